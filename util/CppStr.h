@@ -52,6 +52,7 @@ public:
     ~string() override;
     string& operator=(const apstring& other) { apstring::operator=(other); return *this; }
     string& operator=(const string& other) { apstring::operator=(other); return *this; }
+    string& operator=(const char* s) { apstring::operator=(apstring(s)); return *this; }
     string& operator=(char c) { apstring::operator=(c); return *this; }
 };
 
