@@ -29,7 +29,7 @@ public:
     unsigned short getEnclosureId() const { return myEnclosureId; }
     unsigned char getSlot() const { return mySlot; }
 
-private:
+protected:
     unsigned short myEnclosureId;
     unsigned char mySlot;
     int myExtra1;

@@ -42,6 +42,8 @@ TEST(UtilFunctor, CallsPlainAndMemberTargets) {
     EXPECT_EQ(1002, Handler::bindMember(&b, &Base::handle)(10, 2));
     EXPECT_EQ(4, (CBFunctor1wRet<int, int>::bindMember(&b, &Base::plain))(3));
     EXPECT_EQ(-3, bindFunction(&negate).invoke(3));
+    Handler deduced = bindMember<Base>(&d, &Base::handle);
+    EXPECT_EQ(5009, deduced(4, 5));
 }
 
 TEST(UtilFunctor, Equality) {
