@@ -78,8 +78,9 @@ TEST(UtilAllocation, PlainNewNeverHandsOutNull) {
     int status = 0;
     std::string out = runUtilChild(dir.path(), "", [] {
         volatile size_t huge = SIZE_MAX / 4;
-        char* p = static_cast<char*>(::operator new(huge));
-        return p == nullptr ? 2 : 3;  // never reached
+        static void* volatile keep;  // the allocation must not be optimised away
+        keep = ::operator new(huge);
+        return keep == nullptr ? 2 : 3;  // never reached
     }, &status);
     EXPECT_EQ("!!! SYSTEM IS OUT OF MEMORY !!!\n", out);
     EXPECT_EQ(-1, status);  // stopped, not returned
