@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -154,6 +155,22 @@ TEST(CtrlSystem, LibraryInTheCurrentFolderIsNotLoaded)
     rmdir(dir.c_str());
     EXPECT_EQ(h, nullptr);
     EXPECT_EQ(out, "libctrlcwdonly.so: cannot open shared object file: No such file or directory\n");
+}
+
+// The prefix is read once per process, so the check runs in a child.
+TEST(CtrlSystem, OsFilePathTakesTheTestPrefix)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        setenv("TARNIX_TEST_OS_ROOT", "/tmp/root", 1);
+        bool ok = std::string(osFilePath("/proc/x").c_str()) == "/tmp/root/proc/x";
+        unsetenv("TARNIX_TEST_OS_ROOT");
+        ok = ok && std::string(osFilePath("/dev/y").c_str()) == "/tmp/root/dev/y";
+        _exit(ok ? 0 : 1);
+    }
+    int st = 0;
+    ASSERT_EQ(waitpid(pid, &st, 0), pid);
+    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
 }
 
 }  // namespace

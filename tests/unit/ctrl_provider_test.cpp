@@ -277,4 +277,17 @@ TEST(CtrlProviderUnbound, EveryRequestAnswersOne)
     EXPECT_EQ(dp.callLibrary(&cmd), 1);
 }
 
+TEST(CtrlProviderUnbound, MissingLibraryPrintsTheLoaderErrorOnce)
+{
+    testing::internal::CaptureStdout();
+    QuarnlibDp dp(apstring("ctrlnosuchlib"), apstring("ProcessLibCommand"));
+    YbCtrlId id(1, 0);
+    DcmdOzmDpParams p(0x01010000, 0, 0, 0, nullptr, 0, 0, 0);
+    p.setControllerId(&id);
+    EXPECT_EQ(dp.processCommand(&p), 1);
+    EXPECT_EQ(dp.processCommand(&p), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "libctrlnosuchlib.so: cannot open shared object file: No such file or directory\n");
+}
+
 }  // namespace
