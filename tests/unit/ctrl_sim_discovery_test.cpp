@@ -2,6 +2,7 @@
 // because the library is bound once per process.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,6 +88,11 @@ protected:
         std::string state = state_;
         std::string raw = inChild([state] {
             setenv("QUARNLIB_SIM_STATE", state.c_str(), 1);
+#ifdef __SANITIZE_ADDRESS__
+            // The sanitizer's dlopen does not see this binary's RUNPATH; load the simulator
+            // by its path so the lookup by name finds it loaded.
+            dlopen((binDir() + "/libquarnlib.so").c_str(), RTLD_LAZY);
+#endif
             ControllerMgmt* m = getControllerMgmt(255);
             ArrayList<ControllerId*>* ids = m->explore();
             ArrayList<Controller*>* ctrls = ids ? m->createAll(ids) : nullptr;
