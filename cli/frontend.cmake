@@ -47,3 +47,9 @@ endif()
 # Everything generated exists before any code of the tool compiles.
 add_custom_target(tarnix_frontend_gen DEPENDS ${FRONTEND_OUTPUTS})
 add_dependencies(tarnix_core tarnix_frontend_gen)
+
+# The fuzzing build (clang) hunts crashes; warnings are the g++ build's concern,
+# so clang-only warnings in any of the tool's code do not stop it.
+if(TARNIX_FUZZ)
+  target_compile_options(tarnix_core PRIVATE -Wno-error)
+endif()
