@@ -68,7 +68,7 @@ CpController* CpControllerMgmt::getCpController(ParsedObject* record) {
             if (next < 0) next = created->firstAdapterNumber();
             id->setAdapterNumber(static_cast<unsigned char>(next++));
             if (!controllers_) controllers_ = new (std::nothrow) ArrayList<Controller*>(4);
-            if (!controllers_ || !controllers_->add(created)) {
+            if (!controllers_ || controllers_->add(created) != 0) {
                 delete created;
                 break;
             }
@@ -113,7 +113,7 @@ ArrayList<CpController*>* CpControllerMgmt::getAllCpControllers(ParsedObject* re
         ParsedObject* copy = record->clone();
         if (copy) copy->setAdapter(ctrl->getControllerId()->getAdapterNumber());
         CpController* cp = factory->create(ctrl, copy);
-        if (!cp || !list->add(cp)) {
+        if (!cp || list->add(cp) != 0) {
             if (!cp) delete copy;
             delete cp;
             for (unsigned char j = 0; j < list->count(); ++j) delete list->get(j);
@@ -200,7 +200,7 @@ int CpControllerMgmt::execute(ArrayList<ParsedObject*>* records) {
                 continue;
             }
             list = new (std::nothrow) ArrayList<CpController*>(1);
-            if (!list || !list->add(cp)) {
+            if (!list || list->add(cp) != 0) {
                 delete cp;
                 delete list;
                 status.add(-1);
@@ -223,7 +223,7 @@ int CpControllerMgmt::execute(ArrayList<ParsedObject*>* records) {
                 delete cp;
             } else {
                 if (!pending) pending = new (std::nothrow) ArrayList<CpController*>(4);
-                if (!pending || !pending->add(cp)) delete cp;
+                if (!pending || pending->add(cp) != 0) delete cp;
             }
         }
         delete list;

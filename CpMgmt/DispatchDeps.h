@@ -1,5 +1,5 @@
-// Interfaces the dispatch code uses from the utilities, the front end and the
-// controller layer. TEMPORARY stand-ins until those land; replaced by includes.
+// Interfaces the dispatch code uses from the front end, the controller layer and
+// the RAID model. TEMPORARY stand-ins for those not yet in the tree.
 #pragma once
 #include <cstdarg>
 #include <cstdio>
@@ -7,96 +7,12 @@
 #include <new>
 #include <string>
 
-#include "MsgTable.h"
-
-// ---- lists ----
-template <class T>
-class ArrayList {
-public:
-    explicit ArrayList(unsigned char capacity) : count_(0), capacity_(capacity), items_(capacity ? new T[capacity] : nullptr) {}
-    virtual ~ArrayList() { delete[] items_; }
-    unsigned char count() const { return count_; }
-    T get(unsigned char i) const { return items_[i]; }
-    bool add(T v) {
-        if (count_ >= capacity_) {
-            if (capacity_ > 251) return false;
-            T* n = new T[capacity_ + 4];
-            for (unsigned char i = 0; i < count_; ++i) n[i] = items_[i];
-            delete[] items_;
-            items_ = n;
-            capacity_ += 4;
-        }
-        items_[count_++] = v;
-        return true;
-    }
-private:
-    unsigned char count_, capacity_;
-    T* items_;
-};
-
-// ---- functors ----
-template <class P1, class R>
-class CBFunctor1wRet {
-public:
-    CBFunctor1wRet(R (*f)(P1) = nullptr) : f_(f) {}
-    R operator()(P1 a) const { return f_(a); }
-    bool operator==(const CBFunctor1wRet& o) const { return f_ == o.f_; }
-private:
-    R (*f_)(P1);
-};
-template <class P1, class P2, class R>
-class CBFunctor2wRet {
-public:
-    CBFunctor2wRet(R (*f)(P1, P2) = nullptr) : f_(f) {}
-    R operator()(P1 a, P2 b) const { return f_(a, b); }
-    bool operator==(const CBFunctor2wRet& o) const { return f_ == o.f_; }
-private:
-    R (*f_)(P1, P2);
-};
-template <class P1, class R>
-CBFunctor1wRet<P1, R> bindFunction(R (*f)(P1)) { return CBFunctor1wRet<P1, R>(f); }
-template <class P1, class P2, class R>
-CBFunctor2wRet<P1, P2, R> bindFunction(R (*f)(P1, P2)) { return CBFunctor2wRet<P1, P2, R>(f); }
-
-// ---- strings ----
-class apstring {
-public:
-    apstring() {}
-    apstring(const char* s) : s_(s) {}
-    apstring& operator+=(const char* s) { s_ += s; return *this; }
-    const char* c_str() const { return s_.c_str(); }
-private:
-    std::string s_;
-};
-
-// ---- output ----
-class CtPrint {
-public:
-    static CtPrint* getInstance() { static CtPrint p; return &p; }
-    unsigned char getFlags() { return flags_; }
-    void setFlags(unsigned char f) { flags_ = f; }
-    void print(const char* t) {
-        if (flags_ & 1) fputs(t, stdout);
-        if (flags_ & 2) { if (FILE* f = fopen("Corvsas.log", "a")) { fputs(t, f); fclose(f); } }
-    }
-private:
-    unsigned char flags_ = 3;
-};
-inline void printMessage(unsigned int code, ...) {
-    for (unsigned i = 0; i < g_messageTableCount; ++i) {
-        if (g_messageTable[i].code != code) continue;
-        char buf[2048];
-        va_list ap;
-        va_start(ap, code);
-        vsnprintf(buf, sizeof buf, g_messageTable[i].format, ap);
-        va_end(ap);
-        CtPrint::getInstance()->print(buf);
-        return;
-    }
-}
-inline void printError(unsigned short code, ...) {
-    if (code == 1) CtPrint::getInstance()->print("Fatal error - Pravik invoked with wrong parameters");
-}
+#include "CBFunctor.h"
+#include "CppStr.h"
+#include "CtMessage.h"
+#include "CtPrint.h"
+#include "ErrorStrings.h"
+#include "List.h"
 
 // ---- front end ----
 class Token {
