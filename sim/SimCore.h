@@ -167,4 +167,8 @@ uint16_t operationProgress(const Json& op, uint64_t now);
 // Elapsed seconds of an operation (stops at its duration).
 uint32_t operationElapsed(const Json& op, uint64_t now);
 
+// Digest kept in place of a security key ("sha256:" and 64 hex digits):
+// compare digests, never store or trace the key.
+std::string keyDigest(const std::string& key);
+
 }  // namespace sim

@@ -212,7 +212,12 @@ Json makeController(const SystemSpec& spec, int c) {
 }  // namespace
 
 Json buildSystem(const SystemSpec& spec) {
-    Json s = {{"schema", 1}, {"clock", kStartClock}, {"faults", Json::array()}, {"controllers", Json::array()}};
+    Json s = {{"schema", 1},
+              {"clock", kStartClock},
+              {"host", {{"osName", "Linux"}, {"osVersion", "6.1.0-28"}, {"driverName", "qel_sas"},
+                        {"driverVersion", "07.727.03.00-rc1"}}},
+              {"faults", Json::array()},
+              {"controllers", Json::array()}};
     for (int c = 0; c < spec.controllers; ++c) s["controllers"].push_back(makeController(spec, c));
     return s;
 }

@@ -5,6 +5,7 @@
 // {
 //   "schema": 1,
 //   "clock": seconds (virtual clock, Unix time; only `quarnsim clock` moves it),
+//   "host": { "osName", "osVersion", "driverName", "driverVersion" },
 //   "faults": [ { "target": "dcmd" | "pd" | "init" | "ctrllist" | "ctrlinfo",
 //                 "opcode": n (dcmd opcode, or SCSI opcode for "pd"; absent = any),
 //                 "controller": libraryId (absent = any),

@@ -511,3 +511,13 @@ TEST_F(Sim, QuarnsimRefusesBadArguments) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimDigest, KnownDigests) {
+    EXPECT_EQ(sim::keyDigest(""), "sha256:e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(sim::keyDigest("abc"), "sha256:ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(sim::keyDigest(std::string(56, 'a')).substr(0, 15), "sha256:b35439a4");
+}
+
+}  // namespace
