@@ -28,3 +28,19 @@ Parser* ParserFactory::createParser(unsigned short commandToken) {
     }
     return creator(commandToken);
 }
+
+void registerParserIds(ArrayList<unsigned short>& ids, const ParserCreator& creator) {
+    ParserFactory* factory = ParserFactory::getInstance();
+    for (unsigned int k = 0; k < ids.count(); ++k) {
+        factory->registerParser(ids.get(static_cast<unsigned char>(k)), creator);
+    }
+}
+
+ParserRegistration::ParserRegistration(std::initializer_list<unsigned short> ids,
+                                       Parser* (*create)(unsigned short)) {
+    ParserFactory* factory = ParserFactory::getInstance();
+    ParserCreator creator = ParserCreator::bindFunction(create);
+    for (unsigned short id : ids) {
+        factory->registerParser(id, creator);
+    }
+}

@@ -2,6 +2,8 @@
 // static registration object of each parser class before main runs.
 #pragma once
 
+#include <initializer_list>
+
 #include "CBFunctor.h"
 #include "List.h"
 
@@ -33,6 +35,9 @@ private:
     ParserCreator slots[kSlots];
 };
 
+// Registers the creator under every id of the list (in list order).
+void registerParserIds(ArrayList<unsigned short>& ids, const ParserCreator& creator);
+
 // One static instance per parser class X registers X::create under every id of
 // X::commandIds:
 //   static ParserFactoryRegistration<PdInfoParser> pdInfoRegistration;
@@ -43,18 +48,11 @@ template <class X>
 class ParserFactoryRegistration {
 public:
     ParserFactoryRegistration() {
-        ParserCreator creator = ParserCreator::bindFunction(&X::create);
-        ParserFactory* factory = ParserFactory::getInstance();
-        if (factory == nullptr) {
-            return;
-        }
         ArrayList<unsigned short>* ids = X::commandIds();
         if (ids == nullptr) {
             return;
         }
-        for (unsigned int k = 0; k < ids->count(); ++k) {
-            factory->registerParser(ids->get(static_cast<unsigned char>(k)), creator);
-        }
+        registerParserIds(*ids, ParserCreator::bindFunction(&X::create));
         delete ids;
     }
     virtual ~ParserFactoryRegistration() {}
@@ -62,4 +60,16 @@ public:
 private:
     ParserFactoryRegistration(const ParserFactoryRegistration&) = delete;
     ParserFactoryRegistration& operator=(const ParserFactoryRegistration&) = delete;
+};
+
+// The same for a creator and ids given directly:
+//   static ParserRegistration pdListRegistration({36, 94}, &PdListParser::create);
+class ParserRegistration {
+public:
+    ParserRegistration(std::initializer_list<unsigned short> ids, Parser* (*create)(unsigned short));
+    virtual ~ParserRegistration() {}
+
+private:
+    ParserRegistration(const ParserRegistration&) = delete;
+    ParserRegistration& operator=(const ParserRegistration&) = delete;
 };

@@ -258,6 +258,9 @@ TEST(PdInfoParser, ClonesShareTheListUntilTheLastIsGone) {
 
 Parser* makeTestParser(unsigned short token) { return new TestLdParser(token); }
 
+// Registered before main like a command family's parser.
+ParserRegistration testRegistration({253}, &makeTestParser);
+
 TEST(ParserFactory, CreatesRegisteredParsersOnly) {
     ParserFactory* factory = ParserFactory::getInstance();
     ASSERT_EQ(factory, ParserFactory::getInstance());
@@ -269,6 +272,11 @@ TEST(ParserFactory, CreatesRegisteredParsersOnly) {
     ASSERT_NE(nullptr, dynamic_cast<PdInfoParser*>(pdInfo));
     EXPECT_EQ(37, pdInfo->getCommandToken());
     delete pdInfo;
+
+    Parser* registered = factory->createParser(253);
+    ASSERT_NE(nullptr, dynamic_cast<TestLdParser*>(registered));
+    EXPECT_EQ(253, registered->getCommandToken());
+    delete registered;
 
     // A second creator under an id replaces the first; an empty one clears it.
     factory->registerParser(254, ParserCreator::bindFunction(&makeTestParser));
