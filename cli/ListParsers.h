@@ -3,6 +3,7 @@
 #pragma once
 
 #include "List.h"
+#include "ParserStandIns.h"
 #include "ParsedObject.h"
 #include "Parser.h"
 

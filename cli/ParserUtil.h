@@ -6,6 +6,7 @@
 #include "CppStr.h"
 #include "List.h"
 #include "ParserStandIns.h"
+#include "Token.h"
 
 class ParserUtil {
 public:
