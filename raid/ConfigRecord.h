@@ -90,3 +90,12 @@ inline SpareRecord* cfgSpare(ConfigRecord* c, unsigned i) {
 inline uint32_t cfgRecordSize(uint32_t arrays, uint32_t lds, uint32_t spares) {
     return 32 + 288 * arrays + 256 * lds + 40 * spares;
 }
+// True when every section the header names lies within `size` bytes.
+inline bool cfgRecordFits(const ConfigRecord* c, uint32_t size) {
+    if (size < 32) return false;
+    uint64_t lds = 32 + static_cast<uint64_t>(c->arrayCount) * c->arrayRecordSize;
+    uint64_t spares = lds + static_cast<uint64_t>(c->ldCount) * c->ldRecordSize;
+    return 32 + static_cast<uint64_t>(c->arrayCount) * 288 <= size &&
+           lds + static_cast<uint64_t>(c->ldCount) * 256 <= size &&
+           spares + static_cast<uint64_t>(c->spareCount) * 40 <= size;
+}

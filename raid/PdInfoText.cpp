@@ -1,6 +1,6 @@
 // Drive information texts.
 #include "PdInfoText.h"
-#include "SizeText.h"
+#include "NumText.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -197,13 +197,13 @@ void pdStatusText(const PdInfo& info, uint16_t stateOverride, PdTextSource& src,
     TextBuf t(buf, cap);
     if (info.scsiDeviceType == 1) return;
     char size[32];
-    kbSizeText(info.rawSize / 2, size);
+    formatKbSize(info.rawSize / 2, size);
     t.add("Raw Size: %s", size);
     t.add(" [0x%llx Sectors]\n", static_cast<unsigned long long>(info.rawSize));
-    kbSizeText(info.nonCoercedSize / 2, size);
+    formatKbSize(info.nonCoercedSize / 2, size);
     t.add("Non Coerced Size: %s", size);
     t.add(" [0x%llx Sectors]\n", static_cast<unsigned long long>(info.nonCoercedSize));
-    kbSizeText(info.coercedSize / 2, size);
+    formatKbSize(info.coercedSize / 2, size);
     t.add("Coerced Size: %s", size);
     t.add(" [0x%llx Sectors]\n", static_cast<unsigned long long>(info.coercedSize));
 

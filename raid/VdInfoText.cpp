@@ -1,6 +1,6 @@
 // Virtual drive information text.
 #include "VdInfoText.h"
-#include "SizeText.h"
+#include "NumText.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -93,7 +93,7 @@ void vdInfoText(const VdTextRecords& r, VdTextSource& src, char* buf, size_t cap
     if (pa.isSscd == 1) {
         t.add("Virtual Drive Type: Lumidex \n");
         t.add("Name:%s\n", name);
-        kbSizeText(r.info->size / 2, value);
+        formatKbSize(r.info->size / 2, value);
         t.add("Size:%s\n", value);
         t.add("Target Id of the Associated LDs : ");
         uint32_t n = assocCount(r);
@@ -121,10 +121,10 @@ void vdInfoText(const VdTextRecords& r, VdTextSource& src, char* buf, size_t cap
     } else {
         src.getSizes(&size, &redundancy);
     }
-    kbSizeText(size / 2, value);
+    formatKbSize(size / 2, value);
     t.add("Size                : %s\n", value);
     if (!repository) {
-        kbSizeText(redundancy / 2, value);
+        formatKbSize(redundancy / 2, value);
         switch (level) {
         case 1: t.add("Mirror Data         : %s\n", value); break;
         case 0: t.add("Parity Size         : 0\n"); break;
@@ -139,7 +139,7 @@ void vdInfoText(const VdTextRecords& r, VdTextSource& src, char* buf, size_t cap
     if (pa.stripSize == 0)
         snprintf(value, sizeof(value), "512Bytes");
     else
-        kbSizeText(pa.stripSize < 64 ? 1ull << (pa.stripSize - 1) : 0, value);
+        formatKbSize(pa.stripSize < 64 ? 1ull << (pa.stripSize - 1) : 0, value);
     t.add("Strip Size          : %s\n", value);
     if (pa.spanDepth > 1)
         t.add("Number Of Drives per span:%d\n", pa.drivesPerSpan);
