@@ -169,6 +169,17 @@ TEST(FrontendTokenizer, MoreTokensThanAListHoldsAreRefused)
         fits += std::to_string(k) + " ";
     }
     EXPECT_TRUE(scan(fits + "-a0 ").accepted);
+
+    // One list word with more entries than a list holds.
+    auto driveList = [](int entries) {
+        std::string list = "[";
+        for (int k = 0; k < entries; ++k) {
+            list += (k ? ",1:" : "1:") + std::to_string(k);
+        }
+        return list + "]";
+    };
+    EXPECT_EQ(scan("-PDInfo -PhysDrv " + driveList(300) + " -a0 ").out, refusal(driveList(300)));
+    EXPECT_TRUE(scan("-PDInfo -PhysDrv " + driveList(252) + " -a0 ").accepted);
 }
 
 TEST(FrontendTokenizer, OverLongWordEndsTheProgram)
