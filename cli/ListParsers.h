@@ -3,7 +3,7 @@
 #pragma once
 
 #include "List.h"
-#include "ParserStandIns.h"
+#include "EnclSlotId.h"
 #include "ParsedObject.h"
 #include "Parser.h"
 
