@@ -26,5 +26,5 @@ private:
 };
 
 // Command token ids that run without the controller checks.
-constexpr unsigned short kCmdAdpFwFlash = 60;
-constexpr unsigned short kCmdAdpNvram = 25;
+constexpr unsigned short kCmdAdpFwFlash = TOKEN_ADPFWFLASH;
+constexpr unsigned short kCmdAdpNvram = TOKEN_ADPNVRAM;

@@ -33,5 +33,5 @@ bool g_bindingsPending = true;
 void registerCpControllers() {
     if (!g_bindingsPending) return;
     g_bindingsPending = false;
-    CpControllerRegistration<QelSasHwrCpController> registration(7);
+    CpControllerRegistration<QelSasHwrCpController> registration(CT_QEL_SAS_HWR);
 }

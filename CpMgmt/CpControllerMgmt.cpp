@@ -127,7 +127,7 @@ ArrayList<CpController*>* CpControllerMgmt::getAllCpControllers(ParsedObject* re
 
 void CpControllerMgmt::releaseControllers() {
     if (controllers_) {
-        for (unsigned char i = 0; i < controllers_->count(); ++i) delete controllers_->get(i);
+        for (unsigned char i = 0; i < controllers_->count(); ++i) controllers_->get(i)->release();
         delete controllers_;
         controllers_ = nullptr;
     }

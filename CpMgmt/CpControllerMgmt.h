@@ -33,9 +33,9 @@ private:
 };
 
 // Command token ids the dispatcher treats specially.
-constexpr unsigned short kCmdAdpCount = 6;
-constexpr unsigned short kCmdLdGetNum = 26;
-constexpr unsigned short kCmdPdGetNum = 35;
+constexpr unsigned short kCmdAdpCount = TOKEN_ADPCOUNT;
+constexpr unsigned short kCmdLdGetNum = TOKEN_LDNUMBER;
+constexpr unsigned short kCmdPdGetNum = TOKEN_PDNUMBER;
 constexpr unsigned char kAdapterAll = 252;
 constexpr unsigned char kAdapterNone = 255;
 

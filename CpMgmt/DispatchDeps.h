@@ -13,20 +13,17 @@
 #include "CtPrint.h"
 #include "ErrorStrings.h"
 #include "List.h"
+// The controller headers use the utility layer's string and list here.
+#define TARNIX_HAVE_UTIL_STRING 1
+#define TARNIX_HAVE_UTIL_LIST 1
+#include "Controller.h"
+#include "ControllerMgmt.h"
+#include "GlobalOptions.h"
+#include "StatusHolder.h"
+#include "TokenIds.h"
+#include "Tokenizer.h"
 
-// ---- front end ----
-class Token {
-public:
-    unsigned short getId() const { return id_; }
-private:
-    unsigned short id_ = 0;
-};
-class Tokenizer {
-public:
-    ArrayList<Token*>* tokenize(const apstring&) { return nullptr; }
-};
-inline int applyGlobalOptions(ArrayList<Token*>*) { return 0; }
-
+// ---- parsers ----
 class ParsedObject {
 public:
     ParsedObject(unsigned short token, unsigned char adapter) : token_(token), adapter_(adapter) {}
@@ -49,35 +46,6 @@ public:
     static ParserFactory* getInstance() { static ParserFactory f; return &f; }
     Parser* createParser(unsigned short) { return nullptr; }
 };
-
-// ---- controllers ----
-class ControllerId {
-public:
-    virtual ~ControllerId() {}
-    unsigned char getAdapterNumber() const { return n_; }
-    void setAdapterNumber(unsigned char n) { n_ = n; }
-private:
-    unsigned char n_ = 255;
-};
-class Controller {
-public:
-    virtual ~Controller() {}
-    virtual unsigned short getType() = 0;
-    virtual ControllerId* getControllerId() = 0;
-    virtual unsigned char firstAdapterNumber() = 0;
-};
-class ControllerMgmt {
-public:
-    virtual ArrayList<ControllerId*>* explore() = 0;
-    virtual ArrayList<Controller*>* createAll(ArrayList<ControllerId*>*) = 0;
-    virtual Controller* create(ControllerId*) = 0;
-    virtual ~ControllerMgmt() {}
-};
-inline ControllerMgmt* getControllerMgmt(unsigned char) { return nullptr; }
-inline void freeVendorDeviceIdList() {}
-inline unsigned int& lastFirmwareStatusWord() { static unsigned int w = 0; return w; }
-inline void setLastFirmwareStatus(unsigned int v) { lastFirmwareStatusWord() = v; }
-inline unsigned int lastFirmwareStatus() { unsigned int w = lastFirmwareStatusWord(); lastFirmwareStatusWord() = 0; return w; }
 
 // ---- RAID model ----
 class Adapter {
