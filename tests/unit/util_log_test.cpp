@@ -1,0 +1,141 @@
+// Application and debug log files: record format, levels, modes, rotation.
+#include "util/Logger.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <vector>
+
+#include "util_child.h"
+
+namespace {
+
+const char kStamp[] = R"(\d\d/\d\d/\d{4} [ \d]\d:\d\d:\d\d )";
+
+// Lines of a log with the time stamp checked and removed.
+std::vector<std::string> records(const std::string& log) {
+    std::vector<std::string> out;
+    std::istringstream in(log);
+    std::string line;
+    std::regex stamp(std::string("^") + kStamp + " ");
+    while (std::getline(in, line)) {
+        std::smatch m;
+        if (line.empty()) {
+            out.push_back(line);
+        } else if (std::regex_search(line, m, stamp)) {
+            out.push_back(m.suffix());
+        } else {
+            out.push_back("BAD STAMP: " + line);
+        }
+    }
+    return out;
+}
+
+typedef std::vector<std::string> Lines;
+
+}  // namespace
+
+TEST(UtilLog, RecordFormatNamesAndLevels) {
+    UtilTempDir dir;
+    std::string out = runUtilChild(dir.path(), "", [] {
+        appLog("AdInfoCp.cpp", 42, ModPravik, LogError, 0x0301, 5, "ignored");
+        appLog("x.cpp", 1, ModPravik, LogInfo, 0x0308);  // no text: no record
+        appLogAndPrint("p.cpp", 7, 12, 7, "shown 100%d\n");
+        debugLog("d.cpp", 9, ModControllerMgmt, LogDebug, 0x0301, 0x8010000u, 0x3u);
+        setDebugLogLevel(3);
+        debugLog("d.cpp", 10, 1, LogWarning, 0x0001);  // below the threshold
+        debugLog("d.cpp", 11, 1, LogError, 0x0300, "cfg.txt");
+        setDebugLogLevel(9);
+        return getDebugLogger()->getLevel() * 10 + getAppLogger()->getLevel();
+    });
+    EXPECT_EQ("shown 100%d\n", out);
+    EXPECT_EQ((Lines{"(Pravik)(Error) AdInfoCp.cpp 42 : AdpAllInfo option execution completed successfully",
+                     "(Unknown Module)(Fatal) p.cpp 7 : shown 100%d", ""}),
+              records(dir.read("Pravik.log")));
+    EXPECT_EQ((Lines{"(Controller Mgmt)(Debug) d.cpp 9 : Ozm opcode 0x08010000 returned with error code 0x00000003",
+                     "(Controller Mgmt)(Error) d.cpp 11 : Fatal error - failed to open file cfg.txt"}),
+              records(dir.read("CtDbg.log")));
+}
+
+TEST(UtilLog, ModesAndFileName) {
+    UtilTempDir dir;
+    dir.write("Pravik.log", "old run\n");
+    dir.write("CtDbg.log", "old run\n");
+    std::string out = runUtilChild(dir.path(), "", [] {
+        setAppLogMode(1);
+        setDebugLogMode(7);  // counts as off
+        appLog("a.cpp", 1, 3, 1, 0x0300);
+        appLog("a.cpp", 2, 3, 1, 0x0301);
+        debugLog("d.cpp", 1, 3, 1, 0x0001);
+        setAppLogFileName("./second.log");
+        appLog("a.cpp", 3, 3, 1, 0x0302);
+        appLog("a.cpp", 4, 3, 1, 0x0303);
+        setAppLogMode(2);
+        appLog("a.cpp", 5, 3, 1, 0x0304);
+        appLogAndPrint("a.cpp", 6, 3, 1, "still printed\n");
+        return getDebugLogMode();
+    });
+    EXPECT_EQ("still printed\n", out);
+    // The new-file mode starts each file once per run, then appends.
+    EXPECT_EQ((Lines{"(Pravik)(Info) a.cpp 1 : AdpAllInfo option execution started",
+                     "(Pravik)(Info) a.cpp 2 : AdpAllInfo option execution completed successfully"}),
+              records(dir.read("Pravik.log")));
+    EXPECT_EQ((Lines{"(Pravik)(Info) a.cpp 3 : AdpAlarm option execution started",
+                     "(Pravik)(Info) a.cpp 4 : AdpAlarm option execution completed successfully"}),
+              records(dir.read("second.log")));
+    EXPECT_EQ("old run\n", dir.read("CtDbg.log"));
+}
+
+TEST(UtilLog, RotationAtHalfAMebibyte) {
+    struct Case {
+        const char* name;
+        size_t size;
+        bool oldCopy;
+        bool rotated;
+    } cases[] = {
+        {"below the limit", 524287, true, false},
+        {"at the limit, older copy replaced", 524288, true, true},
+        {"at the limit, no older copy", 600000, false, true},
+    };
+    for (const auto& c : cases) {
+        UtilTempDir dir;
+        std::string big(c.size, 'z');
+        dir.write("CtDbg.log", big);
+        if (c.oldCopy) {
+            dir.write("CtDbg.log.1", "older\n");
+        }
+        runUtilChild(dir.path(), "", [] {
+            debugLog("r.cpp", 1, 0, 0, 0x0003);
+            return 0;
+        });
+        std::string log = dir.read("CtDbg.log");
+        if (c.rotated) {
+            EXPECT_EQ(big, dir.read("CtDbg.log.1")) << c.name;
+            EXPECT_EQ((Lines{"(Zequon Monitor)(Debug) r.cpp 1 : Created a new tokenizer successfully"}),
+                      records(log))
+                << c.name;
+        } else {
+            EXPECT_EQ("older\n", dir.read("CtDbg.log.1")) << c.name;
+            EXPECT_EQ(c.size + 1 + strlen(" (Zequon Monitor)(Debug) r.cpp 1 : Created a new tokenizer successfully\n") + 19,
+                      log.size())
+                << c.name;
+        }
+    }
+}
+
+TEST(UtilLog, LongTextIsCutAndUnopenableLogIsSkipped) {
+    UtilTempDir dir;
+    std::string out = runUtilChild(dir.path(), "", [] {
+        std::string big(2000, 'q');
+        debugLog("l.cpp", 1, 0, 0, 0x0300, big.c_str());
+        setAppLogFileName("./no/such/dir.log");
+        appLogAndPrint("l.cpp", 2, 0, 0, "ok\n");
+        return getAppLogger()->fileSize() == -1 ? 0 : 1;
+    });
+    EXPECT_EQ("ok\n", out);
+    Lines r = records(dir.read("CtDbg.log"));
+    ASSERT_EQ(1u, r.size());
+    std::string prefix = "(Zequon Monitor)(Debug) l.cpp 1 : ";
+    EXPECT_EQ(prefix + "Fatal error - failed to open file " + std::string(1023 - 34, 'q'), r[0]);
+}

@@ -1,0 +1,33 @@
+// Message codes and the catalogue lookup; every user-visible text is printed by code.
+#pragma once
+
+#include "CppStr.h"
+
+class FileHandle;
+
+// (area << 16) | (family << 8) | index
+typedef unsigned int MessageCode;
+
+class CtMessage {
+public:
+    explicit CtMessage(MessageCode code);
+    virtual ~CtMessage();
+    CtMessage(const CtMessage&) = delete;
+    CtMessage& operator=(const CtMessage&) = delete;
+
+    // The catalogue format of the code, or the empty text when the code is not
+    // in the catalogue. The object keeps ownership.
+    string& lookup();
+
+private:
+    MessageCode myCode;
+    string* myText;
+};
+
+// Formats the code's text with the arguments (at most 2,047 characters) and
+// prints it through the output sink; a code not in the catalogue prints nothing.
+int printMessage(MessageCode code, ...);
+
+// Formats the code's text (at most 1,023 characters) and writes it to the open
+// file. -1 when the write fails, else 0.
+int fprintMessage(FileHandle* handle, MessageCode code, ...);

@@ -1,0 +1,122 @@
+// Error and log text tables.
+#include "ErrorStrings.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "CtPrint.h"
+
+namespace {
+
+struct CodeText {
+    unsigned short code;
+    const char* text;
+};
+
+const int kGroups = 8;
+const int kIndexes = 32;
+
+// Eight group slots; a group with texts holds 32 entries.
+class TextTable {
+public:
+    TextTable(const CodeText* entries, int n) {
+        for (int g = 0; g < kGroups; ++g) {
+            groups[g] = nullptr;
+        }
+        for (int i = 0; i < n; ++i) {
+            int g = entries[i].code >> 8;
+            if (groups[g] == nullptr) {
+                groups[g] = new string[kIndexes];
+            }
+            groups[g][entries[i].code & 0xFF] = entries[i].text;
+        }
+    }
+    ~TextTable() {
+        for (int g = 0; g < kGroups; ++g) {
+            delete[] groups[g];
+        }
+    }
+    TextTable(const TextTable&) = delete;
+    TextTable& operator=(const TextTable&) = delete;
+
+    const string* find(unsigned short code) const {
+        int g = code >> 8;
+        int i = code & 0xFF;
+        if (g >= kGroups || i >= kIndexes || groups[g] == nullptr) {
+            return nullptr;
+        }
+        return &groups[g][i];
+    }
+
+private:
+    string* groups[kGroups];
+};
+
+const CodeText kErrorTexts[] = {
+    {0x0001, "Fatal error - Pravik invoked with wrong parameters"},
+    {0x0101, "Error - Invalid option %s specified"},
+};
+
+const CodeText kAppLogTexts[] = {
+    {0x0300, "AdpAllInfo option execution started"},
+    {0x0301, "AdpAllInfo option execution completed successfully"},
+    {0x0302, "AdpAlarm option execution started"},
+    {0x0303, "AdpAlarm option execution completed successfully"},
+    {0x0304, "CfgDisplay option execution started"},
+    {0x0305, "CfgDisplay option execution completed successfully"},
+    {0x0306, "LdAdd option execution started"},
+    {0x0307, "LdAdd option execution completed successfully"},
+};
+
+const CodeText kDebugTexts[] = {
+    {0x0000, "Fatal error - cannot get PKM instance"},
+    {0x0001, "PKM instance created successfully"},
+    {0x0002, "Fatal error - cannot create a new tokenizer"},
+    {0x0003, "Created a new tokenizer successfully"},
+    {0x0004, "Parser has parsed token list successfully"},
+    {0x0005, "Get Instance of CpCtMgmt successfull"},
+    {0x0100, "tokenize() method called on Tokenizer "},
+    {0x0200, "Fatal error - cannot get Parser Factory Instance"},
+    {0x0201, "Parser Factory Instance get successfull"},
+    {0x0300, "Fatal error - failed to open file %s"},
+    {0x0301, "Ozm opcode 0x%.8x returned with error code 0x%.8x"},
+    {0x0302, "Event Opcode: 0x%.8x, seqNum: %d, retCode: %d, Event Count: %d"},
+};
+
+const string& lookupIn(const TextTable& table, const string& empty, unsigned short code) {
+    const string* text = table.find(code);
+    return text ? *text : empty;
+}
+
+}  // namespace
+
+const string& PravikErrorStrings::lookup(unsigned short code) {
+    static const TextTable table(kErrorTexts, sizeof kErrorTexts / sizeof kErrorTexts[0]);
+    static const string empty;
+    return lookupIn(table, empty, code);
+}
+
+const string& CtAppLogDebugStrings::lookup(unsigned short code) {
+    static const TextTable table(kAppLogTexts, sizeof kAppLogTexts / sizeof kAppLogTexts[0]);
+    static const string empty;
+    return lookupIn(table, empty, code);
+}
+
+const string& PravikDebugStrings::lookup(unsigned short code) {
+    static const TextTable table(kDebugTexts, sizeof kDebugTexts / sizeof kDebugTexts[0]);
+    static const string empty;
+    return lookupIn(table, empty, code);
+}
+
+void printError(unsigned int code, ...) {
+    const string& format = PravikErrorStrings::lookup(static_cast<unsigned short>(code));
+    if (format.length() == 0) {
+        return;
+    }
+    char buffer[1024];
+    va_list args;
+    va_start(args, code);
+    vsnprintf(buffer, sizeof buffer, format.c_str(), args);
+    va_end(args);
+    CtPrint::getInstance()->print(string(buffer));
+}

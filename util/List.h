@@ -1,0 +1,141 @@
+// The tool's list templates: an abstract list, a growable array list and its iterator.
+// Counts, capacities and positions are 8-bit.
+#pragma once
+
+#include <cstdlib>
+#include <new>
+
+template <class T>
+class List {
+public:
+    explicit List(unsigned char capacity) : myCount(0), myCapacity(capacity) {}
+    virtual ~List() {}
+    List(const List&) = delete;
+    List& operator=(const List&) = delete;
+
+    unsigned char count() const { return myCount; }
+    unsigned char size() const { return myCount; }
+    unsigned char capacity() const { return myCapacity; }
+
+    virtual T get(unsigned char index) = 0;
+    // 0 when the element was appended, -1 when the list cannot take it.
+    virtual int add(T element) = 0;
+    virtual void sort(int (*compare)(const void*, const void*)) = 0;
+    virtual void remove(unsigned char index) = 0;
+
+protected:
+    unsigned char myCount;
+    unsigned char myCapacity;
+};
+
+template <class T>
+class ArrayList : public List<T> {
+public:
+    // Growth step of a full list.
+    static constexpr unsigned char kGrowBy = 4;
+
+    explicit ArrayList(unsigned char capacity = 0) : List<T>(capacity), myItems(nullptr) {
+        if (capacity > 0) {
+            myItems = new (std::nothrow) T[capacity]();
+            if (myItems == nullptr) {
+                this->myCapacity = 0;
+            }
+        }
+    }
+    ~ArrayList() override { delete[] myItems; }
+
+    // No bound test: callers keep the index below count().
+    T get(unsigned char index) override { return myItems[index]; }
+    T at(unsigned char index) { return get(index); }
+
+    // Grows a full list by 4 slots. A list whose capacity cannot grow within
+    // 8 bits (or whose new array cannot be allocated) refuses the element and
+    // stays as it was.
+    int add(T element) override {
+        if (this->myCount >= this->myCapacity) {
+            unsigned int grown = static_cast<unsigned int>(this->myCapacity) + kGrowBy;
+            if (grown > 0xFF) {
+                return -1;
+            }
+            T* items = new (std::nothrow) T[grown]();
+            if (items == nullptr) {
+                return -1;
+            }
+            for (unsigned int k = 0; k < this->myCount; ++k) {
+                items[k] = myItems[k];
+            }
+            delete[] myItems;
+            myItems = items;
+            this->myCapacity = static_cast<unsigned char>(grown);
+        }
+        myItems[this->myCount] = element;
+        ++this->myCount;
+        return 0;
+    }
+
+    void sort(int (*compare)(const void*, const void*)) override {
+        if (this->myCount > 1) {
+            qsort(myItems, this->myCount, sizeof(T), compare);
+        }
+    }
+
+    void remove(unsigned char index) override {
+        if (index >= this->myCount) {
+            return;
+        }
+        for (unsigned int k = index; k + 1 < this->myCount; ++k) {
+            myItems[k] = myItems[k + 1];
+        }
+        --this->myCount;
+    }
+
+    // True when an element at a position from first to last (last clamped to
+    // count - 1) equals value.
+    bool contains(const T& value, unsigned char first, unsigned char last) const {
+        if (first >= this->myCount || last < first) {
+            return false;
+        }
+        if (last >= this->myCount) {
+            last = static_cast<unsigned char>(this->myCount - 1);
+        }
+        for (unsigned int k = first; k <= last; ++k) {
+            if (myItems[k] == value) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Appends unless unique is set and the value is already held. 0, or -1 when
+    // the list refused the element.
+    int addUnique(const T& value, bool unique) {
+        if (unique && this->myCount > 0 &&
+            contains(value, 0, static_cast<unsigned char>(this->myCount - 1))) {
+            return 0;
+        }
+        return add(value);
+    }
+
+private:
+    T* myItems;
+};
+
+template <class T>
+class ArrayListIterator {
+public:
+    ArrayListIterator(ArrayList<T>* list, unsigned char start = 0) : myList(list), myPosition(start) {}
+    virtual ~ArrayListIterator() {}
+
+    void reset() { myPosition = 0; }
+    bool atEnd() const { return myPosition >= myList->count(); }
+    ArrayListIterator& next() {
+        ++myPosition;
+        return *this;
+    }
+    T current() { return myList->get(myPosition); }
+    unsigned char position() const { return myPosition; }
+
+private:
+    ArrayList<T>* myList;
+    unsigned char myPosition;
+};

@@ -1,0 +1,177 @@
+// Application and debug log files.
+#include "Logger.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "CtPrint.h"
+#include "ErrorStrings.h"
+#include "FileIO.h"
+
+namespace {
+
+const char* const kModuleNames[] = {"Zequon Monitor", "Controller Mgmt", "Drovlib Wrapper", "Pravik",
+                                    "Zequon Log",     "Popup Log",       "Email Log",       "Unknown Module"};
+const char* const kLevelNames[] = {"Debug", "Info", "Warning", "Error", "Fatal"};
+
+struct LogState {
+    string appFileName{"./Pravik.log"};
+    FileLogger appLogger{appFileName, 0};
+    unsigned char appMode = LogModeAppend;
+    string debugFileName{"./CtDbg.log"};
+    FileLogger debugLogger{debugFileName, 0};
+    unsigned char debugMode = LogModeAppend;
+};
+
+LogState& state() {
+    static LogState s;
+    return s;
+}
+
+}  // namespace
+
+ZequonLog* ZequonLog::getInstance() {
+    static ZequonLog instance;
+    return &instance;
+}
+
+const char* ZequonLog::moduleName(unsigned int index) const { return kModuleNames[index < 8 ? index : 7]; }
+
+const char* ZequonLog::levelName(unsigned int index) const { return kLevelNames[index < 5 ? index : 4]; }
+
+FileLogger::FileLogger(const apstring& path, unsigned char level)
+    : Logger(level), myPath(path), myMode(ModeAppend), myTruncated(false) {}
+
+void FileLogger::setMode(int mode) { myMode = mode; }
+
+long FileLogger::fileSize() {
+    int fd = ::open(myPath.c_str(), O_RDONLY);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat st;
+    long size = fstat(fd, &st) == 0 ? static_cast<long>(st.st_size) : -1;
+    ::close(fd);
+    return size;
+}
+
+void FileLogger::write(const char* file, int line, unsigned int module, unsigned int level,
+                       const apstring& text) {
+    if (level < myLevel || text.length() == 0) {
+        return;
+    }
+    time_t now = time(nullptr);
+    struct tm t;
+    localtime_r(&now, &t);
+    char stamp[64];
+    snprintf(stamp, sizeof stamp, "%02d/%02d/%04d %2.2d:%2.2d:%2.2d ", t.tm_mon + 1, t.tm_mday,
+             t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+
+    FileIO* fs = FileIO::getInstance();
+    long size = fileSize();
+    if (size != -1 && size >= kRotateSize) {
+        string old = myPath + ".1";
+        if (fs->remove(old.c_str()) != 0 && errno != ENOENT) {
+            fs->remove(myPath.c_str());
+        } else if (fs->rename(myPath.c_str(), old.c_str()) != 0) {
+            fs->remove(myPath.c_str());
+        }
+    }
+
+    // New-file mode starts the file once; the rest of the run appends to it.
+    const char* openMode = "a";
+    if (myMode == ModeNewFile && !myTruncated) {
+        openMode = "w";
+    }
+    FileHandle* handle = fs->open(myPath.c_str(), openMode);
+    if (handle == nullptr) {
+        return;
+    }
+    if (myMode == ModeNewFile) {
+        myTruncated = true;
+    }
+    fs->printf(handle, "%s (%s)(%s) %s %d : %s\n", stamp, myNames->moduleName(module),
+               myNames->levelName(level), file ? file : "", line, text.c_str());
+    fs->close(handle);
+}
+
+namespace {
+
+void writeByCode(FileLogger& logger, const string& format, const char* file, int line, unsigned int module,
+                 unsigned int level, va_list args) {
+    if (format.length() == 0) {
+        return;
+    }
+    char buffer[1024];
+    vsnprintf(buffer, sizeof buffer, format.c_str(), args);
+    logger.write(file, line, module, level, string(buffer));
+}
+
+}  // namespace
+
+void appLog(const char* file, int line, unsigned int module, unsigned int level, unsigned int code, ...) {
+    LogState& s = state();
+    if (s.appMode == LogModeOff || level < s.appLogger.getLevel()) {
+        return;
+    }
+    va_list args;
+    va_start(args, code);
+    writeByCode(s.appLogger, CtAppLogDebugStrings::lookup(static_cast<unsigned short>(code)), file, line,
+                module, level, args);
+    va_end(args);
+}
+
+void appLogAndPrint(const char* file, int line, unsigned int module, unsigned int level,
+                    const apstring& text) {
+    LogState& s = state();
+    if (s.appMode != LogModeOff && level >= s.appLogger.getLevel()) {
+        s.appLogger.write(file, line, module, level, text);
+    }
+    printString(text);
+}
+
+void debugLog(const char* file, int line, unsigned int module, unsigned int level, unsigned int code, ...) {
+    LogState& s = state();
+    if (s.debugMode == LogModeOff || level < s.debugLogger.getLevel()) {
+        return;
+    }
+    va_list args;
+    va_start(args, code);
+    writeByCode(s.debugLogger, PravikDebugStrings::lookup(static_cast<unsigned short>(code)), file, line,
+                module, level, args);
+    va_end(args);
+}
+
+void setAppLogMode(unsigned char mode) {
+    LogState& s = state();
+    s.appMode = mode > LogModeOff ? static_cast<unsigned char>(LogModeOff) : mode;
+    if (s.appMode == LogModeNewFile) {
+        s.appLogger.setMode(FileLogger::ModeNewFile);
+    }
+}
+
+void setDebugLogMode(unsigned char mode) {
+    LogState& s = state();
+    s.debugMode = mode > LogModeOff ? static_cast<unsigned char>(LogModeOff) : mode;
+    if (s.debugMode == LogModeNewFile) {
+        s.debugLogger.setMode(FileLogger::ModeNewFile);
+    }
+}
+
+void setAppLogFileName(const apstring& name) {
+    LogState& s = state();
+    s.appFileName = name;
+    s.appLogger.setFileName(name);
+}
+
+void setDebugLogLevel(unsigned char level) { state().debugLogger.setLevel(level > LogFatal ? static_cast<unsigned char>(LogFatal) : level); }
+
+FileLogger* getAppLogger() { return &state().appLogger; }
+FileLogger* getDebugLogger() { return &state().debugLogger; }
+unsigned char getAppLogMode() { return state().appMode; }
+unsigned char getDebugLogMode() { return state().debugMode; }

@@ -1,0 +1,83 @@
+// The application log and the debug log: one time-stamped record a line, rotated
+// at 512 KiB to the name + ".1".
+#pragma once
+
+#include "CppStr.h"
+
+// Names written into records.
+class ZequonLog {
+public:
+    static ZequonLog* getInstance();
+    // "Unknown Module" for an index of 8 or more.
+    const char* moduleName(unsigned int index) const;
+    // "Fatal" for an index of 5 or more.
+    const char* levelName(unsigned int index) const;
+    virtual ~ZequonLog() {}
+};
+
+class Logger {
+public:
+    explicit Logger(unsigned char level) : myLevel(level), myNames(ZequonLog::getInstance()) {}
+    virtual void write(const char* file, int line, unsigned int module, unsigned int level,
+                       const apstring& text) = 0;
+    virtual ~Logger() {}
+    void setLevel(unsigned char level) { myLevel = level; }
+    unsigned char getLevel() const { return myLevel; }
+
+protected:
+    unsigned char myLevel;  // records of a lower level are dropped
+    ZequonLog* myNames;
+};
+
+class FileLogger : public Logger {
+public:
+    // File mode 1: the file starts anew with the first record written in that
+    // mode; every later record of the run is appended.
+    enum { ModeAppend = 0, ModeNewFile = 1 };
+    // A file of this size or more is moved to path + ".1" before the next record.
+    static const long kRotateSize = 0x80000;
+
+    FileLogger(const apstring& path, unsigned char level);
+    void write(const char* file, int line, unsigned int module, unsigned int level,
+               const apstring& text) override;
+    void setMode(int mode);
+    int getMode() const { return myMode; }
+    void setFileName(const apstring& path) {
+        myPath = path;
+        myTruncated = false;
+    }
+    const string& getFileName() const { return myPath; }
+    // Size in bytes, or -1 when the file cannot be opened or read.
+    long fileSize();
+
+private:
+    string myPath;
+    int myMode;
+    bool myTruncated;  // the new-file mode has already started the file this run
+};
+
+// Log levels and modules.
+enum { LogDebug = 0, LogInfo = 1, LogWarning = 2, LogError = 3, LogFatal = 4 };
+enum {
+    ModZequonMonitor = 0, ModControllerMgmt = 1, ModDrovlibWrapper = 2, ModPravik = 3,
+    ModZequonLog = 4, ModPopupLog = 5, ModEmailLog = 6, ModUnknown = 7
+};
+// Log modes.
+enum { LogModeAppend = 0, LogModeNewFile = 1, LogModeOff = 2 };
+
+// Codes are 16-bit; they are taken as unsigned int so the argument lists are well formed.
+void appLog(const char* file, int line, unsigned int module, unsigned int level, unsigned int code, ...);
+void appLogAndPrint(const char* file, int line, unsigned int module, unsigned int level,
+                    const apstring& text);
+void debugLog(const char* file, int line, unsigned int module, unsigned int level, unsigned int code, ...);
+
+void setAppLogMode(unsigned char mode);
+void setDebugLogMode(unsigned char mode);
+void setAppLogFileName(const apstring& name);
+void setDebugLogLevel(unsigned char level);
+
+// Process-wide log state.
+FileLogger* getAppLogger();
+FileLogger* getDebugLogger();
+unsigned char getAppLogMode();
+unsigned char getDebugLogMode();

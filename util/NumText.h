@@ -1,0 +1,37 @@
+// Number and size texts, size options in sectors, and the drive address record of drive lists.
+#pragma once
+
+// Decimal digits of value; buf holds at least 11 bytes. Returns 0.
+int uintToDecimal(unsigned int value, char* buf);
+// value / 1024 with up to three truncated decimals and a trailing blank
+// (value below 1,048,576). Returns 0.
+int formatKbFraction(unsigned long long value, char* buf);
+// A size in kilobytes with its unit, e.g. "512 KB" or "1.5 MB"; buf holds at
+// least 12 bytes. Returns 0.
+int formatKbSize(unsigned long long sizeKb, char* buf);
+// Integer part and thousandths of an option value such as "1.5"; the thousandths
+// are left as they were when the text has no ".". Returns 0.
+int parseDecimalNumber(const char* text, long long* integerPart, unsigned int* thousandths);
+
+// Units of sizeToSectors.
+enum { SizeUnitMB = 0, SizeUnitGB = 1, SizeUnitTB = 2 };
+// Sectors of 512 bytes for a size in the unit; the thousandths count when
+// fractionFlag is 1. Any other unit leaves *sectors unchanged. Returns 0.
+int sizeToSectors(unsigned short unit, long long integerPart, unsigned int thousandths,
+                  unsigned char fractionFlag, unsigned long long* sectors);
+
+// One drive address of a drive list.
+class PdIdListObject {
+public:
+    PdIdListObject(unsigned short enclosureId, unsigned char slot, int extra1 = -1, int extra2 = -1)
+        : myEnclosureId(enclosureId), mySlot(slot), myExtra1(extra1), myExtra2(extra2) {}
+    virtual ~PdIdListObject() {}
+    unsigned short getEnclosureId() const { return myEnclosureId; }
+    unsigned char getSlot() const { return mySlot; }
+
+protected:
+    unsigned short myEnclosureId;
+    unsigned char mySlot;
+    int myExtra1;
+    int myExtra2;
+};
