@@ -249,7 +249,8 @@ int AdapterDataOzm::getMinPdsForRaidLevel(uint8_t* out, uint8_t level) {
     int st = loadControllerInfo();
     if (st != 0) return st;
     uint16_t w = rdU16(info + word);
-    uint8_t min = isSpannedRaidLevel(level) ? (uint8_t)((w >> 1) & 0x0F) : (uint8_t)(w & 0x0F);
+    uint8_t min = (uint8_t)(w & 0x0F);
+    if (isSpannedRaidLevel(level)) min = (uint8_t)(min >> 1);
     if (level == 6 || level == 34) {
         uint32_t oem = 0;
         if (getOemId(&oem) == 0 && oem == 2) min = 4;

@@ -9,6 +9,12 @@
 #include "CppStr.h"
 
 #if __has_include("DpParams.h") && __has_include("StatusHolder.h")
+#ifndef TARNIX_HAVE_UTIL_STRING
+#define TARNIX_HAVE_UTIL_STRING 1
+#endif
+#ifndef TARNIX_HAVE_UTIL_LIST
+#define TARNIX_HAVE_UTIL_LIST 1
+#endif
 #include "Controller.h"
 #include "DpParams.h"
 #include "System.h"
