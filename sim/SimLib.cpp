@@ -1,0 +1,253 @@
+// ProcessLibCommand: the library's one entry point. Translates a command block
+// into a request on the simulated system, applies injected faults, runs the
+// registered handler, writes results back, saves the state and traces.
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "LibBlock.h"
+#include "SimCore.h"
+#include "SimState.h"
+
+namespace sim {
+namespace {
+
+constexpr int kLibNoState = 0x8004;   // the state file cannot be read
+constexpr int kLibInternal = 0x8005;  // the state holds values of the wrong kind
+constexpr uint32_t kOpCtrlInfo = 0x01010000;
+
+const char* dirName(unsigned d) {
+    static const char* const names[] = {"none", "to", "from", "both"};
+    return names[d & 3];
+}
+
+// One trace line per request, appended to $QUARNLIB_SIM_TRACE.
+void trace(const std::string& line) {
+    const char* path = getenv("QUARNLIB_SIM_TRACE");
+    if (!path || !*path) return;
+    FILE* f = fopen(path, "a");
+    if (!f) return;
+    fputs(line.c_str(), f);
+    fputc('\n', f);
+    fclose(f);
+}
+
+std::string fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string fmt(const char* format, ...) {
+    char buf[512];
+    va_list ap;
+    va_start(ap, format);
+    vsnprintf(buf, sizeof buf, format, ap);
+    va_end(ap);
+    return buf;
+}
+
+// Takes the first matching fault; answers true and its status when one applies.
+// Sets `changed` when a fault's count went down.
+bool takeFault(Json& state, const char* target, bool hasOpcode, uint32_t opcode, uint32_t ctrlId,
+               int& status, bool& changed) {
+    Json& faults = state["faults"];
+    if (!faults.is_array()) return false;
+    for (size_t i = 0; i < faults.size(); ++i) {
+        Json& f = faults[i];
+        if (f.value("target", "") != target) continue;
+        if (f.contains("opcode") && (!hasOpcode || f["opcode"].get<uint32_t>() != opcode)) continue;
+        if (f.contains("controller") && f["controller"].get<uint32_t>() != ctrlId) continue;
+        int64_t count = f.value("count", int64_t(1));
+        if (count == 0) continue;
+        status = f.value("status", 0);
+        if (count > 0) {
+            changed = true;
+            if (count == 1) faults.erase(i);
+            else f["count"] = count - 1;
+        }
+        return true;
+    }
+    return false;
+}
+
+struct Outcome {
+    int status = 0;
+    bool stateChanged = false;
+    std::string line;
+};
+
+void ctrlList(Json& state, const LibBlock& b, Outcome& o) {
+    o.line = fmt("ctrllist ctrl=0x%08X length=%u", b.ctrlId, b.dataSize);
+    if (takeFault(state, "ctrllist", false, 0, b.ctrlId, o.status, o.stateChanged)) return;
+    if (!b.dataAddr || b.dataSize < 4) {
+        o.status = kLibBadBlock;
+        return;
+    }
+    uint8_t* out = static_cast<uint8_t*>(b.dataAddr);
+    const Json& ctrls = state["controllers"];
+    uint32_t count = static_cast<uint32_t>(ctrls.size());
+    uint16_t c16 = count > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(count);
+    memcpy(out, &c16, 2);
+    uint32_t room = (b.dataSize - 4) / 4;
+    if (room > kCtrlListMax) room = kCtrlListMax;
+    for (uint32_t i = 0; i < count && i < room; ++i) {
+        uint32_t id = ctrls[i].value("libraryId", 0u);
+        memcpy(out + 4 + 4 * i, &id, 4);
+    }
+}
+
+// Runs a direct command against `ctrl` on a private copy of the caller's data.
+int runDcmd(Json& state, Json& ctrl, uint32_t opcode, uint32_t mbox[3], Direction dir,
+            uint8_t* buffer, uint32_t length, bool& dirty) {
+    Handler h = findDcmdHandler(opcode);
+    if (!h) return kStInvalidOpcode;
+    std::vector<uint8_t> data(buffer ? length : 0);
+    if ((dir & kDirToCtrl) && !data.empty()) memcpy(data.data(), buffer, data.size());
+    Request rq(Request::kDcmd, state, ctrl, opcode, dir, data);
+    memcpy(rq.mbox, mbox, sizeof rq.mbox);
+    int status = h(rq);
+    if ((dir & kDirFromCtrl) && !data.empty()) memcpy(buffer, data.data(), data.size());
+    memcpy(mbox, rq.mbox, sizeof rq.mbox);
+    dirty = rq.dirty();
+    return status;
+}
+
+void ctrlInfo(Json& state, const LibBlock& b, Outcome& o) {
+    o.line = fmt("ctrlinfo ctrl=0x%08X length=%u", b.ctrlId, b.dataSize);
+    Json* ctrl = findController(state, b.ctrlId);
+    if (!ctrl) {
+        o.status = kLibUnknownController;
+        return;
+    }
+    if (takeFault(state, "ctrlinfo", false, 0, b.ctrlId, o.status, o.stateChanged)) return;
+    if (!b.dataAddr) {
+        o.status = kLibBadBlock;
+        return;
+    }
+    // The library's controller information is the firmware's record.
+    uint32_t mbox[3] = {0, 0, 0};
+    bool dirty = false;
+    uint32_t length = b.dataSize < kCtrlInfoSize ? b.dataSize : kCtrlInfoSize;
+    o.status = runDcmd(state, *ctrl, kOpCtrlInfo, mbox, kDirFromCtrl, static_cast<uint8_t*>(b.dataAddr),
+                       length, dirty);
+    o.stateChanged |= dirty;
+}
+
+void dcmd(Json& state, const LibBlock& b, Outcome& o) {
+    if (!b.dataAddr || b.dataSize < kDcmdBlockMin) {
+        o.line = fmt("dcmd ctrl=0x%08X blocksize=%u", b.ctrlId, b.dataSize);
+        o.status = kLibBadBlock;
+        return;
+    }
+    DcmdBlock* blk = static_cast<DcmdBlock*>(b.dataAddr);
+    uint32_t opcode = blk->opcode;
+    uint32_t mbox[3];
+    memcpy(mbox, blk->mbox, sizeof mbox);
+    Direction dir = static_cast<Direction>(blk->direction & 3);
+    uint32_t length = blk->dataLength;
+    o.line = fmt("%s ctrl=0x%08X opcode=0x%08X mbox=0x%08X,0x%08X,0x%08X length=%u dir=%s",
+                 (opcode >> 24) == 0xF0 ? "driver" : "dcmd", b.ctrlId, opcode, mbox[0], mbox[1], mbox[2],
+                 length, dirName(dir));
+    Json* ctrl = findController(state, b.ctrlId);
+    if (!ctrl) {
+        o.status = kLibUnknownController;
+        return;
+    }
+    if (takeFault(state, "dcmd", true, opcode, b.ctrlId, o.status, o.stateChanged)) return;
+    bool dirty = false;
+    o.status = runDcmd(state, *ctrl, opcode, mbox, dir, static_cast<uint8_t*>(blk->buffer), length, dirty);
+    memcpy(blk->mbox, mbox, sizeof mbox);
+    o.stateChanged |= dirty;
+}
+
+void passThrough(Json& state, const LibBlock& b, Outcome& o) {
+    if (!b.dataAddr || b.dataSize < sizeof(PassThroughBlock)) {
+        o.line = fmt("pd ctrl=0x%08X blocksize=%u", b.ctrlId, b.dataSize);
+        o.status = kLibBadBlock;
+        return;
+    }
+    PassThroughBlock* hdr = static_cast<PassThroughBlock*>(b.dataAddr);
+    uint8_t* area = static_cast<uint8_t*>(b.dataAddr) + sizeof(PassThroughBlock);
+    // Never reach past the data area the caller gave.
+    uint32_t length = hdr->dataLength;
+    if (length > b.dataSize - sizeof(PassThroughBlock)) length = b.dataSize - sizeof(PassThroughBlock);
+    Direction dir = static_cast<Direction>(hdr->direction & 3);
+    uint8_t cdbLength = hdr->cdbLength > 16 ? 16 : hdr->cdbLength;
+    std::string cdbHex;
+    for (unsigned i = 0; i < cdbLength; ++i) cdbHex += fmt("%02X", hdr->cdb[i]);
+    o.line = fmt("pd ctrl=0x%08X device=%u lun=%u cdb=%s length=%u dir=%s", b.ctrlId, hdr->deviceId,
+                 hdr->lun, cdbHex.empty() ? "-" : cdbHex.c_str(), length, dirName(dir));
+    Json* ctrl = findController(state, b.ctrlId);
+    if (!ctrl) {
+        o.status = kLibUnknownController;
+        return;
+    }
+    uint8_t scsiOp = cdbLength ? hdr->cdb[0] : 0;
+    if (takeFault(state, "pd", true, scsiOp, b.ctrlId, o.status, o.stateChanged)) return;
+    if (!findDrive(*ctrl, hdr->deviceId) && !findEnclosure(*ctrl, hdr->deviceId)) {
+        o.status = kStNoDevice;
+        return;
+    }
+    Handler h = findPassThroughHandler(scsiOp);
+    if (!h) {
+        hdr->scsiStatus = kScsiCheckCondition;  // unsupported SCSI command
+        o.line += " scsi=0x02";
+        return;
+    }
+    std::vector<uint8_t> data(length);
+    if ((dir & kDirToCtrl) && length) memcpy(data.data(), area, length);
+    Request rq(Request::kPassThrough, state, *ctrl, scsiOp, dir, data);
+    rq.setPassThrough(hdr->deviceId, hdr->lun, hdr->cdb, cdbLength);
+    o.status = h(rq);
+    o.stateChanged |= rq.dirty();
+    if (dir & kDirFromCtrl) {
+        if (rq.transferred()) memcpy(area, data.data(), rq.transferred());
+        hdr->dataLength = rq.transferred();
+    }
+    hdr->scsiStatus = rq.scsiStatus();
+    o.line += fmt(" scsi=0x%02X", rq.scsiStatus());
+}
+
+int process(LibBlock* block) {
+    if (!block) return kLibBadBlock;
+    LibBlock b;
+    memcpy(&b, block, sizeof b);
+    Json* state = loadedState();
+    if (!state) {
+        trace(fmt("request=%u,%u status=0x%X", b.cmdType, b.cmd, kLibNoState));
+        return kLibNoState;
+    }
+    Outcome o;
+    if (b.cmdType == kGroupLibrary && b.cmd == kReqInit) {
+        o.line = fmt("init length=%u", b.dataSize);
+        takeFault(*state, "init", false, 0, b.ctrlId, o.status, o.stateChanged);
+    } else if (b.cmdType == kGroupLibrary && b.cmd == kReqCtrlList) {
+        ctrlList(*state, b, o);
+    } else if (b.cmdType == kGroupCtrl && b.cmd == kReqCtrlInfo) {
+        ctrlInfo(*state, b, o);
+    } else if (b.cmdType == kGroupFirmware && b.cmd == kReqDcmd) {
+        dcmd(*state, b, o);
+    } else if (b.cmdType == kGroupFirmware && b.cmd == kReqPassThrough) {
+        passThrough(*state, b, o);
+    } else {
+        o.line = fmt("request=%u,%u ctrl=0x%08X length=%u", b.cmdType, b.cmd, b.ctrlId, b.dataSize);
+        o.status = kLibBadRequest;
+    }
+    if (o.stateChanged && !saveLoadedState()) {
+        o.line += " save=failed";
+    }
+    trace(o.line + fmt(" status=0x%X", o.status));
+    return o.status;
+}
+
+}  // namespace
+}  // namespace sim
+
+extern "C" __attribute__((visibility("default"))) int ProcessLibCommand(void* block) {
+    try {
+        return sim::process(static_cast<sim::LibBlock*>(block));
+    } catch (...) {
+        // A state file edited into an unexpected shape: refuse the request.
+        return sim::kLibInternal;
+    }
+}

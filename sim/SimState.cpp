@@ -1,0 +1,376 @@
+// State file: default system, loading, atomic saving, virtual clock.
+#include "SimState.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sim {
+
+std::string statePath() {
+    const char* env = getenv("QUARNLIB_SIM_STATE");
+    return env && *env ? env : "quarnlib-sim.json";
+}
+
+// ---- default and generated systems ----
+
+namespace {
+
+constexpr uint64_t kStartClock = 1767603600;  // 2026-01-05 09:00:00 UTC
+
+struct DriveModel {
+    const char* interface;
+    const char* media;
+    const char* vendor;
+    const char* product;
+    const char* revision;
+    const char* serialPrefix;
+    uint64_t rawBlocks;
+    int deviceSpeed;   // 3 = 6 Gb/s, 4 = 12 Gb/s
+    int temperature;
+};
+
+const DriveModel kModels[] = {
+    {"SAS", "HDD", "HALDEN", "HD1200SS10K", "C204", "WBN0", 2344225968ull, 4, 33},
+    {"SATA", "SSD", "ATA", "TRL480SSD-E5", "M3CR", "TRL2", 937703088ull, 3, 28},
+    {"SAS", "SSD", "MIRANDA", "MRS800SSX4", "B1C0", "MR8K", 1562824368ull, 4, 30},
+    {"SATA", "HDD", "ATA", "OKR2000DM-1CH1", "CC43", "Z1E3", 3907029168ull, 3, 35},
+    {"SAS", "HDD", "VEXTOR", "VX4000NM0023", "GS0F", "S1Z0", 7814037168ull, 4, 37},
+    {"SATA", "HDD", "ATA", "OKR4000NM-2BK1", "SN05", "ZC1B", 7814037168ull, 3, 36},
+};
+
+bool modelFits(const DriveModel& m, const std::string& kinds) {
+    if (kinds == "mix") return true;
+    std::string k = std::string(m.interface) + "-" + m.media;
+    for (char& c : k) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return k == kinds;
+}
+
+std::string serialOf(const DriveModel& m, int ctrl, int n) {
+    char buf[32];
+    snprintf(buf, sizeof buf, "%s%c%03X%02d", m.serialPrefix, 'A' + ctrl % 26, 0x2A7 + n * 37, n);
+    return buf;
+}
+
+Json makeDrive(const DriveModel& m, int ctrl, int n, uint16_t deviceId, uint16_t enclId,
+               uint8_t enclIndex, uint8_t slot, uint64_t sizeBlocks) {
+    uint64_t raw = sizeBlocks ? sizeBlocks : m.rawBlocks;
+    uint64_t nonCoerced = raw > 2048 ? raw - 2048 : raw;       // 1 MiB reserved
+    uint64_t coerced = nonCoerced & ~uint64_t(0x7FFFF);         // 256 MiB granules
+    bool sas = strcmp(m.interface, "SAS") == 0;
+    uint64_t base = 0x5000C50000000000ull + (uint64_t(ctrl) << 24) + uint64_t(deviceId) * 4;
+    // SATA drives take the address the expander gives their slot.
+    uint64_t a0 = sas ? base + 1 : 0x500605B000000000ull + (uint64_t(ctrl) << 24) + deviceId;
+    uint64_t a1 = sas ? base + 2 : 0;
+    std::string serial = serialOf(m, ctrl, n);
+    char wwn[24];
+    snprintf(wwn, sizeof wwn, "%016llX", static_cast<unsigned long long>(sas ? base : a0 + 0x10));
+    return Json{
+        {"deviceId", deviceId},
+        {"sequence", 1},
+        {"enclosureId", enclId},
+        {"enclosureIndex", enclIndex},
+        {"slot", slot},
+        {"interface", m.interface},
+        {"media", m.media},
+        {"blockSize", 512},
+        {"rawBlocks", raw},
+        {"nonCoercedBlocks", nonCoerced},
+        {"coercedBlocks", coerced},
+        {"state", 0},
+        {"vendor", m.vendor},
+        {"product", m.product},
+        {"revision", m.revision},
+        {"serial", serial},
+        {"wwn", wwn},
+        {"sasAddresses", Json::array({a0, a1})},
+        {"ports", Json::array({enclId == 0xFFFF ? 4 : 0, 255})},
+        {"deviceSpeed", m.deviceSpeed},
+        {"linkSpeed", m.deviceSpeed},
+        {"temperature", m.temperature},
+        {"mediaErrors", 0},
+        {"otherErrors", 0},
+        {"predictiveFailures", 0},
+        {"foreign", false},
+        {"spunUp", true},
+        {"security", {{"fdeCapable", false}, {"fdeEnabled", false}, {"secured", false}, {"locked", false}}},
+    };
+}
+
+Json makeController(const SystemSpec& spec, int c) {
+    char serial[16], sas[24];
+    snprintf(serial, sizeof serial, "SK7%07d", 1234560 + c * 111);
+    uint64_t sasAddr = 0x500605B0123ABC00ull + (uint64_t(c) << 8);
+    snprintf(sas, sizeof sas, "0x%016llX", static_cast<unsigned long long>(sasAddr));
+    Json ctrl = {
+        {"libraryId", 0x100 + c},
+        {"pci", {{"vendorId", 0x1D6A}, {"deviceId", 0x0073}, {"subVendorId", 0x1D6A},
+                 {"subDeviceId", 0x4120}, {"bus", 2 + c}, {"device", 0}, {"function", 0}}},
+        {"info",
+         {{"productName", "Corvane RC-9480 8i"},
+          {"serialNumber", serial},
+          {"packageVersion", "24.21.0-0037"},
+          {"firmwareVersion", "4.760.00-8345"},
+          {"firmwareDate", "Oct 14 2025"},
+          {"firmwareTime", "18:02:11"},
+          {"biosVersion", "6.40.04.0_4.19.08.00_0x06180204"},
+          {"bootBlockVersion", "3.07.00.00-0003"},
+          {"memoryMB", 2048},
+          {"sasAddress", sasAddr},
+          {"maxLds", 64},
+          {"maxSpans", 8},
+          {"raidLevels", Json::array({0, 1, 5, 6})},
+          {"spanning", true},
+          {"minStripCode", 3},
+          {"maxStripCode", 11}}},
+        {"properties",
+         {{"rebuildRate", 30}, {"patrolReadRate", 30}, {"bgiRate", 30}, {"ccRate", 30},
+          {"reconRate", 30}, {"cacheFlushInterval", 4}, {"spinupDriveCount", 4},
+          {"spinupDelay", 6}, {"alarmEnabled", true}, {"autoRebuild", true},
+          {"coercionMode", 1}, {"predictiveFailPollInterval", 300}}},
+        {"manufacturing",
+         {{"stripCode", 7}, {"writePolicy", 1}, {"readPolicy", 1}, {"cachedBadBbu", 0},
+          {"cachedIo", 0}, {"uncertifiedHddPolicy", 0}}},
+        {"oem", {{"oemId", 0}, {"snapshot", 0}, {"lumidex", 0}}},
+        {"enclosures", Json::array()},
+        {"drives", Json::array()},
+        {"battery",
+         {{"present", true}, {"type", "iBBU-R4"}, {"manufacturer", "Tessmark"},
+          {"serial", 6142 + c}, {"manufactureDate", "2025/05/11"}, {"state", "optimal"},
+          {"voltageMv", 4012}, {"currentMa", 0}, {"temperatureC", 27}, {"chargePercent", 100},
+          {"designCapacityMah", 1215}, {"fullCapacityMah", 1180}, {"remainingMah", 1180},
+          {"cycleCount", 12}, {"learnCycleActive", false}, {"learnDelayHours", 0},
+          {"nextLearnTime", kStartClock + 7 * 86400}}},
+        {"config", {{"arrays", Json::array()}, {"virtualDrives", Json::array()}, {"spares", Json::array()}}},
+        {"foreignConfigs", Json::array()},
+        {"events", {{"nextSeq", 1}, {"bootSeq", 1}, {"clearedSeq", 0}, {"shutdownSeq", 0}, {"log", Json::array()}}},
+        {"backgroundOps", Json::array()},
+        {"security", {{"keyId", ""}, {"keyDigest", ""}, {"keyAssigned", false}, {"keyFailed", false},
+                      {"rebootRequired", false}}},
+    };
+
+    std::vector<const DriveModel*> models;
+    for (const DriveModel& m : kModels)
+        if (modelFits(m, spec.kinds)) models.push_back(&m);
+    if (models.empty()) models.push_back(&kModels[0]);
+
+    int enclosures = spec.enclosures < 0 ? 0 : spec.enclosures;
+    int direct = spec.directDrives < 0 ? 0 : spec.directDrives;
+    if (direct > spec.drives) direct = spec.drives;
+    if (enclosures == 0) direct = spec.drives;
+    int inEncl = spec.drives - direct;
+    int perEncl = enclosures ? (inEncl + enclosures - 1) / enclosures : 0;
+    int slots = perEncl <= 8 ? 8 : perEncl <= 12 ? 12 : perEncl <= 24 ? 24 : perEncl;
+
+    for (int e = 0; e < enclosures; ++e) {
+        char addr[8];
+        snprintf(addr, sizeof addr, "%02X", 0x3F + e);
+        ctrl["enclosures"].push_back(Json{
+            {"deviceId", 252 - e},
+            {"index", e + 1},
+            {"slots", slots},
+            {"vendor", "KESTREL"},
+            {"product", slots <= 8 ? "KX-Backplane 8" : "KX-Expander 24"},
+            {"revision", "0D21"},
+            {"serial", std::string("KX0") + std::to_string(40712 + e + 10 * c)},
+            {"sasAddress", 0x500605B0123AB000ull + (uint64_t(c) << 12) + uint64_t(e) * 0x40 + 0x3F},
+            {"port", e},
+            {"position", 1},
+            {"fans", 2},
+            {"powerSupplies", 2},
+            {"temperatureSensors", 1},
+            {"alarms", 1},
+        });
+    }
+
+    uint16_t nextId = 8;
+    auto takeId = [&]() {
+        while (nextId >= 252 - enclosures + 1 && nextId <= 252) ++nextId;
+        return nextId++;
+    };
+    for (int n = 0; n < spec.drives; ++n) {
+        const DriveModel& m = *models[n % models.size()];
+        uint16_t id = takeId();
+        if (n < inEncl) {
+            int e = n / perEncl, slot = n % perEncl;
+            ctrl["drives"].push_back(makeDrive(m, c, n, id, static_cast<uint16_t>(252 - e),
+                                               static_cast<uint8_t>(e + 1), static_cast<uint8_t>(slot),
+                                               spec.sizeBlocks));
+        } else {
+            ctrl["drives"].push_back(makeDrive(m, c, n, id, 0xFFFF, 0,
+                                               static_cast<uint8_t>(n - inEncl), spec.sizeBlocks));
+        }
+    }
+    return ctrl;
+}
+
+}  // namespace
+
+Json buildSystem(const SystemSpec& spec) {
+    Json s = {{"schema", 1},
+              {"clock", kStartClock},
+              {"host", {{"osName", "Linux"}, {"osVersion", "6.1.0-28"}, {"driverName", "qel_sas"},
+                        {"driverVersion", "07.727.03.00-rc1"}}},
+              {"faults", Json::array()},
+              {"controllers", Json::array()}};
+    for (int c = 0; c < spec.controllers; ++c) s["controllers"].push_back(makeController(spec, c));
+    return s;
+}
+
+Json defaultSystem() { return buildSystem(SystemSpec()); }
+
+// ---- file access ----
+
+namespace {
+
+// Exclusive lock on "<path>.lock" for the life of the object.
+class FileLock {
+public:
+    explicit FileLock(const std::string& path) {
+        fd_ = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd_ >= 0) {
+            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {}
+        }
+    }
+    ~FileLock() {
+        if (fd_ >= 0) {
+            flock(fd_, LOCK_UN);
+            close(fd_);
+        }
+    }
+    bool ok() const { return fd_ >= 0; }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+private:
+    int fd_ = -1;
+};
+
+bool writeAll(int fd, const std::string& s) {
+    size_t done = 0;
+    while (done < s.size()) {
+        ssize_t n = write(fd, s.data() + done, s.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool saveLocked(const Json& state, const std::string& path) {
+    std::string tmp = path + ".tmp." + std::to_string(getpid());
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    std::string text = state.dump(1) + "\n";
+    bool ok = writeAll(fd, text) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (ok && rename(tmp.c_str(), path.c_str()) == 0) return true;
+    unlink(tmp.c_str());
+    return false;
+}
+
+Json parseFile(const std::string& path) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return Json();
+    std::string text;
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    fclose(f);
+    Json j = Json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return Json();
+    return j;
+}
+
+struct Loaded {
+    std::string path;
+    Json state;
+    bool valid = false;
+};
+
+Loaded& loaded() {
+    static Loaded l;
+    return l;
+}
+
+}  // namespace
+
+bool saveState(const Json& state, const std::string& path) {
+    FileLock lock(path);
+    if (!lock.ok()) return false;
+    return saveLocked(state, path);
+}
+
+Json readStateFile(const std::string& path) { return parseFile(path); }
+
+Json* loadedState() {
+    Loaded& l = loaded();
+    std::string path = statePath();
+    if (l.valid && l.path == path) return &l.state;
+    l.valid = false;
+    l.path = path;
+    {
+        FileLock lock(path);
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+            l.state = defaultSystem();
+            if (!lock.ok() || !saveLocked(l.state, path)) return nullptr;
+        } else {
+            l.state = parseFile(path);
+            if (l.state.is_null()) return nullptr;
+        }
+    }
+    if (!l.state["controllers"].is_array()) l.state["controllers"] = Json::array();
+    if (!l.state["faults"].is_array()) l.state["faults"] = Json::array();
+    l.valid = true;
+    return &l.state;
+}
+
+bool saveLoadedState() {
+    Loaded& l = loaded();
+    return l.valid && saveState(l.state, l.path);
+}
+
+Json* findController(Json& state, uint32_t libraryId) {
+    auto it = state.find("controllers");
+    if (it == state.end() || !it->is_array()) return nullptr;
+    for (Json& c : *it)
+        if (c.value("libraryId", 0xFFFFFFFFu) == libraryId) return &c;
+    return nullptr;
+}
+
+void advanceClock(Json& state, uint64_t seconds) {
+    uint64_t now = state.value("clock", uint64_t(0)) + seconds;
+    state["clock"] = now;
+    for (Json& ctrl : state["controllers"]) {
+        Json& ops = ctrl["backgroundOps"];
+        if (!ops.is_array()) continue;
+        Json kept = Json::array();
+        for (Json& op : ops) {
+            if (op.value("paused", false)) {
+                // A paused operation does not advance.
+                op["startedAt"] = op.value("startedAt", uint64_t(0)) + seconds;
+                kept.push_back(op);
+                continue;
+            }
+            if (operationProgress(op, now) != 0xFFFF) {
+                kept.push_back(op);
+                continue;
+            }
+            std::string kind = op.value("kind", "");
+            uint32_t target = op.value("target", 0u);
+            if (kind == "rebuild" || kind == "copyback") {
+                if (Json* d = findDrive(ctrl, static_cast<uint16_t>(target))) (*d)["state"] = 24;
+            }
+            uint64_t done = op.value("startedAt", uint64_t(0)) + op.value("durationSec", uint64_t(0));
+            addEvent(ctrl, done, 0, 0, 0, kind + " complete", Json{{"target", target}});
+        }
+        ops = kept;
+    }
+}
+
+}  // namespace sim

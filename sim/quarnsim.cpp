@@ -1,0 +1,212 @@
+// quarnsim: sets up and inspects the controller simulator's state file.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+#include "SimState.h"
+
+namespace {
+
+using sim::Json;
+
+const char kUsage[] =
+    "usage: quarnsim COMMAND ...\n"
+    "  init [--controllers N] [--enclosures E] [--drives M] [--direct D]\n"
+    "       [--kinds mix|sas-hdd|sas-ssd|sata-hdd|sata-ssd] [--size BLOCKS|NG|NT]\n"
+    "  fault TARGET STATUS [COUNT|always] [--controller INDEX]\n"
+    "        TARGET: a direct-command opcode, ctrlinfo, ctrllist, init, pd or pd:SCSIOPCODE\n"
+    "  fault clear\n"
+    "  clock +SECONDS\n"
+    "  set JSON-POINTER JSON-VALUE\n"
+    "  show [JSON-POINTER]\n"
+    "The state file is $QUARNLIB_SIM_STATE, else quarnlib-sim.json here.\n";
+
+int usage() {
+    fputs(kUsage, stderr);
+    return 1;
+}
+
+bool parseNumber(const char* s, uint64_t& out) {
+    if (!s || !*s || *s == '-') return false;
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long v = strtoull(s, &end, 0);
+    if (errno || *end) return false;
+    out = v;
+    return true;
+}
+
+bool parseInt(const char* s, int& out, int max) {
+    uint64_t v;
+    if (!parseNumber(s, v) || v > static_cast<uint64_t>(max)) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+// A size in blocks, or in decimal gigabytes/terabytes with a G or T suffix.
+bool parseSize(const std::string& s, uint64_t& blocks) {
+    if (s.empty()) return false;
+    char last = static_cast<char>(toupper(static_cast<unsigned char>(s.back())));
+    uint64_t scale = last == 'G' ? 1000000000ull : last == 'T' ? 1000000000000ull : 0;
+    std::string digits = scale ? s.substr(0, s.size() - 1) : s;
+    uint64_t v;
+    if (!parseNumber(digits.c_str(), v) || v == 0) return false;
+    blocks = scale ? v * scale / 512 : v;
+    return true;
+}
+
+bool loadOrDefault(const std::string& path, Json& state) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+        state = sim::defaultSystem();
+        return true;
+    }
+    state = sim::readStateFile(path);
+    if (state.is_null()) {
+        fprintf(stderr, "quarnsim: cannot read %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+int save(const Json& state, const std::string& path) {
+    if (sim::saveState(state, path)) return 0;
+    fprintf(stderr, "quarnsim: cannot write %s\n", path.c_str());
+    return 2;
+}
+
+int cmdInit(int argc, char** argv, const std::string& path) {
+    sim::SystemSpec spec;
+    for (int i = 0; i < argc; ++i) {
+        std::string opt = argv[i];
+        const char* val = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (!val) return usage();
+        bool ok = true;
+        if (opt == "--controllers") ok = parseInt(val, spec.controllers, 16 * 16);
+        else if (opt == "--enclosures") ok = parseInt(val, spec.enclosures, 32);
+        else if (opt == "--drives") ok = parseInt(val, spec.drives, 4000);
+        else if (opt == "--direct") ok = parseInt(val, spec.directDrives, 4000);
+        else if (opt == "--kinds") {
+            spec.kinds = val;
+            ok = spec.kinds == "mix" || spec.kinds == "sas-hdd" || spec.kinds == "sas-ssd" ||
+                 spec.kinds == "sata-hdd" || spec.kinds == "sata-ssd";
+        } else if (opt == "--size") ok = parseSize(val, spec.sizeBlocks);
+        else ok = false;
+        if (!ok) return usage();
+        ++i;
+    }
+    int rc = save(sim::buildSystem(spec), path);
+    if (rc == 0)
+        printf("%d controller(s), %d enclosure(s) and %d drive(s) each: %s\n", spec.controllers,
+               spec.enclosures, spec.drives, path.c_str());
+    return rc;
+}
+
+int cmdFault(int argc, char** argv, const std::string& path) {
+    Json state;
+    if (!loadOrDefault(path, state)) return 2;
+    if (argc == 1 && strcmp(argv[0], "clear") == 0) {
+        state["faults"] = Json::array();
+        return save(state, path);
+    }
+    if (argc < 2) return usage();
+    Json f = Json::object();
+    std::string target = argv[0];
+    uint64_t v;
+    if (target == "ctrlinfo" || target == "ctrllist" || target == "init" || target == "pd") {
+        f["target"] = target;
+    } else if (target.compare(0, 3, "pd:") == 0) {
+        if (!parseNumber(target.c_str() + 3, v) || v > 0xFF) return usage();
+        f["target"] = "pd";
+        f["opcode"] = v;
+    } else if (parseNumber(target.c_str(), v) && v <= 0xFFFFFFFFull) {
+        f["target"] = "dcmd";
+        f["opcode"] = v;
+    } else {
+        return usage();
+    }
+    if (!parseNumber(argv[1], v) || v > 0xFFFF) return usage();
+    f["status"] = v;
+    f["count"] = 1;
+    for (int i = 2; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--controller" && i + 1 < argc) {
+            int index;
+            if (!parseInt(argv[++i], index, 4096)) return usage();
+            const Json& ctrls = state["controllers"];
+            if (!ctrls.is_array() || static_cast<size_t>(index) >= ctrls.size()) {
+                fprintf(stderr, "quarnsim: no controller %d\n", index);
+                return 1;
+            }
+            f["controller"] = ctrls[index].value("libraryId", 0u);
+        } else if (a == "always") {
+            f["count"] = -1;
+        } else if (parseNumber(a.c_str(), v) && v > 0 && v < 0x7FFFFFFF) {
+            f["count"] = v;
+        } else {
+            return usage();
+        }
+    }
+    if (!state["faults"].is_array()) state["faults"] = Json::array();
+    state["faults"].push_back(f);
+    return save(state, path);
+}
+
+int cmdClock(int argc, char** argv, const std::string& path) {
+    if (argc != 1) return usage();
+    const char* s = argv[0][0] == '+' ? argv[0] + 1 : argv[0];
+    uint64_t seconds;
+    if (!parseNumber(s, seconds)) return usage();
+    Json state;
+    if (!loadOrDefault(path, state)) return 2;
+    sim::advanceClock(state, seconds);
+    return save(state, path);
+}
+
+int cmdSet(int argc, char** argv, const std::string& path) {
+    if (argc != 2) return usage();
+    Json state;
+    if (!loadOrDefault(path, state)) return 2;
+    Json value = Json::parse(argv[1], nullptr, false);
+    if (value.is_discarded()) value = std::string(argv[1]);   // a bare word is a text
+    try {
+        state[Json::json_pointer(argv[0])] = value;
+    } catch (const std::exception& e) {
+        fprintf(stderr, "quarnsim: %s\n", e.what());
+        return 1;
+    }
+    return save(state, path);
+}
+
+int cmdShow(int argc, char** argv, const std::string& path) {
+    if (argc > 1) return usage();
+    Json state;
+    if (!loadOrDefault(path, state)) return 2;
+    try {
+        const Json& j = argc ? state.at(Json::json_pointer(argv[0])) : state;
+        printf("%s\n", j.dump(2).c_str());
+    } catch (const std::exception& e) {
+        fprintf(stderr, "quarnsim: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return usage();
+    std::string cmd = argv[1];
+    std::string path = sim::statePath();
+    int n = argc - 2;
+    char** args = argv + 2;
+    if (cmd == "init") return cmdInit(n, args, path);
+    if (cmd == "fault") return cmdFault(n, args, path);
+    if (cmd == "clock") return cmdClock(n, args, path);
+    if (cmd == "set") return cmdSet(n, args, path);
+    if (cmd == "show") return cmdShow(n, args, path);
+    return usage();
+}

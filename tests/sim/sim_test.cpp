@@ -1,0 +1,523 @@
+// Controller simulator: command blocks, state file, faults, trace, bounds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <set>
+#include <sys/wait.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+#include <dirent.h>
+
+#include "LibBlock.h"
+#include "SimCore.h"
+#include "SimState.h"
+
+extern "C" int ProcessLibCommand(void* block);
+
+namespace {
+
+using sim::Json;
+
+// Handlers only these tests use (opcodes no firmware record uses).
+int echoHandler(sim::Request& rq) {
+    // Answers the mailbox in the data and returns a changed mailbox.
+    rq.put32(0, rq.mbox[0]);
+    rq.put32(4, rq.length());
+    rq.mbox[1] = 0xCAFE0000u | rq.mboxU16(0);
+    rq.mbox[2] = 0x11223344u;
+    return rq.get8(8) == 0x5A ? 0x2E : sim::kStOk;   // data in reached the handler
+}
+SIM_DCMD(0x7F000001, echoHandler);
+
+int overrunHandler(sim::Request& rq) {
+    // Tries to fill 4 KiB whatever it was given.
+    for (size_t i = 0; i < 4096; i += 4) rq.put32(i, 0xDEADBEEF);
+    rq.putText(4090, 32, "a text past the end");
+    return sim::kStOk;
+}
+SIM_DCMD(0x7F000002, overrunHandler);
+
+int dirtyHandler(sim::Request& rq) {
+    rq.controller()["properties"]["rebuildRate"] = rq.mbox[0];
+    rq.markDirty();
+    return sim::kStOk;
+}
+SIM_DCMD(0x7F000003, dirtyHandler);
+
+int scsiEcho(sim::Request& rq) {
+    rq.put16(0, rq.deviceId());
+    rq.put8(2, rq.cdb()[1]);
+    rq.setTransferred(3);
+    rq.setScsiStatus(rq.cdb()[1] == 0xEE ? sim::kScsiCheckCondition : sim::kScsiGood);
+    return sim::kStOk;
+}
+SIM_PASSTHROUGH(0xC7, scsiEcho);
+
+class Sim : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/sim-test-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        state_ = dir_ + "/state.json";
+        trace_ = dir_ + "/trace.txt";
+        setenv("QUARNLIB_SIM_STATE", state_.c_str(), 1);
+        setenv("QUARNLIB_SIM_TRACE", trace_.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("QUARNLIB_SIM_TRACE");
+        std::string cmd = "rm -rf '" + dir_ + "'";
+        ASSERT_EQ(system(cmd.c_str()), 0);
+    }
+
+    int quarnsim(const std::string& args) {
+        std::string cmd = "QUARNLIB_SIM_STATE='" + state_ + "' '" QUARNSIM_PATH "' " + args + " >/dev/null 2>&1";
+        int rc = system(cmd.c_str());
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    }
+
+    static int request(uint8_t type, uint8_t cmd, uint32_t ctrl, void* data, uint32_t size,
+                       uint16_t deviceId = 0) {
+        sim::LibBlock b;
+        memset(&b, 0, sizeof b);
+        b.cmdType = type;
+        b.cmd = cmd;
+        b.ctrlId = ctrl;
+        b.deviceId = deviceId;
+        b.dataSize = size;
+        b.dataAddr = data;
+        return ProcessLibCommand(&b);
+    }
+
+    // A direct command; `blk` keeps the block for mailbox checks.
+    static int dcmd(uint32_t ctrl, uint32_t opcode, void* buf, uint32_t len, uint8_t dir,
+                    sim::DcmdBlock& blk, uint32_t mbox0 = 0, uint32_t mbox1 = 0, uint32_t mbox2 = 0) {
+        memset(&blk, 0, sizeof blk);
+        blk.dataLength = len;
+        blk.opcode = opcode;
+        blk.direction = dir;
+        blk.mbox[0] = mbox0;
+        blk.mbox[1] = mbox1;
+        blk.mbox[2] = mbox2;
+        blk.buffer = buf;
+        return request(6, 3, ctrl, &blk, sizeof blk);
+    }
+
+    static int dcmd(uint32_t ctrl, uint32_t opcode, void* buf, uint32_t len, uint8_t dir = 2) {
+        sim::DcmdBlock blk;
+        return dcmd(ctrl, opcode, buf, len, dir, blk);
+    }
+
+    std::vector<uint32_t> controllerIds() {
+        uint8_t reply[68] = {};
+        EXPECT_EQ(request(0, 3, 0, reply, sizeof reply), 0);
+        uint16_t count;
+        memcpy(&count, reply, 2);
+        std::vector<uint32_t> ids;
+        for (unsigned i = 0; i < count && i < 16; ++i) {
+            uint32_t id;
+            memcpy(&id, reply + 4 + 4 * i, 4);
+            ids.push_back(id);
+        }
+        return ids;
+    }
+
+    std::string readFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+    std::string dir_, state_, trace_;
+};
+
+TEST_F(Sim, MissingStateFileIsCreatedFromTheDefaultSystem) {
+    uint8_t init[68] = {};
+    EXPECT_EQ(request(0, 0, 0, init, sizeof init), 0);
+    Json s = sim::readStateFile(state_);
+    ASSERT_TRUE(s.is_object());
+    ASSERT_EQ(s["controllers"].size(), 1u);
+    const Json& c = s["controllers"][0];
+    EXPECT_EQ(c["enclosures"].size(), 2u);
+    EXPECT_TRUE(c["battery"]["present"].get<bool>());
+    std::set<std::string> kinds;
+    int outside = 0;
+    for (const Json& d : c["drives"]) {
+        kinds.insert(d["interface"].get<std::string>() + "-" + d["media"].get<std::string>());
+        EXPECT_EQ(d["state"], 0);
+        EXPECT_GT(d["rawBlocks"].get<uint64_t>(), d["coercedBlocks"].get<uint64_t>());
+        if (d["enclosureId"] == 0xFFFF) ++outside;
+    }
+    EXPECT_EQ(kinds, (std::set<std::string>{"SAS-HDD", "SAS-SSD", "SATA-HDD", "SATA-SSD"}));
+    EXPECT_EQ(outside, 1);
+    for (const char* key : {"config", "foreignConfigs", "events", "backgroundOps", "security", "properties"})
+        EXPECT_TRUE(c.contains(key)) << key;
+    EXPECT_TRUE(s["clock"].is_number_unsigned());
+}
+
+TEST_F(Sim, ControllerListAndInformationFollowTheStateFile) {
+    ASSERT_EQ(quarnsim("init --controllers 3 --drives 4"), 0);
+    std::vector<uint32_t> ids = controllerIds();
+    ASSERT_EQ(ids.size(), 3u);
+    for (uint32_t id : ids) {
+        uint8_t info[2048] = {};
+        ASSERT_EQ(request(1, 0, id, info, sizeof info), 0);
+        uint16_t vendor;
+        memcpy(&vendor, info, 2);
+        EXPECT_NE(vendor, 0);
+        EXPECT_STREQ(reinterpret_cast<char*>(info + 1344), "Corvane RC-9480 8i");
+    }
+    uint8_t info[2048];
+    EXPECT_EQ(request(1, 0, 0x7777, info, sizeof info), 0x800A);
+    EXPECT_EQ(dcmd(0x7777, 0x01010000, info, sizeof info), 0x800A);
+}
+
+TEST_F(Sim, ControllerListWritesNoMoreThanSixteenIds) {
+    ASSERT_EQ(quarnsim("init --controllers 20 --drives 0"), 0);
+    uint8_t reply[68 + 16];
+    memset(reply, 0xAA, sizeof reply);
+    ASSERT_EQ(request(0, 3, 0, reply, 68), 0);
+    uint16_t count;
+    memcpy(&count, reply, 2);
+    EXPECT_EQ(count, 20);
+    uint32_t last;
+    memcpy(&last, reply + 64, 4);
+    EXPECT_EQ(last, 0x100u + 15);
+    for (size_t i = 68; i < sizeof reply; ++i) ASSERT_EQ(reply[i], 0xAA) << i;
+}
+
+TEST_F(Sim, ReadOnlyRequestsLeaveTheFileAloneAndChangesAreSavedAtomically) {
+    std::vector<uint32_t> ids = controllerIds();
+    ASSERT_EQ(ids.size(), 1u);
+    struct stat before, after;
+    ASSERT_EQ(stat(state_.c_str(), &before), 0);
+    uint8_t info[2048];
+    ASSERT_EQ(dcmd(ids[0], 0x01010000, info, sizeof info), 0);
+    ASSERT_EQ(stat(state_.c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+
+    // A change replaces the file by rename; readers never see a partial file.
+    std::atomic<bool> stop{false};
+    std::atomic<int> bad{0}, reads{0};
+    std::thread reader([&] {
+        while (!stop) {
+            std::ifstream in(state_, std::ios::binary);
+            std::stringstream ss;
+            ss << in.rdbuf();
+            if (Json::parse(ss.str(), nullptr, false).is_discarded()) ++bad;
+            ++reads;
+        }
+    });
+    sim::DcmdBlock blk;
+    for (uint32_t rate = 1; rate <= 40; ++rate) ASSERT_EQ(dcmd(ids[0], 0x7F000003, nullptr, 0, 0, blk, rate), 0);
+    stop = true;
+    reader.join();
+    EXPECT_EQ(bad, 0);
+    EXPECT_GT(reads, 0);
+    ASSERT_EQ(stat(state_.c_str(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino);
+    EXPECT_EQ(sim::readStateFile(state_)["controllers"][0]["properties"]["rebuildRate"], 40);
+
+    // No temporary file is left behind.
+    DIR* d = opendir(dir_.c_str());
+    ASSERT_NE(d, nullptr);
+    std::set<std::string> names;
+    while (dirent* e = readdir(d)) names.insert(e->d_name);
+    closedir(d);
+    EXPECT_EQ(names, (std::set<std::string>{".", "..", "state.json", "state.json.lock", "trace.txt"}));
+}
+
+TEST_F(Sim, StateIsLoadedOncePerProcess) {
+    ASSERT_EQ(controllerIds().size(), 1u);
+    // Another program rewrites the file; this process keeps its own state and
+    // writes it back on its next change.
+    ASSERT_EQ(quarnsim("init --controllers 2"), 0);
+    ASSERT_EQ(controllerIds().size(), 1u);
+    sim::DcmdBlock blk;
+    ASSERT_EQ(dcmd(0x100, 0x7F000003, nullptr, 0, 0, blk, 7), 0);
+    EXPECT_EQ(sim::readStateFile(state_)["controllers"].size(), 1u);
+}
+
+TEST_F(Sim, UnreadableStateFileFailsRequests) {
+    std::ofstream(state_) << "{ not json";
+    uint8_t reply[68] = {};
+    EXPECT_NE(request(0, 3, 0, reply, sizeof reply), 0);
+    EXPECT_EQ(readFile(state_), "{ not json");
+}
+
+TEST_F(Sim, FaultsAnswerTheirStatusForTheNextCalls) {
+    ASSERT_EQ(quarnsim("init --controllers 3 --drives 2"), 0);
+    struct Case {
+        const char* fault;           // quarnsim fault arguments
+        std::vector<int> expected;   // statuses of successive calls
+        int which;                   // 0 dcmd 0x01010000 on controller 0, 1 ctrlinfo on ctrl 1, 2 ctrlinfo on ctrl 0, 3 ctrllist, 4 INQUIRY-like pass-through
+    };
+    const Case cases[] = {
+        {"0x01010000 0x0C 2", {0x0C, 0x0C, 0}, 0},
+        {"0x02020000 0x0C 2", {0, 0}, 0},              // another opcode
+        {"ctrlinfo 0x800A --controller 1", {0x800A, 0}, 1},
+        {"ctrlinfo 0x800A --controller 1", {0, 0}, 2},  // only that controller
+        {"ctrllist 0x8001 always", {0x8001, 0x8001, 0x8001}, 3},
+        {"pd:0xC7 0x2D", {0x2D, 0}, 4},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(quarnsim("fault clear"), 0);
+        ASSERT_EQ(quarnsim(std::string("fault ") + c.fault), 0) << c.fault;
+        // A fresh state path makes this process read the faults just written.
+        std::string copy = state_ + "." + std::to_string(&c - cases);
+        ASSERT_EQ(system(("cp '" + state_ + "' '" + copy + "'").c_str()), 0);
+        setenv("QUARNLIB_SIM_STATE", copy.c_str(), 1);
+        std::vector<int> got;
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            uint8_t buf[2048] = {};
+            uint8_t pt[64 + 16] = {};
+            sim::PassThroughBlock* hdr = reinterpret_cast<sim::PassThroughBlock*>(pt);
+            switch (c.which) {
+            case 0: got.push_back(dcmd(0x100, 0x01010000, buf, 2048)); break;
+            case 1: got.push_back(request(1, 0, 0x101, buf, 2048)); break;
+            case 2: got.push_back(request(1, 0, 0x100, buf, 2048)); break;
+            case 3: got.push_back(request(0, 3, 0, buf, 68)); break;
+            case 4:
+                hdr->deviceId = 8;
+                hdr->direction = 2;
+                hdr->cdbLength = 6;
+                hdr->cdb[0] = 0xC7;
+                hdr->dataLength = 16;
+                got.push_back(request(6, 0, 0x100, pt, sizeof pt, 8));
+                break;
+            }
+        }
+        EXPECT_EQ(got, c.expected) << c.fault;
+        setenv("QUARNLIB_SIM_STATE", state_.c_str(), 1);
+    }
+    // Spent faults are removed from the file.
+    Json s = sim::readStateFile(state_ + ".0");
+    EXPECT_EQ(s["faults"], Json::array());
+}
+
+TEST_F(Sim, UnknownOpcodeAnswersInvalidOpcode) {
+    uint8_t buf[64];
+    memset(buf, 0x5C, sizeof buf);
+    sim::DcmdBlock blk;
+    EXPECT_EQ(dcmd(0x100, 0x7E7E7E7E, buf, sizeof buf, 2, blk, 1, 2, 3), sim::kStInvalidOpcode);
+    EXPECT_EQ(sim::kStInvalidOpcode, 2);
+    for (uint8_t b : buf) ASSERT_EQ(b, 0x5C);
+    EXPECT_EQ(blk.mbox[0], 1u);
+    EXPECT_EQ(blk.mbox[2], 3u);
+    EXPECT_TRUE(sim::duplicateRegistrations().empty());
+}
+
+TEST_F(Sim, MailboxAndDataMoveByDirection) {
+    struct Case {
+        uint8_t dir;
+        bool dataOut;   // handler's data reaches the caller
+        int status;     // 0x2E when the caller's data reached the handler
+    };
+    const Case cases[] = {{0, false, 0}, {1, false, 0x2E}, {2, true, 0}, {3, true, 0x2E}};
+    for (const Case& c : cases) {
+        uint8_t buf[16] = {};
+        buf[8] = 0x5A;
+        sim::DcmdBlock blk;
+        EXPECT_EQ(dcmd(0x100, 0x7F000001, buf, sizeof buf, c.dir, blk, 0xABCD1234), c.status) << int(c.dir);
+        uint32_t first;
+        memcpy(&first, buf, 4);
+        EXPECT_EQ(first, c.dataOut ? 0xABCD1234u : 0u) << int(c.dir);
+        EXPECT_EQ(blk.mbox[1], 0xCAFE1234u);
+        EXPECT_EQ(blk.mbox[2], 0x11223344u);
+    }
+}
+
+TEST_F(Sim, HandlersNeverWritePastTheGivenLength) {
+    for (uint32_t len : {0u, 1u, 100u, 2047u}) {
+        std::vector<uint8_t> buf(len + 64, 0xAA);
+        for (uint32_t op : {0x01010000u, 0x7F000002u}) {
+            std::fill(buf.begin(), buf.end(), 0xAA);
+            EXPECT_EQ(dcmd(0x100, op, len ? buf.data() : nullptr, len), 0);
+            for (size_t i = len; i < buf.size(); ++i) ASSERT_EQ(buf[i], 0xAA) << op << " " << len << " " << i;
+        }
+    }
+    // The controller information request with a short area: the PCI ids only.
+    uint8_t info[8 + 8];
+    memset(info, 0xAA, sizeof info);
+    EXPECT_EQ(request(1, 0, 0x100, info, 8), 0);
+    for (size_t i = 8; i < sizeof info; ++i) EXPECT_EQ(info[i], 0xAA);
+
+    // A pass-through whose length field claims more than the area holds.
+    std::vector<uint8_t> pt(64 + 2 + 8, 0xAA);
+    sim::PassThroughBlock* hdr = reinterpret_cast<sim::PassThroughBlock*>(pt.data());
+    memset(hdr, 0, sizeof *hdr);
+    hdr->deviceId = 8;
+    hdr->direction = 2;
+    hdr->cdbLength = 6;
+    hdr->cdb[0] = 0xC7;
+    hdr->dataLength = 4096;
+    EXPECT_EQ(request(6, 0, 0x100, pt.data(), 64 + 2, 8), 0);
+    EXPECT_EQ(hdr->dataLength, 2u);
+    for (size_t i = 66; i < pt.size(); ++i) EXPECT_EQ(pt[i], 0xAA);
+
+    // Blocks too small for their request are refused.
+    uint8_t small[40] = {};
+    EXPECT_EQ(request(6, 3, 0x100, small, sizeof(sim::DcmdBlock) - 1), sim::kLibBadBlock);
+    EXPECT_EQ(request(6, 0, 0x100, small, 63), sim::kLibBadBlock);
+    EXPECT_EQ(request(0, 3, 0, small, 3), sim::kLibBadBlock);
+    EXPECT_EQ(request(9, 9, 0x100, small, sizeof small), sim::kLibBadRequest);
+}
+
+TEST_F(Sim, RequestAccessorsStayInsideTheArea) {
+    Json system = Json::object(), ctrl = Json::object();
+    std::vector<uint8_t> data(10, 0);
+    sim::Request rq(sim::Request::kDcmd, system, ctrl, 0, sim::kDirFromCtrl, data);
+    struct Case {
+        size_t off;
+        int width;
+        bool ok;
+    };
+    const Case cases[] = {{0, 8, true}, {2, 8, true}, {3, 8, false}, {6, 4, true}, {7, 4, false},
+                          {8, 2, true}, {9, 2, false}, {9, 1, true}, {10, 1, false}, {SIZE_MAX, 4, false}};
+    for (const Case& c : cases) {
+        std::fill(data.begin(), data.end(), 0);
+        bool ok = c.width == 1 ? rq.put8(c.off, 0xFF) : c.width == 2 ? rq.put16(c.off, 0xFFFF)
+                : c.width == 4 ? rq.put32(c.off, 0xFFFFFFFF) : rq.put64(c.off, ~0ull);
+        EXPECT_EQ(ok, c.ok) << c.off << "/" << c.width;
+        EXPECT_EQ(std::count(data.begin(), data.end(), 0xFF), ok ? c.width : 0);
+    }
+    rq.putText(6, 8, "ABCDEFGH");
+    EXPECT_EQ(std::string(data.begin() + 6, data.end()), "ABCD");
+    rq.putPadded(0, 4, "ab");
+    EXPECT_EQ(rq.getText(0, 4), "ab  ");
+    rq.mbox[0] = 0x44332211;
+    rq.mbox[1] = 0x88776655;
+    EXPECT_EQ(rq.mboxU16(3), 0x5544);
+    rq.setMboxByte(5, 0);
+    EXPECT_EQ(rq.mbox[1], 0x88770055u);
+}
+
+TEST_F(Sim, PassThroughReachesSixteenBitDeviceIds) {
+    ASSERT_EQ(quarnsim("set /controllers/0/drives/1/deviceId 264"), 0);
+    struct Case {
+        uint16_t device;
+        int status;
+        uint8_t scsi;
+        uint8_t cdb0;
+    };
+    const Case cases[] = {
+        {264, 0, 0, 0xC7},      // beyond 8 bits, not drive 8
+        {8, 0, 0, 0xC7},
+        {264, 0, 0x02, 0xC7},   // the drive answers check condition
+        {999, 0x0C, 0, 0xC7},   // no such device
+        {264, 0, 0x02, 0xC6},   // a SCSI command the drive does not know
+    };
+    for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+        const Case& c = cases[i];
+        uint8_t pt[64 + 8] = {};
+        sim::PassThroughBlock* hdr = reinterpret_cast<sim::PassThroughBlock*>(pt);
+        hdr->deviceId = c.device;
+        hdr->direction = 2;
+        hdr->cdbLength = 10;
+        hdr->cdb[0] = c.cdb0;
+        hdr->cdb[1] = i == 2 ? 0xEE : 0x01;
+        hdr->dataLength = 8;
+        EXPECT_EQ(request(6, 0, 0x100, pt, sizeof pt, c.device), c.status) << i;
+        EXPECT_EQ(hdr->scsiStatus, c.scsi) << i;
+        if (c.status == 0 && c.cdb0 == 0xC7) {
+            uint16_t echoed;
+            memcpy(&echoed, pt + 64, 2);
+            EXPECT_EQ(echoed, c.device) << i;
+            EXPECT_EQ(hdr->dataLength, 3u) << i;
+        }
+    }
+}
+
+TEST_F(Sim, TraceHasOneLinePerRequest) {
+    uint8_t init[68] = {};
+    request(0, 0, 0, init, sizeof init);
+    uint8_t list[68] = {};
+    request(0, 3, 0, list, sizeof list);
+    uint8_t info[2048] = {};
+    request(1, 0, 0x100, info, sizeof info);
+    sim::DcmdBlock blk;
+    dcmd(0x100, 0x02020000, info, 512, 2, blk, 8, 0, 0);
+    dcmd(0x100, 0xF0010200, info, 112, 2, blk);
+    dcmd(0x100, 0x7E7E7E7E, nullptr, 0, 0, blk, 1, 2, 3);
+    uint8_t pt[64 + 4] = {};
+    sim::PassThroughBlock* hdr = reinterpret_cast<sim::PassThroughBlock*>(pt);
+    hdr->deviceId = 300;
+    hdr->direction = 1;
+    hdr->cdbLength = 6;
+    hdr->cdb[0] = 0x12;
+    hdr->cdb[4] = 0x04;
+    hdr->dataLength = 4;
+    request(6, 0, 0x100, pt, sizeof pt, 300);
+    std::string trace = readFile(trace_);
+    // Opcodes without a handler in this build answer 2; the lines show what was sent.
+    auto status = [](uint32_t op) { return sim::findDcmdHandler(op) ? std::string("0x0") : std::string("0x2"); };
+    EXPECT_EQ(trace,
+              "init length=68 status=0x0\n"
+              "ctrllist ctrl=0x00000000 length=68 status=0x0\n"
+              "ctrlinfo ctrl=0x00000100 length=2048 status=0x0\n"
+              "dcmd ctrl=0x00000100 opcode=0x02020000 mbox=0x00000008,0x00000000,0x00000000 length=512 dir=from status=" +
+                  status(0x02020000) + "\n"
+              "driver ctrl=0x00000100 opcode=0xF0010200 mbox=0x00000000,0x00000000,0x00000000 length=112 dir=from status=" +
+                  status(0xF0010200) + "\n"
+              "dcmd ctrl=0x00000100 opcode=0x7E7E7E7E mbox=0x00000001,0x00000002,0x00000003 length=0 dir=none status=0x2\n"
+              "pd ctrl=0x00000100 device=300 lun=0 cdb=120000000400 length=4 dir=to status=0xC\n");
+}
+
+TEST_F(Sim, ClockAdvancesBackgroundOperations) {
+    ASSERT_EQ(quarnsim("set /controllers/0/drives/0/state 20"), 0);
+    Json s = sim::readStateFile(state_);
+    uint64_t now = s["clock"];
+    s["controllers"][0]["backgroundOps"] =
+        Json::array({{{"kind", "rebuild"}, {"target", 8}, {"startedAt", now}, {"durationSec", 100}},
+                     {{"kind", "cc"}, {"target", 0}, {"startedAt", now}, {"durationSec", 100}, {"paused", true}}});
+    ASSERT_TRUE(sim::saveState(s, state_));
+    ASSERT_EQ(quarnsim("clock +50"), 0);
+    s = sim::readStateFile(state_);
+    const Json& ops = s["controllers"][0]["backgroundOps"];
+    ASSERT_EQ(ops.size(), 2u);
+    EXPECT_EQ(sim::operationProgress(ops[0], s["clock"]), 0xFFFF / 2);
+    EXPECT_EQ(sim::operationProgress(ops[1], s["clock"]), 0);
+    ASSERT_EQ(quarnsim("clock +50"), 0);
+    s = sim::readStateFile(state_);
+    EXPECT_EQ(s["clock"].get<uint64_t>(), now + 100);
+    EXPECT_EQ(s["controllers"][0]["backgroundOps"].size(), 1u);
+    EXPECT_EQ(s["controllers"][0]["drives"][0]["state"], 24);
+}
+
+TEST_F(Sim, QuarnsimRefusesBadArguments) {
+    const char* bad[] = {"", "frobnicate", "init --drives", "init --drives x", "init --kinds floppy",
+                         "fault", "fault 0x01010000", "fault nothing 3", "fault 0x01010000 0x10000",
+                         "fault ctrlinfo 0x800A --controller 5", "clock", "clock +x", "show /nope/0"};
+    for (const char* args : bad) EXPECT_NE(quarnsim(args), 0) << args;
+    EXPECT_EQ(quarnsim("init --controllers 2 --enclosures 0 --drives 3 --kinds sata-ssd --size 1T"), 0);
+    Json s = sim::readStateFile(state_);
+    ASSERT_EQ(s["controllers"].size(), 2u);
+    for (const Json& d : s["controllers"][1]["drives"]) {
+        EXPECT_EQ(d["enclosureId"], 0xFFFF);
+        EXPECT_EQ(d["interface"], "SATA");
+        EXPECT_EQ(d["media"], "SSD");
+        EXPECT_EQ(d["rawBlocks"], 1953125000u);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SimDigest, KnownDigests) {
+    EXPECT_EQ(sim::keyDigest(""), "sha256:e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(sim::keyDigest("abc"), "sha256:ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(sim::keyDigest(std::string(56, 'a')).substr(0, 15), "sha256:b35439a4");
+}
+
+}  // namespace
