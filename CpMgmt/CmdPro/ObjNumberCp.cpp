@@ -1,4 +1,4 @@
-#if __has_include("CommandProcessor.h") && __has_include("Parser.h")
+#if __has_include("CommandProcessor.h") && !__has_include("DispatchDeps.h")
 #include "ObjNumberCp.h"
 #include "CpController.h"
 #include "ObjNumber.h"
