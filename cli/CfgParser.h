@@ -4,6 +4,7 @@
 #pragma once
 
 #include "List.h"
+#include "NumText.h"
 #include "Parser.h"
 
 class CfgParser : public Parser {

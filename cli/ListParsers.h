@@ -3,6 +3,7 @@
 #pragma once
 
 #include "List.h"
+#include "EnclSlotId.h"
 #include "ParsedObject.h"
 #include "Parser.h"
 

@@ -1,5 +1,6 @@
 #include "Parser.h"
 
+#include "CtMessage.h"
 #include "ParsedObject.h"
 #include "ParserUtil.h"
 

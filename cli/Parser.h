@@ -2,8 +2,9 @@
 // option and the command token the parser was made for.
 #pragma once
 
+#include "CBFunctor.h"
 #include "List.h"
-#include "ParserStandIns.h"
+#include "Token.h"
 
 class ParsedObject;
 

@@ -5,7 +5,8 @@
 
 #include "CppStr.h"
 #include "List.h"
-#include "ParserStandIns.h"
+#include "EnclSlotId.h"
+#include "Token.h"
 
 class ParserUtil {
 public:

@@ -90,7 +90,7 @@ std::string Request::getText(size_t off, size_t width) const {
 
 uint64_t Request::now() const {
     auto it = system_.find("clock");
-    return it != system_.end() && it->is_number_unsigned() ? it->get<uint64_t>() : 0;
+    return it != system_.end() && it->is_number_integer() ? it->get<uint64_t>() : 0;
 }
 
 void Request::setPassThrough(uint16_t deviceId, uint8_t lun, const uint8_t* cdb, uint8_t cdbLength) {
@@ -151,7 +151,7 @@ static Json* findIn(Json& controller, const char* list, const char* key, uint32_
     if (it == controller.end() || !it->is_array()) return nullptr;
     for (Json& e : *it) {
         auto k = e.find(key);
-        if (k != e.end() && k->is_number_unsigned() && k->get<uint32_t>() == value) return &e;
+        if (k != e.end() && k->is_number_integer() && k->get<int64_t>() == int64_t(value)) return &e;
     }
     return nullptr;
 }

@@ -521,3 +521,20 @@ TEST(SimDigest, KnownDigests) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SimLookup, FindsByIdWhateverTheNumberKind) {
+    // Values set by handlers are signed numbers until the file is read again.
+    sim::Json ctrl = {{"drives", sim::Json::array({{{"deviceId", 9}}, {{"deviceId", 264u}}})},
+                      {"enclosures", sim::Json::array({{{"deviceId", int16_t(252)}}})},
+                      {"config", {{"virtualDrives", sim::Json::array({{{"targetId", 3}}})}}}};
+    EXPECT_NE(sim::findDrive(ctrl, 9), nullptr);
+    EXPECT_NE(sim::findDrive(ctrl, 264), nullptr);
+    EXPECT_EQ(sim::findDrive(ctrl, 264 & 0xFF), nullptr);
+    EXPECT_NE(sim::findEnclosure(ctrl, 252), nullptr);
+    EXPECT_NE(sim::findVirtualDrive(ctrl, 3), nullptr);
+    EXPECT_EQ(sim::findVirtualDrive(ctrl, 4), nullptr);
+}
+
+}  // namespace

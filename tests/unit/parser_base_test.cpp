@@ -2,6 +2,7 @@
 // shared drive lists and the parser factory.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,7 @@ struct Parsed {
 };
 
 Parsed runLd(TestTokens& toks) {
-    screenOnly();
+    ScreenOnly screen;
     Parsed p;
     TestLdParser parser(kCmd);
     testing::internal::CaptureStdout();
@@ -85,8 +86,7 @@ TestTok A() { return Kw(532, "a"); }
 TestTok L() { return Kw(513, "L"); }
 
 struct OptionCase {
-    const char* name;
-    std::vector<TestTok> toks;
+    TokenSource source;
     bool ok;
     std::vector<int> adapters;
     std::vector<int> lds;
@@ -95,33 +95,36 @@ struct OptionCase {
 
 TEST(ParserOptions, AdapterAndVirtualDriveLists) {
     const OptionCase cases[] = {
-        {"a0,0", {cmd(), A(), Num(0), Num(0)}, true, {0}, {}, ""},
-        {"a1,0", {cmd(), A(), Num(1), Num(0)}, true, {1, 0}, {}, ""},
-        {"a0 a1", {cmd(), A(), Num(0), A(), Num(1)}, true, {0, 1}, {}, ""},
-        {"a250", {cmd(), A(), Num(250)}, true, {250}, {}, ""},
-        {"a251", {cmd(), A(), Num(251)}, false, {}, {}, "Invalid Adapter number.\n"},
-        {"a300", {cmd(), A(), Num(300)}, false, {}, {}, "Invalid Adapter number.\n"},
-        {"a0,300", {cmd(), A(), Num(0), Num(300)}, false, {}, {}, "Invalid Adapter number.\n"},
-        {"aALL", {cmd(), Kw(533, "aALL")}, true, {252}, {}, ""},
-        {"no adapter", {cmd(), L(), Num(1)}, true, {}, {}, ""},
-        {"a then L", {cmd(), A(), L(), Num(3), A(), Num(2)}, true, {2}, {3}, ""},
-        {"L0,1,2", {cmd(), L(), Num(0), Num(1), Num(2), A(), Num(0)}, true, {0}, {0, 1, 2}, ""},
-        {"L1,1", {cmd(), L(), Num(1), Num(1), A(), Num(0)}, true, {0}, {1, 1}, ""},
-        {"LALL", {cmd(), Kw(514, "LALL"), A(), Num(0)}, true, {0}, {64}, ""},
-        {"L64", {cmd(), L(), Num(64), A(), Num(0)}, true, {0}, {64}, ""},
-        {"L255", {cmd(), L(), Num(255), A(), Num(0)}, true, {0}, {255}, ""},
+        {{"-LDInfo -L0 -a0,0"}, true, {0}, {0}, ""},
+        {{"-LDInfo -L0 -a1,0"}, true, {1, 0}, {0}, ""},
+        {{"-LDInfo -L0 -a250"}, true, {250}, {0}, ""},
+        {{"-LDInfo -L0 -a251"}, false, {}, {}, "Invalid Adapter number.\n"},
+        {{"-LDInfo -L0 -a300"}, false, {}, {}, "Invalid Adapter number.\n"},
+        {{"-LDInfo -L0 -a0,300"}, false, {}, {}, "Invalid Adapter number.\n"},
+        {{"-LDInfo -L0 -aALL"}, true, {252}, {0}, ""},
+        {{"-LDInfo -L0,1,2 -a0"}, true, {0}, {0, 1, 2}, ""},
+        {{"-LDInfo -L1,1 -a0"}, true, {0}, {1, 1}, ""},
+        {{"-ldinfo -lall -a0"}, true, {0}, {64}, ""},
+        {{"-LDInfo -L64 -a0"}, true, {0}, {64}, ""},
+        {{"-LDInfo -L255 -a0"}, true, {0}, {255}, ""},
         // Numbers that do not fit the 8-bit list are refused, never cut (300 is not VD 44).
-        {"L300", {cmd(), L(), Num(300), A(), Num(0)}, false, {}, {}, ""},
-        {"L0,256", {cmd(), L(), Num(0), Num(256), A(), Num(0)}, false, {}, {}, ""},
-        {"L then a", {cmd(), L(), A(), Num(0)}, true, {0}, {}, ""},
-        {"stray number", {cmd(), A(), Num(0), Kw(569, "Force"), Num(7)}, true, {0}, {},
+        {{"-LDInfo -L300 -a0"}, false, {}, {}, ""},
+        {{"-LDInfo -L0,256 -a0"}, false, {}, {}, ""},
+        // Token orders the grammar does not produce.
+        {{nullptr, {cmd(), A(), Num(0), A(), Num(1)}}, true, {0, 1}, {}, ""},
+        {{nullptr, {cmd(), L(), Num(1)}}, true, {}, {}, ""},
+        {{nullptr, {cmd(), A(), L(), Num(3), A(), Num(2)}}, true, {2}, {3}, ""},
+        {{nullptr, {cmd(), L(), A(), Num(0)}}, true, {0}, {}, ""},
+        {{nullptr, {cmd(), A(), Num(0), Kw(569, "Force"), Num(7)}}, true, {0}, {},
          "Unexpected parameter Force given in the command line.\n"
          "Unexpected parameter 7 given in the command line.\n"},
     };
+    int row = 0;
     for (const OptionCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        TestTokens toks(c.toks);
-        Parsed p = runLd(toks);
+        SCOPED_TRACE(c.source.line != nullptr ? c.source.line : ("row " + std::to_string(row)).c_str());
+        ++row;
+        std::unique_ptr<TestTokens> toks(makeTokens(c.source));
+        Parsed p = runLd(*toks);
         EXPECT_EQ(c.ok, p.ok);
         EXPECT_EQ(c.out, p.out);
         if (c.ok) {
@@ -164,41 +167,40 @@ TEST(ParserBase, HandlerTableHoldsFortyAndRefusesMore) {
 // -- drive information parser and shared drive lists --
 
 struct PdCase {
-    const char* name;
-    std::vector<TestTok> toks;
+    TokenSource source;
     bool ok;
     std::vector<int> adapters;
     std::vector<std::pair<int, int>> drives;
 };
 
 TEST(PdInfoParser, DriveListsAndAdapters) {
-    TestTok pdInfo = Kw(37, "PDINFO");
-    TestTok physDrv = Kw(351, "PhysDrv");
-    auto list = [](const char* text) { return Kw(535, text); };
     const PdCase cases[] = {
-        {"two drives two adapters", {pdInfo, physDrv, list("32:1,32:2"), A(), Num(0), Num(1)}, true,
-         {0, 1}, {{32, 1}, {32, 2}}},
-        {"blanks", {pdInfo, physDrv, list("32:1, 32:2"), A(), Num(0)}, true, {0}, {{32, 1}, {32, 2}}},
-        {"no enclosure", {pdInfo, physDrv, list(":5"), A(), Num(0)}, true, {0}, {{0xFFFF, 5}}},
-        {"only enclosure", {pdInfo, physDrv, list("?:3"), Kw(533, "aALL")}, true, {252}, {{0xCCCC, 3}}},
-        {"largest fields", {pdInfo, physDrv, list("65535:255"), A(), Num(0)}, true, {0}, {{0xFFFF, 255}}},
-        {"item without colon", {pdInfo, physDrv, list("32"), A(), Num(0)}, false, {}, {}},
+        {{"-PDInfo -PhysDrv [32:1,32:2] -a0,1"}, true, {0, 1}, {{32, 1}, {32, 2}}},
+        {{"-pdinfo -physdrv[ 32 : 1 , 32:2 ] -a0"}, true, {0}, {{32, 1}, {32, 2}}},
+        {{"-PDInfo -PhysDrv [:5] -a0"}, true, {0}, {{0xFFFF, 5}}},
+        {{"-PDInfo -PhysDrv [?:3] -aALL"}, true, {252}, {{0xCCCC, 3}}},
+        {{"-PDInfo -PhysDrv [65535:255] -a0"}, true, {0}, {{0xFFFF, 255}}},
         // Too large for 16-bit enclosure / 8-bit slot: refused, never cut to 4464:44.
-        {"enclosure and slot too large", {pdInfo, physDrv, list("70000:300"), A(), Num(0)}, false, {}, {}},
-        {"slot too large", {pdInfo, physDrv, list("32:256"), A(), Num(0)}, false, {}, {}},
-        {"enclosure too large", {pdInfo, physDrv, list("65536:1"), A(), Num(0)}, false, {}, {}},
-        {"no list", {pdInfo, A(), Num(0)}, false, {}, {}},
-        {"no adapter", {pdInfo, physDrv, list("32:1")}, true, {}, {}},
-        {"bad adapter", {pdInfo, physDrv, list("32:1"), A(), Num(251)}, false, {}, {}},
+        {{"-PDInfo -PhysDrv [70000:300] -a0"}, false, {}, {}},
+        {{"-PDInfo -PhysDrv [32:1,32:256] -a0"}, false, {}, {}},
+        {{"-PDInfo -PhysDrv [65536:1] -a0"}, false, {}, {}},
+        {{"-PDInfo -PhysDrv [32:1] -a251"}, false, {}, {}},
+        // Token orders the grammar does not produce.
+        {{nullptr, {Kw(37, "PDINFO"), Kw(351, "PhysDrv"), Kw(535, "32"), Kw(532, "a"), Num(0)}}, false, {}, {}},
+        {{nullptr, {Kw(37, "PDINFO"), Kw(532, "a"), Num(0)}}, false, {}, {}},
+        {{nullptr, {Kw(37, "PDINFO"), Kw(351, "PhysDrv"), Kw(535, "32:1")}}, true, {}, {}},
+        {{nullptr, {Kw(37, "PDINFO"), Kw(535, "1:1"), Kw(535, "32:7"), Kw(532, "a"), Num(0)}}, true, {0}, {{32, 7}}},
     };
-    screenOnly();
+    ScreenOnly screen;
+    int row = 0;
     for (const PdCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        TestTokens toks(c.toks);
+        SCOPED_TRACE(c.source.line != nullptr ? c.source.line : ("row " + std::to_string(row)).c_str());
+        ++row;
+        std::unique_ptr<TestTokens> toks(makeTokens(c.source));
         Parser* parser = ParserFactory::getInstance()->createParser(37);
         ASSERT_NE(nullptr, parser);
         testing::internal::CaptureStdout();
-        ArrayList<ParsedObject*>* records = parser->parse(toks.get());
+        ArrayList<ParsedObject*>* records = parser->parse(toks->get());
         delete parser;  // the records outlive the parser
         testing::internal::GetCapturedStdout();
         ASSERT_EQ(c.ok, records != nullptr);
@@ -289,7 +291,7 @@ TEST(ParserFactory, CreatesRegisteredParsersOnly) {
 }
 
 TEST(ParserFactory, RefusesIdsOutOfRange) {
-    screenOnly();
+    ScreenOnly screen;
     ParserFactory* factory = ParserFactory::getInstance();
     testing::internal::CaptureStdout();
     factory->registerParser(300, ParserCreator::bindFunction(&makeTestParser));

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -58,8 +60,15 @@ Drives drivesOf(ArrayList<PdIdListObject*>* list) {
 // A creating command with a hot-spare option (-Hsp, 582) of its own.
 class TestCfgParser : public CfgParser {
 public:
-    TestCfgParser() : CfgParser(49) {
+    explicit TestCfgParser(unsigned short token) : CfgParser(token) {
         addHandler(582, bind(this, &TestCfgParser::hspHandler));
+        addHandler(319, bind(this, &TestCfgParser::arrayHandler));
+    }
+    // -ArrayN: the number is the subclass's; the list after it is a drive group.
+    int arrayHandler(ArrayList<Token*>* tokens, unsigned char position) {
+        tokens->get(position)->setUsed(true);
+        tokens->get(static_cast<unsigned char>(position + 1))->setUsed(true);
+        return 0;
     }
     int hspHandler(ArrayList<Token*>* tokens, unsigned char position) {
         tokens->get(position)->setUsed(true);
@@ -89,8 +98,7 @@ public:
 };
 
 struct CfgCase {
-    const char* name;
-    std::vector<TestTok> toks;
+    TokenSource source;
     bool ok;
     std::function<void(Fields&)> expect;  // changes from the defaults
 };
@@ -99,59 +107,61 @@ TestTok cmd() { return Kw(49, "CFGLDADD"); }
 TestTok A0() { return Kw(532, "a"); }
 TestTok list(const char* text) { return Kw(535, text); }
 TestTok sz() { return Kw(584, "sz"); }
-TestTok dec(const char* text) { return Kw(536, text); }
 
 const unsigned long long kGb = 2097152ULL;
 
 TEST(CfgParser, SharedCreationOptions) {
     const CfgCase cases[] = {
-        {"no option", {cmd(), A0(), Num(0)}, true, [](Fields& f) { f.adapters = {0}; }},
-        {"r5 one group", {cmd(), Kw(583, "r"), Num(5), list("32:1,32:2,32:3"), A0(), Num(0)}, true,
+        {"-CfgEachDskRaid0 -a0", true, [](Fields& f) { f.adapters = {0}; }},
+        {"-CfgLdAdd -r5 [32:1,32:2,32:3] -a0", true,
          [](Fields& f) { f.raid = 5; f.hasArrays = true; f.groups = {{{32, 1}, {32, 2}, {32, 3}}}; f.adapters = {0}; }},
-        {"two groups and an empty one", {cmd(), list("32:1"), list("?:2,:3"), list(""), A0(), Num(0)}, true,
-         [](Fields& f) { f.hasArrays = true; f.groups = {{{32, 1}}, {{0xCCCC, 2}, {0xFFFF, 3}}, {}}; f.adapters = {0}; }},
-        {"hot spares then group", {cmd(), Kw(582, "Hsp"), list("5:1,5:2"), list("5:3"), A0(), Num(0)}, true,
-         [](Fields& f) { f.hasArrays = true; f.groups = {{{5, 3}}}; f.hotSpares = {{5, 1}, {5, 2}}; f.adapters = {0}; }},
-        {"policies", {cmd(), Kw(549, "WB"), Kw(550, "WT"), Kw(555, "NORA"), Kw(552, "Direct"),
-                      Kw(556, "CachedBadBBU"), A0(), Num(0)}, true,
-         [](Fields& f) { f.write = 1; f.read = 2; f.io = 1; f.bbu = 1; f.adapters = {0}; }},
-        {"other policies", {cmd(), Kw(553, "RA"), Kw(551, "Cached"), Kw(545, "NoCachedBadBBU"), Kw(549, "WB"), A0(), Num(0)}, true,
-         [](Fields& f) { f.write = 0; f.read = 0; f.io = 0; f.bbu = 0; f.adapters = {0}; }},
-        {"numbers at their limits", {cmd(), Kw(585, "strpsz"), Num(65535), Kw(560, "afterLd"), Num(255),
-                                     Kw(583, "r"), Num(255), A0(), Num(0)}, true,
-         [](Fields& f) { f.strip = 65535; f.afterLd = 255; f.raid = 255; f.adapters = {0}; }},
-        {"encryption and power", {cmd(), Kw(575, "CtrlBased"), Kw(597, "MaximumWithoutCaching"), Kw(340, "Cache"), A0(), Num(0)}, true,
-         [](Fields& f) { f.encryption = 2; f.power = 6; f.cache = 1; f.adapters = {0}; }},
-        {"secure, none", {cmd(), Kw(269, "Secure"), Kw(606, "None"), A0(), Num(0)}, true,
-         [](Fields& f) { f.encryption = 3; f.power = 254; f.adapters = {0}; }},
-        {"fde, automatic", {cmd(), Kw(574, "FDE"), Kw(596, "Automatic"), A0(), Num(0)}, true,
-         [](Fields& f) { f.encryption = 1; f.power = 1; f.adapters = {0}; }},
-        {"maximum", {cmd(), Kw(595, "Maximum"), A0(), Num(0)}, true, [](Fields& f) { f.power = 2; f.adapters = {0}; }},
-        {"default", {cmd(), Kw(598, "Default"), A0(), Num(0)}, true, [](Fields& f) { f.power = 0; f.adapters = {0}; }},
-        {"sizes with units", {cmd(), sz(), Num(100), Kw(538, "GB"), sz(), dec("1.5"), Kw(539, "TB"),
-                              sz(), Num(7), Kw(537, "MB"), sz(), Num(100), A0(), Num(0)}, true,
-         [](Fields& f) { f.sizes = {100 * kGb, 3221225472ULL, 7 * 2048ULL, 204800ULL}; f.adapters = {0}; }},
-        {"decimal size without unit", {cmd(), sz(), dec("2.25"), A0(), Num(1)}, true,
-         [](Fields& f) { f.sizes = {2 * 2048ULL + 512ULL}; f.adapters = {1}; }},
+        {"-CfgSpanAdd -r10 -Array0[32:1,32:2] -Array1[?:3,:4] -a1", true,
+         [](Fields& f) { f.raid = 10; f.hasArrays = true; f.groups = {{{32, 1}, {32, 2}}, {{0xCCCC, 3}, {0xFFFF, 4}}}; f.adapters = {1}; }},
+        {"-CfgLdAdd -r1 [5:3,5:4] -Hsp[5:1,5:2] -a0", true,
+         [](Fields& f) { f.raid = 1; f.hasArrays = true; f.groups = {{{5, 3}, {5, 4}}}; f.hotSpares = {{5, 1}, {5, 2}}; f.adapters = {0}; }},
+        {"-CfgLdAdd -r0 [1:1] WT NORA Direct CachedBadBBU -a0", true,
+         [](Fields& f) { f.raid = 0; f.hasArrays = true; f.groups = {{{1, 1}}}; f.write = 1; f.read = 2; f.io = 1; f.bbu = 1; f.adapters = {0}; }},
+        {"-CfgLdAdd -r0 [1:1] NoCachedBadBBU Cached RA WB -a0", true,
+         [](Fields& f) { f.raid = 0; f.hasArrays = true; f.groups = {{{1, 1}}}; f.write = 0; f.read = 0; f.io = 0; f.bbu = 0; f.adapters = {0}; }},
+        {"-CfgLdAdd -r255 [1:1] -strpsz65535 -afterLd255 -a0", true,
+         [](Fields& f) { f.raid = 255; f.hasArrays = true; f.groups = {{{1, 1}}}; f.strip = 65535; f.afterLd = 255; f.adapters = {0}; }},
+        {"-CfgLdAdd -r6 [1:1] CtrlBased -MaximumWithoutCaching -Cache -a0", true,
+         [](Fields& f) { f.raid = 6; f.hasArrays = true; f.groups = {{{1, 1}}}; f.encryption = 2; f.power = 6; f.cache = 1; f.adapters = {0}; }},
+        {"-CfgLdAdd -r0 [1:1] Secure -None -a0", true,
+         [](Fields& f) { f.raid = 0; f.hasArrays = true; f.groups = {{{1, 1}}}; f.encryption = 3; f.power = 254; f.adapters = {0}; }},
+        {"-CfgLdAdd -r0 [1:1] FDE -Automatic -a0", true,
+         [](Fields& f) { f.raid = 0; f.hasArrays = true; f.groups = {{{1, 1}}}; f.encryption = 1; f.power = 1; f.adapters = {0}; }},
+        {"-CfgEachDskRaid0 -Maximum -a0", true, [](Fields& f) { f.power = 2; f.adapters = {0}; }},
+        {"-CfgEachDskRaid0 -Default -a0", true, [](Fields& f) { f.power = 0; f.adapters = {0}; }},
+        {"-CfgLdAdd -r0 [1:1] -sz100GB -sz1.5TB -sz7MB -sz2.25 -sz100 -a0", true,
+         [](Fields& f) { f.raid = 0; f.hasArrays = true; f.groups = {{{1, 1}}}; f.adapters = {0};
+                         f.sizes = {100 * kGb, 3221225472ULL, 7 * 2048ULL, 2 * 2048ULL + 512ULL, 204800ULL}; }},
         // Refused: a number that does not fit its field, a missing number, a bad item.
-        {"raid level 256", {cmd(), Kw(583, "r"), Num(256), A0(), Num(0)}, false, nullptr},
-        {"strip size 65536", {cmd(), Kw(585, "strpsz"), Num(65536), A0(), Num(0)}, false, nullptr},
-        {"after ld 256", {cmd(), Kw(560, "afterLd"), Num(256), A0(), Num(0)}, false, nullptr},
-        {"raid level without number", {cmd(), Kw(583, "r"), A0(), Num(0)}, false, nullptr},
-        {"size without number", {cmd(), sz(), A0(), Num(0)}, false, nullptr},
-        {"size at the end", {cmd(), sz(), Num(5)}, false, nullptr},
-        {"size beyond 64 bits", {cmd(), sz(), dec("9000000000.5"), Kw(539, "TB"), A0(), Num(0)}, false, nullptr},
-        {"item without colon", {cmd(), list("32:1"), list("32:1,5"), A0(), Num(0)}, false, nullptr},
-        {"slot too large", {cmd(), list("32:300"), A0(), Num(0)}, false, nullptr},
-        {"hot spare slot too large", {cmd(), Kw(582, "Hsp"), list("32:1,32:300"), A0(), Num(0)}, false, nullptr},
+        {"-CfgLdAdd -r256 [1:1] -a0", false, nullptr},
+        {"-CfgLdAdd -r0 [1:1] -strpsz65536 -a0", false, nullptr},
+        {"-CfgLdAdd -r0 [1:1] -afterLd256 -a0", false, nullptr},
+        {"-CfgLdAdd -r0 [1:1] -sz9000000000.5TB -a0", false, nullptr},
+        {"-CfgLdAdd -r0 [1:300] -a0", false, nullptr},
+        {"-CfgLdAdd -r0 [1:1] -Hsp[70000:1] -a0", false, nullptr},
+        // Token orders the grammar does not produce.
+        {{nullptr, {cmd(), list("32:1"), list(""), A0(), Num(0)}}, true,
+         [](Fields& f) { f.hasArrays = true; f.groups = {{{32, 1}}, {}}; f.adapters = {0}; }},
+        {{nullptr, {cmd(), Kw(582, "Hsp"), list("5:1"), list("5:3"), Kw(549, "WB"), Kw(550, "WT"), A0(), Num(0)}}, true,
+         [](Fields& f) { f.hasArrays = true; f.groups = {{{5, 3}}}; f.hotSpares = {{5, 1}}; f.write = 1; f.adapters = {0}; }},
+        {{nullptr, {cmd(), Kw(583, "r"), A0(), Num(0)}}, false, nullptr},
+        {{nullptr, {cmd(), sz(), A0(), Num(0)}}, false, nullptr},
+        {{nullptr, {cmd(), sz(), Num(5)}}, false, nullptr},
+        {{nullptr, {cmd(), list("32:1"), list("32:1,5"), A0(), Num(0)}}, false, nullptr},
     };
-    screenOnly();
+    ScreenOnly screen;
+    int row = 0;
     for (const CfgCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        TestTokens toks(c.toks);
-        TestCfgParser parser;
+        SCOPED_TRACE(c.source.line != nullptr ? c.source.line : ("row " + std::to_string(row)).c_str());
+        ++row;
+        std::unique_ptr<TestTokens> toks(makeTokens(c.source));
+        TestCfgParser parser(toks->at(0)->getId());
         testing::internal::CaptureStdout();
-        ArrayList<ParsedObject*>* records = parser.parse(toks.get());
+        ArrayList<ParsedObject*>* records = parser.parse(toks->get());
         fflush(stdout);
         EXPECT_EQ("", testing::internal::GetCapturedStdout());
         EXPECT_EQ(c.ok, records != nullptr);

@@ -1,0 +1,15 @@
+// Address of a drive as the user gives it: enclosure device id and slot.
+#pragma once
+#include <cstdint>
+
+class EnclSlotId {
+public:
+    // Enclosure device id 0xFFFF: a drive attached without enclosure.
+    EnclSlotId(uint16_t enclId, uint8_t slot) : enclId(enclId), slot(slot) {}
+    virtual ~EnclSlotId() {}
+    uint16_t getEnclId() const { return enclId; }
+    uint8_t getSlotId() const { return slot; }
+private:
+    uint16_t enclId;
+    uint8_t slot;
+};

@@ -1,0 +1,286 @@
+// Configuration record (0x04010000) and foreign configurations (0x040601xx).
+#include "dcmd_cfg.h"
+
+#include <cstring>
+#include <string>
+
+namespace simcfg {
+namespace {
+
+void le(std::vector<uint8_t>& d, size_t off, uint64_t v, size_t width) {
+    for (size_t i = 0; i < width && off + i < d.size(); ++i) d[off + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+const sim::Json* findArray(const sim::Json& config, uint16_t ref) {
+    for (const auto& a : config.value("arrays", sim::Json::array()))
+        if (a.value("ref", -1) == ref) return &a;
+    return nullptr;
+}
+
+uint64_t userSize(uint8_t level, uint8_t n, uint64_t perDrive) {
+    switch (level) {
+    case 0: return n * perDrive;
+    case 1: return n * perDrive / 2;
+    case 5: return n > 1 ? (n - 1) * perDrive : 0;
+    case 6: return n > 2 ? (n - 2) * perDrive : 0;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+uint64_t arraySize(sim::Json& controller, const sim::Json& array) {
+    if (array.contains("sizeBlocks")) return array["sizeBlocks"].get<uint64_t>();
+    uint64_t smallest = 0;
+    for (const auto& id : array.value("drives", sim::Json::array())) {
+        sim::Json* d = sim::findDrive(controller, id.get<uint16_t>());
+        if (!d) continue;
+        uint64_t s = d->value("coercedBlocks", uint64_t(0));
+        if (smallest == 0 || s < smallest) smallest = s;
+    }
+    return smallest;
+}
+
+std::vector<Vd> virtualDrives(sim::Json& controller, const sim::Json& config) {
+    std::vector<Vd> out;
+    for (const auto& v : config.value("virtualDrives", sim::Json::array())) {
+        Vd vd;
+        vd.json = &v;
+        vd.targetId = v.value("targetId", 0);
+        vd.sequence = v.value("sequence", 1);
+        vd.level = v.value("raidLevel", 0);
+        vd.drivesPerSpan = 0;
+        vd.size = 0;
+        for (const auto& r : v.value("arrays", sim::Json::array())) {
+            uint16_t ref = r.get<uint16_t>();
+            const sim::Json* a = findArray(config, ref);
+            uint64_t asize = a ? arraySize(controller, *a) : 0;
+            uint8_t n = a ? static_cast<uint8_t>(a->value("drives", sim::Json::array()).size()) : 0;
+            if (vd.drivesPerSpan == 0) vd.drivesPerSpan = n;
+            // Default start: after the spans of earlier virtual drives on this array.
+            uint64_t start = 0;
+            for (const Vd& before : out)
+                for (const Span& s : before.spans)
+                    if (s.arrayRef == ref && s.start + s.blocks > start) start = s.start + s.blocks;
+            if (v.contains("start")) start = v["start"].get<uint64_t>();
+            uint64_t blocks = v.contains("blocksPerDrive") ? v["blocksPerDrive"].get<uint64_t>()
+                                                           : (asize > start ? asize - start : 0);
+            vd.spans.push_back(Span{ref, start, blocks});
+            vd.size += userSize(vd.level, n, blocks);
+        }
+        out.push_back(vd);
+    }
+    return out;
+}
+
+bool isConfigured(const sim::Json& config, uint16_t deviceId) {
+    for (const auto& a : config.value("arrays", sim::Json::array()))
+        for (const auto& id : a.value("drives", sim::Json::array()))
+            if (id.get<uint16_t>() == deviceId) return true;
+    for (const auto& s : config.value("spares", sim::Json::array()))
+        if (s.value("deviceId", -1) == deviceId) return true;
+    return false;
+}
+
+// LD properties and parameters into a byte vector at `at`.
+static void ldHead(std::vector<uint8_t>& d, size_t at, const Vd& vd) {
+    const sim::Json& v = *vd.json;
+    le(d, at + 0, vd.targetId, 1);
+    le(d, at + 2, vd.sequence, 2);
+    std::string name = v.value("name", "");
+    for (size_t i = 0; i < 15 && i < name.size(); ++i) le(d, at + 4 + i, static_cast<uint8_t>(name[i]), 1);
+    le(d, at + 20, v.value("defaultCache", 0x0D), 1);
+    le(d, at + 21, v.value("access", 0), 1);
+    le(d, at + 22, v.value("diskCache", 0), 1);
+    le(d, at + 23, v.value("currentCache", v.value("defaultCache", 0x0D)), 1);
+    le(d, at + 26, v.value("powerPolicy", 0), 1);
+    le(d, at + 27, v.value("powerPolicy", 0), 1);
+    size_t p = at + 32;
+    le(d, p + 0, vd.level, 1);
+    le(d, p + 1, (vd.level == 5 || vd.level == 6) ? 3 : 0, 1);
+    le(d, p + 2, vd.spans.size() > 1 ? 3 : 0, 1);
+    le(d, p + 3, v.value("stripCode", 7), 1);
+    le(d, p + 4, vd.drivesPerSpan, 1);
+    le(d, p + 5, vd.spans.size(), 1);
+    le(d, p + 6, v.value("state", 3), 1);
+    le(d, p + 8, v.value("consistent", true) ? 1 : 0, 1);
+    le(d, p + 15, v.value("lumidex", false) ? 1 : 0, 1);
+    le(d, p + 19, v.value("access", 0), 1);
+}
+
+void putLdHead(sim::Request& rq, size_t at, const Vd& vd) {
+    std::vector<uint8_t> d(64, 0);
+    ldHead(d, 0, vd);
+    rq.putBytes(at, d.data(), d.size());
+}
+
+std::vector<uint8_t> configRecord(sim::Json& controller, const sim::Json& config) {
+    const sim::Json arrays = config.value("arrays", sim::Json::array());
+    const sim::Json spares = config.value("spares", sim::Json::array());
+    std::vector<Vd> vds = virtualDrives(controller, config);
+    size_t size = 32 + 288 * arrays.size() + 256 * vds.size() + 40 * spares.size();
+    std::vector<uint8_t> d(size, 0);
+    le(d, 0, size, 4);
+    le(d, 4, arrays.size(), 2);
+    le(d, 6, 288, 2);
+    le(d, 8, vds.size(), 2);
+    le(d, 10, 256, 2);
+    le(d, 12, spares.size(), 2);
+    le(d, 14, 40, 2);
+    size_t at = 32;
+    for (const auto& a : arrays) {
+        const sim::Json members = a.value("drives", sim::Json::array());
+        le(d, at, arraySize(controller, a), 8);
+        le(d, at + 8, members.size() > 32 ? 32 : members.size(), 1);
+        le(d, at + 10, a.value("ref", 0), 2);
+        for (size_t i = 0; i < members.size() && i < 32; ++i) {
+            uint16_t id = members[i].get<uint16_t>();
+            sim::Json* drv = sim::findDrive(controller, id);
+            size_t e = at + 32 + 8 * i;
+            le(d, e, id, 2);
+            le(d, e + 2, drv ? drv->value("sequence", 1) : 0, 2);
+            le(d, e + 4, drv ? drv->value("state", 24) : 24, 2);
+        }
+        at += 288;
+    }
+    for (const Vd& vd : vds) {
+        ldHead(d, at, vd);
+        for (size_t j = 0; j < vd.spans.size() && j < 8; ++j) {
+            size_t s = at + 64 + 24 * j;
+            le(d, s, vd.spans[j].start, 8);
+            le(d, s + 8, vd.spans[j].blocks, 8);
+            le(d, s + 16, vd.spans[j].arrayRef, 2);
+        }
+        at += 256;
+    }
+    for (const auto& s : spares) {
+        uint16_t id = s.value("deviceId", 0xFFFF);
+        sim::Json* drv = sim::findDrive(controller, id);
+        const sim::Json to = s.value("dedicatedTo", sim::Json::array());
+        le(d, at, id, 2);
+        le(d, at + 2, drv ? drv->value("sequence", 1) : 0, 2);
+        uint8_t flags = (to.empty() ? 0 : 1) | (s.value("revertible", false) ? 2 : 0) |
+                        (s.value("affinity", false) ? 4 : 0);
+        le(d, at + 4, flags, 1);
+        le(d, at + 7, to.size() > 16 ? 16 : to.size(), 1);
+        for (size_t k = 0; k < to.size() && k < 16; ++k) le(d, at + 8 + 2 * k, to[k].get<uint16_t>(), 2);
+        at += 40;
+    }
+    return d;
+}
+
+}  // namespace simcfg
+
+namespace {
+
+// A record answer: as much as the caller's buffer holds (two-call reads).
+int answerRecord(sim::Request& rq, const std::vector<uint8_t>& rec) {
+    size_t n = rec.size() < rq.length() ? rec.size() : rq.length();
+    rq.putBytes(0, rec.data(), n);
+    return sim::kStOk;
+}
+
+int getConfig(sim::Request& rq) {
+    sim::Json& c = rq.controller();
+    const sim::Json config = c.value("config", sim::Json::object());
+    return answerRecord(rq, simcfg::configRecord(c, config));
+}
+
+sim::Json& foreignList(sim::Request& rq) {
+    sim::Json& c = rq.controller();
+    if (!c.contains("foreignConfigs") || !c["foreignConfigs"].is_array())
+        c["foreignConfigs"] = sim::Json::array();
+    return c["foreignConfigs"];
+}
+
+int scanForeign(sim::Request& rq) {
+    rq.put32(0, static_cast<uint32_t>(foreignList(rq).size()));
+    return sim::kStOk;
+}
+
+// Index 255: every foreign configuration merged into one.
+sim::Json foreignConfig(sim::Request& rq, uint8_t index, bool& found) {
+    sim::Json& list = foreignList(rq);
+    found = true;
+    if (index != 255) {
+        if (index >= list.size()) { found = false; return sim::Json::object(); }
+        return list[index].value("config", sim::Json::object());
+    }
+    sim::Json all = {{"arrays", sim::Json::array()}, {"virtualDrives", sim::Json::array()},
+                     {"spares", sim::Json::array()}};
+    for (const auto& f : list) {
+        const sim::Json cfg = f.value("config", sim::Json::object());
+        for (const char* k : {"arrays", "virtualDrives", "spares"})
+            for (const auto& e : cfg.value(k, sim::Json::array())) all[k].push_back(e);
+    }
+    return all;
+}
+
+int readForeign(sim::Request& rq) {
+    bool found = false;
+    sim::Json cfg = foreignConfig(rq, rq.mboxByte(0), found);
+    if (!found) return sim::kStInvalidParameter;
+    return answerRecord(rq, simcfg::configRecord(rq.controller(), cfg));
+}
+
+// The foreign drives take the foreign configuration's states and join the configuration.
+void importOne(sim::Request& rq, const sim::Json& f) {
+    sim::Json& c = rq.controller();
+    if (!c.contains("config") || !c["config"].is_object()) c["config"] = sim::Json::object();
+    sim::Json& cfg = c["config"];
+    const sim::Json fc = f.value("config", sim::Json::object());
+    for (const char* k : {"arrays", "virtualDrives", "spares"}) {
+        if (!cfg.contains(k)) cfg[k] = sim::Json::array();
+        for (const auto& e : fc.value(k, sim::Json::array())) cfg[k].push_back(e);
+    }
+    for (const auto& a : fc.value("arrays", sim::Json::array()))
+        for (const auto& id : a.value("drives", sim::Json::array()))
+            if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) { (*d)["state"] = 24; (*d)["foreign"] = false; }
+    for (const auto& s : fc.value("spares", sim::Json::array()))
+        if (sim::Json* d = sim::findDrive(c, s.value("deviceId", 0xFFFF))) { (*d)["state"] = 2; (*d)["foreign"] = false; }
+}
+
+void forgetDrives(sim::Request& rq, const sim::Json& f) {
+    sim::Json& c = rq.controller();
+    const sim::Json fc = f.value("config", sim::Json::object());
+    for (const auto& a : fc.value("arrays", sim::Json::array()))
+        for (const auto& id : a.value("drives", sim::Json::array()))
+            if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) (*d)["foreign"] = false;
+    for (const auto& s : fc.value("spares", sim::Json::array()))
+        if (sim::Json* d = sim::findDrive(c, s.value("deviceId", 0xFFFF))) (*d)["foreign"] = false;
+}
+
+int importForeign(sim::Request& rq) {
+    sim::Json& list = foreignList(rq);
+    uint8_t index = rq.mboxByte(0);
+    if (index == 255) {
+        if (list.empty()) return sim::kStInvalidParameter;
+        for (const auto& f : list) importOne(rq, f);
+        list = sim::Json::array();
+    } else {
+        if (index >= list.size()) return sim::kStInvalidParameter;
+        importOne(rq, list[index]);
+        list.erase(list.begin() + index);
+    }
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+int clearForeign(sim::Request& rq) {
+    sim::Json& list = foreignList(rq);
+    uint8_t index = rq.mboxByte(0);
+    if (index >= list.size()) return sim::kStInvalidParameter;
+    forgetDrives(rq, list[index]);
+    list.erase(list.begin() + index);
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+}  // namespace
+
+SIM_DCMD(0x04010000, getConfig);
+SIM_DCMD(0x04060100, scanForeign);
+SIM_DCMD(0x04060200, readForeign);
+SIM_DCMD(0x04060300, readForeign);
+SIM_DCMD(0x04060400, importForeign);
+SIM_DCMD(0x04060500, clearForeign);

@@ -1,0 +1,54 @@
+// Configuration of the simulated controller as firmware records.
+//
+// State keys read (controller["config"] or a foreign configuration's "config"):
+//   "arrays": [ { "ref", "drives": [deviceId...], "sizeBlocks" (per drive; default:
+//                 smallest coerced size of the members) } ]
+//   "virtualDrives": [ { "targetId", "sequence", "name", "raidLevel" (0, 1, 5, 6),
+//                 "arrays": [ref...] (one span per array), "start" (first block of each
+//                 span; default: after the virtual drives before it on that array),
+//                 "blocksPerDrive" (default: the rest of the array), "state" (3 optimal),
+//                 "stripCode" (7), "defaultCache", "currentCache", "access",
+//                 "diskCache", "consistent", "powerPolicy", "lumidex" } ]
+//   "spares": [ { "deviceId", "dedicatedTo": [ref...], "revertible", "affinity" } ]
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "SimCore.h"
+
+namespace simcfg {
+
+// One span of a virtual drive, per drive of its array.
+struct Span {
+    uint16_t arrayRef;
+    uint64_t start;
+    uint64_t blocks;
+};
+
+struct Vd {
+    const sim::Json* json;
+    uint8_t targetId;
+    uint16_t sequence;
+    uint8_t level;
+    uint8_t drivesPerSpan;
+    std::vector<Span> spans;
+    uint64_t size;          // user blocks
+};
+
+// Virtual drives of a configuration with their spans and sizes, in configuration order.
+std::vector<Vd> virtualDrives(sim::Json& controller, const sim::Json& config);
+
+// Per-drive size of an array.
+uint64_t arraySize(sim::Json& controller, const sim::Json& array);
+
+// Writes the whole configuration record into `out` (bytes past its end are not written).
+std::vector<uint8_t> configRecord(sim::Json& controller, const sim::Json& config);
+
+// Writes the 32-byte properties and 32-byte parameters of a virtual drive at `at`.
+void putLdHead(sim::Request& rq, size_t at, const Vd& vd);
+
+// Configured device ids of a configuration (array members and spares).
+bool isConfigured(const sim::Json& config, uint16_t deviceId);
+
+}  // namespace simcfg
