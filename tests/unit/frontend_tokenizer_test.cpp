@@ -127,6 +127,8 @@ TEST(FrontendTokenizer, RefusedTextsNameTheWord)
         {"-Foo ", refusal("-Foo")},
         {"-a0 ", refusal("-a0")},
         {" ", refusal("")},
+        {"\n", refusal("")},
+        {"-AdpAllInfo -a0\n-PDList -a0 ", refusal("-PDList")},  // a line break starts over
         {"-Silent -AdpAllInfo -a0 ", refusal("-Silent")},
         {"-AdpAllInfo -a0 -PDList ", refusal("-PDList")},
         {"-AdpAllInfo 5 -a0 ", refusal("5")},
