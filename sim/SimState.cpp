@@ -168,7 +168,7 @@ Json makeController(const SystemSpec& spec, int c) {
     int slots = perEncl <= 8 ? 8 : perEncl <= 12 ? 12 : perEncl <= 24 ? 24 : perEncl;
 
     for (int e = 0; e < enclosures; ++e) {
-        char addr[8];
+        char addr[16];
         snprintf(addr, sizeof addr, "%02X", 0x3F + e);
         ctrl["enclosures"].push_back(Json{
             {"deviceId", 252 - e},

@@ -1,43 +1,117 @@
-// Controller information record (0x01010000, 2,048 bytes), also the answer
-// of the library's controller-information request.
+// Controller information record (0x01010000, 2,048 bytes), also the answer of the
+// library's controller-information request. Written by the record's offsets from the
+// controller's "info", "pci", "properties" and "security" objects.
 #include "SimCore.h"
+
+namespace simctrl {
+void encodeProperties(const sim::Json& props, uint8_t* out);
+}
 
 namespace {
 
-void putComponent(sim::Request& rq, unsigned index, const char* name, const sim::Json& info, const char* key) {
-    size_t at = 184 + 72 * index;
+constexpr size_t kComponents = 184;
+constexpr size_t kComponentSize = 72;
+constexpr size_t kPropertiesCopy = 1536;
+constexpr size_t kLimits = 1888;
+
+void putComponent(sim::Request& rq, unsigned index, const char* name, const std::string& version) {
+    size_t at = kComponents + kComponentSize * index;
     rq.putText(at, 8, name);
-    rq.putText(at + 8, 32, info.value(key, ""));
+    rq.putText(at + 8, 32, version);
 }
+
+uint8_t flag(const sim::Json& o, const char* key, bool def, unsigned bit) {
+    return o.value(key, def) ? static_cast<uint8_t>(1u << bit) : 0;
+}
+
+// A drive-limit word: minimum drives in bits 0-3, maximum in bits 4-15.
+uint16_t limit(unsigned min, unsigned max) { return static_cast<uint16_t>((min & 0x0F) | (max << 4)); }
 
 int getCtrlInfo(sim::Request& rq) {
     const sim::Json& c = rq.controller();
     const sim::Json pci = c.value("pci", sim::Json::object());
     const sim::Json info = c.value("info", sim::Json::object());
+    const sim::Json sec = c.value("security", sim::Json::object());
+
     rq.put16(0, pci.value("vendorId", 0));
     rq.put16(2, pci.value("deviceId", 0));
     rq.put16(4, pci.value("subVendorId", 0));
     rq.put16(6, pci.value("subDeviceId", 0));
+    rq.put8(32, 0x02);                                   // PCI Express host interface
+    rq.put8(104, 0x0E | 0x10);                           // SAS 3G/6G, SATA 1.5G/3G devices
+    rq.put8(111, info.value("backEndPorts", 8));
 
-    rq.put32(180, 3);
-    putComponent(rq, 0, "APP", info, "firmwareVersion");
-    putComponent(rq, 1, "BIOS", info, "biosVersion");
-    putComponent(rq, 2, "BTBL", info, "bootBlockVersion");
+    unsigned n = 0;
+    putComponent(rq, n++, "APP", info.value("firmwareVersion", ""));
+    if (info.contains("biosVersion")) putComponent(rq, n++, "BIOS", info.value("biosVersion", ""));
+    if (info.contains("bootBlockVersion")) putComponent(rq, n++, "BTBL", info.value("bootBlockVersion", ""));
+    rq.put32(180, n);
 
     rq.put8(1341, info.value("maxSpans", 8));
     rq.put8(1343, info.value("maxLds", 64));
     rq.putText(1344, 80, info.value("productName", ""));
+
+    bool battery = c.contains("battery") && c["battery"].is_object() && c["battery"].value("present", false);
+    rq.put8(1456, static_cast<uint8_t>((battery ? 0x01 : 0) | flag(info, "alarmPresent", true, 1) |
+                                       flag(info, "nvramPresent", true, 2) | flag(info, "memoryPresent", true, 4) |
+                                       flag(info, "flashPresent", true, 5)));
+    rq.put8(1457, static_cast<uint8_t>(flag(info, "rocTemperatureSensor", true, 2) |
+                                       flag(info, "controllerTemperatureSensor", false, 3)));
+    rq.put16(1488, info.value("memoryMB", 0));
 
     uint8_t levels = 0;
     for (const auto& l : info.value("raidLevels", sim::Json::array())) {
         int level = l.get<int>();
         levels |= level == 0 ? 0x01 : level == 1 ? 0x02 : level == 5 ? 0x04 : level == 6 ? 0x10 : 0;
     }
+    bool spanning = info.value("spanning", false);
+    if (spanning) levels |= static_cast<uint8_t>(((levels & 0x02) ? 0x20 : 0) | ((levels & 0x04) ? 0x40 : 0) |
+                                                 ((levels & 0x10) ? 0x80 : 0));
     rq.put8(1500, levels);
-    rq.put8(1505, info.value("spanning", false) ? 0x01 : 0x00);
+    rq.put8(1505, static_cast<uint8_t>((spanning ? 0x01 : 0) | flag(info, "revertibleHotSpares", true, 2)));
+    rq.put8(1506, static_cast<uint8_t>(flag(info, "foreignImportAll", true, 4) |
+                                       flag(info, "sasConnectorInfo", false, 5)));
+    rq.put8(1507, static_cast<uint8_t>(flag(info, "driveSecurity", true, 2) | flag(info, "morePhys", false, 3)));
+    rq.put8(1508, flag(info, "diskCachePolicy", true, 4));
+    rq.put8(1509, static_cast<uint8_t>(flag(info, "badBlockTable", true, 1) | flag(info, "powerSaving", true, 4)));
     rq.put8(1512, info.value("minStripCode", 3));
     rq.put8(1513, info.value("maxStripCode", 11));
+    rq.put8(1517, static_cast<uint8_t>(flag(info, "spinDown", true, 0) | flag(info, "spinUpBeforeConfig", false, 1) |
+                                       flag(info, "pdTemperature", true, 3)));
+    rq.put8(1520, static_cast<uint8_t>(flag(info, "hddSasSataMix", false, 3) |
+                                       flag(info, "ssdSasSataMix", false, 5) | flag(info, "ssdHddMix", false, 6)));
+    rq.put16(1524, info.value("eccBucketCount", 255));
+    rq.put8(1528, static_cast<uint8_t>(flag(sec, "keyAssigned", false, 1) | flag(sec, "keyFailed", false, 2) |
+                                       flag(sec, "rebootRequired", false, 6)));
+    // Compatibility levels: 0 means this firmware fits every tool.
+    rq.put16(1532, info.value("forwardCompatibility", 0));
+    rq.put16(1534, info.value("backwardCompatibility", 0));
+
+    uint8_t props[64];
+    simctrl::encodeProperties(c.value("properties", sim::Json::object()), props);
+    rq.putBytes(kPropertiesCopy, props, sizeof props);
+
     rq.putText(1600, 96, info.value("packageVersion", ""));
+
+    unsigned maxSpans = info.value("maxSpans", 8);
+    rq.put16(kLimits + 0, limit(1, 32));
+    rq.put16(kLimits + 2, limit(2, 32));
+    rq.put16(kLimits + 4, limit(3, 32));
+    rq.put16(kLimits + 8, limit(3, 32));
+    rq.put16(kLimits + 10, limit(4, 32 * maxSpans));
+    rq.put16(kLimits + 12, limit(6, 32 * maxSpans));
+    rq.put16(kLimits + 14, limit(6, 32 * maxSpans));
+    rq.put16(kLimits + 16, limit(2, 32));
+    rq.put16(kLimits + 18, limit(4, 32 * maxSpans));
+    rq.put8(1928, info.value("maxLdsPerArray", 16));
+    rq.put16(1936, info.value("maxLumidexGB", 512));
+    rq.put16(1938, info.value("lumidexGB", 0));
+    rq.put8(1956, static_cast<uint8_t>(flag(info, "protectionInformation", false, 0) |
+                                       flag(info, "suspendResume", true, 7)));
+    rq.put8(1957, static_cast<uint8_t>(flag(info, "emergencySpareInfo", true, 0) |
+                                       flag(info, "realTimeScheduling", true, 7)));
+    rq.put8(1993, info.value("rocTemperatureC", 58));
+    rq.put8(1994, info.value("controllerTemperatureC", 41));
     return sim::kStOk;
 }
 

@@ -1,0 +1,61 @@
+#if __has_include("CommandProcessor.h") && !__has_include("DispatchDeps.h")
+#include "ObjNumberCp.h"
+#include "CpController.h"
+#include "ObjNumber.h"
+#include "RaidManager.h"
+#include <new>
+
+CommandProcessor* ObjNumberCp::create(unsigned short oemId) {
+    static ArrayList<unsigned short>* oemIds = nullptr;
+    if (!oemIds) {
+        oemIds = new (std::nothrow) ArrayList<unsigned short>(2);
+        if (!oemIds) return nullptr;
+        oemIds->add(0);
+    }
+    for (unsigned char i = 0; i < oemIds->count(); ++i)
+        if (oemIds->get(i) == oemId) return new (std::nothrow) ObjNumberCp();
+    return nullptr;
+}
+
+ArrayList<unsigned short>* ObjNumberCp::commandCodes() {
+    ArrayList<unsigned short>* codes = new (std::nothrow) ArrayList<unsigned short>(4);
+    if (codes) {
+        codes->add(TOKEN_LDGETNUM);
+        codes->add(TOKEN_PDGETNUM);
+    }
+    return codes;
+}
+
+int ObjNumberCp::process(CpController* cp, ParsedObject* record) {
+    Controller* controller = cp->getController();
+    int adapter = (int)controller->getControllerId()->getAdapterNumber();
+    unsigned short token = record->getCommandToken();
+    RaidManager* rm = RaidManager::getInstance(controller);
+    if (!rm) {
+        printMessage(0x30021, adapter);
+        return -1;
+    }
+    if (token == TOKEN_LDGETNUM) {
+        uint8_t count = 0;
+        if (rm->getVdCount(&count) != 0) {
+            printMessage(0x32001, adapter);
+            return -1;
+        }
+        printMessage(0x32003, adapter, (int)count);
+        return count;
+    }
+    if (token == TOKEN_PDGETNUM) {
+        uint16_t count = 0;
+        if (rm->getPdCount(&count) != 0) {
+            printMessage(0x33001, adapter);
+            return -1;
+        }
+        printMessage(0x33003, adapter, (int)count);
+        return count;
+    }
+    printMessage(1, "ObjNumberCp called incorrectly...");
+    return 0;
+}
+
+static CpRegistration<ObjNumberCp> objNumberCpRegistration;
+#endif

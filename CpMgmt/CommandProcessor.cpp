@@ -1,0 +1,65 @@
+#include "CommandProcessor.h"
+
+#include "CpController.h"
+
+namespace {
+const unsigned short kLookupOemId = 0;
+const unsigned short kOnlyEnclosure = 0xCCCC;
+}  // namespace
+
+bool CommandProcessor::isComplete() { return true; }
+
+CommandProcessor::~CommandProcessor() {}
+
+int CommandProcessor::resolveEnclosureId(CpController* cp, unsigned short* enclosureId) {
+    Controller* ctrl = cp->getController();
+    int adapter = ctrl ? ctrl->getControllerId()->getAdapterNumber() : 255;
+    RaidManager* rm = ctrl ? RaidManager::getInstance(ctrl) : nullptr;
+    if (!rm) {
+        printMessage(0x30021, adapter);
+        return -1;
+    }
+    if (*enclosureId != kOnlyEnclosure) return 0;
+    unsigned short e = 0;
+    int s = rm->getEnclosureId(&e);
+    if (s == 0) *enclosureId = e;
+    else if (s == 1) printMessage(0x33008);
+    else if (s == 2) printMessage(0x33009);
+    return s;
+}
+
+CpFactoryTable::CpFactoryTable() {
+    for (unsigned i = 0; i < kSlots; ++i) entries_[i].count = 0;
+}
+
+CpFactoryTable* CpFactoryTable::getInstance() {
+    static CpFactoryTable table;
+    return &table;
+}
+
+void CpFactoryTable::registerCreator(unsigned short id, const CpCreator& creator) {
+    if (id >= kSlots) return;
+    Entry& e = entries_[id];
+    if (e.count >= kCreatorsPerSlot) {
+        char line[64];
+        snprintf(line, sizeof line, "Count %d exceeded for token id %d\n", e.count, id);
+        printMessage(1, line);
+        return;
+    }
+    e.creators[e.count++] = creator;
+}
+
+unsigned char CpFactoryTable::creatorCount(unsigned short id) const {
+    return id < kSlots ? entries_[id].count : 0;
+}
+
+CommandProcessor* CpFactoryTable::findProcessor(CpController*, ParsedObject* record) {
+    unsigned short id = record->getCommandToken();
+    if (id >= kSlots) return nullptr;
+    const Entry& e = entries_[id];
+    for (unsigned char i = 0; i < e.count; ++i) {
+        CpCreator creator = e.creators[i];
+        if (CommandProcessor* p = creator(kLookupOemId)) return p;
+    }
+    return nullptr;
+}

@@ -1,0 +1,62 @@
+// Base of every command processor, and the table that maps command token ids
+// to processor creators.
+#pragma once
+#include "DispatchDeps.h"
+
+class CpController;
+
+class CommandProcessor {
+public:
+    virtual int process(CpController* cp, ParsedObject* record) = 0;
+    virtual bool isComplete();
+    virtual ~CommandProcessor();
+
+    // Resolves 0xCCCC (the only enclosure) to the controller's enclosure id.
+    int resolveEnclosureId(CpController* cp, unsigned short* enclosureId);
+};
+
+// Creator of one processor class: OEM id in, new processor or none out.
+typedef CBFunctor1wRet<unsigned short, CommandProcessor*> CpCreator;
+
+class CpFactoryTable {
+public:
+    static constexpr unsigned kSlots = 255;
+    static constexpr unsigned kCreatorsPerSlot = 4;
+
+    static CpFactoryTable* getInstance();
+
+    // Ids of 255 and above are ignored; a fifth creator for one id is refused
+    // with the count-exceeded line.
+    void registerCreator(unsigned short id, const CpCreator& creator);
+
+    // First processor that a creator of the record's id answers for OEM id 0.
+    CommandProcessor* findProcessor(CpController* cp, ParsedObject* record);
+
+    // Number of creators held for `id` (0 for ids of 255 and above).
+    unsigned char creatorCount(unsigned short id) const;
+
+private:
+    CpFactoryTable();
+    struct Entry {
+        unsigned char count;
+        CpCreator creators[kCreatorsPerSlot];
+    };
+    Entry entries_[kSlots];
+};
+
+// One static object per processor class X registers X::create under every id
+// of X::commandCodes().
+template <class X>
+class CpRegistration {
+public:
+    CpRegistration() {
+        CpCreator creator = bindFunction<unsigned short, CommandProcessor*>(&X::create);
+        CpFactoryTable* table = CpFactoryTable::getInstance();
+        if (!table) return;
+        ArrayList<unsigned short>* codes = X::commandCodes();
+        if (!codes) return;
+        for (unsigned char i = 0; i < codes->count(); ++i) table->registerCreator(codes->get(i), creator);
+        delete codes;
+    }
+    virtual ~CpRegistration() {}
+};

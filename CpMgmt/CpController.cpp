@@ -1,0 +1,81 @@
+#include "CpController.h"
+
+#include "CommandProcessor.h"
+#include "FwErrorTables.h"
+
+CpController::CpController(Controller* controller, ParsedObject* record)
+    : controller_(controller), record_(record), processor_(nullptr) {}
+
+CpController::~CpController() {
+    delete processor_;
+    delete record_;
+}
+
+unsigned short CpController::getType() { return 0; }
+
+Controller* CpController::getController() { return controller_; }
+
+bool CpController::isComplete() { return processor_ ? processor_->isComplete() : true; }
+
+// Refresh the controller's model and make sure firmware and tool fit together.
+// False when the command must end with `status`.
+bool CpController::checkController(int& status) {
+    int a = record_->getAdapter();
+    RaidManager* rm = RaidManager::getInstance(controller_);
+    if (!rm) {
+        printMessage(0x30021, a);
+        status = -1;
+        return false;
+    }
+    status = rm->refresh();
+    if (status != 0) return false;
+    Adapter* adapter = nullptr;
+    status = rm->getAdapter(&adapter);
+    if (status != 0 || !adapter) {
+        printMessage(0x30023, a);
+        if (status == 0) status = -1;
+        return false;
+    }
+    unsigned int oemId = 0;
+    status = adapter->getOemId(&oemId);
+    useDriveWording = (status == 0 && oemId == 2) ? 1 : 0;
+
+    unsigned char updateNeeded = 0;
+    unsigned short fwLevel = 0, appLevel = 0;
+    status = adapter->checkForwardCompatibility(&updateNeeded, &fwLevel, &appLevel);
+    if (status != 0) return false;
+    if (updateNeeded == 1) {
+        printMessage(0x36019, a, fwLevel, appLevel);
+        status = -1;
+        return false;
+    }
+    updateNeeded = 0;
+    status = adapter->checkBackwardCompatibility(&updateNeeded, &fwLevel, &appLevel);
+    if (updateNeeded == 1) {
+        printMessage(0x36018, a, fwLevel, appLevel);
+        status = -1;
+        return false;
+    }
+    return true;  // the backward check's own status does not stop the command
+}
+
+int CpController::execute() {
+    if (!record_) return -1;
+    int status = -1;
+    if (controller_) {
+        unsigned short c = record_->getCommandToken();
+        if (c != kCmdAdpFwFlash && c != kCmdAdpNvram) {
+            if (!checkController(status)) return status;
+        }
+    }
+    if (!processor_) {
+        CpFactoryTable* table = CpFactoryTable::getInstance();
+        if (!table) return status;
+        processor_ = table->findProcessor(this, record_);
+        if (!processor_) {
+            printMessage(1, "Un-supported command\n");
+            return -1;  // a command nobody carries out has failed
+        }
+    }
+    return processor_->process(this, record_);
+}

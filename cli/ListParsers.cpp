@@ -1,0 +1,187 @@
+#include "ListParsers.h"
+
+#include "ParserFactory.h"
+#include "ParserUtil.h"
+
+int sharedPdListCount = 0;
+
+void acquireSharedPdList() { ++sharedPdListCount; }
+
+void releaseSharedPdList(ArrayList<EnclSlotId*>* list) {
+    --sharedPdListCount;
+    if (sharedPdListCount == 0 && list != nullptr) {
+        for (unsigned int k = 0; k < list->count(); ++k) {
+            delete list->get(static_cast<unsigned char>(k));
+        }
+        delete list;
+    }
+}
+
+SharedPdListParsedObject::SharedPdListParsedObject(unsigned short commandToken,
+                                                   ArrayList<EnclSlotId*>* drives,
+                                                   unsigned char adapter)
+    : ParsedObject(commandToken, adapter), pdList(drives) {
+    acquireSharedPdList();
+}
+
+SharedPdListParsedObject::~SharedPdListParsedObject() { releaseSharedPdList(pdList); }
+
+PdInfoParsedObject::PdInfoParsedObject(unsigned short commandToken,
+                                       ArrayList<EnclSlotId*>* drives, unsigned char adapter)
+    : SharedPdListParsedObject(commandToken, drives, adapter) {}
+
+PdInfoParsedObject::~PdInfoParsedObject() {}
+
+ParsedObject* PdInfoParsedObject::clone() {
+    return new PdInfoParsedObject(getCommandToken(), getPdList(), getAdapter());
+}
+
+LdObjectsParser::LdObjectsParser(unsigned short commandToken) : Parser(commandToken), lds(4) {
+    addHandler(TOKEN_LOGICAL_DRIVE, bind(this, &LdObjectsParser::ldHandler));
+    addHandler(TOKEN_ALL_LOGICAL_DRIVE, bind(this, &LdObjectsParser::allLdsHandler));
+}
+
+LdObjectsParser::~LdObjectsParser() {}
+
+int LdObjectsParser::ldHandler(ArrayList<Token*>* tokens, unsigned char position) {
+    Token* token = ParserUtil::tokenAt(tokens, position);
+    if (token == nullptr || token->getId() != TOKEN_LOGICAL_DRIVE) {
+        return -1;
+    }
+    token->setUsed(true);
+    for (unsigned int k = position + 1u; k < tokens->count(); ++k) {
+        Token* number = tokens->get(static_cast<unsigned char>(k));
+        int value = 0;
+        if (!ParserUtil::numberValue(number, &value)) {
+            break;
+        }
+        if (value < 0 || value > 0xFF) {
+            return -1;
+        }
+        if (lds.add(static_cast<unsigned char>(value)) != 0) {
+            return -1;
+        }
+        number->setUsed(true);
+    }
+    return 0;
+}
+
+int LdObjectsParser::allLdsHandler(ArrayList<Token*>* tokens, unsigned char position) {
+    Token* token = ParserUtil::tokenAt(tokens, position);
+    if (token == nullptr || token->getId() != TOKEN_ALL_LOGICAL_DRIVE) {
+        return -1;
+    }
+    if (lds.add(kAllLds) != 0) {
+        return -1;
+    }
+    token->setUsed(true);
+    return 0;
+}
+
+namespace {
+ParserFactoryRegistration<PdInfoParser> pdInfoRegistration;
+}
+
+Parser* PdInfoParser::create(unsigned short commandToken) { return new PdInfoParser(commandToken); }
+
+ArrayList<unsigned short>* PdInfoParser::commandIds() {
+    ArrayList<unsigned short>* ids = new ArrayList<unsigned short>(1);
+    if (ids != nullptr) {
+        ids->add(TOKEN_PDINFO);
+    }
+    return ids;
+}
+
+PdInfoParser::PdInfoParser(unsigned short commandToken) : Parser(commandToken), drives(nullptr) {
+    addKeyword("PDINFO", TOKEN_PDINFO);
+    addKeyword("aAll", TOKEN_ALL_ADAPTER);
+    addKeyword("a", TOKEN_ADAPTER);
+    addKeyword("PhysDrv", TOKEN_PHYSDRV);
+    addHandler(TOKEN_PDINFO, bind(this, &PdInfoParser::commandHandler));
+    addHandler(TOKEN_CHANNEL_TARGET_LIST, bind(this, &PdInfoParser::driveListHandler));
+    addHandler(TOKEN_PHYSDRV, bind(this, &PdInfoParser::physDrvHandler));
+}
+
+PdInfoParser::~PdInfoParser() {
+    if (drives != nullptr) {
+        for (unsigned int k = 0; k < drives->count(); ++k) {
+            delete drives->get(static_cast<unsigned char>(k));
+        }
+        delete drives;
+    }
+}
+
+int PdInfoParser::commandHandler(ArrayList<Token*>* tokens, unsigned char position) {
+    Token* token = ParserUtil::tokenAt(tokens, position);
+    if (token == nullptr || token->getId() != TOKEN_PDINFO) {
+        return -1;
+    }
+    token->setUsed(true);
+    return 0;
+}
+
+int PdInfoParser::physDrvHandler(ArrayList<Token*>* tokens, unsigned char position) {
+    Token* token = ParserUtil::tokenAt(tokens, position);
+    if (token == nullptr || token->getId() != TOKEN_PHYSDRV) {
+        return -1;
+    }
+    token->setUsed(true);
+    return 0;
+}
+
+int PdInfoParser::driveListHandler(ArrayList<Token*>* tokens, unsigned char position) {
+    Token* token = ParserUtil::tokenAt(tokens, position);
+    if (token == nullptr) {
+        return -1;
+    }
+    const string* text = ParserUtil::textValue(token);
+    ArrayList<EnclSlotId*>* list =
+        ParserUtil::parseEnclSlotList(text == nullptr ? nullptr : text->c_str());
+    if (drives != nullptr) {
+        for (unsigned int k = 0; k < drives->count(); ++k) {
+            delete drives->get(static_cast<unsigned char>(k));
+        }
+        delete drives;
+    }
+    // A rejected list leaves none; parse then fails.
+    drives = list;
+    token->setUsed(true);
+    return 0;
+}
+
+ArrayList<ParsedObject*>* PdInfoParser::parse(ArrayList<Token*>* tokens) {
+    if (!checkSyntax(keywords, tokens) || parseTokens(tokens) == -1) {
+        return nullptr;
+    }
+    if (drives == nullptr) {
+        return nullptr;
+    }
+    ArrayList<ParsedObject*>* records = newRecordList();
+    if (records == nullptr) {
+        return nullptr;
+    }
+    ArrayList<EnclSlotId*>* list = drives;
+    bool failed = false;
+    for (unsigned int k = 0; k < adapters.count() && !failed; ++k) {
+        ParsedObject* record =
+            new PdInfoParsedObject(TOKEN_PDINFO, list, adapters.get(static_cast<unsigned char>(k)));
+        if (record == nullptr) {
+            failed = true;
+            break;
+        }
+        // From the first record on, the records own the list.
+        drives = nullptr;
+        if (records->add(record) != 0) {
+            delete record;
+            failed = true;
+        }
+    }
+    if (failed) {
+        for (unsigned int k = 0; k < records->count(); ++k) {
+            delete records->get(static_cast<unsigned char>(k));
+        }
+        delete records;
+        return nullptr;
+    }
+    return records;
+}

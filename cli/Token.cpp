@@ -1,0 +1,10 @@
+#include "Token.h"
+
+#include <cstdio>
+
+string TokenValueInt::toString() const
+{
+    char text[16];
+    snprintf(text, sizeof text, "%d", myValue);
+    return string(text);
+}

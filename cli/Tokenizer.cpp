@@ -1,0 +1,70 @@
+#include "Tokenizer.h"
+
+#include <strings.h>
+
+#include "CtMessage.h"
+#include "Scanner.h"
+
+namespace {
+
+struct KeywordEntry {
+    unsigned short context;  // 0: command word; 0xFFFF: option word
+    const char* word;
+    unsigned short tokenId;
+    unsigned short next;     // command: lookup context; option: 2 raw value, 0xFFFF none
+};
+
+const KeywordEntry kKeywords[] = {
+#define TOKEN(id, name)
+#define KEYWORD(context, word, token, next) {context, word, TOKEN_##token, next},
+#include "keywords.def"
+#undef KEYWORD
+#undef TOKEN
+};
+
+}  // namespace
+
+void lookupKeyword(unsigned short context, const char* word, unsigned short* tokenId,
+                   unsigned short* next)
+{
+    for (const KeywordEntry& entry : kKeywords) {
+        if ((entry.context == context || entry.context == 0xFFFF) &&
+            strcasecmp(entry.word, word) == 0) {
+            *tokenId = entry.tokenId;
+            *next = entry.next;
+            return;
+        }
+    }
+    *tokenId = 0xFFFF;
+}
+
+Tokenizer::~Tokenizer()
+{
+    deleteTokens();
+}
+
+void Tokenizer::deleteTokens()
+{
+    if (myTokens == nullptr) {
+        return;
+    }
+    for (unsigned int k = 0; k < myTokens->count(); ++k) {
+        delete myTokens->get(static_cast<unsigned char>(k));
+    }
+    delete myTokens;
+    myTokens = nullptr;
+}
+
+ArrayList<Token*>* Tokenizer::tokenize(const apstring& text)
+{
+    deleteTokens();
+    myTokens = new ArrayList<Token*>(4);
+    scannerStart(text.c_str(), myTokens);
+    if (runGrammarChecker() == 0) {
+        printMessage(1, "\r                                     \n");
+    } else {
+        deleteTokens();
+    }
+    scannerFinish();
+    return myTokens;
+}

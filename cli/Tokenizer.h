@@ -1,0 +1,29 @@
+// Scans a command text into tokens and checks it against the command grammar.
+#pragma once
+
+#include "CppStr.h"
+#include "List.h"
+#include "Token.h"
+
+class Tokenizer {
+public:
+    Tokenizer() : myTokens(nullptr) {}
+    virtual ~Tokenizer();
+    Tokenizer(const Tokenizer&) = delete;
+    Tokenizer& operator=(const Tokenizer&) = delete;
+
+    // The token list when the grammar accepts the text; null after a refusal,
+    // which has already been reported. The list stays owned by the Tokenizer.
+    ArrayList<Token*>* tokenize(const apstring& text);
+
+private:
+    void deleteTokens();
+
+    ArrayList<Token*>* myTokens;
+};
+
+// Keyword table lookup: the first entry, in table order, whose context equals
+// context or is 0xFFFF and whose word equals word ignoring ASCII case.
+// tokenId is 0xFFFF when there is none (next is then left unset).
+void lookupKeyword(unsigned short context, const char* word, unsigned short* tokenId,
+                   unsigned short* next);

@@ -1,0 +1,23 @@
+// Adapter facade: one per controller; every operation forwards to its AdapterData.
+#pragma once
+#include "AdapterData.h"
+
+class Adapter : public RaidElement {
+public:
+    static RaidElement* create(RaidElementData* data, Controller* controller);
+    Adapter(AdapterData* data, Controller* controller) : RaidElement(data, controller), data(data) {}
+    string toString() override { return data->toString(); }
+
+#define ADAPTER_OP(name, params, args) int name params { return data->name args; }
+    ADAPTER_PROPERTY_OPS
+    ADAPTER_INFO_OPS
+#undef ADAPTER_OP
+
+    int isSpannedRaidLevel(uint8_t level) { return data->isSpannedRaidLevel(level); }
+    int isRealTimeSchedulingSupported() { return data->isRealTimeSchedulingSupported(); }
+
+    AdapterData* getAdapterData() const { return data; }
+
+private:
+    AdapterData* data;
+};

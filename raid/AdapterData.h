@@ -1,0 +1,20 @@
+// Adapter data interface: the controller's settings, capabilities and controller-wide commands.
+#pragma once
+#include "RaidElement.h"
+#include "AdapterOps.h"
+
+class AdapterData : public RaidElementData {
+public:
+    explicit AdapterData(Controller* controller) : RaidElementData(controller, nullptr) {}
+    ~AdapterData() override {}
+
+#define ADAPTER_OP(name, params, args) virtual int name params = 0;
+    ADAPTER_PROPERTY_OPS
+    ADAPTER_INFO_OPS
+#undef ADAPTER_OP
+
+    // Answers 1 for the spanned RAID levels 32, 33 and 34, else 0 (not a status).
+    virtual int isSpannedRaidLevel(uint8_t level) = 0;
+    // Answers 1 when real-time scheduling is supported, else 0 (also when the record cannot be read).
+    virtual int isRealTimeSchedulingSupported() = 0;
+};

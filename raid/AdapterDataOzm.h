@@ -1,0 +1,81 @@
+// Adapter data over the controller's firmware records, cached per adapter object.
+#pragma once
+#include "AdapterData.h"
+
+enum {
+    CTRL_PROPERTIES_SIZE = 64,
+    CTRL_INFO_SIZE = 2048,
+    MFG_DEFAULTS_SIZE = 72,
+    OEM_INFO_SIZE = 24,
+};
+
+enum {
+    OPC_CTRL_INFO_GET = 0x01010000,
+    OPC_PROPERTIES_GET = 0x01020100,
+    OPC_PROPERTIES_SET = 0x01020200,
+    OPC_ALARM_GET = 0x01030100,
+    OPC_ALARM_ENABLE = 0x01030200,
+    OPC_ALARM_DISABLE = 0x01030300,
+    OPC_ALARM_SILENCE = 0x01030400,
+    OPC_MFG_DEFAULTS_GET = 0x010E0201,
+    OPC_OEM_INFO_GET = 0x010E8481,
+    OPC_CFG_ALLOWED_OPS = 0x04070000,
+};
+
+class AdapterDataOzm : public AdapterData {
+public:
+    explicit AdapterDataOzm(Controller* controller);
+    ~AdapterDataOzm() override;
+    string toString() override { return string(); }
+
+#define ADAPTER_OP(name, params, args) int name params override;
+    ADAPTER_PROPERTY_OPS
+    ADAPTER_INFO_OPS
+#undef ADAPTER_OP
+
+    int isSpannedRaidLevel(uint8_t level) override;
+    int isRealTimeSchedulingSupported() override;
+
+    // Fetches the controller information record once; 0 or the fetch status.
+    int loadControllerInfo();
+    // Drops the cached controller information so the next query reads it again.
+    void dropControllerInfo();
+    int loadMfgDefaults();
+    const uint8_t* controllerInfo() const { return info; }
+    uint8_t* propertiesRecord() const { return properties; }
+    bool propertiesChanged() const { return propertiesDirty != 0; }
+
+protected:
+    int readOemInfo(uint8_t* buf, bool prv);
+    // Reads one byte of the controller information into out.
+    int infoByte(uint32_t offset, uint8_t* out);
+    int infoBit(uint32_t offset, int bit, uint8_t* out);
+    int infoU16(uint32_t offset, uint16_t* out);
+    int propByte(uint32_t offset, uint8_t* out);
+    int propBit(uint32_t offset, int bit, uint8_t* out);
+    int propBit32(uint32_t offset, int bit, int32_t* out);
+    int propU16(uint32_t offset, uint16_t* out);
+    int setPropByte(uint32_t offset, uint8_t v);
+    int setPropBit(uint32_t offset, int bit, uint32_t v);
+    int setPropU16(uint32_t offset, uint16_t v);
+
+    uint8_t* properties;
+    uint8_t* eventLogInfo;
+    uint8_t* biosData;
+    uint8_t* info;
+    uint8_t* mfgDefaults;
+    uint8_t* patrolRead;
+    uint32_t configAllowedOps;
+    uint8_t* connectorModes;
+    uint8_t* sasConnectors;
+    uint8_t* ccSchedule;
+    uint8_t* phys;
+    uint8_t propertiesDirty;
+    uint8_t connectorModesDirty;
+    uint8_t biosDataDirty;
+
+private:
+    AdapterDataOzm(const AdapterDataOzm&);
+    AdapterDataOzm& operator=(const AdapterDataOzm&);
+    int fetch(uint8_t** record, uint32_t size, uint32_t opcode);
+};

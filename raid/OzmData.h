@@ -1,0 +1,116 @@
+// Per-controller cache of the firmware's drive list, virtual-drive list and configuration record.
+#pragma once
+#include "RaidDeps.h"
+
+class PhysicalDevice;
+struct ConfigRecord;
+
+// Little-endian field access on firmware record bytes.
+inline uint16_t rdU16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
+inline uint32_t rdU32(const uint8_t* p) { return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24); }
+inline void wrU16(uint8_t* p, uint16_t v) { p[0] = (uint8_t)v; p[1] = (uint8_t)(v >> 8); }
+inline void wrU32(uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = (uint8_t)(v >> (8 * i)); }
+
+#pragma pack(push, 1)
+struct PdListEntry {
+    uint16_t deviceId;
+    uint16_t enclDeviceId;
+    uint8_t enclIndex;
+    uint8_t slotNumber;
+    uint8_t scsiDevType;   // 0 disk, 1 tape, other values other devices
+    uint8_t reserved[17];
+};
+
+// Drive list: header and entries of 24 bytes; count is at most what the record holds.
+struct PdListRecord {
+    enum { HEADER = 8, ENTRY = 24 };
+    uint32_t reserved;
+    uint32_t count;
+    PdListEntry* entry(uint32_t i) { return reinterpret_cast<PdListEntry*>(reinterpret_cast<uint8_t*>(this) + HEADER + ENTRY * i); }
+};
+
+struct LdListEntry {
+    uint8_t targetId;
+    uint8_t reserved;
+    uint16_t sequence;
+    uint8_t rest[12];
+    uint32_t ldRef() const { return (uint32_t)targetId | ((uint32_t)reserved << 8) | ((uint32_t)sequence << 16); }
+};
+
+struct LdListRecord {
+    enum { MAX_ENTRIES = 64 };
+    uint32_t count;
+    uint32_t reserved;
+    LdListEntry entries[MAX_ENTRIES];
+};
+
+struct EnclosureListEntry {
+    uint16_t deviceId;
+    uint8_t reserved1[11];
+    uint8_t type;
+    uint8_t rest[130];
+};
+
+struct EnclosureListRecord {
+    enum { MAX_ENTRIES = 32 };
+    uint32_t count;
+    uint32_t reserved;
+    EnclosureListEntry entries[MAX_ENTRIES];
+};
+#pragma pack(pop)
+
+static_assert(sizeof(PdListEntry) == 24, "drive list entry");
+static_assert(sizeof(LdListRecord) == 1032, "virtual-drive list");
+static_assert(sizeof(EnclosureListRecord) == 4616, "enclosure list");
+
+enum {
+    OPC_PD_LIST = 0x02010000,
+    OPC_PD_LIST_FILTERED = 0x02010100,
+    OPC_LD_LIST = 0x03010000,
+    OPC_ENCL_LIST = 0x09010000,
+    OPC_CFG_READ = 0x04010000,
+    OPC_SPIN_UP = 0x020D0200,
+    OPC_CTRL_INFO = 0x01010000,
+};
+
+// Sizes of the configuration record's header and section entries.
+enum { CFG_HEADER = 32, CFG_ARRAY = 288, CFG_LD = 256, CFG_SPARE = 40, CFG_FIRST_READ = 616 };
+
+// Bytes needed for a configuration record whose 32-byte header is given, and whether the
+// first 616-byte reply already holds it all (0 = it does).
+uint32_t configReadSize(const uint8_t* header);
+
+class OzmData {
+public:
+    static OzmData* getInstance(Controller* controller);
+    static int release(Controller* controller);
+
+    explicit OzmData(Controller* controller);
+    virtual ~OzmData();
+
+    Controller* getController() const { return controller; }
+    int getPdList(PdListRecord** out);
+    int getJbodPdList(PdListRecord** out);
+    int getLdList(LdListRecord** out);
+    int getEnclosureList(EnclosureListRecord** out);
+    int getConfig(ConfigRecord** out, uint8_t force);
+    // Bytes held in the cached configuration record (0 when none is cached).
+    uint32_t getConfigSize() const { return configSize; }
+    int reset();
+    int spinUpDrives(uint32_t count, const uint16_t* ids, uint32_t* fwCount);
+
+    // Slots of the process-wide table; one per controller the discovery can report.
+    enum { TABLE_SLOTS = 16 };
+
+private:
+    OzmData(const OzmData&);
+    OzmData& operator=(const OzmData&);
+    int readList(uint32_t opcode, uint32_t mbox0, PdListRecord** cache, PdListRecord** out);
+
+    Controller* controller;
+    PdListRecord* pdList;
+    PdListRecord* jbodPdList;
+    LdListRecord* ldList;
+    uint8_t* config;
+    uint32_t configSize;
+};

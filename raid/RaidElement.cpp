@@ -1,0 +1,61 @@
+#include "RaidElement.h"
+#include "RmCfg.h"
+#include "RmDataOzm.h"
+#include "Adapter.h"
+#include "RaidModelElements.h"
+
+RaidElementId::~RaidElementId() {}
+
+RaidElementData::RaidElementData(Controller* controller, RaidElementId* id)
+    : controller(controller), controllerId(controller ? controller->getControllerId() : nullptr), id(id) {}
+
+RaidElementData::~RaidElementData() { delete id; }
+
+RaidElement::~RaidElement() { delete data; }
+
+RaidElementFactory* RaidElementFactory::getInstance() {
+    static RaidElementFactory factory;
+    return &factory;
+}
+
+RaidElementFactory::RaidElementFactory() {
+    for (int i = 0; i < TYPE_SLOTS; ++i) creators[i] = nullptr;
+}
+
+RaidElementFactory::~RaidElementFactory() {
+    for (int i = 0; i < TYPE_SLOTS; ++i) delete creators[i];
+}
+
+void RaidElementFactory::registerCreator(uint8_t type, RaidElementCreator creator) {
+    if (type >= TYPE_SLOTS) return;
+    if (!creators[type]) creators[type] = new ArrayList<RaidElementCreator>(4);
+    if (creators[type]) creators[type]->add(creator);
+}
+
+RaidElement* RaidElementFactory::create(uint8_t type, RaidElementData* data, Controller* controller) {
+    if (type >= TYPE_SLOTS || !creators[type]) return nullptr;
+    ArrayList<RaidElementCreator>* list = creators[type];
+    for (uint8_t i = 0; i < list->count(); ++i) {
+        RaidElement* e = list->get(i)(data, controller);
+        if (e) return e;
+    }
+    return nullptr;
+}
+
+void registerRaidCreators() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    RaidElementFactory* f = RaidElementFactory::getInstance();
+    if (!f) return;
+    f->registerCreator(RAID_ELEMENT_ADAPTER, RaidElementCreator::bindFunction(&Adapter::create));
+    f->registerCreator(RAID_ELEMENT_PD, RaidElementCreator::bindFunction(&PhysicalDevice::create));
+    f->registerCreator(RAID_ELEMENT_VD, RaidElementCreator::bindFunction(&VirtualDisk::create));
+    f->registerCreator(RAID_ELEMENT_ARRAY, RaidElementCreator::bindFunction(&ArrayHmg::create));
+    f->registerCreator(RAID_ELEMENT_DISK_GROUP, RaidElementCreator::bindFunction(&DiskGroup::create));
+    f->registerCreator(RAID_ELEMENT_SPARE, RaidElementCreator::bindFunction(&Spare::create));
+    f->registerCreator(RAID_ELEMENT_SPAN, RaidElementCreator::bindFunction(&Span::create));
+    RmDataFactory* rf = RmDataFactory::getInstance();
+    if (!rf) return;
+    rf->registerCreator(RmDataCreator::bindFunction(&RmDataOzm::create));
+}

@@ -1,0 +1,329 @@
+#include "RaidManager.h"
+#include "RaidModelElements.h"
+#include "VdIdOzm.h"
+#include "Adapter.h"
+#include "RmCfg.h"
+#include <new>
+
+namespace {
+RaidManager* g_managers[RaidManager::REGISTRY_SLOTS];
+uint8_t g_managerCount;
+bool g_initialised;
+}  // namespace
+
+RaidManager* RaidManager::getInstance(Controller* controller) {
+    if (!g_initialised) {
+        for (int i = 0; i < REGISTRY_SLOTS; ++i) g_managers[i] = nullptr;
+        registerRaidCreators();
+        g_initialised = true;
+    }
+    for (uint8_t i = 0; i < g_managerCount; ++i)
+        if (g_managers[i] && g_managers[i]->getController() == controller) return g_managers[i];
+    if (g_managerCount >= REGISTRY_SLOTS) return nullptr;
+    RmDataFactory* factory = RmDataFactory::getInstance();
+    if (!factory) return nullptr;
+    RmData* data = factory->create(controller);
+    if (!data) return nullptr;
+    RaidManager* rm = new (std::nothrow) SnapShotRaidManager(data, controller);
+    if (!rm) {
+        delete data;
+        return nullptr;
+    }
+    g_managers[g_managerCount++] = rm;
+    return rm;
+}
+
+void RaidManager::destroyAll() {
+    for (uint8_t i = 0; i < g_managerCount; ++i) {
+        delete g_managers[i];
+        g_managers[i] = nullptr;
+    }
+    g_managerCount = 0;
+}
+
+RaidManager::~RaidManager() { delete data; }
+
+SnapShotRaidManager::SnapShotRaidManager(RmData* data, Controller* controller)
+    : RaidManager(data, controller), mixMatrix(nullptr), adapter(nullptr), allPds(nullptr), cfg(nullptr),
+      unconfiguredPds(nullptr), jbodPds(nullptr), foreignCfgCount(-1) {}
+
+SnapShotRaidManager::~SnapShotRaidManager() {
+    delete allPds;
+    delete unconfiguredPds;
+    delete cfg;
+    delete adapter;
+    delete jbodPds;
+}
+
+void SnapShotRaidManager::dropSnapshot() {
+    delete allPds;
+    allPds = nullptr;
+    delete unconfiguredPds;
+    unconfiguredPds = nullptr;
+    delete jbodPds;
+    jbodPds = nullptr;
+    delete cfg;
+    cfg = nullptr;
+    delete adapter;
+    adapter = nullptr;
+}
+
+int SnapShotRaidManager::refresh() {
+    dropSnapshot();
+    data->reset();
+    int st = data->getAdapter(&adapter);
+    if (st != 0) return st;
+    st = data->getUnconfiguredPds(&unconfiguredPds);
+    if (st != 0) return st;
+    allPds = new (std::nothrow) PdList(4);
+    if (!allPds) return -1;
+    for (uint8_t i = 0; i < unconfiguredPds->count(); ++i) allPds->add(unconfiguredPds->get(i));
+    if (data->getJbodPds(&jbodPds) == 0) {
+        for (uint8_t i = 0; i < jbodPds->count(); ++i) allPds->add(jbodPds->get(i));
+    } else {
+        jbodPds = nullptr;
+    }
+    st = data->getCfg(&cfg);
+    if (st != 0) {
+        cfg = nullptr;
+        return st;
+    }
+    ArrayList<Array*>* arrays = cfg->getArrays();
+    for (uint8_t a = 0; arrays && a < arrays->count(); ++a) {
+        PdList* members = nullptr;
+        if (arrays->get(a)->getPds(&members) != 0 || !members) continue;
+        for (uint8_t d = 0; d < members->count(); ++d) allPds->add(members->get(d));
+    }
+    return 0;
+}
+
+PhysicalDevice* SnapShotRaidManager::getPd(EnclSlotId* key) {
+    if (!key) return nullptr;
+    for (uint8_t i = 0; allPds && i < allPds->count(); ++i) {
+        PhysicalDevice* pd = allPds->get(i);
+        uint8_t type = 0xFF;
+        if (pd->getScsiDeviceType(&type) != 0 || type > 1) continue;
+        uint16_t encl = 0;
+        uint8_t slot = 0;
+        if (pd->getEnclosureId(&encl) != 0 || pd->getSlotNumber(&slot) != 0) break;
+        if (encl == key->getEnclId() && slot == key->getSlotId()) return pd;
+    }
+    return data->getPd(key);
+}
+
+PhysicalDevice* SnapShotRaidManager::getPdByDeviceId(uint16_t deviceId) {
+    for (uint8_t i = 0; allPds && i < allPds->count(); ++i) {
+        PhysicalDevice* pd = allPds->get(i);
+        uint16_t dev = 0;
+        if (pd->getDeviceId(&dev) != 0) break;
+        if (dev == deviceId) return pd;
+    }
+    return data->getPdByDeviceId(deviceId);
+}
+
+int SnapShotRaidManager::getEnclosureId(uint16_t* out) {
+    uint32_t n = 0;
+    if (getEnclosureCount(&n) != 0) return -1;
+    if (n == 0) {
+        *out = 0xFFFF;
+        return 0;
+    }
+    if (n >= 2) return 1;
+    if (!cfg) refresh();
+    if (!allPds || allPds->count() == 0) {
+        uint16_t id = 0;
+        if (getEnclosureIdByIndex(0, &id) != 0) return -1;
+        *out = id;
+        return 0;
+    }
+    uint16_t last = 0xFFFF;
+    for (uint8_t i = 0; i < allPds->count(); ++i) {
+        uint16_t encl = 0xFFFF;
+        allPds->get(i)->getEnclosureId(&encl);
+        if (encl == 0xFFFF) return 2;
+        last = encl;
+    }
+    *out = last;
+    return 0;
+}
+
+int SnapShotRaidManager::getCfg(RmCfg** out) {
+    if (!cfg) {
+        int st = data->getCfg(&cfg);
+        if (st != 0) {
+            cfg = nullptr;
+            return st;
+        }
+    }
+    *out = cfg;
+    return 0;
+}
+
+int SnapShotRaidManager::getAdapter(Adapter** out) {
+    if (!adapter) {
+        int st = data->getAdapter(&adapter);
+        if (st != 0) {
+            adapter = nullptr;
+            return st;
+        }
+    }
+    *out = adapter;
+    return 0;
+}
+
+int SnapShotRaidManager::getDiskGroups(ArrayList<DiskGroup*>** out) {
+    if (!cfg) return -1;
+    *out = cfg->getDiskGroups();
+    return 0;
+}
+
+int SnapShotRaidManager::getVds(ArrayList<VirtualDisk*>** out) {
+    if (!cfg) return -1;
+    *out = cfg->getVds();
+    return 0;
+}
+
+int SnapShotRaidManager::getArrays(ArrayList<Array*>** out) {
+    if (!cfg) return -1;
+    *out = cfg->getArrays();
+    return 0;
+}
+
+int SnapShotRaidManager::getSpares(ArrayList<Spare*>** out) {
+    if (!cfg) return -1;
+    *out = cfg->getSpares();
+    return 0;
+}
+
+int SnapShotRaidManager::getVd(VdId* id, VirtualDisk** out) {
+    VdIdOzm* wanted = dynamic_cast<VdIdOzm*>(id);
+    ArrayList<VirtualDisk*>* vds = cfg ? cfg->getVds() : nullptr;
+    for (uint8_t i = 0; wanted && vds && i < vds->count(); ++i) {
+        VirtualDisk* vd = vds->get(i);
+        VdId* vid = static_cast<VdId*>(vd->getId());
+        if (!vid) break;
+        if (vid->getTargetId() == wanted->getTargetId()) {
+            int st = data->resolveVdId(wanted, 0, 1);
+            *out = vd;
+            return st;
+        }
+    }
+    VirtualDisk* vd = nullptr;
+    if (data->getVd(wanted, &vd) != 0) return -1;
+    *out = vd;
+    return 0;
+}
+
+int SnapShotRaidManager::getAllPds(PdList** out) {
+    if (cfg) {
+        *out = allPds;
+        return 0;
+    }
+    return data->getAllPds(out);
+}
+
+int SnapShotRaidManager::getUnconfiguredPds(PdList** out) {
+    if (cfg) {
+        *out = unconfiguredPds;
+        return 0;
+    }
+    return data->getUnconfiguredPds(out);
+}
+
+int SnapShotRaidManager::getJbodPds(PdList** out) {
+    if (cfg) {
+        *out = jbodPds;
+        return 0;
+    }
+    return data->getJbodPds(out);
+}
+
+int SnapShotRaidManager::scanForeignConfig() {
+    if (foreignCfgCount != -1) return foreignCfgCount;
+    foreignCfgCount = data->scanForeignConfig();
+    return foreignCfgCount;
+}
+
+int SnapShotRaidManager::getForeignConfig(RmCfg** out, uint8_t index, uint8_t flag) {
+    if (flag == 1 && index == 255) {
+        Adapter* a = nullptr;
+        int st = getAdapter(&a);
+        if (st != 0) return st;
+        uint8_t all = 0;
+        st = a->isForeignImportAllSupported(&all);
+        if (st != 0) return st;
+        if (!all) return -1;
+    }
+    return data->getForeignConfig(out, index, flag);
+}
+
+int SnapShotRaidManager::importForeignConfig(uint8_t index) {
+    if (index == 255) {
+        Adapter* a = nullptr;
+        uint8_t all = 0;
+        if (getAdapter(&a) != 0 || a->isForeignImportAllSupported(&all) != 0 || !all) return -1;
+    }
+    return data->importForeignConfig(index);
+}
+
+int SnapShotRaidManager::isPdUsable(PhysicalDevice* pd, uint8_t* yes) {
+    if (!pd) return -1;
+    return pd->isConfigurable(yes);
+}
+
+int SnapShotRaidManager::getLastFwStatusByte() {
+    uint32_t w = lastFirmwareStatus();
+    if (w != 0 && ((w >> 16) & 0xFF) == 1 && (w & 0xFFFF) != 0) return (int)(w & 0xFF);
+    return 0;
+}
+
+// Operations answered by the configuration data object.
+int SnapShotRaidManager::deleteVd(VdId* id, uint8_t force, uint8_t flag) { return data->deleteVd(id, force, flag); }
+int SnapShotRaidManager::getVdCount(uint8_t* count) { return data->getVdCount(count); }
+int SnapShotRaidManager::getPdCount(uint16_t* count) { return data->getPdCount(count); }
+int SnapShotRaidManager::spinUpDrives(SpanLists* spans, uint32_t* fwCount, uint32_t* collected) {
+    return data->spinUpDrives(spans, fwCount, collected);
+}
+int SnapShotRaidManager::getEnclosureCount(uint32_t* count) { return data->getEnclosureCount(count); }
+int SnapShotRaidManager::getEnclosureIdByIndex(uint32_t index, uint16_t* id) {
+    return data->getEnclosureIdByIndex(index, id);
+}
+int SnapShotRaidManager::getEnclosureType(uint16_t deviceId, uint8_t* type) {
+    return data->getEnclosureType(deviceId, type);
+}
+int SnapShotRaidManager::clearConfig(uint8_t force) { return data->clearConfig(force); }
+int SnapShotRaidManager::saveConfig(const apstring& path) { return data->saveConfig(path); }
+int SnapShotRaidManager::restoreConfig(const apstring& path) { return data->restoreConfig(path); }
+int SnapShotRaidManager::buildNewConfig(void* request) { return data->buildNewConfig(request); }
+int SnapShotRaidManager::buildNewSpanConfig(void* a, void* b, void* c) { return data->buildNewSpanConfig(a, b, c); }
+int SnapShotRaidManager::createVdElement(VirtualDisk** out, uint8_t raidLevel, uint8_t stripeSize,
+                                         uint8_t currentCache, uint8_t defaultCache, uint8_t ldParam10) {
+    return data->createVdElement(out, raidLevel, stripeSize, currentCache, defaultCache, ldParam10);
+}
+int SnapShotRaidManager::clearForeignConfig(uint8_t index) { return data->clearForeignConfig(index); }
+int SnapShotRaidManager::previewForeignConfig(PdList* drives) { return data->previewForeignConfig(drives); }
+int SnapShotRaidManager::addVd(UnConfiguredVd* vd) { return data->addVd(vd); }
+int SnapShotRaidManager::addVdOnFreeSpace(UnCfgdVdOnFreeSpOnPd* vd) { return data->addVdOnFreeSpace(vd); }
+int SnapShotRaidManager::countForeignLockedPds(uint16_t* count) { return data->countForeignLockedPds(count); }
+int SnapShotRaidManager::countForeignLockedEkmPds(uint16_t* count) { return data->countForeignLockedEkmPds(count); }
+int SnapShotRaidManager::takeSnapshot(uint32_t mbox0, void* buffer, uint32_t length) {
+    return data->takeSnapshot(mbox0, buffer, length);
+}
+int SnapShotRaidManager::getSnapshotInfo(uint32_t mbox0, uint8_t** out) { return data->getSnapshotInfo(mbox0, out); }
+int SnapShotRaidManager::getViewInfo(uint8_t target, void* buffer) { return data->getViewInfo(target, buffer); }
+int SnapShotRaidManager::getViewList(uint8_t** out) { return data->getViewList(out); }
+int SnapShotRaidManager::queryLdList(TargetIdList** out) { return data->queryLdList(out); }
+int SnapShotRaidManager::vdExists(uint8_t targetId, uint8_t reread) { return data->vdExists(targetId, reread); }
+int SnapShotRaidManager::sortVds(ArrayList<VirtualDisk*>* vds) { return data->sortVds(vds); }
+int SnapShotRaidManager::convertCfg(ConfigRecord* record, RmCfg** out) { return data->convertCfg(record, out); }
+int SnapShotRaidManager::getArrayUsers(PdList* drives, uint8_t targetId) {
+    return data->getArrayUsers(drives, targetId);
+}
+int SnapShotRaidManager::getSscdCount(uint8_t* count) { return data->getSscdCount(count); }
+int SnapShotRaidManager::getSscdMode(uint8_t* mode) { return data->getSscdMode(mode); }
+int SnapShotRaidManager::getLdCacheMap(TargetIdList** out, uint8_t mbox0) { return data->getLdCacheMap(out, mbox0); }
+int SnapShotRaidManager::setLdCacheMap(uint8_t targetId, uint8_t enable) {
+    return data->setLdCacheMap(targetId, enable);
+}
+int SnapShotRaidManager::isLdCached(uint8_t targetId, uint8_t* cached) { return data->isLdCached(targetId, cached); }
+int SnapShotRaidManager::probeVds() { return data->probeVds(); }

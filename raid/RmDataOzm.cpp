@@ -1,0 +1,578 @@
+#include "RmDataOzm.h"
+#include "RaidModelElements.h"
+#include "VdIdOzm.h"
+#include "Adapter.h"
+#include "AdapterDataOzm.h"
+#include "RaidManager.h"
+#include "RmCfg.h"
+#include <new>
+
+namespace {
+uint8_t* zeroed(uint32_t n) {
+    uint8_t* p = new (std::nothrow) uint8_t[n];
+    if (p) memset(p, 0, n);
+    return p;
+}
+
+// Firmware states of drives that are not offered as unconfigured.
+bool excludedFromUnconfigured(uint16_t state) {
+    return state == 64 || state == 128 || state == 130 || state == 144;
+}
+
+// Walks the array section of a configuration record held in `size` bytes and tells whether
+// one of its drive entries names deviceId.
+bool inAnyArray(const uint8_t* cfg, uint32_t size, uint16_t deviceId) {
+    if (!cfg || size < CFG_HEADER) return false;
+    uint32_t arrays = rdU16(cfg + 4);
+    uint32_t arraySize = rdU16(cfg + 6);
+    if (arraySize < CFG_ARRAY) arraySize = CFG_ARRAY;
+    for (uint32_t a = 0; a < arrays; ++a) {
+        uint64_t off = CFG_HEADER + (uint64_t)a * arraySize;
+        if (off + CFG_ARRAY > size) break;
+        const uint8_t* rec = cfg + off;
+        uint32_t drives = rec[8] > 32 ? 32 : rec[8];
+        for (uint32_t d = 0; d < drives; ++d)
+            if (rdU16(rec + 32 + 8 * d) == deviceId) return true;
+    }
+    return false;
+}
+
+uint32_t snapshotInfoSize(const uint8_t* first) { return 288 + 88u * first[32] + 144u * first[33]; }
+uint32_t viewListSize(const uint8_t* first) {
+    uint32_t n = rdU32(first + 4);
+    if (n > (0xFFFFFFFFu - 152) / 152) return 0;
+    return 152 + 152 * n;
+}
+
+int compareVds(const void* a, const void* b) {
+    VirtualDisk* x = *static_cast<VirtualDisk* const*>(a);
+    VirtualDisk* y = *static_cast<VirtualDisk* const*>(b);
+    VdId* ix = static_cast<VdId*>(x->getId());
+    VdId* iy = static_cast<VdId*>(y->getId());
+    uint8_t nx = ix ? ix->getNumber() : 255;
+    uint8_t ny = iy ? iy->getNumber() : 255;
+    return nx < ny ? -1 : 1;
+}
+}  // namespace
+
+RmData::RmData(Controller* controller)
+    : controller(controller), controllerId(controller ? controller->getControllerId() : nullptr) {}
+
+RmData* RmDataOzm::create(Controller* controller) {
+    RmDataOzm* d = new (std::nothrow) RmDataOzm(controller);
+    if (d && !d->cache) {
+        delete d;
+        return nullptr;
+    }
+    return d;
+}
+
+RmDataOzm::RmDataOzm(Controller* controller)
+    : RmData(controller), cache(OzmData::getInstance(controller)), pdCache(nullptr), enclosures(nullptr) {}
+
+static void deletePdList(PdList* list) {
+    if (!list) return;
+    for (uint8_t i = 0; i < list->count(); ++i) delete list->get(i);
+    delete list;
+}
+
+RmDataOzm::~RmDataOzm() {
+    if (cache) OzmData::release(controller);
+    deletePdList(pdCache);
+    delete[] reinterpret_cast<uint8_t*>(enclosures);
+}
+
+int RmDataOzm::reset() {
+    if (cache) cache->reset();
+    deletePdList(pdCache);
+    pdCache = nullptr;
+    PdList* all = nullptr;
+    if (getAllPds(&all) == 0) pdCache = all;
+    return 0;
+}
+
+PhysicalDevice* RmDataOzm::makePdElement(uint8_t enclIndex, uint8_t slot, uint16_t deviceId, uint16_t enclId) {
+    PdIdOzm* id = new (std::nothrow) PdIdOzm(enclIndex, slot, deviceId, enclId);
+    if (!id) return nullptr;
+    PdDataOzm* data = new (std::nothrow) PdDataOzm(controller, id);
+    if (!data) {
+        delete id;
+        return nullptr;
+    }
+    RaidElement* e = RaidElementFactory::getInstance()->create(RAID_ELEMENT_PD, data, controller);
+    if (!e) {
+        delete data;
+        return nullptr;
+    }
+    return static_cast<PhysicalDevice*>(e);
+}
+
+PhysicalDevice* RmDataOzm::getPd(EnclSlotId* key) {
+    if (!key || !cache) return nullptr;
+    for (uint8_t i = 0; pdCache && i < pdCache->count(); ++i) {
+        PhysicalDevice* pd = pdCache->get(i);
+        uint8_t type = 0xFF;
+        if (pd->getScsiDeviceType(&type) != 0 || type != 0) continue;
+        uint16_t encl = 0;
+        uint8_t slot = 0;
+        if (pd->getEnclosureId(&encl) != 0 || pd->getSlotNumber(&slot) != 0) return nullptr;
+        if (encl == key->getEnclId() && slot == key->getSlotId()) return pd;
+    }
+    PdListRecord* list = nullptr;
+    if (cache->getPdList(&list) != 0) return nullptr;
+    for (uint32_t i = 0; i < list->count; ++i) {
+        PdListEntry* e = list->entry(i);
+        if (e->enclDeviceId != key->getEnclId() || e->slotNumber != key->getSlotId() || e->scsiDevType != 0) continue;
+        PhysicalDevice* pd = makePdElement(e->enclIndex, key->getSlotId(), e->deviceId, key->getEnclId());
+        if (!pd) return nullptr;
+        if (!pdCache) pdCache = new (std::nothrow) PdList(4);
+        if (!pdCache || pdCache->add(pd) != 0) {
+            delete pd;
+            return nullptr;
+        }
+        return pd;
+    }
+    return nullptr;
+}
+
+PhysicalDevice* RmDataOzm::getPdByDeviceId(uint16_t deviceId) {
+    for (uint8_t i = 0; pdCache && i < pdCache->count(); ++i) {
+        PhysicalDevice* pd = pdCache->get(i);
+        uint16_t dev = 0;
+        if (pd->getDeviceId(&dev) != 0) break;
+        if (dev == deviceId) return pd;
+    }
+    PhysicalDevice* pd = makePdElement(255, 255, deviceId, 0xFFFF);
+    if (!pd) return nullptr;
+    if (!pdCache) pdCache = new (std::nothrow) PdList(4);
+    if (!pdCache || pdCache->add(pd) != 0) {
+        delete pd;
+        return nullptr;
+    }
+    return pd;
+}
+
+int RmDataOzm::getPdCount(uint16_t* count) {
+    PdListRecord* list = nullptr;
+    int st = cache->getPdList(&list);
+    if (st != 0) return st;
+    uint16_t n = 0;
+    for (uint32_t i = 0; i < list->count; ++i)
+        if (list->entry(i)->scsiDevType <= 1) ++n;
+    *count = n;
+    return 0;
+}
+
+int RmDataOzm::countForeignLocked(uint16_t* count, bool ekm) {
+    PdList* all = nullptr;
+    int st = getAllPds(&all);
+    if (st != 0) return st;
+    uint16_t n = 0;
+    for (uint8_t i = 0; i < all->count(); ++i) {
+        PhysicalDevice* pd = all->get(i);
+        uint8_t foreign = 0, locked = 0, attention = 0;
+        if (pd->isSecuredByForeignKey(&foreign) != 0 || !foreign) continue;
+        if (pd->isLocked(&locked) != 0 || !locked) continue;
+        if (ekm && (pd->needsEkmAttention(&attention) != 0 || !attention)) continue;
+        ++n;
+    }
+    deletePdList(all);
+    *count = n;
+    return 0;
+}
+
+int RmDataOzm::countForeignLockedPds(uint16_t* count) { return countForeignLocked(count, false); }
+
+int RmDataOzm::countForeignLockedEkmPds(uint16_t* count) { return countForeignLocked(count, true); }
+
+int RmDataOzm::getVd(VdIdOzm* id, VirtualDisk** out) {
+    if (!id || id->getNumber() == 255) return -1;
+    LdListRecord* list = nullptr;
+    int st = cache->getLdList(&list);
+    if (st != 0) return st;
+    if (id->getNumber() >= list->count) return -1;
+    const LdListEntry& e = list->entries[id->getNumber()];
+    if (id->getSequence() == VdIdOzm::SEQUENCE_UNKNOWN) id->setSequence(e.sequence);
+    if (id->getTargetId() == 255) id->setTargetId(e.targetId);
+    return makeVdElement(id, nullptr, out);
+}
+
+int RmDataOzm::resolveVdId(VdIdOzm* id, uint32_t, uint8_t flag) {
+    if (!flag || !id || id->getNumber() == 255) return -1;
+    LdListRecord* list = nullptr;
+    int st = cache->getLdList(&list);
+    if (st != 0) return st;
+    if (id->getSequence() == VdIdOzm::SEQUENCE_UNKNOWN) {
+        for (uint32_t i = 0; i < list->count; ++i) {
+            if (list->entries[i].targetId == id->getNumber()) {
+                id->setSequence(list->entries[i].sequence);
+                break;
+            }
+        }
+    }
+    return 0;
+}
+
+int RmDataOzm::getVdCount(uint8_t* count) {
+    LdListRecord* list = nullptr;
+    int st = cache->getLdList(&list);
+    if (st != 0) return st;
+    *count = (uint8_t)list->count;
+    return 0;
+}
+
+int RmDataOzm::notifyLdChange(uint16_t target, uint8_t mode) {
+    uint8_t adapter = controllerId ? (uint8_t)controllerId->getAdapterNumber() : 255;
+    ExpLd* hook = getExpLd(adapter);
+    return hook ? hook->onLdChange(controller, target, mode) : 0;
+}
+
+int RmDataOzm::clearConfig(uint8_t force) {
+    TargetIdList* map = nullptr;
+    int mapSt = getLdCacheMap(&map, 0);
+    bool empty = mapSt != 0 || map->count == 0;
+    delete[] reinterpret_cast<uint8_t*>(map);
+    int hook = 0;
+    if (empty || force) hook = notifyLdChange(0, LD_CHANGE_CLEAR) != 0 ? -2 : 0;
+    DcmdOzmDpParams p(OPC_CFG_CLEAR, force == 1 ? 1 : 0, 0, 0, nullptr, 0, 0, 0);
+    int st = controller->processCommand(&p);
+    if (st != 0) return st;
+    return hook;
+}
+
+int RmDataOzm::getAdapter(Adapter** out) {
+    AdapterDataOzm* data = new (std::nothrow) AdapterDataOzm(controller);
+    if (!data) return -1;
+    RaidElement* e = RaidElementFactory::getInstance()->create(RAID_ELEMENT_ADAPTER, data, controller);
+    if (!e) {
+        delete data;
+        return -1;
+    }
+    *out = static_cast<Adapter*>(e);
+    return 0;
+}
+
+int RmDataOzm::getAllPds(PdList** out) {
+    PdListRecord* list = nullptr;
+    int st = cache->getPdList(&list);
+    if (st != 0) return st;
+    PdList* pds = new (std::nothrow) PdList((uint8_t)list->count);
+    if (!pds) return -1;
+    for (uint32_t i = 0; i < list->count; ++i) {
+        PdListEntry* e = list->entry(i);
+        PhysicalDevice* pd = makePdElement(e->enclIndex, e->slotNumber, e->deviceId, e->enclDeviceId);
+        if (!pd || pds->add(pd) != 0) {
+            delete pd;
+            deletePdList(pds);
+            return -1;
+        }
+    }
+    *out = pds;
+    return 0;
+}
+
+int RmDataOzm::getUnconfiguredPds(PdList** out) {
+    PdListRecord* list = nullptr;
+    int st = cache->getPdList(&list);
+    if (st != 0) return st;
+    ConfigRecord* cfg = nullptr;
+    st = cache->getConfig(&cfg, 0);
+    if (st != 0) return st;
+    const uint8_t* cfgBytes = reinterpret_cast<const uint8_t*>(cfg);
+    PdList* pds = new (std::nothrow) PdList(4);
+    if (!pds) return -1;
+    for (uint32_t i = 0; i < list->count; ++i) {
+        PdListEntry* e = list->entry(i);
+        if (e->scsiDevType > 1 || inAnyArray(cfgBytes, cache->getConfigSize(), e->deviceId)) continue;
+        PhysicalDevice* pd = getPdByDeviceId(e->deviceId);
+        if (!pd) {
+            delete pds;
+            return 3;
+        }
+        uint16_t state = 0;
+        if (pd->getState(&state) == 0 && excludedFromUnconfigured(state)) continue;
+        pds->add(pd);
+    }
+    *out = pds;
+    return 0;
+}
+
+int RmDataOzm::getJbodPds(PdList** out) {
+    PdListRecord* list = nullptr;
+    int st = cache->getJbodPdList(&list);
+    if (st != 0) return st;
+    PdList* pds = new (std::nothrow) PdList(4);
+    if (!pds) return -1;
+    for (uint32_t i = 0; i < list->count; ++i) {
+        PhysicalDevice* pd = getPdByDeviceId(list->entry(i)->deviceId);
+        if (!pd) {
+            delete pds;
+            return 3;
+        }
+        uint16_t state = 0;
+        if (pd->getState(&state) == 0 && state == PD_STATE_JBOD) pds->add(pd);
+    }
+    *out = pds;
+    return 0;
+}
+
+int RmDataOzm::loadEnclosures() {
+    if (enclosures) return 0;
+    return cache->getEnclosureList(&enclosures);
+}
+
+int RmDataOzm::getEnclosureCount(uint32_t* count) {
+    int st = loadEnclosures();
+    if (st != 0) return st;
+    *count = enclosures->count;
+    return 0;
+}
+
+int RmDataOzm::getEnclosureIdByIndex(uint32_t index, uint16_t* id) {
+    int st = loadEnclosures();
+    if (st != 0) return st;
+    if (index >= enclosures->count || index >= EnclosureListRecord::MAX_ENTRIES) return -1;
+    *id = enclosures->entries[index].deviceId;
+    return 0;
+}
+
+int RmDataOzm::getEnclosureType(uint16_t deviceId, uint8_t* type) {
+    int st = loadEnclosures();
+    if (st != 0) return st;
+    for (uint32_t i = 0; i < enclosures->count && i < EnclosureListRecord::MAX_ENTRIES; ++i) {
+        if (enclosures->entries[i].deviceId == deviceId) {
+            *type = enclosures->entries[i].type;
+            break;
+        }
+    }
+    return 0;
+}
+
+int RmDataOzm::deleteVd(VdId* id, uint8_t force, uint8_t flag) {
+    if (!id) return -1;
+    LdListRecord* list = nullptr;
+    int st = cache->getLdList(&list);
+    if (st != 0) return st;
+    uint16_t target = id->getTargetId();
+    const LdListEntry* entry = nullptr;
+    for (uint32_t i = 0; i < list->count; ++i)
+        if (list->entries[i].targetId == target) { entry = &list->entries[i]; break; }
+    if (!entry) return -1;
+    uint32_t ref = entry->ldRef();
+    int hook = 0;
+    if (!force) hook = notifyLdChange((uint16_t)ref, LD_CHANGE_DELETE) != 0 ? -2 : 0;
+    DcmdOzmDpParams p(OPC_LD_DELETE, ref, flag, 0, nullptr, 0, 0, 0);
+    st = controller->processCommand(&p);
+    if (st != 0) return st;
+    return hook;
+}
+
+int RmDataOzm::buildNewConfig(void*) { return -1; }
+
+int RmDataOzm::buildNewSpanConfig(void*, void*, void*) { return -1; }
+
+int RmDataOzm::canCreateArray(uint8_t* yes) {
+    *yes = 1;
+    return 0;
+}
+
+int RmDataOzm::canCreateVdOnFreeSpace(DiskGroup*, uint8_t* yes) {
+    *yes = 1;
+    return 0;
+}
+
+int RmDataOzm::takeSnapshot(uint32_t mbox0, void* buffer, uint32_t length) {
+    DcmdOzmDpParams p(OPC_SNAPSHOT_TAKE, mbox0, 0, 0, buffer, length, 0, 0);
+    return controller->processCommand(&p);
+}
+
+int RmDataOzm::twoCallRead(uint32_t opcode, uint32_t mbox0, uint32_t firstSize, uint32_t (*sizeOf)(const uint8_t*),
+                           uint8_t** out) {
+    uint8_t* first = zeroed(firstSize);
+    if (!first) return -1;
+    DcmdOzmDpParams p1(opcode, mbox0, 0, 0, first, firstSize, 0, 0);
+    int st = controller->processCommand(&p1);
+    if (st != 0) {
+        delete[] first;
+        return st;
+    }
+    uint32_t size = sizeOf(first);
+    delete[] first;
+    if (size < firstSize) return -1;
+    uint8_t* buf = zeroed(size);
+    if (!buf) return -1;
+    DcmdOzmDpParams p2(opcode, mbox0, 0, 0, buf, size, 0, 0);
+    st = controller->processCommand(&p2);
+    if (st != 0) {
+        delete[] buf;
+        return st;
+    }
+    *out = buf;
+    return 0;
+}
+
+int RmDataOzm::getSnapshotInfo(uint32_t mbox0, uint8_t** out) {
+    return twoCallRead(OPC_SNAPSHOT_INFO, mbox0, 288, &snapshotInfoSize, out);
+}
+
+int RmDataOzm::getViewInfo(uint8_t target, void* buffer) {
+    DcmdOzmDpParams p(OPC_VIEW_INFO, target, 0, 0, buffer, 0, 0, 0);
+    return controller->processCommand(&p);
+}
+
+int RmDataOzm::getViewList(uint8_t** out) { return twoCallRead(OPC_VIEW_LIST, 0, 152, &viewListSize, out); }
+
+int RmDataOzm::readTargetIdList(uint32_t opcode, uint32_t mbox0, TargetIdList** out) {
+    uint8_t* first = zeroed(TargetIdList::HEADER);
+    if (!first) return -1;
+    DcmdOzmDpParams p1(opcode, mbox0, 0, 0, first, TargetIdList::HEADER, 0, 0);
+    int st = controller->processCommand(&p1);
+    if (st != 0) {
+        delete[] first;
+        return st;
+    }
+    uint32_t count = rdU32(first + 4);
+    if (count == 0) {
+        *out = reinterpret_cast<TargetIdList*>(first);
+        return 0;
+    }
+    delete[] first;
+    if (count > 0xFFFFFFFFu / TargetIdList::HEADER) return -1;
+    uint32_t size = count * TargetIdList::HEADER;
+    uint8_t* buf = zeroed(size);
+    if (!buf) return -1;
+    DcmdOzmDpParams p2(opcode, mbox0, 0, 0, buf, size, 0, 0);
+    st = controller->processCommand(&p2);
+    if (st != 0) {
+        delete[] buf;
+        return st;
+    }
+    // Never claim more ids than the reply holds.
+    if (rdU32(buf + 4) > size - 11) wrU32(buf + 4, size - 11);
+    *out = reinterpret_cast<TargetIdList*>(buf);
+    return 0;
+}
+
+int RmDataOzm::queryLdList(TargetIdList** out) { return readTargetIdList(OPC_LD_HIDDEN_QUERY, 2, out); }
+
+int RmDataOzm::getLdCacheMap(TargetIdList** out, uint8_t mbox0) {
+    return readTargetIdList(OPC_LD_CACHE_MAP_GET, mbox0, out);
+}
+
+int RmDataOzm::isLdCached(uint8_t targetId, uint8_t* cached) {
+    TargetIdList* map = nullptr;
+    int st = getLdCacheMap(&map, 0);
+    if (st != 0) return st;
+    uint8_t found = 0;
+    for (uint32_t i = 0; i < map->count; ++i)
+        if (map->id(i) == targetId) found = 1;
+    delete[] reinterpret_cast<uint8_t*>(map);
+    *cached = found;
+    return 0;
+}
+
+int RmDataOzm::setLdCacheMap(uint8_t targetId, uint8_t enable) {
+    TargetIdList* map = nullptr;
+    int st = getLdCacheMap(&map, 0);
+    if (st != 0) return st;
+    uint32_t count = map->count;
+    int at = -1;
+    for (uint32_t i = 0; i < count; ++i)
+        if (map->id(i) == targetId) { at = (int)i; break; }
+    const uint8_t* old = reinterpret_cast<const uint8_t*>(map);
+    if ((at >= 0 && enable == 1) || (at < 0 && enable == 0)) {
+        delete[] old;
+        return 0;
+    }
+    uint8_t* upd = nullptr;
+    uint32_t size = 0;
+    if (at < 0) {
+        size = count + 12;
+        upd = zeroed(size);
+        if (upd) {
+            memcpy(upd, old, 11 + count);
+            wrU32(upd, rdU32(old) + 1);
+            wrU32(upd + 4, count + 1);
+            upd[11 + count] = targetId;
+        }
+    } else {
+        size = count + 10;
+        upd = zeroed(size);
+        if (upd) {
+            memcpy(upd, old, 11);
+            wrU32(upd, rdU32(old) - 1);
+            wrU32(upd + 4, count - 1);
+            uint32_t k = 11;
+            for (uint32_t i = 0; i < count; ++i)
+                if ((int)i != at) upd[k++] = old[11 + i];
+        }
+    }
+    delete[] old;
+    if (!upd) return -1;
+    DcmdOzmDpParams p(OPC_LD_CACHE_MAP_SET, 255, 0, 0, upd, size, 0, 0);
+    st = controller->processCommand(&p);
+    delete[] upd;
+    return st;
+}
+
+int RmDataOzm::vdExists(uint8_t targetId, uint8_t reread) {
+    ConfigRecord* cfg = nullptr;
+    if (cache->getConfig(&cfg, reread) != 0) return 0;
+    const uint8_t* c = reinterpret_cast<const uint8_t*>(cfg);
+    uint32_t size = cache->getConfigSize();
+    uint32_t arrays = rdU16(c + 4), arraySize = rdU16(c + 6), lds = rdU16(c + 8), ldSize = rdU16(c + 10);
+    if (ldSize < CFG_LD) ldSize = CFG_LD;
+    uint64_t start = CFG_HEADER + (uint64_t)arrays * arraySize;
+    for (uint32_t i = 0; i < lds; ++i) {
+        uint64_t off = start + (uint64_t)i * ldSize;
+        if (off + 1 > size) break;
+        if (c[off] == targetId) return 1;
+    }
+    return 0;
+}
+
+int RmDataOzm::sortVds(ArrayList<VirtualDisk*>* vds) {
+    if (vds) vds->sort(&compareVds);
+    return 0;
+}
+
+int RmDataOzm::ldInfoWalk(uint8_t* count, uint8_t* mode) {
+    LdListRecord* list = nullptr;
+    int st = cache->getLdList(&list);
+    if (st != 0) return st;
+    uint8_t n = 0, m = 0;
+    uint8_t info[384];
+    for (uint32_t i = 0; i < list->count; ++i) {
+        memset(info, 0, sizeof info);
+        DcmdOzmDpParams p(OPC_LD_INFO, list->entries[i].targetId, 0, 0, info, sizeof info, 0, 0);
+        st = controller->processCommand(&p);
+        if (st != 0) return st;
+        if (!info[47]) continue;
+        ++n;
+        if (mode) {
+            m = 1;
+            if (info[20] & 1) {
+                m = 2;
+                break;
+            }
+        }
+    }
+    if (count) *count = n;
+    if (mode) *mode = m;
+    return 0;
+}
+
+int RmDataOzm::getSscdCount(uint8_t* count) { return ldInfoWalk(count, nullptr); }
+
+int RmDataOzm::getSscdMode(uint8_t* mode) { return ldInfoWalk(nullptr, mode); }
+
+int RmDataOzm::probeVds() {
+    RaidManager* rm = RaidManager::getInstance(controller);
+    if (!rm) return 1;
+    ArrayList<VirtualDisk*>* vds = nullptr;
+    if (rm->getVds(&vds) != 0 || !vds) return 0;
+    rm->sortVds(vds);
+    for (uint8_t i = 0; i < vds->count(); ++i)
+        if (vds->get(i)->probeRead() != 0) return 1;
+    return 0;
+}

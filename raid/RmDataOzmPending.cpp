@@ -1,0 +1,31 @@
+// Weak fallbacks for model operations whose definitions live in other files of the model.
+// A strong definition anywhere in the tool replaces each of them at link time.
+#include "RmDataOzm.h"
+#include "RaidManager.h"
+
+#define WEAK __attribute__((weak))
+
+WEAK int RmDataOzm::getCfg(RmCfg**) { return -1; }
+WEAK int RmDataOzm::scanForeignConfig() { return -1; }
+WEAK int RmDataOzm::getForeignConfig(RmCfg**, uint8_t, uint8_t) { return -1; }
+WEAK int RmDataOzm::importForeignConfig(uint8_t) { return -1; }
+WEAK int RmDataOzm::clearForeignConfig(uint8_t) { return -1; }
+WEAK int RmDataOzm::previewForeignConfig(PdList*) { return -1; }
+WEAK int RmDataOzm::convertCfg(ConfigRecord*, RmCfg**) { return -1; }
+WEAK int RmDataOzm::getArrayUsers(PdList*, uint8_t) { return -1; }
+WEAK int RmDataOzm::makeVdElement(VdIdOzm*, LdRecord*, VirtualDisk**) { return -1; }
+WEAK int RmDataOzm::createVdElement(VirtualDisk**, uint8_t, uint8_t, uint8_t, uint8_t, uint8_t) { return -1; }
+WEAK int RmDataOzm::saveConfig(const apstring&) { return -1; }
+WEAK int RmDataOzm::restoreConfig(const apstring&) { return -1; }
+WEAK int RmDataOzm::addVd(UnConfiguredVd*) { return -1; }
+WEAK int RmDataOzm::addVdOnFreeSpace(UnCfgdVdOnFreeSpOnPd*) { return -1; }
+
+WEAK int SnapShotRaidManager::getCandidatePds(PdList**, uint8_t) { return -1; }
+WEAK int SnapShotRaidManager::canReplace(PhysicalDevice*, PhysicalDevice*, uint8_t*) { return -1; }
+WEAK int SnapShotRaidManager::canCreateArray(uint8_t*, uint8_t*) { return -1; }
+WEAK int SnapShotRaidManager::canCreateVdOnFreeSpace(DiskGroup*, uint8_t*) { return -1; }
+WEAK int SnapShotRaidManager::canPdCoverArray(PhysicalDevice*, Array*, uint8_t*) { return -1; }
+WEAK int SnapShotRaidManager::canSpareCoverArray(Spare*, Array*, uint8_t*) { return -1; }
+WEAK int SnapShotRaidManager::canMix(PhysicalDevice*, PhysicalDevice*) { return 0; }
+WEAK int SnapShotRaidManager::canMixWithAll(PhysicalDevice*, PdList*) { return 0; }
+WEAK int SnapShotRaidManager::findArrayForSpans(SpanLists*, DiskGroup**) { return -1; }

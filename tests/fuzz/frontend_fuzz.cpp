@@ -1,0 +1,40 @@
+// Fuzzes the whole command front end: scanner, keyword table, grammar checker
+// and the global-option pass over an accepted token list.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "CtPrint.h"
+#include "GlobalOptions.h"
+#include "Tokenizer.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // Nothing reaches the screen or a log file; paging would wait for a key.
+    // The scanner echoes stray characters to stdout: send them nowhere.
+    CtPrint::getInstance()->setFlags(0);
+    if (freopen("/dev/null", "w", stdout) == nullptr) {
+        return 1;
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // A word of 8,192 characters or more ends the program by design.
+    if (size >= 8000) {
+        return 0;
+    }
+    std::string text(reinterpret_cast<const char*>(data), size);
+    text.resize(text.find('\0') == std::string::npos ? size : text.find('\0'));
+    Tokenizer tokenizer;
+    ArrayList<Token*>* tokens = tokenizer.tokenize(text.c_str());
+    if (tokens != nullptr) {
+        applyGlobalOptions(tokens);
+        CtPrint* sink = CtPrint::getInstance();
+        sink->setFlags(0);
+        sink->setPageLines(0);
+    }
+    return 0;
+}
