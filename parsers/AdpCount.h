@@ -1,0 +1,24 @@
+// The adapter-count command: parser and record. The dispatcher answers it.
+#pragma once
+#include "ParsedObject.h"
+#include "Parser.h"
+
+class AdpCountParser : public Parser {
+public:
+    explicit AdpCountParser(unsigned short commandToken);
+
+    static Parser* create(unsigned short commandToken);
+    static ArrayList<unsigned short>* commandIds();
+
+    ArrayList<ParsedObject*>* parse(ArrayList<Token*>* tokens) override;
+
+    // The command word itself.
+    int adpCountHandler(ArrayList<Token*>* tokens, unsigned char position);
+};
+
+// Names no adapter; never copied per controller.
+class AdpCountParsedObject : public ParsedObject {
+public:
+    AdpCountParsedObject(unsigned short commandToken, unsigned char adapter);
+    ParsedObject* clone() override;
+};
