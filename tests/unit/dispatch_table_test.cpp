@@ -54,7 +54,7 @@ TEST(DispatchTable, FifthCreatorIsRefusedAndFirstAnsweringCreatorWins) {
     EXPECT_TRUE(p->isComplete());
     delete p;
 
-    TestRecord unknown(253), outOfRange(255);
+    TestRecord unknown(253), outOfRange(255);  // 250 to 253 are left to other tests
     EXPECT_EQ(table->findProcessor(nullptr, &unknown), nullptr);
     EXPECT_EQ(table->findProcessor(nullptr, &outOfRange), nullptr);
 }
