@@ -2,6 +2,8 @@
 // Minimal local forms until the model's element files are available here.
 #pragma once
 #include "RaidElement.h"
+#include "EnclSlotId.h"
+#include "VdData.h"
 
 class Array;
 class Spare;
@@ -79,16 +81,6 @@ public:
     int isConfigurable(uint8_t* o) { return pd()->isConfigurable(o); }
 };
 
-class VdId : public RaidElementId {
-public:
-    explicit VdId(uint8_t n) : number(n) {}
-    virtual uint16_t getTargetId() = 0;
-    virtual bool equals(RaidElementId* other) = 0;
-    uint8_t getNumber() const { return number; }
-    void setNumber(uint8_t n) { number = n; }
-private:
-    uint8_t number;
-};
 
 class VirtualDisk : public RaidElement {
 public:
@@ -136,13 +128,3 @@ public:
     string toString() override { return string(); }
 };
 
-class EnclSlotId {
-public:
-    EnclSlotId(uint16_t enclId, uint8_t slot) : enclId(enclId), slot(slot) {}
-    virtual ~EnclSlotId() {}
-    uint16_t getEnclId() const { return enclId; }
-    uint8_t getSlotId() const { return slot; }
-private:
-    uint16_t enclId;
-    uint8_t slot;
-};

@@ -5,6 +5,14 @@
 #include <string>
 
 namespace simcfg {
+
+const sim::Json& arr(const sim::Json& j, const char* key) {
+    static const sim::Json empty = sim::Json::array();
+    if (!j.is_object()) return empty;
+    auto it = j.find(key);
+    return it != j.end() && it->is_array() ? *it : empty;
+}
+
 namespace {
 
 void le(std::vector<uint8_t>& d, size_t off, uint64_t v, size_t width) {
@@ -12,7 +20,7 @@ void le(std::vector<uint8_t>& d, size_t off, uint64_t v, size_t width) {
 }
 
 const sim::Json* findArray(const sim::Json& config, uint16_t ref) {
-    for (const auto& a : config.value("arrays", sim::Json::array()))
+    for (const auto& a : arr(config, "arrays"))
         if (a.value("ref", -1) == ref) return &a;
     return nullptr;
 }
@@ -32,7 +40,7 @@ uint64_t userSize(uint8_t level, uint8_t n, uint64_t perDrive) {
 uint64_t arraySize(sim::Json& controller, const sim::Json& array) {
     if (array.contains("sizeBlocks")) return array["sizeBlocks"].get<uint64_t>();
     uint64_t smallest = 0;
-    for (const auto& id : array.value("drives", sim::Json::array())) {
+    for (const auto& id : arr(array, "drives")) {
         sim::Json* d = sim::findDrive(controller, id.get<uint16_t>());
         if (!d) continue;
         uint64_t s = d->value("coercedBlocks", uint64_t(0));
@@ -43,19 +51,19 @@ uint64_t arraySize(sim::Json& controller, const sim::Json& array) {
 
 std::vector<Vd> virtualDrives(sim::Json& controller, const sim::Json& config) {
     std::vector<Vd> out;
-    for (const auto& v : config.value("virtualDrives", sim::Json::array())) {
+    for (const auto& v : arr(config, "virtualDrives")) {
         Vd vd;
-        vd.json = &v;
+        vd.json = v;
         vd.targetId = v.value("targetId", 0);
         vd.sequence = v.value("sequence", 1);
         vd.level = v.value("raidLevel", 0);
         vd.drivesPerSpan = 0;
         vd.size = 0;
-        for (const auto& r : v.value("arrays", sim::Json::array())) {
+        for (const auto& r : arr(v, "arrays")) {
             uint16_t ref = r.get<uint16_t>();
             const sim::Json* a = findArray(config, ref);
             uint64_t asize = a ? arraySize(controller, *a) : 0;
-            uint8_t n = a ? static_cast<uint8_t>(a->value("drives", sim::Json::array()).size()) : 0;
+            uint8_t n = a ? static_cast<uint8_t>(arr(*a, "drives").size()) : 0;
             if (vd.drivesPerSpan == 0) vd.drivesPerSpan = n;
             // Default start: after the spans of earlier virtual drives on this array.
             uint64_t start = 0;
@@ -74,17 +82,17 @@ std::vector<Vd> virtualDrives(sim::Json& controller, const sim::Json& config) {
 }
 
 bool isConfigured(const sim::Json& config, uint16_t deviceId) {
-    for (const auto& a : config.value("arrays", sim::Json::array()))
-        for (const auto& id : a.value("drives", sim::Json::array()))
+    for (const auto& a : arr(config, "arrays"))
+        for (const auto& id : arr(a, "drives"))
             if (id.get<uint16_t>() == deviceId) return true;
-    for (const auto& s : config.value("spares", sim::Json::array()))
+    for (const auto& s : arr(config, "spares"))
         if (s.value("deviceId", -1) == deviceId) return true;
     return false;
 }
 
 // LD properties and parameters into a byte vector at `at`.
 static void ldHead(std::vector<uint8_t>& d, size_t at, const Vd& vd) {
-    const sim::Json& v = *vd.json;
+    const sim::Json& v = vd.json;
     le(d, at + 0, vd.targetId, 1);
     le(d, at + 2, vd.sequence, 2);
     std::string name = v.value("name", "");
@@ -115,8 +123,8 @@ void putLdHead(sim::Request& rq, size_t at, const Vd& vd) {
 }
 
 std::vector<uint8_t> configRecord(sim::Json& controller, const sim::Json& config) {
-    const sim::Json arrays = config.value("arrays", sim::Json::array());
-    const sim::Json spares = config.value("spares", sim::Json::array());
+    const sim::Json arrays = arr(config, "arrays");
+    const sim::Json spares = arr(config, "spares");
     std::vector<Vd> vds = virtualDrives(controller, config);
     size_t size = 32 + 288 * arrays.size() + 256 * vds.size() + 40 * spares.size();
     std::vector<uint8_t> d(size, 0);
@@ -129,7 +137,7 @@ std::vector<uint8_t> configRecord(sim::Json& controller, const sim::Json& config
     le(d, 14, 40, 2);
     size_t at = 32;
     for (const auto& a : arrays) {
-        const sim::Json members = a.value("drives", sim::Json::array());
+        const sim::Json members = arr(a, "drives");
         le(d, at, arraySize(controller, a), 8);
         le(d, at + 8, members.size() > 32 ? 32 : members.size(), 1);
         le(d, at + 10, a.value("ref", 0), 2);
@@ -156,7 +164,7 @@ std::vector<uint8_t> configRecord(sim::Json& controller, const sim::Json& config
     for (const auto& s : spares) {
         uint16_t id = s.value("deviceId", 0xFFFF);
         sim::Json* drv = sim::findDrive(controller, id);
-        const sim::Json to = s.value("dedicatedTo", sim::Json::array());
+        const sim::Json to = arr(s, "dedicatedTo");
         le(d, at, id, 2);
         le(d, at + 2, drv ? drv->value("sequence", 1) : 0, 2);
         uint8_t flags = (to.empty() ? 0 : 1) | (s.value("revertible", false) ? 2 : 0) |
@@ -233,20 +241,20 @@ void importOne(sim::Request& rq, const sim::Json& f) {
         if (!cfg.contains(k)) cfg[k] = sim::Json::array();
         for (const auto& e : fc.value(k, sim::Json::array())) cfg[k].push_back(e);
     }
-    for (const auto& a : fc.value("arrays", sim::Json::array()))
-        for (const auto& id : a.value("drives", sim::Json::array()))
+    for (const auto& a : simcfg::arr(fc, "arrays"))
+        for (const auto& id : simcfg::arr(a, "drives"))
             if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) { (*d)["state"] = 24; (*d)["foreign"] = false; }
-    for (const auto& s : fc.value("spares", sim::Json::array()))
+    for (const auto& s : simcfg::arr(fc, "spares"))
         if (sim::Json* d = sim::findDrive(c, s.value("deviceId", 0xFFFF))) { (*d)["state"] = 2; (*d)["foreign"] = false; }
 }
 
 void forgetDrives(sim::Request& rq, const sim::Json& f) {
     sim::Json& c = rq.controller();
     const sim::Json fc = f.value("config", sim::Json::object());
-    for (const auto& a : fc.value("arrays", sim::Json::array()))
-        for (const auto& id : a.value("drives", sim::Json::array()))
+    for (const auto& a : simcfg::arr(fc, "arrays"))
+        for (const auto& id : simcfg::arr(a, "drives"))
             if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) (*d)["foreign"] = false;
-    for (const auto& s : fc.value("spares", sim::Json::array()))
+    for (const auto& s : simcfg::arr(fc, "spares"))
         if (sim::Json* d = sim::findDrive(c, s.value("deviceId", 0xFFFF))) (*d)["foreign"] = false;
 }
 

@@ -27,7 +27,7 @@ struct Span {
 };
 
 struct Vd {
-    const sim::Json* json;
+    sim::Json json;         // the virtual drive's own entry
     uint8_t targetId;
     uint16_t sequence;
     uint8_t level;
@@ -35,6 +35,9 @@ struct Vd {
     std::vector<Span> spans;
     uint64_t size;          // user blocks
 };
+
+// The array under `key` of an object, or an empty one; a reference, never a copy.
+const sim::Json& arr(const sim::Json& j, const char* key);
 
 // Virtual drives of a configuration with their spans and sizes, in configuration order.
 std::vector<Vd> virtualDrives(sim::Json& controller, const sim::Json& config);

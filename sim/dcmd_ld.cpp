@@ -20,7 +20,7 @@ int getLdList(sim::Request& rq) {
         size_t at = 8 + 16 * n;
         rq.put8(at, vd.targetId);
         rq.put16(at + 2, vd.sequence);
-        rq.put8(at + 4, vd.json->value("state", 3));
+        rq.put8(at + 4, vd.json.value("state", 3));
         ++n;
     }
     rq.put32(0, n);

@@ -158,7 +158,9 @@ void driveInfo(sim::Request& rq, const sim::Json& d) {
     rq.put8(189, sas ? 0x20 : 0x30);
     const sim::Json addrs = d.value("sasAddresses", sim::Json::array());
     const sim::Json ports = d.value("ports", sim::Json::array());
+    // A SATA drive has one port.
     uint8_t paths = static_cast<uint8_t>(addrs.size() > 2 ? 2 : addrs.size());
+    if (!sas && paths > 1) paths = 1;
     rq.put8(192, paths);
     for (size_t i = 0; i < 2; ++i) {
         rq.put8(194 + i, i < ports.size() ? ports[i].get<uint8_t>() : 255);
