@@ -68,6 +68,8 @@ void pause(unsigned seconds) {
 
 }  // namespace
 
+unsigned PdDataOzm::spinUpPauseSeconds = 5;
+
 PdDataOzm::PdDataOzm(Controller* controller, PdIdOzm* id)
     : PdData(controller, id), pdId(id), info(nullptr), allowedOps(0), stateOverride(0xFFFF),
       outdated(0) {}
@@ -414,7 +416,7 @@ int PdDataOzm::spinUp() {
         memcpy(req, copy, sizeof(req));
         st = dcmd(controller, OPC_PD_SPIN_UP, 0, 0, req, sizeof(req));
         if ((st != kSpinUpBusy1 && st != kSpinUpBusy2) || tries >= kSpinUpTries) break;
-        pause(5);
+        pause(spinUpPauseSeconds);
     }
     if (st != 0) return st;
     uint32_t count = req[4] | (req[5] << 8) | (req[6] << 16) | (static_cast<uint32_t>(req[7]) << 24);
