@@ -156,32 +156,12 @@ ArrayList<ParsedObject*>* PdInfoParser::parse(ArrayList<Token*>* tokens) {
     if (drives == nullptr) {
         return nullptr;
     }
-    ArrayList<ParsedObject*>* records = newRecordList();
-    if (records == nullptr) {
-        return nullptr;
-    }
     ArrayList<EnclSlotId*>* list = drives;
-    bool failed = false;
-    for (unsigned int k = 0; k < adapters.count() && !failed; ++k) {
-        ParsedObject* record =
-            new PdInfoParsedObject(TOKEN_PDINFO, list, adapters.get(static_cast<unsigned char>(k)));
-        if (record == nullptr) {
-            failed = true;
-            break;
+    return recordsPerAdapter([this, list](unsigned char adapter) -> ParsedObject* {
+        ParsedObject* record = new PdInfoParsedObject(TOKEN_PDINFO, list, adapter);
+        if (record != nullptr) {
+            drives = nullptr;  // from the first record on, the records own the list
         }
-        // From the first record on, the records own the list.
-        drives = nullptr;
-        if (records->add(record) != 0) {
-            delete record;
-            failed = true;
-        }
-    }
-    if (failed) {
-        for (unsigned int k = 0; k < records->count(); ++k) {
-            delete records->get(static_cast<unsigned char>(k));
-        }
-        delete records;
-        return nullptr;
-    }
-    return records;
+        return record;
+    });
 }

@@ -82,6 +82,7 @@ public:
 
 protected:
     // The -PhysDrv list; null until a valid list was read. Handed to the records
-    // by parse; released with the parser when no record took it.
+    // by parse; released with the parser when no record took it, so a subclass
+    // that gives it to its own records sets it to null.
     ArrayList<EnclSlotId*>* drives;
 };

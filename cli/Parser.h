@@ -4,9 +4,8 @@
 
 #include "CBFunctor.h"
 #include "List.h"
+#include "ParsedObject.h"
 #include "Token.h"
-
-class ParsedObject;
 
 // A handler gets the scanned token list and the position of the token that
 // selected it; 0 when it consumed its tokens, -1 when the command is wrong.
@@ -53,6 +52,27 @@ protected:
     void addKeyword(const char* text, unsigned short tokenId);
     // A new, empty record list with room for one record per adapter.
     ArrayList<ParsedObject*>* newRecordList();
+    // The records of the command: make(adapter) for each adapter, in order. Null,
+    // with every record made so far deleted, when one cannot be made.
+    template <class Make>
+    ArrayList<ParsedObject*>* recordsPerAdapter(Make make) {
+        ArrayList<ParsedObject*>* records = newRecordList();
+        if (records == nullptr) {
+            return nullptr;
+        }
+        for (unsigned int k = 0; k < adapters.count(); ++k) {
+            ParsedObject* record = make(adapters.get(static_cast<unsigned char>(k)));
+            if (record == nullptr || records->add(record) != 0) {
+                delete record;
+                for (unsigned int j = 0; j < records->count(); ++j) {
+                    delete records->get(static_cast<unsigned char>(j));
+                }
+                delete records;
+                return nullptr;
+            }
+        }
+        return records;
+    }
 
     ArrayList<Token*>* keywords;
     ArrayList<unsigned char> adapters;

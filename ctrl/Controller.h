@@ -1,7 +1,8 @@
 // Detected controllers, their identities and the class-level type ids.
 #pragma once
 #include <cstdint>
-#include "CtrlUtil.h"
+#include "CppStr.h"
+#include "List.h"
 
 class DpParams;
 class DataProvider;

@@ -3,7 +3,8 @@
 #pragma once
 #include <cstdint>
 #include "Controller.h"
-#include "CtrlUtil.h"
+#include "CppStr.h"
+#include "List.h"
 
 class ControllerMgmt {
 public:

@@ -2,7 +2,8 @@
 // binds the controller access library at run time and calls its ProcessLibCommand.
 #pragma once
 #include <cstdint>
-#include "CtrlUtil.h"
+#include "CppStr.h"
+#include "List.h"
 #include "LibCommand.h"
 
 class DpParams;

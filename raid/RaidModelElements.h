@@ -6,5 +6,6 @@
 #include "PhysicalDevice.h"
 #include "RaidElement.h"
 #include "Spare.h"
+#include "VdData.h"
 #include "VdDataOzm.h"
 #include "VirtualDisk.h"

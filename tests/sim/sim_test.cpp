@@ -1,4 +1,5 @@
 // Controller simulator: command blocks, state file, faults, trace, bounds.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -207,6 +208,9 @@ TEST_F(Sim, ReadOnlyRequestsLeaveTheFileAloneAndChangesAreSavedAtomically) {
     EXPECT_EQ(before.st_ino, after.st_ino);
 
     // A change replaces the file by rename; readers never see a partial file.
+    // Holding the old file open keeps its inode number from being reused.
+    int keepOld = open(state_.c_str(), O_RDONLY);
+    ASSERT_GE(keepOld, 0);
     std::atomic<bool> stop{false};
     std::atomic<int> bad{0}, reads{0};
     std::thread reader([&] {
@@ -226,6 +230,7 @@ TEST_F(Sim, ReadOnlyRequestsLeaveTheFileAloneAndChangesAreSavedAtomically) {
     EXPECT_GT(reads, 0);
     ASSERT_EQ(stat(state_.c_str(), &after), 0);
     EXPECT_NE(before.st_ino, after.st_ino);
+    close(keepOld);
     EXPECT_EQ(sim::readStateFile(state_)["controllers"][0]["properties"]["rebuildRate"], 40);
 
     // No temporary file is left behind.

@@ -1,7 +1,9 @@
 // Scanner, keyword table and grammar checker, driven through Tokenizer::tokenize.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "CtPrint.h"
 #include "Tokenizer.h"
@@ -127,6 +129,8 @@ TEST(FrontendTokenizer, RefusedTextsNameTheWord)
         {"-Foo ", refusal("-Foo")},
         {"-a0 ", refusal("-a0")},
         {" ", refusal("")},
+        {"\n", refusal("")},
+        {"-AdpAllInfo -a0\n-PDList -a0 ", refusal("-PDList")},  // a line break starts over
         {"-Silent -AdpAllInfo -a0 ", refusal("-Silent")},
         {"-AdpAllInfo -a0 -PDList ", refusal("-PDList")},
         {"-AdpAllInfo 5 -a0 ", refusal("5")},
@@ -148,6 +152,36 @@ TEST(FrontendTokenizer, RefusedTextsNameTheWord)
         ScanResult r = scan(c.text);
         EXPECT_FALSE(r.accepted) << c.text;
         EXPECT_EQ(r.out, c.out) << c.text;
+    }
+}
+
+// Every ordered selection of words accepted "in any order", each at most once.
+TEST(FrontendTokenizer, AnyOrderWordsAreAcceptedOnceEach)
+{
+    struct Family {
+        const char* before;
+        std::vector<std::string> words;
+        const char* after;
+    };
+    const Family families[] = {
+        {"-AdpEventLog -GetEvents ", {"-info", "-warning", "-critical", "-fatal"}, "-f ev.log -a0 "},
+        {"-AdpEventLog -GetLatest 5 ", {"-info", "-warning", "-critical", "-fatal"}, "-a0 "},
+        {"-CfgLdAdd -r1 [32:1,32:2] ", {"WT", "RA", "Direct", "NoCachedBadBBU"}, "-sz 20GB -a0 "},
+        {"-CfgEachDskRaid0 ", {"WB", "NORA", "Cached", "CachedBadBBU"}, "-strpsz 64 -a0 "},
+    };
+    for (const Family& f : families) {
+        std::vector<int> order = {0, 1, 2, 3};
+        do {
+            for (size_t taken = 0; taken <= order.size(); ++taken) {
+                std::string text = f.before;
+                for (size_t k = 0; k < taken; ++k) {
+                    text += f.words[order[k]] + " ";
+                }
+                EXPECT_TRUE(scan(text + f.after).accepted) << text;
+            }
+            std::string twice = f.before + f.words[order[0]] + " " + f.words[order[0]] + " ";
+            EXPECT_EQ(scan(twice + f.after).out, refusal(f.words[order[0]])) << twice;
+        } while (std::next_permutation(order.begin(), order.end()));
     }
 }
 

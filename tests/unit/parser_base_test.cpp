@@ -35,11 +35,8 @@ public:
         for (unsigned int k = 0; k < lds.count(); ++k) {
             ldList.push_back(lds.get(static_cast<unsigned char>(k)));
         }
-        ArrayList<ParsedObject*>* records = newRecordList();
-        for (unsigned int k = 0; k < adapters.count(); ++k) {
-            records->add(new TestRecord(commandToken, adapters.get(static_cast<unsigned char>(k)), ldList));
-        }
-        return records;
+        return recordsPerAdapter(
+            [&](unsigned char adapter) { return new TestRecord(commandToken, adapter, ldList); });
     }
     using Parser::addHandler;
     int countingHandler(ArrayList<Token*>* tokens, unsigned char position) {
