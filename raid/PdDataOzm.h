@@ -130,6 +130,8 @@ public:
     // The drive information record as fetched (tests and the configuration model set it).
     void setInfo(const PdInfo& record);
     PdIdOzm* getPdId() const { return pdId; }
+    // Seconds between spin-up tries while the drive is still spinning up.
+    static unsigned spinUpPauseSeconds;
 
     // Pieces of the texts.
     int findDrivePosition(uint8_t* diskGroup, uint8_t* span, uint8_t* arm);

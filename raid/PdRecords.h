@@ -105,19 +105,3 @@ static_assert(offsetof(PdInfo, piFlags) == 408, "PdInfo pi");
 static_assert(offsetof(PdInfo, diagMonth) == 414, "PdInfo diag");
 static_assert(offsetof(PdInfo, otherLinkSpeed) == 421, "PdInfo link");
 static_assert(sizeof(PdProgress) == 32, "PdProgress size");
-
-// Firmware drive states.
-enum PdFwState : uint16_t {
-    PD_STATE_UNCONFIGURED_GOOD = 0,
-    PD_STATE_UNCONFIGURED_BAD = 1,
-    PD_STATE_HOT_SPARE = 2,
-    PD_STATE_OFFLINE = 16,
-    PD_STATE_FAILED = 17,
-    PD_STATE_REBUILD = 20,
-    PD_STATE_ONLINE = 24,
-    PD_STATE_COPYBACK = 32,
-    PD_STATE_JBOD = 64,
-    PD_STATE_UNCONFIGURED_SHIELDED = 128,
-    PD_STATE_HOT_SPARE_SHIELDED = 130,
-    PD_STATE_CONFIGURED_SHIELDED = 144,
-};

@@ -1,0 +1,23 @@
+// Drive list command (-PDList, also -GetPreservedCacheList): parser and record.
+#pragma once
+#include "ParsedObject.h"
+#include "Parser.h"
+
+// Record of the drive list: command token and adapter only.
+class PdListParsedObject : public ParsedObject {
+public:
+    PdListParsedObject(unsigned short commandToken, unsigned char adapter)
+        : ParsedObject(commandToken, adapter) {}
+    ~PdListParsedObject() override {}
+    ParsedObject* clone() override;
+};
+
+// Takes only the adapter options.
+class PdListParser : public Parser {
+public:
+    static Parser* create(unsigned short commandToken);
+    static ArrayList<unsigned short>* commandIds();
+    explicit PdListParser(unsigned short commandToken);
+    ~PdListParser() override {}
+    ArrayList<ParsedObject*>* parse(ArrayList<Token*>* tokens) override;
+};

@@ -1,0 +1,76 @@
+// Records of the drive commands.
+#include "PdRecords.h"
+
+#include <new>
+
+#include "EnclSlotId.h"
+
+ParsedObject* PdReplaceMissingParsedObject::clone() {
+    return new (std::nothrow)
+        PdReplaceMissingParsedObject(getCommandToken(), getPdList(), array, row, getAdapter());
+}
+
+ParsedObject* PdClrParsedObject::clone() {
+    return new (std::nothrow) PdClrParsedObject(getCommandToken(), getPdList(), operation, getAdapter());
+}
+
+ParsedObject* PdPrpRmvParsedObject::clone() {
+    return new (std::nothrow) PdPrpRmvParsedObject(getCommandToken(), getPdList(), undo, getAdapter());
+}
+
+ArrayList<PdIdListObject*>* copyPdIdList(ArrayList<EnclSlotId*>* drives) {
+    ArrayList<PdIdListObject*>* list = new (std::nothrow) ArrayList<PdIdListObject*>(4);
+    if (!list || !drives) return list;
+    for (unsigned char i = 0; i < drives->count(); ++i) {
+        EnclSlotId* d = drives->get(i);
+        if (d) list->add(new (std::nothrow) PdIdListObject(d->getEnclId(), d->getSlotId(), -1, -1));
+    }
+    return list;
+}
+
+ArrayList<PdIdListObject*>* copyPdIdList(ArrayList<PdIdListObject*>* drives) {
+    ArrayList<PdIdListObject*>* list = new (std::nothrow) ArrayList<PdIdListObject*>(4);
+    if (!list || !drives) return list;
+    for (unsigned char i = 0; i < drives->count(); ++i) {
+        PdIdListObject* d = drives->get(i);
+        if (d) list->add(new (std::nothrow) PdIdListObject(d->getEnclosureId(), d->getSlot(), -1, -1));
+    }
+    return list;
+}
+
+void deletePdIdList(ArrayList<PdIdListObject*>* list) {
+    if (!list) return;
+    for (unsigned char i = 0; i < list->count(); ++i) delete list->get(i);
+    delete list;
+}
+
+ArrayList<unsigned char*>* PdHspParsedObject::copyArrays(ArrayList<unsigned char*>* numbers) {
+    ArrayList<unsigned char*>* list = new (std::nothrow) ArrayList<unsigned char*>(4);
+    if (!list || !numbers) return list;
+    for (unsigned char i = 0; i < numbers->count(); ++i) {
+        unsigned char* n = new (std::nothrow) unsigned char(numbers->get(i) ? *numbers->get(i) : 0);
+        if (n) list->add(n);
+    }
+    return list;
+}
+
+PdHspParsedObject::~PdHspParsedObject() {
+    deletePdIdList(pdList);
+    if (arrays) {
+        for (unsigned char i = 0; i < arrays->count(); ++i) delete arrays->get(i);
+        delete arrays;
+    }
+}
+
+ParsedObject* PdHspParsedObject::clone() {
+    return new (std::nothrow) PdHspParsedObject(getCommandToken(), pdList, arrays, enclAffinity, dedicated,
+                                                revertible, set, getAdapter());
+}
+
+ParsedObject* PdOnLineParsedObject::clone() {
+    return new (std::nothrow) PdOnLineParsedObject(getCommandToken(), pdList, operation, locateMode, getAdapter());
+}
+
+ParsedObject* PdRebuildParsedObject::clone() {
+    return new (std::nothrow) PdRebuildParsedObject(getCommandToken(), pdList, operation, getAdapter());
+}

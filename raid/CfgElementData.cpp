@@ -1,0 +1,77 @@
+// Spare, span and array data over their configuration records.
+#include "CfgElementData.h"
+
+#include <cstdio>
+
+#include "Adapter.h"
+#include "Controller.h"
+#include "DpParams.h"
+#include "RaidManager.h"
+
+int SpareDataOzm::hasEnclosureAffinity(uint8_t* out) {
+    if (!record) return -1;
+    *out = (record->flags >> 2) & 1;
+    return 0;
+}
+
+int SpareDataOzm::isRevertible(uint8_t* out) {
+    if (!record) return -1;
+    *out = (record->flags >> 1) & 1;
+    return 0;
+}
+
+int SpanDataOzm::getStartBlock(uint64_t* out) {
+    if (!record) return -1;
+    *out = record->startBlock;
+    return 0;
+}
+
+int SpanDataOzm::getBlockCount(uint64_t* out) {
+    if (!record) return -1;
+    *out = record->blockCount;
+    return 0;
+}
+
+string ArrayDataOzm::toString() {
+    uint16_t ref = 0;
+    if (getArrayRef(&ref) != 0) return string();
+    char buf[64];
+    snprintf(buf, sizeof(buf), "Span Reference: 0x%.2x\n", ref);
+    return string(buf);
+}
+
+int ArrayDataOzm::getSize(uint64_t* out) {
+    if (!record) return -1;
+    *out = record->size;
+    return 0;
+}
+
+int ArrayDataOzm::getArrayRef(uint16_t* out) {
+    if (!record) return -1;
+    *out = record->arrayRef;
+    return 0;
+}
+
+int ArrayDataOzm::getMaxVdsPerArray(uint8_t* out) {
+    if (!record) return -1;
+    RaidManager* rm = RaidManager::getInstance(controller);
+    if (!rm) return -1;
+    Adapter* adapter = nullptr;
+    int st = rm->getAdapter(&adapter);
+    if (st != 0) return st;
+    if (!adapter) return -1;
+    return adapter->getMaxLdsPerArray(out);
+}
+
+int ArrayDataOzm::isRecordMissing(uint8_t* out) {
+    *out = record ? 0 : 1;
+    return 0;
+}
+
+// The record is shared with the cached configuration, which sees the new size too.
+int ArrayDataOzm::setSize(uint64_t size) {
+    if (!record) return -1;
+    record->size = size;
+    DcmdOzmDpParams p(0x04060000, 0, 0, 0, record, 0, 0, 0);
+    return controller->processCommand(&p);
+}

@@ -1,0 +1,424 @@
+// The configuration record as a model, and foreign configurations.
+//
+// Drive elements have one owner each: those of the controller's own
+// configuration come from the element cache of the configuration data; a
+// foreign model gets drive elements of its own, which it deletes, so that the
+// foreign states it gives them never reach the local model.
+#include <cstring>
+#include <new>
+
+#include "Array.h"
+#include "ConfigRecord.h"
+#include "Controller.h"
+#include "DpParams.h"
+#include "OzmData.h"
+#include "PdDataOzm.h"
+#include "PhysicalDevice.h"
+#include "RaidElement.h"
+#include "RmCfg.h"
+#include "RmDataOzm.h"
+#include "Spare.h"
+#include "System.h"
+#include "VdDataOzm.h"
+#include "VdIdOzm.h"
+#include "VirtualDisk.h"
+
+namespace {
+
+enum : uint32_t {
+    OPC_FOREIGN_SCAN = 0x04060100,
+    OPC_FOREIGN_READ = 0x04060200,
+    OPC_FOREIGN_PREVIEW = 0x04060300,
+    OPC_FOREIGN_IMPORT = 0x04060400,
+    OPC_FOREIGN_CLEAR = 0x04060500,
+};
+
+// A foreign configuration: it owns its record image (through RmCfg) and its drive elements.
+class ForeignRmCfg : public RmCfg {
+public:
+    ForeignRmCfg() : drives(nullptr) {}
+    ~ForeignRmCfg() override {
+        if (!drives) return;
+        for (uint8_t i = 0; i < drives->count(); ++i) delete drives->get(i);
+        delete drives;
+    }
+    PhysicalDevice* drive(RmDataOzm* rm, uint16_t deviceId) {
+        if (drives) {
+            for (uint8_t i = 0; i < drives->count(); ++i) {
+                PdDataOzm* d = dynamic_cast<PdDataOzm*>(drives->get(i)->pd());
+                if (d && d->getPdId() && d->getPdId()->getDeviceId() == deviceId) return drives->get(i);
+            }
+        }
+        PhysicalDevice* pd = rm->makePdElement(255, 255, deviceId, 0xFFFF);
+        if (!pd) return nullptr;
+        if (!drives) drives = new ArrayList<PhysicalDevice*>(4);
+        drives->add(pd);
+        return pd;
+    }
+private:
+    ArrayList<PhysicalDevice*>* drives;
+};
+
+// Conversion of one record image into a new model.
+int buildCfg(RmDataOzm* rm, ConfigRecord* rec, uint32_t size, uint8_t foreign, RmCfg** out) {
+    if (!rec || !cfgRecordFits(rec, size)) return -1;
+    ForeignRmCfg* foreignCfg = foreign ? new (std::nothrow) ForeignRmCfg : nullptr;
+    RmCfg* cfg = foreign ? foreignCfg : new (std::nothrow) RmCfg;
+    if (!cfg) return -1;
+    auto driveFor = [&](uint16_t id) -> PhysicalDevice* {
+        return foreign ? foreignCfg->drive(rm, id) : rm->getPdByDeviceId(id);
+    };
+    ArrayList<DiskGroup*>* dgs = new ArrayList<DiskGroup*>(4);
+    ArrayList<Array*>* arrays = new ArrayList<Array*>(rec->arrayCount ? static_cast<uint8_t>(rec->arrayCount) : 4);
+    ArrayList<VirtualDisk*>* vds = new ArrayList<VirtualDisk*>(rec->ldCount ? static_cast<uint8_t>(rec->ldCount) : 4);
+    ArrayList<Spare*>* spares = new ArrayList<Spare*>(4);
+    // The lists belong to the model from here on, so a failure frees what was built.
+    cfg->setArrays(arrays);
+    cfg->setDiskGroups(dgs);
+    cfg->setVds(vds);
+    cfg->setSpares(spares);
+    uint8_t dgCounter = 0;
+
+    for (uint16_t i = 0; i < rec->ldCount; ++i) {
+        LdRecord* ld = cfgLd(rec, i);
+        VdIdOzm* vid = new VdIdOzm(static_cast<uint8_t>(i), ld->properties.targetId, ld->properties.sequence);
+        VirtualDisk* vd = nullptr;
+        if (rm->makeVdElement(vid, ld, &vd) != 0 || !vd) {
+            delete cfg;
+            return -1;
+        }
+        vds->add(vd);
+        DiskGroup* group = nullptr;
+        uint8_t depth = ld->parameters.spanDepth > 8 ? 8 : ld->parameters.spanDepth;
+        for (uint8_t j = 0; j < depth; ++j) {
+            SpanRecord* spanRec = &ld->spans[j];
+            Array* array = rm->findArray(arrays, spanRec->arrayRef);
+            if (!array) {
+                ArrayRecord* arec = nullptr;
+                for (uint16_t k = 0; k < rec->arrayCount; ++k) {
+                    if (cfgArray(rec, k)->arrayRef == spanRec->arrayRef) {
+                        arec = cfgArray(rec, k);
+                        break;
+                    }
+                }
+                if (rm->makeArrayElement(new ArrayIdOzm(spanRec->arrayRef), arec, &array) != 0 || !array) {
+                    delete cfg;
+                    return -1;
+                }
+                arrays->add(array);
+                if (arec) {
+                    uint8_t n = arec->driveCount > 32 ? 32 : arec->driveCount;
+                    for (uint8_t k = 0; k < n; ++k) {
+                        ArrayDriveEntry& e = arec->drives[k];
+                        PhysicalDevice* pd = driveFor(e.deviceId);
+                        if (!pd) break;
+                        if (foreign) {
+                            pd->setStateOverride(e.fwState);
+                            if (e.sequence == 0) pd->markDataOutdated();
+                        }
+                        array->addPd(pd);
+                        pd->setArray(array);
+                    }
+                }
+                if (!group) {
+                    if (rm->makeDiskGroupElement(new DiskGroupId(dgCounter), &group) != 0 || !group) {
+                        delete cfg;
+                        return -1;
+                    }
+                    ++dgCounter;
+                    dgs->add(group);
+                }
+                group->addArray(array);
+                array->setParent(group);
+            }
+            array->addVd(vd);
+            Span* span = nullptr;
+            if (rm->makeSpanElement(spanRec, &span) != 0 || !span) {
+                delete cfg;
+                return -1;
+            }
+            span->setArray(array);
+            vd->addSpan(span);
+        }
+    }
+
+    for (uint16_t k = 0; k < rec->spareCount; ++k) {
+        SpareRecord* srec = cfgSpare(rec, k);
+        Spare* spare = nullptr;
+        if (rm->makeSpareElement(srec, &spare) != 0 || !spare) {
+            delete cfg;
+            return -1;
+        }
+        PhysicalDevice* pd = driveFor(srec->deviceId);
+        if (!pd) {
+            delete spare;
+            delete cfg;
+            return -1;
+        }
+        pd->setSpare(spare);
+        spare->setPd(pd);
+        if (srec->flags & 1) {
+            uint8_t n = srec->arrayCount > 16 ? 16 : srec->arrayCount;
+            for (uint8_t a = 0; a < n; ++a) {
+                // A link to an array the model does not hold is skipped.
+                Array* array = rm->findArray(arrays, srec->arrayRefs[a]);
+                if (!array) continue;
+                array->addSpare(spare);
+                spare->addArray(array);
+            }
+            ArrayList<Array*>* served = nullptr;
+            if (spare->getArrays(&served) != 0) {
+                // Serves no array of the model: nothing holds it.
+                pd->setSpare(nullptr);
+                delete spare;
+            }
+        } else {
+            spares->add(spare);
+        }
+    }
+
+    for (uint8_t i = 0; i < vds->count(); ++i) {
+        uint8_t hasForeign = 0;
+        int st = vds->get(i)->hasForeignPd(&hasForeign);
+        if (st != 0) {
+            delete cfg;
+            return st;
+        }
+        if (hasForeign == 1) vds->get(i)->keepInfoOnLoadFailure();
+    }
+    *out = cfg;
+    return 0;
+}
+
+uint32_t foreignSize(const ConfigRecord* first) {
+    if (first->ldCount != 0) return cfgRecordSize(first->arrayCount, first->ldCount, first->spareCount);
+    if (first->spareCount == 0) return 0;
+    return 576 + 40u * first->spareCount;
+}
+
+}  // namespace
+
+// ---- element makers ----
+
+int RmDataOzm::makeVdElement(VdIdOzm* id, LdRecord* record, VirtualDisk** out) {
+    VdDataOzm* data = new (std::nothrow) VdDataOzm(controller, id);
+    if (!data) {
+        delete id;
+        return -1;
+    }
+    if (record) {
+        data->setProperties(&record->properties);
+        data->setParameters(&record->parameters);
+    }
+    RaidElement* e = RaidElementFactory::getInstance()->create(RAID_ELEMENT_VD, data, controller);
+    VirtualDisk* vd = dynamic_cast<VirtualDisk*>(e);
+    if (!vd) {
+        delete e;
+        if (!e) delete data;
+        return -1;
+    }
+    *out = vd;
+    return 0;
+}
+
+int RmDataOzm::makeArrayElement(ArrayIdOzm* id, ArrayRecord* record, Array** out) {
+    ArrayDataOzm* data = new (std::nothrow) ArrayDataOzm(controller, id);
+    if (!data) {
+        delete id;
+        return -1;
+    }
+    data->setRecord(record);
+    RaidElement* e = RaidElementFactory::getInstance()->create(RAID_ELEMENT_ARRAY, data, controller);
+    Array* a = dynamic_cast<Array*>(e);
+    if (!a) {
+        delete e;
+        if (!e) delete data;
+        return -1;
+    }
+    *out = a;
+    return 0;
+}
+
+int RmDataOzm::makeDiskGroupElement(DiskGroupId* id, DiskGroup** out) {
+    DgData* data = new (std::nothrow) DgData(controller, id);
+    if (!data) {
+        delete id;
+        return -1;
+    }
+    RaidElement* e = RaidElementFactory::getInstance()->create(RAID_ELEMENT_DISK_GROUP, data, controller);
+    DiskGroup* g = dynamic_cast<DiskGroup*>(e);
+    if (!g) {
+        delete e;
+        if (!e) delete data;
+        return -1;
+    }
+    *out = g;
+    return 0;
+}
+
+int RmDataOzm::makeSpareElement(SpareRecord* record, Spare** out) {
+    SpareDataOzm* data = new (std::nothrow) SpareDataOzm(controller);
+    if (!data) return -1;
+    data->setRecord(record);
+    RaidElement* e = RaidElementFactory::getInstance()->create(RAID_ELEMENT_SPARE, data, controller);
+    Spare* s = dynamic_cast<Spare*>(e);
+    if (!s) {
+        delete e;
+        if (!e) delete data;
+        return -1;
+    }
+    *out = s;
+    return 0;
+}
+
+int RmDataOzm::makeSpanElement(SpanRecord* record, Span** out) {
+    SpanDataOzm* data = new (std::nothrow) SpanDataOzm(controller);
+    if (!data) return -1;
+    data->setRecord(record);
+    RaidElement* e = RaidElementFactory::getInstance()->create(RAID_ELEMENT_SPAN, data, controller);
+    Span* s = dynamic_cast<Span*>(e);
+    if (!s) {
+        delete e;
+        if (!e) delete data;
+        return -1;
+    }
+    *out = s;
+    return 0;
+}
+
+Array* RmDataOzm::findArray(ArrayList<Array*>* arrays, uint16_t arrayRef) {
+    if (!arrays) return nullptr;
+    for (uint8_t i = 0; i < arrays->count(); ++i) {
+        ArrayDataOzm* d = dynamic_cast<ArrayDataOzm*>(arrays->get(i)->getArrayData());
+        if (d && d->getArrayId() && d->getArrayId()->get() == arrayRef) return arrays->get(i);
+    }
+    return nullptr;
+}
+
+// ---- the controller's configuration ----
+
+int RmDataOzm::getCfg(RmCfg** out) {
+    ConfigRecord* rec = nullptr;
+    int st = cache->getConfig(&rec, 0);
+    if (st != 0) return st;
+    return buildCfg(this, rec, cache->getConfigSize(), 0, out);
+}
+
+int RmDataOzm::convertCfg(ConfigRecord* record, RmCfg** out) { return buildCfg(this, record, record ? record->size : 0, 0, out); }
+
+int RmDataOzm::getArrayUsers(PdList* drives, uint8_t targetId) {
+    ConfigRecord* rec = nullptr;
+    int st = cache->getConfig(&rec, 0);
+    if (st != 0) return st;
+    if (!cfgRecordFits(rec, cache->getConfigSize())) return -1;
+    for (uint16_t i = 0; i < rec->ldCount; ++i) {
+        LdRecord* ld = cfgLd(rec, i);
+        if (ld->properties.targetId != targetId) continue;
+        uint8_t depth = ld->parameters.spanDepth > 8 ? 8 : ld->parameters.spanDepth;
+        for (uint8_t j = 0; j < depth; ++j) {
+            for (uint16_t k = 0; k < rec->arrayCount; ++k) {
+                ArrayRecord* a = cfgArray(rec, k);
+                if (a->arrayRef != ld->spans[j].arrayRef) continue;
+                uint8_t n = a->driveCount > 32 ? 32 : a->driveCount;
+                for (uint8_t m = 0; m < n; ++m) {
+                    PhysicalDevice* pd = getPdByDeviceId(a->drives[m].deviceId);
+                    if (pd) drives->add(pd);
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+// ---- foreign configurations ----
+
+int RmDataOzm::scanForeignConfig() {
+    ForeignScanRecord scan;
+    memset(&scan, 0, sizeof(scan));
+    DcmdOzmDpParams p(OPC_FOREIGN_SCAN, 0, 0, 0, &scan, 0, 0, 0);
+    if (controller->processCommand(&p) != 0) return -1;
+    return static_cast<int>(scan.count);
+}
+
+int RmDataOzm::getForeignConfig(RmCfg** out, uint8_t index, uint8_t preview) {
+    uint32_t opcode = preview == 1 ? OPC_FOREIGN_PREVIEW : OPC_FOREIGN_READ;
+    uint8_t first[616];
+    memset(first, 0, sizeof(first));
+    DcmdOzmDpParams p1(opcode, index, 0, 0, first, sizeof(first), 0, 0);
+    int st = controller->processCommand(&p1);
+    if (st != 0) return st;
+    uint32_t size = foreignSize(reinterpret_cast<ConfigRecord*>(first));
+    if (size == 0) return 0;
+    uint8_t* image = new (std::nothrow) uint8_t[size];
+    if (!image) return -1;
+    memset(image, 0, size);
+    DcmdOzmDpParams p2(opcode, index, 0, 0, image, size, 0, 0);
+    st = controller->processCommand(&p2);
+    if (st != 0) {
+        delete[] image;
+        return st;
+    }
+    ConfigRecord* rec = reinterpret_cast<ConfigRecord*>(image);
+    RmCfg* cfg = nullptr;
+    st = buildCfg(this, rec, size, 1, &cfg);
+    if (st != 0) {
+        delete[] image;
+        return st;
+    }
+    cfg->setForeign(1);
+    cfg->setRawImage(image);
+    *out = cfg;
+    return 0;
+}
+
+int RmDataOzm::importForeignConfig(uint8_t index) {
+    DcmdOzmDpParams p(OPC_FOREIGN_IMPORT, index, 0, 0, nullptr, 0, 0, 0);
+    int st = controller->processCommand(&p);
+    if (st != 0) return st;
+    ExpLd* hook = getExpLd(controllerId ? static_cast<uint8_t>(controllerId->getAdapterNumber()) : 255);
+    if (hook && hook->onLdChange(controller, 0, 0) != 0) return -2;
+    return 0;
+}
+
+int RmDataOzm::clearForeignConfig(uint8_t index) {
+    int count = scanForeignConfig();
+    if (static_cast<int>(index) >= count) return -1;
+    DcmdOzmDpParams p(OPC_FOREIGN_CLEAR, index, 0, 0, nullptr, 0, 0, 0);
+    return controller->processCommand(&p);
+}
+
+int RmDataOzm::previewForeignConfig(PdList* drives) {
+    PdList* all = nullptr;
+    if (getAllPds(&all) != 0 || !all) return -1;
+    RmCfg* model = nullptr;
+    int st = getForeignConfig(&model, 255, 1);
+    if (st != 0 || !model) {
+        for (uint8_t i = 0; all && i < all->count(); ++i) delete all->get(i);
+        delete all;
+        return st;
+    }
+    for (uint8_t i = 0; i < all->count(); ++i) {
+        PhysicalDevice* pd = all->get(i);
+        if (pd->getForeignFlag() != 1 || pd->isForeignPreviewCandidate() != 1) continue;
+        uint16_t id = 0;
+        if (pd->getDeviceId(&id) != 0) continue;
+        bool taken = false;
+        ArrayList<Array*>* arrays = model->getArrays();
+        for (uint8_t a = 0; arrays && a < arrays->count() && !taken; ++a) {
+            ArrayList<PhysicalDevice*>* members = nullptr;
+            if (arrays->get(a)->getPds(&members) != 0 || !members) continue;
+            for (uint8_t m = 0; m < members->count() && !taken; ++m) {
+                uint16_t mid = 0;
+                taken = members->get(m)->getDeviceId(&mid) == 0 && mid == id;
+            }
+        }
+        if (!taken) {
+            PhysicalDevice* cached = getPdByDeviceId(id);
+            if (cached) drives->add(cached);
+        }
+    }
+    delete model;
+    for (uint8_t i = 0; i < all->count(); ++i) delete all->get(i);
+    delete all;
+    return 0;
+}

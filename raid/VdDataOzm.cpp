@@ -1,0 +1,646 @@
+// Virtual drive data over LdInfo (0x03020000), the configuration entry and the
+// virtual-drive commands.
+#include "VdDataOzm.h"
+
+#include <cstring>
+#include <new>
+
+#include "Adapter.h"
+#include "Array.h"
+#include "Controller.h"
+#include "DataProvider.h"
+#include "DpParams.h"
+#include "PhysicalDevice.h"
+#include "RaidManager.h"
+#include "VdIdOzm.h"
+
+namespace {
+
+enum : uint32_t {
+    OPC_LD_INFO = 0x03020000,
+    OPC_LD_SET_PROPERTIES = 0x03040000,
+    OPC_LD_REMOVE_BLOCKED = 0x03040010,
+    OPC_LD_CC_START = 0x03050100,
+    OPC_LD_CC_ABORT = 0x03050200,
+    OPC_LD_SET_CONSISTENT = 0x0305E100,
+    OPC_LD_INIT_START = 0x03060100,
+    OPC_LD_INIT_ABORT = 0x03060200,
+    OPC_LD_RECON_START = 0x03070100,
+    OPC_LD_PROGRESS = 0x03080000,
+    OPC_LD_ALLOWED_OPS = 0x030B0000,
+    OPC_LD_MAKE_SECURE = 0x030C0000,
+    OPC_LD_CLEAR_BBT = 0x030E0000,
+    OPC_SNAP_ENABLE = 0x030F0100,
+    OPC_SNAP_DISABLE = 0x030F0200,
+    OPC_SNAP_TAKE = 0x030F0300,
+    OPC_SNAP_DELETE = 0x030F0400,
+    OPC_VIEW_CREATE = 0x030F0500,
+    OPC_VIEW_DELETE = 0x030F0600,
+    OPC_SNAP_CMD07 = 0x030F0700,
+    OPC_SNAP_MAPPING = 0x030F0B00,
+    OPC_SNAP_QUERY0C = 0x030F0C00,
+    OPC_SNAP_CLEAN = 0x030F0D00,
+    OPC_LD_CACHE_ASSOC = 0x03100200,
+    OPC_MIRROR_BREAK = 0x03110100,
+    OPC_MIRROR_INFO = 0x03110200,
+    OPC_MIRROR_JOIN = 0x03110300,
+    OPC_LD_SUSPEND_RECON = 0x03120100,
+    OPC_LD_SUSPEND_CC = 0x03120200,
+    OPC_LD_ERASE_START = 0x03130100,
+    OPC_LD_ERASE_STOP = 0x03130200,
+    OPC_LD_DISABLE_PI = 0x03140100,
+};
+
+int dcmd(Controller* c, uint32_t opcode, uint32_t m0, uint32_t m1, void* buf, uint32_t len = 0) {
+    DcmdOzmDpParams p(opcode, m0, m1, 0, buf, len, 0, 0);
+    return c->processCommand(&p);
+}
+
+}  // namespace
+
+VdDataOzm::VdDataOzm(Controller* controller, VdIdOzm* id)
+    : VdData(controller, id), keepInfo(0), dirty(0), properties(nullptr), parameters(nullptr),
+      info(nullptr), allowedOps(0), spans(nullptr), vdId(id), ownRecords(false) {}
+
+VdDataOzm::VdDataOzm(Controller* controller, VdIdOzm* id, uint8_t raidLevel, uint8_t stripSize,
+                     uint8_t currentCache, uint8_t defaultCache, uint8_t encryption, uint8_t powerPolicy)
+    : VdDataOzm(controller, id) {
+    properties = new LdProperties;
+    parameters = new LdParameters;
+    memset(properties, 0, sizeof(*properties));
+    memset(parameters, 0, sizeof(*parameters));
+    ownRecords = true;
+    parameters->primaryRaidLevel = raidLevel;
+    parameters->stripSize = stripSize;
+    parameters->encryptionType = encryption;
+    properties->currentCachePolicy = currentCache;
+    properties->defaultCachePolicy = defaultCache;
+    properties->defaultPowerPolicy = powerPolicy;
+}
+
+bool VdDataOzm::isNew() const {
+    return vdId && vdId->getNumber() == 255 && vdId->getSequence() == 0xFFFF;
+}
+
+VdDataOzm::~VdDataOzm() {
+    delete info;
+    // The records of a virtual drive still to be created are its own.
+    if (ownRecords || isNew()) {
+        if (ownRecords) {
+            delete properties;
+            delete parameters;
+        }
+    }
+    if (spans) {
+        for (uint8_t i = 0; i < spans->count(); ++i) delete spans->get(i);
+        delete spans;
+    }
+}
+
+uint32_t VdDataOzm::vdRef() const {
+    if (!vdId) return 0;
+    return (vdId->getTargetId() & 0xFFu) | (static_cast<uint32_t>(vdId->getSequence()) << 16);
+}
+
+int VdDataOzm::sendVdCommand(uint32_t opcode, uint8_t value) {
+    return dcmd(controller, opcode, vdRef(), value, nullptr);
+}
+
+int VdDataOzm::loadInfo() {
+    if (info) return 0;
+    if (!vdId) return -1;
+    LdInfo* rec = new (std::nothrow) LdInfo;
+    if (!rec) return -1;
+    memset(rec, 0, sizeof(*rec));
+    int st = dcmd(controller, OPC_LD_INFO, vdId->getTargetId() & 0xFF, 0, rec);
+    if (st != 0) {
+        if (keepInfo) {
+            memset(rec, 0, sizeof(*rec));
+            info = rec;
+            return 0;
+        }
+        delete rec;
+        return st;
+    }
+    info = rec;
+    return 0;
+}
+
+void VdDataOzm::setInfo(const LdInfo& record) {
+    if (!info) info = new (std::nothrow) LdInfo;
+    if (info) *info = record;
+}
+
+int VdDataOzm::loadProperties() {
+    if (properties) return 0;
+    int st = loadInfo();
+    if (st != 0) return st;
+    properties = &info->properties;
+    return 0;
+}
+
+int VdDataOzm::loadParameters() {
+    if (parameters) return 0;
+    int st = loadInfo();
+    if (st != 0) return st;
+    parameters = &info->parameters;
+    return 0;
+}
+
+int VdDataOzm::keepInfoOnLoadFailure() {
+    keepInfo = 1;
+    return 0;
+}
+
+int VdDataOzm::noOperation() { return 0; }
+
+// ---- getters ----
+
+#define VD_PROP(name, expr)                   \
+    int VdDataOzm::name(uint8_t* out) {       \
+        int st = loadProperties();            \
+        if (st != 0) return st;               \
+        *out = static_cast<uint8_t>(expr);    \
+        return 0;                             \
+    }
+#define VD_PARAM(name, expr)                  \
+    int VdDataOzm::name(uint8_t* out) {       \
+        int st = loadParameters();            \
+        if (st != 0) return st;               \
+        *out = static_cast<uint8_t>(expr);    \
+        return 0;                             \
+    }
+
+VD_PROP(getDefaultCachePolicy, properties->defaultCachePolicy)
+VD_PROP(getAccessPolicy, properties->accessPolicy)
+VD_PROP(getDiskCachePolicy, properties->diskCachePolicy)
+VD_PROP(getCurrentCachePolicy, properties->currentCachePolicy)
+VD_PROP(getBgiDisabled, properties->bgiDisabled)
+VD_PROP(getAutoSnapshot, properties->snapshotFlags & 1)
+VD_PROP(getAutoDeleteOldestSnapshot, (properties->snapshotFlags >> 1) & 1)
+VD_PROP(getDefaultPowerPolicy, properties->defaultPowerPolicy)
+VD_PROP(getCurrentPowerPolicy, properties->currentPowerPolicy)
+VD_PARAM(getRaidLevel, parameters->primaryRaidLevel == 17 ? 1 : parameters->primaryRaidLevel)
+VD_PARAM(getRaidQualifier, parameters->raidQualifier)
+VD_PARAM(getSecondaryRaidLevel, parameters->secondaryRaidLevel)
+VD_PARAM(getStripSize, parameters->stripSize)
+VD_PARAM(getDrivesPerSpan, parameters->drivesPerSpan)
+VD_PARAM(getSpanDepth, parameters->spanDepth)
+VD_PARAM(getState, parameters->state)
+VD_PARAM(getConsistent, parameters->consistent)
+VD_PARAM(getSecured, parameters->encryptionType)
+VD_PARAM(getBadBlocksExist, parameters->badBlocksExist)
+VD_PARAM(getPi, parameters->piType)
+VD_PARAM(getSscdOffline, parameters->sscdOffline)
+VD_PARAM(getCurrentAccessPolicy, parameters->currentAccessPolicy)
+
+#undef VD_PROP
+#undef VD_PARAM
+
+int VdDataOzm::getName(char** out) {
+    int st = loadProperties();
+    if (st != 0) return st;
+    *out = properties->name;
+    return 0;
+}
+
+int VdDataOzm::getInfoSize(uint64_t* out) {
+    int st = loadInfo();
+    if (st != 0) return st;
+    *out = info->size;
+    return 0;
+}
+
+// A Lumidex cache drive; 0 when the parameters cannot be had.
+int VdDataOzm::isSscd() {
+    if (loadParameters() != 0) return 0;
+    return parameters->isSscd == 1 ? 1 : 0;
+}
+
+int VdDataOzm::isRepository() {
+    int st = loadInfo();
+    if (st != 0) return st;
+    return info->flags303 & 1;
+}
+
+int VdDataOzm::isSnapshotRepository() { return isRepository(); }
+
+int VdDataOzm::isSnapshotEnabled() {
+    int st = loadInfo();
+    if (st != 0) return st;
+    return info->parameters.snapshotsEnabled != 0 ? 1 : 0;
+}
+
+// ---- property setters ----
+
+int VdDataOzm::setProperty(size_t offset, uint8_t value) {
+    if (!properties) return -1;
+    reinterpret_cast<uint8_t*>(properties)[offset] = value;
+    dirty = 1;
+    return 0;
+}
+
+int VdDataOzm::setDefaultCachePolicy(uint8_t v) { return setProperty(20, v); }
+int VdDataOzm::setAccessPolicy(uint8_t v) { return setProperty(21, v); }
+int VdDataOzm::setDiskCachePolicy(uint8_t v) { return setProperty(22, v); }
+int VdDataOzm::setCurrentCachePolicy(uint8_t v) { return setProperty(23, v); }
+int VdDataOzm::setBgiDisabled(uint8_t v) { return setProperty(24, v); }
+int VdDataOzm::setPowerPolicy(uint8_t v) { return setProperty(26, v); }
+
+int VdDataOzm::setAutoSnapshot(uint8_t v) {
+    if (!properties) return -1;
+    return setProperty(25, static_cast<uint8_t>((properties->snapshotFlags & ~1u) | (v & 1)));
+}
+
+int VdDataOzm::setAutoDeleteOldestSnapshot(uint8_t v) {
+    int st = loadInfo();
+    if (st != 0) return st;
+    if (!properties) return -1;
+    properties = &info->properties;
+    properties->snapshotFlags = static_cast<uint8_t>((properties->snapshotFlags & ~2u) | ((v & 1) << 1));
+    dirty = 1;
+    return 0;
+}
+
+int VdDataOzm::setName(const char* name) {
+    if (!name || strlen(name) > 15) return -1;
+    if (!properties) return -1;
+    memset(properties->name, 0, sizeof(properties->name));
+    strcpy(properties->name, name);
+    dirty = 1;
+    return 0;
+}
+
+int VdDataOzm::setPi(uint8_t v) {
+    if (!properties || !parameters) return -1;
+    parameters->piType = v;
+    dirty = 1;
+    return 0;
+}
+
+int VdDataOzm::beginUpdate() { return loadProperties(); }
+
+int VdDataOzm::endUpdate() {
+    if (!dirty) return 0;
+    dirty = 0;
+    LdProperties copy = *properties;
+    return dcmd(controller, OPC_LD_SET_PROPERTIES, vdRef(), 0, &copy);
+}
+
+// ---- commands ----
+
+int VdDataOzm::setConsistent(uint32_t flag) {
+    DcmdOzmDpPrvParams p(OPC_LD_SET_CONSISTENT, vdId ? vdId->getTargetId() : 0, flag, 0, nullptr, 0, 0, 0);
+    return controller->processCommand(&p);
+}
+
+int VdDataOzm::getProgress(void* out) {
+    LdProgress p;
+    memset(&p, 0, sizeof(p));
+    int st = dcmd(controller, OPC_LD_PROGRESS, vdId ? (vdId->getTargetId() & 0xFF) : 0, 0, &p);
+    if (st == 0) memcpy(out, &p, sizeof(p));
+    return st;
+}
+
+int VdDataOzm::clearBadBlocks() { return dcmd(controller, OPC_LD_CLEAR_BBT, vdRef(), 0, nullptr); }
+
+int VdDataOzm::removeBlockedAccess(uint8_t all) {
+    uint32_t ref = vdRef();
+    if (all) ref = (ref & ~0xFFu) | 0xFF;
+    return dcmd(controller, OPC_LD_REMOVE_BLOCKED, ref, 0, nullptr);
+}
+
+int VdDataOzm::startConsistencyCheck() { return sendVdCommand(OPC_LD_CC_START, 0); }
+int VdDataOzm::abortConsistencyCheck() { return sendVdCommand(OPC_LD_CC_ABORT, 0); }
+int VdDataOzm::startInit() { return sendVdCommand(OPC_LD_INIT_START, 0); }
+int VdDataOzm::startFullInit() { return sendVdCommand(OPC_LD_INIT_START, 1); }
+int VdDataOzm::abortInit() { return sendVdCommand(OPC_LD_INIT_ABORT, 0); }
+int VdDataOzm::makeSecure() { return sendVdCommand(OPC_LD_MAKE_SECURE, 0); }
+int VdDataOzm::stopSecureErase() { return sendVdCommand(OPC_LD_ERASE_STOP, 0); }
+int VdDataOzm::disablePi() { return sendVdCommand(OPC_LD_DISABLE_PI, 0); }
+int VdDataOzm::suspendCcBgi() { return sendVdCommand(OPC_LD_SUSPEND_CC, 0); }
+int VdDataOzm::resumeCcBgi() { return sendVdCommand(OPC_LD_SUSPEND_CC, 1); }
+int VdDataOzm::suspendReconstruction() { return sendVdCommand(OPC_LD_SUSPEND_RECON, 0); }
+int VdDataOzm::resumeReconstruction() { return sendVdCommand(OPC_LD_SUSPEND_RECON, 1); }
+
+int VdDataOzm::startSecureErase(uint8_t mode, uint8_t flag, uint8_t patternA, uint8_t patternB) {
+    if (patternA == 0) patternA = 0xAA;
+    if (patternB == 0) patternB = 0x55;
+    uint32_t word1 = mode | (static_cast<uint32_t>(patternA) << 8) | (static_cast<uint32_t>(patternB) << 16) |
+                     (static_cast<uint32_t>(flag) << 24);
+    return dcmd(controller, OPC_LD_ERASE_START, vdRef(), word1, nullptr);
+}
+
+int VdDataOzm::startReconstruction(uint8_t level, uint8_t mode, ArrayList<PhysicalDevice*>* drives,
+                                   uint8_t extra) {
+    ReconstructionRequest req;
+    memset(&req, 0, sizeof(req));
+    uint8_t n = drives ? drives->count() : 0;
+    if (n > 32) return -1;
+    for (uint8_t i = 0; i < n; ++i) {
+        uint16_t id = 0, seq = 0;
+        drives->get(i)->getDeviceId(&id);
+        drives->get(i)->getSequenceNumber(&seq);
+        req.drives[i].deviceId = id;
+        req.drives[i].sequence = seq;
+    }
+    if (mode == 1 || mode == 2) {
+        req.mode = mode;
+    } else {
+        req.mode = 0;
+        req.extra = extra;
+    }
+    req.driveCount = n;
+    req.newRaidLevel = level;
+    req.vdRef = vdRef();
+    return dcmd(controller, OPC_LD_RECON_START, vdRef(), 0, &req);
+}
+
+// ---- allowed operations ----
+
+int VdDataOzm::loadAllowedOps(uint8_t* supported) {
+    RaidManager* rm = RaidManager::getInstance(controller);
+    if (!rm) return -1;
+    Adapter* adapter = nullptr;
+    if (rm->getAdapter(&adapter) != 0 || !adapter) return -1;
+    int st = adapter->isAllowedOpsQuerySupported(supported);
+    if (st != 0) return st;
+    if (!*supported) return 0;
+    allowedOps = 0;
+    return dcmd(controller, OPC_LD_ALLOWED_OPS, vdId ? (vdId->getTargetId() & 0xFF) : 0, 0, &allowedOps);
+}
+
+int VdDataOzm::allowedBit(unsigned bit, uint8_t* out) {
+    uint8_t supported = 0;
+    int st = loadAllowedOps(&supported);
+    if (st == 0) *out = supported ? (allowedOps >> bit) & 1 : 1;
+    return st;
+}
+
+int VdDataOzm::allowedBitResult(unsigned bit, int unsupported) {
+    uint8_t supported = 0;
+    loadAllowedOps(&supported);
+    return supported ? static_cast<int>((allowedOps >> bit) & 1) : unsupported;
+}
+
+int VdDataOzm::getAllowedOps(void* out) {
+    uint8_t supported = 0;
+    int st = loadAllowedOps(&supported);
+    if (st == 0 && supported) memcpy(out, &allowedOps, 4);
+    return st;
+}
+
+int VdDataOzm::isAllowedOpBit0(uint8_t* out) { return allowedBit(0, out); }
+int VdDataOzm::isAllowedOpBit1(uint8_t* out) { return allowedBit(1, out); }
+int VdDataOzm::canStartConsistencyCheck(uint8_t* out) { return allowedBit(2, out); }
+int VdDataOzm::isAllowedOpBit3(uint8_t* out) { return allowedBit(3, out); }
+int VdDataOzm::canExpand(uint8_t* out) { return allowedBit(4, out); }
+int VdDataOzm::isAllowedOpBit5(uint8_t* out) { return allowedBit(5, out); }
+int VdDataOzm::canMakeSecure(uint8_t* out) { return allowedBit(6, out); }
+int VdDataOzm::isAllowedOpBit14(uint8_t* out) { return allowedBit(14, out); }
+int VdDataOzm::isAllowedOpBit24(uint8_t* out) { return allowedBit(24, out); }
+int VdDataOzm::isAllowedOpBit25(uint8_t* out) { return allowedBit(25, out); }
+int VdDataOzm::isAllowedOpBit7() { return allowedBitResult(7, 1); }
+int VdDataOzm::canDisableSnapshot() { return allowedBitResult(8, 1); }
+int VdDataOzm::isAllowedOpBit9() { return allowedBitResult(9, 1); }
+int VdDataOzm::hasMirror() { return allowedBitResult(16, 1); }
+int VdDataOzm::isAllowedOpBit15() { return allowedBitResult(15, 1); }
+int VdDataOzm::canStartSecureErase() { return allowedBitResult(21, 1); }
+int VdDataOzm::canStopSecureErase() { return allowedBitResult(22, 1); }
+int VdDataOzm::isAllowedOpBit26() { return allowedBitResult(26, 0); }
+
+// ---- spans and sizes ----
+
+int VdDataOzm::addSpan(Span* span) {
+    if (!spans) spans = new ArrayList<Span*>(4);
+    spans->add(span);
+    return 0;
+}
+
+int VdDataOzm::getSpans(ArrayList<Span*>** out) {
+    if (!spans) return -1;
+    *out = spans;
+    return 0;
+}
+
+int VdDataOzm::getSpanBlockCount(uint64_t* out, uint8_t i) {
+    if (!spans || i >= spans->count()) return -1;
+    return spans->get(i)->getBlockCount(out);
+}
+
+int VdDataOzm::getStartBlock(uint64_t* out) {
+    if (!spans || spans->count() == 0) return -1;
+    return spans->get(0)->getStartBlock(out);
+}
+
+int VdDataOzm::getSizes(uint64_t* size, uint64_t* redundancy) {
+    uint8_t n = 0, d = 0, level = 0;
+    int st = getDrivesPerSpan(&n);
+    if (st == 0) st = getSpanDepth(&d);
+    if (st == 0) st = getRaidLevel(&level);
+    if (st != 0) return st;
+    uint64_t total = 0, extra = 0;
+    for (uint8_t i = 0; i < d; ++i) {
+        uint64_t s = 0;
+        st = getSpanBlockCount(&s, i);
+        if (st != 0) return st;
+        switch (level) {
+        case 0: total += n * s; break;
+        case 1: total += (n * s) / 2; extra += (n * s) / 2; break;
+        case 5: total += (uint64_t(n) - 1) * s; extra += s; break;
+        case 6: total += (uint64_t(n) - 2) * s; extra += 2 * s; break;
+        default: return -1;
+        }
+    }
+    *size = total;
+    if (redundancy) *redundancy = extra;
+    return 0;
+}
+
+int VdDataOzm::getSize(uint64_t* out) {
+    uint64_t redundancy = 0;
+    *out = 0;
+    return getSizes(out, &redundancy);
+}
+
+// ---- cache associations, probe ----
+
+int VdDataOzm::getCacheAssociations(void** out) {
+    uint8_t target = vdId ? static_cast<uint8_t>(vdId->getTargetId()) : 0;
+    uint8_t first[12];
+    memset(first, 0, sizeof(first));
+    int st = dcmd(controller, OPC_LD_CACHE_ASSOC, target, 0, first, sizeof(first));
+    if (st != 0) return st;
+    uint32_t count;
+    memcpy(&count, first + 4, 4);
+    if (count == 0) {
+        uint8_t* copy = new (std::nothrow) uint8_t[12];
+        if (!copy) return -1;
+        memcpy(copy, first, 12);
+        *out = copy;
+        return 0;
+    }
+    if (count > 0x100000) return -1;
+    uint8_t* buf = new (std::nothrow) uint8_t[count * 12];
+    if (!buf) return -1;
+    memset(buf, 0, count * 12);
+    st = dcmd(controller, OPC_LD_CACHE_ASSOC, target, 0, buf, count * 12);
+    if (st != 0) {
+        delete[] buf;
+        return st;
+    }
+    *out = buf;
+    return 0;
+}
+
+int VdDataOzm::probeRead() {
+    if (!getOzmDataProvider(255)) return 1;
+    uint8_t cdb[10] = {0x28, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+    uint8_t buf[512];
+    uint8_t sense[32];
+    memset(buf, 0, sizeof(buf));
+    memset(sense, 0, sizeof(sense));
+    DcdbOzmDpParams p(OZM_FRAME_LD_SCSI, vdId ? vdId->getTargetId() : 0, 0, sizeof(cdb), cdb, sizeof(buf), buf,
+                      DIR_FROM_CTRL, sizeof(sense), sense, 0, 0);
+    controller->processCommand(&p);
+    return 0;
+}
+
+// ---- snapshots and mirrors ----
+
+int VdDataOzm::disableSnapshot() {
+    if (!isSnapshotEnabled()) return 0;
+    return dcmd(controller, OPC_SNAP_DISABLE, vdRef(), 0, nullptr);
+}
+
+int VdDataOzm::disableSnapshotOf(uint32_t mbox0) { return dcmd(controller, OPC_SNAP_DISABLE, mbox0, 0, nullptr); }
+
+int VdDataOzm::takeSnapshot(const char* name) {
+    if (!name || strlen(name) > 16 || isSnapshotEnabled() <= 0) return -1;
+    uint8_t rec[72];
+    memset(rec, 0, sizeof(rec));
+    uint32_t ref = vdRef();
+    memcpy(rec, &ref, 4);
+    memcpy(rec + 12, name, strlen(name));
+    return dcmd(controller, OPC_SNAP_TAKE, 1, 0, rec);
+}
+
+int VdDataOzm::createNamedView(const char* name, const void* field16, uint8_t byte, int32_t size, VdBlock8 block) {
+    uint8_t rec[72];
+    memset(rec, 0, sizeof(rec));
+    uint32_t ref = vdRef();
+    memcpy(rec, &ref, 4);
+    memcpy(rec + 4, block.b, 8);
+    if (field16) memcpy(rec + 12, field16, 16);
+    int64_t wide = size;
+    memcpy(rec + 32, &wide, 8);
+    if (name && *name) strncpy(reinterpret_cast<char*>(rec + 40), name, 16);
+    rec[64] = byte;
+    return dcmd(controller, OPC_VIEW_CREATE, ref, 0, rec);
+}
+
+int VdDataOzm::enableSnapshot(uint32_t a, uint32_t b, uint8_t c, uint8_t d) {
+    uint8_t rec[16];
+    memset(rec, 0, sizeof(rec));
+    memcpy(rec, &a, 4);
+    memcpy(rec + 4, &b, 4);
+    rec[8] = c;
+    rec[9] = d == 1 ? 1 : 0;
+    return dcmd(controller, OPC_SNAP_ENABLE, vdRef(), 0, rec);
+}
+
+int VdDataOzm::snapshotCommand07(VdBlock8 block) { return dcmd(controller, OPC_SNAP_CMD07, vdRef(), 0, block.b); }
+int VdDataOzm::deleteSnapshot(uint8_t all, VdBlock8 block) {
+    return dcmd(controller, OPC_SNAP_DELETE, vdRef(), all, block.b);
+}
+int VdDataOzm::deleteView(VdBlock8 block) { return dcmd(controller, OPC_VIEW_DELETE, vdRef(), 0, block.b); }
+int VdDataOzm::createView(VdBlock72 block) { return dcmd(controller, OPC_VIEW_CREATE, vdRef(), 0, block.b); }
+int VdDataOzm::cleanSnapshotRepository() { return dcmd(controller, OPC_SNAP_CLEAN, vdRef(), 255, nullptr); }
+int VdDataOzm::breakMirror() { return dcmd(controller, OPC_MIRROR_BREAK, vdRef(), 0, nullptr); }
+int VdDataOzm::joinMirror(uint8_t mode) { return dcmd(controller, OPC_MIRROR_JOIN, vdRef(), mode, nullptr); }
+
+int VdDataOzm::twoCallRead(uint32_t opcode, uint32_t probeSize, uint32_t (*sizeOf)(const uint8_t*), void** out) {
+    uint8_t probe[40];
+    memset(probe, 0, sizeof(probe));
+    int st = dcmd(controller, opcode, vdId ? vdId->getTargetId() : 0, 0, probe, probeSize);
+    if (st != 0) return st;
+    uint32_t size = sizeOf(probe);
+    if (size == 0) return 0;
+    uint8_t* buf = new (std::nothrow) uint8_t[size];
+    if (!buf) return -1;
+    memset(buf, 0, size);
+    st = dcmd(controller, opcode, vdRef(), 0, buf, size);
+    if (st != 0) {
+        delete[] buf;
+        return st;
+    }
+    *out = buf;
+    return 0;
+}
+
+namespace {
+uint32_t mappingSize(const uint8_t* p) {
+    uint32_t n;
+    memcpy(&n, p + 4, 4);
+    return n > 0x100000 ? 0 : n * 12;
+}
+uint32_t query0CSize(const uint8_t* p) {
+    uint32_t n;
+    memcpy(&n, p + 8, 4);
+    return n == 0 || n > 0x100000 ? 0 : n * 24 + 16;
+}
+}  // namespace
+
+int VdDataOzm::getRepositoryMapping(void** out) { return twoCallRead(OPC_SNAP_MAPPING, 12, mappingSize, out); }
+int VdDataOzm::snapshotQuery0C(void** out) { return twoCallRead(OPC_SNAP_QUERY0C, 40, query0CSize, out); }
+
+int VdDataOzm::getRepositoryTargetIds(uint32_t* ids, uint32_t* count) {
+    if (isRepository() != 1) return 0;
+    void* buf = nullptr;
+    int st = getRepositoryMapping(&buf);
+    if (st != 0) return st;
+    if (!buf) {
+        *count = 0;
+        return 0;
+    }
+    uint8_t* p = static_cast<uint8_t*>(buf);
+    uint32_t n;
+    memcpy(&n, p + 4, 4);
+    *count = n;
+    for (uint32_t i = 0; i < n; ++i) ids[i] = p[11 + i];
+    delete[] p;
+    return 0;
+}
+
+int VdDataOzm::getMirrorInfo(void** out) {
+    uint8_t first[616];
+    memset(first, 0, sizeof(first));
+    int st = dcmd(controller, OPC_MIRROR_INFO, vdRef(), 0, first, sizeof(first));
+    if (st != 0) return st;
+    uint16_t a, b, c;
+    memcpy(&a, first + 4, 2);
+    memcpy(&b, first + 8, 2);
+    memcpy(&c, first + 12, 2);
+    uint32_t full;
+    if (b != 0)
+        full = a * 288u + b * 256u + c * 40u + 32u;
+    else if (c >= 2)
+        full = c * 40u + 576u;
+    else {
+        uint8_t* copy = new (std::nothrow) uint8_t[616];
+        if (!copy) return -1;
+        memcpy(copy, first, 616);
+        *out = copy;
+        return 0;
+    }
+    uint8_t* buf = new (std::nothrow) uint8_t[full];
+    if (!buf) return -1;
+    memset(buf, 0, full);
+    st = dcmd(controller, OPC_MIRROR_INFO, vdRef(), 0, buf, full);
+    if (st != 0) {
+        delete[] buf;
+        return st;
+    }
+    *out = buf;
+    return 0;
+}
