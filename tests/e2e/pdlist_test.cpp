@@ -1,0 +1,165 @@
+// Drive list (-PDList) and drive information (-pdInfo) against the simulator.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+// A drive of the simulated controller with every field the drive texts show.
+std::string drive(int id, int encl, int slot, const char* iface, const char* media, int state,
+                  const char* product, int temperature) {
+    bool sata = std::string(iface) == "SATA";
+    char buf[1024];
+    snprintf(buf, sizeof buf,
+             "{\"deviceId\":%d,\"sequence\":3,\"enclosureId\":%d,\"enclosureIndex\":%d,\"slot\":%d,"
+             "\"interface\":\"%s\",\"media\":\"%s\",\"blockSize\":512,\"rawBlocks\":585937500,"
+             "\"nonCoercedBlocks\":585871964,\"coercedBlocks\":585809920,\"state\":%d,"
+             "\"vendor\":\"HALDEN\",\"product\":\"%s\",\"revision\":\"C204\",\"serial\":\"WBN0S%03d\","
+             "\"wwn\":\"5000C500%08X\",\"sasAddresses\":[%llu,0],\"ports\":[%d,255],\"deviceSpeed\":%d,"
+             "\"linkSpeed\":%d,\"temperature\":%d,\"mediaErrors\":0,\"otherErrors\":2,"
+             "\"predictiveFailures\":0,\"foreign\":false,\"spunUp\":true,"
+             "\"security\":{\"fdeCapable\":false,\"fdeEnabled\":false,\"secured\":false,\"locked\":false}}",
+             id, encl, encl == 65535 ? 0 : 1, slot, iface, media, state, product, id, 0x100 + id,
+             0x5000c50000000100ULL + id, encl == 65535 ? 4 : 0, sata ? 3 : 4, sata ? 3 : 4, temperature);
+    return buf;
+}
+
+class PdList : public ::testing::Test {
+protected:
+    TempDir dir;
+    void init(const std::vector<std::string>& args) {
+        std::vector<std::string> a = {"init"};
+        a.insert(a.end(), args.begin(), args.end());
+        ASSERT_EQ(runQuarnsim(dir, a).code, 0);
+    }
+    void set(const std::string& pointer, const std::string& value) {
+        RunResult r = runQuarnsim(dir, {"set", pointer, value});
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+    // Controller 0 with the given drives, no configuration.
+    void drives(const std::vector<std::string>& list) {
+        init({"--drives", "0"});
+        std::string all = "[";
+        for (size_t i = 0; i < list.size(); ++i) all += (i ? "," : "") + list[i];
+        set("/controllers/0/drives", all + "]");
+    }
+    // The enclosure and slot of each drive block, in output order.
+    static std::vector<std::string> order(const std::string& out) {
+        std::vector<std::string> r;
+        size_t at = 0;
+        while ((at = out.find("Enclosure Device ID: ", at)) != std::string::npos) {
+            size_t eol = out.find('\n', at);
+            size_t slot = out.find("Slot Number: ", eol);
+            size_t eol2 = out.find('\n', slot);
+            r.push_back(out.substr(at + 21, eol - at - 21) + ":" + out.substr(slot + 13, eol2 - slot - 13));
+            at = eol2;
+        }
+        return r;
+    }
+};
+
+const char kSasBlock[] =
+    "Enclosure Device ID: 252\n"
+    "Slot Number: 3\n"
+    "Enclosure position: 1\n"
+    "Device Id: 20\n"
+    "WWN: 5000C50000000114\n"
+    "Sequence Number: 3\n"
+    "Media Error Count: 0\n"
+    "Other Error Count: 2\n"
+    "Predictive Failure Count: 0\n"
+    "Last Predictive Failure Event Seq Number: 0\n"
+    "PD Type: SAS\n"
+    "Raw Size: 279.396 GB [0x22ecb25c Sectors]\n"
+    "Non Coerced Size: 279.365 GB [0x22ebb25c Sectors]\n"
+    "Coerced Size: 279.335 GB [0x22eac000 Sectors]\n"
+    "Firmware state: Unconfigured(good), Spun Up\n";
+
+}  // namespace
+
+TEST_F(PdList, EmptyControllerPrintsOnlyTheHeader) {
+    init({"--drives", "0"});
+    RunResult r = runTarnix(dir, {"-PDList", "-a0"});
+    EXPECT_EQ(r.code, 0);
+    const std::string tail = "Adapter #0\n\n\nExit Code: 0x00\n";
+    ASSERT_GE(r.out.size(), tail.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail) << r.out;
+}
+
+TEST_F(PdList, SortsByEnclosureThenSlotWithDirectDrivesLast) {
+    drives({drive(20, 252, 3, "SAS", "HDD", 0, "HD300SS", 33), drive(21, 65535, 0, "SATA", "SSD", 0, "TRL480", 28),
+            drive(22, 8, 10, "SATA", "HDD", 0, "OKR2000", 35), drive(23, 252, 0, "SAS", "SSD", 0, "MRS800", 30),
+            drive(24, 8, 2, "SAS", "HDD", 0, "HD300SS", 33)});
+    set("/controllers/0/enclosures",
+        "[{\"deviceId\":8,\"index\":1,\"position\":1,\"port\":0},{\"deviceId\":252,\"index\":2,\"position\":1,\"port\":1}]");
+    RunResult r = runTarnix(dir, {"-PDList", "-a0"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(order(r.out), (std::vector<std::string>{"8:2", "8:10", "252:0", "252:3", "N/A:0"}));
+    EXPECT_NE(r.out.find("Adapter #0\n\n"), std::string::npos);
+    EXPECT_NE(r.out.find(kSasBlock), std::string::npos) << r.out;
+    // A SATA drive shows its identify data, its NCQ line and one port.
+    EXPECT_NE(r.out.find("Inquiry Data: WBN0S021            TRL480                                  C204    "),
+              std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Drive's NCQ setting : Enabled\nPort-0 :\nPort status: Active\n"
+                         "Port's Linkspeed: 6.0Gb/s \nDrive has flagged"),
+              std::string::npos);
+    EXPECT_NE(r.out.find("Media Type: Solid State Device\n"), std::string::npos);
+}
+
+TEST_F(PdList, AllAdaptersPrintOneSectionPerController) {
+    init({"--controllers", "2", "--drives", "2", "--enclosures", "1", "--direct", "0"});
+    RunResult r = runTarnix(dir, {"-PDList", "-aALL"});
+    EXPECT_EQ(r.code, 0);
+    size_t a0 = r.out.find("Adapter #0\n\nEnclosure Device ID: ");
+    size_t a1 = r.out.find("Adapter #1\n\nEnclosure Device ID: ");
+    ASSERT_NE(a0, std::string::npos) << r.out;
+    ASSERT_NE(a1, std::string::npos) << r.out;
+    EXPECT_LT(a0, a1);
+    EXPECT_EQ(order(r.out).size(), 4u);
+}
+
+TEST_F(PdList, ConfiguredDrivesShowPositionStateAndSpare) {
+    drives({drive(20, 252, 0, "SAS", "HDD", 24, "HD300SS", 33), drive(21, 252, 1, "SAS", "HDD", 24, "HD300SS", 33),
+            drive(22, 252, 2, "SAS", "HDD", 24, "HD300SS", 33), drive(23, 252, 3, "SAS", "HDD", 24, "HD300SS", 33),
+            drive(24, 252, 4, "SATA", "SSD", 2, "TRL480", 28), drive(25, 252, 5, "SAS", "HDD", 2, "HD300SS", 33)});
+    set("/controllers/0/enclosures", "[{\"deviceId\":252,\"index\":1,\"position\":1,\"port\":0}]");
+    set("/controllers/0/config",
+        "{\"arrays\":[{\"ref\":0,\"drives\":[20,21]},{\"ref\":1,\"drives\":[22,23]}],"
+        "\"virtualDrives\":[{\"targetId\":0,\"name\":\"data\",\"raidLevel\":1,\"arrays\":[0,1]}],"
+        "\"spares\":[{\"deviceId\":24,\"dedicatedTo\":[0,1],\"affinity\":true},{\"deviceId\":25}]}");
+    RunResult r = runTarnix(dir, {"-PDList", "-a0"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find("Slot Number: 3\nDrive's postion: DiskGroup: 0, Span: 1, Arm: 1\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("Firmware state: Online, Spun Up\n"), std::string::npos);
+    // The spare's text closes each of its drive's three texts.
+    EXPECT_NE(r.out.find("PD Type: SATAHotspare Information: \nType: Dedicated, with enclosure affinity\n"
+                         "Array #: 0, 1\n\n\nRaw Size"),
+              std::string::npos);
+    EXPECT_NE(r.out.find("PD Type: SASHotspare Information: \nType: Global\n\n\nRaw Size"), std::string::npos);
+    EXPECT_NE(r.out.find("Firmware state: Hotspare, Spun Up\n"), std::string::npos);
+}
+
+TEST_F(PdList, DriveInformationInTypedOrderReportsMissingDrives) {
+    drives({drive(20, 252, 3, "SAS", "HDD", 0, "HD300SS", 33), drive(23, 252, 0, "SAS", "SSD", 0, "MRS800", 30)});
+    set("/controllers/0/enclosures", "[{\"deviceId\":252,\"index\":1,\"position\":1,\"port\":0}]");
+    set("/controllers/0/drives/1/foreign", "true");
+    RunResult r = runTarnix(dir, {"-pdInfo", "-PhysDrv", "[252:3,252:7,:5,252:0]", "-a0"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(order(r.out), (std::vector<std::string>{"252:3", "252:0"}));
+    size_t first = r.out.find(kSasBlock);
+    size_t missing = r.out.find("Adapter 0: Device at Enclosure - 252, Slot - 7 is not found.\n"
+                                "Adapter 0: Device at Enclosure - N/A, Slot - 5 is not found.\n"
+                                "Enclosure Device ID: 252\nSlot Number: 0\n");
+    ASSERT_NE(first, std::string::npos) << r.out;
+    ASSERT_NE(missing, std::string::npos) << r.out;
+    EXPECT_LT(first, missing);
+    EXPECT_EQ(r.out.find("Adapter #0"), std::string::npos);
+    // Drive 252:0 carries a foreign configuration.
+    size_t foreign = r.out.find("Foreign State: Foreign \nForeign Secure: Drive is not secured by a foreign lock key\n");
+    ASSERT_NE(foreign, std::string::npos);
+    EXPECT_GT(foreign, missing);
+}
