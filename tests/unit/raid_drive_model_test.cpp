@@ -256,3 +256,67 @@ TEST_F(RaidDriveModel, ArraySpaceSegmentsAroundTwoVirtualDrives) {
     delete free;
     delete cfg;
 }
+
+TEST_F(RaidDriveModel, DriveQueriesWithoutRecordOrQuerySupport) {
+    RaidManager* rm = RaidManager::getInstance(fw.ctrl());
+    ASSERT_NE(rm, nullptr);
+    PdDataOzm pd(fw.ctrl(), new PdIdOzm(1, 0, 11, 252));
+    // Without the allowed-operations query every bit answers 1 and nothing is asked.
+    uint8_t bit = 0;
+    EXPECT_EQ(0, pd.isAllowedOpBit3(&bit));
+    EXPECT_EQ(1, bit);
+    EXPECT_EQ(0, fw.count(0x020A0000));
+    EXPECT_EQ(1, pd.isSecureEraseStartAllowed());
+
+    // A drive the firmware does not know: lock queries answer 1, the texts are the tails only.
+    PdDataOzm gone(fw.ctrl(), new PdIdOzm(1, 0, 40, 252));
+    uint8_t locked = 0;
+    EXPECT_EQ(1, gone.isLocked(&locked));
+    uint8_t unavailable = 0;
+    EXPECT_EQ(0, gone.isInfoUnavailable(&unavailable));
+    EXPECT_EQ(1, unavailable);
+    EXPECT_STREQ("", gone.toString().c_str());
+
+    // Statistics pages: 400 bytes for page 2, 40 for the others.
+    uint8_t page[400];
+    fw.on(0x0A020000, [](uint32_t, uint8_t*, uint32_t) { return 0; });
+    EXPECT_EQ(0, pd.getDpmStatData(2, page));
+    EXPECT_EQ(0, pd.getDpmStatData(5, page));
+    ASSERT_GE(fw.calls.size(), 2u);
+    EXPECT_EQ(400u, fw.calls[fw.calls.size() - 2].length);
+    EXPECT_EQ(40u, fw.calls.back().length);
+}
+
+TEST_F(RaidDriveModel, VirtualDrivePropertiesAndCommands) {
+    LdInfo info;
+    memset(&info, 0, sizeof(info));
+    info.properties.targetId = 3;
+    info.parameters.primaryRaidLevel = 17;
+    VdDataOzm vd(fw.ctrl(), new VdIdOzm(0, 3, 0x0102));
+    vd.setInfo(info);
+    uint8_t level = 0;
+    EXPECT_EQ(0, vd.getRaidLevel(&level));
+    EXPECT_EQ(1, level);
+    // A setter needs the properties at hand; names are limited to 15 characters.
+    EXPECT_EQ(-1, vd.setName("data"));
+    EXPECT_EQ(0, vd.beginUpdate());
+    EXPECT_EQ(-1, vd.setName("sixteen-chars-xx"));
+    EXPECT_EQ(0, vd.endUpdate());
+    EXPECT_EQ(0, fw.count(0x03040000));
+    EXPECT_EQ(0, vd.setName("fifteen-chars-x"));
+    char* name = nullptr;
+    EXPECT_EQ(0, vd.getName(&name));
+    EXPECT_STREQ("fifteen-chars-x", name);
+    fw.on(0x03040000, [](uint32_t, uint8_t*, uint32_t) { return 0; });
+    EXPECT_EQ(0, vd.endUpdate());
+    EXPECT_EQ(0, vd.endUpdate());
+    EXPECT_EQ(1, fw.count(0x03040000));
+    // Every virtual drive: byte 0 of the reference becomes 255, the sequence number stays.
+    fw.on(0x03040010, [](uint32_t, uint8_t*, uint32_t) { return 0; });
+    EXPECT_EQ(0, vd.removeBlockedAccess(1));
+    EXPECT_EQ(0x010200FFu, fw.calls.back().mbox0);
+    // Span depth 0: nothing to walk, whatever the level.
+    uint64_t size = 5;
+    EXPECT_EQ(0, vd.getSize(&size));
+    EXPECT_EQ(0u, size);
+}
