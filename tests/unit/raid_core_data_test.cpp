@@ -122,6 +122,7 @@ TEST(RaidCoreData, ClearSendsForceInTheMailbox) {
 }
 
 TEST(RaidCoreData, ElementForAVirtualDriveStillToBeCreated) {
+    registerRaidCreators();
     FakeFirmware fw;
     std::unique_ptr<RmData> rm(RmDataOzm::create(fw.ctrl()));
     VirtualDisk* vd = nullptr;
