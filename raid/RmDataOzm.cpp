@@ -371,6 +371,25 @@ int RmDataOzm::buildNewConfig(void*) { return -1; }
 
 int RmDataOzm::buildNewSpanConfig(void*, void*, void*) { return -1; }
 
+int RmDataOzm::createVdElement(VirtualDisk** out, uint8_t raidLevel, uint8_t stripeSize, uint8_t currentCache,
+                               uint8_t defaultCache, uint8_t ldParam10) {
+    VdIdOzm* id = new (std::nothrow) VdIdOzm(255, 255, VdIdOzm::SEQUENCE_UNKNOWN);
+    if (!id) return -1;
+    VdDataOzm* vd = new (std::nothrow) VdDataOzm(controller, id, raidLevel, stripeSize, currentCache, defaultCache,
+                                                 ldParam10, 0);
+    if (!vd) {
+        delete id;
+        return -1;
+    }
+    RaidElement* e = RaidElementFactory::getInstance()->create(RAID_ELEMENT_VD, vd, controller);
+    if (!e) {
+        delete vd;
+        return -1;
+    }
+    *out = static_cast<VirtualDisk*>(e);
+    return 0;
+}
+
 int RmDataOzm::canCreateArray(uint8_t* yes) {
     *yes = 1;
     return 0;

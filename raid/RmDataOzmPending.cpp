@@ -5,16 +5,6 @@
 
 #define WEAK __attribute__((weak))
 
-WEAK int RmDataOzm::getCfg(RmCfg**) { return -1; }
-WEAK int RmDataOzm::scanForeignConfig() { return -1; }
-WEAK int RmDataOzm::getForeignConfig(RmCfg**, uint8_t, uint8_t) { return -1; }
-WEAK int RmDataOzm::importForeignConfig(uint8_t) { return -1; }
-WEAK int RmDataOzm::clearForeignConfig(uint8_t) { return -1; }
-WEAK int RmDataOzm::previewForeignConfig(PdList*) { return -1; }
-WEAK int RmDataOzm::convertCfg(ConfigRecord*, RmCfg**) { return -1; }
-WEAK int RmDataOzm::getArrayUsers(PdList*, uint8_t) { return -1; }
-WEAK int RmDataOzm::makeVdElement(VdIdOzm*, LdRecord*, VirtualDisk**) { return -1; }
-WEAK int RmDataOzm::createVdElement(VirtualDisk**, uint8_t, uint8_t, uint8_t, uint8_t, uint8_t) { return -1; }
 WEAK int RmDataOzm::saveConfig(const apstring&) { return -1; }
 WEAK int RmDataOzm::restoreConfig(const apstring&) { return -1; }
 WEAK int RmDataOzm::addVd(UnConfiguredVd*) { return -1; }

@@ -3,6 +3,7 @@
 #include "raid_core_fixture.h"
 #include "raid/RmDataOzm.h"
 #include "raid/VdIdOzm.h"
+#include "raid/VirtualDisk.h"
 
 #include <gtest/gtest.h>
 
@@ -118,4 +119,20 @@ TEST(RaidCoreData, ClearSendsForceInTheMailbox) {
         EXPECT_EQ(0, rm->clearConfig(force));
         EXPECT_EQ(force, mbox);
     }
+}
+
+TEST(RaidCoreData, ElementForAVirtualDriveStillToBeCreated) {
+    registerRaidCreators();
+    FakeFirmware fw;
+    std::unique_ptr<RmData> rm(RmDataOzm::create(fw.ctrl()));
+    VirtualDisk* vd = nullptr;
+    ASSERT_EQ(0, rm->createVdElement(&vd, 5, 7, 1, 1, 0));
+    ASSERT_NE(nullptr, vd);
+    VdIdOzm* id = dynamic_cast<VdIdOzm*>(vd->getId());
+    ASSERT_NE(nullptr, id);
+    EXPECT_EQ(255, id->getNumber());
+    EXPECT_EQ(255, id->getTargetId());
+    EXPECT_EQ(0xFFFF, id->getSequence());
+    delete vd;
+    EXPECT_TRUE(fw.calls.empty());
 }
