@@ -1,6 +1,7 @@
 // Number and size texts.
 #include "NumText.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -73,13 +74,24 @@ int formatKbSize(unsigned long long sizeKb, char* buf) {
     return 0;
 }
 
+int decimalToInt(const char* text) {
+    long long value = strtoll(text, nullptr, 10);
+    if (value > INT_MAX) {
+        return INT_MAX;
+    }
+    if (value < INT_MIN) {
+        return INT_MIN;
+    }
+    return static_cast<int>(value);
+}
+
 int parseDecimalNumber(const char* text, long long* integerPart, unsigned int* thousandths) {
-    *integerPart = static_cast<long long>(atol(text));
+    *integerPart = decimalToInt(text);
     const char* dot = strchr(text, '.');
     if (dot == nullptr) {
         return 0;
     }
-    int f = atoi(dot + 1);
+    int f = decimalToInt(dot + 1);
     int n = static_cast<int>(strlen(dot + 1));
     if (f == 0) {
         *thousandths = 0;
