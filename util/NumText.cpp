@@ -86,12 +86,12 @@ int decimalToInt(const char* text) {
 }
 
 int parseDecimalNumber(const char* text, long long* integerPart, unsigned int* thousandths) {
-    *integerPart = decimalToInt(text);
+    *integerPart = static_cast<long long>(atol(text));
     const char* dot = strchr(text, '.');
     if (dot == nullptr) {
         return 0;
     }
-    int f = decimalToInt(dot + 1);
+    int f = atoi(dot + 1);
     int n = static_cast<int>(strlen(dot + 1));
     if (f == 0) {
         *thousandths = 0;

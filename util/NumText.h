@@ -10,8 +10,8 @@ int formatKbFraction(unsigned long long value, char* buf);
 // least 12 bytes. Returns 0.
 int formatKbSize(unsigned long long sizeKb, char* buf);
 // The leading decimal integer of text (blanks and a sign allowed) as the C
-// library's atoi and atol read it where long has 32 bits: a value beyond the
-// int range gives INT_MAX or INT_MIN, never a truncated number.
+// library's atoi reads it where long has 32 bits: a value beyond the int range
+// gives INT_MAX or INT_MIN, never a wrapped number.
 int decimalToInt(const char* text);
 // Integer part and thousandths of an option value such as "1.5"; the thousandths
 // are left as they were when the text has no ".". Returns 0.

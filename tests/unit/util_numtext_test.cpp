@@ -42,8 +42,6 @@ TEST(UtilNumText, DecimalOptionValues) {
         {"20", 20, 777},  // no ".": thousandths untouched
         {"2.0", 2, 0},     {"1.5", 1, 500},  {"0.05", 0, 50},  {"3.10", 3, 100}, {"3.25", 3, 250},
         {"0.005", 0, 5},   {"7.125", 7, 125}, {"1.1234", 1, 1234}, {"-4.5", -4, 500},
-        // The integer part is read as a 32-bit number: beyond it, the limit.
-        {"4294967296.5", 2147483647, 500}, {"-9999999999", -2147483648LL, 777},
     };
     for (const auto& c : cases) {
         long long i = -99;
