@@ -75,6 +75,10 @@ TEST(DispatchWalk, EveryRecordRunsAndTheFirstFailureIsTheStatus) {
          "User specified controller is not present.\nFailed to get CpController object.\n", "0;", -1},
         {"a command without processor fails", {{kNoProcessor, 255, 0}, {kTestCommand, 255, 0}},
          "Un-supported command\n", "0;", -1},
+        {"a command without processor fails after the controller checks pass", {{kNoProcessor, 0, 0}},
+         "Un-supported command\n", "", -1},
+        {"a record for all adapters runs on each controller", {{kTestCommand, 252, 3}}, "", "3;", 3},
+        {"one controller named twice", {{kTestCommand, 0, 0}, {kTestCommand, 0, 4}}, "", "0;4;", 4},
     };
     CtPrint* sink = CtPrint::getInstance();
     unsigned char flags = sink->getFlags();
