@@ -98,6 +98,10 @@ int cmdInit(int argc, char** argv, const std::string& path) {
         if (!ok) return usage();
         ++i;
     }
+    if (!sim::specFits(spec)) {
+        fprintf(stderr, "quarnsim: at most 255 drives per enclosure and 256 outside enclosures\n");
+        return 1;
+    }
     int rc = save(sim::buildSystem(spec), path);
     if (rc == 0)
         printf("%d controller(s), %d enclosure(s) and %d drive(s) each: %s\n", spec.controllers,

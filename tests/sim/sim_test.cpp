@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <atomic>
 #include <set>
 #include <sys/wait.h>
@@ -512,6 +513,38 @@ TEST_F(Sim, QuarnsimRefusesBadArguments) {
         EXPECT_EQ(d["interface"], "SATA");
         EXPECT_EQ(d["media"], "SSD");
         EXPECT_EQ(d["rawBlocks"], 1953125000u);
+    }
+}
+
+TEST_F(Sim, GeneratedDrivesHaveDistinctSlotsThatFitInAByte) {
+    struct Case {
+        const char* args;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"init --enclosures 1 --drives 256 --direct 1", true},   // 255 slots
+        {"init --enclosures 1 --drives 257 --direct 1", false},  // slot 255 would be 256th
+        {"init --enclosures 1 --drives 300", false},
+        {"init --enclosures 2 --drives 511 --direct 1", true},
+        {"init --enclosures 0 --drives 256", true},              // direct slots 0..255
+        {"init --enclosures 0 --drives 257", false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(quarnsim("init --drives 1"), 0);
+        EXPECT_EQ(quarnsim(c.args) == 0, c.accepted) << c.args;
+        if (!c.accepted) continue;
+        const Json ctrl = sim::readStateFile(state_)["controllers"][0];
+        std::map<int, int> slotCount;
+        for (const Json& e : ctrl["enclosures"]) slotCount[e["deviceId"]] = e["slots"];
+        std::set<std::pair<int, int>> seen;
+        for (const Json& d : ctrl["drives"]) {
+            int encl = d["enclosureId"], slot = d["slot"];
+            EXPECT_TRUE(seen.insert({encl, slot}).second) << c.args << " [" << encl << ":" << slot << "]";
+            if (encl != 0xFFFF) {
+                EXPECT_LE(slotCount.at(encl), 255) << c.args;
+                EXPECT_LT(slot, slotCount.at(encl)) << c.args;
+            }
+        }
     }
 }
 
