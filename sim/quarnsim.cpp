@@ -132,7 +132,7 @@ int cmdFault(int argc, char** argv, const std::string& path) {
     } else {
         return usage();
     }
-    if (!parseNumber(argv[1], v) || v > 0xFFFF) return usage();
+    if (!parseNumber(argv[1], v) || v > 0x7FFFFFFF) return usage();   // any int result
     f["status"] = v;
     f["count"] = 1;
     for (int i = 2; i < argc; ++i) {

@@ -502,7 +502,7 @@ TEST_F(Sim, ClockAdvancesBackgroundOperations) {
 
 TEST_F(Sim, QuarnsimRefusesBadArguments) {
     const char* bad[] = {"", "frobnicate", "init --drives", "init --drives x", "init --kinds floppy",
-                         "fault", "fault 0x01010000", "fault nothing 3", "fault 0x01010000 0x10000",
+                         "fault", "fault 0x01010000", "fault nothing 3", "fault 0x01010000 0x80000000",
                          "fault ctrlinfo 0x800A --controller 5", "clock", "clock +x", "show /nope/0"};
     for (const char* args : bad) EXPECT_NE(quarnsim(args), 0) << args;
     EXPECT_EQ(quarnsim("init --controllers 2 --enclosures 0 --drives 3 --kinds sata-ssd --size 1T"), 0);

@@ -183,13 +183,41 @@ TEST_F(CtrlSimDiscovery, ControllerFailingItsInformationIsSkipped)
     }
 }
 
-TEST_F(CtrlSimDiscovery, FailedControllerListGivesNoIds)
+// The status of a direct command reaches the caller; one that does not fit 16 bits
+// stays a failure instead of reading as its low half.
+TEST_F(CtrlSimDiscovery, DirectCommandStatusReachesTheCaller)
 {
-    quarnsim("init --controllers 2");
-    quarnsim("fault ctrllist 0x5");
-    Discovery d = discover();
-    EXPECT_EQ(d.out, "");
-    EXPECT_TRUE(d.ids.empty());
+    struct Case {
+        const char* status;
+        int answer;
+    } cases[] = {
+        {"0xC", 0xC},
+        {"0x10000", 0xFFFF},
+        {"0x1000C", 0xFFFF},
+    };
+    for (const Case& c : cases) {
+        quarnsim("init --controllers 1");
+        quarnsim(std::string("fault 0x01010000 ") + c.status);
+        Discovery d = discover();
+        ASSERT_EQ(d.created.size(), 1u) << c.status;
+        EXPECT_EQ(d.status, c.answer) << c.status;
+    }
+}
+
+TEST_F(CtrlSimDiscovery, FailedOrEmptyControllerListGivesNoIds)
+{
+    const char* setups[][2] = {
+        {"init --controllers 2", "fault ctrllist 0x5"},
+        {"init --controllers 2", "fault ctrllist 0x10000"},  // does not fit 16 bits
+        {"init --controllers 0", nullptr},
+    };
+    for (const auto& s : setups) {
+        quarnsim(s[0]);
+        if (s[1]) quarnsim(s[1]);
+        Discovery d = discover();
+        EXPECT_EQ(d.out, "") << s[0];
+        EXPECT_TRUE(d.ids.empty()) << s[0];
+    }
 }
 
 }  // namespace
