@@ -183,6 +183,33 @@ TEST_F(CtrlSimDiscovery, ControllerFailingItsInformationIsSkipped)
     }
 }
 
+// A pass-through reaches the drive by its whole 16-bit device id, not by its low byte.
+TEST_F(CtrlSimDiscovery, PassThroughAddressesDeviceIdsAbove255)
+{
+    quarnsim("init --controllers 1 --drives 2");
+    quarnsim("set /controllers/0/drives/1/deviceId 264");  // drive 0 has id 8 = 264 mod 256
+    std::string state = state_;
+    std::string out = inChild([state] {
+        setenv("QUARNLIB_SIM_STATE", state.c_str(), 1);
+#ifdef __SANITIZE_ADDRESS__
+        dlopen((binDir() + "/libquarnlib.so").c_str(), RTLD_LAZY);
+#endif
+        ControllerMgmt* m = getControllerMgmt(255);
+        ArrayList<ControllerId*>* ids = m->explore();
+        ArrayList<Controller*>* ctrls = ids ? m->createAll(ids) : nullptr;
+        if (!ctrls || ctrls->count() != 1) return;
+        for (uint16_t device : {uint16_t(264), uint16_t(8)}) {
+            uint8_t inquiry[96] = {};
+            const uint8_t cdb[6] = {0x12, 0, 0, 0, sizeof inquiry, 0};
+            DcdbOzmDpParams p(4, device, 0, 6, cdb, sizeof inquiry, inquiry, 2, 0, nullptr, 0, 0);
+            int rc = ctrls->get(0)->processCommand(&p);
+            printf("%u %d %.16s\n", device, rc, reinterpret_cast<char*>(inquiry + 16));
+        }
+    });
+    EXPECT_EQ(out, "264 0 TRL480SSD-E5    \n"
+                   "8 0 HD1200SS10K     \n");
+}
+
 // The status of a direct command reaches the caller; one that does not fit 16 bits
 // stays a failure instead of reading as its low half.
 TEST_F(CtrlSimDiscovery, DirectCommandStatusReachesTheCaller)
