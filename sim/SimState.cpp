@@ -234,7 +234,12 @@ Json buildSystem(const SystemSpec& spec) {
     return s;
 }
 
-Json defaultSystem() { return buildSystem(SystemSpec()); }
+Json defaultSystem() {
+    // One controller with one enclosure; quarnsim init has its own defaults.
+    SystemSpec spec;
+    spec.enclosures = 1;
+    return buildSystem(spec);
+}
 
 bool specFits(const SystemSpec& spec) {
     // Slot numbers and an enclosure's slot count are bytes.

@@ -64,7 +64,7 @@ std::string statePath();
 // Options of a generated system (quarnsim init).
 struct SystemSpec {
     int controllers = 1;
-    int enclosures = 2;        // per controller
+    int enclosures = 2;        // per controller (the default system has 1)
     int drives = 8;            // per controller, spread over the enclosures
     int directDrives = 1;      // of those, drives outside any enclosure
     std::string kinds = "mix"; // mix | sas-hdd | sas-ssd | sata-hdd | sata-ssd
