@@ -79,6 +79,19 @@ TEST(ObjNumber, DefaultSystemHasNoVirtualDrives) {
     EXPECT_EQ(0, r.code);
 }
 
+TEST(ObjNumber, AFailedVirtualDriveListReadIsReported) {
+    TempDir dir;
+    makeSystem(dir, {2, 2});
+    ASSERT_EQ(0, runQuarnsim(dir, {"fault", "0x03010000", "4", "always", "--controller", "0"}).code);
+    RunResult r = runTarnix(dir, {"-LDGetNum", "-aALL"});
+    // The next controller still runs; its count is the status.
+    EXPECT_EQ(kAccepted + "Failed to get VD count on adapter 0.\n" + ldLine(1, 0) + exitLine(0), r.out);
+    EXPECT_EQ(0, r.code);
+    r = runTarnix(dir, {"-LDGetNum", "-a0"});
+    EXPECT_EQ(kAccepted + "Failed to get VD count on adapter 0.\n" + exitLine(1), r.out);
+    EXPECT_EQ(1, r.code);
+}
+
 TEST(ObjNumber, NineControllersAreAllCounted) {
     TempDir dir;
     makeSystem(dir, std::vector<int>(9, 1));
