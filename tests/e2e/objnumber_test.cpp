@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <map>
+#include <vector>
 #include <sstream>
 
 #include "harness.h"
@@ -90,6 +91,34 @@ TEST(ObjNumber, AFailedVirtualDriveListReadIsReported) {
     r = runTarnix(dir, {"-LDGetNum", "-a0"});
     EXPECT_EQ(kAccepted + "Failed to get VD count on adapter 0.\n" + exitLine(1), r.out);
     EXPECT_EQ(1, r.code);
+}
+
+TEST(ObjNumber, ArraysWithoutVirtualDrivesAreReadWhole) {
+    TempDir dir;
+    makeSystem(dir, {6});
+    nlohmann::json state = nlohmann::json::parse(dir.read("quarnlib-sim.json"));
+    nlohmann::json& c = state["controllers"][0];
+    std::vector<int> ids;
+    for (const auto& d : c["drives"]) ids.push_back(d["deviceId"].get<int>());
+    c["config"] = {{"arrays", {{{"ref", 0}, {"drives", {ids[0], ids[1]}}}, {{"ref", 1}, {"drives", {ids[2], ids[3]}}}}},
+                   {"virtualDrives", nlohmann::json::array()},
+                   {"spares", {{{"deviceId", ids[4]}, {"dedicatedTo", nlohmann::json::array()}}}}};
+    for (int i = 0; i < 4; ++i) c["drives"][i]["state"] = 24;
+    c["drives"][4]["state"] = 2;
+    dir.write("quarnlib-sim.json", state.dump(1));
+
+    RunResult r = runTarnix(dir, {"-PDGetNum", "-a0"}, {{"QUARNLIB_SIM_TRACE", dir.file("trace.txt")}});
+    EXPECT_EQ(kAccepted + pdLine(0, 6) + exitLine(6), r.out);
+    // Two arrays and a spare need 32 + 2 x 288 + 40 bytes: more than the first 616-byte read.
+    std::istringstream trace(dir.read("trace.txt"));
+    std::vector<std::string> lengths;
+    std::string line;
+    while (std::getline(trace, line)) {
+        if (line.find("opcode=0x04010000") == std::string::npos) continue;
+        size_t at = line.find("length=");
+        lengths.push_back(line.substr(at + 7, line.find(' ', at) - at - 7));
+    }
+    EXPECT_EQ((std::vector<std::string>{"616", "648"}), lengths);
 }
 
 TEST(ObjNumber, NineControllersAreAllCounted) {
