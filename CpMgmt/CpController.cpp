@@ -1,6 +1,9 @@
 #include "CpController.h"
 
 #include "CommandProcessor.h"
+#include "CtMessage.h"
+#include "Adapter.h"
+#include "RaidManager.h"
 #include "FwErrorTables.h"
 
 CpController::CpController(Controller* controller, ParsedObject* record)

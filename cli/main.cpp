@@ -1,6 +1,8 @@
 // Tarnix: one command per run; the run status becomes the exit code.
 #include "CpControllerMgmt.h"
 #include "PravikManager.h"
+#include "CtMessage.h"
+#include "ErrorStrings.h"
 
 int main(int argc, char** argv) {
     PravikCleaner cleaner;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CommandProcessor.h"
+#include "CtPrint.h"
 #include "OemManager.h"
 
 namespace {
