@@ -102,6 +102,23 @@ Json makeDrive(const DriveModel& m, int ctrl, int n, uint16_t deviceId, uint16_t
     };
 }
 
+// How a controller's drives are spread over its enclosures and direct slots.
+struct Layout {
+    int enclosures, direct, inEncl, perEncl, slots;
+};
+
+Layout layoutOf(const SystemSpec& spec) {
+    Layout l;
+    l.enclosures = spec.enclosures < 0 ? 0 : spec.enclosures;
+    l.direct = spec.directDrives < 0 ? 0 : spec.directDrives;
+    if (l.direct > spec.drives) l.direct = spec.drives;
+    if (l.enclosures == 0) l.direct = spec.drives;
+    l.inEncl = spec.drives - l.direct;
+    l.perEncl = l.enclosures ? (l.inEncl + l.enclosures - 1) / l.enclosures : 0;
+    l.slots = l.perEncl <= 8 ? 8 : l.perEncl <= 12 ? 12 : l.perEncl <= 24 ? 24 : l.perEncl;
+    return l;
+}
+
 Json makeController(const SystemSpec& spec, int c) {
     char serial[16], sas[24];
     snprintf(serial, sizeof serial, "SK7%07d", 1234560 + c * 111);
@@ -159,13 +176,8 @@ Json makeController(const SystemSpec& spec, int c) {
         if (modelFits(m, spec.kinds)) models.push_back(&m);
     if (models.empty()) models.push_back(&kModels[0]);
 
-    int enclosures = spec.enclosures < 0 ? 0 : spec.enclosures;
-    int direct = spec.directDrives < 0 ? 0 : spec.directDrives;
-    if (direct > spec.drives) direct = spec.drives;
-    if (enclosures == 0) direct = spec.drives;
-    int inEncl = spec.drives - direct;
-    int perEncl = enclosures ? (inEncl + enclosures - 1) / enclosures : 0;
-    int slots = perEncl <= 8 ? 8 : perEncl <= 12 ? 12 : perEncl <= 24 ? 24 : perEncl;
+    const Layout l = layoutOf(spec);
+    const int enclosures = l.enclosures, inEncl = l.inEncl, perEncl = l.perEncl, slots = l.slots;
 
     for (int e = 0; e < enclosures; ++e) {
         char addr[16];
@@ -222,7 +234,18 @@ Json buildSystem(const SystemSpec& spec) {
     return s;
 }
 
-Json defaultSystem() { return buildSystem(SystemSpec()); }
+Json defaultSystem() {
+    // One controller with one enclosure; quarnsim init has its own defaults.
+    SystemSpec spec;
+    spec.enclosures = 1;
+    return buildSystem(spec);
+}
+
+bool specFits(const SystemSpec& spec) {
+    // Slot numbers and an enclosure's slot count are bytes.
+    const Layout l = layoutOf(spec);
+    return l.slots <= 255 && l.direct <= 256;
+}
 
 // ---- file access ----
 

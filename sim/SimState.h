@@ -64,7 +64,7 @@ std::string statePath();
 // Options of a generated system (quarnsim init).
 struct SystemSpec {
     int controllers = 1;
-    int enclosures = 2;        // per controller
+    int enclosures = 2;        // per controller (the default system has 1)
     int drives = 8;            // per controller, spread over the enclosures
     int directDrives = 1;      // of those, drives outside any enclosure
     std::string kinds = "mix"; // mix | sas-hdd | sas-ssd | sata-hdd | sata-ssd
@@ -74,6 +74,8 @@ struct SystemSpec {
 // The built-in default system (the state a missing file is created from).
 Json defaultSystem();
 Json buildSystem(const SystemSpec& spec);
+// False when a drive of the spec would need a slot number that does not fit in a byte.
+bool specFits(const SystemSpec& spec);
 
 // The process's state for statePath(): loaded on first use (created from the
 // default system when the file is missing). Null when the file cannot be read

@@ -98,6 +98,10 @@ int cmdInit(int argc, char** argv, const std::string& path) {
         if (!ok) return usage();
         ++i;
     }
+    if (!sim::specFits(spec)) {
+        fprintf(stderr, "quarnsim: at most 255 drives per enclosure and 256 outside enclosures\n");
+        return 1;
+    }
     int rc = save(sim::buildSystem(spec), path);
     if (rc == 0)
         printf("%d controller(s), %d enclosure(s) and %d drive(s) each: %s\n", spec.controllers,
@@ -128,7 +132,7 @@ int cmdFault(int argc, char** argv, const std::string& path) {
     } else {
         return usage();
     }
-    if (!parseNumber(argv[1], v) || v > 0xFFFF) return usage();
+    if (!parseNumber(argv[1], v) || v > 0x7FFFFFFF) return usage();   // any int result
     f["status"] = v;
     f["count"] = 1;
     for (int i = 2; i < argc; ++i) {

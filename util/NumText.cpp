@@ -1,6 +1,7 @@
 // Number and size texts.
 #include "NumText.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -71,6 +72,17 @@ int formatKbSize(unsigned long long sizeKb, char* buf) {
     }
     strcat(buf, kUnitNames[unit]);
     return 0;
+}
+
+int decimalToInt(const char* text) {
+    long long value = strtoll(text, nullptr, 10);
+    if (value > INT_MAX) {
+        return INT_MAX;
+    }
+    if (value < INT_MIN) {
+        return INT_MIN;
+    }
+    return static_cast<int>(value);
 }
 
 int parseDecimalNumber(const char* text, long long* integerPart, unsigned int* thousandths) {

@@ -9,6 +9,10 @@ int formatKbFraction(unsigned long long value, char* buf);
 // A size in kilobytes with its unit, e.g. "512 KB" or "1.5 MB"; buf holds at
 // least 12 bytes. Returns 0.
 int formatKbSize(unsigned long long sizeKb, char* buf);
+// The leading decimal integer of text (blanks and a sign allowed) as the C
+// library's atoi reads it where long has 32 bits: a value beyond the int range
+// gives INT_MAX or INT_MIN, never a wrapped number.
+int decimalToInt(const char* text);
 // Integer part and thousandths of an option value such as "1.5"; the thousandths
 // are left as they were when the text has no ".". Returns 0.
 int parseDecimalNumber(const char* text, long long* integerPart, unsigned int* thousandths);

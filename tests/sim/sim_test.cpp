@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <atomic>
 #include <set>
 #include <sys/wait.h>
@@ -149,7 +150,7 @@ TEST_F(Sim, MissingStateFileIsCreatedFromTheDefaultSystem) {
     ASSERT_TRUE(s.is_object());
     ASSERT_EQ(s["controllers"].size(), 1u);
     const Json& c = s["controllers"][0];
-    EXPECT_EQ(c["enclosures"].size(), 2u);
+    EXPECT_EQ(c["enclosures"].size(), 1u);
     EXPECT_TRUE(c["battery"]["present"].get<bool>());
     std::set<std::string> kinds;
     int outside = 0;
@@ -501,7 +502,7 @@ TEST_F(Sim, ClockAdvancesBackgroundOperations) {
 
 TEST_F(Sim, QuarnsimRefusesBadArguments) {
     const char* bad[] = {"", "frobnicate", "init --drives", "init --drives x", "init --kinds floppy",
-                         "fault", "fault 0x01010000", "fault nothing 3", "fault 0x01010000 0x10000",
+                         "fault", "fault 0x01010000", "fault nothing 3", "fault 0x01010000 0x80000000",
                          "fault ctrlinfo 0x800A --controller 5", "clock", "clock +x", "show /nope/0"};
     for (const char* args : bad) EXPECT_NE(quarnsim(args), 0) << args;
     EXPECT_EQ(quarnsim("init --controllers 2 --enclosures 0 --drives 3 --kinds sata-ssd --size 1T"), 0);
@@ -512,6 +513,38 @@ TEST_F(Sim, QuarnsimRefusesBadArguments) {
         EXPECT_EQ(d["interface"], "SATA");
         EXPECT_EQ(d["media"], "SSD");
         EXPECT_EQ(d["rawBlocks"], 1953125000u);
+    }
+}
+
+TEST_F(Sim, GeneratedDrivesHaveDistinctSlotsThatFitInAByte) {
+    struct Case {
+        const char* args;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"init --enclosures 1 --drives 256 --direct 1", true},   // 255 slots
+        {"init --enclosures 1 --drives 257 --direct 1", false},  // slot 255 would be 256th
+        {"init --enclosures 1 --drives 300", false},
+        {"init --enclosures 2 --drives 511 --direct 1", true},
+        {"init --enclosures 0 --drives 256", true},              // direct slots 0..255
+        {"init --enclosures 0 --drives 257", false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(quarnsim("init --drives 1"), 0);
+        EXPECT_EQ(quarnsim(c.args) == 0, c.accepted) << c.args;
+        if (!c.accepted) continue;
+        const Json ctrl = sim::readStateFile(state_)["controllers"][0];
+        std::map<int, int> slotCount;
+        for (const Json& e : ctrl["enclosures"]) slotCount[e["deviceId"]] = e["slots"];
+        std::set<std::pair<int, int>> seen;
+        for (const Json& d : ctrl["drives"]) {
+            int encl = d["enclosureId"], slot = d["slot"];
+            EXPECT_TRUE(seen.insert({encl, slot}).second) << c.args << " [" << encl << ":" << slot << "]";
+            if (encl != 0xFFFF) {
+                EXPECT_LE(slotCount.at(encl), 255) << c.args;
+                EXPECT_LT(slot, slotCount.at(encl)) << c.args;
+            }
+        }
     }
 }
 

@@ -183,13 +183,68 @@ TEST_F(CtrlSimDiscovery, ControllerFailingItsInformationIsSkipped)
     }
 }
 
-TEST_F(CtrlSimDiscovery, FailedControllerListGivesNoIds)
+// A pass-through reaches the drive by its whole 16-bit device id, not by its low byte.
+TEST_F(CtrlSimDiscovery, PassThroughAddressesDeviceIdsAbove255)
 {
-    quarnsim("init --controllers 2");
-    quarnsim("fault ctrllist 0x5");
-    Discovery d = discover();
-    EXPECT_EQ(d.out, "");
-    EXPECT_TRUE(d.ids.empty());
+    quarnsim("init --controllers 1 --drives 2");
+    quarnsim("set /controllers/0/drives/1/deviceId 264");  // drive 0 has id 8 = 264 mod 256
+    std::string state = state_;
+    std::string out = inChild([state] {
+        setenv("QUARNLIB_SIM_STATE", state.c_str(), 1);
+#ifdef __SANITIZE_ADDRESS__
+        dlopen((binDir() + "/libquarnlib.so").c_str(), RTLD_LAZY);
+#endif
+        ControllerMgmt* m = getControllerMgmt(255);
+        ArrayList<ControllerId*>* ids = m->explore();
+        ArrayList<Controller*>* ctrls = ids ? m->createAll(ids) : nullptr;
+        if (!ctrls || ctrls->count() != 1) return;
+        for (uint16_t device : {uint16_t(264), uint16_t(8)}) {
+            uint8_t inquiry[96] = {};
+            const uint8_t cdb[6] = {0x12, 0, 0, 0, sizeof inquiry, 0};
+            DcdbOzmDpParams p(4, device, 0, 6, cdb, sizeof inquiry, inquiry, 2, 0, nullptr, 0, 0);
+            int rc = ctrls->get(0)->processCommand(&p);
+            printf("%u %d %.16s\n", device, rc, reinterpret_cast<char*>(inquiry + 16));
+        }
+    });
+    EXPECT_EQ(out, "264 0 TRL480SSD-E5    \n"
+                   "8 0 HD1200SS10K     \n");
+}
+
+// The status of a direct command reaches the caller; one that does not fit 16 bits
+// stays a failure instead of reading as its low half.
+TEST_F(CtrlSimDiscovery, DirectCommandStatusReachesTheCaller)
+{
+    struct Case {
+        const char* status;
+        int answer;
+    } cases[] = {
+        {"0xC", 0xC},
+        {"0x10000", 0xFFFF},
+        {"0x1000C", 0xFFFF},
+    };
+    for (const Case& c : cases) {
+        quarnsim("init --controllers 1");
+        quarnsim(std::string("fault 0x01010000 ") + c.status);
+        Discovery d = discover();
+        ASSERT_EQ(d.created.size(), 1u) << c.status;
+        EXPECT_EQ(d.status, c.answer) << c.status;
+    }
+}
+
+TEST_F(CtrlSimDiscovery, FailedOrEmptyControllerListGivesNoIds)
+{
+    const char* setups[][2] = {
+        {"init --controllers 2", "fault ctrllist 0x5"},
+        {"init --controllers 2", "fault ctrllist 0x10000"},  // does not fit 16 bits
+        {"init --controllers 0", nullptr},
+    };
+    for (const auto& s : setups) {
+        quarnsim(s[0]);
+        if (s[1]) quarnsim(s[1]);
+        Discovery d = discover();
+        EXPECT_EQ(d.out, "") << s[0];
+        EXPECT_TRUE(d.ids.empty()) << s[0];
+    }
 }
 
 }  // namespace

@@ -108,6 +108,8 @@ TEST(FrontendTokenizer, AcceptedTextsScanToTheirTokens)
          "526=SetDbgLevel 534=3 527=LogFile 523=app.log 529=NoLog 530=NewFile 524=page 534=20"},
         {"-AdpCount -page ", "6=AdpCount 524=page"},
         {"-v ", "1=v"},
+        // Numbers beyond the int range read as its limit, never wrapped.
+        {"-LDInfo -L4294967296 -a2147483648 ", "27=LDInfo 513=L 534=2147483647 532=a 534=2147483647"},
         {"-AdpAllInfo -a0 -Silent -page 20 ", "5=AdpAllInfo 532=a 534=0 525=Silent 524=page 534=20"},
     };
     for (const AcceptedCase& c : cases) {
