@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "harness.h"
 
 namespace {
@@ -78,6 +80,44 @@ TEST(Dispatch, LaterSuccessKeepsEarlierFailure) {
     ASSERT_GE(r.out.size(), tail.size());
     EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
     EXPECT_EQ(r.code, 1);
+}
+
+}  // namespace
+
+namespace {
+
+std::string pdCount(int adapter, int count) {
+    return " Number of Physical Drives on Adapter " + std::to_string(adapter) + ": " + std::to_string(count) + "\n";
+}
+
+// Adapters named in any order bind to the controller of that number: controllers
+// already made are found again, a repeated number runs once, and a count command
+// ends with the last record's count.
+TEST(Dispatch, AdapterNumbersSelectTheirControllers) {
+    const DispatchCase cases[] = {
+        {"higher adapter first", {}, {"-PDGetNum", "-a1,0"}, "," + kAccepted + pdCount(1, 6) + pdCount(0, 4) + exitLine("04"), 4},
+        {"same adapter twice", {}, {"-PDGetNum", "-a2,2"}, "," + kAccepted + pdCount(2, 2) + exitLine("02"), 2},
+        {"all three in reverse", {}, {"-PDGetNum", "-a2,1,0"},
+         ",," + kAccepted + pdCount(2, 2) + pdCount(1, 6) + pdCount(0, 4) + exitLine("04"), 4},
+        {"absent adapter between present ones", {}, {"-PDGetNum", "-a0,3,1"},
+         ",," + kAccepted + pdCount(0, 4) + "User specified controller is not present.\nFailed to get CpController object.\n" +
+             pdCount(1, 6) + exitLine("06"),
+         6},
+    };
+    const int drives[] = {4, 6, 2};
+    for (const DispatchCase& c : cases) {
+        TempDir dir;
+        ASSERT_EQ(runQuarnsim(dir, {"init", "--controllers", "3", "--drives", "6"}).code, 0);
+        nlohmann::json state = nlohmann::json::parse(dir.read("quarnlib-sim.json"));
+        for (int k = 0; k < 3; ++k) {
+            nlohmann::json& list = state["controllers"][k]["drives"];
+            while (static_cast<int>(list.size()) > drives[k]) list.erase(list.size() - 1);
+        }
+        dir.write("quarnlib-sim.json", state.dump(1));
+        RunResult r = runTarnix(dir, c.args);
+        EXPECT_EQ(r.out, c.out) << c.name;
+        EXPECT_EQ(r.code, c.code) << c.name;
+    }
 }
 
 }  // namespace
