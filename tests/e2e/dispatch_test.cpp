@@ -44,8 +44,7 @@ TEST(Dispatch, CommandsOnSimulatedControllers) {
          kAccepted + "ERROR:Could not detect controller.\nFailed to get ControllerId List.\n"
                      "Failed to get CpController object.\n" + exitLine("01"),
          1},
-        // A command with a parser and no processor fails on every controller. (94 has no
-        // processor here; 42, 43, 45 and 108 never have one.)
+        // A command with a parser and no processor (94 here) fails on every controller.
         {"parser without processor", {{"init", "--controllers", "2"}}, {"-GetPreservedCacheList", "-a0,1"},
          "," + kAccepted + "Un-supported command\nUn-supported command\n" + exitLine("01"), 1},
         // A failure on one controller of -aALL leaves the others of that record unrun.
