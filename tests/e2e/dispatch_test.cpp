@@ -50,6 +50,9 @@ TEST(Dispatch, CommandsOnSimulatedControllers) {
         // A failure on one controller of -aALL leaves the others of that record unrun.
         {"parser without processor, all adapters", {{"init", "--controllers", "2"}}, {"-GetPreservedCacheList", "-aALL"},
          kAccepted + "Un-supported command\n" + exitLine("01"), 1},
+        // -aALL with no controller found: nothing runs and the command fails.
+        {"all adapters, no controller", {{"init", "--controllers", "0"}}, {"-PDList", "-aALL"},
+         kAccepted + exitLine("01"), 1},
         // A count command runs every record; its status is the last result.
         {"count after an absent adapter", {{"init", "--controllers", "2"}}, {"-LDGetNum", "-a5,1"},
          "," + kAccepted + "User specified controller is not present.\nFailed to get CpController object.\n"
