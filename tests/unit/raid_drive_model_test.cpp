@@ -320,3 +320,41 @@ TEST_F(RaidDriveModel, VirtualDrivePropertiesAndCommands) {
     EXPECT_EQ(0, vd.getSize(&size));
     EXPECT_EQ(0u, size);
 }
+
+TEST_F(RaidDriveModel, ArrayUsersAndForeignPreviewAskTheCachedDrives) {
+    // The firmware's drive list holds drives 10 to 17; 12 and 13 carry a foreign configuration.
+    fw.foreign = {12, 13};
+    std::vector<uint8_t> list(8 + 24 * 8, 0);
+    put32(list, 0, list.size());
+    put32(list, 4, 8);
+    for (uint16_t i = 0; i < 8; ++i) {
+        put16(list, 8 + 24 * i, 10 + i);
+        put16(list, 8 + 24 * i + 2, 252);
+        list[8 + 24 * i + 5] = static_cast<uint8_t>(i);
+    }
+    fw.image(0x02010000, list);
+    // Virtual drive 2 on an array with an empty position and a drive the firmware does not list.
+    std::vector<uint8_t> local = record({{0, 1000, {10, 0xFFFF, 30, 11}}}, {{2, 1, 2, {{0, 0, 1000}}}}, {});
+    fw.image(0x04010000, local);
+    std::vector<uint8_t> foreign = record({{4, 1000, {12}}}, {{0, 0, 1, {{4, 0, 1000}}}}, {});
+    fw.image(0x04060300, foreign);
+
+    RaidManager* rm = RaidManager::getInstance(fw.ctrl());
+    ASSERT_NE(rm, nullptr);
+    PdList users(4);
+    ASSERT_EQ(0, rm->getArrayUsers(&users, 2));
+    ASSERT_EQ(2, users.count());
+    EXPECT_EQ(rm->getPdByDeviceId(10), users.get(0));
+    EXPECT_EQ(rm->getPdByDeviceId(11), users.get(1));
+
+    // Drive 12 belongs to a foreign array; drive 13 is the one left over, as the cached element.
+    for (int round = 0; round < 2; ++round) {
+        PdList left(4);
+        ASSERT_EQ(0, rm->previewForeignConfig(&left));
+        ASSERT_EQ(1, left.count());
+        EXPECT_EQ(rm->getPdByDeviceId(13), left.get(0));
+    }
+    int reads13 = 0;
+    for (const FwCall& c : fw.calls) reads13 += c.opcode == 0x02020000 && (c.mbox0 & 0xFFFF) == 13;
+    EXPECT_EQ(1, reads13);
+}
