@@ -327,3 +327,28 @@ TEST_F(PdList, TemperatureLinesFollowTheControllerAndThePowerState) {
             << row.pdTemperature << " " << row.sasTemperature << " " << row.sataSpunUp;
     }
 }
+
+// A refused identify or log page only replaces its part of the block; the command still yields 0.
+TEST_F(PdList, RefusedDriveCommandsOnlyReplaceTheirLines) {
+    struct Row { const char* scsiOpcode; const char* inquiry; const char* temperature; };
+    const Row rows[] = {
+        {"pd:0xA1", "Inquiry Data: ATA     TRL480          SN05ZC1BA360            \n",
+         "Drive Temperature :28C (82.40 F)\n"},
+        {"pd:0x4D", "Inquiry Data: ZC1BA360            TRL480                                  SN05    \n",
+         "Drive Temperature : N/A\n"},
+    };
+    for (const Row& row : rows) {
+        init({"--drives", "0"});
+        set("/controllers/0/drives", kTwoDrives);
+        set("/controllers/0/info/pdTemperature", "false");
+        set("/controllers/0/drives/1/spunUp", "true");
+        ASSERT_EQ(runQuarnsim(dir, {"fault", row.scsiOpcode, "2", "always"}).code, 0);
+        RunResult r = runTarnix(dir, {"-pdInfo", "-PhysDrv", "[:0]", "-a0"});
+        EXPECT_EQ(r.code, 0);
+        std::string sata = sataBlock(row.temperature);
+        sata.replace(sata.find("Spun down"), 9, "Spun Up");
+        size_t at = sata.find("Inquiry Data: ");
+        sata.replace(at, sata.find('\n', at) + 1 - at, row.inquiry);
+        EXPECT_EQ(r.out, std::string(kCleared) + sata + "\nExit Code: 0x00\n") << row.scsiOpcode;
+    }
+}
