@@ -358,3 +358,46 @@ TEST_F(RaidDriveModel, ArrayUsersAndForeignPreviewAskTheCachedDrives) {
     for (const FwCall& c : fw.calls) reads13 += c.opcode == 0x02020000 && (c.mbox0 & 0xFFFF) == 13;
     EXPECT_EQ(1, reads13);
 }
+
+TEST_F(RaidDriveModel, VirtualDriveTextPreconditionsAndCacheAssociation) {
+    LdInfo info;
+    memset(&info, 0, sizeof(info));
+    info.properties.targetId = 3;
+    strcpy(info.properties.name, "db");
+    info.parameters.primaryRaidLevel = 0;
+    info.parameters.state = 3;
+    struct Row { uint8_t lumidexFeature; int assocStatus; uint8_t associated; uint8_t byte1529; const char* cached; };
+    const Row rows[] = {
+        {0, 0, 3, 0x02, "Is VD Cached: Yes\nLumidex Type : Read and Write\n"},
+        {0, 0, 3, 0x00, "Is VD Cached: Yes\nLumidex Type : Read Only\n"},
+        {0, 0, 5, 0x02, "Is VD Cached: No\n"},
+        {0, 4, 3, 0x02, "Is VD Cached: No\n"},
+        {1, 4, 3, 0x02, nullptr},   // the text is empty
+    };
+    for (const Row& row : rows) {
+        std::vector<uint8_t> oem(24, 0);
+        oem[11] = row.lumidexFeature;
+        fw.image(0x010E8481, oem);
+        std::vector<uint8_t> assoc(12, 0);
+        put32(assoc, 4, 1);
+        assoc[11] = row.associated;
+        fw.on(0x03100200, [&](uint32_t, uint8_t* d, uint32_t n) {
+            if (row.assocStatus) return row.assocStatus;
+            memcpy(d, assoc.data(), n < 12 ? n : 12);
+            return 0;
+        });
+        std::vector<uint8_t> ci(2048, 0);
+        ci[1529] = row.byte1529;
+        fw.image(0x01010000, ci);
+        VdDataOzm vd(fw.ctrl(), new VdIdOzm(0, 3, 1));
+        vd.setInfo(info);
+        std::string text = vd.toString().c_str();
+        if (!row.cached) {
+            EXPECT_EQ("", text);
+            continue;
+        }
+        EXPECT_EQ(0u, text.find("Name                :db\nRAID Level          : Primary-0, ")) << text;
+        ASSERT_GE(text.size(), strlen(row.cached));
+        EXPECT_EQ(row.cached, text.substr(text.size() - strlen(row.cached))) << text;
+    }
+}
