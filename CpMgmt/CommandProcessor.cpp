@@ -1,5 +1,10 @@
 #include "CommandProcessor.h"
 
+#include <cstdio>
+
+#include "CtMessage.h"
+#include "RaidManager.h"
+
 #include "CpController.h"
 
 namespace {

@@ -1,7 +1,10 @@
 // Base of every command processor, and the table that maps command token ids
 // to processor creators.
 #pragma once
-#include "DispatchDeps.h"
+#include "CBFunctor.h"
+#include "CtMessage.h"  // every processor prints through the catalogue
+#include "List.h"
+#include "ParsedObject.h"
 
 class CpController;
 

@@ -1,7 +1,10 @@
 #include "CpController.h"
 
+#include "Adapter.h"
 #include "CommandProcessor.h"
+#include "CtMessage.h"
 #include "FwErrorTables.h"
+#include "RaidManager.h"
 
 CpController::CpController(Controller* controller, ParsedObject* record)
     : controller_(controller), record_(record), processor_(nullptr) {}

@@ -1,6 +1,8 @@
 // One parsed command bound to one controller (or to none, for help and version).
 #pragma once
-#include "DispatchDeps.h"
+#include "Controller.h"
+#include "ParsedObject.h"
+#include "TokenIds.h"
 
 class CommandProcessor;
 

@@ -1,6 +1,7 @@
 // Binding classes that mirror the controller class tree, and the factory that
 // picks one by the controller's type id.
 #pragma once
+#include "CBFunctor.h"
 #include "CpController.h"
 
 class OemCpController : public virtual CpController {

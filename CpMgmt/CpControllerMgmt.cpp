@@ -1,9 +1,13 @@
 #include "CpControllerMgmt.h"
 
+#include <cstdio>
 #include <new>
 
 #include "CpController.h"
 #include "CpControllerFactory.h"
+#include "ControllerMgmt.h"
+#include "CtMessage.h"
+#include "RaidManager.h"
 
 CpControllerMgmt* CpControllerMgmt::getInstance() {
     static CpControllerMgmt mgmt;

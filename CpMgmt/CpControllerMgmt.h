@@ -1,6 +1,9 @@
 // Runs the parsed-command records on their controllers and answers the run status.
 #pragma once
-#include "DispatchDeps.h"
+#include "Controller.h"
+#include "List.h"
+#include "ParsedObject.h"
+#include "TokenIds.h"
 
 class CpController;
 

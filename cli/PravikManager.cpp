@@ -3,7 +3,15 @@
 #include <new>
 
 #include "CpControllerMgmt.h"
+#include "CtMessage.h"
+#include "CtPrint.h"
 #include "FwErrorTables.h"
+#include "GlobalOptions.h"
+#include "ControllerMgmt.h"
+#include "ParserFactory.h"
+#include "Parser.h"
+#include "StatusHolder.h"
+#include "Tokenizer.h"
 
 namespace {
 unsigned short g_commandToken = 0;

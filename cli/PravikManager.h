@@ -1,7 +1,7 @@
 // Runs one command line from text to run status, and turns the run status into
 // the exit code.
 #pragma once
-#include "DispatchDeps.h"
+#include "CppStr.h"
 
 class PravikManager {
 public:

@@ -1,5 +1,7 @@
 // Tarnix: one command per run; the run status becomes the exit code.
 #include "CpControllerMgmt.h"
+#include "CtMessage.h"
+#include "ErrorStrings.h"
 #include "PravikManager.h"
 
 int main(int argc, char** argv) {
@@ -12,7 +14,7 @@ int main(int argc, char** argv) {
     apstring text;
     for (int i = 1; i < argc; ++i) {
         text += argv[i];
-        text += " ";
+        text += ' ';
     }
     PravikManager* manager = PravikManager::getInstance();
     if (!manager) {

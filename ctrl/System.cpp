@@ -1,6 +1,7 @@
 #include "System.h"
 
 #include <dlfcn.h>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -44,4 +45,10 @@ string osFilePath(const char* path)
         return std::string(p ? p : "");
     }();
     return string((prefix + path).c_str());
+}
+
+void pauseSeconds(unsigned seconds) {
+    struct timespec ts = {static_cast<time_t>(seconds), 0};
+    while (nanosleep(&ts, &ts) != 0) {
+    }
 }

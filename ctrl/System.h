@@ -47,3 +47,6 @@ ExpLd* getExpLd(uint8_t adapterNumber);
 // Path of a driver or /proc file. A test-only prefix from TARNIX_TEST_OS_ROOT, read once,
 // is put in front of it.
 string osFilePath(const char* path);
+
+// Waits the given seconds in-process (no shell).
+void pauseSeconds(unsigned seconds);

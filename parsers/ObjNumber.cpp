@@ -1,4 +1,3 @@
-#if __has_include("Parser.h")
 #include "ObjNumber.h"
 #include "ParserFactory.h"
 #include "ParserUtil.h"
@@ -54,4 +53,3 @@ ArrayList<ParsedObject*>* ObjNumberParser::parse(ArrayList<Token*>* tokens) {
 }
 
 static ParserFactoryRegistration<ObjNumberParser> objNumberParserRegistration;
-#endif

@@ -1,6 +1,8 @@
 #include "OzmData.h"
 #include "RmDataOzm.h"
 #include "RaidModelElements.h"
+#include "PdDataOzm.h"
+#include "System.h"
 #include <new>
 
 namespace {
@@ -9,7 +11,7 @@ uint8_t g_tableCount;
 
 // Spin-up collection: device ids (low 8 bits) of drives still to be spun up.
 enum { SPIN_UP_MAX = 255 };
-uint8_t g_spinUpIds[256];
+uint16_t g_spinUpIds[256];
 uint32_t g_spinUpCount;
 
 uint8_t* zeroed(uint32_t n) {
@@ -186,9 +188,7 @@ int OzmData::spinUpDrives(uint32_t count, const uint16_t* ids, uint32_t* fwCount
     for (uint32_t i = 0; i < count; ++i) wrU16(list + 10 + 2 * i, ids[i]);
     DcmdOzmDpParams p(OPC_SPIN_UP, 0, 0, 0, list, size, 0, 0);
     int st = controller->processCommand(&p);
-    if (system("sleep 5") == -1) {
-        // The wait is best effort; the command's status decides.
-    }
+    pauseSeconds(PdDataOzm::spinUpPauseSeconds);
     *fwCount = rdU32(list + 4);
     delete[] list;
     return st;
@@ -217,7 +217,7 @@ int RmDataOzm::spinUpDrives(ArrayList<ArrayList<PhysicalDevice*>*>* spans, uint3
                 uint16_t dev = 0;
                 rc = pd->getDeviceId(&dev);
                 if (rc != 0) return rc;
-                if (n < SPIN_UP_MAX) g_spinUpIds[n++] = (uint8_t)dev;
+                if (n < SPIN_UP_MAX) g_spinUpIds[n++] = dev;
             }
         }
         g_spinUpCount = n;

@@ -1,5 +1,6 @@
 // Drive data over the drive information record (0x02020000) and the drive commands.
 #include "PdDataOzm.h"
+#include "System.h"
 
 #include <cstring>
 #include <ctime>
@@ -58,12 +59,6 @@ constexpr int kNoDevice = 12;
 int dcmd(Controller* c, uint32_t opcode, uint32_t m0, uint32_t m1, void* buf, uint32_t len = 0) {
     DcmdOzmDpParams p(opcode, m0, m1, 0, buf, len, 0, 0);
     return c->processCommand(&p);
-}
-
-void pause(unsigned seconds) {
-    struct timespec ts = {static_cast<time_t>(seconds), 0};
-    while (nanosleep(&ts, &ts) != 0) {
-    }
 }
 
 }  // namespace
@@ -416,7 +411,7 @@ int PdDataOzm::spinUp() {
         memcpy(req, copy, sizeof(req));
         st = dcmd(controller, OPC_PD_SPIN_UP, 0, 0, req, sizeof(req));
         if ((st != kSpinUpBusy1 && st != kSpinUpBusy2) || tries >= kSpinUpTries) break;
-        pause(spinUpPauseSeconds);
+        pauseSeconds(spinUpPauseSeconds);
     }
     if (st != 0) return st;
     uint32_t count = req[4] | (req[5] << 8) | (req[6] << 16) | (static_cast<uint32_t>(req[7]) << 24);

@@ -18,6 +18,7 @@
 // saved once the request ends.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -69,6 +70,7 @@ public:
 
     // Data area: exactly length() bytes.
     uint8_t* data() { return data_.data(); }
+    void zero() { std::fill(data_.begin(), data_.end(), 0); }
     const uint8_t* data() const { return data_.data(); }
     uint32_t length() const { return static_cast<uint32_t>(data_.size()); }
     Direction direction() const { return dir_; }

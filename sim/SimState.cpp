@@ -235,10 +235,8 @@ Json buildSystem(const SystemSpec& spec) {
 }
 
 Json defaultSystem() {
-    // One controller with one enclosure; quarnsim init has its own defaults.
-    SystemSpec spec;
-    spec.enclosures = 1;
-    return buildSystem(spec);
+    // One controller: two enclosures and a drive outside any enclosure, SAS and SATA, HDD and SSD.
+    return buildSystem(SystemSpec());
 }
 
 bool specFits(const SystemSpec& spec) {

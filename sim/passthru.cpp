@@ -23,7 +23,7 @@ int inquiry(sim::Request& rq) {
     sim::Json& c = rq.controller();
     const uint8_t* cdb = rq.cdb();
     if (cdb[1] & 0x01) return refuse(rq);  // no vital product data pages beyond the record
-    memset(rq.data(), 0, rq.length());
+    rq.zero();
     if (sim::Json* d = sim::findDrive(c, rq.deviceId())) {
         rq.put8(0, 0);
         rq.put8(2, 6);
@@ -57,7 +57,7 @@ void putAtaString(sim::Request& rq, size_t at, size_t width, const std::string& 
 int ataPassThrough(sim::Request& rq) {
     sim::Json* d = sim::findDrive(rq.controller(), rq.deviceId());
     if (!d || !isSata(*d) || rq.cdbLength() < 10 || rq.cdb()[9] != 0xEC) return refuse(rq);
-    memset(rq.data(), 0, rq.length());
+    rq.zero();
     rq.put16(0, 0x0040);
     putAtaString(rq, 20, 20, d->value("serial", ""));
     putAtaString(rq, 46, 8, d->value("revision", ""));
@@ -71,7 +71,7 @@ int ataPassThrough(sim::Request& rq) {
 int logSense(sim::Request& rq) {
     sim::Json* d = sim::findDrive(rq.controller(), rq.deviceId());
     if (!d || (rq.cdb()[2] & 0x3F) != 0x0D) return refuse(rq);
-    memset(rq.data(), 0, rq.length());
+    rq.zero();
     int temp = d->value("temperature", 255);
     rq.put8(0, 0x0D);
     rq.put8(3, 12);

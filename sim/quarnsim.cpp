@@ -80,7 +80,8 @@ int save(const Json& state, const std::string& path) {
 
 int cmdInit(int argc, char** argv, const std::string& path) {
     sim::SystemSpec spec;
-    for (int i = 0; i < argc; ++i) {
+    // Options come in pairs: NAME VALUE.
+    for (int i = 0; i < argc; i += 2) {
         std::string opt = argv[i];
         const char* val = i + 1 < argc ? argv[i + 1] : nullptr;
         if (!val) return usage();
@@ -96,7 +97,6 @@ int cmdInit(int argc, char** argv, const std::string& path) {
         } else if (opt == "--size") ok = parseSize(val, spec.sizeBlocks);
         else ok = false;
         if (!ok) return usage();
-        ++i;
     }
     if (!sim::specFits(spec)) {
         fprintf(stderr, "quarnsim: at most 255 drives per enclosure and 256 outside enclosures\n");

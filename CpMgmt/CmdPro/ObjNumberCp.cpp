@@ -1,4 +1,3 @@
-#if __has_include("CommandProcessor.h") && !__has_include("DispatchDeps.h")
 #include "ObjNumberCp.h"
 #include "CpController.h"
 #include "ObjNumber.h"
@@ -58,4 +57,3 @@ int ObjNumberCp::process(CpController* cp, ParsedObject* record) {
 }
 
 static CpRegistration<ObjNumberCp> objNumberCpRegistration;
-#endif

@@ -1,5 +1,5 @@
-// Dispatch end to end on the simulator: the adapter count and adapters that are
-// not present.
+// Dispatch end to end on the simulator: the adapter count, adapters that are
+// not present, and the walk over several adapters.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -42,6 +42,16 @@ TEST(Dispatch, CommandsOnSimulatedControllers) {
          kAccepted + "ERROR:Could not detect controller.\nFailed to get ControllerId List.\n"
                      "Failed to get CpController object.\n" + exitLine("01"),
          1},
+        // A count command runs every record; its status is the last result.
+        {"count after an absent adapter", {{"init", "--controllers", "2"}}, {"-LDGetNum", "-a5,1"},
+         "," + kAccepted + "User specified controller is not present.\nFailed to get CpController object.\n"
+                           " Number of Virtual Drives Configured on Adapter 1: 0\n" + exitLine("00"),
+         0},
+        {"absent adapter after a count", {{"init", "--controllers", "2"}}, {"-LDGetNum", "-a0,5"},
+         "," + kAccepted + " Number of Virtual Drives Configured on Adapter 0: 0\n"
+                           "User specified controller is not present.\nFailed to get CpController object.\n" +
+             exitLine("01"),
+         1},
     };
     for (const DispatchCase& c : cases) {
         TempDir dir;
@@ -50,6 +60,24 @@ TEST(Dispatch, CommandsOnSimulatedControllers) {
         EXPECT_EQ(r.out, c.out) << c.name;
         EXPECT_EQ(r.code, c.code) << c.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A success on a later adapter does not hide the failure on an earlier one.
+TEST(Dispatch, LaterSuccessKeepsEarlierFailure) {
+    TempDir dir;
+    RunResult r = runTarnix(dir, {"-PDList", "-a5,0"});
+    const std::string head = "," + kAccepted +
+                             "User specified controller is not present.\nFailed to get CpController object.\n"
+                             "Adapter #0\n";
+    EXPECT_EQ(r.out.substr(0, head.size()), head);  // the list of adapter 0 still runs
+    const std::string tail = exitLine("01");
+    ASSERT_GE(r.out.size(), tail.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+    EXPECT_EQ(r.code, 1);
 }
 
 }  // namespace

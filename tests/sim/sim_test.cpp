@@ -150,7 +150,7 @@ TEST_F(Sim, MissingStateFileIsCreatedFromTheDefaultSystem) {
     ASSERT_TRUE(s.is_object());
     ASSERT_EQ(s["controllers"].size(), 1u);
     const Json& c = s["controllers"][0];
-    EXPECT_EQ(c["enclosures"].size(), 1u);
+    EXPECT_EQ(c["enclosures"].size(), 2u);
     EXPECT_TRUE(c["battery"]["present"].get<bool>());
     std::set<std::string> kinds;
     int outside = 0;

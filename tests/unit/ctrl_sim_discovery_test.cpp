@@ -210,6 +210,45 @@ TEST_F(CtrlSimDiscovery, PassThroughAddressesDeviceIdsAbove255)
                    "8 0 HD1200SS10K     \n");
 }
 
+// The tool looks for the access library beside itself only: a library in the working
+// folder is never loaded, even when none lies beside the tool.
+TEST_F(CtrlSimDiscovery, ToolIgnoresALibraryInTheWorkingFolder)
+{
+    struct Case {
+        bool besideTool;
+        const char* tail;
+    } cases[] = {
+        {false,
+         "\nlibquarnlib.so: cannot open shared object file: No such file or directory\n"
+         "\nController Count: 0.\n\nExit Code: 0x00\n"},
+        {true, "\nController Count: 1.\n\nExit Code: 0x01\n"},
+    };
+    for (const Case& c : cases) {
+        std::string bin = dir_ + "/bin", work = dir_ + "/work";
+        ASSERT_EQ(system(("rm -rf '" + bin + "' '" + work + "' && mkdir '" + bin + "' '" + work +
+                          "' && cp '" + binDir() + "/Tarnix' '" + bin + "/' && cp '" + binDir() +
+                          "/libquarnlib.so' '" + work + "/'")
+                             .c_str()),
+                  0);
+        if (c.besideTool) {
+            ASSERT_EQ(system(("cp '" + binDir() + "/libquarnlib.so' '" + bin + "/'").c_str()), 0);
+        }
+        std::string cmd = "cd '" + work + "' && QUARNLIB_SIM_STATE='" + state_ + "' ../bin/Tarnix -AdpCount -NoLog";
+        FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string out;
+        char buf[4096];
+        size_t n;
+        while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        int st = pclose(p);
+        std::string tail = c.tail;
+        ASSERT_GE(out.size(), tail.size()) << out;
+        EXPECT_EQ(out.substr(out.size() - tail.size()), tail) << c.besideTool;
+        EXPECT_EQ(out.find("cannot open"), out.rfind("cannot open")) << "printed once";
+        EXPECT_TRUE(WIFEXITED(st));
+    }
+}
+
 // The status of a direct command reaches the caller; one that does not fit 16 bits
 // stays a failure instead of reading as its low half.
 TEST_F(CtrlSimDiscovery, DirectCommandStatusReachesTheCaller)

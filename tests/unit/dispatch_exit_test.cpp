@@ -3,8 +3,10 @@
 
 #include <string>
 
+#include "CtPrint.h"
 #include "FwErrorTables.h"
 #include "PravikManager.h"
+#include "StatusHolder.h"
 
 namespace {
 

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "CommandProcessor.h"
+#include "CtPrint.h"
 #include "OemManager.h"
+#include "TokenIds.h"
 
 namespace {
 
@@ -54,9 +56,14 @@ TEST(DispatchTable, FifthCreatorIsRefusedAndFirstAnsweringCreatorWins) {
     EXPECT_TRUE(p->isComplete());
     delete p;
 
-    TestRecord unknown(253), outOfRange(255);  // 250 to 253 are left to other tests
-    EXPECT_EQ(table->findProcessor(nullptr, &unknown), nullptr);
-    EXPECT_EQ(table->findProcessor(nullptr, &outOfRange), nullptr);
+    // Ids 249 to 251 belong to other tests. The adapter count and the commands
+    // with a parser but no processor find none.
+    const unsigned short noProcessor[] = {253, 255, TOKEN_ADPCOUNT, TOKEN_PDMARKMISSING, TOKEN_PDGETMISSING, TOKEN_PDLOCATE,
+                                          TOKEN_DELETESECURITYKEY};
+    for (unsigned short id : noProcessor) {
+        TestRecord record(id);
+        EXPECT_EQ(table->findProcessor(nullptr, &record), nullptr) << id;
+    }
 }
 
 struct OemCase {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CommandProcessor.h"
+#include "CtPrint.h"
 #include "CpController.h"
 #include "CpControllerMgmt.h"
 

@@ -136,3 +136,14 @@ TEST(RaidCoreData, ElementForAVirtualDriveStillToBeCreated) {
     delete vd;
     EXPECT_TRUE(fw.calls.empty());
 }
+
+TEST(RaidCoreData, NoSpinUpWithoutTheControllersSupport) {
+    FakeFirmware fw;
+    fw.image(OPC_CTRL_INFO, std::vector<uint8_t>(2048));
+    std::unique_ptr<RmData> rm(RmDataOzm::create(fw.ctrl()));
+    uint32_t fwCount = 7, collected = 7;
+    EXPECT_EQ(0, rm->spinUpDrives(nullptr, &fwCount, &collected));
+    EXPECT_EQ(1u, fw.calls.size());
+    EXPECT_EQ(0, fw.count(OPC_SPIN_UP));
+    EXPECT_EQ(7u, fwCount);
+}
