@@ -37,10 +37,17 @@ enum : uint32_t {
 class ForeignRmCfg : public RmCfg {
 public:
     ForeignRmCfg() : drives(nullptr) {}
+    // The model's elements go first, while the drives they unlink from still live.
     ~ForeignRmCfg() override {
-        if (!drives) return;
-        for (uint8_t i = 0; i < drives->count(); ++i) delete drives->get(i);
-        delete drives;
+        deleteAll(getArrays());
+        setArrays(nullptr);
+        deleteAll(getDiskGroups());
+        setDiskGroups(nullptr);
+        deleteAll(getVds());
+        setVds(nullptr);
+        deleteAll(getSpares());
+        setSpares(nullptr);
+        deleteAll(drives);
     }
     PhysicalDevice* drive(RmDataOzm* rm, uint16_t deviceId) {
         if (drives) {
@@ -56,6 +63,11 @@ public:
         return pd;
     }
 private:
+    template <class T>
+    static void deleteAll(ArrayList<T*>* list) {
+        for (uint8_t i = 0; list && i < list->count(); ++i) delete list->get(i);
+        delete list;
+    }
     ArrayList<PhysicalDevice*>* drives;
 };
 

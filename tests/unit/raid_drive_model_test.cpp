@@ -161,6 +161,16 @@ TEST_F(RaidDriveModel, ConversionGroupsArraysAndLinksDrivesAndSpares) {
     ASSERT_NE(vdSpares, nullptr);
     EXPECT_EQ(1, vdSpares->count());
     delete cfg;
+
+    // The cached drives outlive the model and lose their links to it.
+    PhysicalDevice* spareDrive = rm->getPdByDeviceId(13);
+    EXPECT_EQ(nullptr, spareDrive->getSpare());
+    EXPECT_EQ(nullptr, rm->getPdByDeviceId(16)->getSpare());
+    EXPECT_EQ(0, d11->getArray(&linked));
+    EXPECT_EQ(nullptr, linked);
+    std::string text = spareDrive->toString().c_str();
+    EXPECT_EQ(std::string::npos, text.find("Hotspare"));
+    EXPECT_EQ('\n', text.back());
 }
 
 TEST_F(RaidDriveModel, ForeignModelKeepsItsStatesOffTheLocalDrives) {
