@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,8 @@ RunResult runProgram(const std::string& prog, const std::vector<std::string>& ar
                      const std::string& cwd, const std::map<std::string, std::string>& env,
                      const std::string& input) {
     std::string path = prog.find('/') == std::string::npos ? binDir() + "/" + prog : prog;
+    // A program that exits without reading all its input must not kill the test.
+    signal(SIGPIPE, SIG_IGN);
     int inPipe[2], outPipe[2], errPipe[2];
     if (pipe(inPipe) || pipe(outPipe) || pipe(errPipe)) abort();
     pid_t pid = fork();
