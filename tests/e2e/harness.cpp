@@ -62,6 +62,7 @@ RunResult runProgram(const std::string& prog, const std::vector<std::string>& ar
         dup2(outPipe[1], 1);
         dup2(errPipe[1], 2);
         for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
+        signal(SIGPIPE, SIG_DFL);
         if (chdir(cwd.c_str()) != 0) _exit(127);
         for (const auto& kv : env) {
             if (kv.second.empty()) unsetenv(kv.first.c_str());
