@@ -52,6 +52,7 @@ struct CountCase {
     std::vector<std::string> args;
     std::string out;
     int code;
+    std::string echo = "";  // characters the scanner writes back before the command runs
 };
 
 TEST(ObjNumber, CountsPrintAndExitWithTheCount) {
@@ -63,12 +64,25 @@ TEST(ObjNumber, CountsPrintAndExitWithTheCount) {
         {"all adapters, last count wins (reverse)", {6, 4}, {"-PDGetNum", "-aALL"}, pdLine(0, 6) + pdLine(1, 4), 4},
         {"second adapter", {4, 6}, {"-PDGetNum", "-a1"}, pdLine(1, 6), 6},
         {"virtual drives on all adapters", {4, 6}, {"-LDGetNum", "-aALL"}, ldLine(0, 0) + ldLine(1, 0), 0},
+        {"adapter list", {4, 6}, {"-PDGetNum", "-a1,0"}, pdLine(1, 6) + pdLine(0, 4), 4, ","},
+        {"absent adapter", {4}, {"-PDGetNum", "-a1"},
+         "User specified controller is not present.\nFailed to get CpController object.\n", 1},
+        // Every id already numbered: the missing adapter is not named.
+        {"absent adapter after a present one", {4}, {"-LDGetNum", "-a0,1"},
+         ldLine(0, 0) + "Failed to get CpController object.\n", 1, ","},
+        {"as many drives as the model holds", {252}, {"-PDGetNum", "-a0"}, pdLine(0, 252), 252},
+        {"one drive more than the model holds", {253}, {"-PDGetNum", "-a0"},
+         "Adapter 0: 253 drives found; at most 252 drives per adapter can be managed.\n", 1},
+        {"too many drives, virtual-drive count", {300}, {"-LDGetNum", "-a0"},
+         "Adapter 0: 300 drives found; at most 252 drives per adapter can be managed.\n", 1},
+        {"too many drives on the first adapter only", {300, 2}, {"-PDGetNum", "-aALL"},
+         "Adapter 0: 300 drives found; at most 252 drives per adapter can be managed.\n" + pdLine(1, 2), 2},
     };
     for (const CountCase& c : cases) {
         TempDir dir;
         makeSystem(dir, c.drives);
         RunResult r = runTarnix(dir, c.args);
-        EXPECT_EQ(kAccepted + c.out + exitLine(c.code), r.out) << c.name;
+        EXPECT_EQ(c.echo + kAccepted + c.out + exitLine(c.code), r.out) << c.name;
         EXPECT_EQ(c.code, r.code) << c.name;
     }
 }
