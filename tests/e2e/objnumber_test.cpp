@@ -107,6 +107,44 @@ TEST(ObjNumber, AFailedVirtualDriveListReadIsReported) {
     EXPECT_EQ(1, r.code);
 }
 
+TEST(ObjNumber, ControllerChecksAndRefreshFailuresStopOnlyTheirAdapter) {
+    const std::string update =
+        "Adapter #0: Please Update Application.\nFirmware Forward Compatibility Version:2\n"
+        "Application Forward Compatibility Version:0\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> setup;   // quarnsim arguments acting on adapter 0
+        std::vector<std::string> args;
+        std::string out;
+        int code;
+    } cases[] = {
+        {"firmware newer than the tool", {"set", "/controllers/0/info/forwardCompatibility", "2"},
+         {"-PDGetNum", "-aALL"}, update + pdLine(1, 3), 3},
+        {"firmware newer than the tool, one adapter", {"set", "/controllers/0/info/forwardCompatibility", "2"},
+         {"-LDGetNum", "-a0"}, update, 1},
+        {"backward level never asks for an update", {"set", "/controllers/0/info/backwardCompatibility", "5"},
+         {"-PDGetNum", "-aALL"}, pdLine(0, 2) + pdLine(1, 3), 3},
+        {"drive list unreadable", {"fault", "0x02010000", "4", "always", "--controller", "0"},
+         {"-PDGetNum", "-aALL"}, pdLine(1, 3), 3},
+        {"drive list unreadable, one adapter", {"fault", "0x02010000", "4", "always", "--controller", "0"},
+         {"-PDGetNum", "-a0"}, "", 4},
+        {"configuration unreadable", {"fault", "0x04010000", "5", "always", "--controller", "0"},
+         {"-LDGetNum", "-a0"}, "", 5},
+        {"controller information unreadable", {"fault", "0x01010000", "6", "always", "--controller", "0"},
+         {"-PDGetNum", "-a0"}, "", 6},
+        {"JBOD list unreadable is no failure", {"fault", "0x02010100", "4", "always", "--controller", "0"},
+         {"-PDGetNum", "-a0"}, pdLine(0, 2), 2},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        makeSystem(dir, {2, 3});
+        ASSERT_EQ(0, runQuarnsim(dir, c.setup).code) << c.name;
+        RunResult r = runTarnix(dir, c.args);
+        EXPECT_EQ(kAccepted + c.out + exitLine(c.code), r.out) << c.name;
+        EXPECT_EQ(c.code, r.code) << c.name;
+    }
+}
+
 TEST(ObjNumber, ArraysWithoutVirtualDrivesAreReadWhole) {
     TempDir dir;
     makeSystem(dir, {6});
