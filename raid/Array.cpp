@@ -14,7 +14,13 @@ Array::Array(ArrayData* data, Controller* controller)
     : RaidElement(data, controller), arrayData(data), pds(nullptr), vds(nullptr), parent(nullptr),
       spares(nullptr) {}
 
+// Members outlive the array; each loses its link to it.
 Array::~Array() {
+    for (uint8_t i = 0; pds && i < pds->count(); ++i) {
+        PhysicalDevice* pd = pds->get(i);
+        Array* linked = nullptr;
+        if (pd && pd->getArray(&linked) == 0 && linked == this) pd->setArray(nullptr);
+    }
     if (spares) {
         for (uint8_t i = 0; i < spares->count(); ++i) {
             Spare* s = spares->get(i);

@@ -37,10 +37,17 @@ enum : uint32_t {
 class ForeignRmCfg : public RmCfg {
 public:
     ForeignRmCfg() : drives(nullptr) {}
+    // The model's elements go first, while the drives they unlink from still live.
     ~ForeignRmCfg() override {
-        if (!drives) return;
-        for (uint8_t i = 0; i < drives->count(); ++i) delete drives->get(i);
-        delete drives;
+        deleteAll(getArrays());
+        setArrays(nullptr);
+        deleteAll(getDiskGroups());
+        setDiskGroups(nullptr);
+        deleteAll(getVds());
+        setVds(nullptr);
+        deleteAll(getSpares());
+        setSpares(nullptr);
+        deleteAll(drives);
     }
     PhysicalDevice* drive(RmDataOzm* rm, uint16_t deviceId) {
         if (drives) {
@@ -56,6 +63,11 @@ public:
         return pd;
     }
 private:
+    template <class T>
+    static void deleteAll(ArrayList<T*>* list) {
+        for (uint8_t i = 0; list && i < list->count(); ++i) delete list->get(i);
+        delete list;
+    }
     ArrayList<PhysicalDevice*>* drives;
 };
 
@@ -190,6 +202,31 @@ int buildCfg(RmDataOzm* rm, ConfigRecord* rec, uint32_t size, uint8_t foreign, R
     return 0;
 }
 
+// Fills the element cache with the firmware's drive list when it holds none; -1 when it
+// cannot be had or is empty.
+int ensureDriveCache(RmDataOzm* rm, PdList*& cache) {
+    if (!cache) {
+        PdList* all = nullptr;
+        if (rm->getAllPds(&all) != 0 || !all) return -1;
+        cache = all;
+    }
+    return cache->count() == 0 ? -1 : 0;
+}
+
+// The first cached drive with this device id whose record can be read, or null. The walk
+// compares the drives' identifiers, so drives without a record cost no request each.
+PhysicalDevice* cachedDrive(PdList* cache, uint16_t deviceId) {
+    for (uint8_t i = 0; cache && i < cache->count(); ++i) {
+        PhysicalDevice* pd = cache->get(i);
+        PdDataOzm* d = dynamic_cast<PdDataOzm*>(pd->pd());
+        if (!d || !d->getPdId() || d->getPdId()->getDeviceId() != deviceId) continue;
+        uint8_t unavailable = 1;
+        pd->isInfoUnavailable(&unavailable);
+        if (!unavailable) return pd;
+    }
+    return nullptr;
+}
+
 uint32_t foreignSize(const ConfigRecord* first) {
     if (first->ldCount != 0) return cfgRecordSize(first->arrayCount, first->ldCount, first->spareCount);
     if (first->spareCount == 0) return 0;
@@ -307,6 +344,7 @@ int RmDataOzm::getCfg(RmCfg** out) {
 int RmDataOzm::convertCfg(ConfigRecord* record, RmCfg** out) { return buildCfg(this, record, record ? record->size : 0, 0, out); }
 
 int RmDataOzm::getArrayUsers(PdList* drives, uint8_t targetId) {
+    if (ensureDriveCache(this, pdCache) != 0) return -1;
     ConfigRecord* rec = nullptr;
     int st = cache->getConfig(&rec, 0);
     if (st != 0) return st;
@@ -320,8 +358,9 @@ int RmDataOzm::getArrayUsers(PdList* drives, uint8_t targetId) {
                 ArrayRecord* a = cfgArray(rec, k);
                 if (a->arrayRef != ld->spans[j].arrayRef) continue;
                 uint8_t n = a->driveCount > 32 ? 32 : a->driveCount;
+                // Entries without a drive of the firmware's list are skipped.
                 for (uint8_t m = 0; m < n; ++m) {
-                    PhysicalDevice* pd = getPdByDeviceId(a->drives[m].deviceId);
+                    PhysicalDevice* pd = cachedDrive(pdCache, a->drives[m].deviceId);
                     if (pd) drives->add(pd);
                 }
             }
@@ -387,18 +426,14 @@ int RmDataOzm::clearForeignConfig(uint8_t index) {
     return controller->processCommand(&p);
 }
 
+// The cached drives are asked, so their records are not read again.
 int RmDataOzm::previewForeignConfig(PdList* drives) {
-    PdList* all = nullptr;
-    if (getAllPds(&all) != 0 || !all) return -1;
+    if (ensureDriveCache(this, pdCache) != 0) return -1;
     RmCfg* model = nullptr;
     int st = getForeignConfig(&model, 255, 1);
-    if (st != 0 || !model) {
-        for (uint8_t i = 0; all && i < all->count(); ++i) delete all->get(i);
-        delete all;
-        return st;
-    }
-    for (uint8_t i = 0; i < all->count(); ++i) {
-        PhysicalDevice* pd = all->get(i);
+    if (st != 0 || !model) return st;
+    for (uint8_t i = 0; i < pdCache->count(); ++i) {
+        PhysicalDevice* pd = pdCache->get(i);
         if (pd->getForeignFlag() != 1 || pd->isForeignPreviewCandidate() != 1) continue;
         uint16_t id = 0;
         if (pd->getDeviceId(&id) != 0) continue;
@@ -412,13 +447,8 @@ int RmDataOzm::previewForeignConfig(PdList* drives) {
                 taken = members->get(m)->getDeviceId(&mid) == 0 && mid == id;
             }
         }
-        if (!taken) {
-            PhysicalDevice* cached = getPdByDeviceId(id);
-            if (cached) drives->add(cached);
-        }
+        if (!taken) drives->add(pd);
     }
     delete model;
-    for (uint8_t i = 0; i < all->count(); ++i) delete all->get(i);
-    delete all;
     return 0;
 }

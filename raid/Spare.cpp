@@ -15,7 +15,11 @@ RaidElement* Spare::create(RaidElementData* data, Controller* controller) {
 Spare::Spare(SpareData* data, Controller* controller)
     : RaidElement(data, controller), spareData(data), drive(nullptr), arrays(nullptr) {}
 
-Spare::~Spare() { delete arrays; }
+// The drive belongs to its model; it only loses its link to this spare.
+Spare::~Spare() {
+    if (drive && drive->getSpare() == this) drive->setSpare(nullptr);
+    delete arrays;
+}
 
 int Spare::getPd(PhysicalDevice** out) {
     if (!drive) return -1;

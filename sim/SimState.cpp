@@ -107,19 +107,19 @@ struct Layout {
     int enclosures, direct, inEncl, perEncl, slots;
 };
 
-Layout layoutOf(const SystemSpec& spec) {
+Layout layoutOf(const SystemSpec& plan) {
     Layout l;
-    l.enclosures = spec.enclosures < 0 ? 0 : spec.enclosures;
-    l.direct = spec.directDrives < 0 ? 0 : spec.directDrives;
-    if (l.direct > spec.drives) l.direct = spec.drives;
-    if (l.enclosures == 0) l.direct = spec.drives;
-    l.inEncl = spec.drives - l.direct;
+    l.enclosures = plan.enclosures < 0 ? 0 : plan.enclosures;
+    l.direct = plan.directDrives < 0 ? 0 : plan.directDrives;
+    if (l.direct > plan.drives) l.direct = plan.drives;
+    if (l.enclosures == 0) l.direct = plan.drives;
+    l.inEncl = plan.drives - l.direct;
     l.perEncl = l.enclosures ? (l.inEncl + l.enclosures - 1) / l.enclosures : 0;
     l.slots = l.perEncl <= 8 ? 8 : l.perEncl <= 12 ? 12 : l.perEncl <= 24 ? 24 : l.perEncl;
     return l;
 }
 
-Json makeController(const SystemSpec& spec, int c) {
+Json makeController(const SystemSpec& plan, int c) {
     char serial[16], sas[24];
     snprintf(serial, sizeof serial, "SK7%07d", 1234560 + c * 111);
     uint64_t sasAddr = 0x500605B0123ABC00ull + (uint64_t(c) << 8);
@@ -173,10 +173,10 @@ Json makeController(const SystemSpec& spec, int c) {
 
     std::vector<const DriveModel*> models;
     for (const DriveModel& m : kModels)
-        if (modelFits(m, spec.kinds)) models.push_back(&m);
+        if (modelFits(m, plan.kinds)) models.push_back(&m);
     if (models.empty()) models.push_back(&kModels[0]);
 
-    const Layout l = layoutOf(spec);
+    const Layout l = layoutOf(plan);
     const int enclosures = l.enclosures, inEncl = l.inEncl, perEncl = l.perEncl, slots = l.slots;
 
     for (int e = 0; e < enclosures; ++e) {
@@ -205,17 +205,17 @@ Json makeController(const SystemSpec& spec, int c) {
         while (nextId >= 252 - enclosures + 1 && nextId <= 252) ++nextId;
         return nextId++;
     };
-    for (int n = 0; n < spec.drives; ++n) {
+    for (int n = 0; n < plan.drives; ++n) {
         const DriveModel& m = *models[n % models.size()];
         uint16_t id = takeId();
         if (n < inEncl) {
             int e = n / perEncl, slot = n % perEncl;
             ctrl["drives"].push_back(makeDrive(m, c, n, id, static_cast<uint16_t>(252 - e),
                                                static_cast<uint8_t>(e + 1), static_cast<uint8_t>(slot),
-                                               spec.sizeBlocks));
+                                               plan.sizeBlocks));
         } else {
             ctrl["drives"].push_back(makeDrive(m, c, n, id, 0xFFFF, 0,
-                                               static_cast<uint8_t>(n - inEncl), spec.sizeBlocks));
+                                               static_cast<uint8_t>(n - inEncl), plan.sizeBlocks));
         }
     }
     return ctrl;
@@ -223,14 +223,14 @@ Json makeController(const SystemSpec& spec, int c) {
 
 }  // namespace
 
-Json buildSystem(const SystemSpec& spec) {
+Json buildSystem(const SystemSpec& plan) {
     Json s = {{"schema", 1},
               {"clock", kStartClock},
               {"host", {{"osName", "Linux"}, {"osVersion", "6.1.0-28"}, {"driverName", "qel_sas"},
                         {"driverVersion", "07.727.03.00-rc1"}}},
               {"faults", Json::array()},
               {"controllers", Json::array()}};
-    for (int c = 0; c < spec.controllers; ++c) s["controllers"].push_back(makeController(spec, c));
+    for (int c = 0; c < plan.controllers; ++c) s["controllers"].push_back(makeController(plan, c));
     return s;
 }
 
@@ -239,9 +239,9 @@ Json defaultSystem() {
     return buildSystem(SystemSpec());
 }
 
-bool specFits(const SystemSpec& spec) {
+bool specFits(const SystemSpec& plan) {
     // Slot numbers and an enclosure's slot count are bytes.
-    const Layout l = layoutOf(spec);
+    const Layout l = layoutOf(plan);
     return l.slots <= 255 && l.direct <= 256;
 }
 

@@ -73,9 +73,9 @@ struct SystemSpec {
 
 // The built-in default system (the state a missing file is created from).
 Json defaultSystem();
-Json buildSystem(const SystemSpec& spec);
-// False when a drive of the spec would need a slot number that does not fit in a byte.
-bool specFits(const SystemSpec& spec);
+Json buildSystem(const SystemSpec& plan);
+// False when a drive of the plan would need a slot number that does not fit in a byte.
+bool specFits(const SystemSpec& plan);
 
 // The process's state for statePath(): loaded on first use (created from the
 // default system when the file is missing). Null when the file cannot be read

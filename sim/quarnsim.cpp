@@ -79,33 +79,33 @@ int save(const Json& state, const std::string& path) {
 }
 
 int cmdInit(int argc, char** argv, const std::string& path) {
-    sim::SystemSpec spec;
+    sim::SystemSpec plan;
     // Options come in pairs: NAME VALUE.
     for (int i = 0; i < argc; i += 2) {
         std::string opt = argv[i];
         const char* val = i + 1 < argc ? argv[i + 1] : nullptr;
         if (!val) return usage();
         bool ok = true;
-        if (opt == "--controllers") ok = parseInt(val, spec.controllers, 16 * 16);
-        else if (opt == "--enclosures") ok = parseInt(val, spec.enclosures, 32);
-        else if (opt == "--drives") ok = parseInt(val, spec.drives, 4000);
-        else if (opt == "--direct") ok = parseInt(val, spec.directDrives, 4000);
+        if (opt == "--controllers") ok = parseInt(val, plan.controllers, 16 * 16);
+        else if (opt == "--enclosures") ok = parseInt(val, plan.enclosures, 32);
+        else if (opt == "--drives") ok = parseInt(val, plan.drives, 4000);
+        else if (opt == "--direct") ok = parseInt(val, plan.directDrives, 4000);
         else if (opt == "--kinds") {
-            spec.kinds = val;
-            ok = spec.kinds == "mix" || spec.kinds == "sas-hdd" || spec.kinds == "sas-ssd" ||
-                 spec.kinds == "sata-hdd" || spec.kinds == "sata-ssd";
-        } else if (opt == "--size") ok = parseSize(val, spec.sizeBlocks);
+            plan.kinds = val;
+            ok = plan.kinds == "mix" || plan.kinds == "sas-hdd" || plan.kinds == "sas-ssd" ||
+                 plan.kinds == "sata-hdd" || plan.kinds == "sata-ssd";
+        } else if (opt == "--size") ok = parseSize(val, plan.sizeBlocks);
         else ok = false;
         if (!ok) return usage();
     }
-    if (!sim::specFits(spec)) {
+    if (!sim::specFits(plan)) {
         fprintf(stderr, "quarnsim: at most 255 drives per enclosure and 256 outside enclosures\n");
         return 1;
     }
-    int rc = save(sim::buildSystem(spec), path);
+    int rc = save(sim::buildSystem(plan), path);
     if (rc == 0)
-        printf("%d controller(s), %d enclosure(s) and %d drive(s) each: %s\n", spec.controllers,
-               spec.enclosures, spec.drives, path.c_str());
+        printf("%d controller(s), %d enclosure(s) and %d drive(s) each: %s\n", plan.controllers,
+               plan.enclosures, plan.drives, path.c_str());
     return rc;
 }
 

@@ -163,3 +163,192 @@ TEST_F(PdList, DriveInformationInTypedOrderReportsMissingDrives) {
     ASSERT_NE(foreign, std::string::npos);
     EXPECT_GT(foreign, missing);
 }
+
+namespace {
+
+const char kCleared[] = "\r                                     \n";
+
+// An online SAS disk on two active paths, and a spun-down SATA SSD outside any enclosure
+// whose device id needs 16 bits on the pass-through path.
+const char kTwoDrives[] =
+    "[{\"deviceId\":20,\"sequence\":3,\"enclosureId\":252,\"enclosureIndex\":1,\"slot\":3,\"interface\":\"SAS\","
+    "\"media\":\"HDD\",\"rawBlocks\":585937500,\"nonCoercedBlocks\":585871964,\"coercedBlocks\":585809920,"
+    "\"state\":24,\"vendor\":\"HALDEN\",\"product\":\"HD300SS\",\"revision\":\"C204\",\"serial\":\"WBN0S020\","
+    "\"wwn\":\"5000C50000000114\",\"sasAddresses\":[5764824126824906772,5764824126824906773],\"ports\":[0,1],"
+    "\"deviceSpeed\":4,\"linkSpeed\":3,\"temperature\":33,\"mediaErrors\":1,\"otherErrors\":2,"
+    "\"predictiveFailures\":1,\"spunUp\":true},"
+    "{\"deviceId\":300,\"sequence\":7,\"enclosureId\":65535,\"slot\":0,\"interface\":\"SATA\",\"media\":\"SSD\","
+    "\"rawBlocks\":937703088,\"nonCoercedBlocks\":937637552,\"coercedBlocks\":937426944,\"state\":0,"
+    "\"product\":\"TRL480\",\"revision\":\"SN05\",\"serial\":\"ZC1BA360\",\"wwn\":\"500605B00000012C\","
+    "\"sasAddresses\":[5764607523034234924],\"ports\":[4],\"deviceSpeed\":3,\"linkSpeed\":3,"
+    "\"temperature\":28,\"spunUp\":false}]";
+
+const char kSasOnline[] =
+    "Enclosure Device ID: 252\n"
+    "Slot Number: 3\n"
+    "Enclosure position: 1\n"
+    "Device Id: 20\n"
+    "WWN: 5000C50000000114\n"
+    "Sequence Number: 3\n"
+    "Media Error Count: 1\n"
+    "Other Error Count: 2\n"
+    "Predictive Failure Count: 1\n"
+    "Last Predictive Failure Event Seq Number: 0\n"
+    "PD Type: SAS\n"
+    "Raw Size: 279.396 GB [0x22ecb25c Sectors]\n"
+    "Non Coerced Size: 279.365 GB [0x22ebb25c Sectors]\n"
+    "Coerced Size: 279.335 GB [0x22eac000 Sectors]\n"
+    "Firmware state: Online, Spun Up\n"
+    "Is Commissioned Spare : NO\n"
+    "Device Firmware Level: C204\n"
+    "Shield Counter: 0\n"
+    "Successful diagnostics completion on :  N/A\n"
+    "SAS Address(0): 0x5000c50000000014\n"
+    "SAS Address(1): 0x5000c50000000015\n"
+    "Connected Port Number: 0 1 \n"
+    "Inquiry Data: HALDEN  HD300SS         C204WBN0S020            \n"
+    "FDE Capable: Not Capable\n"
+    "FDE Enable: Disable\n"
+    "Secured: Unsecured\n"
+    "Locked: Unlocked\n"
+    "Needs EKM Attention: No\n"
+    "Foreign State: None \n"
+    "Device Speed: 12.0Gb/s \n"
+    "Link Speed: 6.0Gb/s \n"
+    "Media Type: Hard Disk Device\n"
+    "Drive Temperature :33C (91.40 F)\n"
+    "PI Eligibility:  No \n"
+    "Drive is formatted for PI information:  No\n"
+    "PI: No PI\n"
+    "Drive's write cache : Disabled\n"
+    "Port-0 :\n"
+    "Port status: Active\n"
+    "Port's Linkspeed: 6.0Gb/s \n"
+    "Port-1 :\n"
+    "Port status: Active\n"
+    "Port's Linkspeed: 6.0Gb/s \n"
+    "Drive has flagged a S.M.A.R.T alert : Yes\n"
+    "\n\n\n";
+
+const char kSataSpunDown[] =
+    "Enclosure Device ID: N/A\n"
+    "Slot Number: 0\n"
+    "Enclosure position: 0\n"
+    "Device Id: 300\n"
+    "WWN: 500605B00000012C\n"
+    "Sequence Number: 7\n"
+    "Media Error Count: 0\n"
+    "Other Error Count: 0\n"
+    "Predictive Failure Count: 0\n"
+    "Last Predictive Failure Event Seq Number: 0\n"
+    "PD Type: SATA\n"
+    "Raw Size: 447.130 GB [0x37e436b0 Sectors]\n"
+    "Non Coerced Size: 447.099 GB [0x37e336b0 Sectors]\n"
+    "Coerced Size: 447.0 GB [0x37e00000 Sectors]\n"
+    "Firmware state: Unconfigured(good), Spun down\n"
+    "Is Emergency Spare    : NO\n"
+    "Device Firmware Level: SN05\n"
+    "Shield Counter: 0\n"
+    "Successful diagnostics completion on :  N/A\n"
+    "SAS Address(0): 0x500000000000002c\n"
+    "Connected Port Number: 4 \n"
+    "Inquiry Data: ZC1BA360            TRL480                                  SN05    \n"
+    "FDE Capable: Not Capable\n"
+    "FDE Enable: Disable\n"
+    "Secured: Unsecured\n"
+    "Locked: Unlocked\n"
+    "Needs EKM Attention: No\n"
+    "Foreign State: None \n"
+    "Device Speed: 6.0Gb/s \n"
+    "Link Speed: 6.0Gb/s \n"
+    "Media Type: Solid State Device\n"
+    "%s"
+    "PI Eligibility:  No \n"
+    "Drive is formatted for PI information:  No\n"
+    "PI: No PI\n"
+    "Drive's write cache : Disabled\n"
+    "Drive's NCQ setting : Enabled\n"
+    "Port-0 :\n"
+    "Port status: Active\n"
+    "Port's Linkspeed: 6.0Gb/s \n"
+    "Drive has flagged a S.M.A.R.T alert : No\n"
+    "\n\n\n";
+
+std::string sataBlock(const char* temperatureLine) {
+    char buf[4096];
+    snprintf(buf, sizeof buf, kSataSpunDown, temperatureLine);
+    return buf;
+}
+
+}  // namespace
+
+// Whole blocks, byte for byte: typed order, no header, the missing drive reported in between.
+TEST_F(PdList, DriveInformationBlocksReadExactly) {
+    init({"--drives", "0"});
+    set("/controllers/0/enclosures", "[{\"deviceId\":252,\"index\":1,\"position\":1,\"port\":0}]");
+    set("/controllers/0/drives", kTwoDrives);
+    RunResult r = runTarnix(dir, {"-pdInfo", "-PhysDrv", "[252:3,252:4,:0]", "-a0"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, std::string(kCleared) + kSasOnline +
+                         "Adapter 0: Device at Enclosure - 252, Slot - 4 is not found.\n" +
+                         sataBlock("Drive Temperature :28C (82.40 F)\n") + "\nExit Code: 0x00\n");
+
+    r = runTarnix(dir, {"-PDList", "-a0"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, std::string(kCleared) + "Adapter #0\n\n" + kSasOnline +
+                         sataBlock("Drive Temperature :28C (82.40 F)\n") + "\nExit Code: 0x00\n");
+}
+
+// Without the controller's temperature report a spun-up drive is asked through LOG SENSE;
+// a spun-down drive is not asked.
+TEST_F(PdList, TemperatureLinesFollowTheControllerAndThePowerState) {
+    struct Row { const char* pdTemperature; const char* sasTemperature; const char* sataSpunUp; const char* sas; const char* sata; };
+    const Row rows[] = {
+        {"true", "33", "false", "Drive Temperature :33C (91.40 F)\n", "Drive Temperature :28C (82.40 F)\n"},
+        {"false", "33", "false", "Drive Temperature :33C (91.40 F)\n", "Drive Temperature : N/A\n"},
+        {"false", "33", "true", "Drive Temperature :33C (91.40 F)\n", "Drive Temperature :28C (82.40 F)\n"},
+        {"true", "255", "false", "Drive Temperature : N/A\n", "Drive Temperature :28C (82.40 F)\n"},
+    };
+    for (const Row& row : rows) {
+        init({"--drives", "0"});
+        set("/controllers/0/enclosures", "[{\"deviceId\":252,\"index\":1,\"position\":1,\"port\":0}]");
+        set("/controllers/0/drives", kTwoDrives);
+        set("/controllers/0/info/pdTemperature", row.pdTemperature);
+        set("/controllers/0/drives/0/temperature", row.sasTemperature);
+        set("/controllers/0/drives/1/spunUp", row.sataSpunUp);
+        RunResult r = runTarnix(dir, {"-pdInfo", "-PhysDrv", "[252:3,:0]", "-a0"});
+        EXPECT_EQ(r.code, 0);
+        std::string state = std::string("Unconfigured(good), ") + (std::string(row.sataSpunUp) == "true" ? "Spun Up" : "Spun down");
+        std::string sata = sataBlock(row.sata);
+        sata.replace(sata.find("Unconfigured(good), Spun down"), 29, state);
+        std::string sas = kSasOnline;
+        sas.replace(sas.find("Drive Temperature :33C (91.40 F)\n"), 33, row.sas);
+        EXPECT_EQ(r.out, std::string(kCleared) + sas + sata + "\nExit Code: 0x00\n")
+            << row.pdTemperature << " " << row.sasTemperature << " " << row.sataSpunUp;
+    }
+}
+
+// A refused identify or log page only replaces its part of the block; the command still yields 0.
+TEST_F(PdList, RefusedDriveCommandsOnlyReplaceTheirLines) {
+    struct Row { const char* scsiOpcode; const char* inquiry; const char* temperature; };
+    const Row rows[] = {
+        {"pd:0xA1", "Inquiry Data: ATA     TRL480          SN05ZC1BA360            \n",
+         "Drive Temperature :28C (82.40 F)\n"},
+        {"pd:0x4D", "Inquiry Data: ZC1BA360            TRL480                                  SN05    \n",
+         "Drive Temperature : N/A\n"},
+    };
+    for (const Row& row : rows) {
+        init({"--drives", "0"});
+        set("/controllers/0/drives", kTwoDrives);
+        set("/controllers/0/info/pdTemperature", "false");
+        set("/controllers/0/drives/1/spunUp", "true");
+        ASSERT_EQ(runQuarnsim(dir, {"fault", row.scsiOpcode, "2", "always"}).code, 0);
+        RunResult r = runTarnix(dir, {"-pdInfo", "-PhysDrv", "[:0]", "-a0"});
+        EXPECT_EQ(r.code, 0);
+        std::string sata = sataBlock(row.temperature);
+        sata.replace(sata.find("Spun down"), 9, "Spun Up");
+        size_t at = sata.find("Inquiry Data: ");
+        sata.replace(at, sata.find('\n', at) + 1 - at, row.inquiry);
+        EXPECT_EQ(r.out, std::string(kCleared) + sata + "\nExit Code: 0x00\n") << row.scsiOpcode;
+    }
+}

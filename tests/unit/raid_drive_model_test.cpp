@@ -161,6 +161,16 @@ TEST_F(RaidDriveModel, ConversionGroupsArraysAndLinksDrivesAndSpares) {
     ASSERT_NE(vdSpares, nullptr);
     EXPECT_EQ(1, vdSpares->count());
     delete cfg;
+
+    // The cached drives outlive the model and lose their links to it.
+    PhysicalDevice* spareDrive = rm->getPdByDeviceId(13);
+    EXPECT_EQ(nullptr, spareDrive->getSpare());
+    EXPECT_EQ(nullptr, rm->getPdByDeviceId(16)->getSpare());
+    EXPECT_EQ(0, d11->getArray(&linked));
+    EXPECT_EQ(nullptr, linked);
+    std::string text = spareDrive->toString().c_str();
+    EXPECT_EQ(std::string::npos, text.find("Hotspare"));
+    EXPECT_EQ('\n', text.back());
 }
 
 TEST_F(RaidDriveModel, ForeignModelKeepsItsStatesOffTheLocalDrives) {
@@ -319,4 +329,85 @@ TEST_F(RaidDriveModel, VirtualDrivePropertiesAndCommands) {
     uint64_t size = 5;
     EXPECT_EQ(0, vd.getSize(&size));
     EXPECT_EQ(0u, size);
+}
+
+TEST_F(RaidDriveModel, ArrayUsersAndForeignPreviewAskTheCachedDrives) {
+    // The firmware's drive list holds drives 10 to 17; 12 and 13 carry a foreign configuration.
+    fw.foreign = {12, 13};
+    std::vector<uint8_t> list(8 + 24 * 8, 0);
+    put32(list, 0, list.size());
+    put32(list, 4, 8);
+    for (uint16_t i = 0; i < 8; ++i) {
+        put16(list, 8 + 24 * i, 10 + i);
+        put16(list, 8 + 24 * i + 2, 252);
+        list[8 + 24 * i + 5] = static_cast<uint8_t>(i);
+    }
+    fw.image(0x02010000, list);
+    // Virtual drive 2 on an array with an empty position and a drive the firmware does not list.
+    std::vector<uint8_t> local = record({{0, 1000, {10, 0xFFFF, 30, 11}}}, {{2, 1, 2, {{0, 0, 1000}}}}, {});
+    fw.image(0x04010000, local);
+    std::vector<uint8_t> foreign = record({{4, 1000, {12}}}, {{0, 0, 1, {{4, 0, 1000}}}}, {});
+    fw.image(0x04060300, foreign);
+
+    RaidManager* rm = RaidManager::getInstance(fw.ctrl());
+    ASSERT_NE(rm, nullptr);
+    PdList users(4);
+    ASSERT_EQ(0, rm->getArrayUsers(&users, 2));
+    ASSERT_EQ(2, users.count());
+    EXPECT_EQ(rm->getPdByDeviceId(10), users.get(0));
+    EXPECT_EQ(rm->getPdByDeviceId(11), users.get(1));
+
+    // Drive 12 belongs to a foreign array; drive 13 is the one left over, as the cached element.
+    for (int round = 0; round < 2; ++round) {
+        PdList left(4);
+        ASSERT_EQ(0, rm->previewForeignConfig(&left));
+        ASSERT_EQ(1, left.count());
+        EXPECT_EQ(rm->getPdByDeviceId(13), left.get(0));
+    }
+    int reads13 = 0;
+    for (const FwCall& c : fw.calls) reads13 += c.opcode == 0x02020000 && (c.mbox0 & 0xFFFF) == 13;
+    EXPECT_EQ(1, reads13);
+}
+
+TEST_F(RaidDriveModel, VirtualDriveTextPreconditionsAndCacheAssociation) {
+    LdInfo info;
+    memset(&info, 0, sizeof(info));
+    info.properties.targetId = 3;
+    strcpy(info.properties.name, "db");
+    info.parameters.primaryRaidLevel = 0;
+    info.parameters.state = 3;
+    struct Row { uint8_t lumidexFeature; int assocStatus; uint8_t associated; uint8_t byte1529; const char* cached; };
+    const Row rows[] = {
+        {0, 0, 3, 0x02, "Is VD Cached: Yes\nLumidex Type : Read and Write\n"},
+        {0, 0, 3, 0x00, "Is VD Cached: Yes\nLumidex Type : Read Only\n"},
+        {0, 0, 5, 0x02, "Is VD Cached: No\n"},
+        {0, 4, 3, 0x02, "Is VD Cached: No\n"},
+        {1, 4, 3, 0x02, nullptr},   // the text is empty
+    };
+    for (const Row& row : rows) {
+        std::vector<uint8_t> oem(24, 0);
+        oem[11] = row.lumidexFeature;
+        fw.image(0x010E8481, oem);
+        std::vector<uint8_t> assoc(12, 0);
+        put32(assoc, 4, 1);
+        assoc[11] = row.associated;
+        fw.on(0x03100200, [&](uint32_t, uint8_t* d, uint32_t n) {
+            if (row.assocStatus) return row.assocStatus;
+            memcpy(d, assoc.data(), n < 12 ? n : 12);
+            return 0;
+        });
+        std::vector<uint8_t> ci(2048, 0);
+        ci[1529] = row.byte1529;
+        fw.image(0x01010000, ci);
+        VdDataOzm vd(fw.ctrl(), new VdIdOzm(0, 3, 1));
+        vd.setInfo(info);
+        std::string text = vd.toString().c_str();
+        if (!row.cached) {
+            EXPECT_EQ("", text);
+            continue;
+        }
+        EXPECT_EQ(0u, text.find("Name                :db\nRAID Level          : Primary-0, ")) << text;
+        ASSERT_GE(text.size(), strlen(row.cached));
+        EXPECT_EQ(row.cached, text.substr(text.size() - strlen(row.cached))) << text;
+    }
 }
