@@ -1,38 +1,13 @@
 // Virtual drive information text.
 #include "VdInfoText.h"
 #include "NumText.h"
+#include "TextBuf.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 namespace {
-
-class TextBuf {
-public:
-    TextBuf(char* buf, size_t cap) : buf_(buf), cap_(cap), len_(0) {
-        if (cap_) buf_[0] = '\0';
-    }
-    void add(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
-        if (len_ + 1 >= cap_) return;
-        va_list ap;
-        va_start(ap, fmt);
-        int n = vsnprintf(buf_ + len_, cap_ - len_, fmt, ap);
-        va_end(ap);
-        if (n < 0) return;
-        len_ += static_cast<size_t>(n);
-        if (len_ > cap_ - 1) len_ = cap_ - 1;
-    }
-    // Replaces the last character written.
-    void replaceLast(char c) {
-        if (len_) buf_[len_ - 1] = c;
-    }
-    void clear() { len_ = 0; if (cap_) buf_[0] = '\0'; }
-private:
-    char* buf_;
-    size_t cap_;
-    size_t len_;
-};
 
 const char* powerPolicyName(uint8_t p, VdTextSource& src) {
     switch (p) {

@@ -1,5 +1,6 @@
 #include "harness.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,8 @@ RunResult runProgram(const std::string& prog, const std::vector<std::string>& ar
                      const std::string& cwd, const std::map<std::string, std::string>& env,
                      const std::string& input) {
     std::string path = prog.find('/') == std::string::npos ? binDir() + "/" + prog : prog;
+    // A program that exits without reading all its input must not kill the test.
+    signal(SIGPIPE, SIG_IGN);
     int inPipe[2], outPipe[2], errPipe[2];
     if (pipe(inPipe) || pipe(outPipe) || pipe(errPipe)) abort();
     pid_t pid = fork();
@@ -59,6 +62,7 @@ RunResult runProgram(const std::string& prog, const std::vector<std::string>& ar
         dup2(outPipe[1], 1);
         dup2(errPipe[1], 2);
         for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], errPipe[0], errPipe[1]}) close(fd);
+        signal(SIGPIPE, SIG_DFL);
         if (chdir(cwd.c_str()) != 0) _exit(127);
         for (const auto& kv : env) {
             if (kv.second.empty()) unsetenv(kv.first.c_str());
