@@ -336,6 +336,7 @@ int AdapterDataOzm::readOemInfo(uint8_t* buf, bool prv) {
 }
 
 int AdapterDataOzm::getOemId(uint32_t* out) {
+    if (!getOzmDataProvider(255)) return -1;
     uint8_t buf[OEM_INFO_SIZE];
     int st = readOemInfo(buf, false);
     if (st != 0) return st;

@@ -3,6 +3,8 @@
 #include "VdIdOzm.h"
 #include "Adapter.h"
 #include "RmCfg.h"
+#include "CtMessage.h"
+#include <cstdio>
 #include <new>
 
 namespace {
@@ -68,18 +70,36 @@ void SnapShotRaidManager::dropSnapshot() {
     adapter = nullptr;
 }
 
+// Refuses a controller with more drives than the snapshot's lists can hold, saying why.
+int SnapShotRaidManager::checkDriveCount() {
+    uint16_t drives = 0;
+    int st = data->getPdCount(&drives);
+    if (st != 0) return st;
+    if (drives <= MAX_SNAPSHOT_DRIVES) return 0;
+    ControllerId* id = controller ? controller->getControllerId() : nullptr;
+    char text[128];
+    snprintf(text, sizeof text, "%u drives found; at most %u drives per adapter can be managed.", (unsigned)drives,
+             (unsigned)MAX_SNAPSHOT_DRIVES);
+    printMessage(0x18, id ? (int)id->getAdapterNumber() : 0, text);
+    return -1;
+}
+
 int SnapShotRaidManager::refresh() {
     dropSnapshot();
     data->reset();
     int st = data->getAdapter(&adapter);
     if (st != 0) return st;
+    st = checkDriveCount();
+    if (st != 0) return st;
     st = data->getUnconfiguredPds(&unconfiguredPds);
     if (st != 0) return st;
     allPds = new (std::nothrow) PdList(4);
     if (!allPds) return -1;
-    for (uint8_t i = 0; i < unconfiguredPds->count(); ++i) allPds->add(unconfiguredPds->get(i));
+    for (uint8_t i = 0; i < unconfiguredPds->count(); ++i)
+        if (allPds->add(unconfiguredPds->get(i)) != 0) return -1;
     if (data->getJbodPds(&jbodPds) == 0) {
-        for (uint8_t i = 0; i < jbodPds->count(); ++i) allPds->add(jbodPds->get(i));
+        for (uint8_t i = 0; i < jbodPds->count(); ++i)
+            if (allPds->add(jbodPds->get(i)) != 0) return -1;
     } else {
         jbodPds = nullptr;
     }
@@ -92,7 +112,8 @@ int SnapShotRaidManager::refresh() {
     for (uint8_t a = 0; arrays && a < arrays->count(); ++a) {
         PdList* members = nullptr;
         if (arrays->get(a)->getPds(&members) != 0 || !members) continue;
-        for (uint8_t d = 0; d < members->count(); ++d) allPds->add(members->get(d));
+        for (uint8_t d = 0; d < members->count(); ++d)
+            if (allPds->add(members->get(d)) != 0) return -1;
     }
     return 0;
 }

@@ -164,8 +164,12 @@ public:
     int isLdCached(uint8_t targetId, uint8_t* cached) override;
     int probeVds() override;
 
+    // Most drives a snapshot list can hold: a list grown from 4 slots by 4 in 8 bits.
+    enum { MAX_SNAPSHOT_DRIVES = 252 };
+
 private:
     void dropSnapshot();
+    int checkDriveCount();
 
     DriveMixMatrix* mixMatrix;
     Adapter* adapter;

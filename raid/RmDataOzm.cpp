@@ -291,7 +291,10 @@ int RmDataOzm::getUnconfiguredPds(PdList** out) {
         }
         uint16_t state = 0;
         if (pd->getState(&state) == 0 && excludedFromUnconfigured(state)) continue;
-        pds->add(pd);
+        if (pds->add(pd) != 0) {
+            delete pds;
+            return -1;
+        }
     }
     *out = pds;
     return 0;
@@ -310,7 +313,10 @@ int RmDataOzm::getJbodPds(PdList** out) {
             return 3;
         }
         uint16_t state = 0;
-        if (pd->getState(&state) == 0 && state == PD_STATE_JBOD) pds->add(pd);
+        if (pd->getState(&state) == 0 && state == PD_STATE_JBOD && pds->add(pd) != 0) {
+            delete pds;
+            return -1;
+        }
     }
     *out = pds;
     return 0;

@@ -52,6 +52,7 @@ struct CountCase {
     std::vector<std::string> args;
     std::string out;
     int code;
+    std::string echo = "";  // characters the scanner writes back before the command runs
 };
 
 TEST(ObjNumber, CountsPrintAndExitWithTheCount) {
@@ -63,12 +64,25 @@ TEST(ObjNumber, CountsPrintAndExitWithTheCount) {
         {"all adapters, last count wins (reverse)", {6, 4}, {"-PDGetNum", "-aALL"}, pdLine(0, 6) + pdLine(1, 4), 4},
         {"second adapter", {4, 6}, {"-PDGetNum", "-a1"}, pdLine(1, 6), 6},
         {"virtual drives on all adapters", {4, 6}, {"-LDGetNum", "-aALL"}, ldLine(0, 0) + ldLine(1, 0), 0},
+        {"adapter list", {4, 6}, {"-PDGetNum", "-a1,0"}, pdLine(1, 6) + pdLine(0, 4), 4, ","},
+        {"absent adapter", {4}, {"-PDGetNum", "-a1"},
+         "User specified controller is not present.\nFailed to get CpController object.\n", 1},
+        // Every id already numbered: the missing adapter is not named.
+        {"absent adapter after a present one", {4}, {"-LDGetNum", "-a0,1"},
+         ldLine(0, 0) + "Failed to get CpController object.\n", 1, ","},
+        {"as many drives as the model holds", {252}, {"-PDGetNum", "-a0"}, pdLine(0, 252), 252},
+        {"one drive more than the model holds", {253}, {"-PDGetNum", "-a0"},
+         "Adapter 0: 253 drives found; at most 252 drives per adapter can be managed.\n", 1},
+        {"too many drives, virtual-drive count", {300}, {"-LDGetNum", "-a0"},
+         "Adapter 0: 300 drives found; at most 252 drives per adapter can be managed.\n", 1},
+        {"too many drives on the first adapter only", {300, 2}, {"-PDGetNum", "-aALL"},
+         "Adapter 0: 300 drives found; at most 252 drives per adapter can be managed.\n" + pdLine(1, 2), 2},
     };
     for (const CountCase& c : cases) {
         TempDir dir;
         makeSystem(dir, c.drives);
         RunResult r = runTarnix(dir, c.args);
-        EXPECT_EQ(kAccepted + c.out + exitLine(c.code), r.out) << c.name;
+        EXPECT_EQ(c.echo + kAccepted + c.out + exitLine(c.code), r.out) << c.name;
         EXPECT_EQ(c.code, r.code) << c.name;
     }
 }
@@ -91,6 +105,44 @@ TEST(ObjNumber, AFailedVirtualDriveListReadIsReported) {
     r = runTarnix(dir, {"-LDGetNum", "-a0"});
     EXPECT_EQ(kAccepted + "Failed to get VD count on adapter 0.\n" + exitLine(1), r.out);
     EXPECT_EQ(1, r.code);
+}
+
+TEST(ObjNumber, ControllerChecksAndRefreshFailuresStopOnlyTheirAdapter) {
+    const std::string update =
+        "Adapter #0: Please Update Application.\nFirmware Forward Compatibility Version:2\n"
+        "Application Forward Compatibility Version:0\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> setup;   // quarnsim arguments acting on adapter 0
+        std::vector<std::string> args;
+        std::string out;
+        int code;
+    } cases[] = {
+        {"firmware newer than the tool", {"set", "/controllers/0/info/forwardCompatibility", "2"},
+         {"-PDGetNum", "-aALL"}, update + pdLine(1, 3), 3},
+        {"firmware newer than the tool, one adapter", {"set", "/controllers/0/info/forwardCompatibility", "2"},
+         {"-LDGetNum", "-a0"}, update, 1},
+        {"backward level never asks for an update", {"set", "/controllers/0/info/backwardCompatibility", "5"},
+         {"-PDGetNum", "-aALL"}, pdLine(0, 2) + pdLine(1, 3), 3},
+        {"drive list unreadable", {"fault", "0x02010000", "4", "always", "--controller", "0"},
+         {"-PDGetNum", "-aALL"}, pdLine(1, 3), 3},
+        {"drive list unreadable, one adapter", {"fault", "0x02010000", "4", "always", "--controller", "0"},
+         {"-PDGetNum", "-a0"}, "", 4},
+        {"configuration unreadable", {"fault", "0x04010000", "5", "always", "--controller", "0"},
+         {"-LDGetNum", "-a0"}, "", 5},
+        {"controller information unreadable", {"fault", "0x01010000", "6", "always", "--controller", "0"},
+         {"-PDGetNum", "-a0"}, "", 6},
+        {"JBOD list unreadable is no failure", {"fault", "0x02010100", "4", "always", "--controller", "0"},
+         {"-PDGetNum", "-a0"}, pdLine(0, 2), 2},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        makeSystem(dir, {2, 3});
+        ASSERT_EQ(0, runQuarnsim(dir, c.setup).code) << c.name;
+        RunResult r = runTarnix(dir, c.args);
+        EXPECT_EQ(kAccepted + c.out + exitLine(c.code), r.out) << c.name;
+        EXPECT_EQ(c.code, r.code) << c.name;
+    }
 }
 
 TEST(ObjNumber, ArraysWithoutVirtualDrivesAreReadWhole) {

@@ -246,3 +246,73 @@ TEST(RaidCoreAdapter, AlarmStatus) {
         EXPECT_EQ(c.state, state);
     }
 }
+
+// Each capability flag read alone: set only its bit, then every bit of the record but it.
+TEST(RaidCoreAdapter, EveryCapabilityFlagReadsItsOwnBit) {
+    struct Flag {
+        const char* name;
+        int (AdapterDataOzm::*query)(uint8_t*);
+        size_t offset;
+        int bit;
+    } flags[] = {
+        {"alarm", &AdapterDataOzm::isAlarmPresent, 1456, 1},
+        {"memory", &AdapterDataOzm::isMemoryPresent, 1456, 4},
+        {"SSD-cache RAID 5", &AdapterDataOzm::isSSCDRaid5Supported, 1501, 6},
+        {"capability bit 15", &AdapterDataOzm::getRaidCapabilityBit15, 1501, 7},
+        {"multipath", &AdapterDataOzm::isMultipathPortInfoSupported, 1506, 2},
+        {"import all", &AdapterDataOzm::isForeignImportAllSupported, 1506, 4},
+        {"connector info", &AdapterDataOzm::isSasConnectorInfoSupported, 1506, 5},
+        {"allowed ops", &AdapterDataOzm::isAllowedOpsQuerySupported, 1506, 6},
+        {"partner id", &AdapterDataOzm::isPartnerDeviceIdSupported, 1507, 0},
+        {"security", &AdapterDataOzm::isEncryptionSupported, 1507, 2},
+        {"more PHYs", &AdapterDataOzm::isMoreThan8PhysSupported, 1507, 3},
+        {"expansion", &AdapterDataOzm::isExpansionWithoutPdsSupported, 1507, 4},
+        {"key management", &AdapterDataOzm::isExternalKeyMgmtSupported, 1507, 5},
+        {"disk cache", &AdapterDataOzm::isDiskCachePolicySupported, 1508, 4},
+        {"bad blocks", &AdapterDataOzm::isBadBlockTableSupported, 1509, 1},
+        {"power saving", &AdapterDataOzm::isPowerSavingSupported, 1509, 4},
+        {"max power saving", &AdapterDataOzm::isMaxPowerSavingWithoutCaching, 1509, 5},
+        {"break mirror", &AdapterDataOzm::isBreakMirrorSupported, 1509, 6},
+        {"SSD-cache RAID", &AdapterDataOzm::isSSCDRaidSupported, 1509, 7},
+        {"manual association", &AdapterDataOzm::isSSCDManualAssociationSupported, 1510, 0},
+        {"spin-down", &AdapterDataOzm::isSpinDownSupported, 1517, 0},
+        {"spin-up before config", &AdapterDataOzm::isSpinUpBeforeConfigSupported, 1517, 1},
+        {"drive temperature", &AdapterDataOzm::isPdTemperatureSupported, 1517, 3},
+        {"HDD SAS/SATA mix", &AdapterDataOzm::getAllowHddSasSataMixInVd, 1520, 3},
+        {"SSD SAS/SATA mix", &AdapterDataOzm::getAllowSsdSasSataMixInVd, 1520, 5},
+        {"SSD/HDD mix", &AdapterDataOzm::getAllowSsdHddMixInVd, 1520, 6},
+        {"protection information", &AdapterDataOzm::isPiSupported, 1956, 0},
+        {"SSD write cache", &AdapterDataOzm::getBlockSSDWriteCacheChange, 1956, 6},
+        {"suspend", &AdapterDataOzm::isSuspendResumeSupported, 1956, 7},
+        {"emergency spares", &AdapterDataOzm::isEmergencySpareInfoSupported, 1957, 0},
+        {"level-11 layouts (bit 2)", &AdapterDataOzm::isPrl11Supported, 1501, 2},
+        {"level-11 layouts (bit 3)", &AdapterDataOzm::isPrl11Supported, 1501, 3},
+    };
+    for (const Flag& f : flags) {
+        for (bool alone : {true, false}) {
+            std::vector<uint8_t> b(2048, alone ? 0x00 : 0xFF);
+            if (alone)
+                b[f.offset] = (uint8_t)(1u << f.bit);
+            else
+                b[f.offset] = (uint8_t)~(1u << f.bit);
+            if (!alone && f.query == &AdapterDataOzm::isPrl11Supported) b[f.offset] &= (uint8_t)~0x0C;
+            FakeFirmware fw;
+            fw.image(OPC_CTRL_INFO_GET, b);
+            AdapterDataOzm a(fw.ctrl());
+            uint8_t v = 0xEE;
+            EXPECT_EQ(0, (a.*f.query)(&v)) << f.name;
+            EXPECT_EQ(alone ? 1 : 0, v) << f.name << (alone ? " alone" : " cleared");
+        }
+    }
+    // Revertible hot spares come back as a 16-bit flag; real-time scheduling as the answer itself.
+    std::vector<uint8_t> b(2048);
+    b[1505] = 0x04;
+    b[1957] = 0x80;
+    FakeFirmware fw;
+    fw.image(OPC_CTRL_INFO_GET, b);
+    AdapterDataOzm a(fw.ctrl());
+    uint16_t w = 0xEEEE;
+    EXPECT_EQ(0, a.isRevertibleHotSpareSupported(&w));
+    EXPECT_EQ(1, w);
+    EXPECT_EQ(1, a.isRealTimeSchedulingSupported());
+}
