@@ -85,11 +85,7 @@ ParserFactoryRegistration<PdInfoParser> pdInfoRegistration;
 Parser* PdInfoParser::create(unsigned short commandToken) { return new PdInfoParser(commandToken); }
 
 ArrayList<unsigned short>* PdInfoParser::commandIds() {
-    ArrayList<unsigned short>* ids = new ArrayList<unsigned short>(1);
-    if (ids != nullptr) {
-        ids->add(TOKEN_PDINFO);
-    }
-    return ids;
+    return newArrayList<unsigned short>({TOKEN_PDINFO});
 }
 
 PdInfoParser::PdInfoParser(unsigned short commandToken) : Parser(commandToken), drives(nullptr) {

@@ -19,9 +19,7 @@ Parser* AdpCountParser::create(unsigned short commandToken) {
 }
 
 ArrayList<unsigned short>* AdpCountParser::commandIds() {
-    ArrayList<unsigned short>* ids = new (std::nothrow) ArrayList<unsigned short>(1);
-    if (ids) ids->add(TOKEN_ADPCOUNT);
-    return ids;
+    return newArrayList<unsigned short>({TOKEN_ADPCOUNT});
 }
 
 int AdpCountParser::adpCountHandler(ArrayList<Token*>* tokens, unsigned char position) {

@@ -3,7 +3,6 @@
 #include "ParserUtil.h"
 #include <new>
 
-enum : unsigned short { TOKEN_KW_ADAPTER = 532, TOKEN_KW_ALL_ADAPTERS = 533 };
 
 ParsedObject* ObjNumberParsedObject::clone() {
     return new (std::nothrow) ObjNumberParsedObject(getCommandToken(), getAdapter());
@@ -14,19 +13,14 @@ Parser* ObjNumberParser::create(unsigned short commandToken) {
 }
 
 ArrayList<unsigned short>* ObjNumberParser::commandIds() {
-    ArrayList<unsigned short>* ids = new (std::nothrow) ArrayList<unsigned short>(4);
-    if (ids) {
-        ids->add(TOKEN_LDGETNUM);
-        ids->add(TOKEN_PDGETNUM);
-    }
-    return ids;
+    return newArrayList<unsigned short>({TOKEN_LDGETNUM, TOKEN_PDGETNUM});
 }
 
 ObjNumberParser::ObjNumberParser(unsigned short commandToken) : Parser(commandToken) {
     addKeyword("LDGetNum", TOKEN_LDGETNUM);
     addKeyword("PDGetNum", TOKEN_PDGETNUM);
-    addKeyword("a", TOKEN_KW_ADAPTER);
-    addKeyword("aAll", TOKEN_KW_ALL_ADAPTERS);
+    addKeyword("a", TOKEN_ADAPTER);
+    addKeyword("aAll", TOKEN_ALL_ADAPTER);
     addHandler(TOKEN_LDGETNUM, bind(this, &ObjNumberParser::countCommandHandler));
     addHandler(TOKEN_PDGETNUM, bind(this, &ObjNumberParser::countCommandHandler));
 }

@@ -3,13 +3,11 @@
 
 #include <new>
 
+#include "TokenIds.h"
+
 #include "ParserFactory.h"
 
 namespace {
-const unsigned short kTokenPdList = 36;
-const unsigned short kTokenPreservedCacheList = 94;
-const unsigned short kTokenAdapter = 532;
-const unsigned short kTokenAllAdapters = 533;
 ParserFactoryRegistration<PdListParser> pdListRegistration;
 }  // namespace
 
@@ -22,17 +20,13 @@ Parser* PdListParser::create(unsigned short commandToken) {
 }
 
 ArrayList<unsigned short>* PdListParser::commandIds() {
-    ArrayList<unsigned short>* ids = new (std::nothrow) ArrayList<unsigned short>(4);
-    if (!ids) return nullptr;
-    ids->add(kTokenPdList);
-    ids->add(kTokenPreservedCacheList);
-    return ids;
+    return newArrayList<unsigned short>({TOKEN_PDLIST, TOKEN_PRESERVEDCACHELIST});
 }
 
 PdListParser::PdListParser(unsigned short commandToken) : Parser(commandToken) {
-    addKeyword("PDLIST", kTokenPdList);
-    addKeyword("aAll", kTokenAllAdapters);
-    addKeyword("a", kTokenAdapter);
+    addKeyword("PDLIST", TOKEN_PDLIST);
+    addKeyword("aAll", TOKEN_ALL_ADAPTER);
+    addKeyword("a", TOKEN_ADAPTER);
 }
 
 ArrayList<ParsedObject*>* PdListParser::parse(ArrayList<Token*>* tokens) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <initializer_list>
 #include <new>
 
 template <class T>
@@ -139,3 +140,18 @@ private:
     ArrayList<T>* myList;
     unsigned char myPosition;
 };
+
+// A new list holding the given values (the id lists of parsers and processors); null when
+// it cannot be allocated or filled.
+template <class T>
+ArrayList<T>* newArrayList(std::initializer_list<T> values) {
+    ArrayList<T>* list = new (std::nothrow) ArrayList<T>(static_cast<unsigned char>(values.size()));
+    if (!list) return nullptr;
+    for (const T& v : values) {
+        if (list->add(v) != 0) {
+            delete list;
+            return nullptr;
+        }
+    }
+    return list;
+}

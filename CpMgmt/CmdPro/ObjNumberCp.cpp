@@ -17,12 +17,7 @@ CommandProcessor* ObjNumberCp::create(unsigned short oemId) {
 }
 
 ArrayList<unsigned short>* ObjNumberCp::commandCodes() {
-    ArrayList<unsigned short>* codes = new (std::nothrow) ArrayList<unsigned short>(4);
-    if (codes) {
-        codes->add(TOKEN_LDGETNUM);
-        codes->add(TOKEN_PDGETNUM);
-    }
-    return codes;
+    return newArrayList<unsigned short>({TOKEN_LDGETNUM, TOKEN_PDGETNUM});
 }
 
 int ObjNumberCp::process(CpController* cp, ParsedObject* record) {

@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "TokenIds.h"
+
 #include "Controller.h"
 #include "CpController.h"
 #include "CtMessage.h"
@@ -26,9 +28,7 @@ CommandProcessor* PdInfoCp::create(unsigned short oemId) {
 }
 
 ArrayList<unsigned short>* PdInfoCp::commandCodes() {
-    ArrayList<unsigned short>* codes = new (std::nothrow) ArrayList<unsigned short>(4);
-    if (codes) codes->add(37);
-    return codes;
+    return newArrayList<unsigned short>({TOKEN_PDINFO});
 }
 
 int PdInfoCp::process(CpController* cp, ParsedObject* record) {

@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "TokenIds.h"
+
 #include "Controller.h"
 #include "CpController.h"
 #include "CtMessage.h"
@@ -24,9 +26,7 @@ CommandProcessor* PdListCp::create(unsigned short oemId) {
 }
 
 ArrayList<unsigned short>* PdListCp::commandCodes() {
-    ArrayList<unsigned short>* codes = new (std::nothrow) ArrayList<unsigned short>(4);
-    if (codes) codes->add(36);
-    return codes;
+    return newArrayList<unsigned short>({TOKEN_PDLIST});
 }
 
 int compareDrives(const void* a, const void* b) {
