@@ -11,7 +11,6 @@ const unsigned char kNoAdapter = 255;
 
 AdpCountParser::AdpCountParser(unsigned short commandToken) : Parser(commandToken) {
     keywords = new (std::nothrow) ArrayList<Token*>(4);
-    addHandler(TOKEN_ADPCOUNT, bind(this, &AdpCountParser::adpCountHandler));
 }
 
 Parser* AdpCountParser::create(unsigned short commandToken) {
@@ -20,13 +19,6 @@ Parser* AdpCountParser::create(unsigned short commandToken) {
 
 ArrayList<unsigned short>* AdpCountParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_ADPCOUNT});
-}
-
-int AdpCountParser::adpCountHandler(ArrayList<Token*>* tokens, unsigned char position) {
-    Token* token = tokens->get(position);
-    if (token->getId() != TOKEN_ADPCOUNT) return -1;
-    token->setUsed(true);
-    return 0;
 }
 
 ArrayList<ParsedObject*>* AdpCountParser::parse(ArrayList<Token*>* tokens) {

@@ -13,7 +13,6 @@ public:
     ArrayList<ParsedObject*>* parse(ArrayList<Token*>* tokens) override;
 
     // The command word itself.
-    int adpCountHandler(ArrayList<Token*>* tokens, unsigned char position);
 };
 
 // Names no adapter; never copied per controller.

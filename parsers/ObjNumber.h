@@ -20,5 +20,4 @@ public:
 
     explicit ObjNumberParser(unsigned short commandToken);
     ArrayList<ParsedObject*>* parse(ArrayList<Token*>* tokens) override;
-    int countCommandHandler(ArrayList<Token*>* tokens, unsigned char position);
 };

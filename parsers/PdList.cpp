@@ -32,9 +32,7 @@ PdListParser::PdListParser(unsigned short commandToken) : Parser(commandToken) {
 ArrayList<ParsedObject*>* PdListParser::parse(ArrayList<Token*>* tokens) {
     if (!checkSyntax(keywords, tokens)) return nullptr;
     if (parseTokens(tokens) != 0) return nullptr;
-    ArrayList<ParsedObject*>* records = newRecordList();
-    if (!records) return nullptr;
-    for (unsigned char i = 0; i < adapters.count(); ++i)
-        records->add(new (std::nothrow) PdListParsedObject(commandToken, adapters.get(i)));
-    return records;
+    return recordsPerAdapter([this](unsigned char adapter) -> ParsedObject* {
+        return new (std::nothrow) PdListParsedObject(commandToken, adapter);
+    });
 }
