@@ -1,5 +1,5 @@
-// Fuzzes the whole command front end: scanner, keyword table, grammar checker
-// and the global-option pass over an accepted token list.
+// Fuzzes the whole command front end: scanner, keyword table, grammar checker,
+// the global-option pass and the command's parser over an accepted token list.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -7,6 +7,9 @@
 
 #include "CtPrint.h"
 #include "GlobalOptions.h"
+#include "ParsedObject.h"
+#include "Parser.h"
+#include "ParserFactory.h"
 #include "Tokenizer.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -35,6 +38,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CtPrint* sink = CtPrint::getInstance();
         sink->setFlags(0);
         sink->setPageLines(0);
+        Parser* parser = ParserFactory::getInstance()->createParser(tokens->get(0)->getId());
+        if (parser != nullptr) {
+            ArrayList<ParsedObject*>* records = parser->parse(tokens);
+            if (records != nullptr) {
+                for (unsigned int i = 0; i < records->count(); ++i) {
+                    delete records->get(static_cast<unsigned char>(i));
+                }
+                delete records;
+            }
+            delete parser;
+        }
     }
     return 0;
 }
