@@ -108,21 +108,11 @@ PdInfoParser::~PdInfoParser() {
 }
 
 int PdInfoParser::commandHandler(ArrayList<Token*>* tokens, unsigned char position) {
-    Token* token = ParserUtil::tokenAt(tokens, position);
-    if (token == nullptr || token->getId() != TOKEN_PDINFO) {
-        return -1;
-    }
-    token->setUsed(true);
-    return 0;
+    return ParserUtil::takeKeyword(tokens, position, TOKEN_PDINFO);
 }
 
 int PdInfoParser::physDrvHandler(ArrayList<Token*>* tokens, unsigned char position) {
-    Token* token = ParserUtil::tokenAt(tokens, position);
-    if (token == nullptr || token->getId() != TOKEN_PHYSDRV) {
-        return -1;
-    }
-    token->setUsed(true);
-    return 0;
+    return ParserUtil::takeKeyword(tokens, position, TOKEN_PHYSDRV);
 }
 
 int PdInfoParser::driveListHandler(ArrayList<Token*>* tokens, unsigned char position) {

@@ -68,12 +68,7 @@ int Parser::parseTokens(ArrayList<Token*>* tokens) {
 }
 
 int Parser::commandTokenHandler(ArrayList<Token*>* tokens, unsigned char position) {
-    Token* token = ParserUtil::tokenAt(tokens, position);
-    if (token == nullptr || token->getId() != commandToken) {
-        return -1;
-    }
-    token->setUsed(true);
-    return 0;
+    return ParserUtil::takeKeyword(tokens, position, commandToken);
 }
 
 int Parser::adapterHandler(ArrayList<Token*>* tokens, unsigned char position) {

@@ -146,6 +146,15 @@ Token* ParserUtil::tokenAt(ArrayList<Token*>* tokens, unsigned int position) {
     return tokens->get(static_cast<unsigned char>(position));
 }
 
+int ParserUtil::takeKeyword(ArrayList<Token*>* tokens, unsigned int position, unsigned short id) {
+    Token* token = tokenAt(tokens, position);
+    if (token == nullptr || token->getId() != id) {
+        return -1;
+    }
+    token->setUsed(true);
+    return 0;
+}
+
 bool ParserUtil::numberValue(Token* token, int* value) {
     if (token == nullptr || token->getId() != TOKEN_NUMBER) {
         return false;

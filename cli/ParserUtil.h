@@ -27,6 +27,8 @@ public:
 
     // The token at the position, or null past the end of the list.
     static Token* tokenAt(ArrayList<Token*>* tokens, unsigned int position);
+    // Marks the token at position used when it is the keyword id: 0, else -1.
+    static int takeKeyword(ArrayList<Token*>* tokens, unsigned int position, unsigned short id);
     // True for a number token; its value goes to *value.
     static bool numberValue(Token* token, int* value);
     // The text of a token that carries one, else null.
