@@ -89,5 +89,6 @@ enum {
     LIB_STATUS_INVALID_CONTROLLER = 0x800A,
 };
 
-// Entry point of the library.
-typedef int (*ProcessLibCommandFn)(LibCommand* command);
+// Entry point of the library. It takes the block untyped, as the library exports it,
+// so a call through this pointer matches the library's own definition.
+typedef int (*ProcessLibCommandFn)(void* command);

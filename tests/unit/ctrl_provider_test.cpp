@@ -36,7 +36,7 @@ void* rdPtr(const uint8_t* p)
 
 const size_t kCommandSize = 32 + sizeof(void*);
 
-int fakeLibrary(LibCommand* cmd)
+int fakeLibrary(void* cmd)
 {
     const uint8_t* raw = reinterpret_cast<const uint8_t*>(cmd);
     ++g_seen.calls;

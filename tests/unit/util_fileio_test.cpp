@@ -66,7 +66,8 @@ TEST(UtilAllocation, FailureReportsAndReturnsNullToCheckingCallers) {
     UtilTempDir dir;
     std::string out = runUtilChild(dir.path(), "", [] {
         volatile size_t huge = SIZE_MAX / 4;
-        char* a = new (std::nothrow) char[huge];
+        static char* volatile a;  // kept, so the new-expression is not elided
+        a = new (std::nothrow) char[huge];
         void* b = ::operator new(huge, std::nothrow);
         return a == nullptr && b == nullptr ? 0 : 1;
     });
