@@ -1,21 +1,16 @@
 #include "HelpVersionCp.h"
 
-#include <cstdint>
 #include <cstring>
 #include <new>
 
+#include "Adapter.h"
 #include "Controller.h"
 #include "CpController.h"
 #include "CtPrint.h"
-#include "DpParams.h"
 #include "HelpText.h"
 #include "HelpVersion.h"
+#include "RaidManager.h"
 #include "TokenIds.h"
-
-namespace {
-const uint32_t kOemInfoOpcode = 0x010E8481;
-const uint32_t kOemInfoSize = 24;
-}  // namespace
 
 CommandProcessor* AppVersionCp::create(unsigned short) { return new (std::nothrow) AppVersionCp(); }
 
@@ -27,13 +22,17 @@ void AppVersionCp::copyCliVersion(char* buffer) {
     memcpy(buffer, helptext::kVersionText, sizeof helptext::kVersionText);
 }
 
+// The OEM record comes from the controller's adapter model, which the dispatcher's
+// checks have already read, so the command sends no second read of it.
 void AppVersionCp::readOemId(CpController* cp) {
     oemId = 1;
     Controller* controller = cp ? cp->getController() : nullptr;
     if (controller == nullptr) return;
-    uint8_t reply[kOemInfoSize] = {};
-    DcmdOzmDpPrvParams params(kOemInfoOpcode, 0, 0, 0, reply, kOemInfoSize, 0, 0);
-    if (controller->processCommand(&params) == 0) oemId = reply[0];
+    RaidManager* rm = RaidManager::getInstance(controller);
+    Adapter* adapter = nullptr;
+    if (rm == nullptr || rm->getAdapter(&adapter) != 0 || adapter == nullptr) return;
+    unsigned int id = 0;
+    if (adapter->getOemId(&id) == 0) oemId = static_cast<unsigned char>(id);
 }
 
 int AppVersionCp::process(CpController* cp, ParsedObject* record) {

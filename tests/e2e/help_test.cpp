@@ -191,4 +191,28 @@ TEST(Help, VersionAndOemIdOfTheBoundController) {
     }
 }
 
+int countLines(const std::string& text, const std::string& part) {
+    int n = 0;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) n += line.find(part) != std::string::npos;
+    return n;
+}
+
+// The dispatcher's checks and the help command share one read of the OEM record
+// per controller.
+TEST(Help, OemRecordIsReadOncePerController) {
+    struct Case {
+        std::vector<std::string> args;
+        int reads;
+    };
+    const Case cases[] = {{{"-h", "pdlist"}, 1}, {{"-h"}, 1}, {{"-v", "-a0,1"}, 2}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        makeSystem(dir, 2, 1);
+        RunResult r = runTarnix(dir, c.args, {{"QUARNLIB_SIM_TRACE", dir.file("trace")}});
+        EXPECT_EQ(r.code, 0) << c.args[0];
+        EXPECT_EQ(countLines(dir.read("trace"), "opcode=0x010E8481"), c.reads) << c.args.size();
+    }
+}
+
 }  // namespace
