@@ -9,7 +9,8 @@ REFERENCE.md is the markdown document that lists the help pieces. The script
 reads the usage pieces, the shared labels and every topic block from it,
 decodes the escapes, expands the labels and the program name, and writes
 tests/e2e/golden/help/oemN/TOPIC for the OEM ids 1, 2 and 8 (DEFAULT holds the
-full usage; oem2 holds only the topics whose bytes differ from oem1). It stops with an error on any line of a block it cannot read, and
+full usage; oem2 holds only the topics whose bytes differ from oem1), and
+tests/e2e/golden/help/win/oemN/{DEFAULT,SNAPSHOT} for the Windows build. It stops with an error on any line of a block it cannot read, and
 when a topic of the topic table has no block.
 """
 import os
@@ -278,6 +279,22 @@ def read_usage(part_lines):
     return pieces
 
 
+def read_windows_usage(part_lines, usage):
+    """The usage of the Windows build: the pieces with the Windows insertions."""
+    inserts = {}
+    for line in section(part_lines, "Algorithms"):
+        m = re.match(r"^- after piece (\d+): (.*)$", line)
+        if m:
+            inserts[int(m.group(1))] = [decode(p) for p in quoted(m.group(2))]
+    if not inserts:
+        fail("no Windows usage pieces")
+    out = []
+    for number, piece in enumerate(usage, 1):
+        out.append(piece)
+        out += [(p, p) for p in inserts.get(number, [])]
+    return out
+
+
 def topic_table(part_lines):
     for line in part_lines:
         if line.startswith("The topic table, in comparison order"):
@@ -350,7 +367,24 @@ def main():
                 oem1[w] = data
             with open(os.path.join(folder, w), "wb") as f:
                 f.write(data)
-    print("extract_help: %d topics, %d usage pieces" % (len(table), len(usage)))
+    # The Windows build: its usage and its SNAPSHOT topic (all eleven blocks).
+    win_usage = read_windows_usage(parts["9.102"], usage)
+    snapshot = []
+    for block_words, printer, items in read_blocks(parts["9.112"], shared):
+        snapshot += items
+    if len(snapshot) == 0:
+        fail("no snapshot blocks")
+    for oem, program in programs.items():
+        folder = os.path.join(OUT, "win", "oem%d" % oem)
+        os.makedirs(folder, exist_ok=True)
+        for name in os.listdir(folder):
+            os.remove(os.path.join(folder, name))
+        with open(os.path.join(folder, "DEFAULT"), "wb") as f:
+            f.write(b"".join(program_text(p[1] if oem == 2 else p[0], program) for p in win_usage))
+        with open(os.path.join(folder, "SNAPSHOT"), "wb") as f:
+            f.write(render(snapshot, oem, program))
+    print("extract_help: %d topics, %d usage pieces, %d Windows usage pieces"
+          % (len(table), len(usage), len(win_usage)))
 
 
 if __name__ == "__main__":
