@@ -1,5 +1,5 @@
 // Text tables of the banner, the full usage and every help topic, and their
-// printer. Each piece is printed whole, in table order; the texts are kept
+// printer. Each row is printed whole, in table order; the texts are kept
 // byte for byte, with their typos, trailing blanks and Windows-1252 bytes.
 #include "HelpText.h"
 
@@ -16,37 +16,37 @@ const char kVersionText[20] = "8.03.07 Mar 2, 2012";
 
 namespace {
 
-constexpr HelpPiece T(const char* text) {
-    return HelpPiece{HelpPiece::Text, text, nullptr, 0, {nullptr, 0}, {nullptr, 0}};
+constexpr HelpRow T(const char* text) {
+    return HelpRow{HelpRow::Text, text, nullptr, 0, {nullptr, 0}, {nullptr, 0}};
 }
 
-// A piece with another wording for OEM id 2.
-constexpr HelpPiece T2(const char* text, const char* oem2Text) {
-    return HelpPiece{HelpPiece::Text, text, oem2Text, 0, {nullptr, 0}, {nullptr, 0}};
+// A row with another wording for OEM id 2.
+constexpr HelpRow T2(const char* text, const char* oem2Text) {
+    return HelpRow{HelpRow::Text, text, oem2Text, 0, {nullptr, 0}, {nullptr, 0}};
 }
 
 // The standard header: the title and a line of dashes, both after eight blanks and a tab.
-constexpr HelpPiece Hdr(const char* title, unsigned dashes) {
-    return HelpPiece{HelpPiece::Header, title, nullptr, dashes, {nullptr, 0}, {nullptr, 0}};
+constexpr HelpRow Hdr(const char* title, unsigned dashes) {
+    return HelpRow{HelpRow::Header, title, nullptr, dashes, {nullptr, 0}, {nullptr, 0}};
 }
 
 template <size_t N>
-constexpr HelpPiece G(const HelpPiece (&group)[N]) {
-    return HelpPiece{HelpPiece::Group, nullptr, nullptr, 0, {group, N}, {nullptr, 0}};
+constexpr HelpRow G(const HelpRow (&group)[N]) {
+    return HelpRow{HelpRow::Group, nullptr, nullptr, 0, {group, N}, {nullptr, 0}};
 }
 
-// Pieces for OEM ids other than 2, and for OEM id 2.
+// Rows for OEM ids other than 2, and for OEM id 2.
 template <size_t N, size_t M>
-constexpr HelpPiece Oem(const HelpPiece (&other)[N], const HelpPiece (&oem2)[M]) {
-    return HelpPiece{HelpPiece::OemChoice, nullptr, nullptr, 0, {other, N}, {oem2, M}};
+constexpr HelpRow Oem(const HelpRow (&other)[N], const HelpRow (&oem2)[M]) {
+    return HelpRow{HelpRow::OemChoice, nullptr, nullptr, 0, {other, N}, {oem2, M}};
 }
 
 template <size_t N>
-constexpr unsigned countOf(const HelpPiece (&)[N]) {
+constexpr unsigned countOf(const HelpRow (&)[N]) {
     return N;
 }
 
-// ===== Shared pieces of the help blocks
+// ===== Shared rows of the help blocks
 
 constexpr const char* kDescriptionHeading = "\nDescription: \n";
 constexpr const char* kConventionHeading = "\nConvention:   \n";
@@ -58,45 +58,45 @@ constexpr const char* kAdapterListYouCan =
     "          -a0,1,2     Specifies the command is for adapters 0, 1, and 2. You can \n";
 constexpr const char* kAdapterAll = "          -aALL       Specifies the command is for all adapters.\n";
 
-constexpr HelpPiece kAdapterTriple[] = {T(kAdapterLine), T(kAdapterListSelected), T(kAdapterAll)};
+constexpr HelpRow kAdapterTriple[] = {T(kAdapterLine), T(kAdapterListSelected), T(kAdapterAll)};
 
-constexpr HelpPiece kAdapterQuartet[] = {
+constexpr HelpRow kAdapterQuartet[] = {
     T(kAdapterLine),
     T(kAdapterListYouCan),
     T("             \t      select two or more adapters in this manner.\n"),
     T(kAdapterAll),
 };
 
-constexpr HelpPiece kWideAdapterQuartet[] = {
+constexpr HelpRow kWideAdapterQuartet[] = {
     T(kAdapterLine),
     T(kAdapterListYouCan),
     T("              \t      select two or more adapters in this manner.\n"),
     T("          -aALL      Specifies the command is for all adapters. \n"),
 };
 
-constexpr HelpPiece kDriveListPair[] = {
+constexpr HelpRow kDriveListPair[] = {
     T("          -PhysDrv[E0:S0,E1:S1....]  List of physical drives, E specifies enclosure \n"),
     T("                     id and S specifies Slot number of physical drive.  \n"),
 };
 
 // Shared by the two adapter property blocks.
-constexpr HelpPiece kOffOnPair[] = {
+constexpr HelpRow kOffOnPair[] = {
     T("            Values: 0 - Disabled \n"),
     T("                    1 - Enabled \n"),
 };
-constexpr HelpPiece kOnOffPair[] = {
+constexpr HelpRow kOnOffPair[] = {
     T("            Values: 0 - Enabled \n"),
     T("                    1 - Disabled \n"),
 };
 constexpr const char* kRange100 = "            Values: 0 to 100 \n";
 constexpr const char* kRange255 = "            Values: 0 to 255 \n";
 constexpr const char* kRange65535 = "            Values: 0 to 65535 \n";
-constexpr HelpPiece kCoercionLines[] = {
+constexpr HelpRow kCoercionLines[] = {
     T("            Values: 0 - None \n"),
     T("                    1 - 128 Mbytes \n"),
     T("                    2 - 1 Gbyte \n"),
 };
-constexpr HelpPiece kEmergencySpareLines[] = {
+constexpr HelpRow kEmergencySpareLines[] = {
     T("        ENABLEEGHSP: Enable Emergency Global Hot spares option. \n"),
     T("        \tValues: 0 - Disabled i.e.Disabled Emergency Global hot spares\n"),
     T("                    1 - Enabled i.e. Enabled Emergency Global hot spares.\n"),
@@ -107,7 +107,7 @@ constexpr HelpPiece kEmergencySpareLines[] = {
     T("        \tValues: 0 - Disabled i.e.Disabled Emergency spares as a SMARTER\n"),
     T("                    1 - Enabled i.e. Enabled Emergency spares as a SMARTER.\n"),
 };
-constexpr HelpPiece kPropertyAdapterLines[] = {
+constexpr HelpRow kPropertyAdapterLines[] = {
     T("          -aN         N specifies the adapter number for the command. \n"),
     T("          -a0,1,2     Specifies the command is for adapters 0, 1, and 2. You \n"),
     T("                      can select two or more adapters in this manner. \n"),
@@ -115,7 +115,7 @@ constexpr HelpPiece kPropertyAdapterLines[] = {
 };
 
 // Shared by the virtual-drive blocks.
-constexpr HelpPiece kVirtualDriveTriple[] = {
+constexpr HelpRow kVirtualDriveTriple[] = {
     T("          -lN         N specifies the virtual/logical drive number for the command.\n"),
     T("          -l0,1,2     Specifies the command is for virtual/logical drive number 0, 1, and 2. More than one "
       "virtual/logical driver number can be selected.\n"),
@@ -123,7 +123,7 @@ constexpr HelpPiece kVirtualDriveTriple[] = {
 };
 
 // ===== Full usage
-constexpr HelpPiece kUsage[] = {
+constexpr HelpRow kUsage[] = {
     T("\n\nNOTE: The following options may be given at the end of any command below: \n"),
     T("\n    [-Silent] [-AppLogFile filename] [-NoLog] [-page[N]] \n"),
     T("                 [-] is optional. \n"),
@@ -423,7 +423,7 @@ constexpr HelpPiece kUsage[] = {
 
 // ===== Adapter topics
 // ADPALLINFO
-constexpr HelpPiece kHelpAdpAllInfo[] = {
+constexpr HelpRow kHelpAdpAllInfo[] = {
     Hdr("AdpAllInfo", 10),
     T("Syntax: %s -AdpAllInfo -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -437,7 +437,7 @@ constexpr HelpPiece kHelpAdpAllInfo[] = {
 };
 
 // ADPCOUNT
-constexpr HelpPiece kHelpAdpCount[] = {
+constexpr HelpRow kHelpAdpCount[] = {
     Hdr("AdpCount", 8),
     T("Syntax: %s -AdpCount \n"),
     T(kDescriptionHeading),
@@ -446,7 +446,7 @@ constexpr HelpPiece kHelpAdpCount[] = {
 };
 
 // ADPGETTIME
-constexpr HelpPiece kHelpAdpGetTime[] = {
+constexpr HelpRow kHelpAdpGetTime[] = {
     Hdr("AdpGetTime", 10),
     T("Syntax: %s -AdpGetTime -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -457,7 +457,7 @@ constexpr HelpPiece kHelpAdpGetTime[] = {
 };
 
 // ADPSETTIME
-constexpr HelpPiece kHelpAdpSetTime[] = {
+constexpr HelpRow kHelpAdpSetTime[] = {
     Hdr("AdpSetTime", 10),
     T("Syntax: %s -AdpSetTime yyyymmdd hh:mm:ss -aN\n"),
     T(kDescriptionHeading),
@@ -468,7 +468,7 @@ constexpr HelpPiece kHelpAdpSetTime[] = {
 };
 
 // ADPSETVERIFY
-constexpr HelpPiece kHelpAdpSetVerify[] = {
+constexpr HelpRow kHelpAdpSetVerify[] = {
     Hdr("AdpSetVerify", 12),
     T("Syntax: %s -AdpSetVerify -f fileName -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -479,7 +479,7 @@ constexpr HelpPiece kHelpAdpSetVerify[] = {
 };
 
 // ADPBIOS
-constexpr HelpPiece kHelpAdpBIOS[] = {
+constexpr HelpRow kHelpAdpBIOS[] = {
     Hdr("AdpBIOS", 7),
     T("Syntax: %s -AdpBIOS -Enbl |-Dsbl | -SOE | -BE | EnblAutoSelectBootLd | DsblAutoSelectBootLd | -Dsply -aN|-a0,1,2|-aALL \n"),
     T(kDescriptionHeading),
@@ -494,7 +494,7 @@ constexpr HelpPiece kHelpAdpBIOS[] = {
 };
 
 // ADPBOOTDRIVE
-constexpr HelpPiece kHelpAdpBootDrive[] = {
+constexpr HelpRow kHelpAdpBootDrive[] = {
     Hdr("AdpBootDrive", 12),
     T("Syntax: %s -AdpBootDrive {-Set {-Lx | -physdrv[E0:S0]}}|-Get -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -508,7 +508,7 @@ constexpr HelpPiece kHelpAdpBootDrive[] = {
 };
 
 // ADPAUTORBLD
-constexpr HelpPiece kHelpAdpAutoRbld[] = {
+constexpr HelpRow kHelpAdpAutoRbld[] = {
     Hdr("AdpAutoRbld", 11),
     T("Syntax: %s -AdpAutoRbld -Enbl|-Dsbl|-Dsply -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -519,7 +519,7 @@ constexpr HelpPiece kHelpAdpAutoRbld[] = {
 };
 
 // ADPCACHEFLUSH
-constexpr HelpPiece kHelpAdpCacheFlush[] = {
+constexpr HelpRow kHelpAdpCacheFlush[] = {
     Hdr("AdpCacheFlush", 13),
     T("Syntax: %s -AdpCacheFlush -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -529,7 +529,7 @@ constexpr HelpPiece kHelpAdpCacheFlush[] = {
 };
 
 // ADPPR
-constexpr HelpPiece kHelpAdpPR[] = {
+constexpr HelpRow kHelpAdpPR[] = {
     Hdr("AdpPR", 5),
     T("Syntax: %s -AdpPR -Dsbl|EnblAuto|EnblMan|Start|Stop|-Suspend|-Resume|Info|SSDPatrolReadEnbl |SSDPatrolReadDsbl |{SetDelay Val}| -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -553,7 +553,7 @@ constexpr HelpPiece kHelpAdpPR[] = {
 };
 
 // ADPCCSCHED
-constexpr HelpPiece kHelpAdpCcSched[] = {
+constexpr HelpRow kHelpAdpCcSched[] = {
     Hdr("AdpCcSched", 10),
     T("Syntax: %s -AdpCcSched -Dsbl|-Info|{-ModeConc | -ModeSeq [-ExcludeLD -LN|-L0,1,2]\n"),
     T("           [-SetStartTime yyyymmdd hh ] [-SetDelay val ] } -aN|-a0,1,2|-aALL\n"),
@@ -573,7 +573,7 @@ constexpr HelpPiece kHelpAdpCcSched[] = {
 };
 
 // FWTERMLOG
-constexpr HelpPiece kHelpFwTermLog[] = {
+constexpr HelpRow kHelpFwTermLog[] = {
     Hdr("FwTermLog", 9),
     T("Syntax: %s -FwTermLog -BBUoff|BBUoffTemp|BBUon|BBUGet|Dsply|Clear -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -590,7 +590,7 @@ constexpr HelpPiece kHelpFwTermLog[] = {
 };
 
 // ADPDIAG
-constexpr HelpPiece kHelpAdpDiag[] = {
+constexpr HelpRow kHelpAdpDiag[] = {
     Hdr("AdpDiag", 7),
     T("Syntax: %s -AdpDiag [val] -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -601,7 +601,7 @@ constexpr HelpPiece kHelpAdpDiag[] = {
 };
 
 // ADPBATTEST
-constexpr HelpPiece kHelpAdpBatTest[] = {
+constexpr HelpRow kHelpAdpBatTest[] = {
     Hdr("AdpBatTest", 10),
     T("Syntax: %s -AdpBatTest -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -612,7 +612,7 @@ constexpr HelpPiece kHelpAdpBatTest[] = {
 };
 
 // ADPSHUTDOWN
-constexpr HelpPiece kHelpAdpShutDown[] = {
+constexpr HelpRow kHelpAdpShutDown[] = {
     T("\n\t\t\tAdpShutDown\t\t\n"),
     T("\t\t\t------------\n\n"),
     T("Syntax: %s -AdpShutDown -aN|-a0,1,2|-aALL\n"),
@@ -628,7 +628,7 @@ constexpr HelpPiece kHelpAdpShutDown[] = {
 };
 
 // PHYSETLINKSPEED
-constexpr HelpPiece kHelpPhySetLinkSpeed[] = {
+constexpr HelpRow kHelpPhySetLinkSpeed[] = {
     Hdr("PhySetLinkSpeed", 7),
     T("Syntax: %s -PhySetLinkSpeed -phyM -speed -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -641,7 +641,7 @@ constexpr HelpPiece kHelpPhySetLinkSpeed[] = {
 
 // ===== Adapter property topics
 // ADPSETPROP
-constexpr HelpPiece kHelpAdpSetProp[] = {
+constexpr HelpRow kHelpAdpSetProp[] = {
     T("\n            AdpSetProp\n"),
     T("            ----------\n\n"),
     T("Syntax: %s -AdpSetProp {CacheFlushInterval -val} | { RebuildRate -val} \n"),
@@ -786,7 +786,7 @@ constexpr HelpPiece kHelpAdpSetProp[] = {
 };
 
 // ADPGETPROP
-constexpr HelpPiece kHelpAdpGetProp[] = {
+constexpr HelpRow kHelpAdpGetProp[] = {
     T("\n            AdpGetProp\n"),
     T("            ----------\n\n"),
     T("Syntax: %s -AdpGetProp  CacheFlushInterval | ForceSGPIO | RebuildRate \n"),
@@ -925,7 +925,7 @@ constexpr HelpPiece kHelpAdpGetProp[] = {
 
 // ===== Physical-drive topics
 // PDLIST
-constexpr HelpPiece kHelpPDList[] = {
+constexpr HelpRow kHelpPDList[] = {
     Hdr("PDList", 6),
     T("Syntax: %s -PDList -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -936,7 +936,7 @@ constexpr HelpPiece kHelpPDList[] = {
 };
 
 // PDGETNUM
-constexpr HelpPiece kHelpPDGetNum[] = {
+constexpr HelpRow kHelpPDGetNum[] = {
     Hdr("PDGetNum", 8),
     T("Syntax: %s -PDGetNum -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -946,7 +946,7 @@ constexpr HelpPiece kHelpPDGetNum[] = {
 };
 
 // PDINFO
-constexpr HelpPiece kHelpPdInfo[] = {
+constexpr HelpRow kHelpPdInfo[] = {
     Hdr("pdInfo", 6),
     T("Syntax: %s -pdInfo -PhysDrv[E0:S0,E1:S1,...] -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -958,7 +958,7 @@ constexpr HelpPiece kHelpPdInfo[] = {
 };
 
 // PDONLINE
-constexpr HelpPiece kHelpPDOnline[] = {
+constexpr HelpRow kHelpPDOnline[] = {
     Hdr("PDOnline  ", 8),
     T("Syntax: %s -PDOnline  -PhysDrv[E0:S0,E1:S1,...] -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -969,7 +969,7 @@ constexpr HelpPiece kHelpPDOnline[] = {
 };
 
 // PDOFFLINE
-constexpr HelpPiece kHelpPDOffline[] = {
+constexpr HelpRow kHelpPDOffline[] = {
     Hdr("PDOffline", 10),
     T("Syntax: %s -PDOffline -PhysDrv[E0:S0,E1:S1,...] -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -980,7 +980,7 @@ constexpr HelpPiece kHelpPDOffline[] = {
 };
 
 // PDMAKEGOOD
-constexpr HelpPiece kHelpPDMakeGood[] = {
+constexpr HelpRow kHelpPDMakeGood[] = {
     Hdr("PDMakeGood", 10),
     T("Syntax: %s -PDMakeGood -PhysDrv[E0:S0,E1:S1,...] | [-Force] -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -992,7 +992,7 @@ constexpr HelpPiece kHelpPDMakeGood[] = {
 };
 
 // PDMAKEJBOD
-constexpr HelpPiece kHelpPDMakeJBOD[] = {
+constexpr HelpRow kHelpPDMakeJBOD[] = {
     Hdr("PDMakeJBOD", 10),
     T("Syntax: %s -PDMakeJBOD -PhysDrv[E0:S0,E1:S1,...] -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1003,7 +1003,7 @@ constexpr HelpPiece kHelpPDMakeJBOD[] = {
 };
 
 // PDHSP
-constexpr HelpPiece kHelpPDHSP[] = {
+constexpr HelpRow kHelpPDHSP[] = {
     Hdr("PDHSP", 10),
     T("Syntax: %s -PDHSP {-Set [-Dedicated [-ArrayN|-Array0,1,2...]] [-EnclAffinity] \n"),
     T("        [-nonRevertible]} |-Rmv -PhysDrv[E0:S0,E1:S1,...] -aN|-a0,1,2|-aALL\n"),
@@ -1020,7 +1020,7 @@ constexpr HelpPiece kHelpPDHSP[] = {
 };
 
 // PDRBLD
-constexpr HelpPiece kHelpPDRbld[] = {
+constexpr HelpRow kHelpPDRbld[] = {
     Hdr("PDRbld", 6),
     T("Syntax: %s -PDRbld -Start|-Stop|-Suspend|-Resume|-ShowProg |-ProgDsply -PhysDrv [E0:S0,E1:S1,...] -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1039,7 +1039,7 @@ constexpr HelpPiece kHelpPDRbld[] = {
 };
 
 // PDCLEAR
-constexpr HelpPiece kHelpPDClear[] = {
+constexpr HelpRow kHelpPDClear[] = {
     Hdr("PDClear", 7),
     T("Syntax: %s -PDClear -Start|-Stop|-ShowProg |-ProgDsply -PhysDrv [E0:S0,E1:S1,...] -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1055,7 +1055,7 @@ constexpr HelpPiece kHelpPDClear[] = {
 };
 
 // PDLOCATE
-constexpr HelpPiece kHelpPdLocate[] = {
+constexpr HelpRow kHelpPdLocate[] = {
     Hdr("PdLocate", 8),
     T("Syntax: %s -PdLocate {[-Start] | -stop } -physdrv[E0:S0,E1:S1,...] -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1069,7 +1069,7 @@ constexpr HelpPiece kHelpPdLocate[] = {
 };
 
 // PDMARKMISSING
-constexpr HelpPiece kHelpPdMarkMissing[] = {
+constexpr HelpRow kHelpPdMarkMissing[] = {
     Hdr("PdMarkMissing", 13),
     T("Syntax: %s -PdMarkMissing -physdrv[E0:S0,E1:S1,...] -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1082,7 +1082,7 @@ constexpr HelpPiece kHelpPdMarkMissing[] = {
 
 // ===== Drive, enclosure and PHY topics
 // PDGETMISSING
-constexpr HelpPiece kHelpPdGetMissing[] = {
+constexpr HelpRow kHelpPdGetMissing[] = {
     Hdr("PdGetMissing", 12),
     T("Syntax: %s -PdGetMissing -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1092,7 +1092,7 @@ constexpr HelpPiece kHelpPdGetMissing[] = {
 };
 
 // PDREPLACEMISSING
-constexpr HelpPiece kHelpPdReplaceMissing[] = {
+constexpr HelpRow kHelpPdReplaceMissing[] = {
     Hdr("PdReplaceMissing", 16),
     T("Syntax: %s -PdReplaceMissing -physdrv[E0:S0] -arrayA, -rowB -aN\n"),
     T(kDescriptionHeading),
@@ -1104,7 +1104,7 @@ constexpr HelpPiece kHelpPdReplaceMissing[] = {
 };
 
 // PDPRPRMV
-constexpr HelpPiece kHelpPdPrpRmv[] = {
+constexpr HelpRow kHelpPdPrpRmv[] = {
     Hdr("PdPrpRmv", 8),
     T("Syntax: %s -PdPrpRmv [-UnDo] -physdrv[E0:S0] -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1117,7 +1117,7 @@ constexpr HelpPiece kHelpPdPrpRmv[] = {
 };
 
 // PDFWDOWNLOAD
-constexpr HelpPiece kHelpPdFwDownload[] = {
+constexpr HelpRow kHelpPdFwDownload[] = {
     Hdr("PdFwDownload", 12),
     T("Syntax: %s -PdFwDownload [offline] [ForceActivate] {[-SataBridge] -PhysDrv[0:1] }|{-EncdevId[devId1]} -f <filename> -aN|-a0,1,2|-aALL \n"),
     T(kDescriptionHeading),
@@ -1134,7 +1134,7 @@ constexpr HelpPiece kHelpPdFwDownload[] = {
 };
 
 // PDCPYBK
-constexpr HelpPiece kHelpPDCpyBk[] = {
+constexpr HelpRow kHelpPDCpyBk[] = {
     Hdr("PDCpyBk", 8),
     T("Syntax: %s -PDCpyBk -Start -PhysDrv[E0:S0,E1:S1] -aN|-a0,1,2|-aALL\n"),
     T("Syntax: %s -PDCpyBk -Stop|-Suspend|-Resume|-ShowProg|-ProgDsply -PhysDrv[E0:S0] -aN|-a0,1,2|-aALL\n"),
@@ -1154,7 +1154,7 @@ constexpr HelpPiece kHelpPDCpyBk[] = {
 };
 
 // DIRECTPDMAPPING
-constexpr HelpPiece kHelpDirectPdMapping[] = {
+constexpr HelpRow kHelpDirectPdMapping[] = {
     Hdr("DirectPdMapping   ", 15),
     T("Syntax: %s -DirectPdMapping -Enbl|-Dsbl|-Dsply -aN|-a0,1,2|-aALL \n"),
     T(kDescriptionHeading),
@@ -1168,7 +1168,7 @@ constexpr HelpPiece kHelpDirectPdMapping[] = {
 };
 
 // DPMSTAT
-constexpr HelpPiece kHelpDpmStat[] = {
+constexpr HelpRow kHelpDpmStat[] = {
     T("\n                     DPMStat   \n"),
     T("                    ------------\n\n"),
     T("%s -DpmStat -Dsply {lct | hist | ra | ext } [-physdrv[E0:S0]] -aN|-a0,1,2|-aALL  \n"),
@@ -1179,7 +1179,7 @@ constexpr HelpPiece kHelpDpmStat[] = {
 };
 
 // ENCINFO
-constexpr HelpPiece kHelpEncInfo[] = {
+constexpr HelpRow kHelpEncInfo[] = {
     Hdr("EncInfo", 7),
     T("Syntax: %s -EncInfo -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1189,7 +1189,7 @@ constexpr HelpPiece kHelpEncInfo[] = {
 };
 
 // ENCSTATUS
-constexpr HelpPiece kHelpEncStatus[] = {
+constexpr HelpRow kHelpEncStatus[] = {
     Hdr("EncStatus", 10),
     T("Syntax: %s -EncStatus -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1199,7 +1199,7 @@ constexpr HelpPiece kHelpEncStatus[] = {
 };
 
 // SHOWENCLLIST
-constexpr HelpPiece kHelpShowEnclList[] = {
+constexpr HelpRow kHelpShowEnclList[] = {
     Hdr("ShowEnclList", 12),
     T("Syntax: %s -ShowEnclList -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1209,7 +1209,7 @@ constexpr HelpPiece kHelpShowEnclList[] = {
 };
 
 // ENCLLOCATE
-constexpr HelpPiece kHelpEnclLocate[] = {
+constexpr HelpRow kHelpEnclLocate[] = {
     Hdr("EnclLocate", 10),
     T("Syntax: %s -EnclLocate -Start|-Stop -Encl N -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1222,7 +1222,7 @@ constexpr HelpPiece kHelpEnclLocate[] = {
 };
 
 // PHYINFO
-constexpr HelpPiece kHelpPhyInfo[] = {
+constexpr HelpRow kHelpPhyInfo[] = {
     Hdr("PhyInfo", 7),
     T("Syntax: %s -PhyInfo -phyM -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1232,7 +1232,7 @@ constexpr HelpPiece kHelpPhyInfo[] = {
 };
 
 // PHYERRORCOUNTERS
-constexpr HelpPiece kHelpPhyErrorCounters[] = {
+constexpr HelpRow kHelpPhyErrorCounters[] = {
     Hdr("PhyErrorCounters    ", 16),
     T("Syntax: %s -PhyErrorCounters -aN|-a0,1,2|-aALL   \n"),
     T(kDescriptionHeading),
@@ -1244,7 +1244,7 @@ constexpr HelpPiece kHelpPhyErrorCounters[] = {
 
 // ===== Virtual-drive topics
 // LDINFO
-constexpr HelpPiece kHelpLDInfo[] = {
+constexpr HelpRow kHelpLDInfo[] = {
     Hdr("LDInfo", 6),
     T("Syntax: %s -LDInfo -Lx|-L0,1,2|-Lall -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1254,7 +1254,7 @@ constexpr HelpPiece kHelpLDInfo[] = {
 };
 
 // LDPDINFO
-constexpr HelpPiece kHelpLdPdInfo[] = {
+constexpr HelpRow kHelpLdPdInfo[] = {
     Hdr("LdPdInfo", 8),
     T("Syntax: %s -LdPdInfo -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1264,7 +1264,7 @@ constexpr HelpPiece kHelpLdPdInfo[] = {
 };
 
 // LDGETNUM
-constexpr HelpPiece kHelpLDGetNum[] = {
+constexpr HelpRow kHelpLDGetNum[] = {
     Hdr("LDGetNum", 8),
     T("Syntax: %s -LDGetNum -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1274,7 +1274,7 @@ constexpr HelpPiece kHelpLDGetNum[] = {
 };
 
 // LDSETPROP
-constexpr HelpPiece kHelpLDSetProp[] = {
+constexpr HelpRow kHelpLDSetProp[] = {
     Hdr("LDSetProp ", 9),
     T("Syntax: %s -LDSetProp  {-Name LdNamestring} | -RW|RO|Blocked|RemoveBlocked | WT|WB|RA|NORA | DsblPI | Cached|Direct | -EnDskCache|DisDskCache | CachedBadBBU|NoCachedBadBBU -Lx|-L0,1,2|-Lall -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1292,7 +1292,7 @@ constexpr HelpPiece kHelpLDSetProp[] = {
 };
 
 // LDGETPROP
-constexpr HelpPiece kHelpLDGetProp[] = {
+constexpr HelpRow kHelpLDGetProp[] = {
     Hdr("LDGetProp ", 9),
     T("Syntax: %s -LDGetProp  -Cache | -Access | -Name | -DskCache | -PSPolicy | Consistency  -Lx|-L0,1,2|-LALL  \n"),
     T("                -aN|-a0,1,2|-aALL\n"),
@@ -1311,7 +1311,7 @@ constexpr HelpPiece kHelpLDGetProp[] = {
 };
 
 // LDSETPOWERPOLICY
-constexpr HelpPiece kHelpLDSetPowerPolicy[] = {
+constexpr HelpRow kHelpLDSetPowerPolicy[] = {
     T("\n            LdSetPowerPolicy   \n"),
     T("          ----------------\n\n"),
     T("Syntax: %s -LDSetPowerPolicy -Default| -Automatic| -None| -Maximum| -MaximumWithoutCaching\n"),
@@ -1324,7 +1324,7 @@ constexpr HelpPiece kHelpLDSetPowerPolicy[] = {
 };
 
 // LDINIT
-constexpr HelpPiece kHelpLDInit[] = {
+constexpr HelpRow kHelpLDInit[] = {
     Hdr("LDInit", 6),
     T("Syntax: %s -LDInit {-Start [-full]}|-Abort|-ShowProg|-ProgDsply -Lx|-L0,1,2|-LALL -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1339,7 +1339,7 @@ constexpr HelpPiece kHelpLDInit[] = {
 };
 
 // LDCC
-constexpr HelpPiece kHelpLDCC[] = {
+constexpr HelpRow kHelpLDCC[] = {
     Hdr("LDCC", 4),
     T("Syntax: %s -LDCC {-Start [-force]}|-Abort|-Suspend|-Resume|-ShowProg|-ProgDsply -Lx|-L0,1,2|-LALL -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1356,7 +1356,7 @@ constexpr HelpPiece kHelpLDCC[] = {
 };
 
 // LDBI
-constexpr HelpPiece kHelpLDBI[] = {
+constexpr HelpRow kHelpLDBI[] = {
     Hdr("LDBI", 4),
     T("Syntax: %s -LDBI -Enbl|-Dsbl|-getSetting|-Abort|-Suspend|-Resume|-ShowProg|-ProgDsply -Lx|-L0,1,2|-LALL -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1373,7 +1373,7 @@ constexpr HelpPiece kHelpLDBI[] = {
 };
 
 // LDRECON
-constexpr HelpPiece kHelpLDRecon[] = {
+constexpr HelpRow kHelpLDRecon[] = {
     Hdr("LDRecon", 7),
     T("Syntax: %s -LDRecon {-Start -rX [{-Add | -Rmv} -Physdrv[E0:S0,...]]}|-ShowProg|-ProgDsply -Lx -aN\n"),
     T(kDescriptionHeading),
@@ -1391,7 +1391,7 @@ constexpr HelpPiece kHelpLDRecon[] = {
 };
 
 // GETLDEXPANSIONINFO
-constexpr HelpPiece kHelpGetLdExpansionInfo[] = {
+constexpr HelpRow kHelpGetLdExpansionInfo[] = {
     Hdr("getLdExpansionInfo", 6),
     T("Syntax: %s -getLdExpansionInfo -Lx|-L0,1,2|-Lall -aN|-a0,1,2|-aALL \n"),
     T(kDescriptionHeading),
@@ -1402,7 +1402,7 @@ constexpr HelpPiece kHelpGetLdExpansionInfo[] = {
 };
 
 // LDEXPANSION
-constexpr HelpPiece kHelpLdExpansion[] = {
+constexpr HelpRow kHelpLdExpansion[] = {
     Hdr("LDExpansion", 6),
     T("Syntax: %s -LdExpansion -pN [-dontExpandArray] -Lx|-L0,1,2|-Lall -aN|-a0,1,2|-aALL \n"),
     T(kDescriptionHeading),
@@ -1414,7 +1414,7 @@ constexpr HelpPiece kHelpLdExpansion[] = {
 };
 
 // LDVIEWMIRROR
-constexpr HelpPiece kHelpLDViewMirror[] = {
+constexpr HelpRow kHelpLDViewMirror[] = {
     Hdr("LDViewMirror", 6),
     T("Syntax: %s -LDViewMirror -Lx|-L0,1,2|-LALL -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1424,7 +1424,7 @@ constexpr HelpPiece kHelpLDViewMirror[] = {
 };
 
 // LDJOINMIRROR
-constexpr HelpPiece kHelpLDJoinMirror[] = {
+constexpr HelpRow kHelpLDJoinMirror[] = {
     Hdr("LDJoinMirror", 6),
     T("Syntax: %s -LDJoinMirror -DataSrc <val>[-force] -Lx|-L0,1,2,...|-Lall -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1436,7 +1436,7 @@ constexpr HelpPiece kHelpLDJoinMirror[] = {
 };
 
 // LDBBMCLR
-constexpr HelpPiece kHelpLDBBMClr[] = {
+constexpr HelpRow kHelpLDBBMClr[] = {
     Hdr("LDBBMClr", 8),
     T("Syntax: %s -LDBBMClr -Lx|-L0,1,2,...|-Lall -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1446,7 +1446,7 @@ constexpr HelpPiece kHelpLDBBMClr[] = {
 };
 
 // GETBBTENTRIES
-constexpr HelpPiece kHelpGetBbtEntries[] = {
+constexpr HelpRow kHelpGetBbtEntries[] = {
     Hdr("GetBbtEntries", 6),
     T("Syntax: %s -GetBbtEntries -Lx|-L0,1,2|-Lall -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1456,7 +1456,7 @@ constexpr HelpPiece kHelpGetBbtEntries[] = {
 };
 
 // GETPRESERVEDCACHELIST
-constexpr HelpPiece kHelpGetPreservedCacheList[] = {
+constexpr HelpRow kHelpGetPreservedCacheList[] = {
     Hdr("GetPreservedCacheList    ", 21),
     T("Syntax: %s -GetPreservedCacheList -aN|-a0,1,2|-aALL \n"),
     T(kDescriptionHeading),
@@ -1466,7 +1466,7 @@ constexpr HelpPiece kHelpGetPreservedCacheList[] = {
 };
 
 // DISCARDPRESERVEDCACHE
-constexpr HelpPiece kHelpDiscardPreservedCache[] = {
+constexpr HelpRow kHelpDiscardPreservedCache[] = {
     Hdr("DiscardPreservedCache    ", 21),
     T("Syntax: %s -DiscardPreservedCache -Lx|-L0,1,2|-Lall -force -aN|-a0,1,2|-aALL \n"),
     T(kDescriptionHeading),
@@ -1479,20 +1479,20 @@ constexpr HelpPiece kHelpDiscardPreservedCache[] = {
 
 
 // ===== Virtual-drive creation topics
-constexpr HelpPiece kHelpCfgLdAdd1Other[] = {
+constexpr HelpRow kHelpCfgLdAdd1Other[] = {
     T("| [FDE|CtrlBased] [-Default| -Automatic| -None| -Maximum| -MaximumWithoutCaching] [-Cache] [-enblPI] -aN\n"),
 };
-constexpr HelpPiece kHelpCfgLdAdd1Oem2[] = {
+constexpr HelpRow kHelpCfgLdAdd1Oem2[] = {
     T("| Secure  [-Default| -Automatic| -None| -Maximum| -MaximumWithoutCaching] [-Cache] [-enblPI] -aN\n"),
 };
-constexpr HelpPiece kHelpCfgLdAdd2Other[] = {
+constexpr HelpRow kHelpCfgLdAdd2Other[] = {
     T("        FDE|CtrlBased: If controller support security feature, this option enables FDE/Ctrl based encryption on virtual disk.  \n"),
 };
-constexpr HelpPiece kHelpCfgLdAdd2Oem2[] = {
+constexpr HelpRow kHelpCfgLdAdd2Oem2[] = {
     T("        Secure: If controller support security feature, this option enables FDE based encryption on virtual disk.  \n"),
 };
 // CFGLDADD
-constexpr HelpPiece kHelpCfgLdAdd[] = {
+constexpr HelpRow kHelpCfgLdAdd[] = {
     Hdr("CfgLdAdd", 8),
     T("Syntax: %s -CfgLdAdd -rX[E0:S0,E1:S1,...] [WT|WB] [NORA|RA] [Direct|Cached] [CachedBadBBU|NoCachedBadBBU] [-szXXX [-szYYY ...]] [-strpszM] [-Hsp[E0:S0,...]] [-AfterLdX] [-Force] "),
     Oem(kHelpCfgLdAdd1Other, kHelpCfgLdAdd1Oem2),
@@ -1521,14 +1521,14 @@ constexpr HelpPiece kHelpCfgLdAdd[] = {
     G(kAdapterTriple),
 };
 
-constexpr HelpPiece kHelpCfgEachDskRaid01Other[] = {
+constexpr HelpRow kHelpCfgEachDskRaid01Other[] = {
     T("[FDE|CtrlBased] [-Default| -Automatic| -None| -Maximum| -MaximumWithoutCaching] [-Cache] [-enblPI] -aN|-a0,1,2|-aALL\n"),
 };
-constexpr HelpPiece kHelpCfgEachDskRaid01Oem2[] = {
+constexpr HelpRow kHelpCfgEachDskRaid01Oem2[] = {
     T("Secure [-Default| -Automatic| -None| -Maximum| -MaximumWithoutCaching] [-Cache] [-enblPI] -aN\n"),
 };
 // CFGEACHDSKRAID0
-constexpr HelpPiece kHelpCfgEachDskRaid0[] = {
+constexpr HelpRow kHelpCfgEachDskRaid0[] = {
     Hdr("CfgEachDskRaid0", 15),
     T("Syntax: %s -CfgEachDskRaid0 [WT|WB] [NORA|RA] [Direct|Cached] [CachedBadBBU|NoCachedBadBBU] [-strpszM] "),
     Oem(kHelpCfgEachDskRaid01Other, kHelpCfgEachDskRaid01Oem2),
@@ -1540,32 +1540,32 @@ constexpr HelpPiece kHelpCfgEachDskRaid0[] = {
     G(kAdapterTriple),
 };
 
-constexpr HelpPiece kHelpCfgSpanAdd1Other[] = {
+constexpr HelpRow kHelpCfgSpanAdd1Other[] = {
     T("[FDE|CtrlBased] [-Default| -Automatic| -None| -Maximum| -MaximumWithoutCaching] [-enblPI] -aN\n"),
 };
-constexpr HelpPiece kHelpCfgSpanAdd1Oem2[] = {
+constexpr HelpRow kHelpCfgSpanAdd1Oem2[] = {
     T("[Secure] [-Default| -Automatic| -None| -Maximum| -MaximumWithoutCaching] [-enblPI] -aN\n"),
 };
-constexpr HelpPiece kHelpCfgSpanAdd2Other[] = {
+constexpr HelpRow kHelpCfgSpanAdd2Other[] = {
     T("[FDE|CtrlBased] [-Default| -Automatic| -None| -Maximum| -MaximumWithoutCaching] [-enblPI] -aN\n"),
 };
-constexpr HelpPiece kHelpCfgSpanAdd2Oem2[] = {
+constexpr HelpRow kHelpCfgSpanAdd2Oem2[] = {
     T("[Secure] [-Default| -Automatic| -None| -Maximum| -MaximumWithoutCaching] [enblPI] -aN\n"),
 };
-constexpr HelpPiece kHelpCfgSpanAdd3Other[] = {
+constexpr HelpRow kHelpCfgSpanAdd3Other[] = {
     T("[FDE|CtrlBased] [-Default| -Automatic| -None| -Maximum| -MaximumWithoutCaching] [-enblPI] -aN\n"),
 };
-constexpr HelpPiece kHelpCfgSpanAdd3Oem2[] = {
+constexpr HelpRow kHelpCfgSpanAdd3Oem2[] = {
     T("[Secure] [-Default| -Automatic| -None| -Maximum| -MaximumWithoutCaching] [enblPI] -aN\n"),
 };
-constexpr HelpPiece kHelpCfgSpanAdd4Other[] = {
+constexpr HelpRow kHelpCfgSpanAdd4Other[] = {
     T("        FDE|CtrlBased: If controller support security feature, this option enables FDE/Ctrl based encryption on virtual disk.  \n"),
 };
-constexpr HelpPiece kHelpCfgSpanAdd4Oem2[] = {
+constexpr HelpRow kHelpCfgSpanAdd4Oem2[] = {
     T("        Secure: If controller support security feature, this option enables FDE based encryption on virtual disk.  \n"),
 };
 // CFGSPANADD
-constexpr HelpPiece kHelpCfgSpanAdd[] = {
+constexpr HelpRow kHelpCfgSpanAdd[] = {
     Hdr("CfgSpanAdd", 10),
     T("Syntax: %s -CfgSpanAdd -r10 -Array0[E0:S0,E1:S1] -Array1[E0:S0,E1:S1] [-ArrayX[E0:S0,E1:S1] ...] [WT|WB] [NORA|RA] [Direct|Cached] [CachedBadBBU|NoCachedBadBBU][-strpszM][-szXXX[-szYYY ...]][-AfterLdX][-Force]| "),
     Oem(kHelpCfgSpanAdd1Other, kHelpCfgSpanAdd1Oem2),
@@ -1601,20 +1601,20 @@ constexpr HelpPiece kHelpCfgSpanAdd[] = {
     T("        -\tCommand exits and does not create a configuration if the size(-szXXXXXXXX) or the AfterLd option is specified but the controller does not support slicing in the spanned arrays.\n"),
 };
 
-constexpr HelpPiece kHelpCfgAllFreeDrv1Other[] = {
+constexpr HelpRow kHelpCfgAllFreeDrv1Other[] = {
     T("[FDE|CtrlBased] [-Default| -Automatic| -None| -Maximum| -MaximumWithoutCaching] [-enblPI] -aN\n"),
 };
-constexpr HelpPiece kHelpCfgAllFreeDrv1Oem2[] = {
+constexpr HelpRow kHelpCfgAllFreeDrv1Oem2[] = {
     T("[Secure] [-Default| -Automatic| -None| -Maximum| -MaximumWithoutCaching] [-enblPI] -aN\n"),
 };
-constexpr HelpPiece kHelpCfgAllFreeDrv2Other[] = {
+constexpr HelpRow kHelpCfgAllFreeDrv2Other[] = {
     T("        FDE|CtrlBased: If controller support security feature, this option enables FDE/Ctrl based encryption on virtual disk.  \n"),
 };
-constexpr HelpPiece kHelpCfgAllFreeDrv2Oem2[] = {
+constexpr HelpRow kHelpCfgAllFreeDrv2Oem2[] = {
     T("        Secure: If controller support security feature, this option enables FDE based encryption on virtual disk.  \n"),
 };
 // CFGALLFREEDRV
-constexpr HelpPiece kHelpCfgAllFreeDrv[] = {
+constexpr HelpRow kHelpCfgAllFreeDrv[] = {
     Hdr("CfgAllFreeDrv", 13),
     T("Syntax: %s -CfgAllFreeDrv -rX [-SATAOnly] [-SpanCount XXX] [WT|WB] [NORA|RA] [Direct|Cached] [CachedBadBBU|NoCachedBadBBU] [-strpszM] [-HspCount XX [-HspType -Dedicated|-EnclAffinity|-nonRevertible]] | "),
     Oem(kHelpCfgAllFreeDrv1Other, kHelpCfgAllFreeDrv1Oem2),
@@ -1642,7 +1642,7 @@ constexpr HelpPiece kHelpCfgAllFreeDrv[] = {
 };
 
 // PREVENTPIIMPORT
-constexpr HelpPiece kHelpPreventPIImport[] = {
+constexpr HelpRow kHelpPreventPIImport[] = {
     T("\n         PreventPIImport   \n"),
     T("          ------------------\n\n"),
     T("Syntax: %s -PreventPIImport 1 -aN|-a0,1,2|-aALL\n"),
@@ -1673,7 +1673,7 @@ constexpr HelpPiece kHelpPreventPIImport[] = {
 
 // ===== Configuration and Lumidex topics
 // CFGCLR
-constexpr HelpPiece kHelpCfgClr[] = {
+constexpr HelpRow kHelpCfgClr[] = {
     Hdr("CfgClr", 6),
     T("Syntax: %s -CfgClr [-Force] -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1684,7 +1684,7 @@ constexpr HelpPiece kHelpCfgClr[] = {
 };
 
 // CFGDSPLY
-constexpr HelpPiece kHelpCfgDsply[] = {
+constexpr HelpRow kHelpCfgDsply[] = {
     Hdr("CfgDsply", 8),
     T("Syntax: %s -CfgDsply -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1694,7 +1694,7 @@ constexpr HelpPiece kHelpCfgDsply[] = {
 };
 
 // CFGLDDEL
-constexpr HelpPiece kHelpCfgLdDel[] = {
+constexpr HelpRow kHelpCfgLdDel[] = {
     Hdr("CfgLdDel", 8),
     T("Syntax: %s -CfgLdDel -LX|-L0,2,5...|-LALL [-Force] -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1706,7 +1706,7 @@ constexpr HelpPiece kHelpCfgLdDel[] = {
 };
 
 // CFGFREESPACEINFO
-constexpr HelpPiece kHelpCfgFreeSpaceinfo[] = {
+constexpr HelpRow kHelpCfgFreeSpaceinfo[] = {
     Hdr("CfgFreeSpaceinfo", 16),
     T("Syntax: %s -CfgFreeSpaceinfo -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1716,7 +1716,7 @@ constexpr HelpPiece kHelpCfgFreeSpaceinfo[] = {
 };
 
 // CFGSAVE
-constexpr HelpPiece kHelpCfgSave[] = {
+constexpr HelpRow kHelpCfgSave[] = {
     Hdr("CfgSave", 7),
     T("Syntax: %s -CfgSave -f filename -aN  \n"),
     T(kDescriptionHeading),
@@ -1726,7 +1726,7 @@ constexpr HelpPiece kHelpCfgSave[] = {
 };
 
 // CFGRESTORE
-constexpr HelpPiece kHelpCfgRestore[] = {
+constexpr HelpRow kHelpCfgRestore[] = {
     Hdr("CfgRestore", 10),
     T("Syntax: %s -CfgRestore -f filename -aN\n"),
     T(kDescriptionHeading),
@@ -1738,32 +1738,32 @@ constexpr HelpPiece kHelpCfgRestore[] = {
     T("        - CfgSave option stores the configuration data and adapter properties in the file. Configuration data has only the device ID and sequence number information of the physical drives used in the configuration. The CfgRestore option will fail if the same device IDs of the physical drives are not present.\n"),
 };
 
-constexpr HelpPiece kHelpCfgForeign1Other[] = {
+constexpr HelpRow kHelpCfgForeign1Other[] = {
     T("Syntax: %s -CfgForeign -Scan | [-SecurityKey sssssssssss] -aN|-a0,1,2|-aALL\n"),
     T("Syntax: %s -CfgForeign -Dsply [x] | [-SecurityKey sssssssssss] -aN|-a0,1,2|-aALL    \n"),
     T("Syntax: %s -CfgForeign -Preview [x] | [-SecurityKey sssssssssss] -aN|-a0,1,2|-aALL    \n"),
     T("Syntax: %s -CfgForeign -Import [x] | [-SecurityKey sssssssssss] -aN|-a0,1,2|-aALL    \n"),
     T("Syntax: %s -CfgForeign -Clear [x]|[-SecurityKey sssssssssss] -aN|-a0,1,2|-aALL    \n"),
 };
-constexpr HelpPiece kHelpCfgForeign1Oem2[] = {
+constexpr HelpRow kHelpCfgForeign1Oem2[] = {
     T("Syntax: %s -CfgForeign -Scan | [-Passphrase sssssssssss] -aN|-a0,1,2|-aALL\n"),
     T("Syntax: %s -CfgForeign -Dsply [x] | [-Passphrase sssssssssss] -aN|-a0,1,2|-aALL    \n"),
     T("Syntax: %s -CfgForeign -Preview [x] | [-Passphrase sssssssssss] -aN|-a0,1,2|-aALL    \n"),
     T("Syntax: %s -CfgForeign -Import [x] | [-Passphrase sssssssssss] -aN|-a0,1,2|-aALL    \n"),
     T("Syntax: %s -CfgForeign -Clear [x]|[-Passphrase sssssssssss] -aN|-a0,1,2|-aALL    \n"),
 };
-constexpr HelpPiece kHelpCfgForeign2Other[] = {
+constexpr HelpRow kHelpCfgForeign2Other[] = {
     T("        SecurityKey: Security Key needs to be given if the foreign drive is locked. \n"),
     T("        If multiple keys are required to unlock all the PDs then this command needs to be \n"),
     T("        executed multiple times passing different security keys.\n"),
 };
-constexpr HelpPiece kHelpCfgForeign2Oem2[] = {
+constexpr HelpRow kHelpCfgForeign2Oem2[] = {
     T("        Passphrase: Passphrase needs to be given if the foreign drive is locked. \n"),
     T("        If multiple Passphrase are required to unlock all the PDs then this command needs to be \n"),
     T("        executed multiple times passing different security keys.\n"),
 };
 // CFGFOREIGN
-constexpr HelpPiece kHelpCfgForeign[] = {
+constexpr HelpRow kHelpCfgForeign[] = {
     Hdr("CfgForeign", 10),
     Oem(kHelpCfgForeign1Other, kHelpCfgForeign1Oem2),
     T(kDescriptionHeading),
@@ -1781,7 +1781,7 @@ constexpr HelpPiece kHelpCfgForeign[] = {
 };
 
 // CFGLUMIDEXADD
-constexpr HelpPiece kHelpCfgLumidexAdd[] = {
+constexpr HelpRow kHelpCfgLumidexAdd[] = {
     T("\n\t\t\tCfgLumidexAdd\n"),
     T("\t\t\t-----------\n\n"),
     T("Syntax: %s -CfgLumidexAdd [-rX] -Physdrv[E0:S0,...] {-Name LdNamestring} [WT|WB|ForcedWB] [-assign -LX|L0,2,5..|LALL] -aN|-a0,1,2|-aALL \n"),
@@ -1796,7 +1796,7 @@ constexpr HelpPiece kHelpCfgLumidexAdd[] = {
 };
 
 // CFGLUMIDEXDSPLY
-constexpr HelpPiece kHelpCfgLumidexDsply[] = {
+constexpr HelpRow kHelpCfgLumidexDsply[] = {
     Hdr("CfgLumidexDsply", 8),
     T("Syntax: %s -CfgLumidexDsply -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1806,7 +1806,7 @@ constexpr HelpPiece kHelpCfgLumidexDsply[] = {
 };
 
 // CFGLUMIDEXDEL
-constexpr HelpPiece kHelpCfgLumidexDel[] = {
+constexpr HelpRow kHelpCfgLumidexDel[] = {
     Hdr("CfgLumidexDel", 8),
     T("Syntax: %s -CfgLumidexDel -LX|-L0,2,5...|-LALL -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1817,7 +1817,7 @@ constexpr HelpPiece kHelpCfgLumidexDel[] = {
 };
 
 // LUMIDEX
-constexpr HelpPiece kHelpLumidex[] = {
+constexpr HelpRow kHelpLumidex[] = {
     T("\n        \tLumidex\n"),
     T("               ----------\n\n"),
     T("Syntax: %s -Lumidex -assign|-remove -Lx|-L0,1,2|-LALL -aN|-a0,1,2|-aALL\n"),
@@ -1830,7 +1830,7 @@ constexpr HelpPiece kHelpLumidex[] = {
 
 // ===== Adapter, firmware and tool topics
 // ADPEVENTLOG
-constexpr HelpPiece kHelpAdpEventLog[] = {
+constexpr HelpRow kHelpAdpEventLog[] = {
     Hdr("AdpEventLog", 11),
     T("Syntax: %s -AdpEventLog -GetEventLogInfo -aN|-a0,1,2|-aALL\n"),
     T("Syntax: %s -AdpEventLog -GetEvents {-info -warning -critical -fatal} {-f <fileName>} -aN|-a0,1,2|-aALL\n"),
@@ -1861,7 +1861,7 @@ constexpr HelpPiece kHelpAdpEventLog[] = {
 };
 
 // ADPBBUCMD
-constexpr HelpPiece kHelpAdpBbuCmd[] = {
+constexpr HelpRow kHelpAdpBbuCmd[] = {
     Hdr("AdpBbuCmd ", 9),
     T("Syntax: %s -AdpBbuCmd -aN|-a0,1,2|-aALL  \n"),
     T("Syntax: %s -AdpBbuCmd -GetBbuStatus -aN|-a0,1,2|-aALL  \n"),
@@ -1914,7 +1914,7 @@ constexpr HelpPiece kHelpAdpBbuCmd[] = {
 };
 
 // ADPFACDEFSET
-constexpr HelpPiece kHelpAdpFacDefSet[] = {
+constexpr HelpRow kHelpAdpFacDefSet[] = {
     Hdr("AdpFacDefSet", 12),
     T("Syntax: %s -AdpFacDefSet -aN\n"),
     T(kDescriptionHeading),
@@ -1924,7 +1924,7 @@ constexpr HelpPiece kHelpAdpFacDefSet[] = {
 };
 
 // ADPGETCONNECTORMODE
-constexpr HelpPiece kHelpAdpGetConnectorMode[] = {
+constexpr HelpRow kHelpAdpGetConnectorMode[] = {
     Hdr("AdpGetConnectorMode", 19),
     T("Syntax: %s -AdpGetConnectorMode -ConnectorN|-Connector0,1|-ConnectorAll -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1934,7 +1934,7 @@ constexpr HelpPiece kHelpAdpGetConnectorMode[] = {
 };
 
 // ADPSETCONNECTORMODE
-constexpr HelpPiece kHelpAdpSetConnectorMode[] = {
+constexpr HelpRow kHelpAdpSetConnectorMode[] = {
     Hdr("AdpSetConnectorMode", 19),
     T("Syntax: %s -AdpSetConnectorMode -Internal|-External|-Auto -ConnectorN|-Connector0,1|-ConnectorAll -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1947,7 +1947,7 @@ constexpr HelpPiece kHelpAdpSetConnectorMode[] = {
 };
 
 // ADPINFOCOMPARE
-constexpr HelpPiece kHelpAdpInfoCompare[] = {
+constexpr HelpRow kHelpAdpInfoCompare[] = {
     Hdr("AdpInfoCompare", 14),
     T("Syntax: %s -AdpInfoCompare {-checkFw <string> | -checkID -hex | -checkBatt -val | -checkDimm -val} -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1958,7 +1958,7 @@ constexpr HelpPiece kHelpAdpInfoCompare[] = {
 };
 
 // ADPALILOG
-constexpr HelpPiece kHelpAdpAlILog[] = {
+constexpr HelpRow kHelpAdpAlILog[] = {
     Hdr("AdpAlILog   ", 9),
     T("Syntax: %s -AdpAlILog -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1968,7 +1968,7 @@ constexpr HelpPiece kHelpAdpAlILog[] = {
 };
 
 // ADPGETPCIINFO
-constexpr HelpPiece kHelpAdpGetPciInfo[] = {
+constexpr HelpRow kHelpAdpGetPciInfo[] = {
     Hdr("AdpGetPciInfo   ", 9),
     T("Syntax: %s -AdpGetPciInfo -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -1978,7 +1978,7 @@ constexpr HelpPiece kHelpAdpGetPciInfo[] = {
 };
 
 // SHOWSUMMARY
-constexpr HelpPiece kHelpShowSummary[] = {
+constexpr HelpRow kHelpShowSummary[] = {
     T("\n            ShowSummary   \n"),
     T("          ----------------\n\n"),
     T("Syntax: %s -ShowSummary [-f filename] -aN\n"),
@@ -1989,7 +1989,7 @@ constexpr HelpPiece kHelpShowSummary[] = {
 };
 
 // PERFMON
-constexpr HelpPiece kHelpPerfmon[] = {
+constexpr HelpRow kHelpPerfmon[] = {
     T("\n        \tPerfmon\n"),
     T("               ----------\n\n"),
     T("Syntax: %s -Perfmon {-start -interval <val>} | {stop} | {-getresults -f <Filename>} -aN \n"),
@@ -2000,7 +2000,7 @@ constexpr HelpPiece kHelpPerfmon[] = {
 };
 
 // ADPFWFLASH
-constexpr HelpPiece kHelpAdpFwFlash[] = {
+constexpr HelpRow kHelpAdpFwFlash[] = {
     Hdr("AdpFwFlash", 10),
     T("Syntax: %s -AdpFwFlash -f filename [-NoSigChk] [-NoVerChk] [-FWTYPE n]-aN| -a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -2019,7 +2019,7 @@ constexpr HelpPiece kHelpAdpFwFlash[] = {
 };
 
 // ADPM0FLASH
-constexpr HelpPiece kHelpAdpM0Flash[] = {
+constexpr HelpRow kHelpAdpM0Flash[] = {
     Hdr("AdpM0Flash ", 10),
     T("Syntax: %s -AdpM0Flash -f filename\n"),
     T(kDescriptionHeading),
@@ -2027,7 +2027,7 @@ constexpr HelpPiece kHelpAdpM0Flash[] = {
 };
 
 // ADPFWDUMP
-constexpr HelpPiece kHelpAdpFwDump[] = {
+constexpr HelpRow kHelpAdpFwDump[] = {
     Hdr("AdpFwDump ", 9),
     T("Syntax: %s -adpFwDump -f filename\n"),
     T(kDescriptionHeading),
@@ -2035,7 +2035,7 @@ constexpr HelpPiece kHelpAdpFwDump[] = {
 };
 
 // V
-constexpr HelpPiece kHelpV[] = {
+constexpr HelpRow kHelpV[] = {
     Hdr("Version ", 7),
     T("Syntax: %s -v\n"),
     T(kDescriptionHeading),
@@ -2043,7 +2043,7 @@ constexpr HelpPiece kHelpV[] = {
 };
 
 // HELP
-constexpr HelpPiece kHelpHelp[] = {
+constexpr HelpRow kHelpHelp[] = {
     Hdr("help", 4),
     T("Syntax: %s -help|-h|?\n"),
     T(kDescriptionHeading),
@@ -2051,7 +2051,7 @@ constexpr HelpPiece kHelpHelp[] = {
 };
 
 // VERSION
-constexpr HelpPiece kHelpVersion[] = {
+constexpr HelpRow kHelpVersion[] = {
     T("\n            Version   \n"),
     T("          ------------------\n\n"),
     T("Syntax: %s -Version -Cli|-Ctrl|-Driver|-Pd -aN|-a0,1,2|-aALL\n"),
@@ -2063,7 +2063,7 @@ constexpr HelpPiece kHelpVersion[] = {
 
 // ===== Security topics
 // LDMAKESECURE
-constexpr HelpPiece kHelpLDMakeSecure[] = {
+constexpr HelpRow kHelpLDMakeSecure[] = {
     Hdr("LDMakeSecure", 6),
     T("Syntax: %s -LDMakeSecure -Lx|-L0,1,2|-Lall -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -2073,7 +2073,7 @@ constexpr HelpPiece kHelpLDMakeSecure[] = {
 };
 
 // PDINSTANTSECUREERASE
-constexpr HelpPiece kHelpPDInstantSecureErase[] = {
+constexpr HelpRow kHelpPDInstantSecureErase[] = {
     Hdr("PDInstantSecureErase", 13),
     T("Syntax: %s - PDInstantSecureErase -PhysDrv[E0:S0,E1:S1,...] | [-Force] -aN|-a0,1,2|-aALL\n"),
     T(kDescriptionHeading),
@@ -2083,32 +2083,32 @@ constexpr HelpPiece kHelpPDInstantSecureErase[] = {
     G(kDriveListPair),
 };
 
-constexpr HelpPiece kHelpCreateSecurityKey1Other[] = {
+constexpr HelpRow kHelpCreateSecurityKey1Other[] = {
     T("Syntax: %s -CreateSecurityKey -SecurityKey sssssssssss | [-Passphrase sssssssssss] |[-KeyID kkkkkkkkkkk] -aN \n"),
 };
-constexpr HelpPiece kHelpCreateSecurityKey1Oem2[] = {
+constexpr HelpRow kHelpCreateSecurityKey1Oem2[] = {
     T("Syntax: %s -CreateSecurityKey -Passphrase sssssssssss [-KeyID kkkkkkkkkkk] -aN \n"),
 };
-constexpr HelpPiece kHelpCreateSecurityKey2Other[] = {
+constexpr HelpRow kHelpCreateSecurityKey2Other[] = {
     T("        SecurityKey: Security key will be used to generate lock key when drive security is enabled.\n"),
     T("        Passphrase: Pass phrase to provide additional security.\n"),
 };
-constexpr HelpPiece kHelpCreateSecurityKey2Oem2[] = {
+constexpr HelpRow kHelpCreateSecurityKey2Oem2[] = {
     T("        Passphrase: Passphrase will be used to generate lock key when drive security is enabled.\n"),
 };
-constexpr HelpPiece kHelpCreateSecurityKey3Other[] = {
+constexpr HelpRow kHelpCreateSecurityKey3Other[] = {
     T("        -\tSecurity key is mandatory and pass phrase is optional.\n"),
     T("        -\tSecurity key and pass phrase have special requirements.\n"),
     T("        Security key & pass phrase should have 8 - 32 chars, case-sensitive; 1 number, 1 lowercase letter, 1 uppercase letter, 1 non-alphanumeric character (no spaces).\n"),
     T("       - In case of Unix based systems, if the character '!' is used as one of the input characters in the value of Security key or pass phrase, it must be preceded by a back slash character('\\'). \n"),
 };
-constexpr HelpPiece kHelpCreateSecurityKey3Oem2[] = {
+constexpr HelpRow kHelpCreateSecurityKey3Oem2[] = {
     T("        -\tPassphrase is mandatory and KeyID is optional.\n"),
     T("        Security key should have 8 - 32 chars, case-sensitive; 1 number, 1 lowercase letter, 1 uppercase letter, 1 non-alphanumeric character (no spaces).\n"),
     T("       - In case of Unix based systems, if the character '!' is used as one of the input characters in the value of  Passphrase , it must be preceded by a back slash character('\\'). \n"),
 };
 // CREATESECURITYKEY
-constexpr HelpPiece kHelpCreateSecurityKey[] = {
+constexpr HelpRow kHelpCreateSecurityKey[] = {
     Hdr("CreateSecurityKey", 17),
     Oem(kHelpCreateSecurityKey1Other, kHelpCreateSecurityKey1Oem2),
     T(kDescriptionHeading),
@@ -2122,33 +2122,33 @@ constexpr HelpPiece kHelpCreateSecurityKey[] = {
     Oem(kHelpCreateSecurityKey3Other, kHelpCreateSecurityKey3Oem2),
 };
 
-constexpr HelpPiece kHelpChangeSecurityKey1Other[] = {
+constexpr HelpRow kHelpChangeSecurityKey1Other[] = {
     T("Syntax: %s -ChangeSecurityKey -OldSecurityKey sssssssssss | -SecurityKey sssssssssss| [-Passphrase sssssssssss] | [-KeyID kkkkkkkkkkk] -aN\n"),
 };
-constexpr HelpPiece kHelpChangeSecurityKey1Oem2[] = {
+constexpr HelpRow kHelpChangeSecurityKey1Oem2[] = {
     T("Syntax: %s -ChangeSecurityKey -OldPassphrase sssssssssss | -Passphrase sssssssssss | [-KeyID kkkkkkkkkkk] -aN\n"),
 };
-constexpr HelpPiece kHelpChangeSecurityKey2Other[] = {
+constexpr HelpRow kHelpChangeSecurityKey2Other[] = {
     T("        OldSecurityKey: It is the old security key used to create security feature on specified controller. \n"),
     T("        SecurityKey: This security key will replace the old security.\n"),
     T("        Passphrase: This pass phrase will replace the old pass phrase.\n"),
 };
-constexpr HelpPiece kHelpChangeSecurityKey2Oem2[] = {
+constexpr HelpRow kHelpChangeSecurityKey2Oem2[] = {
     T("        OldPassphrase: It is the old Passphrase key used to create security feature on specified controller. \n"),
     T("        Passphrase: This Passphrase will replace the old Passphrase.\n"),
 };
-constexpr HelpPiece kHelpChangeSecurityKey3Other[] = {
+constexpr HelpRow kHelpChangeSecurityKey3Other[] = {
     T("        -\tSecurity key is mandatory and pass phrase is optional.\n"),
     T("        -\tSecurity key and pass phrase have special requirements.\n"),
     T("        Security key & pass phrase should have 8 - 32 chars, case-sensitive; 1 number, 1 lowercase letter, 1 uppercase letter, 1 non-alphanumeric character (no spaces).\n"),
     T("       - In case of Unix based systems, if the character '!' is used as one of the input characters in the value of Security key or pass phrase, it must be preceded by a back slash character('\\'). \n"),
 };
-constexpr HelpPiece kHelpChangeSecurityKey3Oem2[] = {
+constexpr HelpRow kHelpChangeSecurityKey3Oem2[] = {
     T("\t\tPassphrase should have 8 - 32 chars, case-sensitive; 1 number, 1 lowercase letter, 1 uppercase letter, 1 non-alphanumeric character (no spaces).\n"),
     T("       - In case of Unix based systems, if the character '!' is used as one of the input characters in the value of  Passphrase , it must be preceded by a back slash character('\\'). \n"),
 };
 // CHANGESECURITYKEY
-constexpr HelpPiece kHelpChangeSecurityKey[] = {
+constexpr HelpRow kHelpChangeSecurityKey[] = {
     Hdr("ChangeSecurityKey", 17),
     Oem(kHelpChangeSecurityKey1Other, kHelpChangeSecurityKey1Oem2),
     T(kDescriptionHeading),
@@ -2162,18 +2162,18 @@ constexpr HelpPiece kHelpChangeSecurityKey[] = {
     Oem(kHelpChangeSecurityKey3Other, kHelpChangeSecurityKey3Oem2),
 };
 
-constexpr HelpPiece kHelpDestroySecurityKey1Other[] = {
+constexpr HelpRow kHelpDestroySecurityKey1Other[] = {
     T("\n        \tDestroySecurityKey\n"),
     T("        \t------------------\n\n"),
     T("Syntax: %s -DestroySecurityKey | [-Force] -aN\n"),
 };
-constexpr HelpPiece kHelpDestroySecurityKey1Oem2[] = {
+constexpr HelpRow kHelpDestroySecurityKey1Oem2[] = {
     T("\n\t\t\tDeleteSecurityKey\n"),
     T("\t\t\t------------------\n\n"),
     T("Syntax: %s -DeleteSecurityKey | [-Force] -aN\n"),
 };
 // DESTROYSECURITYKEY / DELETESECURITYKEY
-constexpr HelpPiece kHelpDestroySecurityKey[] = {
+constexpr HelpRow kHelpDestroySecurityKey[] = {
     Oem(kHelpDestroySecurityKey1Other, kHelpDestroySecurityKey1Oem2),
     T(kDescriptionHeading),
     T("        Command destroys the key completely on specified controller.\n"),
@@ -2183,7 +2183,7 @@ constexpr HelpPiece kHelpDestroySecurityKey[] = {
 };
 
 // GETKEYID
-constexpr HelpPiece kHelpGetKeyID[] = {
+constexpr HelpRow kHelpGetKeyID[] = {
     Hdr("GetKeyID", 8),
     T("Syntax: %s -GetKeyID [-PhysDrv[E0:S0]] -aN\n"),
     T(kDescriptionHeading),
@@ -2194,7 +2194,7 @@ constexpr HelpPiece kHelpGetKeyID[] = {
 };
 
 // SETKEYID
-constexpr HelpPiece kHelpSetKeyID[] = {
+constexpr HelpRow kHelpSetKeyID[] = {
     Hdr("SetKeyID", 8),
     T("Syntax: %s -SetKeyID -KeyID kkkkkkkkkkk -aN\n"),
     T(kDescriptionHeading),
@@ -2205,26 +2205,26 @@ constexpr HelpPiece kHelpSetKeyID[] = {
     T(kAdapterLine),
 };
 
-constexpr HelpPiece kHelpVerifySecurityKey1Other[] = {
+constexpr HelpRow kHelpVerifySecurityKey1Other[] = {
     T("Syntax: %s -VerifySecurityKey -SecurityKey sssssssssss -aN\n"),
 };
-constexpr HelpPiece kHelpVerifySecurityKey1Oem2[] = {
+constexpr HelpRow kHelpVerifySecurityKey1Oem2[] = {
     T("Syntax: %s -VerifySecurityKey -Passphrase sssssssssss -aN\n"),
 };
-constexpr HelpPiece kHelpVerifySecurityKey2Other[] = {
+constexpr HelpRow kHelpVerifySecurityKey2Other[] = {
     T("        Command validates the given security key with the security key of given controller. \n"),
 };
-constexpr HelpPiece kHelpVerifySecurityKey2Oem2[] = {
+constexpr HelpRow kHelpVerifySecurityKey2Oem2[] = {
     T("\t\tCommand validates the given Passphrase with the Passphrase of given controller. \n"),
 };
-constexpr HelpPiece kHelpVerifySecurityKey3Other[] = {
+constexpr HelpRow kHelpVerifySecurityKey3Other[] = {
     T("        SecurityKey: Security key need to be verified. \n"),
 };
-constexpr HelpPiece kHelpVerifySecurityKey3Oem2[] = {
+constexpr HelpRow kHelpVerifySecurityKey3Oem2[] = {
     T("        Passphrase: Passphrase need to be verified. \n"),
 };
 // VERIFYSECURITYKEY
-constexpr HelpPiece kHelpVerifySecurityKey[] = {
+constexpr HelpRow kHelpVerifySecurityKey[] = {
     Hdr("VerifySecurityKey", 17),
     Oem(kHelpVerifySecurityKey1Other, kHelpVerifySecurityKey1Oem2),
     T(kDescriptionHeading),
@@ -2236,7 +2236,7 @@ constexpr HelpPiece kHelpVerifySecurityKey[] = {
 };
 
 // SECUREERASE
-constexpr HelpPiece kHelpSecureErase[] = {
+constexpr HelpRow kHelpSecureErase[] = {
     Hdr("SecureErase", 11),
     T("Syntax: %s -SecureErase \n\tStart[\n\t\tSimple|\n\t\t"),
     T("[Normal   [ |ErasePattern ErasePatternA|ErasePattern ErasePatternA ErasePattern ErasePatternB]]|"),
@@ -2263,7 +2263,7 @@ constexpr HelpPiece kHelpSecureErase[] = {
 
 #ifdef TARNIX_WINDOWS_BUILD
 // SNAPSHOT, block 1
-constexpr HelpPiece kHelpSnapshotEnbl[] = {
+constexpr HelpRow kHelpSnapshotEnbl[] = {
     Hdr("Snapshot Enbl    ", 16),
     T("Syntax: %s -Snapshot -Enbl -szXXX SnapshotRepositoryLD N [-AutoSnapshot] [AutoDeleteOldestSnapshot] -Lx -aN|-a0,1,2|-aALL   \n\n"),
     T(kDescriptionHeading),
@@ -2280,7 +2280,7 @@ constexpr HelpPiece kHelpSnapshotEnbl[] = {
 };
 
 // SNAPSHOT, block 2
-constexpr HelpPiece kHelpSnapshotDsbl[] = {
+constexpr HelpRow kHelpSnapshotDsbl[] = {
     Hdr("Snapshot Dsbl    ", 14),
     T("Syntax: %s -Snapshot -Dsbl -Lx -aN|-a0,1,2|-aALL   \n"),
     T(kDescriptionHeading),
@@ -2291,7 +2291,7 @@ constexpr HelpPiece kHelpSnapshotDsbl[] = {
 };
 
 // SNAPSHOT, block 3
-constexpr HelpPiece kHelpTakeSnapshot[] = {
+constexpr HelpRow kHelpTakeSnapshot[] = {
     Hdr("TakeSnapshot   ", 14),
     T("Syntax: %s -Snapshot -TakeSnapshot [-snapshotName name] [-CreateView [-ViewName view_name] [-RW|RO|Blocked] [-szXXX]] -LN|-L0,1,2 -aN|-a0,1,2|-aALL   \n"),
     T(kDescriptionHeading),
@@ -2310,7 +2310,7 @@ constexpr HelpPiece kHelpTakeSnapshot[] = {
 };
 
 // SNAPSHOT, block 4
-constexpr HelpPiece kHelpSnapshotSetProp[] = {
+constexpr HelpRow kHelpSnapshotSetProp[] = {
     T("\n          SnapshotSetprop   \n"),
     T("          -----------------\n\n"),
     T("Syntax: %s -Snapshot -SetProp {-AutoSnapshot -val} | {-AutoDeleteOldestSnapshot -val} -Lx -aN|-a0,1,2|-aALL   \n"),
@@ -2328,7 +2328,7 @@ constexpr HelpPiece kHelpSnapshotSetProp[] = {
 };
 
 // SNAPSHOT, block 5
-constexpr HelpPiece kHelpDeleteSnapshot[] = {
+constexpr HelpRow kHelpDeleteSnapshot[] = {
     T("\n          Delete Snapshot   \n"),
     T("          -----------------\n\n"),
     T("Syntax: %s -Snapshot -DeleteSnapshot [SnapshotTime yyyymmdd hh:mm:ss | -all] [-force|-y] -LN| -L0,1,2 -aN|-a0,1,2|-aALL   \n"),
@@ -2347,7 +2347,7 @@ constexpr HelpPiece kHelpDeleteSnapshot[] = {
 };
 
 // SNAPSHOT, block 6
-constexpr HelpPiece kHelpCreateView[] = {
+constexpr HelpRow kHelpCreateView[] = {
     T("\n         Creates View   \n"),
     T("         ---------------\n\n"),
     T("Syntax: %s -Snapshot -CreateView -SnapshotTime yyyymmdd hh:mm:ss [-viewName NameString] [-RW|RO|Blocked] [-szXXX] -Lx -aN|-a0,1,2|-aALL \n"),
@@ -2365,7 +2365,7 @@ constexpr HelpPiece kHelpCreateView[] = {
 };
 
 // SNAPSHOT, block 7
-constexpr HelpPiece kHelpDeleteView[] = {
+constexpr HelpRow kHelpDeleteView[] = {
     T("\n          Deletes View   \n"),
     T("          ---------------\n\n"),
     T("Syntax: %s -Snapshot -DeleteView [-SnapshotTime yyyymmdd hh:mm:ss] -Lx -aN|-a0,1,2|-aALL \n"),
@@ -2380,7 +2380,7 @@ constexpr HelpPiece kHelpDeleteView[] = {
 };
 
 // SNAPSHOT, block 8
-constexpr HelpPiece kHelpRollback[] = {
+constexpr HelpRow kHelpRollback[] = {
     T("\n           Rollback    \n"),
     T("          -----------\n\n"),
     T("Syntax: %s -Snapshot -Rollback -SnapshotTime yyyymmdd hh:mm:ss [-Force|-Y] -Lx -aN|-a0,1,2|-aALL \n"),
@@ -2397,7 +2397,7 @@ constexpr HelpPiece kHelpRollback[] = {
 };
 
 // SNAPSHOT, block 9
-constexpr HelpPiece kHelpSnapshotInfo[] = {
+constexpr HelpRow kHelpSnapshotInfo[] = {
     T("\n          Snapshot Info    \n"),
     T("         --------------\n\n"),
     T("Syntax: %s -Snapshot -Info [-SnapshotTime yyyymmdd hh:mm:ss | -ViewTime yyyymmdd hh:mm:ss] -Lx -aN|-a0,1,2|-aALL\n"),
@@ -2413,7 +2413,7 @@ constexpr HelpPiece kHelpSnapshotInfo[] = {
 };
 
 // SNAPSHOT, block 10
-constexpr HelpPiece kHelpCleanSnapshot[] = {
+constexpr HelpRow kHelpCleanSnapshot[] = {
     T("\n          Clean Snapshot   \n"),
     T("           ----------------\n\n"),
     T("Syntax: %s -Snapshot -Clean  -Lx -aN|-a0,1,2|-aALL\n"),
@@ -2425,7 +2425,7 @@ constexpr HelpPiece kHelpCleanSnapshot[] = {
 };
 
 // SNAPSHOT, block 11
-constexpr HelpPiece kHelpGetViewInfo[] = {
+constexpr HelpRow kHelpGetViewInfo[] = {
     T("\n            GetViewInfo    \n"),
     T("          ----------------\n\n"),
     T("Syntax: %s -Snapshot -GetViewInfo [-ViewTargetId N ] -aN|-a0,1,2|-aALL\n"),
@@ -2437,7 +2437,7 @@ constexpr HelpPiece kHelpGetViewInfo[] = {
 };
 
 // SNAPSHOT prints all eleven blocks.
-constexpr HelpPiece kHelpSnapshot[] = {
+constexpr HelpRow kHelpSnapshot[] = {
     G(kHelpSnapshotEnbl),   G(kHelpSnapshotDsbl), G(kHelpTakeSnapshot), G(kHelpSnapshotSetProp),
     G(kHelpDeleteSnapshot), G(kHelpCreateView),   G(kHelpDeleteView),   G(kHelpRollback),
     G(kHelpSnapshotInfo),   G(kHelpCleanSnapshot), G(kHelpGetViewInfo),
@@ -2557,9 +2557,9 @@ constexpr HelpTopic kTopics[] = {
 const unsigned kUsageLine = 256;  // line buffer of the full usage
 const unsigned kHelpLine = 512;   // line buffer of the help blocks
 
-// Formats one piece into the line buffer, with the program name for "%s" and one
+// Formats one row into the line buffer, with the program name for "%s" and one
 // percent sign for "%%", and prints it under message code 1.
-void printPiece(const char* text, const char* program, unsigned size) {
+void printRow(const char* text, const char* program, unsigned size) {
     char line[kHelpLine];
     unsigned n = 0;
     for (const char* p = text; *p != '\0' && n + 1 < size; ++p) {
@@ -2589,21 +2589,21 @@ void printHeader(const char* title, unsigned dashes, unsigned size) {
     printMessage(1, line);
 }
 
-void printPieces(HelpPieces pieces, const char* program, bool oem2, unsigned size) {
-    for (unsigned k = 0; k < pieces.count; ++k) {
-        const HelpPiece& piece = pieces.first[k];
-        switch (piece.kind) {
-        case HelpPiece::Text:
-            printPiece(oem2 && piece.oem2Text ? piece.oem2Text : piece.text, program, size);
+void printRows(HelpRows rows, const char* program, bool oem2, unsigned size) {
+    for (unsigned k = 0; k < rows.count; ++k) {
+        const HelpRow& row = rows.first[k];
+        switch (row.kind) {
+        case HelpRow::Text:
+            printRow(oem2 && row.oem2Text ? row.oem2Text : row.text, program, size);
             break;
-        case HelpPiece::Header:
-            printHeader(piece.text, piece.count, size);
+        case HelpRow::Header:
+            printHeader(row.text, row.count, size);
             break;
-        case HelpPiece::Group:
-            printPieces(piece.group, program, oem2, size);
+        case HelpRow::Group:
+            printRows(row.group, program, oem2, size);
             break;
-        case HelpPiece::OemChoice:
-            printPieces(oem2 ? piece.oem2Group : piece.group, program, oem2, size);
+        case HelpRow::OemChoice:
+            printRows(oem2 ? row.oem2Group : row.group, program, oem2, size);
             break;
         }
     }
@@ -2632,7 +2632,7 @@ void printBanner(unsigned char oemId) {
 }
 
 void printUsage(unsigned char oemId) {
-    printPieces(HelpPieces{kUsage, countOf(kUsage)}, programName(oemId), oemId == 2, kUsageLine);
+    printRows(HelpRows{kUsage, countOf(kUsage)}, programName(oemId), oemId == 2, kUsageLine);
 }
 
 const HelpTopic* findTopic(const char* word, unsigned char oemId) {
@@ -2648,7 +2648,7 @@ void printTopic(const HelpTopic* topic, unsigned char oemId) {
         printUsage(oemId);
         return;
     }
-    printPieces(HelpPieces{topic->pieces, topic->count}, programName(oemId), oemId == 2, kHelpLine);
+    printRows(HelpRows{topic->rows, topic->count}, programName(oemId), oemId == 2, kHelpLine);
 }
 
 const HelpTopic* topics(size_t* count) {

@@ -1,38 +1,38 @@
 // The version banner, the full usage text and the help blocks: tables of text
-// pieces, printed piece by piece through the output sink.
+// rows, printed row by row through the output sink.
 #pragma once
 
 #include <cstddef>
 
-struct HelpPiece;
+struct HelpRow;
 
-// A run of pieces inside a table.
-struct HelpPieces {
-    const HelpPiece* first;
+// A run of rows inside a table.
+struct HelpRows {
+    const HelpRow* first;
     unsigned count;
 };
 
 // One unit of help text. "%s" in a text stands for the program name and "%%"
 // for one percent sign; nothing else is a conversion.
-struct HelpPiece {
+struct HelpRow {
     enum Kind : unsigned char {
         Text,       // text, or oem2Text for OEM id 2 when that is set
         Header,     // standard header: text is the title, count the dashes
-        Group,      // the pieces of group
+        Group,      // the rows of group
         OemChoice,  // group for OEM ids other than 2, oem2Group for OEM id 2
     };
     Kind kind;
     const char* text;
     const char* oem2Text;
     unsigned count;
-    HelpPieces group;
-    HelpPieces oem2Group;
+    HelpRows group;
+    HelpRows oem2Group;
 };
 
-// A help topic word and the pieces it prints.
+// A help topic word and the rows it prints.
 struct HelpTopic {
     const char* word;  // upper case
-    const HelpPiece* pieces;
+    const HelpRow* rows;
     unsigned count;
     unsigned char flags;  // kTopic* bits
 };
@@ -60,7 +60,7 @@ void printUsage(unsigned char oemId);
 // OEM id; null when none does.
 const HelpTopic* findTopic(const char* word, unsigned char oemId);
 
-// Prints a topic's pieces in the wording of the OEM id.
+// Prints a topic's rows in the wording of the OEM id.
 void printTopic(const HelpTopic* topic, unsigned char oemId);
 
 // Every topic, in comparison order.

@@ -1,5 +1,5 @@
 // The help texts of the Windows build, compiled here with its build switch: the
-// usage with the snapshot pieces, the SNAPSHOT topic and the OEM id 8 banner,
+// usage with the snapshot rows, the SNAPSHOT topic and the OEM id 8 banner,
 // against the golden bytes of tests/e2e/golden/help/win/oemN/.
 #include <gtest/gtest.h>
 

@@ -5,13 +5,14 @@ Run by hand when a help text changes; the build never runs it:
 
     tests/e2e/golden/extract_help.py REFERENCE.md
 
-REFERENCE.md is the markdown document that lists the help pieces. The script
-reads the usage pieces, the shared labels and every topic block from it,
+REFERENCE.md is the markdown document that lists the help rows. The script
+reads the usage rows, the shared labels and every topic block from it,
 decodes the escapes, expands the labels and the program name, and writes
 tests/e2e/golden/help/oemN/TOPIC for the OEM ids 1, 2 and 8 (DEFAULT holds the
 full usage; oem2 holds only the topics whose bytes differ from oem1), and
-tests/e2e/golden/help/win/oemN/{DEFAULT,SNAPSHOT} for the Windows build. It stops with an error on any line of a block it cannot read, and
-when a topic of the topic table has no block.
+tests/e2e/golden/help/win/oemN/{DEFAULT,SNAPSHOT} for the Windows build. It
+stops with an error on any line of a block it cannot read, and when a topic of
+the topic table has no block.
 """
 import os
 import re
@@ -19,6 +20,9 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "help")
+
+PATTERN = "Help block pattern and adapter help topics"  # defines the shared labels
+WINDOWS_TOPIC = "Snapshot help topic of the Windows build"
 
 ESCAPES = {"n": b"\n", "t": b"\t", "r": b"\r", '"': b'"', "\\": b"\\"}
 
@@ -73,22 +77,22 @@ def quoted(line):
     return found
 
 
-def program_text(piece, program):
-    """A piece formatted with the program name as its only argument."""
-    return piece.replace(b"%%", b"\x00").replace(b"%s", program).replace(b"\x00", b"%")
+def program_text(row, program):
+    """A row formatted with the program name as its only argument."""
+    return row.replace(b"%%", b"\x00").replace(b"%s", program).replace(b"\x00", b"%")
 
 
 class Label:
-    def __init__(self, pieces):
-        self.pieces = pieces  # decoded pieces, in order
+    def __init__(self, rows):
+        self.rows = rows  # decoded rows, in order
 
 
-def read_parts(lines):
-    """Part number -> list of its lines."""
+def read_sections(lines):
+    """Title of each numbered top-level section -> list of its lines, in order."""
     parts = {}
     current = None
     for line in lines:
-        m = re.match(r"^# Part (\d+\.\d+):", line)
+        m = re.match(r"^# \S+ \d+\.\d+: (.*)$", line)
         if m:
             current = m.group(1)
             parts[current] = []
@@ -101,10 +105,10 @@ def read_parts(lines):
     return parts
 
 
-def section(part_lines, name):
+def section(sec_lines, name):
     out = []
     inside = False
-    for line in part_lines:
+    for line in sec_lines:
         m = re.match(r"^\*\*([A-Za-z ]+)\*\*\s*$", line)
         if m:
             inside = m.group(1) == name
@@ -114,10 +118,10 @@ def section(part_lines, name):
     return out
 
 
-def read_labels(part_lines, known):
-    """Labels defined in the Data model of a Part."""
+def read_labels(sec_lines, known):
+    """Labels defined in the Data model of a section."""
     labels = {}
-    for line in section(part_lines, "Data model"):
+    for line in section(sec_lines, "Data model"):
         m = re.match(r"^\s*- (.+?): (.*)$", line)
         if not m:
             continue
@@ -127,24 +131,24 @@ def read_labels(part_lines, known):
         if ", the " in name:
             name = name.rsplit(", the ", 1)[1]
         elif ", " in name:
-            name = name.split(", ", 1)[0]  # "NAME, nine pieces in this order"
+            name = name.split(", ", 1)[0]  # "NAME, how many ... in this order"
         if not (body.startswith('"') or body.startswith("the adapter line")):
             continue
-        pieces = []
-        # Pieces and references to the adapter line, in order.
+        rows = []
+        # Rows and references to the adapter line, in order.
         rest = body
         while rest:
             q = rest.find('"')
             a = rest.find("the adapter line")
             if a != -1 and (q == -1 or a < q):
-                pieces += (labels.get("adapter line") or known["adapter line"]).pieces
+                rows += (labels.get("adapter line") or known["adapter line"]).rows
                 rest = rest[a + len("the adapter line"):]
                 continue
             if q == -1:
                 break
             # The literal starting at q, and what follows it.
             lit = quoted(rest[q:])[0]
-            pieces.append(decode(lit))
+            rows.append(decode(lit))
             rest = rest[q + len(lit) + 2:]
             # Skip a parenthesised remark.
             stripped = rest.lstrip()
@@ -160,7 +164,7 @@ def read_labels(part_lines, known):
                             break
         if name in labels:
             fail("label defined twice: " + name)
-        labels[name] = Label(pieces)
+        labels[name] = Label(rows)
     return labels
 
 
@@ -175,23 +179,23 @@ def expand(text, labels, where):
     if text.startswith('"'):
         q = quoted(text)
         if len(q) != 1:
-            fail("one piece per line expected in %s: %r" % (where, text))
+            fail("one row per line expected in %s: %r" % (where, text))
         return [decode(q[0])]
     label = labels.get(text)
     if label is None:
         fail("unknown label %r in %s" % (text, where))
-    return list(label.pieces)
+    return list(label.rows)
 
 
-def read_blocks(part_lines, labels):
-    """Blocks of a Part: list of (words, printer, items); an item is a piece
-    (bytes) or a pair (pieces for OEM ids other than 2, pieces for OEM id 2)."""
+def read_blocks(sec_lines, labels):
+    """Blocks of a section: list of (words, printer, items); an item is a row
+    (bytes) or a pair (rows for OEM ids other than 2, rows for OEM id 2)."""
     blocks = []
     in_algorithms = False
     block = None
     branch = None
     target = None
-    for line in part_lines:
+    for line in sec_lines:
         if re.match(r"^\*\*(Algorithms|State and lifecycle|Edge cases worth testing|Failure handling)\*\*", line):
             in_algorithms = line.startswith("**Algorithms")
             block = None
@@ -212,7 +216,7 @@ def read_blocks(part_lines, labels):
             elif header.startswith("header pieces"):
                 hp = quoted(header)
                 if len(hp) != 2:
-                    fail("header pieces of " + printer)
+                    fail("header rows of " + printer)
                 items += [decode(p) for p in hp]
             elif header:
                 fail("unknown header of %s: %s" % (printer, header))
@@ -254,49 +258,49 @@ def read_blocks(part_lines, labels):
     return blocks
 
 
-def read_usage(part_lines):
-    """The usage pieces: list of (piece, piece for OEM id 2)."""
-    pieces = []
-    for line in section(part_lines, "Algorithms"):
+def read_usage(sec_lines):
+    """The usage rows: list of (row, row for OEM id 2)."""
+    rows = []
+    for line in section(sec_lines, "Algorithms"):
         m = re.match(r"^(\d+)\. (\".*)$", line)
         if not m:
             continue
         number = int(m.group(1))
-        if number != len(pieces) + 1:
-            fail("usage piece %d out of order" % number)
+        if number != len(rows) + 1:
+            fail("usage row %d out of order" % number)
         body = m.group(2)
         q = quoted(body)
         if "; OEM id 2: " in body:
             if len(q) != 2:
-                fail("usage piece %d" % number)
-            pieces.append((decode(q[0]), decode(q[1])))
+                fail("usage row %d" % number)
+            rows.append((decode(q[0]), decode(q[1])))
         else:
             if len(q) != 1:
-                fail("usage piece %d" % number)
-            pieces.append((decode(q[0]), decode(q[0])))
-    if not pieces:
-        fail("no usage pieces")
-    return pieces
+                fail("usage row %d" % number)
+            rows.append((decode(q[0]), decode(q[0])))
+    if not rows:
+        fail("no usage rows")
+    return rows
 
 
-def read_windows_usage(part_lines, usage):
-    """The usage of the Windows build: the pieces with the Windows insertions."""
+def read_windows_usage(sec_lines, usage):
+    """The usage of the Windows build: the rows with the Windows insertions."""
     inserts = {}
-    for line in section(part_lines, "Algorithms"):
+    for line in section(sec_lines, "Algorithms"):
         m = re.match(r"^- after piece (\d+): (.*)$", line)
         if m:
             inserts[int(m.group(1))] = [decode(p) for p in quoted(m.group(2))]
     if not inserts:
-        fail("no Windows usage pieces")
+        fail("no Windows usage rows")
     out = []
-    for number, piece in enumerate(usage, 1):
-        out.append(piece)
+    for number, row in enumerate(usage, 1):
+        out.append(row)
         out += [(p, p) for p in inserts.get(number, [])]
     return out
 
 
-def topic_table(part_lines):
-    for line in part_lines:
+def topic_table(sec_lines):
+    for line in sec_lines:
         if line.startswith("The topic table, in comparison order"):
             body = line.split(":", 1)[1]
             return re.findall(r"([A-Z0-9]+) \(", body)
@@ -304,12 +308,12 @@ def topic_table(part_lines):
 
 
 def render(items, oem, program):
-    """The bytes a block prints for the OEM id, piece by piece."""
+    """The bytes a block prints for the OEM id, row by row."""
     out = bytearray()
     for item in items:
         if isinstance(item, tuple):
-            for piece in item[1] if oem == 2 else item[0]:
-                out += program_text(piece, program)
+            for row in item[1] if oem == 2 else item[0]:
+                out += program_text(row, program)
         else:
             out += program_text(item, program)
     return bytes(out)
@@ -320,8 +324,8 @@ def main():
         fail("usage: extract_help.py REFERENCE.md")
     with open(sys.argv[1], encoding="utf-8") as f:
         lines = f.read().split("\n")
-    parts = read_parts(lines)
-    shared = read_labels(parts["9.103"], {})
+    parts = read_sections(lines)
+    shared = read_labels(parts[PATTERN], {})
     for name in ("Description heading", "Convention heading", "parameters line", "adapter line",
                  "adapter triple", "adapter quartet", "wide adapter quartet", "drive-list pair"):
         if name not in shared:
@@ -329,19 +333,19 @@ def main():
 
     printers = {}
     words = {}
-    for number in ("9.103", "9.104", "9.105", "9.106", "9.107", "9.108", "9.109", "9.110", "9.111"):
+    for title in [t for t in parts if t.endswith("help topics")]:
         labels = dict(shared)
-        if number != "9.103":
-            labels.update(read_labels(parts[number], shared))
-        for block_words, printer, items in read_blocks(parts[number], labels):
+        if title != PATTERN:
+            labels.update(read_labels(parts[title], shared))
+        for block_words, printer, items in read_blocks(parts[title], labels):
             if printer in printers:
                 fail("printer twice: " + printer)
             printers[printer] = items
             for w in block_words:
                 words[w] = printer
 
-    usage = read_usage(parts["9.102"])
-    table = topic_table(parts["9.101"])
+    usage = read_usage(parts["Full usage text"])
+    table = topic_table(parts["Version and help command"])
     for w in table:
         if w != "DEFAULT" and w not in words:
             fail("topic without a block: " + w)
@@ -368,9 +372,9 @@ def main():
             with open(os.path.join(folder, w), "wb") as f:
                 f.write(data)
     # The Windows build: its usage and its SNAPSHOT topic (all eleven blocks).
-    win_usage = read_windows_usage(parts["9.102"], usage)
+    win_usage = read_windows_usage(parts["Full usage text"], usage)
     snapshot = []
-    for block_words, printer, items in read_blocks(parts["9.112"], shared):
+    for block_words, printer, items in read_blocks(parts[WINDOWS_TOPIC], shared):
         snapshot += items
     if len(snapshot) == 0:
         fail("no snapshot blocks")
@@ -383,7 +387,7 @@ def main():
             f.write(b"".join(program_text(p[1] if oem == 2 else p[0], program) for p in win_usage))
         with open(os.path.join(folder, "SNAPSHOT"), "wb") as f:
             f.write(render(snapshot, oem, program))
-    print("extract_help: %d topics, %d usage pieces, %d Windows usage pieces"
+    print("extract_help: %d topics, %d usage rows, %d Windows usage rows"
           % (len(table), len(usage), len(win_usage)))
 
 
