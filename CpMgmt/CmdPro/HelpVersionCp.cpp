@@ -1,5 +1,6 @@
 #include "HelpVersionCp.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -31,7 +32,7 @@ void AppVersionCp::readOemId(CpController* cp) {
     RaidManager* rm = RaidManager::getInstance(controller);
     Adapter* adapter = nullptr;
     if (rm == nullptr || rm->getAdapter(&adapter) != 0 || adapter == nullptr) return;
-    unsigned int id = 0;
+    uint32_t id = 0;
     if (adapter->getOemId(&id) == 0) oemId = static_cast<unsigned char>(id);
 }
 
