@@ -89,20 +89,20 @@ class Label:
 
 def read_sections(lines):
     """Title of each numbered top-level section -> list of its lines, in order."""
-    parts = {}
+    sections = {}
     current = None
     for line in lines:
         m = re.match(r"^# \S+ \d+\.\d+: (.*)$", line)
         if m:
             current = m.group(1)
-            parts[current] = []
+            sections[current] = []
             continue
         if line.startswith("# "):
             current = None
             continue
         if current:
-            parts[current].append(line)
-    return parts
+            sections[current].append(line)
+    return sections
 
 
 def section(sec_lines, name):
@@ -324,8 +324,8 @@ def main():
         fail("usage: extract_help.py REFERENCE.md")
     with open(sys.argv[1], encoding="utf-8") as f:
         lines = f.read().split("\n")
-    parts = read_sections(lines)
-    shared = read_labels(parts[PATTERN], {})
+    sections = read_sections(lines)
+    shared = read_labels(sections[PATTERN], {})
     for name in ("Description heading", "Convention heading", "parameters line", "adapter line",
                  "adapter triple", "adapter quartet", "wide adapter quartet", "drive-list pair"):
         if name not in shared:
@@ -333,19 +333,19 @@ def main():
 
     printers = {}
     words = {}
-    for title in [t for t in parts if t.endswith("help topics")]:
+    for title in [t for t in sections if t.endswith("help topics")]:
         labels = dict(shared)
         if title != PATTERN:
-            labels.update(read_labels(parts[title], shared))
-        for block_words, printer, items in read_blocks(parts[title], labels):
+            labels.update(read_labels(sections[title], shared))
+        for block_words, printer, items in read_blocks(sections[title], labels):
             if printer in printers:
                 fail("printer twice: " + printer)
             printers[printer] = items
             for w in block_words:
                 words[w] = printer
 
-    usage = read_usage(parts["Full usage text"])
-    table = topic_table(parts["Version and help command"])
+    usage = read_usage(sections["Full usage text"])
+    table = topic_table(sections["Version and help command"])
     for w in table:
         if w != "DEFAULT" and w not in words:
             fail("topic without a block: " + w)
@@ -372,9 +372,9 @@ def main():
             with open(os.path.join(folder, w), "wb") as f:
                 f.write(data)
     # The Windows build: its usage and its SNAPSHOT topic (all eleven blocks).
-    win_usage = read_windows_usage(parts["Full usage text"], usage)
+    win_usage = read_windows_usage(sections["Full usage text"], usage)
     snapshot = []
-    for block_words, printer, items in read_blocks(parts[WINDOWS_TOPIC], shared):
+    for block_words, printer, items in read_blocks(sections[WINDOWS_TOPIC], shared):
         snapshot += items
     if len(snapshot) == 0:
         fail("no snapshot blocks")
