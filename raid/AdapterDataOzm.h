@@ -1,5 +1,7 @@
 // Adapter data over the controller's firmware records, cached per adapter object.
 #pragma once
+#include <memory>
+
 #include "AdapterData.h"
 
 enum {
@@ -46,6 +48,7 @@ public:
     bool propertiesChanged() const { return propertiesDirty != 0; }
 
 protected:
+    // The OEM record, read once per adapter object (it never changes).
     int readOemInfo(uint8_t* buf, bool prv);
     // Reads one byte of the controller information into out.
     int infoByte(uint32_t offset, uint8_t* out);
@@ -73,6 +76,7 @@ protected:
     uint8_t propertiesDirty;
     uint8_t connectorModesDirty;
     uint8_t biosDataDirty;
+    std::unique_ptr<uint8_t[]> oemInfo;
 
 private:
     AdapterDataOzm(const AdapterDataOzm&);

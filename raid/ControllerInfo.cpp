@@ -327,12 +327,22 @@ int AdapterDataOzm::getSupportedWritePolicies(ArrayList<uint8_t>** out) {
 
 int AdapterDataOzm::readOemInfo(uint8_t* buf, bool prv) {
     memset(buf, 0, OEM_INFO_SIZE);
-    if (prv) {
-        DcmdOzmDpPrvParams p(OPC_OEM_INFO_GET, 0, 0, 0, buf, OEM_INFO_SIZE, 0, 0);
-        return controller->processCommand(&p);
+    if (!oemInfo) {
+        std::unique_ptr<uint8_t[]> record(new (std::nothrow) uint8_t[OEM_INFO_SIZE]());
+        if (!record) return -1;
+        int st;
+        if (prv) {
+            DcmdOzmDpPrvParams p(OPC_OEM_INFO_GET, 0, 0, 0, record.get(), OEM_INFO_SIZE, 0, 0);
+            st = controller->processCommand(&p);
+        } else {
+            DcmdOzmDpParams p(OPC_OEM_INFO_GET, 0, 0, 0, record.get(), OEM_INFO_SIZE, 0, 0);
+            st = controller->processCommand(&p);
+        }
+        if (st != 0) return st;
+        oemInfo = std::move(record);
     }
-    DcmdOzmDpParams p(OPC_OEM_INFO_GET, 0, 0, 0, buf, OEM_INFO_SIZE, 0, 0);
-    return controller->processCommand(&p);
+    memcpy(buf, oemInfo.get(), OEM_INFO_SIZE);
+    return 0;
 }
 
 int AdapterDataOzm::getOemId(uint32_t* out) {
