@@ -29,11 +29,15 @@ enum : unsigned { ATTR_DIRECTORY = 0x10 };
 // Attributes of an existing file or folder.
 int fsAttributes(const char* path, unsigned* attrs);
 
+// Whether two paths name the same existing file or folder.
+bool fsSameFile(const char* a, const char* b);
+
 int fsCopyFile(const char* from, const char* to, bool failIfExists);
 int fsDeleteFile(const char* path);
 
 // Opens a C stream on a Windows-spelled path (binary, untranslated).
-// Returns null and sets *err on failure.
+// Returns null and sets *err on failure. A file it creates can be run, as
+// any file can on Windows.
 FILE* fsOpenStream(const char* path, const char* mode, int* err);
 
 // Folder search with a pattern such as "C:\pkg\*" (only "*" and "*.*" as the

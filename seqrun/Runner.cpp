@@ -103,7 +103,13 @@ static void closeLog() {
 
 // Copies every package file from FwPath to ExecPath; the first failure ends
 // the step with its result.
+// When FwPath is ExecPath itself, nothing is copied (a copy onto itself would
+// empty the file) and nothing is deleted after the run (the originals).
+static bool g_filesInPlace;
+
 static int copyPackageFiles() {
+    g_filesInPlace = plat::fsSameFile(g_run.fwPath, g_run.execPath);
+    if (g_filesInPlace) return 0;
     PackageFileCopier* copier = new PackageFileCopier;
     int rc = 0;
     for (int i = 0; i < g_run.fileCount && rc == 0; i++) {
@@ -150,6 +156,7 @@ static int walkCommandSection(char* text, size_t len) {
 
 int seqrunMain(int argc, char** argv) {
     resetRunState();
+    g_filesInPlace = false;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "-version") == 0) {
             printf("%d.%d.%d.%d\n", VERSION_MAJOR, VERSION_MINOR, VERSION_BUILD, VERSION_REVISION);
@@ -277,7 +284,7 @@ int seqrunMain(int argc, char** argv) {
     char current[SEQ_FOLDER_SIZE];
     if (plat::fsGetCurrentDir(current, sizeof current) != 0) current[0] = '\0';
     logPrint("Current directory %s\n", current);
-    if (!g_run.autonomic && (result == 0 || result == 1)) {
+    if (!g_run.autonomic && !g_filesInPlace && (result == 0 || result == 1)) {
         for (int i = 0; i < g_run.fileCount; i++)
             logPrint("delete file %s returns %d\n", g_run.packageFiles[i], plat::fsDeleteFile(g_run.packageFiles[i]));
     }

@@ -181,9 +181,28 @@ int fsDeleteFile(const char* path) {
     return unlink(p.c_str()) == 0 ? 0 : winErrorFromErrno(errno);
 }
 
+bool fsSameFile(const char* a, const char* b) {
+    struct stat sa, sb;
+    if (stat(hostPath(a).c_str(), &sa) != 0 || stat(hostPath(b).c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 FILE* fsOpenStream(const char* path, const char* mode, int* err) {
-    FILE* f = fopen(hostPath(path).c_str(), mode);
-    if (!f && err) *err = winErrorFromErrno(errno);
+    int flags;
+    switch (mode[0]) {
+    case 'r': flags = strchr(mode, '+') ? O_RDWR : O_RDONLY; break;
+    case 'w': flags = (strchr(mode, '+') ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    case 'a': flags = (strchr(mode, '+') ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default:
+        if (err) *err = ERR_INVALID_PARAMETER;
+        return nullptr;
+    }
+    int fd = open(hostPath(path).c_str(), flags | O_CLOEXEC, 0777);
+    FILE* f = fd >= 0 ? fdopen(fd, mode) : nullptr;
+    if (!f) {
+        if (err) *err = winErrorFromErrno(errno);
+        if (fd >= 0) close(fd);
+    }
     return f;
 }
 
