@@ -101,6 +101,21 @@ TEST(SeqrunPackageFiles, PathsBeyondTheLimitFailTheRun) {
     EXPECT_NE(tooLong.log().find("ERROR 570621956 reading basic parameters\n"), std::string::npos);
 }
 
+// The package list holds 51 names; a folder with more is refused rather than
+// copied in part.
+TEST(SeqrunPackageFiles, MoreThan51PackageFilesAreRefused) {
+    JobFolder job("0   - rc.cmd 0\n");
+    for (int i = 0; i < 49; i++) job.dir().write("fw/f" + std::to_string(i), "x");
+    RunResult r = job.runJob();   // rc.cmd, data.bin and 49 more: 51
+    EXPECT_EQ(r.code, 0);
+    job.dir().write("fw/one-more", "x");
+    job.sys().write("C/Job/wq.arg", "[Runtime]\r\nFWPATH=fw\r\n[Commands]\r\n0   - rc.cmd 0\r\n[Manager]\r\n");
+    r = job.runJob();
+    EXPECT_EQ(r.code, 0x03);
+    EXPECT_NE(job.log().find("ERROR 570621956 reading basic parameters\n"), std::string::npos);
+    EXPECT_NE(job.sys().read("C/Job/wq.arg").find("0   - rc.cmd 0"), std::string::npos);
+}
+
 const char kAgentState[] =
     R"({"services": {"Kelvorsync": {"state": "running", "stopPendingQueries": 3,
         "binaryPath": "\"C:\\Program Files\\Kelvor\\kelvsvc.exe\" -service"}}})";

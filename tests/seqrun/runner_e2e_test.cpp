@@ -213,6 +213,14 @@ TEST(SeqrunRun, MissingArgumentFileAndTooFewArguments) {
     r = bare.run({bare.dir().path()});
     EXPECT_EQ(r.code, 0x03);
     EXPECT_FALSE(bare.dir().exists("Seqrun.log"));
+
+    // A folder or argument file name beyond 255 characters is refused at once.
+    bare.argFile(argWith("[Commands]\n0   - rc.cmd 0\n[Manager]\n"));
+    std::string longFile = bare.dir().path() + "\\" + std::string(256, '.') + "\\wq.arg";
+    r = bare.run({bare.dir().path(), longFile});
+    EXPECT_EQ(r.code, 0x03);
+    EXPECT_FALSE(bare.dir().exists("Seqrun.log"));
+    EXPECT_EQ(bare.ran(), "");
 }
 
 TEST(SeqrunRun, VersionOption) {
