@@ -23,12 +23,10 @@ void logPrint(const char* fmt, ...) {
 
 void debugPrint(const char* fmt, ...) {
     if (!g_run.verbose) return;
-    char buf[1024];
     va_list ap;
     va_start(ap, fmt);
-    vsnprintf(buf, sizeof buf, fmt, ap);
+    plat::conVprintf(fmt, ap);
     va_end(ap);
-    plat::conPrintf("%s", buf);
 }
 
 char* trimText(char* text) {

@@ -13,6 +13,11 @@ void conPrintf(const char* fmt, ...) {
     fflush(stdout);
 }
 
+void conVprintf(const char* fmt, va_list ap) {
+    vfprintf(stdout, fmt, ap);
+    fflush(stdout);
+}
+
 void conErrorf(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
