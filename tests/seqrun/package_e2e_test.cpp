@@ -289,6 +289,22 @@ TEST(SeqrunNotFound, VarnelWithoutFrameworkKeyStays666) {
               std::string::npos) << log;
 }
 
+// An interpreter that cannot be started gives -1, written as "0-1" and judged
+// as the unsigned 0xFFFFFFFF.
+TEST(SeqrunNotFound, NoInterpreterGivesMinusOne) {
+    SeqrunPackage pkg;
+    makeDir(pkg.sys().file("C"));
+    pkg.sys().write("C/cmd.exe", "not a program\n");
+    chmod(pkg.sys().file("C/cmd.exe").c_str(), 0755);
+    pkg.argFile(section("0   - flag abort_gt 5\n0   - rc.cmd 0\n0   - rc.cmd 0 after\n"));
+    RunResult r = pkg.run({"autonomic", "-d"}, {{"COMSPEC", "C:\\cmd.exe"}});
+    EXPECT_EQ(r.code, 8);
+    EXPECT_NE(pkg.argText().find("1 0-1 rc.cmd 0\n0   - rc.cmd 0 after\n"), std::string::npos) << pkg.argText();
+    EXPECT_NE(pkg.log().find("exec command <rc.cmd 0>\n... returned -1, errno 8\n . . . returned -1\n"),
+              std::string::npos) << pkg.log();
+    EXPECT_EQ(pkg.ran(), "");
+}
+
 TEST(SeqrunWinPE, NetAndVorpaktLinesAreNotRun) {
     SeqrunPackage pkg;
     script(pkg.dir(), "net", "echo \"net $*\" >> ran.txt\n");
