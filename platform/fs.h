@@ -1,0 +1,59 @@
+// Files, file mapping, folder search and the current folder.
+// Paths are spelled as on Windows ("C:\pkg\wq.arg", "..\fw", "sub/x" also
+// works); every call returns 0 or a Windows system error code (winerr.h).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+namespace plat {
+
+struct File;      // an open file
+struct Mapping;   // a read-write view of a whole file
+struct Search;    // an open folder search
+
+enum Share { SHARE_NONE, SHARE_READ };
+
+// Opens an existing file for reading and writing. SHARE_NONE keeps every other
+// opener out; SHARE_READ lets others read only.
+int fsOpenExisting(const char* path, Share share, File** out);
+int fsFileSize(File* f, uint64_t* size);
+void fsClose(File* f);
+
+// Maps the whole file for reading and writing; changes reach the file.
+// An empty file cannot be mapped (ERR_FILE_INVALID).
+int fsMapWhole(File* f, Mapping** out, char** view, size_t* size);
+void fsUnmap(Mapping* m);
+
+enum : unsigned { ATTR_DIRECTORY = 0x10 };
+// Attributes of an existing file or folder.
+int fsAttributes(const char* path, unsigned* attrs);
+
+// Whether two paths name the same existing file or folder.
+bool fsSameFile(const char* a, const char* b);
+
+int fsCopyFile(const char* from, const char* to, bool failIfExists);
+int fsDeleteFile(const char* path);
+
+// Opens a C stream on a Windows-spelled path (binary, untranslated).
+// Returns null and sets *err on failure. A file it creates can be run, as
+// any file can on Windows.
+FILE* fsOpenStream(const char* path, const char* mode, int* err);
+
+// Folder search with a pattern such as "C:\pkg\*" (only "*" and "*.*" as the
+// last component are understood). Entries come in name order, "." and ".."
+// included as on a Windows folder.
+struct FindData {
+    char name[260];
+    bool isDirectory;
+};
+int fsFindFirst(const char* pattern, Search** out, FindData* first);
+int fsFindNext(Search* s, FindData* next);   // ERR_NO_MORE_FILES at the end
+void fsFindClose(Search* s);
+
+// Current folder. fsGetCurrentDir fails with ERR_INSUFFICIENT_BUFFER when the
+// folder's name does not fit.
+int fsGetCurrentDir(char* buf, size_t size);
+int fsSetCurrentDir(const char* path);
+
+}  // namespace plat

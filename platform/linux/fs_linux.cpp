@@ -1,0 +1,269 @@
+// Files, mapping, search and current folder over POSIX.
+#include "../fs.h"
+#include "../winerr.h"
+#include "hostpath.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <string>
+#include <strings.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace plat {
+
+int winErrorFromErrno(int err) {
+    switch (err) {
+    case 0: return ERR_SUCCESS;
+    case ENOENT: return ERR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERR_PATH_NOT_FOUND;
+    case EACCES: case EPERM: case EISDIR: case EROFS: return ERR_ACCESS_DENIED;
+    case EEXIST: return ERR_FILE_EXISTS;
+    case ENAMETOOLONG: return ERR_FILENAME_EXCED_RANGE;
+    case ENOMEM: return ERR_NOT_ENOUGH_MEMORY;
+    case EWOULDBLOCK: case EBUSY: case ETXTBSY: return ERR_SHARING_VIOLATION;
+    case EINVAL: return ERR_INVALID_PARAMETER;
+    default: return ERR_GEN_FAILURE;
+    }
+}
+
+static bool exists(const std::string& p) {
+    struct stat st;
+    return lstat(p.c_str(), &st) == 0;
+}
+
+// Finds `name` in folder `dir` without regard to case; empty when absent.
+static std::string matchCase(const std::string& dir, const std::string& name) {
+    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return "";
+    std::string found;
+    while (struct dirent* e = readdir(d)) {
+        if (strcasecmp(e->d_name, name.c_str()) == 0) { found = e->d_name; break; }
+    }
+    closedir(d);
+    return found;
+}
+
+std::string hostPath(const char* winPath) {
+    std::string p(winPath ? winPath : "");
+    std::replace(p.begin(), p.end(), '\\', '/');
+    std::string base;   // the part already resolved
+    if (p.size() >= 2 && p[1] == ':' && isalpha(static_cast<unsigned char>(p[0]))) {
+        const char* root = getenv("TARNIX_WINROOT");
+        std::string r = root && *root ? root : "";
+        while (!r.empty() && r.back() == '/') r.pop_back();
+        std::string drive(1, p[0]);
+        std::string m = matchCase(r.empty() ? "/" : r, drive);
+        base = r + "/" + (m.empty() ? drive : m);
+        p = p.substr(2);
+        if (p.empty() || p[0] != '/') p = "/" + p;
+    } else if (!p.empty() && p[0] == '/') {
+        base = "";
+    } else {
+        base = ".";
+        p = "/" + p;
+    }
+    // p now starts with '/'; resolve it component by component.
+    std::string out = base;
+    size_t i = 0;
+    bool resolving = true;
+    while (i < p.size()) {
+        while (i < p.size() && p[i] == '/') i++;
+        if (i >= p.size()) break;
+        size_t j = p.find('/', i);
+        std::string comp = p.substr(i, j == std::string::npos ? std::string::npos : j - i);
+        i = j == std::string::npos ? p.size() : j;
+        std::string next = out + "/" + comp;
+        if (resolving && comp != "." && comp != ".." && !exists(next)) {
+            std::string m = matchCase(out.empty() ? "/" : out, comp);
+            if (!m.empty()) next = out + "/" + m;
+            else resolving = false;
+        }
+        out = next;
+    }
+    if (out.empty()) out = "/";
+    if (out.compare(0, 2, "./") == 0 && out.size() > 2) out = out.substr(2);
+    if (!p.empty() && p.back() == '/' && out.back() != '/') out += "/";
+    return out;
+}
+
+struct File { int fd; };
+struct Mapping { void* addr; size_t size; };
+
+int fsOpenExisting(const char* path, Share, File** out) {
+    int fd = open(hostPath(path).c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return winErrorFromErrno(errno);
+    // Both sharing modes keep other writers out; readers that do not lock are not stopped.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return ERR_SHARING_VIOLATION;
+    }
+    *out = new File{fd};
+    return 0;
+}
+
+int fsFileSize(File* f, uint64_t* size) {
+    struct stat st;
+    if (fstat(f->fd, &st) != 0) return winErrorFromErrno(errno);
+    *size = static_cast<uint64_t>(st.st_size);
+    return 0;
+}
+
+void fsClose(File* f) {
+    if (!f) return;
+    close(f->fd);
+    delete f;
+}
+
+int fsMapWhole(File* f, Mapping** out, char** view, size_t* size) {
+    uint64_t n = 0;
+    if (int rc = fsFileSize(f, &n)) return rc;
+    if (n == 0) return ERR_FILE_INVALID;
+    void* a = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_SHARED, f->fd, 0);
+    if (a == MAP_FAILED) return winErrorFromErrno(errno);
+    *out = new Mapping{a, static_cast<size_t>(n)};
+    *view = static_cast<char*>(a);
+    *size = static_cast<size_t>(n);
+    return 0;
+}
+
+void fsUnmap(Mapping* m) {
+    if (!m) return;
+    msync(m->addr, m->size, MS_SYNC);
+    munmap(m->addr, m->size);
+    delete m;
+}
+
+int fsAttributes(const char* path, unsigned* attrs) {
+    struct stat st;
+    if (stat(hostPath(path).c_str(), &st) != 0) return winErrorFromErrno(errno);
+    *attrs = S_ISDIR(st.st_mode) ? static_cast<unsigned>(ATTR_DIRECTORY) : 0x80u;
+    return 0;
+}
+
+int fsCopyFile(const char* from, const char* to, bool failIfExists) {
+    int in = open(hostPath(from).c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return winErrorFromErrno(errno);
+    struct stat st;
+    fstat(in, &st);
+    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0);
+    int outFd = open(hostPath(to).c_str(), flags, st.st_mode & 0777);
+    if (outFd < 0) {
+        int e = errno;
+        close(in);
+        return winErrorFromErrno(e);
+    }
+    char buf[65536];
+    int rc = 0;
+    for (;;) {
+        ssize_t k = read(in, buf, sizeof buf);
+        if (k == 0) break;
+        if (k < 0 || write(outFd, buf, static_cast<size_t>(k)) != k) { rc = winErrorFromErrno(errno); break; }
+    }
+    close(in);
+    if (close(outFd) != 0 && rc == 0) rc = winErrorFromErrno(errno);
+    return rc;
+}
+
+int fsDeleteFile(const char* path) {
+    std::string p = hostPath(path);
+    struct stat st;
+    if (stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return ERR_ACCESS_DENIED;
+    return unlink(p.c_str()) == 0 ? 0 : winErrorFromErrno(errno);
+}
+
+bool fsSameFile(const char* a, const char* b) {
+    struct stat sa, sb;
+    if (stat(hostPath(a).c_str(), &sa) != 0 || stat(hostPath(b).c_str(), &sb) != 0) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+FILE* fsOpenStream(const char* path, const char* mode, int* err) {
+    int flags;
+    switch (mode[0]) {
+    case 'r': flags = strchr(mode, '+') ? O_RDWR : O_RDONLY; break;
+    case 'w': flags = (strchr(mode, '+') ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    case 'a': flags = (strchr(mode, '+') ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default:
+        if (err) *err = ERR_INVALID_PARAMETER;
+        return nullptr;
+    }
+    int fd = open(hostPath(path).c_str(), flags | O_CLOEXEC, 0777);
+    FILE* f = fd >= 0 ? fdopen(fd, mode) : nullptr;
+    if (!f) {
+        if (err) *err = winErrorFromErrno(errno);
+        if (fd >= 0) close(fd);
+    }
+    return f;
+}
+
+struct Search {
+    std::vector<FindData> entries;
+    size_t next = 0;
+};
+
+int fsFindFirst(const char* pattern, Search** out, FindData* first) {
+    std::string p(pattern ? pattern : "");
+    std::replace(p.begin(), p.end(), '\\', '/');
+    size_t slash = p.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : p.substr(0, slash);
+    std::string mask = slash == std::string::npos ? p : p.substr(slash + 1);
+    if (folder.empty()) folder = "/";
+    if (mask == "*.*") mask = "*";
+    std::string host = hostPath(folder.c_str());
+    DIR* d = opendir(host.c_str());
+    if (!d) return errno == ENOENT ? ERR_PATH_NOT_FOUND : winErrorFromErrno(errno);
+    auto* s = new Search;
+    while (struct dirent* e = readdir(d)) {
+        if (fnmatch(mask.c_str(), e->d_name, FNM_CASEFOLD) != 0) continue;
+        FindData fd{};
+        if (strlen(e->d_name) >= sizeof fd.name) continue;   // not reachable with a Windows path
+        strcpy(fd.name, e->d_name);
+        struct stat st;
+        std::string full = host + "/" + e->d_name;
+        fd.isDirectory = stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        s->entries.push_back(fd);
+    }
+    closedir(d);
+    // A Windows folder lists its names in order, without regard to case.
+    std::sort(s->entries.begin(), s->entries.end(), [](const FindData& a, const FindData& b) {
+        int c = strcasecmp(a.name, b.name);
+        return c != 0 ? c < 0 : strcmp(a.name, b.name) < 0;
+    });
+    if (s->entries.empty()) {
+        delete s;
+        return ERR_FILE_NOT_FOUND;
+    }
+    *first = s->entries[0];
+    s->next = 1;
+    *out = s;
+    return 0;
+}
+
+int fsFindNext(Search* s, FindData* next) {
+    if (s->next >= s->entries.size()) return ERR_NO_MORE_FILES;
+    *next = s->entries[s->next++];
+    return 0;
+}
+
+void fsFindClose(Search* s) { delete s; }
+
+int fsGetCurrentDir(char* buf, size_t size) {
+    if (getcwd(buf, size)) return 0;
+    return errno == ERANGE ? ERR_INSUFFICIENT_BUFFER : winErrorFromErrno(errno);
+}
+
+int fsSetCurrentDir(const char* path) {
+    return chdir(hostPath(path).c_str()) == 0 ? 0 : winErrorFromErrno(errno);
+}
+
+}  // namespace plat

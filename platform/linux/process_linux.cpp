@@ -1,0 +1,96 @@
+// Process services over POSIX. The command interpreter is /bin/sh (or the
+// COMSPEC program when it names an executable host file), run in the current
+// folder with that folder searched first for programs, as the Windows
+// interpreter does; "command not found" (127) becomes the Windows
+// interpreter's 1. Privilege and restart are simulated in the system state:
+//   "shutdownPrivilege": false   the token lacks the privilege
+//   "restarts": N                restarts requested so far (never performed)
+#include "../process.h"
+#include "../winerr.h"
+#include "hostpath.h"
+#include "simstate.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace plat {
+
+const char* envGet(const char* name) { return getenv(name); }
+
+int envPut(const char* entry) {
+    const char* eq = strchr(entry, '=');
+    if (!eq || eq == entry) return ERR_INVALID_PARAMETER;
+    std::string name(entry, static_cast<size_t>(eq - entry));
+    return setenv(name.c_str(), eq + 1, 1) == 0 ? 0 : winErrorFromErrno(errno);
+}
+
+char pathListSeparator() { return ':'; }
+
+const char* shellMetacharacters() { return "&|<>^%;$`'\"()*?[]{}#\n"; }
+
+int runShell(const char* interpreter, const char* command, int* errnum) {
+    std::string shell = "/bin/sh";
+    if (interpreter && *interpreter) {
+        std::string h = hostPath(interpreter);
+        struct stat st;
+        if (stat(h.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(h.c_str(), X_OK) == 0) shell = h;
+    }
+    fflush(nullptr);
+    int status_pipe[2];
+    if (pipe2(status_pipe, O_CLOEXEC) != 0) {
+        *errnum = errno;
+        return -1;
+    }
+    pid_t pid = fork();
+    if (pid < 0) {
+        *errnum = errno;
+        close(status_pipe[0]);
+        close(status_pipe[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        const char* path = getenv("PATH");
+        std::string p = std::string(".") + (path && *path ? std::string(":") + path : "");
+        setenv("PATH", p.c_str(), 1);
+        execl(shell.c_str(), shell.c_str(), "-c", command, static_cast<char*>(nullptr));
+        int e = errno;
+        if (write(status_pipe[1], &e, sizeof e) != static_cast<ssize_t>(sizeof e)) { /* parent sees EOF */ }
+        _exit(127);
+    }
+    close(status_pipe[1]);
+    int execErr = 0;
+    ssize_t k = read(status_pipe[0], &execErr, sizeof execErr);
+    close(status_pipe[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    if (k == static_cast<ssize_t>(sizeof execErr)) {
+        *errnum = execErr;
+        return -1;
+    }
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    int code = WEXITSTATUS(status);
+    return code == 127 ? 1 : code;
+}
+
+int enableShutdownPrivilege(bool enable) {
+    if (!enable) return 0;
+    nlohmann::json s = simLoad();
+    if (s.contains("shutdownPrivilege") && s["shutdownPrivilege"] == false) return ERR_NOT_ALL_ASSIGNED;
+    return 0;
+}
+
+int restartSystem() {
+    nlohmann::json s = simLoad();
+    s["restarts"] = s.value("restarts", 0) + 1;
+    simSave(s);
+    return 0;
+}
+
+}  // namespace plat

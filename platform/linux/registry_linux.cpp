@@ -1,0 +1,69 @@
+// Registry simulation: keys and values in the simulated system state.
+//   "registry": { "defaultView": 32|64 (64 when absent),
+//                 "view64": { "HKLM\\SOFTWARE\\X": { "Path": "C:\\x", "Count": 3 } },
+//                 "view32": { ... } }
+// Key paths and value names are matched without regard to case.
+#include "../registry.h"
+#include "../winerr.h"
+#include "simstate.h"
+
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+namespace plat {
+
+struct RegKey { nlohmann::json values; };
+
+static const nlohmann::json* findCaseless(const nlohmann::json& obj, const std::string& name) {
+    if (!obj.is_object()) return nullptr;
+    for (auto it = obj.begin(); it != obj.end(); ++it)
+        if (strcasecmp(it.key().c_str(), name.c_str()) == 0) return &it.value();
+    return nullptr;
+}
+
+int regOpenKey(Hive hive, const char* path, RegAccess, RegView view, RegKey** out) {
+    nlohmann::json state = simLoad();
+    const nlohmann::json* reg = findCaseless(state, "registry");
+    if (!reg) return ERR_FILE_NOT_FOUND;
+    int bits = view == VIEW_32 ? 32 : view == VIEW_64 ? 64 : 0;
+    if (bits == 0) {
+        const nlohmann::json* d = findCaseless(*reg, "defaultView");
+        bits = d && d->is_number_integer() && d->get<int>() == 32 ? 32 : 64;
+    }
+    const nlohmann::json* keys = findCaseless(*reg, bits == 32 ? "view32" : "view64");
+    std::string full = std::string(hive == HKLM ? "HKLM\\" : "HKCU\\") + (path ? path : "");
+    const nlohmann::json* key = keys ? findCaseless(*keys, full) : nullptr;
+    if (!key || !key->is_object()) return ERR_FILE_NOT_FOUND;
+    *out = new RegKey{*key};
+    return 0;
+}
+
+int regQueryValue(RegKey* key, const char* name, RegType* type, void* data, size_t* size) {
+    const nlohmann::json* v = findCaseless(key->values, name ? name : "");
+    if (!v) return ERR_FILE_NOT_FOUND;
+    std::string bytes;
+    RegType t;
+    if (v->is_string()) {
+        t = REG_T_SZ;
+        bytes = v->get<std::string>();
+        bytes.push_back('\0');
+    } else if (v->is_number_integer()) {
+        t = REG_T_DWORD;
+        uint32_t d = static_cast<uint32_t>(v->get<long long>());
+        bytes.assign(reinterpret_cast<const char*>(&d), 4);
+    } else {
+        return ERR_INVALID_PARAMETER;
+    }
+    if (type) *type = t;
+    size_t cap = *size;
+    *size = bytes.size();
+    if (!data) return 0;
+    if (cap < bytes.size()) return ERR_MORE_DATA;
+    memcpy(data, bytes.data(), bytes.size());
+    return 0;
+}
+
+void regCloseKey(RegKey* key) { delete key; }
+
+}  // namespace plat

@@ -1,0 +1,14 @@
+// Linux back ends: the simulated Windows system state (registry, services,
+// privileges, restarts), one JSON file named by TARNIX_WINSIM ("winsim.json"
+// in the folder current at first use when unset). Tests write it to set up a
+// system and read it back to see what changed. A missing file is an empty
+// system: no keys, no services.
+#pragma once
+#include <nlohmann/json.hpp>
+
+namespace plat {
+
+nlohmann::json simLoad();
+void simSave(const nlohmann::json& state);   // atomic: temporary file, then rename
+
+}  // namespace plat

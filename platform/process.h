@@ -1,0 +1,25 @@
+// The process: environment, the command interpreter, the shutdown privilege
+// and the system restart.
+#pragma once
+
+namespace plat {
+
+const char* envGet(const char* name);                 // null when unset
+int envPut(const char* entry);                         // "NAME=value"; the text is kept
+char pathListSeparator();                              // between the folders of PATH
+
+// Characters of the command interpreter that change what a command does.
+const char* shellMetacharacters();
+
+// Runs a command line through the interpreter `interpreter` (as the C library's
+// system call does with COMSPEC) and waits for it. Returns its exit code, or -1
+// with *errnum set when no interpreter could be started. A command the
+// interpreter cannot find gives 1.
+int runShell(const char* interpreter, const char* command, int* errnum);
+
+// The shutdown privilege of the own process token.
+int enableShutdownPrivilege(bool enable);
+// Restarts the machine at once: no message, no delay, applications forced.
+int restartSystem();
+
+}  // namespace plat

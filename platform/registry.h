@@ -1,0 +1,20 @@
+// Registry keys and values, with the 32- and 64-bit views of a 64-bit system.
+#pragma once
+#include <cstddef>
+
+namespace plat {
+
+enum Hive { HKLM, HKCU };
+enum RegView { VIEW_DEFAULT, VIEW_32, VIEW_64 };  // default: the program's own
+enum RegAccess { KEY_QUERY, KEY_ALL };
+enum RegType { REG_T_NONE = 0, REG_T_SZ = 1, REG_T_DWORD = 4 };
+
+struct RegKey;
+
+int regOpenKey(Hive hive, const char* path, RegAccess access, RegView view, RegKey** out);
+// With data null, *size receives the size needed (strings count their
+// terminator). A buffer too small gives ERR_MORE_DATA and the needed size.
+int regQueryValue(RegKey* key, const char* name, RegType* type, void* data, size_t* size);
+void regCloseKey(RegKey* key);
+
+}  // namespace plat

@@ -1,0 +1,234 @@
+// One line of a command section: mark it done, run or judge it, write its
+// return code back.
+#include "Seqrun.h"
+
+#include "platform/fs.h"
+#include "platform/process.h"
+#include "platform/registry.h"
+#include "platform/winerr.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+enum Prefix { PREFIX_NONE, PREFIX_FORCE, PREFIX_UPDATE };
+
+static const char kExtVar[] = "!{EXTVAR}";
+static const char kVarnelKey1[] = "SOFTWARE\\Morvath\\Velnor Suite\\Varnel";
+static const char kVarnelKey2[] = "SOFTWARE\\Morvath Drellin\\Varnel";
+
+static int runInterpreter(const char* command) {
+    const char* comspec = plat::envGet("COMSPEC");
+    int errnum = 0;
+    int rc = plat::runShell(comspec && *comspec ? comspec : "cmd.exe", command, &errnum);
+    if (rc == -1) logPrint("... returned %d, errno %d\n", rc, errnum);
+    return rc;
+}
+
+static bool pathExists(const char* path) {
+    unsigned attrs;
+    if (plat::fsAttributes(path, &attrs) == 0) return true;
+    char withExe[SEQ_FOLDER_SIZE * 2];
+    if (snprintf(withExe, sizeof withExe, "%s.exe", path) >= static_cast<int>(sizeof withExe)) return false;
+    return plat::fsAttributes(withExe, &attrs) == 0;
+}
+
+int probeCommand(const char* command) {
+    char program[SEQ_FOLDER_SIZE * 2];
+    size_t n;
+    if (command[0] == '"') {
+        // A quoted program ends at its closing quote, blanks inside included.
+        const char* close = strchr(command + 1, '"');
+        n = close ? static_cast<size_t>(close - command) + 1 : strlen(command);
+    } else {
+        const char* cut = strstr(command, " -");
+        if (!cut) cut = strchr(command, ' ');
+        n = cut ? static_cast<size_t>(cut - command) : strlen(command);
+    }
+    if (n >= sizeof program) return RC_NOT_FOUND;
+    memcpy(program, command, n);
+    program[n] = '\0';
+
+    bool quotedAbsolute = program[0] == '"' && n >= 4 && program[2] == ':' && program[3] == '\\';
+    bool absolute = n >= 3 && program[1] == ':' && program[2] == '\\';
+    if (quotedAbsolute || absolute) {
+        char* path = program;
+        if (program[0] == '"') {
+            path = program + 1;
+            char* last = strrchr(path, '"');
+            if (last) *last = '\0';
+        }
+        return pathExists(path) ? 1 : RC_NOT_FOUND;
+    }
+    if (pathExists(program)) return 1;   // the current folder
+    const char* path = plat::envGet("PATH");
+    if (!path) return RC_NOT_FOUND;
+    char sep = plat::pathListSeparator();
+    for (const char* folder = path; *folder;) {
+        const char* end = strchr(folder, sep);
+        size_t len = end ? static_cast<size_t>(end - folder) : strlen(folder);
+        if (len > 0) {
+            char full[SEQ_FOLDER_SIZE * 2];
+            int k = snprintf(full, sizeof full, "%.*s\\%s", static_cast<int>(len), folder, program);
+            if (k > 0 && k < static_cast<int>(sizeof full) && pathExists(full)) return 1;
+        }
+        if (!end) break;
+        folder = end + 1;
+    }
+    return RC_NOT_FOUND;
+}
+
+int DoItAgain(const char* keyPath, const char* valueName, const char* command) {
+    logPrint("DoItAgain: try to get Varnel-Path from registry ...\n");
+    plat::RegKey* key = nullptr;
+    int err = plat::regOpenKey(plat::HKLM, keyPath, plat::KEY_QUERY, plat::VIEW_DEFAULT, &key);
+    if (err != 0) err = plat::regOpenKey(plat::HKLM, keyPath, plat::KEY_QUERY, plat::VIEW_64, &key);
+    if (err != 0) {
+        logPrint("Unknown registry key %s, error %d\n", keyPath, err);
+        return RC_NOT_FOUND;
+    }
+    size_t size = 0;
+    err = plat::regQueryValue(key, valueName, nullptr, nullptr, &size);
+    if (err != 0) {
+        logPrint("Unknown registry value %s, error %d\n", valueName, err);
+        plat::regCloseKey(key);
+        return RC_NOT_FOUND;
+    }
+    char* value = static_cast<char*>(calloc(1, size + 1));
+    err = value ? plat::regQueryValue(key, valueName, nullptr, value, &size) : plat::ERR_NOT_ENOUGH_MEMORY;
+    plat::regCloseKey(key);
+    if (err != 0) {
+        logPrint("Wrong registry entry %s, error %d\n", valueName, err);
+        free(value);
+        return RC_NOT_FOUND;
+    }
+    const char* oldPath = plat::envGet("PATH");
+    if (!oldPath) oldPath = "";
+    size_t entrySize = strlen(oldPath) + strlen(value) + 7;
+    char* entry = static_cast<char*>(malloc(entrySize));
+    if (!entry) {
+        logPrint("No memory for path, erro %d", plat::ERR_NOT_ENOUGH_MEMORY);
+        free(value);
+        return RC_NOT_FOUND;
+    }
+    snprintf(entry, entrySize, "PATH=%s%c%s", oldPath, plat::pathListSeparator(), value);
+    free(value);
+    logPrint("DoItAgain: set path from %s to %s\n", oldPath, entry);
+    err = plat::envPut(entry);
+    free(entry);
+    if (err != 0) {
+        logPrint("DoItAgain: putenv returned error %d\n", err);
+        return RC_NOT_FOUND;
+    }
+    int rc = runInterpreter(command);
+    logPrint("DoItAgain: System(<%s>) returned %d\n", command, rc);
+    if (rc == 1) rc = probeCommand(command);
+    return rc;
+}
+
+// Under Windows PE only the server-control service may be handled by "net".
+static bool namesServerControl(const char* command) {
+    return strstr(command, "Nodgard") || strstr(command, "nodgard");
+}
+
+static void writeReturnCode(char* line, int rc) {
+    char digits[16];
+    int n = snprintf(digits, sizeof digits, "%d", rc);
+    char field[3];
+    if (n < 3) {
+        memset(field, '0', 3);
+        memcpy(field + 3 - n, digits, static_cast<size_t>(n));
+    } else {
+        memcpy(field, digits, 3);
+    }
+    memcpy(line + 2, field, 3);
+}
+
+int runCommandLine(char* line, size_t length, const char* externalValue) {
+    // A line too short to hold a command text is passed over unchanged.
+    if (length < 6) return 0;
+    char* text = static_cast<char*>(calloc(1, length + 513));
+    char* command = static_cast<char*>(calloc(1, length + 513));
+    if (!text || !command) {
+        free(text);
+        free(command);
+        return g_run.autonomic ? 8 : 2;
+    }
+    memcpy(text, line + 6, length - 6);
+
+    Prefix prefix = PREFIX_NONE;
+    const char* cmd = text;
+    size_t textLen = strlen(text);
+    if (strncmp(text, "force", 5) == 0) {
+        prefix = PREFIX_FORCE;
+        cmd = text + (textLen > 6 ? 6 : textLen);
+    } else if (strncmp(text, "update", 6) == 0) {
+        prefix = PREFIX_UPDATE;
+        cmd = text + (textLen > 7 ? 7 : textLen);
+    }
+    const char* var = strstr(cmd, kExtVar);
+    if (var) {
+        size_t head = static_cast<size_t>(var - cmd);
+        memcpy(command, cmd, head);
+        strcpy(command + head, g_run.externalGiven ? externalValue : "");
+        strcat(command, var + strlen(kExtVar));
+    } else {
+        strcpy(command, cmd);
+    }
+    logPrint("exec command <%s>\n", command);
+    line[0] = '1';   // done before it runs: a restart during the command does not repeat it
+
+    bool wrongMode = (prefix == PREFIX_FORCE && g_run.updateMode) ||
+                     (prefix == PREFIX_UPDATE && g_run.forceMode);
+    bool skipped = false;
+    int rc = 0;
+    int result = 0;
+    if (strncmp(command, "flag", 4) == 0) {
+        if (wrongMode) skipped = true;
+        else rc = parseFlagKeywords(strlen(command) > 5 ? command + 5 : "");
+    } else {
+        if (g_run.winPE && strncasecmp(command, "net ", 4) == 0 && !namesServerControl(command)) {
+            rc = 0;
+        } else if (g_run.winPE && strncasecmp(command, "vorpakt", 7) == 0) {
+            rc = 0;
+        } else if (wrongMode) {
+            skipped = true;
+        } else {
+            rc = runInterpreter(command);
+            if (rc == 1) rc = probeCommand(command);
+            if (rc == RC_NOT_FOUND && strncasecmp(command, "Varnel", 6) == 0) {
+                rc = DoItAgain(kVarnelKey1, "Path", command);
+                if (rc == RC_NOT_FOUND) rc = DoItAgain(kVarnelKey2, "Path", command);
+            }
+        }
+        result = evaluateReturnCode(rc);
+    }
+    if (skipped) logPrint(" . . . skipped! (Sysret = %d)\n", rc);
+    else logPrint(" . . . returned %d\n", rc);
+    writeReturnCode(line, rc);
+    free(text);
+    free(command);
+    return result;
+}
+
+int checkExternalValue(const char* raw, char* out, int* badChar) {
+    char* copy = strdup(raw);
+    if (!copy) return 1;
+    const char* v = trimText(copy);
+    if (strncmp(v, "<ExternalVariable>", 18) == 0) v = "";
+    int rc = 0;
+    if (strlen(v) > SEQ_MAX_EXTERNAL) {
+        rc = 1;
+    } else {
+        const char* bad = strpbrk(v, plat::shellMetacharacters());
+        if (bad) {
+            *badChar = static_cast<unsigned char>(*bad);
+            rc = 2;
+        } else {
+            strcpy(out, v);
+        }
+    }
+    free(copy);
+    return rc;
+}

@@ -1,0 +1,306 @@
+// Seqrun's entry: command line, folders, log, the walk over the command
+// section and the exit code for the setup engine.
+#include "PackageFileCopier.h"
+#include "Seqrun.h"
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/fs.h"
+#include "platform/registry.h"
+#include "platform/winerr.h"
+
+#include <cstdlib>
+#include <cstring>
+
+enum { VERSION_MAJOR = 1, VERSION_MINOR = 5, VERSION_BUILD = 12, VERSION_REVISION = 0 };
+static const char kStarsTop[] =
+    "\n*********+*********+*********+*********+*********+**********+**********+******\n";
+static const char kStars[] = "******************************************************************************\n";
+
+static bool hasPrefix(const char* arg, const char* option) {
+    return strncmp(arg, option, strlen(option)) == 0;
+}
+
+static bool isWinPE() {
+    plat::RegKey* key = nullptr;
+    if (plat::regOpenKey(plat::HKLM, "SYSTEM\\CurrentControlSet\\Control\\MiniNT", plat::KEY_ALL,
+                         plat::VIEW_DEFAULT, &key) != 0)
+        return false;
+    plat::regCloseKey(key);
+    return true;
+}
+
+// Sets the current folder to the program's folder (argument 0 up to its last
+// backslash); no backslash leaves it.
+static void enterProgramFolder(const char* arg0) {
+    const char* slash = strrchr(arg0, '\\');
+    if (!slash) return;
+    size_t n = static_cast<size_t>(slash - arg0);
+    char folder[SEQ_FOLDER_SIZE];
+    if (n >= sizeof folder) return;
+    memcpy(folder, arg0, n);
+    folder[n] = '\0';
+    plat::fsSetCurrentDir(folder);
+}
+
+static void setMode(bool update) {
+    g_run.updateMode = update;
+    g_run.forceMode = !update;
+}
+
+// Tests arguments first..last for all four options; "-update" wins over "-force".
+static void readOptions(char** argv, int first, int last) {
+    bool force = false, update = false;
+    for (int i = first; i <= last; i++) {
+        if (hasPrefix(argv[i], "-n")) g_run.noReboot = true;
+        if (hasPrefix(argv[i], "-d")) g_run.verbose = true;
+        if (hasPrefix(argv[i], "-force")) force = true;
+        if (hasPrefix(argv[i], "-update")) update = true;
+    }
+    if (force) setMode(false);
+    if (update) setMode(true);
+}
+
+// Only the first option that matches counts.
+static void readSingleOption(const char* arg) {
+    if (hasPrefix(arg, "-n")) g_run.noReboot = true;
+    else if (hasPrefix(arg, "-d")) g_run.verbose = true;
+    else if (hasPrefix(arg, "-force")) setMode(false);
+    else if (hasPrefix(arg, "-update")) setMode(true);
+}
+
+static void writeLogHeader(int argc, char** argv) {
+    char now[64];
+    plat::clockCtime(plat::clockNow(), now, sizeof now);
+    logPrint("%s", kStarsTop);
+    logPrint("**       Seqrun Log %s", now);
+    logPrint("%s", kStars);
+    if (g_run.autonomic) {
+        if (argc == 2) logPrint("** argc: %d (0): %s (1): %s\n", argc, argv[0], argv[1]);
+        else if (argc == 3) logPrint("** argc: %d (0): %s (1): %s (2): %s\n", argc, argv[0], argv[1], argv[2]);
+        else if (argc == 4)
+            logPrint("** argc: %d (0): %s (1): %s (2): %s (3): %s\n", argc, argv[0], argv[1], argv[2], argv[3]);
+        else if (argc >= 5 && argc <= 8) {
+            logPrint("** argc: %d (0): %s (1): %s (2): %s (3): %s (4): %s\n", argc, argv[0], argv[1], argv[2],
+                     argv[3], argv[4]);
+            if (argc == 6) logPrint("**          (5): %s\n", argv[5]);
+            if (argc == 7) logPrint("**          (5): %s (6): %s\n", argv[5], argv[6]);
+            if (argc == 8) logPrint("**          (5): %s (6): %s (7): %s\n", argv[5], argv[6], argv[7]);
+        }
+    }
+    char version[64];
+    snprintf(version, sizeof version, "Seqrun Version %d.%02d.%02d\n", VERSION_MAJOR, VERSION_MINOR, VERSION_BUILD);
+    logPrint("** version: %s", version);
+    logPrint("** working directory %s\n", g_run.workingFolder);
+    if (g_run.externalGiven) logPrint("** external option: >%s<\n", g_run.externalValue);
+    logPrint("%s", kStars);
+}
+
+static void closeLog() {
+    if (g_run.log) fclose(g_run.log);
+    g_run.log = nullptr;
+}
+
+// Copies every package file from FwPath to ExecPath; the first failure ends
+// the step with its result.
+// When FwPath is ExecPath itself, nothing is copied (a copy onto itself would
+// empty the file) and nothing is deleted after the run (the originals).
+static bool g_filesInPlace;
+
+static int copyPackageFiles() {
+    g_filesInPlace = plat::fsSameFile(g_run.fwPath, g_run.execPath);
+    if (g_filesInPlace) return 0;
+    PackageFileCopier* copier = new PackageFileCopier;
+    int rc = 0;
+    for (int i = 0; i < g_run.fileCount && rc == 0; i++) {
+        char from[SEQ_MAX_PATH + 1], to[SEQ_MAX_PATH + 1];
+        int a = snprintf(from, sizeof from, "%s\\%s", g_run.fwPath, g_run.packageFiles[i]);
+        int b = snprintf(to, sizeof to, "%s\\%s", g_run.execPath, g_run.packageFiles[i]);
+        if (a >= static_cast<int>(sizeof from) || b >= static_cast<int>(sizeof to)) {
+            rc = plat::ERR_FILENAME_EXCED_RANGE;
+            break;
+        }
+        logPrint("Copy file from %s to %s\n", from, to);
+        rc = copier->copy(from, to, 0);
+    }
+    delete copier;
+    return rc;
+}
+
+// Walks the command section; returns the run result.
+static int walkCommandSection(char* text, size_t len) {
+    size_t pos, end;
+    int rc = findCommandSection(text, len, g_run.updateMode, &pos, &end);
+    if (rc == 1) {
+        logPrint("ERROR : command section not found\n");
+        return SEQ_FAILURE;
+    }
+    if (rc == 2) {
+        logPrint("ERROR : End of command section not found\n");
+        return SEQ_FAILURE;
+    }
+    int result = 0;
+    for (;;) {
+        size_t start, lineLen;
+        int next = nextCommandLine(text, len, end, &pos, &start, &lineLen);
+        if (next == 0) break;
+        if (next < 0) {
+            logPrint("ERROR : corrupted arg file\n");
+            return SEQ_FAILURE;
+        }
+        result = runCommandLine(text + start, lineLen, g_run.externalValue);
+        if (result != 0) break;
+    }
+    return result;
+}
+
+int seqrunMain(int argc, char** argv) {
+    resetRunState();
+    g_filesInPlace = false;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "-version") == 0) {
+            printf("%d.%d.%d.%d\n", VERSION_MAJOR, VERSION_MINOR, VERSION_BUILD, VERSION_REVISION);
+            return 0;
+        }
+    }
+    g_run.winPE = isWinPE();
+
+    if (argc > 2 && strcmp(argv[2], "pspmode") == 0) g_run.autonomic = g_run.pspMode = true;
+    else if (argc > 1 && strcmp(argv[1], "pspmode") == 0) g_run.autonomic = g_run.pspMode = true;
+    else if (argc > 2 && strcmp(argv[2], "autonomic") == 0) g_run.autonomic = true;
+    else if (argc > 1 && strcmp(argv[1], "autonomic") == 0) g_run.autonomic = true;
+    if (!g_run.autonomic && argc < 3) return SEQ_FAILURE;
+    // Folder and argument file names beyond the path limit are refused.
+    if (!g_run.autonomic && (strlen(argv[1]) > SEQ_MAX_PATH || strlen(argv[2]) > SEQ_MAX_PATH)) return SEQ_FAILURE;
+
+    if (plat::fsGetCurrentDir(g_run.startFolder, sizeof g_run.startFolder) != 0) return SEQ_FAILURE;
+    if (g_run.autonomic && argc >= 3) {
+        if (strcmp(argv[1], "autonomic") != 0 && strcmp(argv[1], "pspmode") != 0) {
+            if (strlen(argv[1]) > SEQ_MAX_PATH) return SEQ_FAILURE;
+            plat::fsSetCurrentDir(argv[1]);
+        } else {
+            enterProgramFolder(argv[0]);
+        }
+    } else if (g_run.autonomic) {
+        enterProgramFolder(argv[0]);
+    } else {
+        plat::fsSetCurrentDir(argv[1]);
+    }
+
+    const char* external = nullptr;
+    if (g_run.autonomic) {
+        if (argc == 3) {
+            readSingleOption(argv[2]);
+        } else if (argc >= 4 && argc <= 8) {
+            readOptions(argv, 2, argc - 1 < 6 ? argc - 1 : 6);
+            if (hasPrefix(argv[argc - 2], "-external-variable")) external = argv[argc - 1];
+        }
+    } else if (argc == 4) {
+        if (hasPrefix(argv[3], "-n")) g_run.noReboot = true;
+        else if (hasPrefix(argv[3], "-d")) g_run.verbose = true;
+    } else if (argc == 5) {
+        readOptions(argv, 3, 4);
+    } else if (argc == 6) {
+        readOptions(argv, 4, 5);
+    }
+    int externalRefused = 0, badChar = 0;
+    if (external) {
+        externalRefused = checkExternalValue(external, g_run.externalValue, &badChar);
+        g_run.externalGiven = externalRefused == 0;
+    }
+    if (g_run.autonomic && g_run.pspMode && strchr(argv[0], '\\')) enterProgramFolder(argv[0]);
+    if (plat::fsGetCurrentDir(g_run.workingFolder, sizeof g_run.workingFolder) != 0) return SEQ_FAILURE;
+
+    if (!g_run.autonomic || g_run.verbose) {
+        g_run.log = plat::fsOpenStream("Seqrun.log", "a+", nullptr);
+        writeLogHeader(argc, argv);
+    }
+    if (externalRefused) {
+        // Outside input must not change the commands that the file names.
+        if (externalRefused == 1)
+            logPrint("ERROR : external variable longer than %d characters\n", SEQ_MAX_EXTERNAL);
+        else
+            logPrint("ERROR : external variable refused, it holds the character '%c'\n", badChar);
+        logPrint("Seqrun returns error 0x%X\n", static_cast<unsigned>(SEQ_FAILURE));
+        closeLog();
+        return SEQ_FAILURE;
+    }
+
+    const char* argFile = g_run.autonomic ? "wq.arg" : argv[2];
+    logPrint("Open argument file %s\n", argFile);
+    plat::File* file = nullptr;
+    int err = plat::fsOpenExisting(argFile, g_run.autonomic ? plat::SHARE_NONE : plat::SHARE_READ, &file);
+    if (err != 0) {
+        logPrint("open returned error %d\n", err);
+        closeLog();
+        return SEQ_FAILURE;
+    }
+    debugPrint("Jetzt gehts los\n");
+
+    int result = 0;
+    plat::Mapping* mapping = nullptr;
+    char* text = nullptr;
+    size_t len = 0;
+    err = plat::fsMapWhole(file, &mapping, &text, &len);
+    if (err != 0) {
+        logPrint("ERROR %d creating file map\n", err);
+        result = SEQ_FAILURE;
+    }
+    if (result == 0) {
+        int rc = readRuntimeSection(text, len, g_run.workingFolder);
+        if (rc != 0) {
+            logPrint("ERROR %d reading basic parameters\n", rc);
+            result = SEQ_FAILURE;
+        }
+    }
+    if (result == 0) {
+        if (g_run.autonomic) {
+            g_run.execPath = strdup(g_run.workingFolder);
+        } else {
+            const char* slash = strrchr(argv[2], '\\');
+            g_run.execPath = slash ? strndup(argv[2], static_cast<size_t>(slash - argv[2])) : strdup("/tmp");
+        }
+        if (!g_run.execPath) result = SEQ_FAILURE;
+    }
+    if (result == 0) {
+        logPrint("basic parameters:\nExecPath : %s\nFwPath : %s\nNumberOfFiles : %d\n", g_run.execPath,
+                 g_run.fwPath, g_run.fileCount);
+        if (!g_run.autonomic) {
+            int rc = copyPackageFiles();
+            if (rc != 0) {
+                logPrint("ERROR %d copy files\n", rc);
+                result = SEQ_FAILURE;
+            } else {
+                plat::fsSetCurrentDir(g_run.execPath);
+            }
+        }
+    }
+    if (result == 0) {
+        clearKeywordRules();
+        result = walkCommandSection(text, len);
+    }
+
+    // End of the run.
+    char current[SEQ_FOLDER_SIZE];
+    if (plat::fsGetCurrentDir(current, sizeof current) != 0) current[0] = '\0';
+    logPrint("Current directory %s\n", current);
+    if (!g_run.autonomic && !g_filesInPlace && (result == 0 || result == 1)) {
+        for (int i = 0; i < g_run.fileCount; i++)
+            logPrint("delete file %s returns %d\n", g_run.packageFiles[i], plat::fsDeleteFile(g_run.packageFiles[i]));
+    }
+    releasePackageList();
+    free(g_run.execPath);
+    g_run.execPath = nullptr;
+    plat::fsSetCurrentDir(g_run.startFolder);
+    if (mapping) plat::fsUnmap(mapping);
+    plat::fsClose(file);
+
+    int exitCode;
+    if (delayedFlagSet() && !g_run.autonomic) exitCode = result | SEQ_DELAYED_BIT;
+    else if (result == 0 && g_run.autonomic) exitCode = reasonExitCode();
+    else exitCode = result;
+    clearKeywordRules();
+    logPrint("Seqrun returns error 0x%X\n", static_cast<unsigned>(exitCode));
+    closeLog();
+    return exitCode;
+}

@@ -1,0 +1,3 @@
+#include "Seqrun.h"
+
+int main(int argc, char** argv) { return seqrunMain(argc, argv); }

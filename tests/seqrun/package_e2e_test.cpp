@@ -1,0 +1,355 @@
+// End-to-end runs of Seqrun: the non-autonomic copy and clean-up, the agent
+// service, the restart, the external value, programs not found and Windows PE.
+#include "seqrun_fixture.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+void makeDir(const std::string& path) { mkdir(path.c_str(), 0755); }
+
+void script(const TempDir& dir, const std::string& name, const std::string& body) {
+    dir.write(name, "#!/bin/sh\n" + body);
+    chmod(dir.file(name).c_str(), 0755);
+}
+
+std::string section(const std::string& lines) { return argWith("[Commands]\n" + lines + "[Manager]\n"); }
+
+// Non-autonomic: the argument file in C:\Job (spelled in other cases), the
+// package files in fw\ of the working folder, one of them stored with tag 1.
+struct JobFolder : SeqrunPackage {
+    JobFolder(const std::string& lines, const std::string& fwpath = "fw") {
+        makeDir(sys().file("C"));
+        makeDir(sys().file("C/Job"));
+        makeDir(dir().file("fw"));
+        script(dir(), "fw/rc.cmd", "exit ${1:-0}\n");
+        // Body 0x12 0xA0 nibble-swapped, then tag 1.
+        dir().write("fw/data.bin", std::string("\x12\xA0", 2) + "<TARNXPK1>");
+        std::string text = "[Runtime]\nFWPATH=" + fwpath + "\n[Commands]\n" + lines + "[Manager]\n";
+        for (size_t p = text.find('\n'); p != std::string::npos; p = text.find('\n', p + 2)) text.insert(p, "\r");
+        sys().write("C/Job/wq.arg", text);
+    }
+    RunResult runJob(std::vector<std::string> extra = {}) const {
+        std::vector<std::string> args = {dir().path(), "c:\\JOB\\WQ.ARG"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return run(args);
+    }
+};
+
+TEST(SeqrunPackageFiles, NonAutonomicRunCopiesUntagsAndDeletes) {
+    JobFolder job("0   - cp data.bin kept.bin\n0   - rc.cmd 0\n");
+    RunResult r = job.runJob();
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(job.sys().read("C/Job/kept.bin"), "\x21\x0A");
+    EXPECT_FALSE(job.sys().exists("C/Job/data.bin"));
+    EXPECT_FALSE(job.sys().exists("C/Job/rc.cmd"));
+    EXPECT_TRUE(job.dir().exists("fw/data.bin"));
+    std::string log = job.log();
+    EXPECT_EQ(log.substr(log.find("Open argument")),
+              "Open argument file c:\\JOB\\WQ.ARG\n"
+              "basic parameters:\n"
+              "ExecPath : c:\\JOB\n"
+              "FwPath : fw\n"
+              "NumberOfFiles : 2\n"
+              "Copy file from fw\\data.bin to c:\\JOB\\data.bin\n"
+              "Copy file from fw\\rc.cmd to c:\\JOB\\rc.cmd\n"
+              "exec command <cp data.bin kept.bin>\n"
+              " . . . returned 0\n"
+              "exec command <rc.cmd 0>\n"
+              " . . . returned 0\n"
+              "Current directory $SYS/C/Job\n"
+              "delete file data.bin returns 0\n"
+              "delete file rc.cmd returns 0\n"
+              "Seqrun returns error 0x0\n");
+    EXPECT_EQ(job.sys().read("C/Job/wq.arg"),
+              "[Runtime]\r\nFWPATH=fw\r\n[Commands]\r\n1 000 cp data.bin kept.bin\r\n1 000 rc.cmd 0\r\n[Manager]\r\n");
+}
+
+TEST(SeqrunPackageFiles, FailedRunKeepsCopiesAndDelayedSetsBit) {
+    {
+        JobFolder job("0   - flag abort_ne 0\n0   - rc.cmd 3\n");
+        RunResult r = job.runJob();
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(job.sys().exists("C/Job/data.bin"));
+        EXPECT_TRUE(job.sys().exists("C/Job/rc.cmd"));
+    }
+    {
+        JobFolder job("0   - flag Delayed\n0   - rc.cmd 0\n");
+        RunResult r = job.runJob();
+        EXPECT_EQ(r.code, 0);   // 0x100000 seen through its low byte
+        EXPECT_NE(job.log().find("delete file rc.cmd returns 0\nSeqrun returns error 0x100000\n"), std::string::npos)
+            << job.log();
+    }
+}
+
+TEST(SeqrunPackageFiles, PathsBeyondTheLimitFailTheRun) {
+    // The package folder's name itself is too long for the copy paths.
+    std::string longName(200, 'n');
+    JobFolder job("0   - rc.cmd 0\n", "fw\\..\\fw\\..\\fw\\..\\fw\\..\\fw\\..\\fw\\..\\fw\\..\\fw\\..\\fw\\..\\fw");
+    job.dir().write("fw/" + longName, "x");
+    RunResult r = job.runJob();
+    EXPECT_EQ(r.code, 0x03);
+    std::string log = job.log();
+    EXPECT_NE(log.find("ERROR 206 copy files\nCurrent directory $PKG\nSeqrun returns error 0x22030003\n"),
+              std::string::npos) << log;
+    EXPECT_NE(job.sys().read("C/Job/wq.arg").find("0   - rc.cmd 0"), std::string::npos);
+
+    JobFolder tooLong("0   - rc.cmd 0\n", std::string(256, 'f'));
+    r = tooLong.runJob();
+    EXPECT_EQ(r.code, 0x03);
+    EXPECT_NE(tooLong.log().find("ERROR 570621956 reading basic parameters\n"), std::string::npos);
+}
+
+// The package list holds 51 names; a folder with more is refused rather than
+// copied in part.
+TEST(SeqrunPackageFiles, MoreThan51PackageFilesAreRefused) {
+    JobFolder job("0   - rc.cmd 0\n");
+    for (int i = 0; i < 49; i++) job.dir().write("fw/f" + std::to_string(i), "x");
+    RunResult r = job.runJob();   // rc.cmd, data.bin and 49 more: 51
+    EXPECT_EQ(r.code, 0);
+    job.dir().write("fw/one-more", "x");
+    job.sys().write("C/Job/wq.arg", "[Runtime]\r\nFWPATH=fw\r\n[Commands]\r\n0   - rc.cmd 0\r\n[Manager]\r\n");
+    r = job.runJob();
+    EXPECT_EQ(r.code, 0x03);
+    EXPECT_NE(job.log().find("ERROR 570621956 reading basic parameters\n"), std::string::npos);
+    EXPECT_NE(job.sys().read("C/Job/wq.arg").find("0   - rc.cmd 0"), std::string::npos);
+}
+
+const char kAgentState[] =
+    R"({"services": {"Kelvorsync": {"state": "running", "stopPendingQueries": 3,
+        "binaryPath": "\"C:\\Program Files\\Kelvor\\kelvsvc.exe\" -service"}}})";
+
+TEST(SeqrunAgent, StopCopyStartReplacesTheServiceProgram) {
+    SeqrunPackage pkg;
+    makeDir(pkg.sys().file("C"));
+    makeDir(pkg.sys().file("C/Program Files"));
+    makeDir(pkg.sys().file("C/Program Files/Kelvor"));
+    pkg.sys().write("C/Program Files/Kelvor/kelvsvc.exe", "old agent");
+    pkg.dir().write("newagent.exe", "new agent");
+    pkg.state(kAgentState);
+    pkg.argFile(section("0   - flag StopAgent\n0   - flag CopyAgent newagent.exe\n0   - flag StartAgent\n"));
+    RunResult r = pkg.run({"autonomic"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(pkg.sys().read("C/Program Files/Kelvor/kelvsvc.exe"), "new agent");
+    EXPECT_NE(pkg.stateText().find("\"state\": \"running\""), std::string::npos) << pkg.stateText();
+    EXPECT_NE(pkg.argText().find("1 000 flag StopAgent\n1 000 flag CopyAgent newagent.exe\n1 000 flag StartAgent\n"),
+              std::string::npos);
+}
+
+// A failed service operation is the flag line's return code; the run goes on.
+TEST(SeqrunAgent, FailuresBecomeReturnCodes) {
+    struct Case {
+        const char* line;
+        bool autonomic;
+        bool service;
+        const char* written;
+    } cases[] = {
+        {"flag StartAgent", false, true, "105"},   // 1056: already running
+        {"flag StartAgent", true, true, "055"},
+        {"flag StopAgent", false, false, "106"},   // 1060: no such service
+        {"flag CopyAgent missing.exe", false, true, "002"},
+        {"flag CopyAgent missing.exe", true, true, "055"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        SeqrunPackage pkg;
+        if (c.service) pkg.state(kAgentState);
+        pkg.argFile(section(std::string("0   - ") + c.line + "\n0   - rc.cmd 0 after\n"));
+        RunResult r = c.autonomic ? pkg.run({"autonomic"}) : pkg.run({pkg.dir().path(), pkg.dir().path() + "\\wq.arg"});
+        EXPECT_EQ(r.code, 0);
+        EXPECT_NE(pkg.argText().find(std::string("1 ") + c.written + " " + c.line + "\n"), std::string::npos)
+            << pkg.argText();
+        EXPECT_EQ(pkg.ran(), "rc.cmd 0 after\n");
+    }
+}
+
+TEST(SeqrunRestart, RebootRuleRequestsRestartOnlyWhenAllowed) {
+    struct Case {
+        std::vector<std::string> options;
+        bool autonomic;
+        const char* privilege;
+        int code;
+        bool restarted;
+    } cases[] = {
+        {{}, false, "true", 5, true},
+        {{"-n"}, false, "true", 6, false},
+        {{}, false, "false", 5, false},
+        {{"-d"}, true, "true", 2, false},
+        {{"-n", "-d"}, true, "true", 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + (c.autonomic ? " autonomic" : ""));
+        SeqrunPackage pkg;
+        pkg.state(std::string("{\"shutdownPrivilege\": ") + c.privilege + "}");
+        pkg.argFile(section("0   - flag reboot_gt 1\n0   - rc.cmd 0\n0   - rc.cmd 2\n0   - rc.cmd 0 after\n"));
+        std::vector<std::string> args = c.autonomic ? std::vector<std::string>{"autonomic"}
+                                                    : std::vector<std::string>{pkg.dir().path(), pkg.dir().path() + "\\wq.arg"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        RunResult r = pkg.run(args);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(pkg.stateText().find("\"restarts\": 1") != std::string::npos, c.restarted) << pkg.stateText();
+        EXPECT_EQ(pkg.ran(), "rc.cmd 0\nrc.cmd 2\n");
+    }
+}
+
+TEST(SeqrunExternal, ValueReplacesFirstPlaceholder) {
+    struct Case {
+        std::vector<std::string> extra;
+        const char* ran;
+    } cases[] = {
+        {{"-external-variable", "v1.2"}, "rc.cmd 0 [v1.2] !{EXTVAR}\n"},
+        {{"-external-variable", "  \"v2\"\t"}, "rc.cmd 0 [v2] !{EXTVAR}\n"},
+        {{"-external-variable", "<ExternalVariable>"}, "rc.cmd 0 [] !{EXTVAR}\n"},
+        {{"-external-variable", std::string(511, 'x')}, nullptr},
+        {{}, "rc.cmd 0 [] !{EXTVAR}\n"},
+    };
+    for (const Case& c : cases) {
+        SeqrunPackage pkg;
+        pkg.argFile(section("0   - rc.cmd 0 [!{EXTVAR}] '!{EXTVAR}'\n"));
+        std::vector<std::string> args = {"autonomic", "-d"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        RunResult r = pkg.run(args);
+        EXPECT_EQ(r.code, 0);
+        std::string want = c.ran ? c.ran : "rc.cmd 0 [" + std::string(511, 'x') + "] !{EXTVAR}\n";
+        EXPECT_EQ(pkg.ran(), want);
+    }
+}
+
+// Outside input must not change the command: such a value ends the run before
+// anything is opened.
+TEST(SeqrunExternal, RefusedValues) {
+    struct Case {
+        std::string value;
+        const char* logged;
+    } cases[] = {
+        {"1 & touch hacked", "ERROR : external variable refused, it holds the character '&'\n"},
+        {"a|b", "ERROR : external variable refused, it holds the character '|'\n"},
+        {"x>y", "ERROR : external variable refused, it holds the character '>'\n"},
+        {"%PATH%", "ERROR : external variable refused, it holds the character '%'\n"},
+        {"$(touch hacked)", "ERROR : external variable refused, it holds the character '$'\n"},
+        {"a;touch hacked", "ERROR : external variable refused, it holds the character ';'\n"},
+        {std::string(512, 'x'), "ERROR : external variable longer than 511 characters\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.substr(0, 20));
+        SeqrunPackage pkg;
+        pkg.argFile(section("0   - rc.cmd 0 !{EXTVAR}\n"));
+        std::string before = pkg.argText();
+        RunResult r = pkg.run({"autonomic", "-d", "-update", "-external-variable", c.value});
+        EXPECT_EQ(r.code, 0x03);
+        std::string log = pkg.log();
+        EXPECT_NE(log.find(std::string(c.logged) + "Seqrun returns error 0x22030003\n"), std::string::npos) << log;
+        EXPECT_EQ(log.find("external option"), std::string::npos);
+        EXPECT_EQ(pkg.argText(), before);
+        EXPECT_FALSE(pkg.dir().exists("hacked"));
+        EXPECT_EQ(pkg.ran(), "");
+    }
+}
+
+TEST(SeqrunNotFound, MissingProgramGives666AndVarnelIsRetriedOnItsPath) {
+    SeqrunPackage pkg;
+    makeDir(pkg.sys().file("tools"));
+    script(pkg.sys(), "tools/VarnelTool", "echo \"VarnelTool $*\" >> ran.txt\nexit $1\n");
+    pkg.state(std::string(R"({"registry": {"defaultView": 32, "view64": {
+        "HKLM\\SOFTWARE\\Morvath Drellin\\Varnel": {"Path": ")") + pkg.sys().file("tools") + "\"}}}}");
+    pkg.argFile(section("0   - nosuchprogram -x\n0   - VarnelTool 0\n0   - VarnelTool 4\n"));
+    RunResult r = pkg.run({"autonomic", "-d"}, {{"PATH", "/usr/bin:/bin"}});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(pkg.argText().find("1 666 nosuchprogram -x\n1 000 VarnelTool 0\n1 004 VarnelTool 4\n"),
+              std::string::npos) << pkg.argText();
+    std::string log = pkg.log();
+    EXPECT_EQ(log.substr(log.find("exec command")),
+              "exec command <nosuchprogram -x>\n"
+              " . . . returned 666\n"
+              "exec command <VarnelTool 0>\n"
+              "DoItAgain: try to get Varnel-Path from registry ...\n"
+              "Unknown registry key SOFTWARE\\Morvath\\Velnor Suite\\Varnel, error 2\n"
+              "DoItAgain: try to get Varnel-Path from registry ...\n"
+              "DoItAgain: set path from /usr/bin:/bin to PATH=/usr/bin:/bin:$SYS/tools\n"
+              "DoItAgain: System(<VarnelTool 0>) returned 0\n"
+              " . . . returned 0\n"
+              "exec command <VarnelTool 4>\n"
+              " . . . returned 4\n"
+              "Current directory $PKG\n"
+              "Seqrun returns error 0x0\n");
+    EXPECT_EQ(pkg.ran(), "VarnelTool 0\nVarnelTool 4\n");
+}
+
+TEST(SeqrunNotFound, VarnelWithoutFrameworkKeyStays666) {
+    SeqrunPackage pkg;
+    pkg.state(R"({"registry": {"view64": {"HKLM\\SOFTWARE\\Morvath\\Velnor Suite\\Varnel": {"Other": "x"}}}})");
+    pkg.argFile(section("0   - varneltool\n"));
+    pkg.run({"autonomic", "-d"});
+    std::string log = pkg.log();
+    EXPECT_NE(log.find("Unknown registry value Path, error 2\n"
+                       "DoItAgain: try to get Varnel-Path from registry ...\n"
+                       "Unknown registry key SOFTWARE\\Morvath Drellin\\Varnel, error 2\n"
+                       " . . . returned 666\n"),
+              std::string::npos) << log;
+}
+
+// An interpreter that cannot be started gives -1, written as "0-1" and judged
+// as the unsigned 0xFFFFFFFF.
+TEST(SeqrunNotFound, NoInterpreterGivesMinusOne) {
+    SeqrunPackage pkg;
+    makeDir(pkg.sys().file("C"));
+    pkg.sys().write("C/cmd.exe", "not a program\n");
+    chmod(pkg.sys().file("C/cmd.exe").c_str(), 0755);
+    pkg.argFile(section("0   - flag abort_gt 5\n0   - rc.cmd 0\n0   - rc.cmd 0 after\n"));
+    RunResult r = pkg.run({"autonomic", "-d"}, {{"COMSPEC", "C:\\cmd.exe"}});
+    EXPECT_EQ(r.code, 8);
+    EXPECT_NE(pkg.argText().find("1 0-1 rc.cmd 0\n0   - rc.cmd 0 after\n"), std::string::npos) << pkg.argText();
+    EXPECT_NE(pkg.log().find("exec command <rc.cmd 0>\n... returned -1, errno 8\n . . . returned -1\n"),
+              std::string::npos) << pkg.log();
+    EXPECT_EQ(pkg.ran(), "");
+}
+
+TEST(SeqrunWinPE, NetAndVorpaktLinesAreNotRun) {
+    SeqrunPackage pkg;
+    script(pkg.dir(), "net", "echo \"net $*\" >> ran.txt\n");
+    script(pkg.dir(), "vorpakt", "echo \"vorpakt $*\" >> ran.txt\n");
+    pkg.state(R"({"registry": {"view64": {"HKLM\\SYSTEM\\CurrentControlSet\\Control\\MiniNT": {}}}})");
+    pkg.argFile(section("0   - NET stop Other\n0   - vorpakt -x\n0   - net start Nodgard\n0   - net stop nodgard\n"));
+    RunResult r = pkg.run({"autonomic"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(pkg.ran(), "net start Nodgard\nnet stop nodgard\n");
+    EXPECT_NE(pkg.argText().find("1 000 NET stop Other\n1 000 vorpakt -x\n"), std::string::npos);
+
+    SeqrunPackage plain;   // not Windows PE: every line runs
+    script(plain.dir(), "net", "echo \"net $*\" >> ran.txt\n");
+    plain.argFile(section("0   - net stop Other\n"));
+    plain.run({"autonomic"});
+    EXPECT_EQ(plain.ran(), "net stop Other\n");
+}
+
+// An omit-list number out of range used to end the program with 1, which the
+// engine reads as "delayed": the run now fails.
+TEST(SeqrunRules, OmitListNumberOutOfRangeFailsTheRun) {
+    for (bool autonomic : {true, false}) {
+        SeqrunPackage pkg;
+        pkg.argFile(section("0   - flag abort_ne 0 omit_ret_codes 3,99999999999;\n0   - rc.cmd 4\n0   - rc.cmd 0 after\n"));
+        RunResult r = autonomic ? pkg.run({"autonomic", "-d"})
+                                : pkg.run({pkg.dir().path(), pkg.dir().path() + "\\wq.arg"});
+        EXPECT_EQ(r.code, 0x03);
+        EXPECT_EQ(r.err, "strtoul: Numerical result out of range\n");
+        EXPECT_NE(pkg.log().find("ERROR : return code list holds a number out of range\n . . . returned 4\n"
+                                 "Current directory $PKG\nSeqrun returns error 0x22030003\n"),
+                  std::string::npos) << pkg.log();
+        EXPECT_EQ(pkg.ran(), "rc.cmd 4\n");
+    }
+}
+
+// "pspmode" after a folder: the run takes place in the program's own folder.
+TEST(SeqrunFolders, PspModeRunsInProgramFolder) {
+    SeqrunPackage pkg;
+    pkg.argFile(section("0   - rc.cmd 0 psp\n"));
+    std::string argv0 = pkg.dir().path() + "\\Seqrun.exe";
+    RunResult r = runProgram("/bin/bash",
+                             {"-c", "exec -a \"$0\" \"$@\"", argv0, binDir() + "/Seqrun", pkg.sys().path(), "pspmode"},
+                             pkg.sys().path(), {{"TARNIX_WINSIM", pkg.sys().file("winsim.json")}});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(pkg.ran(), "rc.cmd 0 psp\n");
+}
+
+}  // namespace

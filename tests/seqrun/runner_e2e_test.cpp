@@ -1,0 +1,251 @@
+// End-to-end runs of Seqrun on argument files in a temporary package folder.
+#include "seqrun_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::vector<std::string> kEngineArgs = {"autonomic", "-n", "-d", "-update"};
+
+// The rules of the shipped update section, then one line returning RC and one after it.
+std::string shippedUpdate(int rc) {
+    return argWith("[UpdCommands]\n"
+                   "# state, return code, command\n"
+                   "0   - flag delayed_eq 1 abort_gt 1 no_adequate_HW 16 no_update 8\n"
+                   "0   - rc.cmd " + std::to_string(rc) + "\n"
+                   "0   - rc.cmd 0 after\n"
+                   "[Commands]\n"
+                   "0   - rc.cmd 99 force\n"
+                   "[Manager]\n");
+}
+
+std::string lastLine(const std::string& text) {
+    size_t end = text.size() && text.back() == '\n' ? text.size() - 1 : text.size();
+    size_t start = text.rfind('\n', end - 1);
+    return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
+}
+
+TEST(SeqrunRun, EngineCallWritesTheWholeLogAndMarksEveryLine) {
+    SeqrunPackage pkg;
+    pkg.argFile(shippedUpdate(0));
+    size_t sizeBefore = pkg.dir().read("wq.arg").size();
+    RunResult r = pkg.run(kEngineArgs);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "Jetzt gehts los\n"
+                     "Command = \"delayed_eq 1 abort_gt 1 no_adequate_HW 16 no_update 8\" ....\n"
+                     "Delayed nicht erkannt\n");
+    EXPECT_EQ(pkg.dir().read("wq.arg").size(), sizeBefore);
+    EXPECT_EQ(pkg.argText(), argWith("[UpdCommands]\n"
+                                     "# state, return code, command\n"
+                                     "1 000 flag delayed_eq 1 abort_gt 1 no_adequate_HW 16 no_update 8\n"
+                                     "1 000 rc.cmd 0\n"
+                                     "1 000 rc.cmd 0 after\n"
+                                     "[Commands]\n"
+                                     "0   - rc.cmd 99 force\n"
+                                     "[Manager]\n"));
+    EXPECT_EQ(pkg.ran(), "rc.cmd 0\nrc.cmd 0 after\n");
+    EXPECT_EQ(pkg.log(),
+              "\n*********+*********+*********+*********+*********+**********+**********+******\n"
+              "**       Seqrun Log Fri Jan 15 08:00:00 2027\n"
+              "******************************************************************************\n"
+              "** argc: 5 (0): $BIN (1): autonomic (2): -n (3): -d (4): -update\n"
+              "** version: Seqrun Version 1.05.12\n"
+              "** working directory $PKG\n"
+              "******************************************************************************\n"
+              "Open argument file wq.arg\n"
+              "basic parameters:\n"
+              "ExecPath : $PKG\n"
+              "FwPath : $PKG\n"
+              "NumberOfFiles : 1\n"
+              "exec command <flag delayed_eq 1 abort_gt 1 no_adequate_HW 16 no_update 8>\n"
+              " . . . returned 0\n"
+              "exec command <rc.cmd 0>\n"
+              " . . . returned 0\n"
+              "exec command <rc.cmd 0 after>\n"
+              " . . . returned 0\n"
+              "Current directory $PKG\n"
+              "Seqrun returns error 0x0\n");
+}
+
+// Each return code of the shipped rules, in both modes: the exit code, the
+// last log line and whether the run went on to the next line.
+TEST(SeqrunRun, ShippedRulesDecideExitCodeInBothModes) {
+    struct Case {
+        int rc;
+        bool autonomic;
+        int exitByte;           // what the process reports (low byte)
+        const char* logged;     // the full exit code
+        bool wentOn;
+    } cases[] = {
+        {0, true, 0, "0x0", true},       {1, true, 1, "0x1", true},    {2, true, 8, "0x8", false},
+        {8, true, 64, "0x40", true},     {16, true, 16, "0x10", false},
+        {0, false, 0, "0x0", true},      {1, false, 0, "0x100000", true}, {2, false, 2, "0x2", false},
+        {8, false, 0, "0x0", true},      {16, false, 16, "0x10", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("rc " + std::to_string(c.rc) + (c.autonomic ? " autonomic" : " non-autonomic"));
+        SeqrunPackage pkg;
+        pkg.argFile(shippedUpdate(c.rc));
+        std::vector<std::string> args = c.autonomic ? kEngineArgs
+                                                    : std::vector<std::string>{pkg.dir().path(), pkg.dir().path() + "\\wq.arg", "-n", "-update"};
+        RunResult r = pkg.run(args);
+        EXPECT_EQ(r.code, c.exitByte);
+        EXPECT_EQ(lastLine(pkg.log()), std::string("Seqrun returns error ") + c.logged);
+        char rcText[8];
+        snprintf(rcText, sizeof rcText, "%03d", c.rc);
+        std::string text = pkg.argText();
+        EXPECT_NE(text.find(std::string("1 ") + rcText + " rc.cmd " + std::to_string(c.rc) + "\n"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.wentOn ? "1 000 rc.cmd 0 after" : "0   - rc.cmd 0 after"), std::string::npos) << text;
+        EXPECT_NE(text.find("0   - rc.cmd 99 force"), std::string::npos);
+    }
+}
+
+TEST(SeqrunRun, SecondRunFindsNothingToDo) {
+    SeqrunPackage pkg;
+    pkg.argFile(shippedUpdate(0));
+    ASSERT_EQ(pkg.run(kEngineArgs).code, 0);
+    std::string after = pkg.argText();
+    pkg.dir().write("ran.txt", "");
+    RunResult r = pkg.run(kEngineArgs);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(pkg.argText(), after);
+    EXPECT_EQ(pkg.ran(), "");
+    std::string log = pkg.log();
+    std::string second = log.substr(log.rfind("Open argument file"));
+    EXPECT_EQ(second.find("exec command"), std::string::npos) << second;
+}
+
+TEST(SeqrunRun, RunAfterRestartGoesOnWithFirstLineNotDone) {
+    SeqrunPackage pkg;
+    pkg.argFile(argWith("[Commands]\n"
+                        "1 000 rc.cmd 0 first\n"
+                        "# comment\n"
+                        "\n"
+                        "0   - rc.cmd 0 second\n"
+                        "[Manager]\n"));
+    RunResult r = pkg.run({"autonomic"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(pkg.ran(), "rc.cmd 0 second\n");
+}
+
+// Option handling and the section each mode runs.
+TEST(SeqrunRun, ModeChoosesSectionAndPrefixes) {
+    const std::string file = argWith("[UpdCommands]\n"
+                                     "0   - rc.cmd 0 upd\n"
+                                     "0   - force rc.cmd 0 force-only\n"
+                                     "0   - update rc.cmd 0 update-only\n"
+                                     "0   - update flag abort_ne 0\n"
+                                     "0   - rc.cmd 3 upd-end\n"
+                                     "[Commands]\n"
+                                     "0   - rc.cmd 0 cmd\n"
+                                     "0   - update rc.cmd 0 update-only\n"
+                                     "0   - force rc.cmd 0 force-only\n"
+                                     "[Manager]\n");
+    struct Case {
+        std::vector<std::string> args;
+        const char* ran;
+        int code;
+    } cases[] = {
+        {{"autonomic", "-update"}, "rc.cmd 0 upd\nrc.cmd 0 update-only\nrc.cmd 3 upd-end\n", 8},
+        {{"autonomic", "-force", "-update"}, "rc.cmd 0 upd\nrc.cmd 0 update-only\nrc.cmd 3 upd-end\n", 8},
+        {{"autonomic", "-update", "-force"}, "rc.cmd 0 upd\nrc.cmd 0 update-only\nrc.cmd 3 upd-end\n", 8},
+        {{"autonomic"}, "rc.cmd 0 cmd\nrc.cmd 0 force-only\n", 0},
+        {{"autonomic", "-force"}, "rc.cmd 0 cmd\nrc.cmd 0 force-only\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.size());
+        SeqrunPackage pkg;
+        pkg.argFile(file);
+        RunResult r = pkg.run(c.args);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(pkg.ran(), c.ran);
+    }
+}
+
+TEST(SeqrunRun, SkippedPrefixLineIsMarkedAndLogged) {
+    SeqrunPackage pkg;
+    pkg.argFile(argWith("[UpdCommands]\n"
+                        "0   - force rc.cmd 7\n"
+                        "[Commands]\n[Manager]\n"));
+    RunResult r = pkg.run(kEngineArgs);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(pkg.argText().find("1 000 force rc.cmd 7\n"), std::string::npos);
+    EXPECT_NE(pkg.log().find("exec command <rc.cmd 7>\n . . . skipped! (Sysret = 0)\n"), std::string::npos);
+    EXPECT_EQ(pkg.ran(), "");
+}
+
+TEST(SeqrunRun, BrokenFilesFailWithTheFailureCode) {
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* logged;
+    } cases[] = {
+        {"no [Manager]", argWith("[Commands]\n0   - rc.cmd 0\n"), "ERROR : End of command section not found\n"},
+        {"no section", argWith("[Manager]\n"), "ERROR : command section not found\n"},
+        {"no [Runtime]", "[Commands]\n0   - rc.cmd 0\n[Manager]\n", "ERROR 570621956 reading basic parameters\n"},
+        {"no FWPATH", "[Runtime]\nX=1\n[Commands]\n0   - rc.cmd 0\n[Manager]\n",
+         "ERROR 570621959 reading basic parameters\n"},
+        {"only comments after [Runtime]", "[Runtime]\n# a\n# b", "ERROR 570621956 reading basic parameters\n"},
+        {"last line without line feed", argWith("[Commands]\n0   - rc.cmd 0 [Manager]"), "ERROR : corrupted arg file\n"},
+        {"empty file", "", "ERROR 1006 creating file map\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SeqrunPackage pkg;
+        pkg.argFile(c.file);
+        RunResult r = pkg.run({"autonomic", "-d"});
+        EXPECT_EQ(r.code, 0x03);   // 0x22030003
+        std::string log = pkg.log();
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        EXPECT_NE(log.find("Current directory $PKG\nSeqrun returns error 0x22030003\n"), std::string::npos) << log;
+        EXPECT_EQ(pkg.ran(), "");
+    }
+}
+
+TEST(SeqrunRun, MissingArgumentFileAndTooFewArguments) {
+    SeqrunPackage pkg;
+    RunResult r = pkg.run({"autonomic", "-d"});
+    EXPECT_EQ(r.code, 0x03);
+    std::string log = pkg.log();
+    EXPECT_EQ(log.substr(log.find("Open argument")), "Open argument file wq.arg\nopen returned error 2\n");
+
+    SeqrunPackage bare;
+    r = bare.run({bare.dir().path()});
+    EXPECT_EQ(r.code, 0x03);
+    EXPECT_FALSE(bare.dir().exists("Seqrun.log"));
+
+    // A folder or argument file name beyond 255 characters is refused at once.
+    bare.argFile(argWith("[Commands]\n0   - rc.cmd 0\n[Manager]\n"));
+    std::string longFile = bare.dir().path() + "\\" + std::string(256, '.') + "\\wq.arg";
+    r = bare.run({bare.dir().path(), longFile});
+    EXPECT_EQ(r.code, 0x03);
+    EXPECT_FALSE(bare.dir().exists("Seqrun.log"));
+    EXPECT_EQ(bare.ran(), "");
+}
+
+TEST(SeqrunRun, VersionOption) {
+    SeqrunPackage pkg;
+    RunResult r = pkg.run({"autonomic", "-version", "-d"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "1.5.12.0\n");
+    EXPECT_FALSE(pkg.dir().exists("Seqrun.log"));
+}
+
+TEST(SeqrunRun, AllLinesDoneOrNoLineRunsNothing) {
+    SeqrunPackage pkg;
+    pkg.argFile(argWith("[Commands]\n1 000 rc.cmd 5\n1 002 rc.cmd 2\n[Manager]\n"));
+    std::string before = pkg.argText();
+    RunResult r = pkg.run({"autonomic"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(pkg.argText(), before);
+    EXPECT_FALSE(pkg.dir().exists("Seqrun.log"));   // autonomic without -d: no log
+}
+
+TEST(SeqrunRun, LineFeedOnlyFileLosesLastCharacterOfEachLine) {
+    SeqrunPackage pkg;
+    pkg.argFile(argWith("[Commands]\n0   - rc.cmd 0 abcd\n[Manager]\n"), "wq.arg", true);
+    pkg.run({"autonomic"});
+    EXPECT_EQ(pkg.ran(), "rc.cmd 0 abc\n");
+}
+
+}  // namespace
