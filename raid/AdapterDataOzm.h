@@ -44,6 +44,9 @@ public:
     const uint8_t* controllerInfo() const { return info; }
     uint8_t* propertiesRecord() const { return properties; }
     bool propertiesChanged() const { return propertiesDirty != 0; }
+    // Fetches the OEM information record once; 0 or the fetch status.
+    int loadOemInfo();
+    const uint8_t* oemInfoRecord() const { return oemInfo; }
 
 protected:
     int readOemInfo(uint8_t* buf, bool prv);
@@ -78,4 +81,5 @@ private:
     AdapterDataOzm(const AdapterDataOzm&);
     AdapterDataOzm& operator=(const AdapterDataOzm&);
     int fetch(uint8_t** record, uint32_t size, uint32_t opcode);
+    uint8_t* oemInfo = nullptr;
 };

@@ -337,10 +337,9 @@ int AdapterDataOzm::readOemInfo(uint8_t* buf, bool prv) {
 
 int AdapterDataOzm::getOemId(uint32_t* out) {
     if (!getOzmDataProvider(255)) return -1;
-    uint8_t buf[OEM_INFO_SIZE];
-    int st = readOemInfo(buf, false);
+    int st = loadOemInfo();
     if (st != 0) return st;
-    *out = buf[0];
+    *out = oemInfo[0];
     return 0;
 }
 
