@@ -143,6 +143,20 @@ TEST(AdpFwFlash, FlashCases) {
          {"-NoVerChk"}, [](json& s) { s["controllers"][0]["flash"] = {{"maxImageBytes", 0x20000}}; },
          kIdentity + "Firmware Failed to Allocate Memory for Flash. Stop!!!\n", 14,
          {"0x010F0400 0x00000000 0 0x0", "0x010F0100 0x00040000 0 0xE"}, true},
+        {"cache-module image without the module's version",
+         [] {
+             FwImageBuilder b(5000);
+             FwComponent c;
+             c.tag = "QZVC";
+             c.version = "2.1.0";
+             b.add(c);
+             return b.str();
+         },
+         {"-FwType", "1"},
+         [](json& s) {
+             s["faults"].push_back({{"target", "dcmd"}, {"opcode", 0x05030000}, {"status", 4}, {"count", -1}});
+         },
+         kIdentity + "Adapter 0: Get BBU Design Info Failed.\n", 1, {}, true},
         // A crafted walk: a size that carries the next search past 4 GiB would find the
         // first header again and again.
         {"component sizes that wrap",
