@@ -157,6 +157,28 @@ TEST(AdpFwFlash, FlashCases) {
              s["faults"].push_back({{"target", "dcmd"}, {"opcode", 0x05030000}, {"status", 4}, {"count", -1}});
          },
          kIdentity + "Adapter 0: Get BBU Design Info Failed.\n", 1, {}, true},
+        {"chunk refused: the flash is closed again",
+         [] { return appImage(4, "4.810.00-1", "24.22.0-0001"); }, {"-NoVerChk"},
+         [](json& s) {
+             s["faults"].push_back({{"target", "dcmd"}, {"opcode", 0x010F0200}, {"status", 4}, {"count", 1}});
+         },
+         kIdentity + "ERROR: Failed to Download Flash. Stop!!!\n", 4,
+         {"0x010F0400 0x00000000 0 0x0", "0x010F0100 0x00040000 0 0x0", "0x010F0200 0x00000000 32768 0x4",
+          "0x010F0400 0x00000000 0 0x0"},
+         true},
+        {"flash refused: the flash is closed again",
+         [] { return appImage(2, "4.810.00-1", "24.22.0-0001"); }, {"-NoVerChk"},
+         [](json& s) {
+             s["faults"].push_back({{"target", "dcmd"}, {"opcode", 0x010F0300}, {"status", 4}, {"count", 1}});
+         },
+         kIdentity + progress(0x20000) + "Flashing image to adapter...\nFirmware Failed to FLASH flash. Stop!!!\n", 4,
+         [] {
+             std::vector<std::string> r = downloadRequests(0x20000);
+             r.back() = "0x010F0300 0x00000000 0 0x4";
+             r.push_back("0x010F0400 0x00000000 0 0x0");
+             return r;
+         }(),
+         true},
         // A crafted walk: a size that carries the next search past 4 GiB would find the
         // first header again and again.
         {"component sizes that wrap",
@@ -208,6 +230,16 @@ TEST(AdpFwFlash, FlashCases) {
             EXPECT_EQ(fwImageDigest(c.image()), state["controllers"][0]["flash"].value("flashed", "")) << c.name;
         }
     }
+}
+
+TEST(AdpFwFlash, MissingImageFile) {
+    TempDir dir;
+    RunResult r = runTarnix(dir, {"-AdpFwFlash", "-f", "none.rom", "-a0", "-NoLog"},
+                            {{"QUARNLIB_SIM_TRACE", dir.file("trace.txt")}});
+    EXPECT_EQ(kAccepted + "ERROR: Failed to open file none.rom.\n" +
+                  "ERROR: Failed to Validate The Image File none.rom. Stop!!!\n" + exitCodeLine(17),
+              r.out);
+    EXPECT_TRUE(traceDcmds(dir.read("trace.txt")).empty());
 }
 
 TEST(AdpFwFlash, FlashedControllerReportsTheNewVersions) {
