@@ -19,6 +19,7 @@ AdapterDataOzm::~AdapterDataOzm() {
     delete[] sasConnectors;
     delete[] ccSchedule;
     delete[] phys;
+    delete[] oemInfo;
 }
 
 int AdapterDataOzm::fetch(uint8_t** record, uint32_t size, uint32_t opcode) {
@@ -43,6 +44,7 @@ void AdapterDataOzm::dropControllerInfo() {
     info = nullptr;
 }
 
+int AdapterDataOzm::loadOemInfo() { return fetch(&oemInfo, OEM_INFO_SIZE, OPC_OEM_INFO_GET); }
 int AdapterDataOzm::loadMfgDefaults() { return fetch(&mfgDefaults, MFG_DEFAULTS_SIZE, OPC_MFG_DEFAULTS_GET); }
 
 int AdapterDataOzm::loadProperties() { return fetch(&properties, CTRL_PROPERTIES_SIZE, OPC_PROPERTIES_GET); }

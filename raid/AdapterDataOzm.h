@@ -1,6 +1,5 @@
 // Adapter data over the controller's firmware records, cached per adapter object.
 #pragma once
-#include <memory>
 
 #include "AdapterData.h"
 
@@ -46,6 +45,9 @@ public:
     const uint8_t* controllerInfo() const { return info; }
     uint8_t* propertiesRecord() const { return properties; }
     bool propertiesChanged() const { return propertiesDirty != 0; }
+    // Fetches the OEM information record once; 0 or the fetch status.
+    int loadOemInfo();
+    const uint8_t* oemInfoRecord() const { return oemInfo; }
 
 protected:
     // The OEM record, read once per adapter object (it never changes).
@@ -76,10 +78,10 @@ protected:
     uint8_t propertiesDirty;
     uint8_t connectorModesDirty;
     uint8_t biosDataDirty;
-    std::unique_ptr<uint8_t[]> oemInfo;
 
 private:
     AdapterDataOzm(const AdapterDataOzm&);
     AdapterDataOzm& operator=(const AdapterDataOzm&);
     int fetch(uint8_t** record, uint32_t size, uint32_t opcode);
+    uint8_t* oemInfo = nullptr;
 };

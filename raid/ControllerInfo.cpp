@@ -328,29 +328,31 @@ int AdapterDataOzm::getSupportedWritePolicies(ArrayList<uint8_t>** out) {
 int AdapterDataOzm::readOemInfo(uint8_t* buf, bool prv) {
     memset(buf, 0, OEM_INFO_SIZE);
     if (!oemInfo) {
-        std::unique_ptr<uint8_t[]> record(new (std::nothrow) uint8_t[OEM_INFO_SIZE]());
+        uint8_t* record = new (std::nothrow) uint8_t[OEM_INFO_SIZE]();
         if (!record) return -1;
         int st;
         if (prv) {
-            DcmdOzmDpPrvParams p(OPC_OEM_INFO_GET, 0, 0, 0, record.get(), OEM_INFO_SIZE, 0, 0);
+            DcmdOzmDpPrvParams p(OPC_OEM_INFO_GET, 0, 0, 0, record, OEM_INFO_SIZE, 0, 0);
             st = controller->processCommand(&p);
         } else {
-            DcmdOzmDpParams p(OPC_OEM_INFO_GET, 0, 0, 0, record.get(), OEM_INFO_SIZE, 0, 0);
+            DcmdOzmDpParams p(OPC_OEM_INFO_GET, 0, 0, 0, record, OEM_INFO_SIZE, 0, 0);
             st = controller->processCommand(&p);
         }
-        if (st != 0) return st;
-        oemInfo = std::move(record);
+        if (st != 0) {
+            delete[] record;
+            return st;
+        }
+        oemInfo = record;
     }
-    memcpy(buf, oemInfo.get(), OEM_INFO_SIZE);
+    memcpy(buf, oemInfo, OEM_INFO_SIZE);
     return 0;
 }
 
 int AdapterDataOzm::getOemId(uint32_t* out) {
     if (!getOzmDataProvider(255)) return -1;
-    uint8_t buf[OEM_INFO_SIZE];
-    int st = readOemInfo(buf, false);
+    int st = loadOemInfo();
     if (st != 0) return st;
-    *out = buf[0];
+    *out = oemInfo[0];
     return 0;
 }
 

@@ -46,7 +46,13 @@
 //                          "target": deviceId or targetId, "startedAt", "durationSec",
 //                          "paused" } ],
 //     "security": { "keyId", "keyDigest" (never the key itself), "keyAssigned",
-//                   "keyFailed", "rebootRequired" }
+//                   "keyFailed", "rebootRequired" },
+//     "mfgData": { "serialNumber", "revision", "mfgDate", "reworkDate" },   (dcmd_ctrlmfg.cpp)
+//     "firmwareKeys": [ "KEY=VALUE", ... ], "clockOffset": s, "clockUnset",
+//     "flash": { "open", "size", "received", "digest", "busy", "maxImageBytes", ... }
+//                                                                          (dcmd_flash.cpp)
+//     info also: "images", "pendingImages", "imageSignature", "chipRevision",
+//                "rawBytes": { "OFFSET": [bytes] }                         (dcmd_ctrlinfo.cpp)
 //   } ]
 // }
 #pragma once

@@ -27,6 +27,41 @@ uint8_t flag(const sim::Json& o, const char* key, bool def, unsigned bit) {
 // A drive-limit word: minimum drives in bits 0-3, maximum in bits 4-15.
 uint16_t limit(unsigned min, unsigned max) { return static_cast<uint16_t>((min & 0x0F) | (max << 4)); }
 
+// Further components ("images": [{"name","version"}], after the built-in ones), the
+// pending-image list ("pendingImages"), the image signature the controller accepts
+// ("imageSignature", four characters) and the chip revision ("chipRevision", two).
+void putImageExtras(sim::Request& rq, const sim::Json& info) {
+    unsigned n = rq.get32(180);
+    const sim::Json images = info.value("images", sim::Json::array());
+    const sim::Json pending = info.value("pendingImages", sim::Json::array());
+    for (const auto& img : images) {
+        if (n >= 8) break;
+        putComponent(rq, n++, img.value("name", "").c_str(), img.value("version", ""));
+    }
+    rq.put32(180, n);
+    unsigned p = 0;
+    for (const auto& img : pending) {
+        if (p >= 8) break;
+        size_t at = 764 + kComponentSize * p++;
+        rq.putText(at, 8, img.value("name", ""));
+        rq.putText(at + 8, 32, img.value("version", ""));
+    }
+    rq.put32(760, p);
+    std::string sig = info.value("imageSignature", std::string("CV94"));
+    sig.resize(4, '\0');
+    rq.putBytes(176, sig.data(), 4);
+    rq.putText(10, 2, info.value("chipRevision", std::string("B1")));
+}
+
+// Raw bytes written last, for records no named setting reaches: {"OFFSET": [bytes...]}.
+void putRawBytes(sim::Request& rq, const sim::Json& info) {
+    const sim::Json raw = info.value("rawBytes", sim::Json::object());
+    for (const auto& kv : raw.items()) {
+        size_t at = std::stoul(kv.key(), nullptr, 0);
+        for (const auto& b : kv.value()) rq.put8(at++, b.get<uint8_t>());
+    }
+}
+
 int getCtrlInfo(sim::Request& rq) {
     const sim::Json& c = rq.controller();
     const sim::Json pci = c.value("pci", sim::Json::object());
@@ -46,6 +81,7 @@ int getCtrlInfo(sim::Request& rq) {
     if (info.contains("biosVersion")) putComponent(rq, n++, "BIOS", info.value("biosVersion", ""));
     if (info.contains("bootBlockVersion")) putComponent(rq, n++, "BTBL", info.value("bootBlockVersion", ""));
     rq.put32(180, n);
+    putImageExtras(rq, info);
 
     rq.put8(1341, info.value("maxSpans", 8));
     rq.put8(1343, info.value("maxLds", 64));
@@ -112,6 +148,7 @@ int getCtrlInfo(sim::Request& rq) {
                                        flag(info, "realTimeScheduling", true, 7)));
     rq.put8(1993, info.value("rocTemperatureC", 58));
     rq.put8(1994, info.value("controllerTemperatureC", 41));
+    putRawBytes(rq, info);
     return sim::kStOk;
 }
 

@@ -1,0 +1,344 @@
+// Controller firmware flash processor.
+#include "AdFlshCp.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "AdpFwFlash.h"
+#include "Controller.h"
+#include "CpController.h"
+#include "DpParams.h"
+#include "FileIO.h"
+#include "Logger.h"
+#include "TokenIds.h"
+
+namespace {
+CpRegistration<AdpFwFlashCp> adpFwFlashCpRegistration;
+
+const char* const kSource = "CpMgmt/CmdPro/AdFlshCp";
+
+enum {
+    OPC_CTRL_INFO = 0x01010000,
+    OPC_BBU_DESIGN_INFO = 0x05030000,
+    OPC_FLASH_OPEN = 0x010F0100,
+    OPC_FLASH_DOWNLOAD = 0x010F0200,
+    OPC_FLASH_WRITE = 0x010F0300,
+    OPC_FLASH_CLOSE = 0x010F0400,
+};
+
+enum {
+    ST_FLASH_NO_MEMORY = 14,
+    ST_FLASH_IN_PROGRESS = 15,
+    RESULT_INVALID_IMAGE = 17,
+};
+
+const unsigned kImageEntries = 8;
+const unsigned kImageEntrySize = 72;
+
+uint32_t rd32(const uint8_t* p) {
+    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
+}
+
+// A text field of a record, up to its first NUL and never beyond `width`.
+string textField(const uint8_t* p, size_t width) {
+    char buf[128];
+    size_t n = 0;
+    while (n < width && n + 1 < sizeof buf && p[n]) {
+        buf[n] = static_cast<char>(p[n]);
+        ++n;
+    }
+    buf[n] = '\0';
+    return buf;
+}
+
+const char* const kKindTags[] = {nullptr, "APP ", "BIOS", "BTBL", "CTLR", "PCLI", "QZVC"};
+
+}  // namespace
+
+CommandProcessor* AdpFwFlashCp::create(unsigned short oemId) {
+    return oemId == 0 ? new (std::nothrow) AdpFwFlashCp : nullptr;
+}
+
+ArrayList<unsigned short>* AdpFwFlashCp::commandCodes() {
+    return newArrayList<unsigned short>({TOKEN_ADPFWFLASH});
+}
+
+AdpFwFlashCp::AdpFwFlashCp() : headerList(nullptr), fwType(0) {}
+
+AdpFwFlashCp::~AdpFwFlashCp() {
+    if (!headerList) return;
+    for (unsigned i = 0; i < headerList->count(); ++i) delete headerList->get(static_cast<unsigned char>(i));
+    delete headerList;
+}
+
+int AdpFwFlashCp::sendDcmd(uint32_t opcode, uint32_t mbox0, void* buffer, CpController* cp, uint32_t length) {
+    DcmdOzmDpParams p(opcode, mbox0, 0, 0, buffer, length, 0, 0);
+    return cp->getController()->processCommand(&p);
+}
+
+int AdpFwFlashCp::getFileSize(const char* fileName) {
+    FileIO* io = FileIO::getInstance();
+    FileHandle* f = io->open(fileName, "rb");
+    if (!f) {
+        printMessage(0x30009, fileName);
+        return -1;
+    }
+    int size = -1;
+    if (io->seek(f, 0, FileIO::SeekEnd) == 0) {
+        long end = io->tell(f);
+        if (end >= 0 && end <= INT_MAX) size = static_cast<int>(end);
+    }
+    io->close(f);
+    return size;
+}
+
+uint64_t AdpFwFlashCp::fileSize(FileHandle* file) {
+    FileIO* io = FileIO::getInstance();
+    if (io->seek(file, 0, FileIO::SeekEnd) != 0) return 0;
+    long end = io->tell(file);
+    return end > 0 ? static_cast<uint64_t>(end) : 0;
+}
+
+FlashHdr* AdpFwFlashCp::scanFlashHeader(FileHandle* file, uint32_t start, uint32_t length, uint32_t kind) {
+    if (kind >= sizeof kKindTags / sizeof kKindTags[0]) return nullptr;
+    FileIO* io = FileIO::getInstance();
+    // Offsets are kept in 64 bits, so the end of the search never wraps.
+    const uint64_t total = fileSize(file);
+    uint64_t end = static_cast<uint64_t>(start) + length;
+    if (end > total) end = total;
+    for (uint64_t p = start; p < end; p += FLASH_BLOCK) {
+        for (uint32_t probe : kFlashProbeOffsets) {
+            uint64_t at = p + probe;
+            if (at + 4 > total) continue;
+            uint8_t word[4];
+            if (io->seek(file, static_cast<long>(at), FileIO::SeekBegin) != 0) continue;
+            if (io->read(word, 1, sizeof word, file) != sizeof word) continue;
+            if (!isImageSignature(rd32(word))) continue;
+            FlashHdr* hdr = new (std::nothrow) FlashHdr;
+            if (!hdr) return nullptr;
+            memset(hdr->bytes, 0, sizeof hdr->bytes);
+            if (io->seek(file, static_cast<long>(at), FileIO::SeekBegin) == 0)
+                io->read(hdr->bytes, 1, sizeof hdr->bytes, file);
+            if (kind == 0 || memcmp(hdr->tag(), kKindTags[kind], 4) == 0) return hdr;
+            delete hdr;
+            break;
+        }
+    }
+    return nullptr;
+}
+
+int AdpFwFlashCp::readFlashHeaders(FileHandle* file, uint32_t imageSize) {
+    if (fwType != 1 && imageSize % FLASH_BLOCK != 0) return IMAGE_INVALID;
+    if (!headerList) headerList = new (std::nothrow) ArrayList<FlashHdr*>(4);
+    if (!headerList) return IMAGE_INVALID;
+    FileIO::getInstance()->seek(file, 0, FileIO::SeekBegin);
+    uint32_t s = 0, r = imageSize;
+    while (s < imageSize) {
+        FlashHdr* hdr = scanFlashHeader(file, s, r, 0);
+        if (!hdr) break;
+        // A crafted image must not grow the list past what it holds.
+        if (headerList->count() >= FLASH_MAX_HEADERS || headerList->add(hdr) != 0) {
+            delete hdr;
+            return IMAGE_INVALID;
+        }
+        uint32_t size = hdr->size();
+        if (size == 0) break;
+        // Nor may a size carry the next search past 4 GiB back to the start.
+        if (static_cast<uint64_t>(s) + size > 0xFFFFFFFFull) return IMAGE_INVALID;
+        s += size;
+        r = size < r ? r - size : 0;
+    }
+    return headerList->count() == 0 ? IMAGE_INVALID : IMAGE_OK;
+}
+
+int AdpFwFlashCp::checkImage(CpController* cp, const uint8_t* info, FileHandle* file, uint32_t size,
+                             uint8_t noSigChk, uint8_t noVerChk, bool* invalid, bool* older) {
+    int adapter = static_cast<int>(cp->getController()->getControllerId()->getAdapterNumber());
+    if (readFlashHeaders(file, size) == IMAGE_INVALID) {
+        printMessage(0x31802);
+        *invalid = true;
+        return 0;
+    }
+    if (!noSigChk && headerList->get(0)->signature() != rd32(info + 176)) {
+        printMessage(0x31802);
+        *invalid = true;
+        return 0;
+    }
+    if (noVerChk) return 0;
+    FlashHdr* image = nullptr;
+    for (unsigned i = 0; i < headerList->count() && !image; ++i) {
+        FlashHdr* h = headerList->get(static_cast<unsigned char>(i));
+        if (h->tagIs("APP ") || h->tagIs("QZVC")) image = h;
+    }
+    if (!image) return 0;
+    string imageVersion = image->versionText();
+    if (image->tagIs("APP ")) {
+        uint32_t count = rd32(info + 180);
+        if (count > kImageEntries) count = kImageEntries;
+        const uint8_t* app = nullptr;
+        for (uint32_t i = 0; i < count && !app; ++i) {
+            const uint8_t* entry = info + 184 + kImageEntrySize * i;
+            if (memcmp(entry, "APP", 3) == 0) app = entry;
+        }
+        string ctrlPackage = textField(info + 1600, 96);
+        string imagePackage;
+        if (ctrlPackage.length() != 0 && image->packageVersion(&imagePackage)) {
+            printMessage(0x31806, ctrlPackage.c_str());
+            printMessage(0x31807, imagePackage.c_str());
+            *older = compareVersion(imagePackage.c_str(), ctrlPackage.c_str()) <= 0;
+        } else if (app) {
+            string ctrlVersion = textField(app + 8, kImageEntrySize - 8);
+            printMessage(0x31804, ctrlVersion.c_str());
+            printMessage(0x31805, imageVersion.c_str());
+            *older = compareVersion(imageVersion.c_str(), ctrlVersion.c_str()) <= 0;
+        }
+        return 0;
+    }
+    uint8_t design[BBU_DESIGN_BYTES];
+    memset(design, 0, sizeof design);
+    int st = sendDcmd(OPC_BBU_DESIGN_INFO, 0, design, cp, sizeof design);
+    if (st != 0) {
+        appLog(kSource, 391, ModPravik, LogError, 0x301, OPC_BBU_DESIGN_INFO, st);
+        printMessage(24, adapter, "Get BBU Design Info Failed.");
+        return -1;
+    }
+    string module = textField(design + 49, sizeof design - 49);
+    printMessage(0x31804, module.c_str());
+    printMessage(0x31805, imageVersion.c_str());
+    *older = strncmp(imageVersion.c_str(), module.c_str(), 6) < 0;
+    return 0;
+}
+
+int AdpFwFlashCp::download(CpController* cp, FileHandle* file, uint32_t size) {
+    FileIO* io = FileIO::getInstance();
+    uint8_t* chunk = new (std::nothrow) uint8_t[CHUNK_BYTES];
+    if (!chunk) {
+        printMessage(0x14, "flash download buffer");
+        return -1;
+    }
+    io->seek(file, 0, FileIO::SeekBegin);
+    uint32_t k = 0;
+    uint64_t sent = 0;
+    unsigned percent = 0;
+    int status = 0;
+    for (;;) {
+        size_t n = io->read(chunk, 1, CHUNK_BYTES, file);
+        if (n == CHUNK_BYTES || (n > 0 && !io->error(file))) {
+            status = sendDcmd(OPC_FLASH_DOWNLOAD, static_cast<uint32_t>(CHUNK_BYTES) * k, chunk, cp,
+                              static_cast<uint32_t>(n));
+            if (status != 0) {
+                printMessage(0x3180C);
+                break;
+            }
+            sent += n;
+            // In 64 bits: (percent + 5) x size overflows 32 bits for images above 43 MB.
+            if (static_cast<uint64_t>(percent + 5) * size / 100 < sent) {
+                percent += 5;
+                printf("\r%u%%   Completed", percent);
+                char line[48];
+                snprintf(line, sizeof line, "\r%u %%  Download Completed", percent);
+                printMessage(1, line);
+            }
+            ++k;
+            continue;
+        }
+        if (io->error(file)) {
+            printf("\nFile Read Error!!!!!!\n");
+            printMessage(0x3180C);
+            status = -1;
+        } else {
+            printMessage(1, "\rDownload Completed.     \n");
+            status = 0;
+        }
+        break;
+    }
+    delete[] chunk;
+    return status;
+}
+
+int AdpFwFlashCp::process(CpController* cp, ParsedObject* record) {
+    int adapter = static_cast<int>(cp->getController()->getControllerId()->getAdapterNumber());
+    AdpFwFlashPo* po = static_cast<AdpFwFlashPo*>(record);
+    if (!po) {
+        printMessage(0x11, adapter, "AdpFwFlashPo *");
+        return -1;
+    }
+    fwType = po->getFwType();
+    string name = po->getFileName();
+    int size = getFileSize(name.c_str());
+    if (fwType > 1) {
+        printMessage(1, "Invalid FW Type\n");
+        return -1;
+    }
+    if (fwType != 1 && (size == -1 || size % FLASH_BLOCK != 0)) {
+        printMessage(0x31800, name.c_str());
+        return RESULT_INVALID_IMAGE;
+    }
+    FileIO* io = FileIO::getInstance();
+    FileHandle* file = io->open(name.c_str(), "rb");
+    if (!file) {
+        printMessage(0x30009, name.c_str());
+        return -1;
+    }
+    if (size < 0) {  // a cache-module image too large to be measured
+        io->close(file);
+        printMessage(0x31800, name.c_str());
+        return RESULT_INVALID_IMAGE;
+    }
+    uint8_t* info = new (std::nothrow) uint8_t[CTRL_INFO_BYTES];
+    if (!info) {
+        io->close(file);
+        printMessage(0x14, "controller information");
+        return -1;
+    }
+    memset(info, 0, CTRL_INFO_BYTES);
+    int st = sendDcmd(OPC_CTRL_INFO, 0, info, cp, CTRL_INFO_BYTES);
+    if (st != 0) {
+        printMessage(0x31803);
+        delete[] info;
+        io->close(file);
+        return st;
+    }
+    printMessage(24, adapter, textField(info + 1344, 80).c_str());
+    printMessage(23, info[0] | (info[1] << 8), info[2] | (info[3] << 8));
+
+    bool invalid = false, older = false;
+    if (!po->getNoSigChk() || !po->getNoVerChk()) {
+        st = checkImage(cp, info, file, static_cast<uint32_t>(size), po->getNoSigChk(), po->getNoVerChk(),
+                        &invalid, &older);
+    }
+    delete[] info;
+    if (st != 0 || invalid || older) {
+        io->close(file);
+        if (st != 0) return st;
+        if (invalid) return RESULT_INVALID_IMAGE;
+        printMessage(0x31808);
+        return -1;
+    }
+
+    sendDcmd(OPC_FLASH_CLOSE, 0, nullptr, cp, 0);
+    st = sendDcmd(OPC_FLASH_OPEN, static_cast<uint32_t>(size), nullptr, cp, 0);
+    if (st != 0) {
+        io->close(file);
+        printMessage(st == ST_FLASH_NO_MEMORY ? 0x31809 : st == ST_FLASH_IN_PROGRESS ? 0x3180A : 0x3180B);
+        return st;
+    }
+    st = download(cp, file, static_cast<uint32_t>(size));
+    io->close(file);
+    if (st != 0) {
+        sendDcmd(OPC_FLASH_CLOSE, 0, nullptr, cp, 0);
+        return st;
+    }
+    printMessage(0x3180D);
+    st = sendDcmd(OPC_FLASH_WRITE, 0, nullptr, cp, 0);
+    if (st != 0) {
+        printMessage(0x3180E);
+        sendDcmd(OPC_FLASH_CLOSE, 0, nullptr, cp, 0);
+        return st;
+    }
+    printMessage(0x3180F, adapter);
+    printMessage(0x3611E);
+    return 0;
+}

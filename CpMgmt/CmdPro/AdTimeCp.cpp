@@ -1,0 +1,58 @@
+// Controller clock processor: shows or sets the controller's date and time.
+#include "AdTimeCp.h"
+
+#include <cstring>
+#include <new>
+
+#include "AdpTime.h"
+#include "Controller.h"
+#include "ControllerTime.h"
+#include "CpController.h"
+#include "DpParams.h"
+#include "TokenIds.h"
+
+namespace {
+CpRegistration<AdpSetGetTimeCp> adpSetGetTimeCpRegistration;
+
+int sendDcmd(uint32_t opcode, void* buffer, CpController* cp) {
+    DcmdOzmDpParams p(opcode, 0, 0, 0, buffer, 0, 0, 0);
+    return cp->getController()->processCommand(&p);
+}
+}  // namespace
+
+CommandProcessor* AdpSetGetTimeCp::create(unsigned short oemId) {
+    return oemId == 0 ? new (std::nothrow) AdpSetGetTimeCp : nullptr;
+}
+
+ArrayList<unsigned short>* AdpSetGetTimeCp::commandCodes() {
+    return newArrayList<unsigned short>({TOKEN_SETTIME, TOKEN_GETTIME});
+}
+
+int AdpSetGetTimeCp::process(CpController* cp, ParsedObject* record) {
+    int adapter = static_cast<int>(cp->getController()->getControllerId()->getAdapterNumber());
+    AdpTimeParsedObject* po = static_cast<AdpTimeParsedObject*>(record);
+    if (!po) {
+        printMessage(0x11, adapter, "AdpTimeParsedObject *");
+        return -1;
+    }
+    ControllerTime clock;
+    memset(&clock, 0, sizeof clock);
+    if (po->getCommandToken() == TOKEN_GETTIME) {
+        int st = sendDcmd(OPC_CTRL_TIME_GET, &clock, cp);
+        if (st != 0) {
+            printMessage(0x30007, adapter);
+        } else {
+            printMessage(0x31F01, adapter, clock.month, clock.day, clock.year, clock.hour, clock.minute,
+                         clock.second);
+        }
+        return st;
+    }
+    po->getDateTime(&clock);
+    int st = sendDcmd(OPC_CTRL_TIME_SET, &clock, cp);
+    if (st != 0) {
+        printMessage(0x30008, adapter);
+    } else {
+        printMessage(0x31F02, adapter);
+    }
+    return st;
+}

@@ -1,0 +1,159 @@
+// Controller firmware download: open (0x010F0100, mailbox word 0 the image size),
+// chunks (0x010F0200, mailbox word 0 the chunk's offset), flash (0x010F0300) and
+// close (0x010F0400).
+//
+// State in the controller's "flash" object:
+//   "open", "size", "received" (bytes so far), "digest" (64-bit FNV-1a of the
+//   bytes received, hex text), "components": [ {"tag", "version", "package"} ]
+//   found in the chunks by the controller's "imageSignature";
+//   "busy": true  - another download holds the flash: open answers 15;
+//   "maxImageBytes" - larger images are refused with 14 (default 64 MiB);
+//   "flashed": the digest of the last image written.
+// Chunks must arrive in order and stay inside the announced size. A flash writes the
+// components' versions into the controller information: "APP " the firmware and the
+// package version, "BIOS" and "BTBL" their versions.
+#include <cstdio>
+#include <cstring>
+
+#include "SimCore.h"
+
+namespace {
+
+constexpr int kStFlashNoMemory = 0x0E;
+constexpr int kStFlashBusy = 0x0F;
+constexpr uint64_t kDefaultMaxImage = 64ull << 20;
+constexpr uint32_t kBlock = 0x10000;
+constexpr uint32_t kProbes[] = {0x0000, 0x0020, 0x2020, 0xFF80};
+constexpr uint32_t kHeaderBytes = 1084;
+
+sim::Json& flashState(sim::Request& rq) {
+    sim::Json& c = rq.controller();
+    if (!c.contains("flash") || !c["flash"].is_object()) c["flash"] = sim::Json::object();
+    return c["flash"];
+}
+
+std::string hex64(uint64_t v) {
+    char buf[24];
+    snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
+    return buf;
+}
+
+uint64_t fnv1a(uint64_t h, const uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+    return h;
+}
+
+uint32_t le32(const uint8_t* p) {
+    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
+}
+
+// A zero-terminated text at `at` of a header that lies whole in the chunk.
+std::string headerText(const uint8_t* hdr, uint32_t at) {
+    if (at >= kHeaderBytes) return std::string();
+    const void* end = memchr(hdr + at, 0, kHeaderBytes - at);
+    if (!end) return std::string();
+    return std::string(reinterpret_cast<const char*>(hdr + at));
+}
+
+// Components whose whole header lies in this chunk.
+void findComponents(sim::Json& flash, const std::string& signature, uint32_t offset, const uint8_t* data,
+                    uint32_t length) {
+    if (signature.size() != 4) return;
+    uint64_t firstBlock = offset / kBlock * uint64_t(kBlock);
+    for (uint64_t block = firstBlock; block < uint64_t(offset) + length; block += kBlock) {
+        for (uint32_t probe : kProbes) {
+            uint64_t at = block + probe;
+            if (at < offset || at + kHeaderBytes > uint64_t(offset) + length) continue;
+            const uint8_t* hdr = data + (at - offset);
+            if (memcmp(hdr, signature.data(), 4) != 0) continue;
+            sim::Json comp = {{"tag", std::string(reinterpret_cast<const char*>(hdr + 0x10), 4)},
+                              {"version", headerText(hdr, le32(hdr + 0x1C))}};
+            uint32_t kv = le32(hdr + 0x28);
+            if (kv < le32(hdr + 0x18) && kv + 4 < kHeaderBytes) {
+                for (uint32_t p = kv + 4; p < kHeaderBytes && hdr[p];) {
+                    std::string t = headerText(hdr, p);
+                    if (t.empty()) break;
+                    if (t.rfind("PACKAGE=", 0) == 0) {
+                        comp["package"] = t.substr(8);
+                        break;
+                    }
+                    p += static_cast<uint32_t>(t.size()) + 1;
+                }
+            }
+            flash["components"].push_back(comp);
+            break;
+        }
+    }
+}
+
+int flashOpen(sim::Request& rq) {
+    sim::Json& flash = flashState(rq);
+    if (flash.value("busy", false) || flash.value("open", false)) return kStFlashBusy;
+    uint32_t size = rq.mbox[0];
+    if (size == 0) return sim::kStInvalidParameter;
+    if (size > flash.value("maxImageBytes", kDefaultMaxImage)) return kStFlashNoMemory;
+    flash["open"] = true;
+    flash["size"] = size;
+    flash["received"] = 0;
+    flash["digest"] = hex64(0xCBF29CE484222325ull);
+    flash["components"] = sim::Json::array();
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+int flashDownload(sim::Request& rq) {
+    sim::Json& flash = flashState(rq);
+    if (!flash.value("open", false)) return sim::kStInvalidCmd;
+    uint64_t received = flash.value("received", uint64_t(0));
+    uint64_t size = flash.value("size", uint64_t(0));
+    if (rq.mbox[0] != received || rq.length() == 0 || received + rq.length() > size)
+        return sim::kStInvalidParameter;
+    uint64_t h = std::stoull(flash.value("digest", hex64(0xCBF29CE484222325ull)), nullptr, 16);
+    flash["digest"] = hex64(fnv1a(h, rq.data(), rq.length()));
+    const sim::Json info = rq.controller().value("info", sim::Json::object());
+    findComponents(flash, info.value("imageSignature", std::string("CV94")), rq.mbox[0], rq.data(), rq.length());
+    flash["received"] = received + rq.length();
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+int flashWrite(sim::Request& rq) {
+    sim::Json& flash = flashState(rq);
+    if (!flash.value("open", false) || flash.value("received", 0ull) != flash.value("size", 1ull))
+        return sim::kStInvalidCmd;
+    sim::Json& c = rq.controller();
+    sim::Json& info = c["info"];
+    for (const auto& comp : flash.value("components", sim::Json::array())) {
+        std::string tag = comp.value("tag", "");
+        std::string version = comp.value("version", "");
+        if (tag == "APP ") {
+            info["firmwareVersion"] = version;
+            if (comp.contains("package")) info["packageVersion"] = comp["package"];
+        } else if (tag == "BIOS") {
+            info["biosVersion"] = version;
+        } else if (tag == "BTBL") {
+            info["bootBlockVersion"] = version;
+        }
+    }
+    flash["flashed"] = flash["digest"];
+    flash["open"] = false;
+    sim::addEvent(c, rq.now(), 0x0001, 0, 0, "Firmware flashed");
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+int flashClose(sim::Request& rq) {
+    sim::Json& flash = flashState(rq);
+    if (flash.value("open", false)) {
+        flash["open"] = false;
+        rq.markDirty();
+    }
+    return sim::kStOk;
+}
+
+}  // namespace
+
+SIM_DCMD(0x010F0100, flashOpen);
+SIM_DCMD(0x010F0200, flashDownload);
+SIM_DCMD(0x010F0300, flashWrite);
+SIM_DCMD(0x010F0400, flashClose);
