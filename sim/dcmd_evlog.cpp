@@ -66,7 +66,8 @@ int getEventCount(sim::Request& rq) {
     uint32_t n = 0;
     for (const Json& e : eventState(c)["log"])
         if (e.value("seq", 0u) >= start && passes(e, rq.mbox[1])) ++n;
-    rq.put32(0, n);
+    // A test may make the firmware report a count of its own.
+    rq.put32(0, eventState(c).value("countOverride", n));
     return sim::kStOk;
 }
 

@@ -5,6 +5,8 @@
 //   { "seq", "time" (virtual clock), "code", "class", "locale", "description",
 //     "argType" (0 none), "args" (hex text of at most 96 bytes: the argument area),
 //     "stamp" (optional: the firmware time stamp to report as is) }
+// controller["events"]["countOverride"], when set, is the count the event count request
+// reports whatever the log holds (a misbehaving firmware for tests).
 // Sequence numbers: newest = nextSeq - 1; oldest = the first kept event's (nextSeq when
 // the log is empty, so an empty log has newest below oldest).
 #pragma once

@@ -315,10 +315,46 @@ TEST_F(EventLog, ConsistencyCheckInconsistenciesOfChosenVirtualDrives) {
     EXPECT_EQ("Adapter #0\n\n" + missing + none, dir.read("cc.txt"));
 }
 
+TEST_F(EventLog, ConsistencyCheckBoundsTheFirmwareCount) {
+    init();
+    nlohmann::json state = nlohmann::json::parse(dir.read("quarnlib-sim.json"));
+    nlohmann::json& c = state["controllers"][0];
+    c["drives"][0]["state"] = 24;
+    c["drives"][1]["state"] = 24;
+    int d0 = c["drives"][0]["deviceId"], d1 = c["drives"][1]["deviceId"];
+    c["config"] = {{"arrays", {{{"ref", 0}, {"drives", {d0, d1}}}}},
+                   {"virtualDrives", {{{"targetId", 0}, {"name", "a"}, {"raidLevel", 1}, {"arrays", {0}}}}},
+                   {"spares", nlohmann::json::array()}};
+    dir.write("quarnlib-sim.json", state.dump());
+    event({"0x3F", "1", "Inconsistency", "--locale", "1", "--type", "9", "--args", "09000000000000000000"});
+    // A count whose buffer size would wrap 32 bits: the log holds one event, so one is read.
+    set("/controllers/0/events/countOverride", "4294967295");
+    traced();
+    RunResult r = run({"-GetCCIncon", "-f", "cc.txt", "-LALL", "-a0"});
+    EXPECT_EQ(screen(kSuccess, 0), r.out);
+    EXPECT_EQ("Adapter #0\n\n" + block(1, 0x3F, 1, 0x01, "Inconsistency", "Target Id: 0\nStrip: 9\n"),
+              dir.read("cc.txt"));
+    EXPECT_EQ(1, listReads());
+}
+
 TEST_F(EventLog, ConsistencyCheckWithoutVirtualDrivesOrEvents) {
     init();
     RunResult r = run({"-GetCCIncon", "-f", "cc.txt", "-LALL", "-a0"});
     EXPECT_EQ(screen("Adapter 0: No Virtual Drive Configured.\n" + kFailed, 1), r.out);
+    EXPECT_FALSE(dir.exists("cc.txt"));
+
+    nlohmann::json state = nlohmann::json::parse(dir.read("quarnlib-sim.json"));
+    nlohmann::json& c = state["controllers"][0];
+    int d0 = c["drives"][0]["deviceId"];
+    c["drives"][0]["state"] = 24;
+    c["config"] = {{"arrays", {{{"ref", 0}, {"drives", {d0}}}}},
+                   {"virtualDrives", {{{"targetId", 0}, {"name", "a"}, {"raidLevel", 0}, {"arrays", {0}}}}},
+                   {"spares", nlohmann::json::array()}};
+    dir.write("quarnlib-sim.json", state.dump());
+    // Only events of the virtual-drive locale count.
+    event({"0x71", "0", "Controller started"});
+    r = run({"-GetCCIncon", "-f", "cc.txt", "-LALL", "-a0"});
+    EXPECT_EQ(screen("Adapter 0: No VD related event logged.\n" + kSuccess, 0), r.out);
     EXPECT_FALSE(dir.exists("cc.txt"));
 }
 
