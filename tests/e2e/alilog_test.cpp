@@ -169,6 +169,24 @@ TEST_F(AlILog, WholeLogOfASmallSystem) {
               maskDates(r.out));
 }
 
+TEST_F(AlILog, DefaultSystem) {
+    // No state file: the simulator starts from its built-in system.
+    RunResult r = run();
+    std::string out = maskDates(r.out);
+    const std::string head = kAccepted + kHead + kController + kDevicesHead;
+    EXPECT_EQ(head, out.substr(0, head.size()));
+    const std::string tail = "\n\n# of Logical Drives :0 \n\n" + history({0, 1, 0, 0, 1}, "") + "\n\n" +
+                             termLog("") + kTail + exitLine(0);
+    ASSERT_GE(out.size(), tail.size());
+    EXPECT_EQ(tail, out.substr(out.size() - tail.size()));
+    // One block per device of the drive list: every drive and every enclosure.
+    nlohmann::json state = nlohmann::json::parse(dir.read("quarnlib-sim.json"));
+    size_t devices = state["controllers"][0]["drives"].size() + state["controllers"][0]["enclosures"].size();
+    size_t blocks = 0;
+    for (size_t at = 0; (at = out.find("\nDevice Name:", at)) != std::string::npos; ++at) ++blocks;
+    EXPECT_EQ(devices, blocks);
+}
+
 TEST_F(AlILog, HostLinesWithoutDriverOrProcessorName) {
     smallSystem();
     ASSERT_EQ(0, system(("rm -r '" + dir.file("root/sys") + "'").c_str()));
