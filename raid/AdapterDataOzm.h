@@ -32,6 +32,7 @@ public:
 #define ADAPTER_OP(name, params, args) int name params override;
     ADAPTER_PROPERTY_OPS
     ADAPTER_INFO_OPS
+    ADAPTER_EVENT_OPS
 #undef ADAPTER_OP
 
     int isSpannedRaidLevel(uint8_t level) override;

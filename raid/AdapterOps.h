@@ -211,3 +211,33 @@
     ADAPTER_OP(getRaidCapabilityBit15, (uint8_t* out), (out)) \
     ADAPTER_OP(isSSCDManualAssociationSupported, (uint8_t* out), (out)) \
     ADAPTER_OP(getInfoValue1996, (uint16_t* out), (out))
+
+// Controller-wide commands without a cached record: event log, event capture, factory
+// defaults, cache flush, shutdown, diagnostics, drive performance monitoring, preserved
+// cache and SSD-cache associations.
+struct EventLogInfo;
+#define ADAPTER_EVENT_OPS \
+    ADAPTER_OP(clearEventLog, (), ()) \
+    ADAPTER_OP(getEventLogInfo, (EventLogInfo** out), (out)) \
+    ADAPTER_OP(getEventCount, (uint32_t* count, uint32_t start, uint32_t filter), (count, start, filter)) \
+    ADAPTER_OP(getEvents, (uint32_t start, void* buffer, uint32_t length, uint32_t filter), \
+               (start, buffer, length, filter)) \
+    ADAPTER_OP(startEventCapture, (uint32_t value), (value)) \
+    ADAPTER_OP(stopEventCapture, (), ()) \
+    ADAPTER_OP(disableEventCapture, (), ()) \
+    ADAPTER_OP(setEventCaptureMode, (uint8_t mode), (mode)) \
+    ADAPTER_OP(setEventCaptureFilter, (uint32_t code, uint8_t kind), (code, kind)) \
+    ADAPTER_OP(clearEventCaptureFilter, (uint32_t code, uint8_t kind), (code, kind)) \
+    ADAPTER_OP(readEventCaptureBuffer, (void* buffer, uint8_t block, uint32_t* length), (buffer, block, length)) \
+    ADAPTER_OP(getEventCaptureSettings, (void* buffer), (buffer)) \
+    ADAPTER_OP(resetToFactoryDefaults, (), ()) \
+    ADAPTER_OP(flushCache, (), ()) \
+    ADAPTER_OP(shutDown, (uint8_t mode), (mode)) \
+    ADAPTER_OP(runDiagnostic, (uint32_t seconds), (seconds)) \
+    ADAPTER_OP(diagnosticControl, (), ()) \
+    ADAPTER_OP(getDpmConfig, (uint8_t* enabled, uint8_t* record), (enabled, record)) \
+    ADAPTER_OP(controlDpm, (uint8_t action, uint32_t mask), (action, mask)) \
+    ADAPTER_OP(getPreservedCacheList, (void* buffer), (buffer)) \
+    ADAPTER_OP(discardPreservedCache, (uint8_t targetId), (targetId)) \
+    ADAPTER_OP(getSSCDAssociations, (uint8_t** out, uint8_t targetId), (out, targetId)) \
+    ADAPTER_OP(setSSCDAssociations, (const uint8_t* block), (block))

@@ -41,6 +41,8 @@
 //     "foreignConfigs": [ { "guid", "config": { same shape as "config" } } ],
 //     "events": { "nextSeq": n, "bootSeq": n, "clearedSeq": n, "shutdownSeq": n,
 //                 "log": [ { "seq", "time", "code", "class", "locale", "description", ... } ] },
+//                 (event fields and sim::logEvent, the helper handlers call: sim/events.h)
+//     "termLog": text of the firmware terminal log,
 //     "backgroundOps": [ { "kind": "rebuild"|"copyback"|"clear"|"erase"|"patrol"|
 //                                  "init"|"cc"|"reconstruct",
 //                          "target": deviceId or targetId, "startedAt", "durationSec",

@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 #include "SimState.h"
+#include "events.h"
 
 namespace {
 
@@ -22,6 +24,7 @@ const char kUsage[] =
     "  clock +SECONDS\n"
     "  set JSON-POINTER JSON-VALUE\n"
     "  show [JSON-POINTER]\n"
+    "  event CODE CLASS DESCRIPTION [--locale L] [--type T] [--args HEX] [--controller INDEX]\n"
     "The state file is $QUARNLIB_SIM_STATE, else quarnlib-sim.json here.\n";
 
 int usage() {
@@ -199,6 +202,50 @@ int cmdShow(int argc, char** argv, const std::string& path) {
     return 0;
 }
 
+// Appends an event to a controller's log, stamped by the virtual clock.
+int cmdEvent(int argc, char** argv, const std::string& path) {
+    if (argc < 3) return usage();
+    uint64_t code, cls;
+    if (!parseNumber(argv[0], code) || code > 0xFFFFFFFFull) return usage();
+    // The class is a signed byte: 0..127, or 128..255 for the negative values.
+    if (!parseNumber(argv[1], cls) || cls > 0xFF) return usage();
+    std::string description = argv[2];
+    int locale = 0x0020, type = 0, index = 0;
+    std::vector<uint8_t> args;
+    for (int i = 3; i < argc; i += 2) {
+        std::string opt = argv[i];
+        const char* val = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (!val) return usage();
+        bool ok = true;
+        if (opt == "--locale") ok = parseInt(val, locale, 0xFFFF);
+        else if (opt == "--type") ok = parseInt(val, type, 0xFF);
+        else if (opt == "--controller") ok = parseInt(val, index, 4096);
+        else if (opt == "--args") {
+            std::string hex = val;
+            ok = hex.size() % 2 == 0 && hex.size() <= 192;
+            for (size_t k = 0; ok && k < hex.size(); k += 2) {
+                uint64_t b;
+                std::string two = "0x" + hex.substr(k, 2);
+                ok = isxdigit(static_cast<unsigned char>(hex[k])) && parseNumber(two.c_str(), b);
+                if (ok) args.push_back(static_cast<uint8_t>(b));
+            }
+        } else ok = false;
+        if (!ok) return usage();
+    }
+    Json state;
+    if (!loadOrDefault(path, state)) return 2;
+    Json& ctrls = state["controllers"];
+    if (!ctrls.is_array() || static_cast<size_t>(index) >= ctrls.size()) {
+        fprintf(stderr, "quarnsim: no controller %d\n", index);
+        return 1;
+    }
+    uint32_t seq = sim::logEvent(state, ctrls[index], static_cast<uint32_t>(code), static_cast<int8_t>(cls),
+                                 static_cast<uint16_t>(locale), description, static_cast<uint8_t>(type), args);
+    int rc = save(state, path);
+    if (rc == 0) printf("%u\n", seq);
+    return rc;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -212,5 +259,6 @@ int main(int argc, char** argv) {
     if (cmd == "clock") return cmdClock(n, args, path);
     if (cmd == "set") return cmdSet(n, args, path);
     if (cmd == "show") return cmdShow(n, args, path);
+    if (cmd == "event") return cmdEvent(n, args, path);
     return usage();
 }

@@ -1,0 +1,665 @@
+// Event log processor and the event record printer.
+#include "AdEvLgCp.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <new>
+
+#include "TokenIds.h"
+
+#include "Adapter.h"
+#include "AdpEventLog.h"
+#include "Controller.h"
+#include "CpController.h"
+#include "CtMessage.h"
+#include "FileIO.h"
+#include "Logger.h"
+#include "OzmData.h"
+#include "RaidManager.h"
+#include "VdIdOzm.h"
+#include "VirtualDisk.h"
+
+namespace {
+CpRegistration<AdpEventLogCp> adpEventLogCpRegistration;
+
+const char kSource[] = "CpMgmt/CmdPro/AdEvLgCp";
+
+const MessageCode kMsgString = 1;
+const MessageCode kMsgNewline = 2;
+const MessageCode kMsgNumber = 3;
+const MessageCode kMsgHex4 = 4;
+const MessageCode kMsgDynamicCast = 17;
+const MessageCode kMsgAdapterHeader = 18;
+const MessageCode kMsgNoMemory = 20;
+const MessageCode kMsgOpenFailed = 0x30009;
+const MessageCode kMsgNoRaidManager = 0x30021;
+const MessageCode kMsgNoAdapter = 0x30023;
+const MessageCode kMsgNoVd = 0x32004;
+const MessageCode kMsgVdMissing = 0x32005;
+const MessageCode kMsgLogInfo = 0x34001;
+const MessageCode kMsgEventCount = 0x34002;
+const MessageCode kMsgSeqNum = 0x34003;
+const MessageCode kMsgSinceReboot = 0x34004;
+const MessageCode kMsgTime = 0x34005;
+const MessageCode kMsgCodeClass = 0x34006;
+const MessageCode kMsgDescription = 0x34007;
+const MessageCode kMsgEventData = 0x34008;
+const MessageCode kMsgNone = 0x34009;
+const MessageCode kMsgLdCount = 0x3400A;
+const MessageCode kMsgCdb = 0x3400B;
+const MessageCode kMsgSense = 0x3400C;
+const MessageCode kMsgLba = 0x3400D;
+const MessageCode kMsgVdLba = 0x3400E;
+const MessageCode kMsgStrip = 0x3400F;
+const MessageCode kMsgSasDevice = 0x34010;
+const MessageCode kMsgOwner = 0x34011;
+const MessageCode kMsgState = 0x34012;
+const MessageCode kMsgError = 0x34013;
+const MessageCode kMsgPciIds = 0x34014;
+const MessageCode kMsgRate = 0x34015;
+const MessageCode kMsgText = 0x34016;
+const MessageCode kMsgPowerOn = 0x34017;
+const MessageCode kMsgRegisters = 0x34018;
+const MessageCode kMsgPrevLdProps = 0x34019;
+const MessageCode kMsgNewLdProps = 0x3401A;
+const MessageCode kMsgLdProps = 0x3401B;
+const MessageCode kMsgSpare = 0x3401C;
+const MessageCode kMsgIndex = 0x3401D;
+const MessageCode kMsgDiag = 0x3401E;
+const MessageCode kMsgDiagFailed = 0x3401F;
+const MessageCode kMsgBadLba = 0x34020;
+const MessageCode kMsgPortPhy = 0x34021;
+const MessageCode kMsgArrayRow = 0x34022;
+const MessageCode kMsgNoneOther = 0x34023;
+const MessageCode kMsgPdRef = 0x34024;
+const MessageCode kMsgLdRef = 0x34025;
+const MessageCode kMsgNoEvents = 0x34041;
+const MessageCode kMsgOperationFailed = 0x36017;
+const MessageCode kMsgRedundantPath = 0x36044;
+const MessageCode kMsgSasAddress2 = 0x36061;
+const MessageCode kMsgPdLba = 0x36064;
+const MessageCode kMsgWriteFailed = 0x36078;
+const MessageCode kMsgNoCcErrors = 0x36202;
+
+const uint32_t kEventBatchBytes = EVENT_BATCH * EVENT_RECORD_SIZE + EVENT_LIST_HEADER;   // 32,776
+const uint32_t kOneEventBytes = EVENT_RECORD_SIZE + EVENT_LIST_HEADER;                   // 264
+const uint32_t kCcEventCode = 0x0000003F;
+const uint8_t kArgVdStrip = 9;
+const int kStNotExist = 0x23;
+
+uint64_t rdU64(const uint8_t* p) { return (uint64_t)rdU32(p) | ((uint64_t)rdU32(p + 4) << 32); }
+
+// A debug-log record with a text of its own.
+void debugText(unsigned int level, const char* format, int value) {
+    FileLogger* log = getDebugLogger();
+    if (!log || getDebugLogMode() == LogModeOff || level < log->getLevel()) return;
+    char text[128];
+    snprintf(text, sizeof text, format, value);
+    log->write(kSource, __LINE__, ModPravik, level, string(text));
+}
+
+void logEventRead(uint32_t start, uint32_t count) {
+    appLog(kSource, __LINE__, ModPravik, LogDebug, 0x0302, (unsigned)OPC_EVENT_LIST, start, 0, count);
+}
+
+// The record's event count, bounded by what the buffer holds.
+uint32_t listCount(const uint8_t* list, uint32_t capacity) {
+    uint32_t n = rdU32(list);
+    return n < capacity ? n : capacity;
+}
+
+const EventRecord& recordAt(const uint8_t* list, uint32_t i) {
+    return *reinterpret_cast<const EventRecord*>(list + EVENT_LIST_HEADER + (size_t)i * EVENT_RECORD_SIZE);
+}
+
+// Opens the output file: "a+" when appending, else "w". Null on failure (debug-logged).
+FileHandle* openOutput(AdpEventLogPo* po) {
+    string name = po->getFileName();
+    FileHandle* f = FileIO::getInstance()->open(name.c_str(), po->isAppend() ? "a+" : "w");
+    if (!f) debugLog(kSource, __LINE__, ModPravik, LogError, 0x0300, name.c_str());
+    return f;
+}
+
+void closeOutput(FileHandle* f) {
+    if (f) FileIO::getInstance()->close(f);
+}
+
+}  // namespace
+
+CommandProcessor* AdpEventLogCp::create(unsigned short oemId) {
+    return oemId == 0 ? new (std::nothrow) AdpEventLogCp : nullptr;
+}
+
+ArrayList<unsigned short>* AdpEventLogCp::commandCodes() {
+    return newArrayList<unsigned short>({TOKEN_ADPEVENTLOG});
+}
+
+// ---- event record printer -------------------------------------------------------
+
+int dstOffset() {
+    struct tm summer, winter;
+    memset(&summer, 0, sizeof summer);
+    summer.tm_mday = 1;
+    summer.tm_year = 100;
+    winter = summer;
+    summer.tm_isdst = 1;
+    winter.tm_isdst = 0;
+    time_t a = mktime(&summer);
+    time_t b = mktime(&winter);
+    long d = (long)(a - b);
+    return (int)(d < 0 ? -d : d);
+}
+
+bool eventLocalTime(uint32_t stamp, struct tm* out) {
+    struct tm base;
+    memset(&base, 0, sizeof base);
+    base.tm_mday = 1;
+    base.tm_year = 100;
+    base.tm_isdst = 0;
+    time_t t0 = mktime(&base);
+    if (t0 == (time_t)-1) return false;
+    time_t t = t0 + (time_t)stamp;
+    if (!localtime_r(&t, out)) return false;
+    if (out->tm_isdst == 1) {
+        t = t0 + (time_t)stamp - dstOffset();
+        if (!localtime_r(&t, out)) return false;
+    }
+    return true;
+}
+
+namespace {
+
+// "Time: " line of a date stamp: asctime's text, which ends in its own newline.
+int printDate(uint32_t stamp, FileHandle* f) {
+    struct tm when;
+    char text[64] = "";
+    if (eventLocalTime(stamp, &when)) {
+        if (!asctime_r(&when, text)) text[0] = '\0';
+    }
+    return fprintMessage(f, kMsgTime, text);
+}
+
+// Each of `count` bytes from p as message 4.
+int printHexBytes(const uint8_t* p, unsigned count, FileHandle* f) {
+    for (unsigned i = 0; i < count; ++i)
+        if (fprintMessage(f, kMsgHex4, (unsigned)p[i]) != 0) return -1;
+    return 0;
+}
+
+int printLdProps(const uint8_t* r, unsigned at, FileHandle* f) {
+    // Bytes: +16 default cache, +17 access, +18 disk cache, +19 current cache, +20 no BGI; name at +0.
+    return fprintMessage(f, kMsgLdProps, (int)r[at + 17], (int)r[at + 19], (int)r[at + 16], (int)r[at + 18],
+                         reinterpret_cast<const char*>(r + at), (int)r[at + 20]);
+}
+
+}  // namespace
+
+int AdpEventLogCp::printPdRef(const uint8_t* ref, FileHandle* file) {
+    return fprintMessage(file, kMsgPdRef, (int)rdU16(ref), (int)ref[2], (int)ref[3]);
+}
+
+int AdpEventLogCp::printLdRef(const uint8_t* ref, FileHandle* file) {
+    return fprintMessage(file, kMsgLdRef, (int)rdU16(ref));
+}
+
+#define EMIT(call) \
+    do { \
+        if ((call) != 0) return -1; \
+    } while (0)
+
+int AdpEventLogCp::printEvent(const EventRecord& ev, FileHandle* f) {
+    const uint8_t* r = reinterpret_cast<const uint8_t*>(&ev);
+    EMIT(fprintMessage(f, kMsgSeqNum, ev.seqNum));
+    if (ev.timeStamp >= 0xFF000000u) EMIT(fprintMessage(f, kMsgSinceReboot, (int)(ev.timeStamp & 0xFFFFFF)));
+    else EMIT(printDate(ev.timeStamp, f));
+    EMIT(fprintMessage(f, kMsgCodeClass, ev.code, (int)ev.eventClass, (unsigned)ev.locale));
+    EMIT(fprintMessage(f, kMsgDescription, ev.description));
+    EMIT(fprintMessage(f, kMsgEventData));
+    switch (ev.argType) {
+    case 0: EMIT(fprintMessage(f, kMsgNone)); break;
+    case 1:
+        EMIT(printPdRef(r + 32, f));
+        EMIT(fprintMessage(f, kMsgCdb, (int)r[36]));
+        EMIT(printHexBytes(r + 40, 16, f));
+        EMIT(fprintMessage(f, kMsgSense, (int)r[37]));
+        EMIT(printHexBytes(r + 56, 64, f));
+        break;
+    case 2: EMIT(printLdRef(r + 32, f)); break;
+    case 3:
+        EMIT(fprintMessage(f, kMsgLdCount, (int)rdU32(r + 36)));
+        EMIT(printLdRef(r + 32, f));
+        break;
+    case 4:
+        EMIT(fprintMessage(f, kMsgLba, (unsigned long long)rdU64(r + 32)));
+        EMIT(printLdRef(r + 40, f));
+        break;
+    case 5:
+        EMIT(fprintMessage(f, kMsgOwner, (int)rdU32(r + 36), (int)rdU32(r + 40)));
+        EMIT(printLdRef(r + 32, f));
+        break;
+    case 6:
+        EMIT(fprintMessage(f, kMsgVdLba, (unsigned long long)rdU64(r + 32)));
+        EMIT(fprintMessage(f, kMsgPdLba, (unsigned long long)rdU64(r + 40)));
+        EMIT(printLdRef(r + 48, f));
+        EMIT(printPdRef(r + 52, f));
+        break;
+    case 8:
+        EMIT(printLdRef(r + 32, f));
+        EMIT(fprintMessage(f, kMsgState, (int)rdU32(r + 36), (int)rdU32(r + 40)));
+        break;
+    case 9:
+        EMIT(printLdRef(r + 40, f));
+        EMIT(fprintMessage(f, kMsgStrip, (unsigned long long)rdU64(r + 32)));
+        break;
+    case 10: EMIT(printPdRef(r + 32, f)); break;
+    case 11:
+        EMIT(printPdRef(r + 32, f));
+        EMIT(fprintMessage(f, kMsgError, (int)rdU32(r + 36)));
+        break;
+    case 12:
+        EMIT(printPdRef(r + 40, f));
+        EMIT(fprintMessage(f, kMsgLba, (unsigned long long)rdU64(r + 32)));
+        break;
+    case 13:
+        EMIT(printPdRef(r + 40, f));
+        EMIT(printLdRef(r + 44, f));
+        EMIT(fprintMessage(f, kMsgLba, (unsigned long long)rdU64(r + 32)));
+        break;
+    case 14: break;
+    case 15:
+        EMIT(printPdRef(r + 32, f));
+        EMIT(fprintMessage(f, kMsgState, (int)rdU32(r + 36), (int)rdU32(r + 40)));
+        break;
+    case 16:
+        EMIT(fprintMessage(f, kMsgPciIds, (unsigned)rdU16(r + 32), (unsigned)rdU16(r + 34), (unsigned)rdU16(r + 36),
+                           (unsigned)rdU16(r + 38)));
+        break;
+    case 17: EMIT(fprintMessage(f, kMsgRate, (int)rdU32(r + 32))); break;
+    case 18: EMIT(fprintMessage(f, kMsgText, reinterpret_cast<const char*>(r + 32))); break;
+    case 19:
+        EMIT(fprintMessage(f, kMsgPowerOn, (int)rdU32(r + 36)));
+        EMIT(printDate(rdU32(r + 32), f));
+        break;
+    case 20:
+        EMIT(fprintMessage(f, kMsgRegisters, rdU32(r + 32), rdU32(r + 36), reinterpret_cast<const char*>(r + 40)));
+        break;
+    case 21:
+        EMIT(printLdRef(r + 32, f));
+        EMIT(fprintMessage(f, kMsgPrevLdProps));
+        EMIT(printLdProps(r, 40, f));
+        EMIT(fprintMessage(f, kMsgNewLdProps));
+        EMIT(printLdProps(r, 72, f));
+        break;
+    case 22: {
+        EMIT(printPdRef(r + 32, f));
+        uint8_t kind = r[40];
+        EMIT(fprintMessage(f, kMsgSpare, (kind & 1) ? "Dedicated" : "", (kind & 2) ? "Revertible" : "",
+                           (kind & 4) ? "Enclosure Affinity" : ""));
+        // The array numbers are 16-bit values from +44 to the end of the argument area.
+        unsigned arrays = r[43];
+        const unsigned maxArrays = (128 - 44) / 2;
+        if (arrays > maxArrays) arrays = maxArrays;
+        for (unsigned i = 0; i < arrays; ++i) EMIT(fprintMessage(f, kMsgNumber, (int)rdU16(r + 44 + 2 * i)));
+        EMIT(fprintMessage(f, kMsgNewline));
+        break;
+    }
+    case 23:
+        EMIT(printPdRef(r + 32, f));
+        EMIT(fprintMessage(f, kMsgIndex, (long)rdU32(r + 36)));
+        break;
+    case 24: EMIT(fprintMessage(f, kMsgDiag, (long)rdU32(r + 32), reinterpret_cast<const char*>(r + 36))); break;
+    case 25:
+        EMIT(fprintMessage(f, kMsgDiagFailed, (long)rdU32(r + 32), (long)rdU32(r + 36), (int)r[40], (int)r[41],
+                           reinterpret_cast<const char*>(r + 44)));
+        break;
+    case 26:
+        EMIT(printPdRef(r + 48, f));
+        EMIT(fprintMessage(f, kMsgBadLba, (unsigned long long)rdU64(r + 32), (unsigned long long)rdU64(r + 40)));
+        break;
+    case 27: EMIT(fprintMessage(f, kMsgPortPhy, (unsigned long)rdU32(r + 32), (unsigned long)rdU32(r + 36))); break;
+    case 28:
+        EMIT(printPdRef(r + 32, f));
+        EMIT(fprintMessage(f, kMsgArrayRow, (unsigned long)rdU32(r + 36), (unsigned long)rdU32(r + 40)));
+        break;
+    case 29:
+        EMIT(fprintMessage(f, kMsgSasDevice, (int)rdU16(r + 32), (int)rdU16(r + 34), (int)r[36], (int)r[37],
+                           (unsigned long long)rdU64(r + 40)));
+        EMIT(fprintMessage(f, kMsgSasAddress2, (unsigned long long)rdU64(r + 48)));
+        break;
+    case 34: EMIT(fprintMessage(f, kMsgRedundantPath, (int)rdU32(r + 36))); break;
+    default: EMIT(fprintMessage(f, kMsgNoneOther)); break;   // 7, 30 to 33, 35 and above
+    }
+    return 0;
+}
+
+#undef EMIT
+
+// ---- the command ------------------------------------------------------------------
+
+bool AdpEventLogCp::passesFilter(const EventRecord& ev, uint8_t classFilter) const {
+    if (classFilter == 0) return true;
+    switch (ev.eventClass) {
+    case 0: return (classFilter & EVLOG_FILTER_INFO) != 0;
+    case 1: return (classFilter & EVLOG_FILTER_WARNING) != 0;
+    case 2: return (classFilter & EVLOG_FILTER_CRITICAL) != 0;
+    case 3: return (classFilter & EVLOG_FILTER_FATAL) != 0;
+    default: return false;
+    }
+}
+
+int AdpEventLogCp::process(CpController* cp, ParsedObject* record) {
+    Controller* controller = cp->getController();
+    int number = (int)controller->getControllerId()->getAdapterNumber();
+    AdpEventLogPo* po = dynamic_cast<AdpEventLogPo*>(record);
+    if (!po) {
+        printMessage(kMsgDynamicCast, number, "AdpEventLogPo *");
+        return -1;
+    }
+    int result = -1;
+    RaidManager* rm = RaidManager::getInstance(controller);
+    Adapter* adapter = nullptr;
+    if (!rm) {
+        printMessage(kMsgNoRaidManager, number);
+    } else if (rm->getAdapter(&adapter) != 0 || !adapter) {
+        printMessage(kMsgNoAdapter, number);
+    } else {
+        switch (po->getSubCommand()) {
+        case EVLOG_CLEAR: result = clearLog(adapter); break;
+        case EVLOG_SINCE_REBOOT:
+        case EVLOG_SINCE_SHUTDOWN:
+        case EVLOG_GET_EVENTS:
+        case EVLOG_INCLUDE_DELETED: result = getEventsFrom(adapter, po, number); break;
+        case EVLOG_INFO: result = showLogInfo(adapter, number); break;
+        case EVLOG_LATEST: result = getLatestEvents(adapter, po, number); break;
+        case EVLOG_CC_INCON: result = getCcInconsistencies(cp, adapter, po, number); break;
+        default: result = -1; break;
+        }
+    }
+    if (result != 0) {
+        printMessage(kMsgString, "AdpEventLog failed\n");
+        return result;
+    }
+    printMessage(kMsgString, "Success in AdpEventLog\n");
+    return po->getClassFilter() ? noMatch : 0;
+}
+
+int AdpEventLogCp::clearLog(Adapter* adapter) { return adapter->clearEventLog(); }
+
+int AdpEventLogCp::showLogInfo(Adapter* adapter, int number) {
+    EventLogInfo* info = nullptr;
+    int st = adapter->getEventLogInfo(&info);
+    if (st != 0) return st;
+    printMessage(kMsgAdapterHeader, number);
+    printMessage(kMsgLogInfo, (unsigned long)info->newestSeq, (unsigned long)info->oldestSeq,
+                 (unsigned long)info->clearSeq, (unsigned long)info->shutdownSeq, (unsigned long)info->rebootSeq);
+    printMessage(kMsgNewline);
+    return 0;
+}
+
+int AdpEventLogCp::getEventsFrom(Adapter* adapter, AdpEventLogPo* po, int number) {
+    EventLogInfo* info = nullptr;
+    int st = adapter->getEventLogInfo(&info);
+    if (st != 0) return st;
+    uint32_t start;
+    switch (po->getSubCommand()) {
+    case EVLOG_SINCE_REBOOT: start = info->rebootSeq; break;
+    case EVLOG_SINCE_SHUTDOWN: start = info->shutdownSeq; break;
+    case EVLOG_GET_EVENTS: start = info->clearSeq; break;
+    default: start = info->oldestSeq; break;
+    }
+    if (start < info->oldestSeq) start = info->oldestSeq;
+    const uint32_t filter = eventClassLocale(0xFFFF, 0);
+    const uint8_t classFilter = po->getClassFilter();
+
+    uint8_t* batch = new (std::nothrow) uint8_t[kEventBatchBytes];
+    if (!batch) {
+        printMessage(kMsgNoMemory, "getting events");
+        return -1;
+    }
+    uint32_t count = 0;
+    st = adapter->getEventCount(&count, start, filter);
+    if (st == kStNotExist) st = 0;
+    if (st != 0) {
+        debugText(LogDebug, "Failed to get event count - error code %d", st);
+        delete[] batch;
+        return -1;
+    }
+    FileHandle* file = nullptr;
+    if (po->getFileName().length() != 0) {
+        file = openOutput(po);
+        if (!file) {
+            delete[] batch;
+            return -1;
+        }
+        if (fprintMessage(file, kMsgNewline) != 0 || fprintMessage(file, kMsgEventCount, number, (unsigned long)count) != 0) {
+            printMessage(kMsgWriteFailed);
+            closeOutput(file);
+            delete[] batch;
+            return -1;
+        }
+    }
+    int result = 0;
+    uint32_t got = 0;
+    do {
+        logEventRead(start, 0);
+        memset(batch, 0, kEventBatchBytes);
+        st = adapter->getEvents(start, batch, kEventBatchBytes, filter);
+        if (st != 0) {
+            debugText(LogDebug, "Failed to get event list - error code %d", st);
+            result = st;
+            break;
+        }
+        got = listCount(batch, EVENT_BATCH);
+        logEventRead(start, got);
+        for (uint32_t i = 0; i < got; ++i) {
+            const EventRecord& ev = recordAt(batch, i);
+            if (!passesFilter(ev, classFilter)) continue;
+            noMatch = 0;
+            if (!file) break;
+            if (printEvent(ev, file) != 0) {
+                printMessage(kMsgWriteFailed);
+                result = -1;
+                break;
+            }
+        }
+        if (result != 0 || (!file && noMatch == 0) || got == 0) break;
+        uint32_t last = recordAt(batch, got - 1).seqNum;
+        // The next batch starts after this one; a sequence number that does not move on ends the walk.
+        if (last == 0xFFFFFFFFu || last < start) break;
+        start = last + 1;
+    } while (got == EVENT_BATCH);
+    closeOutput(file);
+    delete[] batch;
+    return result;
+}
+
+int AdpEventLogCp::getLatestEvents(Adapter* adapter, AdpEventLogPo* po, int number) {
+    EventLogInfo* info = nullptr;
+    int st = adapter->getEventLogInfo(&info);
+    if (st != 0) return st;
+    const uint32_t newest = info->newestSeq;
+    const uint32_t oldest = info->oldestSeq;
+    uint32_t start = newest;
+    const uint32_t filter = eventClassLocale(0xFFFF, -2);
+    const uint8_t classFilter = po->getClassFilter();
+    FileHandle* file = nullptr;
+    if (po->getFileName().length() != 0) {
+        file = openOutput(po);
+        if (!file) return -1;
+    }
+    uint8_t* buf = new (std::nothrow) uint8_t[kOneEventBytes];
+    if (!buf) {
+        printMessage(kMsgNoMemory, "getting events");
+        closeOutput(file);
+        return -1;
+    }
+    int result = 0;
+    uint16_t printed = 0;
+    uint32_t lastPrinted = 0xFFFFFFFFu;
+    // The walk stays within the log's range: an empty log (newest below oldest) sends nothing.
+    bool more = newest >= oldest;
+    while (more && printed < po->getLatestCount()) {
+        logEventRead(start, 0);
+        memset(buf, 0, kOneEventBytes);
+        st = adapter->getEvents(start, buf, kOneEventBytes, filter);
+        if (st != 0) {
+            debugText(LogDebug, "Failed to get event list - error code %d", st);
+            result = st;
+            break;
+        }
+        if (listCount(buf, 1) != 0) {
+            const EventRecord& ev = recordAt(buf, 0);
+            if (passesFilter(ev, classFilter)) {
+                noMatch = 0;
+                if (!file) break;
+                if (ev.seqNum != lastPrinted) {
+                    if (printEvent(ev, file) != 0) {
+                        printMessage(kMsgWriteFailed, number);
+                        result = -1;
+                        break;
+                    }
+                    lastPrinted = ev.seqNum;
+                    ++printed;
+                }
+            }
+        }
+        if (start <= oldest) break;
+        --start;
+    }
+    closeOutput(file);
+    delete[] buf;
+    return result;
+}
+
+int AdpEventLogCp::getCcInconsistencies(CpController* cp, Adapter* adapter, AdpEventLogPo* po, int number) {
+    EventLogInfo* info = nullptr;
+    int st = adapter->getEventLogInfo(&info);
+    if (st != 0) return st;
+    const uint32_t newest = info->newestSeq, oldest = info->oldestSeq;
+    uint32_t start = info->rebootSeq;
+    RaidManager* rm = RaidManager::getInstance(cp->getController());
+    uint8_t vdCount = 0;
+    if (!rm || rm->getVdCount(&vdCount) != 0) {
+        printMessage(kMsgOperationFailed, number, "VD count");
+        return -1;
+    }
+    ArrayList<unsigned char>* list = po->getVdList();
+    bool all = list && list->count() > 0 && list->get(0) == LdObjectsParser::kAllLds;
+    unsigned selected = all ? vdCount : (list ? list->count() : 0);
+    if (vdCount == 0) {
+        printMessage(kMsgNoVd, number);
+        return -1;
+    }
+    const uint32_t filter = eventClassLocale(0x0001, 0);
+    uint32_t count = 0;
+    st = adapter->getEventCount(&count, start, filter);
+    if (st == kStNotExist) st = 0;
+    if (st != 0) return st;
+    if (count == 0) {
+        printMessage(kMsgNoEvents, number, "VD");
+        return 0;
+    }
+    // The firmware's count is bounded by the log's range, and the buffer size by 32 bits.
+    uint32_t range = newest >= oldest ? newest - oldest + 1 : 0;
+    if (count > range) count = range;
+    uint32_t allBytes = eventListBytes(count);
+    uint8_t* events = allBytes ? new (std::nothrow) uint8_t[allBytes] : nullptr;
+    uint8_t* batch = events ? new (std::nothrow) uint8_t[kEventBatchBytes] : nullptr;
+    if (!events || !batch) {
+        printMessage(kMsgNoMemory, "getting events");
+        delete[] events;
+        return -1;
+    }
+    memset(events, 0, EVENT_LIST_HEADER);
+    uint32_t total = 0, remaining = count;
+    st = 0;
+    while (remaining > 0) {
+        uint32_t want = remaining < (uint32_t)EVENT_BATCH ? remaining : (uint32_t)EVENT_BATCH;
+        memset(batch, 0, kEventBatchBytes);
+        st = adapter->getEvents(start, batch, eventListBytes(want), filter);
+        if (st != 0) break;
+        uint32_t got = listCount(batch, want);
+        memcpy(events + EVENT_LIST_HEADER + (size_t)total * EVENT_RECORD_SIZE, batch + EVENT_LIST_HEADER,
+               (size_t)got * EVENT_RECORD_SIZE);
+        total += got;
+        remaining -= want;
+        if (got == 0) break;
+        uint32_t last = recordAt(batch, got - 1).seqNum;
+        if (last == 0xFFFFFFFFu || last < start) break;
+        start = last + 1;
+    }
+    wrU32(events, total);
+    delete[] batch;
+    if (st != 0) {
+        delete[] events;
+        return st;
+    }
+    ArrayList<VirtualDisk*>* vds = nullptr;
+    if (rm->refresh() != 0 || rm->getVds(&vds) != 0 || !vds) {
+        delete[] events;
+        return -1;
+    }
+    rm->sortVds(vds);
+    FileHandle* file = FileIO::getInstance()->open(po->getFileName().c_str(), po->isAppend() ? "a+" : "w");
+    if (!file) {
+        printMessage(kMsgOpenFailed, po->getFileName().c_str());
+        delete[] events;
+        return -1;
+    }
+    int result = 0;
+    bool written = false;
+    if (fprintMessage(file, kMsgAdapterHeader, number) != 0) {
+        printMessage(kMsgWriteFailed, number);
+        result = -1;
+        goto done;
+    }
+    for (unsigned i = 0; i < selected; ++i) {
+        VdIdOzm* id = nullptr;
+        if (all) {
+            if (i >= vds->count()) break;
+            id = dynamic_cast<VdIdOzm*>(vds->get((unsigned char)i)->getId());
+        } else {
+            unsigned char wanted = list->get((unsigned char)i);
+            if (!rm->vdExists(wanted, 0)) {
+                printMessage(kMsgVdMissing, number, (int)wanted);
+                if (fprintMessage(file, kMsgVdMissing, number, (int)wanted) != 0) {
+                    printMessage(kMsgWriteFailed, number);
+                    result = -1;
+                    goto done;
+                }
+                result = -1;
+                continue;
+            }
+            for (unsigned k = 0; k < vds->count() && !id; ++k) {
+                VdIdOzm* candidate = dynamic_cast<VdIdOzm*>(vds->get((unsigned char)k)->getId());
+                if (candidate && candidate->getNumber() == wanted) id = candidate;
+            }
+        }
+        if (!id) continue;
+        uint16_t target = id->getTargetId();
+        for (uint32_t e = 0; e < total; ++e) {
+            const EventRecord& ev = recordAt(events, e);
+            const uint8_t* r = reinterpret_cast<const uint8_t*>(&ev);
+            if (ev.code != kCcEventCode || ev.argType != kArgVdStrip || rdU16(r + 40) != target) continue;
+            if (printEvent(ev, file) != 0) {
+                printMessage(kMsgWriteFailed, number);
+                result = -1;
+                goto done;
+            }
+            written = true;
+        }
+    }
+    if (!written) {
+        if (fprintMessage(file, kMsgNoCcErrors) != 0) {
+            printMessage(kMsgWriteFailed, number);
+            result = -1;
+            goto done;
+        }
+        printMessage(kMsgNoCcErrors);
+    }
+done:
+    delete[] events;
+    closeOutput(file);
+    return result;
+}

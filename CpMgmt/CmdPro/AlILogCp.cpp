@@ -1,0 +1,949 @@
+// All-in-one log processor.
+#include "AlILogCp.h"
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <new>
+#include <string>
+
+#include "TokenIds.h"
+
+#include "Adapter.h"
+#include "AdpAlILog.h"
+#include "Array.h"
+#include "Controller.h"
+#include "CpController.h"
+#include "CtMessage.h"
+#include "CtPrint.h"
+#include "DpParams.h"
+#include "DataProvider.h"
+#include "EventLog.h"
+#include "OzmData.h"
+#include "PhysicalDevice.h"
+#include "RaidManager.h"
+#include "System.h"
+#include "VdIdOzm.h"
+#include "VirtualDisk.h"
+
+#ifndef TARNIX_OEM_PCI_VENDOR_ID
+#define TARNIX_OEM_PCI_VENDOR_ID 0xFFFF   // no controller carries it unless the build sets it
+#endif
+
+namespace {
+CpRegistration<AdpAlIInLogCp> adpAlILogCpRegistration;
+
+const MessageCode kMsgString = 1;
+const MessageCode kMsgNewline = 2;
+const MessageCode kMsgNumber = 3;
+const MessageCode kMsgPad10 = 0x32;
+const MessageCode kMsgPad20 = 0x34;
+const MessageCode kMsgPad25 = 0x35;
+const MessageCode kMsgLeft = 0x36;
+const MessageCode kMsgDynamicCast = 0x11;
+const MessageCode kMsgAdapterHeader = 0x12;
+const MessageCode kMsgNoRaidManager = 0x30021;
+const MessageCode kMsgRefreshFailed = 0x30022;
+const MessageCode kMsgNoAdapter = 0x30023;
+const MessageCode kMsgNoDiskGroups = 0x30024;
+const MessageCode kMsgFailedToGet = 0x35017;
+const MessageCode kMsgTermLogError = 0x36006;
+const MessageCode kMsgTermLogHeader = 0x36007;
+const MessageCode kMsgNoOzm = 0x36016;
+const MessageCode kMsgOperationFailed = 0x36017;
+
+const uint16_t kOemPciVendorId = TARNIX_OEM_PCI_VENDOR_ID;
+
+const uint32_t OPC_BBU_STATUS = 0x05010000;
+const uint32_t OPC_BBU_DESIGN = 0x05030000;
+const uint32_t OPC_PD_INFO = 0x02020000;
+const uint32_t OPC_LD_INFO_GET = 0x03020000;
+
+const unsigned kMaxImages = 8;
+const unsigned kLdInfoSize = 384;
+const unsigned kSpanTable = 64;
+const unsigned kSpanSize = 24;
+const unsigned kMaxSpans = (256 - kSpanTable) / kSpanSize;   // the span table ends at the size field
+const unsigned kTermBlock = 1024;
+const unsigned kTermText = kTermBlock - 8;                   // 1,016 text bytes per block
+const unsigned kHistoryBatch = 32;
+
+uint64_t rdU64(const uint8_t* p) { return (uint64_t)rdU32(p) | ((uint64_t)rdU32(p + 4) << 32); }
+
+std::string textf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string textf(const char* format, ...) {
+    char buf[1024];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(buf, sizeof buf, format, args);
+    va_end(args);
+    return buf;
+}
+
+void say(const std::string& text) { printMessage(kMsgString, text.c_str()); }
+
+// A fixed text field of the record, at most `width` bytes.
+std::string field(const uint8_t* p, size_t width) {
+    size_t n = 0;
+    while (n < width && p[n]) ++n;
+    return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+int dcmd(Controller* c, uint32_t opcode, uint32_t m0, void* buf, uint32_t len) {
+    DcmdOzmDpParams p(opcode, m0, 0, 0, buf, len, 0, 0);
+    return c->processCommand(&p);
+}
+
+// The first line of a file that holds `key`, without its line end; false when none.
+bool findLine(const char* path, const char* key, std::string* line) {
+    FILE* f = fopen(osFilePath(path).c_str(), "r");
+    if (!f) return false;
+    char buf[1024];
+    bool found = false;
+    while (fgets(buf, sizeof buf, f)) {
+        if (strstr(buf, key)) {
+            *line = buf;
+            found = true;
+            break;
+        }
+    }
+    fclose(f);
+    return found;
+}
+
+std::string chomp(std::string s) {
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+CommandProcessor* AdpAlIInLogCp::create(unsigned short oemId) {
+    return oemId == 0 ? new (std::nothrow) AdpAlIInLogCp : nullptr;
+}
+
+ArrayList<unsigned short>* AdpAlIInLogCp::commandCodes() {
+    return newArrayList<unsigned short>({TOKEN_ADPALILOG});
+}
+
+AdpAlIInLogCp::AdpAlIInLogCp() : noDriverInfo(0) {
+    memset(controllerInfo, 0, sizeof controllerInfo);
+    memset(driverPciInfo, 0, sizeof driverPciInfo);
+    memset(driverVersionInfo, 0, sizeof driverVersionInfo);
+    memset(bbuStatus, 0, sizeof bbuStatus);
+    memset(bbuDesignInfo, 0, sizeof bbuDesignInfo);
+}
+
+int AdpAlIInLogCp::process(CpController* cp, ParsedObject* record) {
+    Controller* c = cp->getController();
+    int adapter = (int)c->getControllerId()->getAdapterNumber();
+    if (!record) {
+        printMessage(kMsgDynamicCast, adapter, "AdpAllInOneLogParsedObject *");
+        return -1;
+    }
+    noDriverInfo = 1;
+    if (dcmd(c, OPC_BBU_STATUS, 0, bbuStatus, sizeof bbuStatus) != 0) memset(bbuStatus, 0, sizeof bbuStatus);
+    int st = dcmd(c, OPC_CTRL_INFO, 0, controllerInfo, sizeof controllerInfo);
+    if (st != 0) {
+        memset(controllerInfo, 0, sizeof controllerInfo);
+        printMessage(kMsgOperationFailed, adapter, "AdpAll information");
+        return st;
+    }
+    dcmd(c, OPC_BBU_DESIGN, 0, bbuDesignInfo, sizeof bbuDesignInfo);
+    return printLog(cp, record->getAdapter());
+}
+
+int AdpAlIInLogCp::printLog(CpController* cp, int adapter) {
+    if (rdU16(controllerInfo) == kOemPciVendorId)
+        printString("\n     Halvern(R) RAID Command Line Utilities Version "
+                    "     =========================================================================");
+    else
+        printString("\n      SAS RAID Management Tool Command Line Utilities \n"
+                    "     ===================================================");
+    printMessage(kMsgNewline);
+    printMessage(kMsgNewline);
+    printMessage(kMsgAdapterHeader, adapter);
+
+    printDateTime();
+    printOperatingSystem("Operating System:");
+    printPhysicalMemory();
+    printOperatingSystem("Operating Version:");
+    printDriverInfo();
+    printMessage(kMsgNewline);
+    printProcessor();
+    printMessage(kMsgNewline);
+    printMessage(kMsgNewline);
+
+    printControllerSection();
+    printMessage(kMsgNewline);
+    printMessage(kMsgNewline);
+
+    int st = printDeviceInformation(cp, adapter);
+    if (st != 0) return st;
+    printMessage(kMsgNewline);
+    st = printLogicalDrives(cp, adapter);
+    if (st != 0) return st;
+    printMessage(kMsgNewline);
+    st = printEventHistory(cp);
+    if (st != 0) return st;
+    printMessage(kMsgNewline);
+    printMessage(kMsgNewline);
+
+    printTermLog(cp->getController(), adapter);
+
+    printMessage(kMsgNewline);
+    printMessage(kMsgNewline);
+    printDateTime();
+    printMessage(kMsgNewline);
+    printMessage(kMsgNewline);
+    return 0;
+}
+
+// ---- host lines ----------------------------------------------------------------------
+
+void AdpAlIInLogCp::printDateTime() {
+    time_t now = time(nullptr);
+    struct tm t;
+    char text[64] = "";
+    if (!localtime_r(&now, &t) || !asctime_r(&t, text)) text[0] = '\0';
+    const char* half = t.tm_hour >= 12 ? "PM" : "AM";
+    // asctime's text with the hour on a 12-hour clock.
+    int hour12 = t.tm_hour % 12 == 0 ? 12 : t.tm_hour % 12;
+    if (strlen(text) >= 19) {
+        char hh[4];
+        snprintf(hh, sizeof hh, "%02d", hour12);
+        text[11] = hh[0];
+        text[12] = hh[1];
+    }
+    say(textf("%-20s%.19s %s\n", "Date/Time:", text, half));
+}
+
+void AdpAlIInLogCp::printOperatingSystem(const char* label) {
+    FILE* f = fopen(osFilePath("/proc/version").c_str(), "r");
+    if (!f) return;
+    char buf[256];
+    memset(buf, 0, sizeof buf);
+    size_t n = fread(buf, 1, 255, f);
+    (void)n;
+    fclose(f);
+    char* paren = strchr(buf, '(');
+    if (paren) *paren = '\0';
+    say(textf("%-20s%s\n", label, buf));
+}
+
+void AdpAlIInLogCp::printPhysicalMemory() {
+    std::string line, value;
+    if (findLine("/proc/meminfo", "MemTotal", &line)) {
+        line = chomp(line);
+        if (line.size() > 10) value = line.substr(10, 15);
+        size_t start = value.find_first_not_of(' ');
+        value = start == std::string::npos ? std::string() : value.substr(start);
+    }
+    say(textf("%-20s%s\n", "Physical Memory:", value.c_str()));
+}
+
+void AdpAlIInLogCp::printDriverInfo() {
+    FILE* f = fopen(osFilePath("/sys/bus/pci/drivers/corvane_sas/version").c_str(), "r");
+    if (!f) return;
+    char buf[256];
+    memset(buf, 0, sizeof buf);
+    if (!fgets(buf, 255, f)) buf[0] = '\0';
+    fclose(f);
+    std::string version = chomp(buf);
+    if (version.size() > 254) version.resize(254);
+    say("Driver Name:        ");
+    say("corvane_sas");
+    printMessage(kMsgNewline);
+    say("Driver Version:     ");
+    say(version);
+}
+
+void AdpAlIInLogCp::printProcessor() {
+    std::string line, value;
+    if (findLine("/proc/cpuinfo", "model name", &line) && line.size() > 12) {
+        value = line.substr(12, 254);
+        size_t start = value.find_first_not_of(' ');
+        value = start == std::string::npos ? std::string() : value.substr(start);
+    }
+    say(textf("%-20s%s", "Processor:", value.c_str()));
+}
+
+// ---- controller section ----------------------------------------------------------------
+
+void AdpAlIInLogCp::printControllerSection() {
+    const uint8_t* ci = controllerInfo;
+    std::string product = field(ci + 1344, 80);
+    say("     RAID Controller ");
+    say(product);
+    say(" Information \n");
+    say("     =======================================================\n\n");
+
+    printMessage(kMsgPad20, "RAID Type:");
+    std::string type = product;
+    switch (rdU16(ci + 4)) {
+    case 0x1001: type = "Halvern SR-4100"; break;
+    case 0x1003: type = "Halvern SR-4300"; break;
+    case 0x3500:
+    case 0x3501:
+    case 0x3504: type = "Halvern SR-5500"; break;
+    default: break;
+    }
+    say(textf("%-25s", type.c_str()));
+    if (noDriverInfo == 0)
+        say(textf("%-20s%ld/%d", "Slot/Address:", (long)rdU32(driverPciInfo), (int)driverPciInfo[4]));
+
+    printMessage(kMsgNewline);
+    printMessage(kMsgPad20, "Host Intr:");
+    uint8_t host = ci[32];
+    printMessage(kMsgPad25, (host & 1) ? "PCIX" : (host & 2) ? "PCIE" : (host & 4) ? "iSCSI" : (host & 8) ? "SAS-3G" : "UNKNOWN");
+    printMessage(kMsgPad20, "Device Intr:");
+    uint8_t dev = ci[104];
+    say((dev & 1) ? "SPI" : (dev & 4) ? "SATA-1-5G" : (dev & 8) ? "SATA-3G" : (dev & 2) ? "SAS-3G" : (dev & 16) ? "SAS-6G"
+        : (dev & 32) ? "SAS-12G" : "UNKNOWN");
+
+    printMessage(kMsgNewline);
+    printMessage(kMsgPad20, "Port Count:");
+    printMessage(kMsgPad25, textf("%-25d", (int)ci[111]).c_str());
+    printMessage(kMsgPad20, "Serial #");
+    printMessage(kMsgLeft, field(ci + 1424, 32).c_str());
+
+    // At most eight image components fit the record's component table.
+    uint32_t images = rdU32(ci + 180);
+    if (images > kMaxImages) images = kMaxImages;
+    for (uint32_t i = 0; i < images; i += 2) {
+        const uint8_t* a = ci + 184 + 72 * i;
+        printMessage(kMsgNewline);
+        printMessage(kMsgPad25,
+                     textf("%-4s %-15s%-25s", field(a, 8).c_str(), "Version:", field(a + 8, 32).c_str()).c_str());
+        if (i + 1 < images) {
+            const uint8_t* b = a + 72;
+            printMessage(kMsgPad25, textf("%-4s %-15s%s", field(b, 8).c_str(), "Version:", field(b + 8, 32).c_str()).c_str());
+        }
+    }
+
+    printMessage(kMsgNewline);
+    printMessage(kMsgPad20, "NVRAM Size:");
+    printMessage(kMsgPad25, textf("%d KB", (int)rdU16(ci + 1486)).c_str());
+
+    uint8_t l0 = ci[1500], l1 = ci[1501];
+    std::string levels;
+    auto add = [&levels](const char* item) {
+        if (!levels.empty()) levels += " ";
+        levels += item;
+    };
+    if (l0 & 0x01) add("0");
+    if (l0 & 0x02) add("1");
+    if (l0 & 0x04) add("5");
+    if (l0 & 0x08) add("1E");
+    if (l0 & 0x10) add("6");
+    if (!(l1 & 0x02)) add("00");
+    if (l0 & 0x20) add("10");
+    if (l0 & 0x40) add("50");
+    if (l0 & 0x80) add("60");
+    if (l1 & 0x04) add("PRL 11");
+    if (l1 & 0x08) add("PRL 11 with spanning");
+    if (l1 & 0x01) add("SRL 3 supported");
+    if (levels.empty()) levels = "NONE";
+    printMessage(kMsgPad20, "RAID Level:");
+    say(levels);
+
+    printMessage(kMsgNewline);
+    printMessage(kMsgPad20, "Cache Size:");
+    printMessage(kMsgPad25, textf("%d MB", (int)rdU16(ci + 1488)).c_str());
+    printMessage(kMsgPad20, "Flash Size:");
+    printMessage(kMsgPad20, textf("%d MB", (int)rdU16(ci + 1490)).c_str());
+
+    printMessage(kMsgNewline);
+    printMessage(kMsgPad25, textf("%-20s%-25d", "RCV Error:", (int)rdU16(ci + 1492)).c_str());
+    printMessage(kMsgPad20, textf("%-20s%d\n", "Un-RCV Error:", (int)rdU16(ci + 1494)).c_str());
+    printMessage(kMsgPad20, "Support Cluster:");
+    printMessage(kMsgPad25, ci[1496] ? "Yes" : "No");
+    printMessage(kMsgPad20, "Cluster Mode:");
+    printMessage(kMsgPad20, ci[1497] ? "Active" : "Inactive");
+    printMessage(kMsgNewline);
+    printMessage(kMsgNewline);
+
+    const uint8_t* pr = ci + 1536;
+    say("Controller Properties\n");
+    say("---------------------\n");
+    const char* rates[] = {"Rebuild Rate                                  : ",
+                           "\nPatrol Read Rate                              : ",
+                           "\nBack Ground Initialization(BGI) Rate          : ",
+                           "\nConsistency Check(CC) Rate                    : ",
+                           "\nReconstruction Rate                           : "};
+    for (int i = 0; i < 5; ++i) {
+        say(rates[i]);
+        printMessage(kMsgNumber, (int)pr[8 + i]);
+    }
+    say("\nMaximum # of drives to spin up at one time    : ");
+    printMessage(kMsgNumber, (int)pr[14]);
+    say("\n# of seconds to delay among spinup groups     : ");
+    printMessage(kMsgNumber, (int)pr[15]);
+    auto flag = [](uint8_t v) { return v ? "TRUE" : "FALSE"; };
+    say("\nCluster Enable                                : ");
+    say(flag(pr[16]));
+    say("\nDrive capacity coercion mode                  : ");
+    say(pr[17] == 0 ? "None" : pr[17] == 2 ? "1GB" : "128MB");
+    say("\nAlarm Enable                                  : ");
+    say(flag(pr[18]));
+    say("\nDisable AutoRebuild                           : ");
+    say(flag(pr[19]));
+    say("\nDisable Battery Warning                       : ");
+    say(flag(pr[20]));
+    say("\nRestore Hotspare on Insertion                 : ");
+    say(pr[24] ? "YES" : "NO");
+    say("\nExpose Enclosure Devices                      : ");
+    say(pr[25] ? "YES" : "NO");
+    printMessage(kMsgNewline);
+    printMessage(kMsgNewline);
+
+    static const char* const kBatteryNames[] = {"No Battery", "Halbex", "BBU", "ZCR Legacy", "Torvix3", "Halbex08"};
+    uint8_t batteryType = bbuStatus[0], detail = bbuStatus[1];
+    say("BBU Properties\n");
+    say("--------------");
+    say("\nBBU Battery Type:                             ");
+    if (batteryType <= 4 || (batteryType == 5 && detail == 0)) say(kBatteryNames[batteryType]);
+    else say(field(bbuDesignInfo + 26, 64 - 26));
+    if (batteryType == 0) return;
+    say("\nBBU Voltage:                                  ");
+    say(textf("%d mV", (int)rdU16(bbuStatus + 2)));
+    say("\nBBU Current:                                  ");
+    say(textf("%d mA", (int)(int16_t)rdU16(bbuStatus + 4)));
+    say("\nBBU Temperature:                              ");
+    say(textf("%d C", (int)rdU16(bbuStatus + 6)));
+    say("\nHALBEX Relative State Of Charge:                ");
+    say(textf("%d ", (int)rdU16(bbuStatus + 34)));
+    say("\nHALBEX Charging Current:                        ");
+    say(textf("%d mA", (int)rdU16(bbuStatus + 40)));
+    say("\nHALBEX Absolute State Of Charge:                ");
+    say(textf("%d", (int)rdU16(bbuStatus + 42)));
+    printMessage(kMsgNewline);
+    printMessage(kMsgNewline);
+    say("BBU Firmware Status\n");
+    say("-------------------");
+    uint32_t fw = rdU16(bbuStatus + 8);
+    say("\nvoltageLow:                                   ");
+    printMessage(kMsgPad10, (fw & (1u << 1)) ? "Low" : "OK");
+    say("\ntemperatureHigh                               ");
+    printMessage(kMsgPad10, (fw & (1u << 2)) ? "High" : "OK");
+    say("\nlearnCycleRequested:                          ");
+    printMessage(kMsgPad10, (fw & (1u << 5)) ? "Yes" : "No");
+    say("\nlearnCycleActive:                             ");
+    printMessage(kMsgPad10, (fw & (1u << 6)) ? "Yes" : "No");
+    say("\nlearnCycleFailed                              ");
+    printMessage(kMsgPad10, (fw & (1u << 7)) ? "Failed" : "OK");
+    say("\nlearnCycleTimeout:                            ");
+    printMessage(kMsgPad10, (fw & (1u << 8)) ? "Yes" : "No");
+}
+
+// ---- device section --------------------------------------------------------------------
+
+namespace {
+
+// Inquiry bytes [from, to] with every character that is not printable shown as a blank.
+std::string printable(const uint8_t* inquiry, unsigned from, unsigned to) {
+    std::string s;
+    for (unsigned i = from; i <= to; ++i) s += isprint(inquiry[i]) ? (char)inquiry[i] : ' ';
+    return s;
+}
+
+void printSasAddresses(const uint8_t* pd) {
+    unsigned paths = pd[192];
+    // Four address slots: a pair that would reach past them stops at the last slot.
+    for (unsigned i = 0; i < paths && i < 4; i += 2) {
+        say(textf("\n%s %d%s0x%-23llx", "SAS Address", i, ":     ", (unsigned long long)rdU64(pd + 200 + 8 * i)));
+        if (i + 1 < 4)
+            say(textf("%s %d%s0x%llx", "SAS Address", i + 1, ":       ",
+                      (unsigned long long)rdU64(pd + 200 + 8 * (i + 1))));
+    }
+}
+
+unsigned percent(uint16_t progress) { return (unsigned)progress * 100u / 65535u; }
+
+}  // namespace
+
+int AdpAlIInLogCp::printDeviceInformation(CpController* cp, int adapter) {
+    Controller* c = cp->getController();
+    uint8_t head[32];
+    memset(head, 0, sizeof head);
+    int st = dcmd(c, OPC_PD_LIST, 0, head, sizeof head);
+    if (st != 0) return st;
+    // The walk uses a 16-bit counter: the count is bounded to it, the size computed in 64 bits.
+    uint32_t count = rdU32(head + 4);
+    if (count > 0xFFFF) count = 0xFFFF;
+    uint32_t bytes = count * 24u + 8u;
+    uint8_t* list = new (std::nothrow) uint8_t[bytes];
+    if (!list) return -1;
+    memset(list, 0, bytes);
+    st = dcmd(c, OPC_PD_LIST, 0, list, bytes);
+    if (st != 0) {
+        delete[] list;
+        return st;
+    }
+    uint32_t entries = rdU32(list + 4);
+    if (entries > count) entries = count;
+    say("\n                              Device Information");
+    say("\n                              ==================");
+    printMessage(kMsgNewline);
+    uint8_t pd[512];
+    for (uint16_t i = 0; i < entries; ++i) {
+        uint16_t id = rdU16(list + 8 + 24u * i);
+        memset(pd, 0, sizeof pd);
+        st = dcmd(c, OPC_PD_INFO, id, pd, sizeof pd);
+        if (st != 0) {
+            delete[] list;
+            return st;
+        }
+        const uint8_t* inq = pd + 4;
+        say("\nDevice Name:       ");
+        printMessage(kMsgPad25, printable(inq, 8, 15).c_str());
+        say("Product Id:          ");
+        say(printable(inq, 16, 31));
+        say("\nRev:               ");
+        printMessage(kMsgPad25, printable(inq, 32, 35).c_str());
+        say("Vendor Specific:     ");
+        say(printable(inq, 36, 55));
+        uint8_t type = pd[165];
+        if (type != 0) {
+            say(textf("%-s%-25d", "\nDevice ID:         ", (int)rdU16(pd)));
+            say(textf("%s%d\n", "Sequence Number:     ", (int)rdU16(pd + 2)));
+            say(textf("%s%-25d", "Enclosure's ID:    ", (int)rdU16(pd + 256)));
+            say(textf("%s%d", "Enclosure index:     ", (int)pd[258]));
+            say("\nDevice Type:       ");
+            printMessage(kMsgPad25, type == 1 ? "TAPE" : type == 3 ? "PROCESSOR" : type == 5 ? "CDROM"
+                                    : type == 13 ? "SES ENCLOSURE" : "UNKNOWN");
+            say(textf("%s%d\n", "Path Count:          ", (int)pd[192]));
+            printSasAddresses(pd);
+        } else {
+            say("\nDevice Type:       ");
+            printMessage(kMsgPad25, "DISK");
+            say("Device ID:           ");
+            printMessage(kMsgNumber, (int)rdU16(pd));
+            printSasAddresses(pd);
+            say(textf("%-s%-25d", "\nMedia Error:       ", (int)rdU32(pd + 168)));
+            say(textf("%-s%d", "Other Error:         ", (int)rdU32(pd + 172)));
+            say(textf("%-s%-25d", "\nPredictiveFail:    ", (int)rdU32(pd + 176)));
+            const char* state;
+            switch (rdU16(pd + 184)) {
+            case 0x00: state = pd[358] == 0 ? "Unconfigured(good), Spun Up" : "Unconfigured(good), Spun down"; break;
+            case 0x01: state = "Unconfigured(bad)"; break;
+            case 0x02: state = "Hotspare"; break;
+            case 0x10: state = "Offline"; break;
+            case 0x11: state = "Failed"; break;
+            case 0x14: state = "Rebuild"; break;
+            case 0x18: state = "Online"; break;
+            case 0x20: state = "Copyback"; break;
+            default: state = "Unknown"; break;
+            }
+            say("Firmware State:      ");
+            say(state);
+            say("\nSpeed:             ");
+            uint8_t speed = pd[167];
+            printMessage(kMsgPad25, speed == 1 ? "1.5Gb/s" : speed == 2 ? "3.0Gb/s" : speed == 3 ? "6.0Gb/s"
+                                    : speed == 4 ? "12.0Gb/s" : "Unknown");
+            uint8_t iface = pd[189] >> 4;
+            say("DDF State:           ");
+            say(iface == 1 ? "Parallel SCSI" : iface == 2 ? "SAS" : iface == 3 ? "SATA" : iface == 4 ? "FC" : "Unknown");
+            printDefectCounts(c, adapter, (uint16_t)(rdU16(pd) & 0xFF));
+            say("\nRaw size:          ");
+            printMessage(kMsgPad25, textf("%lld MB", (long long)(rdU64(pd + 232) >> 11)).c_str());
+            say("Non-coerced size:    ");
+            say(textf("%lld MB", (long long)(rdU64(pd + 240) >> 11)));
+            say("\nCoerced size:      ");
+            printMessage(kMsgPad25, textf("%lld MB", (long long)(rdU64(pd + 248) >> 11)).c_str());
+            say("Enclosure index:     ");
+            printMessage(kMsgNumber, (int)pd[258]);
+            say(textf("\n%s%-25d", "Path Count:        ", (int)pd[192]));
+            say("Slot Number          ");
+            printMessage(kMsgNumber, (int)pd[259]);
+            uint8_t ops = pd[260];
+            if (ops & 0x07) {
+                say(textf("\n%-35s :", "Drive Progress Information"));
+                const char* names[] = {"Rebuild in progress", "Patrol Read in progress", "Clear in progress"};
+                for (int b = 0; b < 3; ++b) {
+                    if (!(ops & (1 << b))) continue;
+                    const uint8_t* prog = pd + 264 + 4 * b;
+                    say(textf("%-35s : Progress = %d; Elapsed Seconds = %d\n", names[b], (int)percent(rdU16(prog)),
+                              (int)rdU16(prog + 2)));
+                }
+            }
+        }
+        printMessage(kMsgNewline);
+        printMessage(kMsgNewline);
+    }
+    delete[] list;
+    return 0;
+}
+
+int AdpAlIInLogCp::printDefectCounts(Controller* controller, int adapter, uint16_t target) {
+    if (!getOzmDataProvider(255)) {
+        printMessage(kMsgNoOzm, adapter);
+        return -1;
+    }
+    auto readLength = [&](uint8_t format, uint32_t* entries) {
+        uint8_t cdb[10] = {0x37, 0x00, format, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00};
+        uint8_t data[512];
+        uint8_t sense[32];
+        memset(data, 0, sizeof data);
+        memset(sense, 0, sizeof sense);
+        DcdbOzmDpParams p(OZM_FRAME_PD_SCSI, target, 0, sizeof cdb, cdb, sizeof data, data, DIR_FROM_CTRL,
+                          sizeof sense, sense, 0, 0);
+        int st = controller->processCommand(&p);
+        if (st == 0) *entries = (uint32_t)((data[2] << 8) | data[3]) / 8;
+        return st;
+    };
+    uint32_t primary = 0, grown = 0;
+    int st = readLength(0x15, &primary);
+    if (st != 0) {
+        say(textf("\n%-19s%-25s%-21s---", "Primary Defect:", "---", "Grown Defect:"));
+        return st;
+    }
+    say(textf("\n%-19s%-25d", "Primary Defect:", (int)primary));
+    st = readLength(0x0D, &grown);
+    if (st != 0) say(textf("%-21s---", "Grown Defect:"));
+    else say(textf("%-21s%-25d", "Grown Defect:", (int)grown));
+    return st;
+}
+
+// ---- virtual-drive section ---------------------------------------------------------------
+
+namespace {
+
+const char* readPolicy(uint8_t bits, bool current) {
+    if ((bits & 0x0C) == 0x0C) return "Adaptive Read Ahead";
+    if (bits & 0x04) return "Read Ahead";
+    return current ? "No Read Ahead " : "No Read Ahead";
+}
+
+const char* ioPolicy(uint8_t bits) { return (bits & 0x60) == 0x60 ? "Cached IO" : "Direct IO"; }
+
+}  // namespace
+
+void AdpAlIInLogCp::printRedundantSpace(const uint8_t* ld) {
+    uint64_t size = rdU64(ld + 256);
+    uint64_t depth = ld[37], drives = ld[36];
+    uint64_t r = 0;
+    switch (ld[32]) {
+    case 1:
+    case 17: r = depth * size; break;
+    case 5: r = drives > 1 ? (size / (drives - 1)) * depth : 0; break;
+    case 6: r = drives > 2 ? (size / (drives - 2)) * depth * 2 : 0; break;
+    default: r = 0; break;
+    }
+    say(textf("\n%s %u\n", "Total Redudent space(MB)       :", (unsigned)(uint32_t)(r >> 11)));
+}
+
+int AdpAlIInLogCp::printLogicalDrives(CpController* cp, int) {
+    Controller* c = cp->getController();
+    uint8_t list[1032];
+    memset(list, 0, sizeof list);
+    int st = dcmd(c, OPC_LD_LIST, 0, list, sizeof list);
+    if (st != 0) return st;
+    say("\n\n# of Logical Drives :");
+    uint32_t count = rdU32(list);
+    printMessage(kMsgNumber, (int)(count & 0xFFFF));
+    printMessage(kMsgNewline);
+    if (count > 64) count = 64;   // the entries the list holds
+    uint8_t ld[kLdInfoSize];
+    for (uint8_t i = 0; i < count; ++i) {
+        const uint8_t* e = list + 8 + 16 * i;
+        say("\nLogical Drive# ");
+        printMessage(kMsgNumber, (int)i);
+        say("\n================");
+        say("\n        Target ID            : ");
+        printMessage(kMsgNumber, (int)e[0]);
+        say("\n        Sequence Number      : ");
+        printMessage(kMsgNumber, (int)rdU16(e + 2));
+        say(textf("\n        Size                 : %lld MB", (long long)(rdU64(e + 8) >> 11)));
+        memset(ld, 0, sizeof ld);
+        st = dcmd(c, OPC_LD_INFO_GET, e[0], ld, sizeof ld);
+        if (st != 0) return st;
+        say("\n\nDetail Logical Drive Information");
+        say("\n--------------------------------");
+        printMessage(kMsgNewline);
+        say("\nTarget ID                      : ");
+        printMessage(kMsgNumber, (int)ld[0]);
+        say("\nSequence Number                : ");
+        printMessage(kMsgNumber, (int)(rdU16(ld + 2) & 0xFF));
+        say("\nLogical Drive name             : ");
+        say(field(ld + 4, 16));
+        printRedundantSpace(ld);
+
+        uint8_t def = ld[20], cur = ld[23];
+        std::string p;
+        p += textf("\nDefault Read Policy            : %s", readPolicy(def, false));
+        p += textf("\nDefault Write Policy           : %s",
+                   (def & 0x11) == 0x11 ? "Write caching ok if bad BBU" : (def & 1) ? "WriteBack " : "Write through");
+        p += textf("\nDefault Cache Policy           : %s", ioPolicy(def));
+        p += textf("\nCurrent Read Policy            : %s", readPolicy(cur, true));
+        p += textf("\nCurrent Write Policy           : %s",
+                   (cur & 0x11) == 0x11 ? "Write caching ok if bad BBU\n" : (cur & 1) ? "Write Back" : "Write through");
+        p += textf("\nCurrent Cache Policy           : %s", ioPolicy(cur));
+        p += textf("\nPD Cache Policy                : %s", ld[22] == 0 ? "UNCHANGED" : ld[22] == 1 ? "ENABLED" : "DISABLED");
+        p += textf("\nAccess Policy                  : %s", ld[21] == 3 ? "Blocked" : ld[21] == 2 ? "Read Only" : "Read/Write");
+        say(p);
+
+        std::string g;
+        g += textf("\nBackground Initialization      : %s", ld[24] ? "Disabled" : "Enabled");
+        g += textf("\nPrimary RAID Level             : %d", (int)ld[32]);
+        g += textf("\nRAID Level Qualifier           : %d", (int)ld[33]);
+        g += textf("\nSecondary RAID Level           : %d", (int)ld[34]);
+        unsigned code = ld[35];
+        g += textf("\nStrip Size per DDF            : %d (%dK)", (int)code, code < 32 ? (int)((1u << code) / 2) : 0);
+        g += textf("\n# of drivers per span          : %d", (int)ld[36]);
+        g += textf("\n# of spans                     : %d", (int)ld[37]);
+        if (ld[43]) g += "\nPreserved Cache Data\t\t   : Yes";
+        uint8_t init = ld[39];
+        g += "\nInit Progress State            : ";
+        g += init == 0 ? "No init in progress" : init == 1 ? "Quick init in progress" : init == 2 ? "Full init in progress"
+                                                                                          : textf("Unknown Init State : %d", init);
+        uint8_t state = ld[38];
+        g += "\nState                          : ";
+        g += state == 0 ? "OFFLINE" : state == 1 ? "PARTIALLY DEGRADED" : state == 2 ? "DEGRADED" : state == 3 ? "OPTIMAL"
+                                                                                     : textf("Undefined; val = 0x%X\n", state);
+        uint8_t cons = ld[40];
+        g += "\nConsistentcy                   : ";
+        g += cons == 0 ? "Not Consistent or Not Applicable" : cons == 1 ? "Consistent" : textf("Unknown State : %d", cons);
+        say(g);
+
+        // The span table ends where the size field begins: at most eight spans.
+        unsigned spans = ld[37] < kMaxSpans ? ld[37] : kMaxSpans;
+        for (uint8_t s = 0; s < spans; ++s) {
+            const uint8_t* sp = ld + kSpanTable + kSpanSize * s;
+            say(textf("\nSpan# %d                        :", s) +
+                textf("\n Start Block     : %lldMB", (long long)(rdU64(sp) >> 11)) +
+                textf("\n # blocks        : %lldMB", (long long)(rdU64(sp + 8) >> 11)) +
+                textf("\n Array Index     : %d", (int)rdU16(sp + 16)));
+        }
+        say(textf("\n\nTotal size of the logical drive: %lldMB", (long long)(rdU64(ld + 256) >> 11)));
+        uint32_t ops = rdU32(ld + 264);
+        if (ops & 0x0F) {
+            say("Progress Information\n");
+            const char* names[] = {"\tCheck Consistency in progress : Progress = %d; Elapsed Secs = %d\n",
+                                   "\tBackground Initialization in progress : Progress = %d; Elapsed Secs = %d\n",
+                                   "\tForeground Initialization in progress : Progress = %d; Elapsed Secs = %d\n",
+                                   "\tReconstruction in progress : Progress = %d; Elapsed Secs = %d\n"};
+            for (int b = 0; b < 4; ++b) {
+                if (!(ops & (1u << b))) continue;
+                const uint8_t* prog = ld + 268 + 4 * b;
+                char line[160];
+                snprintf(line, sizeof line, names[b], (int)percent(rdU16(prog)), (int)rdU16(prog + 2));
+                say(line);
+            }
+        }
+        say(textf("\n%-30s: %d\n", "Logical Drive owner's Device ID", (int)rdU16(ld + 300)));
+        st = printVdPhysicalDevices(cp, ld[0]);
+        if (st != 0) return st;
+        printMessage(kMsgNewline);
+        printMessage(kMsgNewline);
+    }
+    return 0;
+}
+
+int AdpAlIInLogCp::printVdPhysicalDevices(CpController* cp, uint16_t targetId) {
+    RaidManager* rm = RaidManager::getInstance(cp->getController());
+    if (!rm || rm->refresh() != 0) return -1;
+    ArrayList<DiskGroup*>* groups = nullptr;
+    int st = rm->getDiskGroups(&groups);
+    if (st != 0) {
+        printMessage(kMsgNoDiskGroups);
+        return st;
+    }
+    for (unsigned g = 0; groups && g < groups->count(); ++g) {
+        ArrayList<Array*>* arrays = nullptr;
+        st = groups->get((unsigned char)g)->getArrays(&arrays);
+        if (st != 0) {
+            printMessage(kMsgFailedToGet, "Array List");
+            return st;
+        }
+        for (unsigned a = 0; arrays && a < arrays->count(); ++a) {
+            Array* array = arrays->get((unsigned char)a);
+            if (!array) {
+                printMessage(kMsgFailedToGet, "Array");
+                return -1;
+            }
+            ArrayList<VirtualDisk*>* vds = nullptr;
+            st = array->getVds(&vds);
+            if (st != 0) {
+                printMessage(kMsgFailedToGet, "VD");
+                return st;
+            }
+            for (unsigned v = 0; vds && v < vds->count(); ++v) {
+                VdIdOzm* id = dynamic_cast<VdIdOzm*>(vds->get((unsigned char)v)->getId());
+                if (!id || id->getTargetId() != targetId) continue;
+                ArrayList<PhysicalDevice*>* pds = nullptr;
+                st = array->getPds(&pds);
+                if (st != 0) {
+                    printMessage(kMsgFailedToGet, "PD");
+                    return st;
+                }
+                unsigned n = pds ? pds->count() : 0;
+                say("Number of Physical Devices  : ");
+                printMessage(kMsgNumber, (int)n);
+                printMessage(kMsgNewline);
+                for (unsigned j = 0; j < n; ++j) {
+                    uint16_t deviceId = 0;
+                    pds->get((unsigned char)j)->getDeviceId(&deviceId);
+                    if (j % 16 != 0) printMessage(kMsgNewline);
+                    say("Device IDs:     ");
+                    printMessage(kMsgNumber, (int)deviceId);
+                }
+                break;
+            }
+        }
+    }
+    return 0;
+}
+
+// ---- event history -------------------------------------------------------------------------
+
+bool isLeapYear(unsigned year) { return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0); }
+
+void formatEventTime(uint32_t stamp, char* text, unsigned size) {
+    bool bootRelative = stamp >= 0xFF000000u;
+    uint32_t seconds = bootRelative ? (stamp & 0xFFFFFF) : stamp;
+    uint32_t days = seconds / 86400, rest = seconds % 86400;
+    unsigned hours = rest / 3600, minutes = rest % 3600 / 60, secs = rest % 60;
+    if (bootRelative) {
+        snprintf(text, size, "%d:%d:%d ", (int)days, hours, minutes);
+        return;
+    }
+    static const unsigned kMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    unsigned year = 2000;
+    while (days >= (isLeapYear(year) ? 366u : 365u)) {
+        days -= isLeapYear(year) ? 366 : 365;
+        ++year;
+    }
+    unsigned month = 0;
+    while (month < 11) {
+        unsigned len = kMonth[month] + (month == 1 && isLeapYear(year) ? 1 : 0);
+        if (days < len) break;
+        days -= len;
+        ++month;
+    }
+    snprintf(text, size, "%02d-%02d-%02d,%02d:%02d:%02d ", (int)(year - 2000), (int)month + 1, (int)days + 1, hours,
+             minutes, secs);
+}
+
+int AdpAlIInLogCp::printEventHistory(CpController* cp) {
+    int adapter = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    RaidManager* rm = RaidManager::getInstance(cp->getController());
+    if (!rm) {
+        printMessage(kMsgNoRaidManager, adapter);
+        return -1;
+    }
+    if (rm->refresh() != 0) {
+        printMessage(kMsgRefreshFailed, adapter);
+        return -1;
+    }
+    Adapter* ad = nullptr;
+    if (rm->getAdapter(&ad) != 0 || !ad) {
+        printMessage(kMsgNoAdapter, adapter);
+        return -1;
+    }
+    EventLogInfo* info = nullptr;
+    int st = ad->getEventLogInfo(&info);
+    if (st != 0) return st;
+    const uint32_t seqs[] = {info->newestSeq, info->oldestSeq, info->clearSeq, info->shutdownSeq, info->rebootSeq};
+    const char* labels[] = {"Sequence # of newest event in the log", "Sequence # of oldest event in the log",
+                            "Sequence # of last log clear", "Sequence # of last clean shutdown",
+                            "Sequence # of this session boot"};
+    say("                            NVRAM Event History");
+    say("\n                           ===================");
+    printMessage(kMsgNewline);
+    printMessage(kMsgNewline);
+    say("EVENT SEQUENCE INFORMATION");
+    say("\n--------------------------");
+    for (int i = 0; i < 5; ++i) say(textf("\n%-40s : %ld", labels[i], (long)seqs[i]));
+    printMessage(kMsgNewline);
+    say("EVENT DETAILS");
+    say("\n------------\n");
+
+    uint32_t start = info->oldestSeq;
+    // An empty log (newest below oldest) has nothing to read.
+    uint32_t remaining = info->newestSeq >= info->oldestSeq ? info->newestSeq - info->oldestSeq + 1 : 0;
+    const uint32_t filter = eventClassLocale(0xFFFF, 0);
+    st = 0;
+    while (remaining > 0) {
+        uint32_t batch = remaining <= kHistoryBatch ? remaining : kHistoryBatch;
+        uint32_t bytes = eventListBytes(batch);
+        uint8_t* buf = new (std::nothrow) uint8_t[bytes];
+        if (!buf) return -1;
+        memset(buf, 0, bytes);
+        st = ad->getEvents(start, buf, bytes, filter);
+        if (st != 0) {
+            delete[] buf;
+            break;
+        }
+        uint32_t got = rdU32(buf);
+        if (got > batch) got = batch;
+        uint32_t first = got ? rdU32(buf + EVENT_LIST_HEADER) : 0;
+        for (uint32_t i = 0; i < got; ++i) {
+            const uint8_t* r = buf + EVENT_LIST_HEADER + (size_t)i * EVENT_RECORD_SIZE;
+            std::string line = textf("%d: ", (int)(first + i));
+            char when[100];
+            formatEventTime(rdU32(r + 4), when, sizeof when);
+            line += when;
+            int8_t cls = (int8_t)r[15];
+            switch (cls) {
+            case 0: line += "Info:"; break;
+            case 1: line += "WARNING:"; break;
+            case 2: line += "CRITICAL:"; break;
+            case 3: line += "FATAL:"; break;
+            case 4: line += "DEAD:"; break;
+            default: line += textf("UNDEF- %-2X:", (unsigned)(uint8_t)cls); break;
+            }
+            // The description holds at most 127 characters; the sense area holds 64 bytes.
+            std::string description = field(r + 128, 127);
+            if (r[16] == 1) {
+                size_t at = description.find("Sense:");
+                if (at != std::string::npos && at + 7 <= description.size()) description.resize(at + 7);
+                line += description;
+                unsigned senseLength = r[37] < 64 ? r[37] : 64;
+                for (unsigned k = 0; k < senseLength; ++k) line += textf("%.2X ", (unsigned)r[56 + k]);
+                line += "\n";
+            } else {
+                line += description + "\n";
+            }
+            say(line);
+        }
+        delete[] buf;
+        if (got < kHistoryBatch) break;
+        remaining -= got;
+        start += got;
+    }
+    return st;
+}
+
+// ---- terminal log ----------------------------------------------------------------------------
+
+void AdpAlIInLogCp::printTermLog(Controller* c, int adapter) {
+    say("                              Online History");
+    say("\n                            ===============");
+    printMessage(kMsgNewline);
+    printMessage(kMsgNewline);
+    printMessage(kMsgNewline);
+    printMessage(kMsgNewline);
+    printMessage(kMsgTermLogHeader, adapter);
+    printMessage(kMsgNewline);
+    uint8_t* buf = new (std::nothrow) uint8_t[kTermBlock + 4];
+    if (!buf) return;
+    uint32_t offset = 0;
+    for (;;) {
+        memset(buf, 0, kTermBlock + 4);
+        if (dcmd(c, OPC_TERM_LOG_READ, offset, buf, kTermBlock) != 0) {
+            printMessage(kMsgTermLogError);
+            break;
+        }
+        say(reinterpret_cast<const char*>(buf + 8));
+        uint32_t count = rdU32(buf + 4);
+        if (count < kTermText) break;
+        // A block carries at most 1,016 bytes: a larger count, or an offset that would wrap,
+        // is past the log's end.
+        if (count > kTermText || offset > 0xFFFFFFFFu - count) break;
+        offset += count;
+    }
+    delete[] buf;
+}

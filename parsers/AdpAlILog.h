@@ -1,0 +1,22 @@
+// All-in-one log command (-AdpAlILog): parser and record.
+#pragma once
+#include "ParsedObject.h"
+#include "Parser.h"
+
+class AdpAllInOneLogParsedObject : public ParsedObject {
+public:
+    AdpAllInOneLogParsedObject(unsigned short commandToken, unsigned char adapter)
+        : ParsedObject(commandToken, adapter) {}
+    ~AdpAllInOneLogParsedObject() override {}
+    ParsedObject* clone() override;
+};
+
+class AdpAllInOneLogParser : public Parser {
+public:
+    static Parser* create(unsigned short commandToken);
+    static ArrayList<unsigned short>* commandIds();
+    explicit AdpAllInOneLogParser(unsigned short commandToken);
+    ~AdpAllInOneLogParser() override {}
+    ArrayList<ParsedObject*>* parse(ArrayList<Token*>* tokens) override;
+    int handleCommand(ArrayList<Token*>* tokens, unsigned char position);
+};

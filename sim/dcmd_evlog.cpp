@@ -1,0 +1,264 @@
+// Event log (0x010401xx..0x010404xx), firmware terminal log (0x01090200), event capture
+// (0x011801xx..0x011803xx) and the controller commands without a record: cache flush
+// (0x01101000), shutdown (0x01050000), diagnostics (0x01120100, 0x01120200), drive
+// performance monitoring (0x0A010000, 0x0A030000) and the preserved cache (0x030D0000,
+// 0x030D0100).
+#include <string>
+
+#include "SimCore.h"
+#include "events.h"
+
+namespace {
+
+using sim::Json;
+
+constexpr size_t kEventHeader = 8;
+constexpr size_t kEventRecord = 256;
+constexpr size_t kTermHeader = 8;
+constexpr uint32_t kCaptureBlock = 0x8000;
+constexpr int kStCaptureEmpty = 0x03;
+
+Json& eventState(Json& c) {
+    Json& ev = c["events"];
+    if (!ev.is_object()) ev = Json::object();
+    if (!ev["log"].is_array()) ev["log"] = Json::array();
+    return ev;
+}
+
+// Class/locale word: locale bits (0xFFFF every locale), lowest class in the top byte.
+bool passes(const Json& e, uint32_t filter) {
+    uint16_t locale = static_cast<uint16_t>(filter & 0xFFFF);
+    int8_t lowest = static_cast<int8_t>(filter >> 24);
+    int cls = static_cast<int8_t>(e.value("class", 0));
+    if (cls < lowest) return false;
+    if (locale == 0xFFFF) return true;
+    return (static_cast<uint16_t>(e.value("locale", 0)) & locale) != 0;
+}
+
+int getEventLogInfo(sim::Request& rq) {
+    Json& c = rq.controller();
+    const Json& ev = eventState(c);
+    rq.put32(0, sim::newestEventSeq(c));
+    rq.put32(4, sim::oldestEventSeq(c));
+    rq.put32(8, ev.value("clearedSeq", 0u));
+    rq.put32(12, ev.value("shutdownSeq", 0u));
+    rq.put32(16, ev.value("bootSeq", 0u));
+    return sim::kStOk;
+}
+
+int clearEventLog(sim::Request& rq) {
+    Json& c = rq.controller();
+    Json& ev = eventState(c);
+    ev["log"] = Json::array();
+    ev["clearedSeq"] = ev.value("nextSeq", 1u);
+    sim::logEvent(rq.system(), c, 0x0004, sim::kEvInfo, sim::kLocCtrl, "Event log cleared");
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+int getEventCount(sim::Request& rq) {
+    Json& c = rq.controller();
+    uint32_t start = rq.mbox[0];
+    if (start > sim::newestEventSeq(c)) {
+        rq.put32(0, 0);
+        return sim::kStNotExist;
+    }
+    uint32_t n = 0;
+    for (const Json& e : eventState(c)["log"])
+        if (e.value("seq", 0u) >= start && passes(e, rq.mbox[1])) ++n;
+    // A test may make the firmware report a count of its own.
+    rq.put32(0, eventState(c).value("countOverride", n));
+    return sim::kStOk;
+}
+
+// As many records from the start sequence number on as the length holds.
+int getEventList(sim::Request& rq) {
+    if (rq.length() < kEventHeader) return sim::kStInvalidParameter;
+    Json& c = rq.controller();
+    size_t room = (rq.length() - kEventHeader) / kEventRecord;
+    uint32_t start = rq.mbox[0];
+    uint32_t n = 0;
+    uint8_t rec[kEventRecord];
+    for (const Json& e : eventState(c)["log"]) {
+        if (n == room) break;
+        if (e.value("seq", 0u) < start || !passes(e, rq.mbox[1])) continue;
+        sim::encodeEvent(e, rec);
+        rq.putBytes(kEventHeader + kEventRecord * n, rec, sizeof rec);
+        ++n;
+    }
+    rq.put32(0, n);
+    return sim::kStOk;
+}
+
+// One block of the terminal log text from the offset in mailbox word 0: +4 the byte
+// count, the text from +8.
+int readTermLog(sim::Request& rq) {
+    const Json& c = rq.controller();
+    std::string text = c.value("termLog", std::string());
+    uint32_t offset = rq.mbox[0];
+    size_t room = rq.length() > kTermHeader ? rq.length() - kTermHeader : 0;
+    size_t n = offset < text.size() ? text.size() - offset : 0;
+    if (n > room) n = room;
+    if (n) rq.putBytes(kTermHeader, text.data() + offset, n);
+    rq.put32(4, static_cast<uint32_t>(n));
+    return sim::kStOk;
+}
+
+Json& capture(Json& c) {
+    Json& cap = c["eventCapture"];
+    if (!cap.is_object()) cap = Json::object();
+    return cap;
+}
+
+int captureControl(sim::Request& rq) {
+    Json& cap = capture(rq.controller());
+    switch (rq.mbox[0]) {
+    case 0: cap["enabled"] = false; cap["running"] = false; break;
+    case 1: cap["running"] = false; break;
+    case 2: cap["enabled"] = true; cap["running"] = true; cap["value"] = rq.mbox[1]; break;
+    case 3: cap["mode"] = rq.mbox[1] & 0xFF; break;
+    case 4:
+    case 5: {
+        Json& filters = cap["filters"];
+        if (!filters.is_array()) filters = Json::array();
+        Json f = {{"kind", rq.mbox[1] & 0xFF}, {"code", rq.mbox[2]}};
+        Json kept = Json::array();
+        for (const Json& g : filters)
+            if (g != f) kept.push_back(g);
+        if (rq.mbox[0] == 4) kept.push_back(f);
+        filters = kept;
+        break;
+    }
+    default: return sim::kStInvalidParameter;
+    }
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+// Capture data: the hex text "captureData" of the controller, in blocks of 0x8000 bytes.
+int readCaptureBlock(sim::Request& rq) {
+    Json& cap = capture(rq.controller());
+    std::string hex = cap.value("data", std::string());
+    size_t total = hex.size() / 2;
+    size_t offset = static_cast<size_t>(rq.mboxByte(0)) * kCaptureBlock;
+    if (offset >= total) return kStCaptureEmpty;
+    size_t n = total - offset;
+    if (n > kCaptureBlock) n = kCaptureBlock;
+    if (n > rq.length()) n = rq.length();
+    auto nibble = [](char ch) -> int {
+        if (ch >= '0' && ch <= '9') return ch - '0';
+        if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+        if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+        return 0;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        size_t at = 2 * (offset + i);
+        rq.put8(i, static_cast<uint8_t>(nibble(hex[at]) << 4 | nibble(hex[at + 1])));
+    }
+    rq.mbox[1] = static_cast<uint32_t>(n);
+    return sim::kStOk;
+}
+
+int getCaptureSettings(sim::Request& rq) {
+    Json& cap = capture(rq.controller());
+    rq.put8(0, cap.value("enabled", false) ? 1 : 0);
+    rq.put8(1, cap.value("running", false) ? 1 : 0);
+    rq.put8(2, static_cast<uint8_t>(cap.value("mode", 0)));
+    rq.put32(4, cap.value("value", 0u));
+    const Json filters = cap.value("filters", Json::array());
+    rq.put8(8, static_cast<uint8_t>(filters.size() > 255 ? 255 : filters.size()));
+    return sim::kStOk;
+}
+
+int flushCache(sim::Request& rq) {
+    if (rq.mbox[0] != 3) return sim::kStInvalidParameter;
+    sim::logEvent(rq.system(), rq.controller(), 0x0001, sim::kEvInfo, sim::kLocCtrl, "Controller cache flushed");
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+int shutDown(sim::Request& rq) {
+    Json& c = rq.controller();
+    uint32_t seq = sim::logEvent(rq.system(), c, 0x0002, sim::kEvInfo, sim::kLocCtrl, "Controller shutdown");
+    eventState(c)["shutdownSeq"] = seq;
+    c["shutdown"] = true;
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+int runDiagnostic(sim::Request& rq) {
+    sim::logEvent(rq.system(), rq.controller(), 0x0003, sim::kEvInfo, sim::kLocCtrl,
+                  "Diagnostics completed (" + std::to_string(rq.mbox[0]) + " seconds)");
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+int diagnosticControl(sim::Request&) { return sim::kStOk; }
+
+Json& dpm(Json& c) {
+    Json& d = c["dpm"];
+    if (!d.is_object()) d = Json::object();
+    return d;
+}
+
+int getDpmConfig(sim::Request& rq) {
+    Json& d = dpm(rq.controller());
+    rq.put8(0, d.value("enabled", false) ? 1 : 0);
+    rq.put32(4, d.value("mask", 0u));
+    return sim::kStOk;
+}
+
+int controlDpm(sim::Request& rq) {
+    Json& d = dpm(rq.controller());
+    uint8_t action = rq.mboxByte(0);
+    if (action > 2) return sim::kStInvalidParameter;
+    if (action == 2) d["mask"] = rq.mbox[1];
+    else d["enabled"] = action == 1;
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+// Preserved cache: the target ids in the controller's "preservedCache" array.
+int getPreservedCacheList(sim::Request& rq) {
+    uint64_t map = 0;
+    for (const Json& t : rq.controller().value("preservedCache", Json::array()))
+        if (t.is_number_unsigned() && t.get<uint32_t>() < 64) map |= 1ull << t.get<uint32_t>();
+    rq.put64(0, map);
+    return sim::kStOk;
+}
+
+int discardPreservedCache(sim::Request& rq) {
+    Json& c = rq.controller();
+    uint8_t target = rq.mboxByte(0);
+    Json kept = Json::array();
+    bool found = false;
+    for (const Json& t : c.value("preservedCache", Json::array())) {
+        if (t.is_number_unsigned() && t.get<uint32_t>() == target) found = true;
+        else kept.push_back(t);
+    }
+    if (!found) return sim::kStNotExist;
+    c["preservedCache"] = kept;
+    sim::logEvent(rq.system(), c, 0x0005, sim::kEvInfo, sim::kLocLd, "Preserved cache discarded", 2,
+                  sim::ldEventArg(target));
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+}  // namespace
+
+SIM_DCMD(0x01040100, getEventLogInfo);
+SIM_DCMD(0x01040200, clearEventLog);
+SIM_DCMD(0x01040300, getEventList);
+SIM_DCMD(0x01040400, getEventCount);
+SIM_DCMD(0x01090200, readTermLog);
+SIM_DCMD(0x01180100, captureControl);
+SIM_DCMD(0x01180200, readCaptureBlock);
+SIM_DCMD(0x01180300, getCaptureSettings);
+SIM_DCMD(0x01101000, flushCache);
+SIM_DCMD(0x01050000, shutDown);
+SIM_DCMD(0x01120100, runDiagnostic);
+SIM_DCMD(0x01120200, diagnosticControl);
+SIM_DCMD(0x0A010000, getDpmConfig);
+SIM_DCMD(0x0A030000, controlDpm);
+SIM_DCMD(0x030D0000, getPreservedCacheList);
+SIM_DCMD(0x030D0100, discardPreservedCache);

@@ -1,0 +1,489 @@
+// Event log command (-AdpEventLog) end to end: the log information on the screen, the
+// event blocks written to the output file, class filters through the exit code, the
+// clear, an empty log and every argument type of the event printer.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+const std::string kAccepted = "\r" + std::string(37, ' ') + "\n";
+const std::string kSuccess = "Success in AdpEventLog\n";
+const std::string kFailed = "AdpEventLog failed\n";
+// The simulator's start clock in UTC, as asctime writes it.
+const std::string kStartTime = "Mon Jan  5 09:00:00 2026\n";
+
+std::string exitLine(int code) {
+    char buf[32];
+    snprintf(buf, sizeof buf, "\nExit Code: 0x%.2x\n", code);
+    return buf;
+}
+
+std::string screen(const std::string& body, int code) { return kAccepted + body + exitLine(code); }
+
+// The text block of one event, up to and with its argument lines.
+std::string block(unsigned seq, unsigned code, int cls, unsigned locale, const std::string& description,
+                  const std::string& data = "None\n", const std::string& time = "Time: " + kStartTime + "\n") {
+    char head[160];
+    snprintf(head, sizeof head, "\n\nseqNum: 0x%.8x\n", seq);
+    char mid[160];
+    snprintf(mid, sizeof mid, "Code: 0x%.8x\nClass: %d\nLocale: 0x%.2x\n", code, cls, locale);
+    return head + time + mid + "Event Description: " + description + "\nEvent Data:\n===========\n" + data;
+}
+
+std::string countHeader(int adapter, int count) {
+    return "\nAdapter: " + std::to_string(adapter) + " - Number of Events : " + std::to_string(count) + "\n\n";
+}
+
+class EventLog : public ::testing::Test {
+protected:
+    TempDir dir;
+    std::map<std::string, std::string> env{{"TZ", "UTC"}, {"QUARNLIB_SIM_TRACE", ""}};
+
+    void init(const std::vector<std::string>& args = {}) {
+        std::vector<std::string> a = {"init", "--drives", "2"};
+        a.insert(a.end(), args.begin(), args.end());
+        RunResult r = runQuarnsim(dir, a);
+        ASSERT_EQ(0, r.code) << r.err;
+    }
+    void event(const std::vector<std::string>& args) {
+        std::vector<std::string> a = {"event"};
+        a.insert(a.end(), args.begin(), args.end());
+        RunResult r = runQuarnsim(dir, a);
+        ASSERT_EQ(0, r.code) << r.err;
+    }
+    void set(const std::string& pointer, const std::string& value) {
+        RunResult r = runQuarnsim(dir, {"set", pointer, value});
+        ASSERT_EQ(0, r.code) << r.err;
+    }
+    RunResult run(std::vector<std::string> args) {
+        args.insert(args.begin(), "-AdpEventLog");
+        return runTarnix(dir, args, env);
+    }
+    // Event-list requests of the last traced run.
+    int listReads() {
+        std::istringstream trace(dir.read("trace.txt"));
+        std::string line;
+        int n = 0;
+        while (std::getline(trace, line)) n += line.find("opcode=0x01040300") != std::string::npos;
+        return n;
+    }
+    void traced() { env["QUARNLIB_SIM_TRACE"] = dir.file("trace.txt"); }
+
+    // Four events: information, critical, warning, fatal (sequence numbers 1 to 4).
+    void fourEvents() {
+        init();
+        event({"0x71", "0", "Controller started"});
+        event({"0x72", "2", "Drive failed", "--locale", "2", "--type", "10", "--args", "14000103"});
+        event({"0x73", "1", "Battery low", "--locale", "8"});
+        event({"0x74", "3", "Virtual drive offline", "--locale", "1", "--type", "2", "--args", "05000000"});
+    }
+    std::string e1() { return block(1, 0x71, 0, 0x20, "Controller started"); }
+    std::string e2() {
+        return block(2, 0x72, 2, 0x02, "Drive failed", "Device ID: 20\nEnclosure Index: 1\nSlot Number: 3\n");
+    }
+    std::string e3() { return block(3, 0x73, 1, 0x08, "Battery low"); }
+    std::string e4() { return block(4, 0x74, 3, 0x01, "Virtual drive offline", "Target Id: 5\n"); }
+};
+
+TEST_F(EventLog, InfoShowsTheFiveSequenceNumbers) {
+    init();
+    const std::string empty = "Adapter #0\n\nNewest Seqnum: 0x00000000\nOldest Seqnum: 0x00000001\n"
+                              "Clear Seqnum: 0x00000000\nShutdown Seqnum: 0x00000000\nReboot Seqnum: 0x00000001\n\n";
+    RunResult r = run({"-GetEventLogInfo", "-a0"});
+    EXPECT_EQ(screen(empty + kSuccess, 0), r.out);
+
+    fourEvents();
+    set("/controllers/0/events/shutdownSeq", "2");
+    set("/controllers/0/events/bootSeq", "3");
+    r = run({"-GetEventLogInfo", "-a0"});
+    EXPECT_EQ(screen("Adapter #0\n\nNewest Seqnum: 0x00000004\nOldest Seqnum: 0x00000001\n"
+                     "Clear Seqnum: 0x00000000\nShutdown Seqnum: 0x00000002\nReboot Seqnum: 0x00000003\n\n" +
+                         kSuccess,
+                     0),
+              r.out);
+}
+
+TEST_F(EventLog, FetchesWriteTheirEventsToTheFile) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string file;
+        int code;
+    };
+    fourEvents();
+    set("/controllers/0/events/shutdownSeq", "2");
+    set("/controllers/0/events/bootSeq", "3");
+    const Case cases[] = {
+        // The clear sequence number 0 lies below the oldest event: the fetch starts there.
+        {"all", {"-GetEvents", "-f", "ev.txt"}, countHeader(0, 4) + e1() + e2() + e3() + e4(), 0},
+        {"since reboot", {"-GetSinceReboot", "-f", "ev.txt"}, countHeader(0, 2) + e3() + e4(), 0},
+        {"since shutdown", {"-GetSinceShutdown", "-f", "ev.txt"}, countHeader(0, 3) + e2() + e3() + e4(), 0},
+        {"include deleted", {"-IncludeDeleted", "-f", "ev.txt"}, countHeader(0, 4) + e1() + e2() + e3() + e4(), 0},
+        {"critical", {"-GetEvents", "-critical", "-f", "ev.txt"}, countHeader(0, 4) + e2(), 0},
+        {"warning and fatal", {"-GetEvents", "-warning", "-FATAL", "-f", "ev.txt"},
+         countHeader(0, 4) + e3() + e4(), 0},
+        {"critical since reboot: none", {"-GetSinceReboot", "-critical", "-f", "ev.txt"}, countHeader(0, 2), 1},
+        {"latest two, newest first", {"-GetLatest", "2", "-f", "ev.txt"}, e4() + e3(), 0},
+        {"latest beyond the log", {"-GetLatest", "9", "-f", "ev.txt"}, e4() + e3() + e2() + e1(), 0},
+        {"latest info and critical", {"-GetLatest", "5", "-info", "-critical", "-f", "ev.txt"}, e2() + e1(), 0},
+        {"latest zero", {"-GetLatest", "0", "-f", "ev.txt"}, "", 0},
+        {"latest fatal", {"-GetLatest", "1", "-fatal", "-f", "ev.txt"}, e4(), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir.write("ev.txt", "old contents\n");
+        std::vector<std::string> args = c.args;
+        args.push_back("-a0");
+        RunResult r = run(args);
+        EXPECT_EQ(screen(kSuccess, c.code), r.out);
+        EXPECT_EQ(c.file, dir.read("ev.txt"));
+    }
+}
+
+TEST_F(EventLog, ClassFiltersWithoutFileAnswerByExitCode) {
+    fourEvents();
+    set("/controllers/0/events/bootSeq", "3");
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        int reads;
+    };
+    const Case cases[] = {
+        {{"-GetEvents", "-critical"}, 0, 1},
+        {{"-GetSinceReboot", "-critical"}, 1, 1},
+        {{"-GetSinceReboot", "-warning"}, 0, 1},
+        {{"-GetEvents"}, 0, 1},   // without a filter: one batch, nothing printed
+        {{"-GetLatest", "3", "-fatal"}, 0, 1},   // the newest event matches: the walk stops
+        {{"-GetLatest", "3", "-info"}, 0, 4},    // without a file nothing counts: down to the oldest
+        {{"-GetLatest", "0", "-fatal"}, 1, 0},
+    };
+    traced();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args.back());
+        dir.write("trace.txt", "");
+        std::vector<std::string> args = c.args;
+        args.push_back("-a0");
+        RunResult r = run(args);
+        EXPECT_EQ(screen(kSuccess, c.code), r.out);
+        EXPECT_EQ(c.reads, listReads());
+    }
+}
+
+TEST_F(EventLog, LaterAdaptersAppendToTheFile) {
+    init({"--controllers", "2"});
+    event({"0x71", "0", "Controller started", "--controller", "0"});
+    event({"0x81", "1", "Second controller", "--controller", "1"});
+    event({"0x82", "0", "Second again", "--controller", "1"});
+    const std::string expected = countHeader(0, 1) + block(1, 0x71, 0, 0x20, "Controller started") +
+                                 countHeader(1, 2) + block(1, 0x81, 1, 0x20, "Second controller") +
+                                 block(2, 0x82, 0, 0x20, "Second again");
+    for (const char* adapters : {"-a0,1", "-aALL"}) {
+        SCOPED_TRACE(adapters);
+        dir.write("ev.txt", "old contents\n");
+        RunResult r = run({"-GetEvents", "-f", "ev.txt", adapters});
+        // The scanner echoes the comma of an adapter list.
+        std::string echo = adapters[2] == '0' ? "," : "";
+        EXPECT_EQ(echo + screen(kSuccess + kSuccess, 0), r.out);
+        EXPECT_EQ(expected, dir.read("ev.txt"));
+    }
+}
+
+TEST_F(EventLog, ClearEmptiesTheLogAndLogsTheClear) {
+    fourEvents();
+    RunResult r = run({"-Clear", "-a0"});
+    EXPECT_EQ(screen(kSuccess, 0), r.out);
+    r = run({"-GetEventLogInfo", "-a0"});
+    EXPECT_EQ(screen("Adapter #0\n\nNewest Seqnum: 0x00000005\nOldest Seqnum: 0x00000005\n"
+                     "Clear Seqnum: 0x00000005\nShutdown Seqnum: 0x00000000\nReboot Seqnum: 0x00000001\n\n" +
+                         kSuccess,
+                     0),
+              r.out);
+    r = run({"-GetEvents", "-f", "ev.txt", "-a0"});
+    EXPECT_EQ(screen(kSuccess, 0), r.out);
+    EXPECT_EQ(countHeader(0, 1) + block(5, 4, 0, 0x20, "Event log cleared"), dir.read("ev.txt"));
+}
+
+TEST_F(EventLog, EmptyLogSendsNoNewestFirstWalk) {
+    init();
+    traced();
+    // Newest 0 lies below oldest 1: the walk down from the newest has nothing to read.
+    RunResult r = run({"-GetLatest", "5", "-f", "ev.txt", "-a0"});
+    EXPECT_EQ(screen(kSuccess, 0), r.out);
+    EXPECT_EQ("", dir.read("ev.txt"));
+    EXPECT_EQ(0, listReads());
+    dir.write("trace.txt", "");
+    r = run({"-GetEvents", "-f", "ev.txt", "-a0"});
+    EXPECT_EQ(screen(kSuccess, 0), r.out);
+    EXPECT_EQ(countHeader(0, 0), dir.read("ev.txt"));
+    EXPECT_EQ(1, listReads());
+}
+
+TEST_F(EventLog, FullBatchNeedsASecondFetch) {
+    init();
+    nlohmann::json state = nlohmann::json::parse(dir.read("quarnlib-sim.json"));
+    nlohmann::json& ev = state["controllers"][0]["events"];
+    for (unsigned n = 128; n <= 129; ++n) {
+        SCOPED_TRACE(n);
+        ev["log"] = nlohmann::json::array();
+        for (unsigned s = 1; s <= n; ++s)
+            ev["log"].push_back({{"seq", s}, {"time", 1767603600}, {"code", 1}, {"class", 0}, {"locale", 0x20},
+                                 {"description", "e"}});
+        ev["nextSeq"] = n + 1;
+        dir.write("quarnlib-sim.json", state.dump());
+        traced();
+        dir.write("trace.txt", "");
+        RunResult r = run({"-IncludeDeleted", "-f", "ev.txt", "-a0"});
+        EXPECT_EQ(screen(kSuccess, 0), r.out);
+        EXPECT_EQ(2, listReads());
+        std::string file = dir.read("ev.txt");
+        EXPECT_EQ(0u, file.find(countHeader(0, n)));
+        char last[40];
+        snprintf(last, sizeof last, "seqNum: 0x%.8x\n", n);
+        EXPECT_NE(std::string::npos, file.find(last));
+    }
+}
+
+TEST_F(EventLog, FirmwareFailuresBecomeTheExitCode) {
+    fourEvents();
+    struct Case {
+        const char* opcode;
+        std::vector<std::string> args;
+        int code;
+    };
+    const Case cases[] = {
+        {"0x01040100", {"-GetEventLogInfo"}, 0x03},
+        {"0x01040200", {"-Clear"}, 0x03},
+        {"0x01040300", {"-GetEvents", "-f", "ev.txt"}, 0x03},
+        {"0x01040300", {"-GetLatest", "2", "-f", "ev.txt"}, 0x03},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        ASSERT_EQ(0, runQuarnsim(dir, {"fault", c.opcode, "3"}).code);
+        std::vector<std::string> args = c.args;
+        args.push_back("-a0");
+        RunResult r = run(args);
+        EXPECT_EQ(screen(kFailed, c.code), r.out);
+    }
+}
+
+TEST_F(EventLog, UnopenableFileFailsWithoutDetail) {
+    fourEvents();
+    RunResult r = run({"-GetEvents", "-f", "no/such/folder/ev.txt", "-a0"});
+    EXPECT_EQ(screen(kFailed, 1), r.out);
+}
+
+TEST_F(EventLog, ConsistencyCheckInconsistenciesOfChosenVirtualDrives) {
+    init();
+    // Virtual drives 0 (target 0) and 1 (target 1) on one array of both drives.
+    set("/controllers/0/drives/0/state", "24");
+    set("/controllers/0/drives/1/state", "24");
+    nlohmann::json state = nlohmann::json::parse(dir.read("quarnlib-sim.json"));
+    nlohmann::json& c = state["controllers"][0];
+    int d0 = c["drives"][0]["deviceId"], d1 = c["drives"][1]["deviceId"];
+    c["config"] = {{"arrays", {{{"ref", 0}, {"drives", {d0, d1}}}}},
+                   {"virtualDrives",
+                    {{{"targetId", 0}, {"name", "a"}, {"raidLevel", 1}, {"arrays", {0}}, {"sizeBlocks", 2048}},
+                     {{"targetId", 1}, {"name", "b"}, {"raidLevel", 1}, {"arrays", {0}}, {"sizeBlocks", 2048}}}},
+                   {"spares", nlohmann::json::array()}};
+    dir.write("quarnlib-sim.json", state.dump());
+    // Strip 7 of target 1 and strip 9 of target 0, and a non-CC event of target 1.
+    event({"0x3F", "1", "Inconsistency", "--locale", "1", "--type", "9", "--args", "07000000000000000100"});
+    event({"0x3F", "1", "Inconsistency", "--locale", "1", "--type", "9", "--args", "09000000000000000000"});
+    event({"0x40", "0", "Other", "--locale", "1", "--type", "9", "--args", "07000000000000000100"});
+    const std::string cc1 = block(1, 0x3F, 1, 0x01, "Inconsistency", "Target Id: 1\nStrip: 7\n");
+    const std::string cc0 = block(2, 0x3F, 1, 0x01, "Inconsistency", "Target Id: 0\nStrip: 9\n");
+
+    RunResult r = run({"-GetCCIncon", "-f", "cc.txt", "-L1", "-a0"});
+    EXPECT_EQ(screen(kSuccess, 0), r.out);
+    EXPECT_EQ("Adapter #0\n\n" + cc1, dir.read("cc.txt"));
+
+    r = run({"-GetCCIncon", "-f", "cc.txt", "-LALL", "-a0"});
+    EXPECT_EQ(screen(kSuccess, 0), r.out);
+    EXPECT_EQ("Adapter #0\n\n" + cc0 + cc1, dir.read("cc.txt"));
+
+    const std::string missing = "Adapter 0: Virtual Drive 3 Does not Exist.\n";
+    const std::string none = "There are no CC errors logged. \n\n";
+    r = run({"-GetCCIncon", "-f", "cc.txt", "-L3", "-a0"});
+    EXPECT_EQ(screen(missing + none + kFailed, 1), r.out);
+    EXPECT_EQ("Adapter #0\n\n" + missing + none, dir.read("cc.txt"));
+}
+
+TEST_F(EventLog, ConsistencyCheckBoundsTheFirmwareCount) {
+    init();
+    nlohmann::json state = nlohmann::json::parse(dir.read("quarnlib-sim.json"));
+    nlohmann::json& c = state["controllers"][0];
+    c["drives"][0]["state"] = 24;
+    c["drives"][1]["state"] = 24;
+    int d0 = c["drives"][0]["deviceId"], d1 = c["drives"][1]["deviceId"];
+    c["config"] = {{"arrays", {{{"ref", 0}, {"drives", {d0, d1}}}}},
+                   {"virtualDrives", {{{"targetId", 0}, {"name", "a"}, {"raidLevel", 1}, {"arrays", {0}}}}},
+                   {"spares", nlohmann::json::array()}};
+    dir.write("quarnlib-sim.json", state.dump());
+    event({"0x3F", "1", "Inconsistency", "--locale", "1", "--type", "9", "--args", "09000000000000000000"});
+    // A count whose buffer size would wrap 32 bits: the log holds one event, so one is read.
+    set("/controllers/0/events/countOverride", "4294967295");
+    traced();
+    RunResult r = run({"-GetCCIncon", "-f", "cc.txt", "-LALL", "-a0"});
+    EXPECT_EQ(screen(kSuccess, 0), r.out);
+    EXPECT_EQ("Adapter #0\n\n" + block(1, 0x3F, 1, 0x01, "Inconsistency", "Target Id: 0\nStrip: 9\n"),
+              dir.read("cc.txt"));
+    EXPECT_EQ(1, listReads());
+}
+
+TEST_F(EventLog, ConsistencyCheckWithoutVirtualDrivesOrEvents) {
+    init();
+    RunResult r = run({"-GetCCIncon", "-f", "cc.txt", "-LALL", "-a0"});
+    EXPECT_EQ(screen("Adapter 0: No Virtual Drive Configured.\n" + kFailed, 1), r.out);
+    EXPECT_FALSE(dir.exists("cc.txt"));
+
+    nlohmann::json state = nlohmann::json::parse(dir.read("quarnlib-sim.json"));
+    nlohmann::json& c = state["controllers"][0];
+    int d0 = c["drives"][0]["deviceId"];
+    c["drives"][0]["state"] = 24;
+    c["config"] = {{"arrays", {{{"ref", 0}, {"drives", {d0}}}}},
+                   {"virtualDrives", {{{"targetId", 0}, {"name", "a"}, {"raidLevel", 0}, {"arrays", {0}}}}},
+                   {"spares", nlohmann::json::array()}};
+    dir.write("quarnlib-sim.json", state.dump());
+    // Only events of the virtual-drive locale count.
+    event({"0x71", "0", "Controller started"});
+    r = run({"-GetCCIncon", "-f", "cc.txt", "-LALL", "-a0"});
+    EXPECT_EQ(screen("Adapter 0: No VD related event logged.\n" + kSuccess, 0), r.out);
+    EXPECT_FALSE(dir.exists("cc.txt"));
+}
+
+// Every argument type of the printer, from one log written in one fetch.
+TEST_F(EventLog, PrinterWritesEachArgumentType) {
+    struct Case {
+        int type;
+        std::string args;   // hex of the argument area from record offset 32
+        std::string data;
+    };
+    const std::string pd = "Device ID: 20\nEnclosure Index: 1\nSlot Number: 3\n";
+    const std::string pdHex = "14000103";
+    const std::string cdb16 = "12000000ff0000000000000000000000";
+    std::string sense64(128, '0');
+    sense64.replace(0, 4, "7005");
+    std::string hexLines;
+    for (int i = 0; i < 16; ++i) hexLines += i == 0 ? "0012 " : i == 4 ? "00ff " : "0000 ";
+    std::string senseLines;
+    for (int i = 0; i < 64; ++i) senseLines += i == 0 ? "0070 " : i == 1 ? "0005 " : "0000 ";
+    auto text = [](const std::string& s, size_t width) {
+        std::string h;
+        char b[3];
+        for (size_t i = 0; i < width; ++i) {
+            snprintf(b, sizeof b, "%02x", i < s.size() ? (unsigned char)s[i] : 0);
+            h += b;
+        }
+        return h;
+    };
+    const std::string ldProps = "Access Policy: 2\nCurrent Cache Policy: 4\nDefault Cache Policy: 1\n"
+                                "Disk Cache Policy: 3\nName: %s\nNoBgi: 1\n";
+    auto props = [&](const char* name) {
+        char b[256];
+        snprintf(b, sizeof b, ldProps.c_str(), name);
+        return std::string(b);
+    };
+    // 16-byte name, then default cache 1, access 2, disk cache 3, current cache 4, no BGI 1.
+    const std::string ldPropsHex = text("old", 16) + "0102030401" + std::string(22, '0');
+    std::string zeros42;
+    for (int i = 0; i < 42; ++i) zeros42 += "0 ";
+    const Case cases[] = {
+        {0, "", "None\n"},
+        {1, pdHex + "1040" + "0000" + cdb16 + sense64, pd + "CDB Length: 16\nCDB Data:\n" + hexLines +
+                                                           "Sense Length: 64\nSense Data:\n" + senseLines},
+        {2, "05000000", "Target Id: 5\n"},
+        {3, "0500000003000000", "LD Count: 3\nTarget Id: 5\n"},
+        {4, "0010000000000000" "05000000", "LBA: 4096\nTarget Id: 5\n"},
+        {5, "05000000" "01000000" "02000000", "Previous Owner: 1\nNew Owner: 2\nTarget Id: 5\n"},
+        {6, "0100000000000000" "0200000000000000" "05000000" + pdHex,
+         "VD LBA: 1\nPD LBA: 2\nTarget Id: 5\n" + pd},
+        {7, "", "None\n"},
+        {8, "05000000" "03000000" "02000000", "Target Id: 5\nPrevious state: 3\nNew state: 2\n"},
+        {9, "2a00000000000000" "05000000", "Target Id: 5\nStrip: 42\n"},
+        {10, pdHex, pd},
+        {11, pdHex + "07000000", pd + "Error: 7\n"},
+        {12, "ffffffffffffffff" + pdHex, pd + "LBA: 18446744073709551615\n"},
+        {13, "0800000000000000" + pdHex + "05000000", pd + "Target Id: 5\nLBA: 8\n"},
+        {14, "", ""},
+        {15, pdHex + "00000000" "18000000", pd + "Previous state: 0\nNew state: 24\n"},
+        {16, "501a" "7900" "0010" "ab12", "VendorId: 1a50\nDeviceId: 79\nSubVendorId: 1000\nSubDeviceId: 12ab\n"},
+        {17, "1e000000", "Rate: 30\n"},
+        {18, text("battery relearn", 96), "String: battery relearn\n"},
+        // 2000-01-02 03:04:05 as a date, 77 seconds since power-on.
+        {19, "a57c0100" "4d000000", "Elapsed Time since power-on: 77\nTime: Sun Jan  2 03:04:05 2000\n\n"},
+        {20, "01000000" "02000000" + text("bus fault", 64),
+         "ECAR Register: 0x00000001\nELOG Register: 0x00000002\nDescription: bus fault\n"},
+        {21, "05000000" "00000000" + ldPropsHex + text("new", 16) + "0102030401" + std::string(22, '0'),
+         "Target Id: 5\nPrevious LD Properties\n" + props("old") + "New LD Properties\n" + props("new")},
+        // Dedicated and enclosure affinity, arrays 3 and 7.
+        {22, pdHex + "00000000" "05000002" "03000700", pd + "Spare Type: Dedicated  Enclosure Affinity\nArrays Dedicated to:3 7 \n"},
+        // A count of 255 arrays stops at the end of the argument area: 42 numbers.
+        {22, pdHex + "00000000" "020000ff", pd + "Spare Type:  Revertible \nArrays Dedicated to:" + zeros42 + "\n"},
+        {23, pdHex + "09000000", pd + "Index: 9\n"},
+        {24, "02000000" + text("memory", 64), "Pass Count: 2\nDiag Name : memory\n"},
+        {25, "02000000" "10000000" "aa55" "0000" + text("memory", 64),
+         "Pass Count: 2\nOffset of Failure: 16\nGood Data: 170\nBad Data: 85\nDiag Name : memory\n"},
+        // Bad block addresses above 32 bits are written in full.
+        {26, "0000000001000000" "0100000001000000" + pdHex,
+         pd + "Bad LBA     : 4294967296\nRemapped LBA: 4294967297\n"},
+        {27, "02000000" "05000000", "Port: 2\nPhy : 5\n"},
+        {28, pdHex + "01000000" "02000000", pd + "Array: 1\nRow: 2\n"},
+        {29, "1400" "fc00" "01" "03" "0000" "0100c05000c50050" "0200c05000c50050",
+         "Device ID: 20\nEnclosure Device ID: 252\nEnclosure Index: 1\nSlot Number: 3\n"
+         "SAS Address 1: 5000c50050c00001\nSAS Address 2: 5000c50050c00002\n"},
+        {30, "", "None\n"},
+        {33, "", "None\n"},
+        {34, "00000000" "01000000", "Redundant path is 1 \n"},
+        {35, "", "None\n"},
+        {200, "", "None\n"},
+    };
+    init();
+    std::string expected;
+    unsigned seq = 0;
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"0x10", "0", "type " + std::to_string(c.type), "--type",
+                                         std::to_string(c.type)};
+        if (!c.args.empty()) {
+            args.push_back("--args");
+            args.push_back(c.args);
+        }
+        event(args);
+        expected += block(++seq, 0x10, 0, 0x20, "type " + std::to_string(c.type), c.data);
+    }
+    RunResult r = run({"-GetEvents", "-f", "ev.txt", "-a0"});
+    EXPECT_EQ(screen(kSuccess, 0), r.out);
+    EXPECT_EQ(countHeader(0, seq) + expected, dir.read("ev.txt"));
+}
+
+// Time stamps and the description's length, from records set in the simulator.
+TEST_F(EventLog, PrinterTimeStampsAndLongDescription) {
+    init();
+    const std::string longText(128, 'x');
+    nlohmann::json log = nlohmann::json::array();
+    log.push_back({{"seq", 1}, {"stamp", 0xFF00012C}, {"code", 1}, {"class", 0}, {"locale", 0x20},
+                   {"description", "boot relative"}});
+    log.push_back({{"seq", 2}, {"stamp", 0}, {"code", 1}, {"class", -1}, {"locale", 0x20}, {"description", longText}});
+    // 2000-07-01 12:00:00 in seconds: in summer time it is shown as that local time, one
+    // hour earlier than the plain conversion (13:00) gives.
+    log.push_back({{"seq", 3}, {"stamp", 15768000}, {"code", 1}, {"class", 0}, {"locale", 0x20},
+                   {"description", "summer"}});
+    set("/controllers/0/events/log", log.dump());
+    set("/controllers/0/events/nextSeq", "4");
+    env["TZ"] = "CET-1CEST,M3.5.0,M10.5.0/3";
+    // The newest-first walk asks for every class, so the class -1 event comes back too.
+    RunResult r = run({"-GetLatest", "3", "-f", "ev.txt", "-a0"});
+    EXPECT_EQ(screen(kSuccess, 0), r.out);
+    EXPECT_EQ(block(3, 1, 0, 0x20, "summer", "None\n", "Time: Sat Jul  1 12:00:00 2000\n\n") +
+                  block(2, 1, -1, 0x20, std::string(127, 'x'), "None\n", "Time: Sat Jan  1 00:00:00 2000\n\n") +
+                  block(1, 1, 0, 0x20, "boot relative", "None\n", "Seconds since last reboot: 300\n"),
+              dir.read("ev.txt"));
+}
+
+}  // namespace
