@@ -114,9 +114,10 @@ int getCapacity(sim::Request& rq) {
     return sim::kStOk;
 }
 
+// Without a battery the design record reads all zero.
 int getDesign(sim::Request& rq) {
     const sim::Json* bp = battery(rq);
-    if (!bp) return kStHardwareMissing;
+    if (!bp) return sim::kStOk;
     const sim::Json& b = *bp;
     unsigned year = 0, month = 0, day = 0;
     std::string date = b.value("manufactureDate", "");
