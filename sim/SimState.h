@@ -32,8 +32,9 @@
 //                   "linkSpeed", "temperature", "mediaErrors", "otherErrors",
 //                   "predictiveFailures", "foreign", "spunUp",
 //                   "security": { "fdeCapable", "fdeEnabled", "secured", "locked" } } ],
-//     "battery": { "present", "type", "state", "voltageMv", "currentMa",
-//                  "temperatureC", "chargePercent", "learnCycleActive", ... },
+//     "battery": { "present", "typeCode", "voltageMv", "currentMa", "temperatureC",
+//                  "fwStatus", "chargePercent", "nextLearnTime", "autoLearnMode", ...
+//                  (every field: sim/dcmd_bbu.cpp) },
 //     "config": { "arrays": [ { "ref", "drives": [deviceId...], ... } ],
 //                 "virtualDrives": [ { "targetId", "sequence", "name", "raidLevel",
 //                                      "arrays": [ref...], "sizeBlocks", "state", ... } ],

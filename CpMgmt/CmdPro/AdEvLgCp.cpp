@@ -14,6 +14,7 @@
 #include "CpController.h"
 #include "CtMessage.h"
 #include "FileIO.h"
+#include "FwTime.h"
 #include "Logger.h"
 #include "OzmData.h"
 #include "RaidManager.h"
@@ -137,27 +138,8 @@ ArrayList<unsigned short>* AdpEventLogCp::commandCodes() {
 
 // ---- event record printer -------------------------------------------------------
 
-int dstOffset() {
-    struct tm summer, winter;
-    memset(&summer, 0, sizeof summer);
-    summer.tm_mday = 1;
-    summer.tm_year = 100;
-    winter = summer;
-    summer.tm_isdst = 1;
-    winter.tm_isdst = 0;
-    time_t a = mktime(&summer);
-    time_t b = mktime(&winter);
-    long d = (long)(a - b);
-    return (int)(d < 0 ? -d : d);
-}
-
 bool eventLocalTime(uint32_t stamp, struct tm* out) {
-    struct tm base;
-    memset(&base, 0, sizeof base);
-    base.tm_mday = 1;
-    base.tm_year = 100;
-    base.tm_isdst = 0;
-    time_t t0 = mktime(&base);
+    time_t t0 = firmwareEpoch(0);
     if (t0 == (time_t)-1) return false;
     time_t t = t0 + (time_t)stamp;
     if (!localtime_r(&t, out)) return false;

@@ -31,8 +31,6 @@ private:
     int noMatch;
 };
 
-// Seconds that daylight saving time adds in the local time zone.
-int dstOffset();
 // Local broken-down time of a firmware time stamp counted from 2000-01-01 00:00:00 local
 // time; a moment in daylight saving time is shown one DST offset earlier. False when the
 // C library cannot convert it.

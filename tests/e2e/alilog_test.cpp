@@ -71,7 +71,21 @@ const char kController[] =
     "Expose Enclosure Devices                      : YES\n\n"
     "BBU Properties\n"
     "--------------\n"
-    "BBU Battery Type:                             No Battery\n\n";
+    "BBU Battery Type:                             Torvix3\n"
+    "BBU Voltage:                                  4012 mV\n"
+    "BBU Current:                                  0 mA\n"
+    "BBU Temperature:                              27 C\n"
+    "HALBEX Relative State Of Charge:                100 \n"
+    "HALBEX Charging Current:                        0 mA\n"
+    "HALBEX Absolute State Of Charge:                97\n\n"
+    "BBU Firmware Status\n"
+    "-------------------\n"
+    "voltageLow:                                   OK        \n"
+    "temperatureHigh                               OK        \n"
+    "learnCycleRequested:                          No        \n"
+    "learnCycleActive:                             No        \n"
+    "learnCycleFailed                              OK        \n"
+    "learnCycleTimeout:                            No        \n\n";
 
 const char kDevicesHead[] =
     "\n                              Device Information\n"

@@ -1,0 +1,263 @@
+// Battery records and operations: status (0x05010000), capacity (0x05020000), design
+// (0x05030000), learn (0x05040000), properties read and write (0x05050100, 0x05050200),
+// manufacturing sleep and seal (0x05060100, 0x05060200), modes (0x05070100), the
+// gas-gauge EEPROM read (0x010EE100) and the controller's firmware time (0x01080201).
+//
+// The controller's "battery" object (absent or "present": false = no battery):
+//   "typeCode" (1..7; 6 is the capacitor module), "typeDetail",
+//   "voltageMv", "currentMa", "temperatureC", "fwStatus" (status bits; the learn-active
+//   and discharging bits are added while a learn cycle runs), "chargeTimeHours",
+//   gas-gauge packs: "gasGaugeStatus", "chargePercent", "chargerState", "chargerControl",
+//     "chargingCurrentMa", "absoluteChargePercent", "maxErrorPercent";
+//   type 2: "chargerStatus", "remainingMah", "fullCapacityMah", "sohGood";
+//   type 6: "packEnergyJ", "capacitance", "reserveSpace";
+//   capacity: "runTimeToEmptyMin", "averageTimeToEmptyMin", "averageTimeToFullMin"
+//     (65535 = not (dis)charging), "cycleCount", "capacityAlarmMah", "timeAlarmMin";
+//   design: "manufactureDate" ("YYYY/MM/DD"), "designCapacity", "designVoltageMv",
+//     "specificationInfo", "serial", "packConfiguration", "manufacturer", "deviceName",
+//     "chemistry", "modeSupported", "transparentLearn", "moduleVersion", "appData";
+//   properties: "learnPeriodSec", "nextLearnTime" (virtual clock seconds),
+//     "learnDelayHours", "autoLearnMode", "bbuMode";
+//   "modes": [ { "id", "retentionHours", "serviceLifeYears", "temperatureC",
+//                "transparentLearn" } ] (absent: the pack reports no mode information),
+//   "eeprom": [ byte, ... ], "learnDurationSec", "sleeping", "sealed".
+// A learn cycle is a background operation of kind "learn" that ends with the clock.
+#include <cstdio>
+#include <string>
+
+#include "SimCore.h"
+
+namespace {
+
+constexpr int kStResourceBusy = 0x0B;
+constexpr int kStHardwareMissing = 0x22;
+// Unix time of 2000-01-01 00:00:00: the firmware counts its time from there.
+constexpr uint64_t kFwEpoch = 946684800;
+constexpr uint16_t kBatteryLocale = 0x0008;
+
+sim::Json* battery(sim::Request& rq) {
+    auto it = rq.controller().find("battery");
+    if (it == rq.controller().end() || !it->is_object() || !it->value("present", false)) return nullptr;
+    return &*it;
+}
+
+int typeOf(const sim::Json& b) { return b.value("typeCode", 4); }
+
+template <class T>
+T num(const sim::Json& b, const char* key, T def) {
+    auto it = b.find(key);
+    return it != b.end() && it->is_number() ? it->get<T>() : def;
+}
+
+bool learnActive(sim::Request& rq) {
+    for (const auto& op : rq.controller().value("backgroundOps", sim::Json::array()))
+        if (op.value("kind", "") == "learn" && sim::operationProgress(op, rq.now()) != 0xFFFF) return true;
+    return false;
+}
+
+uint32_t fwTime(uint64_t clock) { return clock > kFwEpoch ? static_cast<uint32_t>(clock - kFwEpoch) : 0; }
+
+int getStatus(sim::Request& rq) {
+    const sim::Json* bp = battery(rq);
+    if (!bp) return sim::kStOk;   // type 0: no battery
+    const sim::Json& b = *bp;
+    int type = typeOf(b);
+    uint32_t status = num<uint32_t>(b, "fwStatus", 0);
+    if (learnActive(rq)) status = (status | 0x50) & ~0x08u;
+    rq.put8(0, static_cast<uint8_t>(type));
+    rq.put8(1, num<uint8_t>(b, "typeDetail", 0));
+    rq.put16(2, num<uint16_t>(b, "voltageMv", 4000));
+    rq.put16(4, static_cast<uint16_t>(num<int16_t>(b, "currentMa", 0)));
+    rq.put16(6, num<uint16_t>(b, "temperatureC", 27));
+    rq.put32(8, status);
+    if (type == 6) {
+        uint16_t energy = num<uint16_t>(b, "packEnergyJ", 0);
+        rq.put8(32, static_cast<uint8_t>(energy));
+        rq.put8(33, num<uint8_t>(b, "capacitance", 0));
+        rq.put8(34, num<uint8_t>(b, "reserveSpace", 0));
+        rq.put8(35, static_cast<uint8_t>(energy >> 8));
+    } else if (type == 2) {
+        rq.put16(32, num<uint16_t>(b, "gasGaugeStatus", 0));
+        rq.put16(34, num<uint16_t>(b, "chargePercent", 0));
+        rq.put16(36, num<uint16_t>(b, "chargerStatus", 0));
+        rq.put16(38, num<uint16_t>(b, "remainingMah", 0));
+        rq.put16(40, num<uint16_t>(b, "fullCapacityMah", 0));
+        rq.put8(42, b.value("sohGood", true) ? 1 : 0);
+    } else {
+        rq.put16(32, num<uint16_t>(b, "gasGaugeStatus", 0));
+        rq.put16(34, num<uint16_t>(b, "chargePercent", 0));
+        rq.put16(36, num<uint16_t>(b, "chargerState", 0));
+        rq.put16(38, num<uint16_t>(b, "chargerControl", 0));
+        rq.put16(40, num<uint16_t>(b, "chargingCurrentMa", 0));
+        rq.put16(42, num<uint16_t>(b, "absoluteChargePercent", 0));
+        rq.put16(44, num<uint16_t>(b, "maxErrorPercent", 0));
+    }
+    rq.put8(46, num<uint8_t>(b, "chargeTimeHours", 0));
+    return sim::kStOk;
+}
+
+int getCapacity(sim::Request& rq) {
+    const sim::Json* bp = battery(rq);
+    if (!bp) return kStHardwareMissing;
+    const sim::Json& b = *bp;
+    rq.put16(0, num<uint16_t>(b, "chargePercent", 0));
+    rq.put16(2, num<uint16_t>(b, "absoluteChargePercent", 0));
+    rq.put16(4, num<uint16_t>(b, "remainingMah", 0));
+    rq.put16(6, num<uint16_t>(b, "fullCapacityMah", 0));
+    rq.put16(8, num<uint16_t>(b, "runTimeToEmptyMin", 0xFFFF));
+    rq.put16(10, num<uint16_t>(b, "averageTimeToEmptyMin", 0xFFFF));
+    rq.put16(12, num<uint16_t>(b, "averageTimeToFullMin", 0xFFFF));
+    rq.put16(14, num<uint16_t>(b, "cycleCount", 0));
+    rq.put16(16, num<uint16_t>(b, "maxErrorPercent", 0));
+    rq.put16(18, num<uint16_t>(b, "capacityAlarmMah", 0));
+    rq.put16(20, num<uint16_t>(b, "timeAlarmMin", 0));
+    return sim::kStOk;
+}
+
+// Without a battery the design record reads all zero.
+int getDesign(sim::Request& rq) {
+    const sim::Json* bp = battery(rq);
+    if (!bp) return sim::kStOk;
+    const sim::Json& b = *bp;
+    unsigned year = 0, month = 0, day = 0;
+    std::string date = b.value("manufactureDate", "");
+    if (sscanf(date.c_str(), "%u/%u/%u", &year, &month, &day) != 3) year = month = day = 0;
+    rq.put32(0, (day & 0x1F) | (month & 0x0F) << 5 | (year & 0xFFFF) << 9);
+    rq.put16(4, num<uint16_t>(b, "designCapacity", 0));
+    rq.put16(6, num<uint16_t>(b, "designVoltageMv", 0));
+    rq.put16(8, num<uint16_t>(b, "specificationInfo", 0));
+    rq.put16(10, num<uint16_t>(b, "serial", 0));
+    rq.put16(12, num<uint16_t>(b, "packConfiguration", 0));
+    rq.putText(14, 12, b.value("manufacturer", ""));
+    rq.putText(26, 8, b.value("deviceName", ""));
+    rq.putText(34, 13, b.value("chemistry", ""));
+    rq.put8(47, b.value("modeSupported", false) ? 1 : 0);
+    rq.put8(48, b.value("transparentLearn", false) ? 1 : 0);
+    rq.putText(49, 8, b.value("moduleVersion", ""));
+    rq.put8(57, num<uint8_t>(b, "appData", 0));
+    return sim::kStOk;
+}
+
+int getProperties(sim::Request& rq) {
+    const sim::Json* bp = battery(rq);
+    if (!bp) return kStHardwareMissing;
+    const sim::Json& b = *bp;
+    rq.put32(0, num<uint32_t>(b, "learnPeriodSec", 28 * 86400));
+    rq.put32(4, fwTime(num<uint64_t>(b, "nextLearnTime", 0)));
+    rq.put8(8, num<uint8_t>(b, "learnDelayHours", 0));
+    rq.put8(9, num<uint8_t>(b, "autoLearnMode", 0));
+    rq.put8(10, num<uint8_t>(b, "bbuMode", 0));
+    return sim::kStOk;
+}
+
+bool modeListed(const sim::Json& b, unsigned id) {
+    for (const auto& m : b.value("modes", sim::Json::array()))
+        if (m.value("id", 0u) == id) return true;
+    return false;
+}
+
+// The whole record comes back; a changed field is checked before anything is stored.
+int setProperties(sim::Request& rq) {
+    sim::Json* bp = battery(rq);
+    if (!bp) return kStHardwareMissing;
+    sim::Json& b = *bp;
+    uint8_t mode = rq.get8(9), bbuMode = rq.get8(10);
+    if (mode > 2 || (mode == 2 && b.value("transparentLearn", false))) return sim::kStInvalidParameter;
+    if (bbuMode != num<uint8_t>(b, "bbuMode", 0) &&
+        (typeOf(b) != 5 || !b.value("modeSupported", false) || !modeListed(b, bbuMode)))
+        return sim::kStInvalidParameter;
+    b["learnPeriodSec"] = rq.get32(0);
+    b["nextLearnTime"] = kFwEpoch + rq.get32(4);
+    b["learnDelayHours"] = rq.get8(8);
+    b["autoLearnMode"] = mode;
+    b["bbuMode"] = bbuMode;
+    sim::addEvent(rq.controller(), rq.now(), 0x00A1, 0, kBatteryLocale, "Battery properties changed");
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+int startLearn(sim::Request& rq) {
+    sim::Json* bp = battery(rq);
+    if (!bp) return kStHardwareMissing;
+    sim::Json& b = *bp;
+    if (b.value("sleeping", false) || b.value("sealed", false)) return sim::kStWrongState;
+    if (learnActive(rq)) return kStResourceBusy;
+    sim::Json& ops = rq.controller()["backgroundOps"];
+    if (!ops.is_array()) ops = sim::Json::array();
+    ops.push_back({{"kind", "learn"}, {"target", 0}, {"startedAt", rq.now()},
+                   {"durationSec", num<uint64_t>(b, "learnDurationSec", 4 * 3600)}, {"paused", false}});
+    sim::addEvent(rq.controller(), rq.now(), 0x00A2, 0, kBatteryLocale, "Battery relearn started");
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+// Manufacturing sleep and seal apply to gas-gauge packs only.
+int manufacturingMode(sim::Request& rq, const char* flag, const char* text) {
+    sim::Json* bp = battery(rq);
+    if (!bp) return kStHardwareMissing;
+    sim::Json& b = *bp;
+    if (typeOf(b) == 6) return sim::kStInvalidCmd;
+    if (learnActive(rq)) return kStResourceBusy;
+    b[flag] = true;
+    sim::addEvent(rq.controller(), rq.now(), 0x00A3, 0, kBatteryLocale, text);
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+int mfgSleep(sim::Request& rq) { return manufacturingMode(rq, "sleeping", "Battery put to sleep"); }
+int mfgSeal(sim::Request& rq) { return manufacturingMode(rq, "sealed", "Battery sealed"); }
+
+// Count, then as many 8-byte entries as the data area holds.
+int getModes(sim::Request& rq) {
+    const sim::Json* bp = battery(rq);
+    if (!bp) return kStHardwareMissing;
+    auto it = bp->find("modes");
+    if (it == bp->end() || !it->is_array()) return sim::kStInvalidOpcode;
+    rq.put32(0, static_cast<uint32_t>(it->size()));
+    size_t at = 4;
+    for (const auto& m : *it) {
+        if (at + 8 > rq.length()) break;
+        rq.put8(at, m.value("id", 0));
+        rq.put8(at + 1, m.value("retentionHours", 0));
+        rq.put8(at + 2, m.value("serviceLifeYears", 0));
+        rq.put8(at + 3, m.value("temperatureC", 0));
+        rq.put8(at + 4, m.value("transparentLearn", false) ? 1 : 0);
+        at += 8;
+    }
+    return sim::kStOk;
+}
+
+// Mailbox byte 0 = 1 (read), word 1 = offset, word 2 = byte count (1 or 2); the value
+// comes back little-endian in bytes 7 and 8.
+int readEeprom(sim::Request& rq) {
+    const sim::Json* bp = battery(rq);
+    if (!bp) return kStHardwareMissing;
+    const sim::Json eeprom = bp->value("eeprom", sim::Json::array());
+    uint32_t offset = rq.mbox[1], count = rq.mbox[2];
+    if (rq.mboxByte(0) != 1 || count < 1 || count > 2 || uint64_t(offset) + count > eeprom.size())
+        return sim::kStInvalidParameter;
+    for (uint32_t i = 0; i < count; ++i) {
+        const sim::Json& byte = eeprom[offset + i];
+        rq.put8(7 + i, byte.is_number() ? byte.get<uint8_t>() : 0);
+    }
+    return sim::kStOk;
+}
+
+int getFwTime(sim::Request& rq) {
+    rq.put32(0, fwTime(rq.now()));
+    return sim::kStOk;
+}
+
+}  // namespace
+
+SIM_DCMD(0x05010000, getStatus);
+SIM_DCMD(0x05020000, getCapacity);
+SIM_DCMD(0x05030000, getDesign);
+SIM_DCMD(0x05040000, startLearn);
+SIM_DCMD(0x05050100, getProperties);
+SIM_DCMD(0x05050200, setProperties);
+SIM_DCMD(0x05060100, mfgSleep);
+SIM_DCMD(0x05060200, mfgSeal);
+SIM_DCMD(0x05070100, getModes);
+SIM_DCMD(0x010EE100, readEeprom);
+SIM_DCMD(0x01080201, getFwTime);
