@@ -125,7 +125,9 @@
     ADAPTER_OP(setPerfMode, (uint8_t mode), (mode)) \
     ADAPTER_OP(setPerfTunedMode, (uint8_t index, uint8_t first, uint8_t second), (index, first, second)) \
     ADAPTER_OP(getForceSgpio, (uint8_t* out), (out)) \
-    ADAPTER_OP(setForceSgpio, (const uint8_t* v), (v))
+    ADAPTER_OP(setForceSgpio, (const uint8_t* v), (v)) \
+    ADAPTER_OP(getDpmConfig, (uint8_t* enabled, void* record), (enabled, record)) \
+    ADAPTER_OP(controlDpm, (uint8_t action, uint8_t mask), (action, mask))
 
 // Controller information, manufacturing defaults and capability queries.
 #define ADAPTER_INFO_OPS \
