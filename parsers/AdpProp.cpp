@@ -114,11 +114,11 @@ int32_t policyCode(unsigned short token) {
 }
 
 // The number token at position: marks it used and stores its value; -1 when there is
-// no token there, it is not a number or it carries no value.
-int takeNumberAt(ArrayList<Token*>* tokens, unsigned int position, int32_t* out) {
+// no token there, it is not a number, it carries no value or it exceeds max.
+int takeNumberAt(ArrayList<Token*>* tokens, unsigned int position, int32_t* out, int32_t max = kAnyNumber) {
     Token* token = ParserUtil::tokenAt(tokens, position);
     int number = 0;
-    if (!ParserUtil::numberValue(token, &number)) return -1;
+    if (!ParserUtil::numberValue(token, &number) || number < 0 || number > max) return -1;
     token->setUsed(true);
     *out = number;
     return 0;
@@ -202,8 +202,7 @@ int AdpPropertyParser::readSetValue(ArrayList<Token*>* tokens, unsigned int posi
     if (next->getId() == TOKEN_NUMBER) {
         // A bare number would leave the schedule's start time unset.
         if (entry->kind == kSchedule) return -1;
-        if (takeNumberAt(tokens, position, &value) != 0) return -1;
-        if (value < 0 || value > entry->limit) return -1;
+        if (takeNumberAt(tokens, position, &value, entry->limit) != 0) return -1;
         return entry->kind == kPerf ? readPerfTuning(tokens, position + 1u) : 0;
     }
     if (entry->kind == kPolicy) {
@@ -219,29 +218,30 @@ int AdpPropertyParser::readSetValue(ArrayList<Token*>* tokens, unsigned int posi
 // store the "not given" markers as a real schedule.
 int AdpPropertyParser::readPowerSavingSchedule(ArrayList<Token*>* tokens, unsigned int position) {
     if (ParserUtil::takeKeyword(tokens, position, TOKEN_INTERVAL) != 0) return -1;
-    if (takeNumberAt(tokens, position + 1u, &value) != 0) return -1;
+    // Each number must fit its field: hours a byte, minutes 16 bits.
+    if (takeNumberAt(tokens, position + 1u, &value, 255) != 0) return -1;
     if (ParserUtil::takeKeyword(tokens, position + 2u, TOKEN_TIME) != 0) return -1;
-    return takeNumberAt(tokens, position + 3u, &secondValue);
+    return takeNumberAt(tokens, position + 3u, &secondValue, 65535);
 }
 
 // Optional tuning after the performance mode: -MaxFlushLines N, then -NumIOsToOrder N
-// or -MaxPdLatencyMs N. Other words are left to their own handlers.
+// or -MaxPdLatencyMs N, each a byte. Other words are left to their own handlers.
 int AdpPropertyParser::readPerfTuning(ArrayList<Token*>* tokens, unsigned int position) {
     Token* next = ParserUtil::tokenAt(tokens, position);
     if (!next || next->getId() != TOKEN_MAXFLUSHLINES) return 0;
     next->setUsed(true);
     int32_t number = 0;
-    if (takeNumberAt(tokens, position + 1u, &number) != 0) return -1;
+    if (takeNumberAt(tokens, position + 1u, &number, 255) != 0) return -1;
     maxFlushLines = static_cast<uint8_t>(number);
     next = ParserUtil::tokenAt(tokens, position + 2u);
     if (!next) return 0;
     if (next->getId() == TOKEN_NUMIOSTOORDER) {
         next->setUsed(true);
-        return takeNumberAt(tokens, position + 3u, &secondValue);
+        return takeNumberAt(tokens, position + 3u, &secondValue, 255);
     }
     if (next->getId() == TOKEN_MAXPDLATENCYMS) {
         next->setUsed(true);
-        if (takeNumberAt(tokens, position + 3u, &number) != 0) return -1;
+        if (takeNumberAt(tokens, position + 3u, &number, 255) != 0) return -1;
         maxPdLatency = static_cast<uint8_t>(number);
     }
     return 0;

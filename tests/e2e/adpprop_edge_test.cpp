@@ -268,3 +268,20 @@ TEST(AdpPropEdge, EachChangeIsLogged) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AdpPropEdge, ControllerRefusesAScheduleStartingPastMidnight) {
+    TempDir dir;
+    quarnsim(dir, {"set", "/controllers/0/manufacturing/powerSavingOptions", "64"});
+    std::string before = show(dir, "/controllers/0/properties");
+    RunResult r = runTarnix(dir, {"-AdpSetProp", "-DisableLdPS", "-interval", "2", "-time", "1440", "-a0"});
+    EXPECT_EQ(kAccepted + kSetFailed + exitLine(1), r.out);
+    EXPECT_EQ(before, show(dir, "/controllers/0/properties"));
+    r = runTarnix(dir, {"-AdpSetProp", "-DisableLdPS", "-interval", "2", "-time", "1439", "-a0"});
+    EXPECT_EQ(kAccepted + "Adapter 0: Set Disable LD power saving schedule  success.\n" + exitLine(0), r.out);
+    r = runTarnix(dir, {"-AdpGetProp", "-DisableLdPsTime", "-a0"});
+    EXPECT_EQ(kAccepted + "\n Adapter 0: Power savings disabled time : 23:59 \n" + exitLine(0), r.out);
+}
+
+}  // namespace

@@ -67,6 +67,14 @@ TEST(AdpPropParser, RecordsAndRefusals) {
         {{nullptr, {setCmd(), Kw(600, "DisableLdPS"), Num(4), a0(), Num(0)}}, false, {}},
         {{nullptr, {setCmd(), Kw(600, "DisableLdPS"), Kw(591, "interval"), Kw(365, "time"), Num(90), a0(), Num(0)}},
          false, {}},
+        // Numbers must fit their fields rather than be cut.
+        {"-AdpSetProp -DisableLdPS -interval 256 -time 90 -a0", false, {}},
+        {"-AdpSetProp -DisableLdPS -interval 255 -time 65535 -a0", true, {11, 0, 600, 255, 255, 65535, 255}},
+        {"-AdpSetProp -DisableLdPS -interval 4 -time 65536 -a0", false, {}},
+        {"-AdpSetProp -Perfmode 1 -MaxFlushLines 256 -NumIOsToOrder 20 -a0", false, {}},
+        {"-AdpSetProp -Perfmode 1 -MaxFlushLines 8 -NumIOsToOrder 300 -a0", false, {}},
+        {"-AdpSetProp -Perfmode 1 -MaxFlushLines 8 -MaxPdLatencyMs 256 -a0", false, {}},
+        {"-AdpSetProp -Perfmode 2 -a0", false, {}},
         // Tuning words need their numbers.
         {{nullptr, {setCmd(), Kw(636, "Perfmode"), Num(1), Kw(637, "MaxFlushLines"), a0(), Num(0)}}, false, {}},
     };
