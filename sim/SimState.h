@@ -20,6 +20,7 @@
 //     "properties": { controller settings: rates, patrol read, alarm, ... },
 //     "manufacturing": { "stripCode", "writePolicy", "readPolicy", ... },
 //     "oem": { "oemId", "snapshot", "lumidex" },
+//     "dpm": { "enabled", "maxCommands", "maxLatencyCommands", "unitsPerSecond", "clearedMask" },
 //     "enclosures": [ { "deviceId", "index", "slots", "vendor", "product", "revision",
 //                       "serial", "sasAddress", "port", "position", "fans",
 //                       "powerSupplies", "temperatureSensors", "alarms" } ],

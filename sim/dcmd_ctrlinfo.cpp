@@ -110,6 +110,7 @@ int getCtrlInfo(sim::Request& rq) {
     rq.put8(1507, static_cast<uint8_t>(flag(info, "driveSecurity", true, 2) | flag(info, "morePhys", false, 3)));
     rq.put8(1508, flag(info, "diskCachePolicy", true, 4));
     rq.put8(1509, static_cast<uint8_t>(flag(info, "badBlockTable", true, 1) | flag(info, "powerSaving", true, 4)));
+    rq.put8(1509, static_cast<uint8_t>(rq.get8(1509) | flag(info, "maxPowerSavingWithoutCaching", false, 5)));
     rq.put8(1512, info.value("minStripCode", 3));
     rq.put8(1513, info.value("maxStripCode", 11));
     rq.put8(1517, static_cast<uint8_t>(flag(info, "spinDown", true, 0) | flag(info, "spinUpBeforeConfig", false, 1) |
@@ -146,6 +147,8 @@ int getCtrlInfo(sim::Request& rq) {
                                        flag(info, "suspendResume", true, 7)));
     rq.put8(1957, static_cast<uint8_t>(flag(info, "emergencySpareInfo", true, 0) |
                                        flag(info, "realTimeScheduling", true, 7)));
+    rq.put8(1957, static_cast<uint8_t>(rq.get8(1957) | flag(info, "perfTuning", true, 5) |
+                                       flag(info, "ssdPatrolReadSupported", true, 6)));
     rq.put8(1993, info.value("rocTemperatureC", 58));
     rq.put8(1994, info.value("controllerTemperatureC", 41));
     putRawBytes(rq, info);

@@ -145,10 +145,89 @@ int getProperties(sim::Request& rq) {
     return sim::kStOk;
 }
 
+// Capability flags of the controller information that gate property changes, with
+// the values the controller information reports for a missing key.
+struct Gate {
+    const char* key;
+    bool def;
+};
+const Gate kSpinDown = {"spinDown", true};
+const Gate kPowerSaving = {"powerSaving", true};
+const Gate kPi = {"protectionInformation", false};
+const Gate kEmergencySpares = {"emergencySpareInfo", true};
+const Gate kPerfTuning = {"perfTuning", true};
+const Gate kSsdPatrolRead = {"ssdPatrolReadSupported", true};
+
+bool supported(const sim::Json& controller, const Gate& g) {
+    return controller.value("info", sim::Json::object()).value(g.key, g.def);
+}
+
+// Changed bits of byte `off` under `mask`, or of the bytes [off, off + n).
+bool changed(const uint8_t* now, const uint8_t* in, unsigned off, uint8_t mask) {
+    return ((now[off] ^ in[off]) & mask) != 0;
+}
+bool changedRange(const uint8_t* now, const uint8_t* in, unsigned off, unsigned n) {
+    return memcmp(now + off, in + off, n) != 0;
+}
+
+uint16_t u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+// Firmware checks of a properties write against the current record: values out of
+// range are bad parameters; changing a feature the controller lacks is refused.
+int checkProperties(const sim::Json& c, const uint8_t* now, const uint8_t* in) {
+    for (unsigned off = 8; off <= 12; ++off)
+        if (in[off] > 100) return sim::kStInvalidParameter;   // rates, percent
+    if (in[17] > 2 || in[30] > 3) return sim::kStInvalidParameter;
+    for (unsigned off : {31u, 36u, 37u})
+        if (in[off] > 100) return sim::kStInvalidParameter;   // snapshot and view space, percent
+    if ((in[47] & 3) > 1) return sim::kStInvalidParameter;   // performance modes 0 and 1
+    if (changedRange(now, in, 38, 2) && (u16(in + 38) < 30 || u16(in + 38) > 1440))
+        return sim::kStInvalidParameter;                        // spin-down time, minutes
+    if (changedRange(now, in, 42, 2) && u16(in + 42) >= 1440)
+        return sim::kStInvalidParameter;                        // start time, minutes after midnight
+
+    if ((changed(now, in, 32, 0x80) || changed(now, in, 33, 0x10) || changedRange(now, in, 38, 2)) &&
+        !supported(c, kSpinDown))
+        return sim::kStInvalidCmd;
+    if (changedRange(now, in, 40, 6) && !supported(c, kPowerSaving)) return sim::kStInvalidCmd;
+    if (changedRange(now, in, 41, 3)) {
+        // A schedule needs the manufacturing defaults' permission (bit 6 of byte 55).
+        int options = c.value("manufacturing", sim::Json::object()).value("powerSavingOptions", 0);
+        if (options == 0xFF || !(options & 0x40)) return sim::kStInvalidCmd;
+    }
+    if (changed(now, in, 34, 0x01) && !supported(c, kPi)) return sim::kStInvalidCmd;
+    if (changed(now, in, 34, 0x1C) && !supported(c, kEmergencySpares)) return sim::kStInvalidCmd;
+    if ((changed(now, in, 47, 0x03) || changedRange(now, in, 48, 16)) && !supported(c, kPerfTuning))
+        return sim::kStInvalidCmd;
+    if (changed(now, in, 32, 0x40) && !supported(c, kSsdPatrolRead)) return sim::kStInvalidCmd;
+    return sim::kStOk;
+}
+
+// Event code of a changed controller property.
+constexpr uint32_t kEvPropertyChanged = 0x0004;
+
 int setProperties(sim::Request& rq) {
     if (rq.length() < kRecordSize) return sim::kStInvalidParameter;
-    sim::Json& props = rq.controller()["properties"];
+    sim::Json& c = rq.controller();
+    const sim::Json before = c.value("properties", sim::Json::object());
+    uint8_t now[kRecordSize];
+    simctrl::encodeProperties(before, now);
+    int st = checkProperties(c, now, rq.data());
+    if (st != sim::kStOk) return st;
+    sim::Json& props = c["properties"];
     simctrl::decodeProperties(rq.data(), props);
+    for (const Field& f : kFields) {
+        int old = fieldValue(before, f);
+        int neu = fieldValue(props, f);
+        if (f.kind == kBit) old &= 1;
+        if (f.kind == kBool || f.kind == kNotBool) old = old != 0;
+        if (old != neu)
+            sim::addEvent(c, rq.now(), kEvPropertyChanged, 0, 0,
+                          std::string("Controller property ") + f.key + " changed from " + std::to_string(old) +
+                              " to " + std::to_string(neu));
+    }
+    if (changedRange(now, rq.data(), 48, 16))
+        sim::addEvent(c, rq.now(), kEvPropertyChanged, 0, 0, "Controller property perfTuning changed");
     rq.markDirty();
     return sim::kStOk;
 }

@@ -1,8 +1,7 @@
 // Event log (0x010401xx..0x010404xx), firmware terminal log (0x01090200), event capture
 // (0x011801xx..0x011803xx) and the controller commands without a record: cache flush
-// (0x01101000), shutdown (0x01050000), diagnostics (0x01120100, 0x01120200), drive
-// performance monitoring (0x0A010000, 0x0A030000) and the preserved cache (0x030D0000,
-// 0x030D0100).
+// (0x01101000), shutdown (0x01050000), diagnostics (0x01120100, 0x01120200) and the
+// preserved cache (0x030D0000, 0x030D0100).
 #include <string>
 
 #include "SimCore.h"
@@ -195,29 +194,6 @@ int runDiagnostic(sim::Request& rq) {
 
 int diagnosticControl(sim::Request&) { return sim::kStOk; }
 
-Json& dpm(Json& c) {
-    Json& d = c["dpm"];
-    if (!d.is_object()) d = Json::object();
-    return d;
-}
-
-int getDpmConfig(sim::Request& rq) {
-    Json& d = dpm(rq.controller());
-    rq.put8(0, d.value("enabled", false) ? 1 : 0);
-    rq.put32(4, d.value("mask", 0u));
-    return sim::kStOk;
-}
-
-int controlDpm(sim::Request& rq) {
-    Json& d = dpm(rq.controller());
-    uint8_t action = rq.mboxByte(0);
-    if (action > 2) return sim::kStInvalidParameter;
-    if (action == 2) d["mask"] = rq.mbox[1];
-    else d["enabled"] = action == 1;
-    rq.markDirty();
-    return sim::kStOk;
-}
-
 // Preserved cache: the target ids in the controller's "preservedCache" array.
 int getPreservedCacheList(sim::Request& rq) {
     uint64_t map = 0;
@@ -258,7 +234,5 @@ SIM_DCMD(0x01101000, flushCache);
 SIM_DCMD(0x01050000, shutDown);
 SIM_DCMD(0x01120100, runDiagnostic);
 SIM_DCMD(0x01120200, diagnosticControl);
-SIM_DCMD(0x0A010000, getDpmConfig);
-SIM_DCMD(0x0A030000, controlDpm);
 SIM_DCMD(0x030D0000, getPreservedCacheList);
 SIM_DCMD(0x030D0100, discardPreservedCache);

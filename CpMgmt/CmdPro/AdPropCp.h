@@ -1,0 +1,31 @@
+// Processor of the adapter property commands (-AdpSetProp, -AdpGetProp).
+#pragma once
+#include "CommandProcessor.h"
+
+#include <cstdint>
+
+class Adapter;
+class AdpPropertyPo;
+class Controller;
+
+class AdpPropertyCp : public CommandProcessor {
+public:
+    static CommandProcessor* create(unsigned short oemId);
+    static ArrayList<unsigned short>* commandCodes();
+
+    // 0, -1 for a failure found here, else the status of the failing operation.
+    int process(CpController* cp, ParsedObject* record) override;
+    ~AdpPropertyCp() override {}
+
+    // 0 when write-back caching is possible now, else -1 (the reason is printed).
+    int checkWriteBack(CpController* cp);
+    // One direct command with an empty mailbox on the controller; its status.
+    int sendDirectCommand(uint32_t opcode, void* buffer, uint32_t length, CpController* cp);
+
+private:
+    struct Run;
+    int getProperty(Run& run);
+    int setProperty(Run& run);
+    int getSpecial(Run& run, bool* handled);
+    int setSpecial(Run& run, bool* handled, bool* refused);
+};
