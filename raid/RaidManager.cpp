@@ -1,4 +1,5 @@
 #include "RaidManager.h"
+#include "PdData.h"
 #include "RaidModelElements.h"
 #include "VdIdOzm.h"
 #include "Adapter.h"
@@ -135,9 +136,8 @@ PhysicalDevice* SnapShotRaidManager::getPd(EnclSlotId* key) {
 PhysicalDevice* SnapShotRaidManager::getPdByDeviceId(uint16_t deviceId) {
     for (uint8_t i = 0; allPds && i < allPds->count(); ++i) {
         PhysicalDevice* pd = allPds->get(i);
-        uint16_t dev = 0;
-        if (pd->getDeviceId(&dev) != 0) break;
-        if (dev == deviceId) return pd;
+        PdIdOzm* id = dynamic_cast<PdIdOzm*>(pd->getId());
+        if (id && id->getDeviceId() == deviceId) return pd;
     }
     return data->getPdByDeviceId(deviceId);
 }

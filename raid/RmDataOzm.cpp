@@ -136,11 +136,11 @@ PhysicalDevice* RmDataOzm::getPd(EnclSlotId* key) {
 }
 
 PhysicalDevice* RmDataOzm::getPdByDeviceId(uint16_t deviceId) {
+    // By the element's own id: no record is read to find a drive.
     for (uint8_t i = 0; pdCache && i < pdCache->count(); ++i) {
         PhysicalDevice* pd = pdCache->get(i);
-        uint16_t dev = 0;
-        if (pd->getDeviceId(&dev) != 0) break;
-        if (dev == deviceId) return pd;
+        PdIdOzm* id = dynamic_cast<PdIdOzm*>(pd->getId());
+        if (id && id->getDeviceId() == deviceId) return pd;
     }
     PhysicalDevice* pd = makePdElement(255, 255, deviceId, 0xFFFF);
     if (!pd) return nullptr;

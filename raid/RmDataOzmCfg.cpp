@@ -122,6 +122,11 @@ int buildCfg(RmDataOzm* rm, ConfigRecord* rec, uint32_t size, uint8_t foreign, R
                     uint8_t n = arec->driveCount > 32 ? 32 : arec->driveCount;
                     for (uint8_t k = 0; k < n; ++k) {
                         ArrayDriveEntry& e = arec->drives[k];
+                        // An empty position is no drive: nothing asks the firmware about it.
+                        if (e.deviceId == 0xFFFF) {
+                            array->addMissingPosition();
+                            continue;
+                        }
                         PhysicalDevice* pd = driveFor(e.deviceId);
                         if (!pd) break;
                         if (foreign) {
