@@ -385,3 +385,29 @@ TEST_F(PdList, UnreadableDrivesAreReportedAndFailTheCommand) {
                          "\nExit Code: 0x0c\n");
     EXPECT_EQ(r.code, 0x0C);
 }
+
+// A configuration with more elements than the model's lists hold is refused
+// with a message (and nothing built for it is left behind).
+TEST_F(PdList, ConfigurationsBeyondTheModelsListsAreRefused) {
+    struct Row { const char* list; const char* element; const char* what; };
+    const Row rows[] = {
+        {"spares", "{\"deviceId\":%d}", "spares"},
+        {"virtualDrives", "{\"targetId\":%d,\"raidLevel\":0,\"arrays\":[]}", "virtual drives"},
+        {"arrays", "{\"ref\":%d,\"drives\":[]}", "arrays"},
+    };
+    for (const Row& row : rows) {
+        init({"--drives", "2"});
+        std::string list = "[";
+        for (int i = 0; i < 253; ++i) {
+            char buf[128];
+            snprintf(buf, sizeof buf, row.element, 1000 + i);
+            list += (i ? "," : "") + std::string(buf);
+        }
+        set(std::string("/controllers/0/config/") + row.list, list + "]");
+        RunResult r = runTarnix(dir, {"-PDList", "-a0"});
+        EXPECT_EQ(r.out, std::string(kCleared) + "Adapter 0: 253 " + row.what + " found; at most 252 " + row.what +
+                             " per adapter can be managed.\n\nExit Code: 0x01\n")
+            << row.list;
+        EXPECT_EQ(r.code, 1) << row.list;
+    }
+}
