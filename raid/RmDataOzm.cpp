@@ -423,7 +423,7 @@ int RmDataOzm::twoCallRead(uint32_t opcode, uint32_t mbox0, uint32_t firstSize, 
     }
     uint32_t size = sizeOf(first);
     delete[] first;
-    if (size < firstSize) return -1;
+    if (size < firstSize || size > MAX_FW_REPLY) return -1;
     uint8_t* buf = zeroed(size);
     if (!buf) return -1;
     DcmdOzmDpParams p2(opcode, mbox0, 0, 0, buf, size, 0, 0);
@@ -462,7 +462,7 @@ int RmDataOzm::readTargetIdList(uint32_t opcode, uint32_t mbox0, TargetIdList** 
         return 0;
     }
     delete[] first;
-    if (count > 0xFFFFFFFFu / TargetIdList::HEADER) return -1;
+    if (count > MAX_TARGET_IDS) return -1;
     uint32_t size = count * TargetIdList::HEADER;
     uint8_t* buf = zeroed(size);
     if (!buf) return -1;
