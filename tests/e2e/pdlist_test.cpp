@@ -1,6 +1,8 @@
 // Drive list (-PDList) and drive information (-pdInfo) against the simulator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -410,4 +412,28 @@ TEST_F(PdList, ConfigurationsBeyondTheModelsListsAreRefused) {
             << row.list;
         EXPECT_EQ(r.code, 1) << row.list;
     }
+}
+
+// Within one run each distinct read reaches the firmware once per controller;
+// the output is the same as without the economy (checked by the exact-text tests).
+TEST_F(PdList, NoReadRequestIsSentTwice) {
+    init({"--controllers", "2", "--drives", "6", "--enclosures", "1", "--direct", "1"});
+    RunResult r = runTarnix(dir, {"-PDList", "-aALL"}, {{"QUARNLIB_SIM_TRACE", dir.file("trace")}});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(order(r.out).size(), 12u);
+    std::map<std::string, int> seen;
+    std::string trace = dir.read("trace");
+    size_t at = 0, drives = 0, requests = 0;
+    while (at < trace.size()) {
+        size_t eol = trace.find('\n', at);
+        std::string line = trace.substr(at, eol - at);
+        at = eol + 1;
+        // The request without what the firmware answered.
+        std::string request = line.substr(0, std::min(line.find(" scsi="), line.find(" status=")));
+        EXPECT_EQ(++seen[request], 1) << request;
+        ++requests;
+        drives += line.find("opcode=0x02020000") != std::string::npos;
+    }
+    EXPECT_EQ(drives, 12u);
+    EXPECT_GT(requests, 12u);
 }
