@@ -503,6 +503,7 @@ Json* StateSession::state() {
     if (l.valid && l.path == path && exists && now == l.id) return state_ = &l.state;
     l.valid = false;
     l.path = path;
+    forgetIndexes();
     bool created = false;
     if (!lock_.load(l.state, &created)) {
         error_ = lock_.error();
