@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -276,6 +277,18 @@ LockFile& lockFile() {
     return l;
 }
 
+// The process id, asked of the kernel again only in a forked child.
+pid_t processId() {
+    static pid_t pid = 0;
+    static bool hooked = false;
+    if (!hooked) {
+        pthread_atfork(nullptr, nullptr, [] { pid = 0; });
+        hooked = true;
+    }
+    if (pid == 0) pid = getpid();
+    return pid;
+}
+
 bool writeAll(int fd, const std::string& s) {
     size_t done = 0;
     while (done < s.size()) {
@@ -397,7 +410,7 @@ Loaded& loaded() {
 
 StateLock::StateLock(const std::string& path) : path_(path) {
     LockFile& l = lockFile();
-    if (l.fd >= 0 && l.pid != getpid()) {
+    if (l.fd >= 0 && l.pid != processId()) {
         close(l.fd);
         l.fd = -1;
         l.depth = 0;
@@ -418,7 +431,7 @@ StateLock::StateLock(const std::string& path) : path_(path) {
             return;
         }
         l.path = path;
-        l.pid = getpid();
+        l.pid = processId();
     }
     if (l.depth == 0) {
         const int waitMs = lockWaitSeconds() * 1000;
