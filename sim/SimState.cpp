@@ -426,6 +426,12 @@ StateLock::StateLock(const std::string& path) : path_(path) {
     if (l.fd < 0) {
         std::string lockPath = path + ".lock";
         l.fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (l.fd < 0 && (errno == EACCES || errno == EROFS)) {
+            // A folder this process may not write to: the state can be read, never saved.
+            readOnly_ = true;
+            held_ = true;
+            return;
+        }
         if (l.fd < 0) {
             error_ = "cannot open " + lockPath + ": " + strerror(errno);
             return;
@@ -454,7 +460,7 @@ StateLock::StateLock(const std::string& path) : path_(path) {
 }
 
 StateLock::~StateLock() {
-    if (!held_) return;
+    if (!held_ || readOnly_) return;
     LockFile& l = lockFile();
     if (--l.depth == 0) flock(l.fd, LOCK_UN);
 }
@@ -478,6 +484,10 @@ bool StateLock::load(Json& out, bool* created) {
 
 bool StateLock::save(const Json& state) {
     if (!held_) return false;
+    if (readOnly_) {
+        error_ = "cannot write state file " + path_ + ": the folder is not writable";
+        return false;
+    }
     if (!saveLocked(state, path_)) {
         error_ = "cannot write state file " + path_;
         return false;

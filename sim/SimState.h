@@ -98,6 +98,7 @@ private:
     std::string path_;
     std::string error_;
     bool held_ = false;
+    bool readOnly_ = false;   // no lock could be made: reads only
 };
 
 // One library request's hold on the state of statePath(): the lock is held
