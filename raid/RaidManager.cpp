@@ -134,11 +134,8 @@ PhysicalDevice* SnapShotRaidManager::getPd(EnclSlotId* key) {
 }
 
 PhysicalDevice* SnapShotRaidManager::getPdByDeviceId(uint16_t deviceId) {
-    for (uint8_t i = 0; allPds && i < allPds->count(); ++i) {
-        PhysicalDevice* pd = allPds->get(i);
-        PdIdOzm* id = dynamic_cast<PdIdOzm*>(pd->getId());
-        if (id && id->getDeviceId() == deviceId) return pd;
-    }
+    // Every drive of the snapshot is an element of the data object's drive
+    // cache, which finds it by device id through its index.
     return data->getPdByDeviceId(deviceId);
 }
 
