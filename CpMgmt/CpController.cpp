@@ -5,6 +5,7 @@
 #include "CtMessage.h"
 #include "FwErrorTables.h"
 #include "RaidManager.h"
+#include "TokenIds.h"
 
 CpController::CpController(Controller* controller, ParsedObject* record)
     : controller_(controller), record_(record), processor_(nullptr) {}
@@ -68,7 +69,14 @@ int CpController::execute() {
     if (controller_) {
         unsigned short c = record_->getCommandToken();
         if (c != kCmdAdpFwFlash && c != kCmdAdpNvram) {
-            if (!checkController(status)) return status;
+            if (!checkController(status)) {
+                // A count's exit code is the count: its failure must not read as one.
+                if (c == TOKEN_PDNUMBER || c == TOKEN_LDNUMBER) {
+                    printMessage(c == TOKEN_PDNUMBER ? 0x33001 : 0x32001, record_->getAdapter());
+                    return -1;
+                }
+                return status;
+            }
         }
     }
     if (!processor_) {

@@ -1,4 +1,5 @@
 #include "CpControllerMgmt.h"
+#include "DataProvider.h"
 
 #include <cstdio>
 #include <new>
@@ -165,6 +166,8 @@ struct RunStatus {
 
 int CpControllerMgmt::execute(ArrayList<ParsedObject*>* records) {
     if (!records) return -1;
+    // A command run starts from fresh firmware reads.
+    forgetFirmwareReads();
     unsigned char n = records->count();
     RunStatus status(n > 0 && isCountCommand(records->get(0)->getCommandToken()));
     ArrayList<CpController*>* pending = nullptr;

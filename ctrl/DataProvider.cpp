@@ -6,6 +6,7 @@
 
 #include "Controller.h"
 #include "DpParams.h"
+#include "ReadCache.h"
 #include "System.h"
 
 // ---- OzmDataProvider -------------------------------------------------------
@@ -135,26 +136,51 @@ int QuarnlibDp::sendDriverCommand(OzmDpParams* params)
 }
 
 // Sends the direct-command block; mbox receives the mailbox words the library returns.
+// A read the controller already answered in this run is answered from the cache.
 int QuarnlibDp::sendDcmd(OzmDpParams* params, uint32_t opcode, uint32_t controlCode, uint32_t* mbox)
 {
+    const uint32_t ctrlId = libraryIdOf(params)->getLibraryId();
+    const uint32_t length = params->dataLength();
+    const uint8_t direction = directionOf(params->frameFlags());
+    uint8_t* buffer = static_cast<uint8_t*>(params->getBuffer());
+    const bool read = direction == DIR_FROM_CTRL && ReadCache::isReadOpcode(opcode) && (buffer || length == 0);
+    std::string key;
+    if (read) {
+        key = ReadCache::dcmdKey(ctrlId, opcode, mbox, length, direction);
+        if (const ReadCache::Reply* r = cache_.find(ctrlId, key)) {
+            if (length) std::memcpy(buffer, r->data.data(), length);
+            for (int i = 0; i < 3; ++i) mbox[i] = r->mbox[i];
+            return r->status;
+        }
+    } else {
+        cache_.invalidate(ctrlId);
+    }
+
     LibDcmdBlock block;
     std::memset(&block, 0, sizeof block);
-    block.dataLength = params->dataLength();
+    block.dataLength = length;
     block.opcode = opcode;
     block.controlCode = controlCode;
-    block.direction = directionOf(params->frameFlags());
+    block.direction = direction;
     for (int i = 0; i < 3; ++i) block.mbox[i] = mbox[i];
-    block.buffer = params->getBuffer();
+    block.buffer = buffer;
 
     LibCommand cmd;
     std::memset(&cmd, 0, sizeof cmd);
     cmd.cmdType = LIB_GROUP_FW;
     cmd.cmd = LIB_CMD_DCMD;
-    cmd.ctrlId = libraryIdOf(params)->getLibraryId();
+    cmd.ctrlId = ctrlId;
     cmd.dataSize = sizeof block;
     cmd.data = &block;
     int rc = callLibrary(&cmd);
     for (int i = 0; i < 3; ++i) mbox[i] = block.mbox[i];
+    if (read && rc == 0) {
+        ReadCache::Reply r;
+        r.status = rc;
+        for (int i = 0; i < 3; ++i) r.mbox[i] = mbox[i];
+        if (length) r.data.assign(buffer, buffer + length);
+        cache_.store(ctrlId, key, std::move(r));
+    }
     return rc;
 }
 
@@ -183,6 +209,20 @@ int QuarnlibDp::sendScsi(OzmDpParams* params)
     uint8_t* buffer = static_cast<uint8_t*>(p->getBuffer());
     if ((dir == DIR_TO_CTRL || dir == DIR_BOTH) && buffer) std::memcpy(data, buffer, len);
 
+    const uint32_t ctrlId = libraryIdOf(params)->getLibraryId();
+    const bool read = dir == DIR_FROM_CTRL && ReadCache::isReadCdb(block->cdb, block->cdbLength);
+    std::string key;
+    if (read) {
+        key = ReadCache::scsiKey(ctrlId, block->deviceId, block->lun, block->cdb, block->cdbLength, len, dir);
+        if (const ReadCache::Reply* r = cache_.find(ctrlId, key)) {
+            if (buffer) std::memcpy(buffer, r->data.data(), r->transferred < len ? r->transferred : len);
+            free(mem);
+            return r->status;
+        }
+    } else {
+        cache_.invalidate(ctrlId);
+    }
+
     LibCommand cmd;
     std::memset(&cmd, 0, sizeof cmd);
     cmd.cmdType = LIB_GROUP_FW;
@@ -194,7 +234,15 @@ int QuarnlibDp::sendScsi(OzmDpParams* params)
     int rc = callLibrary(&cmd);
 
     if (block->scsiStatus) printScsiStatus(block->scsiStatus);
-    if (buffer) std::memcpy(buffer, data, block->dataLength < len ? block->dataLength : len);
+    const uint32_t moved = block->dataLength < len ? block->dataLength : len;
+    if (buffer) std::memcpy(buffer, data, moved);
+    // Only a clean answer is kept: a SCSI status prints its line each time.
+    if (read && rc == 0 && block->scsiStatus == 0) {
+        ReadCache::Reply r;
+        r.transferred = moved;
+        r.data.assign(data, data + moved);
+        cache_.store(ctrlId, key, std::move(r));
+    }
     free(mem);
     return rc;
 }
@@ -224,10 +272,19 @@ void printScsiStatus(uint8_t status)
     printf("Returned SCSI status for the command : 0x%X (Not Defined)\n", status);
 }
 
+namespace {
+QuarnlibOzmDp* g_provider;
+}  // namespace
+
+void forgetFirmwareReads()
+{
+    if (g_provider) g_provider->forgetReads();
+}
+
 QuarnlibDp* getOzmDataProvider(uint8_t kind)
 {
     if (kind != 0 && kind != 255) return nullptr;
     // Lives until the process ends; the library stays loaded.
-    static QuarnlibOzmDp* instance = new QuarnlibOzmDp;
+    static QuarnlibOzmDp* instance = g_provider = new QuarnlibOzmDp;
     return instance;
 }

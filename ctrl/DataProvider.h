@@ -5,6 +5,7 @@
 #include "CppStr.h"
 #include "List.h"
 #include "LibCommand.h"
+#include "ReadCache.h"
 
 class DpParams;
 class OzmDpParams;
@@ -61,6 +62,8 @@ public:
     int execStp(OzmDpParams* params) override;
 
     int send(OzmDpParams* params);
+    // Empties the cache of firmware reads.
+    void forgetReads() { cache_ = ReadCache(); }
     int sendDriverCommand(OzmDpParams* params);
     // 1 when the library has no entry point, otherwise the entry point's result.
     int callLibrary(LibCommand* command);
@@ -72,6 +75,7 @@ private:
 
     void* handle_;
     ProcessLibCommandFn entry_;
+    ReadCache cache_;
 };
 
 class QuarnlibOzmDp : public QuarnlibDp {
@@ -81,6 +85,9 @@ public:
 
 // Kind 0 or 255: the process-wide access-library provider, bound on first use.
 QuarnlibDp* getOzmDataProvider(uint8_t kind);
+
+// Empties the process provider's cache of firmware reads (a new command run).
+void forgetFirmwareReads();
 
 // Prints the line for a non-zero SCSI status byte.
 void printScsiStatus(uint8_t status);

@@ -47,7 +47,14 @@ string osFilePath(const char* path)
     return string((prefix + path).c_str());
 }
 
+namespace {
+uint64_t g_pauses;
+}  // namespace
+
+uint64_t pauseCount() { return g_pauses; }
+
 void pauseSeconds(unsigned seconds) {
+    ++g_pauses;
     struct timespec ts = {static_cast<time_t>(seconds), 0};
     while (nanosleep(&ts, &ts) != 0) {
     }

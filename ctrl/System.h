@@ -50,3 +50,5 @@ string osFilePath(const char* path);
 
 // Waits the given seconds in-process (no shell).
 void pauseSeconds(unsigned seconds);
+// How many pauses the process has made (a pause makes cached firmware reads stale).
+uint64_t pauseCount();

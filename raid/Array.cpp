@@ -39,7 +39,19 @@ static int appendTo(ArrayList<T>*& list, T item) {
     return 0;
 }
 
-int Array::addPd(PhysicalDevice* pd) { return appendTo(pds, pd); }
+int Array::addPd(PhysicalDevice* pd) {
+    uint8_t index = pds ? pds->count() : 0;
+    if (appendTo(pds, pd) != 0 || !pds || pds->count() == index) return -1;
+    if (index < MAX_POSITIONS) memberArms[index] = positions;
+    if (positions < 0xFF) ++positions;
+    return 0;
+}
+
+int Array::addMissingPosition() {
+    if (positions < MAX_POSITIONS) missingArms |= 1u << positions;
+    if (positions < 0xFF) ++positions;
+    return 0;
+}
 int Array::addVd(VirtualDisk* vd) { return appendTo(vds, vd); }
 int Array::addSpare(Spare* spare) { return appendTo(spares, spare); }
 

@@ -39,7 +39,14 @@ public:
     virtual int isHomogeneous() = 0;
     virtual int isRedundant(uint8_t* out) = 0;
 
+    // Appends a drive at the array's next position.
     int addPd(PhysicalDevice* pd);
+    // The array's next position holds no drive (device id 0xFFFF in the record).
+    int addMissingPosition();
+    // Position (arm) in the array of the member at `index` of getPds().
+    uint8_t getArm(uint8_t index) const { return index < MAX_POSITIONS ? memberArms[index] : index; }
+    uint8_t getPositionCount() const { return positions; }
+    bool isPositionMissing(uint8_t arm) const { return arm < MAX_POSITIONS && ((missingArms >> arm) & 1u); }
     int addVd(VirtualDisk* vd);
     int addSpare(Spare* spare);
     int setParent(DiskGroup* group) { parent = group; return 0; }
@@ -68,8 +75,12 @@ protected:
 private:
     Array(const Array&);
     Array& operator=(const Array&);
+    static constexpr uint8_t MAX_POSITIONS = 32;
     ArrayData* arrayData;
     ArrayList<PhysicalDevice*>* pds;
+    uint8_t memberArms[MAX_POSITIONS] = {};
+    uint8_t positions = 0;
+    uint32_t missingArms = 0;
     ArrayList<VirtualDisk*>* vds;
     DiskGroup* parent;
     ArrayList<Spare*>* spares;

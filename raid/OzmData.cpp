@@ -88,7 +88,7 @@ int OzmData::readList(uint32_t opcode, uint32_t mbox0, PdListRecord** cache, PdL
         if (st != 0) return st;
     }
     uint32_t count = rdU32(first + 4);
-    if (count > (0xFFFFFFFFu - PdListRecord::HEADER) / PdListRecord::ENTRY) return -1;
+    if (count > MAX_LIST_DRIVES) return -1;
     uint32_t size = PdListRecord::HEADER + PdListRecord::ENTRY * count;
     uint8_t* rec = zeroed(size);
     if (!rec) return -1;
@@ -156,6 +156,11 @@ int OzmData::getConfig(ConfigRecord** out, uint8_t force) {
             delete[] first;
             return st;
         }
+    }
+    if (rdU16(first + 4) > MAX_CFG_ELEMENTS || rdU16(first + 8) > MAX_CFG_ELEMENTS ||
+        rdU16(first + 12) > MAX_CFG_ELEMENTS) {
+        delete[] first;
+        return -1;
     }
     uint32_t size = configReadSize(first);
     uint8_t* rec = first;

@@ -75,6 +75,10 @@ enum {
 
 // Sizes of the configuration record's header and section entries.
 enum { CFG_HEADER = 32, CFG_ARRAY = 288, CFG_LD = 256, CFG_SPARE = 40, CFG_FIRST_READ = 616 };
+// Bounds on what firmware replies claim, checked before anything is allocated
+// or walked: drive list entries (one per 16-bit device id), configuration
+// elements of each kind (8-bit references), target ids, and any other reply.
+enum : uint32_t { MAX_LIST_DRIVES = 0xFFFF, MAX_CFG_ELEMENTS = 256, MAX_TARGET_IDS = 256, MAX_FW_REPLY = 1u << 20 };
 
 // Bytes needed for a configuration record whose 32-byte header is given, and whether the
 // first 616-byte reply already holds it all (0 = it does).

@@ -704,7 +704,7 @@ int PdDataOzm::findDrivePosition(uint8_t* dgOut, uint8_t* spanOut, uint8_t* armO
                 if (id == pdId->getDeviceId()) {
                     *dgOut = g;
                     *spanOut = s;
-                    *armOut = m;
+                    *armOut = a->getArm(m);
                     return 0;
                 }
             }

@@ -1,4 +1,5 @@
 #include "RaidManager.h"
+#include "PdData.h"
 #include "RaidModelElements.h"
 #include "VdIdOzm.h"
 #include "Adapter.h"
@@ -133,12 +134,8 @@ PhysicalDevice* SnapShotRaidManager::getPd(EnclSlotId* key) {
 }
 
 PhysicalDevice* SnapShotRaidManager::getPdByDeviceId(uint16_t deviceId) {
-    for (uint8_t i = 0; allPds && i < allPds->count(); ++i) {
-        PhysicalDevice* pd = allPds->get(i);
-        uint16_t dev = 0;
-        if (pd->getDeviceId(&dev) != 0) break;
-        if (dev == deviceId) return pd;
-    }
+    // Every drive of the snapshot is an element of the data object's drive
+    // cache, which finds it by device id through its index.
     return data->getPdByDeviceId(deviceId);
 }
 

@@ -86,6 +86,7 @@ int RmDataOzm::reset() {
     if (cache) cache->reset();
     deletePdList(pdCache);
     pdCache = nullptr;
+    pdIndexList = nullptr;   // a new list may take the old one's place
     PdList* all = nullptr;
     if (getAllPds(&all) == 0) pdCache = all;
     return 0;
@@ -135,13 +136,33 @@ PhysicalDevice* RmDataOzm::getPd(EnclSlotId* key) {
     return nullptr;
 }
 
-PhysicalDevice* RmDataOzm::getPdByDeviceId(uint16_t deviceId) {
-    for (uint8_t i = 0; pdCache && i < pdCache->count(); ++i) {
-        PhysicalDevice* pd = pdCache->get(i);
-        uint16_t dev = 0;
-        if (pd->getDeviceId(&dev) != 0) break;
-        if (dev == deviceId) return pd;
+static uint16_t elementDeviceId(PhysicalDevice* pd) {
+    PdIdOzm* id = pd ? dynamic_cast<PdIdOzm*>(pd->getId()) : nullptr;
+    return id ? id->getDeviceId() : 0xFFFF;
+}
+
+PhysicalDevice* RmDataOzm::cachedPd(uint16_t deviceId) {
+    if (!pdCache) return nullptr;
+    if (pdIndexList != pdCache || pdIndexCount != pdCache->count()) {
+        pdIndex.clear();
+        for (uint8_t i = 0; i < pdCache->count(); ++i) pdIndex.emplace(elementDeviceId(pdCache->get(i)), i);
+        pdIndexList = pdCache;
+        pdIndexCount = pdCache->count();
     }
+    auto it = pdIndex.find(deviceId);
+    if (it == pdIndex.end() || it->second >= pdCache->count()) return nullptr;
+    PhysicalDevice* pd = pdCache->get(it->second);
+    if (elementDeviceId(pd) == deviceId) return pd;
+    // A list replaced by one of the same size at the same place: look again.
+    pdIndexList = nullptr;
+    for (uint8_t i = 0; i < pdCache->count(); ++i)
+        if (elementDeviceId(pdCache->get(i)) == deviceId) return pdCache->get(i);
+    return nullptr;
+}
+
+PhysicalDevice* RmDataOzm::getPdByDeviceId(uint16_t deviceId) {
+    // By the element's own id: no record is read to find a drive.
+    if (PhysicalDevice* pd = cachedPd(deviceId)) return pd;
     PhysicalDevice* pd = makePdElement(255, 255, deviceId, 0xFFFF);
     if (!pd) return nullptr;
     if (!pdCache) pdCache = new (std::nothrow) PdList(4);
@@ -423,7 +444,7 @@ int RmDataOzm::twoCallRead(uint32_t opcode, uint32_t mbox0, uint32_t firstSize, 
     }
     uint32_t size = sizeOf(first);
     delete[] first;
-    if (size < firstSize) return -1;
+    if (size < firstSize || size > MAX_FW_REPLY) return -1;
     uint8_t* buf = zeroed(size);
     if (!buf) return -1;
     DcmdOzmDpParams p2(opcode, mbox0, 0, 0, buf, size, 0, 0);
@@ -462,7 +483,7 @@ int RmDataOzm::readTargetIdList(uint32_t opcode, uint32_t mbox0, TargetIdList** 
         return 0;
     }
     delete[] first;
-    if (count > 0xFFFFFFFFu / TargetIdList::HEADER) return -1;
+    if (count > MAX_TARGET_IDS) return -1;
     uint32_t size = count * TargetIdList::HEADER;
     uint8_t* buf = zeroed(size);
     if (!buf) return -1;

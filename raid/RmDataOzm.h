@@ -1,5 +1,6 @@
 // Configuration data over the firmware's direct commands and the per-controller record cache.
 #pragma once
+#include <unordered_map>
 #include "RmData.h"
 #include "OzmData.h"
 
@@ -111,7 +112,14 @@ private:
     int ldInfoWalk(uint8_t* count, uint8_t* mode);
     int notifyLdChange(uint16_t target, uint8_t mode);
 
+    // Position in pdCache of a drive element by device id; checked on use and
+    // rebuilt when the list was replaced or grew.
+    PhysicalDevice* cachedPd(uint16_t deviceId);
+
     OzmData* cache;
     PdList* pdCache;
     EnclosureListRecord* enclosures;
+    std::unordered_map<uint16_t, uint8_t> pdIndex;
+    const PdList* pdIndexList = nullptr;
+    uint8_t pdIndexCount = 0;
 };

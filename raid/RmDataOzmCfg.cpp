@@ -4,12 +4,14 @@
 // configuration come from the element cache of the configuration data; a
 // foreign model gets drive elements of its own, which it deletes, so that the
 // foreign states it gives them never reach the local model.
+#include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "Array.h"
 #include "ConfigRecord.h"
 #include "Controller.h"
+#include "CtMessage.h"
 #include "DpParams.h"
 #include "OzmData.h"
 #include "PdDataOzm.h"
@@ -71,9 +73,31 @@ private:
     ArrayList<PhysicalDevice*>* drives;
 };
 
+// Lists of the model hold at most 252 elements (as the drive lists do).
+constexpr unsigned kMaxModelElements = 252;
+
+// Refuses a record with more arrays, virtual drives or spares than the model's
+// lists hold, saying why; 0 when it fits.
+int checkElementCounts(RmDataOzm* rm, const ConfigRecord* rec) {
+    const struct { unsigned count; const char* what; } lists[] = {
+        {rec->arrayCount, "arrays"}, {rec->ldCount, "virtual drives"}, {rec->spareCount, "spares"}};
+    for (const auto& l : lists) {
+        if (l.count <= kMaxModelElements) continue;
+        Controller* c = rm->getController();
+        ControllerId* id = c ? c->getControllerId() : nullptr;
+        char text[128];
+        snprintf(text, sizeof text, "%u %s found; at most %u %s per adapter can be managed.", l.count, l.what,
+                 kMaxModelElements, l.what);
+        printMessage(0x18, id ? (int)id->getAdapterNumber() : 0, text);
+        return -1;
+    }
+    return 0;
+}
+
 // Conversion of one record image into a new model.
 int buildCfg(RmDataOzm* rm, ConfigRecord* rec, uint32_t size, uint8_t foreign, RmCfg** out) {
     if (!rec || !cfgRecordFits(rec, size)) return -1;
+    if (checkElementCounts(rm, rec) != 0) return -1;
     ForeignRmCfg* foreignCfg = foreign ? new (std::nothrow) ForeignRmCfg : nullptr;
     RmCfg* cfg = foreign ? foreignCfg : new (std::nothrow) RmCfg;
     if (!cfg) return -1;
@@ -99,7 +123,11 @@ int buildCfg(RmDataOzm* rm, ConfigRecord* rec, uint32_t size, uint8_t foreign, R
             delete cfg;
             return -1;
         }
-        vds->add(vd);
+        if (vds->add(vd) != 0) {
+            delete vd;
+            delete cfg;
+            return -1;
+        }
         DiskGroup* group = nullptr;
         uint8_t depth = ld->parameters.spanDepth > 8 ? 8 : ld->parameters.spanDepth;
         for (uint8_t j = 0; j < depth; ++j) {
@@ -117,11 +145,20 @@ int buildCfg(RmDataOzm* rm, ConfigRecord* rec, uint32_t size, uint8_t foreign, R
                     delete cfg;
                     return -1;
                 }
-                arrays->add(array);
+                if (arrays->add(array) != 0) {
+                    delete array;
+                    delete cfg;
+                    return -1;
+                }
                 if (arec) {
                     uint8_t n = arec->driveCount > 32 ? 32 : arec->driveCount;
                     for (uint8_t k = 0; k < n; ++k) {
                         ArrayDriveEntry& e = arec->drives[k];
+                        // An empty position is no drive: nothing asks the firmware about it.
+                        if (e.deviceId == 0xFFFF) {
+                            array->addMissingPosition();
+                            continue;
+                        }
                         PhysicalDevice* pd = driveFor(e.deviceId);
                         if (!pd) break;
                         if (foreign) {
@@ -138,7 +175,11 @@ int buildCfg(RmDataOzm* rm, ConfigRecord* rec, uint32_t size, uint8_t foreign, R
                         return -1;
                     }
                     ++dgCounter;
-                    dgs->add(group);
+                    if (dgs->add(group) != 0) {
+                        delete group;
+                        delete cfg;
+                        return -1;
+                    }
                 }
                 group->addArray(array);
                 array->setParent(group);
@@ -184,8 +225,11 @@ int buildCfg(RmDataOzm* rm, ConfigRecord* rec, uint32_t size, uint8_t foreign, R
                 pd->setSpare(nullptr);
                 delete spare;
             }
-        } else {
-            spares->add(spare);
+        } else if (spares->add(spare) != 0) {
+            pd->setSpare(nullptr);
+            delete spare;
+            delete cfg;
+            return -1;
         }
     }
 

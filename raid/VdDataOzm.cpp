@@ -8,6 +8,7 @@
 #include "Adapter.h"
 #include "Array.h"
 #include "Controller.h"
+#include "OzmData.h"
 #include "DataProvider.h"
 #include "DpParams.h"
 #include "PhysicalDevice.h"
@@ -566,6 +567,7 @@ int VdDataOzm::twoCallRead(uint32_t opcode, uint32_t probeSize, uint32_t (*sizeO
     if (st != 0) return st;
     uint32_t size = sizeOf(probe);
     if (size == 0) return 0;
+    if (size > MAX_FW_REPLY) return -1;
     uint8_t* buf = new (std::nothrow) uint8_t[size];
     if (!buf) return -1;
     memset(buf, 0, size);

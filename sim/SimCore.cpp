@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 
 namespace sim {
 
@@ -156,8 +157,56 @@ static Json* findIn(Json& controller, const char* list, const char* key, uint32_
     return nullptr;
 }
 
+namespace {
+
+// Positions of a controller's drives by device id, so a lookup costs the same
+// whatever the number of drives. Checked on every hit and rebuilt when the
+// list changed shape or an id is not found, so it never answers wrongly.
+struct DriveIndex {
+    const Json* drives = nullptr;
+    size_t size = 0;
+    std::unordered_map<uint16_t, size_t> at;
+};
+
+std::unordered_map<const Json*, DriveIndex>& driveIndexes() {
+    static std::unordered_map<const Json*, DriveIndex> indexes;
+    return indexes;
+}
+
+void rebuild(DriveIndex& index, const Json& drives) {
+    index.drives = &drives;
+    index.size = drives.size();
+    index.at.clear();
+    for (size_t i = 0; i < drives.size(); ++i) {
+        auto k = drives[i].find("deviceId");
+        if (k != drives[i].end() && k->is_number_integer())
+            index.at.emplace(static_cast<uint16_t>(k->get<int64_t>()), i);
+    }
+}
+
+Json* hit(DriveIndex& index, Json& drives, uint16_t deviceId) {
+    auto it = index.at.find(deviceId);
+    if (it == index.at.end() || it->second >= drives.size()) return nullptr;
+    Json& d = drives[it->second];
+    auto k = d.find("deviceId");
+    if (k == d.end() || !k->is_number_integer() || k->get<int64_t>() != int64_t(deviceId)) return nullptr;
+    return &d;
+}
+
+}  // namespace
+
+void forgetIndexes() { driveIndexes().clear(); }
+
 Json* findDrive(Json& controller, uint16_t deviceId) {
-    return findIn(controller, "drives", "deviceId", deviceId);
+    auto list = controller.find("drives");
+    if (list == controller.end() || !list->is_array()) return nullptr;
+    Json& drives = *list;
+    DriveIndex& index = driveIndexes()[&controller];
+    if (index.drives == &drives && index.size == drives.size()) {
+        if (Json* d = hit(index, drives, deviceId)) return d;
+    }
+    rebuild(index, drives);
+    return hit(index, drives, deviceId);
 }
 
 Json* findEnclosure(Json& controller, uint16_t deviceId) {

@@ -154,8 +154,11 @@ const std::vector<std::string>& duplicateRegistrations();
 #define SIM_PASSTHROUGH(scsiOpcode, fn) \
     static ::sim::PassThroughRegistration SIM_CONCAT(simPtRegistration_, __LINE__)(scsiOpcode, fn)
 
-// Lookups in a controller object (null when absent).
+// Lookups in a controller object (null when absent). Drives are found through
+// an index kept per controller object; forgetIndexes() drops them all (the
+// state is reloaded).
 Json* findDrive(Json& controller, uint16_t deviceId);
+void forgetIndexes();
 Json* findEnclosure(Json& controller, uint16_t deviceId);
 Json* findVirtualDrive(Json& controller, uint8_t targetId);
 

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -29,11 +31,25 @@ const char* dirName(unsigned d) {
 void trace(const std::string& line) {
     const char* path = getenv("QUARNLIB_SIM_TRACE");
     if (!path || !*path) return;
-    FILE* f = fopen(path, "a");
-    if (!f) return;
+    // A link at the trace path is refused.
+    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) return;
+    FILE* f = fdopen(fd, "a");
+    if (!f) {
+        close(fd);
+        return;
+    }
     fputs(line.c_str(), f);
     fputc('\n', f);
     fclose(f);
+}
+
+// Says once per process on stderr why the state cannot be used.
+void reportOnce(const std::string& why) {
+    static std::string said;
+    if (why == said) return;
+    said = why;
+    fprintf(stderr, "quarnlib: %s\n", why.c_str());
 }
 
 std::string fmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -212,8 +228,10 @@ int process(LibBlock* block) {
     if (!block) return kLibBadBlock;
     LibBlock b;
     memcpy(&b, block, sizeof b);
-    Json* state = loadedState();
+    StateSession session;
+    Json* state = session.state();
     if (!state) {
+        reportOnce(session.error());
         trace(fmt("request=%u,%u status=0x%X", b.cmdType, b.cmd, kLibNoState));
         return kLibNoState;
     }
@@ -233,7 +251,7 @@ int process(LibBlock* block) {
         o.line = fmt("request=%u,%u ctrl=0x%08X length=%u", b.cmdType, b.cmd, b.ctrlId, b.dataSize);
         o.status = kLibBadRequest;
     }
-    if (o.stateChanged && !saveLoadedState()) {
+    if (!session.finish(o.stateChanged)) {
         o.line += " save=failed";
     }
     trace(o.line + fmt(" status=0x%X", o.status));

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -256,27 +257,44 @@ bool specFits(const SystemSpec& plan) {
 
 namespace {
 
-// Exclusive lock on "<path>.lock" for the life of the object.
-class FileLock {
-public:
-    explicit FileLock(const std::string& path) {
-        fd_ = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd_ >= 0) {
-            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {}
-        }
+// Deeper than any state the simulator writes (about 8 levels) by a wide margin;
+// the JSON writer recurses once per level.
+constexpr int kMaxDepth = 64;
+
+int lockWaitSeconds() {
+    const char* env = getenv("QUARNLIB_SIM_LOCK_WAIT");
+    if (env && *env) {
+        char* end = nullptr;
+        long v = strtol(env, &end, 10);
+        if (end && !*end && v >= 0 && v <= 3600) return static_cast<int>(v);
     }
-    ~FileLock() {
-        if (fd_ >= 0) {
-            flock(fd_, LOCK_UN);
-            close(fd_);
-        }
-    }
-    bool ok() const { return fd_ >= 0; }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-private:
-    int fd_ = -1;
+    return 30;
+}
+
+// The process's descriptor of "<state>.lock", reused by nested holders.
+struct LockFile {
+    std::string path;
+    int fd = -1;
+    int depth = 0;
+    pid_t pid = 0;   // a child's inherited descriptor shares its parent's lock
 };
+
+LockFile& lockFile() {
+    static LockFile l;
+    return l;
+}
+
+// The process id, asked of the kernel again only in a forked child.
+pid_t processId() {
+    static pid_t pid = 0;
+    static bool hooked = false;
+    if (!hooked) {
+        pthread_atfork(nullptr, nullptr, [] { pid = 0; });
+        hooked = true;
+    }
+    if (pid == 0) pid = getpid();
+    return pid;
+}
 
 bool writeAll(int fd, const std::string& s) {
     size_t done = 0;
@@ -289,34 +307,104 @@ bool writeAll(int fd, const std::string& s) {
     return true;
 }
 
+// Writes a temporary file of a fresh name beside the state (created exclusively,
+// so a planted file or link is never opened), then renames it over the state.
 bool saveLocked(const Json& state, const std::string& path) {
-    std::string tmp = path + ".tmp." + std::to_string(getpid());
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::string tmp = path + ".tmp.XXXXXX";
+    int fd = mkostemp(&tmp[0], O_CLOEXEC);
     if (fd < 0) return false;
     std::string text = state.dump(1) + "\n";
-    bool ok = writeAll(fd, text) && fsync(fd) == 0;
+    bool ok = fchmod(fd, 0644) == 0 && writeAll(fd, text) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (ok && rename(tmp.c_str(), path.c_str()) == 0) return true;
     unlink(tmp.c_str());
     return false;
 }
 
-Json parseFile(const std::string& path) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f) return Json();
+// Deepest nesting of arrays and objects in a JSON text (strings skipped).
+int nestingDepth(const std::string& text) {
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > deepest) deepest = depth;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+// Reads and parses a state file; on failure answers null and says why.
+Json parseFile(const std::string& path, std::string* why) {
+    auto fail = [&](const std::string& reason) {
+        if (why) *why = reason;
+        return Json();
+    };
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(strerror(errno));
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return fail("not a regular file");
+    }
     std::string text;
+    text.reserve(static_cast<size_t>(st.st_size));
     char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    fclose(f);
+    for (;;) {
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int e = errno;
+            close(fd);
+            return fail(strerror(e));
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+    if (nestingDepth(text) > kMaxDepth)
+        return fail("nested deeper than " + std::to_string(kMaxDepth) + " levels");
     Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return Json();
+    if (j.is_discarded()) return fail("not valid JSON");
+    if (!j.is_object()) return fail("not a JSON object");
     return j;
+}
+
+// Identity of the file last loaded or saved, to see another process's save.
+struct FileId {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    struct timespec mtime = {0, 0}, ctime = {0, 0};
+    bool operator==(const FileId& o) const {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+               ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+bool fileIdOf(const std::string& path, FileId& id) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return false;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    id.size = st.st_size;
+    id.mtime = st.st_mtim;
+    id.ctime = st.st_ctim;
+    return true;
 }
 
 struct Loaded {
     std::string path;
     Json state;
+    FileId id;
     bool valid = false;
 };
 
@@ -327,40 +415,166 @@ Loaded& loaded() {
 
 }  // namespace
 
-bool saveState(const Json& state, const std::string& path) {
-    FileLock lock(path);
-    if (!lock.ok()) return false;
-    return saveLocked(state, path);
+StateLock::StateLock(const std::string& path) : path_(path) {
+    LockFile& l = lockFile();
+    if (l.fd >= 0 && l.pid != processId()) {
+        close(l.fd);
+        l.fd = -1;
+        l.depth = 0;
+    }
+    if (l.fd >= 0 && l.path != path) {
+        if (l.depth > 0) {
+            error_ = "the lock of another state file is held";
+            return;
+        }
+        close(l.fd);
+        l.fd = -1;
+    }
+    if (l.fd < 0) {
+        std::string lockPath = path + ".lock";
+        l.fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (l.fd < 0 && (errno == EACCES || errno == EROFS)) {
+            // A folder this process may not write to: the state can be read, never saved.
+            readOnly_ = true;
+            held_ = true;
+            return;
+        }
+        if (l.fd < 0) {
+            error_ = "cannot open " + lockPath + ": " + strerror(errno);
+            return;
+        }
+        l.path = path;
+        l.pid = processId();
+    }
+    if (l.depth == 0) {
+        const int waitMs = lockWaitSeconds() * 1000;
+        int waited = 0, pause = 1;
+        while (flock(l.fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR) continue;
+            if (errno != EWOULDBLOCK || waited >= waitMs) {
+                error_ = errno == EWOULDBLOCK
+                             ? "timed out after " + std::to_string(waitMs / 1000) + " s waiting for the lock " + path + ".lock"
+                             : std::string("cannot lock ") + path + ".lock: " + strerror(errno);
+                return;
+            }
+            usleep(static_cast<useconds_t>(pause) * 1000);
+            waited += pause;
+            if (pause < 20) pause *= 2;
+        }
+    }
+    ++l.depth;
+    held_ = true;
 }
 
-Json readStateFile(const std::string& path) { return parseFile(path); }
+StateLock::~StateLock() {
+    if (!held_ || readOnly_) return;
+    LockFile& l = lockFile();
+    if (--l.depth == 0) flock(l.fd, LOCK_UN);
+}
 
-Json* loadedState() {
+bool StateLock::load(Json& out, bool* created) {
+    if (!held_) return false;
+    struct stat st;
+    if (lstat(path_.c_str(), &st) != 0 && errno == ENOENT) {
+        out = defaultSystem();
+        if (created) *created = true;
+        return true;
+    }
+    if (created) *created = false;
+    out = parseFile(path_, &error_);
+    if (out.is_null()) {
+        error_ = "cannot read state file " + path_ + ": " + error_;
+        return false;
+    }
+    return true;
+}
+
+bool StateLock::save(const Json& state) {
+    if (!held_) return false;
+    if (readOnly_) {
+        error_ = "cannot write state file " + path_ + ": the folder is not writable";
+        return false;
+    }
+    if (!saveLocked(state, path_)) {
+        error_ = "cannot write state file " + path_;
+        return false;
+    }
+    return true;
+}
+
+bool saveState(const Json& state, const std::string& path) {
+    StateLock lock(path);
+    return lock.ok() && lock.save(state);
+}
+
+Json readStateFile(const std::string& path) { return parseFile(path, nullptr); }
+
+bool jsonWithinDepth(const std::string& text) { return nestingDepth(text) <= kMaxDepth; }
+
+// ---- the library's per-request hold ----
+
+StateSession::StateSession() : lock_(statePath()) {}
+
+StateSession::~StateSession() {
+    // A request that ended without finish() may have left the copy half changed.
+    if (state_ && !finished_) loaded().valid = false;
+}
+
+Json* StateSession::state() {
+    if (state_) return state_;
+    if (!lock_.ok()) {
+        error_ = lock_.error();
+        return nullptr;
+    }
     Loaded& l = loaded();
-    std::string path = statePath();
-    if (l.valid && l.path == path) return &l.state;
+    const std::string& path = lock_.path();
+    FileId now;
+    bool exists = fileIdOf(path, now);
+    if (l.valid && l.path == path && exists && now == l.id) return state_ = &l.state;
     l.valid = false;
     l.path = path;
-    {
-        FileLock lock(path);
-        struct stat st;
-        if (stat(path.c_str(), &st) != 0 && errno == ENOENT) {
-            l.state = defaultSystem();
-            if (!lock.ok() || !saveLocked(l.state, path)) return nullptr;
-        } else {
-            l.state = parseFile(path);
-            if (l.state.is_null()) return nullptr;
-        }
+    forgetIndexes();
+    bool created = false;
+    if (!lock_.load(l.state, &created)) {
+        error_ = lock_.error();
+        return nullptr;
+    }
+    if (created && !lock_.save(l.state)) {
+        error_ = lock_.error();
+        return nullptr;
     }
     if (!l.state["controllers"].is_array()) l.state["controllers"] = Json::array();
     if (!l.state["faults"].is_array()) l.state["faults"] = Json::array();
+    if (!fileIdOf(path, l.id)) l.id = FileId();
     l.valid = true;
-    return &l.state;
+    return state_ = &l.state;
+}
+
+bool StateSession::finish(bool changed) {
+    finished_ = true;
+    if (!changed || !state_) return true;
+    Loaded& l = loaded();
+    if (!lock_.save(l.state)) {
+        l.valid = false;
+        return false;
+    }
+    if (!fileIdOf(lock_.path(), l.id)) l.valid = false;
+    return true;
+}
+
+Json* loadedState() {
+    StateSession s;
+    Json* state = s.state();
+    s.finish(false);
+    return state;
 }
 
 bool saveLoadedState() {
     Loaded& l = loaded();
-    return l.valid && saveState(l.state, l.path);
+    if (!l.valid) return false;
+    StateLock lock(l.path);
+    if (!lock.ok() || !lock.save(l.state)) return false;
+    return fileIdOf(l.path, l.id);
 }
 
 Json* findController(Json& state, uint32_t libraryId) {

@@ -87,16 +87,61 @@ Json buildSystem(const SystemSpec& plan);
 // False when a drive of the plan would need a slot number that does not fit in a byte.
 bool specFits(const SystemSpec& plan);
 
-// The process's state for statePath(): loaded on first use (created from the
-// default system when the file is missing). Null when the file cannot be read
-// or parsed.
+// Exclusive hold of a state file: the lock on "<file>.lock" (a link there is
+// refused) for the life of the object. The wait for another holder is bounded
+// ($QUARNLIB_SIM_LOCK_WAIT seconds, default 30); then ok() is false and error()
+// says why. Every change reloads, changes and saves under one hold.
+class StateLock {
+public:
+    explicit StateLock(const std::string& path);
+    ~StateLock();
+    StateLock(const StateLock&) = delete;
+    StateLock& operator=(const StateLock&) = delete;
+    bool ok() const { return held_; }
+    const std::string& error() const { return error_; }
+    const std::string& path() const { return path_; }
+    // Reads the state; a missing file gives the default system (not yet saved).
+    bool load(Json& out, bool* created = nullptr);
+    // Writes the state atomically (a temporary file of a fresh name, then rename).
+    bool save(const Json& state);
+private:
+    std::string path_;
+    std::string error_;
+    bool held_ = false;
+    bool readOnly_ = false;   // no lock could be made: reads only
+};
+
+// One library request's hold on the state of statePath(): the lock is held
+// from construction to destruction; state() reloads the file only when another
+// process saved it since this one last read or wrote it.
+class StateSession {
+public:
+    StateSession();
+    ~StateSession();
+    StateSession(const StateSession&) = delete;
+    StateSession& operator=(const StateSession&) = delete;
+    // Null when the file cannot be locked, read or parsed (error() says why).
+    Json* state();
+    const std::string& error() const { return error_; }
+    // Ends the request; saves the state when it changed. False when the save failed.
+    bool finish(bool changed);
+private:
+    StateLock lock_;
+    Json* state_ = nullptr;
+    std::string error_;
+    bool finished_ = false;
+};
+
+// The process's state for statePath() (created from the default system when
+// the file is missing). Null when the file cannot be read or parsed.
 Json* loadedState();
-// Writes the state to its file atomically (temporary file and rename, under a
-// lock on "<file>.lock"). Answers false on failure.
+// Writes the state to its file atomically, under the lock. False on failure.
 bool saveState(const Json& state, const std::string& path);
 bool saveLoadedState();
-// Reads a state file (no caching). Null json on failure.
+// Reads a state file (no caching, no lock). Null json on failure.
 Json readStateFile(const std::string& path);
+// False for a JSON text nested deeper than a state file may be.
+bool jsonWithinDepth(const std::string& text);
 
 // The controller with the given library id, or null.
 Json* findController(Json& state, uint32_t libraryId);

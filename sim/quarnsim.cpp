@@ -1,6 +1,7 @@
 // quarnsim: sets up and inspects the controller simulator's state file.
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -26,6 +27,8 @@ const char kUsage[] =
     "  show [JSON-POINTER]\n"
     "  event CODE CLASS DESCRIPTION [--locale L] [--type T] [--args HEX] [--controller INDEX]\n"
     "The state file is $QUARNLIB_SIM_STATE, else quarnlib-sim.json here.\n";
+
+constexpr uint64_t kClockMax = 0xFFFFFFFFull;
 
 int usage() {
     fputs(kUsage, stderr);
@@ -57,31 +60,25 @@ bool parseSize(const std::string& s, uint64_t& blocks) {
     std::string digits = scale ? s.substr(0, s.size() - 1) : s;
     uint64_t v;
     if (!parseNumber(digits.c_str(), v) || v == 0) return false;
+    if (scale && v > UINT64_MAX / scale) return false;   // would wrap
     blocks = scale ? v * scale / 512 : v;
-    return true;
+    return blocks != 0;
 }
 
-bool loadOrDefault(const std::string& path, Json& state) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0 && errno == ENOENT) {
-        state = sim::defaultSystem();
-        return true;
-    }
-    state = sim::readStateFile(path);
-    if (state.is_null()) {
-        fprintf(stderr, "quarnsim: cannot read %s\n", path.c_str());
-        return false;
-    }
-    return true;
+// Every command reads, changes and writes the state under one hold of the lock.
+bool loadOrDefault(sim::StateLock& lock, Json& state) {
+    if (lock.ok() && lock.load(state)) return true;
+    fprintf(stderr, "quarnsim: %s\n", lock.error().c_str());
+    return false;
 }
 
-int save(const Json& state, const std::string& path) {
-    if (sim::saveState(state, path)) return 0;
-    fprintf(stderr, "quarnsim: cannot write %s\n", path.c_str());
+int save(const Json& state, sim::StateLock& lock) {
+    if (lock.save(state)) return 0;
+    fprintf(stderr, "quarnsim: %s\n", lock.error().c_str());
     return 2;
 }
 
-int cmdInit(int argc, char** argv, const std::string& path) {
+int cmdInit(int argc, char** argv, sim::StateLock& lock) {
     sim::SystemSpec plan;
     // Options come in pairs: NAME VALUE.
     for (int i = 0; i < argc; i += 2) {
@@ -105,19 +102,23 @@ int cmdInit(int argc, char** argv, const std::string& path) {
         fprintf(stderr, "quarnsim: at most 255 drives per enclosure and 256 outside enclosures\n");
         return 1;
     }
-    int rc = save(sim::buildSystem(plan), path);
+    if (!lock.ok()) {
+        fprintf(stderr, "quarnsim: %s\n", lock.error().c_str());
+        return 2;
+    }
+    int rc = save(sim::buildSystem(plan), lock);
     if (rc == 0)
         printf("%d controller(s), %d enclosure(s) and %d drive(s) each: %s\n", plan.controllers,
-               plan.enclosures, plan.drives, path.c_str());
+               plan.enclosures, plan.drives, lock.path().c_str());
     return rc;
 }
 
-int cmdFault(int argc, char** argv, const std::string& path) {
+int cmdFault(int argc, char** argv, sim::StateLock& lock) {
     Json state;
-    if (!loadOrDefault(path, state)) return 2;
+    if (!loadOrDefault(lock, state)) return 2;
     if (argc == 1 && strcmp(argv[0], "clear") == 0) {
         state["faults"] = Json::array();
-        return save(state, path);
+        return save(state, lock);
     }
     if (argc < 2) return usage();
     Json f = Json::object();
@@ -159,24 +160,71 @@ int cmdFault(int argc, char** argv, const std::string& path) {
     }
     if (!state["faults"].is_array()) state["faults"] = Json::array();
     state["faults"].push_back(f);
-    return save(state, path);
+    return save(state, lock);
 }
 
-int cmdClock(int argc, char** argv, const std::string& path) {
+int cmdClock(int argc, char** argv, sim::StateLock& lock) {
     if (argc != 1) return usage();
     const char* s = argv[0][0] == '+' ? argv[0] + 1 : argv[0];
     uint64_t seconds;
     if (!parseNumber(s, seconds)) return usage();
     Json state;
-    if (!loadOrDefault(path, state)) return 2;
+    if (!loadOrDefault(lock, state)) return 2;
+    // Event and operation times are 32-bit on the controller.
+    uint64_t now = state.value("clock", uint64_t(0));
+    if (seconds > kClockMax || now > kClockMax - seconds) {
+        fprintf(stderr, "quarnsim: the clock would pass 0x%llX\n", static_cast<unsigned long long>(kClockMax));
+        return usage();
+    }
     sim::advanceClock(state, seconds);
-    return save(state, path);
+    return save(state, lock);
 }
 
-int cmdSet(int argc, char** argv, const std::string& path) {
+// A pointer that replaces the whole state, or that would make an array grow by
+// more than one element, breaks the state: refused.
+bool pointerFits(const Json& state, const std::string& text) {
+    if (text.empty() || text[0] != '/') return false;
+    const Json* at = &state;
+    size_t pos = 1;
+    for (;;) {
+        size_t end = text.find('/', pos);
+        std::string token = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        bool last = end == std::string::npos;
+        for (size_t t = 0; (t = token.find('~', t)) != std::string::npos; ++t)
+            token.replace(t, 2, token.compare(t, 2, "~1") == 0 ? "/" : "~");
+        bool numeric = !token.empty() && token.find_first_not_of("0123456789") == std::string::npos;
+        if (at && at->is_array()) {
+            if (token == "-") {
+                if (!last) return false;
+            } else if (!numeric || token.size() > 9 || std::stoul(token) > at->size()) {
+                return false;
+            }
+            at = token != "-" && std::stoul(token) < at->size() ? &(*at)[std::stoul(token)] : nullptr;
+        } else if (at && at->is_object()) {
+            auto it = at->find(token);
+            at = it == at->end() ? nullptr : &*it;
+        } else if (at) {
+            return false;   // a number or text holds no member
+        } else if (numeric && token != "0") {
+            return false;   // a new array starts at element 0
+        }
+        if (last) return true;
+        pos = end + 1;
+    }
+}
+
+int cmdSet(int argc, char** argv, sim::StateLock& lock) {
     if (argc != 2) return usage();
     Json state;
-    if (!loadOrDefault(path, state)) return 2;
+    if (!loadOrDefault(lock, state)) return 2;
+    if (!pointerFits(state, argv[0])) {
+        fprintf(stderr, "quarnsim: %s: not a place in the state\n", argv[0]);
+        return usage();
+    }
+    if (!sim::jsonWithinDepth(argv[1])) {
+        fprintf(stderr, "quarnsim: the value is nested too deep\n");
+        return usage();
+    }
     Json value = Json::parse(argv[1], nullptr, false);
     if (value.is_discarded()) value = std::string(argv[1]);   // a bare word is a text
     try {
@@ -185,13 +233,13 @@ int cmdSet(int argc, char** argv, const std::string& path) {
         fprintf(stderr, "quarnsim: %s\n", e.what());
         return 1;
     }
-    return save(state, path);
+    return save(state, lock);
 }
 
-int cmdShow(int argc, char** argv, const std::string& path) {
+int cmdShow(int argc, char** argv, sim::StateLock& lock) {
     if (argc > 1) return usage();
     Json state;
-    if (!loadOrDefault(path, state)) return 2;
+    if (!loadOrDefault(lock, state)) return 2;
     try {
         const Json& j = argc ? state.at(Json::json_pointer(argv[0])) : state;
         printf("%s\n", j.dump(2).c_str());
@@ -203,7 +251,7 @@ int cmdShow(int argc, char** argv, const std::string& path) {
 }
 
 // Appends an event to a controller's log, stamped by the virtual clock.
-int cmdEvent(int argc, char** argv, const std::string& path) {
+int cmdEvent(int argc, char** argv, sim::StateLock& lock) {
     if (argc < 3) return usage();
     uint64_t code, cls;
     if (!parseNumber(argv[0], code) || code > 0xFFFFFFFFull) return usage();
@@ -233,7 +281,7 @@ int cmdEvent(int argc, char** argv, const std::string& path) {
         if (!ok) return usage();
     }
     Json state;
-    if (!loadOrDefault(path, state)) return 2;
+    if (!loadOrDefault(lock, state)) return 2;
     Json& ctrls = state["controllers"];
     if (!ctrls.is_array() || static_cast<size_t>(index) >= ctrls.size()) {
         fprintf(stderr, "quarnsim: no controller %d\n", index);
@@ -241,7 +289,7 @@ int cmdEvent(int argc, char** argv, const std::string& path) {
     }
     uint32_t seq = sim::logEvent(state, ctrls[index], static_cast<uint32_t>(code), static_cast<int8_t>(cls),
                                  static_cast<uint16_t>(locale), description, static_cast<uint8_t>(type), args);
-    int rc = save(state, path);
+    int rc = save(state, lock);
     if (rc == 0) printf("%u\n", seq);
     return rc;
 }
@@ -254,11 +302,12 @@ int main(int argc, char** argv) {
     std::string path = sim::statePath();
     int n = argc - 2;
     char** args = argv + 2;
-    if (cmd == "init") return cmdInit(n, args, path);
-    if (cmd == "fault") return cmdFault(n, args, path);
-    if (cmd == "clock") return cmdClock(n, args, path);
-    if (cmd == "set") return cmdSet(n, args, path);
-    if (cmd == "show") return cmdShow(n, args, path);
-    if (cmd == "event") return cmdEvent(n, args, path);
+    sim::StateLock lock(path);
+    if (cmd == "init") return cmdInit(n, args, lock);
+    if (cmd == "fault") return cmdFault(n, args, lock);
+    if (cmd == "clock") return cmdClock(n, args, lock);
+    if (cmd == "set") return cmdSet(n, args, lock);
+    if (cmd == "show") return cmdShow(n, args, lock);
+    if (cmd == "event") return cmdEvent(n, args, lock);
     return usage();
 }

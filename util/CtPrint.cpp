@@ -44,7 +44,7 @@ void OsCtPrint::print(const apstring& text) {
     if (flags & FlagLog) {
         FileIO* fs = FileIO::getInstance();
         string name = sink->getLogFileName();
-        FileHandle* log = fs->open(name.c_str(), "a");
+        FileHandle* log = fs->openLog(name.c_str(), "a");
         if (log != nullptr) {
             fs->printf(log, "%s", text.c_str());
             fs->close(log);

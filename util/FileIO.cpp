@@ -2,6 +2,8 @@
 #include "FileIO.h"
 
 #include <cstdarg>
+#include <fcntl.h>
+#include <unistd.h>
 #include <new>
 
 namespace {
@@ -21,6 +23,24 @@ FileIO* FileIO::getInstance() {
 FileHandle* FileIOLibStdC::open(const char* path, const char* mode) {
     FILE* stream = fopen(path, mode);
     if (stream == nullptr) {
+        return nullptr;
+    }
+    FileHandle* handle = new (std::nothrow) FileHandleLibStdC(stream);
+    if (handle == nullptr) {
+        fclose(stream);
+    }
+    return handle;
+}
+
+FileHandle* FileIO::openLog(const char* path, const char* mode) {
+    bool append = mode[0] != 'w';
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0644);
+    if (fd < 0) {
+        return nullptr;
+    }
+    FILE* stream = fdopen(fd, append ? "a" : "w");
+    if (stream == nullptr) {
+        ::close(fd);
         return nullptr;
     }
     FileHandle* handle = new (std::nothrow) FileHandleLibStdC(stream);

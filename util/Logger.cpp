@@ -50,7 +50,7 @@ FileLogger::FileLogger(const apstring& path, unsigned char level)
 void FileLogger::setMode(int mode) { myMode = mode; }
 
 long FileLogger::fileSize() {
-    int fd = ::open(myPath.c_str(), O_RDONLY);
+    int fd = ::open(myPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         return -1;
     }
@@ -88,7 +88,7 @@ void FileLogger::write(const char* file, int line, unsigned int module, unsigned
     if (myMode == ModeNewFile && !myTruncated) {
         openMode = "w";
     }
-    FileHandle* handle = fs->open(myPath.c_str(), openMode);
+    FileHandle* handle = fs->openLog(myPath.c_str(), openMode);
     if (handle == nullptr) {
         return;
     }

@@ -8,6 +8,8 @@
 #include "Controller.h"
 #include "CpController.h"
 #include "CtMessage.h"
+#include "ParserUtil.h"
+#include "PdData.h"
 #include "PhysicalDevice.h"
 #include "RaidManager.h"
 
@@ -19,6 +21,7 @@ const MessageCode kMsgAdapterHeader = 18;
 const MessageCode kMsgNoRaidManager = 0x30021;
 const MessageCode kMsgRefreshFailed = 0x30022;
 const MessageCode kMsgOperationFailed = 0x36017;
+const MessageCode kMsgDriveInfoFailed = 0x33006;
 }  // namespace
 
 CommandProcessor* PdListCp::create(unsigned short oemId) {
@@ -29,14 +32,33 @@ ArrayList<unsigned short>* PdListCp::commandCodes() {
     return newArrayList<unsigned short>({TOKEN_PDLIST});
 }
 
+namespace {
+
+// Enclosure and slot of a drive, 0 when its record could be read.
+int driveAddress(PhysicalDevice* pd, uint16_t* encl, uint8_t* slot) {
+    int st = pd->getEnclosureId(encl);
+    return st != 0 ? st : pd->getSlotNumber(slot);
+}
+
+}  // namespace
+
+// Enclosure, then slot. A drive whose address cannot be read sorts after every
+// other, those among themselves by device id, so the order is total.
 int compareDrives(const void* a, const void* b) {
     PhysicalDevice* pa = *static_cast<PhysicalDevice* const*>(a);
     PhysicalDevice* pb = *static_cast<PhysicalDevice* const*>(b);
     uint16_t ea = 0, eb = 0;
-    if (pa->getEnclosureId(&ea) != 0 || pb->getEnclosureId(&eb) != 0) return 0;
-    if (ea != eb) return ea < eb ? -1 : 1;
     uint8_t sa = 0, sb = 0;
-    if (pa->getSlotNumber(&sa) != 0 || pb->getSlotNumber(&sb) != 0) return 0;
+    bool readA = driveAddress(pa, &ea, &sa) == 0;
+    bool readB = driveAddress(pb, &eb, &sb) == 0;
+    if (readA != readB) return readA ? -1 : 1;
+    if (!readA) {
+        PdIdOzm* ia = dynamic_cast<PdIdOzm*>(pa->getId());
+        PdIdOzm* ib = dynamic_cast<PdIdOzm*>(pb->getId());
+        uint16_t da = ia ? ia->getDeviceId() : 0xFFFF, db = ib ? ib->getDeviceId() : 0xFFFF;
+        return da == db ? 0 : da < db ? -1 : 1;
+    }
+    if (ea != eb) return ea < eb ? -1 : 1;
     return static_cast<int>(sa) - static_cast<int>(sb);
 }
 
@@ -60,11 +82,24 @@ int PdListCp::process(CpController* cp, ParsedObject* record) {
     printMessage(kMsgAdapterHeader, adapter);
     if (!drives) return 0;
     drives->sort(compareDrives);
+    // A drive whose record cannot be read is reported, and the run fails after
+    // the drives that could be read.
+    int failed = 0;
     for (unsigned char i = 0; i < drives->count(); ++i) {
         PhysicalDevice* pd = drives->get(i);
+        uint16_t encl = 0;
+        uint8_t slot = 0;
+        int readSt = driveAddress(pd, &encl, &slot);
+        if (readSt != 0) {
+            PdIdOzm* id = dynamic_cast<PdIdOzm*>(pd->getId());
+            printMessage(kMsgDriveInfoFailed, adapter, formatEnclosureId(id ? id->getEnclosureId() : 0xFFFF),
+                         id ? (int)id->getSlotNumber() : 255);
+            if (failed == 0) failed = readSt;
+            continue;
+        }
         printMessage(kMsgString, pd->toString().c_str());
         printMessage(kMsgString, pd->toStringStatus().c_str());
         printMessage(kMsgString, pd->toStringFeatures().c_str());
     }
-    return 0;
+    return failed;
 }

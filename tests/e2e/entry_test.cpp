@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "harness.h"
@@ -50,6 +51,40 @@ TEST(Entry, OutputLogIsAppended) {
     RunResult r = runTarnix(dir, {});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(dir.read("Corvsas.log"), "earlier\n" + kUsage);
+}
+
+// Links planted at the output log and the simulator trace are not followed: the
+// files they point to stay as they were and the command runs as without a log.
+TEST(Entry, PlantedLinksAtLogPathsAreRefused) {
+    TempDir dir;
+    dir.write("victim", "private\n");
+    ASSERT_EQ(symlink(dir.file("victim").c_str(), dir.file("Corvsas.log").c_str()), 0);
+    ASSERT_EQ(symlink(dir.file("victim").c_str(), dir.file("trace").c_str()), 0);
+    RunResult r = runTarnix(dir, {"-AdpCount"}, {{"QUARNLIB_SIM_TRACE", dir.file("trace")}});
+    EXPECT_EQ(r.out, kAccepted + "\nController Count: 1.\n\nExit Code: 0x01\n");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(dir.read("victim"), "private\n");
+}
+
+// A state file the simulator cannot use is named on stderr with the reason.
+TEST(Entry, UnusableStateFileIsNamedOnStderr) {
+    struct Row { const char* what; std::string text; const char* reason; };
+    const Row rows[] = {
+        {"deeply nested", "{\"controllers\":" + std::string(60000, '[') + std::string(60000, ']') + "}",
+         "nested deeper than 64 levels"},
+        {"not JSON", "{ controllers", "not valid JSON"},
+        {"not an object", "[1,2]", "not a JSON object"},
+    };
+    for (const Row& row : rows) {
+        TempDir dir;
+        dir.write("quarnlib-sim.json", row.text);
+        RunResult r = runTarnix(dir, {"-AdpCount"});
+        EXPECT_EQ(r.out, kAccepted + "\nController Count: 0.\n\nExit Code: 0x00\n") << row.what;
+        EXPECT_EQ(r.err, "quarnlib: cannot read state file " + dir.file("quarnlib-sim.json") + ": " + row.reason + "\n")
+            << row.what;
+        EXPECT_EQ(r.code, 0) << row.what;
+        EXPECT_EQ(dir.read("quarnlib-sim.json"), row.text) << row.what;
+    }
 }
 
 }  // namespace

@@ -75,4 +75,37 @@ TEST(FrontendCommandLine, OverLongWordEndsWithExitCode2)
     EXPECT_EQ(r.code, 2);
 }
 
+// A word of up to 8,191 characters reaches the grammar checker wherever it
+// stands; one more character ends the program, at the end of the line too.
+TEST(FrontendCommandLine, WordLimitIsTheSameAnywhereInTheLine)
+{
+    struct Row { size_t length; bool last; };
+    const Row rows[] = {{8190, false}, {8191, false}, {8192, false}, {8190, true}, {8191, true}, {8192, true},
+                        {20000, true}};
+    for (const Row& row : rows) {
+        const std::string word(row.length, 'x');
+        std::vector<std::string> args = {"-AdpAllInfo", "-a0"};
+        args.insert(row.last ? args.end() : args.begin() + 1, word);
+        TempDir dir;
+        RunResult r = runTarnix(dir, args);
+        const std::string where = std::to_string(row.length) + (row.last ? " last" : " inside");
+        if (row.length <= 8191) {
+            // The message line is cut to the message buffer; the word reached the checker.
+            EXPECT_EQ(r.out.substr(0, 200), refusal(word).substr(0, 200)) << where;
+            EXPECT_EQ(r.out.substr(r.out.size() - 17), "\nExit Code: 0x01\n") << where;
+            EXPECT_EQ(r.err, "") << where;
+            EXPECT_EQ(r.code, 1) << where;
+        } else {
+            EXPECT_EQ(r.out, "") << where;
+            EXPECT_EQ(r.err, "token too large, exceeds YYLMAX\n") << where;
+            EXPECT_EQ(r.code, 2) << where;
+        }
+    }
+    // Blanks after a word do not count against it.
+    TempDir dir;
+    RunResult r = runTarnix(dir, {"-AdpAllInfo", "-a0", std::string(8191, 'x') + std::string(3000, ' ')});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, "");
+}
+
 }  // namespace

@@ -72,11 +72,14 @@ TEST(ObjNumber, CountsPrintAndExitWithTheCount) {
          ldLine(0, 0) + "Failed to get CpController object.\n", 1, ","},
         {"as many drives as the model holds", {252}, {"-PDGetNum", "-a0"}, pdLine(0, 252), 252},
         {"one drive more than the model holds", {253}, {"-PDGetNum", "-a0"},
-         "Adapter 0: 253 drives found; at most 252 drives per adapter can be managed.\n", 1},
+         "Adapter 0: 253 drives found; at most 252 drives per adapter can be managed.\n"
+         "Adapter 0: Failed to get PD Count\n", 1},
         {"too many drives, virtual-drive count", {300}, {"-LDGetNum", "-a0"},
-         "Adapter 0: 300 drives found; at most 252 drives per adapter can be managed.\n", 1},
+         "Adapter 0: 300 drives found; at most 252 drives per adapter can be managed.\n"
+         "Failed to get VD count on adapter 0.\n", 1},
         {"too many drives on the first adapter only", {300, 2}, {"-PDGetNum", "-aALL"},
-         "Adapter 0: 300 drives found; at most 252 drives per adapter can be managed.\n" + pdLine(1, 2), 2},
+         "Adapter 0: 300 drives found; at most 252 drives per adapter can be managed.\n"
+         "Adapter 0: Failed to get PD Count\n" + pdLine(1, 2), 2},
     };
     for (const CountCase& c : cases) {
         TempDir dir;
@@ -107,7 +110,10 @@ TEST(ObjNumber, AFailedVirtualDriveListReadIsReported) {
     EXPECT_EQ(1, r.code);
 }
 
+// A failed check prints the count's own failure line: a bare exit code would read as a count.
 TEST(ObjNumber, ControllerChecksAndRefreshFailuresStopOnlyTheirAdapter) {
+    const std::string kPdFailed = "Adapter 0: Failed to get PD Count\n";
+    const std::string kVdFailed = "Failed to get VD count on adapter 0.\n";
     const std::string update =
         "Adapter #0: Please Update Application.\nFirmware Forward Compatibility Version:2\n"
         "Application Forward Compatibility Version:0\n";
@@ -119,19 +125,19 @@ TEST(ObjNumber, ControllerChecksAndRefreshFailuresStopOnlyTheirAdapter) {
         int code;
     } cases[] = {
         {"firmware newer than the tool", {"set", "/controllers/0/info/forwardCompatibility", "2"},
-         {"-PDGetNum", "-aALL"}, update + pdLine(1, 3), 3},
+         {"-PDGetNum", "-aALL"}, update + kPdFailed + pdLine(1, 3), 3},
         {"firmware newer than the tool, one adapter", {"set", "/controllers/0/info/forwardCompatibility", "2"},
-         {"-LDGetNum", "-a0"}, update, 1},
+         {"-LDGetNum", "-a0"}, update + kVdFailed, 1},
         {"backward level never asks for an update", {"set", "/controllers/0/info/backwardCompatibility", "5"},
          {"-PDGetNum", "-aALL"}, pdLine(0, 2) + pdLine(1, 3), 3},
         {"drive list unreadable", {"fault", "0x02010000", "4", "always", "--controller", "0"},
-         {"-PDGetNum", "-aALL"}, pdLine(1, 3), 3},
+         {"-PDGetNum", "-aALL"}, kPdFailed + pdLine(1, 3), 3},
         {"drive list unreadable, one adapter", {"fault", "0x02010000", "4", "always", "--controller", "0"},
-         {"-PDGetNum", "-a0"}, "", 4},
+         {"-PDGetNum", "-a0"}, kPdFailed, 1},
         {"configuration unreadable", {"fault", "0x04010000", "5", "always", "--controller", "0"},
-         {"-LDGetNum", "-a0"}, "", 5},
+         {"-LDGetNum", "-a0"}, kVdFailed, 1},
         {"controller information unreadable", {"fault", "0x01010000", "6", "always", "--controller", "0"},
-         {"-PDGetNum", "-a0"}, "", 6},
+         {"-PDGetNum", "-a0"}, kPdFailed, 1},
         {"JBOD list unreadable is no failure", {"fault", "0x02010100", "4", "always", "--controller", "0"},
          {"-PDGetNum", "-a0"}, pdLine(0, 2), 2},
     };

@@ -1,6 +1,8 @@
 // Drive list (-PDList) and drive information (-pdInfo) against the simulator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -351,4 +353,87 @@ TEST_F(PdList, RefusedDriveCommandsOnlyReplaceTheirLines) {
         sata.replace(at, sata.find('\n', at) + 1 - at, row.inquiry);
         EXPECT_EQ(r.out, std::string(kCleared) + sata + "\nExit Code: 0x00\n") << row.scsiOpcode;
     }
+}
+
+// A degraded array whose middle position holds no drive: the empty position is
+// not a drive, nothing asks the firmware about device 0xFFFF, the order holds
+// and the member after the gap keeps its arm.
+TEST_F(PdList, DegradedArrayKeepsOrderAndArms) {
+    drives({drive(22, 252, 2, "SAS", "HDD", 24, "HD300SS", 33), drive(20, 252, 0, "SAS", "HDD", 24, "HD300SS", 33),
+            drive(21, 252, 1, "SAS", "HDD", 0, "HD300SS", 33)});
+    set("/controllers/0/enclosures", "[{\"deviceId\":252,\"index\":1,\"position\":1,\"port\":0}]");
+    set("/controllers/0/config",
+        "{\"arrays\":[{\"ref\":0,\"drives\":[20,65535,22]}],"
+        "\"virtualDrives\":[{\"targetId\":0,\"name\":\"data\",\"raidLevel\":5,\"arrays\":[0],\"state\":2}],"
+        "\"spares\":[]}");
+    RunResult r = runTarnix(dir, {"-PDList", "-a0"}, {{"QUARNLIB_SIM_TRACE", dir.file("trace")}});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(order(r.out), (std::vector<std::string>{"252:0", "252:1", "252:2"})) << r.out;
+    EXPECT_NE(r.out.find("Slot Number: 0\nDrive's postion: DiskGroup: 0, Span: 0, Arm: 0\n"), std::string::npos);
+    EXPECT_NE(r.out.find("Slot Number: 2\nDrive's postion: DiskGroup: 0, Span: 0, Arm: 2\n"), std::string::npos);
+    EXPECT_EQ(r.out.find("\n\n\n\n\n\n"), std::string::npos) << "an empty block";
+    EXPECT_EQ(dir.read("trace").find("mbox=0x0000FFFF"), std::string::npos);
+}
+
+// Drives whose record cannot be read are reported by address after the others,
+// and the command fails with the firmware's status.
+TEST_F(PdList, UnreadableDrivesAreReportedAndFailTheCommand) {
+    init({"--drives", "2", "--enclosures", "1", "--direct", "0"});
+    ASSERT_EQ(runQuarnsim(dir, {"fault", "0x02020000", "0x0C", "always"}).code, 0);
+    RunResult r = runTarnix(dir, {"-PDList", "-a0"});
+    EXPECT_EQ(r.out, std::string(kCleared) + "Adapter #0\n\n" +
+                         "Adapter 0: Failed to Get Drive Information on Device(Encl-252 Slot-0)\n"
+                         "Adapter 0: Failed to Get Drive Information on Device(Encl-252 Slot-1)\n"
+                         "\nExit Code: 0x0c\n");
+    EXPECT_EQ(r.code, 0x0C);
+}
+
+// A configuration with more elements than the model's lists hold is refused
+// with a message (and nothing built for it is left behind).
+TEST_F(PdList, ConfigurationsBeyondTheModelsListsAreRefused) {
+    struct Row { const char* list; const char* element; const char* what; };
+    const Row rows[] = {
+        {"spares", "{\"deviceId\":%d}", "spares"},
+        {"virtualDrives", "{\"targetId\":%d,\"raidLevel\":0,\"arrays\":[]}", "virtual drives"},
+        {"arrays", "{\"ref\":%d,\"drives\":[]}", "arrays"},
+    };
+    for (const Row& row : rows) {
+        init({"--drives", "2"});
+        std::string list = "[";
+        for (int i = 0; i < 253; ++i) {
+            char buf[128];
+            snprintf(buf, sizeof buf, row.element, 1000 + i);
+            list += (i ? "," : "") + std::string(buf);
+        }
+        set(std::string("/controllers/0/config/") + row.list, list + "]");
+        RunResult r = runTarnix(dir, {"-PDList", "-a0"});
+        EXPECT_EQ(r.out, std::string(kCleared) + "Adapter 0: 253 " + row.what + " found; at most 252 " + row.what +
+                             " per adapter can be managed.\n\nExit Code: 0x01\n")
+            << row.list;
+        EXPECT_EQ(r.code, 1) << row.list;
+    }
+}
+
+// Within one run each distinct read reaches the firmware once per controller;
+// the output is the same as without the economy (checked by the exact-text tests).
+TEST_F(PdList, NoReadRequestIsSentTwice) {
+    init({"--controllers", "2", "--drives", "6", "--enclosures", "1", "--direct", "1"});
+    RunResult r = runTarnix(dir, {"-PDList", "-aALL"}, {{"QUARNLIB_SIM_TRACE", dir.file("trace")}});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(order(r.out).size(), 12u);
+    std::map<std::string, int> seen;
+    std::string trace = dir.read("trace");
+    size_t at = 0, drives = 0, requests = 0;
+    while (at < trace.size()) {
+        size_t eol = trace.find('\n', at);
+        std::string line = trace.substr(at, eol - at);
+        at = eol + 1;
+        // The request without what the firmware answered.
+        std::string request = line.substr(0, std::min(line.find(" scsi="), line.find(" status=")));
+        EXPECT_EQ(++seen[request], 1) << request;
+        ++requests;
+        drives += line.find("opcode=0x02020000") != std::string::npos;
+    }
+    EXPECT_EQ(drives, 12u);
+    EXPECT_GT(requests, 12u);
 }

@@ -243,15 +243,17 @@ TEST_F(Sim, ReadOnlyRequestsLeaveTheFileAloneAndChangesAreSavedAtomically) {
     EXPECT_EQ(names, (std::set<std::string>{".", "..", "state.json", "state.json.lock", "trace.txt"}));
 }
 
-TEST_F(Sim, StateIsLoadedOncePerProcess) {
+TEST_F(Sim, EachRequestSeesAndKeepsAnotherProgramsChanges) {
     ASSERT_EQ(controllerIds().size(), 1u);
-    // Another program rewrites the file; this process keeps its own state and
-    // writes it back on its next change.
+    // Another program rewrites the file; the next request reads it again and
+    // a change writes back on top of it, losing nothing.
     ASSERT_EQ(quarnsim("init --controllers 2"), 0);
-    ASSERT_EQ(controllerIds().size(), 1u);
+    ASSERT_EQ(controllerIds().size(), 2u);
     sim::DcmdBlock blk;
     ASSERT_EQ(dcmd(0x100, 0x7F000003, nullptr, 0, 0, blk, 7), 0);
-    EXPECT_EQ(sim::readStateFile(state_)["controllers"].size(), 1u);
+    Json s = sim::readStateFile(state_);
+    ASSERT_EQ(s["controllers"].size(), 2u);
+    EXPECT_EQ(s["controllers"][0]["properties"]["rebuildRate"], 7);
 }
 
 TEST_F(Sim, UnreadableStateFileFailsRequests) {
@@ -514,6 +516,101 @@ TEST_F(Sim, QuarnsimRefusesBadArguments) {
         EXPECT_EQ(d["media"], "SSD");
         EXPECT_EQ(d["rawBlocks"], 1953125000u);
     }
+}
+
+// Values that would leave a state neither program can read, or one that grows
+// without bound, are refused and leave the file as it was.
+TEST_F(Sim, QuarnsimRefusesValuesThatBreakTheState) {
+    ASSERT_EQ(quarnsim("init --drives 2"), 0);
+    const std::string before = readFile(state_);
+    const char* bad[] = {
+        "set '' 5",                                 // replaces the whole state
+        "set /controllers/99999999 1",              // an array of 10^8 elements
+        "set /controllers/0/drives/3 1",            // a gap in an array
+        "set /newList/7 1",                         // a new array with a gap
+        "set /clock/x 1",                           // a member of a number
+        "set /controllers/-/x 1",                   // '-' is only the end
+        "init --size 18446744073709551T",           // wraps
+        "clock +4294967296",                        // past the 32-bit clock
+        "clock +18446744073709551615",
+    };
+    for (const char* args : bad) {
+        EXPECT_NE(quarnsim(args), 0) << args;
+        EXPECT_EQ(readFile(state_), before) << args;
+    }
+    std::string deep(70, '[');
+    deep += std::string(70, ']');
+    EXPECT_NE(quarnsim("set /x '" + deep + "'"), 0);
+    EXPECT_EQ(readFile(state_), before);
+    // Appending, a next element and a new member are fine.
+    EXPECT_EQ(quarnsim("set /controllers/0/drives/- '{\"deviceId\":40}'"), 0);
+    EXPECT_EQ(quarnsim("set /controllers/0/drives/3 '{\"deviceId\":41}'"), 0);
+    EXPECT_EQ(quarnsim("set /extra/list/0 1"), 0);
+    Json s = sim::readStateFile(state_);
+    EXPECT_EQ(s["controllers"][0]["drives"].size(), 4u);
+    EXPECT_EQ(s["extra"]["list"], Json::array({1}));
+}
+
+// Twenty programs change the state at once; every change survives.
+TEST_F(Sim, ParallelChangesAreNotLost) {
+    ASSERT_EQ(quarnsim("init --drives 2"), 0);
+    // A counted fault spent by parallel requests goes down once per request.
+    ASSERT_EQ(quarnsim("fault 0x7F000003 0x2D 10"), 0);
+    std::vector<pid_t> children;
+    for (int i = 0; i < 20; ++i) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int rc;
+            if (i % 2) {
+                rc = quarnsim("set /extra/k" + std::to_string(i) + " " + std::to_string(i));
+            } else {
+                sim::DcmdBlock blk;
+                rc = dcmd(0x100, 0x7F000003, nullptr, 0, 0, blk, 100 + i) == 0x2D ? 0 : 1;
+            }
+            _exit(rc);
+        }
+        children.push_back(pid);
+    }
+    int faulted = 0;
+    for (pid_t pid : children) {
+        int st = 0;
+        ASSERT_EQ(waitpid(pid, &st, 0), pid);
+        ASSERT_TRUE(WIFEXITED(st));
+        faulted += WEXITSTATUS(st) == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(faulted, 20);
+    Json s = sim::readStateFile(state_);
+    for (int i = 1; i < 20; i += 2) EXPECT_EQ(s["extra"]["k" + std::to_string(i)], i) << i;
+    EXPECT_EQ(s["faults"], Json::array());
+}
+
+// The trace, the lock and the temporary file never follow a link planted beside the state.
+TEST_F(Sim, PlantedLinksAreNotFollowed) {
+    const std::string victim = dir_ + "/victim";
+    std::ofstream(victim) << "keep";
+    unlink(trace_.c_str());
+    ASSERT_EQ(symlink(victim.c_str(), trace_.c_str()), 0);
+    EXPECT_EQ(controllerIds().size(), 1u);
+    EXPECT_EQ(readFile(victim), "keep");
+    unsetenv("QUARNLIB_SIM_TRACE");
+    // A save writes a fresh temporary file and leaves nothing behind.
+    sim::DcmdBlock blk;
+    ASSERT_EQ(dcmd(0x100, 0x7F000003, nullptr, 0, 0, blk, 9), 0);
+    EXPECT_EQ(readFile(victim), "keep");
+    int others = 0;
+    DIR* d = opendir(dir_.c_str());
+    while (struct dirent* e = readdir(d)) others += strstr(e->d_name, ".tmp.") != nullptr;
+    closedir(d);
+    EXPECT_EQ(others, 0);
+    // A link at the lock path: the state cannot be used, the target is untouched.
+    const std::string other = dir_ + "/other.json";
+    setenv("QUARNLIB_SIM_STATE", other.c_str(), 1);
+    ASSERT_EQ(symlink(victim.c_str(), (other + ".lock").c_str()), 0);
+    uint8_t reply[68] = {};
+    EXPECT_NE(request(0, 3, 0, reply, sizeof reply), 0);
+    EXPECT_EQ(readFile(victim), "keep");
+    setenv("QUARNLIB_SIM_STATE", state_.c_str(), 1);
 }
 
 TEST_F(Sim, GeneratedDrivesHaveDistinctSlotsThatFitInAByte) {

@@ -7,6 +7,7 @@
 #include "Controller.h"
 #include "DataProvider.h"
 #include "DpParams.h"
+#include "System.h"
 
 namespace {
 
@@ -288,6 +289,59 @@ TEST(CtrlProviderUnbound, MissingLibraryPrintsTheLoaderErrorOnce)
     EXPECT_EQ(dp.processCommand(&p), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "libctrlnosuchlib.so: cannot open shared object file: No such file or directory\n");
+}
+
+// Within a run a read reaches the library once per controller; a request that
+// may change state, a pause or a new run makes the next read go to it again, and
+// failed answers are never kept.
+TEST_F(CtrlProvider, ReadsAreAnsweredOnceUntilAChangeOrAPause)
+{
+    std::vector<uint8_t> buf(512);
+    auto readInfo = [&](uint32_t device) {
+        DcmdOzmDpParams p(0x02020000, device, 0, 0, buf.data(), 512, 0, 0);
+        return run(p);
+    };
+    g_fill = 0;
+    EXPECT_EQ(readInfo(8), 0);
+    EXPECT_EQ(readInfo(8), 0);
+    EXPECT_EQ(g_seen.calls, 1);
+    EXPECT_EQ(readInfo(9), 0);          // another mailbox is another read
+    EXPECT_EQ(g_seen.calls, 2);
+    YbCtrlId other{0x2B, 1};             // another controller
+    DcmdOzmDpParams q(0x02020000, 8, 0, 0, buf.data(), 512, 0, 0);
+    q.setControllerId(&other);
+    EXPECT_EQ(dp->processCommand(&q), 0);
+    EXPECT_EQ(g_seen.calls, 3);
+
+    DcmdOzmDpParams set(0x02030100, 8, 0, 0, nullptr, 0, 0, 0);   // a drive state change
+    EXPECT_EQ(run(set), 0);
+    EXPECT_EQ(readInfo(8), 0);
+    EXPECT_EQ(g_seen.calls, 5);
+    pauseSeconds(0);
+    EXPECT_EQ(readInfo(8), 0);
+    EXPECT_EQ(g_seen.calls, 6);
+    forgetFirmwareReads();               // the process provider: not this one
+    dp->forgetReads();
+    EXPECT_EQ(readInfo(8), 0);
+    EXPECT_EQ(g_seen.calls, 7);
+
+    g_result = 0x0C;                     // a failure is asked again
+    EXPECT_EQ(readInfo(20), 0x0C);
+    EXPECT_EQ(readInfo(20), 0x0C);
+    EXPECT_EQ(g_seen.calls, 9);
+
+    // An identify through the ATA pass-through is a read; a kept answer fills the buffer again.
+    g_result = 0;
+    g_fill = 0x5A;
+    const uint8_t identify[12] = {0xA1, 0x08, 0x0B, 0, 0, 0, 0, 0, 0, 0xEC, 0, 0};
+    std::vector<uint8_t> id1(512, 0), id2(512, 0);
+    DcdbOzmDpParams a(4, 8, 0, 12, identify, 512, id1.data(), 2, 0, nullptr, 0, 0);
+    DcdbOzmDpParams b(4, 8, 0, 12, identify, 512, id2.data(), 2, 0, nullptr, 0, 0);
+    EXPECT_EQ(run(a), 0);
+    EXPECT_EQ(run(b), 0);
+    EXPECT_EQ(g_seen.calls, 10);
+    EXPECT_EQ(id1, id2);
+    EXPECT_EQ(id2[100], 0x5A);
 }
 
 }  // namespace

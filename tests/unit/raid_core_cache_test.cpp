@@ -185,3 +185,52 @@ TEST(RaidCoreCache, EnclosureLookupsStayInsideTheList) {
     EXPECT_EQ(0xAA, type);
     EXPECT_EQ(1, fw.count(OPC_ENCL_LIST));
 }
+
+namespace {
+
+// Counts a corrupted reply claims are bounded before anything is allocated: the
+// second call of a refused read is never sent, and no buffer beyond the bound is asked for.
+TEST(RaidCoreCache, CorruptedCountsAreBoundedBeforeAllocating) {
+    struct Case {
+        const char* what;
+        uint32_t opcode;
+        std::vector<uint8_t> reply;
+        int expected;   // 0 read, -1 refused
+    };
+    std::vector<uint8_t> hugeList(8), maxList(8);
+    put32(hugeList, 4, 0xAAAAAAA);   // 4 GB of entries
+    put32(maxList, 4, 0xFFFF);
+    const Case cases[] = {
+        {"drive list of 179 million drives", OPC_PD_LIST, hugeList, -1},
+        {"drive list of 65535 drives", OPC_PD_LIST, maxList, 0},
+        {"configuration with 65535 arrays", OPC_CFG_READ, configImage(0xFFFF, 0, 0), -1},
+        {"configuration with 257 virtual drives", OPC_CFG_READ, configImage(0, 257, 0), -1},
+        {"configuration with 256 spares", OPC_CFG_READ, configImage(0, 1, 256), 0},
+    };
+    for (const Case& c : cases) {
+        FakeFirmware fw;
+        uint32_t largest = 0;
+        std::vector<uint8_t> reply = c.reply;
+        fw.on(c.opcode, [&](uint32_t, uint8_t* d, uint32_t n) {
+            if (n > largest) largest = n;
+            memcpy(d, reply.data(), n < reply.size() ? n : reply.size());
+            return 0;
+        });
+        OzmData cache(fw.ctrl());
+        int st;
+        if (c.opcode == OPC_PD_LIST) {
+            PdListRecord* list = nullptr;
+            st = cache.getPdList(&list);
+        } else {
+            ConfigRecord* rec = nullptr;
+            st = cache.getConfig(&rec, 0);
+        }
+        EXPECT_EQ(c.expected, st) << c.what;
+        EXPECT_LE(largest, 2u * 1024 * 1024) << c.what;
+        if (c.expected != 0) {
+            EXPECT_EQ(1, fw.count(c.opcode)) << c.what;
+        }
+    }
+}
+
+}  // namespace
