@@ -313,7 +313,7 @@ bool saveLocked(const Json& state, const std::string& path) {
     std::string tmp = path + ".tmp.XXXXXX";
     int fd = mkostemp(&tmp[0], O_CLOEXEC);
     if (fd < 0) return false;
-    std::string text = state.dump(1) + "\n";
+    std::string text = state.dump() + "\n";
     bool ok = fchmod(fd, 0644) == 0 && writeAll(fd, text) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (ok && rename(tmp.c_str(), path.c_str()) == 0) return true;
