@@ -38,14 +38,21 @@ ExpLd* getExpLd(uint8_t)
     return &instance;
 }
 
-string osFilePath(const char* path)
+static const std::string& osTestRoot()
 {
     static const std::string prefix = [] {
         const char* p = getenv("TARNIX_TEST_OS_ROOT");
         return std::string(p ? p : "");
     }();
-    return string((prefix + path).c_str());
+    return prefix;
 }
+
+string osFilePath(const char* path)
+{
+    return string((osTestRoot() + path).c_str());
+}
+
+bool osTestRootSet() { return !osTestRoot().empty(); }
 
 void pauseSeconds(unsigned seconds) {
     struct timespec ts = {static_cast<time_t>(seconds), 0};

@@ -11,6 +11,7 @@ public:
 #define ADAPTER_OP(name, params, args) int name params { return data->name args; }
     ADAPTER_PROPERTY_OPS
     ADAPTER_INFO_OPS
+    ADAPTER_CONNECTOR_OPS
 #undef ADAPTER_OP
 
     int isSpannedRaidLevel(uint8_t level) { return data->isSpannedRaidLevel(level); }

@@ -26,6 +26,7 @@ int getOemInfo(sim::Request& rq) {
 // 1 write back, 2 adaptive; read policy 0 none, 1 read-ahead, 2 adaptive; cached IO 1.
 int getMfgDefaults(sim::Request& rq) {
     const sim::Json m = rq.controller().value("manufacturing", sim::Json::object());
+    rq.put64(0, rq.controller().value("info", sim::Json::object()).value("sasAddress", uint64_t(0)));
     rq.put8(10, m.value("stripCode", 7));
     rq.put8(12, m.value("writePolicy", 1));
     rq.put8(13, m.value("readPolicy", 1));
