@@ -171,4 +171,159 @@ TEST(ReportSummary, OptimalSystemOnTheScreenAndInTheFile) {
     EXPECT_EQ(kFileReport, dir.read("out.txt"));
 }
 
+const char kNeedsAttention[] = "                 Status            : Need Attention\n        BBU\n";
+const char kOptimal[] = "                 Status            : Optimal\n        BBU\n";
+
+json& ctrl0(json& s) { return s["controllers"][0]; }
+
+// The controller's status by the health rule, and the item that caused it.
+TEST(ReportSummary, ControllerStatusFollowsEveryHealthSource) {
+    struct Case {
+        const char* name;
+        void (*edit)(json&);
+        std::vector<std::string> shown;  // texts of the report, in file form
+    };
+    const Case cases[] = {
+        {"failed drive", [](json& s) { ctrl0(s)["drives"][2]["state"] = 17; },
+         {kNeedsAttention, "State              : Failed\n"}},
+        {"unconfigured bad drive", [](json& s) { ctrl0(s)["drives"][2]["state"] = 1; },
+         {kNeedsAttention, "State              : Unconfigured Bad\n"}},
+        {"offline drive", [](json& s) { ctrl0(s)["drives"][0]["state"] = 16; },
+         {kNeedsAttention, "State              : Offline\n"}},
+        {"rebuilding drive is not a fault", [](json& s) { ctrl0(s)["drives"][0]["state"] = 20; },
+         {kOptimal, "State              : Rebuild\n"}},
+        {"degraded virtual drive", [](json& s) { ctrl0(s)["config"]["virtualDrives"][0]["state"] = 2; },
+         {kNeedsAttention, "State              : Degraded\n"}},
+        {"partially degraded virtual drive", [](json& s) { ctrl0(s)["config"]["virtualDrives"][0]["state"] = 1; },
+         {kNeedsAttention, "State              : Partially Degraded\n"}},
+        {"faulty enclosure", [](json& s) { ctrl0(s)["enclosures"][0]["faulty"] = true; },
+         {kNeedsAttention, "                 Status            : Faulty\n\n"}},
+        {"battery temperature", [](json& s) { ctrl0(s)["battery"]["statusBits"] = 0x04 | 0x40; },
+         {kNeedsAttention, "BBU Type          : BBU\n                 Status            : Temperature High\n"}},
+        {"battery bit without a text", [](json& s) { ctrl0(s)["battery"]["statusBits"] = 0x2000; },
+         {kNeedsAttention, "BBU Type          : BBU\n\n        Enclosure\n"}},
+        {"uncorrectable memory errors", [](json& s) { ctrl0(s)["info"]["memoryUncorrectableErrors"] = 3; },
+         {kNeedsAttention}},
+        {"battery type from the design record",
+         [](json& s) {
+             ctrl0(s)["battery"]["typeCode"] = 5;
+             ctrl0(s)["battery"]["typeDetail"] = 1;
+         },
+         {"BBU Type          : BBU-R4\n"}},
+        {"battery type 5 without detail", [](json& s) { ctrl0(s)["battery"]["typeCode"] = 5; },
+         {"BBU Type          : Halbex08\n"}},
+        {"no battery", [](json& s) { ctrl0(s)["battery"]["present"] = false; },
+         {"                 Status            : Optimal\n\n        Enclosure\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        report::makeState(dir, [&](json& s) {
+            optimalSystem(s);
+            c.edit(s);
+        });
+        RunResult r = runTarnix(dir, {"-ShowSummary", "-f", "out.txt", "-a0"}, hostFiles(dir, "", ""));
+        EXPECT_EQ(framed("", 0), r.out);
+        std::string report = dir.read("out.txt");
+        for (const std::string& text : c.shown) EXPECT_NE(std::string::npos, report.find(text)) << text << report;
+    }
+}
+
+// Without battery and enclosures the screen's status text runs into the drive heading.
+TEST(ReportSummary, ScreenJoinsTheStatusAndTheDriveHeading) {
+    TempDir dir;
+    report::makeState(dir, [](json& s) {
+        optimalSystem(s);
+        json& c = ctrl0(s);
+        c["battery"]["present"] = false;
+        c["enclosures"] = json::array();
+        c["drives"] = json::array({c["drives"][2]});
+        c["config"] = {{"arrays", json::array()}, {"virtualDrives", json::array()}, {"spares", json::array()}};
+    });
+    RunResult r = runTarnix(dir, {"-ShowSummary", "-a0"}, hostFiles(dir, "", ""));
+    EXPECT_EQ(framed("System\n\tCLI Version: 8.03.07\n\n" + kController +
+                         "                 Status            : Optimal        PD \n"
+                         "                Connector          : Port B<External>: Slot 0 \n" +
+                         driveBody("VEXTOR  ", "VX4000          ", "Unconfigured Good", "SAS,Hard Disk Device") +
+                         "\n\n",
+                     0),
+              r.out);
+}
+
+// The System section's host lines, read under the test path prefix.
+TEST(ReportSummary, SystemSectionFromTheHostFiles) {
+    struct Case {
+        const char* name;
+        std::string procVersion;
+        std::string driverVersion;
+        std::string lines;  // between "System\n" and the CLI version
+    };
+    const std::string longKernel(300, 'k');
+    const std::string longDriver(200, 'd');
+    const Case cases[] = {
+        {"both files", kProcVersion, kDriverVersion,
+         "\tOperating System:  Linux version 6.1.0-28-amd64 \n\tDriver Version: 07.727.03.00-rc1\n"},
+        {"kernel text without parenthesis keeps its line end", "Linux 6.1\n", "",
+         "\tOperating System:  Linux 6.1\n\n"},
+        {"neither file", "", "", ""},
+        {"kernel text cut to fit its line", longKernel, "", "\tOperating System:  " + longKernel.substr(0, 178) + "\n"},
+        {"driver version cut to fit its line", "", longDriver + "\n",
+         "\tDriver Version: " + longDriver.substr(0, 81) + "\n"},
+        {"empty driver version file", "", "\n", "\tDriver Version: \n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        report::makeState(dir, optimalSystem);
+        RunResult r = runTarnix(dir, {"-ShowSummary", "-f", "out.txt", "-a0"},
+                                hostFiles(dir, c.procVersion, c.driverVersion));
+        EXPECT_EQ(0, r.code);
+        std::string report = dir.read("out.txt");
+        EXPECT_EQ("System\n" + c.lines + "\tCLI Version: 8.03.07\n\nHardware\n", report.substr(0, report.find("        Controller")));
+    }
+}
+
+// Failures end the run at once with the status; what was written stays in the file, and
+// the failure messages go to the screen.
+TEST(ReportSummary, FailuresEndTheRunWithTheStatus) {
+    struct Case {
+        const char* name;
+        const char* opcode;
+        std::string screen;
+        int code;
+        std::string fileEnd;  // the report file ends with this
+    };
+    const Case cases[] = {
+        {"battery status", "0x05010000", "Failed to get BBU Information\n", 0x0C, "\tCLI Version: 8.03.07\n\n"},
+        {"enclosure list", "0x09010000", "Failed to get Enclosure List...\n", 0x0C, "\tCLI Version: 8.03.07\n\n"},
+        {"virtual-drive information", "0x03020000", "", 0x0C, "Storage\n\n       Virtual Drives\n"},
+        // Absorbed: the battery type falls back to zeros, the PCI location to bus 0, device 0.
+        {"battery design information", "0x05030000", "", 0, "RAID Level         : 1\n\n"},
+        {"driver PCI location", "0xF0010200", "", 0, "RAID Level         : 1\n\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        report::makeState(dir, optimalSystem);
+        ASSERT_EQ(0, runQuarnsim(dir, {"fault", c.opcode, "0x0C"}).code);
+        RunResult r = runTarnix(dir, {"-ShowSummary", "-f", "out.txt", "-a0"}, hostFiles(dir, "", ""));
+        EXPECT_EQ(framed(c.screen, c.code), r.out);
+        EXPECT_EQ(c.code, r.code);
+        std::string report = dir.read("out.txt");
+        ASSERT_GE(report.size(), c.fileEnd.size());
+        EXPECT_EQ(c.fileEnd, report.substr(report.size() - c.fileEnd.size())) << report;
+        if (std::string(c.opcode) == "0xF0010200") {
+            EXPECT_NE(std::string::npos, report.find("Corvane RC-9480 8i(Bus 0, Dev 0)\n"));
+        }
+    }
+}
+
+TEST(ReportSummary, UnwritableFileIsRefused) {
+    TempDir dir;
+    report::makeState(dir, optimalSystem);
+    RunResult r = runTarnix(dir, {"-ShowSummary", "-f", "missing/out.txt", "-a0"}, hostFiles(dir, "", ""));
+    EXPECT_EQ(framed("Failed to open the file\n", 1), r.out);
+    EXPECT_EQ(1, r.code);
+}
+
 }  // namespace
