@@ -326,4 +326,72 @@ TEST(ReportSummary, UnwritableFileIsRefused) {
     EXPECT_EQ(1, r.code);
 }
 
+// Virtual-drive blocks: RAID level with spans and the cache flag, running operations; and a
+// drive's operation, where rebuild wins over patrol read.
+TEST(ReportSummary, VirtualDriveLevelsAndOperations) {
+    TempDir dir;
+    report::makeState(dir, [](json& s) {
+        optimalSystem(s);
+        json& c = ctrl0(s);
+        c["drives"].push_back(drive(11, 252, 6, "SAS", "HDD", 24, "HALDEN", "HD300SS", 0));
+        c["drives"].push_back(drive(12, 252, 7, "SAS", "HDD", 24, "HALDEN", "HD300SS", 0));
+        c["config"]["arrays"].push_back({{"ref", 1}, {"drives", json::array({11, 12})}});
+        c["config"]["virtualDrives"][0]["arrays"] = json::array({0, 1});
+        uint64_t now = s["clock"].get<uint64_t>();
+        c["backgroundOps"] = json::array(
+            {{{"kind", "cc"}, {"target", 0}, {"startedAt", now}, {"durationSec", 3600}},
+             {{"kind", "reconstruct"}, {"target", 0}, {"startedAt", now}, {"durationSec", 3600}},
+             {{"kind", "patrol"}, {"target", 8}, {"startedAt", now}, {"durationSec", 3600}},
+             {{"kind", "rebuild"}, {"target", 8}, {"startedAt", now}, {"durationSec", 3600}},
+             {{"kind", "patrol"}, {"target", 9}, {"startedAt", now}, {"durationSec", 3600}}});
+    });
+    auto env = hostFiles(dir, "", "");
+    RunResult r = runTarnix(dir, {"-ShowSummary", "-f", "out.txt", "-a0"}, env);
+    ASSERT_EQ(0, r.code);
+    std::string file = dir.read("out.txt");
+    EXPECT_NE(std::string::npos,
+              file.find("                State              : Optimal\n"
+                        "                Operation In Progress : Consistency Check\nReconstruction\n"
+                        "                RAID Level         : 10\n\n"))
+        << file;
+    EXPECT_NE(std::string::npos, file.find("Power State        : Active\n"
+                                           "                Operation In Progress : Rebuild\n\n"));
+    EXPECT_NE(std::string::npos, file.find("Power State        : Active\n"
+                                           "                Operation In Progress : Patrol Read\n\n"));
+
+    r = runTarnix(dir, {"-ShowSummary", "-a0"}, env);
+    EXPECT_NE(std::string::npos,
+              r.out.find("                Operation In Progress : Consistency CheckReconstruction\n"
+                         "                RAID Level         : 10 \n\n"))
+        << r.out;
+}
+
+// Within one run the summary sends each distinct firmware read once, also those the
+// dispatcher's own checks have made.
+TEST(ReportSummary, EachFirmwareReadIsSentOnce) {
+    TempDir dir;
+    report::makeState(dir, optimalSystem);
+    auto env = hostFiles(dir, "", "");
+    env["QUARNLIB_SIM_TRACE"] = dir.file("trace.txt");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-ShowSummary", "-a0"}, std::vector<std::string>{"-Version", "-Ctrl", "-a0"},
+          std::vector<std::string>{"-Version", "-Pd", "-a0"}}) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        dir.write("trace.txt", "");
+        RunResult r = runTarnix(dir, args, env);
+        ASSERT_EQ(0, r.code);
+        std::string trace = dir.read("trace.txt");
+        std::map<std::string, int> seen;
+        size_t at = 0;
+        while (at < trace.size()) {
+            size_t eol = trace.find('\n', at);
+            std::string line = trace.substr(at, eol - at);
+            at = eol == std::string::npos ? trace.size() : eol + 1;
+            if (line.compare(0, 5, "dcmd ") == 0 && line.find("dir=from") != std::string::npos) {
+                EXPECT_EQ(1, ++seen[line]) << line;
+            }
+        }
+    }
+}
+
 }  // namespace
