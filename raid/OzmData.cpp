@@ -88,7 +88,9 @@ int OzmData::readList(uint32_t opcode, uint32_t mbox0, PdListRecord** cache, PdL
         if (st != 0) return st;
     }
     uint32_t count = rdU32(first + 4);
-    if (count > (0xFFFFFFFFu - PdListRecord::HEADER) / PdListRecord::ENTRY) return -1;
+    // Device ids are 16-bit: a list claiming more devices is refused before anything is
+    // sized from it.
+    if (count > PdListRecord::MAX_ENTRIES) return -1;
     uint32_t size = PdListRecord::HEADER + PdListRecord::ENTRY * count;
     uint8_t* rec = zeroed(size);
     if (!rec) return -1;

@@ -483,7 +483,7 @@ int ShowSummaryCp::printDrives() {
     uint8_t info[REPORT_PD_INFO_SIZE];
     uint8_t connectors[REPORT_SAS_CONNECTORS_SIZE];
     bool connectorsRead = false;
-    for (uint16_t i = 0; i < pdList->count; ++i) {
+    for (uint32_t i = 0; i < pdList->count; ++i) {
         uint16_t deviceId = pdList->entry(i)->deviceId;
         int st = readPdInfoRecord(controller, deviceId, info);
         if (st != 0) return st;
