@@ -46,7 +46,13 @@
 //                          "target": deviceId or targetId, "startedAt", "durationSec",
 //                          "paused" } ],
 //     "security": { "keyId", "keyDigest" (never the key itself), "keyAssigned",
-//                   "keyFailed", "rebootRequired" }
+//                   "keyFailed", "rebootRequired" },
+//     "phys": [ { "sasAddress", "phyId", "deviceBits", "targetBits", "linkRate", "disabled",
+//                 "errors": { "invalidDword", "disparity", "lossOfSync", "resetProblem" } } ]
+//             (absent: derived from the enclosures and direct drives), "phyCount",
+//     "connectors": [ { "name", "kind", "mode" } ] (absent: two internal connectors)
+//     (also read: battery "typeCode", "typeDetail", "statusBits";
+//      info "memoryUncorrectableErrors", "sasConnectorInfo")
 //   } ]
 // }
 #pragma once

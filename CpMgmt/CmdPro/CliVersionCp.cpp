@@ -59,7 +59,7 @@ ArrayList<unsigned short>* CliVersionCp::commandCodes() {
     return newArrayList<unsigned short>({TOKEN_CLIVERSION});
 }
 
-CliVersionCp::CliVersionCp() : unused(0) { memset(controllerInfo, 0, sizeof controllerInfo); }
+CliVersionCp::CliVersionCp() { memset(controllerInfo, 0, sizeof controllerInfo); }
 
 int CliVersionCp::process(CpController* cp, ParsedObject* record) {
     Controller* controller = cp->getController();

@@ -20,7 +20,6 @@ private:
     int printDriveVersions(CpController* cp, int adapter);
 
     uint8_t controllerInfo[2048];
-    uint32_t unused;
 };
 
 // The kernel driver's version from its ioctl node; prints nothing when the node is
