@@ -130,8 +130,6 @@ const char* batteryStatusText(uint32_t bits) {
     return nullptr;
 }
 
-const char kCtrlLabel[] = "                 ";
-const char kDriveLabel[] = "                ";
 }  // namespace
 
 CommandProcessor* ShowSummaryCp::create(unsigned short oemId) {
@@ -491,8 +489,7 @@ int ShowSummaryCp::printDrives() {
         if (!pd) return -1;
         if (rdU16(info + PD_ENCLOSURE) == deviceId) continue;
 
-        put(kDriveLabel);
-        put("Connector          : ");
+        put("                Connector          : ");
         if (pd->hasConnectorInfo() != 1 && !connectorsRead) {
             st = copySasConnectorList(controller, connectors);
             if (st != 0) return st;
