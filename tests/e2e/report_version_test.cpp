@@ -115,4 +115,15 @@ TEST(ReportVersion, DriverVersionFromTheIoctlNode) {
     }
 }
 
+// A controller whose information cannot be read fails the dispatcher's compatibility check
+// before the command runs: no banner, and the firmware status as exit code.
+TEST(ReportVersion, UnreadableControllerShowsNoBanner) {
+    TempDir dir;
+    ASSERT_EQ(0, runQuarnsim(dir, {"init"}).code);
+    ASSERT_EQ(0, runQuarnsim(dir, {"fault", "0x01010000", "0x0C", "always"}).code);
+    RunResult r = runTarnix(dir, {"-Version", "-Cli", "-a0"});
+    EXPECT_EQ(framed("", 0x0C), r.out);
+    EXPECT_EQ(0x0C, r.code);
+}
+
 }  // namespace
