@@ -12,6 +12,7 @@ public:
     ADAPTER_PROPERTY_OPS
     ADAPTER_INFO_OPS
     ADAPTER_EVENT_OPS
+    ADAPTER_CONNECTOR_OPS
 #undef ADAPTER_OP
 
     int isSpannedRaidLevel(uint8_t level) { return data->isSpannedRaidLevel(level); }

@@ -12,6 +12,7 @@ public:
     ADAPTER_PROPERTY_OPS
     ADAPTER_INFO_OPS
     ADAPTER_EVENT_OPS
+    ADAPTER_CONNECTOR_OPS
 #undef ADAPTER_OP
 
     // Answers 1 for the spanned RAID levels 32, 33 and 34, else 0 (not a status).

@@ -23,6 +23,15 @@ enum {
     OPC_CFG_ALLOWED_OPS = 0x04070000,
 };
 
+// PHY list: count, then sixteen 16-byte entries from 8.
+enum {
+    OPC_PHY_LIST_GET = 0x07010000,
+    PHY_LIST_SIZE = 264,
+    PHY_LIST_HEADER = 8,
+    PHY_ENTRY_SIZE = 16,
+    PHY_LIST_ROOM = 16,
+};
+
 class AdapterDataOzm : public AdapterData {
 public:
     explicit AdapterDataOzm(Controller* controller);
@@ -33,6 +42,7 @@ public:
     ADAPTER_PROPERTY_OPS
     ADAPTER_INFO_OPS
     ADAPTER_EVENT_OPS
+    ADAPTER_CONNECTOR_OPS
 #undef ADAPTER_OP
 
     int isSpannedRaidLevel(uint8_t level) override;
@@ -43,6 +53,10 @@ public:
     // Drops the cached controller information so the next query reads it again.
     void dropControllerInfo();
     int loadMfgDefaults();
+    const uint8_t* mfgDefaultsRecord() const { return mfgDefaults; }
+    // The SAS connector list, read once; 0 or the fetch status.
+    int loadSasConnectors();
+    const uint8_t* sasConnectorRecord() const { return sasConnectors; }
     const uint8_t* controllerInfo() const { return info; }
     uint8_t* propertiesRecord() const { return properties; }
     bool propertiesChanged() const { return propertiesDirty != 0; }

@@ -241,3 +241,25 @@ struct EventLogInfo;
     ADAPTER_OP(discardPreservedCache, (uint8_t targetId), (targetId)) \
     ADAPTER_OP(getSSCDAssociations, (uint8_t** out, uint8_t targetId), (out, targetId)) \
     ADAPTER_OP(setSSCDAssociations, (const uint8_t* block), (block))
+
+// Connector modes, SAS connectors, PHYs and configuration pages.
+#define ADAPTER_CONNECTOR_OPS \
+    ADAPTER_OP(loadConnectorModes, (), ()) \
+    ADAPTER_OP(getConnectorCount, (uint8_t* out), (out)) \
+    ADAPTER_OP(getConnectorMode, (uint8_t* out, uint8_t connector), (out, connector)) \
+    ADAPTER_OP(setConnectorMode, (uint8_t mode, uint8_t connector), (mode, connector)) \
+    ADAPTER_OP(commitConnectorModes, (), ()) \
+    ADAPTER_OP(getSasConnectorCount, (uint8_t* out), (out)) \
+    ADAPTER_OP(getSasConnectorKind, (uint8_t connector, uint8_t* out), (connector, out)) \
+    ADAPTER_OP(getSasConnectorName, (uint8_t connector, string** out), (connector, out)) \
+    ADAPTER_OP(getPhyCount, (uint32_t* out), (out)) \
+    ADAPTER_OP(isPhyDisabled, (uint32_t phy, uint8_t* out), (phy, out)) \
+    ADAPTER_OP(getPhyEntry, (uint8_t* out, uint8_t index), (out, index)) \
+    ADAPTER_OP(getPhyErrorCounters, (uint32_t phy, void* out), (phy, out)) \
+    ADAPTER_OP(getPhyErrorCountersExt, (uint32_t phy, void* out), (phy, out)) \
+    ADAPTER_OP(readConfigPage, (uint8_t pageType, uint8_t pageNumber, uint32_t address, void* out, uint16_t length), \
+               (pageType, pageNumber, address, out, length)) \
+    ADAPTER_OP(readExtConfigPage, (uint8_t extPageType, uint8_t pageNumber, uint32_t address, void* out, \
+                                   uint16_t length), (extPageType, pageNumber, address, out, length)) \
+    ADAPTER_OP(writeConfigPage, (uint8_t pageType, uint8_t pageNumber, uint32_t address, const void* page, \
+                                 uint16_t length), (pageType, pageNumber, address, page, length))

@@ -23,7 +23,7 @@ struct PdListEntry {
 
 // Drive list: header and entries of 24 bytes; count is at most what the record holds.
 struct PdListRecord {
-    enum { HEADER = 8, ENTRY = 24 };
+    enum { HEADER = 8, ENTRY = 24, MAX_ENTRIES = 0xFFFF };
     uint32_t reserved;
     uint32_t count;
     PdListEntry* entry(uint32_t i) { return reinterpret_cast<PdListEntry*>(reinterpret_cast<uint8_t*>(this) + HEADER + ENTRY * i); }

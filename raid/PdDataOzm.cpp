@@ -490,8 +490,9 @@ int PdDataOzm::hasConnectorInfo() {
     if (!encl) return 1;
     uint8_t port = 255;
     if (encl->getPortNumber(&port) != 0) return 1;
-    // The adapter does not report its SAS connectors.
-    return 1;
+    uint8_t count = 0;
+    if (adapter->getSasConnectorCount(&count) != 0) return 1;
+    return port < count ? 1 : 0;
 }
 
 int PdDataOzm::connectorPreconditions() {
@@ -540,19 +541,21 @@ int PdDataOzm::connectorPort(uint8_t* port) {
     return getPortNumber(port) == 0 ? 0 : -1;
 }
 
-// Connector names and kinds come from the adapter's SAS connector list, which it does not report.
+// Connector names and kinds come from the adapter's SAS connector list, by the drive's port.
 int PdDataOzm::getConnectorName(string** out) {
     uint8_t port = 255;
-    (void)out;
     if (connectorPort(&port) != 0) return -1;
-    return -1;
+    Adapter* adapter = nullptr;
+    if (getAdapter(&adapter) != 0 || !adapter) return -1;
+    return adapter->getSasConnectorName(port, out) == 0 ? 0 : -1;
 }
 
 int PdDataOzm::getConnectorType(uint8_t* out) {
     uint8_t port = 255;
-    (void)out;
     if (connectorPort(&port) != 0) return -1;
-    return -1;
+    Adapter* adapter = nullptr;
+    if (getAdapter(&adapter) != 0 || !adapter) return -1;
+    return adapter->getSasConnectorKind(port, out) == 0 ? 0 : -1;
 }
 
 int PdDataOzm::getPartnerDeviceId(uint16_t* out) {

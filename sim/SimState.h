@@ -57,6 +57,11 @@
 //                                                                          (dcmd_flash.cpp)
 //     info also: "images", "pendingImages", "imageSignature", "chipRevision",
 //                "rawBytes": { "OFFSET": [bytes] }                         (dcmd_ctrlinfo.cpp)
+//     "phys": [ { "sasAddress", "phyId", "deviceBits", "targetBits", "linkRate", "disabled",
+//                 "errors": { "invalidDword", "disparity", "lossOfSync", "resetProblem" } } ]
+//             (absent: derived from the enclosures and direct drives), "phyCount",
+//     "connectors": [ { "name", "kind", "mode" } ] (absent: two internal connectors)
+//     (also read: battery "absentStatus"; info "memoryUncorrectableErrors", "sasConnectorInfo")
 //   } ]
 // }
 #pragma once

@@ -3,7 +3,9 @@
 // manufacturing sleep and seal (0x05060100, 0x05060200), modes (0x05070100), the
 // gas-gauge EEPROM read (0x010EE100) and the controller's firmware time (0x01080201).
 //
-// The controller's "battery" object (absent or "present": false = no battery):
+// The controller's "battery" object (absent or "present": false = no battery; then the
+// status read answers type 0, or the status in "absentStatus" when one is set, as
+// controllers that refuse it with 0x22 do):
 //   "typeCode" (1..7; 6 is the capacitor module), "typeDetail",
 //   "voltageMv", "currentMa", "temperatureC", "fwStatus" (status bits; the learn-active
 //   and discharging bits are added while a learn cycle runs), "chargeTimeHours",
@@ -59,7 +61,10 @@ uint32_t fwTime(uint64_t clock) { return clock > kFwEpoch ? static_cast<uint32_t
 
 int getStatus(sim::Request& rq) {
     const sim::Json* bp = battery(rq);
-    if (!bp) return sim::kStOk;   // type 0: no battery
+    if (!bp) {   // no battery: type 0, or the controller's refusal
+        const sim::Json b = rq.controller().value("battery", sim::Json::object());
+        return b.is_object() ? num<int>(b, "absentStatus", sim::kStOk) : sim::kStOk;
+    }
     const sim::Json& b = *bp;
     int type = typeOf(b);
     uint32_t status = num<uint32_t>(b, "fwStatus", 0);

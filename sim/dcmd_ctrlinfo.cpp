@@ -86,6 +86,7 @@ int getCtrlInfo(sim::Request& rq) {
     rq.put8(1341, info.value("maxSpans", 8));
     rq.put8(1343, info.value("maxLds", 64));
     rq.putText(1344, 80, info.value("productName", ""));
+    rq.putText(1424, 32, info.value("serialNumber", ""));
 
     bool battery = c.contains("battery") && c["battery"].is_object() && c["battery"].value("present", false);
     rq.put8(1456, static_cast<uint8_t>((battery ? 0x01 : 0) | flag(info, "alarmPresent", true, 1) |
@@ -94,6 +95,7 @@ int getCtrlInfo(sim::Request& rq) {
     rq.put8(1457, static_cast<uint8_t>(flag(info, "rocTemperatureSensor", true, 2) |
                                        flag(info, "controllerTemperatureSensor", false, 3)));
     rq.put16(1488, info.value("memoryMB", 0));
+    rq.put16(1494, info.value("memoryUncorrectableErrors", 0));
 
     uint8_t levels = 0;
     for (const auto& l : info.value("raidLevels", sim::Json::array())) {

@@ -46,7 +46,7 @@ const char kController[] =
     "     =======================================================\n\n"
     "RAID Type:          Corvane RC-9480 8i       \n"
     "Host Intr:          PCIE                     Device Intr:        SATA-1-5G\n"
-    "Port Count:         8                        Serial #            \n"
+    "Port Count:         8                        Serial #            SK71234560\n"
     "APP  Version:       4.760.00-8345            BIOS Version:       6.40.04.0_4.19.08.00_0x06180204\n"
     "BTBL Version:       3.07.00.00-0003          \n"
     "NVRAM Size:         0 KB                     RAID Level:         0 1 5 6 00 10 50 60\n"

@@ -673,3 +673,71 @@ TEST(SimLookup, FindsByIdWhateverTheNumberKind) {
 }
 
 }  // namespace
+
+namespace {
+
+// Connector modes change only as a whole valid record: the count must match, a connector
+// that cannot be set stays at 0, and a settable one keeps a mode of 1 to 3.
+TEST_F(Sim, ConnectorModesAreValidatedBeforeTheyChange) {
+    ASSERT_EQ(quarnsim("init"), 0);
+    ASSERT_EQ(quarnsim("set /controllers/0/connectors "
+                       "'[{\"name\":\"A\",\"kind\":2,\"mode\":1},{\"name\":\"B\",\"kind\":3,\"mode\":0}]'"),
+              0);
+    uint8_t modes[5] = {};
+    ASSERT_EQ(dcmd(0x100, 0x07020100, modes, sizeof modes), 0);
+    EXPECT_EQ(std::vector<uint8_t>(modes, modes + 5), (std::vector<uint8_t>{2, 1, 0, 0, 0}));
+
+    const struct {
+        std::vector<uint8_t> record;
+        int status;
+    } writes[] = {
+        {{3, 2, 0, 0, 0}, sim::kStInvalidParameter},  // wrong count
+        {{2, 4, 0, 0, 0}, sim::kStInvalidParameter},  // no such mode
+        {{2, 2, 1, 0, 0}, sim::kStInvalidParameter},  // connector B cannot be set
+        {{2, 0, 0, 0, 0}, sim::kStInvalidParameter},  // A cannot be made unsettable
+        {{2, 2, 0, 0, 0}, sim::kStOk},
+    };
+    for (const auto& w : writes) {
+        std::vector<uint8_t> rec = w.record;
+        EXPECT_EQ(dcmd(0x100, 0x07020200, rec.data(), 5, 1), w.status);
+    }
+    ASSERT_EQ(dcmd(0x100, 0x07020100, modes, sizeof modes), 0);
+    EXPECT_EQ(modes[1], 2);
+    EXPECT_NE(readFile(state_).find("Connector mode changed"), std::string::npos);
+}
+
+// A PHY count above the list's room fills only the sixteen entries of the 264-byte list.
+TEST_F(Sim, PhyListKeepsToItsSixteenEntries) {
+    ASSERT_EQ(quarnsim("init"), 0);
+    std::string phys = "[";
+    for (int i = 0; i < 20; ++i) phys += std::string(i ? "," : "") + "{\"phyId\":" + std::to_string(i) + "}";
+    ASSERT_EQ(quarnsim("set /controllers/0/phys '" + phys + "]'"), 0);
+    std::vector<uint8_t> list(264 + 16, 0xEE);
+    ASSERT_EQ(dcmd(0x100, 0x07010000, list.data(), 264), 0);
+    EXPECT_EQ(list[0], 20);
+    EXPECT_EQ(list[8 + 16 * 15 + 8], 15);
+    EXPECT_EQ(list[264], 0xEE);
+}
+
+// The PHY error page: PHY 9 asked as PHY 1 of the second group answers PHY 9's counters.
+TEST_F(Sim, PhyErrorPageAddressesTheSecondGroup) {
+    ASSERT_EQ(quarnsim("init"), 0);
+    std::string phys = "[";
+    for (int i = 0; i < 10; ++i)
+        phys += std::string(i ? "," : "") + "{\"errors\":{\"invalidDword\":" + std::to_string(100 + i) + "}}";
+    ASSERT_EQ(quarnsim("set /controllers/0/phys '" + phys + "]'"), 0);
+    uint8_t req[59] = {};
+    req[0] = 1;
+    req[4] = 28;
+    req[6] = 19;
+    req[22] = 1;
+    req[23] = 15;
+    req[24] = 1;
+    req[28] = 1;
+    ASSERT_EQ(dcmd(0x100, 0x07040000, req, sizeof req, 3), 0);
+    EXPECT_EQ(req[31 + 12], 109);
+    req[24] = 2;  // PHY 10 does not exist
+    EXPECT_EQ(dcmd(0x100, 0x07040000, req, sizeof req, 3), sim::kStInvalidParameter);
+}
+
+}  // namespace

@@ -1,0 +1,54 @@
+#include "AdpGetPciInfoCp.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "Controller.h"
+#include "CpController.h"
+#include "OzmData.h"
+#include "TokenIds.h"
+
+namespace {
+CpRegistration<AdpGetPciInfoCp> adpGetPciInfoCpRegistration;
+
+const MessageCode kMsgString = 1;
+const MessageCode kMsgNewLine = 2;
+
+void printLine(const char* text) {
+    printMessage(kMsgString, text);
+    printMessage(kMsgNewLine);
+}
+}  // namespace
+
+CommandProcessor* AdpGetPciInfoCp::create(unsigned short oemId) {
+    return oemId == 0 ? new (std::nothrow) AdpGetPciInfoCp : nullptr;
+}
+
+ArrayList<unsigned short>* AdpGetPciInfoCp::commandCodes() {
+    return newArrayList<unsigned short>({TOKEN_ADPGETPCIINFO});
+}
+
+AdpGetPciInfoCp::AdpGetPciInfoCp() { memset(pciInfo, 0, sizeof pciInfo); }
+
+int AdpGetPciInfoCp::process(CpController* cp, ParsedObject* record) {
+    Controller* controller = cp->getController();
+    memset(pciInfo, 0, sizeof pciInfo);
+    int st = controller->getPciInfo(pciInfo);
+    if (st != 0) {
+        printMessage(kMsgString, "Unable to get PCI Information : ");
+        return st;
+    }
+    char line[256];
+    snprintf(line, sizeof line, "PCI information for Controller %d", record ? record->getAdapter() : 0);
+    printLine(line);
+    printLine("--------------------------------");
+    snprintf(line, sizeof line, "Bus Number      : %x", rdU32(pciInfo));
+    printLine(line);
+    snprintf(line, sizeof line, "Device Number   : %x", pciInfo[4]);
+    printLine(line);
+    snprintf(line, sizeof line, "Function Number : %x", pciInfo[5]);
+    printLine(line);
+    printMessage(kMsgNewLine);
+    return 0;
+}

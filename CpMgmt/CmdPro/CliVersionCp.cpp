@@ -1,0 +1,157 @@
+#include "CliVersionCp.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "CliVersion.h"
+#include "Controller.h"
+#include "CpController.h"
+#include "CtPrint.h"
+#include "DriverInfo.h"
+#include "HelpText.h"
+#include "PdDataOzm.h"
+#include "PhysicalDevice.h"
+#include "RaidManager.h"
+#include "ReportRecords.h"
+#include "TokenIds.h"
+
+namespace {
+CpRegistration<CliVersionCp> cliVersionCpRegistration;
+
+const MessageCode kMsgString = 1;
+const MessageCode kMsgNewLine = 2;
+const MessageCode kMsgNumber = 3;
+const MessageCode kMsgUnderline = 0xA;
+const MessageCode kMsgDynamicCast = 0x11;
+const MessageCode kMsgNoRaidManager = 0x30021;
+const MessageCode kMsgOperationFailed = 0x36017;
+
+// Controller information fields.
+enum { INFO_PRODUCT_NAME = 1344, INFO_SERIAL = 1424, INFO_PACKAGE = 1600 };
+
+// A fixed-width text field up to its first NUL, never beyond its width.
+void printField(const char* format, const uint8_t* field, int width) {
+    char line[256];
+    int n = 0;
+    while (n < width && field[n] != 0) ++n;
+    snprintf(line, sizeof line, format, n, reinterpret_cast<const char*>(field));
+    printMessage(kMsgString, line);
+    printMessage(kMsgNewLine);
+}
+
+void printHeader(const char* title) {
+    printMessage(kMsgString, title);
+    printMessage(kMsgNewLine);
+    printMessage(kMsgString, "\t\t");
+    printMessage(kMsgUnderline);
+    printMessage(kMsgNewLine);
+}
+
+const char kNoticeLine[] = "Copyright (c) 2012. All rights reserved.\n";
+}  // namespace
+
+CommandProcessor* CliVersionCp::create(unsigned short oemId) {
+    return oemId == 0 ? new (std::nothrow) CliVersionCp : nullptr;
+}
+
+ArrayList<unsigned short>* CliVersionCp::commandCodes() {
+    return newArrayList<unsigned short>({TOKEN_CLIVERSION});
+}
+
+CliVersionCp::CliVersionCp() { memset(controllerInfo, 0, sizeof controllerInfo); }
+
+int CliVersionCp::process(CpController* cp, ParsedObject* record) {
+    Controller* controller = cp->getController();
+    int adapter = static_cast<int>(controller->getControllerId()->getAdapterNumber());
+    CliVersionPo* po = static_cast<CliVersionPo*>(record);
+    if (!po) {
+        printMessage(kMsgDynamicCast, adapter, "CliVersionPo *");
+        return -1;
+    }
+    int st = copyControllerInfo(controller, controllerInfo);
+    if (st != 0) {
+        printMessage(kMsgOperationFailed, adapter, "AdpAll information");
+        return st;
+    }
+    switch (po->getVersionKind()) {
+    case VERSION_KIND_CTRL: return printControllerVersions();
+    case VERSION_KIND_CLI: return printCliVersion();
+    case VERSION_KIND_DRIVER: return printDriverVersion();
+    case VERSION_KIND_PD: return printDriveVersions(cp, po->getAdapter());
+    default: return -1;
+    }
+}
+
+int CliVersionCp::printControllerVersions() {
+    printHeader("\t\tCTRL VERSION:");
+    printField("Product Name : %.*s", controllerInfo + INFO_PRODUCT_NAME, 80);
+    printField("Serial No : %.*s", controllerInfo + INFO_SERIAL, 32);
+    printField("Fw Pakage Build : %.*s", controllerInfo + INFO_PACKAGE, 96);
+    return 0;
+}
+
+int CliVersionCp::printCliVersion() {
+    char text[256];
+    snprintf(text, sizeof text, "\n      Tarnix SAS RAID Management Tool  Ver %s\n\n%s", helptext::kVersionText,
+             kNoticeLine);
+    printString(string(text));
+    return 0;
+}
+
+int CliVersionCp::printDriveVersions(CpController* cp, int adapter) {
+    RaidManager* rm = RaidManager::getInstance(cp->getController());
+    if (!rm) {
+        printMessage(kMsgNoRaidManager, adapter);
+        return -1;
+    }
+    PdList* drives = nullptr;
+    if (rm->getAllPds(&drives) != 0) drives = nullptr;
+    printMessage(kMsgString, "Location");
+    printMessage(kMsgString, "\tModel\t\t\t");
+    printMessage(kMsgString, "Fw Version");
+    printMessage(kMsgNewLine);
+    for (unsigned i = 0; drives && i < drives->count(); ++i) {
+        PhysicalDevice* listed = drives->get(static_cast<unsigned char>(i));
+        // The model's own element of the drive holds its records already read.
+        PdDataOzm* data = dynamic_cast<PdDataOzm*>(listed->getData());
+        PhysicalDevice* known = data ? rm->getPdByDeviceId(data->getPdId()->getDeviceId()) : nullptr;
+        PhysicalDevice* pd = known ? known : listed;
+        uint8_t kind = 0;
+        if (pd->getConnectorType(&kind) != 0) kind = 0;
+        uint8_t* inquiry = nullptr;
+        char model[96 - 16 + 1] = "";
+        if (pd->getInquiryData(&inquiry) == 0 && inquiry) {
+            size_t n = 0;
+            while (n < sizeof model - 1 && inquiry[16 + n] != 0) ++n;
+            memcpy(model, inquiry + 16, n);
+            model[n] = '\0';
+        }
+        printMessage(kMsgNumber, static_cast<int>(kind));
+        printMessage(kMsgString, "\t\t");
+        printMessage(kMsgString, model);
+        printMessage(kMsgNewLine);
+    }
+    // The list belongs to the RAID manager.
+    return 0;
+}
+
+int printDriverVersion() {
+    uint8_t reply[DRIVER_VERSION_REPLY_SIZE];
+    if (queryDriverVersion(reply) != DRIVER_QUERY_OK) return 0;
+    // The texts end at their first NUL and never run past the reply.
+    char version[DRIVER_VERSION_REPLY_SIZE - DRIVER_REPLY_VERSION + 1];
+    char date[DRIVER_REPLY_VERSION - DRIVER_REPLY_DATE + 1];
+    memcpy(version, reply + DRIVER_REPLY_VERSION, sizeof version - 1);
+    version[sizeof version - 1] = '\0';
+    memcpy(date, reply + DRIVER_REPLY_DATE, sizeof date - 1);
+    date[sizeof date - 1] = '\0';
+    printHeader("\t\tDRIVER VERSION:");
+    printMessage(kMsgString, "Driver Version:        ");
+    printMessage(kMsgString, version);
+    printMessage(kMsgNewLine);
+    printMessage(kMsgString, "Release Date:     ");
+    printMessage(kMsgString, date);
+    printMessage(kMsgNewLine);
+    return 0;
+}

@@ -1,0 +1,654 @@
+#include "ShowSummaryCp.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "Adapter.h"
+#include "Controller.h"
+#include "CpController.h"
+#include "DriverInfo.h"
+#include "FileIO.h"
+#include "HelpVersionCp.h"
+#include "NumText.h"
+#include "OzmData.h"
+#include "PhysicalDevice.h"
+#include "RaidManager.h"
+#include "ReportRecords.h"
+#include "ShowSummary.h"
+#include "TokenIds.h"
+
+namespace {
+CpRegistration<ShowSummaryCp> showSummaryCpRegistration;
+
+const MessageCode kMsgString = 1;
+const MessageCode kMsgNewLine = 2;
+const MessageCode kMsgNumber = 3;
+const MessageCode kMsgDynamicCast = 0x11;
+const MessageCode kMsgAdapterText = 0x18;
+const MessageCode kMsgNoRaidManager = 0x30021;
+const MessageCode kMsgAdapterFailed = 0x30023;
+const MessageCode kMsgOperationFailed = 0x36017;
+const MessageCode kMsgEnclosureListFailed = 0x36008;
+const MessageCode kMsgProductName = 0x37200;
+const MessageCode kMsgSasAddress = 0x37201;
+const MessageCode kMsgPackage = 0x37202;
+
+// Controller information, driver PCI block, manufacturing defaults and battery records.
+enum { INFO_PRODUCT_NAME = 1344, INFO_MEMORY_ERRORS = 1494, INFO_PACKAGE = 1600 };
+enum { BBU_TYPE = 0, BBU_TYPE_DETAIL = 1, BBU_FW_STATUS = 8, BBU_DESIGN_TYPE_TEXT = 26 };
+
+// Drive information fields.
+enum {
+    PD_INQUIRY = 4,
+    PD_STATE = 184,
+    PD_FLAGS = 188,
+    PD_INTERFACE = 189,
+    PD_CONNECTOR = 194,
+    PD_COERCED_SIZE = 248,
+    PD_ENCLOSURE = 256,
+    PD_SLOT = 259,
+    PD_POWER_STATE = 358,
+    PD_SECURITY = 368,
+    PD_MEDIA = 370,
+};
+
+// Virtual-drive information fields.
+enum {
+    LD_TARGET = 0,
+    LD_NAME = 4,
+    LD_NAME_SIZE = 16,
+    LD_RAID_LEVEL = 32,
+    LD_SPAN_DEPTH = 37,
+    LD_STATE = 38,
+    LD_SNAPSHOT = 45,
+    LD_SSD_CACHE = 47,
+    LD_SIZE = 256,
+    LD_RUNNING = 264,
+};
+
+// Enclosure list entry fields.
+enum { ENCL_STATUS = 9, ENCL_TYPE = 10 };
+// SAS connector list: eight 20-byte entries from 8, kind at +0, name at +4.
+enum { CONNECTOR_ROOM = 8, CONNECTOR_ENTRY = 20, CONNECTOR_NAME = 16 };
+
+// Kept parts of the System section's lines, so they fit their buffers.
+enum { OS_TEXT_MAX = 178, DRIVER_TEXT_MAX = 81, CLI_VERSION_MAX = 24 };
+
+const char* const kBatteryTypeNames[] = {"No Battery", "Halbex", "BBU", "ZCR Legacy", "Torvix3", "Halbex08"};
+const char* const kEnclosureTypeNames[] = {"Unknown", "SAFTE", "SES", "SGPIO"};
+const char* const kConnectorKindNames[] = {"Unknown", "", "Internal", "External"};
+
+// An entry of a name table; codes beyond it have no text.
+template <size_t N>
+const char* tableName(const char* const (&table)[N], unsigned code) {
+    return code < N ? table[code] : "";
+}
+
+uint64_t rdU64(const uint8_t* p) { return (uint64_t)rdU32(p) | ((uint64_t)rdU32(p + 4) << 32); }
+
+// `n` characters of inquiry data, each one that cannot be printed shown as a blank.
+void inquiryText(const uint8_t* data, size_t n, char* out) {
+    for (size_t i = 0; i < n; ++i) out[i] = data[i] >= 0x20 && data[i] < 0x7F ? static_cast<char>(data[i]) : ' ';
+    out[n] = '\0';
+}
+
+// A text field up to its first NUL, never beyond its width.
+void fieldText(const uint8_t* field, size_t width, char* out) {
+    size_t n = 0;
+    while (n < width && field[n] != 0) ++n;
+    memcpy(out, field, n);
+    out[n] = '\0';
+}
+
+const char* driveStateName(uint16_t state, uint8_t flags) {
+    switch (state) {
+    case 0x00: return "Unconfigured Good";
+    case 0x01: return "Unconfigured Bad";
+    case 0x02: return (flags & 0x04) ? "Global HotSpare" : "Dedicated HotSpare";
+    case 0x10: return "Offline";
+    case 0x11: return "Failed";
+    case 0x14: return "Rebuild";
+    case 0x18: return "Online";
+    case 0x20: return "Copyback";
+    case 0x40: return "System";
+    default: return "Unknown";
+    }
+}
+
+// First set battery status bit, in the order the report names them; null when none is set.
+const char* batteryStatusText(uint32_t bits) {
+    static const char* const kNames[] = {
+        "Pack Missing",        "Voltage Low",         "Temperature High",     "Charge Active",
+        "Discharge Active",    "Learn Cycle Requested", "Learn Cycle Active", "Learn Cycle Failed",
+        "Learn Cycle Timeout", "i2c Errors Detected", "Replace Battery pack", "Remaining Capacity is Low",
+        "Periodic Learn Required",
+    };
+    if (bits == 0) return "Healthy";
+    for (unsigned bit = 0; bit < sizeof kNames / sizeof kNames[0]; ++bit)
+        if (bits & (1u << bit)) return kNames[bit];
+    return nullptr;
+}
+
+}  // namespace
+
+CommandProcessor* ShowSummaryCp::create(unsigned short oemId) {
+    return oemId == 0 ? new (std::nothrow) ShowSummaryCp : nullptr;
+}
+
+ArrayList<unsigned short>* ShowSummaryCp::commandCodes() {
+    return newArrayList<unsigned short>({TOKEN_SHOWSUMMARY});
+}
+
+ShowSummaryCp::ShowSummaryCp()
+    : controller(nullptr), rm(nullptr), adapter(nullptr), adapterNumber(0), batteryPresent(false),
+      needsAttention(false), pdList(nullptr), enclosures(nullptr), ldList(nullptr), outFile(nullptr) {
+    memset(controllerInfo, 0, sizeof controllerInfo);
+    memset(driverPciInfo, 0, sizeof driverPciInfo);
+    memset(bbuStatus, 0, sizeof bbuStatus);
+    memset(driverVersionInfo, 0, sizeof driverVersionInfo);
+    memset(mfcDefaults, 0, sizeof mfcDefaults);
+    memset(bbuDesignInfo, 0, sizeof bbuDesignInfo);
+    osLine[0] = '\0';
+    driverLine[0] = '\0';
+}
+
+ShowSummaryCp::~ShowSummaryCp() {
+    delete[] reinterpret_cast<uint8_t*>(enclosures);
+    if (outFile) FileIO::getInstance()->close(outFile);
+}
+
+int ShowSummaryCp::process(CpController* cp, ParsedObject* record) {
+    int adapterNo = static_cast<int>(cp->getController()->getControllerId()->getAdapterNumber());
+    if (!record) {
+        printMessage(kMsgDynamicCast, adapterNo, "ShowSummaryPo *");
+        return -1;
+    }
+    int st = printSummary(cp, static_cast<ShowSummaryPo*>(record));
+    // Whatever was written stays in the file.
+    if (outFile) {
+        FileIO::getInstance()->close(outFile);
+        outFile = nullptr;
+    }
+    return st;
+}
+
+void ShowSummaryCp::put(const char* text) {
+    if (outFile)
+        FileIO::getInstance()->printf(outFile, "%s", text);
+    else
+        printMessage(kMsgString, text);
+}
+
+void ShowSummaryCp::putf(const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    FileIO::getInstance()->printf(outFile, "%s", text);
+}
+
+void ShowSummaryCp::formatOperatingSystem() {
+    memset(osLine, 0, sizeof osLine);
+    char text[256];
+    if (!readKernelVersion(text, sizeof text)) return;
+    if (char* paren = strchr(text, '(')) *paren = '\0';
+    snprintf(osLine, sizeof osLine, "%-20s%.*s\n", "\tOperating System:", static_cast<int>(OS_TEXT_MAX), text);
+}
+
+void ShowSummaryCp::formatDriverVersion() {
+    memset(driverLine, 0, sizeof driverLine);
+    char text[255];
+    if (!readDriverVersionFile(text, sizeof text)) return;
+    snprintf(driverLine, sizeof driverLine, "%s%.*s\n", "\tDriver Version: ", static_cast<int>(DRIVER_TEXT_MAX),
+             text);
+}
+
+void ShowSummaryCp::printSystem() {
+    formatOperatingSystem();
+    put("System\n");
+    if (osLine[0]) put(osLine);
+    formatDriverVersion();
+    if (driverLine[0]) put(driverLine);
+    char* versionText = new (std::nothrow) char[30];
+    char version[CLI_VERSION_MAX + 1] = "";
+    if (versionText) {
+        memset(versionText, 0, 30);
+        AppVersionCp::copyCliVersion(versionText);
+        size_t n = 0;
+        while (n < CLI_VERSION_MAX && versionText[n] != '\0' && versionText[n] != ' ') ++n;
+        memcpy(version, versionText, n);
+        version[n] = '\0';
+        delete[] versionText;
+    }
+    if (toFile()) {
+        putf("\tCLI Version: %s\n\n", version);
+    } else {
+        printMessage(kMsgString, "\tCLI Version: ");
+        printMessage(kMsgString, version);
+        printMessage(kMsgNewLine);
+    }
+}
+
+int ShowSummaryCp::printSummary(CpController* cp, ShowSummaryPo* record) {
+    controller = cp->getController();
+    adapterNumber = record->getAdapter();
+    if (record->isToFile() == 1) {
+        string name = record->getFileName();
+        outFile = FileIO::getInstance()->open(name.c_str(), "w");
+        if (!outFile) {
+            printMessage(kMsgString, "Failed to open the file\n");
+            return -1;
+        }
+    }
+    rm = RaidManager::getInstance(controller);
+    if (!rm) {
+        printMessage(kMsgNoRaidManager, adapterNumber);
+        return -1;
+    }
+    if (rm->getAdapter(&adapter) != 0 || !adapter) {
+        printMessage(kMsgAdapterFailed, adapterNumber);
+        return -1;
+    }
+    printSystem();
+
+    int st = copyControllerInfo(controller, controllerInfo);
+    if (st != 0) {
+        printMessage(kMsgOperationFailed, adapterNumber, "AdpAll information");
+        return st;
+    }
+    readDriverPciInfo(controller, driverPciInfo);
+    st = copyMfgDefaults(controller, mfcDefaults);
+    if (st != 0) {
+        printMessage(kMsgOperationFailed, adapterNumber, "AdpAll information");
+        return st;
+    }
+
+    batteryPresent = true;
+    st = readBbuStatusRecord(controller, bbuStatus);
+    if (st == BBU_STATUS_NO_BATTERY) {
+        batteryPresent = false;
+    } else if (st != 0) {
+        printMessage(kMsgString, "Failed to get BBU Information\n");
+        return st;
+    } else {
+        readBbuDesignRecord(controller, bbuDesignInfo);
+    }
+
+    // The drive list's reader bounds its count by the bytes it holds.
+    OzmData* data = OzmData::getInstance(controller);
+    if (!data) return -1;
+    st = data->getPdList(&pdList);
+    if (st != 0) return st;
+    bool drivesHealthy = true;
+    uint8_t info[REPORT_PD_INFO_SIZE];
+    for (uint32_t i = 0; i < pdList->count; ++i) {
+        st = readPdInfoRecord(controller, pdList->entry(i)->deviceId, info);
+        if (st != 0) return st;
+        uint16_t state = rdU16(info + PD_STATE);
+        if (state == 0x01 || state == 0x10 || state == 0x11) drivesHealthy = false;
+    }
+
+    uint8_t supported = 0;
+    if (adapter->isSasConnectorInfoSupported(&supported) != 0) {
+        printMessage(kMsgAdapterFailed, adapterNumber);
+        return -1;
+    }
+    if (supported) {
+        uint8_t count = 0;
+        if (adapter->getSasConnectorCount(&count) != 0) {
+            printMessage(kMsgAdapterFailed, adapterNumber);
+            return -1;
+        }
+    }
+
+    // The enclosure list's reader refuses a count beyond the list's 32 entries.
+    st = data->getEnclosureList(&enclosures);
+    if (st != 0) {
+        printMessage(kMsgEnclosureListFailed);
+        return st;
+    }
+    bool enclosuresHealthy = true;
+    for (uint32_t i = 0; i < enclosures->count; ++i)
+        if (reinterpret_cast<const uint8_t*>(&enclosures->entries[i])[ENCL_STATUS] != 0) enclosuresHealthy = false;
+
+    // The virtual-drive list's reader refuses a count beyond its 64 entries.
+    st = data->getLdList(&ldList);
+    if (st != 0) return st;
+    bool vdsOptimal = true;
+    for (uint32_t i = 0; i < ldList->count; ++i)
+        if (ldList->entries[i].rest[0] != 3) vdsOptimal = false;
+
+    needsAttention = rdU16(controllerInfo + INFO_MEMORY_ERRORS) != 0 || rdU32(bbuStatus + BBU_FW_STATUS) != 0 ||
+                     !enclosuresHealthy || !vdsOptimal || !drivesHealthy;
+
+    printController();
+    if (batteryPresent) printBattery();
+    st = printEnclosures();
+    delete[] reinterpret_cast<uint8_t*>(enclosures);
+    enclosures = nullptr;
+    if (st != 0) return st;
+    st = printDrives();
+    if (st != 0) return st;
+    return printVirtualDrives();
+}
+
+void ShowSummaryCp::printController() {
+    if (!toFile()) printMessage(kMsgString, "\n");
+    put("Hardware\n");
+    put("        Controller\n");
+    char name[81];
+    fieldText(controllerInfo + INFO_PRODUCT_NAME, 80, name);
+    int bus = static_cast<int>(rdU32(driverPciInfo));
+    int device = driverPciInfo[4];
+    unsigned long long sasAddress = rdU64(mfcDefaults);
+    char package[97];
+    fieldText(controllerInfo + INFO_PACKAGE, 96, package);
+    if (toFile()) {
+        putf("                 ProductName       : %s(Bus %d, Dev %d)\n", name, bus, device);
+        putf("                 SAS Address       : %llx\n", sasAddress);
+        putf("                 FW Package Version: %.96s\n", package);
+        put(needsAttention ? "                 Status            : Need Attention\n"
+                           : "                 Status            : Optimal\n");
+    } else {
+        printMessage(kMsgProductName, name, bus, device);
+        printMessage(kMsgSasAddress, sasAddress);
+        printMessage(kMsgPackage, package);
+        put(needsAttention ? "                 Status            : Need Attention"
+                           : "                 Status            : Optimal");
+    }
+}
+
+void ShowSummaryCp::printBattery() {
+    if (toFile()) {
+        put("        BBU\n");
+    } else {
+        put("\n");
+        put("        BBU");
+        put("\n");
+    }
+    uint8_t type = bbuStatus[BBU_TYPE];
+    const char* typeText;
+    char designText[REPORT_BBU_DESIGN_SIZE - BBU_DESIGN_TYPE_TEXT + 1];
+    if (type <= 4 || (type == 5 && bbuStatus[BBU_TYPE_DETAIL] == 0)) {
+        typeText = kBatteryTypeNames[type];
+    } else {
+        fieldText(bbuDesignInfo + BBU_DESIGN_TYPE_TEXT, sizeof designText - 1, designText);
+        typeText = designText;
+    }
+    put("                 BBU Type          : ");
+    put(typeText);
+    put("\n");
+    const char* status = batteryStatusText(rdU32(bbuStatus + BBU_FW_STATUS));
+    if (toFile()) {
+        if (status) putf("                 Status            : %s\n", status);
+    } else {
+        put("                 Status            : ");
+        put(status ? status : "");
+    }
+}
+
+int ShowSummaryCp::printEnclosures() {
+    if (enclosures->count != 0) put("\n        Enclosure\n");
+    uint8_t info[REPORT_PD_INFO_SIZE];
+    for (uint32_t i = 0; i < enclosures->count; ++i) {
+        const uint8_t* entry = reinterpret_cast<const uint8_t*>(&enclosures->entries[i]);
+        uint16_t deviceId = rdU16(entry);
+        if (!rm->getPdByDeviceId(deviceId)) continue;
+        int st = readPdInfoRecord(controller, deviceId, info);
+        if (st != 0) {
+            printMessage(kMsgAdapterText, adapterNumber, "Failed to get Inquiry data of the Enclosure\n");
+            return st;
+        }
+        char product[17];
+        inquiryText(info + PD_INQUIRY + 16, 16, product);
+        put("                 Product Id        : ");
+        put(product);
+        put("\n");
+        const char* typeName = tableName(kEnclosureTypeNames, entry[ENCL_TYPE]);
+        const char* status = entry[ENCL_STATUS] != 0 ? "Faulty" : "OK";
+        if (toFile()) {
+            putf("                 Type              : %s\n", typeName);
+            putf("                 Status            : %s\n\n", status);
+        } else {
+            put("                 Type              : ");
+            put(typeName);
+            put("\n");
+            put("                 Status            : ");
+            put(status);
+            put("\n");
+            put("\n");
+        }
+    }
+    return 0;
+}
+
+// The connector part of a drive's line: from the drive's own connector information when it
+// has some, else from the controller's connector list by the drive's connector index.
+void ShowSummaryCp::printDriveConnector(PhysicalDevice* pd, const uint8_t* info, const uint8_t* connectors) {
+    if (pd->hasConnectorInfo() == 1) {
+        string* name = nullptr;
+        uint8_t kind = 0, position = 0;
+        if (pd->getConnectorName(&name) != 0) {
+            delete name;
+            name = nullptr;
+        }
+        if (pd->getConnectorType(&kind) != 0) kind = 0;
+        if (pd->getEnclosurePosition(&position) != 0) position = 0;
+        const char* kindName = tableName(kConnectorKindNames, kind);
+        put(name ? name->c_str() : "");
+        if (toFile()) {
+            putf("<%s>", kindName);
+            putf("<Encl Pos %d>", position);
+        } else {
+            put("<");
+            put(kindName);
+            put(">");
+            put("<");
+            put("Encl Pos ");
+            printMessage(kMsgNumber, static_cast<int>(position));
+            put(">");
+        }
+        delete name;
+        return;
+    }
+    unsigned index = info[PD_CONNECTOR];
+    char name[CONNECTOR_NAME + 4] = "";
+    const char* kindName = "";
+    if (index < CONNECTOR_ROOM) {
+        const uint8_t* entry = connectors + 8 + CONNECTOR_ENTRY * index;
+        fieldText(entry + 4, CONNECTOR_NAME, name);
+        kindName = tableName(kConnectorKindNames, entry[0]);
+    }
+    put(name);
+    if (toFile()) {
+        putf("<%s> ", kindName);
+    } else {
+        put("<");
+        put(kindName);
+        put(">");
+    }
+}
+
+int ShowSummaryCp::printDrives() {
+    if (toFile()) {
+        if (pdList->count != 0) put("        PD \n");
+    } else {
+        if (pdList->count != 0) put("        PD ");
+        put("\n");
+    }
+    uint8_t info[REPORT_PD_INFO_SIZE];
+    uint8_t connectors[REPORT_SAS_CONNECTORS_SIZE];
+    bool connectorsRead = false;
+    for (uint32_t i = 0; i < pdList->count; ++i) {
+        uint16_t deviceId = pdList->entry(i)->deviceId;
+        int st = readPdInfoRecord(controller, deviceId, info);
+        if (st != 0) return st;
+        PhysicalDevice* pd = rm->getPdByDeviceId(deviceId);
+        if (!pd) return -1;
+        if (rdU16(info + PD_ENCLOSURE) == deviceId) continue;
+
+        put("                Connector          : ");
+        if (pd->hasConnectorInfo() != 1 && !connectorsRead) {
+            st = copySasConnectorList(controller, connectors);
+            if (st != 0) return st;
+            connectorsRead = true;
+        }
+        printDriveConnector(pd, info, connectors);
+        int slot = info[PD_SLOT];
+        if (toFile()) {
+            putf(": Slot %d\n", slot);
+        } else {
+            put(":");
+            put(" Slot ");
+            printMessage(kMsgNumber, slot);
+            put("\n");
+        }
+
+        char text[32];
+        inquiryText(info + PD_INQUIRY + 8, 8, text);
+        put("                Vendor Id          : ");
+        put(text);
+        put("\n");
+        inquiryText(info + PD_INQUIRY + 16, 16, text);
+        put("                Product Id         : ");
+        put(text);
+        put("\n");
+
+        uint8_t flags = info[PD_FLAGS];
+        put("                State              : ");
+        if (flags & 0x10) {
+            put("Foreign\n");
+        } else {
+            put(driveStateName(rdU16(info + PD_STATE), flags));
+            put("\n");
+        }
+
+        put("                Disk Type          : ");
+        switch (info[PD_INTERFACE] >> 4) {
+        case 1: put("Parallel SCSI,"); break;
+        case 2: put("SAS,"); break;
+        case 3: put("SATA,"); break;
+        case 4: put("FC,"); break;
+        default: put("Unknown,"); break;
+        }
+        if (info[PD_SECURITY] & 0x01) put("FDE,");
+        put(info[PD_MEDIA] != 0 ? "Solid State Device" : "Hard Disk Device");
+        put("\n");
+
+        char size[32];
+        formatKbSize(rdU64(info + PD_COERCED_SIZE) >> 1, size);
+        put("                Capacity           : ");
+        put(size);
+        put("\n");
+
+        put("                Power State        : ");
+        put(info[PD_POWER_STATE] == 0 ? "Active" : "Spun down");
+        put("\n");
+
+        uint8_t progress[32];
+        memset(progress, 0, sizeof progress);
+        if (pd->getProgress(progress) != 0) memset(progress, 0, sizeof progress);
+        const char* operation = (progress[0] & 0x01)   ? "Rebuild"
+                                : (progress[0] & 0x04) ? "Clear"
+                                : (progress[0] & 0x08) ? "Copyback"
+                                : (progress[0] & 0x02) ? "Patrol Read"
+                                                       : nullptr;
+        if (operation) {
+            put("                Operation In Progress : ");
+            put(operation);
+            put("\n");
+        }
+        put("\n");
+    }
+    return 0;
+}
+
+int ShowSummaryCp::printVirtualDrives() {
+    if (toFile()) {
+        if (ldList->count != 0) {
+            put("Storage\n\n");
+            put("       Virtual Drives\n");
+        }
+    } else {
+        if (ldList->count != 0) {
+            put("Storage\n\n");
+            put("       Virtual Drives");
+        }
+        put("\n");
+    }
+    uint8_t snapshot = 0;
+    if (adapter->isSnapshotSupported(&snapshot) != 0) snapshot = 0;
+    uint8_t info[REPORT_LD_INFO_SIZE];
+    for (uint8_t i = 0; i < ldList->count; ++i) {
+        int st = readLdInfoRecord(controller, ldList->entries[i].targetId, info);
+        if (st != 0) return st;
+        char size[32];
+        formatKbSize(rdU64(info + LD_SIZE) >> 1, size);
+        char name[LD_NAME_SIZE + 1];
+        fieldText(info + LD_NAME, LD_NAME_SIZE, name);
+        int target = info[LD_TARGET];
+        if (toFile()) {
+            putf("                Virtual drive      : Target Id %d,VD name %s\n", target, name);
+            putf("                Size               : %s\n", size);
+        } else {
+            put("                Virtual drive      : Target Id ");
+            printMessage(kMsgNumber, target);
+            put(",VD name ");
+            put(name);
+            put("\n");
+            put("                Size               : ");
+            put(size);
+            put("\n");
+        }
+
+        static const char* const kStates[] = {"Offline", "Partially Degraded", "Degraded"};
+        uint8_t state = info[LD_STATE];
+        put("                State              : ");
+        put(state < 3 ? kStates[state] : "Optimal");
+        put("\n");
+
+        uint32_t running = rdU32(info + LD_RUNNING);
+        if (running & 0x0F) {
+            static const char* const kOps[] = {"Consistency Check", "Background Initialization", "Initialization",
+                                               "Reconstruction"};
+            put("                Operation In Progress : ");
+            for (int bit = 0; bit < 4; ++bit) {
+                if (!(running & (1u << bit))) continue;
+                put(kOps[bit]);
+                if (toFile()) put("\n");
+            }
+            if (!toFile()) put("\n");
+        }
+
+        put("                RAID Level         : ");
+        if (info[LD_SSD_CACHE]) {
+            put(toFile() ? "Lumidex\n" : "Lumidex \n");
+        } else {
+            int level = info[LD_RAID_LEVEL] == 17 ? 1 : info[LD_RAID_LEVEL];
+            bool spanned = info[LD_SPAN_DEPTH] > 1;
+            if (spanned) {
+                char digits[12];
+                uintToDecimal(static_cast<unsigned>(level), digits);
+                put(digits);
+            }
+            int shown = spanned ? 0 : level;
+            if (toFile()) {
+                putf("%d\n", shown);
+            } else {
+                printMessage(kMsgNumber, shown);
+                put("\n");
+            }
+        }
+
+        if (snapshot) {
+            const char* enabled = info[LD_SNAPSHOT] ? "Enabled" : "Disabled";
+            put("                Snapshot State     : ");
+            put(enabled);
+            put("\n");
+        }
+        put("\n");
+    }
+    return 0;
+}

@@ -1,0 +1,24 @@
+// PCI information command (-AdpGetPciInfo): parser and record.
+#pragma once
+#include "ParsedObject.h"
+#include "Parser.h"
+
+class AdpGetPciInfoParsedObject : public ParsedObject {
+public:
+    AdpGetPciInfoParsedObject(unsigned short commandToken, unsigned char adapter)
+        : ParsedObject(commandToken, adapter) {}
+    ~AdpGetPciInfoParsedObject() override {}
+    ParsedObject* clone() override;
+};
+
+class AdpGetPciInfoParser : public Parser {
+public:
+    static Parser* create(unsigned short commandToken);
+    static ArrayList<unsigned short>* commandIds();
+    explicit AdpGetPciInfoParser(unsigned short commandToken);
+    ~AdpGetPciInfoParser() override {}
+    ArrayList<ParsedObject*>* parse(ArrayList<Token*>* tokens) override;
+
+private:
+    int handleCommand(ArrayList<Token*>* tokens, unsigned char position);
+};

@@ -1,0 +1,31 @@
+// PHY information command (-PhyInfo -phyM): parser and record.
+#pragma once
+#include "ParsedObject.h"
+#include "Parser.h"
+
+class AdpPhyInfoParsedObject : public ParsedObject {
+public:
+    AdpPhyInfoParsedObject(unsigned short commandToken, unsigned char phyNumber, unsigned char adapter)
+        : ParsedObject(commandToken, adapter), phyNumber(phyNumber) {}
+    ~AdpPhyInfoParsedObject() override {}
+    ParsedObject* clone() override;
+    unsigned char getPhyNumber() const { return phyNumber; }
+
+private:
+    unsigned char phyNumber;
+};
+
+class PhyInfoParser : public Parser {
+public:
+    static Parser* create(unsigned short commandToken);
+    static ArrayList<unsigned short>* commandIds();
+    explicit PhyInfoParser(unsigned short commandToken);
+    ~PhyInfoParser() override {}
+    ArrayList<ParsedObject*>* parse(ArrayList<Token*>* tokens) override;
+
+private:
+    int handlePhy(ArrayList<Token*>* tokens, unsigned char position);
+    int handleCommand(ArrayList<Token*>* tokens, unsigned char position);
+
+    int phyNumber;
+};
