@@ -3,6 +3,7 @@
 #include <cstdint>
 
 class PhysicalDevice;
+class RaidManager;
 
 // Kinds: 0 SAS hard disk, 1 other hard disk, 2 SAS solid-state, 3 other solid-state.
 class DriveMixMatrix {
@@ -26,3 +27,6 @@ private:
     uint8_t matrix[16] = {};
     uint8_t initialised = 0;
 };
+
+// The matrix, built from the manager's adapter flags on first use.
+DriveMixMatrix* driveMixMatrixFor(RaidManager* rm);

@@ -49,10 +49,8 @@ uint8_t DriveMixMatrix::kindOf(PhysicalDevice* pd) {
     return static_cast<uint8_t>((media == 0 ? 0 : 2) + (iface == 2 ? 0 : 1));
 }
 
-namespace {
-
 // The matrix takes the adapter's flags the first time a manager consults it.
-DriveMixMatrix* matrixFor(RaidManager* rm) {
+DriveMixMatrix* driveMixMatrixFor(RaidManager* rm) {
     DriveMixMatrix* m = DriveMixMatrix::getInstance();
     Adapter* a = nullptr;
     if (!m->isInitialised() && rm->getAdapter(&a) == 0 && a) {
@@ -64,6 +62,8 @@ DriveMixMatrix* matrixFor(RaidManager* rm) {
     }
     return m;
 }
+
+namespace {
 
 void freeSegments(ArrayList<ArraySpaceInfo*>* segs) {
     if (!segs) return;
@@ -116,7 +116,7 @@ int checkDiskGroup(DiskGroup* group, SpanLists* spans) {
 }  // namespace
 
 int SnapShotRaidManager::canMix(PhysicalDevice* a, PhysicalDevice* b) {
-    return matrixFor(this)->canMix(DriveMixMatrix::kindOf(a), DriveMixMatrix::kindOf(b));
+    return driveMixMatrixFor(this)->canMix(DriveMixMatrix::kindOf(a), DriveMixMatrix::kindOf(b));
 }
 
 int SnapShotRaidManager::canMixWithAll(PhysicalDevice* pd, PdList* drives) {

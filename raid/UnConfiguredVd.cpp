@@ -306,7 +306,7 @@ int UnCfgdVdOnFreshPd::allowedRaidTypes(ArrayList<uint8_t>** out) {
         if (media == 0) (sas ? hddSas : hddSata)++;
         else (sas ? ssdSas : ssdSata)++;
     }
-    DriveMixMatrix* m = DriveMixMatrix::getInstance();
+    DriveMixMatrix* m = driveMixMatrixFor(RaidManager::getInstance(controller));
     uint32_t total = ssdSas + ssdSata + hddSas + hddSata;
     uint32_t ssdGroup, hddGroup;
     if (!m->isSsdSasSataMixAllowed()) {
@@ -347,7 +347,7 @@ int UnCfgdVdOnFreshPd::hasEnoughCompatibleDrives(PhysicalDevice* pd) {
     uint8_t iface = 255, media = 255;
     if (pd->getInterfaceType(&iface) != 0 || pd->getMediaType(&media) != 0) return 0;
     if (iface != 2 && iface != 3) return 0;
-    DriveMixMatrix* m = DriveMixMatrix::getInstance();
+    DriveMixMatrix* m = driveMixMatrixFor(RaidManager::getInstance(controller));
     uint8_t kind = DriveMixMatrix::kindOf(pd);
     uint32_t compatible = 0, ssdSas = 0, ssdOther = 0, hddSas = 0, hddOther = 0;
     for (unsigned char i = 0; candidates && i < candidates->count(); ++i) {
