@@ -323,6 +323,7 @@ int spinUp(sim::Request& rq) {
         if (polls > 0) {
             c[key] = polls - 1;
             rq.markDirty();
+            rq.put32(4, 0);   // none spun up yet
             return std::string(key) == "spinUpBusyPolls" ? kStSpinUpBusy : kStSpinUpOther;
         }
     }

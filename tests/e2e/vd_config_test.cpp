@@ -224,6 +224,35 @@ TEST_F(VdConfig, HotSpareNotFoundFailsTheRunButKeepsTheVirtualDrive) {
     EXPECT_EQ(show("/controllers/0/config/virtualDrives").size(), 1u);
 }
 
+TEST_F(VdConfig, AFailedCacheAssociationIsNotTurnedIntoSuccessByALaterSize) {
+    RunResult r = tarnix({"-CfgLdAdd", "-r1[252:0,252:1]", "-sz100MB", "-sz100MB", "-Cache", "-a0"});
+    EXPECT_EQ(r.out, std::string(kCleared) +
+                         "Adapter 0: Created VD 0\n"
+                         "Lumidex is not supported \n"
+                         "Adapter 0: Created VD 1\n"
+                         "Lumidex is not supported \n" +
+                         exitLine(1));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(show("/controllers/0/config/virtualDrives").size(), 2u);
+}
+
+// Spun-down drives are spun up before the configuration is made (each poll waits 5 seconds).
+TEST_F(VdConfig, SpunDownDrivesAreSpunUpFirstWhileTheControllerAnswersBusy) {
+    set("/controllers/0/info/spinUpBeforeConfig", "true");
+    set("/controllers/0/drives/0/spunUp", "false");
+    set("/controllers/0/drives/1/spunUp", "false");
+    set("/controllers/0/spinUpBusyPolls", "1");
+    RunResult r = tarnix({"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"});
+    EXPECT_EQ(r.out, std::string(kCleared) +
+                         "\nSpun Down PD's are being Spun Up for Configuration\n"
+                         "Out of 2 PD's Spun Down 0 PD's are Spun Up so far\n"
+                         "\nSpin up of 2 drives is successful\n"
+                         "Adapter 0: Created VD 0\n"
+                         "\nAdapter 0: Configured the Adapter!!\n" +
+                         exitLine(0));
+    EXPECT_EQ(show("/controllers/0/drives/0/spunUp"), true);
+}
+
 TEST_F(VdConfig, NewArraysTakeTheLowestFreeReferenceAfterADeletion) {
     make({"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"});
     make({"-CfgLdAdd", "-r1[252:2,252:3]", "-a0"});
