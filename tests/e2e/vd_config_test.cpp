@@ -193,6 +193,17 @@ TEST_F(VdConfig, RefusedCreationsChangeNothing) {
         {"RAID 5 on one drive", {}, {"-CfgLdAdd", "-r5[252:0]", "-a0"}, "\nAdapter 0: Configure Adapter Failed\n", 3},
         {"RAID 6 on two drives", {}, {"-CfgLdAdd", "-r6[252:0,252:1]", "-a0"},
          "\nAdapter 0: Configure Adapter Failed\n", 3},
+        {"secured drive without -Force",
+         {{"set", "/controllers/0/drives/0/security",
+           "{\"fdeCapable\":true,\"fdeEnabled\":true,\"secured\":true,\"locked\":false}"}},
+         {"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"},
+         "\nAtleast one drive in the disk group selected is secured by FDE.\nAny data on the drives will be "
+         "permanently lost. use -force option if you are sure to perform this operation\n"
+         "Adapter #0: Failed to Perform configuration Operation.\n\nAdapter 0: Configure Adapter Failed\n",
+         3},
+        {"maximum power saving on solid-state drives",
+         {{"set", "/controllers/0/drives/0/media", "\"SSD\""}, {"set", "/controllers/0/drives/1/media", "\"SSD\""}},
+         {"-CfgLdAdd", "-r1[252:0,252:1]", "-Maximum", "-a0"}, "Invalid power savings level input.\n", 1},
         {"power policy the controller lacks", {{"set", "/controllers/0/info/powerSaving", "false"}},
          {"-CfgLdAdd", "-r1[252:0,252:1]", "-Automatic", "-a0"},
          "Adapter does not support Power savings on logical drives.\n\nAdapter 0: Configure Adapter Failed\n", 1},
@@ -209,6 +220,33 @@ TEST_F(VdConfig, RefusedCreationsChangeNothing) {
         EXPECT_EQ(r.out, std::string(kCleared) + c.out + exitLine(c.code));
         EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(show("/controllers/0/config"), before);
+    }
+}
+
+TEST_F(VdConfig, PowerPolicyOfTheNewVirtualDriveFollowsTheControllerSupport) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> sets;   // pointer, value pairs
+        std::vector<std::string> args;
+        int policy;
+    } cases[] = {
+        {"default with support", {}, {"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}, 0},
+        {"maximum without the no-caching mode", {}, {"-CfgLdAdd", "-r1[252:0,252:1]", "-Maximum", "-a0"}, 6},
+        {"automatic", {}, {"-CfgLdAdd", "-r1[252:0,252:1]", "-Automatic", "-a0"}, 1},
+        {"default without support", {"/controllers/0/info/powerSaving", "false"},
+         {"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}, 254},
+        {"secured drive with -Force",
+         {"/controllers/0/drives/0/security",
+          "{\"fdeCapable\":true,\"fdeEnabled\":true,\"secured\":true,\"locked\":false}"},
+         {"-CfgLdAdd", "-r1[252:0,252:1]", "-Force", "-a0"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        for (size_t i = 0; i + 1 < c.sets.size(); i += 2) set(c.sets[i], c.sets[i + 1]);
+        RunResult r = tarnix(c.args);
+        EXPECT_EQ(r.out, kCreatedVd0);
+        EXPECT_EQ(show("/controllers/0/config/virtualDrives/0/powerPolicy"), c.policy);
     }
 }
 
