@@ -475,6 +475,52 @@ TEST_F(VdConfig, DeletionOfOneAndOfAllVirtualDrives) {
     EXPECT_EQ(again.out, std::string(kCleared) + exitLine(0));
 }
 
+// Virtual drive 0 is a cache drive of its own disk group, virtual drive 1 an ordinary one.
+TEST_F(VdConfig, CacheDrivesAreShownApartAndDeletedOnlyOnPurpose) {
+    make({"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"});
+    make({"-CfgLdAdd", "-r0[252:2]", "-a0"});
+    set("/controllers/0/config/virtualDrives/0/lumidex", "true");
+    RunResult unsupported = tarnix({"-CfgLumidexDel", "-LALL", "-a0"});
+    EXPECT_EQ(unsupported.out, std::string(kCleared) + "Lumidex is not supported \n" + exitLine(1));
+    set("/controllers/0/oem/lumidex", "1");
+
+    auto order = [](const std::string& out, const std::vector<std::string>& marks) {
+        size_t at = 0;
+        for (const std::string& m : marks) {
+            size_t next = out.find(m, at);
+            if (next == std::string::npos) return "missing " + m;
+            at = next + m.size();
+        }
+        return std::string();
+    };
+    RunResult full = tarnix({"-CfgDsply", "-a0"});
+    EXPECT_EQ(order(full.out, {"Number of DISK GROUPS: 2\n\n", "LUMIDEX DISK GROUP: 0\n",
+                               "Lumidex Virtual Drive Information:\n", "Lumidex Virtual Drive: 0 (Target Id: 0)\n",
+                               "Physical Disk Information:\n", "\nDISK GROUP: 0\n", "SPAN: 0\n",
+                               "Virtual Drive: 1 (Target Id: 1)\n"}),
+              "");
+    RunResult cache = tarnix({"-CfgLumidexDsply", "-a0"});
+    EXPECT_EQ(order(cache.out, {"LUMIDEX DISK GROUP: 0\n", "SPAN: 0\n", "Virtual Drive Information:\n",
+                                "Virtual Drive: 0 (Target Id: 0)\n", "Physical Disk: 1\n"}),
+              "");
+    EXPECT_EQ(cache.out.find("DISK GROUPS"), std::string::npos);
+    EXPECT_EQ(cache.out.find("Target Id: 1"), std::string::npos);
+
+    RunResult refused = tarnix({"-CfgLdDel", "-L0", "-a0"});
+    EXPECT_EQ(refused.out, std::string(kCleared) +
+                               "You have chosen to delete Virtual Disk . All the data on the virtual disk will be lost "
+                               "and the preserved cache for this virtual drives will be discarded. You have TO use the "
+                               "-force option to proceed.\n" +
+                               exitLine(1));
+    RunResult notCache = tarnix({"-CfgLumidexDel", "-L1", "-a0"});
+    EXPECT_EQ(notCache.out, std::string(kCleared) + "VD is not Lumidex\n" + exitLine(1));
+    RunResult ordinary = tarnix({"-CfgLdDel", "-LALL", "-a0"});
+    EXPECT_EQ(ordinary.out, std::string(kCleared) + "Adapter 0: Deleted Virtual Drive-1(target id-1)\n" + exitLine(0));
+    RunResult cacheDel = tarnix({"-CfgLumidexDel", "-LALL", "-a0"});
+    EXPECT_EQ(cacheDel.out, std::string(kCleared) + "Adapter 0: Deleted Virtual Drive-0(target id-0)\n" + exitLine(0));
+    EXPECT_TRUE(show("/controllers/0/config/virtualDrives").empty());
+}
+
 TEST_F(VdConfig, CreateShowDeleteLeavesTheControllerAsItWas) {
     Json drivesBefore = show("/controllers/0/drives");
     Json cfgBefore = show("/controllers/0/config");
