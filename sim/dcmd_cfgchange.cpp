@@ -333,6 +333,7 @@ int spinUp(sim::Request& rq) {
         if (!d) continue;
         if (!d->value("spunUp", true)) {
             (*d)["spunUp"] = true;
+            event(rq, "Drive spun up", sim::Json{{"deviceId", d->value("deviceId", 0xFFFF)}});
             rq.markDirty();
         }
         ++up;
@@ -359,6 +360,7 @@ int setCacheAssociations(sim::Request& rq) {
         ids.push_back(t);
     }
     (*cacheVd)["associations"] = ids;
+    event(rq, "Cache associations changed", sim::Json{{"target", cacheVd->value("targetId", 0)}});
     rq.markDirty();
     return sim::kStOk;
 }

@@ -274,6 +274,24 @@ TEST_F(VdConfig, AFailedCacheAssociationIsNotTurnedIntoSuccessByALaterSize) {
     EXPECT_EQ(show("/controllers/0/config/virtualDrives").size(), 2u);
 }
 
+TEST_F(VdConfig, CacheOptionAddsEachNewVirtualDriveToTheCacheDriveList) {
+    make({"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"});
+    set("/controllers/0/config/virtualDrives/0/lumidex", "true");
+    set("/controllers/0/oem/lumidex", "1");
+    set("/controllers/0/info/lumidexGB", "100");
+    RunResult unsupported = tarnix({"-CfgLdAdd", "-r0[252:2]", "-Cache", "-a0"});
+    EXPECT_EQ(unsupported.out,
+              std::string(kCleared) + "Adapter 0: Created VD 1\nVd association is not supported \n" + exitLine(1));
+    set("/controllers/0/info/lumidexManualAssociation", "true");
+    for (int slot : {3, 4}) {
+        RunResult r = tarnix({"-CfgLdAdd", "-r0[252:" + std::to_string(slot) + "]", "-Cache", "-a0"});
+        EXPECT_EQ(r.out, std::string(kCleared) + "Adapter 0: Created VD " + std::to_string(slot - 1) +
+                             "\nSuccessfully assigned VD to Cache  \n\nAdapter 0: Configured the Adapter!!\n" +
+                             exitLine(0));
+    }
+    EXPECT_EQ(show("/controllers/0/config/virtualDrives/0/associations"), Json::array({2, 3}));
+}
+
 // Spun-down drives are spun up before the configuration is made (each poll waits 5 seconds).
 TEST_F(VdConfig, SpunDownDrivesAreSpunUpFirstWhileTheControllerAnswersBusy) {
     set("/controllers/0/info/spinUpBeforeConfig", "true");
