@@ -46,7 +46,9 @@
 //                          "target": deviceId or targetId, "startedAt", "durationSec",
 //                          "paused" } ],
 //     "security": { "keyId", "keyDigest" (never the key itself), "keyAssigned",
-//                   "keyFailed", "rebootRequired" }
+//                   "keyFailed", "rebootRequired" },
+//     "nextVdSequence", "spinUpBusyPolls", "spinUpOtherPolls": configuration changes
+//                   (sim/dcmd_cfgchange.cpp)
 //   } ]
 // }
 #pragma once
