@@ -350,7 +350,6 @@ int RmDataOzm::addVd(UnConfiguredVd* candidate) {
     if (st == 0) st = sendNewConfig(rec);
     freeRecord(rec);
     if (st != 0) return st;
-    cache->reset();
     if (!sscd && notifyLdChange(0, LD_CHANGE_CREATE) != 0) return -2;
     return 0;
 }
@@ -366,7 +365,6 @@ int RmDataOzm::addVdOnFreeSpace(UnCfgdVdOnFreeSpOnPd* vd) {
     if (st == 0) st = sendNewConfig(rec);
     freeRecord(rec);
     if (st != 0) return st;
-    cache->reset();
     if (notifyLdChange(0, LD_CHANGE_CREATE) != 0) return -2;
     return 0;
 }
