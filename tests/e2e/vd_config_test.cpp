@@ -117,6 +117,17 @@ TEST_F(VdConfig, CreationsGiveTheLevelSizeStripAndPoliciesAsked) {
     }
 }
 
+TEST_F(VdConfig, SpannedCreationNeedsASpannedLevelAndKeepsTheArraysInTypedOrder) {
+    RunResult r5 = tarnix({"-CfgSpanAdd", "-r5", "-Array0[252:0,252:1]", "-Array1[252:2,252:3]", "-a0"});
+    EXPECT_EQ(r5.out, std::string(kCleared) + "Failed to parse command. Use -h option for usage.\n" + exitLine(1));
+    EXPECT_EQ(r5.code, 1);
+    make({"-CfgSpanAdd", "-r10", "-Array1[252:4,252:5]", "-Array0[252:2,252:3]", "-a0"});
+    Json arrays = show("/controllers/0/config/arrays");
+    ASSERT_EQ(arrays.size(), 2u);
+    EXPECT_EQ(arrays[0]["drives"], Json::array({12, 13}));
+    EXPECT_EQ(arrays[1]["drives"], Json::array({10, 11}));
+}
+
 TEST_F(VdConfig, SeveralSizesMakeOneVirtualDriveEachOnTheNewDiskGroupWithItsDedicatedSpare) {
     RunResult r = tarnix({"-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-sz200MB", "-sz300MB", "-Hsp[252:7]", "-a0"});
     EXPECT_EQ(r.out, std::string(kCleared) +
