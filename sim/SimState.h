@@ -46,9 +46,7 @@
 //                          "target": deviceId or targetId, "startedAt", "durationSec",
 //                          "paused" } ],
 //     "security": { "keyId", "keyDigest" (never the key itself), "keyAssigned",
-//                   "keyFailed", "rebootRequired" },
-//     "nextVdSequence", "spinUpBusyPolls", "spinUpOtherPolls": configuration changes
-//                   (sim/dcmd_cfgchange.cpp)
+//                   "keyFailed", "rebootRequired" }
 //   } ]
 // }
 #pragma once
