@@ -50,7 +50,6 @@ int getCtrlInfo(sim::Request& rq) {
     rq.put8(1341, info.value("maxSpans", 8));
     rq.put8(1343, info.value("maxLds", 64));
     rq.putText(1344, 80, info.value("productName", ""));
-    rq.putText(1424, 32, info.value("serialNumber", ""));
 
     bool battery = c.contains("battery") && c["battery"].is_object() && c["battery"].value("present", false);
     rq.put8(1456, static_cast<uint8_t>((battery ? 0x01 : 0) | flag(info, "alarmPresent", true, 1) |

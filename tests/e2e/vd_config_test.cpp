@@ -401,7 +401,7 @@ TEST_F(VdConfig, ConfigurationDisplayShowsGroupSpanVirtualDriveAndDrives) {
         "Product Name: Corvane RC-9480 8i\n"
         "Memory: 2048MB\n"
         "BBU: Present\n"
-        "Serial No: SK71234560\n"
+        "Serial No: \n"
         "==============================================================================\n";
     EXPECT_EQ(empty.out, std::string(kCleared) + header + "Number of DISK GROUPS: 0\n\n" + exitLine(0));
 
