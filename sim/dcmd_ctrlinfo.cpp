@@ -74,7 +74,6 @@ int getCtrlInfo(sim::Request& rq) {
     rq.put8(1507, static_cast<uint8_t>(flag(info, "driveSecurity", true, 2) | flag(info, "morePhys", false, 3)));
     rq.put8(1508, flag(info, "diskCachePolicy", true, 4));
     rq.put8(1509, static_cast<uint8_t>(flag(info, "badBlockTable", true, 1) | flag(info, "powerSaving", true, 4)));
-    rq.put8(1510, static_cast<uint8_t>(flag(info, "lumidexManualAssociation", false, 0)));
     rq.put8(1512, info.value("minStripCode", 3));
     rq.put8(1513, info.value("maxStripCode", 11));
     rq.put8(1517, static_cast<uint8_t>(flag(info, "spinDown", true, 0) | flag(info, "spinUpBeforeConfig", false, 1) |
@@ -107,6 +106,7 @@ int getCtrlInfo(sim::Request& rq) {
     rq.put8(1928, info.value("maxLdsPerArray", 16));
     rq.put16(1936, info.value("maxLumidexGB", 512));
     rq.put16(1938, info.value("lumidexGB", 0));
+    rq.put8(1510, static_cast<uint8_t>(flag(info, "lumidexManualAssociation", false, 0)));
     rq.put8(1956, static_cast<uint8_t>(flag(info, "protectionInformation", false, 0) |
                                        flag(info, "suspendResume", true, 7)));
     rq.put8(1957, static_cast<uint8_t>(flag(info, "emergencySpareInfo", true, 0) |
