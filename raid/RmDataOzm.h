@@ -5,6 +5,7 @@
 #include "OzmData.h"
 
 class VdIdOzm;
+class UnCfgdVdOnFreshPd;
 class Array;
 class Spare;
 class Span;
@@ -111,6 +112,15 @@ private:
     int countForeignLocked(uint16_t* count, bool ekm);
     int ldInfoWalk(uint8_t* count, uint8_t* mode);
     int notifyLdChange(uint16_t target, uint8_t mode);
+    // New configurations.
+    int isTargetIdInConfig(uint8_t target, uint8_t force);
+    int isTargetIdReserved(uint8_t target);
+    int findFreeTargetId(uint8_t* out);
+    int buildCachePolicy(UnConfiguredVd* vd, uint8_t* out);
+    int fillLdRecord(UnConfiguredVd* vd, LdRecord* ld, uint8_t drivesPerSpan, uint8_t spans);
+    int buildNewDriveConfig(UnCfgdVdOnFreshPd* vd, ConfigRecord** out);
+    int buildFreeSpaceConfig(UnCfgdVdOnFreeSpOnPd* vd, ConfigRecord** out);
+    int sendNewConfig(ConfigRecord* rec);
 
     // Position in pdCache of a drive element by device id; checked on use and
     // rebuilt when the list was replaced or grew.

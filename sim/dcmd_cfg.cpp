@@ -28,7 +28,7 @@ const sim::Json* findArray(const sim::Json& config, uint16_t ref) {
 uint64_t userSize(uint8_t level, uint8_t n, uint64_t perDrive) {
     switch (level) {
     case 0: return n * perDrive;
-    case 1: return n * perDrive / 2;
+    case 1: case 17: return n * perDrive / 2;
     case 5: return n > 1 ? (n - 1) * perDrive : 0;
     case 6: return n > 2 ? (n - 2) * perDrive : 0;
     default: return 0;
@@ -106,12 +106,14 @@ static void ldHead(std::vector<uint8_t>& d, size_t at, const Vd& vd) {
     size_t p = at + 32;
     le(d, p + 0, vd.level, 1);
     le(d, p + 1, (vd.level == 5 || vd.level == 6) ? 3 : 0, 1);
-    le(d, p + 2, vd.spans.size() > 1 ? 3 : 0, 1);
+    le(d, p + 2, v.value("secondaryLevel", vd.spans.size() > 1 ? 3 : 0), 1);
     le(d, p + 3, v.value("stripCode", 7), 1);
     le(d, p + 4, vd.drivesPerSpan, 1);
     le(d, p + 5, vd.spans.size(), 1);
     le(d, p + 6, v.value("state", 3), 1);
     le(d, p + 8, v.value("consistent", true) ? 1 : 0, 1);
+    le(d, p + 10, v.value("encryption", 0), 1);
+    le(d, p + 17, v.value("pi", 0), 1);
     le(d, p + 15, v.value("lumidex", false) ? 1 : 0, 1);
     le(d, p + 19, v.value("access", 0), 1);
 }

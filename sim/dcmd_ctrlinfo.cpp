@@ -145,6 +145,7 @@ int getCtrlInfo(sim::Request& rq) {
     rq.put8(1928, info.value("maxLdsPerArray", 16));
     rq.put16(1936, info.value("maxLumidexGB", 512));
     rq.put16(1938, info.value("lumidexGB", 0));
+    rq.put8(1510, static_cast<uint8_t>(flag(info, "lumidexManualAssociation", false, 0)));
     rq.put8(1956, static_cast<uint8_t>(flag(info, "protectionInformation", false, 0) |
                                        flag(info, "suspendResume", true, 7)));
     rq.put8(1957, static_cast<uint8_t>(flag(info, "emergencySpareInfo", true, 0) |

@@ -95,10 +95,13 @@ int getLdAllowedOps(sim::Request& rq) {
     return sim::kStNotExist;
 }
 
-// No virtual drive is cached by an SSD-cache drive.
+// The virtual drives a cache drive caches, as set by the association write; none by default.
 int getCacheAssociations(sim::Request& rq) {
-    rq.put32(0, 0);
-    rq.put32(4, 0);
+    sim::Json* vd = sim::findVirtualDrive(rq.controller(), rq.mboxByte(0));
+    const sim::Json ids = vd ? simcfg::arr(*vd, "associations") : sim::Json::array();
+    rq.put32(0, static_cast<uint32_t>(ids.size() * 12));
+    rq.put32(4, static_cast<uint32_t>(ids.size()));
+    for (size_t i = 0; i < ids.size(); ++i) rq.put8(11 + i, ids[i].get<uint8_t>());
     return sim::kStOk;
 }
 

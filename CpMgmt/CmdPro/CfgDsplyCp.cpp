@@ -1,0 +1,206 @@
+// Configuration display: controller header, then disk groups, spans, virtual drives and drives.
+#include "CfgDsplyCp.h"
+
+#include <cstring>
+#include <new>
+
+#include "TokenIds.h"
+
+#include "Array.h"
+#include "Controller.h"
+#include "CpController.h"
+#include "CtMessage.h"
+#include "PhysicalDevice.h"
+#include "VirtualDisk.h"
+
+namespace {
+CpRegistration<CfgDsplyCp> cfgDsplyCpRegistration;
+
+const MessageCode kMsgText = 1;
+const MessageCode kMsgRule = 0xB;
+const MessageCode kMsgDynamicCast = 0x11;
+const MessageCode kMsgNoRaidManager = 0x30021;
+const MessageCode kMsgRmInit = 0x30022;
+const MessageCode kMsgNoDiskGroups = 0x30024;
+const MessageCode kMsgGroupCount = 0x35011;
+const MessageCode kMsgGroup = 0x35012;
+const MessageCode kMsgFailedGet = 0x35017;
+const MessageCode kMsgSpan = 0x35018;
+const MessageCode kMsgVdHeading = 0x35019;
+const MessageCode kMsgVd = 0x3501A;
+const MessageCode kMsgPdHeading = 0x3501C;
+const MessageCode kMsgPd = 0x3501D;
+const MessageCode kMsgHeader = 0x3501F;
+const MessageCode kMsgOperationFailed = 0x36017;
+
+int failed(const char* what, int st) {
+    printMessage(kMsgFailedGet, what);
+    return st;
+}
+
+int targetOf(VirtualDisk* vd) { return static_cast<VdId*>(vd->getId())->getTargetId(); }
+
+// The first virtual drive of an array, or null.
+VirtualDisk* firstVd(ArrayList<VirtualDisk*>* vds) { return vds && vds->count() > 0 ? vds->get(0) : nullptr; }
+}  // namespace
+
+CommandProcessor* CfgDsplyCp::create(unsigned short variant) {
+    return variant == 0 ? new (std::nothrow) CfgDsplyCp : nullptr;
+}
+
+ArrayList<unsigned short>* CfgDsplyCp::commandCodes() {
+    return newArrayList<unsigned short>({TOKEN_ADPCFGDISP, TOKEN_LUMIDEXDSPLY});
+}
+
+CfgDsplyCp::CfgDsplyCp() { memset(info, 0, sizeof info); }
+
+int CfgDsplyCp::printControllerHeader(int adapter, CpController* cp) {
+    memset(info, 0, sizeof info);
+    DcmdOzmDpParams p(0x01010000, 0, 0, 0, info, sizeof info, 0, 0);
+    if (cp->getController()->processCommand(&p) != 0) return -1;
+    char name[81] = {}, serial[33] = {};
+    memcpy(name, info + 1344, 80);
+    memcpy(serial, info + 1424, 32);
+    int memory = info[1488] | (info[1489] << 8);
+    printMessage(kMsgRule);
+    printMessage(kMsgHeader, adapter, name, memory, (info[1456] & 1) ? "Present" : "Absent", serial);
+    printMessage(kMsgRule);
+    return 0;
+}
+
+int CfgDsplyCp::printDrives(Array* array) {
+    printMessage(kMsgPdHeading);
+    PdList* pds = nullptr;
+    int st = array->getPds(&pds);
+    if (st != 0) return failed("PD", st);
+    for (unsigned char k = 0; pds && k < pds->count(); ++k) {
+        printMessage(kMsgPd, (int)k);
+        printMessage(kMsgText, pds->get(k)->toString().c_str());
+        printMessage(kMsgText, pds->get(k)->toStringStatus().c_str());
+        printMessage(kMsgText, pds->get(k)->toStringFeatures().c_str());
+    }
+    return 0;
+}
+
+int CfgDsplyCp::fullDisplay(ArrayList<DiskGroup*>* groups) {
+    unsigned count = groups ? groups->count() : 0;
+    printMessage(kMsgGroupCount, (int)count);
+    int plain = 0, spanned = 0, lumidex = 0;
+    for (unsigned char g = 0; g < count; ++g) {
+        DiskGroup* group = groups->get(g);
+        ArrayList<Array*>* arrays = nullptr;
+        int st = group->getArrays(&arrays);
+        if (st != 0) return failed("Array List", st);
+        unsigned na = arrays ? arrays->count() : 0;
+        VirtualDisk* lead = nullptr;
+        if (na == 1 && arrays->get(0)) {
+            ArrayList<VirtualDisk*>* vds = nullptr;
+            if (arrays->get(0)->getVds(&vds) == 0) lead = firstVd(vds);
+        }
+        if (na > 1) printMessage(kMsgGroup, "SPANNED ", spanned++);
+        else if (lead && lead->isSscd()) printMessage(kMsgGroup, "LUMIDEX ", lumidex++);
+        else printMessage(kMsgGroup, "", plain++);
+        for (unsigned char j = 0; j < na; ++j) {
+            Array* array = arrays->get(j);
+            if (!array) return failed("Array", -1);
+            ArrayList<VirtualDisk*>* vds = nullptr;
+            st = array->getVds(&vds);
+            if (st != 0) return failed("VD", st);
+            VirtualDisk* first = firstVd(vds);
+            if (first && first->isSscd()) {
+                printMessage(kMsgVdHeading, "Lumidex ");
+                printMessage(kMsgVd, "Lumidex ", 0, targetOf(first));
+                printMessage(kMsgText, first->toString().c_str());
+                printMessage(kMsgText, " \n");
+            } else {
+                if (j == 0) printMessage(kMsgText, group->toString().c_str());
+                printMessage(kMsgSpan, (int)j);
+                printMessage(kMsgText, array->toString().c_str());
+                printMessage(kMsgVdHeading, "");
+                for (unsigned char v = 0; vds && v < vds->count(); ++v) {
+                    VirtualDisk* vd = vds->get(v);
+                    printMessage(kMsgVd, "", targetOf(vd), targetOf(vd));
+                    ArrayList<Span*>* spans = nullptr;
+                    st = vd->getSpans(&spans);
+                    if (st != 0) return failed("Span list", st);
+                    printMessage(kMsgText, vd->toString().c_str());
+                }
+            }
+            st = printDrives(array);
+            if (st != 0) return st;
+        }
+    }
+    return 0;
+}
+
+int CfgDsplyCp::lumidexDisplay(ArrayList<DiskGroup*>* groups) {
+    int spanned = 0, lumidex = 0;
+    uint16_t number = 0;
+    for (unsigned char g = 0; groups && g < groups->count(); ++g) {
+        DiskGroup* group = groups->get(g);
+        ArrayList<Array*>* arrays = nullptr;
+        int st = group->getArrays(&arrays);
+        if (st != 0) return failed("Array List", st);
+        unsigned na = arrays ? arrays->count() : 0;
+        VirtualDisk* lead = nullptr;
+        if (na == 1 && arrays->get(0)) {
+            ArrayList<VirtualDisk*>* vds = nullptr;
+            if (arrays->get(0)->getVds(&vds) == 0) lead = firstVd(vds);
+        }
+        if (na > 1) printMessage(kMsgGroup, "SPANNED ", spanned++);
+        else if (lead && lead->isSscd()) printMessage(kMsgGroup, "LUMIDEX ", lumidex++);
+        for (unsigned char j = 0; j < na; ++j) {
+            Array* array = arrays->get(j);
+            if (!array) return failed("Array", -1);
+            ArrayList<VirtualDisk*>* vds = nullptr;
+            st = array->getVds(&vds);
+            if (st != 0) return failed("VD", st);
+            VirtualDisk* first = firstVd(vds);
+            if (!first || !first->isSscd()) continue;
+            if (j == 0) printMessage(kMsgText, group->toString().c_str());
+            printMessage(kMsgSpan, (int)j);
+            printMessage(kMsgText, array->toString().c_str());
+            printMessage(kMsgVdHeading, "");
+            for (unsigned char v = 0; v < vds->count(); ++v) {
+                VirtualDisk* vd = vds->get(v);
+                printMessage(kMsgVd, "", (int)number, targetOf(vd));
+                ArrayList<Span*>* spans = nullptr;
+                st = vd->getSpans(&spans);
+                if (st != 0) return failed("Span list", st);
+                printMessage(kMsgText, vd->toString().c_str());
+                ++number;
+            }
+            st = printDrives(array);
+            if (st != 0) return st;
+        }
+    }
+    return 0;
+}
+
+int CfgDsplyCp::process(CpController* cp, ParsedObject* record) {
+    int n = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    if (!record) {
+        printMessage(kMsgDynamicCast, n, "CfgDsplyParsedObject *");
+        return -1;
+    }
+    if (printControllerHeader(record->getAdapter(), cp) != 0) {
+        printMessage(kMsgOperationFailed, n, "get/print controller properties");
+        return -1;
+    }
+    RaidManager* rm = RaidManager::getInstance(cp->getController());
+    if (!rm) {
+        printMessage(kMsgNoRaidManager, n);
+        return -1;
+    }
+    if (rm->refresh() != 0) {
+        printMessage(kMsgRmInit, n);
+        return -1;
+    }
+    ArrayList<DiskGroup*>* groups = nullptr;
+    int st = rm->getDiskGroups(&groups);
+    if (st != 0) {
+        printMessage(kMsgNoDiskGroups);
+        return st;
+    }
+    return record->getCommandToken() == TOKEN_ADPCFGDISP ? fullDisplay(groups) : lumidexDisplay(groups);
+}

@@ -1,0 +1,22 @@
+// Configuration display (-CfgDsply, -CfgLumidexDsply).
+#pragma once
+#include "CommandProcessor.h"
+#include "RaidManager.h"
+
+class Array;
+
+class CfgDsplyCp : public CommandProcessor {
+public:
+    static CommandProcessor* create(unsigned short variant);
+    static ArrayList<unsigned short>* commandCodes();
+    CfgDsplyCp();
+    ~CfgDsplyCp() override {}
+    int process(CpController* cp, ParsedObject* record) override;
+    int printControllerHeader(int adapter, CpController* cp);
+
+private:
+    int printDrives(Array* array);
+    int fullDisplay(ArrayList<DiskGroup*>* groups);
+    int lumidexDisplay(ArrayList<DiskGroup*>* groups);
+    uint8_t info[2048];
+};

@@ -1,0 +1,58 @@
+// Virtual-drive creation processors: the shared configuration base and -CfgLdAdd / -CfgSpanAdd.
+#pragma once
+#include "CommandProcessor.h"
+#include "RaidManager.h"
+
+class CfgParsedObject;
+class CfgAddParsedObject;
+class PdIdListObject;
+class ArraySpaceInfo;
+
+class ConfigurationCp : public CommandProcessor {
+public:
+    ConfigurationCp() : raidManager(nullptr), allDrivesSsd(0), anyDriveSsd(0) {}
+    ~ConfigurationCp() override {}
+
+    int getWritePolicy(CfgParsedObject* r, uint8_t* out);
+    int getReadPolicy(CfgParsedObject* r, uint8_t* out);
+    int getIoPolicy(CfgParsedObject* r, uint8_t* out);
+    int getBadBbuCaching(CfgParsedObject* r, uint8_t* out);
+    int getEncryptionType(CfgParsedObject* r, uint8_t* out);
+    int getPowerPolicy(CfgParsedObject* r, uint8_t* out);
+    // Strip size in KB as the model's code, log2(KB) + 1; 255 when not given, 3 when not a power of two.
+    int getStripSizeCode(CfgParsedObject* r, uint8_t* out);
+    static void freeSpaceSegments(ArrayList<ArraySpaceInfo*>* segments);
+
+    // Power-saving rules of a new virtual drive: 0 with the policy to set, or -1 after the refusal message.
+    int applyPowerRules(Adapter* adapter, uint8_t* policy);
+    // Associates a new virtual drive with the first cache drive.
+    int associateWithLumidex(CpController* cp, uint8_t vdNumber, CfgAddParsedObject* record, RaidManager* rm);
+
+protected:
+    RaidManager* raidManager;
+    uint8_t allDrivesSsd;
+    uint8_t anyDriveSsd;
+};
+
+class LdAddCp : public ConfigurationCp {
+public:
+    static CommandProcessor* create(unsigned short variant);
+    static ArrayList<unsigned short>* commandCodes();
+    LdAddCp() : spanDrives(nullptr) {}
+    ~LdAddCp() override;
+    int process(CpController* cp, ParsedObject* record) override;
+
+    int buildSpanDriveLists(CpController* cp, CfgAddParsedObject* record);
+    int waitForSpinUp(CpController* cp, CfgAddParsedObject* record, SpanLists* spans);
+    int createVdOnNewDrives(CpController* cp, CfgAddParsedObject* record, VdId** out);
+    int createVdOnFreeSpace(CpController* cp, CfgAddParsedObject* record, DiskGroup* group, VdId** out,
+                            uint8_t sizeIndex, uint8_t afterVd);
+    int addDedicatedHotSpares(CpController* cp, ArrayList<PdIdListObject*>* spares, VdId* vdId);
+
+    // Spin-up polls before the wait gives up.
+    enum { MAX_SPIN_UP_POLLS = 12 };
+
+protected:
+    void freeSpanDrives();
+    SpanLists* spanDrives;
+};

@@ -1,0 +1,128 @@
+// Virtual-drive information: header, description and dedicated hot spares of each named drive.
+#include "LdInfoCp.h"
+
+#include <new>
+
+#include "TokenIds.h"
+
+#include "Controller.h"
+#include "CpController.h"
+#include "CtMessage.h"
+#include "LdInfo.h"
+#include "ParserUtil.h"
+#include "PhysicalDevice.h"
+#include "RaidManager.h"
+#include "Spare.h"
+#include "VirtualDisk.h"
+
+namespace {
+CpRegistration<LdInfoCp> ldInfoCpRegistration;
+
+const MessageCode kMsgText = 1;
+const MessageCode kMsgNewLine = 2;
+const MessageCode kMsgNumber = 3;
+const MessageCode kMsgDynamicCast = 0x11;
+const MessageCode kMsgNoRaidManager = 0x30021;
+const MessageCode kMsgVdCount = 0x32001;
+const MessageCode kMsgNoVd = 0x32004;
+const MessageCode kMsgVdMissing = 0x32005;
+const MessageCode kMsgHeading = 0x32101;
+const MessageCode kMsgSpareCount = 0x32106;
+const MessageCode kMsgSpare = 0x33007;
+const MessageCode kMsgFailedGet = 0x35017;
+const MessageCode kMsgVd = 0x3501A;
+}  // namespace
+
+CommandProcessor* LdInfoCp::create(unsigned short variant) {
+    return variant == 0 ? new (std::nothrow) LdInfoCp : nullptr;
+}
+
+ArrayList<unsigned short>* LdInfoCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_LDINFO}); }
+
+int LdInfoCp::process(CpController* cp, ParsedObject* parsed) {
+    int adapter = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    LdInfoParsedObject* record = dynamic_cast<LdInfoParsedObject*>(parsed);
+    if (!record) {
+        printMessage(kMsgDynamicCast, adapter, "LdInfoParsedObject *...");
+        return -1;
+    }
+    unsigned count = record->getLdCount();
+    RaidManager* rm = RaidManager::getInstance(cp->getController());
+    if (!rm) {
+        printMessage(kMsgNoRaidManager, adapter);
+        return -1;
+    }
+    uint8_t configured = 0;
+    if (rm->getVdCount(&configured) != 0) {
+        printMessage(kMsgVdCount, adapter);
+        return -1;
+    }
+    bool all = record->getLdNumber(0) == LdParsedObject::kAll;
+    if (all) count = configured;
+    printMessage(kMsgHeading, adapter);
+    if (configured == 0) {
+        printMessage(kMsgNoVd, adapter);
+        return 0;
+    }
+    ArrayList<VirtualDisk*>* vds = nullptr;
+    if (rm->getVds(&vds) != 0 || !vds) return -1;
+    rm->sortVds(vds);
+    int status = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        uint8_t number;
+        if (all) {
+            if (i >= vds->count()) break;
+            number = static_cast<VdId*>(vds->get(static_cast<unsigned char>(i))->getId())->getNumber();
+        } else {
+            number = record->getLdNumber(static_cast<unsigned char>(i));
+            if (!rm->vdExists(number, 0)) {
+                printMessage(kMsgVdMissing, adapter, (int)number);
+                status = -1;
+                continue;
+            }
+        }
+        VirtualDisk* vd = nullptr;
+        for (unsigned char k = 0; k < vds->count() && !vd; ++k)
+            if (static_cast<VdId*>(vds->get(k)->getId())->getNumber() == number) vd = vds->get(k);
+        if (!vd) {
+            printMessage(kMsgVdMissing, adapter, (int)number);
+            status = -1;
+            continue;
+        }
+        int target = static_cast<VdId*>(vd->getId())->getTargetId();
+        printMessage(kMsgVd, vd->isSscd() ? "Lumidex " : "", target, target);
+        printMessage(kMsgText, vd->toString().c_str());
+        printMessage(kMsgNewLine);
+        printMessage(kMsgNewLine);
+        ArrayList<Spare*>* spares = nullptr;
+        int st = vd->getDedicatedSpares(&spares);
+        if (st != 0) {
+            printMessage(kMsgFailedGet, "Hot Spare");
+            return st;
+        }
+        status = 0;
+        if (!spares || spares->count() == 0) continue;
+        printMessage(kMsgSpareCount, (int)spares->count());
+        for (unsigned char k = 0; k < spares->count(); ++k) {
+            PhysicalDevice* pd = nullptr;
+            st = spares->get(k)->getPd(&pd);
+            if (st != 0 || !pd) {
+                printMessage(kMsgFailedGet, "PD object");
+                return st != 0 ? st : -1;
+            }
+            uint16_t encl = 0;
+            uint8_t slot = 0;
+            st = pd->getEnclosureId(&encl);
+            if (st == 0) st = pd->getSlotNumber(&slot);
+            if (st != 0) {
+                printMessage(kMsgFailedGet, "PD ID");
+                return st;
+            }
+            printMessage(kMsgText, "    ");
+            printMessage(kMsgNumber, (int)k);
+            printMessage(kMsgText, ": ");
+            printMessage(kMsgSpare, formatEnclosureId(encl), (int)slot);
+        }
+    }
+    return status;
+}

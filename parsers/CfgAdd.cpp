@@ -1,0 +1,151 @@
+// Virtual-drive creation commands: parsers and record.
+#include "CfgAdd.h"
+
+#include <new>
+
+#include "TokenIds.h"
+
+#include "ParserFactory.h"
+#include "ParserUtil.h"
+
+namespace {
+ParserFactoryRegistration<CfgAddParser> cfgAddRegistration;
+ParserFactoryRegistration<CfgSpanAddParser> cfgSpanAddRegistration;
+
+void freeDrives(PdIdList* list) {
+    if (!list) return;
+    for (unsigned int k = 0; k < list->count(); ++k) delete list->get(static_cast<unsigned char>(k));
+    delete list;
+}
+
+PdIdList* copyDrives(PdIdList* from) {
+    PdIdList* to = new (std::nothrow) PdIdList(4);
+    if (!to) return nullptr;
+    for (unsigned int k = 0; from && k < from->count(); ++k) {
+        PdIdListObject* d = from->get(static_cast<unsigned char>(k));
+        to->add(new PdIdListObject(d->getEnclosureId(), d->getSlot(), -1, -1));
+    }
+    return to;
+}
+
+int useToken(ArrayList<Token*>* tokens, unsigned char position, unsigned short id) {
+    return ParserUtil::takeKeyword(tokens, position, id);
+}
+}  // namespace
+
+CfgAddParsedObject::CfgAddParsedObject(unsigned short commandToken, unsigned char raidLevel, unsigned char force,
+                                       unsigned char enablePi, unsigned char readPolicy, unsigned char writePolicy,
+                                       unsigned char ioPolicy, unsigned char cachedBadBbu, unsigned short stripSize,
+                                       ArrayList<unsigned long long*>* sizeList, ArrayList<PdIdList*>* arrays,
+                                       PdIdList* spares, unsigned char encryption, unsigned char powerPolicy,
+                                       unsigned char assignToCache, unsigned char afterLd, unsigned char adapter)
+    : CfgParsedObject(commandToken, adapter, raidLevel, readPolicy, writePolicy, ioPolicy, cachedBadBbu, stripSize,
+                      encryption, powerPolicy),
+      force(force), assignToCache(assignToCache), enablePi(enablePi), afterLd(afterLd), driveArrays(nullptr),
+      sizes(new ArrayList<unsigned long long*>(4)), hotSpares(copyDrives(spares)) {
+    if (arrays) {
+        driveArrays = new ArrayList<PdIdList*>(4);
+        for (unsigned int k = 0; k < arrays->count(); ++k)
+            driveArrays->add(copyDrives(arrays->get(static_cast<unsigned char>(k))));
+    }
+    for (unsigned int k = 0; sizeList && k < sizeList->count(); ++k)
+        sizes->add(new unsigned long long(*sizeList->get(static_cast<unsigned char>(k))));
+}
+
+CfgAddParsedObject::~CfgAddParsedObject() {
+    if (driveArrays) {
+        for (unsigned int k = 0; k < driveArrays->count(); ++k) freeDrives(driveArrays->get(static_cast<unsigned char>(k)));
+        delete driveArrays;
+    }
+    for (unsigned int k = 0; k < sizes->count(); ++k) delete sizes->get(static_cast<unsigned char>(k));
+    delete sizes;
+    freeDrives(hotSpares);
+}
+
+ParsedObject* CfgAddParsedObject::clone() {
+    return new (std::nothrow) CfgAddParsedObject(getCommandToken(), raidLevel, force, enablePi, readPolicy, writePolicy,
+                                                 ioPolicy, cachedBadBbu, stripSize, sizes, driveArrays, hotSpares,
+                                                 encryption, powerPolicy, assignToCache, afterLd, getAdapter());
+}
+
+Parser* CfgAddParser::create(unsigned short commandToken) { return new (std::nothrow) CfgAddParser(commandToken); }
+
+ArrayList<unsigned short>* CfgAddParser::commandIds() {
+    return newArrayList<unsigned short>({TOKEN_ADPCFGADD, TOKEN_ADPCFGEACHDSKRAID0});
+}
+
+CfgAddParser::CfgAddParser(unsigned short commandToken) : CfgParser(commandToken), force(0), enablePi(0) {
+    addKeyword("CFGLDADD", TOKEN_ADPCFGADD);
+    addKeyword("CFGEACHDSKRAID0", TOKEN_ADPCFGEACHDSKRAID0);
+    addKeyword("HSP", TOKEN_HOTSPARE);
+    addKeyword("ENBLPI", TOKEN_ENBLPI);
+    addKeyword("FORCE", TOKEN_FORCE);
+    addHandler(TOKEN_ADPCFGADD, bind(this, &CfgAddParser::commandHandler));
+    addHandler(TOKEN_ADPCFGEACHDSKRAID0, bind(this, &CfgAddParser::commandHandler));
+    addHandler(TOKEN_HOTSPARE, bind(this, &CfgAddParser::hotSpareHandler));
+    addHandler(TOKEN_ENBLPI, bind(this, &CfgAddParser::enablePiHandler));
+    addHandler(TOKEN_FORCE, bind(this, &CfgAddParser::forceHandler));
+}
+
+int CfgAddParser::commandHandler(ArrayList<Token*>* tokens, unsigned char position) {
+    return useToken(tokens, position, commandToken);
+}
+
+int CfgAddParser::hotSpareHandler(ArrayList<Token*>* tokens, unsigned char position) {
+    if (useToken(tokens, position, TOKEN_HOTSPARE) != 0) return -1;
+    hotSpareListNext = 1;
+    return 0;
+}
+
+int CfgAddParser::enablePiHandler(ArrayList<Token*>* tokens, unsigned char position) {
+    if (useToken(tokens, position, TOKEN_ENBLPI) != 0) return -1;
+    enablePi = 1;
+    return 0;
+}
+
+int CfgAddParser::forceHandler(ArrayList<Token*>* tokens, unsigned char position) {
+    if (useToken(tokens, position, TOKEN_FORCE) != 0) return -1;
+    force = 1;
+    return 0;
+}
+
+ArrayList<ParsedObject*>* CfgAddParser::makeRecords() {
+    return recordsPerAdapter([this](unsigned char adapter) -> ParsedObject* {
+        return new (std::nothrow) CfgAddParsedObject(commandToken, raidLevel, force, enablePi, readPolicy, writePolicy,
+                                                     ioPolicy, cachedBadBbu, stripSize, &sizes, arrays, &hotSpares,
+                                                     encryption, powerPolicy, useCache, afterLd, adapter);
+    });
+}
+
+ArrayList<ParsedObject*>* CfgAddParser::parse(ArrayList<Token*>* tokens) {
+    if (!checkSyntax(keywords, tokens)) return nullptr;
+    if (parseTokens(tokens) != 0) return nullptr;
+    return makeRecords();
+}
+
+Parser* CfgSpanAddParser::create(unsigned short commandToken) {
+    return new (std::nothrow) CfgSpanAddParser(commandToken);
+}
+
+ArrayList<unsigned short>* CfgSpanAddParser::commandIds() { return newArrayList<unsigned short>({TOKEN_ADPCFGSPANADD}); }
+
+CfgSpanAddParser::CfgSpanAddParser(unsigned short commandToken) : CfgAddParser(commandToken) {
+    addKeyword("CFGSPANADD", TOKEN_ADPCFGSPANADD);
+    addKeyword("ARRAY", TOKEN_ARRAY);
+    addHandler(TOKEN_ADPCFGSPANADD, bind(static_cast<CfgAddParser*>(this), &CfgAddParser::commandHandler));
+    addHandler(TOKEN_ARRAY, bind(this, &CfgSpanAddParser::arrayHandler));
+}
+
+int CfgSpanAddParser::arrayHandler(ArrayList<Token*>* tokens, unsigned char position) {
+    if (useToken(tokens, position, TOKEN_ARRAY) != 0) return -1;
+    unsigned int ignored = 0;
+    return ParserUtil::takeNumber(tokens, position, 0xFFFFFFFFu, &ignored) == 0 ? 0 : -1;
+}
+
+ArrayList<ParsedObject*>* CfgSpanAddParser::parse(ArrayList<Token*>* tokens) {
+    if (!checkSyntax(keywords, tokens)) return nullptr;
+    if (parseTokens(tokens) != 0) return nullptr;
+    // A spanned level is needed.
+    if (raidLevel <= 9 || raidLevel == kNotGiven) return nullptr;
+    return makeRecords();
+}

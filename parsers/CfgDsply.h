@@ -1,0 +1,21 @@
+// Configuration display (-CfgDsply, -CfgLumidexDsply): parser and record.
+#pragma once
+#include "ParsedObject.h"
+#include "Parser.h"
+
+class CfgDsplyParsedObject : public ParsedObject {
+public:
+    CfgDsplyParsedObject(unsigned short commandToken, unsigned char adapter) : ParsedObject(commandToken, adapter) {}
+    ~CfgDsplyParsedObject() override {}
+    ParsedObject* clone() override;
+};
+
+class CfgDsplyParser : public Parser {
+public:
+    static Parser* create(unsigned short commandToken);
+    static ArrayList<unsigned short>* commandIds();
+    explicit CfgDsplyParser(unsigned short commandToken);
+    ~CfgDsplyParser() override {}
+    ArrayList<ParsedObject*>* parse(ArrayList<Token*>* tokens) override;
+    int commandHandler(ArrayList<Token*>* tokens, unsigned char position);
+};

@@ -1,0 +1,152 @@
+// Candidate virtual drives: what a creation request asks for, the size it really
+// gives and whether it can be carried out, on fresh drives or on free space.
+#pragma once
+#include "RmData.h"
+
+class Array;
+class ArraySpaceInfo;
+class DiskGroup;
+
+// RAID types of the candidates.
+enum : uint8_t {
+    RAID_TYPE_0 = 0, RAID_TYPE_1 = 1, RAID_TYPE_5 = 5, RAID_TYPE_6 = 6,
+    RAID_TYPE_10 = 32, RAID_TYPE_50 = 33, RAID_TYPE_60 = 34, RAID_TYPE_NONE = 255,
+};
+
+// Smallest size any request asks for, in blocks.
+enum : uint64_t { MIN_VD_BLOCKS = 204800 };
+
+namespace vdsize {
+// Capacity of one span of n drives with `perDrive` blocks each: 0 and the
+// capacity, or -1 for an unknown type or too few drives for the type.
+int spanCapacity(uint8_t type, uint64_t perDrive, uint64_t n, uint64_t* out);
+// Per-drive blocks of a span of n drives that gives at most `request` blocks,
+// cut to whole strips by `mask`: 0, or -1 as above.
+int perDriveFor(uint8_t type, uint64_t request, uint64_t n, uint64_t mask, uint64_t* out);
+}  // namespace vdsize
+
+class UnConfiguredVd {
+public:
+    UnConfiguredVd(Controller* controller, uint8_t stripSize, uint8_t ioPolicy, uint8_t writePolicy,
+                   uint8_t readPolicy, uint8_t cachedBadBbu);
+    virtual int allowedRaidTypes(ArrayList<uint8_t>** out) = 0;
+    virtual int computeSize(uint64_t* out) = 0;
+    virtual int canCreate(uint8_t* out) = 0;
+    virtual ~UnConfiguredVd() {}
+
+    int setRaidType(uint8_t v);
+    int setStripSize(uint8_t v) { stripSize = v; return 0; }
+    int setIoPolicy(uint8_t v) { ioPolicy = v; return 0; }
+    int setReadPolicy(uint8_t v) { readPolicy = v; return 0; }
+    int setWritePolicy(uint8_t v) { writePolicy = v; return 0; }
+    int setCachedBadBbu(uint8_t v) { cachedBadBbu = v; return 0; }
+    int setDiskCachePolicy(uint8_t v) { diskCachePolicy = v; return 0; }
+    int setSecure(uint8_t v) { secure = v; return 0; }
+    int setPowerPolicy(uint8_t v) { powerPolicy = v; return 0; }
+    int setPi(uint8_t v) { pi = v; return 0; }
+    int setSscd(uint8_t v) { sscd = v; return 0; }
+    int setSize(uint64_t v) { size = v; return 0; }
+    int setName(const char* text);
+    int setVdId(VdIdOzm* id);
+    VdIdOzm* getVdId() const { return vdId; }
+
+    const char* getName() const { return name; }
+    uint8_t getRaidType() const { return raidType; }
+    uint8_t getStripSize() const { return stripSize; }
+    uint8_t getIoPolicy() const { return ioPolicy; }
+    uint8_t getReadPolicy() const { return readPolicy; }
+    uint8_t getWritePolicy() const { return writePolicy; }
+    uint8_t getCachedBadBbu() const { return cachedBadBbu; }
+    uint8_t getDiskCachePolicy() const { return diskCachePolicy; }
+    uint8_t getSecure() const { return secure; }
+    uint8_t getPowerPolicy() const { return powerPolicy; }
+    uint8_t getPi() const { return pi; }
+    uint8_t isSscd() const { return sscd; }
+    uint64_t getSize() const { return size; }
+    Controller* getController() const { return controller; }
+    // Rounds a per-drive size down to whole strips; a strip exponent of 64 or more leaves no block.
+    int getStripMask(uint64_t* out) const;
+
+protected:
+    Controller* controller;
+    uint64_t size;
+    uint8_t raidType;
+    uint8_t stripSize;
+    uint8_t pi;
+    uint8_t ioPolicy;
+    uint8_t readPolicy;
+    uint8_t writePolicy;
+    uint8_t cachedBadBbu;
+    uint8_t diskCachePolicy;
+    char name[16];
+    VdIdOzm* vdId;
+    uint8_t secure;
+    uint8_t powerPolicy;
+    uint8_t sscd;
+
+private:
+    UnConfiguredVd(const UnConfiguredVd&);
+    UnConfiguredVd& operator=(const UnConfiguredVd&);
+};
+
+// A virtual drive on a free segment of an existing disk group.
+class UnCfgdVdOnFreeSpOnPd : public UnConfiguredVd {
+public:
+    static UnCfgdVdOnFreeSpOnPd* create(Controller* controller, DiskGroup* group);
+    UnCfgdVdOnFreeSpOnPd(Controller* controller, DiskGroup* group, uint8_t stripSize, uint8_t ioPolicy,
+                         uint8_t writePolicy, uint8_t readPolicy, uint8_t cachedBadBbu)
+        : UnConfiguredVd(controller, stripSize, ioPolicy, writePolicy, readPolicy, cachedBadBbu),
+          diskGroup(group), segment(nullptr) {}
+    ~UnCfgdVdOnFreeSpOnPd() override {}
+
+    int allowedRaidTypes(ArrayList<uint8_t>** out) override;
+    int computeSize(uint64_t* out) override;
+    int canCreate(uint8_t* out) override;
+
+    int isAllowed() const { return 1; }
+    int getFreeSegments(ArrayList<ArraySpaceInfo*>** out);
+    int setFreeSegment(ArraySpaceInfo* s);
+    int getFreeSegment(ArraySpaceInfo** out);
+    int getDiskGroup(DiskGroup** out) { *out = diskGroup; return 0; }
+    int getMaxSize(uint64_t* out);
+    int sizeFor(uint64_t request, uint64_t* out);
+
+private:
+    DiskGroup* diskGroup;
+    ArraySpaceInfo* segment;
+};
+
+// A virtual drive on drives that belong to no array.
+class UnCfgdVdOnFreshPd : public UnConfiguredVd {
+public:
+    static UnCfgdVdOnFreshPd* create(Controller* controller);
+    UnCfgdVdOnFreshPd(Controller* controller, uint8_t stripSize, uint8_t ioPolicy, uint8_t writePolicy,
+                      uint8_t readPolicy, uint8_t cachedBadBbu)
+        : UnConfiguredVd(controller, stripSize, ioPolicy, writePolicy, readPolicy, cachedBadBbu),
+          drivesPerSpan(0), spanLists(nullptr), candidates(nullptr) {}
+    ~UnCfgdVdOnFreshPd() override { delete candidates; }
+
+    int allowedRaidTypes(ArrayList<uint8_t>** out) override;
+    int computeSize(uint64_t* out) override;
+    int canCreate(uint8_t* out) override;
+
+    int getCandidateDrives(PdList** out);
+    bool canAddDrive(PhysicalDevice* pd);
+    bool canAddToSpan(PhysicalDevice* pd);
+    ArrayList<PdList*>** spanListSlot() { return &spanLists; }
+    ArrayList<PdList*>* getSpanLists() const { return spanLists; }
+    int setDrivesPerSpan(uint8_t n);
+    uint8_t getDrivesPerSpan() const { return drivesPerSpan; }
+    int getMaxSize(uint64_t* out);
+    int sizeFor(uint64_t request, uint64_t* out);
+    int validateSpans(uint8_t* valid);
+    int getSmallestDriveSize(PdList* span, uint64_t* out);
+    int getSmallestDriveSizeOverSpans(uint64_t* out);
+    int hasEnoughCompatibleDrives(PhysicalDevice* pd);
+    int canGrowSpans();
+
+private:
+    uint8_t drivesPerSpan;
+    ArrayList<PdList*>* spanLists;
+    PdList* candidates;
+};

@@ -1,0 +1,374 @@
+// Configuration changes: add configuration (0x04020000), delete virtual drive
+// (0x03090000), make hot spare (0x04040000), spin-up (0x020D0200) and cache
+// association write (0x03100100). Each request is validated whole before the
+// state changes.
+//
+// State keys used besides those of dcmd_cfg.h:
+//   controller "nextVdSequence": sequence number of the next virtual drive (from 1)
+//   controller "spinUpBusyPolls" / "spinUpOtherPolls": spin-up polls still answered
+//       85 (spin-up under way) / 86 (another set is spinning up)
+//   virtual drive "secondaryLevel", "encryption", "pi", "associations": [target ids]
+#include <set>
+#include <string>
+
+#include "SimCore.h"
+#include "dcmd_cfg.h"
+
+namespace {
+
+constexpr int kStSpinUpBusy = 85;
+constexpr int kStSpinUpOther = 86;
+
+sim::Json& configOf(sim::Json& c) {
+    if (!c.contains("config") || !c["config"].is_object()) c["config"] = sim::Json::object();
+    sim::Json& cfg = c["config"];
+    for (const char* k : {"arrays", "virtualDrives", "spares"})
+        if (!cfg.contains(k) || !cfg[k].is_array()) cfg[k] = sim::Json::array();
+    return cfg;
+}
+
+sim::Json* findArrayRef(sim::Json& cfg, uint16_t ref) {
+    for (auto& a : cfg["arrays"])
+        if (a.value("ref", -1) == ref) return &a;
+    return nullptr;
+}
+
+bool levelSupported(const sim::Json& c, uint8_t level) {
+    uint8_t base = level == 17 ? 1 : level;
+    const sim::Json info = c.value("info", sim::Json::object());
+    for (const auto& l : info.value("raidLevels", sim::Json::array()))
+        if (l.is_number() && l.get<int>() == base) return true;
+    return false;
+}
+
+bool driveCountFits(uint8_t level, unsigned n) {
+    switch (level) {
+    case 0: return n >= 1;
+    case 1: return n == 2;
+    case 17: return n >= 4 && n % 2 == 0;
+    case 5: return n >= 3;
+    case 6: return n >= 3;
+    default: return false;
+    }
+}
+
+void event(sim::Request& rq, const std::string& text, const sim::Json& extra) {
+    sim::addEvent(rq.controller(), rq.now(), 0, 0, 0, text, extra);
+}
+
+struct NewSpan {
+    uint16_t ref;
+    uint64_t start;
+    uint64_t blocks;
+};
+
+struct NewArray {
+    uint16_t ref;
+    uint64_t size;
+    std::vector<uint16_t> drives;
+    bool exists;
+};
+
+int addConfig(sim::Request& rq) {
+    sim::Json& c = rq.controller();
+    const uint32_t len = rq.length();
+    if (len < 32) return sim::kStInvalidParameter;
+    const uint32_t size = rq.get32(0);
+    const unsigned na = rq.get16(4), nl = rq.get16(8), ns = rq.get16(12);
+    if (size > len || (na && rq.get16(6) != 288) || (nl && rq.get16(10) != 256) || (ns && rq.get16(14) != 40) ||
+        size != 32 + 288u * na + 256u * nl + 40u * ns || nl == 0 || na == 0)
+        return sim::kStInvalidParameter;
+    sim::Json& cfg = configOf(c);
+    const sim::Json info = c.value("info", sim::Json::object());
+    const unsigned maxLds = info.value("maxLds", 64);
+    const std::vector<simcfg::Vd> existing = simcfg::virtualDrives(c, cfg);
+    if (existing.size() + nl > maxLds) return sim::kStInvalidParameter;
+
+    // Arrays: existing references keep their drive set; new ones take unconfigured drives.
+    std::vector<NewArray> arrays;
+    std::set<uint16_t> taken;
+    for (unsigned i = 0; i < na; ++i) {
+        size_t at = 32 + 288u * i;
+        NewArray a;
+        a.size = rq.get64(at);
+        unsigned n = rq.get8(at + 8);
+        a.ref = rq.get16(at + 10);
+        if (n == 0 || n > 32 || a.size == 0) return sim::kStInvalidParameter;
+        for (const NewArray& b : arrays)
+            if (b.ref == a.ref) return sim::kStInvalidParameter;
+        sim::Json* old = findArrayRef(cfg, a.ref);
+        a.exists = old != nullptr;
+        uint64_t smallest = 0;
+        for (unsigned k = 0; k < n; ++k) {
+            uint16_t id = rq.get16(at + 32 + 8 * k);
+            uint16_t seq = rq.get16(at + 34 + 8 * k);
+            sim::Json* d = sim::findDrive(c, id);
+            if (!d || d->value("sequence", 1) != seq) return sim::kStNoDevice;
+            if (!a.exists) {
+                if (d->value("state", 0) != 0 || d->value("foreign", false) || simcfg::isConfigured(cfg, id) ||
+                    !taken.insert(id).second)
+                    return sim::kStWrongState;
+            }
+            uint64_t s = d->value("coercedBlocks", uint64_t(0));
+            if (k == 0 || s < smallest) smallest = s;
+            a.drives.push_back(id);
+        }
+        if (a.exists) {
+            std::set<uint16_t> was, now(a.drives.begin(), a.drives.end());
+            for (const auto& id : simcfg::arr(*old, "drives")) was.insert(id.get<uint16_t>());
+            if (was != now || a.size != simcfg::arraySize(c, *old)) return sim::kStInvalidParameter;
+        } else if (a.size > smallest) {
+            return sim::kStInvalidParameter;
+        }
+        arrays.push_back(a);
+    }
+
+    // Virtual drives: unique target ids below the maximum, spans inside their arrays and free.
+    std::set<uint8_t> targets;
+    for (const simcfg::Vd& v : existing) targets.insert(v.targetId);
+    std::vector<std::vector<NewSpan>> spansOf(nl);
+    for (unsigned l = 0; l < nl; ++l) {
+        size_t at = 32 + 288u * na + 256u * l;
+        uint8_t target = rq.get8(at);
+        uint8_t level = rq.get8(at + 32), strip = rq.get8(at + 35), dps = rq.get8(at + 36), depth = rq.get8(at + 37);
+        if (target >= maxLds || !targets.insert(target).second) return sim::kStInvalidParameter;
+        if (!levelSupported(c, level) || !driveCountFits(level, dps)) return sim::kStInvalidParameter;
+        if (depth == 0 || depth > 8 || strip > 20) return sim::kStInvalidParameter;
+        uint64_t stripBlocks = uint64_t(1) << strip;
+        for (unsigned s = 0; s < depth; ++s) {
+            size_t sp = at + 64 + 24u * s;
+            NewSpan span{rq.get16(sp + 16), rq.get64(sp), rq.get64(sp + 8)};
+            const NewArray* a = nullptr;
+            for (const NewArray& x : arrays)
+                if (x.ref == span.ref) a = &x;
+            if (!a || a->drives.size() != dps || span.blocks == 0 || span.blocks % stripBlocks != 0 ||
+                span.start % stripBlocks != 0 || span.start > a->size || span.blocks > a->size - span.start)
+                return sim::kStInvalidParameter;
+            // Must not overlap a virtual drive already on the array, nor another new span.
+            for (const simcfg::Vd& v : existing)
+                for (const simcfg::Span& o : v.spans)
+                    if (o.arrayRef == span.ref && span.start < o.start + o.blocks && o.start < span.start + span.blocks)
+                        return sim::kStInvalidParameter;
+            for (unsigned m = 0; m < l; ++m)
+                for (const NewSpan& o : spansOf[m])
+                    if (o.ref == span.ref && span.start < o.start + o.blocks && o.start < span.start + span.blocks)
+                        return sim::kStInvalidParameter;
+            spansOf[l].push_back(span);
+        }
+    }
+    // Every new array must carry a span.
+    for (const NewArray& a : arrays) {
+        bool used = a.exists;
+        for (const auto& list : spansOf)
+            for (const NewSpan& s : list) used = used || s.ref == a.ref;
+        if (!used) return sim::kStInvalidParameter;
+    }
+    // Spares of the request.
+    std::vector<std::pair<uint16_t, sim::Json>> spares;
+    for (unsigned i = 0; i < ns; ++i) {
+        size_t at = 32 + 288u * na + 256u * nl + 40u * i;
+        uint16_t id = rq.get16(at);
+        sim::Json* d = sim::findDrive(c, id);
+        if (!d || d->value("sequence", 1) != rq.get16(at + 2) || d->value("state", 0) != 0 ||
+            simcfg::isConfigured(cfg, id) || taken.count(id))
+            return sim::kStWrongState;
+        sim::Json to = sim::Json::array();
+        for (unsigned k = 0; k < rq.get8(at + 7) && k < 16; ++k) to.push_back(rq.get16(at + 8 + 2 * k));
+        uint8_t flags = rq.get8(at + 4);
+        spares.push_back({id, sim::Json{{"deviceId", id}, {"dedicatedTo", to}, {"revertible", (flags & 2) != 0},
+                                        {"affinity", (flags & 4) != 0}}});
+    }
+
+    // Apply.
+    for (const NewArray& a : arrays) {
+        if (a.exists) continue;
+        sim::Json drives = sim::Json::array();
+        for (uint16_t id : a.drives) {
+            drives.push_back(id);
+            (*sim::findDrive(c, id))["state"] = 24;
+        }
+        cfg["arrays"].push_back(sim::Json{{"ref", a.ref}, {"drives", drives}, {"sizeBlocks", a.size}});
+    }
+    uint32_t nextSeq = c.value("nextVdSequence", 1u);
+    for (unsigned l = 0; l < nl; ++l) {
+        size_t at = 32 + 288u * na + 256u * l;
+        sim::Json refs = sim::Json::array();
+        for (const NewSpan& s : spansOf[l]) refs.push_back(s.ref);
+        uint16_t seq = static_cast<uint16_t>(nextSeq++);
+        if (seq == 0 || seq == 0xFFFF) seq = 1, nextSeq = 2;
+        uint8_t target = rq.get8(at);
+        sim::Json vd = {{"targetId", target},
+                        {"sequence", seq},
+                        {"name", rq.getText(at + 4, 15)},
+                        {"raidLevel", rq.get8(at + 32)},
+                        {"secondaryLevel", rq.get8(at + 34)},
+                        {"arrays", refs},
+                        {"start", spansOf[l][0].start},
+                        {"blocksPerDrive", spansOf[l][0].blocks},
+                        {"state", 3},
+                        {"stripCode", rq.get8(at + 35)},
+                        {"defaultCache", rq.get8(at + 20)},
+                        {"currentCache", rq.get8(at + 23)},
+                        {"access", rq.get8(at + 21)},
+                        {"diskCache", rq.get8(at + 22)},
+                        {"consistent", false},
+                        {"powerPolicy", rq.get8(at + 26)},
+                        {"encryption", rq.get8(at + 42)},
+                        {"pi", rq.get8(at + 49)},
+                        {"lumidex", rq.get8(at + 47) != 0}};
+        cfg["virtualDrives"].push_back(vd);
+        event(rq, "Created VD", sim::Json{{"target", target}});
+    }
+    c["nextVdSequence"] = nextSeq;
+    for (auto& s : spares) {
+        (*sim::findDrive(c, s.first))["state"] = 2;
+        cfg["spares"].push_back(s.second);
+    }
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+// Array references that some virtual drive still uses.
+std::set<uint16_t> usedRefs(const sim::Json& cfg) {
+    std::set<uint16_t> used;
+    for (const auto& v : simcfg::arr(cfg, "virtualDrives"))
+        for (const auto& r : simcfg::arr(v, "arrays")) used.insert(r.get<uint16_t>());
+    return used;
+}
+
+int deleteLd(sim::Request& rq) {
+    sim::Json& c = rq.controller();
+    sim::Json& cfg = configOf(c);
+    uint8_t target = rq.mboxByte(0);
+    uint16_t seq = rq.mboxU16(2);
+    sim::Json& vds = cfg["virtualDrives"];
+    size_t index = vds.size();
+    for (size_t i = 0; i < vds.size(); ++i)
+        if (vds[i].value("targetId", -1) == target) index = i;
+    if (index == vds.size()) return sim::kStNotExist;
+    if (vds[index].value("sequence", 1) != seq) return sim::kStInvalidParameter;
+    vds.erase(vds.begin() + static_cast<long>(index));
+    // Arrays no virtual drive uses any more go; their drives are unconfigured again.
+    std::set<uint16_t> used = usedRefs(cfg);
+    sim::Json kept = sim::Json::array();
+    std::set<uint16_t> gone;
+    for (auto& a : cfg["arrays"]) {
+        uint16_t ref = a.value("ref", 0);
+        if (used.count(ref)) {
+            kept.push_back(a);
+            continue;
+        }
+        gone.insert(ref);
+        for (const auto& id : simcfg::arr(a, "drives"))
+            if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) (*d)["state"] = 0;
+    }
+    cfg["arrays"] = kept;
+    // Dedicated spares lose the arrays that went; one left with none returns to unconfigured good.
+    sim::Json spares = sim::Json::array();
+    for (auto& s : cfg["spares"]) {
+        sim::Json to = simcfg::arr(s, "dedicatedTo");
+        if (to.empty()) {
+            spares.push_back(s);
+            continue;
+        }
+        sim::Json left = sim::Json::array();
+        for (const auto& r : to)
+            if (!gone.count(r.get<uint16_t>())) left.push_back(r);
+        if (left.empty()) {
+            if (sim::Json* d = sim::findDrive(c, s.value("deviceId", 0xFFFF))) (*d)["state"] = 0;
+            continue;
+        }
+        s["dedicatedTo"] = left;
+        spares.push_back(s);
+    }
+    cfg["spares"] = spares;
+    event(rq, "Deleted VD", sim::Json{{"target", target}});
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+int makeHotSpare(sim::Request& rq) {
+    sim::Json& c = rq.controller();
+    sim::Json& cfg = configOf(c);
+    if (rq.length() < 40) return sim::kStInvalidParameter;
+    uint16_t id = rq.get16(0);
+    sim::Json* d = sim::findDrive(c, id);
+    if (!d || d->value("sequence", 1) != rq.get16(2)) return sim::kStNoDevice;
+    if (d->value("state", 0) != 0 || simcfg::isConfigured(cfg, id)) return sim::kStWrongState;
+    uint8_t flags = rq.get8(4);
+    sim::Json to = sim::Json::array();
+    unsigned n = rq.get8(7);
+    if (n > 16 || ((flags & 1) && n == 0)) return sim::kStInvalidParameter;
+    for (unsigned k = 0; k < n; ++k) {
+        uint16_t ref = rq.get16(8 + 2 * k);
+        if (!findArrayRef(cfg, ref)) return sim::kStNotExist;
+        to.push_back(ref);
+    }
+    (*d)["state"] = 2;
+    cfg["spares"].push_back(
+        sim::Json{{"deviceId", id}, {"dedicatedTo", to}, {"revertible", (flags & 2) != 0}, {"affinity", (flags & 4) != 0}});
+    event(rq, "Hot spare created", sim::Json{{"deviceId", id}});
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+// Spins up the listed drives; while polls are set the request answers busy.
+int spinUp(sim::Request& rq) {
+    sim::Json& c = rq.controller();
+    if (rq.length() < 10) return sim::kStInvalidParameter;
+    uint32_t count = rq.get32(4);
+    if (count > (rq.length() - 10) / 2) return sim::kStInvalidParameter;
+    for (const char* key : {"spinUpOtherPolls", "spinUpBusyPolls"}) {
+        int polls = c.value(key, 0);
+        if (polls > 0) {
+            c[key] = polls - 1;
+            rq.markDirty();
+            rq.put32(4, 0);   // none spun up yet
+            return std::string(key) == "spinUpBusyPolls" ? kStSpinUpBusy : kStSpinUpOther;
+        }
+    }
+    uint32_t up = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        sim::Json* d = sim::findDrive(c, rq.get16(10 + 2 * i));
+        if (!d) continue;
+        if (!d->value("spunUp", true)) {
+            (*d)["spunUp"] = true;
+            event(rq, "Drive spun up", sim::Json{{"deviceId", d->value("deviceId", 0xFFFF)}});
+            rq.markDirty();
+        }
+        ++up;
+    }
+    rq.put32(4, up);
+    return sim::kStOk;
+}
+
+// Sets the virtual drives that the first cache drive caches.
+int setCacheAssociations(sim::Request& rq) {
+    sim::Json& c = rq.controller();
+    sim::Json& cfg = configOf(c);
+    if (rq.length() < 11) return sim::kStInvalidParameter;
+    uint32_t n = rq.get32(4);
+    if (n > rq.length() - 11) return sim::kStInvalidParameter;
+    sim::Json* cacheVd = nullptr;
+    for (auto& v : cfg["virtualDrives"])
+        if (!cacheVd && v.value("lumidex", false)) cacheVd = &v;
+    if (!cacheVd) return sim::kStNotExist;
+    sim::Json ids = sim::Json::array();
+    for (uint32_t i = 0; i < n; ++i) {
+        uint8_t t = rq.get8(11 + i);
+        if (!sim::findVirtualDrive(c, t)) return sim::kStNotExist;
+        ids.push_back(t);
+    }
+    (*cacheVd)["associations"] = ids;
+    event(rq, "Cache associations changed", sim::Json{{"target", cacheVd->value("targetId", 0)}});
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+}  // namespace
+
+SIM_DCMD(0x04020000, addConfig);
+SIM_DCMD(0x03090000, deleteLd);
+SIM_DCMD(0x04040000, makeHotSpare);
+SIM_DCMD(0x020D0200, spinUp);
+SIM_DCMD(0x03100100, setCacheAssociations);
