@@ -137,11 +137,13 @@ HBA_EXPORT HBA_STATUS HBA_GetDiscoveredPortAttributes(HBA_HANDLE h, uint32_t por
 
 HBA_EXPORT HBA_STATUS HBA_GetRNIDMgmtInfo(HBA_HANDLE, void*) { return 0; }
 
-// The discovered port is found by its port name on any port of the adapter.
+// The discovered port is found by its port name on any port of the adapter;
+// the all-zero name names no port.
 HBA_EXPORT HBA_STATUS HBA_SendScsiInquiry(HBA_HANDLE h, HbaWwn portWWN, uint64_t, uint8_t, uint32_t,
                                           void* answer, uint32_t answerSize, void*, uint32_t) {
     nlohmann::json ad = adapterFor(h);
-    if (!ad.contains("ports")) return 1;
+    static const uint8_t kNoName[8] = {};
+    if (!ad.contains("ports") || memcmp(portWWN.wwn, kNoName, 8) == 0) return 1;   // no such port
     for (const auto& p : ad["ports"]) {
         if (!p.contains("discovered")) continue;
         for (const auto& d : p["discovered"]) {
