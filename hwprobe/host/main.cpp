@@ -149,6 +149,8 @@ int run(const Args& a) {
         unsigned size = a.size() > 3 ? unsigned(atoi(a[3].c_str())) : unsigned(sizeof out);
         int r = fn<int (*)(const char*, const char*, int, char*, unsigned)>(cmd.c_str())(text(a, 1), text(a, 2), 0, out, size);
         printf("%s = %d \"%s\"\n", cmd.c_str(), r, out);
+    } else if (cmd == "putEnvVar" && a.size() >= 3) {
+        printf("%s = %d\n", cmd.c_str(), fn<int (*)(const char*, const char*)>(cmd.c_str())(text(a, 1), text(a, 2)));
     } else if (cmd == "CloseDebugFile" && a.size() >= 2) {
         printf("%s = %d\n", cmd.c_str(), fn<int (*)(int)>(cmd.c_str())(atoi(a[1].c_str())));
     } else if (cmd == "PrintDebug" && a.size() >= 3) {
