@@ -12,6 +12,10 @@ fc_ctrl_info** fc_ctrl_info_list = nullptr;
 static size_t g_ctrlCount = 0;
 static fc_scsi_inquiry** g_inquiryList = nullptr;
 static size_t g_inquiryCount = 0;
+// Port records hang on (unaligned) links of packed records; this list keeps
+// them reachable for the life of the process as well.
+static void** g_portRecords = nullptr;
+static size_t g_portCount = 0;
 
 namespace {
 
@@ -323,6 +327,10 @@ fc_ctrl_info* get_new_ctrl_info_entry() {
 
 fc_port_info* get_new_port_info_entry() {
     auto* p = static_cast<fc_port_info*>(calloc(1, sizeof(fc_port_info)));
+    if (p && !listAppend(&g_portRecords, &g_portCount, p)) {
+        free(p);
+        return nullptr;
+    }
     if (p) p->reserved = -1;
     return p;
 }

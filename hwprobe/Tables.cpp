@@ -13,6 +13,10 @@ system_id_file_entry** system_id_entry_list = nullptr;
 fc_config_file_entry** fc_config_entry_list = nullptr;
 static size_t g_systemIdCount = 0;
 static size_t g_fcConfigCount = 0;
+// Periphery records hang on (unaligned) links of packed entries; this list
+// keeps them reachable for the life of the process as well.
+static void** g_peripheryRecords = nullptr;
+static size_t g_peripheryCount = 0;
 
 static const char kLibraryName[] = "Hwprobe.dll";
 static const char kTableName[] = "System_Ids_2_Abstract_Ids.txt";
@@ -199,9 +203,21 @@ int Read_System_ID_File() {
     return RET_OK;
 }
 
+// Frees the periphery records of a refused line; they are the last ones
+// appended to the record list.
 static void freePeriphery(fc_periphery_info* p) {
     while (p) {
         fc_periphery_info* next = p->next;
+        if (g_peripheryCount && g_peripheryRecords[g_peripheryCount - 1] == p) {
+            g_peripheryRecords[--g_peripheryCount] = nullptr;
+        } else {
+            for (size_t i = 0; i < g_peripheryCount; ++i)
+                if (g_peripheryRecords[i] == p) {
+                    g_peripheryRecords[i] = g_peripheryRecords[--g_peripheryCount];
+                    g_peripheryRecords[g_peripheryCount] = nullptr;
+                    break;
+                }
+        }
         free(p);
         p = next;
     }
@@ -245,6 +261,10 @@ static int parseFcLine(char* line, int number, fc_config_file_entry* entry) {
         int k = (field - 13) % 3;
         if (k == 0) {
             auto* p = static_cast<fc_periphery_info*>(calloc(1, sizeof(fc_periphery_info)));
+            if (p && !listAppend(&g_peripheryRecords, &g_peripheryCount, p)) {
+                free(p);
+                p = nullptr;
+            }
             if (!p) {
                 dbg(1, "Could not allocate memory for new fc_periphery_info.\n");
                 CloseDebugFile(1);
