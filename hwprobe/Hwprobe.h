@@ -209,6 +209,13 @@ struct fc_scsi_inquiry {
     char revision[6];
 };
 #pragma pack(pop)
+// Record layouts; links are pointer-sized.
+static_assert(sizeof(system_id_file_entry) == 110, "identification row layout");
+static_assert(sizeof(fc_periphery_info) == 468 + sizeof(void*), "periphery layout");
+static_assert(sizeof(fc_config_file_entry) == 308 + sizeof(void*), "controller line layout");
+static_assert(sizeof(fc_ctrl_info) == 2193 + sizeof(void*), "adapter record layout");
+static_assert(sizeof(fc_port_info) == 636 + 3 * sizeof(void*), "port record layout");
+static_assert(sizeof(fc_scsi_inquiry) == 36 + sizeof(void*), "inquiry record layout");
 HWP_EXPORT fc_ctrl_info** fc_ctrl_info_list;
 HWP_EXPORT int Get_FC_Ctrl_Peripherals();
 HWP_EXPORT char* PrintWWN(const uint8_t* wwn, char* text);

@@ -163,3 +163,24 @@ TEST(HwprobeHost, ConsoleCreation) {
     EXPECT_EQ(r.out, "shownSetExecution_4 = 1\nSetExecution_5 = 1\n");
     EXPECT_EQ(rig.state()["consolesCreated"], nlohmann::json::parse(R"([{"title": "TKP Usage"}])"));
 }
+
+// The package round trip: Hwprobe prepares wq.arg from the 32-bit variant,
+// Seqrun runs it and records its progress in wq.arg only.
+TEST(HwprobeHost, PreparedArgumentFileRunsInSeqrun) {
+    HwprobeRig rig;
+    mkdir(rig.root().file("C/pkg").c_str(), 0755);
+    std::string variant = "[Runtime]\r\nFILES=rc.cmd\r\nFWPATH=.\r\n[UpdCommands]\r\n0   - rc.cmd 0 one\r\n[Commands]\r\n[Manager]\r\n";
+    rig.root().write("C/pkg/X86_wq.arg", variant);
+    rig.root().write("C/pkg/rc.cmd", "#!/bin/sh\necho \"rc.cmd $*\" >> ran.txt\nexit ${1:-0}\n");
+    chmod(rig.root().file("C/pkg/rc.cmd").c_str(), 0755);
+    EXPECT_EQ(rig.run({"exec", "1", "C:\\pkg", "-"}).out, "SetExecution_1 = 0\n");
+    EXPECT_EQ(rig.run({"exec", "1", ".\\pkg", "C:"}).out, "SetExecution_1 = 1\n");
+    RunResult r = runProgram(binDir() + "/Seqrun", {"autonomic", "-n", "-d", "-update"}, rig.root().file("C/pkg"),
+                             {{"TARNIX_WINSIM", rig.root().file("winsim.json")}, {"TARNIX_WINROOT", rig.root().path()},
+                              {"TARNIX_CLOCK", "1800000000"}});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(rig.root().read("C/pkg/ran.txt"), "rc.cmd 0 one\n");
+    EXPECT_EQ(rig.root().read("C/pkg/wq.arg"),
+              "[Runtime]\r\nFILES=rc.cmd\r\nFWPATH=.\r\n[UpdCommands]\r\n1 000 rc.cmd 0 one\r\n[Commands]\r\n[Manager]\r\n");
+    EXPECT_EQ(rig.root().read("C/pkg/X86_wq.arg"), variant);
+}
