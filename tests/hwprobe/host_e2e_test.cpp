@@ -159,8 +159,8 @@ TEST(HwprobeHost, DisplayStringAndHelp) {
 TEST(HwprobeHost, ConsoleCreation) {
     HwprobeRig rig;
     rig.system(R"({"console": {"attachParent": 6, "attachOwn": 6}})");
-    RunResult r = rig.run({"exec", "4", "shown", "+", "exec", "5", "Setup", "1"});
-    EXPECT_EQ(r.out, "shownSetExecution_4 = 1\nSetExecution_5 = 1\n");
+    RunResult r = rig.run({"exec", "4", "''", "+", "exec", "4", "shown", "+", "exec", "5", "Setup", "1"});
+    EXPECT_EQ(r.out, "SetExecution_4 = 0\nshownSetExecution_4 = 1\nSetExecution_5 = 1\n");
     EXPECT_EQ(rig.state()["consolesCreated"], nlohmann::json::parse(R"([{"title": "TKP Usage"}])"));
 }
 

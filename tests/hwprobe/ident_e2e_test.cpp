@@ -258,3 +258,13 @@ TEST(HwprobeIdent, DebugLevels) {
     EXPECT_EQ(r.out, "CloseDebugFile = 2\nPrintDebug = 1\nPrintDebug = 0\n");
     EXPECT_EQ(r.err, "shown\n");
 }
+
+// The model name is published as delivered and returned cleaned.
+TEST(HwprobeIdent, ModelName) {
+    HwprobeRig rig;
+    rig.system(R"({"kobhw": {"wmi": {"0": " \"RX\"\t300 \n"}}})");
+    EXPECT_EQ(rig.run({"Get_Model_Name", "set", "+", "env", "CHASSISMODEL"}).out,
+              "Get_Model_Name = 0 \"  RX  300\"\nCHASSISMODEL = \" \"RX\"\t300 \n\"\n");
+    rig.system(R"({"kobhw": {"wmi": {"0": "   "}}})");
+    EXPECT_EQ(rig.run({"Get_Model_Name", "set", "+", "env", "CHASSISMODEL"}).out, "Get_Model_Name = 4 \"\"\nCHASSISMODEL unset\n");
+}
