@@ -48,7 +48,7 @@ TEST(HwprobeHba, Trace) {
     HwprobeRig rig(true);
     rig.system(kTwoHbas);
     RunResult r = rig.run({"-screen", "Get_FC_Ctrl_Peripherals"});
-    const char* pieces[] = {
+    const char* fragments[] = {
         "AdapterName 00    : fc-a\n\n    Manufacturer    : Acme\n    SerialNumber    : SN1\n    Model           : >FC-2<\n",
         "\n  AttribDiscovPort  : 0:0 (1)\n    NodeWWN         : 0x00:00:00:00:00:00:00:00\n    PortWWN         : 0x50:06:01:60:00:00:00:01\n",
         "\n    PortState       : 0x00000009 (UNDEFINED )\n",
@@ -61,7 +61,7 @@ TEST(HwprobeHba, Trace) {
         "AdapterName 03    : noattrs\n\n         FiberChl   : GetAttributes Failed 3AdapterName 04    : fc-b\n",
         "\n         FiberChl   : GetPortAttributes Failed 2\n  AttribPortNumber  : 1 (5)",
     };
-    for (const char* p : pieces) EXPECT_NE(r.err.find(p), std::string::npos) << p;
+    for (const char* p : fragments) EXPECT_NE(r.err.find(p), std::string::npos) << p;
 }
 
 TEST(HwprobeHba, LibraryMissing) {
