@@ -5,6 +5,7 @@
 // Key paths and value names are matched without regard to case.
 #include "../registry.h"
 #include "../winerr.h"
+#include "regkey.h"
 #include "simstate.h"
 
 #include <cstring>
@@ -13,8 +14,6 @@
 
 namespace plat {
 
-struct RegKey { nlohmann::json values; };
-
 static const nlohmann::json* findCaseless(const nlohmann::json& obj, const std::string& name) {
     if (!obj.is_object()) return nullptr;
     for (auto it = obj.begin(); it != obj.end(); ++it)
@@ -22,20 +21,18 @@ static const nlohmann::json* findCaseless(const nlohmann::json& obj, const std::
     return nullptr;
 }
 
-int regOpenKey(Hive hive, const char* path, RegAccess, RegView view, RegKey** out) {
+int regOpenKey(Hive hive, const char* path, RegAccess access, RegView view, RegKey** out) {
     nlohmann::json state = simLoad();
     const nlohmann::json* reg = findCaseless(state, "registry");
     if (!reg) return ERR_FILE_NOT_FOUND;
-    int bits = view == VIEW_32 ? 32 : view == VIEW_64 ? 64 : 0;
-    if (bits == 0) {
-        const nlohmann::json* d = findCaseless(*reg, "defaultView");
-        bits = d && d->is_number_integer() && d->get<int>() == 32 ? 32 : 64;
-    }
+    int bits;
+    std::string full;
+    regLocate(state, hive, path, view, &bits, &full);
     const nlohmann::json* keys = findCaseless(*reg, bits == 32 ? "view32" : "view64");
-    std::string full = std::string(hive == HKLM ? "HKLM\\" : "HKCU\\") + (path ? path : "");
     const nlohmann::json* key = keys ? findCaseless(*keys, full) : nullptr;
     if (!key || !key->is_object()) return ERR_FILE_NOT_FOUND;
-    *out = new RegKey{*key};
+    if (access == KEY_ALL && regDenyWrite(state)) return ERR_ACCESS_DENIED;
+    *out = new RegKey{*key, full, bits};
     return 0;
 }
 

@@ -1,0 +1,186 @@
+// The host interface: version, alias tables, the system conditions and the
+// six executions, run through the host program.
+#include "hwprobe_fixture.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+TEST(HwprobeHost, VersionAndAliasTables) {
+    HwprobeRig rig;
+    RunResult r = rig.run({"version", "+", "aliases"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out,
+              "GetDllVersion = 11004\n\nHwprobe version 1.10.4.0\nfnHwprobe = 42\n"
+              "condition 0: name [Valid System ?]\n"
+              "condition 1: name [Chassis and/or D-Number found ?]\n"
+              "condition 2: name [Is KMRP available ?]\n"
+              "condition 3: name [Is WinPE OS ?]\n"
+              "condition 4: name [Is Win2000 OS ?]\n"
+              "condition 5: name [Is W2K8 R2 OS ?]\n"
+              "condition 6: name [Is Blade System ?]\n"
+              "condition 7: name [Is Virtual Machine]\n"
+              "condition 8: null [untouched]\n"
+              "execution 0: name [Extract File]\n"
+              "execution 1: name [Create wq.arg File]\n"
+              "execution 2: name [Extract wq.par File]\n"
+              "execution 3: name [Extract rel_note.txt File]\n"
+              "execution 4: name [Display String]\n"
+              "execution 5: name [Show Help]\n"
+              "execution 6: null [untouched]\n");
+    EXPECT_EQ(r.err, "");
+}
+
+// Conditions 2 to 5 answer from the installer, the registry and the version.
+TEST(HwprobeHost, SystemConditions) {
+    const std::string up1 = "{6B2E51D4-0C77-4A39-9E2F-21D85A4C7E10}", up2 = "{A4F0C3B9-5D18-4E62-8B7A-93C6E2F15D84}";
+    const std::string prod = "{11111111-2222-3333-4444-555555555555}";
+    struct Case {
+        const char* name;
+        std::string system;
+        const char* expected;
+    } cases[] = {
+        {"bare 6.1 system", "{}", "GetCondition_2 = 0\nGetCondition_3 = 0\nGetCondition_4 = 0\nGetCondition_5 = 1\n"},
+        {"Windows 2000 in WinPE",
+         R"({"system": {"version": "5.0"}, "registry": {"view32": {"HKLM\\SYSTEM\\CurrentControlSet\\Control\\MiniNT": {}}}})",
+         "GetCondition_2 = 0\nGetCondition_3 = 1\nGetCondition_4 = 1\nGetCondition_5 = 0\n"},
+        {"agents under the second code, version readable",
+         R"({"installer": {"related": {")" + up2 + R"(": [")" + prod + R"("]}, "products": {")" + prod +
+             R"(": {"VersionString": "7.20"}}}})",
+         "GetCondition_2 = 1\nGetCondition_3 = 0\nGetCondition_4 = 0\nGetCondition_5 = 1\n"},
+        {"agents installed, version unreadable",
+         R"({"installer": {"related": {")" + up1 + R"(": [")" + prod + R"("]}, "products": {")" + prod + R"(": {}}}})",
+         "GetCondition_2 = 1\nGetCondition_3 = 0\nGetCondition_4 = 0\nGetCondition_5 = 1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HwprobeRig rig;
+        rig.system(c.system);
+        RunResult r = rig.run({"cond", "2", "+", "cond", "3", "+", "cond", "4", "+", "cond", "5"});
+        EXPECT_EQ(r.out, c.expected);
+    }
+}
+
+TEST(HwprobeHost, AgentsVersionQuery) {
+    const std::string up1 = "{6B2E51D4-0C77-4A39-9E2F-21D85A4C7E10}";
+    const std::string prod = "{11111111-2222-3333-4444-555555555555}";
+    HwprobeRig rig;
+    RunResult r = rig.run({"GetNTWardensVersion", "''", "+", "GetNTWardensVersion", up1, "set"});
+    EXPECT_EQ(r.out, "GetNTWardensVersion = 3 \"\"\nGetNTWardensVersion = 1 \"\"\n");
+    rig.system(R"({"installer": {"related": {")" + up1 + R"(": [")" + prod + R"("]}, "products": {")" + prod +
+               R"(": {"VersionString": "7.20"}}}})");
+    r = rig.run({"GetNTWardensVersion", up1, "set", "+", "env", "KMRP_VERSION", "+", "Is_KMRP_available"});
+    EXPECT_EQ(r.out, "GetNTWardensVersion = 0 \"7.20\"\nKMRP_VERSION = \"7.20\"\nIs_KMRP_available = 1\n");
+}
+
+// Execution 1 copies the variant of the system's bitness over wq.arg; a copy
+// that fails is a refusal, so a stale wq.arg is never taken as prepared.
+TEST(HwprobeHost, CreateArgumentFile) {
+    struct Case {
+        const char* name;
+        const char* system;
+        std::map<std::string, std::string> env;
+        const char* first;
+        const char* second;
+        const char* result;
+        const char* wqArg;   // content of C:\pkg\files\wq.arg afterwards
+    } cases[] = {
+        {"32-bit, relative package folder", R"({"system": {"arch": "x86"}})", {}, ".\\files", "C:\\pkg",
+         "SetExecution_1 = 1\n", "x86 lines\n"},
+        {"64-bit system", R"({"system": {"arch": "amd64"}})", {}, ".\\files", "C:\\pkg", "SetExecution_1 = 1\n",
+         "x64 lines\n"},
+        {"32-bit program on 64-bit Windows", R"({"system": {"arch": "x86", "wow64": true}})",
+         {{"PROCESSOR_ARCHITEW6432", "AMD64"}}, "\"C:\\pkg\\files\"\t", " C:\\other ", "SetExecution_1 = 1\n",
+         "x64 lines\n"},
+        {"empty base folder", "{}", {}, ".\\files", "''", "SetExecution_1 = 0\n", "stale\n"},
+        {"missing variant keeps the stale file and refuses", "{}", {}, "C:\\pkg\\nothing", "C:\\pkg",
+         "SetExecution_1 = 0\n", "stale\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HwprobeRig rig;
+        rig.system(c.system);
+        mkdir(rig.root().file("C/pkg").c_str(), 0755);
+        mkdir(rig.root().file("C/pkg/files").c_str(), 0755);
+        mkdir(rig.root().file("C/pkg/nothing").c_str(), 0755);
+        rig.root().write("C/pkg/files/X86_wq.arg", "x86 lines\n");
+        rig.root().write("C/pkg/files/X64_wq.arg", "x64 lines\n");
+        rig.root().write("C/pkg/files/wq.arg", "stale\n");
+        rig.root().write("C/pkg/nothing/wq.arg", "stale\n");
+        RunResult r = rig.run({"exec", "1", c.first, c.second}, c.env);
+        EXPECT_EQ(r.out, c.result);
+        std::string folder = std::string(c.first).find("nothing") != std::string::npos ? "nothing" : "files";
+        EXPECT_EQ(rig.root().read("C/pkg/" + folder + "/wq.arg"), c.wqArg);
+    }
+}
+
+TEST(HwprobeHost, ExtractFiles) {
+    HwprobeRig rig;
+    mkdir(rig.root().file("C/pkg").c_str(), 0755);
+    rig.root().write("C/pkg/B#wq.par", "second\n");
+    rig.root().write("C/pkg/A#WQ.PAR", "first\n");
+    rig.root().write("C/pkg/rel_note.txt", "notes\n");
+    std::string longLine(300, 'z');
+    rig.root().write("C/pkg/src.txt", "one\n" + longLine + "\nlast");
+    RunResult r = rig.run({"exec", "2", "C:\\pkg", "<TargetParFilePath>", "+", "exec", "3", "C:\\pkg", "''", "+",
+                           "exec", "2", "C:\\pkg", "C:\\out.par", "+", "exec", "0", "C:\\pkg\\src.txt", "C:\\copy.txt",
+                           "+", "exec", "2", "C:\\empty", "-", "+", "exec", "0", "C:\\missing", "C:\\x", "+", "exec",
+                           "2", "''", "-"});
+    EXPECT_EQ(r.out,
+              "SetExecution_2 = 1\nSetExecution_3 = 1\nSetExecution_2 = 1\nSetExecution_0 = 1\n"
+              "SetExecution_2 = 0\nSetExecution_0 = 0\nSetExecution_2 = 0\n");
+    EXPECT_EQ(rig.root().read("work/wq.par"), "first\n");   // the first match in name order
+    EXPECT_EQ(rig.root().read("work/rel_note.txt"), "notes\n");
+    EXPECT_EQ(rig.root().read("C/out.par"), "first\n");
+    EXPECT_EQ(rig.root().read("C/copy.txt"), "one\n" + longLine + "\nlast");
+    EXPECT_FALSE(rig.root().exists("C/x"));
+}
+
+TEST(HwprobeHost, DisplayStringAndHelp) {
+    HwprobeRig rig;
+    RunResult r = rig.run({"exec", "4", "Hello\tthere\n", "+", "exec", "4", "''", "+", "exec", "5", "Setup", "''"});
+    EXPECT_EQ(r.out, "Hello\tthere\nSetExecution_4 = 1\nSetExecution_4 = 0\nSetExecution_5 = 0\n");
+    EXPECT_FALSE(rig.state().contains("consolesCreated"));
+
+    r = rig.run({"exec", "5", "Setup.exe", "2.1"});
+    EXPECT_EQ(r.out,
+              "\n\n\n\nSetup.exe V2.1 Usage: Setup.exe [option] ... [option]\n\nPossible options:"
+              "\n\n/silent\tThe Setup program will run without intervention of the user."
+              "\n/hide\tThe Setup program will run completely in the background, presenting no dialog during the process."
+              "\n/InstallDir=\"Destination Directory\"\tDefine the default Destination directory for the setup."
+              "\n/[Extract]=yes/no\t\tExtract data into destination directory."
+              "\n/[NoSystemCheck]=yes/no\tNo system check will be executed."
+              "\n/[Update]=yes/no\t\tUpdate."
+              "\n/[Force]=yes/no\t\tForce installation (default)."
+              "\n\nExample:\tSetup.exe\t/silent\t/hide\t/[Update]=yes\n\n\nSetExecution_5 = 1\n");
+}
+
+// Without a console to attach to, Display String makes one titled "TKP
+// Usage"; Show Help only attaches and writes nothing when there is none.
+TEST(HwprobeHost, ConsoleCreation) {
+    HwprobeRig rig;
+    rig.system(R"({"console": {"attachParent": 6, "attachOwn": 6}})");
+    RunResult r = rig.run({"exec", "4", "''", "+", "exec", "4", "shown", "+", "exec", "5", "Setup", "1"});
+    EXPECT_EQ(r.out, "SetExecution_4 = 0\nshownSetExecution_4 = 1\nSetExecution_5 = 1\n");
+    EXPECT_EQ(rig.state()["consolesCreated"], nlohmann::json::parse(R"([{"title": "TKP Usage"}])"));
+}
+
+// The package round trip: Hwprobe prepares wq.arg from the 32-bit variant,
+// Seqrun runs it and records its progress in wq.arg only.
+TEST(HwprobeHost, PreparedArgumentFileRunsInSeqrun) {
+    HwprobeRig rig;
+    mkdir(rig.root().file("C/pkg").c_str(), 0755);
+    std::string variant = "[Runtime]\r\nFILES=rc.cmd\r\nFWPATH=.\r\n[UpdCommands]\r\n0   - rc.cmd 0 one\r\n[Commands]\r\n[Manager]\r\n";
+    rig.root().write("C/pkg/X86_wq.arg", variant);
+    rig.root().write("C/pkg/rc.cmd", "#!/bin/sh\necho \"rc.cmd $*\" >> ran.txt\nexit ${1:-0}\n");
+    chmod(rig.root().file("C/pkg/rc.cmd").c_str(), 0755);
+    EXPECT_EQ(rig.run({"exec", "1", "C:\\pkg", "-"}).out, "SetExecution_1 = 0\n");
+    EXPECT_EQ(rig.run({"exec", "1", ".\\pkg", "C:"}).out, "SetExecution_1 = 1\n");
+    RunResult r = runProgram(binDir() + "/Seqrun", {"autonomic", "-n", "-d", "-update"}, rig.root().file("C/pkg"),
+                             {{"TARNIX_WINSIM", rig.root().file("winsim.json")}, {"TARNIX_WINROOT", rig.root().path()},
+                              {"TARNIX_CLOCK", "1800000000"}});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(rig.root().read("C/pkg/ran.txt"), "rc.cmd 0 one\n");
+    EXPECT_EQ(rig.root().read("C/pkg/wq.arg"),
+              "[Runtime]\r\nFILES=rc.cmd\r\nFWPATH=.\r\n[UpdCommands]\r\n1 000 rc.cmd 0 one\r\n[Commands]\r\n[Manager]\r\n");
+    EXPECT_EQ(rig.root().read("C/pkg/X86_wq.arg"), variant);
+}
