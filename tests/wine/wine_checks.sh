@@ -321,6 +321,17 @@ SetExecution_1 = 1
     expect "argument-file copy: variant" "$drive/pkg/files/wq.arg" $'x64 lines\n'
     expect "argument-file copy: refused" "$drive/pkg/nothing/wq.arg" $'stale\n'
 
+    # No server hardware: the HBA library cannot be loaded (126), the
+    # configuration service's class is not registered; Display String writes
+    # through the console the host program has.
+    host -screen Get_FC_Ctrl_Peripherals + Get_Chassis_ID_KMRP + exec 4 $'Hello\tthere\n' + exec 4 "''" + \
+        exec 5 Setup "''"
+    expect_code "no hardware" $? 0
+    expect "no hardware" "$work/out.txt" $'Get_FC_Ctrl_Peripherals = 53\r\nGet_Chassis_ID_KMRP = 55 ""\r\n'\
+$'Hello\tthere\nSetExecution_4 = 1\r\nSetExecution_4 = 0\r\nSetExecution_5 = 0\r\n'
+    expect "no hardware: messages" "$work/err.txt" \
+        $'\r\n         FiberChl   : ERROR! Open HbaApi FAILED (0000000000000000000000000000007E)!'
+
     # Every export the engine and other hosts use, resolved by its plain name.
     host_exports
 }
