@@ -76,17 +76,6 @@ void sectionTitle(const char* title) {
     printMessage(kMsgUnderline);
 }
 
-// A fixed-width text field up to its first NUL, never beyond the field.
-string field(const uint8_t* p, size_t width) {
-    char buf[128];
-    size_t n = 0;
-    while (n < width && n + 1 < sizeof buf && p[n]) {
-        buf[n] = static_cast<char>(p[n]);
-        ++n;
-    }
-    buf[n] = '\0';
-    return buf;
-}
 
 uint64_t rdU64(const uint8_t* p) { return (uint64_t)rdU32(p) | ((uint64_t)rdU32(p + 4) << 32); }
 unsigned bit(const uint8_t* rec, unsigned offset, unsigned b) { return (rec[offset] >> b) & 1u; }
@@ -321,8 +310,8 @@ void AdpAllInfoCp::printAdapterInfo(int adapter, int layoutLevel) {
 
 void AdpAllInfoCp::printIdentity() {
     sectionTitle(0x31100);
-    printMessage(0x31101, field(info + 1344, 80).c_str(), field(mfgData + 2, 16).c_str());
-    printMessage(0x31102, field(info + 1600, 96).c_str());
+    printMessage(0x31101, recordText(info + 1344, 80).c_str(), recordText(mfgData + 2, 16).c_str());
+    printMessage(0x31102, recordText(info + 1600, 96).c_str());
     newLine();
 
     sectionTitle(0x36023);
@@ -330,9 +319,9 @@ void AdpAllInfoCp::printIdentity() {
     uint16_t reworked = rdU16(mfgData + 18);
     printMessage(0x36021, (made >> 5) & 0xF, made & 0x1F, made >> 9);
     printMessage(0x36022, (reworked >> 5) & 0xF, reworked & 0x1F, reworked >> 9);
-    printMessage(0x36020, field(mfgData + 20, 8).c_str());
+    printMessage(0x36020, recordText(mfgData + 20, 8).c_str());
     bool fru = batteryMfgStatus == 0 && batteryMfgData[0] != 0;
-    printMessage(0x36024, fru ? field(batteryMfgData, 8).c_str() : "N/A");
+    printMessage(0x36024, fru ? recordText(batteryMfgData, 8).c_str() : "N/A");
     newLine();
 
     sectionTitle("Image Versions in Flash:\n");
@@ -343,7 +332,7 @@ void AdpAllInfoCp::printIdentity() {
         for (const ImageTag& t : kImageTags) {
             if (memcmp(entry, t.tag, t.compare) != 0) continue;
             char line[71];
-            snprintf(line, sizeof line, t.format, field(entry + 8, kImageEntrySize - 8).c_str());
+            snprintf(line, sizeof line, t.format, recordText(entry + 8, kImageEntrySize - 8).c_str());
             text(line);
             break;
         }
@@ -354,7 +343,7 @@ void AdpAllInfoCp::printIdentity() {
     uint32_t pending = rdU32(info + 760);
     if (pending > kImageEntries) pending = kImageEntries;
     if (pending == 0) text("None\n");
-    for (uint32_t i = 0; i < pending; ++i) text(field(info + 764 + kImageEntrySize * i, 8).c_str());
+    for (uint32_t i = 0; i < pending; ++i) text(recordText(info + 764 + kImageEntrySize * i, 8).c_str());
     newLine();
 }
 
@@ -423,7 +412,7 @@ void AdpAllInfoCp::printPciAndHardware() {
                  present(1456, 7), present(1457, 2), present(1457, 3));
     if (bit(info, 1456, 7)) {
         text("On board Expander FW version : ");
-        text(field(info + 1940, 12).c_str());
+        text(recordText(info + 1940, 12).c_str());
         newLine();
     }
     if (bit(info, 1457, 2)) {
