@@ -9,6 +9,7 @@
 #include "Adapter.h"
 #include "AdapterDataOzm.h"
 #include "AdpAllInfo.h"
+#include "CachedRecords.h"
 #include "Controller.h"
 #include "CpController.h"
 #include "DpParams.h"
@@ -218,33 +219,9 @@ int AdpAllInfoCp::postDelayFromKeys(const uint8_t* list, uint32_t length) {
     return DEFAULT_POST_DELAY;
 }
 
-namespace {
-// The adapter's cached records, which the dispatcher has already begun to fill; null
-// when no adapter object is at hand.
-AdapterDataOzm* adapterData(Controller* controller) {
-    RaidManager* rm = RaidManager::getInstance(controller);
-    Adapter* adapter = nullptr;
-    if (!rm || rm->getAdapter(&adapter) != 0 || !adapter) return nullptr;
-    return dynamic_cast<AdapterDataOzm*>(adapter->getAdapterData());
-}
-
-// A record through the adapter's cache when there is one, else by a direct read.
-int readCached(Controller* controller, AdapterDataOzm* data, int (AdapterDataOzm::*load)(),
-               const uint8_t* (AdapterDataOzm::*record)() const, uint32_t opcode, uint8_t* out, uint32_t size) {
-    if (!data) return readDcmd(controller, opcode, out, size);
-    int st = (data->*load)();
-    if (st != 0) {
-        memset(out, 0, size);
-        return st;
-    }
-    memcpy(out, (data->*record)(), size);
-    return 0;
-}
-}  // namespace
-
 int AdpAllInfoCp::readControllerInfo(Controller* controller) {
-    return readCached(controller, adapterData(controller), &AdapterDataOzm::loadControllerInfo,
-                      &AdapterDataOzm::controllerInfo, OPC_CTRL_INFO_GET, info, CTRL_INFO_BYTES);
+    return readCachedRecord(controller, &AdapterDataOzm::loadControllerInfo, &AdapterDataOzm::controllerInfo,
+                            OPC_CTRL_INFO_GET, info, CTRL_INFO_BYTES);
 }
 
 int AdpAllInfoCp::process(CpController* cp, ParsedObject* record) {
@@ -266,8 +243,8 @@ int AdpAllInfoCp::process(CpController* cp, ParsedObject* record) {
     postDelay = postDelayFromKeys(keyList, KEY_LIST_BYTES);
 
     uint8_t oem[OEM_INFO_SIZE];
-    if (readCached(controller, adapterData(controller), &AdapterDataOzm::loadOemInfo,
-                   &AdapterDataOzm::oemInfoRecord, OPC_OEM_INFO_GET, oem, OEM_INFO_SIZE) != 0) {
+    if (readCachedRecord(controller, &AdapterDataOzm::loadOemInfo, &AdapterDataOzm::oemInfoRecord,
+                         OPC_OEM_INFO_GET, oem, OEM_INFO_SIZE) != 0) {
         clusterDisable = 1;
         sasDisable = 0;
     } else {
