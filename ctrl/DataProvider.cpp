@@ -6,6 +6,7 @@
 
 #include "Controller.h"
 #include "DpParams.h"
+#include "PlatformAccess.h"
 #include "System.h"
 
 // ---- OzmDataProvider -------------------------------------------------------
@@ -224,10 +225,16 @@ void printScsiStatus(uint8_t status)
     printf("Returned SCSI status for the command : 0x%X (Not Defined)\n", status);
 }
 
-QuarnlibDp* getOzmDataProvider(uint8_t kind)
+QuarnlibDp* getQuarnlibDp()
 {
-    if (kind != 0 && kind != 255) return nullptr;
     // Lives until the process ends; the library stays loaded.
     static QuarnlibOzmDp* instance = new QuarnlibOzmDp;
     return instance;
+}
+
+OzmDataProvider* getOzmDataProvider(uint8_t kind)
+{
+    if (PlatformAccess* access = platformAccess()) return access->dataProvider();
+    if (kind != 0 && kind != 255) return nullptr;
+    return getQuarnlibDp();
 }

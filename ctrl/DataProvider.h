@@ -79,8 +79,11 @@ public:
     QuarnlibOzmDp() : QuarnlibDp(apstring("quarnlib"), apstring("ProcessLibCommand")) {}
 };
 
-// Kind 0 or 255: the process-wide access-library provider, bound on first use.
-QuarnlibDp* getOzmDataProvider(uint8_t kind);
+// The process-wide access-library provider, bound on first use.
+QuarnlibDp* getQuarnlibDp();
+// The platform's provider (kind ignored); without a registered platform access,
+// kind 0 or 255 gives the access-library provider.
+OzmDataProvider* getOzmDataProvider(uint8_t kind);
 
 // Prints the line for a non-zero SCSI status byte.
 void printScsiStatus(uint8_t status);
