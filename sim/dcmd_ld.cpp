@@ -4,6 +4,7 @@
 
 #include "SimCore.h"
 #include "dcmd_cfg.h"
+#include "dcmd_snapshot.h"
 
 namespace {
 
@@ -51,6 +52,9 @@ int getLdInfo(sim::Request& rq) {
             }
         }
         rq.put32(264, running);
+        rq.put8(303, vd.json.value("repository", false) ? 1 : 0);
+        std::vector<uint8_t> image = simsnap::deviceIdImage(rq.controller(), vd.targetId, false);
+        rq.putBytes(304, image.data(), image.size());
         return sim::kStOk;
     }
     return sim::kStNotExist;
@@ -89,6 +93,7 @@ int getLdAllowedOps(sim::Request& rq) {
         if (vd.level != 0) ops |= 1u << 2;   // consistency check may start
         ops |= 1u << 4;                      // expansion
         ops |= 1u << 21;                     // secure erase may start
+        if (simsnap::snapshotEnabled(vd.json)) ops |= 1u << 8;   // snapshots may be disabled
         rq.put32(0, ops);
         return sim::kStOk;
     }
