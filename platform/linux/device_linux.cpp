@@ -5,12 +5,14 @@
 #include <strings.h>
 
 #include "platform/winerr.h"
+#include "disksim.h"
 #include "scsisim.h"
 
 namespace plat {
 
 struct Device {
     const SimAdapter* adapter = nullptr;
+    int disk = -1;
     int pending = -1;   // result of an overlapped I/O control not yet collected
 };
 
@@ -18,6 +20,14 @@ int devOpen(const char* path, bool, DevHandle* out)
 {
     *out = nullptr;
     if (!path) return ERR_INVALID_PARAMETER;
+    int disk = diskNumberOf(path);
+    if (disk >= 0) {
+        if (int e = diskOpen(disk)) return e;
+        Device* d = new Device;
+        d->disk = disk;
+        *out = d;
+        return ERR_SUCCESS;
+    }
     for (const SimAdapter& a : simAdapters()) {
         if (!a.hasInterface || strcasecmp(a.interfacePath.c_str(), path) != 0) continue;
         if (a.openError) return a.openError;
@@ -35,6 +45,7 @@ int devIoControl(DevHandle dev, uint32_t code, const void* in, uint32_t inSize, 
     if (returned) *returned = 0;
     if (!dev) return ERR_INVALID_HANDLE;
     if (dev->adapter) return adapterIoControl(*dev->adapter, code, in, inSize, out, outSize, returned);
+    if (dev->disk >= 0) return diskIoControl(dev->disk, code, in, inSize, out, outSize, returned);
     return ERR_INVALID_FUNCTION;
 }
 
@@ -46,7 +57,11 @@ int devWait(DevHandle dev, uint32_t)
     return r;
 }
 
-int devFlush(DevHandle dev) { return dev ? ERR_SUCCESS : ERR_INVALID_HANDLE; }
+int devFlush(DevHandle dev)
+{
+    if (!dev) return ERR_INVALID_HANDLE;
+    return dev->disk >= 0 ? diskFlush(dev->disk) : ERR_SUCCESS;
+}
 
 int devClose(DevHandle dev)
 {
