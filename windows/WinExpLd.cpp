@@ -144,7 +144,7 @@ int matchDisks(const std::vector<LdImage>& table, std::vector<DiskName>& names)
             d.disk = uint32_t(n);
             d.pathId = address[5];
             d.scsiTarget = address[6];
-            snprintf(d.name, sizeof d.name, "%s %d", "Disk", n);
+            snprintf(d.name, sizeof d.name, "%s %d", "Disk", int(uint8_t(n)));   // n < 256
             names.push_back(d);
             break;
         }

@@ -2,6 +2,8 @@
 // Windows disks of the simulated system.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -296,6 +298,20 @@ TEST_F(WinSnapshot, LinuxBuildHasNoSnapshotCommand) {
     EXPECT_EQ(win.out, kAccepted + "Un-supported command\n" + exitLine("01"));
     RunResult syntax = runWinTarnix(dir, {"-FullStrSeekTest", "5", "-a0"});
     EXPECT_EQ(syntax.out, "\rInvalid input at or near token 5" + std::string(43, ' ') + "\n" + exitLine("01"));
+}
+
+// The Windows build knows the snapshot help topic.
+TEST_F(WinSnapshot, HelpTopicOfTheWindowsBuild) {
+    setUp(true);
+    std::string here = __FILE__;
+    std::ifstream in(here.substr(0, here.rfind('/')) + "/golden/help/win/oem1/SNAPSHOT", std::ios::binary);
+    ASSERT_TRUE(in);
+    std::ostringstream topic;
+    topic << in.rdbuf();
+    RunResult r = runWinTarnix(dir, {"-h", "Snapshot"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.out.find(topic.str()), std::string::npos);
+    EXPECT_EQ(r.out.substr(r.out.size() - exitLine("00").size()), exitLine("00"));
 }
 
 }  // namespace
