@@ -6,6 +6,7 @@
 
 #include "Controller.h"
 #include "DpParams.h"
+#include "OzmData.h"
 #include "platform/device.h"
 
 namespace {
@@ -35,17 +36,24 @@ int readRecord(Controller* ctrl, uint32_t opcode, uint32_t mbox0, std::vector<ui
     return ctrl->processCommand(&p);
 }
 
-// The device identification images of the controller's virtual drives.
+// The device identification images of the controller's virtual drives. The
+// drive list comes from the run's firmware data cache and the controller
+// information is read once, so a look-up repeats no read.
 int buildLdTable(Controller* ctrl, std::vector<LdImage>& table)
 {
-    std::vector<uint8_t> list(1032);
-    int st = readRecord(ctrl, 0x03010000, 0, list);
+    OzmData* data = OzmData::getInstance(ctrl);
+    LdListRecord* list = nullptr;
+    int st = data ? data->getLdList(&list) : -1;
     if (st != 0) return st;
-    uint32_t count = u32(&list[0]);
-    for (uint32_t i = 0; i < count && i < 64; ++i) {
-        uint8_t t = list[8 + 16 * i];
-        std::vector<uint8_t> info(2048);
-        st = readRecord(ctrl, 0x01010000, 0, info);
+    std::vector<uint8_t> info;
+    int infoStatus = 0;
+    for (uint32_t i = 0; i < list->count && i < LdListRecord::MAX_ENTRIES; ++i) {
+        uint8_t t = reinterpret_cast<const uint8_t*>(&list->entries[i])[0];
+        if (info.empty()) {
+            info.resize(2048);
+            infoStatus = readRecord(ctrl, 0x01010000, 0, info);
+        }
+        st = infoStatus;
         if (st != 0) continue;
         if (t >= info[1343]) {
             st = -1;
@@ -73,10 +81,15 @@ int buildViewTable(Controller* ctrl, std::vector<LdImage>& table)
     std::vector<uint8_t> list(152 + 144 * count);
     st = readRecord(ctrl, 0x030F0A00, 0, list);
     if (st != 0) return st;
+    std::vector<uint8_t> info;
+    int infoStatus = 0;
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t v = list[73 + 144 * i];
-        std::vector<uint8_t> info(2048);
-        st = readRecord(ctrl, 0x01010000, 0, info);
+        if (info.empty()) {
+            info.resize(2048);
+            infoStatus = readRecord(ctrl, 0x01010000, 0, info);
+        }
+        st = infoStatus;
         if (st != 0) continue;
         std::vector<uint8_t> rec(144);
         st = readRecord(ctrl, 0x030F0900, v, rec);
