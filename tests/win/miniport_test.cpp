@@ -137,7 +137,7 @@ TEST_F(Miniport, WriteIsSentAndNotCopiedBack)
     // The controller-properties write carries data to the firmware.
     std::vector<uint8_t> buf(64, 0x11);
     DcmdOzmDpParams write(0x01020200, 0, 0, 0, buf.data(), 64, 0, 0);
-    if (((write.frameFlags() >> 3) & 3) != 1) GTEST_SKIP() << "opcode is not a write here";
+    ASSERT_EQ((write.frameFlags() >> 3) & 3, 1);
     g_driver.replies.push_back({0, true, 0, 0x5A, 0});
     EXPECT_EQ(run(write), 0);
     EXPECT_EQ(g_driver.requests[0][188], 0x11);
@@ -243,6 +243,29 @@ TEST_F(Miniport, PciLocationIsReadOnceWhenAnswered)
     std::memset(block, 0xAB, sizeof block);
     EXPECT_EQ(getWindowsCddp()->getPciInfo(&b, block), 255);
     EXPECT_EQ(block[0], 0xAB);
+}
+
+TEST(HardwareId, PciIdsInEitherCase)
+{
+    const struct {
+        const char* id;
+        uint16_t vendor, device, subDevice, subVendor;
+    } cases[] = {
+        {"PCI\\VEN_1D93&DEV_0520&SUBSYS_41201D6A&REV_01", 0x1D93, 0x0520, 0x4120, 0x1D6A},
+        {"PCI\\VEN_1d93&DEV_05a0&SUBSYS_4b201d6a&REV_01", 0x1D93, 0x05A0, 0x4B20, 0x1D6A},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        ScsiControllerIdWin id(c.id, "p");
+        EXPECT_EQ(id.getVendorId(), c.vendor);
+        EXPECT_EQ(id.getDeviceId(), c.device);
+        EXPECT_EQ(id.getSubDeviceId(), c.subDevice);
+        EXPECT_EQ(id.getSubVendorId(), c.subVendor);
+        ScsiControllerId* copy = id.clone();
+        EXPECT_EQ(copy->getSubVendorId(), c.subVendor);
+        EXPECT_EQ(copy->getDevicePath(), "p");
+        delete copy;
+    }
 }
 
 TEST(PciOrder, ComparisonIsConsistent)
