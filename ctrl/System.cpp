@@ -1,4 +1,5 @@
 #include "System.h"
+#include "PlatformAccess.h"
 
 #include <dlfcn.h>
 #include <ctime>
@@ -34,6 +35,7 @@ System* getSystem()
 
 ExpLd* getExpLd(uint8_t)
 {
+    if (PlatformAccess* access = platformAccess()) return access->expLd();
     static YbExpLd instance;
     return &instance;
 }
