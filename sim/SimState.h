@@ -56,6 +56,10 @@
 //                                                                          (dcmd_flash.cpp)
 //     info also: "images", "pendingImages", "imageSignature", "chipRevision",
 //                "rawBytes": { "OFFSET": [bytes] }                         (dcmd_ctrlinfo.cpp)
+//     "bios": { "bootTarget", "bootIsDrive", "disabled", "continueOnError", "autoSelectBoot",
+//               "keyAgentFlags", "rawBytes" }                                (dcmd_bios.cpp)
+//     "patrolRead": { "mode", "delay", "nextStart", "state", "iterations", ... },
+//     "ccSchedule": { "supported", "mode", "excluded", "start", "delay", ... } (dcmd_pr.cpp)
 //   } ]
 // }
 #pragma once

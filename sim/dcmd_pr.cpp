@@ -28,6 +28,7 @@ constexpr int kStPrDisabled = 39;
 constexpr int kStNoPatrolDrives = 88;
 constexpr unsigned kMaxExcluded = 74;
 constexpr uint8_t kOnline = 24;
+constexpr uint32_t kCcRunSeconds = 3600;
 
 uint32_t fwTime(uint64_t unixTime) { return unixTime > kEpoch2000 ? uint32_t(unixTime - kEpoch2000) : 0; }
 
@@ -190,10 +191,11 @@ void advanceCc(sim::Request& rq, Json& s) {
     uint32_t start = s.value("start", 0u), delay = s.value("delay", 604800u);
     uint32_t now = fwTime(rq.now());
     if (s.value("mode", 0) == 0 || start == 0 || now < start) return;
-    uint32_t runs = 1;
-    if (delay != kContinuous && delay != 0) runs += (now - start) / delay;
+    // A continuous schedule starts the next check when one ends.
+    if (delay == kContinuous || delay == 0) delay = kCcRunSeconds;
+    uint32_t runs = 1 + (now - start) / delay;
     s["iterations"] = s.value("iterations", 0u) + runs;
-    s["start"] = delay == kContinuous || delay == 0 ? now : start + runs * delay;
+    s["start"] = start + runs * delay;
     s["state"] = 1;
     rq.markDirty();
 }
