@@ -48,6 +48,9 @@ string osFilePath(const char* path)
 }
 
 void pauseSeconds(unsigned seconds) {
+    // A virtual clock (tests) does not wait.
+    const char* virtualClock = getenv("TARNIX_CLOCK");
+    if (virtualClock && *virtualClock) return;
     struct timespec ts = {static_cast<time_t>(seconds), 0};
     while (nanosleep(&ts, &ts) != 0) {
     }

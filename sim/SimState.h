@@ -60,6 +60,9 @@
 //               "keyAgentFlags", "rawBytes" }                                (dcmd_bios.cpp)
 //     "patrolRead": { "mode", "delay", "nextStart", "state", "iterations", ... },
 //     "ccSchedule": { "supported", "mode", "excluded", "start", "delay", ... } (dcmd_pr.cpp)
+//     "pdFwDownload": { "deviceId", "commands", "size", "received", "busyAnswers" },
+//     drives and enclosures also: "firmwareDownloads", "firmwareImageBytes",
+//     drives: "fwDownloadBlocked"                                     (passthru_fwdl.cpp)
 //   } ]
 // }
 #pragma once
