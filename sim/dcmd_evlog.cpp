@@ -17,6 +17,7 @@ constexpr size_t kEventRecord = 256;
 constexpr size_t kTermHeader = 8;
 constexpr uint32_t kCaptureBlock = 0x8000;
 constexpr int kStCaptureEmpty = 0x03;
+constexpr int kStCaptureRunning = 97;   // stop the capture before reading it
 
 Json& eventState(Json& c) {
     Json& ev = c["events"];
@@ -135,9 +136,11 @@ int captureControl(sim::Request& rq) {
     return sim::kStOk;
 }
 
-// Capture data: the hex text "captureData" of the controller, in blocks of 0x8000 bytes.
+// Capture data: the hex text "data" of the controller's "eventCapture", in blocks of 0x8000 bytes;
+// refused with 97 while the capture runs.
 int readCaptureBlock(sim::Request& rq) {
     Json& cap = capture(rq.controller());
+    if (cap.value("running", false)) return kStCaptureRunning;
     std::string hex = cap.value("data", std::string());
     size_t total = hex.size() / 2;
     size_t offset = static_cast<size_t>(rq.mboxByte(0)) * kCaptureBlock;
@@ -165,8 +168,16 @@ int getCaptureSettings(sim::Request& rq) {
     rq.put8(1, cap.value("running", false) ? 1 : 0);
     rq.put8(2, static_cast<uint8_t>(cap.value("mode", 0)));
     rq.put32(4, cap.value("value", 0u));
-    const Json filters = cap.value("filters", Json::array());
-    rq.put8(8, static_cast<uint8_t>(filters.size() > 255 ? 255 : filters.size()));
+    // Events captured, segments of the captured data, and the filter masks: group 0
+    // filters the host's events, every other group the firmware's.
+    rq.put32(8, cap.value("captured", 0u));
+    size_t bytes = cap.value("data", std::string()).size() / 2;
+    rq.put32(12, static_cast<uint32_t>((bytes + kCaptureBlock - 1) / kCaptureBlock));
+    uint32_t hostMask = 0, firmwareMask = 0;
+    for (const Json& f : cap.value("filters", Json::array()))
+        (f.value("kind", 0) == 0 ? hostMask : firmwareMask) |= f.value("code", 0u);
+    rq.put32(16, hostMask);
+    rq.put32(20, firmwareMask);
     return sim::kStOk;
 }
 
