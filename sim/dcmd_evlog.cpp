@@ -1,4 +1,4 @@
-// Event log (0x010401xx..0x010404xx), firmware terminal log (0x01090200), event capture
+// Event log (0x010401xx..0x010404xx), firmware terminal log (0x01090100, 0x01090200), event capture
 // (0x011801xx..0x011803xx) and the controller commands without a record: cache flush
 // (0x01101000), shutdown (0x01050000), diagnostics (0x01120100, 0x01120200), drive
 // performance monitoring (0x0A010000, 0x0A030000) and the preserved cache (0x030D0000,
@@ -102,6 +102,14 @@ int readTermLog(sim::Request& rq) {
     if (n > room) n = room;
     if (n) rq.putBytes(kTermHeader, text.data() + offset, n);
     rq.put32(4, static_cast<uint32_t>(n));
+    return sim::kStOk;
+}
+
+int clearTermLog(sim::Request& rq) {
+    Json& c = rq.controller();
+    c["termLog"] = "";
+    sim::logEvent(rq.system(), c, 0x0005, sim::kEvInfo, sim::kLocCtrl, "Firmware terminal log cleared");
+    rq.markDirty();
     return sim::kStOk;
 }
 
@@ -262,6 +270,7 @@ SIM_DCMD(0x01040200, clearEventLog);
 SIM_DCMD(0x01040300, getEventList);
 SIM_DCMD(0x01040400, getEventCount);
 SIM_DCMD(0x01090200, readTermLog);
+SIM_DCMD(0x01090100, clearTermLog);
 SIM_DCMD(0x01180100, captureControl);
 SIM_DCMD(0x01180200, readCaptureBlock);
 SIM_DCMD(0x01180300, getCaptureSettings);

@@ -1,0 +1,10 @@
+// Preserved cache list processor (-GetPreservedCacheList).
+#pragma once
+#include "CommandProcessor.h"
+
+class PreservedCacheListCp : public CommandProcessor {
+public:
+    static CommandProcessor* create(unsigned short oemId);
+    static ArrayList<unsigned short>* commandCodes();
+    int process(CpController* cp, ParsedObject* record) override;
+};
