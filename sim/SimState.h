@@ -63,6 +63,8 @@
 //     "pdFwDownload": { "deviceId", "commands", "size", "received", "busyAnswers" },
 //     drives and enclosures also: "firmwareDownloads", "firmwareImageBytes",
 //     drives: "fwDownloadBlocked"                                     (passthru_fwdl.cpp)
+//     "perfMon": { "interval", "startedAt", "running", "period", "metrics" } (dcmd_perfmon.cpp)
+//     "ttyBattery": 0 off, 1 on, 2 off for this boot                     (dcmd_ttybbu.cpp)
 //   } ]
 // }
 #pragma once
