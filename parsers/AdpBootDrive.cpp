@@ -3,50 +3,28 @@
 
 #include <new>
 
+#include "DriveLists.h"
 #include "ParserFactory.h"
 #include "ParserUtil.h"
 #include "TokenIds.h"
 
 namespace {
 ParserFactoryRegistration<AdpBootDriveParser> adpBootDriveRegistration;
-
-void deleteDrives(ArrayList<EnclSlotId*>* list) {
-    if (!list) return;
-    for (unsigned i = 0; i < list->count(); ++i) delete list->get(static_cast<unsigned char>(i));
-    delete list;
-}
-
-// An owned copy of the list; null for none or when memory runs out.
-ArrayList<EnclSlotId*>* copyDrives(ArrayList<EnclSlotId*>* list) {
-    if (!list) return nullptr;
-    ArrayList<EnclSlotId*>* copy = new (std::nothrow) ArrayList<EnclSlotId*>(list->count());
-    if (!copy) return nullptr;
-    for (unsigned i = 0; i < list->count(); ++i) {
-        EnclSlotId* d = list->get(static_cast<unsigned char>(i));
-        EnclSlotId* c = new (std::nothrow) EnclSlotId(d->getEnclId(), d->getSlotId());
-        if (!c || copy->add(c) != 0) {
-            delete c;
-            deleteDrives(copy);
-            return nullptr;
-        }
-    }
-    return copy;
-}
 }  // namespace
 
 AdpBootDriveParsedObject::AdpBootDriveParsedObject(unsigned short commandToken, ArrayList<EnclSlotId*>* driveList,
                                                    unsigned short option, unsigned char adapter)
     : ParsedObject(commandToken, adapter), option(option), ldNumber(255), driveList(driveList) {}
 
-AdpBootDriveParsedObject::~AdpBootDriveParsedObject() { deleteDrives(driveList); }
+AdpBootDriveParsedObject::~AdpBootDriveParsedObject() { deleteEnclSlotList(driveList); }
 
 ParsedObject* AdpBootDriveParsedObject::clone() {
-    ArrayList<EnclSlotId*>* copy = copyDrives(driveList);
+    ArrayList<EnclSlotId*>* copy = copyEnclSlotList(driveList);
     if (driveList && !copy) return nullptr;
     AdpBootDriveParsedObject* po =
         new (std::nothrow) AdpBootDriveParsedObject(getCommandToken(), copy, option, getAdapter());
     if (!po) {
-        deleteDrives(copy);
+        deleteEnclSlotList(copy);
         return nullptr;
     }
     po->ldNumber = ldNumber;
@@ -78,7 +56,7 @@ AdpBootDriveParser::AdpBootDriveParser(unsigned short commandToken)
     addHandler(TOKEN_GET, bind(this, &AdpBootDriveParser::handleOperation));
 }
 
-AdpBootDriveParser::~AdpBootDriveParser() { deleteDrives(driveList); }
+AdpBootDriveParser::~AdpBootDriveParser() { deleteEnclSlotList(driveList); }
 
 int AdpBootDriveParser::handleCommand(ArrayList<Token*>* tokens, unsigned char position) {
     return ParserUtil::takeKeyword(tokens, position, TOKEN_ADPBOOTDRV);
@@ -102,11 +80,11 @@ int AdpBootDriveParser::handleDriveList(ArrayList<Token*>* tokens, unsigned char
     const string* text = ParserUtil::textValue(t);
     ArrayList<EnclSlotId*>* list = ParserUtil::parseEnclSlotList(text ? text->c_str() : nullptr);
     if (!list || list->count() != 1) {
-        deleteDrives(list);
+        deleteEnclSlotList(list);
         return -1;
     }
     t->setUsed(true);
-    deleteDrives(driveList);
+    deleteEnclSlotList(driveList);
     driveList = list;
     return 0;
 }
@@ -116,12 +94,12 @@ ArrayList<ParsedObject*>* AdpBootDriveParser::parse(ArrayList<Token*>* tokens) {
     if (parseTokens(tokens) != 0) return nullptr;
     if (option == 0) return nullptr;   // one of Set, unSet or Get is required
     return recordsPerAdapter([this](unsigned char adapter) -> ParsedObject* {
-        ArrayList<EnclSlotId*>* copy = copyDrives(driveList);
+        ArrayList<EnclSlotId*>* copy = copyEnclSlotList(driveList);
         if (driveList && !copy) return nullptr;
         AdpBootDriveParsedObject* po =
             new (std::nothrow) AdpBootDriveParsedObject(getCommandToken(), copy, option, adapter);
         if (!po) {
-            deleteDrives(copy);
+            deleteEnclSlotList(copy);
             return nullptr;
         }
         if (lds.count() > 0) po->setLdNumber(lds.get(0));

@@ -5,34 +5,13 @@
 #include <new>
 
 #include "CtMessage.h"
+#include "DriveLists.h"
 #include "ParserFactory.h"
 #include "ParserUtil.h"
 #include "TokenIds.h"
 
 namespace {
 ParserFactoryRegistration<PdFwDownloadParser> pdFwDownloadRegistration;
-
-void deleteDrives(ArrayList<EnclSlotId*>* list) {
-    if (!list) return;
-    for (unsigned i = 0; i < list->count(); ++i) delete list->get(static_cast<unsigned char>(i));
-    delete list;
-}
-
-ArrayList<EnclSlotId*>* copyDrives(ArrayList<EnclSlotId*>* list) {
-    if (!list) return nullptr;
-    ArrayList<EnclSlotId*>* copy = new (std::nothrow) ArrayList<EnclSlotId*>(list->count());
-    if (!copy) return nullptr;
-    for (unsigned i = 0; i < list->count(); ++i) {
-        EnclSlotId* d = list->get(static_cast<unsigned char>(i));
-        EnclSlotId* c = new (std::nothrow) EnclSlotId(d->getEnclId(), d->getSlotId());
-        if (!c || copy->add(c) != 0) {
-            delete c;
-            deleteDrives(copy);
-            return nullptr;
-        }
-    }
-    return copy;
-}
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
@@ -55,13 +34,13 @@ ArrayList<EnclSlotId*>* parseDeviceIdList(const char* text) {
         if (digits == 0 || value > 0xFFFF || (*p != ',' && *p != '\0') ||
             !(id = new (std::nothrow) EnclSlotId(static_cast<uint16_t>(value), 0)) || list->add(id) != 0) {
             delete id;
-            deleteDrives(list);
+            deleteEnclSlotList(list);
             return nullptr;
         }
         if (*p == ',') {
             ++p;
             if (*p == '\0') {   // a trailing comma leaves an empty item
-                deleteDrives(list);
+                deleteEnclSlotList(list);
                 return nullptr;
             }
         }
@@ -75,14 +54,14 @@ PdFwDownloadPo::PdFwDownloadPo(unsigned short commandToken, const string& fileNa
     : ParsedObject(commandToken, adapter), fileName(fileName), sataBridge(sataBridge), offline(offline),
       forceActivate(forceActivate), encDevId(encDevId), downloadMode(downloadMode), driveList(driveList) {}
 
-PdFwDownloadPo::~PdFwDownloadPo() { deleteDrives(driveList); }
+PdFwDownloadPo::~PdFwDownloadPo() { deleteEnclSlotList(driveList); }
 
 ParsedObject* PdFwDownloadPo::clone() {
-    ArrayList<EnclSlotId*>* copy = copyDrives(driveList);
+    ArrayList<EnclSlotId*>* copy = copyEnclSlotList(driveList);
     if (driveList && !copy) return nullptr;
     PdFwDownloadPo* po = new (std::nothrow) PdFwDownloadPo(getCommandToken(), fileName, sataBridge, offline,
                                                            forceActivate, encDevId, downloadMode, copy, getAdapter());
-    if (!po) deleteDrives(copy);
+    if (!po) deleteEnclSlotList(copy);
     return po;
 }
 
@@ -120,7 +99,7 @@ PdFwDownloadParser::PdFwDownloadParser(unsigned short commandToken)
     addHandler(TOKEN_NUMBER, bind(this, &PdFwDownloadParser::handleModeNumber));
 }
 
-PdFwDownloadParser::~PdFwDownloadParser() { deleteDrives(driveList); }
+PdFwDownloadParser::~PdFwDownloadParser() { deleteEnclSlotList(driveList); }
 
 // The command word, -PhysDrv and -mode: marked used.
 int PdFwDownloadParser::handleCommand(ArrayList<Token*>* tokens, unsigned char position) {
@@ -148,7 +127,7 @@ int PdFwDownloadParser::handleDriveList(ArrayList<Token*>* tokens, unsigned char
     Token* t = ParserUtil::tokenAt(tokens, position);
     if (!t || t->getId() != TOKEN_CHANNEL_TARGET_LIST) return -1;
     const string* text = ParserUtil::textValue(t);
-    deleteDrives(driveList);
+    deleteEnclSlotList(driveList);
     driveList = ParserUtil::parseEnclSlotList(text ? text->c_str() : nullptr);
     t->setUsed(true);
     return 0;
@@ -160,7 +139,7 @@ int PdFwDownloadParser::handleDeviceIdList(ArrayList<Token*>* tokens, unsigned c
     if (!t || t->getId() != TOKEN_ENCDEVID_LIST) return -1;
     const string* text = ParserUtil::textValue(t);
     if (!text) return -1;
-    deleteDrives(driveList);
+    deleteEnclSlotList(driveList);
     driveList = parseDeviceIdList(text->c_str());
     if (!driveList) return -1;
     t->setUsed(true);
@@ -195,11 +174,11 @@ ArrayList<ParsedObject*>* PdFwDownloadParser::parse(ArrayList<Token*>* tokens) {
     }
     if (!driveList) return nullptr;
     return recordsPerAdapter([this, &fileName](unsigned char adapter) -> ParsedObject* {
-        ArrayList<EnclSlotId*>* copy = copyDrives(driveList);
+        ArrayList<EnclSlotId*>* copy = copyEnclSlotList(driveList);
         if (!copy) return nullptr;
         PdFwDownloadPo* po = new (std::nothrow) PdFwDownloadPo(getCommandToken(), fileName, sataBridge, offline,
                                                                forceActivate, encDevId, downloadMode, copy, adapter);
-        if (!po) deleteDrives(copy);
+        if (!po) deleteEnclSlotList(copy);
         return po;
     });
 }

@@ -65,6 +65,7 @@
 //     drives: "fwDownloadBlocked"                                     (passthru_fwdl.cpp)
 //     "perfMon": { "interval", "startedAt", "running", "period", "metrics" } (dcmd_perfmon.cpp)
 //     "ttyBattery": 0 off, 1 on, 2 off for this boot                     (dcmd_ttybbu.cpp)
+//     drives also: "dpm": { "averages", "extended", "longest", "histogram" } (dcmd_dpm.cpp)
 //   } ]
 // }
 #pragma once

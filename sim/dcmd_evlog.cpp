@@ -220,10 +220,14 @@ Json& dpm(Json& c) {
     return d;
 }
 
+// +0 monitoring on, +2 commands for averaging, +4 latency commands saved, +8 time units
+// per second of the drives' response-time counts.
 int getDpmConfig(sim::Request& rq) {
     Json& d = dpm(rq.controller());
     rq.put8(0, d.value("enabled", false) ? 1 : 0);
-    rq.put32(4, d.value("mask", 0u));
+    rq.put16(2, d.value("maxAveraging", 100));
+    rq.put16(4, d.value("maxLatency", 10));
+    rq.put32(8, d.value("unitsPerSecond", 1000u));
     return sim::kStOk;
 }
 
@@ -231,8 +235,19 @@ int controlDpm(sim::Request& rq) {
     Json& d = dpm(rq.controller());
     uint8_t action = rq.mboxByte(0);
     if (action > 2) return sim::kStInvalidParameter;
-    if (action == 2) d["mask"] = rq.mbox[1];
-    else d["enabled"] = action == 1;
+    if (action == 2) {
+        // Clears the statistics the mask names on every drive: 2 longest commands,
+        // 4 histogram, 8 running averages, 16 extended counters.
+        static const struct { uint32_t bit; const char* key; } kParts[] = {
+            {2, "longest"}, {4, "histogram"}, {8, "averages"}, {16, "extended"}};
+        for (Json& drive : rq.controller()["drives"])
+            for (const auto& part : kParts)
+                if (rq.mbox[1] & part.bit)
+                    drive["dpm"][part.key] = part.bit <= 4 ? Json::array() : Json::object();
+        sim::logEvent(rq.system(), rq.controller(), 0x0009, sim::kEvInfo, sim::kLocPd, "Drive statistics cleared");
+    } else {
+        d["enabled"] = action == 1;
+    }
     rq.markDirty();
     return sim::kStOk;
 }
