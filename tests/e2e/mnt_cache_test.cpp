@@ -1,4 +1,4 @@
-// Preserved cache list and firmware terminal log commands end to end.
+// Preserved cache list and discard, and firmware terminal log commands end to end.
 #include "mnt_fixture.h"
 
 namespace {
@@ -39,6 +39,58 @@ TEST_F(PreservedCacheList, UnreadableMapIsReported) {
     edit([](nlohmann::json& s) { s["controllers"][0]["preservedCache"] = {1}; });
     fault("0x030D0000", "4");
     runCases({{"map refused", {"-GetPreservedCacheList", "-a0"}, "Failed to get data on Adapter 0\n", 4}});
+}
+
+class DiscardPreservedCache : public mnt::MntTest {
+protected:
+    // Virtual drive 0 (target 0) offline and virtual drive 1 (target 2), both with
+    // preserved cache.
+    void SetUp() override {
+        mnt::MntTest::SetUp();
+        configure();
+        edit([](nlohmann::json& s) {
+            nlohmann::json& c = s["controllers"][0];
+            c["config"]["virtualDrives"][0]["state"] = 0;
+            c["config"]["virtualDrives"].push_back(
+                {{"targetId", 2}, {"name", ""}, {"raidLevel", 1}, {"arrays", {0}}, {"sizeBlocks", 2048}});
+            c["preservedCache"] = {0, 2};
+        });
+    }
+};
+
+const std::string kOffline =
+    "\n One or more virtual drives are Offline. In order to discard preserved cache use -force option. This will "
+    "discard the preserved cache & delete the offline virtual drives.\n";
+
+TEST_F(DiscardPreservedCache, SelectedDrivesOfflineDrivesAndForce) {
+    runCases({
+        {"without cache", {"-DiscardPreservedCache", "-L5", "-a0"},
+         "Adapter #0\n\nVirtual Drive(Target ID 05): Doesn't have Preserved Cache Data.\n", 0},
+        {"named", {"-DiscardPreservedCache", "-L2", "-a0"},
+         "Adapter #0\n\nVirtual Drive(Target ID 02): Preserved Cache Data Cleared.\n", 0},
+        {"offline needs force", {"-DiscardPreservedCache", "-LAll", "-a0"}, "Adapter #0\n\n" + kOffline, 0},
+    });
+    EXPECT_EQ(nlohmann::json::array({0}), controller()["preservedCache"]);
+    // The cache is discarded first; the simulator cannot delete virtual drives, so the
+    // deletion is refused and ends the command with that status.
+    runCases({{"forced", {"-DiscardPreservedCache", "-LAll", "-force", "-a0"},
+               "Adapter #0\n\nVirtual Drive(Target ID 00): Preserved Cache Data Cleared.\n"
+               "Deletion of offline virtual drive failed. \n",
+               2}});
+    EXPECT_EQ(nlohmann::json::array(), controller()["preservedCache"]);
+    runCases({
+        {"none left", {"-DiscardPreservedCache", "-L0", "-a0"}, "Adapter 0: No Virtual Drive has Preserved Cache Data.\n", 0},
+        {"no drive named", {"-DiscardPreservedCache", "-a0"}, "", kRefused},
+    });
+}
+
+TEST_F(DiscardPreservedCache, FirmwareRefusals) {
+    fault("0x030D0000", "4");
+    runCases({{"map refused", {"-DiscardPreservedCache", "-L2", "-a0"}, "Failed to get data on Adapter 0\n", 4}});
+    fault("0x030D0100", "3");
+    runCases({{"discard refused", {"-DiscardPreservedCache", "-L2", "-a0"},
+               "Adapter #0\n\nVirtual Drive(Target ID 02): Preserved Cache Data Not Cleared.\n", 3}});
+    EXPECT_EQ(nlohmann::json::array({0, 2}), controller()["preservedCache"]);
 }
 
 class FwTermLog : public mnt::MntTest {};
