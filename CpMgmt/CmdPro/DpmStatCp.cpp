@@ -26,9 +26,9 @@ CpRegistration<DpmStatCp> dpmStatCpRegistration;
 const uint16_t kNoEnclosure = 0xFFFF;
 const uint32_t kNotAvailable = 0xFFFFFFFFu;
 
-// One piece of a line through message 1.
-void piece(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void piece(const char* format, ...) {
+// Text through message 1, a line or the start of one.
+void emit(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void emit(const char* format, ...) {
     char text[256];
     va_list ap;
     va_start(ap, format);
@@ -98,18 +98,18 @@ CommandProcessor* DpmStatCp::create(unsigned short oemId) {
 ArrayList<unsigned short>* DpmStatCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_DPMSTAT}); }
 
 int DpmStatCp::showRunningAverages(PhysicalDevice* pd, uint16_t enclosureId, uint8_t slot, uint32_t unitsPerSecond) {
-    if (enclosureId == kNoEnclosure) piece("%12s", "N/A");
-    else piece("%-12d", enclosureId);
-    piece("%-9d", slot);
+    if (enclosureId == kNoEnclosure) emit("%12s", "N/A");
+    else emit("%-12d", enclosureId);
+    emit("%-9d", slot);
     uint16_t deviceId = 0;
     if (pd->getDeviceId(&deviceId) != 0) return 0;
-    piece("%-11d", deviceId);
+    emit("%-11d", deviceId);
     uint8_t summary[56], data[400];
     if (!readPage(pd, 4, summary, data)) return -1;
-    piece("%-9d", static_cast<int>(rdU32(summary)));
-    piece("%-10d", static_cast<int>(rdU32(summary + 12)));
-    piece("%-12.4f ", rdU32(summary + 4) / 1024.0);
-    piece("%-10.4f ", milliseconds(rdU32(summary + 8), unitsPerSecond));
+    emit("%-9d", static_cast<int>(rdU32(summary)));
+    emit("%-10d", static_cast<int>(rdU32(summary + 12)));
+    emit("%-12.4f ", rdU32(summary + 4) / 1024.0);
+    emit("%-10.4f ", milliseconds(rdU32(summary + 8), unitsPerSecond));
     printMessage(2);
     return 0;
 }
@@ -117,9 +117,9 @@ int DpmStatCp::showRunningAverages(PhysicalDevice* pd, uint16_t enclosureId, uin
 int DpmStatCp::showLongestCommands(PhysicalDevice* pd, uint32_t unitsPerSecond) {
     uint8_t summary[56], data[400];
     if (!readPage(pd, 2, summary, data)) return -1;
-    piece("                    Resp \n");
-    piece("Date    |   Time  | Time(ms) | CDB/ATA Task File(hex)\n");
-    piece("-----------------------------------------------------------------------------\n");
+    emit("                    Resp \n");
+    emit("Date    |   Time  | Time(ms) | CDB/ATA Task File(hex)\n");
+    emit("-----------------------------------------------------------------------------\n");
     printMessage(2);
     for (int n = 0; n < 10; ++n) {
         const uint8_t* e = data + 12 + 40 * n;
@@ -128,14 +128,14 @@ int DpmStatCp::showLongestCommands(PhysicalDevice* pd, uint32_t unitsPerSecond) 
             string text = formatDpmTime(stamp);
             string date = text.substr(0, 8);
             string time = text.length() > 9 ? text.substr(9, text.length() - 9) : string();
-            piece("%-9s", date.c_str());
-            piece(" %-9s", time.c_str());
+            emit("%-9s", date.c_str());
+            emit(" %-9s", time.c_str());
         } else {
-            piece("%-9d", 0);
-            piece("%-9d", 0);
+            emit("%-9d", 0);
+            emit("%-9d", 0);
         }
-        piece(" %-10.4f", milliseconds(rdU32(e + 4) - rdU32(e), unitsPerSecond));
-        for (int i = 0; i < 16; ++i) piece("%02x ", e[12 + i]);
+        emit(" %-10.4f", milliseconds(rdU32(e + 4) - rdU32(e), unitsPerSecond));
+        for (int i = 0; i < 16; ++i) emit("%02x ", e[12 + i]);
         printMessage(2);
     }
     printMessage(2);
@@ -147,19 +147,19 @@ int DpmStatCp::showHistogram(PhysicalDevice* pd) {
     if (pd->getDpmHistogram(counts) != 0 || pd->getDpmStatData(3, data) != 0) return -1;
     const char* dashes = "------------------------------------------  \n";
     printMessage(2);
-    piece("%s", dashes);
-    piece("Bin       Respose Time (ms)   IO Count \n");
-    piece("%s", dashes);
+    emit("%s", dashes);
+    emit("Bin       Respose Time (ms)   IO Count \n");
+    emit("%s", dashes);
     uint32_t bound = 1;
     for (int b = 1; b <= 38; ++b) {
-        piece("%-4d     ", b);
-        if (bound < 10000) piece(" %-10u   ", bound);
-        else if (bound == 10000) piece(" %d  %-6s", 10000, " ");
-        else piece(" %d+ %-6s", 10000, " ");
-        piece("       %u\n", rdU32(counts + 4 * (b - 1)));
+        emit("%-4d     ", b);
+        if (bound < 10000) emit(" %-10u   ", bound);
+        else if (bound == 10000) emit(" %d  %-6s", 10000, " ");
+        else emit(" %d+ %-6s", 10000, " ");
+        emit("       %u\n", rdU32(counts + 4 * (b - 1)));
         bound += bound < 10 ? 1 : bound < 100 ? 10 : bound < 1000 ? 100 : 1000;
     }
-    piece("%s", dashes);
+    emit("%s", dashes);
     printMessage(2);
     printMessage(2);
     printMessage(2);
@@ -169,19 +169,19 @@ int DpmStatCp::showHistogram(PhysicalDevice* pd) {
 int DpmStatCp::showExtended(PhysicalDevice* pd) {
     uint8_t summary[56], data[400];
     if (!readPage(pd, 4, summary, data)) return -1;
-    piece("  Sectors                                      Commands\n");
-    piece("-------------------------------------------------------------------------------\n");
-    piece("Read        Write       Write-FUA      Read        Write       Write-FUA  Flush \n");
-    piece("------------------------------------------------------------------------------- \n");
-    piece("%-12llu", static_cast<unsigned long long>(rdU64(summary + 16)));
-    piece("%-12llu", static_cast<unsigned long long>(rdU64(summary + 24)));
-    piece("%-15llu", static_cast<unsigned long long>(rdU64(summary + 32)));
+    emit("  Sectors                                      Commands\n");
+    emit("-------------------------------------------------------------------------------\n");
+    emit("Read        Write       Write-FUA      Read        Write       Write-FUA  Flush \n");
+    emit("------------------------------------------------------------------------------- \n");
+    emit("%-12llu", static_cast<unsigned long long>(rdU64(summary + 16)));
+    emit("%-12llu", static_cast<unsigned long long>(rdU64(summary + 24)));
+    emit("%-15llu", static_cast<unsigned long long>(rdU64(summary + 32)));
     for (int i = 0; i < 3; ++i) {
         uint32_t c = rdU32(summary + 40 + 4 * i);
-        if (c == kNotAvailable) piece("%-12s", "########");
-        else piece("%-12d", static_cast<int>(c));
+        if (c == kNotAvailable) emit("%-12s", "########");
+        else emit("%-12d", static_cast<int>(c));
     }
-    piece("%-10d\n", static_cast<int>(rdU32(summary + 52)));
+    emit("%-10d\n", static_cast<int>(rdU32(summary + 52)));
     printMessage(2);
     return 0;
 }
@@ -224,17 +224,17 @@ int DpmStatCp::process(CpController* cp, ParsedObject* record) {
         return -1;
     }
     uint32_t units = rdU32(config + 8);
-    piece("Drive Performance Monitor Configuration for %d\n", adapter);
-    piece("Performance Monitor: %s\n", config[0] ? "ON" : "OFF");
-    piece("Max commands for averaging: %d\n", rdU16(config + 2));
-    piece("Max latency commands to save: %d\n", rdU16(config + 4));
+    emit("Drive Performance Monitor Configuration for %d\n", adapter);
+    emit("Performance Monitor: %s\n", config[0] ? "ON" : "OFF");
+    emit("Max commands for averaging: %d\n", rdU16(config + 2));
+    emit("Max latency commands to save: %d\n", rdU16(config + 4));
     printMessage(2);
     if (type == TOKEN_RA) {
-        piece("Requested data: Running Average Drive Statistics\n");
+        emit("Requested data: Running Average Drive Statistics\n");
         printMessage(2);
-        piece("Enclosure   Slot                           Queue      Xfer       Resp\n");
-        piece("Device ID | Number | Device Id |  IOPs  |  Depth  |   Rate    |  Time\n");
-        piece("          |        |           |        |         |   (MB/s)  |  (ms)\n");
+        emit("Enclosure   Slot                           Queue      Xfer       Resp\n");
+        emit("Device ID | Number | Device Id |  IOPs  |  Depth  |   Rate    |  Time\n");
+        emit("          |        |           |        |         |   (MB/s)  |  (ms)\n");
         printMessage(2);
     }
     std::vector<PhysicalDevice*> drives;
@@ -270,12 +270,12 @@ int DpmStatCp::process(CpController* cp, ParsedObject* record) {
         if (pd->getEnclosureId(&encl) != 0) continue;
         if (type != TOKEN_RA) {
             if (pd->getSlotNumber(&slot) != 0) continue;
-            if (encl == kNoEnclosure) piece("Enclosure Device ID: %s\n", "N/A");
-            else piece("Enclosure Device ID: %d\n", encl);
-            piece("Slot Number: %d\n", slot);
+            if (encl == kNoEnclosure) emit("Enclosure Device ID: %s\n", "N/A");
+            else emit("Enclosure Device ID: %d\n", encl);
+            emit("Slot Number: %d\n", slot);
             uint16_t deviceId = 0;
             if (pd->getDeviceId(&deviceId) != 0) continue;
-            piece("Device Id: %d\n", deviceId);
+            emit("Device Id: %d\n", deviceId);
         } else {
             pd->getSlotNumber(&slot);
         }
@@ -285,7 +285,7 @@ int DpmStatCp::process(CpController* cp, ParsedObject* record) {
             case TOKEN_DPM_HIST: st = showHistogram(pd); break;
             case TOKEN_RA: st = showRunningAverages(pd, encl, slot, units); break;
             case TOKEN_DPM_EXT: st = showExtended(pd); break;
-            default: piece("Invalid Option"); continue;
+            default: emit("Invalid Option"); continue;
         }
         if (st != 0) {
             printMessage(0x36017, adapter, "get DPM data");
