@@ -63,6 +63,9 @@ bool osTestRootSet() { return !osTestRoot().empty(); }
 
 void pauseSeconds(unsigned seconds) {
     ++g_pauses;
+    // A virtual clock (tests) does not wait.
+    const char* virtualClock = getenv("TARNIX_CLOCK");
+    if (virtualClock && *virtualClock) return;
     struct timespec ts = {static_cast<time_t>(seconds), 0};
     while (nanosleep(&ts, &ts) != 0) {
     }
