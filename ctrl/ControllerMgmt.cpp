@@ -5,6 +5,7 @@
 
 #include "DataProvider.h"
 #include "LibCommand.h"
+#include "PlatformAccess.h"
 
 namespace {
 
@@ -157,6 +158,7 @@ ControllerMgmt::~ControllerMgmt() { freeVendorDeviceIdList(); }
 
 ControllerMgmt* getControllerMgmt(uint8_t kind)
 {
+    if (PlatformAccess* access = platformAccess()) return access->controllerMgmt();
     if (kind == MGMT_KIND_ERROR) {
         printf("Error getting YbControllerMgmt instance\n");
         return nullptr;
@@ -174,6 +176,7 @@ ControllerExplorer* getControllerExplorer()
 
 ControllerDetectorDataProvider* getCddp()
 {
+    if (PlatformAccess* access = platformAccess()) return access->cddp();
     static YbCddp instance;
     return &instance;
 }
@@ -222,7 +225,7 @@ Controller* YbControllerMgmt::create(ControllerId* id)
 
 ArrayList<ControllerId*>* YbControllerExplorer::explore(ArrayList<CtVendorDeviceId*>*)
 {
-    QuarnlibDp* dp = getOzmDataProvider(255);
+    QuarnlibDp* dp = getQuarnlibDp();
     if (!dp) return nullptr;
     uint8_t reply[LIB_CTRL_LIST_SIZE] = {};
     LibCommand cmd;
@@ -247,7 +250,7 @@ ArrayList<ControllerId*>* YbControllerExplorer::explore(ArrayList<CtVendorDevice
 CddpData* YbCddp::getCddpData(ControllerId* id)
 {
     YbCtrlId* yb = dynamic_cast<YbCtrlId*>(id);
-    QuarnlibDp* dp = getOzmDataProvider(255);
+    QuarnlibDp* dp = getQuarnlibDp();
     if (!yb || !dp) return nullptr;
     uint8_t* reply = new uint8_t[LIB_CTRL_INFO_SIZE]();
     LibCommand cmd;

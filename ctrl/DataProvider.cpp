@@ -6,6 +6,7 @@
 
 #include "Controller.h"
 #include "DpParams.h"
+#include "PlatformAccess.h"
 #include "ReadCache.h"
 #include "System.h"
 
@@ -281,10 +282,16 @@ void forgetFirmwareReads()
     if (g_provider) g_provider->forgetReads();
 }
 
-QuarnlibDp* getOzmDataProvider(uint8_t kind)
+QuarnlibDp* getQuarnlibDp()
 {
-    if (kind != 0 && kind != 255) return nullptr;
     // Lives until the process ends; the library stays loaded.
     static QuarnlibOzmDp* instance = g_provider = new QuarnlibOzmDp;
     return instance;
+}
+
+OzmDataProvider* getOzmDataProvider(uint8_t kind)
+{
+    if (PlatformAccess* access = platformAccess()) return access->dataProvider();
+    if (kind != 0 && kind != 255) return nullptr;
+    return getQuarnlibDp();
 }

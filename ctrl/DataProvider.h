@@ -83,8 +83,11 @@ public:
     QuarnlibOzmDp() : QuarnlibDp(apstring("quarnlib"), apstring("ProcessLibCommand")) {}
 };
 
-// Kind 0 or 255: the process-wide access-library provider, bound on first use.
-QuarnlibDp* getOzmDataProvider(uint8_t kind);
+// The process-wide access-library provider, bound on first use.
+QuarnlibDp* getQuarnlibDp();
+// The platform's provider (kind ignored); without a registered platform access,
+// kind 0 or 255 gives the access-library provider.
+OzmDataProvider* getOzmDataProvider(uint8_t kind);
 
 // Empties the process provider's cache of firmware reads (a new command run).
 void forgetFirmwareReads();

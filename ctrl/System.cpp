@@ -1,4 +1,5 @@
 #include "System.h"
+#include "PlatformAccess.h"
 
 #include <dlfcn.h>
 #include <ctime>
@@ -34,6 +35,7 @@ System* getSystem()
 
 ExpLd* getExpLd(uint8_t)
 {
+    if (PlatformAccess* access = platformAccess()) return access->expLd();
     static YbExpLd instance;
     return &instance;
 }
@@ -61,6 +63,9 @@ bool osTestRootSet() { return !osTestRoot().empty(); }
 
 void pauseSeconds(unsigned seconds) {
     ++g_pauses;
+    // A virtual clock (tests) does not wait.
+    const char* virtualClock = getenv("TARNIX_CLOCK");
+    if (virtualClock && *virtualClock) return;
     struct timespec ts = {static_cast<time_t>(seconds), 0};
     while (nanosleep(&ts, &ts) != 0) {
     }

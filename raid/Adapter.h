@@ -13,10 +13,17 @@ public:
     ADAPTER_INFO_OPS
     ADAPTER_EVENT_OPS
     ADAPTER_CONNECTOR_OPS
+    ADAPTER_BIOS_OPS
+    ADAPTER_SCHEDULE_OPS
 #undef ADAPTER_OP
 
     int isSpannedRaidLevel(uint8_t level) { return data->isSpannedRaidLevel(level); }
     int isRealTimeSchedulingSupported() { return data->isRealTimeSchedulingSupported(); }
+
+    // The boot virtual drive or boot drive as a model element; out unchanged when there
+    // is none (or it is not found).
+    int getBootVirtualDisk(VirtualDisk** out);
+    int getBootPhysicalDevice(PhysicalDevice** out);
 
     AdapterData* getAdapterData() const { return data; }
 

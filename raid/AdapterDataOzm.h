@@ -43,10 +43,14 @@ public:
     ADAPTER_INFO_OPS
     ADAPTER_EVENT_OPS
     ADAPTER_CONNECTOR_OPS
+    ADAPTER_BIOS_OPS
+    ADAPTER_SCHEDULE_OPS
 #undef ADAPTER_OP
 
     int isSpannedRaidLevel(uint8_t level) override;
     int isRealTimeSchedulingSupported() override;
+    int getBootVirtualDisk(VdIdOzm** out) override;
+    int getBootPhysicalDevice(uint16_t* out) override;
 
     // Fetches the controller information record once; 0 or the fetch status.
     int loadControllerInfo();
@@ -98,5 +102,7 @@ private:
     AdapterDataOzm(const AdapterDataOzm&);
     AdapterDataOzm& operator=(const AdapterDataOzm&);
     int fetch(uint8_t** record, uint32_t size, uint32_t opcode);
+    int writePatrolRead();
+    int writeCcSchedule();
     uint8_t* oemInfo = nullptr;
 };

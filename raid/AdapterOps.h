@@ -263,3 +263,50 @@ struct EventLogInfo;
                                    uint16_t length), (extPageType, pageNumber, address, out, length)) \
     ADAPTER_OP(writeConfigPage, (uint8_t pageType, uint8_t pageNumber, uint32_t address, const void* page, \
                                  uint16_t length), (pageType, pageNumber, address, page, length))
+
+// BIOS settings and boot device record (cached, written back by commitBiosData).
+class VirtualDisk;
+class PhysicalDevice;
+#define ADAPTER_BIOS_OPS \
+    ADAPTER_OP(loadBiosData, (), ()) \
+    ADAPTER_OP(commitBiosData, (), ()) \
+    ADAPTER_OP(isBiosEnabled, (), ()) \
+    ADAPTER_OP(setBiosEnabled, (uint8_t v), (v)) \
+    ADAPTER_OP(isStopOnError, (), ()) \
+    ADAPTER_OP(setStopOnError, (uint8_t v), (v)) \
+    ADAPTER_OP(setBootVirtualDisk, (VirtualDisk* vd), (vd)) \
+    ADAPTER_OP(setBootPhysicalDevice, (PhysicalDevice* pd), (pd)) \
+    ADAPTER_OP(unsetBootVirtualDisk, (VirtualDisk* vd), (vd)) \
+    ADAPTER_OP(unsetBootPhysicalDevice, (PhysicalDevice* pd), (pd))
+
+// Patrol read and scheduled consistency check: settings records written through at
+// once, status records read fresh on each query.
+struct tm;
+#define ADAPTER_SCHEDULE_OPS \
+    ADAPTER_OP(startPatrolRead, (), ()) \
+    ADAPTER_OP(stopPatrolRead, (), ()) \
+    ADAPTER_OP(suspendPatrolRead, (), ()) \
+    ADAPTER_OP(resumePatrolRead, (), ()) \
+    ADAPTER_OP(setPatrolReadMode, (uint8_t mode), (mode)) \
+    ADAPTER_OP(setPatrolReadMaxConcurrentPds, (uint8_t count), (count)) \
+    ADAPTER_OP(setPatrolReadDelay, (uint32_t seconds), (seconds)) \
+    ADAPTER_OP(setPatrolReadOnSsd, (uint8_t v), (v)) \
+    ADAPTER_OP(setPatrolReadStartTime, (const struct tm* time), (time)) \
+    ADAPTER_OP(getPatrolReadMode, (), ()) \
+    ADAPTER_OP(getPatrolReadDelay, (uint32_t* out), (out)) \
+    ADAPTER_OP(getPatrolReadOnSsd, (uint8_t* out), (out)) \
+    ADAPTER_OP(getPatrolReadState, (), ()) \
+    ADAPTER_OP(getPatrolReadIterations, (uint32_t* out), (out)) \
+    ADAPTER_OP(getPatrolReadPdsCompleted, (), ()) \
+    ADAPTER_OP(isScheduledCcSupported, (), ()) \
+    ADAPTER_OP(setCcSchedule, (uint8_t mode, ArrayList<unsigned short>* excluded, const struct tm* start, \
+                               uint32_t delay), (mode, excluded, start, delay)) \
+    ADAPTER_OP(setCcStartTime, (const struct tm* time), (time)) \
+    ADAPTER_OP(setCcDelay, (uint32_t seconds), (seconds)) \
+    ADAPTER_OP(getCcMode, (uint8_t* out), (out)) \
+    ADAPTER_OP(getCcDelay, (uint32_t* out), (out)) \
+    ADAPTER_OP(getCcStartTime, (struct tm* out), (out)) \
+    ADAPTER_OP(getCcState, (uint8_t* out), (out)) \
+    ADAPTER_OP(getCcIterations, (uint32_t* out), (out)) \
+    ADAPTER_OP(getCcVdsCompleted, (uint8_t* out), (out)) \
+    ADAPTER_OP(getCcExcludedVds, (ArrayList<unsigned short>* out), (out))

@@ -9,17 +9,6 @@ enum { COMP_COUNT = 180, COMP_TABLE = 184, COMP_ENTRY = 72, COMP_MAX = 8, COMP_V
 enum { PRODUCT_NAME = 1344, PRODUCT_NAME_LEN = 80, PACKAGE_VERSION = 1600, PACKAGE_VERSION_LEN = 96 };
 enum { MAX_SPANS = 1341, MAX_LDS = 1343, LIMITS = 1888 };
 
-// Copies a text field of at most n characters, up to its first NUL.
-string textField(const uint8_t* p, size_t n) {
-    char buf[128];
-    size_t len = 0;
-    while (len < n && len < sizeof buf - 1 && p[len]) {
-        buf[len] = (char)p[len];
-        ++len;
-    }
-    buf[len] = 0;
-    return string(buf);
-}
 
 ArrayList<uint8_t>* newList(const uint8_t* values, size_t n) {
     ArrayList<uint8_t>* l = new (std::nothrow) ArrayList<uint8_t>(4);
@@ -196,7 +185,7 @@ static int componentVersion(AdapterDataOzm* a, const char* name, size_t n, strin
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* e = info + COMP_TABLE + COMP_ENTRY * i;
         if (memcmp(e, name, n) == 0) {
-            out = textField(e + COMP_VERSION, COMP_VERSION_LEN);
+            out = recordText(e + COMP_VERSION, COMP_VERSION_LEN);
             return 0;
         }
     }
@@ -210,14 +199,14 @@ int AdapterDataOzm::getBootBlockVersion(string& out) { return componentVersion(t
 int AdapterDataOzm::getProductName(string& out) {
     int st = loadControllerInfo();
     if (st != 0) return st;
-    out = textField(info + PRODUCT_NAME, PRODUCT_NAME_LEN);
+    out = recordText(info + PRODUCT_NAME, PRODUCT_NAME_LEN);
     return 0;
 }
 
 int AdapterDataOzm::getPackageVersion(string& out) {
     int st = loadControllerInfo();
     if (st != 0) return st;
-    out = textField(info + PACKAGE_VERSION, PACKAGE_VERSION_LEN);
+    out = recordText(info + PACKAGE_VERSION, PACKAGE_VERSION_LEN);
     return 0;
 }
 

@@ -62,6 +62,16 @@
 //             (absent: derived from the enclosures and direct drives), "phyCount",
 //     "connectors": [ { "name", "kind", "mode" } ] (absent: two internal connectors)
 //     (also read: battery "absentStatus"; info "memoryUncorrectableErrors", "sasConnectorInfo")
+//     "bios": { "bootTarget", "bootIsDrive", "disabled", "continueOnError", "autoSelectBoot",
+//               "keyAgentFlags", "rawBytes" }                                (dcmd_bios.cpp)
+//     "patrolRead": { "mode", "delay", "nextStart", "state", "iterations", ... },
+//     "ccSchedule": { "supported", "mode", "excluded", "start", "delay", ... } (dcmd_pr.cpp)
+//     "pdFwDownload": { "deviceId", "commands", "size", "received", "busyAnswers" },
+//     drives and enclosures also: "firmwareDownloads", "firmwareImageBytes",
+//     drives: "fwDownloadBlocked"                                     (passthru_fwdl.cpp)
+//     "perfMon": { "interval", "startedAt", "running", "period", "metrics" } (dcmd_perfmon.cpp)
+//     "ttyBattery": 0 off, 1 on, 2 off for this boot                     (dcmd_ttybbu.cpp)
+//     drives also: "dpm": { "averages", "extended", "longest", "histogram" } (dcmd_dpm.cpp)
 //   } ]
 // }
 #pragma once

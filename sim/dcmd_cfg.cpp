@@ -1,5 +1,6 @@
 // Configuration record (0x04010000) and foreign configurations (0x040601xx).
 #include "dcmd_cfg.h"
+#include "dcmd_snapshot.h"
 
 #include <cstring>
 #include <string>
@@ -103,6 +104,7 @@ static void ldHead(std::vector<uint8_t>& d, size_t at, const Vd& vd) {
     le(d, at + 23, v.value("currentCache", v.value("defaultCache", 0x0D)), 1);
     le(d, at + 26, v.value("powerPolicy", 0), 1);
     le(d, at + 27, v.value("powerPolicy", 0), 1);
+    le(d, at + 25, simsnap::snapshotFlags(v), 1);
     size_t p = at + 32;
     le(d, p + 0, vd.level, 1);
     le(d, p + 1, (vd.level == 5 || vd.level == 6) ? 3 : 0, 1);
@@ -115,6 +117,7 @@ static void ldHead(std::vector<uint8_t>& d, size_t at, const Vd& vd) {
     le(d, p + 10, v.value("encryption", 0), 1);
     le(d, p + 17, v.value("pi", 0), 1);
     le(d, p + 15, v.value("lumidex", false) ? 1 : 0, 1);
+    le(d, p + 13, simsnap::snapshotEnabled(v) ? 1 : 0, 1);
     le(d, p + 19, v.value("access", 0), 1);
 }
 

@@ -1,5 +1,7 @@
-// OEM information (0x010E8481, 24 bytes) and manufacturing defaults (0x010E0201, 72 bytes).
+// OEM information (0x010E8481, 24 bytes), manufacturing defaults (0x010E0201 read,
+// 0x010E0202 write, 72 bytes) and the PCI identity (0x010E0100, 8 bytes).
 #include "SimCore.h"
+#include "events.h"
 
 namespace {
 
@@ -69,7 +71,52 @@ int getMfgDefaults(sim::Request& rq) {
     return sim::kStOk;
 }
 
+// Stores a whole record under the names the read answers from. The layout level
+// (byte 62) belongs to the firmware and is kept; bytes no field names are dropped.
+// Refused unchanged: a short record, rates or cache policies out of range, a strip
+// size code outside the controller's.
+int setMfgDefaults(sim::Request& rq) {
+    if (rq.length() < 72) return sim::kStInvalidParameter;
+    sim::Json& c = rq.controller();
+    const sim::Json info = c.value("info", sim::Json::object());
+    uint8_t strip = rq.get8(10);
+    if (rq.get8(9) > 100 || rq.get8(12) > 2 || rq.get8(13) > 2 || strip < info.value("minStripCode", 3) ||
+        strip > info.value("maxStripCode", 11))
+        return sim::kStInvalidParameter;
+    sim::Json& m = c["manufacturing"];
+    if (!m.is_object()) m = sim::Json::object();
+    for (const MfcField& f : kMfcFields)
+        if (f.offset != 62) m[f.name] = rq.get8(f.offset);
+    m["sasAddress"] = rq.get64(0);
+    m["stripCode"] = strip;
+    m["writePolicy"] = rq.get8(12);
+    m["readPolicy"] = rq.get8(13);
+    m["cachedBadBbu"] = rq.get8(14);
+    m["cachedIo"] = rq.get8(15);
+    m["uncertifiedHddPolicy"] = rq.get8(49);
+    m["treatR1eAsR10"] = rq.get8(50);
+    m["maxLdsPerArray"] = rq.get8(51);
+    m["powerSavingOptions"] = rq.get8(55);
+    m["spinDownTime"] = rq.get16(56);
+    m["flags64"] = rq.get8(64) & ~0x10;
+    m["joinMirrorDisabled"] = (rq.get8(64) & 0x10) != 0;
+    sim::logEvent(rq.system(), c, 0x0020, sim::kEvInfo, sim::kLocCtrl, "Manufacturing defaults updated");
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+int getPciData(sim::Request& rq) {
+    const sim::Json pci = rq.controller().value("pci", sim::Json::object());
+    rq.put16(0, pci.value("subVendorId", 0));
+    rq.put16(2, pci.value("subDeviceId", 0));
+    rq.put16(4, pci.value("vendorId", 0));
+    rq.put16(6, pci.value("deviceId", 0));
+    return sim::kStOk;
+}
+
 }  // namespace
 
 SIM_DCMD(0x010E8481, getOemInfo);
 SIM_DCMD(0x010E0201, getMfgDefaults);
+SIM_DCMD(0x010E0202, setMfgDefaults);
+SIM_DCMD(0x010E0100, getPciData);

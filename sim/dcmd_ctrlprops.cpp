@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "SimCore.h"
+#include "events.h"
 
 namespace {
 
@@ -267,6 +268,7 @@ int silenceAlarm(sim::Request& rq) {
 int restoreFactoryDefaults(sim::Request& rq) {
     sim::Json& c = rq.controller();
     c["properties"] = c.value("factoryProperties", sim::Json::object());
+    sim::logEvent(rq.system(), c, 0x0021, sim::kEvInfo, sim::kLocCtrl, "Factory defaults restored");
     rq.markDirty();
     return sim::kStOk;
 }

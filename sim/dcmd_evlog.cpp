@@ -1,4 +1,4 @@
-// Event log (0x010401xx..0x010404xx), firmware terminal log (0x01090200), event capture
+// Event log (0x010401xx..0x010404xx), firmware terminal log (0x01090100, 0x01090200), event capture
 // (0x011801xx..0x011803xx) and the controller commands without a record: cache flush
 // (0x01101000), shutdown (0x01050000), diagnostics (0x01120100, 0x01120200) and the
 // preserved cache (0x030D0000, 0x030D0100).
@@ -16,6 +16,7 @@ constexpr size_t kEventRecord = 256;
 constexpr size_t kTermHeader = 8;
 constexpr uint32_t kCaptureBlock = 0x8000;
 constexpr int kStCaptureEmpty = 0x03;
+constexpr int kStCaptureRunning = 97;   // stop the capture before reading it
 
 Json& eventState(Json& c) {
     Json& ev = c["events"];
@@ -103,6 +104,14 @@ int readTermLog(sim::Request& rq) {
     return sim::kStOk;
 }
 
+int clearTermLog(sim::Request& rq) {
+    Json& c = rq.controller();
+    c["termLog"] = "";
+    sim::logEvent(rq.system(), c, 0x0005, sim::kEvInfo, sim::kLocCtrl, "Firmware terminal log cleared");
+    rq.markDirty();
+    return sim::kStOk;
+}
+
 Json& capture(Json& c) {
     Json& cap = c["eventCapture"];
     if (!cap.is_object()) cap = Json::object();
@@ -134,9 +143,11 @@ int captureControl(sim::Request& rq) {
     return sim::kStOk;
 }
 
-// Capture data: the hex text "captureData" of the controller, in blocks of 0x8000 bytes.
+// Capture data: the hex text "data" of the controller's "eventCapture", in blocks of 0x8000 bytes;
+// refused with 97 while the capture runs.
 int readCaptureBlock(sim::Request& rq) {
     Json& cap = capture(rq.controller());
+    if (cap.value("running", false)) return kStCaptureRunning;
     std::string hex = cap.value("data", std::string());
     size_t total = hex.size() / 2;
     size_t offset = static_cast<size_t>(rq.mboxByte(0)) * kCaptureBlock;
@@ -164,8 +175,16 @@ int getCaptureSettings(sim::Request& rq) {
     rq.put8(1, cap.value("running", false) ? 1 : 0);
     rq.put8(2, static_cast<uint8_t>(cap.value("mode", 0)));
     rq.put32(4, cap.value("value", 0u));
-    const Json filters = cap.value("filters", Json::array());
-    rq.put8(8, static_cast<uint8_t>(filters.size() > 255 ? 255 : filters.size()));
+    // Events captured, segments of the captured data, and the filter masks: group 0
+    // filters the host's events, every other group the firmware's.
+    rq.put32(8, cap.value("captured", 0u));
+    size_t bytes = cap.value("data", std::string()).size() / 2;
+    rq.put32(12, static_cast<uint32_t>((bytes + kCaptureBlock - 1) / kCaptureBlock));
+    uint32_t hostMask = 0, firmwareMask = 0;
+    for (const Json& f : cap.value("filters", Json::array()))
+        (f.value("kind", 0) == 0 ? hostMask : firmwareMask) |= f.value("code", 0u);
+    rq.put32(16, hostMask);
+    rq.put32(20, firmwareMask);
     return sim::kStOk;
 }
 
@@ -227,6 +246,7 @@ SIM_DCMD(0x01040200, clearEventLog);
 SIM_DCMD(0x01040300, getEventList);
 SIM_DCMD(0x01040400, getEventCount);
 SIM_DCMD(0x01090200, readTermLog);
+SIM_DCMD(0x01090100, clearTermLog);
 SIM_DCMD(0x01180100, captureControl);
 SIM_DCMD(0x01180200, readCaptureBlock);
 SIM_DCMD(0x01180300, getCaptureSettings);

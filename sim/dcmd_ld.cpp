@@ -4,6 +4,7 @@
 
 #include "SimCore.h"
 #include "dcmd_cfg.h"
+#include "dcmd_snapshot.h"
 
 namespace {
 
@@ -51,6 +52,9 @@ int getLdInfo(sim::Request& rq) {
             }
         }
         rq.put32(264, running);
+        rq.put8(303, vd.json.value("repository", false) ? 1 : 0);
+        std::vector<uint8_t> image = simsnap::deviceIdImage(rq.controller(), vd.targetId, false);
+        rq.putBytes(304, image.data(), image.size());
         return sim::kStOk;
     }
     return sim::kStNotExist;
@@ -89,10 +93,33 @@ int getLdAllowedOps(sim::Request& rq) {
         if (vd.level != 0) ops |= 1u << 2;   // consistency check may start
         ops |= 1u << 4;                      // expansion
         ops |= 1u << 21;                     // secure erase may start
+        if (simsnap::snapshotEnabled(vd.json)) ops |= 1u << 8;   // snapshots may be disabled
         rq.put32(0, ops);
         return sim::kStOk;
     }
     return sim::kStNotExist;
+}
+
+// Virtual-drive properties (the first 32 bytes of the information record):
+// name, cache and access policies, background initialisation, snapshot flags, power policy.
+int setLdProperties(sim::Request& rq) {
+    sim::Json* vd = sim::findVirtualDrive(rq.controller(), rq.mboxByte(0));
+    if (!vd) return sim::kStNotExist;
+    if (rq.length() < 32) return sim::kStInvalidParameter;
+    uint8_t flags = rq.get8(25);
+    if ((flags & 3) && !vd->contains("snapshot")) return sim::kStWrongState;
+    (*vd)["name"] = rq.getText(4, 16);
+    (*vd)["defaultCache"] = rq.get8(20);
+    (*vd)["access"] = rq.get8(21);
+    (*vd)["diskCache"] = rq.get8(22);
+    (*vd)["currentCache"] = rq.get8(23);
+    (*vd)["powerPolicy"] = rq.get8(26);
+    if (vd->contains("snapshot")) {
+        (*vd)["snapshot"]["auto"] = (flags & 1) != 0;
+        (*vd)["snapshot"]["keepOldest"] = (flags & 2) != 0;
+    }
+    rq.markDirty();
+    return sim::kStOk;
 }
 
 // The virtual drives a cache drive caches, as set by the association write; none by default.
@@ -112,3 +139,4 @@ SIM_DCMD(0x03020000, getLdInfo);
 SIM_DCMD(0x03080000, getLdProgress);
 SIM_DCMD(0x030B0000, getLdAllowedOps);
 SIM_DCMD(0x03100200, getCacheAssociations);
+SIM_DCMD(0x03040000, setLdProperties);

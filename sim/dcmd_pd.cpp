@@ -239,6 +239,7 @@ int getPdAllowedOps(sim::Request& rq) {
     if (state == 0) ops |= 0x1;         // may become a hot spare or join a configuration
     if (state == 24) ops |= 0x2;        // may go offline
     ops |= 1u << 24;                    // secure erase may start
+    if (d->value("fwDownloadBlocked", false)) ops |= 1u << 16;   // firmware download refused
     rq.put32(0, ops);
     return sim::kStOk;
 }

@@ -1,10 +1,11 @@
 // SCSI commands sent to drives: INQUIRY (0x12), ATA PASS-THROUGH(12) with
-// IDENTIFY DEVICE (0xA1, SATA drives only) and LOG SENSE (0x4D) of the
+// IDENTIFY DEVICE or DOWNLOAD MICROCODE (0xA1, SATA drives only) and LOG SENSE (0x4D) of the
 // temperature page 0x0D.
 #include <cstring>
 #include <string>
 
 #include "SimCore.h"
+#include "passthru_fwdl.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ void putAtaString(sim::Request& rq, size_t at, size_t width, const std::string& 
 
 int ataPassThrough(sim::Request& rq) {
     sim::Json* d = sim::findDrive(rq.controller(), rq.deviceId());
+    if (d && isSata(*d) && rq.cdbLength() >= 10 && rq.cdb()[9] == 0x92) return simfwdl::ataDownloadMicrocode(rq);
     if (!d || !isSata(*d) || rq.cdbLength() < 10 || rq.cdb()[9] != 0xEC) return refuse(rq);
     rq.zero();
     rq.put16(0, 0x0040);

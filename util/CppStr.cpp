@@ -200,3 +200,15 @@ string operator+(const apstring& a, const apstring& b) {
     result += b;
     return result;
 }
+
+string recordText(const uint8_t* p, size_t width)
+{
+    char buf[128];
+    size_t n = 0;
+    while (n < width && n + 1 < sizeof buf && p[n]) {
+        buf[n] = static_cast<char>(p[n]);
+        ++n;
+    }
+    buf[n] = '\0';
+    return string(buf);
+}

@@ -1,6 +1,9 @@
 // The tool's own string class and the replaced global allocation operators.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 class string;
 
 // A text with an exact-size owned buffer: length, capacity (terminator included)
@@ -57,3 +60,7 @@ public:
 };
 
 string operator+(const apstring& a, const apstring& b);
+
+// A fixed-width text field of a firmware record, up to its first NUL and never beyond
+// `width` (nor beyond 127 characters).
+string recordText(const uint8_t* p, size_t width);

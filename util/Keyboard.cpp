@@ -6,7 +6,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+namespace {
+Keyboard* (*g_platformKeyboard)() = nullptr;
+}
+
+void Keyboard::registerPlatform(Keyboard* (*getter)()) { g_platformKeyboard = getter; }
+
 Keyboard* Keyboard::getInstance() {
+    if (g_platformKeyboard) return g_platformKeyboard();
     static LinuxKeyboard instance;
     return &instance;
 }

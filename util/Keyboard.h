@@ -4,6 +4,8 @@
 class Keyboard {
 public:
     static Keyboard* getInstance();
+    // A build's own keyboard (a static registration); none: standard input.
+    static void registerPlatform(Keyboard* (*getter)());
     // Waits for one key and returns its character code, or EOF when input has ended.
     virtual int getKey() = 0;
     virtual ~Keyboard() {}

@@ -9,6 +9,7 @@
 #include "Adapter.h"
 #include "AdapterDataOzm.h"
 #include "AdpAllInfo.h"
+#include "CachedRecords.h"
 #include "Controller.h"
 #include "CpController.h"
 #include "DpParams.h"
@@ -76,17 +77,6 @@ void sectionTitle(const char* title) {
     printMessage(kMsgUnderline);
 }
 
-// A fixed-width text field up to its first NUL, never beyond the field.
-string field(const uint8_t* p, size_t width) {
-    char buf[128];
-    size_t n = 0;
-    while (n < width && n + 1 < sizeof buf && p[n]) {
-        buf[n] = static_cast<char>(p[n]);
-        ++n;
-    }
-    buf[n] = '\0';
-    return buf;
-}
 
 uint64_t rdU64(const uint8_t* p) { return (uint64_t)rdU32(p) | ((uint64_t)rdU32(p + 4) << 32); }
 unsigned bit(const uint8_t* rec, unsigned offset, unsigned b) { return (rec[offset] >> b) & 1u; }
@@ -229,33 +219,9 @@ int AdpAllInfoCp::postDelayFromKeys(const uint8_t* list, uint32_t length) {
     return DEFAULT_POST_DELAY;
 }
 
-namespace {
-// The adapter's cached records, which the dispatcher has already begun to fill; null
-// when no adapter object is at hand.
-AdapterDataOzm* adapterData(Controller* controller) {
-    RaidManager* rm = RaidManager::getInstance(controller);
-    Adapter* adapter = nullptr;
-    if (!rm || rm->getAdapter(&adapter) != 0 || !adapter) return nullptr;
-    return dynamic_cast<AdapterDataOzm*>(adapter->getAdapterData());
-}
-
-// A record through the adapter's cache when there is one, else by a direct read.
-int readCached(Controller* controller, AdapterDataOzm* data, int (AdapterDataOzm::*load)(),
-               const uint8_t* (AdapterDataOzm::*record)() const, uint32_t opcode, uint8_t* out, uint32_t size) {
-    if (!data) return readDcmd(controller, opcode, out, size);
-    int st = (data->*load)();
-    if (st != 0) {
-        memset(out, 0, size);
-        return st;
-    }
-    memcpy(out, (data->*record)(), size);
-    return 0;
-}
-}  // namespace
-
 int AdpAllInfoCp::readControllerInfo(Controller* controller) {
-    return readCached(controller, adapterData(controller), &AdapterDataOzm::loadControllerInfo,
-                      &AdapterDataOzm::controllerInfo, OPC_CTRL_INFO_GET, info, CTRL_INFO_BYTES);
+    return readCachedRecord(controller, &AdapterDataOzm::loadControllerInfo, &AdapterDataOzm::controllerInfo,
+                            OPC_CTRL_INFO_GET, info, CTRL_INFO_BYTES);
 }
 
 int AdpAllInfoCp::process(CpController* cp, ParsedObject* record) {
@@ -277,8 +243,8 @@ int AdpAllInfoCp::process(CpController* cp, ParsedObject* record) {
     postDelay = postDelayFromKeys(keyList, KEY_LIST_BYTES);
 
     uint8_t oem[OEM_INFO_SIZE];
-    if (readCached(controller, adapterData(controller), &AdapterDataOzm::loadOemInfo,
-                   &AdapterDataOzm::oemInfoRecord, OPC_OEM_INFO_GET, oem, OEM_INFO_SIZE) != 0) {
+    if (readCachedRecord(controller, &AdapterDataOzm::loadOemInfo, &AdapterDataOzm::oemInfoRecord,
+                         OPC_OEM_INFO_GET, oem, OEM_INFO_SIZE) != 0) {
         clusterDisable = 1;
         sasDisable = 0;
     } else {
@@ -321,8 +287,8 @@ void AdpAllInfoCp::printAdapterInfo(int adapter, int layoutLevel) {
 
 void AdpAllInfoCp::printIdentity() {
     sectionTitle(0x31100);
-    printMessage(0x31101, field(info + 1344, 80).c_str(), field(mfgData + 2, 16).c_str());
-    printMessage(0x31102, field(info + 1600, 96).c_str());
+    printMessage(0x31101, recordText(info + 1344, 80).c_str(), recordText(mfgData + 2, 16).c_str());
+    printMessage(0x31102, recordText(info + 1600, 96).c_str());
     newLine();
 
     sectionTitle(0x36023);
@@ -330,9 +296,9 @@ void AdpAllInfoCp::printIdentity() {
     uint16_t reworked = rdU16(mfgData + 18);
     printMessage(0x36021, (made >> 5) & 0xF, made & 0x1F, made >> 9);
     printMessage(0x36022, (reworked >> 5) & 0xF, reworked & 0x1F, reworked >> 9);
-    printMessage(0x36020, field(mfgData + 20, 8).c_str());
+    printMessage(0x36020, recordText(mfgData + 20, 8).c_str());
     bool fru = batteryMfgStatus == 0 && batteryMfgData[0] != 0;
-    printMessage(0x36024, fru ? field(batteryMfgData, 8).c_str() : "N/A");
+    printMessage(0x36024, fru ? recordText(batteryMfgData, 8).c_str() : "N/A");
     newLine();
 
     sectionTitle("Image Versions in Flash:\n");
@@ -343,7 +309,7 @@ void AdpAllInfoCp::printIdentity() {
         for (const ImageTag& t : kImageTags) {
             if (memcmp(entry, t.tag, t.compare) != 0) continue;
             char line[71];
-            snprintf(line, sizeof line, t.format, field(entry + 8, kImageEntrySize - 8).c_str());
+            snprintf(line, sizeof line, t.format, recordText(entry + 8, kImageEntrySize - 8).c_str());
             text(line);
             break;
         }
@@ -354,7 +320,7 @@ void AdpAllInfoCp::printIdentity() {
     uint32_t pending = rdU32(info + 760);
     if (pending > kImageEntries) pending = kImageEntries;
     if (pending == 0) text("None\n");
-    for (uint32_t i = 0; i < pending; ++i) text(field(info + 764 + kImageEntrySize * i, 8).c_str());
+    for (uint32_t i = 0; i < pending; ++i) text(recordText(info + 764 + kImageEntrySize * i, 8).c_str());
     newLine();
 }
 
@@ -423,7 +389,7 @@ void AdpAllInfoCp::printPciAndHardware() {
                  present(1456, 7), present(1457, 2), present(1457, 3));
     if (bit(info, 1456, 7)) {
         text("On board Expander FW version : ");
-        text(field(info + 1940, 12).c_str());
+        text(recordText(info + 1940, 12).c_str());
         newLine();
     }
     if (bit(info, 1457, 2)) {

@@ -41,17 +41,6 @@ uint32_t rd32(const uint8_t* p) {
     return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
 }
 
-// A text field of a record, up to its first NUL and never beyond `width`.
-string textField(const uint8_t* p, size_t width) {
-    char buf[128];
-    size_t n = 0;
-    while (n < width && n + 1 < sizeof buf && p[n]) {
-        buf[n] = static_cast<char>(p[n]);
-        ++n;
-    }
-    buf[n] = '\0';
-    return buf;
-}
 
 const char* const kKindTags[] = {nullptr, "APP ", "BIOS", "BTBL", "CTLR", "PCLI", "QZVC"};
 
@@ -182,14 +171,14 @@ int AdpFwFlashCp::checkImage(CpController* cp, const uint8_t* info, FileHandle* 
             const uint8_t* entry = info + 184 + kImageEntrySize * i;
             if (memcmp(entry, "APP", 3) == 0) app = entry;
         }
-        string ctrlPackage = textField(info + 1600, 96);
+        string ctrlPackage = recordText(info + 1600, 96);
         string imagePackage;
         if (ctrlPackage.length() != 0 && image->packageVersion(&imagePackage)) {
             printMessage(0x31806, ctrlPackage.c_str());
             printMessage(0x31807, imagePackage.c_str());
             *older = compareVersion(imagePackage.c_str(), ctrlPackage.c_str()) <= 0;
         } else if (app) {
-            string ctrlVersion = textField(app + 8, kImageEntrySize - 8);
+            string ctrlVersion = recordText(app + 8, kImageEntrySize - 8);
             printMessage(0x31804, ctrlVersion.c_str());
             printMessage(0x31805, imageVersion.c_str());
             *older = compareVersion(imageVersion.c_str(), ctrlVersion.c_str()) <= 0;
@@ -204,7 +193,7 @@ int AdpFwFlashCp::checkImage(CpController* cp, const uint8_t* info, FileHandle* 
         printMessage(24, adapter, "Get BBU Design Info Failed.");
         return -1;
     }
-    string module = textField(design + 49, sizeof design - 49);
+    string module = recordText(design + 49, sizeof design - 49);
     printMessage(0x31804, module.c_str());
     printMessage(0x31805, imageVersion.c_str());
     *older = strncmp(imageVersion.c_str(), module.c_str(), 6) < 0;
@@ -301,7 +290,7 @@ int AdpFwFlashCp::process(CpController* cp, ParsedObject* record) {
         io->close(file);
         return st;
     }
-    printMessage(24, adapter, textField(info + 1344, 80).c_str());
+    printMessage(24, adapter, recordText(info + 1344, 80).c_str());
     printMessage(23, info[0] | (info[1] << 8), info[2] | (info[3] << 8));
 
     bool invalid = false, older = false;

@@ -44,12 +44,14 @@ TEST(Dispatch, CommandsOnSimulatedControllers) {
          kAccepted + "ERROR:Could not detect controller.\nFailed to get ControllerId List.\n"
                      "Failed to get CpController object.\n" + exitLine("01"),
          1},
-        // A command with a parser and no processor (94 here) fails on every controller.
-        {"parser without processor", {{"init", "--controllers", "2"}}, {"-GetPreservedCacheList", "-a0,1"},
-         "," + kAccepted + "Un-supported command\nUn-supported command\n" + exitLine("01"), 1},
+        // A command that fails on each controller of an explicit list runs on every one of them.
+        {"failing command, adapter list",
+         {{"init", "--controllers", "2"}, {"fault", "0x030D0000", "4", "always"}},
+         {"-GetPreservedCacheList", "-a0,1"},
+         "," + kAccepted + "Failed to get data on Adapter 0\nFailed to get data on Adapter 1\n" + exitLine("04"), 4},
         // A failure on one controller of -aALL leaves the others of that record unrun.
-        {"parser without processor, all adapters", {{"init", "--controllers", "2"}}, {"-GetPreservedCacheList", "-aALL"},
-         kAccepted + "Un-supported command\n" + exitLine("01"), 1},
+        {"failing command, all adapters", {{"init", "--controllers", "2"}, {"fault", "0x030D0000", "4", "always"}},
+         {"-GetPreservedCacheList", "-aALL"}, kAccepted + "Failed to get data on Adapter 0\n" + exitLine("04"), 4},
         // -aALL with no controller found: nothing runs and the command fails.
         {"all adapters, no controller", {{"init", "--controllers", "0"}}, {"-PDList", "-aALL"},
          kAccepted + exitLine("01"), 1},

@@ -127,3 +127,10 @@ RunResult runTarnix(const TempDir& dir, const std::vector<std::string>& args,
 RunResult runQuarnsim(const TempDir& dir, const std::vector<std::string>& args) {
     return runProgram("quarnsim", args, dir.path(), simEnv(dir, {}));
 }
+
+RunResult runWinTarnix(const TempDir& dir, const std::vector<std::string>& args,
+                       const std::map<std::string, std::string>& env, const std::string& input) {
+    std::map<std::string, std::string> e = simEnv(dir, env);
+    e.emplace("TARNIX_WINSIM", dir.file("winsim.json"));
+    return runProgram("WinTarnix", args, dir.path(), e, input);
+}

@@ -43,3 +43,9 @@ RunResult runTarnix(const TempDir& dir, const std::vector<std::string>& args,
 
 // Runs quarnsim in `dir` on the same state file as runTarnix.
 RunResult runQuarnsim(const TempDir& dir, const std::vector<std::string>& args);
+
+// Runs WinTarnix in `dir`, with the simulator state and the simulated Windows
+// system (winsim.json) in `dir`.
+RunResult runWinTarnix(const TempDir& dir, const std::vector<std::string>& args,
+                       const std::map<std::string, std::string>& env = {},
+                       const std::string& input = "");

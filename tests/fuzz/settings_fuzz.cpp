@@ -1,5 +1,6 @@
 // Fuzzes the adapter settings-file reader: lines read through the fixed buffer,
-// split by both readers, looked up in the key table and stored into a record.
+// split by both readers, looked up in the key table and stored into a record; then
+// the whole file applied to a record as the settings command does.
 #include <unistd.h>
 
 #include <cstddef>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "AdStHvnCp.h"
 #include "CtPrint.h"
 #include "MfcDefaults.h"
 
@@ -45,5 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             parseSasAddressText(value.c_str(), &address);
         }
     }
+    uint8_t applied[MFC_DEFAULTS_BYTES];
+    memset(applied, 0, sizeof applied);
+    applied[MFC_LAYOUT_LEVEL] = size > 1 ? data[1] : 0;
+    string badKey;
+    applySettingsLines(settingsPath.c_str(), applied, 3, 11, &badKey);
     return 0;
 }

@@ -57,8 +57,8 @@ TEST(HwprobeHba, Trace) {
         "\n         FiberChl   : SendScsiInquiry Failed 2\n\n",
         "\n    PortState       : 0x00000006 (Link Down)\n",
         "    DiscoveredPorts : 0x00000000\n         FiberChl   : NO SE's DETECTED\n",
-        "AdapterName 01 (no status): broken\nAdapterName 02    : closed\nAdapter Handle Invalid\n"
-        "AdapterName 03    : noattrs\n\n         FiberChl   : GetAttributes Failed 3AdapterName 04    : fc-b\n",
+        ("AdapterName 01 (no status): broken\nAdapterName 02    : closed\nAdapter Handle Invalid\n"
+         "AdapterName 03    : noattrs\n\n         FiberChl   : GetAttributes Failed 3AdapterName 04    : fc-b\n"),
         "\n         FiberChl   : GetPortAttributes Failed 2\n  AttribPortNumber  : 1 (5)",
     };
     for (const char* p : fragments) EXPECT_NE(r.err.find(p), std::string::npos) << p;

@@ -1,0 +1,151 @@
+// Advanced event capture processor: starts, stops and configures the controller's event
+// capture, shows its settings and copies the captured segments into a dump file.
+#include "AdAECCp.h"
+
+#include <cstring>
+#include <new>
+
+#include "AdpAec.h"
+#include "Adapter.h"
+#include "Controller.h"
+#include "CpController.h"
+#include "EventLog.h"
+#include "FileIO.h"
+#include "Logger.h"
+#include "OzmData.h"
+#include "RaidManager.h"
+#include "TokenIds.h"
+
+namespace {
+CpRegistration<AdAECCp> adAecCpRegistration;
+
+const char kSource[] = "CpMgmt/CmdPro/AdAECCp";
+const int kStCaptureRunning = 97;
+const uint32_t kSegment = 32768;
+const unsigned kSettingsSize = 40;
+
+int reportStatus(int st, const char* done) {
+    if (st != 0) return -1;
+    printMessage(1, done);
+    return 0;
+}
+}  // namespace
+
+CommandProcessor* AdAECCp::create(unsigned short oemId) {
+    return oemId == 0 ? new (std::nothrow) AdAECCp : nullptr;
+}
+
+ArrayList<unsigned short>* AdAECCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_ADPAEC}); }
+
+int AdAECCp::process(CpController* cp, ParsedObject* record) {
+    Controller* controller = cp->getController();
+    int adapter = static_cast<int>(controller->getControllerId()->getAdapterNumber());
+    AdAECPo* po = static_cast<AdAECPo*>(record);
+    if (!po) {
+        printMessage(0x11, adapter, "AdAECPo *");
+        return -1;
+    }
+    rm = RaidManager::getInstance(controller);
+    if (!rm) {
+        printMessage(0x30021, adapter);
+        return -1;
+    }
+    rm->refresh();
+    Adapter* ad = nullptr;
+    if (rm->getAdapter(&ad) != 0 || !ad) {
+        printMessage(0x30023, adapter);
+        return -1;
+    }
+    switch (po->getAction()) {
+        case AdAECPo::kStart:
+            return reportStatus(ad->startEventCapture(po->getNumEvents()), "Advanced Event Capture is started.\n");
+        case AdAECPo::kStop: return reportStatus(ad->stopEventCapture(), "Advanced Event Capture is stopped.\n");
+        case AdAECPo::kDisable:
+            return reportStatus(ad->disableEventCapture(), "Advanced Event Capture is disabled.\n");
+        case AdAECPo::kMode:
+            return reportStatus(ad->setEventCaptureMode(po->getCaptureMode()), "Advanced Event Capture mode is set.\n");
+        case AdAECPo::kGet: return dump(ad, adapter, po->getFileName());
+        case AdAECPo::kShow: {
+            uint8_t s[kSettingsSize];
+            if (ad->getEventCaptureSettings(s) != 0) return -1;
+            printMessage(1, "Advanced Event Capture Settings: \n\n");
+            printMessage(0x3720D, s[0] ? "Yes" : "No");
+            printMessage(0x3720E, s[1] ? "Started" : "Stopped");
+            printMessage(0x3720F, s[2] ? "Full" : "Continuous");
+            printMessage(0x37207, static_cast<int>(rdU32(s + 4)));
+            printMessage(0x37208, static_cast<int>(rdU32(s + 8)));
+            printMessage(0x37209, static_cast<int>(rdU32(s + 12)));
+            printMessage(0x3720A, static_cast<int>(rdU32(s + 16)));
+            printMessage(0x3720B, static_cast<int>(rdU32(s + 20)));
+            return 0;
+        }
+        case AdAECPo::kFilter:
+            return reportStatus(ad->setEventCaptureFilter(po->getFilterMask(), po->getFilterGroup()),
+                                "Advanced Event Capture filter mask is set. \n");
+        case AdAECPo::kClear:
+            return reportStatus(ad->clearEventCaptureFilter(po->getFilterMask(), po->getFilterGroup()),
+                                "Advanced Event Capture mode filter mask is cleared. \n");
+        default: return 0;
+    }
+}
+
+// The settings are read before the file is touched, and a failed segment read or write
+// removes the file: a dump on disk is either complete or stops at a running capture.
+int AdAECCp::dump(Adapter* ad, int adapter, const string& fileName) {
+    uint8_t settings[kSettingsSize];
+    int st = ad->getEventCaptureSettings(settings);
+    if (st != 0) {
+        printMessage(0x30007, adapter);
+        return st;
+    }
+    FileIO* io = FileIO::getInstance();
+    FileHandle* f = io ? io->open(fileName.c_str(), "wb") : nullptr;
+    if (!f) {
+        appLog(kSource, __LINE__, ModPravik, LogError, 0x0300, fileName.c_str());
+        return -1;
+    }
+    uint8_t* block = new (std::nothrow) uint8_t[kSegment];
+    if (!block) {
+        io->close(f);
+        io->remove(fileName.c_str());
+        return -1;
+    }
+    uint32_t segments = rdU32(settings + 12);
+    uint8_t k = 0;
+    int result = 0;
+    for (; segments > 0; --segments, ++k) {
+        memset(block, 0, kSegment);
+        uint32_t length = 0;
+        st = ad->readEventCaptureBuffer(block, k, &length);
+        if (st == kStCaptureRunning) {
+            printMessage(1, "Advanced Event Capture is not stopped.");
+            printMessage(2);
+            result = -1;
+            break;
+        }
+        if (st != 0) {
+            printMessage(0x30007, adapter);
+            result = st;
+            break;
+        }
+        if (io->write(block, kSegment, 1, f) != 1) {
+            appLog(kSource, __LINE__, ModPravik, LogError, 0x0300, fileName.c_str());
+            result = -1;
+            break;
+        }
+    }
+    delete[] block;
+    if (io->close(f) != 0 && result == 0) {
+        appLog(kSource, __LINE__, ModPravik, LogError, 0x0300, fileName.c_str());
+        result = -1;
+    }
+    if (result != 0 && st != kStCaptureRunning) {
+        io->remove(fileName.c_str());
+        return result;
+    }
+    if (result != 0) return result;
+    printMessage(1, "Events are captured in the file ");
+    printMessage(1, fileName.c_str());
+    printMessage(2);
+    return 0;
+}

@@ -1,0 +1,65 @@
+// Adapter auto rebuild processor: the controller property that disables the automatic
+// rebuild of a failed drive onto a spare.
+#include "AdAutoRbldCp.h"
+
+#include <new>
+
+#include "AdpBios.h"
+#include "Adapter.h"
+#include "Controller.h"
+#include "CpController.h"
+#include "RaidManager.h"
+#include "TokenIds.h"
+
+namespace {
+CpRegistration<AdpAutoRbldCp> adpAutoRbldCpRegistration;
+}  // namespace
+
+CommandProcessor* AdpAutoRbldCp::create(unsigned short oemId) {
+    return oemId == 0 ? new (std::nothrow) AdpAutoRbldCp : nullptr;
+}
+
+ArrayList<unsigned short>* AdpAutoRbldCp::commandCodes() {
+    return newArrayList<unsigned short>({TOKEN_ADPAUTORBLD});
+}
+
+int AdpAutoRbldCp::process(CpController* cp, ParsedObject* record) {
+    Controller* controller = cp->getController();
+    int adapter = static_cast<int>(controller->getControllerId()->getAdapterNumber());
+    AdpAutoRbldParsedObject* po = static_cast<AdpAutoRbldParsedObject*>(record);
+    if (!po) {
+        printMessage(0x11, adapter, "AdpAutoRbldCp::process(): PoPtr...");
+        return -1;
+    }
+    RaidManager* rm = RaidManager::getInstance(controller);
+    if (!rm) {
+        printMessage(0x30021, adapter);
+        return -1;
+    }
+    Adapter* ad = nullptr;
+    if (rm->getAdapter(&ad) != 0 || !ad) {
+        printMessage(0x30023, adapter);
+        return -1;
+    }
+    unsigned short option = po->getOption();
+    if (option == TOKEN_ENABLE || option == TOKEN_DISABLE) {
+        uint8_t disabled = option == TOKEN_DISABLE ? 1 : 0;
+        if (ad->setAutoRebuildDisabled(&disabled) != 0 || ad->loadProperties() != 0 || ad->commitProperties() != 0) {
+            printMessage(0x30008, adapter);
+            return -1;
+        }
+        printMessage(0x31400, adapter, disabled ? "Disabled" : "Enabled");
+        return 0;
+    }
+    if (option == TOKEN_DISPLAY) {
+        uint8_t disabled = 0;
+        if (ad->getAutoRebuildDisabled(&disabled) != 0) {
+            printMessage(0x30007, adapter);
+            return -1;
+        }
+        printMessage(0x31400, adapter, disabled ? "Disabled" : "Enabled");
+        return 0;
+    }
+    printMessage(0x13);
+    return -1;
+}

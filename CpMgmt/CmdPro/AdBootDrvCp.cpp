@@ -1,0 +1,142 @@
+// Adapter boot drive processor: sets, clears or shows the virtual drive or JBOD drive
+// the controller's BIOS boots from.
+#include "AdBootDrvCp.h"
+
+#include <new>
+
+#include "AdpBootDrive.h"
+#include "Adapter.h"
+#include "Controller.h"
+#include "CpController.h"
+#include "ParserUtil.h"
+#include "PhysicalDevice.h"
+#include "RaidManager.h"
+#include "TokenIds.h"
+#include "VdIdOzm.h"
+#include "VirtualDisk.h"
+
+namespace {
+CpRegistration<AdpBootDriveCp> adpBootDriveCpRegistration;
+
+const uint16_t kJbod = 64;
+
+int showBootDrive(Adapter* ad, int adapter) {
+    VirtualDisk* vd = nullptr;
+    if (ad->getBootVirtualDisk(&vd) != 0) {
+        printMessage(0x31502, adapter);
+        return -1;
+    }
+    PhysicalDevice* pd = nullptr;
+    if (ad->getBootPhysicalDevice(&pd) != 0) {
+        printMessage(0x31506, adapter);
+        return -1;
+    }
+    if (vd) {
+        VdId* id = static_cast<VdId*>(vd->getId());
+        printMessage(0x31501, adapter, id->getNumber(), id->getTargetId());
+    } else if (pd) {
+        uint16_t encl = 0;
+        uint8_t slot = 0;
+        pd->getEnclosureId(&encl);
+        pd->getSlotNumber(&slot);
+        printMessage(0x33609, adapter, encl, slot);
+    } else {
+        printMessage(0x31505, adapter);
+    }
+    return 0;
+}
+
+int setBootPd(CommandProcessor* self, CpController* cp, RaidManager* rm, Adapter* ad, int adapter,
+              EnclSlotId* drive, bool unset) {
+    unsigned short encl = drive->getEnclId();
+    int st = self->resolveEnclosureId(cp, &encl);
+    if (st != 0) return st;
+    EnclSlotId key(encl, drive->getSlotId());
+    PhysicalDevice* pd = rm->getPd(&key);
+    if (!pd) {
+        printMessage(0x33005, adapter, formatEnclosureId(encl), drive->getSlotId());
+        return -1;
+    }
+    uint16_t state = 0;
+    if (pd->getState(&state) != 0 || state != kJbod) {
+        printMessage(0x31507, adapter, formatEnclosureId(encl), drive->getSlotId());
+        return -1;
+    }
+    st = ad->loadBiosData();
+    if (st == 0) st = unset ? ad->unsetBootPhysicalDevice(pd) : ad->setBootPhysicalDevice(pd);
+    if (st == 0) st = ad->commitBiosData();
+    if (st != 0) {
+        printMessage(unset ? 0x33616 : 0x33607, adapter);
+        return -1;
+    }
+    printMessage(unset ? 0x33617 : 0x33608, adapter);
+    return 0;
+}
+
+int setBootVd(RaidManager* rm, Adapter* ad, int adapter, unsigned char ld, bool unset) {
+    uint8_t count = 0;
+    if (rm->getVdCount(&count) != 0) {
+        printMessage(0x32001, adapter);
+        return -1;
+    }
+    if (!rm->vdExists(ld, 0)) {
+        printMessage(0x32005, adapter, ld);
+        return -1;
+    }
+    VdIdOzm id(ld, ld, VdIdOzm::SEQUENCE_UNKNOWN);
+    VirtualDisk* vd = nullptr;
+    int st = rm->getVd(&id, &vd);
+    if (st != 0 || !vd) {
+        printMessage(0x32005, adapter, ld);
+        return st != 0 ? st : -1;
+    }
+    VdId* vdId = static_cast<VdId*>(vd->getId());
+    int target = vdId ? vdId->getTargetId() : ld;
+    st = ad->loadBiosData();
+    if (st == 0) st = unset ? ad->unsetBootVirtualDisk(vd) : ad->setBootVirtualDisk(vd);
+    if (st == 0) st = ad->commitBiosData();
+    if (st != 0) {
+        printMessage(unset ? 0x31509 : 0x31504, adapter);
+        return -1;
+    }
+    printMessage(unset ? 0x31508 : 0x31503, ld, target, adapter);
+    return 0;
+}
+}  // namespace
+
+CommandProcessor* AdpBootDriveCp::create(unsigned short oemId) {
+    return oemId == 0 ? new (std::nothrow) AdpBootDriveCp : nullptr;
+}
+
+ArrayList<unsigned short>* AdpBootDriveCp::commandCodes() {
+    return newArrayList<unsigned short>({TOKEN_ADPBOOTDRV});
+}
+
+int AdpBootDriveCp::process(CpController* cp, ParsedObject* record) {
+    Controller* controller = cp->getController();
+    int adapter = static_cast<int>(controller->getControllerId()->getAdapterNumber());
+    RaidManager* rm = RaidManager::getInstance(controller);
+    if (!rm) {
+        printMessage(0x30021, adapter);
+        return -1;
+    }
+    if (rm->refresh() != 0) {
+        printMessage(0x30022, adapter);
+        return -1;
+    }
+    Adapter* ad = nullptr;
+    if (rm->getAdapter(&ad) != 0 || !ad) {
+        printMessage(0x30023, adapter);
+        return -1;
+    }
+    AdpBootDriveParsedObject* po = static_cast<AdpBootDriveParsedObject*>(record);
+    if (!po) {
+        printMessage(0x36017, adapter, "Adapter Boot drive");
+        return -1;
+    }
+    if (po->getOption() == TOKEN_GET) return showBootDrive(ad, adapter);
+    bool unset = po->getOption() == TOKEN_UNSET;
+    ArrayList<EnclSlotId*>* drives = po->getDriveList();
+    if (drives && drives->count() > 0) return setBootPd(this, cp, rm, ad, adapter, drives->get(0), unset);
+    return setBootVd(rm, ad, adapter, po->getLdNumber(), unset);
+}

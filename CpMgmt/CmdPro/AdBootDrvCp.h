@@ -1,0 +1,10 @@
+// Adapter boot drive processor (-AdpBootDrive).
+#pragma once
+#include "CommandProcessor.h"
+
+class AdpBootDriveCp : public CommandProcessor {
+public:
+    static CommandProcessor* create(unsigned short oemId);
+    static ArrayList<unsigned short>* commandCodes();
+    int process(CpController* cp, ParsedObject* record) override;
+};

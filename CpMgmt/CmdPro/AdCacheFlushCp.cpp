@@ -1,0 +1,48 @@
+// Controller cache flush processor: writes the controller's cache out to the drives.
+#include "AdCacheFlushCp.h"
+
+#include <new>
+
+#include "Adapter.h"
+#include "Controller.h"
+#include "CpController.h"
+#include "RaidManager.h"
+#include "TokenIds.h"
+
+namespace {
+CpRegistration<AdpCacheFlushCp> adpCacheFlushCpRegistration;
+
+const MessageCode kMsgNoRaidManager = 0x30021;
+const MessageCode kMsgNoAdapter = 0x30023;
+const MessageCode kMsgFlushed = 0x31200;
+const MessageCode kMsgFlushFailed = 0x31201;
+}  // namespace
+
+CommandProcessor* AdpCacheFlushCp::create(unsigned short oemId) {
+    return oemId == 0 ? new (std::nothrow) AdpCacheFlushCp : nullptr;
+}
+
+ArrayList<unsigned short>* AdpCacheFlushCp::commandCodes() {
+    return newArrayList<unsigned short>({TOKEN_ADPCACHEFLUSH});
+}
+
+// Any firmware failure is reported as -1, not as its status.
+int AdpCacheFlushCp::process(CpController* cp, ParsedObject*) {
+    int adapter = static_cast<int>(cp->getController()->getControllerId()->getAdapterNumber());
+    RaidManager* rm = RaidManager::getInstance(cp->getController());
+    if (!rm) {
+        printMessage(kMsgNoRaidManager, adapter);
+        return -1;
+    }
+    Adapter* a = nullptr;
+    if (rm->getAdapter(&a) != 0 || !a) {
+        printMessage(kMsgNoAdapter, adapter);
+        return -1;
+    }
+    if (a->flushCache() != 0) {
+        printMessage(kMsgFlushFailed, adapter);
+        return -1;
+    }
+    printMessage(kMsgFlushed, adapter);
+    return 0;
+}

@@ -1,0 +1,185 @@
+// Consistency-check schedule processor: shows the schedule, or sets its mode, excluded
+// virtual drives, start time and delay.
+#include "AdCcSchedCp.h"
+
+#include <cstdio>
+#include <ctime>
+#include <new>
+
+#include "AdpCcSched.h"
+#include "Adapter.h"
+#include "Controller.h"
+#include "CpController.h"
+#include "RaidManager.h"
+#include "TokenIds.h"
+#include "VirtualDisk.h"
+
+namespace {
+CpRegistration<AdpCCSchedulingCp> adpCcSchedulingCpRegistration;
+
+const char* const kModes[] = {"Disabled", "Sequential", "Concurrent", "Invalid"};
+const char* const kStates[] = {"Stopped", "Ready", "Active", "Aborted", "Unknown"};
+
+int adapterOf(CpController* cp) { return static_cast<int>(cp->getController()->getControllerId()->getAdapterNumber()); }
+
+// The RAID manager, refreshed, and its adapter; null after printing the failure.
+Adapter* adapterFor(CpController* cp, RaidManager** rmOut = nullptr) {
+    int adapter = adapterOf(cp);
+    RaidManager* rm = RaidManager::getInstance(cp->getController());
+    if (!rm) {
+        printMessage(0x30021, adapter);
+        return nullptr;
+    }
+    rm->refresh();
+    Adapter* ad = nullptr;
+    if (rm->getAdapter(&ad) != 0 || !ad) {
+        printMessage(0x30023, adapter);
+        return nullptr;
+    }
+    if (rmOut) *rmOut = rm;
+    return ad;
+}
+
+// The target ids of the excluded virtual-drive numbers; false after printing why not.
+bool excludedTargets(RaidManager* rm, int adapter, ArrayList<unsigned char>* lds, ArrayList<unsigned short>* out) {
+    uint8_t count = 0;
+    if (rm->getVdCount(&count) != 0) {
+        printMessage(0x32001, adapter);
+        return false;
+    }
+    ArrayList<VirtualDisk*>* vds = nullptr;
+    if (count == 0 || rm->getVds(&vds) != 0 || !vds) {
+        printMessage(0x19, adapter);
+        return false;
+    }
+    for (unsigned i = 0; i < lds->count(); ++i) {
+        unsigned char n = lds->get(static_cast<unsigned char>(i));
+        VdId* found = nullptr;
+        if (rm->vdExists(n, 0)) {
+            for (unsigned k = 0; k < vds->count() && !found; ++k) {
+                VirtualDisk* vd = vds->get(static_cast<unsigned char>(k));
+                VdId* id = vd ? static_cast<VdId*>(vd->getId()) : nullptr;
+                if (id && id->getNumber() == n) found = id;
+            }
+        }
+        if (!found) {
+            printMessage(0x32005, adapter, n);
+            return false;
+        }
+        out->add(found->getTargetId());
+    }
+    return true;
+}
+}  // namespace
+
+CommandProcessor* AdpCCSchedulingCp::create(unsigned short oemId) {
+    return oemId == 0 ? new (std::nothrow) AdpCCSchedulingCp : nullptr;
+}
+
+ArrayList<unsigned short>* AdpCCSchedulingCp::commandCodes() {
+    return newArrayList<unsigned short>({TOKEN_CC_SCHEDULING});
+}
+
+// The steps work on the RAID manager and adapter that process() refreshed once.
+int AdpCCSchedulingCp::process(CpController* cp, ParsedObject* record) {
+    int adapter = adapterOf(cp);
+    ad = adapterFor(cp, &rm);
+    if (!ad) return -1;
+    if (!ad->isScheduledCcSupported()) {
+        printMessage(0x31B2F, adapter);
+        return -1;
+    }
+    AdpCCSchedParsedObject* po = static_cast<AdpCCSchedParsedObject*>(record);
+    if (!po) {
+        printMessage(0x11, adapter, "AdpCCSchedParsedObject *");
+        return -1;
+    }
+    switch (po->getAction()) {
+        case AdpCCSchedParser::kShow: return showSchedule(cp);
+        case AdpCCSchedParser::kSetMode: return setMode(cp, po);
+        case AdpCCSchedParser::kSetStart: return setStartTime(cp, po);
+        case AdpCCSchedParser::kSetDelay: return setDelay(cp, po);
+        default: return -1;
+    }
+}
+
+int AdpCCSchedulingCp::showSchedule(CpController* cp) {
+    int adapter = adapterOf(cp);
+    uint8_t mode = 0, state = 0, completed = 0;
+    uint32_t delay = 0, iterations = 0;
+    struct tm start = {};
+    ArrayList<unsigned short> excluded;
+    if (ad->getCcMode(&mode) != 0 || ad->getCcDelay(&delay) != 0 || ad->getCcStartTime(&start) != 0 ||
+        ad->getCcState(&state) != 0 || ad->getCcIterations(&iterations) != 0 || ad->getCcVdsCompleted(&completed) != 0 ||
+        ad->getCcExcludedVds(&excluded) != 0) {
+        printMessage(0x31B20, adapter);
+        return -1;
+    }
+    printMessage(0x12, adapter);
+    printMessage(0x31B21, kModes[mode > 2 ? 3 : mode]);
+    char hours[24];
+    snprintf(hours, sizeof hours, "%lu", static_cast<unsigned long>(delay / 3600));
+    printMessage(0x31B22, delay == 0 ? "Continuous" : hours);
+    printMessage(0x31B23, start.tm_mon + 1, start.tm_mday, start.tm_year + 1900, start.tm_hour);
+    printMessage(0x31B24, kStates[state > 3 ? 4 : state]);
+    printMessage(0x31B25, static_cast<unsigned long>(iterations));
+    printMessage(0x31B26, completed);
+    printMessage(0x31B27);
+    if (excluded.count() == 0) {
+        printMessage(1, "None");
+    } else {
+        for (unsigned i = 0; i < excluded.count(); ++i) {
+            if (i) printMessage(1, ", ");
+            printMessage(3, excluded.get(static_cast<unsigned char>(i)));
+        }
+        printMessage(2);
+    }
+    return 0;
+}
+
+int AdpCCSchedulingCp::setMode(CpController* cp, AdpCCSchedParsedObject* po) {
+    int adapter = adapterOf(cp);
+    int mode = po->getMode();
+    if (mode < 0 || mode > 2) {
+        printMessage(0x31B28);
+        return -1;
+    }
+    ArrayList<unsigned short>* targets = nullptr;
+    if (mode != 0 && po->getExcludedLds()) {
+        targets = new (std::nothrow) ArrayList<unsigned short>(po->getExcludedLds()->count());
+        if (!targets) return -1;
+        if (!excludedTargets(rm, adapter, po->getExcludedLds(), targets)) {
+            delete targets;
+            return -1;
+        }
+    }
+    uint32_t delay = po->getDelay() < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(po->getDelay()) * 3600u;
+    int s = ad->setCcSchedule(static_cast<uint8_t>(mode), targets, po->getStartTime(), delay);
+    if (s != 0) printMessage(0x31B29, adapter);
+    else printMessage(0x31B2A, adapter, kModes[mode]);
+    delete targets;
+    return s;
+}
+
+int AdpCCSchedulingCp::setStartTime(CpController* cp, AdpCCSchedParsedObject* po) {
+    int adapter = adapterOf(cp);
+    int s = ad->setCcStartTime(po->getStartTime());
+    printMessage(s != 0 ? 0x31B2B : 0x31B2C, adapter);
+    return s;
+}
+
+int AdpCCSchedulingCp::setDelay(CpController* cp, AdpCCSchedParsedObject* po) {
+    int adapter = adapterOf(cp);
+    uint32_t seconds = static_cast<uint32_t>(po->getDelay()) * 3600u;
+    int s = ad->setCcDelay(seconds);
+    if (s != 0) {
+        printMessage(0x31B2D, adapter);
+    } else if (seconds == 0) {
+        printMessage(0x31B2E, adapter, "Continuous");
+    } else {
+        char text[32];
+        snprintf(text, sizeof text, "%d hours", static_cast<int>(seconds / 3600));
+        printMessage(0x31B2E, adapter, text);
+    }
+    return s;
+}

@@ -1,0 +1,55 @@
+// Controller diagnostic processor: runs the firmware's diagnostic for a number of seconds
+// (at most 180) and reports whether it completed.
+#include "AdDiagCp.h"
+
+#include <new>
+
+#include "AdpDiag.h"
+#include "Adapter.h"
+#include "Controller.h"
+#include "CpController.h"
+#include "RaidManager.h"
+#include "TokenIds.h"
+
+namespace {
+CpRegistration<AdpDiagCp> adpDiagCpRegistration;
+
+const unsigned kMaxSeconds = 180;
+}  // namespace
+
+CommandProcessor* AdpDiagCp::create(unsigned short oemId) {
+    return oemId == 0 ? new (std::nothrow) AdpDiagCp : nullptr;
+}
+
+ArrayList<unsigned short>* AdpDiagCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_ADPDIAG}); }
+
+int AdpDiagCp::process(CpController* cp, ParsedObject* record) {
+    Controller* controller = cp->getController();
+    int adapter = static_cast<int>(controller->getControllerId()->getAdapterNumber());
+    AdpDiagParsedObject* po = static_cast<AdpDiagParsedObject*>(record);
+    if (!po) {
+        printMessage(0x11, adapter, "AdpDiagParsedObject");
+        return -1;
+    }
+    unsigned seconds = static_cast<unsigned>(po->getSeconds());
+    if (seconds > kMaxSeconds) {
+        printMessage(0x31605, adapter);
+        printMessage(0x31604, adapter);
+        return -1;
+    }
+    RaidManager* rm = RaidManager::getInstance(controller);
+    if (!rm) {
+        printMessage(0x30021, adapter);
+        return -1;
+    }
+    rm->refresh();
+    Adapter* ad = nullptr;
+    if (rm->getAdapter(&ad) != 0 || !ad) {
+        printMessage(0x30023, adapter);
+        return -1;
+    }
+    printMessage(0x31601, adapter, static_cast<long>(seconds));
+    int st = ad->runDiagnostic(seconds);
+    printMessage(st == 0 ? 0x31602 : 0x31603, adapter);
+    return st;
+}

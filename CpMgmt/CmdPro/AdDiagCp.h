@@ -1,0 +1,10 @@
+// Controller diagnostic processor (-AdpDiag).
+#pragma once
+#include "CommandProcessor.h"
+
+class AdpDiagCp : public CommandProcessor {
+public:
+    static CommandProcessor* create(unsigned short oemId);
+    static ArrayList<unsigned short>* commandCodes();
+    int process(CpController* cp, ParsedObject* record) override;
+};

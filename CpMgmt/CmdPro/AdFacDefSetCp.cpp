@@ -1,0 +1,49 @@
+// Factory defaults processor: restores the controller's factory settings, which take
+// effect at the next boot.
+#include "AdFacDefSetCp.h"
+
+#include <new>
+
+#include "AdpMaint.h"
+#include "Controller.h"
+#include "CpController.h"
+#include "DpParams.h"
+#include "EventLog.h"
+#include "TokenIds.h"
+
+namespace {
+CpRegistration<AdpFacDefSetCp> adpFacDefSetCpRegistration;
+
+const MessageCode kMsgDynamicCast = 0x11;
+const MessageCode kMsgDefaultsSet = 0x31701;
+const MessageCode kMsgDefaultsFailed = 0x31702;
+const MessageCode kMsgReboot = 0x3611E;
+}  // namespace
+
+CommandProcessor* AdpFacDefSetCp::create(unsigned short oemId) {
+    return oemId == 0 ? new (std::nothrow) AdpFacDefSetCp : nullptr;
+}
+
+ArrayList<unsigned short>* AdpFacDefSetCp::commandCodes() {
+    return newArrayList<unsigned short>({TOKEN_ADPFACDEFSET});
+}
+
+int AdpFacDefSetCp::process(CpController* cp, ParsedObject* record) {
+    Controller* controller = cp->getController();
+    AdpFacDefSetPo* po = static_cast<AdpFacDefSetPo*>(record);
+    if (!po) {
+        printMessage(kMsgDynamicCast, static_cast<int>(controller->getControllerId()->getAdapterNumber()),
+                     "AdpFacDefSetPo *");
+        return -1;
+    }
+    int adapter = po->getAdapter();
+    DcmdOzmDpParams p(OPC_FACTORY_DEFAULTS, 0, 0, 0, nullptr, 0, 0, 0);
+    int st = controller->processCommand(&p);
+    if (st != 0) {
+        printMessage(kMsgDefaultsFailed, adapter);
+        return st;
+    }
+    printMessage(kMsgDefaultsSet, adapter);
+    printMessage(kMsgReboot);
+    return 0;
+}

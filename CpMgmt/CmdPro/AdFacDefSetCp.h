@@ -1,0 +1,10 @@
+// Factory defaults processor (-AdpFacDefSet).
+#pragma once
+#include "CommandProcessor.h"
+
+class AdpFacDefSetCp : public CommandProcessor {
+public:
+    static CommandProcessor* create(unsigned short oemId);
+    static ArrayList<unsigned short>* commandCodes();
+    int process(CpController* cp, ParsedObject* record) override;
+};

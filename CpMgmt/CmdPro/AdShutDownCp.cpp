@@ -1,0 +1,57 @@
+// Controller shutdown processor: asks the firmware to shut the controller down.
+#include "AdShutDownCp.h"
+
+#include <new>
+
+#include "Adapter.h"
+#include "AdpMaint.h"
+#include "Controller.h"
+#include "CpController.h"
+#include "RaidManager.h"
+#include "TokenIds.h"
+
+namespace {
+CpRegistration<AdpShutDownCp> adpShutDownCpRegistration;
+
+const MessageCode kMsgDynamicCast = 0x11;
+const MessageCode kMsgNoRaidManager = 0x30021;
+const MessageCode kMsgNoAdapter = 0x30023;
+const MessageCode kMsgShutDown = 0x31F03;
+const MessageCode kMsgShutDownFailed = 0x31F04;
+const uint8_t kShutDownMode = 1;
+}  // namespace
+
+CommandProcessor* AdpShutDownCp::create(unsigned short oemId) {
+    return oemId == 0 ? new (std::nothrow) AdpShutDownCp : nullptr;
+}
+
+ArrayList<unsigned short>* AdpShutDownCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_ADPSHUTDOWN}); }
+
+int AdpShutDownCp::process(CpController* cp, ParsedObject* record) {
+    AdpShutDownParsedObject* po = static_cast<AdpShutDownParsedObject*>(record);
+    if (!po) {
+        printMessage(kMsgDynamicCast, static_cast<int>(cp->getController()->getControllerId()->getAdapterNumber()),
+                     "AdpShutDownParsedObject *");
+        return -1;
+    }
+    int adapter = po->getAdapter();
+    // The dispatcher refreshed the model just before: no second refresh, whose reads
+    // would only repeat its own.
+    RaidManager* rm = RaidManager::getInstance(cp->getController());
+    if (!rm) {
+        printMessage(kMsgNoRaidManager, adapter);
+        return -1;
+    }
+    Adapter* a = nullptr;
+    if (rm->getAdapter(&a) != 0 || !a) {
+        printMessage(kMsgNoAdapter, adapter);
+        return -1;
+    }
+    int st = a->shutDown(kShutDownMode);
+    if (st != 0) {
+        printMessage(kMsgShutDownFailed, adapter);
+        return st;
+    }
+    printMessage(kMsgShutDown, adapter);
+    return 0;
+}

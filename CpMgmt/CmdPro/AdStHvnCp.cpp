@@ -1,0 +1,138 @@
+// Adapter settings processor: reads the manufacturing defaults, overwrites the fields
+// the settings file names after checking each value, and writes the record back.
+#include "AdStHvnCp.h"
+
+#include <cstring>
+#include <new>
+
+#include "Adapter.h"
+#include "AdpSettings.h"
+#include "CachedRecords.h"
+#include "Controller.h"
+#include "CpController.h"
+#include "DpParams.h"
+#include "Logger.h"
+#include "RaidManager.h"
+#include "TokenIds.h"
+
+namespace {
+CpRegistration<AdpSettingsHvnCp> adpSettingsHvnCpRegistration;
+
+const char kSource[] = "CpMgmt/CmdPro/AdStHvnCp";
+
+const MessageCode kMsgText = 1;
+const MessageCode kMsgNewLine = 2;
+const MessageCode kMsgDynamicCast = 0x11;
+const MessageCode kMsgNoRaidManager = 0x30021;
+const MessageCode kMsgNoAdapter = 0x30023;
+const MessageCode kMsgInvalidKey = 0x31E01;
+const MessageCode kMsgInvalidValue = 0x31E02;
+const unsigned kLogStarted = 0x300;
+const unsigned kLogFwFailure = 0x301;
+
+// The only OEM whose controllers the command programs.
+const uint32_t kSettingsOem = 8;
+const int kRefused = 3;
+const uint32_t kStripMinOffset = 1512;
+const uint32_t kStripMaxOffset = 1513;
+
+int sendDcmd(Controller* controller, uint32_t opcode, uint8_t* buffer, uint32_t length) {
+    DcmdOzmDpParams p(opcode, 0, 0, 0, buffer, length, 0, 0);
+    return controller->processCommand(&p);
+}
+}  // namespace
+
+int applySettingsLines(const char* path, uint8_t* record, uint8_t minStrip, uint8_t maxStrip, string* badKey) {
+    SettingsFile file;
+    if (!file.open(path)) return -1;
+    unsigned level = mfcLayoutLevel(record);
+    string line;
+    while (file.readLine(&line)) {
+        string key, value;
+        if (!splitSettingsLine(line.c_str(), SETTINGS_APPLY, &key, &value)) continue;
+        const char* k = key.c_str();
+        if (const MfcKey* field = findMfcKey(k, level, true)) {
+            if (mfcStore(record, *field, value.c_str(), minStrip, maxStrip) != 0) {
+                *badKey = key;
+                return kRefused;
+            }
+        } else if (strcmp(k, "OEM") == 0) {
+            printMessage(kMsgText, "OEM =");
+            printMessage(kMsgText, value.c_str());
+            printMessage(kMsgNewLine);
+        } else if (strcmp(k, "SUBVENDORID") != 0 && strcmp(k, "SUBDEVICEID") != 0 && strcmp(k, "SUBOEM") != 0) {
+            printMessage(kMsgInvalidKey, k);
+            appLog(kSource, __LINE__, ModPravik, LogError, kLogFwFailure);
+        }
+    }
+    return 0;
+}
+
+CommandProcessor* AdpSettingsHvnCp::create(unsigned short oemId) {
+    return oemId == 0 ? new (std::nothrow) AdpSettingsHvnCp : nullptr;
+}
+
+ArrayList<unsigned short>* AdpSettingsHvnCp::commandCodes() {
+    return newArrayList<unsigned short>({TOKEN_ADPSETTINGS});
+}
+
+AdpSettingsHvnCp::AdpSettingsHvnCp() { memset(mfcDefaults, 0, sizeof mfcDefaults); }
+
+int AdpSettingsHvnCp::process(CpController* cp, ParsedObject* record) {
+    int adapter = static_cast<int>(cp->getController()->getControllerId()->getAdapterNumber());
+    appLog(kSource, __LINE__, ModPravik, LogDebug, kLogStarted);
+    AdpSettingsPo* po = static_cast<AdpSettingsPo*>(record);
+    if (!po) {
+        printMessage(kMsgDynamicCast, adapter, "AdpSettingsPo *");
+        return -1;
+    }
+    RaidManager* rm = RaidManager::getInstance(cp->getController());
+    if (!rm) {
+        printMessage(kMsgNoRaidManager, adapter);
+        return -1;
+    }
+    Adapter* a = nullptr;
+    if (rm->getAdapter(&a) != 0 || !a) {
+        printMessage(kMsgNoAdapter, adapter);
+        return -1;
+    }
+    uint32_t oem = 0;
+    if (a->getOemId(&oem) != 0 || oem != kSettingsOem) return -1;
+    if (po->getMode() != ADPSETTINGS_READ) return -1;
+    return applySettingsFile(cp, po);
+}
+
+int AdpSettingsHvnCp::applySettingsFile(CpController* cp, AdpSettingsPo* po) {
+    Controller* controller = cp->getController();
+    // Without the current record every field the file leaves out would be written as
+    // 0, the SAS address among them: nothing is written then.
+    int st = sendDcmd(controller, OPC_MFC_DEFAULTS_READ, mfcDefaults, MFC_DEFAULTS_BYTES);
+    if (st != 0) {
+        printMessage(kMsgText, "\nFailed to get current setting on the adapter\n");
+        appLog(kSource, __LINE__, ModPravik, LogError, kLogFwFailure, OPC_MFC_DEFAULTS_READ, st);
+        return st;
+    }
+    uint8_t info[CTRL_INFO_SIZE];
+    st = readCachedRecord(controller, &AdapterDataOzm::loadControllerInfo, &AdapterDataOzm::controllerInfo,
+                          OPC_CTRL_INFO_GET, info, CTRL_INFO_SIZE);
+    if (st != 0) {
+        appLog(kSource, __LINE__, ModPravik, LogError, kLogFwFailure, OPC_CTRL_INFO_GET, st);
+        return st;
+    }
+    string badKey;
+    st = applySettingsLines(po->getFileName().c_str(), mfcDefaults, info[kStripMinOffset], info[kStripMaxOffset],
+                            &badKey);
+    if (st == -1) return -1;
+    if (st != 0) {
+        printMessage(kMsgInvalidValue, badKey.c_str());
+        return kRefused;
+    }
+    st = sendDcmd(controller, OPC_MFC_DEFAULTS_WRITE, mfcDefaults, MFC_DEFAULTS_BYTES);
+    if (st != 0) {
+        // The firmware refused the record as a whole: no key to name.
+        printMessage(kMsgInvalidValue, "");
+        appLog(kSource, __LINE__, ModPravik, LogError, kLogFwFailure, OPC_MFC_DEFAULTS_WRITE, st);
+        return st;
+    }
+    return 0;
+}

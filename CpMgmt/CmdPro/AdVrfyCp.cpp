@@ -1,0 +1,177 @@
+// Settings verification processor: reads the controller's records and names every
+// field a settings file gives a different value for. Changes nothing.
+#include "AdVrfyCp.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "AdpSetVerify.h"
+#include "CachedRecords.h"
+#include "Controller.h"
+#include "CpController.h"
+#include "DpParams.h"
+#include "Logger.h"
+#include "OemManager.h"
+#include "TokenIds.h"
+
+namespace {
+CpRegistration<AdpSetVerifyCp> adpSetVerifyCpRegistration;
+
+const char kSource[] = "CpMgmt/CmdPro/AdVrfyCp";
+
+const MessageCode kMsgText = 1;
+const MessageCode kMsgDynamicCast = 0x11;
+const MessageCode kMsgAdapter = 0x12;
+const MessageCode kMsgInvalidKey = 0x31E01;
+const unsigned kLogStarted = 0x300;
+const unsigned kLogFwFailure = 0x301;
+
+// Keys of the file that describe the controller but are not compared.
+const char* const kSkippedKeys[] = {"SASADDRESS", "CONTROLLERTYPE", "SUBOEM",     "SERIALNUMBER",
+                                    "REVISIONNUMBER", "MFGDATE",    "REWORKDATE", "BATTERYFRU"};
+
+struct NamedField {
+    const char* key;
+    const char* field;
+    uint8_t offset;
+};
+
+// OEM customisation flags (decimal, one byte each).
+const NamedField kOemFlags[] = {
+    {"CLUSTERDISABLE", "clusterDisable", 1},
+    {"DISABLESAS", "disableSAS", 2},
+    {"MAXDISKS", "maxDisks", 3},
+    {"ENABLERAID6", "enableRaid6", 4},
+    {"DISABLEWIDECACHE", "disableWideCache", 5},
+    {"DISABLERAID5", "disableRaid5", 6},
+    {"ENABLESECURITY", "EnableSecurity", 7},
+    {"ENABLECTIO", "EnableCTIO", 9},
+    {"ENABLESNAPSHOT", "EnableSnapShot", 10},
+    {"ENABLESSC", "EnableSSC", 11},
+    {"ENABLEREDUCEDFEATURESET", "EnableReducedFeatureSet", 12},
+    {"ENABLECACHEOFFLOAD", "EnableCacheOffload", 13},
+    {"ENABLESSCWB", "EnableSSCWB", 14},
+};
+
+// PCI identity (hexadecimal, 16 bits each).
+const NamedField kPciFields[] = {
+    {"SUBVENDORID", "subVendorId", 0},
+    {"SUBDEVICEID", "subDeviceId", 2},
+    {"VENDORID", "VendorId", 4},
+    {"DEVICEID", "DeviceId", 6},
+};
+
+template <size_t N>
+const NamedField* findNamed(const NamedField (&table)[N], const char* key) {
+    for (const NamedField& f : table)
+        if (strcmp(f.key, key) == 0) return &f;
+    return nullptr;
+}
+
+bool isSkipped(const char* key) {
+    for (const char* k : kSkippedKeys)
+        if (strcmp(k, key) == 0) return true;
+    return false;
+}
+
+// The field name when the value differs, null when it matches; `known` false for a
+// key this command does not know.
+const char* difference(const char* key, const char* value, const uint8_t* mfc, const uint8_t* pci,
+                       const uint8_t* oem, unsigned level, bool* known) {
+    *known = true;
+    if (const MfcKey* k = findMfcKey(key, level, false))
+        return atol(value) == static_cast<long>(mfcFieldValue(mfc, *k)) ? nullptr : k->field;
+    if (const NamedField* f = findNamed(kOemFlags, key)) return atol(value) == oem[f->offset] ? nullptr : f->field;
+    if (const NamedField* f = findNamed(kPciFields, key)) {
+        uint16_t want = static_cast<uint16_t>(strtol(value, nullptr, 16));
+        uint16_t have = static_cast<uint16_t>(pci[f->offset] | pci[f->offset + 1] << 8);
+        return want == have ? nullptr : f->field;
+    }
+    if (strcmp(key, "OEM") == 0) return OemManager().oemIdFromName(value) == oem[0] ? nullptr : "OEM";
+    *known = false;
+    return nullptr;
+}
+
+int readDcmd(Controller* controller, uint32_t opcode, uint8_t* buffer, uint32_t length) {
+    DcmdOzmDpParams p(opcode, 0, 0, 0, buffer, length, 0, 0);
+    return controller->processCommand(&p);
+}
+}  // namespace
+
+int verifySettingsLines(const char* path, const uint8_t* mfc, const uint8_t* pci, const uint8_t* oem,
+                        unsigned level) {
+    SettingsFile file;
+    if (!file.open(path)) return -1;
+    printMessage(kMsgText, "\nDifferences Found:\n");
+    bool differs = false;
+    string line;
+    while (file.readLine(&line)) {
+        string key, value;
+        if (!splitSettingsLine(line.c_str(), SETTINGS_VERIFY, &key, &value)) continue;
+        if (isSkipped(key.c_str())) continue;
+        bool known = false;
+        const char* field = difference(key.c_str(), value.c_str(), mfc, pci, oem, level, &known);
+        if (!known) {
+            printMessage(kMsgInvalidKey, key.c_str());
+            appLog(kSource, __LINE__, ModPravik, LogError, kLogFwFailure);
+        } else if (field) {
+            printMessage(kMsgText, field);
+            printMessage(kMsgText, "\n");
+            differs = true;
+        }
+    }
+    if (differs) return -1;
+    printMessage(kMsgText, "None\n");
+    return 0;
+}
+
+CommandProcessor* AdpSetVerifyCp::create(unsigned short oemId) {
+    return oemId == 0 ? new (std::nothrow) AdpSetVerifyCp : nullptr;
+}
+
+ArrayList<unsigned short>* AdpSetVerifyCp::commandCodes() {
+    return newArrayList<unsigned short>({TOKEN_ADPSETVERIFY});
+}
+
+AdpSetVerifyCp::AdpSetVerifyCp() {
+    memset(mfcDefaults, 0, sizeof mfcDefaults);
+    memset(pciData, 0, sizeof pciData);
+    memset(oemInfo, 0, sizeof oemInfo);
+}
+
+int AdpSetVerifyCp::process(CpController* cp, ParsedObject* record) {
+    Controller* controller = cp->getController();
+    int adapter = static_cast<int>(controller->getControllerId()->getAdapterNumber());
+    appLog(kSource, __LINE__, ModPravik, LogDebug, kLogStarted);
+    AdpSetVerifyPo* po = static_cast<AdpSetVerifyPo*>(record);
+    if (!po) {
+        printMessage(kMsgDynamicCast, adapter, "AdpSetVerifyPo *");
+        return -1;
+    }
+    // The OEM record through the adapter's cache: the dispatcher has read it already.
+    int st = readCachedRecord(controller, &AdapterDataOzm::loadOemInfo, &AdapterDataOzm::oemInfoRecord,
+                              OPC_OEM_INFO_GET, oemInfo, sizeof oemInfo);
+    if (st != 0) {
+        printMessage(kMsgText, "\nFailed to read MFC feature data from adapter\n");
+        return st;
+    }
+    st = readDcmd(controller, OPC_MFC_DEFAULTS_READ, mfcDefaults, sizeof mfcDefaults);
+    if (st != 0) {
+        printMessage(kMsgText, "\nFailed to read MFC default data from adapter\n");
+        return st;
+    }
+    int level = static_cast<int>(mfcLayoutLevel(mfcDefaults));
+    st = readDcmd(controller, OPC_PCI_DATA_READ, pciData, sizeof pciData);
+    if (st != 0) {
+        printMessage(kMsgText, "\nFailed to read PCI data from adapter\n");
+        return st;
+    }
+    printMessage(kMsgAdapter, adapter);
+    return verifySettingsFile(po, level);
+}
+
+int AdpSetVerifyCp::verifySettingsFile(AdpSetVerifyPo* po, int level) {
+    return verifySettingsLines(po->getFileName().c_str(), mfcDefaults, pciData, oemInfo,
+                               static_cast<unsigned>(level));
+}

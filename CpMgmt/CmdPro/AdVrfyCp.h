@@ -1,0 +1,32 @@
+// Settings verification processor (-AdpSetVerify): compares a settings file with the
+// controller's OEM customisation, manufacturing defaults and PCI identity.
+#pragma once
+#include <cstdint>
+
+#include "AdapterDataOzm.h"
+#include "CommandProcessor.h"
+#include "MfcDefaults.h"
+
+class AdpSetVerifyPo;
+
+enum { PCI_DATA_BYTES = 8, OPC_PCI_DATA_READ = 0x010E0100 };
+
+class AdpSetVerifyCp : public CommandProcessor {
+public:
+    static CommandProcessor* create(unsigned short oemId);
+    static ArrayList<unsigned short>* commandCodes();
+    AdpSetVerifyCp();
+    int process(CpController* cp, ParsedObject* record) override;
+    int verifySettingsFile(AdpSetVerifyPo* po, int level);
+
+private:
+    uint8_t mfcDefaults[MFC_DEFAULTS_BYTES];
+    uint8_t pciData[PCI_DATA_BYTES];
+    uint8_t oemInfo[OEM_INFO_SIZE];
+};
+
+// Compares every line of a settings file with the three records and prints the
+// heading, the name of each differing field, and "None" when nothing differs.
+// 0 when nothing differs; -1 when something does or the file cannot be opened.
+int verifySettingsLines(const char* path, const uint8_t* mfc, const uint8_t* pci, const uint8_t* oem,
+                        unsigned level);

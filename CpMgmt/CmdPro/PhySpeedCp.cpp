@@ -1,0 +1,70 @@
+// PHY link speed processor: limits the link speed of one of the controller's PHYs.
+#include "PhySpeedCp.h"
+
+#include <cstring>
+#include <new>
+
+#include "Controller.h"
+#include "CpController.h"
+#include "DpParams.h"
+#include "PhyLinkSpeed.h"
+#include "TokenIds.h"
+
+namespace {
+CpRegistration<AdpPhySetLinkSpeedCp> adpPhySetLinkSpeedCpRegistration;
+
+const uint32_t OPC_PHY_SET_LINK_SPEED = 0x07050000;
+const uint32_t OPC_CONTROLLER_INFO = 0x01010000;
+const uint8_t kSpeed12G = 8;
+
+bool knownSpeed(uint8_t s) { return s == 0 || s == 1 || s == 2 || s == 4 || s == kSpeed12G; }
+}  // namespace
+
+CommandProcessor* AdpPhySetLinkSpeedCp::create(unsigned short oemId) {
+    return oemId == 0 ? new (std::nothrow) AdpPhySetLinkSpeedCp : nullptr;
+}
+
+ArrayList<unsigned short>* AdpPhySetLinkSpeedCp::commandCodes() {
+    return newArrayList<unsigned short>({TOKEN_PHYSETLINKSPEED});
+}
+
+int AdpPhySetLinkSpeedCp::sendSetLinkSpeed(uint32_t opcode, void* buffer, uint8_t phy, uint8_t speed,
+                                           CpController* cp) {
+    DcmdOzmDpParams p(opcode, static_cast<uint32_t>(phy) | (static_cast<uint32_t>(speed) << 8), 0, 0, buffer, 0, 0,
+                      0);
+    return cp->getController()->processCommand(&p);
+}
+
+int AdpPhySetLinkSpeedCp::process(CpController* cp, ParsedObject* record) {
+    Controller* controller = cp->getController();
+    int adapter = static_cast<int>(controller->getControllerId()->getAdapterNumber());
+    AdpPhySetLinkSpeedParsedObject* po = static_cast<AdpPhySetLinkSpeedParsedObject*>(record);
+    if (!po) {
+        printMessage(0x11, adapter, "AdpPhySetLinkSpeedParsedObject *");
+        return -1;
+    }
+    uint8_t phy = po->getPhy(), speed = po->getSpeed();
+    if (!knownSpeed(speed)) {
+        printMessage(1, "Phy-Link-Speed can have only 5 values(0,1,2,4 and 8).\n");
+        return -1;
+    }
+    uint8_t* info = new (std::nothrow) uint8_t[2048];
+    if (!info) return -1;
+    memset(info, 0, 2048);
+    DcmdOzmDpParams ip(OPC_CONTROLLER_INFO, 0, 0, 0, info, 2048, 0, 0);
+    int st = controller->processCommand(&ip);
+    bool fastest = (info[104] & 0x20) != 0;
+    delete[] info;
+    if (st != 0) {
+        printMessage(0x36017, adapter, "Controller information");
+        return st;
+    }
+    if (speed == kSpeed12G && !fastest) {
+        printMessage(1, " Requested Phy-Link-Speed is not supported on this controller\n");
+        return -1;
+    }
+    st = sendSetLinkSpeed(OPC_PHY_SET_LINK_SPEED, nullptr, phy, speed, cp);
+    // A refused setting says so, not that PHY information could not be read.
+    if (st != 0) printMessage(0x36017, adapter, "Set Phy Link Speed");
+    return st;
+}

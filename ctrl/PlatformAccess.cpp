@@ -1,0 +1,19 @@
+#include "PlatformAccess.h"
+
+namespace {
+
+PlatformAccessFactory& factorySlot()
+{
+    static PlatformAccessFactory factory = nullptr;
+    return factory;
+}
+
+}  // namespace
+
+void registerPlatformAccess(PlatformAccessFactory factory) { factorySlot() = factory; }
+
+PlatformAccess* platformAccess()
+{
+    PlatformAccessFactory f = factorySlot();
+    return f ? f() : nullptr;
+}

@@ -1,0 +1,44 @@
+// Settings verification command: parser and record.
+#include "AdpSetVerify.h"
+
+#include <new>
+
+#include "ParserFactory.h"
+#include "ParserUtil.h"
+#include "TokenIds.h"
+
+namespace {
+ParserFactoryRegistration<AdpVerifyParser> adpVerifyRegistration;
+}  // namespace
+
+AdpSetVerifyPo::AdpSetVerifyPo(unsigned short commandToken, const string& fileName, unsigned char adapter)
+    : ParsedObject(commandToken, adapter), fileName(fileName) {}
+
+ParsedObject* AdpSetVerifyPo::clone() {
+    return new (std::nothrow) AdpSetVerifyPo(getCommandToken(), fileName, getAdapter());
+}
+
+Parser* AdpVerifyParser::create(unsigned short commandToken) {
+    return new (std::nothrow) AdpVerifyParser(commandToken);
+}
+
+ArrayList<unsigned short>* AdpVerifyParser::commandIds() {
+    return newArrayList<unsigned short>({TOKEN_ADPSETVERIFY});
+}
+
+AdpVerifyParser::AdpVerifyParser(unsigned short commandToken) : Parser(commandToken) {
+    addKeyword("AdpSetVerify", TOKEN_ADPSETVERIFY);
+    addKeyword("aAll", TOKEN_ALL_ADAPTER);
+    addKeyword("a", TOKEN_ADAPTER);
+    addKeyword("f", TOKEN_FILE);
+    addHandler(TOKEN_FILE, bindFunction(&ParserUtil::fileNameHandler));
+}
+
+ArrayList<ParsedObject*>* AdpVerifyParser::parse(ArrayList<Token*>* tokens) {
+    if (!checkSyntax(keywords, tokens)) return nullptr;
+    if (parseTokens(tokens) != 0) return nullptr;
+    string fileName = ParserUtil::getFileName();
+    return recordsPerAdapter([this, &fileName](unsigned char adapter) -> ParsedObject* {
+        return new (std::nothrow) AdpSetVerifyPo(commandToken, fileName, adapter);
+    });
+}

@@ -1,0 +1,39 @@
+// Performance monitor command (-PerfMon): parser and record.
+#pragma once
+#include <cstdint>
+
+#include "CppStr.h"
+#include "ParsedObject.h"
+#include "Parser.h"
+
+class PerfMonParsedObject : public ParsedObject {
+public:
+    PerfMonParsedObject(unsigned short commandToken, uint8_t subCommand, uint8_t optionKind, uint16_t value,
+                        const string& fileName, unsigned char adapter)
+        : ParsedObject(commandToken, adapter), subCommand(subCommand), optionKind(optionKind), value(value),
+          fileName(fileName) {}
+    ParsedObject* clone() override;
+    uint8_t getSubCommand() const { return subCommand; }
+    uint16_t getValue() const { return value; }
+    string getFileName() const { return fileName; }
+
+private:
+    uint8_t subCommand;
+    uint8_t optionKind;
+    uint16_t value;
+    string fileName;
+};
+
+class PerfMonParser : public Parser {
+public:
+    static Parser* create(unsigned short commandToken);
+    static ArrayList<unsigned short>* commandIds();
+    explicit PerfMonParser(unsigned short commandToken);
+    ArrayList<ParsedObject*>* parse(ArrayList<Token*>* tokens) override;
+    int handleOption(ArrayList<Token*>* tokens, unsigned char position);
+
+private:
+    uint8_t subCommand;
+    uint8_t optionKind;
+    uint16_t value;
+};

@@ -1,0 +1,48 @@
+// Host version, processor and memory of the simulated Windows system: the
+// "host" object of the system state, e.g.
+//   "host": {"version": [5, 2, 3790], "servicePack": "Service Pack 2",
+//            "processorLevel": 6, "processorRevision": 3851, "physicalMemory": 2147483648}
+#include "platform/osinfo.h"
+
+#include <unistd.h>
+
+#include "simstate.h"
+
+namespace plat {
+
+namespace {
+
+nlohmann::json host()
+{
+    nlohmann::json h = simLoad().value("host", nlohmann::json::object());
+    return h.is_object() ? h : nlohmann::json::object();
+}
+
+}  // namespace
+
+void osGetVersion(OsVersion* out)
+{
+    nlohmann::json h = host();
+    nlohmann::json v = h.value("version", nlohmann::json::array({6, 1, 7601}));
+    out->major = v.size() > 0 ? v[0].get<uint32_t>() : 0;
+    out->minor = v.size() > 1 ? v[1].get<uint32_t>() : 0;
+    out->build = v.size() > 2 ? v[2].get<uint32_t>() : 0;
+    out->servicePack = h.value("servicePack", std::string("Service Pack 1"));
+}
+
+void osGetProcessor(ProcessorInfo* out)
+{
+    nlohmann::json h = host();
+    out->level = h.value("processorLevel", uint16_t(6));
+    out->revision = h.value("processorRevision", uint16_t(0x1A05));
+}
+
+uint64_t osTotalPhysicalMemory()
+{
+    nlohmann::json h = host();
+    if (h.contains("physicalMemory")) return h["physicalMemory"].get<uint64_t>();
+    long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
+    return pages > 0 && size > 0 ? uint64_t(pages) * uint64_t(size) : 0;
+}
+
+}  // namespace plat

@@ -1,0 +1,33 @@
+// Controller records through the adapter's cache.
+#include "CachedRecords.h"
+
+#include <cstring>
+
+#include "Adapter.h"
+#include "Controller.h"
+#include "DpParams.h"
+#include "RaidManager.h"
+
+AdapterDataOzm* cachedAdapterData(Controller* controller) {
+    RaidManager* rm = RaidManager::getInstance(controller);
+    Adapter* adapter = nullptr;
+    if (!rm || rm->getAdapter(&adapter) != 0 || !adapter) return nullptr;
+    return dynamic_cast<AdapterDataOzm*>(adapter->getAdapterData());
+}
+
+int readCachedRecord(Controller* controller, int (AdapterDataOzm::*load)(),
+                     const uint8_t* (AdapterDataOzm::*record)() const, uint32_t opcode, uint8_t* out,
+                     uint32_t size) {
+    memset(out, 0, size);
+    AdapterDataOzm* data = cachedAdapterData(controller);
+    if (!data) {
+        DcmdOzmDpParams p(opcode, 0, 0, 0, out, size, 0, 0);
+        int st = controller->processCommand(&p);
+        if (st != 0) memset(out, 0, size);
+        return st;
+    }
+    int st = (data->*load)();
+    if (st != 0) return st;
+    memcpy(out, (data->*record)(), size);
+    return 0;
+}

@@ -1,0 +1,35 @@
+// Patrol read and scheduled consistency-check records of the controller.
+#pragma once
+#include <cstdint>
+
+enum {
+    OPC_PR_STATUS_GET = 0x01070100,
+    OPC_PR_PROPERTIES_GET = 0x01070200,
+    OPC_PR_PROPERTIES_SET = 0x01070300,
+    OPC_PR_START = 0x01070400,
+    OPC_PR_STOP = 0x01070500,
+    OPC_PR_SUSPEND_RESUME = 0x01070600,
+    OPC_CC_STATUS_GET = 0x01140100,
+    OPC_CC_SCHEDULE_GET = 0x01140200,
+    OPC_CC_SCHEDULE_SET = 0x01140300,
+};
+
+enum {
+    PR_PROPERTIES_SIZE = 208,
+    PR_MODE = 0,
+    PR_MAX_CONCURRENT = 1,
+    PR_ON_SSD = 2,
+    PR_NEXT_START = 196,
+    PR_DELAY = 200,
+    PR_STATUS_SIZE = 16,
+    CC_SCHEDULE_SIZE = 168,
+    CC_MODE = 0,
+    CC_EXCLUDED_COUNT = 3,
+    CC_EXCLUDED_IDS = 4,
+    CC_EXCLUDED_MAX = 74,
+    CC_START = 152,
+    CC_DELAY = 156,
+    CC_STATUS_SIZE = 16,
+};
+
+enum : uint32_t { SCHEDULE_CONTINUOUS = 0xFFFFFFFFu };

@@ -1,0 +1,99 @@
+// BIOS settings and boot device: the 64-byte record read with 0x010C0100 and written
+// with 0x010C0200. The controller's "bios" object holds the named fields; the record's
+// other bytes live in "rawBytes" (offset -> value) so that a write keeps what it carried.
+// A write must carry a valid checksum (all 64 bytes sum to 0 modulo 256) and a boot
+// target that exists (or none: 0xFFFF, 0x00FF).
+#include <cstdint>
+#include <string>
+
+#include "SimCore.h"
+#include "events.h"
+
+namespace {
+
+using sim::Json;
+
+constexpr uint32_t kRecordSize = 64;
+constexpr uint16_t kNoTarget = 0xFFFF;
+constexpr uint16_t kNoTargetRead = 0x00FF;
+
+Json& biosState(Json& c) {
+    Json& b = c["bios"];
+    if (!b.is_object()) b = Json::object();
+    return b;
+}
+
+// Offsets the named fields cover.
+bool namedOffset(unsigned off) { return off <= 3 || off == 8 || off == 9 || off == 10 || off == 63; }
+
+bool driveExists(const Json& c, uint16_t deviceId) {
+    auto d = c.find("drives");
+    if (d == c.end()) return false;
+    for (const Json& drive : *d)
+        if (drive.value("deviceId", -1) == deviceId) return true;
+    return false;
+}
+
+bool vdExists(const Json& c, uint16_t targetId) {
+    auto cfg = c.find("config");
+    if (cfg == c.end() || !cfg->contains("virtualDrives")) return false;
+    for (const Json& vd : (*cfg)["virtualDrives"])
+        if (vd.value("targetId", -1) == targetId) return true;
+    return false;
+}
+
+int getBiosData(sim::Request& rq) {
+    if (rq.length() < kRecordSize) return sim::kStInvalidParameter;
+    const Json& b = biosState(rq.controller());
+    rq.zero();
+    auto raw = b.find("rawBytes");
+    if (raw != b.end() && raw->is_object())
+        for (auto it = raw->begin(); it != raw->end(); ++it) {
+            unsigned off = static_cast<unsigned>(std::stoul(it.key()));
+            if (off < kRecordSize && !namedOffset(off)) rq.put8(off, it.value().get<uint8_t>());
+        }
+    rq.put16(0, b.value("bootTarget", kNoTarget));
+    rq.put8(2, b.value("disabled", 0));
+    rq.put8(3, b.value("continueOnError", 0));
+    rq.put8(8, b.value("bootIsDrive", 0));
+    rq.put8(9, b.value("keyAgentFlags", 0));
+    rq.put8(10, b.value("autoSelectBoot", 0));
+    uint8_t sum = 0;
+    for (unsigned i = 0; i < kRecordSize - 1; ++i) sum = static_cast<uint8_t>(sum + rq.get8(i));
+    rq.put8(63, static_cast<uint8_t>(-sum));
+    return sim::kStOk;
+}
+
+int setBiosData(sim::Request& rq) {
+    if (rq.length() < kRecordSize) return sim::kStInvalidParameter;
+    uint8_t sum = 0;
+    for (unsigned i = 0; i < kRecordSize; ++i) sum = static_cast<uint8_t>(sum + rq.get8(i));
+    if (sum != 0) return sim::kStInvalidParameter;
+    Json& c = rq.controller();
+    uint16_t target = rq.get16(0);
+    uint8_t isDrive = rq.get8(8);
+    if (isDrive > 1) return sim::kStInvalidParameter;
+    if (target != kNoTarget && target != kNoTargetRead) {
+        if (isDrive && !driveExists(c, target)) return sim::kStNoDevice;
+        if (!isDrive && !vdExists(c, target)) return sim::kStNotExist;
+    }
+    Json& b = biosState(c);
+    Json raw = Json::object();
+    for (unsigned i = 0; i < kRecordSize; ++i)
+        if (!namedOffset(i) && rq.get8(i) != 0) raw[std::to_string(i)] = rq.get8(i);
+    b["rawBytes"] = raw;
+    b["bootTarget"] = target;
+    b["disabled"] = rq.get8(2);
+    b["continueOnError"] = rq.get8(3);
+    b["bootIsDrive"] = isDrive;
+    b["keyAgentFlags"] = rq.get8(9);
+    b["autoSelectBoot"] = rq.get8(10);
+    sim::logEvent(rq.system(), c, 0x0041, sim::kEvInfo, sim::kLocCtrl, "BIOS settings changed");
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+}  // namespace
+
+SIM_DCMD(0x010C0100, getBiosData);
+SIM_DCMD(0x010C0200, setBiosData);

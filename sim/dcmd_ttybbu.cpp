@@ -1,0 +1,35 @@
+// Whether the battery keeps the firmware terminal log's memory (the TTY history):
+// 0x010A0100 reads the controller's "ttyBattery" (0 off, 1 on, 2 off for this boot),
+// 0x010A0200 / 0x010A0300 / 0x010A0400 set it off, on, off for this boot.
+#include "SimCore.h"
+#include "events.h"
+
+namespace {
+
+int getTtyBattery(sim::Request& rq) {
+    if (rq.length() < 1) return sim::kStInvalidParameter;
+    rq.put8(0, static_cast<uint8_t>(rq.controller().value("ttyBattery", 1)));
+    return sim::kStOk;
+}
+
+int setTtyBattery(sim::Request& rq, int value, const char* text) {
+    sim::Json& c = rq.controller();
+    if (c.value("ttyBattery", 1) == value) return sim::kStOk;
+    c["ttyBattery"] = value;
+    sim::logEvent(rq.system(), c, 0x0006, sim::kEvInfo, sim::kLocBbu, text);
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+int ttyBatteryOff(sim::Request& rq) { return setTtyBattery(rq, 0, "Battery does not keep the TTY history"); }
+int ttyBatteryOn(sim::Request& rq) { return setTtyBattery(rq, 1, "Battery keeps the TTY history"); }
+int ttyBatteryOffTemp(sim::Request& rq) {
+    return setTtyBattery(rq, 2, "Battery does not keep the TTY history until the next boot");
+}
+
+}  // namespace
+
+SIM_DCMD(0x010A0100, getTtyBattery);
+SIM_DCMD(0x010A0200, ttyBatteryOff);
+SIM_DCMD(0x010A0300, ttyBatteryOn);
+SIM_DCMD(0x010A0400, ttyBatteryOffTemp);

@@ -1,0 +1,148 @@
+// Advanced event capture and controller diagnostic commands end to end: each action,
+// the settings display afterwards, the dump file's size and content, and the refusals.
+#include "mnt_fixture.h"
+
+namespace {
+
+using mnt::Case;
+using mnt::kRefused;
+
+std::string settings(const std::string& enabled, const std::string& started, const std::string& mode, int events,
+                     int segments, int hostMask, int fwMask) {
+    return "Advanced Event Capture Settings: \n\nAEC enabled : " + enabled + " \nAdvanced Event Capture : " + started +
+           " \nCapture Mode : " + mode + " \nNumber of events to capture : " + std::to_string(events) +
+           " \nNumber of events captured in buffer : 0 \nNumber of segments in buffer : " + std::to_string(segments) +
+           " \nHost filter mask : " + std::to_string(hostMask) + " \nFirmware filter mask : " + std::to_string(fwMask) +
+           " \n";
+}
+
+// Hex text of n bytes whose byte i is (i * 13 + 5) mod 256.
+std::string pattern(size_t n) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (size_t i = 0; i < n; ++i) {
+        uint8_t b = static_cast<uint8_t>(i * 13 + 5);
+        hex += digits[b >> 4];
+        hex += digits[b & 15];
+    }
+    return hex;
+}
+
+class AdpAec : public mnt::MntTest {
+protected:
+    void captured(size_t bytes, bool running) {
+        edit([&](nlohmann::json& s) {
+            s["controllers"][0]["eventCapture"] = {{"enabled", true}, {"running", running}, {"data", pattern(bytes)}};
+        });
+    }
+};
+
+TEST_F(AdpAec, ActionsAndSettings) {
+    runCases({
+        {"default", {"-AdpAEC", "-show", "-a0"}, settings("No", "Stopped", "Continuous", 0, 0, 0, 0), 0},
+        {"start", {"-AdpAEC", "-start", "-numEvents", "500", "-a0"}, "Advanced Event Capture is started.\n", 0},
+        {"started", {"-AdpAEC", "-show", "-a0"}, settings("Yes", "Started", "Continuous", 500, 0, 0, 0), 0},
+        {"abort", {"-AdpAEC", "-abort", "-a0"}, "Advanced Event Capture is stopped.\n", 0},
+        {"full", {"-AdpAEC", "-captureMode", "-full", "-a0"}, "Advanced Event Capture mode is set.\n", 0},
+        {"host filter", {"-AdpAEC", "-filter", "6", "-group", "0", "-a0"}, "Advanced Event Capture filter mask is set. \n", 0},
+        {"group 300 is 44", {"-AdpAEC", "-filter", "9", "-group", "300", "-a0"},
+         "Advanced Event Capture filter mask is set. \n", 0},
+        {"filters", {"-AdpAEC", "-show", "-a0"}, settings("Yes", "Stopped", "Full", 500, 0, 6, 9), 0},
+        {"clear", {"-AdpAEC", "-clear", "6", "-group", "0", "-a0"},
+         "Advanced Event Capture mode filter mask is cleared. \n", 0},
+        {"continuous", {"-AdpAEC", "-captureMode", "-continuous", "-a0"}, "Advanced Event Capture mode is set.\n", 0},
+        {"start without count", {"-AdpAEC", "-start", "-a0"}, "Advanced Event Capture is started.\n", 0},
+        {"disable", {"-AdpAEC", "-dsbl", "-a0"}, "Advanced Event Capture is disabled.\n", 0},
+        {"after", {"-AdpAEC", "-show", "-a0"}, settings("No", "Stopped", "Continuous", 0, 0, 0, 9), 0},
+        {"mode without value", {"-AdpAEC", "-captureMode", "-a0"}, "", kRefused},
+        {"filter without group", {"-AdpAEC", "-filter", "255", "-a0"}, "", kRefused},
+        {"adapter first", {"-AdpAEC", "-a0", "-start"}, "", kRefused},
+    });
+    // The group travels in its low 8 bits.
+    EXPECT_EQ(44, controller()["eventCapture"]["filters"][0]["kind"]);
+}
+
+TEST_F(AdpAec, DumpHoldsTheSegmentsInOrder) {
+    captured(3 * 32768 - 100, false);
+    runCases({{"default name", {"-AdpAEC", "-get", "-a0"}, "Events are captured in the file KVAEC.dat\n", 0}});
+    std::string dump = dir.read("KVAEC.dat");
+    ASSERT_EQ(98304u, dump.size());
+    std::string expected;
+    std::string hex = pattern(3 * 32768 - 100);
+    for (size_t i = 0; i < hex.size(); i += 2) expected += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    expected.append(100, '\0');
+    EXPECT_TRUE(dump == expected);
+    EXPECT_EQ(std::vector<std::string>({"0x01180200 0x00000000 32768 0x0", "0x01180200 0x00000001 32768 0x0",
+                                        "0x01180200 0x00000002 32768 0x0"}),
+              requests("0x01180200"));
+
+    runCases({
+        {"named", {"-AdpAEC", "-get", "-f", "aec.bin", "-a0"}, "Events are captured in the file aec.bin\n", 0},
+        {"-f not after -get", {"-AdpAEC", "-get", "-a0", "-f", "other.bin"}, "", kRefused},
+    });
+    EXPECT_TRUE(dir.read("aec.bin") == dump);
+}
+
+TEST_F(AdpAec, EmptyBufferAndRunningCapture) {
+    runCases({{"no segments", {"-AdpAEC", "-get", "-a0"}, "Events are captured in the file KVAEC.dat\n", 0}});
+    EXPECT_TRUE(dir.exists("KVAEC.dat"));
+    EXPECT_EQ(0u, dir.read("KVAEC.dat").size());
+    captured(40000, true);
+    runCases({{"running", {"-AdpAEC", "-get", "-f", "run.dat", "-a0"}, "Advanced Event Capture is not stopped.\n", 1}});
+    EXPECT_TRUE(dir.exists("run.dat"));
+    EXPECT_EQ(0u, dir.read("run.dat").size());
+}
+
+TEST_F(AdpAec, FailedReadsLeaveNoDump) {
+    captured(2 * 32768, false);
+    // The settings cannot be read: reported, no file.
+    fault("0x01180300", "4");
+    runCases({{"settings", {"-AdpAEC", "-get", "-f", "a.dat", "-a0"}, "Failed to get data on Adapter 0\n", 4}});
+    EXPECT_FALSE(dir.exists("a.dat"));
+    // A segment cannot be read: reported, the partly written file removed.
+    dir.write("b.dat", "older dump");
+    ASSERT_EQ(0, runQuarnsim(dir, {"fault", "0x01180200", "5", "1"}).code);
+    runCases({{"segment", {"-AdpAEC", "-get", "-f", "b.dat", "-a0"}, "Failed to get data on Adapter 0\n", 5}});
+    EXPECT_FALSE(dir.exists("b.dat"));
+    // Refused control commands end with -1 and print nothing.
+    fault("0x01180100", "3");
+    runCases({{"start refused", {"-AdpAEC", "-start", "-a0"}, "", 1}});
+}
+
+TEST_F(AdpAec, UnwritableDumpFile) {
+    captured(32768, false);
+    runCases({{"folder", {"-AdpAEC", "-get", "-f", "no/such/dir.dat", "-a0"}, "", 1}});
+}
+
+class AdpDiag : public mnt::MntTest {};
+
+TEST_F(AdpDiag, RunTimes) {
+    ASSERT_EQ(0, runQuarnsim(dir, {"init", "--controllers", "2"}).code);
+    auto ran = [](int adapter, int seconds) {
+        std::string a = std::to_string(adapter);
+        return "Performing Diagnostic on Controller " + a + ".\n It will take " + std::to_string(seconds) +
+               " seconds to complete. Please wait...\nDiagnostic Completed on Controller " + a + ".\n";
+    };
+    auto refused = [](int adapter) {
+        std::string a = std::to_string(adapter);
+        return "Running Diagnostics on Controller " + a + " for more than 180 Seconds\ncan result in driver disconnect.\n"
+               "\nFailed to Start Diagnostic on Controller " + a + "\n";
+    };
+    runCases({
+        {"default", {"-AdpDiag", "-a0"}, ran(0, 20), 0},
+        {"180", {"-AdpDiag", "180", "-a1"}, ran(1, 180), 0},
+        {"0", {"-AdpDiag", "0", "-a0"}, ran(0, 0), 0},
+        {"181 ends at the first controller", {"-AdpDiag", "181", "-aALL"}, refused(0), 1},
+        {"181 on the second", {"-AdpDiag", "181", "-a1"}, refused(1), 1},
+    });
+    EXPECT_EQ(std::vector<std::string>({"0x01120100 0x00000014 204800 0x0", "0x01120100 0x000000B4 204800 0x0",
+                                        "0x01120100 0x00000000 204800 0x0"}),
+              requests("0x01120100"));
+    fault("0x01120100", "4");
+    runCases({{"firmware error", {"-AdpDiag", "5", "-a0"},
+               "Performing Diagnostic on Controller 0.\n It will take 5 seconds to complete. Please wait...\n"
+               "Error Occured when Performing Diagnostic on Controller 0.\nPlease view event log for details.\n",
+               4}});
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// Adapter maintenance command tests: a simulated system each case shapes, the tool run
+// in UTC with a request trace, exact screen and exit code.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "simedit.h"
+
+namespace mnt {
+
+// Every accepted command line first clears the terminal line.
+const std::string kAccepted = "\r" + std::string(37, ' ') + "\n";
+const std::string kParseFailed = "Failed to parse command. Use -h option for usage.\n";
+
+inline std::string screen(const std::string& body, int code) { return kAccepted + body + exitCodeLine(code); }
+
+// A refusal before the controller: the grammar's or the parser's message and exit 1.
+const int kRefused = -2;
+
+struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string out;   // screen body
+    int code;
+};
+
+class MntTest : public ::testing::Test {
+protected:
+    TempDir dir;
+
+    void SetUp() override {
+        RunResult r = runQuarnsim(dir, {"init"});
+        ASSERT_EQ(0, r.code) << r.err;
+    }
+    void edit(const std::function<void(nlohmann::json&)>& f) { editState(dir, f); }
+    // Controller 0 of the state file.
+    nlohmann::json controller() {
+        return nlohmann::json::parse(dir.read("quarnlib-sim.json"))["controllers"][0];
+    }
+    // Drives 0 and 1 online in virtual drive 0 (RAID 1); drive 2 in JBOD state.
+    void configure() {
+        edit([](nlohmann::json& s) {
+            nlohmann::json& c = s["controllers"][0];
+            c["drives"][0]["state"] = 24;
+            c["drives"][1]["state"] = 24;
+            c["drives"][2]["state"] = 64;
+            int d0 = c["drives"][0]["deviceId"], d1 = c["drives"][1]["deviceId"];
+            c["config"] = {{"arrays", {{{"ref", 0}, {"drives", {d0, d1}}}}},
+                           {"virtualDrives",
+                            {{{"targetId", 0}, {"name", "a"}, {"raidLevel", 1}, {"arrays", {0}}, {"sizeBlocks", 2048}}}},
+                           {"spares", nlohmann::json::array()}};
+        });
+    }
+    void fault(const std::string& opcode, const std::string& status, const std::string& count = "1") {
+        RunResult r = runQuarnsim(dir, {"fault", opcode, status, count});
+        ASSERT_EQ(0, r.code) << r.err;
+    }
+    void clock(const std::string& seconds) {
+        RunResult r = runQuarnsim(dir, {"clock", "+" + seconds});
+        ASSERT_EQ(0, r.code) << r.err;
+    }
+    RunResult run(std::vector<std::string> args) {
+        args.push_back("-NoLog");
+        return runTarnix(dir, args, {{"TZ", "UTC"}, {"QUARNLIB_SIM_TRACE", dir.file("trace")}});
+    }
+    // Runs the cases in order on the same system.
+    void runCases(const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            RunResult r = run(c.args);
+            if (c.code == kRefused) {
+                // Refused by the grammar or the parser: nothing reaches a processor.
+                bool refused = r.out.find("Invalid input at or near token") != std::string::npos ||
+                               r.out == screen(kParseFailed + c.out, 1);
+                EXPECT_TRUE(refused) << c.name << ": " << r.out;
+                EXPECT_EQ(1, r.code) << c.name;
+                continue;
+            }
+            EXPECT_EQ(screen(c.out, c.code), r.out) << c.name;
+            EXPECT_EQ(c.code, r.code) << c.name;
+        }
+    }
+    // Direct commands traced since the trace was last cleared, for opcodes starting with prefix.
+    std::vector<std::string> requests(const std::string& prefix) { return traceDcmds(dir.read("trace"), prefix); }
+    void clearTrace() { dir.write("trace", ""); }
+};
+
+}  // namespace mnt

@@ -1,0 +1,42 @@
+// PHY link speed command end to end: the speeds the controller takes, the refusals of the
+// tool and the controller, and the setting the simulator keeps.
+#include "mnt_fixture.h"
+
+namespace {
+
+using mnt::Case;
+using mnt::kRefused;
+
+const std::string kOnlyFive = "Phy-Link-Speed can have only 5 values(0,1,2,4 and 8).\n";
+
+class PhySetLinkSpeed : public mnt::MntTest {};
+
+TEST_F(PhySetLinkSpeed, SpeedsAndRefusals) {
+    runCases({
+        {"6 Gb/s", {"-PhySetLinkSpeed", "-phy3", "4", "-a0"}, "", 0},
+        {"no limit", {"-PhySetLinkSpeed", "-phy0", "0", "-a0"}, "", 0},
+        {"speed 3", {"-PhySetLinkSpeed", "-phy3", "3", "-a0"}, kOnlyFive, 1},
+        {"12 Gb/s not announced", {"-PhySetLinkSpeed", "-phy3", "8", "-a0"},
+         " Requested Phy-Link-Speed is not supported on this controller\n", 1},
+        {"phy the controller lacks", {"-PhySetLinkSpeed", "-phy9", "1", "-a0"},
+         "Adapter #0: Failed to Perform Set Phy Link Speed Operation.\n", 3},
+        {"no speed", {"-PhySetLinkSpeed", "-phy3", "-a0"}, "", kRefused},
+    });
+    EXPECT_EQ(nlohmann::json({{"0", 0}, {"3", 4}}), controller()["phyLinkSpeeds"]);
+    std::vector<std::string> sets = requests("0x07050000");
+    ASSERT_EQ(3u, sets.size());
+    EXPECT_EQ(0u, sets[0].find("0x07050000 0x00000403 "));
+    EXPECT_EQ(0u, sets[1].find("0x07050000 0x00000000 "));
+}
+
+TEST_F(PhySetLinkSpeed, FastestSpeedWhenAnnouncedOnEveryController) {
+    ASSERT_EQ(0, runQuarnsim(dir, {"init", "--controllers", "2"}).code);
+    edit([](nlohmann::json& s) {
+        for (auto& c : s["controllers"]) c["info"]["rawBytes"] = {{"104", {0x3E}}};
+    });
+    runCases({{"12 Gb/s", {"-PhySetLinkSpeed", "-phy1", "8", "-aALL"}, "", 0}});
+    nlohmann::json state = nlohmann::json::parse(dir.read("quarnlib-sim.json"));
+    for (const auto& c : state["controllers"]) EXPECT_EQ(8, c["phyLinkSpeeds"]["1"]);
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+// Patrol read and consistency-check schedule commands end to end: each option, the
+// refusals of the parser and the firmware, and the state their information displays
+// show afterwards, also as the simulator's virtual clock moves on.
+#include "mnt_fixture.h"
+
+namespace {
+
+using mnt::Case;
+using mnt::kRefused;
+
+std::string prInfo(const std::string& mode, const std::string& delay, int iterations, const std::string& state,
+                   const std::string& extra = "") {
+    return "Adapter 0: Patrol Read Information:\n\nPatrol Read Mode: " + mode + "\nPatrol Read Execution Delay: " +
+           delay + "\nNumber of iterations completed: " + std::to_string(iterations) + " \nCurrent State: " + state +
+           "\n" + extra + "Patrol Read on SSD Devices: Disabled\n";
+}
+
+class AdpPr : public mnt::MntTest {};
+
+TEST_F(AdpPr, ModesRunsAndInformation) {
+    configure();
+    runCases({
+        {"default", {"-AdpPR", "-Info", "-a0"}, prInfo("Auto", "168 hours", 0, "Stopped"), 0},
+        {"manual", {"-AdpPR", "-EnblMan", "-a0"}, "Adapter 0: Patrol Read Mode is set to MANUAL.\n", 0},
+        {"stop while stopped", {"-AdpPR", "-Stop", "-a0"}, "No Patrol Read is in progress\n", 0},
+        {"start", {"-AdpPR", "-Start", "-a0"}, "Adapter 0: Patrol Read is started.\n", 0},
+        {"start again", {"-AdpPR", "-Start", "-a0"}, "Adapter 0: Failed to start Patrol Read.\n", 1},
+        {"suspend", {"-AdpPR", "-Suspend", "-a0"}, "Patrol Read Suspend Successfull.\n", 0},
+        {"suspend again", {"-AdpPR", "-Suspend", "-a0"}, "Patrol Read Suspend Fail retCode = 0x0032 \n", 0x32},
+        {"resume", {"-AdpPR", "-Resume", "-a0"}, "Patrol Read Resume Successfull.\n", 0},
+        {"active", {"-AdpPR", "-Info", "-a0"},
+         prInfo("Manual", "168 hours", 0, "Active", "Adapter 0: Number of PDs completed: 0\n"), 0},
+    });
+    clock("1800");
+    runCases({{"half way", {"-AdpPR", "-Info", "-a0"},
+               prInfo("Manual", "168 hours", 0, "Active", "Adapter 0: Number of PDs completed: 1\n"), 0}});
+    clock("1800");
+    runCases({
+        {"run ended", {"-AdpPR", "-Info", "-a0"}, prInfo("Manual", "168 hours", 1, "Ready"), 0},
+        {"start", {"-AdpPR", "-Start", "-a0"}, "Adapter 0: Patrol Read is started.\n", 0},
+        {"abort", {"-AdpPR", "-Abort", "-a0"}, "Adapter 0: Patrol Read is stopped.\n", 0},
+        {"stopped", {"-AdpPR", "-Info", "-a0"}, prInfo("Manual", "168 hours", 1, "Stopped"), 0},
+        {"disable", {"-AdpPR", "-Dsbl", "-a0"}, "Adapter 0: Patrol Read Mode is set to DISABLED.\n", 0},
+        {"start while disabled", {"-AdpPR", "-Start", "-a0"}, "Adapter 0: Failed to start Patrol Read.\n", 39},
+        {"auto", {"-AdpPR", "-EnblAuto", "-a0"}, "Adapter 0: Patrol Read Mode is set to AUTO.\n", 0},
+    });
+}
+
+TEST_F(AdpPr, StopWhileDisabledEndsWithTheFirmwareStatus) {
+    configure();
+    runCases({
+        {"start", {"-AdpPR", "-Start", "-a0"}, "Adapter 0: Patrol Read is started.\n", 0},
+        {"disable", {"-AdpPR", "-Dsbl", "-a0"}, "Adapter 0: Patrol Read Mode is set to DISABLED.\n", 0},
+    });
+    clock("3600");
+    edit([](nlohmann::json& s) { s["controllers"][0]["patrolRead"]["state"] = 1; });
+    runCases({{"stop", {"-AdpPR", "-Stop", "-a0"}, "Adapter 0: Patrol Read is stopped.\n", 39}});
+}
+
+TEST_F(AdpPr, DelayConcurrencyStartTimeAndSsd) {
+    runCases({
+        {"delay 24", {"-AdpPR", "-SetDelay", "24", "-a0"}, "Adapter 0: Patrol Read Execution Delay is set to 24 hours.\n", 0},
+        {"shown", {"-AdpPR", "-Info", "-a0"}, prInfo("Auto", "24 hours", 0, "Stopped"), 0},
+        {"delay 0", {"-AdpPR", "-SetDelay", "0", "-a0"}, "Adapter 0: Patrol Read Execution Delay is set to Immediate.\n", 0},
+        {"continuous", {"-AdpPR", "-Info", "-a0"}, prInfo("Auto", "Continuous", 0, "Stopped"), 0},
+        {"delay too large", {"-AdpPR", "-SetDelay", "65536", "-a0"},
+         "Invalid value provided! Valid values are 0 ~ 65535.\n" + mnt::kParseFailed, 1},
+        {"concurrency", {"-AdpPR", "-maxConcurrentPD", "8", "-a0"},
+         "Adapter 0: max concurrent PD value for Patrol Read is set.\n", 0},
+        {"concurrency too large", {"-AdpPR", "-maxConcurrentPD", "65536", "-a0"},
+         "Invalid value provided! Valid values are 0 ~ 65535.\n" + mnt::kParseFailed, 1},
+        {"concurrency beyond a byte", {"-AdpPR", "-maxConcurrentPD", "256", "-a0"}, mnt::kParseFailed, 1},
+        {"start time", {"-AdpPR", "-SetStartTime", "20270301", "10", "-a0"}, "Adapter 0: Patrol Read start time is set.\n", 0},
+        {"ssd not offered", {"-AdpPR", "-SSDPatrolReadEnbl", "-a0"}, "Adapter 0: Failed to set Patrol Read on SSD devices\n", 1},
+    });
+    nlohmann::json pr = controller()["patrolRead"];
+    EXPECT_EQ(8, pr["maxConcurrent"]);
+    EXPECT_EQ(0xFFFFFFFFu, pr["delay"]);
+    EXPECT_EQ(857210400u, pr["nextStart"]);   // 2027-03-01 10:00 in seconds since 2000
+    EXPECT_TRUE(requests("0x01070300").size() == 4u);
+    edit([](nlohmann::json& s) { s["controllers"][0]["properties"]["ssdPatrolRead"] = 1; });
+    runCases({{"ssd offered", {"-AdpPR", "-SSDPatrolReadEnbl", "-a0"},
+               "Adapter 0: Patrol Read on SSD devices is set to ENABLED.\n", 0}});
+    EXPECT_EQ(1, controller()["patrolRead"]["onSsd"]);
+}
+
+TEST_F(AdpPr, StartTimeWordsAreChecked) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"20110229", "10"}, {"20120230", "10"}, {"19991231", "10"}, {"20120101", "24"}, {"20120101"}, {"20121301", "1"},
+    };
+    for (const auto& words : bad) {
+        std::vector<std::string> args = {"-AdpPR", "-SetStartTime"};
+        args.insert(args.end(), words.begin(), words.end());
+        args.push_back("-a0");
+        runCases({{words[0].c_str(), args, "", kRefused}});
+    }
+    runCases({{"29 February of a year divisible by 4", {"-AdpPR", "-SetStartTime", "20120229", "10", "-a0"},
+               "Adapter 0: Patrol Read start time is set.\n", 0}});
+    EXPECT_TRUE(requests("0x01070300").size() == 1u);
+}
+
+TEST_F(AdpPr, AutomaticRunStartsWhenItsTimeComes) {
+    configure();
+    runCases({{"start time", {"-AdpPR", "-SetStartTime", "20260105", "10", "-a0"},
+               "Adapter 0: Patrol Read start time is set.\n", 0}});
+    runCases({{"not yet", {"-AdpPR", "-Info", "-a0"}, prInfo("Auto", "168 hours", 0, "Stopped"), 0}});
+    clock("3600");
+    runCases({{"running", {"-AdpPR", "-Info", "-a0"},
+               prInfo("Auto", "168 hours", 0, "Active", "Adapter 0: Number of PDs completed: 0\n"), 0}});
+    clock("3600");
+    runCases({{"done", {"-AdpPR", "-Info", "-a0"}, prInfo("Auto", "168 hours", 1, "Ready"), 0}});
+}
+
+TEST_F(AdpPr, FirmwareRefusals) {
+    // A start with no online drive; suspending where the controller does not allow it.
+    runCases({{"no drive to read", {"-AdpPR", "-Start", "-a0"},
+               "Adapter 0: Patrol Read can't be started, as PDs are either not ONLINE, or are in a VD with an active "
+               "process, or are in an excluded VD \n",
+               88}});
+    edit([](nlohmann::json& s) { s["controllers"][0]["info"]["suspendResume"] = false; });
+    clearTrace();
+    runCases({{"suspend not allowed", {"-AdpPR", "-Suspend", "-a0"}, "FW Not Allowed Suspend-Resume on BG Operations.\n", 1}});
+    EXPECT_TRUE(requests("0x0107").empty());
+    // A failed fetch of the settings reaches the caller with its own status.
+    fault("0x01070200", "3");
+    runCases({{"settings unreadable", {"-AdpPR", "-EnblMan", "-a0"}, "Adapter 0: Failed to set Patrol Read Mode\n", 3}});
+    fault("0x01070300", "4");
+    runCases({{"write refused", {"-AdpPR", "-SetDelay", "2", "-a0"},
+               "Adapter 0: Failed to set Patrol Read Execution Delay Value.\n", 4}});
+    // Unreadable status and settings: unknown state, unknown delay.
+    fault("0x01070100", "3", "always");
+    fault("0x01070200", "3", "always");
+    runCases({{"status unreadable", {"-AdpPR", "-Info", "-a0"},
+               "Adapter 0: Patrol Read Information:\n\nPatrol Read Mode: Auto\nPatrol Read Execution Delay: Unknown\n"
+               "Number of iterations completed: 0 \nCurrent State: Unknown\n",
+               1}});
+}
+
+std::string ccInfo(const std::string& mode, const std::string& delay, const std::string& start,
+                   const std::string& state, int iterations, const std::string& excluded) {
+    return "Adapter #0\n\nOperation Mode: " + mode + "\nExecution Delay: " + delay + "\nNext start time: " + start +
+           "\nCurrent State: " + state + "\nNumber of iterations: " + std::to_string(iterations) +
+           "\nNumber of VD completed: 0\nExcluded VDs          : " + excluded;
+}
+
+class AdpCcSched : public mnt::MntTest {};
+
+TEST_F(AdpCcSched, ModesStartTimeDelayAndInformation) {
+    configure();
+    runCases({
+        {"default", {"-AdpCcSched", "-Info", "-a0"},
+         ccInfo("Disabled", "168", "01/01/2000, 00:00:00", "Stopped", 0, "None"), 0},
+        {"concurrent with delay", {"-AdpCcSched", "-ModeConc", "-SetDelay", "24", "-a0"},
+         "Adapter 0: Scheduled CC mode is set to Concurrent.\n", 0},
+        {"missing vd", {"-AdpCcSched", "-ModeSeq", "-ExcludeLD", "-L5", "-a0"},
+         "Adapter 0: Virtual Drive 5 Does not Exist.\n", 1},
+        {"sequential excluding vd 0", {"-AdpCcSched", "-ModeSeq", "-ExcludeLD", "-L0", "-SetStartTime", "20260106", "9", "-a0"},
+         "Adapter 0: Scheduled CC mode is set to Sequential.\n", 0},
+        {"shown", {"-AdpCcSched", "-Info", "-a0"},
+         ccInfo("Sequential", "24", "01/06/2026, 09:00:00", "Stopped", 0, "0 \n"), 0},
+        {"delay 0", {"-AdpCcSched", "-SetDelay", "0", "-a0"},
+         "Adapter 0: Scheduled CC execution delay is set to Continuous.\n", 0},
+        {"delay 1193046", {"-AdpCcSched", "-SetDelay", "1193046", "-a0"},
+         "Adapter 0: Scheduled CC execution delay is set to 1193046 hours.\n", 0},
+        {"delay 1193047", {"-AdpCcSched", "-SetDelay", "1193047", "-a0"}, "Invalid Delay Value \n" + mnt::kParseFailed, 1},
+        {"start time alone", {"-AdpCcSched", "-SetStartTime", "20260107", "23", "-a0"},
+         "Adapter 0: Scheduled CC start time is set.\n", 0},
+        {"disable keeps the excluded list", {"-AdpCcSched", "-Dsbl", "-a0"},
+         "Adapter 0: Scheduled CC mode is set to Disabled.\n", 0},
+        {"after", {"-AdpCcSched", "-Info", "-a0"},
+         ccInfo("Disabled", "1193046", "01/07/2026, 23:00:00", "Stopped", 0, "0 \n"), 0},
+        {"29 February 2100", {"-AdpCcSched", "-SetStartTime", "21000229", "0", "-a0"},
+         "Adapter 0: Scheduled CC start time is set.\n", 0},
+        {"31 April", {"-AdpCcSched", "-SetStartTime", "20120431", "1", "-a0"}, "", kRefused},
+        {"hour 24", {"-AdpCcSched", "-SetStartTime", "20120101", "24", "-a0"}, "", kRefused},
+    });
+    nlohmann::json cc = controller()["ccSchedule"];
+    EXPECT_EQ(1193046u * 3600u, cc["delay"]);
+    EXPECT_EQ(nlohmann::json::array({0}), cc["excluded"]);
+}
+
+TEST_F(AdpCcSched, ChecksCountAsTheClockPasses) {
+    configure();
+    runCases({{"schedule", {"-AdpCcSched", "-ModeConc", "-SetStartTime", "20260105", "10", "-SetDelay", "2", "-a0"},
+               "Adapter 0: Scheduled CC mode is set to Concurrent.\n", 0}});
+    clock("3600");   // 10:00: the first check
+    clock("14400");  // 14:00: two more
+    runCases({{"three checks", {"-AdpCcSched", "-Info", "-a0"},
+               ccInfo("Concurrent", "2", "01/05/2026, 16:00:00", "Ready", 3, "None"), 0}});
+}
+
+TEST_F(AdpCcSched, UnsupportedOrUnreadableSchedule) {
+    // Whatever the failure, a schedule that cannot be read is not offered.
+    for (const char* status : {"2", "3"}) {
+        fault("0x01140200", status, "always");
+        runCases({
+            {status, {"-AdpCcSched", "-Info", "-a0"}, "Adapter 0: Scheduled Chceck Consistency is not supported.\n", 1},
+            {status, {"-AdpCcSched", "-SetDelay", "3", "-a0"}, "Adapter 0: Scheduled Chceck Consistency is not supported.\n", 1},
+        });
+        ASSERT_EQ(0, runQuarnsim(dir, {"fault", "clear"}).code);
+    }
+    fault("0x01140100", "3");
+    runCases({{"status unreadable", {"-AdpCcSched", "-Info", "-a0"},
+               "Adapter 0: Failed to get scheduled CC information.\n", 1}});
+    fault("0x01140300", "4");
+    runCases({{"write refused", {"-AdpCcSched", "-SetDelay", "3", "-a0"},
+               "Adapter 0: Failed to set scheduled CC execution delay.\n", 4}});
+}
+
+}  // namespace

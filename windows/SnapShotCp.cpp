@@ -1,0 +1,786 @@
+#include "SnapShotCp.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "Adapter.h"
+#include "Controller.h"
+#include "CpController.h"
+#include "CtMessage.h"
+#include "RaidManager.h"
+#include "SnapShot.h"
+#include "System.h"
+#include "TokenIds.h"
+#include "VdIdOzm.h"
+#include "VirtualDisk.h"
+#include "platform/device.h"
+
+namespace {
+
+CpRegistration<SnapShotCp> snapShotCpRegistration;
+
+const uint32_t kBlockSize = 72;
+const uint32_t kSnapEntry = 88;
+const uint32_t kViewEntry = 144;
+const uint32_t kInfoHeader = 56;
+const uint32_t kLockWaitMs = 30000;
+
+uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint32_t u32(const uint8_t* p) { return uint32_t(u16(p) | uint32_t(u16(p + 2)) << 16); }
+uint64_t u64(const uint8_t* p) { return u32(p) | uint64_t(u32(p + 4)) << 32; }
+void put32(uint8_t* p, uint32_t v) { memcpy(p, &v, 4); }
+void put64(uint8_t* p, uint64_t v) { memcpy(p, &v, 8); }
+
+void text(const char* t) { printMessage(1, t); }
+void nl() { printMessage(2); }
+
+int percent(uint16_t v) { return int(uint32_t(v) * 100 / 65535); }
+
+// A 16-byte firmware name field as text.
+std::string name16(const uint8_t* p)
+{
+    size_t n = 0;
+    while (n < 16 && p[n]) ++n;
+    return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+// Copies at most 16 bytes of the name into the field.
+void putName(uint8_t* field, const string& name) { strncpy(reinterpret_cast<char*>(field), name.c_str(), 16); }
+
+void putTime(uint8_t* p, const SnapshotTime& t)
+{
+    memset(p, 0, 8);
+    p[0] = uint8_t(t.year);
+    p[1] = uint8_t(t.year >> 8);
+    p[2] = t.month;
+    p[3] = t.day;
+    p[4] = t.hour;
+    p[5] = t.minute;
+    p[6] = t.second;
+}
+
+bool sameTime(const uint8_t* p, const SnapshotTime& t)
+{
+    return u16(p) == t.year && p[2] == t.month && p[3] == t.day && p[4] == t.hour && p[5] == t.minute &&
+           p[6] == t.second;
+}
+
+// Time stamp as month/day/year arguments of the catalogue texts.
+#define MDY(p) int((p)[2]), int((p)[3]), int(u16(p)), int((p)[4]), int((p)[5]), int((p)[6])
+#define YMD(p) int(u16(p)), int((p)[2]), int((p)[3]), int((p)[4]), int((p)[5]), int((p)[6])
+
+const char* statusName(uint8_t s)
+{
+    return s == 0 ? "Offline" : s == 1 ? "Partially Degraded" : s == 2 ? "Degraded" : "Optimal";
+}
+
+const char* policyName(uint8_t p)
+{
+    static const char* const names[] = {"RW", "", "RO", "BLK"};
+    return p < 4 ? names[p] : "";
+}
+
+uint32_t vdRef(VdIdOzm* id) { return uint32_t(id->getTargetId() & 0xFF) | uint32_t(id->getSequence()) << 16; }
+
+// Looks a drive up by number; the id is the caller's to delete.
+int lookUp(RaidManager* rm, uint8_t number, VdIdOzm** id, VirtualDisk** vd)
+{
+    *id = new VdIdOzm(number, number, VdIdOzm::SEQUENCE_UNKNOWN);
+    *vd = nullptr;
+    int st = rm->getVd(*id, vd);
+    return st == 0 && *vd ? 0 : (st ? st : -1);
+}
+
+std::string osName(uint8_t targetId, Controller* ctrl, bool view)
+{
+    char name[OS_DEVICE_NAME_SIZE] = {};
+    ExpLd* e = getExpLd(255);
+    if (e) {
+        if (view) e->lookupOsDeviceName(targetId, name, ctrl);
+        else e->getOsDeviceName(targetId, name, ctrl);
+    }
+    name[OS_DEVICE_NAME_SIZE - 1] = 0;
+    return name;
+}
+
+struct Ctx {
+    CpController* cp;
+    Controller* ctrl;
+    int adapter;
+    SnapShotParsedObject* po;
+    RaidManager* rm;
+    uint8_t source;
+    VdIdOzm* id;
+    VirtualDisk* vd;
+    uint32_t ref;
+};
+
+// ---- enable, disable, clean, properties -------------------------------------------
+
+int enable(Ctx& c)
+{
+    if (c.vd->isSnapshotRepository() == 1) {
+        text("\nThis VD is Snapshot repository. can not Enable snapshot\n");
+        return -1;
+    }
+    if (c.vd->isSnapshotEnabled() == 1) {
+        text("Snapshot is already enabled on this VD");
+        nl();
+        return -1;
+    }
+    uint64_t size = 0;
+    int st = c.vd->getSize(&size);
+    if (st != 0) {
+        text("Failed to get the Ld size");
+        nl();
+        return st;
+    }
+    uint8_t repo = c.po->getTargetId();
+    if (!c.rm->vdExists(repo, 0)) {
+        printMessage(0x32005, c.adapter, int(repo));
+        return -1;
+    }
+    uint64_t sectors = c.po->getSize() * 2048;
+    VdIdOzm* rid = nullptr;
+    VirtualDisk* rvd = nullptr;
+    if (lookUp(c.rm, repo, &rid, &rvd) != 0) {
+        delete rid;
+        printMessage(0x35017, "VD object");
+        return -1;
+    }
+    uint8_t repoTarget = uint8_t(rid->getTargetId());
+    delete rid;
+    st = c.vd->enableSnapshot(uint32_t(sectors), uint32_t(sectors >> 32), repoTarget,
+                              c.po->autoSnapshot != SNAP_NOT_GIVEN ? 1 : 0);
+    if (st != 0) {
+        text("Failed to enable the snapshot");
+        nl();
+        return st;
+    }
+    text("Snapshot is Enabled");
+    nl();
+    if (c.po->autoDeleteOldestSnapshot != SNAP_NOT_GIVEN) {
+        if (c.vd->beginUpdate() != 0) {
+            nl();
+            text("beginUpdate() failed on Vd object");
+            nl();
+            return -1;
+        }
+        // Stored inverted: 0 switches automatic deletion on.
+        st = c.vd->setAutoDeleteOldestSnapshot(0);
+        if (st != 0) {
+            text("Failed to update VD property autoDeleteOldestSnapshot");
+            nl();
+        } else {
+            if (c.vd->endUpdate() != 0) {
+                nl();
+                text("endUpdate() failed on Vd object");
+                nl();
+                return -1;
+            }
+            text("\nAutodeleteoldestSnapshot is set on Vd object");
+            nl();
+        }
+    }
+    return st;
+}
+
+int disable(Ctx& c)
+{
+    if (!c.vd->canDisableSnapshot()) {
+        text("Disabling Snapshot is not allowed on this VD");
+        return -1;
+    }
+    int st = c.vd->disableSnapshotOf(c.ref);
+    text(st != 0 ? "Failed to disable to Snapshot on Vd object" : "Snapshot is disabled");
+    return st;
+}
+
+int clean(Ctx& c)
+{
+    int st = c.vd->cleanSnapshotRepository();
+    text(st != 0 ? "Failed to collect the garbage for Snapshot Repository"
+                 : "collected the garbage for Snapshot Repository");
+    return st;
+}
+
+int setProperties(Ctx& c)
+{
+    if (c.vd->beginUpdate() != 0) {
+        nl();
+        text("beginUpdate() failed on Vd object");
+        nl();
+        return -1;
+    }
+    int st = 0;
+    if (c.po->autoSnapshot != SNAP_NOT_GIVEN) st = c.vd->setAutoSnapshot(c.po->autoSnapshot);
+    if (c.po->autoDeleteOldestSnapshot != SNAP_NOT_GIVEN)
+        st = c.vd->setAutoDeleteOldestSnapshot(c.po->autoDeleteOldestSnapshot ? 0 : 1);
+    if (st != 0) {
+        nl();
+        text("Failed to set the property on Vd object");
+        nl();
+        return st;
+    }
+    if (c.vd->endUpdate() != 0) {
+        nl();
+        text("endUpdate() failed on Vd object");
+        nl();
+        return -1;
+    }
+    nl();
+    text("Succesfully updated the VD property");
+    nl();
+    return 0;
+}
+
+// ---- take and delete snapshots --------------------------------------------------------
+
+int take(Ctx& c)
+{
+    uint8_t n = c.po->getLdCount();
+    int st = 0;
+    if (n == 0) {
+        printMessage(0x32004, c.adapter);
+        st = -1;
+    }
+    for (uint8_t i = 0; i < n; ++i) {
+        if (!c.rm->vdExists(c.po->getLdNumber(i), 0)) {
+            printMessage(0x32005, c.adapter, int(c.po->getLdNumber(i)));
+            st = -1;
+        }
+    }
+    if (st == -1) return -1;
+    uint8_t policy = c.po->getAccessPolicy();
+    if (c.po->createView && policy != SNAP_NOT_GIVEN && policy != 0) {
+        // A view the host could write to is not what was asked for: refuse.
+        text("Invalid view access policy");
+        return -1;
+    }
+    std::vector<uint8_t> blocks(size_t(n) * kBlockSize, 0);
+    std::vector<std::string> disks;
+    string snapName = c.po->getSnapshotName();
+    string viewName = c.po->getViewName();
+    for (uint8_t i = 0; i < n; ++i) {
+        uint8_t number = c.po->getLdNumber(i);
+        VdIdOzm* id = nullptr;
+        VirtualDisk* vd = nullptr;
+        if (lookUp(c.rm, number, &id, &vd) != 0) {
+            delete id;
+            printMessage(0x37135, int(number));
+            return -1;
+        }
+        uint8_t* b = &blocks[size_t(i) * kBlockSize];
+        put32(b, vdRef(id));
+        if (snapName.length() > 0) putName(b + 12, snapName);
+        if (c.po->createView) {
+            if (viewName.length() > 0) putName(b + 40, viewName);
+            put64(b + 32, c.po->getViewSize() * 2048);
+        }
+        std::string name = osName(uint8_t(id->getTargetId()), c.ctrl, false);
+        disks.push_back(name.size() > 5 ? name.substr(5) : std::string());
+        delete id;
+    }
+    std::vector<const char*> numbers;
+    for (const std::string& d : disks) numbers.push_back(d.c_str());
+    st = SnapShotCp::flushDiskCache(c.cp, uint32_t(c.po->createView) << 8 | n, blocks.data(),
+                                    int(blocks.size()), numbers.data(), int(numbers.size()));
+    if (st != 0) {
+        printMessage(0x37134, int(c.source));
+        return st;
+    }
+    for (uint8_t i = 0; i < n; ++i) {
+        const uint8_t* b = &blocks[size_t(i) * kBlockSize];
+        printMessage(0x37133, snapName.c_str(), YMD(b + 4), int(c.po->getLdNumber(i)));
+        if (viewName.length() > 0)
+            printMessage(0x37132, viewName.c_str(), YMD(b + 56), int(b[65]));
+        nl();
+    }
+    return 0;
+}
+
+// The first snapshot's time stamp of the drive; -1 with the message when there is none.
+int firstSnapshot(Ctx& c, uint32_t ref, uint8_t number, VdBlock8* out)
+{
+    uint8_t* info = nullptr;
+    if (c.rm->getSnapshotInfo(ref & 0xFF, &info) != 0 || !info) {
+        printMessage(0x37106, int(number));
+        return -1;
+    }
+    int st = 0;
+    if (info[32] == 0) {
+        printMessage(0x3712F, int(number));
+        st = -1;
+    } else {
+        memcpy(out->b, info + kInfoHeader + 4, 8);
+    }
+    delete[] info;
+    return st;
+}
+
+int deleteSnapshots(Ctx& c)
+{
+    if (c.po->force != 1) {
+        text("This is a destructive Operation. If you are sure, then please use -force/-y option");
+        nl();
+        return 0;
+    }
+    SnapshotTime t;
+    bool timed = c.po->getSnapshotTime(&t) == 0;
+    int st = 0;
+    for (uint8_t j = 0; j < c.po->getLdCount(); ++j) {
+        uint8_t number = c.po->getLdNumber(j);
+        VdIdOzm* id = c.id;
+        VirtualDisk* vd = c.vd;
+        if (j > 0 && lookUp(c.rm, number, &id, &vd) != 0) {
+            delete id;
+            printMessage(0x37135, int(number));
+            return -1;
+        }
+        VdBlock8 block = {};
+        if (c.po->allSnapshots) {
+            st = vd->deleteSnapshot(1, block);
+        } else if (timed) {
+            putTime(block.b, t);
+            st = vd->deleteSnapshot(0, block);
+        } else if (firstSnapshot(c, vdRef(id), number, &block) != 0) {
+            if (j > 0) delete id;
+            return -1;
+        } else {
+            st = vd->deleteSnapshot(0, block);
+        }
+        if (j > 0) delete id;
+    }
+    text(st != 0 ? "Failed to delete the snapshot" : "Successfully deleted snapshot");
+    nl();
+    return st;
+}
+
+// ---- views ---------------------------------------------------------------------------------
+
+int createView(Ctx& c)
+{
+    uint8_t* info = nullptr;
+    if (c.rm->getSnapshotInfo(c.ref & 0xFF, &info) != 0 || !info) {
+        printMessage(0x37106, int(c.source));
+        return -1;
+    }
+    SnapshotTime t;
+    bool timed = c.po->getSnapshotTime(&t) == 0;
+    const uint8_t* entry = nullptr;
+    for (uint8_t i = 0; timed && i < info[32] && !entry; ++i)
+        if (sameTime(info + kInfoHeader + kSnapEntry * i + 4, t)) entry = info + kInfoHeader + kSnapEntry * i;
+    if (!entry) {
+        printMessage(0x3712D, int(c.source));
+        delete[] info;
+        return -1;
+    }
+    VdBlock72 block = {};
+    put32(block.b, c.ref);
+    memcpy(block.b + 4, entry + 4, 8);
+    memcpy(block.b + 12, entry + 12, 16);
+    string viewName = c.po->getViewName();
+    if (viewName.length() > 0) putName(block.b + 40, viewName);
+    put64(block.b + 32, c.po->getViewSize() * 2048);
+    uint8_t policy = c.po->getAccessPolicy();
+    block.b[64] = policy == SNAP_NOT_GIVEN ? 0 : policy;
+    int st = c.vd->createView(block);
+    delete[] info;
+    if (st != 0) {
+        text("Failed to create the view");
+        nl();
+    } else {
+        text("Successfully created the view");
+    }
+    return st;
+}
+
+int deleteView(Ctx& c)
+{
+    SnapshotTime t;
+    VdBlock8 block = {};
+    int st;
+    if (c.po->getSnapshotTime(&t) == 0) {
+        putTime(block.b, t);
+        st = c.vd->deleteView(block);
+    } else {
+        uint8_t* info = nullptr;
+        if (c.rm->getSnapshotInfo(c.ref & 0xFF, &info) != 0 || !info) {
+            printMessage(0x37106, int(c.source));
+            return -1;
+        }
+        if (info[32] == 0) {
+            printMessage(0x3712F, int(c.source));
+            delete[] info;
+            return -1;
+        }
+        if (info[33] == 0) {
+            text("There are no views to delete");
+            nl();
+            delete[] info;
+            return -1;
+        }
+        memcpy(block.b, info + kInfoHeader + kSnapEntry * info[32] + 4, 8);
+        delete[] info;
+        st = c.vd->deleteView(block);
+    }
+    text(st != 0 ? "Failed to delete the View" : "Successfully deleted the View");
+    nl();
+    return st;
+}
+
+// ---- information displays -----------------------------------------------------------------
+
+int repositoryInfo(Ctx& c)
+{
+    nl();
+    text("Logical Drive Information ");
+    nl();
+    text("=========================");
+    nl();
+    printMessage(0x3501A, "", int(c.po->getFirstLd()), int(c.id->getTargetId()));
+    printMessage(1, c.vd->toString().c_str());
+    void* mapping = nullptr;
+    int st = c.vd->getRepositoryMapping(&mapping);
+    if (st != 0) {
+        text("Failed to get Repository Mapping Information");
+        nl();
+        return st;
+    }
+    const uint8_t* m = static_cast<const uint8_t*>(mapping);
+    uint32_t count = m ? u32(m + 4) : 0;
+    if (count == 0) {
+        text("Number of Targets Mapped to the repository LD: 0");
+        nl();
+    } else {
+        ArrayList<VirtualDisk*>* vds = nullptr;
+        if (c.rm->getVds(&vds) != 0 || !vds) {
+            delete[] static_cast<uint8_t*>(mapping);
+            return -1;
+        }
+        c.rm->sortVds(vds);
+        nl();
+        text("Number of Targets Mapped to the repository LD");
+        nl();
+        text("---------------------------------------------");
+        nl();
+        printMessage(3, int(count));
+        nl();
+        text("Source VD Information");
+        nl();
+        text("----------------------");
+        nl();
+        for (uint32_t k = 0; k < count; ++k) {
+            uint8_t target = m[11 + k];
+            printMessage(3, int(target));
+            VirtualDisk* found = nullptr;
+            for (unsigned char i = 0; i < vds->count() && !found; ++i) {
+                VdIdOzm* vid = dynamic_cast<VdIdOzm*>(vds->get(i)->getId());
+                if (vid && vid->getTargetId() == target) found = vds->get(i);
+            }
+            if (found) {
+                char* name = nullptr;
+                found->getName(&name);
+                printMessage(0x37100, name ? name : "");
+                text(" ");
+            } else {
+                printMessage(0x3200B, int(target), "Missing");
+            }
+            nl();
+        }
+    }
+    void* space = nullptr;
+    st = c.vd->snapshotQuery0C(&space);
+    if (st != 0) {
+        delete[] static_cast<uint8_t*>(mapping);
+        text("Failed to get repository space information");
+        nl();
+        return st;
+    }
+    const uint8_t* s = static_cast<const uint8_t*>(space);
+    uint8_t holes = s ? s[8] : 0;
+    if (holes == 0) {
+        printMessage(0x37101, 0);
+    } else {
+        text("Snapshot Repository Space Info");
+        nl();
+        text("------------------------------");
+        nl();
+        printMessage(0x37101, int(holes));
+        for (uint8_t h = 0; h < holes; ++h) {
+            const uint8_t* e = s + 16 + 24 * h;
+            printMessage(0x37102, int(h));
+            printMessage(0x37103, e[0] ? "YES" : "NO");
+            printMessage(0x37104, int(e[1]));
+            printMessage(0x37105, static_cast<long long>(u64(e + 16)));
+        }
+    }
+    delete[] static_cast<uint8_t*>(mapping);
+    delete[] static_cast<uint8_t*>(space);
+    return 0;
+}
+
+void printView(Ctx& c, const uint8_t* v)
+{
+    std::string os = osName(v[65], c.ctrl, true);
+    text("View Information");
+    nl();
+    printMessage(0x37124, int(v[65]));
+    printMessage(0x37118, os.c_str());
+    printMessage(0x37119, name16(v + 40).c_str());
+    printMessage(0x37120, MDY(v + 56));
+    printMessage(0x3711A, name16(v + 12).c_str());
+    printMessage(0x3711B, MDY(v + 4));
+    printMessage(0x3711C, int(u64(v + 32) * 512 / 1048576));
+    printMessage(0x3711D, percent(u16(v + 138)));
+    printMessage(0x3711E, statusName(v[137]));
+    printMessage(0x3711F, policyName(v[64]));
+}
+
+int sourceInfo(Ctx& c)
+{
+    if (c.vd->isSnapshotEnabled() != 1) {
+        printMessage(0x37121, int(c.source));
+        return -1;
+    }
+    uint8_t* info = nullptr;
+    if (c.rm->getSnapshotInfo(c.ref & 0xFF, &info) != 0 || !info) {
+        printMessage(0x37106, int(c.source));
+        return -1;
+    }
+    uint8_t autoSnap = 0, autoDelete = 0;
+    int st = c.vd->getAutoSnapshot(&autoSnap);
+    st = c.vd->getAutoDeleteOldestSnapshot(&autoDelete);
+    std::string os = osName(uint8_t(c.id->getTargetId()), c.ctrl, false);
+    SnapshotTime snapTime, viewTime;
+    bool snapGiven = c.po->getSnapshotTime(&snapTime) == 0;
+    bool viewGiven = c.po->getViewTime(&viewTime) == 0;
+    if (!snapGiven && !viewGiven) {
+        printMessage(0x37107, int(c.source));
+        text("=======================");
+        nl();
+        printMessage(0x37108, os.c_str());
+        printMessage(0x37109, int(u64(info + 16) * 512 / 1048576));
+        printMessage(0x3710A, int(info[35]));
+        printMessage(0x3710B, int(info[24]));
+        printMessage(0x3710C, percent(u16(info + 36)));
+        printMessage(0x3710D, info[34] == 0 ? "Operational" : "Non-operational");
+        printMessage(0x3710E, autoSnap ? "YES" : "NO");
+        printMessage(0x3710F, autoDelete ? "NO" : "YES");
+    }
+    uint8_t snaps = info[32], views = info[33];
+    const uint8_t* firstView = info + kInfoHeader + kSnapEntry * snaps;
+    bool snapPrinted = false, viewPrinted = false;
+    for (uint8_t i = 0; i < snaps; ++i) {
+        const uint8_t* e = info + kInfoHeader + kSnapEntry * i;
+        if (!viewGiven && (!snapGiven || sameTime(e + 4, snapTime))) {
+            if (snapGiven) {
+                text("Snapshot Information");
+                nl();
+            } else {
+                printMessage(0x37110, int(i));
+                nl();
+            }
+            printMessage(0x37111, name16(e + 12).c_str());
+            printMessage(0x37112, MDY(e + 4));
+            printMessage(0x37113, statusName(e[76]));
+            printMessage(0x37114, e[77] == 0 ? "Normal" : "Rollback");
+            if (e[77] == 1) printMessage(0x37115, percent(u16(e + 72)));
+            printMessage(0x37116, percent(u16(e + 78)));
+            if (views != 0 && memcmp(firstView + 4, e + 4, 8) == 0) printMessage(0x37117, int(firstView[65]));
+            nl();
+            snapPrinted = true;
+            if (snapGiven) break;
+        }
+        if (!snapGiven && views != 0) {
+            bool show = viewGiven ? sameTime(firstView + 56, viewTime) : memcmp(firstView + 4, e + 4, 8) == 0;
+            if (show) {
+                printView(c, firstView);
+                viewPrinted = true;
+                if (viewGiven) break;
+            }
+        }
+    }
+    if (viewGiven && !viewPrinted) {
+        text("View with the specified time is not available");
+        nl();
+        st = -1;
+    } else if (snapGiven && !snapPrinted) {
+        text("Snapshot with the specified time is not available");
+        nl();
+        st = -1;
+    }
+    delete[] info;
+    return st;
+}
+
+void printViewRecord(Ctx& c, const uint8_t* v)
+{
+    printMessage(0x37124, int(v[65]));
+    printMessage(0x37125, osName(v[65], c.ctrl, true).c_str());
+    printMessage(0x37126, name16(v + 40).c_str());
+    printMessage(0x37127, MDY(v + 56));
+    printMessage(0x37128, MDY(v + 4));
+    printMessage(0x37129, int(u64(v + 32) * 512 / 1048576));
+    printMessage(0x3712A, percent(u16(v + 138)));
+    printMessage(0x3712B, int(v[137]));
+    printMessage(0x3712C, policyName(v[64]));
+}
+
+int viewInfo(Ctx& c)
+{
+    uint8_t* list = nullptr;
+    int st = c.rm->getViewList(&list);
+    if (st != 0) {
+        text("Failed to get View Information");
+        nl();
+        return st;
+    }
+    uint32_t count = list ? u32(list + 4) : 0;
+    if (count == 0) {
+        text("There are no Views on the Controller");
+        nl();
+    }
+    uint8_t target = c.po->getTargetId();
+    if (target != SNAP_NOT_GIVEN) {
+        uint8_t rec[kViewEntry] = {};
+        st = c.rm->getViewInfo(target, rec);
+        if (st != 0) {
+            printMessage(0x37122, int(target));
+        } else {
+            printMessage(0x37123);
+            printViewRecord(c, rec);
+        }
+    } else {
+        for (uint32_t p = 0; p < count; ++p) {
+            printMessage(0x3712E, int(p));
+            printViewRecord(c, list + 8 + kViewEntry * p);
+        }
+    }
+    delete[] list;
+    return st;
+}
+
+}  // namespace
+
+CommandProcessor* SnapShotCp::create(unsigned short key)
+{
+    return key == 0 ? new (std::nothrow) SnapShotCp : nullptr;
+}
+
+ArrayList<unsigned short>* SnapShotCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_SNAPSHOT}); }
+
+int SnapShotCp::flushDiskCache(CpController* cp, uint32_t mbox0, uint8_t* blocks, int length,
+                               const char* const* diskNumbers, int diskCount)
+{
+    Controller* ctrl = cp->getController();
+    RaidManager* rm = RaidManager::getInstance(ctrl);
+    if (!rm) {
+        printMessage(0x30021, int(ctrl->getControllerId()->getAdapterNumber()));
+        return -1;
+    }
+    // Every listed drive's disk is locked and flushed before the snapshot and
+    // released after it; a disk named twice is handled once.
+    std::vector<plat::DevHandle> locked;
+    std::vector<std::string> seen;
+    for (int i = 0; i < diskCount; ++i) {
+        std::string path = std::string("\\\\.\\PhysicalDrive") + diskNumbers[i];
+        bool dup = false;
+        for (const std::string& s : seen) dup |= s == path;
+        if (dup) continue;
+        seen.push_back(path);
+        printf("flushing %s\n", path.c_str());
+        plat::DevHandle dev = nullptr;
+        if (plat::devOpen(path.c_str(), true, &dev) != 0) continue;
+        int e = plat::devIoControl(dev, plat::FSCTL_LOCK_VOLUME, nullptr, 0, nullptr, 0, nullptr);
+        if (e == 0) {
+            plat::devFlush(dev);
+        } else if (e == plat::ERR_IO_PENDING && plat::devWait(dev, kLockWaitMs) == 0) {
+            if (plat::devFlush(dev) == 0) printf("\nFlushFileBuffers success");
+        }
+        locked.push_back(dev);
+    }
+    int st = rm->takeSnapshot(mbox0, blocks, uint32_t(length));
+    for (plat::DevHandle dev : locked) {
+        if (plat::devIoControl(dev, plat::FSCTL_UNLOCK_VOLUME, nullptr, 0, nullptr, 0, nullptr) ==
+            plat::ERR_IO_PENDING)
+            plat::devWait(dev, kLockWaitMs);
+        plat::devClose(dev);
+    }
+    return st;
+}
+
+int SnapShotCp::process(CpController* cp, ParsedObject* record)
+{
+    Ctx c = {};
+    c.cp = cp;
+    c.ctrl = cp->getController();
+    c.adapter = int(c.ctrl->getControllerId()->getAdapterNumber());
+    c.po = dynamic_cast<SnapShotParsedObject*>(record);
+    if (!c.po) {
+        printMessage(0x11, c.adapter, "SnapShotParsedObject *");
+        return -1;
+    }
+    uint32_t sub = c.po->getSubCommand();
+    c.source = c.po->getLdNumber(0);
+    c.rm = RaidManager::getInstance(c.ctrl);
+    if (!c.rm) {
+        printMessage(0x30021, int(c.po->getAdapter()));
+        return -1;
+    }
+    c.rm->refresh();
+    Adapter* adapter = nullptr;
+    if (c.rm->getAdapter(&adapter) != 0 || !adapter) {
+        printMessage(0x30023, c.adapter);
+        return -1;
+    }
+    uint8_t supported = 0;
+    if (adapter->isSnapshotSupported(&supported) != 0 || supported != 1) {
+        nl();
+        text("This feature is not supported");
+        nl();
+        return -1;
+    }
+    if (sub != SNAP_VIEW_INFO && !c.rm->vdExists(c.source, 0)) {
+        printMessage(0x32005, c.adapter, int(c.source));
+        return -1;
+    }
+    int st = lookUp(c.rm, c.source, &c.id, &c.vd);
+    if (sub != SNAP_VIEW_INFO) {
+        if (st != 0) {
+            printMessage(0x35017, "VD object");
+            delete c.id;
+            return -1;
+        }
+        c.ref = vdRef(c.id);
+        uint8_t count = 0;
+        if (c.rm->getVdCount(&count) != 0) {
+            printMessage(0x36017, c.adapter, "LD");
+            delete c.id;
+            return -1;
+        }
+    }
+    switch (sub) {
+    case SNAP_ENABLE: st = enable(c); break;
+    case SNAP_DISABLE: st = disable(c); break;
+    case SNAP_TAKE: st = take(c); break;
+    case SNAP_DELETE: st = deleteSnapshots(c); break;
+    case SNAP_CREATE_VIEW: st = createView(c); break;
+    case SNAP_DELETE_VIEW: st = deleteView(c); break;
+    case SNAP_ROLLBACK:
+        text("This option is invalid");
+        nl();
+        st = 0;
+        break;
+    case SNAP_INFO: st = c.vd->isSnapshotRepository() == 1 ? repositoryInfo(c) : sourceInfo(c); break;
+    case SNAP_CLEAN: st = clean(c); break;
+    case SNAP_SETPROP: st = setProperties(c); break;
+    case SNAP_VIEW_INFO: st = viewInfo(c); break;
+    default: break;
+    }
+    delete c.id;
+    return st;
+}

@@ -1,0 +1,196 @@
+#include "WinExpLd.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "Controller.h"
+#include "DpParams.h"
+#include "OzmData.h"
+#include "platform/device.h"
+
+namespace {
+
+const int kMaxDisks = 256;
+const uint32_t kImageSize = 64;
+
+struct LdImage {
+    uint32_t targetId;
+    uint8_t image[kImageSize];
+};
+
+struct DiskName {
+    uint32_t targetId;
+    uint32_t disk;
+    uint32_t pathId;
+    uint32_t scsiTarget;
+    char name[16];
+};
+
+uint32_t u32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); }
+void put32(uint8_t* p, uint32_t v) { memcpy(p, &v, 4); }
+
+int readRecord(Controller* ctrl, uint32_t opcode, uint32_t mbox0, std::vector<uint8_t>& buf)
+{
+    DcmdOzmDpParams p(opcode, mbox0, 0, 0, buf.data(), uint32_t(buf.size()), 0, 0);
+    return ctrl->processCommand(&p);
+}
+
+// The device identification images of the controller's virtual drives. The
+// drive list comes from the run's firmware data cache and the controller
+// information is read once, so a look-up repeats no read.
+int buildLdTable(Controller* ctrl, std::vector<LdImage>& table)
+{
+    OzmData* data = OzmData::getInstance(ctrl);
+    LdListRecord* list = nullptr;
+    int st = data ? data->getLdList(&list) : -1;
+    if (st != 0) return st;
+    std::vector<uint8_t> info;
+    int infoStatus = 0;
+    for (uint32_t i = 0; i < list->count && i < LdListRecord::MAX_ENTRIES; ++i) {
+        uint8_t t = reinterpret_cast<const uint8_t*>(&list->entries[i])[0];
+        if (info.empty()) {
+            info.resize(2048);
+            infoStatus = readRecord(ctrl, 0x01010000, 0, info);
+        }
+        st = infoStatus;
+        if (st != 0) continue;
+        if (t >= info[1343]) {
+            st = -1;
+            continue;
+        }
+        std::vector<uint8_t> ld(384);
+        st = readRecord(ctrl, 0x03020000, t, ld);
+        if (st != 0) continue;
+        LdImage e;
+        e.targetId = t;
+        memcpy(e.image, &ld[304], kImageSize);
+        table.push_back(e);
+    }
+    return st;
+}
+
+// The device identification images of the controller's snapshot views.
+int buildViewTable(Controller* ctrl, std::vector<LdImage>& table)
+{
+    std::vector<uint8_t> first(152);
+    int st = readRecord(ctrl, 0x030F0A00, 0, first);
+    if (st != 0) return st;
+    uint32_t count = u32(&first[4]);
+    if (count > 255) return -1;
+    std::vector<uint8_t> list(152 + 144 * count);
+    st = readRecord(ctrl, 0x030F0A00, 0, list);
+    if (st != 0) return st;
+    std::vector<uint8_t> info;
+    int infoStatus = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t v = list[73 + 144 * i];
+        if (info.empty()) {
+            info.resize(2048);
+            infoStatus = readRecord(ctrl, 0x01010000, 0, info);
+        }
+        st = infoStatus;
+        if (st != 0) continue;
+        std::vector<uint8_t> rec(144);
+        st = readRecord(ctrl, 0x030F0900, v, rec);
+        if (st != 0) continue;
+        LdImage e;
+        e.targetId = v;
+        memcpy(e.image, &rec[72], kImageSize);
+        table.push_back(e);
+    }
+    return st;
+}
+
+// Reads disk n's SCSI address and device identification page; 0 or -1.
+int probeDisk(int n, uint8_t address[8], uint8_t page[96], bool* opened)
+{
+    char path[40];
+    snprintf(path, sizeof path, "\\\\.\\PhysicalDrive%d", n);
+    plat::DevHandle dev = nullptr;
+    *opened = false;
+    if (plat::devOpen(path, false, &dev) != 0) return -1;
+    *opened = true;
+    memset(address, 0, 8);
+    address[0] = 8;
+    int e = plat::devIoControl(dev, plat::IOCTL_SCSI_GET_ADDRESS, address, 8, address, 8, nullptr);
+    plat::devClose(dev);
+    if (e != 0) return -1;
+    if (plat::devOpen(path, false, &dev) != 0) return -1;
+    uint8_t spt[176] = {};
+    spt[0] = 44;      // Length
+    spt[6] = 6;       // CdbLength
+    spt[7] = 32;      // SenseInfoLength
+    spt[8] = 1;       // data in
+    put32(spt + 12, 96);
+    put32(spt + 16, 2);
+    put32(spt + 20, 80);
+    put32(spt + 24, 48);
+    const uint8_t cdb[6] = {0x12, 0x01, 0x83, 0x00, 0x60, 0x00};
+    memcpy(spt + 28, cdb, sizeof cdb);
+    e = plat::devIoControl(dev, plat::IOCTL_SCSI_PASS_THROUGH, spt, 44, spt, sizeof spt, nullptr);
+    plat::devClose(dev);
+    if (e != 0) return -1;
+    memcpy(page, spt + 80, 96);
+    return 0;
+}
+
+// Windows disks whose identification page matches a table entry.
+int matchDisks(const std::vector<LdImage>& table, std::vector<DiskName>& names)
+{
+    int st = 0;
+    for (int n = 0; n < kMaxDisks; ++n) {
+        uint8_t address[8], page[96];
+        bool opened = false;
+        st = probeDisk(n, address, page, &opened);
+        if (st != 0) continue;
+        if (page[1] != 0x83 || (page[5] & 0x0F) != 3) {
+            st = -1;
+            continue;
+        }
+        size_t len = size_t(page[3]) + 4;
+        if (len > kImageSize) len = kImageSize;
+        for (const LdImage& e : table) {
+            if (e.image[3] != page[3] || memcmp(e.image, page, len) != 0) continue;
+            DiskName d = {};
+            d.targetId = e.targetId;
+            d.disk = uint32_t(n);
+            d.pathId = address[5];
+            d.scsiTarget = address[6];
+            snprintf(d.name, sizeof d.name, "%s %d", "Disk", int(uint8_t(n)));   // n < 256
+            names.push_back(d);
+            break;
+        }
+        if (names.size() == table.size()) return 0;
+    }
+    return st;
+}
+
+int lookUp(bool views, uint32_t targetId, char* name, Controller* ctrl)
+{
+    std::vector<LdImage> table;
+    std::vector<DiskName> names;
+    int st = ctrl ? (views ? buildViewTable(ctrl, table) : buildLdTable(ctrl, table)) : -1;
+    if (st == 0 && !table.empty()) st = matchDisks(table, names);
+    const char* found = "NULL";
+    for (const DiskName& d : names) {
+        if (d.targetId == targetId) {
+            found = d.name;
+            break;
+        }
+    }
+    snprintf(name, OS_DEVICE_NAME_SIZE, "%s", found);
+    return st;
+}
+
+}  // namespace
+
+int WinExpLd::getOsDeviceName(uint32_t targetId, char* name, Controller* ctrl)
+{
+    return lookUp(false, targetId, name, ctrl);
+}
+
+int WinExpLd::lookupOsDeviceName(uint32_t targetId, char* name, Controller* ctrl)
+{
+    return lookUp(true, targetId, name, ctrl);
+}

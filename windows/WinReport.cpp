@@ -1,0 +1,87 @@
+#include "WinReport.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "Controller.h"
+#include "CtMessage.h"
+#include "DpParams.h"
+#include "platform/osinfo.h"
+
+namespace {
+
+const uint32_t kOpDriverVersion = 0xF0010100;
+const size_t kReplySize = 112;
+
+void osLine(const char* label, char* out, size_t size)
+{
+    plat::OsVersion v;
+    plat::osGetVersion(&v);
+    snprintf(out, size, "%-20s%s %d.0 Rev %d Bld %d %s\n", label, "Microsoft Windows Ver:", int(v.major),
+             int(v.minor), int(v.build), v.servicePack.c_str());
+}
+
+// A zero-terminated text of at most `width` bytes.
+std::string field(const uint8_t* p, size_t width)
+{
+    size_t n = 0;
+    while (n < width && p[n]) ++n;
+    return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+}  // namespace
+
+int printDriverVersion(Controller* ctrl)
+{
+    uint8_t reply[kReplySize] = {};
+    DriverOzmDPParams p(kOpDriverVersion, 0, 0, 0, reply, 0, 0, 0);
+    int st = ctrl ? ctrl->processCommand(&p) : -1;
+    if (st == -1) {
+        printMessage(1, "Command not supported.\n");
+        return -1;
+    }
+    char line[128];
+    printMessage(2);
+    printMessage(1, "\t\tDRIVER VERSION:");
+    printMessage(2);
+    printMessage(1, "\t\t");
+    printMessage(0xA);
+    printMessage(2);
+    snprintf(line, sizeof line, "Driver Name : %s", field(reply + 40, 20).c_str());
+    printMessage(1, line);
+    printMessage(2);
+    snprintf(line, sizeof line, "Driver Version : %s", field(reply + 60, 52).c_str());
+    printMessage(1, line);
+    printMessage(2);
+    return st;
+}
+
+void printOperatingSystem()
+{
+    char line[SUMMARY_LINE_SIZE];
+    osLine("Operating system:", line, sizeof line);
+    printMessage(1, line);
+}
+
+void printProcessor()
+{
+    plat::ProcessorInfo p;
+    plat::osGetProcessor(&p);
+    char line[SUMMARY_LINE_SIZE];
+    snprintf(line, sizeof line, "%-20sx86 Family %d Model %d\n", "Processor:", int(p.level), int(p.revision >> 8));
+    printMessage(1, line);
+}
+
+void printPhysicalMemory()
+{
+    char line[SUMMARY_LINE_SIZE];
+    snprintf(line, sizeof line, "%-20s%d MB\n", "Physical Memory:", int(plat::osTotalPhysicalMemory() >> 20));
+    printMessage(1, line);
+}
+
+void formatOperatingSystem(char* field)
+{
+    memset(field, 0, SUMMARY_LINE_SIZE);
+    osLine("\tOperating system:", field, SUMMARY_LINE_SIZE);
+}
