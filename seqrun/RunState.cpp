@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstring>
 
@@ -40,6 +41,7 @@ char* trimText(char* text) {
 
 size_t findText(const char* text, size_t len, size_t from, const char* needle) {
     if (from >= len) return len;
-    const void* hit = memmem(text + from, len - from, needle, strlen(needle));
-    return hit ? static_cast<size_t>(static_cast<const char*>(hit) - text) : len;
+    const char* end = text + len;
+    const char* hit = std::search(text + from, end, needle, needle + strlen(needle));
+    return hit == end ? len : static_cast<size_t>(hit - text);
 }

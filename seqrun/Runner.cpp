@@ -17,6 +17,15 @@ static const char kStarsTop[] =
     "\n*********+*********+*********+*********+*********+**********+**********+******\n";
 static const char kStars[] = "******************************************************************************\n";
 
+// The first n characters of text in a malloc'd copy (null without memory).
+static char* copyPrefix(const char* text, size_t n) {
+    char* copy = static_cast<char*>(malloc(n + 1));
+    if (!copy) return nullptr;
+    memcpy(copy, text, n);
+    copy[n] = '\0';
+    return copy;
+}
+
 static bool hasPrefix(const char* arg, const char* option) {
     return strncmp(arg, option, strlen(option)) == 0;
 }
@@ -258,7 +267,7 @@ int seqrunMain(int argc, char** argv) {
             g_run.execPath = strdup(g_run.workingFolder);
         } else {
             const char* slash = strrchr(argv[2], '\\');
-            g_run.execPath = slash ? strndup(argv[2], static_cast<size_t>(slash - argv[2])) : strdup("/tmp");
+            g_run.execPath = slash ? copyPrefix(argv[2], static_cast<size_t>(slash - argv[2])) : strdup("/tmp");
         }
         if (!g_run.execPath) result = SEQ_FAILURE;
     }

@@ -1,0 +1,43 @@
+# The Windows programs, cross-built with mingw-w64: Seqrun.exe, Hwprobe.dll and
+# its host, over the Win32 back ends of the platform layer. Only these targets
+# are built; the checks that run them under Wine carry the CTest label "wine".
+if(NOT WIN32)
+  message(FATAL_ERROR "TARNIX_WINDOWS needs the mingw-w64 toolchain (cmake/mingw-w64-${TARNIX_WINDOWS}.cmake)")
+endif()
+
+# Everything linked statically: the programs need no compiler run-time DLLs.
+add_link_options(-static)
+
+add_subdirectory(platform)
+add_subdirectory(seqrun)
+
+include(${CMAKE_SOURCE_DIR}/hwprobe/settings.cmake)
+set(HWPROBE_DIR ${CMAKE_SOURCE_DIR}/hwprobe)
+
+# The hardware-information library Hwprobe links: under Wine a stand-in that
+# knows no items, as on a machine without the server maker's hardware.
+add_library(Kobhw SHARED ${CMAKE_SOURCE_DIR}/tests/wine/KobhwNone.cpp)
+target_include_directories(Kobhw PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(Kobhw PRIVATE ${TARNIX_WARNINGS})
+
+list(TRANSFORM HWPROBE_SOURCES PREPEND ${HWPROBE_DIR}/ OUTPUT_VARIABLE HWPROBE_WIN_SOURCES)
+add_library(Hwprobe SHARED ${HWPROBE_WIN_SOURCES})
+target_include_directories(Hwprobe PRIVATE ${HWPROBE_DIR} ${CMAKE_SOURCE_DIR})
+target_compile_options(Hwprobe PRIVATE ${TARNIX_WARNINGS})
+target_compile_definitions(Hwprobe PRIVATE
+  HWPROBE_AGENT_UPGRADE_CODE1="${HWPROBE_AGENT_UPGRADE_CODE1}"
+  HWPROBE_AGENT_UPGRADE_CODE2="${HWPROBE_AGENT_UPGRADE_CODE2}"
+  HWPROBE_KMRP_CLSID="${HWPROBE_KMRP_CLSID}")
+target_link_libraries(Hwprobe PRIVATE tarnix_platform Kobhw)
+# Hwprobe.h marks no exports for this linker, so it exports every global name
+# of the library, as the Linux build does; the plain C names are the interface.
+set_target_properties(Hwprobe Kobhw PROPERTIES PREFIX "")
+
+add_executable(HwprobeHost ${HWPROBE_DIR}/host/main.cpp)
+target_include_directories(HwprobeHost PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_options(HwprobeHost PRIVATE ${TARNIX_WARNINGS})
+target_link_libraries(HwprobeHost PRIVATE tarnix_platform)
+add_dependencies(HwprobeHost Hwprobe)
+
+enable_testing()
+add_subdirectory(tests/wine)

@@ -1,0 +1,43 @@
+// Dynamic libraries over LoadLibrary and GetProcAddress.
+#include "../dynlib.h"
+#include "../winerr.h"
+
+#include <cstring>
+#include <windows.h>
+
+namespace plat {
+
+struct Library { HMODULE h; };
+
+int dlLoad(const char* name, Library** out) {
+    if (!name || !*name) return ERR_INVALID_PARAMETER;
+    HMODULE h = LoadLibraryA(name);
+    if (!h) return static_cast<int>(GetLastError());
+    *out = new Library{h};
+    return 0;
+}
+
+void* dlSymbol(Library* lib, const char* symbol) {
+    FARPROC p = GetProcAddress(lib->h, symbol);
+    void* v;
+    static_assert(sizeof v == sizeof p, "function pointer size");
+    memcpy(&v, &p, sizeof v);
+    return v;
+}
+
+void dlFree(Library* lib) {
+    if (!lib) return;
+    FreeLibrary(lib->h);
+    delete lib;
+}
+
+int dlModulePath(const char* name, char* buf, size_t size) {
+    HMODULE h = GetModuleHandleA(name);
+    if (!h) return ERR_MOD_NOT_FOUND;
+    DWORD cap = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
+    DWORD n = GetModuleFileNameA(h, buf, cap);
+    if (n == 0) return static_cast<int>(GetLastError());
+    return n >= cap ? ERR_INSUFFICIENT_BUFFER : 0;
+}
+
+}  // namespace plat

@@ -1,0 +1,162 @@
+// Files, mapping, search and current folder over the Win32 file calls.
+#include "../fs.h"
+#include "../winerr.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+#include <windows.h>
+
+namespace plat {
+
+struct File { HANDLE h; };
+struct Mapping { HANDLE section; void* view; };
+
+static int lastError() {
+    DWORD e = GetLastError();
+    return e ? static_cast<int>(e) : ERR_GEN_FAILURE;
+}
+
+int fsOpenExisting(const char* path, Share share, File** out) {
+    HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, share == SHARE_READ ? FILE_SHARE_READ : 0,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return lastError();
+    *out = new File{h};
+    return 0;
+}
+
+int fsFileSize(File* f, uint64_t* size) {
+    LARGE_INTEGER n;
+    if (!GetFileSizeEx(f->h, &n)) return lastError();
+    *size = static_cast<uint64_t>(n.QuadPart);
+    return 0;
+}
+
+void fsClose(File* f) {
+    if (!f) return;
+    CloseHandle(f->h);
+    delete f;
+}
+
+int fsMapWhole(File* f, Mapping** out, char** view, size_t* size) {
+    uint64_t n = 0;
+    if (int rc = fsFileSize(f, &n)) return rc;
+    if (n == 0) return ERR_FILE_INVALID;
+    if (n > SIZE_MAX) return ERR_NOT_ENOUGH_MEMORY;
+    HANDLE section = CreateFileMappingA(f->h, nullptr, PAGE_READWRITE, 0, 0, nullptr);
+    if (!section) return lastError();
+    void* v = MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, 0);
+    if (!v) {
+        int rc = lastError();
+        CloseHandle(section);
+        return rc;
+    }
+    *out = new Mapping{section, v};
+    *view = static_cast<char*>(v);
+    *size = static_cast<size_t>(n);
+    return 0;
+}
+
+void fsUnmap(Mapping* m) {
+    if (!m) return;
+    FlushViewOfFile(m->view, 0);
+    UnmapViewOfFile(m->view);
+    CloseHandle(m->section);
+    delete m;
+}
+
+int fsAttributes(const char* path, unsigned* attrs) {
+    DWORD a = GetFileAttributesA(path);
+    if (a == INVALID_FILE_ATTRIBUTES) return lastError();
+    *attrs = a;
+    return 0;
+}
+
+// The volume and file index of an existing file or folder.
+static bool fileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
+    HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    bool ok = GetFileInformationByHandle(h, info) != 0;
+    CloseHandle(h);
+    return ok;
+}
+
+bool fsSameFile(const char* a, const char* b) {
+    BY_HANDLE_FILE_INFORMATION ia, ib;
+    if (!fileIdentity(a, &ia) || !fileIdentity(b, &ib)) return false;
+    return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
+           ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+int fsCopyFile(const char* from, const char* to, bool failIfExists) {
+    return CopyFileA(from, to, failIfExists) ? 0 : lastError();
+}
+
+int fsDeleteFile(const char* path) { return DeleteFileA(path) ? 0 : lastError(); }
+
+FILE* fsOpenStream(const char* path, const char* mode, int* err) {
+    if (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a') {
+        if (err) *err = ERR_INVALID_PARAMETER;
+        return nullptr;
+    }
+    std::string m = mode;
+    if (m.find('b') == std::string::npos) m += 'b';
+    SetLastError(0);
+    FILE* f = fopen(path, m.c_str());
+    if (!f && err) {
+        DWORD e = GetLastError();
+        *err = e ? static_cast<int>(e) : errno == ENOENT ? ERR_FILE_NOT_FOUND
+                                       : errno == EACCES ? ERR_ACCESS_DENIED : ERR_GEN_FAILURE;
+    }
+    return f;
+}
+
+struct Search {
+    std::vector<FindData> entries;
+    size_t next = 0;
+};
+
+int fsFindFirst(const char* pattern, Search** out, FindData* first) {
+    WIN32_FIND_DATAA wfd;
+    HANDLE h = FindFirstFileA(pattern, &wfd);
+    if (h == INVALID_HANDLE_VALUE) return lastError();
+    auto* s = new Search;
+    do {
+        FindData fd{};
+        snprintf(fd.name, sizeof fd.name, "%s", wfd.cFileName);
+        fd.isDirectory = (wfd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        s->entries.push_back(fd);
+    } while (FindNextFileA(h, &wfd));
+    FindClose(h);
+    // Name order whatever the file system's own order.
+    std::sort(s->entries.begin(), s->entries.end(), [](const FindData& a, const FindData& b) {
+        int c = lstrcmpiA(a.name, b.name);
+        return c != 0 ? c < 0 : strcmp(a.name, b.name) < 0;
+    });
+    *first = s->entries[0];
+    s->next = 1;
+    *out = s;
+    return 0;
+}
+
+int fsFindNext(Search* s, FindData* next) {
+    if (s->next >= s->entries.size()) return ERR_NO_MORE_FILES;
+    *next = s->entries[s->next++];
+    return 0;
+}
+
+void fsFindClose(Search* s) { delete s; }
+
+int fsGetCurrentDir(char* buf, size_t size) {
+    DWORD cap = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
+    DWORD n = GetCurrentDirectoryA(cap, buf);
+    if (n == 0) return lastError();
+    return n >= cap ? ERR_INSUFFICIENT_BUFFER : 0;
+}
+
+int fsSetCurrentDir(const char* path) { return SetCurrentDirectoryA(path) ? 0 : lastError(); }
+
+}  // namespace plat

@@ -1,0 +1,93 @@
+// Process services over Win32: the C library's environment, the command
+// interpreter started with CreateProcess ("INTERPRETER /c COMMAND", as the C
+// library's system call does), the shutdown privilege and the restart of the
+// local machine (no message, no delay, applications forced).
+#include "../process.h"
+#include "../winerr.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <windows.h>
+
+namespace plat {
+
+const char* envGet(const char* name) { return getenv(name); }
+
+int envPut(const char* entry) {
+    const char* eq = strchr(entry, '=');
+    if (!eq || eq == entry) return ERR_INVALID_PARAMETER;
+    return _putenv(entry) == 0 ? 0 : ERR_NOT_ENOUGH_MEMORY;
+}
+
+char pathListSeparator() { return ';'; }
+
+const char* shellMetacharacters() { return "&|<>^%!\"()\r\n"; }
+
+// A bare interpreter name is taken from the system folder, never from the
+// current folder or PATH.
+static std::string interpreterPath(const char* interpreter) {
+    std::string name = interpreter && *interpreter ? interpreter : "cmd.exe";
+    if (name.find_first_of("\\/:") != std::string::npos) return name;
+    char dir[MAX_PATH];
+    UINT n = GetSystemDirectoryA(dir, sizeof dir);
+    if (n == 0 || n >= sizeof dir) return name;
+    return std::string(dir) + "\\" + name;
+}
+
+static bool startInterpreter(const std::string& program, const char* command, PROCESS_INFORMATION* pi) {
+    std::string line = "\"" + program + "\" /c " + (command ? command : "");
+    STARTUPINFOA si;
+    memset(&si, 0, sizeof si);
+    si.cb = sizeof si;
+    return CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, pi) != 0;
+}
+
+int runShell(const char* interpreter, const char* command, int* errnum) {
+    fflush(nullptr);
+    PROCESS_INFORMATION pi;
+    // An interpreter that cannot be started gives way to the system's own.
+    if (!startInterpreter(interpreterPath(interpreter), command, &pi) &&
+        !startInterpreter(interpreterPath("cmd.exe"), command, &pi)) {
+        DWORD e = GetLastError();
+        *errnum = e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? ENOENT
+                  : e == ERROR_ACCESS_DENIED                           ? EACCES
+                  : e == ERROR_NOT_ENOUGH_MEMORY                       ? ENOMEM
+                                                                       : ENOEXEC;
+        return -1;
+    }
+    CloseHandle(pi.hThread);
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    return static_cast<int>(code);
+}
+
+int enableShutdownPrivilege(bool enable) {
+    HANDLE token;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
+        return static_cast<int>(GetLastError());
+    TOKEN_PRIVILEGES tp;
+    tp.PrivilegeCount = 1;
+    tp.Privileges[0].Attributes = enable ? SE_PRIVILEGE_ENABLED : 0;
+    int rc = 0;
+    if (!LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &tp.Privileges[0].Luid) ||
+        !AdjustTokenPrivileges(token, FALSE, &tp, 0, nullptr, nullptr))
+        rc = static_cast<int>(GetLastError());
+    else
+        rc = static_cast<int>(GetLastError());   // ERROR_NOT_ALL_ASSIGNED when the token lacks it
+    CloseHandle(token);
+    return rc;
+}
+
+int restartSystem() {
+    if (InitiateSystemShutdownExA(nullptr, nullptr, 0, TRUE, TRUE,
+                                  SHTDN_REASON_MAJOR_APPLICATION | SHTDN_REASON_FLAG_PLANNED))
+        return 0;
+    return static_cast<int>(GetLastError());
+}
+
+}  // namespace plat

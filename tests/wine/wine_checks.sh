@@ -1,0 +1,399 @@
+#!/usr/bin/env bash
+# Checks of the cross-built Windows programs, run under Wine.
+#   wine_checks.sh BUILD_DIR SOURCE_DIR CHECK
+#   CHECK: prefix | seqrun | hwprobe | exports | cleanup
+# "prefix" makes a fresh Wine prefix in BUILD_DIR/wine-prefix (a Windows 7
+# system, so version tests answer as on the Linux build's default system);
+# "cleanup" ends its server and removes it (BUILD_DIR/wine-work, the folders
+# the checks ran in, stays for a look until the next run). "exports" reads Hwprobe.dll's
+# export table and needs no Wine.
+set -uo pipefail
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+check=$3
+export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+work="$build/wine-work/$check"
+failures=0
+
+# The Windows spelling of a host path (Wine's Z: drive).
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+# Text with each "\n" made "\r\n".
+crlf() { printf '%s' "$1" | sed 's/$/\r/'; }
+
+# expect NAME ACTUAL-FILE EXPECTED-TEXT
+expect() {
+    local want="$work/.expected"
+    printf '%s' "$3" >"$want"
+    compare "$1" "$2" "$want"
+}
+
+# The same with each "\n" of the expected text made "\r\n" (console output
+# and files written in text mode).
+expect_crlf() {
+    local want="$work/.expected"
+    crlf "$3" >"$want"
+    compare "$1" "$2" "$want"
+}
+
+compare() {
+    if ! cmp -s "$2" "$3"; then
+        echo "FAIL: $1"
+        diff -u "$3" "$2" | cat -A | head -40
+        failures=$((failures + 1))
+    fi
+}
+
+expect_code() {
+    if [ "$2" != "$3" ]; then
+        echo "FAIL: $1: exit code $2, expected $3"
+        failures=$((failures + 1))
+    fi
+}
+
+fresh() { rm -rf "$1" && mkdir -p "$1"; }
+
+# ---------------------------------------------------------------- Seqrun
+# The argument file of the shipped update rules: one line returning RC, one
+# after it, and a line of another section that must not run.
+shipped_update() {
+    crlf "[Runtime]
+# package folder
+FILES=rc.cmd
+FWPATH=.
+[UpdCommands]
+# state, return code, command
+0   - flag delayed_eq 1 abort_gt 1 no_adequate_HW 16 no_update 8
+0   - rc.cmd $1
+0   - rc.cmd 0 after
+[Commands]
+0   - rc.cmd 99 force
+[Manager]
+"
+}
+
+# A package folder with Seqrun.exe and rc.cmd, a batch file that notes its
+# arguments and ends with the first of them as its exit code.
+package() {
+    fresh "$1"
+    cp "$build/Seqrun.exe" "$1/"
+    crlf '@echo off
+echo rc.cmd %*>>ran.txt
+exit /b %1
+' >"$1/rc.cmd"
+}
+
+check_seqrun() {
+    # The engine's call: the console text, the marks, the lines run and the log.
+    local pkg="$work/engine" code
+    package "$pkg"
+    shipped_update 0 >"$pkg/wq.arg"
+    (cd "$pkg" && wine ./Seqrun.exe autonomic -n -d -update >"$work/engine-out.txt" 2>/dev/null)
+    code=$?
+    expect_code "engine call" "$code" 0
+    expect_crlf "engine call: console" "$work/engine-out.txt" 'Jetzt gehts los
+Command = "delayed_eq 1 abort_gt 1 no_adequate_HW 16 no_update 8" ....
+Delayed nicht erkannt
+'
+    expect_crlf "engine call: marks" "$pkg/wq.arg" '[Runtime]
+# package folder
+FILES=rc.cmd
+FWPATH=.
+[UpdCommands]
+# state, return code, command
+1 000 flag delayed_eq 1 abort_gt 1 no_adequate_HW 16 no_update 8
+1 000 rc.cmd 0
+1 000 rc.cmd 0 after
+[Commands]
+0   - rc.cmd 99 force
+[Manager]
+'
+    expect_crlf "engine call: lines run" "$pkg/ran.txt" 'rc.cmd 0
+rc.cmd 0 after
+'
+    local w; w=$(winpath "$pkg")
+    sed -n '/^Open argument file/,$p' "$pkg/Seqrun.log" >"$work/engine-log.txt"
+    expect "engine call: log" "$work/engine-log.txt" "Open argument file wq.arg
+basic parameters:
+ExecPath : $w
+FwPath : $w
+NumberOfFiles : 1
+exec command <flag delayed_eq 1 abort_gt 1 no_adequate_HW 16 no_update 8>
+ . . . returned 0
+exec command <rc.cmd 0>
+ . . . returned 0
+exec command <rc.cmd 0 after>
+ . . . returned 0
+Current directory $w
+Seqrun returns error 0x0
+"
+    grep -q "^\*\* argc: 5 (0): .*Seqrun.exe (1): autonomic (2): -n (3): -d (4): -update$" "$pkg/Seqrun.log" ||
+        { echo "FAIL: engine call: log header"; failures=$((failures + 1)); }
+
+    # Each return code of the shipped rules in both modes: the exit code, the
+    # last log line, the mark and whether the run went on. Wine reports an
+    # exit code that does not fit a byte (0x100000) as 1.
+    local rc mode exitByte logged wentOn
+    while read -r rc mode exitByte logged wentOn; do
+        pkg="$work/rules-$rc-$mode"
+        package "$pkg"
+        shipped_update "$rc" >"$pkg/wq.arg"
+        w=$(winpath "$pkg")
+        if [ "$mode" = autonomic ]; then
+            (cd "$pkg" && wine ./Seqrun.exe autonomic -n -d -update >/dev/null 2>&1)
+        else
+            (cd "$pkg" && wine ./Seqrun.exe "$w" "$w\\wq.arg" -n -update >/dev/null 2>&1)
+        fi
+        code=$?
+        local name="rc $rc $mode"
+        expect_code "$name" "$code" "$exitByte"
+        [ "$(tail -n 1 "$pkg/Seqrun.log")" = "Seqrun returns error $logged" ] ||
+            { echo "FAIL: $name: last log line $(tail -n 1 "$pkg/Seqrun.log")"; failures=$((failures + 1)); }
+        local marks
+        marks=$(tr -d '\r' <"$pkg/wq.arg")
+        grep -qx "1 $(printf %03d "$rc") rc.cmd $rc" <<<"$marks" ||
+            { echo "FAIL: $name: line not marked with its return code"; failures=$((failures + 1)); }
+        if [ "$wentOn" = yes ]; then
+            grep -qx "1 000 rc.cmd 0 after" <<<"$marks" || { echo "FAIL: $name: did not go on"; failures=$((failures + 1)); }
+        else
+            grep -qx "0   - rc.cmd 0 after" <<<"$marks" || { echo "FAIL: $name: went on"; failures=$((failures + 1)); }
+        fi
+        grep -qx "0   - rc.cmd 99 force" <<<"$marks" || { echo "FAIL: $name: other section run"; failures=$((failures + 1)); }
+    done <<'EOF'
+0 autonomic 0 0x0 yes
+1 autonomic 1 0x1 yes
+2 autonomic 8 0x8 no
+8 autonomic 64 0x40 yes
+16 autonomic 16 0x10 no
+0 direct 0 0x0 yes
+1 direct 1 0x100000 yes
+2 direct 2 0x2 no
+8 direct 0 0x0 yes
+16 direct 16 0x10 no
+EOF
+
+    # The agent service through the service control manager: Wine has none
+    # named so; each failure is its line's return code and the run goes on.
+    pkg="$work/agent"
+    package "$pkg"
+    crlf '[Runtime]
+# package folder
+FILES=rc.cmd
+FWPATH=.
+[Commands]
+0   - flag StopAgent
+0   - flag StartAgent
+0   - rc.cmd 0 after
+[Manager]
+' >"$pkg/wq.arg"
+    w=$(winpath "$pkg")
+    (cd "$pkg" && wine ./Seqrun.exe "$w" "$w\\wq.arg" >/dev/null 2>&1)
+    expect_code "agent service" $? 0
+    expect_crlf "agent service: marks" "$pkg/wq.arg" '[Runtime]
+# package folder
+FILES=rc.cmd
+FWPATH=.
+[Commands]
+1 106 flag StopAgent
+1 106 flag StartAgent
+1 000 rc.cmd 0 after
+[Manager]
+'
+
+    # Non-autonomic job: the argument file in C:\Job (spelled in other cases),
+    # the package files copied from fw\ (one stored with a tag, untagged through
+    # the file mapping), run there and deleted after a good run.
+    local drive="$WINEPREFIX/drive_c"
+    pkg="$work/job"
+    fresh "$pkg"
+    rm -rf "$drive/Job"
+    mkdir -p "$drive/Job" "$pkg/fw"
+    crlf '@echo off
+exit /b %1
+' >"$pkg/fw/rc.cmd"
+    printf '\x12\xA0<TARNXPK1>' >"$pkg/fw/data.bin"
+    crlf '[Runtime]
+FWPATH=fw
+[Commands]
+0   - copy data.bin kept.bin
+0   - rc.cmd 0
+[Manager]
+' >"$drive/Job/wq.arg"
+    (cd "$pkg" && wine "$build/Seqrun.exe" "$(winpath "$pkg")" 'c:\JOB\WQ.ARG' >/dev/null 2>&1)
+    code=$?
+    expect_code "job" "$code" 0
+    expect "job: untagged copy" "$drive/Job/kept.bin" $'\x21\x0A'
+    [ ! -e "$drive/Job/data.bin" ] && [ ! -e "$drive/Job/rc.cmd" ] && [ -e "$pkg/fw/data.bin" ] ||
+        { echo "FAIL: job: package copies not deleted (or the source touched)"; failures=$((failures + 1)); }
+    expect_crlf "job: marks" "$drive/Job/wq.arg" '[Runtime]
+FWPATH=fw
+[Commands]
+1 000 copy data.bin kept.bin
+1 000 rc.cmd 0
+[Manager]
+'
+    sed -n '/^Open argument file/,/^NumberOfFiles/p' "$pkg/Seqrun.log" >"$pkg/log-head.txt"
+    expect "job: log" "$pkg/log-head.txt" 'Open argument file c:\JOB\WQ.ARG
+basic parameters:
+ExecPath : c:\JOB
+FwPath : fw
+NumberOfFiles : 2
+'
+    tail -n 3 "$pkg/Seqrun.log" >"$pkg/log-tail.txt"
+    expect "job: clean-up log" "$pkg/log-tail.txt" 'delete file data.bin returns 0
+delete file rc.cmd returns 0
+Seqrun returns error 0x0
+'
+}
+
+# ---------------------------------------------------------------- Hwprobe
+host() { (cd "$work" && wine "$build/HwprobeHost.exe" "$@" >"$work/out.txt" 2>"$work/err.txt"); }
+
+check_hwprobe() {
+    fresh "$work"
+    host version + aliases
+    expect_code "version and aliases" $? 0
+    expect_crlf "version and aliases" "$work/out.txt" 'GetDllVersion = 11004
+
+Hwprobe version 1.10.4.0
+fnHwprobe = 42
+condition 0: name [Valid System ?]
+condition 1: name [Chassis and/or D-Number found ?]
+condition 2: name [Is KMRP available ?]
+condition 3: name [Is WinPE OS ?]
+condition 4: name [Is Win2000 OS ?]
+condition 5: name [Is W2K8 R2 OS ?]
+condition 6: name [Is Blade System ?]
+condition 7: name [Is Virtual Machine]
+condition 8: null [untouched]
+execution 0: name [Extract File]
+execution 1: name [Create wq.arg File]
+execution 2: name [Extract wq.par File]
+execution 3: name [Extract rel_note.txt File]
+execution 4: name [Display String]
+execution 5: name [Show Help]
+execution 6: null [untouched]
+'
+
+    # A bare Windows 7 system: no agents (installer), no Windows PE, not 2000, 2008 R2.
+    host cond 2 + cond 3 + cond 4 + cond 5 + GetNTWardensVersion "''" + getOsBitness + isOSTypeX64
+    expect_crlf "system conditions" "$work/out.txt" 'GetCondition_2 = 0
+GetCondition_3 = 0
+GetCondition_4 = 0
+GetCondition_5 = 1
+GetNTWardensVersion = 3 ""
+getOsBitness = 2
+isOSTypeX64 = 1
+'
+
+    # The framework key on a 6.1 system: created, found and written through the
+    # plain path in the program's own view (the 64-bit one for this build).
+    local key='SOFTWARE\Morvath\Velnor Suite\Varnel'
+    wine reg delete 'HKLM\SOFTWARE\Morvath' /f /reg:64 >/dev/null 2>&1
+    host -screen createQWNkey + checkQWNkey + setRegistryValue "$key" Chassis ZJ1 + createQWNkey + \
+        getSubKeyValue "$key" Chassis + getSubKeyValue "$key" chassis + getSubKeyValue "$key" Chassis 3
+    expect_crlf "framework key" "$work/out.txt" 'createQWNkey = 0
+checkQWNkey = 1
+setRegistryValue = 0
+createQWNkey = 0
+getSubKeyValue = 0 "ZJ1"
+getSubKeyValue = 1 ""
+getSubKeyValue = 0 "ZJ"
+'
+    expect_crlf "framework key: messages" "$work/err.txt" "+++ Registry Key '$key' was newly created!
++++ Existing Registry Key '$key' was opened!
+"
+    wine reg query "HKLM\\$key" /v Chassis /reg:64 2>/dev/null | tr -d '\r' |
+        grep -q 'Chassis.*REG_SZ.*ZJ1' || { echo "FAIL: framework key not in the 64-bit view"; failures=$((failures + 1)); }
+
+    # The argument-file copy: the 64-bit variant over wq.arg; a missing
+    # variant leaves the stale file and refuses.
+    local drive="$WINEPREFIX/drive_c"
+    rm -rf "$drive/pkg" && mkdir -p "$drive/pkg/files" "$drive/pkg/nothing"
+    printf 'x86 lines\n' >"$drive/pkg/files/X86_wq.arg"
+    printf 'x64 lines\n' >"$drive/pkg/files/X64_wq.arg"
+    printf 'stale\n' >"$drive/pkg/files/wq.arg"
+    printf 'stale\n' >"$drive/pkg/nothing/wq.arg"
+    host exec 1 'C:\pkg\nothing' 'C:\pkg' + exec 1 '.\files' 'C:\pkg'
+    expect_crlf "argument-file copy" "$work/out.txt" 'SetExecution_1 = 0
+SetExecution_1 = 1
+'
+    expect "argument-file copy: variant" "$drive/pkg/files/wq.arg" $'x64 lines\n'
+    expect "argument-file copy: refused" "$drive/pkg/nothing/wq.arg" $'stale\n'
+
+    # No server hardware: the HBA library cannot be loaded (126), the
+    # configuration service's class is not registered; Display String writes
+    # through the console the host program has.
+    host -screen Get_FC_Ctrl_Peripherals + Get_Chassis_ID_KMRP + exec 4 $'Hello\tthere\n' + exec 4 "''" + \
+        exec 5 Setup "''"
+    expect_code "no hardware" $? 0
+    expect "no hardware" "$work/out.txt" $'Get_FC_Ctrl_Peripherals = 53\r\nGet_Chassis_ID_KMRP = 55 ""\r\n'\
+$'Hello\tthere\nSetExecution_4 = 1\r\nSetExecution_4 = 0\r\nSetExecution_5 = 0\r\n'
+    expect "no hardware: messages" "$work/err.txt" \
+        $'\r\n         FiberChl   : ERROR! Open HbaApi FAILED (0000000000000000000000000000007E)!'
+
+    # Every export the engine and other hosts use, resolved by its plain name.
+    host_exports
+}
+
+# The plain names Hwprobe.h declares for export.
+export_names() {
+    local h="$source/hwprobe/Hwprobe.h"
+    {
+        sed -n 's/^HWP_EXPORT [^(;]*[ *]\([A-Za-z_][A-Za-z0-9_]*\)[(;].*/\1/p' "$h"
+        for n in 0 1 2 3 4 5 6 7; do echo "GetCondition_$n"; done
+        for n in 0 1 2 3 4 5; do echo "SetExecution_$n"; done
+    } | sort -u
+}
+
+host_exports() {
+    local names missing=""
+    mapfile -t names < <(export_names)
+    [ "${#names[@]}" -gt 60 ] || { echo "FAIL: export list from Hwprobe.h too short (${#names[@]})"; failures=$((failures + 1)); }
+    (cd "$work" && wine "$build/ExportResolve.exe" Hwprobe.dll "${names[@]}" >"$work/out.txt" 2>&1)
+    expect_code "exports resolved" $? 0
+    missing=$(tr -d '\r' <"$work/out.txt")
+    [ -z "$missing" ] || { echo "FAIL: exports not resolved: $missing"; failures=$((failures + 1)); }
+}
+
+# The export table of Hwprobe.dll: every name undecorated (no leading
+# underscore, no "@N"), as the caller-cleans convention exports them.
+check_exports() {
+    local objdump table name
+    # The 64-bit tools read both image formats.
+    objdump=$(command -v x86_64-w64-mingw32-objdump || command -v i686-w64-mingw32-objdump)
+    [ -n "$objdump" ] || { echo "FAIL: no mingw-w64 objdump"; exit 1; }
+    table=$("$objdump" -p "$build/Hwprobe.dll" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' |
+        sed -n 's/^.*\] \([^ ]*\)$/\1/p')
+    [ -n "$table" ] || { echo "FAIL: no export table"; exit 1; }
+    while read -r name; do
+        grep -qx "$name" <<<"$table" || { echo "FAIL: $name not exported under its plain name"; failures=$((failures + 1)); }
+    done < <(export_names)
+    if grep -E '^_?(GetDllVersion|GetCondition_0|SetExecution_0|PrintDebug)@[0-9]+$|^_(GetDllVersion|GetCondition_0|PrintDebug)$' <<<"$table"; then
+        echo "FAIL: decorated names in the export table"
+        failures=$((failures + 1))
+    fi
+}
+
+case "$check" in
+    prefix)
+        command -v wine >/dev/null || { echo "wine is not installed"; exit 1; }
+        rm -rf "$WINEPREFIX" "$build/wine-work"
+        wineboot -i >/dev/null 2>&1 || { echo "wineboot failed"; exit 1; }
+        wine reg add 'HKCU\Software\Wine' /v Version /d win7 /f >/dev/null 2>&1 || { echo "version not set"; exit 1; }
+        wineserver -w
+        ;;
+    seqrun) check_seqrun ;;
+    hwprobe) check_hwprobe ;;
+    exports) check_exports ;;
+    cleanup)
+        wineserver -k 2>/dev/null
+        rm -rf "$WINEPREFIX"
+        ;;
+    *) echo "unknown check $check"; exit 2 ;;
+esac
+if [ "$failures" -ne 0 ]; then
+    echo "$failures failed"
+    exit 1
+fi
+exit 0
