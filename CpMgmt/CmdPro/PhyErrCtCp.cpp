@@ -1,0 +1,84 @@
+// PHY error counter processor: the four link error counters of each of the controller's
+// PHYs, up to the first disabled one.
+#include "PhyErrCtCp.h"
+
+#include <cstring>
+#include <new>
+
+#include "Adapter.h"
+#include "Controller.h"
+#include "CpController.h"
+#include "OzmData.h"
+#include "RaidManager.h"
+#include "TokenIds.h"
+
+namespace {
+CpRegistration<AdpPhyErrorCtsCp> adpPhyErrorCtsCpRegistration;
+
+// Counter block: invalid dword, running disparity, loss of dword sync and PHY reset
+// problem counts from byte 12.
+const size_t kCounterBlock = 28;
+}  // namespace
+
+CommandProcessor* AdpPhyErrorCtsCp::create(unsigned short oemId) {
+    return oemId == 0 ? new (std::nothrow) AdpPhyErrorCtsCp : nullptr;
+}
+
+ArrayList<unsigned short>* AdpPhyErrorCtsCp::commandCodes() {
+    return newArrayList<unsigned short>({TOKEN_PHYERRORCOUNTERS});
+}
+
+int AdpPhyErrorCtsCp::process(CpController* cp, ParsedObject*) {
+    Controller* controller = cp->getController();
+    int adapter = static_cast<int>(controller->getControllerId()->getAdapterNumber());
+    RaidManager* rm = RaidManager::getInstance(controller);
+    if (!rm) {
+        printMessage(0x30021, adapter);
+        return -1;
+    }
+    if (rm->refresh() != 0) {
+        printMessage(0x30022, adapter);
+        return -1;
+    }
+    Adapter* ad = nullptr;
+    if (rm->getAdapter(&ad) != 0 || !ad) {
+        printMessage(0x30023, adapter);
+        return -1;
+    }
+    uint8_t ext = 0;
+    if (ad->isMoreThan8PhysSupported(&ext) != 0) ext = 0;
+    uint32_t count = 0;
+    int st = ad->getPhyCount(&count);
+    if (st != 0) {
+        printMessage(0x36035, adapter);
+        return st;
+    }
+    printMessage(0x12, adapter);
+    printMessage(0x0A);
+    for (uint32_t p = 0; p < count; ++p) {
+        uint8_t disabled = 0;
+        st = ad->isPhyDisabled(p, &disabled);
+        if (st != 0) {
+            printMessage(0x36035, adapter);
+            return st;
+        }
+        if (disabled) {
+            printMessage(0x36040, static_cast<int>(p));
+            return 0;
+        }
+        uint8_t block[kCounterBlock];
+        memset(block, 0, sizeof block);
+        st = ext ? ad->getPhyErrorCountersExt(p, block) : ad->getPhyErrorCounters(p, block);
+        if (st != 0) {
+            printMessage(0x36035, adapter);
+            return st;
+        }
+        printMessage(0x36034, static_cast<int>(p));
+        printMessage(0x36030, static_cast<int>(rdU32(block + 12)));
+        printMessage(0x36031, static_cast<int>(rdU32(block + 16)));
+        printMessage(0x36032, static_cast<int>(rdU32(block + 20)));
+        printMessage(0x36033, static_cast<int>(rdU32(block + 24)));
+        printMessage(2);
+    }
+    return 0;
+}
