@@ -89,6 +89,11 @@ int getLdAllowedOps(sim::Request& rq) {
         if (vd.level != 0) ops |= 1u << 2;   // consistency check may start
         ops |= 1u << 4;                      // expansion
         ops |= 1u << 21;                     // secure erase may start
+        for (const auto& op : rq.controller().value("backgroundOps", sim::Json::array())) {
+            std::string kind = op.value("kind", "");
+            if (op.value("target", -1) != target || (kind != "cc" && kind != "bgi")) continue;
+            ops |= op.value("paused", false) ? 1u << 18 : 1u << 17;   // resume / suspend
+        }
         rq.put32(0, ops);
         return sim::kStOk;
     }
