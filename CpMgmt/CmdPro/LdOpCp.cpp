@@ -275,8 +275,9 @@ int LdOperationCp::showProgress(unsigned short command, VirtualDisk* vd, int num
 }
 
 int LdOperationCp::suspendResume(unsigned short command, unsigned short operation, VirtualDisk* vd, int number) {
-    // A controller that does not report allowed operations leaves the word at 0: nothing allowed.
-    uint32_t allowed = 0;
+    // A controller that does not report allowed operations leaves the word as preset:
+    // everything allowed, as for the other allowed-operation checks, and the firmware decides.
+    uint32_t allowed = 0xFFFFFFFFu;
     int st = vd->getAllowedOps(&allowed);
     if (st != 0) {
         printMessage(kMsgText, "Fail to Get VD Allowed operation. VD = ");

@@ -34,6 +34,7 @@ protected:
         RunResult r = runQuarnsim(dir, {"init", "--enclosures", "1", "--drives", "8", "--direct", "0", "--kinds",
                                         "sas-hdd", "--size", "2000000"});
         ASSERT_EQ(r.code, 0) << r.err;
+        set("/controllers/0/info/allowedOpsQuery", "true");
     }
     void set(const std::string& pointer, const std::string& value) {
         RunResult r = runQuarnsim(dir, {"set", pointer, value});
