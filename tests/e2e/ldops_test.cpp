@@ -89,6 +89,12 @@ TEST_F(LdOps, InitialisationFastAndFull) {
     clock(600);
     expect({"-LDInit", "-ShowProg", "-L0", "-a0"},
            "Initialization on VD #0 (target id #0) Complete 49% in 10 Minutes.\n", 0);
+    clock(300);
+    expect({"-LDInit", "-ShowProg", "-L0", "-a0"},
+           "Initialization on VD #0 (target id #0) Complete 74% in 15 Minutes.\n", 0);
+    // One initialisation at a time: the controller refuses a second start.
+    expect({"-LDInit", "-Start", "-L0", "-a0"}, "Start Initialization on Virtual Drive 0 (target id: 0) Failed.\n",
+           0x32);
     // Suspension is for checks and background initialisations: nothing is printed.
     expect({"-LDInit", "-Suspend", "-L0", "-a0"}, "", 0);
     EXPECT_TRUE(requests("0x03120200").empty());
