@@ -2,6 +2,8 @@
 // the simulator.
 #include "ldprop_fixture.h"
 
+#include <map>
+
 namespace {
 
 using ldtest::Json;
@@ -47,8 +49,17 @@ TEST_F(LdInfo2, LdPdInfoShowsEachDriveInTargetOrderWithTheDrivesOfItsSpans) {
     // goes by target id.
     Json vds = show("/controllers/0/config/virtualDrives");
     set("/controllers/0/config/virtualDrives", Json::array({vds[2], vds[0], vds[1]}).dump());
+    dir.write("trace", "");
     RunResult r = run({"-LdPdInfo", "-a0"});
     EXPECT_EQ(r.code, 0);
+    // Each distinct read goes to the controller once.
+    std::map<std::string, int> reads;
+    std::istringstream trace(dir.read("trace"));
+    for (std::string line; std::getline(trace, line);) {
+        size_t at = line.find("opcode="), end = line.find(" dir=");
+        if (at != std::string::npos && end != std::string::npos) ++reads[line.substr(at, end - at)];
+    }
+    for (const auto& read : reads) EXPECT_EQ(read.second, 1) << read.first;
     EXPECT_EQ(skeleton(r.out, {"Adapter #", "Number of Virtual", "Virtual Drive:", "Size  ", "Number of Spans",
                                "Span:", "PD:", "Device Id:", "Drive's postion"}),
               "Adapter #0\n"
