@@ -608,6 +608,10 @@ void advanceClock(Json& state, uint64_t seconds) {
             if (kind == "rebuild" || kind == "copyback") {
                 if (Json* d = findDrive(ctrl, static_cast<uint16_t>(target))) (*d)["state"] = 24;
             }
+            // A finished check or initialisation leaves the virtual drive consistent.
+            if (kind == "cc" || kind == "bgi" || kind == "init") {
+                if (Json* v = findVirtualDrive(ctrl, static_cast<uint8_t>(target))) (*v)["consistent"] = true;
+            }
             uint64_t done = op.value("startedAt", uint64_t(0)) + op.value("durationSec", uint64_t(0));
             addEvent(ctrl, done, 0, 0, 0, kind + " complete", Json{{"target", target}});
         }

@@ -39,6 +39,7 @@
 //     "config": { "arrays": [ { "ref", "drives": [deviceId...], ... } ],
 //                 "virtualDrives": [ { "targetId", "sequence", "name", "raidLevel",
 //                                      "arrays": [ref...], "sizeBlocks", "state", ... } ],
+//                 (property, protection and bad-block keys: sim/dcmd_ldprops.cpp)
 //                 "spares": [ { "deviceId", "dedicatedTo": [ref...], ... } ] },
 //     "foreignConfigs": [ { "guid", "config": { same shape as "config" } } ],
 //     "events": { "nextSeq": n, "bootSeq": n, "clearedSeq": n, "shutdownSeq": n,
@@ -46,9 +47,10 @@
 //                 (event fields and sim::logEvent, the helper handlers call: sim/events.h)
 //     "termLog": text of the firmware terminal log,
 //     "backgroundOps": [ { "kind": "rebuild"|"copyback"|"clear"|"erase"|"patrol"|
-//                                  "init"|"cc"|"reconstruct",
+//                                  "init"|"cc"|"bgi"|"reconstruct",
 //                          "target": deviceId or targetId, "startedAt", "durationSec",
 //                          "paused" } ],
+//     "ldOpSeconds": { "cc", "init", "fullInit" } (sim/dcmd_ldops.cpp),
 //     "security": { "keyId", "keyDigest" (never the key itself), "keyAssigned",
 //                   "keyFailed", "rebootRequired" },
 //     "mfgData": { "serialNumber", "revision", "mfgDate", "reworkDate" },   (dcmd_ctrlmfg.cpp)

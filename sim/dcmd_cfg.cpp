@@ -119,6 +119,12 @@ static void ldHead(std::vector<uint8_t>& d, size_t at, const Vd& vd) {
     le(d, p + 15, v.value("lumidex", false) ? 1 : 0, 1);
     le(d, p + 13, simsnap::snapshotEnabled(v) ? 1 : 0, 1);
     le(d, p + 19, v.value("access", 0), 1);
+    le(d, at + 24, v.value("bgiDisabled", 0), 1);
+    le(d, at + 27, v.value("currentPowerPolicy", v.value("powerPolicy", 0)), 1);
+    const sim::Json bad = v.value("badBlocks", sim::Json::object());
+    le(d, p + 12, bad.value("corrected", 0) + bad.value("uncorrected", 0) > 0 ? 1 : 0, 1);
+    le(d, p + 18, v.value("sscdOffline", false) ? 1 : 0, 1);
+    le(d, p + 19, v.value("currentAccess", v.value("access", 0)), 1);
 }
 
 void putLdHead(sim::Request& rq, size_t at, const Vd& vd) {

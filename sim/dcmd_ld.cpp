@@ -94,32 +94,15 @@ int getLdAllowedOps(sim::Request& rq) {
         ops |= 1u << 4;                      // expansion
         ops |= 1u << 21;                     // secure erase may start
         if (simsnap::snapshotEnabled(vd.json)) ops |= 1u << 8;   // snapshots may be disabled
+        for (const auto& op : rq.controller().value("backgroundOps", sim::Json::array())) {
+            std::string kind = op.value("kind", "");
+            if (op.value("target", -1) != target || (kind != "cc" && kind != "bgi")) continue;
+            ops |= op.value("paused", false) ? 1u << 18 : 1u << 17;   // resume / suspend
+        }
         rq.put32(0, ops);
         return sim::kStOk;
     }
     return sim::kStNotExist;
-}
-
-// Virtual-drive properties (the first 32 bytes of the information record):
-// name, cache and access policies, background initialisation, snapshot flags, power policy.
-int setLdProperties(sim::Request& rq) {
-    sim::Json* vd = sim::findVirtualDrive(rq.controller(), rq.mboxByte(0));
-    if (!vd) return sim::kStNotExist;
-    if (rq.length() < 32) return sim::kStInvalidParameter;
-    uint8_t flags = rq.get8(25);
-    if ((flags & 3) && !vd->contains("snapshot")) return sim::kStWrongState;
-    (*vd)["name"] = rq.getText(4, 16);
-    (*vd)["defaultCache"] = rq.get8(20);
-    (*vd)["access"] = rq.get8(21);
-    (*vd)["diskCache"] = rq.get8(22);
-    (*vd)["currentCache"] = rq.get8(23);
-    (*vd)["powerPolicy"] = rq.get8(26);
-    if (vd->contains("snapshot")) {
-        (*vd)["snapshot"]["auto"] = (flags & 1) != 0;
-        (*vd)["snapshot"]["keepOldest"] = (flags & 2) != 0;
-    }
-    rq.markDirty();
-    return sim::kStOk;
 }
 
 // The virtual drives a cache drive caches, as set by the association write; none by default.
@@ -139,4 +122,3 @@ SIM_DCMD(0x03020000, getLdInfo);
 SIM_DCMD(0x03080000, getLdProgress);
 SIM_DCMD(0x030B0000, getLdAllowedOps);
 SIM_DCMD(0x03100200, getCacheAssociations);
-SIM_DCMD(0x03040000, setLdProperties);

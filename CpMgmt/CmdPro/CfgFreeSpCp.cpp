@@ -1,0 +1,115 @@
+// Free-space information: per disk group and span the free segments with the capacity a
+// virtual drive of the array's level gets there, and the span's total.
+#include "CfgFreeSpCp.h"
+
+#include <new>
+
+#include "TokenIds.h"
+
+#include "Array.h"
+#include "CfgFreeSpace.h"
+#include "Controller.h"
+#include "CpController.h"
+#include "CtMessage.h"
+#include "NumText.h"
+#include "RaidManager.h"
+
+namespace {
+CpRegistration<FreeSpaceInfoCp> freeSpaceInfoCpRegistration;
+
+const MessageCode kMsgDynamicCast = 0x11;
+const MessageCode kMsgNoRaidManager = 0x30021;
+const MessageCode kMsgRmInit = 0x30022;
+const MessageCode kMsgNoDiskGroups = 0x30024;
+const MessageCode kMsgGroupCount = 0x35011;
+const MessageCode kMsgGroup = 0x35013;
+const MessageCode kMsgSpanSlots = 0x35014;
+const MessageCode kMsgSlot = 0x35015;
+const MessageCode kMsgSpanTotal = 0x35016;
+const MessageCode kMsgFailedGet = 0x35017;
+const MessageCode kMsgFreeSpace = 0x35020;
+const MessageCode kMsgTotalBlocks = 0x36062;
+const MessageCode kMsgBlocks = 0x36063;
+
+const char* sizeText(unsigned long long blocks, char* buf) {
+    formatKbSize(blocks / 2, buf);
+    return buf;
+}
+}  // namespace
+
+CommandProcessor* FreeSpaceInfoCp::create(unsigned short variant) {
+    return variant == 0 ? new (std::nothrow) FreeSpaceInfoCp : nullptr;
+}
+
+ArrayList<unsigned short>* FreeSpaceInfoCp::commandCodes() {
+    return newArrayList<unsigned short>({TOKEN_ADPFREESPACEINFO});
+}
+
+void FreeSpaceInfoCp::freeSegments(ArrayList<ArraySpaceInfo*>* segments) {
+    if (!segments) return;
+    for (unsigned k = 0; k < segments->count(); ++k) delete segments->get(static_cast<unsigned char>(k));
+    delete segments;
+}
+
+int FreeSpaceInfoCp::process(CpController* cp, ParsedObject* parsed) {
+    int adapter = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    if (!dynamic_cast<FreeSpaceInfoParsedObject*>(parsed)) {
+        printMessage(kMsgDynamicCast, adapter, "FreeSpaceInfoParsedObject *");
+        return -1;
+    }
+    RaidManager* rm = RaidManager::getInstance(cp->getController());
+    if (!rm) {
+        printMessage(kMsgNoRaidManager, adapter);
+        return -1;
+    }
+    int st = rm->refresh();
+    if (st != 0) {
+        printMessage(kMsgRmInit, adapter);
+        return st;
+    }
+    ArrayList<DiskGroup*>* groups = nullptr;
+    st = rm->getDiskGroups(&groups);
+    if (st != 0) {
+        printMessage(kMsgNoDiskGroups);
+        return st;
+    }
+    unsigned groupCount = groups ? groups->count() : 0;
+    printMessage(kMsgGroupCount, (int)groupCount);
+    char text[32];
+    for (unsigned i = 0; i < groupCount; ++i) {
+        DiskGroup* group = groups->get(static_cast<unsigned char>(i));
+        ArrayList<Array*>* arrays = nullptr;
+        if (!group || group->getArrays(&arrays) != 0 || !arrays) {
+            printMessage(kMsgFailedGet, "Array list");
+            return -1;
+        }
+        printMessage(kMsgGroup, (int)i, (int)arrays->count());
+        for (unsigned j = 0; j < arrays->count(); ++j) {
+            Array* array = arrays->get(static_cast<unsigned char>(j));
+            if (!array) {
+                printMessage(kMsgFailedGet, "Array");
+                return -1;
+            }
+            ArrayList<ArraySpaceInfo*>* segments = nullptr;
+            if (array->getFreeSegments(&segments) != 0 || !segments) {
+                freeSegments(segments);
+                printMessage(kMsgSpanSlots, (int)j, 0);
+                continue;
+            }
+            printMessage(kMsgSpanSlots, (int)j, (int)segments->count());
+            unsigned long long total = 0;
+            for (unsigned k = 0; k < segments->count(); ++k) {
+                uint64_t capacity = 0;
+                if (array->getVdSizeForSegment(segments->get(static_cast<unsigned char>(k)), &capacity) != 0) continue;
+                printMessage(kMsgSlot, (int)k);
+                printMessage(kMsgFreeSpace, (unsigned long long)capacity);
+                printMessage(kMsgBlocks, sizeText(capacity, text));
+                total += capacity;
+            }
+            printMessage(kMsgSpanTotal, (int)j, total);
+            printMessage(kMsgTotalBlocks, sizeText(total, text));
+            freeSegments(segments);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,15 @@
+// Free-space information of every disk group and span (-CfgFreeSpaceinfo).
+#pragma once
+#include "CommandProcessor.h"
+
+class ArraySpaceInfo;
+
+class FreeSpaceInfoCp : public CommandProcessor {
+public:
+    static CommandProcessor* create(unsigned short variant);
+    static ArrayList<unsigned short>* commandCodes();
+    ~FreeSpaceInfoCp() override {}
+    int process(CpController* cp, ParsedObject* record) override;
+    // Deletes every segment and the list; null is accepted.
+    static void freeSegments(ArrayList<ArraySpaceInfo*>* segments);
+};

@@ -1,0 +1,264 @@
+// Bad-block tables of virtual drives: the corrected and uncorrected entry counts, and
+// the clear of a drive's table.
+#include "LdBbtECp.h"
+
+#include <cstring>
+#include <new>
+
+#include "TokenIds.h"
+
+#include "Adapter.h"
+#include "Bbt.h"
+#include "Controller.h"
+#include "CpController.h"
+#include "CtMessage.h"
+#include "DpParams.h"
+#include "LdVisit.h"
+#include "Logger.h"
+#include "RaidManager.h"
+#include "VirtualDisk.h"
+
+namespace {
+CpRegistration<LdBbtEntriesCp> ldBbtEntriesCpRegistration;
+CpRegistration<LdBBMClearCp> ldBbmClearCpRegistration;
+
+const char kLogSource[] = "LdBbtECp";
+const unsigned int kLogFwFailure = 0x301;
+const uint32_t OPC_BBT_ENTRY = 0x030E0100;
+const uint32_t OPC_BBT_LIST = 0x030E0200;
+const size_t kEntrySize = 32;
+const size_t kListSize = 2056;
+
+const MessageCode kMsgText = 1;
+const MessageCode kMsgNewLine = 2;
+const MessageCode kMsgNumber = 3;
+const MessageCode kMsgCount = 7;
+const MessageCode kMsgDynamicCast = 0x11;
+const MessageCode kMsgAdapterText = 0x18;
+const MessageCode kMsgNoRaidManager = 0x30021;
+const MessageCode kMsgNoAdapter = 0x30023;
+const MessageCode kMsgVdCount = 0x32001;
+const MessageCode kMsgNoVd = 0x32004;
+const MessageCode kMsgHeading = 0x32101;
+const MessageCode kMsgFailedGet = 0x35017;
+const MessageCode kMsgClearFailed = 0x36300;
+const MessageCode kMsgCleared = 0x36301;
+const MessageCode kMsgNothingToClear = 0x36302;
+const MessageCode kMsgClearNotSupported = 0x36303;
+
+uint64_t rd64(const uint8_t* p) {
+    uint64_t v = 0;
+    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+void heading() {
+    printMessage(kMsgText, "TargetID        ");
+    printMessage(kMsgText, "Corrected Entries        ");
+    printMessage(kMsgText, "UnCorrected Entries");
+    printMessage(kMsgNewLine);
+}
+
+void row(int number, const uint8_t* entry) {
+    printMessage(kMsgNumber, number);
+    printMessage(kMsgText, "              ");
+    printMessage(kMsgCount, (long long)rd64(entry));
+    printMessage(kMsgText, "                      ");
+    printMessage(kMsgCount, (long long)rd64(entry + 8));
+    printMessage(kMsgNewLine);
+}
+
+int adapterOf(CpController* cp) { return (int)cp->getController()->getControllerId()->getAdapterNumber(); }
+
+// The failure line of a counts request; other statuses are logged with the request that failed.
+void reportFailure(CpController* cp, uint32_t opcode, int status, bool one) {
+    int adapter = adapterOf(cp);
+    if (status == 1) {
+        printMessage(kMsgAdapterText, adapter, "LD bad block management is not enabled.");
+    } else if (status == 12 && one) {
+        printMessage(kMsgAdapterText, adapter, "TargetId is invalid.");
+    } else {
+        appLog(kLogSource, __LINE__, ModPravik, LogError, kLogFwFailure, opcode, status);
+        printMessage(kMsgAdapterText, adapter, one ? "Get LD BBM Log Failed." : "Get LD BBM Log List Failed.");
+    }
+}
+}  // namespace
+
+CommandProcessor* LdBbtEntriesCp::create(unsigned short variant) {
+    return variant == 0 ? new (std::nothrow) LdBbtEntriesCp : nullptr;
+}
+
+ArrayList<unsigned short>* LdBbtEntriesCp::commandCodes() {
+    return newArrayList<unsigned short>({TOKEN_LDGETBBTENTRIES});
+}
+
+void LdBbtEntriesCp::printBbtEntry(const uint8_t* data, int number) {
+    heading();
+    row(number, data);
+}
+
+void LdBbtEntriesCp::printBbtList(const uint8_t* data, ArrayList<VirtualDisk*>* sorted) {
+    heading();
+    uint32_t rows = (uint32_t)data[0] | ((uint32_t)data[1] << 8) | ((uint32_t)data[2] << 16) |
+                    ((uint32_t)data[3] << 24);
+    for (unsigned p = 0; sorted && p < sorted->count() && p < rows; ++p) {
+        int number = static_cast<VdId*>(sorted->get(static_cast<unsigned char>(p))->getId())->getNumber();
+        if (number > 63) {
+            printMessage(kMsgNumber, number);
+            printMessage(kMsgText, "    In valid Target ID");
+            printMessage(kMsgNewLine);
+            continue;
+        }
+        row(number, data + 8 + kEntrySize * (size_t)number);
+    }
+}
+
+int LdBbtEntriesCp::getBbtEntry(CpController* cp, uint32_t vdRef) {
+    uint8_t data[kEntrySize];
+    memset(data, 0, sizeof data);
+    DcmdOzmDpParams params(OPC_BBT_ENTRY, vdRef, 0, 0, data, kEntrySize, 0, 0);
+    int st = cp->getController()->processCommand(&params);
+    if (st != 0) {
+        reportFailure(cp, OPC_BBT_ENTRY, st, true);
+        return st;
+    }
+    printBbtEntry(data, (int)(vdRef & 0xFF));
+    return 0;
+}
+
+int LdBbtEntriesCp::getBbtList(CpController* cp, ArrayList<VirtualDisk*>* sorted) {
+    uint8_t* data = new (std::nothrow) uint8_t[kListSize];
+    if (!data) return -1;
+    memset(data, 0, kListSize);
+    DcmdOzmDpParams params(OPC_BBT_LIST, 0, 0, 0, data, kListSize, 0, 0);
+    int st = cp->getController()->processCommand(&params);
+    if (st != 0)
+        reportFailure(cp, OPC_BBT_LIST, st, false);
+    else
+        printBbtList(data, sorted);
+    delete[] data;
+    return st;
+}
+
+int LdBbtEntriesCp::process(CpController* cp, ParsedObject* parsed) {
+    int adapter = adapterOf(cp);
+    LdBbtEntriesParsedObject* record = dynamic_cast<LdBbtEntriesParsedObject*>(parsed);
+    if (!record) {
+        printMessage(kMsgDynamicCast, adapter, "LdBbtEntriesParsedObject *...");
+        return -1;
+    }
+    unsigned count = record->getLdCount();
+    RaidManager* rm = RaidManager::getInstance(cp->getController());
+    if (!rm) {
+        printMessage(kMsgNoRaidManager, adapter);
+        return -1;
+    }
+    uint8_t configured = 0;
+    if (rm->getVdCount(&configured) != 0) {
+        printMessage(kMsgVdCount, adapter);
+        return -1;
+    }
+    bool all = record->getLdNumber(0) == LdParsedObject::kAll;
+    printMessage(kMsgHeading, adapter);
+    if (configured == 0) {
+        printMessage(kMsgNoVd, adapter);
+        return 0;
+    }
+    ArrayList<VirtualDisk*>* vds = nullptr;
+    if (rm->getVds(&vds) != 0 || !vds) return -1;
+    rm->sortVds(vds);
+    if (all) return getBbtList(cp, vds);
+    int status = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        uint8_t number = record->getLdNumber(static_cast<unsigned char>(i));
+        if (!rm->vdExists(number, 0)) {
+            printMessage(ldvisit::kMsgVdMissing, adapter, (int)number);
+            status = -1;
+            continue;
+        }
+        uint32_t ref = number;
+        for (unsigned char k = 0; k < vds->count(); ++k) {
+            VdIdOzm* id = dynamic_cast<VdIdOzm*>(vds->get(k)->getId());
+            if (id && id->getTargetId() == number) {
+                ref |= (uint32_t)id->getSequence() << 16;
+                break;
+            }
+        }
+        status = getBbtEntry(cp, ref);
+        if (status != 0) return status;
+    }
+    return status;
+}
+
+CommandProcessor* LdBBMClearCp::create(unsigned short variant) {
+    return variant == 0 ? new (std::nothrow) LdBBMClearCp : nullptr;
+}
+
+ArrayList<unsigned short>* LdBBMClearCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_LDBBMCLR}); }
+
+int LdBBMClearCp::process(CpController* cp, ParsedObject* parsed) {
+    int adapter = adapterOf(cp);
+    LdBBMClearParsedObject* record = dynamic_cast<LdBBMClearParsedObject*>(parsed);
+    if (!record) {
+        printMessage(kMsgDynamicCast, adapter, "LdBBMClearParsedObject *...");
+        return -1;
+    }
+    unsigned count = record->getLdCount();
+    RaidManager* rm = RaidManager::getInstance(cp->getController());
+    if (!rm) {
+        printMessage(kMsgNoRaidManager, adapter);
+        return -1;
+    }
+    Adapter* adapterObj = nullptr;
+    if (rm->getAdapter(&adapterObj) != 0 || !adapterObj) {
+        printMessage(kMsgNoAdapter, adapter);
+        return -1;
+    }
+    uint8_t supported = 0;
+    adapterObj->isBadBlockTableSupported(&supported);
+    uint8_t configured = 0;
+    if (rm->getVdCount(&configured) != 0) {
+        printMessage(kMsgVdCount, adapter);
+        return -1;
+    }
+    bool all = record->getLdNumber(0) == LdParsedObject::kAll;
+    if (all) count = configured;
+    if (configured == 0) {
+        printMessage(kMsgNoVd, adapter);
+        return 0;
+    }
+    ArrayList<VirtualDisk*>* vds = nullptr;
+    if (rm->getVds(&vds) != 0 || !vds) return -1;
+    rm->sortVds(vds);
+    int status = -1;
+    for (unsigned i = 0; i < count; ++i) {
+        uint8_t number = 0;
+        if (!ldvisit::number(rm, record, all, vds, i, adapter, &number)) continue;
+        VirtualDisk* vd = nullptr;
+        for (unsigned char k = 0; k < vds->count() && !vd; ++k)
+            if (static_cast<VdId*>(vds->get(k)->getId())->getNumber() == number) vd = vds->get(k);
+        if (!vd) continue;
+        if (!supported) {
+            printMessage(kMsgClearNotSupported);
+            return -1;
+        }
+        uint8_t bad = 0;
+        status = vd->getBadBlocksExist(&bad);
+        if (status != 0) {
+            // Whether the drive has bad blocks is unknown: nothing is cleared.
+            printMessage(kMsgFailedGet, "Bad Block information");
+            continue;
+        }
+        if (!bad) {
+            printMessage(kMsgNothingToClear);
+            continue;
+        }
+        status = vd->clearBadBlocks();
+        if (status != 0) {
+            printMessage(kMsgClearFailed);
+            return status;
+        }
+        printMessage(kMsgCleared);
+    }
+    return status;
+}

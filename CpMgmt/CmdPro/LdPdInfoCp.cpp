@@ -1,0 +1,105 @@
+// Virtual drives with their drives: every virtual drive in target-id order, its
+// description, its spans and the full text of each drive of each span.
+#include "LdPdInfoCp.h"
+
+#include <new>
+
+#include "TokenIds.h"
+
+#include "Array.h"
+#include "Controller.h"
+#include "CpController.h"
+#include "CtMessage.h"
+#include "LdVisit.h"
+#include "PhysicalDevice.h"
+#include "RaidManager.h"
+#include "VirtualDisk.h"
+
+namespace {
+CpRegistration<LdPdInfoCp> ldPdInfoCpRegistration;
+
+const MessageCode kMsgText = 1;
+const MessageCode kMsgNewLine = 2;
+const MessageCode kMsgAdapterHeader = 0x12;
+const MessageCode kMsgNoRaidManager = 0x30021;
+const MessageCode kMsgRmInit = 0x30022;
+const MessageCode kMsgVdTotal = 0x32002;
+const MessageCode kMsgSpanCount = 0x32102;
+const MessageCode kMsgSpan = 0x32103;
+const MessageCode kMsgPd = 0x32104;
+const MessageCode kMsgFailedGet = 0x35017;
+const MessageCode kMsgVd = 0x3501A;
+const MessageCode kMsgFailedOperation = 0x36017;
+}  // namespace
+
+CommandProcessor* LdPdInfoCp::create(unsigned short variant) {
+    return variant == 0 ? new (std::nothrow) LdPdInfoCp : nullptr;
+}
+
+ArrayList<unsigned short>* LdPdInfoCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_LDPDINFO}); }
+
+int LdPdInfoCp::process(CpController* cp, ParsedObject*) {
+    int adapter = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    RaidManager* rm = RaidManager::getInstance(cp->getController());
+    if (!rm) {
+        printMessage(kMsgNoRaidManager, adapter);
+        return -1;
+    }
+    int st = rm->refresh();
+    if (st != 0) {
+        printMessage(kMsgRmInit, adapter);
+        return st;
+    }
+    ArrayList<VirtualDisk*>* vds = nullptr;
+    st = rm->getVds(&vds);
+    if (st != 0) {
+        printMessage(kMsgFailedGet, "Disk Group list");
+        return st;
+    }
+    if (vds) rm->sortVds(vds);
+    unsigned count = vds ? vds->count() : 0;
+    printMessage(kMsgAdapterHeader, adapter);
+    printMessage(kMsgVdTotal, (int)count);
+    for (unsigned i = 0; i < count; ++i) {
+        VirtualDisk* vd = vds->get(static_cast<unsigned char>(i));
+        if (!vd) {
+            printMessage(kMsgFailedOperation, adapter, "to get LD/PD information");
+            return -1;
+        }
+        ArrayList<Span*>* spans = nullptr;
+        st = vd->getSpans(&spans);
+        if (st != 0 || !spans) {
+            printMessage(kMsgFailedOperation, adapter, "to get LD/PD information");
+            return st != 0 ? st : -1;
+        }
+        int target = ldvisit::targetOf(vd);
+        printMessage(kMsgVd, vd->isSscd() ? "Lumidex " : "", target, target);
+        printMessage(kMsgText, vd->toString().c_str());
+        printMessage(kMsgSpanCount, (int)spans->count());
+        for (unsigned j = 0; j < spans->count(); ++j) {
+            Array* array = nullptr;
+            st = spans->get(static_cast<unsigned char>(j))->getArray(&array);
+            if (st != 0 || !array) {
+                printMessage(kMsgFailedOperation, adapter, "to get LD/PD information");
+                return st != 0 ? st : -1;
+            }
+            ArrayList<PhysicalDevice*>* pds = nullptr;
+            st = array->getPds(&pds);
+            if (st != 0 || !pds) {
+                printMessage(kMsgFailedOperation, adapter, "to get PD list");
+                return st != 0 ? st : -1;
+            }
+            printMessage(kMsgSpan, (int)j, (int)pds->count());
+            for (unsigned k = 0; k < pds->count(); ++k) {
+                PhysicalDevice* pd = pds->get(static_cast<unsigned char>(k));
+                printMessage(kMsgNewLine);
+                printMessage(kMsgPd, (int)k);
+                if (!pd) continue;
+                printMessage(kMsgText, pd->toString().c_str());
+                printMessage(kMsgText, pd->toStringStatus().c_str());
+                printMessage(kMsgText, pd->toStringFeatures().c_str());
+            }
+        }
+    }
+    return 0;
+}

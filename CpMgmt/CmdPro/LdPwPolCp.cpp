@@ -1,0 +1,157 @@
+// Virtual-drive power-saving policy: controller checks first, then one edit cycle per drive.
+#include "LdPwPolCp.h"
+
+#include <cstring>
+#include <new>
+
+#include "TokenIds.h"
+
+#include "Controller.h"
+#include "CpController.h"
+#include "CtMessage.h"
+#include "DpParams.h"
+#include "LdPowerPolicy.h"
+#include "LdVisit.h"
+#include "Logger.h"
+#include "RaidManager.h"
+#include "VirtualDisk.h"
+
+namespace {
+CpRegistration<LdPowerPolicyCp> ldPowerPolicyCpRegistration;
+
+const char kLogSource[] = "CpMgmt/CmdPro/LdPwPolCp";
+const unsigned int kLogFwFailure = 0x301;
+const uint32_t OPC_CTRL_INFO = 0x01010000;
+const uint32_t OPC_MFC_DEFAULTS = 0x010E0201;
+const size_t kInfoPowerFlags = 1509;
+const size_t kMfcPowerFlags = 55;
+
+const MessageCode kMsgText = 1;
+const MessageCode kMsgDynamicCast = 0x11;
+const MessageCode kMsgNoRaidManager = 0x30021;
+const MessageCode kMsgNoVd = 0x32004;
+const MessageCode kMsgSetFailed = 0x32404;
+const MessageCode kMsgSetSuccess = 0x32405;
+const MessageCode kMsgSetFailedOn = 0x32406;
+const MessageCode kMsgFailedGet = 0x35017;
+const MessageCode kMsgFailedOperation = 0x36017;
+
+int readRecord(Controller* controller, uint32_t opcode, void* buffer) {
+    DcmdOzmDpParams params(opcode, 0, 0, 0, buffer, 0, 0, 0);
+    return controller->processCommand(&params);
+}
+
+void logFailure(int line, uint32_t opcode, int status) {
+    appLog(kLogSource, line, ModPravik, LogError, kLogFwFailure, opcode, status);
+}
+
+uint8_t policyValue(unsigned short policy, bool tellsMaximum) {
+    switch (policy) {
+    case TOKEN_DEFAULT: return 0;
+    case TOKEN_AUTO: return 1;
+    case TOKEN_MAX: return tellsMaximum ? 2 : 6;
+    case TOKEN_DONOTCACHE: return 6;
+    default: return 0xFE;
+    }
+}
+}  // namespace
+
+CommandProcessor* LdPowerPolicyCp::create(unsigned short variant) {
+    return variant == 0 ? new (std::nothrow) LdPowerPolicyCp : nullptr;
+}
+
+ArrayList<unsigned short>* LdPowerPolicyCp::commandCodes() {
+    return newArrayList<unsigned short>({TOKEN_LDSETPOWERPOLICY});
+}
+
+int LdPowerPolicyCp::process(CpController* cp, ParsedObject* parsed) {
+    Controller* controller = cp->getController();
+    int adapter = (int)controller->getControllerId()->getAdapterNumber();
+    LdPowerPolicyParsedObject* record = dynamic_cast<LdPowerPolicyParsedObject*>(parsed);
+    if (!record) {
+        printMessage(kMsgDynamicCast, adapter, "LdPowerPolicyParsedObject");
+        return -1;
+    }
+    unsigned short policy = record->getPolicy();
+    unsigned count = record->getLdCount();
+    RaidManager* rm = RaidManager::getInstance(controller);
+    if (!rm) {
+        printMessage(kMsgNoRaidManager, adapter);
+        return -1;
+    }
+    // The decision needs a record that was really read: a failed read is not taken as a clear flag.
+    uint8_t info[2048];
+    memset(info, 0, sizeof info);
+    int st = readRecord(controller, OPC_CTRL_INFO, info);
+    if (st != 0) {
+        printMessage(kMsgText, "\nFailed to read controller information from adapter\n");
+        logFailure(__LINE__, OPC_CTRL_INFO, st);
+        return -1;
+    }
+    uint8_t powerFlags = info[kInfoPowerFlags];
+    if (!(powerFlags & 0x10)) {
+        printMessage(kMsgText, "Adapter does not support Power savings on logical drives.\n");
+        return -1;
+    }
+    uint8_t mfc[72];
+    memset(mfc, 0, sizeof mfc);
+    st = readRecord(controller, OPC_MFC_DEFAULTS, mfc);
+    if (st != 0) {
+        printMessage(kMsgText, "\nFailed to read MFC default data from adapter\n");
+        logFailure(__LINE__, OPC_MFC_DEFAULTS, st);
+        return -1;
+    }
+    uint8_t mfcFlags = mfc[kMfcPowerFlags];
+    if (mfcFlags != 0xFF && (mfcFlags & 0x08)) {
+        printMessage(kMsgText, "Power savings level cannot be set on per logical drive basis.\n");
+        return -1;
+    }
+    bool tellsMaximum = (powerFlags & 0x20) != 0;
+    if (policy == TOKEN_DONOTCACHE && !tellsMaximum) {
+        printMessage(kMsgText, "Invalid power savings level input.\n");
+        return -1;
+    }
+    uint8_t configured = 0;
+    if (rm->getVdCount(&configured) != 0) {
+        printMessage(kMsgFailedOperation, adapter, "LD");
+        return -1;
+    }
+    bool all = record->getLdNumber(0) == LdParsedObject::kAll;
+    if (all) count = configured;
+    if (configured == 0) {
+        printMessage(kMsgNoVd, adapter);
+        return -1;
+    }
+    ArrayList<VirtualDisk*>* vds = nullptr;
+    if (rm->getVds(&vds) == 0 && vds) rm->sortVds(vds);
+    int status = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        uint8_t number = 0;
+        if (!ldvisit::number(rm, record, all, vds, i, adapter, &number)) continue;
+        VdIdOzm id(number, number, VdIdOzm::SEQUENCE_UNKNOWN);
+        VirtualDisk* vd = nullptr;
+        if (ldvisit::lookup(rm, &id, &vd) != 0) {
+            printMessage(kMsgFailedGet, "VD object");
+            return -1;
+        }
+        if (vd->beginUpdate() != 0) {
+            printMessage(kMsgText, "\nbeginUpdate() failed on Vd object\n");
+            return -1;
+        }
+        uint8_t value = policyValue(policy, tellsMaximum);
+        if ((mfcFlags & 0x10) && (value == 2 || value == 6)) {
+            printMessage(kMsgText, "Maximum power saving on logical drives is not allowed\n");
+            return -1;
+        }
+        if (vd->setPowerPolicy(value) != 0) {
+            printMessage(kMsgSetFailed, adapter);
+            return -1;
+        }
+        status = vd->endUpdate();
+        if (status == 0)
+            printMessage(kMsgSetSuccess, "LdPowerPolicy", adapter, (int)number, ldvisit::targetOf(vd));
+        else
+            printMessage(kMsgSetFailedOn, "LdPowerPolicy", adapter, (int)number);
+    }
+    return status;
+}

@@ -1,0 +1,21 @@
+// Free-space information (-CfgFreeSpaceinfo): parser and record.
+#pragma once
+#include "ParsedObject.h"
+#include "Parser.h"
+
+class FreeSpaceInfoParsedObject : public ParsedObject {
+public:
+    FreeSpaceInfoParsedObject(unsigned short commandToken, unsigned char adapter)
+        : ParsedObject(commandToken, adapter) {}
+    ~FreeSpaceInfoParsedObject() override {}
+    ParsedObject* clone() override;
+};
+
+class FreeSpaceInfoParser : public Parser {
+public:
+    static Parser* create(unsigned short commandToken);
+    static ArrayList<unsigned short>* commandIds();
+    explicit FreeSpaceInfoParser(unsigned short commandToken);
+    ~FreeSpaceInfoParser() override {}
+    ArrayList<ParsedObject*>* parse(ArrayList<Token*>* tokens) override;
+};

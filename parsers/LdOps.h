@@ -1,0 +1,41 @@
+// Virtual-drive background operations (-LDCC, -LDInit, -LDBI): parser and record.
+#pragma once
+#include "LdParsedObject.h"
+#include "ListParsers.h"
+
+class LdOperationParsedObject : public LdParsedObject {
+public:
+    LdOperationParsedObject(unsigned short commandToken, ArrayList<unsigned char>* lds, unsigned short operation,
+                            unsigned char full, unsigned char force, unsigned char adapter)
+        : LdParsedObject(commandToken, lds, adapter), full(full), force(force), operation(operation) {}
+    ~LdOperationParsedObject() override {}
+    ParsedObject* clone() override;
+    unsigned short getOperation() const { return operation; }
+
+    unsigned char full;
+    unsigned char force;
+
+private:
+    unsigned short operation;
+};
+
+class LdOperationParser : public LdObjectsParser {
+public:
+    static Parser* create(unsigned short commandToken);
+    static ArrayList<unsigned short>* commandIds();
+    explicit LdOperationParser(unsigned short commandToken);
+    ~LdOperationParser() override {}
+    ArrayList<ParsedObject*>* parse(ArrayList<Token*>* tokens) override;
+
+    int onCommandToken(ArrayList<Token*>* tokens, unsigned char position);
+    int onFull(ArrayList<Token*>* tokens, unsigned char position);
+    int onForce(ArrayList<Token*>* tokens, unsigned char position);
+
+    // Whether the command accepts the operation keyword.
+    static bool accepts(unsigned short command, unsigned short operation);
+
+private:
+    unsigned short operation;
+    unsigned char full;
+    unsigned char force;
+};

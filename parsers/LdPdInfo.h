@@ -1,0 +1,20 @@
+// Virtual drives with their drives (-LdPdInfo): parser and record.
+#pragma once
+#include "ParsedObject.h"
+#include "Parser.h"
+
+class LdPdInfoParsedObject : public ParsedObject {
+public:
+    LdPdInfoParsedObject(unsigned short commandToken, unsigned char adapter) : ParsedObject(commandToken, adapter) {}
+    ~LdPdInfoParsedObject() override {}
+    ParsedObject* clone() override;
+};
+
+class LdPdInfoParser : public Parser {
+public:
+    static Parser* create(unsigned short commandToken);
+    static ArrayList<unsigned short>* commandIds();
+    explicit LdPdInfoParser(unsigned short commandToken);
+    ~LdPdInfoParser() override {}
+    ArrayList<ParsedObject*>* parse(ArrayList<Token*>* tokens) override;
+};

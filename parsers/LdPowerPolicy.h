@@ -1,0 +1,31 @@
+// Virtual-drive power policy (-LDSetPowerPolicy): parser and record.
+#pragma once
+#include "LdParsedObject.h"
+#include "ListParsers.h"
+
+class LdPowerPolicyParsedObject : public LdParsedObject {
+public:
+    LdPowerPolicyParsedObject(unsigned short commandToken, ArrayList<unsigned char>* lds, unsigned short policy,
+                              unsigned char adapter)
+        : LdParsedObject(commandToken, lds, adapter), policy(policy) {}
+    ~LdPowerPolicyParsedObject() override {}
+    ParsedObject* clone() override;
+    // Token id of the policy keyword.
+    unsigned short getPolicy() const { return policy; }
+
+private:
+    unsigned short policy;
+};
+
+class LdPowerPolicyParser : public LdObjectsParser {
+public:
+    static Parser* create(unsigned short commandToken);
+    static ArrayList<unsigned short>* commandIds();
+    explicit LdPowerPolicyParser(unsigned short commandToken);
+    ~LdPowerPolicyParser() override {}
+    ArrayList<ParsedObject*>* parse(ArrayList<Token*>* tokens) override;
+    int policyHandler(ArrayList<Token*>* tokens, unsigned char position);
+
+private:
+    unsigned short policy;
+};

@@ -1,0 +1,132 @@
+// Virtual-drive background operations, each addressed by the 4-byte reference in
+// mailbox word 0:
+//   0x03050100 start a consistency check     0x03050200 stop a check or a background init
+//   0x03060100 start an initialisation (mailbox byte 4: 0 fast, 1 full)
+//   0x03060200 stop an initialisation        0x03120200 suspend (byte 4 = 0) / resume (1)
+// Operations live in controller "backgroundOps" ({ "kind": "cc"|"bgi"|"init", "target",
+// "startedAt", "durationSec", "paused" }) and advance with the virtual clock; their
+// durations come from controller "ldOpSeconds" { "cc", "init", "fullInit" } when set.
+#include <string>
+
+#include "SimCore.h"
+#include "ldref.h"
+
+namespace {
+
+uint64_t durationOf(sim::Json& c, const char* key, uint64_t fallback) {
+    const sim::Json d = c.value("ldOpSeconds", sim::Json::object());
+    return d.is_object() ? d.value(key, fallback) : fallback;
+}
+
+sim::Json& ops(sim::Json& c) {
+    sim::Json& o = c["backgroundOps"];
+    if (!o.is_array()) o = sim::Json::array();
+    return o;
+}
+
+// Index of the first operation on the target whose kind is one of `kinds`, or -1.
+long findOp(sim::Json& c, uint8_t target, std::initializer_list<const char*> kinds) {
+    sim::Json& o = ops(c);
+    for (size_t i = 0; i < o.size(); ++i) {
+        if (o[i].value("target", -1) != target) continue;
+        std::string k = o[i].value("kind", "");
+        for (const char* want : kinds)
+            if (k == want) return static_cast<long>(i);
+    }
+    return -1;
+}
+
+void startOp(sim::Request& rq, const char* kind, uint8_t target, uint64_t duration, bool full) {
+    sim::Json op = {{"kind", kind}, {"target", target}, {"startedAt", rq.now()}, {"durationSec", duration},
+                    {"paused", false}};
+    if (full) op["full"] = true;
+    ops(rq.controller()).push_back(op);
+}
+
+int startCc(sim::Request& rq) {
+    int st = 0;
+    sim::Json* vd = simld::byRef(rq, &st);
+    if (!vd) return st;
+    uint8_t target = rq.mboxByte(0);
+    sim::Json& c = rq.controller();
+    // A drive without redundancy has nothing to check; one operation at a time.
+    if (vd->value("raidLevel", 0) == 0 || vd->value("state", 3) != 3) return sim::kStWrongState;
+    if (findOp(c, target, {"cc", "bgi", "init", "reconstruct"}) >= 0) return sim::kStWrongState;
+    startOp(rq, "cc", target, durationOf(c, "cc", 1200), false);
+    simld::event(rq, target, 0x0060, "consistency check started");
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+int stopCcBgi(sim::Request& rq) {
+    int st = 0;
+    if (!simld::byRef(rq, &st)) return st;
+    uint8_t target = rq.mboxByte(0);
+    sim::Json& c = rq.controller();
+    long at = findOp(c, target, {"cc", "bgi"});
+    if (at < 0) return sim::kStWrongState;
+    std::string kind = ops(c)[static_cast<size_t>(at)].value("kind", "");
+    ops(c).erase(ops(c).begin() + at);
+    simld::event(rq, target, kind == "cc" ? 0x0061 : 0x0062,
+                 kind == "cc" ? "consistency check aborted" : "background initialization aborted");
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+int startInit(sim::Request& rq) {
+    int st = 0;
+    sim::Json* vd = simld::byRef(rq, &st);
+    if (!vd) return st;
+    uint8_t target = rq.mboxByte(0);
+    uint8_t full = rq.mboxByte(4);
+    if (full > 1) return sim::kStInvalidParameter;
+    sim::Json& c = rq.controller();
+    if (findOp(c, target, {"cc", "init", "reconstruct"}) >= 0) return sim::kStWrongState;
+    // Initialisation replaces a background initialisation; the data is not consistent until it ends.
+    long bgi = findOp(c, target, {"bgi"});
+    if (bgi >= 0) ops(c).erase(ops(c).begin() + bgi);
+    (*vd)["consistent"] = false;
+    startOp(rq, "init", target, full ? durationOf(c, "fullInit", 1200) : durationOf(c, "init", 60), full == 1);
+    simld::event(rq, target, 0x0063, full ? "full initialization started" : "fast initialization started");
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+int stopInit(sim::Request& rq) {
+    int st = 0;
+    if (!simld::byRef(rq, &st)) return st;
+    uint8_t target = rq.mboxByte(0);
+    sim::Json& c = rq.controller();
+    long at = findOp(c, target, {"init"});
+    if (at < 0) return sim::kStWrongState;
+    ops(c).erase(ops(c).begin() + at);
+    simld::event(rq, target, 0x0064, "initialization aborted");
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+int suspendResume(sim::Request& rq) {
+    int st = 0;
+    if (!simld::byRef(rq, &st)) return st;
+    uint8_t target = rq.mboxByte(0);
+    uint8_t resume = rq.mboxByte(4);
+    if (resume > 1) return sim::kStInvalidParameter;
+    sim::Json& c = rq.controller();
+    long at = findOp(c, target, {"cc", "bgi"});
+    if (at < 0) return sim::kStWrongState;
+    sim::Json& op = ops(c)[static_cast<size_t>(at)];
+    if (op.value("paused", false) == (resume == 0)) return sim::kStWrongState;
+    op["paused"] = resume == 0;
+    simld::event(rq, target, resume ? 0x0066 : 0x0065,
+                 op.value("kind", "") + (resume ? " resumed" : " suspended"));
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+}  // namespace
+
+SIM_DCMD(0x03050100, startCc);
+SIM_DCMD(0x03050200, stopCcBgi);
+SIM_DCMD(0x03060100, startInit);
+SIM_DCMD(0x03060200, stopInit);
+SIM_DCMD(0x03120200, suspendResume);

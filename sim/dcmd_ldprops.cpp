@@ -1,0 +1,159 @@
+// Virtual-drive property changes and bad-block tables:
+//   0x03040000 write the 32-byte properties   0x03040010 remove a blocked access
+//   0x0305E100 mark consistent/inconsistent  0x03140100 disable protection information
+//   0x030E0000 clear a bad-block table       0x030E0100 / 0x030E0200 bad-block counts
+//
+// Virtual-drive keys (besides dcmd_cfg.h): "bgiDisabled", "currentAccess" (absent: as
+// "access"), "sscdOffline", "pi", "badBlocks": { "corrected", "uncorrected" }.
+// Controller info key "badBlockTable" (default true) gates the bad-block requests.
+#include <string>
+
+#include "SimCore.h"
+#include "dcmd_cfg.h"
+#include "ldref.h"
+
+namespace {
+
+bool batteryGood(sim::Json& c) {
+    const sim::Json b = c.value("battery", sim::Json::object());
+    if (!b.is_object() || !b.value("present", false)) return false;
+    uint32_t st = b.value("fwStatus", 0u);
+    return (st & ((1u << 10) | (1u << 11))) == 0;
+}
+
+// The cache policy in effect: write back falls back to write through without a
+// good battery unless the policy keeps the write cache with a bad one.
+uint8_t effectiveCache(sim::Json& c, uint8_t policy) {
+    if ((policy & 0x01) && !(policy & 0x10) && !batteryGood(c)) policy &= static_cast<uint8_t>(~0x01);
+    return policy;
+}
+
+bool validPower(uint8_t v) { return v == 0 || v == 1 || v == 2 || v == 5 || v == 6 || v == 0xFE; }
+
+int setProperties(sim::Request& rq) {
+    int st = 0;
+    sim::Json* vd = simld::byRef(rq, &st);
+    if (!vd) return st;
+    if (rq.length() < 32) return sim::kStInvalidParameter;
+    uint8_t defaultCache = rq.get8(20), access = rq.get8(21), diskCache = rq.get8(22);
+    uint8_t bgi = rq.get8(24), power = rq.get8(26);
+    if ((access != 0 && access != 2 && access != 3) || diskCache > 2 || bgi > 1 || !validPower(power))
+        return sim::kStInvalidParameter;
+    uint8_t snapshotFlags = rq.get8(25);   // automatic snapshots, keep the oldest
+    if ((snapshotFlags & 3) && !vd->contains("snapshot")) return sim::kStWrongState;
+    std::string name = rq.getText(4, 16);
+    if (name.size() > 15) name.resize(15);
+    sim::Json& v = *vd;
+    v["name"] = name;
+    v["defaultCache"] = defaultCache;
+    v["currentCache"] = effectiveCache(rq.controller(), defaultCache);
+    v["access"] = access;
+    if (!v.value("sscdOffline", false)) v["currentAccess"] = access;
+    v["diskCache"] = diskCache;
+    v["bgiDisabled"] = bgi;
+    v["powerPolicy"] = power;
+    if (v.contains("snapshot")) {
+        v["snapshot"]["auto"] = (snapshotFlags & 1) != 0;
+        v["snapshot"]["keepOldest"] = (snapshotFlags & 2) != 0;
+    }
+    simld::event(rq, rq.mboxByte(0), 0x0051, "properties updated");
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+// Target id 255: every drive blocked because its cache drive is offline.
+int removeBlocked(sim::Request& rq) {
+    sim::Json& c = rq.controller();
+    uint8_t target = rq.mboxByte(0);
+    if (target != 255) {
+        int st = 0;
+        if (!simld::byRef(rq, &st)) return st;
+    }
+    for (sim::Json& v : c["config"]["virtualDrives"]) {
+        uint8_t t = v.value("targetId", 0);
+        if (target != 255 && t != target) continue;
+        int access = v.value("access", 0);
+        if (v.value("currentAccess", access) == 3 && access != 3) {
+            v["currentAccess"] = access;
+            simld::event(rq, t, 0x0052, "blocked access removed");
+        }
+    }
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+// Mailbox word 0 is the target id alone; word 1 the flag.
+int setConsistent(sim::Request& rq) {
+    sim::Json* vd = sim::findVirtualDrive(rq.controller(), rq.mboxByte(0));
+    if (!vd) return sim::kStNoDevice;
+    if (rq.mbox[1] > 1) return sim::kStInvalidParameter;
+    (*vd)["consistent"] = rq.mbox[1] == 1;
+    simld::event(rq, rq.mboxByte(0), 0x0053, rq.mbox[1] ? "marked consistent" : "marked inconsistent");
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+int disablePi(sim::Request& rq) {
+    int st = 0;
+    sim::Json* vd = simld::byRef(rq, &st);
+    if (!vd) return st;
+    if (vd->value("pi", 0) == 0) return sim::kStInvalidCmd;
+    (*vd)["pi"] = 0;
+    simld::event(rq, rq.mboxByte(0), 0x0054, "protection information disabled");
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+bool bbtSupported(sim::Request& rq) {
+    return rq.controller().value("info", sim::Json::object()).value("badBlockTable", true);
+}
+
+void putCounts(sim::Request& rq, size_t at, const sim::Json& vd) {
+    const sim::Json b = vd.value("badBlocks", sim::Json::object());
+    rq.put64(at, b.value("corrected", uint64_t(0)));
+    rq.put64(at + 8, b.value("uncorrected", uint64_t(0)));
+}
+
+int clearBadBlocks(sim::Request& rq) {
+    if (!bbtSupported(rq)) return sim::kStInvalidCmd;
+    int st = 0;
+    sim::Json* vd = simld::byRef(rq, &st);
+    if (!vd) return st;
+    (*vd)["badBlocks"] = sim::Json{{"corrected", 0}, {"uncorrected", 0}};
+    simld::event(rq, rq.mboxByte(0), 0x0055, "bad block table cleared");
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+int getBadBlockCounts(sim::Request& rq) {
+    if (!bbtSupported(rq)) return sim::kStInvalidCmd;
+    int st = 0;
+    sim::Json* vd = simld::byRef(rq, &st);
+    if (!vd) return st;
+    putCounts(rq, 0, *vd);
+    return sim::kStOk;
+}
+
+// One 32-byte row per target id from offset 8; the row count is the number of drives.
+int getAllBadBlockCounts(sim::Request& rq) {
+    if (!bbtSupported(rq)) return sim::kStInvalidCmd;
+    uint32_t n = 0;
+    const sim::Json cfg = rq.controller().value("config", sim::Json::object());
+    for (const sim::Json& v : simcfg::arr(cfg, "virtualDrives")) {
+        uint8_t t = v.value("targetId", 0);
+        if (t < 64) putCounts(rq, 8 + 32 * size_t(t), v);
+        ++n;
+    }
+    rq.put32(0, n);
+    return sim::kStOk;
+}
+
+}  // namespace
+
+SIM_DCMD(0x03040000, setProperties);
+SIM_DCMD(0x03040010, removeBlocked);
+SIM_DCMD(0x0305E100, setConsistent);
+SIM_DCMD(0x03140100, disablePi);
+SIM_DCMD(0x030E0000, clearBadBlocks);
+SIM_DCMD(0x030E0100, getBadBlockCounts);
+SIM_DCMD(0x030E0200, getAllBadBlockCounts);

@@ -1,0 +1,32 @@
+// The virtual drive a request names by its 4-byte reference in mailbox word 0:
+// target id in byte 0, sequence number in bytes 2 and 3.
+#pragma once
+
+#include "SimCore.h"
+#include "events.h"
+
+namespace simld {
+
+// The drive, or null with *status set: 0x0C when no drive has the target id,
+// 0x03 when its sequence number does not match.
+inline sim::Json* byRef(sim::Request& rq, int* status) {
+    sim::Json* vd = sim::findVirtualDrive(rq.controller(), rq.mboxByte(0));
+    if (!vd) {
+        *status = sim::kStNoDevice;
+        return nullptr;
+    }
+    if (vd->value("sequence", 1) != rq.mboxU16(2)) {
+        *status = sim::kStInvalidParameter;
+        return nullptr;
+    }
+    *status = sim::kStOk;
+    return vd;
+}
+
+// Logs a virtual-drive event.
+inline void event(sim::Request& rq, uint8_t targetId, uint32_t code, const std::string& text) {
+    sim::logEvent(rq.system(), rq.controller(), code, sim::kEvInfo, sim::kLocLd,
+                  "VD " + std::to_string(targetId) + " " + text, 2, sim::ldEventArg(targetId));
+}
+
+}  // namespace simld
