@@ -13,6 +13,7 @@ public:
     ADAPTER_INFO_OPS
     ADAPTER_EVENT_OPS
     ADAPTER_CONNECTOR_OPS
+    ADAPTER_SECURITY_OPS
 #undef ADAPTER_OP
 
     // Answers 1 for the spanned RAID levels 32, 33 and 34, else 0 (not a status).

@@ -43,6 +43,7 @@ public:
     ADAPTER_INFO_OPS
     ADAPTER_EVENT_OPS
     ADAPTER_CONNECTOR_OPS
+    ADAPTER_SECURITY_OPS
 #undef ADAPTER_OP
 
     int isSpannedRaidLevel(uint8_t level) override;

@@ -4,6 +4,7 @@
 
 #include "SimCore.h"
 #include "dcmd_cfg.h"
+#include "security.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ int getLdProgress(sim::Request& rq) {
         if (op.value("target", -1) != target) continue;
         std::string kind = op.value("kind", "");
         int bit = kind == "cc" ? 0 : kind == "bgi" ? 1 : kind == "init" ? 2
-                : kind == "reconstruct" ? 3 : kind == "erase" ? 4 : -1;
+                : kind == "reconstruct" ? 3 : kind == "vdErase" ? 4 : -1;
         if (bit < 0) continue;
         uint16_t progress = sim::operationProgress(op, rq.now());
         if (progress == 0xFFFF) continue;
@@ -89,6 +90,9 @@ int getLdAllowedOps(sim::Request& rq) {
         if (vd.level != 0) ops |= 1u << 2;   // consistency check may start
         ops |= 1u << 4;                      // expansion
         ops |= 1u << 21;                     // secure erase may start
+        if (simsec::canMakeSecure(rq.controller(), vd.json)) ops |= 1u << 6;
+        for (const auto& op : rq.controller().value("backgroundOps", sim::Json::array()))
+            if (op.value("kind", "") == "vdErase" && op.value("target", -1) == target) ops |= 1u << 22;
         rq.put32(0, ops);
         return sim::kStOk;
     }
