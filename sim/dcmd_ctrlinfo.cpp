@@ -109,6 +109,7 @@ int getCtrlInfo(sim::Request& rq) {
     rq.put8(1505, static_cast<uint8_t>((spanning ? 0x01 : 0) | flag(info, "revertibleHotSpares", true, 2)));
     rq.put8(1506, static_cast<uint8_t>(flag(info, "foreignImportAll", true, 4) |
                                        flag(info, "sasConnectorInfo", false, 5)));
+    rq.put8(1506, static_cast<uint8_t>(rq.get8(1506) | flag(info, "allowedOpsQuery", false, 6)));
     rq.put8(1507, static_cast<uint8_t>(flag(info, "driveSecurity", true, 2) | flag(info, "morePhys", false, 3)));
     rq.put8(1507, static_cast<uint8_t>(rq.get8(1507) | flag(info, "externalKeyMgmt", false, 5)));
     rq.put8(1930, static_cast<uint8_t>(sec.value("lockKeyBinding", 0)));

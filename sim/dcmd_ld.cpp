@@ -89,10 +89,12 @@ int getLdAllowedOps(sim::Request& rq) {
         uint32_t ops = 0;
         if (vd.level != 0) ops |= 1u << 2;   // consistency check may start
         ops |= 1u << 4;                      // expansion
-        ops |= 1u << 21;                     // secure erase may start
         if (simsec::canMakeSecure(rq.controller(), vd.json)) ops |= 1u << 6;
+        bool erasing = false;
         for (const auto& op : rq.controller().value("backgroundOps", sim::Json::array()))
-            if (op.value("kind", "") == "vdErase" && op.value("target", -1) == target) ops |= 1u << 22;
+            erasing |= op.value("kind", "") == "vdErase" && op.value("target", -1) == target;
+        if (erasing) ops |= 1u << 22;        // secure erase may stop
+        else if (vd.json.value("encryption", 0) == 0) ops |= 1u << 21;   // secure erase may start
         rq.put32(0, ops);
         return sim::kStOk;
     }

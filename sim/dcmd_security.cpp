@@ -160,7 +160,8 @@ int escrowKey(sim::Request& rq) {
 }
 
 bool anySecureVd(sim::Json& c) {
-    for (const auto& vd : simcfg::arr(c.value("config", sim::Json::object()), "virtualDrives"))
+    const sim::Json config = c.value("config", sim::Json::object());
+    for (const auto& vd : simcfg::arr(config, "virtualDrives"))
         if (vd.value("encryption", 0) != 0) return true;
     return false;
 }
