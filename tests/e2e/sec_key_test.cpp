@@ -100,6 +100,8 @@ TEST_F(SecKey, LifecycleCreateVerifyChangeDestroy) {
               done("Virtual Drive: 0 (Target Id: 0)\n\nMaking LD secure is successfully done. \n", 0), 0);
     expectRun({"-GetKeyID", "-PhysDrv[252:0,252:2]", "-a0"},
               done("Key ID on Device(Encl-252 Slot-0): renamed\nKey ID on Device(Encl-252 Slot-2): \n", 0), 0);
+    // "?" names the only enclosure.
+    expectRun({"-GetKeyID", "-PhysDrv[?:1]", "-a0"}, done("Key ID on Device(Encl-252 Slot-1): renamed\n", 0), 0);
     expectRun({"-DestroySecurityKey", "-a0"},
               done("Performing this operation will result in data corruption or data lost, use -force option if "
                    "you are sure to perform this operation. \n", 1),
