@@ -28,6 +28,11 @@ private:
 class TokenValueStr : public TokenValue {
 public:
     explicit TokenValueStr(const apstring& text) : myText(text) {}
+    // Token texts may hold keys typed on the command line: zeroed before they go.
+    ~TokenValueStr() override {
+        volatile char* p = const_cast<char*>(myText.c_str());
+        for (int k = 0; k < myText.capacity(); ++k) p[k] = '\0';
+    }
     string toString() const override { return myText; }
     const string& getText() const { return myText; }
 

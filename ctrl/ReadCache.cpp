@@ -28,6 +28,9 @@ bool ReadCache::isReadOpcode(uint32_t opcode)
     case 0x04010000:  // configuration
     case 0x04070000:  // configuration allowed operations
     case 0x09010000:  // enclosure list
+    case 0x010C0100:  // BIOS data
+    case 0x01150200:  // controller key id
+    case 0x01150301:  // key id of the controller or a drive
         return true;
     default:
         return false;

@@ -17,6 +17,7 @@ public:
     ADAPTER_CONNECTOR_OPS
     ADAPTER_BIOS_OPS
     ADAPTER_SCHEDULE_OPS
+    ADAPTER_SECURITY_OPS
 #undef ADAPTER_OP
 
     // Answers 1 for the spanned RAID levels 32, 33 and 34, else 0 (not a status).

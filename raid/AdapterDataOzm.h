@@ -45,6 +45,7 @@ public:
     ADAPTER_CONNECTOR_OPS
     ADAPTER_BIOS_OPS
     ADAPTER_SCHEDULE_OPS
+    ADAPTER_SECURITY_OPS
 #undef ADAPTER_OP
 
     int isSpannedRaidLevel(uint8_t level) override;

@@ -310,3 +310,24 @@ struct tm;
     ADAPTER_OP(getCcIterations, (uint32_t* out), (out)) \
     ADAPTER_OP(getCcVdsCompleted, (uint8_t* out), (out)) \
     ADAPTER_OP(getCcExcludedVds, (ArrayList<unsigned short>* out), (out))
+
+// Drive-security key: create, change, verify, destroy, key ids and key status bits.
+// Key texts go only into the firmware block of the request, which is zeroed after use.
+#define ADAPTER_SECURITY_OPS \
+    ADAPTER_OP(createSecurityKey, (const string& key, const string& passphrase, const string& keyId, \
+                                   uint8_t mode), (key, passphrase, keyId, mode)) \
+    ADAPTER_OP(setExternalKeyMgmt, (uint8_t mode), (mode)) \
+    ADAPTER_OP(confirmSecurityKeyChange, (const string& key), (key)) \
+    ADAPTER_OP(confirmSecurityKeyChangeNoKey, (), ()) \
+    ADAPTER_OP(setEscrowKey, (const string& key), (key)) \
+    ADAPTER_OP(verifySecurityKey, (const string& key, uint8_t mode), (key, mode)) \
+    ADAPTER_OP(destroySecurityKey, (), ()) \
+    ADAPTER_OP(getSecurityKeyId, (string& out), (out)) \
+    ADAPTER_OP(getControllerKeyId, (string& out), (out)) \
+    ADAPTER_OP(setSecurityKeyId, (const string& keyId), (keyId)) \
+    ADAPTER_OP(isSecurityKeyAssigned, (uint8_t* out), (out)) \
+    ADAPTER_OP(isSecurityKeyFailed, (uint8_t* out), (out)) \
+    ADAPTER_OP(getSecurityStatusBit9, (uint8_t* out), (out)) \
+    ADAPTER_OP(isSecurityKeyAbsentOrFailed, (uint8_t* out), (out)) \
+    ADAPTER_OP(isRebootRequired, (uint8_t* out), (out)) \
+    ADAPTER_OP(getKeyMgmtAgentFlags, (uint8_t* out), (out))

@@ -255,6 +255,14 @@ int PdDataOzm::startSecureErase(uint8_t mode, uint8_t patternA, uint8_t patternB
     }
     if (patternA == 0) patternA = 0xAA;
     if (patternB == 0) patternB = 0x55;
+    return startSecureEraseWithPatterns(mode, patternA, patternB);
+}
+
+int PdDataOzm::startSecureEraseWithPatterns(uint8_t mode, uint8_t patternA, uint8_t patternB) {
+    if (!info) {
+        int st = loadInfo();
+        if (st != 0) return st;
+    }
     uint32_t ref = info->deviceId | (static_cast<uint32_t>(info->sequenceNumber) << 16);
     uint32_t word1 = mode | (static_cast<uint32_t>(patternA) << 8) | (static_cast<uint32_t>(patternB) << 16);
     return dcmd(controller, OPC_PD_ERASE_START, ref, word1, nullptr);

@@ -122,6 +122,7 @@ public:
     int resumeCopyback() override;
     int getFruCruCode(uint8_t* present, void* out) override;
     int getEnclosureFruInfo(uint8_t* valid, uint8_t* p, uint8_t* a, uint8_t* b, uint8_t* c, uint8_t* d) override;
+    int startSecureEraseWithPatterns(uint8_t mode, uint8_t patternA, uint8_t patternB) override;
 
     // Fetches the drive information record once; 0 or the fetch status.
     int loadInfo();

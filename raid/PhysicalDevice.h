@@ -132,6 +132,9 @@ public:
     int resumeCopyback() { return pd()->resumeCopyback(); }
     int getFruCruCode(uint8_t* present, void* out) { return pd()->getFruCruCode(present, out); }
     int getEnclosureFruInfo(uint8_t* valid, uint8_t* p, uint8_t* a, uint8_t* b, uint8_t* c, uint8_t* d) { return pd()->getEnclosureFruInfo(valid, p, a, b, c, d); }
+    int startSecureEraseWithPatterns(uint8_t mode, uint8_t patternA, uint8_t patternB) {
+        return pd()->startSecureEraseWithPatterns(mode, patternA, patternB);
+    }
 
     PdData* pd() const { return pdData; }
 

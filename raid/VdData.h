@@ -144,4 +144,7 @@ public:
     virtual int getCurrentAccessPolicy(uint8_t* out) = 0;
     virtual int getSscdOffline(uint8_t* out) = 0;
     virtual int probeRead() = 0;
+
+    // Secure erase with the two patterns sent as given (0 included).
+    virtual int startSecureEraseWithPatterns(uint8_t mode, uint8_t flag, uint8_t patternA, uint8_t patternB) = 0;
 };

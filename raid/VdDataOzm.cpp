@@ -327,6 +327,10 @@ int VdDataOzm::resumeReconstruction() { return sendVdCommand(OPC_LD_SUSPEND_RECO
 int VdDataOzm::startSecureErase(uint8_t mode, uint8_t flag, uint8_t patternA, uint8_t patternB) {
     if (patternA == 0) patternA = 0xAA;
     if (patternB == 0) patternB = 0x55;
+    return startSecureEraseWithPatterns(mode, flag, patternA, patternB);
+}
+
+int VdDataOzm::startSecureEraseWithPatterns(uint8_t mode, uint8_t flag, uint8_t patternA, uint8_t patternB) {
     uint32_t word1 = mode | (static_cast<uint32_t>(patternA) << 8) | (static_cast<uint32_t>(patternB) << 16) |
                      (static_cast<uint32_t>(flag) << 24);
     return dcmd(controller, OPC_LD_ERASE_START, vdRef(), word1, nullptr);

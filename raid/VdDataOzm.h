@@ -105,6 +105,7 @@ public:
     int startSecureErase(uint8_t mode, uint8_t flag, uint8_t patternA, uint8_t patternB) override;
     int canStopSecureErase() override;
     int stopSecureErase() override;
+    int startSecureEraseWithPatterns(uint8_t mode, uint8_t flag, uint8_t patternA, uint8_t patternB) override;
     int disablePi() override;
     int isAllowedOpBit26() override;
     int suspendCcBgi() override;

@@ -120,6 +120,9 @@ public:
     int getCurrentAccessPolicy(uint8_t* out) { return vd()->getCurrentAccessPolicy(out); }
     int getSscdOffline(uint8_t* out) { return vd()->getSscdOffline(out); }
     int probeRead() { return vd()->probeRead(); }
+    int startSecureEraseWithPatterns(uint8_t mode, uint8_t flag, uint8_t patternA, uint8_t patternB) {
+        return vd()->startSecureEraseWithPatterns(mode, flag, patternA, patternB);
+    }
 
     VdData* vd() const { return vdData; }
 

@@ -1,5 +1,6 @@
 // State file: default system, loading, atomic saving, virtual clock.
 #include "SimState.h"
+#include "security.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -612,6 +613,7 @@ void advanceClock(Json& state, uint64_t seconds) {
             if (kind == "cc" || kind == "bgi" || kind == "init") {
                 if (Json* v = findVirtualDrive(ctrl, static_cast<uint8_t>(target))) (*v)["consistent"] = true;
             }
+            if (kind == "erase" || kind == "vdErase") simsec::finishErase(state, ctrl, op);
             uint64_t done = op.value("startedAt", uint64_t(0)) + op.value("durationSec", uint64_t(0));
             addEvent(ctrl, done, 0, 0, 0, kind + " complete", Json{{"target", target}});
         }

@@ -32,7 +32,8 @@
 //                   "sasAddresses": [a0, a1], "ports": [p0, p1], "deviceSpeed",
 //                   "linkSpeed", "temperature", "mediaErrors", "otherErrors",
 //                   "predictiveFailures", "foreign", "spunUp",
-//                   "security": { "fdeCapable", "fdeEnabled", "secured", "locked" } } ],
+//                   "security": { "fdeCapable", "fdeEnabled", "secured", "locked",
+//                                 "foreignKey", "keyId" } } ],            (dcmd_security.cpp)
 //     "battery": { "present", "typeCode", "voltageMv", "currentMa", "temperatureC",
 //                  "fwStatus", "chargePercent", "nextLearnTime", "autoLearnMode", ...
 //                  (every field: sim/dcmd_bbu.cpp) },
@@ -52,7 +53,11 @@
 //                          "paused" } ],
 //     "ldOpSeconds": { "cc", "init", "fullInit" } (sim/dcmd_ldops.cpp),
 //     "security": { "keyId", "keyDigest" (never the key itself), "keyAssigned",
-//                   "keyFailed", "rebootRequired" },
+//                   "keyFailed", "rebootRequired", "ekms", "lockKeyBinding",
+//                   "pendingDigest", "pendingKeyId" },                     (dcmd_security.cpp)
+//     secure erases: backgroundOps "erase" (drive) and "vdErase" (virtual drive) with
+//                    "mode", "patternA", "patternB", "deleteVd"; virtual drives: "encryption" (1
+//                    secured); info: "driveSecurity", "externalKeyMgmt", "allowedOpsQuery"
 //     "mfgData": { "serialNumber", "revision", "mfgDate", "reworkDate" },   (dcmd_ctrlmfg.cpp)
 //     "firmwareKeys": [ "KEY=VALUE", ... ], "clockOffset": s, "clockUnset",
 //     "flash": { "open", "size", "received", "digest", "busy", "maxImageBytes", ... }

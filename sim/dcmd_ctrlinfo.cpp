@@ -111,6 +111,8 @@ int getCtrlInfo(sim::Request& rq) {
                                        flag(info, "sasConnectorInfo", false, 5) |
                                        flag(info, "allowedOpsQuery", false, 6)));
     rq.put8(1507, static_cast<uint8_t>(flag(info, "driveSecurity", true, 2) | flag(info, "morePhys", false, 3)));
+    rq.put8(1507, static_cast<uint8_t>(rq.get8(1507) | flag(info, "externalKeyMgmt", false, 5)));
+    rq.put8(1930, static_cast<uint8_t>(sec.value("lockKeyBinding", 0)));
     rq.put8(1508, flag(info, "diskCachePolicy", true, 4));
     rq.put8(1509, static_cast<uint8_t>(flag(info, "badBlockTable", true, 1) | flag(info, "perfMon", true, 3) |
                                        flag(info, "powerSaving", true, 4)));

@@ -5,6 +5,7 @@
 #include "SimCore.h"
 #include "dcmd_cfg.h"
 #include "dcmd_snapshot.h"
+#include "security.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ int getLdProgress(sim::Request& rq) {
         if (op.value("target", -1) != target) continue;
         std::string kind = op.value("kind", "");
         int bit = kind == "cc" ? 0 : kind == "bgi" ? 1 : kind == "init" ? 2
-                : kind == "reconstruct" ? 3 : kind == "erase" ? 4 : -1;
+                : kind == "reconstruct" ? 3 : kind == "vdErase" ? 4 : -1;
         if (bit < 0) continue;
         uint16_t progress = sim::operationProgress(op, rq.now());
         if (progress == 0xFFFF) continue;
@@ -92,7 +93,12 @@ int getLdAllowedOps(sim::Request& rq) {
         uint32_t ops = 0;
         if (vd.level != 0) ops |= 1u << 2;   // consistency check may start
         ops |= 1u << 4;                      // expansion
-        ops |= 1u << 21;                     // secure erase may start
+        if (simsec::canMakeSecure(rq.controller(), vd.json)) ops |= 1u << 6;
+        bool erasing = false;
+        for (const auto& op : rq.controller().value("backgroundOps", sim::Json::array()))
+            erasing |= op.value("kind", "") == "vdErase" && op.value("target", -1) == target;
+        if (erasing) ops |= 1u << 22;        // secure erase may stop
+        else if (vd.json.value("encryption", 0) == 0) ops |= 1u << 21;   // secure erase may start
         if (simsnap::snapshotEnabled(vd.json)) ops |= 1u << 8;   // snapshots may be disabled
         for (const auto& op : rq.controller().value("backgroundOps", sim::Json::array())) {
             std::string kind = op.value("kind", "");

@@ -183,6 +183,7 @@ void driveInfo(sim::Request& rq, const sim::Json& d) {
                    (sec.value("secured", false) ? 0x04 : 0) | (sec.value("locked", false) ? 0x08 : 0) |
                    (sec.value("foreignKey", false) ? 0x10 : 0);
     rq.put8(368, bits);
+    if (sec.value("fdeCapable", false)) rq.put8(362, static_cast<uint8_t>(rq.get8(362) | 0x02));   // instant erase
     rq.put8(370, ssd ? 1 : 0);
     rq.put8(401, sas ? 2 : 3);
     rq.put8(402, d.value("temperature", 255));
@@ -240,6 +241,8 @@ int getPdAllowedOps(sim::Request& rq) {
     if (state == 24) ops |= 0x2;        // may go offline
     ops |= 1u << 24;                    // secure erase may start
     if (d->value("fwDownloadBlocked", false)) ops |= 1u << 16;   // firmware download refused
+    for (const auto& op : c.value("backgroundOps", sim::Json::array()))
+        if (op.value("kind", "") == "erase" && op.value("target", -1) == rq.mboxU16(0)) ops |= 1u << 25;
     rq.put32(0, ops);
     return sim::kStOk;
 }

@@ -1,0 +1,111 @@
+// Key id get and set.
+#include "AdpPdKeyIDSetGetCp.h"
+
+#include <new>
+
+#include "TokenIds.h"
+
+#include "Adapter.h"
+#include "Controller.h"
+#include "CpController.h"
+#include "CtMessage.h"
+#include "KeyId.h"
+#include "ParserUtil.h"
+#include "PhysicalDevice.h"
+#include "RaidManager.h"
+
+namespace {
+CpRegistration<AdpPdKeyIDSetGetCp> keyIdCpRegistration;
+
+const MessageCode kMsgDynamicCast = 0x11;
+const MessageCode kMsgNoRaidManager = 0x30021;
+const MessageCode kMsgNoAdapter = 0x30023;
+const MessageCode kMsgEncryptionDisabled = 0x36101;
+const MessageCode kMsgKeyIdTooLong = 0x36104;
+const MessageCode kMsgCtrlKeyId = 0x31f05;
+const MessageCode kMsgCtrlKeyIdFailed = 0x31f06;
+const MessageCode kMsgSetDone = 0x31f07;
+const MessageCode kMsgSetFailed = 0x31f08;
+const MessageCode kMsgDriveNotFound = 0x33005;
+const MessageCode kMsgDriveKeyId = 0x33508;
+const MessageCode kMsgDriveKeyIdFailed = 0x33509;
+
+// Longest key id: its 256-byte field keeps room for the terminator.
+const int kMaxKeyId = 255;
+}  // namespace
+
+CommandProcessor* AdpPdKeyIDSetGetCp::create(unsigned short variant) {
+    return variant == 0 ? new (std::nothrow) AdpPdKeyIDSetGetCp : nullptr;
+}
+
+ArrayList<unsigned short>* AdpPdKeyIDSetGetCp::commandCodes() {
+    return newArrayList<unsigned short>({TOKEN_GET_KEYID, TOKEN_SET_KEYID});
+}
+
+int AdpPdKeyIDSetGetCp::process(CpController* cp, ParsedObject* parsed) {
+    int adapterNo = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    AdPdKeyIDGetSetParsedObject* record = dynamic_cast<AdPdKeyIDGetSetParsedObject*>(parsed);
+    if (!record) {
+        printMessage(kMsgDynamicCast, adapterNo, "AdPdKeyIDGetSetParsedObject *");
+        return -1;
+    }
+    RaidManager* rm = RaidManager::getInstance(cp->getController());
+    if (!rm) {
+        printMessage(kMsgNoRaidManager, adapterNo);
+        return -1;
+    }
+    rm->refresh();
+    Adapter* adapter = nullptr;
+    if (rm->getAdapter(&adapter) != 0 || !adapter) {
+        printMessage(kMsgNoAdapter, adapterNo);
+        return -1;
+    }
+    uint8_t supported = 0;
+    adapter->isEncryptionSupported(&supported);
+    if (!supported) {
+        printMessage(kMsgEncryptionDisabled, adapterNo);
+        return -1;
+    }
+    if (record->getCommandToken() == TOKEN_SET_KEYID) {
+        string id = record->getKeyId();
+        if (id.length() > kMaxKeyId) {
+            printMessage(kMsgKeyIdTooLong);
+            return -1;
+        }
+        if (adapter->setSecurityKeyId(id) != 0) {
+            printMessage(kMsgSetFailed, adapterNo);
+            return -1;
+        }
+        printMessage(kMsgSetDone, adapterNo);
+        return 0;
+    }
+    ArrayList<EnclSlotId*>* drives = record->getPdList();
+    if (!drives) {
+        string id;
+        if (adapter->getSecurityKeyId(id) != 0) {
+            printMessage(kMsgCtrlKeyIdFailed, adapterNo);
+            return -1;
+        }
+        printMessage(kMsgCtrlKeyId, adapterNo, id.c_str());
+        return 0;
+    }
+    for (unsigned char i = 0; i < drives->count(); ++i) {
+        EnclSlotId* item = drives->get(i);
+        unsigned short encl = item->getEnclId();
+        int st = resolveEnclosureId(cp, &encl);
+        if (st != 0) return st;
+        EnclSlotId key(encl, item->getSlotId());
+        PhysicalDevice* pd = rm->getPd(&key);
+        if (!pd) {
+            printMessage(kMsgDriveNotFound, adapterNo, formatEnclosureId(encl), item->getSlotId());
+            return -1;
+        }
+        string id;
+        if (pd->getKeyId(id) != 0) {
+            printMessage(kMsgDriveKeyIdFailed, formatEnclosureId(encl), item->getSlotId());
+            return -1;
+        }
+        printMessage(kMsgDriveKeyId, formatEnclosureId(encl), item->getSlotId(), id.c_str());
+    }
+    return 0;
+}

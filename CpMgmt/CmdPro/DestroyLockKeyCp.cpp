@@ -1,0 +1,85 @@
+// Security key destroy: the form accepted depends on the OEM; -Force is required.
+#include "DestroyLockKeyCp.h"
+
+#include <new>
+
+#include "TokenIds.h"
+
+#include "Adapter.h"
+#include "Controller.h"
+#include "CpController.h"
+#include "CtMessage.h"
+#include "RaidManager.h"
+#include "SecKey.h"
+
+namespace {
+CpRegistration<DestroyLockKeyCp> destroyLockKeyCpRegistration;
+
+const MessageCode kMsgText = 1;
+const MessageCode kMsgDynamicCast = 0x11;
+const MessageCode kMsgNoRaidManager = 0x30021;
+const MessageCode kMsgNoAdapter = 0x30023;
+const MessageCode kMsgEncryptionDisabled = 0x36101;
+const MessageCode kMsgNoKey = 0x3610c;
+const MessageCode kMsgNeedForce = 0x3610d;
+const MessageCode kMsgDestroyFailed = 0x3610e;
+const MessageCode kMsgDestroyed = 0x3610f;
+const MessageCode kMsgSecureVds = 0x36118;
+
+const int kStSecureVdsPresent = 75;
+}  // namespace
+
+CommandProcessor* DestroyLockKeyCp::create(unsigned short variant) {
+    return variant == 0 ? new (std::nothrow) DestroyLockKeyCp : nullptr;
+}
+
+ArrayList<unsigned short>* DestroyLockKeyCp::commandCodes() {
+    return newArrayList<unsigned short>({TOKEN_DESTROYSECURITYKEY});
+}
+
+int DestroyLockKeyCp::process(CpController* cp, ParsedObject* parsed) {
+    int adapterNo = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    DestroyLockKeyParsedObject* record = dynamic_cast<DestroyLockKeyParsedObject*>(parsed);
+    if (!record) {
+        printMessage(kMsgDynamicCast, adapterNo, "DestroyLockKeyParsedObject *");
+        return -1;
+    }
+    RaidManager* rm = RaidManager::getInstance(cp->getController());
+    if (!rm) {
+        printMessage(kMsgNoRaidManager, adapterNo);
+        return -1;
+    }
+    rm->refresh();
+    Adapter* adapter = nullptr;
+    if (rm->getAdapter(&adapter) != 0 || !adapter) {
+        printMessage(kMsgNoAdapter, adapterNo);
+        return -1;
+    }
+    uint32_t oem = 0;
+    adapter->getOemId(&oem);
+    if ((oem == 2) != (record->getDeleteForm() != 0)) {
+        printMessage(kMsgText, "Invalid input\n");
+        return -1;
+    }
+    uint8_t supported = 0;
+    adapter->isEncryptionSupported(&supported);
+    if (!supported) {
+        printMessage(kMsgEncryptionDisabled, adapterNo);
+        return -1;
+    }
+    uint8_t assigned = 0;
+    adapter->isSecurityKeyAssigned(&assigned);
+    if (!assigned) {
+        printMessage(kMsgNoKey);
+        return -1;
+    }
+    if (!record->getForce()) {
+        printMessage(kMsgNeedForce);
+        return -1;
+    }
+    int status = adapter->destroySecurityKey();
+    if (status == kStSecureVdsPresent) printMessage(kMsgSecureVds);
+    else if (status != 0) printMessage(kMsgDestroyFailed, adapterNo);
+    else printMessage(kMsgDestroyed, adapterNo);
+    return status;
+}

@@ -1,0 +1,98 @@
+// Make virtual drives secure, one by one, stopping at the first failure.
+#include "LdMakeSecureCp.h"
+
+#include <new>
+
+#include "TokenIds.h"
+
+#include "Controller.h"
+#include "CpController.h"
+#include "CtMessage.h"
+#include "RaidManager.h"
+#include "SecErase.h"
+#include "VdIdOzm.h"
+#include "VirtualDisk.h"
+
+namespace {
+CpRegistration<LdMakeSecureCp> ldMakeSecureCpRegistration;
+
+const MessageCode kMsgDynamicCast = 0x11;
+const MessageCode kMsgNoRaidManager = 0x30021;
+const MessageCode kMsgVdCount = 0x32001;
+const MessageCode kMsgNoVd = 0x32004;
+const MessageCode kMsgVdMissing = 0x32005;
+const MessageCode kMsgVdLine = 0x3501a;
+const MessageCode kMsgSecureFailed = 0x36109;
+const MessageCode kMsgSecured = 0x3610a;
+const MessageCode kMsgNotAllowed = 0x3610b;
+}  // namespace
+
+CommandProcessor* LdMakeSecureCp::create(unsigned short variant) {
+    return variant == 0 ? new (std::nothrow) LdMakeSecureCp : nullptr;
+}
+
+ArrayList<unsigned short>* LdMakeSecureCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_LDMAKESECURE}); }
+
+int LdMakeSecureCp::process(CpController* cp, ParsedObject* parsed) {
+    int adapter = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    LdMakeSecureParsedObject* record = dynamic_cast<LdMakeSecureParsedObject*>(parsed);
+    if (!record) {
+        printMessage(kMsgDynamicCast, adapter, "LdMakeSecureParsedObject *...");
+        return -1;
+    }
+    RaidManager* rm = RaidManager::getInstance(cp->getController());
+    if (!rm) {
+        printMessage(kMsgNoRaidManager, adapter);
+        return -1;
+    }
+    uint8_t configured = 0;
+    if (rm->getVdCount(&configured) != 0) {
+        printMessage(kMsgVdCount, adapter);
+        return -1;
+    }
+    if (configured == 0) {
+        printMessage(kMsgNoVd, adapter);
+        return 0;
+    }
+    ArrayList<VirtualDisk*>* vds = nullptr;
+    if (rm->getVds(&vds) != 0 || !vds) return -1;
+    rm->sortVds(vds);
+    const bool all = record->getLdNumber(0) == LdParsedObject::kAll;
+    unsigned passes = all ? configured : record->getLdCount();
+    int status = -1;
+    for (unsigned i = 0; i < passes; ++i) {
+        VirtualDisk* vd = nullptr;
+        uint8_t number;
+        if (all) {
+            if (i >= vds->count()) break;
+            vd = vds->get(static_cast<unsigned char>(i));
+            number = static_cast<VdId*>(vd->getId())->getNumber();
+        } else {
+            number = record->getLdNumber(static_cast<unsigned char>(i));
+            if (!rm->vdExists(number, 0)) {
+                printMessage(kMsgVdMissing, adapter, (int)number);
+                continue;
+            }
+            for (unsigned k = 0; k < vds->count() && !vd; ++k) {
+                VirtualDisk* v = vds->get(static_cast<unsigned char>(k));
+                if (static_cast<VdId*>(v->getId())->getNumber() == number) vd = v;
+            }
+            if (!vd) continue;
+        }
+        int target = static_cast<VdId*>(vd->getId())->getTargetId();
+        printMessage(kMsgVdLine, "", (int)number, target);
+        uint8_t allowed = 0;
+        vd->canMakeSecure(&allowed);
+        if (allowed != 1) {
+            printMessage(kMsgNotAllowed);
+            continue;
+        }
+        status = vd->makeSecure();
+        if (status != 0) {
+            printMessage(kMsgSecureFailed);
+            return status;
+        }
+        printMessage(kMsgSecured);
+    }
+    return status;
+}

@@ -1,0 +1,101 @@
+// Instant secure erase of the listed drives, each only with -Force.
+#include "PdReprovisionCp.h"
+
+#include <new>
+
+#include "TokenIds.h"
+
+#include "Adapter.h"
+#include "Controller.h"
+#include "CpController.h"
+#include "CtMessage.h"
+#include "ParserUtil.h"
+#include "PhysicalDevice.h"
+#include "RaidManager.h"
+#include "SecErase.h"
+
+namespace {
+CpRegistration<PdReprovisionCp> pdReprovisionCpRegistration;
+
+const MessageCode kMsgDynamicCast = 0x11;
+const MessageCode kMsgNoRaidManager = 0x30021;
+const MessageCode kMsgNoAdapter = 0x30023;
+const MessageCode kMsgDriveNotFound = 0x33005;
+const MessageCode kMsgNeedForce = 0x3610d;
+const MessageCode kMsgNotAllowed = 0x36110;
+const MessageCode kMsgErased = 0x36111;
+const MessageCode kMsgEraseFailed = 0x36112;
+const MessageCode kMsgDeprecated = 0x3611a;
+}  // namespace
+
+CommandProcessor* PdReprovisionCp::create(unsigned short variant) {
+    return variant == 0 ? new (std::nothrow) PdReprovisionCp : nullptr;
+}
+
+ArrayList<unsigned short>* PdReprovisionCp::commandCodes() {
+    return newArrayList<unsigned short>({TOKEN_PDINSTANTSECUREERASE, TOKEN_PDREPROVISION});
+}
+
+int PdReprovisionCp::process(CpController* cp, ParsedObject* parsed) {
+    int adapterNo = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    PdReprovisionParsedObject* record = dynamic_cast<PdReprovisionParsedObject*>(parsed);
+    if (!record) {
+        printMessage(kMsgDynamicCast, adapterNo, "PdReprovisionParsedObject *");
+        return -1;
+    }
+    if (record->getCommand() == TOKEN_PDREPROVISION) {
+        printMessage(kMsgDeprecated);
+        return -1;
+    }
+    RaidManager* rm = RaidManager::getInstance(cp->getController());
+    if (!rm) {
+        printMessage(kMsgNoRaidManager, adapterNo);
+        return -1;
+    }
+    Adapter* adapter = nullptr;
+    if (rm->getAdapter(&adapter) != 0 || !adapter) {
+        printMessage(kMsgNoAdapter, adapterNo);
+        return -1;
+    }
+    ArrayList<EnclSlotId*>* drives = record->getPdList();
+    for (unsigned char i = 0; drives && i < drives->count(); ++i) {
+        EnclSlotId* item = drives->get(i);
+        unsigned short encl = item->getEnclId();
+        int st = resolveEnclosureId(cp, &encl);
+        if (st != 0) return st;
+        EnclSlotId key(encl, item->getSlotId());
+        PhysicalDevice* pd = rm->getPd(&key);
+        if (!pd) {
+            printMessage(kMsgDriveNotFound, adapterNo, formatEnclosureId(encl), item->getSlotId());
+            return -1;
+        }
+        uint8_t instant = 0, foreignKey = 0, supported = 0, locked = 0;
+        pd->isInstantEraseCapable(&instant);
+        if (instant == 1) {
+            if (!record->getForce()) {
+                printMessage(kMsgNeedForce);
+                return -1;
+            }
+            st = pd->instantSecureErase();
+        } else {
+            pd->isSecuredByForeignKey(&foreignKey);
+            adapter->isEncryptionSupported(&supported);
+            pd->isLocked(&locked);
+            if (foreignKey != 1 || supported != 1 || locked != 1) {
+                printMessage(kMsgNotAllowed, adapterNo, formatEnclosureId(encl), item->getSlotId());
+                continue;
+            }
+            if (!record->getForce()) {
+                printMessage(kMsgNeedForce);
+                return -1;
+            }
+            st = pd->reprovision();
+        }
+        if (st != 0) {
+            printMessage(kMsgEraseFailed, adapterNo, formatEnclosureId(encl), item->getSlotId());
+            return -1;
+        }
+        printMessage(kMsgErased, adapterNo, formatEnclosureId(encl), item->getSlotId());
+    }
+    return 0;
+}

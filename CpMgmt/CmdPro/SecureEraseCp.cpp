@@ -1,0 +1,261 @@
+// Secure erase: start, stop and progress of the overwriting erase of unconfigured
+// drives or of virtual drives.
+#include "SecureEraseCp.h"
+
+#include <cstring>
+#include <new>
+
+#include "TokenIds.h"
+
+#include "Adapter.h"
+#include "Controller.h"
+#include "CpController.h"
+#include "CtMessage.h"
+#include "ParserUtil.h"
+#include "PdRecords.h"
+#include "PhysicalDevice.h"
+#include "RaidManager.h"
+#include "SecErase.h"
+#include "VdIdOzm.h"
+#include "VirtualDisk.h"
+
+namespace {
+CpRegistration<SecureEraseCp> secureEraseCpRegistration;
+
+const MessageCode kMsgDynamicCast = 0x11;
+const MessageCode kMsgNoRaidManager = 0x30021;
+const MessageCode kMsgNoAdapter = 0x30023;
+const MessageCode kMsgNoVd = 0x32004;
+const MessageCode kMsgVdMissing = 0x32005;
+const MessageCode kMsgDriveNotFound = 0x33005;
+const MessageCode kMsgFailedGet = 0x35017;
+const MessageCode kMsgOperationFailed = 0x36017;
+const MessageCode kMsgPdWrongState = 0x3360b;
+const MessageCode kMsgPdStartFailed = 0x3360d;
+const MessageCode kMsgPdStopFailed = 0x3360e;
+const MessageCode kMsgPdStarted = 0x3360f;
+const MessageCode kMsgPdStopped = 0x33610;
+const MessageCode kMsgPdProgressFailed = 0x33611;
+const MessageCode kMsgPdNotRunning = 0x33612;
+const MessageCode kMsgPdProgress = 0x33613;
+const MessageCode kMsgPdCannotStop = 0x33614;
+const MessageCode kMsgVdWrongState = 0x3700a;
+const MessageCode kMsgVdCannotStart = 0x3700b;
+const MessageCode kMsgVdStartFailed = 0x3700c;
+const MessageCode kMsgVdStarted = 0x3700d;
+const MessageCode kMsgVdCannotStop = 0x3700e;
+const MessageCode kMsgVdStopFailed = 0x3700f;
+const MessageCode kMsgVdStopped = 0x37010;
+const MessageCode kMsgVdNotRunning = 0x37011;
+const MessageCode kMsgVdProgress = 0x37012;
+const MessageCode kMsgVdProgressFailed = 0x37013;
+
+const uint32_t kEraseRunning = 0x10;
+const uint8_t kDefaultPatternA = 0xAA;
+const uint8_t kDefaultPatternB = 0x55;
+
+int percentOf(uint16_t progress) { return static_cast<int>(progress * 100u / 65535u); }
+
+// The patterns to send: a typed pattern as typed (0 included), else the default.
+void patternsOf(SecureErasePo* record, uint8_t* a, uint8_t* b) {
+    *a = record->getPatternsGiven() >= 1 || record->getPatternA() != 0 ? record->getPatternA() : kDefaultPatternA;
+    *b = record->getPatternsGiven() >= 2 || record->getPatternB() != 0 ? record->getPatternB() : kDefaultPatternB;
+}
+}  // namespace
+
+unsigned char eraseModeOf(unsigned short eraseType) {
+    return eraseType == TOKEN_THOROUGH ? 2 : eraseType == TOKEN_NORMAL ? 1 : 0;
+}
+
+CommandProcessor* SecureEraseCp::create(unsigned short variant) {
+    return variant == 0 ? new (std::nothrow) SecureEraseCp : nullptr;
+}
+
+ArrayList<unsigned short>* SecureEraseCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_SECUREERASE}); }
+
+SecureEraseCp::SecureEraseCp() { memset(&ldProgress, 0, sizeof ldProgress); }
+
+int SecureEraseCp::process(CpController* cp, ParsedObject* parsed) {
+    int adapterNo = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    SecureErasePo* record = dynamic_cast<SecureErasePo*>(parsed);
+    if (!record) {
+        printMessage(kMsgDynamicCast, adapterNo, "SecureErasePo *");
+        return -1;
+    }
+    if (record->getAction() == TOKEN_PROGDSPLY) return 0;   // the live display is the Windows build's
+    RaidManager* rm = RaidManager::getInstance(cp->getController());
+    if (!rm) {
+        printMessage(kMsgNoRaidManager, adapterNo);
+        return -1;
+    }
+    Adapter* adapter = nullptr;
+    if (rm->getAdapter(&adapter) != 0 || !adapter) {
+        printMessage(kMsgNoAdapter, adapterNo);
+        return -1;
+    }
+    if (record->getLdCount() == 0) return eraseDrives(cp, rm, record, adapterNo);
+    return eraseVds(rm, record, adapterNo);
+}
+
+int SecureEraseCp::eraseDrives(CpController* cp, RaidManager* rm, SecureErasePo* record, int adapter) {
+    ArrayList<EnclSlotId*>* drives = record->getPdList();
+    for (unsigned char i = 0; drives && i < drives->count(); ++i) {
+        EnclSlotId* item = drives->get(i);
+        unsigned short encl = item->getEnclId();
+        int st = resolveEnclosureId(cp, &encl);
+        if (st != 0) return st;
+        EnclSlotId key(encl, item->getSlotId());
+        PhysicalDevice* pd = rm->getPd(&key);
+        const char* enclText = formatEnclosureId(encl);
+        int slot = item->getSlotId();
+        if (!pd) {
+            printMessage(kMsgDriveNotFound, adapter, enclText, slot);
+            return -1;
+        }
+        PdProgress progress;
+        memset(&progress, 0, sizeof progress);
+        switch (record->getAction()) {
+        case TOKEN_START: {
+            uint16_t state = 0xFFFF;
+            pd->getState(&state);
+            if (state != 0) {
+                printMessage(kMsgPdWrongState, adapter, enclText, slot);
+                continue;
+            }
+            uint8_t a, b;
+            patternsOf(record, &a, &b);
+            st = pd->startSecureEraseWithPatterns(eraseModeOf(record->getEraseType()), a, b);
+            if (st != 0) {
+                printMessage(kMsgPdStartFailed, adapter, enclText, slot);
+                return st;
+            }
+            printMessage(kMsgPdStarted, adapter, enclText, slot);
+            break;
+        }
+        case TOKEN_STOP:
+            pd->getProgress(&progress);
+            if (!(progress.running & kEraseRunning)) {
+                printMessage(kMsgPdNotRunning, enclText, slot);
+                continue;
+            }
+            if (pd->isSecureEraseStopAllowed() != 1) {
+                printMessage(kMsgPdCannotStop, adapter, enclText, slot);
+                continue;
+            }
+            st = pd->stopSecureErase();
+            if (st != 0) {
+                printMessage(kMsgPdStopFailed, adapter, enclText, slot);
+                return st;
+            }
+            printMessage(kMsgPdStopped, adapter, enclText, slot);
+            break;
+        case TOKEN_SHOWPROG:
+            if (pd->getProgress(&progress) != 0) {
+                printMessage(kMsgPdProgressFailed, adapter, enclText, slot);
+                return -1;
+            }
+            if (!(progress.running & kEraseRunning)) {
+                printMessage(kMsgPdNotRunning, enclText, slot);
+                continue;
+            }
+            printMessage(kMsgPdProgress, enclText, slot, percentOf(progress.clear.progress),
+                         (int)(progress.clear.elapsed / 60));
+            break;
+        default:
+            break;
+        }
+    }
+    return 0;
+}
+
+int SecureEraseCp::eraseVds(RaidManager* rm, SecureErasePo* record, int adapter) {
+    uint8_t configured = 0;
+    if (rm->getVdCount(&configured) != 0) {
+        printMessage(kMsgOperationFailed, adapter, "LD");
+        return -1;
+    }
+    if (configured == 0) {
+        printMessage(kMsgNoVd, adapter);
+        return -1;
+    }
+    ArrayList<VirtualDisk*>* vds = nullptr;
+    if (rm->getVds(&vds) == 0 && vds) rm->sortVds(vds);
+    const bool all = record->getLdNumber(0) == LdParsedObject::kAll;
+    unsigned passes = all ? configured : record->getLdCount();
+    for (unsigned i = 0; i < passes; ++i) {
+        uint8_t number;
+        if (all) {
+            if (!vds || i >= vds->count()) break;
+            number = static_cast<VdId*>(vds->get(static_cast<unsigned char>(i))->getId())->getNumber();
+        } else {
+            number = record->getLdNumber(static_cast<unsigned char>(i));
+            if (!rm->vdExists(number, 0)) {
+                printMessage(kMsgVdMissing, adapter, (int)number);
+                continue;
+            }
+        }
+        VdIdOzm id(number, number, VdIdOzm::SEQUENCE_UNKNOWN);
+        VirtualDisk* vd = nullptr;
+        if (rm->getVd(&id, &vd) != 0 || !vd) {
+            printMessage(kMsgFailedGet, "VD object");
+            continue;
+        }
+        int st;
+        memset(&ldProgress, 0, sizeof ldProgress);
+        switch (record->getAction()) {
+        case TOKEN_START: {
+            uint8_t state = 0;
+            vd->getState(&state);
+            if (state == 0) {
+                printMessage(kMsgVdWrongState, adapter, (int)number);
+                continue;
+            }
+            if (vd->canStartSecureErase() != 1) {
+                printMessage(kMsgVdCannotStart, adapter, (int)number);
+                continue;
+            }
+            uint8_t a, b;
+            patternsOf(record, &a, &b);
+            st = vd->startSecureEraseWithPatterns(eraseModeOf(record->getEraseType()), record->getDeleteVd(), a, b);
+            if (st != 0) {
+                printMessage(kMsgVdStartFailed, adapter, (int)number);
+                return st;
+            }
+            printMessage(kMsgVdStarted, adapter, (int)number);
+            break;
+        }
+        case TOKEN_STOP:
+            vd->getProgress(&ldProgress);
+            if (!(ldProgress.running & kEraseRunning)) {
+                printMessage(kMsgVdNotRunning, (int)number);
+                continue;
+            }
+            if (vd->canStopSecureErase() != 1) {
+                printMessage(kMsgVdCannotStop, adapter, (int)number);
+                continue;
+            }
+            st = vd->stopSecureErase();
+            if (st != 0) {
+                printMessage(kMsgVdStopFailed, adapter, (int)number);
+                return st;
+            }
+            printMessage(kMsgVdStopped, adapter, (int)number);
+            break;
+        case TOKEN_SHOWPROG:
+            if (vd->getProgress(&ldProgress) != 0) {
+                printMessage(kMsgVdProgressFailed, adapter, (int)number);
+                return -1;
+            }
+            if (!(ldProgress.running & kEraseRunning)) {
+                printMessage(kMsgVdNotRunning, (int)number);
+                continue;
+            }
+            printMessage(kMsgVdProgress, (int)number, (int)id.getTargetId(), percentOf(ldProgress.cc.progress),
+                         (int)(ldProgress.cc.elapsed / 60));
+            break;
+        default:
+            break;
+        }
+    }
+    return 0;
+}

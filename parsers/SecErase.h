@@ -1,0 +1,109 @@
+// Secure virtual drives and drive erase: -LDMakeSecure, -PDInstantSecureErase,
+// -PDReprovision and -SecureErase; their parsers and records.
+#pragma once
+#include "LdParsedObject.h"
+#include "ListParsers.h"
+
+class LdMakeSecureParsedObject : public LdParsedObject {
+public:
+    LdMakeSecureParsedObject(short commandToken, ArrayList<unsigned char>* lds, unsigned char adapter)
+        : LdParsedObject(static_cast<unsigned short>(commandToken), lds, adapter) {}
+    ~LdMakeSecureParsedObject() override {}
+    ParsedObject* clone() override;
+};
+
+class LdMakeSecureParser : public LdObjectsParser {
+public:
+    static Parser* create(unsigned short commandToken);
+    static ArrayList<unsigned short>* commandIds();
+    explicit LdMakeSecureParser(unsigned short commandToken);
+    ~LdMakeSecureParser() override {}
+    ArrayList<ParsedObject*>* parse(ArrayList<Token*>* tokens) override;
+};
+
+// Token 110 (-PDInstantSecureErase) or 86 (-PDReprovision); the drive list is shared.
+class PdReprovisionParsedObject : public SharedPdListParsedObject {
+public:
+    PdReprovisionParsedObject(short commandToken, ArrayList<EnclSlotId*>* drives, unsigned char force,
+                              unsigned char adapter)
+        : SharedPdListParsedObject(static_cast<unsigned short>(commandToken), drives, adapter), force(force) {}
+    ~PdReprovisionParsedObject() override {}
+    ParsedObject* clone() override;
+    unsigned short getCommand() const { return getCommandToken(); }
+    unsigned char getForce() const { return force; }
+
+private:
+    unsigned char force;
+};
+
+class PdReprovisionParser : public Parser {
+public:
+    static Parser* create(unsigned short commandToken);
+    static ArrayList<unsigned short>* commandIds();
+    explicit PdReprovisionParser(unsigned short commandToken);
+    ~PdReprovisionParser() override;
+    ArrayList<ParsedObject*>* parse(ArrayList<Token*>* tokens) override;
+
+    int commandHandler(ArrayList<Token*>* tokens, unsigned char position);
+    int driveListHandler(ArrayList<Token*>* tokens, unsigned char position);
+    int physDrvHandler(ArrayList<Token*>* tokens, unsigned char position);
+    int forceHandler(ArrayList<Token*>* tokens, unsigned char position);
+
+private:
+    unsigned char force;
+    ArrayList<EnclSlotId*>* drives;
+};
+
+// action: 353 Start, 354 Stop, 357 ShowProg, 358 ProgDsply; erase type 619 Simple,
+// 617 Normal, 618 Thorough, 0 none. Patterns count from A: patternsGiven tells how
+// many were typed, so a typed pattern of 0 is told apart from none.
+class SecureErasePo : public LdParsedObject {
+public:
+    SecureErasePo(short commandToken, ArrayList<unsigned char>* lds, unsigned short action,
+                  ArrayList<EnclSlotId*>* drives, unsigned short eraseType, unsigned char patternA,
+                  unsigned char patternB, unsigned char deleteVd, unsigned char adapter,
+                  unsigned char patternsGiven = 0);
+    ~SecureErasePo() override;
+    ParsedObject* clone() override;
+    unsigned short getAction() const { return action; }
+    unsigned short getEraseType() const { return eraseType; }
+    unsigned char getPatternA() const { return patternA; }
+    unsigned char getPatternB() const { return patternB; }
+    unsigned char getDeleteVd() const { return deleteVd; }
+    unsigned char getPatternsGiven() const { return patternsGiven; }
+    ArrayList<EnclSlotId*>* getPdList() const { return drives; }
+
+private:
+    unsigned short eraseType;
+    unsigned char patternA;
+    unsigned char patternB;
+    ArrayList<EnclSlotId*>* drives;
+    unsigned char deleteVd;
+    unsigned short action;
+    unsigned char patternsGiven;
+};
+
+class SecureEraseParser : public LdObjectsParser {
+public:
+    static Parser* create(unsigned short commandToken);
+    static ArrayList<unsigned short>* commandIds();
+    explicit SecureEraseParser(unsigned short commandToken);
+    ~SecureEraseParser() override;
+    ArrayList<ParsedObject*>* parse(ArrayList<Token*>* tokens) override;
+
+    int commandHandler(ArrayList<Token*>* tokens, unsigned char position);
+    int actionHandler(ArrayList<Token*>* tokens, unsigned char position);
+    int deleteVdHandler(ArrayList<Token*>* tokens, unsigned char position);
+    int patternHandler(ArrayList<Token*>* tokens, unsigned char position);
+    int driveListHandler(ArrayList<Token*>* tokens, unsigned char position);
+    int physDrvHandler(ArrayList<Token*>* tokens, unsigned char position);
+
+private:
+    unsigned char deleteVd;
+    ArrayList<EnclSlotId*>* drives;
+    unsigned short action;
+    unsigned char patternA;
+    unsigned char patternB;
+    unsigned short eraseType;
+    unsigned char patternsGiven;
+};

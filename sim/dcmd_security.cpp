@@ -1,0 +1,439 @@
+// Drive security: the controller's security key (0x01150100 create/change,
+// 0x01150500 verify, 0x01150700 confirm a change, 0x01150800 escrow, 0x01150900
+// destroy), key ids (0x01150200, 0x01150301, 0x01150302), secure virtual drives
+// (0x030C0000), secure erase of drives (0x020F0100/0200) and virtual drives
+// (0x03130100/0200), instant secure erase (0x020C0300) and reprovisioning (0x020C0100).
+//
+// State: controller["security"] = { "keyId", "keyDigest", "keyAssigned", "keyFailed",
+//   "rebootRequired", "ekms", "lockKeyBinding", "pendingDigest",
+//   "pendingKeyId" }; only digests of keys are kept (sim::keyDigest), never a key.
+// Drives: "security": { "fdeCapable", "fdeEnabled", "secured", "locked", "foreignKey",
+//   "keyId" }. Virtual drives: "encryption" (1 secured). Erases are background
+//   operations: drive "erase" and virtual-drive "vdErase" with "mode", "patternA",
+//   "patternB" and (virtual drives) "deleteVd"; finishErase ends them.
+#include <cctype>
+#include <string>
+
+#include "SimCore.h"
+#include "dcmd_cfg.h"
+#include "events.h"
+#include "security.h"
+
+namespace {
+
+constexpr int kStSecureVdsPresent = 75;   // the key cannot go while secure virtual drives exist
+constexpr int kStKeyMismatch = 0x03;
+
+enum : size_t { KEY_FIELD = 0, KEY_LEN = 36, PASS_FIELD = 36, PASS_LEN = 72, ID_FIELD = 108, ID_LEN = 256 };
+
+sim::Json& security(sim::Json& c) {
+    sim::Json& s = c["security"];
+    if (!s.is_object()) s = sim::Json::object();
+    return s;
+}
+
+bool securitySupported(const sim::Json& c) {
+    return c.value("info", sim::Json::object()).value("driveSecurity", true);
+}
+
+// Reads a text field and wipes it from the request's private data copy.
+std::string takeText(sim::Request& rq, size_t off, size_t width) {
+    std::string t = rq.getText(off, width);
+    for (size_t i = 0; i < width && off + i < rq.length(); ++i) rq.data()[off + i] = 0;
+    return t;
+}
+
+void wipeString(std::string& s) {
+    volatile char* p = &s[0];
+    for (size_t i = 0; i < s.size(); ++i) p[i] = 0;
+    s.clear();
+}
+
+// The firmware's rule for keys: 8 to 32 characters with a digit, a lower-case and an
+// upper-case letter and a printable non-alphanumeric character.
+bool strongKey(const std::string& k) {
+    if (k.size() < 8 || k.size() > 32) return false;
+    bool digit = false, lower = false, upper = false, special = false;
+    for (unsigned char ch : k) {
+        if (ch >= '0' && ch <= '9') digit = true;
+        else if (ch >= 'a' && ch <= 'z') lower = true;
+        else if (ch >= 'A' && ch <= 'Z') upper = true;
+        else if (ch >= 33 && ch <= 126) special = true;
+    }
+    return digit && lower && upper && special;
+}
+
+void ctrlEvent(sim::Request& rq, uint32_t code, const std::string& text) {
+    sim::logEvent(rq.system(), rq.controller(), code, sim::kEvInfo, sim::kLocCtrl, text);
+    rq.markDirty();
+}
+
+int createKey(sim::Request& rq) {
+    sim::Json& c = rq.controller();
+    sim::Json& s = security(c);
+    uint8_t mode = rq.mboxByte(0);
+    std::string key = takeText(rq, KEY_FIELD, KEY_LEN);
+    std::string pass = takeText(rq, PASS_FIELD, PASS_LEN);
+    std::string id = takeText(rq, ID_FIELD, ID_LEN);
+    int st = sim::kStOk;
+    bool assigned = s.value("keyAssigned", false);
+    if (!securitySupported(c)) st = sim::kStInvalidCmd;
+    else if (mode == 16 || mode == 20) {
+        // External key management: the server supplies the key after a reboot.
+        if (!c.value("info", sim::Json::object()).value("externalKeyMgmt", false)) st = sim::kStInvalidCmd;
+        else if ((mode == 16) == assigned) st = sim::kStInvalidCmd;
+        else if (mode == 16) {
+            s["ekms"] = true;
+            s["keyAssigned"] = true;
+            s["rebootRequired"] = true;
+            ctrlEvent(rq, 0x00F0, "Security key assigned by the key management server");
+        } else {
+            s["pendingDigest"] = "ekms";
+            s["pendingKeyId"] = s.value("keyId", "");
+            rq.markDirty();
+        }
+    } else if (mode != 0 && mode != 4) st = sim::kStInvalidParameter;
+    else if ((mode == 0) == assigned) st = sim::kStInvalidCmd;
+    else if (!strongKey(key) || (!pass.empty() && !strongKey(pass))) st = sim::kStInvalidParameter;
+    else if (mode == 0) {
+        s["keyDigest"] = sim::keyDigest(key);
+        s["keyId"] = id;
+        s["keyAssigned"] = true;
+        s["keyFailed"] = false;
+        s["ekms"] = false;
+        ctrlEvent(rq, 0x00F0, "Security key created");
+    } else {
+        s["pendingDigest"] = sim::keyDigest(key);
+        s["pendingKeyId"] = id;
+        rq.markDirty();
+    }
+    wipeString(key);
+    wipeString(pass);
+    return st;
+}
+
+int confirmChange(sim::Request& rq) {
+    sim::Json& s = security(rq.controller());
+    std::string old = takeText(rq, 0, 104);
+    int st = sim::kStOk;
+    if (!s.contains("pendingDigest")) st = sim::kStInvalidCmd;
+    else if (s.value("lockKeyBinding", 0) != 4 && !s.value("ekms", false) &&
+             sim::keyDigest(old) != s.value("keyDigest", ""))
+        st = kStKeyMismatch;
+    if (st == sim::kStOk) {
+        std::string pending = s["pendingDigest"].get<std::string>();
+        if (pending == "ekms") {
+            s["ekms"] = true;
+            s["keyDigest"] = "";
+            s["rebootRequired"] = true;
+        } else {
+            s["keyDigest"] = pending;
+            s["ekms"] = false;
+        }
+        s["keyId"] = s.value("pendingKeyId", "");
+        ctrlEvent(rq, 0x00F1, "Security key changed");
+    }
+    if (s.contains("pendingDigest")) {
+        s.erase("pendingDigest");
+        s.erase("pendingKeyId");
+        rq.markDirty();
+    }
+    wipeString(old);
+    return st;
+}
+
+int verifyKey(sim::Request& rq) {
+    sim::Json& s = security(rq.controller());
+    std::string key = takeText(rq, 0, 104);
+    int st = !s.value("keyAssigned", false) ? sim::kStInvalidCmd
+             : sim::keyDigest(key) == s.value("keyDigest", "") ? sim::kStOk : kStKeyMismatch;
+    wipeString(key);
+    return st;
+}
+
+int escrowKey(sim::Request& rq) {
+    std::string key = takeText(rq, 0, 104);
+    int st = security(rq.controller()).value("keyAssigned", false) ? sim::kStOk : sim::kStInvalidCmd;
+    wipeString(key);
+    return st;
+}
+
+bool anySecureVd(sim::Json& c) {
+    const sim::Json config = c.value("config", sim::Json::object());
+    for (const auto& vd : simcfg::arr(config, "virtualDrives"))
+        if (vd.value("encryption", 0) != 0) return true;
+    return false;
+}
+
+int destroyKey(sim::Request& rq) {
+    sim::Json& c = rq.controller();
+    sim::Json& s = security(c);
+    if (!s.value("keyAssigned", false)) return sim::kStInvalidCmd;
+    if (anySecureVd(c)) return kStSecureVdsPresent;
+    s["keyAssigned"] = false;
+    s["keyFailed"] = false;
+    s["keyDigest"] = "";
+    s["keyId"] = "";
+    s["ekms"] = false;
+    ctrlEvent(rq, 0x00F2, "Security key destroyed");
+    return sim::kStOk;
+}
+
+int readCtrlKeyId(sim::Request& rq) {
+    rq.putText(0, 256, security(rq.controller()).value("keyId", ""));
+    return sim::kStOk;
+}
+
+// Mailbox bytes 0-1: 0xFFFF the controller's key id, else a drive's device id.
+int getKeyId(sim::Request& rq) {
+    uint16_t id = rq.mboxU16(0);
+    if (id == 0xFFFF) return readCtrlKeyId(rq);
+    sim::Json* d = sim::findDrive(rq.controller(), id);
+    if (!d) return sim::kStNoDevice;
+    rq.putText(0, 256, d->value("security", sim::Json::object()).value("keyId", ""));
+    return sim::kStOk;
+}
+
+int setKeyId(sim::Request& rq) {
+    if (rq.mboxU16(0) != 0xFFFF) return sim::kStInvalidParameter;
+    sim::Json& s = security(rq.controller());
+    if (!s.value("keyAssigned", false)) return sim::kStInvalidCmd;
+    std::string id(reinterpret_cast<const char*>(rq.data()), rq.length() < 256 ? rq.length() : 256);
+    id = id.substr(0, id.find('\0'));
+    s["keyId"] = id;
+    ctrlEvent(rq, 0x00F3, "Security key id changed");
+    return sim::kStOk;
+}
+
+// 64-byte BIOS data record; only the key-management agent flags (byte 9) are modelled.
+sim::Json* vdByTarget(sim::Json& c, uint8_t target) {
+    sim::Json& cfg = c["config"];
+    if (!cfg.is_object() || !cfg["virtualDrives"].is_array()) return nullptr;
+    for (auto& vd : cfg["virtualDrives"])
+        if (vd.value("targetId", -1) == target) return &vd;
+    return nullptr;
+}
+
+// Member drives of a virtual drive (through its arrays).
+std::vector<sim::Json*> vdDrives(sim::Json& c, const sim::Json& vd) {
+    std::vector<sim::Json*> out;
+    for (const auto& ref : simcfg::arr(vd, "arrays"))
+        for (const auto& a : simcfg::arr(c["config"], "arrays"))
+            if (a.value("ref", -1) == ref.get<int>())
+                for (const auto& id : simcfg::arr(a, "drives"))
+                    if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) out.push_back(d);
+    return out;
+}
+
+bool fdeCapable(const sim::Json& d) { return d.value("security", sim::Json::object()).value("fdeCapable", false); }
+
+sim::Json* runningOp(sim::Json& c, const char* kind, uint32_t target) {
+    sim::Json& ops = c["backgroundOps"];
+    if (!ops.is_array()) return nullptr;
+    for (auto& op : ops)
+        if (op.value("kind", "") == kind && op.value("target", 0xFFFFFFFFu) == target) return &op;
+    return nullptr;
+}
+
+void removeOp(sim::Json& c, const char* kind, uint32_t target) {
+    sim::Json kept = sim::Json::array();
+    for (auto& op : c["backgroundOps"])
+        if (!(op.value("kind", "") == kind && op.value("target", 0xFFFFFFFFu) == target)) kept.push_back(op);
+    c["backgroundOps"] = kept;
+}
+
+int makeSecure(sim::Request& rq) {
+    sim::Json& c = rq.controller();
+    sim::Json* vd = vdByTarget(c, rq.mboxByte(0));
+    if (!vd) return sim::kStNotExist;
+    if (!simsec::canMakeSecure(c, *vd)) return sim::kStWrongState;
+    const std::string id = security(c).value("keyId", "");
+    // The whole drive group is secured with its drives.
+    std::vector<uint16_t> refs;
+    for (const auto& r : simcfg::arr(*vd, "arrays")) refs.push_back(r.get<uint16_t>());
+    for (auto& other : c["config"]["virtualDrives"])
+        for (const auto& r : simcfg::arr(other, "arrays"))
+            for (uint16_t ref : refs)
+                if (r.get<uint16_t>() == ref) other["encryption"] = 1;
+    for (sim::Json* d : vdDrives(c, *vd)) {
+        sim::Json& s = (*d)["security"];
+        s["fdeEnabled"] = true;
+        s["secured"] = true;
+        s["keyId"] = id;
+    }
+    sim::logEvent(rq.system(), c, 0x00F4, sim::kEvInfo, sim::kLocLd, "VD is now secured", 0,
+                  sim::ldEventArg(rq.mboxByte(0)));
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+uint64_t eraseSeconds(uint8_t mode) { return mode == 2 ? 3600 : mode == 1 ? 1200 : 600; }
+
+int startLdErase(sim::Request& rq) {
+    sim::Json& c = rq.controller();
+    uint8_t target = rq.mboxByte(0);
+    sim::Json* vd = vdByTarget(c, target);
+    if (!vd) return sim::kStNotExist;
+    uint8_t mode = rq.mboxByte(4);
+    if (mode > 2) return sim::kStInvalidParameter;
+    if (vd->value("encryption", 0) != 0 || runningOp(c, "vdErase", target)) return sim::kStWrongState;
+    c["backgroundOps"].push_back(sim::Json{{"kind", "vdErase"}, {"target", target}, {"startedAt", rq.now()},
+                                           {"durationSec", eraseSeconds(mode)}, {"paused", false},
+                                           {"mode", mode}, {"patternA", rq.mboxByte(5)},
+                                           {"patternB", rq.mboxByte(6)}, {"deleteVd", rq.mboxByte(7) != 0}});
+    sim::logEvent(rq.system(), c, 0x00F5, sim::kEvInfo, sim::kLocLd, "Secure erase started on VD", 0,
+                  sim::ldEventArg(target));
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+int stopLdErase(sim::Request& rq) {
+    sim::Json& c = rq.controller();
+    uint8_t target = rq.mboxByte(0);
+    if (!runningOp(c, "vdErase", target)) return sim::kStWrongState;
+    removeOp(c, "vdErase", target);
+    sim::logEvent(rq.system(), c, 0x00F6, sim::kEvInfo, sim::kLocLd, "Secure erase aborted on VD", 0,
+                  sim::ldEventArg(target));
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+// Drive commands carry the device id in mailbox bytes 0-1 and the sequence number in 2-3.
+sim::Json* driveOf(sim::Request& rq, int* st) {
+    sim::Json* d = sim::findDrive(rq.controller(), rq.mboxU16(0));
+    if (!d) {
+        *st = sim::kStNoDevice;
+        return nullptr;
+    }
+    if (d->value("sequence", 0) != rq.mboxU16(2)) {
+        *st = sim::kStInvalidParameter;
+        return nullptr;
+    }
+    *st = sim::kStOk;
+    return d;
+}
+
+int startPdErase(sim::Request& rq) {
+    sim::Json& c = rq.controller();
+    int st;
+    sim::Json* d = driveOf(rq, &st);
+    if (!d) return st;
+    uint8_t mode = rq.mboxByte(4);
+    uint16_t id = rq.mboxU16(0);
+    if (mode > 2) return sim::kStInvalidParameter;
+    if (d->value("state", 0) != 0 || d->value("security", sim::Json::object()).value("secured", false) ||
+        runningOp(c, "erase", id))
+        return sim::kStWrongState;
+    c["backgroundOps"].push_back(sim::Json{{"kind", "erase"}, {"target", id}, {"startedAt", rq.now()},
+                                           {"durationSec", eraseSeconds(mode)}, {"paused", false},
+                                           {"mode", mode}, {"patternA", rq.mboxByte(5)},
+                                           {"patternB", rq.mboxByte(6)}});
+    sim::logEvent(rq.system(), c, 0x00F7, sim::kEvInfo, sim::kLocPd, "Secure erase started on PD", 2,
+                  sim::pdEventArg(*d));
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+int stopPdErase(sim::Request& rq) {
+    sim::Json& c = rq.controller();
+    int st;
+    sim::Json* d = driveOf(rq, &st);
+    if (!d) return st;
+    uint16_t id = rq.mboxU16(0);
+    if (!runningOp(c, "erase", id)) return sim::kStWrongState;
+    removeOp(c, "erase", id);
+    sim::logEvent(rq.system(), c, 0x00F8, sim::kEvInfo, sim::kLocPd, "Secure erase aborted on PD", 2,
+                  sim::pdEventArg(*d));
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+// Erasing a self-encrypting drive drops its lock and its data with the key it held.
+void unlockDrive(sim::Json& d) {
+    sim::Json& s = d["security"];
+    s["secured"] = false;
+    s["locked"] = false;
+    s["foreignKey"] = false;
+    s["keyId"] = "";
+    d["foreign"] = false;
+}
+
+int instantErase(sim::Request& rq) {
+    sim::Json& c = rq.controller();
+    int st;
+    sim::Json* d = driveOf(rq, &st);
+    if (!d) return st;
+    if (!fdeCapable(*d) || d->value("state", 0) != 0) return sim::kStWrongState;
+    unlockDrive(*d);
+    sim::logEvent(rq.system(), c, 0x00F9, sim::kEvInfo, sim::kLocPd, "Instant secure erase done on PD", 2,
+                  sim::pdEventArg(*d));
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+int reprovision(sim::Request& rq) {
+    sim::Json& c = rq.controller();
+    int st;
+    sim::Json* d = driveOf(rq, &st);
+    if (!d) return st;
+    const sim::Json s = d->value("security", sim::Json::object());
+    if (!s.value("foreignKey", false) || !s.value("locked", false)) return sim::kStWrongState;
+    unlockDrive(*d);
+    sim::logEvent(rq.system(), c, 0x00F9, sim::kEvInfo, sim::kLocPd, "Reprovisioned PD", 2, sim::pdEventArg(*d));
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+}  // namespace
+
+namespace simsec {
+
+bool canMakeSecure(sim::Json& c, const sim::Json& vd) {
+    if (!security(c).value("keyAssigned", false) || vd.value("encryption", 0) != 0) return false;
+    std::vector<sim::Json*> drives = vdDrives(c, vd);
+    if (drives.empty()) return false;
+    for (sim::Json* d : drives)
+        if (!fdeCapable(*d)) return false;
+    return true;
+}
+
+void finishErase(sim::Json& system, sim::Json& c, const sim::Json& op) {
+    uint32_t target = op.value("target", 0u);
+    if (op.value("kind", "") == "erase") {
+        if (sim::Json* d = sim::findDrive(c, static_cast<uint16_t>(target))) {
+            (*d)["foreign"] = false;
+            sim::logEvent(system, c, 0x00FA, sim::kEvInfo, sim::kLocPd, "Secure erase completed on PD", 2,
+                          sim::pdEventArg(*d));
+        }
+        return;
+    }
+    sim::logEvent(system, c, 0x00FB, sim::kEvInfo, sim::kLocLd, "Secure erase completed on VD", 0,
+                  sim::ldEventArg(static_cast<uint8_t>(target)));
+    sim::Json* vd = vdByTarget(c, static_cast<uint8_t>(target));
+    if (!vd || !op.value("deleteVd", false)) return;
+    // The virtual drive goes as a delete request would take it.
+    sim::Handler del = sim::findDcmdHandler(0x03090000);
+    if (!del) return;
+    std::vector<uint8_t> none;
+    sim::Request rq(sim::Request::kDcmd, system, c, 0x03090000, sim::kDirNone, none);
+    rq.mbox[0] = target | (static_cast<uint32_t>(vd->value("sequence", 1)) << 16);
+    del(rq);
+}
+
+}  // namespace simsec
+
+SIM_DCMD(0x01150100, createKey);
+SIM_DCMD(0x01150200, readCtrlKeyId);
+SIM_DCMD(0x01150301, getKeyId);
+SIM_DCMD(0x01150302, setKeyId);
+SIM_DCMD(0x01150500, verifyKey);
+SIM_DCMD(0x01150700, confirmChange);
+SIM_DCMD(0x01150800, escrowKey);
+SIM_DCMD(0x01150900, destroyKey);
+SIM_DCMD(0x030C0000, makeSecure);
+SIM_DCMD(0x03130100, startLdErase);
+SIM_DCMD(0x03130200, stopLdErase);
+SIM_DCMD(0x020F0100, startPdErase);
+SIM_DCMD(0x020F0200, stopPdErase);
+SIM_DCMD(0x020C0300, instantErase);
+SIM_DCMD(0x020C0100, reprovision);
