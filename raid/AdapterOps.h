@@ -210,7 +210,10 @@
     ADAPTER_OP(isSSCDRaid5Supported, (uint8_t* out), (out)) \
     ADAPTER_OP(getRaidCapabilityBit15, (uint8_t* out), (out)) \
     ADAPTER_OP(isSSCDManualAssociationSupported, (uint8_t* out), (out)) \
-    ADAPTER_OP(getInfoValue1996, (uint16_t* out), (out))
+    ADAPTER_OP(getInfoValue1996, (uint16_t* out), (out)) \
+    ADAPTER_OP(isSecurityKeyAssigned, (uint8_t* out), (out)) \
+    ADAPTER_OP(isSecurityKeyFailed, (uint8_t* out), (out)) \
+    ADAPTER_OP(setEscrowKey, (const apstring& key), (key))
 
 // Controller-wide commands without a cached record: event log, event capture, factory
 // defaults, cache flush, shutdown, diagnostics, drive performance monitoring, preserved

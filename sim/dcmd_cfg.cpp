@@ -265,10 +265,13 @@ int importForeign(sim::Request& rq) {
     uint8_t index = rq.mboxByte(0);
     if (index == 255) {
         if (list.empty()) return sim::kStInvalidParameter;
+        for (const auto& f : list)
+            if (!simcfg::foreignUnlocked(rq.controller(), f)) return sim::kStWrongState;
         for (const auto& f : list) importOne(rq, f);
         list = sim::Json::array();
     } else {
         if (index >= list.size()) return sim::kStInvalidParameter;
+        if (!simcfg::foreignUnlocked(rq.controller(), list[index])) return sim::kStWrongState;
         importOne(rq, list[index]);
         list.erase(list.begin() + index);
     }
