@@ -1,5 +1,6 @@
 // State file: default system, loading, atomic saving, virtual clock.
 #include "SimState.h"
+#include "dcmd_cfg.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -608,6 +609,7 @@ void advanceClock(Json& state, uint64_t seconds) {
             if (kind == "rebuild" || kind == "copyback") {
                 if (Json* d = findDrive(ctrl, static_cast<uint16_t>(target))) (*d)["state"] = 24;
             }
+            if (kind == "reconstruct") simcfg::finishReconstruction(state, ctrl, op);
             uint64_t done = op.value("startedAt", uint64_t(0)) + op.value("durationSec", uint64_t(0));
             addEvent(ctrl, done, 0, 0, 0, kind + " complete", Json{{"target", target}});
         }

@@ -89,6 +89,11 @@ int getLdAllowedOps(sim::Request& rq) {
         if (vd.level != 0) ops |= 1u << 2;   // consistency check may start
         ops |= 1u << 4;                      // expansion
         ops |= 1u << 21;                     // secure erase may start
+        // A running reconstruction may be suspended, a suspended one resumed.
+        for (const auto& op : rq.controller().value("backgroundOps", sim::Json::array()))
+            if (op.value("kind", "") == "reconstruct" && op.value("target", -1) == target &&
+                sim::operationProgress(op, rq.now()) != 0xFFFF)
+                ops |= op.value("paused", false) ? 1u << 20 : 1u << 19;
         rq.put32(0, ops);
         return sim::kStOk;
     }
