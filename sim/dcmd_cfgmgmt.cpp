@@ -1,7 +1,8 @@
 // Configuration management: clear configuration (0x04030000, mailbox byte 0 = 1 forced),
 // reconstruction and expansion (0x03070100, a 136-byte request) as a background operation
 // that changes the virtual drive when the virtual clock completes it, and its suspend and
-// resume (0x03120100, mailbox byte 4 = 0 suspend, 1 resume).
+// resume (0x03120100, mailbox byte 4 = 0 suspend, 1 resume); array size change
+// (0x04060000, the 288-byte array record).
 //
 // State keys used besides those of dcmd_cfg.h:
 //   virtual drive "cachedData": true on a cache drive that still holds data of a virtual
@@ -114,7 +115,7 @@ int startReconstruction(sim::Request& rq) {
     bool expansion = mode == 0 && extra != 0;
     if (expansion) {
         // Grows the virtual drive into the free space after it on its arrays, by `extra` percent.
-        if (extra > 100 || level != vd->level) return sim::kStInvalidParameter;
+        if (extra > 100 || (level != vd->level && !(level == 1 && vd->level == 17))) return sim::kStInvalidParameter;
         uint64_t room = UINT64_MAX;
         for (const simcfg::Span& s : vd->spans) {
             uint64_t end = 0;
@@ -203,6 +204,46 @@ int suspendResumeReconstruction(sim::Request& rq) {
     return sim::kStOk;
 }
 
+// Grows (or shrinks) an array to the size of its record, within its smallest drive and
+// beyond the last virtual drive on it.
+int setArraySize(sim::Request& rq) {
+    sim::Json& c = rq.controller();
+    if (rq.length() < 288) return sim::kStInvalidParameter;
+    const uint64_t size = rq.get64(0);
+    const uint16_t ref = rq.get16(10);
+    sim::Json* array = nullptr;
+    if (c.contains("config") && c["config"].is_object())
+        for (auto& a : c["config"]["arrays"])
+            if (a.value("ref", -1) == ref) array = &a;
+    if (!array) return sim::kStNotExist;
+    uint64_t smallest = 0;
+    for (const auto& id : simcfg::arr(*array, "drives")) {
+        const sim::Json* d = sim::findDrive(c, id.get<uint16_t>());
+        uint64_t s = d ? d->value("coercedBlocks", uint64_t(0)) : 0;
+        if (smallest == 0 || s < smallest) smallest = s;
+    }
+    uint64_t used = 0;
+    for (const simcfg::Vd& v : simcfg::virtualDrives(c, c["config"]))
+        for (const simcfg::Span& s : v.spans)
+            if (s.arrayRef == ref) used = std::max(used, s.start + s.blocks);
+    if (size == 0 || size > smallest || size < used) return sim::kStInvalidParameter;
+    if ((*array).value("sizeBlocks", uint64_t(0)) != size) {
+        // Virtual drives that took the rest of the array by default keep their size.
+        for (auto& v : c["config"]["virtualDrives"]) {
+            bool onArray = false;
+            for (const auto& r : simcfg::arr(v, "arrays")) onArray |= r.get<int>() == ref;
+            if (!onArray || v.contains("blocksPerDrive")) continue;
+            for (const simcfg::Vd& vd : simcfg::virtualDrives(c, c["config"]))
+                if (vd.targetId == v.value("targetId", -1) && !vd.spans.empty())
+                    v["blocksPerDrive"] = vd.spans[0].blocks;
+        }
+        (*array)["sizeBlocks"] = size;
+        sim::logEvent(rq.system(), c, 0x0070, sim::kEvInfo, sim::kLocConfig, "Array size changed");
+        rq.markDirty();
+    }
+    return sim::kStOk;
+}
+
 }  // namespace
 
 namespace simcfg {
@@ -240,3 +281,4 @@ void finishReconstruction(sim::Json& system, sim::Json& c, const sim::Json& op) 
 SIM_DCMD(0x04030000, clearConfig);
 SIM_DCMD(0x03070100, startReconstruction);
 SIM_DCMD(0x03120100, suspendResumeReconstruction);
+SIM_DCMD(0x04060000, setArraySize);

@@ -110,7 +110,8 @@ int getCtrlInfo(sim::Request& rq) {
     rq.put8(1506, static_cast<uint8_t>(flag(info, "foreignImportAll", true, 4) |
                                        flag(info, "sasConnectorInfo", false, 5) |
                                        flag(info, "allowedOpsQuery", false, 6)));
-    rq.put8(1507, static_cast<uint8_t>(flag(info, "driveSecurity", true, 2) | flag(info, "morePhys", false, 3)));
+    rq.put8(1507, static_cast<uint8_t>(flag(info, "driveSecurity", true, 2) | flag(info, "morePhys", false, 3) |
+                                       flag(info, "expansionWithoutDrives", false, 4)));
     rq.put8(1508, flag(info, "diskCachePolicy", true, 4));
     rq.put8(1509, static_cast<uint8_t>(flag(info, "badBlockTable", true, 1) | flag(info, "powerSaving", true, 4)));
     rq.put8(1509, static_cast<uint8_t>(rq.get8(1509) | flag(info, "maxPowerSavingWithoutCaching", false, 5)));
