@@ -2,7 +2,9 @@
 // reconstruction and expansion (0x03070100, a 136-byte request) as a background operation
 // that changes the virtual drive when the virtual clock completes it, and its suspend and
 // resume (0x03120100, mailbox byte 4 = 0 suspend, 1 resume); array size change
-// (0x04060000, the 288-byte array record).
+// (0x04060000, the 288-byte array record); mirror of a virtual drive: its configuration
+// (0x03110200, a two-call read of a configuration record) and the join (0x03110300,
+// mailbox byte 4 = the data source, 0 or 1).
 //
 // State keys used besides those of dcmd_cfg.h:
 //   virtual drive "cachedData": true on a cache drive that still holds data of a virtual
@@ -10,6 +12,8 @@
 //   backgroundOps entry of kind "reconstruct": "newLevel", "addDrives" / "removeDrives"
 //       [deviceId...] (added drives are held in state 24 while it runs), "newBlocksPerDrive"
 //       (expansion); controller "reconstructSeconds" (default 3600): its duration
+//   virtual drive "mirror": { "config": { same shape as "config" } }: a split mirror; its
+//       drives are held (not unconfigured good) until the join, which frees them
 #include <algorithm>
 #include <set>
 #include <string>
@@ -244,6 +248,36 @@ int setArraySize(sim::Request& rq) {
     return sim::kStOk;
 }
 
+int getMirrorInfo(sim::Request& rq) {
+    sim::Json& c = rq.controller();
+    sim::Json* vd = sim::findVirtualDrive(c, rq.mboxByte(0));
+    if (!vd) return sim::kStNotExist;
+    if (!vd->contains("mirror")) return sim::kStInvalidCmd;
+    const sim::Json cfg = (*vd)["mirror"].value("config", sim::Json::object());
+    std::vector<uint8_t> rec = simcfg::configRecord(c, cfg);
+    rq.putBytes(0, rec.data(), std::min<size_t>(rec.size(), rq.length()));
+    return sim::kStOk;
+}
+
+int joinMirror(sim::Request& rq) {
+    sim::Json& c = rq.controller();
+    uint8_t target = rq.mboxByte(0);
+    sim::Json* vd = sim::findVirtualDrive(c, target);
+    if (!vd) return sim::kStNotExist;
+    if (!vd->contains("mirror")) return sim::kStInvalidCmd;
+    if (rq.mboxByte(4) > 1) return sim::kStInvalidParameter;
+    const sim::Json cfg = (*vd)["mirror"].value("config", sim::Json::object());
+    for (const auto& a : simcfg::arr(cfg, "arrays"))
+        for (const auto& id : simcfg::arr(a, "drives"))
+            if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) (*d)["state"] = 0;
+    vd->erase("mirror");
+    sim::logEvent(rq.system(), c, 0x0071, sim::kEvInfo, sim::kLocLd,
+                  rq.mboxByte(4) == 1 ? "Mirror joined from its drives" : "Mirror joined", 1,
+                  sim::ldEventArg(target));
+    rq.markDirty();
+    return sim::kStOk;
+}
+
 }  // namespace
 
 namespace simcfg {
@@ -282,3 +316,5 @@ SIM_DCMD(0x04030000, clearConfig);
 SIM_DCMD(0x03070100, startReconstruction);
 SIM_DCMD(0x03120100, suspendResumeReconstruction);
 SIM_DCMD(0x04060000, setArraySize);
+SIM_DCMD(0x03110200, getMirrorInfo);
+SIM_DCMD(0x03110300, joinMirror);

@@ -115,6 +115,7 @@ int getCtrlInfo(sim::Request& rq) {
     rq.put8(1508, flag(info, "diskCachePolicy", true, 4));
     rq.put8(1509, static_cast<uint8_t>(flag(info, "badBlockTable", true, 1) | flag(info, "powerSaving", true, 4)));
     rq.put8(1509, static_cast<uint8_t>(rq.get8(1509) | flag(info, "maxPowerSavingWithoutCaching", false, 5)));
+    rq.put8(1509, static_cast<uint8_t>(rq.get8(1509) | flag(info, "breakMirror", false, 6)));
     rq.put8(1512, info.value("minStripCode", 3));
     rq.put8(1513, info.value("maxStripCode", 11));
     rq.put8(1517, static_cast<uint8_t>(flag(info, "spinDown", true, 0) | flag(info, "spinUpBeforeConfig", false, 1) |

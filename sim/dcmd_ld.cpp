@@ -89,6 +89,7 @@ int getLdAllowedOps(sim::Request& rq) {
         if (vd.level != 0) ops |= 1u << 2;   // consistency check may start
         ops |= 1u << 4;                      // expansion
         ops |= 1u << 21;                     // secure erase may start
+        if (vd.json.contains("mirror")) ops |= 1u << 16;   // has a split mirror
         // A running reconstruction may be suspended, a suspended one resumed.
         for (const auto& op : rq.controller().value("backgroundOps", sim::Json::array()))
             if (op.value("kind", "") == "reconstruct" && op.value("target", -1) == target &&
