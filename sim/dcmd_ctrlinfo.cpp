@@ -2,6 +2,7 @@
 // library's controller-information request. Written by the record's offsets from the
 // controller's "info", "pci", "properties" and "security" objects.
 #include "SimCore.h"
+#include "dcmd_cfg.h"
 
 namespace simctrl {
 void encodeProperties(const sim::Json& props, uint8_t* out);
@@ -147,7 +148,11 @@ int getCtrlInfo(sim::Request& rq) {
     rq.put16(kLimits + 18, limit(4, 32 * maxSpans));
     rq.put8(1928, info.value("maxLdsPerArray", 16));
     rq.put16(1936, info.value("maxLumidexGB", 512));
-    rq.put16(1938, info.value("lumidexGB", 0));
+    unsigned cacheDrives = 0;
+    const sim::Json config = c.value("config", sim::Json::object());
+    for (const auto& v : simcfg::arr(config, "virtualDrives"))
+        cacheDrives += v.value("lumidex", false) ? 1 : 0;
+    rq.put16(1938, info.value("lumidexGB", cacheDrives));
     rq.put8(1510, static_cast<uint8_t>(flag(info, "lumidexManualAssociation", false, 0)));
     rq.put8(1956, static_cast<uint8_t>(flag(info, "protectionInformation", false, 0) |
                                        flag(info, "suspendResume", true, 7)));
