@@ -1,5 +1,6 @@
 // Configuration record (0x04010000) and foreign configurations (0x040601xx).
 #include "dcmd_cfg.h"
+#include "events.h"
 
 #include <cstring>
 #include <string>
@@ -275,6 +276,8 @@ int importForeign(sim::Request& rq) {
         importOne(rq, list[index]);
         list.erase(list.begin() + index);
     }
+    sim::logEvent(rq.system(), rq.controller(), 0x005B, sim::kEvInfo, sim::kLocConfig,
+                  "Foreign configuration imported");
     rq.markDirty();
     return sim::kStOk;
 }
@@ -285,6 +288,8 @@ int clearForeign(sim::Request& rq) {
     if (index >= list.size()) return sim::kStInvalidParameter;
     forgetDrives(rq, list[index]);
     list.erase(list.begin() + index);
+    sim::logEvent(rq.system(), rq.controller(), 0x005C, sim::kEvInfo, sim::kLocConfig,
+                  "Foreign configuration cleared");
     rq.markDirty();
     return sim::kStOk;
 }
