@@ -22,6 +22,7 @@ bool ReadCache::isReadOpcode(uint32_t opcode)
     case 0x03020000:  // virtual-drive information
     case 0x03080000:  // virtual-drive operation progress
     case 0x030B0000:  // virtual-drive allowed operations
+    case 0x03110200:  // virtual-drive mirror information
     case 0x04010000:  // configuration
     case 0x04070000:  // configuration allowed operations
     case 0x09010000:  // enclosure list
