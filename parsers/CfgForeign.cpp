@@ -86,6 +86,8 @@ int ForeignCfgParser::onKey(ArrayList<Token*>* tokens, unsigned char position) {
     const string* text = next->getId() == TOKEN_ALPHANUM_CONSTANT ? ParserUtil::textValue(next) : nullptr;
     if (!text) return -1;
     keyText = *text;
+    // The scanned copy is no longer needed: it does not outlive the parse with the key in it.
+    wipeKeyText(const_cast<string&>(*text));
     return 0;
 }
 
