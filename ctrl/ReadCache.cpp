@@ -25,6 +25,7 @@ bool ReadCache::isReadOpcode(uint32_t opcode)
     case 0x030E0100:  // bad-block table counts of a virtual drive
     case 0x030E0200:  // bad-block table counts of all virtual drives
     case 0x03100200:  // cache associations of a virtual drive
+    case 0x03110200:  // virtual-drive mirror information
     case 0x04010000:  // configuration
     case 0x04070000:  // configuration allowed operations
     case 0x09010000:  // enclosure list

@@ -5,6 +5,4 @@
 
 #define WEAK __attribute__((weak))
 
-WEAK int RmDataOzm::saveConfig(const apstring&) { return -1; }
-WEAK int RmDataOzm::restoreConfig(const apstring&) { return -1; }
 

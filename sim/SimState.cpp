@@ -1,6 +1,7 @@
 // State file: default system, loading, atomic saving, virtual clock.
 #include "SimState.h"
 #include "security.h"
+#include "dcmd_cfg.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -614,6 +615,7 @@ void advanceClock(Json& state, uint64_t seconds) {
                 if (Json* v = findVirtualDrive(ctrl, static_cast<uint8_t>(target))) (*v)["consistent"] = true;
             }
             if (kind == "erase" || kind == "vdErase") simsec::finishErase(state, ctrl, op);
+            if (kind == "reconstruct") simcfg::finishReconstruction(state, ctrl, op);
             uint64_t done = op.value("startedAt", uint64_t(0)) + op.value("durationSec", uint64_t(0));
             addEvent(ctrl, done, 0, 0, 0, kind + " complete", Json{{"target", target}});
         }

@@ -1,6 +1,7 @@
 // Configuration record (0x04010000) and foreign configurations (0x040601xx).
 #include "dcmd_cfg.h"
 #include "dcmd_snapshot.h"
+#include "events.h"
 
 #include <cstring>
 #include <string>
@@ -274,13 +275,18 @@ int importForeign(sim::Request& rq) {
     uint8_t index = rq.mboxByte(0);
     if (index == 255) {
         if (list.empty()) return sim::kStInvalidParameter;
+        for (const auto& f : list)
+            if (!simcfg::foreignUnlocked(rq.controller(), f)) return sim::kStWrongState;
         for (const auto& f : list) importOne(rq, f);
         list = sim::Json::array();
     } else {
         if (index >= list.size()) return sim::kStInvalidParameter;
+        if (!simcfg::foreignUnlocked(rq.controller(), list[index])) return sim::kStWrongState;
         importOne(rq, list[index]);
         list.erase(list.begin() + index);
     }
+    sim::logEvent(rq.system(), rq.controller(), 0x005B, sim::kEvInfo, sim::kLocConfig,
+                  "Foreign configuration imported");
     rq.markDirty();
     return sim::kStOk;
 }
@@ -291,6 +297,8 @@ int clearForeign(sim::Request& rq) {
     if (index >= list.size()) return sim::kStInvalidParameter;
     forgetDrives(rq, list[index]);
     list.erase(list.begin() + index);
+    sim::logEvent(rq.system(), rq.controller(), 0x005C, sim::kEvInfo, sim::kLocConfig,
+                  "Foreign configuration cleared");
     rq.markDirty();
     return sim::kStOk;
 }

@@ -54,4 +54,10 @@ void putLdHead(sim::Request& rq, size_t at, const Vd& vd);
 // Configured device ids of a configuration (array members and spares).
 bool isConfigured(const sim::Json& config, uint16_t deviceId);
 
+// Applies a reconstruction or expansion that the virtual clock completed.
+void finishReconstruction(sim::Json& system, sim::Json& controller, const sim::Json& op);
+
+// False while a foreign configuration's drives are locked by a key the controller lacks.
+bool foreignUnlocked(const sim::Json& controller, const sim::Json& foreign);
+
 }  // namespace simcfg

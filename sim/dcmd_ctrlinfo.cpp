@@ -2,6 +2,7 @@
 // library's controller-information request. Written by the record's offsets from the
 // controller's "info", "pci", "properties" and "security" objects.
 #include "SimCore.h"
+#include "dcmd_cfg.h"
 
 namespace simctrl {
 void encodeProperties(const sim::Json& props, uint8_t* out);
@@ -110,13 +111,15 @@ int getCtrlInfo(sim::Request& rq) {
     rq.put8(1506, static_cast<uint8_t>(flag(info, "foreignImportAll", true, 4) |
                                        flag(info, "sasConnectorInfo", false, 5) |
                                        flag(info, "allowedOpsQuery", false, 6)));
-    rq.put8(1507, static_cast<uint8_t>(flag(info, "driveSecurity", true, 2) | flag(info, "morePhys", false, 3)));
+    rq.put8(1507, static_cast<uint8_t>(flag(info, "driveSecurity", true, 2) | flag(info, "morePhys", false, 3) |
+                                       flag(info, "expansionWithoutDrives", false, 4)));
     rq.put8(1507, static_cast<uint8_t>(rq.get8(1507) | flag(info, "externalKeyMgmt", false, 5)));
     rq.put8(1930, static_cast<uint8_t>(sec.value("lockKeyBinding", 0)));
     rq.put8(1508, flag(info, "diskCachePolicy", true, 4));
     rq.put8(1509, static_cast<uint8_t>(flag(info, "badBlockTable", true, 1) | flag(info, "perfMon", true, 3) |
                                        flag(info, "powerSaving", true, 4)));
     rq.put8(1509, static_cast<uint8_t>(rq.get8(1509) | flag(info, "maxPowerSavingWithoutCaching", false, 5)));
+    rq.put8(1509, static_cast<uint8_t>(rq.get8(1509) | flag(info, "breakMirror", false, 6)));
     rq.put8(1512, info.value("minStripCode", 3));
     rq.put8(1513, info.value("maxStripCode", 11));
     rq.put8(1517, static_cast<uint8_t>(flag(info, "spinDown", true, 0) | flag(info, "spinUpBeforeConfig", false, 1) |
@@ -148,7 +151,11 @@ int getCtrlInfo(sim::Request& rq) {
     rq.put16(kLimits + 18, limit(4, 32 * maxSpans));
     rq.put8(1928, info.value("maxLdsPerArray", 16));
     rq.put16(1936, info.value("maxLumidexGB", 512));
-    rq.put16(1938, info.value("lumidexGB", 0));
+    unsigned cacheDrives = 0;
+    const sim::Json config = c.value("config", sim::Json::object());
+    for (const auto& v : simcfg::arr(config, "virtualDrives"))
+        cacheDrives += v.value("lumidex", false) ? 1 : 0;
+    rq.put16(1938, info.value("lumidexGB", cacheDrives));
     rq.put8(1510, static_cast<uint8_t>(flag(info, "lumidexManualAssociation", false, 0)));
     rq.put8(1956, static_cast<uint8_t>(flag(info, "protectionInformation", false, 0) |
                                        flag(info, "suspendResume", true, 7)));

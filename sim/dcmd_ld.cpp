@@ -105,6 +105,12 @@ int getLdAllowedOps(sim::Request& rq) {
             if (op.value("target", -1) != target || (kind != "cc" && kind != "bgi")) continue;
             ops |= op.value("paused", false) ? 1u << 18 : 1u << 17;   // resume / suspend
         }
+        if (vd.json.contains("mirror")) ops |= 1u << 16;   // has a split mirror
+        // A running reconstruction may be suspended, a suspended one resumed.
+        for (const auto& op : rq.controller().value("backgroundOps", sim::Json::array()))
+            if (op.value("kind", "") == "reconstruct" && op.value("target", -1) == target &&
+                sim::operationProgress(op, rq.now()) != 0xFFFF)
+                ops |= op.value("paused", false) ? 1u << 20 : 1u << 19;
         rq.put32(0, ops);
         return sim::kStOk;
     }

@@ -1,7 +1,7 @@
 // Drive security: the controller's security key (0x01150100 create/change,
-// 0x01150500 verify, 0x01150700 confirm a change, 0x01150800 escrow, 0x01150900
-// destroy), key ids (0x01150200, 0x01150301, 0x01150302), secure virtual drives
-// (0x030C0000), secure erase of drives (0x020F0100/0200) and virtual drives
+// 0x01150500 verify, 0x01150700 confirm a change, 0x01150900 destroy; the escrow key
+// 0x01150800 is answered with the foreign configurations), key ids (0x01150200,
+// 0x01150301, 0x01150302), secure virtual drives (0x030C0000), secure erase of drives (0x020F0100/0200) and virtual drives
 // (0x03130100/0200), instant secure erase (0x020C0300) and reprovisioning (0x020C0100).
 //
 // State: controller["security"] = { "keyId", "keyDigest", "keyAssigned", "keyFailed",
@@ -147,13 +147,6 @@ int verifyKey(sim::Request& rq) {
     std::string key = takeText(rq, 0, 104);
     int st = !s.value("keyAssigned", false) ? sim::kStInvalidCmd
              : sim::keyDigest(key) == s.value("keyDigest", "") ? sim::kStOk : kStKeyMismatch;
-    wipeString(key);
-    return st;
-}
-
-int escrowKey(sim::Request& rq) {
-    std::string key = takeText(rq, 0, 104);
-    int st = security(rq.controller()).value("keyAssigned", false) ? sim::kStOk : sim::kStInvalidCmd;
     wipeString(key);
     return st;
 }
@@ -428,7 +421,6 @@ SIM_DCMD(0x01150301, getKeyId);
 SIM_DCMD(0x01150302, setKeyId);
 SIM_DCMD(0x01150500, verifyKey);
 SIM_DCMD(0x01150700, confirmChange);
-SIM_DCMD(0x01150800, escrowKey);
 SIM_DCMD(0x01150900, destroyKey);
 SIM_DCMD(0x030C0000, makeSecure);
 SIM_DCMD(0x03130100, startLdErase);

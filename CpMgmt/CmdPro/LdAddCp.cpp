@@ -356,7 +356,9 @@ int LdAddCp::createVdOnNewDrives(CpController* cp, CfgAddParsedObject* record, V
     if (!offered) return 30;
 
     ArrayList<PdIdList*>* arrays = record->getDriveArrays();
-    uint8_t perSpan = arrays->get(0)->count();
+    // A record of the automatic configuration names no array: sized from the drives chosen.
+    if (!arrays && (!spanDrives || spanDrives->count() == 0)) return -1;
+    uint8_t perSpan = arrays ? arrays->get(0)->count() : spanDrives->get(0)->count();
     UnCfgdVdOnFreshPd* vd = UnCfgdVdOnFreshPd::create(cp->getController());
     if (!vd) return -1;
     ArrayList<PdList*>* spans = new (std::nothrow) ArrayList<PdList*>(4);

@@ -1,0 +1,178 @@
+// Automatic configuration: one virtual drive over every configurable drive, the
+// largest ones held back as hot spares, fewer spans tried when a layout fails.
+#include "CfgAllFreeCp.h"
+
+#include <new>
+
+#include "TokenIds.h"
+
+#include "Adapter.h"
+#include "Array.h"
+#include "CfgAllFree.h"
+#include "Controller.h"
+#include "CpController.h"
+#include "CtMessage.h"
+#include "PhysicalDevice.h"
+#include "VirtualDisk.h"
+
+namespace {
+CpRegistration<LdAutoCp> ldAutoCpRegistration;
+
+const MessageCode kMsgDynamicCast = 0x11;
+const MessageCode kMsgNoMemory = 0x14;
+const MessageCode kMsgNoRaidManager = 0x30021;
+const MessageCode kMsgNoAdapter = 0x30023;
+const MessageCode kMsgConfigureFailed = 0x35073;
+const MessageCode kMsgConfigured = 0x35074;
+const MessageCode kMsgNeedTwoArrays = 0x35077;
+const MessageCode kMsgNotPossible = 0x35078;
+const MessageCode kMsgNoDisk = 0x35079;
+const MessageCode kMsgOperationFailed = 0x36017;
+
+int adapterOf(CpController* cp) { return (int)cp->getController()->getControllerId()->getAdapterNumber(); }
+}  // namespace
+
+CommandProcessor* LdAutoCp::create(unsigned short variant) {
+    return variant == 0 ? new (std::nothrow) LdAutoCp : nullptr;
+}
+
+ArrayList<unsigned short>* LdAutoCp::commandCodes() {
+    return newArrayList<unsigned short>({TOKEN_ADPCFGALLFREEDRV});
+}
+
+int LdAutoCp::buildSpans(PdList* candidates, int dataDrives, int spans) {
+    freeSpanDrives();
+    spanDrives = new (std::nothrow) SpanLists(4);
+    if (!spanDrives) return -1;
+    int perSpan = dataDrives / spans;
+    int index = dataDrives - 1;
+    for (int s = 0; s < spans; ++s) {
+        PdList* span = new (std::nothrow) PdList(4);
+        if (!span) return -1;
+        for (int k = 0; k < perSpan && index >= 0; ++k, --index) span->add(candidates->get((uint8_t)index));
+        spanDrives->add(span);
+    }
+    return 0;
+}
+
+int LdAutoCp::addHotSpares(CpController*, ArrayList<PhysicalDevice*>* drives, VdId* vdId,
+                           CfgAutoParsedObject* record) {
+    if (!record) return -1;
+    if (!drives || drives->count() == 0) return 0;
+    ArrayList<Array*>* arrays = nullptr;
+    if (vdId && record->getDedicated()) {
+        VirtualDisk* vd = nullptr;
+        int st = raidManager->getVd(vdId, &vd);
+        if (st != 0) return st;
+        if (!vd) return 3;
+        ArrayList<Span*>* spans = nullptr;
+        st = vd->getSpans(&spans);
+        if (st != 0) return st;
+        if (!spans) return 3;
+        arrays = new (std::nothrow) ArrayList<Array*>(4);
+        if (!arrays) return -1;
+        for (uint8_t i = 0; i < spans->count(); ++i) {
+            Array* a = nullptr;
+            st = spans->get(i)->getArray(&a);
+            if (st != 0 || !a) {
+                delete arrays;
+                return st != 0 ? st : 3;
+            }
+            arrays->add(a);
+        }
+    }
+    int st = 0;
+    for (uint8_t i = 0; i < drives->count() && st == 0; ++i)
+        st = drives->get(i)->makeHotSpare(arrays, record->getRevertible(), record->getEnclAffinity());
+    delete arrays;
+    return st;
+}
+
+int LdAutoCp::process(CpController* cp, ParsedObject* parsed) {
+    int n = adapterOf(cp);
+    CfgAutoParsedObject* record = dynamic_cast<CfgAutoParsedObject*>(parsed);
+    if (!record) {
+        printMessage(kMsgDynamicCast, n, "CfgAutoParsedObject *");
+        return -1;
+    }
+    raidManager = RaidManager::getInstance(cp->getController());
+    if (!raidManager) {
+        printMessage(kMsgNoRaidManager, n);
+        return -1;
+    }
+    raidManager->refresh();
+    Adapter* adapter = nullptr;
+    if (raidManager->getAdapter(&adapter) != 0) {
+        printMessage(kMsgNoAdapter, n);
+        return -1;
+    }
+    PdList* candidates = nullptr;
+    int st = raidManager->getCandidatePds(&candidates, record->getSataOnly());
+    if (!candidates) {
+        printMessage(kMsgNoDisk, n);
+        return st;
+    }
+    // Counted in full width: a hot-spare count at or above the candidates leaves no data drive.
+    int dataDrives = (int)candidates->count() - (int)record->getHspCount();
+    int spans = record->getSpanCount();
+    if (record->getRaidLevel() > 9 && spans <= 1) {
+        delete candidates;
+        printMessage(kMsgNeedTwoArrays);
+        return 30;
+    }
+    if (dataDrives <= 0 || spans == 0) {
+        delete candidates;
+        printMessage(kMsgConfigureFailed, n);
+        return -1;
+    }
+    VdId* made = nullptr;
+    int result = -1;
+    for (;;) {
+        if (dataDrives % spans == 0 || spans == 1) {
+            if (buildSpans(candidates, dataDrives, spans) != 0) {
+                delete candidates;
+                printMessage(kMsgNoMemory, "Pd List");
+                return -1;
+            }
+            uint8_t yes = 0, flag = 0;
+            st = raidManager->canCreateArray(&yes, &flag);
+            if (st != 0) {
+                delete candidates;
+                printMessage(kMsgOperationFailed, n, "configuration");
+                return st;
+            }
+            if (!yes) {
+                delete candidates;
+                printMessage(kMsgNotPossible, n);
+                return 11;
+            }
+            result = createVdOnNewDrives(cp, record, &made);
+            if (result == 0) break;
+            delete made;
+            made = nullptr;
+        }
+        if (spans <= 2) {
+            delete candidates;
+            printMessage(kMsgConfigureFailed, n);
+            return result;
+        }
+        --spans;
+    }
+    delete candidates;
+    int status = 0;
+    if (record->getHspCount() != 0) {
+        raidManager->refresh();
+        PdList* spares = nullptr;
+        status = raidManager->getCandidatePds(&spares, record->getSataOnly());
+        if (!spares) {
+            printMessage(kMsgConfigureFailed, n);
+        } else {
+            status = addHotSpares(cp, spares, made, record);
+            delete spares;
+            if (status != 0) printMessage(kMsgConfigureFailed, n);
+        }
+    }
+    if (status == 0) printMessage(kMsgConfigured, n);
+    delete made;
+    return status;
+}

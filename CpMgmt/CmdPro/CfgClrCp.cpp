@@ -1,0 +1,65 @@
+// Configuration clear: one clear request per adapter, forced or not.
+#include "CfgClrCp.h"
+
+#include <new>
+
+#include "TokenIds.h"
+
+#include "CfgClr.h"
+#include "Controller.h"
+#include "CpController.h"
+#include "CtMessage.h"
+#include "RaidManager.h"
+
+namespace {
+CpRegistration<AdpCfgClrCp> cfgClrCpRegistration;
+
+const MessageCode kMsgNewLine = 2;
+const MessageCode kMsgDynamicCast = 0x11;
+const MessageCode kMsgNoRaidManager = 0x30021;
+const MessageCode kMsgCleared = 0x35001;
+const MessageCode kMsgClearFailed = 0x35002;
+const MessageCode kMsgOsFailed = 0x36067;
+const MessageCode kMsgUseForce = 0x3610D;
+// The controller refuses while a cache drive still holds data of a virtual drive.
+const int kStCachedData = 102;
+}  // namespace
+
+CommandProcessor* AdpCfgClrCp::create(unsigned short variant) {
+    return variant == 0 ? new (std::nothrow) AdpCfgClrCp : nullptr;
+}
+
+ArrayList<unsigned short>* AdpCfgClrCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_ADPCFGCLR}); }
+
+int AdpCfgClrCp::process(CpController* cp, ParsedObject* parsed) {
+    AdpCfgClrParsedObject* record = static_cast<AdpCfgClrParsedObject*>(parsed);
+    if (!record) {
+        printMessage(kMsgDynamicCast, (int)cp->getController()->getControllerId()->getAdapterNumber(),
+                     "AdpCfgClrParsedObject *");
+        return -1;
+    }
+    int adapter = record->getAdapter();
+    RaidManager* rm = RaidManager::getInstance(cp->getController());
+    if (!rm) {
+        printMessage(kMsgNoRaidManager, adapter);
+        return -1;
+    }
+    int st;
+    if (record->force == 1) {
+        st = rm->clearConfig(1);
+    } else {
+        st = rm->clearConfig(0);
+        if (st == kStCachedData) printMessage(kMsgUseForce);
+        printMessage(kMsgNewLine);
+    }
+    if (st != 0 && st != -2) {
+        printMessage(kMsgClearFailed, adapter);
+        return st;
+    }
+    if (st == -2) {
+        printMessage(kMsgOsFailed);
+        return -2;
+    }
+    printMessage(kMsgCleared, adapter);
+    return 0;
+}

@@ -1,0 +1,87 @@
+// Configuration save and restore: the RAID manager does the work, this prints the result.
+#include "CfgSaveRestoreCp.h"
+
+#include <new>
+
+#include "TokenIds.h"
+
+#include "CfgSaveRestore.h"
+#include "Controller.h"
+#include "CpController.h"
+#include "CtMessage.h"
+#include "RaidManager.h"
+
+namespace {
+CpRegistration<CfgSaveRestoreCp> cfgSaveRestoreCpRegistration;
+
+const MessageCode kMsgDynamicCast = 0x11;
+const MessageCode kMsgNoRaidManager = 0x30021;
+const MessageCode kMsgRefreshFailed = 0x30022;
+const MessageCode kMsgSaveFailed = 0x35021;
+const MessageCode kMsgSaved = 0x35022;
+const MessageCode kMsgRestoreFailed = 0x35023;
+const MessageCode kMsgRestored = 0x35024;
+
+int adapterOf(CpController* cp) { return (int)cp->getController()->getControllerId()->getAdapterNumber(); }
+
+// The refreshed RAID manager of the controller, or null after its message (*status set).
+RaidManager* refreshedManager(CpController* cp, int* status) {
+    RaidManager* rm = RaidManager::getInstance(cp->getController());
+    if (!rm) {
+        printMessage(kMsgNoRaidManager, adapterOf(cp));
+        *status = -1;
+        return nullptr;
+    }
+    int st = rm->refresh();
+    if (st != 0) {
+        printMessage(kMsgRefreshFailed, adapterOf(cp));
+        *status = st;
+        return nullptr;
+    }
+    return rm;
+}
+}  // namespace
+
+CommandProcessor* CfgSaveRestoreCp::create(unsigned short variant) {
+    return variant == 0 ? new (std::nothrow) CfgSaveRestoreCp : nullptr;
+}
+
+ArrayList<unsigned short>* CfgSaveRestoreCp::commandCodes() {
+    return newArrayList<unsigned short>({TOKEN_ADPCFGSAVE, TOKEN_ADPCFGRESTORE});
+}
+
+int CfgSaveRestoreCp::process(CpController* cp, ParsedObject* parsed) {
+    CfgSaveRestorePo* record = dynamic_cast<CfgSaveRestorePo*>(parsed);
+    if (!record) {
+        printMessage(kMsgDynamicCast, adapterOf(cp), "CfgSaveRestorePo *");
+        return -1;
+    }
+    if (record->getCommandToken() == TOKEN_ADPCFGSAVE) return save(cp, record);
+    if (record->getCommandToken() == TOKEN_ADPCFGRESTORE) return restore(cp, record);
+    return 0;
+}
+
+int CfgSaveRestoreCp::save(CpController* cp, CfgSaveRestorePo* record) {
+    int status = 0;
+    RaidManager* rm = refreshedManager(cp, &status);
+    if (!rm) return status;
+    int st = rm->saveConfig(record->getFileName());
+    if (st != 0) {
+        printMessage(kMsgSaveFailed);
+        return st;
+    }
+    printMessage(kMsgSaved);
+    return 0;
+}
+
+int CfgSaveRestoreCp::restore(CpController* cp, CfgSaveRestorePo* record) {
+    int status = 0;
+    RaidManager* rm = refreshedManager(cp, &status);
+    if (!rm) return status;
+    if (rm->restoreConfig(record->getFileName()) != 0) {
+        printMessage(kMsgRestoreFailed);
+        return -1;
+    }
+    printMessage(kMsgRestored);
+    return 0;
+}

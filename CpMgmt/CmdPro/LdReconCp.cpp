@@ -1,0 +1,230 @@
+// Reconstruction: checks the virtual drive and the named drives, then hands the
+// request to the controller; progress, suspend and resume of a running one.
+#include "LdReconCp.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "TokenIds.h"
+
+#include "Adapter.h"
+#include "Controller.h"
+#include "CpController.h"
+#include "CtMessage.h"
+#include "LdAddCp.h"
+#include "LdRecon.h"
+#include "PhysicalDevice.h"
+#include "VdIdOzm.h"
+#include "VirtualDisk.h"
+
+namespace {
+CpRegistration<LdReconstructCp> ldReconCpRegistration;
+
+const MessageCode kMsgText = 1;
+const MessageCode kMsgNewLine = 2;
+const MessageCode kMsgNumber = 3;
+const MessageCode kMsgDynamicCast = 0x11;
+const MessageCode kMsgNoMemory = 0x14;
+const MessageCode kMsgNoRaidManager = 0x30021;
+const MessageCode kMsgVdCount = 0x32001;
+const MessageCode kMsgNoVd = 0x32004;
+const MessageCode kMsgVdMissing = 0x32005;
+const MessageCode kMsgProgress = 0x3230C;
+const MessageCode kMsgNotInProgress = 0x3230D;
+const MessageCode kMsgStarted = 0x3230E;
+const MessageCode kMsgStartFailed = 0x3230F;
+const MessageCode kMsgNoProgress = 0x32317;
+const MessageCode kMsgFailedToGet = 0x35017;
+const MessageCode kMsgSecuredDrive = 0x35089;
+const MessageCode kMsgOperationFailed = 0x36017;
+
+const unsigned kMaxDrives = 32;   // rows of the reconstruction block
+const uint32_t kRunningReconstruction = 1u << 3;
+const uint32_t kMaySuspend = 1u << 19;
+const uint32_t kMayResume = 1u << 20;
+
+uint16_t u16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
+
+// The spin-up wait of the creation commands, on this command's RAID manager.
+class SpinUpWait : public LdAddCp {
+public:
+    int run(CpController* cp, RaidManager* rm, SpanLists* lists) {
+        raidManager = rm;
+        return waitForSpinUp(cp, nullptr, lists);
+    }
+};
+
+void vdLine(const char* text, int vd) {
+    printMessage(kMsgText, text);
+    printMessage(kMsgNumber, vd);
+    printMessage(kMsgNewLine);
+}
+}  // namespace
+
+CommandProcessor* LdReconstructCp::create(unsigned short variant) {
+    return variant == 0 ? new (std::nothrow) LdReconstructCp : nullptr;
+}
+
+ArrayList<unsigned short>* LdReconstructCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_LDRECON}); }
+
+int LdReconstructCp::spinUpDrives(CpController* cp, LdReconstructParsedObject* record, SpanLists* lists) {
+    RaidManager* rm = RaidManager::getInstance(cp->getController());
+    if (!rm) {
+        printMessage(kMsgNoRaidManager, (int)record->getAdapter());
+        return -1;
+    }
+    SpinUpWait wait;
+    return wait.run(cp, rm, lists);
+}
+
+int LdReconstructCp::process(CpController* cp, ParsedObject* parsed) {
+    int a = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    LdReconstructParsedObject* record = dynamic_cast<LdReconstructParsedObject*>(parsed);
+    if (!record) {
+        printMessage(kMsgDynamicCast, a, "LdRecnPoPtr");
+        return -1;
+    }
+    unsigned short op = record->getOperation();
+    if (op == TOKEN_PROGDSPLY) return 0;
+    RaidManager* rm = RaidManager::getInstance(cp->getController());
+    if (!rm) {
+        printMessage(kMsgNoRaidManager, a);
+        return -1;
+    }
+    int v = record->getVdNumber();
+    uint8_t count = 0;
+    if (rm->getVdCount(&count) != 0) {
+        printMessage(kMsgVdCount, a);
+        return -1;
+    }
+    if (count == 0) printMessage(kMsgNoVd, a);
+    if (op == TOKEN_SUSPEND || op == TOKEN_RESUME) {
+        Adapter* adapter = nullptr;
+        int st = rm->getAdapter(&adapter);
+        if (st != 0) {
+            printMessage(kMsgText, "Failed To Get Adapter.\n");
+            return st;
+        }
+        uint8_t allowed = 0;
+        st = adapter->isSuspendResumeSupported(&allowed);
+        if (st != 0) return st;
+        if (!allowed) {
+            printMessage(kMsgText, "FW Not Allowed Suspend-Resume on BG Operations.\n");
+            return -1;
+        }
+    }
+    if (!rm->vdExists((uint8_t)v, 0)) {
+        printMessage(kMsgVdMissing, a, v);
+        return -1;
+    }
+    VdIdOzm id((uint8_t)v, (uint16_t)v, VdIdOzm::SEQUENCE_UNKNOWN);
+    VirtualDisk* vd = nullptr;
+    if (rm->getVd(&id, &vd) != 0 || !vd) {
+        printMessage(kMsgFailedToGet, "VD object");
+        return -1;
+    }
+    if (op == TOKEN_SHOWPROG) {
+        memset(progress, 0, sizeof progress);
+        int st = vd->getProgress(progress);
+        if (st != 0) {
+            printMessage(kMsgNoProgress, v);
+            return st;
+        }
+        uint32_t running = (uint32_t)u16(progress) | (uint32_t)u16(progress + 2) << 16;
+        if (running & kRunningReconstruction)
+            printMessage(kMsgProgress, v, (int)id.getTargetId(), (int)(u16(progress + 16) * 100u / 65535u),
+                         (int)(u16(progress + 18) / 60u));
+        else
+            printMessage(kMsgNotInProgress, v);
+        return 0;
+    }
+    if (op == TOKEN_SUSPEND || op == TOKEN_RESUME) {
+        bool suspend = op == TOKEN_SUSPEND;
+        uint32_t ops = 0;
+        int st = vd->getAllowedOps(&ops);
+        if (st != 0) {
+            vdLine("Fail to Get VD Allowed operation. VD = ", v);
+            return st;
+        }
+        if (!(ops & (suspend ? kMaySuspend : kMayResume))) {
+            vdLine(suspend ? "Reconstrution Suspend not allowed operation on VD = "
+                           : "Reconstrution Resume not allowed operation on  VD = ",
+                   v);
+            return -1;
+        }
+        st = suspend ? vd->suspendReconstruction() : vd->resumeReconstruction();
+        if (st != 0) {
+            char text[100];
+            snprintf(text, sizeof text, "%s %u retCode = 0x%X",
+                     suspend ? "Reconstrution Suspend operation failed on VD -"
+                             : "Reconstrution Resume operation failed on VD -",
+                     (unsigned)v, (unsigned)st);
+            printMessage(kMsgText, text);
+            return st;
+        }
+        vdLine(suspend ? "Reconstrution Suspend Successful on VD = " : "Reconstrution Resume Successful on this VD = ",
+               v);
+        return 0;
+    }
+    if (op != TOKEN_START) return 0;
+
+    unsigned short change = record->getAddRemove();
+    ArrayList<EnclSlotId*>* named = record->getDriveList();
+    bool withDrives = change == TOKEN_ADD || change == TOKEN_RMV;
+    // The request has 32 drive rows: a longer list is refused before anything is sent.
+    if (withDrives && named && named->count() > kMaxDrives) {
+        printMessage(kMsgStartFailed);
+        return -1;
+    }
+    PdList* drives = new (std::nothrow) PdList(4);
+    if (!drives) return -1;
+    for (unsigned k = 0; withDrives && named && k < named->count(); ++k) {
+        EnclSlotId* e = named->get((unsigned char)k);
+        unsigned short encl = e->getEnclId();
+        int st = resolveEnclosureId(cp, &encl);
+        if (st != 0) {
+            delete drives;
+            return st;
+        }
+        EnclSlotId key(encl, e->getSlotId());
+        PhysicalDevice* pd = rm->getPd(&key);
+        if (!pd) {
+            delete drives;
+            printMessage(kMsgOperationFailed, a, "LD reconstruction");
+            return -1;
+        }
+        if (change == TOKEN_ADD) {
+            uint8_t vdSecured = 0;
+            uint16_t pdSecured = 0;
+            vd->getSecured(&vdSecured);
+            pd->isSecured(&pdSecured);
+            if (vdSecured != 1 && pdSecured == 1 && record->force != 1) {
+                delete drives;
+                printMessage(kMsgSecuredDrive, a);
+                return -1;
+            }
+        }
+        drives->add(pd);
+    }
+    uint8_t mode = change == TOKEN_ADD ? 1 : change == TOKEN_RMV ? 2 : 0;
+    if (mode == 1) {
+        SpanLists* lists = new (std::nothrow) SpanLists(4);
+        if (!lists) {
+            delete drives;
+            printMessage(kMsgNoMemory, "pdListListPtr");
+            return -1;
+        }
+        lists->add(drives);
+        int st = spinUpDrives(cp, record, lists);
+        delete lists;
+        if (st != 0) {
+            delete drives;
+            return st;
+        }
+    }
+    int st = vd->startReconstruction(record->getRaidLevel(), mode, drives, 0);
+    printMessage(st != 0 ? kMsgStartFailed : kMsgStarted);
+    delete drives;
+    return st;
+}

@@ -1,0 +1,21 @@
+// Reconstruction (-LDRecon): level migration, drives added or removed, progress, suspend, resume.
+#pragma once
+#include <cstdint>
+
+#include "CommandProcessor.h"
+#include "RaidManager.h"
+
+class LdReconstructParsedObject;
+
+class LdReconstructCp : public CommandProcessor {
+public:
+    static CommandProcessor* create(unsigned short variant);
+    static ArrayList<unsigned short>* commandCodes();
+    ~LdReconstructCp() override {}
+    int process(CpController* cp, ParsedObject* record) override;
+    // Waits until the controller has spun up every spun-down drive of the lists.
+    int spinUpDrives(CpController* cp, LdReconstructParsedObject* record, SpanLists* lists);
+
+private:
+    uint8_t progress[36] = {};
+};

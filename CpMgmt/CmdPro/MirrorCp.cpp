@@ -1,0 +1,239 @@
+// Mirrors of virtual drives: the mirror's configuration shown from its own image,
+// the join sent with the chosen data source.
+#include "MirrorCp.h"
+
+#include <cstring>
+#include <new>
+
+#include "TokenIds.h"
+
+#include "Adapter.h"
+#include "Array.h"
+#include "ConfigRecord.h"
+#include "Controller.h"
+#include "CpController.h"
+#include "CtMessage.h"
+#include "Mirror.h"
+#include "PhysicalDevice.h"
+#include "RaidManager.h"
+#include "RmCfg.h"
+#include "VdIdOzm.h"
+#include "VirtualDisk.h"
+
+namespace {
+CpRegistration<LdMirrorCp> ldMirrorCpRegistration;
+
+const MessageCode kMsgText = 1;
+const MessageCode kMsgNewLine = 2;
+const MessageCode kMsgDynamicCast = 0x11;
+const MessageCode kMsgNoRaidManager = 0x30021;
+const MessageCode kMsgAdapterFailed = 0x30023;
+const MessageCode kMsgNoDiskGroups = 0x30024;
+const MessageCode kMsgVdCount = 0x32001;
+const MessageCode kMsgNoVd = 0x32004;
+const MessageCode kMsgVdMissing = 0x32005;
+const MessageCode kMsgDiskGroups = 0x35011;
+const MessageCode kMsgDiskGroup = 0x35012;
+const MessageCode kMsgFailedToGet = 0x35017;
+const MessageCode kMsgSpan = 0x35018;
+const MessageCode kMsgVdInfo = 0x35019;
+const MessageCode kMsgVd = 0x3501A;
+const MessageCode kMsgPdInfo = 0x3501C;
+const MessageCode kMsgPd = 0x3501D;
+
+uint16_t u16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
+
+// Length of the image the mirror read hands back (its counts decide it).
+uint32_t imageLength(const uint8_t* image) {
+    uint32_t a = u16(image + 4), b = u16(image + 8), c = u16(image + 12);
+    if (b != 0) return a * 288u + b * 256u + c * 40u + 32u;
+    if (c >= 2) return c * 40u + 576u;
+    return 616;
+}
+
+int targetOf(VirtualDisk* vd) { return (int)static_cast<VdId*>(vd->getId())->getTargetId(); }
+}  // namespace
+
+CommandProcessor* LdMirrorCp::create(unsigned short variant) {
+    return variant == 0 ? new (std::nothrow) LdMirrorCp : nullptr;
+}
+
+ArrayList<unsigned short>* LdMirrorCp::commandCodes() {
+    return newArrayList<unsigned short>({TOKEN_LDBREAKMIRROR, TOKEN_LDVIEWMIRROR, TOKEN_LDJOINMIRROR});
+}
+
+int LdMirrorCp::showMirror(RaidManager* rm, void* image) {
+    ConfigRecord* rec = static_cast<ConfigRecord*>(image);
+    // A record that does not fit the image it came in is not read.
+    uint32_t length = imageLength(static_cast<const uint8_t*>(image));
+    if (rec->size > length || !cfgRecordFits(rec, rec->size)) return -1;
+    RmCfg* cfg = nullptr;
+    rm->convertCfg(rec, &cfg);
+    ArrayList<DiskGroup*>* groups = cfg ? cfg->getDiskGroups() : nullptr;
+    if (!groups) {
+        printMessage(kMsgNoDiskGroups);
+        delete cfg;
+        return -1;
+    }
+    auto fail = [cfg](const char* what, int st) {
+        printMessage(kMsgFailedToGet, what);
+        delete cfg;
+        return st;
+    };
+    printMessage(kMsgDiskGroups, (int)groups->count());
+    int plain = 0, spanned = 0, lumidex = 0;
+    for (unsigned char g = 0; g < groups->count(); ++g) {
+        DiskGroup* group = groups->get(g);
+        ArrayList<Array*>* arrays = nullptr;
+        int st = group->getArrays(&arrays);
+        if (st != 0 || !arrays) return fail("Array List", st != 0 ? st : -1);
+        if (arrays->count() > 1) {
+            printMessage(kMsgDiskGroup, "SPANNED ", spanned++);
+        } else {
+            if (arrays->count() == 0 || !arrays->get(0)) return fail("Array", -1);
+            ArrayList<VirtualDisk*>* vds = nullptr;
+            st = arrays->get(0)->getVds(&vds);
+            if (st != 0) return fail("VD", st);
+            if (vds->count() > 0 && vds->get(0)->isSscd())
+                printMessage(kMsgDiskGroup, "LUMIDEX ", lumidex++);
+            else
+                printMessage(kMsgDiskGroup, "", plain++);
+        }
+        for (unsigned char j = 0; j < arrays->count(); ++j) {
+            Array* array = arrays->get(j);
+            if (!array) return fail("Array", -1);
+            ArrayList<VirtualDisk*>* vds = nullptr;
+            st = array->getVds(&vds);
+            if (st != 0) return fail("VD", st);
+            if (vds->count() > 0 && vds->get(0)->isSscd()) {
+                printMessage(kMsgVdInfo, "Lumidex ");
+                printMessage(kMsgVd, "Lumidex ", 0, targetOf(vds->get(0)));
+                printMessage(kMsgText, vds->get(0)->toString().c_str());
+                printMessage(kMsgText, " \n");
+                continue;
+            }
+            if (j == 0) printMessage(kMsgText, group->toString().c_str());
+            printMessage(kMsgSpan, (int)j);
+            printMessage(kMsgText, array->toString().c_str());
+            printMessage(kMsgVdInfo, "");
+            for (unsigned char k = 0; k < vds->count(); ++k) {
+                VirtualDisk* vd = vds->get(k);
+                printMessage(kMsgVd, "", (int)k, targetOf(vd));
+                ArrayList<Span*>* spans = nullptr;
+                st = vd->getSpans(&spans);
+                if (st != 0) return fail("Span list", st);
+                printMessage(kMsgText, vd->toString().c_str());
+            }
+            printMessage(kMsgPdInfo);
+            ArrayList<PhysicalDevice*>* pds = nullptr;
+            st = array->getPds(&pds);
+            if (st != 0) return fail("PD", st);
+            for (unsigned char k = 0; k < pds->count(); ++k) {
+                printMessage(kMsgPd, (int)k);
+                printMessage(kMsgText, pds->get(k)->toString().c_str());
+                printMessage(kMsgText, pds->get(k)->toStringStatus().c_str());
+                printMessage(kMsgText, pds->get(k)->toStringFeatures().c_str());
+            }
+        }
+    }
+    delete cfg;
+    return 0;
+}
+
+int LdMirrorCp::process(CpController* cp, ParsedObject* parsed) {
+    int a = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    LdMirrorParsedObject* record = dynamic_cast<LdMirrorParsedObject*>(parsed);
+    if (!record) {
+        printMessage(kMsgDynamicCast, a, "LdMirrorParsedObject *...");
+        return -1;
+    }
+    RaidManager* rm = RaidManager::getInstance(cp->getController());
+    if (!rm) {
+        printMessage(kMsgNoRaidManager, a);
+        return -1;
+    }
+    Adapter* adapter = nullptr;
+    if (rm->getAdapter(&adapter) != 0 || !adapter) {
+        printMessage(kMsgAdapterFailed, a);
+        return -1;
+    }
+    uint8_t supported = 0;
+    adapter->isBreakMirrorSupported(&supported);
+    if (supported != 1) {
+        printMessage(kMsgNewLine);
+        printMessage(kMsgText, "This feature is not supported");
+        printMessage(kMsgNewLine);
+        return -1;
+    }
+    uint8_t count = 0;
+    if (rm->getVdCount(&count) != 0) {
+        printMessage(kMsgVdCount, a);
+        return -1;
+    }
+    bool all = record->getLdNumber(0) == LdParsedObject::kAll;
+    unsigned passes = all ? count : record->getLdCount();
+    if (count == 0) {
+        printMessage(kMsgNoVd, a);
+        return 0;
+    }
+    ArrayList<VirtualDisk*>* vds = nullptr;
+    if (rm->getVds(&vds) != 0 || !vds) return -1;
+    rm->sortVds(vds);
+    int status = 0;
+    unsigned short command = record->getCommandToken();
+    for (unsigned i = 0; i < passes; ++i) {
+        int v;
+        if (all) {
+            if (i >= vds->count()) break;
+            v = static_cast<VdId*>(vds->get((unsigned char)i)->getId())->getNumber();
+        } else {
+            v = record->getLdNumber((unsigned char)i);
+            if (!rm->vdExists((uint8_t)v, 0)) {
+                printMessage(kMsgVdMissing, a, v);
+                status = -1;
+                continue;
+            }
+        }
+        VdIdOzm id((uint8_t)v, (uint16_t)v, VdIdOzm::SEQUENCE_UNKNOWN);
+        VirtualDisk* vd = nullptr;
+        int st = rm->getVd(&id, &vd);
+        if (st != 0 || !vd) {
+            printMessage(kMsgFailedToGet, "VD object");
+            status = st != 0 ? st : -1;
+            continue;
+        }
+        status = 0;
+        if (command == TOKEN_LDVIEWMIRROR) {
+            if (!vd->hasMirror()) {
+                printMessage(kMsgText, "VD does not have mirror");
+                return -1;
+            }
+            void* image = nullptr;
+            st = vd->getMirrorInfo(&image);
+            if (st != 0) return st;
+            showMirror(rm, image);
+            delete[] static_cast<uint8_t*>(image);
+        } else if (command == TOKEN_LDJOINMIRROR) {
+            if (!vd->hasMirror()) {
+                printMessage(kMsgText, "VD does not have mirror");
+                return -1;
+            }
+            if (record->getDataSrc() == 1 && !record->force) {
+                printMessage(kMsgText, "Performing this operation will change the Data on Source VD.\n");
+                printMessage(kMsgText, " use -force option if you are sure to perform this operation\n");
+                return -1;
+            }
+            st = vd->joinMirror(record->getDataSrc());
+            if (st != 0) {
+                printMessage(kMsgText, "Failed to Join the mirror\n");
+                return st;
+            }
+        } else {
+            printMessage(kMsgNewLine);
+            printMessage(kMsgText, "Invalid operation!! \nBreak mirror is an offline operation.");
+            printMessage(kMsgNewLine);
+            return -1;
+        }
+    }
+    return status;
+}

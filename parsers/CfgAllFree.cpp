@@ -1,0 +1,89 @@
+#include "CfgAllFree.h"
+
+#include <new>
+
+#include "ParserFactory.h"
+#include "ParserUtil.h"
+#include "TokenIds.h"
+
+namespace {
+ParserFactoryRegistration<CfgFreeAllDrvParser> cfgAllFreeRegistration;
+}  // namespace
+
+CfgAutoParsedObject::CfgAutoParsedObject(unsigned short commandToken, unsigned char raidLevel,
+                                         unsigned char readPolicy, unsigned char writePolicy, unsigned char ioPolicy,
+                                         unsigned char cachedBadBbu, unsigned short stripSize, unsigned char sataOnly,
+                                         unsigned char spanCount, unsigned char hspCount, unsigned char dedicated,
+                                         unsigned char enclAffinity, unsigned char revertible,
+                                         unsigned char encryption, unsigned char powerPolicy, unsigned char enablePi,
+                                         unsigned char assignToCache, unsigned char adapter)
+    : CfgAddParsedObject(commandToken, raidLevel, 0, enablePi, readPolicy, writePolicy, ioPolicy, cachedBadBbu,
+                         stripSize, nullptr, nullptr, nullptr, encryption, powerPolicy, assignToCache, 255, adapter),
+      autoAssignToCache(assignToCache), enclAffinity(enclAffinity), dedicated(dedicated), revertible(revertible),
+      sataOnly(sataOnly), spanCount(spanCount), hspCount(hspCount), autoEnablePi(enablePi) {}
+
+ParsedObject* CfgAutoParsedObject::clone() {
+    return new (std::nothrow) CfgAutoParsedObject(getCommandToken(), raidLevel, readPolicy, writePolicy, ioPolicy,
+                                                  cachedBadBbu, stripSize, sataOnly, spanCount, hspCount, dedicated,
+                                                  enclAffinity, revertible, encryption, powerPolicy, autoEnablePi,
+                                                  autoAssignToCache, getAdapter());
+}
+
+Parser* CfgFreeAllDrvParser::create(unsigned short commandToken) {
+    return new (std::nothrow) CfgFreeAllDrvParser(commandToken);
+}
+
+ArrayList<unsigned short>* CfgFreeAllDrvParser::commandIds() {
+    return newArrayList<unsigned short>({TOKEN_ADPCFGALLFREEDRV});
+}
+
+CfgFreeAllDrvParser::CfgFreeAllDrvParser(unsigned short commandToken)
+    : CfgParser(commandToken), enclAffinity(0), dedicated(0), revertible(1), sataOnly(0), enablePi(0), spanCount(1),
+      hspCount(0) {
+    addKeyword("FREEALLDRV", TOKEN_ADPCFGALLFREEDRV);
+    for (unsigned short id : {TOKEN_ADPCFGALLFREEDRV, TOKEN_SATAONLY, TOKEN_HSP_TYPE, TOKEN_ENCL_AFFINITY,
+                              TOKEN_NONREVERTIBLE, TOKEN_DEDICATED, TOKEN_ENBLPI})
+        addHandler(id, bind(this, &CfgFreeAllDrvParser::onFlag));
+    addHandler(TOKEN_SPAN_COUNT, bind(this, &CfgFreeAllDrvParser::onCount));
+    addHandler(TOKEN_HSP_COUNT, bind(this, &CfgFreeAllDrvParser::onCount));
+}
+
+int CfgFreeAllDrvParser::onFlag(ArrayList<Token*>* tokens, unsigned char position) {
+    Token* t = ParserUtil::tokenAt(tokens, position);
+    if (!t) return -1;
+    switch (t->getId()) {
+    case TOKEN_ADPCFGALLFREEDRV: case TOKEN_HSP_TYPE: break;
+    case TOKEN_SATAONLY: sataOnly = 1; break;
+    case TOKEN_DEDICATED: dedicated = 1; break;
+    case TOKEN_ENCL_AFFINITY: enclAffinity = 1; break;
+    case TOKEN_NONREVERTIBLE: revertible = 0; break;
+    case TOKEN_ENBLPI: enablePi = 1; break;
+    default: return -1;
+    }
+    t->setUsed(true);
+    return 0;
+}
+
+int CfgFreeAllDrvParser::onCount(ArrayList<Token*>* tokens, unsigned char position) {
+    Token* t = ParserUtil::tokenAt(tokens, position);
+    if (!t || (t->getId() != TOKEN_SPAN_COUNT && t->getId() != TOKEN_HSP_COUNT)) return -1;
+    t->setUsed(true);
+    Token* next = ParserUtil::tokenAt(tokens, position + 1u);
+    int value = 0;
+    if (!ParserUtil::numberValue(next, &value)) return -1;
+    next->setUsed(true);
+    (t->getId() == TOKEN_SPAN_COUNT ? spanCount : hspCount) = static_cast<unsigned char>(value);
+    return 0;
+}
+
+ArrayList<ParsedObject*>* CfgFreeAllDrvParser::parse(ArrayList<Token*>* tokens) {
+    if (!checkSyntax(keywords, tokens) || parseTokens(tokens) != 0) return nullptr;
+    // A spanned layout of a plain level asks for its spanned form: 1 becomes 10, 5 50, 6 60.
+    if (spanCount > 1 && raidLevel <= 9) raidLevel = static_cast<unsigned char>(raidLevel * 10);
+    return recordsPerAdapter([this](unsigned char adapter) -> ParsedObject* {
+        return new (std::nothrow) CfgAutoParsedObject(commandToken, raidLevel, readPolicy, writePolicy, ioPolicy,
+                                                      cachedBadBbu, stripSize, sataOnly, spanCount, hspCount,
+                                                      dedicated, enclAffinity, revertible, encryption, powerPolicy,
+                                                      enablePi, useCache, adapter);
+    });
+}

@@ -1,0 +1,52 @@
+// Automatic configuration of all free drives (-CfgAllFreeDrv): parser and record.
+#pragma once
+#include "CfgAdd.h"
+
+class CfgAutoParsedObject : public CfgAddParsedObject {
+public:
+    CfgAutoParsedObject(unsigned short commandToken, unsigned char raidLevel, unsigned char readPolicy,
+                        unsigned char writePolicy, unsigned char ioPolicy, unsigned char cachedBadBbu,
+                        unsigned short stripSize, unsigned char sataOnly, unsigned char spanCount,
+                        unsigned char hspCount, unsigned char dedicated, unsigned char enclAffinity,
+                        unsigned char revertible, unsigned char encryption, unsigned char powerPolicy,
+                        unsigned char enablePi, unsigned char assignToCache, unsigned char adapter);
+    ~CfgAutoParsedObject() override {}
+    ParsedObject* clone() override;
+
+    unsigned char getEnclAffinity() const { return enclAffinity; }
+    unsigned char getDedicated() const { return dedicated; }
+    unsigned char getRevertible() const { return revertible; }
+    unsigned char getSataOnly() const { return sataOnly; }
+    unsigned char getSpanCount() const { return spanCount; }
+    unsigned char getHspCount() const { return hspCount; }
+
+private:
+    unsigned char autoAssignToCache;
+    unsigned char enclAffinity;
+    unsigned char dedicated;
+    unsigned char revertible;
+    unsigned char sataOnly;
+    unsigned char spanCount;
+    unsigned char hspCount;
+    unsigned char autoEnablePi;
+};
+
+class CfgFreeAllDrvParser : public CfgParser {
+public:
+    static Parser* create(unsigned short commandToken);
+    static ArrayList<unsigned short>* commandIds();
+    explicit CfgFreeAllDrvParser(unsigned short commandToken);
+    ~CfgFreeAllDrvParser() override {}
+    ArrayList<ParsedObject*>* parse(ArrayList<Token*>* tokens) override;
+    int onFlag(ArrayList<Token*>* tokens, unsigned char position);
+    int onCount(ArrayList<Token*>* tokens, unsigned char position);
+
+private:
+    unsigned char enclAffinity;
+    unsigned char dedicated;
+    unsigned char revertible;
+    unsigned char sataOnly;
+    unsigned char enablePi;
+    unsigned char spanCount;
+    unsigned char hspCount;
+};

@@ -1,0 +1,27 @@
+// Configuration clear (-CfgClr [-Force]): parser and record.
+#pragma once
+#include "ParsedObject.h"
+#include "Parser.h"
+
+class AdpCfgClrParsedObject : public ParsedObject {
+public:
+    AdpCfgClrParsedObject(unsigned short commandToken, unsigned char force, unsigned char adapter)
+        : ParsedObject(commandToken, adapter), force(force) {}
+    ~AdpCfgClrParsedObject() override {}
+    ParsedObject* clone() override;
+
+    unsigned char force;
+};
+
+class CfgClrParser : public Parser {
+public:
+    static Parser* create(unsigned short commandToken);
+    static ArrayList<unsigned short>* commandIds();
+    explicit CfgClrParser(unsigned short commandToken);
+    ~CfgClrParser() override {}
+    ArrayList<ParsedObject*>* parse(ArrayList<Token*>* tokens) override;
+    int onForce(ArrayList<Token*>* tokens, unsigned char position);
+
+private:
+    unsigned char force;
+};

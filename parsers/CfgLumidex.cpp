@@ -1,0 +1,165 @@
+#include "CfgLumidex.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "ParserFactory.h"
+#include "ParserUtil.h"
+#include "TokenIds.h"
+
+namespace {
+ParserFactoryRegistration<CfgSSCDParser> cfgSscdRegistration;
+
+void freeDrives(ArrayList<EnclSlotId*>* list) {
+    for (unsigned int k = 0; list && k < list->count(); ++k) delete list->get(static_cast<unsigned char>(k));
+    delete list;
+}
+
+ArrayList<EnclSlotId*>* copyDrives(ArrayList<EnclSlotId*>* from) {
+    if (!from) return nullptr;
+    ArrayList<EnclSlotId*>* list = new ArrayList<EnclSlotId*>(4);
+    for (unsigned int k = 0; k < from->count(); ++k) {
+        EnclSlotId* e = from->get(static_cast<unsigned char>(k));
+        list->add(new EnclSlotId(e->getEnclId(), e->getSlotId()));
+    }
+    return list;
+}
+}  // namespace
+
+CfgSSCDAddParsedObject::CfgSSCDAddParsedObject(unsigned short commandToken, ArrayList<EnclSlotId*>* drives,
+                                               const char* text, unsigned char raidLevel, unsigned char writePolicy,
+                                               unsigned char action, ArrayList<unsigned char>* numbers,
+                                               unsigned char adapter)
+    : ParsedObject(commandToken, adapter), action(action), drives(drives), name(nullptr), raidLevel(raidLevel),
+      writePolicy(writePolicy), vds(4) {
+    if (text) {
+        size_t n = strlen(text);
+        name = new char[n + 1];
+        snprintf(name, n + 1, "%s", text);
+    }
+    for (unsigned int k = 0; numbers && k < numbers->count(); ++k) vds.add(numbers->get(static_cast<unsigned char>(k)));
+}
+
+CfgSSCDAddParsedObject::~CfgSSCDAddParsedObject() {
+    delete[] name;
+    freeDrives(drives);
+}
+
+ParsedObject* CfgSSCDAddParsedObject::clone() {
+    return new (std::nothrow) CfgSSCDAddParsedObject(getCommandToken(), copyDrives(drives), name, raidLevel,
+                                                     writePolicy, action, &vds, getAdapter());
+}
+
+Parser* CfgSSCDParser::create(unsigned short commandToken) { return new (std::nothrow) CfgSSCDParser(commandToken); }
+
+ArrayList<unsigned short>* CfgSSCDParser::commandIds() {
+    return newArrayList<unsigned short>({TOKEN_CFGLUMIDEXADD, TOKEN_LUMIDEX});
+}
+
+CfgSSCDParser::CfgSSCDParser(unsigned short commandToken)
+    : Parser(commandToken), drives(nullptr), raidLevel(0), writePolicy(1), action(0), vds(4) {
+    addKeyword("CFGLUMIDEXADD", TOKEN_CFGLUMIDEXADD);
+    addKeyword("LUMIDEX", TOKEN_LUMIDEX);
+    addKeyword("PhysDrv", TOKEN_PHYSDRV);
+    addKeyword("Name", TOKEN_NAME);
+    addKeyword("aAll", TOKEN_ALL_ADAPTER);
+    addKeyword("a", TOKEN_ADAPTER);
+    addKeyword("r", TOKEN_RAID);
+    addKeyword("WT", TOKEN_WT);
+    addKeyword("WB", TOKEN_WB);
+    addKeyword("ForcedWB", TOKEN_FORCED_WB);
+    addKeyword("Assign", TOKEN_ASSIGN);
+    addKeyword("Remove", TOKEN_REMOVE);
+    for (unsigned short id : {TOKEN_CFGLUMIDEXADD, TOKEN_LUMIDEX, TOKEN_PHYSDRV})
+        addHandler(id, bind(this, &CfgSSCDParser::onKeyword));
+    addHandler(TOKEN_CHANNEL_TARGET_LIST, bind(this, &CfgSSCDParser::onDriveList));
+    addHandler(TOKEN_NAME, bind(this, &CfgSSCDParser::onName));
+    addHandler(TOKEN_RAID, bind(this, &CfgSSCDParser::onRaidLevel));
+    for (unsigned short id : {TOKEN_WT, TOKEN_WB, TOKEN_FORCED_WB})
+        addHandler(id, bind(this, &CfgSSCDParser::onWritePolicy));
+    addHandler(TOKEN_ASSIGN, bind(this, &CfgSSCDParser::onAssociation));
+    addHandler(TOKEN_REMOVE, bind(this, &CfgSSCDParser::onAssociation));
+}
+
+CfgSSCDParser::~CfgSSCDParser() { freeDrives(drives); }
+
+int CfgSSCDParser::onKeyword(ArrayList<Token*>* tokens, unsigned char position) {
+    Token* t = ParserUtil::tokenAt(tokens, position);
+    if (!t) return -1;
+    t->setUsed(true);
+    return 0;
+}
+
+int CfgSSCDParser::onDriveList(ArrayList<Token*>* tokens, unsigned char position) {
+    Token* t = ParserUtil::tokenAt(tokens, position);
+    const string* text = ParserUtil::textValue(t);
+    if (!text) return -1;
+    freeDrives(drives);
+    drives = ParserUtil::parseEnclSlotList(text->c_str());
+    t->setUsed(true);
+    return 0;
+}
+
+int CfgSSCDParser::onName(ArrayList<Token*>* tokens, unsigned char position) {
+    if (ParserUtil::takeKeyword(tokens, position, TOKEN_NAME) != 0) return -1;
+    Token* next = ParserUtil::tokenAt(tokens, position + 1u);
+    if (!next) return -1;
+    if (next->getId() != TOKEN_ALPHANUM_CONSTANT) return 0;
+    next->setUsed(true);
+    const string* text = ParserUtil::textValue(next);
+    if (!text) return -1;
+    name = *text;
+    return 0;
+}
+
+int CfgSSCDParser::onRaidLevel(ArrayList<Token*>* tokens, unsigned char position) {
+    if (ParserUtil::takeKeyword(tokens, position, TOKEN_RAID) != 0) return -1;
+    Token* next = ParserUtil::tokenAt(tokens, position + 1u);
+    int value = 0;
+    if (!ParserUtil::numberValue(next, &value)) return -1;
+    next->setUsed(true);
+    raidLevel = static_cast<unsigned char>(value);
+    return 0;
+}
+
+int CfgSSCDParser::onWritePolicy(ArrayList<Token*>* tokens, unsigned char position) {
+    Token* t = ParserUtil::tokenAt(tokens, position);
+    if (!t) return -1;
+    writePolicy = t->getId() == TOKEN_WB ? 0 : t->getId() == TOKEN_FORCED_WB ? 3 : 1;
+    t->setUsed(true);
+    return 0;
+}
+
+int CfgSSCDParser::onAssociation(ArrayList<Token*>* tokens, unsigned char position) {
+    Token* t = ParserUtil::tokenAt(tokens, position);
+    if (!t) return -1;
+    action = t->getId() == TOKEN_ASSIGN ? 1 : 2;
+    t->setUsed(true);
+    unsigned int at = position + 1u;
+    Token* next = ParserUtil::tokenAt(tokens, at);
+    if (!next) return -1;
+    if (next->getId() == TOKEN_ALL_LOGICAL_DRIVE) {
+        next->setUsed(true);
+        vds.add(64);
+    } else if (next->getId() == TOKEN_LOGICAL_DRIVE) {
+        next->setUsed(true);
+        for (Token* n = ParserUtil::tokenAt(tokens, ++at); n && n->getId() == TOKEN_NUMBER;
+             n = ParserUtil::tokenAt(tokens, ++at)) {
+            int value = 0;
+            if (!ParserUtil::numberValue(n, &value)) return -1;
+            n->setUsed(true);
+            vds.add(static_cast<unsigned char>(value));
+        }
+    }
+    return 0;
+}
+
+ArrayList<ParsedObject*>* CfgSSCDParser::parse(ArrayList<Token*>* tokens) {
+    if (!checkSyntax(keywords, tokens) || parseTokens(tokens) != 0) return nullptr;
+    const char* text = name.length() > 0 ? name.c_str() : nullptr;
+    return recordsPerAdapter([this, text](unsigned char adapter) -> ParsedObject* {
+        return new (std::nothrow) CfgSSCDAddParsedObject(commandToken, copyDrives(drives), text, raidLevel,
+                                                         writePolicy, action, &vds, adapter);
+    });
+}

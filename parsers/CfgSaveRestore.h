@@ -1,0 +1,27 @@
+// Configuration save and restore (-CfgSave / -CfgRestore -f file -aN): parser and record.
+#pragma once
+#include "CppStr.h"
+#include "ParsedObject.h"
+#include "Parser.h"
+
+class CfgSaveRestorePo : public ParsedObject {
+public:
+    CfgSaveRestorePo(unsigned short commandToken, const string& fileName, unsigned char adapter)
+        : ParsedObject(commandToken, adapter), fileName(fileName) {}
+    ~CfgSaveRestorePo() override {}
+    ParsedObject* clone() override;
+    string getFileName() const { return fileName; }
+
+private:
+    string fileName;
+};
+
+class CfgSaveRestoreParser : public Parser {
+public:
+    static Parser* create(unsigned short commandToken);
+    static ArrayList<unsigned short>* commandIds();
+    explicit CfgSaveRestoreParser(unsigned short commandToken);
+    ~CfgSaveRestoreParser() override {}
+    ArrayList<ParsedObject*>* parse(ArrayList<Token*>* tokens) override;
+    int onCommand(ArrayList<Token*>* tokens, unsigned char position);
+};

@@ -1,0 +1,53 @@
+// Expansion (-LdExpansion -pN [-dontExpandArray] -Lx|-LALL -aN) and expansion
+// information (-GetLdExpansionInfo -Lx|-LALL -aN): parsers and records.
+#pragma once
+#include <cstdint>
+
+#include "LdParsedObject.h"
+#include "ListParsers.h"
+
+class LdExpansionParsedObject : public LdParsedObject {
+public:
+    LdExpansionParsedObject(unsigned short commandToken, ArrayList<unsigned char>* lds, uint32_t percentage,
+                            unsigned char dontExpandArray, unsigned char adapter)
+        : LdParsedObject(commandToken, lds, adapter), percentage(percentage), dontExpandArray(dontExpandArray) {}
+    ~LdExpansionParsedObject() override {}
+    ParsedObject* clone() override;
+    uint32_t getPercentage() const { return percentage; }
+    unsigned char getDontExpandArray() const { return dontExpandArray; }
+
+private:
+    uint32_t percentage;
+    unsigned char dontExpandArray;
+};
+
+class LdExpansionParser : public LdObjectsParser {
+public:
+    static Parser* create(unsigned short commandToken);
+    static ArrayList<unsigned short>* commandIds();
+    explicit LdExpansionParser(unsigned short commandToken);
+    ~LdExpansionParser() override {}
+    ArrayList<ParsedObject*>* parse(ArrayList<Token*>* tokens) override;
+    int onCommandToken(ArrayList<Token*>* tokens, unsigned char position);
+
+private:
+    uint32_t percentage;
+    unsigned char dontExpandArray;
+};
+
+class LdExpansionInfoParsedObject : public LdParsedObject {
+public:
+    LdExpansionInfoParsedObject(unsigned short commandToken, ArrayList<unsigned char>* lds, unsigned char adapter)
+        : LdParsedObject(commandToken, lds, adapter) {}
+    ~LdExpansionInfoParsedObject() override {}
+    ParsedObject* clone() override;
+};
+
+class LdExpansionInfoParser : public LdObjectsParser {
+public:
+    static Parser* create(unsigned short commandToken);
+    static ArrayList<unsigned short>* commandIds();
+    explicit LdExpansionInfoParser(unsigned short commandToken);
+    ~LdExpansionInfoParser() override {}
+    ArrayList<ParsedObject*>* parse(ArrayList<Token*>* tokens) override;
+};

@@ -1,0 +1,147 @@
+// Saving the configuration to a file and applying a saved file to the controller.
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "Adapter.h"
+#include "ConfigRecord.h"
+#include "ConfigSaveFile.h"
+#include "DpParams.h"
+#include "FileIO.h"
+#include "PhysicalDevice.h"
+#include "RaidManager.h"
+#include "RmDataOzm.h"
+#include "System.h"
+
+namespace {
+
+enum : uint32_t {
+    OPC_SAVE_PROPS_GET = 0x01020100,
+    OPC_SAVE_PROPS_SET = 0x01020200,
+    OPC_SAVE_CFG_ADD = 0x04020000,
+};
+
+// Far above the largest record the firmware can hold: a longer file is not read.
+const long kMaxSaveFile = 64L << 20;
+
+// Every drive element of a list, then the list.
+void freeDrives(PdList* list) {
+    if (!list) return;
+    for (uint8_t i = 0; i < list->count(); ++i) delete list->get(i);
+    delete list;
+}
+
+PhysicalDevice* driveWithId(PdList* drives, uint16_t deviceId) {
+    for (uint8_t i = 0; i < drives->count(); ++i) {
+        uint16_t id = 0;
+        if (drives->get(i)->getDeviceId(&id) == 0 && id == deviceId) return drives->get(i);
+    }
+    return nullptr;
+}
+
+// The controller's drives as the restore re-maps the record to them.
+class PresentDrives : public CfgSaveDriveMap {
+public:
+    explicit PresentDrives(PdList* drives) : drives(drives) {}
+    int sequenceOf(uint16_t deviceId, uint16_t* sequence) override {
+        PhysicalDevice* pd = driveWithId(drives, deviceId);
+        return pd && pd->getSequenceNumber(sequence) == 0 ? 0 : -1;
+    }
+    int spinUp(uint16_t deviceId) override {
+        PhysicalDevice* pd = driveWithId(drives, deviceId);
+        return pd ? pd->spinUp() : -1;
+    }
+
+private:
+    PdList* drives;
+};
+
+// Reads the whole file; -1 for an unreadable one.
+int readSaveFile(const char* path, std::vector<uint8_t>& image) {
+    FileIO* io = FileIO::getInstance();
+    FileHandle* f = io->open(path, "rb");
+    if (!f) return -1;
+    long length = -1;
+    if (io->seek(f, 0, SEEK_END) == 0) length = io->tell(f);
+    if (length < (long)sizeof(ConfigSaveHeader) || length > kMaxSaveFile || io->seek(f, 0, SEEK_SET) != 0) {
+        io->close(f);
+        return -1;
+    }
+    image.resize((size_t)length);
+    bool ok = io->read(image.data(), image.size(), 1, f) == 1;
+    io->close(f);
+    return ok ? 0 : -1;
+}
+
+}  // namespace
+
+int RmDataOzm::saveConfig(const apstring& path) {
+    ConfigRecord* rec = nullptr;
+    int st = cache->getConfig(&rec, 0);
+    if (st != 0) return st;
+    uint32_t size = rec->size;
+    // The file states the record's own size: a record longer than what was read cannot be saved.
+    if (size < sizeof(ConfigRecord) || size > cache->getConfigSize()) return -1;
+    uint8_t props[CFG_SAVE_PROPS_SIZE] = {};
+    DcmdOzmDpParams p(OPC_SAVE_PROPS_GET, 0, 0, 0, props, sizeof props, 0, 0);
+    st = controller->processCommand(&p);
+    if (st != 0) return st;
+    ConfigSaveHeader header;
+    cfgSaveFillHeader(&header, reinterpret_cast<const uint8_t*>(rec), size);
+    FileIO* io = FileIO::getInstance();
+    FileHandle* f = io->open(path.c_str(), "wb");
+    if (!f) return -1;
+    if (io->write(&header, sizeof header, 1, f) != 1 || io->write(rec, size, 1, f) != 1) {
+        io->close(f);
+        return -1;
+    }
+    bool ok = io->write(props, sizeof props, 1, f) == 1;
+    io->close(f);
+    return ok ? 0 : -1;
+}
+
+int RmDataOzm::restoreConfig(const apstring& path) {
+    std::vector<uint8_t> image;
+    if (readSaveFile(path.c_str(), image) != 0) return -1;
+    // Every count of the record is checked before any of it is used.
+    if (cfgSaveCheckImage(image.data(), image.size()) != 0) return -1;
+    ConfigSaveHeader header;
+    std::memcpy(&header, image.data(), sizeof header);
+    const uint32_t size = header.recordSize;
+    uint8_t* record = new (std::nothrow) uint8_t[size];
+    if (!record) return -1;
+    std::memcpy(record, image.data() + sizeof header, size);
+    uint8_t props[CFG_SAVE_PROPS_SIZE];
+    std::memcpy(props, image.data() + sizeof header + size, sizeof props);
+
+    RaidManager* rm = RaidManager::getInstance(controller);
+    Adapter* adapter = nullptr;
+    PdList* drives = nullptr;
+    int st = -1;
+    if (rm) {
+        rm->refresh();
+        if (rm->getAdapter(&adapter) == 0 && adapter && getAllPds(&drives) == 0 && drives) {
+            PresentDrives present(drives);
+            st = cfgSaveRemap(record, present);
+            if (st == 0) {
+                DcmdOzmDpParams add(OPC_SAVE_CFG_ADD, 0, 0, 0, record, size, 0, 0);
+                st = controller->processCommand(&add);
+            }
+            if (st == 0) {
+                notifyLdChange(0, LD_CHANGE_CREATE);
+                uint16_t seq = 0;
+                st = adapter->getPropertiesSequence(&seq);
+                if (st == 0) {
+                    std::memcpy(props, &seq, sizeof seq);
+                    DcmdOzmDpParams set(OPC_SAVE_PROPS_SET, 0, 0, 0, props, sizeof props, 0, 0);
+                    st = controller->processCommand(&set);
+                }
+            }
+        } else {
+            st = -1;
+        }
+    }
+    freeDrives(drives);
+    delete[] record;
+    return st;
+}

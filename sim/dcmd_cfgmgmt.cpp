@@ -1,0 +1,320 @@
+// Configuration management: clear configuration (0x04030000, mailbox byte 0 = 1 forced),
+// reconstruction and expansion (0x03070100, a 136-byte request) as a background operation
+// that changes the virtual drive when the virtual clock completes it, and its suspend and
+// resume (0x03120100, mailbox byte 4 = 0 suspend, 1 resume); array size change
+// (0x04060000, the 288-byte array record); mirror of a virtual drive: its configuration
+// (0x03110200, a two-call read of a configuration record) and the join (0x03110300,
+// mailbox byte 4 = the data source, 0 or 1).
+//
+// State keys used besides those of dcmd_cfg.h:
+//   virtual drive "cachedData": true on a cache drive that still holds data of a virtual
+//       drive; an unforced clear is then refused with 0x66
+//   backgroundOps entry of kind "reconstruct": "newLevel", "addDrives" / "removeDrives"
+//       [deviceId...] (added drives are held in state 24 while it runs), "newBlocksPerDrive"
+//       (expansion); controller "reconstructSeconds" (default 3600): its duration
+//   virtual drive "mirror": { "config": { same shape as "config" } }: a split mirror; its
+//       drives are held (not unconfigured good) until the join, which frees them
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "SimCore.h"
+#include "dcmd_cfg.h"
+#include "events.h"
+
+namespace {
+
+constexpr int kStCachedData = 0x66;
+
+int clearConfig(sim::Request& rq) {
+    sim::Json& c = rq.controller();
+    const sim::Json config = c.value("config", sim::Json::object());
+    bool force = rq.mboxByte(0) == 1;
+    if (!force)
+        for (const auto& v : simcfg::arr(config, "virtualDrives"))
+            if (v.value("lumidex", false) && v.value("cachedData", false)) return kStCachedData;
+    for (const auto& a : simcfg::arr(config, "arrays"))
+        for (const auto& id : simcfg::arr(a, "drives"))
+            if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) (*d)["state"] = 0;
+    for (const auto& s : simcfg::arr(config, "spares"))
+        if (sim::Json* d = sim::findDrive(c, s.value("deviceId", 0xFFFF))) (*d)["state"] = 0;
+    // Background operations of virtual drives end with them; drives held for a
+    // reconstruction are free again.
+    if (c.contains("backgroundOps") && c["backgroundOps"].is_array()) {
+        sim::Json kept = sim::Json::array();
+        for (const auto& op : c["backgroundOps"]) {
+            std::string kind = op.value("kind", "");
+            for (const auto& id : simcfg::arr(op, "addDrives"))
+                if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) (*d)["state"] = 0;
+            if (kind != "init" && kind != "cc" && kind != "reconstruct") kept.push_back(op);
+        }
+        c["backgroundOps"] = kept;
+    }
+    c["config"] = sim::Json{{"arrays", sim::Json::array()}, {"virtualDrives", sim::Json::array()},
+                            {"spares", sim::Json::array()}};
+    sim::logEvent(rq.system(), c, 0x0051, sim::kEvInfo, sim::kLocConfig, "Configuration cleared");
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+sim::Json* runningReconstruction(sim::Json& c, uint8_t target) {
+    if (!c.contains("backgroundOps") || !c["backgroundOps"].is_array()) return nullptr;
+    for (auto& op : c["backgroundOps"])
+        if (op.value("kind", "") == "reconstruct" && op.value("target", -1) == target) return &op;
+    return nullptr;
+}
+
+bool levelOffered(const sim::Json& c, uint8_t level) {
+    const sim::Json info = c.value("info", sim::Json::object());
+    for (const auto& l : info.value("raidLevels", sim::Json::array()))
+        if (l.is_number() && l.get<int>() == level) return true;
+    return false;
+}
+
+// The level a virtual drive of `n` drives gets when `level` is asked (RAID 1 over more
+// than two drives is kept as 17), or -1 when the count does not suit the level.
+int levelFor(uint8_t level, size_t n) {
+    switch (level) {
+    case 0: return n >= 1 ? 0 : -1;
+    case 1: return n == 2 ? 1 : (n >= 4 && n % 2 == 0 ? 17 : -1);
+    case 5: return n >= 3 ? 5 : -1;
+    case 6: return n >= 3 ? 6 : -1;
+    default: return -1;
+    }
+}
+
+int startReconstruction(sim::Request& rq) {
+    sim::Json& c = rq.controller();
+    if (rq.length() < 136) return sim::kStInvalidParameter;
+    uint8_t target = rq.mboxByte(0);
+    sim::Json* vdJson = sim::findVirtualDrive(c, target);
+    if (!vdJson) return sim::kStNotExist;
+    if (vdJson->value("sequence", 1) != rq.mboxU16(2) && rq.mboxU16(2) != 0xFFFF) return sim::kStInvalidParameter;
+    const uint8_t mode = rq.get8(4), level = rq.get8(5), count = rq.get8(6), extra = rq.get8(7);
+    if (count > 32 || mode > 2 || runningReconstruction(c, target)) return sim::kStWrongState;
+    sim::Json& cfg = c["config"];
+    std::vector<simcfg::Vd> vds = simcfg::virtualDrives(c, cfg);
+    const simcfg::Vd* vd = nullptr;
+    for (const simcfg::Vd& v : vds)
+        if (v.targetId == target) vd = &v;
+    if (!vd || vd->spans.empty()) return sim::kStNotExist;
+    const uint16_t ref = vd->spans[0].arrayRef;
+    sim::Json* array = nullptr;
+    for (auto& a : cfg["arrays"])
+        if (a.value("ref", -1) == ref) array = &a;
+    if (!array) return sim::kStNotExist;
+    std::vector<uint16_t> members;
+    for (const auto& id : simcfg::arr(*array, "drives")) members.push_back(id.get<uint16_t>());
+    std::vector<uint16_t> named;
+    for (unsigned i = 0; i < count; ++i) {
+        uint16_t id = rq.get16(8 + 4 * i);
+        sim::Json* d = sim::findDrive(c, id);
+        if (!d || d->value("sequence", 1) != rq.get16(10 + 4 * i)) return sim::kStNoDevice;
+        if (std::find(named.begin(), named.end(), id) != named.end()) return sim::kStInvalidParameter;
+        named.push_back(id);
+    }
+    sim::Json op = {{"kind", "reconstruct"}, {"target", target}, {"startedAt", rq.now()},
+                    {"durationSec", c.value("reconstructSeconds", 3600)}, {"paused", false}};
+    bool expansion = mode == 0 && extra != 0;
+    if (expansion) {
+        // Grows the virtual drive into the free space after it on its arrays, by `extra` percent.
+        if (extra > 100 || (level != vd->level && !(level == 1 && vd->level == 17))) return sim::kStInvalidParameter;
+        uint64_t room = UINT64_MAX;
+        for (const simcfg::Span& s : vd->spans) {
+            uint64_t end = 0;
+            for (const auto& a : cfg["arrays"])
+                if (a.value("ref", -1) == s.arrayRef) end = simcfg::arraySize(c, a);
+            uint64_t limit = end;
+            for (const simcfg::Vd& o : vds)
+                for (const simcfg::Span& os : o.spans)
+                    if (os.arrayRef == s.arrayRef && os.start > s.start && os.start < limit) limit = os.start;
+            uint64_t free = limit > s.start + s.blocks ? limit - s.start - s.blocks : 0;
+            room = std::min(room, free);
+        }
+        uint64_t grow = room * extra / 100 / 128 * 128;
+        if (grow == 0) return sim::kStInvalidCmd;
+        op["newBlocksPerDrive"] = vd->spans[0].blocks + grow;
+        op["newLevel"] = vd->level;
+    } else {
+        // Migration and drive changes need the array to itself and one span.
+        if (vd->spans.size() != 1) return sim::kStInvalidCmd;
+        for (const simcfg::Vd& o : vds)
+            if (o.targetId != target)
+                for (const simcfg::Span& os : o.spans)
+                    if (os.arrayRef == ref) return sim::kStInvalidCmd;
+        if (!levelOffered(c, level)) return sim::kStInvalidParameter;
+        std::vector<uint16_t> after = members;
+        if (mode == 1) {
+            if (named.empty()) return sim::kStInvalidParameter;
+            for (uint16_t id : named) {
+                sim::Json* d = sim::findDrive(c, id);
+                if (d->value("state", 0) != 0 || d->value("foreign", false) || simcfg::isConfigured(cfg, id))
+                    return sim::kStWrongState;
+                if (d->value("coercedBlocks", uint64_t(0)) < simcfg::arraySize(c, *array))
+                    return sim::kStInvalidParameter;
+                after.push_back(id);
+            }
+            op["addDrives"] = named;
+        } else if (mode == 2) {
+            if (named.empty()) return sim::kStInvalidParameter;
+            for (uint16_t id : named) {
+                auto at = std::find(after.begin(), after.end(), id);
+                if (at == after.end()) return sim::kStInvalidParameter;
+                after.erase(at);
+            }
+            op["removeDrives"] = named;
+        } else if (!named.empty()) {
+            return sim::kStInvalidParameter;
+        }
+        int newLevel = levelFor(level, after.size());
+        if (newLevel < 0) return sim::kStInvalidParameter;
+        // The data must still fit: the new layout may not hold less than the old one.
+        uint64_t per = vd->spans[0].blocks;
+        auto capacity = [per](int lv, size_t n) -> uint64_t {
+            switch (lv) {
+            case 0: return n * per;
+            case 1: case 17: return n * per / 2;
+            case 5: return (n - 1) * per;
+            case 6: return (n - 2) * per;
+            default: return 0;
+            }
+        };
+        if (capacity(newLevel, after.size()) < vd->size) return sim::kStInvalidParameter;
+        op["newLevel"] = newLevel;
+    }
+    for (uint16_t id : named)
+        if (mode == 1) (*sim::findDrive(c, id))["state"] = 24;
+    if (!c.contains("backgroundOps") || !c["backgroundOps"].is_array()) c["backgroundOps"] = sim::Json::array();
+    c["backgroundOps"].push_back(op);
+    sim::logEvent(rq.system(), c, 0x0069, sim::kEvInfo, sim::kLocLd,
+                  expansion ? "Expansion started" : "Reconstruction started", 1, sim::ldEventArg(target));
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+int suspendResumeReconstruction(sim::Request& rq) {
+    sim::Json& c = rq.controller();
+    uint8_t target = rq.mboxByte(0);
+    if (!sim::findVirtualDrive(c, target)) return sim::kStNotExist;
+    sim::Json* op = runningReconstruction(c, target);
+    if (!op || sim::operationProgress(*op, rq.now()) == 0xFFFF) return sim::kStWrongState;
+    bool resume = rq.mboxByte(4) == 1;
+    if (op->value("paused", false) == !resume) return sim::kStWrongState;
+    (*op)["paused"] = !resume;
+    sim::logEvent(rq.system(), c, resume ? 0x006B : 0x006A, sim::kEvInfo, sim::kLocLd,
+                  resume ? "Reconstruction resumed" : "Reconstruction suspended", 1, sim::ldEventArg(target));
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+// Grows (or shrinks) an array to the size of its record, within its smallest drive and
+// beyond the last virtual drive on it.
+int setArraySize(sim::Request& rq) {
+    sim::Json& c = rq.controller();
+    if (rq.length() < 288) return sim::kStInvalidParameter;
+    const uint64_t size = rq.get64(0);
+    const uint16_t ref = rq.get16(10);
+    sim::Json* array = nullptr;
+    if (c.contains("config") && c["config"].is_object())
+        for (auto& a : c["config"]["arrays"])
+            if (a.value("ref", -1) == ref) array = &a;
+    if (!array) return sim::kStNotExist;
+    uint64_t smallest = 0;
+    for (const auto& id : simcfg::arr(*array, "drives")) {
+        const sim::Json* d = sim::findDrive(c, id.get<uint16_t>());
+        uint64_t s = d ? d->value("coercedBlocks", uint64_t(0)) : 0;
+        if (smallest == 0 || s < smallest) smallest = s;
+    }
+    uint64_t used = 0;
+    for (const simcfg::Vd& v : simcfg::virtualDrives(c, c["config"]))
+        for (const simcfg::Span& s : v.spans)
+            if (s.arrayRef == ref) used = std::max(used, s.start + s.blocks);
+    if (size == 0 || size > smallest || size < used) return sim::kStInvalidParameter;
+    if ((*array).value("sizeBlocks", uint64_t(0)) != size) {
+        // Virtual drives that took the rest of the array by default keep their size.
+        for (auto& v : c["config"]["virtualDrives"]) {
+            bool onArray = false;
+            for (const auto& r : simcfg::arr(v, "arrays")) onArray |= r.get<int>() == ref;
+            if (!onArray || v.contains("blocksPerDrive")) continue;
+            for (const simcfg::Vd& vd : simcfg::virtualDrives(c, c["config"]))
+                if (vd.targetId == v.value("targetId", -1) && !vd.spans.empty())
+                    v["blocksPerDrive"] = vd.spans[0].blocks;
+        }
+        (*array)["sizeBlocks"] = size;
+        sim::logEvent(rq.system(), c, 0x0070, sim::kEvInfo, sim::kLocConfig, "Array size changed");
+        rq.markDirty();
+    }
+    return sim::kStOk;
+}
+
+int getMirrorInfo(sim::Request& rq) {
+    sim::Json& c = rq.controller();
+    sim::Json* vd = sim::findVirtualDrive(c, rq.mboxByte(0));
+    if (!vd) return sim::kStNotExist;
+    if (!vd->contains("mirror")) return sim::kStInvalidCmd;
+    const sim::Json cfg = (*vd)["mirror"].value("config", sim::Json::object());
+    std::vector<uint8_t> rec = simcfg::configRecord(c, cfg);
+    rq.putBytes(0, rec.data(), std::min<size_t>(rec.size(), rq.length()));
+    return sim::kStOk;
+}
+
+int joinMirror(sim::Request& rq) {
+    sim::Json& c = rq.controller();
+    uint8_t target = rq.mboxByte(0);
+    sim::Json* vd = sim::findVirtualDrive(c, target);
+    if (!vd) return sim::kStNotExist;
+    if (!vd->contains("mirror")) return sim::kStInvalidCmd;
+    if (rq.mboxByte(4) > 1) return sim::kStInvalidParameter;
+    const sim::Json cfg = (*vd)["mirror"].value("config", sim::Json::object());
+    for (const auto& a : simcfg::arr(cfg, "arrays"))
+        for (const auto& id : simcfg::arr(a, "drives"))
+            if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) (*d)["state"] = 0;
+    vd->erase("mirror");
+    sim::logEvent(rq.system(), c, 0x0071, sim::kEvInfo, sim::kLocLd,
+                  rq.mboxByte(4) == 1 ? "Mirror joined from its drives" : "Mirror joined", 1,
+                  sim::ldEventArg(target));
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+}  // namespace
+
+namespace simcfg {
+
+void finishReconstruction(sim::Json& system, sim::Json& c, const sim::Json& op) {
+    uint8_t target = op.value("target", 0);
+    sim::Json* vd = sim::findVirtualDrive(c, target);
+    if (!vd) return;
+    sim::Json refs = arr(*vd, "arrays");
+    sim::Json* array = nullptr;
+    if (!refs.empty())
+        for (auto& a : c["config"]["arrays"])
+            if (a.value("ref", -1) == refs[0].get<int>()) array = &a;
+    if (op.contains("newBlocksPerDrive")) {
+        (*vd)["blocksPerDrive"] = op["newBlocksPerDrive"];
+    } else if (array) {
+        sim::Json drives = arr(*array, "drives");
+        for (const auto& id : arr(op, "addDrives")) drives.push_back(id);
+        sim::Json kept = sim::Json::array();
+        std::set<uint16_t> gone;
+        for (const auto& id : arr(op, "removeDrives")) gone.insert(id.get<uint16_t>());
+        for (const auto& id : drives)
+            if (!gone.count(id.get<uint16_t>())) kept.push_back(id);
+        for (uint16_t id : gone)
+            if (sim::Json* d = sim::findDrive(c, id)) (*d)["state"] = 0;
+        (*array)["drives"] = kept;
+        (*vd)["raidLevel"] = op.value("newLevel", vd->value("raidLevel", 0));
+    }
+    sim::logEvent(system, c, 0x006C, sim::kEvInfo, sim::kLocLd, "Reconstruction complete", 1,
+                  sim::ldEventArg(target));
+}
+
+}  // namespace simcfg
+
+SIM_DCMD(0x04030000, clearConfig);
+SIM_DCMD(0x03070100, startReconstruction);
+SIM_DCMD(0x03120100, suspendResumeReconstruction);
+SIM_DCMD(0x04060000, setArraySize);
+SIM_DCMD(0x03110200, getMirrorInfo);
+SIM_DCMD(0x03110300, joinMirror);

@@ -1,0 +1,47 @@
+// Escrow key for locked foreign drives (0x01150800): a 104-byte block holding the key
+// text and its terminating NUL. Only the key's digest is kept.
+//
+// State keys:
+//   controller "security"."escrowDigest": digest of the last escrow key handed over
+//   foreign configuration "keyDigest": digest of the key that locks its drives; the
+//       configuration imports only after an escrow key with the same digest
+#include <cstring>
+#include <string>
+
+#include "SimCore.h"
+#include "dcmd_cfg.h"
+#include "events.h"
+
+namespace simcfg {
+
+bool foreignUnlocked(const sim::Json& controller, const sim::Json& foreign) {
+    std::string lock = foreign.value("keyDigest", "");
+    if (lock.empty()) return true;
+    const sim::Json sec = controller.value("security", sim::Json::object());
+    return sec.value("escrowDigest", "") == lock;
+}
+
+}  // namespace simcfg
+
+namespace {
+
+constexpr size_t kKeyBlock = 104;
+
+int setEscrowKey(sim::Request& rq) {
+    if (rq.length() != kKeyBlock) return sim::kStInvalidParameter;
+    const uint8_t* block = rq.data();
+    const void* end = memchr(block, 0, kKeyBlock);
+    if (!end || end == block) return sim::kStInvalidParameter;
+    std::string key(reinterpret_cast<const char*>(block), static_cast<const uint8_t*>(end) - block);
+    sim::Json& c = rq.controller();
+    if (!c.contains("security") || !c["security"].is_object()) c["security"] = sim::Json::object();
+    c["security"]["escrowDigest"] = sim::keyDigest(key);
+    std::fill(key.begin(), key.end(), '\0');
+    sim::logEvent(rq.system(), c, 0x0162, sim::kEvInfo, sim::kLocCtrl, "Escrow key received");
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+}  // namespace
+
+SIM_DCMD(0x01150800, setEscrowKey);

@@ -1,0 +1,85 @@
+// Cache drives (-CfgLumidexAdd) and the virtual drives they serve (-Lumidex -assign/-remove).
+#include "cfgmgmt_fixture.h"
+
+namespace cfgmgmt {
+namespace {
+
+// Solid-state drives in slots 4 to 7; VDs 0 (RAID 1, slots 0 and 1) and 1 (RAID 0, slot 2).
+class Lumidex : public CfgMgmt {
+protected:
+    void SetUp() override {
+        CfgMgmt::SetUp();
+        for (int slot = 4; slot < 8; ++slot) set("/controllers/0/drives/" + std::to_string(slot) + "/media", "\"SSD\"");
+        set("/controllers/0/info/lumidexManualAssociation", "true");
+        make({"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"});
+        make({"-CfgLdAdd", "-r0[252:2]", "-a0"});
+    }
+    Json served() {
+        Json vd = show("/controllers/0/config/virtualDrives/2");
+        return vd.value("associations", Json::array());
+    }
+};
+
+TEST_F(Lumidex, ACacheDriveIsMadeFromSolidStateDrivesAndServesTheVirtualDrivesNamed) {
+    RunResult made = tarnix({"-CfgLumidexAdd", "-PhysDrv[252:4,252:5]", "-assign", "-L1", "-a0"});
+    EXPECT_EQ(made.out, out("Adapter 0: Created VD 2\nSuccessfully assigned VD to Cache  \n", 0));
+    Json vd = show("/controllers/0/config/virtualDrives/2");
+    EXPECT_EQ(vd["lumidex"], true);
+    EXPECT_EQ(vd["raidLevel"], 0);
+    EXPECT_EQ(vd["name"], "");
+    EXPECT_EQ(served(), Json::array({1}));
+
+    // A number typed twice is written once.
+    RunResult twice = traced({"-Lumidex", "-assign", "-L0,0", "-a0"});
+    EXPECT_EQ(twice.out, "," + out("Successfully assigned VD to Cache  \n", 0));
+    EXPECT_EQ(traceDcmds(dir.read("trace.txt"), "0x03100100"),
+              std::vector<std::string>{"0x03100100 0x000000FF 24 0x0"});
+    EXPECT_EQ(served(), Json::array({1, 0}));
+    EXPECT_EQ(tarnix({"-Lumidex", "-assign", "-L0", "-a0"}).out, out("failed to add VD to Cache \n", 1));
+    EXPECT_EQ(tarnix({"-Lumidex", "-remove", "-L0", "-a0"}).out, out("Successfully removed VD from Cache  \n", 0));
+    EXPECT_EQ(tarnix({"-Lumidex", "-remove", "-L0", "-a0"}).out, out("VD is not associated with Lumidex\n", 1));
+    EXPECT_EQ(tarnix({"-Lumidex", "-assign", "-LALL", "-a0"}).out,
+              out(" VD : 2  is SSCD VD, Can't associate to Lumidex Pool\nSuccessfully assigned VD to Cache  \n", 0));
+    EXPECT_EQ(served(), Json::array({1, 0}));
+    EXPECT_EQ(tarnix({"-Lumidex", "-remove", "-LALL", "-a0"}).out,
+              out("Successfully removed VD from Cache  \n", 0));
+    EXPECT_EQ(served(), Json::array());
+    EXPECT_EQ(tarnix({"-Lumidex", "-assign", "-L5", "-a0"}).out,
+              out("Adapter 0: Virtual Drive 5 Does not Exist.\n", 1));
+}
+
+TEST_F(Lumidex, AssociationsWorkWhileTheCacheRoomIsFull) {
+    set("/controllers/0/info/maxLumidexGB", "1");
+    make({"-CfgLumidexAdd", "-PhysDrv[252:4]", "-a0"});
+    EXPECT_EQ(tarnix({"-CfgLumidexAdd", "-PhysDrv[252:5]", "-a0"}).out,
+              out("Maximum SSC is already configured to 1 \n", 1));
+    EXPECT_EQ(tarnix({"-Lumidex", "-assign", "-L0", "-a0"}).out, out("Successfully assigned VD to Cache  \n", 0));
+    EXPECT_EQ(served(), Json::array({0}));
+}
+
+TEST_F(Lumidex, CacheDrivesThatCannotBeMadeAreRefused) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string body;
+    } cases[] = {
+        {{"-CfgLumidexAdd", "-PhysDrv[252:4,252:3]", "-a0"},
+         "Adapter 0: Device at Enclosure - 252, Slot - 3 is not Solid State Device.\n"},
+        {{"-CfgLumidexAdd", "-PhysDrv[252:4,252:9]", "-a0"},
+         "Adapter 0: Device at Enclosure - 252, Slot - 9 is not found.\n"},
+        {{"-CfgLumidexAdd", "-r6", "-PhysDrv[252:4,252:5,252:6]", "-a0"}, "Unsupported RAID level \n\nAdapter 0: Configure Adapter Failed\n"},
+        {{"-CfgLumidexAdd", "-PhysDrv[252:4]", "WB", "-a0"}, "SSC is not supported WriteBack Mode \n"},
+        {{"-Lumidex", "-assign", "-L0", "-a0"}, "Failed to associate the VD as there is no Lumidex\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        RunResult r = tarnix(c.args);
+        EXPECT_EQ(r.out, out(c.body, 1));
+        EXPECT_EQ(r.code, 1);
+    }
+    EXPECT_EQ(show("/controllers/0/config/virtualDrives").size(), 2u);
+    set("/controllers/0/info/lumidexManualAssociation", "false");
+    EXPECT_EQ(tarnix({"-Lumidex", "-assign", "-L0", "-a0"}).out, out("Manual SSC Association is not allowed\n", 1));
+}
+
+}  // namespace
+}  // namespace cfgmgmt
