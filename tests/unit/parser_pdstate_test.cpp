@@ -1,0 +1,147 @@
+// Drive state command parsers: records, operation codes and the shared list.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PdRecords.h"
+#include "PdState.h"
+#include "parser_tokens.h"
+
+namespace {
+
+std::vector<std::pair<int, int>> drives(ArrayList<EnclSlotId*>* list) {
+    std::vector<std::pair<int, int>> out;
+    for (unsigned int k = 0; list && k < list->count(); ++k)
+        out.push_back({list->get(static_cast<unsigned char>(k))->getEnclId(),
+                       list->get(static_cast<unsigned char>(k))->getSlotId()});
+    return out;
+}
+
+std::vector<std::pair<int, int>> drives(ArrayList<PdIdListObject*>* list) {
+    std::vector<std::pair<int, int>> out;
+    for (unsigned int k = 0; list && k < list->count(); ++k)
+        out.push_back({list->get(static_cast<unsigned char>(k))->getEnclosureId(),
+                       list->get(static_cast<unsigned char>(k))->getSlot()});
+    return out;
+}
+
+// Parses `line` with the parser for `command`; null records when it fails.
+ArrayList<ParsedObject*>* parseWith(Parser* parser, const TokenSource& source) {
+    std::unique_ptr<TestTokens> tokens(makeTokens(source));
+    ArrayList<ParsedObject*>* records = parser->parse(tokens->get());
+    delete parser;
+    return records;
+}
+
+void freeRecords(ArrayList<ParsedObject*>* records) {
+    for (unsigned int k = 0; records && k < records->count(); ++k) delete records->get(static_cast<unsigned char>(k));
+    delete records;
+}
+
+TEST(ParserPdState, SharedListRecordsPerAdapter) {
+    ArrayList<ParsedObject*>* records =
+        parseWith(PdOffLnParser::create(38), "-PDOffline -PhysDrv[32:1,32:2] -a0,1");
+    ASSERT_NE(nullptr, records);
+    ASSERT_EQ(2u, records->count());
+    auto* first = dynamic_cast<PdOffLineParsedObject*>(records->get(0));
+    auto* second = dynamic_cast<PdOffLineParsedObject*>(records->get(1));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(38, first->getCommandToken());
+    EXPECT_EQ(0, first->getAdapter());
+    EXPECT_EQ(1, second->getAdapter());
+    EXPECT_EQ(first->getPdList(), second->getPdList());
+    EXPECT_EQ(2, sharedPdListCount);
+    ParsedObject* clone = second->clone();
+    EXPECT_EQ(3, sharedPdListCount);
+    delete first;
+    delete second;
+    // The clone still reads the list: it is freed only with the last record.
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{32, 1}, {32, 2}}),
+              drives(dynamic_cast<PdOffLineParsedObject*>(clone)->getPdList()));
+    delete clone;
+    delete records;
+    EXPECT_EQ(0, sharedPdListCount);
+}
+
+struct OffLineCase {
+    const char* name;
+    unsigned short command;
+    TokenSource line;
+    int token;   // -1: parse fails
+    int force;
+    std::vector<std::pair<int, int>> drives;
+    int adapter;
+};
+
+TEST(ParserPdState, OffLineFamily) {
+    const std::vector<OffLineCase> cases = {
+        {"no enclosure, all adapters", 38, "-PDOffline -PhysDrv[:4] -aALL", 38, 0, {{0xFFFF, 4}}, 252},
+        {"jbod, enclosure ?", 104, "-PDMakeJBOD -PhysDrv[?:3] -a0", 104, 0, {{0xCCCC, 3}}, 0},
+        {"make good", 66, "-PDMakeGood -PhysDrv[5:1] -a0", 66, 0, {{5, 1}}, 0},
+        {"make good forced", 66, "-PDMakeGood -PhysDrv[5:1] -Force -a0", 66, 1, {{5, 1}}, 0},
+        {"item without colon", 38, {nullptr, {Kw(38, "PDOffline"), Kw(351, "PhysDrv"), Kw(535, "32"), Kw(532, "a"), Num(0)}},
+         -1, 0, {}, 0},
+        {"adapter above 250", 66, "-PDMakeGood -PhysDrv[5:1] -a251", -1, 0, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Parser* parser = c.command == 38 ? PdOffLnParser::create(38)
+                         : c.command == 104 ? PdMakeSystemParser::create(104) : PdMakeGoodParser::create(66);
+        ArrayList<ParsedObject*>* records = parseWith(parser, c.line);
+        if (c.token < 0) {
+            EXPECT_EQ(nullptr, records);
+            EXPECT_EQ(0, sharedPdListCount);
+            continue;
+        }
+        ASSERT_NE(nullptr, records);
+        ASSERT_EQ(1u, records->count());
+        auto* r = dynamic_cast<PdOffLineParsedObject*>(records->get(0));
+        ASSERT_NE(nullptr, r);
+        EXPECT_EQ(c.token, r->getCommandToken());
+        EXPECT_EQ(c.force, r->getForce());
+        EXPECT_EQ(c.adapter, r->getAdapter());
+        EXPECT_EQ(c.drives, drives(r->getPdList()));
+        freeRecords(records);
+        EXPECT_EQ(0, sharedPdListCount);
+    }
+}
+
+struct OnLineCase {
+    const char* line;
+    int operation;
+    int stop;
+    std::vector<std::pair<int, int>> drives;
+};
+
+TEST(ParserPdState, OnLineFamilyCarriesOneTokenAndAnOperation) {
+    const std::vector<OnLineCase> cases = {
+        {"-PDOnline -PhysDrv[32:1] -a0", 2, 0, {{32, 1}}},
+        {"-PdMarkMissing -PhysDrv[32:5] -a0", 0, 0, {{32, 5}}},
+        {"-PdGetMissing -a0", 1, 0, {}},
+        {"-PdLocate -PhysDrv[32:1] -a0", 3, 0, {{32, 1}}},
+        {"-PdLocate -start -PhysDrv[32:1] -a0", 3, 0, {{32, 1}}},
+        {"-PdLocate -stop -PhysDrv[32:1,:2] -a0", 3, 1, {{32, 1}, {0xFFFF, 2}}},
+        {"-PdLocate -abort -PhysDrv[32:1] -a0", 3, 1, {{32, 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ArrayList<ParsedObject*>* records = parseWith(PdOnLnParser::create(39), c.line);
+        ASSERT_NE(nullptr, records);
+        auto* r = dynamic_cast<PdOnLineParsedObject*>(records->get(0));
+        ASSERT_NE(nullptr, r);
+        EXPECT_EQ(39, r->getCommandToken());
+        EXPECT_EQ(c.operation, r->getOperation());
+        EXPECT_EQ(c.stop, r->getLocateMode());
+        EXPECT_EQ(c.drives, drives(r->pdList));
+        ParsedObject* clone = r->clone();
+        freeRecords(records);
+        EXPECT_EQ(c.drives, drives(dynamic_cast<PdOnLineParsedObject*>(clone)->pdList));
+        delete clone;
+    }
+    EXPECT_EQ(nullptr, parseWith(PdOnLnParser::create(39),
+                                 {nullptr, {Kw(39, "PDOnline"), Kw(351, "PhysDrv"), Kw(535, "32"), Kw(532, "a"), Num(0)}}));
+}
+
+}  // namespace
