@@ -1,5 +1,6 @@
 // State file: default system, loading, atomic saving, virtual clock.
 #include "SimState.h"
+#include "dcmd_pdstate.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -592,6 +593,7 @@ void advanceClock(Json& state, uint64_t seconds) {
         Json& ops = ctrl["backgroundOps"];
         if (!ops.is_array()) continue;
         Json kept = Json::array();
+        bool membersChanged = false;
         for (Json& op : ops) {
             if (op.value("paused", false)) {
                 // A paused operation does not advance.
@@ -607,11 +609,13 @@ void advanceClock(Json& state, uint64_t seconds) {
             uint32_t target = op.value("target", 0u);
             if (kind == "rebuild" || kind == "copyback") {
                 if (Json* d = findDrive(ctrl, static_cast<uint16_t>(target))) (*d)["state"] = 24;
+                membersChanged = true;
             }
             uint64_t done = op.value("startedAt", uint64_t(0)) + op.value("durationSec", uint64_t(0));
             addEvent(ctrl, done, 0, 0, 0, kind + " complete", Json{{"target", target}});
         }
         ops = kept;
+        if (membersChanged) simpd::refreshVdStates(state, ctrl);
     }
 }
 

@@ -188,6 +188,10 @@ void driveInfo(sim::Request& rq, const sim::Json& d) {
     rq.put8(402, d.value("temperature", 255));
     rq.put16(404, d.value("blockSize", 512));
     rq.put8(408, sas ? 0 : 0x20);
+    // Rebuild suspend (bit 4) and resume (bit 5) allowed.
+    for (const auto& op : c.value("backgroundOps", sim::Json::array()))
+        if (op.value("kind", "") == "rebuild" && op.value("target", -1) == id)
+            rq.put8(362, static_cast<uint8_t>(rq.get8(362) | (op.value("paused", false) ? 0x20 : 0x10)));
     rq.put8(421, paths > 1 && addrs[1].get<uint64_t>() != 0 ? d.value("linkSpeed", 3) : 0);
 }
 
