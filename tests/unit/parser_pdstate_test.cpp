@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "PdRbld.h"
 #include "PdRecords.h"
 #include "PdState.h"
 #include "parser_tokens.h"
@@ -142,6 +143,78 @@ TEST(ParserPdState, OnLineFamilyCarriesOneTokenAndAnOperation) {
     }
     EXPECT_EQ(nullptr, parseWith(PdOnLnParser::create(39),
                                  {nullptr, {Kw(39, "PDOnline"), Kw(351, "PhysDrv"), Kw(535, "32"), Kw(532, "a"), Num(0)}}));
+}
+
+TEST(ParserPdState, OperationScanOfRebuildAndCopyback) {
+    struct Case {
+        bool copyback;
+        TokenSource line;
+        int operation;   // 0: parse fails
+        std::vector<std::pair<int, int>> drives;
+        int adapter;
+    };
+    const std::vector<Case> cases = {
+        {false, "-PDRbld -Start -PhysDrv[32:3] -a0", 353, {{32, 3}}, 0},
+        {false, "-PDRbld -ProgDsply -PhysDrv[:2] -aALL", 358, {{0xFFFF, 2}}, 252},
+        {false, "-PDRbld -Suspend -PhysDrv[32:3] -a0", 627, {{32, 3}}, 0},
+        {true, "-PdCpyBk -Start -PhysDrv[32:3,32:7] -a0", 353, {{32, 3}, {32, 7}}, 0},
+        {true, "-PdCpyBk -Abort -PhysDrv[32:3] -a0", 354, {{32, 3}}, 0},
+        // A second operation, or none, fails the scan.
+        {false, {nullptr, {Kw(40, "PDRbld"), Kw(353, "Start"), Kw(354, "Stop"), Kw(351, "PhysDrv"),
+                           Kw(535, "32:3"), Kw(532, "a"), Num(0)}},
+         0, {}, 0},
+        {true, {nullptr, {Kw(81, "PdCpyBk"), Kw(351, "PhysDrv"), Kw(535, "32:3"), Kw(532, "a"), Num(0)}}, 0, {}, 0},
+    };
+    for (const auto& c : cases) {
+        ArrayList<ParsedObject*>* records =
+            parseWith(c.copyback ? PdCopyBackParser::create(81) : PdRbldParser::create(40), c.line);
+        if (c.operation == 0) {
+            EXPECT_EQ(nullptr, records);
+            continue;
+        }
+        ASSERT_NE(nullptr, records);
+        ParsedObject* r = records->get(0);
+        EXPECT_EQ(c.adapter, r->getAdapter());
+        ParsedObject* clone = r->clone();
+        if (c.copyback) {
+            auto* po = dynamic_cast<PdCopyBackParsedObject*>(r);
+            ASSERT_NE(nullptr, po);
+            EXPECT_EQ(81, po->getCommandToken());
+            EXPECT_EQ(c.operation, po->getOperation());
+            EXPECT_EQ(c.drives, drives(po->getPdList()));
+        } else {
+            auto* po = dynamic_cast<PdRebuildParsedObject*>(r);
+            ASSERT_NE(nullptr, po);
+            EXPECT_EQ(40, po->getCommandToken());
+            EXPECT_EQ(c.operation, po->getOperation());
+            EXPECT_EQ(c.drives, drives(po->pdList));
+        }
+        freeRecords(records);
+        // Each clone keeps its own copy of the list.
+        auto* cb = dynamic_cast<PdCopyBackParsedObject*>(clone);
+        auto* rb = dynamic_cast<PdRebuildParsedObject*>(clone);
+        EXPECT_EQ(c.drives, cb ? drives(cb->getPdList()) : drives(rb->pdList));
+        delete clone;
+    }
+}
+
+TEST(ParserPdState, ClearOperationsAndSharedList) {
+    const std::vector<std::pair<const char*, int>> cases = {
+        {"-PDClear -Start -PhysDrv[32:3] -a0,1", 0}, {"-PDClear -Stop -PhysDrv[32:3] -a0,1", 1},
+        {"-PDClear -ShowProg -PhysDrv[32:3] -a0,1", 2}, {"-PDClear -ProgDsply -PhysDrv[32:3] -a0,1", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        ArrayList<ParsedObject*>* records = parseWith(PdClearParser::create(41), c.first);
+        ASSERT_NE(nullptr, records);
+        ASSERT_EQ(2u, records->count());
+        auto* a = dynamic_cast<PdClrParsedObject*>(records->get(0));
+        auto* b = dynamic_cast<PdClrParsedObject*>(records->get(1));
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(c.second, a->operation);
+        EXPECT_EQ(a->getPdList(), b->getPdList());
+        freeRecords(records);
+        EXPECT_EQ(0, sharedPdListCount);
+    }
 }
 
 }  // namespace
