@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "PdHsp.h"
 #include "PdRbld.h"
 #include "PdRecords.h"
 #include "PdState.h"
@@ -214,6 +215,43 @@ TEST(ParserPdState, ClearOperationsAndSharedList) {
         EXPECT_EQ(a->getPdList(), b->getPdList());
         freeRecords(records);
         EXPECT_EQ(0, sharedPdListCount);
+    }
+}
+
+TEST(ParserPdState, HotSpareFlagsAndArrays) {
+    struct Case {
+        TokenSource line;
+        int set, dedicated, affinity, revertible;
+        std::vector<int> arrays;
+        size_t drives;
+        int adapter;
+    };
+    const std::vector<Case> cases = {
+        {"-PDHSP -Set -PhysDrv[32:4] -a0", 1, 0, 0, 1, {}, 1, 0},
+        {"-PDHSP -Set -Dedicated -Array0,2 -EnclAffinity -nonRevertible -PhysDrv[32:4] -a0", 1, 1, 1, 0, {0, 2}, 1, 0},
+        {"-PDHSP -Set -Dedicated -EnclAffinity -Array1 -PhysDrv[32:4] -a0", 1, 1, 1, 1, {1}, 1, 0},
+        {"-PDHSP -Rmv -PhysDrv[32:4,32:5] -aALL", 0, 0, 0, 1, {}, 2, 252},
+        {"-PDHSP -Set -Dedicated -Array256 -PhysDrv[32:4] -a0", 1, 1, 0, 1, {0}, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line.line);
+        ArrayList<ParsedObject*>* records = parseWith(PdHspParser::create(47), c.line);
+        ASSERT_NE(nullptr, records);
+        ParsedObject* clone = records->get(0)->clone();
+        freeRecords(records);
+        auto* r = dynamic_cast<PdHspParsedObject*>(clone);
+        ASSERT_NE(nullptr, r);
+        EXPECT_EQ(47, r->getCommandToken());
+        EXPECT_EQ(c.adapter, r->getAdapter());
+        EXPECT_EQ(c.set, r->set);
+        EXPECT_EQ(c.dedicated, r->dedicated);
+        EXPECT_EQ(c.affinity, r->enclAffinity);
+        EXPECT_EQ(c.revertible, r->revertible);
+        std::vector<int> arrays;
+        for (unsigned int k = 0; k < r->arrays->count(); ++k) arrays.push_back(*r->arrays->get(static_cast<unsigned char>(k)));
+        EXPECT_EQ(c.arrays, arrays);
+        EXPECT_EQ(c.drives, r->pdList->count());
+        delete clone;
     }
 }
 
