@@ -178,14 +178,10 @@ int prepareForRemoval(sim::Request& rq) {
     bool undo = rq.opcode() == 0x02090200;
     int state = d->value("state", 0);
     if (state != kUnconfiguredGood && state != kUnconfiguredBad) return sim::kStWrongState;
-    if (d->value("preparedForRemoval", false) == undo) {
-        if (undo) return sim::kStWrongState;
-        (*d)["preparedForRemoval"] = true;
-        (*d)["spunUp"] = false;
-    } else if (undo) {
-        (*d)["preparedForRemoval"] = false;
-        (*d)["spunUp"] = true;
-    }
+    // Preparing twice, or undoing what was not prepared, is refused.
+    if (d->value("preparedForRemoval", false) != undo) return sim::kStWrongState;
+    (*d)["preparedForRemoval"] = !undo;
+    (*d)["spunUp"] = undo;
     pdEvent(rq, *d, slotText(*d) + (undo ? " removal preparation undone" : " prepared for removal"));
     rq.markDirty();
     return sim::kStOk;

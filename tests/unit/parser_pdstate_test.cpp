@@ -8,6 +8,7 @@
 #include "PdHsp.h"
 #include "PdRbld.h"
 #include "PdRecords.h"
+#include "PdReplaceMissing.h"
 #include "PdState.h"
 #include "parser_tokens.h"
 
@@ -253,6 +254,47 @@ TEST(ParserPdState, HotSpareFlagsAndArrays) {
         EXPECT_EQ(c.drives, r->pdList->count());
         delete clone;
     }
+}
+
+// Each option is held to its own bound: a valid row does not let an array of 128 or more pass.
+TEST(ParserPdState, ReplaceMissingArrayAndRowBounds) {
+    const std::vector<std::pair<const char*, int>> cases = {
+        {"-PdReplaceMissing -PhysDrv[32:4] -Array127 -row31 -a0", 1},
+        {"-PdReplaceMissing -PhysDrv[32:4] -Array0 -row32 -a0", 0},
+        {"-PdReplaceMissing -PhysDrv[32:4] -Array128 -row0 -a0", 0},
+        {"-PdReplaceMissing -PhysDrv[32:4] -Array200 -row1 -a0", 0},
+        {"-PdReplaceMissing -PhysDrv[32:4] -Array1 -row200 -a0", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        ArrayList<ParsedObject*>* records = parseWith(PdReplaceMissingParser::create(44), c.first);
+        EXPECT_EQ(c.second == 1, records != nullptr);
+        if (records) {
+            auto* r = dynamic_cast<PdReplaceMissingParsedObject*>(records->get(0));
+            ASSERT_NE(nullptr, r);
+            EXPECT_EQ(127, r->getArray());
+            EXPECT_EQ(31, r->getRow());
+        }
+        freeRecords(records);
+        EXPECT_EQ(0, sharedPdListCount);
+    }
+}
+
+TEST(ParserPdState, PrepareForRemovalRecordsShareOneCountedList) {
+    ArrayList<ParsedObject*>* records =
+        parseWith(PdPrpRmvParser::create(46), "-PdPrpRmv -UnDo -PhysDrv[32:1,32:2] -a0,1");
+    ASSERT_NE(nullptr, records);
+    auto* a = dynamic_cast<PdPrpRmvParsedObject*>(records->get(0));
+    auto* b = dynamic_cast<PdPrpRmvParsedObject*>(records->get(1));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(1, a->undo);
+    EXPECT_EQ(a->getPdList(), b->getPdList());
+    EXPECT_EQ(2, sharedPdListCount);
+    delete a;
+    EXPECT_EQ((std::vector<std::pair<int, int>>{{32, 1}, {32, 2}}), drives(b->getPdList()));
+    delete b;
+    delete records;
+    EXPECT_EQ(0, sharedPdListCount);
 }
 
 }  // namespace
