@@ -607,6 +607,7 @@ void advanceClock(Json& state, uint64_t seconds) {
             }
             std::string kind = op.value("kind", "");
             uint32_t target = op.value("target", 0u);
+            if (kind == "copyback") simpd::finishCopyback(ctrl, op);
             if (kind == "rebuild" || kind == "copyback") {
                 if (Json* d = findDrive(ctrl, static_cast<uint16_t>(target))) (*d)["state"] = 24;
                 membersChanged = true;

@@ -1,5 +1,6 @@
 // OEM information (0x010E8481, 24 bytes) and manufacturing defaults (0x010E0201, 72 bytes).
 #include "SimCore.h"
+#include "events.h"
 
 namespace {
 
@@ -69,7 +70,32 @@ int getMfgDefaults(sim::Request& rq) {
     return sim::kStOk;
 }
 
+// Writes the manufacturing defaults back: each one-byte field the getter reports is stored.
+int setMfgDefaults(sim::Request& rq) {
+    if (rq.length() < 72) return sim::kStInvalidParameter;
+    sim::Json& c = rq.controller();
+    if (!c.contains("manufacturing") || !c["manufacturing"].is_object()) c["manufacturing"] = sim::Json::object();
+    sim::Json& m = c["manufacturing"];
+    for (const MfcField& f : kMfcFields) m[f.name] = rq.get8(f.offset);
+    m["stripCode"] = rq.get8(10);
+    m["writePolicy"] = rq.get8(12);
+    m["readPolicy"] = rq.get8(13);
+    m["cachedBadBbu"] = rq.get8(14);
+    m["cachedIo"] = rq.get8(15);
+    m["uncertifiedHddPolicy"] = rq.get8(49);
+    m["treatR1eAsR10"] = rq.get8(50);
+    m["maxLdsPerArray"] = rq.get8(51);
+    m["powerSavingOptions"] = rq.get8(55);
+    m["spinDownTime"] = rq.get16(56);
+    m["flags64"] = rq.get8(64) & ~0x10;
+    m["joinMirrorDisabled"] = (rq.get8(64) & 0x10) != 0;
+    sim::logEvent(rq.system(), c, 0x0040, sim::kEvInfo, sim::kLocCtrl, "Manufacturing defaults changed");
+    rq.markDirty();
+    return sim::kStOk;
+}
+
 }  // namespace
 
 SIM_DCMD(0x010E8481, getOemInfo);
 SIM_DCMD(0x010E0201, getMfgDefaults);
+SIM_DCMD(0x010E0202, setMfgDefaults);

@@ -26,4 +26,9 @@ sim::Json* arrayOf(sim::Json& controller, uint16_t deviceId);
 // Starts a rebuild of the drive (state 20 and a background operation).
 void startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive, uint64_t now);
 
+// A completed copyback: the destination takes the source's row and the
+// source leaves the array (unconfigured good). The clock sets the
+// destination online.
+void finishCopyback(sim::Json& controller, const sim::Json& op);
+
 }  // namespace simpd
