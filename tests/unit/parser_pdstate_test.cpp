@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "EncInfo.h"
 #include "PdHsp.h"
+#include "PdMapping.h"
 #include "PdRbld.h"
 #include "PdRecords.h"
 #include "PdReplaceMissing.h"
@@ -295,6 +297,41 @@ TEST(ParserPdState, PrepareForRemovalRecordsShareOneCountedList) {
     delete b;
     delete records;
     EXPECT_EQ(0, sharedPdListCount);
+}
+
+TEST(ParserPdState, MappingAndEnclosureRecords) {
+    struct Case {
+        bool mapping;
+        unsigned short command;
+        const char* line;
+        int operation;
+        std::vector<int> adapters;
+    };
+    const std::vector<Case> cases = {
+        {true, 79, "-DirectPdMapping -Dsbl -a0", 356, {0}},
+        {true, 79, "-DirectPdMapping -Disable -a0", 356, {0}},
+        {true, 79, "-DirectPdMapping -Dsply -aALL", 359, {252}},
+        {true, 79, "-DirectPdMapping -Enbl -a0,1", 355, {0, 1}},
+        {false, 63, "-EncInfo -a0", 0, {0}},
+        {false, 113, "-EncStatus -a0,2", 0, {0, 2}},
+        {false, 63, "-EncInfo -aALL", 0, {252}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Parser* parser = c.mapping ? PdMappingParser::create(c.command) : EncInfoParser::create(c.command);
+        ArrayList<ParsedObject*>* records = parseWith(parser, c.line);
+        ASSERT_NE(nullptr, records);
+        ASSERT_EQ(c.adapters.size(), records->count());
+        for (unsigned int k = 0; k < records->count(); ++k) {
+            ParsedObject* clone = records->get(static_cast<unsigned char>(k))->clone();
+            EXPECT_EQ(c.command, clone->getCommandToken());
+            EXPECT_EQ(c.adapters[k], clone->getAdapter());
+            if (c.mapping) EXPECT_EQ(c.operation, dynamic_cast<PdMappingParsedObject*>(clone)->getOperation());
+            else EXPECT_NE(nullptr, dynamic_cast<EncInfoParsedObject*>(clone));
+            delete clone;
+        }
+        freeRecords(records);
+    }
 }
 
 }  // namespace
