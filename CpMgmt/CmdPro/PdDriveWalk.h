@@ -35,9 +35,11 @@ inline PdItems pdIdItems(ArrayList<PdIdListObject*>* list) {
 
 // op(drive, enclosure text, slot): 0 goes on with the next drive, anything
 // else ends the walk with that status. No RAID manager: 0x30021 and -1; a
-// drive that is not found: 0x33005 and -1.
+// drive that is not found: 0x33005 (with the resolved enclosure id, or the one
+// typed when typedIdWhenMissing) and -1.
 template <class Op>
-int walkDrives(CommandProcessor* self, CpController* cp, int adapter, const PdItems& items, Op op) {
+int walkDrives(CommandProcessor* self, CpController* cp, int adapter, const PdItems& items, Op op,
+               bool typedIdWhenMissing = false) {
     RaidManager* rm = RaidManager::getInstance(cp->getController());
     if (!rm) {
         printMessage(0x30021, adapter);
@@ -50,7 +52,8 @@ int walkDrives(CommandProcessor* self, CpController* cp, int adapter, const PdIt
         EnclSlotId key(encl, item.second);
         PhysicalDevice* pd = rm->getPd(&key);
         if (!pd) {
-            printMessage(0x33005, adapter, formatEnclosureId(encl), static_cast<int>(item.second));
+            printMessage(0x33005, adapter, formatEnclosureId(typedIdWhenMissing ? item.first : encl),
+                         static_cast<int>(item.second));
             return -1;
         }
         st = op(pd, formatEnclosureId(encl), static_cast<int>(item.second));

@@ -189,5 +189,5 @@ int PdClrCp::process(CpController* cp, ParsedObject* record) {
         default:
             return -1;
         }
-    });
+    }, true);
 }

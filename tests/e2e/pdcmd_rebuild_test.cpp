@@ -62,6 +62,8 @@ TEST_F(PdCmd, RebuildSuspendResumeAndStop) {
         {"unknown drive ends the command", {}, {"-PDRbld", "-ShowProg", "-PhysDrv[252:9,252:1]", "-a0"},
          "Adapter 0: Device at Enclosure - 252, Slot - 9 is not found.\n", 1, {}},
         {"progress display is silent", {}, {"-PDRbld", "-ProgDsply", "-PhysDrv[252:1]", "-a0"}, "", 0, {}},
+        {"missing drive, enclosure resolved", {}, {"-PDRbld", "-ShowProg", "-PhysDrv[?:40]", "-a0"},
+         "Adapter 0: Device at Enclosure - 252, Slot - 40 is not found.\n", 1, {}},
     };
     for (const PdCase& c : steps) {
         SCOPED_TRACE(c.name);
@@ -94,6 +96,9 @@ TEST_F(PdCmd, ClearTable) {
         {"stop when idle", {}, {"-PDClear", "-Stop", "-PhysDrv[252:3]", "-a0"},
          "Failed to stop clear progress on device(Encl-252 Slot-3)\n", 50, {}},
         {"progress display is silent", {}, {"-PDClear", "-ProgDsply", "-PhysDrv[252:3]", "-a0"}, "", 0, {}},
+        // The clear command names a missing drive by the enclosure as typed ('?' is 0xCCCC).
+        {"missing drive, enclosure as typed", {}, {"-PDClear", "-ShowProg", "-PhysDrv[?:40]", "-a0"},
+         "Adapter 0: Device at Enclosure - 52428, Slot - 40 is not found.\n", 1, {}},
     };
     for (const PdCase& c : steps) {
         SCOPED_TRACE(c.name);
