@@ -89,3 +89,23 @@ TEST_F(PdCmd, GetMissingListsEmptyRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// Expected size in MB: the array's per-drive sectors / 2048.
+TEST_F(PdCmd, GetMissingShowsTheExpectedSize) {
+    make({"-CfgLdAdd", "-r5[252:0,252:1,252:2,252:3]", "-a0"});
+    editState(dir, [](nlohmann::json& s) {
+        nlohmann::json& a = s["controllers"][0]["config"]["arrays"][0];
+        a["drives"][2] = 65535;
+        a["sizeBlocks"] = 0x20000000;
+        s["controllers"][0]["drives"][2]["state"] = 1;
+    });
+    EXPECT_EQ(screen("    Adapter 0 - Missing Physical drives\n\n"
+                     "    No.   Array   Row   Size Expected\n"
+                     "    0     0       2     262144 MB\n",
+                     0),
+              tarnix({"-PdGetMissing", "-a0"}).out);
+}
+
+}  // namespace
