@@ -62,6 +62,11 @@
 //             (absent: derived from the enclosures and direct drives), "phyCount",
 //     "connectors": [ { "name", "kind", "mode" } ] (absent: two internal connectors)
 //     (also read: battery "absentStatus"; info "memoryUncorrectableErrors", "sasConnectorInfo")
+//     drive states, missing rows, locate, removal, rebuild/clear/copyback: "jbodConversionsLeft",
+//     "rebuildSeconds", "clearSeconds", "copybackSeconds"; drive "locating",
+//     "preparedForRemoval"; array row 65535 = missing      (dcmd_pdstate.cpp, dcmd_pdops.cpp)
+//     enclosure services: enclosure "simModules", "voltageSensors", "slotElementType",
+//     "bothSlotTypes", "ses"                                                 (passthru_ses.cpp)
 //   } ]
 // }
 #pragma once
