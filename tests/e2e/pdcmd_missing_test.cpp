@@ -82,3 +82,25 @@ TEST_F(PdCmd, PrepareForRemovalTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// Both controllers' records read the one shared drive list in full.
+TEST_F(PdCmd, PrepareForRemovalOnTwoControllers) {
+    RunResult init = runQuarnsim(dir, {"init", "--controllers", "2", "--enclosures", "1", "--drives", "8", "--direct",
+                                       "0", "--kinds", "sas-hdd"});
+    ASSERT_EQ(0, init.code) << init.err;
+    RunResult r = tarnix({"-PdPrpRmv", "-PhysDrv[252:4,252:5]", "-a0,1"});
+    // The scanner echoes the separator of the adapter list.
+    EXPECT_EQ("," + screen("\nPrepare for removal Success\n\nPrepare for removal Success\n"
+                           "\nPrepare for removal Success\n\nPrepare for removal Success\n",
+                           0),
+              r.out);
+    for (int c = 0; c < 2; ++c)
+        for (int slot : {4, 5})
+            EXPECT_EQ(true, show("/controllers/" + std::to_string(c) + "/drives/" + std::to_string(slot) +
+                                 "/preparedForRemoval")
+                                .get<bool>());
+}
+
+}  // namespace
