@@ -2,6 +2,7 @@
 #include "SimState.h"
 #include "security.h"
 #include "dcmd_cfg.h"
+#include "dcmd_pdstate.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -594,6 +595,7 @@ void advanceClock(Json& state, uint64_t seconds) {
         Json& ops = ctrl["backgroundOps"];
         if (!ops.is_array()) continue;
         Json kept = Json::array();
+        bool membersChanged = false;
         for (Json& op : ops) {
             if (op.value("paused", false)) {
                 // A paused operation does not advance.
@@ -607,8 +609,10 @@ void advanceClock(Json& state, uint64_t seconds) {
             }
             std::string kind = op.value("kind", "");
             uint32_t target = op.value("target", 0u);
+            if (kind == "copyback") simpd::finishCopyback(ctrl, op);
             if (kind == "rebuild" || kind == "copyback") {
                 if (Json* d = findDrive(ctrl, static_cast<uint16_t>(target))) (*d)["state"] = 24;
+                membersChanged = true;
             }
             // A finished check or initialisation leaves the virtual drive consistent.
             if (kind == "cc" || kind == "bgi" || kind == "init") {
@@ -620,6 +624,7 @@ void advanceClock(Json& state, uint64_t seconds) {
             addEvent(ctrl, done, 0, 0, 0, kind + " complete", Json{{"target", target}});
         }
         ops = kept;
+        if (membersChanged) simpd::refreshVdStates(state, ctrl);
     }
 }
 

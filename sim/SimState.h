@@ -79,6 +79,11 @@
 //     "perfMon": { "interval", "startedAt", "running", "period", "metrics" } (dcmd_perfmon.cpp)
 //     "ttyBattery": 0 off, 1 on, 2 off for this boot                     (dcmd_ttybbu.cpp)
 //     drives also: "dpm": { "averages", "extended", "longest", "histogram" } (dcmd_dpm.cpp)
+//     drive states, missing rows, locate, removal, rebuild/clear/copyback: "jbodConversionsLeft",
+//     "rebuildSeconds", "clearSeconds", "copybackSeconds"; drive "locating",
+//     "preparedForRemoval"; array row 65535 = missing      (dcmd_pdstate.cpp, dcmd_pdops.cpp)
+//     enclosure services: enclosure "simModules", "voltageSensors", "slotElementType",
+//     "bothSlotTypes", "ses"                                                 (passthru_ses.cpp)
 //   } ]
 // }
 #pragma once

@@ -189,6 +189,15 @@ void driveInfo(sim::Request& rq, const sim::Json& d) {
     rq.put8(402, d.value("temperature", 255));
     rq.put16(404, d.value("blockSize", 512));
     rq.put8(408, sas ? 0 : 0x20);
+    // Rebuild suspend (bit 4) and resume (bit 5) allowed; copyback the same in bits 6 and 7.
+    for (const auto& op : c.value("backgroundOps", sim::Json::array())) {
+        std::string kind = op.value("kind", "");
+        bool paused = op.value("paused", false);
+        if (kind == "rebuild" && op.value("target", -1) == id)
+            rq.put8(362, static_cast<uint8_t>(rq.get8(362) | (paused ? 0x20 : 0x10)));
+        if (kind == "copyback" && (op.value("target", -1) == id || op.value("source", -1) == id))
+            rq.put8(362, static_cast<uint8_t>(rq.get8(362) | (paused ? 0x80 : 0x40)));
+    }
     rq.put8(421, paths > 1 && addrs[1].get<uint64_t>() != 0 ? d.value("linkSpeed", 3) : 0);
 }
 
@@ -213,8 +222,8 @@ int getPdProgress(sim::Request& rq) {
     if (!sim::findDrive(c, id)) return sim::kStNoDevice;
     uint32_t running = 0, paused = 0;
     for (const auto& op : c.value("backgroundOps", sim::Json::array())) {
-        if (op.value("target", -1) != id) continue;
         std::string kind = op.value("kind", "");
+        if (op.value("target", -1) != id && !(kind == "copyback" && op.value("source", -1) == id)) continue;
         int bit = kind == "rebuild" ? 0 : kind == "patrol" ? 1 : kind == "clear" ? 2
                 : kind == "copyback" ? 3 : kind == "erase" ? 4 : -1;
         if (bit < 0) continue;

@@ -1,0 +1,188 @@
+#include "PdCopyBackCp.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "TokenIds.h"
+
+#include "Adapter.h"
+#include "Controller.h"
+#include "PdDriveWalk.h"
+#include "PdFwRecords.h"
+#include "PdMapping.h"
+#include "PdRbld.h"
+
+namespace {
+CpRegistration<PdCopyBackCp> pdCopyBackCpRegistration;
+CpRegistration<PdMappingCp> pdMappingCpRegistration;
+
+const MessageCode kMsgString = 1;
+const MessageCode kMsgDynamicCast = 0x11;
+const MessageCode kMsgGetFailed = 0x30007;
+const MessageCode kMsgSetFailed = 0x30008;
+const MessageCode kMsgNoRaidManager = 0x30021;
+const MessageCode kMsgNoAdapter = 0x30023;
+const MessageCode kMsgMappingSet = 0x31703;
+const MessageCode kMsgMappingIs = 0x31704;
+const MessageCode kMsgReboot = 0x31705;
+const MessageCode kMsgNotFound = 0x33005;
+const MessageCode kMsgCopybackProgress = 0x36046;
+const MessageCode kMsgCannotStart = 0x36047;
+const MessageCode kMsgNotInCopyback = 0x36048;
+const MessageCode kMsgStarted = 0x36049;
+const MessageCode kMsgStopped = 0x36050;
+const MessageCode kMsgBadDrives = 0x36057;
+
+const uint32_t kOpcodeMfcRead = 0x010E0201;
+const uint32_t kOpcodeMfcWrite = 0x010E0202;
+const size_t kDirectMappingByte = 31;
+
+// One suspend or resume line, without a line end.
+void suspendResume(PhysicalDevice* pd, bool suspend, uint16_t deviceId) {
+    char line[100];
+    uint8_t allowed = 0;
+    int st = suspend ? pd->isCopybackSuspendAllowed(&allowed) : pd->isCopybackResumeAllowed(&allowed);
+    if (st != 0) {
+        snprintf(line, sizeof line, "%s %d retCode = 0x%X",
+                 suspend ? "Failed to get copyback suspend allowed. pdid = "
+                         : "Failed to get copyback resume allowed. pdid = ",
+                 deviceId, st);
+    } else if (!allowed) {
+        snprintf(line, sizeof line, "%s %d",
+                 suspend ? "PD Copy Back Suspend Operation is not allowed. PDID="
+                         : "PD Copy Back Resume Operation is not allowed. PDID=",
+                 deviceId);
+    } else {
+        st = suspend ? pd->suspendCopyback() : pd->resumeCopyback();
+        if (st != 0)
+            snprintf(line, sizeof line, "%s %d retCode = 0x%X",
+                     suspend ? "Suspend Copy Back Operation Failed. PdId = " : "Resume Copy Back Operation Failed. PdId = ",
+                     deviceId, st);
+        else
+            snprintf(line, sizeof line, "%s %d",
+                     suspend ? "Suspend Copy Back Operation Successfull. PdId = "
+                             : "Resume Copy Back Operation Successfull. PdId = ",
+                     deviceId);
+    }
+    printMessage(kMsgString, line);
+}
+}  // namespace
+
+CommandProcessor* PdCopyBackCp::create(unsigned short oemId) {
+    return oemId == 0 ? new (std::nothrow) PdCopyBackCp : nullptr;
+}
+ArrayList<unsigned short>* PdCopyBackCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_PDCPYBK}); }
+
+int PdCopyBackCp::process(CpController* cp, ParsedObject* record) {
+    PdCopyBackParsedObject* po = dynamic_cast<PdCopyBackParsedObject*>(record);
+    if (!po) {
+        printMessage(kMsgDynamicCast, record ? record->getAdapter() : 255, "PdCopyBackParsedObject *");
+        return -1;
+    }
+    int adapter = po->getAdapter();
+    unsigned short operation = po->getOperation();
+    PdItems items = pdIdItems(po->getPdList());
+    if (items.size() != (operation == TOKEN_START ? 2u : 1u)) {
+        printMessage(kMsgBadDrives);
+        return -1;
+    }
+    if (operation == TOKEN_PROGDSPLY) return 0;
+    RaidManager* rm = RaidManager::getInstance(cp->getController());
+    if (!rm) {
+        printMessage(kMsgNoRaidManager, adapter);
+        return -1;
+    }
+    Adapter* ad = nullptr;
+    if (rm->getAdapter(&ad) != 0) {
+        printMessage(kMsgNoAdapter, adapter);
+        return -1;
+    }
+    if (operation == TOKEN_SUSPEND || operation == TOKEN_RESUME) {
+        uint8_t supported = 0;
+        int st = ad->isSuspendResumeSupported(&supported);
+        if (st != 0) return st;
+        if (!supported) {
+            printMessage(kMsgString, "FW Not Allowed Suspend-Resume on BG Operations.\n");
+            return -1;
+        }
+    }
+    // Resolves and finds one drive; not found: 0x33005.
+    auto find = [&](size_t index, PhysicalDevice** out, unsigned short* encl) -> int {
+        *encl = items[index].first;
+        int st = resolveEnclosureId(cp, encl);
+        if (st != 0) return st;
+        EnclSlotId key(*encl, items[index].second);
+        *out = rm->getPd(&key);
+        if (!*out) {
+            printMessage(kMsgNotFound, adapter, formatEnclosureId(*encl), static_cast<int>(items[index].second));
+            return -1;
+        }
+        return 0;
+    };
+    PhysicalDevice* pd = nullptr;
+    unsigned short encl = 0;
+    int st = find(0, &pd, &encl);
+    if (st != 0) return st;
+    uint16_t deviceId = 0;
+    if (pd->getDeviceId(&deviceId) != 0) deviceId = 65535;
+    switch (operation) {
+    case TOKEN_START: {
+        PhysicalDevice* destination = nullptr;
+        unsigned short destEncl = 0;
+        st = find(1, &destination, &destEncl);
+        if (st != 0) return st;
+        st = pd->startCopyback(destination);
+        printMessage(st == 0 ? kMsgStarted : kMsgCannotStart);
+        return st;
+    }
+    case TOKEN_STOP:
+        st = pd->stopCopyback();
+        printMessage(st == 0 ? kMsgStopped : kMsgNotInCopyback);
+        return st;
+    case TOKEN_SHOWPROG: {
+        uint8_t p[32] = {};
+        st = pd->getProgress(p);
+        if (st != 0) return st;
+        if (!(p[0] & 0x08)) printMessage(kMsgNotInCopyback);
+        else if (p[16] & 0x08) printMessage(kMsgString, "PD-Copyback is in Suspend Stage\n");
+        else
+            printMessage(kMsgCopybackProgress, formatEnclosureId(encl), static_cast<int>(items[0].second),
+                         static_cast<int>((p[4] | (p[5] << 8)) * 100u / 65535u), (p[6] | (p[7] << 8)) / 60);
+        return 0;
+    }
+    default:
+        suspendResume(pd, operation == TOKEN_SUSPEND, deviceId);
+        return 0;
+    }
+}
+
+CommandProcessor* PdMappingCp::create(unsigned short oemId) { return oemId == 0 ? new (std::nothrow) PdMappingCp : nullptr; }
+ArrayList<unsigned short>* PdMappingCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_DIRECTPDMAPPING}); }
+
+int PdMappingCp::process(CpController* cp, ParsedObject* record) {
+    Controller* controller = cp->getController();
+    int adapter = static_cast<int>(controller->getControllerId()->getAdapterNumber());
+    PdMappingParsedObject* po = dynamic_cast<PdMappingParsedObject*>(record);
+    if (!po) {
+        printMessage(kMsgDynamicCast, adapter, "PdMappingParsedObject *");
+        return -1;
+    }
+    uint8_t mfc[72] = {};
+    if (pdSendDcmd(controller, kOpcodeMfcRead, 0, 0, mfc, 0) != 0) {
+        printMessage(kMsgGetFailed, adapter);
+        return -1;
+    }
+    if (po->getOperation() == TOKEN_DISPLAY) {
+        printMessage(kMsgMappingIs, adapter, mfc[kDirectMappingByte] ? "Enabled" : "Disabled");
+        return 0;
+    }
+    mfc[kDirectMappingByte] = po->getOperation() == TOKEN_ENABLE ? 1 : 0;
+    if (pdSendDcmd(controller, kOpcodeMfcWrite, 0, 0, mfc, 0) != 0) {
+        printMessage(kMsgSetFailed, adapter);
+        return -1;
+    }
+    printMessage(kMsgMappingSet, adapter);
+    printMessage(kMsgReboot);
+    return 0;
+}

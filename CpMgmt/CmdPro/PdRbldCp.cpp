@@ -1,0 +1,193 @@
+#include "PdRbldCp.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "TokenIds.h"
+
+#include "Adapter.h"
+#include "PdDriveWalk.h"
+#include "PdRecords.h"
+#include "PdState.h"
+
+namespace {
+CpRegistration<PdRbldCp> pdRbldCpRegistration;
+CpRegistration<PdClrCp> pdClrCpRegistration;
+
+const MessageCode kMsgString = 1;
+const MessageCode kMsgDynamicCast = 0x11;
+const MessageCode kMsgNoRaidManager = 0x30021;
+const MessageCode kMsgBadSequence = 0x33004;
+const MessageCode kMsgNotFound = 0x33005;
+const MessageCode kMsgClearIdle = 0x33200;
+const MessageCode kMsgClearProgress = 0x33201;
+const MessageCode kMsgClearStarted = 0x33202;
+const MessageCode kMsgClearStartFailed = 0x33203;
+const MessageCode kMsgClearStopped = 0x33204;
+const MessageCode kMsgClearStopFailed = 0x33205;
+const MessageCode kMsgRebuildIdle = 0x33300;
+const MessageCode kMsgRebuildProgress = 0x33301;
+const MessageCode kMsgRebuildStarted = 0x33302;
+const MessageCode kMsgCannotRebuild = 0x33303;
+const MessageCode kMsgRebuildStopped = 0x33304;
+const MessageCode kMsgNotRebuilding = 0x33305;
+const MessageCode kMsgOperationFailed = 0x36017;
+
+int percent(uint16_t progress) { return static_cast<int>(progress * 100u / 65535u); }
+int minutes(uint16_t seconds) { return seconds / 60; }
+
+// The drive progress record: running bits at 0 (bit 0 rebuild, bit 2 clear),
+// rebuild progress and seconds at 4 and 6, clear at 12 and 14, suspended bits at 16.
+struct Progress {
+    uint8_t raw[32];
+    uint16_t at(size_t off) const { return static_cast<uint16_t>(raw[off] | (raw[off + 1] << 8)); }
+    bool rebuilding() const { return raw[0] & 1; }
+    bool clearing() const { return raw[0] & 4; }
+    bool rebuildSuspended() const { return raw[16] & 1; }
+};
+
+// One suspend or resume line, without a line end.
+void suspendResume(PhysicalDevice* pd, bool suspend, uint16_t deviceId) {
+    const char* what = suspend ? "Suspend" : "Resume";
+    char line[100];
+    uint8_t allowed = 0;
+    int st = suspend ? pd->isRebuildSuspendAllowed(&allowed) : pd->isRebuildResumeAllowed(&allowed);
+    char prefix[64];
+    if (st != 0) {
+        snprintf(prefix, sizeof prefix, "Failed to Get PD Rebuild %s Allowed Operation PDID=", what);
+        snprintf(line, sizeof line, "%s %d retCode = 0x%X", prefix, deviceId, st);
+    } else if (!allowed) {
+        snprintf(prefix, sizeof prefix, "PD Rebuild %s Operation is not allowed. PDID=", what);
+        snprintf(line, sizeof line, "%s %d", prefix, deviceId);
+    } else {
+        st = suspend ? pd->suspendRebuild() : pd->resumeRebuild();
+        if (st != 0) {
+            snprintf(prefix, sizeof prefix, "PD Rebuild %s Operation is Failed. PDID=", what);
+            snprintf(line, sizeof line, "%s %d retCode = 0x%X", prefix, deviceId, st);
+        } else {
+            snprintf(prefix, sizeof prefix, "PD Rebuild %s Operation is Successfull. PDID=", what);
+            snprintf(line, sizeof line, "%s %d", prefix, deviceId);
+        }
+    }
+    printMessage(kMsgString, line);
+}
+}  // namespace
+
+CommandProcessor* PdRbldCp::create(unsigned short oemId) { return oemId == 0 ? new (std::nothrow) PdRbldCp : nullptr; }
+ArrayList<unsigned short>* PdRbldCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_PDRBLD}); }
+
+int PdRbldCp::process(CpController* cp, ParsedObject* record) {
+    PdRebuildParsedObject* po = dynamic_cast<PdRebuildParsedObject*>(record);
+    if (!po) {
+        printMessage(kMsgDynamicCast, record ? record->getAdapter() : 255, "PdRebuildParsedObject *");
+        return -1;
+    }
+    unsigned short operation = po->getOperation();
+    if (operation == TOKEN_PROGDSPLY) return 0;
+    int adapter = po->getAdapter();
+    RaidManager* rm = RaidManager::getInstance(cp->getController());
+    if (!rm) {
+        printMessage(kMsgNoRaidManager, adapter);
+        return -1;
+    }
+    Adapter* ad = nullptr;
+    int st = rm->getAdapter(&ad);
+    if (st != 0) {
+        printMessage(kMsgString, "Fail To Get Adapter.");
+        return st;
+    }
+    bool suspendOrResume = operation == TOKEN_SUSPEND || operation == TOKEN_RESUME;
+    if (suspendOrResume) {
+        uint8_t supported = 0;
+        st = ad->isSuspendResumeSupported(&supported);
+        if (st != 0) {
+            printMessage(kMsgString, "Fail To Get Adapter allowed  Operations.");
+            return st;
+        }
+        if (!supported) {
+            printMessage(kMsgString, "FW not Supported BG Suspend Resume Operations.");
+            return 0;
+        }
+    }
+    int last = 0;
+    st = walkDrives(this, cp, adapter, pdIdItems(po->pdList),
+                    [&last, adapter, operation](PhysicalDevice* pd, const char* encl, int slot) {
+        uint16_t deviceId = 0;
+        if (pd->getDeviceId(&deviceId) != 0) deviceId = 65535;
+        switch (operation) {
+        case TOKEN_SHOWPROG: {
+            Progress p;
+            memset(&p, 0, sizeof p);
+            last = pd->getProgress(p.raw);
+            if (last != 0) break;
+            if (!p.rebuilding()) printMessage(kMsgRebuildIdle, encl, slot);
+            else if (p.rebuildSuspended()) printMessage(kMsgString, "PD-Rebuild is in Suspend Stage\n");
+            else printMessage(kMsgRebuildProgress, encl, slot, percent(p.at(4)), minutes(p.at(6)));
+            break;
+        }
+        case TOKEN_SUSPEND:
+        case TOKEN_RESUME:
+            suspendResume(pd, operation == TOKEN_SUSPEND, deviceId);
+            break;
+        default: {
+            bool start = operation == TOKEN_START;
+            last = start ? pd->startRebuild() : pd->stopRebuild();
+            if (last == 4) printMessage(kMsgBadSequence);
+            else if (last == 12) printMessage(kMsgNotFound, adapter, encl, slot);
+            else if (last == 50) printMessage(start ? kMsgCannotRebuild : kMsgNotRebuilding, encl, slot);
+            else printMessage(start ? kMsgRebuildStarted : kMsgRebuildStopped, encl, slot);
+            break;
+        }
+        }
+        return 0;
+    });
+    if (st != 0) return st;
+    return suspendOrResume ? 0 : last;
+}
+
+CommandProcessor* PdClrCp::create(unsigned short oemId) { return oemId == 0 ? new (std::nothrow) PdClrCp : nullptr; }
+ArrayList<unsigned short>* PdClrCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_PDCLEAR}); }
+
+int PdClrCp::process(CpController* cp, ParsedObject* record) {
+    PdClrParsedObject* po = dynamic_cast<PdClrParsedObject*>(record);
+    if (!po) {
+        printMessage(kMsgDynamicCast, record ? record->getAdapter() : 255, "PdClrParsedObject *");
+        return -1;
+    }
+    int adapter = po->getAdapter();
+    unsigned char operation = po->operation;
+    if (!RaidManager::getInstance(cp->getController())) {
+        printMessage(kMsgNoRaidManager, adapter);
+        return -1;
+    }
+    if (operation == 3) return 0;
+    return walkDrives(this, cp, adapter, enclSlotItems(po->getPdList()),
+                      [adapter, operation](PhysicalDevice* pd, const char* encl, int slot) {
+        int st = 0;
+        switch (operation) {
+        case 2: {
+            Progress p;
+            memset(&p, 0, sizeof p);
+            st = pd->getProgress(p.raw);
+            if (st != 0) {
+                printMessage(kMsgOperationFailed, adapter, "to get progress on PD");
+                return st;
+            }
+            if (p.clearing()) printMessage(kMsgClearProgress, encl, slot, percent(p.at(12)), minutes(p.at(14)));
+            else printMessage(kMsgClearIdle, encl, slot);
+            return 0;
+        }
+        case 0:
+            st = pd->startClear();
+            printMessage(st == 0 ? kMsgClearStarted : kMsgClearStartFailed, encl, slot);
+            return st;
+        case 1:
+            st = pd->stopClear();
+            printMessage(st == 0 ? kMsgClearStopped : kMsgClearStopFailed, encl, slot);
+            return st;
+        default:
+            return -1;
+        }
+    }, true);
+}

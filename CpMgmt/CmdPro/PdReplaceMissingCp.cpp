@@ -1,0 +1,130 @@
+#include "PdReplaceMissingCp.h"
+
+#include <new>
+#include <vector>
+
+#include "TokenIds.h"
+
+#include "Controller.h"
+#include "PdDriveWalk.h"
+#include "PdFwRecords.h"
+#include "PdRecords.h"
+
+namespace {
+CpRegistration<PdPrpForRmvCp> pdPrpForRmvCpRegistration;
+CpRegistration<PdReplaceMissingCp> pdReplaceMissingCpRegistration;
+
+const MessageCode kMsgDynamicCast = 0x11;
+const MessageCode kMsgNotFound = 0x33005;
+const MessageCode kMsgNotMissing = 0x33503;
+const MessageCode kMsgOutOfRange = 0x33504;
+const MessageCode kMsgReplaced = 0x33506;
+const MessageCode kMsgReplaceFailed = 0x33507;
+const MessageCode kMsgPrepareFailed = 0x33600;
+const MessageCode kMsgPrepared = 0x33601;
+const MessageCode kMsgOperationFailed = 0x36017;
+
+const uint32_t kOpcodePdInfo = 0x02020000;
+const uint32_t kOpcodeReplaceMissing = 0x02080200;
+}  // namespace
+
+CommandProcessor* PdPrpForRmvCp::create(unsigned short oemId) {
+    return oemId == 0 ? new (std::nothrow) PdPrpForRmvCp : nullptr;
+}
+ArrayList<unsigned short>* PdPrpForRmvCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_PDPRPRMV}); }
+
+int PdPrpForRmvCp::process(CpController* cp, ParsedObject* record) {
+    PdPrpRmvParsedObject* po = dynamic_cast<PdPrpRmvParsedObject*>(record);
+    if (!po) {
+        printMessage(kMsgDynamicCast, record ? record->getAdapter() : 255, "PdPrpRmvParsedObject *");
+        return -1;
+    }
+    int adapter = po->getAdapter();
+    RaidManager* rm = RaidManager::getInstance(cp->getController());
+    if (!rm) {
+        printMessage(0x30021, adapter);
+        return -1;
+    }
+    const char* undo = po->undo == 1 ? "Undo " : "";
+    for (const auto& item : enclSlotItems(po->getPdList())) {
+        unsigned short encl = item.first;
+        int st = resolveEnclosureId(cp, &encl);
+        if (st != 0) return st;
+        EnclSlotId key(encl, item.second);
+        PhysicalDevice* pd = rm->getPd(&key);
+        if (!pd) {
+            printMessage(kMsgOperationFailed, adapter, "prepare for removal");
+            return -1;
+        }
+        st = po->undo == 1 ? pd->undoPrepareForRemoval() : pd->prepareForRemoval();
+        if (st != 0) {
+            printMessage(kMsgPrepareFailed, adapter, undo);
+            return st;
+        }
+        printMessage(kMsgPrepared, undo);
+    }
+    return 0;
+}
+
+CommandProcessor* PdReplaceMissingCp::create(unsigned short oemId) {
+    return oemId == 0 ? new (std::nothrow) PdReplaceMissingCp : nullptr;
+}
+ArrayList<unsigned short>* PdReplaceMissingCp::commandCodes() {
+    return newArrayList<unsigned short>({TOKEN_PDREPLACEMISSING});
+}
+
+int PdReplaceMissingCp::process(CpController* cp, ParsedObject* record) {
+    Controller* controller = cp->getController();
+    int adapter = static_cast<int>(controller->getControllerId()->getAdapterNumber());
+    PdReplaceMissingParsedObject* po = dynamic_cast<PdReplaceMissingParsedObject*>(record);
+    if (!po) {
+        printMessage(kMsgDynamicCast, adapter, "PdReplaceMissingParsedObject *");
+        return -1;
+    }
+    std::vector<uint8_t> listRec;
+    if (readFwPdList(controller, listRec) != 0) {
+        printMessage(kMsgOperationFailed, adapter, "read PD list");
+        return -1;
+    }
+    PdItems items = enclSlotItems(po->getPdList());
+    if (items.empty()) return -1;
+    // Only the first drive named is used.
+    unsigned short encl = items[0].first;
+    unsigned char slot = items[0].second;
+    int st = resolveEnclosureId(cp, &encl);
+    if (st != 0) return st;
+    FwPdList list{listRec};
+    int index = list.find(encl, slot, false);
+    if (index < 0) {
+        printMessage(kMsgNotFound, adapter, formatEnclosureId(encl), static_cast<int>(slot));
+        return -1;
+    }
+    uint16_t deviceId = list.deviceId(index);
+    uint8_t pdInfo[512] = {};
+    st = pdSendDcmd(controller, kOpcodePdInfo, deviceId, 0, pdInfo, 0);
+    if (st != 0) {
+        printMessage(kMsgOperationFailed, adapter, "get PD info");
+        return st;
+    }
+    std::vector<uint8_t> cfgRec;
+    st = readFwConfig(controller, cfgRec);
+    if (st != 0) {
+        printMessage(kMsgOperationFailed, adapter, "read configuration");
+        return st;
+    }
+    FwConfig cfg{cfgRec};
+    unsigned array = po->getArray(), row = po->getRow();
+    if (array >= cfg.arrayCount() || row >= cfg.rowCount(array)) {
+        printMessage(kMsgOutOfRange, adapter);
+        return -1;
+    }
+    if (cfg.rowDevice(array, row) != 0xFFFF) {
+        printMessage(kMsgNotMissing, adapter, static_cast<int>(array), static_cast<int>(row));
+        return -1;
+    }
+    uint32_t ref = static_cast<uint32_t>(pdInfo[0] | (pdInfo[1] << 8) | (pdInfo[2] << 16)) |
+                   (static_cast<uint32_t>(pdInfo[3]) << 24);
+    st = pdSendDcmd(controller, kOpcodeReplaceMissing, ref, (row << 16) | cfg.arrayRef(array), nullptr, 0);
+    printMessage(st == 0 ? kMsgReplaced : kMsgReplaceFailed, adapter, static_cast<int>(array), static_cast<int>(row));
+    return st;
+}

@@ -1,0 +1,163 @@
+// Background operations on one drive: rebuild (0x02040100 start, 0x02040200
+// stop), clear (0x02050100, 0x02050200), copyback (0x020B0100: mailbox 0 the
+// destination, mailbox 1 the source; 0x020B0200 stop) and rebuild/copyback
+// suspend/resume (0x020E0100, 0x020E0200; mailbox 1 low byte 0 suspend, 1 resume). Progress moves with
+// the virtual clock (sim::advanceClock); "clearSeconds" on the controller sets
+// the length of a clear.
+#include <string>
+
+#include "dcmd_pdstate.h"
+#include "events.h"
+
+namespace {
+
+constexpr uint64_t kDefaultClearSeconds = 7200;
+
+sim::Json& ops(sim::Json& c) {
+    if (!c.contains("backgroundOps") || !c["backgroundOps"].is_array()) c["backgroundOps"] = sim::Json::array();
+    return c["backgroundOps"];
+}
+
+// The running operation of that kind on the drive (its target, or a copyback's source), or null.
+sim::Json* findOp(sim::Json& c, const char* kind, uint16_t id, size_t* index = nullptr) {
+    sim::Json& all = ops(c);
+    for (size_t k = 0; k < all.size(); ++k)
+        if (all[k].value("kind", "") == kind && (all[k].value("target", -1) == id || all[k].value("source", -1) == id)) {
+            if (index) *index = k;
+            return &all[k];
+        }
+    return nullptr;
+}
+
+int driveOf(sim::Request& rq, sim::Json** out) {
+    sim::Json* d = sim::findDrive(rq.controller(), static_cast<uint16_t>(rq.mbox[0] & 0xFFFF));
+    if (!d) return sim::kStNoDevice;
+    if (d->value("sequence", 1) != static_cast<int>(rq.mbox[0] >> 16)) return 0x04;
+    *out = d;
+    return sim::kStOk;
+}
+
+void opEvent(sim::Request& rq, const sim::Json& d, const std::string& text) {
+    sim::logEvent(rq.system(), rq.controller(), 0x0065, sim::kEvInfo, sim::kLocPd,
+                  text + " on PD " + std::to_string(d.value("enclosureId", 0xFFFF)) + ":" +
+                      std::to_string(d.value("slot", 0)),
+                  2, sim::pdEventArg(d));
+}
+
+// Only an offline array member can be rebuilt; only a rebuilding drive stopped.
+int rebuild(sim::Request& rq) {
+    sim::Json* d = nullptr;
+    int st = driveOf(rq, &d);
+    if (st != sim::kStOk) return st;
+    sim::Json& c = rq.controller();
+    uint16_t id = static_cast<uint16_t>(d->value("deviceId", 0xFFFF));
+    if (rq.opcode() == 0x02040100) {
+        if (d->value("state", 0) != simpd::kOffline || !simpd::arrayOf(c, id)) return sim::kStWrongState;
+        simpd::startRebuild(rq.system(), c, *d, rq.now());
+        simpd::refreshVdStates(rq.system(), c);
+    } else {
+        size_t index = 0;
+        if (d->value("state", 0) != simpd::kRebuild || !findOp(c, "rebuild", id, &index)) return sim::kStWrongState;
+        ops(c).erase(index);
+        (*d)["state"] = simpd::kOffline;
+        opEvent(rq, *d, "Rebuild stopped");
+    }
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+// Only unconfigured drives are cleared.
+int clear(sim::Request& rq) {
+    sim::Json* d = nullptr;
+    int st = driveOf(rq, &d);
+    if (st != sim::kStOk) return st;
+    sim::Json& c = rq.controller();
+    uint16_t id = static_cast<uint16_t>(d->value("deviceId", 0xFFFF));
+    size_t index = 0;
+    sim::Json* op = findOp(c, "clear", id, &index);
+    if (rq.opcode() == 0x02050100) {
+        int state = d->value("state", 0);
+        if (op || (state != simpd::kUnconfiguredGood && state != simpd::kUnconfiguredBad)) return sim::kStWrongState;
+        ops(c).push_back(sim::Json{{"kind", "clear"}, {"target", id}, {"startedAt", rq.now()},
+                                   {"durationSec", c.value("clearSeconds", kDefaultClearSeconds)}, {"paused", false}});
+        opEvent(rq, *d, "Clear started");
+    } else {
+        if (!op) return sim::kStWrongState;
+        ops(c).erase(index);
+        opEvent(rq, *d, "Clear aborted");
+    }
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+// Copies an online array member onto an unconfigured good drive; when it
+// completes the destination takes the source's row (simpd::finishCopyback).
+int copyback(sim::Request& rq) {
+    sim::Json& c = rq.controller();
+    sim::Json* d = nullptr;
+    int st = driveOf(rq, &d);
+    if (st != sim::kStOk) return st;
+    uint16_t id = static_cast<uint16_t>(d->value("deviceId", 0xFFFF));
+    size_t index = 0;
+    if (rq.opcode() == 0x020B0200) {
+        if (!findOp(c, "copyback", id, &index)) return sim::kStWrongState;
+        ops(c).erase(index);
+        opEvent(rq, *d, "Copyback stopped");
+        rq.markDirty();
+        return sim::kStOk;
+    }
+    sim::Json* source = sim::findDrive(c, static_cast<uint16_t>(rq.mbox[1] & 0xFFFF));
+    if (!source) return sim::kStNoDevice;
+    if (source->value("sequence", 1) != static_cast<int>(rq.mbox[1] >> 16)) return 0x04;
+    uint16_t sourceId = static_cast<uint16_t>(source->value("deviceId", 0xFFFF));
+    if (source->value("state", 0) != simpd::kOnline || !simpd::arrayOf(c, sourceId) ||
+        d->value("state", 0) != simpd::kUnconfiguredGood || findOp(c, "copyback", id) || findOp(c, "copyback", sourceId))
+        return sim::kStWrongState;
+    ops(c).push_back(sim::Json{{"kind", "copyback"}, {"target", id}, {"source", sourceId}, {"startedAt", rq.now()},
+                               {"durationSec", c.value("copybackSeconds", simpd::kDefaultRebuildSeconds)},
+                               {"paused", false}});
+    opEvent(rq, *d, "Copyback started");
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+int suspendOperation(sim::Request& rq) {
+    sim::Json* d = nullptr;
+    int st = driveOf(rq, &d);
+    if (st != sim::kStOk) return st;
+    bool rebuild = rq.opcode() == 0x020E0100;
+    sim::Json* op = findOp(rq.controller(), rebuild ? "rebuild" : "copyback",
+                           static_cast<uint16_t>(d->value("deviceId", 0xFFFF)));
+    bool suspend = (rq.mbox[1] & 0xFF) == 0;
+    if (!op || op->value("paused", false) == suspend) return sim::kStWrongState;
+    (*op)["paused"] = suspend;
+    opEvent(rq, *d, std::string(rebuild ? "Rebuild" : "Copyback") + (suspend ? " suspended" : " resumed"));
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+}  // namespace
+
+SIM_DCMD(0x02040100, rebuild);
+SIM_DCMD(0x02040200, rebuild);
+SIM_DCMD(0x02050100, clear);
+SIM_DCMD(0x02050200, clear);
+SIM_DCMD(0x020B0100, copyback);
+SIM_DCMD(0x020B0200, copyback);
+SIM_DCMD(0x020E0100, suspendOperation);
+SIM_DCMD(0x020E0200, suspendOperation);
+
+namespace simpd {
+
+void finishCopyback(sim::Json& controller, const sim::Json& op) {
+    uint16_t target = static_cast<uint16_t>(op.value("target", 0xFFFF));
+    uint16_t source = static_cast<uint16_t>(op.value("source", 0xFFFF));
+    sim::Json* array = arrayOf(controller, source);
+    sim::Json* from = sim::findDrive(controller, source);
+    if (!array || !from) return;
+    for (auto& m : (*array)["drives"])
+        if (m == source) m = target;
+    (*from)["state"] = kUnconfiguredGood;
+}
+
+}  // namespace simpd

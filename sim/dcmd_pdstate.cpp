@@ -1,0 +1,262 @@
+// Drive state changes (0x02030100), mark missing (0x02080100), replace missing
+// (0x02080200), locate (0x02070100, 0x02070200), prepare for removal
+// (0x02090100, 0x02090200) and hot-spare removal (0x04050000).
+//
+// State keys: drive "locating", "preparedForRemoval"; controller
+// "jbodConversionsLeft" (absent: no limit), "rebuildSeconds"; an array row
+// without a drive holds 65535 in "drives".
+#include "dcmd_pdstate.h"
+
+#include <string>
+
+#include "events.h"
+
+namespace simpd {
+namespace {
+
+constexpr int kStBadSequence = 0x04;
+constexpr int kStConversionLimit = 95;
+constexpr uint16_t kNoDrive = 0xFFFF;
+
+sim::Json& configOf(sim::Json& c) {
+    if (!c.contains("config") || !c["config"].is_object()) c["config"] = sim::Json::object();
+    sim::Json& cfg = c["config"];
+    for (const char* k : {"arrays", "virtualDrives", "spares"})
+        if (!cfg.contains(k) || !cfg[k].is_array()) cfg[k] = sim::Json::array();
+    return cfg;
+}
+
+void pdEvent(sim::Request& rq, const sim::Json& drive, const std::string& text, int8_t cls = sim::kEvInfo) {
+    sim::logEvent(rq.system(), rq.controller(), 0x0072, cls, sim::kLocPd, text, 2, sim::pdEventArg(drive));
+}
+
+// The drive named by a reference word (device id, sequence number << 16).
+int driveByRef(sim::Request& rq, uint32_t ref, sim::Json** out) {
+    sim::Json* d = sim::findDrive(rq.controller(), static_cast<uint16_t>(ref & 0xFFFF));
+    if (!d) return sim::kStNoDevice;
+    if (d->value("sequence", 1) != static_cast<int>(ref >> 16)) return kStBadSequence;
+    *out = d;
+    return sim::kStOk;
+}
+
+std::string slotText(const sim::Json& d) {
+    return "PD " + std::to_string(d.value("enclosureId", 0xFFFF)) + ":" + std::to_string(d.value("slot", 0));
+}
+
+// A spare that may replace a member of the array: dedicated to it first, then global.
+sim::Json* spareFor(sim::Json& cfg, uint16_t arrayRef, size_t* index) {
+    sim::Json& spares = cfg["spares"];
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t k = 0; k < spares.size(); ++k) {
+            const sim::Json to = spares[k].value("dedicatedTo", sim::Json::array());
+            bool dedicated = false;
+            for (const auto& r : to) dedicated = dedicated || r.get<int>() == arrayRef;
+            if ((pass == 0 && dedicated) || (pass == 1 && to.empty())) {
+                *index = k;
+                return &spares[k];
+            }
+        }
+    return nullptr;
+}
+
+// A member went offline: a spare takes its row and rebuilds; the failed drive
+// leaves the array as unconfigured bad.
+void replaceWithSpare(sim::Request& rq, sim::Json& array, sim::Json& failed) {
+    sim::Json& c = rq.controller();
+    sim::Json& cfg = configOf(c);
+    size_t index = 0;
+    sim::Json* spare = spareFor(cfg, static_cast<uint16_t>(array.value("ref", 0)), &index);
+    if (!spare) return;
+    sim::Json* drive = sim::findDrive(c, static_cast<uint16_t>(spare->value("deviceId", kNoDrive)));
+    if (!drive) return;
+    for (auto& id : array["drives"])
+        if (id == failed.value("deviceId", kNoDrive)) id = drive->value("deviceId", kNoDrive);
+    cfg["spares"].erase(index);
+    failed["state"] = kUnconfiguredBad;
+    pdEvent(rq, failed, "State change on " + slotText(failed) + " from OFFLINE to UNCONFIGURED_BAD");
+    startRebuild(rq.system(), c, *drive, rq.now());
+}
+
+bool stateChangeAllowed(int from, int to, bool member) {
+    switch (to) {
+    case kOffline: return member && (from == kOnline || from == kRebuild);
+    case kOnline: return member && (from == kOffline || from == kRebuild);
+    case kUnconfiguredGood: return !member && (from == kUnconfiguredBad || from == kJbod);
+    case kJbod: return !member && from == kUnconfiguredGood;
+    case kUnconfiguredBad: return !member && from == kUnconfiguredGood;
+    default: return false;
+    }
+}
+
+int setPdState(sim::Request& rq) {
+    sim::Json* d = nullptr;
+    int st = driveByRef(rq, rq.mbox[0], &d);
+    if (st != sim::kStOk) return st;
+    sim::Json& c = rq.controller();
+    int from = d->value("state", 0);
+    int to = rq.mbox[1] & 0xFF;
+    uint16_t id = static_cast<uint16_t>(d->value("deviceId", kNoDrive));
+    sim::Json* array = arrayOf(c, id);
+    if (!stateChangeAllowed(from, to, array != nullptr)) return sim::kStWrongState;
+    if (from == kJbod && to == kUnconfiguredGood && c.contains("jbodConversionsLeft")) {
+        int left = c.value("jbodConversionsLeft", 0);
+        if (left <= 0) return kStConversionLimit;
+        c["jbodConversionsLeft"] = left - 1;
+    }
+    if (from == kRebuild) {
+        sim::Json kept = sim::Json::array();
+        for (const auto& op : c.value("backgroundOps", sim::Json::array()))
+            if (!(op.value("kind", "") == "rebuild" && op.value("target", -1) == id)) kept.push_back(op);
+        c["backgroundOps"] = kept;
+    }
+    (*d)["state"] = to;
+    pdEvent(rq, *d, "State change on " + slotText(*d) + " from " + std::to_string(from) + " to " +
+                        std::to_string(to), to == kOffline ? sim::kEvWarning : sim::kEvInfo);
+    if (to == kOffline) replaceWithSpare(rq, *array, *d);
+    refreshVdStates(rq.system(), c);
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+// An offline member leaves its row, which stays empty until replaced.
+int markMissing(sim::Request& rq) {
+    sim::Json* d = nullptr;
+    int st = driveByRef(rq, rq.mbox[0], &d);
+    if (st != sim::kStOk) return st;
+    uint16_t id = static_cast<uint16_t>(d->value("deviceId", kNoDrive));
+    sim::Json* array = arrayOf(rq.controller(), id);
+    if (!array || d->value("state", 0) != kOffline) return sim::kStWrongState;
+    for (auto& m : (*array)["drives"])
+        if (m == id) m = kNoDrive;
+    (*d)["state"] = kUnconfiguredBad;
+    pdEvent(rq, *d, slotText(*d) + " marked missing", sim::kEvWarning);
+    refreshVdStates(rq.system(), rq.controller());
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+// An unconfigured good drive takes an empty row (mailbox 1: row << 16 | array
+// reference) as an offline member, ready to be rebuilt.
+int replaceMissing(sim::Request& rq) {
+    sim::Json* d = nullptr;
+    int st = driveByRef(rq, rq.mbox[0], &d);
+    if (st != sim::kStOk) return st;
+    if (d->value("state", 0) != kUnconfiguredGood) return sim::kStWrongState;
+    uint16_t ref = static_cast<uint16_t>(rq.mbox[1] & 0xFFFF);
+    unsigned row = rq.mbox[1] >> 16;
+    for (auto& a : configOf(rq.controller())["arrays"]) {
+        if (a.value("ref", -1) != ref) continue;
+        if (!a.contains("drives") || row >= a["drives"].size()) return sim::kStInvalidParameter;
+        if (a["drives"][row] != kNoDrive) return sim::kStWrongState;
+        a["drives"][row] = d->value("deviceId", kNoDrive);
+        (*d)["state"] = kOffline;
+        pdEvent(rq, *d, slotText(*d) + " replaced a missing drive");
+        refreshVdStates(rq.system(), rq.controller());
+        rq.markDirty();
+        return sim::kStOk;
+    }
+    return sim::kStNotExist;
+}
+
+int locate(sim::Request& rq) {
+    sim::Json* d = sim::findDrive(rq.controller(), static_cast<uint16_t>(rq.mbox[0] & 0xFFFF));
+    if (!d) return sim::kStNoDevice;
+    bool start = rq.opcode() == 0x02070100;
+    if (d->value("locating", false) != start) {
+        (*d)["locating"] = start;
+        pdEvent(rq, *d, std::string("Locate ") + (start ? "started" : "stopped") + " on " + slotText(*d));
+        rq.markDirty();
+    }
+    return sim::kStOk;
+}
+
+// Only drives outside the configuration may be spun down for removal.
+int prepareForRemoval(sim::Request& rq) {
+    sim::Json* d = nullptr;
+    int st = driveByRef(rq, rq.mbox[0], &d);
+    if (st != sim::kStOk) return st;
+    bool undo = rq.opcode() == 0x02090200;
+    int state = d->value("state", 0);
+    if (state != kUnconfiguredGood && state != kUnconfiguredBad) return sim::kStWrongState;
+    // Preparing twice, or undoing what was not prepared, is refused.
+    if (d->value("preparedForRemoval", false) != undo) return sim::kStWrongState;
+    (*d)["preparedForRemoval"] = !undo;
+    (*d)["spunUp"] = undo;
+    pdEvent(rq, *d, slotText(*d) + (undo ? " removal preparation undone" : " prepared for removal"));
+    rq.markDirty();
+    return sim::kStOk;
+}
+
+int removeHotSpare(sim::Request& rq) {
+    sim::Json* d = nullptr;
+    int st = driveByRef(rq, rq.mbox[0], &d);
+    if (st != sim::kStOk) return st;
+    sim::Json& spares = configOf(rq.controller())["spares"];
+    for (size_t k = 0; k < spares.size(); ++k) {
+        if (spares[k].value("deviceId", kNoDrive) != d->value("deviceId", kNoDrive)) continue;
+        spares.erase(k);
+        (*d)["state"] = kUnconfiguredGood;
+        pdEvent(rq, *d, "Hot spare removed: " + slotText(*d));
+        rq.markDirty();
+        return sim::kStOk;
+    }
+    return sim::kStWrongState;
+}
+
+}  // namespace
+
+sim::Json* arrayOf(sim::Json& controller, uint16_t deviceId) {
+    if (!controller.contains("config") || !controller["config"].contains("arrays")) return nullptr;
+    for (auto& a : controller["config"]["arrays"])
+        for (const auto& m : a.value("drives", sim::Json::array()))
+            if (m == deviceId) return &a;
+    return nullptr;
+}
+
+void startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive, uint64_t now) {
+    drive["state"] = kRebuild;
+    if (!controller.contains("backgroundOps") || !controller["backgroundOps"].is_array())
+        controller["backgroundOps"] = sim::Json::array();
+    controller["backgroundOps"].push_back(
+        sim::Json{{"kind", "rebuild"}, {"target", drive.value("deviceId", kNoDrive)}, {"startedAt", now},
+                  {"durationSec", controller.value("rebuildSeconds", kDefaultRebuildSeconds)}, {"paused", false}});
+    sim::logEvent(system, controller, 0x0064, sim::kEvInfo, sim::kLocPd, "Rebuild started on " + slotText(drive), 2,
+                  sim::pdEventArg(drive));
+}
+
+void refreshVdStates(sim::Json& system, sim::Json& controller) {
+    if (!controller.contains("config") || !controller["config"].contains("virtualDrives")) return;
+    sim::Json& cfg = controller["config"];
+    for (auto& v : cfg["virtualDrives"]) {
+        int down = 0;
+        for (const auto& ref : v.value("arrays", sim::Json::array()))
+            for (const auto& a : cfg.value("arrays", sim::Json::array())) {
+                if (a.value("ref", -1) != ref) continue;
+                for (const auto& m : a.value("drives", sim::Json::array())) {
+                    const sim::Json* d = m.is_number() ? sim::findDrive(controller, m.get<uint16_t>()) : nullptr;
+                    if (!d || d->value("state", 0) != kOnline) ++down;
+                }
+            }
+        int level = v.value("raidLevel", 0);
+        int tolerated = level == 1 || level == 5 ? 1 : level == 6 ? 2 : 0;
+        int state = down == 0 ? 3 : down > tolerated ? 0 : (level == 6 && down == 1) ? 1 : 2;
+        if (v.value("state", 3) != state) {
+            v["state"] = state;
+            sim::logEvent(system, controller, 0x0051, state == 3 ? sim::kEvInfo : sim::kEvWarning, sim::kLocLd,
+                          "State change on VD " + std::to_string(v.value("targetId", 0)) + " to " +
+                              std::to_string(state),
+                          1, sim::ldEventArg(static_cast<uint8_t>(v.value("targetId", 0))));
+        }
+    }
+}
+
+}  // namespace simpd
+
+SIM_DCMD(0x02030100, simpd::setPdState);
+SIM_DCMD(0x02080100, simpd::markMissing);
+SIM_DCMD(0x02080200, simpd::replaceMissing);
+SIM_DCMD(0x02070100, simpd::locate);
+SIM_DCMD(0x02070200, simpd::locate);
+SIM_DCMD(0x02090100, simpd::prepareForRemoval);
+SIM_DCMD(0x02090200, simpd::prepareForRemoval);
+SIM_DCMD(0x04050000, simpd::removeHotSpare);

@@ -1,0 +1,59 @@
+// Shared set-up of the drive command cases: one enclosure (252) with eight SAS
+// hard disks, device ids 8 to 15 in slots 0 to 7.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "simedit.h"
+
+class PdCmd : public ::testing::Test {
+protected:
+    TempDir dir;
+    void SetUp() override {
+        RunResult r = runQuarnsim(dir, {"init", "--enclosures", "1", "--drives", "8", "--direct", "0", "--kinds",
+                                        "sas-hdd", "--size", "2000000"});
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+    RunResult tarnix(const std::vector<std::string>& args) { return runTarnix(dir, args); }
+    // Runs a command that must succeed.
+    void make(const std::vector<std::string>& args) {
+        RunResult r = tarnix(args);
+        ASSERT_EQ(r.code, 0) << r.out;
+    }
+    void set(const std::string& pointer, const std::string& value) {
+        RunResult r = runQuarnsim(dir, {"set", pointer, value});
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+    nlohmann::json show(const std::string& pointer) {
+        RunResult r = runQuarnsim(dir, {"show", pointer});
+        return nlohmann::json::parse(r.out);
+    }
+    void clock(int seconds) {
+        RunResult r = runQuarnsim(dir, {"clock", "+" + std::to_string(seconds)});
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+    // Firmware state of the drive in slot `slot`.
+    int driveState(int slot) { return show("/controllers/0/drives/" + std::to_string(slot) + "/state").get<int>(); }
+    int vdState(int index) {
+        return show("/controllers/0/config/virtualDrives/" + std::to_string(index) + "/state").get<int>();
+    }
+    // What a command prints: the cleared progress line, the text, the exit line.
+    static std::string screen(const std::string& text, int code) {
+        return std::string("\r                                     \n") + text + exitCodeLine(code);
+    }
+};
+
+// One case of a command table: set-up commands, the command, what it prints
+// and its exit code, then the states it leaves (slot -> drive state).
+struct PdCase {
+    const char* name;
+    std::vector<std::vector<std::string>> setup;
+    std::vector<std::string> command;
+    std::string text;
+    int code;
+    std::vector<std::pair<int, int>> states;
+};
