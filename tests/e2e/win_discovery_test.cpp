@@ -2,6 +2,8 @@
 // simulated Windows system, ordered by PCI location, and adapters that fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -165,6 +167,32 @@ TEST_F(WinDiscovery, SharedCommandsMatchTheLinuxBuild) {
         EXPECT_EQ(win.out, lin.out);
         EXPECT_EQ(win.code, lin.code);
     }
+}
+
+// Within one run each distinct read reaches the firmware once per controller
+// through the miniport as through the access library; the output stays the Linux
+// build's.
+TEST_F(WinDiscovery, NoReadRequestIsSentTwice) {
+    quarnsim({"init", "--controllers", "2", "--drives", "6", "--enclosures", "1", "--direct", "1"});
+    RunResult lin = runTarnix(dir, {"-PDList", "-aALL"});
+    RunResult win = runWinTarnix(dir, {"-PDList", "-aALL"}, {{"QUARNLIB_SIM_TRACE", dir.file("trace")}});
+    EXPECT_EQ(win.code, 0);
+    EXPECT_EQ(win.out, lin.out);
+    std::map<std::string, int> seen;
+    std::string trace = dir.read("trace");
+    size_t at = 0, drives = 0, inquiries = 0;
+    while (at < trace.size()) {
+        size_t eol = trace.find('\n', at);
+        std::string line = trace.substr(at, eol - at);
+        at = eol + 1;
+        // The request without what the firmware answered.
+        std::string request = line.substr(0, std::min(line.find(" scsi="), line.find(" status=")));
+        EXPECT_EQ(++seen[request], 1) << request;
+        drives += line.find("opcode=0x02020000") != std::string::npos;
+        inquiries += line.compare(0, 3, "pd ") == 0;
+    }
+    EXPECT_EQ(drives, 12u);
+    EXPECT_EQ(inquiries, 12u);
 }
 
 // A firmware status other than success is kept for the end of the run, which
