@@ -195,6 +195,29 @@ TEST_F(WinDiscovery, NoReadRequestIsSentTwice) {
     EXPECT_EQ(inquiries, 12u);
 }
 
+// The command word that no build carries out reaches the dispatch once per
+// listed controller; a controller that is not present is refused before it.
+TEST_F(WinDiscovery, FullStringSeekTestPerController) {
+    quarnsim({"init", "--controllers", "2"});
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"-FullStrSeekTest", "-a0,1"}, "," + kAccepted + "Un-supported command\nUn-supported command\n" + exitLine("01")},
+        // As in the shared dispatch, a failure on one controller of -aALL leaves the others unrun.
+        {{"-FullStrSeekTest", "-aALL"}, kAccepted + "Un-supported command\n" + exitLine("01")},
+        {{"-FullStrSeekTest", "-a5"},
+         kAccepted + "User specified controller is not present.\nFailed to get CpController object.\n" +
+             exitLine("01")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        RunResult r = runWinTarnix(dir, c.args);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.code, 1);
+    }
+}
+
 // A firmware status other than success is kept for the end of the run, which
 // describes it and exits with it.
 TEST_F(WinDiscovery, FirmwareFailureIsDescribedAtTheEnd) {
