@@ -25,7 +25,11 @@ bool ReadCache::isReadOpcode(uint32_t opcode)
     case 0x030B0000:  // virtual-drive allowed operations
     case 0x04010000:  // configuration
     case 0x04070000:  // configuration allowed operations
+    case 0x05010000:  // battery status
+    case 0x05030000:  // battery design information
     case 0x09010000:  // enclosure list
+    case 0xF0010100:  // driver version
+    case 0xF0010200:  // driver PCI location
         return true;
     default:
         return false;
@@ -37,6 +41,7 @@ bool ReadCache::isReadCdb(const uint8_t* cdb, uint8_t cdbLength)
     if (!cdb || cdbLength == 0) return false;
     switch (cdb[0]) {
     case 0x12:  // INQUIRY
+    case 0x37:  // READ DEFECT DATA (10)
     case 0x4D:  // LOG SENSE
         return true;
     case 0xA1:  // ATA PASS-THROUGH (12): IDENTIFY DEVICE only

@@ -23,7 +23,8 @@ public:
         std::vector<uint8_t> sense;   // pass-through: the sense bytes, when the provider wrote them
     };
 
-    // True for the direct commands that only read the controller's records.
+    // True for the direct and driver commands that only read the controller's or
+    // the driver's records.
     static bool isReadOpcode(uint32_t opcode);
     // True for SCSI commands that only read (the CDB decides: an ATA pass-through
     // only for IDENTIFY).

@@ -169,30 +169,54 @@ TEST_F(WinDiscovery, SharedCommandsMatchTheLinuxBuild) {
     }
 }
 
+// The requests of a simulator trace (without what the firmware answered) that
+// were sent more than once.
+std::vector<std::string> repeatedRequests(const std::string& trace) {
+    std::map<std::string, int> seen;
+    std::vector<std::string> repeated;
+    size_t at = 0;
+    while (at < trace.size()) {
+        size_t eol = trace.find('\n', at);
+        std::string line = trace.substr(at, eol - at);
+        at = eol + 1;
+        std::string request = line.substr(0, std::min(line.find(" scsi="), line.find(" status=")));
+        if (++seen[request] == 2) repeated.push_back(request);
+    }
+    return repeated;
+}
+
+size_t countOf(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
 // Within one run each distinct read reaches the firmware once per controller
-// through the miniport as through the access library; the output stays the Linux
-// build's.
+// through the miniport as through the access library, the driver's queries and
+// the drives' defect lists included; the output stays the same.
 TEST_F(WinDiscovery, NoReadRequestIsSentTwice) {
     quarnsim({"init", "--controllers", "2", "--drives", "6", "--enclosures", "1", "--direct", "1"});
     RunResult lin = runTarnix(dir, {"-PDList", "-aALL"});
     RunResult win = runWinTarnix(dir, {"-PDList", "-aALL"}, {{"QUARNLIB_SIM_TRACE", dir.file("trace")}});
     EXPECT_EQ(win.code, 0);
     EXPECT_EQ(win.out, lin.out);
-    std::map<std::string, int> seen;
     std::string trace = dir.read("trace");
-    size_t at = 0, drives = 0, inquiries = 0;
-    while (at < trace.size()) {
-        size_t eol = trace.find('\n', at);
-        std::string line = trace.substr(at, eol - at);
-        at = eol + 1;
-        // The request without what the firmware answered.
-        std::string request = line.substr(0, std::min(line.find(" scsi="), line.find(" status=")));
-        EXPECT_EQ(++seen[request], 1) << request;
-        drives += line.find("opcode=0x02020000") != std::string::npos;
-        inquiries += line.compare(0, 3, "pd ") == 0;
+    EXPECT_EQ(repeatedRequests(trace), std::vector<std::string>());
+    EXPECT_EQ(countOf(trace, "opcode=0x02020000"), 12u);
+    EXPECT_EQ(countOf(trace, "\npd "), 12u);
+
+    const std::vector<std::vector<std::string>> reports = {{"-AdpAlILog", "-a1"}, {"-ShowSummary", "-a0"}};
+    for (const auto& args : reports) {
+        SCOPED_TRACE(args[0]);
+        for (bool windows : {false, true}) {
+            dir.write("run.trace", "");
+            std::map<std::string, std::string> env = {{"QUARNLIB_SIM_TRACE", dir.file("run.trace")}};
+            RunResult r = windows ? runWinTarnix(dir, args, env) : runTarnix(dir, args, env);
+            EXPECT_EQ(r.code, 0);
+            EXPECT_EQ(repeatedRequests(dir.read("run.trace")), std::vector<std::string>())
+                << (windows ? "WinTarnix" : "Tarnix");
+        }
     }
-    EXPECT_EQ(drives, 12u);
-    EXPECT_EQ(inquiries, 12u);
 }
 
 // The command word that no build carries out reaches the dispatch once per

@@ -309,7 +309,7 @@ TEST_F(Miniport, PciLocationIsReadOnceWhenAnswered)
     EXPECT_EQ(g_driver.requests.size(), 1u);
     EXPECT_EQ(u32(&g_driver.requests[0][16]), 0xF0010000u);   // driver command control code
 
-    g_driver = Driver();
+    newRun();
     WindowsCtrlId b(1, 2, 3, 4, "\\\\?\\port0");
     g_driver.replies.push_back({0, true, 4, 0, 0});
     g_driver.replies.push_back({0, true, 4, 0, 0});
@@ -318,7 +318,7 @@ TEST_F(Miniport, PciLocationIsReadOnceWhenAnswered)
     EXPECT_EQ(g_driver.requests.size(), 2u);
 
     // The driver's PCI block is left untouched when the command fails.
-    g_driver = Driver();
+    newRun();
     g_driver.replies.push_back({0, true, 4, 0, 0});
     uint8_t block[112];
     std::memset(block, 0xAB, sizeof block);
