@@ -44,9 +44,31 @@ int OzmDataProvider::processCommand(DpParams* params)
     if (!params) return -1;
     const HandlerEntry* e = find(params->paramsType());
     if (!e) return -1;
-    int rc = (this->*(e->handler))(dynamic_cast<OzmDpParams*>(params));
+    OzmDpParams* p = dynamic_cast<OzmDpParams*>(params);
+    std::string controller;
+    int rc = p && cacheTarget(p, &controller) ? sendThroughCache(e->handler, p, controller)
+                                              : (this->*(e->handler))(p);
     // Statuses travel as 16-bit values; one that does not fit must not turn into success.
     if (rc < 0 || rc > 0xFFFF) return 0xFFFF;
+    return rc;
+}
+
+bool OzmDataProvider::cacheTarget(OzmDpParams*, std::string*) const { return false; }
+
+int OzmDataProvider::sendThroughCache(Handler handler, OzmDpParams* params, const std::string& controller)
+{
+    const std::string key = ReadCache::readKey(params);
+    if (key.empty()) {
+        cache_.invalidate(controller);
+        return (this->*handler)(params);
+    }
+    if (const ReadCache::Reply* r = cache_.find(controller, key)) return ReadCache::replay(*r, params);
+    answer_ = Answer();
+    answer_.transferred = params->dataLength();
+    int rc = (this->*handler)(params);
+    // Only a clean answer is kept.
+    if (rc == 0 && answer_.keep)
+        cache_.store(controller, key, ReadCache::capture(params, answer_.transferred, answer_.senseWritten));
     return rc;
 }
 
@@ -104,6 +126,21 @@ uint8_t directionOf(uint16_t flags) { return uint8_t((flags >> 3) & 3); }
 
 }  // namespace
 
+// Direct and driver commands and drive pass-throughs reach the library.
+bool QuarnlibDp::cacheTarget(OzmDpParams* params, std::string* controller) const
+{
+    YbCtrlId* id = libraryIdOf(params);
+    if (!id) return false;
+    if (params->paramsType() != DP_KIND_DRIVER) {
+        if (!params->hasFrame()) return false;
+        uint8_t command = params->getFrame()->getU8(0);
+        if (command != OZM_FRAME_DCMD && command != OZM_FRAME_PD_SCSI) return false;
+    }
+    uint32_t libraryId = id->getLibraryId();
+    controller->assign(reinterpret_cast<const char*>(&libraryId), sizeof libraryId);
+    return true;
+}
+
 int QuarnlibDp::send(OzmDpParams* params)
 {
     if (!libraryIdOf(params)) return 1;
@@ -137,25 +174,12 @@ int QuarnlibDp::sendDriverCommand(OzmDpParams* params)
 }
 
 // Sends the direct-command block; mbox receives the mailbox words the library returns.
-// A read the controller already answered in this run is answered from the cache.
 int QuarnlibDp::sendDcmd(OzmDpParams* params, uint32_t opcode, uint32_t controlCode, uint32_t* mbox)
 {
     const uint32_t ctrlId = libraryIdOf(params)->getLibraryId();
     const uint32_t length = params->dataLength();
     const uint8_t direction = directionOf(params->frameFlags());
     uint8_t* buffer = static_cast<uint8_t*>(params->getBuffer());
-    const bool read = direction == DIR_FROM_CTRL && ReadCache::isReadOpcode(opcode) && (buffer || length == 0);
-    std::string key;
-    if (read) {
-        key = ReadCache::dcmdKey(ctrlId, opcode, mbox, length, direction);
-        if (const ReadCache::Reply* r = cache_.find(ctrlId, key)) {
-            if (length) std::memcpy(buffer, r->data.data(), length);
-            for (int i = 0; i < 3; ++i) mbox[i] = r->mbox[i];
-            return r->status;
-        }
-    } else {
-        cache_.invalidate(ctrlId);
-    }
 
     LibDcmdBlock block;
     std::memset(&block, 0, sizeof block);
@@ -175,13 +199,6 @@ int QuarnlibDp::sendDcmd(OzmDpParams* params, uint32_t opcode, uint32_t controlC
     cmd.data = &block;
     int rc = callLibrary(&cmd);
     for (int i = 0; i < 3; ++i) mbox[i] = block.mbox[i];
-    if (read && rc == 0) {
-        ReadCache::Reply r;
-        r.status = rc;
-        for (int i = 0; i < 3; ++i) r.mbox[i] = mbox[i];
-        if (length) r.data.assign(buffer, buffer + length);
-        cache_.store(ctrlId, key, std::move(r));
-    }
     return rc;
 }
 
@@ -210,20 +227,6 @@ int QuarnlibDp::sendScsi(OzmDpParams* params)
     uint8_t* buffer = static_cast<uint8_t*>(p->getBuffer());
     if ((dir == DIR_TO_CTRL || dir == DIR_BOTH) && buffer) std::memcpy(data, buffer, len);
 
-    const uint32_t ctrlId = libraryIdOf(params)->getLibraryId();
-    const bool read = dir == DIR_FROM_CTRL && ReadCache::isReadCdb(block->cdb, block->cdbLength);
-    std::string key;
-    if (read) {
-        key = ReadCache::scsiKey(ctrlId, block->deviceId, block->lun, block->cdb, block->cdbLength, len, dir);
-        if (const ReadCache::Reply* r = cache_.find(ctrlId, key)) {
-            if (buffer) std::memcpy(buffer, r->data.data(), r->transferred < len ? r->transferred : len);
-            free(mem);
-            return r->status;
-        }
-    } else {
-        cache_.invalidate(ctrlId);
-    }
-
     LibCommand cmd;
     std::memset(&cmd, 0, sizeof cmd);
     cmd.cmdType = LIB_GROUP_FW;
@@ -234,16 +237,14 @@ int QuarnlibDp::sendScsi(OzmDpParams* params)
     cmd.data = mem;
     int rc = callLibrary(&cmd);
 
-    if (block->scsiStatus) printScsiStatus(block->scsiStatus);
+    // A SCSI status prints its line each time: such an answer is not kept.
+    if (block->scsiStatus) {
+        printScsiStatus(block->scsiStatus);
+        noteNotKept();
+    }
     const uint32_t moved = block->dataLength < len ? block->dataLength : len;
     if (buffer) std::memcpy(buffer, data, moved);
-    // Only a clean answer is kept: a SCSI status prints its line each time.
-    if (read && rc == 0 && block->scsiStatus == 0) {
-        ReadCache::Reply r;
-        r.transferred = moved;
-        r.data.assign(data, data + moved);
-        cache_.store(ctrlId, key, std::move(r));
-    }
+    noteTransferred(moved);
     free(mem);
     return rc;
 }
@@ -279,6 +280,10 @@ QuarnlibOzmDp* g_provider;
 
 void forgetFirmwareReads()
 {
+    if (PlatformAccess* access = platformAccess()) {
+        if (OzmDataProvider* dp = access->dataProvider()) dp->forgetReads();
+        return;
+    }
     if (g_provider) g_provider->forgetReads();
 }
 

@@ -17,3 +17,9 @@ PlatformAccess* platformAccess()
     PlatformAccessFactory f = factorySlot();
     return f ? f() : nullptr;
 }
+
+PlatformReport* platformReport()
+{
+    PlatformAccess* access = platformAccess();
+    return access ? access->report() : nullptr;
+}

@@ -6,10 +6,26 @@
 #pragma once
 #include <cstdint>
 
+class Controller;
 class ControllerMgmt;
 class ControllerDetectorDataProvider;
 class OzmDataProvider;
 class ExpLd;
+
+// Host and driver lines that a build other than the Linux one prints from its own
+// system and driver in the version, all-in-one log and summary commands.
+class PlatformReport {
+public:
+    // The driver name and version block of -Version -Driver; the driver command's status.
+    virtual int printDriverVersion(Controller* controller) = 0;
+    // Operating-system, processor and memory lines of the all-in-one log.
+    virtual void printOperatingSystem() = 0;
+    virtual void printProcessor() = 0;
+    virtual void printPhysicalMemory() = 0;
+    // The summary's operating-system line, written into its 200-byte field.
+    virtual void formatOperatingSystem(char* field) = 0;
+    virtual ~PlatformReport() {}
+};
 
 class PlatformAccess {
 public:
@@ -17,6 +33,8 @@ public:
     virtual ControllerDetectorDataProvider* cddp() = 0;
     virtual OzmDataProvider* dataProvider() = 0;
     virtual ExpLd* expLd() = 0;
+    // The build's own report lines; null where the Linux build's apply.
+    virtual PlatformReport* report() { return nullptr; }
     virtual ~PlatformAccess() {}
 };
 
@@ -26,6 +44,8 @@ typedef PlatformAccess* (*PlatformAccessFactory)();
 void registerPlatformAccess(PlatformAccessFactory factory);
 // The registered build's access, null for the Linux binding.
 PlatformAccess* platformAccess();
+// The registered build's report lines, null for the Linux build.
+PlatformReport* platformReport();
 
 template <typename T>
 struct PlatformAccessRegistration {

@@ -16,6 +16,7 @@ enum {
     OPC_PD_INFO = 0x02020000,
     OPC_LD_INFO = 0x03020000,
     OPC_DRIVER_PCI_INFO = 0xF0010200,
+    OPC_DRIVER_VERSION = 0xF0010100,
 };
 
 AdapterDataOzm* adapterData(Controller* controller) {
@@ -90,10 +91,22 @@ int readLdInfoRecord(Controller* controller, uint8_t targetId, uint8_t* out) {
     return direct(controller, OPC_LD_INFO, targetId, out, REPORT_LD_INFO_SIZE);
 }
 
-int readDriverPciInfo(Controller* controller, uint8_t* out) {
-    memset(out, 0, REPORT_DRIVER_PCI_SIZE);
-    DriverOzmDPParams p(OPC_DRIVER_PCI_INFO, 0, 0, 0, out, REPORT_DRIVER_PCI_SIZE, 0, 0);
+namespace {
+
+int driverRecord(Controller* controller, uint32_t opcode, uint8_t* out, uint32_t size) {
+    memset(out, 0, size);
+    DriverOzmDPParams p(opcode, 0, 0, 0, out, size, 0, 0);
     int st = controller->processCommand(&p);
-    if (st != 0) memset(out, 0, REPORT_DRIVER_PCI_SIZE);
+    if (st != 0) memset(out, 0, size);
     return st;
+}
+
+}  // namespace
+
+int readDriverPciInfo(Controller* controller, uint8_t* out) {
+    return driverRecord(controller, OPC_DRIVER_PCI_INFO, out, REPORT_DRIVER_PCI_SIZE);
+}
+
+int readDriverVersionRecord(Controller* controller, uint8_t* out) {
+    return driverRecord(controller, OPC_DRIVER_VERSION, out, REPORT_DRIVER_VERSION_SIZE);
 }

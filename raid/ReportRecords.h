@@ -15,6 +15,7 @@ enum {
     REPORT_LD_INFO_SIZE = 384,
     REPORT_SAS_CONNECTORS_SIZE = 168,
     REPORT_DRIVER_PCI_SIZE = 112,
+    REPORT_DRIVER_VERSION_SIZE = 112,
 };
 
 // Firmware status of a battery status read on a controller without a battery.
@@ -30,3 +31,6 @@ int readPdInfoRecord(Controller* controller, uint16_t deviceId, uint8_t* out);
 int readLdInfoRecord(Controller* controller, uint8_t targetId, uint8_t* out);
 // The driver's PCI location block (bus at 0, device at 4, function at 5).
 int readDriverPciInfo(Controller* controller, uint8_t* out);
+// The driver's version reply: operating system name at 12 and version at 28, driver
+// name at 40 and version at 60 (texts of 16, 12, 20 and 52 bytes).
+int readDriverVersionRecord(Controller* controller, uint8_t* out);

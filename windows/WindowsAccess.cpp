@@ -2,10 +2,20 @@
 // layer at start-up.
 #include "PlatformAccess.h"
 #include "WinExpLd.h"
+#include "WinReport.h"
 #include "WindowsControllerMgmt.h"
 #include "WindowsOzmDataProvider.h"
 
 namespace {
+
+class WindowsReport : public PlatformReport {
+public:
+    int printDriverVersion(Controller* controller) override { return ::printDriverVersion(controller); }
+    void printOperatingSystem() override { ::printOperatingSystem(); }
+    void printProcessor() override { ::printProcessor(); }
+    void printPhysicalMemory() override { ::printPhysicalMemory(); }
+    void formatOperatingSystem(char* field) override { ::formatOperatingSystem(field); }
+};
 
 class WindowsAccess : public PlatformAccess {
 public:
@@ -15,6 +25,11 @@ public:
     ExpLd* expLd() override
     {
         static WinExpLd instance;
+        return &instance;
+    }
+    PlatformReport* report() override
+    {
+        static WindowsReport instance;
         return &instance;
     }
 };

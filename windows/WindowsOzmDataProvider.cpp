@@ -35,6 +35,16 @@ void putSge(uint8_t* frame, uint32_t at, const uint8_t* address, uint32_t length
 
 }  // namespace
 
+bool WindowsOzmDataProvider::cacheTarget(OzmDpParams* params, std::string* controller) const
+{
+    WindowsCtrlId* id = dynamic_cast<WindowsCtrlId*>(params->getControllerId());
+    if (!id || !params->hasFrame()) return false;
+    uint8_t command = params->getFrame()->getU8(0);
+    if (command != 4 && command != 5 && command != 8) return false;
+    *controller = id->getDevicePath();
+    return true;
+}
+
 int WindowsOzmDataProvider::execDcmd(OzmDpParams* params) { return sendMiniportFrame(params); }
 int WindowsOzmDataProvider::execDriver(OzmDpParams* params) { return sendMiniportFrame(params); }
 int WindowsOzmDataProvider::execStp(OzmDpParams* params) { return sendMiniportFrame(params); }
@@ -140,9 +150,11 @@ int WindowsOzmDataProvider::sendMiniportFrame(OzmDpParams* params, void* sense, 
                 v->setMailbox(u32(frame + 28), u32(frame + 32), u32(frame + 36));
         }
     }
-    if (sense && senseLength)
-        memcpy(sense, rq + MINIPORT_SENSE_AT, senseLength < MINIPORT_SENSE_SIZE ? uint32_t(senseLength)
-                                                                                : uint32_t(MINIPORT_SENSE_SIZE));
+    if (sense && senseLength) {
+        uint32_t n = senseLength < MINIPORT_SENSE_SIZE ? uint32_t(senseLength) : uint32_t(MINIPORT_SENSE_SIZE);
+        memcpy(sense, rq + MINIPORT_SENSE_AT, n);
+        noteSenseWritten(n);
+    }
     plat::devClose(dev);
     free(rq);
     return status;

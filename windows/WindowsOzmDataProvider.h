@@ -2,6 +2,7 @@
 // controller's miniport driver as one request through its storage port.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "DataProvider.h"
 
@@ -16,6 +17,10 @@ public:
     // device cannot be opened or the driver never took the request.
     // `sense` (may be null) receives up to `senseLength` bytes of the sense area.
     int sendMiniportFrame(OzmDpParams* params, void* sense = nullptr, uint8_t senseLength = 0);
+
+protected:
+    // The controller's device path, for the frames that have a request layout.
+    bool cacheTarget(OzmDpParams* params, std::string* controller) const override;
 };
 
 WindowsOzmDataProvider* getWindowsOzmDataProvider();

@@ -23,7 +23,9 @@
 #include "EventLog.h"
 #include "OzmData.h"
 #include "PhysicalDevice.h"
+#include "PlatformAccess.h"
 #include "RaidManager.h"
+#include "ReportRecords.h"
 #include "System.h"
 #include "VdIdOzm.h"
 #include "VirtualDisk.h"
@@ -144,6 +146,12 @@ int AdpAlIInLogCp::process(CpController* cp, ParsedObject* record) {
         return -1;
     }
     noDriverInfo = 1;
+    // A build with its own driver reads the driver's version and PCI location.
+    if (platformReport()) {
+        noDriverInfo = 0;
+        if (readDriverVersionRecord(c, driverVersionInfo) != 0) noDriverInfo = 1;
+        if (readDriverPciInfo(c, driverPciInfo) != 0) noDriverInfo = 1;
+    }
     if (dcmd(c, OPC_BBU_STATUS, 0, bbuStatus, sizeof bbuStatus) != 0) memset(bbuStatus, 0, sizeof bbuStatus);
     int st = dcmd(c, OPC_CTRL_INFO, 0, controllerInfo, sizeof controllerInfo);
     if (st != 0) {
@@ -167,12 +175,33 @@ int AdpAlIInLogCp::printLog(CpController* cp, int adapter) {
     printMessage(kMsgAdapterHeader, adapter);
 
     printDateTime();
-    printOperatingSystem("Operating System:");
-    printPhysicalMemory();
-    printOperatingSystem("Operating Version:");
-    printDriverInfo();
+    PlatformReport* host = platformReport();
+    if (host) {
+        host->printOperatingSystem();
+        host->printPhysicalMemory();
+        if (noDriverInfo == 0) {
+            say("Operating Version:  ");
+            say(field(driverVersionInfo + 12, 16));
+            say("  Ver:  ");
+            say(field(driverVersionInfo + 28, 12));
+            printMessage(kMsgNewline);
+            say("Driver Name:        ");
+            say(field(driverVersionInfo + 40, 20));
+            printMessage(kMsgNewline);
+            say("Driver version:     ");
+            say(field(driverVersionInfo + 60, 52));
+        }
+    } else {
+        printOperatingSystem("Operating System:");
+        printPhysicalMemory();
+        printOperatingSystem("Operating Version:");
+        printDriverInfo();
+    }
     printMessage(kMsgNewline);
-    printProcessor();
+    if (host)
+        host->printProcessor();
+    else
+        printProcessor();
     printMessage(kMsgNewline);
     printMessage(kMsgNewline);
 

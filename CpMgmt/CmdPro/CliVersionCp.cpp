@@ -11,6 +11,7 @@
 #include "DriverInfo.h"
 #include "HelpText.h"
 #include "PdDataOzm.h"
+#include "PlatformAccess.h"
 #include "PhysicalDevice.h"
 #include "RaidManager.h"
 #include "ReportRecords.h"
@@ -77,7 +78,11 @@ int CliVersionCp::process(CpController* cp, ParsedObject* record) {
     switch (po->getVersionKind()) {
     case VERSION_KIND_CTRL: return printControllerVersions();
     case VERSION_KIND_CLI: return printCliVersion();
-    case VERSION_KIND_DRIVER: return printDriverVersion();
+    case VERSION_KIND_DRIVER: {
+        // A build with its own driver asks it; the Linux build reads the ioctl node.
+        PlatformReport* host = platformReport();
+        return host ? host->printDriverVersion(controller) : printDriverVersion();
+    }
     case VERSION_KIND_PD: return printDriveVersions(cp, po->getAdapter());
     default: return -1;
     }

@@ -7,12 +7,14 @@
 #include "Adapter.h"
 #include "Controller.h"
 #include "CpController.h"
+#include "CppStr.h"
 #include "DriverInfo.h"
 #include "FileIO.h"
 #include "HelpVersionCp.h"
 #include "NumText.h"
 #include "OzmData.h"
 #include "PhysicalDevice.h"
+#include "PlatformAccess.h"
 #include "RaidManager.h"
 #include "ReportRecords.h"
 #include "ShowSummary.h"
@@ -190,6 +192,10 @@ void ShowSummaryCp::putf(const char* format, ...) {
 }
 
 void ShowSummaryCp::formatOperatingSystem() {
+    if (PlatformReport* host = platformReport()) {
+        host->formatOperatingSystem(osLine);
+        return;
+    }
     memset(osLine, 0, sizeof osLine);
     char text[256];
     if (!readKernelVersion(text, sizeof text)) return;
@@ -206,11 +212,35 @@ void ShowSummaryCp::formatDriverVersion() {
 }
 
 void ShowSummaryCp::printSystem() {
+    // A build with its own driver shows the driver's version reply in place of the
+    // driver's version file.
+    PlatformReport* host = platformReport();
+    bool driverRead = host && readDriverVersionRecord(controller, driverVersionInfo) == 0;
     formatOperatingSystem();
     put("System\n");
     if (osLine[0]) put(osLine);
-    formatDriverVersion();
-    if (driverLine[0]) put(driverLine);
+    if (!host) {
+        formatDriverVersion();
+        if (driverLine[0]) put(driverLine);
+    } else if (driverRead) {
+        string osName = recordText(driverVersionInfo + 12, 16);
+        string osVersion = recordText(driverVersionInfo + 28, 12);
+        string driverVersion = recordText(driverVersionInfo + 60, 52);
+        if (toFile()) {
+            putf("\tOperating Version:   %s ", osName.c_str());
+            putf("\tVer:   %s \n", osVersion.c_str());
+            putf("\tDriver Version:   %s \n", driverVersion.c_str());
+        } else {
+            put("\tOperating Version:  ");
+            put(osName.c_str());
+            put("  Ver:  ");
+            put(osVersion.c_str());
+            printMessage(kMsgNewLine);
+            put("\tDriver version:     ");
+            put(driverVersion.c_str());
+            printMessage(kMsgNewLine);
+        }
+    }
     char* versionText = new (std::nothrow) char[30];
     char version[CLI_VERSION_MAX + 1] = "";
     if (versionText) {

@@ -2,6 +2,8 @@
 // simulated Windows system, ordered by PCI location, and adapters that fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -164,6 +166,79 @@ TEST_F(WinDiscovery, SharedCommandsMatchTheLinuxBuild) {
         RunResult win = runWinTarnix(dir, args);
         EXPECT_EQ(win.out, lin.out);
         EXPECT_EQ(win.code, lin.code);
+    }
+}
+
+// The requests of a simulator trace (without what the firmware answered) that
+// were sent more than once.
+std::vector<std::string> repeatedRequests(const std::string& trace) {
+    std::map<std::string, int> seen;
+    std::vector<std::string> repeated;
+    size_t at = 0;
+    while (at < trace.size()) {
+        size_t eol = trace.find('\n', at);
+        std::string line = trace.substr(at, eol - at);
+        at = eol + 1;
+        std::string request = line.substr(0, std::min(line.find(" scsi="), line.find(" status=")));
+        if (++seen[request] == 2) repeated.push_back(request);
+    }
+    return repeated;
+}
+
+size_t countOf(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// Within one run each distinct read reaches the firmware once per controller
+// through the miniport as through the access library, the driver's queries and
+// the drives' defect lists included; the output stays the same.
+TEST_F(WinDiscovery, NoReadRequestIsSentTwice) {
+    quarnsim({"init", "--controllers", "2", "--drives", "6", "--enclosures", "1", "--direct", "1"});
+    RunResult lin = runTarnix(dir, {"-PDList", "-aALL"});
+    RunResult win = runWinTarnix(dir, {"-PDList", "-aALL"}, {{"QUARNLIB_SIM_TRACE", dir.file("trace")}});
+    EXPECT_EQ(win.code, 0);
+    EXPECT_EQ(win.out, lin.out);
+    std::string trace = dir.read("trace");
+    EXPECT_EQ(repeatedRequests(trace), std::vector<std::string>());
+    EXPECT_EQ(countOf(trace, "opcode=0x02020000"), 12u);
+    EXPECT_EQ(countOf(trace, "\npd "), 12u);
+
+    const std::vector<std::vector<std::string>> reports = {{"-AdpAlILog", "-a1"}, {"-ShowSummary", "-a0"}};
+    for (const auto& args : reports) {
+        SCOPED_TRACE(args[0]);
+        for (bool windows : {false, true}) {
+            dir.write("run.trace", "");
+            std::map<std::string, std::string> env = {{"QUARNLIB_SIM_TRACE", dir.file("run.trace")}};
+            RunResult r = windows ? runWinTarnix(dir, args, env) : runTarnix(dir, args, env);
+            EXPECT_EQ(r.code, 0);
+            EXPECT_EQ(repeatedRequests(dir.read("run.trace")), std::vector<std::string>())
+                << (windows ? "WinTarnix" : "Tarnix");
+        }
+    }
+}
+
+// The command word that no build carries out reaches the dispatch once per
+// listed controller; a controller that is not present is refused before it.
+TEST_F(WinDiscovery, FullStringSeekTestPerController) {
+    quarnsim({"init", "--controllers", "2"});
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"-FullStrSeekTest", "-a0,1"}, "," + kAccepted + "Un-supported command\nUn-supported command\n" + exitLine("01")},
+        // As in the shared dispatch, a failure on one controller of -aALL leaves the others unrun.
+        {{"-FullStrSeekTest", "-aALL"}, kAccepted + "Un-supported command\n" + exitLine("01")},
+        {{"-FullStrSeekTest", "-a5"},
+         kAccepted + "User specified controller is not present.\nFailed to get CpController object.\n" +
+             exitLine("01")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        RunResult r = runWinTarnix(dir, c.args);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.code, 1);
     }
 }
 

@@ -2,12 +2,15 @@
 // driver standing in for the platform's device calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "DataProvider.h"
 #include "DpParams.h"
+#include "PlatformAccess.h"
 #include "StatusHolder.h"
 #include "WindowsControllerMgmt.h"
 #include "WindowsOzmDataProvider.h"
@@ -91,9 +94,12 @@ const uint32_t kCallerLengthRead = 0x03010100;
 class Miniport : public ::testing::Test {
 protected:
     WindowsCtrlId id{0x1D6A, 0x0073, 0x1D6A, 0x4120, "\\\\?\\port0"};
-    void SetUp() override
+    void SetUp() override { newRun(); }
+    // A new command run: a fresh driver script, no kept reads, no firmware status.
+    void newRun()
     {
         g_driver = Driver();
+        getWindowsOzmDataProvider()->forgetReads();
         lastFirmwareStatus();   // clears it
     }
     int run(OzmDpParams& p)
@@ -200,7 +206,7 @@ TEST_F(Miniport, SenseGoesToTheParameterObjectsBuffer)
     } cases[] = {{18, true, 18}, {40, true, 32}, {18, false, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.senseLength));
-        g_driver = Driver();
+        newRun();
         g_driver.replies.push_back({0, true, 0, 0, 0x77});
         uint8_t sense[64];
         std::memset(sense, 0xEE, sizeof sense);
@@ -219,6 +225,81 @@ TEST_F(Miniport, SenseGoesToTheParameterObjectsBuffer)
     }
 }
 
+// The build's access as the controller access layer finds it, for forgetFirmwareReads.
+struct TestAccess : PlatformAccess {
+    ControllerMgmt* controllerMgmt() override { return nullptr; }
+    ControllerDetectorDataProvider* cddp() override { return nullptr; }
+    OzmDataProvider* dataProvider() override { return getWindowsOzmDataProvider(); }
+    ExpLd* expLd() override { return nullptr; }
+};
+
+PlatformAccess* testAccess()
+{
+    static TestAccess access;
+    return &access;
+}
+
+// Within a run a read goes to the driver once per controller and is answered
+// again with the same data, mailbox and sense; a request that may change the
+// controller's state, or a new run, sends it again; failed answers are not kept.
+TEST_F(Miniport, ReadsAreAnsweredOnceUntilAChangeOrANewRun)
+{
+    std::vector<uint8_t> buf(512, 0);
+    auto readInfo = [&](WindowsCtrlId& on, uint32_t device) {
+        std::fill(buf.begin(), buf.end(), 0);
+        DcmdOzmDpParams p(0x02020000, device, 0, 0, buf.data(), 512, 0, 0);
+        p.setControllerId(&on);
+        return getWindowsOzmDataProvider()->processCommand(&p);
+    };
+    g_driver.replies.push_back({0, true, 0, 0x5A, 0});
+    EXPECT_EQ(readInfo(id, 8), 0);
+    EXPECT_EQ(readInfo(id, 8), 0);
+    EXPECT_EQ(g_driver.requests.size(), 1u);
+    EXPECT_EQ(buf[0], 0x5A);
+    EXPECT_EQ(buf[511], 0x5A);
+    EXPECT_EQ(readInfo(id, 9), 0);                       // another mailbox is another read
+    EXPECT_EQ(g_driver.requests.size(), 2u);
+    WindowsCtrlId other(0x1D6A, 0x0073, 0x1D6A, 0x4120, "\\\\?\\port1");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(readInfo(other, 8), 1);                     // another controller: its own device
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(g_driver.opens, 3);
+
+    DcmdOzmDpParams set(0x02030100, 8, 0, 0, nullptr, 0, 0, 0);   // a drive state change
+    EXPECT_EQ(run(set), 0);
+    EXPECT_EQ(readInfo(id, 8), 0);
+    EXPECT_EQ(g_driver.requests.size(), 4u);
+
+    registerPlatformAccess(&testAccess);
+    forgetFirmwareReads();                               // reaches the provider in use
+    registerPlatformAccess(nullptr);
+    EXPECT_EQ(readInfo(id, 8), 0);
+    EXPECT_EQ(g_driver.requests.size(), 5u);
+
+    g_driver.replies.push_back({0, true, 0x0C, 0, 0});   // a failure is asked again
+    g_driver.replies.push_back({0, true, 0x0C, 0, 0});
+    EXPECT_EQ(readInfo(id, 20), 0x0C);
+    EXPECT_EQ(readInfo(id, 20), 0x0C);
+    EXPECT_EQ(g_driver.requests.size(), 7u);
+
+    // A drive inquiry: the kept answer gives the data and the sense bytes the driver wrote.
+    g_driver.replies.push_back({0, true, 0, 0x3C, 0x77});
+    const uint8_t cdb[6] = {0x12, 0, 0, 0, 36, 0};
+    uint8_t data1[36] = {}, data2[36] = {}, sense1[40], sense2[40];
+    std::memset(sense1, 0xEE, sizeof sense1);
+    std::memset(sense2, 0xEE, sizeof sense2);
+    DcdbOzmDpParams a(OZM_FRAME_PD_SCSI, 0x0105, 0, 6, cdb, 36, data1, DIR_FROM_CTRL, 40, sense1, 10, 0);
+    DcdbOzmDpParams b(OZM_FRAME_PD_SCSI, 0x0105, 0, 6, cdb, 36, data2, DIR_FROM_CTRL, 40, sense2, 10, 0);
+    EXPECT_EQ(run(a), 0);
+    EXPECT_EQ(run(b), 0);
+    EXPECT_EQ(g_driver.requests.size(), 8u);
+    EXPECT_EQ(std::vector<uint8_t>(data1, data1 + 36), std::vector<uint8_t>(data2, data2 + 36));
+    EXPECT_EQ(data2[35], 0x3C);
+    EXPECT_EQ(std::vector<uint8_t>(sense1, sense1 + 40), std::vector<uint8_t>(sense2, sense2 + 40));
+    EXPECT_EQ(sense2[31], 0x77);
+    EXPECT_EQ(sense2[32], 0xEE);                          // the driver's sense area is 32 bytes
+}
+
 TEST_F(Miniport, PciLocationIsReadOnceWhenAnswered)
 {
     g_driver.replies.push_back({0, true, 0, 0, 0});
@@ -228,7 +309,7 @@ TEST_F(Miniport, PciLocationIsReadOnceWhenAnswered)
     EXPECT_EQ(g_driver.requests.size(), 1u);
     EXPECT_EQ(u32(&g_driver.requests[0][16]), 0xF0010000u);   // driver command control code
 
-    g_driver = Driver();
+    newRun();
     WindowsCtrlId b(1, 2, 3, 4, "\\\\?\\port0");
     g_driver.replies.push_back({0, true, 4, 0, 0});
     g_driver.replies.push_back({0, true, 4, 0, 0});
@@ -237,7 +318,7 @@ TEST_F(Miniport, PciLocationIsReadOnceWhenAnswered)
     EXPECT_EQ(g_driver.requests.size(), 2u);
 
     // The driver's PCI block is left untouched when the command fails.
-    g_driver = Driver();
+    newRun();
     g_driver.replies.push_back({0, true, 4, 0, 0});
     uint8_t block[112];
     std::memset(block, 0xAB, sizeof block);
