@@ -10,8 +10,8 @@ static const char kTable[] =
     "-----------+--+-------------\n"
     "D2939 | ZJ | 'ABS-ZJ' | | no\n"
     "D2939 | | | | \n"
-    "D2939 | RX | ABS-M | 'RX300 S7' | yes\n"
-    "D2939 | RX | ABS-RX | | yes\n"
+    "D2939 | QX | ABS-M | 'QX410 S7' | yes\n"
+    "D2939 | QX | ABS-QX | | yes\n"
     "D3000 | | ABS-3000 | | yes\n";
 
 TEST(HwprobeIdent, SystemBoardAndDNumber) {
@@ -21,13 +21,13 @@ TEST(HwprobeIdent, SystemBoardAndDNumber) {
         const char* systemBoard;   // framework value, "" when not written
         const char* condition1;
     } cases[] = {
-        {"S26361-D2939-A13", "Get_Systemboard_D_Nummer = 1 \"D2939-A13\"\nSACHNUMMER = \"S26361-D2939-A13\"\n",
-         "D2939-A13 == S26361-D2939-A13", "GetCondition_1 = 1\n"},
+        {"K71405-D2939-A13", "Get_Systemboard_D_Nummer = 1 \"D2939-A13\"\nSACHNUMMER = \"K71405-D2939-A13\"\n",
+         "D2939-A13 == K71405-D2939-A13", "GetCondition_1 = 1\n"},
         {"D3000-B1", "Get_Systemboard_D_Nummer = 1 \"D3000-B1\"\nSACHNUMMER = \"D3000-B1\"\n", "D3000-B1",
          "GetCondition_1 = 1\n"},
         {"Virtual Machine board", "Get_Systemboard_D_Nummer = 1 \"Virtual Machine board\"\nSACHNUMMER = \"Virtual Machine board\"\n",
          "Virtual Machine board", "GetCondition_1 = 1\n"},
-        {"S26361-d2939", "Get_Systemboard_D_Nummer = 0 \"\"\nSACHNUMMER = \"S26361-d2939\"\n", "", "GetCondition_1 = 0\n"},
+        {"K71405-d2939", "Get_Systemboard_D_Nummer = 0 \"\"\nSACHNUMMER = \"K71405-d2939\"\n", "", "GetCondition_1 = 0\n"},
         {"", "Get_Systemboard_D_Nummer = 0 \"\"\nSACHNUMMER unset\n", "", "GetCondition_1 = 0\n"},
     };
     for (const Case& c : cases) {
@@ -98,10 +98,10 @@ TEST(HwprobeIdent, AbstractChassisFromTable) {
         const char* out;
         const char* stored;
     } cases[] = {
-        {"row with chassis prefix", "PRIMERGY", "S26361-D2939-A13", "ZJ42", kTable, "Get_Chassis_ID = 0 \"ABS-ZJ\"\n", "ABS-ZJ"},
-        {"model column equal", "RX300 S7", "S26361-D2939-A13", "RX300", kTable, "Get_Chassis_ID = 0 \"ABS-M\"\n", "ABS-M"},
-        {"model column differs in case", "RX300 s7", "S26361-D2939-A13", "RX300", kTable, "Get_Chassis_ID = 0 \"ABS-RX\"\n",
-         "ABS-RX"},
+        {"row with chassis prefix", "KORVALD", "K71405-D2939-A13", "ZJ42", kTable, "Get_Chassis_ID = 0 \"ABS-ZJ\"\n", "ABS-ZJ"},
+        {"model column equal", "QX410 S7", "K71405-D2939-A13", "QX410", kTable, "Get_Chassis_ID = 0 \"ABS-M\"\n", "ABS-M"},
+        {"model column differs in case", "QX410 s7", "K71405-D2939-A13", "QX410", kTable, "Get_Chassis_ID = 0 \"ABS-QX\"\n",
+         "ABS-QX"},
         {"empty chassis column matches any chassis", "X", "D3000", "TX1", kTable, "Get_Chassis_ID = 0 \"ABS-3000\"\n",
          "ABS-3000"},
         {"no row: the native id", "X", "D4000", "TX1", kTable, "Get_Chassis_ID = 0 \"TX1\"\n", "TX1"},
@@ -146,7 +146,7 @@ TEST(HwprobeIdent, ValidSystemCondition) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument);
         HwprobeRig rig;
-        rig.system(kobhw("PRIMERGY", "S26361-D2939-A13", "ZJ42"));
+        rig.system(kobhw("KORVALD", "K71405-D2939-A13", "ZJ42"));
         rig.table(kTable);
         EXPECT_EQ(rig.run({"cond", "0", c.argument}).out, c.result);
     }
@@ -155,12 +155,12 @@ TEST(HwprobeIdent, ValidSystemCondition) {
 // A failing board compare ends the condition before the chassis is asked.
 TEST(HwprobeIdent, ValidSystemStopsAtTheBoard) {
     HwprobeRig rig;
-    rig.system(kobhw("PRIMERGY", "S26361-D2939-A13", "ZJ42"));
+    rig.system(kobhw("KORVALD", "K71405-D2939-A13", "ZJ42"));
     rig.table(kTable);
     RunResult r = rig.run({"-screen", "cond", "0", "board=\"D3000\" chassis=\"ABS\""});
     EXPECT_EQ(r.out, "GetCondition_0 = 0\n");
     EXPECT_EQ(r.err, "Referenz Chassis: >ABS<\nReferenz Board: >D3000<\n"
-                     "SMBIOS: 1 >S26361-D2939-A13<\n"
+                     "SMBIOS: 1 >K71405-D2939-A13<\n"
                      "+++ Registry Key 'SOFTWARE\\Morvath\\Velnor Suite\\Varnel' was newly created!\n");
     EXPECT_FALSE(rig.frameworkKey().contains("Chassis"));
     EXPECT_EQ(rig.run({"Is_ChassisBoardID_Available", "board=\"x\" chassis=\"y\""}).out, "Is_ChassisBoardID_Available = 1\n");
@@ -173,7 +173,7 @@ TEST(HwprobeIdent, VirtualMachine) {
     EXPECT_EQ(rig.run({"cond", "7", "+", "Get_Chassis_ID", "set", "+", "Is_ZJ_Chassis"}).out,
               "GetCondition_7 = 1\nGet_Chassis_ID = 0 \"Virtual Machine 7\"\nIs_ZJ_Chassis = 0\n");
     EXPECT_EQ(rig.frameworkKey().value("Chassis", ""), "Virtual Machine 7");
-    rig.system(kobhw("PRIMERGY", "D2939", "ZJ42"));
+    rig.system(kobhw("KORVALD", "D2939", "ZJ42"));
     EXPECT_EQ(rig.run({"cond", "7", "+", "Is_ZJ_Chassis"}).out, "GetCondition_7 = 0\nIs_ZJ_Chassis = 1\n");
 }
 
@@ -207,13 +207,13 @@ TEST(HwprobeIdent, BladeSystem) {
 TEST(HwprobeIdent, IdsFromRegistry) {
     HwprobeRig rig;
     rig.system(R"({"registry": {"view32": {"HKLM\\SOFTWARE\\Morvath\\Velnor Suite\\Varnel":
-        {"Chassis": "STORED", "systemBoard": "D2939-A13 == S26361-D2939-A13"}}}})");
-    rig.system(kobhw("M", "S26361-D2939-A13", "ZJ42"));
+        {"Chassis": "STORED", "systemBoard": "D2939-A13 == K71405-D2939-A13"}}}})");
+    rig.system(kobhw("M", "K71405-D2939-A13", "ZJ42"));
     RunResult r = rig.run({"-registry", "Get_System_Info_REGISTRY", "systemBoard", "set", "+", "env", "SACHNUMMER", "+",
                            "Get_System_Info_REGISTRY", "Chassis", "set", "+", "env", "CHASSISID", "+",
                            "Get_System_Info_REGISTRY", "chassis", "+", "Get_Abstract_Chassis_ID"});
     EXPECT_EQ(r.out,
-              "Get_System_Info_REGISTRY = 1 \"D2939-A13 \" found 1\nSACHNUMMER = \" S26361-D2939-A13\"\n"
+              "Get_System_Info_REGISTRY = 1 \"D2939-A13 \" found 1\nSACHNUMMER = \" K71405-D2939-A13\"\n"
               "Get_System_Info_REGISTRY = 1 \"STORED\" found 1\nCHASSISID = \"STORED\"\n"
               "Get_System_Info_REGISTRY = 0 \"\" found 0\nGet_Abstract_Chassis_ID = 4 \"\"\n");
     // Without the setting the stored values are not consulted.
@@ -262,9 +262,9 @@ TEST(HwprobeIdent, DebugLevels) {
 // The model name is published as delivered and returned cleaned.
 TEST(HwprobeIdent, ModelName) {
     HwprobeRig rig;
-    rig.system(R"({"kobhw": {"wmi": {"0": " \"RX\"\t300 \n"}}})");
+    rig.system(R"({"kobhw": {"wmi": {"0": " \"QX\"\t300 \n"}}})");
     EXPECT_EQ(rig.run({"Get_Model_Name", "set", "+", "env", "CHASSISMODEL"}).out,
-              "Get_Model_Name = 0 \"  RX  300\"\nCHASSISMODEL = \" \"RX\"\t300 \n\"\n");
+              "Get_Model_Name = 0 \"  QX  300\"\nCHASSISMODEL = \" \"QX\"\t300 \n\"\n");
     rig.system(R"({"kobhw": {"wmi": {"0": "   "}}})");
     EXPECT_EQ(rig.run({"Get_Model_Name", "set", "+", "env", "CHASSISMODEL"}).out, "Get_Model_Name = 4 \"\"\nCHASSISMODEL unset\n");
 }

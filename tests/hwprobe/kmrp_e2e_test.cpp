@@ -44,8 +44,8 @@ TEST(HwprobeKmrp, Queries) {
         std::string out;
         std::string lastCall;
     } cases[] = {
-        {"system board number", R"({"objects": {"0x0201": "S26361-D2939"}})", {"Get_Systemboard_Sachnummer_KMRP", "set", "+", "env", "SACHNUMMER"},
-         "Get_Systemboard_Sachnummer_KMRP = 0 \"S26361-D2939\"\nSACHNUMMER = \"S26361-D2939\"\n", "+0s CmdRequest read 0x0201"},
+        {"system board number", R"({"objects": {"0x0201": "K71405-D2939"}})", {"Get_Systemboard_Sachnummer_KMRP", "set", "+", "env", "SACHNUMMER"},
+         "Get_Systemboard_Sachnummer_KMRP = 0 \"K71405-D2939\"\nSACHNUMMER = \"K71405-D2939\"\n", "+0s CmdRequest read 0x0201"},
         {"board model", R"({"objects": {"0x0208": "D2939"}})", {"Get_Systemboard_Model_KMRP", "set", "+", "env", "SYSTEMMODEL"},
          "Get_Systemboard_Model_KMRP = 0 \"D2939\"\nSYSTEMMODEL = \"D2939\"\n", "+0s CmdRequest read 0x0208"},
         {"cabinet model without publishing", R"({"objects": {"0x0608": "RACK"}})", {"Get_CabinetModel_KMRP", "+", "env", "CHASSISID"},

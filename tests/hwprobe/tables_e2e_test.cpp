@@ -12,7 +12,7 @@ TEST(HwprobeTables, IdentificationTableLines) {
               "D1 | ZJ | A1 | M1 | yes # commented out\n"
               "--+--\n"
               "\n"
-              " \"D2\"\t| ' ZJ ' | A2 |'RX 300 '| no | extra\r\n"
+              " \"D2\"\t| ' ZJ ' | A2 |'QX 300 '| no | extra\r\n"
               "||D3|||A3\n"
               "D4 | ZJ | A4\n" +
               longLine +
@@ -23,7 +23,7 @@ TEST(HwprobeTables, IdentificationTableLines) {
     std::string rows =
         "  row %0: [D-Number] [Chassis] [Abstract] [Model] [Blade]\n"
         "  row %1: [] [] [] [] []\n"
-        "  row %2: [D2] [ ZJ ] [A2] [RX 300 ] [no]\n"
+        "  row %2: [D2] [ ZJ ] [A2] [QX 300 ] [no]\n"
         "  row %3: [D3] [A3] [] [] []\n"
         "  row %4: [D4] [ZJ] [A4] [] []\n"
         "  row %5: [D6] [" + std::string(19, 'c') + "] [A6] [" + std::string(39, 'm') + "] [" + std::string(9, 'b') + "]\n";
