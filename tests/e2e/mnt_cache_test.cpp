@@ -75,7 +75,8 @@ TEST_F(DiscardPreservedCache, SelectedDrivesOfflineDrivesAndForce) {
     runCases({{"forced", {"-DiscardPreservedCache", "-LAll", "-force", "-a0"},
                "Adapter #0\n\nVirtual Drive(Target ID 00): Preserved Cache Data Cleared.\n", 0}});
     EXPECT_EQ(nlohmann::json::array(), controller()["preservedCache"]);
-    for (const auto& vd : controller()["config"]["virtualDrives"]) EXPECT_NE(0, vd.value("targetId", -1));
+    const nlohmann::json after = controller();
+    for (const auto& vd : after["config"]["virtualDrives"]) EXPECT_NE(0, vd.value("targetId", -1));
     runCases({
         {"none left", {"-DiscardPreservedCache", "-L0", "-a0"}, "Adapter 0: No Virtual Drive has Preserved Cache Data.\n", 0},
         {"no drive named", {"-DiscardPreservedCache", "-a0"}, "", kRefused},

@@ -51,6 +51,9 @@ RunResult HwprobeRig::run(const std::vector<std::string>& args, std::map<std::st
     env.emplace("TARNIX_CLOCK", "1800000000");
     env.emplace("PROCESSOR_ARCHITEW6432", "");
     for (const char* v : {"CHASSISID", "SACHNUMMER", "CHASSISMODEL", "SYSTEMMODEL", "KMRP_VERSION"}) env.emplace(v, "");
+    // The lists the plug-in hands to its host live as long as the host process, as they
+    // do in the setup engine; the host does not free them before it ends.
+    env.emplace("ASAN_OPTIONS", "detect_leaks=0");
     RunResult r = runProgram(root_.file("bin/HwprobeHost"), args, root_.file("work"), env);
     r.out = normalise(r.out);
     r.err = normalise(r.err);
