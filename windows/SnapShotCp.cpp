@@ -153,6 +153,17 @@ int enable(Ctx& c)
     }
     uint8_t repoTarget = uint8_t(rid->getTargetId());
     delete rid;
+    // The boot drive cannot hold snapshots; this refusal bypasses the output sink.
+    Adapter* adapter = nullptr;
+    VirtualDisk* boot = nullptr;
+    if (c.rm->getAdapter(&adapter) == 0 && adapter && adapter->getBootVirtualDisk(&boot) == 0 && boot) {
+        VdIdOzm* bootId = dynamic_cast<VdIdOzm*>(boot->getId());
+        if (bootId && bootId->getTargetId() == repoTarget) {
+            printf("Virtual Drive %d is configured as a Boot drive. Cannot be used as snapshot repository",
+                   int(repoTarget));
+            return -1;
+        }
+    }
     st = c.vd->enableSnapshot(uint32_t(sectors), uint32_t(sectors >> 32), repoTarget,
                               c.po->autoSnapshot != SNAP_NOT_GIVEN ? 1 : 0);
     if (st != 0) {

@@ -105,6 +105,10 @@ TEST_F(WinSnapshot, SubCommands) {
          kAccepted + "\nThis VD is Snapshot repository. can not Enable snapshot\n" + exitLine("01"), 1},
         {"enable twice", {kEnable}, "-Snapshot -Enbl SnapshotRepositoryLD 2 -L0 -a0",
          kAccepted + "Snapshot is already enabled on this VD\n" + exitLine("01"), 1},
+        {"enable on the boot drive", {"-AdpBootDrive -Set -L1 -a0"}, "-Snapshot -Enbl SnapshotRepositoryLD 1 -L0 -a0",
+         kAccepted + "Virtual Drive 1 is configured as a Boot drive. Cannot be used as snapshot repository" +
+             exitLine("01"),
+         1},
         {"enable with a missing repository", {}, "-Snapshot -Enbl SnapshotRepositoryLD 7 -L0 -a0",
          kAccepted + "Adapter 0: Virtual Drive 7 Does not Exist.\n" + exitLine("01"), 1},
         {"enable with automatic deletion", {}, "-Snapshot -Enbl SnapshotRepositoryLD 1 -AutoDeleteOldestSnapshot -L0 -a0",
