@@ -68,3 +68,24 @@ CommandProcessor* CpFactoryTable::findProcessor(CpController*, ParsedObject* rec
     }
     return nullptr;
 }
+
+int refreshedAdapter(CpController* cp, RaidManager** rm, Adapter** adapter)
+{
+    Controller* controller = cp->getController();
+    int number = static_cast<int>(controller->getControllerId()->getAdapterNumber());
+    *rm = RaidManager::getInstance(controller);
+    if (!*rm) {
+        printMessage(0x30021, number);
+        return -1;
+    }
+    if ((*rm)->refresh() != 0) {
+        printMessage(0x30022, number);
+        return -1;
+    }
+    *adapter = nullptr;
+    if ((*rm)->getAdapter(adapter) != 0 || !*adapter) {
+        printMessage(0x30023, number);
+        return -1;
+    }
+    return 0;
+}

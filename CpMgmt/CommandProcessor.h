@@ -7,6 +7,8 @@
 #include "ParsedObject.h"
 
 class CpController;
+class RaidManager;
+class Adapter;
 
 class CommandProcessor {
 public:
@@ -17,6 +19,10 @@ public:
     // Resolves 0xCCCC (the only enclosure) to the controller's enclosure id.
     int resolveEnclosureId(CpController* cp, unsigned short* enclosureId);
 };
+
+// The controller's RAID manager, refreshed, and its adapter. When one cannot be had,
+// prints the catalogue's line for it with the adapter number and answers -1.
+int refreshedAdapter(CpController* cp, RaidManager** rm, Adapter** adapter);
 
 // Creator of one processor class: OEM id in, new processor or none out.
 typedef CBFunctor1wRet<unsigned short, CommandProcessor*> CpCreator;

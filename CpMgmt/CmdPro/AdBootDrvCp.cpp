@@ -115,20 +115,9 @@ ArrayList<unsigned short>* AdpBootDriveCp::commandCodes() {
 int AdpBootDriveCp::process(CpController* cp, ParsedObject* record) {
     Controller* controller = cp->getController();
     int adapter = static_cast<int>(controller->getControllerId()->getAdapterNumber());
-    RaidManager* rm = RaidManager::getInstance(controller);
-    if (!rm) {
-        printMessage(0x30021, adapter);
-        return -1;
-    }
-    if (rm->refresh() != 0) {
-        printMessage(0x30022, adapter);
-        return -1;
-    }
+    RaidManager* rm = nullptr;
     Adapter* ad = nullptr;
-    if (rm->getAdapter(&ad) != 0 || !ad) {
-        printMessage(0x30023, adapter);
-        return -1;
-    }
+    if (refreshedAdapter(cp, &rm, &ad) != 0) return -1;
     AdpBootDriveParsedObject* po = static_cast<AdpBootDriveParsedObject*>(record);
     if (!po) {
         printMessage(0x36017, adapter, "Adapter Boot drive");

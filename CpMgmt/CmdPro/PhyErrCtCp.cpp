@@ -31,20 +31,9 @@ ArrayList<unsigned short>* AdpPhyErrorCtsCp::commandCodes() {
 int AdpPhyErrorCtsCp::process(CpController* cp, ParsedObject*) {
     Controller* controller = cp->getController();
     int adapter = static_cast<int>(controller->getControllerId()->getAdapterNumber());
-    RaidManager* rm = RaidManager::getInstance(controller);
-    if (!rm) {
-        printMessage(0x30021, adapter);
-        return -1;
-    }
-    if (rm->refresh() != 0) {
-        printMessage(0x30022, adapter);
-        return -1;
-    }
+    RaidManager* rm = nullptr;
     Adapter* ad = nullptr;
-    if (rm->getAdapter(&ad) != 0 || !ad) {
-        printMessage(0x30023, adapter);
-        return -1;
-    }
+    if (refreshedAdapter(cp, &rm, &ad) != 0) return -1;
     uint8_t ext = 0;
     if (ad->isMoreThan8PhysSupported(&ext) != 0) ext = 0;
     uint32_t count = 0;
