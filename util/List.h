@@ -54,7 +54,8 @@ public:
     // stays as it was.
     int add(T element) override {
         if (this->myCount >= this->myCapacity) {
-            unsigned int grown = static_cast<unsigned int>(this->myCapacity) + kGrowBy;
+            const unsigned int held = this->myCapacity;   // a full list holds exactly its capacity
+            const unsigned int grown = held + kGrowBy;
             if (grown > 0xFF) {
                 return -1;
             }
@@ -62,7 +63,7 @@ public:
             if (items == nullptr) {
                 return -1;
             }
-            for (unsigned int k = 0; k < this->myCount; ++k) {
+            for (unsigned int k = 0; k < held; ++k) {
                 items[k] = myItems[k];
             }
             delete[] myItems;
