@@ -34,6 +34,7 @@ const MessageCode kMsgNoVd = 0x32004;
 const MessageCode kMsgVdMissing = 0x32005;
 const MessageCode kMsgPdMissing = 0x33005;
 const MessageCode kMsgNotSsd = 0x33307;
+const MessageCode kMsgSpanCheck = 0x35050;
 const MessageCode kMsgConfigureFailed = 0x35073;
 const MessageCode kMsgCreated = 0x3507A;
 const MessageCode kMsgOperationFailed = 0x36017;
@@ -138,17 +139,28 @@ int SSCDAddCp::process(CpController* cp, ParsedObject* parsed) {
         span->add(pd);
     }
     spanDrives->add(span);
-    uint8_t yes = 0, flag = 0;
-    st = rm->canCreateArray(&yes, &flag);
+    DiskGroup* group = nullptr;
+    st = rm->findArrayForSpans(spanDrives, &group);
     if (st != 0) {
-        printMessage(kMsgOperationFailed, a, "configuration");
-        return st;
+        printMessage(kMsgSpanCheck + st);
+        return -1;
     }
-    if (!yes) {
-        char text[80];
-        snprintf(text, sizeof text, "\nConfiguration is currently not possible on adapter %d.\n", a);
-        printMessage(kMsgText, text);
-        return 11;
+    if (group) {
+        // Straight to standard output: not copied to the output log.
+        fputs("\n error in configuration \n", stdout);
+    } else {
+        uint8_t yes = 0, flag = 0;
+        st = rm->canCreateArray(&yes, &flag);
+        if (st != 0) {
+            printMessage(kMsgOperationFailed, a, "configuration");
+            return st;
+        }
+        if (!yes) {
+            char text[80];
+            snprintf(text, sizeof text, "\nConfiguration is currently not possible on adapter %d.\n", a);
+            printMessage(kMsgText, text);
+            return 11;
+        }
     }
     int r = createSscdVd(cp, record, rm);
     if (r != 0 && r != -2) {

@@ -81,5 +81,15 @@ TEST_F(Lumidex, CacheDrivesThatCannotBeMadeAreRefused) {
     EXPECT_EQ(tarnix({"-Lumidex", "-assign", "-L0", "-a0"}).out, out("Manual SSC Association is not allowed\n", 1));
 }
 
+TEST_F(Lumidex, DrivesOfADiskGroupAreReportedAndTheFirmwareRefusesThem) {
+    make({"-CfgLdAdd", "-r1[252:6,252:7]", "-a0"});
+    // The unformatted line comes first; the creation is tried all the same.
+    RunResult same = tarnix({"-CfgLumidexAdd", "-PhysDrv[252:6,252:7]", "-a0"});
+    EXPECT_EQ(same.out, out("\n error in configuration \n\nAdapter 0: Configure Adapter Failed\n", 0x32));
+    RunResult mixed = tarnix({"-CfgLumidexAdd", "-PhysDrv[252:6,252:4]", "-a0"});
+    EXPECT_EQ(mixed.out, out("Mix of configured and unconfigured drives are not possible.\n", 1));
+    EXPECT_EQ(show("/controllers/0/config/virtualDrives").size(), 3u);
+}
+
 }  // namespace
 }  // namespace cfgmgmt
