@@ -23,3 +23,9 @@ PlatformReport* platformReport()
     PlatformAccess* access = platformAccess();
     return access ? access->report() : nullptr;
 }
+
+ProgressDisplays* platformProgressDisplays()
+{
+    PlatformAccess* access = platformAccess();
+    return access ? access->progressDisplays() : nullptr;
+}

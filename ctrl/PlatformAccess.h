@@ -11,6 +11,7 @@ class ControllerMgmt;
 class ControllerDetectorDataProvider;
 class OzmDataProvider;
 class ExpLd;
+class ProgressDisplays;
 
 // Host and driver lines that a build other than the Linux one prints from its own
 // system and driver in the version, all-in-one log and summary commands.
@@ -35,6 +36,8 @@ public:
     virtual ExpLd* expLd() = 0;
     // The build's own report lines; null where the Linux build's apply.
     virtual PlatformReport* report() { return nullptr; }
+    // The build's live progress displays of -ProgDsply; null where -ProgDsply ends at once.
+    virtual ProgressDisplays* progressDisplays() { return nullptr; }
     virtual ~PlatformAccess() {}
 };
 
@@ -46,6 +49,8 @@ void registerPlatformAccess(PlatformAccessFactory factory);
 PlatformAccess* platformAccess();
 // The registered build's report lines, null for the Linux build.
 PlatformReport* platformReport();
+// The registered build's live progress displays, null for the Linux build.
+ProgressDisplays* platformProgressDisplays();
 
 template <typename T>
 struct PlatformAccessRegistration {

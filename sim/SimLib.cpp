@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 #include <string>
@@ -62,8 +63,28 @@ std::string fmt(const char* format, ...) {
     return buf;
 }
 
+// The caller's clock, when the caller handed one (QuarnSimFollowClock) and
+// $QUARNLIB_SIM_FOLLOW_CLOCK is set: the virtual clock then moves by as much as
+// the caller's clock moved since its previous request.
+typedef time_t (*CallerClock)();
+CallerClock g_callerClock = nullptr;
+bool g_callerSeen = false;
+time_t g_callerLast = 0;
+
+void followCallerClock(Json& state, bool& changed) {
+    if (!g_callerClock) return;
+    time_t now = g_callerClock();
+    if (g_callerSeen && now > g_callerLast) {
+        advanceClock(state, static_cast<uint64_t>(now - g_callerLast));
+        changed = true;
+    }
+    g_callerSeen = true;
+    g_callerLast = now;
+}
+
 // Takes the first matching fault; answers true and its status when one applies.
-// Sets `changed` when a fault's count went down.
+// A fault with "skip" lets that many matching requests through first. Sets
+// `changed` when a fault's count went down.
 bool takeFault(Json& state, const char* target, bool hasOpcode, uint32_t opcode, uint32_t ctrlId,
                int& status, bool& changed) {
     Json& faults = state["faults"];
@@ -75,6 +96,12 @@ bool takeFault(Json& state, const char* target, bool hasOpcode, uint32_t opcode,
         if (f.contains("controller") && f["controller"].get<uint32_t>() != ctrlId) continue;
         int64_t count = f.value("count", int64_t(1));
         if (count == 0) continue;
+        int64_t skip = f.value("skip", int64_t(0));
+        if (skip > 0) {
+            f["skip"] = skip - 1;
+            changed = true;
+            continue;
+        }
         status = f.value("status", 0);
         if (count > 0) {
             changed = true;
@@ -243,6 +270,7 @@ int process(LibBlock* block) {
         return kLibNoState;
     }
     Outcome o;
+    followCallerClock(*state, o.stateChanged);
     if (b.cmdType == kGroupLibrary && b.cmd == kReqInit) {
         o.line = fmt("init length=%u", b.dataSize);
         takeFault(*state, "init", false, 0, b.ctrlId, o.status, o.stateChanged);
@@ -267,6 +295,14 @@ int process(LibBlock* block) {
 
 }  // namespace
 }  // namespace sim
+
+// A program that keeps its own (virtual) clock hands it over; honoured only with
+// $QUARNLIB_SIM_FOLLOW_CLOCK set, so that tests choose it.
+extern "C" __attribute__((visibility("default"))) void QuarnSimFollowClock(time_t (*clock)()) {
+    const char* on = getenv("QUARNLIB_SIM_FOLLOW_CLOCK");
+    sim::g_callerClock = on && *on ? clock : nullptr;
+    sim::g_callerSeen = false;
+}
 
 extern "C" __attribute__((visibility("default"))) int ProcessLibCommand(void* block) {
     try {

@@ -4,12 +4,14 @@
 // Outline (numbers are JSON numbers; sizes in 512-byte blocks unless named):
 // {
 //   "schema": 1,
-//   "clock": seconds (virtual clock, Unix time; only `quarnsim clock` moves it),
+//   "clock": seconds (virtual clock, Unix time; only `quarnsim clock` moves it, and
+//            the caller's clock with $QUARNLIB_SIM_FOLLOW_CLOCK, see QuarnSimFollowClock),
 //   "host": { "osName", "osVersion", "driverName", "driverVersion" },
 //   "faults": [ { "target": "dcmd" | "pd" | "init" | "ctrllist" | "ctrlinfo",
 //                 "opcode": n (dcmd opcode, or SCSI opcode for "pd"; absent = any),
 //                 "controller": libraryId (absent = any),
-//                 "status": n, "count": n (-1 = every call) } ],
+//                 "status": n, "count": n (-1 = every call),
+//                 "skip": n (matching requests let through first; absent = 0) } ],
 //   "controllers": [ {
 //     "libraryId": n,                     // the library's controller id
 //     "pci": { "vendorId", "deviceId", "subVendorId", "subDeviceId", "bus", "device", "function" },

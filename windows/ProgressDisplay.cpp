@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "CtMessage.h"
+#include "System.h"
 #include "platform/clock.h"
 #include "platform/conkeys.h"
 
@@ -25,7 +26,7 @@ bool ProgressDisplay::hasErrorFlag() const
            style_ == ProgressStyle::DriveErase;
 }
 
-std::string ProgressDisplay::formatLine(ProgressStyle style, const ProgressRow& row, const ProgressEntry& e,
+std::string ProgressDisplay::formatLine(ProgressStyle style, const ProgressRow& row, const DisplayEntry& e,
                                         bool firstReading)
 {
     uint8_t percent = uint8_t(uint32_t(e.progress) * 100 / 65535);
@@ -66,7 +67,7 @@ std::string ProgressDisplay::formatLine(ProgressStyle style, const ProgressRow& 
 
 int ProgressDisplay::run()
 {
-    std::vector<ProgressEntry> entries(rows_.size());
+    std::vector<DisplayEntry> entries(rows_.size());
     bool firstReading = true;
     int status = 0;
     for (unsigned pass = 0;; ++pass) {
@@ -79,7 +80,8 @@ int ProgressDisplay::run()
         bool reread = pass % REFRESH_PASSES == 0;
         if (reread && pass > 0) firstReading = false;
         for (size_t i = 0; i < rows_.size(); ++i) {
-            ProgressEntry& e = entries[i];
+            DisplayEntry& e = entries[i];
+            if (!present(i, reread)) continue;
             if (reread) {
                 uint16_t progress = 0, elapsed = 0;
                 int st = 0;
@@ -94,9 +96,10 @@ int ProgressDisplay::run()
                 } else if (r == PROGRESS_NOT_RUNNING) {
                     e.progress = 0xFFFF;
                     e.error = 0;
-                } else if (hasErrorFlag()) {
+                } else {
+                    // A failed reading: the time runs on; the line keeps the last progress.
                     ++e.elapsed;
-                    e.error = 1;
+                    if (hasErrorFlag()) e.error = 1;
                 }
             } else if (e.progress != 0xFFFF) {
                 bool advance = style_ == ProgressStyle::VdOperation || style_ == ProgressStyle::VdErase
@@ -112,7 +115,7 @@ int ProgressDisplay::run()
         if (done) break;
         if (plat::keyWaiting() && plat::readKeyNoEcho() == kEsc) break;
         fflush(stdout);
-        plat::clockSleepMs(PASS_MS);
+        displayWait(PASS_MS);
     }
     return status;
 }
@@ -121,6 +124,13 @@ void waitForAnyKey()
 {
     printMessage(0x15);
     fflush(stdout);
-    while (!plat::keyWaiting()) plat::clockSleepMs(10);
+    while (!plat::keyWaiting()) displayWait(10);
     plat::readKeyNoEcho();
+}
+
+void displayWait(unsigned ms)
+{
+    plat::clockSleepMs(ms);
+    // Counted as a pause (of no further length): cached firmware reads are stale now.
+    pauseSeconds(0);
 }

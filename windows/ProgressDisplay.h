@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-struct ProgressEntry {
+struct DisplayEntry {
     uint16_t progress = 0;   // 65535 = complete; 0xFFFF also marks "not running at the last reading"
     uint16_t elapsed = 0;    // seconds
     uint8_t error = 0;       // the last reading failed
@@ -31,24 +31,28 @@ struct ProgressRow {
 };
 
 // Result of one reading.
-enum : int { PROGRESS_RUNNING = 0, PROGRESS_NOT_RUNNING = 1, PROGRESS_GONE = 2 };
+enum : int { PROGRESS_FAILED = -1, PROGRESS_RUNNING = 0, PROGRESS_NOT_RUNNING = 1, PROGRESS_GONE = 2 };
 
 class ProgressDisplay {
 public:
     ProgressDisplay(ProgressStyle style, uint32_t titleMessage, uint32_t headerMessage);
     virtual ~ProgressDisplay() {}
     void addRow(const ProgressRow& row) { rows_.push_back(row); }
+    size_t rowCount() const { return rows_.size(); }
 
     // Reads row i: PROGRESS_RUNNING with *progress and *elapsed set, PROGRESS_NOT_RUNNING,
-    // PROGRESS_GONE (a virtual drive that no longer exists: no line this pass), or a
-    // negative value / firmware status for a failed reading (kept as *status).
+    // PROGRESS_GONE (a virtual drive that cannot be had: no line this pass), or
+    // PROGRESS_FAILED. *status is the reading's status (0 unless it failed).
     virtual int read(size_t i, uint16_t* progress, uint16_t* elapsed, int* status) = 0;
+    // False when row i has no line this pass (a virtual drive that no longer
+    // exists); `reread` on the passes that read the controller.
+    virtual bool present(size_t, bool /*reread*/) { return true; }
 
     // The pass loop; the status of the last reading (0 when none failed).
     int run();
 
     // One line, bytes exactly as drawn (code page 437 shades, "\n\r" at the end).
-    static std::string formatLine(ProgressStyle style, const ProgressRow& row, const ProgressEntry& e,
+    static std::string formatLine(ProgressStyle style, const ProgressRow& row, const DisplayEntry& e,
                                   bool firstReading);
 
     enum { REFRESH_PASSES = 15, PASS_MS = 1000, CELLS = 50 };
@@ -65,3 +69,6 @@ private:
 
 // Message 21 and a wait for any key (read and dropped).
 void waitForAnyKey();
+
+// Sleeps on the platform clock; the firmware reads after it are fresh.
+void displayWait(unsigned ms);

@@ -2,6 +2,7 @@
 // layer at start-up.
 #include "PlatformAccess.h"
 #include "WinExpLd.h"
+#include "WinProgressDisplays.h"
 #include "WinReport.h"
 #include "WindowsControllerMgmt.h"
 #include "WindowsOzmDataProvider.h"
@@ -32,6 +33,7 @@ public:
         static WindowsReport instance;
         return &instance;
     }
+    ProgressDisplays* progressDisplays() override { return getWindowsProgressDisplays(); }
 };
 
 PlatformAccessRegistration<WindowsAccess> g_windowsAccess;

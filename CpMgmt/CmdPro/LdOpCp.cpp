@@ -14,6 +14,8 @@
 #include "CtMessage.h"
 #include "LdOps.h"
 #include "LdVisit.h"
+#include "PlatformAccess.h"
+#include "ProgressDisplays.h"
 #include "RaidManager.h"
 #include "VirtualDisk.h"
 
@@ -84,8 +86,7 @@ int LdOperationCp::process(CpController* cp, ParsedObject* parsed) {
     }
     unsigned short operation = record->getOperation();
     unsigned count = record->getLdCount();
-    // The live progress display exists only in the Windows build.
-    if (operation == TOKEN_PROGDSPLY) return 0;
+    if (operation == TOKEN_PROGDSPLY) return displayProgress(cp, record);
     RaidManager* rm = RaidManager::getInstance(cp->getController());
     if (!rm) {
         printMessage(kMsgNoRaidManager, adapter);
@@ -137,6 +138,11 @@ int LdOperationCp::process(CpController* cp, ParsedObject* parsed) {
         status = operate(record, vd, adapter, number);
     }
     return status;
+}
+
+int LdOperationCp::displayProgress(CpController* cp, LdOperationParsedObject* record) {
+    ProgressDisplays* displays = platformProgressDisplays();
+    return displays ? displays->ldOperation(cp, record, &progress) : 0;
 }
 
 int LdOperationCp::operate(LdOperationParsedObject* record, VirtualDisk* vd, int adapter, int number) {

@@ -12,6 +12,8 @@ public:
     static ArrayList<unsigned short>* commandCodes();
     ~LdOperationCp() override {}
     int process(CpController* cp, ParsedObject* record) override;
+    // The build's live display of the operation; 0 at once where there is none.
+    int displayProgress(CpController* cp, LdOperationParsedObject* record);
 
 private:
     // The operation on one drive; answers the drive's status.

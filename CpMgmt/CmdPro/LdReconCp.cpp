@@ -15,6 +15,8 @@
 #include "LdAddCp.h"
 #include "LdRecon.h"
 #include "PhysicalDevice.h"
+#include "PlatformAccess.h"
+#include "ProgressDisplays.h"
 #include "VdIdOzm.h"
 #include "VirtualDisk.h"
 
@@ -78,6 +80,11 @@ int LdReconstructCp::spinUpDrives(CpController* cp, LdReconstructParsedObject* r
     return wait.run(cp, rm, lists);
 }
 
+int LdReconstructCp::displayProgress(CpController* cp, LdReconstructParsedObject* record) {
+    ProgressDisplays* displays = platformProgressDisplays();
+    return displays ? displays->ldReconstruct(cp, record, progress) : 0;
+}
+
 int LdReconstructCp::process(CpController* cp, ParsedObject* parsed) {
     int a = (int)cp->getController()->getControllerId()->getAdapterNumber();
     LdReconstructParsedObject* record = dynamic_cast<LdReconstructParsedObject*>(parsed);
@@ -86,7 +93,7 @@ int LdReconstructCp::process(CpController* cp, ParsedObject* parsed) {
         return -1;
     }
     unsigned short op = record->getOperation();
-    if (op == TOKEN_PROGDSPLY) return 0;
+    if (op == TOKEN_PROGDSPLY) return displayProgress(cp, record);
     RaidManager* rm = RaidManager::getInstance(cp->getController());
     if (!rm) {
         printMessage(kMsgNoRaidManager, a);

@@ -15,6 +15,8 @@ public:
     int process(CpController* cp, ParsedObject* record) override;
     // Waits until the controller has spun up every spun-down drive of the lists.
     int spinUpDrives(CpController* cp, LdReconstructParsedObject* record, SpanLists* lists);
+    // The build's live display of the reconstruction; 0 at once where there is none.
+    int displayProgress(CpController* cp, LdReconstructParsedObject* record);
 
 private:
     uint8_t progress[36] = {};

@@ -12,6 +12,8 @@
 #include "PdFwRecords.h"
 #include "PdMapping.h"
 #include "PdRbld.h"
+#include "PlatformAccess.h"
+#include "ProgressDisplays.h"
 
 namespace {
 CpRegistration<PdCopyBackCp> pdCopyBackCpRegistration;
@@ -87,7 +89,7 @@ int PdCopyBackCp::process(CpController* cp, ParsedObject* record) {
         printMessage(kMsgBadDrives);
         return -1;
     }
-    if (operation == TOKEN_PROGDSPLY) return 0;
+    if (operation == TOKEN_PROGDSPLY) return displayProgress(cp, po);
     RaidManager* rm = RaidManager::getInstance(cp->getController());
     if (!rm) {
         printMessage(kMsgNoRaidManager, adapter);
@@ -155,6 +157,11 @@ int PdCopyBackCp::process(CpController* cp, ParsedObject* record) {
         suspendResume(pd, operation == TOKEN_SUSPEND, deviceId);
         return 0;
     }
+}
+
+int PdCopyBackCp::displayProgress(CpController* cp, PdCopyBackParsedObject* record) {
+    ProgressDisplays* displays = platformProgressDisplays();
+    return displays ? displays->pdCopyback(this, cp, record) : 0;
 }
 
 CommandProcessor* PdMappingCp::create(unsigned short oemId) { return oemId == 0 ? new (std::nothrow) PdMappingCp : nullptr; }

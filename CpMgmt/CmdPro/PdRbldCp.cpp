@@ -10,6 +10,8 @@
 #include "PdDriveWalk.h"
 #include "PdRecords.h"
 #include "PdState.h"
+#include "PlatformAccess.h"
+#include "ProgressDisplays.h"
 
 namespace {
 CpRegistration<PdRbldCp> pdRbldCpRegistration;
@@ -84,7 +86,7 @@ int PdRbldCp::process(CpController* cp, ParsedObject* record) {
         return -1;
     }
     unsigned short operation = po->getOperation();
-    if (operation == TOKEN_PROGDSPLY) return 0;
+    if (operation == TOKEN_PROGDSPLY) return displayProgress(cp, po);
     int adapter = po->getAdapter();
     RaidManager* rm = RaidManager::getInstance(cp->getController());
     if (!rm) {
@@ -146,6 +148,11 @@ int PdRbldCp::process(CpController* cp, ParsedObject* record) {
     return suspendOrResume ? 0 : last;
 }
 
+int PdRbldCp::displayProgress(CpController* cp, PdRebuildParsedObject* record) {
+    ProgressDisplays* displays = platformProgressDisplays();
+    return displays ? displays->pdRebuild(this, cp, record) : 0;
+}
+
 CommandProcessor* PdClrCp::create(unsigned short oemId) { return oemId == 0 ? new (std::nothrow) PdClrCp : nullptr; }
 ArrayList<unsigned short>* PdClrCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_PDCLEAR}); }
 
@@ -161,7 +168,7 @@ int PdClrCp::process(CpController* cp, ParsedObject* record) {
         printMessage(kMsgNoRaidManager, adapter);
         return -1;
     }
-    if (operation == 3) return 0;
+    if (operation == 3) return displayProgress(cp, po->getPdList(), adapter);
     return walkDrives(this, cp, adapter, enclSlotItems(po->getPdList()),
                       [adapter, operation](PhysicalDevice* pd, const char* encl, int slot) {
         int st = 0;
@@ -190,4 +197,9 @@ int PdClrCp::process(CpController* cp, ParsedObject* record) {
             return -1;
         }
     }, true);
+}
+
+int PdClrCp::displayProgress(CpController* cp, ArrayList<EnclSlotId*>* drives, int adapter) {
+    ProgressDisplays* displays = platformProgressDisplays();
+    return displays ? displays->pdClear(this, cp, drives, adapter) : 0;
 }

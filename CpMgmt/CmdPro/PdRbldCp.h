@@ -2,11 +2,16 @@
 #pragma once
 #include "CommandProcessor.h"
 
+class EnclSlotId;
+class PdRebuildParsedObject;
+
 class PdRbldCp : public CommandProcessor {
 public:
     static CommandProcessor* create(unsigned short oemId);
     static ArrayList<unsigned short>* commandCodes();
     int process(CpController* cp, ParsedObject* record) override;
+    // The build's live display of the drives' rebuilds; 0 at once where there is none.
+    int displayProgress(CpController* cp, PdRebuildParsedObject* record);
 };
 
 class PdClrCp : public CommandProcessor {
@@ -14,4 +19,6 @@ public:
     static CommandProcessor* create(unsigned short oemId);
     static ArrayList<unsigned short>* commandCodes();
     int process(CpController* cp, ParsedObject* record) override;
+    // The build's live display of the drives' clearing; 0 at once where there is none.
+    int displayProgress(CpController* cp, ArrayList<EnclSlotId*>* drives, int adapter);
 };

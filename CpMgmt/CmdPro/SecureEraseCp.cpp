@@ -14,6 +14,8 @@
 #include "ParserUtil.h"
 #include "PdRecords.h"
 #include "PhysicalDevice.h"
+#include "PlatformAccess.h"
+#include "ProgressDisplays.h"
 #include "RaidManager.h"
 #include "SecErase.h"
 #include "VdIdOzm.h"
@@ -82,7 +84,7 @@ int SecureEraseCp::process(CpController* cp, ParsedObject* parsed) {
         printMessage(kMsgDynamicCast, adapterNo, "SecureErasePo *");
         return -1;
     }
-    if (record->getAction() == TOKEN_PROGDSPLY) return 0;   // the live display is the Windows build's
+    if (record->getAction() == TOKEN_PROGDSPLY) return displayProgress(cp, record);
     RaidManager* rm = RaidManager::getInstance(cp->getController());
     if (!rm) {
         printMessage(kMsgNoRaidManager, adapterNo);
@@ -95,6 +97,11 @@ int SecureEraseCp::process(CpController* cp, ParsedObject* parsed) {
     }
     if (record->getLdCount() == 0) return eraseDrives(cp, rm, record, adapterNo);
     return eraseVds(rm, record, adapterNo);
+}
+
+int SecureEraseCp::displayProgress(CpController* cp, SecureErasePo* record) {
+    ProgressDisplays* displays = platformProgressDisplays();
+    return displays ? displays->secureErase(this, cp, record, &ldProgress) : 0;
 }
 
 int SecureEraseCp::eraseDrives(CpController* cp, RaidManager* rm, SecureErasePo* record, int adapter) {

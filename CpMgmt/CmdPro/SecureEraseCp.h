@@ -15,6 +15,8 @@ public:
     ~SecureEraseCp() override {}
     int process(CpController* cp, ParsedObject* record) override;
     bool isComplete() override { return true; }
+    // The build's live display of the erases; 0 at once where there is none.
+    int displayProgress(CpController* cp, SecureErasePo* record);
 
 private:
     int eraseDrives(CpController* cp, RaidManager* rm, SecureErasePo* record, int adapter);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <dlfcn.h>
 
+#include "platform/clock.h"
 #include "platform/device.h"
 #include "platform/winerr.h"
 #include "sim/LibBlock.h"
@@ -21,6 +22,10 @@ LibEntry libEntry()
         // Beside the program (its run path), never the current folder.
         void* h = dlopen("libquarnlib.so", RTLD_LAZY);
         LibEntry e = h ? reinterpret_cast<LibEntry>(dlsym(h, "ProcessLibCommand")) : nullptr;
+        // The simulator may follow this program's clock (a test's virtual one).
+        typedef void (*FollowClock)(time_t (*)());
+        if (FollowClock follow = h ? reinterpret_cast<FollowClock>(dlsym(h, "QuarnSimFollowClock")) : nullptr)
+            follow(clockNow);
         if (e) {
             uint8_t data[68] = {};
             sim::LibBlock b = {};

@@ -26,7 +26,7 @@ struct LineCase {
     const char* name;
     ProgressStyle style;
     ProgressRow row;
-    ProgressEntry entry;
+    DisplayEntry entry;
     bool firstReading;
     std::string line;
 };
@@ -39,13 +39,13 @@ TEST(ProgressLine, Bytes) {
     noEncl.slot = 7;
     ProgressRow vd3;
     vd3.vd = 3;
-    ProgressEntry half;
+    DisplayEntry half;
     half.progress = 32767;
     half.elapsed = 3725;
-    ProgressEntry complete;
+    DisplayEntry complete;
     complete.progress = 0xFFFF;
-    ProgressEntry zero;
-    ProgressEntry failed;
+    DisplayEntry zero;
+    DisplayEntry failed;
     failed.progress = 32767;
     failed.error = 1;
     std::string b22 = std::string(1, char(0xB0));
