@@ -46,8 +46,3 @@ set_source_files_properties(${FRONTEND_GEN}/grammar.cpp ${FRONTEND_GEN}/scanner.
 add_custom_target(tarnix_frontend_gen DEPENDS ${FRONTEND_OUTPUTS})
 add_dependencies(tarnix_core tarnix_frontend_gen)
 
-# The fuzzing build (clang) hunts crashes; warnings are the g++ build's concern,
-# so clang-only warnings in any of the tool's code do not stop it.
-if(TARNIX_FUZZ)
-  target_compile_options(tarnix_core PRIVATE -Wno-error)
-endif()
