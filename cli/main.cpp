@@ -3,6 +3,7 @@
 #include "CtMessage.h"
 #include "ErrorStrings.h"
 #include "PravikManager.h"
+#include "platform/tool/ToolOs.h"
 
 #include <cstring>
 #include <strings.h>
@@ -31,6 +32,7 @@ void wipeText(apstring& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    toolos::prepareStandardOutput();
     PravikCleaner cleaner;
     if (argc <= 1) {
         printError(0x0001);

@@ -1,6 +1,7 @@
-# The Windows programs, cross-built with mingw-w64: Seqrun.exe, Hwprobe.dll and
-# its host, over the Win32 back ends of the platform layer. Only these targets
-# are built; the checks that run them under Wine carry the CTest label "wine".
+# The Windows programs, cross-built with mingw-w64: WinTarnix.exe, Seqrun.exe,
+# Hwprobe.dll and its host, over the Win32 back ends of the platform layer. Only
+# these targets are built; the checks that run them under Wine carry the CTest
+# label "wine".
 if(NOT WIN32)
   message(FATAL_ERROR "TARNIX_WINDOWS needs the mingw-w64 toolchain (cmake/mingw-w64-${TARNIX_WINDOWS}.cmake)")
 endif()
@@ -10,6 +11,28 @@ add_link_options(-static)
 
 add_subdirectory(platform)
 add_subdirectory(seqrun)
+
+option(TARNIX_WINTARNIX "Build WinTarnix.exe" ON)
+if(TARNIX_WINTARNIX)
+  # WinTarnix: the shared tool code (tarnix_core, with its Win32 services and the
+  # help texts of the Windows build) and the Windows controller access.
+  # Records are laid out by GCC's own rules, not Microsoft's bit-field rules, as
+  # on every other system, so their asserted offsets hold; the C runtime's
+  # reentrant time functions are declared.
+  target_compile_options(tarnix_core PRIVATE -mno-ms-bitfields)
+  target_compile_definitions(tarnix_core PRIVATE TARNIX_WINDOWS_BUILD _POSIX_THREAD_SAFE_FUNCTIONS)
+  file(GLOB_RECURSE WINTARNIX_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/windows/*.cpp)
+  add_executable(WinTarnix ${CMAKE_SOURCE_DIR}/cli/main.cpp ${WINTARNIX_SOURCES} $<TARGET_OBJECTS:tarnix_core>)
+  target_compile_options(WinTarnix PRIVATE ${TARNIX_WARNINGS} -mno-ms-bitfields)
+  target_compile_definitions(WinTarnix PRIVATE TARNIX_WINDOWS_BUILD _POSIX_THREAD_SAFE_FUNCTIONS)
+  target_include_directories(WinTarnix PRIVATE
+    $<TARGET_PROPERTY:tarnix_core,INTERFACE_INCLUDE_DIRECTORIES> ${CMAKE_SOURCE_DIR}/windows)
+  target_link_libraries(WinTarnix PRIVATE tarnix_platform)
+  add_dependencies(WinTarnix tarnix_frontend_gen)
+else()
+  # The shared tool code is compiled for WinTarnix only.
+  set_target_properties(tarnix_core PROPERTIES EXCLUDE_FROM_ALL ON)
+endif()
 
 include(${CMAKE_SOURCE_DIR}/hwprobe/settings.cmake)
 set(HWPROBE_DIR ${CMAKE_SOURCE_DIR}/hwprobe)

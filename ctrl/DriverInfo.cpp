@@ -1,14 +1,10 @@
 #include "DriverInfo.h"
 
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 
 #include "System.h"
+#include "platform/tool/ToolOs.h"
 
 namespace {
 
@@ -18,26 +14,16 @@ const char kKernelVersion[] = "/proc/version";
 // Read direction, type 'M', number 7, 96-byte argument.
 const unsigned long kVersionRequest = 0x80604D07UL;
 
-// The one ioctl call site. Under the test path prefix the node is a regular file whose
-// bytes stand in for the driver's answer; a short file is a refused request.
-int driverIoctl(int fd, unsigned long request, void* arg, size_t size) {
-    struct stat st;
-    if (osTestRootSet() && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        ssize_t got = pread(fd, arg, size, 0);
-        return got == static_cast<ssize_t>(size) ? 0 : -1;
-    }
-    return ioctl(fd, request, arg);
-}
-
 }  // namespace
 
 DriverQueryResult queryDriverVersion(uint8_t* reply) {
     memset(reply, 0, DRIVER_VERSION_REPLY_SIZE);
-    int fd = open(osFilePath(kIoctlNode).c_str(), O_RDONLY);
-    if (fd < 0) return DRIVER_NODE_MISSING;
-    int rc = driverIoctl(fd, kVersionRequest, reply, DRIVER_VERSION_REPLY_SIZE);
-    close(fd);
-    if (rc != 0) {
+    // Under the test path prefix the node is a regular file whose bytes stand in
+    // for the driver's answer; a short file is a refused request.
+    toolos::DeviceRequestResult rc = toolos::deviceRequest(osFilePath(kIoctlNode).c_str(), kVersionRequest, reply,
+                                                           DRIVER_VERSION_REPLY_SIZE, osTestRootSet());
+    if (rc == toolos::DeviceMissing) return DRIVER_NODE_MISSING;
+    if (rc != toolos::DeviceRequestOk) {
         memset(reply, 0, DRIVER_VERSION_REPLY_SIZE);
         return DRIVER_REQUEST_FAILED;
     }

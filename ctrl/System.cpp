@@ -1,30 +1,26 @@
 #include "System.h"
 #include "PlatformAccess.h"
 
-#include <dlfcn.h>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "platform/tool/ToolOs.h"
+
 void* SystemLinux::loadLibrary(const apstring& name)
 {
-    // Only the loader's search path (the tool's RUNPATH is its own folder); never the
-    // current folder.
-    std::string file = std::string("lib") + name.c_str() + ".so";
-    void* handle = dlopen(file.c_str(), RTLD_LAZY);
-    if (!handle) {
-        const char* err = dlerror();
-        printf("%s\n", err ? err : "");
-    }
+    std::string error;
+    void* handle = toolos::loadLibrary(name.c_str(), &error);
+    if (!handle) printf("%s\n", error.c_str());
     return handle;
 }
 
-int SystemLinux::unloadLibrary(void* handle) { return dlclose(handle); }
+int SystemLinux::unloadLibrary(void* handle) { return toolos::unloadLibrary(handle); }
 
 void* SystemLinux::findSymbol(void* handle, const apstring& name)
 {
-    return dlsym(handle, name.c_str());
+    return toolos::findSymbol(handle, name.c_str());
 }
 
 System* getSystem()
@@ -66,7 +62,5 @@ void pauseSeconds(unsigned seconds) {
     // A virtual clock (tests) does not wait.
     const char* virtualClock = getenv("TARNIX_CLOCK");
     if (virtualClock && *virtualClock) return;
-    struct timespec ts = {static_cast<time_t>(seconds), 0};
-    while (nanosleep(&ts, &ts) != 0) {
-    }
+    toolos::sleepSeconds(seconds);
 }

@@ -8,7 +8,8 @@ class Controller;
 class System {
 public:
     virtual ~System() {}
-    // Opens "lib<name>.so" through the loader's search path; prints the loader's error on failure.
+    // Opens the library <name> (lib<name>.so, <name>.dll) through the loader's search path,
+    // never from the working folder; prints the loader's error on failure.
     virtual void* loadLibrary(const apstring& name) = 0;
     virtual int unloadLibrary(void* handle) = 0;
     virtual void* findSymbol(void* handle, const apstring& name) = 0;

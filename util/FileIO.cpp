@@ -2,9 +2,9 @@
 #include "FileIO.h"
 
 #include <cstdarg>
-#include <fcntl.h>
-#include <unistd.h>
 #include <new>
+
+#include "platform/tool/ToolOs.h"
 
 namespace {
 
@@ -33,14 +33,8 @@ FileHandle* FileIOLibStdC::open(const char* path, const char* mode) {
 }
 
 FileHandle* FileIO::openLog(const char* path, const char* mode) {
-    bool append = mode[0] != 'w';
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0644);
-    if (fd < 0) {
-        return nullptr;
-    }
-    FILE* stream = fdopen(fd, append ? "a" : "w");
+    FILE* stream = toolos::openLog(path, mode[0] != 'w');
     if (stream == nullptr) {
-        ::close(fd);
         return nullptr;
     }
     FileHandle* handle = new (std::nothrow) FileHandleLibStdC(stream);

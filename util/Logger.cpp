@@ -5,13 +5,11 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "CtPrint.h"
 #include "ErrorStrings.h"
 #include "FileIO.h"
+#include "platform/tool/ToolOs.h"
 
 namespace {
 
@@ -49,16 +47,7 @@ FileLogger::FileLogger(const apstring& path, unsigned char level)
 
 void FileLogger::setMode(int mode) { myMode = mode; }
 
-long FileLogger::fileSize() {
-    int fd = ::open(myPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        return -1;
-    }
-    struct stat st;
-    long size = fstat(fd, &st) == 0 ? static_cast<long>(st.st_size) : -1;
-    ::close(fd);
-    return size;
-}
+long FileLogger::fileSize() { return toolos::fileSize(myPath.c_str()); }
 
 void FileLogger::write(const char* file, int line, unsigned int module, unsigned int level,
                        const apstring& text) {

@@ -2,6 +2,7 @@
 // sends the image through WRITE BUFFER (or ATA DOWNLOAD MICROCODE for SATA drives).
 #include "PdFwDlCp.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -51,7 +52,7 @@ bool measureImage(const string& fileName, uint32_t* size) {
         printMessage(0x30009, fileName.c_str());
         return false;
     }
-    *size = end > 0xFFFFFFFFL ? 0xFFFFFFFFu : static_cast<uint32_t>(end);
+    *size = static_cast<uint32_t>(std::min<unsigned long long>(static_cast<unsigned long long>(end), 0xFFFFFFFFu));
     return true;
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks of the cross-built Windows programs, run under Wine.
 #   wine_checks.sh BUILD_DIR SOURCE_DIR CHECK
-#   CHECK: prefix | seqrun | hwprobe | exports | cleanup
+#   CHECK: prefix | seqrun | hwprobe | wintarnix | exports | cleanup
 # "prefix" makes a fresh Wine prefix in BUILD_DIR/wine-prefix (a Windows 7
 # system, so version tests answer as on the Linux build's default system);
 # "cleanup" ends its server and removes it (BUILD_DIR/wine-work, the folders
@@ -246,6 +246,63 @@ Seqrun returns error 0x0
 '
 }
 
+# ---------------------------------------------------------------- WinTarnix
+# What the tool prints before and after each command's own output.
+accepted=$'\r                                     \n'
+banner=$'\n      Tarnix SAS RAID Management Tool  Ver 8.03.07 Mar 2, 2012\n\n'
+exit00=$'\nExit Code: 0x00\n'
+
+tarnix() { (cd "$work" && wine "$build/WinTarnix.exe" "$@" >"$work/out.txt" 2>"$work/err.txt"); }
+
+# The golden help block of a topic: the Windows build's own where it has one.
+help_golden() {
+    local golden="$source/tests/e2e/golden/help"
+    if [ -e "$golden/win/oem1/$1" ]; then cat "$golden/win/oem1/$1"; else cat "$golden/oem1/$1"; fi
+}
+
+check_wintarnix() {
+    fresh "$work"
+    # Standard output carries the tool's bytes: "\n" line ends, as on Linux.
+    tarnix -v
+    expect_code "-v" $? 0
+    expect "-v" "$work/out.txt" "$accepted$banner$exit00"
+
+    # Every help topic of the shared goldens and the Windows-only one, with no
+    # controller (OEM id 1), byte for byte.
+    local golden="$source/tests/e2e/golden/help" topic topics
+    topics=$(ls "$golden/oem1" "$golden/win/oem1" | grep -v -e '^$' -e ':$' | sort -u)
+    [ "$(wc -w <<<"$topics")" -gt 100 ] || { echo "FAIL: help goldens missing under $golden"; failures=$((failures + 1)); }
+    for topic in $topics; do
+        tarnix -h "$(tr 'A-Z' 'a-z' <<<"$topic")"
+        expect_code "-h $topic" $? 0
+        { printf '%s' "$accepted$banner"; help_golden "$topic"; printf '%s' "$exit00"; } >"$work/.want"
+        compare "-h $topic" "$work/out.txt" "$work/.want"
+    done
+
+    # No miniport device under Wine: no controller is found.
+    fresh "$work"
+    tarnix -v
+    tarnix -PDList -a0
+    expect_code "controller command" $? 1
+    expect "controller command" "$work/out.txt" "${accepted}ERROR:Could not detect controller.
+Failed to get ControllerId List.
+Failed to get CpController object.
+
+Exit Code: 0x01
+"
+    # The output log, written through the C runtime, as the Linux build writes it.
+    expect "output log" "$work/Corvsas.log" "${banner}${exit00}Failed to get ControllerId List.
+Failed to get CpController object.
+
+Exit Code: 0x01
+"
+    tarnix -AdpCount
+    expect_code "-AdpCount" $? 0
+    expect "-AdpCount" "$work/out.txt" "$accepted
+Controller Count: 0.
+$exit00"
+}
+
 # ---------------------------------------------------------------- Hwprobe
 host() { (cd "$work" && wine "$build/HwprobeHost.exe" "$@" >"$work/out.txt" 2>"$work/err.txt"); }
 
@@ -385,6 +442,7 @@ case "$check" in
         ;;
     seqrun) check_seqrun ;;
     hwprobe) check_hwprobe ;;
+    wintarnix) check_wintarnix ;;
     exports) check_exports ;;
     cleanup)
         wineserver -k 2>/dev/null

@@ -1,0 +1,41 @@
+// Operating-system services of the tool, one implementation per system
+// (ToolOs_posix.cpp, ToolOs_win32.cpp), chosen by the build's source list.
+#pragma once
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+namespace toolos {
+
+// Makes standard output take the program's bytes as they are (no line-end translation).
+void prepareStandardOutput();
+
+// Size of the file at `path`, never following a symbolic link there; -1 when it
+// cannot be opened.
+long fileSize(const char* path);
+// Opens a log for writing, appending or starting anew, creating it when missing;
+// a symbolic link at the path is refused. Null when refused or not opened.
+FILE* openLog(const char* path, bool append);
+
+// Waits for one key on standard input and returns its character code, EOF when
+// input has ended. A terminal is read without line buffering; other input one
+// byte as it comes.
+int readKey();
+
+// Waits the given seconds.
+void sleepSeconds(unsigned seconds);
+
+// Loads the dynamic library `name` through the loader's search path, never from
+// the working folder; on failure null, and the loader's error in `error`.
+void* loadLibrary(const char* name, std::string* error);
+int unloadLibrary(void* handle);
+void* findSymbol(void* handle, const char* name);
+
+enum DeviceRequestResult { DeviceRequestOk, DeviceMissing, DeviceRequestFailed };
+// Sends the I/O control `request` with a `size`-byte argument to the device node
+// at `path`. With `fileAnswers` (tests), a regular file at the path stands in
+// for the driver: its first `size` bytes are the answer, a shorter file a refusal.
+DeviceRequestResult deviceRequest(const char* path, unsigned long request, void* arg, size_t size,
+                                  bool fileAnswers);
+
+}  // namespace toolos

@@ -1,0 +1,96 @@
+// POSIX services of the tool.
+#include "platform/tool/ToolOs.h"
+
+#include <cerrno>
+#include <ctime>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace toolos {
+
+void prepareStandardOutput() {}
+
+long fileSize(const char* path) {
+    int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat st;
+    long size = fstat(fd, &st) == 0 ? static_cast<long>(st.st_size) : -1;
+    ::close(fd);
+    return size;
+}
+
+FILE* openLog(const char* path, bool append) {
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0644);
+    if (fd < 0) {
+        return nullptr;
+    }
+    FILE* stream = fdopen(fd, append ? "a" : "w");
+    if (stream == nullptr) {
+        ::close(fd);
+    }
+    return stream;
+}
+
+int readKey() {
+    termios saved;
+    bool terminal = tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        termios raw = saved;
+        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+        tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+    }
+    unsigned char c = 0;
+    ssize_t n;
+    do {
+        n = ::read(STDIN_FILENO, &c, 1);
+    } while (n < 0 && errno == EINTR);
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    }
+    return n == 1 ? c : EOF;
+}
+
+void sleepSeconds(unsigned seconds) {
+    struct timespec ts = {static_cast<time_t>(seconds), 0};
+    while (nanosleep(&ts, &ts) != 0) {
+    }
+}
+
+void* loadLibrary(const char* name, std::string* error) {
+    // The loader's search path only (the tool's RUNPATH is its own folder).
+    std::string file = std::string("lib") + name + ".so";
+    void* handle = dlopen(file.c_str(), RTLD_LAZY);
+    if (!handle) {
+        const char* err = dlerror();
+        *error = err ? err : "";
+    }
+    return handle;
+}
+
+int unloadLibrary(void* handle) { return dlclose(handle); }
+
+void* findSymbol(void* handle, const char* name) { return dlsym(handle, name); }
+
+DeviceRequestResult deviceRequest(const char* path, unsigned long request, void* arg, size_t size,
+                                  bool fileAnswers) {
+    int fd = ::open(path, O_RDONLY);
+    if (fd < 0) return DeviceMissing;
+    int rc;
+    struct stat st;
+    if (fileAnswers && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        ssize_t got = pread(fd, arg, size, 0);
+        rc = got == static_cast<ssize_t>(size) ? 0 : -1;
+    } else {
+        rc = ioctl(fd, request, arg);
+    }
+    ::close(fd);
+    return rc == 0 ? DeviceRequestOk : DeviceRequestFailed;
+}
+
+}  // namespace toolos

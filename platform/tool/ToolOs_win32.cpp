@@ -1,0 +1,110 @@
+// Win32 services of the tool.
+#include "platform/tool/ToolOs.h"
+
+#include <windows.h>
+
+#include <conio.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdint>
+
+namespace toolos {
+
+namespace {
+
+// Opens `path` itself (a reparse point is not followed); null when it cannot be
+// opened or when it is a reparse point (a symbolic link or junction).
+HANDLE openNoLink(const char* path, DWORD access, DWORD disposition) {
+    HANDLE h = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    return h;
+}
+
+}  // namespace
+
+void prepareStandardOutput() {
+    fflush(stdout);
+    _setmode(_fileno(stdout), _O_BINARY);
+}
+
+long fileSize(const char* path) {
+    HANDLE h = openNoLink(path, GENERIC_READ, OPEN_EXISTING);
+    if (h == nullptr) return -1;
+    LARGE_INTEGER size;
+    long result = GetFileSizeEx(h, &size) && size.QuadPart <= 0x7FFFFFFF ? static_cast<long>(size.QuadPart) : -1;
+    CloseHandle(h);
+    return result;
+}
+
+FILE* openLog(const char* path, bool append) {
+    HANDLE h = openNoLink(path, append ? FILE_APPEND_DATA : GENERIC_WRITE, OPEN_ALWAYS);
+    if (h == nullptr) return nullptr;
+    // Started anew only once it is known not to be a link.
+    if (!append && !SetEndOfFile(h)) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), append ? _O_APPEND : 0);
+    if (fd < 0) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    FILE* stream = _fdopen(fd, append ? "a" : "w");
+    if (stream == nullptr) _close(fd);
+    return stream;
+}
+
+int readKey() {
+    if (_isatty(_fileno(stdin))) return _getche();
+    unsigned char c = 0;
+    return _read(_fileno(stdin), &c, 1) == 1 ? c : EOF;
+}
+
+void sleepSeconds(unsigned seconds) { Sleep(seconds * 1000); }
+
+void* loadLibrary(const char* name, std::string* error) {
+    // The program's folder and the system folders; never the working folder.
+    std::string file = std::string(name) + ".dll";
+    HMODULE module = LoadLibraryExA(file.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+    if (module == nullptr) {
+        DWORD code = GetLastError();
+        char text[512] = "";
+        DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                                 sizeof text, nullptr);
+        while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '\r' || text[n - 1] == ' ')) text[--n] = '\0';
+        *error = file + ": " + (n > 0 ? text : "error " + std::to_string(code));
+    }
+    return reinterpret_cast<void*>(module);
+}
+
+int unloadLibrary(void* handle) { return FreeLibrary(reinterpret_cast<HMODULE>(handle)) ? 0 : -1; }
+
+void* findSymbol(void* handle, const char* name) {
+    FARPROC p = GetProcAddress(reinterpret_cast<HMODULE>(handle), name);
+    return reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(p));
+}
+
+DeviceRequestResult deviceRequest(const char* path, unsigned long request, void* arg, size_t size,
+                                  bool fileAnswers) {
+    HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return DeviceMissing;
+    DWORD got = 0;
+    BOOL ok;
+    if (fileAnswers && GetFileType(h) == FILE_TYPE_DISK) {
+        ok = ReadFile(h, arg, static_cast<DWORD>(size), &got, nullptr) && got == size;
+    } else {
+        ok = DeviceIoControl(h, static_cast<DWORD>(request), nullptr, 0, arg, static_cast<DWORD>(size), &got, nullptr);
+    }
+    CloseHandle(h);
+    return ok ? DeviceRequestOk : DeviceRequestFailed;
+}
+
+}  // namespace toolos
