@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 class TextBuf {
 public:
@@ -12,6 +13,15 @@ public:
     }
     void add(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
         if (len_ + 1 >= cap_) return;
+        if (!strchr(fmt, '%')) {
+            // Plain text: copied as the formatter would, without it.
+            size_t n = strlen(fmt), room = cap_ - len_ - 1;
+            if (n > room) n = room;
+            memcpy(buf_ + len_, fmt, n);
+            len_ += n;
+            buf_[len_] = '\0';
+            return;
+        }
         va_list ap;
         va_start(ap, fmt);
         int n = vsnprintf(buf_ + len_, cap_ - len_, fmt, ap);
