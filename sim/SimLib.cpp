@@ -135,7 +135,9 @@ int runDcmd(Json& state, Json& ctrl, uint32_t opcode, uint32_t mbox[3], Directio
 
 void ctrlInfo(Json& state, const LibBlock& b, Outcome& o) {
     o.line = fmt("ctrlinfo ctrl=0x%08X length=%u", b.ctrlId, b.dataSize);
-    Json* ctrl = findController(state, b.ctrlId);
+    // The controller information record reads nothing of the drives.
+    Json partial;
+    Json* ctrl = findControllerWithoutDrives(state, b.ctrlId, partial);
     if (!ctrl) {
         o.status = kLibUnknownController;
         return;
@@ -151,6 +153,12 @@ void ctrlInfo(Json& state, const LibBlock& b, Outcome& o) {
     uint32_t length = b.dataSize < kCtrlInfoSize ? b.dataSize : kCtrlInfoSize;
     o.status = runDcmd(state, *ctrl, kOpCtrlInfo, mbox, kDirFromCtrl, static_cast<uint8_t*>(b.dataAddr),
                        length, dirty);
+    if (dirty && ctrl == &partial) {
+        // A change is made on the whole controller.
+        dirty = false;
+        o.status = runDcmd(state, *findController(state, b.ctrlId), kOpCtrlInfo, mbox, kDirFromCtrl,
+                           static_cast<uint8_t*>(b.dataAddr), length, dirty);
+    }
     o.stateChanged |= dirty;
 }
 

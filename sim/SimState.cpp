@@ -851,6 +851,33 @@ uint32_t controllerIdAt(Json& state, size_t i, uint32_t absent) {
     return state["controllers"][i].value("libraryId", absent);
 }
 
+Json* findControllerWithoutDrives(Json& state, uint32_t libraryId, Json& scratch) {
+    Loaded& l = loaded();
+    if (&state != &l.state || !lazyIntact(l)) return findController(state, libraryId);
+    Json& ctrls = state["controllers"];
+    for (size_t i = 0; i < l.slots.size(); ++i) {
+        if (slotId(l, ctrls, i, 0xFFFFFFFFu) != libraryId) continue;
+        const Slot& s = l.slots[i];
+        if (s.parsed) return &ctrls[i];
+        // Every member but the drives (the bulk of the text).
+        JsonCursor c(l.text.data() + s.begin, l.text.data() + s.end);
+        scratch = Json::object();
+        Json::object_t& m = scratch.get_ref<Json::object_t&>();
+        std::string key;
+        bool ok = c.take('{');
+        if (ok && !c.take('}')) {
+            for (;;) {
+                ok = c.string(key) && c.take(':') &&
+                     (key == "drives" ? c.skipValue() : c.value(objectMember(m, std::move(key))));
+                if (!ok || c.take('}')) break;
+                if (!(ok = c.take(','))) break;
+            }
+        }
+        return ok ? &scratch : findController(state, libraryId);
+    }
+    return nullptr;
+}
+
 Json* findController(Json& state, uint32_t libraryId) {
     Loaded& l = loaded();
     if (&state == &l.state && lazyIntact(l)) {

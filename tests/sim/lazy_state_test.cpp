@@ -174,6 +174,28 @@ TEST_F(SimLazy, UntouchedControllersAreSavedAsReadAndNothingIsLost) {
     EXPECT_EQ(sim::readStateFile(state_), expected);
 }
 
+TEST_F(SimLazy, ControllerInformationWithoutTheDrivesIsTheFirmwareRecord) {
+    // The library's controller information reads a controller not parsed yet
+    // without its drives; the record is the one the direct command answers.
+    ASSERT_EQ(quarnsim("init --controllers 2 --drives 30 --enclosures 2"), 0);
+    ASSERT_EQ(quarnsim("set /controllers/1/info/productName 'RC-9480 16e'"), 0);
+    for (uint32_t id : {0x100u, 0x101u}) {
+        uint8_t viaLibrary[2048], viaFirmware[2048];
+        memset(viaLibrary, 0xA5, sizeof viaLibrary);
+        memset(viaFirmware, 0x5A, sizeof viaFirmware);
+        ASSERT_EQ(request(1, 0, id, viaLibrary, sizeof viaLibrary), 0);
+        sim::DcmdBlock blk;
+        memset(&blk, 0, sizeof blk);
+        blk.opcode = 0x01010000;
+        blk.direction = sim::kDirFromCtrl;
+        blk.dataLength = sizeof viaFirmware;
+        blk.buffer = viaFirmware;
+        ASSERT_EQ(request(6, 3, id, &blk, sizeof blk), 0);
+        EXPECT_EQ(memcmp(viaLibrary, viaFirmware, sizeof viaLibrary), 0) << std::hex << id;
+    }
+    EXPECT_EQ(request(1, 0, 0x102, nullptr, 0), 0x800A);
+}
+
 TEST_F(SimLazy, TextsTheQuickReaderDeclinesAreReadWhole) {
     // A fraction, an escaped code point and a repeated key: read by the
     // general parser, and still saved with the change.
