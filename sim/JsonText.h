@@ -29,6 +29,8 @@ class JsonCursor {
 public:
     JsonCursor(const char* begin, const char* end) : p_(begin), end_(end) {}
     const char* pos() const { return p_; }
+    // Moves to a place already known to follow a whole value.
+    void seek(const char* p) { p_ = p; }
     void skipBlanks();
     // Consumes `c` after blanks; false when the next character is another.
     bool take(char c);

@@ -438,6 +438,7 @@ constexpr size_t kParsedBudget = 128 * 1024;
 
 struct Slot {
     size_t begin = 0, end = 0;   // the controller's text in Loaded::text
+    size_t drivesFrom = 0, drivesTo = 0;   // its "drives" value from `begin` (0: not known)
     bool parsed = false;
     uint64_t used = 0;           // the request that last used it
     Json id;                     // "libraryId" while unparsed (null: absent)
@@ -461,7 +462,9 @@ Loaded& loaded() {
 
 // Steps over one controller object, noting its "libraryId". False when the
 // text is not one the quick reader takes (or the id is not an integer).
-bool scanController(JsonCursor& c, Json& id) {
+bool scanController(JsonCursor& c, Slot& s) {
+    const char* start = c.pos();
+    Json& id = s.id;
     id = nullptr;
     if (!c.take('{')) return false;
     if (c.take('}')) return true;
@@ -470,6 +473,11 @@ bool scanController(JsonCursor& c, Json& id) {
         if (!c.string(key) || !c.take(':')) return false;
         if (key == "libraryId") {
             if (!c.value(id) || !id.is_number_integer()) return false;
+        } else if (key == "drives") {
+            c.skipBlanks();
+            s.drivesFrom = static_cast<size_t>(c.pos() - start);
+            if (!c.skipValue()) return false;
+            s.drivesTo = static_cast<size_t>(c.pos() - start);
         } else if (!c.skipValue()) {
             return false;
         }
@@ -504,7 +512,7 @@ bool readLazily(Loaded& l) {
                         Slot s;
                         c.skipBlanks();
                         s.begin = static_cast<size_t>(c.pos() - b);
-                        if (!scanController(c, s.id)) return false;
+                        if (!scanController(c, s)) return false;
                         s.end = static_cast<size_t>(c.pos() - b);
                         list.push_back(nullptr);
                         l.slots.push_back(std::move(s));
@@ -648,8 +656,10 @@ void adoptText(Loaded& l, std::string&& text, const std::vector<std::pair<size_t
     if (!l.lazy) return;
     l.text = std::move(text);
     for (size_t i = 0; i < l.slots.size() && i < spans.size(); ++i) {
-        l.slots[i].begin = spans[i].first;
-        l.slots[i].end = spans[i].second;
+        Slot& s = l.slots[i];
+        s.begin = spans[i].first;
+        s.end = spans[i].second;
+        if (s.parsed) s.drivesFrom = s.drivesTo = 0;   // written out anew
     }
 }
 
@@ -859,8 +869,18 @@ Json* findControllerWithoutDrives(Json& state, uint32_t libraryId, Json& scratch
         if (slotId(l, ctrls, i, 0xFFFFFFFFu) != libraryId) continue;
         const Slot& s = l.slots[i];
         if (s.parsed) return &ctrls[i];
-        // Every member but the drives (the bulk of the text).
-        JsonCursor c(l.text.data() + s.begin, l.text.data() + s.end);
+        // Every member but the drives (the bulk of the text, stepped over
+        // where the split found it).
+        const char* start = l.text.data() + s.begin;
+        JsonCursor c(start, l.text.data() + s.end);
+        auto skipDrives = [&] {
+            c.skipBlanks();
+            if (s.drivesTo && c.pos() == start + s.drivesFrom) {
+                c.seek(start + s.drivesTo);
+                return true;
+            }
+            return c.skipValue();
+        };
         scratch = Json::object();
         Json::object_t& m = scratch.get_ref<Json::object_t&>();
         std::string key;
@@ -868,7 +888,7 @@ Json* findControllerWithoutDrives(Json& state, uint32_t libraryId, Json& scratch
         if (ok && !c.take('}')) {
             for (;;) {
                 ok = c.string(key) && c.take(':') &&
-                     (key == "drives" ? c.skipValue() : c.value(objectMember(m, std::move(key))));
+                     (key == "drives" ? skipDrives() : c.value(objectMember(m, std::move(key))));
                 if (!ok || c.take('}')) break;
                 if (!(ok = c.take(','))) break;
             }
