@@ -11,6 +11,15 @@ constexpr int kQuickDepth = 128;
 
 inline bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// Characters a string holds as they are: 0x20..0x7F but for the quote and the backslash.
+struct PlainChars {
+    bool is[256] = {};
+    constexpr PlainChars() {
+        for (int c = 0x20; c <= 0x7F; ++c) is[c] = c != '"' && c != '\\';
+    }
+};
+constexpr PlainChars kPlain;
+
 struct Reader {
     const char* p;
     const char* end;
@@ -31,19 +40,15 @@ struct Reader {
     bool string(std::string* out) {
         const char* run = p;
         for (;;) {
+            while (p < end && kPlain.is[static_cast<unsigned char>(*p)]) ++p;
             if (p >= end) return false;
-            unsigned char c = static_cast<unsigned char>(*p);
-            if (c == '"') {
-                if (out) out->append(run, p);
+            if (*p == '"') {
+                if (out) out->append(run, static_cast<size_t>(p - run));
                 ++p;
                 return true;
             }
-            if (c < 0x20 || c > 0x7F) return false;
-            if (c != '\\') {
-                ++p;
-                continue;
-            }
-            if (out) out->append(run, p);
+            if (*p != '\\') return false;
+            if (out) out->append(run, static_cast<size_t>(p - run));
             if (++p >= end) return false;
             char e;
             switch (*p) {
@@ -76,7 +81,8 @@ struct Reader {
         } else {
             while (p < end && *p >= '0' && *p <= '9') {
                 unsigned d = static_cast<unsigned>(*p - '0');
-                if (v > (UINT64_MAX - d) / 10) return false;
+                constexpr uint64_t kTenth = UINT64_MAX / 10;
+                if (v > kTenth || (v == kTenth && d > UINT64_MAX % 10)) return false;
                 v = v * 10 + d;
                 ++p;
             }
