@@ -6,9 +6,6 @@
 namespace sim {
 namespace {
 
-// Deeper than the state files' own limit: such a text goes to the general parser.
-constexpr int kQuickDepth = 128;
-
 inline bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // Characters a string holds as they are: 0x20..0x7F but for the quote and the backslash.
@@ -23,6 +20,7 @@ constexpr PlainChars kPlain;
 struct Reader {
     const char* p;
     const char* end;
+    int limit;   // deepest nesting followed (1: the outermost array or object)
 
     void blanks() {
         while (p < end && blank(*p)) ++p;
@@ -104,7 +102,7 @@ struct Reader {
         if (p >= end) return false;
         switch (*p) {
             case '{': {
-                if (++depth > kQuickDepth) return false;
+                if (++depth > limit) return false;
                 ++p;
                 Json::object_t* m = nullptr;
                 if constexpr (Build) {
@@ -140,7 +138,7 @@ struct Reader {
                 }
             }
             case '[': {
-                if (++depth > kQuickDepth) return false;
+                if (++depth > limit) return false;
                 ++p;
                 Json::array_t* a = nullptr;
                 if constexpr (Build) {
@@ -208,14 +206,14 @@ Json& objectMember(Json::object_t& m, std::string&& key) {
 }
 
 bool quickParse(const char* begin, const char* end, Json& out) {
-    Reader r{begin, end};
+    Reader r{begin, end, JsonCursor::kDeepest};
     if (!r.value<true>(&out, 0)) return false;
     r.blanks();
     return r.p == end;
 }
 
 bool quickCheck(const char* begin, const char* end) {
-    Reader r{begin, end};
+    Reader r{begin, end, JsonCursor::kDeepest};
     if (!r.value<false>(nullptr, 0)) return false;
     r.blanks();
     return r.p == end;
@@ -239,7 +237,7 @@ char JsonCursor::peek() {
 
 bool JsonCursor::string(std::string& out) {
     if (!take('"')) return false;
-    Reader r{p_, end_};
+    Reader r{p_, end_, limit_};
     out.clear();
     if (!r.string(&out)) return false;
     p_ = r.p;
@@ -247,15 +245,15 @@ bool JsonCursor::string(std::string& out) {
 }
 
 bool JsonCursor::skipValue() {
-    Reader r{p_, end_};
-    if (!r.value<false>(nullptr, 0)) return false;
+    Reader r{p_, end_, limit_};
+    if (!r.value<false>(nullptr, depth_)) return false;
     p_ = r.p;
     return true;
 }
 
 bool JsonCursor::value(Json& out) {
-    Reader r{p_, end_};
-    if (!r.value<true>(&out, 0)) return false;
+    Reader r{p_, end_, limit_};
+    if (!r.value<true>(&out, depth_)) return false;
     p_ = r.p;
     return true;
 }

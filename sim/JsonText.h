@@ -27,7 +27,14 @@ bool quickCheck(const char* begin, const char* end);
 // object and to split the controller list into slices).
 class JsonCursor {
 public:
-    JsonCursor(const char* begin, const char* end) : p_(begin), end_(end) {}
+    // Nesting the quick reader follows at most (deeper texts are declined).
+    static constexpr int kDeepest = 128;
+    // `limit`: the deepest nesting a value may reach, counted from the text's
+    // outermost array or object as 1.
+    JsonCursor(const char* begin, const char* end, int limit = kDeepest)
+        : p_(begin), end_(end), limit_(limit) {}
+    // The nesting of the place the cursor is at (0 outside everything).
+    void setDepth(int depth) { depth_ = depth; }
     const char* pos() const { return p_; }
     // Moves to a place already known to follow a whole value.
     void seek(const char* p) { p_ = p; }
@@ -45,6 +52,8 @@ public:
 private:
     const char* p_;
     const char* end_;
+    int limit_;
+    int depth_ = 0;
 };
 
 }  // namespace sim

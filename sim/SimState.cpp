@@ -491,7 +491,10 @@ bool scanController(JsonCursor& c, Slot& s) {
 bool readLazily(Loaded& l) {
     const char* b = l.text.data();
     const char* e = b + l.text.size();
-    JsonCursor c(b, e);
+    // Nesting is checked on the way: a text deeper than a state may be is
+    // declined here and refused by parseText.
+    JsonCursor c(b, e, kMaxDepth);
+    c.setDepth(1);
     l.state = Json::object();
     l.slots.clear();
     Json::object_t& top = l.state.get_ref<Json::object_t&>();
@@ -512,7 +515,10 @@ bool readLazily(Loaded& l) {
                         Slot s;
                         c.skipBlanks();
                         s.begin = static_cast<size_t>(c.pos() - b);
-                        if (!scanController(c, s)) return false;
+                        c.setDepth(3);   // the members of a controller
+                        bool ok = scanController(c, s);
+                        c.setDepth(1);
+                        if (!ok) return false;
                         s.end = static_cast<size_t>(c.pos() - b);
                         list.push_back(nullptr);
                         l.slots.push_back(std::move(s));
@@ -537,10 +543,6 @@ bool loadInto(Loaded& l, const std::string& path, std::string& why) {
     l.slots.clear();
     l.state = Json();
     if (!readFile(path, l.text, &why)) return false;
-    if (nestingDepth(l.text) > kMaxDepth) {
-        why = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
-        return false;
-    }
     if (readLazily(l)) {
         l.lazy = true;
         return true;

@@ -196,6 +196,20 @@ TEST_F(SimLazy, ControllerInformationWithoutTheDrivesIsTheFirmwareRecord) {
     EXPECT_EQ(request(1, 0, 0x102, nullptr, 0), 0x800A);
 }
 
+TEST_F(SimLazy, NestingLimitHoldsInsideControllers) {
+    // 64 levels in all are read; one more refuses the file, as it always did.
+    ASSERT_EQ(quarnsim("init --controllers 2 --drives 2"), 0);
+    Json s = sim::readStateFile(state_);
+    for (int depth : {64, 65}) {
+        Json deep = Json::array();
+        for (int i = 4; i < depth; ++i) deep = Json::array({deep});   // "extra" is level 4
+        s["controllers"][1]["extra"] = deep;
+        writeFile(s.dump());
+        uint8_t reply[68] = {};
+        EXPECT_EQ(request(0, 3, 0, reply, sizeof reply), depth == 64 ? 0 : 0x8004) << depth;
+    }
+}
+
 TEST_F(SimLazy, TextsTheQuickReaderDeclinesAreReadWhole) {
     // A fraction, an escaped code point and a repeated key: read by the
     // general parser, and still saved with the change.
