@@ -22,7 +22,6 @@ CpRegistration<EncInfoCp> encInfoCpRegistration;
 
 const MessageCode kMsgText = 1;
 const MessageCode kMsgNumber = 3;
-const MessageCode kMsgNoMemory = 0x14;
 const MessageCode kMsgAdapterText = 0x18;
 const MessageCode kMsgNoRaidManager = 0x30021;
 const MessageCode kMsgNoAdapter = 0x30023;
