@@ -44,7 +44,8 @@ TEST(RaidTextBuf, ConversionsMatchTheFormatter) {
                          LLONG_MIN, ULLONG_MAX);
     EXPECT_LIKE_SNPRINTF("%c%c 100%% %s%d", 'A', 'z', "x", 7);
     // Flags, widths, precisions and other conversions go to the formatter.
-    EXPECT_LIKE_SNPRINTF("%02X %-5s| %.2f %5d %hu %p", 10, "ab", 1.5, 42, 7, static_cast<void*>(nullptr));
+    EXPECT_LIKE_SNPRINTF("%02X %-5s| %.2f %5d %hu %p", 10, "ab", 1.5, 42, static_cast<unsigned short>(7),
+                         static_cast<void*>(nullptr));
 }
 
 TEST(RaidTextBuf, PlainTextAndSeveralAddsCutWhereTheBufferEnds) {
