@@ -395,16 +395,32 @@ const DirEntry kDriverFlags[] = {
 
 const uint32_t kNoRuleLength = 0xFFFF;
 
+// The first entry of `table` for `opcode`, or null. The last table and
+// position found are remembered: a run sends the same opcode many times over.
+template <typename Entry, size_t N>
+const Entry* entryOf(const Entry (&table)[N], uint32_t opcode)
+{
+    thread_local const Entry* lastTable = nullptr;
+    thread_local size_t last = 0;
+    if (lastTable == table && table[last].opcode == opcode) return &table[last];
+    for (size_t i = 0; i < N; ++i) {
+        if (table[i].opcode != opcode) continue;
+        lastTable = table;
+        last = i;
+        return &table[i];
+    }
+    return nullptr;
+}
+
 template <size_t N>
 uint32_t lengthOf(const LenEntry (&table)[N], uint32_t opcode, uint32_t callerLength)
 {
-    for (const LenEntry& e : table) {
-        if (e.opcode != opcode) continue;
-        switch (e.rule) {
-        case LEN_FIXED: return e.length;
-        case LEN_CALLER_ELSE: return callerLength ? callerLength : e.length;
-        case LEN_CALLER_ONLY: return callerLength;
-        }
+    const LenEntry* e = entryOf(table, opcode);
+    if (!e) return kNoRuleLength;
+    switch (e->rule) {
+    case LEN_FIXED: return e->length;
+    case LEN_CALLER_ELSE: return callerLength ? callerLength : e->length;
+    case LEN_CALLER_ONLY: return callerLength;
     }
     return kNoRuleLength;
 }
@@ -412,9 +428,8 @@ uint32_t lengthOf(const LenEntry (&table)[N], uint32_t opcode, uint32_t callerLe
 template <size_t N>
 uint16_t flagsOf(const DirEntry (&table)[N], uint32_t opcode, uint16_t otherwise)
 {
-    for (const DirEntry& e : table)
-        if (e.opcode == opcode) return e.flags;
-    return otherwise;
+    const DirEntry* e = entryOf(table, opcode);
+    return e ? e->flags : otherwise;
 }
 
 uint32_t low32(const void* p) { return uint32_t(reinterpret_cast<uintptr_t>(p)); }

@@ -1,9 +1,12 @@
 // Appends formatted text to a fixed buffer, cutting what does not fit.
+// The common conversions are written directly (the formatter is the most
+// costly step of a drive's text); the rest go to vsnprintf.
 #pragma once
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 class TextBuf {
 public:
@@ -14,11 +17,16 @@ public:
         if (len_ + 1 >= cap_) return;
         va_list ap;
         va_start(ap, fmt);
-        int n = vsnprintf(buf_ + len_, cap_ - len_, fmt, ap);
+        if (plainConversions(fmt)) {
+            addPlain(fmt, ap);
+        } else {
+            int n = vsnprintf(buf_ + len_, cap_ - len_, fmt, ap);
+            if (n >= 0) {
+                len_ += static_cast<size_t>(n);
+                if (len_ > cap_ - 1) len_ = cap_ - 1;
+            }
+        }
         va_end(ap);
-        if (n < 0) return;
-        len_ += static_cast<size_t>(n);
-        if (len_ > cap_ - 1) len_ = cap_ - 1;
     }
     void addChar(char c) {
         if (len_ + 1 >= cap_) return;
@@ -44,6 +52,78 @@ public:
     }
 
 private:
+    // True when every conversion is %%, %c, %s, %d, %i, %u, %x or %X (with l or
+    // ll, without flags, width or precision): add() writes those itself, as
+    // the formatter would.
+    static bool plainConversions(const char* f) {
+        while ((f = strchr(f, '%'))) {
+            if (*++f == '%') {
+                ++f;
+                continue;
+            }
+            const char* allowed = "csdiuxX";
+            if (*f == 'l') {
+                allowed = "diuxX";
+                if (*++f == 'l') ++f;
+            }
+            if (!*f || !strchr(allowed, *f)) return false;
+            ++f;
+        }
+        return true;
+    }
+    void addRaw(const char* p, size_t n) {
+        size_t room = cap_ - len_ - 1;
+        if (n > room) n = room;
+        memcpy(buf_ + len_, p, n);
+        len_ += n;
+        buf_[len_] = '\0';
+    }
+    void addNumber(unsigned long long v, bool negative, unsigned base, bool upper) {
+        char digits[24];
+        char* p = digits + sizeof digits;
+        const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+        do {
+            *--p = set[v % base];
+            v /= base;
+        } while (v);
+        if (negative) *--p = '-';
+        addRaw(p, static_cast<size_t>(digits + sizeof digits - p));
+    }
+    void addPlain(const char* f, va_list ap) {
+        while (*f && len_ + 1 < cap_) {
+            const char* pct = strchr(f, '%');
+            if (!pct) {
+                addRaw(f, strlen(f));
+                break;
+            }
+            if (pct != f) addRaw(f, static_cast<size_t>(pct - f));
+            f = pct;
+            int longs = 0;
+            ++f;
+            while (*f == 'l') ++longs, ++f;
+            char c = *f++;
+            if (c == '%') {
+                addRaw("%", 1);
+            } else if (c == 'c') {
+                char ch = static_cast<char>(va_arg(ap, int));
+                addRaw(&ch, 1);
+            } else if (c == 's') {
+                const char* t = va_arg(ap, const char*);
+                if (!t) t = "(null)";
+                addRaw(t, strlen(t));
+            } else if (c == 'd' || c == 'i') {
+                long long v = longs == 2 ? va_arg(ap, long long) : longs ? va_arg(ap, long) : va_arg(ap, int);
+                unsigned long long mag = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+                addNumber(mag, v < 0, 10, false);
+            } else {
+                unsigned long long v = longs == 2 ? va_arg(ap, unsigned long long)
+                                       : longs   ? va_arg(ap, unsigned long)
+                                                 : va_arg(ap, unsigned);
+                addNumber(v, false, c == 'u' ? 10 : 16, c == 'X');
+            }
+        }
+    }
+
     char* buf_;
     size_t cap_;
     size_t len_;

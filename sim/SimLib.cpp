@@ -28,10 +28,15 @@ const char* dirName(unsigned d) {
     return names[d & 3];
 }
 
+const char* tracePath() {
+    const char* path = getenv("QUARNLIB_SIM_TRACE");
+    return path && *path ? path : nullptr;
+}
+
 // One trace line per request, appended to $QUARNLIB_SIM_TRACE.
 void trace(const std::string& line) {
-    const char* path = getenv("QUARNLIB_SIM_TRACE");
-    if (!path || !*path) return;
+    const char* path = tracePath();
+    if (!path) return;
     // A link at the trace path is refused.
     int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) return;
@@ -114,6 +119,7 @@ bool takeFault(Json& state, const char* target, bool hasOpcode, uint32_t opcode,
 }
 
 struct Outcome {
+    bool tracing = false;   // the line is wanted (built only then)
     int status = 0;
     bool stateChanged = false;
     std::string line;
@@ -127,14 +133,13 @@ void ctrlList(Json& state, const LibBlock& b, Outcome& o) {
         return;
     }
     uint8_t* out = static_cast<uint8_t*>(b.dataAddr);
-    const Json& ctrls = state["controllers"];
-    uint32_t count = static_cast<uint32_t>(ctrls.size());
+    uint32_t count = static_cast<uint32_t>(controllerCount(state));
     uint16_t c16 = count > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(count);
     memcpy(out, &c16, 2);
     uint32_t room = (b.dataSize - 4) / 4;
     if (room > kCtrlListMax) room = kCtrlListMax;
     for (uint32_t i = 0; i < count && i < room; ++i) {
-        uint32_t id = ctrls[i].value("libraryId", 0u);
+        uint32_t id = controllerIdAt(state, i, 0u);
         memcpy(out + 4 + 4 * i, &id, 4);
     }
 }
@@ -157,7 +162,9 @@ int runDcmd(Json& state, Json& ctrl, uint32_t opcode, uint32_t mbox[3], Directio
 
 void ctrlInfo(Json& state, const LibBlock& b, Outcome& o) {
     o.line = fmt("ctrlinfo ctrl=0x%08X length=%u", b.ctrlId, b.dataSize);
-    Json* ctrl = findController(state, b.ctrlId);
+    // The controller information record reads nothing of the drives.
+    Json partial;
+    Json* ctrl = findControllerWithoutDrives(state, b.ctrlId, partial);
     if (!ctrl) {
         o.status = kLibUnknownController;
         return;
@@ -173,6 +180,12 @@ void ctrlInfo(Json& state, const LibBlock& b, Outcome& o) {
     uint32_t length = b.dataSize < kCtrlInfoSize ? b.dataSize : kCtrlInfoSize;
     o.status = runDcmd(state, *ctrl, kOpCtrlInfo, mbox, kDirFromCtrl, static_cast<uint8_t*>(b.dataAddr),
                        length, dirty);
+    if (dirty && ctrl == &partial) {
+        // A change is made on the whole controller.
+        dirty = false;
+        o.status = runDcmd(state, *findController(state, b.ctrlId), kOpCtrlInfo, mbox, kDirFromCtrl,
+                           static_cast<uint8_t*>(b.dataAddr), length, dirty);
+    }
     o.stateChanged |= dirty;
 }
 
@@ -188,15 +201,17 @@ void dcmd(Json& state, const LibBlock& b, Outcome& o) {
     memcpy(mbox, blk->mbox, sizeof mbox);
     Direction dir = static_cast<Direction>(blk->direction & 3);
     uint32_t length = blk->dataLength;
-    o.line = fmt("%s ctrl=0x%08X opcode=0x%08X mbox=0x%08X,0x%08X,0x%08X length=%u dir=%s",
-                 (opcode >> 24) == 0xF0 ? "driver" : "dcmd", b.ctrlId, opcode, mbox[0], mbox[1], mbox[2],
-                 length, dirName(dir));
-    // With $QUARNLIB_SIM_TRACE_DATA set, data sent to the controller is traced as hex too.
-    const char* withData = getenv("QUARNLIB_SIM_TRACE_DATA");
-    if (withData && *withData && (dir & kDirToCtrl) && blk->buffer) {
-        o.line += " data=";
-        const uint8_t* p = static_cast<const uint8_t*>(blk->buffer);
-        for (uint32_t i = 0; i < length; ++i) o.line += fmt("%02X", p[i]);
+    if (o.tracing) {
+        o.line = fmt("%s ctrl=0x%08X opcode=0x%08X mbox=0x%08X,0x%08X,0x%08X length=%u dir=%s",
+                     (opcode >> 24) == 0xF0 ? "driver" : "dcmd", b.ctrlId, opcode, mbox[0], mbox[1],
+                     mbox[2], length, dirName(dir));
+        // With $QUARNLIB_SIM_TRACE_DATA set, data sent to the controller is traced as hex too.
+        const char* withData = getenv("QUARNLIB_SIM_TRACE_DATA");
+        if (withData && *withData && (dir & kDirToCtrl) && blk->buffer) {
+            o.line += " data=";
+            const uint8_t* p = static_cast<const uint8_t*>(blk->buffer);
+            for (uint32_t i = 0; i < length; ++i) o.line += fmt("%02X", p[i]);
+        }
     }
     Json* ctrl = findController(state, b.ctrlId);
     if (!ctrl) {
@@ -223,10 +238,12 @@ void passThrough(Json& state, const LibBlock& b, Outcome& o) {
     if (length > b.dataSize - sizeof(PassThroughBlock)) length = b.dataSize - sizeof(PassThroughBlock);
     Direction dir = static_cast<Direction>(hdr->direction & 3);
     uint8_t cdbLength = hdr->cdbLength > 16 ? 16 : hdr->cdbLength;
-    std::string cdbHex;
-    for (unsigned i = 0; i < cdbLength; ++i) cdbHex += fmt("%02X", hdr->cdb[i]);
-    o.line = fmt("pd ctrl=0x%08X device=%u lun=%u cdb=%s length=%u dir=%s", b.ctrlId, hdr->deviceId,
-                 hdr->lun, cdbHex.empty() ? "-" : cdbHex.c_str(), length, dirName(dir));
+    if (o.tracing) {
+        std::string cdbHex;
+        for (unsigned i = 0; i < cdbLength; ++i) cdbHex += fmt("%02X", hdr->cdb[i]);
+        o.line = fmt("pd ctrl=0x%08X device=%u lun=%u cdb=%s length=%u dir=%s", b.ctrlId, hdr->deviceId,
+                     hdr->lun, cdbHex.empty() ? "-" : cdbHex.c_str(), length, dirName(dir));
+    }
     Json* ctrl = findController(state, b.ctrlId);
     if (!ctrl) {
         o.status = kLibUnknownController;
@@ -255,7 +272,7 @@ void passThrough(Json& state, const LibBlock& b, Outcome& o) {
         hdr->dataLength = rq.transferred();
     }
     hdr->scsiStatus = rq.scsiStatus();
-    o.line += fmt(" scsi=0x%02X", rq.scsiStatus());
+    if (o.tracing) o.line += fmt(" scsi=0x%02X", rq.scsiStatus());
 }
 
 int process(LibBlock* block) {
@@ -270,6 +287,7 @@ int process(LibBlock* block) {
         return kLibNoState;
     }
     Outcome o;
+    o.tracing = tracePath() != nullptr;
     followCallerClock(*state, o.stateChanged);
     if (b.cmdType == kGroupLibrary && b.cmd == kReqInit) {
         o.line = fmt("init length=%u", b.dataSize);
@@ -289,7 +307,7 @@ int process(LibBlock* block) {
     if (!session.finish(o.stateChanged)) {
         o.line += " save=failed";
     }
-    trace(o.line + fmt(" status=0x%X", o.status));
+    if (o.tracing) trace(o.line + fmt(" status=0x%X", o.status));
     return o.status;
 }
 

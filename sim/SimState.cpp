@@ -3,6 +3,7 @@
 #include "security.h"
 #include "dcmd_cfg.h"
 #include "dcmd_pdstate.h"
+#include "JsonText.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +14,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace sim {
 
@@ -312,11 +315,10 @@ bool writeAll(int fd, const std::string& s) {
 
 // Writes a temporary file of a fresh name beside the state (created exclusively,
 // so a planted file or link is never opened), then renames it over the state.
-bool saveLocked(const Json& state, const std::string& path) {
+bool saveLocked(const std::string& text, const std::string& path) {
     std::string tmp = path + ".tmp.XXXXXX";
     int fd = mkostemp(&tmp[0], O_CLOEXEC);
     if (fd < 0) return false;
-    std::string text = state.dump() + "\n";
     bool ok = fchmod(fd, 0644) == 0 && writeAll(fd, text) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (ok && rename(tmp.c_str(), path.c_str()) == 0) return true;
@@ -344,11 +346,11 @@ int nestingDepth(const std::string& text) {
     return deepest;
 }
 
-// Reads and parses a state file; on failure answers null and says why.
-Json parseFile(const std::string& path, std::string* why) {
+// Reads a state file whole; on failure answers false and says why.
+bool readFile(const std::string& path, std::string& text, std::string* why) {
     auto fail = [&](const std::string& reason) {
         if (why) *why = reason;
-        return Json();
+        return false;
     };
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return fail(strerror(errno));
@@ -357,27 +359,48 @@ Json parseFile(const std::string& path, std::string* why) {
         close(fd);
         return fail("not a regular file");
     }
-    std::string text;
-    text.reserve(static_cast<size_t>(st.st_size));
-    char buf[65536];
+    // Read straight into the text; one byte more than the size shows the end.
+    text.resize(static_cast<size_t>(st.st_size) + 1);
+    size_t got = 0;
     for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
+        if (got == text.size()) text.resize(got + 65536);
+        ssize_t n = read(fd, &text[got], text.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             int e = errno;
             close(fd);
+            text.clear();
             return fail(strerror(e));
         }
         if (n == 0) break;
-        text.append(buf, static_cast<size_t>(n));
+        got += static_cast<size_t>(n);
     }
     close(fd);
+    text.resize(got);
+    return true;
+}
+
+// Checks and parses a whole state text; on failure answers null and says why.
+Json parseText(const std::string& text, std::string* why) {
+    auto fail = [&](const std::string& reason) {
+        if (why) *why = reason;
+        return Json();
+    };
     if (nestingDepth(text) > kMaxDepth)
         return fail("nested deeper than " + std::to_string(kMaxDepth) + " levels");
-    Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded()) return fail("not valid JSON");
+    Json j;
+    if (!quickParse(text.data(), text.data() + text.size(), j)) {
+        j = Json::parse(text, nullptr, false);
+        if (j.is_discarded()) return fail("not valid JSON");
+    }
     if (!j.is_object()) return fail("not a JSON object");
     return j;
+}
+
+Json parseFile(const std::string& path, std::string* why) {
+    std::string text;
+    if (!readFile(path, text, why)) return Json();
+    return parseText(text, why);
 }
 
 // Identity of the file last loaded or saved, to see another process's save.
@@ -404,16 +427,242 @@ bool fileIdOf(const std::string& path, FileId& id) {
     return true;
 }
 
+// The library's copy of the state. Controllers are read from the file text
+// only when a request addresses one: until then a controller is a null
+// placeholder in "controllers" and a slice of `text`. Parsed controllers that
+// have not been used in this request are dropped again (their text is still
+// current: every change is saved before the request ends) once more than
+// kParsedBudget bytes of controller text are parsed, which bounds the memory a
+// large system takes. A save writes unparsed controllers' text unchanged.
+constexpr size_t kParsedBudget = 128 * 1024;
+
+struct Slot {
+    size_t begin = 0, end = 0;   // the controller's text in Loaded::text
+    size_t drivesFrom = 0, drivesTo = 0;   // its "drives" value from `begin` (0: not known)
+    bool parsed = false;
+    uint64_t used = 0;           // the request that last used it
+    Json id;                     // "libraryId" while unparsed (null: absent)
+};
+
 struct Loaded {
     std::string path;
     Json state;
     FileId id;
     bool valid = false;
+    bool lazy = false;           // `text` and `slots` describe "controllers"
+    std::string text;
+    std::vector<Slot> slots;
+    uint64_t request = 0;
 };
 
 Loaded& loaded() {
     static Loaded l;
     return l;
+}
+
+// Steps over one controller object, noting its "libraryId". False when the
+// text is not one the quick reader takes (or the id is not an integer).
+bool scanController(JsonCursor& c, Slot& s) {
+    const char* start = c.pos();
+    Json& id = s.id;
+    id = nullptr;
+    if (!c.take('{')) return false;
+    if (c.take('}')) return true;
+    std::string key;
+    for (;;) {
+        if (!c.string(key) || !c.take(':')) return false;
+        if (key == "libraryId") {
+            if (!c.value(id) || !id.is_number_integer()) return false;
+        } else if (key == "drives") {
+            c.skipBlanks();
+            s.drivesFrom = static_cast<size_t>(c.pos() - start);
+            if (!c.skipValue()) return false;
+            s.drivesTo = static_cast<size_t>(c.pos() - start);
+        } else if (!c.skipValue()) {
+            return false;
+        }
+        if (c.take('}')) return true;
+        if (!c.take(',')) return false;
+    }
+}
+
+// Reads a state text leaving the controllers unparsed. False when the text is
+// one for the general parser (which then reads it whole).
+bool readLazily(Loaded& l) {
+    const char* b = l.text.data();
+    const char* e = b + l.text.size();
+    // Nesting is checked on the way: a text deeper than a state may be is
+    // declined here and refused by parseText.
+    JsonCursor c(b, e, kMaxDepth);
+    c.setDepth(1);
+    l.state = Json::object();
+    l.slots.clear();
+    Json::object_t& top = l.state.get_ref<Json::object_t&>();
+    bool sawControllers = false;
+    std::string key;
+    if (!c.take('{')) return false;
+    if (!c.take('}')) {
+        for (;;) {
+            if (!c.string(key) || !c.take(':')) return false;
+            if (key == "controllers") {
+                if (sawControllers || c.peek() != '[') return false;
+                sawControllers = true;
+                c.take('[');
+                Json& list = objectMember(top, std::move(key));
+                list = Json::array();
+                if (!c.take(']')) {
+                    for (;;) {
+                        Slot s;
+                        c.skipBlanks();
+                        s.begin = static_cast<size_t>(c.pos() - b);
+                        c.setDepth(3);   // the members of a controller
+                        bool ok = scanController(c, s);
+                        c.setDepth(1);
+                        if (!ok) return false;
+                        s.end = static_cast<size_t>(c.pos() - b);
+                        list.push_back(nullptr);
+                        l.slots.push_back(std::move(s));
+                        if (c.take(']')) break;
+                        if (!c.take(',')) return false;
+                    }
+                }
+            } else if (!c.value(objectMember(top, std::move(key)))) {
+                return false;
+            }
+            if (c.take('}')) break;
+            if (!c.take(',')) return false;
+        }
+    }
+    c.skipBlanks();
+    return c.pos() == e;
+}
+
+// Loads the state file into `l` (lazily when the quick reader takes it).
+bool loadInto(Loaded& l, const std::string& path, std::string& why) {
+    l.lazy = false;
+    l.slots.clear();
+    l.state = Json();
+    if (!readFile(path, l.text, &why)) return false;
+    if (readLazily(l)) {
+        l.lazy = true;
+        return true;
+    }
+    l.slots.clear();
+    l.state = parseText(l.text, &why);
+    std::string().swap(l.text);
+    return !l.state.is_null();
+}
+
+uint32_t slotId(const Loaded& l, const Json& ctrls, size_t i, uint32_t absent) {
+    const Slot& s = l.slots[i];
+    if (s.parsed) return ctrls[i].value("libraryId", absent);
+    return s.id.is_null() ? absent : s.id.get<uint32_t>();
+}
+
+// True while "controllers" still matches the slots (nothing replaced the list).
+bool lazyIntact(Loaded& l) {
+    if (!l.lazy) return false;
+    auto it = l.state.find("controllers");
+    return it != l.state.end() && it->is_array() && it->size() == l.slots.size();
+}
+
+void parseSlot(Loaded& l, size_t i) {
+    Slot& s = l.slots[i];
+    Json& c = l.state["controllers"][i];
+    const char* b = l.text.data() + s.begin;
+    const char* e = l.text.data() + s.end;
+    if (!quickParse(b, e, c)) c = Json::parse(b, e);
+    s.parsed = true;
+}
+
+// Drops parsed controllers not used by this request while over the budget.
+void trimParsed(Loaded& l, size_t keep) {
+    size_t bytes = 0;
+    for (const Slot& s : l.slots)
+        if (s.parsed) bytes += s.end - s.begin;
+    Json& ctrls = l.state["controllers"];
+    bool dropped = false;
+    while (bytes > kParsedBudget) {
+        size_t victim = l.slots.size();
+        for (size_t i = 0; i < l.slots.size(); ++i) {
+            const Slot& s = l.slots[i];
+            if (i == keep || !s.parsed || s.used == l.request) continue;
+            if (victim == l.slots.size() || s.used < l.slots[victim].used) victim = i;
+        }
+        if (victim == l.slots.size()) break;
+        Slot& s = l.slots[victim];
+        Json& c = ctrls[victim];
+        auto id = c.is_object() ? c.find("libraryId") : c.end();
+        bytes -= s.end - s.begin;
+        s.used = l.request;   // not considered again in this pass
+        if (!c.is_object() || (id != c.end() && !id->is_number_integer())) continue;
+        s.id = id == c.end() ? Json() : *id;
+        c = nullptr;
+        s.parsed = false;
+        dropped = true;
+    }
+    if (dropped) forgetIndexes();
+}
+
+// Parses every controller and ends the lazy mode.
+void parseAll(Loaded& l) {
+    if (!l.lazy) return;
+    if (lazyIntact(l))
+        for (size_t i = 0; i < l.slots.size(); ++i)
+            if (!l.slots[i].parsed) parseSlot(l, i);
+    l.lazy = false;
+    l.slots.clear();
+    std::string().swap(l.text);
+}
+
+// The file text of the state: unparsed controllers as read, the rest written
+// out (what dump() gives for the whole document). Notes the controllers' new
+// positions in `spans`.
+std::string stateText(Loaded& l, std::vector<std::pair<size_t, size_t>>& spans) {
+    spans.clear();
+    if (!lazyIntact(l)) {
+        parseAll(l);
+        return l.state.dump() + "\n";
+    }
+    std::string out;
+    out.reserve(l.text.size() + 4096);
+    out += '{';
+    bool first = true;
+    for (auto it = l.state.begin(); it != l.state.end(); ++it) {
+        if (!first) out += ',';
+        first = false;
+        out += Json(it.key()).dump();
+        out += ':';
+        if (it.key() != "controllers") {
+            out += it.value().dump();
+            continue;
+        }
+        out += '[';
+        const Json& ctrls = it.value();
+        for (size_t i = 0; i < l.slots.size(); ++i) {
+            if (i) out += ',';
+            size_t at = out.size();
+            const Slot& s = l.slots[i];
+            if (s.parsed) out += ctrls[i].dump();
+            else out.append(l.text, s.begin, s.end - s.begin);
+            spans.emplace_back(at, out.size());
+        }
+        out += ']';
+    }
+    out += "}\n";
+    return out;
+}
+
+// After a save of `text`: it is now what the slices refer to.
+void adoptText(Loaded& l, std::string&& text, const std::vector<std::pair<size_t, size_t>>& spans) {
+    if (!l.lazy) return;
+    l.text = std::move(text);
+    for (size_t i = 0; i < l.slots.size() && i < spans.size(); ++i) {
+        Slot& s = l.slots[i];
+        s.begin = spans[i].first;
+        s.end = spans[i].second;
+        if (s.parsed) s.drivesFrom = s.drivesTo = 0;   // written out anew
+    }
 }
 
 }  // namespace
@@ -492,13 +741,15 @@ bool StateLock::load(Json& out, bool* created) {
     return true;
 }
 
-bool StateLock::save(const Json& state) {
+bool StateLock::save(const Json& state) { return saveText(state.dump() + "\n"); }
+
+bool StateLock::saveText(const std::string& text) {
     if (!held_) return false;
     if (readOnly_) {
         error_ = "cannot write state file " + path_ + ": the folder is not writable";
         return false;
     }
-    if (!saveLocked(state, path_)) {
+    if (!saveLocked(text, path_)) {
         error_ = "cannot write state file " + path_;
         return false;
     }
@@ -530,6 +781,7 @@ Json* StateSession::state() {
         return nullptr;
     }
     Loaded& l = loaded();
+    ++l.request;
     const std::string& path = lock_.path();
     FileId now;
     bool exists = fileIdOf(path, now);
@@ -537,14 +789,22 @@ Json* StateSession::state() {
     l.valid = false;
     l.path = path;
     forgetIndexes();
-    bool created = false;
-    if (!lock_.load(l.state, &created)) {
-        error_ = lock_.error();
-        return nullptr;
-    }
-    if (created && !lock_.save(l.state)) {
-        error_ = lock_.error();
-        return nullptr;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
+        l.lazy = false;
+        l.slots.clear();
+        std::string().swap(l.text);
+        l.state = defaultSystem();
+        if (!lock_.save(l.state)) {
+            error_ = lock_.error();
+            return nullptr;
+        }
+    } else {
+        std::string why;
+        if (!loadInto(l, path, why)) {
+            error_ = "cannot read state file " + path + ": " + why;
+            return nullptr;
+        }
     }
     if (!l.state["controllers"].is_array()) l.state["controllers"] = Json::array();
     if (!l.state["faults"].is_array()) l.state["faults"] = Json::array();
@@ -553,21 +813,34 @@ Json* StateSession::state() {
     return state_ = &l.state;
 }
 
+namespace {
+
+// Writes the loaded state under `lock`; false (and the copy dropped) on failure.
+bool saveLoaded(Loaded& l, StateLock& lock) {
+    std::vector<std::pair<size_t, size_t>> spans;
+    std::string text = stateText(l, spans);
+    if (!lock.saveText(text)) {
+        l.valid = false;
+        return false;
+    }
+    adoptText(l, std::move(text), spans);
+    if (!fileIdOf(lock.path(), l.id)) l.valid = false;
+    return l.valid;
+}
+
+}  // namespace
+
 bool StateSession::finish(bool changed) {
     finished_ = true;
     if (!changed || !state_) return true;
     Loaded& l = loaded();
-    if (!lock_.save(l.state)) {
-        l.valid = false;
-        return false;
-    }
-    if (!fileIdOf(lock_.path(), l.id)) l.valid = false;
-    return true;
+    return saveLoaded(l, lock_);
 }
 
 Json* loadedState() {
     StateSession s;
     Json* state = s.state();
+    if (state) parseAll(loaded());
     s.finish(false);
     return state;
 }
@@ -576,11 +849,73 @@ bool saveLoadedState() {
     Loaded& l = loaded();
     if (!l.valid) return false;
     StateLock lock(l.path);
-    if (!lock.ok() || !lock.save(l.state)) return false;
-    return fileIdOf(l.path, l.id);
+    return lock.ok() && saveLoaded(l, lock);
+}
+
+size_t controllerCount(Json& state) {
+    auto it = state.find("controllers");
+    return it != state.end() && it->is_array() ? it->size() : 0;
+}
+
+uint32_t controllerIdAt(Json& state, size_t i, uint32_t absent) {
+    Loaded& l = loaded();
+    if (&state == &l.state && lazyIntact(l)) return slotId(l, state["controllers"], i, absent);
+    return state["controllers"][i].value("libraryId", absent);
+}
+
+Json* findControllerWithoutDrives(Json& state, uint32_t libraryId, Json& scratch) {
+    Loaded& l = loaded();
+    if (&state != &l.state || !lazyIntact(l)) return findController(state, libraryId);
+    Json& ctrls = state["controllers"];
+    for (size_t i = 0; i < l.slots.size(); ++i) {
+        if (slotId(l, ctrls, i, 0xFFFFFFFFu) != libraryId) continue;
+        const Slot& s = l.slots[i];
+        if (s.parsed) return &ctrls[i];
+        // Every member but the drives (the bulk of the text, stepped over
+        // where the split found it).
+        const char* start = l.text.data() + s.begin;
+        JsonCursor c(start, l.text.data() + s.end);
+        auto skipDrives = [&] {
+            c.skipBlanks();
+            if (s.drivesTo && c.pos() == start + s.drivesFrom) {
+                c.seek(start + s.drivesTo);
+                return true;
+            }
+            return c.skipValue();
+        };
+        scratch = Json::object();
+        Json::object_t& m = scratch.get_ref<Json::object_t&>();
+        std::string key;
+        bool ok = c.take('{');
+        if (ok && !c.take('}')) {
+            for (;;) {
+                ok = c.string(key) && c.take(':') &&
+                     (key == "drives" ? skipDrives() : c.value(objectMember(m, std::move(key))));
+                if (!ok || c.take('}')) break;
+                if (!(ok = c.take(','))) break;
+            }
+        }
+        return ok ? &scratch : findController(state, libraryId);
+    }
+    return nullptr;
 }
 
 Json* findController(Json& state, uint32_t libraryId) {
+    Loaded& l = loaded();
+    if (&state == &l.state && lazyIntact(l)) {
+        Json& ctrls = state["controllers"];
+        for (size_t i = 0; i < l.slots.size(); ++i) {
+            if (slotId(l, ctrls, i, 0xFFFFFFFFu) != libraryId) continue;
+            Slot& s = l.slots[i];
+            s.used = l.request;
+            if (!s.parsed) {
+                trimParsed(l, i);
+                parseSlot(l, i);
+            }
+            return &ctrls[i];
+        }
+        return nullptr;
+    }
     auto it = state.find("controllers");
     if (it == state.end() || !it->is_array()) return nullptr;
     for (Json& c : *it)
@@ -589,6 +924,15 @@ Json* findController(Json& state, uint32_t libraryId) {
 }
 
 void advanceClock(Json& state, uint64_t seconds) {
+    // Every controller's operations move: read the ones not parsed yet, and
+    // keep them for this request.
+    Loaded& l = loaded();
+    if (&state == &l.state && lazyIntact(l)) {
+        for (size_t i = 0; i < l.slots.size(); ++i) {
+            l.slots[i].used = l.request;
+            if (!l.slots[i].parsed) parseSlot(l, i);
+        }
+    }
     uint64_t now = state.value("clock", uint64_t(0)) + seconds;
     state["clock"] = now;
     for (Json& ctrl : state["controllers"]) {

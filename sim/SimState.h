@@ -133,6 +133,8 @@ public:
     bool load(Json& out, bool* created = nullptr);
     // Writes the state atomically (a temporary file of a fresh name, then rename).
     bool save(const Json& state);
+    // Writes a whole state text the same way.
+    bool saveText(const std::string& text);
 private:
     std::string path_;
     std::string error_;
@@ -162,7 +164,8 @@ private:
 };
 
 // The process's state for statePath() (created from the default system when
-// the file is missing). Null when the file cannot be read or parsed.
+// the file is missing), every controller read. Null when the file cannot be
+// read or parsed.
 Json* loadedState();
 // Writes the state to its file atomically, under the lock. False on failure.
 bool saveState(const Json& state, const std::string& path);
@@ -172,8 +175,17 @@ Json readStateFile(const std::string& path);
 // False for a JSON text nested deeper than a state file may be.
 bool jsonWithinDepth(const std::string& text);
 
-// The controller with the given library id, or null.
+// The controller with the given library id, or null. In the library's own
+// state a controller is read from the file only when first found here.
 Json* findController(Json& state, uint32_t libraryId);
+// The same for a request that reads nothing of the controller's drives: a
+// controller not parsed yet is read without its "drives" into `scratch`
+// (which the answer then points to); changes must go to findController's.
+Json* findControllerWithoutDrives(Json& state, uint32_t libraryId, Json& scratch);
+// The number of controllers and the library id of the i-th (`absent` when it
+// has none), without reading the controllers.
+size_t controllerCount(Json& state);
+uint32_t controllerIdAt(Json& state, size_t i, uint32_t absent);
 
 // Moves the virtual clock and completes background operations that end.
 void advanceClock(Json& state, uint64_t seconds);

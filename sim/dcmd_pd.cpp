@@ -13,7 +13,23 @@ namespace {
 constexpr uint8_t kTypeEnclosure = 13;
 
 uint16_t u16(const sim::Json& j, const char* key, uint16_t dflt) {
-    return j.contains(key) && j[key].is_number() ? j[key].get<uint16_t>() : dflt;
+    auto it = j.is_object() ? j.find(key) : j.end();
+    return it != j.end() && it->is_number() ? it->get<uint16_t>() : dflt;
+}
+
+// A member as value(key, fallback) gives it, without the copy.
+const sim::Json& member(const sim::Json& j, const char* key, const sim::Json& fallback) {
+    auto it = j.is_object() ? j.find(key) : j.end();
+    return it != j.end() ? *it : fallback;
+}
+
+const sim::Json& noList() {
+    static const sim::Json none = sim::Json::array();
+    return none;
+}
+const sim::Json& noObject() {
+    static const sim::Json none = sim::Json::object();
+    return none;
 }
 
 const sim::Json& drives(sim::Json& c) {
@@ -146,7 +162,7 @@ void driveInfo(sim::Request& rq, const sim::Json& d) {
     putInquiry(rq, 4, 0, vendor, d.value("product", ""), d.value("revision", ""), d.value("serial", ""));
     putIdentification(rq, hexValue(d.value("wwn", "")), sas);
     rq.put8(165, 0);
-    rq.put8(166, portBits(d.value("ports", sim::Json::array())));
+    rq.put8(166, portBits(member(d, "ports", noList())));
     rq.put8(167, d.value("deviceSpeed", 3));
     rq.put32(168, d.value("mediaErrors", 0u));
     rq.put32(172, d.value("otherErrors", 0u));
@@ -156,8 +172,8 @@ void driveInfo(sim::Request& rq, const sim::Json& d) {
     rq.put8(187, d.value("linkSpeed", 3));
     rq.put8(188, d.value("foreign", false) ? 0x10 : 0);
     rq.put8(189, sas ? 0x20 : 0x30);
-    const sim::Json addrs = d.value("sasAddresses", sim::Json::array());
-    const sim::Json ports = d.value("ports", sim::Json::array());
+    const sim::Json& addrs = member(d, "sasAddresses", noList());
+    const sim::Json& ports = member(d, "ports", noList());
     // A SATA drive has one port.
     uint8_t paths = static_cast<uint8_t>(addrs.size() > 2 ? 2 : addrs.size());
     if (!sas && paths > 1) paths = 1;
@@ -178,7 +194,7 @@ void driveInfo(sim::Request& rq, const sim::Json& d) {
     rq.put8(359, e ? e->value("position", 1) : 0);
     rq.put16(364, 0xFFFF);
     rq.put16(366, 0xFFFF);
-    const sim::Json sec = d.value("security", sim::Json::object());
+    const sim::Json& sec = member(d, "security", noObject());
     uint8_t bits = (sec.value("fdeCapable", false) ? 0x01 : 0) | (sec.value("fdeEnabled", false) ? 0x02 : 0) |
                    (sec.value("secured", false) ? 0x04 : 0) | (sec.value("locked", false) ? 0x08 : 0) |
                    (sec.value("foreignKey", false) ? 0x10 : 0);
@@ -190,7 +206,7 @@ void driveInfo(sim::Request& rq, const sim::Json& d) {
     rq.put16(404, d.value("blockSize", 512));
     rq.put8(408, sas ? 0 : 0x20);
     // Rebuild suspend (bit 4) and resume (bit 5) allowed; copyback the same in bits 6 and 7.
-    for (const auto& op : c.value("backgroundOps", sim::Json::array())) {
+    for (const auto& op : member(c, "backgroundOps", noList())) {
         std::string kind = op.value("kind", "");
         bool paused = op.value("paused", false);
         if (kind == "rebuild" && op.value("target", -1) == id)

@@ -1,0 +1,59 @@
+// Quick reading of the JSON texts the simulator writes itself: compact, ASCII,
+// integers only. Builds the same document the general parser would, with far
+// fewer steps (members arrive in key order, so each is appended). Any text it
+// is not sure about (escapes of code points, bytes above 0x7F, fractions and
+// exponents, integers out of range, bad syntax) it declines, and the caller
+// parses that text with the general parser, which decides.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "SimCore.h"
+
+namespace sim {
+
+// The place of a member read into an object: appended when the keys come in
+// order; a repeated key keeps its last value, as the general parser does.
+Json& objectMember(Json::object_t& m, std::string&& key);
+
+// One JSON value (with surrounding blanks) spanning exactly [begin, end).
+// False (out unspecified) when declined.
+bool quickParse(const char* begin, const char* end, Json& out);
+// The same check without building anything: true when quickParse would succeed.
+bool quickCheck(const char* begin, const char* end);
+
+// Steps through a JSON text a value at a time (used to read the top-level
+// object and to split the controller list into slices).
+class JsonCursor {
+public:
+    // Nesting the quick reader follows at most (deeper texts are declined).
+    static constexpr int kDeepest = 128;
+    // `limit`: the deepest nesting a value may reach, counted from the text's
+    // outermost array or object as 1.
+    JsonCursor(const char* begin, const char* end, int limit = kDeepest)
+        : p_(begin), end_(end), limit_(limit) {}
+    // The nesting of the place the cursor is at (0 outside everything).
+    void setDepth(int depth) { depth_ = depth; }
+    const char* pos() const { return p_; }
+    // Moves to a place already known to follow a whole value.
+    void seek(const char* p) { p_ = p; }
+    void skipBlanks();
+    // Consumes `c` after blanks; false when the next character is another.
+    bool take(char c);
+    // Next character after blanks (0 at the end), not consumed.
+    char peek();
+    // A string (escapes of code points declined).
+    bool string(std::string& out);
+    // Skips one value, checking it as quickCheck does.
+    bool skipValue();
+    // Reads one value into `out`, as quickParse does.
+    bool value(Json& out);
+private:
+    const char* p_;
+    const char* end_;
+    int limit_;
+    int depth_ = 0;
+};
+
+}  // namespace sim

@@ -1,0 +1,255 @@
+// The library's state: quick reading of state texts, controllers read only
+// when addressed, untouched controllers saved as they were read.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "JsonText.h"
+#include "LibBlock.h"
+#include "SimCore.h"
+#include "SimState.h"
+
+extern "C" int ProcessLibCommand(void* block);
+extern "C" void QuarnSimFollowClock(time_t (*clock)());
+
+namespace {
+
+using sim::Json;
+
+// Whatever the quick reader takes, it reads as the general parser does; what
+// it declines the general parser still decides.
+TEST(SimJsonText, QuickReadingMatchesTheGeneralParser) {
+    const char* taken[] = {
+        "{}", "[]", " { } ", "0", "-0", "17", "-17", "18446744073709551615", "-9223372036854775808",
+        "true", "false", "null", "\"\"", "\"a\\\"b\\\\c\\/d\\b\\f\\n\\r\\t\"", "\"\x7f\"",
+        "{\"b\":1,\"a\":2}", "{\"a\":1,\"a\":2}", "{\"a\":1,\"b\":2,\"a\":3}",
+        "{\"a\":[1,{\"b\":[]},\"x\",null,true],\"c\":{\"d\":{}}}", "\r\n\t[ 1 , 2 ]\n",
+    };
+    for (const char* text : taken) {
+        Json quick;
+        ASSERT_TRUE(sim::quickParse(text, text + strlen(text), quick)) << text;
+        Json general = Json::parse(text);
+        EXPECT_EQ(quick, general) << text;
+        EXPECT_EQ(quick.dump(), general.dump()) << text;   // same number kinds
+        EXPECT_TRUE(sim::quickCheck(text, text + strlen(text))) << text;
+    }
+    const char* declined[] = {
+        "", " ", "{", "}", "[1,]", "{\"a\":1,}", "{\"a\" 1}", "01", "-", "1.5", "1e3", "-1E2",
+        "18446744073709551616", "-9223372036854775809", "\"\\u0041\"", "\"\xc3\xa9\"", "\"a\nb\"",
+        "\"\\x\"", "tru", "truex", "nul", "{} {}", "[1 2]", "{1:2}", "\"open",
+    };
+    for (const char* text : declined) {
+        Json quick;
+        EXPECT_FALSE(sim::quickParse(text, text + strlen(text), quick)) << text;
+        EXPECT_FALSE(sim::quickCheck(text, text + strlen(text))) << text;
+    }
+    // Nesting beyond what the quick reader follows goes to the general parser.
+    std::string deep = std::string(200, '[') + std::string(200, ']');
+    Json quick;
+    EXPECT_FALSE(sim::quickParse(deep.data(), deep.data() + deep.size(), quick));
+}
+
+class SimLazy : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/sim-lazy-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        state_ = dir_ + "/state.json";
+        setenv("QUARNLIB_SIM_STATE", state_.c_str(), 1);
+    }
+    void TearDown() override {
+        std::string cmd = "rm -rf '" + dir_ + "'";
+        ASSERT_EQ(system(cmd.c_str()), 0);
+    }
+
+    int quarnsim(const std::string& args) {
+        std::string cmd = "QUARNLIB_SIM_STATE='" + state_ + "' '" QUARNSIM_PATH "' " + args + " >/dev/null 2>&1";
+        int rc = system(cmd.c_str());
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    }
+
+    static int request(uint8_t type, uint8_t cmd, uint32_t ctrl, void* data, uint32_t size) {
+        sim::LibBlock b;
+        memset(&b, 0, sizeof b);
+        b.cmdType = type;
+        b.cmd = cmd;
+        b.ctrlId = ctrl;
+        b.dataSize = size;
+        b.dataAddr = data;
+        return ProcessLibCommand(&b);
+    }
+
+    // Drive list of a controller: the number of devices it answers.
+    static uint32_t deviceCount(uint32_t ctrl) {
+        static uint8_t list[65536];
+        sim::DcmdBlock blk;
+        memset(&blk, 0, sizeof blk);
+        blk.opcode = 0x02010000;
+        blk.direction = sim::kDirFromCtrl;
+        blk.dataLength = sizeof list;
+        blk.buffer = list;
+        EXPECT_EQ(request(6, 3, ctrl, &blk, sizeof blk), 0);
+        uint32_t n;
+        memcpy(&n, list + 4, 4);
+        return n;
+    }
+
+    // A state change: the controller's alarm on or off.
+    static int setAlarm(uint32_t ctrl, bool on) {
+        sim::DcmdBlock blk;
+        memset(&blk, 0, sizeof blk);
+        blk.opcode = on ? 0x01030200 : 0x01030300;
+        return request(6, 3, ctrl, &blk, sizeof blk);
+    }
+
+    std::string readFile() {
+        std::ifstream in(state_, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    void writeFile(const std::string& text) { std::ofstream(state_, std::ios::binary) << text; }
+
+    std::string dir_, state_;
+};
+
+TEST_F(SimLazy, UntouchedControllersAreSavedAsReadAndNothingIsLost) {
+    // Three large controllers (more than the library keeps parsed at once),
+    // written by hand with indentation, so a controller written out again
+    // would show.
+    ASSERT_EQ(quarnsim("init --controllers 3 --drives 200 --enclosures 9 --direct 0"), 0);
+    Json original = sim::readStateFile(state_);
+    ASSERT_EQ(original["controllers"].size(), 3u);
+    writeFile(original.dump(1));
+    std::string third = original["controllers"][2].dump(1);
+    for (size_t at = third.find('\n'); at != std::string::npos; at = third.find('\n', at + 2))
+        third.insert(at + 1, "  ");   // its indentation inside the list
+
+    uint8_t reply[68] = {};
+    ASSERT_EQ(request(0, 3, 0, reply, sizeof reply), 0);
+    EXPECT_EQ(reply[0], 3);
+    EXPECT_EQ(deviceCount(0x100), 209u);   // 200 drives and 9 enclosures
+    EXPECT_EQ(deviceCount(0x101), 209u);
+    ASSERT_EQ(setAlarm(0x100, false), 0);
+    ASSERT_EQ(setAlarm(0x101, false), 0);
+    EXPECT_EQ(deviceCount(0x100), 209u);
+
+    // Never addressed: byte for byte as read.
+    std::string saved = readFile();
+    EXPECT_NE(saved.find(third), std::string::npos);
+    Json expected = original;
+    expected["controllers"][0]["properties"]["alarmEnabled"] = false;
+    expected["controllers"][1]["properties"]["alarmEnabled"] = false;
+    Json now = sim::readStateFile(state_);
+    EXPECT_EQ(now, expected);
+
+    // Another program's change is seen by the next request, and the next
+    // save keeps it and everything else.
+    ASSERT_EQ(quarnsim("set /controllers/2/drives/0 '{\"deviceId\":900}'"), 0);
+    ASSERT_EQ(quarnsim("set /controllers/1/properties/alarmEnabled true"), 0);
+    EXPECT_EQ(deviceCount(0x102), 209u);
+    ASSERT_EQ(setAlarm(0x102, false), 0);
+    ASSERT_EQ(setAlarm(0x100, true), 0);
+    expected["controllers"][2]["drives"][0] = Json{{"deviceId", 900}};
+    expected["controllers"][0]["properties"]["alarmEnabled"] = true;
+    expected["controllers"][1]["properties"]["alarmEnabled"] = true;
+    expected["controllers"][2]["properties"]["alarmEnabled"] = false;
+    EXPECT_EQ(sim::readStateFile(state_), expected);
+
+    // Controllers parsed earlier are dropped and read again from the text last
+    // saved, changes included.
+    EXPECT_EQ(deviceCount(0x101), 209u);
+    ASSERT_EQ(setAlarm(0x102, true), 0);
+    ASSERT_EQ(setAlarm(0x101, false), 0);
+    expected["controllers"][1]["properties"]["alarmEnabled"] = false;
+    expected["controllers"][2]["properties"]["alarmEnabled"] = true;
+    EXPECT_EQ(sim::readStateFile(state_), expected);
+}
+
+TEST_F(SimLazy, ControllerInformationWithoutTheDrivesIsTheFirmwareRecord) {
+    // The library's controller information reads a controller not parsed yet
+    // without its drives; the record is the one the direct command answers.
+    ASSERT_EQ(quarnsim("init --controllers 2 --drives 30 --enclosures 2"), 0);
+    ASSERT_EQ(quarnsim("set /controllers/1/info/productName 'RC-9480 16e'"), 0);
+    for (uint32_t id : {0x100u, 0x101u}) {
+        uint8_t viaLibrary[2048], viaFirmware[2048];
+        memset(viaLibrary, 0xA5, sizeof viaLibrary);
+        memset(viaFirmware, 0x5A, sizeof viaFirmware);
+        ASSERT_EQ(request(1, 0, id, viaLibrary, sizeof viaLibrary), 0);
+        sim::DcmdBlock blk;
+        memset(&blk, 0, sizeof blk);
+        blk.opcode = 0x01010000;
+        blk.direction = sim::kDirFromCtrl;
+        blk.dataLength = sizeof viaFirmware;
+        blk.buffer = viaFirmware;
+        ASSERT_EQ(request(6, 3, id, &blk, sizeof blk), 0);
+        EXPECT_EQ(memcmp(viaLibrary, viaFirmware, sizeof viaLibrary), 0) << std::hex << id;
+    }
+    EXPECT_EQ(request(1, 0, 0x102, nullptr, 0), 0x800A);
+}
+
+TEST_F(SimLazy, NestingLimitHoldsInsideControllers) {
+    // 64 levels in all are read; one more refuses the file, as it always did.
+    ASSERT_EQ(quarnsim("init --controllers 2 --drives 2"), 0);
+    Json s = sim::readStateFile(state_);
+    for (int depth : {64, 65}) {
+        Json deep = Json::array();
+        for (int i = 4; i < depth; ++i) deep = Json::array({deep});   // "extra" is level 4
+        s["controllers"][1]["extra"] = deep;
+        writeFile(s.dump());
+        uint8_t reply[68] = {};
+        EXPECT_EQ(request(0, 3, 0, reply, sizeof reply), depth == 64 ? 0 : 0x8004) << depth;
+    }
+}
+
+TEST_F(SimLazy, TextsTheQuickReaderDeclinesAreReadWhole) {
+    // A fraction, an escaped code point and a repeated key: read by the
+    // general parser, and still saved with the change.
+    ASSERT_EQ(quarnsim("init --controllers 2 --drives 4"), 0);
+    Json s = sim::readStateFile(state_);
+    s["controllers"][1]["info"]["productName"] = "RC\u00e9";
+    s["ratio"] = 1.5;
+    std::string text = s.dump();
+    text.insert(1, "\"schema\":7,");   // repeated: the last value counts
+    writeFile(text);
+    ASSERT_EQ(setAlarm(0x101, false), 0);
+    Json now = sim::readStateFile(state_);
+    s["schema"] = 1;
+    s["controllers"][1]["properties"]["alarmEnabled"] = false;
+    EXPECT_EQ(now, s);
+}
+
+time_t g_callerNow = 1000;
+time_t callerClock() { return g_callerNow; }
+
+TEST_F(SimLazy, TheCallersClockMovesOperationsOfControllersNotReadYet) {
+    // A request to controller 0 moves the clock; the operation on controller 1,
+    // never addressed, ends all the same and its end is saved.
+    ASSERT_EQ(quarnsim("init --controllers 2 --drives 4"), 0);
+    Json s = sim::readStateFile(state_);
+    uint64_t clock = s["clock"].get<uint64_t>();
+    s["controllers"][1]["backgroundOps"] =
+        Json::array({Json{{"kind", "cc"}, {"target", 0}, {"startedAt", clock}, {"durationSec", 10}}});
+    writeFile(s.dump());
+    setenv("QUARNLIB_SIM_FOLLOW_CLOCK", "1", 1);
+    QuarnSimFollowClock(callerClock);
+    EXPECT_EQ(deviceCount(0x100), 6u);
+    g_callerNow += 20;
+    EXPECT_EQ(deviceCount(0x100), 6u);
+    unsetenv("QUARNLIB_SIM_FOLLOW_CLOCK");
+    QuarnSimFollowClock(callerClock);
+    Json now = sim::readStateFile(state_);
+    EXPECT_EQ(now["clock"].get<uint64_t>(), clock + 20);
+    EXPECT_EQ(now["controllers"][1]["backgroundOps"], Json::array());
+}
+
+}  // namespace
