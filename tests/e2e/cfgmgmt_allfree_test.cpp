@@ -10,8 +10,7 @@ const std::string kFailed = "\nAdapter 0: Configure Adapter Failed\n";
 class CfgAllFree : public CfgMgmt {
 protected:
     void drives(int count) {
-        RunResult r = runQuarnsim(dir, {"init", "--enclosures", "1", "--drives", std::to_string(count), "--direct",
-                                        "0", "--kinds", "sas-hdd", "--size", "2000000"});
+        RunResult r = initSasDisks(dir, count);
         ASSERT_EQ(r.code, 0) << r.err;
     }
     std::string ldLine(const std::string& label) {

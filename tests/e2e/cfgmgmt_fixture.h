@@ -24,8 +24,7 @@ protected:
     TempDir dir;
     void SetUp() override { init(1); }
     void init(int controllers) {
-        RunResult r = runQuarnsim(dir, {"init", "--controllers", std::to_string(controllers), "--enclosures", "1",
-                                        "--drives", "8", "--direct", "0", "--kinds", "sas-hdd", "--size", "2000000"});
+        RunResult r = initSasDisks(dir, 8, controllers);
         ASSERT_EQ(r.code, 0) << r.err;
     }
     void set(const std::string& pointer, const std::string& value) {

@@ -128,6 +128,11 @@ RunResult runQuarnsim(const TempDir& dir, const std::vector<std::string>& args) 
     return runProgram("quarnsim", args, dir.path(), simEnv(dir, {}));
 }
 
+RunResult initSasDisks(const TempDir& dir, int drives, int controllers) {
+    return runQuarnsim(dir, {"init", "--controllers", std::to_string(controllers), "--enclosures", "1", "--drives",
+                             std::to_string(drives), "--direct", "0", "--kinds", "sas-hdd", "--size", "2000000"});
+}
+
 RunResult runWinTarnix(const TempDir& dir, const std::vector<std::string>& args,
                        const std::map<std::string, std::string>& env, const std::string& input) {
     std::map<std::string, std::string> e = simEnv(dir, env);

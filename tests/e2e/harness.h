@@ -44,6 +44,10 @@ RunResult runTarnix(const TempDir& dir, const std::vector<std::string>& args,
 // Runs quarnsim in `dir` on the same state file as runTarnix.
 RunResult runQuarnsim(const TempDir& dir, const std::vector<std::string>& args);
 
+// A system of SAS disks of 2,000,000 blocks in one enclosure (252), slots 0 up,
+// device ids from 8: `drives` per controller.
+RunResult initSasDisks(const TempDir& dir, int drives = 8, int controllers = 1);
+
 // Runs WinTarnix in `dir`, with the simulator state and the simulated Windows
 // system (winsim.json) in `dir`.
 RunResult runWinTarnix(const TempDir& dir, const std::vector<std::string>& args,

@@ -31,8 +31,7 @@ protected:
     TempDir dir;
 
     void SetUp() override {
-        RunResult r = runQuarnsim(dir, {"init", "--enclosures", "1", "--drives", "8", "--direct", "0", "--kinds",
-                                        "sas-hdd", "--size", "2000000"});
+        RunResult r = initSasDisks(dir);
         ASSERT_EQ(r.code, 0) << r.err;
         set("/controllers/0/info/allowedOpsQuery", "true");
     }

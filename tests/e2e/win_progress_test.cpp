@@ -120,8 +120,7 @@ class WinProgress : public ::testing::Test {
 protected:
     TempDir dir;
     void SetUp() override {
-        RunResult r = runQuarnsim(dir, {"init", "--enclosures", "1", "--drives", "8", "--direct", "0", "--kinds",
-                                        "sas-hdd", "--size", "2000000"});
+        RunResult r = initSasDisks(dir);
         ASSERT_EQ(r.code, 0) << r.err;
     }
     void makeVds() {

@@ -16,8 +16,8 @@
 #include "LibBlock.h"
 #include "SimCore.h"
 #include "SimState.h"
+#include "sim_fixture.h"
 
-extern "C" int ProcessLibCommand(void* block);
 extern "C" void QuarnSimFollowClock(time_t (*clock)());
 
 namespace {
@@ -57,36 +57,8 @@ TEST(SimJsonText, QuickReadingMatchesTheGeneralParser) {
     EXPECT_FALSE(sim::quickParse(deep.data(), deep.data() + deep.size(), quick));
 }
 
-class SimLazy : public ::testing::Test {
+class SimLazy : public SimDir {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/sim-lazy-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        state_ = dir_ + "/state.json";
-        setenv("QUARNLIB_SIM_STATE", state_.c_str(), 1);
-    }
-    void TearDown() override {
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
-    }
-
-    int quarnsim(const std::string& args) {
-        std::string cmd = "QUARNLIB_SIM_STATE='" + state_ + "' '" QUARNSIM_PATH "' " + args + " >/dev/null 2>&1";
-        int rc = system(cmd.c_str());
-        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    }
-
-    static int request(uint8_t type, uint8_t cmd, uint32_t ctrl, void* data, uint32_t size) {
-        sim::LibBlock b;
-        memset(&b, 0, sizeof b);
-        b.cmdType = type;
-        b.cmd = cmd;
-        b.ctrlId = ctrl;
-        b.dataSize = size;
-        b.dataAddr = data;
-        return ProcessLibCommand(&b);
-    }
 
     // Drive list of a controller: the number of devices it answers.
     static uint32_t deviceCount(uint32_t ctrl) {
@@ -119,7 +91,6 @@ protected:
     }
     void writeFile(const std::string& text) { std::ofstream(state_, std::ios::binary) << text; }
 
-    std::string dir_, state_;
 };
 
 TEST_F(SimLazy, UntouchedControllersAreSavedAsReadAndNothingIsLost) {

@@ -21,9 +21,8 @@
 
 #include "LibBlock.h"
 #include "SimCore.h"
+#include "sim_fixture.h"
 #include "SimState.h"
-
-extern "C" int ProcessLibCommand(void* block);
 
 namespace {
 
@@ -64,40 +63,16 @@ int scsiEcho(sim::Request& rq) {
 }
 SIM_PASSTHROUGH(0xC7, scsiEcho);
 
-class Sim : public ::testing::Test {
+class Sim : public SimDir {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/sim-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        state_ = dir_ + "/state.json";
+        SimDir::SetUp();
         trace_ = dir_ + "/trace.txt";
-        setenv("QUARNLIB_SIM_STATE", state_.c_str(), 1);
         setenv("QUARNLIB_SIM_TRACE", trace_.c_str(), 1);
     }
     void TearDown() override {
         unsetenv("QUARNLIB_SIM_TRACE");
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
-    }
-
-    int quarnsim(const std::string& args) {
-        std::string cmd = "QUARNLIB_SIM_STATE='" + state_ + "' '" QUARNSIM_PATH "' " + args + " >/dev/null 2>&1";
-        int rc = system(cmd.c_str());
-        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    }
-
-    static int request(uint8_t type, uint8_t cmd, uint32_t ctrl, void* data, uint32_t size,
-                       uint16_t deviceId = 0) {
-        sim::LibBlock b;
-        memset(&b, 0, sizeof b);
-        b.cmdType = type;
-        b.cmd = cmd;
-        b.ctrlId = ctrl;
-        b.deviceId = deviceId;
-        b.dataSize = size;
-        b.dataAddr = data;
-        return ProcessLibCommand(&b);
+        SimDir::TearDown();
     }
 
     // A direct command; `blk` keeps the block for mailbox checks.
@@ -140,7 +115,7 @@ protected:
         return ss.str();
     }
 
-    std::string dir_, state_, trace_;
+    std::string trace_;
 };
 
 TEST_F(Sim, MissingStateFileIsCreatedFromTheDefaultSystem) {
