@@ -275,10 +275,97 @@ void passThrough(Json& state, const LibBlock& b, Outcome& o) {
     if (o.tracing) o.line += fmt(" scsi=0x%02X", rq.scsiStatus());
 }
 
+// Runs one request on `state`.
+void run(Json& state, const LibBlock& b, Outcome& o) {
+    followCallerClock(state, o.stateChanged);
+    if (b.cmdType == kGroupLibrary && b.cmd == kReqInit) {
+        o.line = fmt("init length=%u", b.dataSize);
+        takeFault(state, "init", false, 0, b.ctrlId, o.status, o.stateChanged);
+    } else if (b.cmdType == kGroupLibrary && b.cmd == kReqCtrlList) {
+        ctrlList(state, b, o);
+    } else if (b.cmdType == kGroupCtrl && b.cmd == kReqCtrlInfo) {
+        ctrlInfo(state, b, o);
+    } else if (b.cmdType == kGroupFirmware && b.cmd == kReqDcmd) {
+        dcmd(state, b, o);
+    } else if (b.cmdType == kGroupFirmware && b.cmd == kReqPassThrough) {
+        passThrough(state, b, o);
+    } else {
+        o.line = fmt("request=%u,%u ctrl=0x%08X length=%u", b.cmdType, b.cmd, b.ctrlId, b.dataSize);
+        o.status = kLibBadRequest;
+    }
+}
+
+// What a request may overwrite of the caller's data and of this library's
+// view of the caller's clock, kept so that the request can run again.
+class Replay {
+public:
+    explicit Replay(const LibBlock& b) : seen_(g_callerSeen), last_(g_callerLast) {
+        if (!b.dataAddr) return;
+        keep(b.dataAddr, b.dataSize, block_);
+        if (b.cmdType == kGroupFirmware && b.cmd == kReqDcmd && b.dataSize >= kDcmdBlockMin) {
+            const DcmdBlock* blk = static_cast<const DcmdBlock*>(b.dataAddr);
+            if ((blk->direction & kDirToCtrl) && blk->buffer) {
+                buffer_ = blk->buffer;
+                keep(blk->buffer, blk->dataLength, data_);
+            }
+        }
+        area_ = b.dataAddr;
+    }
+    void restore() const {
+        g_callerSeen = seen_;
+        g_callerLast = last_;
+        if (area_) memcpy(area_, block_.data(), block_.size());
+        if (buffer_) memcpy(buffer_, data_.data(), data_.size());
+    }
+private:
+    static void keep(const void* p, size_t n, std::vector<uint8_t>& out) {
+        const uint8_t* bytes = static_cast<const uint8_t*>(p);
+        out.assign(bytes, bytes + n);
+    }
+    bool seen_;
+    time_t last_;
+    void* area_ = nullptr;
+    void* buffer_ = nullptr;
+    std::vector<uint8_t> block_, data_;
+};
+
+// Drops the process's copy of the state unless the request on it ended.
+struct CopyInUse {
+    bool ended = false;
+    ~CopyInUse() {
+        if (!ended) dropCopy();
+    }
+};
+
+int ended(Outcome& o) {
+    if (o.tracing) trace(o.line + fmt(" status=0x%X", o.status));
+    return o.status;
+}
+
 int process(LibBlock* block) {
     if (!block) return kLibBadBlock;
     LibBlock b;
     memcpy(&b, block, sizeof b);
+    const bool tracing = tracePath() != nullptr;
+    // Most requests only read: while no other process saved the file they run
+    // on this process's copy without taking the lock. One that changed the copy
+    // is saved under the lock, unless the file changed meanwhile: then it runs
+    // again, locked, on the fresh state and the caller's original data.
+    if (Json* state = currentCopy()) {
+        Replay replay(b);
+        Outcome o;
+        o.tracing = tracing;
+        CopyInUse use;
+        run(*state, b, o);
+        use.ended = true;
+        if (!o.stateChanged) return ended(o);
+        Commit c = commitCopy();
+        if (c != Commit::kStale) {
+            if (c == Commit::kFailed) o.line += " save=failed";
+            return ended(o);
+        }
+        replay.restore();
+    }
     StateSession session;
     Json* state = session.state();
     if (!state) {
@@ -287,28 +374,10 @@ int process(LibBlock* block) {
         return kLibNoState;
     }
     Outcome o;
-    o.tracing = tracePath() != nullptr;
-    followCallerClock(*state, o.stateChanged);
-    if (b.cmdType == kGroupLibrary && b.cmd == kReqInit) {
-        o.line = fmt("init length=%u", b.dataSize);
-        takeFault(*state, "init", false, 0, b.ctrlId, o.status, o.stateChanged);
-    } else if (b.cmdType == kGroupLibrary && b.cmd == kReqCtrlList) {
-        ctrlList(*state, b, o);
-    } else if (b.cmdType == kGroupCtrl && b.cmd == kReqCtrlInfo) {
-        ctrlInfo(*state, b, o);
-    } else if (b.cmdType == kGroupFirmware && b.cmd == kReqDcmd) {
-        dcmd(*state, b, o);
-    } else if (b.cmdType == kGroupFirmware && b.cmd == kReqPassThrough) {
-        passThrough(*state, b, o);
-    } else {
-        o.line = fmt("request=%u,%u ctrl=0x%08X length=%u", b.cmdType, b.cmd, b.ctrlId, b.dataSize);
-        o.status = kLibBadRequest;
-    }
-    if (!session.finish(o.stateChanged)) {
-        o.line += " save=failed";
-    }
-    if (o.tracing) trace(o.line + fmt(" status=0x%X", o.status));
-    return o.status;
+    o.tracing = tracing;
+    run(*state, b, o);
+    if (!session.finish(o.stateChanged)) o.line += " save=failed";
+    return ended(o);
 }
 
 }  // namespace

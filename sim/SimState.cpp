@@ -837,6 +837,28 @@ bool StateSession::finish(bool changed) {
     return saveLoaded(l, lock_);
 }
 
+Json* currentCopy() {
+    Loaded& l = loaded();
+    if (!l.valid || l.path != statePath()) return nullptr;
+    FileId now;
+    if (!fileIdOf(l.path, now) || !(now == l.id)) return nullptr;
+    ++l.request;
+    return &l.state;
+}
+
+Commit commitCopy() {
+    Loaded& l = loaded();
+    StateLock lock(l.path);
+    FileId now;
+    if (!lock.ok() || !fileIdOf(l.path, now) || !(now == l.id)) {
+        l.valid = false;
+        return Commit::kStale;
+    }
+    return saveLoaded(l, lock) ? Commit::kSaved : Commit::kFailed;
+}
+
+void dropCopy() { loaded().valid = false; }
+
 Json* loadedState() {
     StateSession s;
     Json* state = s.state();

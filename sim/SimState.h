@@ -163,6 +163,18 @@ private:
     bool finished_ = false;
 };
 
+// Requests that only read need no lock: while the file is unchanged since this
+// process last read or wrote it, a request runs on the process's copy as it is.
+// The copy, or null when the file must be read again (under a StateSession).
+Json* currentCopy();
+// Saves the copy after a request run on currentCopy() changed it. kStale when
+// another process saved the file meanwhile: the copy is dropped and the request
+// must run again under a StateSession.
+enum class Commit { kSaved, kFailed, kStale };
+Commit commitCopy();
+// Drops the copy (a request on it ended half way).
+void dropCopy();
+
 // The process's state for statePath() (created from the default system when
 // the file is missing), every controller read. Null when the file cannot be
 // read or parsed.

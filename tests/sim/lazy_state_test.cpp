@@ -223,4 +223,36 @@ TEST_F(SimLazy, TheCallersClockMovesOperationsOfControllersNotReadYet) {
     EXPECT_EQ(now["controllers"][1]["backgroundOps"], Json::array());
 }
 
+// While a request runs on the process's copy, another program saves the
+// file: the request's change must not be saved over it.
+int g_racerCalls = 0;
+time_t racingClock() {
+    if (++g_racerCalls == 2) {
+        // The second request, after it found its copy current.
+        std::string cmd = "QUARNLIB_SIM_STATE='" + std::string(getenv("QUARNLIB_SIM_STATE")) + "' '" QUARNSIM_PATH
+                          "' set /controllers/0/properties/rebuildRate 77 >/dev/null 2>&1";
+        EXPECT_EQ(system(cmd.c_str()), 0);
+    }
+    return g_callerNow;
+}
+
+TEST_F(SimLazy, AChangeMadeOnAStaleCopyRunsAgainOnTheSavedState) {
+    ASSERT_EQ(quarnsim("init --controllers 1 --drives 4"), 0);
+    uint64_t clock = sim::readStateFile(state_)["clock"].get<uint64_t>();
+    setenv("QUARNLIB_SIM_FOLLOW_CLOCK", "1", 1);
+    QuarnSimFollowClock(racingClock);
+    EXPECT_EQ(deviceCount(0x100), 6u);   // reads the copy; the caller's clock is seen
+    g_callerNow += 30;
+    // Alarm off, with the mailbox and data the request was given (the second
+    // run starts from them again) while the file changed under the first run.
+    ASSERT_EQ(setAlarm(0x100, false), 0);
+    unsetenv("QUARNLIB_SIM_FOLLOW_CLOCK");
+    QuarnSimFollowClock(callerClock);
+    EXPECT_EQ(g_racerCalls, 3);
+    Json now = sim::readStateFile(state_);
+    EXPECT_EQ(now["controllers"][0]["properties"]["rebuildRate"], 77);
+    EXPECT_EQ(now["controllers"][0]["properties"]["alarmEnabled"], false);
+    EXPECT_EQ(now["clock"].get<uint64_t>(), clock + 30);   // moved once, by the caller's 30 s
+}
+
 }  // namespace
