@@ -575,6 +575,24 @@ void parseSlot(Loaded& l, size_t i) {
     s.parsed = true;
 }
 
+// Frees a document bottom-up. (The library's own destruction first moves every
+// child of a container onto a stack of its own, which costs more than the
+// parse on a large controller.)
+void release(Json& j) {
+    if (j.is_object()) {
+        Json::object_t& m = j.get_ref<Json::object_t&>();
+        for (auto& member : m)
+            if (member.second.is_structured()) release(member.second);
+        m.clear();
+    } else if (j.is_array()) {
+        Json::array_t& a = j.get_ref<Json::array_t&>();
+        for (Json& v : a)
+            if (v.is_structured()) release(v);
+        a.clear();
+    }
+    j = nullptr;
+}
+
 // Drops parsed controllers not used by this request while over the budget.
 void trimParsed(Loaded& l, size_t keep) {
     size_t bytes = 0;
@@ -597,7 +615,7 @@ void trimParsed(Loaded& l, size_t keep) {
         s.used = l.request;   // not considered again in this pass
         if (!c.is_object() || (id != c.end() && !id->is_number_integer())) continue;
         s.id = id == c.end() ? Json() : *id;
-        c = nullptr;
+        release(c);
         s.parsed = false;
         dropped = true;
     }
