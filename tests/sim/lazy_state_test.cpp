@@ -63,13 +63,7 @@ protected:
     // Drive list of a controller: the number of devices it answers.
     static uint32_t deviceCount(uint32_t ctrl) {
         static uint8_t list[65536];
-        sim::DcmdBlock blk;
-        memset(&blk, 0, sizeof blk);
-        blk.opcode = 0x02010000;
-        blk.direction = sim::kDirFromCtrl;
-        blk.dataLength = sizeof list;
-        blk.buffer = list;
-        EXPECT_EQ(request(6, 3, ctrl, &blk, sizeof blk), 0);
+        EXPECT_EQ(dcmd(ctrl, 0x02010000, list, sizeof list), 0);
         uint32_t n;
         memcpy(&n, list + 4, 4);
         return n;
@@ -77,10 +71,7 @@ protected:
 
     // A state change: the controller's alarm on or off.
     static int setAlarm(uint32_t ctrl, bool on) {
-        sim::DcmdBlock blk;
-        memset(&blk, 0, sizeof blk);
-        blk.opcode = on ? 0x01030200 : 0x01030300;
-        return request(6, 3, ctrl, &blk, sizeof blk);
+        return dcmd(ctrl, on ? 0x01030200 : 0x01030300, nullptr, 0, sim::kDirNone);
     }
 
     std::string readFile() {
@@ -156,13 +147,7 @@ TEST_F(SimLazy, ControllerInformationWithoutTheDrivesIsTheFirmwareRecord) {
         memset(viaLibrary, 0xA5, sizeof viaLibrary);
         memset(viaFirmware, 0x5A, sizeof viaFirmware);
         ASSERT_EQ(request(1, 0, id, viaLibrary, sizeof viaLibrary), 0);
-        sim::DcmdBlock blk;
-        memset(&blk, 0, sizeof blk);
-        blk.opcode = 0x01010000;
-        blk.direction = sim::kDirFromCtrl;
-        blk.dataLength = sizeof viaFirmware;
-        blk.buffer = viaFirmware;
-        ASSERT_EQ(request(6, 3, id, &blk, sizeof blk), 0);
+        ASSERT_EQ(dcmd(id, 0x01010000, viaFirmware, sizeof viaFirmware), 0);
         EXPECT_EQ(memcmp(viaLibrary, viaFirmware, sizeof viaLibrary), 0) << std::hex << id;
     }
     EXPECT_EQ(request(1, 0, 0x102, nullptr, 0), 0x800A);

@@ -47,5 +47,24 @@ protected:
         return ProcessLibCommand(&b);
     }
 
+    // A direct command; `blk` keeps the block for mailbox checks.
+    static int dcmd(uint32_t ctrl, uint32_t opcode, void* buf, uint32_t len, uint8_t dir,
+                    sim::DcmdBlock& blk, uint32_t mbox0 = 0, uint32_t mbox1 = 0, uint32_t mbox2 = 0) {
+        memset(&blk, 0, sizeof blk);
+        blk.dataLength = len;
+        blk.opcode = opcode;
+        blk.direction = dir;
+        blk.mbox[0] = mbox0;
+        blk.mbox[1] = mbox1;
+        blk.mbox[2] = mbox2;
+        blk.buffer = buf;
+        return request(6, 3, ctrl, &blk, sizeof blk);
+    }
+
+    static int dcmd(uint32_t ctrl, uint32_t opcode, void* buf, uint32_t len, uint8_t dir = 2) {
+        sim::DcmdBlock blk;
+        return dcmd(ctrl, opcode, buf, len, dir, blk);
+    }
+
     std::string dir_, state_;
 };
