@@ -395,21 +395,23 @@ const DirEntry kDriverFlags[] = {
 
 const uint32_t kNoRuleLength = 0xFFFF;
 
-// The first entry of `table` for `opcode`, or null. The last table and
-// position found are remembered: a run sends the same opcode many times over.
+// The first entry of `table` for `opcode`, or null. The answer for the last
+// table and opcode asked (found or not) is remembered: a run sends the same
+// opcode many times over.
 template <typename Entry, size_t N>
 const Entry* entryOf(const Entry (&table)[N], uint32_t opcode)
 {
     thread_local const Entry* lastTable = nullptr;
-    thread_local size_t last = 0;
-    if (lastTable == table && table[last].opcode == opcode) return &table[last];
-    for (size_t i = 0; i < N; ++i) {
-        if (table[i].opcode != opcode) continue;
-        lastTable = table;
-        last = i;
-        return &table[i];
-    }
-    return nullptr;
+    thread_local uint32_t lastOpcode = 0;
+    thread_local const Entry* lastFound = nullptr;
+    if (lastTable == table && lastOpcode == opcode) return lastFound;
+    const Entry* found = nullptr;
+    for (size_t i = 0; i < N && !found; ++i)
+        if (table[i].opcode == opcode) found = &table[i];
+    lastTable = table;
+    lastOpcode = opcode;
+    lastFound = found;
+    return found;
 }
 
 template <size_t N>

@@ -15,17 +15,21 @@ public:
     }
     void add(const char* fmt, ...) __attribute__((format(printf, 2, 3))) {
         if (len_ + 1 >= cap_) return;
-        va_list ap;
+        va_list ap, again;
         va_start(ap, fmt);
-        if (plainConversions(fmt)) {
-            addPlain(fmt, ap);
-        } else {
-            int n = vsnprintf(buf_ + len_, cap_ - len_, fmt, ap);
+        va_copy(again, ap);
+        const size_t start = len_;
+        if (!addPlain(fmt, ap)) {
+            // A conversion it does not write: the formatter writes all of it.
+            len_ = start;
+            buf_[len_] = '\0';
+            int n = vsnprintf(buf_ + len_, cap_ - len_, fmt, again);
             if (n >= 0) {
                 len_ += static_cast<size_t>(n);
                 if (len_ > cap_ - 1) len_ = cap_ - 1;
             }
         }
+        va_end(again);
         va_end(ap);
     }
     void addChar(char c) {
@@ -52,25 +56,6 @@ public:
     }
 
 private:
-    // True when every conversion is %%, %c, %s, %d, %i, %u, %x or %X (with l or
-    // ll, without flags, width or precision): add() writes those itself, as
-    // the formatter would.
-    static bool plainConversions(const char* f) {
-        while ((f = strchr(f, '%'))) {
-            if (*++f == '%') {
-                ++f;
-                continue;
-            }
-            const char* allowed = "csdiuxX";
-            if (*f == 'l') {
-                allowed = "diuxX";
-                if (*++f == 'l') ++f;
-            }
-            if (!*f || !strchr(allowed, *f)) return false;
-            ++f;
-        }
-        return true;
-    }
     void addRaw(const char* p, size_t n) {
         size_t room = cap_ - len_ - 1;
         if (n > room) n = room;
@@ -89,7 +74,10 @@ private:
         if (negative) *--p = '-';
         addRaw(p, static_cast<size_t>(digits + sizeof digits - p));
     }
-    void addPlain(const char* f, va_list ap) {
+    // Writes %%, %c, %s, %d, %i, %u, %x and %X (with l or ll, without flags,
+    // width or precision) as the formatter would; false, at the first other
+    // conversion, when the formatter must write the text.
+    bool addPlain(const char* f, va_list ap) {
         while (*f && len_ + 1 < cap_) {
             const char* pct = strchr(f, '%');
             if (!pct) {
@@ -97,17 +85,16 @@ private:
                 break;
             }
             if (pct != f) addRaw(f, static_cast<size_t>(pct - f));
-            f = pct;
+            f = pct + 1;
             int longs = 0;
-            ++f;
-            while (*f == 'l') ++longs, ++f;
-            char c = *f++;
-            if (c == '%') {
+            while (*f == 'l' && longs < 2) ++longs, ++f;
+            const char c = *f++;
+            if (c == '%' && !longs) {
                 addRaw("%", 1);
-            } else if (c == 'c') {
+            } else if (c == 'c' && !longs) {
                 char ch = static_cast<char>(va_arg(ap, int));
                 addRaw(&ch, 1);
-            } else if (c == 's') {
+            } else if (c == 's' && !longs) {
                 const char* t = va_arg(ap, const char*);
                 if (!t) t = "(null)";
                 addRaw(t, strlen(t));
@@ -115,13 +102,16 @@ private:
                 long long v = longs == 2 ? va_arg(ap, long long) : longs ? va_arg(ap, long) : va_arg(ap, int);
                 unsigned long long mag = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
                 addNumber(mag, v < 0, 10, false);
-            } else {
+            } else if (c == 'u' || c == 'x' || c == 'X') {
                 unsigned long long v = longs == 2 ? va_arg(ap, unsigned long long)
                                        : longs   ? va_arg(ap, unsigned long)
                                                  : va_arg(ap, unsigned);
                 addNumber(v, false, c == 'u' ? 10 : 16, c == 'X');
+            } else {
+                return false;
             }
         }
+        return true;
     }
 
     char* buf_;

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,28 @@
 
 namespace sim {
 
-using Json = nlohmann::json;
+// Object keys in the usual byte order. A key asked for as a C string is
+// compared as it is read, without measuring it first: look-ups by literal key
+// are the simulator's most frequent step.
+struct KeyLess {
+    using is_transparent = void;
+    static int order(const std::string& a, const char* b) noexcept {
+        const size_t n = a.size();
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+            if (y == 0) return 1;
+            if (x != y) return x < y ? -1 : 1;
+        }
+        return b[n] == 0 ? 0 : -1;
+    }
+    bool operator()(const std::string& a, const std::string& b) const noexcept { return a < b; }
+    bool operator()(const std::string& a, const char* b) const noexcept { return order(a, b) < 0; }
+    bool operator()(const char* a, const std::string& b) const noexcept { return order(b, a) > 0; }
+};
+template <class Key, class Value, class... Unused>
+using KeyMap = std::map<Key, Value, KeyLess, std::allocator<std::pair<const Key, Value>>>;
+
+using Json = nlohmann::basic_json<KeyMap>;
 
 // Transfer direction of a request, as seen from the host.
 enum Direction : uint8_t { kDirNone = 0, kDirToCtrl = 1, kDirFromCtrl = 2, kDirBoth = 3 };

@@ -1,6 +1,7 @@
 // ProcessLibCommand: the library's one entry point. Translates a command block
 // into a request on the simulated system, applies injected faults, runs the
 // registered handler, writes results back, saves the state and traces.
+#include <algorithm>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -299,15 +300,22 @@ void run(Json& state, const LibBlock& b, Outcome& o) {
 // view of the caller's clock, kept so that the request can run again.
 class Replay {
 public:
+    // Only what the request reads of a block it accepts.
     explicit Replay(const LibBlock& b) : seen_(g_callerSeen), last_(g_callerLast) {
-        if (!b.dataAddr) return;
-        keep(b.dataAddr, b.dataSize, block_);
-        if (b.cmdType == kGroupFirmware && b.cmd == kReqDcmd && b.dataSize >= kDcmdBlockMin) {
+        if (!b.dataAddr || b.cmdType != kGroupFirmware) return;
+        if (b.cmd == kReqDcmd && b.dataSize >= kDcmdBlockMin) {
             const DcmdBlock* blk = static_cast<const DcmdBlock*>(b.dataAddr);
+            keep(b.dataAddr, std::min<size_t>(b.dataSize, sizeof(DcmdBlock)), block_);
             if ((blk->direction & kDirToCtrl) && blk->buffer) {
                 buffer_ = blk->buffer;
                 keep(blk->buffer, blk->dataLength, data_);
             }
+        } else if (b.cmd == kReqPassThrough && b.dataSize >= sizeof(PassThroughBlock)) {
+            const PassThroughBlock* hdr = static_cast<const PassThroughBlock*>(b.dataAddr);
+            size_t room = b.dataSize - sizeof(PassThroughBlock);
+            keep(b.dataAddr, sizeof(PassThroughBlock) + std::min<size_t>(hdr->dataLength, room), block_);
+        } else {
+            return;
         }
         area_ = b.dataAddr;
     }

@@ -46,6 +46,8 @@ TEST(RaidTextBuf, ConversionsMatchTheFormatter) {
     // Flags, widths, precisions and other conversions go to the formatter.
     EXPECT_LIKE_SNPRINTF("%02X %-5s| %.2f %5d %hu %p", 10, "ab", 1.5, 42, static_cast<unsigned short>(7),
                          static_cast<void*>(nullptr));
+    // Plain conversions first, then one for the formatter: the formatter writes it all.
+    EXPECT_LIKE_SNPRINTF("%s=%d %lx, %03u%%", "ab", -3, 0xFFul, 7u);
 }
 
 TEST(RaidTextBuf, PlainTextAndSeveralAddsCutWhereTheBufferEnds) {
