@@ -345,7 +345,7 @@ struct CopyInUse {
     }
 };
 
-int ended(Outcome& o) {
+int answer(Outcome& o) {
     if (o.tracing) trace(o.line + fmt(" status=0x%X", o.status));
     return o.status;
 }
@@ -366,11 +366,11 @@ int process(LibBlock* block) {
         CopyInUse use;
         run(*state, b, o);
         use.ended = true;
-        if (!o.stateChanged) return ended(o);
+        if (!o.stateChanged) return answer(o);
         Commit c = commitCopy();
         if (c != Commit::kStale) {
             if (c == Commit::kFailed) o.line += " save=failed";
-            return ended(o);
+            return answer(o);
         }
         replay.restore();
     }
@@ -385,7 +385,7 @@ int process(LibBlock* block) {
     o.tracing = tracing;
     run(*state, b, o);
     if (!session.finish(o.stateChanged)) o.line += " save=failed";
-    return ended(o);
+    return answer(o);
 }
 
 }  // namespace

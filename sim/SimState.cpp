@@ -575,9 +575,9 @@ void parseSlot(Loaded& l, size_t i) {
     s.parsed = true;
 }
 
-// Frees a document bottom-up. (The library's own destruction first moves every
-// child of a container onto a stack of its own, which costs more than the
-// parse on a large controller.)
+// Frees a document bottom-up: the library's own destruction first moves every
+// child of a container onto a stack of its own, a large cost on a controller
+// of hundreds of drives.
 void release(Json& j) {
     if (j.is_object()) {
         Json::object_t& m = j.get_ref<Json::object_t&>();
