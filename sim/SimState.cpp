@@ -877,21 +877,6 @@ Commit commitCopy() {
 
 void dropCopy() { loaded().valid = false; }
 
-Json* loadedState() {
-    StateSession s;
-    Json* state = s.state();
-    if (state) parseAll(loaded());
-    s.finish(false);
-    return state;
-}
-
-bool saveLoadedState() {
-    Loaded& l = loaded();
-    if (!l.valid) return false;
-    StateLock lock(l.path);
-    return lock.ok() && saveLoaded(l, lock);
-}
-
 size_t controllerCount(Json& state) {
     auto it = state.find("controllers");
     return it != state.end() && it->is_array() ? it->size() : 0;

@@ -175,13 +175,8 @@ Commit commitCopy();
 // Drops the copy (a request on it ended half way).
 void dropCopy();
 
-// The process's state for statePath() (created from the default system when
-// the file is missing), every controller read. Null when the file cannot be
-// read or parsed.
-Json* loadedState();
 // Writes the state to its file atomically, under the lock. False on failure.
 bool saveState(const Json& state, const std::string& path);
-bool saveLoadedState();
 // Reads a state file (no caching, no lock). Null json on failure.
 Json readStateFile(const std::string& path);
 // False for a JSON text nested deeper than a state file may be.

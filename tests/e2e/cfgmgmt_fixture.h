@@ -31,10 +31,7 @@ protected:
         RunResult r = runQuarnsim(dir, {"set", pointer, value});
         ASSERT_EQ(r.code, 0) << r.err;
     }
-    Json show(const std::string& pointer) {
-        RunResult r = runQuarnsim(dir, {"show", pointer});
-        return Json::parse(r.out);
-    }
+    Json show(const std::string& pointer) { return showState(dir, pointer); }
     void fault(const std::string& opcode, int status) {
         RunResult r = runQuarnsim(dir, {"fault", opcode, std::to_string(status)});
         ASSERT_EQ(r.code, 0) << r.err;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "simedit.h"
 
 namespace ldtest {
 
@@ -39,7 +40,7 @@ protected:
         RunResult r = runQuarnsim(dir, {"set", pointer, value});
         ASSERT_EQ(r.code, 0) << pointer << " " << r.err;
     }
-    Json show(const std::string& pointer) { return Json::parse(runQuarnsim(dir, {"show", pointer}).out); }
+    Json show(const std::string& pointer) { return showState(dir, pointer); }
     void clock(int seconds) {
         RunResult r = runQuarnsim(dir, {"clock", "+" + std::to_string(seconds)});
         ASSERT_EQ(r.code, 0) << r.err;

@@ -27,10 +27,7 @@ protected:
         RunResult r = runQuarnsim(dir, {"set", pointer, value});
         ASSERT_EQ(r.code, 0) << r.err;
     }
-    nlohmann::json show(const std::string& pointer) {
-        RunResult r = runQuarnsim(dir, {"show", pointer});
-        return nlohmann::json::parse(r.out);
-    }
+    nlohmann::json show(const std::string& pointer) { return showState(dir, pointer); }
     void clock(int seconds) {
         RunResult r = runQuarnsim(dir, {"clock", "+" + std::to_string(seconds)});
         ASSERT_EQ(r.code, 0) << r.err;

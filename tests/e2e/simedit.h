@@ -12,6 +12,11 @@
 
 #include "harness.h"
 
+// The simulator state at a JSON pointer, as `quarnsim show` prints it.
+inline nlohmann::json showState(const TempDir& dir, const std::string& pointer) {
+    return nlohmann::json::parse(runQuarnsim(dir, {"show", pointer}).out);
+}
+
 // Creates the default system (when absent), lets `edit` change it and writes it back.
 inline void editState(const TempDir& dir, const std::function<void(nlohmann::json&)>& edit) {
     if (!dir.exists("quarnlib-sim.json")) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "simedit.h"
 
 namespace {
 
@@ -44,10 +45,7 @@ protected:
         RunResult r = runQuarnsim(dir, {"set", pointer, value});
         ASSERT_EQ(r.code, 0) << r.err;
     }
-    Json show(const std::string& pointer) {
-        RunResult r = runQuarnsim(dir, {"show", pointer});
-        return Json::parse(r.out);
-    }
+    Json show(const std::string& pointer) { return showState(dir, pointer); }
     RunResult tarnix(const std::vector<std::string>& args) { return runTarnix(dir, args); }
     // Runs a command that must succeed.
     void make(const std::vector<std::string>& args) {

@@ -110,9 +110,16 @@ std::string escAtPass(int n) {
     return keys + "27";
 }
 
-Json show(const TempDir& dir, const std::string& pointer) {
-    return Json::parse(runQuarnsim(dir, {"show", pointer}).out);
-}
+
+// A display that does not start: the operations running, the command, what
+// it prints before it ends (a key is pressed where it waits) and its exit code.
+struct StartCase {
+    const char* name;
+    std::vector<Json> ops;
+    std::vector<std::string> args;
+    std::string body;
+    int code;
+};
 
 // Eight SAS disks in enclosure 252 (device ids 8-15 in slots 0-7); RAID 1
 // virtual drives 0 (slots 0, 1) and 1 (slots 2, 3).
@@ -149,6 +156,15 @@ protected:
         EXPECT_EQ(r.out, kAccepted + body + exitCodeLine(code));
         EXPECT_EQ(r.code, code);
     }
+    void expectStart(const StartCase& c) {
+        SCOPED_TRACE(c.name);
+        operations(c.ops);
+        RunResult r = display(c.args, "13");
+        // (A number list is echoed by the scanner before the output.)
+        std::string out = !r.out.empty() && r.out[0] == ',' ? r.out.substr(1) : r.out;
+        EXPECT_EQ(out, kAccepted + c.body + exitCodeLine(c.code));
+        EXPECT_EQ(r.code, c.code);
+    }
 };
 
 Json op(const char* kind, int target, int seconds) {
@@ -175,7 +191,7 @@ TEST_F(WinProgress, ClearRunsToTheEndReadingEveryFifteenthPass) {
     int reads = 0;
     for (const std::string& d : traceDcmds(dir.read("trace.txt"))) reads += d.rfind("0x02060000 ", 0) == 0;
     EXPECT_EQ(reads, 8);
-    EXPECT_TRUE(show(dir, "/controllers/0/backgroundOps").empty());
+    EXPECT_TRUE(showState(dir, "/controllers/0/backgroundOps").empty());
 }
 
 TEST_F(WinProgress, StartChecks) {
@@ -184,13 +200,7 @@ TEST_F(WinProgress, StartChecks) {
     Json pausedCopyback = op("copyback", 12, 600);
     pausedCopyback["source"] = 9;
     pausedCopyback["paused"] = true;
-    const struct {
-        const char* name;
-        std::vector<Json> ops;
-        std::vector<std::string> args;
-        std::string body;
-        int code;
-    } cases[] = {
+    const StartCase cases[] = {
         // Every drive must be clearing; nothing is drawn.
         {"clear, one drive idle", {op("clear", 11, 600)}, {"-PDClear", "-ProgDsply", "-PhysDrv[252:3,252:5]", "-a0"},
          "Device(Encl-252 Slot-5) is not in clear process\n", 1},
@@ -212,11 +222,7 @@ TEST_F(WinProgress, StartChecks) {
         {"erase idle", {}, {"-SecureErase", "ProgDsply", "-PhysDrv[252:4]", "-a0"},
          "Secure Erase is not in progress on Device(Encl-252 Slot-4)\n" + kPressKey, 0},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        operations(c.ops);
-        expectDisplay(c.args, "13", c.body, c.code);
-    }
+    for (const StartCase& c : cases) expectStart(c);
 }
 
 // Drives that are not rebuilding are reported and wait for a key; the
@@ -296,13 +302,7 @@ TEST_F(WinProgress, VirtualDriveStartChecks) {
     pausedCc["paused"] = true;
     Json pausedBgi = op("bgi", 1, 600);
     pausedBgi["paused"] = true;
-    const struct {
-        const char* name;
-        std::vector<Json> ops;
-        std::vector<std::string> args;
-        std::string body;
-        int code;
-    } cases[] = {
+    const StartCase cases[] = {
         {"suspended check", {pausedCc}, {"-LDCC", "-ProgDsply", "-LAll", "-a0"},
          "Check Consistency on VD #0 is not in progress.\nLD-CC is in Suspend Stage\n"
          "Check Consistency on VD #1 is not in progress.\n" + kPressKey, 0},
@@ -317,15 +317,7 @@ TEST_F(WinProgress, VirtualDriveStartChecks) {
         {"reconstruction of a missing drive", {}, {"-LDRecon", "-ProgDsply", "-L7", "-a0"},
          "Adapter 0: Virtual Drive 7 Does not Exist.\n", 1},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        operations(c.ops);
-        RunResult r = display(c.args, "13");
-        // (A number list is echoed by the scanner before the output.)
-        std::string out = r.out[0] == ',' ? r.out.substr(1) : r.out;
-        EXPECT_EQ(out, kAccepted + c.body + exitCodeLine(c.code));
-        EXPECT_EQ(r.code, c.code);
-    }
+    for (const StartCase& c : cases) expectStart(c);
     RunResult none = runWinTarnix(dir, {"-CfgLdDel", "-LAll", "-a0"});
     ASSERT_EQ(none.code, 0) << none.out;
     expectDisplay({"-LDInit", "-ProgDsply", "-LAll", "-a0"}, "", "Adapter 0: No Virtual Drive Configured.\n", 1);
@@ -343,7 +335,7 @@ TEST_F(WinProgress, ErasedVirtualDriveDisappears) {
                   frames(kVdHead, {vd(0, {{15, 0, 0, true}, {15, 74, 15}}),
                                    vd(1, {{15, 0, 0, true}, {15, 37, 15}, {15, 74, 30}, {1, 100, 44, true}})}),
                   0);
-    EXPECT_EQ(show(dir, "/controllers/0/config/virtualDrives").size(), 1u);
+    EXPECT_EQ(showState(dir, "/controllers/0/config/virtualDrives").size(), 1u);
 }
 
 // The reconstruction display names itself before the first screen clear and
