@@ -9,12 +9,50 @@
 #include "CppStr.h"
 #include "CtMessage.h"
 #include "CtPrint.h"
+#include "TextPool.h"
 
 namespace helptext {
 const char kVersionText[20] = "8.03.07 Mar 2, 2012";
 }
 
 namespace {
+
+// The tables below are written as rows that point at their texts and groups.
+// They are only read while compiling: flattened (at the end of the file) into
+// one block of text and one array of rows that refer to texts and groups by
+// position, so the image holds no pointers to relocate for them at start-up.
+struct HelpRow;
+
+// A run of rows inside a table.
+struct HelpRows {
+    const HelpRow* first;
+    unsigned count;
+};
+
+// One unit of help text. "%s" in a text stands for the program name and "%%"
+// for one percent sign; nothing else is a conversion.
+struct HelpRow {
+    enum Kind : unsigned char {
+        Text,       // text, or oem2Text for OEM id 2 when that is set
+        Header,     // standard header: text is the title, count the dashes
+        Group,      // the rows of group
+        OemChoice,  // group for OEM ids other than 2, oem2Group for OEM id 2
+    };
+    Kind kind;
+    const char* text;
+    const char* oem2Text;
+    unsigned count;
+    HelpRows group;
+    HelpRows oem2Group;
+};
+
+// A topic word and its table.
+struct TopicSource {
+    const char* word;  // upper case
+    const HelpRow* rows;
+    unsigned count;
+    unsigned char flags;
+};
 
 constexpr HelpRow T(const char* text) {
     return HelpRow{HelpRow::Text, text, nullptr, 0, {nullptr, 0}, {nullptr, 0}};
@@ -2445,7 +2483,7 @@ constexpr HelpRow kHelpSnapshot[] = {
 #endif  // TARNIX_WINDOWS_BUILD
 // ===== Topic words, in comparison order
 
-constexpr HelpTopic kTopics[] = {
+constexpr TopicSource kTopics[] = {
     {"ADPALLINFO", kHelpAdpAllInfo, countOf(kHelpAdpAllInfo), 0},
     {"ADPCOUNT", kHelpAdpCount, countOf(kHelpAdpCount), 0},
     {"ADPSETPROP", kHelpAdpSetProp, countOf(kHelpAdpSetProp), 0},
@@ -2557,6 +2595,118 @@ constexpr HelpTopic kTopics[] = {
 const unsigned kUsageLine = 256;  // line buffer of the full usage
 const unsigned kHelpLine = 512;   // line buffer of the help blocks
 
+// ===== The flattened tables
+
+constexpr unsigned kTopicCount = sizeof kTopics / sizeof kTopics[0];
+constexpr unsigned kMaxTables = 512;
+constexpr unsigned kNoText = 0xFFFFFFFFu;
+
+struct FlatRow {
+    HelpRow::Kind kind;
+    unsigned short dashes;
+    unsigned text;  // offset in the text block, kNoText when unset
+    unsigned oem2Text;
+    unsigned short first, count;  // the group's rows
+    unsigned short oem2First, oem2Count;
+};
+
+// Rows and text of every table reachable from the usage and the topics; the
+// usage is placed first, so its rows start at 0.
+template <unsigned Rows, unsigned Chars>
+struct FlatTables {
+    FlatRow rows[Rows];
+    char text[Chars];
+    unsigned short topicFirst[kTopicCount];
+};
+
+// Places tables once each, in the order first met. With Fill false it only
+// counts rows and text; with Fill true it writes them into `out`.
+template <bool Fill, class Out>
+struct Flattener {
+    Out* out;
+    unsigned rows = 0;
+    unsigned chars = 0;
+    unsigned tables = 0;
+    const HelpRow* tableRows[kMaxTables] = {};
+    unsigned short tableStart[kMaxTables] = {};
+
+    constexpr unsigned addText(const char* text) {
+        unsigned at = chars;
+        if constexpr (Fill) chars += textpool::copyWithNul(out->text + at, text);
+        else chars += textpool::sizeWithNul(text);
+        return at;
+    }
+
+    constexpr unsigned short place(const HelpRow* table, unsigned count) {
+        for (unsigned i = 0; i < tables; ++i)
+            if (tableRows[i] == table) return tableStart[i];
+        unsigned short start = static_cast<unsigned short>(rows);
+        tableRows[tables] = table;
+        tableStart[tables] = start;
+        ++tables;
+        rows += count;
+        for (unsigned k = 0; k < count; ++k) {
+            const HelpRow& row = table[k];
+            FlatRow flat{row.kind, static_cast<unsigned short>(row.count), kNoText, kNoText, 0, 0, 0, 0};
+            if (row.text) flat.text = addText(row.text);
+            if (row.oem2Text) flat.oem2Text = addText(row.oem2Text);
+            if (row.kind == HelpRow::Group || row.kind == HelpRow::OemChoice) {
+                flat.first = place(row.group.first, row.group.count);
+                flat.count = static_cast<unsigned short>(row.group.count);
+            }
+            if (row.kind == HelpRow::OemChoice) {
+                flat.oem2First = place(row.oem2Group.first, row.oem2Group.count);
+                flat.oem2Count = static_cast<unsigned short>(row.oem2Group.count);
+            }
+            if constexpr (Fill) out->rows[start + k] = flat;
+        }
+        return start;
+    }
+
+    constexpr void placeAll(unsigned short* topicFirst) {
+        place(kUsage, countOf(kUsage));
+        for (unsigned t = 0; t < kTopicCount; ++t) {
+            unsigned short first = place(kTopics[t].rows, kTopics[t].count);
+            if constexpr (Fill) topicFirst[t] = first;
+        }
+    }
+};
+
+struct FlatSize {
+    unsigned rows;
+    unsigned chars;
+};
+
+constexpr FlatSize measure() {
+    Flattener<false, FlatTables<1, 1>> f{nullptr};
+    f.placeAll(nullptr);
+    return FlatSize{f.rows, f.chars};
+}
+constexpr FlatSize kFlatSize = measure();
+static_assert(kFlatSize.rows <= 0xFFFF, "row positions are 16 bits");
+using Flat = FlatTables<kFlatSize.rows, kFlatSize.chars>;
+
+constexpr Flat flatten() {
+    Flat flat{};
+    Flattener<true, Flat> f{&flat};
+    f.placeAll(flat.topicFirst);
+    return flat;
+}
+constexpr Flat kFlat = flatten();
+
+struct TopicList {
+    HelpTopic topics[kTopicCount];
+};
+
+constexpr TopicList listTopics() {
+    TopicList list{};
+    for (unsigned t = 0; t < kTopicCount; ++t)
+        list.topics[t] = HelpTopic{kTopics[t].word, kFlat.topicFirst[t],
+                                   static_cast<unsigned short>(kTopics[t].count), kTopics[t].flags};
+    return list;
+}
+constexpr TopicList kTopicList = listTopics();
+
 // Formats one row into the line buffer, with the program name for "%s" and one
 // percent sign for "%%", and prints it under message code 1.
 void printRow(const char* text, const char* program, unsigned size) {
@@ -2589,21 +2739,22 @@ void printHeader(const char* title, unsigned dashes, unsigned size) {
     printMessage(1, line);
 }
 
-void printRows(HelpRows rows, const char* program, bool oem2, unsigned size) {
-    for (unsigned k = 0; k < rows.count; ++k) {
-        const HelpRow& row = rows.first[k];
+void printRows(unsigned first, unsigned count, const char* program, bool oem2, unsigned size) {
+    for (unsigned k = first; k < first + count; ++k) {
+        const FlatRow& row = kFlat.rows[k];
         switch (row.kind) {
         case HelpRow::Text:
-            printRow(oem2 && row.oem2Text ? row.oem2Text : row.text, program, size);
+            printRow(&kFlat.text[oem2 && row.oem2Text != kNoText ? row.oem2Text : row.text], program, size);
             break;
         case HelpRow::Header:
-            printHeader(row.text, row.count, size);
+            printHeader(&kFlat.text[row.text], row.dashes, size);
             break;
         case HelpRow::Group:
-            printRows(row.group, program, oem2, size);
+            printRows(row.first, row.count, program, oem2, size);
             break;
         case HelpRow::OemChoice:
-            printRows(oem2 ? row.oem2Group : row.group, program, oem2, size);
+            if (oem2) printRows(row.oem2First, row.oem2Count, program, oem2, size);
+            else printRows(row.first, row.count, program, oem2, size);
             break;
         }
     }
@@ -2632,11 +2783,11 @@ void printBanner(unsigned char oemId) {
 }
 
 void printUsage(unsigned char oemId) {
-    printRows(HelpRows{kUsage, countOf(kUsage)}, programName(oemId), oemId == 2, kUsageLine);
+    printRows(0, countOf(kUsage), programName(oemId), oemId == 2, kUsageLine);
 }
 
 const HelpTopic* findTopic(const char* word, unsigned char oemId) {
-    for (const HelpTopic& topic : kTopics) {
+    for (const HelpTopic& topic : kTopicList.topics) {
         if ((topic.flags & kTopicOem2Only) && oemId != 2) continue;
         if (strcmp(topic.word, word) == 0) return &topic;
     }
@@ -2648,12 +2799,12 @@ void printTopic(const HelpTopic* topic, unsigned char oemId) {
         printUsage(oemId);
         return;
     }
-    printRows(HelpRows{topic->rows, topic->count}, programName(oemId), oemId == 2, kHelpLine);
+    printRows(topic->first, topic->count, programName(oemId), oemId == 2, kHelpLine);
 }
 
 const HelpTopic* topics(size_t* count) {
-    *count = sizeof kTopics / sizeof kTopics[0];
-    return kTopics;
+    *count = kTopicCount;
+    return kTopicList.topics;
 }
 
 }  // namespace helptext

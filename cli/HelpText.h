@@ -4,36 +4,11 @@
 
 #include <cstddef>
 
-struct HelpRow;
-
-// A run of rows inside a table.
-struct HelpRows {
-    const HelpRow* first;
-    unsigned count;
-};
-
-// One unit of help text. "%s" in a text stands for the program name and "%%"
-// for one percent sign; nothing else is a conversion.
-struct HelpRow {
-    enum Kind : unsigned char {
-        Text,       // text, or oem2Text for OEM id 2 when that is set
-        Header,     // standard header: text is the title, count the dashes
-        Group,      // the rows of group
-        OemChoice,  // group for OEM ids other than 2, oem2Group for OEM id 2
-    };
-    Kind kind;
-    const char* text;
-    const char* oem2Text;
-    unsigned count;
-    HelpRows group;
-    HelpRows oem2Group;
-};
-
-// A help topic word and the rows it prints.
+// A help topic word and the rows it prints (a run of the help tables' rows).
 struct HelpTopic {
     const char* word;  // upper case
-    const HelpRow* rows;
-    unsigned count;
+    unsigned short first;
+    unsigned short count;
     unsigned char flags;  // kTopic* bits
 };
 

@@ -4,17 +4,18 @@
 
 #include "CtMessage.h"
 #include "Scanner.h"
+#include "TextPool.h"
 
 namespace {
 
-struct KeywordEntry {
+struct KeywordSource {
     unsigned short context;  // 0: command word; 0xFFFF: option word
     const char* word;
     unsigned short tokenId;
     unsigned short next;     // command: lookup context; option: 2 raw value, 0xFFFF none
 };
 
-const KeywordEntry kKeywords[] = {
+constexpr KeywordSource kKeywordSources[] = {
 #define TOKEN(id, name)
 #define KEYWORD(context, word, token, next) {context, word, TOKEN_##token, next},
 #include "keywords.def"
@@ -22,14 +23,40 @@ const KeywordEntry kKeywords[] = {
 #undef TOKEN
 };
 
+constexpr unsigned kKeywordCount = sizeof kKeywordSources / sizeof kKeywordSources[0];
+constexpr auto kWordOf = [](const KeywordSource& k) { return k.word; };
+constexpr auto kWords = textpool::pack<textpool::blockSize(kKeywordSources, kWordOf)>(kKeywordSources, kWordOf);
+
+struct KeywordEntry {
+    unsigned short context;
+    unsigned short tokenId;
+    unsigned short next;
+    unsigned word;  // offset in kWords
+};
+
+struct KeywordTable {
+    KeywordEntry entries[kKeywordCount];
+};
+
+constexpr KeywordTable keywordTable() {
+    KeywordTable t{};
+    const auto at = textpool::offsets(kKeywordSources, kWordOf);
+    for (unsigned i = 0; i < kKeywordCount; ++i) {
+        const KeywordSource& k = kKeywordSources[i];
+        t.entries[i] = KeywordEntry{k.context, k.tokenId, k.next, at.at[i]};
+    }
+    return t;
+}
+constexpr KeywordTable kKeywords = keywordTable();
+
 }  // namespace
 
 void lookupKeyword(unsigned short context, const char* word, unsigned short* tokenId,
                    unsigned short* next)
 {
-    for (const KeywordEntry& entry : kKeywords) {
+    for (const KeywordEntry& entry : kKeywords.entries) {
         if ((entry.context == context || entry.context == 0xFFFF) &&
-            strcasecmp(entry.word, word) == 0) {
+            strcasecmp(&kWords.text[entry.word], word) == 0) {
             *tokenId = entry.tokenId;
             *next = entry.next;
             return;

@@ -18,7 +18,7 @@ string& CtMessage::lookup() {
     myText = nullptr;
     for (unsigned int i = 0; i < g_messageTableCount; ++i) {
         if (g_messageTable[i].code == myCode) {
-            myText = new string(g_messageTable[i].format);
+            myText = new string(messageFormat(g_messageTable[i]));
             break;
         }
     }

@@ -1,7 +1,16 @@
 // The message catalogue: every message code with its printf format, in lookup order.
 #include "MsgTable.h"
 
-const MessageEntry g_messageTable[] = {
+#include "TextPool.h"
+
+namespace {
+
+struct MessageSource {
+    unsigned int code;
+    const char* format;
+};
+
+constexpr MessageSource kMessages[] = {
     {0x0, "Application Completed Successfully.\n"},
     {0x1, "%s"},
     {0x2, "\n"},
@@ -740,4 +749,25 @@ const MessageEntry g_messageTable[] = {
     {0xFFFFFFFF, "Last Message String."},
 };
 
-const unsigned int g_messageTableCount = sizeof(g_messageTable) / sizeof(g_messageTable[0]);
+constexpr unsigned kCount = sizeof kMessages / sizeof kMessages[0];
+constexpr auto kFormatOf = [](const MessageSource& m) { return m.format; };
+constexpr auto kText = textpool::pack<textpool::blockSize(kMessages, kFormatOf)>(kMessages, kFormatOf);
+
+struct Catalogue {
+    MessageEntry entries[kCount];
+};
+
+constexpr Catalogue catalogue() {
+    Catalogue c{};
+    const auto at = textpool::offsets(kMessages, kFormatOf);
+    for (unsigned i = 0; i < kCount; ++i) c.entries[i] = MessageEntry{kMessages[i].code, at.at[i]};
+    return c;
+}
+constexpr Catalogue kCatalogue = catalogue();
+
+}  // namespace
+
+const MessageEntry* const g_messageTable = kCatalogue.entries;
+const unsigned int g_messageTableCount = kCount;
+
+const char* messageFormat(const MessageEntry& entry) { return &kText.text[entry.format]; }

@@ -121,7 +121,7 @@ TEST(UtilMessage, PrintsCatalogueTextsByCode) {
 TEST(UtilMessage, CatalogueEntriesAndEndMarker) {
     const MessageEntry& last = g_messageTable[g_messageTableCount - 1];
     EXPECT_EQ(0xFFFFFFFFu, last.code);
-    EXPECT_STREQ("Last Message String.", last.format);
+    EXPECT_STREQ("Last Message String.", messageFormat(last));
     struct { MessageCode code; const char* text; } cases[] = {
         {0x0, "Application Completed Successfully.\n"},
         {0x17, "Vendor ID: 0x%0.4X, Device ID: 0x%0.4X\n\n"},
