@@ -69,11 +69,14 @@ CommandProcessor* CpFactoryTable::findProcessor(CpController*, ParsedObject* rec
     return nullptr;
 }
 
+int adapterNumber(CpController* cp) {
+    return static_cast<int>(cp->getController()->getControllerId()->getAdapterNumber());
+}
+
 int refreshedAdapter(CpController* cp, RaidManager** rm, Adapter** adapter)
 {
-    Controller* controller = cp->getController();
-    int number = static_cast<int>(controller->getControllerId()->getAdapterNumber());
-    *rm = RaidManager::getInstance(controller);
+    int number = adapterNumber(cp);
+    *rm = RaidManager::getInstance(cp->getController());
     if (!*rm) {
         printMessage(0x30021, number);
         return -1;

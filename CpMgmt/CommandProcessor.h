@@ -20,6 +20,9 @@ public:
     int resolveEnclosureId(CpController* cp, unsigned short* enclosureId);
 };
 
+// The number of the controller's adapter, as the catalogue's lines print it.
+int adapterNumber(CpController* cp);
+
 // The controller's RAID manager, refreshed, and its adapter. When one cannot be had,
 // prints the catalogue's line for it with the adapter number and answers -1.
 int refreshedAdapter(CpController* cp, RaidManager** rm, Adapter** adapter);

@@ -39,7 +39,7 @@ ArrayList<unsigned short>* AdAECCp::commandCodes() { return newArrayList<unsigne
 
 int AdAECCp::process(CpController* cp, ParsedObject* record) {
     Controller* controller = cp->getController();
-    int adapter = static_cast<int>(controller->getControllerId()->getAdapterNumber());
+    int adapter = adapterNumber(cp);
     AdAECPo* po = static_cast<AdAECPo*>(record);
     if (!po) {
         printMessage(0x11, adapter, "AdAECPo *");

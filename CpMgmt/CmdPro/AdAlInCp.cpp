@@ -227,7 +227,7 @@ int AdpAllInfoCp::readControllerInfo(Controller* controller) {
 int AdpAllInfoCp::process(CpController* cp, ParsedObject* record) {
     appLog(kSource, __LINE__, ModPravik, LogDebug, 0x300);
     Controller* controller = cp->getController();
-    int n = static_cast<int>(controller->getControllerId()->getAdapterNumber());
+    int n = adapterNumber(cp);
     AdpAllInfoParsedObject* po = static_cast<AdpAllInfoParsedObject*>(record);
     if (!po) {
         printMessage(kMsgCastFailed, n, "AdpAllInfoParsedObject *");

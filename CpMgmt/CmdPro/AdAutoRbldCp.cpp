@@ -25,7 +25,7 @@ ArrayList<unsigned short>* AdpAutoRbldCp::commandCodes() {
 
 int AdpAutoRbldCp::process(CpController* cp, ParsedObject* record) {
     Controller* controller = cp->getController();
-    int adapter = static_cast<int>(controller->getControllerId()->getAdapterNumber());
+    int adapter = adapterNumber(cp);
     AdpAutoRbldParsedObject* po = static_cast<AdpAutoRbldParsedObject*>(record);
     if (!po) {
         printMessage(0x11, adapter, "AdpAutoRbldCp::process(): PoPtr...");

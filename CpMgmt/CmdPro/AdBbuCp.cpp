@@ -226,10 +226,6 @@ bool changesBattery(uint32_t opcode) {
            opcode == OPC_BBU_MFG_SEAL;
 }
 
-int adapterOf(CpController* cp) {
-    return static_cast<int>(cp->getController()->getControllerId()->getAdapterNumber());
-}
-
 }  // namespace
 
 void AdpBbuCp::bindController(Controller* controller) {
@@ -309,7 +305,7 @@ int AdpBbuCp::getOemId(CpController* cp, int adapter, uint32_t* out) {
 int AdpBbuCp::process(CpController* cp, ParsedObject* record) {
     AdpBbuPo* po = static_cast<AdpBbuPo*>(record);
     if (po == nullptr) {
-        printMessage(kMsgDynamicCast, adapterOf(cp), "AdpBbuPo *");
+        printMessage(kMsgDynamicCast, adapterNumber(cp), "AdpBbuPo *");
         return -1;
     }
     uint8_t type = 0;
@@ -341,7 +337,7 @@ int AdpBbuCp::process(CpController* cp, ParsedObject* record) {
 // ---- status -------------------------------------------------------------------
 
 int AdpBbuCp::showStatus(CpController* cp, AdpBbuPo* po) {
-    int adapter = adapterOf(cp);
+    int adapter = adapterNumber(cp);
     BbuStatus status;
     std::memset(&status, 0, sizeof status);
     int st = sendDcmd(OPC_BBU_STATUS, &status, cp);
@@ -428,7 +424,7 @@ void AdpBbuCp::printBbuStatus(AdpBbuPo* po, const BbuStatus& status, const BbuDe
 }
 
 int AdpBbuCp::showChargeTime(CpController* cp) {
-    int adapter = adapterOf(cp);
+    int adapter = adapterNumber(cp);
     uint32_t oem = 0;
     if (getOemId(cp, adapter, &oem) != 0) return -1;
     BbuStatus status;
@@ -455,7 +451,7 @@ int AdpBbuCp::showChargeTime(CpController* cp) {
 // ---- capacity and design ----------------------------------------------------------
 
 int AdpBbuCp::showCapacity(CpController* cp, AdpBbuPo* po) {
-    int adapter = adapterOf(cp);
+    int adapter = adapterNumber(cp);
     BbuCapacityInfo capacity;
     std::memset(&capacity, 0, sizeof capacity);
     int st = sendDcmd(OPC_BBU_CAPACITY, &capacity, cp);
@@ -511,7 +507,7 @@ void AdpBbuCp::printCapacity(CpController* cp, AdpBbuPo* po, const BbuCapacityIn
 }
 
 int AdpBbuCp::showDesign(CpController* cp, AdpBbuPo* po) {
-    int adapter = adapterOf(cp);
+    int adapter = adapterNumber(cp);
     uint8_t type = 0;
     if (getBatteryType(cp, &type) != 0) {
         printMessage(kMsgAdapterText, adapter, "Get BBU Status Info Failed.");
@@ -594,7 +590,7 @@ int AdpBbuCp::showProperties(CpController* cp, AdpBbuPo* po) {
     BbuProperties properties;
     BbuStatus status;
     BbuDesignInfo design;
-    if (readPropertyRecords(cp, adapterOf(cp), &properties, &status, &design) != 0) return -1;
+    if (readPropertyRecords(cp, adapterNumber(cp), &properties, &status, &design) != 0) return -1;
     printProperties(po, properties, status.batteryType, design.transparentLearn, design.bbuModeSupported);
     return 0;
 }
@@ -614,7 +610,7 @@ void AdpBbuCp::printProperties(AdpBbuPo* po, const BbuProperties& properties, ui
 }
 
 int AdpBbuCp::setPropertiesFromFile(CpController* cp, AdpBbuPo* po) {
-    int adapter = adapterOf(cp);
+    int adapter = adapterNumber(cp);
     BbuProperties properties;
     BbuStatus status;
     BbuDesignInfo design;
@@ -655,7 +651,7 @@ int AdpBbuCp::getFirmwareTime(CpController* cp, uint32_t* seconds) {
     uint32_t value = 0;
     int st = sendDcmd(OPC_FW_TIME, &value, cp);
     if (st != 0) {
-        reportFailure(adapterOf(cp), OPC_FW_TIME, st, "Get FW Time Failed.");
+        reportFailure(adapterNumber(cp), OPC_FW_TIME, st, "Get FW Time Failed.");
         return st;
     }
     *seconds = value;
@@ -663,7 +659,7 @@ int AdpBbuCp::getFirmwareTime(CpController* cp, uint32_t* seconds) {
 }
 
 int AdpBbuCp::scheduleLearn(CpController* cp, AdpBbuPo* po) {
-    int adapter = adapterOf(cp);
+    int adapter = adapterNumber(cp);
     BbuProperties properties;
     std::memset(&properties, 0, sizeof properties);
     int st = sendDcmd(OPC_BBU_PROPERTIES_GET, &properties, cp);
@@ -787,7 +783,7 @@ int AdpBbuCp::runBatteryOperation(CpController* cp, AdpBbuPo* po) {
         case BBU_SUB_MFG_SEAL: opcode = OPC_BBU_MFG_SEAL; name = "BBU MFG SEAL"; break;
         default: return -1;
     }
-    int adapter = adapterOf(cp);
+    int adapter = adapterNumber(cp);
     char text[64];
     int st = sendDcmd(opcode, nullptr, cp);
     if (st != 0) {
@@ -806,7 +802,7 @@ int AdpBbuCp::readEepromData(CpController* cp, AdpBbuPo* po) {
     uint32_t mailbox[3] = {1, po->getEepromOffset() & 0xFFFFu, po->getEepromByteCount()};
     DcmdOzmDpPrvParams params(OPC_BBU_GG_EEPROM, mailbox[0], mailbox[1], mailbox[2], reply, sizeof reply, 0, 0);
     int st = cp->getController()->processCommand(&params);
-    printMessage(kMsgAdapterHeader, adapterOf(cp));
+    printMessage(kMsgAdapterHeader, adapterNumber(cp));
     printMessage(kMsgText, "Data Received (in decimal) = ");
     printMessage(kMsgNumber, static_cast<int>(u16At(reply + 7)));
     printMessage(kMsgNewLine);
@@ -814,7 +810,7 @@ int AdpBbuCp::readEepromData(CpController* cp, AdpBbuPo* po) {
 }
 
 int AdpBbuCp::showModes(CpController* cp, AdpBbuPo* po) {
-    int adapter = adapterOf(cp);
+    int adapter = adapterNumber(cp);
     uint8_t first[12] = {};
     int st = sendDcmd(OPC_BBU_MODES, first, cp);
     auto report = [&](int status) {

@@ -50,7 +50,7 @@ int AdpBiosCp::transferBiosData(uint32_t opcode, uint8_t* buffer, CpController* 
 }
 
 int AdpBiosCp::process(CpController* cp, ParsedObject* record) {
-    int adapter = static_cast<int>(cp->getController()->getControllerId()->getAdapterNumber());
+    int adapter = adapterNumber(cp);
     AdpBiosParsedObject* po = static_cast<AdpBiosParsedObject*>(record);
     if (!po) {
         printMessage(0x11, adapter, "AdpBiosCp::process(): PoPtr...");

@@ -113,8 +113,7 @@ ArrayList<unsigned short>* AdpBootDriveCp::commandCodes() {
 }
 
 int AdpBootDriveCp::process(CpController* cp, ParsedObject* record) {
-    Controller* controller = cp->getController();
-    int adapter = static_cast<int>(controller->getControllerId()->getAdapterNumber());
+    int adapter = adapterNumber(cp);
     RaidManager* rm = nullptr;
     Adapter* ad = nullptr;
     if (refreshedAdapter(cp, &rm, &ad) != 0) return -1;

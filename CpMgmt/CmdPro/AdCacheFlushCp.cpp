@@ -28,7 +28,7 @@ ArrayList<unsigned short>* AdpCacheFlushCp::commandCodes() {
 
 // Any firmware failure is reported as -1, not as its status.
 int AdpCacheFlushCp::process(CpController* cp, ParsedObject*) {
-    int adapter = static_cast<int>(cp->getController()->getControllerId()->getAdapterNumber());
+    int adapter = adapterNumber(cp);
     RaidManager* rm = RaidManager::getInstance(cp->getController());
     if (!rm) {
         printMessage(kMsgNoRaidManager, adapter);

@@ -20,11 +20,9 @@ CpRegistration<AdpCCSchedulingCp> adpCcSchedulingCpRegistration;
 const char* const kModes[] = {"Disabled", "Sequential", "Concurrent", "Invalid"};
 const char* const kStates[] = {"Stopped", "Ready", "Active", "Aborted", "Unknown"};
 
-int adapterOf(CpController* cp) { return static_cast<int>(cp->getController()->getControllerId()->getAdapterNumber()); }
-
 // The RAID manager, refreshed, and its adapter; null after printing the failure.
 Adapter* adapterFor(CpController* cp, RaidManager** rmOut = nullptr) {
-    int adapter = adapterOf(cp);
+    int adapter = adapterNumber(cp);
     RaidManager* rm = RaidManager::getInstance(cp->getController());
     if (!rm) {
         printMessage(0x30021, adapter);
@@ -82,7 +80,7 @@ ArrayList<unsigned short>* AdpCCSchedulingCp::commandCodes() {
 
 // The steps work on the RAID manager and adapter that process() refreshed once.
 int AdpCCSchedulingCp::process(CpController* cp, ParsedObject* record) {
-    int adapter = adapterOf(cp);
+    int adapter = adapterNumber(cp);
     ad = adapterFor(cp, &rm);
     if (!ad) return -1;
     if (!ad->isScheduledCcSupported()) {
@@ -104,7 +102,7 @@ int AdpCCSchedulingCp::process(CpController* cp, ParsedObject* record) {
 }
 
 int AdpCCSchedulingCp::showSchedule(CpController* cp) {
-    int adapter = adapterOf(cp);
+    int adapter = adapterNumber(cp);
     uint8_t mode = 0, state = 0, completed = 0;
     uint32_t delay = 0, iterations = 0;
     struct tm start = {};
@@ -138,7 +136,7 @@ int AdpCCSchedulingCp::showSchedule(CpController* cp) {
 }
 
 int AdpCCSchedulingCp::setMode(CpController* cp, AdpCCSchedParsedObject* po) {
-    int adapter = adapterOf(cp);
+    int adapter = adapterNumber(cp);
     int mode = po->getMode();
     if (mode < 0 || mode > 2) {
         printMessage(0x31B28);
@@ -162,14 +160,14 @@ int AdpCCSchedulingCp::setMode(CpController* cp, AdpCCSchedParsedObject* po) {
 }
 
 int AdpCCSchedulingCp::setStartTime(CpController* cp, AdpCCSchedParsedObject* po) {
-    int adapter = adapterOf(cp);
+    int adapter = adapterNumber(cp);
     int s = ad->setCcStartTime(po->getStartTime());
     printMessage(s != 0 ? 0x31B2B : 0x31B2C, adapter);
     return s;
 }
 
 int AdpCCSchedulingCp::setDelay(CpController* cp, AdpCCSchedParsedObject* po) {
-    int adapter = adapterOf(cp);
+    int adapter = adapterNumber(cp);
     uint32_t seconds = static_cast<uint32_t>(po->getDelay()) * 3600u;
     int s = ad->setCcDelay(seconds);
     if (s != 0) {

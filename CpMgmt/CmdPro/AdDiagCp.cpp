@@ -25,7 +25,7 @@ ArrayList<unsigned short>* AdpDiagCp::commandCodes() { return newArrayList<unsig
 
 int AdpDiagCp::process(CpController* cp, ParsedObject* record) {
     Controller* controller = cp->getController();
-    int adapter = static_cast<int>(controller->getControllerId()->getAdapterNumber());
+    int adapter = adapterNumber(cp);
     AdpDiagParsedObject* po = static_cast<AdpDiagParsedObject*>(record);
     if (!po) {
         printMessage(0x11, adapter, "AdpDiagParsedObject");

@@ -332,7 +332,7 @@ bool AdpEventLogCp::passesFilter(const EventRecord& ev, uint8_t classFilter) con
 
 int AdpEventLogCp::process(CpController* cp, ParsedObject* record) {
     Controller* controller = cp->getController();
-    int number = (int)controller->getControllerId()->getAdapterNumber();
+    int number = adapterNumber(cp);
     AdpEventLogPo* po = dynamic_cast<AdpEventLogPo*>(record);
     if (!po) {
         printMessage(kMsgDynamicCast, number, "AdpEventLogPo *");

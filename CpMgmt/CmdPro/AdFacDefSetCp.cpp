@@ -32,7 +32,7 @@ int AdpFacDefSetCp::process(CpController* cp, ParsedObject* record) {
     Controller* controller = cp->getController();
     AdpFacDefSetPo* po = static_cast<AdpFacDefSetPo*>(record);
     if (!po) {
-        printMessage(kMsgDynamicCast, static_cast<int>(controller->getControllerId()->getAdapterNumber()),
+        printMessage(kMsgDynamicCast, adapterNumber(cp),
                      "AdpFacDefSetPo *");
         return -1;
     }

@@ -144,7 +144,7 @@ int AdpFwFlashCp::readFlashHeaders(FileHandle* file, uint32_t imageSize) {
 
 int AdpFwFlashCp::checkImage(CpController* cp, const uint8_t* info, FileHandle* file, uint32_t size,
                              uint8_t noSigChk, uint8_t noVerChk, bool* invalid, bool* older) {
-    int adapter = static_cast<int>(cp->getController()->getControllerId()->getAdapterNumber());
+    int adapter = adapterNumber(cp);
     if (readFlashHeaders(file, size) == IMAGE_INVALID) {
         printMessage(0x31802);
         *invalid = true;
@@ -248,7 +248,7 @@ int AdpFwFlashCp::download(CpController* cp, FileHandle* file, uint32_t size) {
 }
 
 int AdpFwFlashCp::process(CpController* cp, ParsedObject* record) {
-    int adapter = static_cast<int>(cp->getController()->getControllerId()->getAdapterNumber());
+    int adapter = adapterNumber(cp);
     AdpFwFlashPo* po = static_cast<AdpFwFlashPo*>(record);
     if (!po) {
         printMessage(0x11, adapter, "AdpFwFlashPo *");

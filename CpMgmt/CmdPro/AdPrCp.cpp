@@ -104,7 +104,7 @@ int AdpPatrolReadCp::showInfo(Adapter* ad, int adapter) {
 
 int AdpPatrolReadCp::process(CpController* cp, ParsedObject* record) {
     Controller* controller = cp->getController();
-    int adapter = static_cast<int>(controller->getControllerId()->getAdapterNumber());
+    int adapter = adapterNumber(cp);
     AdpPrParsedObject* po = static_cast<AdpPrParsedObject*>(record);
     if (!po) {
         printMessage(0x11, adapter, "AdpPrParsedObject *");

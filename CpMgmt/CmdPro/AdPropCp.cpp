@@ -128,7 +128,7 @@ int AdpPropertyCp::process(CpController* cp, ParsedObject* record) {
     if (!run) return -1;
     memset(run, 0, sizeof *run);
     run->cp = cp;
-    run->adapterNo = (int)controller->getControllerId()->getAdapterNumber();
+    run->adapterNo = adapterNumber(cp);
     run->po = static_cast<AdpPropertyPo*>(record);
     int st = 0;
     bool isSet = false;
@@ -662,7 +662,7 @@ int AdpPropertyCp::setSpecial(Run& run, bool* handled, bool* refused) {
 
 int AdpPropertyCp::checkWriteBack(CpController* cp) {
     Controller* controller = cp->getController();
-    int adapterNo = (int)controller->getControllerId()->getAdapterNumber();
+    int adapterNo = adapterNumber(cp);
     RaidManager* rm = RaidManager::getInstance(controller);
     if (!rm) {
         printMessage(kMsgNoRaidManager, adapterNo);

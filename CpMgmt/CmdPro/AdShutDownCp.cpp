@@ -30,7 +30,7 @@ ArrayList<unsigned short>* AdpShutDownCp::commandCodes() { return newArrayList<u
 int AdpShutDownCp::process(CpController* cp, ParsedObject* record) {
     AdpShutDownParsedObject* po = static_cast<AdpShutDownParsedObject*>(record);
     if (!po) {
-        printMessage(kMsgDynamicCast, static_cast<int>(cp->getController()->getControllerId()->getAdapterNumber()),
+        printMessage(kMsgDynamicCast, adapterNumber(cp),
                      "AdpShutDownParsedObject *");
         return -1;
     }

@@ -79,7 +79,7 @@ ArrayList<unsigned short>* AdpSettingsHvnCp::commandCodes() {
 AdpSettingsHvnCp::AdpSettingsHvnCp() { memset(mfcDefaults, 0, sizeof mfcDefaults); }
 
 int AdpSettingsHvnCp::process(CpController* cp, ParsedObject* record) {
-    int adapter = static_cast<int>(cp->getController()->getControllerId()->getAdapterNumber());
+    int adapter = adapterNumber(cp);
     appLog(kSource, __LINE__, ModPravik, LogDebug, kLogStarted);
     AdpSettingsPo* po = static_cast<AdpSettingsPo*>(record);
     if (!po) {

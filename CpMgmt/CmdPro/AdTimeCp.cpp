@@ -29,7 +29,7 @@ ArrayList<unsigned short>* AdpSetGetTimeCp::commandCodes() {
 }
 
 int AdpSetGetTimeCp::process(CpController* cp, ParsedObject* record) {
-    int adapter = static_cast<int>(cp->getController()->getControllerId()->getAdapterNumber());
+    int adapter = adapterNumber(cp);
     AdpTimeParsedObject* po = static_cast<AdpTimeParsedObject*>(record);
     if (!po) {
         printMessage(0x11, adapter, "AdpTimeParsedObject *");

@@ -22,7 +22,6 @@ const uint16_t kBlock = 1024;
 const uint32_t kBlockText = 1016;
 const char* const kTtyStates[] = {"OFF", "ON", "temporarily off for this boot"};
 
-int adapterOf(CpController* cp) { return static_cast<int>(cp->getController()->getControllerId()->getAdapterNumber()); }
 }  // namespace
 
 CommandProcessor* AdpTTYLogCp::create(unsigned short oemId) {
@@ -37,7 +36,7 @@ int AdpTTYLogCp::readLogBlock(uint16_t length, uint32_t offset, uint8_t* buffer,
 }
 
 int AdpTTYLogCp::runAction(CpController* cp, uint8_t action) {
-    int adapter = adapterOf(cp);
+    int adapter = adapterNumber(cp);
     if (action > 5 || action == 1) return -1;
     uint8_t setting = 0;
     DcmdOzmDpParams p(kOpcodes[action], 0, 0, 0, action == 5 ? &setting : nullptr, 0, 0, 0);
@@ -57,7 +56,7 @@ int AdpTTYLogCp::runAction(CpController* cp, uint8_t action) {
 }
 
 int AdpTTYLogCp::process(CpController* cp, ParsedObject* record) {
-    int adapter = adapterOf(cp);
+    int adapter = adapterNumber(cp);
     AdpTTYLogPo* po = static_cast<AdpTTYLogPo*>(record);
     if (!po) {
         printMessage(0x11, adapter, "AdpTTYLogPo *");

@@ -142,7 +142,7 @@ AdpSetVerifyCp::AdpSetVerifyCp() {
 
 int AdpSetVerifyCp::process(CpController* cp, ParsedObject* record) {
     Controller* controller = cp->getController();
-    int adapter = static_cast<int>(controller->getControllerId()->getAdapterNumber());
+    int adapter = adapterNumber(cp);
     appLog(kSource, __LINE__, ModPravik, LogDebug, kLogStarted);
     AdpSetVerifyPo* po = static_cast<AdpSetVerifyPo*>(record);
     if (!po) {

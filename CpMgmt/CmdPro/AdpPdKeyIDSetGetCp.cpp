@@ -43,7 +43,7 @@ ArrayList<unsigned short>* AdpPdKeyIDSetGetCp::commandCodes() {
 }
 
 int AdpPdKeyIDSetGetCp::process(CpController* cp, ParsedObject* parsed) {
-    int adapterNo = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    int adapterNo = adapterNumber(cp);
     AdPdKeyIDGetSetParsedObject* record = dynamic_cast<AdPdKeyIDGetSetParsedObject*>(parsed);
     if (!record) {
         printMessage(kMsgDynamicCast, adapterNo, "AdPdKeyIDGetSetParsedObject *");

@@ -66,7 +66,7 @@ const char* AdpPhyInfoCp::deviceTypeText(uint8_t deviceBits, uint8_t targetBits)
 
 int AdpPhyInfoCp::process(CpController* cp, ParsedObject* record) {
     Controller* controller = cp->getController();
-    int adapter = static_cast<int>(controller->getControllerId()->getAdapterNumber());
+    int adapter = adapterNumber(cp);
     AdpPhyInfoParsedObject* po = static_cast<AdpPhyInfoParsedObject*>(record);
     if (!po) {
         printMessage(kMsgDynamicCast, adapter, "AdpPhyInfoParsedObject *");

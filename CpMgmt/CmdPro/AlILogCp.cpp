@@ -140,7 +140,7 @@ AdpAlIInLogCp::AdpAlIInLogCp() : noDriverInfo(0) {
 
 int AdpAlIInLogCp::process(CpController* cp, ParsedObject* record) {
     Controller* c = cp->getController();
-    int adapter = (int)c->getControllerId()->getAdapterNumber();
+    int adapter = adapterNumber(cp);
     if (!record) {
         printMessage(kMsgDynamicCast, adapter, "AdpAllInOneLogParsedObject *");
         return -1;
@@ -857,7 +857,7 @@ void formatEventTime(uint32_t stamp, char* text, unsigned size) {
 }
 
 int AdpAlIInLogCp::printEventHistory(CpController* cp) {
-    int adapter = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    int adapter = adapterNumber(cp);
     RaidManager* rm = RaidManager::getInstance(cp->getController());
     if (!rm) {
         printMessage(kMsgNoRaidManager, adapter);

@@ -29,7 +29,6 @@ const MessageCode kMsgNotPossible = 0x35078;
 const MessageCode kMsgNoDisk = 0x35079;
 const MessageCode kMsgOperationFailed = 0x36017;
 
-int adapterOf(CpController* cp) { return (int)cp->getController()->getControllerId()->getAdapterNumber(); }
 }  // namespace
 
 CommandProcessor* LdAutoCp::create(unsigned short variant) {
@@ -89,7 +88,7 @@ int LdAutoCp::addHotSpares(CpController*, ArrayList<PhysicalDevice*>* drives, Vd
 }
 
 int LdAutoCp::process(CpController* cp, ParsedObject* parsed) {
-    int n = adapterOf(cp);
+    int n = adapterNumber(cp);
     CfgAutoParsedObject* record = dynamic_cast<CfgAutoParsedObject*>(parsed);
     if (!record) {
         printMessage(kMsgDynamicCast, n, "CfgAutoParsedObject *");

@@ -34,7 +34,7 @@ ArrayList<unsigned short>* AdpCfgClrCp::commandCodes() { return newArrayList<uns
 int AdpCfgClrCp::process(CpController* cp, ParsedObject* parsed) {
     AdpCfgClrParsedObject* record = static_cast<AdpCfgClrParsedObject*>(parsed);
     if (!record) {
-        printMessage(kMsgDynamicCast, (int)cp->getController()->getControllerId()->getAdapterNumber(),
+        printMessage(kMsgDynamicCast, adapterNumber(cp),
                      "AdpCfgClrParsedObject *");
         return -1;
     }

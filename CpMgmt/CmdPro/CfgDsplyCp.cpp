@@ -178,7 +178,7 @@ int CfgDsplyCp::lumidexDisplay(ArrayList<DiskGroup*>* groups) {
 }
 
 int CfgDsplyCp::process(CpController* cp, ParsedObject* record) {
-    int n = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    int n = adapterNumber(cp);
     if (!record) {
         printMessage(kMsgDynamicCast, n, "CfgDsplyParsedObject *");
         return -1;

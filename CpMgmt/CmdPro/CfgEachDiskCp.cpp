@@ -68,7 +68,7 @@ int CfgEachDiskCp::spinUpDrive(PhysicalDevice* pd) {
 
 int CfgEachDiskCp::createRaid0OnDrive(CpController* cp, CfgAddParsedObject* record, RaidManager* rm,
                                       PhysicalDevice* pd) {
-    int n = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    int n = adapterNumber(cp);
     UnCfgdVdOnFreshPd* vd = UnCfgdVdOnFreshPd::create(cp->getController());
     if (!vd) return -1;
     ArrayList<PdList*>* spans = new (std::nothrow) ArrayList<PdList*>(4);
@@ -138,7 +138,7 @@ int CfgEachDiskCp::createRaid0OnDrive(CpController* cp, CfgAddParsedObject* reco
 }
 
 int CfgEachDiskCp::process(CpController* cp, ParsedObject* parsed) {
-    int n = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    int n = adapterNumber(cp);
     CfgAddParsedObject* record = dynamic_cast<CfgAddParsedObject*>(parsed);
     if (!record) {
         printMessage(kMsgDynamicCast, n, "CfgAddParsedObject *");

@@ -68,20 +68,18 @@ const uint32_t kOemAcceptingSecurityKey = 2;
 // The escrow key travels NUL-terminated in a 104-byte block.
 const int kMaxKeyLength = 103;
 
-int adapterOf(CpController* cp) { return (int)cp->getController()->getControllerId()->getAdapterNumber(); }
-
 int targetOf(VirtualDisk* vd) { return (int)static_cast<VdId*>(vd->getId())->getTargetId(); }
 
 // The adapter through the controller's RAID manager, or null after its message.
 Adapter* adapterFor(CpController* cp) {
     RaidManager* rm = RaidManager::getInstance(cp->getController());
     if (!rm) {
-        printMessage(kMsgNoRaidManager, adapterOf(cp));
+        printMessage(kMsgNoRaidManager, adapterNumber(cp));
         return nullptr;
     }
     Adapter* a = nullptr;
     if (rm->getAdapter(&a) != 0 || !a) {
-        printMessage(kMsgAdapterFailed, adapterOf(cp));
+        printMessage(kMsgAdapterFailed, adapterNumber(cp));
         return nullptr;
     }
     return a;
@@ -262,7 +260,7 @@ int ForeignCfgCp::checkImportConfig(RmCfg* cfg, CpController* cp, uint8_t* pi) {
 int ForeignCfgCp::process(CpController* cp, ParsedObject* parsed) {
     ForeignCfgParsedObject* record = dynamic_cast<ForeignCfgParsedObject*>(parsed);
     if (!record) {
-        printMessage(kMsgDynamicCast, adapterOf(cp), "ForeignCfgParsedObject *");
+        printMessage(kMsgDynamicCast, adapterNumber(cp), "ForeignCfgParsedObject *");
         return -1;
     }
     int adapterNo = record->getAdapter();

@@ -52,7 +52,7 @@ void FreeSpaceInfoCp::freeSegments(ArrayList<ArraySpaceInfo*>* segments) {
 }
 
 int FreeSpaceInfoCp::process(CpController* cp, ParsedObject* parsed) {
-    int adapter = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    int adapter = adapterNumber(cp);
     if (!dynamic_cast<FreeSpaceInfoParsedObject*>(parsed)) {
         printMessage(kMsgDynamicCast, adapter, "FreeSpaceInfoParsedObject *");
         return -1;

@@ -62,7 +62,7 @@ ArrayList<unsigned short>* SSCDAddCp::commandCodes() {
 }
 
 int SSCDAddCp::process(CpController* cp, ParsedObject* parsed) {
-    int n = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    int n = adapterNumber(cp);
     CfgSSCDAddParsedObject* record = dynamic_cast<CfgSSCDAddParsedObject*>(parsed);
     if (!record) {
         printMessage(kMsgDynamicCast, n, "CfgSSCAddParsedObject *");
@@ -178,7 +178,7 @@ int SSCDAddCp::process(CpController* cp, ParsedObject* parsed) {
 }
 
 int SSCDAddCp::createSscdVd(CpController* cp, CfgSSCDAddParsedObject* record, RaidManager* rm) {
-    int n = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    int n = adapterNumber(cp);
     if (!record || !record->getDriveList()) return -1;
     Adapter* adapter = nullptr;
     if (rm->getAdapter(&adapter) != 0 || !adapter) return -1;
@@ -255,7 +255,7 @@ int SSCDAddCp::associateVds(CpController* cp, CfgSSCDAddParsedObject* record, Ra
         return -1;
     }
     if (!record) {
-        printMessage(kMsgDynamicCast, (int)cp->getController()->getControllerId()->getAdapterNumber(),
+        printMessage(kMsgDynamicCast, adapterNumber(cp),
                      "CfgSSCAddParsedObject *");
         return -1;
     }

@@ -22,19 +22,17 @@ const MessageCode kMsgSaved = 0x35022;
 const MessageCode kMsgRestoreFailed = 0x35023;
 const MessageCode kMsgRestored = 0x35024;
 
-int adapterOf(CpController* cp) { return (int)cp->getController()->getControllerId()->getAdapterNumber(); }
-
 // The refreshed RAID manager of the controller, or null after its message (*status set).
 RaidManager* refreshedManager(CpController* cp, int* status) {
     RaidManager* rm = RaidManager::getInstance(cp->getController());
     if (!rm) {
-        printMessage(kMsgNoRaidManager, adapterOf(cp));
+        printMessage(kMsgNoRaidManager, adapterNumber(cp));
         *status = -1;
         return nullptr;
     }
     int st = rm->refresh();
     if (st != 0) {
-        printMessage(kMsgRefreshFailed, adapterOf(cp));
+        printMessage(kMsgRefreshFailed, adapterNumber(cp));
         *status = st;
         return nullptr;
     }
@@ -53,7 +51,7 @@ ArrayList<unsigned short>* CfgSaveRestoreCp::commandCodes() {
 int CfgSaveRestoreCp::process(CpController* cp, ParsedObject* parsed) {
     CfgSaveRestorePo* record = dynamic_cast<CfgSaveRestorePo*>(parsed);
     if (!record) {
-        printMessage(kMsgDynamicCast, adapterOf(cp), "CfgSaveRestorePo *");
+        printMessage(kMsgDynamicCast, adapterNumber(cp), "CfgSaveRestorePo *");
         return -1;
     }
     if (record->getCommandToken() == TOKEN_ADPCFGSAVE) return save(cp, record);

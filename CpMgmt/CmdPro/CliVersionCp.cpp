@@ -64,7 +64,7 @@ CliVersionCp::CliVersionCp() { memset(controllerInfo, 0, sizeof controllerInfo);
 
 int CliVersionCp::process(CpController* cp, ParsedObject* record) {
     Controller* controller = cp->getController();
-    int adapter = static_cast<int>(controller->getControllerId()->getAdapterNumber());
+    int adapter = adapterNumber(cp);
     CliVersionPo* po = static_cast<CliVersionPo*>(record);
     if (!po) {
         printMessage(kMsgDynamicCast, adapter, "CliVersionPo *");

@@ -38,7 +38,7 @@ ArrayList<unsigned short>* DestroyLockKeyCp::commandCodes() {
 }
 
 int DestroyLockKeyCp::process(CpController* cp, ParsedObject* parsed) {
-    int adapterNo = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    int adapterNo = adapterNumber(cp);
     DestroyLockKeyParsedObject* record = dynamic_cast<DestroyLockKeyParsedObject*>(parsed);
     if (!record) {
         printMessage(kMsgDynamicCast, adapterNo, "DestroyLockKeyParsedObject *");

@@ -187,8 +187,7 @@ int DpmStatCp::showExtended(PhysicalDevice* pd) {
 }
 
 int DpmStatCp::process(CpController* cp, ParsedObject* record) {
-    Controller* controller = cp->getController();
-    int adapter = static_cast<int>(controller->getControllerId()->getAdapterNumber());
+    int adapter = adapterNumber(cp);
     RaidManager* rm = nullptr;
     Adapter* ad = nullptr;
     if (refreshedAdapter(cp, &rm, &ad) != 0) return -1;

@@ -386,7 +386,7 @@ ArrayList<unsigned short>* EncInfoCp::commandCodes() {
 
 int EncInfoCp::process(CpController* cp, ParsedObject* record) {
     Controller* controller = cp->getController();
-    int adapter = record ? record->getAdapter() : static_cast<int>(controller->getControllerId()->getAdapterNumber());
+    int adapter = record ? record->getAdapter() : adapterNumber(cp);
     bool info = record && record->getCommandToken() == TOKEN_ENCINFO;
     RaidManager* rm = RaidManager::getInstance(controller);
     if (!rm) {

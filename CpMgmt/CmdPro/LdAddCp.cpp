@@ -69,8 +69,6 @@ uint8_t raidType(uint8_t level) {
     }
 }
 
-int adapterNumber(CpController* cp) { return (int)cp->getController()->getControllerId()->getAdapterNumber(); }
-
 bool isShielded(uint16_t state) { return state == 0x80 || state == 0x82 || state == 0x90; }
 
 bool contains(ArrayList<uint8_t>* list, uint8_t v) {

@@ -68,11 +68,9 @@ void row(int number, const uint8_t* entry) {
     printMessage(kMsgNewLine);
 }
 
-int adapterOf(CpController* cp) { return (int)cp->getController()->getControllerId()->getAdapterNumber(); }
-
 // The failure line of a counts request; other statuses are logged with the request that failed.
 void reportFailure(CpController* cp, uint32_t opcode, int status, bool one) {
-    int adapter = adapterOf(cp);
+    int adapter = adapterNumber(cp);
     if (status == 1) {
         printMessage(kMsgAdapterText, adapter, "LD bad block management is not enabled.");
     } else if (status == 12 && one) {
@@ -141,7 +139,7 @@ int LdBbtEntriesCp::getBbtList(CpController* cp, ArrayList<VirtualDisk*>* sorted
 }
 
 int LdBbtEntriesCp::process(CpController* cp, ParsedObject* parsed) {
-    int adapter = adapterOf(cp);
+    int adapter = adapterNumber(cp);
     LdBbtEntriesParsedObject* record = dynamic_cast<LdBbtEntriesParsedObject*>(parsed);
     if (!record) {
         printMessage(kMsgDynamicCast, adapter, "LdBbtEntriesParsedObject *...");
@@ -197,7 +195,7 @@ CommandProcessor* LdBBMClearCp::create(unsigned short variant) {
 ArrayList<unsigned short>* LdBBMClearCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_LDBBMCLR}); }
 
 int LdBBMClearCp::process(CpController* cp, ParsedObject* parsed) {
-    int adapter = adapterOf(cp);
+    int adapter = adapterNumber(cp);
     LdBBMClearParsedObject* record = dynamic_cast<LdBBMClearParsedObject*>(parsed);
     if (!record) {
         printMessage(kMsgDynamicCast, adapter, "LdBBMClearParsedObject *...");

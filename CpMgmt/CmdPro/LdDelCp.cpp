@@ -37,7 +37,7 @@ ArrayList<unsigned short>* LdDelCp::commandCodes() {
 }
 
 int LdDelCp::process(CpController* cp, ParsedObject* parsed) {
-    int adapter = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    int adapter = adapterNumber(cp);
     LdDelParsedObject* record = dynamic_cast<LdDelParsedObject*>(parsed);
     if (!record) {
         printMessage(kMsgDynamicCast, adapter, "LdDelParsedObject *");

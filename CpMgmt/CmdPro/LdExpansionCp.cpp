@@ -40,8 +40,6 @@ const MessageCode kMsgExpandFailed = 0x37007;
 const MessageCode kMsgNotAllowed = 0x37008;
 const MessageCode kMsgNoSpace = 0x37009;
 
-int adapterOf(CpController* cp) { return (int)cp->getController()->getControllerId()->getAdapterNumber(); }
-
 // The part both commands share: the RAID manager, the expansion capability, the VD
 // count and the sorted VD list. 1 when the command goes on; otherwise *status is set.
 struct VdWalk {
@@ -50,7 +48,7 @@ struct VdWalk {
     uint8_t count = 0;
 
     bool start(CpController* cp, int* status) {
-        int a = adapterOf(cp);
+        int a = adapterNumber(cp);
         rm = RaidManager::getInstance(cp->getController());
         if (!rm) {
             printMessage(kMsgNoRaidManager, a);
@@ -141,7 +139,7 @@ CommandProcessor* LdExpansionCp::create(unsigned short variant) {
 ArrayList<unsigned short>* LdExpansionCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_LDEXPANSION}); }
 
 int LdExpansionCp::process(CpController* cp, ParsedObject* parsed) {
-    int a = adapterOf(cp);
+    int a = adapterNumber(cp);
     LdExpansionParsedObject* record = dynamic_cast<LdExpansionParsedObject*>(parsed);
     if (!record) {
         printMessage(kMsgDynamicCast, a, "LdExpansionParsedObject");
@@ -226,7 +224,7 @@ ArrayList<unsigned short>* LdExpansionInfoCp::commandCodes() {
 }
 
 int LdExpansionInfoCp::process(CpController* cp, ParsedObject* parsed) {
-    int a = adapterOf(cp);
+    int a = adapterNumber(cp);
     LdExpansionInfoParsedObject* record = dynamic_cast<LdExpansionInfoParsedObject*>(parsed);
     if (!record) {
         printMessage(kMsgDynamicCast, a, "LdExpansionInfoParsedObject *...");

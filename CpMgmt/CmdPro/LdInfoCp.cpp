@@ -40,7 +40,7 @@ CommandProcessor* LdInfoCp::create(unsigned short variant) {
 ArrayList<unsigned short>* LdInfoCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_LDINFO}); }
 
 int LdInfoCp::process(CpController* cp, ParsedObject* parsed) {
-    int adapter = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    int adapter = adapterNumber(cp);
     LdInfoParsedObject* record = dynamic_cast<LdInfoParsedObject*>(parsed);
     if (!record) {
         printMessage(kMsgDynamicCast, adapter, "LdInfoParsedObject *...");

@@ -34,7 +34,7 @@ CommandProcessor* LdMakeSecureCp::create(unsigned short variant) {
 ArrayList<unsigned short>* LdMakeSecureCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_LDMAKESECURE}); }
 
 int LdMakeSecureCp::process(CpController* cp, ParsedObject* parsed) {
-    int adapter = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    int adapter = adapterNumber(cp);
     LdMakeSecureParsedObject* record = dynamic_cast<LdMakeSecureParsedObject*>(parsed);
     if (!record) {
         printMessage(kMsgDynamicCast, adapter, "LdMakeSecureParsedObject *...");

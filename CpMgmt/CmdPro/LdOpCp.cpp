@@ -78,7 +78,7 @@ ArrayList<unsigned short>* LdOperationCp::commandCodes() {
 }
 
 int LdOperationCp::process(CpController* cp, ParsedObject* parsed) {
-    int adapter = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    int adapter = adapterNumber(cp);
     LdOperationParsedObject* record = dynamic_cast<LdOperationParsedObject*>(parsed);
     if (!record) {
         printMessage(kMsgDynamicCast, adapter, "LdOperationParsedObject");

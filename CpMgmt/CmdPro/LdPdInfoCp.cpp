@@ -39,7 +39,7 @@ CommandProcessor* LdPdInfoCp::create(unsigned short variant) {
 ArrayList<unsigned short>* LdPdInfoCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_LDPDINFO}); }
 
 int LdPdInfoCp::process(CpController* cp, ParsedObject*) {
-    int adapter = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    int adapter = adapterNumber(cp);
     RaidManager* rm = RaidManager::getInstance(cp->getController());
     if (!rm) {
         printMessage(kMsgNoRaidManager, adapter);

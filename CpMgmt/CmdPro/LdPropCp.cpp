@@ -114,7 +114,7 @@ int LdPropertyCp::sendDcmd(uint32_t opcode, void* buffer, CpController* cp) {
 }
 
 int LdPropertyCp::checkBbuForWriteBack(CpController* cp) {
-    int adapter = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    int adapter = adapterNumber(cp);
     RaidManager* rm = RaidManager::getInstance(cp->getController());
     if (!rm) {
         printMessage(kMsgNoRaidManager, adapter);
@@ -164,7 +164,7 @@ int LdPropertyCp::checkBbuForWriteBack(CpController* cp) {
 }
 
 int LdPropertyCp::process(CpController* cp, ParsedObject* parsed) {
-    int adapter = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    int adapter = adapterNumber(cp);
     LdPropParsedObject* record = dynamic_cast<LdPropParsedObject*>(parsed);
     if (!record) {
         printMessage(kMsgDynamicCast, adapter, "ldPropPoPtr");

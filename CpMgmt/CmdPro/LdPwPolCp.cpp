@@ -66,7 +66,7 @@ ArrayList<unsigned short>* LdPowerPolicyCp::commandCodes() {
 
 int LdPowerPolicyCp::process(CpController* cp, ParsedObject* parsed) {
     Controller* controller = cp->getController();
-    int adapter = (int)controller->getControllerId()->getAdapterNumber();
+    int adapter = adapterNumber(cp);
     LdPowerPolicyParsedObject* record = dynamic_cast<LdPowerPolicyParsedObject*>(parsed);
     if (!record) {
         printMessage(kMsgDynamicCast, adapter, "LdPowerPolicyParsedObject");

@@ -86,7 +86,7 @@ int LdReconstructCp::displayProgress(CpController* cp, LdReconstructParsedObject
 }
 
 int LdReconstructCp::process(CpController* cp, ParsedObject* parsed) {
-    int a = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    int a = adapterNumber(cp);
     LdReconstructParsedObject* record = dynamic_cast<LdReconstructParsedObject*>(parsed);
     if (!record) {
         printMessage(kMsgDynamicCast, a, "LdRecnPoPtr");

@@ -77,7 +77,7 @@ LockKeyCp::~LockKeyCp() {
 }
 
 int LockKeyCp::process(CpController* cp, ParsedObject* parsed) {
-    int adapterNo = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    int adapterNo = adapterNumber(cp);
     LockKeyParsedObject* record = dynamic_cast<LockKeyParsedObject*>(parsed);
     if (!record) {
         printMessage(kMsgDynamicCast, adapterNo, "LockKeyParsedObject *");
@@ -178,7 +178,7 @@ int LockKeyCp::changeKey(LockKeyParsedObject* record) {
 int LockKeyCp::verifyKey() { return adapter->verifySecurityKey(keyText, 0); }
 
 int LockKeyCp::useExternalKeyMgmt(CpController* cp, LockKeyParsedObject* record) {
-    int adapterNo = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    int adapterNo = adapterNumber(cp);
     uint8_t supported = 0;
     adapter->isExternalKeyMgmtSupported(&supported);
     if (!supported) {

@@ -141,7 +141,7 @@ int LdMirrorCp::showMirror(RaidManager* rm, void* image) {
 }
 
 int LdMirrorCp::process(CpController* cp, ParsedObject* parsed) {
-    int a = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    int a = adapterNumber(cp);
     LdMirrorParsedObject* record = dynamic_cast<LdMirrorParsedObject*>(parsed);
     if (!record) {
         printMessage(kMsgDynamicCast, a, "LdMirrorParsedObject *...");

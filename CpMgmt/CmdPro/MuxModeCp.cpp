@@ -47,7 +47,7 @@ const char* MuxModeCp::modeName(uint8_t mode) {
 
 int MuxModeCp::process(CpController* cp, ParsedObject* record) {
     Controller* controller = cp->getController();
-    int adapter = static_cast<int>(controller->getControllerId()->getAdapterNumber());
+    int adapter = adapterNumber(cp);
     MuxModeParsedObject* po = dynamic_cast<MuxModeParsedObject*>(record);
     if (!po) {
         printMessage(0x11, adapter, "MuxModeParsedObject");

@@ -22,7 +22,7 @@ ArrayList<unsigned short>* ObjNumberCp::commandCodes() {
 
 int ObjNumberCp::process(CpController* cp, ParsedObject* record) {
     Controller* controller = cp->getController();
-    int adapter = (int)controller->getControllerId()->getAdapterNumber();
+    int adapter = adapterNumber(cp);
     unsigned short token = record->getCommandToken();
     RaidManager* rm = RaidManager::getInstance(controller);
     if (!rm) {

@@ -169,7 +169,7 @@ ArrayList<unsigned short>* PdMappingCp::commandCodes() { return newArrayList<uns
 
 int PdMappingCp::process(CpController* cp, ParsedObject* record) {
     Controller* controller = cp->getController();
-    int adapter = static_cast<int>(controller->getControllerId()->getAdapterNumber());
+    int adapter = adapterNumber(cp);
     PdMappingParsedObject* po = dynamic_cast<PdMappingParsedObject*>(record);
     if (!po) {
         printMessage(kMsgDynamicCast, adapter, "PdMappingParsedObject *");

@@ -40,8 +40,6 @@ enum : uint8_t {
     WB_ACTIVATE = 0x0F,
 };
 
-int adapterOf(CpController* cp) { return static_cast<int>(cp->getController()->getControllerId()->getAdapterNumber()); }
-
 // The image's size; false (after the message) when it cannot be opened.
 bool measureImage(const string& fileName, uint32_t* size) {
     FILE* f = fopen(fileName.c_str(), "rb");
@@ -123,7 +121,7 @@ int PdRawFwDwnLdCp::process(CpController* cp, ParsedObject* record) {
 
 int PdRawFwDwnLdCp::downloadToDevices(CpController* cp, const string& fileName, ArrayList<EnclSlotId*>* devices,
                                       uint8_t sataBridge, uint8_t encDevId, int downloadMode, uint8_t forceActivate) {
-    int adapter = adapterOf(cp);
+    int adapter = adapterNumber(cp);
     RaidManager* rm = RaidManager::getInstance(cp->getController());
     if (!rm) {
         printMessage(0x30021, adapter);

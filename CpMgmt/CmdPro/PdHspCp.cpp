@@ -34,7 +34,7 @@ ArrayList<unsigned short>* PdHspCp::commandCodes() { return newArrayList<unsigne
 
 int PdHspCp::process(CpController* cp, ParsedObject* record) {
     Controller* controller = cp->getController();
-    int adapter = static_cast<int>(controller->getControllerId()->getAdapterNumber());
+    int adapter = adapterNumber(cp);
     PdHspParsedObject* po = dynamic_cast<PdHspParsedObject*>(record);
     if (!po) {
         printMessage(kMsgDynamicCast, adapter, "PdHspParsedObject *");

@@ -75,7 +75,7 @@ ArrayList<unsigned short>* PdReplaceMissingCp::commandCodes() {
 
 int PdReplaceMissingCp::process(CpController* cp, ParsedObject* record) {
     Controller* controller = cp->getController();
-    int adapter = static_cast<int>(controller->getControllerId()->getAdapterNumber());
+    int adapter = adapterNumber(cp);
     PdReplaceMissingParsedObject* po = dynamic_cast<PdReplaceMissingParsedObject*>(record);
     if (!po) {
         printMessage(kMsgDynamicCast, adapter, "PdReplaceMissingParsedObject *");

@@ -37,7 +37,7 @@ ArrayList<unsigned short>* PdReprovisionCp::commandCodes() {
 }
 
 int PdReprovisionCp::process(CpController* cp, ParsedObject* parsed) {
-    int adapterNo = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    int adapterNo = adapterNumber(cp);
     PdReprovisionParsedObject* record = dynamic_cast<PdReprovisionParsedObject*>(parsed);
     if (!record) {
         printMessage(kMsgDynamicCast, adapterNo, "PdReprovisionParsedObject *");

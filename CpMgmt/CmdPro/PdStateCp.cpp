@@ -109,7 +109,7 @@ int PdOnLnCp::process(CpController* cp, ParsedObject* record) {
 
 int PdOnLnCp::showMissingDrives(CpController* cp) {
     Controller* controller = cp->getController();
-    int adapter = static_cast<int>(controller->getControllerId()->getAdapterNumber());
+    int adapter = adapterNumber(cp);
     std::vector<uint8_t> rec;
     if (readFwConfig(controller, rec) != 0) return -1;
     FwConfig cfg{rec};

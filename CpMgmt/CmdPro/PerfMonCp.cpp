@@ -134,7 +134,7 @@ ArrayList<unsigned short>* PerfMonCp::commandCodes() { return newArrayList<unsig
 
 int PerfMonCp::process(CpController* cp, ParsedObject* record) {
     Controller* controller = cp->getController();
-    int adapter = static_cast<int>(controller->getControllerId()->getAdapterNumber());
+    int adapter = adapterNumber(cp);
     PerfMonParsedObject* po = static_cast<PerfMonParsedObject*>(record);
     if (!po) {
         printMessage(0x11, adapter, "PerfMonParsedObject *");

@@ -29,8 +29,7 @@ ArrayList<unsigned short>* AdpPhyErrorCtsCp::commandCodes() {
 }
 
 int AdpPhyErrorCtsCp::process(CpController* cp, ParsedObject*) {
-    Controller* controller = cp->getController();
-    int adapter = static_cast<int>(controller->getControllerId()->getAdapterNumber());
+    int adapter = adapterNumber(cp);
     RaidManager* rm = nullptr;
     Adapter* ad = nullptr;
     if (refreshedAdapter(cp, &rm, &ad) != 0) return -1;

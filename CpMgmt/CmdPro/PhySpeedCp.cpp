@@ -37,7 +37,7 @@ int AdpPhySetLinkSpeedCp::sendSetLinkSpeed(uint32_t opcode, void* buffer, uint8_
 
 int AdpPhySetLinkSpeedCp::process(CpController* cp, ParsedObject* record) {
     Controller* controller = cp->getController();
-    int adapter = static_cast<int>(controller->getControllerId()->getAdapterNumber());
+    int adapter = adapterNumber(cp);
     AdpPhySetLinkSpeedParsedObject* po = static_cast<AdpPhySetLinkSpeedParsedObject*>(record);
     if (!po) {
         printMessage(0x11, adapter, "AdpPhySetLinkSpeedParsedObject *");

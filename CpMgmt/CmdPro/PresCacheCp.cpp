@@ -66,7 +66,7 @@ ArrayList<unsigned short>* PreservedCacheListCp::commandCodes() {
 
 int PreservedCacheListCp::process(CpController* cp, ParsedObject*) {
     Controller* controller = cp->getController();
-    int adapter = static_cast<int>(controller->getControllerId()->getAdapterNumber());
+    int adapter = adapterNumber(cp);
     RaidManager* rm = RaidManager::getInstance(controller);
     if (!rm) {
         printMessage(0x30021, adapter);
@@ -120,7 +120,7 @@ ArrayList<unsigned short>* DiscardPreservedCacheCp::commandCodes() {
 
 int DiscardPreservedCacheCp::process(CpController* cp, ParsedObject* record) {
     Controller* controller = cp->getController();
-    int adapter = static_cast<int>(controller->getControllerId()->getAdapterNumber());
+    int adapter = adapterNumber(cp);
     LdInfoParsedObject* po = static_cast<LdInfoParsedObject*>(record);
     if (!po) {
         printMessage(0x11, adapter, "DiscardPreservedCacheParsedObject *...");

@@ -78,7 +78,7 @@ ArrayList<unsigned short>* SecureEraseCp::commandCodes() { return newArrayList<u
 SecureEraseCp::SecureEraseCp() { memset(&ldProgress, 0, sizeof ldProgress); }
 
 int SecureEraseCp::process(CpController* cp, ParsedObject* parsed) {
-    int adapterNo = (int)cp->getController()->getControllerId()->getAdapterNumber();
+    int adapterNo = adapterNumber(cp);
     SecureErasePo* record = dynamic_cast<SecureErasePo*>(parsed);
     if (!record) {
         printMessage(kMsgDynamicCast, adapterNo, "SecureErasePo *");

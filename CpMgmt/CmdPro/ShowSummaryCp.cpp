@@ -161,7 +161,7 @@ ShowSummaryCp::~ShowSummaryCp() {
 }
 
 int ShowSummaryCp::process(CpController* cp, ParsedObject* record) {
-    int adapterNo = static_cast<int>(cp->getController()->getControllerId()->getAdapterNumber());
+    int adapterNo = ::adapterNumber(cp);
     if (!record) {
         printMessage(kMsgDynamicCast, adapterNo, "ShowSummaryPo *");
         return -1;
