@@ -73,15 +73,19 @@ int adapterNumber(CpController* cp) {
     return static_cast<int>(cp->getController()->getControllerId()->getAdapterNumber());
 }
 
-int refreshedAdapter(CpController* cp, RaidManager** rm, Adapter** adapter)
-{
+namespace {
+enum class Refresh { None, Unchecked, Checked };
+
+int managerAndAdapter(CpController* cp, RaidManager** rm, Adapter** adapter, Refresh refresh) {
     int number = adapterNumber(cp);
     *rm = RaidManager::getInstance(cp->getController());
     if (!*rm) {
         printMessage(0x30021, number);
         return -1;
     }
-    if ((*rm)->refresh() != 0) {
+    if (refresh == Refresh::Unchecked) {
+        (*rm)->refresh();
+    } else if (refresh == Refresh::Checked && (*rm)->refresh() != 0) {
         printMessage(0x30022, number);
         return -1;
     }
@@ -91,4 +95,17 @@ int refreshedAdapter(CpController* cp, RaidManager** rm, Adapter** adapter)
         return -1;
     }
     return 0;
+}
+}  // namespace
+
+int refreshedAdapter(CpController* cp, RaidManager** rm, Adapter** adapter) {
+    return managerAndAdapter(cp, rm, adapter, Refresh::Checked);
+}
+
+int adapterAfterRefresh(CpController* cp, RaidManager** rm, Adapter** adapter) {
+    return managerAndAdapter(cp, rm, adapter, Refresh::Unchecked);
+}
+
+int adapterWithoutRefresh(CpController* cp, RaidManager** rm, Adapter** adapter) {
+    return managerAndAdapter(cp, rm, adapter, Refresh::None);
 }

@@ -26,6 +26,10 @@ int adapterNumber(CpController* cp);
 // The controller's RAID manager, refreshed, and its adapter. When one cannot be had,
 // prints the catalogue's line for it with the adapter number and answers -1.
 int refreshedAdapter(CpController* cp, RaidManager** rm, Adapter** adapter);
+// As refreshedAdapter, but what the refresh answers is not looked at.
+int adapterAfterRefresh(CpController* cp, RaidManager** rm, Adapter** adapter);
+// As refreshedAdapter, without a refresh: the model as it was last read.
+int adapterWithoutRefresh(CpController* cp, RaidManager** rm, Adapter** adapter);
 
 // Creator of one processor class: OEM id in, new processor or none out.
 typedef CBFunctor1wRet<unsigned short, CommandProcessor*> CpCreator;

@@ -38,24 +38,14 @@ CommandProcessor* AdAECCp::create(unsigned short oemId) {
 ArrayList<unsigned short>* AdAECCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_ADPAEC}); }
 
 int AdAECCp::process(CpController* cp, ParsedObject* record) {
-    Controller* controller = cp->getController();
     int adapter = adapterNumber(cp);
     AdAECPo* po = static_cast<AdAECPo*>(record);
     if (!po) {
         printMessage(0x11, adapter, "AdAECPo *");
         return -1;
     }
-    rm = RaidManager::getInstance(controller);
-    if (!rm) {
-        printMessage(0x30021, adapter);
-        return -1;
-    }
-    rm->refresh();
     Adapter* ad = nullptr;
-    if (rm->getAdapter(&ad) != 0 || !ad) {
-        printMessage(0x30023, adapter);
-        return -1;
-    }
+    if (adapterAfterRefresh(cp, &rm, &ad) != 0) return -1;
     switch (po->getAction()) {
         case AdAECPo::kStart:
             return reportStatus(ad->startEventCapture(po->getNumEvents()), "Advanced Event Capture is started.\n");

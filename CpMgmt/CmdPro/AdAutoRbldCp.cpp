@@ -24,23 +24,15 @@ ArrayList<unsigned short>* AdpAutoRbldCp::commandCodes() {
 }
 
 int AdpAutoRbldCp::process(CpController* cp, ParsedObject* record) {
-    Controller* controller = cp->getController();
     int adapter = adapterNumber(cp);
     AdpAutoRbldParsedObject* po = static_cast<AdpAutoRbldParsedObject*>(record);
     if (!po) {
         printMessage(0x11, adapter, "AdpAutoRbldCp::process(): PoPtr...");
         return -1;
     }
-    RaidManager* rm = RaidManager::getInstance(controller);
-    if (!rm) {
-        printMessage(0x30021, adapter);
-        return -1;
-    }
+    RaidManager* rm = nullptr;
     Adapter* ad = nullptr;
-    if (rm->getAdapter(&ad) != 0 || !ad) {
-        printMessage(0x30023, adapter);
-        return -1;
-    }
+    if (adapterWithoutRefresh(cp, &rm, &ad) != 0) return -1;
     unsigned short option = po->getOption();
     if (option == TOKEN_ENABLE || option == TOKEN_DISABLE) {
         uint8_t disabled = option == TOKEN_DISABLE ? 1 : 0;

@@ -668,16 +668,9 @@ int AdpBbuCp::scheduleLearn(CpController* cp, AdpBbuPo* po) {
         return -1;
     }
     // The dispatcher refreshed the model just before the processor runs.
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (rm == nullptr) {
-        printMessage(kMsgNoRaidManager, adapter);
-        return -1;
-    }
+    RaidManager* rm = nullptr;
     Adapter* a = nullptr;
-    if (rm->getAdapter(&a) != 0 || a == nullptr) {
-        printMessage(kMsgNoAdapter, adapter);
-        return -1;
-    }
+    if (adapterWithoutRefresh(cp, &rm, &a) != 0) return -1;
     if (!a->isRealTimeSchedulingSupported()) {
         printMessage(kMsgNoRealTime, adapter);
         return 1;

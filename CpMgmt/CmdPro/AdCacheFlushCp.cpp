@@ -12,8 +12,6 @@
 namespace {
 CpRegistration<AdpCacheFlushCp> adpCacheFlushCpRegistration;
 
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgNoAdapter = 0x30023;
 const MessageCode kMsgFlushed = 0x31200;
 const MessageCode kMsgFlushFailed = 0x31201;
 }  // namespace
@@ -29,16 +27,9 @@ ArrayList<unsigned short>* AdpCacheFlushCp::commandCodes() {
 // Any firmware failure is reported as -1, not as its status.
 int AdpCacheFlushCp::process(CpController* cp, ParsedObject*) {
     int adapter = adapterNumber(cp);
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, adapter);
-        return -1;
-    }
+    RaidManager* rm = nullptr;
     Adapter* a = nullptr;
-    if (rm->getAdapter(&a) != 0 || !a) {
-        printMessage(kMsgNoAdapter, adapter);
-        return -1;
-    }
+    if (adapterWithoutRefresh(cp, &rm, &a) != 0) return -1;
     if (a->flushCache() != 0) {
         printMessage(kMsgFlushFailed, adapter);
         return -1;

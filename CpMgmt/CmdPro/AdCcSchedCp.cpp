@@ -20,24 +20,6 @@ CpRegistration<AdpCCSchedulingCp> adpCcSchedulingCpRegistration;
 const char* const kModes[] = {"Disabled", "Sequential", "Concurrent", "Invalid"};
 const char* const kStates[] = {"Stopped", "Ready", "Active", "Aborted", "Unknown"};
 
-// The RAID manager, refreshed, and its adapter; null after printing the failure.
-Adapter* adapterFor(CpController* cp, RaidManager** rmOut = nullptr) {
-    int adapter = adapterNumber(cp);
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(0x30021, adapter);
-        return nullptr;
-    }
-    rm->refresh();
-    Adapter* ad = nullptr;
-    if (rm->getAdapter(&ad) != 0 || !ad) {
-        printMessage(0x30023, adapter);
-        return nullptr;
-    }
-    if (rmOut) *rmOut = rm;
-    return ad;
-}
-
 // The target ids of the excluded virtual-drive numbers; false after printing why not.
 bool excludedTargets(RaidManager* rm, int adapter, ArrayList<unsigned char>* lds, ArrayList<unsigned short>* out) {
     uint8_t count = 0;
@@ -81,8 +63,7 @@ ArrayList<unsigned short>* AdpCCSchedulingCp::commandCodes() {
 // The steps work on the RAID manager and adapter that process() refreshed once.
 int AdpCCSchedulingCp::process(CpController* cp, ParsedObject* record) {
     int adapter = adapterNumber(cp);
-    ad = adapterFor(cp, &rm);
-    if (!ad) return -1;
+    if (adapterAfterRefresh(cp, &rm, &ad) != 0) return -1;
     if (!ad->isScheduledCcSupported()) {
         printMessage(0x31B2F, adapter);
         return -1;

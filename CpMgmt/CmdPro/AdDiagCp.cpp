@@ -24,7 +24,6 @@ CommandProcessor* AdpDiagCp::create(unsigned short oemId) {
 ArrayList<unsigned short>* AdpDiagCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_ADPDIAG}); }
 
 int AdpDiagCp::process(CpController* cp, ParsedObject* record) {
-    Controller* controller = cp->getController();
     int adapter = adapterNumber(cp);
     AdpDiagParsedObject* po = static_cast<AdpDiagParsedObject*>(record);
     if (!po) {
@@ -37,17 +36,9 @@ int AdpDiagCp::process(CpController* cp, ParsedObject* record) {
         printMessage(0x31604, adapter);
         return -1;
     }
-    RaidManager* rm = RaidManager::getInstance(controller);
-    if (!rm) {
-        printMessage(0x30021, adapter);
-        return -1;
-    }
-    rm->refresh();
+    RaidManager* rm = nullptr;
     Adapter* ad = nullptr;
-    if (rm->getAdapter(&ad) != 0 || !ad) {
-        printMessage(0x30023, adapter);
-        return -1;
-    }
+    if (adapterAfterRefresh(cp, &rm, &ad) != 0) return -1;
     printMessage(0x31601, adapter, static_cast<long>(seconds));
     int st = ad->runDiagnostic(seconds);
     printMessage(st == 0 ? 0x31602 : 0x31603, adapter);

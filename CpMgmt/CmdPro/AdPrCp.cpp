@@ -103,7 +103,6 @@ int AdpPatrolReadCp::showInfo(Adapter* ad, int adapter) {
 }
 
 int AdpPatrolReadCp::process(CpController* cp, ParsedObject* record) {
-    Controller* controller = cp->getController();
     int adapter = adapterNumber(cp);
     AdpPrParsedObject* po = static_cast<AdpPrParsedObject*>(record);
     if (!po) {
@@ -112,17 +111,9 @@ int AdpPatrolReadCp::process(CpController* cp, ParsedObject* record) {
     }
     unsigned short option = po->getOption();
     unsigned short value = po->getValue();
-    RaidManager* rm = RaidManager::getInstance(controller);
-    if (!rm) {
-        printMessage(0x30021, adapter);
-        return -1;
-    }
-    rm->refresh();
+    RaidManager* rm = nullptr;
     Adapter* ad = nullptr;
-    if (rm->getAdapter(&ad) != 0 || !ad) {
-        printMessage(0x30023, adapter);
-        return -1;
-    }
+    if (adapterAfterRefresh(cp, &rm, &ad) != 0) return -1;
     if (option == TOKEN_SUSPEND || option == TOKEN_RESUME) {
         uint8_t allowed = 0;
         int s = ad->isSuspendResumeSupported(&allowed);

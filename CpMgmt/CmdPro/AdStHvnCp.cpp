@@ -23,8 +23,6 @@ const char kSource[] = "CpMgmt/CmdPro/AdStHvnCp";
 const MessageCode kMsgText = 1;
 const MessageCode kMsgNewLine = 2;
 const MessageCode kMsgDynamicCast = 0x11;
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgNoAdapter = 0x30023;
 const MessageCode kMsgInvalidKey = 0x31E01;
 const MessageCode kMsgInvalidValue = 0x31E02;
 const unsigned kLogStarted = 0x300;
@@ -86,16 +84,9 @@ int AdpSettingsHvnCp::process(CpController* cp, ParsedObject* record) {
         printMessage(kMsgDynamicCast, adapter, "AdpSettingsPo *");
         return -1;
     }
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, adapter);
-        return -1;
-    }
+    RaidManager* rm = nullptr;
     Adapter* a = nullptr;
-    if (rm->getAdapter(&a) != 0 || !a) {
-        printMessage(kMsgNoAdapter, adapter);
-        return -1;
-    }
+    if (adapterWithoutRefresh(cp, &rm, &a) != 0) return -1;
     uint32_t oem = 0;
     if (a->getOemId(&oem) != 0 || oem != kSettingsOem) return -1;
     if (po->getMode() != ADPSETTINGS_READ) return -1;

@@ -18,8 +18,6 @@ namespace {
 CpRegistration<AdpPdKeyIDSetGetCp> keyIdCpRegistration;
 
 const MessageCode kMsgDynamicCast = 0x11;
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgNoAdapter = 0x30023;
 const MessageCode kMsgEncryptionDisabled = 0x36101;
 const MessageCode kMsgKeyIdTooLong = 0x36104;
 const MessageCode kMsgCtrlKeyId = 0x31f05;
@@ -49,17 +47,9 @@ int AdpPdKeyIDSetGetCp::process(CpController* cp, ParsedObject* parsed) {
         printMessage(kMsgDynamicCast, adapterNo, "AdPdKeyIDGetSetParsedObject *");
         return -1;
     }
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, adapterNo);
-        return -1;
-    }
-    rm->refresh();
+    RaidManager* rm = nullptr;
     Adapter* adapter = nullptr;
-    if (rm->getAdapter(&adapter) != 0 || !adapter) {
-        printMessage(kMsgNoAdapter, adapterNo);
-        return -1;
-    }
+    if (adapterAfterRefresh(cp, &rm, &adapter) != 0) return -1;
     uint8_t supported = 0;
     adapter->isEncryptionSupported(&supported);
     if (!supported) {

@@ -46,9 +46,6 @@ const MessageCode kMsgPad25 = 0x35;
 const MessageCode kMsgLeft = 0x36;
 const MessageCode kMsgDynamicCast = 0x11;
 const MessageCode kMsgAdapterHeader = 0x12;
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgRefreshFailed = 0x30022;
-const MessageCode kMsgNoAdapter = 0x30023;
 const MessageCode kMsgNoDiskGroups = 0x30024;
 const MessageCode kMsgFailedToGet = 0x35017;
 const MessageCode kMsgTermLogError = 0x36006;
@@ -857,21 +854,9 @@ void formatEventTime(uint32_t stamp, char* text, unsigned size) {
 }
 
 int AdpAlIInLogCp::printEventHistory(CpController* cp) {
-    int adapter = adapterNumber(cp);
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, adapter);
-        return -1;
-    }
-    if (rm->refresh() != 0) {
-        printMessage(kMsgRefreshFailed, adapter);
-        return -1;
-    }
+    RaidManager* rm = nullptr;
     Adapter* ad = nullptr;
-    if (rm->getAdapter(&ad) != 0 || !ad) {
-        printMessage(kMsgNoAdapter, adapter);
-        return -1;
-    }
+    if (refreshedAdapter(cp, &rm, &ad) != 0) return -1;
     EventLogInfo* info = nullptr;
     int st = ad->getEventLogInfo(&info);
     if (st != 0) return st;

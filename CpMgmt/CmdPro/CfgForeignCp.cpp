@@ -23,7 +23,6 @@ CpRegistration<ForeignCfgCp> foreignCfgCpRegistration;
 
 const MessageCode kMsgText = 1;
 const MessageCode kMsgDynamicCast = 0x11;
-const MessageCode kMsgNoRaidManager = 0x30021;
 const MessageCode kMsgAdapterFailed = 0x30023;
 const MessageCode kMsgNoDiskGroups = 0x30024;
 const MessageCode kMsgNoVds = 0x30025;
@@ -69,21 +68,6 @@ const uint32_t kOemAcceptingSecurityKey = 2;
 const int kMaxKeyLength = 103;
 
 int targetOf(VirtualDisk* vd) { return (int)static_cast<VdId*>(vd->getId())->getTargetId(); }
-
-// The adapter through the controller's RAID manager, or null after its message.
-Adapter* adapterFor(CpController* cp) {
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, adapterNumber(cp));
-        return nullptr;
-    }
-    Adapter* a = nullptr;
-    if (rm->getAdapter(&a) != 0 || !a) {
-        printMessage(kMsgAdapterFailed, adapterNumber(cp));
-        return nullptr;
-    }
-    return a;
-}
 }  // namespace
 
 CommandProcessor* ForeignCfgCp::create(unsigned short variant) {
@@ -99,8 +83,9 @@ int ForeignCfgCp::showForeignConfig(RmCfg* cfg, CpController* cp, uint8_t check)
         printMessage(kMsgNoDiskGroups);
         return -1;
     }
-    Adapter* adapter = adapterFor(cp);
-    if (!adapter) return -1;
+    RaidManager* rm = nullptr;
+    Adapter* adapter = nullptr;
+    if (adapterWithoutRefresh(cp, &rm, &adapter) != 0) return -1;
     bool exceeded = false;
     if (check == 1) {
         ArrayList<VirtualDisk*>* vds = cfg->getVds();
@@ -218,8 +203,9 @@ int ForeignCfgCp::checkImportConfig(RmCfg* cfg, CpController* cp, uint8_t* pi) {
         printMessage(kMsgNoDiskGroups);
         return -1;
     }
-    Adapter* adapter = adapterFor(cp);
-    if (!adapter) return -1;
+    RaidManager* rm = nullptr;
+    Adapter* adapter = nullptr;
+    if (adapterWithoutRefresh(cp, &rm, &adapter) != 0) return -1;
     ArrayList<VirtualDisk*>* all = cfg->getVds();
     if (!all) {
         printMessage(kMsgNoVds);

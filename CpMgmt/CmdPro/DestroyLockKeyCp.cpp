@@ -17,8 +17,6 @@ CpRegistration<DestroyLockKeyCp> destroyLockKeyCpRegistration;
 
 const MessageCode kMsgText = 1;
 const MessageCode kMsgDynamicCast = 0x11;
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgNoAdapter = 0x30023;
 const MessageCode kMsgEncryptionDisabled = 0x36101;
 const MessageCode kMsgNoKey = 0x3610c;
 const MessageCode kMsgNeedForce = 0x3610d;
@@ -44,17 +42,9 @@ int DestroyLockKeyCp::process(CpController* cp, ParsedObject* parsed) {
         printMessage(kMsgDynamicCast, adapterNo, "DestroyLockKeyParsedObject *");
         return -1;
     }
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, adapterNo);
-        return -1;
-    }
-    rm->refresh();
+    RaidManager* rm = nullptr;
     Adapter* adapter = nullptr;
-    if (rm->getAdapter(&adapter) != 0 || !adapter) {
-        printMessage(kMsgNoAdapter, adapterNo);
-        return -1;
-    }
+    if (adapterAfterRefresh(cp, &rm, &adapter) != 0) return -1;
     uint32_t oem = 0;
     adapter->getOemId(&oem);
     if ((oem == 2) != (record->getDeleteForm() != 0)) {

@@ -36,7 +36,6 @@ const MessageCode kMsgCount = 7;
 const MessageCode kMsgDynamicCast = 0x11;
 const MessageCode kMsgAdapterText = 0x18;
 const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgNoAdapter = 0x30023;
 const MessageCode kMsgVdCount = 0x32001;
 const MessageCode kMsgNoVd = 0x32004;
 const MessageCode kMsgHeading = 0x32101;
@@ -202,16 +201,9 @@ int LdBBMClearCp::process(CpController* cp, ParsedObject* parsed) {
         return -1;
     }
     unsigned count = record->getLdCount();
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, adapter);
-        return -1;
-    }
+    RaidManager* rm = nullptr;
     Adapter* adapterObj = nullptr;
-    if (rm->getAdapter(&adapterObj) != 0 || !adapterObj) {
-        printMessage(kMsgNoAdapter, adapter);
-        return -1;
-    }
+    if (adapterWithoutRefresh(cp, &rm, &adapterObj) != 0) return -1;
     uint8_t supported = 0;
     adapterObj->isBadBlockTableSupported(&supported);
     uint8_t configured = 0;

@@ -173,16 +173,9 @@ int LdPropertyCp::process(CpController* cp, ParsedObject* parsed) {
     unsigned short command = record->getCommandToken();
     unsigned short property = record->getProperty();
     unsigned count = record->getLdCount();
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, adapter);
-        return -1;
-    }
+    RaidManager* rm = nullptr;
     Adapter* adapterObj = nullptr;
-    if (rm->getAdapter(&adapterObj) != 0 || !adapterObj) {
-        printMessage(kMsgNoAdapter, adapter);
-        return -1;
-    }
+    if (adapterWithoutRefresh(cp, &rm, &adapterObj) != 0) return -1;
     if (command == TOKEN_SET_LDPROPERTY && (property == TOKEN_DSKCACHE_EN || property == TOKEN_DSKCACHE_DIS)) {
         uint8_t supported = 1;
         if (adapterObj->isDiskCachePolicySupported(&supported) != 0) {

@@ -19,8 +19,6 @@ CpRegistration<LockKeyCp> lockKeyCpRegistration;
 
 const MessageCode kMsgText = 1;
 const MessageCode kMsgDynamicCast = 0x11;
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgNoAdapter = 0x30023;
 const MessageCode kMsgEncryptionDisabled = 0x36101;
 const MessageCode kMsgKeyExists = 0x36102;
 const MessageCode kMsgNoKey = 0x36103;
@@ -83,16 +81,8 @@ int LockKeyCp::process(CpController* cp, ParsedObject* parsed) {
         printMessage(kMsgDynamicCast, adapterNo, "LockKeyParsedObject *");
         return -1;
     }
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, adapterNo);
-        return -1;
-    }
-    rm->refresh();
-    if (rm->getAdapter(&adapter) != 0 || !adapter) {
-        printMessage(kMsgNoAdapter, adapterNo);
-        return -1;
-    }
+    RaidManager* rm = nullptr;
+    if (adapterAfterRefresh(cp, &rm, &adapter) != 0) return -1;
     unsigned short command = record->getCommandToken();
     uint32_t oem = 0;
     adapter->getOemId(&oem);

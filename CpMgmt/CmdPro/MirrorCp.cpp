@@ -26,8 +26,6 @@ CpRegistration<LdMirrorCp> ldMirrorCpRegistration;
 const MessageCode kMsgText = 1;
 const MessageCode kMsgNewLine = 2;
 const MessageCode kMsgDynamicCast = 0x11;
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgAdapterFailed = 0x30023;
 const MessageCode kMsgNoDiskGroups = 0x30024;
 const MessageCode kMsgVdCount = 0x32001;
 const MessageCode kMsgNoVd = 0x32004;
@@ -147,16 +145,9 @@ int LdMirrorCp::process(CpController* cp, ParsedObject* parsed) {
         printMessage(kMsgDynamicCast, a, "LdMirrorParsedObject *...");
         return -1;
     }
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, a);
-        return -1;
-    }
+    RaidManager* rm = nullptr;
     Adapter* adapter = nullptr;
-    if (rm->getAdapter(&adapter) != 0 || !adapter) {
-        printMessage(kMsgAdapterFailed, a);
-        return -1;
-    }
+    if (adapterWithoutRefresh(cp, &rm, &adapter) != 0) return -1;
     uint8_t supported = 0;
     adapter->isBreakMirrorSupported(&supported);
     if (supported != 1) {

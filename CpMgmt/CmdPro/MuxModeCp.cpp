@@ -46,7 +46,6 @@ const char* MuxModeCp::modeName(uint8_t mode) {
 }
 
 int MuxModeCp::process(CpController* cp, ParsedObject* record) {
-    Controller* controller = cp->getController();
     int adapter = adapterNumber(cp);
     MuxModeParsedObject* po = dynamic_cast<MuxModeParsedObject*>(record);
     if (!po) {
@@ -55,17 +54,9 @@ int MuxModeCp::process(CpController* cp, ParsedObject* record) {
     }
     unsigned short command = po->getCommandToken();
     unsigned short mode = po->getMode();
-    RaidManager* rm = RaidManager::getInstance(controller);
-    if (!rm) {
-        printMessage(0x30021, adapter);
-        return -1;
-    }
-    rm->refresh();
+    RaidManager* rm = nullptr;
     Adapter* ad = nullptr;
-    if (rm->getAdapter(&ad) != 0 || !ad) {
-        printMessage(0x30023, adapter);
-        return -1;
-    }
+    if (adapterAfterRefresh(cp, &rm, &ad) != 0) return -1;
     uint8_t count = 0;
     int st = ad->getConnectorCount(&count);
     if (st != 0) {

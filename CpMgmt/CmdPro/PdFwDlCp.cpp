@@ -122,17 +122,9 @@ int PdRawFwDwnLdCp::process(CpController* cp, ParsedObject* record) {
 int PdRawFwDwnLdCp::downloadToDevices(CpController* cp, const string& fileName, ArrayList<EnclSlotId*>* devices,
                                       uint8_t sataBridge, uint8_t encDevId, int downloadMode, uint8_t forceActivate) {
     int adapter = adapterNumber(cp);
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(0x30021, adapter);
-        return -1;
-    }
-    rm->refresh();
+    RaidManager* rm = nullptr;
     Adapter* ad = nullptr;
-    if (rm->getAdapter(&ad) != 0 || !ad) {
-        printMessage(0x30023, adapter);
-        return -1;
-    }
+    if (adapterAfterRefresh(cp, &rm, &ad) != 0) return -1;
     for (unsigned i = 0; devices && i < devices->count(); ++i) {
         EnclSlotId* item = devices->get(static_cast<unsigned char>(i));
         unsigned short encl = item->getEnclId();

@@ -18,8 +18,6 @@ namespace {
 CpRegistration<PdReprovisionCp> pdReprovisionCpRegistration;
 
 const MessageCode kMsgDynamicCast = 0x11;
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgNoAdapter = 0x30023;
 const MessageCode kMsgDriveNotFound = 0x33005;
 const MessageCode kMsgNeedForce = 0x3610d;
 const MessageCode kMsgNotAllowed = 0x36110;
@@ -47,16 +45,9 @@ int PdReprovisionCp::process(CpController* cp, ParsedObject* parsed) {
         printMessage(kMsgDeprecated);
         return -1;
     }
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, adapterNo);
-        return -1;
-    }
+    RaidManager* rm = nullptr;
     Adapter* adapter = nullptr;
-    if (rm->getAdapter(&adapter) != 0 || !adapter) {
-        printMessage(kMsgNoAdapter, adapterNo);
-        return -1;
-    }
+    if (adapterWithoutRefresh(cp, &rm, &adapter) != 0) return -1;
     ArrayList<EnclSlotId*>* drives = record->getPdList();
     for (unsigned char i = 0; drives && i < drives->count(); ++i) {
         EnclSlotId* item = drives->get(i);

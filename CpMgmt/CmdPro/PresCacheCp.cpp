@@ -65,18 +65,10 @@ ArrayList<unsigned short>* PreservedCacheListCp::commandCodes() {
 }
 
 int PreservedCacheListCp::process(CpController* cp, ParsedObject*) {
-    Controller* controller = cp->getController();
     int adapter = adapterNumber(cp);
-    RaidManager* rm = RaidManager::getInstance(controller);
-    if (!rm) {
-        printMessage(0x30021, adapter);
-        return -1;
-    }
+    RaidManager* rm = nullptr;
     Adapter* ad = nullptr;
-    if (rm->getAdapter(&ad) != 0 || !ad) {
-        printMessage(0x30023, adapter);
-        return -1;
-    }
+    if (adapterWithoutRefresh(cp, &rm, &ad) != 0) return -1;
     uint64_t bits = 0;
     int st = readMap(ad, adapter, &bits);
     if (st != 0) return st;
@@ -119,7 +111,6 @@ ArrayList<unsigned short>* DiscardPreservedCacheCp::commandCodes() {
 }
 
 int DiscardPreservedCacheCp::process(CpController* cp, ParsedObject* record) {
-    Controller* controller = cp->getController();
     int adapter = adapterNumber(cp);
     LdInfoParsedObject* po = static_cast<LdInfoParsedObject*>(record);
     if (!po) {
@@ -127,16 +118,9 @@ int DiscardPreservedCacheCp::process(CpController* cp, ParsedObject* record) {
         return -1;
     }
     unsigned count = po->getLdCount();
-    RaidManager* rm = RaidManager::getInstance(controller);
-    if (!rm) {
-        printMessage(0x30021, adapter);
-        return -1;
-    }
+    RaidManager* rm = nullptr;
     Adapter* ad = nullptr;
-    if (rm->getAdapter(&ad) != 0 || !ad) {
-        printMessage(0x30023, adapter);
-        return -1;
-    }
+    if (adapterWithoutRefresh(cp, &rm, &ad) != 0) return -1;
     uint64_t bits = 0;
     int st = readMap(ad, adapter, &bits);
     if (st != 0) return st;

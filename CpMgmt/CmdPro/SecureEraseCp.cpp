@@ -25,8 +25,6 @@ namespace {
 CpRegistration<SecureEraseCp> secureEraseCpRegistration;
 
 const MessageCode kMsgDynamicCast = 0x11;
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgNoAdapter = 0x30023;
 const MessageCode kMsgNoVd = 0x32004;
 const MessageCode kMsgVdMissing = 0x32005;
 const MessageCode kMsgDriveNotFound = 0x33005;
@@ -85,16 +83,9 @@ int SecureEraseCp::process(CpController* cp, ParsedObject* parsed) {
         return -1;
     }
     if (record->getAction() == TOKEN_PROGDSPLY) return displayProgress(cp, record);
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, adapterNo);
-        return -1;
-    }
+    RaidManager* rm = nullptr;
     Adapter* adapter = nullptr;
-    if (rm->getAdapter(&adapter) != 0 || !adapter) {
-        printMessage(kMsgNoAdapter, adapterNo);
-        return -1;
-    }
+    if (adapterWithoutRefresh(cp, &rm, &adapter) != 0) return -1;
     if (record->getLdCount() == 0) return eraseDrives(cp, rm, record, adapterNo);
     return eraseVds(rm, record, adapterNo);
 }
