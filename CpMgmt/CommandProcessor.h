@@ -31,6 +31,15 @@ int adapterAfterRefresh(CpController* cp, RaidManager** rm, Adapter** adapter);
 // As refreshedAdapter, without a refresh: the model as it was last read.
 int adapterWithoutRefresh(CpController* cp, RaidManager** rm, Adapter** adapter);
 
+// `record` as a T; when it is not one, prints the cast-failure line with `adapter`
+// and `typeText` and answers null.
+template <class T>
+T* parsedRecord(ParsedObject* record, int adapter, const char* typeText) {
+    T* typed = dynamic_cast<T*>(record);
+    if (!typed) printMessage(0x11, adapter, typeText);
+    return typed;
+}
+
 // Creator of one processor class: OEM id in, new processor or none out.
 typedef CBFunctor1wRet<unsigned short, CommandProcessor*> CpCreator;
 

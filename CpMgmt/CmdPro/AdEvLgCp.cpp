@@ -30,7 +30,6 @@ const MessageCode kMsgString = 1;
 const MessageCode kMsgNewline = 2;
 const MessageCode kMsgNumber = 3;
 const MessageCode kMsgHex4 = 4;
-const MessageCode kMsgDynamicCast = 17;
 const MessageCode kMsgAdapterHeader = 18;
 const MessageCode kMsgNoMemory = 20;
 const MessageCode kMsgOpenFailed = 0x30009;
@@ -333,11 +332,8 @@ bool AdpEventLogCp::passesFilter(const EventRecord& ev, uint8_t classFilter) con
 int AdpEventLogCp::process(CpController* cp, ParsedObject* record) {
     Controller* controller = cp->getController();
     int number = adapterNumber(cp);
-    AdpEventLogPo* po = dynamic_cast<AdpEventLogPo*>(record);
-    if (!po) {
-        printMessage(kMsgDynamicCast, number, "AdpEventLogPo *");
-        return -1;
-    }
+    auto* po = parsedRecord<AdpEventLogPo>(record, number, "AdpEventLogPo *");
+    if (!po) return -1;
     int result = -1;
     RaidManager* rm = RaidManager::getInstance(controller);
     Adapter* adapter = nullptr;

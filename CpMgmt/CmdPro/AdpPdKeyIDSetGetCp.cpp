@@ -17,7 +17,6 @@
 namespace {
 CpRegistration<AdpPdKeyIDSetGetCp> keyIdCpRegistration;
 
-const MessageCode kMsgDynamicCast = 0x11;
 const MessageCode kMsgEncryptionDisabled = 0x36101;
 const MessageCode kMsgKeyIdTooLong = 0x36104;
 const MessageCode kMsgCtrlKeyId = 0x31f05;
@@ -42,11 +41,8 @@ ArrayList<unsigned short>* AdpPdKeyIDSetGetCp::commandCodes() {
 
 int AdpPdKeyIDSetGetCp::process(CpController* cp, ParsedObject* parsed) {
     int adapterNo = adapterNumber(cp);
-    AdPdKeyIDGetSetParsedObject* record = dynamic_cast<AdPdKeyIDGetSetParsedObject*>(parsed);
-    if (!record) {
-        printMessage(kMsgDynamicCast, adapterNo, "AdPdKeyIDGetSetParsedObject *");
-        return -1;
-    }
+    auto* record = parsedRecord<AdPdKeyIDGetSetParsedObject>(parsed, adapterNo, "AdPdKeyIDGetSetParsedObject *");
+    if (!record) return -1;
     RaidManager* rm = nullptr;
     Adapter* adapter = nullptr;
     if (adapterAfterRefresh(cp, &rm, &adapter) != 0) return -1;

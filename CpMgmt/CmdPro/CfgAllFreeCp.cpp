@@ -18,7 +18,6 @@
 namespace {
 CpRegistration<LdAutoCp> ldAutoCpRegistration;
 
-const MessageCode kMsgDynamicCast = 0x11;
 const MessageCode kMsgNoMemory = 0x14;
 const MessageCode kMsgNoRaidManager = 0x30021;
 const MessageCode kMsgNoAdapter = 0x30023;
@@ -89,11 +88,8 @@ int LdAutoCp::addHotSpares(CpController*, ArrayList<PhysicalDevice*>* drives, Vd
 
 int LdAutoCp::process(CpController* cp, ParsedObject* parsed) {
     int n = adapterNumber(cp);
-    CfgAutoParsedObject* record = dynamic_cast<CfgAutoParsedObject*>(parsed);
-    if (!record) {
-        printMessage(kMsgDynamicCast, n, "CfgAutoParsedObject *");
-        return -1;
-    }
+    auto* record = parsedRecord<CfgAutoParsedObject>(parsed, n, "CfgAutoParsedObject *");
+    if (!record) return -1;
     raidManager = RaidManager::getInstance(cp->getController());
     if (!raidManager) {
         printMessage(kMsgNoRaidManager, n);

@@ -22,7 +22,6 @@ CpRegistration<CfgEachDiskCp> cfgEachDiskCpRegistration;
 
 const MessageCode kMsgText = 1;
 const MessageCode kMsgNewLine = 2;
-const MessageCode kMsgDynamicCast = 0x11;
 const MessageCode kMsgNoRaidManager = 0x30021;
 const MessageCode kMsgNoAdapter = 0x30023;
 const MessageCode kMsgCreatedVd = 0x3507A;
@@ -139,11 +138,8 @@ int CfgEachDiskCp::createRaid0OnDrive(CpController* cp, CfgAddParsedObject* reco
 
 int CfgEachDiskCp::process(CpController* cp, ParsedObject* parsed) {
     int n = adapterNumber(cp);
-    CfgAddParsedObject* record = dynamic_cast<CfgAddParsedObject*>(parsed);
-    if (!record) {
-        printMessage(kMsgDynamicCast, n, "CfgAddParsedObject *");
-        return -1;
-    }
+    auto* record = parsedRecord<CfgAddParsedObject>(parsed, n, "CfgAddParsedObject *");
+    if (!record) return -1;
     raidManager = RaidManager::getInstance(cp->getController());
     if (!raidManager) {
         printMessage(kMsgNoRaidManager, n);

@@ -22,7 +22,6 @@ namespace {
 CpRegistration<ForeignCfgCp> foreignCfgCpRegistration;
 
 const MessageCode kMsgText = 1;
-const MessageCode kMsgDynamicCast = 0x11;
 const MessageCode kMsgAdapterFailed = 0x30023;
 const MessageCode kMsgNoDiskGroups = 0x30024;
 const MessageCode kMsgNoVds = 0x30025;
@@ -244,11 +243,8 @@ int ForeignCfgCp::checkImportConfig(RmCfg* cfg, CpController* cp, uint8_t* pi) {
 }
 
 int ForeignCfgCp::process(CpController* cp, ParsedObject* parsed) {
-    ForeignCfgParsedObject* record = dynamic_cast<ForeignCfgParsedObject*>(parsed);
-    if (!record) {
-        printMessage(kMsgDynamicCast, adapterNumber(cp), "ForeignCfgParsedObject *");
-        return -1;
-    }
+    auto* record = parsedRecord<ForeignCfgParsedObject>(parsed, adapterNumber(cp), "ForeignCfgParsedObject *");
+    if (!record) return -1;
     int adapterNo = record->getAdapter();
     RaidManager* rm = RaidManager::getInstance(cp->getController());
     if (!rm) {

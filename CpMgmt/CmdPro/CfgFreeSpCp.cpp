@@ -17,7 +17,6 @@
 namespace {
 CpRegistration<FreeSpaceInfoCp> freeSpaceInfoCpRegistration;
 
-const MessageCode kMsgDynamicCast = 0x11;
 const MessageCode kMsgNoRaidManager = 0x30021;
 const MessageCode kMsgRmInit = 0x30022;
 const MessageCode kMsgNoDiskGroups = 0x30024;
@@ -53,10 +52,7 @@ void FreeSpaceInfoCp::freeSegments(ArrayList<ArraySpaceInfo*>* segments) {
 
 int FreeSpaceInfoCp::process(CpController* cp, ParsedObject* parsed) {
     int adapter = adapterNumber(cp);
-    if (!dynamic_cast<FreeSpaceInfoParsedObject*>(parsed)) {
-        printMessage(kMsgDynamicCast, adapter, "FreeSpaceInfoParsedObject *");
-        return -1;
-    }
+    if (!parsedRecord<FreeSpaceInfoParsedObject>(parsed, adapter, "FreeSpaceInfoParsedObject *")) return -1;
     RaidManager* rm = RaidManager::getInstance(cp->getController());
     if (!rm) {
         printMessage(kMsgNoRaidManager, adapter);

@@ -63,11 +63,8 @@ ArrayList<unsigned short>* SSCDAddCp::commandCodes() {
 
 int SSCDAddCp::process(CpController* cp, ParsedObject* parsed) {
     int n = adapterNumber(cp);
-    CfgSSCDAddParsedObject* record = dynamic_cast<CfgSSCDAddParsedObject*>(parsed);
-    if (!record) {
-        printMessage(kMsgDynamicCast, n, "CfgSSCAddParsedObject *");
-        return -1;
-    }
+    auto* record = parsedRecord<CfgSSCDAddParsedObject>(parsed, n, "CfgSSCAddParsedObject *");
+    if (!record) return -1;
     int a = record->getAdapter();
     RaidManager* rm = RaidManager::getInstance(cp->getController());
     if (!rm) {

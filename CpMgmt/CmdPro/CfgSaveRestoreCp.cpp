@@ -14,7 +14,6 @@
 namespace {
 CpRegistration<CfgSaveRestoreCp> cfgSaveRestoreCpRegistration;
 
-const MessageCode kMsgDynamicCast = 0x11;
 const MessageCode kMsgNoRaidManager = 0x30021;
 const MessageCode kMsgRefreshFailed = 0x30022;
 const MessageCode kMsgSaveFailed = 0x35021;
@@ -49,11 +48,8 @@ ArrayList<unsigned short>* CfgSaveRestoreCp::commandCodes() {
 }
 
 int CfgSaveRestoreCp::process(CpController* cp, ParsedObject* parsed) {
-    CfgSaveRestorePo* record = dynamic_cast<CfgSaveRestorePo*>(parsed);
-    if (!record) {
-        printMessage(kMsgDynamicCast, adapterNumber(cp), "CfgSaveRestorePo *");
-        return -1;
-    }
+    auto* record = parsedRecord<CfgSaveRestorePo>(parsed, adapterNumber(cp), "CfgSaveRestorePo *");
+    if (!record) return -1;
     if (record->getCommandToken() == TOKEN_ADPCFGSAVE) return save(cp, record);
     if (record->getCommandToken() == TOKEN_ADPCFGRESTORE) return restore(cp, record);
     return 0;

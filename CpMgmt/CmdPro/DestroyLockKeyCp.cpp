@@ -16,7 +16,6 @@ namespace {
 CpRegistration<DestroyLockKeyCp> destroyLockKeyCpRegistration;
 
 const MessageCode kMsgText = 1;
-const MessageCode kMsgDynamicCast = 0x11;
 const MessageCode kMsgEncryptionDisabled = 0x36101;
 const MessageCode kMsgNoKey = 0x3610c;
 const MessageCode kMsgNeedForce = 0x3610d;
@@ -37,11 +36,8 @@ ArrayList<unsigned short>* DestroyLockKeyCp::commandCodes() {
 
 int DestroyLockKeyCp::process(CpController* cp, ParsedObject* parsed) {
     int adapterNo = adapterNumber(cp);
-    DestroyLockKeyParsedObject* record = dynamic_cast<DestroyLockKeyParsedObject*>(parsed);
-    if (!record) {
-        printMessage(kMsgDynamicCast, adapterNo, "DestroyLockKeyParsedObject *");
-        return -1;
-    }
+    auto* record = parsedRecord<DestroyLockKeyParsedObject>(parsed, adapterNo, "DestroyLockKeyParsedObject *");
+    if (!record) return -1;
     RaidManager* rm = nullptr;
     Adapter* adapter = nullptr;
     if (adapterAfterRefresh(cp, &rm, &adapter) != 0) return -1;

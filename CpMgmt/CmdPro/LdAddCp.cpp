@@ -25,7 +25,6 @@ CpRegistration<LdAddCp> ldAddCpRegistration;
 
 const MessageCode kMsgText = 1;
 const MessageCode kMsgNewLine = 2;
-const MessageCode kMsgDynamicCast = 0x11;
 const MessageCode kMsgNoMemory = 0x14;
 const MessageCode kMsgNoRaidManager = 0x30021;
 const MessageCode kMsgNoAdapter = 0x30023;
@@ -661,11 +660,8 @@ int LdAddCp::addDedicatedHotSpares(CpController* cp, ArrayList<PdIdListObject*>*
 
 int LdAddCp::process(CpController* cp, ParsedObject* parsed) {
     int n = adapterNumber(cp);
-    CfgAddParsedObject* record = dynamic_cast<CfgAddParsedObject*>(parsed);
-    if (!record) {
-        printMessage(kMsgDynamicCast, n, "CfgAddParsedObject *");
-        return -1;
-    }
+    auto* record = parsedRecord<CfgAddParsedObject>(parsed, n, "CfgAddParsedObject *");
+    if (!record) return -1;
     allDrivesSsd = 0;
     raidManager = RaidManager::getInstance(cp->getController());
     if (!raidManager) {

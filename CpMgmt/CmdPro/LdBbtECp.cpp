@@ -33,7 +33,6 @@ const MessageCode kMsgText = 1;
 const MessageCode kMsgNewLine = 2;
 const MessageCode kMsgNumber = 3;
 const MessageCode kMsgCount = 7;
-const MessageCode kMsgDynamicCast = 0x11;
 const MessageCode kMsgAdapterText = 0x18;
 const MessageCode kMsgNoRaidManager = 0x30021;
 const MessageCode kMsgVdCount = 0x32001;
@@ -139,11 +138,8 @@ int LdBbtEntriesCp::getBbtList(CpController* cp, ArrayList<VirtualDisk*>* sorted
 
 int LdBbtEntriesCp::process(CpController* cp, ParsedObject* parsed) {
     int adapter = adapterNumber(cp);
-    LdBbtEntriesParsedObject* record = dynamic_cast<LdBbtEntriesParsedObject*>(parsed);
-    if (!record) {
-        printMessage(kMsgDynamicCast, adapter, "LdBbtEntriesParsedObject *...");
-        return -1;
-    }
+    auto* record = parsedRecord<LdBbtEntriesParsedObject>(parsed, adapter, "LdBbtEntriesParsedObject *...");
+    if (!record) return -1;
     unsigned count = record->getLdCount();
     RaidManager* rm = RaidManager::getInstance(cp->getController());
     if (!rm) {
@@ -195,11 +191,8 @@ ArrayList<unsigned short>* LdBBMClearCp::commandCodes() { return newArrayList<un
 
 int LdBBMClearCp::process(CpController* cp, ParsedObject* parsed) {
     int adapter = adapterNumber(cp);
-    LdBBMClearParsedObject* record = dynamic_cast<LdBBMClearParsedObject*>(parsed);
-    if (!record) {
-        printMessage(kMsgDynamicCast, adapter, "LdBBMClearParsedObject *...");
-        return -1;
-    }
+    auto* record = parsedRecord<LdBBMClearParsedObject>(parsed, adapter, "LdBBMClearParsedObject *...");
+    if (!record) return -1;
     unsigned count = record->getLdCount();
     RaidManager* rm = nullptr;
     Adapter* adapterObj = nullptr;

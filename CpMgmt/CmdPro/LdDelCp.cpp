@@ -19,7 +19,6 @@ namespace {
 CpRegistration<LdDelCp> ldDelCpRegistration;
 
 const MessageCode kMsgText = 1;
-const MessageCode kMsgDynamicCast = 0x11;
 const MessageCode kMsgNoRaidManager = 0x30021;
 const MessageCode kMsgVdCount = 0x32001;
 const MessageCode kMsgVdMissing = 0x32005;
@@ -38,11 +37,8 @@ ArrayList<unsigned short>* LdDelCp::commandCodes() {
 
 int LdDelCp::process(CpController* cp, ParsedObject* parsed) {
     int adapter = adapterNumber(cp);
-    LdDelParsedObject* record = dynamic_cast<LdDelParsedObject*>(parsed);
-    if (!record) {
-        printMessage(kMsgDynamicCast, adapter, "LdDelParsedObject *");
-        return -1;
-    }
+    auto* record = parsedRecord<LdDelParsedObject>(parsed, adapter, "LdDelParsedObject *");
+    if (!record) return -1;
     RaidManager* rm = RaidManager::getInstance(cp->getController());
     if (!rm) {
         printMessage(kMsgNoRaidManager, adapter);

@@ -23,7 +23,6 @@ CpRegistration<LdExpansionCp> ldExpansionCpRegistration;
 CpRegistration<LdExpansionInfoCp> ldExpansionInfoCpRegistration;
 
 const MessageCode kMsgText = 1;
-const MessageCode kMsgDynamicCast = 0x11;
 const MessageCode kMsgNoRaidManager = 0x30021;
 const MessageCode kMsgAdapterFailed = 0x30023;
 const MessageCode kMsgVdCount = 0x32001;
@@ -140,11 +139,8 @@ ArrayList<unsigned short>* LdExpansionCp::commandCodes() { return newArrayList<u
 
 int LdExpansionCp::process(CpController* cp, ParsedObject* parsed) {
     int a = adapterNumber(cp);
-    LdExpansionParsedObject* record = dynamic_cast<LdExpansionParsedObject*>(parsed);
-    if (!record) {
-        printMessage(kMsgDynamicCast, a, "LdExpansionParsedObject");
-        return -1;
-    }
+    auto* record = parsedRecord<LdExpansionParsedObject>(parsed, a, "LdExpansionParsedObject");
+    if (!record) return -1;
     VdWalk walk;
     int status = 0;
     if (!walk.start(cp, &status)) return status;
@@ -225,11 +221,8 @@ ArrayList<unsigned short>* LdExpansionInfoCp::commandCodes() {
 
 int LdExpansionInfoCp::process(CpController* cp, ParsedObject* parsed) {
     int a = adapterNumber(cp);
-    LdExpansionInfoParsedObject* record = dynamic_cast<LdExpansionInfoParsedObject*>(parsed);
-    if (!record) {
-        printMessage(kMsgDynamicCast, a, "LdExpansionInfoParsedObject *...");
-        return -1;
-    }
+    auto* record = parsedRecord<LdExpansionInfoParsedObject>(parsed, a, "LdExpansionInfoParsedObject *...");
+    if (!record) return -1;
     VdWalk walk;
     int status = 0;
     if (!walk.start(cp, &status)) return status;

@@ -21,7 +21,6 @@ CpRegistration<LdInfoCp> ldInfoCpRegistration;
 const MessageCode kMsgText = 1;
 const MessageCode kMsgNewLine = 2;
 const MessageCode kMsgNumber = 3;
-const MessageCode kMsgDynamicCast = 0x11;
 const MessageCode kMsgNoRaidManager = 0x30021;
 const MessageCode kMsgVdCount = 0x32001;
 const MessageCode kMsgNoVd = 0x32004;
@@ -41,11 +40,8 @@ ArrayList<unsigned short>* LdInfoCp::commandCodes() { return newArrayList<unsign
 
 int LdInfoCp::process(CpController* cp, ParsedObject* parsed) {
     int adapter = adapterNumber(cp);
-    LdInfoParsedObject* record = dynamic_cast<LdInfoParsedObject*>(parsed);
-    if (!record) {
-        printMessage(kMsgDynamicCast, adapter, "LdInfoParsedObject *...");
-        return -1;
-    }
+    auto* record = parsedRecord<LdInfoParsedObject>(parsed, adapter, "LdInfoParsedObject *...");
+    if (!record) return -1;
     unsigned count = record->getLdCount();
     RaidManager* rm = RaidManager::getInstance(cp->getController());
     if (!rm) {

@@ -16,7 +16,6 @@
 namespace {
 CpRegistration<LdMakeSecureCp> ldMakeSecureCpRegistration;
 
-const MessageCode kMsgDynamicCast = 0x11;
 const MessageCode kMsgNoRaidManager = 0x30021;
 const MessageCode kMsgVdCount = 0x32001;
 const MessageCode kMsgNoVd = 0x32004;
@@ -35,11 +34,8 @@ ArrayList<unsigned short>* LdMakeSecureCp::commandCodes() { return newArrayList<
 
 int LdMakeSecureCp::process(CpController* cp, ParsedObject* parsed) {
     int adapter = adapterNumber(cp);
-    LdMakeSecureParsedObject* record = dynamic_cast<LdMakeSecureParsedObject*>(parsed);
-    if (!record) {
-        printMessage(kMsgDynamicCast, adapter, "LdMakeSecureParsedObject *...");
-        return -1;
-    }
+    auto* record = parsedRecord<LdMakeSecureParsedObject>(parsed, adapter, "LdMakeSecureParsedObject *...");
+    if (!record) return -1;
     RaidManager* rm = RaidManager::getInstance(cp->getController());
     if (!rm) {
         printMessage(kMsgNoRaidManager, adapter);

@@ -24,7 +24,6 @@ CpRegistration<LdOperationCp> ldOperationCpRegistration;
 
 const MessageCode kMsgText = 1;
 const MessageCode kMsgNumber = 3;
-const MessageCode kMsgDynamicCast = 0x11;
 const MessageCode kMsgNoRaidManager = 0x30021;
 const MessageCode kMsgNoVd = 0x32004;
 const MessageCode kMsgVdData = 0x32105;
@@ -79,11 +78,8 @@ ArrayList<unsigned short>* LdOperationCp::commandCodes() {
 
 int LdOperationCp::process(CpController* cp, ParsedObject* parsed) {
     int adapter = adapterNumber(cp);
-    LdOperationParsedObject* record = dynamic_cast<LdOperationParsedObject*>(parsed);
-    if (!record) {
-        printMessage(kMsgDynamicCast, adapter, "LdOperationParsedObject");
-        return -1;
-    }
+    auto* record = parsedRecord<LdOperationParsedObject>(parsed, adapter, "LdOperationParsedObject");
+    if (!record) return -1;
     unsigned short operation = record->getOperation();
     unsigned count = record->getLdCount();
     if (operation == TOKEN_PROGDSPLY) return displayProgress(cp, record);

@@ -32,7 +32,6 @@ const uint32_t OPC_LD_DISABLE_PI = 0x03140100;
 const MessageCode kMsgText = 1;
 const MessageCode kMsgNewLine = 2;
 const MessageCode kMsgNumber = 3;
-const MessageCode kMsgDynamicCast = 0x11;
 const MessageCode kMsgInvalidOption = 0x13;
 const MessageCode kMsgAdapterText = 0x18;
 const MessageCode kMsgNoRaidManager = 0x30021;
@@ -165,11 +164,8 @@ int LdPropertyCp::checkBbuForWriteBack(CpController* cp) {
 
 int LdPropertyCp::process(CpController* cp, ParsedObject* parsed) {
     int adapter = adapterNumber(cp);
-    LdPropParsedObject* record = dynamic_cast<LdPropParsedObject*>(parsed);
-    if (!record) {
-        printMessage(kMsgDynamicCast, adapter, "ldPropPoPtr");
-        return -1;
-    }
+    auto* record = parsedRecord<LdPropParsedObject>(parsed, adapter, "ldPropPoPtr");
+    if (!record) return -1;
     unsigned short command = record->getCommandToken();
     unsigned short property = record->getProperty();
     unsigned count = record->getLdCount();

@@ -27,7 +27,6 @@ const size_t kInfoPowerFlags = 1509;
 const size_t kMfcPowerFlags = 55;
 
 const MessageCode kMsgText = 1;
-const MessageCode kMsgDynamicCast = 0x11;
 const MessageCode kMsgNoRaidManager = 0x30021;
 const MessageCode kMsgNoVd = 0x32004;
 const MessageCode kMsgSetFailed = 0x32404;
@@ -67,11 +66,8 @@ ArrayList<unsigned short>* LdPowerPolicyCp::commandCodes() {
 int LdPowerPolicyCp::process(CpController* cp, ParsedObject* parsed) {
     Controller* controller = cp->getController();
     int adapter = adapterNumber(cp);
-    LdPowerPolicyParsedObject* record = dynamic_cast<LdPowerPolicyParsedObject*>(parsed);
-    if (!record) {
-        printMessage(kMsgDynamicCast, adapter, "LdPowerPolicyParsedObject");
-        return -1;
-    }
+    auto* record = parsedRecord<LdPowerPolicyParsedObject>(parsed, adapter, "LdPowerPolicyParsedObject");
+    if (!record) return -1;
     unsigned short policy = record->getPolicy();
     unsigned count = record->getLdCount();
     RaidManager* rm = RaidManager::getInstance(controller);

@@ -26,7 +26,6 @@ CpRegistration<LdReconstructCp> ldReconCpRegistration;
 const MessageCode kMsgText = 1;
 const MessageCode kMsgNewLine = 2;
 const MessageCode kMsgNumber = 3;
-const MessageCode kMsgDynamicCast = 0x11;
 const MessageCode kMsgNoMemory = 0x14;
 const MessageCode kMsgNoRaidManager = 0x30021;
 const MessageCode kMsgVdCount = 0x32001;
@@ -87,11 +86,8 @@ int LdReconstructCp::displayProgress(CpController* cp, LdReconstructParsedObject
 
 int LdReconstructCp::process(CpController* cp, ParsedObject* parsed) {
     int a = adapterNumber(cp);
-    LdReconstructParsedObject* record = dynamic_cast<LdReconstructParsedObject*>(parsed);
-    if (!record) {
-        printMessage(kMsgDynamicCast, a, "LdRecnPoPtr");
-        return -1;
-    }
+    auto* record = parsedRecord<LdReconstructParsedObject>(parsed, a, "LdRecnPoPtr");
+    if (!record) return -1;
     unsigned short op = record->getOperation();
     if (op == TOKEN_PROGDSPLY) return displayProgress(cp, record);
     RaidManager* rm = RaidManager::getInstance(cp->getController());

@@ -18,7 +18,6 @@ namespace {
 CpRegistration<LockKeyCp> lockKeyCpRegistration;
 
 const MessageCode kMsgText = 1;
-const MessageCode kMsgDynamicCast = 0x11;
 const MessageCode kMsgEncryptionDisabled = 0x36101;
 const MessageCode kMsgKeyExists = 0x36102;
 const MessageCode kMsgNoKey = 0x36103;
@@ -76,11 +75,8 @@ LockKeyCp::~LockKeyCp() {
 
 int LockKeyCp::process(CpController* cp, ParsedObject* parsed) {
     int adapterNo = adapterNumber(cp);
-    LockKeyParsedObject* record = dynamic_cast<LockKeyParsedObject*>(parsed);
-    if (!record) {
-        printMessage(kMsgDynamicCast, adapterNo, "LockKeyParsedObject *");
-        return -1;
-    }
+    auto* record = parsedRecord<LockKeyParsedObject>(parsed, adapterNo, "LockKeyParsedObject *");
+    if (!record) return -1;
     RaidManager* rm = nullptr;
     if (adapterAfterRefresh(cp, &rm, &adapter) != 0) return -1;
     unsigned short command = record->getCommandToken();

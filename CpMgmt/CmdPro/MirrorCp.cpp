@@ -25,7 +25,6 @@ CpRegistration<LdMirrorCp> ldMirrorCpRegistration;
 
 const MessageCode kMsgText = 1;
 const MessageCode kMsgNewLine = 2;
-const MessageCode kMsgDynamicCast = 0x11;
 const MessageCode kMsgNoDiskGroups = 0x30024;
 const MessageCode kMsgVdCount = 0x32001;
 const MessageCode kMsgNoVd = 0x32004;
@@ -140,11 +139,8 @@ int LdMirrorCp::showMirror(RaidManager* rm, void* image) {
 
 int LdMirrorCp::process(CpController* cp, ParsedObject* parsed) {
     int a = adapterNumber(cp);
-    LdMirrorParsedObject* record = dynamic_cast<LdMirrorParsedObject*>(parsed);
-    if (!record) {
-        printMessage(kMsgDynamicCast, a, "LdMirrorParsedObject *...");
-        return -1;
-    }
+    auto* record = parsedRecord<LdMirrorParsedObject>(parsed, a, "LdMirrorParsedObject *...");
+    if (!record) return -1;
     RaidManager* rm = nullptr;
     Adapter* adapter = nullptr;
     if (adapterWithoutRefresh(cp, &rm, &adapter) != 0) return -1;

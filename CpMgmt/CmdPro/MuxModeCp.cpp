@@ -47,11 +47,8 @@ const char* MuxModeCp::modeName(uint8_t mode) {
 
 int MuxModeCp::process(CpController* cp, ParsedObject* record) {
     int adapter = adapterNumber(cp);
-    MuxModeParsedObject* po = dynamic_cast<MuxModeParsedObject*>(record);
-    if (!po) {
-        printMessage(0x11, adapter, "MuxModeParsedObject");
-        return -1;
-    }
+    auto* po = parsedRecord<MuxModeParsedObject>(record, adapter, "MuxModeParsedObject");
+    if (!po) return -1;
     unsigned short command = po->getCommandToken();
     unsigned short mode = po->getMode();
     RaidManager* rm = nullptr;

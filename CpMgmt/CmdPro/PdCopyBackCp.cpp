@@ -20,7 +20,6 @@ CpRegistration<PdCopyBackCp> pdCopyBackCpRegistration;
 CpRegistration<PdMappingCp> pdMappingCpRegistration;
 
 const MessageCode kMsgString = 1;
-const MessageCode kMsgDynamicCast = 0x11;
 const MessageCode kMsgGetFailed = 0x30007;
 const MessageCode kMsgSetFailed = 0x30008;
 const MessageCode kMsgNoRaidManager = 0x30021;
@@ -77,11 +76,9 @@ CommandProcessor* PdCopyBackCp::create(unsigned short oemId) {
 ArrayList<unsigned short>* PdCopyBackCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_PDCPYBK}); }
 
 int PdCopyBackCp::process(CpController* cp, ParsedObject* record) {
-    PdCopyBackParsedObject* po = dynamic_cast<PdCopyBackParsedObject*>(record);
-    if (!po) {
-        printMessage(kMsgDynamicCast, record ? record->getAdapter() : 255, "PdCopyBackParsedObject *");
-        return -1;
-    }
+    auto* po = parsedRecord<PdCopyBackParsedObject>(record, record ? record->getAdapter() : 255,
+                                                    "PdCopyBackParsedObject *");
+    if (!po) return -1;
     int adapter = po->getAdapter();
     unsigned short operation = po->getOperation();
     PdItems items = pdIdItems(po->getPdList());
@@ -170,11 +167,8 @@ ArrayList<unsigned short>* PdMappingCp::commandCodes() { return newArrayList<uns
 int PdMappingCp::process(CpController* cp, ParsedObject* record) {
     Controller* controller = cp->getController();
     int adapter = adapterNumber(cp);
-    PdMappingParsedObject* po = dynamic_cast<PdMappingParsedObject*>(record);
-    if (!po) {
-        printMessage(kMsgDynamicCast, adapter, "PdMappingParsedObject *");
-        return -1;
-    }
+    auto* po = parsedRecord<PdMappingParsedObject>(record, adapter, "PdMappingParsedObject *");
+    if (!po) return -1;
     uint8_t mfc[72] = {};
     if (pdSendDcmd(controller, kOpcodeMfcRead, 0, 0, mfc, 0) != 0) {
         printMessage(kMsgGetFailed, adapter);

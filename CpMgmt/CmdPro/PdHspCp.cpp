@@ -16,7 +16,6 @@
 namespace {
 CpRegistration<PdHspCp> pdHspCpRegistration;
 
-const MessageCode kMsgDynamicCast = 0x11;
 const MessageCode kMsgNotFound = 0x33005;
 const MessageCode kMsgInfoFailed = 0x33006;
 const MessageCode kMsgHotSpare = 0x33405;
@@ -35,11 +34,8 @@ ArrayList<unsigned short>* PdHspCp::commandCodes() { return newArrayList<unsigne
 int PdHspCp::process(CpController* cp, ParsedObject* record) {
     Controller* controller = cp->getController();
     int adapter = adapterNumber(cp);
-    PdHspParsedObject* po = dynamic_cast<PdHspParsedObject*>(record);
-    if (!po) {
-        printMessage(kMsgDynamicCast, adapter, "PdHspParsedObject *");
-        return -1;
-    }
+    auto* po = parsedRecord<PdHspParsedObject>(record, adapter, "PdHspParsedObject *");
+    if (!po) return -1;
     unsigned arrayCount = po->arrays ? po->arrays->count() : 0;
     // The spare record has room for 16 array references: refuse more before anything is sent.
     if (po->set && po->dedicated && arrayCount > kMaxSpareArrays) {

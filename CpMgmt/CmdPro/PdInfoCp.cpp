@@ -18,7 +18,6 @@ namespace {
 CpRegistration<PdInfoCp> pdInfoCpRegistration;
 
 const MessageCode kMsgString = 1;
-const MessageCode kMsgDynamicCast = 17;
 const MessageCode kMsgNoRaidManager = 0x30021;
 const MessageCode kMsgDriveNotFound = 0x33005;
 }  // namespace
@@ -32,11 +31,8 @@ ArrayList<unsigned short>* PdInfoCp::commandCodes() {
 }
 
 int PdInfoCp::process(CpController* cp, ParsedObject* record) {
-    PdInfoParsedObject* po = dynamic_cast<PdInfoParsedObject*>(record);
-    if (!po) {
-        printMessage(kMsgDynamicCast, record ? record->getAdapter() : 255, "PdInfoParsedObject *");
-        return -1;
-    }
+    auto* po = parsedRecord<PdInfoParsedObject>(record, record ? record->getAdapter() : 255, "PdInfoParsedObject *");
+    if (!po) return -1;
     int adapter = po->getAdapter();
     RaidManager* rm = RaidManager::getInstance(cp->getController());
     if (!rm) {

@@ -18,7 +18,6 @@ CpRegistration<PdRbldCp> pdRbldCpRegistration;
 CpRegistration<PdClrCp> pdClrCpRegistration;
 
 const MessageCode kMsgString = 1;
-const MessageCode kMsgDynamicCast = 0x11;
 const MessageCode kMsgNoRaidManager = 0x30021;
 const MessageCode kMsgBadSequence = 0x33004;
 const MessageCode kMsgNotFound = 0x33005;
@@ -80,11 +79,9 @@ CommandProcessor* PdRbldCp::create(unsigned short oemId) { return oemId == 0 ? n
 ArrayList<unsigned short>* PdRbldCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_PDRBLD}); }
 
 int PdRbldCp::process(CpController* cp, ParsedObject* record) {
-    PdRebuildParsedObject* po = dynamic_cast<PdRebuildParsedObject*>(record);
-    if (!po) {
-        printMessage(kMsgDynamicCast, record ? record->getAdapter() : 255, "PdRebuildParsedObject *");
-        return -1;
-    }
+    auto* po = parsedRecord<PdRebuildParsedObject>(record, record ? record->getAdapter() : 255,
+                                                   "PdRebuildParsedObject *");
+    if (!po) return -1;
     unsigned short operation = po->getOperation();
     if (operation == TOKEN_PROGDSPLY) return displayProgress(cp, po);
     int adapter = po->getAdapter();
@@ -157,11 +154,8 @@ CommandProcessor* PdClrCp::create(unsigned short oemId) { return oemId == 0 ? ne
 ArrayList<unsigned short>* PdClrCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_PDCLEAR}); }
 
 int PdClrCp::process(CpController* cp, ParsedObject* record) {
-    PdClrParsedObject* po = dynamic_cast<PdClrParsedObject*>(record);
-    if (!po) {
-        printMessage(kMsgDynamicCast, record ? record->getAdapter() : 255, "PdClrParsedObject *");
-        return -1;
-    }
+    auto* po = parsedRecord<PdClrParsedObject>(record, record ? record->getAdapter() : 255, "PdClrParsedObject *");
+    if (!po) return -1;
     int adapter = po->getAdapter();
     unsigned char operation = po->operation;
     if (!RaidManager::getInstance(cp->getController())) {

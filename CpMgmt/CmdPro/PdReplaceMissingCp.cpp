@@ -14,7 +14,6 @@ namespace {
 CpRegistration<PdPrpForRmvCp> pdPrpForRmvCpRegistration;
 CpRegistration<PdReplaceMissingCp> pdReplaceMissingCpRegistration;
 
-const MessageCode kMsgDynamicCast = 0x11;
 const MessageCode kMsgNotFound = 0x33005;
 const MessageCode kMsgNotMissing = 0x33503;
 const MessageCode kMsgOutOfRange = 0x33504;
@@ -34,11 +33,9 @@ CommandProcessor* PdPrpForRmvCp::create(unsigned short oemId) {
 ArrayList<unsigned short>* PdPrpForRmvCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_PDPRPRMV}); }
 
 int PdPrpForRmvCp::process(CpController* cp, ParsedObject* record) {
-    PdPrpRmvParsedObject* po = dynamic_cast<PdPrpRmvParsedObject*>(record);
-    if (!po) {
-        printMessage(kMsgDynamicCast, record ? record->getAdapter() : 255, "PdPrpRmvParsedObject *");
-        return -1;
-    }
+    auto* po = parsedRecord<PdPrpRmvParsedObject>(record, record ? record->getAdapter() : 255,
+                                                  "PdPrpRmvParsedObject *");
+    if (!po) return -1;
     int adapter = po->getAdapter();
     RaidManager* rm = RaidManager::getInstance(cp->getController());
     if (!rm) {
@@ -76,11 +73,8 @@ ArrayList<unsigned short>* PdReplaceMissingCp::commandCodes() {
 int PdReplaceMissingCp::process(CpController* cp, ParsedObject* record) {
     Controller* controller = cp->getController();
     int adapter = adapterNumber(cp);
-    PdReplaceMissingParsedObject* po = dynamic_cast<PdReplaceMissingParsedObject*>(record);
-    if (!po) {
-        printMessage(kMsgDynamicCast, adapter, "PdReplaceMissingParsedObject *");
-        return -1;
-    }
+    auto* po = parsedRecord<PdReplaceMissingParsedObject>(record, adapter, "PdReplaceMissingParsedObject *");
+    if (!po) return -1;
     std::vector<uint8_t> listRec;
     if (readFwPdList(controller, listRec) != 0) {
         printMessage(kMsgOperationFailed, adapter, "read PD list");

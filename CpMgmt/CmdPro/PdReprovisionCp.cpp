@@ -17,7 +17,6 @@
 namespace {
 CpRegistration<PdReprovisionCp> pdReprovisionCpRegistration;
 
-const MessageCode kMsgDynamicCast = 0x11;
 const MessageCode kMsgDriveNotFound = 0x33005;
 const MessageCode kMsgNeedForce = 0x3610d;
 const MessageCode kMsgNotAllowed = 0x36110;
@@ -36,11 +35,8 @@ ArrayList<unsigned short>* PdReprovisionCp::commandCodes() {
 
 int PdReprovisionCp::process(CpController* cp, ParsedObject* parsed) {
     int adapterNo = adapterNumber(cp);
-    PdReprovisionParsedObject* record = dynamic_cast<PdReprovisionParsedObject*>(parsed);
-    if (!record) {
-        printMessage(kMsgDynamicCast, adapterNo, "PdReprovisionParsedObject *");
-        return -1;
-    }
+    auto* record = parsedRecord<PdReprovisionParsedObject>(parsed, adapterNo, "PdReprovisionParsedObject *");
+    if (!record) return -1;
     if (record->getCommand() == TOKEN_PDREPROVISION) {
         printMessage(kMsgDeprecated);
         return -1;

@@ -22,7 +22,6 @@ CpRegistration<PdOnLnCp> pdOnLnCpRegistration;
 CpRegistration<PdMakeGoodCp> pdMakeGoodCpRegistration;
 CpRegistration<PdMakeSystemCp> pdMakeSystemCpRegistration;
 
-const MessageCode kMsgDynamicCast = 0x11;
 const MessageCode kMsgOnline = 0x33400;
 const MessageCode kMsgOffline = 0x33401;
 const MessageCode kMsgStateFailed = 0x33402;
@@ -48,9 +47,7 @@ int setState(PhysicalDevice* pd, uint16_t state) {
 }
 
 PdOffLineParsedObject* offLineRecord(ParsedObject* record) {
-    PdOffLineParsedObject* po = dynamic_cast<PdOffLineParsedObject*>(record);
-    if (!po) printMessage(kMsgDynamicCast, record ? record->getAdapter() : 255, "PdOffLineParsedObject *");
-    return po;
+    return parsedRecord<PdOffLineParsedObject>(record, record ? record->getAdapter() : 255, "PdOffLineParsedObject *");
 }
 }  // namespace
 
@@ -75,11 +72,9 @@ CommandProcessor* PdOnLnCp::create(unsigned short oemId) { return oemId == 0 ? n
 ArrayList<unsigned short>* PdOnLnCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_PDONLINE}); }
 
 int PdOnLnCp::process(CpController* cp, ParsedObject* record) {
-    PdOnLineParsedObject* po = dynamic_cast<PdOnLineParsedObject*>(record);
-    if (!po) {
-        printMessage(kMsgDynamicCast, record ? record->getAdapter() : 255, "PdOnLineParsedObject *");
-        return -1;
-    }
+    auto* po = parsedRecord<PdOnLineParsedObject>(record, record ? record->getAdapter() : 255,
+                                                  "PdOnLineParsedObject *");
+    if (!po) return -1;
     if (po->getOperation() == 1) return showMissingDrives(cp);
     int adapter = po->getAdapter();
     unsigned char operation = po->getOperation();

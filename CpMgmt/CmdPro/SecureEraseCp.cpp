@@ -24,7 +24,6 @@
 namespace {
 CpRegistration<SecureEraseCp> secureEraseCpRegistration;
 
-const MessageCode kMsgDynamicCast = 0x11;
 const MessageCode kMsgNoVd = 0x32004;
 const MessageCode kMsgVdMissing = 0x32005;
 const MessageCode kMsgDriveNotFound = 0x33005;
@@ -77,11 +76,8 @@ SecureEraseCp::SecureEraseCp() { memset(&ldProgress, 0, sizeof ldProgress); }
 
 int SecureEraseCp::process(CpController* cp, ParsedObject* parsed) {
     int adapterNo = adapterNumber(cp);
-    SecureErasePo* record = dynamic_cast<SecureErasePo*>(parsed);
-    if (!record) {
-        printMessage(kMsgDynamicCast, adapterNo, "SecureErasePo *");
-        return -1;
-    }
+    auto* record = parsedRecord<SecureErasePo>(parsed, adapterNo, "SecureErasePo *");
+    if (!record) return -1;
     if (record->getAction() == TOKEN_PROGDSPLY) return displayProgress(cp, record);
     RaidManager* rm = nullptr;
     Adapter* adapter = nullptr;
