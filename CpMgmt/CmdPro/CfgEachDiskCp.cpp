@@ -21,7 +21,6 @@ namespace {
 CpRegistration<CfgEachDiskCp> cfgEachDiskCpRegistration;
 
 const MessageCode kMsgText = 1;
-const MessageCode kMsgNewLine = 2;
 const MessageCode kMsgNoRaidManager = 0x30021;
 const MessageCode kMsgNoAdapter = 0x30023;
 const MessageCode kMsgCreatedVd = 0x3507A;
@@ -93,32 +92,21 @@ int CfgEachDiskCp::createRaid0OnDrive(CpController* cp, CfgAddParsedObject* reco
         int st = spinUpDrive(pd);
         if (st != 0) return done(st);
     }
-    uint8_t code = 255, v = 0;
+    uint8_t code = 255;
     if (getStripSizeCode(record, &code) == 3) return done(3);
     if (code != 255) vd->setStripSize(code);
     span->add(pd);
     spans->add(span);
     *vd->spanListSlot() = spans;
     vd->setDrivesPerSpan(1);
-    if (getWritePolicy(record, &v) == 0 && v != 255) vd->setWritePolicy(v);
-    if (getReadPolicy(record, &v) == 0 && v != 255) vd->setReadPolicy(v);
-    if (getIoPolicy(record, &v) == 0 && v != 255) vd->setIoPolicy(v);
-    if (getBadBbuCaching(record, &v) == 0 && v != 255) vd->setCachedBadBbu(v);
+    setCachePolicies(record, vd);
     uint8_t enc = record->getEncryptionType();
     if (enc != 255) vd->setSecure(enc == 3 ? 1 : enc);
     uint8_t media = 0;
     pd->getMediaType(&media);
     anyDriveSsd = media == 1 ? 1 : 0;
-    uint8_t block = 0;
-    int st = adapter->getBlockSSDWriteCacheChange(&block);
-    if (st != 0) {
-        printMessage(kMsgText, "Fail To Get Adapter blockSSDWriteCacheChange bit.");
-        printMessage(kMsgNewLine);
-        return done(st);
-    }
-    uint32_t oem = 0;
-    adapter->getOemId(&oem);
-    if (oem != 7 && block && anyDriveSsd) vd->setDiskCachePolicy(0);
+    int st = applySsdWriteCacheBlock(adapter, vd);
+    if (st != 0) return done(st);
     vd->setPi(record->getEnablePi() ? 8 : 0);
     uint64_t size = 0, computed = 0;
     pd->getCoercedSize(&size);

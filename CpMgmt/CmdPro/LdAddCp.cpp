@@ -142,6 +142,28 @@ void ConfigurationCp::freeSpaceSegments(ArrayList<ArraySpaceInfo*>* segments) {
     delete segments;
 }
 
+void ConfigurationCp::setCachePolicies(CfgParsedObject* r, UnConfiguredVd* vd) {
+    uint8_t v = 0;
+    if (getWritePolicy(r, &v) == 0 && v != 255) vd->setWritePolicy(v);
+    if (getReadPolicy(r, &v) == 0 && v != 255) vd->setReadPolicy(v);
+    if (getIoPolicy(r, &v) == 0 && v != 255) vd->setIoPolicy(v);
+    if (getBadBbuCaching(r, &v) == 0 && v != 255) vd->setCachedBadBbu(v);
+}
+
+int ConfigurationCp::applySsdWriteCacheBlock(Adapter* adapter, UnConfiguredVd* vd) {
+    uint8_t block = 0;
+    int st = adapter->getBlockSSDWriteCacheChange(&block);
+    if (st != 0) {
+        printMessage(kMsgText, "Fail To Get Adapter blockSSDWriteCacheChange bit.");
+        printMessage(kMsgNewLine);
+        return st;
+    }
+    uint32_t oem = 0;
+    adapter->getOemId(&oem);
+    if (oem != 7 && block && anyDriveSsd) vd->setDiskCachePolicy(0);
+    return 0;
+}
+
 int ConfigurationCp::applyPowerRules(Adapter* adapter, uint8_t* policy) {
     uint8_t p = *policy, vdSaving = 0, noCaching = 0, mfg = 0;
     adapter->isPowerSavingSupported(&vdSaving);
@@ -414,25 +436,13 @@ int LdAddCp::createVdOnNewDrives(CpController* cp, CfgAddParsedObject* record, V
     st = waitForSpinUp(cp, record, spanDrives);
     if (st != 0) return done(st);
 
-    uint8_t code = 255, v = 0;
+    uint8_t code = 255;
     st = getStripSizeCode(record, &code);
     if (st == 3) return done(3);
     if (code != 255) vd->setStripSize(code);
-    if (getWritePolicy(record, &v) == 0 && v != 255) vd->setWritePolicy(v);
-    if (getReadPolicy(record, &v) == 0 && v != 255) vd->setReadPolicy(v);
-    if (getIoPolicy(record, &v) == 0 && v != 255) vd->setIoPolicy(v);
-    if (getBadBbuCaching(record, &v) == 0 && v != 255) vd->setCachedBadBbu(v);
-
-    uint8_t block = 0;
-    st = adapter->getBlockSSDWriteCacheChange(&block);
-    if (st != 0) {
-        printMessage(kMsgText, "Fail To Get Adapter blockSSDWriteCacheChange bit.");
-        printMessage(kMsgNewLine);
-        return done(st);
-    }
-    uint32_t oem = 0;
-    adapter->getOemId(&oem);
-    if (oem != 7 && block && anyDriveSsd) vd->setDiskCachePolicy(0);
+    setCachePolicies(record, vd);
+    st = applySsdWriteCacheBlock(adapter, vd);
+    if (st != 0) return done(st);
     if (record->getEncryptionType() != 255) vd->setSecure(encryption);
 
     uint64_t max = 0, size = 0;
@@ -550,7 +560,7 @@ int LdAddCp::createVdOnFreeSpace(CpController* cp, CfgAddParsedObject* record, D
     vd->setRaidType(type);
     vd->setPi(record->getEnablePi() ? 8 : 0);
 
-    uint8_t code = 255, v = 0;
+    uint8_t code = 255;
     st = getStripSizeCode(record, &code);
     if (st == 3) return done(3);
     if (code != 255) vd->setStripSize(code);
@@ -569,21 +579,9 @@ int LdAddCp::createVdOnFreeSpace(CpController* cp, CfgAddParsedObject* record, D
     if (st != 0) return done(st);
     vd->setSize(computed);
 
-    if (getWritePolicy(record, &v) == 0 && v != 255) vd->setWritePolicy(v);
-    if (getReadPolicy(record, &v) == 0 && v != 255) vd->setReadPolicy(v);
-    if (getIoPolicy(record, &v) == 0 && v != 255) vd->setIoPolicy(v);
-    if (getBadBbuCaching(record, &v) == 0 && v != 255) vd->setCachedBadBbu(v);
-
-    uint8_t block = 0;
-    st = adapter->getBlockSSDWriteCacheChange(&block);
-    if (st != 0) {
-        printMessage(kMsgText, "Fail To Get Adapter blockSSDWriteCacheChange bit.");
-        printMessage(kMsgNewLine);
-        return done(st);
-    }
-    uint32_t oem = 0;
-    adapter->getOemId(&oem);
-    if (oem != 7 && block && anyDriveSsd) vd->setDiskCachePolicy(0);
+    setCachePolicies(record, vd);
+    st = applySsdWriteCacheBlock(adapter, vd);
+    if (st != 0) return done(st);
 
     st = raidManager->addVdOnFreeSpace(vd);
     *out = st == 0 ? vd->getVdId() : nullptr;

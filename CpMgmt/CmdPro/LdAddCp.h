@@ -7,6 +7,7 @@ class CfgParsedObject;
 class CfgAddParsedObject;
 class PdIdListObject;
 class ArraySpaceInfo;
+class UnConfiguredVd;
 
 class ConfigurationCp : public CommandProcessor {
 public:
@@ -25,6 +26,11 @@ public:
 
     // Power-saving rules of a new virtual drive: 0 with the policy to set, or -1 after the refusal message.
     int applyPowerRules(Adapter* adapter, uint8_t* policy);
+    // The write, read, I/O and bad-BBU caching policies the record gives, on the new virtual drive.
+    void setCachePolicies(CfgParsedObject* r, UnConfiguredVd* vd);
+    // Disk cache off for a drive set with an SSD when the adapter blocks the SSD write-cache change
+    // (not for OEM 7): 0, or the status of the failed read after its line.
+    int applySsdWriteCacheBlock(Adapter* adapter, UnConfiguredVd* vd);
     // Associates a new virtual drive with the first cache drive.
     int associateWithLumidex(CpController* cp, uint8_t vdNumber, CfgAddParsedObject* record, RaidManager* rm);
 
