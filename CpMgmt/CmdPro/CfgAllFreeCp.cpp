@@ -59,25 +59,8 @@ int LdAutoCp::addHotSpares(CpController*, ArrayList<PhysicalDevice*>* drives, Vd
     if (!drives || drives->count() == 0) return 0;
     ArrayList<Array*>* arrays = nullptr;
     if (vdId && record->getDedicated()) {
-        VirtualDisk* vd = nullptr;
-        int st = raidManager->getVd(vdId, &vd);
+        int st = spanArrays(vdId, &arrays);
         if (st != 0) return st;
-        if (!vd) return 3;
-        ArrayList<Span*>* spans = nullptr;
-        st = vd->getSpans(&spans);
-        if (st != 0) return st;
-        if (!spans) return 3;
-        arrays = new (std::nothrow) ArrayList<Array*>(4);
-        if (!arrays) return -1;
-        for (uint8_t i = 0; i < spans->count(); ++i) {
-            Array* a = nullptr;
-            st = spans->get(i)->getArray(&a);
-            if (st != 0 || !a) {
-                delete arrays;
-                return st != 0 ? st : 3;
-            }
-            arrays->add(a);
-        }
     }
     int st = 0;
     for (uint8_t i = 0; i < drives->count() && st == 0; ++i)

@@ -594,31 +594,38 @@ int LdAddCp::createVdOnFreeSpace(CpController* cp, CfgAddParsedObject* record, D
     return done(st);
 }
 
+int LdAddCp::spanArrays(VdId* vdId, ArrayList<Array*>** out) {
+    VirtualDisk* vd = nullptr;
+    int st = raidManager->getVd(vdId, &vd);
+    if (st != 0) return st;
+    if (!vd) return 3;
+    ArrayList<Span*>* spans = nullptr;
+    st = vd->getSpans(&spans);
+    if (st != 0) return st;
+    if (!spans) return 3;
+    ArrayList<Array*>* arrays = new (std::nothrow) ArrayList<Array*>(4);
+    if (!arrays) return -1;
+    for (unsigned char i = 0; i < spans->count(); ++i) {
+        Array* a = nullptr;
+        st = spans->get(i)->getArray(&a);
+        if (st != 0 || !a) {
+            delete arrays;
+            return st != 0 ? st : 3;
+        }
+        arrays->add(a);
+    }
+    *out = arrays;
+    return 0;
+}
+
 int LdAddCp::addDedicatedHotSpares(CpController* cp, ArrayList<PdIdListObject*>* spares, VdId* vdId) {
     if (!spares || spares->count() == 0) return 0;
     int n = adapterNumber(cp);
     raidManager->refresh();
     ArrayList<Array*>* arrays = nullptr;
     if (vdId) {
-        VirtualDisk* vd = nullptr;
-        int st = raidManager->getVd(vdId, &vd);
+        int st = spanArrays(vdId, &arrays);
         if (st != 0) return st;
-        if (!vd) return 3;
-        ArrayList<Span*>* spans = nullptr;
-        st = vd->getSpans(&spans);
-        if (st != 0) return st;
-        if (!spans) return 3;
-        arrays = new (std::nothrow) ArrayList<Array*>(4);
-        if (!arrays) return -1;
-        for (unsigned char i = 0; i < spans->count(); ++i) {
-            Array* a = nullptr;
-            st = spans->get(i)->getArray(&a);
-            if (st != 0 || !a) {
-                delete arrays;
-                return st != 0 ? st : 3;
-            }
-            arrays->add(a);
-        }
     }
     int last = 0;
     for (unsigned char i = 0; i < spares->count(); ++i) {

@@ -6,6 +6,7 @@
 class CfgParsedObject;
 class CfgAddParsedObject;
 class PdIdListObject;
+class Array;
 class ArraySpaceInfo;
 class UnConfiguredVd;
 
@@ -60,5 +61,8 @@ public:
 
 protected:
     void freeSpanDrives();
+    // The arrays of the virtual drive's spans, for spares dedicated to it: 0 with a new list,
+    // 3 when the drive, its span list or an array is missing, or the status of the step that failed.
+    int spanArrays(VdId* vdId, ArrayList<Array*>** out);
     SpanLists* spanDrives;
 };
