@@ -139,13 +139,7 @@ int CfgEachDiskCp::process(CpController* cp, ParsedObject* parsed) {
         printMessage(kMsgNoAdapter, n);
         return -1;
     }
-    uint32_t oem = 0;
-    adapter->getOemId(&oem);
-    uint8_t enc = record->getEncryptionType();
-    if ((enc == 3 && oem != 2) || ((enc == 1 || enc == 2) && oem == 2)) {
-        printMessage(kMsgText, "Invalid input\n");
-        return -1;
-    }
+    if (!encryptionTypeFits(adapter, record)) return -1;
     uint8_t policy = record->getPowerPolicy();
     PdList* drives = nullptr;
     int st = raidManager->getUnconfiguredPds(&drives);
@@ -167,13 +161,8 @@ int CfgEachDiskCp::process(CpController* cp, ParsedObject* parsed) {
         printMessage(kMsgOperationFailed, n, "configuration");
         return st;
     }
-    uint8_t pi = 0;
-    st = adapter->isPiSupported(&pi);
+    st = checkPiSupport(adapter, record);
     if (st != 0) return st;
-    if (record->getEnablePi() && !pi) {
-        printMessage(kMsgText, "Adapter Doesn't support PI\n");
-        return -1;
-    }
     int configured = 0;
     st = 0;
     for (unsigned char i = 0; drives && i < drives->count();) {

@@ -164,6 +164,28 @@ int ConfigurationCp::applySsdWriteCacheBlock(Adapter* adapter, UnConfiguredVd* v
     return 0;
 }
 
+bool ConfigurationCp::encryptionTypeFits(Adapter* adapter, CfgAddParsedObject* record) {
+    uint32_t oem = 0;
+    adapter->getOemId(&oem);
+    uint8_t enc = record->getEncryptionType();
+    if ((enc == 3 && oem != 2) || ((enc == 1 || enc == 2) && oem == 2)) {
+        printMessage(kMsgText, "Invalid input\n");
+        return false;
+    }
+    return true;
+}
+
+int ConfigurationCp::checkPiSupport(Adapter* adapter, CfgAddParsedObject* record) {
+    uint8_t pi = 0;
+    int st = adapter->isPiSupported(&pi);
+    if (st != 0) return st;
+    if (record->getEnablePi() && !pi) {
+        printMessage(kMsgText, "Adapter Doesn't support PI\n");
+        return -1;
+    }
+    return 0;
+}
+
 int ConfigurationCp::applyPowerRules(Adapter* adapter, uint8_t* policy) {
     uint8_t p = *policy, vdSaving = 0, noCaching = 0, mfg = 0;
     adapter->isPowerSavingSupported(&vdSaving);
@@ -679,20 +701,9 @@ int LdAddCp::process(CpController* cp, ParsedObject* parsed) {
         printMessage(kMsgNoAdapter, n);
         return -1;
     }
-    uint32_t oem = 0;
-    adapter->getOemId(&oem);
-    uint8_t enc = record->getEncryptionType();
-    if ((enc == 3 && oem != 2) || ((enc == 1 || enc == 2) && oem == 2)) {
-        printMessage(kMsgText, "Invalid input\n");
-        return -1;
-    }
-    uint8_t pi = 0;
-    int st = adapter->isPiSupported(&pi);
+    if (!encryptionTypeFits(adapter, record)) return -1;
+    int st = checkPiSupport(adapter, record);
     if (st != 0) return st;
-    if (record->getEnablePi() && !pi) {
-        printMessage(kMsgText, "Adapter Doesn't support PI\n");
-        return -1;
-    }
     ArrayList<PdIdList*>* arrays = record->getDriveArrays();
     unsigned arrayCount = arrays ? arrays->count() : 0;
     if (record->getRaidLevel() >= 10 && record->getRaidLevel() != 255 && arrayCount < 2) {

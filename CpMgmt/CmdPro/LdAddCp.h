@@ -32,6 +32,12 @@ public:
     // Disk cache off for a drive set with an SSD when the adapter blocks the SSD write-cache change
     // (not for OEM 7): 0, or the status of the failed read after its line.
     int applySsdWriteCacheBlock(Adapter* adapter, UnConfiguredVd* vd);
+    // False, after the invalid-input line, when the record's encryption type does not suit the
+    // adapter's OEM (type 3 only with OEM 2, types 1 and 2 never with it).
+    bool encryptionTypeFits(Adapter* adapter, CfgAddParsedObject* record);
+    // 0 when the record asks no PI or the adapter supports it; otherwise the failed read's status,
+    // or -1 after the refusal line.
+    int checkPiSupport(Adapter* adapter, CfgAddParsedObject* record);
     // Associates a new virtual drive with the first cache drive.
     int associateWithLumidex(CpController* cp, uint8_t vdNumber, CfgAddParsedObject* record, RaidManager* rm);
 
