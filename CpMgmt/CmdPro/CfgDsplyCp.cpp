@@ -42,6 +42,13 @@ int targetOf(VirtualDisk* vd) { return static_cast<VdId*>(vd->getId())->getTarge
 
 // The first virtual drive of an array, or null.
 VirtualDisk* firstVd(ArrayList<VirtualDisk*>* vds) { return vds && vds->count() > 0 ? vds->get(0) : nullptr; }
+
+// The first virtual drive of a group's only array; null for a spanned or empty group.
+VirtualDisk* soleArrayLead(ArrayList<Array*>* arrays) {
+    if (!arrays || arrays->count() != 1 || !arrays->get(0)) return nullptr;
+    ArrayList<VirtualDisk*>* vds = nullptr;
+    return arrays->get(0)->getVds(&vds) == 0 ? firstVd(vds) : nullptr;
+}
 }  // namespace
 
 CommandProcessor* CfgDsplyCp::create(unsigned short variant) {
@@ -92,11 +99,7 @@ int CfgDsplyCp::fullDisplay(ArrayList<DiskGroup*>* groups) {
         int st = group->getArrays(&arrays);
         if (st != 0) return failed("Array List", st);
         unsigned na = arrays ? arrays->count() : 0;
-        VirtualDisk* lead = nullptr;
-        if (na == 1 && arrays->get(0)) {
-            ArrayList<VirtualDisk*>* vds = nullptr;
-            if (arrays->get(0)->getVds(&vds) == 0) lead = firstVd(vds);
-        }
+        VirtualDisk* lead = soleArrayLead(arrays);
         if (na > 1) printMessage(kMsgGroup, "SPANNED ", spanned++);
         else if (lead && lead->isSscd()) printMessage(kMsgGroup, "LUMIDEX ", lumidex++);
         else printMessage(kMsgGroup, "", plain++);
@@ -142,11 +145,7 @@ int CfgDsplyCp::lumidexDisplay(ArrayList<DiskGroup*>* groups) {
         int st = group->getArrays(&arrays);
         if (st != 0) return failed("Array List", st);
         unsigned na = arrays ? arrays->count() : 0;
-        VirtualDisk* lead = nullptr;
-        if (na == 1 && arrays->get(0)) {
-            ArrayList<VirtualDisk*>* vds = nullptr;
-            if (arrays->get(0)->getVds(&vds) == 0) lead = firstVd(vds);
-        }
+        VirtualDisk* lead = soleArrayLead(arrays);
         if (na > 1) printMessage(kMsgGroup, "SPANNED ", spanned++);
         else if (lead && lead->isSscd()) printMessage(kMsgGroup, "LUMIDEX ", lumidex++);
         for (unsigned char j = 0; j < na; ++j) {
