@@ -110,7 +110,6 @@ std::string escAtPass(int n) {
     return keys + "27";
 }
 
-
 // A display that does not start: the operations running, the command, what
 // it prints before it ends (a key is pressed where it waits) and its exit code.
 struct StartCase {
