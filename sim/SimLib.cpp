@@ -16,6 +16,7 @@
 #include "LibBlock.h"
 #include "SimCore.h"
 #include "SimState.h"
+#include "security.h"
 
 namespace sim {
 namespace {
@@ -206,12 +207,14 @@ void dcmd(Json& state, const LibBlock& b, Outcome& o) {
         o.line = fmt("%s ctrl=0x%08X opcode=0x%08X mbox=0x%08X,0x%08X,0x%08X length=%u dir=%s",
                      (opcode >> 24) == 0xF0 ? "driver" : "dcmd", b.ctrlId, opcode, mbox[0], mbox[1],
                      mbox[2], length, dirName(dir));
-        // With $QUARNLIB_SIM_TRACE_DATA set, data sent to the controller is traced as hex too.
+        // With $QUARNLIB_SIM_TRACE_DATA set, data sent to the controller is traced as hex
+        // too; each byte of a key or pass phrase shows as "**".
         const char* withData = getenv("QUARNLIB_SIM_TRACE_DATA");
         if (withData && *withData && (dir & kDirToCtrl) && blk->buffer) {
             o.line += " data=";
             const uint8_t* p = static_cast<const uint8_t*>(blk->buffer);
-            for (uint32_t i = 0; i < length; ++i) o.line += fmt("%02X", p[i]);
+            for (uint32_t i = 0; i < length; ++i)
+                o.line += simsec::secretByte(opcode, i) ? std::string("**") : fmt("%02X", p[i]);
         }
     }
     Json* ctrl = findController(state, b.ctrlId);

@@ -25,6 +25,7 @@ constexpr int kStSecureVdsPresent = 75;   // the key cannot go while secure virt
 constexpr int kStKeyMismatch = 0x03;
 
 enum : size_t { KEY_FIELD = 0, KEY_LEN = 36, PASS_FIELD = 36, PASS_LEN = 72, ID_FIELD = 108, ID_LEN = 256 };
+constexpr size_t kKeyTextBlock = 104;
 
 sim::Json& security(sim::Json& c) {
     sim::Json& s = c["security"];
@@ -114,7 +115,7 @@ int createKey(sim::Request& rq) {
 
 int confirmChange(sim::Request& rq) {
     sim::Json& s = security(rq.controller());
-    std::string old = takeText(rq, 0, 104);
+    std::string old = takeText(rq, 0, kKeyTextBlock);
     int st = sim::kStOk;
     if (!s.contains("pendingDigest")) st = sim::kStInvalidCmd;
     else if (s.value("lockKeyBinding", 0) != 4 && !s.value("ekms", false) &&
@@ -144,7 +145,7 @@ int confirmChange(sim::Request& rq) {
 
 int verifyKey(sim::Request& rq) {
     sim::Json& s = security(rq.controller());
-    std::string key = takeText(rq, 0, 104);
+    std::string key = takeText(rq, 0, kKeyTextBlock);
     int st = !s.value("keyAssigned", false) ? sim::kStInvalidCmd
              : sim::keyDigest(key) == s.value("keyDigest", "") ? sim::kStOk : kStKeyMismatch;
     wipeString(key);
@@ -380,6 +381,19 @@ int reprovision(sim::Request& rq) {
 }  // namespace
 
 namespace simsec {
+
+bool secretByte(uint32_t opcode, size_t offset) {
+    switch (opcode) {
+    case 0x01150100:
+        return offset - KEY_FIELD < KEY_LEN || offset - PASS_FIELD < PASS_LEN;
+    case 0x01150500:
+    case 0x01150700:
+    case 0x01150800:
+        return offset < kKeyTextBlock;
+    default:
+        return false;
+    }
+}
 
 bool canMakeSecure(sim::Json& c, const sim::Json& vd) {
     if (!security(c).value("keyAssigned", false) || vd.value("encryption", 0) != 0) return false;

@@ -33,20 +33,22 @@ std::string done(const std::string& messages, int code) { return kCleared + mess
 
 // Four SAS drives in slots 0-3 of enclosure 252 (device ids 8-11); the drives in
 // slots 0 and 1 are self-encrypting. The controller answers allowed-operation queries.
+void secKeyInitSystem(const TempDir& d) {
+    RunResult r = runQuarnsim(d, {"init", "--enclosures", "1", "--drives", "4", "--direct", "0", "--kinds",
+                                  "sas-hdd"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    editState(d, [](Json& s) {
+        Json& c = s["controllers"][0];
+        c["info"]["allowedOpsQuery"] = true;
+        c["drives"][0]["security"]["fdeCapable"] = true;
+        c["drives"][1]["security"]["fdeCapable"] = true;
+    });
+}
+
 class SecKey : public ::testing::Test {
 protected:
     TempDir dir;
-    void SetUp() override {
-        RunResult r = runQuarnsim(dir, {"init", "--enclosures", "1", "--drives", "4", "--direct", "0", "--kinds",
-                                        "sas-hdd"});
-        ASSERT_EQ(r.code, 0) << r.err;
-        editState(dir, [](Json& s) {
-            Json& c = s["controllers"][0];
-            c["info"]["allowedOpsQuery"] = true;
-            c["drives"][0]["security"]["fdeCapable"] = true;
-            c["drives"][1]["security"]["fdeCapable"] = true;
-        });
-    }
+    void SetUp() override { secKeyInitSystem(dir); }
     RunResult tarnix(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {}) {
         return runTarnix(dir, args, env);
     }
@@ -250,10 +252,24 @@ TEST_F(SecKey, MalformedDriveListFailsGetKeyId) {
               done("Adapter 0: Device at Enclosure - 252, Slot - 7 is not found.\n", 1), 1);
 }
 
+// Hex of `text` as the data trace writes it, in upper case and in lower case.
+std::vector<std::string> secKeyHexForms(const std::string& text) {
+    std::string upper, lower;
+    char b[3];
+    for (unsigned char ch : text) {
+        snprintf(b, sizeof b, "%02X", ch);
+        upper += b;
+        snprintf(b, sizeof b, "%02x", ch);
+        lower += b;
+    }
+    return {upper, lower};
+}
+
 // Every key-carrying command, run with the output log, the application and debug logs
-// and the simulator trace on, through success, refusal and syntax errors: no byte
-// printed and no file written holds a key or pass phrase.
-TEST_F(SecKey, NoKeyIsPrintedLoggedTracedOrStored) {
+// and the simulator trace on (and once more with the trace's data too), through
+// success, refusal and syntax errors: no byte printed and no file written holds a key
+// or pass phrase, as text or as the trace's hex.
+void secKeyExpectNoSecretAnywhere(const TempDir& dir, bool traceData) {
     const std::vector<std::string> secrets = {"Sec#Key11", "Sec#Key22", "Pass#Phr33", "Bad#Old44", "Sec#Key55",
                                               "weakkeytext"};
     const std::vector<std::string> logs = {"-AppLogFile", "out.log", "-SetDbgLevel", "0", "-LogFile", "app.log"};
@@ -268,6 +284,7 @@ TEST_F(SecKey, NoKeyIsPrintedLoggedTracedOrStored) {
         {"-ChangeSecurityKey", "-OldSecurityKey", "Sec#Key11", "-SecurityKey", "Sec#Key22", "-Passphrase",
          "Pass#Phr33", "-a0"},
         {"-ChangeSecurityKey", "-OldPassphrase", "Pass#Phr33", "-Passphrase", "Sec#Key55", "-a0"},
+        {"-CfgForeign", "-Scan", "-SecurityKey", "Sec#Key55", "-a0"},
         {"-DestroySecurityKey", "-Force", "-a0"},
         // Syntax errors right after a key, run without the log options so that the
         // key is the last word the scanner read.
@@ -278,20 +295,28 @@ TEST_F(SecKey, NoKeyIsPrintedLoggedTracedOrStored) {
         {"-CreateSecurityKey", "-Passphrase", "Pass#Phr33", "-SecurityKey", "Sec#Key55", "-a0"},
         {"-ChangeSecurityKey", "-OldPassphrase", "Bad#Old44", "-SecurityKey", "Sec#Key55", "-a0"},
     };
+    std::map<std::string, std::string> env = {{"QUARNLIB_SIM_TRACE", dir.file("trace.txt")}};
+    if (traceData) env["QUARNLIB_SIM_TRACE_DATA"] = "1";
     std::string printed;
     for (const auto& cmd : commands) {
         std::vector<std::string> args = cmd;
         bool complete = cmd.back() == "-a0";
         if (complete) args.insert(args.end(), logs.begin(), logs.end());
-        RunResult r = runTarnix(dir, args, {{"QUARNLIB_SIM_TRACE", dir.file("trace.txt")}});
+        RunResult r = runTarnix(dir, args, env);
         printed += r.out + r.err;
         for (const std::string& s : secrets)
             EXPECT_EQ((r.out + r.err).find(s), std::string::npos) << cmd[0] << " printed " << s;
     }
+    // The Windows build reaches the controller through the miniport, traced alike.
+    RunResult win = runWinTarnix(dir, {"-VerifySecurityKey", "-SecurityKey", "Sec#Key11", "-a0"}, env);
+    printed += win.out + win.err;
     // The runs did reach the controller and the logs.
     EXPECT_NE(printed.find("Security key has been destroyed"), std::string::npos);
     EXPECT_NE(printed.find("Invalid input at or near token -SecurityKey"), std::string::npos);
-    EXPECT_NE(dir.read("trace.txt").find("0x01150100"), std::string::npos);
+    const std::string trace = dir.read("trace.txt");
+    for (const char* opcode : {"0x01150100", "0x01150500", "0x01150700", "0x01150800"})
+        EXPECT_NE(trace.find(std::string("opcode=") + opcode), std::string::npos) << opcode;
+    EXPECT_EQ(trace.find(" data=") != std::string::npos, traceData);
     EXPECT_TRUE(dir.exists("out.log"));
 
     DIR* d = opendir(dir.path().c_str());
@@ -302,11 +327,25 @@ TEST_F(SecKey, NoKeyIsPrintedLoggedTracedOrStored) {
         if (name == "." || name == "..") continue;
         ++files;
         std::string data = dir.read(name);
-        for (const std::string& s : secrets)
+        for (const std::string& s : secrets) {
             EXPECT_EQ(data.find(s), std::string::npos) << name << " holds " << s;
+            for (const std::string& hex : secKeyHexForms(s))
+                EXPECT_EQ(data.find(hex), std::string::npos) << name << " holds " << s << " as " << hex;
+        }
     }
     closedir(d);
     EXPECT_GE(files, 3);
+}
+
+TEST_F(SecKey, NoKeyIsPrintedLoggedTracedOrStored) { secKeyExpectNoSecretAnywhere(dir, false); }
+
+TEST(SecKeyTraceData, NoKeyIsPrintedLoggedTracedOrStoredWithTheDataTraced) {
+    TempDir dir;
+    secKeyInitSystem(dir);
+    secKeyExpectNoSecretAnywhere(dir, true);
+    // The key requests' other bytes are traced as sent: the key id of a create.
+    EXPECT_NE(dir.read("trace.txt").find(" data=" + std::string(216, '*') + secKeyHexForms("id1")[0] + "00"),
+              std::string::npos);
 }
 
 }  // namespace
