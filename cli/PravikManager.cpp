@@ -30,13 +30,13 @@ PravikManager::~PravikManager() {}
 
 unsigned short PravikManager::commandToken() { return g_commandToken; }
 
-int PravikManager::run(const apstring& text) {
+int PravikManager::run(const apstring& text, const SecretSpans* secrets) {
     CtPrint* sink = CtPrint::getInstance();
     sink->setFlags(sink->getFlags() & ~kSinkOutputLog);
 
     Tokenizer* tokenizer = new (std::nothrow) Tokenizer();
     if (!tokenizer) return -1;
-    ArrayList<Token*>* tokens = tokenizer->tokenize(text);
+    ArrayList<Token*>* tokens = tokenizer->tokenize(text, secrets);
     if (!tokens || tokens->count() == 0) {
         delete tokenizer;
         return -1;

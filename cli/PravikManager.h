@@ -2,6 +2,7 @@
 // the exit code.
 #pragma once
 #include "CppStr.h"
+#include "Scanner.h"
 
 class PravikManager {
 public:
@@ -9,8 +10,9 @@ public:
     virtual ~PravikManager();
 
     // 0 success, -1 a failure found by the tool, any other value a count or
-    // status passed up by the dispatcher.
-    int run(const apstring& text);
+    // status passed up by the dispatcher. `secrets`: the parts of the text that
+    // came from arguments holding keys or pass phrases.
+    int run(const apstring& text, const SecretSpans* secrets = nullptr);
 
     // Command token id of the command the last run parsed, 0 before that.
     static unsigned short commandToken();

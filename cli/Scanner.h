@@ -1,11 +1,23 @@
 // The generated scanner and grammar checker behind Tokenizer::tokenize.
 #pragma once
+#include <cstddef>
+#include <vector>
 
 class Token;
 template <class T> class ArrayList;
 
-// Starts one scan of text; every stored Token is appended to tokens.
-void scannerStart(const char* text, ArrayList<Token*>* tokens);
+// Bytes [begin, end) of a command text that came from one argument holding a key
+// or pass phrase.
+struct SecretSpan {
+    size_t begin;
+    size_t end;
+};
+typedef std::vector<SecretSpan> SecretSpans;
+
+// Starts one scan of text; every stored Token is appended to tokens. With
+// `secrets`, the value of a key or pass-phrase keyword must be one whole secret
+// argument, and no word within a secret argument is echoed or named in a message.
+void scannerStart(const char* text, ArrayList<Token*>* tokens, const SecretSpans* secrets = nullptr);
 
 // The next token id, 0 at the end of the text.
 int scannerNext();

@@ -82,11 +82,11 @@ void Tokenizer::deleteTokens()
     myTokens = nullptr;
 }
 
-ArrayList<Token*>* Tokenizer::tokenize(const apstring& text)
+ArrayList<Token*>* Tokenizer::tokenize(const apstring& text, const SecretSpans* secrets)
 {
     deleteTokens();
     myTokens = new ArrayList<Token*>(4);
-    scannerStart(text.c_str(), myTokens);
+    scannerStart(text.c_str(), myTokens, secrets);
     if (runGrammarChecker() == 0) {
         printMessage(1, "\r                                     \n");
     } else {

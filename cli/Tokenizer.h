@@ -3,6 +3,7 @@
 
 #include "CppStr.h"
 #include "List.h"
+#include "Scanner.h"
 #include "Token.h"
 
 class Tokenizer {
@@ -14,7 +15,8 @@ public:
 
     // The token list when the grammar accepts the text; null after a refusal,
     // which has already been reported. The list stays owned by the Tokenizer.
-    ArrayList<Token*>* tokenize(const apstring& text);
+    // `secrets`: the parts of the text that hold keys or pass phrases (Scanner.h).
+    ArrayList<Token*>* tokenize(const apstring& text, const SecretSpans* secrets = nullptr);
 
 private:
     void deleteTokens();

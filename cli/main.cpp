@@ -10,18 +10,22 @@
 
 namespace {
 
-// Zeroes the words that follow a key or pass-phrase keyword, so the process's
-// argument area does not keep them once the command text is built.
-void wipeSecretArguments(int argc, char** argv) {
+// Whether argument i follows a key or pass-phrase keyword.
+bool isSecretArgument(char** argv, int i) {
     static const char* const kSecretWords[] = {"SecurityKey", "Passphrase", "OldSecurityKey", "OldPassphrase"};
-    for (int i = 1; i + 1 < argc; ++i) {
-        const char* word = argv[i][0] == '-' ? argv[i] + 1 : argv[i];
-        for (const char* secret : kSecretWords) {
-            if (strcasecmp(word, secret) != 0) continue;
-            for (volatile char* p = argv[i + 1]; *p; ++p) *p = '\0';
-            break;
-        }
-    }
+    if (i < 2) return false;
+    const char* word = argv[i - 1][0] == '-' ? argv[i - 1] + 1 : argv[i - 1];
+    for (const char* secret : kSecretWords)
+        if (strcasecmp(word, secret) == 0) return true;
+    return false;
+}
+
+// Zeroes the arguments that hold a key or pass phrase, so the process's argument
+// area does not keep them once the command text is built.
+void wipeSecretArguments(int argc, char** argv) {
+    for (int i = 2; i < argc; ++i)
+        if (isSecretArgument(argv, i))
+            for (volatile char* p = argv[i]; *p; ++p) *p = '\0';
 }
 
 void wipeText(apstring& text) {
@@ -44,9 +48,13 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) size += strlen(argv[i]) + 1;
     char* joined = new char[size];
     size_t at = 0;
+    // Where the key and pass-phrase arguments lie in the text: the scanner takes
+    // each as one word, or refuses it without showing any of it.
+    SecretSpans secrets;
     for (int i = 1; i < argc; ++i) {
         size_t n = strlen(argv[i]);
         memcpy(joined + at, argv[i], n);
+        if (isSecretArgument(argv, i)) secrets.push_back({at, at + n});
         at += n;
         joined[at++] = ' ';
     }
@@ -60,7 +68,7 @@ int main(int argc, char** argv) {
         printMessage(0x80002, 1);
         return 1;
     }
-    int r = manager->run(text);
+    int r = manager->run(text, &secrets);
     wipeText(text);
     return finishCommand(r, isCountCommand(PravikManager::commandToken()));
 }

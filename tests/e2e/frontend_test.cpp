@@ -1,6 +1,8 @@
 // The command line through scanner and grammar: what a refused or accepted text prints.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <string>
 #include <vector>
 
@@ -106,6 +108,80 @@ TEST(FrontendCommandLine, WordLimitIsTheSameAnywhereInTheLine)
     RunResult r = runTarnix(dir, {"-AdpAllInfo", "-a0", std::string(8191, 'x') + std::string(3000, ' ')});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, "");
+}
+
+// The blank-separated pieces of a secret argument.
+std::vector<std::string> frontendSecretPieces(const std::string& secret)
+{
+    std::vector<std::string> pieces;
+    size_t at = 0;
+    while (at < secret.size()) {
+        size_t end = secret.find_first_of(" \t\n", at);
+        if (end == std::string::npos) end = secret.size();
+        if (end > at) pieces.push_back(secret.substr(at, end - at));
+        at = end + 1;
+    }
+    return pieces;
+}
+
+// A key or pass phrase holding a blank (or empty) is refused as one word: the
+// invalid-input line names its keyword, and no piece of it is printed or written
+// to any file (output log, application and debug logs).
+TEST(FrontendCommandLine, SecretHoldingABlankIsRefusedNamingItsKeyword)
+{
+    struct SecretCase {
+        const char* what;
+        std::vector<std::string> args;
+        std::string secret;
+        std::string out;
+    };
+    const SecretCase cases[] = {
+        {"key with a blank", {"-CreateSecurityKey", "-SecurityKey", "Abc@12345 Qx7Secret", "-a0"},
+         "Abc@12345 Qx7Secret", refusal("-SecurityKey")},
+        {"pass phrase with a blank",
+         {"-CreateSecurityKey", "-SecurityKey", "Abc@12345", "-Passphrase", "Pp#42 word@Zz", "-a0"}, "Pp#42 word@Zz",
+         refusal("-Passphrase")},
+        {"old key with blanks", {"-ChangeSecurityKey", "-OldSecurityKey", "Old#1 Key 9x", "-SecurityKey", "Xyz789#q",
+                                 "-a0"},
+         "Old#1 Key 9x", refusal("-OldSecurityKey")},
+        {"old pass phrase with a blank", {"-ChangeSecurityKey", "-OldPassphrase", "Ol#d2 Phrase", "-Passphrase",
+                                          "Ppass#42word", "-a0"},
+         "Ol#d2 Phrase", refusal("-OldPassphrase")},
+        {"verified key with a tab", {"-VerifySecurityKey", "-SecurityKey", "Tab#Key1\tTail@9z", "-a0"},
+         "Tab#Key1\tTail@9z", refusal("-SecurityKey")},
+        {"key with a line break", {"-VerifySecurityKey", "-SecurityKey", "Line#Key1\nNext@9z", "-a0"},
+         "Line#Key1\nNext@9z", refusal("-SecurityKey")},
+        {"leading blank", {"-VerifySecurityKey", "-SecurityKey", " Lead#Key1", "-a0"}, " Lead#Key1",
+         refusal("-SecurityKey")},
+        {"trailing blank", {"-VerifySecurityKey", "-SecurityKey", "Trail#Key1 ", "-a0"}, "Trail#Key1 ",
+         refusal("-SecurityKey")},
+        {"keyword in lower case", {"-CreateSecurityKey", "-securitykey", "Low#Key1 @@x", "-a0"}, "Low#Key1 @@x",
+         refusal("-securitykey")},
+        {"escrow key of a foreign configuration", {"-CfgForeign", "-Scan", "-SecurityKey", "Esc#row1 K@y", "-a0"},
+         "Esc#row1 K@y", refusal("-SecurityKey")},
+        // An empty key does not take the next word for the key.
+        {"empty key", {"-VerifySecurityKey", "-SecurityKey", "", "-a0"}, "", refusal("-SecurityKey")},
+        // Refused before the key: the rest of the line is read without showing it.
+        {"unknown command before a key", {"-Foo", "-SecurityKey", "Drain#1 @x@ Key", "-a0"}, "Drain#1 @x@ Key",
+         refusal("-Foo")},
+    };
+    for (const SecretCase& c : cases) {
+        TempDir dir;
+        RunResult r = runTarnix(dir, c.args);
+        EXPECT_EQ(r.out, c.out) << c.what;
+        EXPECT_EQ(r.err, "") << c.what;
+        EXPECT_EQ(r.code, 1) << c.what;
+        DIR* d = opendir(dir.path().c_str());
+        ASSERT_NE(d, nullptr);
+        while (dirent* e = readdir(d)) {
+            std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            std::string data = dir.read(name);
+            for (const std::string& piece : frontendSecretPieces(c.secret))
+                EXPECT_EQ(data.find(piece), std::string::npos) << c.what << ": " << name << " holds " << piece;
+        }
+        closedir(d);
+    }
 }
 
 }  // namespace
