@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "CtMessage.h"
+#include "ParserUtil.h"
+#include "PhysicalDevice.h"
 #include "RaidManager.h"
 
 #include "CpController.h"
@@ -10,6 +12,8 @@
 namespace {
 const unsigned short kLookupOemId = 0;
 const unsigned short kOnlyEnclosure = 0xCCCC;
+const MessageCode kMsgString = 1;
+const MessageCode kMsgDriveInfoFailed = 0x33006;
 }  // namespace
 
 bool CommandProcessor::isComplete() { return true; }
@@ -31,6 +35,21 @@ int CommandProcessor::resolveEnclosureId(CpController* cp, unsigned short* enclo
     else if (s == 1) printMessage(0x33008);
     else if (s == 2) printMessage(0x33009);
     return s;
+}
+
+void printDriveText(int adapter, PhysicalDevice* pd, int* failure) {
+    uint16_t encl = 0;
+    int st = pd->getEnclosureId(&encl);
+    if (st != 0) {
+        PdIdOzm* id = dynamic_cast<PdIdOzm*>(pd->getId());
+        printMessage(kMsgDriveInfoFailed, adapter, formatEnclosureId(id ? id->getEnclosureId() : 0xFFFF),
+                     id ? static_cast<int>(id->getSlotNumber()) : 255);
+        if (*failure == 0) *failure = st;
+        return;
+    }
+    printMessage(kMsgString, pd->toString().c_str());
+    printMessage(kMsgString, pd->toStringStatus().c_str());
+    printMessage(kMsgString, pd->toStringFeatures().c_str());
 }
 
 CpFactoryTable::CpFactoryTable() {

@@ -9,6 +9,7 @@
 class CpController;
 class RaidManager;
 class Adapter;
+class PhysicalDevice;
 
 class CommandProcessor {
 public:
@@ -30,6 +31,12 @@ int refreshedAdapter(CpController* cp, RaidManager** rm, Adapter** adapter);
 int adapterAfterRefresh(CpController* cp, RaidManager** rm, Adapter** adapter);
 // As refreshedAdapter, without a refresh: the model as it was last read.
 int adapterWithoutRefresh(CpController* cp, RaidManager** rm, Adapter** adapter);
+
+// Prints a drive's text block: its identification, status and feature texts, each
+// through the "%s" line. When the drive's information cannot be read, prints instead
+// the line 0x33006 with `adapter` and the drive's enclosure and slot as the drive list
+// gives them, and keeps the read's status in `*failure` unless one is there already.
+void printDriveText(int adapter, PhysicalDevice* pd, int* failure);
 
 // `record` as a T; when it is not one, prints the cast-failure line with `adapter`
 // and `typeText` and answers null.

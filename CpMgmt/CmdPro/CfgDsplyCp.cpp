@@ -82,9 +82,7 @@ int CfgDsplyCp::printDrives(Array* array) {
     if (st != 0) return failed("PD", st);
     for (unsigned char k = 0; pds && k < pds->count(); ++k) {
         printMessage(kMsgPd, (int)k);
-        printMessage(kMsgText, pds->get(k)->toString().c_str());
-        printMessage(kMsgText, pds->get(k)->toStringStatus().c_str());
-        printMessage(kMsgText, pds->get(k)->toStringFeatures().c_str());
+        printDriveText(adapter, pds->get(k), &driveFailure);
     }
     return 0;
 }
@@ -201,5 +199,9 @@ int CfgDsplyCp::process(CpController* cp, ParsedObject* record) {
         printMessage(kMsgNoDiskGroups);
         return st;
     }
-    return record->getCommandToken() == TOKEN_ADPCFGDISP ? fullDisplay(groups) : lumidexDisplay(groups);
+    adapter = n;
+    driveFailure = 0;
+    st = record->getCommandToken() == TOKEN_ADPCFGDISP ? fullDisplay(groups) : lumidexDisplay(groups);
+    // A drive whose record cannot be read fails the run after everything else is shown.
+    return st != 0 ? st : driveFailure;
 }

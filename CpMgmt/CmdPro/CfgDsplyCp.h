@@ -19,4 +19,6 @@ private:
     int fullDisplay(ArrayList<DiskGroup*>* groups);
     int lumidexDisplay(ArrayList<DiskGroup*>* groups);
     uint8_t info[2048];
+    int adapter = 0;
+    int driveFailure = 0;   // status of the first drive whose record could not be read
 };

@@ -185,9 +185,9 @@ int ForeignCfgCp::showForeignConfig(RmCfg* cfg, CpController* cp, uint8_t check)
                     printMessage(kMsgPdMissing);
                     continue;
                 }
-                printMessage(kMsgText, pd->toString().c_str());
-                printMessage(kMsgText, pd->toStringStatus().c_str());
-                printMessage(kMsgText, pd->toStringFeatures().c_str());
+                int unreadable = 0;
+                printDriveText(adapterNumber(cp), pd, &unreadable);
+                if (unreadable != 0) return unreadable;
                 if (check == 1 && pd->isDataOutdated() == 1) printMessage(kMsgOutdated);
             }
         }

@@ -60,6 +60,9 @@ int LdPdInfoCp::process(CpController* cp, ParsedObject*) {
     unsigned count = vds ? vds->count() : 0;
     printMessage(kMsgAdapterHeader, adapter);
     printMessage(kMsgVdTotal, (int)count);
+    // A drive whose record cannot be read is reported, and the run fails after
+    // everything else is shown.
+    int failed = 0;
     for (unsigned i = 0; i < count; ++i) {
         VirtualDisk* vd = vds->get(static_cast<unsigned char>(i));
         if (!vd) {
@@ -94,12 +97,9 @@ int LdPdInfoCp::process(CpController* cp, ParsedObject*) {
                 PhysicalDevice* pd = pds->get(static_cast<unsigned char>(k));
                 printMessage(kMsgNewLine);
                 printMessage(kMsgPd, (int)k);
-                if (!pd) continue;
-                printMessage(kMsgText, pd->toString().c_str());
-                printMessage(kMsgText, pd->toStringStatus().c_str());
-                printMessage(kMsgText, pd->toStringFeatures().c_str());
+                if (pd) printDriveText(adapter, pd, &failed);
             }
         }
     }
-    return 0;
+    return failed;
 }

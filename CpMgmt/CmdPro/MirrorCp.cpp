@@ -59,7 +59,7 @@ ArrayList<unsigned short>* LdMirrorCp::commandCodes() {
     return newArrayList<unsigned short>({TOKEN_LDBREAKMIRROR, TOKEN_LDVIEWMIRROR, TOKEN_LDJOINMIRROR});
 }
 
-int LdMirrorCp::showMirror(RaidManager* rm, void* image) {
+int LdMirrorCp::showMirror(RaidManager* rm, void* image, int adapter, int* driveFailure) {
     ConfigRecord* rec = static_cast<ConfigRecord*>(image);
     // A record that does not fit the image it came in is not read.
     uint32_t length = imageLength(static_cast<const uint8_t*>(image));
@@ -127,9 +127,7 @@ int LdMirrorCp::showMirror(RaidManager* rm, void* image) {
             if (st != 0) return fail("PD", st);
             for (unsigned char k = 0; k < pds->count(); ++k) {
                 printMessage(kMsgPd, (int)k);
-                printMessage(kMsgText, pds->get(k)->toString().c_str());
-                printMessage(kMsgText, pds->get(k)->toStringStatus().c_str());
-                printMessage(kMsgText, pds->get(k)->toStringFeatures().c_str());
+                printDriveText(adapter, pds->get(k), driveFailure);
             }
         }
     }
@@ -167,6 +165,7 @@ int LdMirrorCp::process(CpController* cp, ParsedObject* parsed) {
     if (rm->getVds(&vds) != 0 || !vds) return -1;
     rm->sortVds(vds);
     int status = 0;
+    int driveFailure = 0;   // a drive of a mirror whose record could not be read
     unsigned short command = record->getCommandToken();
     for (unsigned i = 0; i < passes; ++i) {
         int v;
@@ -198,7 +197,7 @@ int LdMirrorCp::process(CpController* cp, ParsedObject* parsed) {
             void* image = nullptr;
             st = vd->getMirrorInfo(&image);
             if (st != 0) return st;
-            showMirror(rm, image);
+            showMirror(rm, image, a, &driveFailure);
             delete[] static_cast<uint8_t*>(image);
         } else if (command == TOKEN_LDJOINMIRROR) {
             if (!vd->hasMirror()) {
@@ -222,5 +221,5 @@ int LdMirrorCp::process(CpController* cp, ParsedObject* parsed) {
             return -1;
         }
     }
-    return status;
+    return status != 0 ? status : driveFailure;
 }

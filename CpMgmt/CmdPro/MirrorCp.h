@@ -11,5 +11,7 @@ public:
     ~LdMirrorCp() override {}
     int process(CpController* cp, ParsedObject* record) override;
     // Prints the configuration of one mirror image; the model's own configuration is untouched.
-    int showMirror(RaidManager* rm, void* image);
+    // A drive whose record cannot be read is reported (adapter number `adapter`) and its
+    // status kept in `*driveFailure` unless one is there already.
+    int showMirror(RaidManager* rm, void* image, int adapter, int* driveFailure);
 };

@@ -17,7 +17,6 @@
 namespace {
 CpRegistration<PdInfoCp> pdInfoCpRegistration;
 
-const MessageCode kMsgString = 1;
 const MessageCode kMsgNoRaidManager = 0x30021;
 const MessageCode kMsgDriveNotFound = 0x33005;
 }  // namespace
@@ -40,6 +39,9 @@ int PdInfoCp::process(CpController* cp, ParsedObject* record) {
         return -1;
     }
     ArrayList<EnclSlotId*>* drives = po->getPdList();
+    // A drive whose record cannot be read is reported, and the run fails after
+    // the other drives.
+    int failed = 0;
     for (unsigned char i = 0; drives && i < drives->count(); ++i) {
         EnclSlotId* item = drives->get(i);
         unsigned short encl = item->getEnclId();
@@ -51,9 +53,7 @@ int PdInfoCp::process(CpController* cp, ParsedObject* record) {
             printMessage(kMsgDriveNotFound, adapter, formatEnclosureId(encl), item->getSlotId());
             continue;
         }
-        printMessage(kMsgString, pd->toString().c_str());
-        printMessage(kMsgString, pd->toStringStatus().c_str());
-        printMessage(kMsgString, pd->toStringFeatures().c_str());
+        printDriveText(adapter, pd, &failed);
     }
-    return 0;
+    return failed;
 }

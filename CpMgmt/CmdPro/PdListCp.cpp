@@ -16,12 +16,10 @@
 namespace {
 CpRegistration<PdListCp> pdListCpRegistration;
 
-const MessageCode kMsgString = 1;
 const MessageCode kMsgAdapterHeader = 18;
 const MessageCode kMsgNoRaidManager = 0x30021;
 const MessageCode kMsgRefreshFailed = 0x30022;
 const MessageCode kMsgOperationFailed = 0x36017;
-const MessageCode kMsgDriveInfoFailed = 0x33006;
 }  // namespace
 
 CommandProcessor* PdListCp::create(unsigned short oemId) {
@@ -85,21 +83,6 @@ int PdListCp::process(CpController* cp, ParsedObject* record) {
     // A drive whose record cannot be read is reported, and the run fails after
     // the drives that could be read.
     int failed = 0;
-    for (unsigned char i = 0; i < drives->count(); ++i) {
-        PhysicalDevice* pd = drives->get(i);
-        uint16_t encl = 0;
-        uint8_t slot = 0;
-        int readSt = driveAddress(pd, &encl, &slot);
-        if (readSt != 0) {
-            PdIdOzm* id = dynamic_cast<PdIdOzm*>(pd->getId());
-            printMessage(kMsgDriveInfoFailed, adapter, formatEnclosureId(id ? id->getEnclosureId() : 0xFFFF),
-                         id ? (int)id->getSlotNumber() : 255);
-            if (failed == 0) failed = readSt;
-            continue;
-        }
-        printMessage(kMsgString, pd->toString().c_str());
-        printMessage(kMsgString, pd->toStringStatus().c_str());
-        printMessage(kMsgString, pd->toStringFeatures().c_str());
-    }
+    for (unsigned char i = 0; i < drives->count(); ++i) printDriveText(adapter, drives->get(i), &failed);
     return failed;
 }

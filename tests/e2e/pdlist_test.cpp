@@ -388,6 +388,56 @@ TEST_F(PdList, UnreadableDrivesAreReportedAndFailTheCommand) {
     EXPECT_EQ(r.code, 0x0C);
 }
 
+// Every command that prints a drive's text block reports a drive whose record
+// cannot be read as -PDList does: the failure line with its enclosure and slot in
+// place of the block, the rest of its output unchanged, and the firmware's status.
+// Virtual drive 0 is RAID 0 on slot 1, with a mirror on slot 3.
+TEST_F(PdList, EveryDriveTextReportsAnUnreadableDrive) {
+    init({"--drives", "4", "--enclosures", "1", "--direct", "0", "--kinds", "sas-hdd"});
+    ASSERT_EQ(runTarnix(dir, {"-CfgLdAdd", "-r0[252:1]", "-a0"}).code, 0);
+    set("/controllers/0/info/breakMirror", "true");
+    set("/controllers/0/config/virtualDrives/0/mirror",
+        R"({"config":{"arrays":[{"ref":10,"drives":[11]}],)"
+        R"("virtualDrives":[{"targetId":0,"raidLevel":0,"arrays":[10],"name":"m0"}],"spares":[]}})");
+    set("/controllers/0/drives/3/state", "24");
+    auto failed = [](int slot) {
+        return "Adapter 0: Failed to Get Drive Information on Device(Encl-252 Slot-" + std::to_string(slot) + ")\n";
+    };
+    const std::string exit12 = "\nExit Code: 0x0c\n";
+    struct Row {
+        std::vector<std::string> args;
+        std::string out;   // empty: the readable run's output up to its one drive block
+        std::string tail;  // what stands in for that block
+    };
+    std::vector<Row> rows = {
+        {{"-PDInfo", "-PhysDrv[252:2]", "-a0"}, std::string(kCleared) + failed(2) + exit12, ""},
+        {{"-PDInfo", "-PhysDrv[252:2,252:9,252:0]", "-a0"},
+         std::string(kCleared) + failed(2) + "Adapter 0: Device at Enclosure - 252, Slot - 9 is not found.\n" +
+             failed(0) + exit12,
+         ""},
+        {{"-PDList", "-a0"},
+         std::string(kCleared) + "Adapter #0\n\n" + failed(0) + failed(1) + failed(2) + failed(3) + exit12, ""},
+        {{"-LdPdInfo", "-a0"}, "", failed(1) + exit12},
+        {{"-CfgDsply", "-a0"}, "", failed(1) + exit12},
+        {{"-LDViewMirror", "-L0", "-a0"}, "", failed(3) + exit12},
+    };
+    for (Row& row : rows) {
+        if (!row.out.empty()) continue;
+        RunResult readable = runTarnix(dir, row.args);
+        ASSERT_EQ(readable.code, 0) << row.args[0] << readable.out;
+        size_t block = readable.out.find("Enclosure Device ID: ");
+        ASSERT_NE(block, std::string::npos) << row.args[0];
+        ASSERT_EQ(readable.out.find("Enclosure Device ID: ", block + 1), std::string::npos) << row.args[0];
+        row.out = readable.out.substr(0, block) + row.tail;
+    }
+    ASSERT_EQ(runQuarnsim(dir, {"fault", "0x02020000", "0x0C", "always"}).code, 0);
+    for (const Row& row : rows) {
+        RunResult r = runTarnix(dir, row.args);
+        EXPECT_EQ(r.out, row.out) << row.args[0];
+        EXPECT_EQ(r.code, 0x0C) << row.args[0];
+    }
+}
+
 // A configuration with more elements than the model's lists hold is refused
 // with a message (and nothing built for it is left behind).
 TEST_F(PdList, ConfigurationsBeyondTheModelsListsAreRefused) {
