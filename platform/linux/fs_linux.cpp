@@ -102,7 +102,8 @@ struct File { int fd; };
 struct Mapping { void* addr; size_t size; };
 
 int fsOpenExisting(const char* path, Share, File** out) {
-    int fd = open(hostPath(path).c_str(), O_RDWR | O_CLOEXEC);
+    // Opened for writing: a link at the path is refused, as by toolos::openFile.
+    int fd = open(hostPath(path).c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return winErrorFromErrno(errno);
     // Both sharing modes keep other writers out; readers that do not lock are not stopped.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
