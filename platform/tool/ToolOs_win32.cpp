@@ -98,7 +98,8 @@ FILE* openFile(const char* path, const char* mode, unsigned) {
     return stream;
 }
 
-FILE* openLog(const char* path, bool append) { return openFile(path, append ? "a" : "w"); }
+// Logs take their lines untranslated, as standard output does.
+FILE* openLog(const char* path, bool append) { return openFile(path, append ? "ab" : "wb"); }
 
 int readKey() {
     if (_isatty(_fileno(stdin))) return _getche();
