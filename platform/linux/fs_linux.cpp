@@ -154,6 +154,8 @@ int fsAttributes(const char* path, unsigned* attrs) {
 }
 
 int fsCopyFile(const char* from, const char* to, bool failIfExists) {
+    // A file is never copied onto itself (opening the target would empty it).
+    if (fsSameFile(from, to)) return ERR_SHARING_VIOLATION;
     int err = 0;
     FILE* in = fsOpenStream(from, "rb", &err);
     if (!in) return err;

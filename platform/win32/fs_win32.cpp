@@ -98,6 +98,8 @@ bool fsSameFile(const char* a, const char* b) {
 }
 
 int fsCopyFile(const char* from, const char* to, bool failIfExists) {
+    // A file is never copied onto itself (opening the target would empty it).
+    if (fsSameFile(from, to)) return ERR_SHARING_VIOLATION;
     int err = 0;
     FILE* in = fsOpenStream(from, "rb", &err);
     if (!in) return err;
