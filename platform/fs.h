@@ -15,7 +15,8 @@ struct Search;    // an open folder search
 enum Share { SHARE_NONE, SHARE_READ };
 
 // Opens an existing file for reading and writing. SHARE_NONE keeps every other
-// opener out; SHARE_READ lets others read only.
+// opener out; SHARE_READ lets others read only. A link at the path is refused
+// (ERR_ACCESS_DENIED).
 int fsOpenExisting(const char* path, Share share, File** out);
 int fsFileSize(File* f, uint64_t* size);
 void fsClose(File* f);
@@ -32,12 +33,15 @@ int fsAttributes(const char* path, unsigned* attrs);
 // Whether two paths name the same existing file or folder.
 bool fsSameFile(const char* a, const char* b);
 
+// The target is written as by fsOpenStream: a link there is refused.
 int fsCopyFile(const char* from, const char* to, bool failIfExists);
 int fsDeleteFile(const char* path);
 
 // Opens a C stream on a Windows-spelled path (binary, untranslated).
 // Returns null and sets *err on failure. A file it creates can be run, as
-// any file can on Windows.
+// any file can on Windows. Opened by toolos::openFile: a mode that writes
+// refuses a link at the path (ERR_ACCESS_DENIED), a mode that only reads
+// refuses anything but a regular file.
 FILE* fsOpenStream(const char* path, const char* mode, int* err);
 
 // Folder search with a pattern such as "C:\pkg\*" (only "*" and "*.*" as the

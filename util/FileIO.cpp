@@ -13,6 +13,18 @@ FILE* streamOf(FileHandle* handle) {
     return h ? h->getStream() : nullptr;
 }
 
+// A handle on an opened stream; null (the stream closed) when there is none.
+FileHandle* handleOf(FILE* stream) {
+    if (stream == nullptr) {
+        return nullptr;
+    }
+    FileHandle* handle = new (std::nothrow) FileHandleLibStdC(stream);
+    if (handle == nullptr) {
+        fclose(stream);
+    }
+    return handle;
+}
+
 }  // namespace
 
 FileIO* FileIO::getInstance() {
@@ -21,27 +33,11 @@ FileIO* FileIO::getInstance() {
 }
 
 FileHandle* FileIOLibStdC::open(const char* path, const char* mode) {
-    FILE* stream = fopen(path, mode);
-    if (stream == nullptr) {
-        return nullptr;
-    }
-    FileHandle* handle = new (std::nothrow) FileHandleLibStdC(stream);
-    if (handle == nullptr) {
-        fclose(stream);
-    }
-    return handle;
+    return handleOf(toolos::openFile(path, mode));
 }
 
 FileHandle* FileIO::openLog(const char* path, const char* mode) {
-    FILE* stream = toolos::openLog(path, mode[0] != 'w');
-    if (stream == nullptr) {
-        return nullptr;
-    }
-    FileHandle* handle = new (std::nothrow) FileHandleLibStdC(stream);
-    if (handle == nullptr) {
-        fclose(stream);
-    }
-    return handle;
+    return handleOf(toolos::openLog(path, mode[0] != 'w'));
 }
 
 int FileIOLibStdC::close(FileHandle* handle) {

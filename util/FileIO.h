@@ -27,7 +27,9 @@ public:
 
     static FileIO* getInstance();
 
-    // Null when the file cannot be opened.
+    // Null when the file cannot be opened. A mode that writes refuses a symbolic
+    // link at the path; a mode that only reads refuses anything but a regular file
+    // (toolos::openFile).
     virtual FileHandle* open(const char* path, const char* mode) = 0;
     // Closes the stream and deletes the handle.
     virtual int close(FileHandle* handle) = 0;

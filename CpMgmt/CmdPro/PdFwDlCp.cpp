@@ -17,6 +17,7 @@
 #include "RaidManager.h"
 #include "System.h"
 #include "TokenIds.h"
+#include "platform/tool/ToolOs.h"
 
 namespace {
 CpRegistration<PdRawFwDwnLdCp> pdRawFwDwnLdCpRegistration;
@@ -42,7 +43,7 @@ enum : uint8_t {
 
 // The image's size; false (after the message) when it cannot be opened.
 bool measureImage(const string& fileName, uint32_t* size) {
-    FILE* f = fopen(fileName.c_str(), "rb");
+    FILE* f = toolos::openFile(fileName.c_str(), "rb");
     long end = -1;
     if (f && fseek(f, 0, SEEK_END) == 0) end = ftell(f);
     if (f) fclose(f);
@@ -227,7 +228,7 @@ int PdRawFwDwnLdCp::downloadChunked(CpController* cp, uint16_t deviceId, const s
                                     uint8_t interfaceType, uint8_t forceActivate) {
     uint32_t size = 0;
     if (!measureImage(fileName, &size)) return -1;
-    FILE* f = fopen(fileName.c_str(), "rb");
+    FILE* f = toolos::openFile(fileName.c_str(), "rb");
     if (!f) {
         printMessage(0x30009, fileName.c_str());
         return -1;
@@ -282,7 +283,7 @@ int PdRawFwDwnLdCp::downloadWhole(CpController* cp, uint16_t deviceId, const str
     uint32_t size = 0;
     if (!measureImage(fileName, &size)) return -1;
     if (size == 0 || size >= kMaxImage) return -1;
-    FILE* f = fopen(fileName.c_str(), "rb");
+    FILE* f = toolos::openFile(fileName.c_str(), "rb");
     if (!f) {
         printMessage(0x30009, fileName.c_str());
         return -1;

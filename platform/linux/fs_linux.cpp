@@ -2,6 +2,7 @@
 #include "../fs.h"
 #include "../winerr.h"
 #include "hostpath.h"
+#include "../tool/ToolOs.h"
 
 #include <algorithm>
 #include <cctype>
@@ -27,6 +28,7 @@ int winErrorFromErrno(int err) {
     case ENOENT: return ERR_FILE_NOT_FOUND;
     case ENOTDIR: return ERR_PATH_NOT_FOUND;
     case EACCES: case EPERM: case EISDIR: case EROFS: return ERR_ACCESS_DENIED;
+    case ELOOP: return ERR_ACCESS_DENIED;   // a link where a file is written
     case EEXIST: return ERR_FILE_EXISTS;
     case ENAMETOOLONG: return ERR_FILENAME_EXCED_RANGE;
     case ENOMEM: return ERR_NOT_ENOUGH_MEMORY;
@@ -100,7 +102,8 @@ struct File { int fd; };
 struct Mapping { void* addr; size_t size; };
 
 int fsOpenExisting(const char* path, Share, File** out) {
-    int fd = open(hostPath(path).c_str(), O_RDWR | O_CLOEXEC);
+    // Opened for writing: a link at the path is refused, as by toolos::openFile.
+    int fd = open(hostPath(path).c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return winErrorFromErrno(errno);
     // Both sharing modes keep other writers out; readers that do not lock are not stopped.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -151,26 +154,27 @@ int fsAttributes(const char* path, unsigned* attrs) {
 }
 
 int fsCopyFile(const char* from, const char* to, bool failIfExists) {
-    int in = open(hostPath(from).c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return winErrorFromErrno(errno);
+    // A file is never copied onto itself (opening the target would empty it).
+    if (fsSameFile(from, to)) return ERR_SHARING_VIOLATION;
+    int err = 0;
+    FILE* in = fsOpenStream(from, "rb", &err);
+    if (!in) return err;
     struct stat st;
-    fstat(in, &st);
-    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0);
-    int outFd = open(hostPath(to).c_str(), flags, st.st_mode & 0777);
-    if (outFd < 0) {
-        int e = errno;
-        close(in);
-        return winErrorFromErrno(e);
+    unsigned permissions = fstat(fileno(in), &st) == 0 ? st.st_mode & 0777 : 0644;
+    FILE* out = toolos::openFile(hostPath(to).c_str(), failIfExists ? "wbx" : "wb", permissions);
+    if (!out) {
+        err = winErrorFromErrno(errno);
+        fclose(in);
+        return err;
     }
     char buf[65536];
-    int rc = 0;
-    for (;;) {
-        ssize_t k = read(in, buf, sizeof buf);
-        if (k == 0) break;
-        if (k < 0 || write(outFd, buf, static_cast<size_t>(k)) != k) { rc = winErrorFromErrno(errno); break; }
+    size_t k;
+    while ((k = fread(buf, 1, sizeof buf, in)) > 0) {
+        if (fwrite(buf, 1, k, out) != k) break;
     }
-    close(in);
-    if (close(outFd) != 0 && rc == 0) rc = winErrorFromErrno(errno);
+    int rc = ferror(in) || ferror(out) ? winErrorFromErrno(errno) : 0;
+    fclose(in);
+    if (fclose(out) != 0 && rc == 0) rc = winErrorFromErrno(errno);
     return rc;
 }
 
@@ -188,21 +192,9 @@ bool fsSameFile(const char* a, const char* b) {
 }
 
 FILE* fsOpenStream(const char* path, const char* mode, int* err) {
-    int flags;
-    switch (mode[0]) {
-    case 'r': flags = strchr(mode, '+') ? O_RDWR : O_RDONLY; break;
-    case 'w': flags = (strchr(mode, '+') ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
-    case 'a': flags = (strchr(mode, '+') ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
-    default:
-        if (err) *err = ERR_INVALID_PARAMETER;
-        return nullptr;
-    }
-    int fd = open(hostPath(path).c_str(), flags | O_CLOEXEC, 0777);
-    FILE* f = fd >= 0 ? fdopen(fd, mode) : nullptr;
-    if (!f) {
-        if (err) *err = winErrorFromErrno(errno);
-        if (fd >= 0) close(fd);
-    }
+    // A file it creates can be run, as any file can on Windows.
+    FILE* f = toolos::openFile(hostPath(path).c_str(), mode, 0777);
+    if (!f && err) *err = winErrorFromErrno(errno);
     return f;
 }
 

@@ -13,6 +13,14 @@ void prepareStandardOutput();
 // Size of the file at `path`, never following a symbolic link there; -1 when it
 // cannot be opened.
 long fileSize(const char* path);
+// Opens a file as fopen does with `mode` ("r", "w" or "a", then "+", "b", "x" in
+// any order); every file the programs name goes through here. A mode that writes
+// refuses a symbolic link (a reparse point) at the path and creates a missing file
+// without following one, with `permissions` where the system has them. A mode that
+// only reads refuses anything but a regular file (a device or a pipe may never end
+// or never answer), without waiting for a pipe's writer. Null when refused or not
+// opened, with errno (POSIX) or the last error (Win32) saying why.
+FILE* openFile(const char* path, const char* mode, unsigned permissions = 0666);
 // Opens a log for writing, appending or starting anew, creating it when missing;
 // a symbolic link at the path is refused. Null when refused or not opened.
 FILE* openLog(const char* path, bool append);

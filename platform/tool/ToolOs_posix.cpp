@@ -2,6 +2,7 @@
 #include "platform/tool/ToolOs.h"
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -25,17 +26,39 @@ long fileSize(const char* path) {
     return size;
 }
 
-FILE* openLog(const char* path, bool append) {
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0644);
-    if (fd < 0) {
-        return nullptr;
+FILE* openFile(const char* path, const char* mode, unsigned permissions) {
+    const bool update = strchr(mode, '+') != nullptr;
+    int flags = O_CLOEXEC | (strchr(mode, 'x') ? O_EXCL : 0);
+    switch (mode[0]) {
+    case 'r': flags |= update ? O_RDWR | O_NOFOLLOW : O_RDONLY | O_NONBLOCK; break;
+    case 'w': flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC | O_NOFOLLOW; break;
+    case 'a': flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND | O_NOFOLLOW; break;
+    default: errno = EINVAL; return nullptr;
     }
-    FILE* stream = fdopen(fd, append ? "a" : "w");
+    int fd = ::open(path, flags, static_cast<mode_t>(permissions));
+    if (fd < 0) return nullptr;
+    if (flags & O_NONBLOCK) {
+        struct stat st;
+        int err = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        if (err != 0) {
+            ::close(fd);
+            errno = err;
+            return nullptr;
+        }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
+    // fdopen takes no "x"; the descriptor already carries every flag.
+    char streamMode[4] = {mode[0], update ? '+' : '\0', '\0', '\0'};
+    FILE* stream = fdopen(fd, streamMode);
     if (stream == nullptr) {
+        int err = errno;
         ::close(fd);
+        errno = err;
     }
     return stream;
 }
+
+FILE* openLog(const char* path, bool append) { return openFile(path, append ? "a" : "w", 0644); }
 
 int readKey() {
     termios saved;

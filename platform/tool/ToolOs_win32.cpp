@@ -8,6 +8,7 @@
 #include <io.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace toolos {
 
@@ -20,8 +21,11 @@ HANDLE openNoLink(const char* path, DWORD access, DWORD disposition) {
                            disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    bool known = GetFileInformationByHandle(h, &info) != 0;
+    if (!known || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        DWORD err = known ? ERROR_ACCESS_DENIED : GetLastError();
         CloseHandle(h);
+        SetLastError(err);
         return nullptr;
     }
     return h;
@@ -43,23 +47,59 @@ long fileSize(const char* path) {
     return result;
 }
 
-FILE* openLog(const char* path, bool append) {
-    HANDLE h = openNoLink(path, append ? FILE_APPEND_DATA : GENERIC_WRITE, OPEN_ALWAYS);
-    if (h == nullptr) return nullptr;
-    // Started anew only once it is known not to be a link.
-    if (!append && !SetEndOfFile(h)) {
-        CloseHandle(h);
+FILE* openFile(const char* path, const char* mode, unsigned) {
+    const bool update = strchr(mode, '+') != nullptr;
+    const bool exclusive = strchr(mode, 'x') != nullptr;
+    HANDLE h = nullptr;
+    int fdFlags = strchr(mode, 'b') ? _O_BINARY : _O_TEXT;
+    switch (mode[0]) {
+    case 'r':
+        if (update) {
+            h = openNoLink(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+            break;
+        }
+        h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) return nullptr;
+        // A disk file only: a device or a pipe may never end or never answer.
+        if (GetFileType(h) != FILE_TYPE_DISK) {
+            CloseHandle(h);
+            SetLastError(ERROR_ACCESS_DENIED);
+            return nullptr;
+        }
+        fdFlags |= _O_RDONLY;
+        break;
+    case 'w':
+    case 'a': {
+        const bool append = mode[0] == 'a';
+        DWORD access = (update ? GENERIC_READ : 0) | (append ? FILE_APPEND_DATA : GENERIC_WRITE);
+        h = openNoLink(path, access, exclusive ? CREATE_NEW : OPEN_ALWAYS);
+        // Started anew only once it is known not to be a link.
+        if (h != nullptr && !append && !SetEndOfFile(h)) {
+            CloseHandle(h);
+            return nullptr;
+        }
+        if (append) fdFlags |= _O_APPEND;
+        break;
+    }
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), append ? _O_APPEND : 0);
+    if (h == nullptr) return nullptr;
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), fdFlags);
     if (fd < 0) {
         CloseHandle(h);
         return nullptr;
     }
-    FILE* stream = _fdopen(fd, append ? "a" : "w");
+    char streamMode[4] = {mode[0], update ? '+' : '\0', '\0', '\0'};
+    FILE* stream = _fdopen(fd, streamMode);
     if (stream == nullptr) _close(fd);
     return stream;
 }
+
+// Logs take their lines untranslated, as standard output does.
+FILE* openLog(const char* path, bool append) { return openFile(path, append ? "ab" : "wb"); }
 
 int readKey() {
     if (_isatty(_fileno(stdin))) return _getche();

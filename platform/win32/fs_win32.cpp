@@ -1,9 +1,9 @@
 // Files, mapping, search and current folder over the Win32 file calls.
 #include "../fs.h"
 #include "../winerr.h"
+#include "../tool/ToolOs.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,9 +20,15 @@ static int lastError() {
 }
 
 int fsOpenExisting(const char* path, Share share, File** out) {
+    // Opened for writing: a reparse point at the path is refused, as by toolos::openFile.
     HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, share == SHARE_READ ? FILE_SHARE_READ : 0,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) return lastError();
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        CloseHandle(h);
+        return ERR_ACCESS_DENIED;
+    }
     *out = new File{h};
     return 0;
 }
@@ -92,25 +98,36 @@ bool fsSameFile(const char* a, const char* b) {
 }
 
 int fsCopyFile(const char* from, const char* to, bool failIfExists) {
-    return CopyFileA(from, to, failIfExists) ? 0 : lastError();
+    // A file is never copied onto itself (opening the target would empty it).
+    if (fsSameFile(from, to)) return ERR_SHARING_VIOLATION;
+    int err = 0;
+    FILE* in = fsOpenStream(from, "rb", &err);
+    if (!in) return err;
+    // The target is written as every file is: a reparse point there is refused.
+    FILE* out = fsOpenStream(to, failIfExists ? "wbx" : "wb", &err);
+    if (!out) {
+        fclose(in);
+        return err;
+    }
+    char buf[65536];
+    size_t k;
+    while ((k = fread(buf, 1, sizeof buf, in)) > 0) {
+        if (fwrite(buf, 1, k, out) != k) break;
+    }
+    int rc = ferror(in) || ferror(out) ? lastError() : 0;
+    fclose(in);
+    if (fclose(out) != 0 && rc == 0) rc = lastError();
+    return rc;
 }
 
 int fsDeleteFile(const char* path) { return DeleteFileA(path) ? 0 : lastError(); }
 
 FILE* fsOpenStream(const char* path, const char* mode, int* err) {
-    if (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a') {
-        if (err) *err = ERR_INVALID_PARAMETER;
-        return nullptr;
-    }
     std::string m = mode;
     if (m.find('b') == std::string::npos) m += 'b';
     SetLastError(0);
-    FILE* f = fopen(path, m.c_str());
-    if (!f && err) {
-        DWORD e = GetLastError();
-        *err = e ? static_cast<int>(e) : errno == ENOENT ? ERR_FILE_NOT_FOUND
-                                       : errno == EACCES ? ERR_ACCESS_DENIED : ERR_GEN_FAILURE;
-    }
+    FILE* f = toolos::openFile(path, m.c_str());
+    if (!f && err) *err = lastError();
     return f;
 }
 
