@@ -315,13 +315,21 @@ bool writeAll(int fd, const std::string& s) {
 
 // Writes a temporary file of a fresh name beside the state (created exclusively,
 // so a planted file or link is never opened), then renames it over the state.
-bool saveLocked(const std::string& text, const std::string& path) {
+// With `kept`, the descriptor of the file saved is handed over open.
+bool saveLocked(const std::string& text, const std::string& path, int* kept) {
     std::string tmp = path + ".tmp.XXXXXX";
     int fd = mkostemp(&tmp[0], O_CLOEXEC);
     if (fd < 0) return false;
     bool ok = fchmod(fd, 0644) == 0 && writeAll(fd, text) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    if (ok && rename(tmp.c_str(), path.c_str()) == 0) return true;
+    if (!kept) {
+        ok = close(fd) == 0 && ok;
+        fd = -1;
+    }
+    if (ok && rename(tmp.c_str(), path.c_str()) == 0) {
+        if (kept) *kept = fd;
+        return true;
+    }
+    if (fd >= 0) close(fd);
     unlink(tmp.c_str());
     return false;
 }
@@ -346,8 +354,9 @@ int nestingDepth(const std::string& text) {
     return deepest;
 }
 
-// Reads a state file whole; on failure answers false and says why.
-bool readFile(const std::string& path, std::string& text, std::string* why) {
+// Reads a state file whole; on failure answers false and says why. With
+// `kept`, the descriptor of the file read is handed over open.
+bool readFile(const std::string& path, std::string& text, std::string* why, int* kept = nullptr) {
     auto fail = [&](const std::string& reason) {
         if (why) *why = reason;
         return false;
@@ -375,7 +384,8 @@ bool readFile(const std::string& path, std::string& text, std::string* why) {
         if (n == 0) break;
         got += static_cast<size_t>(n);
     }
-    close(fd);
+    if (kept) *kept = fd;
+    else close(fd);
     text.resize(got);
     return true;
 }
@@ -403,29 +413,41 @@ Json parseFile(const std::string& path, std::string* why) {
     return parseText(text, why);
 }
 
-// Identity of the file last loaded or saved, to see another process's save.
+// The file last loaded or saved, held open to see another process's save
+// with one fstat and no lookup of the name: a save renames a new file over
+// it (its link count drops to 0), a change in place moves its size or times,
+// and a rename or removal of it moves its change time.
 struct FileId {
-    dev_t dev = 0;
-    ino_t ino = 0;
+    int fd = -1;
+    nlink_t links = 0;
     off_t size = -1;
     struct timespec mtime = {0, 0}, ctime = {0, 0};
-    bool operator==(const FileId& o) const {
-        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
-               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
-               ctime.tv_nsec == o.ctime.tv_nsec;
+
+    bool read(struct stat& st) const { return fd >= 0 && fstat(fd, &st) == 0; }
+    // Takes over `newFd` (the file just read or saved); false when it cannot be checked.
+    bool hold(int newFd) {
+        release();
+        fd = newFd;
+        struct stat st;
+        if (!read(st)) return false;
+        links = st.st_nlink;
+        size = st.st_size;
+        mtime = st.st_mtim;
+        ctime = st.st_ctim;
+        return true;
+    }
+    void release() {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+    // True while the file is still the one at the name, as held.
+    bool unchanged() const {
+        struct stat st;
+        return read(st) && st.st_nlink != 0 && st.st_nlink == links && st.st_size == size &&
+               st.st_mtim.tv_sec == mtime.tv_sec && st.st_mtim.tv_nsec == mtime.tv_nsec &&
+               st.st_ctim.tv_sec == ctime.tv_sec && st.st_ctim.tv_nsec == ctime.tv_nsec;
     }
 };
-
-bool fileIdOf(const std::string& path, FileId& id) {
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) return false;
-    id.dev = st.st_dev;
-    id.ino = st.st_ino;
-    id.size = st.st_size;
-    id.mtime = st.st_mtim;
-    id.ctime = st.st_ctim;
-    return true;
-}
 
 // The library's copy of the state. Controllers are read from the file text
 // only when a request addresses one: until then a controller is a null
@@ -542,7 +564,9 @@ bool loadInto(Loaded& l, const std::string& path, std::string& why) {
     l.lazy = false;
     l.slots.clear();
     l.state = Json();
-    if (!readFile(path, l.text, &why)) return false;
+    int fd = -1;
+    if (!readFile(path, l.text, &why, &fd)) return false;
+    l.id.hold(fd);
     if (readLazily(l)) {
         l.lazy = true;
         return true;
@@ -759,15 +783,15 @@ bool StateLock::load(Json& out, bool* created) {
     return true;
 }
 
-bool StateLock::save(const Json& state) { return saveText(state.dump() + "\n"); }
+bool StateLock::save(const Json& state, int* kept) { return saveText(state.dump() + "\n", kept); }
 
-bool StateLock::saveText(const std::string& text) {
+bool StateLock::saveText(const std::string& text, int* kept) {
     if (!held_) return false;
     if (readOnly_) {
         error_ = "cannot write state file " + path_ + ": the folder is not writable";
         return false;
     }
-    if (!saveLocked(text, path_)) {
+    if (!saveLocked(text, path_, kept)) {
         error_ = "cannot write state file " + path_;
         return false;
     }
@@ -801,10 +825,9 @@ Json* StateSession::state() {
     Loaded& l = loaded();
     ++l.request;
     const std::string& path = lock_.path();
-    FileId now;
-    bool exists = fileIdOf(path, now);
-    if (l.valid && l.path == path && exists && now == l.id) return state_ = &l.state;
+    if (l.valid && l.path == path && l.id.unchanged()) return state_ = &l.state;
     l.valid = false;
+    l.id.release();
     l.path = path;
     forgetIndexes();
     struct stat st;
@@ -813,10 +836,12 @@ Json* StateSession::state() {
         l.slots.clear();
         std::string().swap(l.text);
         l.state = defaultSystem();
-        if (!lock_.save(l.state)) {
+        int fd = -1;
+        if (!lock_.save(l.state, &fd)) {
             error_ = lock_.error();
             return nullptr;
         }
+        l.id.hold(fd);
     } else {
         std::string why;
         if (!loadInto(l, path, why)) {
@@ -826,7 +851,6 @@ Json* StateSession::state() {
     }
     if (!l.state["controllers"].is_array()) l.state["controllers"] = Json::array();
     if (!l.state["faults"].is_array()) l.state["faults"] = Json::array();
-    if (!fileIdOf(path, l.id)) l.id = FileId();
     l.valid = true;
     return state_ = &l.state;
 }
@@ -837,12 +861,13 @@ namespace {
 bool saveLoaded(Loaded& l, StateLock& lock) {
     std::vector<std::pair<size_t, size_t>> spans;
     std::string text = stateText(l, spans);
-    if (!lock.saveText(text)) {
+    int fd = -1;
+    if (!lock.saveText(text, &fd)) {
         l.valid = false;
         return false;
     }
     adoptText(l, std::move(text), spans);
-    if (!fileIdOf(lock.path(), l.id)) l.valid = false;
+    if (!l.id.hold(fd)) l.valid = false;
     return l.valid;
 }
 
@@ -857,9 +882,7 @@ bool StateSession::finish(bool changed) {
 
 Json* currentCopy() {
     Loaded& l = loaded();
-    if (!l.valid || l.path != statePath()) return nullptr;
-    FileId now;
-    if (!fileIdOf(l.path, now) || !(now == l.id)) return nullptr;
+    if (!l.valid || l.path != statePath() || !l.id.unchanged()) return nullptr;
     ++l.request;
     return &l.state;
 }
@@ -867,8 +890,7 @@ Json* currentCopy() {
 Commit commitCopy() {
     Loaded& l = loaded();
     StateLock lock(l.path);
-    FileId now;
-    if (!lock.ok() || !fileIdOf(l.path, now) || !(now == l.id)) {
+    if (!lock.ok() || !l.id.unchanged()) {
         l.valid = false;
         return Commit::kStale;
     }

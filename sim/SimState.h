@@ -132,9 +132,10 @@ public:
     // Reads the state; a missing file gives the default system (not yet saved).
     bool load(Json& out, bool* created = nullptr);
     // Writes the state atomically (a temporary file of a fresh name, then rename).
-    bool save(const Json& state);
+    // With `kept`, the descriptor of the file saved is handed over open.
+    bool save(const Json& state, int* kept = nullptr);
     // Writes a whole state text the same way.
-    bool saveText(const std::string& text);
+    bool saveText(const std::string& text, int* kept = nullptr);
 private:
     std::string path_;
     std::string error_;

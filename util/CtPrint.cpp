@@ -2,8 +2,8 @@
 #include "CtPrint.h"
 
 #include <cstdio>
+#include <cstring>
 
-#include "FileIO.h"
 #include "Keyboard.h"
 
 CtPrint* CtPrint::getInstance() {
@@ -42,14 +42,22 @@ void OsCtPrint::print(const apstring& text) {
         }
     }
     if (flags & FlagLog) {
-        FileIO* fs = FileIO::getInstance();
-        string name = sink->getLogFileName();
-        FileHandle* log = fs->openLog(name.c_str(), "a");
-        if (log != nullptr) {
-            fs->printf(log, "%s", text.c_str());
-            fs->close(log);
+        // Opened at the first print to it (a print of nothing still creates
+        // the file); one that cannot be opened is tried again at the next.
+        if (!myLog.isOpen()) {
+            string name = sink->getLogFileName();
+            if (!myLog.open(name.c_str(), false)) {
+                return;
+            }
         }
+        const char* bytes = text.c_str();
+        myLog.append(bytes, strlen(bytes));
     }
+}
+
+void OsCtPrint::setLogFileName(const apstring& name) {
+    CtPrint::setLogFileName(name);
+    myLog.close();
 }
 
 void printString(const apstring& text) { CtPrint::getInstance()->print(text); }

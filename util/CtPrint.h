@@ -3,6 +3,7 @@
 #pragma once
 
 #include "CppStr.h"
+#include "Logger.h"
 
 class CtPrint {
 public:
@@ -33,6 +34,11 @@ protected:
 class OsCtPrint : public CtPrint {
 public:
     void print(const apstring& text) override;
+    // The log of the former name is closed; the next print opens the new one.
+    void setLogFileName(const apstring& name) override;
+
+private:
+    LogFile myLog;
 };
 
 // Prints a ready-made text through the process-wide sink.

@@ -36,10 +36,6 @@ FileHandle* FileIOLibStdC::open(const char* path, const char* mode) {
     return handleOf(toolos::openFile(path, mode));
 }
 
-FileHandle* FileIO::openLog(const char* path, const char* mode) {
-    return handleOf(toolos::openLog(path, mode[0] != 'w'));
-}
-
 int FileIOLibStdC::close(FileHandle* handle) {
     FILE* stream = streamOf(handle);
     int rc = stream ? fclose(stream) : EOF;

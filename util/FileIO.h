@@ -46,11 +46,6 @@ public:
     virtual int remove(const char* path) = 0;
     virtual int rename(const char* oldPath, const char* newPath) = 0;
     virtual ~FileIO() {}
-
-    // Opens a log for writing ("a" append, "w" start anew), refusing a symbolic
-    // link at the path so that a link planted there never redirects the log.
-    // Null when refused or when the file cannot be opened.
-    FileHandle* openLog(const char* path, const char* mode);
 };
 
 class FileIOLibStdC : public FileIO {

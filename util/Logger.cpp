@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 #include "CtPrint.h"
 #include "ErrorStrings.h"
@@ -42,12 +43,65 @@ const char* ZequonLog::moduleName(unsigned int index) const { return kModuleName
 
 const char* ZequonLog::levelName(unsigned int index) const { return kLevelNames[index < 5 ? index : 4]; }
 
+namespace {
+
+// Forks seen in this process; a log opened before the last one belongs to the parent.
+unsigned g_forks = 0;
+
+void countFork() { ++g_forks; }
+
+}  // namespace
+
+bool LogFile::isOpen() {
+    if (myHandle != toolos::kNoLogHandle && myForks != g_forks) {
+        close();
+    }
+    return myHandle != toolos::kNoLogHandle;
+}
+
+bool LogFile::open(const char* path, bool startAnew) {
+    static bool hooked = false;
+    if (!hooked) {
+        toolos::atForkInChild(countFork);
+        hooked = true;
+    }
+    close();
+    myHandle = toolos::openLogHandle(path, startAnew);
+    myForks = g_forks;
+    return myHandle != toolos::kNoLogHandle;
+}
+
+void LogFile::close() {
+    if (myHandle != toolos::kNoLogHandle) {
+        toolos::closeLog(myHandle);
+        myHandle = toolos::kNoLogHandle;
+    }
+}
+
+bool LogFile::append(const char* text, std::size_t size) {
+    return isOpen() && (size == 0 || toolos::appendLog(myHandle, text, size));
+}
+
+long LogFile::size() { return isOpen() ? toolos::logSize(myHandle) : -1; }
+
 FileLogger::FileLogger(const apstring& path, unsigned char level)
     : Logger(level), myPath(path), myMode(ModeAppend), myTruncated(false) {}
 
 void FileLogger::setMode(int mode) { myMode = mode; }
 
 long FileLogger::fileSize() { return toolos::fileSize(myPath.c_str()); }
+
+// Moves the file to the name + ".1" (replacing an older copy); removes it
+// when it cannot be moved.
+void FileLogger::rotate() {
+    FileIO* fs = FileIO::getInstance();
+    string old = myPath + ".1";
+    if (fs->remove(old.c_str()) != 0 && errno != ENOENT) {
+        fs->remove(myPath.c_str());
+    } else if (fs->rename(myPath.c_str(), old.c_str()) != 0) {
+        fs->remove(myPath.c_str());
+    }
+}
 
 void FileLogger::write(const char* file, int line, unsigned int module, unsigned int level,
                        const apstring& text) {
@@ -60,33 +114,43 @@ void FileLogger::write(const char* file, int line, unsigned int module, unsigned
     char stamp[64];
     snprintf(stamp, sizeof stamp, "%02d/%02d/%04d %2.2d:%2.2d:%2.2d ", t.tm_mon + 1, t.tm_mday,
              t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
-
-    FileIO* fs = FileIO::getInstance();
-    long size = fileSize();
-    if (size != -1 && size >= kRotateSize) {
-        string old = myPath + ".1";
-        if (fs->remove(old.c_str()) != 0 && errno != ENOENT) {
-            fs->remove(myPath.c_str());
-        } else if (fs->rename(myPath.c_str(), old.c_str()) != 0) {
-            fs->remove(myPath.c_str());
-        }
+    const char* format = "%s (%s)(%s) %s %d : %s\n";
+    const char* moduleName = myNames->moduleName(module);
+    const char* levelName = myNames->levelName(level);
+    const char* source = file ? file : "";
+    char small[2048];
+    int length = snprintf(small, sizeof small, format, stamp, moduleName, levelName, source, line, text.c_str());
+    if (length < 0) {
+        return;
+    }
+    std::vector<char> large;
+    const char* record = small;
+    if (static_cast<size_t>(length) >= sizeof small) {
+        large.resize(static_cast<size_t>(length) + 1);
+        snprintf(large.data(), large.size(), format, stamp, moduleName, levelName, source, line, text.c_str());
+        record = large.data();
     }
 
     // New-file mode starts the file once; the rest of the run appends to it.
-    const char* openMode = "a";
-    if (myMode == ModeNewFile && !myTruncated) {
-        openMode = "w";
+    // The size is the open file's; the one at the name decides the move, as
+    // another program may have moved the file already.
+    bool startAnew = myMode == ModeNewFile && !myTruncated;
+    if (myFile.isOpen() && (startAnew || myFile.size() >= kRotateSize)) {
+        myFile.close();
     }
-    FileHandle* handle = fs->openLog(myPath.c_str(), openMode);
-    if (handle == nullptr) {
-        return;
+    if (!myFile.isOpen()) {
+        long size = fileSize();
+        if (size != -1 && size >= kRotateSize) {
+            rotate();
+        }
+        if (!myFile.open(myPath.c_str(), startAnew)) {
+            return;
+        }
     }
     if (myMode == ModeNewFile) {
         myTruncated = true;
     }
-    fs->printf(handle, "%s (%s)(%s) %s %d : %s\n", stamp, myNames->moduleName(module),
-               myNames->levelName(level), file ? file : "", line, text.c_str());
-    fs->close(handle);
+    myFile.append(record, static_cast<size_t>(length));
 }
 
 namespace {

@@ -2,7 +2,34 @@
 // at 512 KiB to the name + ".1".
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "CppStr.h"
+
+// A log file kept open from its first write to the end of the run. Each text
+// goes out in one unbuffered write at the end of the file, so nothing written
+// is lost with the process and texts of other writers interleave whole. A
+// forked child opens the file again by its name.
+class LogFile {
+public:
+    LogFile() {}
+    ~LogFile() { close(); }
+    LogFile(const LogFile&) = delete;
+    LogFile& operator=(const LogFile&) = delete;
+    bool isOpen();
+    // Opens `path` for appending, emptied first with `startAnew`; a symbolic
+    // link there is refused. False when it cannot be opened.
+    bool open(const char* path, bool startAnew);
+    void close();
+    bool append(const char* text, std::size_t size);
+    // Size of the open file; -1 when not open or unknown.
+    long size();
+
+private:
+    intptr_t myHandle = -1;  // toolos::LogHandle, toolos::kNoLogHandle when closed
+    unsigned myForks = 0;  // forks counted when it was opened
+};
 
 // Names written into records.
 class ZequonLog {
@@ -45,15 +72,19 @@ public:
     void setFileName(const apstring& path) {
         myPath = path;
         myTruncated = false;
+        myFile.close();
     }
     const string& getFileName() const { return myPath; }
     // Size in bytes, or -1 when the file cannot be opened or read.
     long fileSize();
 
 private:
+    void rotate();
+
     string myPath;
     int myMode;
     bool myTruncated;  // the new-file mode has already started the file this run
+    LogFile myFile;
 };
 
 // Log levels and modules.

@@ -2,6 +2,7 @@
 // (ToolOs_posix.cpp, ToolOs_win32.cpp), chosen by the build's source list.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -21,9 +22,23 @@ long fileSize(const char* path);
 // or never answer), without waiting for a pipe's writer. Null when refused or not
 // opened, with errno (POSIX) or the last error (Win32) saying why.
 FILE* openFile(const char* path, const char* mode, unsigned permissions = 0666);
-// Opens a log for writing, appending or starting anew, creating it when missing;
-// a symbolic link at the path is refused. Null when refused or not opened.
-FILE* openLog(const char* path, bool append);
+
+// A log kept open for a run: a descriptor, or a handle on Windows.
+typedef intptr_t LogHandle;
+const LogHandle kNoLogHandle = -1;
+// Opens a log for appending, creating it when missing and emptying it first
+// with `startAnew`; a symbolic link at the path is refused. kNoLogHandle when
+// refused or not opened.
+LogHandle openLogHandle(const char* path, bool startAnew);
+// Appends `size` bytes at the end of the log in one write (more only when the
+// system takes fewer); false when they could not all be written.
+bool appendLog(LogHandle log, const char* data, size_t size);
+// Size of the open log; -1 when it cannot be read.
+long logSize(LogHandle log);
+void closeLog(LogHandle log);
+// Has `reset` run in the child of every later fork (a no-op where processes
+// do not fork); for state the child must not share with its parent.
+void atForkInChild(void (*reset)());
 
 // Waits for one key on standard input and returns its character code, EOF when
 // input has ended. A terminal is read without line buffering; other input one

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -58,7 +59,31 @@ FILE* openFile(const char* path, const char* mode, unsigned permissions) {
     return stream;
 }
 
-FILE* openLog(const char* path, bool append) { return openFile(path, append ? "a" : "w", 0644); }
+LogHandle openLogHandle(const char* path, bool startAnew) {
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | (startAnew ? O_TRUNC : 0), 0644);
+    return fd < 0 ? kNoLogHandle : fd;
+}
+
+bool appendLog(LogHandle log, const char* data, size_t size) {
+    int fd = static_cast<int>(log);
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+long logSize(LogHandle log) {
+    struct stat st;
+    return fstat(static_cast<int>(log), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+void closeLog(LogHandle log) { ::close(static_cast<int>(log)); }
+
+void atForkInChild(void (*reset)()) { pthread_atfork(nullptr, nullptr, reset); }
 
 int readKey() {
     termios saved;

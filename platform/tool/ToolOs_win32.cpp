@@ -98,8 +98,43 @@ FILE* openFile(const char* path, const char* mode, unsigned) {
     return stream;
 }
 
-// Logs take their lines untranslated, as standard output does.
-FILE* openLog(const char* path, bool append) { return openFile(path, append ? "ab" : "wb"); }
+LogHandle openLogHandle(const char* path, bool startAnew) {
+    // Every write goes to the end (appendLog); emptying needs write access to the data.
+    HANDLE h = openNoLink(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | (startAnew ? FILE_WRITE_DATA : 0),
+                          OPEN_ALWAYS);
+    if (h == nullptr) return kNoLogHandle;
+    // Started anew only once it is known not to be a link.
+    if (startAnew && !SetEndOfFile(h)) {
+        CloseHandle(h);
+        return kNoLogHandle;
+    }
+    return reinterpret_cast<LogHandle>(h);
+}
+
+bool appendLog(LogHandle log, const char* data, size_t size) {
+    HANDLE h = reinterpret_cast<HANDLE>(log);
+    while (size > 0) {
+        OVERLAPPED at = {};
+        at.Offset = at.OffsetHigh = 0xFFFFFFFF;   // the end of the file, whatever the access
+        DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+        DWORD done = 0;
+        if (!WriteFile(h, data, chunk, &done, &at) || done == 0) return false;
+        data += done;
+        size -= done;
+    }
+    return true;
+}
+
+long logSize(LogHandle log) {
+    LARGE_INTEGER size;
+    return GetFileSizeEx(reinterpret_cast<HANDLE>(log), &size) && size.QuadPart <= 0x7FFFFFFF
+               ? static_cast<long>(size.QuadPart)
+               : -1;
+}
+
+void closeLog(LogHandle log) { CloseHandle(reinterpret_cast<HANDLE>(log)); }
+
+void atForkInChild(void (*)()) {}
 
 int readKey() {
     if (_isatty(_fileno(stdin))) return _getche();

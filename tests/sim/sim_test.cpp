@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -210,6 +211,49 @@ TEST_F(Sim, EachRequestSeesAndKeepsAnotherProgramsChanges) {
     Json s = sim::readStateFile(state_);
     ASSERT_EQ(s["controllers"].size(), 2u);
     EXPECT_EQ(s["controllers"][0]["properties"]["rebuildRate"], 7);
+}
+
+// The library keeps the file it read open to notice changes: every way another
+// program can change what the name holds is seen by the next request.
+TEST_F(Sim, EachWayOfReplacingTheFileIsSeenByTheNextRequest) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> change;
+        size_t controllers;
+    } cases[] = {
+        {"saved by another program", [this](const std::string&) { ASSERT_EQ(quarnsim("init --controllers 2"), 0); }, 2},
+        {"moved aside, then a new one made",
+         [this](const std::string& aside) {
+             ASSERT_EQ(rename(state_.c_str(), aside.c_str()), 0);
+             ASSERT_EQ(quarnsim("init --controllers 3"), 0);
+         },
+         3},
+        {"moved aside, another moved in",
+         [this](const std::string& aside) {
+             ASSERT_EQ(link(state_.c_str(), aside.c_str()), 0);   // the old file keeps a name
+             Json s = sim::readStateFile(state_);
+             s["controllers"].push_back(s["controllers"][0]);
+             s["controllers"][1]["libraryId"] = 0x101;
+             std::ofstream(aside + ".new") << s.dump();
+             ASSERT_EQ(rename((aside + ".new").c_str(), state_.c_str()), 0);
+         },
+         2},
+        {"rewritten in place",
+         [this](const std::string&) {
+             Json s = sim::readStateFile(state_);
+             s["controllers"] = Json::array();
+             std::ofstream(state_) << s.dump();
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(quarnsim("init"), 0);
+        ASSERT_EQ(controllerIds().size(), 1u) << c.name;
+        std::string aside = dir_ + "/aside.json";
+        unlink(aside.c_str());
+        c.change(aside);
+        EXPECT_EQ(controllerIds().size(), c.controllers) << c.name;
+    }
 }
 
 TEST_F(Sim, UnreadableStateFileFailsRequests) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <vector>
@@ -138,4 +140,43 @@ TEST(UtilLog, LongTextIsCutAndUnopenableLogIsSkipped) {
     ASSERT_EQ(1u, r.size());
     std::string prefix = "(Zequon Monitor)(Debug) l.cpp 1 : ";
     EXPECT_EQ(prefix + "Fatal error - failed to open file " + std::string(1023 - 34, 'q'), r[0]);
+}
+
+// Rotation while the log is open: the record that finds the file at the limit
+// goes to a new file, and the records after it follow it there. When another
+// program has moved the file already, the record goes to the file now at the
+// name and the moved copy is left alone.
+TEST(UtilLog, RotationDuringARunKeepsTheNextRecords) {
+    struct Case {
+        const char* name;
+        bool movedByAnother;
+    } cases[] = {{"moved by this run", false}, {"moved by another program", true}};
+    const std::string first = "(Zequon Monitor)(Debug) r.cpp 1 : Created a new tokenizer successfully";
+    const std::string second = "(Zequon Monitor)(Debug) r.cpp 2 : Created a new tokenizer successfully";
+    const std::string third = "(Zequon Monitor)(Debug) r.cpp 3 : Created a new tokenizer successfully";
+    for (const auto& c : cases) {
+        UtilTempDir dir;
+        std::string fill(524200, 'z');  // below the limit; the first record crosses it
+        dir.write("CtDbg.log", fill);
+        bool moved = c.movedByAnother;
+        runUtilChild(dir.path(), "", [moved] {
+            debugLog("r.cpp", 1, 0, 0, 0x0003);
+            if (moved) {
+                std::rename("CtDbg.log", "CtDbg.log.1");
+                std::ofstream("CtDbg.log", std::ios::binary) << "other\n";
+            }
+            debugLog("r.cpp", 2, 0, 0, 0x0003);
+            debugLog("r.cpp", 3, 0, 0, 0x0003);
+            return 0;
+        });
+        std::string older = dir.read("CtDbg.log.1");
+        ASSERT_EQ(fill, older.substr(0, fill.size())) << c.name;
+        EXPECT_EQ((Lines{first}), records(older.substr(fill.size()))) << c.name;
+        std::string log = dir.read("CtDbg.log");
+        if (moved) {
+            ASSERT_EQ("other\n", log.substr(0, 6)) << c.name;
+            log = log.substr(6);
+        }
+        EXPECT_EQ((Lines{second, third}), records(log)) << c.name;
+    }
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/stat.h>
 
 #include "util_child.h"
 
@@ -89,6 +90,41 @@ TEST(UtilOutput, OutputLogNameAndUnopenableLog) {
     EXPECT_EQ("a\nb\n", out);
     EXPECT_EQ("a\n", dir.read("other.log"));
     EXPECT_FALSE(dir.exists("Corvsas.log"));
+}
+
+// The log is kept open between prints: one that could not be opened is tried
+// again at the next print, and a forked child opens the name in its own folder.
+TEST(UtilOutput, OutputLogRetriedAfterFailureAndOpenedAgainInAChild) {
+    UtilTempDir dir;
+    int status = -1;
+    std::string out = runUtilChild(dir.path(), "", [] {
+        printString("a\n");
+        CtPrint* sink = CtPrint::getInstance();
+        sink->setLogFileName("later/x.log");
+        printString("b\n");
+        if (mkdir("later", 0755) != 0) {
+            return 1;
+        }
+        printString("c\n");
+        sink->setLogFileName("Corvsas.log");
+        printString("d\n");
+        fflush(stdout);
+        pid_t pid = fork();
+        if (pid == 0) {
+            int rc = mkdir("sub", 0755) == 0 && chdir("sub") == 0 ? (printString("e\n"), 0) : 1;
+            fflush(stdout);
+            _exit(rc);
+        }
+        int status = -1;
+        waitpid(pid, &status, 0);
+        printString("f\n");
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+    }, &status);
+    EXPECT_EQ(0, status);
+    EXPECT_EQ("a\nb\nc\nd\ne\nf\n", out);
+    EXPECT_EQ("a\nd\nf\n", dir.read("Corvsas.log"));
+    EXPECT_EQ("c\n", dir.read("later/x.log"));
+    EXPECT_EQ("e\n", dir.read("sub/Corvsas.log"));
 }
 
 TEST(UtilMessage, PrintsCatalogueTextsByCode) {
