@@ -662,6 +662,52 @@ TEST_F(Sim, ConnectorModesAreValidatedBeforeTheyChange) {
     EXPECT_NE(readFile(state_).find("Connector mode changed"), std::string::npos);
 }
 
+// The properties record's sequence word: a write built from an older read is refused
+// before anything changes; every change of the record advances the word.
+TEST_F(Sim, StalePropertiesWritesAreRefused) {
+    ASSERT_EQ(quarnsim("init"), 0);
+    auto seqOf = [](const uint8_t* rec) { return static_cast<uint16_t>(rec[0] | (rec[1] << 8)); };
+    uint8_t first[64] = {}, second[64] = {}, now[64] = {};
+    ASSERT_EQ(dcmd(0x100, 0x01020100, first, 64), 0);
+    memcpy(second, first, 64);   // two writers read the same record
+    const uint16_t start = seqOf(first);
+
+    first[8] = 55;   // rebuild rate
+    ASSERT_EQ(dcmd(0x100, 0x01020200, first, 64, 1), sim::kStOk);
+    const std::string afterFirst = readFile(state_);
+    second[11] = 66;   // consistency check rate, built on the old record
+    EXPECT_EQ(dcmd(0x100, 0x01020200, second, 64, 1), sim::kStSequenceMismatch);
+    EXPECT_EQ(readFile(state_), afterFirst);   // nothing changed, no event
+    ASSERT_EQ(dcmd(0x100, 0x01020100, now, 64), 0);
+    EXPECT_EQ(seqOf(now), static_cast<uint16_t>(start + 1));
+    EXPECT_EQ(now[8], 55);
+    EXPECT_EQ(now[11], first[11]);
+
+    // Re-read, the same change goes through.
+    now[11] = 66;
+    ASSERT_EQ(dcmd(0x100, 0x01020200, now, 64, 1), sim::kStOk);
+    // The alarm commands and the factory defaults change the record too.
+    const struct {
+        uint32_t opcode;
+        uint16_t advance;
+    } changes[] = {{0x01030300, 1}, {0x01030300, 0}, {0x01030200, 1}, {0x01030400, 0}, {0x010D0000, 1}};
+    uint16_t expected = static_cast<uint16_t>(start + 2);
+    for (const auto& c : changes) {
+        ASSERT_EQ(dcmd(0x100, c.opcode, nullptr, 0, 0), sim::kStOk) << std::hex << c.opcode;
+        expected = static_cast<uint16_t>(expected + c.advance);
+        ASSERT_EQ(dcmd(0x100, 0x01020100, now, 64), 0);
+        EXPECT_EQ(seqOf(now), expected) << std::hex << c.opcode;
+    }
+    EXPECT_EQ(dcmd(0x100, 0x01020200, first, 64, 1), sim::kStSequenceMismatch);
+
+    // The word wraps.
+    ASSERT_EQ(quarnsim("set /controllers/0/properties/sequence 65535"), 0);
+    ASSERT_EQ(dcmd(0x100, 0x01020100, now, 64), 0);
+    ASSERT_EQ(dcmd(0x100, 0x01020200, now, 64, 1), sim::kStOk);
+    ASSERT_EQ(dcmd(0x100, 0x01020100, now, 64), 0);
+    EXPECT_EQ(seqOf(now), 0);
+}
+
 // A PHY count above the list's room fills only the sixteen entries of the 264-byte list.
 TEST_F(Sim, PhyListKeepsToItsSixteenEntries) {
     ASSERT_EQ(quarnsim("init"), 0);
