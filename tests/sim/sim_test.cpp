@@ -708,6 +708,36 @@ TEST_F(Sim, StalePropertiesWritesAreRefused) {
     EXPECT_EQ(seqOf(now), 0);
 }
 
+// A virtual drive's properties record carries the drive's sequence number: a write
+// from an older read is refused, and every accepted write advances the number.
+TEST_F(Sim, StaleVirtualDrivePropertiesWritesAreRefused) {
+    ASSERT_EQ(quarnsim("init --drives 2"), 0);
+    ASSERT_EQ(quarnsim("set /controllers/0/config/virtualDrives "
+                       "'[{\"targetId\":2,\"sequence\":65533,\"name\":\"old\"}]'"),
+              0);
+    auto write = [](uint16_t refSeq, uint16_t recordSeq, const char* name) {
+        uint8_t rec[32] = {};
+        rec[0] = 2;
+        rec[2] = static_cast<uint8_t>(recordSeq);
+        rec[3] = static_cast<uint8_t>(recordSeq >> 8);
+        memcpy(rec + 4, name, strlen(name));
+        sim::DcmdBlock blk;
+        return dcmd(0x100, 0x03040000, rec, sizeof rec, 1, blk, 2u | static_cast<uint32_t>(refSeq) << 16);
+    };
+    auto vd = [this] { return sim::readStateFile(state_)["controllers"][0]["config"]["virtualDrives"][0]; };
+
+    ASSERT_EQ(write(65533, 65533, "first"), sim::kStOk);
+    EXPECT_EQ(vd()["sequence"], 65534);
+    EXPECT_EQ(vd()["name"], "first");
+    const std::string afterFirst = readFile(state_);
+    EXPECT_EQ(write(65533, 65533, "second"), sim::kStSequenceMismatch);   // both from the old read
+    EXPECT_EQ(write(65534, 65533, "second"), sim::kStSequenceMismatch);   // the record from the old read
+    EXPECT_EQ(readFile(state_), afterFirst);
+    EXPECT_EQ(write(65534, 65534, "second"), sim::kStOk);
+    EXPECT_EQ(vd()["sequence"], 1);   // 0xFFFF (look the number up) and 0 are never given
+    EXPECT_EQ(vd()["name"], "second");
+}
+
 // A PHY count above the list's room fills only the sixteen entries of the 264-byte list.
 TEST_F(Sim, PhyListKeepsToItsSixteenEntries) {
     ASSERT_EQ(quarnsim("init"), 0);
