@@ -60,7 +60,7 @@ int dcmd(Controller* c, uint32_t opcode, uint32_t m0, uint32_t m1, void* buf, ui
 }  // namespace
 
 VdDataOzm::VdDataOzm(Controller* controller, VdIdOzm* id)
-    : VdData(controller, id), keepInfo(0), dirty(0), properties(nullptr), parameters(nullptr),
+    : VdData(controller, id), keepInfo(0), dirty(0), written(0), properties(nullptr), parameters(nullptr),
       info(nullptr), allowedOps(0), spans(nullptr), vdId(id), ownRecords(false) {}
 
 VdDataOzm::VdDataOzm(Controller* controller, VdIdOzm* id, uint8_t raidLevel, uint8_t stripSize,
@@ -133,6 +133,18 @@ void VdDataOzm::setInfo(const LdInfo& record) {
 }
 
 int VdDataOzm::loadProperties() {
+    if (properties && written) {
+        // Each accepted write advances the drive's sequence number, which the record and
+        // the drive's reference carry: after this object's own write, read the record
+        // again before the next update, so that the update is not refused as stale.
+        LdInfo fresh;
+        memset(&fresh, 0, sizeof fresh);
+        int st = dcmd(controller, OPC_LD_INFO, vdId->getTargetId() & 0xFF, 0, &fresh);
+        if (st != 0) return st;
+        *properties = fresh.properties;
+        vdId->setSequence(fresh.properties.sequence);
+        written = 0;
+    }
     if (properties) return 0;
     int st = loadInfo();
     if (st != 0) return st;
@@ -285,7 +297,9 @@ int VdDataOzm::endUpdate() {
     if (!dirty) return 0;
     dirty = 0;
     LdProperties copy = *properties;
-    return dcmd(controller, OPC_LD_SET_PROPERTIES, vdRef(), 0, &copy);
+    int st = dcmd(controller, OPC_LD_SET_PROPERTIES, vdRef(), 0, &copy);
+    if (st == 0) written = 1;
+    return st;
 }
 
 // ---- commands ----

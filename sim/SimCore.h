@@ -63,6 +63,7 @@ constexpr int kStInvalidParameter = 0x03; // bad arguments
 constexpr int kStNoDevice = 0x0C;         // the addressed device does not exist
 constexpr int kStNotExist = 0x23;         // the addressed object does not exist
 constexpr int kStWrongState = 0x32;       // device state does not allow the command
+constexpr int kStSequenceMismatch = 0x67; // a written record's sequence word is not the current one
 // Library statuses (not firmware).
 constexpr int kLibUnknownController = 0x800A;
 constexpr int kLibBadRequest = 0x8001;    // unknown request group or request

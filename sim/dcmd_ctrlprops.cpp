@@ -1,7 +1,8 @@
 // Controller properties (0x01020100 read, 0x01020200 write), alarm commands and the
 // restore of factory properties (0x010D0000). The 64-byte record is built from the
 // controller's "properties" object by the record's offsets, and a write stores every
-// field back into that object.
+// field back into that object. The record's sequence word (offset 0) guards against lost
+// updates: a write must carry the current word, and every change of the record advances it.
 #include <cstring>
 
 #include "SimCore.h"
@@ -173,6 +174,11 @@ bool changedRange(const uint8_t* now, const uint8_t* in, unsigned off, unsigned 
 
 uint16_t u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
+// Advances the record's sequence word after a change of the record.
+void advanceSequence(sim::Json& props, uint16_t current) {
+    props["sequence"] = static_cast<uint16_t>(current + 1);
+}
+
 // Firmware checks of a properties write against the current record: values out of
 // range are bad parameters; changing a feature the controller lacks is refused.
 int checkProperties(const sim::Json& c, const uint8_t* now, const uint8_t* in) {
@@ -213,6 +219,8 @@ int setProperties(sim::Request& rq) {
     const sim::Json before = c.value("properties", sim::Json::object());
     uint8_t now[kRecordSize];
     simctrl::encodeProperties(before, now);
+    // A record built from an older read would put back fields changed since.
+    if (u16(rq.data()) != u16(now)) return sim::kStSequenceMismatch;
     int st = checkProperties(c, now, rq.data());
     if (st != sim::kStOk) return st;
     sim::Json& props = c["properties"];
@@ -229,6 +237,7 @@ int setProperties(sim::Request& rq) {
     }
     if (changedRange(now, rq.data(), 48, 16))
         sim::addEvent(c, rq.now(), kEvPropertyChanged, 0, 0, "Controller property perfTuning changed");
+    advanceSequence(props, u16(now));
     rq.markDirty();
     return sim::kStOk;
 }
@@ -247,9 +256,15 @@ int getAlarm(sim::Request& rq) {
     return sim::kStOk;
 }
 
+// The alarm state is byte 18 of the properties record: a change advances its sequence word.
 int setAlarmEnabled(sim::Request& rq, bool on) {
     if (!alarmPresent(rq)) return kStAlarmMissing;
-    rq.controller()["properties"]["alarmEnabled"] = on;
+    sim::Json& props = rq.controller()["properties"];
+    if (!props.is_object()) props = sim::Json::object();
+    if (props.value("alarmEnabled", true) != on) {
+        props["alarmEnabled"] = on;
+        advanceSequence(props, props.value("sequence", 0));
+    }
     rq.markDirty();
     return sim::kStOk;
 }
@@ -267,7 +282,9 @@ int silenceAlarm(sim::Request& rq) {
 // Factory properties: the controller's "factoryProperties" object, else every field's default.
 int restoreFactoryDefaults(sim::Request& rq) {
     sim::Json& c = rq.controller();
+    uint16_t sequence = c.value("properties", sim::Json::object()).value("sequence", 0);
     c["properties"] = c.value("factoryProperties", sim::Json::object());
+    advanceSequence(c["properties"], sequence);
     sim::logEvent(rq.system(), c, 0x0021, sim::kEvInfo, sim::kLocCtrl, "Factory defaults restored");
     rq.markDirty();
     return sim::kStOk;

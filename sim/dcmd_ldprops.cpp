@@ -30,11 +30,21 @@ uint8_t effectiveCache(sim::Json& c, uint8_t policy) {
 
 bool validPower(uint8_t v) { return v == 0 || v == 1 || v == 2 || v == 5 || v == 6 || v == 0xFE; }
 
+// The drive's sequence number after a change of its properties (0 and 0xFFFF are never used).
+uint16_t nextSequence(uint16_t seq) {
+    ++seq;
+    return seq == 0 || seq == 0xFFFF ? 1 : seq;
+}
+
+// The 32-byte record carries the drive's sequence number (bytes 2-3), as its reference
+// does: a record built from an older read is refused, and every accepted write
+// advances the number.
 int setProperties(sim::Request& rq) {
-    int st = 0;
-    sim::Json* vd = simld::byRef(rq, &st);
-    if (!vd) return st;
+    sim::Json* vd = sim::findVirtualDrive(rq.controller(), rq.mboxByte(0));
+    if (!vd) return sim::kStNoDevice;
     if (rq.length() < 32) return sim::kStInvalidParameter;
+    const uint16_t seq = vd->value("sequence", 1);
+    if (rq.mboxU16(2) != seq || rq.get16(2) != seq) return sim::kStSequenceMismatch;
     uint8_t defaultCache = rq.get8(20), access = rq.get8(21), diskCache = rq.get8(22);
     uint8_t bgi = rq.get8(24), power = rq.get8(26);
     if ((access != 0 && access != 2 && access != 3) || diskCache > 2 || bgi > 1 || !validPower(power))
@@ -56,6 +66,7 @@ int setProperties(sim::Request& rq) {
         v["snapshot"]["auto"] = (snapshotFlags & 1) != 0;
         v["snapshot"]["keepOldest"] = (snapshotFlags & 2) != 0;
     }
+    v["sequence"] = nextSequence(seq);
     simld::event(rq, rq.mboxByte(0), 0x0051, "properties updated");
     rq.markDirty();
     return sim::kStOk;

@@ -253,3 +253,23 @@ TEST_F(LdProp, DiskCacheChangeRefusedForSolidStateDrivesWhenTheControllerSaysSo)
 }
 
 }  // namespace
+
+namespace {
+
+// Every accepted properties write moves the drive's sequence number: a drive named twice in
+// one command is written twice, the second time from the record read after the first.
+TEST_F(LdProp, DriveNamedTwiceIsWrittenTwice) {
+    twoDrives();
+    const Json before = vd(1)["sequence"];
+    RunResult r = run({"-LDSetProp", "-DisDskCache", "-L1,0,1", "-a0"});
+    const std::string set = success("Disk Cache Policy to Disabled", 1);
+    EXPECT_EQ(r.out, ",," + screen(set + success("Disk Cache Policy to Disabled") + set, 0));
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(vd(1)["diskCache"], 2);
+    EXPECT_EQ(vd(1)["sequence"], before.get<int>() + 2);
+    r = run({"-LDSetProp", "-Name", "again", "-L1,1", "-a0"});
+    EXPECT_EQ(r.out, "," + screen(success("name to again", 1) + success("name to again", 1), 0));
+    EXPECT_EQ(vd(1)["name"], "again");
+}
+
+}  // namespace

@@ -82,6 +82,13 @@ protected:
     }
     void writeFile(const std::string& text) { std::ofstream(state_, std::ios::binary) << text; }
 
+    // What setAlarm changes in a controller: the alarm byte and the properties' sequence word.
+    static void alarmSet(Json& controller, bool on) {
+        Json& props = controller["properties"];
+        props["alarmEnabled"] = on;
+        props["sequence"] = props.value("sequence", 0) + 1;
+    }
+
 };
 
 TEST_F(SimLazy, UntouchedControllersAreSavedAsReadAndNothingIsLost) {
@@ -109,8 +116,8 @@ TEST_F(SimLazy, UntouchedControllersAreSavedAsReadAndNothingIsLost) {
     std::string saved = readFile();
     EXPECT_NE(saved.find(third), std::string::npos);
     Json expected = original;
-    expected["controllers"][0]["properties"]["alarmEnabled"] = false;
-    expected["controllers"][1]["properties"]["alarmEnabled"] = false;
+    alarmSet(expected["controllers"][0], false);
+    alarmSet(expected["controllers"][1], false);
     Json now = sim::readStateFile(state_);
     EXPECT_EQ(now, expected);
 
@@ -122,9 +129,9 @@ TEST_F(SimLazy, UntouchedControllersAreSavedAsReadAndNothingIsLost) {
     ASSERT_EQ(setAlarm(0x102, false), 0);
     ASSERT_EQ(setAlarm(0x100, true), 0);
     expected["controllers"][2]["drives"][0] = Json{{"deviceId", 900}};
-    expected["controllers"][0]["properties"]["alarmEnabled"] = true;
+    alarmSet(expected["controllers"][0], true);
     expected["controllers"][1]["properties"]["alarmEnabled"] = true;
-    expected["controllers"][2]["properties"]["alarmEnabled"] = false;
+    alarmSet(expected["controllers"][2], false);
     EXPECT_EQ(sim::readStateFile(state_), expected);
 
     // Controllers parsed earlier are dropped and read again from the text last
@@ -132,8 +139,8 @@ TEST_F(SimLazy, UntouchedControllersAreSavedAsReadAndNothingIsLost) {
     EXPECT_EQ(deviceCount(0x101), 209u);
     ASSERT_EQ(setAlarm(0x102, true), 0);
     ASSERT_EQ(setAlarm(0x101, false), 0);
-    expected["controllers"][1]["properties"]["alarmEnabled"] = false;
-    expected["controllers"][2]["properties"]["alarmEnabled"] = true;
+    alarmSet(expected["controllers"][1], false);
+    alarmSet(expected["controllers"][2], true);
     EXPECT_EQ(sim::readStateFile(state_), expected);
 }
 
@@ -180,7 +187,7 @@ TEST_F(SimLazy, TextsTheQuickReaderDeclinesAreReadWhole) {
     ASSERT_EQ(setAlarm(0x101, false), 0);
     Json now = sim::readStateFile(state_);
     s["schema"] = 1;
-    s["controllers"][1]["properties"]["alarmEnabled"] = false;
+    alarmSet(s["controllers"][1], false);
     EXPECT_EQ(now, s);
 }
 

@@ -706,6 +706,82 @@ TEST_F(Sim, ConnectorModesAreValidatedBeforeTheyChange) {
     EXPECT_NE(readFile(state_).find("Connector mode changed"), std::string::npos);
 }
 
+// The properties record's sequence word: a write built from an older read is refused
+// before anything changes; every change of the record advances the word.
+TEST_F(Sim, StalePropertiesWritesAreRefused) {
+    ASSERT_EQ(quarnsim("init"), 0);
+    auto seqOf = [](const uint8_t* rec) { return static_cast<uint16_t>(rec[0] | (rec[1] << 8)); };
+    uint8_t first[64] = {}, second[64] = {}, now[64] = {};
+    ASSERT_EQ(dcmd(0x100, 0x01020100, first, 64), 0);
+    memcpy(second, first, 64);   // two writers read the same record
+    const uint16_t start = seqOf(first);
+
+    first[8] = 55;   // rebuild rate
+    ASSERT_EQ(dcmd(0x100, 0x01020200, first, 64, 1), sim::kStOk);
+    const std::string afterFirst = readFile(state_);
+    second[11] = 66;   // consistency check rate, built on the old record
+    EXPECT_EQ(dcmd(0x100, 0x01020200, second, 64, 1), sim::kStSequenceMismatch);
+    EXPECT_EQ(readFile(state_), afterFirst);   // nothing changed, no event
+    ASSERT_EQ(dcmd(0x100, 0x01020100, now, 64), 0);
+    EXPECT_EQ(seqOf(now), static_cast<uint16_t>(start + 1));
+    EXPECT_EQ(now[8], 55);
+    EXPECT_EQ(now[11], first[11]);
+
+    // Re-read, the same change goes through.
+    now[11] = 66;
+    ASSERT_EQ(dcmd(0x100, 0x01020200, now, 64, 1), sim::kStOk);
+    // The alarm commands and the factory defaults change the record too.
+    const struct {
+        uint32_t opcode;
+        uint16_t advance;
+    } changes[] = {{0x01030300, 1}, {0x01030300, 0}, {0x01030200, 1}, {0x01030400, 0}, {0x010D0000, 1}};
+    uint16_t expected = static_cast<uint16_t>(start + 2);
+    for (const auto& c : changes) {
+        ASSERT_EQ(dcmd(0x100, c.opcode, nullptr, 0, 0), sim::kStOk) << std::hex << c.opcode;
+        expected = static_cast<uint16_t>(expected + c.advance);
+        ASSERT_EQ(dcmd(0x100, 0x01020100, now, 64), 0);
+        EXPECT_EQ(seqOf(now), expected) << std::hex << c.opcode;
+    }
+    EXPECT_EQ(dcmd(0x100, 0x01020200, first, 64, 1), sim::kStSequenceMismatch);
+
+    // The word wraps.
+    ASSERT_EQ(quarnsim("set /controllers/0/properties/sequence 65535"), 0);
+    ASSERT_EQ(dcmd(0x100, 0x01020100, now, 64), 0);
+    ASSERT_EQ(dcmd(0x100, 0x01020200, now, 64, 1), sim::kStOk);
+    ASSERT_EQ(dcmd(0x100, 0x01020100, now, 64), 0);
+    EXPECT_EQ(seqOf(now), 0);
+}
+
+// A virtual drive's properties record carries the drive's sequence number: a write
+// from an older read is refused, and every accepted write advances the number.
+TEST_F(Sim, StaleVirtualDrivePropertiesWritesAreRefused) {
+    ASSERT_EQ(quarnsim("init --drives 2"), 0);
+    ASSERT_EQ(quarnsim("set /controllers/0/config/virtualDrives "
+                       "'[{\"targetId\":2,\"sequence\":65533,\"name\":\"old\"}]'"),
+              0);
+    auto write = [](uint16_t refSeq, uint16_t recordSeq, const char* name) {
+        uint8_t rec[32] = {};
+        rec[0] = 2;
+        rec[2] = static_cast<uint8_t>(recordSeq);
+        rec[3] = static_cast<uint8_t>(recordSeq >> 8);
+        memcpy(rec + 4, name, strlen(name));
+        sim::DcmdBlock blk;
+        return dcmd(0x100, 0x03040000, rec, sizeof rec, 1, blk, 2u | static_cast<uint32_t>(refSeq) << 16);
+    };
+    auto vd = [this] { return sim::readStateFile(state_)["controllers"][0]["config"]["virtualDrives"][0]; };
+
+    ASSERT_EQ(write(65533, 65533, "first"), sim::kStOk);
+    EXPECT_EQ(vd()["sequence"], 65534);
+    EXPECT_EQ(vd()["name"], "first");
+    const std::string afterFirst = readFile(state_);
+    EXPECT_EQ(write(65533, 65533, "second"), sim::kStSequenceMismatch);   // both from the old read
+    EXPECT_EQ(write(65534, 65533, "second"), sim::kStSequenceMismatch);   // the record from the old read
+    EXPECT_EQ(readFile(state_), afterFirst);
+    EXPECT_EQ(write(65534, 65534, "second"), sim::kStOk);
+    EXPECT_EQ(vd()["sequence"], 1);   // 0xFFFF (look the number up) and 0 are never given
+    EXPECT_EQ(vd()["name"], "second");
+}
+
 // A PHY count above the list's room fills only the sixteen entries of the 264-byte list.
 TEST_F(Sim, PhyListKeepsToItsSixteenEntries) {
     ASSERT_EQ(quarnsim("init"), 0);
