@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "CtMessage.h"
+#include "CtPrint.h"
 #include "ParserUtil.h"
 #include "PhysicalDevice.h"
 #include "RaidManager.h"
@@ -47,9 +48,11 @@ void printDriveText(int adapter, PhysicalDevice* pd, int* failure) {
         if (*failure == 0) *failure = st;
         return;
     }
-    printMessage(kMsgString, pd->toString().c_str());
-    printMessage(kMsgString, pd->toStringStatus().c_str());
-    printMessage(kMsgString, pd->toStringFeatures().c_str());
+    // One print for the three texts: one write to the output log per drive.
+    string text = messageText(kMsgString, pd->toString().c_str());
+    text += messageText(kMsgString, pd->toStringStatus().c_str());
+    text += messageText(kMsgString, pd->toStringFeatures().c_str());
+    printString(text);
 }
 
 CpFactoryTable::CpFactoryTable() {

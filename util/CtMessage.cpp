@@ -28,20 +28,44 @@ string& CtMessage::lookup() {
     return *myText;
 }
 
-int printMessage(MessageCode code, ...) {
+namespace {
+
+// The code's text formatted with the arguments, at most 2,047 characters; false
+// when the code is not in the catalogue.
+bool formatMessage(string* text, MessageCode code, va_list args) {
     CtMessage message(code);
     const string& format = message.lookup();
     if (format.length() == 0) {
-        return 0;
+        return false;
     }
     char buffer[2048];
     memset(buffer, 0, sizeof buffer);
+    vsnprintf(buffer, sizeof buffer, format.c_str(), args);
+    *text = string(buffer);
+    return true;
+}
+
+}  // namespace
+
+int printMessage(MessageCode code, ...) {
+    string text;
     va_list args;
     va_start(args, code);
-    vsnprintf(buffer, sizeof buffer, format.c_str(), args);
+    bool found = formatMessage(&text, code, args);
     va_end(args);
-    CtPrint::getInstance()->print(string(buffer));
+    if (found) {
+        CtPrint::getInstance()->print(text);
+    }
     return 0;
+}
+
+string messageText(MessageCode code, ...) {
+    string text;
+    va_list args;
+    va_start(args, code);
+    formatMessage(&text, code, args);
+    va_end(args);
+    return text;
 }
 
 int fprintMessage(FileHandle* handle, MessageCode code, ...) {

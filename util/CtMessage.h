@@ -27,6 +27,8 @@ private:
 // Formats the code's text with the arguments (at most 2,047 characters) and
 // prints it through the output sink; a code not in the catalogue prints nothing.
 int printMessage(MessageCode code, ...);
+// The text printMessage would print for the code and arguments.
+string messageText(MessageCode code, ...);
 
 // Formats the code's text (at most 1,023 characters) and writes it to the open
 // file. -1 when the write fails, else 0.
