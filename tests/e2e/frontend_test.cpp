@@ -6,6 +6,8 @@
 
 #include "harness.h"
 
+namespace frontend_test {
+
 namespace {
 
 const std::string kCleared = "\r" + std::string(37, ' ') + "\n";
@@ -109,3 +111,5 @@ TEST(FrontendCommandLine, WordLimitIsTheSameAnywhereInTheLine)
 }
 
 }  // namespace
+
+}  // namespace frontend_test

@@ -2,6 +2,8 @@
 // the write-back battery guard, protection information, blocked access and the name rule.
 #include "ldprop_fixture.h"
 
+namespace ldprop_test {
+
 namespace {
 
 using ldtest::Json;
@@ -253,3 +255,5 @@ TEST_F(LdProp, DiskCacheChangeRefusedForSolidStateDrivesWhenTheControllerSaysSo)
 }
 
 }  // namespace
+
+}  // namespace ldprop_test

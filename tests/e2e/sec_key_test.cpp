@@ -13,6 +13,8 @@
 #include "harness.h"
 #include "simedit.h"
 
+namespace sec_key_test {
+
 namespace {
 
 using Json = nlohmann::json;
@@ -310,3 +312,5 @@ TEST_F(SecKey, NoKeyIsPrintedLoggedTracedOrStored) {
 }
 
 }  // namespace
+
+}  // namespace sec_key_test

@@ -10,6 +10,8 @@
 #include "harness.h"
 #include "simedit.h"
 
+namespace vd_config_test {
+
 namespace {
 
 using Json = nlohmann::json;
@@ -586,3 +588,5 @@ TEST_F(VdConfig, EachDiskRaid0MakesOneVirtualDrivePerDriveUpToTheLimit) {
 }
 
 }  // namespace
+
+}  // namespace vd_config_test

@@ -24,6 +24,8 @@
 #include "sim_fixture.h"
 #include "SimState.h"
 
+namespace sim_test {
+
 namespace {
 
 using sim::Json;
@@ -697,3 +699,5 @@ TEST_F(Sim, PhyErrorPageAddressesTheSecondGroup) {
 }
 
 }  // namespace
+
+}  // namespace sim_test

@@ -9,6 +9,8 @@
 
 #include "util_child.h"
 
+namespace util_log_test {
+
 namespace {
 
 const char kStamp[] = R"(\d\d/\d\d/\d{4} [ \d]\d:\d\d:\d\d )";
@@ -139,3 +141,5 @@ TEST(UtilLog, LongTextIsCutAndUnopenableLogIsSkipped) {
     std::string prefix = "(Zequon Monitor)(Debug) l.cpp 1 : ";
     EXPECT_EQ(prefix + "Fatal error - failed to open file " + std::string(1023 - 34, 'q'), r[0]);
 }
+
+}  // namespace util_log_test
