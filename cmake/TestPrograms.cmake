@@ -20,6 +20,11 @@ function(tarnix_test_program target)
     # fault in a unity source.
     target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
+  if(TARNIX_SANITIZE)
+    # Unoptimised: the test code runs little, and at -O1 under the sanitizers
+    # it takes twice as long to compile.
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
   if(TARNIX_TEST_PCH)
     target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
   endif()
