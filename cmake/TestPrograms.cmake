@@ -4,7 +4,6 @@
 # across the test sources.
 option(TARNIX_UNITY_TESTS "Compile the test programs as unity builds" ON)
 set(TARNIX_UNITY_BATCH 16 CACHE STRING "Test sources per unity translation unit")
-option(TARNIX_TEST_PCH "Precompile the test framework's header per test program" OFF)
 
 function(tarnix_test_program target)
   if(TARNIX_UNITY_TESTS)
@@ -24,8 +23,5 @@ function(tarnix_test_program target)
     # Unoptimised: the test code runs little, and at -O1 under the sanitizers
     # it takes twice as long to compile.
     target_compile_options(${target} PRIVATE -O0)
-  endif()
-  if(TARNIX_TEST_PCH)
-    target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
   endif()
 endfunction()
