@@ -14,6 +14,8 @@
 #include "harness.h"
 #include "simedit.h"
 
+namespace adpallinfo_test {
+
 namespace {
 
 const std::string kAccepted = "\r" + std::string(37, ' ') + "\n";
@@ -260,3 +262,5 @@ TEST(AdpAllInfo, FieldDependentLines) {
 }
 
 }  // namespace
+
+}  // namespace adpallinfo_test

@@ -11,6 +11,8 @@
 #include "harness.h"
 #include "simedit.h"
 
+namespace adpmaint_test {
+
 namespace {
 
 const std::string kAccepted = "\r" + std::string(37, ' ') + "\n";
@@ -124,3 +126,5 @@ TEST(AdpMaint, ControllerStateAfterTheCommands) {
 }
 
 }  // namespace
+
+}  // namespace adpmaint_test

@@ -9,6 +9,8 @@
 
 #include "harness.h"
 
+namespace adpprop_edge_test {
+
 namespace {
 
 const std::string kAccepted = "\r" + std::string(37, ' ') + "\n";
@@ -285,3 +287,5 @@ TEST(AdpPropEdge, ControllerRefusesAScheduleStartingPastMidnight) {
 }
 
 }  // namespace
+
+}  // namespace adpprop_edge_test

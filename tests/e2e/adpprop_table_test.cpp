@@ -7,6 +7,8 @@
 
 #include "harness.h"
 
+namespace adpprop_table_test {
+
 namespace {
 
 const std::string kAccepted = "\r" + std::string(37, ' ') + "\n";
@@ -233,3 +235,5 @@ TEST(AdpPropTable, EachPropertyIsSetReadBackAndRefused) {
 }
 
 }  // namespace
+
+}  // namespace adpprop_table_test

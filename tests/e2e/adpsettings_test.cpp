@@ -12,6 +12,8 @@
 #include "harness.h"
 #include "simedit.h"
 
+namespace adpsettings_test {
+
 namespace {
 
 using nlohmann::json;
@@ -283,3 +285,5 @@ TEST_F(AdpSettings, EachControllerOnItsOwn) {
 }
 
 }  // namespace
+
+}  // namespace adpsettings_test

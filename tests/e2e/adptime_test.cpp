@@ -8,6 +8,8 @@
 #include "harness.h"
 #include "simedit.h"
 
+namespace adptime_test {
+
 namespace {
 
 const std::string kAccepted = "\r" + std::string(37, ' ') + "\n";
@@ -100,3 +102,5 @@ TEST(AdpTime, FirmwareRefusalsAreReported) {
 }
 
 }  // namespace
+
+}  // namespace adptime_test

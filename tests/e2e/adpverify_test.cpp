@@ -12,6 +12,8 @@
 #include "harness.h"
 #include "simedit.h"
 
+namespace adpverify_test {
+
 namespace {
 
 using nlohmann::json;
@@ -185,3 +187,5 @@ TEST_F(AdpSetVerify, AProgrammedControllerVerifiesClean) {
 }
 
 }  // namespace
+
+}  // namespace adpverify_test

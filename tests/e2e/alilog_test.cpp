@@ -12,6 +12,8 @@
 
 #include "harness.h"
 
+namespace alilog_test {
+
 namespace {
 
 const std::string kAccepted = "\r" + std::string(37, ' ') + "\n";
@@ -346,3 +348,5 @@ TEST_F(AlILog, VirtualDriveSection) {
 }
 
 }  // namespace
+
+}  // namespace alilog_test

@@ -2,6 +2,7 @@
 #include "bbu_fixture.h"
 
 namespace bbu {
+namespace bbu_display_test {
 namespace {
 
 const std::string kHeader = "BBU status for Adapter: 0\n\n";
@@ -312,4 +313,5 @@ TEST_F(BbuTest, AllAdaptersEachShowTheirOwnBattery) {
 }
 
 }  // namespace
+}  // namespace bbu_display_test
 }  // namespace bbu

@@ -3,6 +3,7 @@
 #include "bbu_fixture.h"
 
 namespace bbu {
+namespace bbu_ops_test {
 namespace {
 
 TEST_F(BbuTest, OneShotOperations) {
@@ -166,4 +167,5 @@ TEST_F(BbuTest, BatteryModes) {
 }
 
 }  // namespace
+}  // namespace bbu_ops_test
 }  // namespace bbu

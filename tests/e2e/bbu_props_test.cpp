@@ -2,6 +2,7 @@
 #include "bbu_fixture.h"
 
 namespace bbu {
+namespace bbu_props_test {
 namespace {
 
 std::string propertiesBlock(const std::string& period, const std::string& next, const std::string& delay,
@@ -178,4 +179,5 @@ TEST_F(BbuTest, PropertiesFileRefusals) {
 }
 
 }  // namespace
+}  // namespace bbu_props_test
 }  // namespace bbu

@@ -2,6 +2,7 @@
 #include "bbu_fixture.h"
 
 namespace bbu {
+namespace bbu_schedule_test {
 namespace {
 
 // Wednesday 2026-01-07 10:30:00 on the controller's clock.
@@ -176,4 +177,5 @@ TEST_F(BbuTest, LearnStartOnAllAdapters) {
 }
 
 }  // namespace
+}  // namespace bbu_schedule_test
 }  // namespace bbu

@@ -2,6 +2,7 @@
 #include "cfgmgmt_fixture.h"
 
 namespace cfgmgmt {
+namespace cfgmgmt_allfree_test {
 namespace {
 
 const std::string kMade = "Adapter 0: Created VD 0\n\nAdapter 0: Configured the Adapter!!\n";
@@ -119,4 +120,5 @@ TEST_F(CfgAllFree, AFailedCreationEndsWithItsStatusOnceNoLayoutIsLeft) {
 }
 
 }  // namespace
+}  // namespace cfgmgmt_allfree_test
 }  // namespace cfgmgmt

@@ -2,6 +2,7 @@
 #include "cfgmgmt_fixture.h"
 
 namespace cfgmgmt {
+namespace cfgmgmt_clear_test {
 namespace {
 
 const std::string kUseForce =
@@ -87,4 +88,5 @@ TEST_F(CfgMgmt, ClearOfAllAdaptersReportsEachControllerOnItsOwnLine) {
 }
 
 }  // namespace
+}  // namespace cfgmgmt_clear_test
 }  // namespace cfgmgmt

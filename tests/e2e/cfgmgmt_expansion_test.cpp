@@ -2,6 +2,7 @@
 #include "cfgmgmt_fixture.h"
 
 namespace cfgmgmt {
+namespace cfgmgmt_expansion_test {
 namespace {
 
 std::string possible(int vd) {
@@ -111,4 +112,5 @@ TEST_F(LdExpansion, RefusalsFailTheCommand) {
 }
 
 }  // namespace
+}  // namespace cfgmgmt_expansion_test
 }  // namespace cfgmgmt

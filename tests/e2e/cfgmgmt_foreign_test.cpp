@@ -3,6 +3,7 @@
 #include "cfgmgmt_fixture.h"
 
 namespace cfgmgmt {
+namespace cfgmgmt_foreign_test {
 namespace {
 
 // Two foreign configurations: "fa" a RAID 1 on device ids 12 and 13, "fb" a RAID 0 on 14 and 15.
@@ -206,4 +207,5 @@ TEST_F(CfgForeignKey, KeysThatCannotBeHandedOverAreRefusedBeforeAnythingIsSent) 
 }
 
 }  // namespace
+}  // namespace cfgmgmt_foreign_test
 }  // namespace cfgmgmt

@@ -2,6 +2,7 @@
 #include "cfgmgmt_fixture.h"
 
 namespace cfgmgmt {
+namespace cfgmgmt_lumidex_test {
 namespace {
 
 // Solid-state drives in slots 4 to 7; VDs 0 (RAID 1, slots 0 and 1) and 1 (RAID 0, slot 2).
@@ -92,4 +93,5 @@ TEST_F(Lumidex, DrivesOfADiskGroupAreReportedAndTheFirmwareRefusesThem) {
 }
 
 }  // namespace
+}  // namespace cfgmgmt_lumidex_test
 }  // namespace cfgmgmt

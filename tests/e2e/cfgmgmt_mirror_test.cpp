@@ -2,6 +2,7 @@
 #include "cfgmgmt_fixture.h"
 
 namespace cfgmgmt {
+namespace cfgmgmt_mirror_test {
 namespace {
 
 // VD 0: RAID 1 on slots 0 and 1 with a split mirror "m0" on device ids 14 and 15;
@@ -96,4 +97,5 @@ TEST_F(LdMirror, BreakIsRefusedAndAllNeedTheControllersSupport) {
 }
 
 }  // namespace
+}  // namespace cfgmgmt_mirror_test
 }  // namespace cfgmgmt

@@ -3,6 +3,7 @@
 #include "cfgmgmt_fixture.h"
 
 namespace cfgmgmt {
+namespace cfgmgmt_recon_test {
 namespace {
 
 const std::string kStarted = "Start Reconstruction of Virtual Drive Success.\n";
@@ -142,4 +143,5 @@ TEST_F(LdRecon, RequestsThatCannotBeMadeAreRefused) {
 }
 
 }  // namespace
+}  // namespace cfgmgmt_recon_test
 }  // namespace cfgmgmt

@@ -5,6 +5,7 @@
 #include "cfgmgmt_fixture.h"
 
 namespace cfgmgmt {
+namespace cfgmgmt_saverestore_test {
 namespace {
 
 const std::string kSaved = "Config data is saved to the file.\n";
@@ -164,4 +165,5 @@ TEST_F(CfgSaveRestore, TheAlternativeCommandWordsAreTheSameCommands) {
 }
 
 }  // namespace
+}  // namespace cfgmgmt_saverestore_test
 }  // namespace cfgmgmt

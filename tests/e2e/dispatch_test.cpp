@@ -9,6 +9,8 @@
 
 #include "harness.h"
 
+namespace dispatch_test {
+
 namespace {
 
 // Printed when the grammar accepts the command text.
@@ -132,3 +134,5 @@ TEST(Dispatch, AdapterNumbersSelectTheirControllers) {
 }
 
 }  // namespace
+
+}  // namespace dispatch_test

@@ -4,6 +4,8 @@
 
 #include "pdcmd_fixture.h"
 
+namespace enc_info_test {
+
 namespace {
 
 using Json = nlohmann::json;
@@ -201,3 +203,5 @@ TEST_F(EncCmd, StatusPageFailureEndsTheCommand) {
 }
 
 }  // namespace
+
+}  // namespace enc_info_test

@@ -7,6 +7,8 @@
 
 #include "harness.h"
 
+namespace entry_test {
+
 namespace {
 
 const std::string kAccepted = "\r" + std::string(37, ' ') + "\n";
@@ -88,3 +90,5 @@ TEST(Entry, UnusableStateFileIsNamedOnStderr) {
 }
 
 }  // namespace
+
+}  // namespace entry_test

@@ -11,6 +11,8 @@
 
 #include "harness.h"
 
+namespace evlog_test {
+
 namespace {
 
 const std::string kAccepted = "\r" + std::string(37, ' ') + "\n";
@@ -487,3 +489,5 @@ TEST_F(EventLog, PrinterTimeStampsAndLongDescription) {
 }
 
 }  // namespace
+
+}  // namespace evlog_test

@@ -8,6 +8,8 @@
 
 #include "harness.h"
 
+namespace frontend_test {
+
 namespace {
 
 const std::string kCleared = "\r" + std::string(37, ' ') + "\n";
@@ -185,3 +187,5 @@ TEST(FrontendCommandLine, SecretHoldingABlankIsRefusedNamingItsKeyword)
 }
 
 }  // namespace
+
+}  // namespace frontend_test

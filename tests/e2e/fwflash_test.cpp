@@ -13,6 +13,8 @@
 #include "harness.h"
 #include "simedit.h"
 
+namespace fwflash_test {
+
 namespace {
 
 using nlohmann::json;
@@ -285,3 +287,5 @@ TEST(AdpFwFlash, EveryControllerOfTheListIsFlashed) {
 }
 
 }  // namespace
+
+}  // namespace fwflash_test

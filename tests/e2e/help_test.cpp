@@ -14,6 +14,8 @@
 
 #include "harness.h"
 
+namespace help_test {
+
 namespace {
 
 // Printed when the grammar accepts the command text.
@@ -216,3 +218,5 @@ TEST(Help, OemRecordIsReadOncePerController) {
 }
 
 }  // namespace
+
+}  // namespace help_test

@@ -4,6 +4,8 @@
 
 #include <map>
 
+namespace ldinfo2_test {
+
 namespace {
 
 using ldtest::Json;
@@ -204,3 +206,5 @@ TEST_F(LdInfo2, BadBlockClear) {
 }
 
 }  // namespace
+
+}  // namespace ldinfo2_test

@@ -2,6 +2,8 @@
 // virtual clock moves, suspended, resumed and aborted, and its refusals.
 #include "ldprop_fixture.h"
 
+namespace ldops_test {
+
 namespace {
 
 using ldtest::Json;
@@ -159,3 +161,5 @@ TEST_F(LdOps, NoVirtualDrive) {
 }
 
 }  // namespace
+
+}  // namespace ldops_test

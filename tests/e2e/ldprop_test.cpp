@@ -2,6 +2,8 @@
 // the write-back battery guard, protection information, blocked access and the name rule.
 #include "ldprop_fixture.h"
 
+namespace ldprop_test {
+
 namespace {
 
 using ldtest::Json;
@@ -252,10 +254,6 @@ TEST_F(LdProp, DiskCacheChangeRefusedForSolidStateDrivesWhenTheControllerSaysSo)
     EXPECT_EQ(unsupported.out, screen("Change setting of DiskCache Policy on Adapter 0 is not supported.\n", 1));
 }
 
-}  // namespace
-
-namespace {
-
 // Every accepted properties write moves the drive's sequence number: a drive named twice in
 // one command is written twice, the second time from the record read after the first.
 TEST_F(LdProp, DriveNamedTwiceIsWrittenTwice) {
@@ -273,3 +271,5 @@ TEST_F(LdProp, DriveNamedTwiceIsWrittenTwice) {
 }
 
 }  // namespace
+
+}  // namespace ldprop_test

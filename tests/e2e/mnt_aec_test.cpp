@@ -2,6 +2,8 @@
 // the settings display afterwards, the dump file's size and content, and the refusals.
 #include "mnt_fixture.h"
 
+namespace mnt_aec_test {
+
 namespace {
 
 using mnt::Case;
@@ -146,3 +148,5 @@ TEST_F(AdpDiag, RunTimes) {
 }
 
 }  // namespace
+
+}  // namespace mnt_aec_test

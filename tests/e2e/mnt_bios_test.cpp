@@ -2,6 +2,8 @@
 // its refusals and the state the family's own display shows afterwards.
 #include "mnt_fixture.h"
 
+namespace mnt_bios_test {
+
 namespace {
 
 using mnt::Case;
@@ -143,3 +145,5 @@ TEST_F(AdpAutoRbld, EveryControllerAndRefusals) {
 }
 
 }  // namespace
+
+}  // namespace mnt_bios_test

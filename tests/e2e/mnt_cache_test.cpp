@@ -1,6 +1,8 @@
 // Preserved cache list and discard, and firmware terminal log commands end to end.
 #include "mnt_fixture.h"
 
+namespace mnt_cache_test {
+
 namespace {
 
 using mnt::Case;
@@ -134,3 +136,5 @@ TEST_F(FwTermLog, FirmwareRefusals) {
 }
 
 }  // namespace
+
+}  // namespace mnt_cache_test

@@ -4,6 +4,8 @@
 
 #include "mnt_fixture.h"
 
+namespace mnt_connector_test {
+
 namespace {
 
 using mnt::Case;
@@ -149,3 +151,5 @@ TEST_F(ConnectorMode, EveryController) {
 }
 
 }  // namespace
+
+}  // namespace mnt_connector_test

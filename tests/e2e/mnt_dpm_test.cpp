@@ -2,6 +2,8 @@
 // drives' statistics, clearing them, the drive selection and the refusals.
 #include "mnt_fixture.h"
 
+namespace mnt_dpm_test {
+
 namespace {
 
 using mnt::Case;
@@ -124,3 +126,5 @@ TEST_F(DpmStat, DriveSelectionAndRefusals) {
 }
 
 }  // namespace
+
+}  // namespace mnt_dpm_test

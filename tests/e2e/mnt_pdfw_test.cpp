@@ -4,6 +4,8 @@
 
 #include "mnt_fixture.h"
 
+namespace mnt_pdfw_test {
+
 namespace {
 
 using mnt::Case;
@@ -208,3 +210,5 @@ TEST_F(PdFwDownload, BusyControllerIsAskedAgainSevenTimes) {
 }
 
 }  // namespace
+
+}  // namespace mnt_pdfw_test

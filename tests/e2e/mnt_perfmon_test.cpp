@@ -2,6 +2,8 @@
 // across runs, and the refusals.
 #include "mnt_fixture.h"
 
+namespace mnt_perfmon_test {
+
 namespace {
 
 using mnt::Case;
@@ -78,3 +80,5 @@ TEST_F(PerfMon, NotOffered) {
 }
 
 }  // namespace
+
+}  // namespace mnt_perfmon_test

@@ -2,6 +2,8 @@
 // tool and the controller, and the setting the simulator keeps.
 #include "mnt_fixture.h"
 
+namespace mnt_phy_test {
+
 namespace {
 
 using mnt::Case;
@@ -40,3 +42,5 @@ TEST_F(PhySetLinkSpeed, FastestSpeedWhenAnnouncedOnEveryController) {
 }
 
 }  // namespace
+
+}  // namespace mnt_phy_test

@@ -2,6 +2,8 @@
 // one, both ways of addressing PHYs 8 and up, and the failures of the controller.
 #include "mnt_fixture.h"
 
+namespace mnt_phyerr_test {
+
 namespace {
 
 using mnt::Case;
@@ -100,3 +102,5 @@ TEST_F(PhyErrorCounters, EveryController) {
 }
 
 }  // namespace
+
+}  // namespace mnt_phyerr_test

@@ -3,6 +3,8 @@
 // show afterwards, also as the simulator's virtual clock moves on.
 #include "mnt_fixture.h"
 
+namespace mnt_schedule_test {
+
 namespace {
 
 using mnt::Case;
@@ -208,3 +210,5 @@ TEST_F(AdpCcSched, UnsupportedOrUnreadableSchedule) {
 }
 
 }  // namespace
+
+}  // namespace mnt_schedule_test

@@ -10,6 +10,8 @@
 
 #include "harness.h"
 
+namespace objnumber_test {
+
 namespace {
 
 
@@ -219,3 +221,5 @@ TEST(ObjNumber, EachFirmwareRecordIsReadOncePerCommand) {
 }
 
 }  // namespace
+
+}  // namespace objnumber_test

@@ -7,6 +7,8 @@
 
 #include "harness.h"
 
+namespace parser_test {
+
 namespace {
 
 // Printed by the scanner when the grammar accepts the text.
@@ -41,3 +43,5 @@ TEST(ParserE2E, RefusedCommandLines) {
 }
 
 }  // namespace
+
+}  // namespace parser_test

@@ -1,6 +1,8 @@
 // Copyback and direct drive mapping on the simulator.
 #include "pdcmd_fixture.h"
 
+namespace pdcmd_copyback_test {
+
 namespace {
 
 TEST_F(PdCmd, CopybackTable) {
@@ -89,3 +91,5 @@ TEST_F(PdCmd, DirectMappingReadFailure) {
 }
 
 }  // namespace
+
+}  // namespace pdcmd_copyback_test

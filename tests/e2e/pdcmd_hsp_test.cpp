@@ -2,6 +2,8 @@
 // revertibility, removal and the refusals.
 #include "pdcmd_fixture.h"
 
+namespace pdcmd_hsp_test {
+
 namespace {
 
 TEST_F(PdCmd, HotSpareTable) {
@@ -75,3 +77,5 @@ TEST_F(PdCmd, HotSpareWithMoreThanSixteenArraysIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace pdcmd_hsp_test

@@ -1,6 +1,8 @@
 // Replacing a missing drive and preparing drives for removal.
 #include "pdcmd_fixture.h"
 
+namespace pdcmd_missing_test {
+
 namespace {
 
 // RAID 1 on slots 0 and 1 whose row 1 lost its drive.
@@ -104,3 +106,5 @@ TEST_F(PdCmd, PrepareForRemovalOnTwoControllers) {
 }
 
 }  // namespace
+
+}  // namespace pdcmd_missing_test

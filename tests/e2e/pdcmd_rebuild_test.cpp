@@ -1,6 +1,8 @@
 // The life of a failed drive, and the rebuild and clear commands.
 #include "pdcmd_fixture.h"
 
+namespace pdcmd_rebuild_test {
+
 namespace {
 
 const std::vector<std::string> kShowSpare = {"-PDRbld", "-ShowProg", "-PhysDrv[252:2]", "-a0"};
@@ -111,3 +113,5 @@ TEST_F(PdCmd, ClearTable) {
 }
 
 }  // namespace
+
+}  // namespace pdcmd_rebuild_test

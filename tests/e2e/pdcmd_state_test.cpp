@@ -2,6 +2,8 @@
 // missing, locate, make good and JBOD.
 #include "pdcmd_fixture.h"
 
+namespace pdcmd_state_test {
+
 namespace {
 
 const std::vector<std::string> kRaid1 = {"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"};
@@ -109,3 +111,5 @@ TEST_F(PdCmd, GetMissingShowsTheExpectedSize) {
 }
 
 }  // namespace
+
+}  // namespace pdcmd_state_test

@@ -8,6 +8,8 @@
 
 #include "harness.h"
 
+namespace pdlist_test {
+
 namespace {
 
 // A drive of the simulated controller with every field the drive texts show.
@@ -487,3 +489,5 @@ TEST_F(PdList, NoReadRequestIsSentTwice) {
     EXPECT_EQ(drives, 12u);
     EXPECT_GT(requests, 12u);
 }
+
+}  // namespace pdlist_test

@@ -7,6 +7,8 @@
 
 #include "report_common.h"
 
+namespace report_phy_test {
+
 namespace {
 
 using report::framed;
@@ -120,3 +122,5 @@ TEST(ReportPci, LinuxReportsTheLocationUnavailable) {
 }
 
 }  // namespace
+
+}  // namespace report_phy_test

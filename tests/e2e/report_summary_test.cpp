@@ -10,6 +10,8 @@
 
 #include "report_common.h"
 
+namespace report_summary_test {
+
 namespace {
 
 using report::framed;
@@ -399,3 +401,5 @@ TEST(ReportSummary, EachFirmwareReadIsSentOnce) {
 }
 
 }  // namespace
+
+}  // namespace report_summary_test

@@ -10,6 +10,8 @@
 
 #include "report_common.h"
 
+namespace report_version_test {
+
 namespace {
 
 using report::framed;
@@ -127,3 +129,5 @@ TEST(ReportVersion, UnreadableControllerShowsNoBanner) {
 }
 
 }  // namespace
+
+}  // namespace report_version_test

@@ -10,6 +10,8 @@
 #include "harness.h"
 #include "simedit.h"
 
+namespace sec_erase_test {
+
 namespace {
 
 using Json = nlohmann::json;
@@ -252,3 +254,5 @@ TEST_F(SecErase, InstantSecureErase) {
 }
 
 }  // namespace
+
+}  // namespace sec_erase_test

@@ -13,6 +13,8 @@
 #include "harness.h"
 #include "simedit.h"
 
+namespace sec_key_test {
+
 namespace {
 
 using Json = nlohmann::json;
@@ -349,3 +351,5 @@ TEST(SecKeyTraceData, NoKeyIsPrintedLoggedTracedOrStoredWithTheDataTraced) {
 }
 
 }  // namespace
+
+}  // namespace sec_key_test

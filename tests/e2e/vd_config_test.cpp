@@ -10,6 +10,8 @@
 #include "harness.h"
 #include "simedit.h"
 
+namespace vd_config_test {
+
 namespace {
 
 using Json = nlohmann::json;
@@ -306,7 +308,8 @@ TEST_F(VdConfig, SpunDownDrivesAreSpunUpFirstWhileTheControllerAnswersBusy) {
     set("/controllers/0/drives/0/spunUp", "false");
     set("/controllers/0/drives/1/spunUp", "false");
     set("/controllers/0/spinUpBusyPolls", "1");
-    RunResult r = tarnix({"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"});
+    // The virtual clock: the pause between the two spin-up requests does not wait.
+    RunResult r = runTarnix(dir, {"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}, {{"TARNIX_CLOCK", "1767600000"}});
     EXPECT_EQ(r.out, std::string(kCleared) +
                          "\nSpun Down PD's are being Spun Up for Configuration\n"
                          "Out of 2 PD's Spun Down 0 PD's are Spun Up so far\n"
@@ -586,3 +589,5 @@ TEST_F(VdConfig, EachDiskRaid0MakesOneVirtualDrivePerDriveUpToTheLimit) {
 }
 
 }  // namespace
+
+}  // namespace vd_config_test

@@ -9,6 +9,8 @@
 
 #include "harness.h"
 
+namespace win_discovery_test {
+
 namespace {
 
 const std::string kAccepted = "\r" + std::string(37, ' ') + "\n";
@@ -272,3 +274,5 @@ TEST_F(WinDiscovery, FirmwareFailureIsDescribedAtTheEnd) {
 }
 
 }  // namespace
+
+}  // namespace win_discovery_test

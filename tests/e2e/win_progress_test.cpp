@@ -10,6 +10,8 @@
 #include "harness.h"
 #include "simedit.h"
 
+namespace win_progress_test {
+
 namespace {
 
 using Json = nlohmann::json;
@@ -369,3 +371,5 @@ TEST_F(WinProgress, LinuxBuildReturnsAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace win_progress_test

@@ -7,6 +7,8 @@
 
 #include "harness.h"
 
+namespace win_report_test {
+
 namespace {
 
 const std::string kAccepted = "\r" + std::string(37, ' ') + "\n";
@@ -155,3 +157,5 @@ TEST_F(WinReportLines, LinuxBuildDoesNotAskTheDriverVersionCommand) {
 }
 
 }  // namespace
+
+}  // namespace win_report_test

@@ -11,6 +11,8 @@
 
 #include "harness.h"
 
+namespace win_snapshot_test {
+
 namespace {
 
 const std::string kAccepted = "\r" + std::string(37, ' ') + "\n";
@@ -319,3 +321,5 @@ TEST_F(WinSnapshot, HelpTopicOfTheWindowsBuild) {
 }
 
 }  // namespace
+
+}  // namespace win_snapshot_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace hba_e2e_test {
+
 static const char kTwoHbas[] = R"({"hba": {"adapters": [
   {"name": "fc-a", "manufacturer": "Acme\t", "serial": "SN1", "model": "  FC-2 ", "description": "Dual port",
    "nodeWWN": "20:00:00:00:C9:00:00:01", "symbolicName": "a", "hardware": "hw1", "driver": "drv1",
@@ -108,3 +110,5 @@ TEST(HwprobeHba, FaultInsideLibrary) {
                      "\n####                   Exception in CHBAAPI !!                  ####"
                      "\n####################################################################\n");
 }
+
+}  // namespace hba_e2e_test

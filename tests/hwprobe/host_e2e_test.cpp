@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace host_e2e_test {
+
 TEST(HwprobeHost, VersionAndAliasTables) {
     HwprobeRig rig;
     RunResult r = rig.run({"version", "+", "aliases"});
@@ -184,3 +186,5 @@ TEST(HwprobeHost, PreparedArgumentFileRunsInSeqrun) {
               "[Runtime]\r\nFILES=rc.cmd\r\nFWPATH=.\r\n[UpdCommands]\r\n1 000 rc.cmd 0 one\r\n[Commands]\r\n[Manager]\r\n");
     EXPECT_EQ(rig.root().read("C/pkg/X86_wq.arg"), variant);
 }
+
+}  // namespace host_e2e_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace ident_e2e_test {
+
 static const char kTable[] =
     "# D-Number | native Chassis | Abstract | native Model | blade\n"
     "-----------+--+-------------\n"
@@ -268,3 +270,5 @@ TEST(HwprobeIdent, ModelName) {
     rig.system(R"({"kobhw": {"wmi": {"0": "   "}}})");
     EXPECT_EQ(rig.run({"Get_Model_Name", "set", "+", "env", "CHASSISMODEL"}).out, "Get_Model_Name = 4 \"\"\nCHASSISMODEL unset\n");
 }
+
+}  // namespace ident_e2e_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace kmrp_e2e_test {
+
 static std::vector<std::string> statusCalls(const char* method, int from, int to) {
     std::vector<std::string> calls;
     for (int t = from; t <= to; t += 10) calls.push_back("+" + std::to_string(t) + "s " + method + " status");
@@ -112,3 +114,5 @@ TEST(HwprobeKmrp, NoServiceOrNoBuffer) {
     EXPECT_EQ(rig.run({"Get_Chassis_ID_KMRP"}).out, "Get_Chassis_ID_KMRP = 55 \"\"\n");
     EXPECT_FALSE(rig.state().contains("kmrpLog"));
 }
+
+}  // namespace kmrp_e2e_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace registry_e2e_test {
+
 static const char kKey[] = "SOFTWARE\\Morvath\\Velnor Suite\\Varnel";
 
 // Both path forms reach the one key of the 32-bit view.
@@ -98,3 +100,5 @@ TEST(HwprobeRegistry, Bitness) {
     EXPECT_EQ(rig.run({"isOSTypeX64", "+", "putEnvVar", "PROCESSOR_ARCHITEW6432", "AMD64", "+", "isOSTypeX64"}).out,
               "isOSTypeX64 = 0\nputEnvVar = 0\nisOSTypeX64 = 1\n");
 }
+
+}  // namespace registry_e2e_test

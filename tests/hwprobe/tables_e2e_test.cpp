@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace tables_e2e_test {
+
 TEST(HwprobeTables, IdentificationTableLines) {
     HwprobeRig rig;
     std::string longLine = "D9 | " + std::string(1100, 'x') + " | A\n";
@@ -97,3 +99,5 @@ TEST(HwprobeTables, NumberParser) {
         EXPECT_EQ(r.out, c.out);
     }
 }
+
+}  // namespace tables_e2e_test

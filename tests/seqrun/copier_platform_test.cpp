@@ -11,6 +11,8 @@
 #include <string>
 #include <sys/stat.h>
 
+namespace copier_platform_test {
+
 namespace {
 
 const std::string kTag1 = "<TARNXPK1>";
@@ -160,3 +162,5 @@ TEST_F(WinRoot, ProbeCommand) {
 }
 
 }  // namespace
+
+}  // namespace copier_platform_test

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+namespace package_e2e_test {
+
 namespace {
 
 void makeDir(const std::string& path) { mkdir(path.c_str(), 0755); }
@@ -353,3 +355,5 @@ TEST(SeqrunFolders, PspModeRunsInProgramFolder) {
 }
 
 }  // namespace
+
+}  // namespace package_e2e_test

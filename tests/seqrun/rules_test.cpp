@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace rules_test {
+
 namespace {
 
 struct Judged {
@@ -110,3 +112,5 @@ TEST(SeqrunKeywordRules, TrimText) {
 }
 
 }  // namespace
+
+}  // namespace rules_test

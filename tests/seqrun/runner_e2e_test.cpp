@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace runner_e2e_test {
+
 namespace {
 
 const std::vector<std::string> kEngineArgs = {"autonomic", "-n", "-d", "-update"};
@@ -249,3 +251,5 @@ TEST(SeqrunRun, LineFeedOnlyFileLosesLastCharacterOfEachLine) {
 }
 
 }  // namespace
+
+}  // namespace runner_e2e_test

@@ -6,6 +6,8 @@
 
 #include "events.h"
 
+namespace events_test {
+
 namespace {
 
 using sim::Json;
@@ -55,3 +57,5 @@ TEST(SimEvents, SequenceNumbersAndCapacity) {
 }
 
 }  // namespace
+
+}  // namespace events_test

@@ -18,6 +18,8 @@
 #include "SimState.h"
 #include "sim_fixture.h"
 
+namespace lazy_state_test {
+
 extern "C" void QuarnSimFollowClock(time_t (*clock)());
 
 namespace {
@@ -248,3 +250,5 @@ TEST_F(SimLazy, AChangeMadeOnAStaleCopyRunsAgainOnTheSavedState) {
 }
 
 }  // namespace
+
+}  // namespace lazy_state_test

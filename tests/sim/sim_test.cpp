@@ -25,6 +25,8 @@
 #include "sim_fixture.h"
 #include "SimState.h"
 
+namespace sim_test {
+
 namespace {
 
 using sim::Json;
@@ -817,3 +819,5 @@ TEST_F(Sim, PhyErrorPageAddressesTheSecondGroup) {
 }
 
 }  // namespace
+
+}  // namespace sim_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace adpallinfo_keys_test {
+
 namespace {
 
 int delayOf(const std::vector<std::string>& texts) {
@@ -39,3 +41,5 @@ TEST(AdpAllInfoKeys, PostDelay) {
 }
 
 }  // namespace
+
+}  // namespace adpallinfo_keys_test

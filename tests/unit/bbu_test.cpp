@@ -11,6 +11,8 @@
 #include "AdpBbu.h"
 #include "parser_tokens.h"
 
+namespace bbu_test {
+
 namespace {
 
 const unsigned short kCmd = 64, kStatus = 400, kDesign = 402, kGgEeprom = 134, kSchedule = 655, kOffset = 135,
@@ -214,3 +216,5 @@ TEST(AdpBbu, DesignFruLines) {
 }
 
 }  // namespace
+
+}  // namespace bbu_test

@@ -14,6 +14,8 @@
 #include "CpController.h"
 #include "parser_tokens.h"
 
+namespace cp_adpprop_test {
+
 namespace {
 
 // A controller without drives or configuration, its RAID manager refreshed.
@@ -94,3 +96,5 @@ TEST(AdpPropCp, WriteBackCheckFollowsTheBatteryState) {
 }
 
 }  // namespace
+
+}  // namespace cp_adpprop_test

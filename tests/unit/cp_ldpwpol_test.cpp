@@ -14,6 +14,8 @@
 #include "TokenIds.h"
 #include "parser_tokens.h"
 
+namespace cp_ldpwpol_test {
+
 namespace {
 
 std::pair<std::string, int> run(FakeFirmware& fw, LdPowerPolicyParsedObject* record) {
@@ -59,3 +61,5 @@ TEST(LdPowerPolicyCp, UnsupportedControllerReadsNoDrive) {
 }
 
 }  // namespace
+
+}  // namespace cp_ldpwpol_test

@@ -17,6 +17,8 @@
 #include "StatusHolder.h"
 #include "System.h"
 
+namespace ctrl_controller_test {
+
 namespace {
 
 TEST(CtrlController, QelSasHwrControllerIdentity)
@@ -174,3 +176,5 @@ TEST(CtrlSystem, OsFilePathTakesTheTestPrefix)
 }
 
 }  // namespace
+
+}  // namespace ctrl_controller_test

@@ -6,6 +6,8 @@
 #include "Controller.h"
 #include "ControllerMgmt.h"
 
+namespace ctrl_discovery_test {
+
 namespace {
 
 uint16_t answer255(CddpData*) { return 255; }
@@ -66,3 +68,5 @@ TEST(CtrlDiscovery, CreateAllOfAnEmptyListIsNone)
 }
 
 }  // namespace
+
+}  // namespace ctrl_discovery_test

@@ -5,6 +5,8 @@
 
 #include "DpParams.h"
 
+namespace ctrl_params_test {
+
 namespace {
 
 uint32_t frameU32(OzmDpParams& p, int off) { return p.getFrame()->getU32(off); }
@@ -174,3 +176,5 @@ TEST(CtrlParams, FrameWritesOutsideOrMisalignedAreIgnored)
 }
 
 }  // namespace
+
+}  // namespace ctrl_params_test

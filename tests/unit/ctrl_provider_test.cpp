@@ -9,6 +9,8 @@
 #include "DpParams.h"
 #include "System.h"
 
+namespace ctrl_provider_test {
+
 namespace {
 
 // What the fake ProcessLibCommand saw, by raw offsets.
@@ -345,3 +347,5 @@ TEST_F(CtrlProvider, ReadsAreAnsweredOnceUntilAChangeOrAPause)
 }
 
 }  // namespace
+
+}  // namespace ctrl_provider_test

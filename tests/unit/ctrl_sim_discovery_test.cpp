@@ -16,6 +16,8 @@
 #include "DataProvider.h"
 #include "DpParams.h"
 
+namespace ctrl_sim_discovery_test {
+
 namespace {
 
 std::string binDir() { return TARNIX_BIN_DIR; }
@@ -287,3 +289,5 @@ TEST_F(CtrlSimDiscovery, FailedOrEmptyControllerListGivesNoIds)
 }
 
 }  // namespace
+
+}  // namespace ctrl_sim_discovery_test

@@ -4,6 +4,8 @@
 #include "CpControllerFactory.h"
 #include "CpControllerMgmt.h"
 
+namespace dispatch_binding_test {
+
 namespace {
 
 class CountRecord : public ParsedObject {
@@ -70,3 +72,5 @@ TEST(DispatchBinding, RegistrationRunsOncePerProcess) {
 }
 
 }  // namespace
+
+}  // namespace dispatch_binding_test

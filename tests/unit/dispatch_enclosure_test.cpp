@@ -9,6 +9,8 @@
 #include "CpControllerMgmt.h"
 #include "CtPrint.h"
 
+namespace dispatch_enclosure_test {
+
 namespace {
 
 const unsigned short kEnclosureCommand = 251;  // no command word has this id
@@ -85,3 +87,5 @@ TEST(DispatchEnclosure, OnlyEnclosureIsResolved) {
 }
 
 }  // namespace
+
+}  // namespace dispatch_enclosure_test

@@ -8,6 +8,8 @@
 #include "PravikManager.h"
 #include "StatusHolder.h"
 
+namespace dispatch_exit_test {
+
 namespace {
 
 struct FinishCase {
@@ -121,3 +123,5 @@ TEST(DispatchExit, BothTablesShareCodesAndSearchOrder) {
 }
 
 }  // namespace
+
+}  // namespace dispatch_exit_test

@@ -9,6 +9,8 @@
 #include "OemManager.h"
 #include "TokenIds.h"
 
+namespace dispatch_table_test {
+
 namespace {
 
 class TestRecord : public ParsedObject {
@@ -95,3 +97,5 @@ TEST(DispatchOem, NumbersAndNameSums) {
 }
 
 }  // namespace
+
+}  // namespace dispatch_table_test

@@ -11,6 +11,8 @@
 #include "CpController.h"
 #include "CpControllerMgmt.h"
 
+namespace dispatch_walk_test {
+
 namespace {
 
 // Token ids without a command word, free for these tests.
@@ -101,3 +103,5 @@ TEST(DispatchWalk, EveryRecordRunsAndTheFirstFailureIsTheStatus) {
 }
 
 }  // namespace
+
+}  // namespace dispatch_walk_test

@@ -8,6 +8,8 @@
 #include "Logger.h"
 #include "Tokenizer.h"
 
+namespace frontend_global_options_test {
+
 namespace {
 
 struct Settings {
@@ -151,3 +153,5 @@ TEST(FrontendGlobalOptions, MissingValueIsReported)
 }
 
 }  // namespace
+
+}  // namespace frontend_global_options_test

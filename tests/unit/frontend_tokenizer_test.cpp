@@ -8,6 +8,8 @@
 #include "CtPrint.h"
 #include "Tokenizer.h"
 
+namespace frontend_tokenizer_test {
+
 namespace {
 
 const std::string kCleared = "\r" + std::string(37, ' ') + "\n";
@@ -257,3 +259,5 @@ TEST(FrontendTokenizer, KeywordLookupFollowsTableOrderAndContext)
 }
 
 }  // namespace
+
+}  // namespace frontend_tokenizer_test

@@ -13,6 +13,8 @@
 #include "fwimage/FwImageBuilder.h"
 #include "util_child.h"
 
+namespace fwimage_reader_test {
+
 namespace {
 
 // Walks the image with a fresh processor and answers the result and the tags found.
@@ -178,3 +180,5 @@ TEST(FwImageReader, CompareVersion) {
 }
 
 }  // namespace
+
+}  // namespace fwimage_reader_test

@@ -16,6 +16,8 @@
 #include "PdFwDownload.h"
 #include "PerfMonCp.h"
 
+namespace mnt_records_test {
+
 TEST(BiosChecksum, MakesTheRecordSumToZero) {
     uint8_t record[64] = {};
     record[0] = 0xFA;
@@ -120,3 +122,5 @@ TEST(PerfMonResults, OverallSectionOutsideTheBlockOrTooShort) {
     EXPECT_NE(std::string::npos, text.find("LD OVERALL METRICS\n,Collection Period (sec),60\n,Target LD,7\n"));
     EXPECT_EQ(std::string::npos, text.find(",Target LD,0\n"));
 }
+
+}  // namespace mnt_records_test

@@ -9,6 +9,8 @@
 #include "ParsedObject.h"
 #include "parser_tokens.h"
 
+namespace parser_adpprop_test {
+
 namespace {
 
 struct Record {
@@ -101,3 +103,5 @@ TEST(AdpPropParser, RecordsAndRefusals) {
 }
 
 }  // namespace
+
+}  // namespace parser_adpprop_test

@@ -11,6 +11,8 @@
 #include "ParserUtil.h"
 #include "parser_tokens.h"
 
+namespace parser_base_test {
+
 namespace {
 
 const unsigned short kCmd = 27;  // any command token
@@ -299,3 +301,5 @@ TEST(ParserFactory, RefusesIdsOutOfRange) {
 }
 
 }  // namespace
+
+}  // namespace parser_base_test

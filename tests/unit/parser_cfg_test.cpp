@@ -11,6 +11,8 @@
 #include "ParsedObject.h"
 #include "parser_tokens.h"
 
+namespace parser_cfg_test {
+
 namespace {
 
 typedef std::vector<std::pair<int, int>> Drives;
@@ -175,3 +177,5 @@ TEST(CfgParser, SharedCreationOptions) {
 }
 
 }  // namespace
+
+}  // namespace parser_cfg_test

@@ -14,6 +14,8 @@
 #include "PdState.h"
 #include "parser_tokens.h"
 
+namespace parser_pdstate_test {
+
 namespace {
 
 std::vector<std::pair<int, int>> drives(ArrayList<EnclSlotId*>* list) {
@@ -335,3 +337,5 @@ TEST(ParserPdState, MappingAndEnclosureRecords) {
 }
 
 }  // namespace
+
+}  // namespace parser_pdstate_test

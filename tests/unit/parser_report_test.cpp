@@ -12,6 +12,8 @@
 #include "TokenIds.h"
 #include "parser_tokens.h"
 
+namespace parser_report_test {
+
 namespace {
 
 // Parses with a fresh parser of class P; the records' owner.
@@ -97,3 +99,5 @@ TEST(ParserReport, PhyNumberFitsItsByte) {
 }
 
 }  // namespace
+
+}  // namespace parser_report_test

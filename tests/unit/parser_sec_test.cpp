@@ -13,6 +13,8 @@
 #include "TokenIds.h"
 #include "parser_tokens.h"
 
+namespace parser_sec_test {
+
 namespace {
 
 // Records of one parse, deleted with the holder.
@@ -262,3 +264,5 @@ TEST(SecEraseParser, SecureEraseRecordsAndPatterns) {
 }
 
 }  // namespace
+
+}  // namespace parser_sec_test

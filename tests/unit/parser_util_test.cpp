@@ -8,6 +8,8 @@
 #include "ParserUtil.h"
 #include "parser_tokens.h"
 
+namespace parser_util_test {
+
 namespace {
 
 typedef std::vector<std::pair<int, int>> Drives;
@@ -92,3 +94,5 @@ TEST(ParserUtil, FileNameHandler) {
 }
 
 }  // namespace
+
+}  // namespace parser_util_test

@@ -12,6 +12,8 @@
 #include "raid/PhysicalDevice.h"
 #include "raid/RaidManager.h"
 
+namespace raid_cfg_checks_test {
+
 namespace {
 
 struct Drive {
@@ -183,3 +185,5 @@ TEST_F(RaidCfgChecks, DrivesMixOnlyWithTheirOwnKindByDefault) {
 }
 
 }  // namespace
+
+}  // namespace raid_cfg_checks_test

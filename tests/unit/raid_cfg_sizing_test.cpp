@@ -4,6 +4,8 @@
 #include "raid/DriveMixMatrix.h"
 #include "raid/UnConfiguredVd.h"
 
+namespace raid_cfg_sizing_test {
+
 namespace {
 
 const uint64_t kMask7 = ~0ULL << 7;   // strip of 128 blocks
@@ -93,3 +95,5 @@ TEST(RaidCfgSizing, MixMatrixFollowsTheFlagsOfItsFirstInitOnly) {
 }
 
 }  // namespace
+
+}  // namespace raid_cfg_sizing_test

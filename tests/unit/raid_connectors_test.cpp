@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace raid_connectors_test {
+
 namespace {
 
 const uint32_t kModesGet = 0x07020100, kModesSet = 0x07020200, kConnectors = 0x07030000, kPhys = 0x07010000,
@@ -181,3 +183,5 @@ TEST(RaidConnectors, NoPhysMeansNoCounterRequest) {
 }
 
 }  // namespace
+
+}  // namespace raid_connectors_test

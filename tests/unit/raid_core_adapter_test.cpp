@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace raid_core_adapter_test {
+
 namespace {
 
 std::vector<uint8_t> info() {
@@ -316,3 +318,5 @@ TEST(RaidCoreAdapter, EveryCapabilityFlagReadsItsOwnBit) {
     EXPECT_EQ(1, w);
     EXPECT_EQ(1, a.isRealTimeSchedulingSupported());
 }
+
+}  // namespace raid_core_adapter_test

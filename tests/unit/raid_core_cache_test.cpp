@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace raid_core_cache_test {
+
 namespace {
 
 // A configuration record with the given section counts; every byte of the record past
@@ -234,3 +236,5 @@ TEST(RaidCoreCache, CorruptedCountsAreBoundedBeforeAllocating) {
 }
 
 }  // namespace
+
+}  // namespace raid_core_cache_test

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace raid_core_data_test {
+
 namespace {
 
 // A virtual-drive list with the given (target id, sequence) entries.
@@ -147,3 +149,5 @@ TEST(RaidCoreData, NoSpinUpWithoutTheControllersSupport) {
     EXPECT_EQ(0, fw.count(OPC_SPIN_UP));
     EXPECT_EQ(7u, fwCount);
 }
+
+}  // namespace raid_core_data_test

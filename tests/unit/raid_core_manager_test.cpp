@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace raid_core_manager_test {
+
 namespace {
 
 struct Drive {
@@ -116,3 +118,5 @@ TEST(RaidCoreManager, DefaultEnclosure) {
         RaidManager::destroyAll();
     }
 }
+
+}  // namespace raid_core_manager_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace raid_core_model_test {
+
 namespace {
 
 int g_deleted;
@@ -106,3 +108,5 @@ TEST(RaidCoreModel, LastFirmwareStatusByte) {
     EXPECT_EQ(0, rm->getLastFwStatusByte());
     RaidManager::destroyAll();
 }
+
+}  // namespace raid_core_model_test

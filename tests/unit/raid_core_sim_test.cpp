@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace raid_core_sim_test {
+
 namespace {
 
 // Sends direct commands straight to the simulator library.
@@ -100,3 +102,5 @@ TEST(RaidCoreSim, PropertiesAreStoredMirroredAndRestored) {
     EXPECT_EXIT(propertiesRoundTrip(dir), ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(0, system(("rm -rf '" + dir + "'").c_str()));
 }
+
+}  // namespace raid_core_sim_test

@@ -18,6 +18,8 @@
 #include "raid/VdIdOzm.h"
 #include "raid/VirtualDisk.h"
 
+namespace raid_drive_model_test {
+
 namespace {
 
 struct ArraySpec { uint16_t ref; uint64_t size; std::vector<uint16_t> drives; };
@@ -411,3 +413,5 @@ TEST_F(RaidDriveModel, VirtualDriveTextPreconditionsAndCacheAssociation) {
         EXPECT_EQ(row.cached, text.substr(text.size() - strlen(row.cached))) << text;
     }
 }
+
+}  // namespace raid_drive_model_test

@@ -4,6 +4,8 @@
 #include "parsers/PdRecords.h"
 #include "raid/EnclSlotId.h"
 
+namespace raid_drive_records_test {
+
 namespace {
 ArrayList<EnclSlotId*>* twoDrives() {
     ArrayList<EnclSlotId*>* l = new ArrayList<EnclSlotId*>(4);
@@ -57,3 +59,5 @@ TEST(DriveRecords, CopyingRecordsOwnTheirLists) {
     EXPECT_EQ(0, rb.pdList->count());
     EXPECT_EQ(627, rb.getOperation());
 }
+
+}  // namespace raid_drive_records_test

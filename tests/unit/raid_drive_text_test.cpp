@@ -6,6 +6,8 @@
 
 #include "PdInfoText.h"
 
+namespace raid_drive_text_test {
+
 namespace {
 
 struct FakeSource : PdTextSource {
@@ -312,3 +314,5 @@ TEST(DriveText, BridgeLinesAndTapeDrive) {
     EXPECT_EQ(status(tape, ts), "");
     EXPECT_EQ(features(tape, ts), "");
 }
+
+}  // namespace raid_drive_text_test

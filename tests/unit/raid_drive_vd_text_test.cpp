@@ -6,6 +6,8 @@
 
 #include "VdInfoText.h"
 
+namespace raid_drive_vd_text_test {
+
 namespace {
 
 struct FakeVdSource : VdTextSource {
@@ -155,3 +157,5 @@ TEST(VdText, RepositoryAndLumidexDrives) {
     l.associate({0, 2});
     EXPECT_NE(l.text(s).find("Associated LDs : 0,2\nDefault"), std::string::npos);
 }
+
+}  // namespace raid_drive_vd_text_test

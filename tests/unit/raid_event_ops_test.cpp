@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+namespace raid_event_ops_test {
+
 namespace {
 
 struct Call {
@@ -195,3 +197,5 @@ TEST(RaidEventOps, CommandsWithoutDataSendTheirMailbox) {
 }
 
 }  // namespace
+
+}  // namespace raid_event_ops_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace raid_report_records_test {
+
 namespace {
 
 // A drive list claiming more devices than 16-bit device ids can name is refused before any
@@ -43,3 +45,5 @@ TEST(RaidReportRecords, DriveListCountIsBoundedBeforeSizing) {
 }
 
 }  // namespace
+
+}  // namespace raid_report_records_test

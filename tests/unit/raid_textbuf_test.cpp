@@ -10,6 +10,8 @@
 #include <cstring>
 #include <string>
 
+namespace raid_textbuf_test {
+
 namespace {
 
 // The text of one add() against snprintf's, for every capacity up to the whole.
@@ -61,3 +63,5 @@ TEST(RaidTextBuf, PlainTextAndSeveralAddsCutWhereTheBufferEnds) {
 }
 
 }  // namespace
+
+}  // namespace raid_textbuf_test

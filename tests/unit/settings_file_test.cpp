@@ -11,6 +11,8 @@
 
 #include "util_child.h"
 
+namespace settings_file_test {
+
 namespace {
 
 struct Split {
@@ -134,3 +136,5 @@ TEST(SettingsFile, ValueChecks) {
 }
 
 }  // namespace
+
+}  // namespace settings_file_test

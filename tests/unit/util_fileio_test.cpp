@@ -11,6 +11,8 @@
 
 #include "util_child.h"
 
+namespace util_fileio_test {
+
 // Huge requests must fail cleanly under the sanitizers too.
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
 
@@ -86,3 +88,5 @@ TEST(UtilAllocation, PlainNewNeverHandsOutNull) {
     EXPECT_EQ("!!! SYSTEM IS OUT OF MEMORY !!!\n", out);
     EXPECT_EQ(-1, status);  // stopped, not returned
 }
+
+}  // namespace util_fileio_test

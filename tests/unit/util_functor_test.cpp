@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace util_functor_test {
+
 namespace {
 
 int addBytes(int a, unsigned char b) { return a + b; }
@@ -76,3 +78,5 @@ TEST(UtilFunctor, ListSlotsStartEmptyAndKeepCopies) {
     }
     EXPECT_TRUE(table.get(4).isEmpty());
 }
+
+}  // namespace util_functor_test

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace util_list_test {
+
 TEST(UtilList, GrowsByFourKeepingOrder) {
     ArrayList<int*> list(0);
     EXPECT_EQ(0, list.capacity());
@@ -115,3 +117,5 @@ TEST(UtilList, DestroyingAListOfPointersLeavesThePointees) {
     }
     EXPECT_EQ(42, *keep);
 }
+
+}  // namespace util_list_test

@@ -11,6 +11,8 @@
 
 #include "util_child.h"
 
+namespace util_log_test {
+
 namespace {
 
 const char kStamp[] = R"(\d\d/\d\d/\d{4} [ \d]\d:\d\d:\d\d )";
@@ -180,3 +182,5 @@ TEST(UtilLog, RotationDuringARunKeepsTheNextRecords) {
         EXPECT_EQ((Lines{second, third}), records(log)) << c.name;
     }
 }
+
+}  // namespace util_log_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace util_numtext_test {
+
 TEST(UtilNumText, Decimal) {
     struct { unsigned int v; const char* want; } cases[] = {{0, "0"}, {7, "7"}, {10, "10"}, {4294967295u, "4294967295"}};
     for (const auto& c : cases) {
@@ -75,3 +77,5 @@ TEST(UtilNumText, DriveAddressRecord) {
     EXPECT_EQ(0xCCCC, pd.getEnclosureId());
     EXPECT_EQ(7, pd.getSlot());
 }
+
+}  // namespace util_numtext_test

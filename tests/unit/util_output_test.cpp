@@ -12,6 +12,8 @@
 
 #include "util_child.h"
 
+namespace util_output_test {
+
 namespace {
 
 const char kPrompt[] = "Press any key to continue\n";
@@ -231,3 +233,5 @@ TEST(UtilErrorStrings, LookupAndPrintError) {
     });
     EXPECT_EQ("Fatal error - Pravik invoked with wrong parametersError - Invalid option -zz specified", out);
 }
+
+}  // namespace util_output_test

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace util_string_test {
+
 TEST(UtilString, ConstructionAndAssignmentCapacities) {
     string empty;
     EXPECT_EQ(0, empty.length());
@@ -95,3 +97,5 @@ TEST(UtilStringDeathTest, CallerErrorsStopWithTheCondition) {
         },
         "0 <= k && k < myLength");
 }
+
+}  // namespace util_string_test

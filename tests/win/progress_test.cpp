@@ -9,6 +9,8 @@
 #include "ProgressDisplay.h"
 #include "unit/util_child.h"
 
+namespace progress_test {
+
 namespace {
 
 std::string cells(const std::string& digits, int dark, bool errorText = false) {
@@ -144,3 +146,5 @@ TEST(ProgressLoop, EndsAtTheFirstRereadingWithNothingRunning) {
 }
 
 }  // namespace
+
+}  // namespace progress_test

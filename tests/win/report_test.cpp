@@ -7,6 +7,8 @@
 #include "WinReport.h"
 #include "unit/util_child.h"
 
+namespace report_test {
+
 namespace {
 
 std::string inChild(const std::string& host, void (*print)()) {
@@ -42,3 +44,5 @@ TEST(WinReport, OperatingSystemProcessorAndMemoryLines) {
 }
 
 }  // namespace
+
+}  // namespace report_test
