@@ -13,18 +13,6 @@ FILE* streamOf(FileHandle* handle) {
     return h ? h->getStream() : nullptr;
 }
 
-// A handle on an opened stream; null (the stream closed) when there is none.
-FileHandle* handleOf(FILE* stream) {
-    if (stream == nullptr) {
-        return nullptr;
-    }
-    FileHandle* handle = new (std::nothrow) FileHandleLibStdC(stream);
-    if (handle == nullptr) {
-        fclose(stream);
-    }
-    return handle;
-}
-
 }  // namespace
 
 FileIO* FileIO::getInstance() {
@@ -33,7 +21,15 @@ FileIO* FileIO::getInstance() {
 }
 
 FileHandle* FileIOLibStdC::open(const char* path, const char* mode) {
-    return handleOf(toolos::openFile(path, mode));
+    FILE* stream = toolos::openFile(path, mode);
+    if (stream == nullptr) {
+        return nullptr;
+    }
+    FileHandle* handle = new (std::nothrow) FileHandleLibStdC(stream);
+    if (handle == nullptr) {
+        fclose(stream);
+    }
+    return handle;
 }
 
 int FileIOLibStdC::close(FileHandle* handle) {
