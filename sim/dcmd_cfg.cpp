@@ -4,7 +4,10 @@
 #include "events.h"
 
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace simcfg {
 
@@ -193,6 +196,8 @@ std::vector<uint8_t> configRecord(sim::Json& controller, const sim::Json& config
 
 namespace {
 
+constexpr int kStTooManyLds = 0x1A;   // the controller holds its maximum of virtual drives
+
 // A record answer: as much as the caller's buffer holds (two-call reads).
 int answerRecord(sim::Request& rq, const std::vector<uint8_t>& rec) {
     size_t n = rec.size() < rq.length() ? rec.size() : rq.length();
@@ -218,37 +223,116 @@ int scanForeign(sim::Request& rq) {
     return sim::kStOk;
 }
 
-// Index 255: every foreign configuration merged into one.
-sim::Json foreignConfig(sim::Request& rq, uint8_t index, bool& found) {
-    sim::Json& list = foreignList(rq);
-    found = true;
-    if (index != 255) {
-        if (index >= list.size()) { found = false; return sim::Json::object(); }
-        return list[index].value("config", sim::Json::object());
+// A foreign configuration as it joins a configuration that uses the target
+// ids `targets` and array references `refs`: each of its virtual drives keeps
+// its target id while that is free and below the controller's maximum, else
+// takes the lowest free one; each array the same with its reference, and the
+// spans and dedicated spares follow their arrays. Marks what it takes as used.
+// False when no free target id or reference is left.
+bool placeForeign(sim::Json& fc, unsigned maxLds, std::set<unsigned>& targets, std::set<unsigned>& refs) {
+    auto place = [](sim::Json& list, const char* key, unsigned limit, std::set<unsigned>& used,
+                    std::map<unsigned, unsigned>& moved) {
+        if (!list.is_array()) return true;
+        std::vector<sim::Json*> homeless;
+        std::set<unsigned> kept;
+        for (sim::Json& e : list) {
+            if (!e.is_object()) continue;
+            const sim::Json id = e.value(key, sim::Json());
+            if (id.is_number_unsigned() && id.get<uint64_t>() < limit && used.insert(id.get<unsigned>()).second)
+                kept.insert(id.get<unsigned>());
+            else
+                homeless.push_back(&e);
+        }
+        unsigned next = 0;
+        for (sim::Json* e : homeless) {
+            while (next < limit && used.count(next)) ++next;
+            if (next >= limit) return false;
+            const sim::Json id = e->value(key, sim::Json());
+            if (id.is_number_unsigned() && id.get<uint64_t>() < 0x10000 && !kept.count(id.get<unsigned>()))
+                moved.emplace(id.get<unsigned>(), next);
+            (*e)[key] = next;
+            used.insert(next);
+        }
+        return true;
+    };
+    auto follow = [](sim::Json& ids, const std::map<unsigned, unsigned>& moved) {
+        if (!ids.is_array()) return;
+        for (sim::Json& id : ids) {
+            if (!id.is_number_unsigned()) continue;
+            auto it = moved.find(id.get<unsigned>());
+            if (it != moved.end()) id = it->second;
+        }
+    };
+    std::map<unsigned, unsigned> movedRefs, movedTargets;
+    if (!fc.is_object()) return true;
+    if (!place(fc["arrays"], "ref", 0xFFFF, refs, movedRefs)) return false;
+    if (!place(fc["virtualDrives"], "targetId", maxLds, targets, movedTargets)) return false;
+    for (sim::Json& v : fc["virtualDrives"]) {
+        if (!v.is_object()) continue;
+        if (v.contains("arrays")) follow(v["arrays"], movedRefs);
+        if (v.contains("associations")) follow(v["associations"], movedTargets);
     }
+    for (sim::Json& sp : fc["spares"])
+        if (sp.is_object() && sp.contains("dedicatedTo")) follow(sp["dedicatedTo"], movedRefs);
+    return true;
+}
+
+// Foreign configurations `index` (255: all, in turn) as they would join the
+// controller's configuration, or as they are without `placed`. Null when the
+// index names none; an empty list when an import finds no free target id or
+// array reference (`full` is then set).
+std::vector<sim::Json> foreignConfigs(sim::Request& rq, uint8_t index, bool placed, bool& full) {
+    sim::Json& list = foreignList(rq);
+    full = false;
+    std::vector<sim::Json> out;
+    if (index == 255) {
+        for (const auto& f : list) out.push_back(f.value("config", sim::Json::object()));
+    } else if (index < list.size()) {
+        out.push_back(list[index].value("config", sim::Json::object()));
+    }
+    if (!placed) return out;
+    sim::Json& c = rq.controller();
+    const sim::Json cfg = c.value("config", sim::Json::object());
+    std::set<unsigned> targets, refs;
+    for (const auto& v : simcfg::arr(cfg, "virtualDrives")) targets.insert(v.value("targetId", 0u));
+    for (const auto& a : simcfg::arr(cfg, "arrays")) refs.insert(a.value("ref", 0u));
+    const unsigned maxLds = c.value("info", sim::Json::object()).value("maxLds", 64u);
+    for (sim::Json& fc : out)
+        if (!placeForeign(fc, maxLds, targets, refs)) {
+            full = true;
+            out.clear();
+            break;
+        }
+    return out;
+}
+
+// Index 255: every foreign configuration merged into one.
+sim::Json merged(const std::vector<sim::Json>& configs) {
+    if (configs.size() == 1) return configs[0];
     sim::Json all = {{"arrays", sim::Json::array()}, {"virtualDrives", sim::Json::array()},
                      {"spares", sim::Json::array()}};
-    for (const auto& f : list) {
-        const sim::Json cfg = f.value("config", sim::Json::object());
+    for (const auto& cfg : configs)
         for (const char* k : {"arrays", "virtualDrives", "spares"})
             for (const auto& e : cfg.value(k, sim::Json::array())) all[k].push_back(e);
-    }
     return all;
 }
 
+// 0x04060200 shows foreign configurations as they are, 0x04060300 as they
+// would be after an import.
 int readForeign(sim::Request& rq) {
-    bool found = false;
-    sim::Json cfg = foreignConfig(rq, rq.mboxByte(0), found);
-    if (!found) return sim::kStInvalidParameter;
-    return answerRecord(rq, simcfg::configRecord(rq.controller(), cfg));
+    uint8_t index = rq.mboxByte(0);
+    if (index != 255 && index >= foreignList(rq).size()) return sim::kStInvalidParameter;
+    bool full = false;
+    std::vector<sim::Json> configs = foreignConfigs(rq, index, rq.opcode() == 0x04060300, full);
+    if (full) return kStTooManyLds;
+    return answerRecord(rq, simcfg::configRecord(rq.controller(), merged(configs)));
 }
 
 // The foreign drives take the foreign configuration's states and join the configuration.
-void importOne(sim::Request& rq, const sim::Json& f) {
+void importOne(sim::Request& rq, const sim::Json& fc) {
     sim::Json& c = rq.controller();
     if (!c.contains("config") || !c["config"].is_object()) c["config"] = sim::Json::object();
     sim::Json& cfg = c["config"];
-    const sim::Json fc = f.value("config", sim::Json::object());
     for (const char* k : {"arrays", "virtualDrives", "spares"}) {
         if (!cfg.contains(k)) cfg[k] = sim::Json::array();
         for (const auto& e : fc.value(k, sim::Json::array())) cfg[k].push_back(e);
@@ -270,21 +354,24 @@ void forgetDrives(sim::Request& rq, const sim::Json& f) {
         if (sim::Json* d = sim::findDrive(c, s.value("deviceId", 0xFFFF))) (*d)["foreign"] = false;
 }
 
+// Imported virtual drives and arrays take target ids and references the
+// configuration does not use; with none left the import is refused whole.
 int importForeign(sim::Request& rq) {
     sim::Json& list = foreignList(rq);
     uint8_t index = rq.mboxByte(0);
+    if (index == 255 ? list.empty() : index >= list.size()) return sim::kStInvalidParameter;
     if (index == 255) {
-        if (list.empty()) return sim::kStInvalidParameter;
         for (const auto& f : list)
             if (!simcfg::foreignUnlocked(rq.controller(), f)) return sim::kStWrongState;
-        for (const auto& f : list) importOne(rq, f);
-        list = sim::Json::array();
-    } else {
-        if (index >= list.size()) return sim::kStInvalidParameter;
-        if (!simcfg::foreignUnlocked(rq.controller(), list[index])) return sim::kStWrongState;
-        importOne(rq, list[index]);
-        list.erase(list.begin() + index);
+    } else if (!simcfg::foreignUnlocked(rq.controller(), list[index])) {
+        return sim::kStWrongState;
     }
+    bool full = false;
+    std::vector<sim::Json> configs = foreignConfigs(rq, index, true, full);
+    if (full) return kStTooManyLds;
+    for (const auto& fc : configs) importOne(rq, fc);
+    if (index == 255) list = sim::Json::array();
+    else list.erase(list.begin() + index);
     sim::logEvent(rq.system(), rq.controller(), 0x005B, sim::kEvInfo, sim::kLocConfig,
                   "Foreign configuration imported");
     rq.markDirty();
