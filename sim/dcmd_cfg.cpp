@@ -318,13 +318,14 @@ sim::Json merged(const std::vector<sim::Json>& configs) {
 }
 
 // 0x04060200 shows foreign configurations as they are, 0x04060300 as they
-// would be after an import.
+// would be after an import (as they are when they would not fit: the import
+// itself is refused then).
 int readForeign(sim::Request& rq) {
     uint8_t index = rq.mboxByte(0);
     if (index != 255 && index >= foreignList(rq).size()) return sim::kStInvalidParameter;
     bool full = false;
     std::vector<sim::Json> configs = foreignConfigs(rq, index, rq.opcode() == 0x04060300, full);
-    if (full) return kStTooManyLds;
+    if (full) configs = foreignConfigs(rq, index, false, full);
     return answerRecord(rq, simcfg::configRecord(rq.controller(), merged(configs)));
 }
 
