@@ -223,64 +223,76 @@ int scanForeign(sim::Request& rq) {
     return sim::kStOk;
 }
 
+// A target id or array reference in the state; -1 when it is none.
+long idOf(const sim::Json& id) {
+    if (!id.is_number_integer()) return -1;
+    int64_t v = id.get<int64_t>();
+    return v >= 0 && v <= 0xFFFF ? static_cast<long>(v) : -1;
+}
+
 // A foreign configuration as it joins a configuration that uses the target
 // ids `targets` and array references `refs`: each of its virtual drives keeps
 // its target id while that is free and below the controller's maximum, else
 // takes the lowest free one; each array the same with its reference, and the
 // spans and dedicated spares follow their arrays. Marks what it takes as used.
 // False when no free target id or reference is left.
-bool placeForeign(sim::Json& fc, unsigned maxLds, std::set<unsigned>& targets, std::set<unsigned>& refs) {
-    auto place = [](sim::Json& list, const char* key, unsigned limit, std::set<unsigned>& used,
-                    std::map<unsigned, unsigned>& moved) {
-        if (!list.is_array()) return true;
+bool placeForeign(sim::Json& fc, unsigned maxLds, std::set<long>& targets, std::set<long>& refs) {
+    auto list = [&fc](const char* key) -> sim::Json* {
+        auto it = fc.find(key);
+        return it != fc.end() && it->is_array() ? &*it : nullptr;
+    };
+    // Gives the entries of `entries` free numbers under `key`; notes the moves.
+    auto place = [](sim::Json* entries, const char* key, long limit, std::set<long>& used,
+                    std::map<long, long>& moved) {
+        if (!entries) return true;
         std::vector<sim::Json*> homeless;
-        std::set<unsigned> kept;
-        for (sim::Json& e : list) {
+        std::set<long> kept;
+        for (sim::Json& e : *entries) {
             if (!e.is_object()) continue;
-            const sim::Json id = e.value(key, sim::Json());
-            if (id.is_number_unsigned() && id.get<uint64_t>() < limit && used.insert(id.get<unsigned>()).second)
-                kept.insert(id.get<unsigned>());
-            else
-                homeless.push_back(&e);
+            long id = idOf(e.value(key, sim::Json()));
+            if (id >= 0 && id < limit && used.insert(id).second) kept.insert(id);
+            else homeless.push_back(&e);
         }
-        unsigned next = 0;
+        long next = 0;
         for (sim::Json* e : homeless) {
             while (next < limit && used.count(next)) ++next;
             if (next >= limit) return false;
-            const sim::Json id = e->value(key, sim::Json());
-            if (id.is_number_unsigned() && id.get<uint64_t>() < 0x10000 && !kept.count(id.get<unsigned>()))
-                moved.emplace(id.get<unsigned>(), next);
+            long id = idOf(e->value(key, sim::Json()));
+            if (id >= 0 && !kept.count(id)) moved.emplace(id, next);
             (*e)[key] = next;
             used.insert(next);
         }
         return true;
     };
-    auto follow = [](sim::Json& ids, const std::map<unsigned, unsigned>& moved) {
-        if (!ids.is_array()) return;
-        for (sim::Json& id : ids) {
-            if (!id.is_number_unsigned()) continue;
-            auto it = moved.find(id.get<unsigned>());
-            if (it != moved.end()) id = it->second;
+    auto follow = [](sim::Json& owner, const char* key, const std::map<long, long>& moved) {
+        auto it = owner.find(key);
+        if (it == owner.end() || !it->is_array()) return;
+        for (sim::Json& id : *it) {
+            auto to = moved.find(idOf(id));
+            if (to != moved.end()) id = to->second;
         }
     };
-    std::map<unsigned, unsigned> movedRefs, movedTargets;
     if (!fc.is_object()) return true;
-    if (!place(fc["arrays"], "ref", 0xFFFF, refs, movedRefs)) return false;
-    if (!place(fc["virtualDrives"], "targetId", maxLds, targets, movedTargets)) return false;
-    for (sim::Json& v : fc["virtualDrives"]) {
-        if (!v.is_object()) continue;
-        if (v.contains("arrays")) follow(v["arrays"], movedRefs);
-        if (v.contains("associations")) follow(v["associations"], movedTargets);
-    }
-    for (sim::Json& sp : fc["spares"])
-        if (sp.is_object() && sp.contains("dedicatedTo")) follow(sp["dedicatedTo"], movedRefs);
+    std::map<long, long> movedRefs, movedTargets;
+    if (!place(list("arrays"), "ref", 0xFFFF, refs, movedRefs) ||
+        !place(list("virtualDrives"), "targetId", maxLds, targets, movedTargets))
+        return false;
+    if (sim::Json* vds = list("virtualDrives"))
+        for (sim::Json& v : *vds) {
+            if (!v.is_object()) continue;
+            follow(v, "arrays", movedRefs);
+            follow(v, "associations", movedTargets);
+        }
+    if (sim::Json* spares = list("spares"))
+        for (sim::Json& sp : *spares)
+            if (sp.is_object()) follow(sp, "dedicatedTo", movedRefs);
     return true;
 }
 
 // Foreign configurations `index` (255: all, in turn) as they would join the
-// controller's configuration, or as they are without `placed`. Null when the
-// index names none; an empty list when an import finds no free target id or
-// array reference (`full` is then set).
+// controller's configuration, or as they are without `placed`; none when the
+// index names none. Empty, with `full` set, when they would not fit: no free
+// target id or array reference left.
 std::vector<sim::Json> foreignConfigs(sim::Request& rq, uint8_t index, bool placed, bool& full) {
     sim::Json& list = foreignList(rq);
     full = false;
@@ -293,9 +305,9 @@ std::vector<sim::Json> foreignConfigs(sim::Request& rq, uint8_t index, bool plac
     if (!placed) return out;
     sim::Json& c = rq.controller();
     const sim::Json cfg = c.value("config", sim::Json::object());
-    std::set<unsigned> targets, refs;
-    for (const auto& v : simcfg::arr(cfg, "virtualDrives")) targets.insert(v.value("targetId", 0u));
-    for (const auto& a : simcfg::arr(cfg, "arrays")) refs.insert(a.value("ref", 0u));
+    std::set<long> targets, refs;
+    for (const auto& v : simcfg::arr(cfg, "virtualDrives")) targets.insert(idOf(v.value("targetId", sim::Json())));
+    for (const auto& a : simcfg::arr(cfg, "arrays")) refs.insert(idOf(a.value("ref", sim::Json())));
     const unsigned maxLds = c.value("info", sim::Json::object()).value("maxLds", 64u);
     for (sim::Json& fc : out)
         if (!placeForeign(fc, maxLds, targets, refs)) {
