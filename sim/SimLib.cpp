@@ -23,6 +23,7 @@ namespace {
 
 constexpr int kLibNoState = 0x8004;   // the state file cannot be read
 constexpr int kLibInternal = 0x8005;  // the state holds values of the wrong kind
+constexpr int kStIoFailed = 0x2E;     // firmware: the requested I/O operation failed
 constexpr uint32_t kOpCtrlInfo = 0x01010000;
 
 const char* dirName(unsigned d) {
@@ -123,7 +124,8 @@ bool takeFault(Json& state, const char* target, bool hasOpcode, uint32_t opcode,
 struct Outcome {
     bool tracing = false;   // the line is wanted (built only then)
     int status = 0;
-    bool stateChanged = false;
+    bool stateChanged = false;     // anything changed, the clock and faults included
+    bool requestChanged = false;   // the request's own handler changed the state
     std::string line;
 };
 
@@ -189,6 +191,7 @@ void ctrlInfo(Json& state, const LibBlock& b, Outcome& o) {
                            static_cast<uint8_t*>(b.dataAddr), length, dirty);
     }
     o.stateChanged |= dirty;
+    o.requestChanged |= dirty;
 }
 
 void dcmd(Json& state, const LibBlock& b, Outcome& o) {
@@ -227,6 +230,7 @@ void dcmd(Json& state, const LibBlock& b, Outcome& o) {
     o.status = runDcmd(state, *ctrl, opcode, mbox, dir, static_cast<uint8_t*>(blk->buffer), length, dirty);
     memcpy(blk->mbox, mbox, sizeof mbox);
     o.stateChanged |= dirty;
+    o.requestChanged |= dirty;
 }
 
 void passThrough(Json& state, const LibBlock& b, Outcome& o) {
@@ -271,6 +275,7 @@ void passThrough(Json& state, const LibBlock& b, Outcome& o) {
     rq.setPassThrough(hdr->deviceId, hdr->lun, hdr->cdb, cdbLength);
     o.status = h(rq);
     o.stateChanged |= rq.dirty();
+    o.requestChanged |= rq.dirty();
     if (dir & kDirFromCtrl) {
         if (rq.transferred()) memcpy(area, data.data(), rq.transferred());
         hdr->dataLength = rq.transferred();
@@ -353,17 +358,31 @@ int answer(Outcome& o) {
     return o.status;
 }
 
+// A state that could not be saved. Firmware keeps a change whole or refuses
+// it: a change the request made is refused as a write that failed, with the
+// caller's block as it was (the process's copy of the state was dropped with
+// the failed save). A read answers all the same; only the clock's move or a
+// fault's count it brought is not kept.
+int answerUnsaved(Outcome& o, const Replay& replay) {
+    o.line += " save=failed";
+    if (o.requestChanged && o.status == kStOk) {
+        replay.restore();
+        o.status = kStIoFailed;
+    }
+    return answer(o);
+}
+
 int process(LibBlock* block) {
     if (!block) return kLibBadBlock;
     LibBlock b;
     memcpy(&b, block, sizeof b);
     const bool tracing = tracePath() != nullptr;
+    Replay replay(b);
     // Most requests only read: while no other process saved the file they run
     // on this process's copy without taking the lock. One that changed the copy
     // is saved under the lock, unless the file changed meanwhile: then it runs
     // again, locked, on the fresh state and the caller's original data.
     if (Json* state = currentCopy()) {
-        Replay replay(b);
         Outcome o;
         o.tracing = tracing;
         CopyInUse use;
@@ -371,10 +390,8 @@ int process(LibBlock* block) {
         use.ended = true;
         if (!o.stateChanged) return answer(o);
         Commit c = commitCopy();
-        if (c != Commit::kStale) {
-            if (c == Commit::kFailed) o.line += " save=failed";
-            return answer(o);
-        }
+        if (c == Commit::kSaved) return answer(o);
+        if (c == Commit::kFailed) return answerUnsaved(o, replay);
         replay.restore();
     }
     StateSession session;
@@ -387,7 +404,7 @@ int process(LibBlock* block) {
     Outcome o;
     o.tracing = tracing;
     run(*state, b, o);
-    if (!session.finish(o.stateChanged)) o.line += " save=failed";
+    if (!session.finish(o.stateChanged)) return answerUnsaved(o, replay);
     return answer(o);
 }
 

@@ -5,10 +5,13 @@
 #include "dcmd_pdstate.h"
 #include "JsonText.h"
 
+#include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/file.h>
@@ -313,25 +316,120 @@ bool writeAll(int fd, const std::string& s) {
     return true;
 }
 
+// Signals that end a program at a user's word: held back while a temporary
+// copy of the state exists, so that a change cut short leaves none behind.
+// The library lives inside other programs and installs no handlers: a signal
+// that arrived meanwhile takes effect as the mask is restored.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&held, sig);
+        ok_ = pthread_sigmask(SIG_BLOCK, &held, &old_) == 0;
+    }
+    ~EndingSignalsHeld() {
+        if (ok_) pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+    }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+private:
+    sigset_t old_;
+    bool ok_ = false;
+};
+
+// Folder and file name of a path.
+std::pair<std::string, std::string> splitPath(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// A temporary file's name "<state>.tmp.<pid>.XXXXXX"; the writer's process id,
+// or 0 for "<state>.tmp.XXXXXX" (older writers), or -1 for any other name.
+long tempWriter(const std::string& name, const std::string& base) {
+    const std::string prefix = base + ".tmp.";
+    if (name.compare(0, prefix.size(), prefix) != 0) return -1;
+    const char* rest = name.c_str() + prefix.size();
+    auto randomPart = [](const char* p) {
+        size_t n = 0;
+        while (isalnum(static_cast<unsigned char>(p[n]))) ++n;
+        return n == 6 && p[6] == 0;
+    };
+    if (randomPart(rest)) return 0;
+    char* end = nullptr;
+    errno = 0;
+    long pid = strtol(rest, &end, 10);
+    if (errno || end == rest || !isdigit(static_cast<unsigned char>(*rest)) || pid <= 0 || *end != '.' ||
+        !randomPart(end + 1))
+        return -1;
+    return pid;
+}
+
+// Removes the temporary files that writers which no longer run left beside
+// the state (a save cut short by kill -9). Called under the lock: no live
+// writer is between creating and renaming one then.
+void removeStaleTemps(int dirFd, const std::string& base) {
+    int scanFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (scanFd < 0) return;
+    DIR* d = fdopendir(scanFd);
+    if (!d) {
+        close(scanFd);
+        return;
+    }
+    while (struct dirent* e = readdir(d)) {
+        long pid = tempWriter(e->d_name, base);
+        if (pid < 0) continue;
+        if (pid > 0 && (static_cast<pid_t>(pid) != pid || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH))
+            continue;
+        struct stat st;
+        if (fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            unlinkat(dirFd, e->d_name, 0);
+    }
+    closedir(d);
+}
+
 // Writes a temporary file of a fresh name beside the state (created exclusively,
-// so a planted file or link is never opened), then renames it over the state.
-// With `kept`, the descriptor of the file saved is handed over open.
-bool saveLocked(const std::string& text, const std::string& path, int* kept) {
-    std::string tmp = path + ".tmp.XXXXXX";
+// so a planted file or link is never opened), flushes it, then renames it over
+// the state and flushes the folder. The file is private (it holds the security
+// key's digest) whatever the umask. On failure (the error number answered, else
+// 0) the temporary file is gone and the state file is as it was. With `kept`,
+// the descriptor of the file saved is handed over open. Called under the lock.
+int saveLocked(const std::string& text, const std::string& path, int* kept) {
+    const std::pair<std::string, std::string> where = splitPath(path);
+    int dirFd = open(where.first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0) return errno;
+    removeStaleTemps(dirFd, where.second);
+    EndingSignalsHeld held;
+    std::string tmp = path + ".tmp." + std::to_string(processId()) + ".XXXXXX";
     int fd = mkostemp(&tmp[0], O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = fchmod(fd, 0644) == 0 && writeAll(fd, text) && fsync(fd) == 0;
+    if (fd < 0) {
+        int e = errno;
+        close(dirFd);
+        return e;
+    }
+    int e = 0;
+    auto step = [&e](bool done) {
+        if (!done && !e) e = errno ? errno : EIO;
+        return done;
+    };
+    errno = 0;
+    bool ok = step(fchmod(fd, 0600) == 0) && step(writeAll(fd, text)) && step(fsync(fd) == 0);
     if (!kept) {
-        ok = close(fd) == 0 && ok;
+        ok = step(close(fd) == 0) && ok;
         fd = -1;
     }
-    if (ok && rename(tmp.c_str(), path.c_str()) == 0) {
+    if (ok && step(rename(tmp.c_str(), path.c_str()) == 0)) {
+        // The new name is on disk before the change is reported.
+        fsync(dirFd);
+        close(dirFd);
         if (kept) *kept = fd;
-        return true;
+        return 0;
     }
     if (fd >= 0) close(fd);
     unlink(tmp.c_str());
-    return false;
+    close(dirFd);
+    return e;
 }
 
 // Deepest nesting of arrays and objects in a JSON text (strings skipped).
@@ -726,7 +824,12 @@ StateLock::StateLock(const std::string& path) : path_(path) {
     }
     if (l.fd < 0) {
         std::string lockPath = path + ".lock";
-        l.fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+        l.fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        // Private like the state, whatever the umask.
+        struct stat st;
+        if (l.fd >= 0 && fstat(l.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+            (st.st_mode & 07777) != 0600)
+            fchmod(l.fd, 0600);
         if (l.fd < 0 && (errno == EACCES || errno == EROFS)) {
             // A folder this process may not write to: the state can be read, never saved.
             readOnly_ = true;
@@ -791,8 +894,8 @@ bool StateLock::saveText(const std::string& text, int* kept) {
         error_ = "cannot write state file " + path_ + ": the folder is not writable";
         return false;
     }
-    if (!saveLocked(text, path_, kept)) {
-        error_ = "cannot write state file " + path_;
+    if (int e = saveLocked(text, path_, kept)) {
+        error_ = "cannot write state file " + path_ + ": " + strerror(e);
         return false;
     }
     return true;

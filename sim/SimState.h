@@ -131,8 +131,10 @@ public:
     const std::string& path() const { return path_; }
     // Reads the state; a missing file gives the default system (not yet saved).
     bool load(Json& out, bool* created = nullptr);
-    // Writes the state atomically (a temporary file of a fresh name, then rename).
-    // With `kept`, the descriptor of the file saved is handed over open.
+    // Writes the state atomically (a private temporary file of a fresh name, then
+    // rename); temporary files left by writers that no longer run go first. False
+    // with the file as it was when it cannot be written whole. With `kept`, the
+    // descriptor of the file saved is handed over open.
     bool save(const Json& state, int* kept = nullptr);
     // Writes a whole state text the same way.
     bool saveText(const std::string& text, int* kept = nullptr);
@@ -155,7 +157,8 @@ public:
     // Null when the file cannot be locked, read or parsed (error() says why).
     Json* state();
     const std::string& error() const { return error_; }
-    // Ends the request; saves the state when it changed. False when the save failed.
+    // Ends the request; saves the state when it changed. False when the save
+    // failed: the process's copy is then dropped, the next request reads the file.
     bool finish(bool changed);
 private:
     StateLock lock_;

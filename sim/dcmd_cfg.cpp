@@ -4,7 +4,10 @@
 #include "events.h"
 
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace simcfg {
 
@@ -193,6 +196,8 @@ std::vector<uint8_t> configRecord(sim::Json& controller, const sim::Json& config
 
 namespace {
 
+constexpr int kStTooManyLds = 0x1A;   // the controller holds its maximum of virtual drives
+
 // A record answer: as much as the caller's buffer holds (two-call reads).
 int answerRecord(sim::Request& rq, const std::vector<uint8_t>& rec) {
     size_t n = rec.size() < rq.length() ? rec.size() : rq.length();
@@ -218,37 +223,129 @@ int scanForeign(sim::Request& rq) {
     return sim::kStOk;
 }
 
-// Index 255: every foreign configuration merged into one.
-sim::Json foreignConfig(sim::Request& rq, uint8_t index, bool& found) {
+// A target id or array reference in the state; -1 when it is none.
+long idOf(const sim::Json& id) {
+    if (!id.is_number_integer()) return -1;
+    int64_t v = id.get<int64_t>();
+    return v >= 0 && v <= 0xFFFF ? static_cast<long>(v) : -1;
+}
+
+// A foreign configuration as it joins a configuration that uses the target
+// ids `targets` and array references `refs`: each of its virtual drives keeps
+// its target id while that is free and below the controller's maximum, else
+// takes the lowest free one; each array the same with its reference, and the
+// spans and dedicated spares follow their arrays. Marks what it takes as used.
+// False when no free target id or reference is left.
+bool placeForeign(sim::Json& fc, unsigned maxLds, std::set<long>& targets, std::set<long>& refs) {
+    auto list = [&fc](const char* key) -> sim::Json* {
+        auto it = fc.find(key);
+        return it != fc.end() && it->is_array() ? &*it : nullptr;
+    };
+    // Gives the entries of `entries` free numbers under `key`; notes the moves.
+    auto place = [](sim::Json* entries, const char* key, long limit, std::set<long>& used,
+                    std::map<long, long>& moved) {
+        if (!entries) return true;
+        std::vector<sim::Json*> homeless;
+        std::set<long> kept;
+        for (sim::Json& e : *entries) {
+            if (!e.is_object()) continue;
+            long id = idOf(e.value(key, sim::Json()));
+            if (id >= 0 && id < limit && used.insert(id).second) kept.insert(id);
+            else homeless.push_back(&e);
+        }
+        long next = 0;
+        for (sim::Json* e : homeless) {
+            while (next < limit && used.count(next)) ++next;
+            if (next >= limit) return false;
+            long id = idOf(e->value(key, sim::Json()));
+            if (id >= 0 && !kept.count(id)) moved.emplace(id, next);
+            (*e)[key] = next;
+            used.insert(next);
+        }
+        return true;
+    };
+    auto follow = [](sim::Json& owner, const char* key, const std::map<long, long>& moved) {
+        auto it = owner.find(key);
+        if (it == owner.end() || !it->is_array()) return;
+        for (sim::Json& id : *it) {
+            auto to = moved.find(idOf(id));
+            if (to != moved.end()) id = to->second;
+        }
+    };
+    if (!fc.is_object()) return true;
+    std::map<long, long> movedRefs, movedTargets;
+    if (!place(list("arrays"), "ref", 0xFFFF, refs, movedRefs) ||
+        !place(list("virtualDrives"), "targetId", maxLds, targets, movedTargets))
+        return false;
+    if (sim::Json* vds = list("virtualDrives"))
+        for (sim::Json& v : *vds) {
+            if (!v.is_object()) continue;
+            follow(v, "arrays", movedRefs);
+            follow(v, "associations", movedTargets);
+        }
+    if (sim::Json* spares = list("spares"))
+        for (sim::Json& sp : *spares)
+            if (sp.is_object()) follow(sp, "dedicatedTo", movedRefs);
+    return true;
+}
+
+// Foreign configurations `index` (255: all, in turn) as they would join the
+// controller's configuration, or as they are without `placed`; none when the
+// index names none. Empty, with `full` set, when they would not fit: no free
+// target id or array reference left.
+std::vector<sim::Json> foreignConfigs(sim::Request& rq, uint8_t index, bool placed, bool& full) {
     sim::Json& list = foreignList(rq);
-    found = true;
-    if (index != 255) {
-        if (index >= list.size()) { found = false; return sim::Json::object(); }
-        return list[index].value("config", sim::Json::object());
+    full = false;
+    std::vector<sim::Json> out;
+    if (index == 255) {
+        for (const auto& f : list) out.push_back(f.value("config", sim::Json::object()));
+    } else if (index < list.size()) {
+        out.push_back(list[index].value("config", sim::Json::object()));
     }
+    if (!placed) return out;
+    sim::Json& c = rq.controller();
+    const sim::Json cfg = c.value("config", sim::Json::object());
+    std::set<long> targets, refs;
+    for (const auto& v : simcfg::arr(cfg, "virtualDrives")) targets.insert(idOf(v.value("targetId", sim::Json())));
+    for (const auto& a : simcfg::arr(cfg, "arrays")) refs.insert(idOf(a.value("ref", sim::Json())));
+    const unsigned maxLds = c.value("info", sim::Json::object()).value("maxLds", 64u);
+    for (sim::Json& fc : out)
+        if (!placeForeign(fc, maxLds, targets, refs)) {
+            full = true;
+            out.clear();
+            break;
+        }
+    return out;
+}
+
+// Index 255: every foreign configuration merged into one.
+sim::Json merged(const std::vector<sim::Json>& configs) {
+    if (configs.size() == 1) return configs[0];
     sim::Json all = {{"arrays", sim::Json::array()}, {"virtualDrives", sim::Json::array()},
                      {"spares", sim::Json::array()}};
-    for (const auto& f : list) {
-        const sim::Json cfg = f.value("config", sim::Json::object());
+    for (const auto& cfg : configs)
         for (const char* k : {"arrays", "virtualDrives", "spares"})
             for (const auto& e : cfg.value(k, sim::Json::array())) all[k].push_back(e);
-    }
     return all;
 }
 
+// 0x04060200 shows foreign configurations as they are, 0x04060300 as they
+// would be after an import (as they are when they would not fit: the import
+// itself is refused then).
 int readForeign(sim::Request& rq) {
-    bool found = false;
-    sim::Json cfg = foreignConfig(rq, rq.mboxByte(0), found);
-    if (!found) return sim::kStInvalidParameter;
-    return answerRecord(rq, simcfg::configRecord(rq.controller(), cfg));
+    uint8_t index = rq.mboxByte(0);
+    if (index != 255 && index >= foreignList(rq).size()) return sim::kStInvalidParameter;
+    bool full = false;
+    std::vector<sim::Json> configs = foreignConfigs(rq, index, rq.opcode() == 0x04060300, full);
+    if (full) configs = foreignConfigs(rq, index, false, full);
+    return answerRecord(rq, simcfg::configRecord(rq.controller(), merged(configs)));
 }
 
 // The foreign drives take the foreign configuration's states and join the configuration.
-void importOne(sim::Request& rq, const sim::Json& f) {
+void importOne(sim::Request& rq, const sim::Json& fc) {
     sim::Json& c = rq.controller();
     if (!c.contains("config") || !c["config"].is_object()) c["config"] = sim::Json::object();
     sim::Json& cfg = c["config"];
-    const sim::Json fc = f.value("config", sim::Json::object());
     for (const char* k : {"arrays", "virtualDrives", "spares"}) {
         if (!cfg.contains(k)) cfg[k] = sim::Json::array();
         for (const auto& e : fc.value(k, sim::Json::array())) cfg[k].push_back(e);
@@ -270,21 +367,24 @@ void forgetDrives(sim::Request& rq, const sim::Json& f) {
         if (sim::Json* d = sim::findDrive(c, s.value("deviceId", 0xFFFF))) (*d)["foreign"] = false;
 }
 
+// Imported virtual drives and arrays take target ids and references the
+// configuration does not use; with none left the import is refused whole.
 int importForeign(sim::Request& rq) {
     sim::Json& list = foreignList(rq);
     uint8_t index = rq.mboxByte(0);
+    if (index == 255 ? list.empty() : index >= list.size()) return sim::kStInvalidParameter;
     if (index == 255) {
-        if (list.empty()) return sim::kStInvalidParameter;
         for (const auto& f : list)
             if (!simcfg::foreignUnlocked(rq.controller(), f)) return sim::kStWrongState;
-        for (const auto& f : list) importOne(rq, f);
-        list = sim::Json::array();
-    } else {
-        if (index >= list.size()) return sim::kStInvalidParameter;
-        if (!simcfg::foreignUnlocked(rq.controller(), list[index])) return sim::kStWrongState;
-        importOne(rq, list[index]);
-        list.erase(list.begin() + index);
+    } else if (!simcfg::foreignUnlocked(rq.controller(), list[index])) {
+        return sim::kStWrongState;
     }
+    bool full = false;
+    std::vector<sim::Json> configs = foreignConfigs(rq, index, true, full);
+    if (full) return kStTooManyLds;
+    for (const auto& fc : configs) importOne(rq, fc);
+    if (index == 255) list = sim::Json::array();
+    else list.erase(list.begin() + index);
     sim::logEvent(rq.system(), rq.controller(), 0x005B, sim::kEvInfo, sim::kLocConfig,
                   "Foreign configuration imported");
     rq.markDirty();

@@ -1,0 +1,106 @@
+// A change whose simulator state cannot be written: the command fails as the
+// firmware refused it and nothing changes; a change killed part way leaves its
+// temporary copy of the state only until the next change.
+#include <csignal>
+#include <dirent.h>
+#include <sys/resource.h>
+
+#include "cfgmgmt_fixture.h"
+
+namespace sim_save_test {
+namespace {
+
+using cfgmgmt::out;
+
+// Files the programs started meanwhile write may grow to `bytes` at most, as
+// on a file system with that much room: a write past it fails, or with
+// `killed` ends the writer (SIGXFSZ, no core file) as a kill would.
+class FileSizeLimit {
+public:
+    FileSizeLimit(rlim_t bytes, bool killed) {
+        getrlimit(RLIMIT_FSIZE, &oldSize_);
+        getrlimit(RLIMIT_CORE, &oldCore_);
+        struct rlimit size = oldSize_, core = oldCore_;
+        size.rlim_cur = bytes;
+        core.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &size);
+        setrlimit(RLIMIT_CORE, &core);
+        oldAction_ = signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &oldSize_);
+        setrlimit(RLIMIT_CORE, &oldCore_);
+        signal(SIGXFSZ, oldAction_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+private:
+    struct rlimit oldSize_, oldCore_;
+    void (*oldAction_)(int);
+};
+
+class SimSave : public cfgmgmt::CfgMgmt {
+protected:
+    // Temporary copies of the state in the folder.
+    std::vector<std::string> temporaries() {
+        std::vector<std::string> found;
+        DIR* d = opendir(dir.path().c_str());
+        while (dirent* e = readdir(d))
+            if (std::string(e->d_name).rfind("quarnlib-sim.json.tmp.", 0) == 0) found.push_back(e->d_name);
+        closedir(d);
+        return found;
+    }
+    std::string state() { return dir.read("quarnlib-sim.json"); }
+};
+
+TEST_F(SimSave, AChangeThatCannotBeSavedFailsAndChangesNothing) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string body;
+        int code;
+    } cases[] = {
+        {{"-AdpSetProp", "RebuildRate", "41", "-a0"}, "Adapter 0: Failed to Set Adapter Properties.\n", 1},
+        {{"-CfgLdAdd", "-r1", "[252:0,252:1]", "-a0"}, "\nAdapter 0: Configure Adapter Failed\n", 0x2E},
+        {{"-PDHSP", "-Set", "-PhysDrv", "[252:2]", "-a0"},
+         "Adapter: 0: Set Physical Drive at EnclId-252 SlotId-2 as Hot Spare Failed.\n", 0x2E},
+        {{"-AdpEventLog", "-Clear", "-a0"}, "AdpEventLog failed\n", 0x2E},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        SetUp();
+        const std::string before = state();
+        RunResult r;
+        {
+            FileSizeLimit full(before.size() / 2, false);
+            r = tarnix(c.args);
+        }
+        EXPECT_EQ(r.out, out(c.body, c.code));
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(state(), before);
+        EXPECT_TRUE(temporaries().empty());
+        // With room again the same command goes through.
+        EXPECT_EQ(tarnix(c.args).code, 0);
+        EXPECT_NE(state(), before);
+    }
+}
+
+TEST_F(SimSave, AChangeKilledPartWayLeavesItsCopyOnlyUntilTheNextChange) {
+    const std::string before = state();
+    RunResult killed;
+    {
+        FileSizeLimit full(before.size() / 2, true);
+        killed = tarnix({"-AdpSetProp", "RebuildRate", "41", "-a0"});
+    }
+    EXPECT_EQ(killed.code, -1);
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(temporaries().size(), 1u);
+    // Reads leave it; the next change removes it.
+    EXPECT_EQ(tarnix({"-AdpGetProp", "RebuildRate", "-a0"}).out, out("Adapter 0: Rebuild Rate = 30%\n", 0));
+    EXPECT_EQ(temporaries().size(), 1u);
+    EXPECT_EQ(tarnix({"-AdpSetProp", "RebuildRate", "41", "-a0"}).code, 0);
+    EXPECT_TRUE(temporaries().empty());
+    EXPECT_EQ(show("/controllers/0/properties/rebuildRate"), 41);
+}
+
+}  // namespace
+}  // namespace sim_save_test
