@@ -139,7 +139,8 @@ std::string glyph(unsigned char c) {
 }
 
 // One line of text as roff input text: white space collapsed, every '-' a
-// minus sign (copied from the page it must still work on the command line).
+// minus sign (copied from the page it must still work on the command line),
+// a possible break after every '|' (alternatives run long).
 std::string roff(const std::string& text) {
     std::string s = collapse(text);
     std::string out;
@@ -147,6 +148,7 @@ std::string roff(const std::string& text) {
         unsigned char c = static_cast<unsigned char>(ch);
         if (c == '\\') out += "\\e";
         else if (c == '-') out += "\\-";
+        else if (c == '|') out += "|\\:";  // a line may break after an alternative
         else if (c >= 0x80) out += glyph(c);
         else if (c < 0x20) out += ' ';
         else out += ch;
@@ -310,7 +312,7 @@ void roffLines(std::string& out, const std::vector<std::string>& lines, bool fir
             base = indent;
             haveBase = true;
         }
-        bool deeper = !first && (firstBold || indent > base);
+        bool deeper = !first && !firstBold && indent > base;
         if (deeper && !inset) out += ".RS 4\n";
         if (!deeper && inset) out += ".RE\n";
         inset = deeper;
@@ -334,9 +336,12 @@ std::string commandsSection(const Usage& usage) {
     for (const std::string& word : order) {
         Topic topic = readTopic(word);
         out += ".SS \"" + roffArg(spellingOf(topic, word, byWord[word].front()->display)) + "\"\n";
+        // Each syntax with a hanging indent: its continuation and any line it
+        // wraps into stand under the command word.
         for (const UsageEntry* e : byWord[word]) {
-            out += ".PP\n";
+            out += ".PP\n.RS 4\n.ti -4\n";
             roffLines(out, e->lines, true);
+            out += ".RE\n";
         }
         out += ".PP\n";
         if (topic.description.empty()) {

@@ -29,8 +29,9 @@ for page in "$mandir"/*.[1-9]; do
   fi
 done
 
-# The page as plain text, on one line with single blanks.
-flat() { tr -s ' \t\n' '   ' | sed 's/^ //; s/ $//'; }
+# Text without white space: the page breaks long syntax lines where the usage
+# does not (after a '|' too).
+flat() { tr -d ' \t\n'; }
 groff -mandoc -Tascii -P-cbou "$mandir/Tarnix.8" 2>/dev/null | flat >"$scratch/page"
 
 # Each usage entry: its "Tarnix -" line and the lines after it up to the next
@@ -47,7 +48,7 @@ for e in "$scratch"/entry*; do
   entries=$((entries + 1))
   text=$(flat <"$e")
   if ! grep -qF -- "$text" "$scratch/page"; then
-    echo "FAIL: Tarnix.8 lacks the usage entry: $text"
+    echo "FAIL: Tarnix.8 lacks the usage entry: $(head -n 1 "$e")"
     failed=1
   fi
 done
