@@ -29,36 +29,30 @@ for page in "$mandir"/*.[1-9]; do
   fi
 done
 
-# Text without white space: the page breaks long syntax lines where the usage
-# does not (after a '|' too).
-flat() { tr -d ' \t\n'; }
-groff -mandoc -Tascii -P-cbou "$mandir/Tarnix.8" 2>/dev/null | flat >"$scratch/page"
-
-# Each usage entry: its "Tarnix -" line and the lines after it up to the next
-# entry or a blank line.
-awk -v out="$scratch/entry" '
-  /^Tarnix -/ { n++; printf "" > (out n); inside = 1 }
-  /^[ \t]*$/  { inside = 0 }
-  inside      { print >> (out n) }
-' "$golden"
-
-entries=0
-for e in "$scratch"/entry*; do
-  [ -e "$e" ] || break
-  entries=$((entries + 1))
-  text=$(flat <"$e")
-  if ! grep -qF -- "$text" "$scratch/page"; then
-    echo "FAIL: Tarnix.8 lacks the usage entry: $(head -n 1 "$e")"
-    failed=1
-  fi
-done
-[ $entries -gt 0 ] || { echo "FAIL: no usage entries found in $golden"; failed=1; }
+groff -mandoc -Tascii -P-cbou "$mandir/Tarnix.8" >"$scratch/text" 2>/dev/null
 
 for section in NAME SYNOPSIS DESCRIPTION COMMANDS "GLOBAL OPTIONS" "EXIT STATUS" FILES ENVIRONMENT \
                EXAMPLES SECURITY NOTES; do
-  grep -q "^$section\$" <(groff -mandoc -Tascii -P-cbou "$mandir/Tarnix.8" 2>/dev/null) ||
-    { echo "FAIL: Tarnix.8 has no section $section"; failed=1; }
+  grep -qx "$section" "$scratch/text" || { echo "FAIL: Tarnix.8 has no section $section"; failed=1; }
 done
+
+# Each usage entry (its "Tarnix -" line and the lines after it up to the next
+# entry or a blank line) must stand in the page. Both are compared without
+# white space: the page breaks long syntax lines where the usage does not.
+entries=$(awk '
+  function check() {
+    if (entry == "") return
+    n++
+    if (index(page, entry) == 0) { print "FAIL: Tarnix.8 lacks the usage entry: " first > "/dev/stderr"; bad = 1 }
+    entry = ""
+  }
+  FNR == NR { gsub(/[ \t]/, ""); page = page $0; next }
+  /^Tarnix -/ { check(); first = $0; inside = 1 }
+  /^[ \t]*$/ { check(); inside = 0 }
+  inside { line = $0; gsub(/[ \t]/, "", line); entry = entry line }
+  END { check(); print n; exit bad }
+' "$scratch/text" "$golden") || failed=1
+[ "${entries:-0}" -gt 0 ] || { echo "FAIL: no usage entries found in $golden"; failed=1; }
 
 [ $failed -eq 0 ] && echo "$pages page(s) render cleanly; Tarnix.8 holds all $entries usage entries"
 exit $failed
