@@ -13,20 +13,24 @@ uint64_t wallMicros() {
     return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
 }
 
+bool count(const Json& v) { return v.is_number_unsigned() || (v.is_number_integer() && v.get<int64_t>() >= 0); }
+
 // The anchor, or null when the clock stands still (or the anchor is not one).
 const Json* anchor(const Json& state) {
     auto it = state.find("clockRun");
     if (it == state.end() || !it->is_object()) return nullptr;
-    for (const char* key : {"wallUsec", "virtual", "speed"}) {
+    for (const char* key : {"wallUsec", "virtual"}) {
         auto v = it->find(key);
-        if (v == it->end() || !v->is_number() || v->get<double>() < 0) return nullptr;
+        if (v == it->end() || !count(*v)) return nullptr;
     }
+    auto speed = it->find("speed");
+    if (speed == it->end() || !speed->is_number() || !(speed->get<double>() > 0)) return nullptr;
     return &*it;
 }
 
 uint64_t clockOf(const Json& state) {
     auto it = state.find("clock");
-    return it != state.end() && it->is_number_unsigned() ? it->get<uint64_t>() : 0;
+    return it != state.end() && count(*it) ? it->get<uint64_t>() : 0;
 }
 
 }  // namespace

@@ -546,7 +546,13 @@ int main(int argc, char** argv) {
         if (!parseArgs(cmd.name, argc - optind, argv + optind, cmd.options, cmd.inOrder, a, rc)) return rc;
         if (a.help) return help();
         sim::StateLock lock(sim::statePath());
-        return cmd.run(a, lock);
+        try {
+            return cmd.run(a, lock);
+        } catch (const std::exception& e) {
+            // A state edited into a shape the simulator does not know.
+            fprintf(stderr, "quarnsim: %s: %s\n", lock.path().c_str(), e.what());
+            return kExitUsage;
+        }
     }
     return usageError("unknown command " + name);
 }
