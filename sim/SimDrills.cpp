@@ -61,6 +61,15 @@ size_t indexIn(Json& list, const Slot& s) {
     return kNone;
 }
 
+// The drive in the slot, or null with why not.
+Json* driveIn(Json& c, const Slot& s, std::string& why) {
+    Json& drives = listOf(c, "drives");
+    size_t i = indexIn(drives, s);
+    if (i != kNone) return &drives[i];
+    why = "no drive in slot " + slotName(s);
+    return nullptr;
+}
+
 std::string pdText(const Json& d) {
     return "PD " + std::to_string(d.value("enclosureId", 0xFFFF)) + ":" + std::to_string(d.value("slot", 0));
 }
@@ -231,10 +240,10 @@ const char* vdStateName(int state) {
 }
 
 std::string failDrive(Json& system, Json& c, const Slot& s) {
-    Json& drives = listOf(c, "drives");
-    size_t i = indexIn(drives, s);
-    if (i == kNone) return "no drive in slot " + slotName(s);
-    Json& d = drives[i];
+    std::string why;
+    Json* found = driveIn(c, s, why);
+    if (!found) return why;
+    Json& d = *found;
     const int state = d.value("state", 0);
     const uint16_t id = static_cast<uint16_t>(d.value("deviceId", kMissing));
     const std::string failed = "the drive in slot " + slotName(s) + " has already failed";
@@ -260,10 +269,10 @@ std::string failDrive(Json& system, Json& c, const Slot& s) {
 }
 
 std::string removeDrive(Json& system, Json& c, const Slot& s) {
-    Json& drives = listOf(c, "drives");
-    size_t i = indexIn(drives, s);
-    if (i == kNone) return "no drive in slot " + slotName(s);
-    Json& d = drives[i];
+    std::string why;
+    Json* found = driveIn(c, s, why);
+    if (!found) return why;
+    Json& d = *found;
     const int state = d.value("state", 0);
     const uint16_t id = static_cast<uint16_t>(d.value("deviceId", kMissing));
     pdEvent(system, c, d, kEvPdRemoved, sim::kEvWarning, "Removed: " + pdText(d));
@@ -287,9 +296,11 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     } else if (state == simpd::kHotSpare) {
         away["spare"] = takeSpare(c, id);
     }
+    Json& drives = c["drives"];
+    const size_t at = indexIn(drives, s);
     Json pulled = std::move(d);
     for (auto it = away.begin(); it != away.end(); ++it) pulled[it.key()] = it.value();
-    drives.erase(i);
+    drives.erase(at);
     listOf(c, "pulledDrives").push_back(std::move(pulled));
     return "";
 }
@@ -320,10 +331,10 @@ std::string replaceDrive(Json& system, Json& c, const Slot& s) {
 }
 
 std::string predictFailure(Json& system, Json& c, const Slot& s) {
-    Json& drives = listOf(c, "drives");
-    size_t i = indexIn(drives, s);
-    if (i == kNone) return "no drive in slot " + slotName(s);
-    Json& d = drives[i];
+    std::string why;
+    Json* found = driveIn(c, s, why);
+    if (!found) return why;
+    Json& d = *found;
     if (d.value("state", 0) == simpd::kFailed) return "the drive in slot " + slotName(s) + " has failed";
     uint32_t seq = pdEvent(system, c, d, kEvPredictiveFailure, sim::kEvWarning,
                            "Predictive failure: " + pdText(d));

@@ -213,6 +213,23 @@ void fill(FILE* out, const char* text, size_t indent, size_t first) {
     fputc('\n', out);
 }
 
+// A titled list: each name, then its text from column `indent` (on a line
+// of its own when the name reaches that far).
+void listing(FILE* out, const char* title, const NamedText* list, size_t n, size_t indent) {
+    fprintf(out, "\n%s:\n", title);
+    for (size_t i = 0; i < n; ++i) {
+        size_t column = static_cast<size_t>(fprintf(out, "  %s", list[i].name));
+        if (column + 2 > indent) {
+            fputc('\n', out);
+            column = 0;
+        } else {
+            fprintf(out, "%*s", static_cast<int>(indent - column), "");
+            column = indent;
+        }
+        fill(out, list[i].text, indent, column);
+    }
+}
+
 }  // namespace
 
 void printHelp(FILE* out) {
@@ -231,21 +248,9 @@ void printHelp(FILE* out) {
             fill(out, kCommands[i].summary, 8, 0);
         }
     }
-    fputs("\nOptions:\n", out);
-    for (size_t i = 0; i < kOptionCount; ++i) {
-        int n = fprintf(out, "  %-14s", kOptions[i].name);
-        fill(out, kOptions[i].text, 16, static_cast<size_t>(n));
-    }
-    fputs("\nEnvironment:\n", out);
-    for (size_t i = 0; i < kEnvironmentCount; ++i) {
-        fprintf(out, "  %s\n", kEnvironment[i].name);
-        fill(out, kEnvironment[i].text, 8, 0);
-    }
-    fputs("\nExit status:\n", out);
-    for (size_t i = 0; i < kExitStatusCount; ++i) {
-        int n = fprintf(out, "  %s  ", kExitStatus[i].name);
-        fill(out, kExitStatus[i].text, 5, static_cast<size_t>(n));
-    }
+    listing(out, "Options", kOptions, kOptionCount, 16);
+    listing(out, "Environment", kEnvironment, kEnvironmentCount, 8);
+    listing(out, "Exit status", kExitStatus, kExitStatusCount, 5);
     fputs("\nThe manual page quarnsim(1) tells more, with examples.\n", out);
 }
 
