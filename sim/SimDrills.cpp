@@ -21,8 +21,6 @@ constexpr uint32_t kEvPdInserted = 0x0075;
 constexpr uint32_t kEvPredictiveFailure = 0x0076;
 constexpr uint32_t kEvBatteryFailed = 0x00A4;
 constexpr uint32_t kEvBatteryReplaced = 0x00A5;
-// Argument type of an event about one drive: its reference at offset 32.
-constexpr uint8_t kArgPd = 10;
 
 constexpr uint16_t kMissing = 0xFFFF;
 constexpr size_t kNone = static_cast<size_t>(-1);
@@ -75,7 +73,7 @@ std::string pdText(const Json& d) {
 }
 
 uint32_t pdEvent(Json& system, Json& c, const Json& d, uint32_t code, int8_t cls, const std::string& text) {
-    return sim::logEvent(system, c, code, cls, sim::kLocPd, text, kArgPd, sim::pdEventArg(d));
+    return sim::logEvent(system, c, code, cls, sim::kLocPd, text, sim::kArgPd, sim::pdEventArg(d));
 }
 
 // The drive takes the new state and the change is logged.

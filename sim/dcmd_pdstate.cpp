@@ -27,7 +27,7 @@ sim::Json& configOf(sim::Json& c) {
 }
 
 void pdEvent(sim::Request& rq, const sim::Json& drive, const std::string& text, int8_t cls = sim::kEvInfo) {
-    sim::logEvent(rq.system(), rq.controller(), 0x0072, cls, sim::kLocPd, text, 2, sim::pdEventArg(drive));
+    sim::logEvent(rq.system(), rq.controller(), 0x0072, cls, sim::kLocPd, text, sim::kArgPd, sim::pdEventArg(drive));
 }
 
 // The drive named by a reference word (device id, sequence number << 16).
@@ -201,7 +201,7 @@ bool replaceWithSpare(sim::Json& system, sim::Json& c, sim::Json& array, sim::Js
     const char* from = failed.value("state", 0) == kFailed ? "FAILED" : "OFFLINE";
     failed["state"] = kUnconfiguredBad;
     sim::logEvent(system, c, 0x0072, sim::kEvInfo, sim::kLocPd,
-                  "State change on " + slotText(failed) + " from " + from + " to UNCONFIGURED_BAD", 2,
+                  "State change on " + slotText(failed) + " from " + from + " to UNCONFIGURED_BAD", sim::kArgPd,
                   sim::pdEventArg(failed));
     startRebuild(system, c, *drive, system.value("clock", uint64_t(0)));
     return true;
@@ -222,7 +222,7 @@ void startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive, ui
     controller["backgroundOps"].push_back(
         sim::Json{{"kind", "rebuild"}, {"target", drive.value("deviceId", kNoDrive)}, {"startedAt", now},
                   {"durationSec", controller.value("rebuildSeconds", kDefaultRebuildSeconds)}, {"paused", false}});
-    sim::logEvent(system, controller, 0x0064, sim::kEvInfo, sim::kLocPd, "Rebuild started on " + slotText(drive), 2,
+    sim::logEvent(system, controller, 0x0064, sim::kEvInfo, sim::kLocPd, "Rebuild started on " + slotText(drive), sim::kArgPd,
                   sim::pdEventArg(drive));
 }
 
@@ -247,7 +247,7 @@ void refreshVdStates(sim::Json& system, sim::Json& controller) {
             sim::logEvent(system, controller, 0x0051, state == 3 ? sim::kEvInfo : sim::kEvWarning, sim::kLocLd,
                           "State change on VD " + std::to_string(v.value("targetId", 0)) + " to " +
                               std::to_string(state),
-                          1, sim::ldEventArg(static_cast<uint8_t>(v.value("targetId", 0))));
+                          sim::kArgLd, sim::ldEventArg(static_cast<uint8_t>(v.value("targetId", 0))));
         }
     }
 }

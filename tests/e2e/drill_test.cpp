@@ -70,7 +70,10 @@ TEST_F(Drill, FailedMemberIsRebuiltOnTheDedicatedSpare) {
                        "Event Data:\n===========\nDevice ID: 9\nEnclosure Index: 1\nSlot Number: 1\n"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("Event Description: Rebuild started on PD 252:3\n"), std::string::npos);
+    EXPECT_NE(log.find("Event Description: Rebuild started on PD 252:3\nEvent Data:\n===========\nDevice ID: 11\n"),
+              std::string::npos);
+    EXPECT_NE(log.find("Event Description: State change on VD 0 to 2\nEvent Data:\n===========\nTarget Id: 0\n"),
+              std::string::npos);
     // A script learns of it by the exit code alone.
     tarnix({"-AdpEventLog", "-GetEvents", "-critical", "-a0"}, 0);
 
