@@ -407,8 +407,8 @@ int cmdShow(const Args& a, sim::StateLock& lock) {
     if (a.operands.size() == 1) {
         try {
             printf("%s\n", state.at(Json::json_pointer(a.operands[0])).dump(2).c_str());
-        } catch (const std::exception& e) {
-            return usageError("show: " + a.operands[0] + ": " + e.what());
+        } catch (const std::exception&) {
+            return usageError("show: " + a.operands[0] + ": not a place in the state");
         }
         return 0;
     }
@@ -550,7 +550,7 @@ int main(int argc, char** argv) {
             return cmd.run(a, lock);
         } catch (const std::exception& e) {
             // A state edited into a shape the simulator does not know.
-            fprintf(stderr, "quarnsim: %s: %s\n", lock.path().c_str(), e.what());
+            fprintf(stderr, "quarnsim: %s holds a value of the wrong kind: %s\n", lock.path().c_str(), e.what());
             return kExitUsage;
         }
     }

@@ -48,7 +48,7 @@ void commands(FILE* f, Group g) {
         if (c.group != g) continue;
         fprintf(f, ".TP\n.B \"%s\"\n", roff(c.synopsis).c_str());
         std::string text = std::string(c.summary);
-        text[0] = static_cast<char>(toupper(static_cast<unsigned char>(text[0])));
+        if (!text.empty()) text[0] = static_cast<char>(toupper(static_cast<unsigned char>(text[0])));
         text += ".";
         if (*c.details) text += std::string("\n\n") + c.details;
         paragraphs(f, text.c_str(), ".IP");
@@ -59,7 +59,7 @@ void named(FILE* f, const quarnsim::NamedText* list, size_t n, bool bold) {
     for (size_t i = 0; i < n; ++i) {
         fprintf(f, ".TP\n%s%s\n", bold ? ".B " : "\\&", roff(list[i].name).c_str());
         std::string text = list[i].text;
-        text[0] = static_cast<char>(toupper(static_cast<unsigned char>(text[0])));
+        if (!text.empty()) text[0] = static_cast<char>(toupper(static_cast<unsigned char>(text[0])));
         paragraphs(f, (text + ".").c_str(), ".IP");
     }
 }
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     fputs(".SH EXAMPLES\n", f);
     for (size_t i = 0; i < quarnsim::kExampleCount; ++i) {
         std::string text = quarnsim::kExamples[i].text;
-        text[0] = static_cast<char>(toupper(static_cast<unsigned char>(text[0])));
+        if (!text.empty()) text[0] = static_cast<char>(toupper(static_cast<unsigned char>(text[0])));
         fprintf(f, ".TP\n.B \"%s\"\n\\&%s.\n", roff(quarnsim::kExamples[i].name).c_str(), roff(text).c_str());
     }
     fputs(".SH \"SEE ALSO\"\n.BR Tarnix (8)\n", f);
