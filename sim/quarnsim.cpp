@@ -92,10 +92,10 @@ struct Args {
 // taking a value. With `inOrder`, options end at the first operand, so that
 // operands may begin with '-' (a negative value to set). False after the error
 // line was printed.
-bool parseArgs(const char* command, int argc, char** argv, const std::vector<const char*>& names, bool inOrder,
-               Args& out, int& rc) {
+bool parseArgs(const char* command, int argc, char** argv, const char* const* names, bool inOrder, Args& out,
+               int& rc) {
     std::vector<option> longopts;
-    for (const char* n : names) longopts.push_back({n, required_argument, nullptr, 0});
+    for (; *names; ++names) longopts.push_back({*names, required_argument, nullptr, 0});
     longopts.push_back({"help", no_argument, nullptr, 'h'});
     longopts.push_back({nullptr, 0, nullptr, 0});
     const char* shortopts = inOrder ? "+:h" : ":h";
@@ -506,19 +506,19 @@ int cmdBattery(const Args& a, sim::StateLock& lock) {
 struct Command {
     const char* name;
     int (*run)(const Args&, sim::StateLock&);
-    std::vector<const char*> options;   // each takes a value
+    const char* options[7];             // each takes a value; null after the last
     bool inOrder;                       // options only before the operands
 };
 
 const Command kCommandTable[] = {
-    {"init", cmdInit, {"controllers", "enclosures", "drives", "direct", "kinds", "size"}, false},
-    {"fault", cmdFault, {"controller"}, false},
-    {"clock", cmdClock, {"speed"}, false},
-    {"set", cmdSet, {}, true},
-    {"show", cmdShow, {}, true},
-    {"event", cmdEvent, {"locale", "type", "args", "controller"}, false},
-    {"drive", cmdDrive, {"controller"}, false},
-    {"battery", cmdBattery, {"controller"}, false},
+    {"init", cmdInit, {"controllers", "enclosures", "drives", "direct", "kinds", "size", nullptr}, false},
+    {"fault", cmdFault, {"controller", nullptr}, false},
+    {"clock", cmdClock, {"speed", nullptr}, false},
+    {"set", cmdSet, {nullptr}, true},
+    {"show", cmdShow, {nullptr}, true},
+    {"event", cmdEvent, {"locale", "type", "args", "controller", nullptr}, false},
+    {"drive", cmdDrive, {"controller", nullptr}, false},
+    {"battery", cmdBattery, {"controller", nullptr}, false},
 };
 
 }  // namespace
