@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "LibBlock.h"
+#include "SimClock.h"
 #include "SimCore.h"
 #include "SimState.h"
 #include "security.h"
@@ -287,6 +288,7 @@ void passThrough(Json& state, const LibBlock& b, Outcome& o) {
 // Runs one request on `state`.
 void run(Json& state, const LibBlock& b, Outcome& o) {
     followCallerClock(state, o.stateChanged);
+    if (followWallClock(state)) o.stateChanged = true;
     if (b.cmdType == kGroupLibrary && b.cmd == kReqInit) {
         o.line = fmt("init length=%u", b.dataSize);
         takeFault(state, "init", false, 0, b.ctrlId, o.status, o.stateChanged);

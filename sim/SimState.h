@@ -4,8 +4,9 @@
 // Outline (numbers are JSON numbers; sizes in 512-byte blocks unless named):
 // {
 //   "schema": 1,
-//   "clock": seconds (virtual clock, Unix time; only `quarnsim clock` moves it, and
-//            the caller's clock with $QUARNLIB_SIM_FOLLOW_CLOCK, see QuarnSimFollowClock),
+//   "clock": seconds (virtual clock, Unix time; `quarnsim clock` moves it, a running
+//            clock at each request ("clockRun": sim/SimClock.h), and the caller's
+//            clock with $QUARNLIB_SIM_FOLLOW_CLOCK, see QuarnSimFollowClock),
 //   "host": { "osName", "osVersion", "driverName", "driverVersion" },
 //   "faults": [ { "target": "dcmd" | "pd" | "init" | "ctrllist" | "ctrlinfo",
 //                 "opcode": n (dcmd opcode, or SCSI opcode for "pd"; absent = any),
@@ -70,6 +71,7 @@
 //                 "errors": { "invalidDword", "disparity", "lossOfSync", "resetProblem" } } ]
 //             (absent: derived from the enclosures and direct drives), "phyCount",
 //     "connectors": [ { "name", "kind", "mode" } ] (absent: two internal connectors)
+//     "pulledDrives": [ drives out of their slots ]                       (SimDrills.h)
 //     (also read: battery "absentStatus"; info "memoryUncorrectableErrors", "sasConnectorInfo")
 //     "bios": { "bootTarget", "bootIsDrive", "disabled", "continueOnError", "autoSelectBoot",
 //               "keyAgentFlags", "rawBytes" }                                (dcmd_bios.cpp)

@@ -188,7 +188,7 @@ int startReconstruction(sim::Request& rq) {
     if (!c.contains("backgroundOps") || !c["backgroundOps"].is_array()) c["backgroundOps"] = sim::Json::array();
     c["backgroundOps"].push_back(op);
     sim::logEvent(rq.system(), c, 0x0069, sim::kEvInfo, sim::kLocLd,
-                  expansion ? "Expansion started" : "Reconstruction started", 1, sim::ldEventArg(target));
+                  expansion ? "Expansion started" : "Reconstruction started", sim::kArgLd, sim::ldEventArg(target));
     rq.markDirty();
     return sim::kStOk;
 }
@@ -203,7 +203,7 @@ int suspendResumeReconstruction(sim::Request& rq) {
     if (op->value("paused", false) == !resume) return sim::kStWrongState;
     (*op)["paused"] = !resume;
     sim::logEvent(rq.system(), c, resume ? 0x006B : 0x006A, sim::kEvInfo, sim::kLocLd,
-                  resume ? "Reconstruction resumed" : "Reconstruction suspended", 1, sim::ldEventArg(target));
+                  resume ? "Reconstruction resumed" : "Reconstruction suspended", sim::kArgLd, sim::ldEventArg(target));
     rq.markDirty();
     return sim::kStOk;
 }
@@ -272,7 +272,7 @@ int joinMirror(sim::Request& rq) {
             if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) (*d)["state"] = 0;
     vd->erase("mirror");
     sim::logEvent(rq.system(), c, 0x0071, sim::kEvInfo, sim::kLocLd,
-                  rq.mboxByte(4) == 1 ? "Mirror joined from its drives" : "Mirror joined", 1,
+                  rq.mboxByte(4) == 1 ? "Mirror joined from its drives" : "Mirror joined", sim::kArgLd,
                   sim::ldEventArg(target));
     rq.markDirty();
     return sim::kStOk;
@@ -306,7 +306,7 @@ void finishReconstruction(sim::Json& system, sim::Json& c, const sim::Json& op) 
         (*array)["drives"] = kept;
         (*vd)["raidLevel"] = op.value("newLevel", vd->value("raidLevel", 0));
     }
-    sim::logEvent(system, c, 0x006C, sim::kEvInfo, sim::kLocLd, "Reconstruction complete", 1,
+    sim::logEvent(system, c, 0x006C, sim::kEvInfo, sim::kLocLd, "Reconstruction complete", sim::kArgLd,
                   sim::ldEventArg(target));
 }
 

@@ -233,7 +233,7 @@ int discardPreservedCache(sim::Request& rq) {
     }
     if (!found) return sim::kStNotExist;
     c["preservedCache"] = kept;
-    sim::logEvent(rq.system(), c, 0x0005, sim::kEvInfo, sim::kLocLd, "Preserved cache discarded", 2,
+    sim::logEvent(rq.system(), c, 0x0005, sim::kEvInfo, sim::kLocLd, "Preserved cache discarded", sim::kArgLd,
                   sim::ldEventArg(target));
     rq.markDirty();
     return sim::kStOk;

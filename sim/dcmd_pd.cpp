@@ -167,7 +167,7 @@ void driveInfo(sim::Request& rq, const sim::Json& d) {
     rq.put32(168, d.value("mediaErrors", 0u));
     rq.put32(172, d.value("otherErrors", 0u));
     rq.put32(176, d.value("predictiveFailures", 0u));
-    rq.put32(180, 0);
+    rq.put32(180, d.value("lastPredictiveFailureSeq", 0u));
     rq.put16(184, d.value("state", 0));
     rq.put8(187, d.value("linkSpeed", 3));
     rq.put8(188, d.value("foreign", false) ? 0x10 : 0);

@@ -41,7 +41,7 @@ void opEvent(sim::Request& rq, const sim::Json& d, const std::string& text) {
     sim::logEvent(rq.system(), rq.controller(), 0x0065, sim::kEvInfo, sim::kLocPd,
                   text + " on PD " + std::to_string(d.value("enclosureId", 0xFFFF)) + ":" +
                       std::to_string(d.value("slot", 0)),
-                  2, sim::pdEventArg(d));
+                  sim::kArgPd, sim::pdEventArg(d));
 }
 
 // Only an offline array member can be rebuilt; only a rebuilding drive stopped.

@@ -27,7 +27,7 @@ sim::Json& configOf(sim::Json& c) {
 }
 
 void pdEvent(sim::Request& rq, const sim::Json& drive, const std::string& text, int8_t cls = sim::kEvInfo) {
-    sim::logEvent(rq.system(), rq.controller(), 0x0072, cls, sim::kLocPd, text, 2, sim::pdEventArg(drive));
+    sim::logEvent(rq.system(), rq.controller(), 0x0072, cls, sim::kLocPd, text, sim::kArgPd, sim::pdEventArg(drive));
 }
 
 // The drive named by a reference word (device id, sequence number << 16).
@@ -59,28 +59,10 @@ sim::Json* spareFor(sim::Json& cfg, uint16_t arrayRef, size_t* index) {
     return nullptr;
 }
 
-// A member went offline: a spare takes its row and rebuilds; the failed drive
-// leaves the array as unconfigured bad.
-void replaceWithSpare(sim::Request& rq, sim::Json& array, sim::Json& failed) {
-    sim::Json& c = rq.controller();
-    sim::Json& cfg = configOf(c);
-    size_t index = 0;
-    sim::Json* spare = spareFor(cfg, static_cast<uint16_t>(array.value("ref", 0)), &index);
-    if (!spare) return;
-    sim::Json* drive = sim::findDrive(c, static_cast<uint16_t>(spare->value("deviceId", kNoDrive)));
-    if (!drive) return;
-    for (auto& id : array["drives"])
-        if (id == failed.value("deviceId", kNoDrive)) id = drive->value("deviceId", kNoDrive);
-    cfg["spares"].erase(index);
-    failed["state"] = kUnconfiguredBad;
-    pdEvent(rq, failed, "State change on " + slotText(failed) + " from OFFLINE to UNCONFIGURED_BAD");
-    startRebuild(rq.system(), c, *drive, rq.now());
-}
-
 bool stateChangeAllowed(int from, int to, bool member) {
     switch (to) {
     case kOffline: return member && (from == kOnline || from == kRebuild);
-    case kOnline: return member && (from == kOffline || from == kRebuild);
+    case kOnline: return member && (from == kOffline || from == kFailed || from == kRebuild);
     case kUnconfiguredGood: return !member && (from == kUnconfiguredBad || from == kJbod);
     case kJbod: return !member && from == kUnconfiguredGood;
     case kUnconfiguredBad: return !member && from == kUnconfiguredGood;
@@ -112,20 +94,21 @@ int setPdState(sim::Request& rq) {
     (*d)["state"] = to;
     pdEvent(rq, *d, "State change on " + slotText(*d) + " from " + std::to_string(from) + " to " +
                         std::to_string(to), to == kOffline ? sim::kEvWarning : sim::kEvInfo);
-    if (to == kOffline) replaceWithSpare(rq, *array, *d);
+    if (to == kOffline) replaceWithSpare(rq.system(), c, *array, *d);
     refreshVdStates(rq.system(), c);
     rq.markDirty();
     return sim::kStOk;
 }
 
-// An offline member leaves its row, which stays empty until replaced.
+// An offline or failed member leaves its row, which stays empty until replaced.
 int markMissing(sim::Request& rq) {
     sim::Json* d = nullptr;
     int st = driveByRef(rq, rq.mbox[0], &d);
     if (st != sim::kStOk) return st;
     uint16_t id = static_cast<uint16_t>(d->value("deviceId", kNoDrive));
     sim::Json* array = arrayOf(rq.controller(), id);
-    if (!array || d->value("state", 0) != kOffline) return sim::kStWrongState;
+    int state = d->value("state", 0);
+    if (!array || (state != kOffline && state != kFailed)) return sim::kStWrongState;
     for (auto& m : (*array)["drives"])
         if (m == id) m = kNoDrive;
     (*d)["state"] = kUnconfiguredBad;
@@ -205,6 +188,25 @@ int removeHotSpare(sim::Request& rq) {
 
 }  // namespace
 
+bool replaceWithSpare(sim::Json& system, sim::Json& c, sim::Json& array, sim::Json& failed) {
+    sim::Json& cfg = configOf(c);
+    size_t index = 0;
+    sim::Json* spare = spareFor(cfg, static_cast<uint16_t>(array.value("ref", 0)), &index);
+    if (!spare) return false;
+    sim::Json* drive = sim::findDrive(c, static_cast<uint16_t>(spare->value("deviceId", kNoDrive)));
+    if (!drive) return false;
+    for (auto& id : array["drives"])
+        if (id == failed.value("deviceId", kNoDrive)) id = drive->value("deviceId", kNoDrive);
+    cfg["spares"].erase(index);
+    const char* from = failed.value("state", 0) == kFailed ? "FAILED" : "OFFLINE";
+    failed["state"] = kUnconfiguredBad;
+    sim::logEvent(system, c, 0x0072, sim::kEvInfo, sim::kLocPd,
+                  "State change on " + slotText(failed) + " from " + from + " to UNCONFIGURED_BAD", sim::kArgPd,
+                  sim::pdEventArg(failed));
+    startRebuild(system, c, *drive, system.value("clock", uint64_t(0)));
+    return true;
+}
+
 sim::Json* arrayOf(sim::Json& controller, uint16_t deviceId) {
     if (!controller.contains("config") || !controller["config"].contains("arrays")) return nullptr;
     for (auto& a : controller["config"]["arrays"])
@@ -220,7 +222,7 @@ void startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive, ui
     controller["backgroundOps"].push_back(
         sim::Json{{"kind", "rebuild"}, {"target", drive.value("deviceId", kNoDrive)}, {"startedAt", now},
                   {"durationSec", controller.value("rebuildSeconds", kDefaultRebuildSeconds)}, {"paused", false}});
-    sim::logEvent(system, controller, 0x0064, sim::kEvInfo, sim::kLocPd, "Rebuild started on " + slotText(drive), 2,
+    sim::logEvent(system, controller, 0x0064, sim::kEvInfo, sim::kLocPd, "Rebuild started on " + slotText(drive), sim::kArgPd,
                   sim::pdEventArg(drive));
 }
 
@@ -245,7 +247,7 @@ void refreshVdStates(sim::Json& system, sim::Json& controller) {
             sim::logEvent(system, controller, 0x0051, state == 3 ? sim::kEvInfo : sim::kEvWarning, sim::kLocLd,
                           "State change on VD " + std::to_string(v.value("targetId", 0)) + " to " +
                               std::to_string(state),
-                          1, sim::ldEventArg(static_cast<uint8_t>(v.value("targetId", 0))));
+                          sim::kArgLd, sim::ldEventArg(static_cast<uint8_t>(v.value("targetId", 0))));
         }
     }
 }

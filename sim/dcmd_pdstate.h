@@ -10,8 +10,8 @@
 namespace simpd {
 
 // Firmware drive states.
-enum : int { kUnconfiguredGood = 0, kUnconfiguredBad = 1, kHotSpare = 2, kOffline = 16, kRebuild = 20,
-             kOnline = 24, kJbod = 64 };
+enum : int { kUnconfiguredGood = 0, kUnconfiguredBad = 1, kHotSpare = 2, kOffline = 16, kFailed = 17,
+             kRebuild = 20, kOnline = 24, kCopyback = 32, kJbod = 64 };
 
 // Rebuild length on the virtual clock when the controller names none ("rebuildSeconds").
 constexpr uint64_t kDefaultRebuildSeconds = 3600;
@@ -22,6 +22,11 @@ void refreshVdStates(sim::Json& system, sim::Json& controller);
 
 // The array (in the controller's configuration) that holds the drive as a member, or null.
 sim::Json* arrayOf(sim::Json& controller, uint16_t deviceId);
+
+// A member went offline or failed: a hot spare (dedicated to the array first,
+// then a global one) takes its row and starts rebuilding; the member leaves
+// the array as unconfigured bad. False when no spare could take the row.
+bool replaceWithSpare(sim::Json& system, sim::Json& controller, sim::Json& array, sim::Json& failed);
 
 // Starts a rebuild of the drive (state 20 and a background operation).
 void startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive, uint64_t now);

@@ -322,7 +322,7 @@ int startPdErase(sim::Request& rq) {
                                            {"durationSec", eraseSeconds(mode)}, {"paused", false},
                                            {"mode", mode}, {"patternA", rq.mboxByte(5)},
                                            {"patternB", rq.mboxByte(6)}});
-    sim::logEvent(rq.system(), c, 0x00F7, sim::kEvInfo, sim::kLocPd, "Secure erase started on PD", 2,
+    sim::logEvent(rq.system(), c, 0x00F7, sim::kEvInfo, sim::kLocPd, "Secure erase started on PD", sim::kArgPd,
                   sim::pdEventArg(*d));
     rq.markDirty();
     return sim::kStOk;
@@ -336,7 +336,7 @@ int stopPdErase(sim::Request& rq) {
     uint16_t id = rq.mboxU16(0);
     if (!runningOp(c, "erase", id)) return sim::kStWrongState;
     removeOp(c, "erase", id);
-    sim::logEvent(rq.system(), c, 0x00F8, sim::kEvInfo, sim::kLocPd, "Secure erase aborted on PD", 2,
+    sim::logEvent(rq.system(), c, 0x00F8, sim::kEvInfo, sim::kLocPd, "Secure erase aborted on PD", sim::kArgPd,
                   sim::pdEventArg(*d));
     rq.markDirty();
     return sim::kStOk;
@@ -359,7 +359,7 @@ int instantErase(sim::Request& rq) {
     if (!d) return st;
     if (!fdeCapable(*d) || d->value("state", 0) != 0) return sim::kStWrongState;
     unlockDrive(*d);
-    sim::logEvent(rq.system(), c, 0x00F9, sim::kEvInfo, sim::kLocPd, "Instant secure erase done on PD", 2,
+    sim::logEvent(rq.system(), c, 0x00F9, sim::kEvInfo, sim::kLocPd, "Instant secure erase done on PD", sim::kArgPd,
                   sim::pdEventArg(*d));
     rq.markDirty();
     return sim::kStOk;
@@ -373,7 +373,7 @@ int reprovision(sim::Request& rq) {
     const sim::Json s = d->value("security", sim::Json::object());
     if (!s.value("foreignKey", false) || !s.value("locked", false)) return sim::kStWrongState;
     unlockDrive(*d);
-    sim::logEvent(rq.system(), c, 0x00F9, sim::kEvInfo, sim::kLocPd, "Reprovisioned PD", 2, sim::pdEventArg(*d));
+    sim::logEvent(rq.system(), c, 0x00F9, sim::kEvInfo, sim::kLocPd, "Reprovisioned PD", sim::kArgPd, sim::pdEventArg(*d));
     rq.markDirty();
     return sim::kStOk;
 }
@@ -409,7 +409,7 @@ void finishErase(sim::Json& system, sim::Json& c, const sim::Json& op) {
     if (op.value("kind", "") == "erase") {
         if (sim::Json* d = sim::findDrive(c, static_cast<uint16_t>(target))) {
             (*d)["foreign"] = false;
-            sim::logEvent(system, c, 0x00FA, sim::kEvInfo, sim::kLocPd, "Secure erase completed on PD", 2,
+            sim::logEvent(system, c, 0x00FA, sim::kEvInfo, sim::kLocPd, "Secure erase completed on PD", sim::kArgPd,
                           sim::pdEventArg(*d));
         }
         return;

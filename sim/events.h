@@ -24,6 +24,10 @@ enum EventClass : int8_t { kEvInfo = 0, kEvWarning = 1, kEvCritical = 2, kEvFata
 enum EventLocale : uint16_t { kLocLd = 0x0001, kLocPd = 0x0002, kLocEncl = 0x0004, kLocBbu = 0x0008,
                               kLocCtrl = 0x0020, kLocConfig = 0x0040, kLocCluster = 0x0080 };
 
+// Argument types of the events the simulator logs: a virtual-drive reference,
+// a drive reference (each at offset 32 of the record).
+enum EventArgType : uint8_t { kArgLd = 2, kArgPd = 10 };
+
 // Argument area builders: the 4-byte drive and virtual-drive references.
 std::vector<uint8_t> pdEventArg(const Json& drive);
 std::vector<uint8_t> ldEventArg(uint8_t targetId);

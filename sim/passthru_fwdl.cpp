@@ -82,7 +82,7 @@ void complete(sim::Request& rq, Json& s) {
     s = Json::object();
     if (busy) s["busyAnswers"] = busy;
     if (sim::findDrive(c, deviceId))
-        sim::logEvent(rq.system(), c, 0x0060, sim::kEvInfo, sim::kLocPd, "Drive firmware download complete", 2,
+        sim::logEvent(rq.system(), c, 0x0060, sim::kEvInfo, sim::kLocPd, "Drive firmware download complete", sim::kArgPd,
                       sim::pdEventArg(*target));
     else
         sim::logEvent(rq.system(), c, 0x0061, sim::kEvInfo, sim::kLocEncl, "Device firmware download complete");

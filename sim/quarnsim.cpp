@@ -1,13 +1,21 @@
-// quarnsim: sets up and inspects the controller simulator's state file.
+// quarnsim: sets up, inspects and drills the controller simulator's state file.
+// The usage is one table (tool/QuarnsimUsage.cpp), printed by --help and
+// written to the manual page at build time.
 #include <cerrno>
-#include <cstdio>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <getopt.h>
+#include <map>
 #include <string>
 #include <vector>
-#include <sys/stat.h>
 
+#include "QuarnsimUsage.h"
+#include "SimClock.h"
+#include "SimDrills.h"
 #include "SimState.h"
 #include "events.h"
 
@@ -15,28 +23,29 @@ namespace {
 
 using sim::Json;
 
-const char kUsage[] =
-    "usage: quarnsim COMMAND ...\n"
-    "  init [--controllers N] [--enclosures E] [--drives M] [--direct D]\n"
-    "       [--kinds mix|sas-hdd|sas-ssd|sata-hdd|sata-ssd] [--size BLOCKS|NG|NT]\n"
-    "  fault TARGET STATUS [COUNT|always] [--controller INDEX]\n"
-    "        TARGET: a direct-command opcode, ctrlinfo, ctrllist, init, pd or pd:SCSIOPCODE\n"
-    "  fault clear\n"
-    "  clock +SECONDS\n"
-    "  set JSON-POINTER JSON-VALUE\n"
-    "  show [JSON-POINTER]\n"
-    "  event CODE CLASS DESCRIPTION [--locale L] [--type T] [--args HEX] [--controller INDEX]\n"
-    "The state file is $QUARNLIB_SIM_STATE, else quarnlib-sim.json here.\n";
+// Exit statuses (the usage table explains them).
+constexpr int kExitRefused = 1;
+constexpr int kExitUsage = 2;
 
-constexpr uint64_t kClockMax = 0xFFFFFFFFull;
+// A wrong command line: one line on standard error.
+int usageError(const std::string& what) {
+    fprintf(stderr, "quarnsim: %s (quarnsim --help shows the usage)\n", what.c_str());
+    return kExitUsage;
+}
 
-int usage() {
-    fputs(kUsage, stderr);
-    return 1;
+// The simulated system refuses.
+int refused(const std::string& why) {
+    fprintf(stderr, "quarnsim: %s\n", why.c_str());
+    return kExitRefused;
+}
+
+int help() {
+    quarnsim::printHelp(stdout);
+    return fflush(stdout) == 0 ? 0 : kExitUsage;
 }
 
 bool parseNumber(const char* s, uint64_t& out) {
-    if (!s || !*s || *s == '-') return false;
+    if (!s || !*s || *s == '-' || *s == '+') return false;
     errno = 0;
     char* end = nullptr;
     unsigned long long v = strtoull(s, &end, 0);
@@ -65,118 +74,207 @@ bool parseSize(const std::string& s, uint64_t& blocks) {
     return blocks != 0;
 }
 
-// Every command reads, changes and writes the state under one hold of the lock.
-bool loadOrDefault(sim::StateLock& lock, Json& state) {
-    if (lock.ok() && lock.load(state)) return true;
-    fprintf(stderr, "quarnsim: %s\n", lock.error().c_str());
-    return false;
+// ---- command lines ----
+
+// A command's words after getopt_long: its operands and the values of its options.
+struct Args {
+    std::vector<std::string> operands;
+    std::map<std::string, std::string> options;   // long name -> value
+    bool help = false;
+    bool has(const char* name) const { return options.count(name) != 0; }
+    const char* get(const char* name) const {
+        auto it = options.find(name);
+        return it == options.end() ? nullptr : it->second.c_str();
+    }
+};
+
+// Parses a command's words (argv[0] is the command) against its options, each
+// taking a value. With `inOrder`, options end at the first operand, so that
+// operands may begin with '-' (a negative value to set). False after the error
+// line was printed.
+bool parseArgs(const char* command, int argc, char** argv, const char* const* names, bool inOrder, Args& out,
+               int& rc) {
+    std::vector<option> longopts;
+    for (; *names; ++names) longopts.push_back({*names, required_argument, nullptr, 0});
+    longopts.push_back({"help", no_argument, nullptr, 'h'});
+    longopts.push_back({nullptr, 0, nullptr, 0});
+    const char* shortopts = inOrder ? "+:h" : ":h";
+    opterr = 0;
+    optind = 0;   // a fresh scan
+    int index = -1, c;
+    while ((c = getopt_long(argc, argv, shortopts, longopts.data(), &index)) != -1) {
+        if (c == 'h') {
+            out.help = true;
+        } else if (c == 0) {
+            out.options[longopts[static_cast<size_t>(index)].name] = optarg ? optarg : "";
+        } else if (c == ':') {
+            rc = usageError(std::string(command) + ": " + argv[optind - 1] + " needs a value");
+            return false;
+        } else {
+            const char* word = argv[optind - 1];
+            rc = usageError(std::string(command) + ": unknown option " +
+                            (optopt && strncmp(word, "--", 2) != 0 ? std::string("-") + char(optopt) : word));
+            return false;
+        }
+        index = -1;
+    }
+    for (int i = optind; i < argc; ++i) out.operands.push_back(argv[i]);
+    return true;
+}
+
+// ---- the state ----
+
+// Every command reads, changes and writes the state under one hold of the
+// lock; a running clock is brought up to date first.
+bool load(sim::StateLock& lock, Json& state) {
+    if (!lock.ok() || !lock.load(state)) {
+        fprintf(stderr, "quarnsim: %s\n", lock.error().c_str());
+        return false;
+    }
+    sim::followWallClock(state);
+    return true;
 }
 
 int save(const Json& state, sim::StateLock& lock) {
     if (lock.save(state)) return 0;
     fprintf(stderr, "quarnsim: %s\n", lock.error().c_str());
-    return 2;
+    return kExitUsage;
 }
 
-int cmdInit(int argc, char** argv, sim::StateLock& lock) {
+// The controller at `index` of the state (--controller), or null after the error line.
+Json* controllerAt(Json& state, const Args& a, int& rc) {
+    int index = 0;
+    if (const char* v = a.get("controller")) {
+        if (!parseInt(v, index, 4096)) {
+            rc = usageError(std::string("--controller ") + v + ": not a controller number");
+            return nullptr;
+        }
+    }
+    Json& ctrls = state["controllers"];
+    if (!ctrls.is_array() || static_cast<size_t>(index) >= ctrls.size()) {
+        rc = refused("no controller " + std::to_string(index));
+        return nullptr;
+    }
+    return &ctrls[static_cast<size_t>(index)];
+}
+
+// ---- commands ----
+
+int cmdInit(const Args& a, sim::StateLock& lock) {
+    if (!a.operands.empty()) return usageError("init: unexpected " + a.operands[0]);
     sim::SystemSpec plan;
-    // Options come in pairs: NAME VALUE.
-    for (int i = 0; i < argc; i += 2) {
-        std::string opt = argv[i];
-        const char* val = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (!val) return usage();
-        bool ok = true;
-        if (opt == "--controllers") ok = parseInt(val, plan.controllers, 16 * 16);
-        else if (opt == "--enclosures") ok = parseInt(val, plan.enclosures, 32);
-        else if (opt == "--drives") ok = parseInt(val, plan.drives, 4000);
-        else if (opt == "--direct") ok = parseInt(val, plan.directDrives, 4000);
-        else if (opt == "--kinds") {
-            plan.kinds = val;
-            ok = plan.kinds == "mix" || plan.kinds == "sas-hdd" || plan.kinds == "sas-ssd" ||
-                 plan.kinds == "sata-hdd" || plan.kinds == "sata-ssd";
-        } else if (opt == "--size") ok = parseSize(val, plan.sizeBlocks);
-        else ok = false;
-        if (!ok) return usage();
+    struct Option {
+        const char* name;
+        int* into;
+        int max;
+    };
+    const Option counts[] = {{"controllers", &plan.controllers, 16 * 16}, {"enclosures", &plan.enclosures, 32},
+                             {"drives", &plan.drives, 4000}, {"direct", &plan.directDrives, 4000}};
+    for (const Option& o : counts)
+        if (const char* v = a.get(o.name))
+            if (!parseInt(v, *o.into, o.max))
+                return usageError(std::string("init: --") + o.name + " " + v + ": not a number from 0 to " +
+                                  std::to_string(o.max));
+    if (const char* v = a.get("kinds")) {
+        plan.kinds = v;
+        if (plan.kinds != "mix" && plan.kinds != "sas-hdd" && plan.kinds != "sas-ssd" && plan.kinds != "sata-hdd" &&
+            plan.kinds != "sata-ssd")
+            return usageError(std::string("init: --kinds ") + v + ": not mix, sas-hdd, sas-ssd, sata-hdd or sata-ssd");
     }
-    if (!sim::specFits(plan)) {
-        fprintf(stderr, "quarnsim: at most 255 drives per enclosure and 256 outside enclosures\n");
-        return 1;
-    }
+    if (const char* v = a.get("size"))
+        if (!parseSize(v, plan.sizeBlocks)) return usageError(std::string("init: --size ") + v + ": not a size");
+    if (!sim::specFits(plan)) return usageError("init: at most 255 drives per enclosure and 256 outside enclosures");
     if (!lock.ok()) {
         fprintf(stderr, "quarnsim: %s\n", lock.error().c_str());
-        return 2;
+        return kExitUsage;
     }
     int rc = save(sim::buildSystem(plan), lock);
     if (rc == 0)
-        printf("%d controller(s), %d enclosure(s) and %d drive(s) each: %s\n", plan.controllers,
-               plan.enclosures, plan.drives, lock.path().c_str());
+        printf("%d controller(s), %d enclosure(s) and %d drive(s) each: %s\n", plan.controllers, plan.enclosures,
+               plan.drives, lock.path().c_str());
     return rc;
 }
 
-int cmdFault(int argc, char** argv, sim::StateLock& lock) {
+int cmdFault(const Args& a, sim::StateLock& lock) {
+    const std::vector<std::string>& w = a.operands;
+    bool clear = w.size() == 1 && w[0] == "clear";
+    if (!clear && (w.size() < 2 || w.size() > 3)) return usageError("fault: TARGET STATUS [COUNT|always] or clear");
+    if (clear && a.has("controller")) return usageError("fault clear takes no --controller");
+    Json f = Json::object();
+    uint64_t v;
+    if (!clear) {
+        const std::string& target = w[0];
+        if (target == "ctrlinfo" || target == "ctrllist" || target == "init" || target == "pd") {
+            f["target"] = target;
+        } else if (target.compare(0, 3, "pd:") == 0) {
+            if (!parseNumber(target.c_str() + 3, v) || v > 0xFF) return usageError("fault: " + target + ": no SCSI opcode");
+            f["target"] = "pd";
+            f["opcode"] = v;
+        } else if (parseNumber(target.c_str(), v) && v <= 0xFFFFFFFFull) {
+            f["target"] = "dcmd";
+            f["opcode"] = v;
+        } else {
+            return usageError("fault: " + target + ": not an opcode, ctrlinfo, ctrllist, init, pd or pd:OPCODE");
+        }
+        if (!parseNumber(w[1].c_str(), v) || v > 0x7FFFFFFF) return usageError("fault: " + w[1] + ": not a status");
+        f["status"] = v;
+        f["count"] = 1;
+        if (w.size() == 3) {
+            if (w[2] == "always") f["count"] = -1;
+            else if (parseNumber(w[2].c_str(), v) && v > 0 && v < 0x7FFFFFFF) f["count"] = v;
+            else return usageError("fault: " + w[2] + ": not a count or always");
+        }
+    }
     Json state;
-    if (!loadOrDefault(lock, state)) return 2;
-    if (argc == 1 && strcmp(argv[0], "clear") == 0) {
+    if (!load(lock, state)) return kExitUsage;
+    if (clear) {
         state["faults"] = Json::array();
         return save(state, lock);
     }
-    if (argc < 2) return usage();
-    Json f = Json::object();
-    std::string target = argv[0];
-    uint64_t v;
-    if (target == "ctrlinfo" || target == "ctrllist" || target == "init" || target == "pd") {
-        f["target"] = target;
-    } else if (target.compare(0, 3, "pd:") == 0) {
-        if (!parseNumber(target.c_str() + 3, v) || v > 0xFF) return usage();
-        f["target"] = "pd";
-        f["opcode"] = v;
-    } else if (parseNumber(target.c_str(), v) && v <= 0xFFFFFFFFull) {
-        f["target"] = "dcmd";
-        f["opcode"] = v;
-    } else {
-        return usage();
-    }
-    if (!parseNumber(argv[1], v) || v > 0x7FFFFFFF) return usage();   // any int result
-    f["status"] = v;
-    f["count"] = 1;
-    for (int i = 2; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--controller" && i + 1 < argc) {
-            int index;
-            if (!parseInt(argv[++i], index, 4096)) return usage();
-            const Json& ctrls = state["controllers"];
-            if (!ctrls.is_array() || static_cast<size_t>(index) >= ctrls.size()) {
-                fprintf(stderr, "quarnsim: no controller %d\n", index);
-                return 1;
-            }
-            f["controller"] = ctrls[index].value("libraryId", 0u);
-        } else if (a == "always") {
-            f["count"] = -1;
-        } else if (parseNumber(a.c_str(), v) && v > 0 && v < 0x7FFFFFFF) {
-            f["count"] = v;
-        } else {
-            return usage();
-        }
+    if (a.has("controller")) {
+        int rc = 0;
+        Json* c = controllerAt(state, a, rc);
+        if (!c) return rc;
+        f["controller"] = c->value("libraryId", 0u);
     }
     if (!state["faults"].is_array()) state["faults"] = Json::array();
     state["faults"].push_back(f);
     return save(state, lock);
 }
 
-int cmdClock(int argc, char** argv, sim::StateLock& lock) {
-    if (argc != 1) return usage();
-    const char* s = argv[0][0] == '+' ? argv[0] + 1 : argv[0];
-    uint64_t seconds;
-    if (!parseNumber(s, seconds)) return usage();
-    Json state;
-    if (!loadOrDefault(lock, state)) return 2;
-    // Event and operation times are 32-bit on the controller.
-    uint64_t now = state.value("clock", uint64_t(0));
-    if (seconds > kClockMax || now > kClockMax - seconds) {
-        fprintf(stderr, "quarnsim: the clock would pass 0x%llX\n", static_cast<unsigned long long>(kClockMax));
-        return usage();
+int cmdClock(const Args& a, sim::StateLock& lock) {
+    if (a.operands.size() != 1) return usageError("clock: +SECONDS, run or stop");
+    const std::string& what = a.operands[0];
+    const bool run = what == "run";
+    if (a.has("speed") && !run) return usageError("clock: --speed goes with run");
+    double speed = 1;
+    uint64_t seconds = 0;
+    if (run) {
+        if (const char* v = a.get("speed")) {
+            char* end = nullptr;
+            errno = 0;
+            speed = strtod(v, &end);
+            if (errno || !*v || *end || !std::isfinite(speed) || speed <= 0 || speed > sim::kClockMaxSpeed)
+                return usageError(std::string("clock: --speed ") + v + ": not a factor above 0 and up to 1000000");
+        }
+    } else if (what != "stop") {
+        const char* s = what[0] == '+' ? what.c_str() + 1 : what.c_str();
+        if (!parseNumber(s, seconds)) return usageError("clock: " + what + ": not +SECONDS, run or stop");
     }
-    sim::advanceClock(state, seconds);
+    Json state;
+    if (!load(lock, state)) return kExitUsage;
+    if (run) {
+        sim::runClock(state, speed);
+    } else if (what == "stop") {
+        sim::stopClock(state);
+    } else {
+        uint64_t now = state.value("clock", uint64_t(0));
+        if (seconds > sim::kClockMax || now > sim::kClockMax - seconds)
+            return usageError("clock: the clock would pass 0xFFFFFFFF");
+        sim::advanceClock(state, seconds);
+        double running;
+        if (sim::clockRunning(state, &running)) sim::runClock(state, running);
+    }
     return save(state, lock);
 }
 
@@ -213,101 +311,248 @@ bool pointerFits(const Json& state, const std::string& text) {
     }
 }
 
-int cmdSet(int argc, char** argv, sim::StateLock& lock) {
-    if (argc != 2) return usage();
+int cmdSet(const Args& a, sim::StateLock& lock) {
+    if (a.operands.size() != 2) return usageError("set: JSON-POINTER JSON-VALUE");
+    const std::string& pointer = a.operands[0];
+    const std::string& text = a.operands[1];
+    if (!sim::jsonWithinDepth(text)) return usageError("set: the value is nested too deep");
     Json state;
-    if (!loadOrDefault(lock, state)) return 2;
-    if (!pointerFits(state, argv[0])) {
-        fprintf(stderr, "quarnsim: %s: not a place in the state\n", argv[0]);
-        return usage();
-    }
-    if (!sim::jsonWithinDepth(argv[1])) {
-        fprintf(stderr, "quarnsim: the value is nested too deep\n");
-        return usage();
-    }
-    Json value = Json::parse(argv[1], nullptr, false);
-    if (value.is_discarded()) value = std::string(argv[1]);   // a bare word is a text
+    if (!load(lock, state)) return kExitUsage;
+    if (!pointerFits(state, pointer)) return usageError("set: " + pointer + ": not a place in the state");
+    Json value = Json::parse(text, nullptr, false);
+    if (value.is_discarded()) value = text;   // a bare word is a text
     try {
-        state[Json::json_pointer(argv[0])] = value;
+        state[Json::json_pointer(pointer)] = value;
     } catch (const std::exception& e) {
-        fprintf(stderr, "quarnsim: %s\n", e.what());
-        return 1;
+        return usageError(std::string("set: ") + e.what());
     }
+    // A running clock set to a new time goes on from there.
+    double speed;
+    if (pointer == "/clock" && sim::clockRunning(state, &speed)) sim::runClock(state, speed);
     return save(state, lock);
 }
 
-int cmdShow(int argc, char** argv, sim::StateLock& lock) {
-    if (argc > 1) return usage();
-    Json state;
-    if (!loadOrDefault(lock, state)) return 2;
-    try {
-        const Json& j = argc ? state.at(Json::json_pointer(argv[0])) : state;
-        printf("%s\n", j.dump(2).c_str());
-    } catch (const std::exception& e) {
-        fprintf(stderr, "quarnsim: %s\n", e.what());
-        return 1;
+// ---- show ----
+
+std::string slotOf(const Json& d) {
+    simdrill::Slot s;
+    s.enclosure = static_cast<uint16_t>(d.value("enclosureId", 0xFFFF));
+    s.slot = static_cast<uint8_t>(d.value("slot", 0));
+    return simdrill::slotName(s);
+}
+
+// ", rebuild 12% done" for each operation on the target.
+std::string progressOf(const Json& ops, const std::vector<std::string>& kinds, int target, uint64_t now) {
+    std::string out;
+    for (const Json& op : ops) {
+        std::string kind = op.value("kind", "");
+        bool listed = false;
+        for (const std::string& k : kinds) listed = listed || k == kind;
+        if (!listed || (op.value("target", -1) != target && op.value("source", -1) != target)) continue;
+        out += ", " + kind + " " + std::to_string(sim::operationProgress(op, now) * 100u / 0xFFFFu) + "% done";
+        if (op.value("paused", false)) out += " (paused)";
     }
+    return out;
+}
+
+void showController(size_t index, Json& c, uint64_t now) {
+    printf("Controller %zu (library id 0x%X): %s\n", index, c.value("libraryId", 0u),
+           c.value("info", Json::object()).value("productName", std::string()).c_str());
+    const Json ops = c.value("backgroundOps", Json::array());
+    const Json cfg = c.value("config", Json::object());
+    std::map<int, std::string> spareOf;
+    for (const Json& s : cfg.value("spares", Json::array())) {
+        std::string to;
+        for (const Json& r : s.value("dedicatedTo", Json::array())) to += (to.empty() ? "" : ", ") + r.dump();
+        spareOf[s.value("deviceId", -1)] = to.empty() ? ", global" : ", dedicated to array " + to;
+    }
+    for (const Json& d : c.value("drives", Json::array())) {
+        int id = d.value("deviceId", -1), state = d.value("state", 0);
+        std::string extra = spareOf.count(id) ? spareOf[id] : "";
+        extra += progressOf(ops, {"rebuild", "copyback", "clear", "erase"}, id, now);
+        if (unsigned n = d.value("predictiveFailures", 0u)) extra += ", predictive failures " + std::to_string(n);
+        printf("  drive %s (device %d): %s (%d)%s\n", slotOf(d).c_str(), id, simdrill::driveStateName(state),
+               state, extra.c_str());
+    }
+    for (const Json& d : c.value("pulledDrives", Json::array()))
+        printf("  drive %s (device %d): pulled from its slot\n", slotOf(d).c_str(), d.value("deviceId", -1));
+    for (const Json& v : cfg.value("virtualDrives", Json::array())) {
+        int target = v.value("targetId", -1), state = v.value("state", 3);
+        std::string members;
+        for (const Json& ref : v.value("arrays", Json::array()))
+            for (const Json& arr : cfg.value("arrays", Json::array())) {
+                if (arr.value("ref", -1) != ref) continue;
+                for (const Json& m : arr.value("drives", Json::array())) {
+                    const Json* d = m.is_number() ? sim::findDrive(c, m.get<uint16_t>()) : nullptr;
+                    members += " " + (d ? slotOf(*d) : std::string("missing"));
+                }
+            }
+        printf("  virtual drive %d: RAID %d, %s (%d), drives%s%s\n", target, v.value("raidLevel", 0),
+               simdrill::vdStateName(state), state, members.c_str(),
+               progressOf(ops, {"init", "cc", "bgi", "reconstruct", "vdErase"}, target, now).c_str());
+    }
+    const Json b = c.value("battery", Json::object());
+    if (!b.value("present", false)) {
+        printf("  battery: none\n");
+    } else {
+        printf("  battery: %s, %d%% charged, status 0x%08X%s\n", b.value("failed", false) ? "Failed" : "Operational",
+               b.value("chargePercent", 0), b.value("fwStatus", 0u), progressOf(ops, {"learn"}, 0, now).c_str());
+    }
+}
+
+int cmdShow(const Args& a, sim::StateLock& lock) {
+    if (a.operands.size() > 1) return usageError("show: at most one JSON-POINTER");
+    Json state;
+    if (!load(lock, state)) return kExitUsage;
+    if (a.operands.size() == 1) {
+        try {
+            printf("%s\n", state.at(Json::json_pointer(a.operands[0])).dump(2).c_str());
+        } catch (const std::exception&) {
+            return usageError("show: " + a.operands[0] + ": not a place in the state");
+        }
+        return 0;
+    }
+    const uint64_t now = state.value("clock", uint64_t(0));
+    time_t t = static_cast<time_t>(now);
+    struct tm day;
+    char date[32] = "?";
+    if (gmtime_r(&t, &day)) strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S UTC", &day);
+    double speed = 0;
+    char run[64] = "stopped";
+    if (sim::clockRunning(state, &speed)) snprintf(run, sizeof run, "running at %g times the wall clock", speed);
+    printf("clock: %s (%llu), %s\n", date, static_cast<unsigned long long>(now), run);
+    Json& ctrls = state["controllers"];
+    if (ctrls.is_array())
+        for (size_t i = 0; i < ctrls.size(); ++i)
+            if (ctrls[i].is_object()) showController(i, ctrls[i], now);
     return 0;
 }
 
 // Appends an event to a controller's log, stamped by the virtual clock.
-int cmdEvent(int argc, char** argv, sim::StateLock& lock) {
-    if (argc < 3) return usage();
+int cmdEvent(const Args& a, sim::StateLock& lock) {
+    const std::vector<std::string>& w = a.operands;
+    if (w.size() != 3) return usageError("event: CODE CLASS DESCRIPTION");
     uint64_t code, cls;
-    if (!parseNumber(argv[0], code) || code > 0xFFFFFFFFull) return usage();
+    if (!parseNumber(w[0].c_str(), code) || code > 0xFFFFFFFFull) return usageError("event: " + w[0] + ": not a code");
     // The class is a signed byte: 0..127, or 128..255 for the negative values.
-    if (!parseNumber(argv[1], cls) || cls > 0xFF) return usage();
-    std::string description = argv[2];
-    int locale = 0x0020, type = 0, index = 0;
+    if (!parseNumber(w[1].c_str(), cls) || cls > 0xFF) return usageError("event: " + w[1] + ": not a class");
+    int locale = 0x0020, type = 0;
     std::vector<uint8_t> args;
-    for (int i = 3; i < argc; i += 2) {
-        std::string opt = argv[i];
-        const char* val = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (!val) return usage();
-        bool ok = true;
-        if (opt == "--locale") ok = parseInt(val, locale, 0xFFFF);
-        else if (opt == "--type") ok = parseInt(val, type, 0xFF);
-        else if (opt == "--controller") ok = parseInt(val, index, 4096);
-        else if (opt == "--args") {
-            std::string hex = val;
-            ok = hex.size() % 2 == 0 && hex.size() <= 192;
-            for (size_t k = 0; ok && k < hex.size(); k += 2) {
-                uint64_t b;
-                std::string two = "0x" + hex.substr(k, 2);
-                ok = isxdigit(static_cast<unsigned char>(hex[k])) && parseNumber(two.c_str(), b);
-                if (ok) args.push_back(static_cast<uint8_t>(b));
-            }
-        } else ok = false;
-        if (!ok) return usage();
+    if (const char* v = a.get("locale"))
+        if (!parseInt(v, locale, 0xFFFF)) return usageError(std::string("event: --locale ") + v + ": not a locale");
+    if (const char* v = a.get("type"))
+        if (!parseInt(v, type, 0xFF)) return usageError(std::string("event: --type ") + v + ": not a type");
+    if (const char* v = a.get("args")) {
+        std::string hex = v;
+        bool ok = hex.size() % 2 == 0 && hex.size() <= 192;
+        for (size_t k = 0; ok && k < hex.size(); k += 2) {
+            uint64_t byte;
+            std::string two = "0x" + hex.substr(k, 2);
+            ok = isxdigit(static_cast<unsigned char>(hex[k])) && parseNumber(two.c_str(), byte);
+            if (ok) args.push_back(static_cast<uint8_t>(byte));
+        }
+        if (!ok) return usageError("event: --args: not up to 96 bytes in hexadecimal");
     }
     Json state;
-    if (!loadOrDefault(lock, state)) return 2;
-    Json& ctrls = state["controllers"];
-    if (!ctrls.is_array() || static_cast<size_t>(index) >= ctrls.size()) {
-        fprintf(stderr, "quarnsim: no controller %d\n", index);
-        return 1;
-    }
-    uint32_t seq = sim::logEvent(state, ctrls[index], static_cast<uint32_t>(code), static_cast<int8_t>(cls),
-                                 static_cast<uint16_t>(locale), description, static_cast<uint8_t>(type), args);
-    int rc = save(state, lock);
+    if (!load(lock, state)) return kExitUsage;
+    int rc = 0;
+    Json* c = controllerAt(state, a, rc);
+    if (!c) return rc;
+    uint32_t seq = sim::logEvent(state, *c, static_cast<uint32_t>(code), static_cast<int8_t>(cls),
+                                 static_cast<uint16_t>(locale), w[2], static_cast<uint8_t>(type), args);
+    rc = save(state, lock);
     if (rc == 0) printf("%u\n", seq);
     return rc;
 }
 
+// ---- drills ----
+
+int cmdDrive(const Args& a, sim::StateLock& lock) {
+    typedef std::string (*Drill)(Json&, Json&, const simdrill::Slot&);
+    static const std::map<std::string, Drill> drills = {
+        {"fail", simdrill::failDrive},       {"remove", simdrill::removeDrive},
+        {"insert", simdrill::insertDrive},   {"replace", simdrill::replaceDrive},
+        {"predict", simdrill::predictFailure},
+    };
+    const std::vector<std::string>& w = a.operands;
+    if (w.size() != 2) return usageError("drive: fail|remove|insert|replace|predict ENCL:SLOT");
+    auto drill = drills.find(w[0]);
+    if (drill == drills.end()) return usageError("drive: " + w[0] + ": not fail, remove, insert, replace or predict");
+    simdrill::Slot slot;
+    if (!simdrill::parseSlot(w[1], slot)) return usageError("drive: " + w[1] + ": not ENCL:SLOT");
+    Json state;
+    if (!load(lock, state)) return kExitUsage;
+    int rc = 0;
+    Json* c = controllerAt(state, a, rc);
+    if (!c) return rc;
+    std::string why = drill->second(state, *c, slot);
+    if (!why.empty()) return refused(why);
+    return save(state, lock);
+}
+
+int cmdBattery(const Args& a, sim::StateLock& lock) {
+    const std::vector<std::string>& w = a.operands;
+    if (w.size() != 1 || (w[0] != "fail" && w[0] != "replace")) return usageError("battery: fail or replace");
+    Json state;
+    if (!load(lock, state)) return kExitUsage;
+    int rc = 0;
+    Json* c = controllerAt(state, a, rc);
+    if (!c) return rc;
+    std::string why = w[0] == "fail" ? simdrill::failBattery(state, *c) : simdrill::replaceBattery(state, *c);
+    if (!why.empty()) return refused(why);
+    return save(state, lock);
+}
+
+struct Command {
+    const char* name;
+    int (*run)(const Args&, sim::StateLock&);
+    const char* options[7];             // each takes a value; null after the last
+    bool inOrder;                       // options only before the operands
+};
+
+const Command kCommandTable[] = {
+    {"init", cmdInit, {"controllers", "enclosures", "drives", "direct", "kinds", "size", nullptr}, false},
+    {"fault", cmdFault, {"controller", nullptr}, false},
+    {"clock", cmdClock, {"speed", nullptr}, false},
+    {"set", cmdSet, {nullptr}, true},
+    {"show", cmdShow, {nullptr}, true},
+    {"event", cmdEvent, {"locale", "type", "args", "controller", nullptr}, false},
+    {"drive", cmdDrive, {"controller", nullptr}, false},
+    {"battery", cmdBattery, {"controller", nullptr}, false},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return usage();
-    std::string cmd = argv[1];
-    std::string path = sim::statePath();
-    int n = argc - 2;
-    char** args = argv + 2;
-    sim::StateLock lock(path);
-    if (cmd == "init") return cmdInit(n, args, lock);
-    if (cmd == "fault") return cmdFault(n, args, lock);
-    if (cmd == "clock") return cmdClock(n, args, lock);
-    if (cmd == "set") return cmdSet(n, args, lock);
-    if (cmd == "show") return cmdShow(n, args, lock);
-    if (cmd == "event") return cmdEvent(n, args, lock);
-    return usage();
+    static const option global[] = {{"help", no_argument, nullptr, 'h'},
+                                    {"version", no_argument, nullptr, 'V'},
+                                    {nullptr, 0, nullptr, 0}};
+    opterr = 0;
+    int c;
+    while ((c = getopt_long(argc, argv, "+h", global, nullptr)) != -1) {
+        if (c == 'h') return help();
+        if (c == 'V') {
+            printf("quarnsim %s\n", quarnsim::kVersion);
+            return fflush(stdout) == 0 ? 0 : kExitUsage;
+        }
+        return usageError(std::string("unknown option ") + argv[optind - 1]);
+    }
+    if (optind >= argc) return usageError("no command given");
+    const std::string name = argv[optind];
+    for (const Command& cmd : kCommandTable) {
+        if (name != cmd.name) continue;
+        Args a;
+        int rc = 0;
+        if (!parseArgs(cmd.name, argc - optind, argv + optind, cmd.options, cmd.inOrder, a, rc)) return rc;
+        if (a.help) return help();
+        sim::StateLock lock(sim::statePath());
+        try {
+            return cmd.run(a, lock);
+        } catch (const std::exception& e) {
+            // A state edited into a shape the simulator does not know.
+            fprintf(stderr, "quarnsim: %s holds a value of the wrong kind: %s\n", lock.path().c_str(), e.what());
+            return kExitUsage;
+        }
+    }
+    return usageError("unknown command " + name);
 }

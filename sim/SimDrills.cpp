@@ -1,0 +1,388 @@
+#include "SimDrills.h"
+
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <utility>
+
+#include "dcmd_pdstate.h"
+#include "events.h"
+
+namespace simdrill {
+namespace {
+
+using sim::Json;
+
+// Events the firmware logs for them (besides the drive state changes, the
+// rebuilds and the virtual-drive state changes of dcmd_pdstate.cpp).
+constexpr uint32_t kEvPdStateChange = 0x0072;
+constexpr uint32_t kEvPdRemoved = 0x0074;
+constexpr uint32_t kEvPdInserted = 0x0075;
+constexpr uint32_t kEvPredictiveFailure = 0x0076;
+constexpr uint32_t kEvBatteryFailed = 0x00A4;
+constexpr uint32_t kEvBatteryReplaced = 0x00A5;
+
+constexpr uint16_t kMissing = 0xFFFF;
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+struct StateName {
+    int state;
+    const char* name;
+};
+const StateName kDriveStates[] = {
+    {simpd::kUnconfiguredGood, "Unconfigured Good"}, {simpd::kUnconfiguredBad, "Unconfigured Bad"},
+    {simpd::kHotSpare, "Hot Spare"}, {simpd::kOffline, "Offline"}, {simpd::kFailed, "Failed"},
+    {simpd::kRebuild, "Rebuild"}, {simpd::kOnline, "Online"}, {simpd::kCopyback, "Copyback"},
+    {simpd::kJbod, "JBOD"},
+};
+
+// The state as event texts give it: "UNCONFIGURED_GOOD".
+std::string eventStateName(int state) {
+    std::string s = driveStateName(state);
+    for (char& ch : s) ch = ch == ' ' ? '_' : static_cast<char>(toupper(static_cast<unsigned char>(ch)));
+    return s;
+}
+
+Json& listOf(Json& owner, const char* key) {
+    Json& l = owner[key];
+    if (!l.is_array()) l = Json::array();
+    return l;
+}
+
+bool inSlot(const Json& d, const Slot& s) {
+    return d.value("enclosureId", 0xFFFF) == s.enclosure && d.value("slot", -1) == s.slot;
+}
+
+size_t indexIn(Json& list, const Slot& s) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (inSlot(list[i], s)) return i;
+    return kNone;
+}
+
+// The drive in the slot, or null with why not.
+Json* driveIn(Json& c, const Slot& s, std::string& why) {
+    Json& drives = listOf(c, "drives");
+    size_t i = indexIn(drives, s);
+    if (i != kNone) return &drives[i];
+    why = "no drive in slot " + slotName(s);
+    return nullptr;
+}
+
+std::string pdText(const Json& d) {
+    return "PD " + std::to_string(d.value("enclosureId", 0xFFFF)) + ":" + std::to_string(d.value("slot", 0));
+}
+
+uint32_t pdEvent(Json& system, Json& c, const Json& d, uint32_t code, int8_t cls, const std::string& text) {
+    return sim::logEvent(system, c, code, cls, sim::kLocPd, text, sim::kArgPd, sim::pdEventArg(d));
+}
+
+// The drive takes the new state and the change is logged.
+void changeState(Json& system, Json& c, Json& d, int to, int8_t cls) {
+    int from = d.value("state", 0);
+    d["state"] = to;
+    pdEvent(system, c, d, kEvPdStateChange, cls,
+            "State change on " + pdText(d) + " from " + eventStateName(from) + " to " + eventStateName(to));
+}
+
+// A drive that fails or leaves stops every operation that runs on it.
+void stopDriveOperations(Json& c, uint16_t id) {
+    Json& ops = listOf(c, "backgroundOps");
+    Json kept = Json::array();
+    for (Json& op : ops) {
+        std::string kind = op.value("kind", "");
+        bool onDrive = kind == "rebuild" || kind == "copyback" || kind == "clear" || kind == "erase";
+        if (onDrive && (op.value("target", -1) == id || op.value("source", -1) == id)) continue;
+        kept.push_back(std::move(op));
+    }
+    ops = std::move(kept);
+}
+
+// Takes the drive's hot-spare record out of the configuration (null when it has none).
+Json takeSpare(Json& c, uint16_t id) {
+    Json& spares = listOf(c["config"], "spares");
+    for (size_t k = 0; k < spares.size(); ++k) {
+        if (spares[k].value("deviceId", -1) != id) continue;
+        Json spare = spares[k];
+        spares.erase(k);
+        return spare;
+    }
+    return Json();
+}
+
+bool propertyOn(const Json& c, const char* key, bool def) {
+    const Json props = c.value("properties", Json::object());
+    auto it = props.find(key);
+    if (it == props.end()) return def;
+    if (it->is_boolean()) return it->get<bool>();
+    return it->is_number() ? it->get<int>() != 0 : def;
+}
+
+// Puts a drive into its slot: it comes up unconfigured good; with automatic
+// rebuilds on it takes back the array row its slot left empty and rebuilds,
+// and with hot-spare restore on it becomes again the spare its slot held.
+void plugIn(Json& system, Json& c, Json drive) {
+    Json missing = drive.value("missingFrom", Json());
+    Json spare = drive.value("spare", Json());
+    for (const char* key : {"missingFrom", "spare", "preparedForRemoval", "locating"}) drive.erase(key);
+    drive["state"] = simpd::kUnconfiguredGood;
+    drive["spunUp"] = true;
+    drive["sequence"] = (drive.value("sequence", 1) + 1) & 0xFFFF;
+    const uint16_t id = static_cast<uint16_t>(drive.value("deviceId", kMissing));
+    Json& drives = listOf(c, "drives");
+    size_t at = 0;
+    while (at < drives.size() && drives[at].value("deviceId", 0) < id) ++at;
+    drives.insert(drives.begin() + static_cast<std::ptrdiff_t>(at), std::move(drive));
+    Json& d = drives[at];
+    pdEvent(system, c, d, kEvPdInserted, sim::kEvInfo, "Inserted: " + pdText(d));
+
+    if (missing.is_object() && propertyOn(c, "autoRebuild", true)) {
+        for (Json& a : listOf(c["config"], "arrays")) {
+            if (a.value("ref", -1) != missing.value("array", -2)) continue;
+            Json& rows = listOf(a, "drives");
+            size_t row = missing.value("row", kNone);
+            if (row >= rows.size() || rows[row] != kMissing) break;
+            rows[row] = id;
+            changeState(system, c, d, simpd::kOffline, sim::kEvInfo);
+            simpd::startRebuild(system, c, d, system.value("clock", uint64_t(0)));
+            simpd::refreshVdStates(system, c);
+            return;
+        }
+    }
+    if (spare.is_object() && propertyOn(c, "restoreHotSpareOnInsertion", false)) {
+        spare["deviceId"] = id;
+        listOf(c["config"], "spares").push_back(std::move(spare));
+        changeState(system, c, d, simpd::kHotSpare, sim::kEvInfo);
+    }
+}
+
+// A new drive of the same model as `old`: its own serial number and names,
+// no errors, nothing configured.
+Json newDriveLike(const Json& old, uint64_t clock) {
+    Json d = old;
+    const uint16_t id = static_cast<uint16_t>(old.value("deviceId", 0));
+    const unsigned generation = (old.value("sequence", 1u) + 1) & 0xFFFF;
+    char tail[8];
+    snprintf(tail, sizeof tail, "%06X", static_cast<unsigned>((clock * 2654435761u ^ (uint64_t(id) << 12) ^ generation) & 0xFFFFFF));
+    d["serial"] = old.value("serial", std::string("NEW0")).substr(0, 4) + tail;
+    // The drive's names move on by its generation, so no two drives share them.
+    const uint64_t step = uint64_t(generation) << 32;
+    unsigned long long wwn = 0;
+    if (sscanf(old.value("wwn", std::string()).c_str(), "%llx", &wwn) == 1) {
+        char text[24];
+        snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(wwn + step));
+        d["wwn"] = text;
+    }
+    if (old.value("interface", "") == "SAS") {
+        Json addresses = Json::array();
+        for (const Json& a : old.value("sasAddresses", Json::array()))
+            addresses.push_back(a.is_number_unsigned() && a.get<uint64_t>() ? a.get<uint64_t>() + step : 0);
+        d["sasAddresses"] = addresses;
+    }
+    for (const char* key : {"mediaErrors", "otherErrors", "predictiveFailures"}) d[key] = 0;
+    for (const char* key : {"lastPredictiveFailureSeq", "dpm", "firmwareDownloads", "fwDownloadBlocked",
+                            "primaryDefects", "grownDefects"})
+        d.erase(key);
+    d["foreign"] = false;
+    Json& security = d["security"];
+    if (!security.is_object()) security = Json::object();
+    for (const char* key : {"fdeEnabled", "secured", "locked", "foreignKey"}) security[key] = false;
+    security.erase("keyId");
+    return d;
+}
+
+Json* batteryOf(Json& c) {
+    auto it = c.find("battery");
+    return it != c.end() && it->is_object() ? &*it : nullptr;
+}
+
+void stopLearnCycle(Json& c) {
+    Json& ops = listOf(c, "backgroundOps");
+    Json kept = Json::array();
+    for (Json& op : ops)
+        if (op.value("kind", "") != "learn") kept.push_back(std::move(op));
+    ops = std::move(kept);
+}
+
+}  // namespace
+
+bool parseSlot(const std::string& text, Slot& out) {
+    size_t colon = text.find(':');
+    if (colon == std::string::npos) return false;
+    auto number = [](const std::string& s, unsigned long max, unsigned long& v) {
+        if (s.empty() || s.size() > 5 || s.find_first_not_of("0123456789") != std::string::npos) return false;
+        v = std::stoul(s);
+        return v <= max;
+    };
+    unsigned long encl = 0xFFFF, slot = 0;
+    std::string e = text.substr(0, colon);
+    if (!e.empty() && !number(e, 0xFFFF, encl)) return false;
+    if (!number(text.substr(colon + 1), 0xFF, slot)) return false;
+    out.enclosure = static_cast<uint16_t>(encl);
+    out.slot = static_cast<uint8_t>(slot);
+    return true;
+}
+
+std::string slotName(const Slot& s) {
+    return (s.enclosure == 0xFFFF ? std::string() : std::to_string(s.enclosure)) + ":" + std::to_string(s.slot);
+}
+
+const char* driveStateName(int state) {
+    for (const StateName& n : kDriveStates)
+        if (n.state == state) return n.name;
+    return "Unknown";
+}
+
+const char* vdStateName(int state) {
+    static const char* const names[] = {"Offline", "Partially Degraded", "Degraded", "Optimal"};
+    return state >= 0 && state <= 3 ? names[state] : "Unknown";
+}
+
+std::string failDrive(Json& system, Json& c, const Slot& s) {
+    std::string why;
+    Json* found = driveIn(c, s, why);
+    if (!found) return why;
+    Json& d = *found;
+    const int state = d.value("state", 0);
+    const uint16_t id = static_cast<uint16_t>(d.value("deviceId", kMissing));
+    const std::string failed = "the drive in slot " + slotName(s) + " has already failed";
+    if (Json* array = simpd::arrayOf(c, id)) {
+        if (state != simpd::kOnline && state != simpd::kRebuild && state != simpd::kOffline &&
+            state != simpd::kCopyback)
+            return failed;
+        stopDriveOperations(c, id);
+        changeState(system, c, d, simpd::kFailed, sim::kEvCritical);
+        simpd::replaceWithSpare(system, c, *array, d);
+        simpd::refreshVdStates(system, c);
+        return "";
+    }
+    if (state == simpd::kHotSpare) {
+        takeSpare(c, id);
+    } else if (state == simpd::kUnconfiguredGood || state == simpd::kJbod) {
+        stopDriveOperations(c, id);
+    } else {
+        return failed;
+    }
+    changeState(system, c, d, simpd::kUnconfiguredBad, sim::kEvCritical);
+    return "";
+}
+
+std::string removeDrive(Json& system, Json& c, const Slot& s) {
+    std::string why;
+    Json* found = driveIn(c, s, why);
+    if (!found) return why;
+    Json& d = *found;
+    const int state = d.value("state", 0);
+    const uint16_t id = static_cast<uint16_t>(d.value("deviceId", kMissing));
+    pdEvent(system, c, d, kEvPdRemoved, sim::kEvWarning, "Removed: " + pdText(d));
+    stopDriveOperations(c, id);
+    Json away = Json::object();
+    if (Json* array = simpd::arrayOf(c, id)) {
+        if (state == simpd::kOnline || state == simpd::kRebuild || state == simpd::kCopyback) {
+            changeState(system, c, d, simpd::kOffline, sim::kEvWarning);
+            simpd::replaceWithSpare(system, c, *array, d);
+        }
+        // No spare took its row: the row stays empty, the drive is missing.
+        if (Json* still = simpd::arrayOf(c, id)) {
+            Json& rows = (*still)["drives"];
+            for (size_t r = 0; r < rows.size(); ++r) {
+                if (rows[r] != id) continue;
+                rows[r] = kMissing;
+                away["missingFrom"] = Json{{"array", still->value("ref", 0)}, {"row", r}};
+            }
+        }
+        simpd::refreshVdStates(system, c);
+    } else if (state == simpd::kHotSpare) {
+        away["spare"] = takeSpare(c, id);
+    }
+    Json& drives = c["drives"];
+    const size_t at = indexIn(drives, s);
+    Json pulled = std::move(d);
+    for (auto it = away.begin(); it != away.end(); ++it) pulled[it.key()] = it.value();
+    drives.erase(at);
+    listOf(c, "pulledDrives").push_back(std::move(pulled));
+    return "";
+}
+
+std::string insertDrive(Json& system, Json& c, const Slot& s) {
+    if (indexIn(listOf(c, "drives"), s) != kNone) return "slot " + slotName(s) + " holds a drive";
+    Json& pulled = listOf(c, "pulledDrives");
+    size_t p = indexIn(pulled, s);
+    if (p == kNone) return "no drive was removed from slot " + slotName(s);
+    Json drive = std::move(pulled[p]);
+    pulled.erase(p);
+    plugIn(system, c, std::move(drive));
+    return "";
+}
+
+std::string replaceDrive(Json& system, Json& c, const Slot& s) {
+    if (indexIn(listOf(c, "drives"), s) != kNone) {
+        std::string why = removeDrive(system, c, s);
+        if (!why.empty()) return why;
+    }
+    Json& pulled = listOf(c, "pulledDrives");
+    size_t p = indexIn(pulled, s);
+    if (p == kNone) return "no drive in slot " + slotName(s);
+    Json old = std::move(pulled[p]);
+    pulled.erase(p);
+    plugIn(system, c, newDriveLike(old, system.value("clock", uint64_t(0))));
+    return "";
+}
+
+std::string predictFailure(Json& system, Json& c, const Slot& s) {
+    std::string why;
+    Json* found = driveIn(c, s, why);
+    if (!found) return why;
+    Json& d = *found;
+    if (d.value("state", 0) == simpd::kFailed) return "the drive in slot " + slotName(s) + " has failed";
+    uint32_t seq = pdEvent(system, c, d, kEvPredictiveFailure, sim::kEvWarning,
+                           "Predictive failure: " + pdText(d));
+    d["predictiveFailures"] = d.value("predictiveFailures", 0u) + 1;
+    d["lastPredictiveFailureSeq"] = seq;
+    return "";
+}
+
+std::string failBattery(Json& system, Json& c) {
+    Json* b = batteryOf(c);
+    if (!b || !b->value("present", false)) return "the controller has no battery";
+    if (b->value("failed", false)) return "the battery has already failed";
+    // The status words this firmware reports for a pack that no longer holds a charge.
+    const int type = b->value("typeCode", 4);
+    const uint32_t status = type == 2 ? 0x00000C01 : type >= 1 && type <= 5 ? 0x00000C03 : 0x00008400;
+    (*b)["failed"] = true;
+    (*b)["fwStatus"] = status;
+    for (const char* key : {"chargePercent", "absoluteChargePercent", "remainingMah"}) (*b)[key] = 0;
+    stopLearnCycle(c);
+    sim::logEvent(system, c, kEvBatteryFailed, sim::kEvCritical, sim::kLocBbu,
+                  "Battery has failed and cannot support data retention");
+    return "";
+}
+
+std::string replaceBattery(Json& system, Json& c) {
+    Json* b = batteryOf(c);
+    if (!b) return "the controller has no battery";
+    const uint64_t now = system.value("clock", uint64_t(0));
+    Json& p = *b;
+    p["present"] = true;
+    p.erase("failed");
+    p["fwStatus"] = 0;
+    p["chargePercent"] = 100;
+    p["absoluteChargePercent"] = 100;
+    if (p.contains("fullCapacityMah")) p["remainingMah"] = p.value("fullCapacityMah", 0);
+    p["cycleCount"] = 0;
+    p["sleeping"] = false;
+    p["sealed"] = false;
+    if (p.contains("serial")) p["serial"] = (p.value("serial", 0) + 1) & 0xFFFF;
+    time_t t = static_cast<time_t>(now);
+    struct tm day;
+    gmtime_r(&t, &day);
+    char date[16];
+    snprintf(date, sizeof date, "%04d/%02d/%02d", (day.tm_year + 1900) % 10000, (day.tm_mon + 1) % 100,
+             day.tm_mday % 100);
+    p["manufactureDate"] = date;
+    p["nextLearnTime"] = now + p.value("learnPeriodSec", uint64_t(28 * 86400));
+    stopLearnCycle(c);
+    sim::logEvent(system, c, kEvBatteryReplaced, sim::kEvInfo, sim::kLocBbu, "Battery replaced");
+    return "";
+}
+
+}  // namespace simdrill

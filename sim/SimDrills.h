@@ -1,0 +1,46 @@
+// Failure drills: events that happen to a controller's drives and battery
+// (a drive fails, is pulled, comes back, is swapped, warns of its failure; the
+// battery fails or is swapped), carried out by the simulated firmware's own
+// rules: states change, arrays degrade, hot spares start rebuilding, events
+// are logged. quarnsim's `drive` and `battery` commands call these.
+//
+// A drive pulled from its slot leaves "drives" for the controller's
+// "pulledDrives" list, with, where it applies:
+//   "missingFrom": { "array": ref, "row": n }   the array row it left empty
+//   "spare": { the hot-spare record it was }
+// Each function answers an empty text on success, else why the event cannot
+// happen to the system as it is (nothing changed then).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "SimCore.h"
+
+namespace simdrill {
+
+// A drive slot: the enclosure's device id (65535 for a drive outside any
+// enclosure) and the slot number.
+struct Slot {
+    uint16_t enclosure = 0xFFFF;
+    uint8_t slot = 0;
+};
+
+// "252:3", or ":3" outside any enclosure. False for another text.
+bool parseSlot(const std::string& text, Slot& out);
+std::string slotName(const Slot& s);
+
+// The name of a firmware drive state ("Online"), "Unknown" for another number.
+const char* driveStateName(int state);
+// The name of a virtual-drive state (0 offline .. 3 optimal).
+const char* vdStateName(int state);
+
+std::string failDrive(sim::Json& system, sim::Json& controller, const Slot& s);
+std::string removeDrive(sim::Json& system, sim::Json& controller, const Slot& s);
+std::string insertDrive(sim::Json& system, sim::Json& controller, const Slot& s);
+std::string replaceDrive(sim::Json& system, sim::Json& controller, const Slot& s);
+std::string predictFailure(sim::Json& system, sim::Json& controller, const Slot& s);
+std::string failBattery(sim::Json& system, sim::Json& controller);
+std::string replaceBattery(sim::Json& system, sim::Json& controller);
+
+}  // namespace simdrill

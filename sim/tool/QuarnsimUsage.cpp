@@ -1,0 +1,257 @@
+#include "QuarnsimUsage.h"
+
+#include <cstring>
+#include <string>
+
+#ifndef QUARNSIM_VERSION
+#define QUARNSIM_VERSION "1.0"
+#endif
+
+namespace quarnsim {
+
+const char kVersion[] = QUARNSIM_VERSION;
+
+const char kPurpose[] = "set up, inspect and drill the controller simulator";
+
+const char kDescription[] =
+    "quarnsim manages the state of the controller simulator, libquarnlib.so, which answers the "
+    "tool's requests in place of a controller and its firmware. The state is one JSON file: "
+    "controllers, enclosures, drives, the configuration, the event log, the battery, background "
+    "operations and a virtual clock. A missing state file stands for the built-in default system: "
+    "one controller with two enclosures and a mix of SAS and SATA drives.\n"
+    "\n"
+    "Every command reads the state, changes it and writes it back whole, under the lock every "
+    "user of the state holds, so quarnsim may run while the tool does.";
+
+const char kDrillsIntro[] =
+    "Drills make things happen to the simulated hardware as they happen to a controller: the "
+    "simulator's firmware changes the drive and array states, starts the hot-spare rebuilds and "
+    "logs the events its firmware logs, so failures can be rehearsed with the tool's displays, "
+    "event log and exit codes. ENCL:SLOT names a drive as the tool does: the enclosure's device "
+    "id and the slot number, or :SLOT for a drive outside any enclosure. --controller N picks the "
+    "controller by its place in the state (default 0).";
+
+const char kClockIntro[] =
+    "Background operations (rebuilds, copybacks, clears, initialisations, consistency checks, "
+    "reconstructions, patrol reads, learn cycles) run on a virtual clock kept in the state, a "
+    "32-bit count of seconds. It stands still until it is moved: by a number of seconds at once, "
+    "as tests do, or by the wall clock while it runs.";
+
+const CommandUsage kCommands[] = {
+    {Group::kSetup,
+     "init [--controllers N] [--enclosures E] [--drives M] [--direct D] "
+     "[--kinds mix|sas-hdd|sas-ssd|sata-hdd|sata-ssd] [--size BLOCKS|NG|NT]",
+     "replace the state with a new system",
+     "Writes a new system: N controllers (default 1), each with E enclosures (default 2) and M "
+     "drives (default 8), D of them outside any enclosure (default 1), of the kinds given (default "
+     "a mix of SAS and SATA hard disks and solid-state drives), each of its model's size or of the "
+     "size given in 512-byte blocks or in decimal gigabytes (G) or terabytes (T)."},
+    {Group::kSetup, "fault TARGET STATUS [COUNT|always] [--controller N]",
+     "make the next COUNT requests to TARGET fail with STATUS",
+     "TARGET is a direct-command opcode (such as 0x01010000), ctrlinfo, ctrllist, init, pd (every "
+     "pass-through) or pd:SCSIOPCODE. COUNT defaults to 1; always fails every such request. "
+     "--controller N limits the fault to controller N."},
+    {Group::kSetup, "fault clear", "remove every fault", ""},
+    {Group::kSetup, "set JSON-POINTER JSON-VALUE", "write a value into the state",
+     "Writes the value (a bare word is a text) at the place the JSON pointer names, for what the "
+     "other commands do not reach. The state changes as written and no event is logged: the "
+     "drills make things happen as the firmware would."},
+    {Group::kSetup, "show [JSON-POINTER]", "show the system, or the state at JSON-POINTER as JSON",
+     "Without a pointer: the clock, and for each controller its drives, virtual drives, background "
+     "operations with their progress and its battery, states by name beside their numbers. With a "
+     "pointer: the JSON value there, for scripts; the empty pointer \"\" gives the whole state."},
+    {Group::kSetup,
+     "event CODE CLASS DESCRIPTION [--locale L] [--type T] [--args HEX] [--controller N]",
+     "log an event and print its sequence number",
+     "Appends an event to the controller's log, stamped by the virtual clock. CLASS is 0 "
+     "information, 1 warning, 2 critical or 3 fatal (128 to 255 for the negative classes); "
+     "--locale gives the locale bits (default 0x20, controller), --type the argument type and "
+     "--args its argument bytes in hexadecimal (at most 96)."},
+    {Group::kDrill, "drive fail ENCL:SLOT [--controller N]",
+     "the drive fails; its array degrades and a hot spare starts rebuilding",
+     "An array member fails: its virtual drive goes Degraded (or Offline), a hot spare dedicated "
+     "to the array, else a global one, takes the member's place and starts rebuilding, and the "
+     "failed drive becomes Unconfigured Bad. Without a spare the drive stays in the array as "
+     "Failed. A hot spare or an unconfigured drive that fails becomes Unconfigured Bad."},
+    {Group::kDrill, "drive remove ENCL:SLOT [--controller N]", "pull the drive from its slot",
+     "The drive leaves the controller's drive list. An array member goes missing: a hot spare "
+     "takes its place and rebuilds, else its array row stays empty and its virtual drive "
+     "degrades. A hot spare pulled from its slot is a spare no longer."},
+    {Group::kDrill, "drive insert ENCL:SLOT [--controller N]",
+     "put a pulled drive back into its slot",
+     "The drive comes back Unconfigured Good. When its array row is still empty and the "
+     "controller rebuilds automatically (its auto rebuild setting, on by default), it takes the "
+     "row back and rebuilds; a pulled hot spare is one again when the controller restores hot "
+     "spares on insertion."},
+    {Group::kDrill, "drive replace ENCL:SLOT [--controller N]",
+     "swap the drive for a new one of the same model",
+     "The drive in the slot, or the one pulled from it, gives way to a new drive of the same "
+     "model with a serial number and WWN of its own and no errors. It comes up as an inserted "
+     "drive does: Unconfigured Good, or rebuilding into the array row its slot left empty."},
+    {Group::kDrill, "drive predict ENCL:SLOT [--controller N]",
+     "the drive reports a predictive failure (a S.M.A.R.T alert)",
+     "The drive's predictive-failure count goes up by one, which the tool shows as a S.M.A.R.T "
+     "alert, and the event is logged; its sequence number becomes the drive's last "
+     "predictive-failure event."},
+    {Group::kDrill, "battery fail [--controller N]", "the battery fails",
+     "The battery reports that it is not operational and asks to be replaced; a learn cycle in "
+     "progress stops."},
+    {Group::kDrill, "battery replace [--controller N]", "a new, charged battery takes the old one's place",
+     "The new pack is operational and fully charged, made on the virtual clock's date, with its "
+     "next learn cycle one learn period away."},
+    {Group::kClock, "clock +SECONDS", "move the virtual clock forward",
+     "Background operations that end within the time complete, as they would have on the "
+     "controller. A running clock goes on from the new time."},
+    {Group::kClock, "clock run [--speed FACTOR]",
+     "let the virtual clock follow the wall clock, FACTOR times as fast",
+     "From then on every request the tool sends, and every quarnsim command, first moves the "
+     "virtual clock by the wall time passed since, times FACTOR (default 1, at most 1000000, "
+     "fractions allowed). No program runs in between: a rebuild, an initialisation or a learn "
+     "cycle moves on while the tool's progress display is watched."},
+    {Group::kClock, "clock stop", "freeze the virtual clock where it stands", ""},
+};
+const size_t kCommandCount = sizeof kCommands / sizeof kCommands[0];
+
+const NamedText kOptions[] = {
+    {"-h, --help", "print the usage and exit (also after a command)"},
+    {"--version", "print the version and exit"},
+};
+const size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
+
+const NamedText kExitStatus[] = {
+    {"0", "success"},
+    {"1", "the simulated system refuses: no such controller or drive, or a drive or battery in a "
+          "state the event cannot happen to; nothing changed"},
+    {"2", "a wrong command or argument, or a state file that cannot be read or written"},
+};
+const size_t kExitStatusCount = sizeof kExitStatus / sizeof kExitStatus[0];
+
+const NamedText kEnvironment[] = {
+    {"QUARNLIB_SIM_STATE", "the state file (default: quarnlib-sim.json in the current folder)"},
+    {"QUARNLIB_SIM_TRACE",
+     "a file to which the simulator appends one line per request: opcode, mailbox, length, "
+     "direction and status"},
+    {"QUARNLIB_SIM_TRACE_DATA",
+     "when set, trace lines also show the data sent to the controller in hexadecimal, each byte "
+     "of a key or pass phrase as **"},
+    {"QUARNLIB_SIM_LOCK_WAIT", "seconds to wait for the state file's lock (default 30, at most 3600)"},
+    {"QUARNLIB_SIM_FOLLOW_CLOCK",
+     "when set, the simulator's virtual clock moves with the clock of a program that hands it "
+     "its own (the Windows programs' simulated clock)"},
+};
+const size_t kEnvironmentCount = sizeof kEnvironment / sizeof kEnvironment[0];
+
+const NamedText kFiles[] = {
+    {"quarnlib-sim.json", "the state file in the current folder, when QUARNLIB_SIM_STATE names none"},
+    {"STATE.lock", "the lock beside the state file, held by every program while it reads or changes the state"},
+    {"libquarnlib.so", "the simulator, which the tool loads from its own folder"},
+};
+const size_t kFileCount = sizeof kFiles / sizeof kFiles[0];
+
+const NamedText kExamples[] = {
+    {"quarnsim init --enclosures 1 --direct 0 --drives 4 --kinds sas-hdd",
+     "a controller with four SAS disks in slots 0 to 3 of enclosure 252"},
+    {"Tarnix -CfgLdAdd -r5[252:0,252:1,252:2] -a0", "a RAID 5 of three of them"},
+    {"Tarnix -PDHSP -Set -Dedicated -Array0 -PhysDrv[252:3] -a0",
+     "the fourth as its dedicated hot spare"},
+    {"quarnsim clock run --speed 60", "a minute of controller time per second"},
+    {"quarnsim drive fail 252:1", "a member fails; the spare starts rebuilding"},
+    {"Tarnix -PDRbld -ShowProg -PhysDrv[252:3] -a0", "the rebuild's progress, as often as wanted"},
+    {"Tarnix -AdpEventLog -GetEvents -f events.txt -a0", "the events the failure logged"},
+    {"quarnsim show", "every state at a glance"},
+};
+const size_t kExampleCount = sizeof kExamples / sizeof kExamples[0];
+
+const char* groupTitle(Group g) {
+    switch (g) {
+    case Group::kSetup: return "Commands";
+    case Group::kDrill: return "Drills";
+    case Group::kClock: return "Clock";
+    }
+    return "";
+}
+
+namespace {
+
+constexpr size_t kWidth = 79;
+
+const char kDrillsNote[] =
+    "ENCL:SLOT is a drive's enclosure device id and slot number (:SLOT outside any enclosure); "
+    "--controller N the controller's place in the state (default 0).";
+
+// Writes `text` filled to the width, each line after `indent` blanks; with
+// `first` columns already written the first line goes on from there.
+void fill(FILE* out, const char* text, size_t indent, size_t first) {
+    size_t column = first;
+    const char* p = text;
+    bool lineEmpty = true;
+    if (column == 0) {
+        fprintf(out, "%*s", static_cast<int>(indent - column), "");
+        column = indent;
+    }
+    while (*p) {
+        while (*p == ' ') ++p;
+        if (!*p) break;
+        // An optional part "[--kinds A|B]" stays on one line.
+        size_t len = 0;
+        for (int depth = 0; p[len] && (depth > 0 || p[len] != ' '); ++len)
+            depth += p[len] == '[' ? 1 : p[len] == ']' ? -1 : 0;
+        if (!lineEmpty && column + 1 + len > kWidth) {
+            fprintf(out, "\n%*s", static_cast<int>(indent), "");
+            column = indent;
+            lineEmpty = true;
+        }
+        if (!lineEmpty) {
+            fputc(' ', out);
+            ++column;
+        }
+        fwrite(p, 1, len, out);
+        column += len;
+        lineEmpty = false;
+        p += len;
+    }
+    fputc('\n', out);
+}
+
+// A titled list: each name, then its text from column `indent` (on a line
+// of its own when the name reaches that far).
+void listing(FILE* out, const char* title, const NamedText* list, size_t n, size_t indent) {
+    fprintf(out, "\n%s:\n", title);
+    for (size_t i = 0; i < n; ++i) {
+        size_t column = static_cast<size_t>(fprintf(out, "  %s", list[i].name));
+        if (column + 2 > indent) {
+            fputc('\n', out);
+            column = 0;
+        } else {
+            fprintf(out, "%*s", static_cast<int>(indent - column), "");
+            column = indent;
+        }
+        fill(out, list[i].text, indent, column);
+    }
+}
+
+}  // namespace
+
+void printHelp(FILE* out) {
+    fputs("Usage: quarnsim COMMAND [ARGUMENTS]\n"
+          "       quarnsim --help | --version\n",
+          out);
+    fprintf(out, "quarnsim: %s (libquarnlib.so).\n", kPurpose);
+    const Group groups[] = {Group::kSetup, Group::kDrill, Group::kClock};
+    for (Group g : groups) {
+        fprintf(out, "\n%s:\n", groupTitle(g));
+        if (g == Group::kDrill) fill(out, kDrillsNote, 2, 0);
+        for (size_t i = 0; i < kCommandCount; ++i) {
+            if (kCommands[i].group != g) continue;
+            fputs("  ", out);
+            fill(out, kCommands[i].synopsis, 6, 2);
+            fill(out, kCommands[i].summary, 8, 0);
+        }
+    }
+    listing(out, "Options", kOptions, kOptionCount, 16);
+    listing(out, "Environment", kEnvironment, kEnvironmentCount, 8);
+    listing(out, "Exit status", kExitStatus, kExitStatusCount, 5);
+    fputs("\nThe manual page quarnsim(1) tells more, with examples.\n", out);
+}
+
+}  // namespace quarnsim

@@ -1,0 +1,229 @@
+// Failure drills and the running clock of the simulator, rehearsed with the
+// tool as an administrator would: quarnsim makes things happen, Tarnix shows them.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "harness.h"
+#include "simedit.h"
+
+namespace drill_test {
+namespace {
+
+using Json = nlohmann::json;
+using Args = std::vector<std::string>;
+
+// Four SAS disks in slots 0 to 3 of enclosure 252 (device ids 8 to 11), a
+// RAID 5 of the first three.
+class Drill : public ::testing::Test {
+protected:
+    TempDir dir;
+    void SetUp() override {
+        ASSERT_EQ(initSasDisks(dir, 4).code, 0);
+        tarnix({"-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"});
+    }
+    RunResult tarnix(const Args& args, int code = 0) {
+        Args withNoLog = args;
+        withNoLog.push_back("-NoLog");
+        RunResult r = runTarnix(dir, withNoLog);
+        EXPECT_EQ(r.code, code) << r.out;
+        return r;
+    }
+    void quarnsim(const Args& args) {
+        RunResult r = runQuarnsim(dir, args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        ASSERT_EQ(r.out, "");
+    }
+    Json show(const std::string& pointer) { return showState(dir, pointer); }
+    std::string ldState() {
+        std::string out = tarnix({"-LDInfo", "-L0", "-a0"}).out;
+        size_t at = out.find("State               : ");
+        return at == std::string::npos ? "" : out.substr(at + 22, out.find('\n', at) - at - 22);
+    }
+    std::string pdState(const std::string& slot) {
+        std::string out = tarnix({"-PDInfo", "-PhysDrv[" + slot + "]", "-a0"}).out;
+        size_t at = out.find("Firmware state: ");
+        return at == std::string::npos ? "" : out.substr(at + 16, out.find('\n', at) - at - 16);
+    }
+    std::string events() {
+        tarnix({"-AdpEventLog", "-GetEvents", "-f", "events.txt", "-a0"});
+        return dir.read("events.txt");
+    }
+};
+
+// A member of the RAID 5 fails: the array degrades, the dedicated spare
+// rebuilds, the failure is a critical event; the clock completes the rebuild.
+TEST_F(Drill, FailedMemberIsRebuiltOnTheDedicatedSpare) {
+    tarnix({"-PDHSP", "-Set", "-Dedicated", "-Array0", "-PhysDrv[252:3]", "-a0"});
+    quarnsim({"drive", "fail", "252:1"});
+
+    EXPECT_EQ(ldState(), "Degraded");
+    EXPECT_EQ(pdState("252:3"), "Rebuild");
+    EXPECT_EQ(pdState("252:1"), "Unconfigured(bad)");
+    const std::string log = events();
+    EXPECT_NE(log.find("Class: 2\nLocale: 0x02\nEvent Description: State change on PD 252:1 from ONLINE to FAILED\n"
+                       "Event Data:\n===========\nDevice ID: 9\nEnclosure Index: 1\nSlot Number: 1\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Event Description: Rebuild started on PD 252:3\nEvent Data:\n===========\nDevice ID: 11\n"),
+              std::string::npos);
+    EXPECT_NE(log.find("Event Description: State change on VD 0 to 2\nEvent Data:\n===========\nTarget Id: 0\n"),
+              std::string::npos);
+    // A script learns of it by the exit code alone.
+    tarnix({"-AdpEventLog", "-GetEvents", "-critical", "-a0"}, 0);
+
+    quarnsim({"clock", "+3599"});
+    EXPECT_EQ(ldState(), "Degraded");
+    quarnsim({"clock", "+1"});
+    EXPECT_EQ(ldState(), "Optimal");
+    EXPECT_EQ(pdState("252:3"), "Online, Spun Up");
+    EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse("[8, 11, 10]"));
+}
+
+// Every other drill: what it changes, and the refusals (exit 1, one line, nothing changed).
+TEST_F(Drill, DrillTable) {
+    struct Case {
+        const char* name;
+        std::vector<Args> setup;   // quarnsim commands
+        Args drill;
+        int code;
+        std::string err;
+        std::vector<std::pair<std::string, std::string>> state;   // pointer, JSON
+    };
+    const std::string missing = "[8, 65535, 10]", whole = "[8, 9, 10]";
+    const std::vector<Case> cases = {
+        {"remove a member: it goes missing", {}, {"drive", "remove", "252:1"}, 0, "",
+         {{"/controllers/0/config/arrays/0/drives", missing},
+          {"/controllers/0/config/virtualDrives/0/state", "2"},
+          {"/controllers/0/pulledDrives/0/deviceId", "9"},
+          {"/controllers/0/drives/1/deviceId", "10"}}},
+        {"insert: it takes its row back and rebuilds", {{"drive", "remove", "252:1"}},
+         {"drive", "insert", "252:1"}, 0, "",
+         {{"/controllers/0/config/arrays/0/drives", whole},
+          {"/controllers/0/drives/1/state", "20"},
+          {"/controllers/0/drives/1/sequence", "2"},
+          {"/controllers/0/pulledDrives", "[]"}}},
+        {"insert without automatic rebuild: unconfigured good",
+         {{"drive", "remove", "252:1"}, {"set", "/controllers/0/properties/autoRebuild", "false"}},
+         {"drive", "insert", "252:1"}, 0, "",
+         {{"/controllers/0/config/arrays/0/drives", missing}, {"/controllers/0/drives/1/state", "0"}}},
+        {"replace a failed member: the new drive rebuilds", {{"drive", "fail", "252:1"}},
+         {"drive", "replace", "252:1"}, 0, "",
+         {{"/controllers/0/config/arrays/0/drives", whole},
+          {"/controllers/0/drives/1/state", "20"},
+          {"/controllers/0/pulledDrives", "[]"}}},
+        {"replace an unconfigured drive", {}, {"drive", "replace", "252:3"}, 0, "",
+         {{"/controllers/0/drives/3/state", "0"}, {"/controllers/0/drives/3/sequence", "2"}}},
+        {"predict", {}, {"drive", "predict", "252:2"}, 0, "",
+         {{"/controllers/0/drives/2/predictiveFailures", "1"},
+          {"/controllers/0/drives/2/lastPredictiveFailureSeq", "2"}}},
+        {"battery fail", {}, {"battery", "fail"}, 0, "",
+         {{"/controllers/0/battery/fwStatus", "3075"}, {"/controllers/0/battery/failed", "true"}}},
+        {"battery replace", {{"battery", "fail"}}, {"battery", "replace"}, 0, "",
+         {{"/controllers/0/battery/fwStatus", "0"}, {"/controllers/0/battery/chargePercent", "100"}}},
+        {"a failed drive fails no more", {{"drive", "fail", "252:1"}}, {"drive", "fail", "252:1"}, 1,
+         "quarnsim: the drive in slot 252:1 has already failed\n", {{"/controllers/0/drives/1/state", "17"}}},
+        {"insert into a slot that holds a drive", {}, {"drive", "insert", "252:1"}, 1,
+         "quarnsim: slot 252:1 holds a drive\n", {}},
+        {"an empty slot", {}, {"drive", "predict", "252:7"}, 1, "quarnsim: no drive in slot 252:7\n", {}},
+        {"no such controller", {}, {"battery", "fail", "--controller", "1"}, 1, "quarnsim: no controller 1\n", {}},
+        {"a failed battery", {{"battery", "fail"}}, {"battery", "fail"}, 1,
+         "quarnsim: the battery has already failed\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        for (const Args& s : c.setup) quarnsim(s);
+        const std::string before = dir.read("quarnlib-sim.json");
+        RunResult r = runQuarnsim(dir, c.drill);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+        if (c.code != 0) {
+            EXPECT_EQ(dir.read("quarnlib-sim.json"), before);
+        }
+        for (const auto& s : c.state) EXPECT_EQ(show(s.first), Json::parse(s.second)) << s.first;
+    }
+}
+
+// What the tool shows of the drills that change no configuration.
+TEST_F(Drill, ToolShowsPredictionAndBattery) {
+    quarnsim({"drive", "predict", "252:2"});
+    std::string pd = tarnix({"-PDInfo", "-PhysDrv[252:2]", "-a0"}).out;
+    EXPECT_NE(pd.find("Predictive Failure Count: 1\nLast Predictive Failure Event Seq Number: 2\n"), std::string::npos);
+    EXPECT_NE(pd.find("Drive has flagged a S.M.A.R.T alert : Yes\n"), std::string::npos);
+    quarnsim({"battery", "fail"});
+    EXPECT_NE(tarnix({"-AdpBbuCmd", "-GetBbuStatus", "-a0"}).out.find("Battery State     : Non Operational\n"),
+              std::string::npos);
+    quarnsim({"battery", "replace"});
+    EXPECT_NE(tarnix({"-AdpBbuCmd", "-GetBbuStatus", "-a0"}).out.find("Battery State     : Operational\n"),
+              std::string::npos);
+}
+
+// A running clock moves with the requests the tool sends: a short real wait at
+// a high speed completes a rebuild of an hour; a stopped clock stands still.
+TEST_F(Drill, RunningClockCompletesARebuild) {
+    tarnix({"-PDHSP", "-Set", "-PhysDrv[252:3]", "-a0"});
+    quarnsim({"drive", "fail", "252:0"});
+    quarnsim({"clock", "run", "--speed", "100000"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(ldState(), "Optimal");   // 10000 s and more have passed
+    EXPECT_GE(show("/clock").get<uint64_t>(), 1767603600u + 10000);
+    quarnsim({"clock", "stop"});
+    const Json stopped = show("/clock");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    tarnix({"-LDInfo", "-L0", "-a0"});
+    EXPECT_EQ(show("/clock"), stopped);
+    EXPECT_NE(runQuarnsim(dir, {"show"}).out.find("), stopped\n"), std::string::npos);
+}
+
+// quarnsim's own conventions: the usage on standard output, errors as one line
+// on standard error with exit 2.
+TEST(Quarnsim, Conventions) {
+    const std::string hint = " (quarnsim --help shows the usage)\n";
+    struct Case {
+        Args args;
+        int code;
+        std::string outStart;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"--help"}, 0, "Usage: quarnsim COMMAND [ARGUMENTS]\n", ""},
+        {{"-h"}, 0, "Usage: quarnsim COMMAND [ARGUMENTS]\n", ""},
+        {{"drive", "--help"}, 0, "Usage: quarnsim COMMAND [ARGUMENTS]\n", ""},
+        {{"--version"}, 0, "quarnsim ", ""},
+        {{}, 2, "", "quarnsim: no command given" + hint},
+        {{"frobnicate"}, 2, "", "quarnsim: unknown command frobnicate" + hint},
+        {{"--frobnicate"}, 2, "", "quarnsim: unknown option --frobnicate" + hint},
+        {{"init", "--drives"}, 2, "", "quarnsim: init: --drives needs a value" + hint},
+        {{"init", "--drives", "x"}, 2, "", "quarnsim: init: --drives x: not a number from 0 to 4000" + hint},
+        {{"drive", "explode", "252:0"}, 2, "",
+         "quarnsim: drive: explode: not fail, remove, insert, replace or predict" + hint},
+        {{"drive", "fail", "252"}, 2, "", "quarnsim: drive: 252: not ENCL:SLOT" + hint},
+        {{"clock", "run", "--speed", "0"}, 2, "",
+         "quarnsim: clock: --speed 0: not a factor above 0 and up to 1000000" + hint},
+        {{"clock", "+5", "--speed", "2"}, 2, "", "quarnsim: clock: --speed goes with run" + hint},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        RunResult r = runQuarnsim(dir, c.args);
+        std::string line;
+        for (const std::string& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.out.compare(0, c.outStart.size(), c.outStart), 0) << r.out;
+        if (c.code != 0) {
+            EXPECT_EQ(r.out, "");
+        }
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_FALSE(dir.exists("quarnlib-sim.json"));
+    }
+}
+
+}  // namespace
+}  // namespace drill_test
