@@ -27,14 +27,16 @@ FileHandle* FileIOLibStdC::open(const char* path, const char* mode) {
     }
     FileHandle* handle = new (std::nothrow) FileHandleLibStdC(stream);
     if (handle == nullptr) {
-        fclose(stream);
+        toolos::discardFile(stream);
     }
     return handle;
 }
 
 int FileIOLibStdC::close(FileHandle* handle) {
     FILE* stream = streamOf(handle);
-    int rc = stream ? fclose(stream) : EOF;
+    // A file written whole takes its name only here, and only when every write
+    // reached it (toolos::closeFile).
+    int rc = stream ? toolos::closeFile(stream) : EOF;
     delete handle;
     return rc;
 }
