@@ -41,6 +41,11 @@ int FileIOLibStdC::close(FileHandle* handle) {
     return rc;
 }
 
+void FileIO::discard(FileHandle* handle) {
+    if (FILE* stream = streamOf(handle)) toolos::discardFile(stream);
+    delete handle;
+}
+
 std::size_t FileIOLibStdC::read(void* buffer, std::size_t size, std::size_t count, FileHandle* handle) {
     FILE* stream = streamOf(handle);
     return stream ? fread(buffer, size, count, stream) : 0;

@@ -48,6 +48,10 @@ public:
     virtual int remove(const char* path) = 0;
     virtual int rename(const char* oldPath, const char* newPath) = 0;
     virtual ~FileIO() {}
+
+    // Closes a handle of this file system without completing its file and deletes
+    // the handle: a file opened with "w" keeps its older content (none: not created).
+    void discard(FileHandle* handle);
 };
 
 class FileIOLibStdC : public FileIO {

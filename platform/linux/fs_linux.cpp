@@ -172,10 +172,13 @@ int fsCopyFile(const char* from, const char* to, bool failIfExists) {
     while ((k = fread(buf, 1, sizeof buf, in)) > 0) {
         if (fwrite(buf, 1, k, out) != k) break;
     }
-    int rc = ferror(in) || ferror(out) ? winErrorFromErrno(errno) : 0;
+    int rc = ferror(in) ? winErrorFromErrno(errno) : 0;
     fclose(in);
-    if (fclose(out) != 0 && rc == 0) rc = winErrorFromErrno(errno);
-    return rc;
+    if (rc != 0) {
+        fsDiscardStream(out);
+        return rc;
+    }
+    return fsCloseStream(out);
 }
 
 int fsDeleteFile(const char* path) {
@@ -197,6 +200,10 @@ FILE* fsOpenStream(const char* path, const char* mode, int* err) {
     if (!f && err) *err = winErrorFromErrno(errno);
     return f;
 }
+
+int fsCloseStream(FILE* f) { return toolos::closeFile(f) == 0 ? 0 : winErrorFromErrno(errno); }
+
+void fsDiscardStream(FILE* f) { toolos::discardFile(f); }
 
 struct Search {
     std::vector<FindData> entries;

@@ -114,10 +114,13 @@ int fsCopyFile(const char* from, const char* to, bool failIfExists) {
     while ((k = fread(buf, 1, sizeof buf, in)) > 0) {
         if (fwrite(buf, 1, k, out) != k) break;
     }
-    int rc = ferror(in) || ferror(out) ? lastError() : 0;
+    int rc = ferror(in) ? lastError() : 0;
     fclose(in);
-    if (fclose(out) != 0 && rc == 0) rc = lastError();
-    return rc;
+    if (rc != 0) {
+        fsDiscardStream(out);
+        return rc;
+    }
+    return fsCloseStream(out);
 }
 
 int fsDeleteFile(const char* path) { return DeleteFileA(path) ? 0 : lastError(); }
@@ -130,6 +133,13 @@ FILE* fsOpenStream(const char* path, const char* mode, int* err) {
     if (!f && err) *err = lastError();
     return f;
 }
+
+int fsCloseStream(FILE* f) {
+    SetLastError(0);
+    return toolos::closeFile(f) == 0 ? 0 : lastError();
+}
+
+void fsDiscardStream(FILE* f) { toolos::discardFile(f); }
 
 struct Search {
     std::vector<FindData> entries;
