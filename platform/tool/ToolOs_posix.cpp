@@ -272,6 +272,19 @@ void syncFolder(const std::string& path) {
     ::close(fd);
 }
 
+// For the tests of interrupted writes: with TARNIX_TEST_HOLD_WRITE naming a file, a
+// complete replacement creates that file and waits (30 seconds at most) before it
+// takes its name, so that a test can end the run at that point.
+void holdForTest() {
+    static const char* marker = getenv("TARNIX_TEST_HOLD_WRITE");
+    if (marker == nullptr || *marker == '\0') return;
+    int fd = ::open(marker, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) ::close(fd);
+    struct timespec wait = {30, 0};
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
+}
+
 // Ends a replacement: in its place when `complete`, else removed.
 int finish(Replacement& r, bool complete) {
     if (r.temp.empty()) return 0;
@@ -360,6 +373,7 @@ int closeFile(FILE* stream) {
     if (fflush(stream) != 0 && err == 0) err = errno;
     if (r && err == 0 && fsync(fileno(stream)) != 0 && errno != EINVAL) err = errno;
     if (fclose(stream) != 0 && err == 0) err = errno;
+    if (r && err == 0 && !r->temp.empty()) holdForTest();
     if (r) {
         int put = finish(*r, err == 0);
         if (err == 0) err = put;
