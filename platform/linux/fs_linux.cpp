@@ -34,6 +34,8 @@ int winErrorFromErrno(int err) {
     case ENOMEM: return ERR_NOT_ENOUGH_MEMORY;
     case EWOULDBLOCK: case EBUSY: case ETXTBSY: return ERR_SHARING_VIOLATION;
     case EINVAL: return ERR_INVALID_PARAMETER;
+    case ENOSPC: case EFBIG: case EDQUOT: return ERR_DISK_FULL;
+    case EIO: return ERR_WRITE_FAULT;
     default: return ERR_GEN_FAILURE;
     }
 }
@@ -169,10 +171,11 @@ int fsCopyFile(const char* from, const char* to, bool failIfExists) {
     }
     char buf[65536];
     size_t k;
-    while ((k = fread(buf, 1, sizeof buf, in)) > 0) {
-        if (fwrite(buf, 1, k, out) != k) break;
+    int rc = 0;
+    while (rc == 0 && (k = fread(buf, 1, sizeof buf, in)) > 0) {
+        if (fwrite(buf, 1, k, out) != k) rc = winErrorFromErrno(errno);
     }
-    int rc = ferror(in) ? winErrorFromErrno(errno) : 0;
+    if (rc == 0 && ferror(in)) rc = winErrorFromErrno(errno);
     fclose(in);
     if (rc != 0) {
         fsDiscardStream(out);

@@ -368,9 +368,10 @@ int closeFile(FILE* stream) {
         return EOF;
     }
     std::unique_ptr<Replacement> r = takeReplacement(stream);
-    // A write that failed earlier leaves the error flag; its errno is gone by now.
-    int err = ferror(stream) ? EIO : 0;
-    if (fflush(stream) != 0 && err == 0) err = errno;
+    // A write that failed earlier leaves the error flag (the flush tries the bytes
+    // it kept again, and says why they cannot be written).
+    int err = fflush(stream) != 0 ? errno : 0;
+    if (err == 0 && ferror(stream)) err = EIO;
     if (r && err == 0 && fsync(fileno(stream)) != 0 && errno != EINVAL) err = errno;
     if (fclose(stream) != 0 && err == 0) err = errno;
     if (r && err == 0 && !r->temp.empty()) holdForTest();

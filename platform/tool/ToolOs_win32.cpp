@@ -308,9 +308,10 @@ int closeFile(FILE* stream) {
     }
     std::unique_ptr<Replacement> r = takeReplacement(stream);
     SetLastError(0);
-    // A write that failed earlier leaves the error flag; its error is gone by now.
-    DWORD err = ferror(stream) ? ERROR_WRITE_FAULT : 0;
-    if (fflush(stream) != 0 && err == 0) err = lastErrorOr(ERROR_WRITE_FAULT);
+    // A write that failed earlier leaves the error flag (the flush tries the bytes
+    // it kept again, and says why they cannot be written).
+    DWORD err = fflush(stream) != 0 ? lastErrorOr(ERROR_WRITE_FAULT) : 0;
+    if (err == 0 && ferror(stream)) err = ERROR_WRITE_FAULT;
     if (r && err == 0 && !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)))))
         err = lastErrorOr(ERROR_WRITE_FAULT);
     if (fclose(stream) != 0 && err == 0) err = lastErrorOr(ERROR_WRITE_FAULT);

@@ -111,10 +111,11 @@ int fsCopyFile(const char* from, const char* to, bool failIfExists) {
     }
     char buf[65536];
     size_t k;
-    while ((k = fread(buf, 1, sizeof buf, in)) > 0) {
-        if (fwrite(buf, 1, k, out) != k) break;
+    int rc = 0;
+    while (rc == 0 && (k = fread(buf, 1, sizeof buf, in)) > 0) {
+        if (fwrite(buf, 1, k, out) != k) rc = lastError();
     }
-    int rc = ferror(in) ? lastError() : 0;
+    if (rc == 0 && ferror(in)) rc = lastError();
     fclose(in);
     if (rc != 0) {
         fsDiscardStream(out);

@@ -1,0 +1,103 @@
+// Files written through the platform's file back end (Seqrun's package copies, the
+// agent program copy, Hwprobe's extractions): a write that fails, on the full device
+// or past a file-size limit as on a full disk, is an error, and an older file at the
+// name keeps its bytes, with nothing left beside it.
+#include "PackageFileCopier.h"
+#include "platform/fs.h"
+#include "platform/winerr.h"
+#include "harness.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <algorithm>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace seqrun_durable_files_test {
+
+const char kOlder[] = "an older file, whole\n";
+
+// No regular file grows past 0 bytes while it lives: writes fail as on a full disk.
+class FullDisk {
+public:
+    FullDisk() {
+        previous_ = signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        struct rlimit none = saved_;
+        none.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &none);
+    }
+    ~FullDisk() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, previous_);
+    }
+
+private:
+    struct rlimit saved_;
+    void (*previous_)(int);
+};
+
+std::vector<std::string> namesIn(const TempDir& d) {
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(d.path().c_str())) {
+        while (dirent* e = readdir(dir))
+            if (e->d_name[0] != '.') names.push_back(e->d_name);
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(SeqrunDurableFiles, FailedWritesAreErrorsAndKeepTheOlderFile) {
+    TempDir d;
+    const std::string body(100000, 'p');
+    d.write("plain", body);
+    d.write("tagged", std::string("\x12\xA0", 2) + "<TARNXPK1>");
+    struct Row {
+        const char* name;
+        std::function<int(const std::string&)> write;
+        int failure;        // the result when the file cannot be written
+        std::string done;   // the file's content when it can
+    } rows[] = {
+        {"stream", [&](const std::string& path) {
+             int err = 0;
+             FILE* f = plat::fsOpenStream(path.c_str(), "wb", &err);
+             if (!f) return err;
+             fputs("new bytes\n", f);
+             return plat::fsCloseStream(f);
+         }, plat::ERR_DISK_FULL, "new bytes\n"},
+        {"copy", [&](const std::string& path) { return plat::fsCopyFile(d.file("plain").c_str(), path.c_str(), false); },
+         plat::ERR_DISK_FULL, body},
+        {"package copy", [&](const std::string& path) { return PackageFileCopier().copy(d.file("plain").c_str(), path.c_str(), 0); },
+         5, body},
+        {"package copy untagged", [&](const std::string& path) {
+             return PackageFileCopier().copy(d.file("tagged").c_str(), path.c_str(), 0);
+         }, 10, "\x21\x0A"},
+    };
+    const std::vector<std::string> before = {"plain", "tagged", "target"};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.write("/dev/full"), row.failure) << "the full device";
+
+        d.write("target", kOlder);
+        int result;
+        {
+            FullDisk full;
+            result = row.write(d.file("target"));
+        }
+        EXPECT_EQ(result, row.failure) << "a full disk";
+        EXPECT_EQ(d.read("target"), kOlder);
+        EXPECT_EQ(namesIn(d), before);
+
+        EXPECT_EQ(row.write(d.file("target")), 0);
+        EXPECT_EQ(d.read("target"), row.done);
+        EXPECT_EQ(namesIn(d), before);
+    }
+}
+
+}  // namespace seqrun_durable_files_test
