@@ -10,9 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <algorithm>
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <functional>
 #include <string>
@@ -98,6 +104,39 @@ TEST(SeqrunDurableFiles, FailedWritesAreErrorsAndKeepTheOlderFile) {
         EXPECT_EQ(d.read("target"), row.done);
         EXPECT_EQ(namesIn(d), before);
     }
+}
+
+// Sets or clears the immutable flag of a folder (no entry is made, renamed or
+// removed in it; its files may still be written); false where it cannot be set.
+bool setImmutable(const std::string& folder, bool on) {
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return ok;
+}
+
+// A folder that takes no new file: a file there that may be written is written in
+// place, and a new one cannot be made.
+TEST(SeqrunDurableFiles, FolderWithoutNewFilesIsWrittenInPlace) {
+    TempDir d;
+    ASSERT_EQ(mkdir(d.file("locked").c_str(), 0755), 0);
+    d.write("locked/target", kOlder);
+    if (!setImmutable(d.file("locked"), true)) GTEST_SKIP() << "no immutable folders here";
+    int err = 0;
+    FILE* f = plat::fsOpenStream(d.file("locked/target").c_str(), "wb", &err);
+    EXPECT_NE(f, nullptr);
+    if (f) {
+        fputs("new bytes\n", f);
+        EXPECT_EQ(plat::fsCloseStream(f), 0);
+    }
+    EXPECT_EQ(plat::fsOpenStream(d.file("locked/other").c_str(), "wb", &err), nullptr);
+    EXPECT_EQ(err, plat::ERR_ACCESS_DENIED);
+    setImmutable(d.file("locked"), false);
+    EXPECT_EQ(d.read("locked/target"), "new bytes\n");
 }
 
 }  // namespace seqrun_durable_files_test
