@@ -198,7 +198,7 @@ FILE* startReplacement(const char* path, bool update, bool exclusive, unsigned p
     r->path = path;
     r->exclusive = exclusive;
     if (r->path.empty() || r->path.back() == '/') {
-        errno = EISDIR;
+        errno = r->path.empty() ? ENOENT : EISDIR;
         return nullptr;
     }
     int fd = -1;
@@ -368,8 +368,8 @@ int closeFile(FILE* stream) {
         return EOF;
     }
     std::unique_ptr<Replacement> r = takeReplacement(stream);
-    // A write that failed earlier leaves the error flag (the flush tries the bytes
-    // it kept again, and says why they cannot be written).
+    // A write that failed earlier leaves the error flag; the flush says why when
+    // bytes were still waiting in the buffer.
     int err = fflush(stream) != 0 ? errno : 0;
     if (err == 0 && ferror(stream)) err = EIO;
     if (r && err == 0 && fsync(fileno(stream)) != 0 && errno != EINVAL) err = errno;

@@ -308,8 +308,8 @@ int closeFile(FILE* stream) {
     }
     std::unique_ptr<Replacement> r = takeReplacement(stream);
     SetLastError(0);
-    // A write that failed earlier leaves the error flag (the flush tries the bytes
-    // it kept again, and says why they cannot be written).
+    // A write that failed earlier leaves the error flag; the flush says why when
+    // bytes were still waiting in the buffer.
     DWORD err = fflush(stream) != 0 ? lastErrorOr(ERROR_WRITE_FAULT) : 0;
     if (err == 0 && ferror(stream)) err = ERROR_WRITE_FAULT;
     if (r && err == 0 && !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)))))
