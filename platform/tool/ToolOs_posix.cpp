@@ -1,5 +1,6 @@
 // POSIX services of the tool.
 #include "platform/tool/ToolOs.h"
+#include "platform/tool/Replacements.h"
 
 #include <atomic>
 #include <cerrno>
@@ -15,7 +16,6 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
-#include <vector>
 
 namespace toolos {
 
@@ -48,18 +48,7 @@ static_assert(ATOMIC_POINTER_LOCK_FREE == 2, "the signal handler reads the slots
 const int kSlots = 8;
 std::atomic<const char*> g_slots[kSlots];
 
-struct Replacement {
-    FILE* stream = nullptr;
-    std::string path;        // the name it takes
-    std::string temp;        // the file written; empty when written in place
-    bool exclusive = false;  // never replaces an existing file
-    int slot = -1;           // -1: no slot was free
-};
-
-std::vector<std::unique_ptr<Replacement>>& replacements() {
-    static std::vector<std::unique_ptr<Replacement>> list;
-    return list;
-}
+using replacements::Replacement;
 
 // Temporary files with a live replacement (handlers installed while non-zero).
 int g_pending = 0;
@@ -171,18 +160,14 @@ void untrack(Replacement& r) {
     if (--g_pending == 0) uninstallHandlers();
 }
 
-// A name beside `path` for its replacement; `shortForm` when the path's own name
-// leaves no room for a suffix.
+// A name beside `path` for its replacement, unlikely to be taken.
 std::string temporaryName(const std::string& path, bool shortForm) {
     static unsigned counter = 0;
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
-    unsigned mix = static_cast<unsigned>(now.tv_nsec) ^ (static_cast<unsigned>(getpid()) << 12) ^ (++counter * 2654435761u);
-    char suffix[40];
-    snprintf(suffix, sizeof suffix, ".tmp.%d.%08x", static_cast<int>(getpid()), mix);
-    if (!shortForm) return path + suffix;
-    size_t slash = path.rfind('/');
-    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + suffix;
+    unsigned pid = static_cast<unsigned>(getpid());
+    unsigned mix = static_cast<unsigned>(now.tv_nsec) ^ (pid << 12) ^ (++counter * 2654435761u);
+    return replacements::temporaryName(path, shortForm, pid, mix, "/");
 }
 
 // The folder of `path`, for flushing a rename to disk.
@@ -236,22 +221,10 @@ FILE* startReplacement(const char* path, bool update, bool exclusive, unsigned p
         return nullptr;
     }
     FILE* stream = r->stream;
-    replacements().push_back(std::move(r));
+    replacements::open().push_back(std::move(r));
     return stream;
 }
 
-// Takes the stream's replacement off the list; null for any other stream.
-std::unique_ptr<Replacement> takeReplacement(FILE* stream) {
-    std::vector<std::unique_ptr<Replacement>>& list = replacements();
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (list[i]->stream == stream) {
-            std::unique_ptr<Replacement> r = std::move(list[i]);
-            list.erase(list.begin() + static_cast<long>(i));
-            return r;
-        }
-    }
-    return nullptr;
-}
 
 // Puts the complete replacement in the path's place.
 int putInPlace(const Replacement& r) {
@@ -352,13 +325,7 @@ FILE* openFile(const char* path, const char* mode, unsigned permissions) {
         errno = err;
         return nullptr;
     }
-    if (inPlace) {
-        // Still flushed to disk at the close.
-        std::unique_ptr<Replacement> r(new Replacement);
-        r->stream = stream;
-        r->path = path;
-        replacements().push_back(std::move(r));
-    }
+    if (inPlace) replacements::addInPlace(stream, path);
     return stream;
 }
 
@@ -367,7 +334,7 @@ int closeFile(FILE* stream) {
         errno = EBADF;
         return EOF;
     }
-    std::unique_ptr<Replacement> r = takeReplacement(stream);
+    std::unique_ptr<Replacement> r = replacements::take(stream);
     // A write that failed earlier leaves the error flag; the flush says why when
     // bytes were still waiting in the buffer.
     int err = fflush(stream) != 0 ? errno : 0;
@@ -388,7 +355,7 @@ int closeFile(FILE* stream) {
 
 void discardFile(FILE* stream) {
     if (stream == nullptr) return;
-    std::unique_ptr<Replacement> r = takeReplacement(stream);
+    std::unique_ptr<Replacement> r = replacements::take(stream);
     int saved = errno;
     fclose(stream);
     if (r) finish(*r, false);

@@ -1,5 +1,6 @@
 // Win32 services of the tool.
 #include "platform/tool/ToolOs.h"
+#include "platform/tool/Replacements.h"
 
 #include <windows.h>
 
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <vector>
 
 namespace toolos {
 
@@ -55,18 +55,7 @@ namespace {
 
 // ---- whole-file replacement ----
 
-struct Replacement {
-    FILE* stream = nullptr;
-    std::string path;        // the name it takes
-    std::string temp;        // the file written; empty when written in place
-    bool exclusive = false;  // never replaces an existing file
-    int slot = -1;           // -1: no slot was free
-};
-
-std::vector<std::unique_ptr<Replacement>>& replacements() {
-    static std::vector<std::unique_ptr<Replacement>> list;
-    return list;
-}
+using replacements::Replacement;
 
 // The temporary files being written, as the console control handler (which runs on
 // a thread of its own) and the exit handler see them; guarded by the lock.
@@ -118,19 +107,14 @@ void untrack(Replacement& r) {
     if (--g_pending == 0) SetConsoleCtrlHandler(onConsoleControl, FALSE);
 }
 
-// A name beside `path` for its replacement; `shortForm` when the path's own name
-// leaves no room for a suffix.
+// A name beside `path` for its replacement, unlikely to be taken.
 std::string temporaryName(const std::string& path, bool shortForm) {
     static unsigned counter = 0;
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
-    unsigned mix = static_cast<unsigned>(now.QuadPart) ^ (static_cast<unsigned>(GetCurrentProcessId()) << 12) ^
-                   (++counter * 2654435761u);
-    char suffix[40];
-    snprintf(suffix, sizeof suffix, ".tmp.%lu.%08x", static_cast<unsigned long>(GetCurrentProcessId()), mix);
-    if (!shortForm) return path + suffix;
-    size_t slash = path.find_last_of("\\/");
-    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + suffix;
+    unsigned pid = static_cast<unsigned>(GetCurrentProcessId());
+    unsigned mix = static_cast<unsigned>(now.QuadPart) ^ (pid << 12) ^ (++counter * 2654435761u);
+    return replacements::temporaryName(path, shortForm, pid, mix, "\\/");
 }
 
 enum Target { TargetMissing, TargetFile, TargetOther };
@@ -190,21 +174,10 @@ FILE* startReplacement(const char* path, bool update, bool exclusive, int fdFlag
         return nullptr;
     }
     r->stream = stream;
-    replacements().push_back(std::move(r));
+    replacements::open().push_back(std::move(r));
     return stream;
 }
 
-std::unique_ptr<Replacement> takeReplacement(FILE* stream) {
-    std::vector<std::unique_ptr<Replacement>>& list = replacements();
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (list[i]->stream == stream) {
-            std::unique_ptr<Replacement> r = std::move(list[i]);
-            list.erase(list.begin() + static_cast<long>(i));
-            return r;
-        }
-    }
-    return nullptr;
-}
 
 // Ends a replacement: in its place when `complete`, else removed. 0 or the error.
 DWORD finish(Replacement& r, bool complete) {
@@ -291,13 +264,7 @@ FILE* openFile(const char* path, const char* mode, unsigned) {
         _close(fd);
         return nullptr;
     }
-    if (inPlace) {
-        // Still flushed to disk at the close.
-        std::unique_ptr<Replacement> r(new Replacement);
-        r->stream = stream;
-        r->path = path;
-        replacements().push_back(std::move(r));
-    }
+    if (inPlace) replacements::addInPlace(stream, path);
     return stream;
 }
 
@@ -306,7 +273,7 @@ int closeFile(FILE* stream) {
         SetLastError(ERROR_INVALID_HANDLE);
         return EOF;
     }
-    std::unique_ptr<Replacement> r = takeReplacement(stream);
+    std::unique_ptr<Replacement> r = replacements::take(stream);
     SetLastError(0);
     // A write that failed earlier leaves the error flag; the flush says why when
     // bytes were still waiting in the buffer.
@@ -328,7 +295,7 @@ int closeFile(FILE* stream) {
 
 void discardFile(FILE* stream) {
     if (stream == nullptr) return;
-    std::unique_ptr<Replacement> r = takeReplacement(stream);
+    std::unique_ptr<Replacement> r = replacements::take(stream);
     DWORD saved = GetLastError();
     fclose(stream);
     if (r) finish(*r, false);
