@@ -118,10 +118,16 @@ int SetExecution_0(void*, void*, const char* first, const char* second) {
         return 0;
     }
     char line[256];
-    while (fgets(line, sizeof line, in)) fputs(line, out);
+    bool ok = true;
+    while (ok && fgets(line, sizeof line, in)) ok = fputs(line, out) != EOF;
+    if (ferror(in)) ok = false;
     fclose(in);
-    fclose(out);
-    return 1;
+    // A copy that could not be read or written whole is refused, the older target kept.
+    if (!ok) {
+        plat::fsDiscardStream(out);
+        return 0;
+    }
+    return plat::fsCloseStream(out) == 0 ? 1 : 0;
 }
 
 int SetExecution_1(void*, void*, const char* first, const char* second) {
@@ -166,8 +172,8 @@ static int extractFile(const char* first, const char* second, const char* patter
     if (!DLL_FindFirstFile(search, name)) return 0;
     char source[PATH_SIZE];
     if (snprintf(source, sizeof source, "%s\\%s", pkg, name) >= static_cast<int>(sizeof source)) return 0;
-    plat::fsCopyFile(source, target, false);
-    return 1;
+    // A copy that failed is a refusal, as for the argument file.
+    return plat::fsCopyFile(source, target, false) == 0 ? 1 : 0;
 }
 
 int SetExecution_2(void*, void*, const char* first, const char* second) {

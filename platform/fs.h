@@ -33,7 +33,9 @@ int fsAttributes(const char* path, unsigned* attrs);
 // Whether two paths name the same existing file or folder.
 bool fsSameFile(const char* a, const char* b);
 
-// The target is written as by fsOpenStream: a link there is refused.
+// The target is written as by fsOpenStream: a link there is refused, and it
+// takes its name only once the whole copy is on disk (a copy that fails leaves
+// the older file as it was).
 int fsCopyFile(const char* from, const char* to, bool failIfExists);
 int fsDeleteFile(const char* path);
 
@@ -41,8 +43,16 @@ int fsDeleteFile(const char* path);
 // Returns null and sets *err on failure. A file it creates can be run, as
 // any file can on Windows. Opened by toolos::openFile: a mode that writes
 // refuses a link at the path (ERR_ACCESS_DENIED), a mode that only reads
-// refuses anything but a regular file.
+// refuses anything but a regular file, and "w" replaces the file whole when
+// fsCloseStream completes it.
 FILE* fsOpenStream(const char* path, const char* mode, int* err);
+// Closes a stream of fsOpenStream: 0 when everything written reached the file
+// (a file opened with "w" is then on disk in its place), else an error code and
+// a file opened with "w" keeps its older content.
+int fsCloseStream(FILE* f);
+// Closes a stream of fsOpenStream without completing it: a file opened with "w"
+// keeps its older content (none: it is not created).
+void fsDiscardStream(FILE* f);
 
 // Folder search with a pattern such as "C:\pkg\*" (only "*" and "*.*" as the
 // last component are understood). Entries come in name order, "." and ".."

@@ -96,7 +96,8 @@ int RmDataOzm::saveConfig(const apstring& path) {
         return -1;
     }
     bool ok = io->write(props, sizeof props, 1, f) == 1;
-    io->close(f);
+    // The save is complete only once the close has put it on disk under its name.
+    if (io->close(f) != 0) ok = false;
     return ok ? 0 : -1;
 }
 

@@ -111,9 +111,15 @@ int PackageFileCopier::copyStreams(const char* source, const char* destination, 
         bool ok = true;
         while ((k = fread(buf, 1, sizeof buf, in)) > 0)
             if (fwrite(buf, 1, k, out) != k) { ok = false; break; }
+        if (ferror(in)) ok = false;
         fclose(in);
-        if (fclose(out) != 0) ok = false;
-        return ok ? 0 : 5;   // a copy that could not be written is no copy
+        // A copy that could not be read or written whole is no copy: the older
+        // destination stays as it was.
+        if (!ok) {
+            plat::fsDiscardStream(out);
+            return 5;
+        }
+        return plat::fsCloseStream(out) == 0 ? 0 : 5;
     } else {
         count = length;
         type = mode;
@@ -127,6 +133,12 @@ int PackageFileCopier::copyStreams(const char* source, const char* destination, 
     int rc = transformBody(in, out, count, type, direction) != 0 ? 10 : 0;
     if (rc == 0 && direction == 1 && !appendTag(out, type)) rc = 10;
     fclose(in);
-    if (fclose(out) != 0 && rc == 0) rc = 10;
+    // A destination that could not be written keeps its older content; a refused
+    // transform leaves it emptied, as opening it said.
+    if (ferror(out)) {
+        plat::fsDiscardStream(out);
+        return 10;
+    }
+    if (plat::fsCloseStream(out) != 0) return 10;
     return rc;
 }

@@ -27,16 +27,23 @@ FileHandle* FileIOLibStdC::open(const char* path, const char* mode) {
     }
     FileHandle* handle = new (std::nothrow) FileHandleLibStdC(stream);
     if (handle == nullptr) {
-        fclose(stream);
+        toolos::discardFile(stream);
     }
     return handle;
 }
 
 int FileIOLibStdC::close(FileHandle* handle) {
     FILE* stream = streamOf(handle);
-    int rc = stream ? fclose(stream) : EOF;
+    // A file written whole takes its name only here, and only when every write
+    // reached it (toolos::closeFile).
+    int rc = stream ? toolos::closeFile(stream) : EOF;
     delete handle;
     return rc;
+}
+
+void FileIO::discard(FileHandle* handle) {
+    if (FILE* stream = streamOf(handle)) toolos::discardFile(stream);
+    delete handle;
 }
 
 std::size_t FileIOLibStdC::read(void* buffer, std::size_t size, std::size_t count, FileHandle* handle) {

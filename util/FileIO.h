@@ -28,10 +28,12 @@ public:
     static FileIO* getInstance();
 
     // Null when the file cannot be opened. A mode that writes refuses a symbolic
-    // link at the path; a mode that only reads refuses anything but a regular file
-    // (toolos::openFile).
+    // link at the path; a mode that only reads refuses anything but a regular file;
+    // "w" replaces the file whole at the close (toolos::openFile).
     virtual FileHandle* open(const char* path, const char* mode) = 0;
-    // Closes the stream and deletes the handle.
+    // Closes the stream and deletes the handle. 0 when everything written reached
+    // the file (flushed to disk, and a file opened with "w" in its place); else
+    // non-zero, and a file opened with "w" keeps its older content.
     virtual int close(FileHandle* handle) = 0;
     virtual std::size_t read(void* buffer, std::size_t size, std::size_t count, FileHandle* handle) = 0;
     virtual std::size_t write(const void* buffer, std::size_t size, std::size_t count,
@@ -46,6 +48,10 @@ public:
     virtual int remove(const char* path) = 0;
     virtual int rename(const char* oldPath, const char* newPath) = 0;
     virtual ~FileIO() {}
+
+    // Closes a handle of this file system without completing its file and deletes
+    // the handle: a file opened with "w" keeps its older content (none: not created).
+    void discard(FileHandle* handle);
 };
 
 class FileIOLibStdC : public FileIO {

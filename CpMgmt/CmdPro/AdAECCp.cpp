@@ -79,8 +79,10 @@ int AdAECCp::process(CpController* cp, ParsedObject* record) {
     }
 }
 
-// The settings are read before the file is touched, and a failed segment read or write
-// removes the file: a dump on disk is either complete or stops at a running capture.
+// The settings are read before the file is touched. A failed segment read removes the
+// file (no dump is left that could pass for this one); a failed write drops the new file
+// and leaves an older dump as it was. A dump on disk is either complete or stops at a
+// running capture.
 int AdAECCp::dump(Adapter* ad, int adapter, const string& fileName) {
     uint8_t settings[kSettingsSize];
     int st = ad->getEventCaptureSettings(settings);
@@ -96,7 +98,7 @@ int AdAECCp::dump(Adapter* ad, int adapter, const string& fileName) {
     }
     uint8_t* block = new (std::nothrow) uint8_t[kSegment];
     if (!block) {
-        io->close(f);
+        io->discard(f);
         io->remove(fileName.c_str());
         return -1;
     }
@@ -125,13 +127,14 @@ int AdAECCp::dump(Adapter* ad, int adapter, const string& fileName) {
         }
     }
     delete[] block;
-    if (io->close(f) != 0 && result == 0) {
-        appLog(kSource, __LINE__, ModPravik, LogError, 0x0300, fileName.c_str());
-        result = -1;
-    }
     if (result != 0 && st != kStCaptureRunning) {
-        io->remove(fileName.c_str());
+        io->discard(f);
+        if (st != 0) io->remove(fileName.c_str());
         return result;
+    }
+    if (io->close(f) != 0) {
+        appLog(kSource, __LINE__, ModPravik, LogError, 0x0300, fileName.c_str());
+        return -1;
     }
     if (result != 0) return result;
     printMessage(1, "Events are captured in the file ");

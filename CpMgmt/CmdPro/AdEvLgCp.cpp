@@ -121,8 +121,13 @@ FileHandle* openOutput(AdpEventLogPo* po) {
     return f;
 }
 
-void closeOutput(FileHandle* f) {
-    if (f) FileIO::getInstance()->close(f);
+// Closes the output file and gives the result. A file that did not reach the disk
+// whole (a replaced one keeps its older content) is a failed write: 0x36078 unless
+// one was shown already, and -1 in place of a result of 0.
+int closeOutput(FileHandle* f, int result, bool failureShown) {
+    if (!f || FileIO::getInstance()->close(f) == 0) return result;
+    if (!failureShown) printMessage(kMsgWriteFailed);
+    return result == 0 ? -1 : result;
 }
 
 }  // namespace
@@ -412,12 +417,12 @@ int AdpEventLogCp::getEventsFrom(Adapter* adapter, AdpEventLogPo* po, int number
         }
         if (fprintMessage(file, kMsgNewline) != 0 || fprintMessage(file, kMsgEventCount, number, (unsigned long)count) != 0) {
             printMessage(kMsgWriteFailed);
-            closeOutput(file);
             delete[] batch;
-            return -1;
+            return closeOutput(file, -1, true);
         }
     }
     int result = 0;
+    bool writeFailed = false;
     uint32_t got = 0;
     do {
         logEventRead(start, 0);
@@ -437,6 +442,7 @@ int AdpEventLogCp::getEventsFrom(Adapter* adapter, AdpEventLogPo* po, int number
             if (!file) break;
             if (printEvent(ev, file) != 0) {
                 printMessage(kMsgWriteFailed);
+                writeFailed = true;
                 result = -1;
                 break;
             }
@@ -447,9 +453,8 @@ int AdpEventLogCp::getEventsFrom(Adapter* adapter, AdpEventLogPo* po, int number
         if (last == 0xFFFFFFFFu || last < start) break;
         start = last + 1;
     } while (got == EVENT_BATCH);
-    closeOutput(file);
     delete[] batch;
-    return result;
+    return closeOutput(file, result, writeFailed);
 }
 
 int AdpEventLogCp::getLatestEvents(Adapter* adapter, AdpEventLogPo* po, int number) {
@@ -469,10 +474,10 @@ int AdpEventLogCp::getLatestEvents(Adapter* adapter, AdpEventLogPo* po, int numb
     uint8_t* buf = new (std::nothrow) uint8_t[kOneEventBytes];
     if (!buf) {
         printMessage(kMsgNoMemory, "getting events");
-        closeOutput(file);
-        return -1;
+        return closeOutput(file, -1, false);
     }
     int result = 0;
+    bool writeFailed = false;
     uint16_t printed = 0;
     uint32_t lastPrinted = 0xFFFFFFFFu;
     // The walk stays within the log's range: an empty log (newest below oldest) sends nothing.
@@ -494,6 +499,7 @@ int AdpEventLogCp::getLatestEvents(Adapter* adapter, AdpEventLogPo* po, int numb
                 if (ev.seqNum != lastPrinted) {
                     if (printEvent(ev, file) != 0) {
                         printMessage(kMsgWriteFailed, number);
+                        writeFailed = true;
                         result = -1;
                         break;
                     }
@@ -505,9 +511,8 @@ int AdpEventLogCp::getLatestEvents(Adapter* adapter, AdpEventLogPo* po, int numb
         if (start <= oldest) break;
         --start;
     }
-    closeOutput(file);
     delete[] buf;
-    return result;
+    return closeOutput(file, result, writeFailed);
 }
 
 int AdpEventLogCp::getCcInconsistencies(CpController* cp, Adapter* adapter, AdpEventLogPo* po, int number) {
@@ -586,9 +591,10 @@ int AdpEventLogCp::getCcInconsistencies(CpController* cp, Adapter* adapter, AdpE
         return -1;
     }
     int result = 0;
-    bool written = false;
+    bool written = false, writeFailed = false;
     if (fprintMessage(file, kMsgAdapterHeader, number) != 0) {
         printMessage(kMsgWriteFailed, number);
+        writeFailed = true;
         result = -1;
         goto done;
     }
@@ -603,6 +609,7 @@ int AdpEventLogCp::getCcInconsistencies(CpController* cp, Adapter* adapter, AdpE
                 printMessage(kMsgVdMissing, number, (int)wanted);
                 if (fprintMessage(file, kMsgVdMissing, number, (int)wanted) != 0) {
                     printMessage(kMsgWriteFailed, number);
+                    writeFailed = true;
                     result = -1;
                     goto done;
                 }
@@ -622,6 +629,7 @@ int AdpEventLogCp::getCcInconsistencies(CpController* cp, Adapter* adapter, AdpE
             if (ev.code != kCcEventCode || ev.argType != kArgVdStrip || rdU16(r + 40) != target) continue;
             if (printEvent(ev, file) != 0) {
                 printMessage(kMsgWriteFailed, number);
+                writeFailed = true;
                 result = -1;
                 goto done;
             }
@@ -631,6 +639,7 @@ int AdpEventLogCp::getCcInconsistencies(CpController* cp, Adapter* adapter, AdpE
     if (!written) {
         if (fprintMessage(file, kMsgNoCcErrors) != 0) {
             printMessage(kMsgWriteFailed, number);
+            writeFailed = true;
             result = -1;
             goto done;
         }
@@ -638,6 +647,5 @@ int AdpEventLogCp::getCcInconsistencies(CpController* cp, Adapter* adapter, AdpE
     }
 done:
     delete[] events;
-    closeOutput(file);
-    return result;
+    return closeOutput(file, result, writeFailed);
 }

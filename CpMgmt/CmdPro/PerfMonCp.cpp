@@ -193,7 +193,13 @@ int PerfMonCp::process(CpController* cp, ParsedObject* record) {
                     return -1;
                 }
                 writePerfMonResults(block, f, size);
-                io->close(f);
+                // Results that did not reach the file are reported as a file that
+                // cannot be opened is.
+                if (io->close(f) != 0) {
+                    debugLog(kSource, __LINE__, ModPravik, LogError, 0x0300, name.c_str());
+                    delete[] block;
+                    return -1;
+                }
             }
             delete[] block;
             break;

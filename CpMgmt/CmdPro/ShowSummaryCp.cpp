@@ -35,6 +35,8 @@ const MessageCode kMsgEnclosureListFailed = 0x36008;
 const MessageCode kMsgProductName = 0x37200;
 const MessageCode kMsgSasAddress = 0x37201;
 const MessageCode kMsgPackage = 0x37202;
+// The report file could not be opened, or not be written whole.
+const char kFileFailed[] = "Failed to open the file\n";
 
 // Controller information, driver PCI block, manufacturing defaults and battery records.
 enum { INFO_PRODUCT_NAME = 1344, INFO_MEMORY_ERRORS = 1494, INFO_PACKAGE = 1600 };
@@ -167,10 +169,15 @@ int ShowSummaryCp::process(CpController* cp, ParsedObject* record) {
         return -1;
     }
     int st = printSummary(cp, static_cast<ShowSummaryPo*>(record));
-    // Whatever was written stays in the file.
+    // Whatever was written stays in the file; a file that could not be written
+    // whole is not there, and the older one stays.
     if (outFile) {
-        FileIO::getInstance()->close(outFile);
+        bool written = FileIO::getInstance()->close(outFile) == 0;
         outFile = nullptr;
+        if (!written) {
+            printMessage(kMsgString, kFileFailed);
+            if (st == 0) st = -1;
+        }
     }
     return st;
 }
@@ -268,7 +275,7 @@ int ShowSummaryCp::printSummary(CpController* cp, ShowSummaryPo* record) {
         string name = record->getFileName();
         outFile = FileIO::getInstance()->open(name.c_str(), "w");
         if (!outFile) {
-            printMessage(kMsgString, "Failed to open the file\n");
+            printMessage(kMsgString, kFileFailed);
             return -1;
         }
     }

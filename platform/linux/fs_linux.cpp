@@ -34,6 +34,8 @@ int winErrorFromErrno(int err) {
     case ENOMEM: return ERR_NOT_ENOUGH_MEMORY;
     case EWOULDBLOCK: case EBUSY: case ETXTBSY: return ERR_SHARING_VIOLATION;
     case EINVAL: return ERR_INVALID_PARAMETER;
+    case ENOSPC: case EFBIG: case EDQUOT: return ERR_DISK_FULL;
+    case EIO: return ERR_WRITE_FAULT;
     default: return ERR_GEN_FAILURE;
     }
 }
@@ -169,13 +171,17 @@ int fsCopyFile(const char* from, const char* to, bool failIfExists) {
     }
     char buf[65536];
     size_t k;
-    while ((k = fread(buf, 1, sizeof buf, in)) > 0) {
-        if (fwrite(buf, 1, k, out) != k) break;
+    int rc = 0;
+    while (rc == 0 && (k = fread(buf, 1, sizeof buf, in)) > 0) {
+        if (fwrite(buf, 1, k, out) != k) rc = winErrorFromErrno(errno);
     }
-    int rc = ferror(in) || ferror(out) ? winErrorFromErrno(errno) : 0;
+    if (rc == 0 && ferror(in)) rc = winErrorFromErrno(errno);
     fclose(in);
-    if (fclose(out) != 0 && rc == 0) rc = winErrorFromErrno(errno);
-    return rc;
+    if (rc != 0) {
+        fsDiscardStream(out);
+        return rc;
+    }
+    return fsCloseStream(out);
 }
 
 int fsDeleteFile(const char* path) {
@@ -197,6 +203,10 @@ FILE* fsOpenStream(const char* path, const char* mode, int* err) {
     if (!f && err) *err = winErrorFromErrno(errno);
     return f;
 }
+
+int fsCloseStream(FILE* f) { return toolos::closeFile(f) == 0 ? 0 : winErrorFromErrno(errno); }
+
+void fsDiscardStream(FILE* f) { toolos::discardFile(f); }
 
 struct Search {
     std::vector<FindData> entries;

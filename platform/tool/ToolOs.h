@@ -21,7 +21,26 @@ long fileSize(const char* path);
 // only reads refuses anything but a regular file (a device or a pipe may never end
 // or never answer), without waiting for a pipe's writer. Null when refused or not
 // opened, with errno (POSIX) or the last error (Win32) saying why.
+//
+// A mode "w" replaces the file whole: the bytes go to a new file in the same folder
+// (created exclusively, never through a link), which closeFile flushes to disk and
+// puts in the path's place only when every write succeeded. Until then, and when a
+// write fails, the run is interrupted (SIGINT, SIGTERM, SIGHUP; Ctrl-C or a closed
+// console on Windows) or the stream is dropped, the file at the path stays as it
+// was and the new one is removed. A file that is replaced keeps its permissions (and
+// its owner where the caller may set it); a new one gets `permissions` less the
+// umask. A device or a pipe at the path is written in place, and so is a file whose
+// folder refuses new files while the file itself may be written. With "x" an
+// existing file is refused (and never replaced). Modes "a" and "r+" write in place.
 FILE* openFile(const char* path, const char* mode, unsigned permissions = 0666);
+// Closes a stream of openFile. 0 when everything written reached the file: no write
+// failed, the last bytes were flushed and the close succeeded; a replacement ("w")
+// is then on disk under its name. Otherwise EOF with errno (POSIX) or the last
+// error (Win32) saying why; a replacement is then dropped, the older file kept.
+int closeFile(FILE* stream);
+// Closes a stream of openFile without completing it: a replacement ("w") is
+// dropped and the file at the path stays as it was.
+void discardFile(FILE* stream);
 
 // A log kept open for a run: a descriptor, or a handle on Windows.
 typedef intptr_t LogHandle;

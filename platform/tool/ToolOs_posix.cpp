@@ -1,11 +1,16 @@
 // POSIX services of the tool.
 #include "platform/tool/ToolOs.h"
+#include "platform/tool/Replacements.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <memory>
 #include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -27,9 +32,272 @@ long fileSize(const char* path) {
     return size;
 }
 
+namespace {
+
+// ---- whole-file replacement ----
+
+// Signals whose default action ends the run: the replacements being written are
+// removed first. Ignored ones are left ignored.
+const int kCleanupSignals[] = {SIGHUP, SIGINT, SIGTERM};
+const int kSignalCount = sizeof kCleanupSignals / sizeof kCleanupSignals[0];
+struct sigaction g_previous[kSignalCount];
+bool g_handling = false;
+
+// The temporary files being written, as the signal and exit handlers see them.
+static_assert(ATOMIC_POINTER_LOCK_FREE == 2, "the signal handler reads the slots");
+const int kSlots = 8;
+std::atomic<const char*> g_slots[kSlots];
+
+using replacements::Replacement;
+
+// Temporary files with a live replacement (handlers installed while non-zero).
+int g_pending = 0;
+
+void removeTemporaries() {
+    for (std::atomic<const char*>& slot : g_slots) {
+        if (const char* temp = slot.load()) unlink(temp);
+    }
+}
+
+// A forked child must not remove its parent's files.
+void forgetTemporaries() {
+    for (std::atomic<const char*>& slot : g_slots) slot.store(nullptr);
+}
+
+// Async-signal-safe: removes the temporary files, then lets the signal do what it
+// did before (the handler that was there, or the default action).
+void onCleanupSignal(int sig, siginfo_t* info, void* context) {
+    int saved = errno;
+    removeTemporaries();
+    int i = 0;
+    while (i < kSignalCount - 1 && kCleanupSignals[i] != sig) ++i;
+    const struct sigaction& prev = g_previous[i];
+    if ((prev.sa_flags & SA_SIGINFO) && prev.sa_sigaction) {
+        prev.sa_sigaction(sig, info, context);
+    } else if (!(prev.sa_flags & SA_SIGINFO) && prev.sa_handler != SIG_DFL && prev.sa_handler != SIG_IGN) {
+        prev.sa_handler(sig);
+    } else {
+        // Delivered with the default action once this handler returns.
+        struct sigaction dfl;
+        memset(&dfl, 0, sizeof dfl);
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        sigaction(sig, &dfl, nullptr);
+        raise(sig);
+    }
+    errno = saved;
+}
+
+void cleanupSignalSet(sigset_t* set) {
+    sigemptyset(set);
+    for (int sig : kCleanupSignals) sigaddset(set, sig);
+}
+
+// Installed while a replacement is being written, so that a program (or the library
+// it was loaded from) sees its own dispositions the rest of the time.
+void installHandlers() {
+    static bool once = false;
+    if (!once) {
+        once = true;
+        atexit(removeTemporaries);
+        pthread_atfork(nullptr, nullptr, forgetTemporaries);
+    }
+    struct sigaction ours;
+    memset(&ours, 0, sizeof ours);
+    ours.sa_sigaction = onCleanupSignal;
+    ours.sa_flags = SA_SIGINFO | SA_RESTART;
+    cleanupSignalSet(&ours.sa_mask);
+    for (int i = 0; i < kSignalCount; ++i) {
+        sigaction(kCleanupSignals[i], nullptr, &g_previous[i]);
+        const struct sigaction& prev = g_previous[i];
+        if (!(prev.sa_flags & SA_SIGINFO) && prev.sa_handler == SIG_IGN) continue;
+        sigaction(kCleanupSignals[i], &ours, nullptr);
+    }
+    g_handling = true;
+}
+
+void uninstallHandlers() {
+    if (!g_handling) return;
+    for (int i = 0; i < kSignalCount; ++i) {
+        struct sigaction now;
+        // A handler set since then stays (it may call ours).
+        if (sigaction(kCleanupSignals[i], nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) &&
+            now.sa_sigaction == onCleanupSignal)
+            sigaction(kCleanupSignals[i], &g_previous[i], nullptr);
+    }
+    g_handling = false;
+}
+
+// The cleanup signals held back while the list of temporary files changes.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t set;
+        cleanupSignalSet(&set);
+        sigprocmask(SIG_BLOCK, &set, &saved);
+    }
+    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &saved, nullptr); }
+
+private:
+    sigset_t saved;
+};
+
+// Called with the signals held.
+void track(Replacement& r) {
+    for (int i = 0; i < kSlots; ++i) {
+        const char* none = nullptr;
+        if (g_slots[i].compare_exchange_strong(none, r.temp.c_str())) {
+            r.slot = i;
+            break;
+        }
+    }
+    if (g_pending++ == 0) installHandlers();
+}
+
+void untrack(Replacement& r) {
+    if (r.slot >= 0) g_slots[r.slot].store(nullptr);
+    r.slot = -1;
+    if (--g_pending == 0) uninstallHandlers();
+}
+
+// A name beside `path` for its replacement, unlikely to be taken.
+std::string temporaryName(const std::string& path, bool shortForm) {
+    static unsigned counter = 0;
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    unsigned pid = static_cast<unsigned>(getpid());
+    unsigned mix = static_cast<unsigned>(now.tv_nsec) ^ (pid << 12) ^ (++counter * 2654435761u);
+    return replacements::temporaryName(path, shortForm, pid, mix, "/");
+}
+
+// The folder of `path`, for flushing a rename to disk.
+std::string folderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Starts the replacement of the regular file `old` (null: none there yet) at `path`.
+FILE* startReplacement(const char* path, bool update, bool exclusive, unsigned permissions, const struct stat* old) {
+    std::unique_ptr<Replacement> r(new Replacement);
+    r->path = path;
+    r->exclusive = exclusive;
+    if (r->path.empty() || r->path.back() == '/') {
+        errno = r->path.empty() ? ENOENT : EISDIR;
+        return nullptr;
+    }
+    int fd = -1;
+    {
+        SignalsHeld held;
+        bool shortForm = false;
+        for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
+            r->temp = temporaryName(r->path, shortForm);
+            fd = ::open(r->temp.c_str(), (update ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        static_cast<mode_t>(permissions));
+            if (fd < 0 && errno == ENAMETOOLONG && !shortForm) {
+                shortForm = true;
+            } else if (fd < 0 && errno != EEXIST) {
+                return nullptr;
+            }
+        }
+        if (fd < 0) return nullptr;
+        track(*r);
+    }
+    if (old) {
+        // The owner stays where the caller may set it (root), else the group where it
+        // may; the permissions stay in any case.
+        if (fchown(fd, old->st_uid, old->st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0)
+            errno = 0;
+        fchmod(fd, old->st_mode & 0777);
+    }
+    r->stream = fdopen(fd, update ? "w+" : "w");
+    if (r->stream == nullptr) {
+        int err = errno;
+        ::close(fd);
+        SignalsHeld held;
+        unlink(r->temp.c_str());
+        untrack(*r);
+        errno = err;
+        return nullptr;
+    }
+    FILE* stream = r->stream;
+    replacements::open().push_back(std::move(r));
+    return stream;
+}
+
+
+// Puts the complete replacement in the path's place.
+int putInPlace(const Replacement& r) {
+    if (!r.exclusive) return rename(r.temp.c_str(), r.path.c_str());
+#ifdef RENAME_NOREPLACE
+    if (renameat2(AT_FDCWD, r.temp.c_str(), AT_FDCWD, r.path.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+#endif
+    if (link(r.temp.c_str(), r.path.c_str()) != 0) return -1;
+    unlink(r.temp.c_str());
+    return 0;
+}
+
+void syncFolder(const std::string& path) {
+    int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    ::close(fd);
+}
+
+// For the tests of interrupted writes: with TARNIX_TEST_HOLD_WRITE naming a file, a
+// complete replacement creates that file and waits (30 seconds at most) before it
+// takes its name, so that a test can end the run at that point.
+void holdForTest() {
+    static const char* marker = getenv("TARNIX_TEST_HOLD_WRITE");
+    if (marker == nullptr || *marker == '\0') return;
+    int fd = ::open(marker, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) ::close(fd);
+    struct timespec wait = {30, 0};
+    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
+    }
+}
+
+// Ends a replacement: in its place when `complete`, else removed.
+int finish(Replacement& r, bool complete) {
+    if (r.temp.empty()) return 0;
+    int err = 0;
+    {
+        SignalsHeld held;
+        if (complete && putInPlace(r) != 0) err = errno;
+        if (!complete || err != 0) unlink(r.temp.c_str());
+        untrack(r);
+    }
+    if (complete && err == 0) syncFolder(r.path);
+    return err;
+}
+
+}  // namespace
+
 FILE* openFile(const char* path, const char* mode, unsigned permissions) {
     const bool update = strchr(mode, '+') != nullptr;
-    int flags = O_CLOEXEC | (strchr(mode, 'x') ? O_EXCL : 0);
+    const bool exclusive = strchr(mode, 'x') != nullptr;
+    bool inPlace = false;
+    if (mode[0] == 'w') {
+        struct stat st;
+        bool exists = lstat(path, &st) == 0;
+        if (!exists && errno != ENOENT) return nullptr;
+        if (exists && S_ISLNK(st.st_mode)) {
+            errno = ELOOP;
+            return nullptr;
+        }
+        if (exists && exclusive && !S_ISDIR(st.st_mode)) {
+            errno = EEXIST;
+            return nullptr;
+        }
+        if (!exists || S_ISREG(st.st_mode)) {
+            FILE* stream = startReplacement(path, update, exclusive, permissions, exists ? &st : nullptr);
+            // A folder that takes no new file: the file itself is written, when it may be.
+            if (stream != nullptr || !exists || (errno != EACCES && errno != EPERM)) return stream;
+            inPlace = true;
+        }
+    }
+    int flags = O_CLOEXEC | (exclusive ? O_EXCL : 0);
     switch (mode[0]) {
     case 'r': flags |= update ? O_RDWR | O_NOFOLLOW : O_RDONLY | O_NONBLOCK; break;
     case 'w': flags |= (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC | O_NOFOLLOW; break;
@@ -55,8 +323,43 @@ FILE* openFile(const char* path, const char* mode, unsigned permissions) {
         int err = errno;
         ::close(fd);
         errno = err;
+        return nullptr;
     }
+    if (inPlace) replacements::addInPlace(stream, path);
     return stream;
+}
+
+int closeFile(FILE* stream) {
+    if (stream == nullptr) {
+        errno = EBADF;
+        return EOF;
+    }
+    std::unique_ptr<Replacement> r = replacements::take(stream);
+    // A write that failed earlier leaves the error flag; the flush says why when
+    // bytes were still waiting in the buffer.
+    int err = fflush(stream) != 0 ? errno : 0;
+    if (err == 0 && ferror(stream)) err = EIO;
+    if (r && err == 0 && fsync(fileno(stream)) != 0 && errno != EINVAL) err = errno;
+    if (fclose(stream) != 0 && err == 0) err = errno;
+    if (r && err == 0 && !r->temp.empty()) holdForTest();
+    if (r) {
+        int put = finish(*r, err == 0);
+        if (err == 0) err = put;
+    }
+    if (err != 0) {
+        errno = err;
+        return EOF;
+    }
+    return 0;
+}
+
+void discardFile(FILE* stream) {
+    if (stream == nullptr) return;
+    std::unique_ptr<Replacement> r = replacements::take(stream);
+    int saved = errno;
+    fclose(stream);
+    if (r) finish(*r, false);
+    errno = saved;
 }
 
 LogHandle openLogHandle(const char* path, bool startAnew) {

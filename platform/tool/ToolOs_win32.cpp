@@ -1,5 +1,6 @@
 // Win32 services of the tool.
 #include "platform/tool/ToolOs.h"
+#include "platform/tool/Replacements.h"
 
 #include <windows.h>
 
@@ -8,7 +9,10 @@
 #include <io.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace toolos {
 
@@ -47,11 +51,158 @@ long fileSize(const char* path) {
     return result;
 }
 
+namespace {
+
+// ---- whole-file replacement ----
+
+using replacements::Replacement;
+
+// The temporary files being written, as the console control handler (which runs on
+// a thread of its own) and the exit handler see them; guarded by the lock.
+const int kSlots = 8;
+const char* g_slots[kSlots];
+SRWLOCK g_slotLock = SRWLOCK_INIT;
+int g_pending = 0;
+
+void removeTemporaries() {
+    AcquireSRWLockExclusive(&g_slotLock);
+    // A file still open goes when its last handle is closed.
+    for (const char* temp : g_slots)
+        if (temp) DeleteFileA(temp);
+    ReleaseSRWLockExclusive(&g_slotLock);
+}
+
+// Ctrl-C, Ctrl-Break, a closed console, logoff, shutdown: the temporary files go,
+// then the next handler (in the end the default one, which ends the program) runs.
+BOOL WINAPI onConsoleControl(DWORD) {
+    removeTemporaries();
+    return FALSE;
+}
+
+void track(Replacement& r) {
+    static bool once = false;
+    if (!once) {
+        once = true;
+        atexit(removeTemporaries);
+    }
+    AcquireSRWLockExclusive(&g_slotLock);
+    for (int i = 0; i < kSlots; ++i) {
+        if (!g_slots[i]) {
+            g_slots[i] = r.temp.c_str();
+            r.slot = i;
+            break;
+        }
+    }
+    ReleaseSRWLockExclusive(&g_slotLock);
+    // Installed only while a replacement is written, so that a program (or the
+    // library it was loaded from) keeps its own handling the rest of the time.
+    if (g_pending++ == 0) SetConsoleCtrlHandler(onConsoleControl, TRUE);
+}
+
+void untrack(Replacement& r) {
+    AcquireSRWLockExclusive(&g_slotLock);
+    if (r.slot >= 0) g_slots[r.slot] = nullptr;
+    ReleaseSRWLockExclusive(&g_slotLock);
+    r.slot = -1;
+    if (--g_pending == 0) SetConsoleCtrlHandler(onConsoleControl, FALSE);
+}
+
+// A name beside `path` for its replacement, unlikely to be taken.
+std::string temporaryName(const std::string& path, bool shortForm) {
+    static unsigned counter = 0;
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    unsigned pid = static_cast<unsigned>(GetCurrentProcessId());
+    unsigned mix = static_cast<unsigned>(now.QuadPart) ^ (pid << 12) ^ (++counter * 2654435761u);
+    return replacements::temporaryName(path, shortForm, pid, mix, "\\/");
+}
+
+enum Target { TargetMissing, TargetFile, TargetOther };
+
+// What is at `path` now; a reparse point there is refused (false, with the error).
+bool inspectTarget(const char* path, Target* target) {
+    HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        *target = GetLastError() == ERROR_FILE_NOT_FOUND ? TargetMissing : TargetOther;
+        return true;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    *target = TargetOther;
+    bool refused = false;
+    if (GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info)) {
+        refused = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) *target = TargetFile;
+    }
+    CloseHandle(h);
+    if (refused) SetLastError(ERROR_ACCESS_DENIED);
+    return !refused;
+}
+
+// Starts the replacement of the file at `path`.
+FILE* startReplacement(const char* path, bool update, bool exclusive, int fdFlags) {
+    std::unique_ptr<Replacement> r(new Replacement);
+    r->path = path;
+    r->exclusive = exclusive;
+    HANDLE h = INVALID_HANDLE_VALUE;
+    bool shortForm = false;
+    for (int attempt = 0; attempt < 64 && h == INVALID_HANDLE_VALUE; ++attempt) {
+        r->temp = temporaryName(r->path, shortForm);
+        // CREATE_NEW: made here, never an existing file or a link.
+        h = CreateFileA(r->temp.c_str(), GENERIC_WRITE | (update ? GENERIC_READ : 0),
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (h != INVALID_HANDLE_VALUE) break;
+        DWORD err = GetLastError();
+        if (err == ERROR_FILENAME_EXCED_RANGE && !shortForm) {
+            shortForm = true;
+        } else if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) {
+            return nullptr;
+        }
+    }
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    track(*r);
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), fdFlags);
+    FILE* stream = fd < 0 ? nullptr : _fdopen(fd, update ? "w+" : "w");
+    if (stream == nullptr) {
+        DWORD err = GetLastError();
+        if (fd < 0) CloseHandle(h);
+        else _close(fd);
+        DeleteFileA(r->temp.c_str());
+        untrack(*r);
+        SetLastError(err ? err : ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    r->stream = stream;
+    replacements::open().push_back(std::move(r));
+    return stream;
+}
+
+
+// Ends a replacement: in its place when `complete`, else removed. 0 or the error.
+DWORD finish(Replacement& r, bool complete) {
+    if (r.temp.empty()) return 0;
+    DWORD err = 0;
+    DWORD how = MOVEFILE_WRITE_THROUGH | (r.exclusive ? 0 : MOVEFILE_REPLACE_EXISTING);
+    if (complete && !MoveFileExA(r.temp.c_str(), r.path.c_str(), how)) err = GetLastError();
+    if (!complete || err != 0) DeleteFileA(r.temp.c_str());
+    untrack(r);
+    return err;
+}
+
+DWORD lastErrorOr(DWORD fallback) {
+    DWORD err = GetLastError();
+    return err != 0 ? err : fallback;
+}
+
+}  // namespace
+
 FILE* openFile(const char* path, const char* mode, unsigned) {
     const bool update = strchr(mode, '+') != nullptr;
     const bool exclusive = strchr(mode, 'x') != nullptr;
     HANDLE h = nullptr;
     int fdFlags = strchr(mode, 'b') ? _O_BINARY : _O_TEXT;
+    bool inPlace = false;
     switch (mode[0]) {
     case 'r':
         if (update) {
@@ -72,6 +223,21 @@ FILE* openFile(const char* path, const char* mode, unsigned) {
     case 'w':
     case 'a': {
         const bool append = mode[0] == 'a';
+        if (!append) {
+            Target target;
+            if (!inspectTarget(path, &target)) return nullptr;
+            if (target == TargetFile && exclusive) {
+                SetLastError(ERROR_FILE_EXISTS);
+                return nullptr;
+            }
+            if (target != TargetOther) {
+                FILE* stream = startReplacement(path, update, exclusive, fdFlags);
+                // A folder that takes no new file: the file itself is written, when it may be.
+                if (stream != nullptr || target == TargetMissing || GetLastError() != ERROR_ACCESS_DENIED)
+                    return stream;
+                inPlace = true;
+            }
+        }
         DWORD access = (update ? GENERIC_READ : 0) | (append ? FILE_APPEND_DATA : GENERIC_WRITE);
         h = openNoLink(path, access, exclusive ? CREATE_NEW : OPEN_ALWAYS);
         // Started anew only once it is known not to be a link.
@@ -94,8 +260,46 @@ FILE* openFile(const char* path, const char* mode, unsigned) {
     }
     char streamMode[4] = {mode[0], update ? '+' : '\0', '\0', '\0'};
     FILE* stream = _fdopen(fd, streamMode);
-    if (stream == nullptr) _close(fd);
+    if (stream == nullptr) {
+        _close(fd);
+        return nullptr;
+    }
+    if (inPlace) replacements::addInPlace(stream, path);
     return stream;
+}
+
+int closeFile(FILE* stream) {
+    if (stream == nullptr) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return EOF;
+    }
+    std::unique_ptr<Replacement> r = replacements::take(stream);
+    SetLastError(0);
+    // A write that failed earlier leaves the error flag; the flush says why when
+    // bytes were still waiting in the buffer.
+    DWORD err = fflush(stream) != 0 ? lastErrorOr(ERROR_WRITE_FAULT) : 0;
+    if (err == 0 && ferror(stream)) err = ERROR_WRITE_FAULT;
+    if (r && err == 0 && !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)))))
+        err = lastErrorOr(ERROR_WRITE_FAULT);
+    if (fclose(stream) != 0 && err == 0) err = lastErrorOr(ERROR_WRITE_FAULT);
+    if (r) {
+        DWORD put = finish(*r, err == 0);
+        if (err == 0) err = put;
+    }
+    if (err != 0) {
+        SetLastError(err);
+        return EOF;
+    }
+    return 0;
+}
+
+void discardFile(FILE* stream) {
+    if (stream == nullptr) return;
+    std::unique_ptr<Replacement> r = replacements::take(stream);
+    DWORD saved = GetLastError();
+    fclose(stream);
+    if (r) finish(*r, false);
+    SetLastError(saved);
 }
 
 LogHandle openLogHandle(const char* path, bool startAnew) {

@@ -111,13 +111,17 @@ int fsCopyFile(const char* from, const char* to, bool failIfExists) {
     }
     char buf[65536];
     size_t k;
-    while ((k = fread(buf, 1, sizeof buf, in)) > 0) {
-        if (fwrite(buf, 1, k, out) != k) break;
+    int rc = 0;
+    while (rc == 0 && (k = fread(buf, 1, sizeof buf, in)) > 0) {
+        if (fwrite(buf, 1, k, out) != k) rc = lastError();
     }
-    int rc = ferror(in) || ferror(out) ? lastError() : 0;
+    if (rc == 0 && ferror(in)) rc = lastError();
     fclose(in);
-    if (fclose(out) != 0 && rc == 0) rc = lastError();
-    return rc;
+    if (rc != 0) {
+        fsDiscardStream(out);
+        return rc;
+    }
+    return fsCloseStream(out);
 }
 
 int fsDeleteFile(const char* path) { return DeleteFileA(path) ? 0 : lastError(); }
@@ -130,6 +134,13 @@ FILE* fsOpenStream(const char* path, const char* mode, int* err) {
     if (!f && err) *err = lastError();
     return f;
 }
+
+int fsCloseStream(FILE* f) {
+    SetLastError(0);
+    return toolos::closeFile(f) == 0 ? 0 : lastError();
+}
+
+void fsDiscardStream(FILE* f) { toolos::discardFile(f); }
 
 struct Search {
     std::vector<FindData> entries;

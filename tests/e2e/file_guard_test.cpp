@@ -1,12 +1,22 @@
 // Files named on the command line: an output file is never written through a link
 // planted at its path, and an input that is no regular file (a device that never
-// ends, a pipe that never answers) is refused at once.
+// ends, a pipe that never answers) is refused at once. A write that fails (on the
+// full device, or past a file-size limit as on a full disk) is reported with the
+// command's own text and a non-zero exit, and an older file at the name keeps its
+// bytes; a run ended while its file is being written leaves the older file whole,
+// and after SIGTERM no temporary file.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.h"
@@ -121,6 +131,145 @@ TEST(FileGuard, InputsThatAreNoRegularFileAreRefusedAtOnce) {
             EXPECT_EQ(r.out, report::framed(body, row.code));
             EXPECT_EQ(r.code, row.code);
             EXPECT_EQ(dir.read("quarnlib-sim.json"), state);
+        }
+    }
+}
+
+const char kOlder[] = "an older file, whole\n";
+
+struct Writer {
+    const char* name;
+    std::vector<std::string> args;   // "@" stands for the file
+    std::string failure;             // what the screen shows when the file cannot be written
+    int code;
+    bool appends;                    // adds to the file rather than replacing it
+};
+
+const std::vector<Writer>& writers() {
+    static const std::vector<Writer> rows = {
+        {"configuration save", {"-CfgSave", "-f", "@", "-a0"}, "Failed to get config data.\n", 1, false},
+        {"summary", {"-ShowSummary", "-f", "@", "-a0"}, "Failed to open the file\n", 1, false},
+        {"events", {"-AdpEventLog", "-GetEvents", "-f", "@", "-a0"}, "\n File write failed \nAdpEventLog failed\n", 1,
+         false},
+        {"latest events", {"-AdpEventLog", "-GetLatest", "2", "-f", "@", "-a0"},
+         "\n File write failed \nAdpEventLog failed\n", 1, false},
+        {"consistency-check events", {"-AdpEventLog", "-GetCCIncon", "-f", "@", "-LALL", "-a0"},
+         "\n File write failed \nAdpEventLog failed\n", 1, false},
+        {"event capture dump", {"-AdpAEC", "-get", "-f", "@", "-a0"}, "", 1, false},
+        {"performance results", {"-PerfMon", "-getresults", "-f", "@", "-a0"}, "", 1, true},
+    };
+    return rows;
+}
+
+// The system above with a captured event buffer as well, so that every writer has
+// something to write.
+void makeSystem(const TempDir& dir) {
+    makeSystemWithInconsistency(dir);
+    nlohmann::json state = nlohmann::json::parse(dir.read("quarnlib-sim.json"));
+    state["controllers"][0]["eventCapture"] = {{"enabled", true}, {"running", false}, {"data", "0123456789ABCDEF"}};
+    dir.write("quarnlib-sim.json", state.dump(1));
+}
+
+// Files beside out.bin that a write left behind.
+std::vector<std::string> leftovers(const TempDir& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.path().c_str())) {
+        while (dirent* e = readdir(d)) {
+            std::string name = e->d_name;
+            if (name.compare(0, 8, "out.bin.") == 0) names.push_back(name);
+        }
+        closedir(d);
+    }
+    return names;
+}
+
+// Tarnix with no regular file growing past 0 bytes: every write to one fails as on
+// a full disk (SIGXFSZ ignored, the write answers an error).
+RunResult runLimited(const TempDir& dir, const std::vector<std::string>& args) {
+    std::vector<std::string> all = {"-c", "trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\"", binDir() + "/Tarnix"};
+    all.insert(all.end(), args.begin(), args.end());
+    return runProgram("/bin/bash", all, dir.path(), {{"QUARNLIB_SIM_STATE", dir.file("quarnlib-sim.json")}});
+}
+
+TEST(FileDurability, FailedWritesAreReportedAndKeepTheOlderFile) {
+    TempDir dir;
+    makeSystem(dir);
+    for (const Writer& w : writers()) {
+        SCOPED_TRACE(w.name);
+        RunResult r = runTarnix(dir, withPath(w.args, "/dev/full"));
+        EXPECT_EQ(r.out, report::framed(w.failure, w.code)) << "the full device";
+        EXPECT_EQ(r.code, w.code) << "the full device";
+
+        dir.write("out.bin", kOlder);
+        r = runLimited(dir, withPath(w.args, "out.bin"));
+        EXPECT_EQ(r.out, report::framed(w.failure, w.code)) << "a full disk";
+        EXPECT_EQ(r.code, w.code) << "a full disk";
+        EXPECT_EQ(dir.read("out.bin"), kOlder);
+        EXPECT_EQ(leftovers(dir), std::vector<std::string>());
+
+        // Without the limit the same run writes the file.
+        r = runTarnix(dir, withPath(w.args, "out.bin"));
+        EXPECT_EQ(r.code, 0);
+        std::string now = dir.read("out.bin");
+        if (w.appends) {
+            EXPECT_GT(now.size(), sizeof kOlder - 1);
+        }
+        EXPECT_EQ(now.compare(0, sizeof kOlder - 1, kOlder) == 0, w.appends);
+        EXPECT_EQ(leftovers(dir), std::vector<std::string>());
+    }
+}
+
+// A run held once its new file is complete, before that file takes the name, and
+// ended there by `sig`: the older file is whole, and SIGTERM leaves nothing behind.
+TEST(FileDurability, RunsEndedWhileWritingKeepTheOlderFile) {
+    TempDir dir;
+    makeSystem(dir);
+    const std::string binary = binDir() + "/Tarnix";
+    for (const Writer& w : writers()) {
+        if (w.appends) continue;
+        for (int sig : {SIGTERM, SIGKILL}) {
+            SCOPED_TRACE(std::string(w.name) + (sig == SIGTERM ? ", SIGTERM" : ", SIGKILL"));
+            dir.write("out.bin", kOlder);
+            unlink(dir.file("held").c_str());
+            std::vector<std::string> args = withPath(w.args, "out.bin");
+            pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                if (chdir(dir.path().c_str()) != 0) _exit(127);
+                int devnull = open("/dev/null", O_RDWR);
+                dup2(devnull, 0);
+                dup2(devnull, 1);
+                dup2(devnull, 2);
+                setenv("QUARNLIB_SIM_STATE", dir.file("quarnlib-sim.json").c_str(), 1);
+                setenv("TARNIX_TEST_HOLD_WRITE", dir.file("held").c_str(), 1);
+                std::vector<char*> argv = {const_cast<char*>(binary.c_str())};
+                for (std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+                argv.push_back(nullptr);
+                execv(binary.c_str(), argv.data());
+                _exit(127);
+            }
+            int status = 0;
+            bool held = false, ended = false;
+            for (int i = 0; i < 2000 && !held && !ended; ++i) {
+                held = dir.exists("held");
+                ended = !held && waitpid(pid, &status, WNOHANG) == pid;
+                if (!held && !ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            EXPECT_TRUE(held) << "the run did not reach its write";
+            if (!ended) {
+                kill(pid, held ? sig : SIGKILL);
+                waitpid(pid, &status, 0);
+            }
+            if (held) {
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
+            }
+            EXPECT_EQ(dir.read("out.bin"), kOlder);
+            std::vector<std::string> left = leftovers(dir);
+            if (sig == SIGTERM) {
+                EXPECT_EQ(left, std::vector<std::string>());
+            }
+            // What SIGKILL leaves is a whole new file beside the older one.
+            for (const std::string& name : left) unlink(dir.file(name).c_str());
         }
     }
 }

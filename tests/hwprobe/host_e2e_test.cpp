@@ -137,6 +137,20 @@ TEST(HwprobeHost, ExtractFiles) {
     EXPECT_FALSE(rig.root().exists("C/x"));
 }
 
+// An extraction whose target cannot be written (the full device, a missing folder)
+// is refused, as the argument file's is.
+TEST(HwprobeHost, ExtractionsThatCannotBeWrittenAreRefused) {
+    HwprobeRig rig;
+    mkdir(rig.root().file("C/pkg").c_str(), 0755);
+    rig.root().write("C/pkg/A#wq.par", "par\n");
+    rig.root().write("C/pkg/rel_note.txt", "notes\n");
+    rig.root().write("C/pkg/src.txt", "one\ntwo\n");
+    RunResult r = rig.run({"exec", "0", "C:\\pkg\\src.txt", "/dev/full", "+", "exec", "2", "C:\\pkg", "/dev/full", "+",
+                           "exec", "3", "C:\\pkg", "/dev/full", "+", "exec", "2", "C:\\pkg", "C:\\none\\x.par"});
+    EXPECT_EQ(r.out, "SetExecution_0 = 0\nSetExecution_2 = 0\nSetExecution_3 = 0\nSetExecution_2 = 0\n");
+    EXPECT_FALSE(rig.root().exists("C/none"));
+}
+
 TEST(HwprobeHost, DisplayStringAndHelp) {
     HwprobeRig rig;
     RunResult r = rig.run({"exec", "4", "Hello\tthere\n", "+", "exec", "4", "''", "+", "exec", "5", "Setup", "''"});
