@@ -1,11 +1,32 @@
-# Run by cpack on the staged files before it builds the packages: manual pages
-# are compressed (gzip -9n: no name or time stamp, so the result is reproducible).
+# Run by cpack on the staged files before it builds the packages: what Debian
+# expects beside the files the build installs.
+#  - manual pages compressed (gzip -9n: no name or time stamp, reproducible);
+#  - a changelog beside each package's copyright file (a native package's
+#    changelog.gz), its date SOURCE_DATE_EPOCH when that is set.
+function(tarnix_gzip file)
+  execute_process(COMMAND gzip -9nf "${file}" RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "gzip ${file}: ${rc}")
+  endif()
+endfunction()
+
 file(GLOB_RECURSE pages LIST_DIRECTORIES false "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/share/man/*")
 foreach(page IN LISTS pages)
   if(NOT page MATCHES "\\.gz$" AND NOT IS_SYMLINK "${page}")
-    execute_process(COMMAND gzip -9nf "${page}" RESULT_VARIABLE rc)
-    if(NOT rc EQUAL 0)
-      message(FATAL_ERROR "gzip ${page}: ${rc}")
-    endif()
+    tarnix_gzip("${page}")
   endif()
+endforeach()
+
+string(TIMESTAMP date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+file(GLOB_RECURSE copyrights LIST_DIRECTORIES false "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/share/doc/*/copyright")
+foreach(copyright IN LISTS copyrights)
+  get_filename_component(doc "${copyright}" DIRECTORY)
+  file(WRITE "${doc}/changelog" "\
+tarnix (${CPACK_PACKAGE_VERSION}) unstable; urgency=medium
+
+  * Release ${CPACK_PACKAGE_VERSION}.
+
+ -- ${CPACK_DEBIAN_PACKAGE_MAINTAINER}  ${date}
+")
+  tarnix_gzip("${doc}/changelog")
 endforeach()
