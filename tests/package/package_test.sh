@@ -54,6 +54,11 @@ root=$scratch/root work=$scratch/work
 mkdir -p "$root" "$work"
 dpkg-deb -x "$tool" "$root"
 dpkg-deb -x "$sim" "$root"
+# The tool's run path: no empty entry, which the loader would read as the working folder.
+rpath=$(readelf -d "$root/usr/sbin/Tarnix" | sed -n 's/.*Library r[un]*path: \[\(.*\)\]$/\1/p')
+case ":$rpath:" in
+  *::*) fail "Tarnix: run path '$rpath' has an empty entry" ;;
+esac
 cd "$work"
 export QUARNLIB_SIM_STATE="$work/state.json"
 "$root/usr/bin/quarnsim" init --controllers 1 --drives 4 >/dev/null || fail "quarnsim init"
