@@ -10,23 +10,20 @@ function(tarnix_gzip file)
   endif()
 endfunction()
 
-file(GLOB_RECURSE pages LIST_DIRECTORIES false "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/share/man/*")
-foreach(page IN LISTS pages)
-  if(NOT page MATCHES "\\.gz$" AND NOT IS_SYMLINK "${page}")
-    tarnix_gzip("${page}")
-  endif()
-endforeach()
-
 string(TIMESTAMP date "%a, %d %b %Y %H:%M:%S +0000" UTC)
-file(GLOB_RECURSE copyrights LIST_DIRECTORIES false "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/share/doc/*/copyright")
-foreach(copyright IN LISTS copyrights)
-  get_filename_component(doc "${copyright}" DIRECTORY)
-  file(WRITE "${doc}/changelog" "\
+file(GLOB_RECURSE staged LIST_DIRECTORIES false "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*")
+foreach(file IN LISTS staged)
+  if(file MATCHES "/share/man/" AND NOT file MATCHES "\\.gz$" AND NOT IS_SYMLINK "${file}")
+    tarnix_gzip("${file}")
+  elseif(file MATCHES "/share/doc/[^/]+/copyright$")
+    get_filename_component(doc "${file}" DIRECTORY)
+    file(WRITE "${doc}/changelog" "\
 tarnix (${CPACK_PACKAGE_VERSION}) unstable; urgency=medium
 
   * Release ${CPACK_PACKAGE_VERSION}.
 
  -- ${CPACK_DEBIAN_PACKAGE_MAINTAINER}  ${date}
 ")
-  tarnix_gzip("${doc}/changelog")
+    tarnix_gzip("${doc}/changelog")
+  endif()
 endforeach()

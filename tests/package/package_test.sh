@@ -31,9 +31,11 @@ has() { grep -qx "$2" "$scratch/$1.list" || fail "$1 lacks $2"; }
 has tool usr/sbin/Tarnix
 has tool usr/share/doc/tarnix/copyright
 has tool usr/share/doc/tarnix/README.md
+has tool usr/share/doc/tarnix/changelog.gz
 has sim usr/bin/quarnsim
 has sim "usr/$libdir/tarnix/libquarnlib.so"
 has sim usr/share/doc/tarnix-sim/copyright
+has sim usr/share/doc/tarnix-sim/changelog.gz
 # The simulator library only in its private folder, never a public library folder;
 # the tool package carries no library at all.
 ! grep '^usr/lib/' "$scratch/sim.list" | grep -v "^usr/$libdir/tarnix/" || fail "tarnix-sim: library outside usr/$libdir/tarnix"
