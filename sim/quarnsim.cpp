@@ -10,6 +10,7 @@
 
 #include "SimState.h"
 #include "events.h"
+#include "platform/stdstreams.h"
 
 namespace {
 
@@ -297,6 +298,7 @@ int cmdEvent(int argc, char** argv, sim::StateLock& lock) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    stdstreams::openClosedOntoNull();
     if (argc < 2) return usage();
     std::string cmd = argv[1];
     std::string path = sim::statePath();
