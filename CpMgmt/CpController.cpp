@@ -4,6 +4,7 @@
 #include "CommandProcessor.h"
 #include "CtMessage.h"
 #include "FwErrorTables.h"
+#include "OzmData.h"
 #include "RaidManager.h"
 #include "TokenIds.h"
 
@@ -31,8 +32,14 @@ bool CpController::checkController(int& status) {
         status = -1;
         return false;
     }
+    const uint64_t abandoned = twoCallReadsAbandoned();
     status = rm->refresh();
-    if (status != 0) return false;
+    if (status != 0) {
+        // A record another agent kept changing while it was read: say so, as the
+        // processors do for a model they cannot read.
+        if (twoCallReadsAbandoned() != abandoned) printMessage(0x30022, a);
+        return false;
+    }
     Adapter* adapter = nullptr;
     status = rm->getAdapter(&adapter);
     if (status != 0 || !adapter) {

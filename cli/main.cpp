@@ -3,6 +3,7 @@
 #include "CtMessage.h"
 #include "ErrorStrings.h"
 #include "PravikManager.h"
+#include "platform/stdstreams.h"
 #include "platform/tool/ToolOs.h"
 
 #include <cstring>
@@ -33,10 +34,13 @@ void wipeText(apstring& text) {
     for (int k = 0; k < text.capacity(); ++k) p[k] = '\0';
 }
 
-}  // namespace
+#ifdef TARNIX_WINDOWS_BUILD
+const char kProgram[] = "WinTarnix";
+#else
+const char kProgram[] = "Tarnix";
+#endif
 
-int main(int argc, char** argv) {
-    toolos::prepareStandardOutput();
+int run(int argc, char** argv) {
     PravikCleaner cleaner;
     if (argc <= 1) {
         printError(0x0001);
@@ -71,4 +75,13 @@ int main(int argc, char** argv) {
     int r = manager->run(text, &secrets);
     wipeText(text);
     return finishCommand(r, isCountCommand(PravikManager::commandToken()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    stdstreams::openClosedOntoNull();
+    toolos::prepareStandardOutput();
+    // The exit code line is the last output: whether it was written decides too.
+    return stdstreams::finishOutput(kProgram, run(argc, argv));
 }

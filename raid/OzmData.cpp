@@ -21,6 +21,65 @@ uint8_t* zeroed(uint32_t n) {
 }
 }  // namespace
 
+namespace {
+// Reads of a two-call record, the first and every repetition after a change.
+const int kTwoCallAttempts = 4;
+uint64_t g_abandoned;
+
+int sendRead(Controller* controller, uint32_t opcode, uint32_t mbox0, uint8_t* buffer, uint32_t size) {
+    DcmdOzmDpParams p(opcode, mbox0, 0, 0, buffer, size, 0, 0);
+    return controller->processCommand(&p);
+}
+
+uint32_t listReadSize(const uint8_t* reply) {
+    uint32_t count = rdU32(reply + 4);
+    return count > MAX_LIST_DRIVES ? TwoCallRecord::UNUSABLE : PdListRecord::HEADER + PdListRecord::ENTRY * count;
+}
+
+uint32_t configSizeOf(const uint8_t* reply) {
+    if (rdU16(reply + 4) > MAX_CFG_ELEMENTS || rdU16(reply + 8) > MAX_CFG_ELEMENTS ||
+        rdU16(reply + 12) > MAX_CFG_ELEMENTS)
+        return TwoCallRecord::UNUSABLE;
+    return configReadSize(reply);
+}
+}  // namespace
+
+int readTwoCallRecord(Controller* controller, const TwoCallRecord& r, uint8_t** out, uint32_t* size) {
+    for (int attempt = 0; attempt < kTwoCallAttempts; ++attempt) {
+        // What the run read before the change is stale now.
+        if (attempt > 0) forgetFirmwareReads();
+        uint8_t* probe = zeroed(r.probeSize);
+        if (!probe) return -1;
+        int st = sendRead(controller, r.opcode, r.probeMbox0, probe, r.probeSize);
+        uint32_t full = st == 0 ? r.sizeOf(probe) : 0;
+        if (st == 0 && full == 0) {
+            *out = probe;
+            *size = r.probeSize;
+            return 0;
+        }
+        delete[] probe;
+        if (st != 0) return st;
+        if (full == TwoCallRecord::UNUSABLE) return -1;
+        uint8_t* rec = zeroed(full);
+        if (!rec) return -1;
+        st = sendRead(controller, r.opcode, r.mbox0, rec, full);
+        if (st != 0) {
+            delete[] rec;
+            return st;
+        }
+        if (r.sizeOf(rec) == full) {
+            *out = rec;
+            *size = full;
+            return 0;
+        }
+        delete[] rec;
+    }
+    ++g_abandoned;
+    return -1;
+}
+
+uint64_t twoCallReadsAbandoned() { return g_abandoned; }
+
 uint32_t configReadSize(const uint8_t* h) {
     uint32_t arrays = rdU16(h + 4), lds = rdU16(h + 8), spares = rdU16(h + 12);
     uint32_t full = CFG_HEADER + CFG_ARRAY * arrays + CFG_LD * lds + CFG_SPARE * spares;
@@ -80,26 +139,10 @@ int OzmData::readList(uint32_t opcode, uint32_t mbox0, PdListRecord** cache, PdL
         *out = *cache;
         return 0;
     }
-    uint8_t first[32];
-    memset(first, 0, sizeof first);
-    {
-        DcmdOzmDpParams p(opcode, mbox0, 0, 0, first, sizeof first, 0, 0);
-        int st = controller->processCommand(&p);
-        if (st != 0) return st;
-    }
-    uint32_t count = rdU32(first + 4);
-    if (count > MAX_LIST_DRIVES) return -1;
-    uint32_t size = PdListRecord::HEADER + PdListRecord::ENTRY * count;
-    uint8_t* rec = zeroed(size);
-    if (!rec) return -1;
-    DcmdOzmDpParams p(opcode, mbox0, 0, 0, rec, size, 0, 0);
-    int st = controller->processCommand(&p);
-    if (st != 0) {
-        delete[] rec;
-        return st;
-    }
-    // The list may have grown between the two calls: never claim more entries than are held.
-    if (rdU32(rec + 4) > count) wrU32(rec + 4, count);
+    uint8_t* rec = nullptr;
+    uint32_t size = 0;
+    int st = readTwoCallRecord(controller, {opcode, mbox0, mbox0, 32, &listReadSize}, &rec, &size);
+    if (st != 0) return st;
     *cache = reinterpret_cast<PdListRecord*>(rec);
     *out = *cache;
     return 0;
@@ -147,36 +190,10 @@ int OzmData::getConfig(ConfigRecord** out, uint8_t force) {
         *out = reinterpret_cast<ConfigRecord*>(config);
         return 0;
     }
-    uint8_t* first = zeroed(CFG_FIRST_READ);
-    if (!first) return -1;
-    {
-        DcmdOzmDpParams p(OPC_CFG_READ, 0, 0, 0, first, CFG_FIRST_READ, 0, 0);
-        int st = controller->processCommand(&p);
-        if (st != 0) {
-            delete[] first;
-            return st;
-        }
-    }
-    if (rdU16(first + 4) > MAX_CFG_ELEMENTS || rdU16(first + 8) > MAX_CFG_ELEMENTS ||
-        rdU16(first + 12) > MAX_CFG_ELEMENTS) {
-        delete[] first;
-        return -1;
-    }
-    uint32_t size = configReadSize(first);
-    uint8_t* rec = first;
-    if (size == 0) {
-        size = CFG_FIRST_READ;
-    } else {
-        delete[] first;
-        rec = zeroed(size);
-        if (!rec) return -1;
-        DcmdOzmDpParams p(OPC_CFG_READ, 0, 0, 0, rec, size, 0, 0);
-        int st = controller->processCommand(&p);
-        if (st != 0) {
-            delete[] rec;
-            return st;
-        }
-    }
+    uint8_t* rec = nullptr;
+    uint32_t size = 0;
+    int st = readTwoCallRecord(controller, {OPC_CFG_READ, 0, 0, CFG_FIRST_READ, &configSizeOf}, &rec, &size);
+    if (st != 0) return st;
     delete[] config;
     config = rec;
     configSize = size;

@@ -84,6 +84,29 @@ enum : uint32_t { MAX_LIST_DRIVES = 0xFFFF, MAX_CFG_ELEMENTS = 256, MAX_TARGET_I
 // first 616-byte reply already holds it all (0 = it does).
 uint32_t configReadSize(const uint8_t* header);
 
+// A record the firmware answers in two calls: the first, into a probe buffer, names
+// the record's size; the second reads that many bytes.
+struct TwoCallRecord {
+    // Size answer of `sizeOf` for a reply that claims more than may be read.
+    static const uint32_t UNUSABLE = 0xFFFFFFFFu;
+    uint32_t opcode;
+    uint32_t probeMbox0;   // mailbox word 0 of the first call
+    uint32_t mbox0;        // and of the second
+    uint32_t probeSize;
+    // The length of the second call a reply names: 0 when the probe reply is the
+    // whole record, UNUSABLE when the reply cannot be used.
+    uint32_t (*sizeOf)(const uint8_t* reply);
+};
+// Reads such a record into a new zeroed buffer (*out, *size bytes, freed with
+// delete[]); 0, -1 or the firmware status. When the probe reply is the whole record
+// (`sizeOf` of the buffer handed out answers 0) it is handed out as it is. Another
+// agent may change the record between the two calls: a second reply that names
+// another size than it was read with is no whole record, so both calls are made
+// again, afresh, a few times at most; a record still changing answers -1.
+int readTwoCallRecord(Controller* controller, const TwoCallRecord& record, uint8_t** out, uint32_t* size);
+// How many two-call reads of the process gave up on a record that kept changing.
+uint64_t twoCallReadsAbandoned();
+
 class OzmData {
 public:
     static OzmData* getInstance(Controller* controller);

@@ -40,8 +40,14 @@ bool inAnyArray(const uint8_t* cfg, uint32_t size, uint16_t deviceId) {
 uint32_t snapshotInfoSize(const uint8_t* first) { return 288 + 88u * first[32] + 144u * first[33]; }
 uint32_t viewListSize(const uint8_t* first) {
     uint32_t n = rdU32(first + 4);
-    if (n > (0xFFFFFFFFu - 152) / 152) return 0;
+    if (n > (MAX_FW_REPLY - 152) / 152) return TwoCallRecord::UNUSABLE;
     return 152 + 152 * n;
+}
+// A target-id list: its header alone when it names no id.
+uint32_t targetIdListSize(const uint8_t* first) {
+    uint32_t count = rdU32(first + 4);
+    if (count > MAX_TARGET_IDS) return TwoCallRecord::UNUSABLE;
+    return count * TargetIdList::HEADER;
 }
 
 int compareVds(const void* a, const void* b) {
@@ -434,27 +440,8 @@ int RmDataOzm::takeSnapshot(uint32_t mbox0, void* buffer, uint32_t length) {
 
 int RmDataOzm::twoCallRead(uint32_t opcode, uint32_t mbox0, uint32_t firstSize, uint32_t (*sizeOf)(const uint8_t*),
                            uint8_t** out) {
-    uint8_t* first = zeroed(firstSize);
-    if (!first) return -1;
-    DcmdOzmDpParams p1(opcode, mbox0, 0, 0, first, firstSize, 0, 0);
-    int st = controller->processCommand(&p1);
-    if (st != 0) {
-        delete[] first;
-        return st;
-    }
-    uint32_t size = sizeOf(first);
-    delete[] first;
-    if (size < firstSize || size > MAX_FW_REPLY) return -1;
-    uint8_t* buf = zeroed(size);
-    if (!buf) return -1;
-    DcmdOzmDpParams p2(opcode, mbox0, 0, 0, buf, size, 0, 0);
-    st = controller->processCommand(&p2);
-    if (st != 0) {
-        delete[] buf;
-        return st;
-    }
-    *out = buf;
-    return 0;
+    uint32_t size = 0;
+    return readTwoCallRecord(controller, {opcode, mbox0, mbox0, firstSize, sizeOf}, out, &size);
 }
 
 int RmDataOzm::getSnapshotInfo(uint32_t mbox0, uint8_t** out) {
@@ -469,33 +456,13 @@ int RmDataOzm::getViewInfo(uint8_t target, void* buffer) {
 int RmDataOzm::getViewList(uint8_t** out) { return twoCallRead(OPC_VIEW_LIST, 0, 152, &viewListSize, out); }
 
 int RmDataOzm::readTargetIdList(uint32_t opcode, uint32_t mbox0, TargetIdList** out) {
-    uint8_t* first = zeroed(TargetIdList::HEADER);
-    if (!first) return -1;
-    DcmdOzmDpParams p1(opcode, mbox0, 0, 0, first, TargetIdList::HEADER, 0, 0);
-    int st = controller->processCommand(&p1);
-    if (st != 0) {
-        delete[] first;
-        return st;
-    }
-    uint32_t count = rdU32(first + 4);
-    if (count == 0) {
-        *out = reinterpret_cast<TargetIdList*>(first);
-        return 0;
-    }
-    delete[] first;
-    if (count > MAX_TARGET_IDS) return -1;
-    uint32_t size = count * TargetIdList::HEADER;
-    uint8_t* buf = zeroed(size);
-    if (!buf) return -1;
-    DcmdOzmDpParams p2(opcode, mbox0, 0, 0, buf, size, 0, 0);
-    st = controller->processCommand(&p2);
-    if (st != 0) {
-        delete[] buf;
-        return st;
-    }
+    uint8_t* rec = nullptr;
+    uint32_t size = 0;
+    int st = readTwoCallRecord(controller, {opcode, mbox0, mbox0, TargetIdList::HEADER, &targetIdListSize}, &rec, &size);
+    if (st != 0) return st;
     // Never claim more ids than the reply holds.
-    if (rdU32(buf + 4) > size - 11) wrU32(buf + 4, size - 11);
-    *out = reinterpret_cast<TargetIdList*>(buf);
+    if (rdU32(rec + 4) > size - 11) wrU32(rec + 4, size - 11);
+    *out = reinterpret_cast<TargetIdList*>(rec);
     return 0;
 }
 

@@ -271,7 +271,8 @@ PhysicalDevice* cachedDrive(PdList* cache, uint16_t deviceId) {
     return nullptr;
 }
 
-uint32_t foreignSize(const ConfigRecord* first) {
+uint32_t foreignSize(const uint8_t* reply) {
+    const ConfigRecord* first = reinterpret_cast<const ConfigRecord*>(reply);
     if (first->ldCount != 0) return cfgRecordSize(first->arrayCount, first->ldCount, first->spareCount);
     if (first->spareCount == 0) return 0;
     return 576 + 40u * first->spareCount;
@@ -425,21 +426,14 @@ int RmDataOzm::scanForeignConfig() {
 
 int RmDataOzm::getForeignConfig(RmCfg** out, uint8_t index, uint8_t preview) {
     uint32_t opcode = preview == 1 ? OPC_FOREIGN_PREVIEW : OPC_FOREIGN_READ;
-    uint8_t first[616];
-    memset(first, 0, sizeof(first));
-    DcmdOzmDpParams p1(opcode, index, 0, 0, first, sizeof(first), 0, 0);
-    int st = controller->processCommand(&p1);
+    uint8_t* image = nullptr;
+    uint32_t size = 0;
+    int st = readTwoCallRecord(controller, {opcode, index, index, 616, &foreignSize}, &image, &size);
     if (st != 0) return st;
-    uint32_t size = foreignSize(reinterpret_cast<ConfigRecord*>(first));
-    if (size == 0) return 0;
-    uint8_t* image = new (std::nothrow) uint8_t[size];
-    if (!image) return -1;
-    memset(image, 0, size);
-    DcmdOzmDpParams p2(opcode, index, 0, 0, image, size, 0, 0);
-    st = controller->processCommand(&p2);
-    if (st != 0) {
+    // No LDs and no spares: no model.
+    if (foreignSize(image) == 0) {
         delete[] image;
-        return st;
+        return 0;
     }
     ConfigRecord* rec = reinterpret_cast<ConfigRecord*>(image);
     RmCfg* cfg = nullptr;

@@ -579,22 +579,17 @@ int VdDataOzm::breakMirror() { return dcmd(controller, OPC_MIRROR_BREAK, vdRef()
 int VdDataOzm::joinMirror(uint8_t mode) { return dcmd(controller, OPC_MIRROR_JOIN, vdRef(), mode, nullptr); }
 
 int VdDataOzm::twoCallRead(uint32_t opcode, uint32_t probeSize, uint32_t (*sizeOf)(const uint8_t*), void** out) {
-    uint8_t probe[40];
-    memset(probe, 0, sizeof(probe));
-    int st = dcmd(controller, opcode, vdId ? vdId->getTargetId() : 0, 0, probe, probeSize);
+    uint8_t* rec = nullptr;
+    uint32_t size = 0;
+    int st = readTwoCallRecord(controller, {opcode, vdId ? vdId->getTargetId() : 0u, vdRef(), probeSize, sizeOf},
+                               &rec, &size);
     if (st != 0) return st;
-    uint32_t size = sizeOf(probe);
-    if (size == 0) return 0;
-    if (size > MAX_FW_REPLY) return -1;
-    uint8_t* buf = new (std::nothrow) uint8_t[size];
-    if (!buf) return -1;
-    memset(buf, 0, size);
-    st = dcmd(controller, opcode, vdRef(), 0, buf, size);
-    if (st != 0) {
-        delete[] buf;
-        return st;
+    // A count of 0: nothing to hand out.
+    if (sizeOf(rec) == 0) {
+        delete[] rec;
+        return 0;
     }
-    *out = buf;
+    *out = rec;
     return 0;
 }
 
@@ -602,12 +597,23 @@ namespace {
 uint32_t mappingSize(const uint8_t* p) {
     uint32_t n;
     memcpy(&n, p + 4, 4);
-    return n > 0x100000 ? 0 : n * 12;
+    if (n > 0x100000) return 0;
+    return n * 12 > MAX_FW_REPLY ? TwoCallRecord::UNUSABLE : n * 12;
 }
 uint32_t query0CSize(const uint8_t* p) {
     uint32_t n;
     memcpy(&n, p + 8, 4);
-    return n == 0 || n > 0x100000 ? 0 : n * 24 + 16;
+    if (n == 0 || n > 0x100000) return 0;
+    return n * 24 + 16 > MAX_FW_REPLY ? TwoCallRecord::UNUSABLE : n * 24 + 16;
+}
+// A mirror-information record is laid out as a configuration record.
+uint32_t mirrorInfoSize(const uint8_t* p) {
+    uint16_t a, b, c;
+    memcpy(&a, p + 4, 2);
+    memcpy(&b, p + 8, 2);
+    memcpy(&c, p + 12, 2);
+    if (b != 0) return a * 288u + b * 256u + c * 40u + 32u;
+    return c >= 2 ? c * 40u + 576u : 0;
 }
 }  // namespace
 
@@ -633,34 +639,10 @@ int VdDataOzm::getRepositoryTargetIds(uint32_t* ids, uint32_t* count) {
 }
 
 int VdDataOzm::getMirrorInfo(void** out) {
-    uint8_t first[616];
-    memset(first, 0, sizeof(first));
-    int st = dcmd(controller, OPC_MIRROR_INFO, vdRef(), 0, first, sizeof(first));
+    uint8_t* rec = nullptr;
+    uint32_t size = 0;
+    int st = readTwoCallRecord(controller, {OPC_MIRROR_INFO, vdRef(), vdRef(), 616, &mirrorInfoSize}, &rec, &size);
     if (st != 0) return st;
-    uint16_t a, b, c;
-    memcpy(&a, first + 4, 2);
-    memcpy(&b, first + 8, 2);
-    memcpy(&c, first + 12, 2);
-    uint32_t full;
-    if (b != 0)
-        full = a * 288u + b * 256u + c * 40u + 32u;
-    else if (c >= 2)
-        full = c * 40u + 576u;
-    else {
-        uint8_t* copy = new (std::nothrow) uint8_t[616];
-        if (!copy) return -1;
-        memcpy(copy, first, 616);
-        *out = copy;
-        return 0;
-    }
-    uint8_t* buf = new (std::nothrow) uint8_t[full];
-    if (!buf) return -1;
-    memset(buf, 0, full);
-    st = dcmd(controller, OPC_MIRROR_INFO, vdRef(), 0, buf, full);
-    if (st != 0) {
-        delete[] buf;
-        return st;
-    }
-    *out = buf;
+    *out = rec;
     return 0;
 }

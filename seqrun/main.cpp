@@ -1,3 +1,7 @@
 #include "Seqrun.h"
+#include "platform/stdstreams.h"
 
-int main(int argc, char** argv) { return seqrunMain(argc, argv); }
+int main(int argc, char** argv) {
+    stdstreams::openClosedOntoNull();
+    return stdstreams::finishOutput("Seqrun", seqrunMain(argc, argv));
+}

@@ -18,6 +18,7 @@
 #include "SimDrills.h"
 #include "SimState.h"
 #include "events.h"
+#include "platform/stdstreams.h"
 
 namespace {
 
@@ -521,9 +522,7 @@ const Command kCommandTable[] = {
     {"battery", cmdBattery, {"controller", nullptr}, false},
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     static const option global[] = {{"help", no_argument, nullptr, 'h'},
                                     {"version", no_argument, nullptr, 'V'},
                                     {nullptr, 0, nullptr, 0}};
@@ -555,4 +554,11 @@ int main(int argc, char** argv) {
         }
     }
     return usageError("unknown command " + name);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    stdstreams::openClosedOntoNull();
+    return stdstreams::finishOutput("quarnsim", run(argc, argv));
 }

@@ -132,18 +132,63 @@ TEST(RaidCoreCache, DriveListIsReadInTwoCallsOncePerRefresh) {
     EXPECT_EQ(8u + 24 * 5, fw.calls[1].length);
 }
 
-TEST(RaidCoreCache, DriveListGrowingBetweenCallsIsCutToWhatWasRead) {
-    FakeFirmware fw;
-    int call = 0;
-    fw.on(OPC_PD_LIST, [&](uint32_t, uint8_t* d, uint32_t n) {
-        std::vector<uint8_t> b = pdList(call++ == 0 ? std::vector<uint8_t>{0, 0} : std::vector<uint8_t>(9, 0));
-        memcpy(d, b.data(), n < b.size() ? n : b.size());
-        return 0;
-    });
-    OzmData cache(fw.ctrl());
-    PdListRecord* list = nullptr;
-    ASSERT_EQ(0, cache.getPdList(&list));
-    EXPECT_EQ(2u, list->count);
+// Another agent's change between the two calls of a list or configuration read:
+// the second reply names another size than it was read with, so both calls are
+// made again; a record that changes on every call is refused after a few rounds,
+// and no record ever claims more than it holds.
+TEST(RaidCoreCache, RecordsChangingBetweenTheirTwoCallsAreReadAgain) {
+    struct Case {
+        const char* what;
+        uint32_t opcode;
+        std::vector<std::vector<uint8_t>> replies;   // one per call, the last one repeated
+        int status;
+        int calls;
+        uint32_t size;   // bytes of the record handed out
+    };
+    const Case cases[] = {
+        {"drive list grown", OPC_PD_LIST, {pdList({0, 0}), pdList(std::vector<uint8_t>(9, 0))}, 0, 4, 8 + 24 * 9},
+        {"drive list shrunk", OPC_PD_LIST, {pdList({0, 0, 0}), pdList({0})}, 0, 4, 8 + 24},
+        {"drive list changing on every call", OPC_PD_LIST,
+         {pdList({0}), pdList({0, 0}), pdList({0}), pdList({0, 0}), pdList({0}), pdList({0, 0}), pdList({0}),
+          pdList({0, 0}), pdList({0})},
+         -1, 8, 0},
+        {"virtual drive added", OPC_CFG_READ, {configImage(1, 1, 0), configImage(2, 2, 0)}, 0, 4, 1120},
+        {"configuration cleared", OPC_CFG_READ, {configImage(2, 2, 0), configImage(0, 0, 0)}, 0, 3, 616},
+    };
+    for (const Case& c : cases) {
+        FakeFirmware fw;
+        size_t call = 0;
+        fw.on(c.opcode, [&](uint32_t, uint8_t* d, uint32_t n) {
+            const std::vector<uint8_t>& b = c.replies[call < c.replies.size() ? call : c.replies.size() - 1];
+            ++call;
+            memcpy(d, b.data(), n < b.size() ? n : b.size());
+            return 0;
+        });
+        OzmData cache(fw.ctrl());
+        uint32_t size = 0, count = 0, held = 0;
+        int st;
+        if (c.opcode == OPC_PD_LIST) {
+            PdListRecord* list = nullptr;
+            st = cache.getPdList(&list);
+            if (st == 0) {
+                size = fw.calls.back().length;
+                count = list->count;
+                held = (size - 8) / 24;
+            }
+        } else {
+            ConfigRecord* rec = nullptr;
+            st = cache.getConfig(&rec, 0);
+            size = cache.getConfigSize();
+            if (st == 0) {
+                count = rec->ldCount;
+                held = size >= 32 + 288u * rec->arrayCount ? (size - 32 - 288u * rec->arrayCount) / 256 : 0;
+            }
+        }
+        EXPECT_EQ(c.status, st) << c.what;
+        EXPECT_EQ(c.calls, fw.count(c.opcode)) << c.what;
+        EXPECT_EQ(c.size, size) << c.what;
+        EXPECT_LE(count, held) << c.what;
+    }
 }
 
 TEST(RaidCoreCache, TableServesEveryDiscoverableControllerAndNoMore) {

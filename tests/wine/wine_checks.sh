@@ -3,10 +3,12 @@
 #   wine_checks.sh BUILD_DIR SOURCE_DIR CHECK
 #   CHECK: prefix | seqrun | hwprobe | wintarnix | exports | cleanup
 # "prefix" makes a fresh Wine prefix in BUILD_DIR/wine-prefix (a Windows 7
-# system, so version tests answer as on the Linux build's default system);
-# "cleanup" ends its server and removes it (BUILD_DIR/wine-work, the folders
-# the checks ran in, stays for a look until the next run). "exports" reads Hwprobe.dll's
-# export table and needs no Wine.
+# system, so version tests answer as on the Linux build's default system) and
+# starts its Wine server, which stays up for all the checks (no check's start
+# races a server ending after its idle time); "cleanup" ends that server and
+# removes the prefix (BUILD_DIR/wine-work, the folders the checks ran in, stays
+# for a look until the next run). "exports" reads Hwprobe.dll's export table
+# and needs no Wine.
 set -uo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
@@ -14,6 +16,33 @@ check=$3
 export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 work="$build/wine-work/$check"
 failures=0
+
+# Wine itself: when it fails before the program runs (its server cannot be
+# reached, say), Wine's own message is kept for the checks of that run, which
+# report it in place of the program's output or exit code.
+startFailure="$build/wine-work/.start-failure-$check"
+wine() {
+    local err="$startFailure.err" code
+    rm -f "$startFailure" "$startFailure.told"
+    command wine "$@" 2>"$err"
+    code=$?
+    cat "$err" >&2
+    grep -m 1 -E '^(wine client error|wine: |wineserver: )' "$err" >"$startFailure" || rm -f "$startFailure"
+    rm -f "$err"
+    return $code
+}
+
+# False when Wine did not start the last program; the first check of that run
+# says so, with Wine's message.
+started() {
+    [ -e "$startFailure" ] || return 0
+    if [ ! -e "$startFailure.told" ]; then
+        echo "FAIL: $1: Wine did not start the program: $(cat "$startFailure")"
+        failures=$((failures + 1))
+        touch "$startFailure.told"
+    fi
+    return 1
+}
 
 # The Windows spelling of a host path (Wine's Z: drive).
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
@@ -37,6 +66,7 @@ expect_crlf() {
 }
 
 compare() {
+    started "$1" || return 0
     if ! cmp -s "$2" "$3"; then
         echo "FAIL: $1"
         diff -u "$3" "$2" | cat -A | head -40
@@ -45,6 +75,7 @@ compare() {
 }
 
 expect_code() {
+    started "$1" || return 0
     if [ "$2" != "$3" ]; then
         echo "FAIL: $1: exit code $2, expected $3"
         failures=$((failures + 1))
@@ -434,18 +465,23 @@ check_exports() {
 
 case "$check" in
     prefix)
-        command -v wine >/dev/null || { echo "wine is not installed"; exit 1; }
+        type -P wine >/dev/null || { echo "wine is not installed"; exit 1; }
+        # A server an interrupted run left on this prefix.
+        [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null
         rm -rf "$WINEPREFIX" "$build/wine-work"
-        wineboot -i >/dev/null 2>&1 || { echo "wineboot failed"; exit 1; }
+        mkdir -p "$WINEPREFIX" "$build/wine-work"
+        # One server for every check, until the cleanup ends it.
+        # Its standard streams are not the check's, which CTest waits to see closed.
+        wineserver -p </dev/null >/dev/null 2>&1 || { echo "the Wine server did not start"; exit 1; }
+        wineboot -i </dev/null >/dev/null 2>&1 || { echo "wineboot failed"; exit 1; }
         wine reg add 'HKCU\Software\Wine' /v Version /d win7 /f >/dev/null 2>&1 || { echo "version not set"; exit 1; }
-        wineserver -w
         ;;
     seqrun) check_seqrun ;;
     hwprobe) check_hwprobe ;;
     wintarnix) check_wintarnix ;;
     exports) check_exports ;;
     cleanup)
-        wineserver -k 2>/dev/null
+        [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null
         rm -rf "$WINEPREFIX"
         ;;
     *) echo "unknown check $check"; exit 2 ;;
