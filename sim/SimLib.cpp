@@ -17,6 +17,7 @@
 #include "SimClock.h"
 #include "SimCore.h"
 #include "SimState.h"
+#include "dcmd_pdstate.h"
 #include "security.h"
 
 namespace sim {
@@ -230,6 +231,9 @@ void dcmd(Json& state, const LibBlock& b, Outcome& o) {
     bool dirty = false;
     o.status = runDcmd(state, *ctrl, opcode, mbox, dir, static_cast<uint8_t*>(blk->buffer), length, dirty);
     memcpy(blk->mbox, mbox, sizeof mbox);
+    // Every change passes here: what ran on drives or virtual drives it took out
+    // of the configuration ends with it.
+    if (dirty) simpd::endDetachedOperations(state, *ctrl);
     o.stateChanged |= dirty;
     o.requestChanged |= dirty;
 }

@@ -1090,6 +1090,7 @@ void advanceClock(Json& state, uint64_t seconds) {
         if (!ops.is_array()) continue;
         Json kept = Json::array();
         bool membersChanged = false;
+        bool configShrank = false;   // a completion took drives or a virtual drive out of it
         for (Json& op : ops) {
             if (op.value("paused", false)) {
                 // A paused operation does not advance.
@@ -1103,10 +1104,19 @@ void advanceClock(Json& state, uint64_t seconds) {
             }
             std::string kind = op.value("kind", "");
             uint32_t target = op.value("target", 0u);
-            if (kind == "copyback") simpd::finishCopyback(ctrl, op);
             if (kind == "rebuild" || kind == "copyback") {
-                if (Json* d = findDrive(ctrl, static_cast<uint16_t>(target))) (*d)["state"] = 24;
+                // Only a drive still rebuilding, or a copyback whose source is still a
+                // member, comes online.
+                Json* d = findDrive(ctrl, static_cast<uint16_t>(target));
+                bool applies = kind == "rebuild" ? d && d->value("state", 0) == simpd::kRebuild
+                                                 : simpd::finishCopyback(ctrl, op);
+                if (!applies) {
+                    if (d) simpd::driveOperationEvent(state, ctrl, *d, kind == "rebuild" ? "Rebuild aborted" : "Copyback aborted");
+                    continue;
+                }
+                (*d)["state"] = simpd::kOnline;
                 membersChanged = true;
+                configShrank |= kind == "copyback";
             }
             // A finished check or initialisation leaves the virtual drive consistent.
             if (kind == "cc" || kind == "bgi" || kind == "init") {
@@ -1114,10 +1124,13 @@ void advanceClock(Json& state, uint64_t seconds) {
             }
             if (kind == "erase" || kind == "vdErase") simsec::finishErase(state, ctrl, op);
             if (kind == "reconstruct") simcfg::finishReconstruction(state, ctrl, op);
+            configShrank |= kind == "vdErase" || kind == "reconstruct";
             uint64_t done = op.value("startedAt", uint64_t(0)) + op.value("durationSec", uint64_t(0));
             addEvent(ctrl, done, 0, 0, 0, kind + " complete", Json{{"target", target}});
         }
         ops = kept;
+        // Completions that change the configuration end what ran on what they took away.
+        if (configShrank) simpd::endDetachedOperations(state, ctrl);
         if (membersChanged) simpd::refreshVdStates(state, ctrl);
     }
 }

@@ -39,18 +39,6 @@ int clearConfig(sim::Request& rq) {
             if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) (*d)["state"] = 0;
     for (const auto& s : simcfg::arr(config, "spares"))
         if (sim::Json* d = sim::findDrive(c, s.value("deviceId", 0xFFFF))) (*d)["state"] = 0;
-    // Background operations of virtual drives end with them; drives held for a
-    // reconstruction are free again.
-    if (c.contains("backgroundOps") && c["backgroundOps"].is_array()) {
-        sim::Json kept = sim::Json::array();
-        for (const auto& op : c["backgroundOps"]) {
-            std::string kind = op.value("kind", "");
-            for (const auto& id : simcfg::arr(op, "addDrives"))
-                if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) (*d)["state"] = 0;
-            if (kind != "init" && kind != "cc" && kind != "reconstruct") kept.push_back(op);
-        }
-        c["backgroundOps"] = kept;
-    }
     c["config"] = sim::Json{{"arrays", sim::Json::array()}, {"virtualDrives", sim::Json::array()},
                             {"spares", sim::Json::array()}};
     sim::logEvent(rq.system(), c, 0x0051, sim::kEvInfo, sim::kLocConfig, "Configuration cleared");

@@ -38,10 +38,7 @@ int driveOf(sim::Request& rq, sim::Json** out) {
 }
 
 void opEvent(sim::Request& rq, const sim::Json& d, const std::string& text) {
-    sim::logEvent(rq.system(), rq.controller(), 0x0065, sim::kEvInfo, sim::kLocPd,
-                  text + " on PD " + std::to_string(d.value("enclosureId", 0xFFFF)) + ":" +
-                      std::to_string(d.value("slot", 0)),
-                  sim::kArgPd, sim::pdEventArg(d));
+    simpd::driveOperationEvent(rq.system(), rq.controller(), d, text);
 }
 
 // Only an offline array member can be rebuilt; only a rebuilding drive stopped.
@@ -149,15 +146,25 @@ SIM_DCMD(0x020E0200, suspendOperation);
 
 namespace simpd {
 
-void finishCopyback(sim::Json& controller, const sim::Json& op) {
+bool finishCopyback(sim::Json& controller, const sim::Json& op) {
     uint16_t target = static_cast<uint16_t>(op.value("target", 0xFFFF));
     uint16_t source = static_cast<uint16_t>(op.value("source", 0xFFFF));
     sim::Json* array = arrayOf(controller, source);
     sim::Json* from = sim::findDrive(controller, source);
-    if (!array || !from) return;
+    sim::Json* to = sim::findDrive(controller, target);
+    if (!array || !from || !to || arrayOf(controller, target) || to->value("state", 0) != kUnconfiguredGood)
+        return false;
     for (auto& m : (*array)["drives"])
         if (m == source) m = target;
     (*from)["state"] = kUnconfiguredGood;
+    return true;
+}
+
+void driveOperationEvent(sim::Json& system, sim::Json& controller, const sim::Json& drive, const std::string& text) {
+    sim::logEvent(system, controller, 0x0065, sim::kEvInfo, sim::kLocPd,
+                  text + " on PD " + std::to_string(drive.value("enclosureId", 0xFFFF)) + ":" +
+                      std::to_string(drive.value("slot", 0)),
+                  sim::kArgPd, sim::pdEventArg(drive));
 }
 
 }  // namespace simpd

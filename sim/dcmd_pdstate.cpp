@@ -7,7 +7,10 @@
 // without a drive holds 65535 in "drives".
 #include "dcmd_pdstate.h"
 
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "events.h"
 
@@ -224,6 +227,57 @@ void startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive, ui
                   {"durationSec", controller.value("rebuildSeconds", kDefaultRebuildSeconds)}, {"paused", false}});
     sim::logEvent(system, controller, 0x0064, sim::kEvInfo, sim::kLocPd, "Rebuild started on " + slotText(drive), sim::kArgPd,
                   sim::pdEventArg(drive));
+}
+
+bool endDetachedOperations(sim::Json& system, sim::Json& controller) {
+    auto all = controller.find("backgroundOps");
+    if (all == controller.end() || !all->is_array() || all->empty()) return false;
+    std::set<int> members, spares, targets;
+    auto cfg = controller.find("config");
+    if (cfg != controller.end() && cfg->is_object()) {
+        for (const auto& a : cfg->value("arrays", sim::Json::array()))
+            for (const auto& m : a.value("drives", sim::Json::array()))
+                if (m.is_number_integer()) members.insert(m.get<int>());
+        for (const auto& sp : cfg->value("spares", sim::Json::array())) spares.insert(sp.value("deviceId", -1));
+        for (const auto& v : cfg->value("virtualDrives", sim::Json::array())) targets.insert(v.value("targetId", -1));
+    }
+    auto drive = [&](int id) {
+        return id >= 0 && id < kNoDrive ? sim::findDrive(controller, static_cast<uint16_t>(id)) : nullptr;
+    };
+    auto memberIn = [&](int id, int state) {
+        const sim::Json* d = drive(id);
+        return d && members.count(id) && d->value("state", 0) == state;
+    };
+    sim::Json kept = sim::Json::array();
+    std::vector<std::pair<int, std::string>> aborted;   // drive, operation
+    for (const auto& op : *all) {
+        const std::string kind = op.value("kind", "");
+        const int target = op.value("target", -1);
+        bool keep = true;
+        if (kind == "rebuild") {
+            keep = memberIn(target, kRebuild);
+            if (!keep) aborted.push_back({target, "Rebuild"});
+        } else if (kind == "copyback") {
+            keep = memberIn(op.value("source", -1), kOnline) && !members.count(target) && !spares.count(target);
+            if (!keep) aborted.push_back({target, "Copyback"});
+        } else if (kind == "patrol") {
+            keep = members.count(target) != 0;
+        } else if (kind == "cc" || kind == "bgi" || kind == "init" || kind == "reconstruct" || kind == "vdErase") {
+            keep = targets.count(target) != 0;
+            // Drives held for the reconstruction are free again.
+            if (!keep)
+                for (const auto& id : op.value("addDrives", sim::Json::array())) {
+                    sim::Json* d = id.is_number_integer() && !members.count(id.get<int>()) ? drive(id.get<int>()) : nullptr;
+                    if (d && d->value("state", 0) == kOnline) (*d)["state"] = kUnconfiguredGood;
+                }
+        }
+        if (keep) kept.push_back(op);
+    }
+    if (kept.size() == all->size()) return false;
+    *all = std::move(kept);
+    for (const auto& a : aborted)
+        if (const sim::Json* d = drive(a.first)) driveOperationEvent(system, controller, *d, a.second + " aborted");
+    return true;
 }
 
 void refreshVdStates(sim::Json& system, sim::Json& controller) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "SimCore.h"
 
@@ -32,8 +33,21 @@ bool replaceWithSpare(sim::Json& system, sim::Json& controller, sim::Json& array
 void startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive, uint64_t now);
 
 // A completed copyback: the destination takes the source's row and the
-// source leaves the array (unconfigured good). The clock sets the
-// destination online.
-void finishCopyback(sim::Json& controller, const sim::Json& op);
+// source leaves the array (unconfigured good). False, with nothing changed,
+// when the source is no array member any more or the destination was taken
+// into the configuration; otherwise the clock sets the destination online.
+bool finishCopyback(sim::Json& controller, const sim::Json& op);
+
+// Logs an event of a drive's background operation: "<text> on PD 252:3".
+void driveOperationEvent(sim::Json& system, sim::Json& controller, const sim::Json& drive, const std::string& text);
+
+// Ends the operations whose subject left the configuration, as the firmware
+// does when a configuration change takes drives or virtual drives away: the
+// rebuild of a drive that is no rebuilding array member, a copyback whose
+// source is no online array member or whose destination was configured, a
+// patrol read of a drive outside the arrays, and every operation of a virtual
+// drive that is gone (drives held for its reconstruction are unconfigured good
+// again). An ended rebuild or copyback is logged. True when one ended.
+bool endDetachedOperations(sim::Json& system, sim::Json& controller);
 
 }  // namespace simpd

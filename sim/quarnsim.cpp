@@ -17,6 +17,7 @@
 #include "SimClock.h"
 #include "SimDrills.h"
 #include "SimState.h"
+#include "dcmd_pdstate.h"
 #include "events.h"
 #include "platform/stdstreams.h"
 
@@ -488,6 +489,7 @@ int cmdDrive(const Args& a, sim::StateLock& lock) {
     if (!c) return rc;
     std::string why = drill->second(state, *c, slot);
     if (!why.empty()) return refused(why);
+    simpd::endDetachedOperations(state, *c);
     return save(state, lock);
 }
 
