@@ -317,6 +317,9 @@ int SnapShotRaidManager::canCreateVdOnFreeSpace(DiskGroup* group, uint8_t* yes) 
         }
         ArrayList<ArraySpaceInfo*>* segs = nullptr;
         st = array->getFreeSegments(&segs);
+        // An array without free space answers 3: 26 here means the VD limit,
+        // with its firmware status pending.
+        if (st == ARRAY_NO_FREE_SPACE) return 3;
         if (st != 0) return st;
         unsigned count = segs ? segs->count() : 0;
         freeSegments(segs);

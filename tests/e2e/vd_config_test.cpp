@@ -199,6 +199,16 @@ TEST_F(VdConfig, RefusedCreationsChangeNothing) {
          {"-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"}, "\nAdapter 0: Configure Adapter Failed\n", 30},
         {"virtual-drive limit", {{"set", "/controllers/0/info/maxLds", "1"}, {"-CfgLdAdd", "-r0[252:0]", "-a0"}},
          {"-CfgLdAdd", "-r0[252:1]", "-a0"}, "Adapter #0: Failed to Perform configuration Operation.\n", 26},
+        // On the drives of a disk group: a group without free space is refused
+        // with a line, the virtual-drive limit with the firmware's description.
+        {"disk group without free space", {{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}},
+         {"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}, "\nAdapter 0: Configure Adapter Failed\n", 3},
+        {"virtual-drive limit on a disk group",
+         {{"-CfgLdAdd", "-r1[252:0,252:1]", "-sz100MB", "-a0"}, {"set", "/controllers/0/info/maxLds", "1"}},
+         {"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"},
+         "\nFW error description: \n Requested command cannot be completed as maximum supported virtual disks are "
+         "already configured.  \n",
+         26},
         // Degenerate requests are refused before any size is computed.
         {"RAID 5 on one drive", {}, {"-CfgLdAdd", "-r5[252:0]", "-a0"}, "\nAdapter 0: Configure Adapter Failed\n", 3},
         {"RAID 6 on two drives", {}, {"-CfgLdAdd", "-r6[252:0,252:1]", "-a0"},
