@@ -49,8 +49,8 @@ for c in "${cases[@]}"; do
   want=${c#*|}
   got=$(cd "$scratch" && LINE=$line SCRIPT=$script bash --norc --noprofile -c '
     source "$SCRIPT" || exit 3
-    spec=$(complete -p Tarnix) || exit 4
-    fn=${spec#*-F }
+    registered=$(complete -p Tarnix) || exit 4
+    fn=${registered#*-F }
     fn=${fn%% *}
     COMP_LINE=$LINE
     COMP_POINT=${#COMP_LINE}
