@@ -15,7 +15,6 @@ using sim::Json;
 
 // Events the firmware logs for them (besides the drive state changes, the
 // rebuilds and the virtual-drive state changes of dcmd_pdstate.cpp).
-constexpr uint32_t kEvPdStateChange = 0x0072;
 constexpr uint32_t kEvPdRemoved = 0x0074;
 constexpr uint32_t kEvPdInserted = 0x0075;
 constexpr uint32_t kEvPredictiveFailure = 0x0076;
@@ -68,10 +67,6 @@ Json* driveIn(Json& c, const Slot& s, std::string& why) {
     return nullptr;
 }
 
-std::string pdText(const Json& d) {
-    return "PD " + std::to_string(d.value("enclosureId", 0xFFFF)) + ":" + std::to_string(d.value("slot", 0));
-}
-
 uint32_t pdEvent(Json& system, Json& c, const Json& d, uint32_t code, int8_t cls, const std::string& text) {
     return sim::logEvent(system, c, code, cls, sim::kLocPd, text, sim::kArgPd, sim::pdEventArg(d));
 }
@@ -80,8 +75,8 @@ uint32_t pdEvent(Json& system, Json& c, const Json& d, uint32_t code, int8_t cls
 void changeState(Json& system, Json& c, Json& d, int to, int8_t cls) {
     int from = d.value("state", 0);
     d["state"] = to;
-    pdEvent(system, c, d, kEvPdStateChange, cls,
-            "State change on " + pdText(d) + " from " + eventStateName(from) + " to " + eventStateName(to));
+    pdEvent(system, c, d, simpd::kEvPdStateChange, cls,
+            "State change on " + simpd::slotText(d) + " from " + eventStateName(from) + " to " + eventStateName(to));
 }
 
 // A drive that fails or leaves stops every operation that runs on it.
@@ -133,7 +128,7 @@ void plugIn(Json& system, Json& c, Json drive) {
     while (at < drives.size() && drives[at].value("deviceId", 0) < id) ++at;
     drives.insert(drives.begin() + static_cast<std::ptrdiff_t>(at), std::move(drive));
     Json& d = drives[at];
-    pdEvent(system, c, d, kEvPdInserted, sim::kEvInfo, "Inserted: " + pdText(d));
+    pdEvent(system, c, d, kEvPdInserted, sim::kEvInfo, "Inserted: " + simpd::slotText(d));
 
     if (missing.is_object() && propertyOn(c, "autoRebuild", true)) {
         for (Json& a : listOf(c["config"], "arrays")) {
@@ -273,7 +268,7 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     Json& d = *found;
     const int state = d.value("state", 0);
     const uint16_t id = static_cast<uint16_t>(d.value("deviceId", kMissing));
-    pdEvent(system, c, d, kEvPdRemoved, sim::kEvWarning, "Removed: " + pdText(d));
+    pdEvent(system, c, d, kEvPdRemoved, sim::kEvWarning, "Removed: " + simpd::slotText(d));
     stopDriveOperations(c, id);
     Json away = Json::object();
     if (Json* array = simpd::arrayOf(c, id)) {
@@ -335,7 +330,7 @@ std::string predictFailure(Json& system, Json& c, const Slot& s) {
     Json& d = *found;
     if (d.value("state", 0) == simpd::kFailed) return "the drive in slot " + slotName(s) + " has failed";
     uint32_t seq = pdEvent(system, c, d, kEvPredictiveFailure, sim::kEvWarning,
-                           "Predictive failure: " + pdText(d));
+                           "Predictive failure: " + simpd::slotText(d));
     d["predictiveFailures"] = d.value("predictiveFailures", 0u) + 1;
     d["lastPredictiveFailureSeq"] = seq;
     return "";

@@ -30,7 +30,7 @@ sim::Json& configOf(sim::Json& c) {
 }
 
 void pdEvent(sim::Request& rq, const sim::Json& drive, const std::string& text, int8_t cls = sim::kEvInfo) {
-    sim::logEvent(rq.system(), rq.controller(), 0x0072, cls, sim::kLocPd, text, sim::kArgPd, sim::pdEventArg(drive));
+    sim::logEvent(rq.system(), rq.controller(), kEvPdStateChange, cls, sim::kLocPd, text, sim::kArgPd, sim::pdEventArg(drive));
 }
 
 // The drive named by a reference word (device id, sequence number << 16).
@@ -40,10 +40,6 @@ int driveByRef(sim::Request& rq, uint32_t ref, sim::Json** out) {
     if (d->value("sequence", 1) != static_cast<int>(ref >> 16)) return kStBadSequence;
     *out = d;
     return sim::kStOk;
-}
-
-std::string slotText(const sim::Json& d) {
-    return "PD " + std::to_string(d.value("enclosureId", 0xFFFF)) + ":" + std::to_string(d.value("slot", 0));
 }
 
 // A spare that may replace a member of the array: dedicated to it first, then global.
@@ -203,7 +199,7 @@ bool replaceWithSpare(sim::Json& system, sim::Json& c, sim::Json& array, sim::Js
     cfg["spares"].erase(index);
     const char* from = failed.value("state", 0) == kFailed ? "FAILED" : "OFFLINE";
     failed["state"] = kUnconfiguredBad;
-    sim::logEvent(system, c, 0x0072, sim::kEvInfo, sim::kLocPd,
+    sim::logEvent(system, c, kEvPdStateChange, sim::kEvInfo, sim::kLocPd,
                   "State change on " + slotText(failed) + " from " + from + " to UNCONFIGURED_BAD", sim::kArgPd,
                   sim::pdEventArg(failed));
     startRebuild(system, c, *drive, system.value("clock", uint64_t(0)));
@@ -304,6 +300,10 @@ void refreshVdStates(sim::Json& system, sim::Json& controller) {
                           sim::kArgLd, sim::ldEventArg(static_cast<uint8_t>(v.value("targetId", 0))));
         }
     }
+}
+
+std::string slotText(const sim::Json& d) {
+    return "PD " + std::to_string(d.value("enclosureId", 0xFFFF)) + ":" + std::to_string(d.value("slot", 0));
 }
 
 }  // namespace simpd

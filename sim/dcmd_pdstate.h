@@ -14,6 +14,12 @@ namespace simpd {
 enum : int { kUnconfiguredGood = 0, kUnconfiguredBad = 1, kHotSpare = 2, kOffline = 16, kFailed = 17,
              kRebuild = 20, kOnline = 24, kCopyback = 32, kJbod = 64 };
 
+// Event of a drive state change.
+constexpr uint32_t kEvPdStateChange = 0x0072;
+
+// A drive as events name it: "PD enclosure:slot".
+std::string slotText(const sim::Json& drive);
+
 // Rebuild length on the virtual clock when the controller names none ("rebuildSeconds").
 constexpr uint64_t kDefaultRebuildSeconds = 3600;
 
