@@ -1,4 +1,4 @@
-#include "ParserUtil.h"
+#include "cli/ParserUtil.h"
 
 #include <cstdio>
 

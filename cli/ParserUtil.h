@@ -3,10 +3,10 @@
 // texts, comment cutting and the text of an enclosure id.
 #pragma once
 
-#include "CppStr.h"
-#include "List.h"
-#include "EnclSlotId.h"
-#include "Token.h"
+#include "util/CppStr.h"
+#include "util/List.h"
+#include "raid/EnclSlotId.h"
+#include "cli/Token.h"
 
 class ParserUtil {
 public:

@@ -1,13 +1,13 @@
 // Battery command: parser and record.
-#include "AdpBbu.h"
+#include "parsers/AdpBbu.h"
 
 #include <cctype>
 #include <cstring>
 #include <new>
 
-#include "CtMessage.h"
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "util/CtMessage.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 #include "TokenIds.h"
 
 namespace {

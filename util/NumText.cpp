@@ -1,5 +1,5 @@
 // Number and size texts.
-#include "NumText.h"
+#include "util/NumText.h"
 
 #include <climits>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Drive performance statistics processor: shows the controller's per-drive statistics
 // (longest commands, response-time histogram, running averages, extended counters) or
 // clears them.
-#include "DpmStatCp.h"
+#include "CpMgmt/CmdPro/DpmStatCp.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -10,14 +10,14 @@
 #include <new>
 #include <vector>
 
-#include "Adapter.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "DpmStat.h"
-#include "OzmData.h"
-#include "ParserUtil.h"
-#include "PhysicalDevice.h"
-#include "RaidManager.h"
+#include "raid/Adapter.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "parsers/DpmStat.h"
+#include "raid/OzmData.h"
+#include "cli/ParserUtil.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/RaidManager.h"
 #include "TokenIds.h"
 
 namespace {
