@@ -4,7 +4,7 @@
 
 #include "util/CtMessage.h"
 #include "util/CtPrint.h"
-#include "cli/ParserUtil.h"
+#include "util/NumText.h"
 #include "raid/PhysicalDevice.h"
 #include "raid/RaidManager.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "util/List.h"
-#include "raid/EnclSlotId.h"
+#include "util/EnclSlotId.h"
 #include "cli/ParsedObject.h"
 #include "cli/Parser.h"
 

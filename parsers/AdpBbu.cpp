@@ -1,5 +1,6 @@
 // Battery command: parser and record.
 #include "parsers/AdpBbu.h"
+#include "util/NumText.h"
 
 #include <cctype>
 #include <cstring>

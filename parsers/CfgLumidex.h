@@ -2,7 +2,7 @@
 // [-assign -Lx|-LALL] -aN) and their associations (-Lumidex -assign|-remove -Lx|-LALL -aN).
 #pragma once
 #include "util/CppStr.h"
-#include "raid/EnclSlotId.h"
+#include "util/EnclSlotId.h"
 #include "util/List.h"
 #include "cli/ParsedObject.h"
 #include "cli/Parser.h"

@@ -1,6 +1,6 @@
 // Drive performance statistics command (-DpmStat): parser and record.
 #pragma once
-#include "raid/EnclSlotId.h"
+#include "util/EnclSlotId.h"
 #include "cli/ListParsers.h"
 #include "cli/ParsedObject.h"
 

@@ -1,7 +1,7 @@
 // Reconstruction (-LDRecon -Start -R N [-Add|-Rmv -PhysDrv[E:S,...]] | -ShowProg |
 // -ProgDsply | -Suspend | -Resume -Lx [-Force] -aN): parser and record.
 #pragma once
-#include "raid/EnclSlotId.h"
+#include "util/EnclSlotId.h"
 #include "cli/ListParsers.h"
 #include "cli/ParsedObject.h"
 

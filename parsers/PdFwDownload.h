@@ -1,7 +1,7 @@
 // Drive firmware download command (-PdFwDownload, -PdFwFlash): parser and record.
 #pragma once
 #include "util/CppStr.h"
-#include "raid/EnclSlotId.h"
+#include "util/EnclSlotId.h"
 #include "cli/ParsedObject.h"
 #include "cli/Parser.h"
 

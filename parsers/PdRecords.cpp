@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "raid/EnclSlotId.h"
+#include "util/EnclSlotId.h"
 
 ParsedObject* PdReplaceMissingParsedObject::clone() {
     return new (std::nothrow)

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "util/FileIO.h"
-#include "cli/ParserUtil.h"
+#include "util/NumText.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Element classes of drives, virtual drives, arrays, disk groups, spares and spans.
 #pragma once
 #include "raid/Array.h"
-#include "raid/EnclSlotId.h"
+#include "util/EnclSlotId.h"
 #include "raid/PdDataOzm.h"
 #include "raid/PhysicalDevice.h"
 #include "raid/RaidElement.h"

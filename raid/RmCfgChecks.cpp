@@ -7,7 +7,7 @@
 #include "raid/Adapter.h"
 #include "raid/Array.h"
 #include "raid/DriveMixMatrix.h"
-#include "raid/EnclSlotId.h"
+#include "util/EnclSlotId.h"
 #include "raid/PhysicalDevice.h"
 #include "raid/RaidManager.h"
 #include "raid/RmCfg.h"

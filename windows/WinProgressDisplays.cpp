@@ -2,6 +2,7 @@
 // virtual drives run the operation), their rows, and the reading of the
 // progress records that the pass loop re-reads.
 #include "windows/WinProgressDisplays.h"
+#include "util/NumText.h"
 
 #include <cstring>
 #include <vector>

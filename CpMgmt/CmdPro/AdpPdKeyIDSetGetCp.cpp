@@ -10,7 +10,8 @@
 #include "CpMgmt/CpController.h"
 #include "util/CtMessage.h"
 #include "parsers/KeyId.h"
-#include "cli/ParserUtil.h"
+#include "util/EnclSlotId.h"
+#include "util/NumText.h"
 #include "raid/PhysicalDevice.h"
 #include "raid/RaidManager.h"
 

@@ -12,7 +12,7 @@
 #include "CpMgmt/CpController.h"
 #include "util/CtMessage.h"
 #include "util/CtPrint.h"
-#include "cli/ParserUtil.h"
+#include "util/NumText.h"
 #include "raid/PhysicalDevice.h"
 #include "raid/UnConfiguredVd.h"
 #include "raid/VdIdOzm.h"

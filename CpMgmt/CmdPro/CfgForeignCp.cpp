@@ -12,7 +12,7 @@
 #include "ctrl/Controller.h"
 #include "CpMgmt/CpController.h"
 #include "util/CtMessage.h"
-#include "cli/ParserUtil.h"
+#include "util/NumText.h"
 #include "raid/PhysicalDevice.h"
 #include "raid/RaidManager.h"
 #include "raid/RmCfg.h"

@@ -2,6 +2,7 @@
 // (longest commands, response-time histogram, running averages, extended counters) or
 // clears them.
 #include "CpMgmt/CmdPro/DpmStatCp.h"
+#include "util/EnclSlotId.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -15,7 +16,7 @@
 #include "CpMgmt/CpController.h"
 #include "parsers/DpmStat.h"
 #include "raid/OzmData.h"
-#include "cli/ParserUtil.h"
+#include "util/NumText.h"
 #include "raid/PhysicalDevice.h"
 #include "raid/RaidManager.h"
 #include "TokenIds.h"
@@ -23,7 +24,6 @@
 namespace {
 CpRegistration<DpmStatCp> dpmStatCpRegistration;
 
-const uint16_t kNoEnclosure = 0xFFFF;
 const uint32_t kNotAvailable = 0xFFFFFFFFu;
 
 // Text through message 1, a line or the start of one.

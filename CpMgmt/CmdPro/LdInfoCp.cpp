@@ -9,7 +9,7 @@
 #include "CpMgmt/CpController.h"
 #include "util/CtMessage.h"
 #include "parsers/LdInfo.h"
-#include "cli/ParserUtil.h"
+#include "util/NumText.h"
 #include "raid/PhysicalDevice.h"
 #include "raid/RaidManager.h"
 #include "raid/Spare.h"

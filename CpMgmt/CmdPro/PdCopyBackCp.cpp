@@ -1,4 +1,5 @@
 #include "CpMgmt/CmdPro/PdCopyBackCp.h"
+#include "util/NumText.h"
 
 #include <cstdio>
 #include <cstring>

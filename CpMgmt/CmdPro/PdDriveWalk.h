@@ -7,9 +7,8 @@
 
 #include "CpMgmt/CommandProcessor.h"
 #include "CpMgmt/CpController.h"
-#include "raid/EnclSlotId.h"
+#include "util/EnclSlotId.h"
 #include "util/NumText.h"
-#include "cli/ParserUtil.h"
 #include "raid/PhysicalDevice.h"
 #include "raid/RaidManager.h"
 

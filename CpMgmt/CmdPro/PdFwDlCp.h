@@ -4,7 +4,7 @@
 
 #include "CpMgmt/CommandProcessor.h"
 #include "util/CppStr.h"
-#include "raid/EnclSlotId.h"
+#include "util/EnclSlotId.h"
 
 class PdRawFwDwnLdCp : public CommandProcessor {
 public:

@@ -9,7 +9,7 @@
 #include "ctrl/Controller.h"
 #include "CpMgmt/CpController.h"
 #include "raid/OzmData.h"
-#include "cli/ParserUtil.h"
+#include "util/NumText.h"
 #include "CpMgmt/CmdPro/PdFwRecords.h"
 #include "parsers/PdRecords.h"
 

@@ -8,9 +8,9 @@
 #include "ctrl/Controller.h"
 #include "CpMgmt/CpController.h"
 #include "util/CtMessage.h"
-#include "raid/EnclSlotId.h"
+#include "util/EnclSlotId.h"
 #include "cli/ListParsers.h"
-#include "cli/ParserUtil.h"
+#include "util/NumText.h"
 #include "raid/PhysicalDevice.h"
 #include "raid/RaidManager.h"
 

@@ -1,4 +1,5 @@
 #include "CpMgmt/CmdPro/PdReplaceMissingCp.h"
+#include "util/NumText.h"
 
 #include <new>
 #include <vector>

@@ -7,7 +7,7 @@
 
 #include "ctrl/Controller.h"
 #include "CpMgmt/CpController.h"
-#include "raid/EnclSlotId.h"
+#include "util/EnclSlotId.h"
 #include "cli/ParserUtil.h"
 #include "CpMgmt/CmdPro/PdDriveWalk.h"
 #include "CpMgmt/CmdPro/PdFwRecords.h"
