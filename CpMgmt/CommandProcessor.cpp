@@ -1,14 +1,14 @@
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 #include <cstdio>
 
-#include "CtMessage.h"
-#include "CtPrint.h"
-#include "ParserUtil.h"
-#include "PhysicalDevice.h"
-#include "RaidManager.h"
+#include "util/CtMessage.h"
+#include "util/CtPrint.h"
+#include "util/NumText.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/RaidManager.h"
 
-#include "CpController.h"
+#include "CpMgmt/CpController.h"
 
 namespace {
 const unsigned short kLookupOemId = 0;

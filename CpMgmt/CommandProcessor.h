@@ -1,10 +1,10 @@
 // Base of every command processor, and the table that maps command token ids
 // to processor creators.
 #pragma once
-#include "CBFunctor.h"
-#include "CtMessage.h"  // every processor prints through the catalogue
-#include "List.h"
-#include "ParsedObject.h"
+#include "util/CBFunctor.h"
+#include "util/CtMessage.h"  // every processor prints through the catalogue
+#include "util/List.h"
+#include "cli/ParsedObject.h"
 
 class CpController;
 class RaidManager;

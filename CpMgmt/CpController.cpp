@@ -1,11 +1,11 @@
-#include "CpController.h"
+#include "CpMgmt/CpController.h"
 
-#include "Adapter.h"
-#include "CommandProcessor.h"
-#include "CtMessage.h"
-#include "FwErrorTables.h"
-#include "OzmData.h"
-#include "RaidManager.h"
+#include "raid/Adapter.h"
+#include "CpMgmt/CommandProcessor.h"
+#include "util/CtMessage.h"
+#include "cli/FwErrorTables.h"
+#include "raid/OzmData.h"
+#include "raid/RaidManager.h"
 #include "TokenIds.h"
 
 CpController::CpController(Controller* controller, ParsedObject* record)

@@ -1,7 +1,7 @@
 // One parsed command bound to one controller (or to none, for help and version).
 #pragma once
-#include "Controller.h"
-#include "ParsedObject.h"
+#include "ctrl/Controller.h"
+#include "cli/ParsedObject.h"
 #include "TokenIds.h"
 
 class CommandProcessor;

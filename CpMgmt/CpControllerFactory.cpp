@@ -1,4 +1,4 @@
-#include "CpControllerFactory.h"
+#include "CpMgmt/CpControllerFactory.h"
 
 #include <new>
 

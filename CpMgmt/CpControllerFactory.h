@@ -1,8 +1,8 @@
 // Binding classes that mirror the controller class tree, and the factory that
 // picks one by the controller's type id.
 #pragma once
-#include "CBFunctor.h"
-#include "CpController.h"
+#include "util/CBFunctor.h"
+#include "CpMgmt/CpController.h"
 
 class OemCpController : public virtual CpController {
 public:

@@ -1,14 +1,14 @@
-#include "CpControllerMgmt.h"
-#include "DataProvider.h"
+#include "CpMgmt/CpControllerMgmt.h"
+#include "ctrl/DataProvider.h"
 
 #include <cstdio>
 #include <new>
 
-#include "CpController.h"
-#include "CpControllerFactory.h"
-#include "ControllerMgmt.h"
-#include "CtMessage.h"
-#include "RaidManager.h"
+#include "CpMgmt/CpController.h"
+#include "CpMgmt/CpControllerFactory.h"
+#include "ctrl/ControllerMgmt.h"
+#include "util/CtMessage.h"
+#include "raid/RaidManager.h"
 
 CpControllerMgmt* CpControllerMgmt::getInstance() {
     static CpControllerMgmt mgmt;

@@ -1,8 +1,8 @@
 // Runs the parsed-command records on their controllers and answers the run status.
 #pragma once
-#include "Controller.h"
-#include "List.h"
-#include "ParsedObject.h"
+#include "ctrl/Controller.h"
+#include "util/List.h"
+#include "cli/ParsedObject.h"
 #include "TokenIds.h"
 
 class CpController;

@@ -1,4 +1,4 @@
-#include "OemManager.h"
+#include "CpMgmt/OemManager.h"
 
 #include <cerrno>
 #include <cstdlib>

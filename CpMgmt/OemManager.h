@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "CppStr.h"
+#include "util/CppStr.h"
 
 // Names are not kept: each OEM id 1 to 9 has a positional character sum of its
 // name. The sums are deployment data, read from the environment variable

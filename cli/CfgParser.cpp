@@ -1,6 +1,6 @@
-#include "CfgParser.h"
+#include "cli/CfgParser.h"
 
-#include "ParserUtil.h"
+#include "cli/ParserUtil.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // place after a virtual drive, encryption, power policy, SSD-cache use).
 #pragma once
 
-#include "List.h"
-#include "NumText.h"
-#include "Parser.h"
+#include "util/List.h"
+#include "util/NumText.h"
+#include "cli/Parser.h"
 
 class CfgParser : public Parser {
 public:

@@ -1,6 +1,6 @@
 // Firmware status texts shown after "FW error description: ".
 // Both tables have the same codes in the same order; the order is the search order.
-#include "FwErrorTables.h"
+#include "cli/FwErrorTables.h"
 
 unsigned char useDriveWording = 0;
 

@@ -1,7 +1,7 @@
-#include "GlobalOptions.h"
+#include "cli/GlobalOptions.h"
 
-#include "CtPrint.h"
-#include "Logger.h"
+#include "util/CtPrint.h"
+#include "util/Logger.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // log levels and file names, no logging, new log files).
 #pragma once
 
-#include "List.h"
-#include "Token.h"
+#include "util/List.h"
+#include "cli/Token.h"
 
 // 0, or -1 when an option's value token is missing or of the wrong kind.
 int applyGlobalOptions(ArrayList<Token*>* tokens);

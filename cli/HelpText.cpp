@@ -1,15 +1,15 @@
 // Text tables of the banner, the full usage and every help topic, and their
 // printer. Each row is printed whole, in table order; the texts are kept
 // byte for byte, with their typos, trailing blanks and Windows-1252 bytes.
-#include "HelpText.h"
+#include "cli/HelpText.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "CppStr.h"
-#include "CtMessage.h"
-#include "CtPrint.h"
-#include "TextPool.h"
+#include "util/CppStr.h"
+#include "util/CtMessage.h"
+#include "util/CtPrint.h"
+#include "util/TextPool.h"
 
 namespace helptext {
 const char kVersionText[20] = "8.03.07 Mar 2, 2012";

@@ -1,7 +1,7 @@
-#include "ListParsers.h"
+#include "cli/ListParsers.h"
 
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 
 int sharedPdListCount = 0;
 

@@ -2,10 +2,10 @@
 // and the records that share one drive list among all records of a command.
 #pragma once
 
-#include "List.h"
-#include "EnclSlotId.h"
-#include "ParsedObject.h"
-#include "Parser.h"
+#include "util/List.h"
+#include "util/EnclSlotId.h"
+#include "cli/ParsedObject.h"
+#include "cli/Parser.h"
 
 // Number of live records that share a drive list. All records of one command
 // (and their per-controller clones) share one list; the record whose destruction

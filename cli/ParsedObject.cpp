@@ -1,4 +1,4 @@
-#include "ParsedObject.h"
+#include "cli/ParsedObject.h"
 
 ParsedObject::ParsedObject(unsigned short token, unsigned char number)
     : commandToken(token), adapter(number) {}

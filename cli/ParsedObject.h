@@ -1,7 +1,7 @@
 // Base of every parsed-command record: the command token id and the adapter number.
 #pragma once
 
-#include "List.h"
+#include "util/List.h"
 
 class Token;
 

@@ -1,8 +1,8 @@
-#include "Parser.h"
+#include "cli/Parser.h"
 
-#include "CtMessage.h"
-#include "ParsedObject.h"
-#include "ParserUtil.h"
+#include "util/CtMessage.h"
+#include "cli/ParsedObject.h"
+#include "cli/ParserUtil.h"
 
 Parser::Parser(unsigned short token)
     : keywords(nullptr),

@@ -2,10 +2,10 @@
 // option and the command token the parser was made for.
 #pragma once
 
-#include "CBFunctor.h"
-#include "List.h"
-#include "ParsedObject.h"
-#include "Token.h"
+#include "util/CBFunctor.h"
+#include "util/List.h"
+#include "cli/ParsedObject.h"
+#include "cli/Token.h"
 
 // A handler gets the scanned token list and the position of the token that
 // selected it; 0 when it consumed its tokens, -1 when the command is wrong.

@@ -1,7 +1,7 @@
-#include "ParserFactory.h"
+#include "cli/ParserFactory.h"
 
-#include "CtMessage.h"
-#include "Parser.h"
+#include "util/CtMessage.h"
+#include "cli/Parser.h"
 
 ParserFactory* ParserFactory::getInstance() {
     // Built by the first registration during static initialisation; the slots

@@ -4,8 +4,8 @@
 
 #include <initializer_list>
 
-#include "CBFunctor.h"
-#include "List.h"
+#include "util/CBFunctor.h"
+#include "util/List.h"
 
 class Parser;
 

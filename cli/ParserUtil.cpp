@@ -1,10 +1,10 @@
-#include "ParserUtil.h"
+#include "cli/ParserUtil.h"
+#include "util/EnclSlotId.h"
 
 #include <cstdio>
 
 namespace {
 
-const unsigned short kNoEnclosure = 0xFFFF;
 const unsigned short kOnlyEnclosure = 0xCCCC;
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -195,52 +195,3 @@ int ParserUtil::takeNumber(ArrayList<Token*>* tokens, unsigned char position, un
     return 0;
 }
 
-unsigned long long parseHex64(const char* text) {
-    if (text == nullptr) {
-        return 0;
-    }
-    while (*text == ' ' || *text == '\t') {
-        ++text;
-    }
-    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        text += 2;
-    }
-    unsigned long long value = 0;
-    for (;; ++text) {
-        unsigned int digit;
-        char c = *text;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<unsigned int>(c - '0');
-        } else if (c >= 'a' && c <= 'f') {
-            digit = static_cast<unsigned int>(c - 'a' + 10);
-        } else if (c >= 'A' && c <= 'F') {
-            digit = static_cast<unsigned int>(c - 'A' + 10);
-        } else {
-            break;
-        }
-        value = value * 16 + digit;
-    }
-    return value;
-}
-
-void stripComment(char* text) {
-    if (text == nullptr) {
-        return;
-    }
-    for (; *text != '\0'; ++text) {
-        if (*text == '#') {
-            *text = '\0';
-            return;
-        }
-    }
-}
-
-const char* formatEnclosureId(unsigned short enclosureId) {
-    static char buffer[16];
-    if (enclosureId == kNoEnclosure) {
-        snprintf(buffer, sizeof buffer, "N/A");
-    } else {
-        snprintf(buffer, sizeof buffer, "%d", enclosureId);
-    }
-    return buffer;
-}

@@ -1,12 +1,11 @@
 // Shared services of the command parsers: the -f file name, drive lists written
-// [E:S,...], number tokens checked against the field they fill, hexadecimal
-// texts, comment cutting and the text of an enclosure id.
+// [E:S,...] and number tokens checked against the field they fill.
 #pragma once
 
-#include "CppStr.h"
-#include "List.h"
-#include "EnclSlotId.h"
-#include "Token.h"
+#include "util/CppStr.h"
+#include "util/List.h"
+#include "util/EnclSlotId.h"
+#include "cli/Token.h"
 
 class ParserUtil {
 public:
@@ -46,11 +45,3 @@ private:
     static string& fileName();
 };
 
-// The value of hexadecimal text: leading blanks and "0x" skipped, stops at the
-// first character that is not a hexadecimal digit.
-unsigned long long parseHex64(const char* text);
-// Ends the text at its first '#'.
-void stripComment(char* text);
-// "N/A" for 0xFFFF, else the id in decimal; one static buffer, overwritten by the
-// next call.
-const char* formatEnclosureId(unsigned short enclosureId);

@@ -1,17 +1,17 @@
-#include "PravikManager.h"
+#include "cli/PravikManager.h"
 
 #include <new>
 
-#include "CpControllerMgmt.h"
-#include "CtMessage.h"
-#include "CtPrint.h"
-#include "FwErrorTables.h"
-#include "GlobalOptions.h"
-#include "ControllerMgmt.h"
-#include "ParserFactory.h"
-#include "Parser.h"
-#include "StatusHolder.h"
-#include "Tokenizer.h"
+#include "CpMgmt/CpControllerMgmt.h"
+#include "util/CtMessage.h"
+#include "util/CtPrint.h"
+#include "cli/FwErrorTables.h"
+#include "cli/GlobalOptions.h"
+#include "ctrl/ControllerMgmt.h"
+#include "cli/ParserFactory.h"
+#include "cli/Parser.h"
+#include "ctrl/StatusHolder.h"
+#include "cli/Tokenizer.h"
 
 namespace {
 unsigned short g_commandToken = 0;

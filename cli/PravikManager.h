@@ -1,8 +1,8 @@
 // Runs one command line from text to run status, and turns the run status into
 // the exit code.
 #pragma once
-#include "CppStr.h"
-#include "Scanner.h"
+#include "util/CppStr.h"
+#include "cli/Scanner.h"
 
 class PravikManager {
 public:

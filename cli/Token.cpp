@@ -1,4 +1,4 @@
-#include "Token.h"
+#include "cli/Token.h"
 
 #include <cstdio>
 

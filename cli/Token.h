@@ -2,7 +2,7 @@
 // the used flag that parsers set on every token they consume.
 #pragma once
 
-#include "CppStr.h"
+#include "util/CppStr.h"
 #include "TokenIds.h"
 
 class TokenValue {

@@ -1,10 +1,10 @@
-#include "Tokenizer.h"
+#include "cli/Tokenizer.h"
 
 #include <strings.h>
 
-#include "CtMessage.h"
-#include "Scanner.h"
-#include "TextPool.h"
+#include "util/CtMessage.h"
+#include "cli/Scanner.h"
+#include "util/TextPool.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ struct KeywordSource {
 constexpr KeywordSource kKeywordSources[] = {
 #define TOKEN(id, name)
 #define KEYWORD(context, word, token, next) {context, word, TOKEN_##token, next},
-#include "keywords.def"
+#include "cli/keywords.def"
 #undef KEYWORD
 #undef TOKEN
 };

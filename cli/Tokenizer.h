@@ -1,10 +1,10 @@
 // Scans a command text into tokens and checks it against the command grammar.
 #pragma once
 
-#include "CppStr.h"
-#include "List.h"
-#include "Scanner.h"
-#include "Token.h"
+#include "util/CppStr.h"
+#include "util/List.h"
+#include "cli/Scanner.h"
+#include "cli/Token.h"
 
 class Tokenizer {
 public:

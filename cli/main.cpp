@@ -1,8 +1,8 @@
 // Tarnix: one command per run; the run status becomes the exit code.
-#include "CpControllerMgmt.h"
-#include "CtMessage.h"
-#include "ErrorStrings.h"
-#include "PravikManager.h"
+#include "CpMgmt/CpControllerMgmt.h"
+#include "util/CtMessage.h"
+#include "util/ErrorStrings.h"
+#include "cli/PravikManager.h"
 #include "platform/stdstreams.h"
 #include "platform/tool/ToolOs.h"
 

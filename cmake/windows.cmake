@@ -25,8 +25,7 @@ if(TARNIX_WINTARNIX)
   add_executable(WinTarnix ${CMAKE_SOURCE_DIR}/cli/main.cpp ${WINTARNIX_SOURCES} $<TARGET_OBJECTS:tarnix_core>)
   target_compile_options(WinTarnix PRIVATE ${TARNIX_WARNINGS} -mno-ms-bitfields)
   target_compile_definitions(WinTarnix PRIVATE TARNIX_WINDOWS_BUILD _POSIX_THREAD_SAFE_FUNCTIONS)
-  target_include_directories(WinTarnix PRIVATE
-    $<TARGET_PROPERTY:tarnix_core,INTERFACE_INCLUDE_DIRECTORIES> ${CMAKE_SOURCE_DIR}/windows)
+  target_include_directories(WinTarnix PRIVATE $<TARGET_PROPERTY:tarnix_core,INTERFACE_INCLUDE_DIRECTORIES>)
   target_link_libraries(WinTarnix PRIVATE tarnix_platform)
   add_dependencies(WinTarnix tarnix_frontend_gen)
 else()
@@ -45,7 +44,7 @@ target_compile_options(Kobhw PRIVATE ${TARNIX_WARNINGS})
 
 list(TRANSFORM HWPROBE_SOURCES PREPEND ${HWPROBE_DIR}/ OUTPUT_VARIABLE HWPROBE_WIN_SOURCES)
 add_library(Hwprobe SHARED ${HWPROBE_WIN_SOURCES})
-target_include_directories(Hwprobe PRIVATE ${HWPROBE_DIR} ${CMAKE_SOURCE_DIR})
+target_include_directories(Hwprobe PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(Hwprobe PRIVATE ${TARNIX_WARNINGS})
 target_compile_definitions(Hwprobe PRIVATE
   HWPROBE_AGENT_UPGRADE_CODE1="${HWPROBE_AGENT_UPGRADE_CODE1}"

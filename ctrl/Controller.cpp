@@ -1,10 +1,10 @@
-#include "Controller.h"
+#include "ctrl/Controller.h"
 
 #include <cstring>
 
-#include "ControllerMgmt.h"
-#include "DataProvider.h"
-#include "DpParams.h"
+#include "ctrl/ControllerMgmt.h"
+#include "ctrl/DataProvider.h"
+#include "ctrl/DpParams.h"
 
 ControllerTypeList::ControllerTypeList(uint16_t capacity)
     : capacity_(capacity), count_(0), items_(new uint16_t[capacity ? capacity : 1]) {}

@@ -1,8 +1,8 @@
 // Detected controllers, their identities and the class-level type ids.
 #pragma once
 #include <cstdint>
-#include "CppStr.h"
-#include "List.h"
+#include "util/CppStr.h"
+#include "util/List.h"
 
 class DpParams;
 class DataProvider;

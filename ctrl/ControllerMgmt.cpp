@@ -1,11 +1,11 @@
-#include "ControllerMgmt.h"
+#include "ctrl/ControllerMgmt.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "DataProvider.h"
-#include "LibCommand.h"
-#include "PlatformAccess.h"
+#include "ctrl/DataProvider.h"
+#include "ctrl/LibCommand.h"
+#include "ctrl/PlatformAccess.h"
 
 namespace {
 

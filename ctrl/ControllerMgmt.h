@@ -2,9 +2,9 @@
 // controller object to build for each.
 #pragma once
 #include <cstdint>
-#include "Controller.h"
-#include "CppStr.h"
-#include "List.h"
+#include "ctrl/Controller.h"
+#include "util/CppStr.h"
+#include "util/List.h"
 
 class ControllerMgmt {
 public:

@@ -1,14 +1,14 @@
-#include "DataProvider.h"
+#include "ctrl/DataProvider.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "Controller.h"
-#include "DpParams.h"
-#include "PlatformAccess.h"
-#include "ReadCache.h"
-#include "System.h"
+#include "ctrl/Controller.h"
+#include "ctrl/DpParams.h"
+#include "ctrl/PlatformAccess.h"
+#include "ctrl/ReadCache.h"
+#include "ctrl/System.h"
 
 // ---- OzmDataProvider -------------------------------------------------------
 

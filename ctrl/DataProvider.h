@@ -4,10 +4,10 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include "CppStr.h"
-#include "List.h"
-#include "LibCommand.h"
-#include "ReadCache.h"
+#include "util/CppStr.h"
+#include "util/List.h"
+#include "ctrl/LibCommand.h"
+#include "ctrl/ReadCache.h"
 
 class DpParams;
 class OzmDpParams;

@@ -1,4 +1,4 @@
-#include "DpParams.h"
+#include "ctrl/DpParams.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "DriverInfo.h"
+#include "ctrl/DriverInfo.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "System.h"
+#include "ctrl/System.h"
 #include "platform/tool/ToolOs.h"
 
 namespace {

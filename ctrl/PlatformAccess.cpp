@@ -1,4 +1,4 @@
-#include "PlatformAccess.h"
+#include "ctrl/PlatformAccess.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "ReadCache.h"
+#include "ctrl/ReadCache.h"
 
 #include <cstring>
 
-#include "DpParams.h"
-#include "System.h"
+#include "ctrl/DpParams.h"
+#include "ctrl/System.h"
 
 bool ReadCache::isReadOpcode(uint32_t opcode)
 {

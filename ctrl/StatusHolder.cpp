@@ -1,4 +1,4 @@
-#include "StatusHolder.h"
+#include "ctrl/StatusHolder.h"
 
 namespace {
 uint32_t g_lastFirmwareStatus = 0;

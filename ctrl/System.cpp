@@ -1,5 +1,5 @@
-#include "System.h"
-#include "PlatformAccess.h"
+#include "ctrl/System.h"
+#include "ctrl/PlatformAccess.h"
 
 #include <ctime>
 #include <cstdio>

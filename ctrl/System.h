@@ -1,7 +1,7 @@
 // Operating-system services of the controller access layer and the virtual-drive hooks.
 #pragma once
 #include <cstdint>
-#include "CppStr.h"
+#include "util/CppStr.h"
 
 class Controller;
 

@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
-#include "CtMessage.h"
-#include "CtPrint.h"
-#include "FwErrorTables.h"
-#include "HelpText.h"
-#include "MsgTable.h"
+#include "util/CtMessage.h"
+#include "util/CtPrint.h"
+#include "cli/FwErrorTables.h"
+#include "cli/HelpText.h"
+#include "util/MsgTable.h"
 
 namespace {
 std::string g_printed;
@@ -56,7 +56,7 @@ struct Keyword {
 constexpr Keyword kKeywords[] = {
 #define TOKEN(id, name)
 #define KEYWORD(context, word, token, next) {context, word, #token, next},
-#include "keywords.def"
+#include "cli/keywords.def"
 #undef KEYWORD
 #undef TOKEN
 };

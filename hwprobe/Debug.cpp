@@ -1,6 +1,6 @@
 // Debug output (standard error, when the host asks for it) and the console
 // writer of the executions that show text to the user.
-#include "Hwprobe.h"
+#include "hwprobe/Hwprobe.h"
 #include "platform/conattach.h"
 #include "platform/console.h"
 #include "platform/sysinfo.h"

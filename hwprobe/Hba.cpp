@@ -1,8 +1,8 @@
 // Fibre Channel HBA inventory through the vendor's HBA library, loaded at
 // run time: adapters, their ports, the ports each has discovered and the
 // SCSI identity of every discovered port.
-#include "HbaApi.h"
-#include "Hwprobe.h"
+#include "hwprobe/HbaApi.h"
+#include "hwprobe/Hwprobe.h"
 #include "platform/dynlib.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The host interface: version, alias tables, the eight conditions and the
 // six executions the setup engine calls.
-#include "Hwprobe.h"
+#include "hwprobe/Hwprobe.h"
 #include "platform/fs.h"
 
 #include <cctype>

@@ -1,8 +1,8 @@
 // Server identification: model name, native and abstract chassis id, system
 // board text and D-number, virtual machine and blade, each from an ordered
 // list of sources, published to the environment and the framework key.
-#include "Hwprobe.h"
-#include "Kobhw.h"
+#include "hwprobe/Hwprobe.h"
+#include "hwprobe/Kobhw.h"
 
 #include <cstring>
 

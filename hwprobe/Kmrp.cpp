@@ -1,7 +1,7 @@
 // Client of the configuration service: "$SIP" request packets sent through
 // the service's automation interface, and the query exports with their
 // readiness wait.
-#include "Hwprobe.h"
+#include "hwprobe/Hwprobe.h"
 #include "platform/clock.h"
 #include "platform/com.h"
 #include "platform/sysinfo.h"

@@ -1,6 +1,6 @@
 // The update framework's registry key, the operating-system tests, the
 // environment and the system agents query.
-#include "Hwprobe.h"
+#include "hwprobe/Hwprobe.h"
 #include "platform/process.h"
 #include "platform/registry_write.h"
 #include "platform/sysinfo.h"

@@ -1,6 +1,6 @@
 // The identification table and the Fibre Channel configuration file: two
 // bar-separated text tables read into growable entry lists.
-#include "Hwprobe.h"
+#include "hwprobe/Hwprobe.h"
 #include "platform/dynlib.h"
 #include "platform/fs.h"
 

@@ -1,10 +1,10 @@
 // Advanced event capture command: parser and record.
-#include "AdpAec.h"
+#include "parsers/AdpAec.h"
 
 #include <new>
 
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 #include "TokenIds.h"
 
 namespace {

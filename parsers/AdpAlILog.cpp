@@ -1,10 +1,10 @@
 // All-in-one log command: parser and record.
-#include "AdpAlILog.h"
+#include "parsers/AdpAlILog.h"
 
 #include <new>
 
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 #include "TokenIds.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // All-in-one log command (-AdpAlILog): parser and record.
 #pragma once
-#include "ParsedObject.h"
-#include "Parser.h"
+#include "cli/ParsedObject.h"
+#include "cli/Parser.h"
 
 class AdpAllInOneLogParsedObject : public ParsedObject {
 public:

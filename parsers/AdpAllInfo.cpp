@@ -1,9 +1,9 @@
 // Adapter information command: parser and record.
-#include "AdpAllInfo.h"
+#include "parsers/AdpAllInfo.h"
 
 #include <new>
 
-#include "ParserFactory.h"
+#include "cli/ParserFactory.h"
 #include "TokenIds.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Adapter information command (-AdpAllInfo): parser and record.
 #pragma once
-#include "ParsedObject.h"
-#include "Parser.h"
+#include "cli/ParsedObject.h"
+#include "cli/Parser.h"
 
 // Command token and adapter only; also the base of the PHY information record.
 class AdpAllInfoParsedObject : public ParsedObject {

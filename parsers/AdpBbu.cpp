@@ -1,13 +1,14 @@
 // Battery command: parser and record.
-#include "AdpBbu.h"
+#include "parsers/AdpBbu.h"
+#include "util/NumText.h"
 
 #include <cctype>
 #include <cstring>
 #include <new>
 
-#include "CtMessage.h"
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "util/CtMessage.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 #include "TokenIds.h"
 
 namespace {

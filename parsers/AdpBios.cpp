@@ -1,10 +1,10 @@
 // Adapter BIOS and auto rebuild commands: parsers and records.
-#include "AdpBios.h"
+#include "parsers/AdpBios.h"
 
 #include <new>
 
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 #include "TokenIds.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Adapter BIOS command (-AdpBIOS) and adapter auto rebuild command (-AdpAutoRbld):
 // one option word per command.
 #pragma once
-#include "ParsedObject.h"
-#include "Parser.h"
+#include "cli/ParsedObject.h"
+#include "cli/Parser.h"
 
 // Marks the command token used and takes the one option word of `ids` that follows it
 // into *option; a second option word fails (-1). Other words are left to their handlers.

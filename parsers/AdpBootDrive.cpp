@@ -1,11 +1,11 @@
 // Adapter boot drive command: parser and record.
-#include "AdpBootDrive.h"
+#include "parsers/AdpBootDrive.h"
 
 #include <new>
 
-#include "DriveLists.h"
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "parsers/DriveLists.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 #include "TokenIds.h"
 
 namespace {

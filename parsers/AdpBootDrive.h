@@ -1,8 +1,8 @@
 // Adapter boot drive command (-AdpBootDrive): parser and record.
 #pragma once
-#include "EnclSlotId.h"
-#include "ListParsers.h"
-#include "ParsedObject.h"
+#include "util/EnclSlotId.h"
+#include "cli/ListParsers.h"
+#include "cli/ParsedObject.h"
 
 class AdpBootDriveParsedObject : public ParsedObject {
 public:

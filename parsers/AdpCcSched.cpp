@@ -1,13 +1,13 @@
 // Consistency-check schedule command: parser and record.
-#include "AdpCcSched.h"
+#include "parsers/AdpCcSched.h"
 
 #include <cstring>
 #include <new>
 
-#include "AdpPr.h"
-#include "CtMessage.h"
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "parsers/AdpPr.h"
+#include "util/CtMessage.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 #include "TokenIds.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #pragma once
 #include <ctime>
 
-#include "ListParsers.h"
-#include "ParsedObject.h"
+#include "cli/ListParsers.h"
+#include "cli/ParsedObject.h"
 
 class AdpCCSchedParsedObject : public ParsedObject {
 public:

@@ -1,8 +1,8 @@
-#include "AdpCount.h"
+#include "parsers/AdpCount.h"
 
 #include <new>
 
-#include "ParserFactory.h"
+#include "cli/ParserFactory.h"
 #include "TokenIds.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The adapter-count command: parser and record. The dispatcher answers it.
 #pragma once
-#include "ParsedObject.h"
-#include "Parser.h"
+#include "cli/ParsedObject.h"
+#include "cli/Parser.h"
 
 class AdpCountParser : public Parser {
 public:

@@ -1,10 +1,10 @@
 // Controller diagnostic command: parser and record.
-#include "AdpDiag.h"
+#include "parsers/AdpDiag.h"
 
 #include <new>
 
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 #include "TokenIds.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Controller diagnostic command (-AdpDiag [seconds]): parser and record.
 #pragma once
-#include "ParsedObject.h"
-#include "Parser.h"
+#include "cli/ParsedObject.h"
+#include "cli/Parser.h"
 
 class AdpDiagParsedObject : public ParsedObject {
 public:

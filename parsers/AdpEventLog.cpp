@@ -1,11 +1,11 @@
 // Event log command: parser and record.
-#include "AdpEventLog.h"
+#include "parsers/AdpEventLog.h"
 
 #include <new>
 
-#include "CtMessage.h"
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "util/CtMessage.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 #include "TokenIds.h"
 
 namespace {

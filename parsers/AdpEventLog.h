@@ -1,8 +1,8 @@
 // Event log command (-AdpEventLog): parser and record.
 #pragma once
-#include "CppStr.h"
-#include "ListParsers.h"
-#include "ParsedObject.h"
+#include "util/CppStr.h"
+#include "cli/ListParsers.h"
+#include "cli/ParsedObject.h"
 
 // Sub-command codes of the event log command.
 enum {

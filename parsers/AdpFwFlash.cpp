@@ -1,10 +1,10 @@
 // Controller firmware flash command: parser and record.
-#include "AdpFwFlash.h"
+#include "parsers/AdpFwFlash.h"
 
 #include <new>
 
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 #include "TokenIds.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Controller firmware flash command (-AdpFwFlash): parser and record.
 #pragma once
-#include "CppStr.h"
-#include "ParsedObject.h"
-#include "Parser.h"
+#include "util/CppStr.h"
+#include "cli/ParsedObject.h"
+#include "cli/Parser.h"
 
 class AdpFwFlashPo : public ParsedObject {
 public:

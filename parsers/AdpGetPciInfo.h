@@ -1,7 +1,7 @@
 // PCI information command (-AdpGetPciInfo): parser and record.
 #pragma once
-#include "ParsedObject.h"
-#include "Parser.h"
+#include "cli/ParsedObject.h"
+#include "cli/Parser.h"
 
 class AdpGetPciInfoParsedObject : public ParsedObject {
 public:

@@ -1,8 +1,8 @@
 // Controller maintenance commands: parsers and records.
-#include "AdpMaint.h"
+#include "parsers/AdpMaint.h"
 
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 #include "TokenIds.h"
 
 namespace {

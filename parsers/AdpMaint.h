@@ -3,8 +3,8 @@
 #pragma once
 #include <new>
 
-#include "ParsedObject.h"
-#include "Parser.h"
+#include "cli/ParsedObject.h"
+#include "cli/Parser.h"
 
 // A record with nothing beyond the command token and the adapter.
 template <class Self>

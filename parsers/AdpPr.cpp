@@ -1,12 +1,12 @@
 // Patrol read command: parser and record.
-#include "AdpPr.h"
+#include "parsers/AdpPr.h"
 
 #include <cstring>
 #include <new>
 
-#include "CtMessage.h"
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "util/CtMessage.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 #include "TokenIds.h"
 
 namespace {

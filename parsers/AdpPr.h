@@ -3,8 +3,8 @@
 #pragma once
 #include <ctime>
 
-#include "ParsedObject.h"
-#include "Parser.h"
+#include "cli/ParsedObject.h"
+#include "cli/Parser.h"
 
 // The two number words after `position`: a date yyyymmdd (year 2000 or later, a real
 // day of the month; every year divisible by 4 is a leap year) and an hour 0 to 23.

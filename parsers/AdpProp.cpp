@@ -1,10 +1,10 @@
 // Adapter property commands: parser and record.
-#include "AdpProp.h"
+#include "parsers/AdpProp.h"
 
 #include <new>
 
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 #include "TokenIds.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Adapter property commands (-AdpSetProp, -AdpGetProp): parser and record.
 #pragma once
-#include "ParsedObject.h"
-#include "Parser.h"
+#include "cli/ParsedObject.h"
+#include "cli/Parser.h"
 
 #include <cstdint>
 

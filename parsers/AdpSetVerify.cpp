@@ -1,10 +1,10 @@
 // Settings verification command: parser and record.
-#include "AdpSetVerify.h"
+#include "parsers/AdpSetVerify.h"
 
 #include <new>
 
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 #include "TokenIds.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // Settings verification command (-AdpSetVerify -f file -aN|-a0,1,2|-aALL): parser
 // and record.
 #pragma once
-#include "CppStr.h"
-#include "ParsedObject.h"
-#include "Parser.h"
+#include "util/CppStr.h"
+#include "cli/ParsedObject.h"
+#include "cli/Parser.h"
 
 class AdpSetVerifyPo : public ParsedObject {
 public:

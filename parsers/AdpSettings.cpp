@@ -1,10 +1,10 @@
 // Adapter settings command: parser and record.
-#include "AdpSettings.h"
+#include "parsers/AdpSettings.h"
 
 #include <new>
 
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 #include "TokenIds.h"
 
 namespace {

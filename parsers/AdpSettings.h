@@ -1,8 +1,8 @@
 // Adapter settings command (-AdpSettings Read|Write -f file -aN): parser and record.
 #pragma once
-#include "CppStr.h"
-#include "ParsedObject.h"
-#include "Parser.h"
+#include "util/CppStr.h"
+#include "cli/ParsedObject.h"
+#include "cli/Parser.h"
 
 // Modes of the command: Read programs the controller from the file; Write is
 // accepted and does nothing.

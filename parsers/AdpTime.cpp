@@ -1,10 +1,10 @@
 // Controller clock commands: parser and record.
-#include "AdpTime.h"
+#include "parsers/AdpTime.h"
 
 #include <new>
 
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 #include "TokenIds.h"
 
 namespace {

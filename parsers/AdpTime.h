@@ -1,8 +1,8 @@
 // Controller clock commands (-AdpGetTime, -AdpSetTime): parser and record.
 #pragma once
-#include "ControllerTime.h"
-#include "ParsedObject.h"
-#include "Parser.h"
+#include "raid/ControllerTime.h"
+#include "cli/ParsedObject.h"
+#include "cli/Parser.h"
 
 class AdpTimeParsedObject : public ParsedObject {
 public:

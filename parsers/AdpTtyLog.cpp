@@ -1,10 +1,10 @@
 // Firmware terminal log command: parser and record.
-#include "AdpTtyLog.h"
+#include "parsers/AdpTtyLog.h"
 
 #include <new>
 
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 #include "TokenIds.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #pragma once
 #include <cstdint>
 
-#include "ParsedObject.h"
-#include "Parser.h"
+#include "cli/ParsedObject.h"
+#include "cli/Parser.h"
 
 class AdpTTYLogPo : public ParsedObject {
 public:

@@ -1,10 +1,10 @@
-#include "Bbt.h"
+#include "parsers/Bbt.h"
 
 #include <new>
 
 #include "TokenIds.h"
 
-#include "ParserFactory.h"
+#include "cli/ParserFactory.h"
 
 namespace {
 ParserFactoryRegistration<LdBbtEntriesParser> ldBbtEntriesRegistration;

@@ -1,7 +1,7 @@
 // Bad-block tables of virtual drives: counts (-GetBbtEntries) and clear (-LDBBMClr).
 #pragma once
-#include "LdParsedObject.h"
-#include "ListParsers.h"
+#include "parsers/LdParsedObject.h"
+#include "cli/ListParsers.h"
 
 class LdBbtEntriesParsedObject : public LdParsedObject {
 public:

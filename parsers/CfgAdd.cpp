@@ -1,12 +1,12 @@
 // Virtual-drive creation commands: parsers and record.
-#include "CfgAdd.h"
+#include "parsers/CfgAdd.h"
 
 #include <new>
 
 #include "TokenIds.h"
 
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 
 namespace {
 ParserFactoryRegistration<CfgAddParser> cfgAddRegistration;

@@ -1,10 +1,10 @@
 // Virtual-drive creation commands (-CfgLdAdd, -CfgEachDskRaid0, -CfgSpanAdd):
 // parsers and the record their processors read.
 #pragma once
-#include "CfgParser.h"
-#include "List.h"
-#include "NumText.h"
-#include "ParsedObject.h"
+#include "cli/CfgParser.h"
+#include "util/List.h"
+#include "util/NumText.h"
+#include "cli/ParsedObject.h"
 
 typedef ArrayList<PdIdListObject*> PdIdList;
 

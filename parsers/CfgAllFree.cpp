@@ -1,9 +1,9 @@
-#include "CfgAllFree.h"
+#include "parsers/CfgAllFree.h"
 
 #include <new>
 
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 #include "TokenIds.h"
 
 namespace {

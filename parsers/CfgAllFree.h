@@ -1,6 +1,6 @@
 // Automatic configuration of all free drives (-CfgAllFreeDrv): parser and record.
 #pragma once
-#include "CfgAdd.h"
+#include "parsers/CfgAdd.h"
 
 class CfgAutoParsedObject : public CfgAddParsedObject {
 public:

@@ -1,9 +1,9 @@
-#include "CfgClr.h"
+#include "parsers/CfgClr.h"
 
 #include <new>
 
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 #include "TokenIds.h"
 
 namespace {

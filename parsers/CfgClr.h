@@ -1,7 +1,7 @@
 // Configuration clear (-CfgClr [-Force]): parser and record.
 #pragma once
-#include "ParsedObject.h"
-#include "Parser.h"
+#include "cli/ParsedObject.h"
+#include "cli/Parser.h"
 
 class AdpCfgClrParsedObject : public ParsedObject {
 public:

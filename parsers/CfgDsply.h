@@ -1,7 +1,7 @@
 // Configuration display (-CfgDsply, -CfgLumidexDsply): parser and record.
 #pragma once
-#include "ParsedObject.h"
-#include "Parser.h"
+#include "cli/ParsedObject.h"
+#include "cli/Parser.h"
 
 class CfgDsplyParsedObject : public ParsedObject {
 public:

@@ -1,9 +1,9 @@
-#include "CfgForeign.h"
+#include "parsers/CfgForeign.h"
 
 #include <new>
 
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 #include "TokenIds.h"
 
 namespace {

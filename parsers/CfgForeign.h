@@ -1,9 +1,9 @@
 // Foreign configurations (-CfgForeign -Scan|-Dsply|-Preview|-Import|-Clear [x]
 // [-SecurityKey text | -Passphrase text]): parser and record.
 #pragma once
-#include "CppStr.h"
-#include "ParsedObject.h"
-#include "Parser.h"
+#include "util/CppStr.h"
+#include "cli/ParsedObject.h"
+#include "cli/Parser.h"
 
 // Overwrites the characters of a text that held a key.
 void wipeKeyText(apstring& text);

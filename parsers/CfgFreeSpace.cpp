@@ -1,10 +1,10 @@
-#include "CfgFreeSpace.h"
+#include "parsers/CfgFreeSpace.h"
 
 #include <new>
 
 #include "TokenIds.h"
 
-#include "ParserFactory.h"
+#include "cli/ParserFactory.h"
 
 namespace {
 ParserFactoryRegistration<FreeSpaceInfoParser> freeSpaceInfoRegistration;

@@ -1,7 +1,7 @@
 // Free-space information (-CfgFreeSpaceinfo): parser and record.
 #pragma once
-#include "ParsedObject.h"
-#include "Parser.h"
+#include "cli/ParsedObject.h"
+#include "cli/Parser.h"
 
 class FreeSpaceInfoParsedObject : public ParsedObject {
 public:

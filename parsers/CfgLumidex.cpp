@@ -1,11 +1,11 @@
-#include "CfgLumidex.h"
+#include "parsers/CfgLumidex.h"
 
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 #include "TokenIds.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // Cache drives (-CfgLumidexAdd -rX -PhysDrv[E:S,...] [-Name text] [WT|WB|ForcedWB]
 // [-assign -Lx|-LALL] -aN) and their associations (-Lumidex -assign|-remove -Lx|-LALL -aN).
 #pragma once
-#include "CppStr.h"
-#include "EnclSlotId.h"
-#include "List.h"
-#include "ParsedObject.h"
-#include "Parser.h"
+#include "util/CppStr.h"
+#include "util/EnclSlotId.h"
+#include "util/List.h"
+#include "cli/ParsedObject.h"
+#include "cli/Parser.h"
 
 class CfgSSCDAddParsedObject : public ParsedObject {
 public:

@@ -1,8 +1,8 @@
 // Configuration save and restore (-CfgSave / -CfgRestore -f file -aN): parser and record.
 #pragma once
-#include "CppStr.h"
-#include "ParsedObject.h"
-#include "Parser.h"
+#include "util/CppStr.h"
+#include "cli/ParsedObject.h"
+#include "cli/Parser.h"
 
 class CfgSaveRestorePo : public ParsedObject {
 public:

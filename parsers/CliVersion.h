@@ -1,7 +1,7 @@
 // Version command (-Version -Cli|-Ctrl|-Driver|-Pd|-uEfi): parser and record.
 #pragma once
-#include "ParsedObject.h"
-#include "Parser.h"
+#include "cli/ParsedObject.h"
+#include "cli/Parser.h"
 
 // Which versions the command shows.
 enum : unsigned char {

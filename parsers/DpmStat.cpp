@@ -1,11 +1,11 @@
 // Drive performance statistics command: parser and record.
-#include "DpmStat.h"
-#include "DriveLists.h"
+#include "parsers/DpmStat.h"
+#include "parsers/DriveLists.h"
 
 #include <new>
 
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 #include "TokenIds.h"
 
 namespace {

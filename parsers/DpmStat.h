@@ -1,8 +1,8 @@
 // Drive performance statistics command (-DpmStat): parser and record.
 #pragma once
-#include "EnclSlotId.h"
-#include "ListParsers.h"
-#include "ParsedObject.h"
+#include "util/EnclSlotId.h"
+#include "cli/ListParsers.h"
+#include "cli/ParsedObject.h"
 
 class DpmStatParsedObject : public ParsedObject {
 public:

@@ -1,5 +1,5 @@
 // Owned drive lists of the parsers and their records.
-#include "DriveLists.h"
+#include "parsers/DriveLists.h"
 
 #include <new>
 

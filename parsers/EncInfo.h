@@ -1,6 +1,6 @@
 // Enclosure information and status (-EncInfo, -EncStatus -aN): parser and record.
 #pragma once
-#include "ListParsers.h"
+#include "cli/ListParsers.h"
 
 // Carries the command typed: 63 -EncInfo, 113 -EncStatus.
 class EncInfoParsedObject : public ParsedObject {

@@ -1,9 +1,9 @@
-#include "HelpVersion.h"
+#include "parsers/HelpVersion.h"
 
 #include <new>
 
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 #include "TokenIds.h"
 
 AppVersionParser::AppVersionParser(unsigned short commandToken) : Parser(commandToken) {

@@ -1,8 +1,8 @@
 // The version and help commands (-v, -help, -h, -?): parser and record.
 #pragma once
-#include "CppStr.h"
-#include "ParsedObject.h"
-#include "Parser.h"
+#include "util/CppStr.h"
+#include "cli/ParsedObject.h"
+#include "cli/Parser.h"
 
 class AppVersionParser : public Parser {
 public:

@@ -1,10 +1,10 @@
-#include "KeyId.h"
+#include "parsers/KeyId.h"
 
 #include <new>
 
-#include "ParserFactory.h"
-#include "ParserUtil.h"
-#include "SecretText.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
+#include "parsers/SecretText.h"
 #include "TokenIds.h"
 
 namespace {

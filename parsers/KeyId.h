@@ -1,6 +1,6 @@
 // Key id get and set: -GetKeyID [-PhysDrv[E:S,...]] -aN and -SetKeyID -KeyID id -aN.
 #pragma once
-#include "ListParsers.h"
+#include "cli/ListParsers.h"
 
 class AdPdKeyIDGetSetParsedObject : public SharedPdListParsedObject {
 public:

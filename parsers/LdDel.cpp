@@ -1,11 +1,11 @@
-#include "LdDel.h"
+#include "parsers/LdDel.h"
 
 #include <new>
 
 #include "TokenIds.h"
 
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 
 namespace {
 ParserFactoryRegistration<LdDelParser> ldDelRegistration;

@@ -1,7 +1,7 @@
 // Virtual-drive deletion (-CfgLdDel, -CfgLumidexDel): parser and record.
 #pragma once
-#include "ListParsers.h"
-#include "ParsedObject.h"
+#include "cli/ListParsers.h"
+#include "cli/ParsedObject.h"
 
 class LdDelParsedObject : public ParsedObject {
 public:

@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "LdParsedObject.h"
-#include "ListParsers.h"
+#include "parsers/LdParsedObject.h"
+#include "cli/ListParsers.h"
 
 class LdExpansionParsedObject : public LdParsedObject {
 public:

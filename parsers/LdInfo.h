@@ -1,7 +1,7 @@
 // Virtual-drive information (-LDInfo) and the record of -DiscardPreservedCache.
 #pragma once
-#include "LdParsedObject.h"
-#include "ListParsers.h"
+#include "parsers/LdParsedObject.h"
+#include "cli/ListParsers.h"
 
 class LdInfoParsedObject : public LdParsedObject {
 public:

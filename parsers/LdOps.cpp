@@ -1,11 +1,11 @@
-#include "LdOps.h"
+#include "parsers/LdOps.h"
 
 #include <new>
 
 #include "TokenIds.h"
 
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 
 namespace {
 ParserFactoryRegistration<LdOperationParser> ldOperationRegistration;

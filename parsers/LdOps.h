@@ -1,7 +1,7 @@
 // Virtual-drive background operations (-LDCC, -LDInit, -LDBI): parser and record.
 #pragma once
-#include "LdParsedObject.h"
-#include "ListParsers.h"
+#include "parsers/LdParsedObject.h"
+#include "cli/ListParsers.h"
 
 class LdOperationParsedObject : public LdParsedObject {
 public:

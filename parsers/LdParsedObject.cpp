@@ -1,4 +1,4 @@
-#include "LdParsedObject.h"
+#include "parsers/LdParsedObject.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
 // Record of every command that names virtual drives with -L or -LAll.
 #pragma once
-#include "List.h"
-#include "ParsedObject.h"
+#include "util/List.h"
+#include "cli/ParsedObject.h"
 
 class LdParsedObject : public ParsedObject {
 public:

@@ -1,10 +1,10 @@
-#include "LdPdInfo.h"
+#include "parsers/LdPdInfo.h"
 
 #include <new>
 
 #include "TokenIds.h"
 
-#include "ParserFactory.h"
+#include "cli/ParserFactory.h"
 
 namespace {
 ParserFactoryRegistration<LdPdInfoParser> ldPdInfoRegistration;

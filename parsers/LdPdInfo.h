@@ -1,7 +1,7 @@
 // Virtual drives with their drives (-LdPdInfo): parser and record.
 #pragma once
-#include "ParsedObject.h"
-#include "Parser.h"
+#include "cli/ParsedObject.h"
+#include "cli/Parser.h"
 
 class LdPdInfoParsedObject : public ParsedObject {
 public:

@@ -1,7 +1,7 @@
 // Virtual-drive power policy (-LDSetPowerPolicy): parser and record.
 #pragma once
-#include "LdParsedObject.h"
-#include "ListParsers.h"
+#include "parsers/LdParsedObject.h"
+#include "cli/ListParsers.h"
 
 class LdPowerPolicyParsedObject : public LdParsedObject {
 public:

@@ -1,13 +1,13 @@
-#include "LdProp.h"
+#include "parsers/LdProp.h"
 
 #include <cstring>
 #include <new>
 
 #include "TokenIds.h"
 
-#include "CtMessage.h"
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "util/CtMessage.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 
 namespace {
 ParserFactoryRegistration<LdPropParser> ldPropRegistration;

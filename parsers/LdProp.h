@@ -1,8 +1,8 @@
 // Virtual-drive properties (-LDGetProp, -LDSetProp): parser and record.
 #pragma once
-#include "CppStr.h"
-#include "LdParsedObject.h"
-#include "ListParsers.h"
+#include "util/CppStr.h"
+#include "parsers/LdParsedObject.h"
+#include "cli/ListParsers.h"
 
 class LdPropParsedObject : public LdParsedObject {
 public:

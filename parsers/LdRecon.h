@@ -1,9 +1,9 @@
 // Reconstruction (-LDRecon -Start -R N [-Add|-Rmv -PhysDrv[E:S,...]] | -ShowProg |
 // -ProgDsply | -Suspend | -Resume -Lx [-Force] -aN): parser and record.
 #pragma once
-#include "EnclSlotId.h"
-#include "ListParsers.h"
-#include "ParsedObject.h"
+#include "util/EnclSlotId.h"
+#include "cli/ListParsers.h"
+#include "cli/ParsedObject.h"
 
 class LdReconstructParsedObject : public ParsedObject {
 public:

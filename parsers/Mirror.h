@@ -1,8 +1,8 @@
 // Mirror break, view and join (-LDBreakMirror, -LDViewMirror, -LDJoinMirror -DataSrc N
 // [-Force]): parser and record.
 #pragma once
-#include "LdParsedObject.h"
-#include "ListParsers.h"
+#include "parsers/LdParsedObject.h"
+#include "cli/ListParsers.h"
 
 class LdMirrorParsedObject : public LdParsedObject {
 public:

@@ -1,10 +1,10 @@
 // Connector mode commands: parser and record.
-#include "MuxMode.h"
+#include "parsers/MuxMode.h"
 
 #include <new>
 
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 #include "TokenIds.h"
 
 namespace {

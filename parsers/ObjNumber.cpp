@@ -1,6 +1,6 @@
-#include "ObjNumber.h"
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "parsers/ObjNumber.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 #include <new>
 
 

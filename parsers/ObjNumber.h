@@ -1,7 +1,7 @@
 // Virtual-drive and drive count commands: -LDGetNum and -PDGetNum.
 #pragma once
-#include "Parser.h"
-#include "ParsedObject.h"
+#include "cli/Parser.h"
+#include "cli/ParsedObject.h"
 
 enum : unsigned short { TOKEN_LDGETNUM = 26, TOKEN_PDGETNUM = 35 };
 

@@ -1,13 +1,13 @@
 // Drive firmware download command: parser and record.
-#include "PdFwDownload.h"
+#include "parsers/PdFwDownload.h"
 
 #include <cstring>
 #include <new>
 
-#include "CtMessage.h"
-#include "DriveLists.h"
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "util/CtMessage.h"
+#include "parsers/DriveLists.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 #include "TokenIds.h"
 
 namespace {

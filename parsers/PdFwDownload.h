@@ -1,9 +1,9 @@
 // Drive firmware download command (-PdFwDownload, -PdFwFlash): parser and record.
 #pragma once
-#include "CppStr.h"
-#include "EnclSlotId.h"
-#include "ParsedObject.h"
-#include "Parser.h"
+#include "util/CppStr.h"
+#include "util/EnclSlotId.h"
+#include "cli/ParsedObject.h"
+#include "cli/Parser.h"
 
 // Device ids of an -EncdevId list text "5,7": decimal numbers up to 0xFFFF, blanks
 // around them allowed; each becomes (id, slot 0). Null for any other item.

@@ -1,13 +1,13 @@
-#include "PdHsp.h"
+#include "parsers/PdHsp.h"
 
 #include <new>
 
 #include "TokenIds.h"
 
-#include "ParserFactory.h"
-#include "ParserUtil.h"
-#include "PdRecords.h"
-#include "PdState.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
+#include "parsers/PdRecords.h"
+#include "parsers/PdState.h"
 
 namespace {
 ParserFactoryRegistration<PdHspParser> pdHspRegistration;

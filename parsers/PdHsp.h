@@ -1,8 +1,8 @@
 // Hot-spare command (-PDHSP -Set [-Dedicated -ArrayN,...] [-EnclAffinity]
 // [-nonRevertible] | -Rmv -PhysDrv[E:S,...] -aN): the parser.
 #pragma once
-#include "ListParsers.h"
-#include "NumText.h"
+#include "cli/ListParsers.h"
+#include "util/NumText.h"
 
 class PdHspParser : public Parser {
 public:

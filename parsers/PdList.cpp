@@ -1,11 +1,11 @@
 // Drive list command: parser and record.
-#include "PdList.h"
+#include "parsers/PdList.h"
 
 #include <new>
 
 #include "TokenIds.h"
 
-#include "ParserFactory.h"
+#include "cli/ParserFactory.h"
 
 namespace {
 ParserFactoryRegistration<PdListParser> pdListRegistration;

@@ -1,7 +1,7 @@
 // Drive list command (-PDList, also -GetPreservedCacheList): parser and record.
 #pragma once
-#include "ParsedObject.h"
-#include "Parser.h"
+#include "cli/ParsedObject.h"
+#include "cli/Parser.h"
 
 // Record of the drive list: command token and adapter only.
 class PdListParsedObject : public ParsedObject {

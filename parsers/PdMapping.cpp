@@ -1,11 +1,11 @@
-#include "PdMapping.h"
+#include "parsers/PdMapping.h"
 
 #include <new>
 
 #include "TokenIds.h"
 
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 
 namespace {
 ParserFactoryRegistration<PdMappingParser> pdMappingRegistration;

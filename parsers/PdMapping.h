@@ -1,6 +1,6 @@
 // Direct drive mapping (-DirectPdMapping -Dsply|-Enbl|-Dsbl -aN): parser and record.
 #pragma once
-#include "ListParsers.h"
+#include "cli/ListParsers.h"
 
 class PdMappingParsedObject : public ParsedObject {
 public:

@@ -1,8 +1,8 @@
 // Drive background operation commands: -PDRbld and -PdCpyBk (operation scan,
 // records with their own drive lists) and -PDClear (shared drive list).
 #pragma once
-#include "ListParsers.h"
-#include "NumText.h"
+#include "cli/ListParsers.h"
+#include "util/NumText.h"
 
 // Record of -PdCpyBk: the drives in the order typed (the first is the source,
 // the second the destination) and the operation's token id.

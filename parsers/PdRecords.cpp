@@ -1,9 +1,9 @@
 // Records of the drive commands.
-#include "PdRecords.h"
+#include "parsers/PdRecords.h"
 
 #include <new>
 
-#include "EnclSlotId.h"
+#include "util/EnclSlotId.h"
 
 ParsedObject* PdReplaceMissingParsedObject::clone() {
     return new (std::nothrow)

@@ -3,8 +3,8 @@
 // command's drive list (released once, by the last record); the others keep
 // copies of their own.
 #pragma once
-#include "ListParsers.h"
-#include "NumText.h"
+#include "cli/ListParsers.h"
+#include "util/NumText.h"
 
 class PdReplaceMissingParsedObject : public PdInfoParsedObject {
 public:

@@ -1,12 +1,12 @@
-#include "PdReplaceMissing.h"
+#include "parsers/PdReplaceMissing.h"
 
 #include <new>
 
 #include "TokenIds.h"
 
-#include "ParserFactory.h"
-#include "ParserUtil.h"
-#include "PdRecords.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
+#include "parsers/PdRecords.h"
 
 namespace {
 ParserFactoryRegistration<PdPrpRmvParser> pdPrpRmvRegistration;

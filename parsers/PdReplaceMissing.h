@@ -1,7 +1,7 @@
 // Prepare for removal (-PdPrpRmv [-UnDo]) and replace missing drive
 // (-PdReplaceMissing -PhysDrv[E:S] -ArrayA -RowB -aN): the parsers.
 #pragma once
-#include "ListParsers.h"
+#include "cli/ListParsers.h"
 
 class PdPrpRmvParser : public Parser {
 public:

@@ -1,12 +1,12 @@
-#include "PdState.h"
+#include "parsers/PdState.h"
 
 #include <new>
 
 #include "TokenIds.h"
 
-#include "ParserFactory.h"
-#include "ParserUtil.h"
-#include "PdRecords.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
+#include "parsers/PdRecords.h"
 
 namespace {
 ParserFactoryRegistration<PdOffLnParser> pdOffLnRegistration;

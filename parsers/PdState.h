@@ -2,8 +2,8 @@
 // the command's drive list) and -PDOnline, -PdMarkMissing, -PdGetMissing,
 // -PdLocate (records owning copies of it).
 #pragma once
-#include "ListParsers.h"
-#include "NumText.h"
+#include "cli/ListParsers.h"
+#include "util/NumText.h"
 
 // Record of -PDOffline (38), -PDMakeJBOD (104) and -PDMakeGood (66). The drive
 // list is the command's shared list (released by the last record).

@@ -1,11 +1,11 @@
 // Performance monitor command: parser and record.
-#include "PerfMon.h"
+#include "parsers/PerfMon.h"
 
 #include <new>
 
-#include "CtMessage.h"
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "util/CtMessage.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 #include "TokenIds.h"
 
 namespace {

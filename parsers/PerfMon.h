@@ -2,9 +2,9 @@
 #pragma once
 #include <cstdint>
 
-#include "CppStr.h"
-#include "ParsedObject.h"
-#include "Parser.h"
+#include "util/CppStr.h"
+#include "cli/ParsedObject.h"
+#include "cli/Parser.h"
 
 class PerfMonParsedObject : public ParsedObject {
 public:

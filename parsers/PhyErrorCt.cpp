@@ -1,10 +1,10 @@
 // PHY error counter command: parser and record.
-#include "PhyErrorCt.h"
+#include "parsers/PhyErrorCt.h"
 
 #include <new>
 
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 #include "TokenIds.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // PHY error counter command (-PhyErrorCounters): parser and record.
 #pragma once
 
-#include "ParsedObject.h"
-#include "Parser.h"
+#include "cli/ParsedObject.h"
+#include "cli/Parser.h"
 
 class PhyErrCtParsedObject : public ParsedObject {
 public:

@@ -1,9 +1,9 @@
-#include "PhyInfo.h"
+#include "parsers/PhyInfo.h"
 
 #include <new>
 
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 #include "TokenIds.h"
 
 namespace {

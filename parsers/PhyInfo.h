@@ -1,7 +1,7 @@
 // PHY information command (-PhyInfo -phyM): parser and record.
 #pragma once
-#include "ParsedObject.h"
-#include "Parser.h"
+#include "cli/ParsedObject.h"
+#include "cli/Parser.h"
 
 class AdpPhyInfoParsedObject : public ParsedObject {
 public:

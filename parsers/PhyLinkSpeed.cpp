@@ -1,10 +1,10 @@
 // PHY link speed command: parser and record.
-#include "PhyLinkSpeed.h"
+#include "parsers/PhyLinkSpeed.h"
 
 #include <new>
 
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 #include "TokenIds.h"
 
 namespace {

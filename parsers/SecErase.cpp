@@ -1,11 +1,11 @@
-#include "SecErase.h"
+#include "parsers/SecErase.h"
 
 #include <cstdio>
 #include <new>
 
-#include "KeyId.h"
-#include "ParserFactory.h"
-#include "ParserUtil.h"
+#include "parsers/KeyId.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
 #include "TokenIds.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Secure virtual drives and drive erase: -LDMakeSecure, -PDInstantSecureErase,
 // -PDReprovision and -SecureErase; their parsers and records.
 #pragma once
-#include "LdParsedObject.h"
-#include "ListParsers.h"
+#include "parsers/LdParsedObject.h"
+#include "cli/ListParsers.h"
 
 class LdMakeSecureParsedObject : public LdParsedObject {
 public:

@@ -1,10 +1,10 @@
-#include "SecKey.h"
+#include "parsers/SecKey.h"
 
 #include <new>
 
-#include "ParserFactory.h"
-#include "ParserUtil.h"
-#include "SecretText.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
+#include "parsers/SecretText.h"
 #include "TokenIds.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // -DestroySecurityKey and -DeleteSecurityKey; their parsers and records. Keys and pass
 // phrases are zeroed in every parser and record that held them when it goes.
 #pragma once
-#include "ParsedObject.h"
-#include "Parser.h"
+#include "cli/ParsedObject.h"
+#include "cli/Parser.h"
 
 // Record of create (89), verify (93) and change (88).
 class LockKeyParsedObject : public ParsedObject {

@@ -1,7 +1,7 @@
-#include "SecretText.h"
+#include "parsers/SecretText.h"
 
-#include "CtMessage.h"
-#include "ParserUtil.h"
+#include "util/CtMessage.h"
+#include "cli/ParserUtil.h"
 #include "TokenIds.h"
 
 void wipeText(apstring& text) {

@@ -1,9 +1,9 @@
 // Keys and pass phrases typed on the command line: zeroing the texts that held
 // them, and the text-word handler step the security parsers share.
 #pragma once
-#include "CppStr.h"
-#include "List.h"
-#include "Token.h"
+#include "util/CppStr.h"
+#include "util/List.h"
+#include "cli/Token.h"
 
 // Zeroes the whole buffer of the text (its capacity), then empties it.
 void wipeText(apstring& text);

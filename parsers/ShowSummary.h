@@ -1,8 +1,8 @@
 // Summary command (-ShowSummary [-f file] -aN): parser and record.
 #pragma once
-#include "CppStr.h"
-#include "ListParsers.h"
-#include "ParsedObject.h"
+#include "util/CppStr.h"
+#include "cli/ListParsers.h"
+#include "cli/ParsedObject.h"
 
 class ShowSummaryPo : public ParsedObject {
 public:

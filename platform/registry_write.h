@@ -1,6 +1,6 @@
 // Creating keys, writing values and enumerating the values of a key.
 #pragma once
-#include "registry.h"
+#include "platform/registry.h"
 
 #include <cstddef>
 

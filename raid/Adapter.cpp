@@ -1,4 +1,4 @@
-#include "Adapter.h"
+#include "raid/Adapter.h"
 #include <new>
 
 RaidElement* Adapter::create(RaidElementData* data, Controller* controller) {

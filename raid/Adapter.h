@@ -1,6 +1,6 @@
 // Adapter facade: one per controller; every operation forwards to its AdapterData.
 #pragma once
-#include "AdapterData.h"
+#include "raid/AdapterData.h"
 
 class Adapter : public RaidElement {
 public:

@@ -1,13 +1,13 @@
 // BIOS settings and boot device: the cached BIOS record of the adapter data and the
 // facade lookups that turn its boot target into a model element.
-#include "Adapter.h"
-#include "AdapterDataOzm.h"
-#include "BiosData.h"
-#include "OzmData.h"
-#include "PhysicalDevice.h"
-#include "RaidManager.h"
-#include "VdIdOzm.h"
-#include "VirtualDisk.h"
+#include "raid/Adapter.h"
+#include "raid/AdapterDataOzm.h"
+#include "raid/BiosData.h"
+#include "raid/OzmData.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/RaidManager.h"
+#include "raid/VdIdOzm.h"
+#include "raid/VirtualDisk.h"
 #include <new>
 
 int AdapterDataOzm::loadBiosData() { return fetch(&biosData, BIOS_DATA_SIZE, OPC_BIOS_DATA_GET); }

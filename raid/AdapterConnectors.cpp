@@ -1,8 +1,8 @@
 // The controller's external side: connector modes, the SAS connector list, the PHY list
 // and configuration-page requests.
-#include "AdapterDataOzm.h"
-#include "DataProvider.h"
-#include "OzmData.h"
+#include "raid/AdapterDataOzm.h"
+#include "ctrl/DataProvider.h"
+#include "raid/OzmData.h"
 #include <new>
 
 namespace {

@@ -1,7 +1,7 @@
 // Adapter data interface: the controller's settings, capabilities and controller-wide commands.
 #pragma once
-#include "RaidElement.h"
-#include "AdapterOps.h"
+#include "raid/RaidElement.h"
+#include "raid/AdapterOps.h"
 
 class VdIdOzm;
 

@@ -1,5 +1,5 @@
-#include "AdapterDataOzm.h"
-#include "OzmData.h"
+#include "raid/AdapterDataOzm.h"
+#include "raid/OzmData.h"
 #include <new>
 
 AdapterDataOzm::AdapterDataOzm(Controller* controller)

@@ -1,7 +1,7 @@
 // Adapter data over the controller's firmware records, cached per adapter object.
 #pragma once
 
-#include "AdapterData.h"
+#include "raid/AdapterData.h"
 
 enum {
     CTRL_PROPERTIES_SIZE = 64,

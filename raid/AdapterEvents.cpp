@@ -1,9 +1,9 @@
 // Controller-wide commands of the adapter data that keep no cached record, except the
 // event log information buffer the adapter owns.
-#include "AdapterDataOzm.h"
-#include "DataProvider.h"
-#include "EventLog.h"
-#include "OzmData.h"
+#include "raid/AdapterDataOzm.h"
+#include "ctrl/DataProvider.h"
+#include "raid/EventLog.h"
+#include "raid/OzmData.h"
 #include <new>
 
 namespace {

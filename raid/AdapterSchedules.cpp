@@ -1,9 +1,9 @@
 // Patrol read and scheduled consistency check of the adapter data: both settings
 // records are cached and written through on every change; the status records are
 // read fresh for each query.
-#include "AdapterDataOzm.h"
-#include "OzmData.h"
-#include "ScheduleRecords.h"
+#include "raid/AdapterDataOzm.h"
+#include "raid/OzmData.h"
+#include "raid/ScheduleRecords.h"
 #include <cstring>
 #include <ctime>
 #include <new>

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "AdapterDataOzm.h"
-#include "OzmData.h"
+#include "raid/AdapterDataOzm.h"
+#include "raid/OzmData.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // Arrays, disk groups and spans; the space layout of an array.
-#include "Array.h"
+#include "raid/Array.h"
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "Adapter.h"
-#include "PhysicalDevice.h"
-#include "RaidManager.h"
-#include "Spare.h"
-#include "VirtualDisk.h"
+#include "raid/Adapter.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/RaidManager.h"
+#include "raid/Spare.h"
+#include "raid/VirtualDisk.h"
 
 Array::Array(ArrayData* data, Controller* controller)
     : RaidElement(data, controller), arrayData(data), pds(nullptr), vds(nullptr), parent(nullptr),

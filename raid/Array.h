@@ -1,8 +1,8 @@
 // Arrays, disk groups, spans and the space segments of an array.
 #pragma once
 #include <cstdint>
-#include "CfgElementData.h"
-#include "RaidElement.h"
+#include "raid/CfgElementData.h"
+#include "raid/RaidElement.h"
 
 class DiskGroup;
 class PhysicalDevice;

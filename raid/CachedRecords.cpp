@@ -1,12 +1,12 @@
 // Controller records through the adapter's cache.
-#include "CachedRecords.h"
+#include "raid/CachedRecords.h"
 
 #include <cstring>
 
-#include "Adapter.h"
-#include "Controller.h"
-#include "DpParams.h"
-#include "RaidManager.h"
+#include "raid/Adapter.h"
+#include "ctrl/Controller.h"
+#include "ctrl/DpParams.h"
+#include "raid/RaidManager.h"
 
 AdapterDataOzm* cachedAdapterData(Controller* controller) {
     RaidManager* rm = RaidManager::getInstance(controller);

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "AdapterDataOzm.h"
+#include "raid/AdapterDataOzm.h"
 
 class Controller;
 

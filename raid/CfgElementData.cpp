@@ -1,12 +1,12 @@
 // Spare, span and array data over their configuration records.
-#include "CfgElementData.h"
+#include "raid/CfgElementData.h"
 
 #include <cstdio>
 
-#include "Adapter.h"
-#include "Controller.h"
-#include "DpParams.h"
-#include "RaidManager.h"
+#include "raid/Adapter.h"
+#include "ctrl/Controller.h"
+#include "ctrl/DpParams.h"
+#include "raid/RaidManager.h"
 
 int SpareDataOzm::hasEnclosureAffinity(uint8_t* out) {
     if (!record) return -1;

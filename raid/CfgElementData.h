@@ -1,8 +1,8 @@
 // Data objects of spares, spans and arrays, reading their configuration records in place.
 #pragma once
 #include <cstdint>
-#include "ConfigRecord.h"
-#include "RaidElement.h"
+#include "raid/ConfigRecord.h"
+#include "raid/RaidElement.h"
 
 class ArrayId : public RaidElementId {
 public:

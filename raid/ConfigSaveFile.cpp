@@ -1,8 +1,8 @@
-#include "ConfigSaveFile.h"
+#include "raid/ConfigSaveFile.h"
 
 #include <cstring>
 
-#include "ConfigRecord.h"
+#include "raid/ConfigRecord.h"
 
 namespace {
 const char kVersion[] = "1.00.00";

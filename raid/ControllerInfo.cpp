@@ -1,6 +1,6 @@
 // Controller information, manufacturing defaults and capability queries.
-#include "AdapterDataOzm.h"
-#include "OzmData.h"
+#include "raid/AdapterDataOzm.h"
+#include "raid/OzmData.h"
 #include <new>
 
 namespace {

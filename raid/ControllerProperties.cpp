@@ -1,5 +1,5 @@
 // Controller properties record: getters and setters on the cached 64-byte copy, alarm commands.
-#include "AdapterDataOzm.h"
+#include "raid/AdapterDataOzm.h"
 
 // Byte fields.
 #define PROP_BYTE_GET(name, off) \

@@ -1,5 +1,5 @@
 // Controller firmware image: header fields, signature table, version texts.
-#include "FlashHdr.h"
+#include "raid/FlashHdr.h"
 
 #include <cstring>
 

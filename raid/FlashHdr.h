@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "CppStr.h"
+#include "util/CppStr.h"
 
 // One component header: a 1,084-byte copy of the image bytes where it was found
 // (bytes beyond the end of the file are zero).

@@ -1,6 +1,6 @@
 // Firmware records of a virtual drive. Little-endian, packed.
 #pragma once
-#include "PdRecords.h"
+#include "raid/PdRecords.h"
 
 #pragma pack(push, 1)
 

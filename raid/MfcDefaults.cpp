@@ -1,12 +1,12 @@
 // Manufacturing-defaults key table and the settings-file line reader.
-#include "MfcDefaults.h"
+#include "raid/MfcDefaults.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 
-#include "FileIO.h"
-#include "ParserUtil.h"
+#include "util/FileIO.h"
+#include "util/NumText.h"
 
 namespace {
 

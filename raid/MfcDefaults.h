@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "CppStr.h"
+#include "util/CppStr.h"
 
 class FileHandle;
 

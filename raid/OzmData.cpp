@@ -1,8 +1,8 @@
-#include "OzmData.h"
-#include "RmDataOzm.h"
-#include "RaidModelElements.h"
-#include "PdDataOzm.h"
-#include "System.h"
+#include "raid/OzmData.h"
+#include "raid/RmDataOzm.h"
+#include "raid/RaidModelElements.h"
+#include "raid/PdDataOzm.h"
+#include "ctrl/System.h"
 #include <new>
 
 namespace {

@@ -1,6 +1,6 @@
 // Per-controller cache of the firmware's drive list, virtual-drive list and configuration record.
 #pragma once
-#include "RaidDeps.h"
+#include "raid/RaidDeps.h"
 
 class PhysicalDevice;
 struct ConfigRecord;

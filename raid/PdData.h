@@ -1,7 +1,7 @@
 // Physical drive ids and the format-neutral drive data interface.
 #pragma once
 #include <cstdint>
-#include "RaidElement.h"
+#include "raid/RaidElement.h"
 
 class Array;
 class PhysicalDevice;

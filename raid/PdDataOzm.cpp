@@ -1,20 +1,20 @@
 // Drive data over the drive information record (0x02020000) and the drive commands.
-#include "PdDataOzm.h"
-#include "System.h"
+#include "raid/PdDataOzm.h"
+#include "ctrl/System.h"
 
 #include <cstring>
 #include <ctime>
 #include <new>
 
-#include "Adapter.h"
-#include "Array.h"
-#include "Controller.h"
-#include "DataProvider.h"
-#include "DpParams.h"
-#include "PdInfoText.h"
-#include "PhysicalDevice.h"
-#include "RaidManager.h"
-#include "StatusHolder.h"
+#include "raid/Adapter.h"
+#include "raid/Array.h"
+#include "ctrl/Controller.h"
+#include "ctrl/DataProvider.h"
+#include "ctrl/DpParams.h"
+#include "raid/PdInfoText.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/RaidManager.h"
+#include "ctrl/StatusHolder.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Drive data over the firmware's drive information record and drive commands.
 #pragma once
-#include "PdData.h"
-#include "PdRecords.h"
+#include "raid/PdData.h"
+#include "raid/PdRecords.h"
 
 class Adapter;
 

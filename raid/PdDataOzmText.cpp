@@ -1,10 +1,10 @@
 // The three drive information texts of the drive data.
 #include <cstring>
 
-#include "Adapter.h"
-#include "PdDataOzm.h"
-#include "PdInfoText.h"
-#include "RaidManager.h"
+#include "raid/Adapter.h"
+#include "raid/PdDataOzm.h"
+#include "raid/PdInfoText.h"
+#include "raid/RaidManager.h"
 
 namespace {
 

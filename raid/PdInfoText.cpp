@@ -1,7 +1,7 @@
 // Drive information texts.
-#include "PdInfoText.h"
-#include "NumText.h"
-#include "TextBuf.h"
+#include "raid/PdInfoText.h"
+#include "util/NumText.h"
+#include "raid/TextBuf.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include "PdRecords.h"
+#include "raid/PdRecords.h"
 
 // What the texts ask beyond the record. Statuses: 0 success.
 class PdTextSource {

@@ -1,6 +1,6 @@
 // Physical drive facade.
-#include "PhysicalDevice.h"
-#include "Spare.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/Spare.h"
 
 RaidElement* PhysicalDevice::create(RaidElementData* data, Controller* controller) {
     PdData* pd = dynamic_cast<PdData*>(data);

@@ -1,6 +1,6 @@
 // A physical drive of the RAID model: a facade over its drive data.
 #pragma once
-#include "PdData.h"
+#include "raid/PdData.h"
 
 class Spare;
 

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "List.h"
-#include "CBFunctor.h"
-#include "CppStr.h"
-#include "Controller.h"
-#include "DataProvider.h"
-#include "DpParams.h"
-#include "StatusHolder.h"
-#include "System.h"
+#include "util/List.h"
+#include "util/CBFunctor.h"
+#include "util/CppStr.h"
+#include "ctrl/Controller.h"
+#include "ctrl/DataProvider.h"
+#include "ctrl/DpParams.h"
+#include "ctrl/StatusHolder.h"
+#include "ctrl/System.h"

@@ -1,8 +1,8 @@
-#include "RaidElement.h"
-#include "RmCfg.h"
-#include "RmDataOzm.h"
-#include "Adapter.h"
-#include "RaidModelElements.h"
+#include "raid/RaidElement.h"
+#include "raid/RmCfg.h"
+#include "raid/RmDataOzm.h"
+#include "raid/Adapter.h"
+#include "raid/RaidModelElements.h"
 
 RaidElementId::~RaidElementId() {}
 

@@ -1,6 +1,6 @@
 // RAID elements: facades over format-neutral data objects, their ids and the element factory.
 #pragma once
-#include "RaidDeps.h"
+#include "raid/RaidDeps.h"
 
 class RaidElementId {
 public:

@@ -1,10 +1,10 @@
-#include "RaidManager.h"
-#include "PdData.h"
-#include "RaidModelElements.h"
-#include "VdIdOzm.h"
-#include "Adapter.h"
-#include "RmCfg.h"
-#include "CtMessage.h"
+#include "raid/RaidManager.h"
+#include "raid/PdData.h"
+#include "raid/RaidModelElements.h"
+#include "raid/VdIdOzm.h"
+#include "raid/Adapter.h"
+#include "raid/RmCfg.h"
+#include "util/CtMessage.h"
 #include <cstdio>
 #include <new>
 

@@ -1,6 +1,6 @@
 // Per-controller entry to the RAID model.
 #pragma once
-#include "RmData.h"
+#include "raid/RmData.h"
 
 class Array;
 class Spare;

@@ -1,12 +1,12 @@
-#include "ReportRecords.h"
+#include "raid/ReportRecords.h"
 
 #include <cstring>
 
-#include "Adapter.h"
-#include "AdapterDataOzm.h"
-#include "PdDataOzm.h"
-#include "PhysicalDevice.h"
-#include "RaidManager.h"
+#include "raid/Adapter.h"
+#include "raid/AdapterDataOzm.h"
+#include "raid/PdDataOzm.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/RaidManager.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "RmCfg.h"
-#include "RaidModelElements.h"
+#include "raid/RmCfg.h"
+#include "raid/RaidModelElements.h"
 
 RmCfg::RmCfg() : diskGroups(nullptr), arrays(nullptr), vds(nullptr), spares(nullptr), rawImage(nullptr), foreign(0) {}
 

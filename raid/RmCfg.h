@@ -1,6 +1,6 @@
 // One configuration of a controller as model objects, and the configuration-data factory.
 #pragma once
-#include "RaidDeps.h"
+#include "raid/RaidDeps.h"
 
 class DiskGroup;
 class Array;

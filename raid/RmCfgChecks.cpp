@@ -4,15 +4,15 @@
 #include <utility>
 #include <vector>
 
-#include "Adapter.h"
-#include "Array.h"
-#include "DriveMixMatrix.h"
-#include "EnclSlotId.h"
-#include "PhysicalDevice.h"
-#include "RaidManager.h"
-#include "RmCfg.h"
-#include "Spare.h"
-#include "VirtualDisk.h"
+#include "raid/Adapter.h"
+#include "raid/Array.h"
+#include "raid/DriveMixMatrix.h"
+#include "util/EnclSlotId.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/RaidManager.h"
+#include "raid/RmCfg.h"
+#include "raid/Spare.h"
+#include "raid/VirtualDisk.h"
 
 DriveMixMatrix* DriveMixMatrix::getInstance() {
     static DriveMixMatrix instance;

@@ -1,6 +1,6 @@
 // Configuration data interface behind the RAID manager.
 #pragma once
-#include "RaidDeps.h"
+#include "raid/RaidDeps.h"
 
 class PhysicalDevice;
 class VirtualDisk;

@@ -1,10 +1,10 @@
-#include "RmDataOzm.h"
-#include "RaidModelElements.h"
-#include "VdIdOzm.h"
-#include "Adapter.h"
-#include "AdapterDataOzm.h"
-#include "RaidManager.h"
-#include "RmCfg.h"
+#include "raid/RmDataOzm.h"
+#include "raid/RaidModelElements.h"
+#include "raid/VdIdOzm.h"
+#include "raid/Adapter.h"
+#include "raid/AdapterDataOzm.h"
+#include "raid/RaidManager.h"
+#include "raid/RmCfg.h"
 #include <new>
 
 namespace {

@@ -1,8 +1,8 @@
 // Configuration data over the firmware's direct commands and the per-controller record cache.
 #pragma once
 #include <unordered_map>
-#include "RmData.h"
-#include "OzmData.h"
+#include "raid/RmData.h"
+#include "raid/OzmData.h"
 
 class VdIdOzm;
 class UnCfgdVdOnFreshPd;

@@ -8,22 +8,22 @@
 #include <cstring>
 #include <new>
 
-#include "Array.h"
-#include "ConfigRecord.h"
-#include "Controller.h"
-#include "CtMessage.h"
-#include "DpParams.h"
-#include "OzmData.h"
-#include "PdDataOzm.h"
-#include "PhysicalDevice.h"
-#include "RaidElement.h"
-#include "RmCfg.h"
-#include "RmDataOzm.h"
-#include "Spare.h"
-#include "System.h"
-#include "VdDataOzm.h"
-#include "VdIdOzm.h"
-#include "VirtualDisk.h"
+#include "raid/Array.h"
+#include "raid/ConfigRecord.h"
+#include "ctrl/Controller.h"
+#include "util/CtMessage.h"
+#include "ctrl/DpParams.h"
+#include "raid/OzmData.h"
+#include "raid/PdDataOzm.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/RaidElement.h"
+#include "raid/RmCfg.h"
+#include "raid/RmDataOzm.h"
+#include "raid/Spare.h"
+#include "ctrl/System.h"
+#include "raid/VdDataOzm.h"
+#include "raid/VdIdOzm.h"
+#include "raid/VirtualDisk.h"
 
 namespace {
 

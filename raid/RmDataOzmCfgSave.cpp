@@ -3,15 +3,15 @@
 #include <new>
 #include <vector>
 
-#include "Adapter.h"
-#include "ConfigRecord.h"
-#include "ConfigSaveFile.h"
-#include "DpParams.h"
-#include "FileIO.h"
-#include "PhysicalDevice.h"
-#include "RaidManager.h"
-#include "RmDataOzm.h"
-#include "System.h"
+#include "raid/Adapter.h"
+#include "raid/ConfigRecord.h"
+#include "raid/ConfigSaveFile.h"
+#include "ctrl/DpParams.h"
+#include "util/FileIO.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/RaidManager.h"
+#include "raid/RmDataOzm.h"
+#include "ctrl/System.h"
 
 namespace {
 

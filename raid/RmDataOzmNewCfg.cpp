@@ -3,15 +3,15 @@
 #include <new>
 #include <vector>
 
-#include "Adapter.h"
-#include "Array.h"
-#include "ConfigRecord.h"
-#include "PhysicalDevice.h"
-#include "RaidManager.h"
-#include "RmDataOzm.h"
-#include "UnConfiguredVd.h"
-#include "VdIdOzm.h"
-#include "VirtualDisk.h"
+#include "raid/Adapter.h"
+#include "raid/Array.h"
+#include "raid/ConfigRecord.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/RaidManager.h"
+#include "raid/RmDataOzm.h"
+#include "raid/UnConfiguredVd.h"
+#include "raid/VdIdOzm.h"
+#include "raid/VirtualDisk.h"
 
 namespace {
 

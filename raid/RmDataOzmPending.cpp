@@ -1,7 +1,7 @@
 // Weak fallbacks for model operations whose definitions live in other files of the model.
 // A strong definition anywhere in the tool replaces each of them at link time.
-#include "RmDataOzm.h"
-#include "RaidManager.h"
+#include "raid/RmDataOzm.h"
+#include "raid/RaidManager.h"
 
 #define WEAK __attribute__((weak))
 

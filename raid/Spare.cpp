@@ -1,11 +1,11 @@
 // Hot spare element and its text.
-#include "Spare.h"
+#include "raid/Spare.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "Array.h"
-#include "PhysicalDevice.h"
+#include "raid/Array.h"
+#include "raid/PhysicalDevice.h"
 
 RaidElement* Spare::create(RaidElementData* data, Controller* controller) {
     SpareData* d = dynamic_cast<SpareData*>(data);

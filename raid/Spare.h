@@ -1,7 +1,7 @@
 // A hot spare of the RAID model.
 #pragma once
-#include "CfgElementData.h"
-#include "RaidElement.h"
+#include "raid/CfgElementData.h"
+#include "raid/RaidElement.h"
 
 class Array;
 class PhysicalDevice;

@@ -1,14 +1,14 @@
 // Candidate virtual drives: sizing rules and creation checks.
-#include "UnConfiguredVd.h"
+#include "raid/UnConfiguredVd.h"
 
 #include <new>
 
-#include "Adapter.h"
-#include "Array.h"
-#include "DriveMixMatrix.h"
-#include "PhysicalDevice.h"
-#include "RaidManager.h"
-#include "VirtualDisk.h"
+#include "raid/Adapter.h"
+#include "raid/Array.h"
+#include "raid/DriveMixMatrix.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/RaidManager.h"
+#include "raid/VirtualDisk.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Candidate virtual drives: what a creation request asks for, the size it really
 // gives and whether it can be carried out, on fresh drives or on free space.
 #pragma once
-#include "RmData.h"
+#include "raid/RmData.h"
 
 class Array;
 class ArraySpaceInfo;

@@ -1,7 +1,7 @@
 // Virtual drive ids and the format-neutral virtual drive data interface.
 #pragma once
 #include <cstdint>
-#include "RaidElement.h"
+#include "raid/RaidElement.h"
 
 class PhysicalDevice;
 class Span;

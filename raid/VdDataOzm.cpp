@@ -1,19 +1,19 @@
 // Virtual drive data over LdInfo (0x03020000), the configuration entry and the
 // virtual-drive commands.
-#include "VdDataOzm.h"
+#include "raid/VdDataOzm.h"
 
 #include <cstring>
 #include <new>
 
-#include "Adapter.h"
-#include "Array.h"
-#include "Controller.h"
-#include "OzmData.h"
-#include "DataProvider.h"
-#include "DpParams.h"
-#include "PhysicalDevice.h"
-#include "RaidManager.h"
-#include "VdIdOzm.h"
+#include "raid/Adapter.h"
+#include "raid/Array.h"
+#include "ctrl/Controller.h"
+#include "raid/OzmData.h"
+#include "ctrl/DataProvider.h"
+#include "ctrl/DpParams.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/RaidManager.h"
+#include "raid/VdIdOzm.h"
 
 namespace {
 

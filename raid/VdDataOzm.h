@@ -1,7 +1,7 @@
 // Virtual drive data over the firmware's virtual-drive records and commands.
 #pragma once
-#include "LdRecords.h"
-#include "VdData.h"
+#include "raid/LdRecords.h"
+#include "raid/VdData.h"
 
 class VdIdOzm;
 

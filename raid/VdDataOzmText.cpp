@@ -1,13 +1,13 @@
 // The virtual drive information text of the virtual drive data.
 #include <cstring>
 
-#include "Adapter.h"
-#include "Controller.h"
-#include "DpParams.h"
-#include "RaidManager.h"
-#include "VdDataOzm.h"
-#include "VdIdOzm.h"
-#include "VdInfoText.h"
+#include "raid/Adapter.h"
+#include "ctrl/Controller.h"
+#include "ctrl/DpParams.h"
+#include "raid/RaidManager.h"
+#include "raid/VdDataOzm.h"
+#include "raid/VdIdOzm.h"
+#include "raid/VdInfoText.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "VdIdOzm.h"
+#include "raid/VdIdOzm.h"
 
 VdIdOzm::VdIdOzm(uint8_t, uint16_t targetId, uint16_t sequence)
     : VdId((uint8_t)targetId), targetId(targetId), sequence(sequence) {}

@@ -1,6 +1,6 @@
 // Virtual-drive id of the firmware interface: target id and sequence number.
 #pragma once
-#include "RaidModelElements.h"
+#include "raid/RaidModelElements.h"
 
 class VdIdOzm : public VdId {
 public:

@@ -1,7 +1,7 @@
 // Virtual drive information text.
-#include "VdInfoText.h"
-#include "NumText.h"
-#include "TextBuf.h"
+#include "raid/VdInfoText.h"
+#include "util/NumText.h"
+#include "raid/TextBuf.h"
 
 #include <cstdarg>
 #include <cstdio>

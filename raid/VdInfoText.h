@@ -2,7 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include "LdRecords.h"
+#include "raid/LdRecords.h"
 
 // What the text asks beyond the records. Statuses: 0 success.
 class VdTextSource {

@@ -1,9 +1,9 @@
 // Virtual drive facade.
-#include "VirtualDisk.h"
+#include "raid/VirtualDisk.h"
 
-#include "Array.h"
-#include "PhysicalDevice.h"
-#include "Spare.h"
+#include "raid/Array.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/Spare.h"
 
 RaidElement* VirtualDisk::create(RaidElementData* data, Controller* controller) {
     VdData* vd = dynamic_cast<VdData*>(data);

@@ -1,6 +1,6 @@
 // A virtual drive of the RAID model: a facade over its virtual drive data.
 #pragma once
-#include "VdData.h"
+#include "raid/VdData.h"
 
 class Spare;
 

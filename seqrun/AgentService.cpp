@@ -1,6 +1,6 @@
 // The agent service "Kelvorsync" (stop, start, replace its program) and the
 // forced restart.
-#include "Seqrun.h"
+#include "seqrun/Seqrun.h"
 
 #include "platform/clock.h"
 #include "platform/fs.h"

@@ -1,5 +1,5 @@
 // The argument file "wq.arg": basic parameters and the walk over a command section.
-#include "Seqrun.h"
+#include "seqrun/Seqrun.h"
 
 #include "platform/fs.h"
 

@@ -1,6 +1,6 @@
 // One line of a command section: mark it done, run or judge it, write its
 // return code back.
-#include "Seqrun.h"
+#include "seqrun/Seqrun.h"
 
 #include "platform/fs.h"
 #include "platform/process.h"

@@ -1,5 +1,5 @@
 // Return-code keyword rules of "flag" lines.
-#include "Seqrun.h"
+#include "seqrun/Seqrun.h"
 
 #include "platform/console.h"
 

@@ -1,4 +1,4 @@
-#include "PackageFileCopier.h"
+#include "seqrun/PackageFileCopier.h"
 
 #include "platform/fs.h"
 

@@ -1,4 +1,4 @@
-#include "Seqrun.h"
+#include "seqrun/Seqrun.h"
 
 #include "platform/console.h"
 

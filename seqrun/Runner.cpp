@@ -1,7 +1,7 @@
 // Seqrun's entry: command line, folders, log, the walk over the command
 // section and the exit code for the setup engine.
-#include "PackageFileCopier.h"
-#include "Seqrun.h"
+#include "seqrun/PackageFileCopier.h"
+#include "seqrun/Seqrun.h"
 
 #include "platform/clock.h"
 #include "platform/console.h"

@@ -1,4 +1,4 @@
-#include "Seqrun.h"
+#include "seqrun/Seqrun.h"
 #include "platform/stdstreams.h"
 
 int main(int argc, char** argv) {

@@ -1,5 +1,5 @@
 // Quick JSON reading for the simulator's own state texts (see JsonText.h).
-#include "JsonText.h"
+#include "sim/JsonText.h"
 
 #include <cstdint>
 

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string>
 
-#include "SimCore.h"
+#include "sim/SimCore.h"
 
 namespace sim {
 

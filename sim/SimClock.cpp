@@ -1,8 +1,8 @@
-#include "SimClock.h"
+#include "sim/SimClock.h"
 
 #include <ctime>
 
-#include "SimState.h"
+#include "sim/SimState.h"
 
 namespace sim {
 namespace {

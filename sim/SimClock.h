@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "SimCore.h"
+#include "sim/SimCore.h"
 
 namespace sim {
 

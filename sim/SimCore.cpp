@@ -1,5 +1,5 @@
 // Request accessors, handler registry and state helpers.
-#include "SimCore.h"
+#include "sim/SimCore.h"
 
 #include <cstdio>
 #include <cstring>

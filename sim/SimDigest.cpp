@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "SimCore.h"
+#include "sim/SimCore.h"
 
 namespace sim {
 namespace {

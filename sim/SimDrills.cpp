@@ -1,12 +1,12 @@
-#include "SimDrills.h"
+#include "sim/SimDrills.h"
 
 #include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <utility>
 
-#include "dcmd_pdstate.h"
-#include "events.h"
+#include "sim/dcmd_pdstate.h"
+#include "sim/events.h"
 
 namespace simdrill {
 namespace {

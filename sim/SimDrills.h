@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "SimCore.h"
+#include "sim/SimCore.h"
 
 namespace simdrill {
 

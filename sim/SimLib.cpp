@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "LibBlock.h"
-#include "SimClock.h"
-#include "SimCore.h"
-#include "SimState.h"
-#include "dcmd_pdstate.h"
-#include "security.h"
+#include "sim/LibBlock.h"
+#include "sim/SimClock.h"
+#include "sim/SimCore.h"
+#include "sim/SimState.h"
+#include "sim/dcmd_pdstate.h"
+#include "sim/security.h"
 
 namespace sim {
 namespace {

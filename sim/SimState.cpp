@@ -1,9 +1,9 @@
 // State file: default system, loading, atomic saving, virtual clock.
-#include "SimState.h"
-#include "security.h"
-#include "dcmd_cfg.h"
-#include "dcmd_pdstate.h"
-#include "JsonText.h"
+#include "sim/SimState.h"
+#include "sim/security.h"
+#include "sim/dcmd_cfg.h"
+#include "sim/dcmd_pdstate.h"
+#include "sim/JsonText.h"
 
 #include <cctype>
 #include <cerrno>

@@ -95,7 +95,7 @@
 #include <cstdint>
 #include <string>
 
-#include "SimCore.h"
+#include "sim/SimCore.h"
 
 namespace sim {
 

@@ -27,7 +27,7 @@
 #include <cstdio>
 #include <string>
 
-#include "SimCore.h"
+#include "sim/SimCore.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "SimCore.h"
-#include "events.h"
+#include "sim/SimCore.h"
+#include "sim/events.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Configuration record (0x04010000) and foreign configurations (0x040601xx).
-#include "dcmd_cfg.h"
-#include "dcmd_snapshot.h"
-#include "events.h"
+#include "sim/dcmd_cfg.h"
+#include "sim/dcmd_snapshot.h"
+#include "sim/events.h"
 
 #include <cstring>
 #include <map>

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "SimCore.h"
+#include "sim/SimCore.h"
 
 namespace simcfg {
 

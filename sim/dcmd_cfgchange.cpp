@@ -11,8 +11,8 @@
 #include <set>
 #include <string>
 
-#include "SimCore.h"
-#include "dcmd_cfg.h"
+#include "sim/SimCore.h"
+#include "sim/dcmd_cfg.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "SimCore.h"
-#include "dcmd_cfg.h"
-#include "events.h"
+#include "sim/SimCore.h"
+#include "sim/dcmd_cfg.h"
+#include "sim/events.h"
 
 namespace {
 

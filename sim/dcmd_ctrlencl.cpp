@@ -1,5 +1,5 @@
 // Enclosure list (0x09010000): a 32-bit count, then one 144-byte entry per enclosure.
-#include "SimCore.h"
+#include "sim/SimCore.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Controller information record (0x01010000, 2,048 bytes), also the answer of the
 // library's controller-information request. Written by the record's offsets from the
 // controller's "info", "pci", "properties" and "security" objects.
-#include "SimCore.h"
-#include "dcmd_cfg.h"
+#include "sim/SimCore.h"
+#include "sim/dcmd_cfg.h"
 
 namespace simctrl {
 void encodeProperties(const sim::Json& props, uint8_t* out);

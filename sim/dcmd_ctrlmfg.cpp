@@ -11,7 +11,7 @@
 // "clockUnset": true makes the clock read all zero until it is set.
 #include <ctime>
 
-#include "SimCore.h"
+#include "sim/SimCore.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // OEM information (0x010E8481, 24 bytes), manufacturing defaults (0x010E0201 read,
 // 0x010E0202 write, 72 bytes) and the PCI identity (0x010E0100, 8 bytes).
-#include "SimCore.h"
-#include "events.h"
+#include "sim/SimCore.h"
+#include "sim/events.h"
 
 namespace {
 

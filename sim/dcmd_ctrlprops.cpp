@@ -5,8 +5,8 @@
 // updates: a write must carry the current word, and every change of the record advances it.
 #include <cstring>
 
-#include "SimCore.h"
-#include "events.h"
+#include "sim/SimCore.h"
+#include "sim/events.h"
 
 namespace {
 

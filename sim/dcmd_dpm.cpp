@@ -13,8 +13,8 @@
 // values derived from the device id, a cleared part (empty) reads as zeros.
 #include <string>
 
-#include "SimCore.h"
-#include "events.h"
+#include "sim/SimCore.h"
+#include "sim/events.h"
 
 namespace {
 

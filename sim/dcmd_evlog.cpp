@@ -4,8 +4,8 @@
 // preserved cache (0x030D0000, 0x030D0100).
 #include <string>
 
-#include "SimCore.h"
-#include "events.h"
+#include "sim/SimCore.h"
+#include "sim/events.h"
 
 namespace {
 

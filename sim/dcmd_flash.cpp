@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "SimCore.h"
+#include "sim/SimCore.h"
 
 namespace {
 

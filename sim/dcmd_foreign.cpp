@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "SimCore.h"
-#include "dcmd_cfg.h"
-#include "events.h"
+#include "sim/SimCore.h"
+#include "sim/dcmd_cfg.h"
+#include "sim/events.h"
 
 namespace simcfg {
 

@@ -2,10 +2,10 @@
 // (0x03080000), allowed operations (0x030B0000) and cache associations (0x03100200).
 #include <string>
 
-#include "SimCore.h"
-#include "dcmd_cfg.h"
-#include "dcmd_snapshot.h"
-#include "security.h"
+#include "sim/SimCore.h"
+#include "sim/dcmd_cfg.h"
+#include "sim/dcmd_snapshot.h"
+#include "sim/security.h"
 
 namespace {
 

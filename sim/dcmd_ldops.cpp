@@ -8,8 +8,8 @@
 // durations come from controller "ldOpSeconds" { "cc", "init", "fullInit" } when set.
 #include <string>
 
-#include "SimCore.h"
-#include "ldref.h"
+#include "sim/SimCore.h"
+#include "sim/ldref.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 // Controller info key "badBlockTable" (default true) gates the bad-block requests.
 #include <string>
 
-#include "SimCore.h"
-#include "dcmd_cfg.h"
-#include "ldref.h"
+#include "sim/SimCore.h"
+#include "sim/dcmd_cfg.h"
+#include "sim/ldref.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "SimCore.h"
-#include "dcmd_cfg.h"
+#include "sim/SimCore.h"
+#include "sim/dcmd_cfg.h"
 
 namespace {
 

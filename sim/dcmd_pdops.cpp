@@ -6,8 +6,8 @@
 // the length of a clear.
 #include <string>
 
-#include "dcmd_pdstate.h"
-#include "events.h"
+#include "sim/dcmd_pdstate.h"
+#include "sim/events.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 // State keys: drive "locating", "preparedForRemoval"; controller
 // "jbodConversionsLeft" (absent: no limit), "rebuildSeconds"; an array row
 // without a drive holds 65535 in "drives".
-#include "dcmd_pdstate.h"
+#include "sim/dcmd_pdstate.h"
 
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "events.h"
+#include "sim/events.h"
 
 namespace simpd {
 namespace {

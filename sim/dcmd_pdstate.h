@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "SimCore.h"
+#include "sim/SimCore.h"
 
 namespace simpd {
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "SimCore.h"
-#include "events.h"
+#include "sim/SimCore.h"
+#include "sim/events.h"
 
 namespace {
 

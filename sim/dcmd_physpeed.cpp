@@ -3,8 +3,8 @@
 // controller's "phyCount" (default 8) bounds the PHY; "phyLinkSpeeds" keeps the codes.
 #include <string>
 
-#include "SimCore.h"
-#include "events.h"
+#include "sim/SimCore.h"
+#include "sim/events.h"
 
 namespace {
 

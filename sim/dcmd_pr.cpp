@@ -12,8 +12,8 @@
 // scheduled check whose start time has passed counts as one iteration.
 #include <cstdint>
 
-#include "SimCore.h"
-#include "events.h"
+#include "sim/SimCore.h"
+#include "sim/events.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 //   "connectors": [{"name", "kind", "mode"}]
 #include <string>
 
-#include "SimCore.h"
+#include "sim/SimCore.h"
 
 namespace {
 

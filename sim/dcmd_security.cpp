@@ -14,10 +14,10 @@
 #include <cctype>
 #include <string>
 
-#include "SimCore.h"
-#include "dcmd_cfg.h"
-#include "events.h"
-#include "security.h"
+#include "sim/SimCore.h"
+#include "sim/dcmd_cfg.h"
+#include "sim/events.h"
+#include "sim/security.h"
 
 namespace {
 

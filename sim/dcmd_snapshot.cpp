@@ -7,12 +7,12 @@
 // "snapshotViews": [{"source", "targetId", "time", "snapshotName", "name",
 // "sectors", "access", "created"}]. Every request is validated before the
 // state changes.
-#include "dcmd_snapshot.h"
+#include "sim/dcmd_snapshot.h"
 
 #include <ctime>
 #include <string>
 
-#include "dcmd_cfg.h"
+#include "sim/dcmd_cfg.h"
 
 namespace simsnap {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "SimCore.h"
+#include "sim/SimCore.h"
 
 namespace simsnap {
 

@@ -1,8 +1,8 @@
 // Whether the battery keeps the firmware terminal log's memory (the TTY history):
 // 0x010A0100 reads the controller's "ttyBattery" (0 off, 1 on, 2 off for this boot),
 // 0x010A0200 / 0x010A0300 / 0x010A0400 set it off, on, off for this boot.
-#include "SimCore.h"
-#include "events.h"
+#include "sim/SimCore.h"
+#include "sim/events.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Driver commands answered by the host's controller driver: driver version
 // (0xF0010100) and PCI location (0xF0010200), 112 bytes each.
-#include "SimCore.h"
+#include "sim/SimCore.h"
 
 namespace {
 

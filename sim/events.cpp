@@ -1,4 +1,4 @@
-#include "events.h"
+#include "sim/events.h"
 
 #include <cstring>
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "SimCore.h"
+#include "sim/SimCore.h"
 
 namespace sim {
 

@@ -2,8 +2,8 @@
 // target id in byte 0, sequence number in bytes 2 and 3.
 #pragma once
 
-#include "SimCore.h"
-#include "events.h"
+#include "sim/SimCore.h"
+#include "sim/events.h"
 
 namespace simld {
 

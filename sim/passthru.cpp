@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "SimCore.h"
-#include "passthru_fwdl.h"
+#include "sim/SimCore.h"
+#include "sim/passthru_fwdl.h"
 
 namespace {
 

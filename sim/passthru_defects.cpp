@@ -1,6 +1,6 @@
 // READ DEFECT DATA(10) (SCSI 0x37) sent to drives: the defect list header with the length
 // of the primary or grown list, from the drive's "primaryDefects" and "grownDefects" counts.
-#include "SimCore.h"
+#include "sim/SimCore.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 // "busyAnswers": n makes the next n prepares answer 50 (busy, retry later). A device
 // whose image is complete counts it in "firmwareDownloads" and keeps its size in
 // "firmwareImageBytes".
-#include "passthru_fwdl.h"
+#include "sim/passthru_fwdl.h"
 
 #include <string>
 
-#include "events.h"
+#include "sim/events.h"
 
 namespace {
 

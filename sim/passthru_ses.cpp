@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "SimCore.h"
+#include "sim/SimCore.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "QuarnsimUsage.h"
-#include "SimClock.h"
-#include "SimDrills.h"
-#include "SimState.h"
-#include "dcmd_pdstate.h"
-#include "events.h"
+#include "sim/tool/QuarnsimUsage.h"
+#include "sim/SimClock.h"
+#include "sim/SimDrills.h"
+#include "sim/SimState.h"
+#include "sim/dcmd_pdstate.h"
+#include "sim/events.h"
 #include "platform/stdstreams.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "SimCore.h"
+#include "sim/SimCore.h"
 
 namespace simsec {
 

@@ -1,5 +1,5 @@
 // String class and the program's global allocation operators.
-#include "CppStr.h"
+#include "util/CppStr.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,13 +1,13 @@
 // Catalogue lookup and the message print functions.
-#include "CtMessage.h"
+#include "util/CtMessage.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "CtPrint.h"
-#include "FileIO.h"
-#include "MsgTable.h"
+#include "util/CtPrint.h"
+#include "util/FileIO.h"
+#include "util/MsgTable.h"
 
 CtMessage::CtMessage(MessageCode code) : myCode(code), myText(new string()) {}
 

@@ -1,7 +1,7 @@
 // Message codes and the catalogue lookup; every user-visible text is printed by code.
 #pragma once
 
-#include "CppStr.h"
+#include "util/CppStr.h"
 
 class FileHandle;
 

@@ -1,10 +1,10 @@
 // The output sink: screen with optional paging, and the appended output log.
-#include "CtPrint.h"
+#include "util/CtPrint.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "Keyboard.h"
+#include "util/Keyboard.h"
 
 CtPrint* CtPrint::getInstance() {
     static OsCtPrint instance;

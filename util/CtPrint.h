@@ -2,8 +2,8 @@
 // the output log.
 #pragma once
 
-#include "CppStr.h"
-#include "Logger.h"
+#include "util/CppStr.h"
+#include "util/Logger.h"
 
 class CtPrint {
 public:

@@ -1,10 +1,10 @@
 // Error and log text tables.
-#include "ErrorStrings.h"
+#include "util/ErrorStrings.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "CtPrint.h"
+#include "util/CtPrint.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Code: (group << 8) | index, group 0 to 7, index 0 to 31.
 #pragma once
 
-#include "CppStr.h"
+#include "util/CppStr.h"
 
 class PravikErrorStrings {
 public:

@@ -1,5 +1,5 @@
 // Standard-I/O implementation of the file system.
-#include "FileIO.h"
+#include "util/FileIO.h"
 
 #include <cstdarg>
 #include <new>

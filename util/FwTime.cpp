@@ -1,4 +1,4 @@
-#include "FwTime.h"
+#include "util/FwTime.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Key reader over standard input.
-#include "Keyboard.h"
+#include "util/Keyboard.h"
 
 #include "platform/tool/ToolOs.h"
 

@@ -1,5 +1,5 @@
 // Application and debug log files.
-#include "Logger.h"
+#include "util/Logger.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -7,9 +7,9 @@
 #include <ctime>
 #include <vector>
 
-#include "CtPrint.h"
-#include "ErrorStrings.h"
-#include "FileIO.h"
+#include "util/CtPrint.h"
+#include "util/ErrorStrings.h"
+#include "util/FileIO.h"
 #include "platform/tool/ToolOs.h"
 
 namespace {

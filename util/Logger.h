@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "CppStr.h"
+#include "util/CppStr.h"
 
 // A log file kept open from its first write to the end of the run. Each text
 // goes out in one unbuffered write at the end of the file, so nothing written

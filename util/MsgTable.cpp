@@ -1,7 +1,7 @@
 // The message catalogue: every message code with its printf format, in lookup order.
-#include "MsgTable.h"
+#include "util/MsgTable.h"
 
-#include "TextPool.h"
+#include "util/TextPool.h"
 
 namespace {
 

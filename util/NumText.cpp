@@ -1,7 +1,10 @@
 // Number and size texts.
-#include "NumText.h"
+#include "util/NumText.h"
+
+#include "util/EnclSlotId.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -122,4 +125,54 @@ int sizeToSectors(unsigned short unit, long long integerPart, unsigned int thous
     }
     *sectors = result;
     return 0;
+}
+
+unsigned long long parseHex64(const char* text) {
+    if (text == nullptr) {
+        return 0;
+    }
+    while (*text == ' ' || *text == '\t') {
+        ++text;
+    }
+    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text += 2;
+    }
+    unsigned long long value = 0;
+    for (;; ++text) {
+        unsigned int digit;
+        char c = *text;
+        if (c >= '0' && c <= '9') {
+            digit = static_cast<unsigned int>(c - '0');
+        } else if (c >= 'a' && c <= 'f') {
+            digit = static_cast<unsigned int>(c - 'a' + 10);
+        } else if (c >= 'A' && c <= 'F') {
+            digit = static_cast<unsigned int>(c - 'A' + 10);
+        } else {
+            break;
+        }
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+void stripComment(char* text) {
+    if (text == nullptr) {
+        return;
+    }
+    for (; *text != '\0'; ++text) {
+        if (*text == '#') {
+            *text = '\0';
+            return;
+        }
+    }
+}
+
+const char* formatEnclosureId(unsigned short enclosureId) {
+    static char buffer[16];
+    if (enclosureId == kNoEnclosure) {
+        snprintf(buffer, sizeof buffer, "N/A");
+    } else {
+        snprintf(buffer, sizeof buffer, "%d", enclosureId);
+    }
+    return buffer;
 }

@@ -1,4 +1,5 @@
-// Number and size texts, size options in sectors, and the drive address record of drive lists.
+// Number and size texts, size options in sectors, hexadecimal and enclosure id
+// texts, comment cutting, and the drive address record of drive lists.
 #pragma once
 
 // Decimal digits of value; buf holds at least 11 bytes. Returns 0.
@@ -23,6 +24,15 @@ enum { SizeUnitMB = 0, SizeUnitGB = 1, SizeUnitTB = 2 };
 // fractionFlag is 1. Any other unit leaves *sectors unchanged. Returns 0.
 int sizeToSectors(unsigned short unit, long long integerPart, unsigned int thousandths,
                   unsigned char fractionFlag, unsigned long long* sectors);
+
+// The value of hexadecimal text: leading blanks and "0x" skipped, stops at the
+// first character that is not a hexadecimal digit.
+unsigned long long parseHex64(const char* text);
+// Ends the text at its first '#'.
+void stripComment(char* text);
+// "N/A" for 0xFFFF, else the id in decimal; one static buffer, overwritten by the
+// next call.
+const char* formatEnclosureId(unsigned short enclosureId);
 
 // One drive address of a drive list.
 class PdIdListObject {

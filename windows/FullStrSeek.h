@@ -1,8 +1,8 @@
 // -FullStrSeekTest: accepted by the Windows build, carried out by neither
 // build; its records reach the dispatch without a processor.
 #pragma once
-#include "ParsedObject.h"
-#include "Parser.h"
+#include "cli/ParsedObject.h"
+#include "cli/Parser.h"
 
 class FullStrSeekParsedObject : public ParsedObject {
 public:

@@ -1,9 +1,9 @@
-#include "ProgressDisplay.h"
+#include "windows/ProgressDisplay.h"
 
 #include <cstdio>
 
-#include "CtMessage.h"
-#include "System.h"
+#include "util/CtMessage.h"
+#include "ctrl/System.h"
 #include "platform/clock.h"
 #include "platform/conkeys.h"
 

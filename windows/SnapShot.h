@@ -2,9 +2,9 @@
 #pragma once
 #include <cstdint>
 
-#include "CppStr.h"
-#include "ListParsers.h"
-#include "ParsedObject.h"
+#include "util/CppStr.h"
+#include "cli/ListParsers.h"
+#include "cli/ParsedObject.h"
 
 // A time stamp as typed: year 0xFFFF and hour 0xFF mean not given.
 struct SnapshotTime {

@@ -1,4 +1,4 @@
-#include "SnapShotCp.h"
+#include "windows/SnapShotCp.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "Adapter.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "CtMessage.h"
-#include "RaidManager.h"
-#include "SnapShot.h"
-#include "System.h"
+#include "raid/Adapter.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtMessage.h"
+#include "raid/RaidManager.h"
+#include "windows/SnapShot.h"
+#include "ctrl/System.h"
 #include "TokenIds.h"
-#include "VdIdOzm.h"
-#include "VirtualDisk.h"
+#include "raid/VdIdOzm.h"
+#include "raid/VirtualDisk.h"
 #include "platform/device.h"
 
 namespace {

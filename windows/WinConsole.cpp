@@ -1,4 +1,4 @@
-#include "WinConsole.h"
+#include "windows/WinConsole.h"
 
 #include "platform/conkeys.h"
 

@@ -1,6 +1,6 @@
 // Console keyboard of the Windows build.
 #pragma once
-#include "Keyboard.h"
+#include "util/Keyboard.h"
 
 class OsKeyboard : public Keyboard {
 public:

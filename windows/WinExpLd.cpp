@@ -1,12 +1,12 @@
-#include "WinExpLd.h"
+#include "windows/WinExpLd.h"
 
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "Controller.h"
-#include "DpParams.h"
-#include "OzmData.h"
+#include "ctrl/Controller.h"
+#include "ctrl/DpParams.h"
+#include "raid/OzmData.h"
 #include "platform/device.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Windows disk names of virtual drives and snapshot views.
 #pragma once
-#include "System.h"
+#include "ctrl/System.h"
 
 class WinExpLd : public ExpLd {
 public:

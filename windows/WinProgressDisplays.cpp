@@ -1,26 +1,27 @@
 // The six live progress displays: the start check of each (which drives or
 // virtual drives run the operation), their rows, and the reading of the
 // progress records that the pass loop re-reads.
-#include "WinProgressDisplays.h"
+#include "windows/WinProgressDisplays.h"
+#include "util/NumText.h"
 
 #include <cstring>
 #include <vector>
 
 #include "TokenIds.h"
 
-#include "Controller.h"
-#include "CpController.h"
-#include "CtMessage.h"
-#include "LdOps.h"
-#include "LdRecon.h"
-#include "LdRecords.h"
-#include "LdVisit.h"
-#include "PdDriveWalk.h"
-#include "PdRbld.h"
-#include "PdRecords.h"
-#include "ProgressDisplay.h"
-#include "ProgressDisplays.h"
-#include "SecErase.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtMessage.h"
+#include "parsers/LdOps.h"
+#include "parsers/LdRecon.h"
+#include "raid/LdRecords.h"
+#include "CpMgmt/CmdPro/LdVisit.h"
+#include "CpMgmt/CmdPro/PdDriveWalk.h"
+#include "parsers/PdRbld.h"
+#include "parsers/PdRecords.h"
+#include "windows/ProgressDisplay.h"
+#include "CpMgmt/CmdPro/ProgressDisplays.h"
+#include "parsers/SecErase.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "WinReport.h"
+#include "windows/WinReport.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include "Controller.h"
-#include "CtMessage.h"
-#include "DpParams.h"
+#include "ctrl/Controller.h"
+#include "util/CtMessage.h"
+#include "ctrl/DpParams.h"
 #include "platform/osinfo.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // The Windows build's controller access, registered with the controller access
 // layer at start-up.
-#include "PlatformAccess.h"
-#include "WinExpLd.h"
-#include "WinProgressDisplays.h"
-#include "WinReport.h"
-#include "WindowsControllerMgmt.h"
-#include "WindowsOzmDataProvider.h"
+#include "ctrl/PlatformAccess.h"
+#include "windows/WinExpLd.h"
+#include "windows/WinProgressDisplays.h"
+#include "windows/WinReport.h"
+#include "windows/WindowsControllerMgmt.h"
+#include "windows/WindowsOzmDataProvider.h"
 
 namespace {
 

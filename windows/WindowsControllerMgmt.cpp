@@ -1,11 +1,11 @@
-#include "WindowsControllerMgmt.h"
+#include "windows/WindowsControllerMgmt.h"
 
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "DpParams.h"
-#include "WindowsOzmDataProvider.h"
+#include "ctrl/DpParams.h"
+#include "windows/WindowsOzmDataProvider.h"
 
 // ---- WindowsCtrlId ----------------------------------------------------------
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "ControllerMgmt.h"
-#include "GenScsiDevMgmt/GenScsiDevMgr.h"
+#include "ctrl/ControllerMgmt.h"
+#include "windows/GenScsiDevMgmt/GenScsiDevMgr.h"
 
 // 112-byte reply of driver command 0xF0010200.
 enum : uint32_t { OPC_DRV_PCI_INFO = 0xF0010200u, DRIVER_PCI_INFO_SIZE = 112 };

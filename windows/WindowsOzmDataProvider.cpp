@@ -1,13 +1,13 @@
-#include "WindowsOzmDataProvider.h"
+#include "windows/WindowsOzmDataProvider.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "DpParams.h"
-#include "StatusHolder.h"
-#include "WindowsControllerMgmt.h"
+#include "ctrl/DpParams.h"
+#include "ctrl/StatusHolder.h"
+#include "windows/WindowsControllerMgmt.h"
 #include "platform/device.h"
 
 const char kMiniportSignature[8] = {'K', 'O', 'R', 'V', 'I', 'D', 'E', 'X'};

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "DataProvider.h"
+#include "ctrl/DataProvider.h"
 
 class WindowsOzmDataProvider : public OzmDataProvider {
 public:

@@ -1,19 +1,19 @@
 // Advanced event capture processor: starts, stops and configures the controller's event
 // capture, shows its settings and copies the captured segments into a dump file.
-#include "AdAECCp.h"
+#include "CpMgmt/CmdPro/AdAECCp.h"
 
 #include <cstring>
 #include <new>
 
-#include "AdpAec.h"
-#include "Adapter.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "EventLog.h"
-#include "FileIO.h"
-#include "Logger.h"
-#include "OzmData.h"
-#include "RaidManager.h"
+#include "parsers/AdpAec.h"
+#include "raid/Adapter.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "raid/EventLog.h"
+#include "util/FileIO.h"
+#include "util/Logger.h"
+#include "raid/OzmData.h"
+#include "raid/RaidManager.h"
 #include "TokenIds.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Advanced event capture processor (-AdpAEC).
 #pragma once
-#include "CommandProcessor.h"
-#include "CppStr.h"
+#include "CpMgmt/CommandProcessor.h"
+#include "util/CppStr.h"
 
 class Adapter;
 class RaidManager;

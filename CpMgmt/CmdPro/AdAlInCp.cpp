@@ -1,22 +1,22 @@
 // Adapter information processor: reads the controller's records and prints the report.
-#include "AdAlInCp.h"
+#include "CpMgmt/CmdPro/AdAlInCp.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "Adapter.h"
-#include "AdapterDataOzm.h"
-#include "AdpAllInfo.h"
-#include "CachedRecords.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "DpParams.h"
-#include "Logger.h"
-#include "NumText.h"
-#include "OzmData.h"
-#include "RaidManager.h"
+#include "raid/Adapter.h"
+#include "raid/AdapterDataOzm.h"
+#include "parsers/AdpAllInfo.h"
+#include "raid/CachedRecords.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "ctrl/DpParams.h"
+#include "util/Logger.h"
+#include "util/NumText.h"
+#include "raid/OzmData.h"
+#include "raid/RaidManager.h"
 #include "TokenIds.h"
 
 namespace {

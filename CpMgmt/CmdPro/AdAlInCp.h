@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "CommandProcessor.h"
-#include "ControllerTime.h"
+#include "CpMgmt/CommandProcessor.h"
+#include "raid/ControllerTime.h"
 
 class Controller;
 

@@ -1,14 +1,14 @@
 // Adapter auto rebuild processor: the controller property that disables the automatic
 // rebuild of a failed drive onto a spare.
-#include "AdAutoRbldCp.h"
+#include "CpMgmt/CmdPro/AdAutoRbldCp.h"
 
 #include <new>
 
-#include "AdpBios.h"
-#include "Adapter.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "RaidManager.h"
+#include "parsers/AdpBios.h"
+#include "raid/Adapter.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "raid/RaidManager.h"
 #include "TokenIds.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Adapter auto rebuild processor (-AdpAutoRbld).
 #pragma once
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class AdpAutoRbldCp : public CommandProcessor {
 public:

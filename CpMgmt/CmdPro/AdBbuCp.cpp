@@ -1,5 +1,5 @@
 // Battery command processor.
-#include "AdBbuCp.h"
+#include "CpMgmt/CmdPro/AdBbuCp.h"
 
 #include <cctype>
 #include <cstdarg>
@@ -8,16 +8,16 @@
 #include <cstring>
 #include <new>
 
-#include "AdpBbu.h"
-#include "Adapter.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "CtMessage.h"
-#include "DpParams.h"
-#include "FwTime.h"
-#include "FileIO.h"
-#include "Logger.h"
-#include "RaidManager.h"
+#include "parsers/AdpBbu.h"
+#include "raid/Adapter.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtMessage.h"
+#include "ctrl/DpParams.h"
+#include "util/FwTime.h"
+#include "util/FileIO.h"
+#include "util/Logger.h"
+#include "raid/RaidManager.h"
 #include "TokenIds.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <ctime>
 
-#include "BbuRecords.h"
-#include "CommandProcessor.h"
+#include "raid/BbuRecords.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class AdpBbuPo;
 class Controller;

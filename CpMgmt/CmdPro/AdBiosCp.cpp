@@ -1,15 +1,15 @@
 // Adapter BIOS processor: enables or disables the BIOS, its stop-on-error behaviour and
 // the automatic boot-drive selection, or shows them.
-#include "AdBiosCp.h"
+#include "CpMgmt/CmdPro/AdBiosCp.h"
 
 #include <cstring>
 #include <new>
 
-#include "AdpBios.h"
-#include "BiosData.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "DpParams.h"
+#include "parsers/AdpBios.h"
+#include "raid/BiosData.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "ctrl/DpParams.h"
 #include "TokenIds.h"
 
 namespace {

@@ -1,19 +1,20 @@
 // Adapter boot drive processor: sets, clears or shows the virtual drive or JBOD drive
 // the controller's BIOS boots from.
-#include "AdBootDrvCp.h"
+#include "CpMgmt/CmdPro/AdBootDrvCp.h"
 
 #include <new>
 
-#include "AdpBootDrive.h"
-#include "Adapter.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "ParserUtil.h"
-#include "PhysicalDevice.h"
-#include "RaidManager.h"
+#include "parsers/AdpBootDrive.h"
+#include "raid/Adapter.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/EnclSlotId.h"
+#include "util/NumText.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/RaidManager.h"
 #include "TokenIds.h"
-#include "VdIdOzm.h"
-#include "VirtualDisk.h"
+#include "raid/VdIdOzm.h"
+#include "raid/VirtualDisk.h"
 
 namespace {
 CpRegistration<AdpBootDriveCp> adpBootDriveCpRegistration;

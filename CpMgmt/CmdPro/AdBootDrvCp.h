@@ -1,6 +1,6 @@
 // Adapter boot drive processor (-AdpBootDrive).
 #pragma once
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class AdpBootDriveCp : public CommandProcessor {
 public:

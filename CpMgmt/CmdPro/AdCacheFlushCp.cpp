@@ -1,12 +1,12 @@
 // Controller cache flush processor: writes the controller's cache out to the drives.
-#include "AdCacheFlushCp.h"
+#include "CpMgmt/CmdPro/AdCacheFlushCp.h"
 
 #include <new>
 
-#include "Adapter.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "RaidManager.h"
+#include "raid/Adapter.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "raid/RaidManager.h"
 #include "TokenIds.h"
 
 namespace {

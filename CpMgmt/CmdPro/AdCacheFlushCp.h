@@ -1,6 +1,6 @@
 // Controller cache flush processor (-AdpCacheFlush).
 #pragma once
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class AdpCacheFlushCp : public CommandProcessor {
 public:

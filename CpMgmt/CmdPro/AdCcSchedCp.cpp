@@ -1,18 +1,18 @@
 // Consistency-check schedule processor: shows the schedule, or sets its mode, excluded
 // virtual drives, start time and delay.
-#include "AdCcSchedCp.h"
+#include "CpMgmt/CmdPro/AdCcSchedCp.h"
 
 #include <cstdio>
 #include <ctime>
 #include <new>
 
-#include "AdpCcSched.h"
-#include "Adapter.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "RaidManager.h"
+#include "parsers/AdpCcSched.h"
+#include "raid/Adapter.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "raid/RaidManager.h"
 #include "TokenIds.h"
-#include "VirtualDisk.h"
+#include "raid/VirtualDisk.h"
 
 namespace {
 CpRegistration<AdpCCSchedulingCp> adpCcSchedulingCpRegistration;

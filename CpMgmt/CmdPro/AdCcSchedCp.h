@@ -1,6 +1,6 @@
 // Consistency-check schedule processor (-AdpCcSched).
 #pragma once
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class AdpCCSchedParsedObject;
 class Adapter;

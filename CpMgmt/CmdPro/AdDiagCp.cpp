@@ -1,14 +1,14 @@
 // Controller diagnostic processor: runs the firmware's diagnostic for a number of seconds
 // (at most 180) and reports whether it completed.
-#include "AdDiagCp.h"
+#include "CpMgmt/CmdPro/AdDiagCp.h"
 
 #include <new>
 
-#include "AdpDiag.h"
-#include "Adapter.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "RaidManager.h"
+#include "parsers/AdpDiag.h"
+#include "raid/Adapter.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "raid/RaidManager.h"
 #include "TokenIds.h"
 
 namespace {

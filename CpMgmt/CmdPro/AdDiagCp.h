@@ -1,6 +1,6 @@
 // Controller diagnostic processor (-AdpDiag).
 #pragma once
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class AdpDiagCp : public CommandProcessor {
 public:

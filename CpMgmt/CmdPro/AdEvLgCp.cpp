@@ -1,5 +1,5 @@
 // Event log processor and the event record printer.
-#include "AdEvLgCp.h"
+#include "CpMgmt/CmdPro/AdEvLgCp.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,18 +8,18 @@
 
 #include "TokenIds.h"
 
-#include "Adapter.h"
-#include "AdpEventLog.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "CtMessage.h"
-#include "FileIO.h"
-#include "FwTime.h"
-#include "Logger.h"
-#include "OzmData.h"
-#include "RaidManager.h"
-#include "VdIdOzm.h"
-#include "VirtualDisk.h"
+#include "raid/Adapter.h"
+#include "parsers/AdpEventLog.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtMessage.h"
+#include "util/FileIO.h"
+#include "util/FwTime.h"
+#include "util/Logger.h"
+#include "raid/OzmData.h"
+#include "raid/RaidManager.h"
+#include "raid/VdIdOzm.h"
+#include "raid/VirtualDisk.h"
 
 namespace {
 CpRegistration<AdpEventLogCp> adpEventLogCpRegistration;

@@ -1,7 +1,7 @@
 // Event log processor (-AdpEventLog) and the event record printer.
 #pragma once
-#include "CommandProcessor.h"
-#include "EventLog.h"
+#include "CpMgmt/CommandProcessor.h"
+#include "raid/EventLog.h"
 
 class Adapter;
 class AdpEventLogPo;

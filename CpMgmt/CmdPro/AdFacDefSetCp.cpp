@@ -1,14 +1,14 @@
 // Factory defaults processor: restores the controller's factory settings, which take
 // effect at the next boot.
-#include "AdFacDefSetCp.h"
+#include "CpMgmt/CmdPro/AdFacDefSetCp.h"
 
 #include <new>
 
-#include "AdpMaint.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "DpParams.h"
-#include "EventLog.h"
+#include "parsers/AdpMaint.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "ctrl/DpParams.h"
+#include "raid/EventLog.h"
 #include "TokenIds.h"
 
 namespace {

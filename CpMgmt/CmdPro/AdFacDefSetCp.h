@@ -1,6 +1,6 @@
 // Factory defaults processor (-AdpFacDefSet).
 #pragma once
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class AdpFacDefSetCp : public CommandProcessor {
 public:

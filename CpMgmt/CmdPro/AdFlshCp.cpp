@@ -1,17 +1,17 @@
 // Controller firmware flash processor.
-#include "AdFlshCp.h"
+#include "CpMgmt/CmdPro/AdFlshCp.h"
 
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "AdpFwFlash.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "DpParams.h"
-#include "FileIO.h"
-#include "Logger.h"
+#include "parsers/AdpFwFlash.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "ctrl/DpParams.h"
+#include "util/FileIO.h"
+#include "util/Logger.h"
 #include "TokenIds.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "CommandProcessor.h"
-#include "FlashHdr.h"
+#include "CpMgmt/CommandProcessor.h"
+#include "raid/FlashHdr.h"
 
 class FileHandle;
 

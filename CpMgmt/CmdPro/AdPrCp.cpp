@@ -1,17 +1,17 @@
 // Patrol read processor: mode, runs, schedule and information of the controller's
 // patrol read.
-#include "AdPrCp.h"
+#include "CpMgmt/CmdPro/AdPrCp.h"
 
 #include <cstdio>
 #include <new>
 
-#include "AdpPr.h"
-#include "Adapter.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "PhysicalDevice.h"
-#include "RaidManager.h"
-#include "ScheduleRecords.h"
+#include "parsers/AdpPr.h"
+#include "raid/Adapter.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/RaidManager.h"
+#include "raid/ScheduleRecords.h"
 #include "TokenIds.h"
 
 namespace {

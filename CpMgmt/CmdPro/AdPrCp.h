@@ -1,6 +1,6 @@
 // Patrol read processor (-AdpPR).
 #pragma once
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class Adapter;
 

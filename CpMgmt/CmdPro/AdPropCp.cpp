@@ -1,6 +1,6 @@
 // Adapter property processor: reads or changes one controller property through the
 // cached properties record of the adapter and writes the record back once.
-#include "AdPropCp.h"
+#include "CpMgmt/CmdPro/AdPropCp.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,16 +8,16 @@
 
 #include "TokenIds.h"
 
-#include "Adapter.h"
-#include "AdapterDataOzm.h"
-#include "AdpProp.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "DpParams.h"
-#include "LdRecords.h"
-#include "Logger.h"
-#include "RaidManager.h"
-#include "VirtualDisk.h"
+#include "raid/Adapter.h"
+#include "raid/AdapterDataOzm.h"
+#include "parsers/AdpProp.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "ctrl/DpParams.h"
+#include "raid/LdRecords.h"
+#include "util/Logger.h"
+#include "raid/RaidManager.h"
+#include "raid/VirtualDisk.h"
 
 namespace {
 CpRegistration<AdpPropertyCp> adpPropertyCpRegistration;

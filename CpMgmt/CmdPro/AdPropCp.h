@@ -1,6 +1,6 @@
 // Processor of the adapter property commands (-AdpSetProp, -AdpGetProp).
 #pragma once
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 #include <cstdint>
 

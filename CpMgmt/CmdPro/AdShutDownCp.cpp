@@ -1,13 +1,13 @@
 // Controller shutdown processor: asks the firmware to shut the controller down.
-#include "AdShutDownCp.h"
+#include "CpMgmt/CmdPro/AdShutDownCp.h"
 
 #include <new>
 
-#include "Adapter.h"
-#include "AdpMaint.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "RaidManager.h"
+#include "raid/Adapter.h"
+#include "parsers/AdpMaint.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "raid/RaidManager.h"
 #include "TokenIds.h"
 
 namespace {

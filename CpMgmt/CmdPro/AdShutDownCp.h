@@ -1,6 +1,6 @@
 // Controller shutdown processor (-AdpShutDown).
 #pragma once
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class AdpShutDownCp : public CommandProcessor {
 public:

@@ -1,18 +1,18 @@
 // Adapter settings processor: reads the manufacturing defaults, overwrites the fields
 // the settings file names after checking each value, and writes the record back.
-#include "AdStHvnCp.h"
+#include "CpMgmt/CmdPro/AdStHvnCp.h"
 
 #include <cstring>
 #include <new>
 
-#include "Adapter.h"
-#include "AdpSettings.h"
-#include "CachedRecords.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "DpParams.h"
-#include "Logger.h"
-#include "RaidManager.h"
+#include "raid/Adapter.h"
+#include "parsers/AdpSettings.h"
+#include "raid/CachedRecords.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "ctrl/DpParams.h"
+#include "util/Logger.h"
+#include "raid/RaidManager.h"
 #include "TokenIds.h"
 
 namespace {

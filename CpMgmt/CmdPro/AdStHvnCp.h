@@ -3,9 +3,9 @@
 #pragma once
 #include <cstdint>
 
-#include "CommandProcessor.h"
-#include "CppStr.h"
-#include "MfcDefaults.h"
+#include "CpMgmt/CommandProcessor.h"
+#include "util/CppStr.h"
+#include "raid/MfcDefaults.h"
 
 class AdpSettingsPo;
 

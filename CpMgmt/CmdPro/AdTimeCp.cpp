@@ -1,14 +1,14 @@
 // Controller clock processor: shows or sets the controller's date and time.
-#include "AdTimeCp.h"
+#include "CpMgmt/CmdPro/AdTimeCp.h"
 
 #include <cstring>
 #include <new>
 
-#include "AdpTime.h"
-#include "Controller.h"
-#include "ControllerTime.h"
-#include "CpController.h"
-#include "DpParams.h"
+#include "parsers/AdpTime.h"
+#include "ctrl/Controller.h"
+#include "raid/ControllerTime.h"
+#include "CpMgmt/CpController.h"
+#include "ctrl/DpParams.h"
 #include "TokenIds.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Controller clock processor (-AdpGetTime, -AdpSetTime).
 #pragma once
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class AdpSetGetTimeCp : public CommandProcessor {
 public:

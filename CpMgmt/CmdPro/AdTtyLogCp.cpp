@@ -1,15 +1,15 @@
 // Firmware terminal log processor: shows or clears the log and sets or shows whether the
 // battery keeps its memory.
-#include "AdTtyLogCp.h"
+#include "CpMgmt/CmdPro/AdTtyLogCp.h"
 
 #include <cstring>
 #include <new>
 
-#include "AdpTtyLog.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "DpParams.h"
-#include "OzmData.h"
+#include "parsers/AdpTtyLog.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "ctrl/DpParams.h"
+#include "raid/OzmData.h"
 #include "TokenIds.h"
 
 namespace {

@@ -1,18 +1,18 @@
 // Settings verification processor: reads the controller's records and names every
 // field a settings file gives a different value for. Changes nothing.
-#include "AdVrfyCp.h"
+#include "CpMgmt/CmdPro/AdVrfyCp.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "AdpSetVerify.h"
-#include "CachedRecords.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "DpParams.h"
-#include "Logger.h"
-#include "OemManager.h"
+#include "parsers/AdpSetVerify.h"
+#include "raid/CachedRecords.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "ctrl/DpParams.h"
+#include "util/Logger.h"
+#include "CpMgmt/OemManager.h"
 #include "TokenIds.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #pragma once
 #include <cstdint>
 
-#include "AdapterDataOzm.h"
-#include "CommandProcessor.h"
-#include "MfcDefaults.h"
+#include "raid/AdapterDataOzm.h"
+#include "CpMgmt/CommandProcessor.h"
+#include "raid/MfcDefaults.h"
 
 class AdpSetVerifyPo;
 

@@ -1,12 +1,12 @@
-#include "AdpGetPciInfoCp.h"
+#include "CpMgmt/CmdPro/AdpGetPciInfoCp.h"
 
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "Controller.h"
-#include "CpController.h"
-#include "OzmData.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "raid/OzmData.h"
 #include "TokenIds.h"
 
 namespace {

@@ -1,18 +1,19 @@
 // Key id get and set.
-#include "AdpPdKeyIDSetGetCp.h"
+#include "CpMgmt/CmdPro/AdpPdKeyIDSetGetCp.h"
 
 #include <new>
 
 #include "TokenIds.h"
 
-#include "Adapter.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "CtMessage.h"
-#include "KeyId.h"
-#include "ParserUtil.h"
-#include "PhysicalDevice.h"
-#include "RaidManager.h"
+#include "raid/Adapter.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtMessage.h"
+#include "parsers/KeyId.h"
+#include "util/EnclSlotId.h"
+#include "util/NumText.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/RaidManager.h"
 
 namespace {
 CpRegistration<AdpPdKeyIDSetGetCp> keyIdCpRegistration;

@@ -1,6 +1,6 @@
 // Key ids: -GetKeyID of the controller or of drives, -SetKeyID of the controller.
 #pragma once
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class AdpPdKeyIDSetGetCp : public CommandProcessor {
 public:

@@ -1,15 +1,15 @@
-#include "AdpPhyInfoCp.h"
+#include "CpMgmt/CmdPro/AdpPhyInfoCp.h"
 
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "AdapterDataOzm.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "DpParams.h"
-#include "OzmData.h"
-#include "PhyInfo.h"
+#include "raid/AdapterDataOzm.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "ctrl/DpParams.h"
+#include "raid/OzmData.h"
+#include "parsers/PhyInfo.h"
 #include "TokenIds.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // All-in-one log processor.
-#include "AlILogCp.h"
+#include "CpMgmt/CmdPro/AlILogCp.h"
 
 #include <cctype>
 #include <cstdarg>
@@ -11,24 +11,24 @@
 
 #include "TokenIds.h"
 
-#include "Adapter.h"
-#include "AdpAlILog.h"
-#include "Array.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "CtMessage.h"
-#include "CtPrint.h"
-#include "DpParams.h"
-#include "DataProvider.h"
-#include "EventLog.h"
-#include "OzmData.h"
-#include "PhysicalDevice.h"
-#include "PlatformAccess.h"
-#include "RaidManager.h"
-#include "ReportRecords.h"
-#include "System.h"
-#include "VdIdOzm.h"
-#include "VirtualDisk.h"
+#include "raid/Adapter.h"
+#include "parsers/AdpAlILog.h"
+#include "raid/Array.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtMessage.h"
+#include "util/CtPrint.h"
+#include "ctrl/DpParams.h"
+#include "ctrl/DataProvider.h"
+#include "raid/EventLog.h"
+#include "raid/OzmData.h"
+#include "raid/PhysicalDevice.h"
+#include "ctrl/PlatformAccess.h"
+#include "raid/RaidManager.h"
+#include "raid/ReportRecords.h"
+#include "ctrl/System.h"
+#include "raid/VdIdOzm.h"
+#include "raid/VirtualDisk.h"
 
 #ifndef TARNIX_OEM_PCI_VENDOR_ID
 #define TARNIX_OEM_PCI_VENDOR_ID 0xFFFF   // no controller carries it unless the build sets it

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class Controller;
 

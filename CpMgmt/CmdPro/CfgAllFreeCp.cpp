@@ -1,19 +1,19 @@
 // Automatic configuration: one virtual drive over every configurable drive, the
 // largest ones held back as hot spares, fewer spans tried when a layout fails.
-#include "CfgAllFreeCp.h"
+#include "CpMgmt/CmdPro/CfgAllFreeCp.h"
 
 #include <new>
 
 #include "TokenIds.h"
 
-#include "Adapter.h"
-#include "Array.h"
-#include "CfgAllFree.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "CtMessage.h"
-#include "PhysicalDevice.h"
-#include "VirtualDisk.h"
+#include "raid/Adapter.h"
+#include "raid/Array.h"
+#include "parsers/CfgAllFree.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtMessage.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/VirtualDisk.h"
 
 namespace {
 CpRegistration<LdAutoCp> ldAutoCpRegistration;

@@ -1,6 +1,6 @@
 // Automatic configuration of all free drives (-CfgAllFreeDrv).
 #pragma once
-#include "LdAddCp.h"
+#include "CpMgmt/CmdPro/LdAddCp.h"
 
 class CfgAutoParsedObject;
 

@@ -1,15 +1,15 @@
 // Configuration clear: one clear request per adapter, forced or not.
-#include "CfgClrCp.h"
+#include "CpMgmt/CmdPro/CfgClrCp.h"
 
 #include <new>
 
 #include "TokenIds.h"
 
-#include "CfgClr.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "CtMessage.h"
-#include "RaidManager.h"
+#include "parsers/CfgClr.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtMessage.h"
+#include "raid/RaidManager.h"
 
 namespace {
 CpRegistration<AdpCfgClrCp> cfgClrCpRegistration;

@@ -1,6 +1,6 @@
 // Configuration clear (-CfgClr [-Force]).
 #pragma once
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class AdpCfgClrCp : public CommandProcessor {
 public:

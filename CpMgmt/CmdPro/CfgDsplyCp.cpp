@@ -1,17 +1,17 @@
 // Configuration display: controller header, then disk groups, spans, virtual drives and drives.
-#include "CfgDsplyCp.h"
+#include "CpMgmt/CmdPro/CfgDsplyCp.h"
 
 #include <cstring>
 #include <new>
 
 #include "TokenIds.h"
 
-#include "Array.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "CtMessage.h"
-#include "PhysicalDevice.h"
-#include "VirtualDisk.h"
+#include "raid/Array.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtMessage.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/VirtualDisk.h"
 
 namespace {
 CpRegistration<CfgDsplyCp> cfgDsplyCpRegistration;

@@ -1,7 +1,7 @@
 // Configuration display (-CfgDsply, -CfgLumidexDsply).
 #pragma once
-#include "CommandProcessor.h"
-#include "RaidManager.h"
+#include "CpMgmt/CommandProcessor.h"
+#include "raid/RaidManager.h"
 
 class Array;
 

@@ -1,21 +1,21 @@
 // One RAID 0 virtual drive per configurable drive.
-#include "CfgEachDiskCp.h"
+#include "CpMgmt/CmdPro/CfgEachDiskCp.h"
 
 #include <cstdio>
 #include <new>
 
 #include "TokenIds.h"
 
-#include "Adapter.h"
-#include "CfgAdd.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "CtMessage.h"
-#include "CtPrint.h"
-#include "ParserUtil.h"
-#include "PhysicalDevice.h"
-#include "UnConfiguredVd.h"
-#include "VdIdOzm.h"
+#include "raid/Adapter.h"
+#include "parsers/CfgAdd.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtMessage.h"
+#include "util/CtPrint.h"
+#include "util/NumText.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/UnConfiguredVd.h"
+#include "raid/VdIdOzm.h"
 
 namespace {
 CpRegistration<CfgEachDiskCp> cfgEachDiskCpRegistration;

@@ -1,6 +1,6 @@
 // One RAID 0 virtual drive per configurable drive (-CfgEachDskRaid0).
 #pragma once
-#include "LdAddCp.h"
+#include "CpMgmt/CmdPro/LdAddCp.h"
 
 class CfgEachDiskCp : public ConfigurationCp {
 public:

@@ -1,22 +1,22 @@
 // Foreign configurations: the count, the listings as they are and after an import,
 // the import and the clear, one configuration or all of them.
-#include "CfgForeignCp.h"
+#include "CpMgmt/CmdPro/CfgForeignCp.h"
 
 #include <new>
 
 #include "TokenIds.h"
 
-#include "Adapter.h"
-#include "Array.h"
-#include "CfgForeign.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "CtMessage.h"
-#include "ParserUtil.h"
-#include "PhysicalDevice.h"
-#include "RaidManager.h"
-#include "RmCfg.h"
-#include "VirtualDisk.h"
+#include "raid/Adapter.h"
+#include "raid/Array.h"
+#include "parsers/CfgForeign.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtMessage.h"
+#include "util/NumText.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/RaidManager.h"
+#include "raid/RmCfg.h"
+#include "raid/VirtualDisk.h"
 
 namespace {
 CpRegistration<ForeignCfgCp> foreignCfgCpRegistration;

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class RmCfg;
 

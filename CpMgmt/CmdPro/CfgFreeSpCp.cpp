@@ -1,18 +1,18 @@
 // Free-space information: per disk group and span the free segments with the capacity a
 // virtual drive of the array's level gets there, and the span's total.
-#include "CfgFreeSpCp.h"
+#include "CpMgmt/CmdPro/CfgFreeSpCp.h"
 
 #include <new>
 
 #include "TokenIds.h"
 
-#include "Array.h"
-#include "CfgFreeSpace.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "CtMessage.h"
-#include "NumText.h"
-#include "RaidManager.h"
+#include "raid/Array.h"
+#include "parsers/CfgFreeSpace.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtMessage.h"
+#include "util/NumText.h"
+#include "raid/RaidManager.h"
 
 namespace {
 CpRegistration<FreeSpaceInfoCp> freeSpaceInfoCpRegistration;

@@ -1,6 +1,6 @@
 // Free-space information of every disk group and span (-CfgFreeSpaceinfo).
 #pragma once
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class ArraySpaceInfo;
 

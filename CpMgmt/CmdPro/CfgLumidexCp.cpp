@@ -1,6 +1,6 @@
 // Cache drives: the cache VD is built from the named solid-state drives; the list of
 // VDs the cache serves is read, changed and written back whole.
-#include "CfgLumidexCp.h"
+#include "CpMgmt/CmdPro/CfgLumidexCp.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,16 +10,17 @@
 
 #include "TokenIds.h"
 
-#include "Adapter.h"
-#include "CfgLumidex.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "CtMessage.h"
-#include "ParserUtil.h"
-#include "PhysicalDevice.h"
-#include "UnConfiguredVd.h"
-#include "VdIdOzm.h"
-#include "VirtualDisk.h"
+#include "raid/Adapter.h"
+#include "parsers/CfgLumidex.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtMessage.h"
+#include "util/EnclSlotId.h"
+#include "util/NumText.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/UnConfiguredVd.h"
+#include "raid/VdIdOzm.h"
+#include "raid/VirtualDisk.h"
 
 namespace {
 CpRegistration<SSCDAddCp> sscdAddCpRegistration;

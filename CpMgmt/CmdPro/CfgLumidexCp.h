@@ -1,7 +1,7 @@
 // Cache drives: creation (-CfgLumidexAdd) and the associations of virtual drives with
 // the cache (-Lumidex -assign/-remove).
 #pragma once
-#include "LdAddCp.h"
+#include "CpMgmt/CmdPro/LdAddCp.h"
 
 class CfgSSCDAddParsedObject;
 class VdId;

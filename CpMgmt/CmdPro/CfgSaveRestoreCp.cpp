@@ -1,15 +1,15 @@
 // Configuration save and restore: the RAID manager does the work, this prints the result.
-#include "CfgSaveRestoreCp.h"
+#include "CpMgmt/CmdPro/CfgSaveRestoreCp.h"
 
 #include <new>
 
 #include "TokenIds.h"
 
-#include "CfgSaveRestore.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "CtMessage.h"
-#include "RaidManager.h"
+#include "parsers/CfgSaveRestore.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtMessage.h"
+#include "raid/RaidManager.h"
 
 namespace {
 CpRegistration<CfgSaveRestoreCp> cfgSaveRestoreCpRegistration;

@@ -1,6 +1,6 @@
 // Configuration save and restore (-CfgSave, -CfgRestore).
 #pragma once
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class CfgSaveRestorePo;
 

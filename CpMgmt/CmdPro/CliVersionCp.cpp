@@ -1,20 +1,20 @@
-#include "CliVersionCp.h"
+#include "CpMgmt/CmdPro/CliVersionCp.h"
 
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "CliVersion.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "CtPrint.h"
-#include "DriverInfo.h"
-#include "HelpText.h"
-#include "PdDataOzm.h"
-#include "PlatformAccess.h"
-#include "PhysicalDevice.h"
-#include "RaidManager.h"
-#include "ReportRecords.h"
+#include "parsers/CliVersion.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtPrint.h"
+#include "ctrl/DriverInfo.h"
+#include "cli/HelpText.h"
+#include "raid/PdDataOzm.h"
+#include "ctrl/PlatformAccess.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/RaidManager.h"
+#include "raid/ReportRecords.h"
 #include "TokenIds.h"
 
 namespace {

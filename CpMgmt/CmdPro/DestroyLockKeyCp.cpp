@@ -1,16 +1,16 @@
 // Security key destroy: the form accepted depends on the OEM; -Force is required.
-#include "DestroyLockKeyCp.h"
+#include "CpMgmt/CmdPro/DestroyLockKeyCp.h"
 
 #include <new>
 
 #include "TokenIds.h"
 
-#include "Adapter.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "CtMessage.h"
-#include "RaidManager.h"
-#include "SecKey.h"
+#include "raid/Adapter.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtMessage.h"
+#include "raid/RaidManager.h"
+#include "parsers/SecKey.h"
 
 namespace {
 CpRegistration<DestroyLockKeyCp> destroyLockKeyCpRegistration;

@@ -1,6 +1,6 @@
 // Destroy the controller's security key (-DestroySecurityKey, -DeleteSecurityKey).
 #pragma once
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class DestroyLockKeyCp : public CommandProcessor {
 public:

@@ -1,7 +1,8 @@
 // Drive performance statistics processor: shows the controller's per-drive statistics
 // (longest commands, response-time histogram, running averages, extended counters) or
 // clears them.
-#include "DpmStatCp.h"
+#include "CpMgmt/CmdPro/DpmStatCp.h"
+#include "util/EnclSlotId.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -10,20 +11,19 @@
 #include <new>
 #include <vector>
 
-#include "Adapter.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "DpmStat.h"
-#include "OzmData.h"
-#include "ParserUtil.h"
-#include "PhysicalDevice.h"
-#include "RaidManager.h"
+#include "raid/Adapter.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "parsers/DpmStat.h"
+#include "raid/OzmData.h"
+#include "util/NumText.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/RaidManager.h"
 #include "TokenIds.h"
 
 namespace {
 CpRegistration<DpmStatCp> dpmStatCpRegistration;
 
-const uint16_t kNoEnclosure = 0xFFFF;
 const uint32_t kNotAvailable = 0xFFFFFFFFu;
 
 // Text through message 1, a line or the start of one.

@@ -2,8 +2,8 @@
 #pragma once
 #include <cstdint>
 
-#include "CommandProcessor.h"
-#include "CppStr.h"
+#include "CpMgmt/CommandProcessor.h"
+#include "util/CppStr.h"
 
 class PhysicalDevice;
 

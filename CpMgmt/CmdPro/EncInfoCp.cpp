@@ -1,4 +1,4 @@
-#include "EncInfoCp.h"
+#include "CpMgmt/CmdPro/EncInfoCp.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,15 +7,15 @@
 
 #include "TokenIds.h"
 
-#include "Adapter.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "DataProvider.h"
-#include "DpParams.h"
-#include "EncInfo.h"
-#include "PdFwRecords.h"
-#include "PhysicalDevice.h"
-#include "RaidManager.h"
+#include "raid/Adapter.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "ctrl/DataProvider.h"
+#include "ctrl/DpParams.h"
+#include "parsers/EncInfo.h"
+#include "CpMgmt/CmdPro/PdFwRecords.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/RaidManager.h"
 
 namespace {
 CpRegistration<EncInfoCp> encInfoCpRegistration;

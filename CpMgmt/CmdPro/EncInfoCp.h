@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class Controller;
 

@@ -1,16 +1,16 @@
-#include "HelpVersionCp.h"
+#include "CpMgmt/CmdPro/HelpVersionCp.h"
 
 #include <cstdint>
 #include <cstring>
 #include <new>
 
-#include "Adapter.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "CtPrint.h"
-#include "HelpText.h"
-#include "HelpVersion.h"
-#include "RaidManager.h"
+#include "raid/Adapter.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtPrint.h"
+#include "cli/HelpText.h"
+#include "parsers/HelpVersion.h"
+#include "raid/RaidManager.h"
 #include "TokenIds.h"
 
 CommandProcessor* AppVersionCp::create(unsigned short) { return new (std::nothrow) AppVersionCp(); }

@@ -1,7 +1,7 @@
 // Processor of the version and help commands: the banner, then the full usage
 // or one help topic.
 #pragma once
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class AppVersionCp : public CommandProcessor {
 public:

@@ -1,24 +1,24 @@
 // Virtual-drive creation on new drives or on the free space of a disk group.
-#include "LdAddCp.h"
+#include "CpMgmt/CmdPro/LdAddCp.h"
 
 #include <new>
 
 #include "TokenIds.h"
 
-#include "Adapter.h"
-#include "Array.h"
-#include "CfgAdd.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "CtMessage.h"
-#include "EnclSlotId.h"
-#include "Logger.h"
-#include "OzmData.h"
-#include "ParserUtil.h"
-#include "PhysicalDevice.h"
-#include "UnConfiguredVd.h"
-#include "VdIdOzm.h"
-#include "VirtualDisk.h"
+#include "raid/Adapter.h"
+#include "raid/Array.h"
+#include "parsers/CfgAdd.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtMessage.h"
+#include "util/EnclSlotId.h"
+#include "util/Logger.h"
+#include "raid/OzmData.h"
+#include "util/NumText.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/UnConfiguredVd.h"
+#include "raid/VdIdOzm.h"
+#include "raid/VirtualDisk.h"
 
 namespace {
 CpRegistration<LdAddCp> ldAddCpRegistration;

@@ -1,7 +1,7 @@
 // Virtual-drive creation processors: the shared configuration base and -CfgLdAdd / -CfgSpanAdd.
 #pragma once
-#include "CommandProcessor.h"
-#include "RaidManager.h"
+#include "CpMgmt/CommandProcessor.h"
+#include "raid/RaidManager.h"
 
 class CfgParsedObject;
 class CfgAddParsedObject;

@@ -1,22 +1,22 @@
 // Bad-block tables of virtual drives: the corrected and uncorrected entry counts, and
 // the clear of a drive's table.
-#include "LdBbtECp.h"
+#include "CpMgmt/CmdPro/LdBbtECp.h"
 
 #include <cstring>
 #include <new>
 
 #include "TokenIds.h"
 
-#include "Adapter.h"
-#include "Bbt.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "CtMessage.h"
-#include "DpParams.h"
-#include "LdVisit.h"
-#include "Logger.h"
-#include "RaidManager.h"
-#include "VirtualDisk.h"
+#include "raid/Adapter.h"
+#include "parsers/Bbt.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtMessage.h"
+#include "ctrl/DpParams.h"
+#include "CpMgmt/CmdPro/LdVisit.h"
+#include "util/Logger.h"
+#include "raid/RaidManager.h"
+#include "raid/VirtualDisk.h"
 
 namespace {
 CpRegistration<LdBbtEntriesCp> ldBbtEntriesCpRegistration;

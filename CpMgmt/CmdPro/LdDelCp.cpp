@@ -1,19 +1,19 @@
 // Virtual-drive deletion: each named drive in turn, stopping at the first failed delete.
-#include "LdDelCp.h"
+#include "CpMgmt/CmdPro/LdDelCp.h"
 
 #include <cstdio>
 #include <new>
 
 #include "TokenIds.h"
 
-#include "Adapter.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "CtMessage.h"
-#include "LdDel.h"
-#include "RaidManager.h"
-#include "VdIdOzm.h"
-#include "VirtualDisk.h"
+#include "raid/Adapter.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtMessage.h"
+#include "parsers/LdDel.h"
+#include "raid/RaidManager.h"
+#include "raid/VdIdOzm.h"
+#include "raid/VirtualDisk.h"
 
 namespace {
 CpRegistration<LdDelCp> ldDelCpRegistration;

@@ -1,6 +1,6 @@
 // Virtual-drive deletion (-CfgLdDel, -CfgLumidexDel).
 #pragma once
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class LdDelCp : public CommandProcessor {
 public:

@@ -1,22 +1,22 @@
 // Expansion without added drives: each span's array is (optionally) grown to its
 // drives, then the virtual drive is grown into the array's free space by a
 // percentage; the information command reports how much room there is.
-#include "LdExpansionCp.h"
+#include "CpMgmt/CmdPro/LdExpansionCp.h"
 
 #include <new>
 
 #include "TokenIds.h"
 
-#include "Adapter.h"
-#include "Array.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "CtMessage.h"
-#include "LdAddCp.h"
-#include "LdExpansion.h"
-#include "NumText.h"
-#include "RaidManager.h"
-#include "VirtualDisk.h"
+#include "raid/Adapter.h"
+#include "raid/Array.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtMessage.h"
+#include "CpMgmt/CmdPro/LdAddCp.h"
+#include "parsers/LdExpansion.h"
+#include "util/NumText.h"
+#include "raid/RaidManager.h"
+#include "raid/VirtualDisk.h"
 
 namespace {
 CpRegistration<LdExpansionCp> ldExpansionCpRegistration;

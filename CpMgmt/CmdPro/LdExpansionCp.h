@@ -1,7 +1,7 @@
 // Expansion of virtual drives into free space (-LdExpansion) and its information
 // (-GetLdExpansionInfo).
 #pragma once
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class LdExpansionCp : public CommandProcessor {
 public:

@@ -1,19 +1,19 @@
 // Virtual-drive information: header, description and dedicated hot spares of each named drive.
-#include "LdInfoCp.h"
+#include "CpMgmt/CmdPro/LdInfoCp.h"
 
 #include <new>
 
 #include "TokenIds.h"
 
-#include "Controller.h"
-#include "CpController.h"
-#include "CtMessage.h"
-#include "LdInfo.h"
-#include "ParserUtil.h"
-#include "PhysicalDevice.h"
-#include "RaidManager.h"
-#include "Spare.h"
-#include "VirtualDisk.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtMessage.h"
+#include "parsers/LdInfo.h"
+#include "util/NumText.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/RaidManager.h"
+#include "raid/Spare.h"
+#include "raid/VirtualDisk.h"
 
 namespace {
 CpRegistration<LdInfoCp> ldInfoCpRegistration;

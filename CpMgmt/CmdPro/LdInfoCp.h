@@ -1,6 +1,6 @@
 // Virtual-drive information (-LDInfo).
 #pragma once
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class LdInfoCp : public CommandProcessor {
 public:

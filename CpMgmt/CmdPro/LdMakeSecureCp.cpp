@@ -1,17 +1,17 @@
 // Make virtual drives secure, one by one, stopping at the first failure.
-#include "LdMakeSecureCp.h"
+#include "CpMgmt/CmdPro/LdMakeSecureCp.h"
 
 #include <new>
 
 #include "TokenIds.h"
 
-#include "Controller.h"
-#include "CpController.h"
-#include "CtMessage.h"
-#include "RaidManager.h"
-#include "SecErase.h"
-#include "VdIdOzm.h"
-#include "VirtualDisk.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtMessage.h"
+#include "raid/RaidManager.h"
+#include "parsers/SecErase.h"
+#include "raid/VdIdOzm.h"
+#include "raid/VirtualDisk.h"
 
 namespace {
 CpRegistration<LdMakeSecureCp> ldMakeSecureCpRegistration;

@@ -1,6 +1,6 @@
 // Secure existing virtual drives (-LDMakeSecure).
 #pragma once
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class LdMakeSecureCp : public CommandProcessor {
 public:

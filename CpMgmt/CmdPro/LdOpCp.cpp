@@ -1,6 +1,6 @@
 // Virtual-drive background operations: start, abort, progress, suspend and resume of the
 // consistency check, initialisation and background initialisation.
-#include "LdOpCp.h"
+#include "CpMgmt/CmdPro/LdOpCp.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,16 +8,16 @@
 
 #include "TokenIds.h"
 
-#include "Adapter.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "CtMessage.h"
-#include "LdOps.h"
-#include "LdVisit.h"
-#include "PlatformAccess.h"
-#include "ProgressDisplays.h"
-#include "RaidManager.h"
-#include "VirtualDisk.h"
+#include "raid/Adapter.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtMessage.h"
+#include "parsers/LdOps.h"
+#include "CpMgmt/CmdPro/LdVisit.h"
+#include "ctrl/PlatformAccess.h"
+#include "CpMgmt/CmdPro/ProgressDisplays.h"
+#include "raid/RaidManager.h"
+#include "raid/VirtualDisk.h"
 
 namespace {
 CpRegistration<LdOperationCp> ldOperationCpRegistration;

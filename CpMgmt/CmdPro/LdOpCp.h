@@ -1,7 +1,7 @@
 // Virtual-drive background operations: -LDCC, -LDInit, -LDBI.
 #pragma once
-#include "CommandProcessor.h"
-#include "LdRecords.h"
+#include "CpMgmt/CommandProcessor.h"
+#include "raid/LdRecords.h"
 
 class LdOperationParsedObject;
 class VirtualDisk;

@@ -1,19 +1,19 @@
 // Virtual drives with their drives: every virtual drive in target-id order, its
 // description, its spans and the full text of each drive of each span.
-#include "LdPdInfoCp.h"
+#include "CpMgmt/CmdPro/LdPdInfoCp.h"
 
 #include <new>
 
 #include "TokenIds.h"
 
-#include "Array.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "CtMessage.h"
-#include "LdVisit.h"
-#include "PhysicalDevice.h"
-#include "RaidManager.h"
-#include "VirtualDisk.h"
+#include "raid/Array.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtMessage.h"
+#include "CpMgmt/CmdPro/LdVisit.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/RaidManager.h"
+#include "raid/VirtualDisk.h"
 
 namespace {
 CpRegistration<LdPdInfoCp> ldPdInfoCpRegistration;

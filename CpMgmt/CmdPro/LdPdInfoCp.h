@@ -1,6 +1,6 @@
 // Virtual drives with their spans and drives (-LdPdInfo).
 #pragma once
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class LdPdInfoCp : public CommandProcessor {
 public:

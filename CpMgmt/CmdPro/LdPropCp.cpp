@@ -1,24 +1,24 @@
 // Virtual-drive properties: the shared walk, the display branch and the change branch
 // with its battery check for write back.
-#include "LdPropCp.h"
+#include "CpMgmt/CmdPro/LdPropCp.h"
 
 #include <cstring>
 #include <new>
 
 #include "TokenIds.h"
 
-#include "Adapter.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "CtMessage.h"
-#include "DpParams.h"
-#include "LdProp.h"
-#include "LdRecords.h"
-#include "LdVisit.h"
-#include "Logger.h"
-#include "PhysicalDevice.h"
-#include "RaidManager.h"
-#include "VirtualDisk.h"
+#include "raid/Adapter.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtMessage.h"
+#include "ctrl/DpParams.h"
+#include "parsers/LdProp.h"
+#include "raid/LdRecords.h"
+#include "CpMgmt/CmdPro/LdVisit.h"
+#include "util/Logger.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/RaidManager.h"
+#include "raid/VirtualDisk.h"
 
 namespace {
 CpRegistration<LdPropertyCp> ldPropertyCpRegistration;

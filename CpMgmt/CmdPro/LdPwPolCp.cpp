@@ -1,20 +1,20 @@
 // Virtual-drive power-saving policy: controller checks first, then one edit cycle per drive.
-#include "LdPwPolCp.h"
+#include "CpMgmt/CmdPro/LdPwPolCp.h"
 
 #include <cstring>
 #include <new>
 
 #include "TokenIds.h"
 
-#include "Controller.h"
-#include "CpController.h"
-#include "CtMessage.h"
-#include "DpParams.h"
-#include "LdPowerPolicy.h"
-#include "LdVisit.h"
-#include "Logger.h"
-#include "RaidManager.h"
-#include "VirtualDisk.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtMessage.h"
+#include "ctrl/DpParams.h"
+#include "parsers/LdPowerPolicy.h"
+#include "CpMgmt/CmdPro/LdVisit.h"
+#include "util/Logger.h"
+#include "raid/RaidManager.h"
+#include "raid/VirtualDisk.h"
 
 namespace {
 CpRegistration<LdPowerPolicyCp> ldPowerPolicyCpRegistration;

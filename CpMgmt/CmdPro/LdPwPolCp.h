@@ -1,6 +1,6 @@
 // Virtual-drive power-saving policy (-LDSetPowerPolicy).
 #pragma once
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class LdPowerPolicyCp : public CommandProcessor {
 public:

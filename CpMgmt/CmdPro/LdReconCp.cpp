@@ -1,6 +1,6 @@
 // Reconstruction: checks the virtual drive and the named drives, then hands the
 // request to the controller; progress, suspend and resume of a running one.
-#include "LdReconCp.h"
+#include "CpMgmt/CmdPro/LdReconCp.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,17 +8,17 @@
 
 #include "TokenIds.h"
 
-#include "Adapter.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "CtMessage.h"
-#include "LdAddCp.h"
-#include "LdRecon.h"
-#include "PhysicalDevice.h"
-#include "PlatformAccess.h"
-#include "ProgressDisplays.h"
-#include "VdIdOzm.h"
-#include "VirtualDisk.h"
+#include "raid/Adapter.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtMessage.h"
+#include "CpMgmt/CmdPro/LdAddCp.h"
+#include "parsers/LdRecon.h"
+#include "raid/PhysicalDevice.h"
+#include "ctrl/PlatformAccess.h"
+#include "CpMgmt/CmdPro/ProgressDisplays.h"
+#include "raid/VdIdOzm.h"
+#include "raid/VirtualDisk.h"
 
 namespace {
 CpRegistration<LdReconstructCp> ldReconCpRegistration;

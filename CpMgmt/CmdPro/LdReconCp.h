@@ -2,8 +2,8 @@
 #pragma once
 #include <cstdint>
 
-#include "CommandProcessor.h"
-#include "RaidManager.h"
+#include "CpMgmt/CommandProcessor.h"
+#include "raid/RaidManager.h"
 
 class LdReconstructParsedObject;
 

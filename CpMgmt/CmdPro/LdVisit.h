@@ -1,10 +1,10 @@
 // The one walk over the virtual drives of a record that names them with -L or -LAll.
 #pragma once
-#include "CtMessage.h"
-#include "LdParsedObject.h"
-#include "RaidManager.h"
-#include "VdIdOzm.h"
-#include "VirtualDisk.h"
+#include "util/CtMessage.h"
+#include "parsers/LdParsedObject.h"
+#include "raid/RaidManager.h"
+#include "raid/VdIdOzm.h"
+#include "raid/VirtualDisk.h"
 
 namespace ldvisit {
 

@@ -1,18 +1,18 @@
 // Security key create, change and verify. The key texts live only in the record and
 // in this processor, and are zeroed with them; no message shows them.
-#include "LockKeyCp.h"
+#include "CpMgmt/CmdPro/LockKeyCp.h"
 
 #include <new>
 
 #include "TokenIds.h"
 
-#include "Adapter.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "CtMessage.h"
-#include "RaidManager.h"
-#include "SecKey.h"
-#include "SecretText.h"
+#include "raid/Adapter.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtMessage.h"
+#include "raid/RaidManager.h"
+#include "parsers/SecKey.h"
+#include "parsers/SecretText.h"
 
 namespace {
 CpRegistration<LockKeyCp> lockKeyCpRegistration;

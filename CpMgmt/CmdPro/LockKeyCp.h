@@ -1,8 +1,8 @@
 // Create, change and verify the controller's security key (-CreateSecurityKey,
 // -ChangeSecurityKey, -VerifySecurityKey), also through external key management.
 #pragma once
-#include "CommandProcessor.h"
-#include "CppStr.h"
+#include "CpMgmt/CommandProcessor.h"
+#include "util/CppStr.h"
 
 #include <cstdint>
 

@@ -1,24 +1,24 @@
 // Mirrors of virtual drives: the mirror's configuration shown from its own image,
 // the join sent with the chosen data source.
-#include "MirrorCp.h"
+#include "CpMgmt/CmdPro/MirrorCp.h"
 
 #include <cstring>
 #include <new>
 
 #include "TokenIds.h"
 
-#include "Adapter.h"
-#include "Array.h"
-#include "ConfigRecord.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "CtMessage.h"
-#include "Mirror.h"
-#include "PhysicalDevice.h"
-#include "RaidManager.h"
-#include "RmCfg.h"
-#include "VdIdOzm.h"
-#include "VirtualDisk.h"
+#include "raid/Adapter.h"
+#include "raid/Array.h"
+#include "raid/ConfigRecord.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtMessage.h"
+#include "parsers/Mirror.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/RaidManager.h"
+#include "raid/RmCfg.h"
+#include "raid/VdIdOzm.h"
+#include "raid/VirtualDisk.h"
 
 namespace {
 CpRegistration<LdMirrorCp> ldMirrorCpRegistration;

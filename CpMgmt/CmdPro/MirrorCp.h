@@ -1,6 +1,6 @@
 // Mirror view and join (-LDViewMirror, -LDJoinMirror); -LDBreakMirror is refused.
 #pragma once
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class RaidManager;
 

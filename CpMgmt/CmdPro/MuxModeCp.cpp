@@ -1,14 +1,14 @@
 // Connector mode processor: shows the multiplexer mode of the controller's connectors and
 // sets it to internal, external or automatic; a new mode takes effect after a reboot.
-#include "MuxModeCp.h"
+#include "CpMgmt/CmdPro/MuxModeCp.h"
 
 #include <new>
 
-#include "Adapter.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "MuxMode.h"
-#include "RaidManager.h"
+#include "raid/Adapter.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "parsers/MuxMode.h"
+#include "raid/RaidManager.h"
 #include "TokenIds.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "ObjNumberCp.h"
-#include "CpController.h"
-#include "ObjNumber.h"
-#include "RaidManager.h"
+#include "CpMgmt/CmdPro/ObjNumberCp.h"
+#include "CpMgmt/CpController.h"
+#include "parsers/ObjNumber.h"
+#include "raid/RaidManager.h"
 #include <new>
 
 CommandProcessor* ObjNumberCp::create(unsigned short oemId) {

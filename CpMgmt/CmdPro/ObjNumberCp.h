@@ -1,6 +1,6 @@
 // Processor of the virtual-drive and drive count commands.
 #pragma once
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class ObjNumberCp : public CommandProcessor {
 public:

@@ -1,4 +1,5 @@
-#include "PdCopyBackCp.h"
+#include "CpMgmt/CmdPro/PdCopyBackCp.h"
+#include "util/NumText.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,14 +7,14 @@
 
 #include "TokenIds.h"
 
-#include "Adapter.h"
-#include "Controller.h"
-#include "PdDriveWalk.h"
-#include "PdFwRecords.h"
-#include "PdMapping.h"
-#include "PdRbld.h"
-#include "PlatformAccess.h"
-#include "ProgressDisplays.h"
+#include "raid/Adapter.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CmdPro/PdDriveWalk.h"
+#include "CpMgmt/CmdPro/PdFwRecords.h"
+#include "parsers/PdMapping.h"
+#include "parsers/PdRbld.h"
+#include "ctrl/PlatformAccess.h"
+#include "CpMgmt/CmdPro/ProgressDisplays.h"
 
 namespace {
 CpRegistration<PdCopyBackCp> pdCopyBackCpRegistration;

@@ -1,6 +1,6 @@
 // Copyback (-PdCpyBk, 81) and direct drive mapping (-DirectPdMapping, 79) processors.
 #pragma once
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class PdCopyBackParsedObject;
 

@@ -5,13 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "CommandProcessor.h"
-#include "CpController.h"
-#include "EnclSlotId.h"
-#include "NumText.h"
-#include "ParserUtil.h"
-#include "PhysicalDevice.h"
-#include "RaidManager.h"
+#include "CpMgmt/CommandProcessor.h"
+#include "CpMgmt/CpController.h"
+#include "util/EnclSlotId.h"
+#include "util/NumText.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/RaidManager.h"
 
 typedef std::vector<std::pair<unsigned short, unsigned char>> PdItems;
 

@@ -1,21 +1,22 @@
 // Drive firmware download processor: prepares each target with the controller, then
 // sends the image through WRITE BUFFER (or ATA DOWNLOAD MICROCODE for SATA drives).
-#include "PdFwDlCp.h"
+#include "CpMgmt/CmdPro/PdFwDlCp.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "Adapter.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "DpParams.h"
-#include "ParserUtil.h"
-#include "PdFwDownload.h"
-#include "PhysicalDevice.h"
-#include "RaidManager.h"
-#include "System.h"
+#include "raid/Adapter.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "ctrl/DpParams.h"
+#include "util/EnclSlotId.h"
+#include "util/NumText.h"
+#include "parsers/PdFwDownload.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/RaidManager.h"
+#include "ctrl/System.h"
 #include "TokenIds.h"
 #include "platform/tool/ToolOs.h"
 

@@ -2,9 +2,9 @@
 #pragma once
 #include <cstdint>
 
-#include "CommandProcessor.h"
-#include "CppStr.h"
-#include "EnclSlotId.h"
+#include "CpMgmt/CommandProcessor.h"
+#include "util/CppStr.h"
+#include "util/EnclSlotId.h"
 
 class PdRawFwDwnLdCp : public CommandProcessor {
 public:

@@ -1,8 +1,8 @@
-#include "PdFwRecords.h"
+#include "CpMgmt/CmdPro/PdFwRecords.h"
 
-#include "Controller.h"
-#include "DpParams.h"
-#include "OzmData.h"
+#include "ctrl/Controller.h"
+#include "ctrl/DpParams.h"
+#include "raid/OzmData.h"
 
 int pdSendDcmd(Controller* controller, uint32_t opcode, uint32_t mbox0, uint32_t mbox1, void* buffer,
                uint32_t length) {

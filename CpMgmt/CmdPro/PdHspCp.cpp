@@ -1,4 +1,4 @@
-#include "PdHspCp.h"
+#include "CpMgmt/CmdPro/PdHspCp.h"
 
 #include <cstring>
 #include <new>
@@ -6,12 +6,12 @@
 
 #include "TokenIds.h"
 
-#include "Controller.h"
-#include "CpController.h"
-#include "OzmData.h"
-#include "ParserUtil.h"
-#include "PdFwRecords.h"
-#include "PdRecords.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "raid/OzmData.h"
+#include "util/NumText.h"
+#include "CpMgmt/CmdPro/PdFwRecords.h"
+#include "parsers/PdRecords.h"
 
 namespace {
 CpRegistration<PdHspCp> pdHspCpRegistration;

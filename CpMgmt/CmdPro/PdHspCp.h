@@ -1,7 +1,7 @@
 // Hot-spare processor (-PDHSP, 47): checks each drive against the firmware's
 // drive list and configuration, then makes or removes the spare.
 #pragma once
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class PdHspCp : public CommandProcessor {
 public:

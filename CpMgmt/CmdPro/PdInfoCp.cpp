@@ -1,18 +1,18 @@
 // Drive information processor.
-#include "PdInfoCp.h"
+#include "CpMgmt/CmdPro/PdInfoCp.h"
 
 #include <new>
 
 #include "TokenIds.h"
 
-#include "Controller.h"
-#include "CpController.h"
-#include "CtMessage.h"
-#include "EnclSlotId.h"
-#include "ListParsers.h"
-#include "ParserUtil.h"
-#include "PhysicalDevice.h"
-#include "RaidManager.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtMessage.h"
+#include "util/EnclSlotId.h"
+#include "cli/ListParsers.h"
+#include "util/NumText.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/RaidManager.h"
 
 namespace {
 CpRegistration<PdInfoCp> pdInfoCpRegistration;

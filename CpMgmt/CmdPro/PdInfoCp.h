@@ -1,7 +1,7 @@
 // Drive information processor (-pdInfo): the block of each named drive, in
 // the order typed.
 #pragma once
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class PdInfoCp : public CommandProcessor {
 public:

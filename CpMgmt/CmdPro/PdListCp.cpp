@@ -1,17 +1,17 @@
 // Drive list processor.
-#include "PdListCp.h"
+#include "CpMgmt/CmdPro/PdListCp.h"
 
 #include <new>
 
 #include "TokenIds.h"
 
-#include "Controller.h"
-#include "CpController.h"
-#include "CtMessage.h"
-#include "ParserUtil.h"
-#include "PdData.h"
-#include "PhysicalDevice.h"
-#include "RaidManager.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtMessage.h"
+#include "cli/ParserUtil.h"
+#include "raid/PdData.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/RaidManager.h"
 
 namespace {
 CpRegistration<PdListCp> pdListCpRegistration;

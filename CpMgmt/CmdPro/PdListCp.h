@@ -1,7 +1,7 @@
 // Drive list processor (-PDList): every drive of the controller, sorted by
 // enclosure and slot.
 #pragma once
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class PdListCp : public CommandProcessor {
 public:

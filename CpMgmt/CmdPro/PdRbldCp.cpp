@@ -1,4 +1,4 @@
-#include "PdRbldCp.h"
+#include "CpMgmt/CmdPro/PdRbldCp.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,12 +6,12 @@
 
 #include "TokenIds.h"
 
-#include "Adapter.h"
-#include "PdDriveWalk.h"
-#include "PdRecords.h"
-#include "PdState.h"
-#include "PlatformAccess.h"
-#include "ProgressDisplays.h"
+#include "raid/Adapter.h"
+#include "CpMgmt/CmdPro/PdDriveWalk.h"
+#include "parsers/PdRecords.h"
+#include "parsers/PdState.h"
+#include "ctrl/PlatformAccess.h"
+#include "CpMgmt/CmdPro/ProgressDisplays.h"
 
 namespace {
 CpRegistration<PdRbldCp> pdRbldCpRegistration;

@@ -1,6 +1,6 @@
 // Drive rebuild (-PDRbld, 40) and clear (-PDClear, 41) processors.
 #pragma once
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class EnclSlotId;
 class PdRebuildParsedObject;

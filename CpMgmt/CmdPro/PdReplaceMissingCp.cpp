@@ -1,14 +1,15 @@
-#include "PdReplaceMissingCp.h"
+#include "CpMgmt/CmdPro/PdReplaceMissingCp.h"
+#include "util/NumText.h"
 
 #include <new>
 #include <vector>
 
 #include "TokenIds.h"
 
-#include "Controller.h"
-#include "PdDriveWalk.h"
-#include "PdFwRecords.h"
-#include "PdRecords.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CmdPro/PdDriveWalk.h"
+#include "CpMgmt/CmdPro/PdFwRecords.h"
+#include "parsers/PdRecords.h"
 
 namespace {
 CpRegistration<PdPrpForRmvCp> pdPrpForRmvCpRegistration;

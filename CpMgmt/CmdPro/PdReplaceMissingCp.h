@@ -1,7 +1,7 @@
 // Prepare for removal (-PdPrpRmv, 46) and replace missing drive
 // (-PdReplaceMissing, 44) processors.
 #pragma once
-#include "PdInfoCp.h"
+#include "CpMgmt/CmdPro/PdInfoCp.h"
 
 class PdPrpForRmvCp : public CommandProcessor {
 public:

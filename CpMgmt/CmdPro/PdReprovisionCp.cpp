@@ -1,18 +1,19 @@
 // Instant secure erase of the listed drives, each only with -Force.
-#include "PdReprovisionCp.h"
+#include "CpMgmt/CmdPro/PdReprovisionCp.h"
 
 #include <new>
 
 #include "TokenIds.h"
 
-#include "Adapter.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "CtMessage.h"
-#include "ParserUtil.h"
-#include "PhysicalDevice.h"
-#include "RaidManager.h"
-#include "SecErase.h"
+#include "raid/Adapter.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtMessage.h"
+#include "util/EnclSlotId.h"
+#include "util/NumText.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/RaidManager.h"
+#include "parsers/SecErase.h"
 
 namespace {
 CpRegistration<PdReprovisionCp> pdReprovisionCpRegistration;

@@ -1,7 +1,7 @@
 // Instant secure erase of self-encrypting drives (-PDInstantSecureErase); the older
 // -PDReprovision is refused as deprecated.
 #pragma once
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class PdReprovisionCp : public CommandProcessor {
 public:

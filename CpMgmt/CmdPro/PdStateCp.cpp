@@ -1,20 +1,20 @@
-#include "PdStateCp.h"
+#include "CpMgmt/CmdPro/PdStateCp.h"
 
 #include <new>
 #include <vector>
 
 #include "TokenIds.h"
 
-#include "Controller.h"
-#include "CpController.h"
-#include "EnclSlotId.h"
-#include "ParserUtil.h"
-#include "PdDriveWalk.h"
-#include "PdFwRecords.h"
-#include "PdRecords.h"
-#include "PdState.h"
-#include "PhysicalDevice.h"
-#include "RaidManager.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/EnclSlotId.h"
+#include "cli/ParserUtil.h"
+#include "CpMgmt/CmdPro/PdDriveWalk.h"
+#include "CpMgmt/CmdPro/PdFwRecords.h"
+#include "parsers/PdRecords.h"
+#include "parsers/PdState.h"
+#include "raid/PhysicalDevice.h"
+#include "raid/RaidManager.h"
 
 namespace {
 CpRegistration<PdOfLnCp> pdOfLnCpRegistration;

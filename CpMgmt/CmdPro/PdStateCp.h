@@ -1,7 +1,7 @@
 // Drive state processors: -PDOffline (38), -PDOnline/-PdMarkMissing/
 // -PdGetMissing/-PdLocate (39), -PDMakeGood (66) and -PDMakeJBOD (104).
 #pragma once
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class PdOfLnCp : public CommandProcessor {
 public:

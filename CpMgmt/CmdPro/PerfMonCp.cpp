@@ -1,20 +1,20 @@
 // Performance monitor processor: starts and stops the controller's collection and appends
 // the collected cache and virtual-drive metrics to a comma-separated result file.
-#include "PerfMonCp.h"
+#include "CpMgmt/CmdPro/PerfMonCp.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "Controller.h"
-#include "CpController.h"
-#include "DpParams.h"
-#include "FileIO.h"
-#include "Logger.h"
-#include "OzmData.h"
-#include "PerfMon.h"
-#include "RaidManager.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "ctrl/DpParams.h"
+#include "util/FileIO.h"
+#include "util/Logger.h"
+#include "raid/OzmData.h"
+#include "parsers/PerfMon.h"
+#include "raid/RaidManager.h"
 #include "TokenIds.h"
 
 namespace {

@@ -1,15 +1,15 @@
 // PHY error counter processor: the four link error counters of each of the controller's
 // PHYs, up to the first disabled one.
-#include "PhyErrCtCp.h"
+#include "CpMgmt/CmdPro/PhyErrCtCp.h"
 
 #include <cstring>
 #include <new>
 
-#include "Adapter.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "OzmData.h"
-#include "RaidManager.h"
+#include "raid/Adapter.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "raid/OzmData.h"
+#include "raid/RaidManager.h"
 #include "TokenIds.h"
 
 namespace {

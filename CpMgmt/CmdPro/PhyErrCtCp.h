@@ -1,6 +1,6 @@
 // PHY error counter processor (-PhyErrorCounters).
 #pragma once
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class AdpPhyErrorCtsCp : public CommandProcessor {
 public:

@@ -1,13 +1,13 @@
 // PHY link speed processor: limits the link speed of one of the controller's PHYs.
-#include "PhySpeedCp.h"
+#include "CpMgmt/CmdPro/PhySpeedCp.h"
 
 #include <cstring>
 #include <new>
 
-#include "Controller.h"
-#include "CpController.h"
-#include "DpParams.h"
-#include "PhyLinkSpeed.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "ctrl/DpParams.h"
+#include "parsers/PhyLinkSpeed.h"
 #include "TokenIds.h"
 
 namespace {

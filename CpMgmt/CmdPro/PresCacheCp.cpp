@@ -1,21 +1,21 @@
 // Preserved cache processors: the virtual drives whose cache data the controller keeps,
 // and discarding that data (deleting the offline drives among them when forced).
-#include "PresCacheCp.h"
+#include "CpMgmt/CmdPro/PresCacheCp.h"
 
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <vector>
 
-#include "Adapter.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "LdInfo.h"
-#include "OzmData.h"
-#include "RaidManager.h"
+#include "raid/Adapter.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "parsers/LdInfo.h"
+#include "raid/OzmData.h"
+#include "raid/RaidManager.h"
 #include "TokenIds.h"
-#include "VdIdOzm.h"
-#include "VirtualDisk.h"
+#include "raid/VdIdOzm.h"
+#include "raid/VirtualDisk.h"
 
 namespace {
 CpRegistration<PreservedCacheListCp> preservedCacheListCpRegistration;

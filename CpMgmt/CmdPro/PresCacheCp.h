@@ -1,6 +1,6 @@
 // Preserved cache processors (-GetPreservedCacheList, -DiscardPreservedCache).
 #pragma once
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class PreservedCacheListCp : public CommandProcessor {
 public:

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "List.h"
+#include "util/List.h"
 
 class CommandProcessor;
 class CpController;

@@ -1,25 +1,26 @@
 // Secure erase: start, stop and progress of the overwriting erase of unconfigured
 // drives or of virtual drives.
-#include "SecureEraseCp.h"
+#include "CpMgmt/CmdPro/SecureEraseCp.h"
 
 #include <cstring>
 #include <new>
 
 #include "TokenIds.h"
 
-#include "Adapter.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "CtMessage.h"
-#include "ParserUtil.h"
-#include "PdRecords.h"
-#include "PhysicalDevice.h"
-#include "PlatformAccess.h"
-#include "ProgressDisplays.h"
-#include "RaidManager.h"
-#include "SecErase.h"
-#include "VdIdOzm.h"
-#include "VirtualDisk.h"
+#include "raid/Adapter.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CtMessage.h"
+#include "util/EnclSlotId.h"
+#include "util/NumText.h"
+#include "parsers/PdRecords.h"
+#include "raid/PhysicalDevice.h"
+#include "ctrl/PlatformAccess.h"
+#include "CpMgmt/CmdPro/ProgressDisplays.h"
+#include "raid/RaidManager.h"
+#include "parsers/SecErase.h"
+#include "raid/VdIdOzm.h"
+#include "raid/VirtualDisk.h"
 
 namespace {
 CpRegistration<SecureEraseCp> secureEraseCpRegistration;

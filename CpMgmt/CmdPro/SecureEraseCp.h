@@ -1,7 +1,7 @@
 // Secure erase of drives and virtual drives (-SecureErase): start, stop, progress.
 #pragma once
-#include "CommandProcessor.h"
-#include "LdRecords.h"
+#include "CpMgmt/CommandProcessor.h"
+#include "raid/LdRecords.h"
 
 class PhysicalDevice;
 class RaidManager;

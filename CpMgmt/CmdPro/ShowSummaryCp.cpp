@@ -1,23 +1,23 @@
-#include "ShowSummaryCp.h"
+#include "CpMgmt/CmdPro/ShowSummaryCp.h"
 
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "Adapter.h"
-#include "Controller.h"
-#include "CpController.h"
-#include "CppStr.h"
-#include "DriverInfo.h"
-#include "FileIO.h"
-#include "HelpVersionCp.h"
-#include "NumText.h"
-#include "OzmData.h"
-#include "PhysicalDevice.h"
-#include "PlatformAccess.h"
-#include "RaidManager.h"
-#include "ReportRecords.h"
-#include "ShowSummary.h"
+#include "raid/Adapter.h"
+#include "ctrl/Controller.h"
+#include "CpMgmt/CpController.h"
+#include "util/CppStr.h"
+#include "ctrl/DriverInfo.h"
+#include "util/FileIO.h"
+#include "CpMgmt/CmdPro/HelpVersionCp.h"
+#include "util/NumText.h"
+#include "raid/OzmData.h"
+#include "raid/PhysicalDevice.h"
+#include "ctrl/PlatformAccess.h"
+#include "raid/RaidManager.h"
+#include "raid/ReportRecords.h"
+#include "parsers/ShowSummary.h"
 #include "TokenIds.h"
 
 namespace {

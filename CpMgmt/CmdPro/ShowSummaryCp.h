@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstdint>
 
-#include "CommandProcessor.h"
+#include "CpMgmt/CommandProcessor.h"
 
 class Adapter;
 class Controller;

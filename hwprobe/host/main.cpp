@@ -5,7 +5,7 @@
 //   HwprobeHost [-screen] [-verbose N] [-registry] [-external] COMMAND [+ COMMAND ...]
 //   COMMAND: version | aliases | cond N [ARG] | exec N [FIRST [SECOND]] | env NAME
 //          | EXPORT [ARGS]   (see kCalls)
-#include "../Hwprobe.h"
+#include "hwprobe/Hwprobe.h"
 #include "platform/dynlib.h"
 #include "platform/process.h"
 

@@ -13,7 +13,7 @@
 //                                 "inquiryStatus": 0, "vendor": "ACME    ",
 //                                 "product": "...", "revision": "..."}]}]}]}
 // Adapter handles are the adapter index + 1.
-#include "../HbaApi.h"
+#include "hwprobe/HbaApi.h"
 #include "platform/linux/simstate.h"
 
 #include <cstdio>

@@ -3,7 +3,7 @@
 //   "kobhw": {"wmi": {"0": "model", "1": "board", "2": "chassis"}, "smbios": {...}}
 // An item that is absent (or null) fails; an item given as
 // {"status": n, "text": "..."} answers n with that text.
-#include "../Kobhw.h"
+#include "hwprobe/Kobhw.h"
 #include "platform/linux/simstate.h"
 
 #include <cstring>

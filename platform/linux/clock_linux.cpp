@@ -1,6 +1,6 @@
 // The clock. With TARNIX_CLOCK set to a number of seconds since 1970 the clock
 // is virtual: it starts there and only sleeps move it, without waiting.
-#include "../clock.h"
+#include "platform/clock.h"
 
 #include <cstdio>
 #include <cstdlib>

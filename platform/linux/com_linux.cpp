@@ -2,11 +2,11 @@
 // system state; activation loads it and asks it for the object:
 //   "com": {"classes": {"{CLSID}": "KmrpSim.dll"}, "createError": hresult}
 // The global interface table is a process-wide cookie table.
-#include "../clock.h"
-#include "../com.h"
-#include "../dynlib.h"
-#include "comserver.h"
-#include "simstate.h"
+#include "platform/clock.h"
+#include "platform/com.h"
+#include "platform/dynlib.h"
+#include "platform/linux/comserver.h"
+#include "platform/linux/simstate.h"
 
 #include <map>
 #include <mutex>

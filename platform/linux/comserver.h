@@ -5,7 +5,7 @@
 // `clock` is the activating process's clock, so a server can follow the
 // caller's virtual time.
 #pragma once
-#include "../com.h"
+#include "platform/com.h"
 
 #include <ctime>
 

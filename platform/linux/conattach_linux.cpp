@@ -4,10 +4,10 @@
 //   "console": {"attachParent": 0|code (0), "attachOwn": 0|code (6),
 //               "noAttach": true (the system cannot attach)},
 //   "consolesCreated": [{"title": "..."}]
-#include "../conattach.h"
-#include "../sysinfo.h"
-#include "../winerr.h"
-#include "simstate.h"
+#include "platform/conattach.h"
+#include "platform/sysinfo.h"
+#include "platform/winerr.h"
+#include "platform/linux/simstate.h"
 
 #include <cstdio>
 

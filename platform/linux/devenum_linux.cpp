@@ -7,7 +7,7 @@
 
 #include "platform/device.h"
 #include "platform/winerr.h"
-#include "scsisim.h"
+#include "platform/linux/scsisim.h"
 
 namespace plat {
 

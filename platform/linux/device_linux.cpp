@@ -5,8 +5,8 @@
 #include <strings.h>
 
 #include "platform/winerr.h"
-#include "disksim.h"
-#include "scsisim.h"
+#include "platform/linux/disksim.h"
+#include "platform/linux/scsisim.h"
 
 namespace plat {
 

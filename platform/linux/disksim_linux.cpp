@@ -1,4 +1,4 @@
-#include "disksim.h"
+#include "platform/linux/disksim.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,9 +9,9 @@
 
 #include "platform/device.h"
 #include "platform/winerr.h"
-#include "scsisim.h"
+#include "platform/linux/scsisim.h"
 #include "sim/LibBlock.h"
-#include "simstate.h"
+#include "platform/linux/simstate.h"
 
 namespace plat {
 

@@ -3,10 +3,10 @@
 // library beside the program); a name without extension gets ".so" too.
 // The simulated system can hide exports of a library, as an older version
 // that lacks them: "dynlib": {"hidden": {"HbaApi.dll": ["HBA_SendScsiInquiry"]}}.
-#include "../dynlib.h"
-#include "../winerr.h"
-#include "hostpath.h"
-#include "simstate.h"
+#include "platform/dynlib.h"
+#include "platform/winerr.h"
+#include "platform/linux/hostpath.h"
+#include "platform/linux/simstate.h"
 
 #include <cstring>
 #include <dlfcn.h>

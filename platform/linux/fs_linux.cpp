@@ -1,8 +1,8 @@
 // Files, mapping, search and current folder over POSIX.
-#include "../fs.h"
-#include "../winerr.h"
-#include "hostpath.h"
-#include "../tool/ToolOs.h"
+#include "platform/fs.h"
+#include "platform/winerr.h"
+#include "platform/linux/hostpath.h"
+#include "platform/tool/ToolOs.h"
 
 #include <algorithm>
 #include <cctype>

@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include "simstate.h"
+#include "platform/linux/simstate.h"
 
 namespace plat {
 

@@ -5,10 +5,10 @@
 // interpreter's 1. Privilege and restart are simulated in the system state:
 //   "shutdownPrivilege": false   the token lacks the privilege
 //   "restarts": N                restarts requested so far (never performed)
-#include "../process.h"
-#include "../winerr.h"
-#include "hostpath.h"
-#include "simstate.h"
+#include "platform/process.h"
+#include "platform/winerr.h"
+#include "platform/linux/hostpath.h"
+#include "platform/linux/simstate.h"
 
 #include <cerrno>
 #include <cstdio>

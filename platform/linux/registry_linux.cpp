@@ -3,10 +3,10 @@
 //                 "view64": { "HKLM\\SOFTWARE\\X": { "Path": "C:\\x", "Count": 3 } },
 //                 "view32": { ... } }
 // Key paths and value names are matched without regard to case.
-#include "../registry.h"
-#include "../winerr.h"
-#include "regkey.h"
-#include "simstate.h"
+#include "platform/registry.h"
+#include "platform/winerr.h"
+#include "platform/linux/regkey.h"
+#include "platform/linux/simstate.h"
 
 #include <cstring>
 #include <string>

@@ -1,10 +1,10 @@
 // Registry simulation: key creation, value writes and value enumeration, in
 // the same state as registry_linux.cpp. Values are enumerated in
 // the name order; a key created here is an empty object.
-#include "../registry_write.h"
-#include "../winerr.h"
-#include "regkey.h"
-#include "simstate.h"
+#include "platform/registry_write.h"
+#include "platform/winerr.h"
+#include "platform/linux/regkey.h"
+#include "platform/linux/simstate.h"
 
 #include <cstdint>
 #include <cstring>

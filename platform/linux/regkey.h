@@ -1,6 +1,6 @@
 // Registry simulation internals shared by the read and write back ends.
 #pragma once
-#include "../registry.h"
+#include "platform/registry.h"
 
 #include <nlohmann/json.hpp>
 #include <string>

@@ -1,4 +1,4 @@
-#include "scsisim.h"
+#include "platform/linux/scsisim.h"
 
 #include <cstdio>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "platform/device.h"
 #include "platform/winerr.h"
 #include "sim/LibBlock.h"
-#include "simstate.h"
+#include "platform/linux/simstate.h"
 
 namespace plat {
 

@@ -4,9 +4,9 @@
 //                           "stopPendingQueries": N } }
 // A stop leaves the service stop pending for N status queries (0: stopped at
 // once). "serviceManager": { "openError": CODE } makes opening the manager fail.
-#include "../services.h"
-#include "../winerr.h"
-#include "simstate.h"
+#include "platform/services.h"
+#include "platform/winerr.h"
+#include "platform/linux/simstate.h"
 
 #include <cstring>
 #include <string>

@@ -1,4 +1,4 @@
-#include "simstate.h"
+#include "platform/linux/simstate.h"
 
 #include <cstdio>
 #include <cstdlib>

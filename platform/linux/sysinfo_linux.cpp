@@ -3,10 +3,10 @@
 //              "wow64Query": false (the query is missing), "version": "6.1" (6.1)},
 //   "installer": {"related": {"{UPGRADE}": ["{PRODUCT}", ...]},
 //                 "products": {"{PRODUCT}": {"VersionString": "7.1"}}}
-#include "../registry_write.h"
-#include "../sysinfo.h"
-#include "../winerr.h"
-#include "simstate.h"
+#include "platform/registry_write.h"
+#include "platform/sysinfo.h"
+#include "platform/winerr.h"
+#include "platform/linux/simstate.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,5 +1,5 @@
 // The clock over the C library's time and Sleep.
-#include "../clock.h"
+#include "platform/clock.h"
 
 #include <cstdio>
 #include <windows.h>

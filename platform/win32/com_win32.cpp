@@ -1,7 +1,7 @@
 // COM subset over the real COM library: activation of a local or remote
 // server's IDispatch, the process's global interface table, GetIDsOfNames and
 // Invoke. Byte strings travel as safe arrays of unsigned bytes.
-#include "../com.h"
+#include "platform/com.h"
 
 #include <cstdlib>
 #include <cstring>

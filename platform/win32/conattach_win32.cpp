@@ -1,8 +1,8 @@
 // The process's console over the Win32 console calls. Writes go to the
 // standard output the console gave the process, else to the console's
 // output buffer.
-#include "../conattach.h"
-#include "../winerr.h"
+#include "platform/conattach.h"
+#include "platform/winerr.h"
 
 #include <windows.h>
 

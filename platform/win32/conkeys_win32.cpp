@@ -1,6 +1,6 @@
 // Console keys over the C library's console calls; clearing runs the
 // command interpreter's CLS.
-#include "../conkeys.h"
+#include "platform/conkeys.h"
 
 #include <conio.h>
 #include <cstdio>

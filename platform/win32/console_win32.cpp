@@ -1,5 +1,5 @@
 // Console output through the C library's standard streams.
-#include "../console.h"
+#include "platform/console.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Device enumeration over the setup API.
-#include "../devenum.h"
-#include "../device.h"
-#include "../winerr.h"
+#include "platform/devenum.h"
+#include "platform/device.h"
+#include "platform/winerr.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Devices and I/O controls over CreateFile and DeviceIoControl. An overlapped
 // device keeps one event and one request block for its last I/O control.
-#include "../device.h"
-#include "../winerr.h"
+#include "platform/device.h"
+#include "platform/winerr.h"
 
 #include <cstring>
 #include <windows.h>

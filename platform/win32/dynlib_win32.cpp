@@ -1,6 +1,6 @@
 // Dynamic libraries over LoadLibrary and GetProcAddress.
-#include "../dynlib.h"
-#include "../winerr.h"
+#include "platform/dynlib.h"
+#include "platform/winerr.h"
 
 #include <cstring>
 #include <windows.h>

@@ -1,7 +1,7 @@
 // Files, mapping, search and current folder over the Win32 file calls.
-#include "../fs.h"
-#include "../winerr.h"
-#include "../tool/ToolOs.h"
+#include "platform/fs.h"
+#include "platform/winerr.h"
+#include "platform/tool/ToolOs.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Version, processor and physical memory of the system over Win32.
-#include "../osinfo.h"
+#include "platform/osinfo.h"
 
 #include <cstring>
 #include <windows.h>

@@ -2,8 +2,8 @@
 // interpreter started with CreateProcess ("INTERPRETER /c COMMAND", as the C
 // library's system call does), the shutdown privilege and the restart of the
 // local machine (no message, no delay, applications forced).
-#include "../process.h"
-#include "../winerr.h"
+#include "platform/process.h"
+#include "platform/winerr.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // Registry keys and values over the Win32 registry calls; the view is the
 // access flag of the 32- or 64-bit registry.
-#include "../registry.h"
-#include "../winerr.h"
-#include "regkey_win32.h"
+#include "platform/registry.h"
+#include "platform/winerr.h"
+#include "platform/win32/regkey_win32.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
 // Key creation, value writes and value enumeration over the Win32 registry.
-#include "../registry_write.h"
-#include "../winerr.h"
-#include "regkey_win32.h"
+#include "platform/registry_write.h"
+#include "platform/winerr.h"
+#include "platform/win32/regkey_win32.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 // Win32 registry back end internals shared by the read and write files.
 #pragma once
-#include "../registry.h"
+#include "platform/registry.h"
 
 #include <windows.h>
 

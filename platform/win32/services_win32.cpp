@@ -1,6 +1,6 @@
 // The service control manager over the Win32 service calls.
-#include "../services.h"
-#include "../winerr.h"
+#include "platform/services.h"
+#include "platform/winerr.h"
 
 #include <cstring>
 #include <vector>

@@ -1,7 +1,7 @@
 // System information over Win32 and the installer's product queries.
-#include "../registry_write.h"
-#include "../sysinfo.h"
-#include "../winerr.h"
+#include "platform/registry_write.h"
+#include "platform/sysinfo.h"
+#include "platform/winerr.h"
 
 #include <windows.h>
 #include <msi.h>

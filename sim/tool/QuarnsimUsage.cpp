@@ -1,4 +1,4 @@
-#include "QuarnsimUsage.h"
+#include "sim/tool/QuarnsimUsage.h"
 
 #include <cstring>
 #include <string>

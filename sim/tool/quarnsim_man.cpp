@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "QuarnsimUsage.h"
+#include "sim/tool/QuarnsimUsage.h"
 
 namespace {
 

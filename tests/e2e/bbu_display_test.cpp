@@ -1,5 +1,5 @@
 // Battery status, charge time, capacity and design displays on each battery kind.
-#include "bbu_fixture.h"
+#include "tests/e2e/bbu_fixture.h"
 
 namespace bbu {
 namespace bbu_display_test {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "harness.h"
+#include "tests/e2e/harness.h"
 
 namespace bbu {
 

@@ -1,6 +1,6 @@
 // Battery operations: learn cycle, manufacturing sleep and seal, the gas-gauge EEPROM
 // read and the battery modes.
-#include "bbu_fixture.h"
+#include "tests/e2e/bbu_fixture.h"
 
 namespace bbu {
 namespace bbu_ops_test {

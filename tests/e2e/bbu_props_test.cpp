@@ -1,5 +1,5 @@
 // Battery properties: the display and the properties file.
-#include "bbu_fixture.h"
+#include "tests/e2e/bbu_fixture.h"
 
 namespace bbu {
 namespace bbu_props_test {

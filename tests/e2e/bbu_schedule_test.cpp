@@ -1,5 +1,5 @@
 // Battery learn schedule: show, disable, set the start, and the refusals.
-#include "bbu_fixture.h"
+#include "tests/e2e/bbu_fixture.h"
 
 namespace bbu {
 namespace bbu_schedule_test {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
-#include "simedit.h"
+#include "tests/e2e/harness.h"
+#include "tests/e2e/simedit.h"
 
 namespace bgops_config_test {
 namespace {

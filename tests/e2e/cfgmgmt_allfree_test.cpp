@@ -1,5 +1,5 @@
 // Automatic configuration of all free drives (-CfgAllFreeDrv): layouts, hot spares, refusals.
-#include "cfgmgmt_fixture.h"
+#include "tests/e2e/cfgmgmt_fixture.h"
 
 namespace cfgmgmt {
 namespace cfgmgmt_allfree_test {

@@ -1,5 +1,5 @@
 // Configuration clear (-CfgClr): plain, refused while a cache drive holds data, forced.
-#include "cfgmgmt_fixture.h"
+#include "tests/e2e/cfgmgmt_fixture.h"
 
 namespace cfgmgmt {
 namespace cfgmgmt_clear_test {

@@ -1,5 +1,5 @@
 // Expansion into free space (-LdExpansion) and its information (-GetLdExpansionInfo).
-#include "cfgmgmt_fixture.h"
+#include "tests/e2e/cfgmgmt_fixture.h"
 
 namespace cfgmgmt {
 namespace cfgmgmt_expansion_test {

@@ -1,7 +1,7 @@
 // Foreign configurations imported onto a controller that has virtual drives of
 // its own: the imported drives and arrays take target ids and references the
 // controller does not use, or the import is refused whole.
-#include "cfgmgmt_fixture.h"
+#include "tests/e2e/cfgmgmt_fixture.h"
 
 namespace cfgmgmt {
 namespace cfgmgmt_foreign_ids_test {

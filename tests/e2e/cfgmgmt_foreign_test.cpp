@@ -1,6 +1,6 @@
 // Foreign configurations (-CfgForeign): scan, display, preview, import and clear of
 // two foreign configurations, and the escrow key for locked foreign drives.
-#include "cfgmgmt_fixture.h"
+#include "tests/e2e/cfgmgmt_fixture.h"
 
 namespace cfgmgmt {
 namespace cfgmgmt_foreign_test {

@@ -1,5 +1,5 @@
 // Cache drives (-CfgLumidexAdd) and the virtual drives they serve (-Lumidex -assign/-remove).
-#include "cfgmgmt_fixture.h"
+#include "tests/e2e/cfgmgmt_fixture.h"
 
 namespace cfgmgmt {
 namespace cfgmgmt_lumidex_test {

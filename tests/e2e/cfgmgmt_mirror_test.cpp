@@ -1,5 +1,5 @@
 // Mirrors of virtual drives (-LDViewMirror, -LDJoinMirror, -LDBreakMirror).
-#include "cfgmgmt_fixture.h"
+#include "tests/e2e/cfgmgmt_fixture.h"
 
 namespace cfgmgmt {
 namespace cfgmgmt_mirror_test {

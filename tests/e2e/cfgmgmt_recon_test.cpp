@@ -1,6 +1,6 @@
 // Reconstruction (-LDRecon): drives added and removed and levels changed, completed by
 // the simulator's clock; progress, suspend and resume; refusals.
-#include "cfgmgmt_fixture.h"
+#include "tests/e2e/cfgmgmt_fixture.h"
 
 namespace cfgmgmt {
 namespace cfgmgmt_recon_test {

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "cfgmgmt_fixture.h"
+#include "tests/e2e/cfgmgmt_fixture.h"
 
 namespace cfgmgmt {
 namespace cfgmgmt_saverestore_test {

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "harness.h"
+#include "tests/e2e/harness.h"
 
 namespace dispatch_test {
 

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "harness.h"
-#include "simedit.h"
+#include "tests/e2e/harness.h"
+#include "tests/e2e/simedit.h"
 
 namespace drill_test {
 namespace {

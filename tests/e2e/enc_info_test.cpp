@@ -2,7 +2,7 @@
 // inquiry block and the element status from the enclosure-services pages.
 #include <functional>
 
-#include "pdcmd_fixture.h"
+#include "tests/e2e/pdcmd_fixture.h"
 
 namespace enc_info_test {
 

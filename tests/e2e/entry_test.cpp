@@ -5,7 +5,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "harness.h"
+#include "tests/e2e/harness.h"
 
 namespace entry_test {
 

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "harness.h"
-#include "report_common.h"
+#include "tests/e2e/harness.h"
+#include "tests/e2e/report_common.h"
 
 namespace file_guard_test {
 

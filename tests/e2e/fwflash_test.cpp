@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "fwimage/FwImageBuilder.h"
-#include "harness.h"
-#include "simedit.h"
+#include "tests/fwimage/FwImageBuilder.h"
+#include "tests/e2e/harness.h"
+#include "tests/e2e/simedit.h"
 
 namespace fwflash_test {
 

@@ -1,6 +1,6 @@
 // -LdPdInfo, -CfgFreeSpaceinfo, -LDSetPowerPolicy, -GetBbtEntries and -LDBBMClr against
 // the simulator.
-#include "ldprop_fixture.h"
+#include "tests/e2e/ldprop_fixture.h"
 
 #include <map>
 

@@ -1,6 +1,6 @@
 // -LDCC, -LDInit and -LDBI against the simulator: each operation started, watched as the
 // virtual clock moves, suspended, resumed and aborted, and its refusals.
-#include "ldprop_fixture.h"
+#include "tests/e2e/ldprop_fixture.h"
 
 namespace ldops_test {
 

@@ -1,6 +1,6 @@
 // -LDGetProp and -LDSetProp against the simulator: every property changed and read back,
 // the write-back battery guard, protection information, blocked access and the name rule.
-#include "ldprop_fixture.h"
+#include "tests/e2e/ldprop_fixture.h"
 
 namespace ldprop_test {
 

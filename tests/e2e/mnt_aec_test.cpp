@@ -1,6 +1,6 @@
 // Advanced event capture and controller diagnostic commands end to end: each action,
 // the settings display afterwards, the dump file's size and content, and the refusals.
-#include "mnt_fixture.h"
+#include "tests/e2e/mnt_fixture.h"
 
 namespace mnt_aec_test {
 

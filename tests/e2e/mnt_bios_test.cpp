@@ -1,6 +1,6 @@
 // BIOS, boot drive and automatic rebuild commands end to end: each option's success,
 // its refusals and the state the family's own display shows afterwards.
-#include "mnt_fixture.h"
+#include "tests/e2e/mnt_fixture.h"
 
 namespace mnt_bios_test {
 

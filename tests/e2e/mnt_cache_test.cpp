@@ -1,5 +1,5 @@
 // Preserved cache list and discard, and firmware terminal log commands end to end.
-#include "mnt_fixture.h"
+#include "tests/e2e/mnt_fixture.h"
 
 namespace mnt_cache_test {
 

@@ -2,7 +2,7 @@
 // simulator, and the refusals of the tool and the controller.
 #include <algorithm>
 
-#include "mnt_fixture.h"
+#include "tests/e2e/mnt_fixture.h"
 
 namespace mnt_connector_test {
 

@@ -1,6 +1,6 @@
 // Drive performance statistics command end to end: the four displays on the simulated
 // drives' statistics, clearing them, the drive selection and the refusals.
-#include "mnt_fixture.h"
+#include "tests/e2e/mnt_fixture.h"
 
 namespace mnt_dpm_test {
 

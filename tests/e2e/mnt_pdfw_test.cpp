@@ -2,7 +2,7 @@
 // devices receive, the retries, the refusals of the parser, the tool and the firmware.
 #include <fstream>
 
-#include "mnt_fixture.h"
+#include "tests/e2e/mnt_fixture.h"
 
 namespace mnt_pdfw_test {
 

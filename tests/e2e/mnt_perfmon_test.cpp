@@ -1,6 +1,6 @@
 // Performance monitor command end to end: collection start and stop, the result file
 // across runs, and the refusals.
-#include "mnt_fixture.h"
+#include "tests/e2e/mnt_fixture.h"
 
 namespace mnt_perfmon_test {
 

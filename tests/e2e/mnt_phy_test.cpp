@@ -1,6 +1,6 @@
 // PHY link speed command end to end: the speeds the controller takes, the refusals of the
 // tool and the controller, and the setting the simulator keeps.
-#include "mnt_fixture.h"
+#include "tests/e2e/mnt_fixture.h"
 
 namespace mnt_phy_test {
 

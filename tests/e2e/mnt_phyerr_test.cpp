@@ -1,6 +1,6 @@
 // PHY error counter command end to end: the counters of each PHY up to the first disabled
 // one, both ways of addressing PHYs 8 and up, and the failures of the controller.
-#include "mnt_fixture.h"
+#include "tests/e2e/mnt_fixture.h"
 
 namespace mnt_phyerr_test {
 

@@ -1,7 +1,7 @@
 // Patrol read and consistency-check schedule commands end to end: each option, the
 // refusals of the parser and the firmware, and the state their information displays
 // show afterwards, also as the simulator's virtual clock moves on.
-#include "mnt_fixture.h"
+#include "tests/e2e/mnt_fixture.h"
 
 namespace mnt_schedule_test {
 

@@ -8,7 +8,7 @@
 #include <vector>
 #include <sstream>
 
-#include "harness.h"
+#include "tests/e2e/harness.h"
 
 namespace objnumber_test {
 

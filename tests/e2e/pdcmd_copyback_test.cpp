@@ -1,5 +1,5 @@
 // Copyback and direct drive mapping on the simulator.
-#include "pdcmd_fixture.h"
+#include "tests/e2e/pdcmd_fixture.h"
 
 namespace pdcmd_copyback_test {
 

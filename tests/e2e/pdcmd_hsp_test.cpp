@@ -1,6 +1,6 @@
 // Hot spares on the simulator: global and dedicated, affinity and
 // revertibility, removal and the refusals.
-#include "pdcmd_fixture.h"
+#include "tests/e2e/pdcmd_fixture.h"
 
 namespace pdcmd_hsp_test {
 

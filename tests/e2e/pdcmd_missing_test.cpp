@@ -1,5 +1,5 @@
 // Replacing a missing drive and preparing drives for removal.
-#include "pdcmd_fixture.h"
+#include "tests/e2e/pdcmd_fixture.h"
 
 namespace pdcmd_missing_test {
 

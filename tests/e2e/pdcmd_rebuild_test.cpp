@@ -1,5 +1,5 @@
 // The life of a failed drive, and the rebuild and clear commands.
-#include "pdcmd_fixture.h"
+#include "tests/e2e/pdcmd_fixture.h"
 
 namespace pdcmd_rebuild_test {
 

@@ -1,6 +1,6 @@
 // Drive state commands on the simulator: offline, online, mark missing, get
 // missing, locate, make good and JBOD.
-#include "pdcmd_fixture.h"
+#include "tests/e2e/pdcmd_fixture.h"
 
 namespace pdcmd_state_test {
 

@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "harness.h"
+#include "tests/e2e/harness.h"
 
 namespace report {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "report_common.h"
+#include "tests/e2e/report_common.h"
 
 namespace report_phy_test {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "report_common.h"
+#include "tests/e2e/report_common.h"
 
 namespace report_version_test {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
-#include "simedit.h"
+#include "tests/e2e/harness.h"
+#include "tests/e2e/simedit.h"
 
 namespace sec_key_test {
 

@@ -5,7 +5,7 @@
 #include <dirent.h>
 #include <sys/resource.h>
 
-#include "cfgmgmt_fixture.h"
+#include "tests/e2e/cfgmgmt_fixture.h"
 
 namespace sim_save_test {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "harness.h"
+#include "tests/e2e/harness.h"
 
 // The simulator state at a JSON pointer, as `quarnsim show` prints it.
 inline nlohmann::json showState(const TempDir& dir, const std::string& pointer) {

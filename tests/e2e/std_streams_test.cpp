@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "harness.h"
+#include "tests/e2e/harness.h"
 
 namespace std_streams_test {
 

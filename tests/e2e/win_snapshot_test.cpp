@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "harness.h"
+#include "tests/e2e/harness.h"
 
 namespace win_snapshot_test {
 

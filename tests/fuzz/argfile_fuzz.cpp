@@ -1,7 +1,7 @@
 // Fuzzes the argument-file reader: the basic parameters, both command sections'
 // walks and the keyword rules of every flag line, judged against a few codes.
 // The input is not terminated, so any read past its end is caught.
-#include "Seqrun.h"
+#include "seqrun/Seqrun.h"
 
 #include <cstdint>
 #include <cstdlib>

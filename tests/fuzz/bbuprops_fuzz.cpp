@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "AdBbuCp.h"
-#include "CtPrint.h"
-#include "FileIO.h"
+#include "CpMgmt/CmdPro/AdBbuCp.h"
+#include "util/CtPrint.h"
+#include "util/FileIO.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

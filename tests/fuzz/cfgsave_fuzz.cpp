@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "ConfigSaveFile.h"
+#include "raid/ConfigSaveFile.h"
 
 namespace {
 // Drives with odd device ids are present; even ids above 100 fail their spin-up.

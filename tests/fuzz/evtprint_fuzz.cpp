@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "AdEvLgCp.h"
-#include "EventLog.h"
-#include "FileIO.h"
+#include "CpMgmt/CmdPro/AdEvLgCp.h"
+#include "raid/EventLog.h"
+#include "util/FileIO.h"
 
 namespace {
 FileHandle* sink = nullptr;

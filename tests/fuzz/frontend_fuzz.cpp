@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <string>
 
-#include "CtPrint.h"
-#include "GlobalOptions.h"
-#include "ParsedObject.h"
-#include "Parser.h"
-#include "ParserFactory.h"
-#include "Tokenizer.h"
+#include "util/CtPrint.h"
+#include "cli/GlobalOptions.h"
+#include "cli/ParsedObject.h"
+#include "cli/Parser.h"
+#include "cli/ParserFactory.h"
+#include "cli/Tokenizer.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

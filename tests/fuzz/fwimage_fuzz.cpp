@@ -9,10 +9,10 @@
 #include <cstring>
 #include <string>
 
-#include "AdFlshCp.h"
-#include "CtPrint.h"
-#include "FileIO.h"
-#include "FlashHdr.h"
+#include "CpMgmt/CmdPro/AdFlshCp.h"
+#include "util/CtPrint.h"
+#include "util/FileIO.h"
+#include "raid/FlashHdr.h"
 
 namespace {
 std::string imagePath;

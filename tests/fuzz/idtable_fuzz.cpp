@@ -1,6 +1,6 @@
 // Fuzzes the identification-table line parser: any bytes, split into lines
 // as the reader reads them, must parse without overrunning a row.
-#include "Hwprobe.h"
+#include "hwprobe/Hwprobe.h"
 
 #include <cstddef>
 #include <cstdint>

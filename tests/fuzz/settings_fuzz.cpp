@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "AdStHvnCp.h"
-#include "CtPrint.h"
-#include "MfcDefaults.h"
+#include "CpMgmt/CmdPro/AdStHvnCp.h"
+#include "util/CtPrint.h"
+#include "raid/MfcDefaults.h"
 
 namespace {
 std::string settingsPath;

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "AdVrfyCp.h"
-#include "CtPrint.h"
+#include "CpMgmt/CmdPro/AdVrfyCp.h"
+#include "util/CtPrint.h"
 
 namespace {
 std::string settingsPath;

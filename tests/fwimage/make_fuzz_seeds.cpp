@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "fwimage/FwImageBuilder.h"
+#include "tests/fwimage/FwImageBuilder.h"
 
 static void save(const char* dir, const char* name, const std::string& s) {
     std::ofstream(std::string(dir) + "/" + name, std::ios::binary) << s;

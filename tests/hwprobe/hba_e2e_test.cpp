@@ -1,7 +1,7 @@
 // The Fibre Channel inventory through the host program, over the stand-in
 // HBA library: two adapters, failing queries, a missing entry point, a fault
 // inside the library and no library at all.
-#include "hwprobe_fixture.h"
+#include "tests/hwprobe/hwprobe_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The host interface: version, alias tables, the system conditions and the
 // six executions, run through the host program.
-#include "hwprobe_fixture.h"
+#include "tests/hwprobe/hwprobe_fixture.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

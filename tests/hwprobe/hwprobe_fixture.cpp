@@ -1,4 +1,4 @@
-#include "hwprobe_fixture.h"
+#include "tests/hwprobe/hwprobe_fixture.h"
 
 #include <sys/stat.h>
 

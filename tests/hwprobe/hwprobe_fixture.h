@@ -4,7 +4,7 @@
 // state ROOT/winsim.json, Windows drives under ROOT (C:\ is ROOT/C) and the
 // working folder ROOT/work.
 #pragma once
-#include "harness.h"
+#include "tests/e2e/harness.h"
 
 #include <map>
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
 // Server identification through the host program: each source and its
 // fallback, the identification table, publishing to the environment and the
 // framework key, virtual machines and blades.
-#include "hwprobe_fixture.h"
+#include "tests/hwprobe/hwprobe_fixture.h"
 
 #include <gtest/gtest.h>
 

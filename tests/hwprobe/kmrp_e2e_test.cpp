@@ -2,7 +2,7 @@
 // wait on the virtual clock, the request methods, replies that are not
 // usable, the cabinet number and failures. The stand-in service records each
 // call with the seconds elapsed on the caller's clock.
-#include "hwprobe_fixture.h"
+#include "tests/hwprobe/hwprobe_fixture.h"
 
 #include <gtest/gtest.h>
 

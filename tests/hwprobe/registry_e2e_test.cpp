@@ -1,6 +1,6 @@
 // The framework key in the registry view the system calls for, the
 // bitness tests and the environment, through the host program.
-#include "hwprobe_fixture.h"
+#include "tests/hwprobe/hwprobe_fixture.h"
 
 #include <gtest/gtest.h>
 

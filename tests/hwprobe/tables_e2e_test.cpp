@@ -1,7 +1,7 @@
 // The identification table and the Fibre Channel configuration file, read
 // through the host program: line rules, field cleaning, over-long input and
 // bad identifiers, which never end the host.
-#include "hwprobe_fixture.h"
+#include "tests/hwprobe/hwprobe_fixture.h"
 
 #include <gtest/gtest.h>
 

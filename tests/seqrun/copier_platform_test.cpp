@@ -1,8 +1,8 @@
 // The package file copier, the agent program path, the program probe and the
 // Windows path spelling of the Linux file back end.
-#include "PackageFileCopier.h"
-#include "Seqrun.h"
-#include "harness.h"
+#include "seqrun/PackageFileCopier.h"
+#include "seqrun/Seqrun.h"
+#include "tests/e2e/harness.h"
 #include "platform/linux/hostpath.h"
 
 #include <gtest/gtest.h>

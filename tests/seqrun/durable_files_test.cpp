@@ -2,10 +2,10 @@
 // agent program copy, Hwprobe's extractions): a write that fails, on the full device
 // or past a file-size limit as on a full disk, is an error, and an older file at the
 // name keeps its bytes, with nothing left beside it.
-#include "PackageFileCopier.h"
+#include "seqrun/PackageFileCopier.h"
 #include "platform/fs.h"
 #include "platform/winerr.h"
-#include "harness.h"
+#include "tests/e2e/harness.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // End-to-end runs of Seqrun: the non-autonomic copy and clean-up, the agent
 // service, the restart, the external value, programs not found and Windows PE.
-#include "seqrun_fixture.h"
+#include "tests/seqrun/seqrun_fixture.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

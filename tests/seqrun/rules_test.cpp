@@ -1,5 +1,5 @@
 // Keyword rules of flag lines, judged return codes and number reading.
-#include "Seqrun.h"
+#include "seqrun/Seqrun.h"
 
 #include <gtest/gtest.h>
 

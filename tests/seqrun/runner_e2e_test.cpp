@@ -1,5 +1,5 @@
 // End-to-end runs of Seqrun on argument files in a temporary package folder.
-#include "seqrun_fixture.h"
+#include "tests/seqrun/seqrun_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "seqrun_fixture.h"
+#include "tests/seqrun/seqrun_fixture.h"
 
 #include <sys/stat.h>
 

@@ -1,7 +1,7 @@
 // A package folder for Seqrun runs: the argument file, helper scripts and a
 // simulated Windows system state kept outside the package folder.
 #pragma once
-#include "harness.h"
+#include "tests/e2e/harness.h"
 
 #include <map>
 #include <string>

@@ -1,9 +1,9 @@
 // Files Seqrun and the platform's file back end write are never reached through a
 // link planted at their path, and a pipe is not read as a file.
-#include "PackageFileCopier.h"
+#include "seqrun/PackageFileCopier.h"
 #include "platform/fs.h"
 #include "platform/winerr.h"
-#include "seqrun_fixture.h"
+#include "tests/seqrun/seqrun_fixture.h"
 
 #include <gtest/gtest.h>
 

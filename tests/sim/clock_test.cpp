@@ -2,7 +2,7 @@
 // of the controller's 32-bit clock, and ignores an anchor that is not one.
 #include <gtest/gtest.h>
 
-#include "SimClock.h"
+#include "sim/SimClock.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "events.h"
+#include "sim/events.h"
 
 namespace events_test {
 

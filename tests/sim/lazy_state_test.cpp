@@ -12,11 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "JsonText.h"
-#include "LibBlock.h"
-#include "SimCore.h"
-#include "SimState.h"
-#include "sim_fixture.h"
+#include "sim/JsonText.h"
+#include "sim/LibBlock.h"
+#include "sim/SimCore.h"
+#include "sim/SimState.h"
+#include "tests/sim/sim_fixture.h"
 
 namespace lazy_state_test {
 

@@ -10,7 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "LibBlock.h"
+#include "sim/LibBlock.h"
 
 extern "C" int ProcessLibCommand(void* block);
 

@@ -20,10 +20,10 @@
 #include <vector>
 #include <dirent.h>
 
-#include "LibBlock.h"
-#include "SimCore.h"
-#include "sim_fixture.h"
-#include "SimState.h"
+#include "sim/LibBlock.h"
+#include "sim/SimCore.h"
+#include "tests/sim/sim_fixture.h"
+#include "sim/SimState.h"
 
 namespace sim_test {
 

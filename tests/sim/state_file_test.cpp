@@ -14,9 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "SimCore.h"
-#include "SimState.h"
-#include "sim_fixture.h"
+#include "sim/SimCore.h"
+#include "sim/SimState.h"
+#include "tests/sim/sim_fixture.h"
 
 namespace sim_state_file_test {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "AdBbuCp.h"
-#include "AdpBbu.h"
-#include "parser_tokens.h"
+#include "CpMgmt/CmdPro/AdBbuCp.h"
+#include "parsers/AdpBbu.h"
+#include "tests/unit/parser_tokens.h"
 
 namespace bbu_test {
 

@@ -1,6 +1,6 @@
 // Adapter property processor against scripted firmware: a failed controller
 // information read ends the command, and the write-back check's battery rules.
-#include "raid_core_fixture.h"
+#include "tests/unit/raid_core_fixture.h"
 #include "raid/OzmData.h"
 #include "raid/RaidManager.h"
 
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "AdPropCp.h"
-#include "AdpProp.h"
-#include "CpController.h"
-#include "parser_tokens.h"
+#include "CpMgmt/CmdPro/AdPropCp.h"
+#include "parsers/AdpProp.h"
+#include "CpMgmt/CpController.h"
+#include "tests/unit/parser_tokens.h"
 
 namespace cp_adpprop_test {
 

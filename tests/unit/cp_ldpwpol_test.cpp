@@ -1,6 +1,6 @@
 // Virtual-drive power policy against scripted firmware: the controller information
 // read decides, so a failed read ends the command before anything else is read or written.
-#include "raid_core_fixture.h"
+#include "tests/unit/raid_core_fixture.h"
 #include "raid/RaidManager.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "CpController.h"
-#include "LdPowerPolicy.h"
-#include "LdPwPolCp.h"
+#include "CpMgmt/CpController.h"
+#include "parsers/LdPowerPolicy.h"
+#include "CpMgmt/CmdPro/LdPwPolCp.h"
 #include "TokenIds.h"
-#include "parser_tokens.h"
+#include "tests/unit/parser_tokens.h"
 
 namespace cp_ldpwpol_test {
 

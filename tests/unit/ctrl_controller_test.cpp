@@ -10,12 +10,12 @@
 #include <fstream>
 #include <string>
 
-#include "Controller.h"
-#include "ControllerMgmt.h"
-#include "DataProvider.h"
-#include "DpParams.h"
-#include "StatusHolder.h"
-#include "System.h"
+#include "ctrl/Controller.h"
+#include "ctrl/ControllerMgmt.h"
+#include "ctrl/DataProvider.h"
+#include "ctrl/DpParams.h"
+#include "ctrl/StatusHolder.h"
+#include "ctrl/System.h"
 
 namespace ctrl_controller_test {
 

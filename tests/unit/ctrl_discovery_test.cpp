@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "Controller.h"
-#include "ControllerMgmt.h"
+#include "ctrl/Controller.h"
+#include "ctrl/ControllerMgmt.h"
 
 namespace ctrl_discovery_test {
 

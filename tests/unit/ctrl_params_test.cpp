@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "DpParams.h"
+#include "ctrl/DpParams.h"
 
 namespace ctrl_params_test {
 

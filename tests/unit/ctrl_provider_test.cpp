@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "Controller.h"
-#include "DataProvider.h"
-#include "DpParams.h"
-#include "System.h"
+#include "ctrl/Controller.h"
+#include "ctrl/DataProvider.h"
+#include "ctrl/DpParams.h"
+#include "ctrl/System.h"
 
 namespace ctrl_provider_test {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "Controller.h"
-#include "ControllerMgmt.h"
-#include "DataProvider.h"
-#include "DpParams.h"
+#include "ctrl/Controller.h"
+#include "ctrl/ControllerMgmt.h"
+#include "ctrl/DataProvider.h"
+#include "ctrl/DpParams.h"
 
 namespace ctrl_sim_discovery_test {
 

@@ -1,8 +1,8 @@
 // Controller-binding factory: which binding class a controller gets.
 #include <gtest/gtest.h>
 
-#include "CpControllerFactory.h"
-#include "CpControllerMgmt.h"
+#include "CpMgmt/CpControllerFactory.h"
+#include "CpMgmt/CpControllerMgmt.h"
 
 namespace dispatch_binding_test {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <unistd.h>
 
-#include "CommandProcessor.h"
-#include "CpControllerMgmt.h"
-#include "CtPrint.h"
+#include "CpMgmt/CommandProcessor.h"
+#include "CpMgmt/CpControllerMgmt.h"
+#include "util/CtPrint.h"
 
 namespace dispatch_enclosure_test {
 

@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "CtPrint.h"
-#include "FwErrorTables.h"
-#include "PravikManager.h"
-#include "StatusHolder.h"
+#include "util/CtPrint.h"
+#include "cli/FwErrorTables.h"
+#include "cli/PravikManager.h"
+#include "ctrl/StatusHolder.h"
 
 namespace dispatch_exit_test {
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "CommandProcessor.h"
-#include "CtPrint.h"
-#include "OemManager.h"
+#include "CpMgmt/CommandProcessor.h"
+#include "util/CtPrint.h"
+#include "CpMgmt/OemManager.h"
 #include "TokenIds.h"
 
 namespace dispatch_table_test {

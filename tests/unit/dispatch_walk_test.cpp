@@ -6,10 +6,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "CommandProcessor.h"
-#include "CtPrint.h"
-#include "CpController.h"
-#include "CpControllerMgmt.h"
+#include "CpMgmt/CommandProcessor.h"
+#include "util/CtPrint.h"
+#include "CpMgmt/CpController.h"
+#include "CpMgmt/CpControllerMgmt.h"
 
 namespace dispatch_walk_test {
 

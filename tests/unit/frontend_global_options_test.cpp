@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "CtPrint.h"
-#include "GlobalOptions.h"
-#include "Logger.h"
-#include "Tokenizer.h"
+#include "util/CtPrint.h"
+#include "cli/GlobalOptions.h"
+#include "util/Logger.h"
+#include "cli/Tokenizer.h"
 
 namespace frontend_global_options_test {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "CtPrint.h"
-#include "Tokenizer.h"
+#include "util/CtPrint.h"
+#include "cli/Tokenizer.h"
 
 namespace frontend_tokenizer_test {
 

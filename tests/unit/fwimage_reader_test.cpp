@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "fwimage/FwImageBuilder.h"
-#include "util_child.h"
+#include "tests/fwimage/FwImageBuilder.h"
+#include "tests/unit/util_child.h"
 
 namespace fwimage_reader_test {
 

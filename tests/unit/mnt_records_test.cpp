@@ -9,12 +9,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "BiosData.h"
-#include "DpmStatCp.h"
-#include "DriveLists.h"
-#include "FileIO.h"
-#include "PdFwDownload.h"
-#include "PerfMonCp.h"
+#include "raid/BiosData.h"
+#include "CpMgmt/CmdPro/DpmStatCp.h"
+#include "parsers/DriveLists.h"
+#include "util/FileIO.h"
+#include "parsers/PdFwDownload.h"
+#include "CpMgmt/CmdPro/PerfMonCp.h"
 
 namespace mnt_records_test {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "AdpProp.h"
-#include "ParsedObject.h"
-#include "parser_tokens.h"
+#include "parsers/AdpProp.h"
+#include "cli/ParsedObject.h"
+#include "tests/unit/parser_tokens.h"
 
 namespace parser_adpprop_test {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "ListParsers.h"
-#include "ParserFactory.h"
-#include "ParserUtil.h"
-#include "parser_tokens.h"
+#include "cli/ListParsers.h"
+#include "cli/ParserFactory.h"
+#include "cli/ParserUtil.h"
+#include "tests/unit/parser_tokens.h"
 
 namespace parser_base_test {
 

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "CfgParser.h"
-#include "ParsedObject.h"
-#include "parser_tokens.h"
+#include "cli/CfgParser.h"
+#include "cli/ParsedObject.h"
+#include "tests/unit/parser_tokens.h"
 
 namespace parser_cfg_test {
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "EncInfo.h"
-#include "PdHsp.h"
-#include "PdMapping.h"
-#include "PdRbld.h"
-#include "PdRecords.h"
-#include "PdReplaceMissing.h"
-#include "PdState.h"
-#include "parser_tokens.h"
+#include "parsers/EncInfo.h"
+#include "parsers/PdHsp.h"
+#include "parsers/PdMapping.h"
+#include "parsers/PdRbld.h"
+#include "parsers/PdRecords.h"
+#include "parsers/PdReplaceMissing.h"
+#include "parsers/PdState.h"
+#include "tests/unit/parser_tokens.h"
 
 namespace parser_pdstate_test {
 

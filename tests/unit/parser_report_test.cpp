@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "CliVersion.h"
-#include "ParsedObject.h"
-#include "PhyInfo.h"
-#include "ShowSummary.h"
+#include "parsers/CliVersion.h"
+#include "cli/ParsedObject.h"
+#include "parsers/PhyInfo.h"
+#include "parsers/ShowSummary.h"
 #include "TokenIds.h"
-#include "parser_tokens.h"
+#include "tests/unit/parser_tokens.h"
 
 namespace parser_report_test {
 

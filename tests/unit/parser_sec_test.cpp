@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "KeyId.h"
-#include "ListParsers.h"
-#include "ParserUtil.h"
-#include "SecErase.h"
-#include "SecKey.h"
+#include "parsers/KeyId.h"
+#include "cli/ListParsers.h"
+#include "cli/ParserUtil.h"
+#include "parsers/SecErase.h"
+#include "parsers/SecKey.h"
 #include "TokenIds.h"
-#include "parser_tokens.h"
+#include "tests/unit/parser_tokens.h"
 
 namespace parser_sec_test {
 

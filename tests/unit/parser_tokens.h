@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "CtPrint.h"
-#include "List.h"
-#include "Token.h"
-#include "Tokenizer.h"
+#include "util/CtPrint.h"
+#include "util/List.h"
+#include "cli/Token.h"
+#include "cli/Tokenizer.h"
 
 struct TestTok {
     unsigned short id;

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "ParserUtil.h"
-#include "parser_tokens.h"
+#include "cli/ParserUtil.h"
+#include "tests/unit/parser_tokens.h"
 
 namespace parser_util_test {
 

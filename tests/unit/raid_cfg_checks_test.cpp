@@ -1,5 +1,5 @@
 // Configuration checks of the RAID manager against a fake firmware.
-#include "raid_core_fixture.h"
+#include "tests/unit/raid_core_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Connector modes, SAS connectors, PHY list and PHY error-counter requests of the adapter
 // model against a firmware stand-in that records every request.
 #include "raid/AdapterDataOzm.h"
-#include "raid_core_fixture.h"
+#include "tests/unit/raid_core_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Adapter records: capability bits and limits of the controller information, the
 // manufacturing defaults and the cached controller properties.
-#include "raid_core_fixture.h"
+#include "tests/unit/raid_core_fixture.h"
 #include "raid/AdapterDataOzm.h"
 #include "raid/OzmData.h"
 

@@ -1,6 +1,6 @@
 // Firmware record cache: two-call list reads, configuration sizing, bounds of the
 // virtual-drive list and of the per-controller table.
-#include "raid_core_fixture.h"
+#include "tests/unit/raid_core_fixture.h"
 #include "raid/OzmData.h"
 #include "raid/RmDataOzm.h"
 

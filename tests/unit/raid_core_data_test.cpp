@@ -1,6 +1,6 @@
 // Configuration data commands: virtual-drive delete, configuration clear, the cache
 // association map and the virtual-drive id lookups.
-#include "raid_core_fixture.h"
+#include "tests/unit/raid_core_fixture.h"
 #include "raid/RmDataOzm.h"
 #include "raid/VdIdOzm.h"
 #include "raid/VirtualDisk.h"

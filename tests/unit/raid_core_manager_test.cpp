@@ -1,5 +1,5 @@
 // RAID manager snapshot: refresh, drive lookups and the default enclosure.
-#include "raid_core_fixture.h"
+#include "tests/unit/raid_core_fixture.h"
 #include "raid/Adapter.h"
 #include "raid/RaidManager.h"
 #include "raid/RaidModelElements.h"

@@ -1,5 +1,5 @@
 // RAID elements, ids, the element and configuration-data factories and the manager registry.
-#include "raid_core_fixture.h"
+#include "tests/unit/raid_core_fixture.h"
 #include "raid/RaidElement.h"
 #include "raid/RaidManager.h"
 #include "raid/RmCfg.h"

@@ -1,5 +1,5 @@
 // Drive and virtual-drive data, configuration conversion and foreign models over a fake firmware.
-#include "raid_core_fixture.h"
+#include "tests/unit/raid_core_fixture.h"
 
 #include <gtest/gtest.h>
 

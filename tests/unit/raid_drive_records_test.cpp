@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "parsers/PdRecords.h"
-#include "raid/EnclSlotId.h"
+#include "util/EnclSlotId.h"
 
 namespace raid_drive_records_test {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "PdInfoText.h"
+#include "raid/PdInfoText.h"
 
 namespace raid_drive_text_test {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "VdInfoText.h"
+#include "raid/VdInfoText.h"
 
 namespace raid_drive_vd_text_test {
 

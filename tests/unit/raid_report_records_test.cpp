@@ -1,6 +1,6 @@
 // Firmware list counts that the report commands size buffers from.
 #include "raid/OzmData.h"
-#include "raid_core_fixture.h"
+#include "tests/unit/raid_core_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "util_child.h"
+#include "tests/unit/util_child.h"
 
 namespace settings_file_test {
 

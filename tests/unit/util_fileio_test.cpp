@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <new>
 
-#include "util_child.h"
+#include "tests/unit/util_child.h"
 
 namespace util_fileio_test {
 

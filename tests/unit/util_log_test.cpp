@@ -9,7 +9,7 @@
 #include <sstream>
 #include <vector>
 
-#include "util_child.h"
+#include "tests/unit/util_child.h"
 
 namespace util_log_test {
 

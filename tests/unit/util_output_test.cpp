@@ -10,7 +10,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "util_child.h"
+#include "tests/unit/util_child.h"
 
 namespace util_output_test {
 

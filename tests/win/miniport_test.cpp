@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "DataProvider.h"
-#include "DpParams.h"
-#include "PlatformAccess.h"
-#include "StatusHolder.h"
-#include "WindowsControllerMgmt.h"
-#include "WindowsOzmDataProvider.h"
+#include "ctrl/DataProvider.h"
+#include "ctrl/DpParams.h"
+#include "ctrl/PlatformAccess.h"
+#include "ctrl/StatusHolder.h"
+#include "windows/WindowsControllerMgmt.h"
+#include "windows/WindowsOzmDataProvider.h"
 #include "platform/device.h"
 #include "platform/winerr.h"
 

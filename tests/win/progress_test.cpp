@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ProgressDisplay.h"
-#include "unit/util_child.h"
+#include "windows/ProgressDisplay.h"
+#include "tests/unit/util_child.h"
 
 namespace progress_test {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "WinReport.h"
-#include "unit/util_child.h"
+#include "windows/WinReport.h"
+#include "tests/unit/util_child.h"
 
 namespace report_test {
 

@@ -8,9 +8,9 @@
 #include <sstream>
 #include <string>
 
-#include "CtMessage.h"
-#include "CtPrint.h"
-#include "HelpText.h"
+#include "util/CtMessage.h"
+#include "util/CtPrint.h"
+#include "cli/HelpText.h"
 
 namespace {
 std::string g_out;

@@ -1,4 +1,4 @@
-#include "GenScsiDevMgr.h"
+#include "windows/GenScsiDevMgmt/GenScsiDevMgr.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "List.h"
+#include "util/List.h"
 
 class ScsiControllerId {
 public:

@@ -2,6 +2,9 @@
 #pragma once
 #include <cstdint>
 
+// Enclosure device id of a drive attached without enclosure.
+const uint16_t kNoEnclosure = 0xFFFF;
+
 class EnclSlotId {
 public:
     // Enclosure device id 0xFFFF: a drive attached without enclosure.
