@@ -121,8 +121,7 @@ ArrayList<CpController*>* CpControllerMgmt::getAllCpControllers(ParsedObject* re
         if (!cp || list->add(cp) != 0) {
             if (!cp) delete copy;
             delete cp;
-            for (unsigned char j = 0; j < list->count(); ++j) delete list->get(j);
-            delete list;
+            deleteAll(list);
             list = nullptr;
         }
     }
@@ -137,8 +136,7 @@ void CpControllerMgmt::releaseControllers() {
         controllers_ = nullptr;
     }
     if (ids_) {
-        for (unsigned char i = 0; i < ids_->count(); ++i) delete ids_->get(i);
-        delete ids_;
+        deleteAll(ids_);
         ids_ = nullptr;
     }
 }

@@ -62,8 +62,7 @@ int PravikManager::run(const apstring& text, const SecretSpans* secrets) {
     }
     CpControllerMgmt* mgmt = CpControllerMgmt::getInstance();
     if (!mgmt) {
-        for (unsigned char i = 0; i < records->count(); ++i) delete records->get(i);
-        delete records;
+        deleteAll(records);
         return -1;
     }
     return mgmt->execute(records);

@@ -72,13 +72,7 @@ Tokenizer::~Tokenizer()
 
 void Tokenizer::deleteTokens()
 {
-    if (myTokens == nullptr) {
-        return;
-    }
-    for (unsigned int k = 0; k < myTokens->count(); ++k) {
-        delete myTokens->get(static_cast<unsigned char>(k));
-    }
-    delete myTokens;
+    deleteAll(myTokens);
     myTokens = nullptr;
 }
 
