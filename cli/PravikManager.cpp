@@ -69,7 +69,7 @@ int PravikManager::run(const apstring& text, const SecretSpans* secrets) {
 }
 
 PravikCleaner::~PravikCleaner() {
-    (void)getControllerMgmt(255);
+    (void)getControllerMgmt(MGMT_KIND_DEFAULT);
     freeVendorDeviceIdList();
 }
 

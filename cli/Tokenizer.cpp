@@ -65,6 +65,19 @@ void lookupKeyword(unsigned short context, const char* word, unsigned short* tok
     *tokenId = 0xFFFF;
 }
 
+bool isSecretKeyword(unsigned short tokenId)
+{
+    switch (tokenId) {
+    case TOKEN_SECURITYKEY:
+    case TOKEN_PASSPHRASE:
+    case TOKEN_OLDSECURITYKEY:
+    case TOKEN_OLDPASSPHRASE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 Tokenizer::~Tokenizer()
 {
     deleteTokens();

@@ -160,7 +160,7 @@ ControllerMgmt* getControllerMgmt(uint8_t kind)
         printf("Error getting YbControllerMgmt instance\n");
         return nullptr;
     }
-    if (kind != MGMT_KIND_LIBRARY && kind != 255) return nullptr;
+    if (kind != MGMT_KIND_LIBRARY && kind != MGMT_KIND_DEFAULT) return nullptr;
     static YbOzmControllerMgmt instance;
     return &instance;
 }

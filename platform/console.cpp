@@ -1,5 +1,5 @@
-// Console output through the C library's standard streams.
-#include "../console.h"
+// Console output through the C library's standard streams, the same on every system.
+#include "platform/console.h"
 
 #include <cstdarg>
 #include <cstdio>
