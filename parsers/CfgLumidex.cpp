@@ -10,7 +10,6 @@
 
 namespace {
 ParserFactoryRegistration<CfgSSCDParser> cfgSscdRegistration;
-
 }  // namespace
 
 CfgSSCDAddParsedObject::CfgSSCDAddParsedObject(unsigned short commandToken, ArrayList<EnclSlotId*>* drives,
