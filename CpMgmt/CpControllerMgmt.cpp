@@ -21,7 +21,7 @@ CpControllerMgmt::~CpControllerMgmt() {}
 
 void CpControllerMgmt::ensureControllerIds() {
     if (ids_) return;
-    ControllerMgmt* m = getControllerMgmt(255);
+    ControllerMgmt* m = getControllerMgmt(MGMT_KIND_DEFAULT);
     if (!m) {
         printMessage(0x30001);
         return;
@@ -65,7 +65,7 @@ CpController* CpControllerMgmt::getCpController(ParsedObject* record) {
             }
         }
         if (start >= n) return nullptr;
-        ControllerMgmt* m = getControllerMgmt(255);
+        ControllerMgmt* m = getControllerMgmt(MGMT_KIND_DEFAULT);
         for (unsigned char i = start; m && i < n; ++i) {
             ControllerId* id = ids_->get(i);
             Controller* created = m->create(id);
@@ -100,7 +100,7 @@ ArrayList<CpController*>* CpControllerMgmt::getAllCpControllers(ParsedObject* re
     CpControllerFactory* factory = nullptr;
     if (!controllers_) {
         ensureControllerIds();
-        ControllerMgmt* m = ids_ ? getControllerMgmt(255) : nullptr;
+        ControllerMgmt* m = ids_ ? getControllerMgmt(MGMT_KIND_DEFAULT) : nullptr;
         controllers_ = m ? m->createAll(ids_) : nullptr;
         if (controllers_) {
             int next = -1;
@@ -121,8 +121,7 @@ ArrayList<CpController*>* CpControllerMgmt::getAllCpControllers(ParsedObject* re
         if (!cp || list->add(cp) != 0) {
             if (!cp) delete copy;
             delete cp;
-            for (unsigned char j = 0; j < list->count(); ++j) delete list->get(j);
-            delete list;
+            deleteAll(list);
             list = nullptr;
         }
     }
@@ -137,8 +136,7 @@ void CpControllerMgmt::releaseControllers() {
         controllers_ = nullptr;
     }
     if (ids_) {
-        for (unsigned char i = 0; i < ids_->count(); ++i) delete ids_->get(i);
-        delete ids_;
+        deleteAll(ids_);
         ids_ = nullptr;
     }
 }
@@ -192,7 +190,7 @@ int CpControllerMgmt::execute(ArrayList<ParsedObject*>* records) {
         }
 
         ArrayList<CpController*>* list = nullptr;
-        if (record->getAdapter() == kAdapterAll) {
+        if (record->getAdapter() == ParsedObject::kAllAdapters) {
             list = getAllCpControllers(record);
             if (!list) {
                 status.add(-1);

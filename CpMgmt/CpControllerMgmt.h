@@ -39,7 +39,6 @@ private:
 constexpr unsigned short kCmdAdpCount = TOKEN_ADPCOUNT;
 constexpr unsigned short kCmdLdGetNum = TOKEN_LDNUMBER;
 constexpr unsigned short kCmdPdGetNum = TOKEN_PDNUMBER;
-constexpr unsigned char kAdapterAll = 252;
 constexpr unsigned char kAdapterNone = 255;
 
 // Help and version run without a controller when none can be found.

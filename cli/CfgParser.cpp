@@ -4,13 +4,6 @@
 
 namespace {
 
-void deleteGroup(ArrayList<PdIdListObject*>* group) {
-    for (unsigned int k = 0; k < group->count(); ++k) {
-        delete group->get(static_cast<unsigned char>(k));
-    }
-    delete group;
-}
-
 // Marks the token at the position used and answers its id, or 0xFFFF when there
 // is none.
 unsigned short consume(ArrayList<Token*>* tokens, unsigned char position) {
@@ -89,18 +82,14 @@ CfgParser::CfgParser(unsigned short commandToken)
 }
 
 CfgParser::~CfgParser() {
-    for (unsigned int k = 0; k < sizes.count(); ++k) {
-        delete sizes.get(static_cast<unsigned char>(k));
-    }
+    deleteElements(sizes);
     if (arrays != nullptr) {
         for (unsigned int k = 0; k < arrays->count(); ++k) {
-            deleteGroup(arrays->get(static_cast<unsigned char>(k)));
+            deleteAll(arrays->get(static_cast<unsigned char>(k)));
         }
         delete arrays;
     }
-    for (unsigned int k = 0; k < hotSpares.count(); ++k) {
-        delete hotSpares.get(static_cast<unsigned char>(k));
-    }
+    deleteElements(hotSpares);
 }
 
 int CfgParser::afterLdHandler(ArrayList<Token*>* tokens, unsigned char position) {
@@ -251,16 +240,16 @@ int CfgParser::driveArrayHandler(ArrayList<Token*>* tokens, unsigned char positi
         }
         if (drive == nullptr || target->add(drive) != 0) {
             delete drive;
-            deleteGroup(group);
+            deleteAll(group);
             return -1;
         }
     }
 
     if (hotSpareListNext) {
         hotSpareListNext = 0;
-        deleteGroup(group);
+        deleteAll(group);
     } else if (arrays->add(group) != 0) {
-        deleteGroup(group);
+        deleteAll(group);
         return -1;
     }
     token->setUsed(true);

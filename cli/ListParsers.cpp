@@ -10,10 +10,7 @@ void acquireSharedPdList() { ++sharedPdListCount; }
 void releaseSharedPdList(ArrayList<EnclSlotId*>* list) {
     --sharedPdListCount;
     if (sharedPdListCount == 0 && list != nullptr) {
-        for (unsigned int k = 0; k < list->count(); ++k) {
-            delete list->get(static_cast<unsigned char>(k));
-        }
-        delete list;
+        deleteAll(list);
     }
 }
 
@@ -99,12 +96,7 @@ PdInfoParser::PdInfoParser(unsigned short commandToken) : Parser(commandToken), 
 }
 
 PdInfoParser::~PdInfoParser() {
-    if (drives != nullptr) {
-        for (unsigned int k = 0; k < drives->count(); ++k) {
-            delete drives->get(static_cast<unsigned char>(k));
-        }
-        delete drives;
-    }
+    deleteAll(drives);
 }
 
 int PdInfoParser::commandHandler(ArrayList<Token*>* tokens, unsigned char position) {
@@ -123,12 +115,7 @@ int PdInfoParser::driveListHandler(ArrayList<Token*>* tokens, unsigned char posi
     const string* text = ParserUtil::textValue(token);
     ArrayList<EnclSlotId*>* list =
         ParserUtil::parseEnclSlotList(text == nullptr ? nullptr : text->c_str());
-    if (drives != nullptr) {
-        for (unsigned int k = 0; k < drives->count(); ++k) {
-            delete drives->get(static_cast<unsigned char>(k));
-        }
-        delete drives;
-    }
+    deleteAll(drives);
     // A rejected list leaves none; parse then fails.
     drives = list;
     token->setUsed(true);

@@ -20,12 +20,7 @@ Parser::Parser(unsigned short token)
 }
 
 Parser::~Parser() {
-    if (keywords != nullptr) {
-        for (unsigned int k = 0; k < keywords->count(); ++k) {
-            delete keywords->get(static_cast<unsigned char>(k));
-        }
-        delete keywords;
-    }
+    deleteAll(keywords);
 }
 
 int Parser::addHandler(unsigned short tokenId, const ParserHandler& handler) {

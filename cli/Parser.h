@@ -64,10 +64,7 @@ protected:
             ParsedObject* record = make(adapters.get(static_cast<unsigned char>(k)));
             if (record == nullptr || records->add(record) != 0) {
                 delete record;
-                for (unsigned int j = 0; j < records->count(); ++j) {
-                    delete records->get(static_cast<unsigned char>(j));
-                }
-                delete records;
+                deleteAll(records);
                 return nullptr;
             }
         }

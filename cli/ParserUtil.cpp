@@ -35,13 +35,6 @@ bool readDecimal(const char* text, unsigned int max, unsigned int* value) {
     return true;
 }
 
-void deleteList(ArrayList<EnclSlotId*>* list) {
-    for (unsigned int k = 0; k < list->count(); ++k) {
-        delete list->get(static_cast<unsigned char>(k));
-    }
-    delete list;
-}
-
 }  // namespace
 
 string& ParserUtil::fileName() {
@@ -124,13 +117,13 @@ ArrayList<EnclSlotId*>* ParserUtil::parseEnclSlotList(const char* text) {
             unsigned short enclosure = 0;
             unsigned char slot = 0;
             if (parseEnclSlot(item.c_str(), &enclosure, &slot) != 0) {
-                deleteList(list);
+                deleteAll(list);
                 return nullptr;
             }
             EnclSlotId* entry = new EnclSlotId(enclosure, slot);
             if (entry == nullptr || list->add(entry) != 0) {
                 delete entry;
-                deleteList(list);
+                deleteAll(list);
                 return nullptr;
             }
         }

@@ -62,15 +62,14 @@ int PravikManager::run(const apstring& text, const SecretSpans* secrets) {
     }
     CpControllerMgmt* mgmt = CpControllerMgmt::getInstance();
     if (!mgmt) {
-        for (unsigned char i = 0; i < records->count(); ++i) delete records->get(i);
-        delete records;
+        deleteAll(records);
         return -1;
     }
     return mgmt->execute(records);
 }
 
 PravikCleaner::~PravikCleaner() {
-    (void)getControllerMgmt(255);
+    (void)getControllerMgmt(MGMT_KIND_DEFAULT);
     freeVendorDeviceIdList();
 }
 

@@ -65,6 +65,19 @@ void lookupKeyword(unsigned short context, const char* word, unsigned short* tok
     *tokenId = 0xFFFF;
 }
 
+bool isSecretKeyword(unsigned short tokenId)
+{
+    switch (tokenId) {
+    case TOKEN_SECURITYKEY:
+    case TOKEN_PASSPHRASE:
+    case TOKEN_OLDSECURITYKEY:
+    case TOKEN_OLDPASSPHRASE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 Tokenizer::~Tokenizer()
 {
     deleteTokens();
@@ -72,13 +85,7 @@ Tokenizer::~Tokenizer()
 
 void Tokenizer::deleteTokens()
 {
-    if (myTokens == nullptr) {
-        return;
-    }
-    for (unsigned int k = 0; k < myTokens->count(); ++k) {
-        delete myTokens->get(static_cast<unsigned char>(k));
-    }
-    delete myTokens;
+    deleteAll(myTokens);
     myTokens = nullptr;
 }
 

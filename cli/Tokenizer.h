@@ -29,3 +29,7 @@ private:
 // tokenId is 0xFFFF when there is none (next is then left unset).
 void lookupKeyword(unsigned short context, const char* word, unsigned short* tokenId,
                    unsigned short* next);
+
+// True for the keywords whose value is a key or pass phrase: the scanner takes that value
+// as one word and never shows it, and the tool wipes it from its own arguments.
+bool isSecretKeyword(unsigned short tokenId);

@@ -3,22 +3,21 @@
 #include "util/CtMessage.h"
 #include "util/ErrorStrings.h"
 #include "cli/PravikManager.h"
+#include "cli/Tokenizer.h"
 #include "platform/stdstreams.h"
 #include "platform/tool/ToolOs.h"
 
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
 // Whether argument i follows a key or pass-phrase keyword.
 bool isSecretArgument(char** argv, int i) {
-    static const char* const kSecretWords[] = {"SecurityKey", "Passphrase", "OldSecurityKey", "OldPassphrase"};
     if (i < 2) return false;
     const char* word = argv[i - 1][0] == '-' ? argv[i - 1] + 1 : argv[i - 1];
-    for (const char* secret : kSecretWords)
-        if (strcasecmp(word, secret) == 0) return true;
-    return false;
+    unsigned short id = 0xFFFF, next = 0;
+    lookupKeyword(0xFFFF, word, &id, &next);
+    return isSecretKeyword(id);
 }
 
 // Zeroes the arguments that hold a key or pass phrase, so the process's argument

@@ -101,8 +101,7 @@ uint16_t ControllerDetectMethodList::run(CddpData* data) const
 
 ControllerDetectMethodListContainer::~ControllerDetectMethodListContainer()
 {
-    for (unsigned char i = 0; i < lists_->count(); ++i) delete lists_->get(i);
-    delete lists_;
+    deleteAll(lists_);
 }
 
 void ControllerFactory::registerCreator(uint16_t typeId, ControllerCreator creator)
@@ -138,9 +137,7 @@ ArrayList<CtVendorDeviceId*>* supportedControllerList() { return g_supported; }
 
 void freeVendorDeviceIdList()
 {
-    if (!g_supported) return;
-    for (unsigned char i = 0; i < g_supported->count(); ++i) delete g_supported->get(i);
-    delete g_supported;
+    deleteAll(g_supported);
     g_supported = nullptr;
 }
 
@@ -163,7 +160,7 @@ ControllerMgmt* getControllerMgmt(uint8_t kind)
         printf("Error getting YbControllerMgmt instance\n");
         return nullptr;
     }
-    if (kind != MGMT_KIND_LIBRARY && kind != 255) return nullptr;
+    if (kind != MGMT_KIND_LIBRARY && kind != MGMT_KIND_DEFAULT) return nullptr;
     static YbOzmControllerMgmt instance;
     return &instance;
 }

@@ -17,7 +17,7 @@ public:
     ControllerMgmt& operator=(const ControllerMgmt&) = delete;
 };
 
-enum : uint8_t { MGMT_KIND_LIBRARY = 0, MGMT_KIND_ERROR = 1 };
+enum : uint8_t { MGMT_KIND_LIBRARY = 0, MGMT_KIND_ERROR = 1, MGMT_KIND_DEFAULT = 255 };
 
 class YbControllerMgmt : public ControllerMgmt {
 public:
@@ -115,7 +115,8 @@ private:
     ControllerCreator creators_[SLOTS];
 };
 
-// 0 or 255: the process-wide management; 1 prints an error; none otherwise.
+// MGMT_KIND_LIBRARY or MGMT_KIND_DEFAULT: the process-wide management; MGMT_KIND_ERROR prints
+// an error; none otherwise.
 ControllerMgmt* getControllerMgmt(uint8_t kind);
 ControllerExplorer* getControllerExplorer();
 ControllerDetectorDataProvider* getCddp();

@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "parsers/DriveLists.h"
+#include "util/List.h"
 #include "cli/ParserFactory.h"
 #include "cli/ParserUtil.h"
 #include "TokenIds.h"
@@ -16,15 +16,15 @@ AdpBootDriveParsedObject::AdpBootDriveParsedObject(unsigned short commandToken, 
                                                    unsigned short option, unsigned char adapter)
     : ParsedObject(commandToken, adapter), option(option), ldNumber(255), driveList(driveList) {}
 
-AdpBootDriveParsedObject::~AdpBootDriveParsedObject() { deleteEnclSlotList(driveList); }
+AdpBootDriveParsedObject::~AdpBootDriveParsedObject() { deleteAll(driveList); }
 
 ParsedObject* AdpBootDriveParsedObject::clone() {
-    ArrayList<EnclSlotId*>* copy = copyEnclSlotList(driveList);
+    ArrayList<EnclSlotId*>* copy = cloneAll(driveList);
     if (driveList && !copy) return nullptr;
     AdpBootDriveParsedObject* po =
         new (std::nothrow) AdpBootDriveParsedObject(getCommandToken(), copy, option, getAdapter());
     if (!po) {
-        deleteEnclSlotList(copy);
+        deleteAll(copy);
         return nullptr;
     }
     po->ldNumber = ldNumber;
@@ -56,7 +56,7 @@ AdpBootDriveParser::AdpBootDriveParser(unsigned short commandToken)
     addHandler(TOKEN_GET, bind(this, &AdpBootDriveParser::handleOperation));
 }
 
-AdpBootDriveParser::~AdpBootDriveParser() { deleteEnclSlotList(driveList); }
+AdpBootDriveParser::~AdpBootDriveParser() { deleteAll(driveList); }
 
 int AdpBootDriveParser::handleCommand(ArrayList<Token*>* tokens, unsigned char position) {
     return ParserUtil::takeKeyword(tokens, position, TOKEN_ADPBOOTDRV);
@@ -80,11 +80,11 @@ int AdpBootDriveParser::handleDriveList(ArrayList<Token*>* tokens, unsigned char
     const string* text = ParserUtil::textValue(t);
     ArrayList<EnclSlotId*>* list = ParserUtil::parseEnclSlotList(text ? text->c_str() : nullptr);
     if (!list || list->count() != 1) {
-        deleteEnclSlotList(list);
+        deleteAll(list);
         return -1;
     }
     t->setUsed(true);
-    deleteEnclSlotList(driveList);
+    deleteAll(driveList);
     driveList = list;
     return 0;
 }
@@ -94,12 +94,12 @@ ArrayList<ParsedObject*>* AdpBootDriveParser::parse(ArrayList<Token*>* tokens) {
     if (parseTokens(tokens) != 0) return nullptr;
     if (option == 0) return nullptr;   // one of Set, unSet or Get is required
     return recordsPerAdapter([this](unsigned char adapter) -> ParsedObject* {
-        ArrayList<EnclSlotId*>* copy = copyEnclSlotList(driveList);
+        ArrayList<EnclSlotId*>* copy = cloneAll(driveList);
         if (driveList && !copy) return nullptr;
         AdpBootDriveParsedObject* po =
             new (std::nothrow) AdpBootDriveParsedObject(getCommandToken(), copy, option, adapter);
         if (!po) {
-            deleteEnclSlotList(copy);
+            deleteAll(copy);
             return nullptr;
         }
         if (lds.count() > 0) po->setLdNumber(lds.get(0));

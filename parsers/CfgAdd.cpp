@@ -7,26 +7,11 @@
 
 #include "cli/ParserFactory.h"
 #include "cli/ParserUtil.h"
+#include "parsers/PdRecords.h"
 
 namespace {
 ParserFactoryRegistration<CfgAddParser> cfgAddRegistration;
 ParserFactoryRegistration<CfgSpanAddParser> cfgSpanAddRegistration;
-
-void freeDrives(PdIdList* list) {
-    if (!list) return;
-    for (unsigned int k = 0; k < list->count(); ++k) delete list->get(static_cast<unsigned char>(k));
-    delete list;
-}
-
-PdIdList* copyDrives(PdIdList* from) {
-    PdIdList* to = new (std::nothrow) PdIdList(4);
-    if (!to) return nullptr;
-    for (unsigned int k = 0; from && k < from->count(); ++k) {
-        PdIdListObject* d = from->get(static_cast<unsigned char>(k));
-        to->add(new PdIdListObject(d->getEnclosureId(), d->getSlot(), -1, -1));
-    }
-    return to;
-}
 
 int useToken(ArrayList<Token*>* tokens, unsigned char position, unsigned short id) {
     return ParserUtil::takeKeyword(tokens, position, id);
@@ -42,11 +27,11 @@ CfgAddParsedObject::CfgAddParsedObject(unsigned short commandToken, unsigned cha
     : CfgParsedObject(commandToken, adapter, raidLevel, readPolicy, writePolicy, ioPolicy, cachedBadBbu, stripSize,
                       encryption, powerPolicy),
       force(force), assignToCache(assignToCache), enablePi(enablePi), afterLd(afterLd), driveArrays(nullptr),
-      sizes(new ArrayList<unsigned long long*>(4)), hotSpares(copyDrives(spares)) {
+      sizes(new ArrayList<unsigned long long*>(4)), hotSpares(copyPdIdList(spares)) {
     if (arrays) {
         driveArrays = new ArrayList<PdIdList*>(4);
         for (unsigned int k = 0; k < arrays->count(); ++k)
-            driveArrays->add(copyDrives(arrays->get(static_cast<unsigned char>(k))));
+            driveArrays->add(copyPdIdList(arrays->get(static_cast<unsigned char>(k))));
     }
     for (unsigned int k = 0; sizeList && k < sizeList->count(); ++k)
         sizes->add(new unsigned long long(*sizeList->get(static_cast<unsigned char>(k))));
@@ -54,12 +39,11 @@ CfgAddParsedObject::CfgAddParsedObject(unsigned short commandToken, unsigned cha
 
 CfgAddParsedObject::~CfgAddParsedObject() {
     if (driveArrays) {
-        for (unsigned int k = 0; k < driveArrays->count(); ++k) freeDrives(driveArrays->get(static_cast<unsigned char>(k)));
+        for (unsigned int k = 0; k < driveArrays->count(); ++k) deleteAll(driveArrays->get(static_cast<unsigned char>(k)));
         delete driveArrays;
     }
-    for (unsigned int k = 0; k < sizes->count(); ++k) delete sizes->get(static_cast<unsigned char>(k));
-    delete sizes;
-    freeDrives(hotSpares);
+    deleteAll(sizes);
+    deleteAll(hotSpares);
 }
 
 ParsedObject* CfgAddParsedObject::clone() {

@@ -10,21 +10,6 @@
 
 namespace {
 ParserFactoryRegistration<CfgSSCDParser> cfgSscdRegistration;
-
-void freeDrives(ArrayList<EnclSlotId*>* list) {
-    for (unsigned int k = 0; list && k < list->count(); ++k) delete list->get(static_cast<unsigned char>(k));
-    delete list;
-}
-
-ArrayList<EnclSlotId*>* copyDrives(ArrayList<EnclSlotId*>* from) {
-    if (!from) return nullptr;
-    ArrayList<EnclSlotId*>* list = new ArrayList<EnclSlotId*>(4);
-    for (unsigned int k = 0; k < from->count(); ++k) {
-        EnclSlotId* e = from->get(static_cast<unsigned char>(k));
-        list->add(new EnclSlotId(e->getEnclId(), e->getSlotId()));
-    }
-    return list;
-}
 }  // namespace
 
 CfgSSCDAddParsedObject::CfgSSCDAddParsedObject(unsigned short commandToken, ArrayList<EnclSlotId*>* drives,
@@ -43,11 +28,11 @@ CfgSSCDAddParsedObject::CfgSSCDAddParsedObject(unsigned short commandToken, Arra
 
 CfgSSCDAddParsedObject::~CfgSSCDAddParsedObject() {
     delete[] name;
-    freeDrives(drives);
+    deleteAll(drives);
 }
 
 ParsedObject* CfgSSCDAddParsedObject::clone() {
-    return new (std::nothrow) CfgSSCDAddParsedObject(getCommandToken(), copyDrives(drives), name, raidLevel,
+    return new (std::nothrow) CfgSSCDAddParsedObject(getCommandToken(), cloneAll(drives), name, raidLevel,
                                                      writePolicy, action, &vds, getAdapter());
 }
 
@@ -82,7 +67,7 @@ CfgSSCDParser::CfgSSCDParser(unsigned short commandToken)
     addHandler(TOKEN_REMOVE, bind(this, &CfgSSCDParser::onAssociation));
 }
 
-CfgSSCDParser::~CfgSSCDParser() { freeDrives(drives); }
+CfgSSCDParser::~CfgSSCDParser() { deleteAll(drives); }
 
 int CfgSSCDParser::onKeyword(ArrayList<Token*>* tokens, unsigned char position) {
     Token* t = ParserUtil::tokenAt(tokens, position);
@@ -95,7 +80,7 @@ int CfgSSCDParser::onDriveList(ArrayList<Token*>* tokens, unsigned char position
     Token* t = ParserUtil::tokenAt(tokens, position);
     const string* text = ParserUtil::textValue(t);
     if (!text) return -1;
-    freeDrives(drives);
+    deleteAll(drives);
     drives = ParserUtil::parseEnclSlotList(text->c_str());
     t->setUsed(true);
     return 0;
@@ -159,7 +144,7 @@ ArrayList<ParsedObject*>* CfgSSCDParser::parse(ArrayList<Token*>* tokens) {
     if (!checkSyntax(keywords, tokens) || parseTokens(tokens) != 0) return nullptr;
     const char* text = name.length() > 0 ? name.c_str() : nullptr;
     return recordsPerAdapter([this, text](unsigned char adapter) -> ParsedObject* {
-        return new (std::nothrow) CfgSSCDAddParsedObject(commandToken, copyDrives(drives), text, raidLevel,
+        return new (std::nothrow) CfgSSCDAddParsedObject(commandToken, cloneAll(drives), text, raidLevel,
                                                          writePolicy, action, &vds, adapter);
     });
 }

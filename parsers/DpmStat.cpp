@@ -1,6 +1,6 @@
 // Drive performance statistics command: parser and record.
 #include "parsers/DpmStat.h"
-#include "parsers/DriveLists.h"
+#include "util/List.h"
 
 #include <new>
 
@@ -12,14 +12,14 @@ namespace {
 ParserFactoryRegistration<DpmStatParser> dpmStatRegistration;
 }  // namespace
 
-DpmStatParsedObject::~DpmStatParsedObject() { deleteEnclSlotList(driveList); }
+DpmStatParsedObject::~DpmStatParsedObject() { deleteAll(driveList); }
 
 ParsedObject* DpmStatParsedObject::clone() {
-    ArrayList<EnclSlotId*>* copy = copyEnclSlotList(driveList);
+    ArrayList<EnclSlotId*>* copy = cloneAll(driveList);
     if (driveList && !copy) return nullptr;
     DpmStatParsedObject* po = new (std::nothrow) DpmStatParsedObject(getCommandToken(), copy, action, getAdapter());
     if (!po) {
-        deleteEnclSlotList(copy);
+        deleteAll(copy);
         return nullptr;
     }
     po->statType = statType;
@@ -51,7 +51,7 @@ DpmStatParser::DpmStatParser(unsigned short commandToken)
         addHandler(id, bind(this, &DpmStatParser::handleType));
 }
 
-DpmStatParser::~DpmStatParser() { deleteEnclSlotList(driveList); }
+DpmStatParser::~DpmStatParser() { deleteAll(driveList); }
 
 int DpmStatParser::handleCommand(ArrayList<Token*>* tokens, unsigned char position) {
     return ParserUtil::takeKeyword(tokens, position, TOKEN_DPMSTAT);
@@ -68,11 +68,11 @@ int DpmStatParser::handleDriveList(ArrayList<Token*>* tokens, unsigned char posi
     if (!text) return -1;
     ArrayList<EnclSlotId*>* list = ParserUtil::parseEnclSlotList(text->c_str());
     if (!list || list->count() > 1) {
-        deleteEnclSlotList(list);
+        deleteAll(list);
         return -1;
     }
     t->setUsed(true);
-    deleteEnclSlotList(driveList);
+    deleteAll(driveList);
     driveList = list;
     return 0;
 }
@@ -99,11 +99,11 @@ ArrayList<ParsedObject*>* DpmStatParser::parse(ArrayList<Token*>* tokens) {
     if (!checkSyntax(keywords, tokens)) return nullptr;
     if (parseTokens(tokens) != 0) return nullptr;
     return recordsPerAdapter([this](unsigned char adapter) -> ParsedObject* {
-        ArrayList<EnclSlotId*>* copy = copyEnclSlotList(driveList);
+        ArrayList<EnclSlotId*>* copy = cloneAll(driveList);
         if (driveList && !copy) return nullptr;
         DpmStatParsedObject* po = new (std::nothrow) DpmStatParsedObject(getCommandToken(), copy, action, adapter);
         if (!po) {
-            deleteEnclSlotList(copy);
+            deleteAll(copy);
             return nullptr;
         }
         po->setType(statType);

@@ -1,9 +1,7 @@
-// Owned drive lists of the parsers and their records: copies and release.
+// Owned drive lists of the parsers and their records: util/List.h's deleteAll and cloneAll.
 #pragma once
 #include "util/EnclSlotId.h"
 #include "util/List.h"
 
-// A copy of the list with copies of its entries; null for none or when memory runs out.
-ArrayList<EnclSlotId*>* copyEnclSlotList(ArrayList<EnclSlotId*>* list);
-// Deletes the entries and the list (null is allowed).
-void deleteEnclSlotList(ArrayList<EnclSlotId*>* list);
+// deleteAll under the drive lists' former name.
+inline void deleteEnclSlotList(ArrayList<EnclSlotId*>* list) { deleteAll(list); }

@@ -11,17 +11,11 @@ namespace {
 ParserFactoryRegistration<AdPdKeyIDGetSetParser> keyIdRegistration;
 }  // namespace
 
-void freeDriveList(ArrayList<EnclSlotId*>* list) {
-    if (list == nullptr) return;
-    for (unsigned int k = 0; k < list->count(); ++k) delete list->get(static_cast<unsigned char>(k));
-    delete list;
-}
-
 // A list that names no drive or has a malformed item fails the parse instead of
 // being taken as "no list".
 ArrayList<EnclSlotId*>* takeDriveList(ArrayList<Token*>* tokens, unsigned char position,
                                       ArrayList<EnclSlotId*>* current, int* status) {
-    freeDriveList(current);
+    deleteAll(current);
     *status = -1;
     Token* token = ParserUtil::tokenAt(tokens, position);
     if (token == nullptr || token->getId() != TOKEN_CHANNEL_TARGET_LIST) return nullptr;
@@ -30,7 +24,7 @@ ArrayList<EnclSlotId*>* takeDriveList(ArrayList<Token*>* tokens, unsigned char p
     token->setUsed(true);
     ArrayList<EnclSlotId*>* list = ParserUtil::parseEnclSlotList(text->c_str());
     if (list != nullptr && list->count() == 0) {
-        freeDriveList(list);
+        deleteAll(list);
         list = nullptr;
     }
     if (list != nullptr) *status = 0;
@@ -64,7 +58,7 @@ AdPdKeyIDGetSetParser::AdPdKeyIDGetSetParser(unsigned short commandToken)
     keyId = " ";
 }
 
-AdPdKeyIDGetSetParser::~AdPdKeyIDGetSetParser() { freeDriveList(drives); }
+AdPdKeyIDGetSetParser::~AdPdKeyIDGetSetParser() { deleteAll(drives); }
 
 int AdPdKeyIDGetSetParser::commandHandler(ArrayList<Token*>* tokens, unsigned char position) {
     Token* token = ParserUtil::tokenAt(tokens, position);

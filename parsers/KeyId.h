@@ -39,4 +39,3 @@ private:
 // freeing *current, when the text is not a valid non-empty list.
 ArrayList<EnclSlotId*>* takeDriveList(ArrayList<Token*>* tokens, unsigned char position,
                                       ArrayList<EnclSlotId*>* current, int* status);
-void freeDriveList(ArrayList<EnclSlotId*>* list);

@@ -10,10 +10,6 @@ namespace {
 ParserFactoryRegistration<LdReconstructParser> ldReconRegistration;
 const unsigned short kNotGiven = 0xFFFF;
 
-void freeDrives(ArrayList<EnclSlotId*>* list) {
-    for (unsigned int k = 0; list && k < list->count(); ++k) delete list->get(static_cast<unsigned char>(k));
-    delete list;
-}
 }  // namespace
 
 LdReconstructParsedObject::LdReconstructParsedObject(unsigned short commandToken, ArrayList<EnclSlotId*>* from,
@@ -21,16 +17,9 @@ LdReconstructParsedObject::LdReconstructParsedObject(unsigned short commandToken
                                                      unsigned char vdNumber, unsigned char raidLevel,
                                                      unsigned char force, unsigned char adapter)
     : ParsedObject(commandToken, adapter), force(force), operation(operation), addRemove(addRemove),
-      vdNumber(vdNumber), raidLevel(raidLevel), drives(nullptr) {
-    if (!from) return;
-    drives = new ArrayList<EnclSlotId*>(4);
-    for (unsigned int k = 0; k < from->count(); ++k) {
-        EnclSlotId* e = from->get(static_cast<unsigned char>(k));
-        drives->add(new EnclSlotId(e->getEnclId(), e->getSlotId()));
-    }
-}
+      vdNumber(vdNumber), raidLevel(raidLevel), drives(cloneAll(from)) {}
 
-LdReconstructParsedObject::~LdReconstructParsedObject() { freeDrives(drives); }
+LdReconstructParsedObject::~LdReconstructParsedObject() { deleteAll(drives); }
 
 ParsedObject* LdReconstructParsedObject::clone() {
     return new (std::nothrow)
@@ -68,13 +57,13 @@ LdReconstructParser::LdReconstructParser(unsigned short commandToken)
     addHandler(TOKEN_FORCE, bind(this, &LdReconstructParser::onForce));
 }
 
-LdReconstructParser::~LdReconstructParser() { freeDrives(driveList); }
+LdReconstructParser::~LdReconstructParser() { deleteAll(driveList); }
 
 int LdReconstructParser::onDriveList(ArrayList<Token*>* tokens, unsigned char position) {
     Token* t = ParserUtil::tokenAt(tokens, position);
     const string* text = ParserUtil::textValue(t);
     if (!text) return -1;
-    freeDrives(driveList);
+    deleteAll(driveList);
     driveList = ParserUtil::parseEnclSlotList(text->c_str());
     t->setUsed(true);
     return 0;

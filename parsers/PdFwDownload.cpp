@@ -5,7 +5,7 @@
 #include <new>
 
 #include "util/CtMessage.h"
-#include "parsers/DriveLists.h"
+#include "util/List.h"
 #include "cli/ParserFactory.h"
 #include "cli/ParserUtil.h"
 #include "TokenIds.h"
@@ -34,13 +34,13 @@ ArrayList<EnclSlotId*>* parseDeviceIdList(const char* text) {
         if (digits == 0 || value > 0xFFFF || (*p != ',' && *p != '\0') ||
             !(id = new (std::nothrow) EnclSlotId(static_cast<uint16_t>(value), 0)) || list->add(id) != 0) {
             delete id;
-            deleteEnclSlotList(list);
+            deleteAll(list);
             return nullptr;
         }
         if (*p == ',') {
             ++p;
             if (*p == '\0') {   // a trailing comma leaves an empty item
-                deleteEnclSlotList(list);
+                deleteAll(list);
                 return nullptr;
             }
         }
@@ -54,14 +54,14 @@ PdFwDownloadPo::PdFwDownloadPo(unsigned short commandToken, const string& fileNa
     : ParsedObject(commandToken, adapter), fileName(fileName), sataBridge(sataBridge), offline(offline),
       forceActivate(forceActivate), encDevId(encDevId), downloadMode(downloadMode), driveList(driveList) {}
 
-PdFwDownloadPo::~PdFwDownloadPo() { deleteEnclSlotList(driveList); }
+PdFwDownloadPo::~PdFwDownloadPo() { deleteAll(driveList); }
 
 ParsedObject* PdFwDownloadPo::clone() {
-    ArrayList<EnclSlotId*>* copy = copyEnclSlotList(driveList);
+    ArrayList<EnclSlotId*>* copy = cloneAll(driveList);
     if (driveList && !copy) return nullptr;
     PdFwDownloadPo* po = new (std::nothrow) PdFwDownloadPo(getCommandToken(), fileName, sataBridge, offline,
                                                            forceActivate, encDevId, downloadMode, copy, getAdapter());
-    if (!po) deleteEnclSlotList(copy);
+    if (!po) deleteAll(copy);
     return po;
 }
 
@@ -99,7 +99,7 @@ PdFwDownloadParser::PdFwDownloadParser(unsigned short commandToken)
     addHandler(TOKEN_NUMBER, bind(this, &PdFwDownloadParser::handleModeNumber));
 }
 
-PdFwDownloadParser::~PdFwDownloadParser() { deleteEnclSlotList(driveList); }
+PdFwDownloadParser::~PdFwDownloadParser() { deleteAll(driveList); }
 
 // The command word, -PhysDrv and -mode: marked used.
 int PdFwDownloadParser::handleCommand(ArrayList<Token*>* tokens, unsigned char position) {
@@ -127,7 +127,7 @@ int PdFwDownloadParser::handleDriveList(ArrayList<Token*>* tokens, unsigned char
     Token* t = ParserUtil::tokenAt(tokens, position);
     if (!t || t->getId() != TOKEN_CHANNEL_TARGET_LIST) return -1;
     const string* text = ParserUtil::textValue(t);
-    deleteEnclSlotList(driveList);
+    deleteAll(driveList);
     driveList = ParserUtil::parseEnclSlotList(text ? text->c_str() : nullptr);
     t->setUsed(true);
     return 0;
@@ -139,7 +139,7 @@ int PdFwDownloadParser::handleDeviceIdList(ArrayList<Token*>* tokens, unsigned c
     if (!t || t->getId() != TOKEN_ENCDEVID_LIST) return -1;
     const string* text = ParserUtil::textValue(t);
     if (!text) return -1;
-    deleteEnclSlotList(driveList);
+    deleteAll(driveList);
     driveList = parseDeviceIdList(text->c_str());
     if (!driveList) return -1;
     t->setUsed(true);
@@ -174,11 +174,11 @@ ArrayList<ParsedObject*>* PdFwDownloadParser::parse(ArrayList<Token*>* tokens) {
     }
     if (!driveList) return nullptr;
     return recordsPerAdapter([this, &fileName](unsigned char adapter) -> ParsedObject* {
-        ArrayList<EnclSlotId*>* copy = copyEnclSlotList(driveList);
+        ArrayList<EnclSlotId*>* copy = cloneAll(driveList);
         if (!copy) return nullptr;
         PdFwDownloadPo* po = new (std::nothrow) PdFwDownloadPo(getCommandToken(), fileName, sataBridge, offline,
                                                                forceActivate, encDevId, downloadMode, copy, adapter);
-        if (!po) deleteEnclSlotList(copy);
+        if (!po) deleteAll(copy);
         return po;
     });
 }

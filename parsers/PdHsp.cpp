@@ -33,8 +33,8 @@ PdHspParser::PdHspParser(unsigned short commandToken)
 }
 
 PdHspParser::~PdHspParser() {
-    for (unsigned int k = 0; k < pdList.count(); ++k) delete pdList.get(static_cast<unsigned char>(k));
-    for (unsigned int k = 0; k < arrays.count(); ++k) delete arrays.get(static_cast<unsigned char>(k));
+    deleteElements(pdList);
+    deleteElements(arrays);
 }
 
 int PdHspParser::driveListHandler(ArrayList<Token*>* tokens, unsigned char position) {

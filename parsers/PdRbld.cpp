@@ -24,7 +24,7 @@ PdCopyBackParsedObject::PdCopyBackParsedObject(unsigned short commandToken, Arra
                                                unsigned short operation, unsigned char adapter)
     : ParsedObject(commandToken, adapter), pdList(copyPdIdList(drives)), operation(operation) {}
 
-PdCopyBackParsedObject::~PdCopyBackParsedObject() { deletePdIdList(pdList); }
+PdCopyBackParsedObject::~PdCopyBackParsedObject() { deleteAll(pdList); }
 
 ParsedObject* PdCopyBackParsedObject::clone() {
     return new (std::nothrow) PdCopyBackParsedObject(getCommandToken(), pdList, operation, getAdapter());
@@ -48,7 +48,7 @@ PdOperationParser::PdOperationParser(unsigned short command, const char* word)
 }
 
 PdOperationParser::~PdOperationParser() {
-    for (unsigned int k = 0; k < pdList.count(); ++k) delete pdList.get(static_cast<unsigned char>(k));
+    deleteElements(pdList);
 }
 
 int PdOperationParser::commandHandler(ArrayList<Token*>* tokens, unsigned char position) {
@@ -108,9 +108,7 @@ PdClearParser::PdClearParser(unsigned short commandToken) : Parser(commandToken)
 }
 
 PdClearParser::~PdClearParser() {
-    if (pdList == nullptr) return;
-    for (unsigned int k = 0; k < pdList->count(); ++k) delete pdList->get(static_cast<unsigned char>(k));
-    delete pdList;
+    deleteAll(pdList);
 }
 
 int PdClearParser::driveListHandler(ArrayList<Token*>* tokens, unsigned char position) {
@@ -118,10 +116,7 @@ int PdClearParser::driveListHandler(ArrayList<Token*>* tokens, unsigned char pos
     const string* text = token ? ParserUtil::textValue(token) : nullptr;
     if (text == nullptr) return -1;
     ArrayList<EnclSlotId*>* list = ParserUtil::parseEnclSlotList(text->c_str());
-    if (pdList != nullptr) {
-        for (unsigned int k = 0; k < pdList->count(); ++k) delete pdList->get(static_cast<unsigned char>(k));
-        delete pdList;
-    }
+    deleteAll(pdList);
     pdList = list;
     token->setUsed(true);
     return 0;

@@ -38,12 +38,6 @@ ArrayList<PdIdListObject*>* copyPdIdList(ArrayList<PdIdListObject*>* drives) {
     return list;
 }
 
-void deletePdIdList(ArrayList<PdIdListObject*>* list) {
-    if (!list) return;
-    for (unsigned char i = 0; i < list->count(); ++i) delete list->get(i);
-    delete list;
-}
-
 ArrayList<unsigned char*>* PdHspParsedObject::copyArrays(ArrayList<unsigned char*>* numbers) {
     ArrayList<unsigned char*>* list = new (std::nothrow) ArrayList<unsigned char*>(4);
     if (!list || !numbers) return list;
@@ -55,11 +49,8 @@ ArrayList<unsigned char*>* PdHspParsedObject::copyArrays(ArrayList<unsigned char
 }
 
 PdHspParsedObject::~PdHspParsedObject() {
-    deletePdIdList(pdList);
-    if (arrays) {
-        for (unsigned char i = 0; i < arrays->count(); ++i) delete arrays->get(i);
-        delete arrays;
-    }
+    deleteAll(pdList);
+    deleteAll(arrays);
 }
 
 ParsedObject* PdHspParsedObject::clone() {

@@ -45,7 +45,6 @@ public:
 // Copies of a drive list, owned by the record that holds them.
 ArrayList<PdIdListObject*>* copyPdIdList(ArrayList<EnclSlotId*>* drives);
 ArrayList<PdIdListObject*>* copyPdIdList(ArrayList<PdIdListObject*>* drives);
-void deletePdIdList(ArrayList<PdIdListObject*>* list);
 
 class PdHspParsedObject : public ParsedObject {
 public:
@@ -77,7 +76,7 @@ public:
                          unsigned char adapter)
         : ParsedObject(commandToken, adapter), pdList(copyPdIdList(drives)), operation(operation),
           locateMode(locateMode) {}
-    ~PdOnLineParsedObject() override { deletePdIdList(pdList); }
+    ~PdOnLineParsedObject() override { deleteAll(pdList); }
     ParsedObject* clone() override;
     unsigned char getOperation() const { return operation; }
     unsigned char getLocateMode() const { return locateMode; }
@@ -94,7 +93,7 @@ public:
     template <class L>
     PdRebuildParsedObject(unsigned short commandToken, L* drives, unsigned short operation, unsigned char adapter)
         : ParsedObject(commandToken, adapter), pdList(copyPdIdList(drives)), operation(operation) {}
-    ~PdRebuildParsedObject() override { deletePdIdList(pdList); }
+    ~PdRebuildParsedObject() override { deleteAll(pdList); }
     ParsedObject* clone() override;
     unsigned short getOperation() const { return operation; }
 

@@ -12,11 +12,6 @@ namespace {
 ParserFactoryRegistration<PdPrpRmvParser> pdPrpRmvRegistration;
 ParserFactoryRegistration<PdReplaceMissingParser> pdReplaceMissingRegistration;
 
-void freeEnclSlotList(ArrayList<EnclSlotId*>* list) {
-    if (list == nullptr) return;
-    for (unsigned int k = 0; k < list->count(); ++k) delete list->get(static_cast<unsigned char>(k));
-    delete list;
-}
 }  // namespace
 
 Parser* PdPrpRmvParser::create(unsigned short commandToken) { return new (std::nothrow) PdPrpRmvParser(commandToken); }
@@ -32,13 +27,13 @@ PdPrpRmvParser::PdPrpRmvParser(unsigned short commandToken) : Parser(commandToke
     addHandler(TOKEN_UNDO, bind(this, &PdPrpRmvParser::undoHandler));
 }
 
-PdPrpRmvParser::~PdPrpRmvParser() { freeEnclSlotList(pdList); }
+PdPrpRmvParser::~PdPrpRmvParser() { deleteAll(pdList); }
 
 int PdPrpRmvParser::driveListHandler(ArrayList<Token*>* tokens, unsigned char position) {
     Token* token = ParserUtil::tokenAt(tokens, position);
     const string* text = token ? ParserUtil::textValue(token) : nullptr;
     if (text == nullptr) return -1;
-    freeEnclSlotList(pdList);
+    deleteAll(pdList);
     pdList = ParserUtil::parseEnclSlotList(text->c_str());
     token->setUsed(true);
     return 0;

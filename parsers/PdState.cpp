@@ -16,11 +16,6 @@ ParserFactoryRegistration<PdOnLnParser> pdOnLnRegistration;
 
 const unsigned short kNoCommandToken = 0xFFFF;
 
-void freeEnclSlotList(ArrayList<EnclSlotId*>* list) {
-    if (list == nullptr) return;
-    for (unsigned int k = 0; k < list->count(); ++k) delete list->get(static_cast<unsigned char>(k));
-    delete list;
-}
 }  // namespace
 
 PdOffLineParsedObject::PdOffLineParsedObject(unsigned short commandToken, ArrayList<EnclSlotId*>* drives,
@@ -43,7 +38,7 @@ int appendPdIdList(ArrayList<Token*>* tokens, unsigned char position, ArrayList<
         EnclSlotId* d = list->get(static_cast<unsigned char>(k));
         to->add(new (std::nothrow) PdIdListObject(d->getEnclId(), d->getSlotId(), -1, -1));
     }
-    freeEnclSlotList(list);
+    deleteAll(list);
     token->setUsed(true);
     return 0;
 }
@@ -51,13 +46,13 @@ int appendPdIdList(ArrayList<Token*>* tokens, unsigned char position, ArrayList<
 PdSharedListParser::PdSharedListParser(unsigned short commandToken)
     : Parser(commandToken), pdList(nullptr), force(0) {}
 
-PdSharedListParser::~PdSharedListParser() { freeEnclSlotList(pdList); }
+PdSharedListParser::~PdSharedListParser() { deleteAll(pdList); }
 
 int PdSharedListParser::driveListHandler(ArrayList<Token*>* tokens, unsigned char position) {
     Token* token = ParserUtil::tokenAt(tokens, position);
     const string* text = token ? ParserUtil::textValue(token) : nullptr;
     if (text == nullptr) return -1;
-    freeEnclSlotList(pdList);
+    deleteAll(pdList);
     // A list that does not parse leaves none; parse then fails.
     pdList = ParserUtil::parseEnclSlotList(text->c_str());
     token->setUsed(true);
@@ -167,7 +162,7 @@ PdOnLnParser::PdOnLnParser() : Parser(kNoCommandToken), pdList(4), operation(0),
 }
 
 PdOnLnParser::~PdOnLnParser() {
-    for (unsigned int k = 0; k < pdList.count(); ++k) delete pdList.get(static_cast<unsigned char>(k));
+    deleteElements(pdList);
 }
 
 int PdOnLnParser::commandHandler(ArrayList<Token*>* tokens, unsigned char position) {

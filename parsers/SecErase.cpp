@@ -72,7 +72,7 @@ PdReprovisionParser::PdReprovisionParser(unsigned short commandToken)
     addHandler(TOKEN_FORCE, bind(this, &PdReprovisionParser::forceHandler));
 }
 
-PdReprovisionParser::~PdReprovisionParser() { freeDriveList(drives); }
+PdReprovisionParser::~PdReprovisionParser() { deleteAll(drives); }
 
 int PdReprovisionParser::commandHandler(ArrayList<Token*>* tokens, unsigned char position) {
     Token* token = ParserUtil::tokenAt(tokens, position);
@@ -165,7 +165,7 @@ SecureEraseParser::SecureEraseParser(unsigned short commandToken)
     addHandler(TOKEN_PHYSDRV, bind(this, &SecureEraseParser::physDrvHandler));
 }
 
-SecureEraseParser::~SecureEraseParser() { freeDriveList(drives); }
+SecureEraseParser::~SecureEraseParser() { deleteAll(drives); }
 
 int SecureEraseParser::commandHandler(ArrayList<Token*>* tokens, unsigned char position) {
     return ParserUtil::takeKeyword(tokens, position, TOKEN_SECUREERASE);

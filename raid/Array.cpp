@@ -220,8 +220,7 @@ int Array::getSpaceSegments(ArrayList<ArraySpaceInfo*>** out) {
         uint64_t start = 0, fp = 0;
         st = vd->getStartBlock(&start) != 0 ? -1 : footprint(vd, arraySize, &fp);
         if (st != 0) {
-            for (uint8_t k = 0; k < result->count(); ++k) delete result->get(k);
-            delete result;
+            deleteAll(result);
             return st;
         }
         if (cursor < start) {

@@ -133,12 +133,6 @@ PhysicalDevice* SnapShotRaidManager::getPd(EnclSlotId* key) {
     return data->getPd(key);
 }
 
-PhysicalDevice* SnapShotRaidManager::getPdByDeviceId(uint16_t deviceId) {
-    // Every drive of the snapshot is an element of the data object's drive
-    // cache, which finds it by device id through its index.
-    return data->getPdByDeviceId(deviceId);
-}
-
 int SnapShotRaidManager::getEnclosureId(uint16_t* out) {
     uint32_t n = 0;
     if (getEnclosureCount(&n) != 0) return -1;
@@ -296,52 +290,7 @@ int SnapShotRaidManager::getLastFwStatusByte() {
 }
 
 // Operations answered by the configuration data object.
-int SnapShotRaidManager::deleteVd(VdId* id, uint8_t force, uint8_t flag) { return data->deleteVd(id, force, flag); }
-int SnapShotRaidManager::getVdCount(uint8_t* count) { return data->getVdCount(count); }
-int SnapShotRaidManager::getPdCount(uint16_t* count) { return data->getPdCount(count); }
-int SnapShotRaidManager::spinUpDrives(SpanLists* spans, uint32_t* fwCount, uint32_t* collected) {
-    return data->spinUpDrives(spans, fwCount, collected);
-}
-int SnapShotRaidManager::getEnclosureCount(uint32_t* count) { return data->getEnclosureCount(count); }
-int SnapShotRaidManager::getEnclosureIdByIndex(uint32_t index, uint16_t* id) {
-    return data->getEnclosureIdByIndex(index, id);
-}
-int SnapShotRaidManager::getEnclosureType(uint16_t deviceId, uint8_t* type) {
-    return data->getEnclosureType(deviceId, type);
-}
-int SnapShotRaidManager::clearConfig(uint8_t force) { return data->clearConfig(force); }
-int SnapShotRaidManager::saveConfig(const apstring& path) { return data->saveConfig(path); }
-int SnapShotRaidManager::restoreConfig(const apstring& path) { return data->restoreConfig(path); }
-int SnapShotRaidManager::buildNewConfig(void* request) { return data->buildNewConfig(request); }
-int SnapShotRaidManager::buildNewSpanConfig(void* a, void* b, void* c) { return data->buildNewSpanConfig(a, b, c); }
-int SnapShotRaidManager::createVdElement(VirtualDisk** out, uint8_t raidLevel, uint8_t stripeSize,
-                                         uint8_t currentCache, uint8_t defaultCache, uint8_t ldParam10) {
-    return data->createVdElement(out, raidLevel, stripeSize, currentCache, defaultCache, ldParam10);
-}
-int SnapShotRaidManager::clearForeignConfig(uint8_t index) { return data->clearForeignConfig(index); }
-int SnapShotRaidManager::previewForeignConfig(PdList* drives) { return data->previewForeignConfig(drives); }
-int SnapShotRaidManager::addVd(UnConfiguredVd* vd) { return data->addVd(vd); }
-int SnapShotRaidManager::addVdOnFreeSpace(UnCfgdVdOnFreeSpOnPd* vd) { return data->addVdOnFreeSpace(vd); }
-int SnapShotRaidManager::countForeignLockedPds(uint16_t* count) { return data->countForeignLockedPds(count); }
-int SnapShotRaidManager::countForeignLockedEkmPds(uint16_t* count) { return data->countForeignLockedEkmPds(count); }
-int SnapShotRaidManager::takeSnapshot(uint32_t mbox0, void* buffer, uint32_t length) {
-    return data->takeSnapshot(mbox0, buffer, length);
-}
-int SnapShotRaidManager::getSnapshotInfo(uint32_t mbox0, uint8_t** out) { return data->getSnapshotInfo(mbox0, out); }
-int SnapShotRaidManager::getViewInfo(uint8_t target, void* buffer) { return data->getViewInfo(target, buffer); }
-int SnapShotRaidManager::getViewList(uint8_t** out) { return data->getViewList(out); }
-int SnapShotRaidManager::queryLdList(TargetIdList** out) { return data->queryLdList(out); }
-int SnapShotRaidManager::vdExists(uint8_t targetId, uint8_t reread) { return data->vdExists(targetId, reread); }
-int SnapShotRaidManager::sortVds(ArrayList<VirtualDisk*>* vds) { return data->sortVds(vds); }
-int SnapShotRaidManager::convertCfg(ConfigRecord* record, RmCfg** out) { return data->convertCfg(record, out); }
-int SnapShotRaidManager::getArrayUsers(PdList* drives, uint8_t targetId) {
-    return data->getArrayUsers(drives, targetId);
-}
-int SnapShotRaidManager::getSscdCount(uint8_t* count) { return data->getSscdCount(count); }
-int SnapShotRaidManager::getSscdMode(uint8_t* mode) { return data->getSscdMode(mode); }
-int SnapShotRaidManager::getLdCacheMap(TargetIdList** out, uint8_t mbox0) { return data->getLdCacheMap(out, mbox0); }
-int SnapShotRaidManager::setLdCacheMap(uint8_t targetId, uint8_t enable) {
-    return data->setLdCacheMap(targetId, enable);
-}
-int SnapShotRaidManager::isLdCached(uint8_t targetId, uint8_t* cached) { return data->isLdCached(targetId, cached); }
-int SnapShotRaidManager::probeVds() { return data->probeVds(); }
+#define RM_OP(type, name, params, args) \
+    type SnapShotRaidManager::name params { return data->name args; }
+RM_FORWARDED_OPS
+#undef RM_OP

@@ -5,22 +5,10 @@ RmCfg::RmCfg() : diskGroups(nullptr), arrays(nullptr), vds(nullptr), spares(null
 
 RmCfg::~RmCfg() {
     // Arrays first: each unlinks itself from its dedicated spares, which stay alive until then.
-    if (arrays) {
-        for (uint8_t i = 0; i < arrays->count(); ++i) delete arrays->get(i);
-        delete arrays;
-    }
-    if (diskGroups) {
-        for (uint8_t i = 0; i < diskGroups->count(); ++i) delete diskGroups->get(i);
-        delete diskGroups;
-    }
-    if (vds) {
-        for (uint8_t i = 0; i < vds->count(); ++i) delete vds->get(i);
-        delete vds;
-    }
-    if (spares) {
-        for (uint8_t i = 0; i < spares->count(); ++i) delete spares->get(i);
-        delete spares;
-    }
+    deleteAll(arrays);
+    deleteAll(diskGroups);
+    deleteAll(vds);
+    deleteAll(spares);
     delete[] rawImage;
 }
 

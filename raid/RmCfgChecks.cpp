@@ -65,12 +65,6 @@ DriveMixMatrix* driveMixMatrixFor(RaidManager* rm) {
 
 namespace {
 
-void freeSegments(ArrayList<ArraySpaceInfo*>* segs) {
-    if (!segs) return;
-    for (unsigned char i = 0; i < segs->count(); ++i) delete segs->get(i);
-    delete segs;
-}
-
 int compareFreeSpace(Array* a, Array* b) {
     ArrayList<ArraySpaceInfo*>* sa = nullptr;
     ArrayList<ArraySpaceInfo*>* sb = nullptr;
@@ -87,8 +81,8 @@ int compareFreeSpace(Array* a, Array* b) {
             if (!found) result = 12;
         }
     }
-    freeSegments(sa);
-    freeSegments(sb);
+    deleteAll(sa);
+    deleteAll(sb);
     return result;
 }
 
@@ -322,7 +316,7 @@ int SnapShotRaidManager::canCreateVdOnFreeSpace(DiskGroup* group, uint8_t* yes) 
         if (st == ARRAY_NO_FREE_SPACE) return 3;
         if (st != 0) return st;
         unsigned count = segs ? segs->count() : 0;
-        freeSegments(segs);
+        deleteAll(segs);
         if (count == 0) return 3;
     }
     return data->canCreateVdOnFreeSpace(group, yes);

@@ -76,21 +76,15 @@ RmData* RmDataOzm::create(Controller* controller) {
 RmDataOzm::RmDataOzm(Controller* controller)
     : RmData(controller), cache(OzmData::getInstance(controller)), pdCache(nullptr), enclosures(nullptr) {}
 
-static void deletePdList(PdList* list) {
-    if (!list) return;
-    for (uint8_t i = 0; i < list->count(); ++i) delete list->get(i);
-    delete list;
-}
-
 RmDataOzm::~RmDataOzm() {
     if (cache) OzmData::release(controller);
-    deletePdList(pdCache);
+    deleteAll(pdCache);
     delete[] reinterpret_cast<uint8_t*>(enclosures);
 }
 
 int RmDataOzm::reset() {
     if (cache) cache->reset();
-    deletePdList(pdCache);
+    deleteAll(pdCache);
     pdCache = nullptr;
     pdIndexList = nullptr;   // a new list may take the old one's place
     PdList* all = nullptr;
@@ -203,7 +197,7 @@ int RmDataOzm::countForeignLocked(uint16_t* count, bool ekm) {
         if (ekm && (pd->needsEkmAttention(&attention) != 0 || !attention)) continue;
         ++n;
     }
-    deletePdList(all);
+    deleteAll(all);
     *count = n;
     return 0;
 }
@@ -290,7 +284,7 @@ int RmDataOzm::getAllPds(PdList** out) {
         PhysicalDevice* pd = makePdElement(e->enclIndex, e->slotNumber, e->deviceId, e->enclDeviceId);
         if (!pd || pds->add(pd) != 0) {
             delete pd;
-            deletePdList(pds);
+            deleteAll(pds);
             return -1;
         }
     }

@@ -40,56 +40,11 @@ public:
     explicit RmDataOzm(Controller* controller);
     ~RmDataOzm() override;
 
-    PhysicalDevice* getPd(EnclSlotId* key) override;
-    PhysicalDevice* getPdByDeviceId(uint16_t deviceId) override;
-    int getPdCount(uint16_t* count) override;
-    int countForeignLockedPds(uint16_t* count) override;
-    int countForeignLockedEkmPds(uint16_t* count) override;
-    int getVd(VdIdOzm* id, VirtualDisk** out) override;
-    int resolveVdId(VdIdOzm* id, uint32_t unused, uint8_t flag) override;
-    int getVdCount(uint8_t* count) override;
-    int spinUpDrives(ArrayList<PdList*>* spans, uint32_t* fwCount, uint32_t* collected) override;
-    int reset() override;
-    int clearConfig(uint8_t force) override;
-    int saveConfig(const apstring& path) override;
-    int restoreConfig(const apstring& path) override;
-    int getAdapter(Adapter** out) override;
-    int getAllPds(PdList** out) override;
-    int getUnconfiguredPds(PdList** out) override;
-    int getEnclosureCount(uint32_t* count) override;
-    int getEnclosureIdByIndex(uint32_t index, uint16_t* id) override;
-    int getEnclosureType(uint16_t deviceId, uint8_t* type) override;
-    int getCfg(RmCfg** out) override;
-    int deleteVd(VdId* id, uint8_t force, uint8_t flag) override;
-    int buildNewConfig(void* request) override;
-    int buildNewSpanConfig(void* a, void* b, void* c) override;
-    int createVdElement(VirtualDisk** out, uint8_t raidLevel, uint8_t stripeSize, uint8_t currentCache,
-                        uint8_t defaultCache, uint8_t ldParam10) override;
-    int scanForeignConfig() override;
-    int getForeignConfig(RmCfg** out, uint8_t index, uint8_t preview) override;
-    int importForeignConfig(uint8_t index) override;
-    int clearForeignConfig(uint8_t index) override;
-    int previewForeignConfig(PdList* drives) override;
-    int canCreateArray(uint8_t* yes) override;
-    int canCreateVdOnFreeSpace(DiskGroup* group, uint8_t* yes) override;
-    int addVd(UnConfiguredVd* vd) override;
-    int addVdOnFreeSpace(UnCfgdVdOnFreeSpOnPd* vd) override;
-    int getJbodPds(PdList** out) override;
-    int takeSnapshot(uint32_t mbox0, void* buffer, uint32_t length) override;
-    int getSnapshotInfo(uint32_t mbox0, uint8_t** out) override;
-    int getViewInfo(uint8_t target, void* buffer) override;
-    int getViewList(uint8_t** out) override;
-    int queryLdList(TargetIdList** out) override;
-    int vdExists(uint8_t targetId, uint8_t reread) override;
-    int sortVds(ArrayList<VirtualDisk*>* vds) override;
-    int convertCfg(ConfigRecord* record, RmCfg** out) override;
-    int getArrayUsers(PdList* drives, uint8_t targetId) override;
-    int getSscdCount(uint8_t* count) override;
-    int getSscdMode(uint8_t* mode) override;
-    int getLdCacheMap(TargetIdList** out, uint8_t mbox0) override;
-    int setLdCacheMap(uint8_t targetId, uint8_t enable) override;
-    int isLdCached(uint8_t targetId, uint8_t* cached) override;
-    int probeVds() override;
+#define RM_OP(type, name, params, args) type name params override;
+    RM_FORWARDED_OPS
+    RM_SNAPSHOT_OPS
+    RM_DATA_OPS
+#undef RM_OP
 
     OzmData* getCache() const { return cache; }
 

@@ -65,11 +65,6 @@ public:
         return pd;
     }
 private:
-    template <class T>
-    static void deleteAll(ArrayList<T*>* list) {
-        for (uint8_t i = 0; list && i < list->count(); ++i) delete list->get(i);
-        delete list;
-    }
     ArrayList<PhysicalDevice*>* drives;
 };
 

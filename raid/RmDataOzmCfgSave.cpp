@@ -24,13 +24,6 @@ enum : uint32_t {
 // Far above the largest record the firmware can hold: a longer file is not read.
 const long kMaxSaveFile = 64L << 20;
 
-// Every drive element of a list, then the list.
-void freeDrives(PdList* list) {
-    if (!list) return;
-    for (uint8_t i = 0; i < list->count(); ++i) delete list->get(i);
-    delete list;
-}
-
 PhysicalDevice* driveWithId(PdList* drives, uint16_t deviceId) {
     for (uint8_t i = 0; i < drives->count(); ++i) {
         uint16_t id = 0;
@@ -142,7 +135,7 @@ int RmDataOzm::restoreConfig(const apstring& path) {
             st = -1;
         }
     }
-    freeDrives(drives);
+    deleteAll(drives);
     delete[] record;
     return st;
 }

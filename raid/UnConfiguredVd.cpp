@@ -82,6 +82,39 @@ int UnConfiguredVd::getStripMask(uint64_t* out) const {
     return 0;
 }
 
+int UnConfiguredVd::computeSize(uint64_t* out) {
+    if (size == 0 || raidType == RAID_TYPE_NONE) return -1;
+    uint64_t max = 0;
+    int st = getMaxSize(&max);
+    if (st != 0) return st;
+    if (size == max) {
+        *out = size;
+        return 0;
+    }
+    return sizeFor(size, out);
+}
+
+int UnConfiguredVd::canCreate(uint8_t* out) {
+    *out = 0;
+    uint64_t max = 0;
+    int st = getMaxSize(&max);
+    if (st != 0) return st;
+    if (size > max || size == 0) return -1;
+    uint64_t computed = 0;
+    st = computeSize(&computed);
+    if (st != 0) return st;
+    if (computed != size) return -1;
+    Adapter* a = adapterOf(controller);
+    if (!a) return -1;
+    if (a->isSpannedRaidLevel(raidType)) {
+        uint8_t slicing = 0;
+        if (a->isSpannedArraySlicingSupported(&slicing) != 0) return -1;
+        if (!slicing && !(fullSizeNeedsNoSlicing() && size == max)) return -1;
+    }
+    *out = 1;
+    return 0;
+}
+
 // ---- On free space ----
 
 UnCfgdVdOnFreeSpOnPd* UnCfgdVdOnFreeSpOnPd::create(Controller* controller, DiskGroup* group) {
@@ -215,38 +248,6 @@ int UnCfgdVdOnFreeSpOnPd::sizeFor(uint64_t s, uint64_t* out) {
         sum += cap;
     }
     *out = sum;
-    return 0;
-}
-
-int UnCfgdVdOnFreeSpOnPd::computeSize(uint64_t* out) {
-    if (size == 0 || raidType == RAID_TYPE_NONE) return -1;
-    uint64_t max = 0;
-    int st = getMaxSize(&max);
-    if (st != 0) return st;
-    if (size == max) {
-        *out = size;
-        return 0;
-    }
-    return sizeFor(size, out);
-}
-
-int UnCfgdVdOnFreeSpOnPd::canCreate(uint8_t* out) {
-    *out = 0;
-    uint64_t max = 0;
-    int st = getMaxSize(&max);
-    if (st != 0) return st;
-    if (size > max || size == 0) return -1;
-    uint64_t computed = 0;
-    st = computeSize(&computed);
-    if (st != 0) return st;
-    if (computed != size) return -1;
-    Adapter* a = adapterOf(controller);
-    if (!a) return -1;
-    if (a->isSpannedRaidLevel(raidType)) {
-        uint8_t slicing = 0;
-        if (a->isSpannedArraySlicingSupported(&slicing) != 0 || !slicing) return -1;
-    }
-    *out = 1;
     return 0;
 }
 
@@ -501,38 +502,5 @@ int UnCfgdVdOnFreshPd::sizeFor(uint64_t s, uint64_t* out) {
     if (vdsize::perDriveFor(raidType, s / k, first->count(), mask, &d) != 0) return -1;
     if (vdsize::spanCapacity(raidType, d, first->count(), &perSpan) != 0) return -1;
     *out = perSpan * k;
-    return 0;
-}
-
-int UnCfgdVdOnFreshPd::computeSize(uint64_t* out) {
-    if (size == 0 || raidType == RAID_TYPE_NONE) return -1;
-    uint64_t max = 0;
-    int st = getMaxSize(&max);
-    if (st != 0) return st;
-    if (size == max) {
-        *out = size;
-        return 0;
-    }
-    return sizeFor(size, out);
-}
-
-int UnCfgdVdOnFreshPd::canCreate(uint8_t* out) {
-    *out = 0;
-    uint64_t max = 0;
-    int st = getMaxSize(&max);
-    if (st != 0) return st;
-    if (size > max) return -1;
-    uint64_t computed = 0;
-    st = computeSize(&computed);
-    if (st != 0) return st;
-    if (computed != size) return -1;
-    Adapter* a = adapterOf(controller);
-    if (!a) return -1;
-    if (a->isSpannedRaidLevel(raidType)) {
-        uint8_t slicing = 0;
-        if (a->isSpannedArraySlicingSupported(&slicing) != 0) return -1;
-        if (!slicing && size != max) return -1;
-    }
-    *out = 1;
     return 0;
 }

@@ -30,9 +30,16 @@ public:
     UnConfiguredVd(Controller* controller, uint8_t stripSize, uint8_t ioPolicy, uint8_t writePolicy,
                    uint8_t readPolicy, uint8_t cachedBadBbu);
     virtual int allowedRaidTypes(ArrayList<uint8_t>** out) = 0;
-    virtual int computeSize(uint64_t* out) = 0;
-    virtual int canCreate(uint8_t* out) = 0;
+    // Largest size the candidate can have, and the size a request of `request` blocks gives.
+    virtual int getMaxSize(uint64_t* out) = 0;
+    virtual int sizeFor(uint64_t request, uint64_t* out) = 0;
     virtual ~UnConfiguredVd() {}
+
+    // The size the request gives: the maximum as it is, any other size as sizeFor gives it.
+    int computeSize(uint64_t* out);
+    // 1 when the requested size is exactly what the candidate gives and the adapter can
+    // make its RAID type there; a spanned type needs array slicing unless fullSizeNeedsNoSlicing.
+    int canCreate(uint8_t* out);
 
     int setRaidType(uint8_t v);
     int setStripSize(uint8_t v) { stripSize = v; return 0; }
@@ -68,6 +75,9 @@ public:
     int getStripMask(uint64_t* out) const;
 
 protected:
+    // True when a spanned type that takes the whole maximum size needs no array slicing.
+    virtual bool fullSizeNeedsNoSlicing() const = 0;
+
     Controller* controller;
     uint64_t size;
     uint8_t raidType;
@@ -100,16 +110,17 @@ public:
     ~UnCfgdVdOnFreeSpOnPd() override {}
 
     int allowedRaidTypes(ArrayList<uint8_t>** out) override;
-    int computeSize(uint64_t* out) override;
-    int canCreate(uint8_t* out) override;
 
     int isAllowed() const { return 1; }
     int getFreeSegments(ArrayList<ArraySpaceInfo*>** out);
     int setFreeSegment(ArraySpaceInfo* s);
     int getFreeSegment(ArraySpaceInfo** out);
     int getDiskGroup(DiskGroup** out) { *out = diskGroup; return 0; }
-    int getMaxSize(uint64_t* out);
-    int sizeFor(uint64_t request, uint64_t* out);
+    int getMaxSize(uint64_t* out) override;
+    int sizeFor(uint64_t request, uint64_t* out) override;
+
+protected:
+    bool fullSizeNeedsNoSlicing() const override { return false; }
 
 private:
     DiskGroup* diskGroup;
@@ -127,8 +138,6 @@ public:
     ~UnCfgdVdOnFreshPd() override { delete candidates; }
 
     int allowedRaidTypes(ArrayList<uint8_t>** out) override;
-    int computeSize(uint64_t* out) override;
-    int canCreate(uint8_t* out) override;
 
     int getCandidateDrives(PdList** out);
     bool canAddDrive(PhysicalDevice* pd);
@@ -137,13 +146,16 @@ public:
     ArrayList<PdList*>* getSpanLists() const { return spanLists; }
     int setDrivesPerSpan(uint8_t n);
     uint8_t getDrivesPerSpan() const { return drivesPerSpan; }
-    int getMaxSize(uint64_t* out);
-    int sizeFor(uint64_t request, uint64_t* out);
+    int getMaxSize(uint64_t* out) override;
+    int sizeFor(uint64_t request, uint64_t* out) override;
     int validateSpans(uint8_t* valid);
     int getSmallestDriveSize(PdList* span, uint64_t* out);
     int getSmallestDriveSizeOverSpans(uint64_t* out);
     int hasEnoughCompatibleDrives(PhysicalDevice* pd);
     int canGrowSpans();
+
+protected:
+    bool fullSizeNeedsNoSlicing() const override { return true; }
 
 private:
     uint8_t drivesPerSpan;

@@ -92,10 +92,7 @@ VdDataOzm::~VdDataOzm() {
             delete parameters;
         }
     }
-    if (spans) {
-        for (uint8_t i = 0; i < spans->count(); ++i) delete spans->get(i);
-        delete spans;
-    }
+    deleteAll(spans);
 }
 
 uint32_t VdDataOzm::vdRef() const {

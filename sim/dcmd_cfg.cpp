@@ -18,6 +18,14 @@ const sim::Json& arr(const sim::Json& j, const char* key) {
     return it != j.end() && it->is_array() ? *it : empty;
 }
 
+sim::Json& configOf(sim::Json& c) {
+    if (!c.contains("config") || !c["config"].is_object()) c["config"] = sim::Json::object();
+    sim::Json& cfg = c["config"];
+    for (const char* k : {"arrays", "virtualDrives", "spares"})
+        if (!cfg.contains(k) || !cfg[k].is_array()) cfg[k] = sim::Json::array();
+    return cfg;
+}
+
 namespace {
 
 void le(std::vector<uint8_t>& d, size_t off, uint64_t v, size_t width) {

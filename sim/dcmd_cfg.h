@@ -39,6 +39,10 @@ struct Vd {
 // The array under `key` of an object, or an empty one; a reference, never a copy.
 const sim::Json& arr(const sim::Json& j, const char* key);
 
+// The controller's configuration, its "arrays", "virtualDrives" and "spares" made
+// arrays where they are missing or of another kind.
+sim::Json& configOf(sim::Json& controller);
+
 // Virtual drives of a configuration with their spans and sizes, in configuration order.
 std::vector<Vd> virtualDrives(sim::Json& controller, const sim::Json& config);
 

@@ -19,14 +19,6 @@ namespace {
 constexpr int kStSpinUpBusy = 85;
 constexpr int kStSpinUpOther = 86;
 
-sim::Json& configOf(sim::Json& c) {
-    if (!c.contains("config") || !c["config"].is_object()) c["config"] = sim::Json::object();
-    sim::Json& cfg = c["config"];
-    for (const char* k : {"arrays", "virtualDrives", "spares"})
-        if (!cfg.contains(k) || !cfg[k].is_array()) cfg[k] = sim::Json::array();
-    return cfg;
-}
-
 sim::Json* findArrayRef(sim::Json& cfg, uint16_t ref) {
     for (auto& a : cfg["arrays"])
         if (a.value("ref", -1) == ref) return &a;
@@ -78,7 +70,7 @@ int addConfig(sim::Request& rq) {
     if (size > len || (na && rq.get16(6) != 288) || (nl && rq.get16(10) != 256) || (ns && rq.get16(14) != 40) ||
         size != 32 + 288u * na + 256u * nl + 40u * ns || nl == 0 || na == 0)
         return sim::kStInvalidParameter;
-    sim::Json& cfg = configOf(c);
+    sim::Json& cfg = simcfg::configOf(c);
     const sim::Json info = c.value("info", sim::Json::object());
     const unsigned maxLds = info.value("maxLds", 64);
     const std::vector<simcfg::Vd> existing = simcfg::virtualDrives(c, cfg);
@@ -238,7 +230,7 @@ std::set<uint16_t> usedRefs(const sim::Json& cfg) {
 
 int deleteLd(sim::Request& rq) {
     sim::Json& c = rq.controller();
-    sim::Json& cfg = configOf(c);
+    sim::Json& cfg = simcfg::configOf(c);
     uint8_t target = rq.mboxByte(0);
     uint16_t seq = rq.mboxU16(2);
     sim::Json& vds = cfg["virtualDrives"];
@@ -289,7 +281,7 @@ int deleteLd(sim::Request& rq) {
 
 int makeHotSpare(sim::Request& rq) {
     sim::Json& c = rq.controller();
-    sim::Json& cfg = configOf(c);
+    sim::Json& cfg = simcfg::configOf(c);
     if (rq.length() < 40) return sim::kStInvalidParameter;
     uint16_t id = rq.get16(0);
     sim::Json* d = sim::findDrive(c, id);
@@ -345,7 +337,7 @@ int spinUp(sim::Request& rq) {
 // Sets the virtual drives that the first cache drive caches.
 int setCacheAssociations(sim::Request& rq) {
     sim::Json& c = rq.controller();
-    sim::Json& cfg = configOf(c);
+    sim::Json& cfg = simcfg::configOf(c);
     if (rq.length() < 11) return sim::kStInvalidParameter;
     uint32_t n = rq.get32(4);
     if (n > rq.length() - 11) return sim::kStInvalidParameter;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sim/events.h"
+#include "sim/dcmd_cfg.h"
 
 namespace simpd {
 namespace {
@@ -20,14 +21,6 @@ namespace {
 constexpr int kStBadSequence = 0x04;
 constexpr int kStConversionLimit = 95;
 constexpr uint16_t kNoDrive = 0xFFFF;
-
-sim::Json& configOf(sim::Json& c) {
-    if (!c.contains("config") || !c["config"].is_object()) c["config"] = sim::Json::object();
-    sim::Json& cfg = c["config"];
-    for (const char* k : {"arrays", "virtualDrives", "spares"})
-        if (!cfg.contains(k) || !cfg[k].is_array()) cfg[k] = sim::Json::array();
-    return cfg;
-}
 
 void pdEvent(sim::Request& rq, const sim::Json& drive, const std::string& text, int8_t cls = sim::kEvInfo) {
     sim::logEvent(rq.system(), rq.controller(), kEvPdStateChange, cls, sim::kLocPd, text, sim::kArgPd, sim::pdEventArg(drive));
@@ -126,7 +119,7 @@ int replaceMissing(sim::Request& rq) {
     if (d->value("state", 0) != kUnconfiguredGood) return sim::kStWrongState;
     uint16_t ref = static_cast<uint16_t>(rq.mbox[1] & 0xFFFF);
     unsigned row = rq.mbox[1] >> 16;
-    for (auto& a : configOf(rq.controller())["arrays"]) {
+    for (auto& a : simcfg::configOf(rq.controller())["arrays"]) {
         if (a.value("ref", -1) != ref) continue;
         if (!a.contains("drives") || row >= a["drives"].size()) return sim::kStInvalidParameter;
         if (a["drives"][row] != kNoDrive) return sim::kStWrongState;
@@ -173,7 +166,7 @@ int removeHotSpare(sim::Request& rq) {
     sim::Json* d = nullptr;
     int st = driveByRef(rq, rq.mbox[0], &d);
     if (st != sim::kStOk) return st;
-    sim::Json& spares = configOf(rq.controller())["spares"];
+    sim::Json& spares = simcfg::configOf(rq.controller())["spares"];
     for (size_t k = 0; k < spares.size(); ++k) {
         if (spares[k].value("deviceId", kNoDrive) != d->value("deviceId", kNoDrive)) continue;
         spares.erase(k);
@@ -188,7 +181,7 @@ int removeHotSpare(sim::Request& rq) {
 }  // namespace
 
 bool replaceWithSpare(sim::Json& system, sim::Json& c, sim::Json& array, sim::Json& failed) {
-    sim::Json& cfg = configOf(c);
+    sim::Json& cfg = simcfg::configOf(c);
     size_t index = 0;
     sim::Json* spare = spareFor(cfg, static_cast<uint16_t>(array.value("ref", 0)), &index);
     if (!spare) return false;

@@ -156,3 +156,43 @@ ArrayList<T>* newArrayList(std::initializer_list<T> values) {
     }
     return list;
 }
+
+// Deletes every element of an owning list, leaving the list (and its count) to its owner.
+template <class T>
+void deleteElements(ArrayList<T*>& list) {
+    for (unsigned int k = 0; k < list.count(); ++k) {
+        delete list.get(static_cast<unsigned char>(k));
+    }
+}
+
+// Deletes every element of an owning list, then the list; null is allowed.
+template <class T>
+void deleteAll(ArrayList<T*>* list) {
+    if (list == nullptr) return;
+    deleteElements(*list);
+    delete list;
+}
+
+// A new owning list holding copyOf(element) for every element, in order: null for a null list,
+// or when memory runs out (nothing is left behind then). copyOf answers a new element or null.
+template <class T, class Copy>
+ArrayList<T*>* cloneAll(ArrayList<T*>* from, Copy copyOf) {
+    if (from == nullptr) return nullptr;
+    ArrayList<T*>* list = new (std::nothrow) ArrayList<T*>(from->count());
+    if (list == nullptr) return nullptr;
+    for (unsigned int k = 0; k < from->count(); ++k) {
+        T* copy = copyOf(from->get(static_cast<unsigned char>(k)));
+        if (copy == nullptr || list->add(copy) != 0) {
+            delete copy;
+            deleteAll(list);
+            return nullptr;
+        }
+    }
+    return list;
+}
+
+// The same with copies made by the element's copy constructor.
+template <class T>
+ArrayList<T*>* cloneAll(ArrayList<T*>* from) {
+    return cloneAll(from, [](T* element) { return new (std::nothrow) T(*element); });
+}

@@ -65,9 +65,7 @@ WindowsControllerExplorer::~WindowsControllerExplorer() { freeList(); }
 
 void WindowsControllerExplorer::freeList()
 {
-    if (!list_) return;
-    for (unsigned char i = 0; i < list_->count(); ++i) delete list_->get(i);
-    delete list_;
+    deleteAll(list_);
     list_ = nullptr;
 }
 
@@ -92,8 +90,7 @@ ArrayList<ControllerId*>* WindowsControllerExplorer::explore(ArrayList<CtVendorD
             s->getVendorId(), s->getDeviceId(), s->getSubVendorId(), s->getSubDeviceId(), s->getDevicePath());
         if (!id) {
             printf("ERROR:Could not communicate to get ctrlID.\n");
-            for (unsigned char j = 0; j < ids->count(); ++j) delete ids->get(j);
-            delete ids;
+            deleteAll(ids);
             return nullptr;
         }
         ids->add(id);

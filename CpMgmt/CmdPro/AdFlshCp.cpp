@@ -57,9 +57,7 @@ ArrayList<unsigned short>* AdpFwFlashCp::commandCodes() {
 AdpFwFlashCp::AdpFwFlashCp() : headerList(nullptr), fwType(0) {}
 
 AdpFwFlashCp::~AdpFwFlashCp() {
-    if (!headerList) return;
-    for (unsigned i = 0; i < headerList->count(); ++i) delete headerList->get(static_cast<unsigned char>(i));
-    delete headerList;
+    deleteAll(headerList);
 }
 
 int AdpFwFlashCp::sendDcmd(uint32_t opcode, uint32_t mbox0, void* buffer, CpController* cp, uint32_t length) {

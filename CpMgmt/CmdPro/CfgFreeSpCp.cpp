@@ -44,12 +44,6 @@ ArrayList<unsigned short>* FreeSpaceInfoCp::commandCodes() {
     return newArrayList<unsigned short>({TOKEN_ADPFREESPACEINFO});
 }
 
-void FreeSpaceInfoCp::freeSegments(ArrayList<ArraySpaceInfo*>* segments) {
-    if (!segments) return;
-    for (unsigned k = 0; k < segments->count(); ++k) delete segments->get(static_cast<unsigned char>(k));
-    delete segments;
-}
-
 int FreeSpaceInfoCp::process(CpController* cp, ParsedObject* parsed) {
     int adapter = adapterNumber(cp);
     if (!parsedRecord<FreeSpaceInfoParsedObject>(parsed, adapter, "FreeSpaceInfoParsedObject *")) return -1;
@@ -88,7 +82,7 @@ int FreeSpaceInfoCp::process(CpController* cp, ParsedObject* parsed) {
             }
             ArrayList<ArraySpaceInfo*>* segments = nullptr;
             if (array->getFreeSegments(&segments) != 0 || !segments) {
-                freeSegments(segments);
+                deleteAll(segments);
                 printMessage(kMsgSpanSlots, (int)j, 0);
                 continue;
             }
@@ -104,7 +98,7 @@ int FreeSpaceInfoCp::process(CpController* cp, ParsedObject* parsed) {
             }
             printMessage(kMsgSpanTotal, (int)j, total);
             printMessage(kMsgTotalBlocks, sizeText(total, text));
-            freeSegments(segments);
+            deleteAll(segments);
         }
     }
     return 0;

@@ -2,14 +2,10 @@
 #pragma once
 #include "CpMgmt/CommandProcessor.h"
 
-class ArraySpaceInfo;
-
 class FreeSpaceInfoCp : public CommandProcessor {
 public:
     static CommandProcessor* create(unsigned short variant);
     static ArrayList<unsigned short>* commandCodes();
     ~FreeSpaceInfoCp() override {}
     int process(CpController* cp, ParsedObject* record) override;
-    // Deletes every segment and the list; null is accepted.
-    static void freeSegments(ArrayList<ArraySpaceInfo*>* segments);
 };

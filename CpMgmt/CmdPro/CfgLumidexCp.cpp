@@ -200,8 +200,7 @@ int SSCDAddCp::createSscdVd(CpController* cp, CfgSSCDAddParsedObject* record, Ra
     if (!vd) return -1;
     ArrayList<PdList*>* spans = new (std::nothrow) ArrayList<PdList*>(1);
     auto done = [&](int status) {
-        for (unsigned char i = 0; spans && i < spans->count(); ++i) delete spans->get(i);
-        delete spans;
+        deleteAll(spans);
         delete vd;
         return status;
     };

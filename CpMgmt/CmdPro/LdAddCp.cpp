@@ -136,12 +136,6 @@ int ConfigurationCp::getStripSizeCode(CfgParsedObject* r, uint8_t* out) {
     return 0;
 }
 
-void ConfigurationCp::freeSpaceSegments(ArrayList<ArraySpaceInfo*>* segments) {
-    if (!segments) return;
-    for (unsigned char i = 0; i < segments->count(); ++i) delete segments->get(i);
-    delete segments;
-}
-
 void ConfigurationCp::setCachePolicies(CfgParsedObject* r, UnConfiguredVd* vd) {
     uint8_t v = 0;
     if (getWritePolicy(r, &v) == 0 && v != 255) vd->setWritePolicy(v);
@@ -279,9 +273,7 @@ ArrayList<unsigned short>* LdAddCp::commandCodes() {
 LdAddCp::~LdAddCp() { freeSpanDrives(); }
 
 void LdAddCp::freeSpanDrives() {
-    if (!spanDrives) return;
-    for (unsigned char i = 0; i < spanDrives->count(); ++i) delete spanDrives->get(i);
-    delete spanDrives;
+    deleteAll(spanDrives);
     spanDrives = nullptr;
 }
 
@@ -404,8 +396,7 @@ int LdAddCp::createVdOnNewDrives(CpController* cp, CfgAddParsedObject* record, V
     if (!vd) return -1;
     ArrayList<PdList*>* spans = new (std::nothrow) ArrayList<PdList*>(4);
     auto done = [&](int status) {
-        for (unsigned char i = 0; spans && i < spans->count(); ++i) delete spans->get(i);
-        delete spans;
+        deleteAll(spans);
         delete vd;
         return status;
     };
@@ -526,21 +517,21 @@ int LdAddCp::createVdOnFreeSpace(CpController* cp, CfgAddParsedObject* record, D
         } else if (s->getOwner() && static_cast<VdId*>(s->getOwner()->getId())->getNumber() == afterVd) {
             ArraySpaceInfo* next = i + 1 < layout->count() ? layout->get(static_cast<unsigned char>(i + 1)) : nullptr;
             if (!next || next->getOwner()) {
-                freeSpaceSegments(layout);
+                deleteAll(layout);
                 return 3;
             }
             chosen = next;
         }
     }
     if (!chosen) {
-        freeSpaceSegments(layout);
+        deleteAll(layout);
         return 3;
     }
     UnCfgdVdOnFreeSpOnPd* vd = UnCfgdVdOnFreeSpOnPd::create(cp->getController(), group);
     ArrayList<ArraySpaceInfo*>* free = nullptr;
     auto done = [&](int status) {
-        freeSpaceSegments(layout);
-        freeSpaceSegments(free);
+        deleteAll(layout);
+        deleteAll(free);
         delete vd;
         return status;
     };

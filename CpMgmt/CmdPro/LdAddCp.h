@@ -7,7 +7,6 @@ class CfgParsedObject;
 class CfgAddParsedObject;
 class PdIdListObject;
 class Array;
-class ArraySpaceInfo;
 class UnConfiguredVd;
 
 class ConfigurationCp : public CommandProcessor {
@@ -23,7 +22,6 @@ public:
     int getPowerPolicy(CfgParsedObject* r, uint8_t* out);
     // Strip size in KB as the model's code, log2(KB) + 1; 255 when not given, 3 when not a power of two.
     int getStripSizeCode(CfgParsedObject* r, uint8_t* out);
-    static void freeSpaceSegments(ArrayList<ArraySpaceInfo*>* segments);
 
     // Power-saving rules of a new virtual drive: 0 with the policy to set, or -1 after the refusal message.
     int applyPowerRules(Adapter* adapter, uint8_t* policy);

@@ -184,7 +184,7 @@ int LdExpansionCp::process(CpController* cp, ParsedObject* parsed) {
             ArrayList<ArraySpaceInfo*>* free = nullptr;
             st = array->getFreeSegments(&free);
             bool room = st == 0 && free && free->count() > 0;
-            ConfigurationCp::freeSpaceSegments(free);
+            deleteAll(free);
             if (!room) {
                 // No room on this array: a failure of this drive; the others still follow.
                 if (st == 0 || st == ARRAY_NO_FREE_SPACE) {
@@ -258,7 +258,7 @@ int LdExpansionInfoCp::process(CpController* cp, ParsedObject* parsed) {
             ArrayList<ArraySpaceInfo*>* free = nullptr;
             st = array->getFreeSegments(&free);
             if (st != 0 || !free || free->count() == 0) {
-                ConfigurationCp::freeSpaceSegments(free);
+                deleteAll(free);
                 if (st == 0 || st == ARRAY_NO_FREE_SPACE) {
                     printMessage(kMsgNotPossible, v, t);
                     st = -1;
@@ -269,7 +269,7 @@ int LdExpansionInfoCp::process(CpController* cp, ParsedObject* parsed) {
             printMessage(kMsgPossible, v, t);
             uint64_t capacity = 0;
             st = array->getVdSizeForSegment(free->get((unsigned char)(free->count() - 1)), &capacity);
-            ConfigurationCp::freeSpaceSegments(free);
+            deleteAll(free);
             status = st;
             if (st != 0) continue;
             printKb(kMsgRoomInArray, capacity);

@@ -67,8 +67,7 @@ int GenScsiDevMgrWin::enumerateControllers(ArrayList<ScsiControllerIdWin*>** lis
     }
     if (classError) {
         // The class cannot be enumerated: the failure goes up to the caller.
-        for (unsigned char i = 0; i < current_->count(); ++i) delete current_->get(i);
-        delete current_;
+        deleteAll(current_);
         current_ = nullptr;
         *list = nullptr;
         return classError;

@@ -1,4 +1,4 @@
-// Console output through the C library's standard streams.
+// Console output through the C library's standard streams, the same on every system.
 #include "platform/console.h"
 
 #include <cstdarg>
