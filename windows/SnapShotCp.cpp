@@ -17,6 +17,7 @@
 #include "VdIdOzm.h"
 #include "VirtualDisk.h"
 #include "platform/device.h"
+#include "util/Bytes.h"
 
 namespace {
 
@@ -27,12 +28,6 @@ const uint32_t kSnapEntry = 88;
 const uint32_t kViewEntry = 144;
 const uint32_t kInfoHeader = 56;
 const uint32_t kLockWaitMs = 30000;
-
-uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t u32(const uint8_t* p) { return uint32_t(u16(p) | uint32_t(u16(p + 2)) << 16); }
-uint64_t u64(const uint8_t* p) { return u32(p) | uint64_t(u32(p + 4)) << 32; }
-void put32(uint8_t* p, uint32_t v) { memcpy(p, &v, 4); }
-void put64(uint8_t* p, uint64_t v) { memcpy(p, &v, 8); }
 
 void text(const char* t) { printMessage(1, t); }
 void nl() { printMessage(2); }
@@ -64,13 +59,13 @@ void putTime(uint8_t* p, const SnapshotTime& t)
 
 bool sameTime(const uint8_t* p, const SnapshotTime& t)
 {
-    return u16(p) == t.year && p[2] == t.month && p[3] == t.day && p[4] == t.hour && p[5] == t.minute &&
+    return rdU16(p) == t.year && p[2] == t.month && p[3] == t.day && p[4] == t.hour && p[5] == t.minute &&
            p[6] == t.second;
 }
 
 // Time stamp as month/day/year arguments of the catalogue texts.
-#define MDY(p) int((p)[2]), int((p)[3]), int(u16(p)), int((p)[4]), int((p)[5]), int((p)[6])
-#define YMD(p) int(u16(p)), int((p)[2]), int((p)[3]), int((p)[4]), int((p)[5]), int((p)[6])
+#define MDY(p) int((p)[2]), int((p)[3]), int(rdU16(p)), int((p)[4]), int((p)[5]), int((p)[6])
+#define YMD(p) int(rdU16(p)), int((p)[2]), int((p)[3]), int((p)[4]), int((p)[5]), int((p)[6])
 
 const char* statusName(uint8_t s)
 {
@@ -285,11 +280,11 @@ int take(Ctx& c)
             return -1;
         }
         uint8_t* b = &blocks[size_t(i) * kBlockSize];
-        put32(b, vdRef(id));
+        wrU32(b, vdRef(id));
         if (snapName.length() > 0) putName(b + 12, snapName);
         if (c.po->createView) {
             if (viewName.length() > 0) putName(b + 40, viewName);
-            put64(b + 32, c.po->getViewSize() * 2048);
+            wrU64(b + 32, c.po->getViewSize() * 2048);
         }
         std::string name = osName(uint8_t(id->getTargetId()), c.ctrl, false);
         disks.push_back(name.size() > 5 ? name.substr(5) : std::string());
@@ -390,12 +385,12 @@ int createView(Ctx& c)
         return -1;
     }
     VdBlock72 block = {};
-    put32(block.b, c.ref);
+    wrU32(block.b, c.ref);
     memcpy(block.b + 4, entry + 4, 8);
     memcpy(block.b + 12, entry + 12, 16);
     string viewName = c.po->getViewName();
     if (viewName.length() > 0) putName(block.b + 40, viewName);
-    put64(block.b + 32, c.po->getViewSize() * 2048);
+    wrU64(block.b + 32, c.po->getViewSize() * 2048);
     uint8_t policy = c.po->getAccessPolicy();
     block.b[64] = policy == SNAP_NOT_GIVEN ? 0 : policy;
     int st = c.vd->createView(block);
@@ -462,7 +457,7 @@ int repositoryInfo(Ctx& c)
         return st;
     }
     const uint8_t* m = static_cast<const uint8_t*>(mapping);
-    uint32_t count = m ? u32(m + 4) : 0;
+    uint32_t count = m ? rdU32(m + 4) : 0;
     if (count == 0) {
         text("Number of Targets Mapped to the repository LD: 0");
         nl();
@@ -526,7 +521,7 @@ int repositoryInfo(Ctx& c)
             printMessage(0x37102, int(h));
             printMessage(0x37103, e[0] ? "YES" : "NO");
             printMessage(0x37104, int(e[1]));
-            printMessage(0x37105, static_cast<long long>(u64(e + 16)));
+            printMessage(0x37105, static_cast<long long>(rdU64(e + 16)));
         }
     }
     delete[] static_cast<uint8_t*>(mapping);
@@ -545,8 +540,8 @@ void printView(Ctx& c, const uint8_t* v)
     printMessage(0x37120, MDY(v + 56));
     printMessage(0x3711A, name16(v + 12).c_str());
     printMessage(0x3711B, MDY(v + 4));
-    printMessage(0x3711C, int(u64(v + 32) * 512 / 1048576));
-    printMessage(0x3711D, percent(u16(v + 138)));
+    printMessage(0x3711C, int(rdU64(v + 32) * 512 / 1048576));
+    printMessage(0x3711D, percent(rdU16(v + 138)));
     printMessage(0x3711E, statusName(v[137]));
     printMessage(0x3711F, policyName(v[64]));
 }
@@ -574,10 +569,10 @@ int sourceInfo(Ctx& c)
         text("=======================");
         nl();
         printMessage(0x37108, os.c_str());
-        printMessage(0x37109, int(u64(info + 16) * 512 / 1048576));
+        printMessage(0x37109, int(rdU64(info + 16) * 512 / 1048576));
         printMessage(0x3710A, int(info[35]));
         printMessage(0x3710B, int(info[24]));
-        printMessage(0x3710C, percent(u16(info + 36)));
+        printMessage(0x3710C, percent(rdU16(info + 36)));
         printMessage(0x3710D, info[34] == 0 ? "Operational" : "Non-operational");
         printMessage(0x3710E, autoSnap ? "YES" : "NO");
         printMessage(0x3710F, autoDelete ? "NO" : "YES");
@@ -599,8 +594,8 @@ int sourceInfo(Ctx& c)
             printMessage(0x37112, MDY(e + 4));
             printMessage(0x37113, statusName(e[76]));
             printMessage(0x37114, e[77] == 0 ? "Normal" : "Rollback");
-            if (e[77] == 1) printMessage(0x37115, percent(u16(e + 72)));
-            printMessage(0x37116, percent(u16(e + 78)));
+            if (e[77] == 1) printMessage(0x37115, percent(rdU16(e + 72)));
+            printMessage(0x37116, percent(rdU16(e + 78)));
             if (views != 0 && memcmp(firstView + 4, e + 4, 8) == 0) printMessage(0x37117, int(firstView[65]));
             nl();
             snapPrinted = true;
@@ -635,8 +630,8 @@ void printViewRecord(Ctx& c, const uint8_t* v)
     printMessage(0x37126, name16(v + 40).c_str());
     printMessage(0x37127, MDY(v + 56));
     printMessage(0x37128, MDY(v + 4));
-    printMessage(0x37129, int(u64(v + 32) * 512 / 1048576));
-    printMessage(0x3712A, percent(u16(v + 138)));
+    printMessage(0x37129, int(rdU64(v + 32) * 512 / 1048576));
+    printMessage(0x3712A, percent(rdU16(v + 138)));
     printMessage(0x3712B, int(v[137]));
     printMessage(0x3712C, policyName(v[64]));
 }
@@ -650,7 +645,7 @@ int viewInfo(Ctx& c)
         nl();
         return st;
     }
-    uint32_t count = list ? u32(list + 4) : 0;
+    uint32_t count = list ? rdU32(list + 4) : 0;
     if (count == 0) {
         text("There are no Views on the Controller");
         nl();

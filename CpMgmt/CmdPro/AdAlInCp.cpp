@@ -18,6 +18,7 @@
 #include "OzmData.h"
 #include "RaidManager.h"
 #include "TokenIds.h"
+#include "util/Bytes.h"
 
 namespace {
 CpRegistration<AdpAllInfoCp> adpAllInfoCpRegistration;
@@ -78,7 +79,6 @@ void sectionTitle(const char* title) {
 }
 
 
-uint64_t rdU64(const uint8_t* p) { return (uint64_t)rdU32(p) | ((uint64_t)rdU32(p + 4) << 32); }
 unsigned bit(const uint8_t* rec, unsigned offset, unsigned b) { return (rec[offset] >> b) & 1u; }
 
 const char* enabledIfZero(uint8_t v) { return v == 0 ? "Enabled" : "Disabled"; }

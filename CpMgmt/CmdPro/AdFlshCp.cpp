@@ -13,6 +13,7 @@
 #include "FileIO.h"
 #include "Logger.h"
 #include "TokenIds.h"
+#include "util/Bytes.h"
 
 namespace {
 CpRegistration<AdpFwFlashCp> adpFwFlashCpRegistration;
@@ -37,9 +38,6 @@ enum {
 const unsigned kImageEntries = 8;
 const unsigned kImageEntrySize = 72;
 
-uint32_t rd32(const uint8_t* p) {
-    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}
 
 
 const char* const kKindTags[] = {nullptr, "APP ", "BIOS", "BTBL", "CTLR", "PCLI", "QZVC"};
@@ -104,7 +102,7 @@ FlashHdr* AdpFwFlashCp::scanFlashHeader(FileHandle* file, uint32_t start, uint32
             uint8_t word[4];
             if (io->seek(file, static_cast<long>(at), FileIO::SeekBegin) != 0) continue;
             if (io->read(word, 1, sizeof word, file) != sizeof word) continue;
-            if (!isImageSignature(rd32(word))) continue;
+            if (!isImageSignature(rdU32(word))) continue;
             FlashHdr* hdr = new (std::nothrow) FlashHdr;
             if (!hdr) return nullptr;
             memset(hdr->bytes, 0, sizeof hdr->bytes);
@@ -150,7 +148,7 @@ int AdpFwFlashCp::checkImage(CpController* cp, const uint8_t* info, FileHandle* 
         *invalid = true;
         return 0;
     }
-    if (!noSigChk && headerList->get(0)->signature() != rd32(info + 176)) {
+    if (!noSigChk && headerList->get(0)->signature() != rdU32(info + 176)) {
         printMessage(0x31802);
         *invalid = true;
         return 0;
@@ -164,7 +162,7 @@ int AdpFwFlashCp::checkImage(CpController* cp, const uint8_t* info, FileHandle* 
     if (!image) return 0;
     string imageVersion = image->versionText();
     if (image->tagIs("APP ")) {
-        uint32_t count = rd32(info + 180);
+        uint32_t count = rdU32(info + 180);
         if (count > kImageEntries) count = kImageEntries;
         const uint8_t* app = nullptr;
         for (uint32_t i = 0; i < count && !app; ++i) {

@@ -29,6 +29,7 @@
 #include "System.h"
 #include "VdIdOzm.h"
 #include "VirtualDisk.h"
+#include "util/Bytes.h"
 
 #ifndef TARNIX_OEM_PCI_VENDOR_ID
 #define TARNIX_OEM_PCI_VENDOR_ID 0xFFFF   // no controller carries it unless the build sets it
@@ -68,8 +69,6 @@ const unsigned kMaxSpans = (256 - kSpanTable) / kSpanSize;   // the span table e
 const unsigned kTermBlock = 1024;
 const unsigned kTermText = kTermBlock - 8;                   // 1,016 text bytes per block
 const unsigned kHistoryBatch = 32;
-
-uint64_t rdU64(const uint8_t* p) { return (uint64_t)rdU32(p) | ((uint64_t)rdU32(p + 4) << 32); }
 
 std::string textf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string textf(const char* format, ...) {

@@ -19,6 +19,7 @@
 #include "ReportRecords.h"
 #include "ShowSummary.h"
 #include "TokenIds.h"
+#include "util/Bytes.h"
 
 namespace {
 CpRegistration<ShowSummaryCp> showSummaryCpRegistration;
@@ -88,8 +89,6 @@ template <size_t N>
 const char* tableName(const char* const (&table)[N], unsigned code) {
     return code < N ? table[code] : "";
 }
-
-uint64_t rdU64(const uint8_t* p) { return (uint64_t)rdU32(p) | ((uint64_t)rdU32(p + 4) << 32); }
 
 // `n` characters of inquiry data, each one that cannot be printed shown as a blank.
 void inquiryText(const uint8_t* data, size_t n, char* out) {
