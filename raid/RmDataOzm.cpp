@@ -5,6 +5,7 @@
 #include "AdapterDataOzm.h"
 #include "RaidManager.h"
 #include "RmCfg.h"
+#include "raid/LdRecords.h"
 #include <new>
 
 namespace {
@@ -554,17 +555,17 @@ int RmDataOzm::ldInfoWalk(uint8_t* count, uint8_t* mode) {
     int st = cache->getLdList(&list);
     if (st != 0) return st;
     uint8_t n = 0, m = 0;
-    uint8_t info[384];
+    LdInfo info;
     for (uint32_t i = 0; i < list->count; ++i) {
-        memset(info, 0, sizeof info);
-        DcmdOzmDpParams p(OPC_LD_INFO, list->entries[i].targetId, 0, 0, info, sizeof info, 0, 0);
+        memset(&info, 0, sizeof info);
+        DcmdOzmDpParams p(OPC_LD_INFO, list->entries[i].targetId, 0, 0, &info, sizeof info, 0, 0);
         st = controller->processCommand(&p);
         if (st != 0) return st;
-        if (!info[47]) continue;
+        if (!info.parameters.isSscd) continue;
         ++n;
         if (mode) {
             m = 1;
-            if (info[20] & 1) {
+            if (info.properties.defaultCachePolicy & 1) {
                 m = 2;
                 break;
             }
