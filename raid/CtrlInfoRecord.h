@@ -68,7 +68,7 @@ struct ImageComponent {
 
 // Controller information (direct command 0x01010000), 2,048 bytes.
 struct ControllerInfo {
-    enum { IMAGES = 8, PORTS = 8 };
+    static constexpr unsigned IMAGES = 8, PORTS = 8;
 
     uint16_t pciVendorId;               // 0
     uint16_t pciDeviceId;               // 2
