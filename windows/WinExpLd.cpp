@@ -9,6 +9,7 @@
 #include "OzmData.h"
 #include "platform/device.h"
 #include "util/Bytes.h"
+#include "raid/CtrlInfoRecord.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ int buildLdTable(Controller* ctrl, std::vector<LdImage>& table)
         }
         st = infoStatus;
         if (st != 0) continue;
-        if (t >= info[1343]) {
+        if (t >= controllerInfoOf(info.data()).maxLds) {
             st = -1;
             continue;
         }

@@ -14,6 +14,7 @@
 #include "Logger.h"
 #include "TokenIds.h"
 #include "util/Bytes.h"
+#include "raid/CtrlInfoRecord.h"
 
 namespace {
 CpRegistration<AdpFwFlashCp> adpFwFlashCpRegistration;
@@ -34,9 +35,6 @@ enum {
     ST_FLASH_IN_PROGRESS = 15,
     RESULT_INVALID_IMAGE = 17,
 };
-
-const unsigned kImageEntries = 8;
-const unsigned kImageEntrySize = 72;
 
 
 
@@ -148,7 +146,7 @@ int AdpFwFlashCp::checkImage(CpController* cp, const uint8_t* info, FileHandle* 
         *invalid = true;
         return 0;
     }
-    if (!noSigChk && headerList->get(0)->signature() != rdU32(info + 176)) {
+    if (!noSigChk && headerList->get(0)->signature() != controllerInfoOf(info).imageSignature) {
         printMessage(0x31802);
         *invalid = true;
         return 0;
@@ -162,21 +160,21 @@ int AdpFwFlashCp::checkImage(CpController* cp, const uint8_t* info, FileHandle* 
     if (!image) return 0;
     string imageVersion = image->versionText();
     if (image->tagIs("APP ")) {
-        uint32_t count = rdU32(info + 180);
-        if (count > kImageEntries) count = kImageEntries;
-        const uint8_t* app = nullptr;
+        const ControllerInfo& ci = controllerInfoOf(info);
+        uint32_t count = ci.imageCount;
+        if (count > ControllerInfo::IMAGES) count = ControllerInfo::IMAGES;
+        const ImageComponent* app = nullptr;
         for (uint32_t i = 0; i < count && !app; ++i) {
-            const uint8_t* entry = info + 184 + kImageEntrySize * i;
-            if (memcmp(entry, "APP", 3) == 0) app = entry;
+            if (memcmp(ci.images[i].name, "APP", 3) == 0) app = &ci.images[i];
         }
-        string ctrlPackage = recordText(info + 1600, 96);
+        string ctrlPackage = recordText(ci.packageVersion, sizeof ci.packageVersion);
         string imagePackage;
         if (ctrlPackage.length() != 0 && image->packageVersion(&imagePackage)) {
             printMessage(0x31806, ctrlPackage.c_str());
             printMessage(0x31807, imagePackage.c_str());
             *older = compareVersion(imagePackage.c_str(), ctrlPackage.c_str()) <= 0;
         } else if (app) {
-            string ctrlVersion = recordText(app + 8, kImageEntrySize - 8);
+            string ctrlVersion = recordText(app->version, sizeof *app - offsetof(ImageComponent, version));
             printMessage(0x31804, ctrlVersion.c_str());
             printMessage(0x31805, imageVersion.c_str());
             *older = compareVersion(imageVersion.c_str(), ctrlVersion.c_str()) <= 0;
@@ -288,8 +286,9 @@ int AdpFwFlashCp::process(CpController* cp, ParsedObject* record) {
         io->close(file);
         return st;
     }
-    printMessage(24, adapter, recordText(info + 1344, 80).c_str());
-    printMessage(23, info[0] | (info[1] << 8), info[2] | (info[3] << 8));
+    const ControllerInfo& ci = controllerInfoOf(info);
+    printMessage(24, adapter, recordText(ci.productName, sizeof ci.productName).c_str());
+    printMessage(23, ci.pciVendorId, ci.pciDeviceId);
 
     bool invalid = false, older = false;
     if (!po->getNoSigChk() || !po->getNoVerChk()) {
