@@ -348,24 +348,23 @@ void ShowSummaryCp::printController() {
     if (!toFile()) printMessage(kMsgString, "\n");
     put("Hardware\n");
     put("        Controller\n");
-    const ControllerInfo& ci = controllerInfoOf(controllerInfo);
-    char name[sizeof ci.productName + 1];
-    fieldText(ci.productName, sizeof ci.productName, name);
+    // The adapter answers from the controller information read above: no further request.
+    string name, package;
+    if (adapter->getProductName(name) != 0) name = string();
+    if (adapter->getPackageVersion(package) != 0) package = string();
     int bus = static_cast<int>(rdU32(driverPciInfo));
     int device = driverPciInfo[4];
     unsigned long long sasAddress = rdU64(mfcDefaults);
-    char package[sizeof ci.packageVersion + 1];
-    fieldText(ci.packageVersion, sizeof ci.packageVersion, package);
     if (toFile()) {
-        putf("                 ProductName       : %s(Bus %d, Dev %d)\n", name, bus, device);
+        putf("                 ProductName       : %s(Bus %d, Dev %d)\n", name.c_str(), bus, device);
         putf("                 SAS Address       : %llx\n", sasAddress);
-        putf("                 FW Package Version: %.96s\n", package);
+        putf("                 FW Package Version: %.96s\n", package.c_str());
         put(needsAttention ? "                 Status            : Need Attention\n"
                            : "                 Status            : Optimal\n");
     } else {
-        printMessage(kMsgProductName, name, bus, device);
+        printMessage(kMsgProductName, name.c_str(), bus, device);
         printMessage(kMsgSasAddress, sasAddress);
-        printMessage(kMsgPackage, package);
+        printMessage(kMsgPackage, package.c_str());
         put(needsAttention ? "                 Status            : Need Attention"
                            : "                 Status            : Optimal");
     }
