@@ -6,6 +6,7 @@
 #include "RaidManager.h"
 #include "RmCfg.h"
 #include "raid/LdRecords.h"
+#include "raid/SnapshotRecords.h"
 #include <new>
 
 namespace {
@@ -38,7 +39,10 @@ bool inAnyArray(const uint8_t* cfg, uint32_t size, uint16_t deviceId) {
     return false;
 }
 
-uint32_t snapshotInfoSize(const uint8_t* first) { return 288 + 88u * first[32] + 144u * first[33]; }
+uint32_t snapshotInfoSize(const uint8_t* first) {
+    const SnapshotInfoHeader& h = snapshotHeaderOf(first);
+    return uint32_t(288 + sizeof(SnapshotEntry) * h.snapshotCount + sizeof(SnapshotView) * h.viewCount);
+}
 uint32_t viewListSize(const uint8_t* first) {
     uint32_t n = rdU32(first + 4);
     if (n > (MAX_FW_REPLY - 152) / 152) return TwoCallRecord::UNUSABLE;
