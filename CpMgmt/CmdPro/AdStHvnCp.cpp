@@ -110,8 +110,8 @@ int AdpSettingsHvnCp::applySettingsFile(CpController* cp, AdpSettingsPo* po) {
         return st;
     }
     string badKey;
-    st = applySettingsLines(po->getFileName().c_str(), mfcDefaults, controllerInfoOf(info).minStripSize, controllerInfoOf(info).maxStripSize,
-                            &badKey);
+    const ControllerInfo& ci = controllerInfoOf(info);
+    st = applySettingsLines(po->getFileName().c_str(), mfcDefaults, ci.minStripSize, ci.maxStripSize, &badKey);
     if (st == -1) return -1;
     if (st != 0) {
         printMessage(kMsgInvalidValue, badKey.c_str());

@@ -330,8 +330,8 @@ int ShowSummaryCp::printSummary(CpController* cp, ShowSummaryPo* record) {
     for (uint32_t i = 0; i < ldList->count; ++i)
         if (ldList->entries[i].rest[0] != 3) vdsOptimal = false;
 
-    needsAttention = controllerInfoOf(controllerInfo).memoryUncorrectableErrors != 0 || batteryOf(bbuStatus).fwStatus != 0 ||
-                     !enclosuresHealthy || !vdsOptimal || !drivesHealthy;
+    needsAttention = controllerInfoOf(controllerInfo).memoryUncorrectableErrors != 0 ||
+                     batteryOf(bbuStatus).fwStatus != 0 || !enclosuresHealthy || !vdsOptimal || !drivesHealthy;
 
     printController();
     if (batteryPresent) printBattery();
