@@ -2,6 +2,7 @@
 #pragma once
 
 #include "raid/AdapterData.h"
+#include "raid/CtrlInfoRecord.h"
 
 enum {
     CTRL_PROPERTIES_SIZE = 64,
@@ -63,6 +64,8 @@ public:
     int loadSasConnectors();
     const uint8_t* sasConnectorRecord() const { return sasConnectors; }
     const uint8_t* controllerInfo() const { return info; }
+    // The loaded controller information; only after loadControllerInfo returned 0.
+    const ControllerInfo& infoRecord() const { return controllerInfoOf(info); }
     uint8_t* propertiesRecord() const { return properties; }
     bool propertiesChanged() const { return propertiesDirty != 0; }
     // Fetches the OEM information record once; 0 or the fetch status.

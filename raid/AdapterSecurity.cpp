@@ -6,6 +6,7 @@
 
 #include "raid/AdapterDataOzm.h"
 #include "raid/OzmData.h"
+#include "raid/CtrlInfoRecord.h"
 
 namespace {
 
@@ -31,7 +32,11 @@ enum : size_t {
     BIOS_DATA_SIZE = 64,
 };
 
-enum : uint32_t { KEY_STATUS = 1528, KEY_STATUS2 = 1529 };
+// Key status bytes of the controller information.
+enum : uint32_t {
+    KEY_STATUS = offsetof(ControllerInfo, securityStatus[0]),
+    KEY_STATUS2 = offsetof(ControllerInfo, securityStatus[1]),
+};
 const uint32_t kControllerItself = 0xFFFF;
 
 // Zeroing the compiler may not drop as a dead store.

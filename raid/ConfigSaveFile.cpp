@@ -3,19 +3,17 @@
 #include <cstring>
 
 #include "raid/ConfigRecord.h"
+#include "util/Bytes.h"
 
 namespace {
 const char kVersion[] = "1.00.00";
 const char kSignature[] = "QelSASCONFIGSTRUCT";
 
-uint32_t readU32(const uint8_t* p) {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
 }  // namespace
 
 uint32_t cfgSaveChecksum(const uint8_t* record, uint32_t size) {
     uint32_t sum = 0;
-    for (uint32_t i = 0; i < size / 4; ++i) sum += readU32(record + 4 * i);
+    for (uint32_t i = 0; i < size / 4; ++i) sum += rdU32(record + 4 * i);
     return 0u - sum;
 }
 
@@ -36,7 +34,7 @@ bool cfgSaveHeaderValid(const ConfigSaveHeader* header, uint64_t fileLength) {
 
 bool cfgSaveRecordValid(const ConfigSaveHeader* header, const uint8_t* record, uint32_t size) {
     if (size < sizeof(ConfigRecord) || size != header->recordSize) return false;
-    if (readU32(record) != size) return false;
+    if (rdU32(record) != size) return false;
     if ((uint32_t)(cfgSaveChecksum(record, size) - header->checksum) != 0) return false;
     ConfigRecord head;
     std::memcpy(&head, record, sizeof head);

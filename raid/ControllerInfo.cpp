@@ -1,14 +1,12 @@
 // Controller information, manufacturing defaults and capability queries.
 #include "raid/AdapterDataOzm.h"
 #include "raid/OzmData.h"
+#include "raid/CtrlInfoRecord.h"
 #include <new>
 
-namespace {
-// Component table of the controller information: count at 180, entries of 72 bytes from 184.
-enum { COMP_COUNT = 180, COMP_TABLE = 184, COMP_ENTRY = 72, COMP_MAX = 8, COMP_VERSION = 8, COMP_VERSION_LEN = 32 };
-enum { PRODUCT_NAME = 1344, PRODUCT_NAME_LEN = 80, PACKAGE_VERSION = 1600, PACKAGE_VERSION_LEN = 96 };
-enum { MAX_SPANS = 1341, MAX_LDS = 1343, LIMITS = 1888 };
+#define INFO_AT(field) offsetof(ControllerInfo, field)
 
+namespace {
 
 ArrayList<uint8_t>* newList(const uint8_t* values, size_t n) {
     ArrayList<uint8_t>* l = new (std::nothrow) ArrayList<uint8_t>(4);
@@ -17,77 +15,77 @@ ArrayList<uint8_t>* newList(const uint8_t* values, size_t n) {
     return l;
 }
 
-// Offset of the drive-limit word of a RAID level (without level-11 layouts), 0 for none.
-uint32_t limitWord(uint8_t level) {
+// Drive-limit word of a RAID level (without level-11 layouts), -1 for none.
+int limitWord(uint8_t level) {
     switch (level) {
-        case 0: return LIMITS + 0;
-        case 1: return LIMITS + 2;
-        case 5: return LIMITS + 4;
-        case 6: return LIMITS + 8;
-        case 32: return LIMITS + 10;
-        case 33: return LIMITS + 12;
-        case 34: return LIMITS + 14;
-        case 35: return LIMITS + 16;
-        default: return 0;
+        case 0: return 0;
+        case 1: return 1;
+        case 5: return 2;
+        case 6: return 4;
+        case 32: return 5;
+        case 33: return 6;
+        case 34: return 7;
+        case 35: return 8;
+        default: return -1;
     }
 }
 }  // namespace
 
-int AdapterDataOzm::getEccBucketCount(uint16_t* out) { return infoU16(1524, out); }
-int AdapterDataOzm::getInfoValue1926(uint16_t* out) { return infoU16(1926, out); }
+int AdapterDataOzm::getEccBucketCount(uint16_t* out) { return infoU16(INFO_AT(eccBucketCount), out); }
+int AdapterDataOzm::getInfoValue1926(uint16_t* out) { return infoU16(INFO_AT(infoValue1926), out); }
 
 int AdapterDataOzm::isRevertibleHotSpareSupported(uint16_t* out) {
     uint8_t b = 0;
-    int st = infoBit(1505, 2, &b);
+    int st = infoBit(INFO_AT(adapterOps[1]), 2, &b);
     if (st == 0) *out = b;
     return st;
 }
 
-#define INFO_BIT(name, off, bit) \
-    int AdapterDataOzm::name(uint8_t* out) { return infoBit(off, bit, out); }
-INFO_BIT(isAlarmPresent, 1456, 1)
-INFO_BIT(isMemoryPresent, 1456, 4)
-INFO_BIT(isSSCDRaid5Supported, 1501, 6)
-INFO_BIT(getRaidCapabilityBit15, 1501, 7)
-INFO_BIT(isMultipathPortInfoSupported, 1506, 2)
-INFO_BIT(isForeignImportAllSupported, 1506, 4)
-INFO_BIT(isSasConnectorInfoSupported, 1506, 5)
-INFO_BIT(isAllowedOpsQuerySupported, 1506, 6)
-INFO_BIT(isPartnerDeviceIdSupported, 1507, 0)
-INFO_BIT(isEncryptionSupported, 1507, 2)
-INFO_BIT(isMoreThan8PhysSupported, 1507, 3)
-INFO_BIT(isExpansionWithoutPdsSupported, 1507, 4)
-INFO_BIT(isExternalKeyMgmtSupported, 1507, 5)
-INFO_BIT(isDiskCachePolicySupported, 1508, 4)
-INFO_BIT(isBadBlockTableSupported, 1509, 1)
-INFO_BIT(isPowerSavingSupported, 1509, 4)
-INFO_BIT(isMaxPowerSavingWithoutCaching, 1509, 5)
-INFO_BIT(isBreakMirrorSupported, 1509, 6)
-INFO_BIT(isSSCDRaidSupported, 1509, 7)
-INFO_BIT(isSSCDManualAssociationSupported, 1510, 0)
-INFO_BIT(isSpinDownSupported, 1517, 0)
-INFO_BIT(isSpinUpBeforeConfigSupported, 1517, 1)
-INFO_BIT(isPdTemperatureSupported, 1517, 3)
-INFO_BIT(getAllowHddSasSataMixInVd, 1520, 3)
-INFO_BIT(getAllowSsdSasSataMixInVd, 1520, 5)
-INFO_BIT(getAllowSsdHddMixInVd, 1520, 6)
-INFO_BIT(isPiSupported, 1956, 0)
-INFO_BIT(getBlockSSDWriteCacheChange, 1956, 6)
-INFO_BIT(isSuspendResumeSupported, 1956, 7)
-INFO_BIT(isEmergencySpareInfoSupported, 1957, 0)
+#define INFO_BIT(name, field, bit) \
+    int AdapterDataOzm::name(uint8_t* out) { return infoBit(INFO_AT(field), bit, out); }
+INFO_BIT(isAlarmPresent, hwPresent, 1)
+INFO_BIT(isMemoryPresent, hwPresent, 4)
+INFO_BIT(isSSCDRaid5Supported, raidLayouts, 6)
+INFO_BIT(getRaidCapabilityBit15, raidLayouts, 7)
+INFO_BIT(isMultipathPortInfoSupported, adapterOps[2], 2)
+INFO_BIT(isForeignImportAllSupported, adapterOps[2], 4)
+INFO_BIT(isSasConnectorInfoSupported, adapterOps[2], 5)
+INFO_BIT(isAllowedOpsQuerySupported, adapterOps[2], 6)
+INFO_BIT(isPartnerDeviceIdSupported, adapterOps[3], 0)
+INFO_BIT(isEncryptionSupported, adapterOps[3], 2)
+INFO_BIT(isMoreThan8PhysSupported, adapterOps[3], 3)
+INFO_BIT(isExpansionWithoutPdsSupported, adapterOps[3], 4)
+INFO_BIT(isExternalKeyMgmtSupported, adapterOps[3], 5)
+INFO_BIT(isDiskCachePolicySupported, vdOps[0], 4)
+INFO_BIT(isBadBlockTableSupported, vdOps[1], 1)
+INFO_BIT(isPowerSavingSupported, vdOps[1], 4)
+INFO_BIT(isMaxPowerSavingWithoutCaching, vdOps[1], 5)
+INFO_BIT(isBreakMirrorSupported, vdOps[1], 6)
+INFO_BIT(isSSCDRaidSupported, vdOps[1], 7)
+INFO_BIT(isSSCDManualAssociationSupported, vdOps[2], 0)
+INFO_BIT(isSpinDownSupported, pdOps[1], 0)
+INFO_BIT(isSpinUpBeforeConfigSupported, pdOps[1], 1)
+INFO_BIT(isPdTemperatureSupported, pdOps[1], 3)
+INFO_BIT(getAllowHddSasSataMixInVd, pdMix[0], 3)
+INFO_BIT(getAllowSsdSasSataMixInVd, pdMix[0], 5)
+INFO_BIT(getAllowSsdHddMixInVd, pdMix[0], 6)
+INFO_BIT(isPiSupported, features[0], 0)
+INFO_BIT(getBlockSSDWriteCacheChange, features[0], 6)
+INFO_BIT(isSuspendResumeSupported, features[0], 7)
+INFO_BIT(isEmergencySpareInfoSupported, features[1], 0)
 #undef INFO_BIT
 
-int AdapterDataOzm::getMinStripSize(uint8_t* out) { return infoByte(1512, out); }
-int AdapterDataOzm::getMaxStripSize(uint8_t* out) { return infoByte(1513, out); }
-int AdapterDataOzm::getMaxLdCount(uint8_t* out) { return infoByte(MAX_LDS, out); }
-int AdapterDataOzm::getLockKeyBinding(uint8_t* out) { return infoByte(1930, out); }
-int AdapterDataOzm::getMaxSSCDCount(uint16_t* out) { return infoU16(1936, out); }
-int AdapterDataOzm::getSSCDCount(uint16_t* out) { return infoU16(1938, out); }
+int AdapterDataOzm::getMinStripSize(uint8_t* out) { return infoByte(INFO_AT(minStripSize), out); }
+int AdapterDataOzm::getMaxStripSize(uint8_t* out) { return infoByte(INFO_AT(maxStripSize), out); }
+int AdapterDataOzm::getMaxLdCount(uint8_t* out) { return infoByte(INFO_AT(maxLds), out); }
+int AdapterDataOzm::getLockKeyBinding(uint8_t* out) { return infoByte(INFO_AT(lockKeyBinding), out); }
+int AdapterDataOzm::getMaxSSCDCount(uint16_t* out) { return infoU16(INFO_AT(maxSscdSize), out); }
+int AdapterDataOzm::getSSCDCount(uint16_t* out) { return infoU16(INFO_AT(sscdSize), out); }
 
 int AdapterDataOzm::isPrl11Supported(uint8_t* out) {
     int st = loadControllerInfo();
     if (st != 0) return st;
-    *out = (info[1501] & 0x0C) ? 1 : 0;
+    *out = (infoRecord().raidLayouts & 0x0C) ? 1 : 0;
     return 0;
 }
 
@@ -106,7 +104,7 @@ int AdapterDataOzm::isSpannedArraySlicingSupported(uint8_t* out) {
 int AdapterDataOzm::getPerfMode(uint8_t* out) {
     int st = loadControllerInfo();
     if (st != 0) return st;
-    *out = info[1583] & 3;
+    *out = infoRecord().properties.perfMode & 3;
     return 0;
 }
 
@@ -114,15 +112,15 @@ int AdapterDataOzm::getPerfTunedMode(uint8_t index, uint8_t* first, uint8_t* sec
     if (index >= 8) return -1;
     int st = loadControllerInfo();
     if (st != 0) return st;
-    *first = info[1584 + 2 * index];
-    *second = info[1585 + 2 * index];
+    *first = infoRecord().properties.perfTuning[index][0];
+    *second = infoRecord().properties.perfTuning[index][1];
     return 0;
 }
 
 int AdapterDataOzm::getInfoValue1996(uint16_t* out) {
     int st = loadControllerInfo();
     if (st != 0) return st;
-    uint16_t v = rdU16(info + 1996);
+    uint16_t v = infoRecord().infoValue1996;
     *out = v ? v : 16;
     return 0;
 }
@@ -130,37 +128,39 @@ int AdapterDataOzm::getInfoValue1996(uint16_t* out) {
 int AdapterDataOzm::getMaxLdsPerArray(uint8_t* out) {
     int st = loadControllerInfo();
     if (st != 0) return st;
-    *out = info[1928] ? info[1928] : 16;
+    const ControllerInfo& ci = infoRecord();
+    *out = ci.maxLdsPerArray ? ci.maxLdsPerArray : 16;
     return 0;
 }
 
 int AdapterDataOzm::getMaxLdsPerArrayAlt(uint8_t* out) {
     int st = loadControllerInfo();
     if (st != 0) return st;
-    *out = info[1929] ? info[1929] : info[1928];
+    const ControllerInfo& ci = infoRecord();
+    *out = ci.maxLdsPerArrayAlt ? ci.maxLdsPerArrayAlt : ci.maxLdsPerArray;
     return 0;
 }
 
 int AdapterDataOzm::getControllerTemperature(uint8_t* present, uint8_t* degrees) {
     int st = loadControllerInfo();
     if (st != 0) return st;
-    *present = (info[1457] >> 3) & 1;
-    *degrees = info[1994];
+    *present = (infoRecord().sensorsPresent >> 3) & 1;
+    *degrees = infoRecord().controllerTemperature;
     return 0;
 }
 
 int AdapterDataOzm::getRocTemperature(uint8_t* present, uint8_t* degrees) {
     int st = loadControllerInfo();
     if (st != 0) return st;
-    *present = (info[1457] >> 2) & 1;
-    *degrees = info[1993];
+    *present = (infoRecord().sensorsPresent >> 2) & 1;
+    *degrees = infoRecord().rocTemperature;
     return 0;
 }
 
 int AdapterDataOzm::checkForwardCompatibility(uint8_t* updateNeeded, uint16_t* fwLevel, uint16_t* toolLevel) {
     int st = loadControllerInfo();
     if (st != 0) return st;
-    uint16_t fw = rdU16(info + 1532);
+    uint16_t fw = infoRecord().forwardCompatibility;
     *fwLevel = fw;
     *toolLevel = 0;
     *updateNeeded = fw > 0 ? 1 : 0;
@@ -170,7 +170,7 @@ int AdapterDataOzm::checkForwardCompatibility(uint8_t* updateNeeded, uint16_t* f
 int AdapterDataOzm::checkBackwardCompatibility(uint8_t* updateNeeded, uint16_t* fwLevel, uint16_t* toolLevel) {
     int st = loadControllerInfo();
     if (st != 0) return st;
-    *fwLevel = rdU16(info + 1534);
+    *fwLevel = infoRecord().backwardCompatibility;
     *toolLevel = 0;
     *updateNeeded = 0;
     return 0;
@@ -179,13 +179,13 @@ int AdapterDataOzm::checkBackwardCompatibility(uint8_t* updateNeeded, uint16_t* 
 static int componentVersion(AdapterDataOzm* a, const char* name, size_t n, string& out) {
     int st = a->loadControllerInfo();
     if (st != 0) return st;
-    const uint8_t* info = a->controllerInfo();
-    uint32_t count = rdU32(info + COMP_COUNT);
-    if (count > COMP_MAX) count = COMP_MAX;
+    const ControllerInfo& ci = a->infoRecord();
+    uint32_t count = ci.imageCount;
+    if (count > ControllerInfo::IMAGES) count = ControllerInfo::IMAGES;
     for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* e = info + COMP_TABLE + COMP_ENTRY * i;
-        if (memcmp(e, name, n) == 0) {
-            out = recordText(e + COMP_VERSION, COMP_VERSION_LEN);
+        const ImageComponent& e = ci.images[i];
+        if (memcmp(e.name, name, n) == 0) {
+            out = recordText(e.version, sizeof e.version);
             return 0;
         }
     }
@@ -199,22 +199,22 @@ int AdapterDataOzm::getBootBlockVersion(string& out) { return componentVersion(t
 int AdapterDataOzm::getProductName(string& out) {
     int st = loadControllerInfo();
     if (st != 0) return st;
-    out = recordText(info + PRODUCT_NAME, PRODUCT_NAME_LEN);
+    out = recordText(infoRecord().productName, sizeof infoRecord().productName);
     return 0;
 }
 
 int AdapterDataOzm::getPackageVersion(string& out) {
     int st = loadControllerInfo();
     if (st != 0) return st;
-    out = recordText(info + PACKAGE_VERSION, PACKAGE_VERSION_LEN);
+    out = recordText(infoRecord().packageVersion, sizeof infoRecord().packageVersion);
     return 0;
 }
 
 int AdapterDataOzm::getSupportedRaidLevels(ArrayList<uint8_t>** out) {
     int st = loadControllerInfo();
     if (st != 0) return st;
-    uint8_t levels = info[1500];
-    bool spanning = info[1505] & 1;
+    uint8_t levels = infoRecord().raidLevels;
+    bool spanning = infoRecord().adapterOps[1] & 1;
     uint8_t v[7];
     size_t n = 0;
     if (levels & 0x01) v[n++] = 0;
@@ -233,11 +233,11 @@ int AdapterDataOzm::getSupportedRaidLevels(ArrayList<uint8_t>** out) {
 int AdapterDataOzm::isSpannedRaidLevel(uint8_t level) { return level >= 32 && level <= 34 ? 1 : 0; }
 
 int AdapterDataOzm::getMinPdsForRaidLevel(uint8_t* out, uint8_t level) {
-    uint32_t word = limitWord(level);
-    if (!word) return -1;
+    int word = limitWord(level);
+    if (word < 0) return -1;
     int st = loadControllerInfo();
     if (st != 0) return st;
-    uint16_t w = rdU16(info + word);
+    uint16_t w = infoRecord().driveLimits[word];
     uint8_t min = (uint8_t)(w & 0x0F);
     if (isSpannedRaidLevel(level)) min = (uint8_t)(min >> 1);
     if (level == 6 || level == 34) {
@@ -249,19 +249,20 @@ int AdapterDataOzm::getMinPdsForRaidLevel(uint8_t* out, uint8_t level) {
 }
 
 int AdapterDataOzm::getMaxPdsForRaidLevel(uint8_t* out, uint8_t level) {
-    uint32_t word = limitWord(level);
-    if (!word) return -1;
+    int word = limitWord(level);
+    if (word < 0) return -1;
     uint8_t prl11 = 0;
     if (isPrl11Supported(&prl11) != 0) prl11 = 0;
     int st = loadControllerInfo();
     if (st != 0) return st;
-    if (level == 1 && prl11) word = LIMITS + 16;
-    if (level == 32 && prl11) word = LIMITS + 18;
-    uint16_t max = rdU16(info + word) >> 4;
+    const ControllerInfo& ci = infoRecord();
+    if (level == 1 && prl11) word = 8;
+    if (level == 32 && prl11) word = 9;
+    uint16_t max = ci.driveLimits[word] >> 4;
     if (isSpannedRaidLevel(level)) {
         // A controller reporting no spans per virtual drive gives no limit to divide by.
-        if (info[MAX_SPANS] == 0) return -1;
-        max = (uint16_t)(max / info[MAX_SPANS]);
+        if (ci.maxSpans == 0) return -1;
+        max = (uint16_t)(max / ci.maxSpans);
     }
     *out = (uint8_t)max;
     return 0;
@@ -277,7 +278,7 @@ int AdapterDataOzm::getMaxSpansForRaidLevel(uint8_t* out, uint8_t level) {
         *out = 1;
         return 0;
     }
-    return infoByte(MAX_SPANS, out);
+    return infoByte(INFO_AT(maxSpans), out);
 }
 
 int AdapterDataOzm::getSupportedStripSizes(ArrayList<uint8_t>** out) {
@@ -285,7 +286,7 @@ int AdapterDataOzm::getSupportedStripSizes(ArrayList<uint8_t>** out) {
     if (st != 0) return st;
     ArrayList<uint8_t>* l = new (std::nothrow) ArrayList<uint8_t>(4);
     if (!l) return -1;
-    for (unsigned c = info[1512]; c <= info[1513]; ++c) l->add((uint8_t)c);
+    for (unsigned c = infoRecord().minStripSize; c <= infoRecord().maxStripSize; ++c) l->add((uint8_t)c);
     *out = l;
     return 0;
 }
@@ -390,7 +391,7 @@ int AdapterDataOzm::isConfigOp0Allowed(uint8_t* out) { return configOpAllowed(th
 
 int AdapterDataOzm::isRealTimeSchedulingSupported() {
     if (loadControllerInfo() != 0) return 0;
-    return (info[1957] >> 7) & 1;
+    return (infoRecord().features[1] >> 7) & 1;
 }
 
 // Manufacturing defaults, in the tool's own encodings.

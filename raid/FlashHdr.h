@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "util/CppStr.h"
+#include "util/Bytes.h"
 
 // One component header: a 1,084-byte copy of the image bytes where it was found
 // (bytes beyond the end of the file are zero).
@@ -33,10 +34,7 @@ struct FlashHdr {
     bool packageVersion(string* out) const;
 
 private:
-    uint32_t u32(uint32_t at) const {
-        return (uint32_t)bytes[at] | ((uint32_t)bytes[at + 1] << 8) | ((uint32_t)bytes[at + 2] << 16) |
-               ((uint32_t)bytes[at + 3] << 24);
-    }
+    uint32_t u32(uint32_t at) const { return rdU32(bytes + at); }
 };
 
 // Probe positions of a component header inside each 64 KiB block, in search order.

@@ -3,6 +3,7 @@
 #include "raid/RaidModelElements.h"
 #include "raid/PdDataOzm.h"
 #include "ctrl/System.h"
+#include "raid/CtrlInfoRecord.h"
 #include <new>
 
 namespace {
@@ -223,7 +224,7 @@ int RmDataOzm::spinUpDrives(ArrayList<ArrayList<PhysicalDevice*>*>* spans, uint3
         if (!info) return -1;
         DcmdOzmDpParams p(OPC_CTRL_INFO, 0, 0, 0, info, 2048, 0, 0);
         int st = controller->processCommand(&p);
-        uint8_t spinUpBeforeCfg = info[1517] & 0x02;
+        uint8_t spinUpBeforeCfg = controllerInfoOf(info).pdOps[1] & 0x02;
         delete[] info;
         if (st != 0) return st;
         if (!spinUpBeforeCfg) return 0;

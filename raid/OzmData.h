@@ -1,15 +1,10 @@
 // Per-controller cache of the firmware's drive list, virtual-drive list and configuration record.
 #pragma once
 #include "raid/RaidDeps.h"
+#include "util/Bytes.h"
 
 class PhysicalDevice;
 struct ConfigRecord;
-
-// Little-endian field access on firmware record bytes.
-inline uint16_t rdU16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
-inline uint32_t rdU32(const uint8_t* p) { return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24); }
-inline void wrU16(uint8_t* p, uint16_t v) { p[0] = (uint8_t)v; p[1] = (uint8_t)(v >> 8); }
-inline void wrU32(uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = (uint8_t)(v >> (8 * i)); }
 
 #pragma pack(push, 1)
 struct PdListEntry {

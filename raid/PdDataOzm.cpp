@@ -15,6 +15,7 @@
 #include "raid/PhysicalDevice.h"
 #include "raid/RaidManager.h"
 #include "ctrl/StatusHolder.h"
+#include "raid/CtrlInfoRecord.h"
 
 namespace {
 
@@ -402,7 +403,7 @@ int PdDataOzm::spinUp() {
     if (!ci) return -1;
     memset(ci, 0, 2048);
     int st = dcmd(controller, OPC_CTRL_INFO, 0, 0, ci);
-    uint8_t flags = ci[1517];
+    uint8_t flags = controllerInfoOf(ci).pdOps[1];
     delete[] ci;
     if (st != 0) return st;
     if (!(flags & 0x02)) return 0;

@@ -5,6 +5,8 @@
 #include "raid/AdapterDataOzm.h"
 #include "raid/RaidManager.h"
 #include "raid/RmCfg.h"
+#include "raid/LdRecords.h"
+#include "raid/SnapshotRecords.h"
 #include <new>
 
 namespace {
@@ -37,7 +39,10 @@ bool inAnyArray(const uint8_t* cfg, uint32_t size, uint16_t deviceId) {
     return false;
 }
 
-uint32_t snapshotInfoSize(const uint8_t* first) { return 288 + 88u * first[32] + 144u * first[33]; }
+uint32_t snapshotInfoSize(const uint8_t* first) {
+    const SnapshotInfoHeader& h = snapshotHeaderOf(first);
+    return uint32_t(288 + sizeof(SnapshotEntry) * h.snapshotCount + sizeof(SnapshotView) * h.viewCount);
+}
 uint32_t viewListSize(const uint8_t* first) {
     uint32_t n = rdU32(first + 4);
     if (n > (MAX_FW_REPLY - 152) / 152) return TwoCallRecord::UNUSABLE;
@@ -548,17 +553,17 @@ int RmDataOzm::ldInfoWalk(uint8_t* count, uint8_t* mode) {
     int st = cache->getLdList(&list);
     if (st != 0) return st;
     uint8_t n = 0, m = 0;
-    uint8_t info[384];
+    LdInfo info;
     for (uint32_t i = 0; i < list->count; ++i) {
-        memset(info, 0, sizeof info);
-        DcmdOzmDpParams p(OPC_LD_INFO, list->entries[i].targetId, 0, 0, info, sizeof info, 0, 0);
+        memset(&info, 0, sizeof info);
+        DcmdOzmDpParams p(OPC_LD_INFO, list->entries[i].targetId, 0, 0, &info, sizeof info, 0, 0);
         st = controller->processCommand(&p);
         if (st != 0) return st;
-        if (!info[47]) continue;
+        if (!info.parameters.isSscd) continue;
         ++n;
         if (mode) {
             m = 1;
-            if (info[20] & 1) {
+            if (info.properties.defaultCachePolicy & 1) {
                 m = 2;
                 break;
             }

@@ -8,6 +8,7 @@
 #include "raid/VdDataOzm.h"
 #include "raid/VdIdOzm.h"
 #include "raid/VdInfoText.h"
+#include "raid/CtrlInfoRecord.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ public:
         memset(info, 0, 2048);
         DcmdOzmDpParams p(0x01010000, 0, 0, 0, info, 0, 0, 0);
         int st = controller_->processCommand(&p);
-        if (st == 0) *out = info[1529];
+        if (st == 0) *out = controllerInfoOf(info).securityStatus[1];
         delete[] info;
         return st;
     }

@@ -17,22 +17,15 @@
 #include "raid/VdIdOzm.h"
 #include "raid/VirtualDisk.h"
 #include "platform/device.h"
+#include "util/Bytes.h"
+#include "raid/SnapshotRecords.h"
 
 namespace {
 
 CpRegistration<SnapShotCp> snapShotCpRegistration;
 
 const uint32_t kBlockSize = 72;
-const uint32_t kSnapEntry = 88;
-const uint32_t kViewEntry = 144;
-const uint32_t kInfoHeader = 56;
 const uint32_t kLockWaitMs = 30000;
-
-uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t u32(const uint8_t* p) { return uint32_t(u16(p) | uint32_t(u16(p + 2)) << 16); }
-uint64_t u64(const uint8_t* p) { return u32(p) | uint64_t(u32(p + 4)) << 32; }
-void put32(uint8_t* p, uint32_t v) { memcpy(p, &v, 4); }
-void put64(uint8_t* p, uint64_t v) { memcpy(p, &v, 8); }
 
 void text(const char* t) { printMessage(1, t); }
 void nl() { printMessage(2); }
@@ -64,13 +57,13 @@ void putTime(uint8_t* p, const SnapshotTime& t)
 
 bool sameTime(const uint8_t* p, const SnapshotTime& t)
 {
-    return u16(p) == t.year && p[2] == t.month && p[3] == t.day && p[4] == t.hour && p[5] == t.minute &&
+    return rdU16(p) == t.year && p[2] == t.month && p[3] == t.day && p[4] == t.hour && p[5] == t.minute &&
            p[6] == t.second;
 }
 
 // Time stamp as month/day/year arguments of the catalogue texts.
-#define MDY(p) int((p)[2]), int((p)[3]), int(u16(p)), int((p)[4]), int((p)[5]), int((p)[6])
-#define YMD(p) int(u16(p)), int((p)[2]), int((p)[3]), int((p)[4]), int((p)[5]), int((p)[6])
+#define MDY(p) int((p)[2]), int((p)[3]), int(rdU16(p)), int((p)[4]), int((p)[5]), int((p)[6])
+#define YMD(p) int(rdU16(p)), int((p)[2]), int((p)[3]), int((p)[4]), int((p)[5]), int((p)[6])
 
 const char* statusName(uint8_t s)
 {
@@ -285,11 +278,11 @@ int take(Ctx& c)
             return -1;
         }
         uint8_t* b = &blocks[size_t(i) * kBlockSize];
-        put32(b, vdRef(id));
+        wrU32(b, vdRef(id));
         if (snapName.length() > 0) putName(b + 12, snapName);
         if (c.po->createView) {
             if (viewName.length() > 0) putName(b + 40, viewName);
-            put64(b + 32, c.po->getViewSize() * 2048);
+            wrU64(b + 32, c.po->getViewSize() * 2048);
         }
         std::string name = osName(uint8_t(id->getTargetId()), c.ctrl, false);
         disks.push_back(name.size() > 5 ? name.substr(5) : std::string());
@@ -322,11 +315,11 @@ int firstSnapshot(Ctx& c, uint32_t ref, uint8_t number, VdBlock8* out)
         return -1;
     }
     int st = 0;
-    if (info[32] == 0) {
+    if (snapshotHeaderOf(info).snapshotCount == 0) {
         printMessage(0x3712F, int(number));
         st = -1;
     } else {
-        memcpy(out->b, info + kInfoHeader + 4, 8);
+        memcpy(out->b, snapshotEntries(info)[0].time, sizeof(SnapshotTimeStamp));
     }
     delete[] info;
     return st;
@@ -381,21 +374,21 @@ int createView(Ctx& c)
     }
     SnapshotTime t;
     bool timed = c.po->getSnapshotTime(&t) == 0;
-    const uint8_t* entry = nullptr;
-    for (uint8_t i = 0; timed && i < info[32] && !entry; ++i)
-        if (sameTime(info + kInfoHeader + kSnapEntry * i + 4, t)) entry = info + kInfoHeader + kSnapEntry * i;
+    const SnapshotEntry* entry = nullptr;
+    for (uint8_t i = 0; timed && i < snapshotHeaderOf(info).snapshotCount && !entry; ++i)
+        if (sameTime(snapshotEntries(info)[i].time, t)) entry = &snapshotEntries(info)[i];
     if (!entry) {
         printMessage(0x3712D, int(c.source));
         delete[] info;
         return -1;
     }
     VdBlock72 block = {};
-    put32(block.b, c.ref);
-    memcpy(block.b + 4, entry + 4, 8);
-    memcpy(block.b + 12, entry + 12, 16);
+    wrU32(block.b, c.ref);
+    memcpy(block.b + 4, entry->time, sizeof entry->time);
+    memcpy(block.b + 12, entry->name, sizeof entry->name);
     string viewName = c.po->getViewName();
     if (viewName.length() > 0) putName(block.b + 40, viewName);
-    put64(block.b + 32, c.po->getViewSize() * 2048);
+    wrU64(block.b + 32, c.po->getViewSize() * 2048);
     uint8_t policy = c.po->getAccessPolicy();
     block.b[64] = policy == SNAP_NOT_GIVEN ? 0 : policy;
     int st = c.vd->createView(block);
@@ -423,18 +416,18 @@ int deleteView(Ctx& c)
             printMessage(0x37106, int(c.source));
             return -1;
         }
-        if (info[32] == 0) {
+        if (snapshotHeaderOf(info).snapshotCount == 0) {
             printMessage(0x3712F, int(c.source));
             delete[] info;
             return -1;
         }
-        if (info[33] == 0) {
+        if (snapshotHeaderOf(info).viewCount == 0) {
             text("There are no views to delete");
             nl();
             delete[] info;
             return -1;
         }
-        memcpy(block.b, info + kInfoHeader + kSnapEntry * info[32] + 4, 8);
+        memcpy(block.b, snapshotViews(info)[0].snapshotTime, sizeof(SnapshotTimeStamp));
         delete[] info;
         st = c.vd->deleteView(block);
     }
@@ -462,7 +455,7 @@ int repositoryInfo(Ctx& c)
         return st;
     }
     const uint8_t* m = static_cast<const uint8_t*>(mapping);
-    uint32_t count = m ? u32(m + 4) : 0;
+    uint32_t count = m ? rdU32(m + 4) : 0;
     if (count == 0) {
         text("Number of Targets Mapped to the repository LD: 0");
         nl();
@@ -526,7 +519,7 @@ int repositoryInfo(Ctx& c)
             printMessage(0x37102, int(h));
             printMessage(0x37103, e[0] ? "YES" : "NO");
             printMessage(0x37104, int(e[1]));
-            printMessage(0x37105, static_cast<long long>(u64(e + 16)));
+            printMessage(0x37105, static_cast<long long>(rdU64(e + 16)));
         }
     }
     delete[] static_cast<uint8_t*>(mapping);
@@ -534,21 +527,21 @@ int repositoryInfo(Ctx& c)
     return 0;
 }
 
-void printView(Ctx& c, const uint8_t* v)
+void printView(Ctx& c, const SnapshotView& v)
 {
-    std::string os = osName(v[65], c.ctrl, true);
+    std::string os = osName(v.targetId, c.ctrl, true);
     text("View Information");
     nl();
-    printMessage(0x37124, int(v[65]));
+    printMessage(0x37124, int(v.targetId));
     printMessage(0x37118, os.c_str());
-    printMessage(0x37119, name16(v + 40).c_str());
-    printMessage(0x37120, MDY(v + 56));
-    printMessage(0x3711A, name16(v + 12).c_str());
-    printMessage(0x3711B, MDY(v + 4));
-    printMessage(0x3711C, int(u64(v + 32) * 512 / 1048576));
-    printMessage(0x3711D, percent(u16(v + 138)));
-    printMessage(0x3711E, statusName(v[137]));
-    printMessage(0x3711F, policyName(v[64]));
+    printMessage(0x37119, name16(v.name).c_str());
+    printMessage(0x37120, MDY(v.created));
+    printMessage(0x3711A, name16(v.snapshotName).c_str());
+    printMessage(0x3711B, MDY(v.snapshotTime));
+    printMessage(0x3711C, int(v.capacity * 512 / 1048576));
+    printMessage(0x3711D, percent(v.spaceUsed));
+    printMessage(0x3711E, statusName(v.status));
+    printMessage(0x3711F, policyName(v.accessPolicy));
 }
 
 int sourceInfo(Ctx& c)
@@ -574,20 +567,21 @@ int sourceInfo(Ctx& c)
         text("=======================");
         nl();
         printMessage(0x37108, os.c_str());
-        printMessage(0x37109, int(u64(info + 16) * 512 / 1048576));
-        printMessage(0x3710A, int(info[35]));
-        printMessage(0x3710B, int(info[24]));
-        printMessage(0x3710C, percent(u16(info + 36)));
-        printMessage(0x3710D, info[34] == 0 ? "Operational" : "Non-operational");
+        const SnapshotInfoHeader& h = snapshotHeaderOf(info);
+        printMessage(0x37109, int(h.sourceSize * 512 / 1048576));
+        printMessage(0x3710A, int(h.sourceTargetId));
+        printMessage(0x3710B, int(h.repositoryTargetId));
+        printMessage(0x3710C, percent(h.repositoryLeft));
+        printMessage(0x3710D, h.state == 0 ? "Operational" : "Non-operational");
         printMessage(0x3710E, autoSnap ? "YES" : "NO");
         printMessage(0x3710F, autoDelete ? "NO" : "YES");
     }
-    uint8_t snaps = info[32], views = info[33];
-    const uint8_t* firstView = info + kInfoHeader + kSnapEntry * snaps;
+    uint8_t snaps = snapshotHeaderOf(info).snapshotCount, views = snapshotHeaderOf(info).viewCount;
+    const SnapshotView* firstView = snapshotViews(info);
     bool snapPrinted = false, viewPrinted = false;
     for (uint8_t i = 0; i < snaps; ++i) {
-        const uint8_t* e = info + kInfoHeader + kSnapEntry * i;
-        if (!viewGiven && (!snapGiven || sameTime(e + 4, snapTime))) {
+        const SnapshotEntry& e = snapshotEntries(info)[i];
+        if (!viewGiven && (!snapGiven || sameTime(e.time, snapTime))) {
             if (snapGiven) {
                 text("Snapshot Information");
                 nl();
@@ -595,21 +589,23 @@ int sourceInfo(Ctx& c)
                 printMessage(0x37110, int(i));
                 nl();
             }
-            printMessage(0x37111, name16(e + 12).c_str());
-            printMessage(0x37112, MDY(e + 4));
-            printMessage(0x37113, statusName(e[76]));
-            printMessage(0x37114, e[77] == 0 ? "Normal" : "Rollback");
-            if (e[77] == 1) printMessage(0x37115, percent(u16(e + 72)));
-            printMessage(0x37116, percent(u16(e + 78)));
-            if (views != 0 && memcmp(firstView + 4, e + 4, 8) == 0) printMessage(0x37117, int(firstView[65]));
+            printMessage(0x37111, name16(e.name).c_str());
+            printMessage(0x37112, MDY(e.time));
+            printMessage(0x37113, statusName(e.status));
+            printMessage(0x37114, e.state == 0 ? "Normal" : "Rollback");
+            if (e.state == 1) printMessage(0x37115, percent(e.rollbackProgress));
+            printMessage(0x37116, percent(e.spaceUsed));
+            if (views != 0 && memcmp(firstView->snapshotTime, e.time, sizeof e.time) == 0)
+                printMessage(0x37117, int(firstView->targetId));
             nl();
             snapPrinted = true;
             if (snapGiven) break;
         }
         if (!snapGiven && views != 0) {
-            bool show = viewGiven ? sameTime(firstView + 56, viewTime) : memcmp(firstView + 4, e + 4, 8) == 0;
+            bool show = viewGiven ? sameTime(firstView->created, viewTime)
+                                  : memcmp(firstView->snapshotTime, e.time, sizeof e.time) == 0;
             if (show) {
-                printView(c, firstView);
+                printView(c, *firstView);
                 viewPrinted = true;
                 if (viewGiven) break;
             }
@@ -628,17 +624,17 @@ int sourceInfo(Ctx& c)
     return st;
 }
 
-void printViewRecord(Ctx& c, const uint8_t* v)
+void printViewRecord(Ctx& c, const SnapshotView& v)
 {
-    printMessage(0x37124, int(v[65]));
-    printMessage(0x37125, osName(v[65], c.ctrl, true).c_str());
-    printMessage(0x37126, name16(v + 40).c_str());
-    printMessage(0x37127, MDY(v + 56));
-    printMessage(0x37128, MDY(v + 4));
-    printMessage(0x37129, int(u64(v + 32) * 512 / 1048576));
-    printMessage(0x3712A, percent(u16(v + 138)));
-    printMessage(0x3712B, int(v[137]));
-    printMessage(0x3712C, policyName(v[64]));
+    printMessage(0x37124, int(v.targetId));
+    printMessage(0x37125, osName(v.targetId, c.ctrl, true).c_str());
+    printMessage(0x37126, name16(v.name).c_str());
+    printMessage(0x37127, MDY(v.created));
+    printMessage(0x37128, MDY(v.snapshotTime));
+    printMessage(0x37129, int(v.capacity * 512 / 1048576));
+    printMessage(0x3712A, percent(v.spaceUsed));
+    printMessage(0x3712B, int(v.status));
+    printMessage(0x3712C, policyName(v.accessPolicy));
 }
 
 int viewInfo(Ctx& c)
@@ -650,15 +646,15 @@ int viewInfo(Ctx& c)
         nl();
         return st;
     }
-    uint32_t count = list ? u32(list + 4) : 0;
+    uint32_t count = list ? rdU32(list + 4) : 0;
     if (count == 0) {
         text("There are no Views on the Controller");
         nl();
     }
     uint8_t target = c.po->getTargetId();
     if (target != SNAP_NOT_GIVEN) {
-        uint8_t rec[kViewEntry] = {};
-        st = c.rm->getViewInfo(target, rec);
+        SnapshotView rec = {};
+        st = c.rm->getViewInfo(target, reinterpret_cast<uint8_t*>(&rec));
         if (st != 0) {
             printMessage(0x37122, int(target));
         } else {
@@ -668,7 +664,7 @@ int viewInfo(Ctx& c)
     } else {
         for (uint32_t p = 0; p < count; ++p) {
             printMessage(0x3712E, int(p));
-            printViewRecord(c, list + 8 + kViewEntry * p);
+            printViewRecord(c, reinterpret_cast<const SnapshotView*>(list + 8)[p]);
         }
     }
     delete[] list;

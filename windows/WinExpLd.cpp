@@ -8,6 +8,8 @@
 #include "ctrl/DpParams.h"
 #include "raid/OzmData.h"
 #include "platform/device.h"
+#include "util/Bytes.h"
+#include "raid/CtrlInfoRecord.h"
 
 namespace {
 
@@ -26,9 +28,6 @@ struct DiskName {
     uint32_t scsiTarget;
     char name[16];
 };
-
-uint32_t u32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); }
-void put32(uint8_t* p, uint32_t v) { memcpy(p, &v, 4); }
 
 int readRecord(Controller* ctrl, uint32_t opcode, uint32_t mbox0, std::vector<uint8_t>& buf)
 {
@@ -55,7 +54,7 @@ int buildLdTable(Controller* ctrl, std::vector<LdImage>& table)
         }
         st = infoStatus;
         if (st != 0) continue;
-        if (t >= info[1343]) {
+        if (t >= controllerInfoOf(info.data()).maxLds) {
             st = -1;
             continue;
         }
@@ -76,7 +75,7 @@ int buildViewTable(Controller* ctrl, std::vector<LdImage>& table)
     std::vector<uint8_t> first(152);
     int st = readRecord(ctrl, 0x030F0A00, 0, first);
     if (st != 0) return st;
-    uint32_t count = u32(&first[4]);
+    uint32_t count = rdU32(&first[4]);
     if (count > 255) return -1;
     std::vector<uint8_t> list(152 + 144 * count);
     st = readRecord(ctrl, 0x030F0A00, 0, list);
@@ -122,10 +121,10 @@ int probeDisk(int n, uint8_t address[8], uint8_t page[96], bool* opened)
     spt[6] = 6;       // CdbLength
     spt[7] = 32;      // SenseInfoLength
     spt[8] = 1;       // data in
-    put32(spt + 12, 96);
-    put32(spt + 16, 2);
-    put32(spt + 20, 80);
-    put32(spt + 24, 48);
+    wrU32(spt + 12, 96);
+    wrU32(spt + 16, 2);
+    wrU32(spt + 20, 80);
+    wrU32(spt + 24, 48);
     const uint8_t cdb[6] = {0x12, 0x01, 0x83, 0x00, 0x60, 0x00};
     memcpy(spt + 28, cdb, sizeof cdb);
     e = plat::devIoControl(dev, plat::IOCTL_SCSI_PASS_THROUGH, spt, 44, spt, sizeof spt, nullptr);

@@ -22,6 +22,7 @@
 #include "windows/ProgressDisplay.h"
 #include "CpMgmt/CmdPro/ProgressDisplays.h"
 #include "parsers/SecErase.h"
+#include "util/Bytes.h"
 
 namespace {
 
@@ -71,7 +72,6 @@ const RecordLayout kInit = {0x04, 12, 0};
 const RecordLayout kRecon = {0x08, 16, 0};
 const RecordLayout kVdErase = {0x10, 4, 0};
 
-uint16_t u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 bool running(const uint8_t* rec, const RecordLayout& l) { return (rec[0] & l.bit) != 0; }
 bool suspended(const uint8_t* rec, const RecordLayout& l) { return l.suspendedAt && (rec[l.suspendedAt] & l.bit); }
 
@@ -79,8 +79,8 @@ int reading(int st, const uint8_t* rec, const RecordLayout& l, uint16_t* progres
     *status = st;
     if (st != 0) return PROGRESS_FAILED;
     if (!running(rec, l)) return PROGRESS_NOT_RUNNING;
-    *progress = u16(rec + l.progressAt);
-    *elapsed = u16(rec + l.progressAt + 2);
+    *progress = rdU16(rec + l.progressAt);
+    *elapsed = rdU16(rec + l.progressAt + 2);
     return PROGRESS_RUNNING;
 }
 

@@ -9,6 +9,7 @@
 #include "ctrl/StatusHolder.h"
 #include "windows/WindowsControllerMgmt.h"
 #include "platform/device.h"
+#include "util/Bytes.h"
 
 const char kMiniportSignature[8] = {'K', 'O', 'R', 'V', 'I', 'D', 'E', 'X'};
 
@@ -19,18 +20,12 @@ const uint8_t kStRebootNeeded = 0x59;
 const uint8_t kStPowerUpdate = 0x55;
 const uint8_t kStDriveListNone = 2;
 
-void put32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-uint32_t u32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); }
-
 // A scatter-gather entry of the frame: address (the low 32 bits of the data
 // area's place in the request, as the driver rebases it) and length.
 void putSge(uint8_t* frame, uint32_t at, const uint8_t* address, uint32_t length)
 {
-    put32(frame + at, uint32_t(reinterpret_cast<uintptr_t>(address)));
-    put32(frame + at + 4, length);
+    wrU32(frame + at, uint32_t(reinterpret_cast<uintptr_t>(address)));
+    wrU32(frame + at + 4, length);
 }
 
 }  // namespace
@@ -79,20 +74,20 @@ int WindowsOzmDataProvider::sendMiniportFrame(OzmDpParams* params, void* sense, 
     uint8_t* rq = static_cast<uint8_t*>(calloc(total, 1));
     if (!rq) return -1;
 
-    put32(rq, MINIPORT_HEADER_SIZE);
+    wrU32(rq, MINIPORT_HEADER_SIZE);
     memcpy(rq + 4, kMiniportSignature, sizeof kMiniportSignature);
-    put32(rq + 12, params->timeout());
-    put32(rq + 16, params->controlCode());
-    put32(rq + 24, dataLength + 160 + (command == 8 ? fisLength : 0));
+    wrU32(rq + 12, params->timeout());
+    wrU32(rq + 16, params->controlCode());
+    wrU32(rq + 24, dataLength + 160 + (command == 8 ? fisLength : 0));
     uint8_t* frame = rq + MINIPORT_FRAME_AT;
     memcpy(frame, src, OZM_FRAME_SIZE);
     uint8_t* data = rq + MINIPORT_DATA_AT;
     uint8_t* dataPart = data + fisLength;
     if (command == 5) {
-        putSge(frame, 40, data, u32(frame + 20));
+        putSge(frame, 40, data, rdU32(frame + 20));
         frame[7] = 1;
     } else if (command == 4) {
-        putSge(frame, 48, data, u32(frame + 20));
+        putSge(frame, 48, data, rdU32(frame + 20));
         frame[7] = 1;
     } else if (command == 8) {
         putSge(frame, 48, data, fisLength);
@@ -139,15 +134,15 @@ int WindowsOzmDataProvider::sendMiniportFrame(OzmDpParams* params, void* sense, 
         } else if (status == kStPowerUpdate && direction != 0) {
             if (buffer) memcpy(buffer, dataPart, dataLength);
         } else if (!(status == kStDriveListNone && command == 5 && params->paramsType() == DP_KIND_DCMD &&
-                     u32(frame + 24) == kOpDriveList)) {
+                     rdU32(frame + 24) == kOpDriveList)) {
             setLastFirmwareStatus(FW_STATUS_MARK | uint32_t(status));
         }
         // The mailbox words as the firmware returned them.
         if (command == 5) {
             if (DcmdOzmDpParams* d = dynamic_cast<DcmdOzmDpParams*>(params))
-                d->setMailbox(u32(frame + 28), u32(frame + 32), u32(frame + 36));
+                d->setMailbox(rdU32(frame + 28), rdU32(frame + 32), rdU32(frame + 36));
             else if (DriverOzmDPParams* v = dynamic_cast<DriverOzmDPParams*>(params))
-                v->setMailbox(u32(frame + 28), u32(frame + 32), u32(frame + 36));
+                v->setMailbox(rdU32(frame + 28), rdU32(frame + 32), rdU32(frame + 36));
         }
     }
     if (sense && senseLength) {

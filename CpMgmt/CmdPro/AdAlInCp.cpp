@@ -18,6 +18,8 @@
 #include "raid/OzmData.h"
 #include "raid/RaidManager.h"
 #include "TokenIds.h"
+#include "util/Bytes.h"
+#include "raid/CtrlInfoRecord.h"
 
 namespace {
 CpRegistration<AdpAllInfoCp> adpAllInfoCpRegistration;
@@ -78,8 +80,7 @@ void sectionTitle(const char* title) {
 }
 
 
-uint64_t rdU64(const uint8_t* p) { return (uint64_t)rdU32(p) | ((uint64_t)rdU32(p + 4) << 32); }
-unsigned bit(const uint8_t* rec, unsigned offset, unsigned b) { return (rec[offset] >> b) & 1u; }
+unsigned bit(uint8_t byte, unsigned b) { return (byte >> b) & 1u; }
 
 const char* enabledIfZero(uint8_t v) { return v == 0 ? "Enabled" : "Disabled"; }
 const char* disabledIfZero(uint8_t v) { return v == 0 ? "Disabled" : "Enabled"; }
@@ -115,58 +116,67 @@ const ImageTag kImageTags[] = {
     {"NVDT", 4, "NVDATA Version     : %s\n"}, {"BOOT", 4, "BOOT Version       : %s\n"},
 };
 
-const unsigned kImageEntries = 8;
-const unsigned kImageEntrySize = 72;
-
+// A yes/no line of a controller information bit.
 struct Flag {
     const char* label;
     uint16_t offset;
     uint8_t bit;
 };
+#define INFO_AT(field) uint16_t(offsetof(ControllerInfo, field))
 
 const Flag kAdapterOps[] = {
-    {"Rebuild Rate                    : ", 1504, 0}, {"CC Rate                         : ", 1504, 1},
-    {"BGI Rate                        : ", 1504, 2}, {"Reconstruct Rate                : ", 1504, 3},
-    {"Patrol Read Rate                : ", 1504, 4}, {"Alarm Control                   : ", 1504, 5},
-    {"Cluster Support                 : ", 1504, 6}, {"BBU                             : ", 1504, 7},
-    {"Spanning                        : ", 1505, 0}, {"Dedicated Hot Spare             : ", 1505, 1},
-    {"Revertible Hot Spares           : ", 1505, 2}, {"Foreign Config Import           : ", 1505, 3},
-    {"Self Diagnostic                 : ", 1505, 4}, {"Allow Mixed Redundancy on Array : ", 1505, 5},
-    {"Global Hot Spares               : ", 1505, 6}, {"Deny SCSI Passthrough           : ", 1505, 7},
-    {"Deny SMP Passthrough            : ", 1506, 0}, {"Deny STP Passthrough            : ", 1506, 1},
-    {"Support Security                : ", 1507, 2}, {"Snapshot Enabled                : ", 1507, 6},
-    {"Support the OCE without adding drives : ", 1507, 4},
+    {"Rebuild Rate                    : ", INFO_AT(adapterOps[0]), 0},
+    {"CC Rate                         : ", INFO_AT(adapterOps[0]), 1},
+    {"BGI Rate                        : ", INFO_AT(adapterOps[0]), 2},
+    {"Reconstruct Rate                : ", INFO_AT(adapterOps[0]), 3},
+    {"Patrol Read Rate                : ", INFO_AT(adapterOps[0]), 4},
+    {"Alarm Control                   : ", INFO_AT(adapterOps[0]), 5},
+    {"Cluster Support                 : ", INFO_AT(adapterOps[0]), 6},
+    {"BBU                             : ", INFO_AT(adapterOps[0]), 7},
+    {"Spanning                        : ", INFO_AT(adapterOps[1]), 0},
+    {"Dedicated Hot Spare             : ", INFO_AT(adapterOps[1]), 1},
+    {"Revertible Hot Spares           : ", INFO_AT(adapterOps[1]), 2},
+    {"Foreign Config Import           : ", INFO_AT(adapterOps[1]), 3},
+    {"Self Diagnostic                 : ", INFO_AT(adapterOps[1]), 4},
+    {"Allow Mixed Redundancy on Array : ", INFO_AT(adapterOps[1]), 5},
+    {"Global Hot Spares               : ", INFO_AT(adapterOps[1]), 6},
+    {"Deny SCSI Passthrough           : ", INFO_AT(adapterOps[1]), 7},
+    {"Deny SMP Passthrough            : ", INFO_AT(adapterOps[2]), 0},
+    {"Deny STP Passthrough            : ", INFO_AT(adapterOps[2]), 1},
+    {"Support Security                : ", INFO_AT(adapterOps[3]), 2},
+    {"Snapshot Enabled                : ", INFO_AT(adapterOps[3]), 6},
+    {"Support the OCE without adding drives : ", INFO_AT(adapterOps[3]), 4},
 };
 
 const Flag kVdOps[] = {
-    {"Read Policy          : ", 1508, 0}, {"Write Policy         : ", 1508, 1},
-    {"IO Policy            : ", 1508, 2}, {"Access Policy        : ", 1508, 3},
-    {"Disk Cache Policy    : ", 1508, 4}, {"Reconstruction       : ", 1508, 5},
-    {"Deny Locate          : ", 1508, 6}, {"Deny CC              : ", 1508, 7},
-    {"Allow Ctrl Encryption: ", 1509, 0}, {"Enable LDBBM         : ", 1509, 1},
-    {"Support Breakmirror  : ", 1509, 6}, {"Power Savings        : ", 1509, 4},
+    {"Read Policy          : ", INFO_AT(vdOps[0]), 0}, {"Write Policy         : ", INFO_AT(vdOps[0]), 1},
+    {"IO Policy            : ", INFO_AT(vdOps[0]), 2}, {"Access Policy        : ", INFO_AT(vdOps[0]), 3},
+    {"Disk Cache Policy    : ", INFO_AT(vdOps[0]), 4}, {"Reconstruction       : ", INFO_AT(vdOps[0]), 5},
+    {"Deny Locate          : ", INFO_AT(vdOps[0]), 6}, {"Deny CC              : ", INFO_AT(vdOps[0]), 7},
+    {"Allow Ctrl Encryption: ", INFO_AT(vdOps[1]), 0}, {"Enable LDBBM         : ", INFO_AT(vdOps[1]), 1},
+    {"Support Breakmirror  : ", INFO_AT(vdOps[1]), 6}, {"Power Savings        : ", INFO_AT(vdOps[1]), 4},
 };
 
 const Flag kPdOps[] = {
-    {"Force Online                            : ", 1516, 0},
-    {"Force Offline                           : ", 1516, 1},
-    {"Force Rebuild                           : ", 1516, 2},
-    {"Deny Force Failed                       : ", 1516, 3},
-    {"Deny Force Good/Bad                     : ", 1516, 4},
-    {"Deny Missing Replace                    : ", 1516, 5},
-    {"Deny Clear                              : ", 1516, 6},
-    {"Deny Locate                             : ", 1516, 7},
-    {"Support Temperature                     : ", 1517, 3},
-    {"Disable Copyback                        : ", 1568, 0},
-    {"Enable JBOD                             : ", 1569, 5},
-    {"Enable Copyback on SMART                : ", 1568, 1},
-    {"Enable Copyback to SSD on SMART Error   : ", 1568, 5},
-    {"Enable SSD Patrol Read                  : ", 1568, 6},
-    {"PR Correct Unconfigured Areas           : ", 1568, 2},
+    {"Force Online                            : ", INFO_AT(pdOps[0]), 0},
+    {"Force Offline                           : ", INFO_AT(pdOps[0]), 1},
+    {"Force Rebuild                           : ", INFO_AT(pdOps[0]), 2},
+    {"Deny Force Failed                       : ", INFO_AT(pdOps[0]), 3},
+    {"Deny Force Good/Bad                     : ", INFO_AT(pdOps[0]), 4},
+    {"Deny Missing Replace                    : ", INFO_AT(pdOps[0]), 5},
+    {"Deny Clear                              : ", INFO_AT(pdOps[0]), 6},
+    {"Deny Locate                             : ", INFO_AT(pdOps[0]), 7},
+    {"Support Temperature                     : ", INFO_AT(pdOps[1]), 3},
+    {"Disable Copyback                        : ", INFO_AT(properties.flags32), 0},
+    {"Enable JBOD                             : ", INFO_AT(properties.flags33), 5},
+    {"Enable Copyback on SMART                : ", INFO_AT(properties.flags32), 1},
+    {"Enable Copyback to SSD on SMART Error   : ", INFO_AT(properties.flags32), 5},
+    {"Enable SSD Patrol Read                  : ", INFO_AT(properties.flags32), 6},
+    {"PR Correct Unconfigured Areas           : ", INFO_AT(properties.flags32), 2},
 };
 
 void flagLines(const uint8_t* info, const Flag* flags, size_t n) {
-    for (size_t i = 0; i < n; ++i) yesNoLine(flags[i].label, bit(info, flags[i].offset, flags[i].bit));
+    for (size_t i = 0; i < n; ++i) yesNoLine(flags[i].label, bit(info[flags[i].offset], flags[i].bit));
 }
 
 }  // namespace
@@ -286,9 +296,11 @@ void AdpAllInfoCp::printAdapterInfo(int adapter, int layoutLevel) {
 }
 
 void AdpAllInfoCp::printIdentity() {
+    const ControllerInfo& ci = controllerInfoOf(info);
     sectionTitle(0x31100);
-    printMessage(0x31101, recordText(info + 1344, 80).c_str(), recordText(mfgData + 2, 16).c_str());
-    printMessage(0x31102, recordText(info + 1600, 96).c_str());
+    printMessage(0x31101, recordText(ci.productName, sizeof ci.productName).c_str(),
+                 recordText(mfgData + 2, 16).c_str());
+    printMessage(0x31102, recordText(ci.packageVersion, sizeof ci.packageVersion).c_str());
     newLine();
 
     sectionTitle(0x36023);
@@ -302,14 +314,16 @@ void AdpAllInfoCp::printIdentity() {
     newLine();
 
     sectionTitle("Image Versions in Flash:\n");
-    uint32_t images = rdU32(info + 180);
-    if (images > kImageEntries) images = kImageEntries;
+    uint32_t images = ci.imageCount;
+    if (images > ControllerInfo::IMAGES) images = ControllerInfo::IMAGES;
     for (uint32_t i = 0; i < images; ++i) {
-        const uint8_t* entry = info + 184 + kImageEntrySize * i;
+        const ImageComponent& entry = ci.images[i];
         for (const ImageTag& t : kImageTags) {
-            if (memcmp(entry, t.tag, t.compare) != 0) continue;
+            if (memcmp(entry.name, t.tag, t.compare) != 0) continue;
             char line[71];
-            snprintf(line, sizeof line, t.format, recordText(entry + 8, kImageEntrySize - 8).c_str());
+            // The version text runs to the end of the entry.
+            string version = recordText(entry.version, sizeof entry - offsetof(ImageComponent, version));
+            snprintf(line, sizeof line, t.format, version.c_str());
             text(line);
             break;
         }
@@ -317,42 +331,46 @@ void AdpAllInfoCp::printIdentity() {
     newLine();
 
     sectionTitle("Pending Images in Flash\n");
-    uint32_t pending = rdU32(info + 760);
-    if (pending > kImageEntries) pending = kImageEntries;
+    uint32_t pending = ci.pendingImageCount;
+    if (pending > ControllerInfo::IMAGES) pending = ControllerInfo::IMAGES;
     if (pending == 0) text("None\n");
-    for (uint32_t i = 0; i < pending; ++i) text(recordText(info + 764 + kImageEntrySize * i, 8).c_str());
+    for (uint32_t i = 0; i < pending; ++i) {
+        const ImageComponent& entry = ci.pendingImages[i];
+        text(recordText(entry.name, sizeof entry.name).c_str());
+    }
     newLine();
 }
 
 void AdpAllInfoCp::printPciAndHardware() {
+    const ControllerInfo& ci = controllerInfoOf(info);
     sectionTitle(0x31103);
-    printMessage(0x31104, rdU16(info + 8), rdU16(info), rdU16(info + 2), rdU16(info + 4), rdU16(info + 6));
+    printMessage(0x31104, ci.controllerId, ci.pciVendorId, ci.pciDeviceId, ci.pciSubVendorId, ci.pciSubDeviceId);
     static const char* const hostNames[] = {"PCIX", "PCIE", "iSCSI", "SAS-3G"};
     const char* host = "UNKNOWN";
     for (unsigned b = 0; b < 4; ++b) {
-        if (bit(info, 32, b)) {
+        if (bit(ci.hostInterface, b)) {
             host = hostNames[b];
             break;
         }
     }
     printMessage(0x31107, host);
-    if (info[10] != 0) {
+    if (ci.chipRevision[0] != 0) {
         text("ChipRevision    : ");
-        printMessage(0x37203, info[10]);
-        printMessage(0x37203, info[11]);
+        printMessage(0x37203, ci.chipRevision[0]);
+        printMessage(0x37203, ci.chipRevision[1]);
         newLine();
         newLine();
     }
     text("Number of Frontend Port: ");
-    number(info[39]);
+    number(ci.hostPortCount);
     newLine();
-    if (info[39] != 0) {
+    if (ci.hostPortCount != 0) {
         text("Port  :  Address\n");
-        unsigned ports = info[39] < 8 ? info[39] : 8;
+        unsigned ports = ci.hostPortCount < ControllerInfo::PORTS ? ci.hostPortCount : ControllerInfo::PORTS;
         for (unsigned i = 0; i < ports; ++i) {
             number(static_cast<int>(i));
             text("       ");
-            printMessage(kMsgHex64, (unsigned long long)rdU64(info + 40 + 8 * i));
+            printMessage(kMsgHex64, (unsigned long long)ci.hostPortAddress[i]);
             newLine();
         }
     }
@@ -360,22 +378,23 @@ void AdpAllInfoCp::printPciAndHardware() {
         {0, "SPI"}, {2, "SATA-1-5G"}, {3, "SATA-3G"}, {1, "SAS-3G"}, {4, "SAS-6G"}, {5, "SAS-12G"}};
     const char* device = "UNKNOWN";
     for (const auto& d : deviceNames) {
-        if (bit(info, 104, d.bit)) {
+        if (bit(ci.deviceInterface, d.bit)) {
             device = d.name;
             break;
         }
     }
     printMessage(0x31108, device);
     text("Number of Backend Port: ");
-    number(info[111]);
+    number(ci.devicePortCount);
     newLine();
-    if (info[111] != 0) {
+    if (ci.devicePortCount != 0) {
         text("Port  :  Address\n");
-        for (unsigned i = 0; i < info[111] && i < 16; ++i) {
+        for (unsigned i = 0; i < ci.devicePortCount && i < 2 * ControllerInfo::PORTS; ++i) {
             number(static_cast<int>(i));
             text("       ");
-            const uint8_t* at = i < 8 ? info + 112 + 8 * i : info + 1696 + 8 * (i - 8);
-            printMessage(kMsgHex64, (unsigned long long)rdU64(at));
+            uint64_t address = i < ControllerInfo::PORTS ? ci.devicePortAddress[i]
+                                                         : ci.devicePortAddress2[i - ControllerInfo::PORTS];
+            printMessage(kMsgHex64, (unsigned long long)address);
             newLine();
         }
     }
@@ -383,24 +402,25 @@ void AdpAllInfoCp::printPciAndHardware() {
 
     sectionTitle(0x31105);
     printMessage(0x31109, (unsigned long long)rdU64(mfcDefaults));
-    auto present = [this](unsigned offset, unsigned b) { return bit(info, offset, b) ? "Present" : "Absent"; };
-    printMessage(0x31106, present(1456, 0), present(1456, 1), present(1456, 2), present(1456, 3),
-                 present(1456, 4), present(1456, 5), static_cast<int>(rdU16(info + 1488)), present(1456, 6),
-                 present(1456, 7), present(1457, 2), present(1457, 3));
-    if (bit(info, 1456, 7)) {
+    auto present = [](uint8_t byte, unsigned b) { return bit(byte, b) ? "Present" : "Absent"; };
+    const uint8_t hw = ci.hwPresent, sensors = ci.sensorsPresent;
+    printMessage(0x31106, present(hw, 0), present(hw, 1), present(hw, 2), present(hw, 3), present(hw, 4),
+                 present(hw, 5), static_cast<int>(ci.memorySize), present(hw, 6), present(hw, 7),
+                 present(sensors, 2), present(sensors, 3));
+    if (bit(hw, 7)) {
         text("On board Expander FW version : ");
-        text(recordText(info + 1940, 12).c_str());
+        text(recordText(ci.expanderFwVersion, sizeof ci.expanderFwVersion).c_str());
         newLine();
     }
-    if (bit(info, 1457, 2)) {
+    if (bit(sensors, 2)) {
         text("ROC temperature : ");
-        number(info[1993]);
+        number(ci.rocTemperature);
         text(" degree Celcius");
         newLine();
     }
-    if (bit(info, 1457, 3)) {
+    if (bit(sensors, 3)) {
         text("Controller temperature : ");
-        number(info[1994]);
+        number(ci.controllerTemperature);
         text(" degree Celcius");
         newLine();
     }
@@ -408,6 +428,7 @@ void AdpAllInfoCp::printPciAndHardware() {
 }
 
 void AdpAllInfoCp::printSettings() {
+    const ControllerInfo& ci = controllerInfoOf(info);
     sectionTitle(0x3110B);
     static const uint8_t zero[sizeof(ControllerTime)] = {};
     char now[64];
@@ -418,33 +439,37 @@ void AdpAllInfoCp::printSettings() {
                  clock.day, clock.year);
     }
     printMessage(0x31113, now);
-    const uint8_t* p = info + 1536;  // copy of the controller properties record
-    printMessage(0x3110C, rdU16(p + 2), rdU16(p + 4), rdU16(p + 6), p[8], p[9], p[10], p[11]);
-    const char* coercion = p[17] == 0 ? "Disabled" : p[17] == 2 ? "1GB" : "128MB";
-    printMessage(0x3110D, p[12], p[13], p[14], p[15], coercion, disabledIfZero(p[16]), disabledIfZero(p[18]),
-                 enabledIfZero(p[19]), enabledIfZero(p[20]));
-    printMessage(0x3110E, p[21], rdU16(p + 22), disabledIfZero(p[24]), disabledIfZero(p[25]),
-                 disabledIfZero(p[26]), enabledIfZero(p[27]));
-    printMessage(0x36055, backplaneText(p[30]));
-    printMessage(0x36060, p[29] == 0 ? "Auto" : "Disabled");
-    printMessage(0x36065, yesNo(bit(info, 1568, 3)), yesNo(bit(info, 1528, 1)), yesNo(bit(info, 1528, 2)),
-                 yesNo(bit(info, 1528, 3)));
+    const ControllerProperties& p = ci.properties;
+    printMessage(0x3110C, p.predictiveFailPollInterval, p.interruptThrottleCount, p.interruptThrottleTimeout,
+                 p.rebuildRate, p.patrolReadRate, p.bgiRate, p.ccRate);
+    const char* coercion = p.coercionMode == 0 ? "Disabled" : p.coercionMode == 2 ? "1GB" : "128MB";
+    printMessage(0x3110D, p.reconstructionRate, p.cacheFlushInterval, p.spinupDriveCount, p.spinupDelay, coercion,
+                 disabledIfZero(p.clusterEnable), disabledIfZero(p.alarmEnable), enabledIfZero(p.autoRebuildDisabled),
+                 enabledIfZero(p.batteryWarningDisabled));
+    printMessage(0x3110E, p.eccBucketSize, p.eccBucketLeakRate, disabledIfZero(p.restoreHotSpareOnInsertion),
+                 disabledIfZero(p.exposeEnclosureDevices), disabledIfZero(p.maintainPdFailHistory),
+                 enabledIfZero(p.hostReorderingDisabled));
+    printMessage(0x36055, backplaneText(p.autoDetectBackplane));
+    printMessage(0x36060, p.loadBalanceMode == 0 ? "Auto" : "Disabled");
+    const uint8_t security = ci.securityStatus[0];
+    printMessage(0x36065, yesNo(bit(p.flags32, 3)), yesNo(bit(security, 1)), yesNo(bit(security, 2)),
+                 yesNo(bit(security, 3)));
     text("Default LD PowerSave Policy      : ");
-    switch (info[1576]) {
+    switch (p.defaultLdPowerSavingPolicy) {
     case 1:
     case 5: text("Automatic"); break;
     case 2: text("Maximum with caching"); break;
-    case 6: text(bit(info, 1509, 5) ? "Maximum without caching" : "Maximum"); break;
+    case 6: text(bit(ci.vdOps[1], 5) ? "Maximum without caching" : "Maximum"); break;
     case 255: text("None"); break;
     default: text("Controller Defined"); break;
     }
     newLine();
-    numberLine("Maximum number of direct attached drives to spin up in 1 min : ", info[1992]);
-    yesNoLine("Auto Enhanced Import             : ", bit(info, 1569, 0));
-    printMessage(0x36079, yesNo(bit(info, 1528, 5)));
-    printMessage(0x3607A, yesNo(bit(info, 1569, 3)));
-    printMessage(0x3607B, yesNo(bit(info, 1569, 2)));
-    printMessage(0x37206, yesNo(bit(info, 1569, 7)));
+    numberLine("Maximum number of direct attached drives to spin up in 1 min : ", ci.spinupDrivesPerMinute);
+    yesNoLine("Auto Enhanced Import             : ", bit(p.flags33, 0));
+    printMessage(0x36079, yesNo(bit(security, 5)));
+    printMessage(0x3607A, yesNo(bit(p.flags33, 3)));
+    printMessage(0x3607B, yesNo(bit(p.flags33, 2)));
+    printMessage(0x37206, yesNo(bit(p.flags33, 7)));
     text("POST delay\t\t\t : ");
     number(postDelay);
     text("seconds");
@@ -453,13 +478,14 @@ void AdpAllInfoCp::printSettings() {
 }
 
 void AdpAllInfoCp::printCapabilities() {
+    const ControllerInfo& ci = controllerInfoOf(info);
     sectionTitle(0x3110F);
     struct Level {
         bool on;
         const char* first;
         const char* next;
     };
-    const uint8_t l0 = info[1500], l1 = info[1501];
+    const uint8_t l0 = ci.raidLevels, l1 = ci.raidLayouts;
     const Level levels[] = {
         {(l0 & 0x01) != 0, "RAID0", "RAID0"},
         {(l0 & 0x02) != 0, "RAID1", ", RAID1"},
@@ -481,7 +507,7 @@ void AdpAllInfoCp::printCapabilities() {
         if (l.on) raid += raid.length() == 0 ? l.first : l.next;
     }
     if (raid.length() == 0) raid = "NONE";
-    const uint8_t d = info[1520];
+    const uint8_t d = ci.pdMix[0];
     string drives;
     if (d & 0x01) drives = "SAS";
     if (d & 0x02) drives += drives.length() == 0 ? "SATA" : ", SATA";
@@ -500,52 +526,54 @@ void AdpAllInfoCp::printCapabilities() {
     newLine();
 
     sectionTitle(0x31111);
-    printMessage(0x31112, rdU16(info + 1524));
+    printMessage(0x31112, ci.eccBucketCount);
 
     sectionTitle("Limitations\n");
-    numberLine("Max Arms Per VD          : ", info[1340]);
-    numberLine("Max Spans Per VD         : ", info[1341]);
-    numberLine("Max Arrays               : ", info[1342]);
-    numberLine("Max Number of VDs        : ", info[1343]);
-    numberLine("Max Parallel Commands    : ", rdU16(info + 1464));
-    numberLine("Max SGE Count            : ", rdU16(info + 1466));
-    numberLine("Max Data Transfer Size   : ", static_cast<int>(rdU32(info + 1468)), "sectors ");
-    numberLine("Max Strips PerIO         : ", rdU16(info + 1498));
-    numberLine("Max LD per array         : ", info[1928]);
+    numberLine("Max Arms Per VD          : ", ci.maxArms);
+    numberLine("Max Spans Per VD         : ", ci.maxSpans);
+    numberLine("Max Arrays               : ", ci.maxArrays);
+    numberLine("Max Number of VDs        : ", ci.maxLds);
+    numberLine("Max Parallel Commands    : ", ci.maxParallelCommands);
+    numberLine("Max SGE Count            : ", ci.maxSgeCount);
+    numberLine("Max Data Transfer Size   : ", static_cast<int>(ci.maxDataTransferSize), "sectors ");
+    numberLine("Max Strips PerIO         : ", ci.maxStripsPerIo);
+    numberLine("Max LD per array         : ", ci.maxLdsPerArray);
     text("Min Strip Size           : ");
-    text(stripText(info[1512]).c_str());
+    text(stripText(ci.minStripSize).c_str());
     newLine();
     text("Max Strip Size           : ");
-    text(stripText(info[1513]).c_str());
+    text(stripText(ci.maxStripSize).c_str());
     newLine();
-    uint16_t lumidexMax = rdU16(info + 1936), lumidexNow = rdU16(info + 1938);
+    uint16_t lumidexMax = ci.maxSscdSize, lumidexNow = ci.sscdSize;
     numberLine("Max Configurable Lumidex Size: ", lumidexMax, "GB");
     numberLine("Current Size of Lumidex      : ", lumidexNow < lumidexMax ? lumidexNow : lumidexMax, "GB");
-    numberLine("Current Size of FW Cache       : ", rdU16(info + 1954), "MB");
+    numberLine("Current Size of FW Cache       : ", ci.fwCacheSize, "MB");
     newLine();
 
     sectionTitle("Device Present\n");
-    numberLine("Virtual Drives    : ", rdU16(info + 1472));
-    numberLine("  Degraded        : ", rdU16(info + 1474));
-    numberLine("  Offline         : ", rdU16(info + 1476));
-    numberLine("Physical Devices  : ", rdU16(info + 1478));
-    numberLine("  Disks           : ", rdU16(info + 1480));
-    numberLine("  Critical Disks  : ", rdU16(info + 1482));
-    numberLine("  Failed Disks    : ", rdU16(info + 1484));
+    numberLine("Virtual Drives    : ", ci.vdCount);
+    numberLine("  Degraded        : ", ci.vdDegraded);
+    numberLine("  Offline         : ", ci.vdOffline);
+    numberLine("Physical Devices  : ", ci.pdCount);
+    numberLine("  Disks           : ", ci.diskCount);
+    numberLine("  Critical Disks  : ", ci.diskCritical);
+    numberLine("  Failed Disks    : ", ci.diskFailed);
     newLine();
 }
 
 void AdpAllInfoCp::printOperations() {
+    const ControllerInfo& ci = controllerInfoOf(info);
     sectionTitle("Supported Adapter Operations\n");
     flagLines(info, kAdapterOps, sizeof kAdapterOps / sizeof kAdapterOps[0]);
-    yesNoLine("Support PI                      : ", bit(info, 1956, 0));
-    if (bit(info, 1956, 0)) {
-        yesNoLine("Support LDPI Type1                      : ", bit(info, 1956, 1));
-        yesNoLine("Support LDPI Type2                      : ", bit(info, 1956, 2));
-        yesNoLine("Support LDPI Type3                      : ", bit(info, 1956, 3));
+    const uint8_t features = ci.features[0];
+    yesNoLine("Support PI                      : ", bit(features, 0));
+    if (bit(features, 0)) {
+        yesNoLine("Support LDPI Type1                      : ", bit(features, 1));
+        yesNoLine("Support LDPI Type2                      : ", bit(features, 2));
+        yesNoLine("Support LDPI Type3                      : ", bit(features, 3));
     }
-    yesNoLine("Support Shield State            : ", bit(info, 1956, 5));
-    yesNoLine("Block SSD Write Disk Cache Change: ", bit(info, 1956, 6));
+    yesNoLine("Support Shield State            : ", bit(features, 5));
+    yesNoLine("Block SSD Write Disk Cache Change: ", bit(features, 6));
     newLine();
 
     sectionTitle("Supported VD Operations\n");
@@ -554,21 +582,21 @@ void AdpAllInfoCp::printOperations() {
 
     sectionTitle("Supported PD Operations\n");
     flagLines(info, kPdOps, sizeof kPdOps / sizeof kPdOps[0]);
-    if (bit(info, 1517, 0)) {
-        yesNoLine("Enable Spin Down of UnConfigured Drives : ", bit(info, 1568, 7));
-        yesNoLine("Disable Spin Down of hot spares         : ", bit(info, 1569, 4));
-        numberLine("Spin Down time                          : ", rdU16(info + 1574));
-        yesNoLine("T10 Power State                         : ", bit(info, 1517, 2));
+    if (bit(ci.pdOps[1], 0)) {
+        yesNoLine("Enable Spin Down of UnConfigured Drives : ", bit(ci.properties.flags32, 7));
+        yesNoLine("Disable Spin Down of hot spares         : ", bit(ci.properties.flags33, 4));
+        numberLine("Spin Down time                          : ", ci.properties.spinDownTime);
+        yesNoLine("T10 Power State                         : ", bit(ci.pdOps[1], 2));
     }
 
     sectionTitle("Error Counters\n");
-    numberLine("Memory Correctable Errors   : ", rdU16(info + 1492));
-    numberLine("Memory Uncorrectable Errors : ", rdU16(info + 1494));
+    numberLine("Memory Correctable Errors   : ", ci.memoryCorrectableErrors);
+    numberLine("Memory Uncorrectable Errors : ", ci.memoryUncorrectableErrors);
     newLine();
 
     sectionTitle("Cluster Information\n");
-    yesNoLine("Cluster Permitted     : ", info[1496]);
-    yesNoLine("Cluster Active        : ", info[1497]);
+    yesNoLine("Cluster Permitted     : ", ci.clusterPermitted);
+    yesNoLine("Cluster Active        : ", ci.clusterActive);
     newLine();
 }
 
@@ -654,7 +682,7 @@ void AdpAllInfoCp::printDefaults(int layoutLevel) {
             "Can schedule disable power savings at controller level",
         };
         for (unsigned b = 0; b < 7; ++b) {
-            if (!bit(m, 55, b)) continue;
+            if (!bit(m[55], b)) continue;
             text(options[b]);
             newLine();
         }
@@ -662,11 +690,11 @@ void AdpAllInfoCp::printDefaults(int layoutLevel) {
     numberLine("Default spin down time in minutes: ", rdU16(m + 56));
     yesNoLine("Enable JBOD                      : ", m[63]);
     if (layoutLevel > 64) {
-        yesNoLine("TTY Log In Flash                 : ", bit(m, 64, 0));
-        yesNoLine("Auto Enhanced Import             : ", bit(m, 64, 1));
+        yesNoLine("TTY Log In Flash                 : ", bit(m[64], 0));
+        yesNoLine("Auto Enhanced Import             : ", bit(m[64], 1));
         yesNoLine("BreakMirror RAID Support         : ", (m[64] >> 2) & 3u);
-        yesNoLine("Disable Join Mirror              : ", bit(m, 64, 4));
-        yesNoLine("Enable Shield State              : ", bit(m, 64, 7));
+        yesNoLine("Disable Join Mirror              : ", bit(m[64], 4));
+        yesNoLine("Enable Shield State              : ", bit(m[64], 7));
     }
     if (m[68] == 0) {
         snprintf(buf, sizeof buf, "60s");

@@ -19,6 +19,7 @@
 #include "util/Logger.h"
 #include "raid/RaidManager.h"
 #include "TokenIds.h"
+#include "util/Bytes.h"
 
 namespace {
 
@@ -59,7 +60,6 @@ const int kPropertiesLine = 256;
 
 const char* yesNo(bool v) { return v ? "Yes" : "No"; }
 bool bit(uint32_t word, int n) { return ((word >> n) & 1u) != 0; }
-uint16_t u16At(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 // Appends printf-style text to a zero-filled buffer, never past its end.
 void appendf(char* text, size_t size, const char* format, ...) {
@@ -397,7 +397,7 @@ void AdpBbuCp::printBbuStatus(AdpBbuPo* po, const BbuStatus& status, const BbuDe
                  yesNo(bit(fw, 16)), yesNo(bit(fw, 17)));
 
     const uint8_t* d = status.details;   // record offset 32
-    uint16_t gauge = u16At(d);
+    uint16_t gauge = rdU16(d);
     if (type == BBU_TYPE_HALBEX08 || type == BBU_TYPE_QZVC || (type == BBU_TYPE_BBU && detail != 0)) {
         printMessage(kMsgText, "BBU GasGauge Status: 0x");
         printMessage(kMsgHex4, static_cast<unsigned int>(gauge));
@@ -409,15 +409,15 @@ void AdpBbuCp::printBbuStatus(AdpBbuPo* po, const BbuStatus& status, const BbuDe
                      yesNo(gauge & 0x1000), yesNo(gauge & 0x4000), yesNo(gauge & 0x8000));
     }
     if (gasGaugeType(type)) {
-        printMessage(kMsgGasGaugeValues, u16At(d + 2), u16At(d + 4), u16At(d + 6), u16At(d + 8),
-                     u16At(d + 10), u16At(d + 12));
+        printMessage(kMsgGasGaugeValues, rdU16(d + 2), rdU16(d + 4), rdU16(d + 6), rdU16(d + 8),
+                     rdU16(d + 10), rdU16(d + 12));
     } else if (type == BBU_TYPE_BBU) {
-        uint16_t charger = u16At(d + 4);
+        uint16_t charger = rdU16(d + 4);
         const char* chargerText = charger == 0   ? "Off"
                                   : charger == 1 ? "Complete"
                                   : charger == 2 ? "In Progress"
                                                  : "Unknown";
-        printMessage(kMsgBbuValues, u16At(d + 2), chargerText, u16At(d + 6), u16At(d + 8), yesNo(d[10] != 0));
+        printMessage(kMsgBbuValues, rdU16(d + 2), chargerText, rdU16(d + 6), rdU16(d + 8), yesNo(d[10] != 0));
     } else if (type == BBU_TYPE_QZVC) {
         printMessage(kMsgModuleValues, d[3] * 256 + d[0], d[1], d[2]);
     }
@@ -797,7 +797,7 @@ int AdpBbuCp::readEepromData(CpController* cp, AdpBbuPo* po) {
     int st = cp->getController()->processCommand(&params);
     printMessage(kMsgAdapterHeader, adapterNumber(cp));
     printMessage(kMsgText, "Data Received (in decimal) = ");
-    printMessage(kMsgNumber, static_cast<int>(u16At(reply + 7)));
+    printMessage(kMsgNumber, static_cast<int>(rdU16(reply + 7)));
     printMessage(kMsgNewLine);
     return st;
 }

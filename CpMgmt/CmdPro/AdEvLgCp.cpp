@@ -20,6 +20,7 @@
 #include "raid/RaidManager.h"
 #include "raid/VdIdOzm.h"
 #include "raid/VirtualDisk.h"
+#include "util/Bytes.h"
 
 namespace {
 CpRegistration<AdpEventLogCp> adpEventLogCpRegistration;
@@ -87,8 +88,6 @@ const uint32_t kOneEventBytes = EVENT_RECORD_SIZE + EVENT_LIST_HEADER;          
 const uint32_t kCcEventCode = 0x0000003F;
 const uint8_t kArgVdStrip = 9;
 const int kStNotExist = 0x23;
-
-uint64_t rdU64(const uint8_t* p) { return (uint64_t)rdU32(p) | ((uint64_t)rdU32(p + 4) << 32); }
 
 // A debug-log record with a text of its own.
 void debugText(unsigned int level, const char* format, int value) {

@@ -13,6 +13,8 @@
 #include "util/FileIO.h"
 #include "util/Logger.h"
 #include "TokenIds.h"
+#include "util/Bytes.h"
+#include "raid/CtrlInfoRecord.h"
 
 namespace {
 CpRegistration<AdpFwFlashCp> adpFwFlashCpRegistration;
@@ -34,12 +36,6 @@ enum {
     RESULT_INVALID_IMAGE = 17,
 };
 
-const unsigned kImageEntries = 8;
-const unsigned kImageEntrySize = 72;
-
-uint32_t rd32(const uint8_t* p) {
-    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
-}
 
 
 const char* const kKindTags[] = {nullptr, "APP ", "BIOS", "BTBL", "CTLR", "PCLI", "QZVC"};
@@ -102,7 +98,7 @@ FlashHdr* AdpFwFlashCp::scanFlashHeader(FileHandle* file, uint32_t start, uint32
             uint8_t word[4];
             if (io->seek(file, static_cast<long>(at), FileIO::SeekBegin) != 0) continue;
             if (io->read(word, 1, sizeof word, file) != sizeof word) continue;
-            if (!isImageSignature(rd32(word))) continue;
+            if (!isImageSignature(rdU32(word))) continue;
             FlashHdr* hdr = new (std::nothrow) FlashHdr;
             if (!hdr) return nullptr;
             memset(hdr->bytes, 0, sizeof hdr->bytes);
@@ -148,7 +144,7 @@ int AdpFwFlashCp::checkImage(CpController* cp, const uint8_t* info, FileHandle* 
         *invalid = true;
         return 0;
     }
-    if (!noSigChk && headerList->get(0)->signature() != rd32(info + 176)) {
+    if (!noSigChk && headerList->get(0)->signature() != controllerInfoOf(info).imageSignature) {
         printMessage(0x31802);
         *invalid = true;
         return 0;
@@ -162,21 +158,21 @@ int AdpFwFlashCp::checkImage(CpController* cp, const uint8_t* info, FileHandle* 
     if (!image) return 0;
     string imageVersion = image->versionText();
     if (image->tagIs("APP ")) {
-        uint32_t count = rd32(info + 180);
-        if (count > kImageEntries) count = kImageEntries;
-        const uint8_t* app = nullptr;
+        const ControllerInfo& ci = controllerInfoOf(info);
+        uint32_t count = ci.imageCount;
+        if (count > ControllerInfo::IMAGES) count = ControllerInfo::IMAGES;
+        const ImageComponent* app = nullptr;
         for (uint32_t i = 0; i < count && !app; ++i) {
-            const uint8_t* entry = info + 184 + kImageEntrySize * i;
-            if (memcmp(entry, "APP", 3) == 0) app = entry;
+            if (memcmp(ci.images[i].name, "APP", 3) == 0) app = &ci.images[i];
         }
-        string ctrlPackage = recordText(info + 1600, 96);
+        string ctrlPackage = recordText(ci.packageVersion, sizeof ci.packageVersion);
         string imagePackage;
         if (ctrlPackage.length() != 0 && image->packageVersion(&imagePackage)) {
             printMessage(0x31806, ctrlPackage.c_str());
             printMessage(0x31807, imagePackage.c_str());
             *older = compareVersion(imagePackage.c_str(), ctrlPackage.c_str()) <= 0;
         } else if (app) {
-            string ctrlVersion = recordText(app + 8, kImageEntrySize - 8);
+            string ctrlVersion = recordText(app->version, sizeof *app - offsetof(ImageComponent, version));
             printMessage(0x31804, ctrlVersion.c_str());
             printMessage(0x31805, imageVersion.c_str());
             *older = compareVersion(imageVersion.c_str(), ctrlVersion.c_str()) <= 0;
@@ -288,8 +284,9 @@ int AdpFwFlashCp::process(CpController* cp, ParsedObject* record) {
         io->close(file);
         return st;
     }
-    printMessage(24, adapter, recordText(info + 1344, 80).c_str());
-    printMessage(23, info[0] | (info[1] << 8), info[2] | (info[3] << 8));
+    const ControllerInfo& ci = controllerInfoOf(info);
+    printMessage(24, adapter, recordText(ci.productName, sizeof ci.productName).c_str());
+    printMessage(23, ci.pciVendorId, ci.pciDeviceId);
 
     bool invalid = false, older = false;
     if (!po->getNoSigChk() || !po->getNoVerChk()) {

@@ -18,6 +18,7 @@
 #include "util/Logger.h"
 #include "raid/RaidManager.h"
 #include "raid/VirtualDisk.h"
+#include "raid/CtrlInfoRecord.h"
 
 namespace {
 CpRegistration<AdpPropertyCp> adpPropertyCpRegistration;
@@ -44,7 +45,11 @@ enum : uint32_t {
 enum { BBU_STATUS_SIZE = 64 };
 
 // Controller information bits used here.
-enum { INFO_POWER_SAVING = 1509, INFO_PERF_MODE = 1583, INFO_FEATURES = 1957 };
+enum : unsigned {
+    INFO_POWER_SAVING = offsetof(ControllerInfo, vdOps[1]),
+    INFO_PERF_MODE = offsetof(ControllerInfo, properties.perfMode),
+    INFO_FEATURES = offsetof(ControllerInfo, features[1]),
+};
 
 bool bit(const uint8_t* info, unsigned offset, unsigned b) { return (info[offset] >> b) & 1; }
 

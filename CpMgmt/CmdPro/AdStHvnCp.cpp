@@ -14,6 +14,7 @@
 #include "util/Logger.h"
 #include "raid/RaidManager.h"
 #include "TokenIds.h"
+#include "raid/CtrlInfoRecord.h"
 
 namespace {
 CpRegistration<AdpSettingsHvnCp> adpSettingsHvnCpRegistration;
@@ -31,8 +32,6 @@ const unsigned kLogFwFailure = 0x301;
 // The only OEM whose controllers the command programs.
 const uint32_t kSettingsOem = 8;
 const int kRefused = 3;
-const uint32_t kStripMinOffset = 1512;
-const uint32_t kStripMaxOffset = 1513;
 
 int sendDcmd(Controller* controller, uint32_t opcode, uint8_t* buffer, uint32_t length) {
     DcmdOzmDpParams p(opcode, 0, 0, 0, buffer, length, 0, 0);
@@ -111,8 +110,8 @@ int AdpSettingsHvnCp::applySettingsFile(CpController* cp, AdpSettingsPo* po) {
         return st;
     }
     string badKey;
-    st = applySettingsLines(po->getFileName().c_str(), mfcDefaults, info[kStripMinOffset], info[kStripMaxOffset],
-                            &badKey);
+    const ControllerInfo& ci = controllerInfoOf(info);
+    st = applySettingsLines(po->getFileName().c_str(), mfcDefaults, ci.minStripSize, ci.maxStripSize, &badKey);
     if (st == -1) return -1;
     if (st != 0) {
         printMessage(kMsgInvalidValue, badKey.c_str());

@@ -11,6 +11,7 @@
 #include "raid/OzmData.h"
 #include "parsers/PhyInfo.h"
 #include "TokenIds.h"
+#include "util/Bytes.h"
 
 namespace {
 CpRegistration<AdpPhyInfoCp> adpPhyInfoCpRegistration;
@@ -27,7 +28,6 @@ const MessageCode kMsgSasAddress = 0x36039;
 // Entry fields.
 enum { ENTRY_SAS_ADDRESS = 0, ENTRY_PHY_ID = 8, ENTRY_DEVICE = 12, ENTRY_TARGET = 13, ENTRY_RATE = 14 };
 
-uint64_t rdU64(const uint8_t* p) { return (uint64_t)rdU32(p) | ((uint64_t)rdU32(p + 4) << 32); }
 }  // namespace
 
 CommandProcessor* AdpPhyInfoCp::create(unsigned short oemId) {

@@ -29,6 +29,8 @@
 #include "ctrl/System.h"
 #include "raid/VdIdOzm.h"
 #include "raid/VirtualDisk.h"
+#include "util/Bytes.h"
+#include "raid/CtrlInfoRecord.h"
 
 #ifndef TARNIX_OEM_PCI_VENDOR_ID
 #define TARNIX_OEM_PCI_VENDOR_ID 0xFFFF   // no controller carries it unless the build sets it
@@ -60,7 +62,6 @@ const uint32_t OPC_BBU_DESIGN = 0x05030000;
 const uint32_t OPC_PD_INFO = 0x02020000;
 const uint32_t OPC_LD_INFO_GET = 0x03020000;
 
-const unsigned kMaxImages = 8;
 const unsigned kLdInfoSize = 384;
 const unsigned kSpanTable = 64;
 const unsigned kSpanSize = 24;
@@ -68,8 +69,6 @@ const unsigned kMaxSpans = (256 - kSpanTable) / kSpanSize;   // the span table e
 const unsigned kTermBlock = 1024;
 const unsigned kTermText = kTermBlock - 8;                   // 1,016 text bytes per block
 const unsigned kHistoryBatch = 32;
-
-uint64_t rdU64(const uint8_t* p) { return (uint64_t)rdU32(p) | ((uint64_t)rdU32(p + 4) << 32); }
 
 std::string textf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string textf(const char* format, ...) {
@@ -161,7 +160,7 @@ int AdpAlIInLogCp::process(CpController* cp, ParsedObject* record) {
 }
 
 int AdpAlIInLogCp::printLog(CpController* cp, int adapter) {
-    if (rdU16(controllerInfo) == kOemPciVendorId)
+    if (controllerInfoOf(controllerInfo).pciVendorId == kOemPciVendorId)
         printString("\n     Halvern(R) RAID Command Line Utilities Version "
                     "     =========================================================================");
     else
@@ -299,8 +298,8 @@ void AdpAlIInLogCp::printProcessor() {
 // ---- controller section ----------------------------------------------------------------
 
 void AdpAlIInLogCp::printControllerSection() {
-    const uint8_t* ci = controllerInfo;
-    std::string product = field(ci + 1344, 80);
+    const ControllerInfo& ci = controllerInfoOf(controllerInfo);
+    std::string product = field(ci.productName, sizeof ci.productName);
     say("     RAID Controller ");
     say(product);
     say(" Information \n");
@@ -308,7 +307,7 @@ void AdpAlIInLogCp::printControllerSection() {
 
     printMessage(kMsgPad20, "RAID Type:");
     std::string type = product;
-    switch (rdU16(ci + 4)) {
+    switch (ci.pciSubVendorId) {
     case 0x1001: type = "Halvern SR-4100"; break;
     case 0x1003: type = "Halvern SR-4300"; break;
     case 0x3500:
@@ -322,38 +321,39 @@ void AdpAlIInLogCp::printControllerSection() {
 
     printMessage(kMsgNewline);
     printMessage(kMsgPad20, "Host Intr:");
-    uint8_t host = ci[32];
+    uint8_t host = ci.hostInterface;
     printMessage(kMsgPad25, (host & 1) ? "PCIX" : (host & 2) ? "PCIE" : (host & 4) ? "iSCSI" : (host & 8) ? "SAS-3G" : "UNKNOWN");
     printMessage(kMsgPad20, "Device Intr:");
-    uint8_t dev = ci[104];
+    uint8_t dev = ci.deviceInterface;
     say((dev & 1) ? "SPI" : (dev & 4) ? "SATA-1-5G" : (dev & 8) ? "SATA-3G" : (dev & 2) ? "SAS-3G" : (dev & 16) ? "SAS-6G"
         : (dev & 32) ? "SAS-12G" : "UNKNOWN");
 
     printMessage(kMsgNewline);
     printMessage(kMsgPad20, "Port Count:");
-    printMessage(kMsgPad25, textf("%-25d", (int)ci[111]).c_str());
+    printMessage(kMsgPad25, textf("%-25d", (int)ci.devicePortCount).c_str());
     printMessage(kMsgPad20, "Serial #");
-    printMessage(kMsgLeft, field(ci + 1424, 32).c_str());
+    printMessage(kMsgLeft, field(ci.serialNumber, sizeof ci.serialNumber).c_str());
 
     // At most eight image components fit the record's component table.
-    uint32_t images = rdU32(ci + 180);
-    if (images > kMaxImages) images = kMaxImages;
+    uint32_t images = ci.imageCount;
+    if (images > ControllerInfo::IMAGES) images = ControllerInfo::IMAGES;
     for (uint32_t i = 0; i < images; i += 2) {
-        const uint8_t* a = ci + 184 + 72 * i;
+        const ImageComponent& a = ci.images[i];
         printMessage(kMsgNewline);
-        printMessage(kMsgPad25,
-                     textf("%-4s %-15s%-25s", field(a, 8).c_str(), "Version:", field(a + 8, 32).c_str()).c_str());
+        printMessage(kMsgPad25, textf("%-4s %-15s%-25s", field(a.name, sizeof a.name).c_str(), "Version:",
+                                      field(a.version, sizeof a.version).c_str()).c_str());
         if (i + 1 < images) {
-            const uint8_t* b = a + 72;
-            printMessage(kMsgPad25, textf("%-4s %-15s%s", field(b, 8).c_str(), "Version:", field(b + 8, 32).c_str()).c_str());
+            const ImageComponent& b = ci.images[i + 1];
+            printMessage(kMsgPad25, textf("%-4s %-15s%s", field(b.name, sizeof b.name).c_str(), "Version:",
+                                          field(b.version, sizeof b.version).c_str()).c_str());
         }
     }
 
     printMessage(kMsgNewline);
     printMessage(kMsgPad20, "NVRAM Size:");
-    printMessage(kMsgPad25, textf("%d KB", (int)rdU16(ci + 1486)).c_str());
+    printMessage(kMsgPad25, textf("%d KB", (int)ci.nvramSize).c_str());
 
-    uint8_t l0 = ci[1500], l1 = ci[1501];
+    uint8_t l0 = ci.raidLevels, l1 = ci.raidLayouts;
     std::string levels;
     auto add = [&levels](const char* item) {
         if (!levels.empty()) levels += " ";
@@ -377,21 +377,21 @@ void AdpAlIInLogCp::printControllerSection() {
 
     printMessage(kMsgNewline);
     printMessage(kMsgPad20, "Cache Size:");
-    printMessage(kMsgPad25, textf("%d MB", (int)rdU16(ci + 1488)).c_str());
+    printMessage(kMsgPad25, textf("%d MB", (int)ci.memorySize).c_str());
     printMessage(kMsgPad20, "Flash Size:");
-    printMessage(kMsgPad20, textf("%d MB", (int)rdU16(ci + 1490)).c_str());
+    printMessage(kMsgPad20, textf("%d MB", (int)ci.flashSize).c_str());
 
     printMessage(kMsgNewline);
-    printMessage(kMsgPad25, textf("%-20s%-25d", "RCV Error:", (int)rdU16(ci + 1492)).c_str());
-    printMessage(kMsgPad20, textf("%-20s%d\n", "Un-RCV Error:", (int)rdU16(ci + 1494)).c_str());
+    printMessage(kMsgPad25, textf("%-20s%-25d", "RCV Error:", (int)ci.memoryCorrectableErrors).c_str());
+    printMessage(kMsgPad20, textf("%-20s%d\n", "Un-RCV Error:", (int)ci.memoryUncorrectableErrors).c_str());
     printMessage(kMsgPad20, "Support Cluster:");
-    printMessage(kMsgPad25, ci[1496] ? "Yes" : "No");
+    printMessage(kMsgPad25, ci.clusterPermitted ? "Yes" : "No");
     printMessage(kMsgPad20, "Cluster Mode:");
-    printMessage(kMsgPad20, ci[1497] ? "Active" : "Inactive");
+    printMessage(kMsgPad20, ci.clusterActive ? "Active" : "Inactive");
     printMessage(kMsgNewline);
     printMessage(kMsgNewline);
 
-    const uint8_t* pr = ci + 1536;
+    const ControllerProperties& pr = ci.properties;
     say("Controller Properties\n");
     say("---------------------\n");
     const char* rates[] = {"Rebuild Rate                                  : ",
@@ -399,29 +399,30 @@ void AdpAlIInLogCp::printControllerSection() {
                            "\nBack Ground Initialization(BGI) Rate          : ",
                            "\nConsistency Check(CC) Rate                    : ",
                            "\nReconstruction Rate                           : "};
+    const uint8_t rateValues[] = {pr.rebuildRate, pr.patrolReadRate, pr.bgiRate, pr.ccRate, pr.reconstructionRate};
     for (int i = 0; i < 5; ++i) {
         say(rates[i]);
-        printMessage(kMsgNumber, (int)pr[8 + i]);
+        printMessage(kMsgNumber, (int)rateValues[i]);
     }
     say("\nMaximum # of drives to spin up at one time    : ");
-    printMessage(kMsgNumber, (int)pr[14]);
+    printMessage(kMsgNumber, (int)pr.spinupDriveCount);
     say("\n# of seconds to delay among spinup groups     : ");
-    printMessage(kMsgNumber, (int)pr[15]);
+    printMessage(kMsgNumber, (int)pr.spinupDelay);
     auto flag = [](uint8_t v) { return v ? "TRUE" : "FALSE"; };
     say("\nCluster Enable                                : ");
-    say(flag(pr[16]));
+    say(flag(pr.clusterEnable));
     say("\nDrive capacity coercion mode                  : ");
-    say(pr[17] == 0 ? "None" : pr[17] == 2 ? "1GB" : "128MB");
+    say(pr.coercionMode == 0 ? "None" : pr.coercionMode == 2 ? "1GB" : "128MB");
     say("\nAlarm Enable                                  : ");
-    say(flag(pr[18]));
+    say(flag(pr.alarmEnable));
     say("\nDisable AutoRebuild                           : ");
-    say(flag(pr[19]));
+    say(flag(pr.autoRebuildDisabled));
     say("\nDisable Battery Warning                       : ");
-    say(flag(pr[20]));
+    say(flag(pr.batteryWarningDisabled));
     say("\nRestore Hotspare on Insertion                 : ");
-    say(pr[24] ? "YES" : "NO");
+    say(pr.restoreHotSpareOnInsertion ? "YES" : "NO");
     say("\nExpose Enclosure Devices                      : ");
-    say(pr[25] ? "YES" : "NO");
+    say(pr.exposeEnclosureDevices ? "YES" : "NO");
     printMessage(kMsgNewline);
     printMessage(kMsgNewline);
 

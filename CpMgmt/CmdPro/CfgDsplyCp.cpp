@@ -12,6 +12,7 @@
 #include "util/CtMessage.h"
 #include "raid/PhysicalDevice.h"
 #include "raid/VirtualDisk.h"
+#include "raid/CtrlInfoRecord.h"
 
 namespace {
 CpRegistration<CfgDsplyCp> cfgDsplyCpRegistration;
@@ -65,12 +66,13 @@ int CfgDsplyCp::printControllerHeader(int adapter, CpController* cp) {
     memset(info, 0, sizeof info);
     DcmdOzmDpParams p(0x01010000, 0, 0, 0, info, sizeof info, 0, 0);
     if (cp->getController()->processCommand(&p) != 0) return -1;
-    char name[81] = {}, serial[33] = {};
-    memcpy(name, info + 1344, 80);
-    memcpy(serial, info + 1424, 32);
-    int memory = info[1488] | (info[1489] << 8);
+    const ControllerInfo& ci = controllerInfoOf(info);
+    char name[sizeof ci.productName + 1] = {}, serial[sizeof ci.serialNumber + 1] = {};
+    memcpy(name, ci.productName, sizeof ci.productName);
+    memcpy(serial, ci.serialNumber, sizeof ci.serialNumber);
+    int memory = ci.memorySize;
     printMessage(kMsgRule);
-    printMessage(kMsgHeader, adapter, name, memory, (info[1456] & 1) ? "Present" : "Absent", serial);
+    printMessage(kMsgHeader, adapter, name, memory, (ci.hwPresent & 1) ? "Present" : "Absent", serial);
     printMessage(kMsgRule);
     return 0;
 }

@@ -21,6 +21,7 @@
 #include "raid/UnConfiguredVd.h"
 #include "raid/VdIdOzm.h"
 #include "raid/VirtualDisk.h"
+#include "util/Bytes.h"
 
 namespace {
 CpRegistration<SSCDAddCp> sscdAddCpRegistration;
@@ -43,10 +44,6 @@ const MessageCode kMsgOsFailed = 0x36067;
 
 const unsigned char kAllVds = 64;
 const unsigned kMaxRow = 32;
-
-uint32_t rdU32(const uint8_t* p) {
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
 
 }  // namespace
 

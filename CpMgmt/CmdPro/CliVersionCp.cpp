@@ -16,6 +16,7 @@
 #include "raid/RaidManager.h"
 #include "raid/ReportRecords.h"
 #include "TokenIds.h"
+#include "raid/CtrlInfoRecord.h"
 
 namespace {
 CpRegistration<CliVersionCp> cliVersionCpRegistration;
@@ -27,9 +28,6 @@ const MessageCode kMsgUnderline = 0xA;
 const MessageCode kMsgDynamicCast = 0x11;
 const MessageCode kMsgNoRaidManager = 0x30021;
 const MessageCode kMsgOperationFailed = 0x36017;
-
-// Controller information fields.
-enum { INFO_PRODUCT_NAME = 1344, INFO_SERIAL = 1424, INFO_PACKAGE = 1600 };
 
 // A fixed-width text field up to its first NUL, never beyond its width.
 void printField(const char* format, const uint8_t* field, int width) {
@@ -90,9 +88,10 @@ int CliVersionCp::process(CpController* cp, ParsedObject* record) {
 
 int CliVersionCp::printControllerVersions() {
     printHeader("\t\tCTRL VERSION:");
-    printField("Product Name : %.*s", controllerInfo + INFO_PRODUCT_NAME, 80);
-    printField("Serial No : %.*s", controllerInfo + INFO_SERIAL, 32);
-    printField("Fw Pakage Build : %.*s", controllerInfo + INFO_PACKAGE, 96);
+    const ControllerInfo& ci = controllerInfoOf(controllerInfo);
+    printField("Product Name : %.*s", ci.productName, sizeof ci.productName);
+    printField("Serial No : %.*s", ci.serialNumber, sizeof ci.serialNumber);
+    printField("Fw Pakage Build : %.*s", ci.packageVersion, sizeof ci.packageVersion);
     return 0;
 }
 

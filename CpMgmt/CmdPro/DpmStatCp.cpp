@@ -20,6 +20,7 @@
 #include "raid/PhysicalDevice.h"
 #include "raid/RaidManager.h"
 #include "TokenIds.h"
+#include "util/Bytes.h"
 
 namespace {
 CpRegistration<DpmStatCp> dpmStatCpRegistration;
@@ -36,8 +37,6 @@ void emit(const char* format, ...) {
     va_end(ap);
     printMessage(1, text);
 }
-
-uint64_t rdU64(const uint8_t* p) { return rdU32(p) | (static_cast<uint64_t>(rdU32(p + 4)) << 32); }
 
 double milliseconds(uint32_t units, uint32_t unitsPerSecond) {
     return unitsPerSecond ? units * 1000.0 / unitsPerSecond : 0.0;

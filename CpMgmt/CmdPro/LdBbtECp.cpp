@@ -17,6 +17,7 @@
 #include "util/Logger.h"
 #include "raid/RaidManager.h"
 #include "raid/VirtualDisk.h"
+#include "util/Bytes.h"
 
 namespace {
 CpRegistration<LdBbtEntriesCp> ldBbtEntriesCpRegistration;
@@ -44,12 +45,6 @@ const MessageCode kMsgCleared = 0x36301;
 const MessageCode kMsgNothingToClear = 0x36302;
 const MessageCode kMsgClearNotSupported = 0x36303;
 
-uint64_t rd64(const uint8_t* p) {
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i) v = (v << 8) | p[i];
-    return v;
-}
-
 void heading() {
     printMessage(kMsgText, "TargetID        ");
     printMessage(kMsgText, "Corrected Entries        ");
@@ -60,9 +55,9 @@ void heading() {
 void row(int number, const uint8_t* entry) {
     printMessage(kMsgNumber, number);
     printMessage(kMsgText, "              ");
-    printMessage(kMsgCount, (long long)rd64(entry));
+    printMessage(kMsgCount, (long long)rdU64(entry));
     printMessage(kMsgText, "                      ");
-    printMessage(kMsgCount, (long long)rd64(entry + 8));
+    printMessage(kMsgCount, (long long)rdU64(entry + 8));
     printMessage(kMsgNewLine);
 }
 

@@ -15,6 +15,7 @@
 #include "util/Logger.h"
 #include "raid/RaidManager.h"
 #include "raid/VirtualDisk.h"
+#include "raid/CtrlInfoRecord.h"
 
 namespace {
 CpRegistration<LdPowerPolicyCp> ldPowerPolicyCpRegistration;
@@ -23,7 +24,6 @@ const char kLogSource[] = "CpMgmt/CmdPro/LdPwPolCp";
 const unsigned int kLogFwFailure = 0x301;
 const uint32_t OPC_CTRL_INFO = 0x01010000;
 const uint32_t OPC_MFC_DEFAULTS = 0x010E0201;
-const size_t kInfoPowerFlags = 1509;
 const size_t kMfcPowerFlags = 55;
 
 const MessageCode kMsgText = 1;
@@ -84,7 +84,7 @@ int LdPowerPolicyCp::process(CpController* cp, ParsedObject* parsed) {
         logFailure(__LINE__, OPC_CTRL_INFO, st);
         return -1;
     }
-    uint8_t powerFlags = info[kInfoPowerFlags];
+    uint8_t powerFlags = controllerInfoOf(info).vdOps[1];
     if (!(powerFlags & 0x10)) {
         printMessage(kMsgText, "Adapter does not support Power savings on logical drives.\n");
         return -1;

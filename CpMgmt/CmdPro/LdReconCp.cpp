@@ -19,6 +19,7 @@
 #include "CpMgmt/CmdPro/ProgressDisplays.h"
 #include "raid/VdIdOzm.h"
 #include "raid/VirtualDisk.h"
+#include "util/Bytes.h"
 
 namespace {
 CpRegistration<LdReconstructCp> ldReconCpRegistration;
@@ -44,8 +45,6 @@ const unsigned kMaxDrives = 32;   // rows of the reconstruction block
 const uint32_t kRunningReconstruction = 1u << 3;
 const uint32_t kMaySuspend = 1u << 19;
 const uint32_t kMayResume = 1u << 20;
-
-uint16_t u16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
 
 // The spin-up wait of the creation commands, on this command's RAID manager.
 class SpinUpWait : public LdAddCp {
@@ -134,10 +133,10 @@ int LdReconstructCp::process(CpController* cp, ParsedObject* parsed) {
             printMessage(kMsgNoProgress, v);
             return st;
         }
-        uint32_t running = (uint32_t)u16(progress) | (uint32_t)u16(progress + 2) << 16;
+        uint32_t running = (uint32_t)rdU16(progress) | (uint32_t)rdU16(progress + 2) << 16;
         if (running & kRunningReconstruction)
-            printMessage(kMsgProgress, v, (int)id.getTargetId(), (int)(u16(progress + 16) * 100u / 65535u),
-                         (int)(u16(progress + 18) / 60u));
+            printMessage(kMsgProgress, v, (int)id.getTargetId(), (int)(rdU16(progress + 16) * 100u / 65535u),
+                         (int)(rdU16(progress + 18) / 60u));
         else
             printMessage(kMsgNotInProgress, v);
         return 0;

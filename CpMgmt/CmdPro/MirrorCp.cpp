@@ -19,6 +19,7 @@
 #include "raid/RmCfg.h"
 #include "raid/VdIdOzm.h"
 #include "raid/VirtualDisk.h"
+#include "util/Bytes.h"
 
 namespace {
 CpRegistration<LdMirrorCp> ldMirrorCpRegistration;
@@ -38,11 +39,9 @@ const MessageCode kMsgVd = 0x3501A;
 const MessageCode kMsgPdInfo = 0x3501C;
 const MessageCode kMsgPd = 0x3501D;
 
-uint16_t u16(const uint8_t* p) { return (uint16_t)(p[0] | p[1] << 8); }
-
 // Length of the image the mirror read hands back (its counts decide it).
 uint32_t imageLength(const uint8_t* image) {
-    uint32_t a = u16(image + 4), b = u16(image + 8), c = u16(image + 12);
+    uint32_t a = rdU16(image + 4), b = rdU16(image + 8), c = rdU16(image + 12);
     if (b != 0) return a * 288u + b * 256u + c * 40u + 32u;
     if (c >= 2) return c * 40u + 576u;
     return 616;

@@ -3,6 +3,7 @@
 #include "ctrl/Controller.h"
 #include "ctrl/DpParams.h"
 #include "raid/OzmData.h"
+#include "util/Bytes.h"
 
 int pdSendDcmd(Controller* controller, uint32_t opcode, uint32_t mbox0, uint32_t mbox1, void* buffer,
                uint32_t length) {
@@ -11,12 +12,12 @@ int pdSendDcmd(Controller* controller, uint32_t opcode, uint32_t mbox0, uint32_t
 }
 
 uint16_t le16(const std::vector<uint8_t>& rec, size_t at) {
-    return at + 2 <= rec.size() ? static_cast<uint16_t>(rec[at] | (rec[at + 1] << 8)) : 0;
+    return at + 2 <= rec.size() ? rdU16(rec.data() + at) : 0;
 }
 
 namespace {
 uint32_t le32(const std::vector<uint8_t>& rec, size_t at) {
-    return at + 4 <= rec.size() ? static_cast<uint32_t>(le16(rec, at) | (le16(rec, at + 2) << 16)) : 0;
+    return at + 4 <= rec.size() ? rdU32(rec.data() + at) : 0;
 }
 }  // namespace
 

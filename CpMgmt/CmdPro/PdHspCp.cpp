@@ -12,6 +12,7 @@
 #include "util/NumText.h"
 #include "CpMgmt/CmdPro/PdFwRecords.h"
 #include "parsers/PdRecords.h"
+#include "raid/CtrlInfoRecord.h"
 
 namespace {
 CpRegistration<PdHspCp> pdHspCpRegistration;
@@ -88,7 +89,7 @@ int PdHspCp::process(CpController* cp, ParsedObject* record) {
                 printMessage(kMsgOperationFailed, adapter, kWhat);
                 return st;
             }
-            bool revertibleCapable = (info[1505] >> 2) & 1;
+            bool revertibleCapable = (controllerInfoOf(info).adapterOps[1] >> 2) & 1;
             spare[4] = static_cast<uint8_t>((po->dedicated ? 0x01 : 0) |
                                             (revertibleCapable && po->revertible ? 0x02 : 0) |
                                             (po->enclAffinity ? 0x04 : 0));

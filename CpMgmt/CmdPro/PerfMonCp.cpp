@@ -16,6 +16,7 @@
 #include "parsers/PerfMon.h"
 #include "raid/RaidManager.h"
 #include "TokenIds.h"
+#include "raid/CtrlInfoRecord.h"
 
 namespace {
 CpRegistration<PerfMonCp> perfMonCpRegistration;
@@ -145,7 +146,7 @@ int PerfMonCp::process(CpController* cp, ParsedObject* record) {
     memset(info, 0, 2048);
     DcmdOzmDpParams ip(OPC_CTRL_INFO, 0, 0, 0, info, 2048, 0, 0);
     int st = controller->processCommand(&ip);
-    bool supported = (info[1509] & 0x08) != 0;
+    bool supported = (controllerInfoOf(info).vdOps[1] & 0x08) != 0;
     delete[] info;
     if (st != 0) {
         printMessage(0x36017, adapter, "PerfMon");

@@ -9,6 +9,7 @@
 #include "ctrl/DpParams.h"
 #include "parsers/PhyLinkSpeed.h"
 #include "TokenIds.h"
+#include "raid/CtrlInfoRecord.h"
 
 namespace {
 CpRegistration<AdpPhySetLinkSpeedCp> adpPhySetLinkSpeedCpRegistration;
@@ -53,7 +54,7 @@ int AdpPhySetLinkSpeedCp::process(CpController* cp, ParsedObject* record) {
     memset(info, 0, 2048);
     DcmdOzmDpParams ip(OPC_CONTROLLER_INFO, 0, 0, 0, info, 2048, 0, 0);
     int st = controller->processCommand(&ip);
-    bool fastest = (info[104] & 0x20) != 0;
+    bool fastest = (controllerInfoOf(info).deviceInterface & 0x20) != 0;
     delete[] info;
     if (st != 0) {
         printMessage(0x36017, adapter, "Controller information");

@@ -19,6 +19,11 @@
 #include "raid/ReportRecords.h"
 #include "parsers/ShowSummary.h"
 #include "TokenIds.h"
+#include "util/Bytes.h"
+#include "raid/BbuRecords.h"
+#include "raid/CtrlInfoRecord.h"
+#include "raid/LdRecords.h"
+#include "raid/PdRecords.h"
 
 namespace {
 CpRegistration<ShowSummaryCp> showSummaryCpRegistration;
@@ -38,39 +43,6 @@ const MessageCode kMsgPackage = 0x37202;
 // The report file could not be opened, or not be written whole.
 const char kFileFailed[] = "Failed to open the file\n";
 
-// Controller information, driver PCI block, manufacturing defaults and battery records.
-enum { INFO_PRODUCT_NAME = 1344, INFO_MEMORY_ERRORS = 1494, INFO_PACKAGE = 1600 };
-enum { BBU_TYPE = 0, BBU_TYPE_DETAIL = 1, BBU_FW_STATUS = 8, BBU_DESIGN_TYPE_TEXT = 26 };
-
-// Drive information fields.
-enum {
-    PD_INQUIRY = 4,
-    PD_STATE = 184,
-    PD_FLAGS = 188,
-    PD_INTERFACE = 189,
-    PD_CONNECTOR = 194,
-    PD_COERCED_SIZE = 248,
-    PD_ENCLOSURE = 256,
-    PD_SLOT = 259,
-    PD_POWER_STATE = 358,
-    PD_SECURITY = 368,
-    PD_MEDIA = 370,
-};
-
-// Virtual-drive information fields.
-enum {
-    LD_TARGET = 0,
-    LD_NAME = 4,
-    LD_NAME_SIZE = 16,
-    LD_RAID_LEVEL = 32,
-    LD_SPAN_DEPTH = 37,
-    LD_STATE = 38,
-    LD_SNAPSHOT = 45,
-    LD_SSD_CACHE = 47,
-    LD_SIZE = 256,
-    LD_RUNNING = 264,
-};
-
 // Enclosure list entry fields.
 enum { ENCL_STATUS = 9, ENCL_TYPE = 10 };
 // SAS connector list: eight 20-byte entries from 8, kind at +0, name at +4.
@@ -83,13 +55,14 @@ const char* const kBatteryTypeNames[] = {"No Battery", "Halbex", "BBU", "ZCR Leg
 const char* const kEnclosureTypeNames[] = {"Unknown", "SAFTE", "SES", "SGPIO"};
 const char* const kConnectorKindNames[] = {"Unknown", "", "Internal", "External"};
 
+// The battery status record over its bytes.
+const BbuStatus& batteryOf(const uint8_t* record) { return *reinterpret_cast<const BbuStatus*>(record); }
+
 // An entry of a name table; codes beyond it have no text.
 template <size_t N>
 const char* tableName(const char* const (&table)[N], unsigned code) {
     return code < N ? table[code] : "";
 }
-
-uint64_t rdU64(const uint8_t* p) { return (uint64_t)rdU32(p) | ((uint64_t)rdU32(p + 4) << 32); }
 
 // `n` characters of inquiry data, each one that cannot be printed shown as a blank.
 void inquiryText(const uint8_t* data, size_t n, char* out) {
@@ -319,11 +292,11 @@ int ShowSummaryCp::printSummary(CpController* cp, ShowSummaryPo* record) {
     st = data->getPdList(&pdList);
     if (st != 0) return st;
     bool drivesHealthy = true;
-    uint8_t info[REPORT_PD_INFO_SIZE];
+    PdInfo info;
     for (uint32_t i = 0; i < pdList->count; ++i) {
-        st = readPdInfoRecord(controller, pdList->entry(i)->deviceId, info);
+        st = readPdInfoRecord(controller, pdList->entry(i)->deviceId, reinterpret_cast<uint8_t*>(&info));
         if (st != 0) return st;
-        uint16_t state = rdU16(info + PD_STATE);
+        uint16_t state = info.fwState;
         if (state == 0x01 || state == 0x10 || state == 0x11) drivesHealthy = false;
     }
 
@@ -357,8 +330,8 @@ int ShowSummaryCp::printSummary(CpController* cp, ShowSummaryPo* record) {
     for (uint32_t i = 0; i < ldList->count; ++i)
         if (ldList->entries[i].rest[0] != 3) vdsOptimal = false;
 
-    needsAttention = rdU16(controllerInfo + INFO_MEMORY_ERRORS) != 0 || rdU32(bbuStatus + BBU_FW_STATUS) != 0 ||
-                     !enclosuresHealthy || !vdsOptimal || !drivesHealthy;
+    needsAttention = controllerInfoOf(controllerInfo).memoryUncorrectableErrors != 0 ||
+                     batteryOf(bbuStatus).fwStatus != 0 || !enclosuresHealthy || !vdsOptimal || !drivesHealthy;
 
     printController();
     if (batteryPresent) printBattery();
@@ -375,23 +348,23 @@ void ShowSummaryCp::printController() {
     if (!toFile()) printMessage(kMsgString, "\n");
     put("Hardware\n");
     put("        Controller\n");
-    char name[81];
-    fieldText(controllerInfo + INFO_PRODUCT_NAME, 80, name);
+    // The adapter answers from the controller information read above: no further request.
+    string name, package;
+    if (adapter->getProductName(name) != 0) name = string();
+    if (adapter->getPackageVersion(package) != 0) package = string();
     int bus = static_cast<int>(rdU32(driverPciInfo));
     int device = driverPciInfo[4];
     unsigned long long sasAddress = rdU64(mfcDefaults);
-    char package[97];
-    fieldText(controllerInfo + INFO_PACKAGE, 96, package);
     if (toFile()) {
-        putf("                 ProductName       : %s(Bus %d, Dev %d)\n", name, bus, device);
+        putf("                 ProductName       : %s(Bus %d, Dev %d)\n", name.c_str(), bus, device);
         putf("                 SAS Address       : %llx\n", sasAddress);
-        putf("                 FW Package Version: %.96s\n", package);
+        putf("                 FW Package Version: %.96s\n", package.c_str());
         put(needsAttention ? "                 Status            : Need Attention\n"
                            : "                 Status            : Optimal\n");
     } else {
-        printMessage(kMsgProductName, name, bus, device);
+        printMessage(kMsgProductName, name.c_str(), bus, device);
         printMessage(kMsgSasAddress, sasAddress);
-        printMessage(kMsgPackage, package);
+        printMessage(kMsgPackage, package.c_str());
         put(needsAttention ? "                 Status            : Need Attention"
                            : "                 Status            : Optimal");
     }
@@ -405,19 +378,21 @@ void ShowSummaryCp::printBattery() {
         put("        BBU");
         put("\n");
     }
-    uint8_t type = bbuStatus[BBU_TYPE];
+    uint8_t type = batteryOf(bbuStatus).batteryType;
     const char* typeText;
-    char designText[REPORT_BBU_DESIGN_SIZE - BBU_DESIGN_TYPE_TEXT + 1];
-    if (type <= 4 || (type == 5 && bbuStatus[BBU_TYPE_DETAIL] == 0)) {
+    // The device name and the bytes after it, to the end of the record.
+    const size_t nameAt = offsetof(BbuDesignInfo, deviceName);
+    char designText[REPORT_BBU_DESIGN_SIZE - nameAt + 1];
+    if (type <= 4 || (type == 5 && batteryOf(bbuStatus).typeDetail == 0)) {
         typeText = kBatteryTypeNames[type];
     } else {
-        fieldText(bbuDesignInfo + BBU_DESIGN_TYPE_TEXT, sizeof designText - 1, designText);
+        fieldText(bbuDesignInfo + nameAt, sizeof designText - 1, designText);
         typeText = designText;
     }
     put("                 BBU Type          : ");
     put(typeText);
     put("\n");
-    const char* status = batteryStatusText(rdU32(bbuStatus + BBU_FW_STATUS));
+    const char* status = batteryStatusText(batteryOf(bbuStatus).fwStatus);
     if (toFile()) {
         if (status) putf("                 Status            : %s\n", status);
     } else {
@@ -428,18 +403,18 @@ void ShowSummaryCp::printBattery() {
 
 int ShowSummaryCp::printEnclosures() {
     if (enclosures->count != 0) put("\n        Enclosure\n");
-    uint8_t info[REPORT_PD_INFO_SIZE];
+    PdInfo info;
     for (uint32_t i = 0; i < enclosures->count; ++i) {
         const uint8_t* entry = reinterpret_cast<const uint8_t*>(&enclosures->entries[i]);
         uint16_t deviceId = rdU16(entry);
         if (!rm->getPdByDeviceId(deviceId)) continue;
-        int st = readPdInfoRecord(controller, deviceId, info);
+        int st = readPdInfoRecord(controller, deviceId, reinterpret_cast<uint8_t*>(&info));
         if (st != 0) {
             printMessage(kMsgAdapterText, adapterNumber, "Failed to get Inquiry data of the Enclosure\n");
             return st;
         }
         char product[17];
-        inquiryText(info + PD_INQUIRY + 16, 16, product);
+        inquiryText(info.inquiry + 16, 16, product);
         put("                 Product Id        : ");
         put(product);
         put("\n");
@@ -463,7 +438,7 @@ int ShowSummaryCp::printEnclosures() {
 
 // The connector part of a drive's line: from the drive's own connector information when it
 // has some, else from the controller's connector list by the drive's connector index.
-void ShowSummaryCp::printDriveConnector(PhysicalDevice* pd, const uint8_t* info, const uint8_t* connectors) {
+void ShowSummaryCp::printDriveConnector(PhysicalDevice* pd, const PdInfo& info, const uint8_t* connectors) {
     if (pd->hasConnectorInfo() == 1) {
         string* name = nullptr;
         uint8_t kind = 0, position = 0;
@@ -490,7 +465,7 @@ void ShowSummaryCp::printDriveConnector(PhysicalDevice* pd, const uint8_t* info,
         delete name;
         return;
     }
-    unsigned index = info[PD_CONNECTOR];
+    unsigned index = info.portNumber[0];
     char name[CONNECTOR_NAME + 4] = "";
     const char* kindName = "";
     if (index < CONNECTOR_ROOM) {
@@ -515,16 +490,16 @@ int ShowSummaryCp::printDrives() {
         if (pdList->count != 0) put("        PD ");
         put("\n");
     }
-    uint8_t info[REPORT_PD_INFO_SIZE];
+    PdInfo info;
     uint8_t connectors[REPORT_SAS_CONNECTORS_SIZE];
     bool connectorsRead = false;
     for (uint32_t i = 0; i < pdList->count; ++i) {
         uint16_t deviceId = pdList->entry(i)->deviceId;
-        int st = readPdInfoRecord(controller, deviceId, info);
+        int st = readPdInfoRecord(controller, deviceId, reinterpret_cast<uint8_t*>(&info));
         if (st != 0) return st;
         PhysicalDevice* pd = rm->getPdByDeviceId(deviceId);
         if (!pd) return -1;
-        if (rdU16(info + PD_ENCLOSURE) == deviceId) continue;
+        if (info.enclosureId == deviceId) continue;
 
         put("                Connector          : ");
         if (pd->hasConnectorInfo() != 1 && !connectorsRead) {
@@ -533,7 +508,7 @@ int ShowSummaryCp::printDrives() {
             connectorsRead = true;
         }
         printDriveConnector(pd, info, connectors);
-        int slot = info[PD_SLOT];
+        int slot = info.slotNumber;
         if (toFile()) {
             putf(": Slot %d\n", slot);
         } else {
@@ -544,44 +519,44 @@ int ShowSummaryCp::printDrives() {
         }
 
         char text[32];
-        inquiryText(info + PD_INQUIRY + 8, 8, text);
+        inquiryText(info.inquiry + 8, 8, text);
         put("                Vendor Id          : ");
         put(text);
         put("\n");
-        inquiryText(info + PD_INQUIRY + 16, 16, text);
+        inquiryText(info.inquiry + 16, 16, text);
         put("                Product Id         : ");
         put(text);
         put("\n");
 
-        uint8_t flags = info[PD_FLAGS];
+        uint8_t flags = info.ddfFlags;
         put("                State              : ");
         if (flags & 0x10) {
             put("Foreign\n");
         } else {
-            put(driveStateName(rdU16(info + PD_STATE), flags));
+            put(driveStateName(info.fwState, flags));
             put("\n");
         }
 
         put("                Disk Type          : ");
-        switch (info[PD_INTERFACE] >> 4) {
+        switch (info.interfaceCode >> 4) {
         case 1: put("Parallel SCSI,"); break;
         case 2: put("SAS,"); break;
         case 3: put("SATA,"); break;
         case 4: put("FC,"); break;
         default: put("Unknown,"); break;
         }
-        if (info[PD_SECURITY] & 0x01) put("FDE,");
-        put(info[PD_MEDIA] != 0 ? "Solid State Device" : "Hard Disk Device");
+        if (info.security & 0x01) put("FDE,");
+        put(info.mediaType != 0 ? "Solid State Device" : "Hard Disk Device");
         put("\n");
 
         char size[32];
-        formatKbSize(rdU64(info + PD_COERCED_SIZE) >> 1, size);
+        formatKbSize(info.coercedSize >> 1, size);
         put("                Capacity           : ");
         put(size);
         put("\n");
 
         put("                Power State        : ");
-        put(info[PD_POWER_STATE] == 0 ? "Active" : "Spun down");
+        put(info.powerState == 0 ? "Active" : "Spun down");
         put("\n");
 
         uint8_t progress[32];
@@ -617,15 +592,15 @@ int ShowSummaryCp::printVirtualDrives() {
     }
     uint8_t snapshot = 0;
     if (adapter->isSnapshotSupported(&snapshot) != 0) snapshot = 0;
-    uint8_t info[REPORT_LD_INFO_SIZE];
+    LdInfo info;
     for (uint8_t i = 0; i < ldList->count; ++i) {
-        int st = readLdInfoRecord(controller, ldList->entries[i].targetId, info);
+        int st = readLdInfoRecord(controller, ldList->entries[i].targetId, reinterpret_cast<uint8_t*>(&info));
         if (st != 0) return st;
         char size[32];
-        formatKbSize(rdU64(info + LD_SIZE) >> 1, size);
-        char name[LD_NAME_SIZE + 1];
-        fieldText(info + LD_NAME, LD_NAME_SIZE, name);
-        int target = info[LD_TARGET];
+        formatKbSize(info.size >> 1, size);
+        char name[sizeof info.properties.name + 1];
+        fieldText(reinterpret_cast<const uint8_t*>(info.properties.name), sizeof info.properties.name, name);
+        int target = info.properties.targetId;
         if (toFile()) {
             putf("                Virtual drive      : Target Id %d,VD name %s\n", target, name);
             putf("                Size               : %s\n", size);
@@ -641,12 +616,12 @@ int ShowSummaryCp::printVirtualDrives() {
         }
 
         static const char* const kStates[] = {"Offline", "Partially Degraded", "Degraded"};
-        uint8_t state = info[LD_STATE];
+        uint8_t state = info.parameters.state;
         put("                State              : ");
         put(state < 3 ? kStates[state] : "Optimal");
         put("\n");
 
-        uint32_t running = rdU32(info + LD_RUNNING);
+        uint32_t running = info.running;
         if (running & 0x0F) {
             static const char* const kOps[] = {"Consistency Check", "Background Initialization", "Initialization",
                                                "Reconstruction"};
@@ -660,11 +635,11 @@ int ShowSummaryCp::printVirtualDrives() {
         }
 
         put("                RAID Level         : ");
-        if (info[LD_SSD_CACHE]) {
+        if (info.parameters.isSscd) {
             put(toFile() ? "Lumidex\n" : "Lumidex \n");
         } else {
-            int level = info[LD_RAID_LEVEL] == 17 ? 1 : info[LD_RAID_LEVEL];
-            bool spanned = info[LD_SPAN_DEPTH] > 1;
+            int level = info.parameters.primaryRaidLevel == 17 ? 1 : info.parameters.primaryRaidLevel;
+            bool spanned = info.parameters.spanDepth > 1;
             if (spanned) {
                 char digits[12];
                 uintToDecimal(static_cast<unsigned>(level), digits);
@@ -680,7 +655,7 @@ int ShowSummaryCp::printVirtualDrives() {
         }
 
         if (snapshot) {
-            const char* enabled = info[LD_SNAPSHOT] ? "Enabled" : "Disabled";
+            const char* enabled = info.parameters.snapshotsEnabled ? "Enabled" : "Disabled";
             put("                Snapshot State     : ");
             put(enabled);
             put("\n");

@@ -45,7 +45,7 @@ private:
     int printEnclosures();
     int printDrives();
     int printVirtualDrives();
-    void printDriveConnector(class PhysicalDevice* pd, const uint8_t* info, const uint8_t* connectors);
+    void printDriveConnector(class PhysicalDevice* pd, const struct PdInfo& info, const uint8_t* connectors);
 
     Controller* controller;
     RaidManager* rm;

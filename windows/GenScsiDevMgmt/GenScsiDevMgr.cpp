@@ -9,10 +9,9 @@
 #include "platform/devenum.h"
 #include "platform/device.h"
 #include "platform/winerr.h"
+#include "util/Bytes.h"
 
 namespace {
-
-uint32_t u32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); }
 
 // Four hexadecimal digits after the first "_" of `work`; `work` is cut behind them.
 uint16_t takeId(std::string& work)
@@ -144,12 +143,12 @@ void GenScsiDevMgrWin::scanAdapterInterface(const std::string& instanceId)
         uint8_t buses = buf[0];
         for (uint8_t b = 0; b < buses && 4u + 8u * b + 8u <= kInquiryBufferSize; ++b) {
             const uint8_t* bus = &buf[4 + 8 * b];
-            uint32_t off = u32(bus + 4);
+            uint32_t off = rdU32(bus + 4);
             for (uint8_t n = 0; n < bus[0] && off != 0 && off + 12 <= kInquiryBufferSize; ++n) {
                 const uint8_t* unit = &buf[off];
                 if (isManagementUnit(unit[0], unit[1]))
                     current_->add(new ScsiControllerIdWin(hardwareId_, path));
-                off = u32(unit + 8);
+                off = rdU32(unit + 8);
             }
         }
     }
