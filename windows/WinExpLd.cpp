@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Controller.h"
-#include "DpParams.h"
+#include "ctrl/Dcmd.h"
 #include "OzmData.h"
 #include "platform/device.h"
 
@@ -32,8 +32,7 @@ void put32(uint8_t* p, uint32_t v) { memcpy(p, &v, 4); }
 
 int readRecord(Controller* ctrl, uint32_t opcode, uint32_t mbox0, std::vector<uint8_t>& buf)
 {
-    DcmdOzmDpParams p(opcode, mbox0, 0, 0, buf.data(), uint32_t(buf.size()), 0, 0);
-    return ctrl->processCommand(&p);
+    return sendDcmd(ctrl, opcode, buf.data(), uint32_t(buf.size()), mbox0);
 }
 
 // The device identification images of the controller's virtual drives. The

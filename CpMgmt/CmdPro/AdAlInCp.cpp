@@ -12,7 +12,7 @@
 #include "CachedRecords.h"
 #include "Controller.h"
 #include "CpController.h"
-#include "DpParams.h"
+#include "ctrl/Dcmd.h"
 #include "Logger.h"
 #include "NumText.h"
 #include "OzmData.h"
@@ -42,12 +42,6 @@ const MessageCode kMsgAdapterTitle = 0x12;
 const MessageCode kMsgOperationFailed = 0x36017;
 
 const char* const kSixteenBlanks = "                ";
-
-int readDcmd(Controller* controller, uint32_t opcode, void* buffer, uint32_t length) {
-    memset(buffer, 0, length);
-    DcmdOzmDpParams p(opcode, 0, 0, 0, buffer, 0, 0, 0);
-    return controller->processCommand(&p);
-}
 
 void text(const char* s) { printMessage(kMsgText, s); }
 void newLine() { printMessage(kMsgNewLine); }

@@ -7,7 +7,7 @@
 #include "AdpMaint.h"
 #include "Controller.h"
 #include "CpController.h"
-#include "DpParams.h"
+#include "ctrl/Dcmd.h"
 #include "EventLog.h"
 #include "TokenIds.h"
 
@@ -37,8 +37,7 @@ int AdpFacDefSetCp::process(CpController* cp, ParsedObject* record) {
         return -1;
     }
     int adapter = po->getAdapter();
-    DcmdOzmDpParams p(OPC_FACTORY_DEFAULTS, 0, 0, 0, nullptr, 0, 0, 0);
-    int st = controller->processCommand(&p);
+    int st = sendDcmd(controller, OPC_FACTORY_DEFAULTS, nullptr);
     if (st != 0) {
         printMessage(kMsgDefaultsFailed, adapter);
         return st;

@@ -9,7 +9,7 @@
 #include "AdpFwFlash.h"
 #include "Controller.h"
 #include "CpController.h"
-#include "DpParams.h"
+#include "ctrl/Dcmd.h"
 #include "FileIO.h"
 #include "Logger.h"
 #include "TokenIds.h"
@@ -63,8 +63,7 @@ AdpFwFlashCp::~AdpFwFlashCp() {
 }
 
 int AdpFwFlashCp::sendDcmd(uint32_t opcode, uint32_t mbox0, void* buffer, CpController* cp, uint32_t length) {
-    DcmdOzmDpParams p(opcode, mbox0, 0, 0, buffer, length, 0, 0);
-    return cp->getController()->processCommand(&p);
+    return ::sendDcmd(cp->getController(), opcode, buffer, length, mbox0);
 }
 
 int AdpFwFlashCp::getFileSize(const char* fileName) {

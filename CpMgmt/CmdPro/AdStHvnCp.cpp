@@ -10,7 +10,7 @@
 #include "CachedRecords.h"
 #include "Controller.h"
 #include "CpController.h"
-#include "DpParams.h"
+#include "ctrl/Dcmd.h"
 #include "Logger.h"
 #include "RaidManager.h"
 #include "TokenIds.h"
@@ -33,11 +33,6 @@ const uint32_t kSettingsOem = 8;
 const int kRefused = 3;
 const uint32_t kStripMinOffset = 1512;
 const uint32_t kStripMaxOffset = 1513;
-
-int sendDcmd(Controller* controller, uint32_t opcode, uint8_t* buffer, uint32_t length) {
-    DcmdOzmDpParams p(opcode, 0, 0, 0, buffer, length, 0, 0);
-    return controller->processCommand(&p);
-}
 }  // namespace
 
 int applySettingsLines(const char* path, uint8_t* record, uint8_t minStrip, uint8_t maxStrip, string* badKey) {

@@ -7,7 +7,7 @@
 #include "AdapterDataOzm.h"
 #include "Controller.h"
 #include "CpController.h"
-#include "DpParams.h"
+#include "ctrl/Dcmd.h"
 #include "OzmData.h"
 #include "PhyInfo.h"
 #include "TokenIds.h"
@@ -73,8 +73,7 @@ int AdpPhyInfoCp::process(CpController* cp, ParsedObject* record) {
         return -1;
     }
     memset(phyList, 0, sizeof phyList);
-    DcmdOzmDpParams p(OPC_PHY_LIST_GET, 0, 0, 0, phyList, PHY_LIST_SIZE, 0, 0);
-    int st = controller->processCommand(&p);
+    int st = sendDcmd(controller, OPC_PHY_LIST_GET, phyList, PHY_LIST_SIZE);
     if (st != 0) {
         printMessage(kMsgPhyReadFailed, adapter);
         return st;

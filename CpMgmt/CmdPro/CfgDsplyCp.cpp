@@ -12,6 +12,7 @@
 #include "CtMessage.h"
 #include "PhysicalDevice.h"
 #include "VirtualDisk.h"
+#include "ctrl/Dcmd.h"
 
 namespace {
 CpRegistration<CfgDsplyCp> cfgDsplyCpRegistration;
@@ -63,8 +64,7 @@ CfgDsplyCp::CfgDsplyCp() { memset(info, 0, sizeof info); }
 
 int CfgDsplyCp::printControllerHeader(int adapter, CpController* cp) {
     memset(info, 0, sizeof info);
-    DcmdOzmDpParams p(0x01010000, 0, 0, 0, info, sizeof info, 0, 0);
-    if (cp->getController()->processCommand(&p) != 0) return -1;
+    if (sendDcmd(cp->getController(), 0x01010000, info, sizeof info) != 0) return -1;
     char name[81] = {}, serial[33] = {};
     memcpy(name, info + 1344, 80);
     memcpy(serial, info + 1424, 32);

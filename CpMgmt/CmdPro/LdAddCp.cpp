@@ -19,6 +19,7 @@
 #include "UnConfiguredVd.h"
 #include "VdIdOzm.h"
 #include "VirtualDisk.h"
+#include "ctrl/Dcmd.h"
 
 namespace {
 CpRegistration<LdAddCp> ldAddCpRegistration;
@@ -259,8 +260,7 @@ int ConfigurationCp::associateWithLumidex(CpController* cp, uint8_t vdNumber, Cf
     wrU32(block, n * 12);
     wrU32(block + 4, n);
     for (uint32_t i = 0; i < n; ++i) block[11 + i] = ids.get(static_cast<unsigned char>(i));
-    DcmdOzmDpParams p(0x03100100, 255, 0, 0, block, length, 0, 0);
-    int st = cp->getController()->processCommand(&p);
+    int st = sendDcmd(cp->getController(), 0x03100100, block, length, 255);
     delete[] block;
     printMessage(kMsgText, st == 0 ? "Successfully assigned VD to Cache  \n" : "Association failed ! \n");
     return st;

@@ -12,7 +12,7 @@
 #include "Controller.h"
 #include "CpController.h"
 #include "CtMessage.h"
-#include "DpParams.h"
+#include "ctrl/Dcmd.h"
 #include "LdVisit.h"
 #include "Logger.h"
 #include "RaidManager.h"
@@ -112,8 +112,7 @@ void LdBbtEntriesCp::printBbtList(const uint8_t* data, ArrayList<VirtualDisk*>* 
 int LdBbtEntriesCp::getBbtEntry(CpController* cp, uint32_t vdRef) {
     uint8_t data[kEntrySize];
     memset(data, 0, sizeof data);
-    DcmdOzmDpParams params(OPC_BBT_ENTRY, vdRef, 0, 0, data, kEntrySize, 0, 0);
-    int st = cp->getController()->processCommand(&params);
+    int st = sendDcmd(cp->getController(), OPC_BBT_ENTRY, data, kEntrySize, vdRef);
     if (st != 0) {
         reportFailure(cp, OPC_BBT_ENTRY, st, true);
         return st;
@@ -126,8 +125,7 @@ int LdBbtEntriesCp::getBbtList(CpController* cp, ArrayList<VirtualDisk*>* sorted
     uint8_t* data = new (std::nothrow) uint8_t[kListSize];
     if (!data) return -1;
     memset(data, 0, kListSize);
-    DcmdOzmDpParams params(OPC_BBT_LIST, 0, 0, 0, data, kListSize, 0, 0);
-    int st = cp->getController()->processCommand(&params);
+    int st = sendDcmd(cp->getController(), OPC_BBT_LIST, data, kListSize);
     if (st != 0)
         reportFailure(cp, OPC_BBT_LIST, st, false);
     else

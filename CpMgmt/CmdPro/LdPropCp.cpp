@@ -11,7 +11,7 @@
 #include "Controller.h"
 #include "CpController.h"
 #include "CtMessage.h"
-#include "DpParams.h"
+#include "ctrl/Dcmd.h"
 #include "LdProp.h"
 #include "LdRecords.h"
 #include "LdVisit.h"
@@ -108,8 +108,7 @@ ArrayList<unsigned short>* LdPropertyCp::commandCodes() {
 }
 
 int LdPropertyCp::sendDcmd(uint32_t opcode, void* buffer, CpController* cp) {
-    DcmdOzmDpParams params(opcode, 0, 0, 0, buffer, 0, 0, 0);
-    return cp->getController()->processCommand(&params);
+    return ::sendDcmd(cp->getController(), opcode, buffer);
 }
 
 int LdPropertyCp::checkBbuForWriteBack(CpController* cp) {

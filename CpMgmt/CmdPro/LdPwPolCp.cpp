@@ -9,7 +9,7 @@
 #include "Controller.h"
 #include "CpController.h"
 #include "CtMessage.h"
-#include "DpParams.h"
+#include "ctrl/Dcmd.h"
 #include "LdPowerPolicy.h"
 #include "LdVisit.h"
 #include "Logger.h"
@@ -34,11 +34,6 @@ const MessageCode kMsgSetSuccess = 0x32405;
 const MessageCode kMsgSetFailedOn = 0x32406;
 const MessageCode kMsgFailedGet = 0x35017;
 const MessageCode kMsgFailedOperation = 0x36017;
-
-int readRecord(Controller* controller, uint32_t opcode, void* buffer) {
-    DcmdOzmDpParams params(opcode, 0, 0, 0, buffer, 0, 0, 0);
-    return controller->processCommand(&params);
-}
 
 void logFailure(int line, uint32_t opcode, int status) {
     appLog(kLogSource, line, ModPravik, LogError, kLogFwFailure, opcode, status);
@@ -78,7 +73,7 @@ int LdPowerPolicyCp::process(CpController* cp, ParsedObject* parsed) {
     // The decision needs a record that was really read: a failed read is not taken as a clear flag.
     uint8_t info[2048];
     memset(info, 0, sizeof info);
-    int st = readRecord(controller, OPC_CTRL_INFO, info);
+    int st = sendDcmd(controller, OPC_CTRL_INFO, info);
     if (st != 0) {
         printMessage(kMsgText, "\nFailed to read controller information from adapter\n");
         logFailure(__LINE__, OPC_CTRL_INFO, st);
@@ -91,7 +86,7 @@ int LdPowerPolicyCp::process(CpController* cp, ParsedObject* parsed) {
     }
     uint8_t mfc[72];
     memset(mfc, 0, sizeof mfc);
-    st = readRecord(controller, OPC_MFC_DEFAULTS, mfc);
+    st = sendDcmd(controller, OPC_MFC_DEFAULTS, mfc);
     if (st != 0) {
         printMessage(kMsgText, "\nFailed to read MFC default data from adapter\n");
         logFailure(__LINE__, OPC_MFC_DEFAULTS, st);

@@ -14,6 +14,7 @@
 #include "PdRbld.h"
 #include "PlatformAccess.h"
 #include "ProgressDisplays.h"
+#include "ctrl/Dcmd.h"
 
 namespace {
 CpRegistration<PdCopyBackCp> pdCopyBackCpRegistration;
@@ -170,7 +171,7 @@ int PdMappingCp::process(CpController* cp, ParsedObject* record) {
     auto* po = parsedRecord<PdMappingParsedObject>(record, adapter, "PdMappingParsedObject *");
     if (!po) return -1;
     uint8_t mfc[72] = {};
-    if (pdSendDcmd(controller, kOpcodeMfcRead, 0, 0, mfc, 0) != 0) {
+    if (sendDcmd(controller, kOpcodeMfcRead, mfc) != 0) {
         printMessage(kMsgGetFailed, adapter);
         return -1;
     }
@@ -179,7 +180,7 @@ int PdMappingCp::process(CpController* cp, ParsedObject* record) {
         return 0;
     }
     mfc[kDirectMappingByte] = po->getOperation() == TOKEN_ENABLE ? 1 : 0;
-    if (pdSendDcmd(controller, kOpcodeMfcWrite, 0, 0, mfc, 0) != 0) {
+    if (sendDcmd(controller, kOpcodeMfcWrite, mfc) != 0) {
         printMessage(kMsgSetFailed, adapter);
         return -1;
     }

@@ -9,6 +9,7 @@
 #include "PdDriveWalk.h"
 #include "PdFwRecords.h"
 #include "PdRecords.h"
+#include "ctrl/Dcmd.h"
 
 namespace {
 CpRegistration<PdPrpForRmvCp> pdPrpForRmvCpRegistration;
@@ -95,7 +96,7 @@ int PdReplaceMissingCp::process(CpController* cp, ParsedObject* record) {
     }
     uint16_t deviceId = list.deviceId(index);
     uint8_t pdInfo[512] = {};
-    st = pdSendDcmd(controller, kOpcodePdInfo, deviceId, 0, pdInfo, 0);
+    st = sendDcmd(controller, kOpcodePdInfo, pdInfo, 0, deviceId);
     if (st != 0) {
         printMessage(kMsgOperationFailed, adapter, "get PD info");
         return st;
@@ -118,7 +119,7 @@ int PdReplaceMissingCp::process(CpController* cp, ParsedObject* record) {
     }
     uint32_t ref = static_cast<uint32_t>(pdInfo[0] | (pdInfo[1] << 8) | (pdInfo[2] << 16)) |
                    (static_cast<uint32_t>(pdInfo[3]) << 24);
-    st = pdSendDcmd(controller, kOpcodeReplaceMissing, ref, (row << 16) | cfg.arrayRef(array), nullptr, 0);
+    st = sendDcmd(controller, kOpcodeReplaceMissing, nullptr, 0, ref, (row << 16) | cfg.arrayRef(array));
     printMessage(st == 0 ? kMsgReplaced : kMsgReplaceFailed, adapter, static_cast<int>(array), static_cast<int>(row));
     return st;
 }

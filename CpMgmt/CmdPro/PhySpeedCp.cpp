@@ -6,7 +6,7 @@
 
 #include "Controller.h"
 #include "CpController.h"
-#include "DpParams.h"
+#include "ctrl/Dcmd.h"
 #include "PhyLinkSpeed.h"
 #include "TokenIds.h"
 
@@ -30,9 +30,8 @@ ArrayList<unsigned short>* AdpPhySetLinkSpeedCp::commandCodes() {
 
 int AdpPhySetLinkSpeedCp::sendSetLinkSpeed(uint32_t opcode, void* buffer, uint8_t phy, uint8_t speed,
                                            CpController* cp) {
-    DcmdOzmDpParams p(opcode, static_cast<uint32_t>(phy) | (static_cast<uint32_t>(speed) << 8), 0, 0, buffer, 0, 0,
-                      0);
-    return cp->getController()->processCommand(&p);
+    return sendDcmd(cp->getController(), opcode, buffer, 0,
+                    static_cast<uint32_t>(phy) | (static_cast<uint32_t>(speed) << 8));
 }
 
 int AdpPhySetLinkSpeedCp::process(CpController* cp, ParsedObject* record) {
@@ -50,9 +49,7 @@ int AdpPhySetLinkSpeedCp::process(CpController* cp, ParsedObject* record) {
     }
     uint8_t* info = new (std::nothrow) uint8_t[2048];
     if (!info) return -1;
-    memset(info, 0, 2048);
-    DcmdOzmDpParams ip(OPC_CONTROLLER_INFO, 0, 0, 0, info, 2048, 0, 0);
-    int st = controller->processCommand(&ip);
+    int st = readDcmd(controller, OPC_CONTROLLER_INFO, info, 2048);
     bool fastest = (info[104] & 0x20) != 0;
     delete[] info;
     if (st != 0) {
