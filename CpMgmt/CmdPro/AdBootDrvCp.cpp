@@ -9,6 +9,7 @@
 #include "Controller.h"
 #include "CpController.h"
 #include "ParserUtil.h"
+#include "PdDriveWalk.h"
 #include "PhysicalDevice.h"
 #include "RaidManager.h"
 #include "TokenIds.h"
@@ -48,11 +49,10 @@ int showBootDrive(Adapter* ad, int adapter) {
 
 int setBootPd(CommandProcessor* self, CpController* cp, RaidManager* rm, Adapter* ad, int adapter,
               EnclSlotId* drive, bool unset) {
-    unsigned short encl = drive->getEnclId();
-    int st = self->resolveEnclosureId(cp, &encl);
+    PhysicalDevice* pd = nullptr;
+    unsigned short encl = 0;
+    int st = findDrive(self, cp, rm, drive->getEnclId(), drive->getSlotId(), &pd, &encl);
     if (st != 0) return st;
-    EnclSlotId key(encl, drive->getSlotId());
-    PhysicalDevice* pd = rm->getPd(&key);
     if (!pd) {
         printMessage(0x33005, adapter, formatEnclosureId(encl), drive->getSlotId());
         return -1;

@@ -139,46 +139,31 @@ int LdBbtEntriesCp::process(CpController* cp, ParsedObject* parsed) {
     auto* record = parsedRecord<LdBbtEntriesParsedObject>(parsed, adapter, "LdBbtEntriesParsedObject *...");
     if (!record) return -1;
     unsigned count = record->getLdCount();
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, adapter);
-        return -1;
-    }
-    uint8_t configured = 0;
-    if (rm->getVdCount(&configured) != 0) {
-        printMessage(kMsgVdCount, adapter);
-        return -1;
-    }
     bool all = record->getLdNumber(0) == LdParsedObject::kAll;
-    printMessage(kMsgHeading, adapter);
-    if (configured == 0) {
-        printMessage(kMsgNoVd, adapter);
-        return 0;
-    }
-    ArrayList<VirtualDisk*>* vds = nullptr;
-    if (rm->getVds(&vds) != 0 || !vds) return -1;
-    rm->sortVds(vds);
-    if (all) return getBbtList(cp, vds);
-    int status = 0;
-    for (unsigned i = 0; i < count; ++i) {
-        uint8_t number = record->getLdNumber(static_cast<unsigned char>(i));
-        if (!rm->vdExists(number, 0)) {
-            printMessage(ldvisit::kMsgVdMissing, adapter, (int)number);
-            status = -1;
-            continue;
-        }
-        uint32_t ref = number;
-        for (unsigned char k = 0; k < vds->count(); ++k) {
-            VdIdOzm* id = dynamic_cast<VdIdOzm*>(vds->get(k)->getId());
-            if (id && id->getTargetId() == number) {
-                ref |= (uint32_t)id->getSequence() << 16;
-                break;
+    const VdPreamble how = {kMsgNoRaidManager, kMsgVdCount, nullptr, kMsgHeading, kMsgNoVd, nullptr, 0, true};
+    return withVirtualDrives(cp, adapter, how, [&](RaidManager* rm, uint8_t, ArrayList<VirtualDisk*>* vds) -> int {
+        if (all) return getBbtList(cp, vds);
+        int status = 0;
+        for (unsigned i = 0; i < count; ++i) {
+            uint8_t number = record->getLdNumber(static_cast<unsigned char>(i));
+            if (!rm->vdExists(number, 0)) {
+                printMessage(ldvisit::kMsgVdMissing, adapter, (int)number);
+                status = -1;
+                continue;
             }
+            uint32_t ref = number;
+            for (unsigned char k = 0; k < vds->count(); ++k) {
+                VdIdOzm* id = dynamic_cast<VdIdOzm*>(vds->get(k)->getId());
+                if (id && id->getTargetId() == number) {
+                    ref |= (uint32_t)id->getSequence() << 16;
+                    break;
+                }
+            }
+            status = getBbtEntry(cp, ref);
+            if (status != 0) return status;
         }
-        status = getBbtEntry(cp, ref);
-        if (status != 0) return status;
-    }
-    return status;
+        return status;
+    });
 }
 
 CommandProcessor* LdBBMClearCp::create(unsigned short variant) {

@@ -109,11 +109,8 @@ int PdCopyBackCp::process(CpController* cp, ParsedObject* record) {
     }
     // Resolves and finds one drive; not found: 0x33005.
     auto find = [&](size_t index, PhysicalDevice** out, unsigned short* encl) -> int {
-        *encl = items[index].first;
-        int st = resolveEnclosureId(cp, encl);
+        int st = findDrive(this, cp, rm, items[index].first, items[index].second, out, encl);
         if (st != 0) return st;
-        EnclSlotId key(*encl, items[index].second);
-        *out = rm->getPd(&key);
         if (!*out) {
             printMessage(kMsgNotFound, adapter, formatEnclosureId(*encl), static_cast<int>(items[index].second));
             return -1;

@@ -14,6 +14,7 @@
 #include "ctrl/Dcmd.h"
 #include "ParserUtil.h"
 #include "PdFwDownload.h"
+#include "PdDriveWalk.h"
 #include "PhysicalDevice.h"
 #include "RaidManager.h"
 #include "System.h"
@@ -136,10 +137,9 @@ int PdRawFwDwnLdCp::downloadToDevices(CpController* cp, const string& fileName, 
         if (encDevId) {
             mode = 7;
         } else {
-            int st = resolveEnclosureId(cp, &encl);
+            PhysicalDevice* pd = nullptr;
+            int st = findDrive(this, cp, rm, encl, slot, &pd, &encl);
             if (st != 0) return st;
-            EnclSlotId key(encl, slot);
-            PhysicalDevice* pd = rm->getPd(&key);
             if (!pd) {
                 printMessage(0x33005, adapter, formatEnclosureId(encl), slot);
                 continue;

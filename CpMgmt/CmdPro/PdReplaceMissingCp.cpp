@@ -44,24 +44,19 @@ int PdPrpForRmvCp::process(CpController* cp, ParsedObject* record) {
         return -1;
     }
     const char* undo = po->undo == 1 ? "Undo " : "";
-    for (const auto& item : enclSlotItems(po->getPdList())) {
-        unsigned short encl = item.first;
-        int st = resolveEnclosureId(cp, &encl);
-        if (st != 0) return st;
-        EnclSlotId key(encl, item.second);
-        PhysicalDevice* pd = rm->getPd(&key);
-        if (!pd) {
-            printMessage(kMsgOperationFailed, adapter, "prepare for removal");
-            return -1;
-        }
-        st = po->undo == 1 ? pd->undoPrepareForRemoval() : pd->prepareForRemoval();
+    auto prepare = [po, adapter, undo](PhysicalDevice* pd, unsigned short, int) {
+        int st = po->undo == 1 ? pd->undoPrepareForRemoval() : pd->prepareForRemoval();
         if (st != 0) {
             printMessage(kMsgPrepareFailed, adapter, undo);
             return st;
         }
         printMessage(kMsgPrepared, undo);
-    }
-    return 0;
+        return 0;
+    };
+    return walkDrivesOf(this, cp, rm, enclSlotItems(po->getPdList()), prepare, [adapter](const MissingDrive&) {
+        printMessage(kMsgOperationFailed, adapter, "prepare for removal");
+        return -1;
+    });
 }
 
 CommandProcessor* PdReplaceMissingCp::create(unsigned short oemId) {
