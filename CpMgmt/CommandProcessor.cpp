@@ -95,16 +95,19 @@ int adapterNumber(CpController* cp) {
     return static_cast<int>(cp->getController()->getControllerId()->getAdapterNumber());
 }
 
+RaidManager* raidManagerOf(CpController* cp) {
+    RaidManager* rm = RaidManager::getInstance(cp->getController());
+    if (!rm) printMessage(0x30021, adapterNumber(cp));
+    return rm;
+}
+
 namespace {
 enum class Refresh { None, Unchecked, Checked };
 
 int managerAndAdapter(CpController* cp, RaidManager** rm, Adapter** adapter, Refresh refresh) {
     int number = adapterNumber(cp);
-    *rm = RaidManager::getInstance(cp->getController());
-    if (!*rm) {
-        printMessage(0x30021, number);
-        return -1;
-    }
+    *rm = raidManagerOf(cp);
+    if (!*rm) return -1;
     if (refresh == Refresh::Unchecked) {
         (*rm)->refresh();
     } else if (refresh == Refresh::Checked && (*rm)->refresh() != 0) {

@@ -24,6 +24,10 @@ public:
 // The number of the controller's adapter, as the catalogue's lines print it.
 int adapterNumber(CpController* cp);
 
+// The controller's RAID manager; when there is none, prints the catalogue's line for
+// it with the adapter number and answers null.
+RaidManager* raidManagerOf(CpController* cp);
+
 // The controller's RAID manager, refreshed, and its adapter. When one cannot be had,
 // prints the catalogue's line for it with the adapter number and answers -1.
 int refreshedAdapter(CpController* cp, RaidManager** rm, Adapter** adapter);

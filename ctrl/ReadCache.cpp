@@ -30,7 +30,10 @@ bool ReadCache::isReadOpcode(uint32_t opcode)
     case 0x04010000:  // configuration
     case 0x04070000:  // configuration allowed operations
     case 0x05010000:  // battery status
+    case 0x05020000:  // battery capacity
     case 0x05030000:  // battery design information
+    case 0x05050100:  // battery properties
+    case 0x010E0302:  // battery manufacturing data
     case 0x09010000:  // enclosure list
     case 0x010C0100:  // BIOS data
     case 0x01150200:  // controller key id

@@ -7,6 +7,7 @@
 #include "ctrl/Controller.h"
 #include "ctrl/DpParams.h"
 #include "raid/OzmData.h"
+#include "ctrl/Dcmd.h"
 #include "platform/device.h"
 #include "util/Bytes.h"
 #include "raid/CtrlInfoRecord.h"
@@ -31,8 +32,7 @@ struct DiskName {
 
 int readRecord(Controller* ctrl, uint32_t opcode, uint32_t mbox0, std::vector<uint8_t>& buf)
 {
-    DcmdOzmDpParams p(opcode, mbox0, 0, 0, buf.data(), uint32_t(buf.size()), 0, 0);
-    return ctrl->processCommand(&p);
+    return sendDcmd(ctrl, opcode, buf.data(), uint32_t(buf.size()), mbox0);
 }
 
 // The device identification images of the controller's virtual drives. The

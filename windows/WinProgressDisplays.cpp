@@ -127,12 +127,9 @@ struct FoundDrive {
 // Non-zero: the status of the enclosure id's resolution.
 int findDrive(CommandProcessor* processor, CpController* cp, RaidManager* rm,
               const std::pair<unsigned short, unsigned char>& item, FoundDrive* d) {
-    d->encl = item.first;
     d->slot = item.second;
-    int st = processor->resolveEnclosureId(cp, &d->encl);
+    int st = ::findDrive(processor, cp, rm, item.first, item.second, &d->pd, &d->encl);
     if (st != 0) return st;
-    EnclSlotId key(d->encl, d->slot);
-    d->pd = rm->getPd(&key);
     if (d->pd) d->pd->getProgress(d->rec);
     return 0;
 }

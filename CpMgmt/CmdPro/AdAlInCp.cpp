@@ -17,6 +17,7 @@
 #include "util/NumText.h"
 #include "raid/OzmData.h"
 #include "raid/RaidManager.h"
+#include "ctrl/Dcmd.h"
 #include "TokenIds.h"
 #include "util/Bytes.h"
 #include "raid/CtrlInfoRecord.h"
@@ -44,12 +45,6 @@ const MessageCode kMsgAdapterTitle = 0x12;
 const MessageCode kMsgOperationFailed = 0x36017;
 
 const char* const kSixteenBlanks = "                ";
-
-int readDcmd(Controller* controller, uint32_t opcode, void* buffer, uint32_t length) {
-    memset(buffer, 0, length);
-    DcmdOzmDpParams p(opcode, 0, 0, 0, buffer, 0, 0, 0);
-    return controller->processCommand(&p);
-}
 
 void text(const char* s) { printMessage(kMsgText, s); }
 void newLine() { printMessage(kMsgNewLine); }

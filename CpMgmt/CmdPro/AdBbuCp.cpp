@@ -18,6 +18,7 @@
 #include "util/FileIO.h"
 #include "util/Logger.h"
 #include "raid/RaidManager.h"
+#include "ctrl/Dcmd.h"
 #include "TokenIds.h"
 #include "util/Bytes.h"
 
@@ -207,57 +208,15 @@ ArrayList<unsigned short>* AdpBbuCp::commandCodes() {
     return newArrayList<unsigned short>({TOKEN_ADPBBUCMD});
 }
 
-namespace {
-
-// Record reads that are kept for the run, with their lengths.
-uint32_t cachedReadLength(uint32_t opcode) {
-    switch (opcode) {
-        case OPC_BBU_STATUS: return sizeof(BbuStatus);
-        case OPC_BBU_CAPACITY: return sizeof(BbuCapacityInfo);
-        case OPC_BBU_DESIGN: return sizeof(BbuDesignInfo);
-        case OPC_BBU_PROPERTIES_GET: return sizeof(BbuProperties);
-        case OPC_BBU_MFG_DATA: return sizeof(BatteryMfgData);
-        default: return 0;
-    }
-}
-
-bool changesBattery(uint32_t opcode) {
-    return opcode == OPC_BBU_PROPERTIES_SET || opcode == OPC_BBU_LEARN || opcode == OPC_BBU_MFG_SLEEP ||
-           opcode == OPC_BBU_MFG_SEAL;
-}
-
-}  // namespace
-
 void AdpBbuCp::bindController(Controller* controller) {
-    if (controller != cachedController) {
-        cachedController = controller;
-        cachedCount = 0;
+    if (controller != oemController) {
+        oemController = controller;
         oemKnown = false;
     }
 }
 
 int AdpBbuCp::sendDcmd(uint32_t opcode, void* buffer, CpController* cp) {
-    Controller* controller = cp->getController();
-    bindController(controller);
-    uint32_t length = cachedReadLength(opcode);
-    if (length != 0 && buffer != nullptr) {
-        for (unsigned int k = 0; k < cachedCount; ++k) {
-            if (cached[k].opcode == opcode) {
-                std::memcpy(buffer, cached[k].data, length);
-                return cached[k].status;
-            }
-        }
-    }
-    if (changesBattery(opcode)) cachedCount = 0;
-    DcmdOzmDpParams params(opcode, 0, 0, 0, buffer, 0, 0, 0);
-    int status = controller->processCommand(&params);
-    if (length != 0 && buffer != nullptr && cachedCount < kCacheSlots) {
-        CachedRead& slot = cached[cachedCount++];
-        slot.opcode = opcode;
-        slot.status = status;
-        std::memcpy(slot.data, buffer, length);
-    }
-    return status;
+    return ::sendDcmd(cp->getController(), opcode, buffer);
 }
 
 void AdpBbuCp::logFailure(uint32_t opcode, int status) {
@@ -821,9 +780,7 @@ int AdpBbuCp::showModes(CpController* cp, AdpBbuPo* po) {
         printMessage(kMsgText, "Failed to allocate memory\n");
         return -1;
     }
-    std::memset(modes, 0, length);
-    DcmdOzmDpParams params(OPC_BBU_MODES, 0, 0, 0, modes, static_cast<uint32_t>(length), 0, 0);
-    st = cp->getController()->processCommand(&params);
+    st = readDcmd(cp->getController(), OPC_BBU_MODES, modes, static_cast<uint32_t>(length));
     if (st != 0) {
         delete[] modes;
         return report(st);

@@ -44,13 +44,11 @@ public:
     static CommandProcessor* create(unsigned short oemId);
     static ArrayList<unsigned short>* commandCodes();
 
-    AdpBbuCp() : cachedController(nullptr), cachedCount(0), oemKnown(false), oemId(0) {}
+    AdpBbuCp() : oemController(nullptr), oemKnown(false), oemId(0) {}
     ~AdpBbuCp() override {}
     int process(CpController* cp, ParsedObject* record) override;
 
     // A direct command without mailbox, with the opcode's own length and direction.
-    // Record reads are answered once per controller and run; a command that changes
-    // the battery makes them fresh again.
     int sendDcmd(uint32_t opcode, void* buffer, CpController* cp);
     int getBatteryType(CpController* cp, uint8_t* type);
 
@@ -74,27 +72,19 @@ public:
     void printModes(AdpBbuPo* po, const uint8_t* modes, uint32_t allocatedEntries);
 
 private:
-    enum { kCacheSlots = 6, kCacheBytes = 64 };
-    struct CachedRead {
-        uint32_t opcode;
-        int status;
-        uint8_t data[kCacheBytes];
-    };
     // Reads the three records the properties commands check; -1 after the failure lines.
     int readPropertyRecords(CpController* cp, int adapter, BbuProperties* properties, BbuStatus* status,
                             BbuDesignInfo* design);
     // 0 and the controller's OEM id, or -1 after the model's failure line.
     int getOemId(CpController* cp, int adapter, uint32_t* oemId);
-    // Forgets what was read when the processor serves another controller.
+    // Forgets the OEM id when the processor serves another controller.
     void bindController(Controller* controller);
     // Records a failed firmware command in the application log.
     void logFailure(uint32_t opcode, int status);
     // Logs the failure and prints "Adapter N: text".
     void reportFailure(int adapter, uint32_t opcode, int status, const char* text);
 
-    Controller* cachedController;
-    unsigned int cachedCount;
-    CachedRead cached[kCacheSlots];
+    Controller* oemController;
     bool oemKnown;
     uint32_t oemId;
 };

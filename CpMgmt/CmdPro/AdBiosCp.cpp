@@ -10,6 +10,7 @@
 #include "ctrl/Controller.h"
 #include "CpMgmt/CpController.h"
 #include "ctrl/DpParams.h"
+#include "ctrl/Dcmd.h"
 #include "TokenIds.h"
 
 namespace {
@@ -45,8 +46,7 @@ AdpBiosCp::AdpBiosCp() { memset(biosData, 0, sizeof biosData); }
 
 int AdpBiosCp::transferBiosData(uint32_t opcode, uint8_t* buffer, CpController* cp) {
     if (opcode == OPC_BIOS_DATA_SET) setBiosChecksum(buffer);
-    DcmdOzmDpParams p(opcode, 0, 0, 0, buffer, BIOS_DATA_SIZE, 0, 0);
-    return cp->getController()->processCommand(&p);
+    return sendDcmd(cp->getController(), opcode, buffer, BIOS_DATA_SIZE);
 }
 
 int AdpBiosCp::process(CpController* cp, ParsedObject* record) {

@@ -12,6 +12,7 @@
 #include "util/NumText.h"
 #include "raid/PhysicalDevice.h"
 #include "raid/RaidManager.h"
+#include "CpMgmt/CmdPro/PdDriveWalk.h"
 #include "TokenIds.h"
 #include "raid/VdIdOzm.h"
 #include "raid/VirtualDisk.h"
@@ -49,11 +50,10 @@ int showBootDrive(Adapter* ad, int adapter) {
 
 int setBootPd(CommandProcessor* self, CpController* cp, RaidManager* rm, Adapter* ad, int adapter,
               EnclSlotId* drive, bool unset) {
-    unsigned short encl = drive->getEnclId();
-    int st = self->resolveEnclosureId(cp, &encl);
+    PhysicalDevice* pd = nullptr;
+    unsigned short encl = 0;
+    int st = findDrive(self, cp, rm, drive->getEnclId(), drive->getSlotId(), &pd, &encl);
     if (st != 0) return st;
-    EnclSlotId key(encl, drive->getSlotId());
-    PhysicalDevice* pd = rm->getPd(&key);
     if (!pd) {
         printMessage(0x33005, adapter, formatEnclosureId(encl), drive->getSlotId());
         return -1;

@@ -9,6 +9,7 @@
 #include "CpMgmt/CpController.h"
 #include "ctrl/DpParams.h"
 #include "raid/EventLog.h"
+#include "ctrl/Dcmd.h"
 #include "TokenIds.h"
 
 namespace {
@@ -37,8 +38,7 @@ int AdpFacDefSetCp::process(CpController* cp, ParsedObject* record) {
         return -1;
     }
     int adapter = po->getAdapter();
-    DcmdOzmDpParams p(OPC_FACTORY_DEFAULTS, 0, 0, 0, nullptr, 0, 0, 0);
-    int st = controller->processCommand(&p);
+    int st = sendDcmd(controller, OPC_FACTORY_DEFAULTS, nullptr);
     if (st != 0) {
         printMessage(kMsgDefaultsFailed, adapter);
         return st;

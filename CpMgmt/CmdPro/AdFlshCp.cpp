@@ -12,6 +12,7 @@
 #include "ctrl/DpParams.h"
 #include "util/FileIO.h"
 #include "util/Logger.h"
+#include "ctrl/Dcmd.h"
 #include "TokenIds.h"
 #include "util/Bytes.h"
 #include "raid/CtrlInfoRecord.h"
@@ -57,8 +58,7 @@ AdpFwFlashCp::~AdpFwFlashCp() {
 }
 
 int AdpFwFlashCp::sendDcmd(uint32_t opcode, uint32_t mbox0, void* buffer, CpController* cp, uint32_t length) {
-    DcmdOzmDpParams p(opcode, mbox0, 0, 0, buffer, length, 0, 0);
-    return cp->getController()->processCommand(&p);
+    return ::sendDcmd(cp->getController(), opcode, buffer, length, mbox0);
 }
 
 int AdpFwFlashCp::getFileSize(const char* fileName) {

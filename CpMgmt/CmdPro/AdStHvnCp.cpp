@@ -13,6 +13,7 @@
 #include "ctrl/DpParams.h"
 #include "util/Logger.h"
 #include "raid/RaidManager.h"
+#include "ctrl/Dcmd.h"
 #include "TokenIds.h"
 #include "raid/CtrlInfoRecord.h"
 
@@ -32,11 +33,6 @@ const unsigned kLogFwFailure = 0x301;
 // The only OEM whose controllers the command programs.
 const uint32_t kSettingsOem = 8;
 const int kRefused = 3;
-
-int sendDcmd(Controller* controller, uint32_t opcode, uint8_t* buffer, uint32_t length) {
-    DcmdOzmDpParams p(opcode, 0, 0, 0, buffer, length, 0, 0);
-    return controller->processCommand(&p);
-}
 }  // namespace
 
 int applySettingsLines(const char* path, uint8_t* record, uint8_t minStrip, uint8_t maxStrip, string* badKey) {

@@ -9,15 +9,11 @@
 #include "raid/ControllerTime.h"
 #include "CpMgmt/CpController.h"
 #include "ctrl/DpParams.h"
+#include "ctrl/Dcmd.h"
 #include "TokenIds.h"
 
 namespace {
 CpRegistration<AdpSetGetTimeCp> adpSetGetTimeCpRegistration;
-
-int sendDcmd(uint32_t opcode, void* buffer, CpController* cp) {
-    DcmdOzmDpParams p(opcode, 0, 0, 0, buffer, 0, 0, 0);
-    return cp->getController()->processCommand(&p);
-}
 }  // namespace
 
 CommandProcessor* AdpSetGetTimeCp::create(unsigned short oemId) {
@@ -38,7 +34,7 @@ int AdpSetGetTimeCp::process(CpController* cp, ParsedObject* record) {
     ControllerTime clock;
     memset(&clock, 0, sizeof clock);
     if (po->getCommandToken() == TOKEN_GETTIME) {
-        int st = sendDcmd(OPC_CTRL_TIME_GET, &clock, cp);
+        int st = sendDcmd(cp->getController(), OPC_CTRL_TIME_GET, &clock);
         if (st != 0) {
             printMessage(0x30007, adapter);
         } else {
@@ -48,7 +44,7 @@ int AdpSetGetTimeCp::process(CpController* cp, ParsedObject* record) {
         return st;
     }
     po->getDateTime(&clock);
-    int st = sendDcmd(OPC_CTRL_TIME_SET, &clock, cp);
+    int st = sendDcmd(cp->getController(), OPC_CTRL_TIME_SET, &clock);
     if (st != 0) {
         printMessage(0x30008, adapter);
     } else {

@@ -10,6 +10,7 @@
 #include "CpMgmt/CpController.h"
 #include "ctrl/DpParams.h"
 #include "raid/OzmData.h"
+#include "ctrl/Dcmd.h"
 #include "TokenIds.h"
 
 namespace {
@@ -31,16 +32,14 @@ CommandProcessor* AdpTTYLogCp::create(unsigned short oemId) {
 ArrayList<unsigned short>* AdpTTYLogCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_ADPTERMLOG}); }
 
 int AdpTTYLogCp::readLogBlock(uint16_t length, uint32_t offset, uint8_t* buffer, CpController* cp) {
-    DcmdOzmDpParams p(OPC_TERM_LOG_BLOCK, offset, 0, 0, buffer, length, 0, 0);
-    return cp->getController()->processCommand(&p);
+    return sendDcmd(cp->getController(), OPC_TERM_LOG_BLOCK, buffer, length, offset);
 }
 
 int AdpTTYLogCp::runAction(CpController* cp, uint8_t action) {
     int adapter = adapterNumber(cp);
     if (action > 5 || action == 1) return -1;
     uint8_t setting = 0;
-    DcmdOzmDpParams p(kOpcodes[action], 0, 0, 0, action == 5 ? &setting : nullptr, 0, 0, 0);
-    int st = cp->getController()->processCommand(&p);
+    int st = sendDcmd(cp->getController(), kOpcodes[action], action == 5 ? &setting : nullptr);
     if (st != 0) {
         printMessage(0x3000A, adapter);
         return st;

@@ -13,6 +13,7 @@
 #include "ctrl/DpParams.h"
 #include "util/Logger.h"
 #include "CpMgmt/OemManager.h"
+#include "ctrl/Dcmd.h"
 #include "TokenIds.h"
 
 namespace {
@@ -92,11 +93,6 @@ const char* difference(const char* key, const char* value, const uint8_t* mfc, c
     *known = false;
     return nullptr;
 }
-
-int readDcmd(Controller* controller, uint32_t opcode, uint8_t* buffer, uint32_t length) {
-    DcmdOzmDpParams p(opcode, 0, 0, 0, buffer, length, 0, 0);
-    return controller->processCommand(&p);
-}
 }  // namespace
 
 int verifySettingsLines(const char* path, const uint8_t* mfc, const uint8_t* pci, const uint8_t* oem,
@@ -156,13 +152,13 @@ int AdpSetVerifyCp::process(CpController* cp, ParsedObject* record) {
         printMessage(kMsgText, "\nFailed to read MFC feature data from adapter\n");
         return st;
     }
-    st = readDcmd(controller, OPC_MFC_DEFAULTS_READ, mfcDefaults, sizeof mfcDefaults);
+    st = sendDcmd(controller, OPC_MFC_DEFAULTS_READ, mfcDefaults, sizeof mfcDefaults);
     if (st != 0) {
         printMessage(kMsgText, "\nFailed to read MFC default data from adapter\n");
         return st;
     }
     int level = static_cast<int>(mfcLayoutLevel(mfcDefaults));
-    st = readDcmd(controller, OPC_PCI_DATA_READ, pciData, sizeof pciData);
+    st = sendDcmd(controller, OPC_PCI_DATA_READ, pciData, sizeof pciData);
     if (st != 0) {
         printMessage(kMsgText, "\nFailed to read PCI data from adapter\n");
         return st;

@@ -14,6 +14,7 @@
 #include "util/NumText.h"
 #include "raid/PhysicalDevice.h"
 #include "raid/RaidManager.h"
+#include "CpMgmt/CmdPro/PdDriveWalk.h"
 
 namespace {
 CpRegistration<AdpPdKeyIDSetGetCp> keyIdCpRegistration;
@@ -76,23 +77,14 @@ int AdpPdKeyIDSetGetCp::process(CpController* cp, ParsedObject* parsed) {
         printMessage(kMsgCtrlKeyId, adapterNo, id.c_str());
         return 0;
     }
-    for (unsigned char i = 0; i < drives->count(); ++i) {
-        EnclSlotId* item = drives->get(i);
-        unsigned short encl = item->getEnclId();
-        int st = resolveEnclosureId(cp, &encl);
-        if (st != 0) return st;
-        EnclSlotId key(encl, item->getSlotId());
-        PhysicalDevice* pd = rm->getPd(&key);
-        if (!pd) {
-            printMessage(kMsgDriveNotFound, adapterNo, formatEnclosureId(encl), item->getSlotId());
-            return -1;
-        }
+    auto showKeyId = [](PhysicalDevice* pd, unsigned short encl, int slot) {
         string id;
         if (pd->getKeyId(id) != 0) {
-            printMessage(kMsgDriveKeyIdFailed, formatEnclosureId(encl), item->getSlotId());
+            printMessage(kMsgDriveKeyIdFailed, formatEnclosureId(encl), slot);
             return -1;
         }
-        printMessage(kMsgDriveKeyId, formatEnclosureId(encl), item->getSlotId(), id.c_str());
-    }
-    return 0;
+        printMessage(kMsgDriveKeyId, formatEnclosureId(encl), slot, id.c_str());
+        return 0;
+    };
+    return walkDrivesOf(this, cp, rm, enclSlotItems(drives), showKeyId, missingDriveEnds(adapterNo, kMsgDriveNotFound));
 }

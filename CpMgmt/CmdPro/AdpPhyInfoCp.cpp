@@ -10,6 +10,7 @@
 #include "ctrl/DpParams.h"
 #include "raid/OzmData.h"
 #include "parsers/PhyInfo.h"
+#include "ctrl/Dcmd.h"
 #include "TokenIds.h"
 #include "util/Bytes.h"
 
@@ -73,8 +74,7 @@ int AdpPhyInfoCp::process(CpController* cp, ParsedObject* record) {
         return -1;
     }
     memset(phyList, 0, sizeof phyList);
-    DcmdOzmDpParams p(OPC_PHY_LIST_GET, 0, 0, 0, phyList, PHY_LIST_SIZE, 0, 0);
-    int st = controller->processCommand(&p);
+    int st = sendDcmd(controller, OPC_PHY_LIST_GET, phyList, PHY_LIST_SIZE);
     if (st != 0) {
         printMessage(kMsgPhyReadFailed, adapter);
         return st;

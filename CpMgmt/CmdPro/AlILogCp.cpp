@@ -31,6 +31,7 @@
 #include "raid/VirtualDisk.h"
 #include "util/Bytes.h"
 #include "raid/CtrlInfoRecord.h"
+#include "ctrl/Dcmd.h"
 
 #ifndef TARNIX_OEM_PCI_VENDOR_ID
 #define TARNIX_OEM_PCI_VENDOR_ID 0xFFFF   // no controller carries it unless the build sets it
@@ -89,11 +90,6 @@ std::string field(const uint8_t* p, size_t width) {
     return std::string(reinterpret_cast<const char*>(p), n);
 }
 
-int dcmd(Controller* c, uint32_t opcode, uint32_t m0, void* buf, uint32_t len) {
-    DcmdOzmDpParams p(opcode, m0, 0, 0, buf, len, 0, 0);
-    return c->processCommand(&p);
-}
-
 // The first line of a file that holds `key`, without its line end; false when none.
 bool findLine(const char* path, const char* key, std::string* line) {
     FILE* f = fopen(osFilePath(path).c_str(), "r");
@@ -148,14 +144,14 @@ int AdpAlIInLogCp::process(CpController* cp, ParsedObject* record) {
         if (readDriverVersionRecord(c, driverVersionInfo) != 0) noDriverInfo = 1;
         if (readDriverPciInfo(c, driverPciInfo) != 0) noDriverInfo = 1;
     }
-    if (dcmd(c, OPC_BBU_STATUS, 0, bbuStatus, sizeof bbuStatus) != 0) memset(bbuStatus, 0, sizeof bbuStatus);
-    int st = dcmd(c, OPC_CTRL_INFO, 0, controllerInfo, sizeof controllerInfo);
+    if (sendDcmd(c, OPC_BBU_STATUS, bbuStatus, sizeof bbuStatus) != 0) memset(bbuStatus, 0, sizeof bbuStatus);
+    int st = sendDcmd(c, OPC_CTRL_INFO, controllerInfo, sizeof controllerInfo);
     if (st != 0) {
         memset(controllerInfo, 0, sizeof controllerInfo);
         printMessage(kMsgOperationFailed, adapter, "AdpAll information");
         return st;
     }
-    dcmd(c, OPC_BBU_DESIGN, 0, bbuDesignInfo, sizeof bbuDesignInfo);
+    sendDcmd(c, OPC_BBU_DESIGN, bbuDesignInfo, sizeof bbuDesignInfo);
     return printLog(cp, record->getAdapter());
 }
 
@@ -495,7 +491,7 @@ int AdpAlIInLogCp::printDeviceInformation(CpController* cp, int adapter) {
     Controller* c = cp->getController();
     uint8_t head[32];
     memset(head, 0, sizeof head);
-    int st = dcmd(c, OPC_PD_LIST, 0, head, sizeof head);
+    int st = sendDcmd(c, OPC_PD_LIST, head, sizeof head);
     if (st != 0) return st;
     // The walk uses a 16-bit counter: the count is bounded to it, the size computed in 64 bits.
     uint32_t count = rdU32(head + 4);
@@ -504,7 +500,7 @@ int AdpAlIInLogCp::printDeviceInformation(CpController* cp, int adapter) {
     uint8_t* list = new (std::nothrow) uint8_t[bytes];
     if (!list) return -1;
     memset(list, 0, bytes);
-    st = dcmd(c, OPC_PD_LIST, 0, list, bytes);
+    st = sendDcmd(c, OPC_PD_LIST, list, bytes);
     if (st != 0) {
         delete[] list;
         return st;
@@ -518,7 +514,7 @@ int AdpAlIInLogCp::printDeviceInformation(CpController* cp, int adapter) {
     for (uint16_t i = 0; i < entries; ++i) {
         uint16_t id = rdU16(list + 8 + 24u * i);
         memset(pd, 0, sizeof pd);
-        st = dcmd(c, OPC_PD_INFO, id, pd, sizeof pd);
+        st = sendDcmd(c, OPC_PD_INFO, pd, sizeof pd, id);
         if (st != 0) {
             delete[] list;
             return st;
@@ -666,7 +662,7 @@ int AdpAlIInLogCp::printLogicalDrives(CpController* cp, int) {
     Controller* c = cp->getController();
     uint8_t list[1032];
     memset(list, 0, sizeof list);
-    int st = dcmd(c, OPC_LD_LIST, 0, list, sizeof list);
+    int st = sendDcmd(c, OPC_LD_LIST, list, sizeof list);
     if (st != 0) return st;
     say("\n\n# of Logical Drives :");
     uint32_t count = rdU32(list);
@@ -685,7 +681,7 @@ int AdpAlIInLogCp::printLogicalDrives(CpController* cp, int) {
         printMessage(kMsgNumber, (int)rdU16(e + 2));
         say(textf("\n        Size                 : %lld MB", (long long)(rdU64(e + 8) >> 11)));
         memset(ld, 0, sizeof ld);
-        st = dcmd(c, OPC_LD_INFO_GET, e[0], ld, sizeof ld);
+        st = sendDcmd(c, OPC_LD_INFO_GET, ld, sizeof ld, e[0]);
         if (st != 0) return st;
         say("\n\nDetail Logical Drive Information");
         say("\n--------------------------------");
@@ -948,7 +944,7 @@ void AdpAlIInLogCp::printTermLog(Controller* c, int adapter) {
     uint32_t offset = 0;
     for (;;) {
         memset(buf, 0, kTermBlock + 4);
-        if (dcmd(c, OPC_TERM_LOG_READ, offset, buf, kTermBlock) != 0) {
+        if (sendDcmd(c, OPC_TERM_LOG_READ, buf, kTermBlock, offset) != 0) {
             printMessage(kMsgTermLogError);
             break;
         }

@@ -19,8 +19,6 @@ namespace {
 CpRegistration<LdAutoCp> ldAutoCpRegistration;
 
 const MessageCode kMsgNoMemory = 0x14;
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgNoAdapter = 0x30023;
 const MessageCode kMsgConfigureFailed = 0x35073;
 const MessageCode kMsgConfigured = 0x35074;
 const MessageCode kMsgNeedTwoArrays = 0x35077;
@@ -73,17 +71,8 @@ int LdAutoCp::process(CpController* cp, ParsedObject* parsed) {
     int n = adapterNumber(cp);
     auto* record = parsedRecord<CfgAutoParsedObject>(parsed, n, "CfgAutoParsedObject *");
     if (!record) return -1;
-    raidManager = RaidManager::getInstance(cp->getController());
-    if (!raidManager) {
-        printMessage(kMsgNoRaidManager, n);
-        return -1;
-    }
-    raidManager->refresh();
     Adapter* adapter = nullptr;
-    if (raidManager->getAdapter(&adapter) != 0) {
-        printMessage(kMsgNoAdapter, n);
-        return -1;
-    }
+    if (adapterAfterRefresh(cp, &raidManager, &adapter) != 0) return -1;
     PdList* candidates = nullptr;
     int st = raidManager->getCandidatePds(&candidates, record->getSataOnly());
     if (!candidates) {

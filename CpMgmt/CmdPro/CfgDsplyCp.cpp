@@ -13,6 +13,7 @@
 #include "raid/PhysicalDevice.h"
 #include "raid/VirtualDisk.h"
 #include "raid/CtrlInfoRecord.h"
+#include "ctrl/Dcmd.h"
 
 namespace {
 CpRegistration<CfgDsplyCp> cfgDsplyCpRegistration;
@@ -64,8 +65,7 @@ CfgDsplyCp::CfgDsplyCp() { memset(info, 0, sizeof info); }
 
 int CfgDsplyCp::printControllerHeader(int adapter, CpController* cp) {
     memset(info, 0, sizeof info);
-    DcmdOzmDpParams p(0x01010000, 0, 0, 0, info, sizeof info, 0, 0);
-    if (cp->getController()->processCommand(&p) != 0) return -1;
+    if (sendDcmd(cp->getController(), 0x01010000, info, sizeof info) != 0) return -1;
     const ControllerInfo& ci = controllerInfoOf(info);
     char name[sizeof ci.productName + 1] = {}, serial[sizeof ci.serialNumber + 1] = {};
     memcpy(name, ci.productName, sizeof ci.productName);

@@ -22,6 +22,7 @@
 #include "raid/VdIdOzm.h"
 #include "raid/VirtualDisk.h"
 #include "util/Bytes.h"
+#include "CpMgmt/CmdPro/PdDriveWalk.h"
 
 namespace {
 CpRegistration<SSCDAddCp> sscdAddCpRegistration;
@@ -109,29 +110,20 @@ int SSCDAddCp::process(CpController* cp, ParsedObject* parsed) {
         printMessage(kMsgNoMemory, "Pd List");
         return -1;
     }
-    for (unsigned k = 0; k < named->count(); ++k) {
-        EnclSlotId* e = named->get((unsigned char)k);
-        unsigned short encl = e->getEnclId();
-        st = resolveEnclosureId(cp, &encl);
-        if (st != 0) {
-            delete span;
-            return st;
-        }
-        EnclSlotId key(encl, e->getSlotId());
-        PhysicalDevice* pd = rm->getPd(&key);
-        if (!pd) {
-            delete span;
-            printMessage(kMsgPdMissing, a, formatEnclosureId(encl), (int)e->getSlotId());
-            return -1;
-        }
+    auto addSsd = [span, a](PhysicalDevice* pd, unsigned short encl, int slot) {
         uint8_t media = 0;
         pd->getMediaType(&media);
         if (media != 1) {
-            delete span;
-            printMessage(kMsgNotSsd, a, formatEnclosureId(encl), (int)e->getSlotId());
+            printMessage(kMsgNotSsd, a, formatEnclosureId(encl), slot);
             return -1;
         }
         span->add(pd);
+        return 0;
+    };
+    st = walkDrivesOf(this, cp, rm, enclSlotItems(named), addSsd, missingDriveEnds(a, kMsgPdMissing));
+    if (st != 0) {
+        delete span;
+        return st;
     }
     spanDrives->add(span);
     DiskGroup* group = nullptr;

@@ -19,6 +19,8 @@
 #include "util/NumText.h"
 #include "raid/PhysicalDevice.h"
 #include "raid/RaidManager.h"
+#include "cli/ParserUtil.h"
+#include "CpMgmt/CmdPro/PdDriveWalk.h"
 #include "TokenIds.h"
 #include "util/Bytes.h"
 
@@ -227,19 +229,13 @@ int DpmStatCp::process(CpController* cp, ParsedObject* record) {
     std::vector<PhysicalDevice*> drives;
     ArrayList<EnclSlotId*>* list = po->getDriveList();
     if (list) {
-        for (unsigned i = 0; i < list->count(); ++i) {
-            EnclSlotId* item = list->get(static_cast<unsigned char>(i));
-            unsigned short encl = item->getEnclId();
-            int st = resolveEnclosureId(cp, &encl);
-            if (st != 0) return st;
-            EnclSlotId key(encl, item->getSlotId());
-            PhysicalDevice* pd = rm->getPd(&key);
-            if (!pd) {
-                printMessage(0x33005, po->getAdapter(), formatEnclosureId(encl), item->getSlotId());
-                continue;
-            }
-            drives.push_back(pd);
-        }
+        int st = walkDrivesOf(this, cp, rm, enclSlotItems(list),
+                              [&drives](PhysicalDevice* pd, unsigned short, int) {
+                                  drives.push_back(pd);
+                                  return 0;
+                              },
+                              missingDriveSkipped(po->getAdapter(), 0x33005));
+        if (st != 0) return st;
     } else {
         PdList* all = nullptr;
         int st = rm->getAllPds(&all);

@@ -16,6 +16,7 @@
 #include "CpMgmt/CmdPro/PdFwRecords.h"
 #include "raid/PhysicalDevice.h"
 #include "raid/RaidManager.h"
+#include "ctrl/Dcmd.h"
 
 namespace {
 CpRegistration<EncInfoCp> encInfoCpRegistration;
@@ -405,7 +406,7 @@ int EncInfoCp::process(CpController* cp, ParsedObject* record) {
         return -1;
     }
     std::vector<uint8_t> list(kListBytes, 0);
-    if (pdSendDcmd(controller, kOpcodeEnclList, 0, 0, list.data(), 0) != 0) {
+    if (sendDcmd(controller, kOpcodeEnclList, list.data()) != 0) {
         printMessage(kMsgNoList);
         return -1;
     }
@@ -459,7 +460,7 @@ int EncInfoCp::process(CpController* cp, ParsedObject* record) {
             if (partnerStatus == 0) printMessage(kMsgPartner, partner);
             else printMessage(kMsgPartnerText, "Unavailable");
             uint8_t pdInfo[512] = {};
-            int st = pdSendDcmd(controller, kOpcodePdInfo, deviceId, 0, pdInfo, 0);
+            int st = sendDcmd(controller, kOpcodePdInfo, pdInfo, 0, deviceId);
             if (st != 0) {
                 printMessage(kMsgAdapterText, adapter, "Failed to get Inquiry data of the Enclosure\n");
                 return st;

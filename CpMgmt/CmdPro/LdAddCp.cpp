@@ -19,6 +19,8 @@
 #include "raid/UnConfiguredVd.h"
 #include "raid/VdIdOzm.h"
 #include "raid/VirtualDisk.h"
+#include "CpMgmt/CmdPro/PdDriveWalk.h"
+#include "ctrl/Dcmd.h"
 
 namespace {
 CpRegistration<LdAddCp> ldAddCpRegistration;
@@ -26,7 +28,6 @@ CpRegistration<LdAddCp> ldAddCpRegistration;
 const MessageCode kMsgText = 1;
 const MessageCode kMsgNewLine = 2;
 const MessageCode kMsgNoMemory = 0x14;
-const MessageCode kMsgNoRaidManager = 0x30021;
 const MessageCode kMsgNoAdapter = 0x30023;
 const MessageCode kMsgVdMissing = 0x32005;
 const MessageCode kMsgPdNotFound = 0x33005;
@@ -253,8 +254,7 @@ int ConfigurationCp::associateWithLumidex(CpController* cp, uint8_t vdNumber, Cf
     wrU32(block, n * 12);
     wrU32(block + 4, n);
     for (uint32_t i = 0; i < n; ++i) block[11 + i] = ids.get(static_cast<unsigned char>(i));
-    DcmdOzmDpParams p(0x03100100, 255, 0, 0, block, length, 0, 0);
-    int st = cp->getController()->processCommand(&p);
+    int st = sendDcmd(cp->getController(), 0x03100100, block, length, 255);
     delete[] block;
     printMessage(kMsgText, st == 0 ? "Successfully assigned VD to Cache  \n" : "Association failed ! \n");
     return st;
@@ -302,11 +302,11 @@ int LdAddCp::buildSpanDriveLists(CpController* cp, CfgAddParsedObject* record) {
         unsigned short missingEncl = 0;
         unsigned char missingSlot = 0;
         for (unsigned char k = 0; k < wanted->count(); ++k) {
-            unsigned short encl = wanted->get(k)->getEnclosureId();
-            int st = resolveEnclosureId(cp, &encl);
+            PhysicalDevice* pd = nullptr;
+            unsigned short encl = 0;
+            int st = findDrive(this, cp, raidManager, wanted->get(k)->getEnclosureId(), wanted->get(k)->getSlot(), &pd,
+                               &encl);
             if (st != 0) return st;
-            EnclSlotId key(encl, wanted->get(k)->getSlot());
-            PhysicalDevice* pd = raidManager->getPd(&key);
             if (!pd) {
                 missingEncl = encl;
                 missingSlot = wanted->get(k)->getSlot();
@@ -642,15 +642,14 @@ int LdAddCp::addDedicatedHotSpares(CpController* cp, ArrayList<PdIdListObject*>*
     }
     int last = 0;
     for (unsigned char i = 0; i < spares->count(); ++i) {
-        unsigned short encl = spares->get(i)->getEnclosureId();
         unsigned char slot = spares->get(i)->getSlot();
-        int st = resolveEnclosureId(cp, &encl);
+        PhysicalDevice* pd = nullptr;
+        unsigned short encl = 0;
+        int st = findDrive(this, cp, raidManager, spares->get(i)->getEnclosureId(), slot, &pd, &encl);
         if (st != 0) {
             last = st;
             break;
         }
-        EnclSlotId key(encl, slot);
-        PhysicalDevice* pd = raidManager->getPd(&key);
         if (!pd) {
             printMessage(kMsgNewLine);
             printMessage(kMsgNewLine);
@@ -681,17 +680,8 @@ int LdAddCp::process(CpController* cp, ParsedObject* parsed) {
     auto* record = parsedRecord<CfgAddParsedObject>(parsed, n, "CfgAddParsedObject *");
     if (!record) return -1;
     allDrivesSsd = 0;
-    raidManager = RaidManager::getInstance(cp->getController());
-    if (!raidManager) {
-        printMessage(kMsgNoRaidManager, n);
-        return -1;
-    }
-    raidManager->refresh();
     Adapter* adapter = nullptr;
-    if (raidManager->getAdapter(&adapter) != 0) {
-        printMessage(kMsgNoAdapter, n);
-        return -1;
-    }
+    if (adapterAfterRefresh(cp, &raidManager, &adapter) != 0) return -1;
     if (!encryptionTypeFits(adapter, record)) return -1;
     int st = checkPiSupport(adapter, record);
     if (st != 0) return st;

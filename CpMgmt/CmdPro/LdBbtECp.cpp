@@ -18,6 +18,7 @@
 #include "raid/RaidManager.h"
 #include "raid/VirtualDisk.h"
 #include "util/Bytes.h"
+#include "ctrl/Dcmd.h"
 
 namespace {
 CpRegistration<LdBbtEntriesCp> ldBbtEntriesCpRegistration;
@@ -107,8 +108,7 @@ void LdBbtEntriesCp::printBbtList(const uint8_t* data, ArrayList<VirtualDisk*>* 
 int LdBbtEntriesCp::getBbtEntry(CpController* cp, uint32_t vdRef) {
     uint8_t data[kEntrySize];
     memset(data, 0, sizeof data);
-    DcmdOzmDpParams params(OPC_BBT_ENTRY, vdRef, 0, 0, data, kEntrySize, 0, 0);
-    int st = cp->getController()->processCommand(&params);
+    int st = sendDcmd(cp->getController(), OPC_BBT_ENTRY, data, kEntrySize, vdRef);
     if (st != 0) {
         reportFailure(cp, OPC_BBT_ENTRY, st, true);
         return st;
@@ -121,8 +121,7 @@ int LdBbtEntriesCp::getBbtList(CpController* cp, ArrayList<VirtualDisk*>* sorted
     uint8_t* data = new (std::nothrow) uint8_t[kListSize];
     if (!data) return -1;
     memset(data, 0, kListSize);
-    DcmdOzmDpParams params(OPC_BBT_LIST, 0, 0, 0, data, kListSize, 0, 0);
-    int st = cp->getController()->processCommand(&params);
+    int st = sendDcmd(cp->getController(), OPC_BBT_LIST, data, kListSize);
     if (st != 0)
         reportFailure(cp, OPC_BBT_LIST, st, false);
     else
@@ -136,46 +135,31 @@ int LdBbtEntriesCp::process(CpController* cp, ParsedObject* parsed) {
     auto* record = parsedRecord<LdBbtEntriesParsedObject>(parsed, adapter, "LdBbtEntriesParsedObject *...");
     if (!record) return -1;
     unsigned count = record->getLdCount();
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, adapter);
-        return -1;
-    }
-    uint8_t configured = 0;
-    if (rm->getVdCount(&configured) != 0) {
-        printMessage(kMsgVdCount, adapter);
-        return -1;
-    }
     bool all = record->getLdNumber(0) == LdParsedObject::kAll;
-    printMessage(kMsgHeading, adapter);
-    if (configured == 0) {
-        printMessage(kMsgNoVd, adapter);
-        return 0;
-    }
-    ArrayList<VirtualDisk*>* vds = nullptr;
-    if (rm->getVds(&vds) != 0 || !vds) return -1;
-    rm->sortVds(vds);
-    if (all) return getBbtList(cp, vds);
-    int status = 0;
-    for (unsigned i = 0; i < count; ++i) {
-        uint8_t number = record->getLdNumber(static_cast<unsigned char>(i));
-        if (!rm->vdExists(number, 0)) {
-            printMessage(ldvisit::kMsgVdMissing, adapter, (int)number);
-            status = -1;
-            continue;
-        }
-        uint32_t ref = number;
-        for (unsigned char k = 0; k < vds->count(); ++k) {
-            VdIdOzm* id = dynamic_cast<VdIdOzm*>(vds->get(k)->getId());
-            if (id && id->getTargetId() == number) {
-                ref |= (uint32_t)id->getSequence() << 16;
-                break;
+    const VdPreamble how = {kMsgNoRaidManager, kMsgVdCount, nullptr, kMsgHeading, kMsgNoVd, nullptr, 0, true};
+    return withVirtualDrives(cp, adapter, how, [&](RaidManager* rm, uint8_t, ArrayList<VirtualDisk*>* vds) -> int {
+        if (all) return getBbtList(cp, vds);
+        int status = 0;
+        for (unsigned i = 0; i < count; ++i) {
+            uint8_t number = record->getLdNumber(static_cast<unsigned char>(i));
+            if (!rm->vdExists(number, 0)) {
+                printMessage(ldvisit::kMsgVdMissing, adapter, (int)number);
+                status = -1;
+                continue;
             }
+            uint32_t ref = number;
+            for (unsigned char k = 0; k < vds->count(); ++k) {
+                VdIdOzm* id = dynamic_cast<VdIdOzm*>(vds->get(k)->getId());
+                if (id && id->getTargetId() == number) {
+                    ref |= (uint32_t)id->getSequence() << 16;
+                    break;
+                }
+            }
+            status = getBbtEntry(cp, ref);
+            if (status != 0) return status;
         }
-        status = getBbtEntry(cp, ref);
-        if (status != 0) return status;
-    }
-    return status;
+        return status;
+    });
 }
 
 CommandProcessor* LdBBMClearCp::create(unsigned short variant) {

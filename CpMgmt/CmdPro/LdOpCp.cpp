@@ -24,7 +24,6 @@ CpRegistration<LdOperationCp> ldOperationCpRegistration;
 
 const MessageCode kMsgText = 1;
 const MessageCode kMsgNumber = 3;
-const MessageCode kMsgNoRaidManager = 0x30021;
 const MessageCode kMsgNoVd = 0x32004;
 const MessageCode kMsgVdData = 0x32105;
 const MessageCode kMsgSuccess = 0x32300;
@@ -83,11 +82,8 @@ int LdOperationCp::process(CpController* cp, ParsedObject* parsed) {
     unsigned short operation = record->getOperation();
     unsigned count = record->getLdCount();
     if (operation == TOKEN_PROGDSPLY) return displayProgress(cp, record);
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, adapter);
-        return -1;
-    }
+    RaidManager* rm = raidManagerOf(cp);
+    if (!rm) return -1;
     uint8_t configured = 0;
     if (rm->getVdCount(&configured) != 0) {
         printMessage(kMsgFailedOperation, adapter, "LD");

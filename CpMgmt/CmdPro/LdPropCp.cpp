@@ -19,6 +19,7 @@
 #include "raid/PhysicalDevice.h"
 #include "raid/RaidManager.h"
 #include "raid/VirtualDisk.h"
+#include "ctrl/Dcmd.h"
 
 namespace {
 CpRegistration<LdPropertyCp> ldPropertyCpRegistration;
@@ -34,7 +35,6 @@ const MessageCode kMsgNewLine = 2;
 const MessageCode kMsgNumber = 3;
 const MessageCode kMsgInvalidOption = 0x13;
 const MessageCode kMsgAdapterText = 0x18;
-const MessageCode kMsgNoRaidManager = 0x30021;
 const MessageCode kMsgNoAdapter = 0x30023;
 const MessageCode kMsgVdCount = 0x32001;
 const MessageCode kMsgConsistency = 0x32006;
@@ -108,17 +108,13 @@ ArrayList<unsigned short>* LdPropertyCp::commandCodes() {
 }
 
 int LdPropertyCp::sendDcmd(uint32_t opcode, void* buffer, CpController* cp) {
-    DcmdOzmDpParams params(opcode, 0, 0, 0, buffer, 0, 0, 0);
-    return cp->getController()->processCommand(&params);
+    return ::sendDcmd(cp->getController(), opcode, buffer);
 }
 
 int LdPropertyCp::checkBbuForWriteBack(CpController* cp) {
     int adapter = adapterNumber(cp);
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, adapter);
-        return -1;
-    }
+    RaidManager* rm = raidManagerOf(cp);
+    if (!rm) return -1;
     uint8_t bbu[64];
     memset(bbu, 0, sizeof bbu);
     int st = sendDcmd(OPC_BBU_STATUS, bbu, cp);
@@ -183,42 +179,35 @@ int LdPropertyCp::process(CpController* cp, ParsedObject* parsed) {
             return -1;
         }
     }
-    uint8_t configured = 0;
-    if (rm->getVdCount(&configured) != 0) {
-        printMessage(kMsgVdCount, adapter);
-        return -1;
-    }
     bool all = record->getLdNumber(0) == LdParsedObject::kAll;
-    if (all) count = configured;
-    if (configured == 0) {
-        printMessage(kMsgText, "No Logical drive configured.\n");
-        return -1;
-    }
-    ArrayList<VirtualDisk*>* vds = nullptr;
-    if (rm->getVds(&vds) == 0 && vds) rm->sortVds(vds);
-    removeBlockedQualified = false;
-    int status = 0;
-    bool handled = false;
-    for (unsigned i = 0; i < count; ++i) {
-        uint8_t number = 0;
-        if (!ldvisit::number(rm, record, all, vds, i, adapter, &number)) continue;
-        VdIdOzm id(number, number, VdIdOzm::SEQUENCE_UNKNOWN);
-        VirtualDisk* vd = nullptr;
-        if (ldvisit::lookup(rm, &id, &vd) != 0) {
-            printMessage(kMsgFailedGet, "VD object");
-            return -1;
+    const VdPreamble how = {0, kMsgVdCount, nullptr, 0, kMsgText, "No Logical drive configured.\n", -1, false};
+    return withVirtualDrivesOf(rm, adapter, how,
+                               [&](RaidManager* rm, uint8_t configured, ArrayList<VirtualDisk*>* vds) -> int {
+        if (all) count = configured;
+        removeBlockedQualified = false;
+        int status = 0;
+        bool handled = false;
+        for (unsigned i = 0; i < count; ++i) {
+            uint8_t number = 0;
+            if (!ldvisit::number(rm, record, all, vds, i, adapter, &number)) continue;
+            VdIdOzm id(number, number, VdIdOzm::SEQUENCE_UNKNOWN);
+            VirtualDisk* vd = nullptr;
+            if (ldvisit::lookup(rm, &id, &vd) != 0) {
+                printMessage(kMsgFailedGet, "VD object");
+                return -1;
+            }
+            handled = true;
+            int end = command == TOKEN_GET_LDPROPERTY ? display(cp, record, vd, adapter, number, &status)
+                                                      : change(cp, record, vd, adapter, number, &status);
+            if (end) return status;
         }
-        handled = true;
-        int end = command == TOKEN_GET_LDPROPERTY ? display(cp, record, vd, adapter, number, &status)
-                                                  : change(cp, record, vd, adapter, number, &status);
-        if (end) return status;
-    }
-    if (command == TOKEN_GET_LDPROPERTY) return 0;
-    if (property == TOKEN_REMOVE_BLKACCESS && handled && !removeBlockedQualified) {
-        printMessage(kMsgText, "Access Policy is not Blocked on Vd object or SSCD is not Offline \n");
-        return 0;
-    }
-    return status;
+        if (command == TOKEN_GET_LDPROPERTY) return 0;
+        if (property == TOKEN_REMOVE_BLKACCESS && handled && !removeBlockedQualified) {
+            printMessage(kMsgText, "Access Policy is not Blocked on Vd object or SSCD is not Offline \n");
+            return 0;
+        }
+        return status;
+    });
 }
 
 int LdPropertyCp::display(CpController* cp, LdPropParsedObject* record, VirtualDisk* vd, int adapter, int number,

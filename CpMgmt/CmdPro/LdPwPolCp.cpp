@@ -16,6 +16,7 @@
 #include "raid/RaidManager.h"
 #include "raid/VirtualDisk.h"
 #include "raid/CtrlInfoRecord.h"
+#include "ctrl/Dcmd.h"
 
 namespace {
 CpRegistration<LdPowerPolicyCp> ldPowerPolicyCpRegistration;
@@ -34,11 +35,6 @@ const MessageCode kMsgSetSuccess = 0x32405;
 const MessageCode kMsgSetFailedOn = 0x32406;
 const MessageCode kMsgFailedGet = 0x35017;
 const MessageCode kMsgFailedOperation = 0x36017;
-
-int readRecord(Controller* controller, uint32_t opcode, void* buffer) {
-    DcmdOzmDpParams params(opcode, 0, 0, 0, buffer, 0, 0, 0);
-    return controller->processCommand(&params);
-}
 
 void logFailure(int line, uint32_t opcode, int status) {
     appLog(kLogSource, line, ModPravik, LogError, kLogFwFailure, opcode, status);
@@ -78,7 +74,7 @@ int LdPowerPolicyCp::process(CpController* cp, ParsedObject* parsed) {
     // The decision needs a record that was really read: a failed read is not taken as a clear flag.
     uint8_t info[2048];
     memset(info, 0, sizeof info);
-    int st = readRecord(controller, OPC_CTRL_INFO, info);
+    int st = sendDcmd(controller, OPC_CTRL_INFO, info);
     if (st != 0) {
         printMessage(kMsgText, "\nFailed to read controller information from adapter\n");
         logFailure(__LINE__, OPC_CTRL_INFO, st);
@@ -91,7 +87,7 @@ int LdPowerPolicyCp::process(CpController* cp, ParsedObject* parsed) {
     }
     uint8_t mfc[72];
     memset(mfc, 0, sizeof mfc);
-    st = readRecord(controller, OPC_MFC_DEFAULTS, mfc);
+    st = sendDcmd(controller, OPC_MFC_DEFAULTS, mfc);
     if (st != 0) {
         printMessage(kMsgText, "\nFailed to read MFC default data from adapter\n");
         logFailure(__LINE__, OPC_MFC_DEFAULTS, st);
@@ -107,47 +103,40 @@ int LdPowerPolicyCp::process(CpController* cp, ParsedObject* parsed) {
         printMessage(kMsgText, "Invalid power savings level input.\n");
         return -1;
     }
-    uint8_t configured = 0;
-    if (rm->getVdCount(&configured) != 0) {
-        printMessage(kMsgFailedOperation, adapter, "LD");
-        return -1;
-    }
     bool all = record->getLdNumber(0) == LdParsedObject::kAll;
-    if (all) count = configured;
-    if (configured == 0) {
-        printMessage(kMsgNoVd, adapter);
-        return -1;
-    }
-    ArrayList<VirtualDisk*>* vds = nullptr;
-    if (rm->getVds(&vds) == 0 && vds) rm->sortVds(vds);
-    int status = 0;
-    for (unsigned i = 0; i < count; ++i) {
-        uint8_t number = 0;
-        if (!ldvisit::number(rm, record, all, vds, i, adapter, &number)) continue;
-        VdIdOzm id(number, number, VdIdOzm::SEQUENCE_UNKNOWN);
-        VirtualDisk* vd = nullptr;
-        if (ldvisit::lookup(rm, &id, &vd) != 0) {
-            printMessage(kMsgFailedGet, "VD object");
-            return -1;
+    const VdPreamble how = {kMsgNoRaidManager, kMsgFailedOperation, "LD", 0, kMsgNoVd, nullptr, -1, false};
+    return withVirtualDrivesOf(rm, adapter, how,
+                               [&](RaidManager* rm, uint8_t configured, ArrayList<VirtualDisk*>* vds) -> int {
+        if (all) count = configured;
+        int status = 0;
+        for (unsigned i = 0; i < count; ++i) {
+            uint8_t number = 0;
+            if (!ldvisit::number(rm, record, all, vds, i, adapter, &number)) continue;
+            VdIdOzm id(number, number, VdIdOzm::SEQUENCE_UNKNOWN);
+            VirtualDisk* vd = nullptr;
+            if (ldvisit::lookup(rm, &id, &vd) != 0) {
+                printMessage(kMsgFailedGet, "VD object");
+                return -1;
+            }
+            if (vd->beginUpdate() != 0) {
+                printMessage(kMsgText, "\nbeginUpdate() failed on Vd object\n");
+                return -1;
+            }
+            uint8_t value = policyValue(policy, tellsMaximum);
+            if ((mfcFlags & 0x10) && (value == 2 || value == 6)) {
+                printMessage(kMsgText, "Maximum power saving on logical drives is not allowed\n");
+                return -1;
+            }
+            if (vd->setPowerPolicy(value) != 0) {
+                printMessage(kMsgSetFailed, adapter);
+                return -1;
+            }
+            status = vd->endUpdate();
+            if (status == 0)
+                printMessage(kMsgSetSuccess, "LdPowerPolicy", adapter, (int)number, ldvisit::targetOf(vd));
+            else
+                printMessage(kMsgSetFailedOn, "LdPowerPolicy", adapter, (int)number);
         }
-        if (vd->beginUpdate() != 0) {
-            printMessage(kMsgText, "\nbeginUpdate() failed on Vd object\n");
-            return -1;
-        }
-        uint8_t value = policyValue(policy, tellsMaximum);
-        if ((mfcFlags & 0x10) && (value == 2 || value == 6)) {
-            printMessage(kMsgText, "Maximum power saving on logical drives is not allowed\n");
-            return -1;
-        }
-        if (vd->setPowerPolicy(value) != 0) {
-            printMessage(kMsgSetFailed, adapter);
-            return -1;
-        }
-        status = vd->endUpdate();
-        if (status == 0)
-            printMessage(kMsgSetSuccess, "LdPowerPolicy", adapter, (int)number, ldvisit::targetOf(vd));
-        else
-            printMessage(kMsgSetFailedOn, "LdPowerPolicy", adapter, (int)number);
-    }
-    return status;
+        return status;
+    });
 }

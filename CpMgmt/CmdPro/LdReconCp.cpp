@@ -20,6 +20,7 @@
 #include "raid/VdIdOzm.h"
 #include "raid/VirtualDisk.h"
 #include "util/Bytes.h"
+#include "CpMgmt/CmdPro/PdDriveWalk.h"
 
 namespace {
 CpRegistration<LdReconstructCp> ldReconCpRegistration;
@@ -181,33 +182,28 @@ int LdReconstructCp::process(CpController* cp, ParsedObject* parsed) {
     }
     PdList* drives = new (std::nothrow) PdList(4);
     if (!drives) return -1;
-    for (unsigned k = 0; withDrives && named && k < named->count(); ++k) {
-        EnclSlotId* e = named->get((unsigned char)k);
-        unsigned short encl = e->getEnclId();
-        int st = resolveEnclosureId(cp, &encl);
-        if (st != 0) {
-            delete drives;
-            return st;
-        }
-        EnclSlotId key(encl, e->getSlotId());
-        PhysicalDevice* pd = rm->getPd(&key);
-        if (!pd) {
-            delete drives;
-            printMessage(kMsgOperationFailed, a, "LD reconstruction");
-            return -1;
-        }
+    auto addDrive = [&](PhysicalDevice* pd, unsigned short, int) {
         if (change == TOKEN_ADD) {
             uint8_t vdSecured = 0;
             uint16_t pdSecured = 0;
             vd->getSecured(&vdSecured);
             pd->isSecured(&pdSecured);
             if (vdSecured != 1 && pdSecured == 1 && record->force != 1) {
-                delete drives;
                 printMessage(kMsgSecuredDrive, a);
                 return -1;
             }
         }
         drives->add(pd);
+        return 0;
+    };
+    int walked = walkDrivesOf(this, cp, rm, enclSlotItems(withDrives ? named : nullptr), addDrive,
+                              [a](const MissingDrive&) {
+                                  printMessage(kMsgOperationFailed, a, "LD reconstruction");
+                                  return -1;
+                              });
+    if (walked != 0) {
+        delete drives;
+        return walked;
     }
     uint8_t mode = change == TOKEN_ADD ? 1 : change == TOKEN_RMV ? 2 : 0;
     if (mode == 1) {

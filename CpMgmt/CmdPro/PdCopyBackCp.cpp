@@ -15,6 +15,7 @@
 #include "parsers/PdRbld.h"
 #include "ctrl/PlatformAccess.h"
 #include "CpMgmt/CmdPro/ProgressDisplays.h"
+#include "ctrl/Dcmd.h"
 
 namespace {
 CpRegistration<PdCopyBackCp> pdCopyBackCpRegistration;
@@ -109,11 +110,8 @@ int PdCopyBackCp::process(CpController* cp, ParsedObject* record) {
     }
     // Resolves and finds one drive; not found: 0x33005.
     auto find = [&](size_t index, PhysicalDevice** out, unsigned short* encl) -> int {
-        *encl = items[index].first;
-        int st = resolveEnclosureId(cp, encl);
+        int st = findDrive(this, cp, rm, items[index].first, items[index].second, out, encl);
         if (st != 0) return st;
-        EnclSlotId key(*encl, items[index].second);
-        *out = rm->getPd(&key);
         if (!*out) {
             printMessage(kMsgNotFound, adapter, formatEnclosureId(*encl), static_cast<int>(items[index].second));
             return -1;
@@ -171,7 +169,7 @@ int PdMappingCp::process(CpController* cp, ParsedObject* record) {
     auto* po = parsedRecord<PdMappingParsedObject>(record, adapter, "PdMappingParsedObject *");
     if (!po) return -1;
     uint8_t mfc[72] = {};
-    if (pdSendDcmd(controller, kOpcodeMfcRead, 0, 0, mfc, 0) != 0) {
+    if (sendDcmd(controller, kOpcodeMfcRead, mfc) != 0) {
         printMessage(kMsgGetFailed, adapter);
         return -1;
     }
@@ -180,7 +178,7 @@ int PdMappingCp::process(CpController* cp, ParsedObject* record) {
         return 0;
     }
     mfc[kDirectMappingByte] = po->getOperation() == TOKEN_ENABLE ? 1 : 0;
-    if (pdSendDcmd(controller, kOpcodeMfcWrite, 0, 0, mfc, 0) != 0) {
+    if (sendDcmd(controller, kOpcodeMfcWrite, mfc) != 0) {
         printMessage(kMsgSetFailed, adapter);
         return -1;
     }

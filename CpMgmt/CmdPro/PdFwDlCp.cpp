@@ -17,6 +17,8 @@
 #include "raid/PhysicalDevice.h"
 #include "raid/RaidManager.h"
 #include "ctrl/System.h"
+#include "ctrl/Dcmd.h"
+#include "CpMgmt/CmdPro/PdDriveWalk.h"
 #include "TokenIds.h"
 #include "platform/tool/ToolOs.h"
 
@@ -136,10 +138,9 @@ int PdRawFwDwnLdCp::downloadToDevices(CpController* cp, const string& fileName, 
         if (encDevId) {
             mode = 7;
         } else {
-            int st = resolveEnclosureId(cp, &encl);
+            PhysicalDevice* pd = nullptr;
+            int st = findDrive(this, cp, rm, encl, slot, &pd, &encl);
             if (st != 0) return st;
-            EnclSlotId key(encl, slot);
-            PhysicalDevice* pd = rm->getPd(&key);
             if (!pd) {
                 printMessage(0x33005, adapter, formatEnclosureId(encl), slot);
                 continue;
@@ -172,9 +173,7 @@ int PdRawFwDwnLdCp::downloadToDevices(CpController* cp, const string& fileName, 
         }
         uint8_t* info = new (std::nothrow) uint8_t[2048];
         if (!info) return -1;
-        memset(info, 0, 2048);
-        DcmdOzmDpParams p(OPC_CTRL_INFO, 0, 0, 0, info, 2048, 0, 0);
-        st = cp->getController()->processCommand(&p);
+        st = readDcmd(cp->getController(), OPC_CTRL_INFO, info, 2048);
         delete[] info;
         if (st != 0) {
             printMessage(0x36017, adapter, "Get Controller Info command failed");
@@ -202,8 +201,7 @@ int PdRawFwDwnLdCp::prepareDownload(CpController* cp, uint16_t deviceId, const s
         memset(record, 0, sizeof record);
         record[0] = static_cast<uint8_t>(commands);
         for (int b = 0; b < 4; ++b) record[4 + b] = static_cast<uint8_t>(size >> (8 * b));
-        DcmdOzmDpParams p(OPC_PD_FW_DOWNLOAD_PREPARE, deviceId, 0, 0, record, sizeof record, 0, 0);
-        int st = cp->getController()->processCommand(&p);
+        int st = sendDcmd(cp->getController(), OPC_PD_FW_DOWNLOAD_PREPARE, record, sizeof record, deviceId);
         switch (st) {
             case 0: printMessage(2); return 0;
             case kStBusy:

@@ -4,12 +4,7 @@
 #include "ctrl/DpParams.h"
 #include "raid/OzmData.h"
 #include "util/Bytes.h"
-
-int pdSendDcmd(Controller* controller, uint32_t opcode, uint32_t mbox0, uint32_t mbox1, void* buffer,
-               uint32_t length) {
-    DcmdOzmDpParams p(opcode, mbox0, mbox1, 0, buffer, length, 0, 0);
-    return controller->processCommand(&p);
-}
+#include "ctrl/Dcmd.h"
 
 uint16_t le16(const std::vector<uint8_t>& rec, size_t at) {
     return at + 2 <= rec.size() ? rdU16(rec.data() + at) : 0;
@@ -23,24 +18,24 @@ uint32_t le32(const std::vector<uint8_t>& rec, size_t at) {
 
 int readFwPdList(Controller* controller, std::vector<uint8_t>& out) {
     out.assign(32, 0);
-    int st = pdSendDcmd(controller, OPC_PD_LIST, 0, 0, out.data(), 0);
+    int st = sendDcmd(controller, OPC_PD_LIST, out.data());
     if (st != 0) return st;
     uint32_t count = le32(out, 4);
     if (count > MAX_LIST_DRIVES) return -1;
     out.assign(8 + 24 * count, 0);
-    return pdSendDcmd(controller, OPC_PD_LIST, 0, 0, out.data(), static_cast<uint32_t>(out.size()));
+    return sendDcmd(controller, OPC_PD_LIST, out.data(), static_cast<uint32_t>(out.size()));
 }
 
 int readFwConfig(Controller* controller, std::vector<uint8_t>& out) {
     out.assign(CFG_FIRST_READ, 0);
-    int st = pdSendDcmd(controller, OPC_CFG_READ, 0, 0, out.data(), 0);
+    int st = sendDcmd(controller, OPC_CFG_READ, out.data());
     if (st != 0) return st;
     uint32_t arrays = le16(out, 4), lds = le16(out, 8), spares = le16(out, 12);
     if (arrays > MAX_CFG_ELEMENTS || lds > MAX_CFG_ELEMENTS || spares > MAX_CFG_ELEMENTS) return -1;
     uint32_t full = CFG_HEADER + CFG_ARRAY * arrays + CFG_LD * lds + CFG_SPARE * spares;
     if (full <= CFG_FIRST_READ) return 0;
     out.assign(full, 0);
-    return pdSendDcmd(controller, OPC_CFG_READ, 0, 0, out.data(), full);
+    return sendDcmd(controller, OPC_CFG_READ, out.data(), full);
 }
 
 uint32_t FwPdList::count() const {

@@ -8,10 +8,6 @@
 
 class Controller;
 
-// Sends one direct command; data length 0 takes the opcode's default length.
-int pdSendDcmd(Controller* controller, uint32_t opcode, uint32_t mbox0, uint32_t mbox1, void* buffer,
-               uint32_t length);
-
 // The drive list (8-byte header, 24-byte entries). 0, a firmware status, or -1.
 int readFwPdList(Controller* controller, std::vector<uint8_t>& out);
 // The configuration record (first a 616-byte read, then the whole record when

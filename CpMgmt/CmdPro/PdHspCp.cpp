@@ -13,6 +13,7 @@
 #include "CpMgmt/CmdPro/PdFwRecords.h"
 #include "parsers/PdRecords.h"
 #include "raid/CtrlInfoRecord.h"
+#include "ctrl/Dcmd.h"
 
 namespace {
 CpRegistration<PdHspCp> pdHspCpRegistration;
@@ -73,7 +74,7 @@ int PdHspCp::process(CpController* cp, ParsedObject* record) {
             return kStMember;
         }
         uint8_t pdInfo[512] = {};
-        st = pdSendDcmd(controller, kOpcodePdInfo, deviceId, 0, pdInfo, 0);
+        st = sendDcmd(controller, kOpcodePdInfo, pdInfo, 0, deviceId);
         if (st != 0) {
             printMessage(kMsgInfoFailed, adapter, formatEnclosureId(encl), static_cast<int>(slot));
             return st;
@@ -84,7 +85,7 @@ int PdHspCp::process(CpController* cp, ParsedObject* record) {
             uint8_t spare[40] = {};
             memcpy(spare, pdInfo, 4);
             uint8_t info[2048] = {};
-            st = pdSendDcmd(controller, OPC_CTRL_INFO, 0, 0, info, 0);
+            st = sendDcmd(controller, OPC_CTRL_INFO, info);
             if (st != 0) {
                 printMessage(kMsgOperationFailed, adapter, kWhat);
                 return st;
@@ -106,11 +107,11 @@ int PdHspCp::process(CpController* cp, ParsedObject* record) {
                     spare[9 + 2 * j] = static_cast<uint8_t>(arrayRef >> 8);
                 }
             }
-            st = pdSendDcmd(controller, kOpcodeMakeSpare, 0, 0, spare, 0);
+            st = sendDcmd(controller, kOpcodeMakeSpare, spare);
             printMessage(kMsgHotSpare, adapter, "Set", formatEnclosureId(encl), static_cast<int>(slot),
                          st == 0 ? "Success" : "Failed");
         } else {
-            st = pdSendDcmd(controller, kOpcodeRemoveSpare, ref, 0, nullptr, 0);
+            st = sendDcmd(controller, kOpcodeRemoveSpare, nullptr, 0, ref);
             printMessage(kMsgHotSpare, adapter, "Remove", formatEnclosureId(encl), static_cast<int>(slot),
                          st == 0 ? "Success" : "Failed");
         }

@@ -13,6 +13,8 @@
 #include "util/NumText.h"
 #include "raid/PhysicalDevice.h"
 #include "raid/RaidManager.h"
+#include "cli/ParserUtil.h"
+#include "CpMgmt/CmdPro/PdDriveWalk.h"
 
 namespace {
 CpRegistration<PdInfoCp> pdInfoCpRegistration;
@@ -38,22 +40,14 @@ int PdInfoCp::process(CpController* cp, ParsedObject* record) {
         printMessage(kMsgNoRaidManager, adapter);
         return -1;
     }
-    ArrayList<EnclSlotId*>* drives = po->getPdList();
     // A drive whose record cannot be read is reported, and the run fails after
     // the other drives.
     int failed = 0;
-    for (unsigned char i = 0; drives && i < drives->count(); ++i) {
-        EnclSlotId* item = drives->get(i);
-        unsigned short encl = item->getEnclId();
-        int st = resolveEnclosureId(cp, &encl);
-        if (st != 0) return st;
-        EnclSlotId key(encl, item->getSlotId());
-        PhysicalDevice* pd = rm->getPd(&key);
-        if (!pd) {
-            printMessage(kMsgDriveNotFound, adapter, formatEnclosureId(encl), item->getSlotId());
-            continue;
-        }
-        printDriveText(adapter, pd, &failed);
-    }
-    return failed;
+    int st = walkDrivesOf(this, cp, rm, enclSlotItems(po->getPdList()),
+                          [adapter, &failed](PhysicalDevice* pd, unsigned short, int) {
+                              printDriveText(adapter, pd, &failed);
+                              return 0;
+                          },
+                          missingDriveSkipped(adapter, kMsgDriveNotFound));
+    return st != 0 ? st : failed;
 }

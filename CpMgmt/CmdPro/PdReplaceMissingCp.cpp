@@ -10,6 +10,7 @@
 #include "CpMgmt/CmdPro/PdDriveWalk.h"
 #include "CpMgmt/CmdPro/PdFwRecords.h"
 #include "parsers/PdRecords.h"
+#include "ctrl/Dcmd.h"
 
 namespace {
 CpRegistration<PdPrpForRmvCp> pdPrpForRmvCpRegistration;
@@ -44,24 +45,19 @@ int PdPrpForRmvCp::process(CpController* cp, ParsedObject* record) {
         return -1;
     }
     const char* undo = po->undo == 1 ? "Undo " : "";
-    for (const auto& item : enclSlotItems(po->getPdList())) {
-        unsigned short encl = item.first;
-        int st = resolveEnclosureId(cp, &encl);
-        if (st != 0) return st;
-        EnclSlotId key(encl, item.second);
-        PhysicalDevice* pd = rm->getPd(&key);
-        if (!pd) {
-            printMessage(kMsgOperationFailed, adapter, "prepare for removal");
-            return -1;
-        }
-        st = po->undo == 1 ? pd->undoPrepareForRemoval() : pd->prepareForRemoval();
+    auto prepare = [po, adapter, undo](PhysicalDevice* pd, unsigned short, int) {
+        int st = po->undo == 1 ? pd->undoPrepareForRemoval() : pd->prepareForRemoval();
         if (st != 0) {
             printMessage(kMsgPrepareFailed, adapter, undo);
             return st;
         }
         printMessage(kMsgPrepared, undo);
-    }
-    return 0;
+        return 0;
+    };
+    return walkDrivesOf(this, cp, rm, enclSlotItems(po->getPdList()), prepare, [adapter](const MissingDrive&) {
+        printMessage(kMsgOperationFailed, adapter, "prepare for removal");
+        return -1;
+    });
 }
 
 CommandProcessor* PdReplaceMissingCp::create(unsigned short oemId) {
@@ -96,7 +92,7 @@ int PdReplaceMissingCp::process(CpController* cp, ParsedObject* record) {
     }
     uint16_t deviceId = list.deviceId(index);
     uint8_t pdInfo[512] = {};
-    st = pdSendDcmd(controller, kOpcodePdInfo, deviceId, 0, pdInfo, 0);
+    st = sendDcmd(controller, kOpcodePdInfo, pdInfo, 0, deviceId);
     if (st != 0) {
         printMessage(kMsgOperationFailed, adapter, "get PD info");
         return st;
@@ -119,7 +115,7 @@ int PdReplaceMissingCp::process(CpController* cp, ParsedObject* record) {
     }
     uint32_t ref = static_cast<uint32_t>(pdInfo[0] | (pdInfo[1] << 8) | (pdInfo[2] << 16)) |
                    (static_cast<uint32_t>(pdInfo[3]) << 24);
-    st = pdSendDcmd(controller, kOpcodeReplaceMissing, ref, (row << 16) | cfg.arrayRef(array), nullptr, 0);
+    st = sendDcmd(controller, kOpcodeReplaceMissing, nullptr, 0, ref, (row << 16) | cfg.arrayRef(array));
     printMessage(st == 0 ? kMsgReplaced : kMsgReplaceFailed, adapter, static_cast<int>(array), static_cast<int>(row));
     return st;
 }

@@ -14,6 +14,7 @@
 #include "raid/PhysicalDevice.h"
 #include "raid/RaidManager.h"
 #include "parsers/SecErase.h"
+#include "CpMgmt/CmdPro/PdDriveWalk.h"
 
 namespace {
 CpRegistration<PdReprovisionCp> pdReprovisionCpRegistration;
@@ -45,18 +46,8 @@ int PdReprovisionCp::process(CpController* cp, ParsedObject* parsed) {
     RaidManager* rm = nullptr;
     Adapter* adapter = nullptr;
     if (adapterWithoutRefresh(cp, &rm, &adapter) != 0) return -1;
-    ArrayList<EnclSlotId*>* drives = record->getPdList();
-    for (unsigned char i = 0; drives && i < drives->count(); ++i) {
-        EnclSlotId* item = drives->get(i);
-        unsigned short encl = item->getEnclId();
-        int st = resolveEnclosureId(cp, &encl);
-        if (st != 0) return st;
-        EnclSlotId key(encl, item->getSlotId());
-        PhysicalDevice* pd = rm->getPd(&key);
-        if (!pd) {
-            printMessage(kMsgDriveNotFound, adapterNo, formatEnclosureId(encl), item->getSlotId());
-            return -1;
-        }
+    auto erase = [&](PhysicalDevice* pd, unsigned short encl, int slot) {
+        int st = 0;
         uint8_t instant = 0, foreignKey = 0, supported = 0, locked = 0;
         pd->isInstantEraseCapable(&instant);
         if (instant == 1) {
@@ -70,8 +61,8 @@ int PdReprovisionCp::process(CpController* cp, ParsedObject* parsed) {
             adapter->isEncryptionSupported(&supported);
             pd->isLocked(&locked);
             if (foreignKey != 1 || supported != 1 || locked != 1) {
-                printMessage(kMsgNotAllowed, adapterNo, formatEnclosureId(encl), item->getSlotId());
-                continue;
+                printMessage(kMsgNotAllowed, adapterNo, formatEnclosureId(encl), slot);
+                return 0;
             }
             if (!record->getForce()) {
                 printMessage(kMsgNeedForce);
@@ -80,10 +71,12 @@ int PdReprovisionCp::process(CpController* cp, ParsedObject* parsed) {
             st = pd->reprovision();
         }
         if (st != 0) {
-            printMessage(kMsgEraseFailed, adapterNo, formatEnclosureId(encl), item->getSlotId());
+            printMessage(kMsgEraseFailed, adapterNo, formatEnclosureId(encl), slot);
             return -1;
         }
-        printMessage(kMsgErased, adapterNo, formatEnclosureId(encl), item->getSlotId());
-    }
-    return 0;
+        printMessage(kMsgErased, adapterNo, formatEnclosureId(encl), slot);
+        return 0;
+    };
+    return walkDrivesOf(this, cp, rm, enclSlotItems(record->getPdList()), erase,
+                        missingDriveEnds(adapterNo, kMsgDriveNotFound));
 }

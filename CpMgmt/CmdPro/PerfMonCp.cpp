@@ -15,6 +15,7 @@
 #include "raid/OzmData.h"
 #include "parsers/PerfMon.h"
 #include "raid/RaidManager.h"
+#include "ctrl/Dcmd.h"
 #include "TokenIds.h"
 #include "raid/CtrlInfoRecord.h"
 
@@ -143,9 +144,7 @@ int PerfMonCp::process(CpController* cp, ParsedObject* record) {
     }
     uint8_t* info = new (std::nothrow) uint8_t[2048];
     if (!info) return -1;
-    memset(info, 0, 2048);
-    DcmdOzmDpParams ip(OPC_CTRL_INFO, 0, 0, 0, info, 2048, 0, 0);
-    int st = controller->processCommand(&ip);
+    int st = readDcmd(controller, OPC_CTRL_INFO, info, 2048);
     bool supported = (controllerInfoOf(info).vdOps[1] & 0x08) != 0;
     delete[] info;
     if (st != 0) {
@@ -160,8 +159,7 @@ int PerfMonCp::process(CpController* cp, ParsedObject* record) {
         case 0:
         case 1: {
             uint16_t interval = po->getSubCommand() == 1 ? 0 : po->getValue() == 0 ? 5 : po->getValue();
-            DcmdOzmDpParams p(OPC_PERFMON_CONTROL, interval, 0, 0, nullptr, 0, 0, 0);
-            st = controller->processCommand(&p);
+            st = sendDcmd(controller, OPC_PERFMON_CONTROL, nullptr, 0, interval);
             break;
         }
         case 2: {
@@ -180,9 +178,7 @@ int PerfMonCp::process(CpController* cp, ParsedObject* record) {
                 printMessage(1, "PerfMon GetResults : Memory Alloc failed\n");
                 return -1;
             }
-            memset(block, 0, size);
-            DcmdOzmDpParams p(OPC_PERFMON_RESULTS, 0, 0, 0, block, size, 0, 0);
-            st = controller->processCommand(&p);
+            st = readDcmd(controller, OPC_PERFMON_RESULTS, block, size);
             // Results that could not be read add nothing to the file.
             if (st == 0) {
                 FileIO* io = FileIO::getInstance();

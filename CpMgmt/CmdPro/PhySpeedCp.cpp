@@ -8,6 +8,7 @@
 #include "CpMgmt/CpController.h"
 #include "ctrl/DpParams.h"
 #include "parsers/PhyLinkSpeed.h"
+#include "ctrl/Dcmd.h"
 #include "TokenIds.h"
 #include "raid/CtrlInfoRecord.h"
 
@@ -31,9 +32,8 @@ ArrayList<unsigned short>* AdpPhySetLinkSpeedCp::commandCodes() {
 
 int AdpPhySetLinkSpeedCp::sendSetLinkSpeed(uint32_t opcode, void* buffer, uint8_t phy, uint8_t speed,
                                            CpController* cp) {
-    DcmdOzmDpParams p(opcode, static_cast<uint32_t>(phy) | (static_cast<uint32_t>(speed) << 8), 0, 0, buffer, 0, 0,
-                      0);
-    return cp->getController()->processCommand(&p);
+    return sendDcmd(cp->getController(), opcode, buffer, 0,
+                    static_cast<uint32_t>(phy) | (static_cast<uint32_t>(speed) << 8));
 }
 
 int AdpPhySetLinkSpeedCp::process(CpController* cp, ParsedObject* record) {
@@ -51,9 +51,7 @@ int AdpPhySetLinkSpeedCp::process(CpController* cp, ParsedObject* record) {
     }
     uint8_t* info = new (std::nothrow) uint8_t[2048];
     if (!info) return -1;
-    memset(info, 0, 2048);
-    DcmdOzmDpParams ip(OPC_CONTROLLER_INFO, 0, 0, 0, info, 2048, 0, 0);
-    int st = controller->processCommand(&ip);
+    int st = readDcmd(controller, OPC_CONTROLLER_INFO, info, 2048);
     bool fastest = (controllerInfoOf(info).deviceInterface & 0x20) != 0;
     delete[] info;
     if (st != 0) {

@@ -21,6 +21,8 @@
 #include "parsers/SecErase.h"
 #include "raid/VdIdOzm.h"
 #include "raid/VirtualDisk.h"
+#include "CpMgmt/CmdPro/LdVisit.h"
+#include "CpMgmt/CmdPro/PdDriveWalk.h"
 
 namespace {
 CpRegistration<SecureEraseCp> secureEraseCpRegistration;
@@ -93,20 +95,9 @@ int SecureEraseCp::displayProgress(CpController* cp, SecureErasePo* record) {
 }
 
 int SecureEraseCp::eraseDrives(CpController* cp, RaidManager* rm, SecureErasePo* record, int adapter) {
-    ArrayList<EnclSlotId*>* drives = record->getPdList();
-    for (unsigned char i = 0; drives && i < drives->count(); ++i) {
-        EnclSlotId* item = drives->get(i);
-        unsigned short encl = item->getEnclId();
-        int st = resolveEnclosureId(cp, &encl);
-        if (st != 0) return st;
-        EnclSlotId key(encl, item->getSlotId());
-        PhysicalDevice* pd = rm->getPd(&key);
+    auto erase = [&](PhysicalDevice* pd, unsigned short encl, int slot) {
+        int st = 0;
         const char* enclText = formatEnclosureId(encl);
-        int slot = item->getSlotId();
-        if (!pd) {
-            printMessage(kMsgDriveNotFound, adapter, enclText, slot);
-            return -1;
-        }
         PdProgress progress;
         memset(&progress, 0, sizeof progress);
         switch (record->getAction()) {
@@ -115,7 +106,7 @@ int SecureEraseCp::eraseDrives(CpController* cp, RaidManager* rm, SecureErasePo*
             pd->getState(&state);
             if (state != 0) {
                 printMessage(kMsgPdWrongState, adapter, enclText, slot);
-                continue;
+                return 0;
             }
             uint8_t a, b;
             patternsOf(record, &a, &b);
@@ -131,11 +122,11 @@ int SecureEraseCp::eraseDrives(CpController* cp, RaidManager* rm, SecureErasePo*
             pd->getProgress(&progress);
             if (!(progress.running & kEraseRunning)) {
                 printMessage(kMsgPdNotRunning, enclText, slot);
-                continue;
+                return 0;
             }
             if (pd->isSecureEraseStopAllowed() != 1) {
                 printMessage(kMsgPdCannotStop, adapter, enclText, slot);
-                continue;
+                return 0;
             }
             st = pd->stopSecureErase();
             if (st != 0) {
@@ -151,7 +142,7 @@ int SecureEraseCp::eraseDrives(CpController* cp, RaidManager* rm, SecureErasePo*
             }
             if (!(progress.running & kEraseRunning)) {
                 printMessage(kMsgPdNotRunning, enclText, slot);
-                continue;
+                return 0;
             }
             printMessage(kMsgPdProgress, enclText, slot, percentOf(progress.clear.progress),
                          (int)(progress.clear.elapsed / 60));
@@ -159,98 +150,93 @@ int SecureEraseCp::eraseDrives(CpController* cp, RaidManager* rm, SecureErasePo*
         default:
             break;
         }
-    }
-    return 0;
+        return 0;
+    };
+    return walkDrivesOf(this, cp, rm, enclSlotItems(record->getPdList()), erase,
+                        missingDriveEnds(adapter, kMsgDriveNotFound));
 }
 
 int SecureEraseCp::eraseVds(RaidManager* rm, SecureErasePo* record, int adapter) {
-    uint8_t configured = 0;
-    if (rm->getVdCount(&configured) != 0) {
-        printMessage(kMsgOperationFailed, adapter, "LD");
-        return -1;
-    }
-    if (configured == 0) {
-        printMessage(kMsgNoVd, adapter);
-        return -1;
-    }
-    ArrayList<VirtualDisk*>* vds = nullptr;
-    if (rm->getVds(&vds) == 0 && vds) rm->sortVds(vds);
-    const bool all = record->getLdNumber(0) == LdParsedObject::kAll;
-    unsigned passes = all ? configured : record->getLdCount();
-    for (unsigned i = 0; i < passes; ++i) {
-        uint8_t number;
-        if (all) {
-            if (!vds || i >= vds->count()) break;
-            number = static_cast<VdId*>(vds->get(static_cast<unsigned char>(i))->getId())->getNumber();
-        } else {
-            number = record->getLdNumber(static_cast<unsigned char>(i));
-            if (!rm->vdExists(number, 0)) {
-                printMessage(kMsgVdMissing, adapter, (int)number);
+    const VdPreamble how = {0, kMsgOperationFailed, "LD", 0, kMsgNoVd, nullptr, -1, false};
+    return withVirtualDrivesOf(rm, adapter, how,
+                               [&](RaidManager* rm, uint8_t configured, ArrayList<VirtualDisk*>* vds) -> int {
+        const bool all = record->getLdNumber(0) == LdParsedObject::kAll;
+        unsigned passes = all ? configured : record->getLdCount();
+        for (unsigned i = 0; i < passes; ++i) {
+            uint8_t number;
+            if (all) {
+                if (!vds || i >= vds->count()) break;
+                number = static_cast<VdId*>(vds->get(static_cast<unsigned char>(i))->getId())->getNumber();
+            } else {
+                number = record->getLdNumber(static_cast<unsigned char>(i));
+                if (!rm->vdExists(number, 0)) {
+                    printMessage(kMsgVdMissing, adapter, (int)number);
+                    continue;
+                }
+            }
+            VdIdOzm id(number, number, VdIdOzm::SEQUENCE_UNKNOWN);
+            VirtualDisk* vd = nullptr;
+            if (rm->getVd(&id, &vd) != 0 || !vd) {
+                printMessage(kMsgFailedGet, "VD object");
                 continue;
+            }
+            int st;
+            memset(&ldProgress, 0, sizeof ldProgress);
+            switch (record->getAction()) {
+            case TOKEN_START: {
+                uint8_t state = 0;
+                vd->getState(&state);
+                if (state == 0) {
+                    printMessage(kMsgVdWrongState, adapter, (int)number);
+                    continue;
+                }
+                if (vd->canStartSecureErase() != 1) {
+                    printMessage(kMsgVdCannotStart, adapter, (int)number);
+                    continue;
+                }
+                uint8_t a, b;
+                patternsOf(record, &a, &b);
+                st = vd->startSecureEraseWithPatterns(eraseModeOf(record->getEraseType()), record->getDeleteVd(), a, b);
+                if (st != 0) {
+                    printMessage(kMsgVdStartFailed, adapter, (int)number);
+                    return st;
+                }
+                printMessage(kMsgVdStarted, adapter, (int)number);
+                break;
+            }
+            case TOKEN_STOP:
+                vd->getProgress(&ldProgress);
+                if (!(ldProgress.running & kEraseRunning)) {
+                    printMessage(kMsgVdNotRunning, (int)number);
+                    continue;
+                }
+                if (vd->canStopSecureErase() != 1) {
+                    printMessage(kMsgVdCannotStop, adapter, (int)number);
+                    continue;
+                }
+                st = vd->stopSecureErase();
+                if (st != 0) {
+                    printMessage(kMsgVdStopFailed, adapter, (int)number);
+                    return st;
+                }
+                printMessage(kMsgVdStopped, adapter, (int)number);
+                break;
+            case TOKEN_SHOWPROG:
+                if (vd->getProgress(&ldProgress) != 0) {
+                    printMessage(kMsgVdProgressFailed, adapter, (int)number);
+                    return -1;
+                }
+                if (!(ldProgress.running & kEraseRunning)) {
+                    printMessage(kMsgVdNotRunning, (int)number);
+                    continue;
+                }
+                printMessage(kMsgVdProgress, (int)number, (int)id.getTargetId(), percentOf(ldProgress.cc.progress),
+                             (int)(ldProgress.cc.elapsed / 60));
+                break;
+            default:
+                break;
             }
         }
-        VdIdOzm id(number, number, VdIdOzm::SEQUENCE_UNKNOWN);
-        VirtualDisk* vd = nullptr;
-        if (rm->getVd(&id, &vd) != 0 || !vd) {
-            printMessage(kMsgFailedGet, "VD object");
-            continue;
-        }
-        int st;
-        memset(&ldProgress, 0, sizeof ldProgress);
-        switch (record->getAction()) {
-        case TOKEN_START: {
-            uint8_t state = 0;
-            vd->getState(&state);
-            if (state == 0) {
-                printMessage(kMsgVdWrongState, adapter, (int)number);
-                continue;
-            }
-            if (vd->canStartSecureErase() != 1) {
-                printMessage(kMsgVdCannotStart, adapter, (int)number);
-                continue;
-            }
-            uint8_t a, b;
-            patternsOf(record, &a, &b);
-            st = vd->startSecureEraseWithPatterns(eraseModeOf(record->getEraseType()), record->getDeleteVd(), a, b);
-            if (st != 0) {
-                printMessage(kMsgVdStartFailed, adapter, (int)number);
-                return st;
-            }
-            printMessage(kMsgVdStarted, adapter, (int)number);
-            break;
-        }
-        case TOKEN_STOP:
-            vd->getProgress(&ldProgress);
-            if (!(ldProgress.running & kEraseRunning)) {
-                printMessage(kMsgVdNotRunning, (int)number);
-                continue;
-            }
-            if (vd->canStopSecureErase() != 1) {
-                printMessage(kMsgVdCannotStop, adapter, (int)number);
-                continue;
-            }
-            st = vd->stopSecureErase();
-            if (st != 0) {
-                printMessage(kMsgVdStopFailed, adapter, (int)number);
-                return st;
-            }
-            printMessage(kMsgVdStopped, adapter, (int)number);
-            break;
-        case TOKEN_SHOWPROG:
-            if (vd->getProgress(&ldProgress) != 0) {
-                printMessage(kMsgVdProgressFailed, adapter, (int)number);
-                return -1;
-            }
-            if (!(ldProgress.running & kEraseRunning)) {
-                printMessage(kMsgVdNotRunning, (int)number);
-                continue;
-            }
-            printMessage(kMsgVdProgress, (int)number, (int)id.getTargetId(), percentOf(ldProgress.cc.progress),
-                         (int)(ldProgress.cc.elapsed / 60));
-            break;
-        default:
-            break;
-        }
-    }
-    return 0;
+        return 0;
+    });
 }
