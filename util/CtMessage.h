@@ -2,6 +2,8 @@
 #pragma once
 
 #include "CppStr.h"
+// The name of every catalogue code, generated from util/MsgTable.def.
+#include "MsgCodes.h"
 
 class FileHandle;
 

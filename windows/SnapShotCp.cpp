@@ -34,8 +34,8 @@ uint64_t u64(const uint8_t* p) { return u32(p) | uint64_t(u32(p + 4)) << 32; }
 void put32(uint8_t* p, uint32_t v) { memcpy(p, &v, 4); }
 void put64(uint8_t* p, uint64_t v) { memcpy(p, &v, 8); }
 
-void text(const char* t) { printMessage(1, t); }
-void nl() { printMessage(2); }
+void text(const char* t) { printMessage(kMsgText, t); }
+void nl() { printMessage(kMsgNewline); }
 
 int percent(uint16_t v) { return int(uint32_t(v) * 100 / 65535); }
 
@@ -140,7 +140,7 @@ int enable(Ctx& c)
     }
     uint8_t repo = c.po->getTargetId();
     if (!c.rm->vdExists(repo, 0)) {
-        printMessage(0x32005, c.adapter, int(repo));
+        printMessage(kMsgVdMissing, c.adapter, int(repo));
         return -1;
     }
     uint64_t sectors = c.po->getSize() * 2048;
@@ -148,7 +148,7 @@ int enable(Ctx& c)
     VirtualDisk* rvd = nullptr;
     if (lookUp(c.rm, repo, &rid, &rvd) != 0) {
         delete rid;
-        printMessage(0x35017, "VD object");
+        printMessage(kMsgFailedToGet, "VD object");
         return -1;
     }
     uint8_t repoTarget = uint8_t(rid->getTargetId());
@@ -255,12 +255,12 @@ int take(Ctx& c)
     uint8_t n = c.po->getLdCount();
     int st = 0;
     if (n == 0) {
-        printMessage(0x32004, c.adapter);
+        printMessage(kMsgNoVd, c.adapter);
         st = -1;
     }
     for (uint8_t i = 0; i < n; ++i) {
         if (!c.rm->vdExists(c.po->getLdNumber(i), 0)) {
-            printMessage(0x32005, c.adapter, int(c.po->getLdNumber(i)));
+            printMessage(kMsgVdMissing, c.adapter, int(c.po->getLdNumber(i)));
             st = -1;
         }
     }
@@ -281,7 +281,7 @@ int take(Ctx& c)
         VirtualDisk* vd = nullptr;
         if (lookUp(c.rm, number, &id, &vd) != 0) {
             delete id;
-            printMessage(0x37135, int(number));
+            printMessage(kMsgFailedGetVd, int(number));
             return -1;
         }
         uint8_t* b = &blocks[size_t(i) * kBlockSize];
@@ -300,14 +300,14 @@ int take(Ctx& c)
     st = SnapShotCp::flushDiskCache(c.cp, uint32_t(c.po->createView) << 8 | n, blocks.data(),
                                     int(blocks.size()), numbers.data(), int(numbers.size()));
     if (st != 0) {
-        printMessage(0x37134, int(c.source));
+        printMessage(kMsgFailedTakeSnapshotVd, int(c.source));
         return st;
     }
     for (uint8_t i = 0; i < n; ++i) {
         const uint8_t* b = &blocks[size_t(i) * kBlockSize];
-        printMessage(0x37133, snapName.c_str(), YMD(b + 4), int(c.po->getLdNumber(i)));
+        printMessage(kMsgCreatedSnapshotNameTimestamp, snapName.c_str(), YMD(b + 4), int(c.po->getLdNumber(i)));
         if (viewName.length() > 0)
-            printMessage(0x37132, viewName.c_str(), YMD(b + 56), int(b[65]));
+            printMessage(kMsgViewNameTimestampTargetid, viewName.c_str(), YMD(b + 56), int(b[65]));
         nl();
     }
     return 0;
@@ -318,12 +318,12 @@ int firstSnapshot(Ctx& c, uint32_t ref, uint8_t number, VdBlock8* out)
 {
     uint8_t* info = nullptr;
     if (c.rm->getSnapshotInfo(ref & 0xFF, &info) != 0 || !info) {
-        printMessage(0x37106, int(number));
+        printMessage(kMsgFailedGetSnapshotInfo, int(number));
         return -1;
     }
     int st = 0;
     if (info[32] == 0) {
-        printMessage(0x3712F, int(number));
+        printMessage(kMsgThereNoSnapshotsVd, int(number));
         st = -1;
     } else {
         memcpy(out->b, info + kInfoHeader + 4, 8);
@@ -348,7 +348,7 @@ int deleteSnapshots(Ctx& c)
         VirtualDisk* vd = c.vd;
         if (j > 0 && lookUp(c.rm, number, &id, &vd) != 0) {
             delete id;
-            printMessage(0x37135, int(number));
+            printMessage(kMsgFailedGetVd, int(number));
             return -1;
         }
         VdBlock8 block = {};
@@ -376,7 +376,7 @@ int createView(Ctx& c)
 {
     uint8_t* info = nullptr;
     if (c.rm->getSnapshotInfo(c.ref & 0xFF, &info) != 0 || !info) {
-        printMessage(0x37106, int(c.source));
+        printMessage(kMsgFailedGetSnapshotInfo, int(c.source));
         return -1;
     }
     SnapshotTime t;
@@ -385,7 +385,7 @@ int createView(Ctx& c)
     for (uint8_t i = 0; timed && i < info[32] && !entry; ++i)
         if (sameTime(info + kInfoHeader + kSnapEntry * i + 4, t)) entry = info + kInfoHeader + kSnapEntry * i;
     if (!entry) {
-        printMessage(0x3712D, int(c.source));
+        printMessage(kMsgFailedGetSnapshotTimestamp, int(c.source));
         delete[] info;
         return -1;
     }
@@ -420,11 +420,11 @@ int deleteView(Ctx& c)
     } else {
         uint8_t* info = nullptr;
         if (c.rm->getSnapshotInfo(c.ref & 0xFF, &info) != 0 || !info) {
-            printMessage(0x37106, int(c.source));
+            printMessage(kMsgFailedGetSnapshotInfo, int(c.source));
             return -1;
         }
         if (info[32] == 0) {
-            printMessage(0x3712F, int(c.source));
+            printMessage(kMsgThereNoSnapshotsVd, int(c.source));
             delete[] info;
             return -1;
         }
@@ -452,8 +452,8 @@ int repositoryInfo(Ctx& c)
     nl();
     text("=========================");
     nl();
-    printMessage(0x3501A, "", int(c.po->getFirstLd()), int(c.id->getTargetId()));
-    printMessage(1, c.vd->toString().c_str());
+    printMessage(kMsgVd, "", int(c.po->getFirstLd()), int(c.id->getTargetId()));
+    printMessage(kMsgText, c.vd->toString().c_str());
     void* mapping = nullptr;
     int st = c.vd->getRepositoryMapping(&mapping);
     if (st != 0) {
@@ -478,7 +478,7 @@ int repositoryInfo(Ctx& c)
         nl();
         text("---------------------------------------------");
         nl();
-        printMessage(3, int(count));
+        printMessage(kMsgNumber, int(count));
         nl();
         text("Source VD Information");
         nl();
@@ -486,7 +486,7 @@ int repositoryInfo(Ctx& c)
         nl();
         for (uint32_t k = 0; k < count; ++k) {
             uint8_t target = m[11 + k];
-            printMessage(3, int(target));
+            printMessage(kMsgNumber, int(target));
             VirtualDisk* found = nullptr;
             for (unsigned char i = 0; i < vds->count() && !found; ++i) {
                 VdIdOzm* vid = dynamic_cast<VdIdOzm*>(vds->get(i)->getId());
@@ -495,10 +495,10 @@ int repositoryInfo(Ctx& c)
             if (found) {
                 char* name = nullptr;
                 found->getName(&name);
-                printMessage(0x37100, name ? name : "");
+                printMessage(kMsgName0, name ? name : "");
                 text(" ");
             } else {
-                printMessage(0x3200B, int(target), "Missing");
+                printMessage(kMsgVirtualDriveTargetIdB, int(target), "Missing");
             }
             nl();
         }
@@ -514,19 +514,19 @@ int repositoryInfo(Ctx& c)
     const uint8_t* s = static_cast<const uint8_t*>(space);
     uint8_t holes = s ? s[8] : 0;
     if (holes == 0) {
-        printMessage(0x37101, 0);
+        printMessage(kMsgNumberFragmentedSpacesHoles, 0);
     } else {
         text("Snapshot Repository Space Info");
         nl();
         text("------------------------------");
         nl();
-        printMessage(0x37101, int(holes));
+        printMessage(kMsgNumberFragmentedSpacesHoles, int(holes));
         for (uint8_t h = 0; h < holes; ++h) {
             const uint8_t* e = s + 16 + 24 * h;
-            printMessage(0x37102, int(h));
-            printMessage(0x37103, e[0] ? "YES" : "NO");
-            printMessage(0x37104, int(e[1]));
-            printMessage(0x37105, static_cast<long long>(u64(e + 16)));
+            printMessage(kMsgHole, int(h));
+            printMessage(kMsgRecoverable, e[0] ? "YES" : "NO");
+            printMessage(kMsgSourceTargetId, int(e[1]));
+            printMessage(kMsgSizeMb, static_cast<long long>(u64(e + 16)));
         }
     }
     delete[] static_cast<uint8_t*>(mapping);
@@ -539,27 +539,27 @@ void printView(Ctx& c, const uint8_t* v)
     std::string os = osName(v[65], c.ctrl, true);
     text("View Information");
     nl();
-    printMessage(0x37124, int(v[65]));
-    printMessage(0x37118, os.c_str());
-    printMessage(0x37119, name16(v + 40).c_str());
-    printMessage(0x37120, MDY(v + 56));
-    printMessage(0x3711A, name16(v + 12).c_str());
-    printMessage(0x3711B, MDY(v + 4));
-    printMessage(0x3711C, int(u64(v + 32) * 512 / 1048576));
-    printMessage(0x3711D, percent(u16(v + 138)));
-    printMessage(0x3711E, statusName(v[137]));
-    printMessage(0x3711F, policyName(v[64]));
+    printMessage(kMsgTargetid, int(v[65]));
+    printMessage(kMsgOsDriveName18, os.c_str());
+    printMessage(kMsgName19, name16(v + 40).c_str());
+    printMessage(kMsgCreationtime20, MDY(v + 56));
+    printMessage(kMsgSnapshotName, name16(v + 12).c_str());
+    printMessage(kMsgSnapshotCreationtime, MDY(v + 4));
+    printMessage(kMsgCapacityMb, int(u64(v + 32) * 512 / 1048576));
+    printMessage(kMsgUsed1D, percent(u16(v + 138)));
+    printMessage(kMsgStatus1E, statusName(v[137]));
+    printMessage(kMsgAccesspolicy, policyName(v[64]));
 }
 
 int sourceInfo(Ctx& c)
 {
     if (c.vd->isSnapshotEnabled() != 1) {
-        printMessage(0x37121, int(c.source));
+        printMessage(kMsgLdNeitherSourceVd, int(c.source));
         return -1;
     }
     uint8_t* info = nullptr;
     if (c.rm->getSnapshotInfo(c.ref & 0xFF, &info) != 0 || !info) {
-        printMessage(0x37106, int(c.source));
+        printMessage(kMsgFailedGetSnapshotInfo, int(c.source));
         return -1;
     }
     uint8_t autoSnap = 0, autoDelete = 0;
@@ -570,17 +570,17 @@ int sourceInfo(Ctx& c)
     bool snapGiven = c.po->getSnapshotTime(&snapTime) == 0;
     bool viewGiven = c.po->getViewTime(&viewTime) == 0;
     if (!snapGiven && !viewGiven) {
-        printMessage(0x37107, int(c.source));
+        printMessage(kMsgSnapshotInfoLd, int(c.source));
         text("=======================");
         nl();
-        printMessage(0x37108, os.c_str());
-        printMessage(0x37109, int(u64(info + 16) * 512 / 1048576));
-        printMessage(0x3710A, int(info[35]));
-        printMessage(0x3710B, int(info[24]));
-        printMessage(0x3710C, percent(u16(info + 36)));
-        printMessage(0x3710D, info[34] == 0 ? "Operational" : "Non-operational");
-        printMessage(0x3710E, autoSnap ? "YES" : "NO");
-        printMessage(0x3710F, autoDelete ? "NO" : "YES");
+        printMessage(kMsgOsDriveName, os.c_str());
+        printMessage(kMsgSizeMb9, int(u64(info + 16) * 512 / 1048576));
+        printMessage(kMsgSourceTargetIdA, int(info[35]));
+        printMessage(kMsgRepositoryTargetId, int(info[24]));
+        printMessage(kMsgCapacityLeft, percent(u16(info + 36)));
+        printMessage(kMsgStateD, info[34] == 0 ? "Operational" : "Non-operational");
+        printMessage(kMsgAutoSnapshot, autoSnap ? "YES" : "NO");
+        printMessage(kMsgAutoDeleteOldestSnapshot, autoDelete ? "NO" : "YES");
     }
     uint8_t snaps = info[32], views = info[33];
     const uint8_t* firstView = info + kInfoHeader + kSnapEntry * snaps;
@@ -592,16 +592,16 @@ int sourceInfo(Ctx& c)
                 text("Snapshot Information");
                 nl();
             } else {
-                printMessage(0x37110, int(i));
+                printMessage(kMsgSnapshotInformation, int(i));
                 nl();
             }
-            printMessage(0x37111, name16(e + 12).c_str());
-            printMessage(0x37112, MDY(e + 4));
-            printMessage(0x37113, statusName(e[76]));
-            printMessage(0x37114, e[77] == 0 ? "Normal" : "Rollback");
-            if (e[77] == 1) printMessage(0x37115, percent(u16(e + 72)));
-            printMessage(0x37116, percent(u16(e + 78)));
-            if (views != 0 && memcmp(firstView + 4, e + 4, 8) == 0) printMessage(0x37117, int(firstView[65]));
+            printMessage(kMsgName11, name16(e + 12).c_str());
+            printMessage(kMsgCreationtime, MDY(e + 4));
+            printMessage(kMsgStatus13, statusName(e[76]));
+            printMessage(kMsgState14, e[77] == 0 ? "Normal" : "Rollback");
+            if (e[77] == 1) printMessage(kMsgRollback, percent(u16(e + 72)));
+            printMessage(kMsgUsed, percent(u16(e + 78)));
+            if (views != 0 && memcmp(firstView + 4, e + 4, 8) == 0) printMessage(kMsgViewTargetid, int(firstView[65]));
             nl();
             snapPrinted = true;
             if (snapGiven) break;
@@ -630,15 +630,15 @@ int sourceInfo(Ctx& c)
 
 void printViewRecord(Ctx& c, const uint8_t* v)
 {
-    printMessage(0x37124, int(v[65]));
-    printMessage(0x37125, osName(v[65], c.ctrl, true).c_str());
-    printMessage(0x37126, name16(v + 40).c_str());
-    printMessage(0x37127, MDY(v + 56));
-    printMessage(0x37128, MDY(v + 4));
-    printMessage(0x37129, int(u64(v + 32) * 512 / 1048576));
-    printMessage(0x3712A, percent(u16(v + 138)));
-    printMessage(0x3712B, int(v[137]));
-    printMessage(0x3712C, policyName(v[64]));
+    printMessage(kMsgTargetid, int(v[65]));
+    printMessage(kMsgOsDriveName25, osName(v[65], c.ctrl, true).c_str());
+    printMessage(kMsgName26, name16(v + 40).c_str());
+    printMessage(kMsgCreationtime27, MDY(v + 56));
+    printMessage(kMsgSnapshotCreationtime28, MDY(v + 4));
+    printMessage(kMsgCapacityMb29, int(u64(v + 32) * 512 / 1048576));
+    printMessage(kMsgUsed2A, percent(u16(v + 138)));
+    printMessage(kMsgStatus2B, int(v[137]));
+    printMessage(kMsgAccesspolicy2C, policyName(v[64]));
 }
 
 int viewInfo(Ctx& c)
@@ -660,14 +660,14 @@ int viewInfo(Ctx& c)
         uint8_t rec[kViewEntry] = {};
         st = c.rm->getViewInfo(target, rec);
         if (st != 0) {
-            printMessage(0x37122, int(target));
+            printMessage(kMsgFailedGetViewInformation, int(target));
         } else {
-            printMessage(0x37123);
+            printMessage(kMsgViewInformation);
             printViewRecord(c, rec);
         }
     } else {
         for (uint32_t p = 0; p < count; ++p) {
-            printMessage(0x3712E, int(p));
+            printMessage(kMsgViewInformationView, int(p));
             printViewRecord(c, list + 8 + kViewEntry * p);
         }
     }
@@ -690,7 +690,7 @@ int SnapShotCp::flushDiskCache(CpController* cp, uint32_t mbox0, uint8_t* blocks
     Controller* ctrl = cp->getController();
     RaidManager* rm = RaidManager::getInstance(ctrl);
     if (!rm) {
-        printMessage(0x30021, int(ctrl->getControllerId()->getAdapterNumber()));
+        printMessage(kMsgNoRaidManager, int(ctrl->getControllerId()->getAdapterNumber()));
         return -1;
     }
     // Every listed drive's disk is locked and flushed before the snapshot and
@@ -732,20 +732,20 @@ int SnapShotCp::process(CpController* cp, ParsedObject* record)
     c.adapter = int(c.ctrl->getControllerId()->getAdapterNumber());
     c.po = dynamic_cast<SnapShotParsedObject*>(record);
     if (!c.po) {
-        printMessage(0x11, c.adapter, "SnapShotParsedObject *");
+        printMessage(kMsgDynamicCast, c.adapter, "SnapShotParsedObject *");
         return -1;
     }
     uint32_t sub = c.po->getSubCommand();
     c.source = c.po->getLdNumber(0);
     c.rm = RaidManager::getInstance(c.ctrl);
     if (!c.rm) {
-        printMessage(0x30021, int(c.po->getAdapter()));
+        printMessage(kMsgNoRaidManager, int(c.po->getAdapter()));
         return -1;
     }
     c.rm->refresh();
     Adapter* adapter = nullptr;
     if (c.rm->getAdapter(&adapter) != 0 || !adapter) {
-        printMessage(0x30023, c.adapter);
+        printMessage(kMsgNoAdapter, c.adapter);
         return -1;
     }
     uint8_t supported = 0;
@@ -756,20 +756,20 @@ int SnapShotCp::process(CpController* cp, ParsedObject* record)
         return -1;
     }
     if (sub != SNAP_VIEW_INFO && !c.rm->vdExists(c.source, 0)) {
-        printMessage(0x32005, c.adapter, int(c.source));
+        printMessage(kMsgVdMissing, c.adapter, int(c.source));
         return -1;
     }
     int st = lookUp(c.rm, c.source, &c.id, &c.vd);
     if (sub != SNAP_VIEW_INFO) {
         if (st != 0) {
-            printMessage(0x35017, "VD object");
+            printMessage(kMsgFailedToGet, "VD object");
             delete c.id;
             return -1;
         }
         c.ref = vdRef(c.id);
         uint8_t count = 0;
         if (c.rm->getVdCount(&count) != 0) {
-            printMessage(0x36017, c.adapter, "LD");
+            printMessage(kMsgOperationFailed, c.adapter, "LD");
             delete c.id;
             return -1;
         }

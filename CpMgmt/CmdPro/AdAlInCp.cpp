@@ -25,22 +25,6 @@ CpRegistration<AdpAllInfoCp> adpAllInfoCpRegistration;
 const char* const kSource = "AdAlInCp";
 const char* const kStep = "AdpAll information";
 
-enum {
-    OPC_MFG_DATA_GET = 0x010E0301,
-    OPC_BATTERY_MFG_GET = 0x010E0302,
-    OPC_FW_KEYS_GET = 0x010B0100,
-};
-
-const MessageCode kMsgText = 1;
-const MessageCode kMsgNewLine = 2;
-const MessageCode kMsgNumber = 3;
-const MessageCode kMsgHex64 = 6;
-const MessageCode kMsgUnderline = 0xA;
-const MessageCode kMsgRule = 0xB;
-const MessageCode kMsgCastFailed = 0x11;
-const MessageCode kMsgAdapterTitle = 0x12;
-const MessageCode kMsgOperationFailed = 0x36017;
-
 const char* const kSixteenBlanks = "                ";
 
 int readDcmd(Controller* controller, uint32_t opcode, void* buffer, uint32_t length) {
@@ -50,7 +34,7 @@ int readDcmd(Controller* controller, uint32_t opcode, void* buffer, uint32_t len
 }
 
 void text(const char* s) { printMessage(kMsgText, s); }
-void newLine() { printMessage(kMsgNewLine); }
+void newLine() { printMessage(kMsgNewline); }
 void number(int n) { printMessage(kMsgNumber, n); }
 const char* yesNo(unsigned v) { return v ? "Yes" : "No"; }
 void yesNoLine(const char* label, unsigned v) {
@@ -230,7 +214,7 @@ int AdpAllInfoCp::process(CpController* cp, ParsedObject* record) {
     int n = adapterNumber(cp);
     AdpAllInfoParsedObject* po = static_cast<AdpAllInfoParsedObject*>(record);
     if (!po) {
-        printMessage(kMsgCastFailed, n, "AdpAllInfoParsedObject *");
+        printMessage(kMsgDynamicCast, n, "AdpAllInfoParsedObject *");
         return -1;
     }
 
@@ -267,7 +251,7 @@ int AdpAllInfoCp::process(CpController* cp, ParsedObject* record) {
     }
 
     int status = readDcmd(controller, OPC_CTRL_TIME_GET, &clock, sizeof clock);
-    batteryMfgStatus = readDcmd(controller, OPC_BATTERY_MFG_GET, batteryMfgData, BATTERY_MFG_BYTES);
+    batteryMfgStatus = readDcmd(controller, OPC_BBU_MFG_DATA, batteryMfgData, BATTERY_MFG_BYTES);
     if (batteryMfgStatus == 0) status = 0;
 
     printAdapterInfo(po->getAdapter(), layoutLevel);
@@ -275,7 +259,7 @@ int AdpAllInfoCp::process(CpController* cp, ParsedObject* record) {
 }
 
 void AdpAllInfoCp::printAdapterInfo(int adapter, int layoutLevel) {
-    printMessage(kMsgAdapterTitle, adapter);
+    printMessage(kMsgAdapterHeader, adapter);
     printMessage(kMsgRule);
     printIdentity();
     printPciAndHardware();
@@ -286,19 +270,19 @@ void AdpAllInfoCp::printAdapterInfo(int adapter, int layoutLevel) {
 }
 
 void AdpAllInfoCp::printIdentity() {
-    sectionTitle(0x31100);
-    printMessage(0x31101, recordText(info + 1344, 80).c_str(), recordText(mfgData + 2, 16).c_str());
-    printMessage(0x31102, recordText(info + 1600, 96).c_str());
+    sectionTitle(kMsgVersions);
+    printMessage(kMsgProductNameSerialNo, recordText(info + 1344, 80).c_str(), recordText(mfgData + 2, 16).c_str());
+    printMessage(kMsgFwPackageBuild, recordText(info + 1600, 96).c_str());
     newLine();
 
-    sectionTitle(0x36023);
+    sectionTitle(kMsgMfgData);
     uint16_t made = rdU16(mfgData);
     uint16_t reworked = rdU16(mfgData + 18);
-    printMessage(0x36021, (made >> 5) & 0xF, made & 0x1F, made >> 9);
-    printMessage(0x36022, (reworked >> 5) & 0xF, reworked & 0x1F, reworked >> 9);
-    printMessage(0x36020, recordText(mfgData + 20, 8).c_str());
+    printMessage(kMsgMfgDate21, (made >> 5) & 0xF, made & 0x1F, made >> 9);
+    printMessage(kMsgReworkDate22, (reworked >> 5) & 0xF, reworked & 0x1F, reworked >> 9);
+    printMessage(kMsgRevisionNo, recordText(mfgData + 20, 8).c_str());
     bool fru = batteryMfgStatus == 0 && batteryMfgData[0] != 0;
-    printMessage(0x36024, fru ? recordText(batteryMfgData, 8).c_str() : "N/A");
+    printMessage(kMsgBatteryFru24, fru ? recordText(batteryMfgData, 8).c_str() : "N/A");
     newLine();
 
     sectionTitle("Image Versions in Flash:\n");
@@ -325,8 +309,8 @@ void AdpAllInfoCp::printIdentity() {
 }
 
 void AdpAllInfoCp::printPciAndHardware() {
-    sectionTitle(0x31103);
-    printMessage(0x31104, rdU16(info + 8), rdU16(info), rdU16(info + 2), rdU16(info + 4), rdU16(info + 6));
+    sectionTitle(kMsgPciInfo);
+    printMessage(kMsgControllerIdVendorId, rdU16(info + 8), rdU16(info), rdU16(info + 2), rdU16(info + 4), rdU16(info + 6));
     static const char* const hostNames[] = {"PCIX", "PCIE", "iSCSI", "SAS-3G"};
     const char* host = "UNKNOWN";
     for (unsigned b = 0; b < 4; ++b) {
@@ -335,11 +319,11 @@ void AdpAllInfoCp::printPciAndHardware() {
             break;
         }
     }
-    printMessage(0x31107, host);
+    printMessage(kMsgHostInterface, host);
     if (info[10] != 0) {
         text("ChipRevision    : ");
-        printMessage(0x37203, info[10]);
-        printMessage(0x37203, info[11]);
+        printMessage(kMsg37203, info[10]);
+        printMessage(kMsg37203, info[11]);
         newLine();
         newLine();
     }
@@ -365,7 +349,7 @@ void AdpAllInfoCp::printPciAndHardware() {
             break;
         }
     }
-    printMessage(0x31108, device);
+    printMessage(kMsgDeviceInterface, device);
     text("Number of Backend Port: ");
     number(info[111]);
     newLine();
@@ -381,10 +365,10 @@ void AdpAllInfoCp::printPciAndHardware() {
     }
     newLine();
 
-    sectionTitle(0x31105);
-    printMessage(0x31109, (unsigned long long)rdU64(mfcDefaults));
+    sectionTitle(kMsgHwConfiguration);
+    printMessage(kMsgSasAddress, (unsigned long long)rdU64(mfcDefaults));
     auto present = [this](unsigned offset, unsigned b) { return bit(info, offset, b) ? "Present" : "Absent"; };
-    printMessage(0x31106, present(1456, 0), present(1456, 1), present(1456, 2), present(1456, 3),
+    printMessage(kMsgBbuAlarmNvramSerial, present(1456, 0), present(1456, 1), present(1456, 2), present(1456, 3),
                  present(1456, 4), present(1456, 5), static_cast<int>(rdU16(info + 1488)), present(1456, 6),
                  present(1456, 7), present(1457, 2), present(1457, 3));
     if (bit(info, 1456, 7)) {
@@ -408,7 +392,7 @@ void AdpAllInfoCp::printPciAndHardware() {
 }
 
 void AdpAllInfoCp::printSettings() {
-    sectionTitle(0x3110B);
+    sectionTitle(kMsgSettings);
     static const uint8_t zero[sizeof(ControllerTime)] = {};
     char now[64];
     if (memcmp(&clock, zero, sizeof zero) == 0) {
@@ -417,17 +401,17 @@ void AdpAllInfoCp::printSettings() {
         snprintf(now, sizeof now, "%d:%d:%d %d/%d, %d", clock.hour, clock.minute, clock.second, clock.month,
                  clock.day, clock.year);
     }
-    printMessage(0x31113, now);
+    printMessage(kMsgCurrentTime, now);
     const uint8_t* p = info + 1536;  // copy of the controller properties record
-    printMessage(0x3110C, rdU16(p + 2), rdU16(p + 4), rdU16(p + 6), p[8], p[9], p[10], p[11]);
+    printMessage(kMsgPredictiveFailPollInterval, rdU16(p + 2), rdU16(p + 4), rdU16(p + 6), p[8], p[9], p[10], p[11]);
     const char* coercion = p[17] == 0 ? "Disabled" : p[17] == 2 ? "1GB" : "128MB";
-    printMessage(0x3110D, p[12], p[13], p[14], p[15], coercion, disabledIfZero(p[16]), disabledIfZero(p[18]),
+    printMessage(kMsgReconstructionRateCacheFlush, p[12], p[13], p[14], p[15], coercion, disabledIfZero(p[16]), disabledIfZero(p[18]),
                  enabledIfZero(p[19]), enabledIfZero(p[20]));
-    printMessage(0x3110E, p[21], rdU16(p + 22), disabledIfZero(p[24]), disabledIfZero(p[25]),
+    printMessage(kMsgEccBucketSizeEcc, p[21], rdU16(p + 22), disabledIfZero(p[24]), disabledIfZero(p[25]),
                  disabledIfZero(p[26]), enabledIfZero(p[27]));
-    printMessage(0x36055, backplaneText(p[30]));
-    printMessage(0x36060, p[29] == 0 ? "Auto" : "Disabled");
-    printMessage(0x36065, yesNo(bit(info, 1568, 3)), yesNo(bit(info, 1528, 1)), yesNo(bit(info, 1528, 2)),
+    printMessage(kMsgAutoDetectBackplaneEnabled, backplaneText(p[30]));
+    printMessage(kMsgLoadBalanceMode, p[29] == 0 ? "Auto" : "Disabled");
+    printMessage(kMsgUseFdeOnlySecurity, yesNo(bit(info, 1568, 3)), yesNo(bit(info, 1528, 1)), yesNo(bit(info, 1528, 2)),
                  yesNo(bit(info, 1528, 3)));
     text("Default LD PowerSave Policy      : ");
     switch (info[1576]) {
@@ -441,10 +425,10 @@ void AdpAllInfoCp::printSettings() {
     newLine();
     numberLine("Maximum number of direct attached drives to spin up in 1 min : ", info[1992]);
     yesNoLine("Auto Enhanced Import             : ", bit(info, 1569, 0));
-    printMessage(0x36079, yesNo(bit(info, 1528, 5)));
-    printMessage(0x3607A, yesNo(bit(info, 1569, 3)));
-    printMessage(0x3607B, yesNo(bit(info, 1569, 2)));
-    printMessage(0x37206, yesNo(bit(info, 1569, 7)));
+    printMessage(kMsgAnyOfflineVdCache, yesNo(bit(info, 1528, 5)));
+    printMessage(kMsgAllowBootPreservedCache, yesNo(bit(info, 1569, 3)));
+    printMessage(kMsgDisableOnlineControllerReset, yesNo(bit(info, 1569, 2)));
+    printMessage(kMsgUseDiskActivityLocate, yesNo(bit(info, 1569, 7)));
     text("POST delay\t\t\t : ");
     number(postDelay);
     text("seconds");
@@ -453,7 +437,7 @@ void AdpAllInfoCp::printSettings() {
 }
 
 void AdpAllInfoCp::printCapabilities() {
-    sectionTitle(0x3110F);
+    sectionTitle(kMsgCapabilities);
     struct Level {
         bool on;
         const char* first;
@@ -486,7 +470,7 @@ void AdpAllInfoCp::printCapabilities() {
     if (d & 0x01) drives = "SAS";
     if (d & 0x02) drives += drives.length() == 0 ? "SATA" : ", SATA";
     if (drives.length() == 0) drives = "NONE";
-    printMessage(0x31110, raid.c_str(), drives.c_str());
+    printMessage(kMsgRaidLevelSupportedSupported, raid.c_str(), drives.c_str());
     string mixing;
     if (d & 0x04) mixing += "\nMix in Enclosure Allowed";
     if (d & 0x08) mixing += "\nMix of SAS/SATA of HDD type in VD Allowed";
@@ -499,8 +483,8 @@ void AdpAllInfoCp::printCapabilities() {
     newLine();
     newLine();
 
-    sectionTitle(0x31111);
-    printMessage(0x31112, rdU16(info + 1524));
+    sectionTitle(kMsgStatus);
+    printMessage(kMsgEccBucketCount, rdU16(info + 1524));
 
     sectionTitle("Limitations\n");
     numberLine("Max Arms Per VD          : ", info[1340]);

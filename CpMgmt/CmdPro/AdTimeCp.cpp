@@ -32,7 +32,7 @@ int AdpSetGetTimeCp::process(CpController* cp, ParsedObject* record) {
     int adapter = adapterNumber(cp);
     AdpTimeParsedObject* po = static_cast<AdpTimeParsedObject*>(record);
     if (!po) {
-        printMessage(0x11, adapter, "AdpTimeParsedObject *");
+        printMessage(kMsgDynamicCast, adapter, "AdpTimeParsedObject *");
         return -1;
     }
     ControllerTime clock;
@@ -40,9 +40,9 @@ int AdpSetGetTimeCp::process(CpController* cp, ParsedObject* record) {
     if (po->getCommandToken() == TOKEN_GETTIME) {
         int st = sendDcmd(OPC_CTRL_TIME_GET, &clock, cp);
         if (st != 0) {
-            printMessage(0x30007, adapter);
+            printMessage(kMsgFailedGetDataAdapter, adapter);
         } else {
-            printMessage(0x31F01, adapter, clock.month, clock.day, clock.year, clock.hour, clock.minute,
+            printMessage(kMsgAdapterDateTime, adapter, clock.month, clock.day, clock.year, clock.hour, clock.minute,
                          clock.second);
         }
         return st;
@@ -50,9 +50,9 @@ int AdpSetGetTimeCp::process(CpController* cp, ParsedObject* record) {
     po->getDateTime(&clock);
     int st = sendDcmd(OPC_CTRL_TIME_SET, &clock, cp);
     if (st != 0) {
-        printMessage(0x30008, adapter);
+        printMessage(kMsgFailedSetDataAdapter, adapter);
     } else {
-        printMessage(0x31F02, adapter);
+        printMessage(kMsgNewDateTimeSet, adapter);
     }
     return st;
 }

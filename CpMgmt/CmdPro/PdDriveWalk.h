@@ -42,7 +42,7 @@ int walkDrives(CommandProcessor* self, CpController* cp, int adapter, const PdIt
                bool typedIdWhenMissing = false) {
     RaidManager* rm = RaidManager::getInstance(cp->getController());
     if (!rm) {
-        printMessage(0x30021, adapter);
+        printMessage(kMsgNoRaidManager, adapter);
         return -1;
     }
     for (const auto& item : items) {
@@ -52,7 +52,7 @@ int walkDrives(CommandProcessor* self, CpController* cp, int adapter, const PdIt
         EnclSlotId key(encl, item.second);
         PhysicalDevice* pd = rm->getPd(&key);
         if (!pd) {
-            printMessage(0x33005, adapter, formatEnclosureId(typedIdWhenMissing ? item.first : encl),
+            printMessage(kMsgDriveNotFound, adapter, formatEnclosureId(typedIdWhenMissing ? item.first : encl),
                          static_cast<int>(item.second));
             return -1;
         }

@@ -15,16 +15,7 @@
 
 namespace {
 CpRegistration<PdHspCp> pdHspCpRegistration;
-
-const MessageCode kMsgNotFound = 0x33005;
-const MessageCode kMsgInfoFailed = 0x33006;
-const MessageCode kMsgHotSpare = 0x33405;
-const MessageCode kMsgOperationFailed = 0x36017;
 const char* const kWhat = "PD hotspare";
-
-const uint32_t kOpcodePdInfo = 0x02020000;
-const uint32_t kOpcodeMakeSpare = 0x04040000;
-const uint32_t kOpcodeRemoveSpare = 0x04050000;
 const int kStNoDevice = 12, kStMember = 11, kStNoArray = 9;
 }  // namespace
 
@@ -58,7 +49,7 @@ int PdHspCp::process(CpController* cp, ParsedObject* record) {
         st = resolveEnclosureId(cp, &encl);
         if (st != 0) return st;
         if (list.find(encl, slot, false) < 0) {
-            printMessage(kMsgNotFound, adapter, formatEnclosureId(encl), static_cast<int>(slot));
+            printMessage(kMsgDriveNotFound, adapter, formatEnclosureId(encl), static_cast<int>(slot));
             return kStNoDevice;
         }
         int index = list.find(encl, slot, true);
@@ -72,7 +63,7 @@ int PdHspCp::process(CpController* cp, ParsedObject* record) {
             return kStMember;
         }
         uint8_t pdInfo[512] = {};
-        st = pdSendDcmd(controller, kOpcodePdInfo, deviceId, 0, pdInfo, 0);
+        st = pdSendDcmd(controller, OPC_PD_INFO, deviceId, 0, pdInfo, 0);
         if (st != 0) {
             printMessage(kMsgInfoFailed, adapter, formatEnclosureId(encl), static_cast<int>(slot));
             return st;
@@ -83,7 +74,7 @@ int PdHspCp::process(CpController* cp, ParsedObject* record) {
             uint8_t spare[40] = {};
             memcpy(spare, pdInfo, 4);
             uint8_t info[2048] = {};
-            st = pdSendDcmd(controller, OPC_CTRL_INFO, 0, 0, info, 0);
+            st = pdSendDcmd(controller, OPC_CTRL_INFO_GET, 0, 0, info, 0);
             if (st != 0) {
                 printMessage(kMsgOperationFailed, adapter, kWhat);
                 return st;
@@ -105,11 +96,11 @@ int PdHspCp::process(CpController* cp, ParsedObject* record) {
                     spare[9 + 2 * j] = static_cast<uint8_t>(arrayRef >> 8);
                 }
             }
-            st = pdSendDcmd(controller, kOpcodeMakeSpare, 0, 0, spare, 0);
+            st = pdSendDcmd(controller, OPC_HSP_MAKE, 0, 0, spare, 0);
             printMessage(kMsgHotSpare, adapter, "Set", formatEnclosureId(encl), static_cast<int>(slot),
                          st == 0 ? "Success" : "Failed");
         } else {
-            st = pdSendDcmd(controller, kOpcodeRemoveSpare, ref, 0, nullptr, 0);
+            st = pdSendDcmd(controller, OPC_HSP_REMOVE, ref, 0, nullptr, 0);
             printMessage(kMsgHotSpare, adapter, "Remove", formatEnclosureId(encl), static_cast<int>(slot),
                          st == 0 ? "Success" : "Failed");
         }

@@ -13,18 +13,6 @@
 namespace {
 CpRegistration<PdPrpForRmvCp> pdPrpForRmvCpRegistration;
 CpRegistration<PdReplaceMissingCp> pdReplaceMissingCpRegistration;
-
-const MessageCode kMsgNotFound = 0x33005;
-const MessageCode kMsgNotMissing = 0x33503;
-const MessageCode kMsgOutOfRange = 0x33504;
-const MessageCode kMsgReplaced = 0x33506;
-const MessageCode kMsgReplaceFailed = 0x33507;
-const MessageCode kMsgPrepareFailed = 0x33600;
-const MessageCode kMsgPrepared = 0x33601;
-const MessageCode kMsgOperationFailed = 0x36017;
-
-const uint32_t kOpcodePdInfo = 0x02020000;
-const uint32_t kOpcodeReplaceMissing = 0x02080200;
 }  // namespace
 
 CommandProcessor* PdPrpForRmvCp::create(unsigned short oemId) {
@@ -39,7 +27,7 @@ int PdPrpForRmvCp::process(CpController* cp, ParsedObject* record) {
     int adapter = po->getAdapter();
     RaidManager* rm = RaidManager::getInstance(cp->getController());
     if (!rm) {
-        printMessage(0x30021, adapter);
+        printMessage(kMsgNoRaidManager, adapter);
         return -1;
     }
     const char* undo = po->undo == 1 ? "Undo " : "";
@@ -90,12 +78,12 @@ int PdReplaceMissingCp::process(CpController* cp, ParsedObject* record) {
     FwPdList list{listRec};
     int index = list.find(encl, slot, false);
     if (index < 0) {
-        printMessage(kMsgNotFound, adapter, formatEnclosureId(encl), static_cast<int>(slot));
+        printMessage(kMsgDriveNotFound, adapter, formatEnclosureId(encl), static_cast<int>(slot));
         return -1;
     }
     uint16_t deviceId = list.deviceId(index);
     uint8_t pdInfo[512] = {};
-    st = pdSendDcmd(controller, kOpcodePdInfo, deviceId, 0, pdInfo, 0);
+    st = pdSendDcmd(controller, OPC_PD_INFO, deviceId, 0, pdInfo, 0);
     if (st != 0) {
         printMessage(kMsgOperationFailed, adapter, "get PD info");
         return st;
@@ -118,7 +106,7 @@ int PdReplaceMissingCp::process(CpController* cp, ParsedObject* record) {
     }
     uint32_t ref = static_cast<uint32_t>(pdInfo[0] | (pdInfo[1] << 8) | (pdInfo[2] << 16)) |
                    (static_cast<uint32_t>(pdInfo[3]) << 24);
-    st = pdSendDcmd(controller, kOpcodeReplaceMissing, ref, (row << 16) | cfg.arrayRef(array), nullptr, 0);
+    st = pdSendDcmd(controller, OPC_PD_REPLACE_MISSING, ref, (row << 16) | cfg.arrayRef(array), nullptr, 0);
     printMessage(st == 0 ? kMsgReplaced : kMsgReplaceFailed, adapter, static_cast<int>(array), static_cast<int>(row));
     return st;
 }
