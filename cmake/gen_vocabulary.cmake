@@ -33,7 +33,7 @@ endfunction()
 
 # Refuses a value or name seen before in the list `kind`.
 macro(check_unique kind path value name)
-  string(TOUPPER "${value}" _key)
+  math(EXPR _key "${value}" OUTPUT_FORMAT HEXADECIMAL)
   if(DEFINED _seen_${kind}_value_${_key})
     message(FATAL_ERROR "${path}: ${value} given twice (${_seen_${kind}_value_${_key}} and ${name})")
   endif()

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "DpParams.h"
-#include "Opcodes.h"
 #include "System.h"
 
 bool ReadCache::isReadOpcode(uint32_t opcode) { return isReadOnlyOpcode(opcode); }

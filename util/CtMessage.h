@@ -2,13 +2,13 @@
 #pragma once
 
 #include "CppStr.h"
-// The name of every catalogue code, generated from util/MsgTable.def.
-#include "MsgCodes.h"
 
 class FileHandle;
 
 // (area << 16) | (family << 8) | index
 typedef unsigned int MessageCode;
+// The name of every code of the catalogue, generated from util/MsgTable.def.
+#include "MsgCodes.h"
 
 class CtMessage {
 public:

@@ -1,5 +1,4 @@
-// The message catalogue (util/MsgTable.def): every message code with its printf
-// format, in lookup order.
+// The message catalogue: every message code with its printf format, in lookup order.
 #include "MsgTable.h"
 
 #include "TextPool.h"
@@ -12,6 +11,7 @@ struct MessageSource {
 };
 
 constexpr MessageSource kMessages[] = {
+// The rows of util/MsgTable.def.
 #define MESSAGE(code, name, format) {code, format},
 #include "util/MsgTable.def"
 #undef MESSAGE
