@@ -82,11 +82,6 @@ string(APPEND opc "\n// True for the commands that only read the controller's or
 string(APPEND opc "constexpr bool isReadOnlyOpcode(uint32_t opcode)\n{\n    switch (opcode) {\n")
 string(APPEND opc "${reads}        return true;\n    default:\n        return false;\n    }\n}\n")
 
-# Write only on change, so an unchanged list does not rebuild everything.
-foreach(pair "MsgCodes.h;msg" "Opcodes.h;opc")
-  list(GET pair 0 file)
-  list(GET pair 1 var)
-  file(WRITE "${OUT}/${file}.new" "${${var}}")
-  configure_file("${OUT}/${file}.new" "${OUT}/${file}" COPYONLY)
-  file(REMOVE "${OUT}/${file}.new")
-endforeach()
+# Written only when missing or different, so an unchanged list rebuilds nothing.
+file(CONFIGURE OUTPUT "${OUT}/MsgCodes.h" CONTENT "${msg}" @ONLY)
+file(CONFIGURE OUTPUT "${OUT}/Opcodes.h" CONTENT "${opc}" @ONLY)
