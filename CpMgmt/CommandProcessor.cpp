@@ -13,8 +13,6 @@
 namespace {
 const unsigned short kLookupOemId = 0;
 const unsigned short kOnlyEnclosure = 0xCCCC;
-const MessageCode kMsgString = 1;
-const MessageCode kMsgDriveInfoFailed = 0x33006;
 }  // namespace
 
 bool CommandProcessor::isComplete() { return true; }
@@ -26,15 +24,15 @@ int CommandProcessor::resolveEnclosureId(CpController* cp, unsigned short* enclo
     int adapter = ctrl ? ctrl->getControllerId()->getAdapterNumber() : 255;
     RaidManager* rm = ctrl ? RaidManager::getInstance(ctrl) : nullptr;
     if (!rm) {
-        printMessage(0x30021, adapter);
+        printMessage(kMsgNoRaidManager, adapter);
         return -1;
     }
     if (*enclosureId != kOnlyEnclosure) return 0;
     unsigned short e = 0;
     int s = rm->getEnclosureId(&e);
     if (s == 0) *enclosureId = e;
-    else if (s == 1) printMessage(0x33008);
-    else if (s == 2) printMessage(0x33009);
+    else if (s == 1) printMessage(kMsgEnclosureIdCouldNot);
+    else if (s == 2) printMessage(kMsgEnclosureIdCouldNotResolved);
     return s;
 }
 
@@ -43,15 +41,15 @@ void printDriveText(int adapter, PhysicalDevice* pd, int* failure) {
     int st = pd->getEnclosureId(&encl);
     if (st != 0) {
         PdIdOzm* id = dynamic_cast<PdIdOzm*>(pd->getId());
-        printMessage(kMsgDriveInfoFailed, adapter, formatEnclosureId(id ? id->getEnclosureId() : 0xFFFF),
+        printMessage(kMsgInfoFailed, adapter, formatEnclosureId(id ? id->getEnclosureId() : 0xFFFF),
                      id ? static_cast<int>(id->getSlotNumber()) : 255);
         if (*failure == 0) *failure = st;
         return;
     }
     // One print for the three texts: one write to the output log per drive.
-    string text = messageText(kMsgString, pd->toString().c_str());
-    text += messageText(kMsgString, pd->toStringStatus().c_str());
-    text += messageText(kMsgString, pd->toStringFeatures().c_str());
+    string text = messageText(kMsgText, pd->toString().c_str());
+    text += messageText(kMsgText, pd->toStringStatus().c_str());
+    text += messageText(kMsgText, pd->toStringFeatures().c_str());
     printString(text);
 }
 
@@ -70,7 +68,7 @@ void CpFactoryTable::registerCreator(unsigned short id, const CpCreator& creator
     if (e.count >= kCreatorsPerSlot) {
         char line[64];
         snprintf(line, sizeof line, "Count %d exceeded for token id %d\n", e.count, id);
-        printMessage(1, line);
+        printMessage(kMsgText, line);
         return;
     }
     e.creators[e.count++] = creator;
@@ -97,7 +95,7 @@ int adapterNumber(CpController* cp) {
 
 RaidManager* raidManagerOf(CpController* cp) {
     RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) printMessage(0x30021, adapterNumber(cp));
+    if (!rm) printMessage(kMsgNoRaidManager, adapterNumber(cp));
     return rm;
 }
 
@@ -111,12 +109,12 @@ int managerAndAdapter(CpController* cp, RaidManager** rm, Adapter** adapter, Ref
     if (refresh == Refresh::Unchecked) {
         (*rm)->refresh();
     } else if (refresh == Refresh::Checked && (*rm)->refresh() != 0) {
-        printMessage(0x30022, number);
+        printMessage(kMsgRmInit, number);
         return -1;
     }
     *adapter = nullptr;
     if ((*rm)->getAdapter(adapter) != 0 || !*adapter) {
-        printMessage(0x30023, number);
+        printMessage(kMsgNoAdapter, number);
         return -1;
     }
     return 0;

@@ -47,7 +47,7 @@ void printDriveText(int adapter, PhysicalDevice* pd, int* failure);
 template <class T>
 T* parsedRecord(ParsedObject* record, int adapter, const char* typeText) {
     T* typed = dynamic_cast<T*>(record);
-    if (!typed) printMessage(0x11, adapter, typeText);
+    if (!typed) printMessage(kMsgDynamicCast, adapter, typeText);
     return typed;
 }
 

@@ -28,7 +28,7 @@ bool CpController::checkController(int& status) {
     int a = record_->getAdapter();
     RaidManager* rm = RaidManager::getInstance(controller_);
     if (!rm) {
-        printMessage(0x30021, a);
+        printMessage(kMsgNoRaidManager, a);
         status = -1;
         return false;
     }
@@ -37,13 +37,13 @@ bool CpController::checkController(int& status) {
     if (status != 0) {
         // A record another agent kept changing while it was read: say so, as the
         // processors do for a model they cannot read.
-        if (twoCallReadsAbandoned() != abandoned) printMessage(0x30022, a);
+        if (twoCallReadsAbandoned() != abandoned) printMessage(kMsgRmInit, a);
         return false;
     }
     Adapter* adapter = nullptr;
     status = rm->getAdapter(&adapter);
     if (status != 0 || !adapter) {
-        printMessage(0x30023, a);
+        printMessage(kMsgNoAdapter, a);
         if (status == 0) status = -1;
         return false;
     }
@@ -56,14 +56,14 @@ bool CpController::checkController(int& status) {
     status = adapter->checkForwardCompatibility(&updateNeeded, &fwLevel, &appLevel);
     if (status != 0) return false;
     if (updateNeeded == 1) {
-        printMessage(0x36019, a, fwLevel, appLevel);
+        printMessage(kMsgAdapterPleaseUpdateApplication, a, fwLevel, appLevel);
         status = -1;
         return false;
     }
     updateNeeded = 0;
     status = adapter->checkBackwardCompatibility(&updateNeeded, &fwLevel, &appLevel);
     if (updateNeeded == 1) {
-        printMessage(0x36018, a, fwLevel, appLevel);
+        printMessage(kMsgAdapterPleaseUpdateAdapter, a, fwLevel, appLevel);
         status = -1;
         return false;
     }
@@ -79,7 +79,7 @@ int CpController::execute() {
             if (!checkController(status)) {
                 // A count's exit code is the count: its failure must not read as one.
                 if (c == TOKEN_PDNUMBER || c == TOKEN_LDNUMBER) {
-                    printMessage(c == TOKEN_PDNUMBER ? 0x33001 : 0x32001, record_->getAdapter());
+                    printMessage(c == TOKEN_PDNUMBER ? kMsgAdapterFailedGetPd : kMsgVdCount, record_->getAdapter());
                     return -1;
                 }
                 return status;
@@ -91,7 +91,7 @@ int CpController::execute() {
         if (!table) return status;
         processor_ = table->findProcessor(this, record_);
         if (!processor_) {
-            printMessage(1, "Un-supported command\n");
+            printMessage(kMsgText, "Un-supported command\n");
             return -1;  // a command nobody carries out has failed
         }
     }

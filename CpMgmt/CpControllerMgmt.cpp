@@ -23,7 +23,7 @@ void CpControllerMgmt::ensureControllerIds() {
     if (ids_) return;
     ControllerMgmt* m = getControllerMgmt(MGMT_KIND_DEFAULT);
     if (!m) {
-        printMessage(0x30001);
+        printMessage(kMsgApplicationErrorFailedCreating);
         return;
     }
     ids_ = m->explore();
@@ -49,7 +49,7 @@ CpController* CpControllerMgmt::getCpController(ParsedObject* record) {
         if (!ids_) {
             if (runsWithoutController(c)) return new (std::nothrow) CpController(nullptr, record);
             printf("ERROR:Could not detect controller.\n");
-            printMessage(0x30002);
+            printMessage(kMsgFailedGetControlleridList);
             return nullptr;
         }
         // Continue after the last id that already has a number.
@@ -85,13 +85,13 @@ CpController* CpControllerMgmt::getCpController(ParsedObject* record) {
     }
     if (!ctrl) {
         if (runsWithoutController(c)) return new (std::nothrow) CpController(nullptr, record);
-        printMessage(0x30003);
+        printMessage(kMsgUserSpecifiedControllerNot);
         return nullptr;
     }
     CpControllerFactory* factory = CpControllerFactory::getInstance();
     if (!factory) return nullptr;
     CpController* cp = factory->create(ctrl, record);
-    if (!cp) printMessage(0x30004);
+    if (!cp) printMessage(kMsgFailedCreateCpcontrollerObject);
     return cp;
 }
 
@@ -185,7 +185,7 @@ int CpControllerMgmt::execute(ArrayList<ParsedObject*>* records) {
             delete records;
             deleteBindings(pending, 0);
             delete pending;
-            printMessage(0x31001, count);
+            printMessage(kMsgControllerCount, count);
             return count;
         }
 
@@ -199,7 +199,7 @@ int CpControllerMgmt::execute(ArrayList<ParsedObject*>* records) {
         } else {
             CpController* cp = getCpController(record);
             if (!cp) {
-                printMessage(0x30005);
+                printMessage(kMsgFailedGetCpcontrollerObject);
                 delete record;
                 status.add(-1);
                 continue;

@@ -2724,19 +2724,19 @@ void printRow(const char* text, const char* program, unsigned size) {
         }
     }
     line[n] = '\0';
-    printMessage(1, line);
+    printMessage(kMsgText, line);
 }
 
 void printHeader(const char* title, unsigned dashes, unsigned size) {
     char line[kHelpLine];
     snprintf(line, size, "\n        \t%s\n", title);
-    printMessage(1, line);
+    printMessage(kMsgText, line);
     unsigned n = static_cast<unsigned>(snprintf(line, size, "        \t"));
     for (unsigned k = 0; k < dashes && n + 3 < size; ++k) line[n++] = '-';
     line[n++] = '\n';
     line[n++] = '\n';
     line[n] = '\0';
-    printMessage(1, line);
+    printMessage(kMsgText, line);
 }
 
 void printRows(unsigned first, unsigned count, const char* program, bool oem2, unsigned size) {

@@ -79,7 +79,7 @@ int Parser::adapterHandler(ArrayList<Token*>* tokens, unsigned char position) {
             break;
         }
         if (value < 0 || value > kMaxAdapter) {
-            printMessage(1, "Invalid Adapter number.\n");
+            printMessage(kMsgText, "Invalid Adapter number.\n");
             return -1;
         }
         if (adapters.addUnique(static_cast<unsigned char>(value), true) != 0) {
@@ -109,9 +109,9 @@ int Parser::unexpectedTokenHandler(ArrayList<Token*>* tokens, unsigned char posi
     }
     int value = 0;
     if (ParserUtil::numberValue(token, &value)) {
-        printMessage(0x20002, value);
+        printMessage(kMsgUnexpectedParameterGivenCommand, value);
     } else {
-        printMessage(0x20003, ParserUtil::tokenText(token));
+        printMessage(kMsgUnexpectedParameterGivenCommandLine, ParserUtil::tokenText(token));
     }
     return 0;
 }

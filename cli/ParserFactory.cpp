@@ -12,7 +12,7 @@ ParserFactory* ParserFactory::getInstance() {
 
 void ParserFactory::registerParser(unsigned short commandToken, const ParserCreator& creator) {
     if (commandToken >= kSlots) {
-        printMessage(0x20004, static_cast<int>(commandToken), static_cast<int>(kSlots));
+        printMessage(kMsgInvalidTokenidMaxAllowed, static_cast<int>(commandToken), static_cast<int>(kSlots));
         return;
     }
     slots[commandToken] = creator;

@@ -18,7 +18,7 @@ unsigned short g_commandToken = 0;
 
 const unsigned char kSinkOutputLog = 0x02;
 
-void printExitCode(int value) { printMessage(0x80002, value); }
+void printExitCode(int value) { printMessage(kMsgExitCode, value); }
 }  // namespace
 
 PravikManager* PravikManager::getInstance() {
@@ -57,7 +57,7 @@ int PravikManager::run(const apstring& text, const SecretSpans* secrets) {
     delete parser;
     delete tokenizer;
     if (!records) {
-        printMessage(0x80001);
+        printMessage(kMsgFailedParseCommandUse);
         return -1;
     }
     CpControllerMgmt* mgmt = CpControllerMgmt::getInstance();
@@ -91,8 +91,8 @@ int finishCommand(int r, bool isCount) {
             printExitCode(1);
             return 1;
         }
-        printMessage(1, "\nFW error description: ");
-        printMessage(1, fwErrorText(r, useDriveWording == 1));
+        printMessage(kMsgText, "\nFW error description: ");
+        printMessage(kMsgText, fwErrorText(r, useDriveWording == 1));
         int f = static_cast<int>(w & 0xFFFF);
         printExitCode(f);
         return exitStatusFor(f, false);

@@ -95,7 +95,7 @@ ArrayList<Token*>* Tokenizer::tokenize(const apstring& text, const SecretSpans* 
     myTokens = new ArrayList<Token*>(4);
     scannerStart(text.c_str(), myTokens, secrets);
     if (runGrammarChecker() == 0) {
-        printMessage(1, "\r                                     \n");
+        printMessage(kMsgText, "\r                                     \n");
     } else {
         deleteTokens();
     }

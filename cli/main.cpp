@@ -43,7 +43,7 @@ int run(int argc, char** argv) {
     PravikCleaner cleaner;
     if (argc <= 1) {
         printError(0x0001);
-        printMessage(0x80002, 1);
+        printMessage(kMsgExitCode, 1);
         return 1;
     }
     // Built in one buffer so no partial copy of a key is left behind by growing.
@@ -68,7 +68,7 @@ int run(int argc, char** argv) {
     wipeSecretArguments(argc, argv);
     PravikManager* manager = PravikManager::getInstance();
     if (!manager) {
-        printMessage(0x80002, 1);
+        printMessage(kMsgExitCode, 1);
         return 1;
     }
     int r = manager->run(text, &secrets);

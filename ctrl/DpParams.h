@@ -2,6 +2,9 @@
 #pragma once
 #include <cstdint>
 
+// The opcodes the direct and driver commands carry (generated from ctrl/Opcodes.def).
+#include "Opcodes.h"
+
 class ControllerId;
 
 enum : uint8_t {

@@ -1,50 +1,11 @@
-#include "ctrl/ReadCache.h"
+#include "ReadCache.h"
 
 #include <cstring>
 
-#include "ctrl/DpParams.h"
-#include "ctrl/System.h"
+#include "DpParams.h"
+#include "System.h"
 
-bool ReadCache::isReadOpcode(uint32_t opcode)
-{
-    switch (opcode) {
-    case 0x01010000:  // controller information
-    case 0x01020100:  // controller properties
-    case 0x01030100:  // alarm state
-    case 0x01070200:  // patrol read properties
-    case 0x010E0201:  // manufacturing defaults
-    case 0x010E8481:  // OEM information
-    case 0x02010000:  // drive list
-    case 0x02010100:  // filtered drive list
-    case 0x02020000:  // drive information
-    case 0x02060000:  // drive operation progress
-    case 0x020A0000:  // drive allowed operations
-    case 0x03010000:  // virtual-drive list
-    case 0x03020000:  // virtual-drive information
-    case 0x03080000:  // virtual-drive operation progress
-    case 0x030B0000:  // virtual-drive allowed operations
-    case 0x030E0100:  // bad-block table counts of a virtual drive
-    case 0x030E0200:  // bad-block table counts of all virtual drives
-    case 0x03100200:  // cache associations of a virtual drive
-    case 0x03110200:  // virtual-drive mirror information
-    case 0x04010000:  // configuration
-    case 0x04070000:  // configuration allowed operations
-    case 0x05010000:  // battery status
-    case 0x05020000:  // battery capacity
-    case 0x05030000:  // battery design information
-    case 0x05050100:  // battery properties
-    case 0x010E0302:  // battery manufacturing data
-    case 0x09010000:  // enclosure list
-    case 0x010C0100:  // BIOS data
-    case 0x01150200:  // controller key id
-    case 0x01150301:  // key id of the controller or a drive
-    case 0xF0010100:  // driver version
-    case 0xF0010200:  // driver PCI location
-        return true;
-    default:
-        return false;
-    }
-}
+bool ReadCache::isReadOpcode(uint32_t opcode) { return isReadOnlyOpcode(opcode); }
 
 bool ReadCache::isReadCdb(const uint8_t* cdb, uint8_t cdbLength)
 {

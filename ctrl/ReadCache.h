@@ -24,7 +24,7 @@ public:
     };
 
     // True for the direct and driver commands that only read the controller's or
-    // the driver's records.
+    // the driver's records: the READ lines of ctrl/Opcodes.def.
     static bool isReadOpcode(uint32_t opcode);
     // True for SCSI commands that only read (the CDB decides: an ATA pass-through
     // only for IDENTIFY).

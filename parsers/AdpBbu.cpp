@@ -162,7 +162,7 @@ int AdpBbuParser::handleScheduleOption(ArrayList<Token*>* tokens, unsigned char 
     day->setUsed(true);
     int index = dayIndex(ParserUtil::tokenText(day));
     if (index < 0) {
-        printMessage(1, "Invalid Day! Check help File.\n");
+        printMessage(kMsgText, "Invalid Day! Check help File.\n");
         return -1;
     }
     learnDay = static_cast<uint8_t>(index);
@@ -171,7 +171,7 @@ int AdpBbuParser::handleScheduleOption(ArrayList<Token*>* tokens, unsigned char 
     if (!ParserUtil::numberValue(hour, &value)) return -1;
     hour->setUsed(true);
     if (static_cast<unsigned int>(value) > kMaxHour) {
-        printMessage(1, "Invalid Hour!\n");
+        printMessage(kMsgText, "Invalid Hour!\n");
         return -1;
     }
     learnStart[BBU_LEARN_START_HOUR] = static_cast<uint8_t>(value);

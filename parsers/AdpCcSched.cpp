@@ -102,7 +102,7 @@ int AdpCCSchedParser::handleDelay(ArrayList<Token*>* tokens, unsigned char posit
     if (!t || !ParserUtil::numberValue(t, &v)) return -1;
     t->setUsed(true);
     if (static_cast<unsigned int>(v) > kMaxDelayHours) {
-        printMessage(1, "Invalid Delay Value \n");
+        printMessage(kMsgText, "Invalid Delay Value \n");
         return -1;
     }
     delay = v;

@@ -10,8 +10,6 @@
 
 namespace {
 ParserFactoryRegistration<AdpEventLogParser> adpEventLogRegistration;
-
-const MessageCode kMsgDynamicCast = 17;
 const unsigned char kNoAdapter = 255;
 
 // A private copy of a virtual-drive list; null when it cannot be made.

@@ -97,7 +97,7 @@ int AdpPrParser::parsePrOption(ArrayList<Token*>* tokens, unsigned char position
         unsigned int v = 0;
         if (!takeNumberAt(tokens, position + 2u, &v)) return -1;
         if (v > 65535) {
-            printMessage(1, "Invalid value provided! Valid values are 0 ~ 65535.\n");
+            printMessage(kMsgText, "Invalid value provided! Valid values are 0 ~ 65535.\n");
             return -1;
         }
         // The controller keeps the concurrent drive count in one byte.

@@ -12,8 +12,6 @@
 namespace {
 ParserFactoryRegistration<LdPropParser> ldPropRegistration;
 
-const MessageCode kMsgInvalidOption = 0x20001;
-
 const unsigned short kGetProperties[] = {TOKEN_CACHE, TOKEN_ACCESS, TOKEN_DSKCACHE, TOKEN_CONSISTENCY,
                                          TOKEN_PSPOLICY};
 const unsigned short kSetProperties[] = {
@@ -118,7 +116,7 @@ int LdPropParser::onCommandToken(ArrayList<Token*>* tokens, unsigned char positi
     bool get = isGetProperty(id), set = isSetProperty(id);
     if (!get && !set) return 0;
     if ((get && commandToken != TOKEN_GET_LDPROPERTY) || (set && commandToken != TOKEN_SET_LDPROPERTY)) {
-        printMessage(kMsgInvalidOption);
+        printMessage(kMsgParseInvalidOption);
         return -1;
     }
     next->setUsed(true);

@@ -151,7 +151,7 @@ int PdFwDownloadParser::handleModeNumber(ArrayList<Token*>* tokens, unsigned cha
     int v = 0;
     if (!t || !ParserUtil::numberValue(t, &v)) return -1;
     if (v != 5 && v != 7) {
-        printMessage(1, "Unsupported mode \n");
+        printMessage(kMsgText, "Unsupported mode \n");
         return -1;
     }
     downloadMode = v;
@@ -163,13 +163,13 @@ ArrayList<ParsedObject*>* PdFwDownloadParser::parse(ArrayList<Token*>* tokens) {
     if (!checkSyntax(keywords, tokens)) return nullptr;
     if (parseTokens(tokens) != 0) return nullptr;
     if (offline) {
-        printMessage(1, "Invalid command.\n");
+        printMessage(kMsgText, "Invalid command.\n");
         return nullptr;
     }
     string fileName = ParserUtil::getFileName();
     const char* dot = strchr(fileName.c_str(), '.');
     if (dot && (strncmp(dot, ".dlp", 4) == 0 || strncmp(dot, ".DLP", 4) == 0)) {
-        printMessage(1, "This command is deprecated.\n");
+        printMessage(kMsgText, "This command is deprecated.\n");
         return nullptr;
     }
     if (!driveList) return nullptr;

@@ -53,7 +53,7 @@ int PerfMonParser::handleOption(ArrayList<Token*>* tokens, unsigned char positio
             if (!next || next->getId() != TOKEN_NUMBER) return -1;
             int v = 0;
             if (!ParserUtil::numberValue(next, &v)) {
-                printMessage(0x11, 0, "TokenValueInt");
+                printMessage(kMsgDynamicCast, 0, "TokenValueInt");
                 return -1;
             }
             uint16_t minutes = static_cast<uint16_t>(v);

@@ -21,7 +21,7 @@ int takeTextWord(ArrayList<Token*>* tokens, unsigned char position, string& out,
     const string* text = ParserUtil::textValue(word);
     if (text == nullptr) {
         // No adapter is known while the command line is parsed.
-        printMessage(0x11, 0, "tokenValueStr");
+        printMessage(kMsgDynamicCast, 0, "tokenValueStr");
         return -1;
     }
     if (secret) wipeText(out);

@@ -7,12 +7,6 @@
 
 namespace {
 
-enum {
-    OPC_CONNECTOR_MODES_GET = 0x07020100,
-    OPC_CONNECTOR_MODES_SET = 0x07020200,
-    OPC_SAS_CONNECTORS_GET = 0x07030000,
-    OPC_CONFIG_PAGE = 0x07040000,
-};
 
 // Connector modes: count, then one mode byte per connector (room for four).
 enum { CONNECTOR_MODES_SIZE = 5, CONNECTOR_MODES_ROOM = 4 };

@@ -137,7 +137,7 @@ int AdapterDataOzm::discardPreservedCache(uint8_t targetId) {
 int AdapterDataOzm::getSSCDAssociations(uint8_t** out, uint8_t targetId) {
     uint8_t head[12];
     memset(head, 0, sizeof head);
-    int st = send(controller, OPC_SSCD_ASSOC_GET, targetId, 0, 0, head, sizeof head);
+    int st = send(controller, OPC_LD_CACHE_MAP_GET, targetId, 0, 0, head, sizeof head);
     if (st != 0) return st;
     uint32_t count = rdU32(head + 4);
     if (count == 0) {
@@ -152,7 +152,7 @@ int AdapterDataOzm::getSSCDAssociations(uint8_t** out, uint8_t targetId) {
     uint8_t* block = new (std::nothrow) uint8_t[bytes];
     if (!block) return -1;
     memset(block, 0, bytes);
-    st = send(controller, OPC_SSCD_ASSOC_GET, targetId, 0, 0, block, (uint32_t)bytes);
+    st = send(controller, OPC_LD_CACHE_MAP_GET, targetId, 0, 0, block, (uint32_t)bytes);
     if (st != 0) {
         delete[] block;
         return st;
@@ -162,6 +162,6 @@ int AdapterDataOzm::getSSCDAssociations(uint8_t** out, uint8_t targetId) {
 }
 
 int AdapterDataOzm::setSSCDAssociations(const uint8_t* block) {
-    DcmdOzmDpParams p(OPC_SSCD_ASSOC_SET, 255, 0, 0, const_cast<uint8_t*>(block), rdU32(block), 0, 0);
+    DcmdOzmDpParams p(OPC_LD_CACHE_MAP_SET, 255, 0, 0, const_cast<uint8_t*>(block), rdU32(block), 0, 0);
     return controller->processCommand(&p) & 0xFF;
 }

@@ -4,20 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 
-enum : uint32_t {
-    OPC_BBU_STATUS = 0x05010000,
-    OPC_BBU_CAPACITY = 0x05020000,
-    OPC_BBU_DESIGN = 0x05030000,
-    OPC_BBU_LEARN = 0x05040000,
-    OPC_BBU_PROPERTIES_GET = 0x05050100,
-    OPC_BBU_PROPERTIES_SET = 0x05050200,
-    OPC_BBU_MFG_SLEEP = 0x05060100,
-    OPC_BBU_MFG_SEAL = 0x05060200,
-    OPC_BBU_MODES = 0x05070100,
-    OPC_BBU_MFG_DATA = 0x010E0302,
-    OPC_BBU_GG_EEPROM = 0x010EE100,
-    OPC_FW_TIME = 0x01080201,
-};
 
 // Battery type codes (byte 0 of the status record).
 enum : uint8_t {

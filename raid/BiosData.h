@@ -2,10 +2,6 @@
 #pragma once
 #include <cstdint>
 
-enum {
-    OPC_BIOS_DATA_GET = 0x010C0100,
-    OPC_BIOS_DATA_SET = 0x010C0200,
-};
 
 enum {
     BIOS_DATA_SIZE = 64,

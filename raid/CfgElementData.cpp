@@ -72,6 +72,6 @@ int ArrayDataOzm::isRecordMissing(uint8_t* out) {
 int ArrayDataOzm::setSize(uint64_t size) {
     if (!record) return -1;
     record->size = size;
-    DcmdOzmDpParams p(0x04060000, 0, 0, 0, record, 0, 0, 0);
+    DcmdOzmDpParams p(OPC_CFG_ARRAY_SIZE, 0, 0, 0, record, 0, 0, 0);
     return controller->processCommand(&p);
 }

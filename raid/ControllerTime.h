@@ -2,10 +2,6 @@
 #pragma once
 #include <cstdint>
 
-enum {
-    OPC_CTRL_TIME_GET = 0x01080101,
-    OPC_CTRL_TIME_SET = 0x01080102,
-};
 
 #pragma pack(push, 1)
 struct ControllerTime {

@@ -11,8 +11,6 @@ class FileHandle;
 enum {
     MFC_DEFAULTS_BYTES = 72,
     MFC_LAYOUT_LEVEL = 62,          // byte offset; 0 counts as 64
-    OPC_MFC_DEFAULTS_READ = 0x010E0201,
-    OPC_MFC_DEFAULTS_WRITE = 0x010E0202,
 };
 
 // The layout level of a record: byte 62, 0 read as 64.

@@ -222,7 +222,7 @@ int RmDataOzm::spinUpDrives(ArrayList<ArrayList<PhysicalDevice*>*>* spans, uint3
     if (g_spinUpCount == 0) {
         uint8_t* info = zeroed(2048);
         if (!info) return -1;
-        DcmdOzmDpParams p(OPC_CTRL_INFO, 0, 0, 0, info, 2048, 0, 0);
+        DcmdOzmDpParams p(OPC_CTRL_INFO_GET, 0, 0, 0, info, 2048, 0, 0);
         int st = controller->processCommand(&p);
         uint8_t spinUpBeforeCfg = controllerInfoOf(info).pdOps[1] & 0x02;
         delete[] info;

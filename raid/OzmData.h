@@ -58,15 +58,6 @@ static_assert(sizeof(PdListEntry) == 24, "drive list entry");
 static_assert(sizeof(LdListRecord) == 1032, "virtual-drive list");
 static_assert(sizeof(EnclosureListRecord) == 4616, "enclosure list");
 
-enum {
-    OPC_PD_LIST = 0x02010000,
-    OPC_PD_LIST_FILTERED = 0x02010100,
-    OPC_LD_LIST = 0x03010000,
-    OPC_ENCL_LIST = 0x09010000,
-    OPC_CFG_READ = 0x04010000,
-    OPC_SPIN_UP = 0x020D0200,
-    OPC_CTRL_INFO = 0x01010000,
-};
 
 // Sizes of the configuration record's header and section entries.
 enum { CFG_HEADER = 32, CFG_ARRAY = 288, CFG_LD = 256, CFG_SPARE = 40, CFG_FIRST_READ = 616 };

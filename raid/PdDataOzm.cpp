@@ -19,36 +19,6 @@
 
 namespace {
 
-enum : uint32_t {
-    OPC_CTRL_INFO = 0x01010000,
-    OPC_KEY_ID = 0x01150301,
-    OPC_PD_INFO = 0x02020000,
-    OPC_PD_SET_STATE = 0x02030100,
-    OPC_PD_REBUILD_START = 0x02040100,
-    OPC_PD_REBUILD_STOP = 0x02040200,
-    OPC_PD_CLEAR_START = 0x02050100,
-    OPC_PD_CLEAR_STOP = 0x02050200,
-    OPC_PD_PROGRESS = 0x02060000,
-    OPC_PD_LOCATE_START = 0x02070100,
-    OPC_PD_LOCATE_STOP = 0x02070200,
-    OPC_PD_MARK_MISSING = 0x02080100,
-    OPC_PD_PREPARE_REMOVAL = 0x02090100,
-    OPC_PD_UNDO_PREPARE_REMOVAL = 0x02090200,
-    OPC_PD_ALLOWED_OPS = 0x020A0000,
-    OPC_PD_COPYBACK_START = 0x020B0100,
-    OPC_PD_COPYBACK_STOP = 0x020B0200,
-    OPC_PD_REPROVISION = 0x020C0100,
-    OPC_PD_INSTANT_ERASE = 0x020C0300,
-    OPC_PD_SPIN_UP = 0x020D0200,
-    OPC_PD_SUSPEND_REBUILD = 0x020E0100,
-    OPC_PD_SUSPEND_COPYBACK = 0x020E0200,
-    OPC_PD_ERASE_START = 0x020F0100,
-    OPC_PD_ERASE_STOP = 0x020F0200,
-    OPC_HSP_MAKE = 0x04040000,
-    OPC_HSP_REMOVE = 0x04050000,
-    OPC_DPM_STATS = 0x0A020000,
-};
-
 // Firmware statuses of a drive still spinning up.
 constexpr int kSpinUpBusy1 = 85;
 constexpr int kSpinUpBusy2 = 86;
@@ -299,7 +269,7 @@ int PdDataOzm::getKeyId(string& out) {
     if (st != 0) return st;
     char reply[257];
     memset(reply, 0, sizeof(reply));
-    st = dcmd(controller, OPC_KEY_ID, id, 0, reply, 256);
+    st = dcmd(controller, OPC_KEY_ID_GET, id, 0, reply, 256);
     if (st == 0) out = string(reply);
     return st;
 }
@@ -402,7 +372,7 @@ int PdDataOzm::spinUp() {
     uint8_t* ci = new (std::nothrow) uint8_t[2048];
     if (!ci) return -1;
     memset(ci, 0, 2048);
-    int st = dcmd(controller, OPC_CTRL_INFO, 0, 0, ci);
+    int st = dcmd(controller, OPC_CTRL_INFO_GET, 0, 0, ci);
     uint8_t flags = controllerInfoOf(ci).pdOps[1];
     delete[] ci;
     if (st != 0) return st;
@@ -418,7 +388,7 @@ int PdDataOzm::spinUp() {
     uint8_t req[12];
     for (int tries = 1;; ++tries) {
         memcpy(req, copy, sizeof(req));
-        st = dcmd(controller, OPC_PD_SPIN_UP, 0, 0, req, sizeof(req));
+        st = dcmd(controller, OPC_SPIN_UP, 0, 0, req, sizeof(req));
         if ((st != kSpinUpBusy1 && st != kSpinUpBusy2) || tries >= kSpinUpTries) break;
         pauseSeconds(spinUpPauseSeconds);
     }

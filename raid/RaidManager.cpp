@@ -81,7 +81,7 @@ int SnapShotRaidManager::checkDriveCount() {
     char text[128];
     snprintf(text, sizeof text, "%u drives found; at most %u drives per adapter can be managed.", (unsigned)drives,
              (unsigned)MAX_SNAPSHOT_DRIVES);
-    printMessage(0x18, id ? (int)id->getAdapterNumber() : 0, text);
+    printMessage(kMsgAdapterText, id ? (int)id->getAdapterNumber() : 0, text);
     return -1;
 }
 

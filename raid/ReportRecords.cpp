@@ -10,14 +10,6 @@
 
 namespace {
 
-enum {
-    OPC_BBU_STATUS = 0x05010000,
-    OPC_BBU_DESIGN = 0x05030000,
-    OPC_PD_INFO = 0x02020000,
-    OPC_LD_INFO = 0x03020000,
-    OPC_DRIVER_PCI_INFO = 0xF0010200,
-    OPC_DRIVER_VERSION = 0xF0010100,
-};
 
 AdapterDataOzm* adapterData(Controller* controller) {
     RaidManager* rm = RaidManager::getInstance(controller);
@@ -59,7 +51,7 @@ int copyMfgDefaults(Controller* controller, uint8_t* out) {
 }
 
 int copySasConnectorList(Controller* controller, uint8_t* out) {
-    return cachedOrDirect(controller, out, REPORT_SAS_CONNECTORS_SIZE, 0x07030000,
+    return cachedOrDirect(controller, out, REPORT_SAS_CONNECTORS_SIZE, OPC_SAS_CONNECTORS_GET,
                           &AdapterDataOzm::loadSasConnectors, &AdapterDataOzm::sasConnectorRecord);
 }
 

@@ -433,7 +433,7 @@ int RmDataOzm::canCreateVdOnFreeSpace(DiskGroup*, uint8_t* yes) {
 }
 
 int RmDataOzm::takeSnapshot(uint32_t mbox0, void* buffer, uint32_t length) {
-    DcmdOzmDpParams p(OPC_SNAPSHOT_TAKE, mbox0, 0, 0, buffer, length, 0, 0);
+    DcmdOzmDpParams p(OPC_SNAP_TAKE, mbox0, 0, 0, buffer, length, 0, 0);
     return controller->processCommand(&p);
 }
 

@@ -16,18 +16,6 @@ struct ArrayRecord;
 struct SpareRecord;
 struct SpanRecord;
 
-enum {
-    OPC_LD_DELETE = 0x03090000,
-    OPC_CFG_CLEAR = 0x04030000,
-    OPC_LD_HIDDEN_QUERY = 0x03010100,
-    OPC_LD_CACHE_MAP_GET = 0x03100200,
-    OPC_LD_CACHE_MAP_SET = 0x03100100,
-    OPC_LD_INFO = 0x03020000,
-    OPC_SNAPSHOT_TAKE = 0x030F0300,
-    OPC_SNAPSHOT_INFO = 0x030F0800,
-    OPC_VIEW_INFO = 0x030F0900,
-    OPC_VIEW_LIST = 0x030F0A00,
-};
 
 // Drive firmware states that keep a drive out of the unconfigured list.
 enum : uint16_t { PD_STATE_JBOD = 64 };

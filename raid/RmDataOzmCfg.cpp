@@ -27,13 +27,6 @@
 
 namespace {
 
-enum : uint32_t {
-    OPC_FOREIGN_SCAN = 0x04060100,
-    OPC_FOREIGN_READ = 0x04060200,
-    OPC_FOREIGN_PREVIEW = 0x04060300,
-    OPC_FOREIGN_IMPORT = 0x04060400,
-    OPC_FOREIGN_CLEAR = 0x04060500,
-};
 
 // A foreign configuration: it owns its record image (through RmCfg) and its drive elements.
 class ForeignRmCfg : public RmCfg {
@@ -83,7 +76,7 @@ int checkElementCounts(RmDataOzm* rm, const ConfigRecord* rec) {
         char text[128];
         snprintf(text, sizeof text, "%u %s found; at most %u %s per adapter can be managed.", l.count, l.what,
                  kMaxModelElements, l.what);
-        printMessage(0x18, id ? (int)id->getAdapterNumber() : 0, text);
+        printMessage(kMsgAdapterText, id ? (int)id->getAdapterNumber() : 0, text);
         return -1;
     }
     return 0;

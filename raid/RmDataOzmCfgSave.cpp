@@ -15,11 +15,6 @@
 
 namespace {
 
-enum : uint32_t {
-    OPC_SAVE_PROPS_GET = 0x01020100,
-    OPC_SAVE_PROPS_SET = 0x01020200,
-    OPC_SAVE_CFG_ADD = 0x04020000,
-};
 
 // Far above the largest record the firmware can hold: a longer file is not read.
 const long kMaxSaveFile = 64L << 20;
@@ -76,7 +71,7 @@ int RmDataOzm::saveConfig(const apstring& path) {
     // The file states the record's own size: a record longer than what was read cannot be saved.
     if (size < sizeof(ConfigRecord) || size > cache->getConfigSize()) return -1;
     uint8_t props[CFG_SAVE_PROPS_SIZE] = {};
-    DcmdOzmDpParams p(OPC_SAVE_PROPS_GET, 0, 0, 0, props, sizeof props, 0, 0);
+    DcmdOzmDpParams p(OPC_PROPERTIES_GET, 0, 0, 0, props, sizeof props, 0, 0);
     st = controller->processCommand(&p);
     if (st != 0) return st;
     ConfigSaveHeader header;
@@ -118,7 +113,7 @@ int RmDataOzm::restoreConfig(const apstring& path) {
             PresentDrives present(drives);
             st = cfgSaveRemap(record, present);
             if (st == 0) {
-                DcmdOzmDpParams add(OPC_SAVE_CFG_ADD, 0, 0, 0, record, size, 0, 0);
+                DcmdOzmDpParams add(OPC_CFG_ADD, 0, 0, 0, record, size, 0, 0);
                 st = controller->processCommand(&add);
             }
             if (st == 0) {
@@ -127,7 +122,7 @@ int RmDataOzm::restoreConfig(const apstring& path) {
                 st = adapter->getPropertiesSequence(&seq);
                 if (st == 0) {
                     std::memcpy(props, &seq, sizeof seq);
-                    DcmdOzmDpParams set(OPC_SAVE_PROPS_SET, 0, 0, 0, props, sizeof props, 0, 0);
+                    DcmdOzmDpParams set(OPC_PROPERTIES_SET, 0, 0, 0, props, sizeof props, 0, 0);
                     st = controller->processCommand(&set);
                 }
             }

@@ -15,7 +15,6 @@
 
 namespace {
 
-enum : uint32_t { OPC_CFG_ADD = 0x04020000 };
 
 Adapter* adapterOf(Controller* controller) {
     RaidManager* rm = RaidManager::getInstance(controller);

@@ -17,40 +17,6 @@
 
 namespace {
 
-enum : uint32_t {
-    OPC_LD_INFO = 0x03020000,
-    OPC_LD_SET_PROPERTIES = 0x03040000,
-    OPC_LD_REMOVE_BLOCKED = 0x03040010,
-    OPC_LD_CC_START = 0x03050100,
-    OPC_LD_CC_ABORT = 0x03050200,
-    OPC_LD_SET_CONSISTENT = 0x0305E100,
-    OPC_LD_INIT_START = 0x03060100,
-    OPC_LD_INIT_ABORT = 0x03060200,
-    OPC_LD_RECON_START = 0x03070100,
-    OPC_LD_PROGRESS = 0x03080000,
-    OPC_LD_ALLOWED_OPS = 0x030B0000,
-    OPC_LD_MAKE_SECURE = 0x030C0000,
-    OPC_LD_CLEAR_BBT = 0x030E0000,
-    OPC_SNAP_ENABLE = 0x030F0100,
-    OPC_SNAP_DISABLE = 0x030F0200,
-    OPC_SNAP_TAKE = 0x030F0300,
-    OPC_SNAP_DELETE = 0x030F0400,
-    OPC_VIEW_CREATE = 0x030F0500,
-    OPC_VIEW_DELETE = 0x030F0600,
-    OPC_SNAP_CMD07 = 0x030F0700,
-    OPC_SNAP_MAPPING = 0x030F0B00,
-    OPC_SNAP_QUERY0C = 0x030F0C00,
-    OPC_SNAP_CLEAN = 0x030F0D00,
-    OPC_LD_CACHE_ASSOC = 0x03100200,
-    OPC_MIRROR_BREAK = 0x03110100,
-    OPC_MIRROR_INFO = 0x03110200,
-    OPC_MIRROR_JOIN = 0x03110300,
-    OPC_LD_SUSPEND_RECON = 0x03120100,
-    OPC_LD_SUSPEND_CC = 0x03120200,
-    OPC_LD_ERASE_START = 0x03130100,
-    OPC_LD_ERASE_STOP = 0x03130200,
-    OPC_LD_DISABLE_PI = 0x03140100,
-};
 
 int dcmd(Controller* c, uint32_t opcode, uint32_t m0, uint32_t m1, void* buf, uint32_t len = 0) {
     DcmdOzmDpParams p(opcode, m0, m1, 0, buf, len, 0, 0);
@@ -485,7 +451,7 @@ int VdDataOzm::getCacheAssociations(void** out) {
     uint8_t target = vdId ? static_cast<uint8_t>(vdId->getTargetId()) : 0;
     uint8_t first[12];
     memset(first, 0, sizeof(first));
-    int st = dcmd(controller, OPC_LD_CACHE_ASSOC, target, 0, first, sizeof(first));
+    int st = dcmd(controller, OPC_LD_CACHE_MAP_GET, target, 0, first, sizeof(first));
     if (st != 0) return st;
     uint32_t count;
     memcpy(&count, first + 4, 4);
@@ -500,7 +466,7 @@ int VdDataOzm::getCacheAssociations(void** out) {
     uint8_t* buf = new (std::nothrow) uint8_t[count * 12];
     if (!buf) return -1;
     memset(buf, 0, count * 12);
-    st = dcmd(controller, OPC_LD_CACHE_ASSOC, target, 0, buf, count * 12);
+    st = dcmd(controller, OPC_LD_CACHE_MAP_GET, target, 0, buf, count * 12);
     if (st != 0) {
         delete[] buf;
         return st;

@@ -29,7 +29,7 @@ public:
     int getControllerInfoByte1529(uint8_t* out) override {
         uint8_t* info = new uint8_t[2048];
         memset(info, 0, 2048);
-        DcmdOzmDpParams p(0x01010000, 0, 0, 0, info, 0, 0, 0);
+        DcmdOzmDpParams p(OPC_CTRL_INFO_GET, 0, 0, 0, info, 0, 0, 0);
         int st = controller_->processCommand(&p);
         if (st == 0) *out = controllerInfoOf(info).securityStatus[1];
         delete[] info;
@@ -48,7 +48,7 @@ string VdDataOzm::toString() {
     if (loadInfo() != 0 || loadProperties() != 0 || loadParameters() != 0) return string();
     uint8_t oem[24];
     memset(oem, 0, sizeof(oem));
-    DcmdOzmDpPrvParams p(0x010E8481, 0, 0, 0, oem, 0, 0, 0);
+    DcmdOzmDpPrvParams p(OPC_OEM_INFO_GET, 0, 0, 0, oem, 0, 0, 0);
     if (controller->processCommand(&p) != 0) return string();
     bool lumidex = oem[11] != 0;
     void* assoc = nullptr;

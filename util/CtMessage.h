@@ -7,6 +7,8 @@ class FileHandle;
 
 // (area << 16) | (family << 8) | index
 typedef unsigned int MessageCode;
+// The name of every code of the catalogue, generated from util/MsgTable.def.
+#include "MsgCodes.h"
 
 class CtMessage {
 public:

@@ -71,7 +71,7 @@ int ProgressDisplay::run()
     bool firstReading = true;
     int status = 0;
     for (unsigned pass = 0;; ++pass) {
-        if (!isDrive()) printMessage(2);
+        if (!isDrive()) printMessage(kMsgNewline);
         fflush(stdout);
         plat::clearScreen();
         printMessage(title_);
@@ -111,7 +111,7 @@ int ProgressDisplay::run()
             std::string line = formatLine(style_, rows_[i], e, firstReading);
             fwrite(line.data(), 1, line.size(), stdout);
         }
-        printMessage(0x16);
+        printMessage(kMsgPressEscKeyQuit);
         if (done) break;
         if (plat::keyWaiting() && plat::readKeyNoEcho() == kEsc) break;
         fflush(stdout);
@@ -122,7 +122,7 @@ int ProgressDisplay::run()
 
 void waitForAnyKey()
 {
-    printMessage(0x15);
+    printMessage(kMsgPressKeyContinue);
     fflush(stdout);
     while (!plat::keyWaiting()) displayWait(10);
     plat::readKeyNoEcho();

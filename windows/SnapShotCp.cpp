@@ -27,8 +27,8 @@ CpRegistration<SnapShotCp> snapShotCpRegistration;
 const uint32_t kBlockSize = 72;
 const uint32_t kLockWaitMs = 30000;
 
-void text(const char* t) { printMessage(1, t); }
-void nl() { printMessage(2); }
+void text(const char* t) { printMessage(kMsgText, t); }
+void nl() { printMessage(kMsgNewline); }
 
 int percent(uint16_t v) { return int(uint32_t(v) * 100 / 65535); }
 
@@ -133,7 +133,7 @@ int enable(Ctx& c)
     }
     uint8_t repo = c.po->getTargetId();
     if (!c.rm->vdExists(repo, 0)) {
-        printMessage(0x32005, c.adapter, int(repo));
+        printMessage(kMsgVdMissing, c.adapter, int(repo));
         return -1;
     }
     uint64_t sectors = c.po->getSize() * 2048;
@@ -141,7 +141,7 @@ int enable(Ctx& c)
     VirtualDisk* rvd = nullptr;
     if (lookUp(c.rm, repo, &rid, &rvd) != 0) {
         delete rid;
-        printMessage(0x35017, "VD object");
+        printMessage(kMsgFailedToGet, "VD object");
         return -1;
     }
     uint8_t repoTarget = uint8_t(rid->getTargetId());
@@ -248,12 +248,12 @@ int take(Ctx& c)
     uint8_t n = c.po->getLdCount();
     int st = 0;
     if (n == 0) {
-        printMessage(0x32004, c.adapter);
+        printMessage(kMsgNoVd, c.adapter);
         st = -1;
     }
     for (uint8_t i = 0; i < n; ++i) {
         if (!c.rm->vdExists(c.po->getLdNumber(i), 0)) {
-            printMessage(0x32005, c.adapter, int(c.po->getLdNumber(i)));
+            printMessage(kMsgVdMissing, c.adapter, int(c.po->getLdNumber(i)));
             st = -1;
         }
     }
@@ -274,7 +274,7 @@ int take(Ctx& c)
         VirtualDisk* vd = nullptr;
         if (lookUp(c.rm, number, &id, &vd) != 0) {
             delete id;
-            printMessage(0x37135, int(number));
+            printMessage(kMsgFailedGetVd, int(number));
             return -1;
         }
         uint8_t* b = &blocks[size_t(i) * kBlockSize];
@@ -293,14 +293,14 @@ int take(Ctx& c)
     st = SnapShotCp::flushDiskCache(c.cp, uint32_t(c.po->createView) << 8 | n, blocks.data(),
                                     int(blocks.size()), numbers.data(), int(numbers.size()));
     if (st != 0) {
-        printMessage(0x37134, int(c.source));
+        printMessage(kMsgFailedTakeSnapshotVd, int(c.source));
         return st;
     }
     for (uint8_t i = 0; i < n; ++i) {
         const uint8_t* b = &blocks[size_t(i) * kBlockSize];
-        printMessage(0x37133, snapName.c_str(), YMD(b + 4), int(c.po->getLdNumber(i)));
+        printMessage(kMsgCreatedSnapshotNameTimestamp, snapName.c_str(), YMD(b + 4), int(c.po->getLdNumber(i)));
         if (viewName.length() > 0)
-            printMessage(0x37132, viewName.c_str(), YMD(b + 56), int(b[65]));
+            printMessage(kMsgViewNameTimestampTargetid, viewName.c_str(), YMD(b + 56), int(b[65]));
         nl();
     }
     return 0;
@@ -311,12 +311,12 @@ int firstSnapshot(Ctx& c, uint32_t ref, uint8_t number, VdBlock8* out)
 {
     uint8_t* info = nullptr;
     if (c.rm->getSnapshotInfo(ref & 0xFF, &info) != 0 || !info) {
-        printMessage(0x37106, int(number));
+        printMessage(kMsgFailedGetSnapshotInfo, int(number));
         return -1;
     }
     int st = 0;
     if (snapshotHeaderOf(info).snapshotCount == 0) {
-        printMessage(0x3712F, int(number));
+        printMessage(kMsgThereNoSnapshotsVd, int(number));
         st = -1;
     } else {
         memcpy(out->b, snapshotEntries(info)[0].time, sizeof(SnapshotTimeStamp));
@@ -341,7 +341,7 @@ int deleteSnapshots(Ctx& c)
         VirtualDisk* vd = c.vd;
         if (j > 0 && lookUp(c.rm, number, &id, &vd) != 0) {
             delete id;
-            printMessage(0x37135, int(number));
+            printMessage(kMsgFailedGetVd, int(number));
             return -1;
         }
         VdBlock8 block = {};
@@ -369,7 +369,7 @@ int createView(Ctx& c)
 {
     uint8_t* info = nullptr;
     if (c.rm->getSnapshotInfo(c.ref & 0xFF, &info) != 0 || !info) {
-        printMessage(0x37106, int(c.source));
+        printMessage(kMsgFailedGetSnapshotInfo, int(c.source));
         return -1;
     }
     SnapshotTime t;
@@ -378,7 +378,7 @@ int createView(Ctx& c)
     for (uint8_t i = 0; timed && i < snapshotHeaderOf(info).snapshotCount && !entry; ++i)
         if (sameTime(snapshotEntries(info)[i].time, t)) entry = &snapshotEntries(info)[i];
     if (!entry) {
-        printMessage(0x3712D, int(c.source));
+        printMessage(kMsgFailedGetSnapshotTimestamp, int(c.source));
         delete[] info;
         return -1;
     }
@@ -413,11 +413,11 @@ int deleteView(Ctx& c)
     } else {
         uint8_t* info = nullptr;
         if (c.rm->getSnapshotInfo(c.ref & 0xFF, &info) != 0 || !info) {
-            printMessage(0x37106, int(c.source));
+            printMessage(kMsgFailedGetSnapshotInfo, int(c.source));
             return -1;
         }
         if (snapshotHeaderOf(info).snapshotCount == 0) {
-            printMessage(0x3712F, int(c.source));
+            printMessage(kMsgThereNoSnapshotsVd, int(c.source));
             delete[] info;
             return -1;
         }
@@ -445,8 +445,8 @@ int repositoryInfo(Ctx& c)
     nl();
     text("=========================");
     nl();
-    printMessage(0x3501A, "", int(c.po->getFirstLd()), int(c.id->getTargetId()));
-    printMessage(1, c.vd->toString().c_str());
+    printMessage(kMsgVd, "", int(c.po->getFirstLd()), int(c.id->getTargetId()));
+    printMessage(kMsgText, c.vd->toString().c_str());
     void* mapping = nullptr;
     int st = c.vd->getRepositoryMapping(&mapping);
     if (st != 0) {
@@ -471,7 +471,7 @@ int repositoryInfo(Ctx& c)
         nl();
         text("---------------------------------------------");
         nl();
-        printMessage(3, int(count));
+        printMessage(kMsgNumber, int(count));
         nl();
         text("Source VD Information");
         nl();
@@ -479,7 +479,7 @@ int repositoryInfo(Ctx& c)
         nl();
         for (uint32_t k = 0; k < count; ++k) {
             uint8_t target = m[11 + k];
-            printMessage(3, int(target));
+            printMessage(kMsgNumber, int(target));
             VirtualDisk* found = nullptr;
             for (unsigned char i = 0; i < vds->count() && !found; ++i) {
                 VdIdOzm* vid = dynamic_cast<VdIdOzm*>(vds->get(i)->getId());
@@ -488,10 +488,10 @@ int repositoryInfo(Ctx& c)
             if (found) {
                 char* name = nullptr;
                 found->getName(&name);
-                printMessage(0x37100, name ? name : "");
+                printMessage(kMsgName0, name ? name : "");
                 text(" ");
             } else {
-                printMessage(0x3200B, int(target), "Missing");
+                printMessage(kMsgVirtualDriveTargetIdB, int(target), "Missing");
             }
             nl();
         }
@@ -507,19 +507,19 @@ int repositoryInfo(Ctx& c)
     const uint8_t* s = static_cast<const uint8_t*>(space);
     uint8_t holes = s ? s[8] : 0;
     if (holes == 0) {
-        printMessage(0x37101, 0);
+        printMessage(kMsgNumberFragmentedSpacesHoles, 0);
     } else {
         text("Snapshot Repository Space Info");
         nl();
         text("------------------------------");
         nl();
-        printMessage(0x37101, int(holes));
+        printMessage(kMsgNumberFragmentedSpacesHoles, int(holes));
         for (uint8_t h = 0; h < holes; ++h) {
             const uint8_t* e = s + 16 + 24 * h;
-            printMessage(0x37102, int(h));
-            printMessage(0x37103, e[0] ? "YES" : "NO");
-            printMessage(0x37104, int(e[1]));
-            printMessage(0x37105, static_cast<long long>(rdU64(e + 16)));
+            printMessage(kMsgHole, int(h));
+            printMessage(kMsgRecoverable, e[0] ? "YES" : "NO");
+            printMessage(kMsgSourceTargetId, int(e[1]));
+            printMessage(kMsgSizeMb, static_cast<long long>(rdU64(e + 16)));
         }
     }
     delete[] static_cast<uint8_t*>(mapping);
@@ -532,27 +532,27 @@ void printView(Ctx& c, const SnapshotView& v)
     std::string os = osName(v.targetId, c.ctrl, true);
     text("View Information");
     nl();
-    printMessage(0x37124, int(v.targetId));
-    printMessage(0x37118, os.c_str());
-    printMessage(0x37119, name16(v.name).c_str());
-    printMessage(0x37120, MDY(v.created));
-    printMessage(0x3711A, name16(v.snapshotName).c_str());
-    printMessage(0x3711B, MDY(v.snapshotTime));
-    printMessage(0x3711C, int(v.capacity * 512 / 1048576));
-    printMessage(0x3711D, percent(v.spaceUsed));
-    printMessage(0x3711E, statusName(v.status));
-    printMessage(0x3711F, policyName(v.accessPolicy));
+    printMessage(kMsgTargetid, int(v.targetId));
+    printMessage(kMsgOsDriveName18, os.c_str());
+    printMessage(kMsgName19, name16(v.name).c_str());
+    printMessage(kMsgCreationtime20, MDY(v.created));
+    printMessage(kMsgSnapshotName, name16(v.snapshotName).c_str());
+    printMessage(kMsgSnapshotCreationtime, MDY(v.snapshotTime));
+    printMessage(kMsgCapacityMb, int(v.capacity * 512 / 1048576));
+    printMessage(kMsgUsed1D, percent(v.spaceUsed));
+    printMessage(kMsgStatus1E, statusName(v.status));
+    printMessage(kMsgAccesspolicy, policyName(v.accessPolicy));
 }
 
 int sourceInfo(Ctx& c)
 {
     if (c.vd->isSnapshotEnabled() != 1) {
-        printMessage(0x37121, int(c.source));
+        printMessage(kMsgLdNeitherSourceVd, int(c.source));
         return -1;
     }
     uint8_t* info = nullptr;
     if (c.rm->getSnapshotInfo(c.ref & 0xFF, &info) != 0 || !info) {
-        printMessage(0x37106, int(c.source));
+        printMessage(kMsgFailedGetSnapshotInfo, int(c.source));
         return -1;
     }
     uint8_t autoSnap = 0, autoDelete = 0;
@@ -563,18 +563,18 @@ int sourceInfo(Ctx& c)
     bool snapGiven = c.po->getSnapshotTime(&snapTime) == 0;
     bool viewGiven = c.po->getViewTime(&viewTime) == 0;
     if (!snapGiven && !viewGiven) {
-        printMessage(0x37107, int(c.source));
+        printMessage(kMsgSnapshotInfoLd, int(c.source));
         text("=======================");
         nl();
-        printMessage(0x37108, os.c_str());
+        printMessage(kMsgOsDriveName, os.c_str());
         const SnapshotInfoHeader& h = snapshotHeaderOf(info);
-        printMessage(0x37109, int(h.sourceSize * 512 / 1048576));
-        printMessage(0x3710A, int(h.sourceTargetId));
-        printMessage(0x3710B, int(h.repositoryTargetId));
-        printMessage(0x3710C, percent(h.repositoryLeft));
-        printMessage(0x3710D, h.state == 0 ? "Operational" : "Non-operational");
-        printMessage(0x3710E, autoSnap ? "YES" : "NO");
-        printMessage(0x3710F, autoDelete ? "NO" : "YES");
+        printMessage(kMsgSizeMb9, int(h.sourceSize * 512 / 1048576));
+        printMessage(kMsgSourceTargetIdA, int(h.sourceTargetId));
+        printMessage(kMsgRepositoryTargetId, int(h.repositoryTargetId));
+        printMessage(kMsgCapacityLeft, percent(h.repositoryLeft));
+        printMessage(kMsgStateD, h.state == 0 ? "Operational" : "Non-operational");
+        printMessage(kMsgAutoSnapshot, autoSnap ? "YES" : "NO");
+        printMessage(kMsgAutoDeleteOldestSnapshot, autoDelete ? "NO" : "YES");
     }
     uint8_t snaps = snapshotHeaderOf(info).snapshotCount, views = snapshotHeaderOf(info).viewCount;
     const SnapshotView* firstView = snapshotViews(info);
@@ -586,17 +586,17 @@ int sourceInfo(Ctx& c)
                 text("Snapshot Information");
                 nl();
             } else {
-                printMessage(0x37110, int(i));
+                printMessage(kMsgSnapshotInformation, int(i));
                 nl();
             }
-            printMessage(0x37111, name16(e.name).c_str());
-            printMessage(0x37112, MDY(e.time));
-            printMessage(0x37113, statusName(e.status));
-            printMessage(0x37114, e.state == 0 ? "Normal" : "Rollback");
-            if (e.state == 1) printMessage(0x37115, percent(e.rollbackProgress));
-            printMessage(0x37116, percent(e.spaceUsed));
+            printMessage(kMsgName11, name16(e.name).c_str());
+            printMessage(kMsgCreationtime, MDY(e.time));
+            printMessage(kMsgStatus13, statusName(e.status));
+            printMessage(kMsgState14, e.state == 0 ? "Normal" : "Rollback");
+            if (e.state == 1) printMessage(kMsgRollback, percent(e.rollbackProgress));
+            printMessage(kMsgUsed, percent(e.spaceUsed));
             if (views != 0 && memcmp(firstView->snapshotTime, e.time, sizeof e.time) == 0)
-                printMessage(0x37117, int(firstView->targetId));
+                printMessage(kMsgViewTargetid, int(firstView->targetId));
             nl();
             snapPrinted = true;
             if (snapGiven) break;
@@ -626,15 +626,15 @@ int sourceInfo(Ctx& c)
 
 void printViewRecord(Ctx& c, const SnapshotView& v)
 {
-    printMessage(0x37124, int(v.targetId));
-    printMessage(0x37125, osName(v.targetId, c.ctrl, true).c_str());
-    printMessage(0x37126, name16(v.name).c_str());
-    printMessage(0x37127, MDY(v.created));
-    printMessage(0x37128, MDY(v.snapshotTime));
-    printMessage(0x37129, int(v.capacity * 512 / 1048576));
-    printMessage(0x3712A, percent(v.spaceUsed));
-    printMessage(0x3712B, int(v.status));
-    printMessage(0x3712C, policyName(v.accessPolicy));
+    printMessage(kMsgTargetid, int(v.targetId));
+    printMessage(kMsgOsDriveName25, osName(v.targetId, c.ctrl, true).c_str());
+    printMessage(kMsgName26, name16(v.name).c_str());
+    printMessage(kMsgCreationtime27, MDY(v.created));
+    printMessage(kMsgSnapshotCreationtime28, MDY(v.snapshotTime));
+    printMessage(kMsgCapacityMb29, int(v.capacity * 512 / 1048576));
+    printMessage(kMsgUsed2A, percent(v.spaceUsed));
+    printMessage(kMsgStatus2B, int(v.status));
+    printMessage(kMsgAccesspolicy2C, policyName(v.accessPolicy));
 }
 
 int viewInfo(Ctx& c)
@@ -656,14 +656,14 @@ int viewInfo(Ctx& c)
         SnapshotView rec = {};
         st = c.rm->getViewInfo(target, reinterpret_cast<uint8_t*>(&rec));
         if (st != 0) {
-            printMessage(0x37122, int(target));
+            printMessage(kMsgFailedGetViewInformation, int(target));
         } else {
-            printMessage(0x37123);
+            printMessage(kMsgViewInformation);
             printViewRecord(c, rec);
         }
     } else {
         for (uint32_t p = 0; p < count; ++p) {
-            printMessage(0x3712E, int(p));
+            printMessage(kMsgViewInformationView, int(p));
             printViewRecord(c, reinterpret_cast<const SnapshotView*>(list + 8)[p]);
         }
     }
@@ -686,7 +686,7 @@ int SnapShotCp::flushDiskCache(CpController* cp, uint32_t mbox0, uint8_t* blocks
     Controller* ctrl = cp->getController();
     RaidManager* rm = RaidManager::getInstance(ctrl);
     if (!rm) {
-        printMessage(0x30021, int(ctrl->getControllerId()->getAdapterNumber()));
+        printMessage(kMsgNoRaidManager, int(ctrl->getControllerId()->getAdapterNumber()));
         return -1;
     }
     // Every listed drive's disk is locked and flushed before the snapshot and
@@ -728,20 +728,20 @@ int SnapShotCp::process(CpController* cp, ParsedObject* record)
     c.adapter = int(c.ctrl->getControllerId()->getAdapterNumber());
     c.po = dynamic_cast<SnapShotParsedObject*>(record);
     if (!c.po) {
-        printMessage(0x11, c.adapter, "SnapShotParsedObject *");
+        printMessage(kMsgDynamicCast, c.adapter, "SnapShotParsedObject *");
         return -1;
     }
     uint32_t sub = c.po->getSubCommand();
     c.source = c.po->getLdNumber(0);
     c.rm = RaidManager::getInstance(c.ctrl);
     if (!c.rm) {
-        printMessage(0x30021, int(c.po->getAdapter()));
+        printMessage(kMsgNoRaidManager, int(c.po->getAdapter()));
         return -1;
     }
     c.rm->refresh();
     Adapter* adapter = nullptr;
     if (c.rm->getAdapter(&adapter) != 0 || !adapter) {
-        printMessage(0x30023, c.adapter);
+        printMessage(kMsgNoAdapter, c.adapter);
         return -1;
     }
     uint8_t supported = 0;
@@ -752,20 +752,20 @@ int SnapShotCp::process(CpController* cp, ParsedObject* record)
         return -1;
     }
     if (sub != SNAP_VIEW_INFO && !c.rm->vdExists(c.source, 0)) {
-        printMessage(0x32005, c.adapter, int(c.source));
+        printMessage(kMsgVdMissing, c.adapter, int(c.source));
         return -1;
     }
     int st = lookUp(c.rm, c.source, &c.id, &c.vd);
     if (sub != SNAP_VIEW_INFO) {
         if (st != 0) {
-            printMessage(0x35017, "VD object");
+            printMessage(kMsgFailedToGet, "VD object");
             delete c.id;
             return -1;
         }
         c.ref = vdRef(c.id);
         uint8_t count = 0;
         if (c.rm->getVdCount(&count) != 0) {
-            printMessage(0x36017, c.adapter, "LD");
+            printMessage(kMsgOperationFailed, c.adapter, "LD");
             delete c.id;
             return -1;
         }

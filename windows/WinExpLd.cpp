@@ -50,7 +50,7 @@ int buildLdTable(Controller* ctrl, std::vector<LdImage>& table)
         uint8_t t = reinterpret_cast<const uint8_t*>(&list->entries[i])[0];
         if (info.empty()) {
             info.resize(2048);
-            infoStatus = readRecord(ctrl, 0x01010000, 0, info);
+            infoStatus = readRecord(ctrl, OPC_CTRL_INFO_GET, 0, info);
         }
         st = infoStatus;
         if (st != 0) continue;
@@ -59,7 +59,7 @@ int buildLdTable(Controller* ctrl, std::vector<LdImage>& table)
             continue;
         }
         std::vector<uint8_t> ld(384);
-        st = readRecord(ctrl, 0x03020000, t, ld);
+        st = readRecord(ctrl, OPC_LD_INFO, t, ld);
         if (st != 0) continue;
         LdImage e;
         e.targetId = t;
@@ -73,12 +73,12 @@ int buildLdTable(Controller* ctrl, std::vector<LdImage>& table)
 int buildViewTable(Controller* ctrl, std::vector<LdImage>& table)
 {
     std::vector<uint8_t> first(152);
-    int st = readRecord(ctrl, 0x030F0A00, 0, first);
+    int st = readRecord(ctrl, OPC_VIEW_LIST, 0, first);
     if (st != 0) return st;
     uint32_t count = rdU32(&first[4]);
     if (count > 255) return -1;
     std::vector<uint8_t> list(152 + 144 * count);
-    st = readRecord(ctrl, 0x030F0A00, 0, list);
+    st = readRecord(ctrl, OPC_VIEW_LIST, 0, list);
     if (st != 0) return st;
     std::vector<uint8_t> info;
     int infoStatus = 0;
@@ -86,12 +86,12 @@ int buildViewTable(Controller* ctrl, std::vector<LdImage>& table)
         uint8_t v = list[73 + 144 * i];
         if (info.empty()) {
             info.resize(2048);
-            infoStatus = readRecord(ctrl, 0x01010000, 0, info);
+            infoStatus = readRecord(ctrl, OPC_CTRL_INFO_GET, 0, info);
         }
         st = infoStatus;
         if (st != 0) continue;
         std::vector<uint8_t> rec(144);
-        st = readRecord(ctrl, 0x030F0900, v, rec);
+        st = readRecord(ctrl, OPC_VIEW_INFO, v, rec);
         if (st != 0) continue;
         LdImage e;
         e.targetId = v;

@@ -26,31 +26,6 @@
 
 namespace {
 
-const MessageCode kMsgText = 1;
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgVdCount = 0x32001;
-const MessageCode kMsgNoVd = 0x32004;
-const MessageCode kMsgVdMissing = 0x32005;
-const MessageCode kMsgCcIdle = 0x32307;
-const MessageCode kMsgInitIdle = 0x32309;
-const MessageCode kMsgBgiIdle = 0x3230B;
-const MessageCode kMsgReconIdle = 0x3230D;
-const MessageCode kMsgReconTitle = 0x32315;
-const MessageCode kMsgVdTitle = 0x32316;
-const MessageCode kMsgVdHeader = 0x32318;
-const MessageCode kMsgDriveNotFound = 0x33005;
-const MessageCode kMsgDriveHeader = 0x33100;
-const MessageCode kMsgClearIdle = 0x33200;
-const MessageCode kMsgClearTitle = 0x33206;
-const MessageCode kMsgRebuildIdle = 0x33300;
-const MessageCode kMsgRebuildTitle = 0x33306;
-const MessageCode kMsgPdEraseIdle = 0x33612;
-const MessageCode kMsgPdEraseTitle = 0x33615;
-const MessageCode kMsgFailedGet = 0x35017;
-const MessageCode kMsgNotInCopyback = 0x36048;
-const MessageCode kMsgCopybackTitle = 0x36051;
-const MessageCode kMsgVdEraseIdle = 0x37011;
-
 const size_t kPdRecordSize = 32;
 const size_t kLdRecordSize = 36;
 
@@ -295,14 +270,14 @@ public:
                     display.add(d.pd, d.encl, d.slot);
                     continue;
                 }
-                printMessage(kMsgPdEraseIdle, d.enclText(), static_cast<int>(d.slot));
+                printMessage(kMsgPdNotRunning, d.enclText(), static_cast<int>(d.slot));
                 reported = true;
             }
             return startDisplay(display, reported);
         }
         VdDisplay display(ProgressStyle::VdErase, rm, kVdErase, reinterpret_cast<uint8_t*>(progress), true);
         int st = selectVds(rm, record, adapter, &display, kVdErase, &reported,
-                           [](uint8_t number, bool) { printMessage(kMsgVdEraseIdle, static_cast<int>(number)); });
+                           [](uint8_t number, bool) { printMessage(kMsgVdNotRunning, static_cast<int>(number)); });
         if (st != 0) return st;
         return startDisplay(display, reported);
     }
@@ -355,13 +330,13 @@ public:
         VdIdOzm id(v, v, VdIdOzm::SEQUENCE_UNKNOWN);
         VirtualDisk* vd = nullptr;
         if (rm->getVd(&id, &vd) != 0 || !vd) {
-            printMessage(kMsgFailedGet, "VD object");
+            printMessage(kMsgFailedToGet, "VD object");
             return -1;
         }
         memset(progress, 0, kLdRecordSize);
         vd->getProgress(progress);
         if (!running(progress, kRecon)) {
-            printMessage(kMsgReconIdle, static_cast<int>(v));
+            printMessage(kMsgNotInProgress, static_cast<int>(v));
             waitForAnyKey();
             return 0;
         }

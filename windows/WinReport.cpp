@@ -10,8 +10,6 @@
 #include "platform/osinfo.h"
 
 namespace {
-
-const uint32_t kOpDriverVersion = 0xF0010100;
 const size_t kReplySize = 112;
 
 void osLine(const char* label, char* out, size_t size)
@@ -35,25 +33,25 @@ std::string field(const uint8_t* p, size_t width)
 int printDriverVersion(Controller* ctrl)
 {
     uint8_t reply[kReplySize] = {};
-    DriverOzmDPParams p(kOpDriverVersion, 0, 0, 0, reply, 0, 0, 0);
+    DriverOzmDPParams p(OPC_DRIVER_VERSION, 0, 0, 0, reply, 0, 0, 0);
     int st = ctrl ? ctrl->processCommand(&p) : -1;
     if (st == -1) {
-        printMessage(1, "Command not supported.\n");
+        printMessage(kMsgText, "Command not supported.\n");
         return -1;
     }
     char line[128];
-    printMessage(2);
-    printMessage(1, "\t\tDRIVER VERSION:");
-    printMessage(2);
-    printMessage(1, "\t\t");
-    printMessage(0xA);
-    printMessage(2);
+    printMessage(kMsgNewline);
+    printMessage(kMsgText, "\t\tDRIVER VERSION:");
+    printMessage(kMsgNewline);
+    printMessage(kMsgText, "\t\t");
+    printMessage(kMsgUnderline);
+    printMessage(kMsgNewline);
     snprintf(line, sizeof line, "Driver Name : %s", field(reply + 40, 20).c_str());
-    printMessage(1, line);
-    printMessage(2);
+    printMessage(kMsgText, line);
+    printMessage(kMsgNewline);
     snprintf(line, sizeof line, "Driver Version : %s", field(reply + 60, 52).c_str());
-    printMessage(1, line);
-    printMessage(2);
+    printMessage(kMsgText, line);
+    printMessage(kMsgNewline);
     return st;
 }
 
@@ -61,7 +59,7 @@ void printOperatingSystem()
 {
     char line[SUMMARY_LINE_SIZE];
     osLine("Operating system:", line, sizeof line);
-    printMessage(1, line);
+    printMessage(kMsgText, line);
 }
 
 void printProcessor()
@@ -70,14 +68,14 @@ void printProcessor()
     plat::osGetProcessor(&p);
     char line[SUMMARY_LINE_SIZE];
     snprintf(line, sizeof line, "%-20sx86 Family %d Model %d\n", "Processor:", int(p.level), int(p.revision >> 8));
-    printMessage(1, line);
+    printMessage(kMsgText, line);
 }
 
 void printPhysicalMemory()
 {
     char line[SUMMARY_LINE_SIZE];
     snprintf(line, sizeof line, "%-20s%d MB\n", "Physical Memory:", int(plat::osTotalPhysicalMemory() >> 20));
-    printMessage(1, line);
+    printMessage(kMsgText, line);
 }
 
 void formatOperatingSystem(char* field)

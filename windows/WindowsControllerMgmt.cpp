@@ -20,7 +20,7 @@ WindowsCtrlId::~WindowsCtrlId() { delete[] pciInfo_; }
 
 int readDriverPciInfo(WindowsCtrlId* id, uint8_t* block)
 {
-    DriverOzmDPParams params(OPC_DRV_PCI_INFO, 0, 0, 0, block, 0, 0, 0);
+    DriverOzmDPParams params(OPC_DRIVER_PCI_INFO, 0, 0, 0, block, 0, 0, 0);
     params.setControllerId(id);
     // No controller exists yet: straight to the provider.
     return getWindowsOzmDataProvider()->processCommand(&params);

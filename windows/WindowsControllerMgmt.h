@@ -8,7 +8,7 @@
 #include "windows/GenScsiDevMgmt/GenScsiDevMgr.h"
 
 // 112-byte reply of driver command 0xF0010200.
-enum : uint32_t { OPC_DRV_PCI_INFO = 0xF0010200u, DRIVER_PCI_INFO_SIZE = 112 };
+enum : uint32_t { DRIVER_PCI_INFO_SIZE = 112 };
 
 class WindowsCtrlId : public ControllerId {
 public:

@@ -14,8 +14,6 @@
 const char kMiniportSignature[8] = {'K', 'O', 'R', 'V', 'I', 'D', 'E', 'X'};
 
 namespace {
-
-const uint32_t kOpDriveList = 0x02010100;
 const uint8_t kStRebootNeeded = 0x59;
 const uint8_t kStPowerUpdate = 0x55;
 const uint8_t kStDriveListNone = 2;
@@ -134,7 +132,7 @@ int WindowsOzmDataProvider::sendMiniportFrame(OzmDpParams* params, void* sense, 
         } else if (status == kStPowerUpdate && direction != 0) {
             if (buffer) memcpy(buffer, dataPart, dataLength);
         } else if (!(status == kStDriveListNone && command == 5 && params->paramsType() == DP_KIND_DCMD &&
-                     rdU32(frame + 24) == kOpDriveList)) {
+                     rdU32(frame + 24) == OPC_PD_LIST_FILTERED)) {
             setLastFirmwareStatus(FW_STATUS_MARK | uint32_t(status));
         }
         // The mailbox words as the firmware returned them.

@@ -26,7 +26,7 @@ const unsigned kSettingsSize = 40;
 
 int reportStatus(int st, const char* done) {
     if (st != 0) return -1;
-    printMessage(1, done);
+    printMessage(kMsgText, done);
     return 0;
 }
 }  // namespace
@@ -41,7 +41,7 @@ int AdAECCp::process(CpController* cp, ParsedObject* record) {
     int adapter = adapterNumber(cp);
     AdAECPo* po = static_cast<AdAECPo*>(record);
     if (!po) {
-        printMessage(0x11, adapter, "AdAECPo *");
+        printMessage(kMsgDynamicCast, adapter, "AdAECPo *");
         return -1;
     }
     Adapter* ad = nullptr;
@@ -58,15 +58,15 @@ int AdAECCp::process(CpController* cp, ParsedObject* record) {
         case AdAECPo::kShow: {
             uint8_t s[kSettingsSize];
             if (ad->getEventCaptureSettings(s) != 0) return -1;
-            printMessage(1, "Advanced Event Capture Settings: \n\n");
-            printMessage(0x3720D, s[0] ? "Yes" : "No");
-            printMessage(0x3720E, s[1] ? "Started" : "Stopped");
-            printMessage(0x3720F, s[2] ? "Full" : "Continuous");
-            printMessage(0x37207, static_cast<int>(rdU32(s + 4)));
-            printMessage(0x37208, static_cast<int>(rdU32(s + 8)));
-            printMessage(0x37209, static_cast<int>(rdU32(s + 12)));
-            printMessage(0x3720A, static_cast<int>(rdU32(s + 16)));
-            printMessage(0x3720B, static_cast<int>(rdU32(s + 20)));
+            printMessage(kMsgText, "Advanced Event Capture Settings: \n\n");
+            printMessage(kMsgAecEnabled, s[0] ? "Yes" : "No");
+            printMessage(kMsgAdvancedEventCapture, s[1] ? "Started" : "Stopped");
+            printMessage(kMsgCaptureMode, s[2] ? "Full" : "Continuous");
+            printMessage(kMsgNumberEventsCapture, static_cast<int>(rdU32(s + 4)));
+            printMessage(kMsgNumberEventsCapturedBuffer, static_cast<int>(rdU32(s + 8)));
+            printMessage(kMsgNumberSegmentsBuffer, static_cast<int>(rdU32(s + 12)));
+            printMessage(kMsgHostFilterMask, static_cast<int>(rdU32(s + 16)));
+            printMessage(kMsgFirmwareFilterMask, static_cast<int>(rdU32(s + 20)));
             return 0;
         }
         case AdAECPo::kFilter:
@@ -87,7 +87,7 @@ int AdAECCp::dump(Adapter* ad, int adapter, const string& fileName) {
     uint8_t settings[kSettingsSize];
     int st = ad->getEventCaptureSettings(settings);
     if (st != 0) {
-        printMessage(0x30007, adapter);
+        printMessage(kMsgFailedGetDataAdapter, adapter);
         return st;
     }
     FileIO* io = FileIO::getInstance();
@@ -110,13 +110,13 @@ int AdAECCp::dump(Adapter* ad, int adapter, const string& fileName) {
         uint32_t length = 0;
         st = ad->readEventCaptureBuffer(block, k, &length);
         if (st == kStCaptureRunning) {
-            printMessage(1, "Advanced Event Capture is not stopped.");
-            printMessage(2);
+            printMessage(kMsgText, "Advanced Event Capture is not stopped.");
+            printMessage(kMsgNewline);
             result = -1;
             break;
         }
         if (st != 0) {
-            printMessage(0x30007, adapter);
+            printMessage(kMsgFailedGetDataAdapter, adapter);
             result = st;
             break;
         }
@@ -137,8 +137,8 @@ int AdAECCp::dump(Adapter* ad, int adapter, const string& fileName) {
         return -1;
     }
     if (result != 0) return result;
-    printMessage(1, "Events are captured in the file ");
-    printMessage(1, fileName.c_str());
-    printMessage(2);
+    printMessage(kMsgText, "Events are captured in the file ");
+    printMessage(kMsgText, fileName.c_str());
+    printMessage(kMsgNewline);
     return 0;
 }

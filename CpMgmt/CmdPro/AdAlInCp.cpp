@@ -28,26 +28,10 @@ CpRegistration<AdpAllInfoCp> adpAllInfoCpRegistration;
 const char* const kSource = "AdAlInCp";
 const char* const kStep = "AdpAll information";
 
-enum {
-    OPC_MFG_DATA_GET = 0x010E0301,
-    OPC_BATTERY_MFG_GET = 0x010E0302,
-    OPC_FW_KEYS_GET = 0x010B0100,
-};
-
-const MessageCode kMsgText = 1;
-const MessageCode kMsgNewLine = 2;
-const MessageCode kMsgNumber = 3;
-const MessageCode kMsgHex64 = 6;
-const MessageCode kMsgUnderline = 0xA;
-const MessageCode kMsgRule = 0xB;
-const MessageCode kMsgCastFailed = 0x11;
-const MessageCode kMsgAdapterTitle = 0x12;
-const MessageCode kMsgOperationFailed = 0x36017;
-
 const char* const kSixteenBlanks = "                ";
 
 void text(const char* s) { printMessage(kMsgText, s); }
-void newLine() { printMessage(kMsgNewLine); }
+void newLine() { printMessage(kMsgNewline); }
 void number(int n) { printMessage(kMsgNumber, n); }
 const char* yesNo(unsigned v) { return v ? "Yes" : "No"; }
 void yesNoLine(const char* label, unsigned v) {
@@ -73,7 +57,6 @@ void sectionTitle(const char* title) {
     text(kSixteenBlanks);
     printMessage(kMsgUnderline);
 }
-
 
 unsigned bit(uint8_t byte, unsigned b) { return (byte >> b) & 1u; }
 
@@ -235,7 +218,7 @@ int AdpAllInfoCp::process(CpController* cp, ParsedObject* record) {
     int n = adapterNumber(cp);
     AdpAllInfoParsedObject* po = static_cast<AdpAllInfoParsedObject*>(record);
     if (!po) {
-        printMessage(kMsgCastFailed, n, "AdpAllInfoParsedObject *");
+        printMessage(kMsgDynamicCast, n, "AdpAllInfoParsedObject *");
         return -1;
     }
 
@@ -272,7 +255,7 @@ int AdpAllInfoCp::process(CpController* cp, ParsedObject* record) {
     }
 
     int status = readDcmd(controller, OPC_CTRL_TIME_GET, &clock, sizeof clock);
-    batteryMfgStatus = readDcmd(controller, OPC_BATTERY_MFG_GET, batteryMfgData, BATTERY_MFG_BYTES);
+    batteryMfgStatus = readDcmd(controller, OPC_BBU_MFG_DATA, batteryMfgData, BATTERY_MFG_BYTES);
     if (batteryMfgStatus == 0) status = 0;
 
     printAdapterInfo(po->getAdapter(), layoutLevel);
@@ -280,7 +263,7 @@ int AdpAllInfoCp::process(CpController* cp, ParsedObject* record) {
 }
 
 void AdpAllInfoCp::printAdapterInfo(int adapter, int layoutLevel) {
-    printMessage(kMsgAdapterTitle, adapter);
+    printMessage(kMsgAdapterHeader, adapter);
     printMessage(kMsgRule);
     printIdentity();
     printPciAndHardware();
@@ -293,19 +276,19 @@ void AdpAllInfoCp::printAdapterInfo(int adapter, int layoutLevel) {
 void AdpAllInfoCp::printIdentity() {
     const ControllerInfo& ci = controllerInfoOf(info);
     sectionTitle(0x31100);
-    printMessage(0x31101, recordText(ci.productName, sizeof ci.productName).c_str(),
+    printMessage(kMsgProductNameSerialNo, recordText(ci.productName, sizeof ci.productName).c_str(),
                  recordText(mfgData + 2, 16).c_str());
-    printMessage(0x31102, recordText(ci.packageVersion, sizeof ci.packageVersion).c_str());
+    printMessage(kMsgFwPackageBuild, recordText(ci.packageVersion, sizeof ci.packageVersion).c_str());
     newLine();
 
-    sectionTitle(0x36023);
+    sectionTitle(kMsgMfgData);
     uint16_t made = rdU16(mfgData);
     uint16_t reworked = rdU16(mfgData + 18);
-    printMessage(0x36021, (made >> 5) & 0xF, made & 0x1F, made >> 9);
-    printMessage(0x36022, (reworked >> 5) & 0xF, reworked & 0x1F, reworked >> 9);
-    printMessage(0x36020, recordText(mfgData + 20, 8).c_str());
+    printMessage(kMsgMfgDate21, (made >> 5) & 0xF, made & 0x1F, made >> 9);
+    printMessage(kMsgReworkDate22, (reworked >> 5) & 0xF, reworked & 0x1F, reworked >> 9);
+    printMessage(kMsgRevisionNo, recordText(mfgData + 20, 8).c_str());
     bool fru = batteryMfgStatus == 0 && batteryMfgData[0] != 0;
-    printMessage(0x36024, fru ? recordText(batteryMfgData, 8).c_str() : "N/A");
+    printMessage(kMsgBatteryFru24, fru ? recordText(batteryMfgData, 8).c_str() : "N/A");
     newLine();
 
     sectionTitle("Image Versions in Flash:\n");
@@ -339,7 +322,7 @@ void AdpAllInfoCp::printIdentity() {
 void AdpAllInfoCp::printPciAndHardware() {
     const ControllerInfo& ci = controllerInfoOf(info);
     sectionTitle(0x31103);
-    printMessage(0x31104, ci.controllerId, ci.pciVendorId, ci.pciDeviceId, ci.pciSubVendorId, ci.pciSubDeviceId);
+    printMessage(kMsgControllerIdVendorId, ci.controllerId, ci.pciVendorId, ci.pciDeviceId, ci.pciSubVendorId, ci.pciSubDeviceId);
     static const char* const hostNames[] = {"PCIX", "PCIE", "iSCSI", "SAS-3G"};
     const char* host = "UNKNOWN";
     for (unsigned b = 0; b < 4; ++b) {
@@ -348,11 +331,11 @@ void AdpAllInfoCp::printPciAndHardware() {
             break;
         }
     }
-    printMessage(0x31107, host);
+    printMessage(kMsgHostInterface, host);
     if (ci.chipRevision[0] != 0) {
         text("ChipRevision    : ");
-        printMessage(0x37203, ci.chipRevision[0]);
-        printMessage(0x37203, ci.chipRevision[1]);
+        printMessage(kMsg37203, ci.chipRevision[0]);
+        printMessage(kMsg37203, ci.chipRevision[1]);
         newLine();
         newLine();
     }
@@ -378,7 +361,7 @@ void AdpAllInfoCp::printPciAndHardware() {
             break;
         }
     }
-    printMessage(0x31108, device);
+    printMessage(kMsgDeviceInterface, device);
     text("Number of Backend Port: ");
     number(ci.devicePortCount);
     newLine();
@@ -396,10 +379,10 @@ void AdpAllInfoCp::printPciAndHardware() {
     newLine();
 
     sectionTitle(0x31105);
-    printMessage(0x31109, (unsigned long long)rdU64(mfcDefaults));
+    printMessage(kMsgSasAddress, (unsigned long long)rdU64(mfcDefaults));
     auto present = [](uint8_t byte, unsigned b) { return bit(byte, b) ? "Present" : "Absent"; };
     const uint8_t hw = ci.hwPresent, sensors = ci.sensorsPresent;
-    printMessage(0x31106, present(hw, 0), present(hw, 1), present(hw, 2), present(hw, 3), present(hw, 4),
+    printMessage(kMsgBbuAlarmNvramSerial, present(hw, 0), present(hw, 1), present(hw, 2), present(hw, 3), present(hw, 4),
                  present(hw, 5), static_cast<int>(ci.memorySize), present(hw, 6), present(hw, 7),
                  present(sensors, 2), present(sensors, 3));
     if (bit(hw, 7)) {
@@ -433,21 +416,21 @@ void AdpAllInfoCp::printSettings() {
         snprintf(now, sizeof now, "%d:%d:%d %d/%d, %d", clock.hour, clock.minute, clock.second, clock.month,
                  clock.day, clock.year);
     }
-    printMessage(0x31113, now);
+    printMessage(kMsgCurrentTime, now);
     const ControllerProperties& p = ci.properties;
-    printMessage(0x3110C, p.predictiveFailPollInterval, p.interruptThrottleCount, p.interruptThrottleTimeout,
+    printMessage(kMsgPredictiveFailPollInterval, p.predictiveFailPollInterval, p.interruptThrottleCount, p.interruptThrottleTimeout,
                  p.rebuildRate, p.patrolReadRate, p.bgiRate, p.ccRate);
     const char* coercion = p.coercionMode == 0 ? "Disabled" : p.coercionMode == 2 ? "1GB" : "128MB";
-    printMessage(0x3110D, p.reconstructionRate, p.cacheFlushInterval, p.spinupDriveCount, p.spinupDelay, coercion,
+    printMessage(kMsgReconstructionRateCacheFlush, p.reconstructionRate, p.cacheFlushInterval, p.spinupDriveCount, p.spinupDelay, coercion,
                  disabledIfZero(p.clusterEnable), disabledIfZero(p.alarmEnable), enabledIfZero(p.autoRebuildDisabled),
                  enabledIfZero(p.batteryWarningDisabled));
-    printMessage(0x3110E, p.eccBucketSize, p.eccBucketLeakRate, disabledIfZero(p.restoreHotSpareOnInsertion),
+    printMessage(kMsgEccBucketSizeEcc, p.eccBucketSize, p.eccBucketLeakRate, disabledIfZero(p.restoreHotSpareOnInsertion),
                  disabledIfZero(p.exposeEnclosureDevices), disabledIfZero(p.maintainPdFailHistory),
                  enabledIfZero(p.hostReorderingDisabled));
-    printMessage(0x36055, backplaneText(p.autoDetectBackplane));
-    printMessage(0x36060, p.loadBalanceMode == 0 ? "Auto" : "Disabled");
+    printMessage(kMsgAutoDetectBackplaneEnabled, backplaneText(p.autoDetectBackplane));
+    printMessage(kMsgLoadBalanceMode, p.loadBalanceMode == 0 ? "Auto" : "Disabled");
     const uint8_t security = ci.securityStatus[0];
-    printMessage(0x36065, yesNo(bit(p.flags32, 3)), yesNo(bit(security, 1)), yesNo(bit(security, 2)),
+    printMessage(kMsgUseFdeOnlySecurity, yesNo(bit(p.flags32, 3)), yesNo(bit(security, 1)), yesNo(bit(security, 2)),
                  yesNo(bit(security, 3)));
     text("Default LD PowerSave Policy      : ");
     switch (p.defaultLdPowerSavingPolicy) {
@@ -461,10 +444,10 @@ void AdpAllInfoCp::printSettings() {
     newLine();
     numberLine("Maximum number of direct attached drives to spin up in 1 min : ", ci.spinupDrivesPerMinute);
     yesNoLine("Auto Enhanced Import             : ", bit(p.flags33, 0));
-    printMessage(0x36079, yesNo(bit(security, 5)));
-    printMessage(0x3607A, yesNo(bit(p.flags33, 3)));
-    printMessage(0x3607B, yesNo(bit(p.flags33, 2)));
-    printMessage(0x37206, yesNo(bit(p.flags33, 7)));
+    printMessage(kMsgAnyOfflineVdCache, yesNo(bit(security, 5)));
+    printMessage(kMsgAllowBootPreservedCache, yesNo(bit(p.flags33, 3)));
+    printMessage(kMsgDisableOnlineControllerReset, yesNo(bit(p.flags33, 2)));
+    printMessage(kMsgUseDiskActivityLocate, yesNo(bit(p.flags33, 7)));
     text("POST delay\t\t\t : ");
     number(postDelay);
     text("seconds");
@@ -507,7 +490,7 @@ void AdpAllInfoCp::printCapabilities() {
     if (d & 0x01) drives = "SAS";
     if (d & 0x02) drives += drives.length() == 0 ? "SATA" : ", SATA";
     if (drives.length() == 0) drives = "NONE";
-    printMessage(0x31110, raid.c_str(), drives.c_str());
+    printMessage(kMsgRaidLevelSupportedSupported, raid.c_str(), drives.c_str());
     string mixing;
     if (d & 0x04) mixing += "\nMix in Enclosure Allowed";
     if (d & 0x08) mixing += "\nMix of SAS/SATA of HDD type in VD Allowed";
@@ -521,7 +504,7 @@ void AdpAllInfoCp::printCapabilities() {
     newLine();
 
     sectionTitle(0x31111);
-    printMessage(0x31112, ci.eccBucketCount);
+    printMessage(kMsgEccBucketCount, ci.eccBucketCount);
 
     sectionTitle("Limitations\n");
     numberLine("Max Arms Per VD          : ", ci.maxArms);

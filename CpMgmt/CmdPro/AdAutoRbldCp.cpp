@@ -27,7 +27,7 @@ int AdpAutoRbldCp::process(CpController* cp, ParsedObject* record) {
     int adapter = adapterNumber(cp);
     AdpAutoRbldParsedObject* po = static_cast<AdpAutoRbldParsedObject*>(record);
     if (!po) {
-        printMessage(0x11, adapter, "AdpAutoRbldCp::process(): PoPtr...");
+        printMessage(kMsgDynamicCast, adapter, "AdpAutoRbldCp::process(): PoPtr...");
         return -1;
     }
     RaidManager* rm = nullptr;
@@ -37,21 +37,21 @@ int AdpAutoRbldCp::process(CpController* cp, ParsedObject* record) {
     if (option == TOKEN_ENABLE || option == TOKEN_DISABLE) {
         uint8_t disabled = option == TOKEN_DISABLE ? 1 : 0;
         if (ad->setAutoRebuildDisabled(&disabled) != 0 || ad->loadProperties() != 0 || ad->commitProperties() != 0) {
-            printMessage(0x30008, adapter);
+            printMessage(kMsgFailedSetDataAdapter, adapter);
             return -1;
         }
-        printMessage(0x31400, adapter, disabled ? "Disabled" : "Enabled");
+        printMessage(kMsgAdapterAutorebuild, adapter, disabled ? "Disabled" : "Enabled");
         return 0;
     }
     if (option == TOKEN_DISPLAY) {
         uint8_t disabled = 0;
         if (ad->getAutoRebuildDisabled(&disabled) != 0) {
-            printMessage(0x30007, adapter);
+            printMessage(kMsgFailedGetDataAdapter, adapter);
             return -1;
         }
-        printMessage(0x31400, adapter, disabled ? "Disabled" : "Enabled");
+        printMessage(kMsgAdapterAutorebuild, adapter, disabled ? "Disabled" : "Enabled");
         return 0;
     }
-    printMessage(0x13);
+    printMessage(kMsgInvalidOption);
     return -1;
 }

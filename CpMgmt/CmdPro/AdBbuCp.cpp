@@ -29,30 +29,6 @@ CpRegistration<AdpBbuCp> adpBbuCpRegistration;
 const char kLogSource[] = "CpMgmt/CmdPro/AdBbuCp";
 const unsigned int kLogFwFailure = 0x301;
 
-const MessageCode kMsgText = 1;
-const MessageCode kMsgNewLine = 2;
-const MessageCode kMsgNumber = 3;
-const MessageCode kMsgHex4 = 4;
-const MessageCode kMsgDynamicCast = 0x11;
-const MessageCode kMsgAdapterHeader = 0x12;
-const MessageCode kMsgAdapterText = 0x18;
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgNoAdapter = 0x30023;
-const MessageCode kMsgStatusHeader = 0x31301;
-const MessageCode kMsgBatteryType = 0x31302;
-const MessageCode kMsgElectrical = 0x31303;
-const MessageCode kMsgGasGaugeValues = 0x31305;
-const MessageCode kMsgBbuValues = 0x31306;
-const MessageCode kMsgCapacity = 0x31307;
-const MessageCode kMsgDesign = 0x31308;
-const MessageCode kMsgProperties = 0x31309;
-const MessageCode kMsgFirmwareStatus = 0x3130A;
-const MessageCode kMsgGasGaugeStatus = 0x3130B;
-const MessageCode kMsgModuleValues = 0x37213;
-const MessageCode kMsgModuleDesign = 0x37214;
-const MessageCode kMsgModeRow = 0x37217;
-const MessageCode kMsgNoRealTime = 0x37218;
-
 const uint32_t kOemWithoutChargeTime = 6;
 const uint8_t kMaxChargeHours = 48;
 const uint32_t kSecondsPerDay = 86400;
@@ -360,7 +336,7 @@ void AdpBbuCp::printBbuStatus(AdpBbuPo* po, const BbuStatus& status, const BbuDe
     if (type == BBU_TYPE_HALBEX08 || type == BBU_TYPE_QZVC || (type == BBU_TYPE_BBU && detail != 0)) {
         printMessage(kMsgText, "BBU GasGauge Status: 0x");
         printMessage(kMsgHex4, static_cast<unsigned int>(gauge));
-        printMessage(kMsgNewLine);
+        printMessage(kMsgNewline);
     }
     if (type == 1 || type == 3 || type == 4 || (type == BBU_TYPE_BBU && detail == 0)) {
         printMessage(kMsgGasGaugeStatus, yesNo(gauge & 0x0010), yesNo(gauge & 0x0020), yesNo(gauge & 0x0040),
@@ -393,7 +369,7 @@ int AdpBbuCp::showChargeTime(CpController* cp) {
         reportFailure(adapter, OPC_BBU_STATUS, st, "Get BBU ChargeTime Failed.");
         return -1;
     }
-    printMessage(kMsgNewLine);
+    printMessage(kMsgNewline);
     char line[64];
     if (oem == kOemWithoutChargeTime && status.chargeTime == 0) {
         snprintf(line, sizeof line, "  Battery backup charge time : N/A");
@@ -403,7 +379,7 @@ int AdpBbuCp::showChargeTime(CpController* cp) {
         snprintf(line, sizeof line, "  Battery backup charge time : %d hours", status.chargeTime);
     }
     printMessage(kMsgText, line);
-    printMessage(kMsgNewLine);
+    printMessage(kMsgNewline);
     return 0;
 }
 
@@ -757,7 +733,7 @@ int AdpBbuCp::readEepromData(CpController* cp, AdpBbuPo* po) {
     printMessage(kMsgAdapterHeader, adapterNumber(cp));
     printMessage(kMsgText, "Data Received (in decimal) = ");
     printMessage(kMsgNumber, static_cast<int>(rdU16(reply + 7)));
-    printMessage(kMsgNewLine);
+    printMessage(kMsgNewline);
     return st;
 }
 

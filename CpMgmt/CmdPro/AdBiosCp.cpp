@@ -27,12 +27,12 @@ struct BiosChange {
 };
 
 const BiosChange kChanges[] = {
-    {TOKEN_ENABLE, BIOS_DISABLED, 0, "Enabled", "Enable", 0x31402, 0x31403, 0x31404},
-    {TOKEN_DISABLE, BIOS_DISABLED, 1, "Disabled", "Disable", 0x31402, 0x31403, 0x31404},
-    {TOKEN_STOPONERROR, BIOS_CONTINUE_ON_ERROR, 0, "Stop On Error", "Stop On Error", 0x31407, 0x31403, 0x31408},
-    {TOKEN_BYPASSERROR, BIOS_CONTINUE_ON_ERROR, 1, "Bypass Error", "Bypass Error", 0x31407, 0x31403, 0x31408},
-    {TOKEN_ENBLAUTOSELECTBOOTLD, BIOS_AUTO_SELECT_BOOT, 1, "Enabled", "Enable", 0x37136, 0x37137, 0x37139},
-    {TOKEN_DSBLAUTOSELECTBOOTLD, BIOS_AUTO_SELECT_BOOT, 0, "Disabled", "Disable", 0x37136, 0x37137, 0x37139},
+    {TOKEN_ENABLE, BIOS_DISABLED, 0, "Enabled", "Enable", kMsgBiosAdapter, kMsgBiosAlreadyAdapter, kMsgFailedBiosAdapter},
+    {TOKEN_DISABLE, BIOS_DISABLED, 1, "Disabled", "Disable", kMsgBiosAdapter, kMsgBiosAlreadyAdapter, kMsgFailedBiosAdapter},
+    {TOKEN_STOPONERROR, BIOS_CONTINUE_ON_ERROR, 0, "Stop On Error", "Stop On Error", kMsgBiosSetAdapter, kMsgBiosAlreadyAdapter, kMsgFailedSetBiosAdapter},
+    {TOKEN_BYPASSERROR, BIOS_CONTINUE_ON_ERROR, 1, "Bypass Error", "Bypass Error", kMsgBiosSetAdapter, kMsgBiosAlreadyAdapter, kMsgFailedSetBiosAdapter},
+    {TOKEN_ENBLAUTOSELECTBOOTLD, BIOS_AUTO_SELECT_BOOT, 1, "Enabled", "Enable", kMsgAutoSelectBootAdapter, kMsgAutoSelectBootAlready, kMsgFailedAutoSelectBoot},
+    {TOKEN_DSBLAUTOSELECTBOOTLD, BIOS_AUTO_SELECT_BOOT, 0, "Disabled", "Disable", kMsgAutoSelectBootAdapter, kMsgAutoSelectBootAlready, kMsgFailedAutoSelectBoot},
 };
 }  // namespace
 
@@ -53,18 +53,18 @@ int AdpBiosCp::process(CpController* cp, ParsedObject* record) {
     int adapter = adapterNumber(cp);
     AdpBiosParsedObject* po = static_cast<AdpBiosParsedObject*>(record);
     if (!po) {
-        printMessage(0x11, adapter, "AdpBiosCp::process(): PoPtr...");
+        printMessage(kMsgDynamicCast, adapter, "AdpBiosCp::process(): PoPtr...");
         return -1;
     }
     if (transferBiosData(OPC_BIOS_DATA_GET, biosData, cp) != 0) {
-        printMessage(0x30007, adapter);
+        printMessage(kMsgFailedGetDataAdapter, adapter);
         return -1;
     }
     unsigned short option = po->getOption();
     if (option == TOKEN_DISPLAY) {
-        printMessage(0x31405, adapter, biosData[BIOS_DISABLED] ? "Disabled" : "Enabled");
-        printMessage(0x31406, biosData[BIOS_CONTINUE_ON_ERROR] ? "Bypass" : "Stop on");
-        printMessage(0x37138, adapter, biosData[BIOS_AUTO_SELECT_BOOT] ? "Enabled" : "Disabled");
+        printMessage(kMsgBiosAdapter5, adapter, biosData[BIOS_DISABLED] ? "Disabled" : "Enabled");
+        printMessage(kMsgBiosWillError, biosData[BIOS_CONTINUE_ON_ERROR] ? "Bypass" : "Stop on");
+        printMessage(kMsgAutoSelectBootAdapter38, adapter, biosData[BIOS_AUTO_SELECT_BOOT] ? "Enabled" : "Disabled");
         return 0;
     }
     for (const BiosChange& c : kChanges) {

@@ -25,25 +25,25 @@ const uint16_t kJbod = 64;
 int showBootDrive(Adapter* ad, int adapter) {
     VirtualDisk* vd = nullptr;
     if (ad->getBootVirtualDisk(&vd) != 0) {
-        printMessage(0x31502, adapter);
+        printMessage(kMsgAdapterFailedGetBoot, adapter);
         return -1;
     }
     PhysicalDevice* pd = nullptr;
     if (ad->getBootPhysicalDevice(&pd) != 0) {
-        printMessage(0x31506, adapter);
+        printMessage(kMsgAdapterFailedGetBootPhysical, adapter);
         return -1;
     }
     if (vd) {
         VdId* id = static_cast<VdId*>(vd->getId());
-        printMessage(0x31501, adapter, id->getNumber(), id->getTargetId());
+        printMessage(kMsgAdapterBootVirtualDrive, adapter, id->getNumber(), id->getTargetId());
     } else if (pd) {
         uint16_t encl = 0;
         uint8_t slot = 0;
         pd->getEnclosureId(&encl);
         pd->getSlotNumber(&slot);
-        printMessage(0x33609, adapter, encl, slot);
+        printMessage(kMsgAdapterBootPhysicalDrive, adapter, encl, slot);
     } else {
-        printMessage(0x31505, adapter);
+        printMessage(kMsgAdapterNoVirtualDrivePhysical, adapter);
     }
     return 0;
 }
@@ -55,40 +55,40 @@ int setBootPd(CommandProcessor* self, CpController* cp, RaidManager* rm, Adapter
     int st = findDrive(self, cp, rm, drive->getEnclId(), drive->getSlotId(), &pd, &encl);
     if (st != 0) return st;
     if (!pd) {
-        printMessage(0x33005, adapter, formatEnclosureId(encl), drive->getSlotId());
+        printMessage(kMsgDriveNotFound, adapter, formatEnclosureId(encl), drive->getSlotId());
         return -1;
     }
     uint16_t state = 0;
     if (pd->getState(&state) != 0 || state != kJbod) {
-        printMessage(0x31507, adapter, formatEnclosureId(encl), drive->getSlotId());
+        printMessage(kMsgAdapterPhysicalDeviceEnclosure, adapter, formatEnclosureId(encl), drive->getSlotId());
         return -1;
     }
     st = ad->loadBiosData();
     if (st == 0) st = unset ? ad->unsetBootPhysicalDevice(pd) : ad->setBootPhysicalDevice(pd);
     if (st == 0) st = ad->commitBiosData();
     if (st != 0) {
-        printMessage(unset ? 0x33616 : 0x33607, adapter);
+        printMessage(unset ? kMsgFailedUnsetBootPhysical : kMsgFailedSetBootPhysical, adapter);
         return -1;
     }
-    printMessage(unset ? 0x33617 : 0x33608, adapter);
+    printMessage(unset ? kMsgBootPhysicalDriveSuccessfullyUnset : kMsgBootPhysicalDriveSuccessfully, adapter);
     return 0;
 }
 
 int setBootVd(RaidManager* rm, Adapter* ad, int adapter, unsigned char ld, bool unset) {
     uint8_t count = 0;
     if (rm->getVdCount(&count) != 0) {
-        printMessage(0x32001, adapter);
+        printMessage(kMsgVdCount, adapter);
         return -1;
     }
     if (!rm->vdExists(ld, 0)) {
-        printMessage(0x32005, adapter, ld);
+        printMessage(kMsgVdMissing, adapter, ld);
         return -1;
     }
     VdIdOzm id(ld, ld, VdIdOzm::SEQUENCE_UNKNOWN);
     VirtualDisk* vd = nullptr;
     int st = rm->getVd(&id, &vd);
     if (st != 0 || !vd) {
-        printMessage(0x32005, adapter, ld);
+        printMessage(kMsgVdMissing, adapter, ld);
         return st != 0 ? st : -1;
     }
     VdId* vdId = static_cast<VdId*>(vd->getId());
@@ -97,10 +97,10 @@ int setBootVd(RaidManager* rm, Adapter* ad, int adapter, unsigned char ld, bool 
     if (st == 0) st = unset ? ad->unsetBootVirtualDisk(vd) : ad->setBootVirtualDisk(vd);
     if (st == 0) st = ad->commitBiosData();
     if (st != 0) {
-        printMessage(unset ? 0x31509 : 0x31504, adapter);
+        printMessage(unset ? kMsgFailedUnsetBootVirtual : kMsgFailedSetBootVirtual, adapter);
         return -1;
     }
-    printMessage(unset ? 0x31508 : 0x31503, ld, target, adapter);
+    printMessage(unset ? kMsgBootVirtualDriveUnset : kMsgBootVirtualDriveSet, ld, target, adapter);
     return 0;
 }
 }  // namespace
@@ -120,7 +120,7 @@ int AdpBootDriveCp::process(CpController* cp, ParsedObject* record) {
     if (refreshedAdapter(cp, &rm, &ad) != 0) return -1;
     AdpBootDriveParsedObject* po = static_cast<AdpBootDriveParsedObject*>(record);
     if (!po) {
-        printMessage(0x36017, adapter, "Adapter Boot drive");
+        printMessage(kMsgOperationFailed, adapter, "Adapter Boot drive");
         return -1;
     }
     if (po->getOption() == TOKEN_GET) return showBootDrive(ad, adapter);

@@ -11,9 +11,6 @@
 
 namespace {
 CpRegistration<AdpCacheFlushCp> adpCacheFlushCpRegistration;
-
-const MessageCode kMsgFlushed = 0x31200;
-const MessageCode kMsgFlushFailed = 0x31201;
 }  // namespace
 
 CommandProcessor* AdpCacheFlushCp::create(unsigned short oemId) {

@@ -24,12 +24,12 @@ const char* const kStates[] = {"Stopped", "Ready", "Active", "Aborted", "Unknown
 bool excludedTargets(RaidManager* rm, int adapter, ArrayList<unsigned char>* lds, ArrayList<unsigned short>* out) {
     uint8_t count = 0;
     if (rm->getVdCount(&count) != 0) {
-        printMessage(0x32001, adapter);
+        printMessage(kMsgVdCount, adapter);
         return false;
     }
     ArrayList<VirtualDisk*>* vds = nullptr;
     if (count == 0 || rm->getVds(&vds) != 0 || !vds) {
-        printMessage(0x19, adapter);
+        printMessage(kMsgAdapterNoVirtualDrive, adapter);
         return false;
     }
     for (unsigned i = 0; i < lds->count(); ++i) {
@@ -43,7 +43,7 @@ bool excludedTargets(RaidManager* rm, int adapter, ArrayList<unsigned char>* lds
             }
         }
         if (!found) {
-            printMessage(0x32005, adapter, n);
+            printMessage(kMsgVdMissing, adapter, n);
             return false;
         }
         out->add(found->getTargetId());
@@ -65,12 +65,12 @@ int AdpCCSchedulingCp::process(CpController* cp, ParsedObject* record) {
     int adapter = adapterNumber(cp);
     if (adapterAfterRefresh(cp, &rm, &ad) != 0) return -1;
     if (!ad->isScheduledCcSupported()) {
-        printMessage(0x31B2F, adapter);
+        printMessage(kMsgAdapterScheduledChceckConsistency, adapter);
         return -1;
     }
     AdpCCSchedParsedObject* po = static_cast<AdpCCSchedParsedObject*>(record);
     if (!po) {
-        printMessage(0x11, adapter, "AdpCCSchedParsedObject *");
+        printMessage(kMsgDynamicCast, adapter, "AdpCCSchedParsedObject *");
         return -1;
     }
     switch (po->getAction()) {
@@ -91,27 +91,27 @@ int AdpCCSchedulingCp::showSchedule(CpController* cp) {
     if (ad->getCcMode(&mode) != 0 || ad->getCcDelay(&delay) != 0 || ad->getCcStartTime(&start) != 0 ||
         ad->getCcState(&state) != 0 || ad->getCcIterations(&iterations) != 0 || ad->getCcVdsCompleted(&completed) != 0 ||
         ad->getCcExcludedVds(&excluded) != 0) {
-        printMessage(0x31B20, adapter);
+        printMessage(kMsgAdapterFailedGetScheduled, adapter);
         return -1;
     }
-    printMessage(0x12, adapter);
-    printMessage(0x31B21, kModes[mode > 2 ? 3 : mode]);
+    printMessage(kMsgAdapterHeader, adapter);
+    printMessage(kMsgOperationMode, kModes[mode > 2 ? 3 : mode]);
     char hours[24];
     snprintf(hours, sizeof hours, "%lu", static_cast<unsigned long>(delay / 3600));
-    printMessage(0x31B22, delay == 0 ? "Continuous" : hours);
-    printMessage(0x31B23, start.tm_mon + 1, start.tm_mday, start.tm_year + 1900, start.tm_hour);
-    printMessage(0x31B24, kStates[state > 3 ? 4 : state]);
-    printMessage(0x31B25, static_cast<unsigned long>(iterations));
-    printMessage(0x31B26, completed);
-    printMessage(0x31B27);
+    printMessage(kMsgExecutionDelay, delay == 0 ? "Continuous" : hours);
+    printMessage(kMsgNextStartTime, start.tm_mon + 1, start.tm_mday, start.tm_year + 1900, start.tm_hour);
+    printMessage(kMsgCurrentState24, kStates[state > 3 ? 4 : state]);
+    printMessage(kMsgNumberIterations, static_cast<unsigned long>(iterations));
+    printMessage(kMsgNumberVdCompleted, completed);
+    printMessage(kMsgExcludedVds);
     if (excluded.count() == 0) {
-        printMessage(1, "None");
+        printMessage(kMsgText, "None");
     } else {
         for (unsigned i = 0; i < excluded.count(); ++i) {
-            if (i) printMessage(1, ", ");
-            printMessage(3, excluded.get(static_cast<unsigned char>(i)));
+            if (i) printMessage(kMsgText, ", ");
+            printMessage(kMsgNumber, excluded.get(static_cast<unsigned char>(i)));
         }
-        printMessage(2);
+        printMessage(kMsgNewline);
     }
     return 0;
 }
@@ -120,7 +120,7 @@ int AdpCCSchedulingCp::setMode(CpController* cp, AdpCCSchedParsedObject* po) {
     int adapter = adapterNumber(cp);
     int mode = po->getMode();
     if (mode < 0 || mode > 2) {
-        printMessage(0x31B28);
+        printMessage(kMsgInputModeInvalid);
         return -1;
     }
     ArrayList<unsigned short>* targets = nullptr;
@@ -134,8 +134,8 @@ int AdpCCSchedulingCp::setMode(CpController* cp, AdpCCSchedParsedObject* po) {
     }
     uint32_t delay = po->getDelay() < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(po->getDelay()) * 3600u;
     int s = ad->setCcSchedule(static_cast<uint8_t>(mode), targets, po->getStartTime(), delay);
-    if (s != 0) printMessage(0x31B29, adapter);
-    else printMessage(0x31B2A, adapter, kModes[mode]);
+    if (s != 0) printMessage(kMsgAdapterFailedSetScheduled, adapter);
+    else printMessage(kMsgAdapterScheduledCcMode, adapter, kModes[mode]);
     delete targets;
     return s;
 }
@@ -143,7 +143,7 @@ int AdpCCSchedulingCp::setMode(CpController* cp, AdpCCSchedParsedObject* po) {
 int AdpCCSchedulingCp::setStartTime(CpController* cp, AdpCCSchedParsedObject* po) {
     int adapter = adapterNumber(cp);
     int s = ad->setCcStartTime(po->getStartTime());
-    printMessage(s != 0 ? 0x31B2B : 0x31B2C, adapter);
+    printMessage(s != 0 ? kMsgAdapterFailedSetScheduledCc : kMsgAdapterScheduledCcStart, adapter);
     return s;
 }
 
@@ -152,13 +152,13 @@ int AdpCCSchedulingCp::setDelay(CpController* cp, AdpCCSchedParsedObject* po) {
     uint32_t seconds = static_cast<uint32_t>(po->getDelay()) * 3600u;
     int s = ad->setCcDelay(seconds);
     if (s != 0) {
-        printMessage(0x31B2D, adapter);
+        printMessage(kMsgAdapterFailedSetScheduledCcExecution, adapter);
     } else if (seconds == 0) {
-        printMessage(0x31B2E, adapter, "Continuous");
+        printMessage(kMsgAdapterScheduledCcExecution, adapter, "Continuous");
     } else {
         char text[32];
         snprintf(text, sizeof text, "%d hours", static_cast<int>(seconds / 3600));
-        printMessage(0x31B2E, adapter, text);
+        printMessage(kMsgAdapterScheduledCcExecution, adapter, text);
     }
     return s;
 }

@@ -27,20 +27,20 @@ int AdpDiagCp::process(CpController* cp, ParsedObject* record) {
     int adapter = adapterNumber(cp);
     AdpDiagParsedObject* po = static_cast<AdpDiagParsedObject*>(record);
     if (!po) {
-        printMessage(0x11, adapter, "AdpDiagParsedObject");
+        printMessage(kMsgDynamicCast, adapter, "AdpDiagParsedObject");
         return -1;
     }
     unsigned seconds = static_cast<unsigned>(po->getSeconds());
     if (seconds > kMaxSeconds) {
-        printMessage(0x31605, adapter);
-        printMessage(0x31604, adapter);
+        printMessage(kMsgRunningDiagnosticsControllerMore, adapter);
+        printMessage(kMsgFailedStartDiagnosticController, adapter);
         return -1;
     }
     RaidManager* rm = nullptr;
     Adapter* ad = nullptr;
     if (adapterAfterRefresh(cp, &rm, &ad) != 0) return -1;
-    printMessage(0x31601, adapter, static_cast<long>(seconds));
+    printMessage(kMsgPerformingDiagnosticControllerWill, adapter, static_cast<long>(seconds));
     int st = ad->runDiagnostic(seconds);
-    printMessage(st == 0 ? 0x31602 : 0x31603, adapter);
+    printMessage(st == 0 ? kMsgDiagnosticCompletedController : kMsgErrorOccuredWhenPerforming, adapter);
     return st;
 }

@@ -27,62 +27,6 @@ CpRegistration<AdpEventLogCp> adpEventLogCpRegistration;
 
 const char kSource[] = "CpMgmt/CmdPro/AdEvLgCp";
 
-const MessageCode kMsgString = 1;
-const MessageCode kMsgNewline = 2;
-const MessageCode kMsgNumber = 3;
-const MessageCode kMsgHex4 = 4;
-const MessageCode kMsgAdapterHeader = 18;
-const MessageCode kMsgNoMemory = 20;
-const MessageCode kMsgOpenFailed = 0x30009;
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgNoAdapter = 0x30023;
-const MessageCode kMsgNoVd = 0x32004;
-const MessageCode kMsgVdMissing = 0x32005;
-const MessageCode kMsgLogInfo = 0x34001;
-const MessageCode kMsgEventCount = 0x34002;
-const MessageCode kMsgSeqNum = 0x34003;
-const MessageCode kMsgSinceReboot = 0x34004;
-const MessageCode kMsgTime = 0x34005;
-const MessageCode kMsgCodeClass = 0x34006;
-const MessageCode kMsgDescription = 0x34007;
-const MessageCode kMsgEventData = 0x34008;
-const MessageCode kMsgNone = 0x34009;
-const MessageCode kMsgLdCount = 0x3400A;
-const MessageCode kMsgCdb = 0x3400B;
-const MessageCode kMsgSense = 0x3400C;
-const MessageCode kMsgLba = 0x3400D;
-const MessageCode kMsgVdLba = 0x3400E;
-const MessageCode kMsgStrip = 0x3400F;
-const MessageCode kMsgSasDevice = 0x34010;
-const MessageCode kMsgOwner = 0x34011;
-const MessageCode kMsgState = 0x34012;
-const MessageCode kMsgError = 0x34013;
-const MessageCode kMsgPciIds = 0x34014;
-const MessageCode kMsgRate = 0x34015;
-const MessageCode kMsgText = 0x34016;
-const MessageCode kMsgPowerOn = 0x34017;
-const MessageCode kMsgRegisters = 0x34018;
-const MessageCode kMsgPrevLdProps = 0x34019;
-const MessageCode kMsgNewLdProps = 0x3401A;
-const MessageCode kMsgLdProps = 0x3401B;
-const MessageCode kMsgSpare = 0x3401C;
-const MessageCode kMsgIndex = 0x3401D;
-const MessageCode kMsgDiag = 0x3401E;
-const MessageCode kMsgDiagFailed = 0x3401F;
-const MessageCode kMsgBadLba = 0x34020;
-const MessageCode kMsgPortPhy = 0x34021;
-const MessageCode kMsgArrayRow = 0x34022;
-const MessageCode kMsgNoneOther = 0x34023;
-const MessageCode kMsgPdRef = 0x34024;
-const MessageCode kMsgLdRef = 0x34025;
-const MessageCode kMsgNoEvents = 0x34041;
-const MessageCode kMsgOperationFailed = 0x36017;
-const MessageCode kMsgRedundantPath = 0x36044;
-const MessageCode kMsgSasAddress2 = 0x36061;
-const MessageCode kMsgPdLba = 0x36064;
-const MessageCode kMsgWriteFailed = 0x36078;
-const MessageCode kMsgNoCcErrors = 0x36202;
-
 const uint32_t kEventBatchBytes = EVENT_BATCH * EVENT_RECORD_SIZE + EVENT_LIST_HEADER;   // 32,776
 const uint32_t kOneEventBytes = EVENT_RECORD_SIZE + EVENT_LIST_HEADER;                   // 264
 const uint32_t kCcEventCode = 0x0000003F;
@@ -261,7 +205,7 @@ int AdpEventLogCp::printEvent(const EventRecord& ev, FileHandle* f) {
                            (unsigned)rdU16(r + 38)));
         break;
     case 17: EMIT(fprintMessage(f, kMsgRate, (int)rdU32(r + 32))); break;
-    case 18: EMIT(fprintMessage(f, kMsgText, reinterpret_cast<const char*>(r + 32))); break;
+    case 18: EMIT(fprintMessage(f, kMsgStringField, reinterpret_cast<const char*>(r + 32))); break;
     case 19:
         EMIT(fprintMessage(f, kMsgPowerOn, (int)rdU32(r + 36)));
         EMIT(printDate(rdU32(r + 32), f));
@@ -279,7 +223,7 @@ int AdpEventLogCp::printEvent(const EventRecord& ev, FileHandle* f) {
     case 22: {
         EMIT(printPdRef(r + 32, f));
         uint8_t kind = r[40];
-        EMIT(fprintMessage(f, kMsgSpare, (kind & 1) ? "Dedicated" : "", (kind & 2) ? "Revertible" : "",
+        EMIT(fprintMessage(f, kMsgSpareTypeArraysDedicated, (kind & 1) ? "Dedicated" : "", (kind & 2) ? "Revertible" : "",
                            (kind & 4) ? "Enclosure Affinity" : ""));
         // The array numbers are 16-bit values from +44 to the end of the argument area.
         unsigned arrays = r[43];
@@ -295,7 +239,7 @@ int AdpEventLogCp::printEvent(const EventRecord& ev, FileHandle* f) {
         break;
     case 24: EMIT(fprintMessage(f, kMsgDiag, (long)rdU32(r + 32), reinterpret_cast<const char*>(r + 36))); break;
     case 25:
-        EMIT(fprintMessage(f, kMsgDiagFailed, (long)rdU32(r + 32), (long)rdU32(r + 36), (int)r[40], (int)r[41],
+        EMIT(fprintMessage(f, kMsgPassCountOffsetFailure, (long)rdU32(r + 32), (long)rdU32(r + 36), (int)r[40], (int)r[41],
                            reinterpret_cast<const char*>(r + 44)));
         break;
     case 26:
@@ -359,10 +303,10 @@ int AdpEventLogCp::process(CpController* cp, ParsedObject* record) {
         }
     }
     if (result != 0) {
-        printMessage(kMsgString, "AdpEventLog failed\n");
+        printMessage(kMsgText, "AdpEventLog failed\n");
         return result;
     }
-    printMessage(kMsgString, "Success in AdpEventLog\n");
+    printMessage(kMsgText, "Success in AdpEventLog\n");
     return po->getClassFilter() ? noMatch : 0;
 }
 

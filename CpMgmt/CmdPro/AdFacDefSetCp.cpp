@@ -14,11 +14,6 @@
 
 namespace {
 CpRegistration<AdpFacDefSetCp> adpFacDefSetCpRegistration;
-
-const MessageCode kMsgDynamicCast = 0x11;
-const MessageCode kMsgDefaultsSet = 0x31701;
-const MessageCode kMsgDefaultsFailed = 0x31702;
-const MessageCode kMsgReboot = 0x3611E;
 }  // namespace
 
 CommandProcessor* AdpFacDefSetCp::create(unsigned short oemId) {

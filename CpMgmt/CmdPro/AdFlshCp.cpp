@@ -23,21 +23,10 @@ CpRegistration<AdpFwFlashCp> adpFwFlashCpRegistration;
 const char* const kSource = "CpMgmt/CmdPro/AdFlshCp";
 
 enum {
-    OPC_CTRL_INFO = 0x01010000,
-    OPC_BBU_DESIGN_INFO = 0x05030000,
-    OPC_FLASH_OPEN = 0x010F0100,
-    OPC_FLASH_DOWNLOAD = 0x010F0200,
-    OPC_FLASH_WRITE = 0x010F0300,
-    OPC_FLASH_CLOSE = 0x010F0400,
-};
-
-enum {
     ST_FLASH_NO_MEMORY = 14,
     ST_FLASH_IN_PROGRESS = 15,
     RESULT_INVALID_IMAGE = 17,
 };
-
-
 
 const char* const kKindTags[] = {nullptr, "APP ", "BIOS", "BTBL", "CTLR", "PCLI", "QZVC"};
 
@@ -65,7 +54,7 @@ int AdpFwFlashCp::getFileSize(const char* fileName) {
     FileIO* io = FileIO::getInstance();
     FileHandle* f = io->open(fileName, "rb");
     if (!f) {
-        printMessage(0x30009, fileName);
+        printMessage(kMsgOpenFailed, fileName);
         return -1;
     }
     int size = -1;
@@ -140,12 +129,12 @@ int AdpFwFlashCp::checkImage(CpController* cp, const uint8_t* info, FileHandle* 
                              uint8_t noSigChk, uint8_t noVerChk, bool* invalid, bool* older) {
     int adapter = adapterNumber(cp);
     if (readFlashHeaders(file, size) == IMAGE_INVALID) {
-        printMessage(0x31802);
+        printMessage(kMsgErrorImageFileInvalid);
         *invalid = true;
         return 0;
     }
     if (!noSigChk && headerList->get(0)->signature() != controllerInfoOf(info).imageSignature) {
-        printMessage(0x31802);
+        printMessage(kMsgErrorImageFileInvalid);
         *invalid = true;
         return 0;
     }
@@ -168,28 +157,28 @@ int AdpFwFlashCp::checkImage(CpController* cp, const uint8_t* info, FileHandle* 
         string ctrlPackage = recordText(ci.packageVersion, sizeof ci.packageVersion);
         string imagePackage;
         if (ctrlPackage.length() != 0 && image->packageVersion(&imagePackage)) {
-            printMessage(0x31806, ctrlPackage.c_str());
-            printMessage(0x31807, imagePackage.c_str());
+            printMessage(kMsgPackageVersionController, ctrlPackage.c_str());
+            printMessage(kMsgPackageVersionImageFile, imagePackage.c_str());
             *older = compareVersion(imagePackage.c_str(), ctrlPackage.c_str()) <= 0;
         } else if (app) {
             string ctrlVersion = recordText(app->version, sizeof *app - offsetof(ImageComponent, version));
-            printMessage(0x31804, ctrlVersion.c_str());
-            printMessage(0x31805, imageVersion.c_str());
+            printMessage(kMsgFwVersionController, ctrlVersion.c_str());
+            printMessage(kMsgFwVersionImageFile, imageVersion.c_str());
             *older = compareVersion(imageVersion.c_str(), ctrlVersion.c_str()) <= 0;
         }
         return 0;
     }
     uint8_t design[BBU_DESIGN_BYTES];
     memset(design, 0, sizeof design);
-    int st = sendDcmd(OPC_BBU_DESIGN_INFO, 0, design, cp, sizeof design);
+    int st = sendDcmd(OPC_BBU_DESIGN, 0, design, cp, sizeof design);
     if (st != 0) {
-        appLog(kSource, 391, ModPravik, LogError, 0x301, OPC_BBU_DESIGN_INFO, st);
-        printMessage(24, adapter, "Get BBU Design Info Failed.");
+        appLog(kSource, 391, ModPravik, LogError, 0x301, OPC_BBU_DESIGN, st);
+        printMessage(kMsgAdapterText, adapter, "Get BBU Design Info Failed.");
         return -1;
     }
     string module = recordText(design + 49, sizeof design - 49);
-    printMessage(0x31804, module.c_str());
-    printMessage(0x31805, imageVersion.c_str());
+    printMessage(kMsgFwVersionController, module.c_str());
+    printMessage(kMsgFwVersionImageFile, imageVersion.c_str());
     *older = strncmp(imageVersion.c_str(), module.c_str(), 6) < 0;
     return 0;
 }
@@ -198,7 +187,7 @@ int AdpFwFlashCp::download(CpController* cp, FileHandle* file, uint32_t size) {
     FileIO* io = FileIO::getInstance();
     uint8_t* chunk = new (std::nothrow) uint8_t[CHUNK_BYTES];
     if (!chunk) {
-        printMessage(0x14, "flash download buffer");
+        printMessage(kMsgNoMemory, "flash download buffer");
         return -1;
     }
     io->seek(file, 0, FileIO::SeekBegin);
@@ -212,7 +201,7 @@ int AdpFwFlashCp::download(CpController* cp, FileHandle* file, uint32_t size) {
             status = sendDcmd(OPC_FLASH_DOWNLOAD, static_cast<uint32_t>(CHUNK_BYTES) * k, chunk, cp,
                               static_cast<uint32_t>(n));
             if (status != 0) {
-                printMessage(0x3180C);
+                printMessage(kMsgErrorFailedDownloadFlash);
                 break;
             }
             sent += n;
@@ -222,17 +211,17 @@ int AdpFwFlashCp::download(CpController* cp, FileHandle* file, uint32_t size) {
                 printf("\r%u%%   Completed", percent);
                 char line[48];
                 snprintf(line, sizeof line, "\r%u %%  Download Completed", percent);
-                printMessage(1, line);
+                printMessage(kMsgText, line);
             }
             ++k;
             continue;
         }
         if (io->error(file)) {
             printf("\nFile Read Error!!!!!!\n");
-            printMessage(0x3180C);
+            printMessage(kMsgErrorFailedDownloadFlash);
             status = -1;
         } else {
-            printMessage(1, "\rDownload Completed.     \n");
+            printMessage(kMsgText, "\rDownload Completed.     \n");
             status = 0;
         }
         break;
@@ -245,48 +234,48 @@ int AdpFwFlashCp::process(CpController* cp, ParsedObject* record) {
     int adapter = adapterNumber(cp);
     AdpFwFlashPo* po = static_cast<AdpFwFlashPo*>(record);
     if (!po) {
-        printMessage(0x11, adapter, "AdpFwFlashPo *");
+        printMessage(kMsgDynamicCast, adapter, "AdpFwFlashPo *");
         return -1;
     }
     fwType = po->getFwType();
     string name = po->getFileName();
     int size = getFileSize(name.c_str());
     if (fwType > 1) {
-        printMessage(1, "Invalid FW Type\n");
+        printMessage(kMsgText, "Invalid FW Type\n");
         return -1;
     }
     if (fwType != 1 && (size == -1 || size % FLASH_BLOCK != 0)) {
-        printMessage(0x31800, name.c_str());
+        printMessage(kMsgErrorFailedValidateImage, name.c_str());
         return RESULT_INVALID_IMAGE;
     }
     FileIO* io = FileIO::getInstance();
     FileHandle* file = io->open(name.c_str(), "rb");
     if (!file) {
-        printMessage(0x30009, name.c_str());
+        printMessage(kMsgOpenFailed, name.c_str());
         return -1;
     }
     if (size < 0) {  // a cache-module image too large to be measured
         io->close(file);
-        printMessage(0x31800, name.c_str());
+        printMessage(kMsgErrorFailedValidateImage, name.c_str());
         return RESULT_INVALID_IMAGE;
     }
     uint8_t* info = new (std::nothrow) uint8_t[CTRL_INFO_BYTES];
     if (!info) {
         io->close(file);
-        printMessage(0x14, "controller information");
+        printMessage(kMsgNoMemory, "controller information");
         return -1;
     }
     memset(info, 0, CTRL_INFO_BYTES);
-    int st = sendDcmd(OPC_CTRL_INFO, 0, info, cp, CTRL_INFO_BYTES);
+    int st = sendDcmd(OPC_CTRL_INFO_GET, 0, info, cp, CTRL_INFO_BYTES);
     if (st != 0) {
-        printMessage(0x31803);
+        printMessage(kMsgErrorFailedGetController);
         delete[] info;
         io->close(file);
         return st;
     }
     const ControllerInfo& ci = controllerInfoOf(info);
-    printMessage(24, adapter, recordText(ci.productName, sizeof ci.productName).c_str());
-    printMessage(23, ci.pciVendorId, ci.pciDeviceId);
+    printMessage(kMsgAdapterText, adapter, recordText(ci.productName, sizeof ci.productName).c_str());
+    printMessage(kMsgVendorIdDeviceId, ci.pciVendorId, ci.pciDeviceId);
 
     bool invalid = false, older = false;
     if (!po->getNoSigChk() || !po->getNoVerChk()) {
@@ -298,7 +287,7 @@ int AdpFwFlashCp::process(CpController* cp, ParsedObject* record) {
         io->close(file);
         if (st != 0) return st;
         if (invalid) return RESULT_INVALID_IMAGE;
-        printMessage(0x31808);
+        printMessage(kMsgErrorImageFileOlder);
         return -1;
     }
 
@@ -306,7 +295,7 @@ int AdpFwFlashCp::process(CpController* cp, ParsedObject* record) {
     st = sendDcmd(OPC_FLASH_OPEN, static_cast<uint32_t>(size), nullptr, cp, 0);
     if (st != 0) {
         io->close(file);
-        printMessage(st == ST_FLASH_NO_MEMORY ? 0x31809 : st == ST_FLASH_IN_PROGRESS ? 0x3180A : 0x3180B);
+        printMessage(st == ST_FLASH_NO_MEMORY ? kMsgFirmwareFailedAllocateMemory : st == ST_FLASH_IN_PROGRESS ? kMsgFlashDownloadAlreadyProgress : kMsgFailedOpenFlashStop);
         return st;
     }
     st = download(cp, file, static_cast<uint32_t>(size));
@@ -315,14 +304,14 @@ int AdpFwFlashCp::process(CpController* cp, ParsedObject* record) {
         sendDcmd(OPC_FLASH_CLOSE, 0, nullptr, cp, 0);
         return st;
     }
-    printMessage(0x3180D);
+    printMessage(kMsgFlashingImageAdapter);
     st = sendDcmd(OPC_FLASH_WRITE, 0, nullptr, cp, 0);
     if (st != 0) {
-        printMessage(0x3180E);
+        printMessage(kMsgFirmwareFailedFlashFlash);
         sendDcmd(OPC_FLASH_CLOSE, 0, nullptr, cp, 0);
         return st;
     }
-    printMessage(0x3180F, adapter);
-    printMessage(0x3611E);
+    printMessage(kMsgAdapterFlashCompleted, adapter);
+    printMessage(kMsgReboot);
     return 0;
 }

@@ -23,20 +23,20 @@ const uint16_t kOnline = 24;
 
 int setMode(Adapter* ad, int adapter, uint8_t mode, const char* name) {
     int s = ad->setPatrolReadMode(mode);
-    if (s != 0) printMessage(0x31B01, adapter);
-    else printMessage(0x31B00, adapter, name);
+    if (s != 0) printMessage(kMsgAdapterFailedSetPatrol, adapter);
+    else printMessage(kMsgAdapterPatrolReadMode, adapter, name);
     return s;
 }
 
 int suspendOrResume(Adapter* ad, bool resume) {
     int s = resume ? ad->resumePatrolRead() : ad->suspendPatrolRead();
     if (s != 0) {
-        printMessage(1, resume ? "Patrol Read Resume Fail retCode = 0x" : "Patrol Read Suspend Fail retCode = 0x");
-        printMessage(4, s);
+        printMessage(kMsgText, resume ? "Patrol Read Resume Fail retCode = 0x" : "Patrol Read Suspend Fail retCode = 0x");
+        printMessage(kMsgHex4, s);
     } else {
-        printMessage(1, resume ? "Patrol Read Resume Successfull." : "Patrol Read Suspend Successfull.");
+        printMessage(kMsgText, resume ? "Patrol Read Resume Successfull." : "Patrol Read Suspend Successfull.");
     }
-    printMessage(2);
+    printMessage(kMsgNewline);
     return s;
 }
 
@@ -64,41 +64,41 @@ ArrayList<unsigned short>* AdpPatrolReadCp::commandCodes() { return newArrayList
 
 int AdpPatrolReadCp::showInfo(Adapter* ad, int adapter) {
     int result = 0;
-    printMessage(0x31B06, adapter);
+    printMessage(kMsgAdapterPatrolReadInformation, adapter);
     static const char* const kModes[] = {"Auto", "Manual", "Disabled"};
     int mode = ad->getPatrolReadMode();
     if (mode >= 0 && mode <= 2) {
-        printMessage(0x31B07, kModes[mode]);
+        printMessage(kMsgPatrolReadMode, kModes[mode]);
     } else {
-        printMessage(0x31B07, "Unknown");
+        printMessage(kMsgPatrolReadMode, "Unknown");
         result = -1;
     }
     uint32_t delay = 0;
     ad->getPatrolReadDelay(&delay);
     if (delay == 0) {
-        printMessage(0x31B08, "Unknown");
+        printMessage(kMsgPatrolReadExecutionDelay, "Unknown");
         result = -1;
     } else if (delay == SCHEDULE_CONTINUOUS) {
-        printMessage(0x31B08, "Continuous");
+        printMessage(kMsgPatrolReadExecutionDelay, "Continuous");
     } else {
-        printMessage(0x31B09, delay / 3600);
+        printMessage(kMsgPatrolReadExecutionDelayHours, delay / 3600);
     }
     uint32_t iterations = 0;
     ad->getPatrolReadIterations(&iterations);
-    printMessage(0x31B0A, static_cast<unsigned long>(iterations));
+    printMessage(kMsgNumberIterationsCompleted, static_cast<unsigned long>(iterations));
     int state = ad->getPatrolReadState();
     bool known = state == 0 || state == 1 || state == 2 || state == 255;
     RaidManager* rm = RaidManager::getInstance(ad->getController());
     if (!known && rm && patrolSuspendedOnDrive(rm)) {
-        printMessage(0x31B0B, "Suspend");
+        printMessage(kMsgCurrentState, "Suspend");
     } else {
         const char* name = state == 0 ? "Stopped" : state == 1 ? "Ready" : state == 2 ? "Active"
                                                  : state == 255 ? "Aborted" : "Unknown";
-        printMessage(0x31B0B, name);
-        if (state == 2) printMessage(0x31B0C, adapter, ad->getPatrolReadPdsCompleted());
+        printMessage(kMsgCurrentState, name);
+        if (state == 2) printMessage(kMsgAdapterNumberPdsCompleted, adapter, ad->getPatrolReadPdsCompleted());
     }
     uint8_t onSsd = 0;
-    if (ad->getPatrolReadOnSsd(&onSsd) == 0) printMessage(0x31B10, onSsd ? "Enabled" : "Disabled");
+    if (ad->getPatrolReadOnSsd(&onSsd) == 0) printMessage(kMsgPatrolReadSsdDevices, onSsd ? "Enabled" : "Disabled");
     return result;
 }
 
@@ -106,7 +106,7 @@ int AdpPatrolReadCp::process(CpController* cp, ParsedObject* record) {
     int adapter = adapterNumber(cp);
     AdpPrParsedObject* po = static_cast<AdpPrParsedObject*>(record);
     if (!po) {
-        printMessage(0x11, adapter, "AdpPrParsedObject *");
+        printMessage(kMsgDynamicCast, adapter, "AdpPrParsedObject *");
         return -1;
     }
     unsigned short option = po->getOption();
@@ -119,7 +119,7 @@ int AdpPatrolReadCp::process(CpController* cp, ParsedObject* record) {
         int s = ad->isSuspendResumeSupported(&allowed);
         if (s != 0) return s;
         if (!allowed) {
-            printMessage(1, "FW Not Allowed Suspend-Resume on BG Operations.\n");
+            printMessage(kMsgText, "FW Not Allowed Suspend-Resume on BG Operations.\n");
             return -1;
         }
         return suspendOrResume(ad, option == TOKEN_RESUME);
@@ -131,49 +131,49 @@ int AdpPatrolReadCp::process(CpController* cp, ParsedObject* record) {
         case TOKEN_DISABLE: return setMode(ad, adapter, 2, "DISABLED");
         case TOKEN_START:
             s = ad->startPatrolRead();
-            if (s == 0) printMessage(0x31B02, adapter);
-            else if (s == kStNoPatrolDrives) printMessage(0x31B13, adapter);
-            else printMessage(0x31B03, adapter);
+            if (s == 0) printMessage(kMsgAdapterPatrolReadStarted, adapter);
+            else if (s == kStNoPatrolDrives) printMessage(kMsgAdapterPatrolReadCant, adapter);
+            else printMessage(kMsgAdapterFailedStartPatrol, adapter);
             return s;
         case TOKEN_STOP:
             if (ad->getPatrolReadState() == 0) {
-                printMessage(1, "No Patrol Read is in progress\n");
+                printMessage(kMsgText, "No Patrol Read is in progress\n");
                 return 0;
             }
             s = ad->stopPatrolRead();
-            printMessage(s == 0 || s == kStPatrolDisabled ? 0x31B04 : 0x31B05, adapter);
+            printMessage(s == 0 || s == kStPatrolDisabled ? kMsgAdapterPatrolReadStopped : kMsgAdapterFailedStopPatrol, adapter);
             return s;
         case TOKEN_PR_SSD_ENABLE:
         case TOKEN_PR_SSD_DISABLE: {
             bool on = option == TOKEN_PR_SSD_ENABLE;
             s = ad->setPatrolReadOnSsd(on ? 1 : 0);
-            if (s != 0) printMessage(0x31B12, adapter);
-            else printMessage(0x31B11, adapter, on ? "ENABLED" : "DISABLED");
+            if (s != 0) printMessage(kMsgAdapterFailedSetPatrolReadSsd, adapter);
+            else printMessage(kMsgAdapterPatrolReadSsd, adapter, on ? "ENABLED" : "DISABLED");
             return s;
         }
         case TOKEN_PRSETDELAY: {
             uint32_t delay = value == 0 ? SCHEDULE_CONTINUOUS : static_cast<uint32_t>(value) * 3600u;
             s = ad->setPatrolReadDelay(delay);
             if (s != 0) {
-                printMessage(0x31B0F, adapter);
+                printMessage(kMsgAdapterFailedSetPatrolRead, adapter);
             } else if (delay == SCHEDULE_CONTINUOUS) {
-                printMessage(0x31B0D, adapter, "Immediate");
+                printMessage(kMsgAdapterPatrolReadExecution, adapter, "Immediate");
             } else {
                 char text[32];
                 snprintf(text, sizeof text, "%d hours", static_cast<int>(delay / 3600));
-                printMessage(0x31B0D, adapter, text);
+                printMessage(kMsgAdapterPatrolReadExecution, adapter, text);
             }
             return s;
         }
         case TOKEN_MAXCONCURRENT_PD:
             s = ad->setPatrolReadMaxConcurrentPds(static_cast<uint8_t>(value));
-            printMessage(s != 0 ? 0x31B16 : 0x31B17, adapter);
+            printMessage(s != 0 ? kMsgAdapterFailedSetMax : kMsgAdapterMaxConcurrentPd, adapter);
             return s;
         case TOKEN_START_TIME:
             s = ad->setPatrolReadStartTime(po->getStartTime());
-            printMessage(s != 0 ? 0x31B14 : 0x31B15, adapter);
+            printMessage(s != 0 ? kMsgAdapterFailedSetPatrolReadStart : kMsgAdapterPatrolReadStart, adapter);
             return s;
         case TOKEN_PRINFO: return showInfo(ad, adapter);
-        default: printMessage(0x13); return -1;
+        default: printMessage(kMsgInvalidOption); return -1;
     }
 }

@@ -27,11 +27,6 @@ const char kLogSource[] = "CpMgmt/CmdPro/AdPropCp";
 
 const MessageCode kMsgString = 1;
 const MessageCode kMsgNewLine = 2;
-const MessageCode kMsgDynamicCast = 17;
-const MessageCode kMsgInvalidOption = 19;
-const MessageCode kMsgAdapterText = 24;
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgNoAdapter = 0x30023;
 const MessageCode kMsgGetFailed = 0x31C11;
 const MessageCode kMsgSetSuccess = 0x31C12;
 const MessageCode kMsgSetFailed = 0x31C13;

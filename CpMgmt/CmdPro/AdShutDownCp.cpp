@@ -12,12 +12,6 @@
 
 namespace {
 CpRegistration<AdpShutDownCp> adpShutDownCpRegistration;
-
-const MessageCode kMsgDynamicCast = 0x11;
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgNoAdapter = 0x30023;
-const MessageCode kMsgShutDown = 0x31F03;
-const MessageCode kMsgShutDownFailed = 0x31F04;
 const uint8_t kShutDownMode = 1;
 }  // namespace
 

@@ -21,12 +21,6 @@ namespace {
 CpRegistration<AdpSettingsHvnCp> adpSettingsHvnCpRegistration;
 
 const char kSource[] = "CpMgmt/CmdPro/AdStHvnCp";
-
-const MessageCode kMsgText = 1;
-const MessageCode kMsgNewLine = 2;
-const MessageCode kMsgDynamicCast = 0x11;
-const MessageCode kMsgInvalidKey = 0x31E01;
-const MessageCode kMsgInvalidValue = 0x31E02;
 const unsigned kLogStarted = 0x300;
 const unsigned kLogFwFailure = 0x301;
 
@@ -52,7 +46,7 @@ int applySettingsLines(const char* path, uint8_t* record, uint8_t minStrip, uint
         } else if (strcmp(k, "OEM") == 0) {
             printMessage(kMsgText, "OEM =");
             printMessage(kMsgText, value.c_str());
-            printMessage(kMsgNewLine);
+            printMessage(kMsgNewline);
         } else if (strcmp(k, "SUBVENDORID") != 0 && strcmp(k, "SUBDEVICEID") != 0 && strcmp(k, "SUBOEM") != 0) {
             printMessage(kMsgInvalidKey, k);
             appLog(kSource, __LINE__, ModPravik, LogError, kLogFwFailure);
@@ -92,10 +86,10 @@ int AdpSettingsHvnCp::applySettingsFile(CpController* cp, AdpSettingsPo* po) {
     Controller* controller = cp->getController();
     // Without the current record every field the file leaves out would be written as
     // 0, the SAS address among them: nothing is written then.
-    int st = sendDcmd(controller, OPC_MFC_DEFAULTS_READ, mfcDefaults, MFC_DEFAULTS_BYTES);
+    int st = sendDcmd(controller, OPC_MFG_DEFAULTS_GET, mfcDefaults, MFC_DEFAULTS_BYTES);
     if (st != 0) {
         printMessage(kMsgText, "\nFailed to get current setting on the adapter\n");
-        appLog(kSource, __LINE__, ModPravik, LogError, kLogFwFailure, OPC_MFC_DEFAULTS_READ, st);
+        appLog(kSource, __LINE__, ModPravik, LogError, kLogFwFailure, OPC_MFG_DEFAULTS_GET, st);
         return st;
     }
     uint8_t info[CTRL_INFO_SIZE];
@@ -113,11 +107,11 @@ int AdpSettingsHvnCp::applySettingsFile(CpController* cp, AdpSettingsPo* po) {
         printMessage(kMsgInvalidValue, badKey.c_str());
         return kRefused;
     }
-    st = sendDcmd(controller, OPC_MFC_DEFAULTS_WRITE, mfcDefaults, MFC_DEFAULTS_BYTES);
+    st = sendDcmd(controller, OPC_MFG_DEFAULTS_SET, mfcDefaults, MFC_DEFAULTS_BYTES);
     if (st != 0) {
         // The firmware refused the record as a whole: no key to name.
         printMessage(kMsgInvalidValue, "");
-        appLog(kSource, __LINE__, ModPravik, LogError, kLogFwFailure, OPC_MFC_DEFAULTS_WRITE, st);
+        appLog(kSource, __LINE__, ModPravik, LogError, kLogFwFailure, OPC_MFG_DEFAULTS_SET, st);
         return st;
     }
     return 0;

@@ -28,7 +28,7 @@ int AdpSetGetTimeCp::process(CpController* cp, ParsedObject* record) {
     int adapter = adapterNumber(cp);
     AdpTimeParsedObject* po = static_cast<AdpTimeParsedObject*>(record);
     if (!po) {
-        printMessage(0x11, adapter, "AdpTimeParsedObject *");
+        printMessage(kMsgDynamicCast, adapter, "AdpTimeParsedObject *");
         return -1;
     }
     ControllerTime clock;
@@ -36,9 +36,9 @@ int AdpSetGetTimeCp::process(CpController* cp, ParsedObject* record) {
     if (po->getCommandToken() == TOKEN_GETTIME) {
         int st = sendDcmd(cp->getController(), OPC_CTRL_TIME_GET, &clock);
         if (st != 0) {
-            printMessage(0x30007, adapter);
+            printMessage(kMsgFailedGetDataAdapter, adapter);
         } else {
-            printMessage(0x31F01, adapter, clock.month, clock.day, clock.year, clock.hour, clock.minute,
+            printMessage(kMsgAdapterDateTime, adapter, clock.month, clock.day, clock.year, clock.hour, clock.minute,
                          clock.second);
         }
         return st;
@@ -46,9 +46,9 @@ int AdpSetGetTimeCp::process(CpController* cp, ParsedObject* record) {
     po->getDateTime(&clock);
     int st = sendDcmd(cp->getController(), OPC_CTRL_TIME_SET, &clock);
     if (st != 0) {
-        printMessage(0x30008, adapter);
+        printMessage(kMsgFailedSetDataAdapter, adapter);
     } else {
-        printMessage(0x31F02, adapter);
+        printMessage(kMsgNewDateTimeSet, adapter);
     }
     return st;
 }

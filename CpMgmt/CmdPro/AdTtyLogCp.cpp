@@ -15,10 +15,7 @@
 
 namespace {
 CpRegistration<AdpTTYLogCp> adpTtyLogCpRegistration;
-
-const uint32_t OPC_TERM_LOG_CLEAR = 0x01090100;
-const uint32_t OPC_TERM_LOG_BLOCK = 0x01090200;
-const uint32_t kOpcodes[] = {OPC_TERM_LOG_CLEAR, 0, 0x010A0300, 0x010A0200, 0x010A0400, 0x010A0100};
+const uint32_t kOpcodes[] = {OPC_TERM_LOG_CLEAR, 0, OPC_TTY_BBU_ON, OPC_TTY_BBU_OFF, OPC_TTY_BBU_OFF_TEMP, OPC_TTY_BBU_GET};
 const uint16_t kBlock = 1024;
 const uint32_t kBlockText = 1016;
 const char* const kTtyStates[] = {"OFF", "ON", "temporarily off for this boot"};
@@ -32,7 +29,7 @@ CommandProcessor* AdpTTYLogCp::create(unsigned short oemId) {
 ArrayList<unsigned short>* AdpTTYLogCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_ADPTERMLOG}); }
 
 int AdpTTYLogCp::readLogBlock(uint16_t length, uint32_t offset, uint8_t* buffer, CpController* cp) {
-    return sendDcmd(cp->getController(), OPC_TERM_LOG_BLOCK, buffer, length, offset);
+    return sendDcmd(cp->getController(), OPC_TERM_LOG_READ, buffer, length, offset);
 }
 
 int AdpTTYLogCp::runAction(CpController* cp, uint8_t action) {
@@ -41,15 +38,15 @@ int AdpTTYLogCp::runAction(CpController* cp, uint8_t action) {
     uint8_t setting = 0;
     int st = sendDcmd(cp->getController(), kOpcodes[action], action == 5 ? &setting : nullptr);
     if (st != 0) {
-        printMessage(0x3000A, adapter);
+        printMessage(kMsgFailedSendingCommandAdapter, adapter);
         return st;
     }
     switch (action) {
-        case 0: printMessage(0x31A10, adapter); break;
-        case 2: printMessage(0x31A11, "ON", adapter); break;
-        case 3: printMessage(0x31A11, "OFF", adapter); break;
-        case 4: printMessage(0x31A11, "temporarily off for this boot", adapter); break;
-        default: printMessage(0x31A12, setting <= 2 ? kTtyStates[setting] : "Unknown", adapter); break;
+        case 0: printMessage(kMsgFirmwareTermlogClearedAdapter, adapter); break;
+        case 2: printMessage(kMsgBatterySetTtyHistory, "ON", adapter); break;
+        case 3: printMessage(kMsgBatterySetTtyHistory, "OFF", adapter); break;
+        case 4: printMessage(kMsgBatterySetTtyHistory, "temporarily off for this boot", adapter); break;
+        default: printMessage(kMsgBatteryTtyHistoryAdapter, setting <= 2 ? kTtyStates[setting] : "Unknown", adapter); break;
     }
     return 0;
 }
@@ -58,24 +55,24 @@ int AdpTTYLogCp::process(CpController* cp, ParsedObject* record) {
     int adapter = adapterNumber(cp);
     AdpTTYLogPo* po = static_cast<AdpTTYLogPo*>(record);
     if (!po) {
-        printMessage(0x11, adapter, "AdpTTYLogPo *");
+        printMessage(kMsgDynamicCast, adapter, "AdpTTYLogPo *");
         return -1;
     }
     if (po->getAction() != 1) return runAction(cp, po->getAction());
     uint8_t* block = new (std::nothrow) uint8_t[kBlock + 4];
     if (!block) return -1;
-    printMessage(0x36007, adapter);
+    printMessage(kMsgTermLogHeader, adapter);
     uint32_t offset = 0;
     int result = 0;
     for (;;) {
         memset(block, 0, kBlock + 4);
         int st = readLogBlock(kBlock, offset, block, cp);
         if (st != 0) {
-            printMessage(0x36006);
+            printMessage(kMsgTermLogError);
             result = st;
             break;
         }
-        printMessage(1, reinterpret_cast<const char*>(block + 8));
+        printMessage(kMsgText, reinterpret_cast<const char*>(block + 8));
         uint32_t count = rdU32(block + 4);
         if (count < kBlockText) break;
         offset += count;

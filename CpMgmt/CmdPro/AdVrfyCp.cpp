@@ -20,11 +20,6 @@ namespace {
 CpRegistration<AdpSetVerifyCp> adpSetVerifyCpRegistration;
 
 const char kSource[] = "CpMgmt/CmdPro/AdVrfyCp";
-
-const MessageCode kMsgText = 1;
-const MessageCode kMsgDynamicCast = 0x11;
-const MessageCode kMsgAdapter = 0x12;
-const MessageCode kMsgInvalidKey = 0x31E01;
 const unsigned kLogStarted = 0x300;
 const unsigned kLogFwFailure = 0x301;
 
@@ -152,7 +147,7 @@ int AdpSetVerifyCp::process(CpController* cp, ParsedObject* record) {
         printMessage(kMsgText, "\nFailed to read MFC feature data from adapter\n");
         return st;
     }
-    st = sendDcmd(controller, OPC_MFC_DEFAULTS_READ, mfcDefaults, sizeof mfcDefaults);
+    st = sendDcmd(controller, OPC_MFG_DEFAULTS_GET, mfcDefaults, sizeof mfcDefaults);
     if (st != 0) {
         printMessage(kMsgText, "\nFailed to read MFC default data from adapter\n");
         return st;
@@ -163,7 +158,7 @@ int AdpSetVerifyCp::process(CpController* cp, ParsedObject* record) {
         printMessage(kMsgText, "\nFailed to read PCI data from adapter\n");
         return st;
     }
-    printMessage(kMsgAdapter, adapter);
+    printMessage(kMsgAdapterHeader, adapter);
     return verifySettingsFile(po, level);
 }
 

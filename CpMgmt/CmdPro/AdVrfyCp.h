@@ -9,7 +9,7 @@
 
 class AdpSetVerifyPo;
 
-enum { PCI_DATA_BYTES = 8, OPC_PCI_DATA_READ = 0x010E0100 };
+enum { PCI_DATA_BYTES = 8 };
 
 class AdpSetVerifyCp : public CommandProcessor {
 public:

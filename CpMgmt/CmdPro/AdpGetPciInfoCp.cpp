@@ -12,12 +12,9 @@
 namespace {
 CpRegistration<AdpGetPciInfoCp> adpGetPciInfoCpRegistration;
 
-const MessageCode kMsgString = 1;
-const MessageCode kMsgNewLine = 2;
-
 void printLine(const char* text) {
-    printMessage(kMsgString, text);
-    printMessage(kMsgNewLine);
+    printMessage(kMsgText, text);
+    printMessage(kMsgNewline);
 }
 }  // namespace
 
@@ -36,7 +33,7 @@ int AdpGetPciInfoCp::process(CpController* cp, ParsedObject* record) {
     memset(pciInfo, 0, sizeof pciInfo);
     int st = controller->getPciInfo(pciInfo);
     if (st != 0) {
-        printMessage(kMsgString, "Unable to get PCI Information : ");
+        printMessage(kMsgText, "Unable to get PCI Information : ");
         return st;
     }
     char line[256];
@@ -49,6 +46,6 @@ int AdpGetPciInfoCp::process(CpController* cp, ParsedObject* record) {
     printLine(line);
     snprintf(line, sizeof line, "Function Number : %x", pciInfo[5]);
     printLine(line);
-    printMessage(kMsgNewLine);
+    printMessage(kMsgNewline);
     return 0;
 }

@@ -19,16 +19,6 @@
 namespace {
 CpRegistration<AdpPdKeyIDSetGetCp> keyIdCpRegistration;
 
-const MessageCode kMsgEncryptionDisabled = 0x36101;
-const MessageCode kMsgKeyIdTooLong = 0x36104;
-const MessageCode kMsgCtrlKeyId = 0x31f05;
-const MessageCode kMsgCtrlKeyIdFailed = 0x31f06;
-const MessageCode kMsgSetDone = 0x31f07;
-const MessageCode kMsgSetFailed = 0x31f08;
-const MessageCode kMsgDriveNotFound = 0x33005;
-const MessageCode kMsgDriveKeyId = 0x33508;
-const MessageCode kMsgDriveKeyIdFailed = 0x33509;
-
 // Longest key id: its 256-byte field keeps room for the terminator.
 const int kMaxKeyId = 255;
 }  // namespace
@@ -61,7 +51,7 @@ int AdpPdKeyIDSetGetCp::process(CpController* cp, ParsedObject* parsed) {
             return -1;
         }
         if (adapter->setSecurityKeyId(id) != 0) {
-            printMessage(kMsgSetFailed, adapterNo);
+            printMessage(kMsgFailedCreateKeyId, adapterNo);
             return -1;
         }
         printMessage(kMsgSetDone, adapterNo);

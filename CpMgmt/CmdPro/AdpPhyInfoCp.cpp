@@ -17,15 +17,6 @@
 namespace {
 CpRegistration<AdpPhyInfoCp> adpPhyInfoCpRegistration;
 
-const MessageCode kMsgString = 1;
-const MessageCode kMsgNewLine = 2;
-const MessageCode kMsgNumber = 3;
-const MessageCode kMsgDynamicCast = 0x11;
-const MessageCode kMsgPhyHeader = 0x3600C;
-const MessageCode kMsgPhyReadFailed = 0x3600D;
-const MessageCode kMsgPhyIdAndType = 0x36038;
-const MessageCode kMsgSasAddress = 0x36039;
-
 // Entry fields.
 enum { ENTRY_SAS_ADDRESS = 0, ENTRY_PHY_ID = 8, ENTRY_DEVICE = 12, ENTRY_TARGET = 13, ENTRY_RATE = 14 };
 
@@ -82,19 +73,19 @@ int AdpPhyInfoCp::process(CpController* cp, ParsedObject* record) {
     unsigned phy = po->getPhyNumber();
     // Only the list's sixteen entries exist, whatever count the firmware reports.
     if (phy >= rdU32(phyList) || phy >= PHY_LIST_ROOM) {
-        printMessage(kMsgString, "Phy No. ");
+        printMessage(kMsgText, "Phy No. ");
         printMessage(kMsgNumber, static_cast<int>(phy));
-        printMessage(kMsgString, " is Invalid");
-        printMessage(kMsgNewLine);
+        printMessage(kMsgText, " is Invalid");
+        printMessage(kMsgNewline);
         return -1;
     }
     const uint8_t* entry = phyList + PHY_LIST_HEADER + PHY_ENTRY_SIZE * phy;
     printMessage(kMsgPhyHeader, static_cast<int>(phy));
-    printMessage(kMsgSasAddress, static_cast<unsigned long long>(rdU64(entry + ENTRY_SAS_ADDRESS)));
+    printMessage(kMsgSasAddress39, static_cast<unsigned long long>(rdU64(entry + ENTRY_SAS_ADDRESS)));
     printMessage(kMsgPhyIdAndType, static_cast<int>(entry[ENTRY_PHY_ID]),
                  deviceTypeText(entry[ENTRY_DEVICE], entry[ENTRY_TARGET]));
     char line[80];
     snprintf(line, sizeof line, "    Link Speed is : %s \n", linkSpeedText(static_cast<uint8_t>(entry[ENTRY_RATE] >> 2)));
-    printMessage(kMsgString, line);
+    printMessage(kMsgText, line);
     return 0;
 }

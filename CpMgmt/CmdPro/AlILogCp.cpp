@@ -40,28 +40,7 @@
 namespace {
 CpRegistration<AdpAlIInLogCp> adpAlILogCpRegistration;
 
-const MessageCode kMsgString = 1;
-const MessageCode kMsgNewline = 2;
-const MessageCode kMsgNumber = 3;
-const MessageCode kMsgPad10 = 0x32;
-const MessageCode kMsgPad20 = 0x34;
-const MessageCode kMsgPad25 = 0x35;
-const MessageCode kMsgLeft = 0x36;
-const MessageCode kMsgDynamicCast = 0x11;
-const MessageCode kMsgAdapterHeader = 0x12;
-const MessageCode kMsgNoDiskGroups = 0x30024;
-const MessageCode kMsgFailedToGet = 0x35017;
-const MessageCode kMsgTermLogError = 0x36006;
-const MessageCode kMsgTermLogHeader = 0x36007;
-const MessageCode kMsgNoOzm = 0x36016;
-const MessageCode kMsgOperationFailed = 0x36017;
-
 const uint16_t kOemPciVendorId = TARNIX_OEM_PCI_VENDOR_ID;
-
-const uint32_t OPC_BBU_STATUS = 0x05010000;
-const uint32_t OPC_BBU_DESIGN = 0x05030000;
-const uint32_t OPC_PD_INFO = 0x02020000;
-const uint32_t OPC_LD_INFO_GET = 0x03020000;
 
 const unsigned kLdInfoSize = 384;
 const unsigned kSpanTable = 64;
@@ -81,7 +60,7 @@ std::string textf(const char* format, ...) {
     return buf;
 }
 
-void say(const std::string& text) { printMessage(kMsgString, text.c_str()); }
+void say(const std::string& text) { printMessage(kMsgText, text.c_str()); }
 
 // A fixed text field of the record, at most `width` bytes.
 std::string field(const uint8_t* p, size_t width) {
@@ -145,7 +124,7 @@ int AdpAlIInLogCp::process(CpController* cp, ParsedObject* record) {
         if (readDriverPciInfo(c, driverPciInfo) != 0) noDriverInfo = 1;
     }
     if (sendDcmd(c, OPC_BBU_STATUS, bbuStatus, sizeof bbuStatus) != 0) memset(bbuStatus, 0, sizeof bbuStatus);
-    int st = sendDcmd(c, OPC_CTRL_INFO, controllerInfo, sizeof controllerInfo);
+    int st = sendDcmd(c, OPC_CTRL_INFO_GET, controllerInfo, sizeof controllerInfo);
     if (st != 0) {
         memset(controllerInfo, 0, sizeof controllerInfo);
         printMessage(kMsgOperationFailed, adapter, "AdpAll information");
@@ -681,7 +660,7 @@ int AdpAlIInLogCp::printLogicalDrives(CpController* cp, int) {
         printMessage(kMsgNumber, (int)rdU16(e + 2));
         say(textf("\n        Size                 : %lld MB", (long long)(rdU64(e + 8) >> 11)));
         memset(ld, 0, sizeof ld);
-        st = sendDcmd(c, OPC_LD_INFO_GET, ld, sizeof ld, e[0]);
+        st = sendDcmd(c, OPC_LD_INFO, ld, sizeof ld, e[0]);
         if (st != 0) return st;
         say("\n\nDetail Logical Drive Information");
         say("\n--------------------------------");

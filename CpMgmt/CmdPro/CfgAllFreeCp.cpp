@@ -18,14 +18,6 @@
 namespace {
 CpRegistration<LdAutoCp> ldAutoCpRegistration;
 
-const MessageCode kMsgNoMemory = 0x14;
-const MessageCode kMsgConfigureFailed = 0x35073;
-const MessageCode kMsgConfigured = 0x35074;
-const MessageCode kMsgNeedTwoArrays = 0x35077;
-const MessageCode kMsgNotPossible = 0x35078;
-const MessageCode kMsgNoDisk = 0x35079;
-const MessageCode kMsgOperationFailed = 0x36017;
-
 }  // namespace
 
 CommandProcessor* LdAutoCp::create(unsigned short variant) {
@@ -89,7 +81,7 @@ int LdAutoCp::process(CpController* cp, ParsedObject* parsed) {
     }
     if (dataDrives <= 0 || spans == 0) {
         delete candidates;
-        printMessage(kMsgConfigureFailed, n);
+        printMessage(kMsgCfgFailed, n);
         return -1;
     }
     VdId* made = nullptr;
@@ -110,7 +102,7 @@ int LdAutoCp::process(CpController* cp, ParsedObject* parsed) {
             }
             if (!yes) {
                 delete candidates;
-                printMessage(kMsgNotPossible, n);
+                printMessage(kMsgConfigurationCurrentlyNotPossible, n);
                 return 11;
             }
             result = createVdOnNewDrives(cp, record, &made);
@@ -120,7 +112,7 @@ int LdAutoCp::process(CpController* cp, ParsedObject* parsed) {
         }
         if (spans <= 2) {
             delete candidates;
-            printMessage(kMsgConfigureFailed, n);
+            printMessage(kMsgCfgFailed, n);
             return result;
         }
         --spans;
@@ -132,11 +124,11 @@ int LdAutoCp::process(CpController* cp, ParsedObject* parsed) {
         PdList* spares = nullptr;
         status = raidManager->getCandidatePds(&spares, record->getSataOnly());
         if (!spares) {
-            printMessage(kMsgConfigureFailed, n);
+            printMessage(kMsgCfgFailed, n);
         } else {
             status = addHotSpares(cp, spares, made, record);
             delete spares;
-            if (status != 0) printMessage(kMsgConfigureFailed, n);
+            if (status != 0) printMessage(kMsgCfgFailed, n);
         }
     }
     if (status == 0) printMessage(kMsgConfigured, n);

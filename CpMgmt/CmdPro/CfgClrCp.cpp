@@ -13,14 +13,6 @@
 
 namespace {
 CpRegistration<AdpCfgClrCp> cfgClrCpRegistration;
-
-const MessageCode kMsgNewLine = 2;
-const MessageCode kMsgDynamicCast = 0x11;
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgCleared = 0x35001;
-const MessageCode kMsgClearFailed = 0x35002;
-const MessageCode kMsgOsFailed = 0x36067;
-const MessageCode kMsgUseForce = 0x3610D;
 // The controller refuses while a cache drive still holds data of a virtual drive.
 const int kStCachedData = 102;
 }  // namespace
@@ -49,17 +41,17 @@ int AdpCfgClrCp::process(CpController* cp, ParsedObject* parsed) {
         st = rm->clearConfig(1);
     } else {
         st = rm->clearConfig(0);
-        if (st == kStCachedData) printMessage(kMsgUseForce);
-        printMessage(kMsgNewLine);
+        if (st == kStCachedData) printMessage(kMsgNeedForce);
+        printMessage(kMsgNewline);
     }
     if (st != 0 && st != -2) {
-        printMessage(kMsgClearFailed, adapter);
+        printMessage(kMsgAdapterFailedClearConfiguration, adapter);
         return st;
     }
     if (st == -2) {
         printMessage(kMsgOsFailed);
         return -2;
     }
-    printMessage(kMsgCleared, adapter);
+    printMessage(kMsgAdapterConfigurationCleared, adapter);
     return 0;
 }

@@ -18,25 +18,8 @@
 namespace {
 CpRegistration<CfgDsplyCp> cfgDsplyCpRegistration;
 
-const MessageCode kMsgText = 1;
-const MessageCode kMsgRule = 0xB;
-const MessageCode kMsgDynamicCast = 0x11;
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgRmInit = 0x30022;
-const MessageCode kMsgNoDiskGroups = 0x30024;
-const MessageCode kMsgGroupCount = 0x35011;
-const MessageCode kMsgGroup = 0x35012;
-const MessageCode kMsgFailedGet = 0x35017;
-const MessageCode kMsgSpan = 0x35018;
-const MessageCode kMsgVdHeading = 0x35019;
-const MessageCode kMsgVd = 0x3501A;
-const MessageCode kMsgPdHeading = 0x3501C;
-const MessageCode kMsgPd = 0x3501D;
-const MessageCode kMsgHeader = 0x3501F;
-const MessageCode kMsgOperationFailed = 0x36017;
-
 int failed(const char* what, int st) {
-    printMessage(kMsgFailedGet, what);
+    printMessage(kMsgFailedToGet, what);
     return st;
 }
 
@@ -65,7 +48,7 @@ CfgDsplyCp::CfgDsplyCp() { memset(info, 0, sizeof info); }
 
 int CfgDsplyCp::printControllerHeader(int adapter, CpController* cp) {
     memset(info, 0, sizeof info);
-    if (sendDcmd(cp->getController(), 0x01010000, info, sizeof info) != 0) return -1;
+    if (sendDcmd(cp->getController(), OPC_CTRL_INFO_GET, info, sizeof info) != 0) return -1;
     const ControllerInfo& ci = controllerInfoOf(info);
     char name[sizeof ci.productName + 1] = {}, serial[sizeof ci.serialNumber + 1] = {};
     memcpy(name, ci.productName, sizeof ci.productName);
@@ -78,7 +61,7 @@ int CfgDsplyCp::printControllerHeader(int adapter, CpController* cp) {
 }
 
 int CfgDsplyCp::printDrives(Array* array) {
-    printMessage(kMsgPdHeading);
+    printMessage(kMsgPdInfo);
     PdList* pds = nullptr;
     int st = array->getPds(&pds);
     if (st != 0) return failed("PD", st);
@@ -100,9 +83,9 @@ int CfgDsplyCp::fullDisplay(ArrayList<DiskGroup*>* groups) {
         if (st != 0) return failed("Array List", st);
         unsigned na = arrays ? arrays->count() : 0;
         VirtualDisk* lead = soleArrayLead(arrays);
-        if (na > 1) printMessage(kMsgGroup, "SPANNED ", spanned++);
-        else if (lead && lead->isSscd()) printMessage(kMsgGroup, "LUMIDEX ", lumidex++);
-        else printMessage(kMsgGroup, "", plain++);
+        if (na > 1) printMessage(kMsgDiskGroup, "SPANNED ", spanned++);
+        else if (lead && lead->isSscd()) printMessage(kMsgDiskGroup, "LUMIDEX ", lumidex++);
+        else printMessage(kMsgDiskGroup, "", plain++);
         for (unsigned char j = 0; j < na; ++j) {
             Array* array = arrays->get(j);
             if (!array) return failed("Array", -1);
@@ -146,8 +129,8 @@ int CfgDsplyCp::lumidexDisplay(ArrayList<DiskGroup*>* groups) {
         if (st != 0) return failed("Array List", st);
         unsigned na = arrays ? arrays->count() : 0;
         VirtualDisk* lead = soleArrayLead(arrays);
-        if (na > 1) printMessage(kMsgGroup, "SPANNED ", spanned++);
-        else if (lead && lead->isSscd()) printMessage(kMsgGroup, "LUMIDEX ", lumidex++);
+        if (na > 1) printMessage(kMsgDiskGroup, "SPANNED ", spanned++);
+        else if (lead && lead->isSscd()) printMessage(kMsgDiskGroup, "LUMIDEX ", lumidex++);
         for (unsigned char j = 0; j < na; ++j) {
             Array* array = arrays->get(j);
             if (!array) return failed("Array", -1);

@@ -20,16 +20,6 @@
 namespace {
 CpRegistration<CfgEachDiskCp> cfgEachDiskCpRegistration;
 
-const MessageCode kMsgText = 1;
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgNoAdapter = 0x30023;
-const MessageCode kMsgCreatedVd = 0x3507A;
-const MessageCode kMsgOperationFailed = 0x36017;
-const MessageCode kMsgOsFailed = 0x36067;
-const MessageCode kMsgSpinningUp = 0x36075;
-const MessageCode kMsgSpinUpFailed = 0x36076;
-const MessageCode kMsgSpunUp = 0x36077;
-
 void printLine(const char* format, int a, int b) {
     char text[160];
     snprintf(text, sizeof text, format, a, b);
@@ -57,7 +47,7 @@ int CfgEachDiskCp::spinUpDrive(PhysicalDevice* pd) {
     printMessage(kMsgSpinningUp, formatEnclosureId(encl), (int)slot);
     st = pd->spinUp();
     if (st != 0) {
-        printMessage(kMsgSpinUpFailed, formatEnclosureId(encl), (int)slot);
+        printMessage(kMsgDeviceEnclosureSlotFailed, formatEnclosureId(encl), (int)slot);
         return st;
     }
     printMessage(kMsgSpunUp, formatEnclosureId(encl), (int)slot);

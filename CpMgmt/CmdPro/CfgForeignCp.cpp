@@ -21,47 +21,6 @@
 namespace {
 CpRegistration<ForeignCfgCp> foreignCfgCpRegistration;
 
-const MessageCode kMsgText = 1;
-const MessageCode kMsgAdapterFailed = 0x30023;
-const MessageCode kMsgNoDiskGroups = 0x30024;
-const MessageCode kMsgNoVds = 0x30025;
-const MessageCode kMsgEnclSlot = 0x33007;
-const MessageCode kMsgDiskGroups = 0x35011;
-const MessageCode kMsgDiskGroup = 0x35012;
-const MessageCode kMsgFailedToGet = 0x35017;
-const MessageCode kMsgSpan = 0x35018;
-const MessageCode kMsgVdInfo = 0x35019;
-const MessageCode kMsgVd = 0x3501A;
-const MessageCode kMsgPdInfo = 0x3501C;
-const MessageCode kMsgPd = 0x3501D;
-const MessageCode kMsgPdMissing = 0x3501E;
-const MessageCode kMsgNone = 0x35031;
-const MessageCode kMsgCount = 0x35032;
-const MessageCode kMsgNoSuchConfig = 0x35033;
-const MessageCode kMsgGetFailed = 0x35034;
-const MessageCode kMsgShow = 0x35035;
-const MessageCode kMsgShowAfterImport = 0x35036;
-const MessageCode kMsgImportFailed = 0x35037;
-const MessageCode kMsgImported = 0x35038;
-const MessageCode kMsgClearFailed = 0x35039;
-const MessageCode kMsgCleared = 0x3503A;
-const MessageCode kMsgImportAllFailed = 0x3503B;
-const MessageCode kMsgImportedAll = 0x3503C;
-const MessageCode kMsgGetAllFailed = 0x3503D;
-const MessageCode kMsgShowAll = 0x3503E;
-const MessageCode kMsgTooManyVds = 0x35060;
-const MessageCode kMsgUnsupportedLevel = 0x35061;
-const MessageCode kMsgOutdated = 0x35062;
-const MessageCode kMsgOutdatedR1 = 0x35063;
-const MessageCode kMsgConflict = 0x35064;
-const MessageCode kMsgDrivesMissing = 0x35066;
-const MessageCode kMsgEscrowFailed = 0x35067;
-const MessageCode kMsgPerformFailed = 0x36017;
-const MessageCode kMsgOsFailed = 0x36067;
-const MessageCode kMsgLockKeyFailed = 0x36084;
-const MessageCode kMsgNoSecurityKey = 0x36103;
-const MessageCode kMsgEncryptionOff = 0x36101;
-
 const uint32_t kOemAcceptingSecurityKey = 2;
 // The escrow key travels NUL-terminated in a 104-byte block.
 const int kMaxKeyLength = 103;
@@ -99,7 +58,7 @@ int ForeignCfgCp::showForeignConfig(RmCfg* cfg, CpController* cp, uint8_t check)
             exceeded = true;
         }
     }
-    printMessage(kMsgDiskGroups, (int)groups->count());
+    printMessage(kMsgGroupCount, (int)groups->count());
     int plain = 0, spanned = 0, lumidex = 0;
     for (uint8_t g = 0; g < groups->count(); ++g) {
         DiskGroup* group = groups->get(g);
@@ -154,7 +113,7 @@ int ForeignCfgCp::showForeignConfig(RmCfg* cfg, CpController* cp, uint8_t check)
             for (uint8_t m = 0; m < vds->count(); ++m) {
                 VirtualDisk* vd = vds->get(m);
                 const char* prefix = vd->isSscd() ? "Lumidex " : "";
-                if (m == 0) printMessage(kMsgVdInfo, prefix);
+                if (m == 0) printMessage(kMsgVdHeading, prefix);
                 int target = targetOf(vd);
                 printMessage(kMsgVd, prefix, (int)m, target);
                 printMessage(kMsgText, vd->toString().c_str());
@@ -182,7 +141,7 @@ int ForeignCfgCp::showForeignConfig(RmCfg* cfg, CpController* cp, uint8_t check)
                 uint8_t unavailable = 0;
                 if (pd->isInfoUnavailable(&unavailable) != 0) return -1;
                 if (unavailable == 1) {
-                    printMessage(kMsgPdMissing);
+                    printMessage(kMsgPhysicalDiskMissing);
                     continue;
                 }
                 int unreadable = 0;
@@ -255,11 +214,11 @@ int ForeignCfgCp::process(CpController* cp, ParsedObject* parsed) {
     Adapter* adapter = nullptr;
     int st = rm->getAdapter(&adapter);
     if (st != 0) {
-        printMessage(kMsgAdapterFailed, adapterNo);
+        printMessage(kMsgNoAdapter, adapterNo);
         return st;
     }
     if (!adapter) {
-        printMessage(kMsgPerformFailed, adapterNo, "Foreign Config");
+        printMessage(kMsgOperationFailed, adapterNo, "Foreign Config");
         return -1;
     }
     string key = record->getKeyText();
@@ -282,13 +241,13 @@ int ForeignCfgCp::process(CpController* cp, ParsedObject* parsed) {
     st = adapter->isForeignImportAllSupported(&importAll);
     if (st != 0) {
         wipeKeyText(key);
-        printMessage(kMsgPerformFailed, adapterNo, "Foreign Config");
+        printMessage(kMsgOperationFailed, adapterNo, "Foreign Config");
         return st;
     }
     if (key.length() > 0) {
         if (encryption != 1) {
             wipeKeyText(key);
-            printMessage(kMsgEncryptionOff, adapterNo);
+            printMessage(kMsgEncryptionDisabled, adapterNo);
             return -1;
         }
         st = adapter->setEscrowKey(key);
@@ -299,19 +258,19 @@ int ForeignCfgCp::process(CpController* cp, ParsedObject* parsed) {
         }
         rm->refresh();
         if (rm->getAdapter(&adapter) != 0 || !adapter) {
-            printMessage(kMsgAdapterFailed, adapterNo);
+            printMessage(kMsgNoAdapter, adapterNo);
             return -1;
         }
     }
     int count = rm->scanForeignConfig();
     if (count == -1) return -1;
     if (count == 0) {
-        printMessage(kMsgNone, adapterNo);
+        printMessage(kMsgThereNoForeignConfiguration, adapterNo);
         return 0;
     }
     unsigned short sub = record->getSubCommand();
     if (sub == TOKEN_SCAN) {
-        printMessage(kMsgCount, count, adapterNo);
+        printMessage(kMsgThereForeignConfigurationS, count, adapterNo);
         return 0;
     }
     uint8_t index = record->getConfigIndex();
@@ -329,7 +288,7 @@ int ForeignCfgCp::process(CpController* cp, ParsedObject* parsed) {
         if (sub == TOKEN_DISPLAY) {
             st = rm->getForeignConfig(&cfg, (uint8_t)i, 0);
             if (st != 0) {
-                printMessage(kMsgGetFailed, i, adapterNo);
+                printMessage(kMsgFailedGetForeignConfiguration, i, adapterNo);
                 return st;
             }
             printMessage(kMsgShow, i, adapterNo);
@@ -363,7 +322,7 @@ int ForeignCfgCp::process(CpController* cp, ParsedObject* parsed) {
             st = rm->getForeignConfig(&cfg, (uint8_t)i, 1);
             status = st;
             if (st != 0) {
-                printMessage(kMsgGetFailed, i, adapterNo);
+                printMessage(kMsgFailedGetForeignConfiguration, i, adapterNo);
                 continue;
             }
             printMessage(kMsgShowAfterImport, i, adapterNo);
@@ -409,9 +368,9 @@ int ForeignCfgCp::process(CpController* cp, ParsedObject* parsed) {
             st = rm->clearForeignConfig(fwIndex);
             status = st;
             if (st != 0) {
-                printMessage(kMsgClearFailed, i, adapterNo);
+                printMessage(kMsgFailedClearForeignConfiguration, i, adapterNo);
             } else {
-                printMessage(kMsgCleared, i, adapterNo);
+                printMessage(kMsgForeignConfigurationClearedController, i, adapterNo);
                 ++done;
             }
         } else {

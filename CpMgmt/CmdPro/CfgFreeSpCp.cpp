@@ -17,19 +17,6 @@
 namespace {
 CpRegistration<FreeSpaceInfoCp> freeSpaceInfoCpRegistration;
 
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgRmInit = 0x30022;
-const MessageCode kMsgNoDiskGroups = 0x30024;
-const MessageCode kMsgGroupCount = 0x35011;
-const MessageCode kMsgGroup = 0x35013;
-const MessageCode kMsgSpanSlots = 0x35014;
-const MessageCode kMsgSlot = 0x35015;
-const MessageCode kMsgSpanTotal = 0x35016;
-const MessageCode kMsgFailedGet = 0x35017;
-const MessageCode kMsgFreeSpace = 0x35020;
-const MessageCode kMsgTotalBlocks = 0x36062;
-const MessageCode kMsgBlocks = 0x36063;
-
 const char* sizeText(unsigned long long blocks, char* buf) {
     formatKbSize(blocks / 2, buf);
     return buf;
@@ -70,14 +57,14 @@ int FreeSpaceInfoCp::process(CpController* cp, ParsedObject* parsed) {
         DiskGroup* group = groups->get(static_cast<unsigned char>(i));
         ArrayList<Array*>* arrays = nullptr;
         if (!group || group->getArrays(&arrays) != 0 || !arrays) {
-            printMessage(kMsgFailedGet, "Array list");
+            printMessage(kMsgFailedToGet, "Array list");
             return -1;
         }
-        printMessage(kMsgGroup, (int)i, (int)arrays->count());
+        printMessage(kMsgDiskGroupNumberSpans, (int)i, (int)arrays->count());
         for (unsigned j = 0; j < arrays->count(); ++j) {
             Array* array = arrays->get(static_cast<unsigned char>(j));
             if (!array) {
-                printMessage(kMsgFailedGet, "Array");
+                printMessage(kMsgFailedToGet, "Array");
                 return -1;
             }
             ArrayList<ArraySpaceInfo*>* segments = nullptr;

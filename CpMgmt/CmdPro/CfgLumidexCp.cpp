@@ -27,22 +27,6 @@
 namespace {
 CpRegistration<SSCDAddCp> sscdAddCpRegistration;
 
-const MessageCode kMsgText = 1;
-const MessageCode kMsgNewLine = 2;
-const MessageCode kMsgNumber = 3;
-const MessageCode kMsgDynamicCast = 0x11;
-const MessageCode kMsgNoMemory = 0x14;
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgNoVd = 0x32004;
-const MessageCode kMsgVdMissing = 0x32005;
-const MessageCode kMsgPdMissing = 0x33005;
-const MessageCode kMsgNotSsd = 0x33307;
-const MessageCode kMsgSpanCheck = 0x35050;
-const MessageCode kMsgConfigureFailed = 0x35073;
-const MessageCode kMsgCreated = 0x3507A;
-const MessageCode kMsgOperationFailed = 0x36017;
-const MessageCode kMsgOsFailed = 0x36067;
-
 const unsigned char kAllVds = 64;
 const unsigned kMaxRow = 32;
 
@@ -87,7 +71,7 @@ int SSCDAddCp::process(CpController* cp, ParsedObject* parsed) {
         if (count >= max) {
             printMessage(kMsgText, "Maximum SSC is already configured to ");
             printMessage(kMsgNumber, (int)max);
-            printMessage(kMsgNewLine);
+            printMessage(kMsgNewline);
             return -1;
         }
     }
@@ -120,7 +104,7 @@ int SSCDAddCp::process(CpController* cp, ParsedObject* parsed) {
         span->add(pd);
         return 0;
     };
-    st = walkDrivesOf(this, cp, rm, enclSlotItems(named), addSsd, missingDriveEnds(a, kMsgPdMissing));
+    st = walkDrivesOf(this, cp, rm, enclSlotItems(named), addSsd, missingDriveEnds(a, kMsgDriveNotFound));
     if (st != 0) {
         delete span;
         return st;
@@ -129,7 +113,8 @@ int SSCDAddCp::process(CpController* cp, ParsedObject* parsed) {
     DiskGroup* group = nullptr;
     st = rm->findArrayForSpans(spanDrives, &group);
     if (st != 0) {
-        printMessage(kMsgSpanCheck + st);
+        // Span-check statuses 1 to 12 print the messages from 0x35051 on.
+        printMessage(kMsgMixConfiguredUnconfiguredDrives + st - 1);
         return -1;
     }
     if (group) {
@@ -151,7 +136,7 @@ int SSCDAddCp::process(CpController* cp, ParsedObject* parsed) {
     }
     int r = createSscdVd(cp, record, rm);
     if (r != 0 && r != -2) {
-        printMessage(kMsgConfigureFailed, a);
+        printMessage(kMsgCfgFailed, a);
         return r;
     }
     if (r == -2) {
@@ -182,7 +167,7 @@ int SSCDAddCp::createSscdVd(CpController* cp, CfgSSCDAddParsedObject* record, Ra
     if (wanted->count() > kMaxRow) {
         printMessage(kMsgText, "Can't Configure more than Max Row Size =");
         printMessage(kMsgNumber, (int)kMaxRow);
-        printMessage(kMsgNewLine);
+        printMessage(kMsgNewline);
         return -1;
     }
     UnCfgdVdOnFreshPd* vd = UnCfgdVdOnFreshPd::create(cp->getController());
@@ -227,7 +212,7 @@ int SSCDAddCp::createSscdVd(CpController* cp, CfgSSCDAddParsedObject* record, Ra
     cacheVdOwned = id != nullptr;
     done(0);
     if (!id) return 3;
-    if (st == 0) printMessage(kMsgCreated, n, (int)id->getNumber());
+    if (st == 0) printMessage(kMsgCreatedVd, n, (int)id->getNumber());
     return st;
 }
 

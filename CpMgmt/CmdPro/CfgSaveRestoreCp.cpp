@@ -14,13 +14,6 @@
 namespace {
 CpRegistration<CfgSaveRestoreCp> cfgSaveRestoreCpRegistration;
 
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgRefreshFailed = 0x30022;
-const MessageCode kMsgSaveFailed = 0x35021;
-const MessageCode kMsgSaved = 0x35022;
-const MessageCode kMsgRestoreFailed = 0x35023;
-const MessageCode kMsgRestored = 0x35024;
-
 // The refreshed RAID manager of the controller, or null after its message (*status set).
 RaidManager* refreshedManager(CpController* cp, int* status) {
     RaidManager* rm = RaidManager::getInstance(cp->getController());
@@ -31,7 +24,7 @@ RaidManager* refreshedManager(CpController* cp, int* status) {
     }
     int st = rm->refresh();
     if (st != 0) {
-        printMessage(kMsgRefreshFailed, adapterNumber(cp));
+        printMessage(kMsgRmInit, adapterNumber(cp));
         *status = st;
         return nullptr;
     }

@@ -21,30 +21,22 @@
 namespace {
 CpRegistration<CliVersionCp> cliVersionCpRegistration;
 
-const MessageCode kMsgString = 1;
-const MessageCode kMsgNewLine = 2;
-const MessageCode kMsgNumber = 3;
-const MessageCode kMsgUnderline = 0xA;
-const MessageCode kMsgDynamicCast = 0x11;
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgOperationFailed = 0x36017;
-
 // A fixed-width text field up to its first NUL, never beyond its width.
 void printField(const char* format, const uint8_t* field, int width) {
     char line[256];
     int n = 0;
     while (n < width && field[n] != 0) ++n;
     snprintf(line, sizeof line, format, n, reinterpret_cast<const char*>(field));
-    printMessage(kMsgString, line);
-    printMessage(kMsgNewLine);
+    printMessage(kMsgText, line);
+    printMessage(kMsgNewline);
 }
 
 void printHeader(const char* title) {
-    printMessage(kMsgString, title);
-    printMessage(kMsgNewLine);
-    printMessage(kMsgString, "\t\t");
+    printMessage(kMsgText, title);
+    printMessage(kMsgNewline);
+    printMessage(kMsgText, "\t\t");
     printMessage(kMsgUnderline);
-    printMessage(kMsgNewLine);
+    printMessage(kMsgNewline);
 }
 
 const char kNoticeLine[] = "Copyright (c) 2012. All rights reserved.\n";
@@ -111,10 +103,10 @@ int CliVersionCp::printDriveVersions(CpController* cp, int adapter) {
     }
     PdList* drives = nullptr;
     if (rm->getAllPds(&drives) != 0) drives = nullptr;
-    printMessage(kMsgString, "Location");
-    printMessage(kMsgString, "\tModel\t\t\t");
-    printMessage(kMsgString, "Fw Version");
-    printMessage(kMsgNewLine);
+    printMessage(kMsgText, "Location");
+    printMessage(kMsgText, "\tModel\t\t\t");
+    printMessage(kMsgText, "Fw Version");
+    printMessage(kMsgNewline);
     for (unsigned i = 0; drives && i < drives->count(); ++i) {
         PhysicalDevice* listed = drives->get(static_cast<unsigned char>(i));
         // The model's own element of the drive holds its records already read.
@@ -132,9 +124,9 @@ int CliVersionCp::printDriveVersions(CpController* cp, int adapter) {
             model[n] = '\0';
         }
         printMessage(kMsgNumber, static_cast<int>(kind));
-        printMessage(kMsgString, "\t\t");
-        printMessage(kMsgString, model);
-        printMessage(kMsgNewLine);
+        printMessage(kMsgText, "\t\t");
+        printMessage(kMsgText, model);
+        printMessage(kMsgNewline);
     }
     // The list belongs to the RAID manager.
     return 0;
@@ -151,11 +143,11 @@ int printDriverVersion() {
     memcpy(date, reply + DRIVER_REPLY_DATE, sizeof date - 1);
     date[sizeof date - 1] = '\0';
     printHeader("\t\tDRIVER VERSION:");
-    printMessage(kMsgString, "Driver Version:        ");
-    printMessage(kMsgString, version);
-    printMessage(kMsgNewLine);
-    printMessage(kMsgString, "Release Date:     ");
-    printMessage(kMsgString, date);
-    printMessage(kMsgNewLine);
+    printMessage(kMsgText, "Driver Version:        ");
+    printMessage(kMsgText, version);
+    printMessage(kMsgNewline);
+    printMessage(kMsgText, "Release Date:     ");
+    printMessage(kMsgText, date);
+    printMessage(kMsgNewline);
     return 0;
 }

@@ -15,14 +15,6 @@
 namespace {
 CpRegistration<DestroyLockKeyCp> destroyLockKeyCpRegistration;
 
-const MessageCode kMsgText = 1;
-const MessageCode kMsgEncryptionDisabled = 0x36101;
-const MessageCode kMsgNoKey = 0x3610c;
-const MessageCode kMsgNeedForce = 0x3610d;
-const MessageCode kMsgDestroyFailed = 0x3610e;
-const MessageCode kMsgDestroyed = 0x3610f;
-const MessageCode kMsgSecureVds = 0x36118;
-
 const int kStSecureVdsPresent = 75;
 }  // namespace
 
@@ -56,7 +48,7 @@ int DestroyLockKeyCp::process(CpController* cp, ParsedObject* parsed) {
     uint8_t assigned = 0;
     adapter->isSecurityKeyAssigned(&assigned);
     if (!assigned) {
-        printMessage(kMsgNoKey);
+        printMessage(kMsgSecurityKeyNotAssigned);
         return -1;
     }
     if (!record->getForce()) {

@@ -37,7 +37,7 @@ void emit(const char* format, ...) {
     va_start(ap, format);
     vsnprintf(text, sizeof text, format, ap);
     va_end(ap);
-    printMessage(1, text);
+    printMessage(kMsgText, text);
 }
 
 double milliseconds(uint32_t units, uint32_t unitsPerSecond) {
@@ -111,7 +111,7 @@ int DpmStatCp::showRunningAverages(PhysicalDevice* pd, uint16_t enclosureId, uin
     emit("%-10d", static_cast<int>(rdU32(summary + 12)));
     emit("%-12.4f ", rdU32(summary + 4) / 1024.0);
     emit("%-10.4f ", milliseconds(rdU32(summary + 8), unitsPerSecond));
-    printMessage(2);
+    printMessage(kMsgNewline);
     return 0;
 }
 
@@ -121,7 +121,7 @@ int DpmStatCp::showLongestCommands(PhysicalDevice* pd, uint32_t unitsPerSecond) 
     emit("                    Resp \n");
     emit("Date    |   Time  | Time(ms) | CDB/ATA Task File(hex)\n");
     emit("-----------------------------------------------------------------------------\n");
-    printMessage(2);
+    printMessage(kMsgNewline);
     for (int n = 0; n < 10; ++n) {
         const uint8_t* e = data + 12 + 40 * n;
         uint32_t stamp = rdU32(e + 8);
@@ -137,9 +137,9 @@ int DpmStatCp::showLongestCommands(PhysicalDevice* pd, uint32_t unitsPerSecond) 
         }
         emit(" %-10.4f", milliseconds(rdU32(e + 4) - rdU32(e), unitsPerSecond));
         for (int i = 0; i < 16; ++i) emit("%02x ", e[12 + i]);
-        printMessage(2);
+        printMessage(kMsgNewline);
     }
-    printMessage(2);
+    printMessage(kMsgNewline);
     return 0;
 }
 
@@ -147,7 +147,7 @@ int DpmStatCp::showHistogram(PhysicalDevice* pd) {
     uint8_t counts[152], data[400];
     if (pd->getDpmHistogram(counts) != 0 || pd->getDpmStatData(3, data) != 0) return -1;
     const char* dashes = "------------------------------------------  \n";
-    printMessage(2);
+    printMessage(kMsgNewline);
     emit("%s", dashes);
     emit("Bin       Respose Time (ms)   IO Count \n");
     emit("%s", dashes);
@@ -161,9 +161,9 @@ int DpmStatCp::showHistogram(PhysicalDevice* pd) {
         bound += bound < 10 ? 1 : bound < 100 ? 10 : bound < 1000 ? 100 : 1000;
     }
     emit("%s", dashes);
-    printMessage(2);
-    printMessage(2);
-    printMessage(2);
+    printMessage(kMsgNewline);
+    printMessage(kMsgNewline);
+    printMessage(kMsgNewline);
     return 0;
 }
 
@@ -183,7 +183,7 @@ int DpmStatCp::showExtended(PhysicalDevice* pd) {
         else emit("%-12d", static_cast<int>(c));
     }
     emit("%-10d\n", static_cast<int>(rdU32(summary + 52)));
-    printMessage(2);
+    printMessage(kMsgNewline);
     return 0;
 }
 
@@ -194,7 +194,7 @@ int DpmStatCp::process(CpController* cp, ParsedObject* record) {
     if (refreshedAdapter(cp, &rm, &ad) != 0) return -1;
     DpmStatParsedObject* po = static_cast<DpmStatParsedObject*>(record);
     if (!po) {
-        printMessage(0x36017, adapter, " Dpm stat");
+        printMessage(kMsgOperationFailed, adapter, " Dpm stat");
         return -1;
     }
     unsigned short type = po->getType();
@@ -203,13 +203,13 @@ int DpmStatCp::process(CpController* cp, ParsedObject* record) {
         for (const Clear& k : kClears)
             if (k.type == type) c = &k;
         int st = ad->controlDpm(2, c->mask);
-        printMessage(1, st != 0 ? c->failed : c->done);
+        printMessage(kMsgText, st != 0 ? c->failed : c->done);
         return st;
     }
     if (po->getAction() != TOKEN_DISPLAY) return 0;
     uint8_t enabled = 0, config[16] = {};
     if (ad->getDpmConfig(&enabled, config) != 0) {
-        printMessage(0x36017, adapter, "get DPM performance monitoring configuration");
+        printMessage(kMsgOperationFailed, adapter, "get DPM performance monitoring configuration");
         return -1;
     }
     uint32_t units = rdU32(config + 8);
@@ -217,14 +217,14 @@ int DpmStatCp::process(CpController* cp, ParsedObject* record) {
     emit("Performance Monitor: %s\n", config[0] ? "ON" : "OFF");
     emit("Max commands for averaging: %d\n", rdU16(config + 2));
     emit("Max latency commands to save: %d\n", rdU16(config + 4));
-    printMessage(2);
+    printMessage(kMsgNewline);
     if (type == TOKEN_RA) {
         emit("Requested data: Running Average Drive Statistics\n");
-        printMessage(2);
+        printMessage(kMsgNewline);
         emit("Enclosure   Slot                           Queue      Xfer       Resp\n");
         emit("Device ID | Number | Device Id |  IOPs  |  Depth  |   Rate    |  Time\n");
         emit("          |        |           |        |         |   (MB/s)  |  (ms)\n");
-        printMessage(2);
+        printMessage(kMsgNewline);
     }
     std::vector<PhysicalDevice*> drives;
     ArrayList<EnclSlotId*>* list = po->getDriveList();
@@ -240,7 +240,7 @@ int DpmStatCp::process(CpController* cp, ParsedObject* record) {
         PdList* all = nullptr;
         int st = rm->getAllPds(&all);
         if (st != 0 || !all) {
-            printMessage(0x36017, po->getAdapter(), "get PD list");
+            printMessage(kMsgOperationFailed, po->getAdapter(), "get PD list");
             return st != 0 ? st : -1;
         }
         for (unsigned i = 0; i < all->count(); ++i) drives.push_back(all->get(static_cast<unsigned char>(i)));
@@ -271,7 +271,7 @@ int DpmStatCp::process(CpController* cp, ParsedObject* record) {
             default: emit("Invalid Option"); continue;
         }
         if (st != 0) {
-            printMessage(0x36017, adapter, "get DPM data");
+            printMessage(kMsgOperationFailed, adapter, "get DPM data");
             return -1;
         }
     }

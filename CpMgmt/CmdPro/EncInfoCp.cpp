@@ -20,26 +20,6 @@
 
 namespace {
 CpRegistration<EncInfoCp> encInfoCpRegistration;
-
-const MessageCode kMsgText = 1;
-const MessageCode kMsgNumber = 3;
-const MessageCode kMsgAdapterText = 0x18;
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgNoAdapter = 0x30023;
-const MessageCode kMsgNoList = 0x36008;
-const MessageCode kMsgCount = 0x36009;
-const MessageCode kMsgSummary = 0x3600A;
-const MessageCode kMsgNoOzm = 0x36016;
-const MessageCode kMsgDiagFailed = 0x36025;
-const MessageCode kMsgVoltageCount = 0x36026;
-const MessageCode kMsgVoltage = 0x36027;
-const MessageCode kMsgVoltageNegative = 0x36028;
-const MessageCode kMsgVoltageSensor = 0x36029;
-const MessageCode kMsgPartner = 0x36052;
-const MessageCode kMsgPartnerText = 0x36053;
-
-const uint32_t kOpcodeEnclList = 0x09010000;
-const uint32_t kOpcodePdInfo = 0x02020000;
 // The list: a 32-bit count, 4 further header bytes, then 144-byte entries.
 const size_t kListBytes = 4616, kListHeader = 8, kListEntry = 144, kListMax = 32;
 const unsigned kBasicCapacity = 1024, kExtendedCapacity = 2048;
@@ -406,13 +386,13 @@ int EncInfoCp::process(CpController* cp, ParsedObject* record) {
         return -1;
     }
     std::vector<uint8_t> list(kListBytes, 0);
-    if (sendDcmd(controller, kOpcodeEnclList, list.data()) != 0) {
+    if (sendDcmd(controller, OPC_ENCL_LIST, list.data()) != 0) {
         printMessage(kMsgNoList);
         return -1;
     }
     uint32_t count = static_cast<uint32_t>(list[0] | (list[1] << 8) | (list[2] << 16)) |
                      (static_cast<uint32_t>(list[3]) << 24);
-    if (info) printMessage(kMsgCount, adapter, static_cast<int>(count));
+    if (info) printMessage(kMsgNumberEnclosuresAdapter, adapter, static_cast<int>(count));
     if (count > kListMax) count = kListMax;
     int shown = 0;
     for (uint32_t i = 0; i < count; ++i) {
@@ -460,7 +440,7 @@ int EncInfoCp::process(CpController* cp, ParsedObject* record) {
             if (partnerStatus == 0) printMessage(kMsgPartner, partner);
             else printMessage(kMsgPartnerText, "Unavailable");
             uint8_t pdInfo[512] = {};
-            int st = sendDcmd(controller, kOpcodePdInfo, pdInfo, 0, deviceId);
+            int st = sendDcmd(controller, OPC_PD_INFO, pdInfo, 0, deviceId);
             if (st != 0) {
                 printMessage(kMsgAdapterText, adapter, "Failed to get Inquiry data of the Enclosure\n");
                 return st;

@@ -66,7 +66,7 @@ int AppVersionCp::process(CpController* cp, ParsedObject* record) {
         line += word;
         line += '\n';
         printString(line);
-        printMessage(1, "Use -help to know command name\n");
+        printMessage(kMsgText, "Use -help to know command name\n");
     } else if (word[0] == 'A' && word.length() >= 2 && word[1] >= '0' && word[1] <= '9') {
         helptext::printUsage(oemId);  // an adapter option such as a0 or -a12
     }

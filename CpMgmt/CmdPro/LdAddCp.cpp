@@ -25,30 +25,6 @@
 namespace {
 CpRegistration<LdAddCp> ldAddCpRegistration;
 
-const MessageCode kMsgText = 1;
-const MessageCode kMsgNewLine = 2;
-const MessageCode kMsgNoMemory = 0x14;
-const MessageCode kMsgNoAdapter = 0x30023;
-const MessageCode kMsgVdMissing = 0x32005;
-const MessageCode kMsgPdNotFound = 0x33005;
-const MessageCode kMsgHotSpare = 0x33405;
-const MessageCode kMsgSpanCheck = 0x35050;
-const MessageCode kMsgNotDisk = 0x35071;
-const MessageCode kMsgCfgFailed = 0x35073;
-const MessageCode kMsgCfgDone = 0x35074;
-const MessageCode kMsgNoSlicing = 0x35076;
-const MessageCode kMsgTwoArrays = 0x35077;
-const MessageCode kMsgCreatedVd = 0x3507A;
-const MessageCode kMsgEncryptionMismatch = 0x35088;
-const MessageCode kMsgSecuredDrive = 0x35089;
-const MessageCode kMsgOperationFailed = 0x36017;
-const MessageCode kMsgOsFailed = 0x36067;
-const MessageCode kMsgSpinUpStart = 0x36069;
-const MessageCode kMsgSpinUpProgress = 0x36070;
-const MessageCode kMsgSpinUpPartial = 0x36071;
-const MessageCode kMsgSpinUpOther = 0x36072;
-const MessageCode kMsgSpinUpDone = 0x36073;
-const MessageCode kMsgSpinUpFailed = 0x36074;
 
 // Exit status of each span-check status 1 to 12.
 const int kSpanCheckStatus[13] = {0, 11, 38, 3, 3, 3, 3, 3, 3, 9, 3, 3, 3};
@@ -78,7 +54,8 @@ bool contains(ArrayList<uint8_t>* list, uint8_t v) {
 }
 
 int spanCheckFailure(int s) {
-    printMessage(kMsgSpanCheck + s);
+    // Span-check statuses 1 to 12 print the messages from 0x35051 on.
+    printMessage(kMsgMixConfiguredUnconfiguredDrives + s - 1);
     return s >= 1 && s <= 12 ? kSpanCheckStatus[s] : s;
 }
 
@@ -150,7 +127,7 @@ int ConfigurationCp::applySsdWriteCacheBlock(Adapter* adapter, UnConfiguredVd* v
     int st = adapter->getBlockSSDWriteCacheChange(&block);
     if (st != 0) {
         printMessage(kMsgText, "Fail To Get Adapter blockSSDWriteCacheChange bit.");
-        printMessage(kMsgNewLine);
+        printMessage(kMsgNewline);
         return st;
     }
     uint32_t oem = 0;
@@ -254,7 +231,7 @@ int ConfigurationCp::associateWithLumidex(CpController* cp, uint8_t vdNumber, Cf
     wrU32(block, n * 12);
     wrU32(block + 4, n);
     for (uint32_t i = 0; i < n; ++i) block[11 + i] = ids.get(static_cast<unsigned char>(i));
-    int st = sendDcmd(cp->getController(), 0x03100100, block, length, 255);
+    int st = sendDcmd(cp->getController(), OPC_LD_CACHE_MAP_SET, block, length, 255);
     delete[] block;
     printMessage(kMsgText, st == 0 ? "Successfully assigned VD to Cache  \n" : "Association failed ! \n");
     return st;
@@ -476,7 +453,7 @@ int LdAddCp::createVdOnNewDrives(CpController* cp, CfgAddParsedObject* record, V
     st = adapter->getDefaultPowerSavingOptions(&mfg);
     if (st != 0) {
         printMessage(kMsgText, "\nFailed to read MFC default data from adapter\n");
-        appLog("CpMgmt/CmdPro/LdAddCp", __LINE__, ModPravik, LogError, 0x301, 0x010E0201, st);
+        appLog("CpMgmt/CmdPro/LdAddCp", __LINE__, ModPravik, LogError, 0x301, OPC_MFG_DEFAULTS_GET, st);
         return done(-1);
     }
     uint8_t policy = record->getPowerPolicy();
@@ -564,7 +541,7 @@ int LdAddCp::createVdOnFreeSpace(CpController* cp, CfgAddParsedObject* record, D
     st = adapter->getDefaultPowerSavingOptions(&mfg);
     if (st != 0) {
         printMessage(kMsgText, "\nFailed to read MFC default data from adapter\n");
-        appLog("CpMgmt/CmdPro/LdAddCp", __LINE__, ModPravik, LogError, 0x301, 0x010E0201, st);
+        appLog("CpMgmt/CmdPro/LdAddCp", __LINE__, ModPravik, LogError, 0x301, OPC_MFG_DEFAULTS_GET, st);
         return done(-1);
     }
     uint8_t policy = record->getPowerPolicy();
@@ -651,9 +628,9 @@ int LdAddCp::addDedicatedHotSpares(CpController* cp, ArrayList<PdIdListObject*>*
             break;
         }
         if (!pd) {
-            printMessage(kMsgNewLine);
-            printMessage(kMsgNewLine);
-            printMessage(kMsgPdNotFound, n, formatEnclosureId(encl), (int)slot);
+            printMessage(kMsgNewline);
+            printMessage(kMsgNewline);
+            printMessage(kMsgDriveNotFound, n, formatEnclosureId(encl), (int)slot);
             printMessage(kMsgHotSpare, n, "Set", formatEnclosureId(encl), (int)slot, "Failed");
             // A spare that was asked for and not made is a failure of the run.
             last = -1;
@@ -688,7 +665,7 @@ int LdAddCp::process(CpController* cp, ParsedObject* parsed) {
     ArrayList<PdIdList*>* arrays = record->getDriveArrays();
     unsigned arrayCount = arrays ? arrays->count() : 0;
     if (record->getRaidLevel() >= 10 && record->getRaidLevel() != 255 && arrayCount < 2) {
-        printMessage(kMsgTwoArrays);
+        printMessage(kMsgNeedTwoArrays);
         return 30;
     }
     if (record->getSizes()->count() > 0 && arrayCount >= 2) {
@@ -784,7 +761,7 @@ int LdAddCp::process(CpController* cp, ParsedObject* parsed) {
     }
     // A creation that went through with a later failed step keeps that failure.
     if (st == 0) st = kept;
-    if (st == 0) printMessage(kMsgCfgDone, n);
+    if (st == 0) printMessage(kMsgConfigured, n);
     delete made;
     return st;
 }

@@ -26,40 +26,23 @@ CpRegistration<LdBBMClearCp> ldBbmClearCpRegistration;
 
 const char kLogSource[] = "LdBbtECp";
 const unsigned int kLogFwFailure = 0x301;
-const uint32_t OPC_BBT_ENTRY = 0x030E0100;
-const uint32_t OPC_BBT_LIST = 0x030E0200;
 const size_t kEntrySize = 32;
 const size_t kListSize = 2056;
-
-const MessageCode kMsgText = 1;
-const MessageCode kMsgNewLine = 2;
-const MessageCode kMsgNumber = 3;
-const MessageCode kMsgCount = 7;
-const MessageCode kMsgAdapterText = 0x18;
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgVdCount = 0x32001;
-const MessageCode kMsgNoVd = 0x32004;
-const MessageCode kMsgHeading = 0x32101;
-const MessageCode kMsgFailedGet = 0x35017;
-const MessageCode kMsgClearFailed = 0x36300;
-const MessageCode kMsgCleared = 0x36301;
-const MessageCode kMsgNothingToClear = 0x36302;
-const MessageCode kMsgClearNotSupported = 0x36303;
 
 void heading() {
     printMessage(kMsgText, "TargetID        ");
     printMessage(kMsgText, "Corrected Entries        ");
     printMessage(kMsgText, "UnCorrected Entries");
-    printMessage(kMsgNewLine);
+    printMessage(kMsgNewline);
 }
 
 void row(int number, const uint8_t* entry) {
     printMessage(kMsgNumber, number);
     printMessage(kMsgText, "              ");
-    printMessage(kMsgCount, (long long)rdU64(entry));
+    printMessage(kMsgDecimal64, (long long)rdU64(entry));
     printMessage(kMsgText, "                      ");
-    printMessage(kMsgCount, (long long)rdU64(entry + 8));
-    printMessage(kMsgNewLine);
+    printMessage(kMsgDecimal64, (long long)rdU64(entry + 8));
+    printMessage(kMsgNewline);
 }
 
 // The failure line of a counts request; other statuses are logged with the request that failed.
@@ -98,7 +81,7 @@ void LdBbtEntriesCp::printBbtList(const uint8_t* data, ArrayList<VirtualDisk*>* 
         if (number > 63) {
             printMessage(kMsgNumber, number);
             printMessage(kMsgText, "    In valid Target ID");
-            printMessage(kMsgNewLine);
+            printMessage(kMsgNewline);
             continue;
         }
         row(number, data + 8 + kEntrySize * (size_t)number);
@@ -143,7 +126,7 @@ int LdBbtEntriesCp::process(CpController* cp, ParsedObject* parsed) {
         for (unsigned i = 0; i < count; ++i) {
             uint8_t number = record->getLdNumber(static_cast<unsigned char>(i));
             if (!rm->vdExists(number, 0)) {
-                printMessage(ldvisit::kMsgVdMissing, adapter, (int)number);
+                printMessage(kMsgVdMissing, adapter, (int)number);
                 status = -1;
                 continue;
             }
@@ -208,7 +191,7 @@ int LdBBMClearCp::process(CpController* cp, ParsedObject* parsed) {
         status = vd->getBadBlocksExist(&bad);
         if (status != 0) {
             // Whether the drive has bad blocks is unknown: nothing is cleared.
-            printMessage(kMsgFailedGet, "Bad Block information");
+            printMessage(kMsgFailedToGet, "Bad Block information");
             continue;
         }
         if (!bad) {
@@ -217,10 +200,10 @@ int LdBBMClearCp::process(CpController* cp, ParsedObject* parsed) {
         }
         status = vd->clearBadBlocks();
         if (status != 0) {
-            printMessage(kMsgClearFailed);
+            printMessage(kMsgFailedClearBbmLog);
             return status;
         }
-        printMessage(kMsgCleared);
+        printMessage(kMsgSuccessfullyClearedBbmLog);
     }
     return status;
 }

@@ -17,14 +17,6 @@
 
 namespace {
 CpRegistration<LdDelCp> ldDelCpRegistration;
-
-const MessageCode kMsgText = 1;
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgVdCount = 0x32001;
-const MessageCode kMsgVdMissing = 0x32005;
-const MessageCode kMsgDeleted = 0x32201;
-const MessageCode kMsgDeleteFailed = 0x32202;
-const MessageCode kMsgOsFailed = 0x36067;
 }  // namespace
 
 CommandProcessor* LdDelCp::create(unsigned short variant) {

@@ -22,23 +22,6 @@ namespace {
 CpRegistration<LdExpansionCp> ldExpansionCpRegistration;
 CpRegistration<LdExpansionInfoCp> ldExpansionInfoCpRegistration;
 
-const MessageCode kMsgText = 1;
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgAdapterFailed = 0x30023;
-const MessageCode kMsgVdCount = 0x32001;
-const MessageCode kMsgNoVd = 0x32004;
-const MessageCode kMsgVdMissing = 0x32005;
-const MessageCode kMsgOperationFailed = 0x36017;
-const MessageCode kMsgPossible = 0x37001;
-const MessageCode kMsgNotPossible = 0x37002;
-const MessageCode kMsgRoomInArray = 0x37003;
-const MessageCode kMsgRoomInDisks = 0x37004;
-const MessageCode kMsgNotSupported = 0x37005;
-const MessageCode kMsgExpanded = 0x37006;
-const MessageCode kMsgExpandFailed = 0x37007;
-const MessageCode kMsgNotAllowed = 0x37008;
-const MessageCode kMsgNoSpace = 0x37009;
-
 // The part both commands share: the RAID manager, the expansion capability, the VD
 // count and the sorted VD list. 1 when the command goes on; otherwise *status is set.
 struct VdWalk {
@@ -57,12 +40,12 @@ struct VdWalk {
         Adapter* adapter = nullptr;
         uint8_t supported = 0;
         if (rm->getAdapter(&adapter) != 0 || !adapter || adapter->isExpansionWithoutPdsSupported(&supported) != 0) {
-            printMessage(kMsgAdapterFailed, a);
+            printMessage(kMsgNoAdapter, a);
             *status = -1;
             return false;
         }
         if (!supported) {
-            printMessage(kMsgNotSupported);
+            printMessage(kMsgOnlineCapacityExpansionWithout);
             *status = -1;
             return false;
         }
@@ -165,7 +148,7 @@ int LdExpansionCp::process(CpController* cp, ParsedObject* parsed) {
         int st = vd->canExpand(&allowed);
         if (st != 0) return st;
         if (!allowed) {
-            printMessage(kMsgNotAllowed, v, a);
+            printMessage(kMsgExpansionVirtualDriveAdapter, v, a);
             continue;
         }
         ArrayList<Span*>* spans = nullptr;
@@ -243,7 +226,7 @@ int LdExpansionInfoCp::process(CpController* cp, ParsedObject* parsed) {
         uint8_t allowed = 0;
         vd->canExpand(&allowed);
         if (!allowed) {
-            printMessage(kMsgNotPossible, v, t);
+            printMessage(kMsgVirtualDiskTargetId, v, t);
             continue;
         }
         ArrayList<Span*>* spans = nullptr;
@@ -260,7 +243,7 @@ int LdExpansionInfoCp::process(CpController* cp, ParsedObject* parsed) {
             if (st != 0 || !free || free->count() == 0) {
                 deleteAll(free);
                 if (st == 0 || st == ARRAY_NO_FREE_SPACE) {
-                    printMessage(kMsgNotPossible, v, t);
+                    printMessage(kMsgVirtualDiskTargetId, v, t);
                     st = -1;
                 }
                 status = st;

@@ -18,19 +18,6 @@
 
 namespace {
 CpRegistration<LdInfoCp> ldInfoCpRegistration;
-
-const MessageCode kMsgText = 1;
-const MessageCode kMsgNewLine = 2;
-const MessageCode kMsgNumber = 3;
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgVdCount = 0x32001;
-const MessageCode kMsgNoVd = 0x32004;
-const MessageCode kMsgVdMissing = 0x32005;
-const MessageCode kMsgHeading = 0x32101;
-const MessageCode kMsgSpareCount = 0x32106;
-const MessageCode kMsgSpare = 0x33007;
-const MessageCode kMsgFailedGet = 0x35017;
-const MessageCode kMsgVd = 0x3501A;
 }  // namespace
 
 CommandProcessor* LdInfoCp::create(unsigned short variant) {
@@ -74,12 +61,12 @@ int LdInfoCp::process(CpController* cp, ParsedObject* parsed) {
             int target = static_cast<VdId*>(vd->getId())->getTargetId();
             printMessage(kMsgVd, vd->isSscd() ? "Lumidex " : "", target, target);
             printMessage(kMsgText, vd->toString().c_str());
-            printMessage(kMsgNewLine);
-            printMessage(kMsgNewLine);
+            printMessage(kMsgNewline);
+            printMessage(kMsgNewline);
             ArrayList<Spare*>* spares = nullptr;
             int st = vd->getDedicatedSpares(&spares);
             if (st != 0) {
-                printMessage(kMsgFailedGet, "Hot Spare");
+                printMessage(kMsgFailedToGet, "Hot Spare");
                 return st;
             }
             status = 0;
@@ -89,7 +76,7 @@ int LdInfoCp::process(CpController* cp, ParsedObject* parsed) {
                 PhysicalDevice* pd = nullptr;
                 st = spares->get(k)->getPd(&pd);
                 if (st != 0 || !pd) {
-                    printMessage(kMsgFailedGet, "PD object");
+                    printMessage(kMsgFailedToGet, "PD object");
                     return st != 0 ? st : -1;
                 }
                 uint16_t encl = 0;
@@ -97,13 +84,13 @@ int LdInfoCp::process(CpController* cp, ParsedObject* parsed) {
                 st = pd->getEnclosureId(&encl);
                 if (st == 0) st = pd->getSlotNumber(&slot);
                 if (st != 0) {
-                    printMessage(kMsgFailedGet, "PD ID");
+                    printMessage(kMsgFailedToGet, "PD ID");
                     return st;
                 }
                 printMessage(kMsgText, "    ");
                 printMessage(kMsgNumber, (int)k);
                 printMessage(kMsgText, ": ");
-                printMessage(kMsgSpare, formatEnclosureId(encl), (int)slot);
+                printMessage(kMsgEnclSlot, formatEnclosureId(encl), (int)slot);
             }
         }
         return status;

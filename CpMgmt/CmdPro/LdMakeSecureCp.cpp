@@ -16,15 +16,6 @@
 
 namespace {
 CpRegistration<LdMakeSecureCp> ldMakeSecureCpRegistration;
-
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgVdCount = 0x32001;
-const MessageCode kMsgNoVd = 0x32004;
-const MessageCode kMsgVdMissing = 0x32005;
-const MessageCode kMsgVdLine = 0x3501a;
-const MessageCode kMsgSecureFailed = 0x36109;
-const MessageCode kMsgSecured = 0x3610a;
-const MessageCode kMsgNotAllowed = 0x3610b;
 }  // namespace
 
 CommandProcessor* LdMakeSecureCp::create(unsigned short variant) {
@@ -63,11 +54,11 @@ int LdMakeSecureCp::process(CpController* cp, ParsedObject* parsed) {
                 if (!vd) continue;
             }
             int target = static_cast<VdId*>(vd->getId())->getTargetId();
-            printMessage(kMsgVdLine, "", (int)number, target);
+            printMessage(kMsgVd, "", (int)number, target);
             uint8_t allowed = 0;
             vd->canMakeSecure(&allowed);
             if (allowed != 1) {
-                printMessage(kMsgNotAllowed);
+                printMessage(kMsgMakingLdSecureNot);
                 continue;
             }
             status = vd->makeSecure();

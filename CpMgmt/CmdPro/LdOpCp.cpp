@@ -22,32 +22,6 @@
 namespace {
 CpRegistration<LdOperationCp> ldOperationCpRegistration;
 
-const MessageCode kMsgText = 1;
-const MessageCode kMsgNumber = 3;
-const MessageCode kMsgNoVd = 0x32004;
-const MessageCode kMsgVdData = 0x32105;
-const MessageCode kMsgSuccess = 0x32300;
-const MessageCode kMsgFailed = 0x32301;
-const MessageCode kMsgStartCc = 0x32302;
-const MessageCode kMsgStartInit = 0x32303;
-const MessageCode kMsgAbortCc = 0x32304;
-const MessageCode kMsgAbortInit = 0x32305;
-const MessageCode kMsgCcProgress = 0x32306;
-const MessageCode kMsgCcIdle = 0x32307;
-const MessageCode kMsgInitProgress = 0x32308;
-const MessageCode kMsgInitIdle = 0x32309;
-const MessageCode kMsgBgiProgress = 0x3230A;
-const MessageCode kMsgBgiIdle = 0x3230B;
-const MessageCode kMsgBgiSetFailed = 0x32310;
-const MessageCode kMsgBgiSet = 0x32311;
-const MessageCode kMsgNoProgress = 0x32317;
-const MessageCode kMsgBgiSetting = 0x32319;
-const MessageCode kMsgAbortBgi = 0x3231A;
-const MessageCode kMsgFailedGet = 0x35017;
-const MessageCode kMsgFailedOperation = 0x36017;
-const MessageCode kMsgNotInitialised = 0x36041;
-const MessageCode kMsgCcNotPossible = 0x36042;
-
 const uint32_t kRunCc = 0x01, kRunBgi = 0x02, kRunInit = 0x04;
 
 int percent(uint16_t progress) { return (int)((uint32_t)progress * 100u / 65535u); }
@@ -86,7 +60,7 @@ int LdOperationCp::process(CpController* cp, ParsedObject* parsed) {
     if (!rm) return -1;
     uint8_t configured = 0;
     if (rm->getVdCount(&configured) != 0) {
-        printMessage(kMsgFailedOperation, adapter, "LD");
+        printMessage(kMsgOperationFailed, adapter, "LD");
         return -1;
     }
     bool all = record->getLdNumber(0) == LdParsedObject::kAll;
@@ -123,7 +97,7 @@ int LdOperationCp::process(CpController* cp, ParsedObject* parsed) {
         VirtualDisk* vd = nullptr;
         int st = ldvisit::lookup(rm, &id, &vd);
         if (st != 0) {
-            printMessage(kMsgFailedGet, "VD object");
+            printMessage(kMsgFailedToGet, "VD object");
             status = st;
             continue;
         }

@@ -17,19 +17,6 @@
 
 namespace {
 CpRegistration<LdPdInfoCp> ldPdInfoCpRegistration;
-
-const MessageCode kMsgText = 1;
-const MessageCode kMsgNewLine = 2;
-const MessageCode kMsgAdapterHeader = 0x12;
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgRmInit = 0x30022;
-const MessageCode kMsgVdTotal = 0x32002;
-const MessageCode kMsgSpanCount = 0x32102;
-const MessageCode kMsgSpan = 0x32103;
-const MessageCode kMsgPd = 0x32104;
-const MessageCode kMsgFailedGet = 0x35017;
-const MessageCode kMsgVd = 0x3501A;
-const MessageCode kMsgFailedOperation = 0x36017;
 }  // namespace
 
 CommandProcessor* LdPdInfoCp::create(unsigned short variant) {
@@ -53,7 +40,7 @@ int LdPdInfoCp::process(CpController* cp, ParsedObject*) {
     ArrayList<VirtualDisk*>* vds = nullptr;
     st = rm->getVds(&vds);
     if (st != 0) {
-        printMessage(kMsgFailedGet, "Disk Group list");
+        printMessage(kMsgFailedToGet, "Disk Group list");
         return st;
     }
     if (vds) rm->sortVds(vds);
@@ -66,13 +53,13 @@ int LdPdInfoCp::process(CpController* cp, ParsedObject*) {
     for (unsigned i = 0; i < count; ++i) {
         VirtualDisk* vd = vds->get(static_cast<unsigned char>(i));
         if (!vd) {
-            printMessage(kMsgFailedOperation, adapter, "to get LD/PD information");
+            printMessage(kMsgOperationFailed, adapter, "to get LD/PD information");
             return -1;
         }
         ArrayList<Span*>* spans = nullptr;
         st = vd->getSpans(&spans);
         if (st != 0 || !spans) {
-            printMessage(kMsgFailedOperation, adapter, "to get LD/PD information");
+            printMessage(kMsgOperationFailed, adapter, "to get LD/PD information");
             return st != 0 ? st : -1;
         }
         int target = ldvisit::targetOf(vd);
@@ -83,20 +70,20 @@ int LdPdInfoCp::process(CpController* cp, ParsedObject*) {
             Array* array = nullptr;
             st = spans->get(static_cast<unsigned char>(j))->getArray(&array);
             if (st != 0 || !array) {
-                printMessage(kMsgFailedOperation, adapter, "to get LD/PD information");
+                printMessage(kMsgOperationFailed, adapter, "to get LD/PD information");
                 return st != 0 ? st : -1;
             }
             ArrayList<PhysicalDevice*>* pds = nullptr;
             st = array->getPds(&pds);
             if (st != 0 || !pds) {
-                printMessage(kMsgFailedOperation, adapter, "to get PD list");
+                printMessage(kMsgOperationFailed, adapter, "to get PD list");
                 return st != 0 ? st : -1;
             }
-            printMessage(kMsgSpan, (int)j, (int)pds->count());
+            printMessage(kMsgSpanNumberPds, (int)j, (int)pds->count());
             for (unsigned k = 0; k < pds->count(); ++k) {
                 PhysicalDevice* pd = pds->get(static_cast<unsigned char>(k));
-                printMessage(kMsgNewLine);
-                printMessage(kMsgPd, (int)k);
+                printMessage(kMsgNewline);
+                printMessage(kMsgPdInformation, (int)k);
                 if (pd) printDriveText(adapter, pd, &failed);
             }
         }

@@ -27,34 +27,6 @@ CpRegistration<LdPropertyCp> ldPropertyCpRegistration;
 const char kLogSource[] = "CpMgmt/CmdPro/LdPropCp";
 const unsigned int kLogFwFailure = 0x301;
 
-const uint32_t OPC_BBU_STATUS = 0x05010000;
-const uint32_t OPC_LD_DISABLE_PI = 0x03140100;
-
-const MessageCode kMsgText = 1;
-const MessageCode kMsgNewLine = 2;
-const MessageCode kMsgNumber = 3;
-const MessageCode kMsgInvalidOption = 0x13;
-const MessageCode kMsgAdapterText = 0x18;
-const MessageCode kMsgNoAdapter = 0x30023;
-const MessageCode kMsgVdCount = 0x32001;
-const MessageCode kMsgConsistency = 0x32006;
-const MessageCode kMsgCache = 0x32400;
-const MessageCode kMsgAccess = 0x32401;
-const MessageCode kMsgDiskCache = 0x32402;
-const MessageCode kMsgName = 0x32403;
-const MessageCode kMsgSetFailed = 0x32404;
-const MessageCode kMsgSetSuccess = 0x32405;
-const MessageCode kMsgSetFailedOn = 0x32406;
-const MessageCode kMsgNotSupported = 0x32407;
-const MessageCode kMsgNoBattery = 0x32408;
-const MessageCode kMsgReplaceBattery = 0x32409;
-const MessageCode kMsgLowCapacity = 0x3240A;
-const MessageCode kMsgLearnActive = 0x3240B;
-const MessageCode kMsgReconstruction = 0x3240C;
-const MessageCode kMsgWbLater = 0x3240D;
-const MessageCode kMsgFailedGet = 0x35017;
-const MessageCode kMsgFailedOperation = 0x36017;
-
 void logFailure(uint32_t opcode, int status) {
     appLog(kLogSource, __LINE__, ModPravik, LogError, kLogFwFailure, opcode, status);
 }
@@ -89,9 +61,9 @@ int piNotSupported(RaidManager* rm, int adapter, int* status) {
     }
     uint8_t pi = 0;
     if (adapterObj->isPiSupported(&pi) != 0 || pi != 1) {
-        printMessage(kMsgNewLine);
+        printMessage(kMsgNewline);
         printMessage(kMsgText, "This feature is not supported on Adapter");
-        printMessage(kMsgNewLine);
+        printMessage(kMsgNewline);
         *status = -1;
         return 1;
     }
@@ -171,11 +143,11 @@ int LdPropertyCp::process(CpController* cp, ParsedObject* parsed) {
     if (command == TOKEN_SET_LDPROPERTY && (property == TOKEN_DSKCACHE_EN || property == TOKEN_DSKCACHE_DIS)) {
         uint8_t supported = 1;
         if (adapterObj->isDiskCachePolicySupported(&supported) != 0) {
-            printMessage(kMsgFailedOperation, adapter, "LD properties");
+            printMessage(kMsgOperationFailed, adapter, "LD properties");
             return -1;
         }
         if (supported == 0) {
-            printMessage(kMsgNotSupported, "DiskCache Policy", adapter);
+            printMessage(kMsgChangeSettingAdapterNot, "DiskCache Policy", adapter);
             return -1;
         }
     }
@@ -193,7 +165,7 @@ int LdPropertyCp::process(CpController* cp, ParsedObject* parsed) {
             VdIdOzm id(number, number, VdIdOzm::SEQUENCE_UNKNOWN);
             VirtualDisk* vd = nullptr;
             if (ldvisit::lookup(rm, &id, &vd) != 0) {
-                printMessage(kMsgFailedGet, "VD object");
+                printMessage(kMsgFailedToGet, "VD object");
                 return -1;
             }
             handled = true;
@@ -224,7 +196,7 @@ int LdPropertyCp::display(CpController* cp, LdPropParsedObject* record, VirtualD
         printMessage(kMsgText, (v & 0x0C) == 0x0C ? "ReadAdaptive, " : (v & 0x04) ? "ReadAhead, " : "ReadAheadNone, ");
         printMessage(kMsgText, (v & 0x60) == 0x60 ? "Cached, " : "Direct, ");
         printMessage(kMsgText, (v & 0x10) ? "Write Cache OK if bad BBU" : "No Write Cache if bad BBU");
-        printMessage(kMsgNewLine);
+        printMessage(kMsgNewline);
         return 0;
     case TOKEN_ACCESS: {
         uint8_t current = 0;
@@ -242,7 +214,7 @@ int LdPropertyCp::display(CpController* cp, LdPropParsedObject* record, VirtualD
                 printMessage(kMsgText, "Reason for difference in Access Policy: Associated Lumidex - SSD Caching "
                                        "virtual drive is offline\n");
         }
-        printMessage(kMsgNewLine);
+        printMessage(kMsgNewline);
         return 0;
     }
     case TOKEN_DSKCACHE:
@@ -275,18 +247,18 @@ int LdPropertyCp::display(CpController* cp, LdPropParsedObject* record, VirtualD
             return 1;
         }
         if ((st = vd->getDefaultPowerPolicy(&v)) != 0 || (st = vd->getCurrentPowerPolicy(&current)) != 0) break;
-        printMessage(kMsgNewLine);
+        printMessage(kMsgNewline);
         printMessage(kMsgConsistency, number, target, " ");
         if (adapterObj->isMaxPowerSavingWithoutCaching(&withoutCaching) != 0) withoutCaching = 0;
-        printMessage(kMsgNewLine);
-        printMessage(kMsgNewLine);
+        printMessage(kMsgNewline);
+        printMessage(kMsgNewline);
         printMessage(kMsgText, "Default power saving policy : ");
         printMessage(kMsgText, powerPolicyText(v, withoutCaching));
-        printMessage(kMsgNewLine);
+        printMessage(kMsgNewline);
         printMessage(kMsgText, "Current power saving policy : ");
         printMessage(kMsgText, powerPolicyText(current, withoutCaching));
-        printMessage(kMsgNewLine);
-        printMessage(kMsgNewLine);
+        printMessage(kMsgNewline);
+        printMessage(kMsgNewline);
         return 0;
     }
     case TOKEN_DSBLPI: {
@@ -313,7 +285,7 @@ int LdPropertyCp::display(CpController* cp, LdPropParsedObject* record, VirtualD
         return 1;
     }
     // The drive's records could not be read.
-    printMessage(kMsgFailedGet, "VD object");
+    printMessage(kMsgFailedToGet, "VD object");
     *status = st;
     return 1;
 }
@@ -374,7 +346,7 @@ int LdPropertyCp::change(CpController* cp, LdPropParsedObject* record, VirtualDi
         else if (all)
             printMessage(kMsgAdapterText, adapter, "Remove Blocked access is Success");
         else
-            printMessage(kMsgSetSuccess, "Remove Blocked access ", adapter, number, number);
+            printMessage(kMsgVdSetSuccess, "Remove Blocked access ", adapter, number, number);
         *status = st;
         return 1;
     }
@@ -490,13 +462,13 @@ int LdPropertyCp::change(CpController* cp, LdPropParsedObject* record, VirtualDi
         return 1;
     }
     if (st != 0) {
-        printMessage(kMsgSetFailed, adapter);
+        printMessage(kMsgAdapterSetPropertyFailed, adapter);
         *status = -1;
         return 1;
     }
     st = vd->endUpdate();
     if (st == 0)
-        printMessage(kMsgSetSuccess, result, adapter, number, target);
+        printMessage(kMsgVdSetSuccess, result, adapter, number, target);
     else
         printMessage(kMsgSetFailedOn, result, adapter, number);
     *status = st;

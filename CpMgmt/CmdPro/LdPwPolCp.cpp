@@ -23,18 +23,8 @@ CpRegistration<LdPowerPolicyCp> ldPowerPolicyCpRegistration;
 
 const char kLogSource[] = "CpMgmt/CmdPro/LdPwPolCp";
 const unsigned int kLogFwFailure = 0x301;
-const uint32_t OPC_CTRL_INFO = 0x01010000;
-const uint32_t OPC_MFC_DEFAULTS = 0x010E0201;
-const size_t kMfcPowerFlags = 55;
 
-const MessageCode kMsgText = 1;
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgNoVd = 0x32004;
-const MessageCode kMsgSetFailed = 0x32404;
-const MessageCode kMsgSetSuccess = 0x32405;
-const MessageCode kMsgSetFailedOn = 0x32406;
-const MessageCode kMsgFailedGet = 0x35017;
-const MessageCode kMsgFailedOperation = 0x36017;
+const size_t kMfcPowerFlags = 55;
 
 void logFailure(int line, uint32_t opcode, int status) {
     appLog(kLogSource, line, ModPravik, LogError, kLogFwFailure, opcode, status);
@@ -74,10 +64,10 @@ int LdPowerPolicyCp::process(CpController* cp, ParsedObject* parsed) {
     // The decision needs a record that was really read: a failed read is not taken as a clear flag.
     uint8_t info[2048];
     memset(info, 0, sizeof info);
-    int st = sendDcmd(controller, OPC_CTRL_INFO, info);
+    int st = sendDcmd(controller, OPC_CTRL_INFO_GET, info);
     if (st != 0) {
         printMessage(kMsgText, "\nFailed to read controller information from adapter\n");
-        logFailure(__LINE__, OPC_CTRL_INFO, st);
+        logFailure(__LINE__, OPC_CTRL_INFO_GET, st);
         return -1;
     }
     uint8_t powerFlags = controllerInfoOf(info).vdOps[1];
@@ -87,10 +77,10 @@ int LdPowerPolicyCp::process(CpController* cp, ParsedObject* parsed) {
     }
     uint8_t mfc[72];
     memset(mfc, 0, sizeof mfc);
-    st = sendDcmd(controller, OPC_MFC_DEFAULTS, mfc);
+    st = sendDcmd(controller, OPC_MFG_DEFAULTS_GET, mfc);
     if (st != 0) {
         printMessage(kMsgText, "\nFailed to read MFC default data from adapter\n");
-        logFailure(__LINE__, OPC_MFC_DEFAULTS, st);
+        logFailure(__LINE__, OPC_MFG_DEFAULTS_GET, st);
         return -1;
     }
     uint8_t mfcFlags = mfc[kMfcPowerFlags];
@@ -104,7 +94,7 @@ int LdPowerPolicyCp::process(CpController* cp, ParsedObject* parsed) {
         return -1;
     }
     bool all = record->getLdNumber(0) == LdParsedObject::kAll;
-    const VdPreamble how = {kMsgNoRaidManager, kMsgFailedOperation, "LD", 0, kMsgNoVd, nullptr, -1, false};
+    const VdPreamble how = {kMsgNoRaidManager, kMsgOperationFailed, "LD", 0, kMsgNoVd, nullptr, -1, false};
     return withVirtualDrivesOf(rm, adapter, how,
                                [&](RaidManager* rm, uint8_t configured, ArrayList<VirtualDisk*>* vds) -> int {
         if (all) count = configured;
@@ -115,7 +105,7 @@ int LdPowerPolicyCp::process(CpController* cp, ParsedObject* parsed) {
             VdIdOzm id(number, number, VdIdOzm::SEQUENCE_UNKNOWN);
             VirtualDisk* vd = nullptr;
             if (ldvisit::lookup(rm, &id, &vd) != 0) {
-                printMessage(kMsgFailedGet, "VD object");
+                printMessage(kMsgFailedToGet, "VD object");
                 return -1;
             }
             if (vd->beginUpdate() != 0) {
@@ -128,12 +118,12 @@ int LdPowerPolicyCp::process(CpController* cp, ParsedObject* parsed) {
                 return -1;
             }
             if (vd->setPowerPolicy(value) != 0) {
-                printMessage(kMsgSetFailed, adapter);
+                printMessage(kMsgAdapterSetPropertyFailed, adapter);
                 return -1;
             }
             status = vd->endUpdate();
             if (status == 0)
-                printMessage(kMsgSetSuccess, "LdPowerPolicy", adapter, (int)number, ldvisit::targetOf(vd));
+                printMessage(kMsgVdSetSuccess, "LdPowerPolicy", adapter, (int)number, ldvisit::targetOf(vd));
             else
                 printMessage(kMsgSetFailedOn, "LdPowerPolicy", adapter, (int)number);
         }

@@ -25,23 +25,6 @@
 namespace {
 CpRegistration<LdReconstructCp> ldReconCpRegistration;
 
-const MessageCode kMsgText = 1;
-const MessageCode kMsgNewLine = 2;
-const MessageCode kMsgNumber = 3;
-const MessageCode kMsgNoMemory = 0x14;
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgVdCount = 0x32001;
-const MessageCode kMsgNoVd = 0x32004;
-const MessageCode kMsgVdMissing = 0x32005;
-const MessageCode kMsgProgress = 0x3230C;
-const MessageCode kMsgNotInProgress = 0x3230D;
-const MessageCode kMsgStarted = 0x3230E;
-const MessageCode kMsgStartFailed = 0x3230F;
-const MessageCode kMsgNoProgress = 0x32317;
-const MessageCode kMsgFailedToGet = 0x35017;
-const MessageCode kMsgSecuredDrive = 0x35089;
-const MessageCode kMsgOperationFailed = 0x36017;
-
 const unsigned kMaxDrives = 32;   // rows of the reconstruction block
 const uint32_t kRunningReconstruction = 1u << 3;
 const uint32_t kMaySuspend = 1u << 19;
@@ -59,7 +42,7 @@ public:
 void vdLine(const char* text, int vd) {
     printMessage(kMsgText, text);
     printMessage(kMsgNumber, vd);
-    printMessage(kMsgNewLine);
+    printMessage(kMsgNewline);
 }
 }  // namespace
 
@@ -222,7 +205,7 @@ int LdReconstructCp::process(CpController* cp, ParsedObject* parsed) {
         }
     }
     int st = vd->startReconstruction(record->getRaidLevel(), mode, drives, 0);
-    printMessage(st != 0 ? kMsgStartFailed : kMsgStarted);
+    printMessage(st != 0 ? kMsgStartFailed : kMsgStartReconstructionVirtualDrive);
     delete drives;
     return st;
 }

@@ -9,8 +9,6 @@
 
 namespace ldvisit {
 
-const MessageCode kMsgVdMissing = 0x32005;
-
 // The number of the drive at loop index i: in all mode the i-th of the sorted
 // list, else the record's i-th number. False, after the missing-drive message,
 // when a listed number names no drive (or the sorted list is shorter).

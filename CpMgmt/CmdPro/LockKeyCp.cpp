@@ -17,20 +17,6 @@
 namespace {
 CpRegistration<LockKeyCp> lockKeyCpRegistration;
 
-const MessageCode kMsgText = 1;
-const MessageCode kMsgEncryptionDisabled = 0x36101;
-const MessageCode kMsgKeyExists = 0x36102;
-const MessageCode kMsgNoKey = 0x36103;
-const MessageCode kMsgKeyIdTooLong = 0x36104;
-const MessageCode kMsgDone = 0x36105;
-const MessageCode kMsgWeakKey = 0x36106;
-const MessageCode kMsgFailed = 0x36113;
-const MessageCode kMsgVerified = 0x36115;
-const MessageCode kMsgVerifyFailed = 0x36116;
-const MessageCode kMsgNoEkms = 0x3611d;
-const MessageCode kMsgReboot = 0x3611e;
-const MessageCode kMsgNoEkmsAgent = 0x3611f;
-
 const uint32_t kPassphraseOem = 2;
 const uint8_t kModeCreate = 0;
 const uint8_t kModeChange = 4;
@@ -115,7 +101,7 @@ int LockKeyCp::process(CpController* cp, ParsedObject* parsed) {
         return -1;
     }
     if (command != TOKEN_CREATESECURITYKEY && !assigned) {
-        printMessage(kMsgNoKey);
+        printMessage(kMsgNoSecurityKey);
         return -1;
     }
     keyText = oem2 ? phrase : key;
@@ -131,7 +117,7 @@ int LockKeyCp::process(CpController* cp, ParsedObject* parsed) {
     }
     if (validateKeys(record, oem) == -1) return -1;
     status = command == TOKEN_CREATESECURITYKEY ? createKey() : changeKey(record);
-    if (status != 0) printMessage(kMsgFailed, adapterNo);
+    if (status != 0) printMessage(kMsgAdapterOperationFailed13, adapterNo);
     else printMessage(kMsgDone, adapterNo);
     return status;
 }
@@ -185,14 +171,14 @@ int LockKeyCp::useExternalKeyMgmt(CpController* cp, LockKeyParsedObject* record)
         adapter->getLockKeyBinding(&binding);
         status = adapter->setExternalKeyMgmt(kModeEkmsChange);
         if (status != 0) {
-            printMessage(kMsgFailed, adapterNo);
+            printMessage(kMsgAdapterOperationFailed13, adapterNo);
             return status;
         }
         status = binding == kBindingNoKey ? adapter->confirmSecurityKeyChangeNoKey()
                                           : adapter->confirmSecurityKeyChange(record->oldKeyText());
     }
     if (status != 0) {
-        printMessage(kMsgFailed, adapterNo);
+        printMessage(kMsgAdapterOperationFailed13, adapterNo);
         return status;
     }
     uint8_t reboot = 0;

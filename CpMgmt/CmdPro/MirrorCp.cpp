@@ -24,21 +24,6 @@
 namespace {
 CpRegistration<LdMirrorCp> ldMirrorCpRegistration;
 
-const MessageCode kMsgText = 1;
-const MessageCode kMsgNewLine = 2;
-const MessageCode kMsgNoDiskGroups = 0x30024;
-const MessageCode kMsgVdCount = 0x32001;
-const MessageCode kMsgNoVd = 0x32004;
-const MessageCode kMsgVdMissing = 0x32005;
-const MessageCode kMsgDiskGroups = 0x35011;
-const MessageCode kMsgDiskGroup = 0x35012;
-const MessageCode kMsgFailedToGet = 0x35017;
-const MessageCode kMsgSpan = 0x35018;
-const MessageCode kMsgVdInfo = 0x35019;
-const MessageCode kMsgVd = 0x3501A;
-const MessageCode kMsgPdInfo = 0x3501C;
-const MessageCode kMsgPd = 0x3501D;
-
 // Length of the image the mirror read hands back (its counts decide it).
 uint32_t imageLength(const uint8_t* image) {
     uint32_t a = rdU16(image + 4), b = rdU16(image + 8), c = rdU16(image + 12);
@@ -76,7 +61,7 @@ int LdMirrorCp::showMirror(RaidManager* rm, void* image, int adapter, int* drive
         delete cfg;
         return st;
     };
-    printMessage(kMsgDiskGroups, (int)groups->count());
+    printMessage(kMsgGroupCount, (int)groups->count());
     int plain = 0, spanned = 0, lumidex = 0;
     for (unsigned char g = 0; g < groups->count(); ++g) {
         DiskGroup* group = groups->get(g);
@@ -102,7 +87,7 @@ int LdMirrorCp::showMirror(RaidManager* rm, void* image, int adapter, int* drive
             st = array->getVds(&vds);
             if (st != 0) return fail("VD", st);
             if (vds->count() > 0 && vds->get(0)->isSscd()) {
-                printMessage(kMsgVdInfo, "Lumidex ");
+                printMessage(kMsgVdHeading, "Lumidex ");
                 printMessage(kMsgVd, "Lumidex ", 0, targetOf(vds->get(0)));
                 printMessage(kMsgText, vds->get(0)->toString().c_str());
                 printMessage(kMsgText, " \n");
@@ -111,7 +96,7 @@ int LdMirrorCp::showMirror(RaidManager* rm, void* image, int adapter, int* drive
             if (j == 0) printMessage(kMsgText, group->toString().c_str());
             printMessage(kMsgSpan, (int)j);
             printMessage(kMsgText, array->toString().c_str());
-            printMessage(kMsgVdInfo, "");
+            printMessage(kMsgVdHeading, "");
             for (unsigned char k = 0; k < vds->count(); ++k) {
                 VirtualDisk* vd = vds->get(k);
                 printMessage(kMsgVd, "", (int)k, targetOf(vd));
@@ -144,9 +129,9 @@ int LdMirrorCp::process(CpController* cp, ParsedObject* parsed) {
     uint8_t supported = 0;
     adapter->isBreakMirrorSupported(&supported);
     if (supported != 1) {
-        printMessage(kMsgNewLine);
+        printMessage(kMsgNewline);
         printMessage(kMsgText, "This feature is not supported");
-        printMessage(kMsgNewLine);
+        printMessage(kMsgNewline);
         return -1;
     }
     uint8_t count = 0;
@@ -214,9 +199,9 @@ int LdMirrorCp::process(CpController* cp, ParsedObject* parsed) {
                 return st;
             }
         } else {
-            printMessage(kMsgNewLine);
+            printMessage(kMsgNewline);
             printMessage(kMsgText, "Invalid operation!! \nBreak mirror is an offline operation.");
-            printMessage(kMsgNewLine);
+            printMessage(kMsgNewline);
             return -1;
         }
     }

@@ -57,14 +57,14 @@ int MuxModeCp::process(CpController* cp, ParsedObject* record) {
     uint8_t count = 0;
     int st = ad->getConnectorCount(&count);
     if (st != 0) {
-        printMessage(0x36012, adapter);
+        printMessage(kMsgAdapterOperationFailed, adapter);
         return st;
     }
     if (count == 0) {
-        printMessage(0x36036, adapter);
+        printMessage(kMsgAdapterNoConnectorFound, adapter);
         return -1;
     }
-    printMessage(0x36015, adapter, static_cast<int>(count));
+    printMessage(kMsgAdapterTotalConnectorCount, adapter, static_cast<int>(count));
 
     // All connectors the record has room for, or the listed ones in order.
     bool all = po->getConnector(0) == MuxModeParsedObject::kAllConnectors;
@@ -78,17 +78,17 @@ int MuxModeCp::process(CpController* cp, ParsedObject* record) {
             uint8_t c = connectorAt(k), m = 0;
             st = ad->getConnectorMode(&m, c);
             if (st != 0) {
-                printMessage(0x3600E, adapter);
+                printMessage(kMsgAdapterFailedGetConnector, adapter);
                 return st;
             }
-            printMessage(0x3600F, adapter, static_cast<int>(c), modeName(m));
+            printMessage(kMsgAdapterConnectorMode, adapter, static_cast<int>(c), modeName(m));
         }
         return 0;
     }
 
     st = ad->loadConnectorModes();
     if (st != 0) {
-        printMessage(0x36012, adapter);
+        printMessage(kMsgAdapterOperationFailed, adapter);
         return st;
     }
     uint8_t value = modeValue(mode);
@@ -96,16 +96,16 @@ int MuxModeCp::process(CpController* cp, ParsedObject* record) {
         st = ad->setConnectorMode(value, connectorAt(k));
         if (st != 0) {
             // The changes so far stay in the cached record; nothing is written.
-            printMessage(0x36011, adapter);
+            printMessage(kMsgAdapterFailedSetConnector, adapter);
             return st;
         }
     }
     st = ad->commitConnectorModes();
     if (st != 0) {
-        printMessage(0x36012, adapter);
+        printMessage(kMsgAdapterOperationFailed, adapter);
         return st;
     }
-    printMessage(0x36010, adapter);
-    printMessage(0x3611E);
+    printMessage(kMsgAdapterSetConnectorMode, adapter);
+    printMessage(kMsgReboot);
     return 0;
 }

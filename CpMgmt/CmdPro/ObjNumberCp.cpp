@@ -26,28 +26,28 @@ int ObjNumberCp::process(CpController* cp, ParsedObject* record) {
     unsigned short token = record->getCommandToken();
     RaidManager* rm = RaidManager::getInstance(controller);
     if (!rm) {
-        printMessage(0x30021, adapter);
+        printMessage(kMsgNoRaidManager, adapter);
         return -1;
     }
     if (token == TOKEN_LDGETNUM) {
         uint8_t count = 0;
         if (rm->getVdCount(&count) != 0) {
-            printMessage(0x32001, adapter);
+            printMessage(kMsgVdCount, adapter);
             return -1;
         }
-        printMessage(0x32003, adapter, (int)count);
+        printMessage(kMsgNumberVirtualDrivesConfigured, adapter, (int)count);
         return count;
     }
     if (token == TOKEN_PDGETNUM) {
         uint16_t count = 0;
         if (rm->getPdCount(&count) != 0) {
-            printMessage(0x33001, adapter);
+            printMessage(kMsgAdapterFailedGetPd, adapter);
             return -1;
         }
-        printMessage(0x33003, adapter, (int)count);
+        printMessage(kMsgNumberPhysicalDrivesAdapter, adapter, (int)count);
         return count;
     }
-    printMessage(1, "ObjNumberCp called incorrectly...");
+    printMessage(kMsgText, "ObjNumberCp called incorrectly...");
     return 0;
 }
 

@@ -20,25 +20,6 @@
 namespace {
 CpRegistration<PdCopyBackCp> pdCopyBackCpRegistration;
 CpRegistration<PdMappingCp> pdMappingCpRegistration;
-
-const MessageCode kMsgString = 1;
-const MessageCode kMsgGetFailed = 0x30007;
-const MessageCode kMsgSetFailed = 0x30008;
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgNoAdapter = 0x30023;
-const MessageCode kMsgMappingSet = 0x31703;
-const MessageCode kMsgMappingIs = 0x31704;
-const MessageCode kMsgReboot = 0x31705;
-const MessageCode kMsgNotFound = 0x33005;
-const MessageCode kMsgCopybackProgress = 0x36046;
-const MessageCode kMsgCannotStart = 0x36047;
-const MessageCode kMsgNotInCopyback = 0x36048;
-const MessageCode kMsgStarted = 0x36049;
-const MessageCode kMsgStopped = 0x36050;
-const MessageCode kMsgBadDrives = 0x36057;
-
-const uint32_t kOpcodeMfcRead = 0x010E0201;
-const uint32_t kOpcodeMfcWrite = 0x010E0202;
 const size_t kDirectMappingByte = 31;
 
 // One suspend or resume line, without a line end.
@@ -68,7 +49,7 @@ void suspendResume(PhysicalDevice* pd, bool suspend, uint16_t deviceId) {
                              : "Resume Copy Back Operation Successfull. PdId = ",
                      deviceId);
     }
-    printMessage(kMsgString, line);
+    printMessage(kMsgText, line);
 }
 }  // namespace
 
@@ -104,7 +85,7 @@ int PdCopyBackCp::process(CpController* cp, ParsedObject* record) {
         int st = ad->isSuspendResumeSupported(&supported);
         if (st != 0) return st;
         if (!supported) {
-            printMessage(kMsgString, "FW Not Allowed Suspend-Resume on BG Operations.\n");
+            printMessage(kMsgText, "FW Not Allowed Suspend-Resume on BG Operations.\n");
             return -1;
         }
     }
@@ -113,7 +94,7 @@ int PdCopyBackCp::process(CpController* cp, ParsedObject* record) {
         int st = findDrive(this, cp, rm, items[index].first, items[index].second, out, encl);
         if (st != 0) return st;
         if (!*out) {
-            printMessage(kMsgNotFound, adapter, formatEnclosureId(*encl), static_cast<int>(items[index].second));
+            printMessage(kMsgDriveNotFound, adapter, formatEnclosureId(*encl), static_cast<int>(items[index].second));
             return -1;
         }
         return 0;
@@ -131,7 +112,7 @@ int PdCopyBackCp::process(CpController* cp, ParsedObject* record) {
         st = find(1, &destination, &destEncl);
         if (st != 0) return st;
         st = pd->startCopyback(destination);
-        printMessage(st == 0 ? kMsgStarted : kMsgCannotStart);
+        printMessage(st == 0 ? kMsgStartedCopybackOperationSuccessfully : kMsgCannotStart);
         return st;
     }
     case TOKEN_STOP:
@@ -143,7 +124,7 @@ int PdCopyBackCp::process(CpController* cp, ParsedObject* record) {
         st = pd->getProgress(p);
         if (st != 0) return st;
         if (!(p[0] & 0x08)) printMessage(kMsgNotInCopyback);
-        else if (p[16] & 0x08) printMessage(kMsgString, "PD-Copyback is in Suspend Stage\n");
+        else if (p[16] & 0x08) printMessage(kMsgText, "PD-Copyback is in Suspend Stage\n");
         else
             printMessage(kMsgCopybackProgress, formatEnclosureId(encl), static_cast<int>(items[0].second),
                          static_cast<int>((p[4] | (p[5] << 8)) * 100u / 65535u), (p[6] | (p[7] << 8)) / 60);
@@ -169,8 +150,8 @@ int PdMappingCp::process(CpController* cp, ParsedObject* record) {
     auto* po = parsedRecord<PdMappingParsedObject>(record, adapter, "PdMappingParsedObject *");
     if (!po) return -1;
     uint8_t mfc[72] = {};
-    if (sendDcmd(controller, kOpcodeMfcRead, mfc) != 0) {
-        printMessage(kMsgGetFailed, adapter);
+    if (sendDcmd(controller, OPC_MFG_DEFAULTS_GET, mfc) != 0) {
+        printMessage(kMsgFailedGetDataAdapter, adapter);
         return -1;
     }
     if (po->getOperation() == TOKEN_DISPLAY) {
@@ -178,11 +159,11 @@ int PdMappingCp::process(CpController* cp, ParsedObject* record) {
         return 0;
     }
     mfc[kDirectMappingByte] = po->getOperation() == TOKEN_ENABLE ? 1 : 0;
-    if (sendDcmd(controller, kOpcodeMfcWrite, mfc) != 0) {
-        printMessage(kMsgSetFailed, adapter);
+    if (sendDcmd(controller, OPC_MFG_DEFAULTS_SET, mfc) != 0) {
+        printMessage(kMsgFailedSetDataAdapter, adapter);
         return -1;
     }
     printMessage(kMsgMappingSet, adapter);
-    printMessage(kMsgReboot);
+    printMessage(kMsgChangeRequiresReboot);
     return 0;
 }

@@ -96,14 +96,14 @@ int walkDrives(CommandProcessor* self, CpController* cp, int adapter, const PdIt
                bool typedIdWhenMissing = false) {
     RaidManager* rm = RaidManager::getInstance(cp->getController());
     if (!rm) {
-        printMessage(0x30021, adapter);
+        printMessage(kMsgNoRaidManager, adapter);
         return -1;
     }
     return walkDrivesOf(
         self, cp, rm, items,
         [&op](PhysicalDevice* pd, unsigned short encl, int slot) { return op(pd, formatEnclosureId(encl), slot); },
         [adapter, typedIdWhenMissing](const MissingDrive& d) {
-            printMessage(0x33005, adapter, formatEnclosureId(typedIdWhenMissing ? d.typedEncl : d.encl), d.slot);
+            printMessage(kMsgDriveNotFound, adapter, formatEnclosureId(typedIdWhenMissing ? d.typedEncl : d.encl), d.slot);
             return -1;
         });
 }

@@ -24,9 +24,6 @@
 
 namespace {
 CpRegistration<PdRawFwDwnLdCp> pdRawFwDwnLdCpRegistration;
-
-const uint32_t OPC_PD_FW_DOWNLOAD_PREPARE = 0x01130200;
-const uint32_t OPC_CTRL_INFO = 0x01010000;
 const uint32_t kChunk = 32768;
 // WRITE BUFFER carries offsets and lengths in 24 bits; the prepare record counts the
 // commands in one byte.
@@ -51,7 +48,7 @@ bool measureImage(const string& fileName, uint32_t* size) {
     if (f && fseek(f, 0, SEEK_END) == 0) end = ftell(f);
     if (f) fclose(f);
     if (end < 0) {
-        printMessage(0x30009, fileName.c_str());
+        printMessage(kMsgOpenFailed, fileName.c_str());
         return false;
     }
     *size = static_cast<uint32_t>(std::min<unsigned long long>(static_cast<unsigned long long>(end), 0xFFFFFFFFu));
@@ -75,7 +72,7 @@ int drvFwTypeFromExtension(const string& fileName) {
     } kTypes[] = {{".dfw", ".DFW", 1}, {".dab", ".DAB", 239}, {".dao", ".DAO", 3}, {".dpk", ".DPK", 10}};
     for (const auto& t : kTypes)
         if (strncmp(ext, t.lower, 4) == 0 || strncmp(ext, t.upper, 4) == 0) return t.type;
-    printMessage(1, "Invalid firmware type for Quillon device -- valid Quillon firmware required\n");
+    printMessage(kMsgText, "Invalid firmware type for Quillon device -- valid Quillon firmware required\n");
     return -1;
 }
 
@@ -142,14 +139,14 @@ int PdRawFwDwnLdCp::downloadToDevices(CpController* cp, const string& fileName, 
             int st = findDrive(this, cp, rm, encl, slot, &pd, &encl);
             if (st != 0) return st;
             if (!pd) {
-                printMessage(0x33005, adapter, formatEnclosureId(encl), slot);
+                printMessage(kMsgDriveNotFound, adapter, formatEnclosureId(encl), slot);
                 continue;
             }
             if (sataBridge) {
                 st = pd->isSasSataBridge(&bridge);
                 if (st != 0) return st;
                 if (!bridge) {
-                    printMessage(0x33409, adapter, formatEnclosureId(encl), slot);
+                    printMessage(kMsgAdapterDeviceEnclosureSlot, adapter, formatEnclosureId(encl), slot);
                     return -1;
                 }
                 mode = 7;
@@ -159,7 +156,7 @@ int PdRawFwDwnLdCp::downloadToDevices(CpController* cp, const string& fileName, 
             st = pd->isFwDownloadBlocked(&blocked);
             if (st != 0) return st;
             if (blocked) {
-                printMessage(0x33602, formatEnclosureId(encl), slot, adapter);
+                printMessage(kMsgFirmwareDownloadDeviceEnclosure, formatEnclosureId(encl), slot, adapter);
                 return -1;
             }
             st = pd->getDeviceId(&deviceId);
@@ -168,15 +165,15 @@ int PdRawFwDwnLdCp::downloadToDevices(CpController* cp, const string& fileName, 
         }
         int st = prepareDownload(cp, deviceId, fileName, mode, forceActivate);
         if (st != 0) {
-            printMessage(0x33605, formatEnclosureId(encl), slot, adapter);
+            printMessage(kMsgFirmwareDownloadDeviceEnclosureSlotAdapter, formatEnclosureId(encl), slot, adapter);
             return st;
         }
         uint8_t* info = new (std::nothrow) uint8_t[2048];
         if (!info) return -1;
-        st = readDcmd(cp->getController(), OPC_CTRL_INFO, info, 2048);
+        st = readDcmd(cp->getController(), OPC_CTRL_INFO_GET, info, 2048);
         delete[] info;
         if (st != 0) {
-            printMessage(0x36017, adapter, "Get Controller Info command failed");
+            printMessage(kMsgOperationFailed, adapter, "Get Controller Info command failed");
             return st;
         }
         int r = 0;
@@ -193,7 +190,7 @@ int PdRawFwDwnLdCp::prepareDownload(CpController* cp, uint16_t deviceId, const s
     if (!measureImage(fileName, &size)) return -1;
     uint32_t commands = commandCount(size, mode, forceActivate);
     if (size == 0 || size >= kMaxImage || commands > kMaxCommands) {
-        printMessage(1, "Firmware image size is not supported for drive download.\n");
+        printMessage(kMsgText, "Firmware image size is not supported for drive download.\n");
         return -1;
     }
     for (int attempt = 0; attempt < kBusyAttempts; ++attempt) {
@@ -203,23 +200,23 @@ int PdRawFwDwnLdCp::prepareDownload(CpController* cp, uint16_t deviceId, const s
         for (int b = 0; b < 4; ++b) record[4 + b] = static_cast<uint8_t>(size >> (8 * b));
         int st = sendDcmd(cp->getController(), OPC_PD_FW_DOWNLOAD_PREPARE, record, sizeof record, deviceId);
         switch (st) {
-            case 0: printMessage(2); return 0;
+            case 0: printMessage(kMsgNewline); return 0;
             case kStBusy:
-                printMessage(1, "\nMicroCode Update is already in progress. Please wait...");
+                printMessage(kMsgText, "\nMicroCode Update is already in progress. Please wait...");
                 pauseSeconds(kBusyWaitSeconds);
                 continue;
-            case 12: printMessage(1, "\ninvalid device ID\n"); return st;
-            case 64: printMessage(1, "\nOnly one PD can be updated within an array, at one time\n"); return st;
-            case 32: printMessage(1, "\nFW can't allocate sufficient memory - try again later\n"); return st;
-            case 1: printMessage(1, "\nFw doesnt support microcode update to multiple PDs\n"); return st;
-            case 3: printMessage(1, "\nOne or more input Parameters is invalid\n"); return st;
+            case 12: printMessage(kMsgText, "\ninvalid device ID\n"); return st;
+            case 64: printMessage(kMsgText, "\nOnly one PD can be updated within an array, at one time\n"); return st;
+            case 32: printMessage(kMsgText, "\nFW can't allocate sufficient memory - try again later\n"); return st;
+            case 1: printMessage(kMsgText, "\nFw doesnt support microcode update to multiple PDs\n"); return st;
+            case 3: printMessage(kMsgText, "\nOne or more input Parameters is invalid\n"); return st;
             default:
-                printMessage(1, "\nExecution of KV_DCMD_CTRL_PD_FW_DOWNLOAD_PREPARE command failed\n ");
+                printMessage(kMsgText, "\nExecution of KV_DCMD_CTRL_PD_FW_DOWNLOAD_PREPARE command failed\n ");
                 return -1;
         }
     }
-    printMessage(1, "\nMicroCode Update is already in progress. try again later");
-    printMessage(2);
+    printMessage(kMsgText, "\nMicroCode Update is already in progress. try again later");
+    printMessage(kMsgNewline);
     return kStBusy;
 }
 
@@ -229,7 +226,7 @@ int PdRawFwDwnLdCp::downloadChunked(CpController* cp, uint16_t deviceId, const s
     if (!measureImage(fileName, &size)) return -1;
     FILE* f = toolos::openFile(fileName.c_str(), "rb");
     if (!f) {
-        printMessage(0x30009, fileName.c_str());
+        printMessage(kMsgOpenFailed, fileName.c_str());
         return -1;
     }
     uint8_t* buffer = new (std::nothrow) uint8_t[kChunk];
@@ -284,7 +281,7 @@ int PdRawFwDwnLdCp::downloadWhole(CpController* cp, uint16_t deviceId, const str
     if (size == 0 || size >= kMaxImage) return -1;
     FILE* f = toolos::openFile(fileName.c_str(), "rb");
     if (!f) {
-        printMessage(0x30009, fileName.c_str());
+        printMessage(kMsgOpenFailed, fileName.c_str());
         return -1;
     }
     uint8_t* buffer = new (std::nothrow) uint8_t[size];

@@ -17,16 +17,7 @@
 
 namespace {
 CpRegistration<PdHspCp> pdHspCpRegistration;
-
-const MessageCode kMsgNotFound = 0x33005;
-const MessageCode kMsgInfoFailed = 0x33006;
-const MessageCode kMsgHotSpare = 0x33405;
-const MessageCode kMsgOperationFailed = 0x36017;
 const char* const kWhat = "PD hotspare";
-
-const uint32_t kOpcodePdInfo = 0x02020000;
-const uint32_t kOpcodeMakeSpare = 0x04040000;
-const uint32_t kOpcodeRemoveSpare = 0x04050000;
 const int kStNoDevice = 12, kStMember = 11, kStNoArray = 9;
 }  // namespace
 
@@ -60,7 +51,7 @@ int PdHspCp::process(CpController* cp, ParsedObject* record) {
         st = resolveEnclosureId(cp, &encl);
         if (st != 0) return st;
         if (list.find(encl, slot, false) < 0) {
-            printMessage(kMsgNotFound, adapter, formatEnclosureId(encl), static_cast<int>(slot));
+            printMessage(kMsgDriveNotFound, adapter, formatEnclosureId(encl), static_cast<int>(slot));
             return kStNoDevice;
         }
         int index = list.find(encl, slot, true);
@@ -74,7 +65,7 @@ int PdHspCp::process(CpController* cp, ParsedObject* record) {
             return kStMember;
         }
         uint8_t pdInfo[512] = {};
-        st = sendDcmd(controller, kOpcodePdInfo, pdInfo, 0, deviceId);
+        st = sendDcmd(controller, OPC_PD_INFO, pdInfo, 0, deviceId);
         if (st != 0) {
             printMessage(kMsgInfoFailed, adapter, formatEnclosureId(encl), static_cast<int>(slot));
             return st;
@@ -85,7 +76,7 @@ int PdHspCp::process(CpController* cp, ParsedObject* record) {
             uint8_t spare[40] = {};
             memcpy(spare, pdInfo, 4);
             uint8_t info[2048] = {};
-            st = sendDcmd(controller, OPC_CTRL_INFO, info);
+            st = sendDcmd(controller, OPC_CTRL_INFO_GET, info);
             if (st != 0) {
                 printMessage(kMsgOperationFailed, adapter, kWhat);
                 return st;
@@ -107,11 +98,11 @@ int PdHspCp::process(CpController* cp, ParsedObject* record) {
                     spare[9 + 2 * j] = static_cast<uint8_t>(arrayRef >> 8);
                 }
             }
-            st = sendDcmd(controller, kOpcodeMakeSpare, spare);
+            st = sendDcmd(controller, OPC_HSP_MAKE, spare);
             printMessage(kMsgHotSpare, adapter, "Set", formatEnclosureId(encl), static_cast<int>(slot),
                          st == 0 ? "Success" : "Failed");
         } else {
-            st = sendDcmd(controller, kOpcodeRemoveSpare, nullptr, 0, ref);
+            st = sendDcmd(controller, OPC_HSP_REMOVE, nullptr, 0, ref);
             printMessage(kMsgHotSpare, adapter, "Remove", formatEnclosureId(encl), static_cast<int>(slot),
                          st == 0 ? "Success" : "Failed");
         }

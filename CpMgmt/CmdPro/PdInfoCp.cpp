@@ -18,9 +18,6 @@
 
 namespace {
 CpRegistration<PdInfoCp> pdInfoCpRegistration;
-
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgDriveNotFound = 0x33005;
 }  // namespace
 
 CommandProcessor* PdInfoCp::create(unsigned short oemId) {

@@ -15,11 +15,6 @@
 
 namespace {
 CpRegistration<PdListCp> pdListCpRegistration;
-
-const MessageCode kMsgAdapterHeader = 18;
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgRefreshFailed = 0x30022;
-const MessageCode kMsgOperationFailed = 0x36017;
 }  // namespace
 
 CommandProcessor* PdListCp::create(unsigned short oemId) {
@@ -68,7 +63,7 @@ int PdListCp::process(CpController* cp, ParsedObject* record) {
         return -1;
     }
     if (rm->refresh() != 0) {
-        printMessage(kMsgRefreshFailed, adapter);
+        printMessage(kMsgRmInit, adapter);
         return -1;
     }
     ArrayList<PhysicalDevice*>* drives = nullptr;

@@ -17,24 +17,6 @@ namespace {
 CpRegistration<PdRbldCp> pdRbldCpRegistration;
 CpRegistration<PdClrCp> pdClrCpRegistration;
 
-const MessageCode kMsgString = 1;
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgBadSequence = 0x33004;
-const MessageCode kMsgNotFound = 0x33005;
-const MessageCode kMsgClearIdle = 0x33200;
-const MessageCode kMsgClearProgress = 0x33201;
-const MessageCode kMsgClearStarted = 0x33202;
-const MessageCode kMsgClearStartFailed = 0x33203;
-const MessageCode kMsgClearStopped = 0x33204;
-const MessageCode kMsgClearStopFailed = 0x33205;
-const MessageCode kMsgRebuildIdle = 0x33300;
-const MessageCode kMsgRebuildProgress = 0x33301;
-const MessageCode kMsgRebuildStarted = 0x33302;
-const MessageCode kMsgCannotRebuild = 0x33303;
-const MessageCode kMsgRebuildStopped = 0x33304;
-const MessageCode kMsgNotRebuilding = 0x33305;
-const MessageCode kMsgOperationFailed = 0x36017;
-
 int percent(uint16_t progress) { return static_cast<int>(progress * 100u / 65535u); }
 int minutes(uint16_t seconds) { return seconds / 60; }
 
@@ -71,7 +53,7 @@ void suspendResume(PhysicalDevice* pd, bool suspend, uint16_t deviceId) {
             snprintf(line, sizeof line, "%s %d", prefix, deviceId);
         }
     }
-    printMessage(kMsgString, line);
+    printMessage(kMsgText, line);
 }
 }  // namespace
 
@@ -93,7 +75,7 @@ int PdRbldCp::process(CpController* cp, ParsedObject* record) {
     Adapter* ad = nullptr;
     int st = rm->getAdapter(&ad);
     if (st != 0) {
-        printMessage(kMsgString, "Fail To Get Adapter.");
+        printMessage(kMsgText, "Fail To Get Adapter.");
         return st;
     }
     bool suspendOrResume = operation == TOKEN_SUSPEND || operation == TOKEN_RESUME;
@@ -101,11 +83,11 @@ int PdRbldCp::process(CpController* cp, ParsedObject* record) {
         uint8_t supported = 0;
         st = ad->isSuspendResumeSupported(&supported);
         if (st != 0) {
-            printMessage(kMsgString, "Fail To Get Adapter allowed  Operations.");
+            printMessage(kMsgText, "Fail To Get Adapter allowed  Operations.");
             return st;
         }
         if (!supported) {
-            printMessage(kMsgString, "FW not Supported BG Suspend Resume Operations.");
+            printMessage(kMsgText, "FW not Supported BG Suspend Resume Operations.");
             return 0;
         }
     }
@@ -121,7 +103,7 @@ int PdRbldCp::process(CpController* cp, ParsedObject* record) {
             last = pd->getProgress(p.raw);
             if (last != 0) break;
             if (!p.rebuilding()) printMessage(kMsgRebuildIdle, encl, slot);
-            else if (p.rebuildSuspended()) printMessage(kMsgString, "PD-Rebuild is in Suspend Stage\n");
+            else if (p.rebuildSuspended()) printMessage(kMsgText, "PD-Rebuild is in Suspend Stage\n");
             else printMessage(kMsgRebuildProgress, encl, slot, percent(p.at(4)), minutes(p.at(6)));
             break;
         }
@@ -133,7 +115,7 @@ int PdRbldCp::process(CpController* cp, ParsedObject* record) {
             bool start = operation == TOKEN_START;
             last = start ? pd->startRebuild() : pd->stopRebuild();
             if (last == 4) printMessage(kMsgBadSequence);
-            else if (last == 12) printMessage(kMsgNotFound, adapter, encl, slot);
+            else if (last == 12) printMessage(kMsgDriveNotFound, adapter, encl, slot);
             else if (last == 50) printMessage(start ? kMsgCannotRebuild : kMsgNotRebuilding, encl, slot);
             else printMessage(start ? kMsgRebuildStarted : kMsgRebuildStopped, encl, slot);
             break;

@@ -15,18 +15,6 @@
 namespace {
 CpRegistration<PdPrpForRmvCp> pdPrpForRmvCpRegistration;
 CpRegistration<PdReplaceMissingCp> pdReplaceMissingCpRegistration;
-
-const MessageCode kMsgNotFound = 0x33005;
-const MessageCode kMsgNotMissing = 0x33503;
-const MessageCode kMsgOutOfRange = 0x33504;
-const MessageCode kMsgReplaced = 0x33506;
-const MessageCode kMsgReplaceFailed = 0x33507;
-const MessageCode kMsgPrepareFailed = 0x33600;
-const MessageCode kMsgPrepared = 0x33601;
-const MessageCode kMsgOperationFailed = 0x36017;
-
-const uint32_t kOpcodePdInfo = 0x02020000;
-const uint32_t kOpcodeReplaceMissing = 0x02080200;
 }  // namespace
 
 CommandProcessor* PdPrpForRmvCp::create(unsigned short oemId) {
@@ -41,7 +29,7 @@ int PdPrpForRmvCp::process(CpController* cp, ParsedObject* record) {
     int adapter = po->getAdapter();
     RaidManager* rm = RaidManager::getInstance(cp->getController());
     if (!rm) {
-        printMessage(0x30021, adapter);
+        printMessage(kMsgNoRaidManager, adapter);
         return -1;
     }
     const char* undo = po->undo == 1 ? "Undo " : "";
@@ -87,12 +75,12 @@ int PdReplaceMissingCp::process(CpController* cp, ParsedObject* record) {
     FwPdList list{listRec};
     int index = list.find(encl, slot, false);
     if (index < 0) {
-        printMessage(kMsgNotFound, adapter, formatEnclosureId(encl), static_cast<int>(slot));
+        printMessage(kMsgDriveNotFound, adapter, formatEnclosureId(encl), static_cast<int>(slot));
         return -1;
     }
     uint16_t deviceId = list.deviceId(index);
     uint8_t pdInfo[512] = {};
-    st = sendDcmd(controller, kOpcodePdInfo, pdInfo, 0, deviceId);
+    st = sendDcmd(controller, OPC_PD_INFO, pdInfo, 0, deviceId);
     if (st != 0) {
         printMessage(kMsgOperationFailed, adapter, "get PD info");
         return st;
@@ -115,7 +103,7 @@ int PdReplaceMissingCp::process(CpController* cp, ParsedObject* record) {
     }
     uint32_t ref = static_cast<uint32_t>(pdInfo[0] | (pdInfo[1] << 8) | (pdInfo[2] << 16)) |
                    (static_cast<uint32_t>(pdInfo[3]) << 24);
-    st = sendDcmd(controller, kOpcodeReplaceMissing, nullptr, 0, ref, (row << 16) | cfg.arrayRef(array));
+    st = sendDcmd(controller, OPC_PD_REPLACE_MISSING, nullptr, 0, ref, (row << 16) | cfg.arrayRef(array));
     printMessage(st == 0 ? kMsgReplaced : kMsgReplaceFailed, adapter, static_cast<int>(array), static_cast<int>(row));
     return st;
 }

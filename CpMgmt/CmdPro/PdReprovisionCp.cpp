@@ -18,13 +18,6 @@
 
 namespace {
 CpRegistration<PdReprovisionCp> pdReprovisionCpRegistration;
-
-const MessageCode kMsgDriveNotFound = 0x33005;
-const MessageCode kMsgNeedForce = 0x3610d;
-const MessageCode kMsgNotAllowed = 0x36110;
-const MessageCode kMsgErased = 0x36111;
-const MessageCode kMsgEraseFailed = 0x36112;
-const MessageCode kMsgDeprecated = 0x3611a;
 }  // namespace
 
 CommandProcessor* PdReprovisionCp::create(unsigned short variant) {
@@ -61,7 +54,7 @@ int PdReprovisionCp::process(CpController* cp, ParsedObject* parsed) {
             adapter->isEncryptionSupported(&supported);
             pd->isLocked(&locked);
             if (foreignKey != 1 || supported != 1 || locked != 1) {
-                printMessage(kMsgNotAllowed, adapterNo, formatEnclosureId(encl), slot);
+                printMessage(kMsgAdapterSecureEraseNotAllowed, adapterNo, formatEnclosureId(encl), slot);
                 return 0;
             }
             if (!record->getForce()) {

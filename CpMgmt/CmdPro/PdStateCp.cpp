@@ -22,21 +22,6 @@ CpRegistration<PdOnLnCp> pdOnLnCpRegistration;
 CpRegistration<PdMakeGoodCp> pdMakeGoodCpRegistration;
 CpRegistration<PdMakeSystemCp> pdMakeSystemCpRegistration;
 
-const MessageCode kMsgOnline = 0x33400;
-const MessageCode kMsgOffline = 0x33401;
-const MessageCode kMsgStateFailed = 0x33402;
-const MessageCode kMsgMissing = 0x33403;
-const MessageCode kMsgGood = 0x33404;
-const MessageCode kMsgLocateFailed = 0x33406;
-const MessageCode kMsgLocateStart = 0x33407;
-const MessageCode kMsgLocateStop = 0x33408;
-const MessageCode kMsgNoMissing = 0x33500;
-const MessageCode kMsgMissingHead = 0x33501;
-const MessageCode kMsgMissingRow = 0x33502;
-const MessageCode kMsgJbod = 0x33606;
-const MessageCode kMsgJbodWarning = 0x3360A;
-const MessageCode kMsgConversionLimit = 0x37204;
-
 const uint16_t kStateGood = 0, kStateOffline = 16, kStateOnline = 24, kStateJbod = 64;
 const int kStConversionLimit = 95;
 

@@ -23,8 +23,6 @@ namespace {
 CpRegistration<PerfMonCp> perfMonCpRegistration;
 
 const char kSource[] = "CpMgmt/CmdPro/PerfMonCp";
-const uint32_t OPC_PERFMON_CONTROL = 0x01170100;
-const uint32_t OPC_PERFMON_RESULTS = 0x01170200;
 const uint32_t kCacheRecord = 104;
 const uint32_t kSscRecord = 116;
 const uint32_t kOverallRecord = 120;
@@ -139,20 +137,20 @@ int PerfMonCp::process(CpController* cp, ParsedObject* record) {
     int adapter = adapterNumber(cp);
     PerfMonParsedObject* po = static_cast<PerfMonParsedObject*>(record);
     if (!po) {
-        printMessage(0x11, adapter, "PerfMonParsedObject *");
+        printMessage(kMsgDynamicCast, adapter, "PerfMonParsedObject *");
         return -1;
     }
     uint8_t* info = new (std::nothrow) uint8_t[2048];
     if (!info) return -1;
-    int st = readDcmd(controller, OPC_CTRL_INFO, info, 2048);
+    int st = readDcmd(controller, OPC_CTRL_INFO_GET, info, 2048);
     bool supported = (controllerInfoOf(info).vdOps[1] & 0x08) != 0;
     delete[] info;
     if (st != 0) {
-        printMessage(0x36017, adapter, "PerfMon");
+        printMessage(kMsgOperationFailed, adapter, "PerfMon");
         return st;
     }
     if (!supported) {
-        printMessage(1, "Performance Monitor is not supported\n");
+        printMessage(kMsgText, "Performance Monitor is not supported\n");
         return -1;
     }
     switch (po->getSubCommand()) {
@@ -165,7 +163,7 @@ int PerfMonCp::process(CpController* cp, ParsedObject* record) {
         case 2: {
             RaidManager* rm = RaidManager::getInstance(controller);
             if (!rm) {
-                printMessage(0x30021, adapter);
+                printMessage(kMsgNoRaidManager, adapter);
                 return -1;
             }
             uint8_t vds = 0, sscds = 0;
@@ -175,7 +173,7 @@ int PerfMonCp::process(CpController* cp, ParsedObject* record) {
             uint32_t size = 224u * plain + 116u * sscds + 48u;
             uint8_t* block = new (std::nothrow) uint8_t[size];
             if (!block) {
-                printMessage(1, "PerfMon GetResults : Memory Alloc failed\n");
+                printMessage(kMsgText, "PerfMon GetResults : Memory Alloc failed\n");
                 return -1;
             }
             st = readDcmd(controller, OPC_PERFMON_RESULTS, block, size);
@@ -202,12 +200,12 @@ int PerfMonCp::process(CpController* cp, ParsedObject* record) {
             break;
         }
         default:
-            printMessage(1, "Invalid sub-option");
+            printMessage(kMsgText, "Invalid sub-option");
             st = -1;
             break;
     }
     if (st != 0) {
-        printMessage(0x36017, adapter, "PerfMonCp");
+        printMessage(kMsgOperationFailed, adapter, "PerfMonCp");
         return st;
     }
     return 0;

@@ -38,35 +38,35 @@ int AdpPhyErrorCtsCp::process(CpController* cp, ParsedObject*) {
     uint32_t count = 0;
     int st = ad->getPhyCount(&count);
     if (st != 0) {
-        printMessage(0x36035, adapter);
+        printMessage(kMsgAdapterFailedPerformDisplay, adapter);
         return st;
     }
-    printMessage(0x12, adapter);
-    printMessage(0x0A);
+    printMessage(kMsgAdapterHeader, adapter);
+    printMessage(kMsgUnderline);
     for (uint32_t p = 0; p < count; ++p) {
         uint8_t disabled = 0;
         st = ad->isPhyDisabled(p, &disabled);
         if (st != 0) {
-            printMessage(0x36035, adapter);
+            printMessage(kMsgAdapterFailedPerformDisplay, adapter);
             return st;
         }
         if (disabled) {
-            printMessage(0x36040, static_cast<int>(p));
+            printMessage(kMsgPhyNoDisabled, static_cast<int>(p));
             return 0;
         }
         uint8_t block[kCounterBlock];
         memset(block, 0, sizeof block);
         st = ext ? ad->getPhyErrorCountersExt(p, block) : ad->getPhyErrorCounters(p, block);
         if (st != 0) {
-            printMessage(0x36035, adapter);
+            printMessage(kMsgAdapterFailedPerformDisplay, adapter);
             return st;
         }
-        printMessage(0x36034, static_cast<int>(p));
-        printMessage(0x36030, static_cast<int>(rdU32(block + 12)));
-        printMessage(0x36031, static_cast<int>(rdU32(block + 16)));
-        printMessage(0x36032, static_cast<int>(rdU32(block + 20)));
-        printMessage(0x36033, static_cast<int>(rdU32(block + 24)));
-        printMessage(2);
+        printMessage(kMsgPhyNo, static_cast<int>(p));
+        printMessage(kMsgInvalidDwordCount, static_cast<int>(rdU32(block + 12)));
+        printMessage(kMsgRunningDisparityErrorCount, static_cast<int>(rdU32(block + 16)));
+        printMessage(kMsgLossDwordSynchCount, static_cast<int>(rdU32(block + 20)));
+        printMessage(kMsgPhyResetProblemCount, static_cast<int>(rdU32(block + 24)));
+        printMessage(kMsgNewline);
     }
     return 0;
 }

@@ -14,9 +14,6 @@
 
 namespace {
 CpRegistration<AdpPhySetLinkSpeedCp> adpPhySetLinkSpeedCpRegistration;
-
-const uint32_t OPC_PHY_SET_LINK_SPEED = 0x07050000;
-const uint32_t OPC_CONTROLLER_INFO = 0x01010000;
 const uint8_t kSpeed12G = 8;
 
 bool knownSpeed(uint8_t s) { return s == 0 || s == 1 || s == 2 || s == 4 || s == kSpeed12G; }
@@ -41,29 +38,29 @@ int AdpPhySetLinkSpeedCp::process(CpController* cp, ParsedObject* record) {
     int adapter = adapterNumber(cp);
     AdpPhySetLinkSpeedParsedObject* po = static_cast<AdpPhySetLinkSpeedParsedObject*>(record);
     if (!po) {
-        printMessage(0x11, adapter, "AdpPhySetLinkSpeedParsedObject *");
+        printMessage(kMsgDynamicCast, adapter, "AdpPhySetLinkSpeedParsedObject *");
         return -1;
     }
     uint8_t phy = po->getPhy(), speed = po->getSpeed();
     if (!knownSpeed(speed)) {
-        printMessage(1, "Phy-Link-Speed can have only 5 values(0,1,2,4 and 8).\n");
+        printMessage(kMsgText, "Phy-Link-Speed can have only 5 values(0,1,2,4 and 8).\n");
         return -1;
     }
     uint8_t* info = new (std::nothrow) uint8_t[2048];
     if (!info) return -1;
-    int st = readDcmd(controller, OPC_CONTROLLER_INFO, info, 2048);
+    int st = readDcmd(controller, OPC_CTRL_INFO_GET, info, 2048);
     bool fastest = (controllerInfoOf(info).deviceInterface & 0x20) != 0;
     delete[] info;
     if (st != 0) {
-        printMessage(0x36017, adapter, "Controller information");
+        printMessage(kMsgOperationFailed, adapter, "Controller information");
         return st;
     }
     if (speed == kSpeed12G && !fastest) {
-        printMessage(1, " Requested Phy-Link-Speed is not supported on this controller\n");
+        printMessage(kMsgText, " Requested Phy-Link-Speed is not supported on this controller\n");
         return -1;
     }
     st = sendSetLinkSpeed(OPC_PHY_SET_LINK_SPEED, nullptr, phy, speed, cp);
     // A refused setting says so, not that PHY information could not be read.
-    if (st != 0) printMessage(0x36017, adapter, "Set Phy Link Speed");
+    if (st != 0) printMessage(kMsgOperationFailed, adapter, "Set Phy Link Speed");
     return st;
 }

@@ -41,7 +41,7 @@ int readMap(Adapter* ad, int adapter, uint64_t* bits) {
     uint8_t map[8] = {};
     int st = ad->getPreservedCacheList(map);
     if (st != 0) {
-        printMessage(0x30007, adapter);
+        printMessage(kMsgFailedGetDataAdapter, adapter);
         return st;
     }
     *bits = rdU32(map) | (static_cast<uint64_t>(rdU32(map + 4)) << 32);
@@ -73,10 +73,10 @@ int PreservedCacheListCp::process(CpController* cp, ParsedObject*) {
     int st = readMap(ad, adapter, &bits);
     if (st != 0) return st;
     if (bits == 0) {
-        printMessage(0x32007, adapter);
+        printMessage(kMsgAdapterNoVirtualDrivePreserved, adapter);
         return 0;
     }
-    printMessage(0x12, adapter);
+    printMessage(kMsgAdapterHeader, adapter);
     ArrayList<VirtualDisk*>* vds = nullptr;
     if (rm->getVds(&vds) != 0 || !vds) return -1;
     uint8_t maxLds = 0;
@@ -86,7 +86,7 @@ int PreservedCacheListCp::process(CpController* cp, ParsedObject*) {
         VirtualDisk* vd = nullptr;
         int j = findVd(vds, t, &vd);
         if (j < 0) {
-            printMessage(0x3200B, t, "Missing");
+            printMessage(kMsgVirtualDriveTargetIdB, t, "Missing");
             continue;
         }
         char name[kNameField + 1] = {};
@@ -97,7 +97,7 @@ int PreservedCacheListCp::process(CpController* cp, ParsedObject*) {
         char text[80];
         snprintf(text, sizeof text, "%s%sSize:%lldMB, Offline ", name, name[0] ? ", " : "",
                  static_cast<long long>(sectors >> 11));
-        printMessage(0x32006, j, t, text);
+        printMessage(kMsgConsistency, j, t, text);
     }
     return 0;
 }
@@ -114,7 +114,7 @@ int DiscardPreservedCacheCp::process(CpController* cp, ParsedObject* record) {
     int adapter = adapterNumber(cp);
     LdInfoParsedObject* po = static_cast<LdInfoParsedObject*>(record);
     if (!po) {
-        printMessage(0x11, adapter, "DiscardPreservedCacheParsedObject *...");
+        printMessage(kMsgDynamicCast, adapter, "DiscardPreservedCacheParsedObject *...");
         return -1;
     }
     unsigned count = po->getLdCount();
@@ -125,7 +125,7 @@ int DiscardPreservedCacheCp::process(CpController* cp, ParsedObject* record) {
     int st = readMap(ad, adapter, &bits);
     if (st != 0) return st;
     if (bits == 0) {
-        printMessage(0x32007, adapter);
+        printMessage(kMsgAdapterNoVirtualDrivePreserved, adapter);
         return 0;
     }
     bool all = po->getLdNumber(0) == LdObjectsParser::kAllLds;
@@ -137,33 +137,33 @@ int DiscardPreservedCacheCp::process(CpController* cp, ParsedObject* record) {
     } else {
         for (unsigned i = 0; i < count; ++i) targets.push_back(po->getLdNumber(static_cast<unsigned char>(i)));
     }
-    printMessage(0x12, adapter);
+    printMessage(kMsgAdapterHeader, adapter);
     ArrayList<VirtualDisk*>* vds = nullptr;
     if (rm->getVds(&vds) != 0) vds = nullptr;
     for (unsigned t : targets) {
         VirtualDisk* vd = nullptr;
         if (hasCache(bits, t) && findVd(vds, t, &vd) >= 0 && isOffline(vd) && po->getForce() != 1) {
-            printMessage(1, "\n One or more virtual drives are Offline. In order to discard preserved cache use -force "
+            printMessage(kMsgText, "\n One or more virtual drives are Offline. In order to discard preserved cache use -force "
                             "option. This will discard the preserved cache & delete the offline virtual drives.\n");
             return 0;
         }
     }
     for (unsigned t : targets) {
         if (!hasCache(bits, t)) {
-            if (!all) printMessage(0x32008, t);
+            if (!all) printMessage(kMsgVirtualDriveTargetId, t);
             continue;
         }
         st = ad->discardPreservedCache(static_cast<uint8_t>(t));
         if (st != 0) {
-            printMessage(0x3200A, t);
+            printMessage(kMsgVirtualDriveTargetIdPreservedCache, t);
             return st;
         }
-        printMessage(0x32009, t);
+        printMessage(kMsgVirtualDriveTargetIdPreserved, t);
         VirtualDisk* vd = nullptr;
         if (findVd(vds, t, &vd) < 0 || !isOffline(vd)) continue;
         st = rm->deleteVd(static_cast<VdId*>(vd->getId()), static_cast<uint8_t>(vd->isSscd()), 0);
         if (st != 0) {
-            printMessage(1, "Deletion of offline virtual drive failed. \n");
+            printMessage(kMsgText, "Deletion of offline virtual drive failed. \n");
             return st;
         }
     }

@@ -27,31 +27,6 @@
 namespace {
 CpRegistration<SecureEraseCp> secureEraseCpRegistration;
 
-const MessageCode kMsgNoVd = 0x32004;
-const MessageCode kMsgVdMissing = 0x32005;
-const MessageCode kMsgDriveNotFound = 0x33005;
-const MessageCode kMsgFailedGet = 0x35017;
-const MessageCode kMsgOperationFailed = 0x36017;
-const MessageCode kMsgPdWrongState = 0x3360b;
-const MessageCode kMsgPdStartFailed = 0x3360d;
-const MessageCode kMsgPdStopFailed = 0x3360e;
-const MessageCode kMsgPdStarted = 0x3360f;
-const MessageCode kMsgPdStopped = 0x33610;
-const MessageCode kMsgPdProgressFailed = 0x33611;
-const MessageCode kMsgPdNotRunning = 0x33612;
-const MessageCode kMsgPdProgress = 0x33613;
-const MessageCode kMsgPdCannotStop = 0x33614;
-const MessageCode kMsgVdWrongState = 0x3700a;
-const MessageCode kMsgVdCannotStart = 0x3700b;
-const MessageCode kMsgVdStartFailed = 0x3700c;
-const MessageCode kMsgVdStarted = 0x3700d;
-const MessageCode kMsgVdCannotStop = 0x3700e;
-const MessageCode kMsgVdStopFailed = 0x3700f;
-const MessageCode kMsgVdStopped = 0x37010;
-const MessageCode kMsgVdNotRunning = 0x37011;
-const MessageCode kMsgVdProgress = 0x37012;
-const MessageCode kMsgVdProgressFailed = 0x37013;
-
 const uint32_t kEraseRunning = 0x10;
 const uint8_t kDefaultPatternA = 0xAA;
 const uint8_t kDefaultPatternB = 0x55;
@@ -177,7 +152,7 @@ int SecureEraseCp::eraseVds(RaidManager* rm, SecureErasePo* record, int adapter)
             VdIdOzm id(number, number, VdIdOzm::SEQUENCE_UNKNOWN);
             VirtualDisk* vd = nullptr;
             if (rm->getVd(&id, &vd) != 0 || !vd) {
-                printMessage(kMsgFailedGet, "VD object");
+                printMessage(kMsgFailedToGet, "VD object");
                 continue;
             }
             int st;

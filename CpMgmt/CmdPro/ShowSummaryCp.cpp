@@ -27,19 +27,6 @@
 
 namespace {
 CpRegistration<ShowSummaryCp> showSummaryCpRegistration;
-
-const MessageCode kMsgString = 1;
-const MessageCode kMsgNewLine = 2;
-const MessageCode kMsgNumber = 3;
-const MessageCode kMsgDynamicCast = 0x11;
-const MessageCode kMsgAdapterText = 0x18;
-const MessageCode kMsgNoRaidManager = 0x30021;
-const MessageCode kMsgAdapterFailed = 0x30023;
-const MessageCode kMsgOperationFailed = 0x36017;
-const MessageCode kMsgEnclosureListFailed = 0x36008;
-const MessageCode kMsgProductName = 0x37200;
-const MessageCode kMsgSasAddress = 0x37201;
-const MessageCode kMsgPackage = 0x37202;
 // The report file could not be opened, or not be written whole.
 const char kFileFailed[] = "Failed to open the file\n";
 
@@ -148,7 +135,7 @@ int ShowSummaryCp::process(CpController* cp, ParsedObject* record) {
         bool written = FileIO::getInstance()->close(outFile) == 0;
         outFile = nullptr;
         if (!written) {
-            printMessage(kMsgString, kFileFailed);
+            printMessage(kMsgText, kFileFailed);
             if (st == 0) st = -1;
         }
     }
@@ -159,7 +146,7 @@ void ShowSummaryCp::put(const char* text) {
     if (outFile)
         FileIO::getInstance()->printf(outFile, "%s", text);
     else
-        printMessage(kMsgString, text);
+        printMessage(kMsgText, text);
 }
 
 void ShowSummaryCp::putf(const char* format, ...) {
@@ -215,10 +202,10 @@ void ShowSummaryCp::printSystem() {
             put(osName.c_str());
             put("  Ver:  ");
             put(osVersion.c_str());
-            printMessage(kMsgNewLine);
+            printMessage(kMsgNewline);
             put("\tDriver version:     ");
             put(driverVersion.c_str());
-            printMessage(kMsgNewLine);
+            printMessage(kMsgNewline);
         }
     }
     char* versionText = new (std::nothrow) char[30];
@@ -235,9 +222,9 @@ void ShowSummaryCp::printSystem() {
     if (toFile()) {
         putf("\tCLI Version: %s\n\n", version);
     } else {
-        printMessage(kMsgString, "\tCLI Version: ");
-        printMessage(kMsgString, version);
-        printMessage(kMsgNewLine);
+        printMessage(kMsgText, "\tCLI Version: ");
+        printMessage(kMsgText, version);
+        printMessage(kMsgNewline);
     }
 }
 
@@ -248,7 +235,7 @@ int ShowSummaryCp::printSummary(CpController* cp, ShowSummaryPo* record) {
         string name = record->getFileName();
         outFile = FileIO::getInstance()->open(name.c_str(), "w");
         if (!outFile) {
-            printMessage(kMsgString, kFileFailed);
+            printMessage(kMsgText, kFileFailed);
             return -1;
         }
     }
@@ -258,7 +245,7 @@ int ShowSummaryCp::printSummary(CpController* cp, ShowSummaryPo* record) {
         return -1;
     }
     if (rm->getAdapter(&adapter) != 0 || !adapter) {
-        printMessage(kMsgAdapterFailed, adapterNumber);
+        printMessage(kMsgNoAdapter, adapterNumber);
         return -1;
     }
     printSystem();
@@ -280,7 +267,7 @@ int ShowSummaryCp::printSummary(CpController* cp, ShowSummaryPo* record) {
     if (st == BBU_STATUS_NO_BATTERY) {
         batteryPresent = false;
     } else if (st != 0) {
-        printMessage(kMsgString, "Failed to get BBU Information\n");
+        printMessage(kMsgText, "Failed to get BBU Information\n");
         return st;
     } else {
         readBbuDesignRecord(controller, bbuDesignInfo);
@@ -302,13 +289,13 @@ int ShowSummaryCp::printSummary(CpController* cp, ShowSummaryPo* record) {
 
     uint8_t supported = 0;
     if (adapter->isSasConnectorInfoSupported(&supported) != 0) {
-        printMessage(kMsgAdapterFailed, adapterNumber);
+        printMessage(kMsgNoAdapter, adapterNumber);
         return -1;
     }
     if (supported) {
         uint8_t count = 0;
         if (adapter->getSasConnectorCount(&count) != 0) {
-            printMessage(kMsgAdapterFailed, adapterNumber);
+            printMessage(kMsgNoAdapter, adapterNumber);
             return -1;
         }
     }
@@ -316,7 +303,7 @@ int ShowSummaryCp::printSummary(CpController* cp, ShowSummaryPo* record) {
     // The enclosure list's reader refuses a count beyond the list's 32 entries.
     st = data->getEnclosureList(&enclosures);
     if (st != 0) {
-        printMessage(kMsgEnclosureListFailed);
+        printMessage(kMsgNoList);
         return st;
     }
     bool enclosuresHealthy = true;
@@ -345,7 +332,7 @@ int ShowSummaryCp::printSummary(CpController* cp, ShowSummaryPo* record) {
 }
 
 void ShowSummaryCp::printController() {
-    if (!toFile()) printMessage(kMsgString, "\n");
+    if (!toFile()) printMessage(kMsgText, "\n");
     put("Hardware\n");
     put("        Controller\n");
     // The adapter answers from the controller information read above: no further request.
@@ -363,7 +350,7 @@ void ShowSummaryCp::printController() {
                            : "                 Status            : Optimal\n");
     } else {
         printMessage(kMsgProductName, name.c_str(), bus, device);
-        printMessage(kMsgSasAddress, sasAddress);
+        printMessage(kMsgSasAddress1, sasAddress);
         printMessage(kMsgPackage, package.c_str());
         put(needsAttention ? "                 Status            : Need Attention"
                            : "                 Status            : Optimal");

@@ -141,7 +141,7 @@ TEST(RaidCoreData, ElementForAVirtualDriveStillToBeCreated) {
 
 TEST(RaidCoreData, NoSpinUpWithoutTheControllersSupport) {
     FakeFirmware fw;
-    fw.image(OPC_CTRL_INFO, std::vector<uint8_t>(2048));
+    fw.image(OPC_CTRL_INFO_GET, std::vector<uint8_t>(2048));
     std::unique_ptr<RmData> rm(RmDataOzm::create(fw.ctrl()));
     uint32_t fwCount = 7, collected = 7;
     EXPECT_EQ(0, rm->spinUpDrives(nullptr, &fwCount, &collected));

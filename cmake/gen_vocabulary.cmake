@@ -1,0 +1,87 @@
+# Build step (cmake -P): turns the firmware vocabulary lists into headers:
+#   MsgCodes.h  a name for every code of the message catalogue (util/MsgTable.def),
+#   Opcodes.h   the direct and driver command opcodes and which of them only read
+#               (ctrl/Opcodes.def).
+# A code, opcode or name given twice, or a line of neither form, fails the build.
+# Usage: cmake -DMESSAGES=MsgTable.def -DOPCODES=Opcodes.def -DOUT=dir -P gen_vocabulary.cmake
+cmake_minimum_required(VERSION 3.18)
+
+# The list's entry lines, each reduced to "value name [flag]" by `pattern` (a
+# regex of one line with the groups value, name and optionally flag). Comments
+# (// to the end of the line) are dropped; every other line must be empty.
+# Texts never reach a CMake list.
+function(read_entries result path pattern)
+  file(READ "${path}" text)
+  string(REGEX REPLACE "\"([^\"\\\\]|\\\\.)*\"" "\"\"" text "${text}")
+  string(REGEX REPLACE "[ \t]*//[^\n]*" "" text "${text}")
+  if(text MATCHES "[][;]")
+    message(FATAL_ERROR "${path}: a bracket or semicolon outside the texts")
+  endif()
+  string(REPLACE "\n" ";" lines "${text}")
+  set(entries "")
+  foreach(line IN LISTS lines)
+    if(line STREQUAL "")
+      continue()
+    endif()
+    if(NOT line MATCHES "${pattern}")
+      message(FATAL_ERROR "${path}: bad line: ${line}")
+    endif()
+    list(APPEND entries "${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3}")
+  endforeach()
+  set(${result} "${entries}" PARENT_SCOPE)
+endfunction()
+
+# Refuses a value or name seen before in the list `kind`.
+macro(check_unique kind path value name)
+  math(EXPR _key "${value}" OUTPUT_FORMAT HEXADECIMAL)
+  if(DEFINED _seen_${kind}_value_${_key})
+    message(FATAL_ERROR "${path}: ${value} given twice (${_seen_${kind}_value_${_key}} and ${name})")
+  endif()
+  if(DEFINED _seen_${kind}_name_${name})
+    message(FATAL_ERROR "${path}: name ${name} given twice")
+  endif()
+  set(_seen_${kind}_value_${_key} "${name}")
+  set(_seen_${kind}_name_${name} 1)
+endmacro()
+
+read_entries(messages "${MESSAGES}"
+  "^MESSAGE\\((0x[0-9A-F]+), (kMsg[A-Za-z0-9]+), \"\"( \"\")*\\)$")
+set(msg "// Generated from util/MsgTable.def at build time; do not edit.\n")
+string(APPEND msg "// The name of every code of the message catalogue.\n#pragma once\n\n")
+string(APPEND msg "typedef unsigned int MessageCode;\n\n")
+foreach(entry IN LISTS messages)
+  separate_arguments(entry)
+  list(GET entry 0 value)
+  list(GET entry 1 name)
+  check_unique(msg "${MESSAGES}" ${value} ${name})
+  string(APPEND msg "constexpr MessageCode ${name} = ${value};\n")
+endforeach()
+
+read_entries(opcodes "${OPCODES}"
+  "^OPCODE\\((OPC_[A-Z0-9_]+), (0x[0-9A-F]+), (READ|CHANGE)\\)$")
+set(opc "// Generated from ctrl/Opcodes.def at build time; do not edit.\n")
+string(APPEND opc "// Opcodes of the firmware's direct commands and the driver's commands.\n")
+string(APPEND opc "#pragma once\n\n#include <cstdint>\n\n")
+set(reads "")
+foreach(entry IN LISTS opcodes)
+  separate_arguments(entry)
+  list(GET entry 0 name)
+  list(GET entry 1 value)
+  list(GET entry 2 kind)
+  check_unique(opc "${OPCODES}" ${value} ${name})
+  string(LENGTH "${value}" width)
+  if(NOT width EQUAL 10)
+    message(FATAL_ERROR "${OPCODES}: ${name}: an opcode has eight hex digits")
+  endif()
+  string(APPEND opc "constexpr uint32_t ${name} = ${value}u;\n")
+  if(kind STREQUAL "READ")
+    string(APPEND reads "    case ${name}:\n")
+  endif()
+endforeach()
+string(APPEND opc "\n// True for the commands that only read the controller's or the driver's records.\n")
+string(APPEND opc "constexpr bool isReadOnlyOpcode(uint32_t opcode)\n{\n    switch (opcode) {\n")
+string(APPEND opc "${reads}        return true;\n    default:\n        return false;\n    }\n}\n")
+
+# Written only when missing or different, so an unchanged list rebuilds nothing.
+file(CONFIGURE OUTPUT "${OUT}/MsgCodes.h" CONTENT "${msg}" @ONLY)
+file(CONFIGURE OUTPUT "${OUT}/Opcodes.h" CONTENT "${opc}" @ONLY)
