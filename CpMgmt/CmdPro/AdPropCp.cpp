@@ -25,18 +25,6 @@ CpRegistration<AdpPropertyCp> adpPropertyCpRegistration;
 
 const char kLogSource[] = "CpMgmt/CmdPro/AdPropCp";
 
-const MessageCode kMsgString = 1;
-const MessageCode kMsgNewLine = 2;
-const MessageCode kMsgGetFailed = 0x31C11;
-const MessageCode kMsgSetSuccess = 0x31C12;
-const MessageCode kMsgSetFailed = 0x31C13;
-const MessageCode kMsgSpinDownNotSupported = 0x36117;
-const MessageCode kMsgPiNotSupported = 0x31F0B;
-const MessageCode kMsgOperationNotSupported = 0x37215;
-
-enum : uint32_t {
-    OPC_BBU_STATUS_GET = 0x05010000,
-};
 enum { BBU_STATUS_SIZE = 64 };
 
 // Controller information bits used here.
@@ -48,13 +36,17 @@ enum : unsigned {
 
 bool bit(const uint8_t* info, unsigned offset, unsigned b) { return (info[offset] >> b) & 1; }
 
+// Words a value reads as in the property lines.
 const char* ed(long v) { return v ? "Enabled" : "Disabled"; }
 const char* de(long v) { return v ? "Disabled" : "Enabled"; }
 const char* enDis(long v) { return v ? "Enable" : "Disable"; }
+const char* disEn(long v) { return v ? "Disable" : "Enable"; }
+const char* loadBalanceShown(long v) { return v ? "Disabled" : "Auto"; }
+const char* loadBalanceText(long v) { return v ? "Disable" : "Auto"; }
 
-const char* coercionText(uint8_t v) { return v == 0 ? "Disabled" : v == 2 ? "1GB" : "128MB"; }
+const char* coercionText(long v) { return v == 0 ? "Disabled" : v == 2 ? "1GB" : "128MB"; }
 
-const char* alarmText(uint8_t v) {
+const char* alarmText(long v) {
     switch (v) {
         case 0: return "Disabled";
         case 1: return "Enabled";
@@ -63,7 +55,10 @@ const char* alarmText(uint8_t v) {
     }
 }
 
-const char* backplaneText(uint8_t v) {
+// The alarm modes a set writes: 0 off, 1 on, 2 silenced.
+const char* alarmSetText(long v) { return v == 2 ? "Silenced" : ed(v); }
+
+const char* backplaneText(long v) {
     switch (v) {
         case 0: return "None";
         case 1: return "SGPIO";
@@ -87,12 +82,13 @@ const char* policyName(uint8_t code, bool maxWithoutCaching) {
 
 // Prints a ready-made text; the command then ends with -1 and writes nothing.
 int refuse(const char* text) {
-    printMessage(kMsgString, text);
+    printMessage(kMsgText, text);
     return -1;
 }
 }  // namespace
 
 struct AdpPropertyCp::Run {
+    AdpPropertyCp* self;
     CpController* cp;
     Adapter* adapter;
     int adapterNo;
@@ -100,7 +96,6 @@ struct AdpPropertyCp::Run {
     int32_t value;
     uint8_t val8;
     uint16_t val16;
-    int32_t val32;
     AdpPropertyPo* po;
     const uint8_t* info;
     bool refused;      // ended by a refusal text: no closing message
@@ -108,6 +103,447 @@ struct AdpPropertyCp::Run {
     char text[100];
     uint8_t infoCopy[CTRL_INFO_SIZE];
 };
+
+namespace {
+typedef AdpPropertyCp::Run Run;
+
+// What a property needs besides the properties record.
+enum Needs : uint8_t {
+    kNothing,
+    // Controller features, looked at before anything else; a refusal text when missing.
+    kLdPowerSaving,
+    kEmergencySpares,
+    // Looked at when the entry runs (after the properties are loaded, for a set).
+    kSpinDown,       // the adapter's answer; its line, then the failure line of a set
+    kPi,             // likewise
+    kSsdPatrolRead,  // a set only; its line, then the failure line
+    kPerfTuning,     // a refusal text
+};
+
+struct PropertyRow;
+// Shows or changes the property; 0 or the failing status. A set entry fills run.text.
+typedef int (*Entry)(Run& run, const PropertyRow& row);
+// Prints the line `shown` with the adapter number and the value read.
+typedef void (*Show)(MessageCode shown, int adapterNo, long value);
+// Formats the success text of a set with the value written.
+typedef void (*TextOf)(char* out, size_t size, const char* format, long value);
+
+// One adapter property. The value width is the adapter operation's own: each entry
+// reads or writes the value in the type its operation takes.
+struct PropertyRow {
+    uint16_t id;  // the property keyword's token, or the id a group of keywords shares
+    Needs needs;
+    Entry get;          // none: -AdpGetProp has nothing to show
+    MessageCode shown;  // the line showing the value
+    Show show;
+    Entry set;          // none: -AdpSetProp has nothing to change
+    const char* text;   // the success text of a set
+    TextOf textOf;
+};
+
+void asNumber(MessageCode shown, int adapterNo, long v) { printMessage(shown, adapterNo, (int)v); }
+
+template <const char* (*Word)(long)>
+void asWord(MessageCode shown, int adapterNo, long v) {
+    printMessage(shown, adapterNo, Word(v));
+}
+
+// Minutes after midnight, as hours and minutes.
+void asHoursMinutes(MessageCode shown, int adapterNo, long v) {
+    printMessage(shown, adapterNo, (int)v / 60, (int)v % 60);
+}
+
+// "label word" through the text line, then the new-line line.
+void asLabelled(const char* label, long v) {
+    char line[100];
+    snprintf(line, sizeof line, "%s %s", label, ed(v));
+    printMessage(kMsgText, line);
+    printMessage(kMsgNewline);
+}
+
+void textNumber(char* out, size_t size, const char* format, long v) { snprintf(out, size, format, (int)v); }
+void textLong(char* out, size_t size, const char* format, long v) { snprintf(out, size, format, v); }
+
+template <const char* (*Word)(long)>
+void textWord(char* out, size_t size, const char* format, long v) {
+    snprintf(out, size, format, Word(v));
+}
+
+// The value type of an adapter get operation.
+template <class Op>
+struct Getter;
+template <class T>
+struct Getter<int (Adapter::*)(T*)> {
+    typedef T Value;
+};
+
+// The value type of an adapter set operation, which takes it by value or through a pointer.
+template <class Op>
+struct Setter;
+template <class T>
+struct Setter<int (Adapter::*)(T)> {
+    typedef T Value;
+    static int call(Adapter* a, int (Adapter::*op)(T), T v) { return (a->*op)(v); }
+};
+template <class T>
+struct Setter<int (Adapter::*)(const T*)> {
+    typedef T Value;
+    static int call(Adapter* a, int (Adapter::*op)(const T*), T v) { return (a->*op)(&v); }
+};
+
+template <auto Get>
+int showValue(Run& run, const PropertyRow& row) {
+    typename Getter<decltype(Get)>::Value v = 0;
+    int st = (run.adapter->*Get)(&v);
+    if (st == 0) row.show(row.shown, run.adapterNo, v);
+    return st;
+}
+
+template <auto Set>
+int writeValue(Run& run, const PropertyRow& row) {
+    typedef Setter<decltype(Set)> Op;
+    typename Op::Value v = static_cast<typename Op::Value>(run.value);
+    int st = Op::call(run.adapter, Set, v);
+    if (st == 0) row.textOf(run.text, sizeof run.text, row.text, v);
+    return st;
+}
+
+// A flag: any non-zero value switches it on.
+template <auto Set>
+int writeFlag(Run& run, const PropertyRow& row) {
+    typedef Setter<decltype(Set)> Op;
+    typename Op::Value on = run.value != 0;
+    int st = Op::call(run.adapter, Set, on);
+    if (st == 0) row.textOf(run.text, sizeof run.text, row.text, on);
+    return st;
+}
+
+// The mode of a group of keywords; the display modes above Last have nothing to write.
+template <auto Set, int32_t Last>
+int writeMode(Run& run, const PropertyRow& row) {
+    if (run.value < 0 || run.value > Last) {
+        printMessage(kMsgInvalidOption);
+        return -1;
+    }
+    return writeValue<Set>(run, row);
+}
+
+// A property the controller does not have: shown as such, and a set changes nothing.
+int notSupported(Run& run, const PropertyRow&) {
+    printMessage(kMsgText, "Not Supported\n");
+    run.quiet = true;
+    return 0;
+}
+
+int showWriteBack(Run& run, const PropertyRow&) {
+    printMessage(run.self->checkWriteBack(run.cp) == 0 ? kMsgAdapterWriteBackPossible : kMsgAdapterWriteBackNot, run.adapterNo);
+    return 0;
+}
+
+// Spin-down time in minutes, from 30 to 1440.
+int writeSpinDownTime(Run& run, const PropertyRow& row) {
+    if (run.val16 < 30) {
+        printMessage(kMsgText, "SpinDown time value should be greater than 30 Minutes\n");
+        return -1;
+    }
+    if (run.val16 > 1440) {
+        printMessage(kMsgText, "SpinDown time value should be less than 1440 Minutes\n");
+        return -1;
+    }
+    return writeValue<&Adapter::setSpinDownTime>(run, row);
+}
+
+int showDpm(Run& run, const PropertyRow& row) {
+    uint8_t on = 0;
+    int st = run.adapter->getDpmConfig(&on, nullptr);
+    if (st == 0) printMessage(row.shown, ed(on), run.adapterNo);
+    return st;
+}
+
+int writeDpm(Run& run, const PropertyRow& row) {
+    int st = run.adapter->controlDpm(run.val8, 0);
+    if (st == 0) row.textOf(run.text, sizeof run.text, row.text, run.val8);
+    return st;
+}
+
+int showPowerSavingPolicy(Run& run, const PropertyRow&) {
+    uint8_t code = 0, withoutCaching = 0;
+    int st = run.adapter->getDefaultLdPowerSavingPolicy(&code);
+    if (st == 0) st = run.adapter->isMaxPowerSavingWithoutCaching(&withoutCaching);
+    if (st == 0) printMessage(kMsgAdapterDefaultPowerSavings, run.adapterNo, policyName(code, withoutCaching != 0));
+    return st;
+}
+
+// Without "maximum without caching" the controller's code for "maximum" is 6.
+int writePowerSavingPolicy(Run& run, const PropertyRow&) {
+    bool withoutCaching = bit(run.info, INFO_POWER_SAVING, 5);
+    uint8_t code = run.val8;
+    if (!withoutCaching) {
+        if (code == 6) {
+            run.refused = true;
+            return refuse("Invalid power savings level input.\n");
+        }
+        if (code == 2) code = 6;
+    }
+    int st = run.adapter->setDefaultLdPowerSavingPolicy(code);
+    if (st == 0)
+        snprintf(run.text, sizeof run.text, "Default LD power savings policy to %s", policyName(code, withoutCaching));
+    return st;
+}
+
+// A daily window without power savings, when the manufacturing defaults allow one.
+int schedulePowerSaving(Run& run, const PropertyRow&) {
+    uint8_t mfc[MFG_DEFAULTS_SIZE];
+    memset(mfc, 0, sizeof mfc);
+    int st = run.self->sendDirectCommand(OPC_MFG_DEFAULTS_GET, mfc, sizeof mfc, run.cp);
+    if (st != 0) {
+        printMessage(kMsgText, "\nFailed to read MFC default data from adapter\n");
+        appLog(kLogSource, __LINE__, ModPravik, LogError, 0x301, (unsigned)OPC_MFG_DEFAULTS_GET, st);
+        run.refused = true;
+        return -1;
+    }
+    if (mfc[55] == 0xFF || !(mfc[55] & 0x40)) {
+        run.refused = true;
+        return refuse("Failed to schedule disable power savings on the adapter.\n");
+    }
+    st = run.adapter->setPowerSavingDisabledInterval(run.val8);
+    if (st == 0) st = run.adapter->setPowerSavingDisabledTime((uint16_t)run.po->getSecondValue());
+    if (st == 0) snprintf(run.text, sizeof run.text, "Disable LD power saving schedule ");
+    return st;
+}
+
+int showPerfMode(Run& run, const PropertyRow&) {
+    switch (run.info[INFO_PERF_MODE] & 3) {
+        case 0: printMessage(kMsgText, "Perf Tuned Mode : Best IOPS\n"); break;
+        case 1: printMessage(kMsgText, "Perf Tuned Mode : Least Latency\n"); break;
+        default: printMessage(kMsgText, ""); break;
+    }
+    return 0;
+}
+
+// The mode, then its optional tuning: latency for OEM 2, I/O ordering for the others.
+int writePerfMode(Run& run, const PropertyRow&) {
+    Adapter* a = run.adapter;
+    uint8_t mode = run.val8;
+    uint8_t flush = run.po->getMaxFlushLines();
+    uint8_t orderIos = (uint8_t)run.po->getSecondValue();
+    uint8_t latency = run.po->getMaxPdLatency();
+    int st = a->setPerfMode(mode);
+    if (st != 0) return st;
+    snprintf(run.text, sizeof run.text, "Perf Mode :  %d", mode);
+    if (orderIos == 255 && latency == 255) return 0;
+    uint32_t oem = 0;
+    st = a->getOemId(&oem);
+    if (st != 0) return st;
+    if (oem == 2 && latency == 255) {
+        run.refused = true;
+        return refuse("numOrderIOs is an Invalid option\n");
+    }
+    if (oem != 2 && orderIos == 255) {
+        run.refused = true;
+        return refuse("maxPDLatency is an Invalid option\n");
+    }
+    if (oem == 2) {
+        st = a->setPerfTunedMode(mode, flush, (uint8_t)(latency / 25));
+        if (st == 0)
+            snprintf(run.text, sizeof run.text,
+                     "Perf Mode :  %d Max Flush Lines :  %d , Max PD I/O Latency(ms) : %d \n", mode, flush,
+                     latency);
+    } else {
+        st = a->setPerfTunedMode(mode, flush, (uint8_t)(orderIos / 10));
+        if (st == 0)
+            snprintf(run.text, sizeof run.text,
+                     "Perf Mode :  %d Max Flush Lines :  %d , Number of Order IOs : %d \n", mode, flush,
+                     orderIos);
+    }
+    return st;
+}
+
+// The tuning of both performance modes; the status is that of mode 1.
+int showPerfTuning(Run& run, const PropertyRow&) {
+    uint32_t oem = 0;
+    int st = run.adapter->getOemId(&oem);
+    if (st != 0) return st;
+    for (uint8_t mode = 0; mode < 2; ++mode) {
+        uint8_t flushLines = 255, units = 255;
+        st = run.adapter->getPerfTunedMode(mode, &flushLines, &units);
+        if (st != 0) continue;
+        if (oem == 2)
+            snprintf(run.text, sizeof run.text, "Perf Tuned Mode : %d, %s = %d, %s = %d\n", mode,
+                     " Max Flush lines", flushLines, " Max PD I/O Latency(ms)", units * 25);
+        else
+            snprintf(run.text, sizeof run.text, "Perf Tuned Mode : %d, %s = %d, %s = %d\n", mode,
+                     " Max Flush lines", flushLines, " Number Order IOs ", units * 10);
+        printMessage(kMsgText, run.text);
+    }
+    return st;
+}
+
+// Every property -AdpGetProp shows or -AdpSetProp changes, by property id. The parser's
+// keyword table says which keywords name them and what values a set accepts.
+const PropertyRow kProperties[] = {
+    {TOKEN_ENBL_JBOD, kNothing, showValue<&Adapter::getJbodEnabled>, kMsgAdapterJbod, asWord<ed>,
+     writeValue<&Adapter::setJbodEnabled>, "JBOD to %s", textWord<enDis>},
+    {TOKEN_DSBL_CACHEBYPASS, kNothing, notSupported, 0, nullptr,
+     notSupported, nullptr, nullptr},
+    {TOKEN_REBUILDRATE, kNothing, showValue<&Adapter::getRebuildRate>, kMsgAdapterRebuildRate, asNumber,
+     writeValue<&Adapter::setRebuildRate>, "rebuild rate to %d%%", textNumber},
+    {TOKEN_PATROLREADRATE, kNothing, showValue<&Adapter::getPatrolReadRate>, kMsgAdapterPatrolReadRate, asNumber,
+     writeValue<&Adapter::setPatrolReadRate>, "Patrol Read Rate to %d%%", textNumber},
+    {TOKEN_BGIRATE, kNothing, showValue<&Adapter::getBgiRate>, kMsgAdapterBgiRate, asNumber,
+     writeValue<&Adapter::setBgiRate>, "BGI Rate to %d%%", textNumber},
+    {TOKEN_CCRATE, kNothing, showValue<&Adapter::getCcRate>, kMsgAdapterCheckConsistencyRate, asNumber,
+     writeValue<&Adapter::setCcRate>, "Check consistency rate to %d%%", textNumber},
+    {TOKEN_RECONRATE, kNothing, showValue<&Adapter::getReconstructionRate>, kMsgAdapterReconstructionRate, asNumber,
+     writeValue<&Adapter::setReconstructionRate>, "Reconstruction Rate to %d%%", textNumber},
+    {TOKEN_SPINUPDRVCNT, kNothing, showValue<&Adapter::getSpinupDriveCount>, kMsgAdapterSpinupDriveCount, asNumber,
+     writeValue<&Adapter::setSpinupDriveCount>, "Spin up Drive Count to %d", textNumber},
+    {TOKEN_SPINUPDELAY, kNothing, showValue<&Adapter::getSpinupDelay>, kMsgAdapterSpinupDriveDelay, asNumber,
+     writeValue<&Adapter::setSpinupDelay>, "Spin up delay to %ld", textLong},
+    {TOKEN_COERCIONMODE, kNothing, showValue<&Adapter::getCoercionMode>, kMsgAdapterCoercionMode, asWord<coercionText>,
+     writeValue<&Adapter::setCoercionMode>, "Coercion Mode to %d", textNumber},
+    {TOKEN_PREDFAILPOLLINT, kNothing, showValue<&Adapter::getPredictiveFailPollInterval>, kMsgAdapterPredictiveFailPoll, asNumber,
+     writeValue<&Adapter::setPredictiveFailPollInterval>, "Predictive Fail Poll Interval to %d Seconds", textNumber},
+    {TOKEN_CLUSTERENABLE, kNothing, showValue<&Adapter::getClusterEnabled>, kMsgAdapterCluster, asWord<ed>,
+     writeValue<&Adapter::setClusterEnabled>, "cluster to %s", textWord<enDis>},
+    {TOKEN_CACHEFLUSH, kNothing, showValue<&Adapter::getCacheFlushInterval>, kMsgAdapterCacheFlushInterval, asNumber,
+     writeValue<&Adapter::setCacheFlushInterval>, "Cache Flash Interval to %ld", textLong},
+    {ADP_PROP_ALARM, kNothing, showValue<&Adapter::getAlarmStatus>, kMsgAdapterAlarmStatus, asWord<alarmText>,
+     writeMode<&Adapter::setAlarm, 2>, "alarm to %s", textWord<alarmSetText>},
+    {TOKEN_BATWARNDISABLE, kNothing, showValue<&Adapter::getBatteryWarningDisabled>, kMsgAdapterBatteryWarning, asWord<de>,
+     writeValue<&Adapter::setBatteryWarningDisabled>, "Battery Warning to %s", textWord<disEn>},
+    {TOKEN_ECCBUCKETSIZE, kNothing, showValue<&Adapter::getEccBucketSize>, kMsgAdapterEccBucketSize, asNumber,
+     writeValue<&Adapter::setEccBucketSize>, "Ecc Bucket size to %d", textNumber},
+    {TOKEN_ECCBUCKETLEAKRATE, kNothing, showValue<&Adapter::getEccBucketLeakRate>, kMsgAdapterEccBucketLeak, asNumber,
+     writeValue<&Adapter::setEccBucketLeakRate>, "Ecc Bucket leak rate to %dminutes", textNumber},
+    {TOKEN_ECCBUCKETCOUNT, kNothing, showValue<&Adapter::getEccBucketCount>, kMsgAdapterEccBucketCount, asNumber,
+     nullptr, nullptr, nullptr},
+    {TOKEN_ABORTCCONERROR, kNothing, showValue<&Adapter::getAbortCcOnError>, kMsgAdapterAbortCcError, asNumber,
+     writeValue<&Adapter::setAbortCcOnError>, "Abort CC On Error to %s", textWord<enDis>},
+    {TOKEN_AUTODTBACKPLANEDISABLE, kNothing, showValue<&Adapter::getAutoDetectBackplaneDisabled>, kMsgAdapterAutodetectBackplaneDisabled,
+     asWord<backplaneText>, writeValue<&Adapter::setAutoDetectBackplaneDisabled>,
+     "AutoDetect Backplane Disabled to : %d", textNumber},
+    {TOKEN_DISABLEONLINECTRLRESET, kNothing, showValue<&Adapter::getOnlineControllerResetDisabled>, kMsgAdapterOnlineControllerReset, asWord<de>,
+     writeValue<&Adapter::setOnlineControllerResetDisabled>, "Online Controller Reset %s", textWord<de>},
+    {TOKEN_ALLOWBOOTWITHPINNEDCACHE, kNothing, showValue<&Adapter::getBootWithPinnedCache>, kMsgAdapterBootPinnedCache, asWord<ed>,
+     writeValue<&Adapter::setBootWithPinnedCache>, "Boot with Pinned Cache %s", textWord<ed>},
+    {TOKEN_RSTRHOTSPAREONINSERT, kNothing, showValue<&Adapter::getRestoreHotSpareOnInsertion>, kMsgAdapterRestoreHotSpare, asWord<ed>,
+     writeValue<&Adapter::setRestoreHotSpareOnInsertion>, "Restore Hot Spare on Insertion is %s", textWord<ed>},
+    {TOKEN_SSD_SMART_CPYBKENABLE, kNothing, showValue<&Adapter::getSsdSmartCopybackEnabled>, kMsgAdapterCopybackSmartErrorSsd, asWord<ed>,
+     writeValue<&Adapter::setSsdSmartCopybackEnabled>, "Copyback on SMART error for SSD device is %s", textWord<enDis>},
+    {TOKEN_ENBLSPINDNUNCFGDRV, kSpinDown, showValue<&Adapter::getSpinDownUnconfiguredEnabled>, kMsgAdapterSpinDownUnconfigured, asWord<ed>,
+     writeValue<&Adapter::setSpinDownUnconfiguredEnabled>, "%s Spin Down of Unconfigured Drives : ", textWord<enDis>},
+    {TOKEN_MAINT_PD_FAIL_HIST_ENBL, kNothing, showValue<&Adapter::getMaintainPdFailHistory>, kMsgAdapterMaintainPdFail, asWord<ed>,
+     writeValue<&Adapter::setMaintainPdFailHistory>, "Maintain PD Fail History is %s", textWord<enDis>},
+    {TOKEN_PRCORRECTUNCFGDAREAS, kNothing, showValue<&Adapter::getPrCorrectUnconfiguredAreas>, kMsgAdapterPrCorrectUnconfigured, asWord<ed>,
+     writeValue<&Adapter::setPrCorrectUnconfiguredAreas>, "PR Correct Unconfigured Areas to %s", textWord<enDis>},
+    {TOKEN_DSBLSPINDNHOTSPARE, kSpinDown, showValue<&Adapter::getHotSpareSpinDownDisabled>, kMsgAdapterSpinDownHot, asWord<de>,
+     writeValue<&Adapter::setHotSpareSpinDownDisabled>, "%s spin Down of Hot Spares : ", textWord<disEn>},
+    {TOKEN_SPINDOWNTIME, kSpinDown, showValue<&Adapter::getSpinDownTime>, kMsgAdapterSpinDownTime, asNumber,
+     writeSpinDownTime, "SpinDown time: %d minutes", textNumber},
+    {TOKEN_EXPOSE_ENCL_DEV_ENBL, kNothing, showValue<&Adapter::getExposeEnclosureDevices>, kMsgAdapterExposeEnclosureDevices, asWord<ed>,
+     writeValue<&Adapter::setExposeEnclosureDevices>, "Expose Enclosure Devices to %s", textWord<enDis>},
+    {TOKEN_WBSUPPORT, kNothing, showWriteBack, 0, nullptr,
+     nullptr, nullptr, nullptr},
+    {TOKEN_DEFAULT_VIEW_SPACE, kNothing, showValue<&Adapter::getDefaultViewSpace>, kMsgAdapterDefaultViewSpace, asNumber,
+     writeValue<&Adapter::setDefaultViewSpace>, "Default View Space to %d Percent", textNumber},
+    {TOKEN_AUTO_SNAPSHOT_SPACE, kNothing, showValue<&Adapter::getAutoSnapshotSpace>, kMsgAdapterAutoSnapshotSpace, asNumber,
+     writeValue<&Adapter::setAutoSnapshotSpace>, "Auto Snapshot Space to %d Percent", textNumber},
+    {TOKEN_DEFAULT_SNAPSHOT_SPACE, kNothing, showValue<&Adapter::getDefaultSnapshotSpace>, kMsgAdapterDefaultSnapshotSpace, asNumber,
+     writeValue<&Adapter::setDefaultSnapshotSpace>, "Default Snapshot Space to %d Percent", textNumber},
+    {TOKEN_USE_DISK_ACTIVITY_FOR_LOCATE, kNothing, showValue<&Adapter::getUseDiskActivityForLocate>, kMsgAdapterUseDiskActivity,
+     asWord<ed>, writeValue<&Adapter::setUseDiskActivityForLocate>, "Use Disk Activity For Locate to %s", textWord<ed>},
+    {TOKEN_CPYBKENABLE, kNothing, showValue<&Adapter::getCopybackDisabled>, kMsgAdapterCopyback, asWord<de>,
+     writeValue<&Adapter::setCopybackDisabled>, "CopyBack to %s", textWord<disEn>},
+    {TOKEN_SMART_CPYBKENABLE, kNothing, showValue<&Adapter::getSmartCopybackEnabled>, kMsgAdapterCopybackSmartError, asWord<ed>,
+     writeValue<&Adapter::setSmartCopybackEnabled>, "Copyback on SMART error is %s", textWord<enDis>},
+    {TOKEN_LOADBALANCE, kNothing, showValue<&Adapter::getLoadBalanceMode>, kMsgAdapterLoadBalanceMode, asWord<loadBalanceShown>,
+     writeValue<&Adapter::setLoadBalanceMode>, "Load Balance Mode to %s", textWord<loadBalanceText>},
+    {TOKEN_USEFDEONLYENCRYPT, kNothing, showValue<&Adapter::getFdeOnlyEncryption>, kMsgAdapterFdeOnlyEncryption, asWord<ed>,
+     writeValue<&Adapter::setFdeOnlyEncryption>, "Use FDE Only Encryption to %s", textWord<enDis>},
+    {TOKEN_DEFAULTLDPSPOLICY, kLdPowerSaving, showPowerSavingPolicy, 0, nullptr,
+     writePowerSavingPolicy, nullptr, nullptr},
+    {TOKEN_DISABLELDPS, kLdPowerSaving, nullptr, 0, nullptr,
+     schedulePowerSaving, nullptr, nullptr},
+    {TOKEN_SPINUPENCDRVCNT, kLdPowerSaving, showValue<&Adapter::getSpinUpEncDriveCount>, kMsgAdapterSpinUpEnclosure, asNumber,
+     writeValue<&Adapter::setSpinUpEncDriveCount>, "Spin up enclosure drive count to %d", textNumber},
+    {TOKEN_SPINUPENCDELAY, kLdPowerSaving, showValue<&Adapter::getSpinUpEncDelay>, kMsgAdapterSpinUpEnclosureDelay, asNumber,
+     writeValue<&Adapter::setSpinUpEncDelay>, "Spin up enclosure delay to %d", textNumber},
+    {TOKEN_DISABLELDPSINTERVAL, kLdPowerSaving, showValue<&Adapter::getPowerSavingDisabledInterval>, kMsgAdapterPowerSavingsDisabled, asNumber,
+     nullptr, nullptr, nullptr},
+    {TOKEN_DISABLELDPSTIME, kLdPowerSaving, showValue<&Adapter::getPowerSavingDisabledTime>, kMsgAdapterPowerSavingsDisabledTime, asHoursMinutes,
+     nullptr, nullptr, nullptr},
+    {TOKEN_DPMENABLE, kNothing, showDpm, kMsgDpmAdapter, nullptr,
+     writeDpm, "DPM is %s", textWord<ed>},
+    {TOKEN_ENBL_E_GHSP, kEmergencySpares, showValue<&Adapter::getEmergencyGhspEnabled>, 0,
+     [](MessageCode, int, long v) { asLabelled("Emergency Global HSP:", v); },
+     writeFlag<&Adapter::setEmergencyGhspEnabled>, "Emergency GHSP : %s", textWord<ed>},
+    {TOKEN_ENBL_E_UG, kEmergencySpares, showValue<&Adapter::getEmergencyUgSpareEnabled>, 0,
+     [](MessageCode, int, long v) { asLabelled("Emergency UnConfigured Good HSP:", v); },
+     writeFlag<&Adapter::setEmergencyUgSpareEnabled>, "Emergency Unconfigured Good Spare : %s", textWord<ed>},
+    {TOKEN_ENBL_E_SMARTER, kEmergencySpares, showValue<&Adapter::getEmergencySmarterSpareEnabled>, 0,
+     [](MessageCode, int, long v) { asLabelled("Emergency Spare For SMARTer:", v); },
+     writeFlag<&Adapter::setEmergencySmarterSpareEnabled>, "Emergency Spare for SMARTER : %s", textWord<ed>},
+    {TOKEN_PREVENTPIIMPORT, kNothing, showValue<&Adapter::getPreventPiImport>, kMsgAdapterPreventForeignPi, asWord<ed>,
+     writeValue<&Adapter::setPreventPiImport>, "Prevent PI Import to %s", textWord<enDis>},
+    {TOKEN_ENBLPI, kPi, showValue<&Adapter::getPiEnabled>, kMsgAdapterPi, asWord<ed>,
+     writeValue<&Adapter::setPiEnabled>, "PI to %s", textWord<enDis>},
+    {TOKEN_PERFMODE, kPerfTuning, showPerfMode, 0, nullptr,
+     writePerfMode, nullptr, nullptr},
+    {TOKEN_PERFMODEVALUES, kPerfTuning, showPerfTuning, 0, nullptr,
+     nullptr, nullptr, nullptr},
+    {TOKEN_SUPPORTSSDPATROLREAD, kSsdPatrolRead, showValue<&Adapter::getSsdPatrolReadEnabled>, kMsgAdapterPatrolReadSsdDevices, asWord<ed>,
+     writeValue<&Adapter::setSsdPatrolReadEnabled>, "Patrol Read on SSD Devices is %s", textWord<enDis>},
+    {TOKEN_FORCESGPIO, kNothing, showValue<&Adapter::getForceSgpio>, kMsgAdapterForcesgpio, asWord<ed>,
+     writeValue<&Adapter::setForceSgpio>, "ForceSGPIO to %s", textWord<enDis>},
+    {ADP_PROP_NCQ, kNothing, showValue<&Adapter::getNcqDisabled>, kMsgAdapterNcqStatus, asWord<de>,
+     writeMode<&Adapter::setNcqDisabled, 1>, "NCQ to %s", textWord<de>},
+    {ADP_PROP_AUTO_ENHANCED_IMPORT, kNothing, showValue<&Adapter::getAutoEnhancedImport>, kMsgAdapterAutoEnhancedImport, asWord<ed>,
+     writeMode<&Adapter::setAutoEnhancedImport, 1>, "Auto Enhanced Import to %s", textWord<enDis>},
+};
+
+const PropertyRow* findProperty(uint16_t id) {
+    for (const PropertyRow& row : kProperties)
+        if (row.id == id) return &row;
+    return nullptr;
+}
+
+// The refusal text when the controller lacks a feature the property needs, else none.
+const char* missingFeature(Needs needs, const uint8_t* info) {
+    if (needs == kLdPowerSaving && !bit(info, INFO_POWER_SAVING, 4))
+        return "Adapter does not support Power savings on logical drives.\n";
+    if (needs == kEmergencySpares && !bit(info, INFO_FEATURES, 0)) return "Adapter does not support Emergency Spare.\n";
+    return nullptr;
+}
+
+// Whether the adapter has what the property needs when its entry runs; when it has not,
+// prints why. *st is the status of the question: 0 when the answer is merely no.
+bool supports(Run& run, Needs needs, bool isSet, int* st) {
+    uint8_t yes = 0;
+    switch (needs) {
+        case kSpinDown:
+            *st = run.adapter->isSpinDownSupported(&yes);
+            if (*st != 0) return false;
+            if (!yes) printMessage(kMsgAdapterSpinDownUnconfiguredDrive, run.adapterNo);
+            return yes != 0;
+        case kPi:
+            *st = run.adapter->isPiSupported(&yes);
+            if (*st != 0) return false;
+            if (!yes) printMessage(kMsgAdapterPiNotSupported, run.adapterNo);
+            return yes != 0;
+        case kSsdPatrolRead:
+            if (!isSet || bit(run.info, INFO_FEATURES, 6)) return true;
+            printMessage(kMsgAdapterOperationNotSupported, run.adapterNo);
+            return false;
+        case kPerfTuning:
+            if (bit(run.info, INFO_FEATURES, 5)) return true;
+            run.refused = true;
+            *st = refuse("Fw Not Support Perf Tuning\n");
+            return false;
+        default: return true;
+    }
+}
+}  // namespace
 
 CommandProcessor* AdpPropertyCp::create(unsigned short oemId) {
     return oemId == 0 ? new (std::nothrow) AdpPropertyCp : nullptr;
@@ -123,10 +559,10 @@ int AdpPropertyCp::sendDirectCommand(uint32_t opcode, void* buffer, uint32_t len
 }
 
 int AdpPropertyCp::process(CpController* cp, ParsedObject* record) {
-    Controller* controller = cp->getController();
     Run* run = new (std::nothrow) Run;
     if (!run) return -1;
     memset(run, 0, sizeof *run);
+    run->self = this;
     run->cp = cp;
     run->adapterNo = adapterNumber(cp);
     run->po = static_cast<AdpPropertyPo*>(record);
@@ -143,16 +579,9 @@ int AdpPropertyCp::process(CpController* cp, ParsedObject* record) {
         run->value = run->po->getValue();
         run->val8 = (uint8_t)run->value;
         run->val16 = (uint16_t)run->value;
-        run->val32 = run->value;
 
-        RaidManager* rm = RaidManager::getInstance(controller);
-        if (!rm) {
-            printMessage(kMsgNoRaidManager, run->adapterNo);
-            st = -1;
-            break;
-        }
-        if (rm->getAdapter(&run->adapter) != 0 || !run->adapter) {
-            printMessage(kMsgNoAdapter, run->adapterNo);
+        RaidManager* rm = nullptr;
+        if (adapterWithoutRefresh(cp, &rm, &run->adapter) != 0) {
             st = -1;
             break;
         }
@@ -168,26 +597,15 @@ int AdpPropertyCp::process(CpController* cp, ParsedObject* record) {
         }
         if (st != 0 || !run->info) {
             if (st == 0) st = -1;
-            printMessage(isSet ? kMsgSetFailed : kMsgGetFailed, run->adapterNo);
+            printMessage(isSet ? kMsgAdapterFailedSetAdapter : kMsgAdapterFailedGetAdapter, run->adapterNo);
             break;
         }
 
-        switch (run->property) {
-            case 599: case 600: case 602: case 603: case 604: case 605:
-                if (!bit(run->info, INFO_POWER_SAVING, 4)) {
-                    st = refuse("Adapter does not support Power savings on logical drives.\n");
-                    run->refused = true;
-                }
-                break;
-            case 629: case 630: case 631:
-                if (!bit(run->info, INFO_FEATURES, 0)) {
-                    st = refuse("Adapter does not support Emergency Spare.\n");
-                    run->refused = true;
-                }
-                break;
-            default: break;
+        const PropertyRow* row = findProperty(run->property);
+        if (const char* missing = row ? missingFeature(row->needs, run->info) : nullptr) {
+            st = refuse(missing);
+            break;
         }
-        if (run->refused) break;
 
         st = isSet ? setProperty(*run) : getProperty(*run);
     } while (false);
@@ -195,503 +613,75 @@ int AdpPropertyCp::process(CpController* cp, ParsedObject* record) {
     return st;
 }
 
-#define GET_SHOW(T, getter, msg, ...)          \
-    do {                                       \
-        T v = 0;                               \
-        st = a->getter(&v);                    \
-        if (st == 0) printMessage(msg, adapterNo, __VA_ARGS__); \
-    } while (0)
-
 int AdpPropertyCp::getProperty(Run& run) {
-    Adapter* a = run.adapter;
-    int adapterNo = run.adapterNo;
+    const PropertyRow* row = findProperty(run.property);
     int st = 0;
-    bool handled = false;
-    st = getSpecial(run, &handled);
-    if (!handled) {
-        st = 0;
-        switch (run.property) {
-            case 260: GET_SHOW(int32_t, getJbodEnabled, 0x36088, ed(v)); break;
-            case 261: printMessage(kMsgString, "Not Supported\n"); break;
-            case 272: GET_SHOW(uint8_t, getRebuildRate, 0x31C03, (int)v); break;
-            case 273: GET_SHOW(uint8_t, getPatrolReadRate, 0x31C04, (int)v); break;
-            case 274: GET_SHOW(uint8_t, getBgiRate, 0x31C05, (int)v); break;
-            case 275: GET_SHOW(uint8_t, getCcRate, 0x31C06, (int)v); break;
-            case 276: GET_SHOW(uint8_t, getReconstructionRate, 0x31C07, (int)v); break;
-            case 277: GET_SHOW(uint8_t, getSpinupDriveCount, 0x31C08, (int)v); break;
-            case 278: GET_SHOW(uint8_t, getSpinupDelay, 0x31C09, (int)v); break;
-            case 279: GET_SHOW(uint8_t, getCoercionMode, 0x31C0A, coercionText(v)); break;
-            case 281: GET_SHOW(uint16_t, getPredictiveFailPollInterval, 0x31C02, (int)v); break;
-            case 282: GET_SHOW(uint8_t, getClusterEnabled, 0x31C0B, ed(v)); break;
-            case 283: GET_SHOW(uint8_t, getCacheFlushInterval, 0x31C01, (int)v); break;
-            case ADP_PROP_ALARM: GET_SHOW(uint8_t, getAlarmStatus, 0x31C0D, alarmText(v)); break;
-            case 285: GET_SHOW(uint8_t, getBatteryWarningDisabled, 0x31C0C, de(v)); break;
-            case 286: GET_SHOW(uint8_t, getEccBucketSize, 0x31C0E, (int)v); break;
-            case 287: GET_SHOW(uint16_t, getEccBucketLeakRate, 0x31C0F, (int)v); break;
-            case 288: GET_SHOW(uint16_t, getEccBucketCount, 0x31C10, (int)v); break;
-            case 289: GET_SHOW(uint8_t, getAbortCcOnError, 0x31C14, (int)v); break;
-            case 290: GET_SHOW(uint8_t, getAutoDetectBackplaneDisabled, 0x31C15, backplaneText(v)); break;
-            case 294: GET_SHOW(uint8_t, getOnlineControllerResetDisabled, 0x31C17, de(v)); break;
-            case 295: GET_SHOW(uint8_t, getBootWithPinnedCache, 0x31C18, ed(v)); break;
-            case 303: GET_SHOW(uint8_t, getRestoreHotSpareOnInsertion, 0x31C16, ed(v)); break;
-            case 306: GET_SHOW(int32_t, getSsdSmartCopybackEnabled, 0x36114, ed(v)); break;
-            case 308: GET_SHOW(uint8_t, getMaintainPdFailHistory, 0x36119, ed(v)); break;
-            case 309: GET_SHOW(int32_t, getPrCorrectUnconfiguredAreas, 0x36085, ed(v)); break;
-            case 307:
-            case 310:
-            case 311: {
-                uint8_t supported = 0;
-                st = a->isSpinDownSupported(&supported);
-                if (st != 0) break;
-                if (!supported) {
-                    printMessage(kMsgSpinDownNotSupported, adapterNo);
-                    break;
-                }
-                if (run.property == 307) GET_SHOW(int32_t, getSpinDownUnconfiguredEnabled, 0x36068, ed(v));
-                else if (run.property == 310) GET_SHOW(int32_t, getHotSpareSpinDownDisabled, 0x36086, de(v));
-                else GET_SHOW(uint16_t, getSpinDownTime, 0x36087, (int)v);
-                break;
-            }
-            case 335: GET_SHOW(uint8_t, getExposeEnclosureDevices, 0x3611B, ed(v)); break;
-            case 388: GET_SHOW(uint8_t, getDefaultViewSpace, 0x36503, (int)v); break;
-            case 389: GET_SHOW(uint8_t, getAutoSnapshotSpace, 0x36504, (int)v); break;
-            case 390: GET_SHOW(uint8_t, getDefaultSnapshotSpace, 0x36502, (int)v); break;
-            case 512: GET_SHOW(uint8_t, getUseDiskActivityForLocate, 0x37205, ed(v)); break;
-            case 570: GET_SHOW(int32_t, getCopybackDisabled, 0x36054, de(v)); break;
-            case 571: GET_SHOW(int32_t, getSmartCopybackEnabled, 0x36058, ed(v)); break;
-            case 572: GET_SHOW(int32_t, getLoadBalanceMode, 0x36059, v ? "Disabled" : "Auto"); break;
-            case 573: GET_SHOW(int32_t, getFdeOnlyEncryption, 0x36066, ed(v)); break;
-            case 602: GET_SHOW(uint8_t, getSpinUpEncDriveCount, 0x36508, (int)v); break;
-            case 603: GET_SHOW(uint8_t, getSpinUpEncDelay, 0x36509, (int)v); break;
-            case 604: GET_SHOW(uint8_t, getPowerSavingDisabledInterval, 0x36506, (int)v); break;
-            case 605: GET_SHOW(uint16_t, getPowerSavingDisabledTime, 0x36507, (int)v / 60, (int)v % 60); break;
-            case 616: {
-                uint8_t on = 0;
-                st = a->getDpmConfig(&on, nullptr);
-                if (st == 0) printMessage(0x3720C, ed(on), adapterNo);
-                break;
-            }
-            case 629:
-            case 630:
-            case 631: {
-                uint8_t v = 0;
-                const char* label;
-                if (run.property == 629) {
-                    st = a->getEmergencyGhspEnabled(&v);
-                    label = "Emergency Global HSP:";
-                } else if (run.property == 630) {
-                    st = a->getEmergencyUgSpareEnabled(&v);
-                    label = "Emergency UnConfigured Good HSP:";
-                } else {
-                    st = a->getEmergencySmarterSpareEnabled(&v);
-                    label = "Emergency Spare For SMARTer:";
-                }
-                if (st == 0) {
-                    snprintf(run.text, sizeof run.text, "%s %s", label, ed(v));
-                    printMessage(kMsgString, run.text);
-                    printMessage(kMsgNewLine);
-                }
-                break;
-            }
-            case 632: GET_SHOW(uint8_t, getPreventPiImport, 0x31F10, ed(v)); break;
-            case 633: {
-                uint8_t supported = 0;
-                st = a->isPiSupported(&supported);
-                if (st != 0) break;
-                if (supported) GET_SHOW(uint8_t, getPiEnabled, 0x31F0A, ed(v));
-                else printMessage(kMsgPiNotSupported, adapterNo);
-                break;
-            }
-            case 648: GET_SHOW(uint8_t, getSsdPatrolReadEnabled, 0x36080, ed(v)); break;
-            case 652: GET_SHOW(uint8_t, getForceSgpio, 0x37216, ed(v)); break;
-            case ADP_PROP_NCQ: GET_SHOW(int32_t, getNcqDisabled, 0x36201, de(v)); break;
-            case ADP_PROP_AUTO_ENHANCED_IMPORT: GET_SHOW(int32_t, getAutoEnhancedImport, 0x36083, ed(v)); break;
-            default:
-                printMessage(kMsgInvalidOption);
-                st = -1;
-                break;
-        }
+    if (!row || !row->get) {
+        printMessage(kMsgInvalidOption);
+        st = -1;
+    } else if (supports(run, row->needs, false, &st)) {
+        st = row->get(run, *row);
     }
     if (run.refused) return st;
-    if (st != 0) printMessage(kMsgGetFailed, adapterNo);
+    if (st != 0) printMessage(kMsgAdapterFailedGetAdapter, run.adapterNo);
     return st;
 }
-#undef GET_SHOW
-
-#define SET_TEXT(call, ...)                                                   \
-    do {                                                                      \
-        st = a->call;                                                         \
-        if (st == 0) snprintf(run.text, sizeof run.text, __VA_ARGS__);       \
-    } while (0)
 
 int AdpPropertyCp::setProperty(Run& run) {
     Adapter* a = run.adapter;
     int st = a->loadProperties();
     if (st != 0) return st;
-    bool handled = false;
-    st = setSpecial(run, &handled, &run.refused);
-    if (run.refused) return st;
-    if (!handled) {
-        st = 0;
-        switch (run.property) {
-            case 260: SET_TEXT(setJbodEnabled(&run.val32), "JBOD to %s", enDis(run.val32)); break;
-            case 261:
-                printMessage(kMsgString, "Not Supported\n");
-                run.quiet = true;
-                break;
-            case 272: SET_TEXT(setRebuildRate(&run.val8), "rebuild rate to %d%%", (int)run.val8); break;
-            case 273: SET_TEXT(setPatrolReadRate(&run.val8), "Patrol Read Rate to %d%%", (int)run.val8); break;
-            case 274: SET_TEXT(setBgiRate(&run.val8), "BGI Rate to %d%%", (int)run.val8); break;
-            case 275: SET_TEXT(setCcRate(&run.val8), "Check consistency rate to %d%%", (int)run.val8); break;
-            case 276:
-                SET_TEXT(setReconstructionRate(&run.val8), "Reconstruction Rate to %d%%", (int)run.val8);
-                break;
-            case 277: SET_TEXT(setSpinupDriveCount(&run.val8), "Spin up Drive Count to %d", (int)run.val8); break;
-            case 278: SET_TEXT(setSpinupDelay(&run.val8), "Spin up delay to %ld", (long)run.val8); break;
-            case 279: SET_TEXT(setCoercionMode(&run.val8), "Coercion Mode to %d", (int)run.val8); break;
-            case 281:
-                SET_TEXT(setPredictiveFailPollInterval(&run.val16), "Predictive Fail Poll Interval to %d Seconds",
-                         (int)run.val16);
-                break;
-            case 282: SET_TEXT(setClusterEnabled(run.val8), "cluster to %s", enDis(run.val8)); break;
-            case 283: SET_TEXT(setCacheFlushInterval(&run.val8), "Cache Flash Interval to %ld", (long)run.val8); break;
-            case ADP_PROP_ALARM: {
-                static const char* const names[] = {"Disabled", "Enabled", "Silenced"};
-                if (run.value < 0 || run.value > 2) {  // the display keyword has nothing to write
-                    printMessage(kMsgInvalidOption);
-                    st = -1;
-                    break;
-                }
-                SET_TEXT(setAlarm((uint8_t)run.value), "alarm to %s", names[run.value]);
-                break;
-            }
-            case 285:
-                SET_TEXT(setBatteryWarningDisabled(run.val8), "Battery Warning to %s", run.val8 ? "Disable" : "Enable");
-                break;
-            case 286: SET_TEXT(setEccBucketSize(run.val8), "Ecc Bucket size to %d", (int)run.val8); break;
-            case 287: SET_TEXT(setEccBucketLeakRate(run.val16), "Ecc Bucket leak rate to %dminutes", (int)run.val16); break;
-            case 289: SET_TEXT(setAbortCcOnError(run.val8), "Abort CC On Error to %s", enDis(run.val8)); break;
-            case 290:
-                SET_TEXT(setAutoDetectBackplaneDisabled(&run.val8), "AutoDetect Backplane Disabled to : %d",
-                         (int)run.val8);
-                break;
-            case 294:
-                SET_TEXT(setOnlineControllerResetDisabled(run.val8), "Online Controller Reset %s", de(run.val8));
-                break;
-            case 295: SET_TEXT(setBootWithPinnedCache(run.val8), "Boot with Pinned Cache %s", ed(run.val8)); break;
-            case 303:
-                SET_TEXT(setRestoreHotSpareOnInsertion(run.val8), "Restore Hot Spare on Insertion is %s", ed(run.val8));
-                break;
-            case 306:
-                SET_TEXT(setSsdSmartCopybackEnabled(&run.val32), "Copyback on SMART error for SSD device is %s",
-                         enDis(run.val32));
-                break;
-            case 307:
-            case 310:
-            case 311: {
-                uint8_t supported = 0;
-                st = a->isSpinDownSupported(&supported);
-                if (st != 0) break;
-                if (!supported) {
-                    printMessage(kMsgSpinDownNotSupported, run.adapterNo);
-                    st = -1;
-                    break;
-                }
-                if (run.property == 307) {
-                    SET_TEXT(setSpinDownUnconfiguredEnabled((uint32_t)run.val32), "%s Spin Down of Unconfigured Drives : ",
-                             enDis(run.val32));
-                } else if (run.property == 310) {
-                    SET_TEXT(setHotSpareSpinDownDisabled((uint32_t)run.val32), "%s",
-                             run.val32 ? "Disable spin Down of Hot Spares : " : "Enable spin Down of Hot Spares : ");
-                } else if (run.val16 < 30) {
-                    printMessage(kMsgString, "SpinDown time value should be greater than 30 Minutes\n");
-                    st = -1;
-                } else if (run.val16 > 1440) {
-                    printMessage(kMsgString, "SpinDown time value should be less than 1440 Minutes\n");
-                    st = -1;
-                } else {
-                    SET_TEXT(setSpinDownTime(run.val16), "SpinDown time: %d minutes", (int)run.val16);
-                }
-                break;
-            }
-            case 308:
-                SET_TEXT(setMaintainPdFailHistory(&run.val8), "Maintain PD Fail History is %s", enDis(run.val8));
-                break;
-            case 309:
-                SET_TEXT(setPrCorrectUnconfiguredAreas(&run.val32), "PR Correct Unconfigured Areas to %s",
-                         enDis(run.val32));
-                break;
-            case 335:
-                SET_TEXT(setExposeEnclosureDevices(&run.val8), "Expose Enclosure Devices to %s", enDis(run.val8));
-                break;
-            case 388: SET_TEXT(setDefaultViewSpace(run.val8), "Default View Space to %d Percent", (int)run.val8); break;
-            case 389: SET_TEXT(setAutoSnapshotSpace(run.val8), "Auto Snapshot Space to %d Percent", (int)run.val8); break;
-            case 390:
-                SET_TEXT(setDefaultSnapshotSpace(run.val8), "Default Snapshot Space to %d Percent", (int)run.val8);
-                break;
-            case 512:
-                SET_TEXT(setUseDiskActivityForLocate(run.val8), "Use Disk Activity For Locate to %s", ed(run.val8));
-                break;
-            case 570:
-                SET_TEXT(setCopybackDisabled(&run.val32), "CopyBack to %s", run.val32 ? "Disable" : "Enable");
-                break;
-            case 571:
-                SET_TEXT(setSmartCopybackEnabled(&run.val32), "Copyback on SMART error is %s", enDis(run.val32));
-                break;
-            case 572:
-                SET_TEXT(setLoadBalanceMode(&run.val32), "Load Balance Mode to %s", run.val32 ? "Disable" : "Auto");
-                break;
-            case 573:
-                SET_TEXT(setFdeOnlyEncryption(&run.val32), "Use FDE Only Encryption to %s", enDis(run.val32));
-                break;
-            case 602:
-                SET_TEXT(setSpinUpEncDriveCount(run.val8), "Spin up enclosure drive count to %d", (int)run.val8);
-                break;
-            case 603: SET_TEXT(setSpinUpEncDelay(run.val8), "Spin up enclosure delay to %d", (int)run.val8); break;
-            case 616: SET_TEXT(controlDpm(run.val8, 0), "DPM is %s", ed(run.val8)); break;
-            case 629:
-            case 630:
-            case 631: {
-                // The flag takes bit 0; any non-zero value means on, as the success line says.
-                uint8_t on = run.value != 0;
-                if (run.property == 629)
-                    SET_TEXT(setEmergencyGhspEnabled(&on), "Emergency GHSP : %s", ed(on));
-                else if (run.property == 630)
-                    SET_TEXT(setEmergencyUgSpareEnabled(&on), "Emergency Unconfigured Good Spare : %s", ed(on));
-                else
-                    SET_TEXT(setEmergencySmarterSpareEnabled(&on), "Emergency Spare for SMARTER : %s", ed(on));
-                break;
-            }
-            case 632: SET_TEXT(setPreventPiImport(&run.val8), "Prevent PI Import to %s", enDis(run.val8)); break;
-            case 633: {
-                uint8_t supported = 0;
-                st = a->isPiSupported(&supported);
-                if (st != 0) break;
-                if (!supported) {
-                    printMessage(kMsgPiNotSupported, run.adapterNo);
-                    st = -1;
-                    break;
-                }
-                SET_TEXT(setPiEnabled(&run.val8), "PI to %s", enDis(run.val8));
-                break;
-            }
-            case 648:
-                if (!bit(run.info, INFO_FEATURES, 6)) {
-                    printMessage(kMsgOperationNotSupported, run.adapterNo);
-                    st = -1;
-                    break;
-                }
-                SET_TEXT(setSsdPatrolReadEnabled(run.val8), "Patrol Read on SSD Devices is %s", enDis(run.val8));
-                break;
-            case 652: SET_TEXT(setForceSgpio(&run.val8), "ForceSGPIO to %s", enDis(run.val8)); break;
-            case ADP_PROP_NCQ:
-                if (run.value != 0 && run.value != 1) {
-                    printMessage(kMsgInvalidOption);
-                    st = -1;
-                    break;
-                }
-                SET_TEXT(setNcqDisabled((uint32_t)run.value), "NCQ to %s", run.value ? "Disabled" : "Enabled");
-                break;
-            case ADP_PROP_AUTO_ENHANCED_IMPORT:
-                if (run.value != 0 && run.value != 1) {
-                    printMessage(kMsgInvalidOption);
-                    st = -1;
-                    break;
-                }
-                SET_TEXT(setAutoEnhancedImport((uint32_t)run.value), "Auto Enhanced Import to %s",
-                         run.value == 1 ? "Enable" : "Disable");
-                break;
-            default:
-                printMessage(kMsgInvalidOption);
-                st = -1;
-                break;
-        }
+    const PropertyRow* row = findProperty(run.property);
+    if (!row || !row->set) {
+        printMessage(kMsgInvalidOption);
+        st = -1;
+    } else if (!supports(run, row->needs, true, &st)) {
+        if (st == 0) st = -1;
+    } else {
+        st = row->set(run, *row);
     }
+    if (run.refused) return st;
     if (st != 0) {
-        printMessage(kMsgSetFailed, run.adapterNo);
+        printMessage(kMsgAdapterFailedSetAdapter, run.adapterNo);
         return st;
     }
     if (a->commitProperties() != 0) {
-        printMessage(kMsgSetFailed, run.adapterNo);
+        printMessage(kMsgAdapterFailedSetAdapter, run.adapterNo);
         return -1;
     }
-    if (!run.quiet) printMessage(kMsgSetSuccess, run.adapterNo, run.text);
+    if (!run.quiet) printMessage(kMsgAdapterSetSuccess, run.adapterNo, run.text);
     return 0;
-}
-#undef SET_TEXT
-
-// Write-back check, power-savings policy and performance mode (get side).
-int AdpPropertyCp::getSpecial(Run& run, bool* handled) {
-    Adapter* a = run.adapter;
-    *handled = true;
-    switch (run.property) {
-        case 345:
-            printMessage(checkWriteBack(run.cp) == 0 ? 0x36082 : 0x36081, run.adapterNo);
-            return 0;
-        case 599: {
-            uint8_t code = 0, withoutCaching = 0;
-            int st = a->getDefaultLdPowerSavingPolicy(&code);
-            if (st == 0) st = a->isMaxPowerSavingWithoutCaching(&withoutCaching);
-            if (st == 0) printMessage(0x36505, run.adapterNo, policyName(code, withoutCaching != 0));
-            return st;
-        }
-        case 636:
-            if (!bit(run.info, INFO_FEATURES, 5)) {
-                run.refused = true;
-                return refuse("Fw Not Support Perf Tuning\n");
-            }
-            switch (run.info[INFO_PERF_MODE] & 3) {
-                case 0: printMessage(kMsgString, "Perf Tuned Mode : Best IOPS\n"); break;
-                case 1: printMessage(kMsgString, "Perf Tuned Mode : Least Latency\n"); break;
-                default: printMessage(kMsgString, ""); break;
-            }
-            return 0;
-        case 639: {
-            if (!bit(run.info, INFO_FEATURES, 5)) {
-                run.refused = true;
-                return refuse("Fw Not Support Perf Tuning\n");
-            }
-            uint32_t oem = 0;
-            int st = a->getOemId(&oem);
-            if (st != 0) return st;
-            for (uint8_t mode = 0; mode < 2; ++mode) {
-                uint8_t flushLines = 255, units = 255;
-                st = a->getPerfTunedMode(mode, &flushLines, &units);
-                if (st != 0) continue;
-                if (oem == 2)
-                    snprintf(run.text, sizeof run.text, "Perf Tuned Mode : %d, %s = %d, %s = %d\n", mode,
-                             " Max Flush lines", flushLines, " Max PD I/O Latency(ms)", units * 25);
-                else
-                    snprintf(run.text, sizeof run.text, "Perf Tuned Mode : %d, %s = %d, %s = %d\n", mode,
-                             " Max Flush lines", flushLines, " Number Order IOs ", units * 10);
-                printMessage(kMsgString, run.text);
-            }
-            return st;
-        }
-        default:
-            *handled = false;
-            return 0;
-    }
-}
-
-// Power-savings policy and schedule, performance mode (set side). A refusal prints
-// its text and sets *refused; the command then ends without writing anything.
-int AdpPropertyCp::setSpecial(Run& run, bool* handled, bool* refused) {
-    Adapter* a = run.adapter;
-    *handled = true;
-    switch (run.property) {
-        case 599: {
-            bool withoutCaching = bit(run.info, INFO_POWER_SAVING, 5);
-            uint8_t code = run.val8;
-            if (!withoutCaching) {
-                if (code == 6) {
-                    *refused = true;
-                    return refuse("Invalid power savings level input.\n");
-                }
-                if (code == 2) code = 6;
-            }
-            int st = a->setDefaultLdPowerSavingPolicy(code);
-            if (st == 0)
-                snprintf(run.text, sizeof run.text, "Default LD power savings policy to %s",
-                         policyName(code, withoutCaching));
-            return st;
-        }
-        case 600: {
-            uint8_t mfc[MFG_DEFAULTS_SIZE];
-            memset(mfc, 0, sizeof mfc);
-            int st = sendDirectCommand(OPC_MFG_DEFAULTS_GET, mfc, sizeof mfc, run.cp);
-            if (st != 0) {
-                printMessage(kMsgString, "\nFailed to read MFC default data from adapter\n");
-                appLog(kLogSource, __LINE__, ModPravik, LogError, 0x301, (unsigned)OPC_MFG_DEFAULTS_GET, st);
-                *refused = true;
-                return -1;
-            }
-            if (mfc[55] == 0xFF || !(mfc[55] & 0x40)) {
-                *refused = true;
-                return refuse("Failed to schedule disable power savings on the adapter.\n");
-            }
-            st = a->setPowerSavingDisabledInterval(run.val8);
-            if (st == 0) st = a->setPowerSavingDisabledTime((uint16_t)run.po->getSecondValue());
-            if (st == 0) snprintf(run.text, sizeof run.text, "Disable LD power saving schedule ");
-            return st;
-        }
-        case 636: {
-            if (!bit(run.info, INFO_FEATURES, 5)) {
-                *refused = true;
-                return refuse("Fw Not Support Perf Tuning\n");
-            }
-            uint8_t mode = run.val8;
-            uint8_t flush = run.po->getMaxFlushLines();
-            uint8_t orderIos = (uint8_t)run.po->getSecondValue();
-            uint8_t latency = run.po->getMaxPdLatency();
-            int st = a->setPerfMode(mode);
-            if (st != 0) return st;
-            snprintf(run.text, sizeof run.text, "Perf Mode :  %d", mode);
-            if (orderIos == 255 && latency == 255) return 0;
-            uint32_t oem = 0;
-            st = a->getOemId(&oem);
-            if (st != 0) return st;
-            if (oem == 2 && latency == 255) {
-                *refused = true;
-                return refuse("numOrderIOs is an Invalid option\n");
-            }
-            if (oem != 2 && orderIos == 255) {
-                *refused = true;
-                return refuse("maxPDLatency is an Invalid option\n");
-            }
-            if (oem == 2) {
-                st = a->setPerfTunedMode(mode, flush, (uint8_t)(latency / 25));
-                if (st == 0)
-                    snprintf(run.text, sizeof run.text,
-                             "Perf Mode :  %d Max Flush Lines :  %d , Max PD I/O Latency(ms) : %d \n", mode, flush,
-                             latency);
-            } else {
-                st = a->setPerfTunedMode(mode, flush, (uint8_t)(orderIos / 10));
-                if (st == 0)
-                    snprintf(run.text, sizeof run.text,
-                             "Perf Mode :  %d Max Flush Lines :  %d , Number of Order IOs : %d \n", mode, flush,
-                             orderIos);
-            }
-            return st;
-        }
-        default:
-            *handled = false;
-            return 0;
-    }
 }
 
 int AdpPropertyCp::checkWriteBack(CpController* cp) {
-    Controller* controller = cp->getController();
     int adapterNo = adapterNumber(cp);
-    RaidManager* rm = RaidManager::getInstance(controller);
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, adapterNo);
-        return -1;
-    }
+    RaidManager* rm = nullptr;
+    Adapter* adapter = nullptr;
+    if (adapterWithoutRefresh(cp, &rm, &adapter) != 0) return -1;
     uint8_t bbu[BBU_STATUS_SIZE];
     memset(bbu, 0, sizeof bbu);
-    int st = sendDirectCommand(OPC_BBU_STATUS_GET, bbu, sizeof bbu, cp);
+    int st = sendDirectCommand(OPC_BBU_STATUS, bbu, sizeof bbu, cp);
     if (st != 0) {
-        appLog(kLogSource, __LINE__, ModPravik, LogError, 0x301, (unsigned)OPC_BBU_STATUS_GET, st);
+        appLog(kLogSource, __LINE__, ModPravik, LogError, 0x301, (unsigned)OPC_BBU_STATUS, st);
         printMessage(kMsgAdapterText, adapterNo, "Get BBU Status Failed.");
         return -1;
     }
     if (bbu[0] == 0) {
-        printMessage(0x32408);
+        printMessage(kMsgNoBattery);
         return -1;
     }
     if (bbu[9] & 0x04) {
-        printMessage(0x32409);
+        printMessage(kMsgReplaceBattery);
         return -1;
     }
     if (bbu[9] & 0x08) {
-        printMessage(0x3240A);
+        printMessage(kMsgLowCapacity);
         return -1;
     }
     if (bbu[0] != 2) {
         bool learning = (bbu[8] & 0x40) || ((bbu[8] & 0x20) && !(bbu[9] & 0x10)) || (bbu[8] & 0x10) || (bbu[8] & 0x02);
         if (learning) {
-            printMessage(0x3240B);
+            printMessage(kMsgLearnActive);
             return -1;
         }
     }
@@ -702,7 +692,7 @@ int AdpPropertyCp::checkWriteBack(CpController* cp) {
         memset(&progress, 0, sizeof progress);
         if (vds->get((unsigned char)i)->getProgress(&progress) != 0) return -1;
         if (reinterpret_cast<const uint8_t*>(&progress)[0] & 0x08) {
-            printMessage(0x3240C);
+            printMessage(kMsgReconstruction);
             return -1;
         }
     }

@@ -22,10 +22,11 @@ public:
     // One direct command with an empty mailbox on the controller; its status.
     int sendDirectCommand(uint32_t opcode, void* buffer, uint32_t length, CpController* cp);
 
-private:
+    // What one run works on; the entries of the property table take it.
     struct Run;
+
+private:
+    // A lookup in the property table, then its entry and the closing line.
     int getProperty(Run& run);
     int setProperty(Run& run);
-    int getSpecial(Run& run, bool* handled);
-    int setSpecial(Run& run, bool* handled, bool* refused);
 };
