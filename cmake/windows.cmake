@@ -61,7 +61,6 @@ target_link_libraries(HwprobeHost PRIVATE tarnix_platform tarnix_warnings)
 add_dependencies(HwprobeHost Hwprobe)
 
 # Its checks: tests/wine/, declared from tests/.
-enable_testing()
 if(TARNIX_TESTS)
   add_subdirectory(tests)
 endif()
