@@ -74,9 +74,7 @@ void CpFactoryTable::registerCreator(unsigned short id, const CpCreator& creator
     e.creators[e.count++] = creator;
 }
 
-unsigned char CpFactoryTable::creatorCount(unsigned short id) const {
-    return id < kSlots ? entries_[id].count : 0;
-}
+unsigned char CpFactoryTable::creatorCount(unsigned short id) const { return id < kSlots ? entries_[id].count : 0; }
 
 CommandProcessor* CpFactoryTable::findProcessor(CpController*, ParsedObject* record) {
     unsigned short id = record->getCommandToken();

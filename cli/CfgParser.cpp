@@ -18,36 +18,34 @@ unsigned short consume(ArrayList<Token*>* tokens, unsigned char position) {
 }  // namespace
 
 CfgParser::CfgParser(unsigned short commandToken)
-    : Parser(commandToken),
-      raidLevel(kNotGiven),
-      readPolicy(kNotGiven),
-      writePolicy(kNotGiven),
-      ioPolicy(kNotGiven),
-      cachedBadBbu(kNotGiven),
-      stripSize(kStripSizeNotGiven),
-      afterLd(kNotGiven),
-      encryption(0),
-      powerPolicy(kPowerPolicyNotGiven),
-      sizes(4),
-      arrays(nullptr),
-      hotSpares(4),
-      hotSpareListNext(0),
-      useCache(0) {
+    : Parser(commandToken), raidLevel(kNotGiven), readPolicy(kNotGiven), writePolicy(kNotGiven), ioPolicy(kNotGiven),
+      cachedBadBbu(kNotGiven), stripSize(kStripSizeNotGiven), afterLd(kNotGiven), encryption(0),
+      powerPolicy(kPowerPolicyNotGiven), sizes(4), arrays(nullptr), hotSpares(4), hotSpareListNext(0), useCache(0) {
     static const struct {
         const char* text;
         unsigned short id;
     } kKeywords[] = {
-        {"aAll", TOKEN_ALL_ADAPTER}, {"a", TOKEN_ADAPTER},
-        {"afterLd", TOKEN_AFTERLD},  {"WB", TOKEN_WB},
-        {"WT", TOKEN_WT},            {"CACHEDBADBBU", TOKEN_CACHE_BADBBU},
+        {"aAll", TOKEN_ALL_ADAPTER},
+        {"a", TOKEN_ADAPTER},
+        {"afterLd", TOKEN_AFTERLD},
+        {"WB", TOKEN_WB},
+        {"WT", TOKEN_WT},
+        {"CACHEDBADBBU", TOKEN_CACHE_BADBBU},
         {"NOCACHEDBADBBU", TOKEN_CACHE_BADBBU_NO},
-        {"RA", TOKEN_RA},            {"NORA", TOKEN_RAN},
-        {"CACHED", TOKEN_CIO},       {"DIRECT", TOKEN_DIO},
-        {"STRPSZ", TOKEN_STRPSZ},    {"R", TOKEN_RAID},
-        {"SZ", TOKEN_SIZE},          {"FDE", TOKEN_FDE},
-        {"Cache", TOKEN_CACHE},      {"CONTROLLER", TOKEN_CTRLBASED},
-        {"DEFAULT", TOKEN_DEFAULT},  {"AUTOMATIC", TOKEN_AUTO},
-        {"MAXIMUM", TOKEN_MAX},      {"MAXIMUMWITHOUTCACHING", TOKEN_DONOTCACHE},
+        {"RA", TOKEN_RA},
+        {"NORA", TOKEN_RAN},
+        {"CACHED", TOKEN_CIO},
+        {"DIRECT", TOKEN_DIO},
+        {"STRPSZ", TOKEN_STRPSZ},
+        {"R", TOKEN_RAID},
+        {"SZ", TOKEN_SIZE},
+        {"FDE", TOKEN_FDE},
+        {"Cache", TOKEN_CACHE},
+        {"CONTROLLER", TOKEN_CTRLBASED},
+        {"DEFAULT", TOKEN_DEFAULT},
+        {"AUTOMATIC", TOKEN_AUTO},
+        {"MAXIMUM", TOKEN_MAX},
+        {"MAXIMUMWITHOUTCACHING", TOKEN_DONOTCACHE},
         {"NONE", TOKEN_NONE},
     };
     for (const auto& keyword : kKeywords) {
@@ -180,16 +178,24 @@ int CfgParser::sizeHandler(ArrayList<Token*>* tokens, unsigned char position) {
     }
     unsigned short unit = 0;
     switch (unitToken->getId()) {
-    case TOKEN_SZ_MB: unit = 0; unitToken->setUsed(true); break;
-    case TOKEN_SZ_GB: unit = 1; unitToken->setUsed(true); break;
-    case TOKEN_SZ_TB: unit = 2; unitToken->setUsed(true); break;
+    case TOKEN_SZ_MB:
+        unit = 0;
+        unitToken->setUsed(true);
+        break;
+    case TOKEN_SZ_GB:
+        unit = 1;
+        unitToken->setUsed(true);
+        break;
+    case TOKEN_SZ_TB:
+        unit = 2;
+        unitToken->setUsed(true);
+        break;
     default: break;  // MB; the token is left for the walk
     }
 
     // A size whose block count does not fit 64 bits is refused, not cut.
     static const unsigned long long kSectorsPerUnit[] = {2048ULL, 2097152ULL, 2147483648ULL};
-    if (integerPart < 0 ||
-        static_cast<unsigned long long>(integerPart) >= ~0ULL / kSectorsPerUnit[unit]) {
+    if (integerPart < 0 || static_cast<unsigned long long>(integerPart) >= ~0ULL / kSectorsPerUnit[unit]) {
         return -1;
     }
     unsigned long long sectors = 0;

@@ -2,8 +2,8 @@
 #pragma once
 
 struct FwErrorEntry {
-    int code;           // firmware status
-    const char* text;   // printed unchanged after "FW error description: "
+    int code;          // firmware status
+    const char* text;  // printed unchanged after "FW error description: "
 };
 
 constexpr unsigned kFwErrorTableRows = 100;

@@ -9,26 +9,18 @@ const unsigned char kFlagScreen = 0x01;
 const unsigned char kFlagOutputLog = 0x02;
 const unsigned char kDefaultPageLines = 24;
 
-void clearSinkFlag(unsigned char flag)
-{
+void clearSinkFlag(unsigned char flag) {
     CtPrint* sink = CtPrint::getInstance();
     sink->setFlags(static_cast<unsigned char>(sink->getFlags() & ~flag));
 }
 
-int intValue(Token* token)
-{
-    return static_cast<TokenValueInt*>(token->getValue())->getValue();
-}
+int intValue(Token* token) { return static_cast<TokenValueInt*>(token->getValue())->getValue(); }
 
-const string& textValue(Token* token)
-{
-    return static_cast<TokenValueStr*>(token->getValue())->getText();
-}
+const string& textValue(Token* token) { return static_cast<TokenValueStr*>(token->getValue())->getText(); }
 
 }  // namespace
 
-int applyGlobalOptions(ArrayList<Token*>* tokens)
-{
+int applyGlobalOptions(ArrayList<Token*>* tokens) {
     int result = 0;
     ArrayListIterator<Token*> it(tokens, 0);
     for (it.reset(); !it.atEnd(); it.next()) {
@@ -46,8 +38,8 @@ int applyGlobalOptions(ArrayList<Token*>* tokens)
             setAppLogMode(LogModeNewFile);
             setDebugLogMode(LogModeNewFile);
             token->setUsed(true);
-        } else if (id == TOKEN_PAGEBRK || id == TOKEN_SET_LOG_LEVEL ||
-                   id == TOKEN_SET_LOG_FILE_NAME || id == TOKEN_APP_LOG_FILE_NAME) {
+        } else if (id == TOKEN_PAGEBRK || id == TOKEN_SET_LOG_LEVEL || id == TOKEN_SET_LOG_FILE_NAME ||
+                   id == TOKEN_APP_LOG_FILE_NAME) {
             token->setUsed(true);
             it.next();
             if (it.atEnd()) {

@@ -54,9 +54,7 @@ struct TopicSource {
     unsigned char flags;
 };
 
-constexpr HelpRow T(const char* text) {
-    return HelpRow{HelpRow::Text, text, nullptr, 0, {nullptr, 0}, {nullptr, 0}};
-}
+constexpr HelpRow T(const char* text) { return HelpRow{HelpRow::Text, text, nullptr, 0, {nullptr, 0}, {nullptr, 0}}; }
 
 // A row with another wording for OEM id 2.
 constexpr HelpRow T2(const char* text, const char* oem2Text) {
@@ -396,26 +394,21 @@ constexpr HelpRow kUsage[] = {
     T("%s -PDInstantSecureErase -PhysDrv[E0:S0,E1:S1,...] | [-Force] -aN|-a0,1,2|-aALL \n"),
     T("%s -CfgSpanAdd -rX -array0[E0:S1,E1:S1.....] array1[E0:S1,E1:S1.....] -szxxx -enblPI -aN|-a0,1,2|-aALL \n"),
     T("%s -LDMakeSecure -Lx|-L0,1,2,...|-Lall -aN|-a0,1,2|-aALL \n"),
-    T2("%s -DestroySecurityKey | [-Force] -aN \n",
-       "%s -DeleteSecurityKey | [-Force] -aN \n"),
+    T2("%s -DestroySecurityKey | [-Force] -aN \n", "%s -DeleteSecurityKey | [-Force] -aN \n"),
     T2("%s -CreateSecurityKey -SecurityKey sssssssssss | [-Passphrase sssssssssss] |[-KeyID kkkkkkkkkkk] -aN \n",
        "%s -CreateSecurityKey -Passphrase sssssssssss [-KeyID kkkkkkkkkkk] -aN \n"),
     T("%s -CreateSecurityKey useEKMS -aN \n"),
     T2("%s -ChangeSecurityKey -OldSecurityKey sssssssssss | -SecurityKey sssssssssss| \n",
        "%s -ChangeSecurityKey -OldPassphrase sssssssssss | -Passphrase sssssssssss |\n"),
-    T2("          [-Passphrase sssssssssss] | [-KeyID kkkkkkkkkkk] -aN\n",
-       "          [-KeyID kkkkkkkkkkk] -aN\n"),
-    T2("%s -ChangeSecurityKey -SecurityKey sssssssssss| \n",
-       "%s -ChangeSecurityKey -Passphrase sssssssssss |\n"),
-    T2("          [-Passphrase sssssssssss] | [-KeyID kkkkkkkkkkk] -aN\n",
-       "          [-KeyID kkkkkkkkkkk] -aN\n"),
+    T2("          [-Passphrase sssssssssss] | [-KeyID kkkkkkkkkkk] -aN\n", "          [-KeyID kkkkkkkkkkk] -aN\n"),
+    T2("%s -ChangeSecurityKey -SecurityKey sssssssssss| \n", "%s -ChangeSecurityKey -Passphrase sssssssssss |\n"),
+    T2("          [-Passphrase sssssssssss] | [-KeyID kkkkkkkkkkk] -aN\n", "          [-KeyID kkkkkkkkkkk] -aN\n"),
     T2("%s -ChangeSecurityKey useEKMS -OldSecurityKey sssssssssss -aN\n",
        "%s -ChangeSecurityKey useEKMS -oldPassphrase sssssssssss -aN\n"),
     T("%s -ChangeSecurityKey -useEKMS -aN\n"),
     T("%s -GetKeyID [-PhysDrv[E0:S0]] -aN \n"),
     T("%s -SetKeyID -KeyID kkkkkkkkkkk -aN \n"),
-    T2("%s -VerifySecurityKey -SecurityKey sssssssssss -aN \n",
-       "%s -VerifySecurityKey -Passphrase sssssssssss -aN \n"),
+    T2("%s -VerifySecurityKey -SecurityKey sssssssssss -aN \n", "%s -VerifySecurityKey -Passphrase sssssssssss -aN \n"),
     T("%s -GetPreservedCacheList -aN|-a0,1,2|-aALL \n"),
     T("%s -DiscardPreservedCache -Lx|-L0,1,2|-Lall -force -aN|-a0,1,2|-aALL \n"),
     T("\n       sssssssssss  - It must be between eight and thirty-two \n"),
@@ -558,12 +551,9 @@ constexpr HelpRow kHelpAdpAutoRbld[] = {
 
 // ADPCACHEFLUSH
 constexpr HelpRow kHelpAdpCacheFlush[] = {
-    Hdr("AdpCacheFlush", 13),
-    T("Syntax: %s -AdpCacheFlush -aN|-a0,1,2|-aALL\n"),
-    T(kDescriptionHeading),
-    T("        Flush the adapter cache on the selected adapter(s).\n"),
-    T(kConventionHeading),
-    G(kAdapterQuartet),
+    Hdr("AdpCacheFlush", 13), T("Syntax: %s -AdpCacheFlush -aN|-a0,1,2|-aALL\n"),
+    T(kDescriptionHeading),   T("        Flush the adapter cache on the selected adapter(s).\n"),
+    T(kConventionHeading),    G(kAdapterQuartet),
 };
 
 // ADPPR
@@ -997,23 +987,17 @@ constexpr HelpRow kHelpPdInfo[] = {
 
 // PDONLINE
 constexpr HelpRow kHelpPDOnline[] = {
-    Hdr("PDOnline  ", 8),
-    T("Syntax: %s -PDOnline  -PhysDrv[E0:S0,E1:S1,...] -aN|-a0,1,2|-aALL\n"),
-    T(kDescriptionHeading),
-    T("        Command changes the physical drive state to Online.\n"),
-    T(kConventionHeading),
-    G(kAdapterQuartet),
+    Hdr("PDOnline  ", 8),   T("Syntax: %s -PDOnline  -PhysDrv[E0:S0,E1:S1,...] -aN|-a0,1,2|-aALL\n"),
+    T(kDescriptionHeading), T("        Command changes the physical drive state to Online.\n"),
+    T(kConventionHeading),  G(kAdapterQuartet),
     G(kDriveListPair),
 };
 
 // PDOFFLINE
 constexpr HelpRow kHelpPDOffline[] = {
-    Hdr("PDOffline", 10),
-    T("Syntax: %s -PDOffline -PhysDrv[E0:S0,E1:S1,...] -aN|-a0,1,2|-aALL\n"),
-    T(kDescriptionHeading),
-    T("        Command changes the physical disk drive state to Offline.\n"),
-    T(kConventionHeading),
-    G(kAdapterQuartet),
+    Hdr("PDOffline", 10),   T("Syntax: %s -PDOffline -PhysDrv[E0:S0,E1:S1,...] -aN|-a0,1,2|-aALL\n"),
+    T(kDescriptionHeading), T("        Command changes the physical disk drive state to Offline.\n"),
+    T(kConventionHeading),  G(kAdapterQuartet),
     G(kDriveListPair),
 };
 
@@ -1031,12 +1015,9 @@ constexpr HelpRow kHelpPDMakeGood[] = {
 
 // PDMAKEJBOD
 constexpr HelpRow kHelpPDMakeJBOD[] = {
-    Hdr("PDMakeJBOD", 10),
-    T("Syntax: %s -PDMakeJBOD -PhysDrv[E0:S0,E1:S1,...] -aN|-a0,1,2|-aALL\n"),
-    T(kDescriptionHeading),
-    T("        Command changes the physical disk drive state to JBOD.\n"),
-    T(kConventionHeading),
-    G(kAdapterTriple),
+    Hdr("PDMakeJBOD", 10),  T("Syntax: %s -PDMakeJBOD -PhysDrv[E0:S0,E1:S1,...] -aN|-a0,1,2|-aALL\n"),
+    T(kDescriptionHeading), T("        Command changes the physical disk drive state to JBOD.\n"),
+    T(kConventionHeading),  G(kAdapterTriple),
     G(kDriveListPair),
 };
 
@@ -1121,12 +1102,9 @@ constexpr HelpRow kHelpPdMarkMissing[] = {
 // ===== Drive, enclosure and PHY topics
 // PDGETMISSING
 constexpr HelpRow kHelpPdGetMissing[] = {
-    Hdr("PdGetMissing", 12),
-    T("Syntax: %s -PdGetMissing -aN|-a0,1,2|-aALL\n"),
-    T(kDescriptionHeading),
-    T("        Command displays all the physical disk drive(s) in missing status. \n"),
-    T(kConventionHeading),
-    G(kAdapterTriple),
+    Hdr("PdGetMissing", 12), T("Syntax: %s -PdGetMissing -aN|-a0,1,2|-aALL\n"),
+    T(kDescriptionHeading),  T("        Command displays all the physical disk drive(s) in missing status. \n"),
+    T(kConventionHeading),   G(kAdapterTriple),
 };
 
 // PDREPLACEMISSING
@@ -1238,12 +1216,9 @@ constexpr HelpRow kHelpEncStatus[] = {
 
 // SHOWENCLLIST
 constexpr HelpRow kHelpShowEnclList[] = {
-    Hdr("ShowEnclList", 12),
-    T("Syntax: %s -ShowEnclList -aN|-a0,1,2|-aALL\n"),
-    T(kDescriptionHeading),
-    T("        Command lists all the enclosure\222s connected to the selected adapter(s).\n"),
-    T(kConventionHeading),
-    G(kAdapterTriple),
+    Hdr("ShowEnclList", 12), T("Syntax: %s -ShowEnclList -aN|-a0,1,2|-aALL\n"),
+    T(kDescriptionHeading),  T("        Command lists all the enclosure\222s connected to the selected adapter(s).\n"),
+    T(kConventionHeading),   G(kAdapterTriple),
 };
 
 // ENCLLOCATE
@@ -1271,12 +1246,9 @@ constexpr HelpRow kHelpPhyInfo[] = {
 
 // PHYERRORCOUNTERS
 constexpr HelpRow kHelpPhyErrorCounters[] = {
-    Hdr("PhyErrorCounters    ", 16),
-    T("Syntax: %s -PhyErrorCounters -aN|-a0,1,2|-aALL   \n"),
-    T(kDescriptionHeading),
-    T("        Command gets information about PHY's error logs for the PHYs.\n"),
-    T(kConventionHeading),
-    G(kAdapterTriple),
+    Hdr("PhyErrorCounters    ", 16), T("Syntax: %s -PhyErrorCounters -aN|-a0,1,2|-aALL   \n"),
+    T(kDescriptionHeading),          T("        Command gets information about PHY's error logs for the PHYs.\n"),
+    T(kConventionHeading),           G(kAdapterTriple),
 };
 
 
@@ -1453,12 +1425,9 @@ constexpr HelpRow kHelpLdExpansion[] = {
 
 // LDVIEWMIRROR
 constexpr HelpRow kHelpLDViewMirror[] = {
-    Hdr("LDViewMirror", 6),
-    T("Syntax: %s -LDViewMirror -Lx|-L0,1,2|-LALL -aN|-a0,1,2|-aALL\n"),
-    T(kDescriptionHeading),
-    T("        command displays the information about the mirror assocaited with the VD.\n"),
-    T(kConventionHeading),
-    G(kAdapterTriple),
+    Hdr("LDViewMirror", 6), T("Syntax: %s -LDViewMirror -Lx|-L0,1,2|-LALL -aN|-a0,1,2|-aALL\n"),
+    T(kDescriptionHeading), T("        command displays the information about the mirror assocaited with the VD.\n"),
+    T(kConventionHeading),  G(kAdapterTriple),
 };
 
 // LDJOINMIRROR
@@ -1723,12 +1692,9 @@ constexpr HelpRow kHelpCfgClr[] = {
 
 // CFGDSPLY
 constexpr HelpRow kHelpCfgDsply[] = {
-    Hdr("CfgDsply", 8),
-    T("Syntax: %s -CfgDsply -aN|-a0,1,2|-aALL\n"),
-    T(kDescriptionHeading),
-    T("        Command displays the existing configuration on the selected adapter.\n"),
-    T(kConventionHeading),
-    G(kAdapterTriple),
+    Hdr("CfgDsply", 8),     T("Syntax: %s -CfgDsply -aN|-a0,1,2|-aALL\n"),
+    T(kDescriptionHeading), T("        Command displays the existing configuration on the selected adapter.\n"),
+    T(kConventionHeading),  G(kAdapterTriple),
 };
 
 // CFGLDDEL
@@ -1953,12 +1919,9 @@ constexpr HelpRow kHelpAdpBbuCmd[] = {
 
 // ADPFACDEFSET
 constexpr HelpRow kHelpAdpFacDefSet[] = {
-    Hdr("AdpFacDefSet", 12),
-    T("Syntax: %s -AdpFacDefSet -aN\n"),
-    T(kDescriptionHeading),
-    T("        Command sets the factory defaults on the selected adapter(s).\n"),
-    T(kConventionHeading),
-    T(kAdapterLine),
+    Hdr("AdpFacDefSet", 12), T("Syntax: %s -AdpFacDefSet -aN\n"),
+    T(kDescriptionHeading),  T("        Command sets the factory defaults on the selected adapter(s).\n"),
+    T(kConventionHeading),   T(kAdapterLine),
 };
 
 // ADPGETCONNECTORMODE
@@ -2222,12 +2185,9 @@ constexpr HelpRow kHelpDestroySecurityKey[] = {
 
 // GETKEYID
 constexpr HelpRow kHelpGetKeyID[] = {
-    Hdr("GetKeyID", 8),
-    T("Syntax: %s -GetKeyID [-PhysDrv[E0:S0]] -aN\n"),
-    T(kDescriptionHeading),
-    T("        Gets the security key Id of specified physical disk drive on given adapter.\n"),
-    T(kConventionHeading),
-    T(kAdapterLine),
+    Hdr("GetKeyID", 8),     T("Syntax: %s -GetKeyID [-PhysDrv[E0:S0]] -aN\n"),
+    T(kDescriptionHeading), T("        Gets the security key Id of specified physical disk drive on given adapter.\n"),
+    T(kConventionHeading),  T(kAdapterLine),
     G(kDriveListPair),
 };
 
@@ -2476,8 +2436,8 @@ constexpr HelpRow kHelpGetViewInfo[] = {
 
 // SNAPSHOT prints all eleven blocks.
 constexpr HelpRow kHelpSnapshot[] = {
-    G(kHelpSnapshotEnbl),   G(kHelpSnapshotDsbl), G(kHelpTakeSnapshot), G(kHelpSnapshotSetProp),
-    G(kHelpDeleteSnapshot), G(kHelpCreateView),   G(kHelpDeleteView),   G(kHelpRollback),
+    G(kHelpSnapshotEnbl),   G(kHelpSnapshotDsbl),  G(kHelpTakeSnapshot), G(kHelpSnapshotSetProp),
+    G(kHelpDeleteSnapshot), G(kHelpCreateView),    G(kHelpDeleteView),   G(kHelpRollback),
     G(kHelpSnapshotInfo),   G(kHelpCleanSnapshot), G(kHelpGetViewInfo),
 };
 #endif  // TARNIX_WINDOWS_BUILD
@@ -2701,8 +2661,8 @@ struct TopicList {
 constexpr TopicList listTopics() {
     TopicList list{};
     for (unsigned t = 0; t < kTopicCount; ++t)
-        list.topics[t] = HelpTopic{kTopics[t].word, kFlat.topicFirst[t],
-                                   static_cast<unsigned short>(kTopics[t].count), kTopics[t].flags};
+        list.topics[t] = HelpTopic{kTopics[t].word, kFlat.topicFirst[t], static_cast<unsigned short>(kTopics[t].count),
+                                   kTopics[t].flags};
     return list;
 }
 constexpr TopicList kTopicList = listTopics();
@@ -2746,12 +2706,8 @@ void printRows(unsigned first, unsigned count, const char* program, bool oem2, u
         case HelpRow::Text:
             printRow(&kFlat.text[oem2 && row.oem2Text != kNoText ? row.oem2Text : row.text], program, size);
             break;
-        case HelpRow::Header:
-            printHeader(&kFlat.text[row.text], row.dashes, size);
-            break;
-        case HelpRow::Group:
-            printRows(row.first, row.count, program, oem2, size);
-            break;
+        case HelpRow::Header: printHeader(&kFlat.text[row.text], row.dashes, size); break;
+        case HelpRow::Group: printRows(row.first, row.count, program, oem2, size); break;
         case HelpRow::OemChoice:
             if (oem2) printRows(row.oem2First, row.oem2Count, program, oem2, size);
             else printRows(row.first, row.count, program, oem2, size);
@@ -2782,9 +2738,7 @@ void printBanner(unsigned char oemId) {
     printString(string(line));
 }
 
-void printUsage(unsigned char oemId) {
-    printRows(0, countOf(kUsage), programName(oemId), oemId == 2, kUsageLine);
-}
+void printUsage(unsigned char oemId) { printRows(0, countOf(kUsage), programName(oemId), oemId == 2, kUsageLine); }
 
 const HelpTopic* findTopic(const char* word, unsigned char oemId) {
     for (const HelpTopic& topic : kTopicList.topics) {

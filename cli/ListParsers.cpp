@@ -14,8 +14,7 @@ void releaseSharedPdList(ArrayList<EnclSlotId*>* list) {
     }
 }
 
-SharedPdListParsedObject::SharedPdListParsedObject(unsigned short commandToken,
-                                                   ArrayList<EnclSlotId*>* drives,
+SharedPdListParsedObject::SharedPdListParsedObject(unsigned short commandToken, ArrayList<EnclSlotId*>* drives,
                                                    unsigned char adapter)
     : ParsedObject(commandToken, adapter), pdList(drives) {
     acquireSharedPdList();
@@ -23,8 +22,8 @@ SharedPdListParsedObject::SharedPdListParsedObject(unsigned short commandToken,
 
 SharedPdListParsedObject::~SharedPdListParsedObject() { releaseSharedPdList(pdList); }
 
-PdInfoParsedObject::PdInfoParsedObject(unsigned short commandToken,
-                                       ArrayList<EnclSlotId*>* drives, unsigned char adapter)
+PdInfoParsedObject::PdInfoParsedObject(unsigned short commandToken, ArrayList<EnclSlotId*>* drives,
+                                       unsigned char adapter)
     : SharedPdListParsedObject(commandToken, drives, adapter) {}
 
 PdInfoParsedObject::~PdInfoParsedObject() {}
@@ -81,9 +80,7 @@ ParserFactoryRegistration<PdInfoParser> pdInfoRegistration;
 
 Parser* PdInfoParser::create(unsigned short commandToken) { return new PdInfoParser(commandToken); }
 
-ArrayList<unsigned short>* PdInfoParser::commandIds() {
-    return newArrayList<unsigned short>({TOKEN_PDINFO});
-}
+ArrayList<unsigned short>* PdInfoParser::commandIds() { return newArrayList<unsigned short>({TOKEN_PDINFO}); }
 
 PdInfoParser::PdInfoParser(unsigned short commandToken) : Parser(commandToken), drives(nullptr) {
     addKeyword("PDINFO", TOKEN_PDINFO);
@@ -95,9 +92,7 @@ PdInfoParser::PdInfoParser(unsigned short commandToken) : Parser(commandToken), 
     addHandler(TOKEN_PHYSDRV, bind(this, &PdInfoParser::physDrvHandler));
 }
 
-PdInfoParser::~PdInfoParser() {
-    deleteAll(drives);
-}
+PdInfoParser::~PdInfoParser() { deleteAll(drives); }
 
 int PdInfoParser::commandHandler(ArrayList<Token*>* tokens, unsigned char position) {
     return ParserUtil::takeKeyword(tokens, position, TOKEN_PDINFO);
@@ -113,8 +108,7 @@ int PdInfoParser::driveListHandler(ArrayList<Token*>* tokens, unsigned char posi
         return -1;
     }
     const string* text = ParserUtil::textValue(token);
-    ArrayList<EnclSlotId*>* list =
-        ParserUtil::parseEnclSlotList(text == nullptr ? nullptr : text->c_str());
+    ArrayList<EnclSlotId*>* list = ParserUtil::parseEnclSlotList(text == nullptr ? nullptr : text->c_str());
     deleteAll(drives);
     // A rejected list leaves none; parse then fails.
     drives = list;

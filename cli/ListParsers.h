@@ -24,8 +24,7 @@ public:
     ArrayList<EnclSlotId*>* getPdList() const { return pdList; }
 
 protected:
-    SharedPdListParsedObject(unsigned short commandToken, ArrayList<EnclSlotId*>* drives,
-                             unsigned char adapter);
+    SharedPdListParsedObject(unsigned short commandToken, ArrayList<EnclSlotId*>* drives, unsigned char adapter);
     ~SharedPdListParsedObject() override;
 
 private:
@@ -38,8 +37,7 @@ private:
 // Record of the drive information command (token 37).
 class PdInfoParsedObject : public SharedPdListParsedObject {
 public:
-    PdInfoParsedObject(unsigned short commandToken, ArrayList<EnclSlotId*>* drives,
-                       unsigned char adapter);
+    PdInfoParsedObject(unsigned short commandToken, ArrayList<EnclSlotId*>* drives, unsigned char adapter);
     ~PdInfoParsedObject() override;
     // Shares the drive list.
     ParsedObject* clone() override;

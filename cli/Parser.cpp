@@ -5,11 +5,7 @@
 #include "cli/ParserUtil.h"
 
 Parser::Parser(unsigned short token)
-    : keywords(nullptr),
-      adapters(4),
-      commandToken(token),
-      handlerCount(0),
-      tableOverflow(false) {
+    : keywords(nullptr), adapters(4), commandToken(token), handlerCount(0), tableOverflow(false) {
     for (unsigned int k = 0; k < kMaxHandlers; ++k) {
         handlers[k].tokenId = 0;
     }
@@ -19,9 +15,7 @@ Parser::Parser(unsigned short token)
     addHandler(TOKEN_ALL_ADAPTER, bind(this, &Parser::allAdaptersHandler));
 }
 
-Parser::~Parser() {
-    deleteAll(keywords);
-}
+Parser::~Parser() { deleteAll(keywords); }
 
 int Parser::addHandler(unsigned short tokenId, const ParserHandler& handler) {
     if (handlerCount >= kMaxHandlers) {
@@ -129,6 +123,4 @@ void Parser::addKeyword(const char* text, unsigned short tokenId) {
     }
 }
 
-ArrayList<ParsedObject*>* Parser::newRecordList() {
-    return new ArrayList<ParsedObject*>(adapters.count());
-}
+ArrayList<ParsedObject*>* Parser::newRecordList() { return new ArrayList<ParsedObject*>(adapters.count()); }

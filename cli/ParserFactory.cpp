@@ -36,8 +36,7 @@ void registerParserIds(ArrayList<unsigned short>& ids, const ParserCreator& crea
     }
 }
 
-ParserRegistration::ParserRegistration(std::initializer_list<unsigned short> ids,
-                                       Parser* (*create)(unsigned short)) {
+ParserRegistration::ParserRegistration(std::initializer_list<unsigned short> ids, Parser* (*create)(unsigned short)) {
     ParserFactory* factory = ParserFactory::getInstance();
     ParserCreator creator = ParserCreator::bindFunction(create);
     for (unsigned short id : ids) {

@@ -173,8 +173,7 @@ const char* ParserUtil::tokenText(Token* token) {
     return text == nullptr ? "" : text->c_str();
 }
 
-int ParserUtil::takeNumber(ArrayList<Token*>* tokens, unsigned char position, unsigned int max,
-                           unsigned int* value) {
+int ParserUtil::takeNumber(ArrayList<Token*>* tokens, unsigned char position, unsigned int max, unsigned int* value) {
     Token* next = tokenAt(tokens, position + 1u);
     int number = 0;
     if (!numberValue(next, &number)) {
@@ -187,4 +186,3 @@ int ParserUtil::takeNumber(ArrayList<Token*>* tokens, unsigned char position, un
     *value = static_cast<unsigned int>(number);
     return 0;
 }
-

@@ -37,11 +37,9 @@ public:
     // The token after the position must be a number from 0 to max: it is marked
     // used and its value stored. 0, or -1 for a missing token, another kind of
     // token or a number that does not fit.
-    static int takeNumber(ArrayList<Token*>* tokens, unsigned char position, unsigned int max,
-                          unsigned int* value);
+    static int takeNumber(ArrayList<Token*>* tokens, unsigned char position, unsigned int max, unsigned int* value);
 
 private:
     ParserUtil() {}
     static string& fileName();
 };
-

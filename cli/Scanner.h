@@ -4,7 +4,8 @@
 #include <vector>
 
 class Token;
-template <class T> class ArrayList;
+template <class T>
+class ArrayList;
 
 // Bytes [begin, end) of a command text that came from one argument holding a key
 // or pass phrase.

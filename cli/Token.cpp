@@ -2,8 +2,7 @@
 
 #include <cstdio>
 
-string TokenValueInt::toString() const
-{
+string TokenValueInt::toString() const {
     char text[16];
     snprintf(text, sizeof text, "%d", myValue);
     return string(text);

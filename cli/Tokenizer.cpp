@@ -12,7 +12,7 @@ struct KeywordSource {
     unsigned short context;  // 0: command word; 0xFFFF: option word
     const char* word;
     unsigned short tokenId;
-    unsigned short next;     // command: lookup context; option: 2 raw value, 0xFFFF none
+    unsigned short next;  // command: lookup context; option: 2 raw value, 0xFFFF none
 };
 
 constexpr KeywordSource kKeywordSources[] = {
@@ -51,12 +51,9 @@ constexpr KeywordTable kKeywords = keywordTable();
 
 }  // namespace
 
-void lookupKeyword(unsigned short context, const char* word, unsigned short* tokenId,
-                   unsigned short* next)
-{
+void lookupKeyword(unsigned short context, const char* word, unsigned short* tokenId, unsigned short* next) {
     for (const KeywordEntry& entry : kKeywords.entries) {
-        if ((entry.context == context || entry.context == 0xFFFF) &&
-            strcasecmp(&kWords.text[entry.word], word) == 0) {
+        if ((entry.context == context || entry.context == 0xFFFF) && strcasecmp(&kWords.text[entry.word], word) == 0) {
             *tokenId = entry.tokenId;
             *next = entry.next;
             return;
@@ -65,32 +62,24 @@ void lookupKeyword(unsigned short context, const char* word, unsigned short* tok
     *tokenId = 0xFFFF;
 }
 
-bool isSecretKeyword(unsigned short tokenId)
-{
+bool isSecretKeyword(unsigned short tokenId) {
     switch (tokenId) {
     case TOKEN_SECURITYKEY:
     case TOKEN_PASSPHRASE:
     case TOKEN_OLDSECURITYKEY:
-    case TOKEN_OLDPASSPHRASE:
-        return true;
-    default:
-        return false;
+    case TOKEN_OLDPASSPHRASE: return true;
+    default: return false;
     }
 }
 
-Tokenizer::~Tokenizer()
-{
-    deleteTokens();
-}
+Tokenizer::~Tokenizer() { deleteTokens(); }
 
-void Tokenizer::deleteTokens()
-{
+void Tokenizer::deleteTokens() {
     deleteAll(myTokens);
     myTokens = nullptr;
 }
 
-ArrayList<Token*>* Tokenizer::tokenize(const apstring& text, const SecretSpans* secrets)
-{
+ArrayList<Token*>* Tokenizer::tokenize(const apstring& text, const SecretSpans* secrets) {
     deleteTokens();
     myTokens = new ArrayList<Token*>(4);
     scannerStart(text.c_str(), myTokens, secrets);

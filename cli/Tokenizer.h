@@ -27,8 +27,7 @@ private:
 // Keyword table lookup: the first entry, in table order, whose context equals
 // context or is 0xFFFF and whose word equals word ignoring ASCII case.
 // tokenId is 0xFFFF when there is none (next is then left unset).
-void lookupKeyword(unsigned short context, const char* word, unsigned short* tokenId,
-                   unsigned short* next);
+void lookupKeyword(unsigned short context, const char* word, unsigned short* tokenId, unsigned short* next);
 
 // True for the keywords whose value is a key or pass phrase: the scanner takes that value
 // as one word and never shows it, and the tool wipes it from its own arguments.

@@ -11,24 +11,20 @@ ControllerTypeList::ControllerTypeList(uint16_t capacity)
 
 ControllerTypeList::~ControllerTypeList() { delete[] items_; }
 
-void ControllerTypeList::push(uint16_t typeId)
-{
+void ControllerTypeList::push(uint16_t typeId) {
     if (count_ < capacity_) items_[count_++] = typeId;
 }
 
 ControllerId::~ControllerId() {}
 
-Controller::Controller(ControllerId* id)
-    : typeList_(32), id_(id), providers_(new ArrayList<DataProvider*>(4))
-{
+Controller::Controller(ControllerId* id) : typeList_(32), id_(id), providers_(new ArrayList<DataProvider*>(4)) {
     std::memset(pciInfo_, 0, sizeof pciInfo_);
     pushType(CT_CONTROLLER);
 }
 
 Controller::~Controller() { delete providers_; }
 
-int Controller::processCommand(DpParams* params)
-{
+int Controller::processCommand(DpParams* params) {
     if (!params) return -1;
     uint8_t kind = params->paramsType();
     if (OzmDpParams* ozm = dynamic_cast<OzmDpParams*>(params)) ozm->setControllerId(getControllerId());
@@ -41,8 +37,7 @@ int Controller::processCommand(DpParams* params)
 
 void Controller::addDataProvider(DataProvider* provider) { providers_->add(provider); }
 
-uint8_t Controller::getPciInfo(void* buf)
-{
+uint8_t Controller::getPciInfo(void* buf) {
     ControllerDetectorDataProvider* cddp = getCddp();
     if (!cddp) return 255;
     uint8_t rc = cddp->getPciInfo(getControllerId(), pciInfo_);
@@ -58,13 +53,9 @@ QelController::QelController() : Controller(nullptr) { pushType(CT_QEL); }
 SasController::SasController() : Controller(nullptr) { pushType(CT_SAS); }
 HwrController::HwrController() : Controller(nullptr) { pushType(CT_HWR); }
 
-QelSasHwrController::QelSasHwrController(ControllerId* id) : Controller(id)
-{
-    pushType(CT_QEL_SAS_HWR);
-}
+QelSasHwrController::QelSasHwrController(ControllerId* id) : Controller(id) { pushType(CT_QEL_SAS_HWR); }
 
-uint16_t QelSasHwrController::matchType(const ControllerTypeList& other) const
-{
+uint16_t QelSasHwrController::matchType(const ControllerTypeList& other) const {
     const ControllerTypeList& own = getTypeList();
     for (uint16_t i = own.count(); i > 0; --i) {
         uint16_t t = own.get(i - 1);
@@ -74,8 +65,7 @@ uint16_t QelSasHwrController::matchType(const ControllerTypeList& other) const
     return CT_NONE;
 }
 
-const string& QelSasHwrController::productName() const
-{
+const string& QelSasHwrController::productName() const {
     static const string name("Qel Sas Controller");
     return name;
 }

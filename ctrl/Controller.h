@@ -49,8 +49,7 @@ private:
 // Controller id of the access library.
 class YbCtrlId : public ControllerId {
 public:
-    YbCtrlId(uint32_t libraryId, uint32_t adapterNumber)
-        : ControllerId(adapterNumber), libraryId_(libraryId) {}
+    YbCtrlId(uint32_t libraryId, uint32_t adapterNumber) : ControllerId(adapterNumber), libraryId_(libraryId) {}
     ~YbCtrlId() override {}
     uint32_t getLibraryId() const { return libraryId_; }
 private:

@@ -12,14 +12,12 @@ namespace {
 ArrayList<CtVendorDeviceId*>* g_supported = nullptr;
 bool g_registered = false;
 
-void addSupportedIds(ArrayList<CtVendorDeviceId*>* ids)
-{
+void addSupportedIds(ArrayList<CtVendorDeviceId*>* ids) {
     if (!g_supported) g_supported = new ArrayList<CtVendorDeviceId*>(4);
     for (unsigned char i = 0; i < ids->count(); ++i) g_supported->add(ids->get(i));
 }
 
-ControllerDetectMethodList* rootDetectList()
-{
+ControllerDetectMethodList* rootDetectList() {
     static ControllerDetectMethodList* list = [] {
         ControllerDetectMethodList* l = new ControllerDetectMethodList;
         getDetectListContainer()->add(l);
@@ -28,14 +26,12 @@ ControllerDetectMethodList* rootDetectList()
     return list;
 }
 
-ControllerDetectMethodList*& qelDetectListSlot()
-{
+ControllerDetectMethodList*& qelDetectListSlot() {
     static ControllerDetectMethodList* list = nullptr;
     return list;
 }
 
-ControllerDetectMethodList* qelDetectList()
-{
+ControllerDetectMethodList* qelDetectList() {
     ControllerDetectMethodList*& list = qelDetectListSlot();
     if (!list) {
         list = new ControllerDetectMethodList;
@@ -44,8 +40,7 @@ ControllerDetectMethodList* qelDetectList()
     return list;
 }
 
-uint16_t detectQelController(CddpData* data)
-{
+uint16_t detectQelController(CddpData* data) {
     ControllerDetectMethodList* list = qelDetectListSlot();
     if (list && list->count() > 0) return list->run(data);
     return CT_QEL;
@@ -60,15 +55,12 @@ const struct {
     uint32_t vendor;
     uint32_t device;
 } kSupportedIds[] = {
-    {0x1C7E, 0x0411},
-    {0x1D93, 0x0520}, {0x1D93, 0x0521}, {0x1D93, 0x0522}, {0x1D93, 0x0523},
-    {0x1D93, 0x0530}, {0x1D93, 0x0531}, {0x1D93, 0x0532}, {0x1D93, 0x0533},
-    {0x1D93, 0x0540}, {0x1D93, 0x0541}, {0x1D93, 0x0550}, {0x1D93, 0x0551},
-    {0x1D93, 0x0560},
+    {0x1C7E, 0x0411}, {0x1D93, 0x0520}, {0x1D93, 0x0521}, {0x1D93, 0x0522}, {0x1D93, 0x0523},
+    {0x1D93, 0x0530}, {0x1D93, 0x0531}, {0x1D93, 0x0532}, {0x1D93, 0x0533}, {0x1D93, 0x0540},
+    {0x1D93, 0x0541}, {0x1D93, 0x0550}, {0x1D93, 0x0551}, {0x1D93, 0x0560},
 };
 
-void registerControllerClasses()
-{
+void registerControllerClasses() {
     // QelController below Controller.
     rootDetectList()->add(detectQelController);
 
@@ -85,13 +77,11 @@ void registerControllerClasses()
 
 // ---- detect lists and factory ---------------------------------------------
 
-void ControllerDetectMethodList::add(DetectFn fn)
-{
+void ControllerDetectMethodList::add(DetectFn fn) {
     if (count_ < MAX_FNS) fns_[count_++] = fn;
 }
 
-uint16_t ControllerDetectMethodList::run(CddpData* data) const
-{
+uint16_t ControllerDetectMethodList::run(CddpData* data) const {
     for (uint8_t i = 0; i < count_; ++i) {
         uint16_t t = fns_[i](data);
         if (t != CT_NONE) return t;
@@ -99,52 +89,42 @@ uint16_t ControllerDetectMethodList::run(CddpData* data) const
     return CT_NONE;
 }
 
-ControllerDetectMethodListContainer::~ControllerDetectMethodListContainer()
-{
-    deleteAll(lists_);
-}
+ControllerDetectMethodListContainer::~ControllerDetectMethodListContainer() { deleteAll(lists_); }
 
-void ControllerFactory::registerCreator(uint16_t typeId, ControllerCreator creator)
-{
+void ControllerFactory::registerCreator(uint16_t typeId, ControllerCreator creator) {
     if (typeId < SLOTS) creators_[typeId] = creator;
 }
 
-Controller* ControllerFactory::create(uint16_t typeId, ControllerId* id) const
-{
+Controller* ControllerFactory::create(uint16_t typeId, ControllerId* id) const {
     if (typeId >= SLOTS || !creators_[typeId]) return nullptr;
     return creators_[typeId](id);
 }
 
-ControllerFactory* getControllerFactory()
-{
+ControllerFactory* getControllerFactory() {
     static ControllerFactory instance;
     return &instance;
 }
 
-ControllerDetectMethodListContainer* getDetectListContainer()
-{
+ControllerDetectMethodListContainer* getDetectListContainer() {
     static ControllerDetectMethodListContainer instance;
     return &instance;
 }
 
-uint16_t detectType(CddpData* data)
-{
+uint16_t detectType(CddpData* data) {
     if (!g_registered) return CT_NONE;
     return rootDetectList()->run(data);
 }
 
 ArrayList<CtVendorDeviceId*>* supportedControllerList() { return g_supported; }
 
-void freeVendorDeviceIdList()
-{
+void freeVendorDeviceIdList() {
     deleteAll(g_supported);
     g_supported = nullptr;
 }
 
 // ---- management -------------------------------------------------------------
 
-ControllerMgmt::ControllerMgmt()
-{
+ControllerMgmt::ControllerMgmt() {
     if (!g_registered) {
         g_registered = true;
         registerControllerClasses();
@@ -153,8 +133,7 @@ ControllerMgmt::ControllerMgmt()
 
 ControllerMgmt::~ControllerMgmt() { freeVendorDeviceIdList(); }
 
-ControllerMgmt* getControllerMgmt(uint8_t kind)
-{
+ControllerMgmt* getControllerMgmt(uint8_t kind) {
     if (PlatformAccess* access = platformAccess()) return access->controllerMgmt();
     if (kind == MGMT_KIND_ERROR) {
         printf("Error getting YbControllerMgmt instance\n");
@@ -165,21 +144,18 @@ ControllerMgmt* getControllerMgmt(uint8_t kind)
     return &instance;
 }
 
-ControllerExplorer* getControllerExplorer()
-{
+ControllerExplorer* getControllerExplorer() {
     static YbControllerExplorer instance;
     return &instance;
 }
 
-ControllerDetectorDataProvider* getCddp()
-{
+ControllerDetectorDataProvider* getCddp() {
     if (PlatformAccess* access = platformAccess()) return access->cddp();
     static YbCddp instance;
     return &instance;
 }
 
-ArrayList<ControllerId*>* YbControllerMgmt::explore()
-{
+ArrayList<ControllerId*>* YbControllerMgmt::explore() {
     if (kind_ == MGMT_KIND_ERROR) {
         printf("Error getting YbControllerMgmt instance\n");
         return nullptr;
@@ -192,8 +168,7 @@ ArrayList<ControllerId*>* YbControllerMgmt::explore()
     return explorer->explore(g_supported);
 }
 
-ArrayList<Controller*>* YbControllerMgmt::createAll(ArrayList<ControllerId*>* ids)
-{
+ArrayList<Controller*>* YbControllerMgmt::createAll(ArrayList<ControllerId*>* ids) {
     if (!ids || ids->count() == 0) return nullptr;
     ArrayList<Controller*>* list = new ArrayList<Controller*>(ids->count());
     for (unsigned char i = 0; i < ids->count(); ++i) {
@@ -203,8 +178,7 @@ ArrayList<Controller*>* YbControllerMgmt::createAll(ArrayList<ControllerId*>* id
     return list;
 }
 
-Controller* YbControllerMgmt::create(ControllerId* id)
-{
+Controller* YbControllerMgmt::create(ControllerId* id) {
     ControllerDetectorDataProvider* cddp = getCddp();
     if (kind_ == MGMT_KIND_ERROR || !cddp) return nullptr;
     CddpData* data = cddp->getCddpData(id);
@@ -220,8 +194,7 @@ Controller* YbControllerMgmt::create(ControllerId* id)
 
 // ---- explorer and detector data ---------------------------------------------
 
-ArrayList<ControllerId*>* YbControllerExplorer::explore(ArrayList<CtVendorDeviceId*>*)
-{
+ArrayList<ControllerId*>* YbControllerExplorer::explore(ArrayList<CtVendorDeviceId*>*) {
     QuarnlibDp* dp = getQuarnlibDp();
     if (!dp) return nullptr;
     uint8_t reply[LIB_CTRL_LIST_SIZE] = {};
@@ -244,8 +217,7 @@ ArrayList<ControllerId*>* YbControllerExplorer::explore(ArrayList<CtVendorDevice
     return ids;
 }
 
-CddpData* YbCddp::getCddpData(ControllerId* id)
-{
+CddpData* YbCddp::getCddpData(ControllerId* id) {
     YbCtrlId* yb = dynamic_cast<YbCtrlId*>(id);
     QuarnlibDp* dp = getQuarnlibDp();
     if (!yb || !dp) return nullptr;

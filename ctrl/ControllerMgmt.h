@@ -49,8 +49,7 @@ public:
 class CddpData {
 public:
     CddpData(uint16_t deviceId, uint16_t subsystemId, uint16_t vendorId, uint16_t subVendorId)
-        : deviceId_(deviceId), subsystemId_(subsystemId), vendorId_(vendorId),
-          subVendorId_(subVendorId) {}
+        : deviceId_(deviceId), subsystemId_(subsystemId), vendorId_(vendorId), subVendorId_(subVendorId) {}
     virtual ~CddpData() {}
     uint16_t deviceId() const { return deviceId_; }
     uint16_t subsystemId() const { return subsystemId_; }

@@ -12,8 +12,7 @@
 
 // ---- OzmDataProvider -------------------------------------------------------
 
-OzmDataProvider::OzmDataProvider() : handlers_(new HandlerEntry[MAX_HANDLERS]), handlerCount_(0)
-{
+OzmDataProvider::OzmDataProvider() : handlers_(new HandlerEntry[MAX_HANDLERS]), handlerCount_(0) {
     registerHandler(DP_KIND_DCMD, &OzmDataProvider::execDcmd);
     registerHandler(DP_KIND_DCDB, &OzmDataProvider::execDcdb);
     registerHandler(DP_KIND_DRIVER, &OzmDataProvider::execDriver);
@@ -22,16 +21,14 @@ OzmDataProvider::OzmDataProvider() : handlers_(new HandlerEntry[MAX_HANDLERS]), 
 
 OzmDataProvider::~OzmDataProvider() { delete[] handlers_; }
 
-void OzmDataProvider::registerHandler(uint16_t kind, Handler handler)
-{
+void OzmDataProvider::registerHandler(uint16_t kind, Handler handler) {
     if (handlerCount_ >= MAX_HANDLERS) return;
     handlers_[handlerCount_].kind = kind;
     handlers_[handlerCount_].handler = handler;
     ++handlerCount_;
 }
 
-const OzmDataProvider::HandlerEntry* OzmDataProvider::find(uint8_t kind) const
-{
+const OzmDataProvider::HandlerEntry* OzmDataProvider::find(uint8_t kind) const {
     for (uint8_t i = handlerCount_; i > 0; --i)
         if (handlers_[i - 1].kind == kind) return &handlers_[i - 1];
     return nullptr;
@@ -39,15 +36,13 @@ const OzmDataProvider::HandlerEntry* OzmDataProvider::find(uint8_t kind) const
 
 bool OzmDataProvider::supports(uint8_t kind) const { return find(kind) != nullptr; }
 
-int OzmDataProvider::processCommand(DpParams* params)
-{
+int OzmDataProvider::processCommand(DpParams* params) {
     if (!params) return -1;
     const HandlerEntry* e = find(params->paramsType());
     if (!e) return -1;
     OzmDpParams* p = dynamic_cast<OzmDpParams*>(params);
     std::string controller;
-    int rc = p && cacheTarget(p, &controller) ? sendThroughCache(e->handler, p, controller)
-                                              : (this->*(e->handler))(p);
+    int rc = p && cacheTarget(p, &controller) ? sendThroughCache(e->handler, p, controller) : (this->*(e->handler))(p);
     // Statuses travel as 16-bit values; one that does not fit must not turn into success.
     if (rc < 0 || rc > 0xFFFF) return 0xFFFF;
     return rc;
@@ -55,8 +50,7 @@ int OzmDataProvider::processCommand(DpParams* params)
 
 bool OzmDataProvider::cacheTarget(OzmDpParams*, std::string*) const { return false; }
 
-int OzmDataProvider::sendThroughCache(Handler handler, OzmDpParams* params, const std::string& controller)
-{
+int OzmDataProvider::sendThroughCache(Handler handler, OzmDpParams* params, const std::string& controller) {
     const std::string key = ReadCache::readKey(params);
     if (key.empty()) {
         cache_.invalidate(controller);
@@ -75,25 +69,18 @@ int OzmDataProvider::sendThroughCache(Handler handler, OzmDpParams* params, cons
 // ---- QuarnlibDp ------------------------------------------------------------
 
 QuarnlibDp::QuarnlibDp(const apstring& library, const apstring& entry)
-    : handle_(getSystem()->loadLibrary(library)), entry_(nullptr)
-{
-    if (handle_)
-        entry_ = reinterpret_cast<ProcessLibCommandFn>(getSystem()->findSymbol(handle_, entry));
+    : handle_(getSystem()->loadLibrary(library)), entry_(nullptr) {
+    if (handle_) entry_ = reinterpret_cast<ProcessLibCommandFn>(getSystem()->findSymbol(handle_, entry));
     initialise();
 }
 
-QuarnlibDp::QuarnlibDp(ProcessLibCommandFn entry) : handle_(nullptr), entry_(entry)
-{
-    initialise();
-}
+QuarnlibDp::QuarnlibDp(ProcessLibCommandFn entry) : handle_(nullptr), entry_(entry) { initialise(); }
 
-QuarnlibDp::~QuarnlibDp()
-{
+QuarnlibDp::~QuarnlibDp() {
     if (handle_) getSystem()->unloadLibrary(handle_);
 }
 
-void QuarnlibDp::initialise()
-{
+void QuarnlibDp::initialise() {
     if (!entry_) return;
     uint8_t data[LIB_INIT_SIZE] = {};
     LibCommand cmd = {};
@@ -104,8 +91,7 @@ void QuarnlibDp::initialise()
     callLibrary(&cmd);
 }
 
-int QuarnlibDp::callLibrary(LibCommand* command)
-{
+int QuarnlibDp::callLibrary(LibCommand* command) {
     if (!entry_) return 1;
     return entry_(command);
 }
@@ -117,18 +103,14 @@ int QuarnlibDp::execDriver(OzmDpParams* params) { return params ? sendDriverComm
 
 namespace {
 
-YbCtrlId* libraryIdOf(OzmDpParams* params)
-{
-    return dynamic_cast<YbCtrlId*>(params->getControllerId());
-}
+YbCtrlId* libraryIdOf(OzmDpParams* params) { return dynamic_cast<YbCtrlId*>(params->getControllerId()); }
 
 uint8_t directionOf(uint16_t flags) { return uint8_t((flags >> 3) & 3); }
 
 }  // namespace
 
 // Direct and driver commands and drive pass-throughs reach the library.
-bool QuarnlibDp::cacheTarget(OzmDpParams* params, std::string* controller) const
-{
+bool QuarnlibDp::cacheTarget(OzmDpParams* params, std::string* controller) const {
     YbCtrlId* id = libraryIdOf(params);
     if (!id) return false;
     if (params->paramsType() != DP_KIND_DRIVER) {
@@ -141,8 +123,7 @@ bool QuarnlibDp::cacheTarget(OzmDpParams* params, std::string* controller) const
     return true;
 }
 
-int QuarnlibDp::send(OzmDpParams* params)
-{
+int QuarnlibDp::send(OzmDpParams* params) {
     if (!libraryIdOf(params)) return 1;
     if (!params->hasFrame()) return -1;
     switch (params->getFrame()->getU8(0)) {
@@ -154,16 +135,14 @@ int QuarnlibDp::send(OzmDpParams* params)
         d->setMailbox(mbox[0], mbox[1], mbox[2]);
         return rc;
     }
-    case OZM_FRAME_PD_SCSI:
-        return sendScsi(params);
+    case OZM_FRAME_PD_SCSI: return sendScsi(params);
     default:
         // A virtual-drive pass-through has no request in the library.
         return 1;
     }
 }
 
-int QuarnlibDp::sendDriverCommand(OzmDpParams* params)
-{
+int QuarnlibDp::sendDriverCommand(OzmDpParams* params) {
     if (!libraryIdOf(params)) return 1;
     DriverOzmDPParams* d = dynamic_cast<DriverOzmDPParams*>(params);
     if (!d) return 1;
@@ -174,8 +153,7 @@ int QuarnlibDp::sendDriverCommand(OzmDpParams* params)
 }
 
 // Sends the direct-command block; mbox receives the mailbox words the library returns.
-int QuarnlibDp::sendDcmd(OzmDpParams* params, uint32_t opcode, uint32_t controlCode, uint32_t* mbox)
-{
+int QuarnlibDp::sendDcmd(OzmDpParams* params, uint32_t opcode, uint32_t controlCode, uint32_t* mbox) {
     const uint32_t ctrlId = libraryIdOf(params)->getLibraryId();
     const uint32_t length = params->dataLength();
     const uint8_t direction = directionOf(params->frameFlags());
@@ -202,8 +180,7 @@ int QuarnlibDp::sendDcmd(OzmDpParams* params, uint32_t opcode, uint32_t controlC
     return rc;
 }
 
-int QuarnlibDp::sendScsi(OzmDpParams* params)
-{
+int QuarnlibDp::sendScsi(OzmDpParams* params) {
     DcdbOzmDpParams* p = dynamic_cast<DcdbOzmDpParams*>(params);
     if (!p) return 1;
     uint32_t len = p->dataLength();
@@ -249,8 +226,7 @@ int QuarnlibDp::sendScsi(OzmDpParams* params)
     return rc;
 }
 
-void printScsiStatus(uint8_t status)
-{
+void printScsiStatus(uint8_t status) {
     static const struct {
         uint8_t status;
         const char* name;
@@ -278,8 +254,7 @@ namespace {
 QuarnlibOzmDp* g_provider;
 }  // namespace
 
-void forgetFirmwareReads()
-{
+void forgetFirmwareReads() {
     if (PlatformAccess* access = platformAccess()) {
         if (OzmDataProvider* dp = access->dataProvider()) dp->forgetReads();
         return;
@@ -287,15 +262,13 @@ void forgetFirmwareReads()
     if (g_provider) g_provider->forgetReads();
 }
 
-QuarnlibDp* getQuarnlibDp()
-{
+QuarnlibDp* getQuarnlibDp() {
     // Lives until the process ends; the library stays loaded.
     static QuarnlibOzmDp* instance = g_provider = new QuarnlibOzmDp;
     return instance;
 }
 
-OzmDataProvider* getOzmDataProvider(uint8_t kind)
-{
+OzmDataProvider* getOzmDataProvider(uint8_t kind) {
     if (PlatformAccess* access = platformAccess()) return access->dataProvider();
     if (kind != 0 && kind != 255) return nullptr;
     return getQuarnlibDp();

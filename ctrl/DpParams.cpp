@@ -6,8 +6,7 @@
 
 // ---- Ozm frame -------------------------------------------------------------
 
-OzmFrame::OzmFrame() : block_(new (std::nothrow) uint8_t[OZM_FRAME_BLOCK_SIZE]), frame_(nullptr)
-{
+OzmFrame::OzmFrame() : block_(new (std::nothrow) uint8_t[OZM_FRAME_BLOCK_SIZE]), frame_(nullptr) {
     if (!block_) return;
     uintptr_t aligned = (reinterpret_cast<uintptr_t>(block_) + 0xFFFF) & ~uintptr_t(0xFFFF);
     frame_ = reinterpret_cast<uint8_t*>(aligned);
@@ -16,36 +15,26 @@ OzmFrame::OzmFrame() : block_(new (std::nothrow) uint8_t[OZM_FRAME_BLOCK_SIZE]),
 
 OzmFrame::~OzmFrame() { delete[] block_; }
 
-void OzmFrame::setU8(uint32_t offset, uint8_t value)
-{
+void OzmFrame::setU8(uint32_t offset, uint8_t value) {
     if (frame_ && offset < OZM_FRAME_SIZE) frame_[offset] = value;
 }
 
-void OzmFrame::setU16(uint32_t offset, uint16_t value)
-{
+void OzmFrame::setU16(uint32_t offset, uint16_t value) {
     if (!frame_ || offset % 2 || offset >= OZM_FRAME_SIZE) return;
     frame_[offset] = uint8_t(value);
     frame_[offset + 1] = uint8_t(value >> 8);
 }
 
-void OzmFrame::setU32(uint32_t offset, uint32_t value)
-{
+void OzmFrame::setU32(uint32_t offset, uint32_t value) {
     if (!frame_ || offset % 4 || offset >= OZM_FRAME_SIZE) return;
     for (int i = 0; i < 4; ++i) frame_[offset + i] = uint8_t(value >> (8 * i));
 }
 
-uint8_t OzmFrame::getU8(uint32_t offset) const
-{
-    return frame_ && offset < OZM_FRAME_SIZE ? frame_[offset] : 0;
-}
+uint8_t OzmFrame::getU8(uint32_t offset) const { return frame_ && offset < OZM_FRAME_SIZE ? frame_[offset] : 0; }
 
-uint16_t OzmFrame::getU16(uint32_t offset) const
-{
-    return uint16_t(getU8(offset) | getU8(offset + 1) << 8);
-}
+uint16_t OzmFrame::getU16(uint32_t offset) const { return uint16_t(getU8(offset) | getU8(offset + 1) << 8); }
 
-uint32_t OzmFrame::getU32(uint32_t offset) const
-{
+uint32_t OzmFrame::getU32(uint32_t offset) const {
     return uint32_t(getU16(offset)) | uint32_t(getU16(offset + 2)) << 16;
 }
 
@@ -250,117 +239,115 @@ const LenEntry kDcmdLength[] = {
     {OPC_PERFMON_RESULTS, LEN_CALLER_ONLY, 0},
 };
 
-const DirEntry kDcmdFlags[] = {
-    {OPC_ALARM_ENABLE, 1},
-    {OPC_ALARM_DISABLE, 1},
-    {OPC_ALARM_SILENCE, 1},
-    {OPC_ALARM_CMD05, 1},
-    {OPC_EVENT_LOG_CLEAR, 1},
-    {OPC_SHUTDOWN, 1},
-    {OPC_PR_START, 1},
-    {OPC_PR_STOP, 1},
-    {OPC_PR_SUSPEND_RESUME, 1},
-    {OPC_TERM_LOG_CLEAR, 1},
-    {OPC_TTY_BBU_OFF, 1},
-    {OPC_TTY_BBU_ON, 1},
-    {OPC_TTY_BBU_OFF_TEMP, 1},
-    {OPC_FACTORY_DEFAULTS, 1},
-    {OPC_MFG_CMD0204, 1},
-    {OPC_FLASH_OPEN, 1},
-    {OPC_FLASH_WRITE, 1},
-    {OPC_FLASH_CLOSE, 1},
-    {OPC_CACHE_FLUSH, 1},
-    {OPC_DIAG_RUN, 1},
-    {OPC_DIAG_CONTROL, 1},
-    {OPC_KEY_DESTROY, 1},
-    {OPC_CTRL16_CMD04, 1},
-    {OPC_CTRL16_CMD05, 1},
-    {OPC_PERFMON_CONTROL, 1},
-    {OPC_EVENT_CAPTURE_CONTROL, 1},
-    {OPC_PD_SET_STATE, 1},
-    {OPC_PD_REBUILD_START, 1},
-    {OPC_PD_REBUILD_STOP, 1},
-    {OPC_PD_CLEAR_START, 1},
-    {OPC_PD_CLEAR_STOP, 1},
-    {OPC_PD_LOCATE_START, 1},
-    {OPC_PD_LOCATE_STOP, 1},
-    {OPC_PD_MARK_MISSING, 1},
-    {OPC_PD_REPLACE_MISSING, 1},
-    {OPC_PD_PREPARE_REMOVAL, 1},
-    {OPC_PD_UNDO_PREPARE_REMOVAL, 1},
-    {OPC_PD_COPYBACK_START, 1},
-    {OPC_PD_COPYBACK_STOP, 1},
-    {OPC_PD_REPROVISION, 1},
-    {OPC_PD_INSTANT_ERASE, 1},
-    {OPC_PD_SUSPEND_REBUILD, 1},
-    {OPC_PD_SUSPEND_COPYBACK, 1},
-    {OPC_PD_ERASE_STOP, 1},
-    {OPC_LD_REMOVE_BLOCKED, 1},
-    {OPC_LD_CC_START, 1},
-    {OPC_LD_CC_ABORT, 1},
-    {OPC_LD_INIT_START, 1},
-    {OPC_LD_INIT_ABORT, 1},
-    {OPC_LD_DELETE, 1},
-    {OPC_LD_CMD0A01, 1},
-    {OPC_LD_CMD0A02, 1},
-    {OPC_LD_MAKE_SECURE, 1},
-    {OPC_PRESERVED_CACHE_DISCARD, 1},
-    {OPC_LD_CLEAR_BBT, 1},
-    {OPC_SNAP_DISABLE, 1},
-    {OPC_SNAP_CLEAN, 1},
-    {OPC_MIRROR_BREAK, 1},
-    {OPC_MIRROR_JOIN, 1},
-    {OPC_LD_SUSPEND_RECON, 1},
-    {OPC_LD_SUSPEND_CC, 1},
-    {OPC_LD_ERASE_STOP, 1},
-    {OPC_LD_DISABLE_PI, 1},
-    {OPC_CFG_CLEAR, 1},
-    {OPC_HSP_REMOVE, 1},
-    {OPC_FOREIGN_IMPORT, 1},
-    {OPC_FOREIGN_CLEAR, 1},
-    {OPC_BBU_LEARN, 1},
-    {OPC_BBU_MFG_SLEEP, 1},
-    {OPC_BBU_MFG_SEAL, 1},
-    {OPC_ENCL_CMD02, 1},
-    {OPC_DPM_CONTROL, 1},
-    {OPC_PROPERTIES_SET, 9},
-    {OPC_PR_PROPERTIES_SET, 9},
-    {OPC_CTRL_TIME_SET, 9},
-    {OPC_FW_TIME_SET, 9},
-    {OPC_BIOS_DATA_SET, 9},
-    {OPC_BIOS_CMD04, 9},
-    {OPC_MFG_DEFAULTS_SET, 9},
-    {OPC_MFG_CMD0385, 9},
-    {OPC_BBU_GG_EEPROM_SET, 9},
-    {OPC_FLASH_DOWNLOAD, 9},
-    {OPC_PD_FW_DOWNLOAD_PREPARE, 9},
-    {OPC_CC_SCHEDULE_SET, 9},
-    {OPC_KEY_CREATE, 9},
-    {OPC_KEY_ID_SET, 9},
-    {OPC_KEY_VERIFY, 9},
-    {OPC_KEY_CONFIRM_CHANGE, 9},
-    {OPC_KEY_ESCROW, 9},
-    {OPC_PD_ERASE_START, 9},
-    {OPC_LD_SET_PROPERTIES, 9},
-    {OPC_LD_RECON_START, 9},
-    {OPC_SNAP_ENABLE, 9},
-    {OPC_SNAP_DELETE, 9},
-    {OPC_VIEW_CREATE, 9},
-    {OPC_VIEW_DELETE, 9},
-    {OPC_SNAP_CMD07, 9},
-    {OPC_LD_CACHE_MAP_SET, 9},
-    {OPC_LD_ERASE_START, 9},
-    {OPC_CFG_ADD, 9},
-    {OPC_HSP_MAKE, 9},
-    {OPC_CFG_ARRAY_SIZE, 9},
-    {OPC_BBU_PROPERTIES_SET, 9},
-    {OPC_CONNECTOR_MODES_SET, 9},
-    {OPC_PHY_SET_LINK_SPEED, 9},
-    {OPC_CTRL16_CMD02, 25},
-    {OPC_SPIN_UP, 25},
-    {OPC_SNAP_TAKE, 25},
-    {OPC_CONFIG_PAGE, 25}
-};
+const DirEntry kDcmdFlags[] = {{OPC_ALARM_ENABLE, 1},
+                               {OPC_ALARM_DISABLE, 1},
+                               {OPC_ALARM_SILENCE, 1},
+                               {OPC_ALARM_CMD05, 1},
+                               {OPC_EVENT_LOG_CLEAR, 1},
+                               {OPC_SHUTDOWN, 1},
+                               {OPC_PR_START, 1},
+                               {OPC_PR_STOP, 1},
+                               {OPC_PR_SUSPEND_RESUME, 1},
+                               {OPC_TERM_LOG_CLEAR, 1},
+                               {OPC_TTY_BBU_OFF, 1},
+                               {OPC_TTY_BBU_ON, 1},
+                               {OPC_TTY_BBU_OFF_TEMP, 1},
+                               {OPC_FACTORY_DEFAULTS, 1},
+                               {OPC_MFG_CMD0204, 1},
+                               {OPC_FLASH_OPEN, 1},
+                               {OPC_FLASH_WRITE, 1},
+                               {OPC_FLASH_CLOSE, 1},
+                               {OPC_CACHE_FLUSH, 1},
+                               {OPC_DIAG_RUN, 1},
+                               {OPC_DIAG_CONTROL, 1},
+                               {OPC_KEY_DESTROY, 1},
+                               {OPC_CTRL16_CMD04, 1},
+                               {OPC_CTRL16_CMD05, 1},
+                               {OPC_PERFMON_CONTROL, 1},
+                               {OPC_EVENT_CAPTURE_CONTROL, 1},
+                               {OPC_PD_SET_STATE, 1},
+                               {OPC_PD_REBUILD_START, 1},
+                               {OPC_PD_REBUILD_STOP, 1},
+                               {OPC_PD_CLEAR_START, 1},
+                               {OPC_PD_CLEAR_STOP, 1},
+                               {OPC_PD_LOCATE_START, 1},
+                               {OPC_PD_LOCATE_STOP, 1},
+                               {OPC_PD_MARK_MISSING, 1},
+                               {OPC_PD_REPLACE_MISSING, 1},
+                               {OPC_PD_PREPARE_REMOVAL, 1},
+                               {OPC_PD_UNDO_PREPARE_REMOVAL, 1},
+                               {OPC_PD_COPYBACK_START, 1},
+                               {OPC_PD_COPYBACK_STOP, 1},
+                               {OPC_PD_REPROVISION, 1},
+                               {OPC_PD_INSTANT_ERASE, 1},
+                               {OPC_PD_SUSPEND_REBUILD, 1},
+                               {OPC_PD_SUSPEND_COPYBACK, 1},
+                               {OPC_PD_ERASE_STOP, 1},
+                               {OPC_LD_REMOVE_BLOCKED, 1},
+                               {OPC_LD_CC_START, 1},
+                               {OPC_LD_CC_ABORT, 1},
+                               {OPC_LD_INIT_START, 1},
+                               {OPC_LD_INIT_ABORT, 1},
+                               {OPC_LD_DELETE, 1},
+                               {OPC_LD_CMD0A01, 1},
+                               {OPC_LD_CMD0A02, 1},
+                               {OPC_LD_MAKE_SECURE, 1},
+                               {OPC_PRESERVED_CACHE_DISCARD, 1},
+                               {OPC_LD_CLEAR_BBT, 1},
+                               {OPC_SNAP_DISABLE, 1},
+                               {OPC_SNAP_CLEAN, 1},
+                               {OPC_MIRROR_BREAK, 1},
+                               {OPC_MIRROR_JOIN, 1},
+                               {OPC_LD_SUSPEND_RECON, 1},
+                               {OPC_LD_SUSPEND_CC, 1},
+                               {OPC_LD_ERASE_STOP, 1},
+                               {OPC_LD_DISABLE_PI, 1},
+                               {OPC_CFG_CLEAR, 1},
+                               {OPC_HSP_REMOVE, 1},
+                               {OPC_FOREIGN_IMPORT, 1},
+                               {OPC_FOREIGN_CLEAR, 1},
+                               {OPC_BBU_LEARN, 1},
+                               {OPC_BBU_MFG_SLEEP, 1},
+                               {OPC_BBU_MFG_SEAL, 1},
+                               {OPC_ENCL_CMD02, 1},
+                               {OPC_DPM_CONTROL, 1},
+                               {OPC_PROPERTIES_SET, 9},
+                               {OPC_PR_PROPERTIES_SET, 9},
+                               {OPC_CTRL_TIME_SET, 9},
+                               {OPC_FW_TIME_SET, 9},
+                               {OPC_BIOS_DATA_SET, 9},
+                               {OPC_BIOS_CMD04, 9},
+                               {OPC_MFG_DEFAULTS_SET, 9},
+                               {OPC_MFG_CMD0385, 9},
+                               {OPC_BBU_GG_EEPROM_SET, 9},
+                               {OPC_FLASH_DOWNLOAD, 9},
+                               {OPC_PD_FW_DOWNLOAD_PREPARE, 9},
+                               {OPC_CC_SCHEDULE_SET, 9},
+                               {OPC_KEY_CREATE, 9},
+                               {OPC_KEY_ID_SET, 9},
+                               {OPC_KEY_VERIFY, 9},
+                               {OPC_KEY_CONFIRM_CHANGE, 9},
+                               {OPC_KEY_ESCROW, 9},
+                               {OPC_PD_ERASE_START, 9},
+                               {OPC_LD_SET_PROPERTIES, 9},
+                               {OPC_LD_RECON_START, 9},
+                               {OPC_SNAP_ENABLE, 9},
+                               {OPC_SNAP_DELETE, 9},
+                               {OPC_VIEW_CREATE, 9},
+                               {OPC_VIEW_DELETE, 9},
+                               {OPC_SNAP_CMD07, 9},
+                               {OPC_LD_CACHE_MAP_SET, 9},
+                               {OPC_LD_ERASE_START, 9},
+                               {OPC_CFG_ADD, 9},
+                               {OPC_HSP_MAKE, 9},
+                               {OPC_CFG_ARRAY_SIZE, 9},
+                               {OPC_BBU_PROPERTIES_SET, 9},
+                               {OPC_CONNECTOR_MODES_SET, 9},
+                               {OPC_PHY_SET_LINK_SPEED, 9},
+                               {OPC_CTRL16_CMD02, 25},
+                               {OPC_SPIN_UP, 25},
+                               {OPC_SNAP_TAKE, 25},
+                               {OPC_CONFIG_PAGE, 25}};
 
 const LenEntry kPrvLength[] = {
     {OPC_FACTORY_CMDE1, LEN_FIXED, 0},
@@ -377,20 +364,20 @@ const LenEntry kPrvLength[] = {
 };
 
 const DirEntry kPrvFlags[] = {
-    {OPC_FACTORY_CMDE1, 1},  {OPC_LD_SET_CONSISTENT, 1},  {OPC_MFG_CMD0182, 9},  {OPC_MFG_CMD0382, 9},
-    {OPC_MFG_CMD0383, 9},  {OPC_MFG_CMD0482, 9},  {OPC_OEM_INFO_GET, 17}, {OPC_MFG_CMD8483, 17},
-    {OPC_MFG_CMD8482, 9},  {OPC_BBU_GG_EEPROM, 17}, {OPC_BBU_GG_EEPROM_SET, 9},
+    {OPC_FACTORY_CMDE1, 1}, {OPC_LD_SET_CONSISTENT, 1}, {OPC_MFG_CMD0182, 9},       {OPC_MFG_CMD0382, 9},
+    {OPC_MFG_CMD0383, 9},   {OPC_MFG_CMD0482, 9},       {OPC_OEM_INFO_GET, 17},     {OPC_MFG_CMD8483, 17},
+    {OPC_MFG_CMD8482, 9},   {OPC_BBU_GG_EEPROM, 17},    {OPC_BBU_GG_EEPROM_SET, 9},
 };
 
 const LenEntry kDriverLength[] = {
     {OPC_DRIVER_VERSION, LEN_FIXED, 112}, {OPC_DRIVER_PCI_INFO, LEN_FIXED, 112}, {OPC_DRIVER_CMD0103, LEN_FIXED, 1536},
-    {OPC_DRIVER_CMD0201, LEN_FIXED, 0},   {OPC_DRIVER_CMD0202, LEN_FIXED, 4},   {OPC_DRIVER_CMD0203, LEN_FIXED, 4},
+    {OPC_DRIVER_CMD0201, LEN_FIXED, 0},   {OPC_DRIVER_CMD0202, LEN_FIXED, 4},    {OPC_DRIVER_CMD0203, LEN_FIXED, 4},
     {OPC_DRIVER_CMD0402, LEN_FIXED, 64},
 };
 
 const DirEntry kDriverFlags[] = {
     {OPC_DRIVER_VERSION, 17}, {OPC_DRIVER_PCI_INFO, 17}, {OPC_DRIVER_CMD0103, 17}, {OPC_DRIVER_CMD0201, 17},
-    {OPC_DRIVER_CMD0202, 1},  {OPC_DRIVER_CMD0203, 17}, {OPC_DRIVER_CMD0402, 1},
+    {OPC_DRIVER_CMD0202, 1},  {OPC_DRIVER_CMD0203, 17},  {OPC_DRIVER_CMD0402, 1},
 };
 
 const uint32_t kNoRuleLength = 0xFFFF;
@@ -399,8 +386,7 @@ const uint32_t kNoRuleLength = 0xFFFF;
 // table and opcode asked (found or not) is remembered: a run sends the same
 // opcode many times over.
 template <typename Entry, size_t N>
-const Entry* entryOf(const Entry (&table)[N], uint32_t opcode)
-{
+const Entry* entryOf(const Entry (&table)[N], uint32_t opcode) {
     thread_local const Entry* lastTable = nullptr;
     thread_local uint32_t lastOpcode = 0;
     thread_local const Entry* lastFound = nullptr;
@@ -415,8 +401,7 @@ const Entry* entryOf(const Entry (&table)[N], uint32_t opcode)
 }
 
 template <size_t N>
-uint32_t lengthOf(const LenEntry (&table)[N], uint32_t opcode, uint32_t callerLength)
-{
+uint32_t lengthOf(const LenEntry (&table)[N], uint32_t opcode, uint32_t callerLength) {
     const LenEntry* e = entryOf(table, opcode);
     if (!e) return kNoRuleLength;
     switch (e->rule) {
@@ -428,8 +413,7 @@ uint32_t lengthOf(const LenEntry (&table)[N], uint32_t opcode, uint32_t callerLe
 }
 
 template <size_t N>
-uint16_t flagsOf(const DirEntry (&table)[N], uint32_t opcode, uint16_t otherwise)
-{
+uint16_t flagsOf(const DirEntry (&table)[N], uint32_t opcode, uint16_t otherwise) {
     const DirEntry* e = entryOf(table, opcode);
     return e ? e->flags : otherwise;
 }
@@ -437,8 +421,7 @@ uint16_t flagsOf(const DirEntry (&table)[N], uint32_t opcode, uint16_t otherwise
 uint32_t low32(const void* p) { return uint32_t(reinterpret_cast<uintptr_t>(p)); }
 
 // Frame of a direct or driver command.
-void fillCommandFrame(OzmDpParams& p, uint32_t opcode, const uint32_t mbox[3])
-{
+void fillCommandFrame(OzmDpParams& p, uint32_t opcode, const uint32_t mbox[3]) {
     OzmFrame* f = p.getFrame();
     uint32_t len = p.dataLength();
     f->setU8(0, p.frameCommand());
@@ -461,71 +444,53 @@ void fillCommandFrame(OzmDpParams& p, uint32_t opcode, const uint32_t mbox[3])
 // ---- parameter objects -----------------------------------------------------
 
 OzmDpParams::OzmDpParams(void* buffer, uint8_t frameCommand)
-    : DpParams(buffer), controllerId_(nullptr), frameCommand_(frameCommand),
-      frame_(new (std::nothrow) OzmFrame)
-{
-}
+    : DpParams(buffer), controllerId_(nullptr), frameCommand_(frameCommand), frame_(new (std::nothrow) OzmFrame) {}
 
 OzmDpParams::~OzmDpParams() { delete frame_; }
 
-DcmdOzmDpParams::DcmdOzmDpParams(uint32_t opcode, uint32_t mbox0, uint32_t mbox1, uint32_t mbox2,
-                                 void* buffer, uint32_t dataLength, uint16_t timeout,
-                                 uint32_t controlCode)
-    : OzmDpParams(buffer, OZM_FRAME_DCMD), opcode_(opcode), mbox_{mbox0, mbox1, mbox2},
-      callerLength_(dataLength), timeout_(timeout), controlCode_(controlCode)
-{
+DcmdOzmDpParams::DcmdOzmDpParams(uint32_t opcode, uint32_t mbox0, uint32_t mbox1, uint32_t mbox2, void* buffer,
+                                 uint32_t dataLength, uint16_t timeout, uint32_t controlCode)
+    : OzmDpParams(buffer, OZM_FRAME_DCMD), opcode_(opcode), mbox_{mbox0, mbox1, mbox2}, callerLength_(dataLength),
+      timeout_(timeout), controlCode_(controlCode) {
     if (hasFrame()) DcmdOzmDpParams::fillFrame();
 }
 
 void DcmdOzmDpParams::fillFrame() { fillCommandFrame(*this, opcode_, mbox_); }
 
-uint32_t DcmdOzmDpParams::dataLength() const
-{
-    return lengthOf(kDcmdLength, opcode_, callerLength_);
-}
+uint32_t DcmdOzmDpParams::dataLength() const { return lengthOf(kDcmdLength, opcode_, callerLength_); }
 
 uint16_t DcmdOzmDpParams::frameFlags() const { return flagsOf(kDcmdFlags, opcode_, 17); }
 
-void DcmdOzmDpParams::setMailbox(uint32_t mbox0, uint32_t mbox1, uint32_t mbox2)
-{
+void DcmdOzmDpParams::setMailbox(uint32_t mbox0, uint32_t mbox1, uint32_t mbox2) {
     mbox_[0] = mbox0;
     mbox_[1] = mbox1;
     mbox_[2] = mbox2;
 }
 
-DcmdOzmDpPrvParams::DcmdOzmDpPrvParams(uint32_t opcode, uint32_t mbox0, uint32_t mbox1,
-                                       uint32_t mbox2, void* buffer, uint32_t dataLength,
-                                       uint16_t timeout, uint32_t controlCode)
-    : DcmdOzmDpParams(opcode, mbox0, mbox1, mbox2, buffer, dataLength, timeout, controlCode)
-{
+DcmdOzmDpPrvParams::DcmdOzmDpPrvParams(uint32_t opcode, uint32_t mbox0, uint32_t mbox1, uint32_t mbox2, void* buffer,
+                                       uint32_t dataLength, uint16_t timeout, uint32_t controlCode)
+    : DcmdOzmDpParams(opcode, mbox0, mbox1, mbox2, buffer, dataLength, timeout, controlCode) {
     // The frame was filled by the direct-command rules; only the lengths follow this class.
     uint32_t len = DcmdOzmDpPrvParams::dataLength();
     getFrame()->setU32(20, len);
     getFrame()->setU32(44, len);
 }
 
-uint32_t DcmdOzmDpPrvParams::dataLength() const
-{
-    return lengthOf(kPrvLength, getOpcode(), callerLength());
-}
+uint32_t DcmdOzmDpPrvParams::dataLength() const { return lengthOf(kPrvLength, getOpcode(), callerLength()); }
 
 uint16_t DcmdOzmDpPrvParams::frameFlags() const { return flagsOf(kPrvFlags, getOpcode(), 17); }
 
-DcdbOzmDpParams::DcdbOzmDpParams(uint8_t frameCommand, uint16_t targetId, uint8_t lun,
-                                 uint8_t cdbLength, const uint8_t* cdb, uint32_t dataLength,
-                                 void* buffer, uint8_t direction, uint8_t senseLength,
-                                 void* senseBuffer, uint16_t timeout, uint32_t controlCode)
+DcdbOzmDpParams::DcdbOzmDpParams(uint8_t frameCommand, uint16_t targetId, uint8_t lun, uint8_t cdbLength,
+                                 const uint8_t* cdb, uint32_t dataLength, void* buffer, uint8_t direction,
+                                 uint8_t senseLength, void* senseBuffer, uint16_t timeout, uint32_t controlCode)
     : OzmDpParams(buffer, frameCommand), targetId_(targetId), lun_(lun), senseLength_(senseLength),
-      senseBuffer_(senseBuffer), dataLength_(dataLength),
-      flags_(uint16_t(1 | (direction & 3) << 3)), cdbLength_(cdbLength > 16 ? 16 : cdbLength),
-      cdb_{}, timeout_(timeout), controlCode_(controlCode)
-{
+      senseBuffer_(senseBuffer), dataLength_(dataLength), flags_(uint16_t(1 | (direction & 3) << 3)),
+      cdbLength_(cdbLength > 16 ? 16 : cdbLength), cdb_{}, timeout_(timeout), controlCode_(controlCode) {
     if (cdb) std::memcpy(cdb_, cdb, cdbLength_);
     if (hasFrame()) DcdbOzmDpParams::fillFrame();
 }
 
-void DcdbOzmDpParams::fillFrame()
-{
+void DcdbOzmDpParams::fillFrame() {
     OzmFrame* f = getFrame();
     uint32_t len = dataLength();
     f->setU8(0, frameCommand());
@@ -548,10 +513,9 @@ void DcdbOzmDpParams::fillFrame()
     f->setU32(52, len);
 }
 
-DriverOzmDPParams::DriverOzmDPParams(uint32_t opcode, uint32_t mbox0, uint32_t mbox1,
-                                     uint32_t mbox2, void* buffer, uint32_t, uint16_t, uint32_t)
-    : OzmDpParams(buffer, OZM_FRAME_DCMD), opcode_(opcode), mbox_{mbox0, mbox1, mbox2}
-{
+DriverOzmDPParams::DriverOzmDPParams(uint32_t opcode, uint32_t mbox0, uint32_t mbox1, uint32_t mbox2, void* buffer,
+                                     uint32_t, uint16_t, uint32_t)
+    : OzmDpParams(buffer, OZM_FRAME_DCMD), opcode_(opcode), mbox_{mbox0, mbox1, mbox2} {
     if (hasFrame()) DriverOzmDPParams::fillFrame();
 }
 
@@ -561,8 +525,7 @@ uint32_t DriverOzmDPParams::dataLength() const { return lengthOf(kDriverLength, 
 
 uint16_t DriverOzmDPParams::frameFlags() const { return flagsOf(kDriverFlags, opcode_, 1); }
 
-void DriverOzmDPParams::setMailbox(uint32_t mbox0, uint32_t mbox1, uint32_t mbox2)
-{
+void DriverOzmDPParams::setMailbox(uint32_t mbox0, uint32_t mbox1, uint32_t mbox2) {
     mbox_[0] = mbox0;
     mbox_[1] = mbox1;
     mbox_[2] = mbox2;

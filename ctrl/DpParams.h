@@ -88,8 +88,8 @@ private:
 // Firmware direct command: opcode, three mailbox words and a data buffer.
 class DcmdOzmDpParams : public OzmDpParams {
 public:
-    DcmdOzmDpParams(uint32_t opcode, uint32_t mbox0, uint32_t mbox1, uint32_t mbox2, void* buffer,
-                    uint32_t dataLength, uint16_t timeout, uint32_t controlCode);
+    DcmdOzmDpParams(uint32_t opcode, uint32_t mbox0, uint32_t mbox1, uint32_t mbox2, void* buffer, uint32_t dataLength,
+                    uint16_t timeout, uint32_t controlCode);
     uint8_t paramsType() const override { return DP_KIND_DCMD; }
     void fillFrame() override;
     uint32_t dataLength() const override;
@@ -128,9 +128,9 @@ public:
 // whose target field is one byte, carries its low byte.
 class DcdbOzmDpParams : public OzmDpParams {
 public:
-    DcdbOzmDpParams(uint8_t frameCommand, uint16_t targetId, uint8_t lun, uint8_t cdbLength,
-                    const uint8_t* cdb, uint32_t dataLength, void* buffer, uint8_t direction,
-                    uint8_t senseLength, void* senseBuffer, uint16_t timeout, uint32_t controlCode);
+    DcdbOzmDpParams(uint8_t frameCommand, uint16_t targetId, uint8_t lun, uint8_t cdbLength, const uint8_t* cdb,
+                    uint32_t dataLength, void* buffer, uint8_t direction, uint8_t senseLength, void* senseBuffer,
+                    uint16_t timeout, uint32_t controlCode);
     uint8_t paramsType() const override { return DP_KIND_DCDB; }
     void fillFrame() override;
     uint32_t dataLength() const override { return dataLength_; }

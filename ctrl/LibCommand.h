@@ -21,13 +21,13 @@ struct LibCommand {
 // Data of the direct-command and driver-command request (6, 3).
 // The library writes its returned mailbox words back into mbox[].
 struct LibDcmdBlock {
-    uint32_t dataLength;    // 0
-    uint32_t opcode;        // 4
-    uint32_t controlCode;   // 8
-    uint8_t direction;      // 12 bits 3 and 4 of the flags word
-    uint8_t reserved[3];    // 13
-    uint32_t mbox[3];       // 16, 20, 24
-    void* buffer;           // 28 the caller's data buffer
+    uint32_t dataLength;   // 0
+    uint32_t opcode;       // 4
+    uint32_t controlCode;  // 8
+    uint8_t direction;     // 12 bits 3 and 4 of the flags word
+    uint8_t reserved[3];   // 13
+    uint32_t mbox[3];      // 16, 20, 24
+    void* buffer;          // 28 the caller's data buffer
 };
 
 // Head of the physical-drive pass-through data (6, 0); the data follows at 64.

@@ -2,8 +2,7 @@
 
 namespace {
 
-PlatformAccessFactory& factorySlot()
-{
+PlatformAccessFactory& factorySlot() {
     static PlatformAccessFactory factory = nullptr;
     return factory;
 }
@@ -12,20 +11,17 @@ PlatformAccessFactory& factorySlot()
 
 void registerPlatformAccess(PlatformAccessFactory factory) { factorySlot() = factory; }
 
-PlatformAccess* platformAccess()
-{
+PlatformAccess* platformAccess() {
     PlatformAccessFactory f = factorySlot();
     return f ? f() : nullptr;
 }
 
-PlatformReport* platformReport()
-{
+PlatformReport* platformReport() {
     PlatformAccess* access = platformAccess();
     return access ? access->report() : nullptr;
 }
 
-ProgressDisplays* platformProgressDisplays()
-{
+ProgressDisplays* platformProgressDisplays() {
     PlatformAccess* access = platformAccess();
     return access ? access->progressDisplays() : nullptr;
 }

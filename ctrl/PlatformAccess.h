@@ -55,8 +55,7 @@ ProgressDisplays* platformProgressDisplays();
 template <typename T>
 struct PlatformAccessRegistration {
     PlatformAccessRegistration() { registerPlatformAccess(&create); }
-    static PlatformAccess* create()
-    {
+    static PlatformAccess* create() {
         static T instance;
         return &instance;
     }

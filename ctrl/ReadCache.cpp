@@ -7,8 +7,7 @@
 
 bool ReadCache::isReadOpcode(uint32_t opcode) { return isReadOnlyOpcode(opcode); }
 
-bool ReadCache::isReadCdb(const uint8_t* cdb, uint8_t cdbLength)
-{
+bool ReadCache::isReadCdb(const uint8_t* cdb, uint8_t cdbLength) {
     if (!cdb || cdbLength == 0) return false;
     switch (cdb[0]) {
     case 0x12:  // INQUIRY
@@ -17,8 +16,7 @@ bool ReadCache::isReadCdb(const uint8_t* cdb, uint8_t cdbLength)
         return true;
     case 0xA1:  // ATA PASS-THROUGH (12): IDENTIFY DEVICE only
         return cdbLength >= 12 && cdb[9] == 0xEC;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -29,8 +27,7 @@ void append(std::string& key, const void* p, size_t n) { key.append(static_cast<
 uint8_t directionOf(uint16_t flags) { return uint8_t((flags >> 3) & 3); }
 
 // Opcode and mailbox words of a direct or driver command; false for other requests.
-bool commandOf(const OzmDpParams* params, uint32_t* opcode, uint32_t mbox[3])
-{
+bool commandOf(const OzmDpParams* params, uint32_t* opcode, uint32_t mbox[3]) {
     if (const DcmdOzmDpParams* d = dynamic_cast<const DcmdOzmDpParams*>(params)) {
         *opcode = d->getOpcode();
         mbox[0] = d->getMbox0();
@@ -48,18 +45,14 @@ bool commandOf(const OzmDpParams* params, uint32_t* opcode, uint32_t mbox[3])
     return false;
 }
 
-void setMailbox(OzmDpParams* params, const uint32_t mbox[3])
-{
-    if (DcmdOzmDpParams* d = dynamic_cast<DcmdOzmDpParams*>(params))
-        d->setMailbox(mbox[0], mbox[1], mbox[2]);
-    else if (DriverOzmDPParams* v = dynamic_cast<DriverOzmDPParams*>(params))
-        v->setMailbox(mbox[0], mbox[1], mbox[2]);
+void setMailbox(OzmDpParams* params, const uint32_t mbox[3]) {
+    if (DcmdOzmDpParams* d = dynamic_cast<DcmdOzmDpParams*>(params)) d->setMailbox(mbox[0], mbox[1], mbox[2]);
+    else if (DriverOzmDPParams* v = dynamic_cast<DriverOzmDPParams*>(params)) v->setMailbox(mbox[0], mbox[1], mbox[2]);
 }
 
 }  // namespace
 
-std::string ReadCache::readKey(const OzmDpParams* params)
-{
+std::string ReadCache::readKey(const OzmDpParams* params) {
     if (!params) return std::string();
     const uint32_t length = params->dataLength();
     const uint8_t direction = directionOf(params->frameFlags());
@@ -89,8 +82,7 @@ std::string ReadCache::readKey(const OzmDpParams* params)
     return key;
 }
 
-ReadCache::Reply ReadCache::capture(const OzmDpParams* params, uint32_t transferred, uint32_t senseWritten)
-{
+ReadCache::Reply ReadCache::capture(const OzmDpParams* params, uint32_t transferred, uint32_t senseWritten) {
     Reply r;
     uint32_t opcode = 0;
     commandOf(params, &opcode, r.mbox);
@@ -105,8 +97,7 @@ ReadCache::Reply ReadCache::capture(const OzmDpParams* params, uint32_t transfer
     return r;
 }
 
-int ReadCache::replay(const Reply& reply, OzmDpParams* params)
-{
+int ReadCache::replay(const Reply& reply, OzmDpParams* params) {
     uint8_t* buffer = static_cast<uint8_t*>(params->getBuffer());
     if (buffer && !reply.data.empty()) std::memcpy(buffer, reply.data.data(), reply.data.size());
     const DcdbOzmDpParams* s = dynamic_cast<const DcdbOzmDpParams*>(params);
@@ -118,8 +109,7 @@ int ReadCache::replay(const Reply& reply, OzmDpParams* params)
     return reply.status;
 }
 
-void ReadCache::dropAfterPause()
-{
+void ReadCache::dropAfterPause() {
     uint64_t now = pauseCount();
     if (now != pauses_) {
         perController_.clear();
@@ -127,8 +117,7 @@ void ReadCache::dropAfterPause()
     }
 }
 
-const ReadCache::Reply* ReadCache::find(const std::string& controller, const std::string& key)
-{
+const ReadCache::Reply* ReadCache::find(const std::string& controller, const std::string& key) {
     dropAfterPause();
     auto c = perController_.find(controller);
     if (c == perController_.end()) return nullptr;
@@ -136,8 +125,7 @@ const ReadCache::Reply* ReadCache::find(const std::string& controller, const std
     return e == c->second.end() ? nullptr : &e->second;
 }
 
-void ReadCache::store(const std::string& controller, const std::string& key, Reply reply)
-{
+void ReadCache::store(const std::string& controller, const std::string& key, Reply reply) {
     dropAfterPause();
     perController_[controller][key] = std::move(reply);
 }

@@ -19,8 +19,8 @@ public:
     struct Reply {
         int status = 0;
         uint32_t mbox[3] = {0, 0, 0};
-        std::vector<uint8_t> data;    // the bytes the controller filled in
-        std::vector<uint8_t> sense;   // pass-through: the sense bytes, when the provider wrote them
+        std::vector<uint8_t> data;   // the bytes the controller filled in
+        std::vector<uint8_t> sense;  // pass-through: the sense bytes, when the provider wrote them
     };
 
     // True for the direct and driver commands that only read the controller's or

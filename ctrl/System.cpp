@@ -8,8 +8,7 @@
 
 #include "platform/tool/ToolOs.h"
 
-void* SystemLinux::loadLibrary(const apstring& name)
-{
+void* SystemLinux::loadLibrary(const apstring& name) {
     std::string error;
     void* handle = toolos::loadLibrary(name.c_str(), &error);
     if (!handle) printf("%s\n", error.c_str());
@@ -18,26 +17,20 @@ void* SystemLinux::loadLibrary(const apstring& name)
 
 int SystemLinux::unloadLibrary(void* handle) { return toolos::unloadLibrary(handle); }
 
-void* SystemLinux::findSymbol(void* handle, const apstring& name)
-{
-    return toolos::findSymbol(handle, name.c_str());
-}
+void* SystemLinux::findSymbol(void* handle, const apstring& name) { return toolos::findSymbol(handle, name.c_str()); }
 
-System* getSystem()
-{
+System* getSystem() {
     static SystemLinux instance;
     return &instance;
 }
 
-ExpLd* getExpLd(uint8_t)
-{
+ExpLd* getExpLd(uint8_t) {
     if (PlatformAccess* access = platformAccess()) return access->expLd();
     static YbExpLd instance;
     return &instance;
 }
 
-static const std::string& osTestRoot()
-{
+static const std::string& osTestRoot() {
     static const std::string prefix = [] {
         const char* p = getenv("TARNIX_TEST_OS_ROOT");
         return std::string(p ? p : "");
@@ -50,10 +43,7 @@ uint64_t g_pauses;
 }  // namespace
 
 uint64_t pauseCount() { return g_pauses; }
-string osFilePath(const char* path)
-{
-    return string((osTestRoot() + path).c_str());
-}
+string osFilePath(const char* path) { return string((osTestRoot() + path).c_str()); }
 
 bool osTestRootSet() { return !osTestRoot().empty(); }
 

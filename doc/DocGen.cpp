@@ -181,9 +181,9 @@ struct UsageEntry {
 };
 
 struct Usage {
-    std::vector<std::string> head;                 // the notes before the first command
+    std::vector<std::string> head;  // the notes before the first command
     std::vector<UsageEntry> entries;
-    std::vector<std::vector<std::string>> notes;   // paragraphs after the commands' lines
+    std::vector<std::vector<std::string>> notes;  // paragraphs after the commands' lines
 };
 
 const std::string kEntryStart = kProgram + " -";
@@ -450,7 +450,8 @@ std::string fillMan(const std::string& tmpl) {
         else if (marker == "USAGE_NOTES") out += notesSection(usage);
         else if (marker == "GLOBAL_OPTIONS") out += headSection(usage);
         else if (marker == "FW_STATUSES") out += fwStatusSection();
-        else if (startsWith(marker, "MSG:")) out += messageText(static_cast<unsigned>(strtoul(marker.c_str() + 4, nullptr, 16)));
+        else if (startsWith(marker, "MSG:"))
+            out += messageText(static_cast<unsigned>(strtoul(marker.c_str() + 4, nullptr, 16)));
         else fail("unknown template marker @" + marker + "@");
         at = close + 1;
     }
@@ -595,8 +596,9 @@ std::string fillCompletion(const std::string& tmpl) {
     data += "_tarnix_globals=" + shellQuoted(join(globals)) + "\n";
     data += "_tarnix_file_words=" + shellQuoted(" " + join(fileWords) + " ") + "\n";
     data += "_tarnix_value_words=" + shellQuoted(" " + join(valueWords) + " ") + "\n";
-    data += "\n# The options of each command (upper-case command word); a trailing '#' marks\n"
-            "# a stem whose value follows without a blank.\n";
+    data +=
+        "\n# The options of each command (upper-case command word); a trailing '#' marks\n"
+        "# a stem whose value follows without a blank.\n";
     data += "_tarnix_options() {\n    REPLY=\n    case $1 in\n" + cases + "    esac\n}\n";
 
     std::string out = tmpl;

@@ -43,7 +43,7 @@ FILE* OpenDebugFile() {
 int CloseDebugFile(int mode) {
     if (mode == 1 && ExternalDebugControl) return 2;
     if (mode == 0) return 1;
-    return 0;   // no debug file is ever open
+    return 0;  // no debug file is ever open
 }
 
 static void vdbg(int level, const char* fmt, va_list ap) {
@@ -82,10 +82,8 @@ void consoleOpen(ConsoleWriter* cw, bool allowCreate, const char* title) {
         cw->valid = true;
     } else if (err != plat::ERR_PROC_NOT_FOUND) {
         err = plat::conAttach(plat::sysProcessId());
-        if (err == 0 || err == plat::ERR_ACCESS_DENIED)
-            cw->valid = true;
-        else if (allowCreate && plat::conCreate() == 0)
-            cw->valid = true;
+        if (err == 0 || err == plat::ERR_ACCESS_DENIED) cw->valid = true;
+        else if (allowCreate && plat::conCreate() == 0) cw->valid = true;
     }
     if (cw->valid && title && *title) plat::conSetTitle(title);
 }

@@ -19,15 +19,47 @@ static size_t g_portCount = 0;
 
 namespace {
 
-const char* const kFunctionNames[] = {"HBA_GetVersion", "HBA_GetNumberOfAdapters", "HBA_GetAdapterName",
-    "HBA_OpenAdapter", "HBA_OpenAdapterByWWN", "HBA_CloseAdapter", "HBA_GetAdapterAttributes",
-    "HBA_GetAdapterPortAttributes", "HBA_GetDiscoveredPortAttributes", "HBA_GetPortStatistics",
-    "HBA_GetFcpTargetMapping", "HBA_GetFcpTargetMappingV2", "HBA_GetRNIDMgmtInfo",
-    "HBA_GetFcpPersistentBinding", "HBA_GetPersistentBindingV2", "HBA_RefreshAdapterConfiguration",
-    "HBA_RefreshInformation", "HBA_SendReportLUNs", "HBA_SendScsiInquiry"};
-enum { F_VERSION, F_NUMBER, F_NAME, F_OPEN, F_OPEN_WWN, F_CLOSE, F_ATTRS, F_PORT, F_DISCOVERED, F_STATS,
-       F_MAPPING, F_MAPPING2, F_RNID, F_BINDING, F_BINDING2, F_REFRESH_CONFIG, F_REFRESH_INFO, F_LUNS,
-       F_INQUIRY, F_COUNT };
+const char* const kFunctionNames[] = {"HBA_GetVersion",
+                                      "HBA_GetNumberOfAdapters",
+                                      "HBA_GetAdapterName",
+                                      "HBA_OpenAdapter",
+                                      "HBA_OpenAdapterByWWN",
+                                      "HBA_CloseAdapter",
+                                      "HBA_GetAdapterAttributes",
+                                      "HBA_GetAdapterPortAttributes",
+                                      "HBA_GetDiscoveredPortAttributes",
+                                      "HBA_GetPortStatistics",
+                                      "HBA_GetFcpTargetMapping",
+                                      "HBA_GetFcpTargetMappingV2",
+                                      "HBA_GetRNIDMgmtInfo",
+                                      "HBA_GetFcpPersistentBinding",
+                                      "HBA_GetPersistentBindingV2",
+                                      "HBA_RefreshAdapterConfiguration",
+                                      "HBA_RefreshInformation",
+                                      "HBA_SendReportLUNs",
+                                      "HBA_SendScsiInquiry"};
+enum {
+    F_VERSION,
+    F_NUMBER,
+    F_NAME,
+    F_OPEN,
+    F_OPEN_WWN,
+    F_CLOSE,
+    F_ATTRS,
+    F_PORT,
+    F_DISCOVERED,
+    F_STATS,
+    F_MAPPING,
+    F_MAPPING2,
+    F_RNID,
+    F_BINDING,
+    F_BINDING2,
+    F_REFRESH_CONFIG,
+    F_REFRESH_INFO,
+    F_LUNS,
+    F_INQUIRY,
+    F_COUNT
+};
 enum : HBA_STATUS { HBA_STATUS_ERROR = 1 };
 
 // CHbaApi: the loaded library and its resolved entry points.
@@ -38,7 +70,10 @@ struct CHbaApi {
     void* fn[F_COUNT];
 };
 
-template <typename T> T entry(const CHbaApi* api, int f) { return reinterpret_cast<T>(api->fn[f]); }
+template <typename T>
+T entry(const CHbaApi* api, int f) {
+    return reinterpret_cast<T>(api->fn[f]);
+}
 
 bool hbaOpen(CHbaApi* api, const char* folder) {
     dbgFileLevel(4, "\nCHbaApi             : Open");
@@ -116,8 +151,8 @@ void refreshInfo(const CHbaApi* api, HBA_HANDLE h) {
     else dbgFileLevel(4, "\nCHbaApi             : RefreshInformation undefined");
 }
 
-#define HBA_CALL(f, type, name, ...)                                         \
-    (api->fn[f] ? entry<type>(api, f)(__VA_ARGS__)                           \
+#define HBA_CALL(f, type, name, ...) \
+    (api->fn[f] ? entry<type>(api, f)(__VA_ARGS__) \
                 : (dbgFileLevel(4, "\nCHbaApi             : " name " undefined"), HBA_STATUS_ERROR))
 
 // A text of the library cleaned into a field of `size` bytes.
@@ -130,8 +165,8 @@ void cleanInto(char* field, size_t size, const char* text, size_t textSize) {
 }
 
 const char* portStateName(uint32_t state) {
-    static const char* const kNames[] = {"Unknown", "Operational", "User Offline", "Bypassed",
-                                         "diagnostics mode", "Link Down", "Port Error", "Loopback"};
+    static const char* const kNames[] = {"Unknown",          "Operational", "User Offline", "Bypassed",
+                                         "diagnostics mode", "Link Down",   "Port Error",   "Loopback"};
     return state >= 1 && state <= 8 ? kNames[state - 1] : "UNDEFINED ";
 }
 
@@ -175,12 +210,12 @@ int noMemory(const char* what) {
 }
 
 // Discovered port `index` of adapter port `port`, with its inquiry.
-int discoveredPort(const CHbaApi* api, HBA_HANDLE h, fc_ctrl_info* ctrl, fc_port_info* portRec,
-                   fc_port_info** lastDisc, uint32_t port, uint32_t index) {
+int discoveredPort(const CHbaApi* api, HBA_HANDLE h, fc_ctrl_info* ctrl, fc_port_info* portRec, fc_port_info** lastDisc,
+                   uint32_t port, uint32_t index) {
     HbaPortAttributes a;
     memset(&a, 0, sizeof a);
-    HBA_STATUS st = HBA_CALL(F_DISCOVERED, HBA_GetDiscoveredPortAttributes_t, "GetDiscoveredPortAttributes",
-                             h, port, index, &a);
+    HBA_STATUS st = HBA_CALL(F_DISCOVERED, HBA_GetDiscoveredPortAttributes_t, "GetDiscoveredPortAttributes", h, port,
+                             index, &a);
     fc_port_info* disc = nullptr;
     if (st != 0) {
         dbg(5, "\nGetDiscoveredPort Failed %d", st);
@@ -200,15 +235,15 @@ int discoveredPort(const CHbaApi* api, HBA_HANDLE h, fc_ctrl_info* ctrl, fc_port
     memset(sense, 'y', sizeof sense);
     HbaWwn wwn;
     memcpy(wwn.wwn, a.PortWWN, 8);
-    st = HBA_CALL(F_INQUIRY, HBA_SendScsiInquiry_t, "SendScsiInquiry", h, wwn, 0, 0, 0, answer,
-                  sizeof answer, sense, sizeof sense);
+    st = HBA_CALL(F_INQUIRY, HBA_SendScsiInquiry_t, "SendScsiInquiry", h, wwn, 0, 0, 0, answer, sizeof answer, sense,
+                  sizeof sense);
     if (st != 0) {
         dbg(5, "\n         FiberChl   : SendScsiInquiry Failed %d", st);
         return RET_OK;
     }
     fc_scsi_inquiry* inq = get_new_inquiry_entry();
     if (!inq) return noMemory("fc_scsi_inquiry");
-    if (disc) disc->inquiry = inq;   // an inquiry without port attributes stays unattached
+    if (disc) disc->inquiry = inq;  // an inquiry without port attributes stays unattached
     inq->owner = ctrl;
     cleanInto(inq->vendor, sizeof inq->vendor, reinterpret_cast<char*>(answer + 8), 8);
     cleanInto(inq->product, sizeof inq->product, reinterpret_cast<char*>(answer + 16), 16);
@@ -251,8 +286,16 @@ int adapter(const CHbaApi* api, uint32_t index) {
         return noMemory("p_fc_ctrl_info");
     }
 #define TEXT(f) cleanInto(c->f, sizeof c->f, a.f, sizeof a.f)
-    TEXT(Manufacturer); TEXT(SerialNumber); TEXT(Model); TEXT(ModelDescription); TEXT(NodeSymbolicName);
-    TEXT(HardwareVersion); TEXT(DriverVersion); TEXT(OptionROMVersion); TEXT(FirmwareVersion); TEXT(DriverName);
+    TEXT(Manufacturer);
+    TEXT(SerialNumber);
+    TEXT(Model);
+    TEXT(ModelDescription);
+    TEXT(NodeSymbolicName);
+    TEXT(HardwareVersion);
+    TEXT(DriverVersion);
+    TEXT(OptionROMVersion);
+    TEXT(FirmwareVersion);
+    TEXT(DriverName);
 #undef TEXT
     memcpy(c->NodeWWN, a.NodeWWN, 8);
     c->NumberOfPorts = a.NumberOfPorts;
@@ -311,8 +354,8 @@ char* PrintWWN(const uint8_t* wwn, char* text) {
         strcpy(text, "invalid");
         return text;
     }
-    sprintf(text, "%02X:%02X:%02X:%02X:%02X:%02X:%02X:%02X", wwn[0], wwn[1], wwn[2], wwn[3], wwn[4], wwn[5],
-            wwn[6], wwn[7]);
+    sprintf(text, "%02X:%02X:%02X:%02X:%02X:%02X:%02X:%02X", wwn[0], wwn[1], wwn[2], wwn[3], wwn[4], wwn[5], wwn[6],
+            wwn[7]);
     return text;
 }
 

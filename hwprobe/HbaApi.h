@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-typedef uint32_t HBA_STATUS;   // 0 success
-typedef uint32_t HBA_HANDLE;   // 0 no adapter
+typedef uint32_t HBA_STATUS;  // 0 success
+typedef uint32_t HBA_HANDLE;  // 0 no adapter
 
 struct HbaAdapterAttributes {
     char Manufacturer[64];

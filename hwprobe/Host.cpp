@@ -15,11 +15,13 @@ int fnHwprobe() { return 42; }
 CHwprobe::CHwprobe() {}
 CHwprobe& CHwprobe::operator=(const CHwprobe&) { return *this; }
 
-static const char* const kConditionAliases[] = {
-    "Valid System ?", "Chassis and/or D-Number found ?", "Is KMRP available ?", "Is WinPE OS ?",
-    "Is Win2000 OS ?", "Is W2K8 R2 OS ?", "Is Blade System ?", "Is Virtual Machine"};
-static const char* const kExecutionAliases[] = {"Extract File", "Create wq.arg File", "Extract wq.par File",
-    "Extract rel_note.txt File", "Display String", "Show Help"};
+static const char* const kConditionAliases[] = {"Valid System ?",      "Chassis and/or D-Number found ?",
+                                                "Is KMRP available ?", "Is WinPE OS ?",
+                                                "Is Win2000 OS ?",     "Is W2K8 R2 OS ?",
+                                                "Is Blade System ?",   "Is Virtual Machine"};
+static const char* const kExecutionAliases[] = {"Extract File",        "Create wq.arg File",
+                                                "Extract wq.par File", "Extract rel_note.txt File",
+                                                "Display String",      "Show Help"};
 
 int GetDllVersion() {
     char text[16];
@@ -133,11 +135,10 @@ int SetExecution_0(void*, void*, const char* first, const char* second) {
 int SetExecution_1(void*, void*, const char* first, const char* second) {
     char pkgBuf[PATH_SIZE], baseBuf[PATH_SIZE];
     char *pkg, *base;
-    if (!takeText(first, pkgBuf, sizeof pkgBuf, &pkg) || !takeText(second, baseBuf, sizeof baseBuf, &base))
-        return 0;
+    if (!takeText(first, pkgBuf, sizeof pkgBuf, &pkg) || !takeText(second, baseBuf, sizeof baseBuf, &base)) return 0;
     char folder[PATH_SIZE];
     int n = strncmp(pkg, ".\\", 2) == 0 ? snprintf(folder, sizeof folder, "%s%s\\", base, pkg + 1)
-                                         : snprintf(folder, sizeof folder, "%s\\", pkg);
+                                        : snprintf(folder, sizeof folder, "%s\\", pkg);
     if (n < 0 || n >= static_cast<int>(sizeof folder)) return 0;
     char source[PATH_SIZE], target[PATH_SIZE];
     if (snprintf(source, sizeof source, "%s%s", folder, isOSTypeX64() ? "X64_wq.arg" : "X86_wq.arg") >=
@@ -202,8 +203,11 @@ int SetExecution_5(void*, void*, const char* first, const char* second) {
     consolePrint(&cw, "\n\n%s", head);
     consoleWrite(&cw, "\n\nPossible options:");
     consoleWrite(&cw, "\n\n/silent\tThe Setup program will run without intervention of the user.");
-    consoleWrite(&cw, "\n/hide\tThe Setup program will run completely in the background, presenting no dialog during the process.");
-    consoleWrite(&cw, "\n/InstallDir=\"Destination Directory\"\tDefine the default Destination directory for the setup.");
+    consoleWrite(
+        &cw,
+        "\n/hide\tThe Setup program will run completely in the background, presenting no dialog during the process.");
+    consoleWrite(&cw,
+                 "\n/InstallDir=\"Destination Directory\"\tDefine the default Destination directory for the setup.");
     consoleWrite(&cw, "\n/[Extract]=yes/no\t\tExtract data into destination directory.");
     consoleWrite(&cw, "\n/[NoSystemCheck]=yes/no\tNo system check will be executed.");
     consoleWrite(&cw, "\n/[Update]=yes/no\t\tUpdate.");

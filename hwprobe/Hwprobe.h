@@ -31,12 +31,21 @@ HWP_EXPORT int GetDllVersion();
 HWP_EXPORT char* GetConditionAlias(unsigned index, char* name);
 HWP_EXPORT char* GetExecutionAlias(unsigned index, char* name);
 #define HWP_CONDITION(n) HWP_EXPORT int GetCondition_##n(void* a, void* b, const char* argument)
-#define HWP_EXECUTION(n) \
-    HWP_EXPORT int SetExecution_##n(void* a, void* b, const char* first, const char* second)
-HWP_CONDITION(0); HWP_CONDITION(1); HWP_CONDITION(2); HWP_CONDITION(3);
-HWP_CONDITION(4); HWP_CONDITION(5); HWP_CONDITION(6); HWP_CONDITION(7);
-HWP_EXECUTION(0); HWP_EXECUTION(1); HWP_EXECUTION(2);
-HWP_EXECUTION(3); HWP_EXECUTION(4); HWP_EXECUTION(5);
+#define HWP_EXECUTION(n) HWP_EXPORT int SetExecution_##n(void* a, void* b, const char* first, const char* second)
+HWP_CONDITION(0);
+HWP_CONDITION(1);
+HWP_CONDITION(2);
+HWP_CONDITION(3);
+HWP_CONDITION(4);
+HWP_CONDITION(5);
+HWP_CONDITION(6);
+HWP_CONDITION(7);
+HWP_EXECUTION(0);
+HWP_EXECUTION(1);
+HWP_EXECUTION(2);
+HWP_EXECUTION(3);
+HWP_EXECUTION(4);
+HWP_EXECUTION(5);
 HWP_EXPORT void PrintDLLVersion();
 HWP_EXPORT int fnHwprobe();
 HWP_EXPORT int nHwprobe;
@@ -61,12 +70,9 @@ HWP_EXPORT bool checkQWNkey();
 HWP_EXPORT bool checkQVRkey();
 HWP_EXPORT bool createQWNkey();
 HWP_EXPORT bool createQVRkey();
-HWP_EXPORT int setRegistryValue(const char* subKey, const char* name, unsigned type, const void* data,
-                                unsigned size);
-HWP_EXPORT int getSubKeyValue(const char* subKey, const char* name, int unused, char* buf,
-                              unsigned size);
-HWP_EXPORT int getSubKeyValue_X64(const char* subKey, const char* name, int unused, char* buf,
-                                  unsigned size);
+HWP_EXPORT int setRegistryValue(const char* subKey, const char* name, unsigned type, const void* data, unsigned size);
+HWP_EXPORT int getSubKeyValue(const char* subKey, const char* name, int unused, char* buf, unsigned size);
+HWP_EXPORT int getSubKeyValue_X64(const char* subKey, const char* name, int unused, char* buf, unsigned size);
 HWP_EXPORT bool Is_Win2000_OS();
 HWP_EXPORT bool Is_WinXP_OS();
 HWP_EXPORT bool Is_Win2008R2_OS();
@@ -199,7 +205,7 @@ struct fc_port_info {
     uint32_t NumberofDiscoveredPorts;
     int32_t reserved;
     fc_port_info* next;
-    fc_port_info* discovered;   // adapter port: first discovered; discovered port: next one
+    fc_port_info* discovered;  // adapter port: first discovered; discovered port: next one
     fc_scsi_inquiry* inquiry;
 };
 struct fc_scsi_inquiry {

@@ -9,7 +9,7 @@
 bool IDsFromRegistry = false;
 
 bool usableValue(const char* text) {
-    static const char kBlanks[] = "                              ";   // 30 blanks
+    static const char kBlanks[] = "                              ";  // 30 blanks
     if (!text || !*text) return false;
     size_t n = strlen(text);
     return n > 30 || strncmp(text, kBlanks, n) != 0;
@@ -88,9 +88,7 @@ static int getStoredOrNativeChassisId(char* out, bool set) {
     return Get_Native_Chassis_ID(out, set);
 }
 
-static bool startsWith(const char* text, const char* prefix) {
-    return strncmp(text, prefix, strlen(prefix)) == 0;
-}
+static bool startsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
 
 int Get_Abstract_Chassis_ID(char* out, bool set) {
     char dnumber[VALUE_SIZE] = "";
@@ -101,7 +99,7 @@ int Get_Abstract_Chassis_ID(char* out, bool set) {
     char result[VALUE_SIZE];
     copyText(result, sizeof result, chassis);
     char model[VALUE_SIZE] = "";
-    int modelState = -1;   // not asked yet
+    int modelState = -1;  // not asked yet
     for (system_id_file_entry** row = system_id_entry_list; row && *row; ++row) {
         const system_id_file_entry* e = *row;
         if (!startsWith(dnumber, e->d_number)) continue;
@@ -172,8 +170,7 @@ bool Get_Systemboard_Info(char* out, bool set, bool*) {
 
 bool Get_Native_Systemboard_DNumber(char* out, bool set, bool*) {
     char text[VALUE_SIZE];
-    if (askSource(false, KOBHW_BOARD, text) || askSource(true, KOBHW_BOARD, text))
-        return publishBoard(text, out, set);
+    if (askSource(false, KOBHW_BOARD, text) || askSource(true, KOBHW_BOARD, text)) return publishBoard(text, out, set);
     if (kmrpAllowed(set)) {
         memset(text, 0, sizeof text);
         if (Get_Systemboard_Model_KMRP(text, set) == RET_OK && usableValue(text)) {

@@ -22,8 +22,18 @@ enum : uint32_t { CMD_STATUS = 0x0C80, CMD_READ = 0x0C00, CMD_CABINET = 0xE204 }
 enum : uint32_t { STATUS_REQUEST = 22, STATUS_CALL_FAILED = 6, STATUS_NO_PACKET = 23 };
 
 // Header field offsets.
-enum { OFF_VERSION = 4, OFF_HLEN = 6, OFF_DLEN = 8, OFF_CMD = 12, OFF_OBJ = 16, OFF_INDEX = 20,
-       OFF_CABINET = 24, OFF_STATUS = 28, OFF_AUXA = 36, OFF_AUXB = 38 };
+enum {
+    OFF_VERSION = 4,
+    OFF_HLEN = 6,
+    OFF_DLEN = 8,
+    OFF_CMD = 12,
+    OFF_OBJ = 16,
+    OFF_INDEX = 20,
+    OFF_CABINET = 24,
+    OFF_STATUS = 28,
+    OFF_AUXA = 36,
+    OFF_AUXB = 38
+};
 
 uint32_t get32(const uint8_t* p, int off) {
     return uint32_t(p[off]) | uint32_t(p[off + 1]) << 8 | uint32_t(p[off + 2]) << 16 | uint32_t(p[off + 3]) << 24;
@@ -67,8 +77,7 @@ bool newPacket(SipPacketSet* s, uint32_t dataSize) {
     return true;
 }
 
-bool setHeader(SipPacketSet* s, uint32_t cmd, uint32_t obj, uint32_t index, uint32_t cabinet,
-               uint32_t status) {
+bool setHeader(SipPacketSet* s, uint32_t cmd, uint32_t obj, uint32_t index, uint32_t cabinet, uint32_t status) {
     if (!s->slot[s->current] && !newPacket(s, 0)) return false;
     uint8_t* p = s->slot[s->current];
     put32(p, OFF_CMD, cmd);
@@ -130,11 +139,33 @@ bool usable(const SipPacketSet* s) {
     return (st == 0 || st == 12 || st == 21 || st == 255) && get32(p, OFF_DLEN) != 0;
 }
 
-enum { ID_SYNC, ID_TIMEOUT, ID_VC, ID_CABINET, ID_VERSION, ID_VCEX, ID_CLIENT, ID_CMD, ID_8, ID_9,
-       ID_ENABLE, ID_DISABLE, ID_COUNT };
-const char* const kDispNames[ID_COUNT] = {"SyncRequest", "DefaultTimeout", "VCRequest",
-    "ServerCabinetNumber", "ServerControlVersion", "VCRequestEx", "ClientName", "CmdRequest", "", "",
-    "EnableEvents", "DisableEvents"};
+enum {
+    ID_SYNC,
+    ID_TIMEOUT,
+    ID_VC,
+    ID_CABINET,
+    ID_VERSION,
+    ID_VCEX,
+    ID_CLIENT,
+    ID_CMD,
+    ID_8,
+    ID_9,
+    ID_ENABLE,
+    ID_DISABLE,
+    ID_COUNT
+};
+const char* const kDispNames[ID_COUNT] = {"SyncRequest",
+                                          "DefaultTimeout",
+                                          "VCRequest",
+                                          "ServerCabinetNumber",
+                                          "ServerControlVersion",
+                                          "VCRequestEx",
+                                          "ClientName",
+                                          "CmdRequest",
+                                          "",
+                                          "",
+                                          "EnableEvents",
+                                          "DisableEvents"};
 const char* const kClasses[] = {HWPROBE_KMRP_CLSID};
 
 struct ThreadInit {
@@ -234,8 +265,8 @@ plat::Variant i2(int16_t v) {
 
 // Request steps 2 to 8 on a working header; the reply data is returned in a
 // malloc'd block.
-bool callService(KmrpSession* k, uint8_t* hdr, const uint8_t* data, uint32_t dataLen, int16_t value,
-                 int retries, int step, uint8_t** replyData, uint32_t* replyLen) {
+bool callService(KmrpSession* k, uint8_t* hdr, const uint8_t* data, uint32_t dataLen, int16_t value, int retries,
+                 int step, uint8_t** replyData, uint32_t* replyLen) {
     *replyData = nullptr;
     *replyLen = 0;
     uint16_t hlen = get16(hdr, OFF_HLEN);
@@ -244,8 +275,10 @@ bool callService(KmrpSession* k, uint8_t* hdr, const uint8_t* data, uint32_t dat
     put16(hdr, OFF_AUXA, 0);
     put16(hdr, OFF_AUXB, 0);
     if (!k->haveCookie || k->connected != 1) return false;
-    int method = k->dispId[ID_CMD] != -1 ? ID_CMD : k->dispId[ID_VCEX] != -1 ? ID_VCEX
-               : k->dispId[ID_VC] != -1 ? ID_VC : -1;
+    int method = k->dispId[ID_CMD] != -1    ? ID_CMD
+                 : k->dispId[ID_VCEX] != -1 ? ID_VCEX
+                 : k->dispId[ID_VC] != -1   ? ID_VC
+                                            : -1;
     if (method < 0) return false;
 
     plat::Variant args[10]{};
@@ -289,8 +322,7 @@ bool callService(KmrpSession* k, uint8_t* hdr, const uint8_t* data, uint32_t dat
     int valueArg = method == ID_CMD ? 2 : 6;
     int32_t hr = invoke(k, method, plat::INVOKE_METHOD, args, count, nullptr);
     for (int tries = 0; hr == 0 && tries < retries; ++tries) {
-        uint32_t status = method == ID_CMD ? (args[0].len > OFF_STATUS ? args[0].bytes[OFF_STATUS] : 0)
-                                           : args[5].ui1;
+        uint32_t status = method == ID_CMD ? (args[0].len > OFF_STATUS ? args[0].bytes[OFF_STATUS] : 0) : args[5].ui1;
         if (status != 15) break;
         args[valueArg].i2 = int16_t(args[valueArg].i2 + step);
         hr = invoke(k, method, plat::INVOKE_METHOD, args, count, nullptr);
@@ -335,9 +367,8 @@ uint32_t request(KmrpSession* k, SipPacketSet* set, int16_t value, int retries, 
 bool getCabinetNumber(KmrpSession* k, uint32_t* out) {
     if (!k->haveCookie || k->connected != 1) return false;
     plat::Variant result{};
-    int32_t hr = k->dispId[ID_CABINET] == -1
-                     ? plat::COM_E_MEMBERNOTFOUND
-                     : invoke(k, ID_CABINET, plat::INVOKE_GET, nullptr, 0, &result);
+    int32_t hr = k->dispId[ID_CABINET] == -1 ? plat::COM_E_MEMBERNOTFOUND
+                                             : invoke(k, ID_CABINET, plat::INVOKE_GET, nullptr, 0, &result);
     if (hr == 0 && result.type == plat::VT_I2) {
         *out = uint32_t(int32_t(result.i2));
         return true;
@@ -430,15 +461,9 @@ int query(uint32_t object, char* out, uint32_t* cabinetOut, const char* variable
 
 }  // namespace
 
-int Get_BIOS_Version(char* out, bool set) {
-    return out ? query(0xA006, out, nullptr, nullptr, set) : RET_BADCALL;
-}
-int Get_NWB_Firmware_KMRP(char* out, bool set) {
-    return out ? query(0x1B06, out, nullptr, nullptr, set) : RET_BADCALL;
-}
-int Get_NWB_Model_KMRP(char* out, bool set) {
-    return out ? query(0x1B08, out, nullptr, nullptr, set) : RET_BADCALL;
-}
+int Get_BIOS_Version(char* out, bool set) { return out ? query(0xA006, out, nullptr, nullptr, set) : RET_BADCALL; }
+int Get_NWB_Firmware_KMRP(char* out, bool set) { return out ? query(0x1B06, out, nullptr, nullptr, set) : RET_BADCALL; }
+int Get_NWB_Model_KMRP(char* out, bool set) { return out ? query(0x1B08, out, nullptr, nullptr, set) : RET_BADCALL; }
 int Get_CabinetModel_KMRP(char* out, bool set) {
     return out ? query(0x0608, out, nullptr, "CHASSISID", set) : RET_BADCALL;
 }
@@ -451,6 +476,4 @@ int Get_Systemboard_Sachnummer_KMRP(char* out, bool set) {
 int Get_Systemboard_Model_KMRP(char* out, bool set) {
     return out ? query(0x0208, out, nullptr, "SYSTEMMODEL", set) : RET_BADCALL;
 }
-int Get_CabinetNumber_KMRP(uint32_t* out, bool set) {
-    return out ? query(0, nullptr, out, nullptr, set) : RET_BADCALL;
-}
+int Get_CabinetNumber_KMRP(uint32_t* out, bool set) { return out ? query(0, nullptr, out, nullptr, set) : RET_BADCALL; }

@@ -39,8 +39,8 @@ bool isWindows2012() { return osVersion(6, 2); }
 
 bool Is_WinPE_OS() {
     plat::RegKey* key = nullptr;
-    if (plat::regOpenKey(plat::HKLM, "SYSTEM\\CurrentControlSet\\Control\\MiniNT", plat::KEY_ALL,
-                         plat::VIEW_DEFAULT, &key) != 0)
+    if (plat::regOpenKey(plat::HKLM, "SYSTEM\\CurrentControlSet\\Control\\MiniNT", plat::KEY_ALL, plat::VIEW_DEFAULT,
+                         &key) != 0)
         return false;
     plat::regCloseKey(key);
     return true;
@@ -75,8 +75,7 @@ bool isOSTypeX64() {
 }
 
 // The view rule: 0 with the path and view to use, or `denied`.
-static int frameworkAccess(const char* plain, const char* wow, const char** path, plat::RegView* view,
-                           int denied) {
+static int frameworkAccess(const char* plain, const char* wow, const char** path, plat::RegView* view, int denied) {
     bool v61or62 = isWindows2008R2() || isWindows2012();
     if (isOSTypeX86() || v61or62) {
         *path = plain;
@@ -93,10 +92,8 @@ static int frameworkAccess(const char* plain, const char* wow, const char** path
 
 // Maps a plain framework path to the one the view rule asks for.
 static int accessFor(const char* subKey, const char** path, plat::RegView* view, int denied) {
-    if (subKey && strcmp(subKey, kQwnPlain) == 0)
-        return frameworkAccess(kQwnPlain, kQwnWow, path, view, denied);
-    if (subKey && strcmp(subKey, kQvrPlain) == 0)
-        return frameworkAccess(kQvrPlain, kQvrWow, path, view, denied);
+    if (subKey && strcmp(subKey, kQwnPlain) == 0) return frameworkAccess(kQwnPlain, kQwnWow, path, view, denied);
+    if (subKey && strcmp(subKey, kQvrPlain) == 0) return frameworkAccess(kQvrPlain, kQvrWow, path, view, denied);
     const char* ignored;
     int err = frameworkAccess(subKey, subKey, &ignored, view, denied);
     *path = subKey;
@@ -137,8 +134,7 @@ static bool createKey(const char* plain, const char* wow, bool messages) {
 bool createQWNkey() { return createKey(kQwnPlain, kQwnWow, true); }
 bool createQVRkey() { return createKey(kQvrPlain, kQvrWow, false); }
 
-int setRegistryValue(const char* subKey, const char* name, unsigned type, const void* data,
-                     unsigned size) {
+int setRegistryValue(const char* subKey, const char* name, unsigned type, const void* data, unsigned size) {
     // The value travels through a 256-byte buffer; a larger one is refused.
     if (!data || size > VALUE_BUFFER) return 1;
     char value[VALUE_BUFFER];
@@ -153,8 +149,8 @@ int setRegistryValue(const char* subKey, const char* name, unsigned type, const 
     return err == 0 ? 0 : 1;
 }
 
-static int readValue(const char* path, plat::RegView view, plat::RegAccess access, const char* name,
-                     char* buf, unsigned size) {
+static int readValue(const char* path, plat::RegView view, plat::RegAccess access, const char* name, char* buf,
+                     unsigned size) {
     plat::RegKey* key = nullptr;
     if (plat::regOpenKey(plat::HKLM, path, access, view, &key) != 0) return 1;
     int result = 1;
@@ -165,7 +161,7 @@ static int readValue(const char* path, plat::RegView view, plat::RegAccess acces
         plat::RegType type;
         int err = plat::regEnumValue(key, i, valueName, &nameSize, &type, data, &dataSize);
         if (err == plat::ERR_NO_MORE_ITEMS) break;
-        if (err != 0) continue;   // larger than the value buffers: not ours
+        if (err != 0) continue;  // larger than the value buffers: not ours
         if (strcmp(valueName, name) != 0) continue;
         if (buf && size) {
             size_t n = dataSize < size ? dataSize : size - 1;
@@ -200,15 +196,14 @@ bool ensureFrameworkKey() { return checkQWNkey() || !createQWNkey(); }
 
 int writeFrameworkValue(const char* name, const char* value) {
     ensureFrameworkKey();
-    return setRegistryValue(kQwnPlain, name, plat::REG_T_SZ, value,
-                            static_cast<unsigned>(strlen(value) + 1));
+    return setRegistryValue(kQwnPlain, name, plat::REG_T_SZ, value, static_cast<unsigned>(strlen(value) + 1));
 }
 
 int putEnvVar(const char* name, const char* value) {
     if (!name || !value) return RET_FATAL_ERROR;
     char entry[512];
     int n = snprintf(entry, sizeof entry, "%s=%s", name, value);
-    if (n < 0 || static_cast<size_t>(n) >= sizeof entry) return RET_FATAL_ERROR;   // too long
+    if (n < 0 || static_cast<size_t>(n) >= sizeof entry) return RET_FATAL_ERROR;  // too long
     return plat::envPut(entry) == 0 ? RET_OK : RET_FATAL_ERROR;
 }
 

@@ -109,11 +109,12 @@ static bool storeField(char* column, size_t width, const char* text) {
 // field longer than its column, 0 for a row.
 static int parseIdLine(char* line, system_id_file_entry* row) {
     memset(row, 0, sizeof *row);
-    struct Column { char* text; size_t width; } columns[] = {
-        {row->d_number, sizeof row->d_number},
-        {row->native_chassis_id, sizeof row->native_chassis_id},
-        {row->abstract_id, sizeof row->abstract_id},
-        {row->native_model_id, sizeof row->native_model_id},
+    struct Column {
+        char* text;
+        size_t width;
+    } columns[] = {
+        {row->d_number, sizeof row->d_number},       {row->native_chassis_id, sizeof row->native_chassis_id},
+        {row->abstract_id, sizeof row->abstract_id}, {row->native_model_id, sizeof row->native_model_id},
         {row->is_blade, sizeof row->is_blade},
     };
     char* save = nullptr;
@@ -176,8 +177,7 @@ int Read_System_ID_File() {
         if (skippedLine(line)) {
             if (strstr(line, "--+--") && !strchr(line, '#'))
                 dbg(5, "------------+------------------+------------------\n");
-            else
-                dbg(5, "%s", line);
+            else dbg(5, "%s", line);
             continue;
         }
         system_id_file_entry row;
@@ -196,8 +196,8 @@ int Read_System_ID_File() {
             return RET_NOMEMORY;
         }
         *entry = row;
-        dbg(5, " %-10s | %-16s | %-16s %-16s %-10s\n", row.d_number, row.native_chassis_id,
-            row.abstract_id, row.native_model_id, row.is_blade);
+        dbg(5, " %-10s | %-16s | %-16s %-16s %-10s\n", row.d_number, row.native_chassis_id, row.abstract_id,
+            row.native_model_id, row.is_blade);
     }
     fclose(f);
     return RET_OK;
@@ -227,9 +227,18 @@ static void freePeriphery(fc_periphery_info* p) {
 // invalid identifier, RET_NOMEMORY.
 static int parseFcLine(char* line, int number, fc_config_file_entry* entry) {
     static const char* const kIdNames[] = {"Vendor-Id", "Device-Id", "Sub-Vendor-Id", "Sub-System-Id"};
-    char* texts[] = {entry->col1, entry->col2, entry->vendor_text, entry->device_text,
-                     entry->sub_vendor_text, entry->sub_system_text, entry->col7, entry->col8,
-                     entry->col9, entry->col10, entry->col11, entry->col12};
+    char* texts[] = {entry->col1,
+                     entry->col2,
+                     entry->vendor_text,
+                     entry->device_text,
+                     entry->sub_vendor_text,
+                     entry->sub_system_text,
+                     entry->col7,
+                     entry->col8,
+                     entry->col9,
+                     entry->col10,
+                     entry->col11,
+                     entry->col12};
     size_t widths[] = {20, 20, 6, 6, 6, 6, 20, 20, 80, 80, 7, 20};
     int* ids[] = {&entry->vendor_id, &entry->device_id, &entry->sub_vendor_id, &entry->sub_system_id};
     fc_periphery_info* last = nullptr;
@@ -239,7 +248,7 @@ static int parseFcLine(char* line, int number, fc_config_file_entry* entry) {
         ++field;
         char* text = trimField(raw);
         if (field <= 12) {
-            copyText(texts[field - 1], widths[field - 1], text);   // longer texts are cut
+            copyText(texts[field - 1], widths[field - 1], text);  // longer texts are cut
             if (field >= 3 && field <= 6) {
                 char number_text[LINE_SIZE];
                 copyText(number_text, sizeof number_text, text);
@@ -252,9 +261,8 @@ static int parseFcLine(char* line, int number, fc_config_file_entry* entry) {
                 }
                 *ids[field - 3] = value;
             }
-            static const char* const kEcho[] = {" %18s |", " %16s |", " %6s |", " %6s |", " %6s |",
-                                                " %6s |", " %12s |", " %12s |", " %12s |", " %12s |",
-                                                " %12s |", " %12s |"};
+            static const char* const kEcho[] = {" %18s |", " %16s |", " %6s |",  " %6s |",  " %6s |",  " %6s |",
+                                                " %12s |", " %12s |", " %12s |", " %12s |", " %12s |", " %12s |"};
             dbg(99, kEcho[field - 1], text);
             continue;
         }
@@ -326,7 +334,7 @@ int Read_FC_Config_File(const char* path) {
             fclose(f);
             return RET_NOMEMORY;
         }
-        if (r == RET_BAD_LINE) result = RET_BAD_LINE;   // the line is left out, the rest read
+        if (r == RET_BAD_LINE) result = RET_BAD_LINE;  // the line is left out, the rest read
     }
     fclose(f);
     return result;

@@ -38,8 +38,7 @@ Parser* AdAECParser::create(unsigned short commandToken) { return new (std::noth
 ArrayList<unsigned short>* AdAECParser::commandIds() { return newArrayList<unsigned short>({TOKEN_ADPAEC}); }
 
 AdAECParser::AdAECParser(unsigned short commandToken)
-    : Parser(commandToken), action(0), numEvents(0), captureMode(0), filterMask(0), filterGroup(0),
-      fileFromOption(0) {
+    : Parser(commandToken), action(0), numEvents(0), captureMode(0), filterMask(0), filterGroup(0), fileFromOption(0) {
     addKeyword("AdpAEC", TOKEN_ADPAEC);
     addKeyword("start", TOKEN_START);
     addKeyword("stop", TOKEN_STOP);
@@ -53,8 +52,8 @@ AdAECParser::AdAECParser(unsigned short commandToken)
     addKeyword("aAll", TOKEN_ALL_ADAPTER);
     addKeyword("a", TOKEN_ADAPTER);
     addHandler(TOKEN_ADPAEC, bind(this, &AdAECParser::parseCommandWord));
-    for (unsigned short id : {TOKEN_START, TOKEN_STOP, TOKEN_DISABLE, TOKEN_CAPTURE_MODE, TOKEN_SHOW, TOKEN_GET,
-                              TOKEN_FILTER, TOKEN_CLEAR})
+    for (unsigned short id :
+         {TOKEN_START, TOKEN_STOP, TOKEN_DISABLE, TOKEN_CAPTURE_MODE, TOKEN_SHOW, TOKEN_GET, TOKEN_FILTER, TOKEN_CLEAR})
         addHandler(id, bind(this, &AdAECParser::parseAecOption));
     addHandler(TOKEN_FILE, ParserHandler::bindFunction(&ParserUtil::fileNameHandler));
 }
@@ -68,43 +67,52 @@ int AdAECParser::parseAecOption(ArrayList<Token*>* tokens, unsigned char positio
     if (!t) return -1;
     Token* next = ParserUtil::tokenAt(tokens, position + 1u);
     switch (t->getId()) {
-        case TOKEN_START:
-            t->setUsed(true);
-            action = AdAECPo::kStart;
-            if (!next) return -1;
-            if (next->getId() == TOKEN_ADAPTER || next->getId() == TOKEN_ALL_ADAPTER) return 0;
-            if (next->getId() != TOKEN_NUM_EVENTS) return -1;
-            next->setUsed(true);
-            return takeNumberAt(tokens, position + 2u, &numEvents) ? 0 : -1;
-        case TOKEN_STOP: t->setUsed(true); action = AdAECPo::kStop; return 0;
-        case TOKEN_DISABLE: t->setUsed(true); action = AdAECPo::kDisable; return 0;
-        case TOKEN_SHOW: t->setUsed(true); action = AdAECPo::kShow; return 0;
-        case TOKEN_GET:
-            t->setUsed(true);
-            action = AdAECPo::kGet;
-            if (!next) return -1;
-            if (next->getId() == TOKEN_FILE) fileFromOption = 1;
-            next->setUsed(false);   // left to its own handler
-            return 0;
-        case TOKEN_CAPTURE_MODE:
-            t->setUsed(true);
-            action = AdAECPo::kMode;
-            if (!next || (next->getId() != TOKEN_FULL && next->getId() != TOKEN_CONTINUOUS)) return -1;
-            next->setUsed(true);
-            captureMode = next->getId() == TOKEN_FULL ? 1 : 0;
-            return 0;
-        case TOKEN_FILTER:
-        case TOKEN_CLEAR: {
-            t->setUsed(true);
-            action = t->getId() == TOKEN_FILTER ? AdAECPo::kFilter : AdAECPo::kClear;
-            uint32_t group = 0;
-            if (!takeNumberAt(tokens, position + 1u, &filterMask)) return -1;
-            if (ParserUtil::takeKeyword(tokens, position + 2u, TOKEN_GROUP) != 0) return -1;
-            if (!takeNumberAt(tokens, position + 3u, &group)) return -1;
-            filterGroup = static_cast<uint8_t>(group);
-            return 0;
-        }
-        default: return -1;
+    case TOKEN_START:
+        t->setUsed(true);
+        action = AdAECPo::kStart;
+        if (!next) return -1;
+        if (next->getId() == TOKEN_ADAPTER || next->getId() == TOKEN_ALL_ADAPTER) return 0;
+        if (next->getId() != TOKEN_NUM_EVENTS) return -1;
+        next->setUsed(true);
+        return takeNumberAt(tokens, position + 2u, &numEvents) ? 0 : -1;
+    case TOKEN_STOP:
+        t->setUsed(true);
+        action = AdAECPo::kStop;
+        return 0;
+    case TOKEN_DISABLE:
+        t->setUsed(true);
+        action = AdAECPo::kDisable;
+        return 0;
+    case TOKEN_SHOW:
+        t->setUsed(true);
+        action = AdAECPo::kShow;
+        return 0;
+    case TOKEN_GET:
+        t->setUsed(true);
+        action = AdAECPo::kGet;
+        if (!next) return -1;
+        if (next->getId() == TOKEN_FILE) fileFromOption = 1;
+        next->setUsed(false);  // left to its own handler
+        return 0;
+    case TOKEN_CAPTURE_MODE:
+        t->setUsed(true);
+        action = AdAECPo::kMode;
+        if (!next || (next->getId() != TOKEN_FULL && next->getId() != TOKEN_CONTINUOUS)) return -1;
+        next->setUsed(true);
+        captureMode = next->getId() == TOKEN_FULL ? 1 : 0;
+        return 0;
+    case TOKEN_FILTER:
+    case TOKEN_CLEAR: {
+        t->setUsed(true);
+        action = t->getId() == TOKEN_FILTER ? AdAECPo::kFilter : AdAECPo::kClear;
+        uint32_t group = 0;
+        if (!takeNumberAt(tokens, position + 1u, &filterMask)) return -1;
+        if (ParserUtil::takeKeyword(tokens, position + 2u, TOKEN_GROUP) != 0) return -1;
+        if (!takeNumberAt(tokens, position + 3u, &group)) return -1;
+        filterGroup = static_cast<uint8_t>(group);
+        return 0;
+    }
+    default: return -1;
     }
 }
 

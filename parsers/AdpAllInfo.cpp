@@ -18,9 +18,7 @@ Parser* AdpAllInfoParser::create(unsigned short commandToken) {
     return new (std::nothrow) AdpAllInfoParser(commandToken);
 }
 
-ArrayList<unsigned short>* AdpAllInfoParser::commandIds() {
-    return newArrayList<unsigned short>({TOKEN_ADPALLINFO});
-}
+ArrayList<unsigned short>* AdpAllInfoParser::commandIds() { return newArrayList<unsigned short>({TOKEN_ADPALLINFO}); }
 
 AdpAllInfoParser::AdpAllInfoParser(unsigned short commandToken) : Parser(commandToken) {
     addKeyword("AdpAllInfo", TOKEN_ADPALLINFO);

@@ -6,8 +6,7 @@
 // Command token and adapter only; also the base of the PHY information record.
 class AdpAllInfoParsedObject : public ParsedObject {
 public:
-    AdpAllInfoParsedObject(unsigned short commandToken, unsigned char adapter)
-        : ParsedObject(commandToken, adapter) {}
+    AdpAllInfoParsedObject(unsigned short commandToken, unsigned char adapter) : ParsedObject(commandToken, adapter) {}
     ParsedObject* clone() override;
     ~AdpAllInfoParsedObject() override {}
 };

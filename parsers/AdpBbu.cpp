@@ -23,8 +23,7 @@ int dayIndex(const char* text) {
     for (int d = 0; d < 7; ++d) {
         const char* name = kDayNames[d];
         size_t k = 0;
-        while (text[k] != '\0' && name[k] != '\0' &&
-               std::toupper(static_cast<unsigned char>(text[k])) == name[k]) {
+        while (text[k] != '\0' && name[k] != '\0' && std::toupper(static_cast<unsigned char>(text[k])) == name[k]) {
             ++k;
         }
         if (text[k] == '\0' && name[k] == '\0') return d;
@@ -33,47 +32,30 @@ int dayIndex(const char* text) {
 }
 
 bool isText(Token* token) {
-    return token != nullptr && token->getId() == TOKEN_ALPHANUM_CONSTANT &&
-           ParserUtil::textValue(token) != nullptr;
+    return token != nullptr && token->getId() == TOKEN_ALPHANUM_CONSTANT && ParserUtil::textValue(token) != nullptr;
 }
 
 }  // namespace
 
-AdpBbuPo::AdpBbuPo(unsigned short commandToken, const string& name, uint8_t sub, uint32_t offset,
-                   uint32_t byteCount, unsigned char adapter, uint8_t option, const uint8_t* start,
-                   uint8_t day)
-    : ParsedObject(commandToken, adapter),
-      learnDay(day),
-      fileName(name),
-      subCommand(sub),
-      eepromOffset(offset),
-      eepromByteCount(byteCount),
-      scheduleOption(option) {
+AdpBbuPo::AdpBbuPo(unsigned short commandToken, const string& name, uint8_t sub, uint32_t offset, uint32_t byteCount,
+                   unsigned char adapter, uint8_t option, const uint8_t* start, uint8_t day)
+    : ParsedObject(commandToken, adapter), learnDay(day), fileName(name), subCommand(sub), eepromOffset(offset),
+      eepromByteCount(byteCount), scheduleOption(option) {
     std::memcpy(learnStart, start, sizeof learnStart);
 }
 
 ParsedObject* AdpBbuPo::clone() {
-    return new (std::nothrow) AdpBbuPo(getCommandToken(), fileName, subCommand, eepromOffset,
-                                       eepromByteCount, getAdapter(), scheduleOption, learnStart,
-                                       learnDay);
+    return new (std::nothrow) AdpBbuPo(getCommandToken(), fileName, subCommand, eepromOffset, eepromByteCount,
+                                       getAdapter(), scheduleOption, learnStart, learnDay);
 }
 
-Parser* AdpBbuParser::create(unsigned short commandToken) {
-    return new (std::nothrow) AdpBbuParser(commandToken);
-}
+Parser* AdpBbuParser::create(unsigned short commandToken) { return new (std::nothrow) AdpBbuParser(commandToken); }
 
-ArrayList<unsigned short>* AdpBbuParser::commandIds() {
-    return newArrayList<unsigned short>({TOKEN_ADPBBUCMD});
-}
+ArrayList<unsigned short>* AdpBbuParser::commandIds() { return newArrayList<unsigned short>({TOKEN_ADPBBUCMD}); }
 
 AdpBbuParser::AdpBbuParser(unsigned short commandToken)
-    : Parser(commandToken),
-      subCommand(0),
-      scheduleOption(0),
-      learnStart{0xFF, 0xFF, 0, 0, kBbuNotGiven, 0, 0, 0},
-      learnDay(kBbuNotGiven),
-      eepromOffset(0),
-      eepromByteCount(0) {
+    : Parser(commandToken), subCommand(0), scheduleOption(0), learnStart{0xFF, 0xFF, 0, 0, kBbuNotGiven, 0, 0, 0},
+      learnDay(kBbuNotGiven), eepromOffset(0), eepromByteCount(0) {
     addKeyword("AdpBbuCmd", TOKEN_ADPBBUCMD);
     addKeyword("getBbuStatus", TOKEN_GETBBUSTATUS);
     addKeyword("getBbuCapacityInfo", TOKEN_GETBBUCAPACITYINFO);
@@ -95,10 +77,10 @@ AdpBbuParser::AdpBbuParser(unsigned short commandToken)
     addKeyword("aAll", TOKEN_ALL_ADAPTER);
     addKeyword("a", TOKEN_ADAPTER);
 
-    const unsigned short subCommands[] = {
-        TOKEN_GETBBUSTATUS,     TOKEN_GETBBUCAPACITYINFO, TOKEN_GETBBUDESIGNINFO, TOKEN_BBULEARN,
-        TOKEN_GETBBUPROPERTIES, TOKEN_SETBBUPROPERTIES,   TOKEN_BBUMFGSLEEP,      TOKEN_BBUMFGSEAL,
-        TOKEN_GETGGEEPDATA,     TOKEN_GETBBUMODES,        TOKEN_SCHEDULELEARN};
+    const unsigned short subCommands[] = {TOKEN_GETBBUSTATUS, TOKEN_GETBBUCAPACITYINFO, TOKEN_GETBBUDESIGNINFO,
+                                          TOKEN_BBULEARN,     TOKEN_GETBBUPROPERTIES,   TOKEN_SETBBUPROPERTIES,
+                                          TOKEN_BBUMFGSLEEP,  TOKEN_BBUMFGSEAL,         TOKEN_GETGGEEPDATA,
+                                          TOKEN_GETBBUMODES,  TOKEN_SCHEDULELEARN};
     for (unsigned short id : subCommands) addHandler(id, bind(this, &AdpBbuParser::handleSubCommand));
     for (unsigned short id : {TOKEN_DISABLE, TOKEN_PRINFO, TOKEN_START_TIME})
         addHandler(id, bind(this, &AdpBbuParser::handleScheduleOption));
@@ -111,9 +93,8 @@ ArrayList<ParsedObject*>* AdpBbuParser::parse(ArrayList<Token*>* tokens) {
     if (!checkSyntax(keywords, tokens) || parseTokens(tokens) == -1) return nullptr;
     if (subCommand == 0) subCommand = BBU_SUB_ALL;
     return recordsPerAdapter([this](unsigned char adapter) -> ParsedObject* {
-        return new (std::nothrow) AdpBbuPo(commandToken, fileName, subCommand, eepromOffset,
-                                           eepromByteCount, adapter, scheduleOption, learnStart,
-                                           learnDay);
+        return new (std::nothrow) AdpBbuPo(commandToken, fileName, subCommand, eepromOffset, eepromByteCount, adapter,
+                                           scheduleOption, learnStart, learnDay);
     });
 }
 

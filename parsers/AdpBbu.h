@@ -33,9 +33,9 @@ const uint8_t kBbuNotGiven = 255;
 
 class AdpBbuPo : public ParsedObject {
 public:
-    AdpBbuPo(unsigned short commandToken, const string& fileName, uint8_t subCommand,
-             uint32_t eepromOffset, uint32_t eepromByteCount, unsigned char adapter,
-             uint8_t scheduleOption, const uint8_t* learnStart, uint8_t learnDay);
+    AdpBbuPo(unsigned short commandToken, const string& fileName, uint8_t subCommand, uint32_t eepromOffset,
+             uint32_t eepromByteCount, unsigned char adapter, uint8_t scheduleOption, const uint8_t* learnStart,
+             uint8_t learnDay);
     ~AdpBbuPo() override {}
     ParsedObject* clone() override;
 
@@ -46,7 +46,7 @@ public:
     uint8_t getScheduleOption() const { return scheduleOption; }
     const uint8_t* getLearnStart() const { return learnStart; }
 
-    uint8_t learnDay;   // 0 = Sunday .. 6 = Saturday, 255 = not given
+    uint8_t learnDay;  // 0 = Sunday .. 6 = Saturday, 255 = not given
 
 private:
     string fileName;

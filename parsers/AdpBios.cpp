@@ -11,14 +11,18 @@ namespace {
 ParserFactoryRegistration<AdpBiosParser> adpBiosRegistration;
 ParserFactoryRegistration<AdpAutoRbldParser> adpAutoRbldRegistration;
 
-const unsigned short kBiosOptions[] = {TOKEN_ENABLE,      TOKEN_DISABLE,     TOKEN_DISPLAY,
-                                       TOKEN_STOPONERROR, TOKEN_BYPASSERROR, TOKEN_ENBLAUTOSELECTBOOTLD,
+const unsigned short kBiosOptions[] = {TOKEN_ENABLE,
+                                       TOKEN_DISABLE,
+                                       TOKEN_DISPLAY,
+                                       TOKEN_STOPONERROR,
+                                       TOKEN_BYPASSERROR,
+                                       TOKEN_ENBLAUTOSELECTBOOTLD,
                                        TOKEN_DSBLAUTOSELECTBOOTLD};
 const unsigned short kAutoRbldOptions[] = {TOKEN_ENABLE, TOKEN_DISABLE, TOKEN_DISPLAY};
 }  // namespace
 
-int takeSingleOption(ArrayList<Token*>* tokens, unsigned char position, const unsigned short* ids,
-                     unsigned count, unsigned short* option) {
+int takeSingleOption(ArrayList<Token*>* tokens, unsigned char position, const unsigned short* ids, unsigned count,
+                     unsigned short* option) {
     Token* t = ParserUtil::tokenAt(tokens, position);
     if (!t) return -1;
     t->setUsed(true);
@@ -37,9 +41,7 @@ ParsedObject* AdpBiosParsedObject::clone() {
     return new (std::nothrow) AdpBiosParsedObject(getCommandToken(), option, getAdapter());
 }
 
-Parser* AdpBiosParser::create(unsigned short commandToken) {
-    return new (std::nothrow) AdpBiosParser(commandToken);
-}
+Parser* AdpBiosParser::create(unsigned short commandToken) { return new (std::nothrow) AdpBiosParser(commandToken); }
 
 ArrayList<unsigned short>* AdpBiosParser::commandIds() { return newArrayList<unsigned short>({TOKEN_ADPBIOS}); }
 
@@ -77,9 +79,7 @@ Parser* AdpAutoRbldParser::create(unsigned short commandToken) {
     return new (std::nothrow) AdpAutoRbldParser(commandToken);
 }
 
-ArrayList<unsigned short>* AdpAutoRbldParser::commandIds() {
-    return newArrayList<unsigned short>({TOKEN_ADPAUTORBLD});
-}
+ArrayList<unsigned short>* AdpAutoRbldParser::commandIds() { return newArrayList<unsigned short>({TOKEN_ADPAUTORBLD}); }
 
 AdpAutoRbldParser::AdpAutoRbldParser(unsigned short commandToken) : Parser(commandToken), option(0) {
     addKeyword("AdpAutoRbld", TOKEN_ADPAUTORBLD);
@@ -92,8 +92,8 @@ AdpAutoRbldParser::AdpAutoRbldParser(unsigned short commandToken) : Parser(comma
 }
 
 int AdpAutoRbldParser::handleOption(ArrayList<Token*>* tokens, unsigned char position) {
-    return takeSingleOption(tokens, position, kAutoRbldOptions,
-                            sizeof kAutoRbldOptions / sizeof kAutoRbldOptions[0], &option);
+    return takeSingleOption(tokens, position, kAutoRbldOptions, sizeof kAutoRbldOptions / sizeof kAutoRbldOptions[0],
+                            &option);
 }
 
 ArrayList<ParsedObject*>* AdpAutoRbldParser::parse(ArrayList<Token*>* tokens) {

@@ -6,8 +6,8 @@
 
 // Marks the command token used and takes the one option word of `ids` that follows it
 // into *option; a second option word fails (-1). Other words are left to their handlers.
-int takeSingleOption(ArrayList<Token*>* tokens, unsigned char position, const unsigned short* ids,
-                     unsigned count, unsigned short* option);
+int takeSingleOption(ArrayList<Token*>* tokens, unsigned char position, const unsigned short* ids, unsigned count,
+                     unsigned short* option);
 
 class AdpBiosParsedObject : public ParsedObject {
 public:

@@ -21,8 +21,8 @@ AdpBootDriveParsedObject::~AdpBootDriveParsedObject() { deleteAll(driveList); }
 ParsedObject* AdpBootDriveParsedObject::clone() {
     ArrayList<EnclSlotId*>* copy = cloneAll(driveList);
     if (driveList && !copy) return nullptr;
-    AdpBootDriveParsedObject* po =
-        new (std::nothrow) AdpBootDriveParsedObject(getCommandToken(), copy, option, getAdapter());
+    AdpBootDriveParsedObject* po = new (std::nothrow)
+        AdpBootDriveParsedObject(getCommandToken(), copy, option, getAdapter());
     if (!po) {
         deleteAll(copy);
         return nullptr;
@@ -35,9 +35,7 @@ Parser* AdpBootDriveParser::create(unsigned short commandToken) {
     return new (std::nothrow) AdpBootDriveParser(commandToken);
 }
 
-ArrayList<unsigned short>* AdpBootDriveParser::commandIds() {
-    return newArrayList<unsigned short>({TOKEN_ADPBOOTDRV});
-}
+ArrayList<unsigned short>* AdpBootDriveParser::commandIds() { return newArrayList<unsigned short>({TOKEN_ADPBOOTDRV}); }
 
 AdpBootDriveParser::AdpBootDriveParser(unsigned short commandToken)
     : LdObjectsParser(commandToken), driveList(nullptr), option(0) {
@@ -92,12 +90,12 @@ int AdpBootDriveParser::handleDriveList(ArrayList<Token*>* tokens, unsigned char
 ArrayList<ParsedObject*>* AdpBootDriveParser::parse(ArrayList<Token*>* tokens) {
     if (!checkSyntax(keywords, tokens)) return nullptr;
     if (parseTokens(tokens) != 0) return nullptr;
-    if (option == 0) return nullptr;   // one of Set, unSet or Get is required
+    if (option == 0) return nullptr;  // one of Set, unSet or Get is required
     return recordsPerAdapter([this](unsigned char adapter) -> ParsedObject* {
         ArrayList<EnclSlotId*>* copy = cloneAll(driveList);
         if (driveList && !copy) return nullptr;
-        AdpBootDriveParsedObject* po =
-            new (std::nothrow) AdpBootDriveParsedObject(getCommandToken(), copy, option, adapter);
+        AdpBootDriveParsedObject* po = new (std::nothrow)
+            AdpBootDriveParsedObject(getCommandToken(), copy, option, adapter);
         if (!po) {
             deleteAll(copy);
             return nullptr;

@@ -28,8 +28,7 @@ ArrayList<unsigned char>* copyList(ArrayList<unsigned char>* list) {
 AdpCCSchedParsedObject::AdpCCSchedParsedObject(unsigned short commandToken, int action, int mode, int delay,
                                                const struct tm* time, ArrayList<unsigned char>* excluded,
                                                unsigned char adapter)
-    : ParsedObject(commandToken, adapter), action(action), mode(mode), delay(delay),
-      excludedLds(copyList(excluded)) {
+    : ParsedObject(commandToken, adapter), action(action), mode(mode), delay(delay), excludedLds(copyList(excluded)) {
     memset(&startTime, 0, sizeof startTime);
     if (time && time->tm_year != 0) startTime = *time;
 }
@@ -117,7 +116,7 @@ ArrayList<ParsedObject*>* AdpCCSchedParser::parse(ArrayList<Token*>* tokens) {
     if (!checkSyntax(keywords, tokens)) return nullptr;
     if (parseTokens(tokens) != 0) return nullptr;
     return recordsPerAdapter([this](unsigned char adapter) -> ParsedObject* {
-        return new (std::nothrow) AdpCCSchedParsedObject(getCommandToken(), action, mode, delay, &startTime, &lds,
-                                                         adapter);
+        return new (std::nothrow)
+            AdpCCSchedParsedObject(getCommandToken(), action, mode, delay, &startTime, &lds, adapter);
     });
 }

@@ -13,13 +13,9 @@ AdpCountParser::AdpCountParser(unsigned short commandToken) : Parser(commandToke
     keywords = new (std::nothrow) ArrayList<Token*>(4);
 }
 
-Parser* AdpCountParser::create(unsigned short commandToken) {
-    return new (std::nothrow) AdpCountParser(commandToken);
-}
+Parser* AdpCountParser::create(unsigned short commandToken) { return new (std::nothrow) AdpCountParser(commandToken); }
 
-ArrayList<unsigned short>* AdpCountParser::commandIds() {
-    return newArrayList<unsigned short>({TOKEN_ADPCOUNT});
-}
+ArrayList<unsigned short>* AdpCountParser::commandIds() { return newArrayList<unsigned short>({TOKEN_ADPCOUNT}); }
 
 ArrayList<ParsedObject*>* AdpCountParser::parse(ArrayList<Token*>* tokens) {
     if (!checkSyntax(keywords, tokens)) return nullptr;

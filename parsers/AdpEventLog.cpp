@@ -39,9 +39,8 @@ AdpEventLogPo::~AdpEventLogPo() { delete vdList; }
 ParsedObject* AdpEventLogPo::clone() {
     unsigned char appendCopy = firstClone ? 0 : 1;
     firstClone = false;
-    AdpEventLogPo* copy = new (std::nothrow)
-        AdpEventLogPo(getCommandToken(), fileName, subCommand, classFilter, latestCount, vdList, appendCopy,
-                      getAdapter());
+    AdpEventLogPo* copy = new (std::nothrow) AdpEventLogPo(getCommandToken(), fileName, subCommand, classFilter,
+                                                           latestCount, vdList, appendCopy, getAdapter());
     if (copy && !copy->vdList) {
         delete copy;
         return nullptr;
@@ -53,9 +52,7 @@ Parser* AdpEventLogParser::create(unsigned short commandToken) {
     return new (std::nothrow) AdpEventLogParser(commandToken);
 }
 
-ArrayList<unsigned short>* AdpEventLogParser::commandIds() {
-    return newArrayList<unsigned short>({TOKEN_ADPEVENTLOG});
-}
+ArrayList<unsigned short>* AdpEventLogParser::commandIds() { return newArrayList<unsigned short>({TOKEN_ADPEVENTLOG}); }
 
 AdpEventLogParser::AdpEventLogParser(unsigned short commandToken)
     : LdObjectsParser(commandToken), subCommand(0), classFilter(0), latestCount(0) {
@@ -70,10 +67,10 @@ AdpEventLogParser::AdpEventLogParser(unsigned short commandToken)
     addKeyword("f", TOKEN_FILE);
     addKeyword("aAll", TOKEN_ALL_ADAPTER);
     addKeyword("a", TOKEN_ADAPTER);
-    const unsigned short options[] = {TOKEN_CLEAR,     TOKEN_GETSINCEREBOOT, TOKEN_GETSINCESHUTDOWN,
-                                      TOKEN_GETEVENTLOGINFO, TOKEN_GETEVENTS, TOKEN_INCLUDEDELETED,
-                                      TOKEN_GETLATEST, TOKEN_GETCCINCON,     TOKEN_PRINFO,
-                                      TOKEN_EVENT_WARNING, TOKEN_EVENT_CRITICAL, TOKEN_EVENT_FATAL};
+    const unsigned short options[] = {TOKEN_CLEAR,           TOKEN_GETSINCEREBOOT, TOKEN_GETSINCESHUTDOWN,
+                                      TOKEN_GETEVENTLOGINFO, TOKEN_GETEVENTS,      TOKEN_INCLUDEDELETED,
+                                      TOKEN_GETLATEST,       TOKEN_GETCCINCON,     TOKEN_PRINFO,
+                                      TOKEN_EVENT_WARNING,   TOKEN_EVENT_CRITICAL, TOKEN_EVENT_FATAL};
     for (unsigned short id : options) addHandler(id, bind(this, &AdpEventLogParser::handleOption));
     addHandler(TOKEN_FILE, bind(this, &AdpEventLogParser::handleFileName));
 }
@@ -134,8 +131,8 @@ ArrayList<ParsedObject*>* AdpEventLogParser::parse(ArrayList<Token*>* tokens) {
     if (parseTokens(tokens) == -1) return nullptr;
     bool first = true;
     return recordsPerAdapter([this, &first](unsigned char adapter) -> ParsedObject* {
-        AdpEventLogPo* po = new (std::nothrow) AdpEventLogPo(commandToken, fileName, subCommand, classFilter,
-                                                             latestCount, &lds, first ? 0 : 1, adapter);
+        AdpEventLogPo* po = new (std::nothrow)
+            AdpEventLogPo(commandToken, fileName, subCommand, classFilter, latestCount, &lds, first ? 0 : 1, adapter);
         first = false;
         if (po && !po->getVdList()) {
             delete po;

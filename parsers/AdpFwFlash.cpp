@@ -13,20 +13,15 @@ ParserFactoryRegistration<AdpFlashParser> adpFlashRegistration;
 
 AdpFwFlashPo::AdpFwFlashPo(unsigned short commandToken, const string& fileName, unsigned char noSigChk,
                            unsigned char noVerChk, unsigned char adapter, unsigned char fwType)
-    : ParsedObject(commandToken, adapter), fileName(fileName), fwType(fwType), noSigChk(noSigChk),
-      noVerChk(noVerChk) {}
+    : ParsedObject(commandToken, adapter), fileName(fileName), fwType(fwType), noSigChk(noSigChk), noVerChk(noVerChk) {}
 
 ParsedObject* AdpFwFlashPo::clone() {
     return new (std::nothrow) AdpFwFlashPo(getCommandToken(), fileName, noSigChk, noVerChk, getAdapter(), fwType);
 }
 
-Parser* AdpFlashParser::create(unsigned short commandToken) {
-    return new (std::nothrow) AdpFlashParser(commandToken);
-}
+Parser* AdpFlashParser::create(unsigned short commandToken) { return new (std::nothrow) AdpFlashParser(commandToken); }
 
-ArrayList<unsigned short>* AdpFlashParser::commandIds() {
-    return newArrayList<unsigned short>({TOKEN_ADPFWFLASH});
-}
+ArrayList<unsigned short>* AdpFlashParser::commandIds() { return newArrayList<unsigned short>({TOKEN_ADPFWFLASH}); }
 
 AdpFlashParser::AdpFlashParser(unsigned short commandToken)
     : Parser(commandToken), fwType(0), noSigChk(0), noVerChk(0) {

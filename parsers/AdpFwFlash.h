@@ -6,8 +6,8 @@
 
 class AdpFwFlashPo : public ParsedObject {
 public:
-    AdpFwFlashPo(unsigned short commandToken, const string& fileName, unsigned char noSigChk,
-                 unsigned char noVerChk, unsigned char adapter, unsigned char fwType);
+    AdpFwFlashPo(unsigned short commandToken, const string& fileName, unsigned char noSigChk, unsigned char noVerChk,
+                 unsigned char adapter, unsigned char fwType);
     ParsedObject* clone() override;
     ~AdpFwFlashPo() override {}
 

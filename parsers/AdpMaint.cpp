@@ -27,9 +27,7 @@ Parser* AdpShutDownParser::create(unsigned short commandToken) {
     return new (std::nothrow) AdpShutDownParser(commandToken);
 }
 
-ArrayList<unsigned short>* AdpShutDownParser::commandIds() {
-    return newArrayList<unsigned short>({TOKEN_ADPSHUTDOWN});
-}
+ArrayList<unsigned short>* AdpShutDownParser::commandIds() { return newArrayList<unsigned short>({TOKEN_ADPSHUTDOWN}); }
 
 AdpShutDownParser::AdpShutDownParser(unsigned short commandToken) : AdpMaintParser(commandToken, "ADPSHUTDOWN") {}
 
@@ -45,8 +43,7 @@ ArrayList<unsigned short>* AdpCacheFlushParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_ADPCACHEFLUSH});
 }
 
-AdpCacheFlushParser::AdpCacheFlushParser(unsigned short commandToken)
-    : AdpMaintParser(commandToken, "AdpCacheFlush") {
+AdpCacheFlushParser::AdpCacheFlushParser(unsigned short commandToken) : AdpMaintParser(commandToken, "AdpCacheFlush") {
     addHandler(TOKEN_ADPCACHEFLUSH, bind(this, &AdpCacheFlushParser::handleCommand));
 }
 

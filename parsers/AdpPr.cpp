@@ -14,9 +14,9 @@ ParserFactoryRegistration<AdpPrParser> adpPrRegistration;
 
 const unsigned char kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
-const unsigned short kPrOptions[] = {TOKEN_PRENABLEAUTO, TOKEN_PRENABLEMANUAL, TOKEN_PRINFO,  TOKEN_PRSETDELAY,
-                                     TOKEN_MAXCONCURRENT_PD, TOKEN_START,       TOKEN_STOP,    TOKEN_DISABLE,
-                                     TOKEN_START_TIME,     TOKEN_SUSPEND,        TOKEN_RESUME,  TOKEN_PR_SSD_ENABLE,
+const unsigned short kPrOptions[] = {TOKEN_PRENABLEAUTO,     TOKEN_PRENABLEMANUAL, TOKEN_PRINFO, TOKEN_PRSETDELAY,
+                                     TOKEN_MAXCONCURRENT_PD, TOKEN_START,          TOKEN_STOP,   TOKEN_DISABLE,
+                                     TOKEN_START_TIME,       TOKEN_SUSPEND,        TOKEN_RESUME, TOKEN_PR_SSD_ENABLE,
                                      TOKEN_PR_SSD_DISABLE};
 
 // The number word at the position, marked used.

@@ -22,7 +22,7 @@ enum ValueKind : uint8_t {
 struct PropertyKeyword {
     unsigned short token;
     ValueKind kind;
-    int32_t limit;          // kRange: the largest value; kFixed: the value stored
+    int32_t limit;              // kRange: the largest value; kFixed: the value stored
     unsigned short shared = 0;  // the id a group of keywords shares; 0: the keyword's token is the id
 };
 
@@ -105,11 +105,11 @@ const PropertyKeyword* findKeyword(unsigned short token) {
 // Policy code named by a keyword; any other word names the controller's default.
 int32_t policyCode(unsigned short token) {
     switch (token) {
-        case TOKEN_AUTO: return 1;
-        case TOKEN_MAX: return 2;
-        case TOKEN_DONOTCACHE: return 6;
-        case TOKEN_NONE: return 254;
-        default: return 0;
+    case TOKEN_AUTO: return 1;
+    case TOKEN_MAX: return 2;
+    case TOKEN_DONOTCACHE: return 6;
+    case TOKEN_NONE: return 254;
+    default: return 0;
     }
 }
 
@@ -134,12 +134,8 @@ AdpPropertyPo::AdpPropertyPo(unsigned short commandToken, unsigned char adapter,
 
 AdpPropertyPo::AdpPropertyPo(unsigned short commandToken, unsigned char adapter, uint16_t property, int32_t value,
                              uint8_t maxFlushLines, int32_t secondValue, uint8_t maxPdLatency)
-    : ParsedObject(commandToken, adapter),
-      property(property),
-      value(value),
-      maxFlushLines(maxFlushLines),
-      secondValue(secondValue),
-      maxPdLatency(maxPdLatency) {}
+    : ParsedObject(commandToken, adapter), property(property), value(value), maxFlushLines(maxFlushLines),
+      secondValue(secondValue), maxPdLatency(maxPdLatency) {}
 
 ParsedObject* AdpPropertyPo::clone() {
     return new (std::nothrow)
@@ -155,11 +151,7 @@ ArrayList<unsigned short>* AdpPropertyParser::commandIds() {
 }
 
 AdpPropertyParser::AdpPropertyParser(unsigned short commandToken)
-    : Parser(commandToken),
-      property(255),
-      value(-1),
-      maxFlushLines(kAdpPropNone),
-      secondValue(kAdpPropNone),
+    : Parser(commandToken), property(255), value(-1), maxFlushLines(kAdpPropNone), secondValue(kAdpPropNone),
       maxPdLatency(kAdpPropNone) {
     addKeyword("AdpSetProperty", TOKEN_SET_ADPPROPERTY);
     addKeyword("AdpGetProperty", TOKEN_GET_ADPPROPERTY);
@@ -177,8 +169,7 @@ int AdpPropertyParser::handlePercent(ArrayList<Token*>* tokens, unsigned char po
 
 int AdpPropertyParser::handleProperty(ArrayList<Token*>* tokens, unsigned char position) {
     Token* command = ParserUtil::tokenAt(tokens, position);
-    if (!command || (command->getId() != TOKEN_SET_ADPPROPERTY && command->getId() != TOKEN_GET_ADPPROPERTY))
-        return -1;
+    if (!command || (command->getId() != TOKEN_SET_ADPPROPERTY && command->getId() != TOKEN_GET_ADPPROPERTY)) return -1;
     command->setUsed(true);
     Token* keyword = ParserUtil::tokenAt(tokens, position + 1u);
     if (!keyword) return -1;

@@ -22,9 +22,7 @@ Parser* AdpVerifyParser::create(unsigned short commandToken) {
     return new (std::nothrow) AdpVerifyParser(commandToken);
 }
 
-ArrayList<unsigned short>* AdpVerifyParser::commandIds() {
-    return newArrayList<unsigned short>({TOKEN_ADPSETVERIFY});
-}
+ArrayList<unsigned short>* AdpVerifyParser::commandIds() { return newArrayList<unsigned short>({TOKEN_ADPSETVERIFY}); }
 
 AdpVerifyParser::AdpVerifyParser(unsigned short commandToken) : Parser(commandToken) {
     addKeyword("AdpSetVerify", TOKEN_ADPSETVERIFY);

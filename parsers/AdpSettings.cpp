@@ -23,12 +23,9 @@ Parser* AdpSettingsParser::create(unsigned short commandToken) {
     return new (std::nothrow) AdpSettingsParser(commandToken);
 }
 
-ArrayList<unsigned short>* AdpSettingsParser::commandIds() {
-    return newArrayList<unsigned short>({TOKEN_ADPSETTINGS});
-}
+ArrayList<unsigned short>* AdpSettingsParser::commandIds() { return newArrayList<unsigned short>({TOKEN_ADPSETTINGS}); }
 
-AdpSettingsParser::AdpSettingsParser(unsigned short commandToken)
-    : Parser(commandToken), mode(ADPSETTINGS_READ) {
+AdpSettingsParser::AdpSettingsParser(unsigned short commandToken) : Parser(commandToken), mode(ADPSETTINGS_READ) {
     addKeyword("AdpSettings", TOKEN_ADPSETTINGS);
     addKeyword("Read", TOKEN_ADPSTGREAD);
     addKeyword("Write", TOKEN_ADPSTGWRITE);

@@ -45,9 +45,7 @@ int AdpTimeParsedObject::getDateTime(ControllerTime* out) const {
     return 0;
 }
 
-Parser* AdpTimeParser::create(unsigned short commandToken) {
-    return new (std::nothrow) AdpTimeParser(commandToken);
-}
+Parser* AdpTimeParser::create(unsigned short commandToken) { return new (std::nothrow) AdpTimeParser(commandToken); }
 
 ArrayList<unsigned short>* AdpTimeParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_SETTIME, TOKEN_GETTIME});

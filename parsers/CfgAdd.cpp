@@ -39,7 +39,8 @@ CfgAddParsedObject::CfgAddParsedObject(unsigned short commandToken, unsigned cha
 
 CfgAddParsedObject::~CfgAddParsedObject() {
     if (driveArrays) {
-        for (unsigned int k = 0; k < driveArrays->count(); ++k) deleteAll(driveArrays->get(static_cast<unsigned char>(k)));
+        for (unsigned int k = 0; k < driveArrays->count(); ++k)
+            deleteAll(driveArrays->get(static_cast<unsigned char>(k)));
         delete driveArrays;
     }
     deleteAll(sizes);
@@ -111,7 +112,9 @@ Parser* CfgSpanAddParser::create(unsigned short commandToken) {
     return new (std::nothrow) CfgSpanAddParser(commandToken);
 }
 
-ArrayList<unsigned short>* CfgSpanAddParser::commandIds() { return newArrayList<unsigned short>({TOKEN_ADPCFGSPANADD}); }
+ArrayList<unsigned short>* CfgSpanAddParser::commandIds() {
+    return newArrayList<unsigned short>({TOKEN_ADPCFGSPANADD});
+}
 
 CfgSpanAddParser::CfgSpanAddParser(unsigned short commandToken) : CfgAddParser(commandToken) {
     addKeyword("CFGSPANADD", TOKEN_ADPCFGSPANADD);

@@ -25,9 +25,9 @@ protected:
                     unsigned char readPolicy, unsigned char writePolicy, unsigned char ioPolicy,
                     unsigned char cachedBadBbu, unsigned short stripSize, unsigned char encryption,
                     unsigned char powerPolicy)
-        : ParsedObject(commandToken, adapter), raidLevel(raidLevel), readPolicy(readPolicy),
-          writePolicy(writePolicy), ioPolicy(ioPolicy), cachedBadBbu(cachedBadBbu), stripSize(stripSize),
-          encryption(encryption), powerPolicy(powerPolicy) {}
+        : ParsedObject(commandToken, adapter), raidLevel(raidLevel), readPolicy(readPolicy), writePolicy(writePolicy),
+          ioPolicy(ioPolicy), cachedBadBbu(cachedBadBbu), stripSize(stripSize), encryption(encryption),
+          powerPolicy(powerPolicy) {}
 
     unsigned char raidLevel;
     unsigned char readPolicy;
@@ -44,9 +44,9 @@ public:
     CfgAddParsedObject(unsigned short commandToken, unsigned char raidLevel, unsigned char force,
                        unsigned char enablePi, unsigned char readPolicy, unsigned char writePolicy,
                        unsigned char ioPolicy, unsigned char cachedBadBbu, unsigned short stripSize,
-                       ArrayList<unsigned long long*>* sizes, ArrayList<PdIdList*>* driveArrays,
-                       PdIdList* hotSpares, unsigned char encryption, unsigned char powerPolicy,
-                       unsigned char assignToCache, unsigned char afterLd, unsigned char adapter);
+                       ArrayList<unsigned long long*>* sizes, ArrayList<PdIdList*>* driveArrays, PdIdList* hotSpares,
+                       unsigned char encryption, unsigned char powerPolicy, unsigned char assignToCache,
+                       unsigned char afterLd, unsigned char adapter);
     ~CfgAddParsedObject() override;
     ParsedObject* clone() override;
 

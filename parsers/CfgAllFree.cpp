@@ -10,23 +10,22 @@ namespace {
 ParserFactoryRegistration<CfgFreeAllDrvParser> cfgAllFreeRegistration;
 }  // namespace
 
-CfgAutoParsedObject::CfgAutoParsedObject(unsigned short commandToken, unsigned char raidLevel,
-                                         unsigned char readPolicy, unsigned char writePolicy, unsigned char ioPolicy,
-                                         unsigned char cachedBadBbu, unsigned short stripSize, unsigned char sataOnly,
-                                         unsigned char spanCount, unsigned char hspCount, unsigned char dedicated,
-                                         unsigned char enclAffinity, unsigned char revertible,
-                                         unsigned char encryption, unsigned char powerPolicy, unsigned char enablePi,
-                                         unsigned char assignToCache, unsigned char adapter)
+CfgAutoParsedObject::CfgAutoParsedObject(unsigned short commandToken, unsigned char raidLevel, unsigned char readPolicy,
+                                         unsigned char writePolicy, unsigned char ioPolicy, unsigned char cachedBadBbu,
+                                         unsigned short stripSize, unsigned char sataOnly, unsigned char spanCount,
+                                         unsigned char hspCount, unsigned char dedicated, unsigned char enclAffinity,
+                                         unsigned char revertible, unsigned char encryption, unsigned char powerPolicy,
+                                         unsigned char enablePi, unsigned char assignToCache, unsigned char adapter)
     : CfgAddParsedObject(commandToken, raidLevel, 0, enablePi, readPolicy, writePolicy, ioPolicy, cachedBadBbu,
                          stripSize, nullptr, nullptr, nullptr, encryption, powerPolicy, assignToCache, 255, adapter),
       autoAssignToCache(assignToCache), enclAffinity(enclAffinity), dedicated(dedicated), revertible(revertible),
       sataOnly(sataOnly), spanCount(spanCount), hspCount(hspCount), autoEnablePi(enablePi) {}
 
 ParsedObject* CfgAutoParsedObject::clone() {
-    return new (std::nothrow) CfgAutoParsedObject(getCommandToken(), raidLevel, readPolicy, writePolicy, ioPolicy,
-                                                  cachedBadBbu, stripSize, sataOnly, spanCount, hspCount, dedicated,
-                                                  enclAffinity, revertible, encryption, powerPolicy, autoEnablePi,
-                                                  autoAssignToCache, getAdapter());
+    return new (std::nothrow)
+        CfgAutoParsedObject(getCommandToken(), raidLevel, readPolicy, writePolicy, ioPolicy, cachedBadBbu, stripSize,
+                            sataOnly, spanCount, hspCount, dedicated, enclAffinity, revertible, encryption, powerPolicy,
+                            autoEnablePi, autoAssignToCache, getAdapter());
 }
 
 Parser* CfgFreeAllDrvParser::create(unsigned short commandToken) {
@@ -52,7 +51,8 @@ int CfgFreeAllDrvParser::onFlag(ArrayList<Token*>* tokens, unsigned char positio
     Token* t = ParserUtil::tokenAt(tokens, position);
     if (!t) return -1;
     switch (t->getId()) {
-    case TOKEN_ADPCFGALLFREEDRV: case TOKEN_HSP_TYPE: break;
+    case TOKEN_ADPCFGALLFREEDRV:
+    case TOKEN_HSP_TYPE: break;
     case TOKEN_SATAONLY: sataOnly = 1; break;
     case TOKEN_DEDICATED: dedicated = 1; break;
     case TOKEN_ENCL_AFFINITY: enclAffinity = 1; break;
@@ -81,9 +81,9 @@ ArrayList<ParsedObject*>* CfgFreeAllDrvParser::parse(ArrayList<Token*>* tokens) 
     // A spanned layout of a plain level asks for its spanned form: 1 becomes 10, 5 50, 6 60.
     if (spanCount > 1 && raidLevel <= 9) raidLevel = static_cast<unsigned char>(raidLevel * 10);
     return recordsPerAdapter([this](unsigned char adapter) -> ParsedObject* {
-        return new (std::nothrow) CfgAutoParsedObject(commandToken, raidLevel, readPolicy, writePolicy, ioPolicy,
-                                                      cachedBadBbu, stripSize, sataOnly, spanCount, hspCount,
-                                                      dedicated, enclAffinity, revertible, encryption, powerPolicy,
-                                                      enablePi, useCache, adapter);
+        return new (std::nothrow)
+            CfgAutoParsedObject(commandToken, raidLevel, readPolicy, writePolicy, ioPolicy, cachedBadBbu, stripSize,
+                                sataOnly, spanCount, hspCount, dedicated, enclAffinity, revertible, encryption,
+                                powerPolicy, enablePi, useCache, adapter);
     });
 }

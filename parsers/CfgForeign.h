@@ -18,11 +18,11 @@ public:
     unsigned char getConfigIndex() const { return configIndex; }
     string getKeyText() const { return keyText; }
 
-    unsigned char keyKind;   // 0 none, 1 pass phrase, 2 security key
+    unsigned char keyKind;  // 0 none, 1 pass phrase, 2 security key
 
 private:
     unsigned short subCommand;
-    unsigned char configIndex;   // 255: every foreign configuration
+    unsigned char configIndex;  // 255: every foreign configuration
     string keyText;
 };
 

@@ -32,8 +32,8 @@ CfgSSCDAddParsedObject::~CfgSSCDAddParsedObject() {
 }
 
 ParsedObject* CfgSSCDAddParsedObject::clone() {
-    return new (std::nothrow) CfgSSCDAddParsedObject(getCommandToken(), cloneAll(drives), name, raidLevel,
-                                                     writePolicy, action, &vds, getAdapter());
+    return new (std::nothrow) CfgSSCDAddParsedObject(getCommandToken(), cloneAll(drives), name, raidLevel, writePolicy,
+                                                     action, &vds, getAdapter());
 }
 
 Parser* CfgSSCDParser::create(unsigned short commandToken) { return new (std::nothrow) CfgSSCDParser(commandToken); }
@@ -144,7 +144,7 @@ ArrayList<ParsedObject*>* CfgSSCDParser::parse(ArrayList<Token*>* tokens) {
     if (!checkSyntax(keywords, tokens) || parseTokens(tokens) != 0) return nullptr;
     const char* text = name.length() > 0 ? name.c_str() : nullptr;
     return recordsPerAdapter([this, text](unsigned char adapter) -> ParsedObject* {
-        return new (std::nothrow) CfgSSCDAddParsedObject(commandToken, cloneAll(drives), text, raidLevel,
-                                                         writePolicy, action, &vds, adapter);
+        return new (std::nothrow)
+            CfgSSCDAddParsedObject(commandToken, cloneAll(drives), text, raidLevel, writePolicy, action, &vds, adapter);
     });
 }

@@ -21,7 +21,7 @@ public:
     unsigned char getWritePolicy() const { return writePolicy; }
     ArrayList<unsigned char>* getVdNumbers() { return &vds; }
 
-    unsigned char action;   // 0 none, 1 assign, 2 remove
+    unsigned char action;  // 0 none, 1 assign, 2 remove
 
 private:
     CfgSSCDAddParsedObject(const CfgSSCDAddParsedObject&) = delete;

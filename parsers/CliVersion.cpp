@@ -14,25 +14,20 @@ struct KindOption {
     unsigned char kind;
 };
 const KindOption kKindOptions[] = {
-    {TOKEN_CTRL, VERSION_KIND_CTRL},   {TOKEN_CLI, VERSION_KIND_CLI}, {TOKEN_UEFI, VERSION_KIND_UEFI},
+    {TOKEN_CTRL, VERSION_KIND_CTRL},     {TOKEN_CLI, VERSION_KIND_CLI}, {TOKEN_UEFI, VERSION_KIND_UEFI},
     {TOKEN_DRIVER, VERSION_KIND_DRIVER}, {TOKEN_PD, VERSION_KIND_PD},
 };
 }  // namespace
 
-ParsedObject* CliVersionPo::clone() {
-    return new (std::nothrow) CliVersionPo(getCommandToken(), kind, getAdapter());
-}
+ParsedObject* CliVersionPo::clone() { return new (std::nothrow) CliVersionPo(getCommandToken(), kind, getAdapter()); }
 
 Parser* CliVersionParser::create(unsigned short commandToken) {
     return new (std::nothrow) CliVersionParser(commandToken);
 }
 
-ArrayList<unsigned short>* CliVersionParser::commandIds() {
-    return newArrayList<unsigned short>({TOKEN_CLIVERSION});
-}
+ArrayList<unsigned short>* CliVersionParser::commandIds() { return newArrayList<unsigned short>({TOKEN_CLIVERSION}); }
 
-CliVersionParser::CliVersionParser(unsigned short commandToken)
-    : Parser(commandToken), kind(VERSION_KIND_NONE) {
+CliVersionParser::CliVersionParser(unsigned short commandToken) : Parser(commandToken), kind(VERSION_KIND_NONE) {
     addKeyword("Version", TOKEN_CLIVERSION);
     addKeyword("ctrl", TOKEN_CTRL);
     addKeyword("cli", TOKEN_CLI);

@@ -44,8 +44,7 @@ ArrayList<unsigned short>* AdPdKeyIDGetSetParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_GET_KEYID, TOKEN_SET_KEYID});
 }
 
-AdPdKeyIDGetSetParser::AdPdKeyIDGetSetParser(unsigned short commandToken)
-    : Parser(commandToken), drives(nullptr) {
+AdPdKeyIDGetSetParser::AdPdKeyIDGetSetParser(unsigned short commandToken) : Parser(commandToken), drives(nullptr) {
     addKeyword("GETKEYID", TOKEN_GET_KEYID);
     addKeyword("SETKEYID", TOKEN_SET_KEYID);
     addKeyword("a", TOKEN_ADAPTER);
@@ -90,7 +89,7 @@ ArrayList<ParsedObject*>* AdPdKeyIDGetSetParser::parse(ArrayList<Token*>* tokens
     return recordsPerAdapter([this, list](unsigned char adapter) -> ParsedObject* {
         ParsedObject* record = new (std::nothrow)
             AdPdKeyIDGetSetParsedObject(static_cast<short>(getCommandToken()), list, keyId, adapter);
-        if (record != nullptr) drives = nullptr;   // the records own the list from the first on
+        if (record != nullptr) drives = nullptr;  // the records own the list from the first on
         return record;
     });
 }

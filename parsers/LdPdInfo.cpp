@@ -14,9 +14,7 @@ ParsedObject* LdPdInfoParsedObject::clone() {
     return new (std::nothrow) LdPdInfoParsedObject(getCommandToken(), getAdapter());
 }
 
-Parser* LdPdInfoParser::create(unsigned short commandToken) {
-    return new (std::nothrow) LdPdInfoParser(commandToken);
-}
+Parser* LdPdInfoParser::create(unsigned short commandToken) { return new (std::nothrow) LdPdInfoParser(commandToken); }
 
 ArrayList<unsigned short>* LdPdInfoParser::commandIds() { return newArrayList<unsigned short>({TOKEN_LDPDINFO}); }
 

@@ -12,12 +12,24 @@
 namespace {
 ParserFactoryRegistration<LdPropParser> ldPropRegistration;
 
-const unsigned short kGetProperties[] = {TOKEN_CACHE, TOKEN_ACCESS, TOKEN_DSKCACHE, TOKEN_CONSISTENCY,
-                                         TOKEN_PSPOLICY};
-const unsigned short kSetProperties[] = {
-    TOKEN_ACCESS_RW, TOKEN_ACCESS_RO, TOKEN_ACCESS_BLK, TOKEN_REMOVE_BLKACCESS, TOKEN_DSKCACHE_EN,
-    TOKEN_DSKCACHE_DIS, TOKEN_WB, TOKEN_FORCED_WB, TOKEN_WT, TOKEN_RA, TOKEN_RAN, TOKEN_CACHE_BADBBU,
-    TOKEN_CACHE_BADBBU_NO, TOKEN_CIO, TOKEN_DIO, TOKEN_CONSISTENT, TOKEN_INCONSISTENT};
+const unsigned short kGetProperties[] = {TOKEN_CACHE, TOKEN_ACCESS, TOKEN_DSKCACHE, TOKEN_CONSISTENCY, TOKEN_PSPOLICY};
+const unsigned short kSetProperties[] = {TOKEN_ACCESS_RW,
+                                         TOKEN_ACCESS_RO,
+                                         TOKEN_ACCESS_BLK,
+                                         TOKEN_REMOVE_BLKACCESS,
+                                         TOKEN_DSKCACHE_EN,
+                                         TOKEN_DSKCACHE_DIS,
+                                         TOKEN_WB,
+                                         TOKEN_FORCED_WB,
+                                         TOKEN_WT,
+                                         TOKEN_RA,
+                                         TOKEN_RAN,
+                                         TOKEN_CACHE_BADBBU,
+                                         TOKEN_CACHE_BADBBU_NO,
+                                         TOKEN_CIO,
+                                         TOKEN_DIO,
+                                         TOKEN_CONSISTENT,
+                                         TOKEN_INCONSISTENT};
 
 template <size_t N>
 bool contains(const unsigned short (&ids)[N], unsigned short id) {
@@ -43,8 +55,7 @@ LdPropParsedObject::LdPropParsedObject(unsigned short commandToken, ArrayList<un
 LdPropParsedObject::~LdPropParsedObject() { delete[] name; }
 
 ParsedObject* LdPropParsedObject::clone() {
-    return new (std::nothrow)
-        LdPropParsedObject(getCommandToken(), getLds(), property, immediate, name, getAdapter());
+    return new (std::nothrow) LdPropParsedObject(getCommandToken(), getLds(), property, immediate, name, getAdapter());
 }
 
 bool LdPropParser::isGetProperty(unsigned short id) { return contains(kGetProperties, id); }
@@ -58,10 +69,8 @@ ArrayList<unsigned short>* LdPropParser::commandIds() {
 
 LdPropParser::LdPropParser(unsigned short commandToken)
     : LdObjectsParser(commandToken), property(0xFFFF), immediate(0), hasName(false) {
-    if (commandToken == TOKEN_GET_LDPROPERTY)
-        addGetKeywords();
-    else
-        addSetKeywords();
+    if (commandToken == TOKEN_GET_LDPROPERTY) addGetKeywords();
+    else addSetKeywords();
     addKeyword("Name", TOKEN_NAME);
     addKeyword("DsblPI", TOKEN_DSBLPI);
     addKeyword("Force", TOKEN_FORCE);

@@ -16,8 +16,8 @@ LdReconstructParsedObject::LdReconstructParsedObject(unsigned short commandToken
                                                      unsigned short operation, unsigned short addRemove,
                                                      unsigned char vdNumber, unsigned char raidLevel,
                                                      unsigned char force, unsigned char adapter)
-    : ParsedObject(commandToken, adapter), force(force), operation(operation), addRemove(addRemove),
-      vdNumber(vdNumber), raidLevel(raidLevel), drives(cloneAll(from)) {}
+    : ParsedObject(commandToken, adapter), force(force), operation(operation), addRemove(addRemove), vdNumber(vdNumber),
+      raidLevel(raidLevel), drives(cloneAll(from)) {}
 
 LdReconstructParsedObject::~LdReconstructParsedObject() { deleteAll(drives); }
 

@@ -20,8 +20,8 @@ MuxModeParsedObject::MuxModeParsedObject(unsigned short commandToken, unsigned s
 }
 
 ParsedObject* MuxModeParsedObject::clone() {
-    MuxModeParsedObject* copy =
-        new (std::nothrow) MuxModeParsedObject(getCommandToken(), mode, connectors, getAdapter());
+    MuxModeParsedObject* copy = new (std::nothrow)
+        MuxModeParsedObject(getCommandToken(), mode, connectors, getAdapter());
     if (copy && !copy->valid) {
         delete copy;
         return nullptr;
@@ -33,9 +33,7 @@ unsigned char MuxModeParsedObject::getConnector(uint8_t index) {
     return index < connectors.count() ? connectors.get(index) : kAllConnectors;
 }
 
-Parser* MuxModeParser::create(unsigned short commandToken) {
-    return new (std::nothrow) MuxModeParser(commandToken);
-}
+Parser* MuxModeParser::create(unsigned short commandToken) { return new (std::nothrow) MuxModeParser(commandToken); }
 
 ArrayList<unsigned short>* MuxModeParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_MUXSETMODE, TOKEN_MUXGETMODE});
@@ -103,8 +101,7 @@ ArrayList<ParsedObject*>* MuxModeParser::parse(ArrayList<Token*>* tokens) {
     if (!checkSyntax(keywords, tokens)) return nullptr;
     if (parseTokens(tokens) != 0) return nullptr;
     return recordsPerAdapter([this](unsigned char adapter) -> ParsedObject* {
-        MuxModeParsedObject* po =
-            new (std::nothrow) MuxModeParsedObject(getCommandToken(), mode, connectors, adapter);
+        MuxModeParsedObject* po = new (std::nothrow) MuxModeParsedObject(getCommandToken(), mode, connectors, adapter);
         if (po && !po->isValid()) {
             delete po;
             return nullptr;

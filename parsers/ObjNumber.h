@@ -7,8 +7,7 @@ enum : unsigned short { TOKEN_LDGETNUM = 26, TOKEN_PDGETNUM = 35 };
 
 class ObjNumberParsedObject : public ParsedObject {
 public:
-    ObjNumberParsedObject(unsigned short commandToken, unsigned char adapter)
-        : ParsedObject(commandToken, adapter) {}
+    ObjNumberParsedObject(unsigned short commandToken, unsigned char adapter) : ParsedObject(commandToken, adapter) {}
     ParsedObject* clone() override;
     ~ObjNumberParsedObject() override {}
 };

@@ -39,7 +39,7 @@ ArrayList<EnclSlotId*>* parseDeviceIdList(const char* text) {
         }
         if (*p == ',') {
             ++p;
-            if (*p == '\0') {   // a trailing comma leaves an empty item
+            if (*p == '\0') {  // a trailing comma leaves an empty item
                 deleteAll(list);
                 return nullptr;
             }
@@ -113,11 +113,11 @@ int PdFwDownloadParser::handleFlag(ArrayList<Token*>* tokens, unsigned char posi
     Token* t = ParserUtil::tokenAt(tokens, position);
     if (!t) return -1;
     switch (t->getId()) {
-        case TOKEN_SATA_BRIDGE: sataBridge = 1; break;
-        case TOKEN_OFFLINE: offline = 1; break;
-        case TOKEN_FORCEACTIVATE: forceActivate = 1; break;
-        case TOKEN_ENCDEVID: encDevId = 1; break;
-        default: return -1;
+    case TOKEN_SATA_BRIDGE: sataBridge = 1; break;
+    case TOKEN_OFFLINE: offline = 1; break;
+    case TOKEN_FORCEACTIVATE: forceActivate = 1; break;
+    case TOKEN_ENCDEVID: encDevId = 1; break;
+    default: return -1;
     }
     t->setUsed(true);
     return 0;

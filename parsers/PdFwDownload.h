@@ -12,8 +12,8 @@ ArrayList<EnclSlotId*>* parseDeviceIdList(const char* text);
 class PdFwDownloadPo : public ParsedObject {
 public:
     // Takes ownership of the drive list.
-    PdFwDownloadPo(unsigned short commandToken, const string& fileName, unsigned char sataBridge,
-                   unsigned char offline, unsigned char forceActivate, unsigned char encDevId, int downloadMode,
+    PdFwDownloadPo(unsigned short commandToken, const string& fileName, unsigned char sataBridge, unsigned char offline,
+                   unsigned char forceActivate, unsigned char encDevId, int downloadMode,
                    ArrayList<EnclSlotId*>* driveList, unsigned char adapter);
     ~PdFwDownloadPo() override;
     ParsedObject* clone() override;

@@ -15,9 +15,7 @@ ParsedObject* PdListParsedObject::clone() {
     return new (std::nothrow) PdListParsedObject(getCommandToken(), getAdapter());
 }
 
-Parser* PdListParser::create(unsigned short commandToken) {
-    return new (std::nothrow) PdListParser(commandToken);
-}
+Parser* PdListParser::create(unsigned short commandToken) { return new (std::nothrow) PdListParser(commandToken); }
 
 ArrayList<unsigned short>* PdListParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_PDLIST, TOKEN_PRESERVEDCACHELIST});

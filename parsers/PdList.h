@@ -6,8 +6,7 @@
 // Record of the drive list: command token and adapter only.
 class PdListParsedObject : public ParsedObject {
 public:
-    PdListParsedObject(unsigned short commandToken, unsigned char adapter)
-        : ParsedObject(commandToken, adapter) {}
+    PdListParsedObject(unsigned short commandToken, unsigned char adapter) : ParsedObject(commandToken, adapter) {}
     ~PdListParsedObject() override {}
     ParsedObject* clone() override;
 };

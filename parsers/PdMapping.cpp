@@ -15,8 +15,12 @@ ParsedObject* PdMappingParsedObject::clone() {
     return new (std::nothrow) PdMappingParsedObject(getCommandToken(), operation, getAdapter());
 }
 
-Parser* PdMappingParser::create(unsigned short commandToken) { return new (std::nothrow) PdMappingParser(commandToken); }
-ArrayList<unsigned short>* PdMappingParser::commandIds() { return newArrayList<unsigned short>({TOKEN_DIRECTPDMAPPING}); }
+Parser* PdMappingParser::create(unsigned short commandToken) {
+    return new (std::nothrow) PdMappingParser(commandToken);
+}
+ArrayList<unsigned short>* PdMappingParser::commandIds() {
+    return newArrayList<unsigned short>({TOKEN_DIRECTPDMAPPING});
+}
 
 PdMappingParser::PdMappingParser(unsigned short commandToken) : Parser(commandToken), operation(0) {
     addKeyword("DirectPdmapping", TOKEN_DIRECTPDMAPPING);

@@ -47,9 +47,7 @@ PdOperationParser::PdOperationParser(unsigned short command, const char* word)
     addHandler(TOKEN_PHYSDRV, bind(this, &PdOperationParser::physDrvHandler));
 }
 
-PdOperationParser::~PdOperationParser() {
-    deleteElements(pdList);
-}
+PdOperationParser::~PdOperationParser() { deleteElements(pdList); }
 
 int PdOperationParser::commandHandler(ArrayList<Token*>* tokens, unsigned char position) {
     if (ParserUtil::takeKeyword(tokens, position, command) != 0) return -1;
@@ -107,9 +105,7 @@ PdClearParser::PdClearParser(unsigned short commandToken) : Parser(commandToken)
         addHandler(id, bind(this, &PdClearParser::operationHandler));
 }
 
-PdClearParser::~PdClearParser() {
-    deleteAll(pdList);
-}
+PdClearParser::~PdClearParser() { deleteAll(pdList); }
 
 int PdClearParser::driveListHandler(ArrayList<Token*>* tokens, unsigned char position) {
     Token* token = ParserUtil::tokenAt(tokens, position);

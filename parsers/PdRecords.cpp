@@ -6,8 +6,7 @@
 #include "util/EnclSlotId.h"
 
 ParsedObject* PdReplaceMissingParsedObject::clone() {
-    return new (std::nothrow)
-        PdReplaceMissingParsedObject(getCommandToken(), getPdList(), array, row, getAdapter());
+    return new (std::nothrow) PdReplaceMissingParsedObject(getCommandToken(), getPdList(), array, row, getAdapter());
 }
 
 ParsedObject* PdClrParsedObject::clone() {
@@ -54,8 +53,8 @@ PdHspParsedObject::~PdHspParsedObject() {
 }
 
 ParsedObject* PdHspParsedObject::clone() {
-    return new (std::nothrow) PdHspParsedObject(getCommandToken(), pdList, arrays, enclAffinity, dedicated,
-                                                revertible, set, getAdapter());
+    return new (std::nothrow)
+        PdHspParsedObject(getCommandToken(), pdList, arrays, enclAffinity, dedicated, revertible, set, getAdapter());
 }
 
 ParsedObject* PdOnLineParsedObject::clone() {

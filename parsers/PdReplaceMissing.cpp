@@ -95,8 +95,8 @@ ArrayList<ParsedObject*>* PdReplaceMissingParser::parse(ArrayList<Token*>* token
     if (!checkSyntax(keywords, tokens) || parseTokens(tokens) == -1 || drives == nullptr) return nullptr;
     ArrayList<EnclSlotId*>* list = drives;
     return recordsPerAdapter([this, list](unsigned char adapter) -> ParsedObject* {
-        ParsedObject* record =
-            new (std::nothrow) PdReplaceMissingParsedObject(TOKEN_PDREPLACEMISSING, list, array, row, adapter);
+        ParsedObject* record = new (std::nothrow)
+            PdReplaceMissingParsedObject(TOKEN_PDREPLACEMISSING, list, array, row, adapter);
         if (record != nullptr) drives = nullptr;  // the records own the list now
         return record;
     });

@@ -43,8 +43,7 @@ int appendPdIdList(ArrayList<Token*>* tokens, unsigned char position, ArrayList<
     return 0;
 }
 
-PdSharedListParser::PdSharedListParser(unsigned short commandToken)
-    : Parser(commandToken), pdList(nullptr), force(0) {}
+PdSharedListParser::PdSharedListParser(unsigned short commandToken) : Parser(commandToken), pdList(nullptr), force(0) {}
 
 PdSharedListParser::~PdSharedListParser() { deleteAll(pdList); }
 
@@ -63,8 +62,7 @@ int PdSharedListParser::physDrvHandler(ArrayList<Token*>* tokens, unsigned char 
     return ParserUtil::takeKeyword(tokens, position, TOKEN_PHYSDRV);
 }
 
-ArrayList<ParsedObject*>* PdSharedListParser::offLineRecords(ArrayList<Token*>* tokens,
-                                                             unsigned short recordToken) {
+ArrayList<ParsedObject*>* PdSharedListParser::offLineRecords(ArrayList<Token*>* tokens, unsigned short recordToken) {
     if (!checkSyntax(keywords, tokens) || parseTokens(tokens) == -1 || pdList == nullptr) return nullptr;
     ArrayList<EnclSlotId*>* list = pdList;
     return recordsPerAdapter([this, list, recordToken](unsigned char adapter) -> ParsedObject* {
@@ -161,9 +159,7 @@ PdOnLnParser::PdOnLnParser() : Parser(kNoCommandToken), pdList(4), operation(0),
     addHandler(TOKEN_PHYSDRV, bind(this, &PdOnLnParser::physDrvHandler));
 }
 
-PdOnLnParser::~PdOnLnParser() {
-    deleteElements(pdList);
-}
+PdOnLnParser::~PdOnLnParser() { deleteElements(pdList); }
 
 int PdOnLnParser::commandHandler(ArrayList<Token*>* tokens, unsigned char position) {
     Token* token = ParserUtil::tokenAt(tokens, position);

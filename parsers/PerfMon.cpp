@@ -45,30 +45,30 @@ int PerfMonParser::handleOption(ArrayList<Token*>* tokens, unsigned char positio
     if (!t) return -1;
     Token* next = ParserUtil::tokenAt(tokens, position + 1u);
     switch (t->getId()) {
-        case TOKEN_START: subCommand = 0; break;
-        case TOKEN_STOP: subCommand = 1; break;
-        case TOKEN_GET_RESULTS: subCommand = 2; break;
-        case TOKEN_INTERVAL: {
-            optionKind = 3;
-            if (!next || next->getId() != TOKEN_NUMBER) return -1;
-            int v = 0;
-            if (!ParserUtil::numberValue(next, &v)) {
-                printMessage(kMsgDynamicCast, 0, "TokenValueInt");
-                return -1;
-            }
-            uint16_t minutes = static_cast<uint16_t>(v);
-            if (minutes == 0 || minutes > kMaxIntervalMinutes) return -1;
-            value = minutes;
-            next->setUsed(true);
-            break;
+    case TOKEN_START: subCommand = 0; break;
+    case TOKEN_STOP: subCommand = 1; break;
+    case TOKEN_GET_RESULTS: subCommand = 2; break;
+    case TOKEN_INTERVAL: {
+        optionKind = 3;
+        if (!next || next->getId() != TOKEN_NUMBER) return -1;
+        int v = 0;
+        if (!ParserUtil::numberValue(next, &v)) {
+            printMessage(kMsgDynamicCast, 0, "TokenValueInt");
+            return -1;
         }
-        case TOKEN_FORMAT:
-            optionKind = 4;
-            if (!next || next->getId() != TOKEN_CSV) return -1;
-            next->setUsed(true);
-            value = 5;
-            break;
-        default: return -1;
+        uint16_t minutes = static_cast<uint16_t>(v);
+        if (minutes == 0 || minutes > kMaxIntervalMinutes) return -1;
+        value = minutes;
+        next->setUsed(true);
+        break;
+    }
+    case TOKEN_FORMAT:
+        optionKind = 4;
+        if (!next || next->getId() != TOKEN_CSV) return -1;
+        next->setUsed(true);
+        value = 5;
+        break;
+    default: return -1;
     }
     t->setUsed(true);
     return 0;

@@ -18,9 +18,7 @@ ParsedObject* AdpPhyInfoParsedObject::clone() {
     return new (std::nothrow) AdpPhyInfoParsedObject(getCommandToken(), phyNumber, getAdapter());
 }
 
-Parser* PhyInfoParser::create(unsigned short commandToken) {
-    return new (std::nothrow) PhyInfoParser(commandToken);
-}
+Parser* PhyInfoParser::create(unsigned short commandToken) { return new (std::nothrow) PhyInfoParser(commandToken); }
 
 ArrayList<unsigned short>* PhyInfoParser::commandIds() { return newArrayList<unsigned short>({TOKEN_PHYINFO}); }
 
@@ -47,7 +45,6 @@ int PhyInfoParser::handleCommand(ArrayList<Token*>* tokens, unsigned char positi
 ArrayList<ParsedObject*>* PhyInfoParser::parse(ArrayList<Token*>* tokens) {
     if (!checkSyntax(keywords, tokens) || parseTokens(tokens) == -1) return nullptr;
     return recordsPerAdapter([this](unsigned char adapter) -> ParsedObject* {
-        return new (std::nothrow)
-            AdpPhyInfoParsedObject(commandToken, static_cast<unsigned char>(phyNumber), adapter);
+        return new (std::nothrow) AdpPhyInfoParsedObject(commandToken, static_cast<unsigned char>(phyNumber), adapter);
     });
 }

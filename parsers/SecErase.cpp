@@ -25,7 +25,9 @@ Parser* LdMakeSecureParser::create(unsigned short commandToken) {
     return new (std::nothrow) LdMakeSecureParser(commandToken);
 }
 
-ArrayList<unsigned short>* LdMakeSecureParser::commandIds() { return newArrayList<unsigned short>({TOKEN_LDMAKESECURE}); }
+ArrayList<unsigned short>* LdMakeSecureParser::commandIds() {
+    return newArrayList<unsigned short>({TOKEN_LDMAKESECURE});
+}
 
 LdMakeSecureParser::LdMakeSecureParser(unsigned short commandToken) : LdObjectsParser(commandToken) {
     addKeyword("LDMakeSecure", TOKEN_LDMAKESECURE);
@@ -117,9 +119,8 @@ SecureErasePo::SecureErasePo(short commandToken, ArrayList<unsigned char>* lds, 
                              ArrayList<EnclSlotId*>* drives, unsigned short eraseType, unsigned char patternA,
                              unsigned char patternB, unsigned char deleteVd, unsigned char adapter,
                              unsigned char patternsGiven)
-    : LdParsedObject(static_cast<unsigned short>(commandToken), lds, adapter), eraseType(eraseType),
-      patternA(patternA), patternB(patternB), drives(drives), deleteVd(deleteVd), action(action),
-      patternsGiven(patternsGiven) {
+    : LdParsedObject(static_cast<unsigned short>(commandToken), lds, adapter), eraseType(eraseType), patternA(patternA),
+      patternB(patternB), drives(drives), deleteVd(deleteVd), action(action), patternsGiven(patternsGiven) {
     acquireSharedPdList();
 }
 
@@ -137,8 +138,8 @@ Parser* SecureEraseParser::create(unsigned short commandToken) {
 ArrayList<unsigned short>* SecureEraseParser::commandIds() { return newArrayList<unsigned short>({TOKEN_SECUREERASE}); }
 
 SecureEraseParser::SecureEraseParser(unsigned short commandToken)
-    : LdObjectsParser(commandToken), deleteVd(0), drives(nullptr), action(0), patternA(0), patternB(0),
-      eraseType(0), patternsGiven(0) {
+    : LdObjectsParser(commandToken), deleteVd(0), drives(nullptr), action(0), patternA(0), patternB(0), eraseType(0),
+      patternsGiven(0) {
     addKeyword("SecureErase", TOKEN_SECUREERASE);
     addKeyword("Start", TOKEN_START);
     addKeyword("Stop", TOKEN_STOP);
@@ -243,8 +244,8 @@ ArrayList<ParsedObject*>* SecureEraseParser::parse(ArrayList<Token*>* tokens) {
     ArrayList<EnclSlotId*>* list = lds.count() > 0 ? nullptr : drives;
     return recordsPerAdapter([this, list](unsigned char adapter) -> ParsedObject* {
         ParsedObject* record = new (std::nothrow)
-            SecureErasePo(static_cast<short>(getCommandToken()), &lds, action, list, action == TOKEN_START ? eraseType : 0,
-                          patternA, patternB, deleteVd, adapter, patternsGiven);
+            SecureErasePo(static_cast<short>(getCommandToken()), &lds, action, list,
+                          action == TOKEN_START ? eraseType : 0, patternA, patternB, deleteVd, adapter, patternsGiven);
         if (record != nullptr && list != nullptr) drives = nullptr;
         return record;
     });

@@ -31,10 +31,9 @@ int takeText(ArrayList<Token*>* tokens, unsigned char position, unsigned short i
 
 // ---- records ----
 
-LockKeyParsedObject::LockKeyParsedObject(short commandToken, const apstring& securityKey,
-                                         const apstring& passphrase, const apstring& keyId, unsigned char useEkms,
-                                         unsigned char adapter, const apstring& oldKey,
-                                         unsigned char oldIsPassphrase)
+LockKeyParsedObject::LockKeyParsedObject(short commandToken, const apstring& securityKey, const apstring& passphrase,
+                                         const apstring& keyId, unsigned char useEkms, unsigned char adapter,
+                                         const apstring& oldKey, unsigned char oldIsPassphrase)
     : ParsedObject(static_cast<unsigned short>(commandToken), adapter), securityKey(securityKey),
       passphrase(passphrase), oldKey(oldKey), keyId(keyId), useEkms(useEkms), oldIsPassphrase(oldIsPassphrase) {}
 
@@ -45,13 +44,13 @@ LockKeyParsedObject::~LockKeyParsedObject() {
 }
 
 ParsedObject* LockKeyParsedObject::clone() {
-    return new (std::nothrow) LockKeyParsedObject(static_cast<short>(getCommandToken()), securityKey, passphrase,
-                                                  keyId, useEkms, getAdapter(), oldKey, oldIsPassphrase);
+    return new (std::nothrow) LockKeyParsedObject(static_cast<short>(getCommandToken()), securityKey, passphrase, keyId,
+                                                  useEkms, getAdapter(), oldKey, oldIsPassphrase);
 }
 
 ParsedObject* DestroyLockKeyParsedObject::clone() {
-    return new (std::nothrow) DestroyLockKeyParsedObject(static_cast<short>(getCommandToken()), force, deleteForm,
-                                                         getAdapter());
+    return new (std::nothrow)
+        DestroyLockKeyParsedObject(static_cast<short>(getCommandToken()), force, deleteForm, getAdapter());
 }
 
 // ---- create and verify ----
@@ -114,8 +113,8 @@ ArrayList<ParsedObject*>* CreateLockKeyParser::parse(ArrayList<Token*>* tokens) 
     if (!checkSyntax(keywords, tokens)) return nullptr;
     if (parseTokens(tokens) == -1) return nullptr;
     return recordsPerAdapter([this](unsigned char adapter) -> ParsedObject* {
-        return new (std::nothrow) LockKeyParsedObject(static_cast<short>(command), securityKey, passphrase, keyId,
-                                                      useEkms, adapter, " ", 0);
+        return new (std::nothrow)
+            LockKeyParsedObject(static_cast<short>(command), securityKey, passphrase, keyId, useEkms, adapter, " ", 0);
     });
 }
 
@@ -217,7 +216,7 @@ ArrayList<ParsedObject*>* DestroyLockKeyParser::parse(ArrayList<Token*>* tokens)
     if (!checkSyntax(keywords, tokens)) return nullptr;
     if (parseTokens(tokens) == -1) return nullptr;
     return recordsPerAdapter([this](unsigned char adapter) -> ParsedObject* {
-        return new (std::nothrow) DestroyLockKeyParsedObject(static_cast<short>(TOKEN_DESTROYSECURITYKEY), force,
-                                                             deleteForm, adapter);
+        return new (std::nothrow)
+            DestroyLockKeyParsedObject(static_cast<short>(TOKEN_DESTROYSECURITYKEY), force, deleteForm, adapter);
     });
 }

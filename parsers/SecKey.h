@@ -39,8 +39,7 @@ private:
 // Record of destroy (87; -DeleteSecurityKey sets the delete-form flag).
 class DestroyLockKeyParsedObject : public ParsedObject {
 public:
-    DestroyLockKeyParsedObject(short commandToken, unsigned char force, unsigned char deleteForm,
-                               unsigned char adapter)
+    DestroyLockKeyParsedObject(short commandToken, unsigned char force, unsigned char deleteForm, unsigned char adapter)
         : ParsedObject(static_cast<unsigned short>(commandToken), adapter), force(force), deleteForm(deleteForm) {}
     ~DestroyLockKeyParsedObject() override {}
     ParsedObject* clone() override;

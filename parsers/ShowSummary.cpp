@@ -18,9 +18,7 @@ Parser* ShowSummaryParser::create(unsigned short commandToken) {
     return new (std::nothrow) ShowSummaryParser(commandToken);
 }
 
-ArrayList<unsigned short>* ShowSummaryParser::commandIds() {
-    return newArrayList<unsigned short>({TOKEN_SHOWSUMMARY});
-}
+ArrayList<unsigned short>* ShowSummaryParser::commandIds() { return newArrayList<unsigned short>({TOKEN_SHOWSUMMARY}); }
 
 ShowSummaryParser::ShowSummaryParser(unsigned short commandToken) : LdObjectsParser(commandToken), toFile(0) {
     addKeyword("ShowSummary", TOKEN_SHOWSUMMARY);

@@ -15,8 +15,7 @@ struct DevInfoSet;
 
 // The present members of a setup class, or with `interfaces` the present
 // devices exposing the interface class, limited to `instanceId` when not null.
-int devGetClassDevs(const char* classGuid, const char* instanceId, bool interfaces,
-                    DevInfoSet** out);
+int devGetClassDevs(const char* classGuid, const char* instanceId, bool interfaces, DevInfoSet** out);
 // ERR_NO_MORE_ITEMS past the last member.
 int devEnumDeviceInfo(DevInfoSet* set, uint32_t index);
 int devGetInstanceId(DevInfoSet* set, uint32_t index, std::string* out);

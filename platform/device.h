@@ -31,8 +31,8 @@ int devOpen(const char* path, bool overlapped, DevHandle* out);
 // Sends an I/O control. `returned` (may be null) receives the output bytes.
 // An overlapped device completes at once here or answers ERR_IO_PENDING, and
 // the result is then collected with devWait.
-int devIoControl(DevHandle dev, uint32_t code, const void* in, uint32_t inSize, void* out,
-                 uint32_t outSize, uint32_t* returned);
+int devIoControl(DevHandle dev, uint32_t code, const void* in, uint32_t inSize, void* out, uint32_t outSize,
+                 uint32_t* returned);
 // Waits at most `milliseconds` for the last pending I/O control of the device.
 int devWait(DevHandle dev, uint32_t milliseconds);
 int devFlush(DevHandle dev);

@@ -8,9 +8,9 @@
 
 namespace plat {
 
-struct File;      // an open file
-struct Mapping;   // a read-write view of a whole file
-struct Search;    // an open folder search
+struct File;     // an open file
+struct Mapping;  // a read-write view of a whole file
+struct Search;   // an open folder search
 
 enum Share { SHARE_NONE, SHARE_READ };
 
@@ -62,7 +62,7 @@ struct FindData {
     bool isDirectory;
 };
 int fsFindFirst(const char* pattern, Search** out, FindData* first);
-int fsFindNext(Search* s, FindData* next);   // ERR_NO_MORE_FILES at the end
+int fsFindNext(Search* s, FindData* next);  // ERR_NO_MORE_FILES at the end
 void fsFindClose(Search* s);
 
 // Current folder. fsGetCurrentDir fails with ERR_INSUFFICIENT_BUFFER when the

@@ -14,7 +14,7 @@ struct OsVersion {
 
 struct ProcessorInfo {
     uint16_t level;
-    uint16_t revision;   // model in the high byte
+    uint16_t revision;  // model in the high byte
 };
 
 void osGetVersion(OsVersion* out);

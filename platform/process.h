@@ -4,9 +4,9 @@
 
 namespace plat {
 
-const char* envGet(const char* name);                 // null when unset
-int envPut(const char* entry);                         // "NAME=value"; the text is kept
-char pathListSeparator();                              // between the folders of PATH
+const char* envGet(const char* name);  // null when unset
+int envPut(const char* entry);         // "NAME=value"; the text is kept
+char pathListSeparator();              // between the folders of PATH
 
 // Characters of the command interpreter that change what a command does.
 const char* shellMetacharacters();

@@ -14,7 +14,7 @@ int regSetValue(RegKey* key, const char* name, RegType type, const void* data, s
 // Value number `index` in the key's order. *nameSize and *dataSize hold the
 // buffer sizes and receive the lengths (the name without its terminator);
 // ERR_MORE_DATA when either does not fit, ERR_NO_MORE_ITEMS past the last value.
-int regEnumValue(RegKey* key, unsigned index, char* name, size_t* nameSize, RegType* type,
-                 void* data, size_t* dataSize);
+int regEnumValue(RegKey* key, unsigned index, char* name, size_t* nameSize, RegType* type, void* data,
+                 size_t* dataSize);
 
 }  // namespace plat

@@ -14,10 +14,8 @@ int finishOutput(const char* program, int status) {
     // An earlier write may have failed without leaving bytes to flush now.
     if (!failed && ferror(stdout)) failed = true;
     if (!failed || err == EPIPE) return status;
-    if (err != 0)
-        fprintf(stderr, "%s: write error: %s\n", program, strerror(err));
-    else
-        fprintf(stderr, "%s: write error\n", program);
+    if (err != 0) fprintf(stderr, "%s: write error: %s\n", program, strerror(err));
+    else fprintf(stderr, "%s: write error\n", program);
     return status == 0 ? 1 : status;
 }
 

@@ -8,7 +8,8 @@ public:
     Adapter(AdapterData* data, Controller* controller) : RaidElement(data, controller), data(data) {}
     string toString() override { return data->toString(); }
 
-#define ADAPTER_OP(name, params, args) int name params { return data->name args; }
+#define ADAPTER_OP(name, params, args) \
+    int name params { return data->name args; }
     ADAPTER_PROPERTY_OPS
     ADAPTER_INFO_OPS
     ADAPTER_EVENT_OPS

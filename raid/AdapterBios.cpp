@@ -31,9 +31,7 @@ int AdapterDataOzm::setBiosEnabled(uint8_t v) {
     return 0;
 }
 
-int AdapterDataOzm::isStopOnError() {
-    return loadBiosData() == 0 && biosData[BIOS_CONTINUE_ON_ERROR] == 0 ? 1 : 0;
-}
+int AdapterDataOzm::isStopOnError() { return loadBiosData() == 0 && biosData[BIOS_CONTINUE_ON_ERROR] == 0 ? 1 : 0; }
 
 int AdapterDataOzm::setStopOnError(uint8_t v) {
     int st = loadBiosData();

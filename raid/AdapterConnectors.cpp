@@ -108,9 +108,7 @@ int AdapterDataOzm::commitConnectorModes() {
 
 // ---- SAS connectors ----
 
-int AdapterDataOzm::loadSasConnectors() {
-    return fetch(&sasConnectors, SAS_CONNECTORS_SIZE, OPC_SAS_CONNECTORS_GET);
-}
+int AdapterDataOzm::loadSasConnectors() { return fetch(&sasConnectors, SAS_CONNECTORS_SIZE, OPC_SAS_CONNECTORS_GET); }
 
 int AdapterDataOzm::getSasConnectorCount(uint8_t* out) {
     int st = loadSasConnectors();
@@ -204,8 +202,7 @@ int AdapterDataOzm::getPhyErrorCountersExt(uint32_t phy, void* out) {
 
 // ---- configuration pages ----
 
-int AdapterDataOzm::readConfigPage(uint8_t pageType, uint8_t pageNumber, uint32_t address, void* out,
-                                   uint16_t length) {
+int AdapterDataOzm::readConfigPage(uint8_t pageType, uint8_t pageNumber, uint32_t address, void* out, uint16_t length) {
     if (!out) return -1;
     PageRequest r = {PAGE_READ_CURRENT, 1, pageType, 0, pageNumber, address, 0};
     return sendPageRequest(controller, r, nullptr, out, length);

@@ -4,9 +4,8 @@
 
 AdapterDataOzm::AdapterDataOzm(Controller* controller)
     : AdapterData(controller), properties(nullptr), eventLogInfo(nullptr), biosData(nullptr), info(nullptr),
-      mfgDefaults(nullptr), patrolRead(nullptr), configAllowedOps(0), connectorModes(nullptr),
-      sasConnectors(nullptr), ccSchedule(nullptr), phys(nullptr), propertiesDirty(0), connectorModesDirty(0),
-      biosDataDirty(0) {}
+      mfgDefaults(nullptr), patrolRead(nullptr), configAllowedOps(0), connectorModes(nullptr), sasConnectors(nullptr),
+      ccSchedule(nullptr), phys(nullptr), propertiesDirty(0), connectorModesDirty(0), biosDataDirty(0) {}
 
 AdapterDataOzm::~AdapterDataOzm() {
     delete[] properties;

@@ -27,7 +27,7 @@ int AdapterDataOzm::getEventLogInfo(EventLogInfo** out) {
     int st = send(controller, OPC_EVENT_LOG_INFO, 0, 0, 0, eventLogInfo, sizeof(EventLogInfo));
     if (st != 0) {
         delete[] eventLogInfo;
-        eventLogInfo = nullptr;   // the next call allocates afresh
+        eventLogInfo = nullptr;  // the next call allocates afresh
         return st;
     }
     *out = reinterpret_cast<EventLogInfo*>(eventLogInfo);
@@ -51,9 +51,7 @@ int AdapterDataOzm::startEventCapture(uint32_t value) {
 
 int AdapterDataOzm::stopEventCapture() { return send(controller, OPC_EVENT_CAPTURE_CONTROL, 1, 0, 0, nullptr, 0); }
 
-int AdapterDataOzm::disableEventCapture() {
-    return send(controller, OPC_EVENT_CAPTURE_CONTROL, 0, 0, 0, nullptr, 0);
-}
+int AdapterDataOzm::disableEventCapture() { return send(controller, OPC_EVENT_CAPTURE_CONTROL, 0, 0, 0, nullptr, 0); }
 
 int AdapterDataOzm::setEventCaptureMode(uint8_t mode) {
     return send(controller, OPC_EVENT_CAPTURE_CONTROL, 3, mode, 0, nullptr, 0);

@@ -42,9 +42,7 @@ int AdapterDataOzm::writePatrolRead() {
     return send(controller, OPC_PR_PROPERTIES_SET, 0, patrolRead, PR_PROPERTIES_SIZE);
 }
 
-int AdapterDataOzm::writeCcSchedule() {
-    return send(controller, OPC_CC_SCHEDULE_SET, 0, ccSchedule, CC_SCHEDULE_SIZE);
-}
+int AdapterDataOzm::writeCcSchedule() { return send(controller, OPC_CC_SCHEDULE_SET, 0, ccSchedule, CC_SCHEDULE_SIZE); }
 
 int AdapterDataOzm::startPatrolRead() { return send(controller, OPC_PR_START, 0, nullptr, 0); }
 int AdapterDataOzm::stopPatrolRead() { return send(controller, OPC_PR_STOP, 0, nullptr, 0); }
@@ -140,7 +138,9 @@ namespace {
 
 bool hasDate(const struct tm* t) { return t && (t->tm_mday != 0 || t->tm_year != 0); }
 
-void storeCcDelay(uint8_t* record, uint32_t delay) { wrU32(record + CC_DELAY, delay == 0 ? SCHEDULE_CONTINUOUS : delay); }
+void storeCcDelay(uint8_t* record, uint32_t delay) {
+    wrU32(record + CC_DELAY, delay == 0 ? SCHEDULE_CONTINUOUS : delay);
+}
 
 }  // namespace
 
@@ -151,8 +151,7 @@ int AdapterDataOzm::setCcSchedule(uint8_t mode, ArrayList<unsigned short>* exclu
     ccSchedule[CC_MODE] = mode;
     if (excluded) {
         ccSchedule[CC_EXCLUDED_COUNT] = (uint8_t)excluded->count();
-        for (unsigned i = 0; i < excluded->count(); ++i)
-            wrU16(ccSchedule + CC_EXCLUDED_IDS + 2 * i, excluded->get(i));
+        for (unsigned i = 0; i < excluded->count(); ++i) wrU16(ccSchedule + CC_EXCLUDED_IDS + 2 * i, excluded->get(i));
     }
     uint32_t v = 0;
     if (hasDate(start) && toFirmwareTime(start, &v)) wrU32(ccSchedule + CC_START, v);

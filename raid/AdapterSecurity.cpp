@@ -13,9 +13,12 @@ namespace {
 
 enum : size_t {
     KEY_CREATE_SIZE = 364,
-    KEY_FIELD = 0, KEY_FIELD_LEN = 36,
-    PASS_FIELD = 36, PASS_FIELD_LEN = 72,
-    ID_FIELD = 108, ID_FIELD_LEN = 256,
+    KEY_FIELD = 0,
+    KEY_FIELD_LEN = 36,
+    PASS_FIELD = 36,
+    PASS_FIELD_LEN = 72,
+    ID_FIELD = 108,
+    ID_FIELD_LEN = 256,
     KEY_TEXT_SIZE = 104,
     KEY_ID_SIZE = 256,
     BIOS_DATA_SIZE = 64,
@@ -62,14 +65,13 @@ int readKeyId(Controller* c, uint32_t opcode, uint32_t m0, string& out) {
     char block[KEY_ID_SIZE + 1];
     memset(block, 0, sizeof block);
     int st = send(c, opcode, m0, block, KEY_ID_SIZE);
-    if (st == 0) out = string(block);   // at most 256 characters: block[256] stays NUL
+    if (st == 0) out = string(block);  // at most 256 characters: block[256] stays NUL
     return st;
 }
 
 }  // namespace
 
-int AdapterDataOzm::createSecurityKey(const string& key, const string& passphrase, const string& keyId,
-                                      uint8_t mode) {
+int AdapterDataOzm::createSecurityKey(const string& key, const string& passphrase, const string& keyId, uint8_t mode) {
     uint8_t block[KEY_CREATE_SIZE];
     memset(block, 0, sizeof block);
     int st = -1;

@@ -11,8 +11,7 @@
 #include "raid/VirtualDisk.h"
 
 Array::Array(ArrayData* data, Controller* controller)
-    : RaidElement(data, controller), arrayData(data), pds(nullptr), vds(nullptr), parent(nullptr),
-      spares(nullptr) {}
+    : RaidElement(data, controller), arrayData(data), pds(nullptr), vds(nullptr), parent(nullptr), spares(nullptr) {}
 
 // Members outlive the array; each loses its link to it.
 Array::~Array() {
@@ -146,8 +145,7 @@ int Array::hasForeignPd(uint8_t* out) {
 static int footprint(VirtualDisk* vd, uint64_t arraySize, uint64_t* out) {
     uint64_t size = 0;
     uint8_t spans = 0, level = 0, perSpan = 0;
-    if (vd->getSize(&size) != 0 || vd->getSpanDepth(&spans) != 0 || vd->getRaidLevel(&level) != 0)
-        return -1;
+    if (vd->getSize(&size) != 0 || vd->getSpanDepth(&spans) != 0 || vd->getRaidLevel(&level) != 0) return -1;
     if (spans == 0) return -1;
     RaidManager* rm = RaidManager::getInstance(vd->getController());
     Adapter* adapter = nullptr;
@@ -168,10 +166,22 @@ static int footprint(VirtualDisk* vd, uint64_t arraySize, uint64_t* out) {
         if (vd->getDrivesPerSpan(&perSpan) != 0) return -1;
     }
     switch (level) {
-    case 0: if (!perSpan) return -1; *out = s / perSpan; return 0;
-    case 1: if (!perSpan) return -1; *out = s * 2 / perSpan; return 0;
-    case 5: if (perSpan <= 1) return -1; *out = s / (perSpan - 1); return 0;
-    case 6: if (perSpan <= 2) return -1; *out = s / (perSpan - 2); return 0;
+    case 0:
+        if (!perSpan) return -1;
+        *out = s / perSpan;
+        return 0;
+    case 1:
+        if (!perSpan) return -1;
+        *out = s * 2 / perSpan;
+        return 0;
+    case 5:
+        if (perSpan <= 1) return -1;
+        *out = s / (perSpan - 1);
+        return 0;
+    case 6:
+        if (perSpan <= 2) return -1;
+        *out = s / (perSpan - 2);
+        return 0;
     default: return -1;
     }
 }
@@ -244,10 +254,8 @@ int Array::getFreeSegments(ArrayList<ArraySpaceInfo*>** out) {
     ArrayList<ArraySpaceInfo*>* free = new ArrayList<ArraySpaceInfo*>(4);
     for (uint8_t i = 0; i < all->count(); ++i) {
         ArraySpaceInfo* seg = all->get(i);
-        if (seg->getOwner())
-            delete seg;
-        else
-            free->add(seg);
+        if (seg->getOwner()) delete seg;
+        else free->add(seg);
     }
     delete all;
     if (free->count() == 0) {

@@ -12,15 +12,12 @@ class VirtualDisk;
 // A stretch of an array, the same on every member drive; no owner when free.
 class ArraySpaceInfo {
 public:
-    ArraySpaceInfo(uint64_t start, uint64_t size, VirtualDisk* owner)
-        : start(start), size(size), owner(owner) {}
+    ArraySpaceInfo(uint64_t start, uint64_t size, VirtualDisk* owner) : start(start), size(size), owner(owner) {}
     virtual ~ArraySpaceInfo() {}
     uint64_t getStart() const { return start; }
     uint64_t getSize() const { return size; }
     VirtualDisk* getOwner() const { return owner; }
-    bool equals(const ArraySpaceInfo* other) const {
-        return other && other->start == start && other->size == size;
-    }
+    bool equals(const ArraySpaceInfo* other) const { return other && other->start == start && other->size == size; }
 private:
     uint64_t start;
     uint64_t size;
@@ -49,11 +46,17 @@ public:
     bool isPositionMissing(uint8_t arm) const { return arm < MAX_POSITIONS && ((missingArms >> arm) & 1u); }
     int addVd(VirtualDisk* vd);
     int addSpare(Spare* spare);
-    int setParent(DiskGroup* group) { parent = group; return 0; }
+    int setParent(DiskGroup* group) {
+        parent = group;
+        return 0;
+    }
 
     int getPds(ArrayList<PhysicalDevice*>** out);
     int getVds(ArrayList<VirtualDisk*>** out);
-    int getSpares(ArrayList<Spare*>** out) { *out = spares; return 0; }
+    int getSpares(ArrayList<Spare*>** out) {
+        *out = spares;
+        return 0;
+    }
     int getParent(DiskGroup** out);
     int isRecordMissing(uint8_t* out) { return arrayData->isRecordMissing(out); }
     int getSize(uint64_t* out);
@@ -115,7 +118,10 @@ public:
     Span(SpanData* data, Controller* controller) : RaidElement(data, controller), spanData(data), array(nullptr) {}
     ~Span() override {}
     string toString() override { return string(); }
-    int setArray(Array* a) { array = a; return 0; }
+    int setArray(Array* a) {
+        array = a;
+        return 0;
+    }
     int getArray(Array** out);
     int getStartBlock(uint64_t* out) { return spanData ? spanData->getStartBlock(out) : -1; }
     int getBlockCount(uint64_t* out) { return spanData ? spanData->getBlockCount(out) : -1; }

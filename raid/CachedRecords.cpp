@@ -16,8 +16,7 @@ AdapterDataOzm* cachedAdapterData(Controller* controller) {
 }
 
 int readCachedRecord(Controller* controller, int (AdapterDataOzm::*load)(),
-                     const uint8_t* (AdapterDataOzm::*record)() const, uint32_t opcode, uint8_t* out,
-                     uint32_t size) {
+                     const uint8_t* (AdapterDataOzm::*record)() const, uint32_t opcode, uint8_t* out, uint32_t size) {
     memset(out, 0, size);
     AdapterDataOzm* data = cachedAdapterData(controller);
     if (!data) {

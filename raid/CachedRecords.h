@@ -14,5 +14,4 @@ AdapterDataOzm* cachedAdapterData(Controller* controller);
 // A record through the adapter's cache when there is one, else by a direct read of
 // `opcode`. `out` is zero-filled when the read fails; answers 0 or the status.
 int readCachedRecord(Controller* controller, int (AdapterDataOzm::*load)(),
-                     const uint8_t* (AdapterDataOzm::*record)() const, uint32_t opcode, uint8_t* out,
-                     uint32_t size);
+                     const uint8_t* (AdapterDataOzm::*record)() const, uint32_t opcode, uint8_t* out, uint32_t size);

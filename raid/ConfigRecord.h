@@ -6,26 +6,26 @@
 #pragma pack(push, 1)
 
 struct ConfigRecord {
-    uint32_t size;              // total bytes, header included
+    uint32_t size;  // total bytes, header included
     uint16_t arrayCount;
-    uint16_t arrayRecordSize;   // 288
+    uint16_t arrayRecordSize;  // 288
     uint16_t ldCount;
-    uint16_t ldRecordSize;      // 256
+    uint16_t ldRecordSize;  // 256
     uint16_t spareCount;
-    uint16_t spareRecordSize;   // 40
+    uint16_t spareRecordSize;  // 40
     uint8_t reserved[16];
 };
 
 struct ArrayDriveEntry {
-    uint16_t deviceId;          // 0xFFFF: empty position
+    uint16_t deviceId;  // 0xFFFF: empty position
     uint16_t sequence;
     uint16_t fwState;
     uint8_t reserved[2];
 };
 
 struct ArrayRecord {
-    uint64_t size;              // blocks per drive
-    uint8_t driveCount;         // at most 32
+    uint64_t size;       // blocks per drive
+    uint8_t driveCount;  // at most 32
     uint8_t reserved9;
     uint16_t arrayRef;
     uint8_t reserved12[20];
@@ -48,9 +48,9 @@ struct LdRecord {
 struct SpareRecord {
     uint16_t deviceId;
     uint16_t sequence;
-    uint8_t flags;              // bit 0 dedicated, bit 1 revertible, bit 2 enclosure affinity
+    uint8_t flags;  // bit 0 dedicated, bit 1 revertible, bit 2 enclosure affinity
     uint8_t reserved[2];
-    uint8_t arrayCount;         // at most 16
+    uint8_t arrayCount;  // at most 16
     uint16_t arrayRefs[16];
 };
 
@@ -80,9 +80,7 @@ inline uint8_t* cfgSpareSection(ConfigRecord* c) {
 inline ArrayRecord* cfgArray(ConfigRecord* c, unsigned i) {
     return reinterpret_cast<ArrayRecord*>(cfgArraySection(c) + i * 288u);
 }
-inline LdRecord* cfgLd(ConfigRecord* c, unsigned i) {
-    return reinterpret_cast<LdRecord*>(cfgLdSection(c) + i * 256u);
-}
+inline LdRecord* cfgLd(ConfigRecord* c, unsigned i) { return reinterpret_cast<LdRecord*>(cfgLdSection(c) + i * 256u); }
 inline SpareRecord* cfgSpare(ConfigRecord* c, unsigned i) {
     return reinterpret_cast<SpareRecord*>(cfgSpareSection(c) + i * 40u);
 }

@@ -6,11 +6,11 @@
 
 #pragma pack(push, 1)
 struct ConfigSaveHeader {
-    char version[8];        // "1.00.00"
-    char signature[32];     // "QelSASCONFIGSTRUCT"
-    uint32_t recordSize;    // S
-    uint32_t checksum;      // sum of the record's S / 4 words + checksum = 0
-    uint64_t fileSize;      // S + 152
+    char version[8];      // "1.00.00"
+    char signature[32];   // "QelSASCONFIGSTRUCT"
+    uint32_t recordSize;  // S
+    uint32_t checksum;    // sum of the record's S / 4 words + checksum = 0
+    uint64_t fileSize;    // S + 152
     uint8_t reserved[32];
 };
 #pragma pack(pop)

@@ -18,15 +18,15 @@ ArrayList<uint8_t>* newList(const uint8_t* values, size_t n) {
 // Drive-limit word of a RAID level (without level-11 layouts), -1 for none.
 int limitWord(uint8_t level) {
     switch (level) {
-        case 0: return 0;
-        case 1: return 1;
-        case 5: return 2;
-        case 6: return 4;
-        case 32: return 5;
-        case 33: return 6;
-        case 34: return 7;
-        case 35: return 8;
-        default: return -1;
+    case 0: return 0;
+    case 1: return 1;
+    case 5: return 2;
+    case 6: return 4;
+    case 32: return 5;
+    case 33: return 6;
+    case 34: return 7;
+    case 35: return 8;
+    default: return -1;
     }
 }
 }  // namespace
@@ -386,8 +386,12 @@ static int configOpAllowed(AdapterDataOzm* a, Controller* controller, uint32_t* 
     return 0;
 }
 
-int AdapterDataOzm::isConfigOp1Allowed(uint8_t* out) { return configOpAllowed(this, controller, &configAllowedOps, 1, out); }
-int AdapterDataOzm::isConfigOp0Allowed(uint8_t* out) { return configOpAllowed(this, controller, &configAllowedOps, 0, out); }
+int AdapterDataOzm::isConfigOp1Allowed(uint8_t* out) {
+    return configOpAllowed(this, controller, &configAllowedOps, 1, out);
+}
+int AdapterDataOzm::isConfigOp0Allowed(uint8_t* out) {
+    return configOpAllowed(this, controller, &configAllowedOps, 0, out);
+}
 
 int AdapterDataOzm::isRealTimeSchedulingSupported() {
     if (loadControllerInfo() != 0) return 0;
@@ -399,10 +403,10 @@ int AdapterDataOzm::getDefaultWritePolicy(uint8_t* out) {
     int st = loadMfgDefaults();
     if (st != 0) return st;
     switch (mfgDefaults[12]) {
-        case 0: *out = 1; return 0;
-        case 1: *out = 0; return 0;
-        case 2: *out = 2; return 0;
-        default: return -1;
+    case 0: *out = 1; return 0;
+    case 1: *out = 0; return 0;
+    case 2: *out = 2; return 0;
+    default: return -1;
     }
 }
 
@@ -410,10 +414,10 @@ int AdapterDataOzm::getDefaultReadPolicy(uint8_t* out) {
     int st = loadMfgDefaults();
     if (st != 0) return st;
     switch (mfgDefaults[13]) {
-        case 0: *out = 2; return 0;
-        case 1: *out = 0; return 0;
-        case 2: *out = 1; return 0;
-        default: return -1;
+    case 0: *out = 2; return 0;
+    case 1: *out = 0; return 0;
+    case 2: *out = 1; return 0;
+    default: return -1;
     }
 }
 

@@ -218,10 +218,10 @@ int AdapterDataOzm::getAlarmStatus(uint8_t* out) {
 int AdapterDataOzm::setAlarm(uint8_t mode) {
     uint32_t opcode;
     switch (mode) {
-        case 0: opcode = OPC_ALARM_DISABLE; break;
-        case 1: opcode = OPC_ALARM_ENABLE; break;
-        case 2: opcode = OPC_ALARM_SILENCE; break;
-        default: return -1;
+    case 0: opcode = OPC_ALARM_DISABLE; break;
+    case 1: opcode = OPC_ALARM_ENABLE; break;
+    case 2: opcode = OPC_ALARM_SILENCE; break;
+    default: return -1;
     }
     DcmdOzmDpParams p(opcode, 0, 0, 0, nullptr, 0, 0, 0);
     int st = controller->processCommand(&p);

@@ -6,7 +6,7 @@
 
 // First 32 bytes of LdInfo and of a configuration LD record.
 struct LdProperties {
-    uint8_t targetId;            // 0
+    uint8_t targetId;  // 0
     uint8_t reserved1;
     uint16_t sequence;           // 2
     char name[16];               // 4
@@ -33,44 +33,44 @@ struct LdParameters {
     uint8_t initState;           // 7
     uint8_t consistent;          // 8
     uint8_t reserved9;
-    uint8_t encryptionType;      // 10
-    uint8_t preservedCache;      // 11
-    uint8_t badBlocksExist;      // 12
-    uint8_t snapshotsEnabled;    // 13
+    uint8_t encryptionType;    // 10
+    uint8_t preservedCache;    // 11
+    uint8_t badBlocksExist;    // 12
+    uint8_t snapshotsEnabled;  // 13
     uint8_t reserved14;
-    uint8_t isSscd;              // 15
-    uint8_t powerCaps;           // 16
-    uint8_t piType;              // 17
-    uint8_t sscdOffline;         // 18
-    uint8_t currentAccessPolicy; // 19
+    uint8_t isSscd;               // 15
+    uint8_t powerCaps;            // 16
+    uint8_t piType;               // 17
+    uint8_t sscdOffline;          // 18
+    uint8_t currentAccessPolicy;  // 19
     uint8_t reserved20[12];
 };
 
 // Virtual-drive information (direct command 0x03020000), 384 bytes.
 struct LdInfo {
-    LdProperties properties;     // 0
-    LdParameters parameters;     // 32
+    LdProperties properties;  // 0
+    LdParameters parameters;  // 32
     uint8_t reserved64[192];
-    uint64_t size;               // 256
-    uint32_t running;            // 264: bit 0 CC, 1 BGI, 2 FGI, 3 reconstruction
-    ProgressEntry cc;            // 268
-    ProgressEntry bgi;           // 272
-    ProgressEntry fgi;           // 276
-    ProgressEntry reconstruction;// 280
+    uint64_t size;                 // 256
+    uint32_t running;              // 264: bit 0 CC, 1 BGI, 2 FGI, 3 reconstruction
+    ProgressEntry cc;              // 268
+    ProgressEntry bgi;             // 272
+    ProgressEntry fgi;             // 276
+    ProgressEntry reconstruction;  // 280
     uint8_t reserved284[19];
-    uint8_t flags303;            // 303: bit 0 snapshot repository
+    uint8_t flags303;  // 303: bit 0 snapshot repository
     uint8_t reserved304[80];
 };
 
 // Virtual-drive progress (direct command 0x03080000), 36 bytes.
 struct LdProgress {
-    uint32_t running;            // bit 0 CC, 1 BGI, 2 FGI, 3 reconstruction, 4 secure erase
-    ProgressEntry cc;            // 4: CC or secure erase
-    ProgressEntry bgi;           // 8
-    ProgressEntry fgi;           // 12
-    ProgressEntry reconstruction;// 16
+    uint32_t running;              // bit 0 CC, 1 BGI, 2 FGI, 3 reconstruction, 4 secure erase
+    ProgressEntry cc;              // 4: CC or secure erase
+    ProgressEntry bgi;             // 8
+    ProgressEntry fgi;             // 12
+    ProgressEntry reconstruction;  // 16
     uint8_t reserved20[4];
-    uint32_t paused;             // 24
+    uint32_t paused;  // 24
     uint8_t reserved28[8];
 };
 
@@ -81,7 +81,10 @@ struct ReconstructionRequest {
     uint8_t newRaidLevel;
     uint8_t driveCount;
     uint8_t extra;
-    struct { uint16_t deviceId; uint16_t sequence; } drives[32];
+    struct {
+        uint16_t deviceId;
+        uint16_t sequence;
+    } drives[32];
 };
 
 #pragma pack(pop)

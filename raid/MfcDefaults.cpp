@@ -10,9 +10,10 @@
 
 namespace {
 
-#define BYTE_KEY(key, field, off, check, min, max) {key, field, off, 1, 0, 0, check, min, max, false}
+#define BYTE_KEY(key, field, off, check, min, max) \
+    { key, field, off, 1, 0, 0, check, min, max, false }
 #define BIT_KEY(key, field, off, shift, bits, check, min, max, level) \
-    {key, field, off, 0, shift, bits, check, min, max, level}
+    { key, field, off, 0, shift, bits, check, min, max, level }
 
 const MfcKey kKeys[] = {
     {"SASADDRESS", "sasAddress", 0, 8, 0, 0, MFC_SAS, 0, 0, false},
@@ -170,8 +171,7 @@ int mfcStore(uint8_t* record, const MfcKey& key, const char* value, uint8_t minS
         if (v == 0) return 0;
         if (v < key.min || v > key.max) return kRefused;
         break;
-    default:
-        break;
+    default: break;
     }
     if (key.width == 0) {
         uint8_t mask = static_cast<uint8_t>(((1u << key.bits) - 1u) << key.shift);

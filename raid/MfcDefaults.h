@@ -10,7 +10,7 @@ class FileHandle;
 
 enum {
     MFC_DEFAULTS_BYTES = 72,
-    MFC_LAYOUT_LEVEL = 62,          // byte offset; 0 counts as 64
+    MFC_LAYOUT_LEVEL = 62,  // byte offset; 0 counts as 64
 };
 
 // The layout level of a record: byte 62, 0 read as 64.
@@ -30,15 +30,15 @@ enum MfcCheck : uint8_t {
 };
 
 struct MfcKey {
-    const char* key;       // upper case, as the file names it
-    const char* field;     // the name the verification prints
+    const char* key;    // upper case, as the file names it
+    const char* field;  // the name the verification prints
     uint8_t offset;
-    uint8_t width;         // bytes: 1, 2 or 8; 0 for a bit field
-    uint8_t shift;         // bit fields: first bit and number of bits
+    uint8_t width;  // bytes: 1, 2 or 8; 0 for a bit field
+    uint8_t shift;  // bit fields: first bit and number of bits
     uint8_t bits;
     MfcCheck check;
     uint32_t min, max;
-    bool levelKey;         // known only above layout level 64
+    bool levelKey;  // known only above layout level 64
 };
 
 // The key of the table, or null when the reader does not know it at this layout

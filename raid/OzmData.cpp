@@ -95,7 +95,10 @@ OzmData* OzmData::getInstance(Controller* controller) {
         if (g_table[i] && g_table[i]->getController() == controller) return g_table[i];
     int slot = -1;
     for (uint8_t i = 0; i < g_tableCount; ++i)
-        if (!g_table[i]) { slot = i; break; }
+        if (!g_table[i]) {
+            slot = i;
+            break;
+        }
     if (slot < 0) {
         if (g_tableCount >= TABLE_SLOTS) return nullptr;
         slot = g_tableCount;

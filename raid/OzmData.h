@@ -12,7 +12,7 @@ struct PdListEntry {
     uint16_t enclDeviceId;
     uint8_t enclIndex;
     uint8_t slotNumber;
-    uint8_t scsiDevType;   // 0 disk, 1 tape, other values other devices
+    uint8_t scsiDevType;  // 0 disk, 1 tape, other values other devices
     uint8_t reserved[17];
 };
 
@@ -21,7 +21,9 @@ struct PdListRecord {
     enum { HEADER = 8, ENTRY = 24, MAX_ENTRIES = 0xFFFF };
     uint32_t reserved;
     uint32_t count;
-    PdListEntry* entry(uint32_t i) { return reinterpret_cast<PdListEntry*>(reinterpret_cast<uint8_t*>(this) + HEADER + ENTRY * i); }
+    PdListEntry* entry(uint32_t i) {
+        return reinterpret_cast<PdListEntry*>(reinterpret_cast<uint8_t*>(this) + HEADER + ENTRY * i);
+    }
 };
 
 struct LdListEntry {
@@ -76,8 +78,8 @@ struct TwoCallRecord {
     // Size answer of `sizeOf` for a reply that claims more than may be read.
     static const uint32_t UNUSABLE = 0xFFFFFFFFu;
     uint32_t opcode;
-    uint32_t probeMbox0;   // mailbox word 0 of the first call
-    uint32_t mbox0;        // and of the second
+    uint32_t probeMbox0;  // mailbox word 0 of the first call
+    uint32_t mbox0;       // and of the second
     uint32_t probeSize;
     // The length of the second call a reply names: 0 when the probe reply is the
     // whole record, UNUSABLE when the reply cannot be used.

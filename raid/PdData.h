@@ -159,8 +159,7 @@ public:
     virtual int resumeCopyback() = 0;
 
     virtual int getFruCruCode(uint8_t* present, void* out) = 0;
-    virtual int getEnclosureFruInfo(uint8_t* valid, uint8_t* p, uint8_t* a, uint8_t* b, uint8_t* c,
-                                    uint8_t* d) = 0;
+    virtual int getEnclosureFruInfo(uint8_t* valid, uint8_t* p, uint8_t* a, uint8_t* b, uint8_t* c, uint8_t* d) = 0;
 
     // Secure erase with the two patterns sent as given (0 included).
     virtual int startSecureEraseWithPatterns(uint8_t mode, uint8_t patternA, uint8_t patternB) = 0;

@@ -37,8 +37,7 @@ int dcmd(Controller* c, uint32_t opcode, uint32_t m0, uint32_t m1, void* buf, ui
 unsigned PdDataOzm::spinUpPauseSeconds = 5;
 
 PdDataOzm::PdDataOzm(Controller* controller, PdIdOzm* id)
-    : PdData(controller, id), pdId(id), info(nullptr), allowedOps(0), stateOverride(0xFFFF),
-      outdated(0) {}
+    : PdData(controller, id), pdId(id), info(nullptr), allowedOps(0), stateOverride(0xFFFF), outdated(0) {}
 
 PdDataOzm::~PdDataOzm() { delete info; }
 
@@ -70,12 +69,12 @@ int PdDataOzm::getAdapter(Adapter** out) {
 
 // ---- field getters ----
 
-#define PD_GET(name, type, expr)             \
-    int PdDataOzm::name(type* out) {         \
-        int st = loadInfo();                 \
-        if (st != 0) return st;              \
-        *out = static_cast<type>(expr);      \
-        return 0;                            \
+#define PD_GET(name, type, expr) \
+    int PdDataOzm::name(type* out) { \
+        int st = loadInfo(); \
+        if (st != 0) return st; \
+        *out = static_cast<type>(expr); \
+        return 0; \
     }
 
 PD_GET(getEnclosureIndex, uint8_t, info->enclosureIndex)
@@ -198,8 +197,7 @@ int PdDataOzm::reservedOperation() { return -1; }
 int PdDataOzm::startLocate(uint16_t param) {
     int st = loadInfo();
     if (st != 0) return st;
-    return dcmd(controller, OPC_PD_LOCATE_START, info->deviceId | (static_cast<uint32_t>(param) << 16), 0,
-                nullptr);
+    return dcmd(controller, OPC_PD_LOCATE_START, info->deviceId | (static_cast<uint32_t>(param) << 16), 0, nullptr);
 }
 
 int PdDataOzm::stopLocate() {
@@ -326,10 +324,8 @@ int PdDataOzm::isInfoUnavailable(uint8_t* out) {
 int PdDataOzm::isConfigurable(uint8_t* out) {
     int st = loadInfo();
     if (st != 0) return st;
-    if (info->notSupported || info->fwState != 0 || (info->ddfFlags & 0x1E))
-        *out = 0;
-    else
-        *out = info->scsiDeviceType == 0 ? 1 : 0;
+    if (info->notSupported || info->fwState != 0 || (info->ddfFlags & 0x1E)) *out = 0;
+    else *out = info->scsiDeviceType == 0 ? 1 : 0;
     return 0;
 }
 
@@ -572,15 +568,15 @@ int PdDataOzm::getAtaIdentifyData(void* out) {
     if (st != 0) return st;
     if (!getOzmDataProvider(255)) return -1;
     uint8_t cdb[12] = {0xA1, 0x08, 0x0B, 0, 0, 0, 0, 0, 0, 0xEC, 0, 0};
-    DcdbOzmDpParams p(OZM_FRAME_PD_SCSI, info->deviceId, 0, sizeof(cdb), cdb, 512, out, DIR_FROM_CTRL, 0,
-                      nullptr, 0, 0);
+    DcdbOzmDpParams p(OZM_FRAME_PD_SCSI, info->deviceId, 0, sizeof(cdb), cdb, 512, out, DIR_FROM_CTRL, 0, nullptr, 0,
+                      0);
     return controller->processCommand(&p);
 }
 
 int PdDataOzm::inquiry(uint8_t evpd, uint8_t page, uint8_t* out) {
     uint8_t cdb[6] = {0x12, evpd, page, 0, 255, 0};
-    DcdbOzmDpParams p(OZM_FRAME_PD_SCSI, info->deviceId, 0, sizeof(cdb), cdb, 256, out, DIR_FROM_CTRL, 0,
-                      nullptr, 0, 0);
+    DcdbOzmDpParams p(OZM_FRAME_PD_SCSI, info->deviceId, 0, sizeof(cdb), cdb, 256, out, DIR_FROM_CTRL, 0, nullptr, 0,
+                      0);
     return controller->processCommand(&p);
 }
 
@@ -610,8 +606,7 @@ void trimmed(const uint8_t* p, size_t n, char* out) {
 }
 }  // namespace
 
-int PdDataOzm::getEnclosureFruInfo(uint8_t* valid, uint8_t* p, uint8_t* a, uint8_t* b, uint8_t* c,
-                                   uint8_t* d) {
+int PdDataOzm::getEnclosureFruInfo(uint8_t* valid, uint8_t* p, uint8_t* a, uint8_t* b, uint8_t* c, uint8_t* d) {
     *valid = 0;
     if (!info || !getOzmDataProvider(255)) return -1;
     uint8_t buf[256];
@@ -621,8 +616,7 @@ int PdDataOzm::getEnclosureFruInfo(uint8_t* valid, uint8_t* p, uint8_t* a, uint8
     char vendor[9], product[17];
     trimmed(buf + 8, 8, vendor);
     trimmed(buf + 16, 16, product);
-    if (strcmp(vendor, "IBM") != 0 || (strcmp(product, "EXP2512") != 0 && strcmp(product, "EXP2524") != 0))
-        return 0;
+    if (strcmp(vendor, "IBM") != 0 || (strcmp(product, "EXP2512") != 0 && strcmp(product, "EXP2524") != 0)) return 0;
     memcpy(p, buf + 36, 8);
     memset(buf, 0, sizeof(buf));
     st = inquiry(1, 0x01, buf);
@@ -642,8 +636,7 @@ int PdDataOzm::readTemperatureLog(uint8_t* out) {
     int st = loadInfo();
     if (st != 0) return st;
     uint8_t cdb[10] = {0x4D, 0, 0x4D, 0, 0, 0, 0, 0, 32, 0};
-    DcdbOzmDpParams p(OZM_FRAME_PD_SCSI, info->deviceId, 0, sizeof(cdb), cdb, 32, out, DIR_FROM_CTRL, 0,
-                      nullptr, 0, 0);
+    DcdbOzmDpParams p(OZM_FRAME_PD_SCSI, info->deviceId, 0, sizeof(cdb), cdb, 32, out, DIR_FROM_CTRL, 0, nullptr, 0, 0);
     return controller->processCommand(&p);
 }
 
@@ -651,8 +644,8 @@ int PdDataOzm::readBridgeLog(uint8_t* out, uint16_t deviceId) {
     uint8_t cdb[10] = {0x4D, 0, 0x75, 0, 0, 0, 0, 0, 158, 0};
     uint8_t sense[32];
     memset(sense, 0, sizeof(sense));
-    DcdbOzmDpParams p(OZM_FRAME_PD_SCSI, deviceId, 0, sizeof(cdb), cdb, 158, out, DIR_FROM_CTRL,
-                      sizeof(sense), sense, 0, 0);
+    DcdbOzmDpParams p(OZM_FRAME_PD_SCSI, deviceId, 0, sizeof(cdb), cdb, 158, out, DIR_FROM_CTRL, sizeof(sense), sense,
+                      0, 0);
     return controller->processCommand(&p) & 0xFF;
 }
 

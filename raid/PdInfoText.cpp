@@ -22,9 +22,8 @@ const char* speedText(uint8_t code) {
 }
 
 const char* piTypeName(unsigned t) {
-    static const char* const names[] = {"No PI", "PI with type 1", "PI with type 2",
-                                        "PI with type 3", "PI with type 4", "PI with type 5",
-                                        "PI with type 6", "PI with type 7"};
+    static const char* const names[] = {"No PI",          "PI with type 1", "PI with type 2", "PI with type 3",
+                                        "PI with type 4", "PI with type 5", "PI with type 6", "PI with type 7"};
     return names[t & 7];
 }
 
@@ -49,23 +48,20 @@ const char* pdStateName(uint16_t state, uint8_t power) {
     int p = power == 0 ? 0 : (power == 255 ? 1 : 2);
     switch (state) {
     case 0: {
-        static const char* const n[] = {"Unconfigured(good), Spun Up",
-                                        "Unconfigured(good), Transition",
+        static const char* const n[] = {"Unconfigured(good), Spun Up", "Unconfigured(good), Transition",
                                         "Unconfigured(good), Spun down"};
         return n[p];
     }
     case 1: return "Unconfigured(bad)";
     case 2: {
-        static const char* const n[] = {"Hotspare, Spun Up", "Hotspare, Transition",
-                                        "Hotspare, Spun down"};
+        static const char* const n[] = {"Hotspare, Spun Up", "Hotspare, Transition", "Hotspare, Spun down"};
         return n[p];
     }
     case 16: return "Offline";
     case 17: return "Failed";
     case 20: return "Rebuild";
     case 24: {
-        static const char* const n[] = {"Online, Spun Up", "Online, Transition",
-                                        "Online, Spun down"};
+        static const char* const n[] = {"Online, Spun Up", "Online, Transition", "Online, Spun down"};
         return n[p];
     }
     case 32: return "Copyback";
@@ -110,9 +106,9 @@ void pdIdentifyToText(const uint8_t* id, char* out) {
             out[k++] = static_cast<char>(id[i]);
         }
     };
-    swapped(20, 40);   // serial number
-    swapped(54, 94);   // model number
-    swapped(46, 54);   // firmware revision
+    swapped(20, 40);  // serial number
+    swapped(54, 94);  // model number
+    swapped(46, 54);  // firmware revision
 }
 
 void pdIdentityText(const PdInfo& info, PdTextSource& src, char* buf, size_t cap) {
@@ -133,10 +129,8 @@ void pdIdentityText(const PdInfo& info, PdTextSource& src, char* buf, size_t cap
         }
         return;
     }
-    if (info.enclosureId == 0xFFFF)
-        t.add("Enclosure Device ID: %s\n", "N/A");
-    else
-        t.add("Enclosure Device ID: %d\n", info.enclosureId);
+    if (info.enclosureId == 0xFFFF) t.add("Enclosure Device ID: %s\n", "N/A");
+    else t.add("Enclosure Device ID: %d\n", info.enclosureId);
     t.add("Slot Number: %d\n", info.slotNumber);
     uint8_t dg = 0, span = 0, arm = 0;
     if (src.findDrivePosition(&dg, &span, &arm) == 0)
@@ -150,15 +144,12 @@ void pdIdentityText(const PdInfo& info, PdTextSource& src, char* buf, size_t cap
     t.add("Sequence Number: %d\n", info.sequenceNumber);
     t.add("Media Error Count: %lu\n", static_cast<unsigned long>(info.mediaErrorCount));
     t.add("Other Error Count: %lu\n", static_cast<unsigned long>(info.otherErrorCount));
-    t.add("Predictive Failure Count: %lu\n",
-          static_cast<unsigned long>(info.predictiveFailureCount));
-    t.add("Last Predictive Failure Event Seq Number: %lu\n",
-          static_cast<unsigned long>(info.lastPredictiveFailureSeq));
+    t.add("Predictive Failure Count: %lu\n", static_cast<unsigned long>(info.predictiveFailureCount));
+    t.add("Last Predictive Failure Event Seq Number: %lu\n", static_cast<unsigned long>(info.lastPredictiveFailureSeq));
     t.add("PD Type: %s", pdInterfaceName(info.interfaceCode >> 4));
 }
 
-void pdStatusText(const PdInfo& info, uint16_t stateOverride, PdTextSource& src, char* buf,
-                  size_t cap) {
+void pdStatusText(const PdInfo& info, uint16_t stateOverride, PdTextSource& src, char* buf, size_t cap) {
     TextBuf t(buf, cap);
     if (info.scsiDeviceType == 1) return;
     char size[32];
@@ -177,16 +168,14 @@ void pdStatusText(const PdInfo& info, uint16_t stateOverride, PdTextSource& src,
 
     bool adapter = src.hasAdapter();
     uint8_t spareInfo = 0;
-    if (adapter && stateOverride == 0xFFFF && src.isEmergencySpareInfoSupported(&spareInfo) == 0 &&
-        spareInfo == 1) {
+    if (adapter && stateOverride == 0xFFFF && src.isEmergencySpareInfoSupported(&spareInfo) == 0 && spareInfo == 1) {
         if (info.fwState == 24) {
             t.add("Is Commissioned Spare : %s\n", (info.piFlags & 0x80) ? "YES" : "NO");
         } else if (info.fwState == 0 || (info.fwState == 2 && (info.ddfFlags & 0x04))) {
             uint8_t enabled = 0;
             if (src.getEmergencyUgSpareEnabled(&enabled) == 0)
                 t.add("Is Emergency Spare    : %s\n", enabled ? "YES" : "NO");
-            else
-                t.add("Is Emergency Spare    : %s\n", "Not able to get.");
+            else t.add("Is Emergency Spare    : %s\n", "Not able to get.");
         }
     }
 
@@ -194,12 +183,9 @@ void pdStatusText(const PdInfo& info, uint16_t stateOverride, PdTextSource& src,
     t.addChars(info.inquiry + 32, 4, false);
     t.add("\n%s%d\n", "Shield Counter: ", info.shieldCounter);
     if (info.diagMonth != 0)
-        t.add("%s %d%s%d%s%d%s %d%s%d%s%d\n",
-              "Successful diagnostics completion on (MM-DD-YYYY): ", info.diagMonth, "-",
-              info.diagDay, "-", info.diagYear, " ", info.diagHour, ":", info.diagMinute, ":",
-              info.diagSecond);
-    else
-        t.add("%s %s\n", "Successful diagnostics completion on : ", "N/A");
+        t.add("%s %d%s%d%s%d%s %d%s%d%s%d\n", "Successful diagnostics completion on (MM-DD-YYYY): ", info.diagMonth,
+              "-", info.diagDay, "-", info.diagYear, " ", info.diagHour, ":", info.diagMinute, ":", info.diagSecond);
+    else t.add("%s %s\n", "Successful diagnostics completion on : ", "N/A");
 
     for (unsigned i = 0; i < describedPaths(info); ++i)
         t.add("SAS Address(%d): 0x%llx\n", i, static_cast<unsigned long long>(info.sasAddress[i]));
@@ -245,8 +231,7 @@ void pdStatusText(const PdInfo& info, uint16_t stateOverride, PdTextSource& src,
     }
 }
 
-void pdFeaturesText(const PdInfo& info, uint16_t stateOverride, PdTextSource& src, char* buf,
-                    size_t cap) {
+void pdFeaturesText(const PdInfo& info, uint16_t stateOverride, PdTextSource& src, char* buf, size_t cap) {
     TextBuf t(buf, cap);
     if (info.scsiDeviceType == 1) return;
     uint8_t sec = info.security;
@@ -258,8 +243,8 @@ void pdFeaturesText(const PdInfo& info, uint16_t stateOverride, PdTextSource& sr
     t.add("Foreign State: ");
     if (stateOverride == 0xFFFF && (info.ddfFlags & 0x10)) {
         t.add("Foreign \n");
-        t.add("Foreign Secure: %s\n", (sec & 0x10) ? "Drive is secured by a foreign lock key"
-                                                   : "Drive is not secured by a foreign lock key");
+        t.add("Foreign Secure: %s\n",
+              (sec & 0x10) ? "Drive is secured by a foreign lock key" : "Drive is not secured by a foreign lock key");
     } else {
         t.add("None \n");
     }
@@ -270,22 +255,17 @@ void pdFeaturesText(const PdInfo& info, uint16_t stateOverride, PdTextSource& sr
     bool adapter = src.hasAdapter();
     uint32_t oem = 0;
     if (adapter && src.getOemId(&oem) == 0 && oem == 2) {
-        if (info.notSupported)
-            t.add("Drive:  Not Supported\n");
-        else if (info.notCertified)
-            t.add("Drive:  Not Certified\n");
+        if (info.notSupported) t.add("Drive:  Not Supported\n");
+        else if (info.notCertified) t.add("Drive:  Not Certified\n");
     }
 
     uint8_t tempSupported = 0;
     uint8_t log[32];
-    if (adapter && src.isPdTemperatureSupported(&tempSupported) == 0 && tempSupported == 1 &&
-        info.temperature != 255) {
+    if (adapter && src.isPdTemperatureSupported(&tempSupported) == 0 && tempSupported == 1 && info.temperature != 255) {
         t.add("Drive Temperature :%dC (%.2f F)\n", info.temperature,
               static_cast<double>(info.temperature * 1.8f + 32.0f));
-    } else if (info.powerState == 0 && (memset(log, 0, sizeof(log)), src.readTemperatureLog(log)) == 0 &&
-               log[9] != 0) {
-        t.add("Drive Temperature :%dC (%.2f F)\n", log[9],
-              static_cast<double>(log[9] * 1.8f + 32.0f));
+    } else if (info.powerState == 0 && (memset(log, 0, sizeof(log)), src.readTemperatureLog(log)) == 0 && log[9] != 0) {
+        t.add("Drive Temperature :%dC (%.2f F)\n", log[9], static_cast<double>(log[9] * 1.8f + 32.0f));
     } else {
         t.add("Drive Temperature : N/A\n");
     }
@@ -296,28 +276,22 @@ void pdFeaturesText(const PdInfo& info, uint16_t stateOverride, PdTextSource& sr
     } else {
         t.add("PI Eligibility:  No \n");
     }
-    if (info.piFlags & 0x08)
-        t.add("Drive is formatted for PI information:  Yes \n");
-    else
-        t.add("Drive is formatted for PI information:  No\n");
+    if (info.piFlags & 0x08) t.add("Drive is formatted for PI information:  Yes \n");
+    else t.add("Drive is formatted for PI information:  No\n");
     t.add("PI: %s\n", piTypeName(info.piFlags & 0x07));
     t.add("Drive's write cache : %s\n", (info.piFlags & 0x40) ? "Enabled" : "Disabled");
-    if (info.idInterfaceCode == 3)
-        t.add("Drive's NCQ setting : %s\n", (info.piFlags & 0x20) ? "Enabled" : "Disabled");
+    if (info.idInterfaceCode == 3) t.add("Drive's NCQ setting : %s\n", (info.piFlags & 0x20) ? "Enabled" : "Disabled");
 
     for (unsigned i = 0; i < info.pathCount; ++i) {
         bool passive = i < 4 && (info.pathFlags & (1u << i));
         t.add("Port-%d :\n", i);
         t.add("Port status: %s\n", passive ? "Passive" : "Active");
         uint8_t speed;
-        if (passive || (i == 1 && !anyPassive(info)))
-            speed = info.otherLinkSpeed;
-        else
-            speed = info.linkSpeed;
+        if (passive || (i == 1 && !anyPassive(info))) speed = info.otherLinkSpeed;
+        else speed = info.linkSpeed;
         t.add("Port's Linkspeed: %s", speedText(speed));
     }
-    t.add("Drive has flagged a S.M.A.R.T alert : %s\n",
-          info.predictiveFailureCount ? "Yes" : "No");
+    t.add("Drive has flagged a S.M.A.R.T alert : %s\n", info.predictiveFailureCount ? "Yes" : "No");
 
     if (info.sasSataBridge) {
         const uint8_t* r = raw(info);

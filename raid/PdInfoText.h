@@ -29,10 +29,8 @@ public:
 // Each writes at most `cap` - 1 characters and a terminator; output beyond is cut.
 // `stateOverride` 0xFFFF means none.
 void pdIdentityText(const PdInfo& info, PdTextSource& src, char* buf, size_t cap);
-void pdStatusText(const PdInfo& info, uint16_t stateOverride, PdTextSource& src, char* buf,
-                  size_t cap);
-void pdFeaturesText(const PdInfo& info, uint16_t stateOverride, PdTextSource& src, char* buf,
-                    size_t cap);
+void pdStatusText(const PdInfo& info, uint16_t stateOverride, PdTextSource& src, char* buf, size_t cap);
+void pdFeaturesText(const PdInfo& info, uint16_t stateOverride, PdTextSource& src, char* buf, size_t cap);
 
 // Name of an interface code 1 to 4, else "Unknown".
 const char* pdInterfaceName(unsigned code);

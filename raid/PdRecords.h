@@ -9,86 +9,86 @@
 // Progress of one background operation: 65535 = complete.
 struct ProgressEntry {
     uint16_t progress;
-    uint16_t elapsed;   // seconds
+    uint16_t elapsed;  // seconds
 };
 
 // Drive information (direct command 0x02020000), 512 bytes.
 struct PdInfo {
-    uint16_t deviceId;                 // 0
-    uint16_t sequenceNumber;           // 2
-    uint8_t inquiry[96];               // 4: standard inquiry data
-    uint8_t vpd83First[64];            // 100: device identification page, first part
-    uint8_t notSupported;              // 164
-    uint8_t scsiDeviceType;            // 165: 0 disk, 1 tape
-    uint8_t connectedPort;             // 166
-    uint8_t deviceSpeed;               // 167
-    uint32_t mediaErrorCount;          // 168
-    uint32_t otherErrorCount;          // 172
-    uint32_t predictiveFailureCount;   // 176
-    uint32_t lastPredictiveFailureSeq; // 180
-    uint16_t fwState;                  // 184
+    uint16_t deviceId;                  // 0
+    uint16_t sequenceNumber;            // 2
+    uint8_t inquiry[96];                // 4: standard inquiry data
+    uint8_t vpd83First[64];             // 100: device identification page, first part
+    uint8_t notSupported;               // 164
+    uint8_t scsiDeviceType;             // 165: 0 disk, 1 tape
+    uint8_t connectedPort;              // 166
+    uint8_t deviceSpeed;                // 167
+    uint32_t mediaErrorCount;           // 168
+    uint32_t otherErrorCount;           // 172
+    uint32_t predictiveFailureCount;    // 176
+    uint32_t lastPredictiveFailureSeq;  // 180
+    uint16_t fwState;                   // 184
     uint8_t reserved186;
-    uint8_t linkSpeed;                 // 187: active path (path 0 when none is passive)
-    uint8_t ddfFlags;                  // 188: bits 1-4 unusable, bit 4 foreign, bit 2 spare test
-    uint8_t interfaceCode;             // 189: high nibble
+    uint8_t linkSpeed;      // 187: active path (path 0 when none is passive)
+    uint8_t ddfFlags;       // 188: bits 1-4 unusable, bit 4 foreign, bit 2 spare test
+    uint8_t interfaceCode;  // 189: high nibble
     uint8_t reserved190[2];
-    uint8_t pathCount;                 // 192
-    uint8_t pathFlags;                 // 193: low nibble passive paths, bit 7 wide port
-    uint8_t portNumber[2];             // 194
+    uint8_t pathCount;      // 192
+    uint8_t pathFlags;      // 193: low nibble passive paths, bit 7 wide port
+    uint8_t portNumber[2];  // 194
     uint8_t reserved196[4];
-    uint64_t sasAddress[2];            // 200
+    uint64_t sasAddress[2];  // 200
     uint8_t reserved216[16];
-    uint64_t rawSize;                  // 232
-    uint64_t nonCoercedSize;           // 240
-    uint64_t coercedSize;              // 248
-    uint16_t enclosureId;              // 256: 0xFFFF none
-    uint8_t enclosureIndex;            // 258
-    uint8_t slotNumber;                // 259
+    uint64_t rawSize;         // 232
+    uint64_t nonCoercedSize;  // 240
+    uint64_t coercedSize;     // 248
+    uint16_t enclosureId;     // 256: 0xFFFF none
+    uint8_t enclosureIndex;   // 258
+    uint8_t slotNumber;       // 259
     uint8_t reserved260[34];
-    uint8_t vpd83Second[64];           // 294
-    uint8_t powerState;                // 358: 0 spun up, 255 transition
-    uint8_t enclosurePosition;         // 359
+    uint8_t vpd83Second[64];    // 294
+    uint8_t powerState;         // 358: 0 spun up, 255 transition
+    uint8_t enclosurePosition;  // 359
     uint8_t reserved360;
-    uint8_t flags361;                  // 361
-    uint8_t flags362;                  // 362
+    uint8_t flags361;  // 361
+    uint8_t flags362;  // 362
     uint8_t reserved363;
-    uint16_t relatedDeviceId;          // 364
-    uint16_t partnerDeviceId;          // 366
-    uint8_t security;                  // 368
+    uint16_t relatedDeviceId;  // 364
+    uint16_t partnerDeviceId;  // 366
+    uint8_t security;          // 368
     uint8_t reserved369;
-    uint8_t mediaType;                 // 370: 0 hard disk
-    uint8_t notCertified;              // 371
-    uint8_t bridgeVendor[8];           // 372
-    uint8_t bridgeProductId[16];       // 380
-    uint8_t bridgeRevision[4];         // 396
-    uint8_t sasSataBridge;             // 400
-    uint8_t idInterfaceCode;           // 401: 2 SAS, 3 SATA
-    uint8_t temperature;               // 402: 255 not reported
+    uint8_t mediaType;            // 370: 0 hard disk
+    uint8_t notCertified;         // 371
+    uint8_t bridgeVendor[8];      // 372
+    uint8_t bridgeProductId[16];  // 380
+    uint8_t bridgeRevision[4];    // 396
+    uint8_t sasSataBridge;        // 400
+    uint8_t idInterfaceCode;      // 401: 2 SAS, 3 SATA
+    uint8_t temperature;          // 402: 255 not reported
     uint8_t reserved403;
-    uint16_t userDataPerLba;           // 404
+    uint16_t userDataPerLba;  // 404
     uint8_t reserved406[2];
-    uint8_t piFlags;                   // 408
-    uint8_t flags409;                  // 409
+    uint8_t piFlags;   // 408
+    uint8_t flags409;  // 409
     uint8_t reserved410[2];
-    uint16_t diagYear;                 // 412
-    uint8_t diagMonth;                 // 414: 0 never
+    uint16_t diagYear;  // 412
+    uint8_t diagMonth;  // 414: 0 never
     uint8_t diagDay;
     uint8_t diagHour;
     uint8_t diagMinute;
     uint8_t diagSecond;
     uint8_t reserved419;
-    uint8_t shieldCounter;             // 420
-    uint8_t otherLinkSpeed;            // 421
+    uint8_t shieldCounter;   // 420
+    uint8_t otherLinkSpeed;  // 421
     uint8_t reserved422[90];
 };
 
 // Drive progress (direct command 0x02060000), 32 bytes.
 struct PdProgress {
-    uint32_t running;                  // bit 0 rebuild, 1 patrol read, 2 clear, 3 copyback, 4 erase
-    ProgressEntry rebuild;             // 4: rebuild or copyback
-    ProgressEntry patrolRead;          // 8
-    ProgressEntry clear;               // 12: clear or secure erase
-    uint32_t paused;                   // 16
+    uint32_t running;          // bit 0 rebuild, 1 patrol read, 2 clear, 3 copyback, 4 erase
+    ProgressEntry rebuild;     // 4: rebuild or copyback
+    ProgressEntry patrolRead;  // 8
+    ProgressEntry clear;       // 12: clear or secure erase
+    uint32_t paused;           // 16
     uint8_t reserved20[12];
 };
 

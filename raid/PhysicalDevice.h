@@ -16,9 +16,18 @@ public:
     string toStringStatus();
     string toStringFeatures();
 
-    int setArray(Array* a) { array = a; return 0; }
-    int getArray(Array** out) { *out = array; return 0; }
-    int setSpare(Spare* s) { spare = s; return 0; }
+    int setArray(Array* a) {
+        array = a;
+        return 0;
+    }
+    int getArray(Array** out) {
+        *out = array;
+        return 0;
+    }
+    int setSpare(Spare* s) {
+        spare = s;
+        return 0;
+    }
     Spare* getSpare() const { return spare; }
 
     // The state reaches the data as its low 8 bits.
@@ -70,7 +79,9 @@ public:
     int isNotCertified(uint8_t* out) { return pd()->isNotCertified(out); }
     int isNotSupported(uint8_t* out) { return pd()->isNotSupported(out); }
     int removeHotSpare() { return pd()->removeHotSpare(); }
-    int makeHotSpare(ArrayList<Array*>* arrays, uint8_t revertible, uint8_t enclAffinity) { return pd()->makeHotSpare(arrays, revertible, enclAffinity); }
+    int makeHotSpare(ArrayList<Array*>* arrays, uint8_t revertible, uint8_t enclAffinity) {
+        return pd()->makeHotSpare(arrays, revertible, enclAffinity);
+    }
     int isConfigurable(uint8_t* out) { return pd()->isConfigurable(out); }
     int isForeign(uint8_t* out) { return pd()->isForeign(out); }
     int isAllowedOpBit0(uint8_t* out) { return pd()->isAllowedOpBit0(out); }
@@ -119,7 +130,9 @@ public:
     int getTemperature(uint8_t* out) { return pd()->getTemperature(out); }
     int getWidePortCapable(uint8_t* out) { return pd()->getWidePortCapable(out); }
     int isSecureEraseStartAllowed() { return pd()->isSecureEraseStartAllowed(); }
-    int startSecureErase(uint8_t mode, uint8_t patternA, uint8_t patternB) { return pd()->startSecureErase(mode, patternA, patternB); }
+    int startSecureErase(uint8_t mode, uint8_t patternA, uint8_t patternB) {
+        return pd()->startSecureErase(mode, patternA, patternB);
+    }
     int isSecureEraseStopAllowed() { return pd()->isSecureEraseStopAllowed(); }
     int stopSecureErase() { return pd()->stopSecureErase(); }
     int isRebuildSuspendAllowed(uint8_t* out) { return pd()->isRebuildSuspendAllowed(out); }
@@ -131,7 +144,9 @@ public:
     int suspendCopyback() { return pd()->suspendCopyback(); }
     int resumeCopyback() { return pd()->resumeCopyback(); }
     int getFruCruCode(uint8_t* present, void* out) { return pd()->getFruCruCode(present, out); }
-    int getEnclosureFruInfo(uint8_t* valid, uint8_t* p, uint8_t* a, uint8_t* b, uint8_t* c, uint8_t* d) { return pd()->getEnclosureFruInfo(valid, p, a, b, c, d); }
+    int getEnclosureFruInfo(uint8_t* valid, uint8_t* p, uint8_t* a, uint8_t* b, uint8_t* c, uint8_t* d) {
+        return pd()->getEnclosureFruInfo(valid, p, a, b, c, d);
+    }
     int startSecureEraseWithPatterns(uint8_t mode, uint8_t patternA, uint8_t patternB) {
         return pd()->startSecureEraseWithPatterns(mode, patternA, patternB);
     }

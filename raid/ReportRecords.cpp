@@ -26,8 +26,8 @@ int direct(Controller* controller, uint32_t opcode, uint32_t mbox0, uint8_t* out
 }
 
 // A cached record of the adapter model, else a read of its own.
-int cachedOrDirect(Controller* controller, uint8_t* out, uint32_t size, uint32_t opcode,
-                   int (AdapterDataOzm::*load)(), const uint8_t* (AdapterDataOzm::*record)() const) {
+int cachedOrDirect(Controller* controller, uint8_t* out, uint32_t size, uint32_t opcode, int (AdapterDataOzm::*load)(),
+                   const uint8_t* (AdapterDataOzm::*record)() const) {
     memset(out, 0, size);
     if (AdapterDataOzm* a = adapterData(controller)) {
         int st = (a->*load)();

@@ -18,12 +18,30 @@ public:
     ArrayList<Spare*>* getSpares() const { return spares; }
     uint8_t* getRawImage() const { return rawImage; }
     uint8_t isForeign() const { return foreign; }
-    int setDiskGroups(ArrayList<DiskGroup*>* l) { diskGroups = l; return 0; }
-    int setArrays(ArrayList<Array*>* l) { arrays = l; return 0; }
-    int setVds(ArrayList<VirtualDisk*>* l) { vds = l; return 0; }
-    int setSpares(ArrayList<Spare*>* l) { spares = l; return 0; }
-    int setRawImage(uint8_t* image) { rawImage = image; return 0; }
-    int setForeign(uint8_t f) { foreign = f; return 0; }
+    int setDiskGroups(ArrayList<DiskGroup*>* l) {
+        diskGroups = l;
+        return 0;
+    }
+    int setArrays(ArrayList<Array*>* l) {
+        arrays = l;
+        return 0;
+    }
+    int setVds(ArrayList<VirtualDisk*>* l) {
+        vds = l;
+        return 0;
+    }
+    int setSpares(ArrayList<Spare*>* l) {
+        spares = l;
+        return 0;
+    }
+    int setRawImage(uint8_t* image) {
+        rawImage = image;
+        return 0;
+    }
+    int setForeign(uint8_t f) {
+        foreign = f;
+        return 0;
+    }
 private:
     RmCfg(const RmCfg&);
     RmCfg& operator=(const RmCfg&);

@@ -19,10 +19,10 @@ struct ConfigRecord;
 // Reply of the hidden-virtual-drive query and of the cache association map.
 struct TargetIdList {
     enum { HEADER = 12 };
-    uint32_t counter;   // kept in step with count
+    uint32_t counter;  // kept in step with count
     uint32_t count;
     uint8_t reserved[3];
-    uint8_t ids[1];     // count target ids, one per byte
+    uint8_t ids[1];  // count target ids, one per byte
     uint8_t id(uint32_t i) const { return reinterpret_cast<const uint8_t*>(this)[11 + i]; }
 };
 #pragma pack(pop)

@@ -17,9 +17,7 @@ uint8_t* zeroed(uint32_t n) {
 }
 
 // Firmware states of drives that are not offered as unconfigured.
-bool excludedFromUnconfigured(uint16_t state) {
-    return state == 64 || state == 128 || state == 130 || state == 144;
-}
+bool excludedFromUnconfigured(uint16_t state) { return state == 64 || state == 128 || state == 130 || state == 144; }
 
 // Walks the array section of a configuration record held in `size` bytes and tells whether
 // one of its drive entries names deviceId.
@@ -91,7 +89,7 @@ int RmDataOzm::reset() {
     if (cache) cache->reset();
     deleteAll(pdCache);
     pdCache = nullptr;
-    pdIndexList = nullptr;   // a new list may take the old one's place
+    pdIndexList = nullptr;  // a new list may take the old one's place
     PdList* all = nullptr;
     if (getAllPds(&all) == 0) pdCache = all;
     return 0;
@@ -388,7 +386,10 @@ int RmDataOzm::deleteVd(VdId* id, uint8_t force, uint8_t flag) {
     uint16_t target = id->getTargetId();
     const LdListEntry* entry = nullptr;
     for (uint32_t i = 0; i < list->count; ++i)
-        if (list->entries[i].targetId == target) { entry = &list->entries[i]; break; }
+        if (list->entries[i].targetId == target) {
+            entry = &list->entries[i];
+            break;
+        }
     if (!entry) return -1;
     uint32_t ref = entry->ldRef();
     int hook = 0;
@@ -407,8 +408,8 @@ int RmDataOzm::createVdElement(VirtualDisk** out, uint8_t raidLevel, uint8_t str
                                uint8_t defaultCache, uint8_t ldParam10) {
     VdIdOzm* id = new (std::nothrow) VdIdOzm(255, 255, VdIdOzm::SEQUENCE_UNKNOWN);
     if (!id) return -1;
-    VdDataOzm* vd = new (std::nothrow) VdDataOzm(controller, id, raidLevel, stripeSize, currentCache, defaultCache,
-                                                 ldParam10, 0);
+    VdDataOzm* vd = new (std::nothrow)
+        VdDataOzm(controller, id, raidLevel, stripeSize, currentCache, defaultCache, ldParam10, 0);
     if (!vd) {
         delete id;
         return -1;
@@ -457,7 +458,8 @@ int RmDataOzm::getViewList(uint8_t** out) { return twoCallRead(OPC_VIEW_LIST, 0,
 int RmDataOzm::readTargetIdList(uint32_t opcode, uint32_t mbox0, TargetIdList** out) {
     uint8_t* rec = nullptr;
     uint32_t size = 0;
-    int st = readTwoCallRecord(controller, {opcode, mbox0, mbox0, TargetIdList::HEADER, &targetIdListSize}, &rec, &size);
+    int st = readTwoCallRecord(controller, {opcode, mbox0, mbox0, TargetIdList::HEADER, &targetIdListSize}, &rec,
+                               &size);
     if (st != 0) return st;
     // Never claim more ids than the reply holds.
     if (rdU32(rec + 4) > size - 11) wrU32(rec + 4, size - 11);
@@ -490,7 +492,10 @@ int RmDataOzm::setLdCacheMap(uint8_t targetId, uint8_t enable) {
     uint32_t count = map->count;
     int at = -1;
     for (uint32_t i = 0; i < count; ++i)
-        if (map->id(i) == targetId) { at = (int)i; break; }
+        if (map->id(i) == targetId) {
+            at = (int)i;
+            break;
+        }
     const uint8_t* old = reinterpret_cast<const uint8_t*>(map);
     if ((at >= 0 && enable == 1) || (at < 0 && enable == 0)) {
         delete[] old;

@@ -67,8 +67,10 @@ constexpr unsigned kMaxModelElements = 252;
 // Refuses a record with more arrays, virtual drives or spares than the model's
 // lists hold, saying why; 0 when it fits.
 int checkElementCounts(RmDataOzm* rm, const ConfigRecord* rec) {
-    const struct { unsigned count; const char* what; } lists[] = {
-        {rec->arrayCount, "arrays"}, {rec->ldCount, "virtual drives"}, {rec->spareCount, "spares"}};
+    const struct {
+        unsigned count;
+        const char* what;
+    } lists[] = {{rec->arrayCount, "arrays"}, {rec->ldCount, "virtual drives"}, {rec->spareCount, "spares"}};
     for (const auto& l : lists) {
         if (l.count <= kMaxModelElements) continue;
         Controller* c = rm->getController();
@@ -374,7 +376,9 @@ int RmDataOzm::getCfg(RmCfg** out) {
     return buildCfg(this, rec, cache->getConfigSize(), 0, out);
 }
 
-int RmDataOzm::convertCfg(ConfigRecord* record, RmCfg** out) { return buildCfg(this, record, record ? record->size : 0, 0, out); }
+int RmDataOzm::convertCfg(ConfigRecord* record, RmCfg** out) {
+    return buildCfg(this, record, record ? record->size : 0, 0, out);
+}
 
 int RmDataOzm::getArrayUsers(PdList* drives, uint8_t targetId) {
     if (ensureDriveCache(this, pdCache) != 0) return -1;

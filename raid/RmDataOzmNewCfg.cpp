@@ -52,9 +52,12 @@ int freeArrayRefs(ConfigRecord* cfg, uint32_t count, std::vector<uint16_t>* out)
 int primaryLevel(uint8_t type, uint8_t drivesPerSpan, uint8_t* level) {
     switch (type) {
     case RAID_TYPE_0: *level = 0; return 0;
-    case RAID_TYPE_1: case RAID_TYPE_10: *level = drivesPerSpan > 2 ? 17 : 1; return 0;
-    case RAID_TYPE_5: case RAID_TYPE_50: *level = 5; return 0;
-    case RAID_TYPE_6: case RAID_TYPE_60: *level = 6; return 0;
+    case RAID_TYPE_1:
+    case RAID_TYPE_10: *level = drivesPerSpan > 2 ? 17 : 1; return 0;
+    case RAID_TYPE_5:
+    case RAID_TYPE_50: *level = 5; return 0;
+    case RAID_TYPE_6:
+    case RAID_TYPE_60: *level = 6; return 0;
     default: return -1;
     }
 }
@@ -62,10 +65,25 @@ int primaryLevel(uint8_t type, uint8_t drivesPerSpan, uint8_t* level) {
 // Blocks per drive of one span of m drives for a request of R blocks over n spans.
 int spanBlocks(uint8_t type, uint64_t perSpanRequest, uint64_t m, uint64_t* out) {
     switch (type) {
-    case RAID_TYPE_0: if (m < 1) return -1; *out = perSpanRequest / m; return 0;
-    case RAID_TYPE_1: case RAID_TYPE_10: if (m < 1) return -1; *out = 2 * perSpanRequest / m; return 0;
-    case RAID_TYPE_5: case RAID_TYPE_50: if (m < 2) return -1; *out = perSpanRequest / (m - 1); return 0;
-    case RAID_TYPE_6: case RAID_TYPE_60: if (m < 3) return -1; *out = perSpanRequest / (m - 2); return 0;
+    case RAID_TYPE_0:
+        if (m < 1) return -1;
+        *out = perSpanRequest / m;
+        return 0;
+    case RAID_TYPE_1:
+    case RAID_TYPE_10:
+        if (m < 1) return -1;
+        *out = 2 * perSpanRequest / m;
+        return 0;
+    case RAID_TYPE_5:
+    case RAID_TYPE_50:
+        if (m < 2) return -1;
+        *out = perSpanRequest / (m - 1);
+        return 0;
+    case RAID_TYPE_6:
+    case RAID_TYPE_60:
+        if (m < 3) return -1;
+        *out = perSpanRequest / (m - 2);
+        return 0;
     default: return -1;
     }
 }

@@ -4,5 +4,3 @@
 #include "raid/RaidManager.h"
 
 #define WEAK __attribute__((weak))
-
-

@@ -11,44 +11,44 @@ typedef uint8_t SnapshotTimeStamp[8];
 
 struct SnapshotInfoHeader {
     uint8_t reserved0[16];
-    uint64_t sourceSize;               // 16: sectors
-    uint8_t repositoryTargetId;        // 24
+    uint64_t sourceSize;         // 16: sectors
+    uint8_t repositoryTargetId;  // 24
     uint8_t reserved25[7];
-    uint8_t snapshotCount;             // 32
-    uint8_t viewCount;                 // 33
-    uint8_t state;                     // 34: 0 operational
-    uint8_t sourceTargetId;            // 35
-    uint16_t repositoryLeft;           // 36: fraction of 65535
+    uint8_t snapshotCount;    // 32
+    uint8_t viewCount;        // 33
+    uint8_t state;            // 34: 0 operational
+    uint8_t sourceTargetId;   // 35
+    uint16_t repositoryLeft;  // 36: fraction of 65535
     uint8_t reserved38[18];
 };
 
 struct SnapshotEntry {
     uint8_t reserved0[4];
-    SnapshotTimeStamp time;            // 4
-    uint8_t name[16];                  // 12
+    SnapshotTimeStamp time;  // 4
+    uint8_t name[16];        // 12
     uint8_t reserved28[44];
-    uint16_t rollbackProgress;         // 72: fraction of 65535
+    uint16_t rollbackProgress;  // 72: fraction of 65535
     uint8_t reserved74[2];
-    uint8_t status;                    // 76: 0 offline, 1 partially degraded, 2 degraded, else optimal
-    uint8_t state;                     // 77: 0 normal, else rollback
-    uint16_t spaceUsed;                // 78: fraction of 65535
+    uint8_t status;      // 76: 0 offline, 1 partially degraded, 2 degraded, else optimal
+    uint8_t state;       // 77: 0 normal, else rollback
+    uint16_t spaceUsed;  // 78: fraction of 65535
     uint8_t reserved80[8];
 };
 
 // A view entry of the record; also the view record of the view list.
 struct SnapshotView {
     uint8_t reserved0[4];
-    SnapshotTimeStamp snapshotTime;    // 4
-    uint8_t snapshotName[16];          // 12
+    SnapshotTimeStamp snapshotTime;  // 4
+    uint8_t snapshotName[16];        // 12
     uint8_t reserved28[4];
-    uint64_t capacity;                 // 32: sectors
-    uint8_t name[16];                  // 40
-    SnapshotTimeStamp created;         // 56
-    uint8_t accessPolicy;              // 64: 0 read/write, 2 read-only, 3 blocked
-    uint8_t targetId;                  // 65
+    uint64_t capacity;          // 32: sectors
+    uint8_t name[16];           // 40
+    SnapshotTimeStamp created;  // 56
+    uint8_t accessPolicy;       // 64: 0 read/write, 2 read-only, 3 blocked
+    uint8_t targetId;           // 65
     uint8_t reserved66[71];
-    uint8_t status;                    // 137
-    uint16_t spaceUsed;                // 138: fraction of 65535
+    uint8_t status;      // 137
+    uint16_t spaceUsed;  // 138: fraction of 65535
     uint8_t reserved140[4];
 };
 

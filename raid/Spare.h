@@ -14,7 +14,10 @@ public:
     ~Spare() override;
     string toString() override;
     int getPd(PhysicalDevice** out);
-    int setPd(PhysicalDevice* pd) { drive = pd; return 0; }
+    int setPd(PhysicalDevice* pd) {
+        drive = pd;
+        return 0;
+    }
     // -1 for a global spare.
     int getArrays(ArrayList<Array*>** out);
     int addArray(Array* array);

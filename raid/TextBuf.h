@@ -100,12 +100,13 @@ private:
                 addRaw(t, strlen(t));
             } else if (c == 'd' || c == 'i') {
                 long long v = longs == 2 ? va_arg(ap, long long) : longs ? va_arg(ap, long) : va_arg(ap, int);
-                unsigned long long mag = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+                unsigned long long mag = v < 0 ? 0ull - static_cast<unsigned long long>(v)
+                                               : static_cast<unsigned long long>(v);
                 addNumber(mag, v < 0, 10, false);
             } else if (c == 'u' || c == 'x' || c == 'X') {
                 unsigned long long v = longs == 2 ? va_arg(ap, unsigned long long)
-                                       : longs   ? va_arg(ap, unsigned long)
-                                                 : va_arg(ap, unsigned);
+                                       : longs    ? va_arg(ap, unsigned long)
+                                                  : va_arg(ap, unsigned);
                 addNumber(v, false, c == 'u' ? 10 : 16, c == 'X');
             } else {
                 return false;

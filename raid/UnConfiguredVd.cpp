@@ -27,20 +27,50 @@ namespace vdsize {
 
 int spanCapacity(uint8_t type, uint64_t p, uint64_t n, uint64_t* out) {
     switch (type) {
-    case RAID_TYPE_0: if (n < 1) return -1; *out = p * n; return 0;
-    case RAID_TYPE_1: case RAID_TYPE_10: if (n < 2) return -1; *out = p * n / 2; return 0;
-    case RAID_TYPE_5: case RAID_TYPE_50: if (n < 2) return -1; *out = p * (n - 1); return 0;
-    case RAID_TYPE_6: case RAID_TYPE_60: if (n < 3) return -1; *out = p * (n - 2); return 0;
+    case RAID_TYPE_0:
+        if (n < 1) return -1;
+        *out = p * n;
+        return 0;
+    case RAID_TYPE_1:
+    case RAID_TYPE_10:
+        if (n < 2) return -1;
+        *out = p * n / 2;
+        return 0;
+    case RAID_TYPE_5:
+    case RAID_TYPE_50:
+        if (n < 2) return -1;
+        *out = p * (n - 1);
+        return 0;
+    case RAID_TYPE_6:
+    case RAID_TYPE_60:
+        if (n < 3) return -1;
+        *out = p * (n - 2);
+        return 0;
     default: return -1;
     }
 }
 
 int perDriveFor(uint8_t type, uint64_t q, uint64_t n, uint64_t mask, uint64_t* out) {
     switch (type) {
-    case RAID_TYPE_0: if (n < 1) return -1; *out = (q / n) & mask; return 0;
-    case RAID_TYPE_1: case RAID_TYPE_10: if (n < 2) return -1; *out = ((q * 2) / n) & mask; return 0;
-    case RAID_TYPE_5: case RAID_TYPE_50: if (n < 2) return -1; *out = (q / (n - 1)) & mask; return 0;
-    case RAID_TYPE_6: case RAID_TYPE_60: if (n < 3) return -1; *out = (q / (n - 2)) & mask; return 0;
+    case RAID_TYPE_0:
+        if (n < 1) return -1;
+        *out = (q / n) & mask;
+        return 0;
+    case RAID_TYPE_1:
+    case RAID_TYPE_10:
+        if (n < 2) return -1;
+        *out = ((q * 2) / n) & mask;
+        return 0;
+    case RAID_TYPE_5:
+    case RAID_TYPE_50:
+        if (n < 2) return -1;
+        *out = (q / (n - 1)) & mask;
+        return 0;
+    case RAID_TYPE_6:
+    case RAID_TYPE_60:
+        if (n < 3) return -1;
+        *out = (q / (n - 2)) & mask;
+        return 0;
     default: return -1;
     }
 }
@@ -127,7 +157,8 @@ UnCfgdVdOnFreeSpOnPd* UnCfgdVdOnFreeSpOnPd::create(Controller* controller, DiskG
         a->isSpannedArraySlicingSupported(&slicing) != 0 || a->isSrl3Supported(&srl3) != 0)
         return nullptr;
     if (slicing && srl3) return nullptr;
-    UnCfgdVdOnFreeSpOnPd* vd = new (std::nothrow) UnCfgdVdOnFreeSpOnPd(controller, group, strip, io, write, read, badBbu);
+    UnCfgdVdOnFreeSpOnPd* vd = new (std::nothrow)
+        UnCfgdVdOnFreeSpOnPd(controller, group, strip, io, write, read, badBbu);
     if (!vd) return nullptr;
     ArrayList<Array*>* arrays = nullptr;
     if (group->getArrays(&arrays) == 0 && arrays && arrays->count() > 0 && arrays->get(0) &&
@@ -157,7 +188,8 @@ int UnCfgdVdOnFreeSpOnPd::allowedRaidTypes(ArrayList<uint8_t>** out) {
     uint8_t type;
     switch (level) {
     case 0: type = RAID_TYPE_0; break;
-    case 1: case 17: type = spans == 1 ? RAID_TYPE_1 : RAID_TYPE_10; break;
+    case 1:
+    case 17: type = spans == 1 ? RAID_TYPE_1 : RAID_TYPE_10; break;
     case 5: type = spans == 1 ? RAID_TYPE_5 : RAID_TYPE_50; break;
     case 6: type = spans == 1 ? RAID_TYPE_6 : RAID_TYPE_60; break;
     default: return -1;

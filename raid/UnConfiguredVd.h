@@ -9,8 +9,14 @@ class DiskGroup;
 
 // RAID types of the candidates.
 enum : uint8_t {
-    RAID_TYPE_0 = 0, RAID_TYPE_1 = 1, RAID_TYPE_5 = 5, RAID_TYPE_6 = 6,
-    RAID_TYPE_10 = 32, RAID_TYPE_50 = 33, RAID_TYPE_60 = 34, RAID_TYPE_NONE = 255,
+    RAID_TYPE_0 = 0,
+    RAID_TYPE_1 = 1,
+    RAID_TYPE_5 = 5,
+    RAID_TYPE_6 = 6,
+    RAID_TYPE_10 = 32,
+    RAID_TYPE_50 = 33,
+    RAID_TYPE_60 = 34,
+    RAID_TYPE_NONE = 255,
 };
 
 // Smallest size any request asks for, in blocks.
@@ -27,8 +33,8 @@ int perDriveFor(uint8_t type, uint64_t request, uint64_t n, uint64_t mask, uint6
 
 class UnConfiguredVd {
 public:
-    UnConfiguredVd(Controller* controller, uint8_t stripSize, uint8_t ioPolicy, uint8_t writePolicy,
-                   uint8_t readPolicy, uint8_t cachedBadBbu);
+    UnConfiguredVd(Controller* controller, uint8_t stripSize, uint8_t ioPolicy, uint8_t writePolicy, uint8_t readPolicy,
+                   uint8_t cachedBadBbu);
     virtual int allowedRaidTypes(ArrayList<uint8_t>** out) = 0;
     // Largest size the candidate can have, and the size a request of `request` blocks gives.
     virtual int getMaxSize(uint64_t* out) = 0;
@@ -42,17 +48,50 @@ public:
     int canCreate(uint8_t* out);
 
     int setRaidType(uint8_t v);
-    int setStripSize(uint8_t v) { stripSize = v; return 0; }
-    int setIoPolicy(uint8_t v) { ioPolicy = v; return 0; }
-    int setReadPolicy(uint8_t v) { readPolicy = v; return 0; }
-    int setWritePolicy(uint8_t v) { writePolicy = v; return 0; }
-    int setCachedBadBbu(uint8_t v) { cachedBadBbu = v; return 0; }
-    int setDiskCachePolicy(uint8_t v) { diskCachePolicy = v; return 0; }
-    int setSecure(uint8_t v) { secure = v; return 0; }
-    int setPowerPolicy(uint8_t v) { powerPolicy = v; return 0; }
-    int setPi(uint8_t v) { pi = v; return 0; }
-    int setSscd(uint8_t v) { sscd = v; return 0; }
-    int setSize(uint64_t v) { size = v; return 0; }
+    int setStripSize(uint8_t v) {
+        stripSize = v;
+        return 0;
+    }
+    int setIoPolicy(uint8_t v) {
+        ioPolicy = v;
+        return 0;
+    }
+    int setReadPolicy(uint8_t v) {
+        readPolicy = v;
+        return 0;
+    }
+    int setWritePolicy(uint8_t v) {
+        writePolicy = v;
+        return 0;
+    }
+    int setCachedBadBbu(uint8_t v) {
+        cachedBadBbu = v;
+        return 0;
+    }
+    int setDiskCachePolicy(uint8_t v) {
+        diskCachePolicy = v;
+        return 0;
+    }
+    int setSecure(uint8_t v) {
+        secure = v;
+        return 0;
+    }
+    int setPowerPolicy(uint8_t v) {
+        powerPolicy = v;
+        return 0;
+    }
+    int setPi(uint8_t v) {
+        pi = v;
+        return 0;
+    }
+    int setSscd(uint8_t v) {
+        sscd = v;
+        return 0;
+    }
+    int setSize(uint64_t v) {
+        size = v;
+        return 0;
+    }
     int setName(const char* text);
     int setVdId(VdIdOzm* id);
     VdIdOzm* getVdId() const { return vdId; }
@@ -105,8 +144,8 @@ public:
     static UnCfgdVdOnFreeSpOnPd* create(Controller* controller, DiskGroup* group);
     UnCfgdVdOnFreeSpOnPd(Controller* controller, DiskGroup* group, uint8_t stripSize, uint8_t ioPolicy,
                          uint8_t writePolicy, uint8_t readPolicy, uint8_t cachedBadBbu)
-        : UnConfiguredVd(controller, stripSize, ioPolicy, writePolicy, readPolicy, cachedBadBbu),
-          diskGroup(group), segment(nullptr) {}
+        : UnConfiguredVd(controller, stripSize, ioPolicy, writePolicy, readPolicy, cachedBadBbu), diskGroup(group),
+          segment(nullptr) {}
     ~UnCfgdVdOnFreeSpOnPd() override {}
 
     int allowedRaidTypes(ArrayList<uint8_t>** out) override;
@@ -115,7 +154,10 @@ public:
     int getFreeSegments(ArrayList<ArraySpaceInfo*>** out);
     int setFreeSegment(ArraySpaceInfo* s);
     int getFreeSegment(ArraySpaceInfo** out);
-    int getDiskGroup(DiskGroup** out) { *out = diskGroup; return 0; }
+    int getDiskGroup(DiskGroup** out) {
+        *out = diskGroup;
+        return 0;
+    }
     int getMaxSize(uint64_t* out) override;
     int sizeFor(uint64_t request, uint64_t* out) override;
 
@@ -133,8 +175,8 @@ public:
     static UnCfgdVdOnFreshPd* create(Controller* controller);
     UnCfgdVdOnFreshPd(Controller* controller, uint8_t stripSize, uint8_t ioPolicy, uint8_t writePolicy,
                       uint8_t readPolicy, uint8_t cachedBadBbu)
-        : UnConfiguredVd(controller, stripSize, ioPolicy, writePolicy, readPolicy, cachedBadBbu),
-          drivesPerSpan(0), spanLists(nullptr), candidates(nullptr) {}
+        : UnConfiguredVd(controller, stripSize, ioPolicy, writePolicy, readPolicy, cachedBadBbu), drivesPerSpan(0),
+          spanLists(nullptr), candidates(nullptr) {}
     ~UnCfgdVdOnFreshPd() override { delete candidates; }
 
     int allowedRaidTypes(ArrayList<uint8_t>** out) override;

@@ -19,8 +19,12 @@ private:
 };
 
 // 8-byte and 72-byte blocks passed by value to the snapshot commands.
-struct VdBlock8 { uint8_t b[8]; };
-struct VdBlock72 { uint8_t b[72]; };
+struct VdBlock8 {
+    uint8_t b[8];
+};
+struct VdBlock72 {
+    uint8_t b[72];
+};
 
 // Statuses: 0 success, -1 a failure found here, else the firmware status;
 // operations marked "result" answer their value instead.
@@ -72,8 +76,7 @@ public:
     virtual int startInit() = 0;
     virtual int startFullInit() = 0;
     virtual int abortInit() = 0;
-    virtual int startReconstruction(uint8_t level, uint8_t mode, ArrayList<PhysicalDevice*>* drives,
-                                    uint8_t extra) = 0;
+    virtual int startReconstruction(uint8_t level, uint8_t mode, ArrayList<PhysicalDevice*>* drives, uint8_t extra) = 0;
     virtual int addSpan(Span* span) = 0;
 
     virtual int isAllowedOpBit0(uint8_t* out) = 0;
@@ -93,8 +96,7 @@ public:
     virtual int getRepositoryTargetIds(uint32_t* ids, uint32_t* count) = 0;
     virtual int isRepository() = 0;
     virtual int takeSnapshot(const char* name) = 0;
-    virtual int createNamedView(const char* name, const void* field16, uint8_t byte, int32_t size,
-                                VdBlock8 block) = 0;
+    virtual int createNamedView(const char* name, const void* field16, uint8_t byte, int32_t size, VdBlock8 block) = 0;
     virtual int setAutoSnapshot(uint8_t v) = 0;
     virtual int getAutoSnapshot(uint8_t* out) = 0;
     virtual int setAutoDeleteOldestSnapshot(uint8_t v) = 0;

@@ -29,8 +29,8 @@ VdDataOzm::VdDataOzm(Controller* controller, VdIdOzm* id)
     : VdData(controller, id), keepInfo(0), dirty(0), written(0), properties(nullptr), parameters(nullptr),
       info(nullptr), allowedOps(0), spans(nullptr), vdId(id), ownRecords(false) {}
 
-VdDataOzm::VdDataOzm(Controller* controller, VdIdOzm* id, uint8_t raidLevel, uint8_t stripSize,
-                     uint8_t currentCache, uint8_t defaultCache, uint8_t encryption, uint8_t powerPolicy)
+VdDataOzm::VdDataOzm(Controller* controller, VdIdOzm* id, uint8_t raidLevel, uint8_t stripSize, uint8_t currentCache,
+                     uint8_t defaultCache, uint8_t encryption, uint8_t powerPolicy)
     : VdDataOzm(controller, id) {
     properties = new LdProperties;
     parameters = new LdParameters;
@@ -45,9 +45,7 @@ VdDataOzm::VdDataOzm(Controller* controller, VdIdOzm* id, uint8_t raidLevel, uin
     properties->defaultPowerPolicy = powerPolicy;
 }
 
-bool VdDataOzm::isNew() const {
-    return vdId && vdId->getNumber() == 255 && vdId->getSequence() == 0xFFFF;
-}
+bool VdDataOzm::isNew() const { return vdId && vdId->getNumber() == 255 && vdId->getSequence() == 0xFFFF; }
 
 VdDataOzm::~VdDataOzm() {
     delete info;
@@ -132,19 +130,19 @@ int VdDataOzm::noOperation() { return 0; }
 
 // ---- getters ----
 
-#define VD_PROP(name, expr)                   \
-    int VdDataOzm::name(uint8_t* out) {       \
-        int st = loadProperties();            \
-        if (st != 0) return st;               \
-        *out = static_cast<uint8_t>(expr);    \
-        return 0;                             \
+#define VD_PROP(name, expr) \
+    int VdDataOzm::name(uint8_t* out) { \
+        int st = loadProperties(); \
+        if (st != 0) return st; \
+        *out = static_cast<uint8_t>(expr); \
+        return 0; \
     }
-#define VD_PARAM(name, expr)                  \
-    int VdDataOzm::name(uint8_t* out) {       \
-        int st = loadParameters();            \
-        if (st != 0) return st;               \
-        *out = static_cast<uint8_t>(expr);    \
-        return 0;                             \
+#define VD_PARAM(name, expr) \
+    int VdDataOzm::name(uint8_t* out) { \
+        int st = loadParameters(); \
+        if (st != 0) return st; \
+        *out = static_cast<uint8_t>(expr); \
+        return 0; \
     }
 
 VD_PROP(getDefaultCachePolicy, properties->defaultCachePolicy)
@@ -313,8 +311,7 @@ int VdDataOzm::startSecureEraseWithPatterns(uint8_t mode, uint8_t flag, uint8_t 
     return dcmd(controller, OPC_LD_ERASE_START, vdRef(), word1, nullptr);
 }
 
-int VdDataOzm::startReconstruction(uint8_t level, uint8_t mode, ArrayList<PhysicalDevice*>* drives,
-                                   uint8_t extra) {
+int VdDataOzm::startReconstruction(uint8_t level, uint8_t mode, ArrayList<PhysicalDevice*>* drives, uint8_t extra) {
     ReconstructionRequest req;
     memset(&req, 0, sizeof(req));
     uint8_t n = drives ? drives->count() : 0;
@@ -428,9 +425,18 @@ int VdDataOzm::getSizes(uint64_t* size, uint64_t* redundancy) {
         if (st != 0) return st;
         switch (level) {
         case 0: total += n * s; break;
-        case 1: total += (n * s) / 2; extra += (n * s) / 2; break;
-        case 5: total += (uint64_t(n) - 1) * s; extra += s; break;
-        case 6: total += (uint64_t(n) - 2) * s; extra += 2 * s; break;
+        case 1:
+            total += (n * s) / 2;
+            extra += (n * s) / 2;
+            break;
+        case 5:
+            total += (uint64_t(n) - 1) * s;
+            extra += s;
+            break;
+        case 6:
+            total += (uint64_t(n) - 2) * s;
+            extra += 2 * s;
+            break;
         default: return -1;
         }
     }
@@ -544,8 +550,8 @@ int VdDataOzm::joinMirror(uint8_t mode) { return dcmd(controller, OPC_MIRROR_JOI
 int VdDataOzm::twoCallRead(uint32_t opcode, uint32_t probeSize, uint32_t (*sizeOf)(const uint8_t*), void** out) {
     uint8_t* rec = nullptr;
     uint32_t size = 0;
-    int st = readTwoCallRecord(controller, {opcode, vdId ? vdId->getTargetId() : 0u, vdRef(), probeSize, sizeOf},
-                               &rec, &size);
+    int st = readTwoCallRecord(controller, {opcode, vdId ? vdId->getTargetId() : 0u, vdRef(), probeSize, sizeOf}, &rec,
+                               &size);
     if (st != 0) return st;
     // A count of 0: nothing to hand out.
     if (sizeOf(rec) == 0) {

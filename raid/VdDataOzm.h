@@ -143,7 +143,7 @@ private:
 
     uint8_t keepInfo;
     uint8_t dirty;
-    uint8_t written;   // properties written: the firmware moved the drive's sequence number
+    uint8_t written;  // properties written: the firmware moved the drive's sequence number
     LdProperties* properties;
     LdParameters* parameters;
     LdInfo* info;

@@ -62,8 +62,9 @@ string VdDataOzm::toString() {
         memcpy(&count, static_cast<uint8_t*>(assoc) + 4, 4);
         assocLen = count ? count * 12u : 12u;
     }
-    VdTextRecords r{info, properties, parameters, static_cast<uint8_t*>(assoc), assocLen,
-                    vdId ? vdId->getTargetId() : static_cast<uint16_t>(0)};
+    VdTextRecords r{info,       properties,
+                    parameters, static_cast<uint8_t*>(assoc),
+                    assocLen,   vdId ? vdId->getTargetId() : static_cast<uint16_t>(0)};
     VdDataTextSource src(*this, controller);
     char* buf = new char[2048];
     vdInfoText(r, src, buf, 2048);

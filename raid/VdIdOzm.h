@@ -11,7 +11,10 @@ public:
     uint16_t getTargetId() override { return targetId; }
     bool equals(RaidElementId* other) override;
     uint16_t getSequence() const { return sequence; }
-    void setTargetId(uint16_t t) { targetId = t; setNumber((uint8_t)t); }
+    void setTargetId(uint16_t t) {
+        targetId = t;
+        setNumber((uint8_t)t);
+    }
     void setSequence(uint16_t s) { sequence = s; }
     enum : uint16_t { SEQUENCE_UNKNOWN = 0xFFFF };
 private:

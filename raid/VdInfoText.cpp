@@ -11,12 +11,12 @@ namespace {
 
 const char* powerPolicyName(uint8_t p, VdTextSource& src) {
     switch (p) {
-    case 1: case 5: return "Automatic";
+    case 1:
+    case 5: return "Automatic";
     case 2: return "Maximum";
     case 6: {
         uint8_t without = 0;
-        if (src.isMaxPowerSavingWithoutCaching(&without) == 0 && without == 1)
-            return "Maximum without caching";
+        if (src.isMaxPowerSavingWithoutCaching(&without) == 0 && without == 1) return "Maximum without caching";
         return "Maximum";
     }
     case 254: return "None";
@@ -26,7 +26,7 @@ const char* powerPolicyName(uint8_t p, VdTextSource& src) {
 }
 
 const char* piName(uint8_t t) {
-    static const char* const names[] = {"No PI\n", "PI with type 1\n", "PI with type 2\n",
+    static const char* const names[] = {"No PI\n",          "PI with type 1\n", "PI with type 2\n",
                                         "PI with type 3\n", "PI with type 4\n", "PI with type 5\n",
                                         "PI with type 6\n", "PI with type 7\n", " Proprietary type\n"};
     return t <= 8 ? names[t] : "PI Unknown \n";
@@ -42,8 +42,8 @@ uint32_t assocCount(const VdTextRecords& r) {
 }
 
 void progressLine(TextBuf& t, const char* label, const ProgressEntry& e) {
-    t.add("  %s: Completed %d%%, Taken %d min.\n", label,
-          static_cast<int>(e.progress * 100u / 65535u), static_cast<int>(e.elapsed / 60u));
+    t.add("  %s: Completed %d%%, Taken %d min.\n", label, static_cast<int>(e.progress * 100u / 65535u),
+          static_cast<int>(e.elapsed / 60u));
 }
 
 }  // namespace
@@ -103,38 +103,40 @@ void vdInfoText(const VdTextRecords& r, VdTextSource& src, char* buf, size_t cap
         switch (level) {
         case 1: t.add("Mirror Data         : %s\n", value); break;
         case 0: t.add("Parity Size         : 0\n"); break;
-        case 5: case 6: t.add("Parity Size         : %s\n", value); break;
+        case 5:
+        case 6: t.add("Parity Size         : %s\n", value); break;
         default: t.clear(); return;
         }
     }
-    const char* state = pa.state == 0 ? "Offline"
+    const char* state = pa.state == 0   ? "Offline"
                         : pa.state == 1 ? "Partially Degraded"
-                        : pa.state == 2 ? "Degraded" : "Optimal";
+                        : pa.state == 2 ? "Degraded"
+                                        : "Optimal";
     t.add("State               : %s\n", state);
-    if (pa.stripSize == 0)
-        snprintf(value, sizeof(value), "512Bytes");
-    else
-        formatKbSize(pa.stripSize < 64 ? 1ull << (pa.stripSize - 1) : 0, value);
+    if (pa.stripSize == 0) snprintf(value, sizeof(value), "512Bytes");
+    else formatKbSize(pa.stripSize < 64 ? 1ull << (pa.stripSize - 1) : 0, value);
     t.add("Strip Size          : %s\n", value);
-    if (pa.spanDepth > 1)
-        t.add("Number Of Drives per span:%d\n", pa.drivesPerSpan);
-    else
-        t.add("Number Of Drives    : %d\n", pa.drivesPerSpan);
+    if (pa.spanDepth > 1) t.add("Number Of Drives per span:%d\n", pa.drivesPerSpan);
+    else t.add("Number Of Drives    : %d\n", pa.drivesPerSpan);
     t.add("Span Depth          : %d\n", pa.spanDepth);
     vdCachePolicyText(pr.defaultCachePolicy, value, sizeof(value));
     t.add("Default Cache Policy: %s\n", value);
     vdCachePolicyText(pr.currentCachePolicy, value, sizeof(value));
     t.add("Current Cache Policy: %s\n", value);
-    t.add("Default Access Policy: %s\n", pr.accessPolicy == 3 ? "Blocked"
-                                         : pr.accessPolicy == 2 ? "Read Only" : "Read/Write");
-    t.add("Current Access Policy: %s\n", pa.currentAccessPolicy == 3 ? "Blocked"
+    t.add("Default Access Policy: %s\n", pr.accessPolicy == 3   ? "Blocked"
+                                         : pr.accessPolicy == 2 ? "Read Only"
+                                                                : "Read/Write");
+    t.add("Current Access Policy: %s\n", pa.currentAccessPolicy == 3   ? "Blocked"
                                          : pa.currentAccessPolicy == 2 ? "Read Only"
-                                         : pa.currentAccessPolicy == 0 ? "Read/Write" : " ");
+                                         : pa.currentAccessPolicy == 0 ? "Read/Write"
+                                                                       : " ");
     if (pa.isSscd == 0 && pa.currentAccessPolicy == 3 && pr.accessPolicy != 3 && pa.sscdOffline == 1)
-        t.add("Reason for difference in Access Policy: Associated Lumidex - SSD Caching virtual "
-              "drive is offline\n");
-    t.add("Disk Cache Policy   : %s\n", pr.diskCachePolicy == 0 ? "Disk's Default"
-                                        : pr.diskCachePolicy == 1 ? "Enabled" : "Disabled");
+        t.add(
+            "Reason for difference in Access Policy: Associated Lumidex - SSD Caching virtual "
+            "drive is offline\n");
+    t.add("Disk Cache Policy   : %s\n", pr.diskCachePolicy == 0   ? "Disk's Default"
+                                        : pr.diskCachePolicy == 1 ? "Enabled"
+                                                                  : "Disabled");
     if (pa.preservedCache) t.add("Preserved Cache Data: Yes\n");
     uint32_t running = r.info->running;
     if (running & 0x0F) {
@@ -144,19 +146,18 @@ void vdInfoText(const VdTextRecords& r, VdTextSource& src, char* buf, size_t cap
         if (running & 4) progressLine(t, "Foreground Initialization", r.info->fgi);
         if (running & 8) progressLine(t, "Reconstruction           ", r.info->reconstruction);
     }
-    t.add("Encryption Type     : %s\n", pa.encryptionType == 0 ? "None"
+    t.add("Encryption Type     : %s\n", pa.encryptionType == 0   ? "None"
                                         : pa.encryptionType == 1 ? "FDE"
-                                        : pa.encryptionType == 2 ? "Controller Based" : "");
+                                        : pa.encryptionType == 2 ? "Controller Based"
+                                                                 : "");
     bool adapter = src.hasAdapter();
     uint8_t yes = 0;
     if (adapter && src.isPowerSavingSupported(&yes) == 0 && yes == 1) {
         t.add("Default Power Savings Policy: %s\n", powerPolicyName(pr.defaultPowerPolicy, src));
         t.add("Current Power Savings Policy: %s\n", powerPolicyName(pr.currentPowerPolicy, src));
         t.add("Can spin up in 1 minute: %s\n", (pa.powerCaps & 1) ? "Yes" : "No");
-        t.add("LD has drives that support T10 power conditions: %s\n",
-              (pa.powerCaps & 2) ? "Yes" : "No");
-        t.add("LD's IO profile supports MAX power savings with cached writes: %s\n",
-              (pa.powerCaps & 4) ? "Yes" : "No");
+        t.add("LD has drives that support T10 power conditions: %s\n", (pa.powerCaps & 2) ? "Yes" : "No");
+        t.add("LD's IO profile supports MAX power savings with cached writes: %s\n", (pa.powerCaps & 4) ? "Yes" : "No");
     }
     yes = 0;
     if (adapter && src.isBadBlockTableSupported(&yes) == 0 && yes == 1)

@@ -23,7 +23,7 @@ struct VdTextRecords {
     const LdInfo* info;
     const LdProperties* properties;
     const LdParameters* parameters;
-    const uint8_t* associations;   // cache association list, null when not read
+    const uint8_t* associations;  // cache association list, null when not read
     size_t associationsLength;
     uint16_t targetId;
 };

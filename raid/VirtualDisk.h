@@ -57,7 +57,9 @@ public:
     int startInit() { return vd()->startInit(); }
     int startFullInit() { return vd()->startFullInit(); }
     int abortInit() { return vd()->abortInit(); }
-    int startReconstruction(uint8_t level, uint8_t mode, ArrayList<PhysicalDevice*>* drives, uint8_t extra) { return vd()->startReconstruction(level, mode, drives, extra); }
+    int startReconstruction(uint8_t level, uint8_t mode, ArrayList<PhysicalDevice*>* drives, uint8_t extra) {
+        return vd()->startReconstruction(level, mode, drives, extra);
+    }
     int addSpan(Span* span) { return vd()->addSpan(span); }
     int isAllowedOpBit0(uint8_t* out) { return vd()->isAllowedOpBit0(out); }
     int isAllowedOpBit24(uint8_t* out) { return vd()->isAllowedOpBit24(out); }
@@ -74,7 +76,9 @@ public:
     int getRepositoryTargetIds(uint32_t* ids, uint32_t* count) { return vd()->getRepositoryTargetIds(ids, count); }
     int isRepository() { return vd()->isRepository(); }
     int takeSnapshot(const char* name) { return vd()->takeSnapshot(name); }
-    int createNamedView(const char* name, const void* field16, uint8_t byte, int32_t size, VdBlock8 block) { return vd()->createNamedView(name, field16, byte, size, block); }
+    int createNamedView(const char* name, const void* field16, uint8_t byte, int32_t size, VdBlock8 block) {
+        return vd()->createNamedView(name, field16, byte, size, block);
+    }
     int setAutoSnapshot(uint8_t v) { return vd()->setAutoSnapshot(v); }
     int getAutoSnapshot(uint8_t* out) { return vd()->getAutoSnapshot(out); }
     int setAutoDeleteOldestSnapshot(uint8_t v) { return vd()->setAutoDeleteOldestSnapshot(v); }
@@ -106,7 +110,9 @@ public:
     int setPowerPolicy(uint8_t v) { return vd()->setPowerPolicy(v); }
     int getCurrentPowerPolicy(uint8_t* out) { return vd()->getCurrentPowerPolicy(out); }
     int canStartSecureErase() { return vd()->canStartSecureErase(); }
-    int startSecureErase(uint8_t mode, uint8_t flag, uint8_t patternA, uint8_t patternB) { return vd()->startSecureErase(mode, flag, patternA, patternB); }
+    int startSecureErase(uint8_t mode, uint8_t flag, uint8_t patternA, uint8_t patternB) {
+        return vd()->startSecureErase(mode, flag, patternA, patternB);
+    }
     int canStopSecureErase() { return vd()->canStopSecureErase(); }
     int stopSecureErase() { return vd()->stopSecureErase(); }
     int disablePi() { return vd()->disablePi(); }

@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-static const char* const kPassedOver[] = {"wq.arg", "Seqrun.log", "Seqrun.exe", "setup.log",
-                                          "VarnelUnzip.exe"};
+static const char* const kPassedOver[] = {"wq.arg", "Seqrun.log", "Seqrun.exe", "setup.log", "VarnelUnzip.exe"};
 
 void releasePackageList() {
     for (int i = 0; i < g_run.fileCount; i++) free(g_run.packageFiles[i]);
@@ -53,7 +52,7 @@ int readRuntimeSection(const char* text, size_t len, const char* workingFolder) 
             debugPrint("Can't find FWPATHKEY\n");
             return ARG_ERR_RUNTIME;
         }
-        if (valueLen > SEQ_MAX_PATH) return ARG_ERR_RUNTIME;   // longer than any package path
+        if (valueLen > SEQ_MAX_PATH) return ARG_ERR_RUNTIME;  // longer than any package path
     } else {
         value = workingFolder;
         valueLen = strlen(workingFolder);
@@ -78,7 +77,7 @@ int readRuntimeSection(const char* text, size_t len, const char* workingFolder) 
             for (const char* name : kPassedOver)
                 if (strcmp(fd.name, name) == 0) skip = true;
         if (skip) continue;
-        if (g_run.fileCount >= SEQ_MAX_PACKAGE_FILES) {   // the list cannot hold them all
+        if (g_run.fileCount >= SEQ_MAX_PACKAGE_FILES) {  // the list cannot hold them all
             rc = ARG_ERR_RUNTIME;
             break;
         }
@@ -105,8 +104,7 @@ int findCommandSection(const char* text, size_t len, bool updateMode, size_t* fi
     return 0;
 }
 
-int nextCommandLine(const char* text, size_t len, size_t end, size_t* pos, size_t* lineStart,
-                    size_t* lineLen) {
+int nextCommandLine(const char* text, size_t len, size_t end, size_t* pos, size_t* lineStart, size_t* lineLen) {
     size_t p = *pos;
     while (p < end && text[p] != '0') {
         const char* nl = static_cast<const char*>(memchr(text + p, '\n', len - p));

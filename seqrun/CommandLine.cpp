@@ -61,7 +61,7 @@ int probeCommand(const char* command) {
         }
         return pathExists(path) ? 1 : RC_NOT_FOUND;
     }
-    if (pathExists(program)) return 1;   // the current folder
+    if (pathExists(program)) return 1;  // the current folder
     const char* path = plat::envGet("PATH");
     if (!path) return RC_NOT_FOUND;
     char sep = plat::pathListSeparator();
@@ -128,9 +128,7 @@ int DoItAgain(const char* keyPath, const char* valueName, const char* command) {
 }
 
 // Under Windows PE only the server-control service may be handled by "net".
-static bool namesServerControl(const char* command) {
-    return strstr(command, "Nodgard") || strstr(command, "nodgard");
-}
+static bool namesServerControl(const char* command) { return strstr(command, "Nodgard") || strstr(command, "nodgard"); }
 
 static void writeReturnCode(char* line, int rc) {
     char digits[16];
@@ -177,10 +175,9 @@ int runCommandLine(char* line, size_t length, const char* externalValue) {
         strcpy(command, cmd);
     }
     logPrint("exec command <%s>\n", command);
-    line[0] = '1';   // done before it runs: a restart during the command does not repeat it
+    line[0] = '1';  // done before it runs: a restart during the command does not repeat it
 
-    bool wrongMode = (prefix == PREFIX_FORCE && g_run.updateMode) ||
-                     (prefix == PREFIX_UPDATE && g_run.forceMode);
+    bool wrongMode = (prefix == PREFIX_FORCE && g_run.updateMode) || (prefix == PREFIX_UPDATE && g_run.forceMode);
     bool skipped = false;
     int rc = 0;
     int result = 0;

@@ -14,9 +14,18 @@ enum Effect { E_ABORT, E_REBOOT, E_DELAYED, E_REASON, E_OMIT, E_NO_HW, E_OMIT_LI
 
 // Reason flags in the order in which they decide the exit code.
 enum Reason {
-    R_NOT_SUPPORTED_OS, R_NOT_SUPPORTED_SUBSYS, R_KERNEL_MODULE_MISSING, R_PKG_MISSING,
-    R_BITLOCKER_BLOCKED, R_TXT_BLOCKED, R_NO_DOWNGRADE, R_NO_UPDATE, R_WRONG_PRIOR_VERSION,
-    R_UNFULLFILLED_PREREQUISITE, R_INCORRECT_TARGET_SYSTEM, R_COUNT
+    R_NOT_SUPPORTED_OS,
+    R_NOT_SUPPORTED_SUBSYS,
+    R_KERNEL_MODULE_MISSING,
+    R_PKG_MISSING,
+    R_BITLOCKER_BLOCKED,
+    R_TXT_BLOCKED,
+    R_NO_DOWNGRADE,
+    R_NO_UPDATE,
+    R_WRONG_PRIOR_VERSION,
+    R_UNFULLFILLED_PREREQUISITE,
+    R_INCORRECT_TARGET_SYSTEM,
+    R_COUNT
 };
 const int kReasonExit[R_COUNT] = {59, 60, 22, 21, 23, 24, 63, 64, 66, 65, 17};
 
@@ -64,7 +73,7 @@ static_assert(sizeof kRules / sizeof kRules[0] == 29, "29 rule slots");
 struct Rules {
     bool armed[29];
     int32_t value[29];
-    char* omitList;   // the flag text from "omit_ret_codes " on, cut at its first ";"
+    char* omitList;  // the flag text from "omit_ret_codes " on, cut at its first ";"
     bool delayed;
     bool noAdequateHW;
     bool reason[R_COUNT];
@@ -211,7 +220,8 @@ int evaluateReturnCode(int32_t rc) {
     switch (result) {
     case 0: return 0;
     case 2: return 8;
-    case 5: case 6: return 2;
+    case 5:
+    case 6: return 2;
     default: return result;
     }
 }
@@ -240,7 +250,7 @@ int parseNumber(char* text, int base, long long* value) {
     char* end = nullptr;
     errno = 0;
     unsigned long long v = strtoull(s, &end, base);
-    if (end == s) end = text;   // no digits: nothing read
+    if (end == s) end = text;  // no digits: nothing read
     if (errno == ERANGE || v > 0xFFFFFFFFull) {
         errno = ERANGE;
         plat::conErrorf("strtoul: %s\n", strerror(ERANGE));

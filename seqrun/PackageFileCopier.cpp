@@ -5,8 +5,7 @@
 #include <cstring>
 
 const unsigned char PackageFileCopier::kTag1[TAG_SIZE] = {'<', 'T', 'A', 'R', 'N', 'X', 'P', 'K', '1', '>'};
-const unsigned char PackageFileCopier::kTag2[TAG_SIZE] = {0x9C, 0x01, 0xE4, 0x7F, 0x00,
-                                                          0xB3, 0x5A, 0xC8, 0x12, 0xF6};
+const unsigned char PackageFileCopier::kTag2[TAG_SIZE] = {0x9C, 0x01, 0xE4, 0x7F, 0x00, 0xB3, 0x5A, 0xC8, 0x12, 0xF6};
 // Type 2: the bits of a byte in reverse order, then XOR with a mask that reads
 // the same reversed, so one transform serves both directions.
 static const unsigned char kType2Mask = 0xA5;
@@ -34,7 +33,7 @@ int PackageFileCopier::transformBody(FILE* in, FILE* out, uint32_t count, int ty
     int prev = 0x20;
     for (uint32_t i = 0; i < count; i++) {
         int c = fgetc(in);
-        if (c == EOF) c = prev;   // an unreadable byte repeats the one before it
+        if (c == EOF) c = prev;  // an unreadable byte repeats the one before it
         prev = c;
         if (fputc(transformByte(static_cast<unsigned char>(c), type), out) == EOF) return 10;
     }
@@ -62,7 +61,7 @@ int PackageFileCopier::copy(const char* source, const char* destination, int mod
     if (!f) return 5;
     measure(f, &size);
     fclose(f);
-    f = plat::fsOpenStream(destination, "ab", nullptr);   // created when missing
+    f = plat::fsOpenStream(destination, "ab", nullptr);  // created when missing
     if (!f) return 5;
     measure(f, &size);
     fclose(f);
@@ -79,7 +78,7 @@ int PackageFileCopier::copyStreams(const char* source, const char* destination, 
     uint32_t length = 0;
     measure(in, &length);
     int tag = 0;
-    if (size >= TAG_SIZE) {   // shorter files carry no tag
+    if (size >= TAG_SIZE) {  // shorter files carry no tag
         unsigned char trailer[TAG_SIZE];
         fseek(in, static_cast<long>(size - TAG_SIZE), SEEK_SET);
         int prev = 0x20;
@@ -110,7 +109,10 @@ int PackageFileCopier::copyStreams(const char* source, const char* destination, 
         size_t k;
         bool ok = true;
         while ((k = fread(buf, 1, sizeof buf, in)) > 0)
-            if (fwrite(buf, 1, k, out) != k) { ok = false; break; }
+            if (fwrite(buf, 1, k, out) != k) {
+                ok = false;
+                break;
+            }
         if (ferror(in)) ok = false;
         fclose(in);
         // A copy that could not be read or written whole is no copy: the older

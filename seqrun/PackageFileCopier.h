@@ -15,7 +15,7 @@ public:
     // -2 the source cannot be measured.
     int copy(const char* source, const char* destination, int mode);
 
-    static int classifyTrailer(const unsigned char trailer[TAG_SIZE]);   // 0, 1 or 2
+    static int classifyTrailer(const unsigned char trailer[TAG_SIZE]);  // 0, 1 or 2
     static int transformBody(FILE* in, FILE* out, uint32_t count, int type, unsigned direction);
     static bool appendTag(FILE* out, int type);
     static unsigned char transformByte(unsigned char b, int type);

@@ -13,8 +13,7 @@
 #include <cstring>
 
 enum { VERSION_MAJOR = 1, VERSION_MINOR = 5, VERSION_BUILD = 12, VERSION_REVISION = 0 };
-static const char kStarsTop[] =
-    "\n*********+*********+*********+*********+*********+**********+**********+******\n";
+static const char kStarsTop[] = "\n*********+*********+*********+*********+*********+**********+**********+******\n";
 static const char kStars[] = "******************************************************************************\n";
 
 // The first n characters of text in a malloc'd copy (null without memory).
@@ -26,14 +25,12 @@ static char* copyPrefix(const char* text, size_t n) {
     return copy;
 }
 
-static bool hasPrefix(const char* arg, const char* option) {
-    return strncmp(arg, option, strlen(option)) == 0;
-}
+static bool hasPrefix(const char* arg, const char* option) { return strncmp(arg, option, strlen(option)) == 0; }
 
 static bool isWinPE() {
     plat::RegKey* key = nullptr;
-    if (plat::regOpenKey(plat::HKLM, "SYSTEM\\CurrentControlSet\\Control\\MiniNT", plat::KEY_ALL,
-                         plat::VIEW_DEFAULT, &key) != 0)
+    if (plat::regOpenKey(plat::HKLM, "SYSTEM\\CurrentControlSet\\Control\\MiniNT", plat::KEY_ALL, plat::VIEW_DEFAULT,
+                         &key) != 0)
         return false;
     plat::regCloseKey(key);
     return true;
@@ -90,8 +87,8 @@ static void writeLogHeader(int argc, char** argv) {
         else if (argc == 4)
             logPrint("** argc: %d (0): %s (1): %s (2): %s (3): %s\n", argc, argv[0], argv[1], argv[2], argv[3]);
         else if (argc >= 5 && argc <= 8) {
-            logPrint("** argc: %d (0): %s (1): %s (2): %s (3): %s (4): %s\n", argc, argv[0], argv[1], argv[2],
-                     argv[3], argv[4]);
+            logPrint("** argc: %d (0): %s (1): %s (2): %s (3): %s (4): %s\n", argc, argv[0], argv[1], argv[2], argv[3],
+                     argv[4]);
             if (argc == 6) logPrint("**          (5): %s\n", argv[5]);
             if (argc == 7) logPrint("**          (5): %s (6): %s\n", argv[5], argv[6]);
             if (argc == 8) logPrint("**          (5): %s (6): %s (7): %s\n", argv[5], argv[6], argv[7]);
@@ -226,10 +223,8 @@ int seqrunMain(int argc, char** argv) {
     }
     if (externalRefused) {
         // Outside input must not change the commands that the file names.
-        if (externalRefused == 1)
-            logPrint("ERROR : external variable longer than %d characters\n", SEQ_MAX_EXTERNAL);
-        else
-            logPrint("ERROR : external variable refused, it holds the character '%c'\n", badChar);
+        if (externalRefused == 1) logPrint("ERROR : external variable longer than %d characters\n", SEQ_MAX_EXTERNAL);
+        else logPrint("ERROR : external variable refused, it holds the character '%c'\n", badChar);
         logPrint("Seqrun returns error 0x%X\n", static_cast<unsigned>(SEQ_FAILURE));
         closeLog();
         return SEQ_FAILURE;
@@ -272,8 +267,8 @@ int seqrunMain(int argc, char** argv) {
         if (!g_run.execPath) result = SEQ_FAILURE;
     }
     if (result == 0) {
-        logPrint("basic parameters:\nExecPath : %s\nFwPath : %s\nNumberOfFiles : %d\n", g_run.execPath,
-                 g_run.fwPath, g_run.fileCount);
+        logPrint("basic parameters:\nExecPath : %s\nFwPath : %s\nNumberOfFiles : %d\n", g_run.execPath, g_run.fwPath,
+                 g_run.fileCount);
         if (!g_run.autonomic) {
             int rc = copyPackageFiles();
             if (rc != 0) {

@@ -7,12 +7,12 @@
 
 // Exit and result codes.
 enum : int {
-    SEQ_FAILURE = 0x22030003,        // every failed run
-    ARG_ERR_RUNTIME = 0x22030004,    // basic parameters not readable
+    SEQ_FAILURE = 0x22030003,      // every failed run
+    ARG_ERR_RUNTIME = 0x22030004,  // basic parameters not readable
     ARG_ERR_MEMORY = 0x22030005,
     ARG_ERR_NO_FWPATH = 0x22030007,
     SEQ_AUTONOMIC_FAILURE = 55,
-    RC_NOT_FOUND = 666,              // return code of a command that was not found
+    RC_NOT_FOUND = 666,  // return code of a command that was not found
     SEQ_DELAYED_BIT = 0x100000,
 };
 
@@ -67,8 +67,7 @@ int findCommandSection(const char* text, size_t len, bool updateMode, size_t* fi
 // Next line to run (state "0") from *pos: 1 with the line's start and length
 // (without the character before its line feed), 0 when the walk ends,
 // -1 when the line has no line feed (corrupted file).
-int nextCommandLine(const char* text, size_t len, size_t end, size_t* pos, size_t* lineStart,
-                    size_t* lineLen);
+int nextCommandLine(const char* text, size_t len, size_t end, size_t* pos, size_t* lineStart, size_t* lineLen);
 
 // ---- keyword rules ----
 void clearKeywordRules();

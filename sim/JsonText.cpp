@@ -20,7 +20,7 @@ constexpr PlainChars kPlain;
 struct Reader {
     const char* p;
     const char* end;
-    int limit;   // deepest nesting followed (1: the outermost array or object)
+    int limit;  // deepest nesting followed (1: the outermost array or object)
 
     void blanks() {
         while (p < end && blank(*p)) ++p;
@@ -50,15 +50,15 @@ struct Reader {
             if (++p >= end) return false;
             char e;
             switch (*p) {
-                case '"': e = '"'; break;
-                case '\\': e = '\\'; break;
-                case '/': e = '/'; break;
-                case 'b': e = '\b'; break;
-                case 'f': e = '\f'; break;
-                case 'n': e = '\n'; break;
-                case 'r': e = '\r'; break;
-                case 't': e = '\t'; break;
-                default: return false;   // \u and anything unknown
+            case '"': e = '"'; break;
+            case '\\': e = '\\'; break;
+            case '/': e = '/'; break;
+            case 'b': e = '\b'; break;
+            case 'f': e = '\f'; break;
+            case 'n': e = '\n'; break;
+            case 'r': e = '\r'; break;
+            case 't': e = '\t'; break;
+            default: return false;  // \u and anything unknown
             }
             if (out) out->push_back(e);
             run = ++p;
@@ -101,97 +101,96 @@ struct Reader {
         blanks();
         if (p >= end) return false;
         switch (*p) {
-            case '{': {
-                if (++depth > limit) return false;
+        case '{': {
+            if (++depth > limit) return false;
+            ++p;
+            Json::object_t* m = nullptr;
+            if constexpr (Build) {
+                *out = Json::object();
+                m = &out->get_ref<Json::object_t&>();
+            }
+            blanks();
+            if (p < end && *p == '}') {
                 ++p;
-                Json::object_t* m = nullptr;
-                if constexpr (Build) {
-                    *out = Json::object();
-                    m = &out->get_ref<Json::object_t&>();
-                }
+                return true;
+            }
+            std::string key;
+            for (;;) {
                 blanks();
-                if (p < end && *p == '}') {
-                    ++p;
-                    return true;
-                }
-                std::string key;
-                for (;;) {
-                    blanks();
-                    if (p >= end || *p != '"') return false;
-                    ++p;
-                    key.clear();
-                    if (!string(Build ? &key : nullptr)) return false;
-                    blanks();
-                    if (p >= end || *p != ':') return false;
-                    ++p;
-                    Json* slot = nullptr;
-                    if constexpr (Build) slot = &objectMember(*m, std::move(key));
-                    if (!value<Build>(slot, depth)) return false;
-                    blanks();
-                    if (p >= end) return false;
-                    if (*p == '}') {
-                        ++p;
-                        return true;
-                    }
-                    if (*p != ',') return false;
-                    ++p;
-                }
-            }
-            case '[': {
-                if (++depth > limit) return false;
+                if (p >= end || *p != '"') return false;
                 ++p;
-                Json::array_t* a = nullptr;
-                if constexpr (Build) {
-                    *out = Json::array();
-                    a = &out->get_ref<Json::array_t&>();
-                }
+                key.clear();
+                if (!string(Build ? &key : nullptr)) return false;
                 blanks();
-                if (p < end && *p == ']') {
-                    ++p;
-                    return true;
-                }
-                for (;;) {
-                    Json* slot = nullptr;
-                    if constexpr (Build) {
-                        a->emplace_back();
-                        slot = &a->back();
-                    }
-                    if (!value<Build>(slot, depth)) return false;
-                    blanks();
-                    if (p >= end) return false;
-                    if (*p == ']') {
-                        ++p;
-                        return true;
-                    }
-                    if (*p != ',') return false;
-                    ++p;
-                }
-            }
-            case '"': {
+                if (p >= end || *p != ':') return false;
                 ++p;
-                if constexpr (!Build) {
-                    return string(nullptr);
-                } else {
-                    std::string s;
-                    if (!string(&s)) return false;
-                    *out = std::move(s);
+                Json* slot = nullptr;
+                if constexpr (Build) slot = &objectMember(*m, std::move(key));
+                if (!value<Build>(slot, depth)) return false;
+                blanks();
+                if (p >= end) return false;
+                if (*p == '}') {
+                    ++p;
                     return true;
                 }
+                if (*p != ',') return false;
+                ++p;
             }
-            case 't':
-                if (!literal("true", 4)) return false;
-                if (Build) *out = true;
+        }
+        case '[': {
+            if (++depth > limit) return false;
+            ++p;
+            Json::array_t* a = nullptr;
+            if constexpr (Build) {
+                *out = Json::array();
+                a = &out->get_ref<Json::array_t&>();
+            }
+            blanks();
+            if (p < end && *p == ']') {
+                ++p;
                 return true;
-            case 'f':
-                if (!literal("false", 5)) return false;
-                if (Build) *out = false;
+            }
+            for (;;) {
+                Json* slot = nullptr;
+                if constexpr (Build) {
+                    a->emplace_back();
+                    slot = &a->back();
+                }
+                if (!value<Build>(slot, depth)) return false;
+                blanks();
+                if (p >= end) return false;
+                if (*p == ']') {
+                    ++p;
+                    return true;
+                }
+                if (*p != ',') return false;
+                ++p;
+            }
+        }
+        case '"': {
+            ++p;
+            if constexpr (!Build) {
+                return string(nullptr);
+            } else {
+                std::string s;
+                if (!string(&s)) return false;
+                *out = std::move(s);
                 return true;
-            case 'n':
-                if (!literal("null", 4)) return false;
-                if (Build) *out = nullptr;
-                return true;
-            default:
-                return number(Build ? out : nullptr);
+            }
+        }
+        case 't':
+            if (!literal("true", 4)) return false;
+            if (Build) *out = true;
+            return true;
+        case 'f':
+            if (!literal("false", 5)) return false;
+            if (Build) *out = false;
+            return true;
+        case 'n':
+            if (!literal("null", 4)) return false;
+            if (Build) *out = nullptr;
+            return true;
+        default: return number(Build ? out : nullptr);
         }
     }
 };

@@ -31,8 +31,7 @@ public:
     static constexpr int kDeepest = 128;
     // `limit`: the deepest nesting a value may reach, counted from the text's
     // outermost array or object as 1.
-    JsonCursor(const char* begin, const char* end, int limit = kDeepest)
-        : p_(begin), end_(end), limit_(limit) {}
+    JsonCursor(const char* begin, const char* end, int limit = kDeepest) : p_(begin), end_(end), limit_(limit) {}
     // The nesting of the place the cursor is at (0 outside everything).
     void setDepth(int depth) { depth_ = depth; }
     const char* pos() const { return p_; }

@@ -12,14 +12,14 @@ namespace sim {
 
 // The block handed to ProcessLibCommand.
 struct LibBlock {
-    uint8_t cmdType;       // 0: request group
-    uint8_t cmd;           // 1: request within the group
-    uint16_t pad2;         // 2
-    uint32_t ctrlId;       // 4: library controller id
-    uint16_t deviceId;     // 8: pass-through device id (16 bits)
-    uint8_t pad10[18];     // 10
-    uint32_t dataSize;     // 28: bytes at dataAddr
-    void* dataAddr;        // 32: the request's data area
+    uint8_t cmdType;    // 0: request group
+    uint8_t cmd;        // 1: request within the group
+    uint16_t pad2;      // 2
+    uint32_t ctrlId;    // 4: library controller id
+    uint16_t deviceId;  // 8: pass-through device id (16 bits)
+    uint8_t pad10[18];  // 10
+    uint32_t dataSize;  // 28: bytes at dataAddr
+    void* dataAddr;     // 32: the request's data area
 };
 
 // Data area of a direct or driver command (request 6, 3).
@@ -36,17 +36,17 @@ struct DcmdBlock {
 // Header of the data area of a physical-drive pass-through (request 6, 0);
 // the data follow at 64.
 struct PassThroughBlock {
-    uint16_t deviceId;     // 0: 16-bit device id
-    uint8_t one;           // 2
-    uint8_t lun;           // 3
-    uint8_t direction;     // 4
-    uint8_t pad5[3];       // 5
-    uint16_t timeout;      // 8
-    uint8_t scsiStatus;    // 10: written by the library
-    uint8_t cdbLength;     // 11
-    uint8_t cdb[16];       // 12
-    uint8_t pad28[32];     // 28
-    uint32_t dataLength;   // 60
+    uint16_t deviceId;    // 0: 16-bit device id
+    uint8_t one;          // 2
+    uint8_t lun;          // 3
+    uint8_t direction;    // 4
+    uint8_t pad5[3];      // 5
+    uint16_t timeout;     // 8
+    uint8_t scsiStatus;   // 10: written by the library
+    uint8_t cdbLength;    // 11
+    uint8_t cdb[16];      // 12
+    uint8_t pad28[32];    // 28
+    uint32_t dataLength;  // 60
 };
 
 #pragma pack(pop)
@@ -67,7 +67,7 @@ static_assert(sizeof(PassThroughBlock) == 64, "block layout");
 
 // The direct-command block must arrive whole (32 bytes in a 32-bit build).
 constexpr uint32_t kDcmdBlockMin = sizeof(DcmdBlock);
-constexpr uint32_t kCtrlListSize = 68;     // u16 count, ids from 4, room for 16
+constexpr uint32_t kCtrlListSize = 68;  // u16 count, ids from 4, room for 16
 constexpr uint32_t kCtrlListMax = 16;
 constexpr uint32_t kCtrlInfoSize = 2048;
 

@@ -8,10 +8,9 @@
 
 namespace sim {
 
-Request::Request(Kind kind, Json& system, Json& controller, uint32_t opcode, Direction dir,
-                 std::vector<uint8_t>& data)
-    : kind_(kind), system_(system), controller_(controller), opcode_(opcode), dir_(dir),
-      data_(data), transferred_(static_cast<uint32_t>(data.size())) {}
+Request::Request(Kind kind, Json& system, Json& controller, uint32_t opcode, Direction dir, std::vector<uint8_t>& data)
+    : kind_(kind), system_(system), controller_(controller), opcode_(opcode), dir_(dir), data_(data),
+      transferred_(static_cast<uint32_t>(data.size())) {}
 
 uint8_t Request::mboxByte(unsigned i) const {
     if (i >= 12) return 0;
@@ -28,9 +27,7 @@ void Request::setMboxByte(unsigned i, uint8_t v) {
     mbox[i / 4] = (mbox[i / 4] & ~(0xFFu << shift)) | (static_cast<uint32_t>(v) << shift);
 }
 
-static bool inside(size_t off, size_t width, size_t size) {
-    return off <= size && width <= size - off;
-}
+static bool inside(size_t off, size_t width, size_t size) { return off <= size && width <= size - off; }
 
 bool Request::putBytes(size_t off, const void* src, size_t n) {
     if (!inside(off, n, data_.size())) return false;
@@ -62,8 +59,7 @@ uint16_t Request::get16(size_t off) const { return getLe<uint16_t>(data_, off); 
 uint32_t Request::get32(size_t off) const { return getLe<uint32_t>(data_, off); }
 uint64_t Request::get64(size_t off) const { return getLe<uint64_t>(data_, off); }
 
-static void putField(std::vector<uint8_t>& d, size_t off, size_t width, const std::string& text,
-                     uint8_t fill) {
+static void putField(std::vector<uint8_t>& d, size_t off, size_t width, const std::string& text, uint8_t fill) {
     for (size_t i = 0; i < width; ++i) {
         size_t at = off + i;
         if (at < off || at >= d.size()) return;
@@ -71,13 +67,9 @@ static void putField(std::vector<uint8_t>& d, size_t off, size_t width, const st
     }
 }
 
-void Request::putText(size_t off, size_t width, const std::string& text) {
-    putField(data_, off, width, text, 0);
-}
+void Request::putText(size_t off, size_t width, const std::string& text) { putField(data_, off, width, text, 0); }
 
-void Request::putPadded(size_t off, size_t width, const std::string& text) {
-    putField(data_, off, width, text, ' ');
-}
+void Request::putPadded(size_t off, size_t width, const std::string& text) { putField(data_, off, width, text, ' '); }
 
 std::string Request::getText(size_t off, size_t width) const {
     std::string s;
@@ -227,8 +219,8 @@ Json& addEvent(Json& controller, uint64_t time, uint32_t code, int8_t eventClass
     ev["nextSeq"] = seq + 1;
     Json& log = ev["log"];
     if (!log.is_array()) log = Json::array();
-    Json e = {{"seq", seq}, {"time", time}, {"code", code}, {"class", eventClass},
-              {"locale", locale}, {"description", description}};
+    Json e = {{"seq", seq},          {"time", time},     {"code", code},
+              {"class", eventClass}, {"locale", locale}, {"description", description}};
     if (extra.is_object())
         for (auto it = extra.begin(); it != extra.end(); ++it) e[it.key()] = it.value();
     log.push_back(std::move(e));

@@ -57,17 +57,17 @@ enum Direction : uint8_t { kDirNone = 0, kDirToCtrl = 1, kDirFromCtrl = 2, kDirB
 
 // Firmware completion statuses used by the simulator.
 constexpr int kStOk = 0x00;
-constexpr int kStInvalidCmd = 0x01;       // not supported at this time
-constexpr int kStInvalidOpcode = 0x02;    // unknown opcode
-constexpr int kStInvalidParameter = 0x03; // bad arguments
-constexpr int kStNoDevice = 0x0C;         // the addressed device does not exist
-constexpr int kStNotExist = 0x23;         // the addressed object does not exist
-constexpr int kStWrongState = 0x32;       // device state does not allow the command
-constexpr int kStSequenceMismatch = 0x67; // a written record's sequence word is not the current one
+constexpr int kStInvalidCmd = 0x01;        // not supported at this time
+constexpr int kStInvalidOpcode = 0x02;     // unknown opcode
+constexpr int kStInvalidParameter = 0x03;  // bad arguments
+constexpr int kStNoDevice = 0x0C;          // the addressed device does not exist
+constexpr int kStNotExist = 0x23;          // the addressed object does not exist
+constexpr int kStWrongState = 0x32;        // device state does not allow the command
+constexpr int kStSequenceMismatch = 0x67;  // a written record's sequence word is not the current one
 // Library statuses (not firmware).
 constexpr int kLibUnknownController = 0x800A;
-constexpr int kLibBadRequest = 0x8001;    // unknown request group or request
-constexpr int kLibBadBlock = 0x8003;      // missing or too small data area
+constexpr int kLibBadRequest = 0x8001;  // unknown request group or request
+constexpr int kLibBadBlock = 0x8003;    // missing or too small data area
 
 // SCSI status byte values for pass-throughs.
 constexpr uint8_t kScsiGood = 0x00;
@@ -77,8 +77,7 @@ class Request {
 public:
     enum Kind : uint8_t { kDcmd, kPassThrough };
 
-    Request(Kind kind, Json& system, Json& controller, uint32_t opcode, Direction dir,
-            std::vector<uint8_t>& data);
+    Request(Kind kind, Json& system, Json& controller, uint32_t opcode, Direction dir, std::vector<uint8_t>& data);
 
     Kind kind() const { return kind_; }
     // Direct/driver command opcode; for a pass-through the SCSI opcode (CDB byte 0).
@@ -88,7 +87,7 @@ public:
     uint32_t mbox[3] = {0, 0, 0};
     // Byte i (0..11) of the mailbox, little-endian across the three words.
     uint8_t mboxByte(unsigned i) const;
-    uint16_t mboxU16(unsigned byteOffset) const;   // bytes i, i+1
+    uint16_t mboxU16(unsigned byteOffset) const;  // bytes i, i+1
     void setMboxByte(unsigned i, uint8_t v);
 
     // Data area: exactly length() bytes.
@@ -116,7 +115,7 @@ public:
     uint16_t get16(size_t off) const;
     uint32_t get32(size_t off) const;
     uint64_t get64(size_t off) const;
-    std::string getText(size_t off, size_t width) const;   // up to the first NUL
+    std::string getText(size_t off, size_t width) const;  // up to the first NUL
 
     // Pass-through only.
     uint16_t deviceId() const { return deviceId_; }
@@ -132,7 +131,7 @@ public:
     // State.
     Json& system() { return system_; }          // the whole simulated system
     Json& controller() { return controller_; }  // the controller addressed
-    uint64_t now() const;                        // virtual clock, seconds
+    uint64_t now() const;                       // virtual clock, seconds
     void markDirty() { dirty_ = true; }
     bool dirty() const { return dirty_; }
 
@@ -172,8 +171,7 @@ const std::vector<std::string>& duplicateRegistrations();
 
 #define SIM_CONCAT2(a, b) a##b
 #define SIM_CONCAT(a, b) SIM_CONCAT2(a, b)
-#define SIM_DCMD(opcode, fn) \
-    static ::sim::DcmdRegistration SIM_CONCAT(simDcmdRegistration_, __LINE__)(opcode, fn)
+#define SIM_DCMD(opcode, fn) static ::sim::DcmdRegistration SIM_CONCAT(simDcmdRegistration_, __LINE__)(opcode, fn)
 #define SIM_PASSTHROUGH(scsiOpcode, fn) \
     static ::sim::PassThroughRegistration SIM_CONCAT(simPtRegistration_, __LINE__)(scsiOpcode, fn)
 
@@ -187,8 +185,8 @@ Json* findVirtualDrive(Json& controller, uint8_t targetId);
 
 // Appends an event to the controller's log and answers it. Fields: seq, time,
 // code, class, locale, description, plus any given in `extra`.
-Json& addEvent(Json& controller, uint64_t time, uint32_t code, int8_t eventClass,
-               uint16_t locale, const std::string& description, const Json& extra = Json::object());
+Json& addEvent(Json& controller, uint64_t time, uint32_t code, int8_t eventClass, uint16_t locale,
+               const std::string& description, const Json& extra = Json::object());
 
 // Background operation progress, 0..65535 (65535 complete), from the virtual clock.
 uint16_t operationProgress(const Json& op, uint64_t now);

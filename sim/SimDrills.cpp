@@ -29,9 +29,14 @@ struct StateName {
     const char* name;
 };
 const StateName kDriveStates[] = {
-    {simpd::kUnconfiguredGood, "Unconfigured Good"}, {simpd::kUnconfiguredBad, "Unconfigured Bad"},
-    {simpd::kHotSpare, "Hot Spare"}, {simpd::kOffline, "Offline"}, {simpd::kFailed, "Failed"},
-    {simpd::kRebuild, "Rebuild"}, {simpd::kOnline, "Online"}, {simpd::kCopyback, "Copyback"},
+    {simpd::kUnconfiguredGood, "Unconfigured Good"},
+    {simpd::kUnconfiguredBad, "Unconfigured Bad"},
+    {simpd::kHotSpare, "Hot Spare"},
+    {simpd::kOffline, "Offline"},
+    {simpd::kFailed, "Failed"},
+    {simpd::kRebuild, "Rebuild"},
+    {simpd::kOnline, "Online"},
+    {simpd::kCopyback, "Copyback"},
     {simpd::kJbod, "JBOD"},
 };
 
@@ -157,7 +162,8 @@ Json newDriveLike(const Json& old, uint64_t clock) {
     const uint16_t id = static_cast<uint16_t>(old.value("deviceId", 0));
     const unsigned generation = (old.value("sequence", 1u) + 1) & 0xFFFF;
     char tail[8];
-    snprintf(tail, sizeof tail, "%06X", static_cast<unsigned>((clock * 2654435761u ^ (uint64_t(id) << 12) ^ generation) & 0xFFFFFF));
+    snprintf(tail, sizeof tail, "%06X",
+             static_cast<unsigned>((clock * 2654435761u ^ (uint64_t(id) << 12) ^ generation) & 0xFFFFFF));
     d["serial"] = old.value("serial", std::string("NEW0")).substr(0, 4) + tail;
     // The drive's names move on by its generation, so no two drives share them.
     const uint64_t step = uint64_t(generation) << 32;

@@ -95,8 +95,8 @@ void followCallerClock(Json& state, bool& changed) {
 // Takes the first matching fault; answers true and its status when one applies.
 // A fault with "skip" lets that many matching requests through first. Sets
 // `changed` when a fault's count went down.
-bool takeFault(Json& state, const char* target, bool hasOpcode, uint32_t opcode, uint32_t ctrlId,
-               int& status, bool& changed) {
+bool takeFault(Json& state, const char* target, bool hasOpcode, uint32_t opcode, uint32_t ctrlId, int& status,
+               bool& changed) {
     Json& faults = state["faults"];
     if (!faults.is_array()) return false;
     for (size_t i = 0; i < faults.size(); ++i) {
@@ -124,10 +124,10 @@ bool takeFault(Json& state, const char* target, bool hasOpcode, uint32_t opcode,
 }
 
 struct Outcome {
-    bool tracing = false;   // the line is wanted (built only then)
+    bool tracing = false;  // the line is wanted (built only then)
     int status = 0;
-    bool stateChanged = false;     // anything changed, the clock and faults included
-    bool requestChanged = false;   // the request's own handler changed the state
+    bool stateChanged = false;    // anything changed, the clock and faults included
+    bool requestChanged = false;  // the request's own handler changed the state
     std::string line;
 };
 
@@ -151,8 +151,8 @@ void ctrlList(Json& state, const LibBlock& b, Outcome& o) {
 }
 
 // Runs a direct command against `ctrl` on a private copy of the caller's data.
-int runDcmd(Json& state, Json& ctrl, uint32_t opcode, uint32_t mbox[3], Direction dir,
-            uint8_t* buffer, uint32_t length, bool& dirty) {
+int runDcmd(Json& state, Json& ctrl, uint32_t opcode, uint32_t mbox[3], Direction dir, uint8_t* buffer, uint32_t length,
+            bool& dirty) {
     Handler h = findDcmdHandler(opcode);
     if (!h) return kStInvalidOpcode;
     std::vector<uint8_t> data(buffer ? length : 0);
@@ -184,8 +184,7 @@ void ctrlInfo(Json& state, const LibBlock& b, Outcome& o) {
     uint32_t mbox[3] = {0, 0, 0};
     bool dirty = false;
     uint32_t length = b.dataSize < kCtrlInfoSize ? b.dataSize : kCtrlInfoSize;
-    o.status = runDcmd(state, *ctrl, kOpCtrlInfo, mbox, kDirFromCtrl, static_cast<uint8_t*>(b.dataAddr),
-                       length, dirty);
+    o.status = runDcmd(state, *ctrl, kOpCtrlInfo, mbox, kDirFromCtrl, static_cast<uint8_t*>(b.dataAddr), length, dirty);
     if (dirty && ctrl == &partial) {
         // A change is made on the whole controller.
         dirty = false;
@@ -210,8 +209,8 @@ void dcmd(Json& state, const LibBlock& b, Outcome& o) {
     uint32_t length = blk->dataLength;
     if (o.tracing) {
         o.line = fmt("%s ctrl=0x%08X opcode=0x%08X mbox=0x%08X,0x%08X,0x%08X length=%u dir=%s",
-                     (opcode >> 24) == 0xF0 ? "driver" : "dcmd", b.ctrlId, opcode, mbox[0], mbox[1],
-                     mbox[2], length, dirName(dir));
+                     (opcode >> 24) == 0xF0 ? "driver" : "dcmd", b.ctrlId, opcode, mbox[0], mbox[1], mbox[2], length,
+                     dirName(dir));
         // With $QUARNLIB_SIM_TRACE_DATA set, data sent to the controller is traced as hex
         // too; each byte of a key or pass phrase shows as "**".
         const char* withData = getenv("QUARNLIB_SIM_TRACE_DATA");
@@ -254,8 +253,8 @@ void passThrough(Json& state, const LibBlock& b, Outcome& o) {
     if (o.tracing) {
         std::string cdbHex;
         for (unsigned i = 0; i < cdbLength; ++i) cdbHex += fmt("%02X", hdr->cdb[i]);
-        o.line = fmt("pd ctrl=0x%08X device=%u lun=%u cdb=%s length=%u dir=%s", b.ctrlId, hdr->deviceId,
-                     hdr->lun, cdbHex.empty() ? "-" : cdbHex.c_str(), length, dirName(dir));
+        o.line = fmt("pd ctrl=0x%08X device=%u lun=%u cdb=%s length=%u dir=%s", b.ctrlId, hdr->deviceId, hdr->lun,
+                     cdbHex.empty() ? "-" : cdbHex.c_str(), length, dirName(dir));
     }
     Json* ctrl = findController(state, b.ctrlId);
     if (!ctrl) {

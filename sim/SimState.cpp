@@ -41,7 +41,7 @@ struct DriveModel {
     const char* revision;
     const char* serialPrefix;
     uint64_t rawBlocks;
-    int deviceSpeed;   // 3 = 6 Gb/s, 4 = 12 Gb/s
+    int deviceSpeed;  // 3 = 6 Gb/s, 4 = 12 Gb/s
     int temperature;
 };
 
@@ -67,11 +67,11 @@ std::string serialOf(const DriveModel& m, int ctrl, int n) {
     return buf;
 }
 
-Json makeDrive(const DriveModel& m, int ctrl, int n, uint16_t deviceId, uint16_t enclId,
-               uint8_t enclIndex, uint8_t slot, uint64_t sizeBlocks) {
+Json makeDrive(const DriveModel& m, int ctrl, int n, uint16_t deviceId, uint16_t enclId, uint8_t enclIndex,
+               uint8_t slot, uint64_t sizeBlocks) {
     uint64_t raw = sizeBlocks ? sizeBlocks : m.rawBlocks;
-    uint64_t nonCoerced = raw > 2048 ? raw - 2048 : raw;       // 1 MiB reserved
-    uint64_t coerced = nonCoerced & ~uint64_t(0x7FFFF);         // 256 MiB granules
+    uint64_t nonCoerced = raw > 2048 ? raw - 2048 : raw;  // 1 MiB reserved
+    uint64_t coerced = nonCoerced & ~uint64_t(0x7FFFF);   // 256 MiB granules
     bool sas = strcmp(m.interface, "SAS") == 0;
     uint64_t base = 0x5000C50000000000ull + (uint64_t(ctrl) << 24) + uint64_t(deviceId) * 4;
     // SATA drives take the address the expander gives their slot.
@@ -136,8 +136,14 @@ Json makeController(const SystemSpec& plan, int c) {
     snprintf(sas, sizeof sas, "0x%016llX", static_cast<unsigned long long>(sasAddr));
     Json ctrl = {
         {"libraryId", 0x100 + c},
-        {"pci", {{"vendorId", 0x1D6A}, {"deviceId", 0x0073}, {"subVendorId", 0x1D6A},
-                 {"subDeviceId", 0x4120}, {"bus", 2 + c}, {"device", 0}, {"function", 0}}},
+        {"pci",
+         {{"vendorId", 0x1D6A},
+          {"deviceId", 0x0073},
+          {"subVendorId", 0x1D6A},
+          {"subDeviceId", 0x4120},
+          {"bus", 2 + c},
+          {"device", 0},
+          {"function", 0}}},
         {"info",
          {{"productName", "Corvane RC-9480 8i"},
           {"serialNumber", serial},
@@ -156,36 +162,77 @@ Json makeController(const SystemSpec& plan, int c) {
           {"minStripCode", 3},
           {"maxStripCode", 11}}},
         {"properties",
-         {{"rebuildRate", 30}, {"patrolReadRate", 30}, {"bgiRate", 30}, {"ccRate", 30},
-          {"reconRate", 30}, {"cacheFlushInterval", 4}, {"spinupDriveCount", 4},
-          {"spinupDelay", 6}, {"alarmEnabled", true}, {"autoRebuild", true},
-          {"coercionMode", 1}, {"predictiveFailPollInterval", 300}}},
+         {{"rebuildRate", 30},
+          {"patrolReadRate", 30},
+          {"bgiRate", 30},
+          {"ccRate", 30},
+          {"reconRate", 30},
+          {"cacheFlushInterval", 4},
+          {"spinupDriveCount", 4},
+          {"spinupDelay", 6},
+          {"alarmEnabled", true},
+          {"autoRebuild", true},
+          {"coercionMode", 1},
+          {"predictiveFailPollInterval", 300}}},
         {"manufacturing",
-         {{"stripCode", 7}, {"writePolicy", 1}, {"readPolicy", 1}, {"cachedBadBbu", 0},
-          {"cachedIo", 0}, {"uncertifiedHddPolicy", 0}}},
+         {{"stripCode", 7},
+          {"writePolicy", 1},
+          {"readPolicy", 1},
+          {"cachedBadBbu", 0},
+          {"cachedIo", 0},
+          {"uncertifiedHddPolicy", 0}}},
         {"oem", {{"oemId", 0}, {"snapshot", 0}, {"lumidex", 0}}},
         {"enclosures", Json::array()},
         {"drives", Json::array()},
         {"battery",
-         {{"present", true}, {"typeCode", 4}, {"typeDetail", 0}, {"voltageMv", 4012}, {"currentMa", 0},
-          {"temperatureC", 27}, {"fwStatus", 0}, {"chargeTimeHours", 8}, {"gasGaugeStatus", 0x00A0},
-          {"chargePercent", 100}, {"chargerState", 1}, {"chargerControl", 0}, {"chargingCurrentMa", 0},
-          {"absoluteChargePercent", 97}, {"maxErrorPercent", 2}, {"remainingMah", 1180},
-          {"fullCapacityMah", 1180}, {"runTimeToEmptyMin", 65535}, {"averageTimeToEmptyMin", 65535},
-          {"averageTimeToFullMin", 65535}, {"cycleCount", 12}, {"capacityAlarmMah", 120},
-          {"timeAlarmMin", 10}, {"manufactureDate", "2025/05/11"}, {"designCapacity", 1215},
-          {"designVoltageMv", 3700}, {"specificationInfo", 33}, {"serial", 6142 + c},
-          {"packConfiguration", 0x2801}, {"manufacturer", "Tessmark"}, {"deviceName", "TBP-R4"},
-          {"chemistry", "LION"}, {"modeSupported", false}, {"transparentLearn", false},
-          {"moduleVersion", ""}, {"appData", 0}, {"learnPeriodSec", 28 * 86400},
-          {"nextLearnTime", kStartClock + 7 * 86400}, {"learnDelayHours", 0}, {"autoLearnMode", 0},
-          {"bbuMode", 0}, {"learnDurationSec", 4 * 3600}}},
+         {{"present", true},
+          {"typeCode", 4},
+          {"typeDetail", 0},
+          {"voltageMv", 4012},
+          {"currentMa", 0},
+          {"temperatureC", 27},
+          {"fwStatus", 0},
+          {"chargeTimeHours", 8},
+          {"gasGaugeStatus", 0x00A0},
+          {"chargePercent", 100},
+          {"chargerState", 1},
+          {"chargerControl", 0},
+          {"chargingCurrentMa", 0},
+          {"absoluteChargePercent", 97},
+          {"maxErrorPercent", 2},
+          {"remainingMah", 1180},
+          {"fullCapacityMah", 1180},
+          {"runTimeToEmptyMin", 65535},
+          {"averageTimeToEmptyMin", 65535},
+          {"averageTimeToFullMin", 65535},
+          {"cycleCount", 12},
+          {"capacityAlarmMah", 120},
+          {"timeAlarmMin", 10},
+          {"manufactureDate", "2025/05/11"},
+          {"designCapacity", 1215},
+          {"designVoltageMv", 3700},
+          {"specificationInfo", 33},
+          {"serial", 6142 + c},
+          {"packConfiguration", 0x2801},
+          {"manufacturer", "Tessmark"},
+          {"deviceName", "TBP-R4"},
+          {"chemistry", "LION"},
+          {"modeSupported", false},
+          {"transparentLearn", false},
+          {"moduleVersion", ""},
+          {"appData", 0},
+          {"learnPeriodSec", 28 * 86400},
+          {"nextLearnTime", kStartClock + 7 * 86400},
+          {"learnDelayHours", 0},
+          {"autoLearnMode", 0},
+          {"bbuMode", 0},
+          {"learnDurationSec", 4 * 3600}}},
         {"config", {{"arrays", Json::array()}, {"virtualDrives", Json::array()}, {"spares", Json::array()}}},
         {"foreignConfigs", Json::array()},
         {"events", {{"nextSeq", 1}, {"bootSeq", 1}, {"clearedSeq", 0}, {"shutdownSeq", 0}, {"log", Json::array()}}},
         {"backgroundOps", Json::array()},
-        {"security", {{"keyId", ""}, {"keyDigest", ""}, {"keyAssigned", false}, {"keyFailed", false},
-                      {"rebootRequired", false}}},
+        {"security",
+         {{"keyId", ""}, {"keyDigest", ""}, {"keyAssigned", false}, {"keyFailed", false}, {"rebootRequired", false}}},
     };
 
     std::vector<const DriveModel*> models;
@@ -227,12 +274,11 @@ Json makeController(const SystemSpec& plan, int c) {
         uint16_t id = takeId();
         if (n < inEncl) {
             int e = n / perEncl, slot = n % perEncl;
-            ctrl["drives"].push_back(makeDrive(m, c, n, id, static_cast<uint16_t>(252 - e),
-                                               static_cast<uint8_t>(e + 1), static_cast<uint8_t>(slot),
-                                               plan.sizeBlocks));
+            ctrl["drives"].push_back(makeDrive(m, c, n, id, static_cast<uint16_t>(252 - e), static_cast<uint8_t>(e + 1),
+                                               static_cast<uint8_t>(slot), plan.sizeBlocks));
         } else {
-            ctrl["drives"].push_back(makeDrive(m, c, n, id, 0xFFFF, 0,
-                                               static_cast<uint8_t>(n - inEncl), plan.sizeBlocks));
+            ctrl["drives"].push_back(
+                makeDrive(m, c, n, id, 0xFFFF, 0, static_cast<uint8_t>(n - inEncl), plan.sizeBlocks));
         }
     }
     return ctrl;
@@ -243,8 +289,11 @@ Json makeController(const SystemSpec& plan, int c) {
 Json buildSystem(const SystemSpec& plan) {
     Json s = {{"schema", 1},
               {"clock", kStartClock},
-              {"host", {{"osName", "Linux"}, {"osVersion", "6.1.0-28"}, {"driverName", "qel_sas"},
-                        {"driverVersion", "07.727.03.00-rc1"}}},
+              {"host",
+               {{"osName", "Linux"},
+                {"osVersion", "6.1.0-28"},
+                {"driverName", "qel_sas"},
+                {"driverVersion", "07.727.03.00-rc1"}}},
               {"faults", Json::array()},
               {"controllers", Json::array()}};
     for (int c = 0; c < plan.controllers; ++c) s["controllers"].push_back(makeController(plan, c));
@@ -285,7 +334,7 @@ struct LockFile {
     std::string path;
     int fd = -1;
     int depth = 0;
-    pid_t pid = 0;   // a child's inherited descriptor shares its parent's lock
+    pid_t pid = 0;  // a child's inherited descriptor shares its parent's lock
 };
 
 LockFile& lockFile() {
@@ -494,8 +543,7 @@ Json parseText(const std::string& text, std::string* why) {
         if (why) *why = reason;
         return Json();
     };
-    if (nestingDepth(text) > kMaxDepth)
-        return fail("nested deeper than " + std::to_string(kMaxDepth) + " levels");
+    if (nestingDepth(text) > kMaxDepth) return fail("nested deeper than " + std::to_string(kMaxDepth) + " levels");
     Json j;
     if (!quickParse(text.data(), text.data() + text.size(), j)) {
         j = Json::parse(text, nullptr, false);
@@ -557,11 +605,11 @@ struct FileId {
 constexpr size_t kParsedBudget = 128 * 1024;
 
 struct Slot {
-    size_t begin = 0, end = 0;   // the controller's text in Loaded::text
-    size_t drivesFrom = 0, drivesTo = 0;   // its "drives" value from `begin` (0: not known)
+    size_t begin = 0, end = 0;            // the controller's text in Loaded::text
+    size_t drivesFrom = 0, drivesTo = 0;  // its "drives" value from `begin` (0: not known)
     bool parsed = false;
-    uint64_t used = 0;           // the request that last used it
-    Json id;                     // "libraryId" while unparsed (null: absent)
+    uint64_t used = 0;  // the request that last used it
+    Json id;            // "libraryId" while unparsed (null: absent)
 };
 
 struct Loaded {
@@ -569,7 +617,7 @@ struct Loaded {
     Json state;
     FileId id;
     bool valid = false;
-    bool lazy = false;           // `text` and `slots` describe "controllers"
+    bool lazy = false;  // `text` and `slots` describe "controllers"
     std::string text;
     std::vector<Slot> slots;
     uint64_t request = 0;
@@ -635,7 +683,7 @@ bool readLazily(Loaded& l) {
                         Slot s;
                         c.skipBlanks();
                         s.begin = static_cast<size_t>(c.pos() - b);
-                        c.setDepth(3);   // the members of a controller
+                        c.setDepth(3);  // the members of a controller
                         bool ok = scanController(c, s);
                         c.setDepth(1);
                         if (!ok) return false;
@@ -734,7 +782,7 @@ void trimParsed(Loaded& l, size_t keep) {
         Json& c = ctrls[victim];
         auto id = c.is_object() ? c.find("libraryId") : c.end();
         bytes -= s.end - s.begin;
-        s.used = l.request;   // not considered again in this pass
+        s.used = l.request;  // not considered again in this pass
         if (!c.is_object() || (id != c.end() && !id->is_number_integer())) continue;
         s.id = id == c.end() ? Json() : *id;
         release(c);
@@ -801,7 +849,7 @@ void adoptText(Loaded& l, std::string&& text, const std::vector<std::pair<size_t
         Slot& s = l.slots[i];
         s.begin = spans[i].first;
         s.end = spans[i].second;
-        if (s.parsed) s.drivesFrom = s.drivesTo = 0;   // written out anew
+        if (s.parsed) s.drivesFrom = s.drivesTo = 0;  // written out anew
     }
 }
 
@@ -849,9 +897,9 @@ StateLock::StateLock(const std::string& path) : path_(path) {
         while (flock(l.fd, LOCK_EX | LOCK_NB) != 0) {
             if (errno == EINTR) continue;
             if (errno != EWOULDBLOCK || waited >= waitMs) {
-                error_ = errno == EWOULDBLOCK
-                             ? "timed out after " + std::to_string(waitMs / 1000) + " s waiting for the lock " + path + ".lock"
-                             : std::string("cannot lock ") + path + ".lock: " + strerror(errno);
+                error_ = errno == EWOULDBLOCK ? "timed out after " + std::to_string(waitMs / 1000) +
+                                                    " s waiting for the lock " + path + ".lock"
+                                              : std::string("cannot lock ") + path + ".lock: " + strerror(errno);
                 return;
             }
             usleep(static_cast<useconds_t>(pause) * 1000);
@@ -1090,7 +1138,7 @@ void advanceClock(Json& state, uint64_t seconds) {
         if (!ops.is_array()) continue;
         Json kept = Json::array();
         bool membersChanged = false;
-        bool configShrank = false;   // a completion took drives or a virtual drive out of it
+        bool configShrank = false;  // a completion took drives or a virtual drive out of it
         for (Json& op : ops) {
             if (op.value("paused", false)) {
                 // A paused operation does not advance.
@@ -1111,7 +1159,9 @@ void advanceClock(Json& state, uint64_t seconds) {
                 bool applies = kind == "rebuild" ? d && d->value("state", 0) == simpd::kRebuild
                                                  : simpd::finishCopyback(ctrl, op);
                 if (!applies) {
-                    if (d) simpd::driveOperationEvent(state, ctrl, *d, kind == "rebuild" ? "Rebuild aborted" : "Copyback aborted");
+                    if (d)
+                        simpd::driveOperationEvent(state, ctrl, *d,
+                                                   kind == "rebuild" ? "Rebuild aborted" : "Copyback aborted");
                     continue;
                 }
                 (*d)["state"] = simpd::kOnline;

@@ -105,11 +105,11 @@ std::string statePath();
 // Options of a generated system (quarnsim init).
 struct SystemSpec {
     int controllers = 1;
-    int enclosures = 2;        // per controller (the default system has 1)
-    int drives = 8;            // per controller, spread over the enclosures
-    int directDrives = 1;      // of those, drives outside any enclosure
-    std::string kinds = "mix"; // mix | sas-hdd | sas-ssd | sata-hdd | sata-ssd
-    uint64_t sizeBlocks = 0;   // 0: a size per drive model
+    int enclosures = 2;         // per controller (the default system has 1)
+    int drives = 8;             // per controller, spread over the enclosures
+    int directDrives = 1;       // of those, drives outside any enclosure
+    std::string kinds = "mix";  // mix | sas-hdd | sas-ssd | sata-hdd | sata-ssd
+    uint64_t sizeBlocks = 0;    // 0: a size per drive model
 };
 
 // The built-in default system (the state a missing file is created from).
@@ -144,7 +144,7 @@ private:
     std::string path_;
     std::string error_;
     bool held_ = false;
-    bool readOnly_ = false;   // no lock could be made: reads only
+    bool readOnly_ = false;  // no lock could be made: reads only
 };
 
 // One library request's hold on the state of statePath(): the lock is held

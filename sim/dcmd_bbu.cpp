@@ -61,7 +61,7 @@ uint32_t fwTime(uint64_t clock) { return clock > kFwEpoch ? static_cast<uint32_t
 
 int getStatus(sim::Request& rq) {
     const sim::Json* bp = battery(rq);
-    if (!bp) {   // no battery: type 0, or the controller's refusal
+    if (!bp) {  // no battery: type 0, or the controller's refusal
         const sim::Json b = rq.controller().value("battery", sim::Json::object());
         return b.is_object() ? num<int>(b, "absentStatus", sim::kStOk) : sim::kStOk;
     }
@@ -189,8 +189,11 @@ int startLearn(sim::Request& rq) {
     if (learnActive(rq)) return kStResourceBusy;
     sim::Json& ops = rq.controller()["backgroundOps"];
     if (!ops.is_array()) ops = sim::Json::array();
-    ops.push_back({{"kind", "learn"}, {"target", 0}, {"startedAt", rq.now()},
-                   {"durationSec", num<uint64_t>(b, "learnDurationSec", 4 * 3600)}, {"paused", false}});
+    ops.push_back({{"kind", "learn"},
+                   {"target", 0},
+                   {"startedAt", rq.now()},
+                   {"durationSec", num<uint64_t>(b, "learnDurationSec", 4 * 3600)},
+                   {"paused", false}});
     sim::addEvent(rq.controller(), rq.now(), 0x00A2, 0, kBatteryLocale, "Battery relearn started");
     rq.markDirty();
     return sim::kStOk;

@@ -41,7 +41,8 @@ const sim::Json* findArray(const sim::Json& config, uint16_t ref) {
 uint64_t userSize(uint8_t level, uint8_t n, uint64_t perDrive) {
     switch (level) {
     case 0: return n * perDrive;
-    case 1: case 17: return n * perDrive / 2;
+    case 1:
+    case 17: return n * perDrive / 2;
     case 5: return n > 1 ? (n - 1) * perDrive : 0;
     case 6: return n > 2 ? (n - 2) * perDrive : 0;
     default: return 0;
@@ -204,7 +205,7 @@ std::vector<uint8_t> configRecord(sim::Json& controller, const sim::Json& config
 
 namespace {
 
-constexpr int kStTooManyLds = 0x1A;   // the controller holds its maximum of virtual drives
+constexpr int kStTooManyLds = 0x1A;  // the controller holds its maximum of virtual drives
 
 // A record answer: as much as the caller's buffer holds (two-call reads).
 int answerRecord(sim::Request& rq, const std::vector<uint8_t>& rec) {
@@ -221,8 +222,7 @@ int getConfig(sim::Request& rq) {
 
 sim::Json& foreignList(sim::Request& rq) {
     sim::Json& c = rq.controller();
-    if (!c.contains("foreignConfigs") || !c["foreignConfigs"].is_array())
-        c["foreignConfigs"] = sim::Json::array();
+    if (!c.contains("foreignConfigs") || !c["foreignConfigs"].is_array()) c["foreignConfigs"] = sim::Json::array();
     return c["foreignConfigs"];
 }
 
@@ -329,7 +329,8 @@ std::vector<sim::Json> foreignConfigs(sim::Request& rq, uint8_t index, bool plac
 // Index 255: every foreign configuration merged into one.
 sim::Json merged(const std::vector<sim::Json>& configs) {
     if (configs.size() == 1) return configs[0];
-    sim::Json all = {{"arrays", sim::Json::array()}, {"virtualDrives", sim::Json::array()},
+    sim::Json all = {{"arrays", sim::Json::array()},
+                     {"virtualDrives", sim::Json::array()},
                      {"spares", sim::Json::array()}};
     for (const auto& cfg : configs)
         for (const char* k : {"arrays", "virtualDrives", "spares"})
@@ -360,9 +361,15 @@ void importOne(sim::Request& rq, const sim::Json& fc) {
     }
     for (const auto& a : simcfg::arr(fc, "arrays"))
         for (const auto& id : simcfg::arr(a, "drives"))
-            if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) { (*d)["state"] = 24; (*d)["foreign"] = false; }
+            if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) {
+                (*d)["state"] = 24;
+                (*d)["foreign"] = false;
+            }
     for (const auto& s : simcfg::arr(fc, "spares"))
-        if (sim::Json* d = sim::findDrive(c, s.value("deviceId", 0xFFFF))) { (*d)["state"] = 2; (*d)["foreign"] = false; }
+        if (sim::Json* d = sim::findDrive(c, s.value("deviceId", 0xFFFF))) {
+            (*d)["state"] = 2;
+            (*d)["foreign"] = false;
+        }
 }
 
 void forgetDrives(sim::Request& rq, const sim::Json& f) {
@@ -405,8 +412,7 @@ int clearForeign(sim::Request& rq) {
     if (index >= list.size()) return sim::kStInvalidParameter;
     forgetDrives(rq, list[index]);
     list.erase(list.begin() + index);
-    sim::logEvent(rq.system(), rq.controller(), 0x005C, sim::kEvInfo, sim::kLocConfig,
-                  "Foreign configuration cleared");
+    sim::logEvent(rq.system(), rq.controller(), 0x005C, sim::kEvInfo, sim::kLocConfig, "Foreign configuration cleared");
     rq.markDirty();
     return sim::kStOk;
 }

@@ -27,13 +27,13 @@ struct Span {
 };
 
 struct Vd {
-    sim::Json json;         // the virtual drive's own entry
+    sim::Json json;  // the virtual drive's own entry
     uint8_t targetId;
     uint16_t sequence;
     uint8_t level;
     uint8_t drivesPerSpan;
     std::vector<Span> spans;
-    uint64_t size;          // user blocks
+    uint64_t size;  // user blocks
 };
 
 // The array under `key` of an object, or an empty one; a reference, never a copy.

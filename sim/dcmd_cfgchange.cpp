@@ -167,7 +167,9 @@ int addConfig(sim::Request& rq) {
         sim::Json to = sim::Json::array();
         for (unsigned k = 0; k < rq.get8(at + 7) && k < 16; ++k) to.push_back(rq.get16(at + 8 + 2 * k));
         uint8_t flags = rq.get8(at + 4);
-        spares.push_back({id, sim::Json{{"deviceId", id}, {"dedicatedTo", to}, {"revertible", (flags & 2) != 0},
+        spares.push_back({id, sim::Json{{"deviceId", id},
+                                        {"dedicatedTo", to},
+                                        {"revertible", (flags & 2) != 0},
                                         {"affinity", (flags & 4) != 0}}});
     }
 
@@ -297,8 +299,8 @@ int makeHotSpare(sim::Request& rq) {
         to.push_back(ref);
     }
     (*d)["state"] = 2;
-    cfg["spares"].push_back(
-        sim::Json{{"deviceId", id}, {"dedicatedTo", to}, {"revertible", (flags & 2) != 0}, {"affinity", (flags & 4) != 0}});
+    cfg["spares"].push_back(sim::Json{
+        {"deviceId", id}, {"dedicatedTo", to}, {"revertible", (flags & 2) != 0}, {"affinity", (flags & 4) != 0}});
     event(rq, "Hot spare created", sim::Json{{"deviceId", id}});
     rq.markDirty();
     return sim::kStOk;
@@ -315,7 +317,7 @@ int spinUp(sim::Request& rq) {
         if (polls > 0) {
             c[key] = polls - 1;
             rq.markDirty();
-            rq.put32(4, 0);   // none spun up yet
+            rq.put32(4, 0);  // none spun up yet
             return std::string(key) == "spinUpBusyPolls" ? kStSpinUpBusy : kStSpinUpOther;
         }
     }

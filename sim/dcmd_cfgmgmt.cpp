@@ -39,7 +39,8 @@ int clearConfig(sim::Request& rq) {
             if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) (*d)["state"] = 0;
     for (const auto& s : simcfg::arr(config, "spares"))
         if (sim::Json* d = sim::findDrive(c, s.value("deviceId", 0xFFFF))) (*d)["state"] = 0;
-    c["config"] = sim::Json{{"arrays", sim::Json::array()}, {"virtualDrives", sim::Json::array()},
+    c["config"] = sim::Json{{"arrays", sim::Json::array()},
+                            {"virtualDrives", sim::Json::array()},
                             {"spares", sim::Json::array()}};
     sim::logEvent(rq.system(), c, 0x0051, sim::kEvInfo, sim::kLocConfig, "Configuration cleared");
     rq.markDirty();
@@ -102,8 +103,11 @@ int startReconstruction(sim::Request& rq) {
         if (std::find(named.begin(), named.end(), id) != named.end()) return sim::kStInvalidParameter;
         named.push_back(id);
     }
-    sim::Json op = {{"kind", "reconstruct"}, {"target", target}, {"startedAt", rq.now()},
-                    {"durationSec", c.value("reconstructSeconds", 3600)}, {"paused", false}};
+    sim::Json op = {{"kind", "reconstruct"},
+                    {"target", target},
+                    {"startedAt", rq.now()},
+                    {"durationSec", c.value("reconstructSeconds", 3600)},
+                    {"paused", false}};
     bool expansion = mode == 0 && extra != 0;
     if (expansion) {
         // Grows the virtual drive into the free space after it on its arrays, by `extra` percent.
@@ -162,7 +166,8 @@ int startReconstruction(sim::Request& rq) {
         auto capacity = [per](int lv, size_t n) -> uint64_t {
             switch (lv) {
             case 0: return n * per;
-            case 1: case 17: return n * per / 2;
+            case 1:
+            case 17: return n * per / 2;
             case 5: return (n - 1) * per;
             case 6: return (n - 2) * per;
             default: return 0;

@@ -73,8 +73,8 @@ int getCtrlInfo(sim::Request& rq) {
     rq.put16(2, pci.value("deviceId", 0));
     rq.put16(4, pci.value("subVendorId", 0));
     rq.put16(6, pci.value("subDeviceId", 0));
-    rq.put8(32, 0x02);                                   // PCI Express host interface
-    rq.put8(104, 0x0E | 0x10);                           // SAS 3G/6G, SATA 1.5G/3G devices
+    rq.put8(32, 0x02);          // PCI Express host interface
+    rq.put8(104, 0x0E | 0x10);  // SAS 3G/6G, SATA 1.5G/3G devices
     rq.put8(111, info.value("backEndPorts", 8));
 
     unsigned n = 0;
@@ -104,13 +104,14 @@ int getCtrlInfo(sim::Request& rq) {
         levels |= level == 0 ? 0x01 : level == 1 ? 0x02 : level == 5 ? 0x04 : level == 6 ? 0x10 : 0;
     }
     bool spanning = info.value("spanning", false);
-    if (spanning) levels |= static_cast<uint8_t>(((levels & 0x02) ? 0x20 : 0) | ((levels & 0x04) ? 0x40 : 0) |
-                                                 ((levels & 0x10) ? 0x80 : 0));
+    if (spanning)
+        levels |= static_cast<uint8_t>(((levels & 0x02) ? 0x20 : 0) | ((levels & 0x04) ? 0x40 : 0) |
+                                       ((levels & 0x10) ? 0x80 : 0));
     rq.put8(1500, levels);
     rq.put8(1505, static_cast<uint8_t>((spanning ? 0x01 : 0) | flag(info, "revertibleHotSpares", true, 2)));
-    rq.put8(1506, static_cast<uint8_t>(flag(info, "foreignImportAll", true, 4) |
-                                       flag(info, "sasConnectorInfo", false, 5) |
-                                       flag(info, "allowedOpsQuery", false, 6)));
+    rq.put8(1506,
+            static_cast<uint8_t>(flag(info, "foreignImportAll", true, 4) | flag(info, "sasConnectorInfo", false, 5) |
+                                 flag(info, "allowedOpsQuery", false, 6)));
     rq.put8(1507, static_cast<uint8_t>(flag(info, "driveSecurity", true, 2) | flag(info, "morePhys", false, 3) |
                                        flag(info, "expansionWithoutDrives", false, 4)));
     rq.put8(1507, static_cast<uint8_t>(rq.get8(1507) | flag(info, "externalKeyMgmt", false, 5)));
@@ -124,8 +125,8 @@ int getCtrlInfo(sim::Request& rq) {
     rq.put8(1513, info.value("maxStripCode", 11));
     rq.put8(1517, static_cast<uint8_t>(flag(info, "spinDown", true, 0) | flag(info, "spinUpBeforeConfig", false, 1) |
                                        flag(info, "pdTemperature", true, 3)));
-    rq.put8(1520, static_cast<uint8_t>(flag(info, "hddSasSataMix", false, 3) |
-                                       flag(info, "ssdSasSataMix", false, 5) | flag(info, "ssdHddMix", false, 6)));
+    rq.put8(1520, static_cast<uint8_t>(flag(info, "hddSasSataMix", false, 3) | flag(info, "ssdSasSataMix", false, 5) |
+                                       flag(info, "ssdHddMix", false, 6)));
     rq.put16(1524, info.value("eccBucketCount", 255));
     rq.put8(1528, static_cast<uint8_t>(flag(sec, "keyAssigned", false, 1) | flag(sec, "keyFailed", false, 2) |
                                        flag(sec, "rebootRequired", false, 6)));
@@ -153,12 +154,11 @@ int getCtrlInfo(sim::Request& rq) {
     rq.put16(1936, info.value("maxLumidexGB", 512));
     unsigned cacheDrives = 0;
     const sim::Json config = c.value("config", sim::Json::object());
-    for (const auto& v : simcfg::arr(config, "virtualDrives"))
-        cacheDrives += v.value("lumidex", false) ? 1 : 0;
+    for (const auto& v : simcfg::arr(config, "virtualDrives")) cacheDrives += v.value("lumidex", false) ? 1 : 0;
     rq.put16(1938, info.value("lumidexGB", cacheDrives));
     rq.put8(1510, static_cast<uint8_t>(flag(info, "lumidexManualAssociation", false, 0)));
-    rq.put8(1956, static_cast<uint8_t>(flag(info, "protectionInformation", false, 0) |
-                                       flag(info, "suspendResume", true, 7)));
+    rq.put8(1956,
+            static_cast<uint8_t>(flag(info, "protectionInformation", false, 0) | flag(info, "suspendResume", true, 7)));
     rq.put8(1957, static_cast<uint8_t>(flag(info, "emergencySpareInfo", true, 0) |
                                        flag(info, "realTimeScheduling", true, 7)));
     rq.put8(1957, static_cast<uint8_t>(rq.get8(1957) | flag(info, "perfTuning", true, 5) |

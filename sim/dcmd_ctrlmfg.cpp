@@ -50,7 +50,7 @@ int getFirmwareKeys(sim::Request& rq) {
     for (const auto& k : keys) {
         if (!k.is_string()) continue;
         std::string t = k.get<std::string>();
-        if (at + t.size() + 1 >= rq.length()) break;   // room for the ending empty text
+        if (at + t.size() + 1 >= rq.length()) break;  // room for the ending empty text
         rq.putBytes(at, t.data(), t.size());
         at += t.size() + 1;
     }

@@ -17,7 +17,7 @@ struct Field {
     uint16_t offset;
     Kind kind;
     uint8_t bit;
-    int def;   // value of a missing key (for kBool / kNotBool: 1 = true)
+    int def;  // value of a missing key (for kBool / kNotBool: 1 = true)
 };
 
 const Field kFields[] = {
@@ -100,16 +100,16 @@ void encodeProperties(const sim::Json& props, uint8_t* out) {
     for (const Field& f : kFields) {
         int v = fieldValue(props, f);
         switch (f.kind) {
-            case kU8: out[f.offset] = static_cast<uint8_t>(v); break;
-            case kU16:
-                out[f.offset] = static_cast<uint8_t>(v);
-                out[f.offset + 1] = static_cast<uint8_t>(v >> 8);
-                break;
-            case kBit:
-                if (v & 1) out[f.offset] |= static_cast<uint8_t>(1u << f.bit);
-                break;
-            case kBool: out[f.offset] = v ? 1 : 0; break;
-            case kNotBool: out[f.offset] = v ? 0 : 1; break;
+        case kU8: out[f.offset] = static_cast<uint8_t>(v); break;
+        case kU16:
+            out[f.offset] = static_cast<uint8_t>(v);
+            out[f.offset + 1] = static_cast<uint8_t>(v >> 8);
+            break;
+        case kBit:
+            if (v & 1) out[f.offset] |= static_cast<uint8_t>(1u << f.bit);
+            break;
+        case kBool: out[f.offset] = v ? 1 : 0; break;
+        case kNotBool: out[f.offset] = v ? 0 : 1; break;
         }
     }
     auto tuning = props.find("perfTuning");
@@ -124,11 +124,11 @@ void decodeProperties(const uint8_t* in, sim::Json& props) {
     if (!props.is_object()) props = sim::Json::object();
     for (const Field& f : kFields) {
         switch (f.kind) {
-            case kU8: props[f.key] = in[f.offset]; break;
-            case kU16: props[f.key] = in[f.offset] | (in[f.offset + 1] << 8); break;
-            case kBit: props[f.key] = (in[f.offset] >> f.bit) & 1; break;
-            case kBool: props[f.key] = in[f.offset] != 0; break;
-            case kNotBool: props[f.key] = in[f.offset] == 0; break;
+        case kU8: props[f.key] = in[f.offset]; break;
+        case kU16: props[f.key] = in[f.offset] | (in[f.offset + 1] << 8); break;
+        case kBit: props[f.key] = (in[f.offset] >> f.bit) & 1; break;
+        case kBool: props[f.key] = in[f.offset] != 0; break;
+        case kNotBool: props[f.key] = in[f.offset] == 0; break;
         }
     }
     sim::Json tuning = sim::Json::array();
@@ -175,23 +175,21 @@ bool changedRange(const uint8_t* now, const uint8_t* in, unsigned off, unsigned 
 uint16_t u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 // Advances the record's sequence word after a change of the record.
-void advanceSequence(sim::Json& props, uint16_t current) {
-    props["sequence"] = static_cast<uint16_t>(current + 1);
-}
+void advanceSequence(sim::Json& props, uint16_t current) { props["sequence"] = static_cast<uint16_t>(current + 1); }
 
 // Firmware checks of a properties write against the current record: values out of
 // range are bad parameters; changing a feature the controller lacks is refused.
 int checkProperties(const sim::Json& c, const uint8_t* now, const uint8_t* in) {
     for (unsigned off = 8; off <= 12; ++off)
-        if (in[off] > 100) return sim::kStInvalidParameter;   // rates, percent
+        if (in[off] > 100) return sim::kStInvalidParameter;  // rates, percent
     if (in[17] > 2 || in[30] > 3) return sim::kStInvalidParameter;
     for (unsigned off : {31u, 36u, 37u})
-        if (in[off] > 100) return sim::kStInvalidParameter;   // snapshot and view space, percent
+        if (in[off] > 100) return sim::kStInvalidParameter;  // snapshot and view space, percent
     if ((in[47] & 3) > 1) return sim::kStInvalidParameter;   // performance modes 0 and 1
     if (changedRange(now, in, 38, 2) && (u16(in + 38) < 30 || u16(in + 38) > 1440))
-        return sim::kStInvalidParameter;                        // spin-down time, minutes
+        return sim::kStInvalidParameter;  // spin-down time, minutes
     if (changedRange(now, in, 42, 2) && u16(in + 42) >= 1440)
-        return sim::kStInvalidParameter;                        // start time, minutes after midnight
+        return sim::kStInvalidParameter;  // start time, minutes after midnight
 
     if ((changed(now, in, 32, 0x80) || changed(now, in, 33, 0x10) || changedRange(now, in, 38, 2)) &&
         !supported(c, kSpinDown))

@@ -42,8 +42,10 @@ int controlDpm(sim::Request& rq) {
         uint32_t mask = rq.mbox[1];
         if (mask == 0 || (mask & ~kDpmClearMask)) return sim::kStInvalidParameter;
         c["dpm"]["clearedMask"] = mask;
-        static const struct { uint32_t bit; const char* key; } kParts[] = {
-            {2, "longest"}, {4, "histogram"}, {8, "averages"}, {16, "extended"}};
+        static const struct {
+            uint32_t bit;
+            const char* key;
+        } kParts[] = {{2, "longest"}, {4, "histogram"}, {8, "averages"}, {16, "extended"}};
         for (sim::Json& drive : c["drives"])
             for (const auto& part : kParts)
                 if (mask & part.bit) drive["dpm"][part.key] = part.bit <= 4 ? sim::Json::array() : sim::Json::object();
@@ -72,11 +74,19 @@ Json part(const Json& drive, const char* key, const Json& defaults) {
 
 void summary(sim::Request& rq, const Json& d) {
     uint32_t id = d.value("deviceId", 0u);
-    Json avg = part(d, "averages", {{"iops", 100 + id}, {"rateKBs", 2048 * (id + 1)}, {"responseUnits", 5 * (id + 1)},
-                                    {"queueDepth", id % 4 + 1}});
-    Json ext = part(d, "extended", {{"readSectors", 1000 * id + 1}, {"writeSectors", 500 * id}, {"fuaSectors", 7},
-                                    {"readCommands", 10 * id}, {"writeCommands", 5 * id}, {"fuaCommands", 1},
-                                    {"flushCommands", 2}});
+    Json avg = part(d, "averages",
+                    {{"iops", 100 + id},
+                     {"rateKBs", 2048 * (id + 1)},
+                     {"responseUnits", 5 * (id + 1)},
+                     {"queueDepth", id % 4 + 1}});
+    Json ext = part(d, "extended",
+                    {{"readSectors", 1000 * id + 1},
+                     {"writeSectors", 500 * id},
+                     {"fuaSectors", 7},
+                     {"readCommands", 10 * id},
+                     {"writeCommands", 5 * id},
+                     {"fuaCommands", 1},
+                     {"flushCommands", 2}});
     rq.put32(0, avg.value("iops", 0u));
     rq.put32(4, avg.value("rateKBs", 0u));
     rq.put32(8, avg.value("responseUnits", 0u));

@@ -16,7 +16,7 @@ constexpr size_t kEventRecord = 256;
 constexpr size_t kTermHeader = 8;
 constexpr uint32_t kCaptureBlock = 0x8000;
 constexpr int kStCaptureEmpty = 0x03;
-constexpr int kStCaptureRunning = 97;   // stop the capture before reading it
+constexpr int kStCaptureRunning = 97;  // stop the capture before reading it
 
 Json& eventState(Json& c) {
     Json& ev = c["events"];
@@ -121,9 +121,16 @@ Json& capture(Json& c) {
 int captureControl(sim::Request& rq) {
     Json& cap = capture(rq.controller());
     switch (rq.mbox[0]) {
-    case 0: cap["enabled"] = false; cap["running"] = false; break;
+    case 0:
+        cap["enabled"] = false;
+        cap["running"] = false;
+        break;
     case 1: cap["running"] = false; break;
-    case 2: cap["enabled"] = true; cap["running"] = true; cap["value"] = rq.mbox[1]; break;
+    case 2:
+        cap["enabled"] = true;
+        cap["running"] = true;
+        cap["value"] = rq.mbox[1];
+        break;
     case 3: cap["mode"] = rq.mbox[1] & 0xFF; break;
     case 4:
     case 5: {

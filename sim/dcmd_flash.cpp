@@ -106,8 +106,7 @@ int flashDownload(sim::Request& rq) {
     if (!flash.value("open", false)) return sim::kStInvalidCmd;
     uint64_t received = flash.value("received", uint64_t(0));
     uint64_t size = flash.value("size", uint64_t(0));
-    if (rq.mbox[0] != received || rq.length() == 0 || received + rq.length() > size)
-        return sim::kStInvalidParameter;
+    if (rq.mbox[0] != received || rq.length() == 0 || received + rq.length() > size) return sim::kStInvalidParameter;
     uint64_t h = std::stoull(flash.value("digest", hex64(0xCBF29CE484222325ull)), nullptr, 16);
     flash["digest"] = hex64(fnv1a(h, rq.data(), rq.length()));
     const sim::Json info = rq.controller().value("info", sim::Json::object());

@@ -30,7 +30,10 @@ int getLdList(sim::Request& rq) {
 }
 
 // Running operations of a virtual drive: bit and progress offset of each kind.
-struct OpSlot { const char* kind; int bit; };
+struct OpSlot {
+    const char* kind;
+    int bit;
+};
 const OpSlot kSlots[] = {{"cc", 0}, {"bgi", 1}, {"init", 2}, {"reconstruct", 3}};
 
 int getLdInfo(sim::Request& rq) {
@@ -70,8 +73,12 @@ int getLdProgress(sim::Request& rq) {
     for (const auto& op : rq.controller().value("backgroundOps", sim::Json::array())) {
         if (op.value("target", -1) != target) continue;
         std::string kind = op.value("kind", "");
-        int bit = kind == "cc" ? 0 : kind == "bgi" ? 1 : kind == "init" ? 2
-                : kind == "reconstruct" ? 3 : kind == "vdErase" ? 4 : -1;
+        int bit = kind == "cc"            ? 0
+                  : kind == "bgi"         ? 1
+                  : kind == "init"        ? 2
+                  : kind == "reconstruct" ? 3
+                  : kind == "vdErase"     ? 4
+                                          : -1;
         if (bit < 0) continue;
         uint16_t progress = sim::operationProgress(op, rq.now());
         if (progress == 0xFFFF) continue;
@@ -91,21 +98,21 @@ int getLdAllowedOps(sim::Request& rq) {
     for (const simcfg::Vd& vd : localVds(rq)) {
         if (vd.targetId != target) continue;
         uint32_t ops = 0;
-        if (vd.level != 0) ops |= 1u << 2;   // consistency check may start
-        ops |= 1u << 4;                      // expansion
+        if (vd.level != 0) ops |= 1u << 2;  // consistency check may start
+        ops |= 1u << 4;                     // expansion
         if (simsec::canMakeSecure(rq.controller(), vd.json)) ops |= 1u << 6;
         bool erasing = false;
         for (const auto& op : rq.controller().value("backgroundOps", sim::Json::array()))
             erasing |= op.value("kind", "") == "vdErase" && op.value("target", -1) == target;
-        if (erasing) ops |= 1u << 22;        // secure erase may stop
-        else if (vd.json.value("encryption", 0) == 0) ops |= 1u << 21;   // secure erase may start
-        if (simsnap::snapshotEnabled(vd.json)) ops |= 1u << 8;   // snapshots may be disabled
+        if (erasing) ops |= 1u << 22;                                   // secure erase may stop
+        else if (vd.json.value("encryption", 0) == 0) ops |= 1u << 21;  // secure erase may start
+        if (simsnap::snapshotEnabled(vd.json)) ops |= 1u << 8;          // snapshots may be disabled
         for (const auto& op : rq.controller().value("backgroundOps", sim::Json::array())) {
             std::string kind = op.value("kind", "");
             if (op.value("target", -1) != target || (kind != "cc" && kind != "bgi")) continue;
-            ops |= op.value("paused", false) ? 1u << 18 : 1u << 17;   // resume / suspend
+            ops |= op.value("paused", false) ? 1u << 18 : 1u << 17;  // resume / suspend
         }
-        if (vd.json.contains("mirror")) ops |= 1u << 16;   // has a split mirror
+        if (vd.json.contains("mirror")) ops |= 1u << 16;  // has a split mirror
         // A running reconstruction may be suspended, a suspended one resumed.
         for (const auto& op : rq.controller().value("backgroundOps", sim::Json::array()))
             if (op.value("kind", "") == "reconstruct" && op.value("target", -1) == target &&

@@ -37,8 +37,8 @@ long findOp(sim::Json& c, uint8_t target, std::initializer_list<const char*> kin
 }
 
 void startOp(sim::Request& rq, const char* kind, uint8_t target, uint64_t duration, bool full) {
-    sim::Json op = {{"kind", kind}, {"target", target}, {"startedAt", rq.now()}, {"durationSec", duration},
-                    {"paused", false}};
+    sim::Json op = {
+        {"kind", kind}, {"target", target}, {"startedAt", rq.now()}, {"durationSec", duration}, {"paused", false}};
     if (full) op["full"] = true;
     ops(rq.controller()).push_back(op);
 }
@@ -117,8 +117,7 @@ int suspendResume(sim::Request& rq) {
     sim::Json& op = ops(c)[static_cast<size_t>(at)];
     if (op.value("paused", false) == (resume == 0)) return sim::kStWrongState;
     op["paused"] = resume == 0;
-    simld::event(rq, target, resume ? 0x0066 : 0x0065,
-                 op.value("kind", "") + (resume ? " resumed" : " suspended"));
+    simld::event(rq, target, resume ? 0x0066 : 0x0065, op.value("kind", "") + (resume ? " resumed" : " suspended"));
     rq.markDirty();
     return sim::kStOk;
 }

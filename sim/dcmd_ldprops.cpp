@@ -49,7 +49,7 @@ int setProperties(sim::Request& rq) {
     uint8_t bgi = rq.get8(24), power = rq.get8(26);
     if ((access != 0 && access != 2 && access != 3) || diskCache > 2 || bgi > 1 || !validPower(power))
         return sim::kStInvalidParameter;
-    uint8_t snapshotFlags = rq.get8(25);   // automatic snapshots, keep the oldest
+    uint8_t snapshotFlags = rq.get8(25);  // automatic snapshots, keep the oldest
     if ((snapshotFlags & 3) && !vd->contains("snapshot")) return sim::kStWrongState;
     std::string name = rq.getText(4, 16);
     if (name.size() > 15) name.resize(15);

@@ -58,8 +58,7 @@ int listDevices(sim::Request& rq, bool jbodOnly) {
     };
     if (!jbodOnly)
         for (const auto& e : enclosures(c))
-            entry(u16(e, "deviceId", 0xFFFF), u16(e, "deviceId", 0xFFFF), e.value("index", 0), 0xFF,
-                  kTypeEnclosure);
+            entry(u16(e, "deviceId", 0xFFFF), u16(e, "deviceId", 0xFFFF), e.value("index", 0), 0xFF, kTypeEnclosure);
     for (const auto& d : drives(c)) {
         if (jbodOnly && d.value("state", 0) != 64) continue;
         entry(u16(d, "deviceId", 0xFFFF), u16(d, "enclosureId", 0xFFFF), d.value("enclosureIndex", 0),
@@ -75,8 +74,8 @@ int getPdList(sim::Request& rq) {
     return listDevices(rq, rq.opcode() == 0x02010100 && rq.mboxByte(0) == 5);
 }
 
-void putInquiry(sim::Request& rq, size_t at, uint8_t type, const std::string& vendor,
-                const std::string& product, const std::string& revision, const std::string& serial) {
+void putInquiry(sim::Request& rq, size_t at, uint8_t type, const std::string& vendor, const std::string& product,
+                const std::string& revision, const std::string& serial) {
     rq.put8(at + 0, type);
     rq.put8(at + 2, 6);
     rq.put8(at + 3, 0x12);
@@ -87,9 +86,7 @@ void putInquiry(sim::Request& rq, size_t at, uint8_t type, const std::string& ve
     rq.putPadded(at + 36, 20, serial);
 }
 
-uint64_t hexValue(const std::string& s) {
-    return strtoull(s.c_str(), nullptr, 16);
-}
+uint64_t hexValue(const std::string& s) { return strtoull(s.c_str(), nullptr, 16); }
 
 // Device identification page in two 64-byte parts at 100 and 294: an NAA
 // designator (the world wide name at page bytes 8 to 15), and for SAS drives a
@@ -127,8 +124,8 @@ void enclosureInfo(sim::Request& rq, const sim::Json& e) {
     uint16_t id = u16(e, "deviceId", 0xFFFF);
     rq.put16(0, id);
     rq.put16(2, 1);
-    putInquiry(rq, 4, kTypeEnclosure, e.value("vendor", ""), e.value("product", ""),
-               e.value("revision", ""), e.value("serial", ""));
+    putInquiry(rq, 4, kTypeEnclosure, e.value("vendor", ""), e.value("product", ""), e.value("revision", ""),
+               e.value("serial", ""));
     rq.put8(165, kTypeEnclosure);
     int port = e.value("port", 0);
     rq.put8(166, port < 8 ? static_cast<uint8_t>(1u << port) : 0);
@@ -199,7 +196,7 @@ void driveInfo(sim::Request& rq, const sim::Json& d) {
                    (sec.value("secured", false) ? 0x04 : 0) | (sec.value("locked", false) ? 0x08 : 0) |
                    (sec.value("foreignKey", false) ? 0x10 : 0);
     rq.put8(368, bits);
-    if (sec.value("fdeCapable", false)) rq.put8(362, static_cast<uint8_t>(rq.get8(362) | 0x02));   // instant erase
+    if (sec.value("fdeCapable", false)) rq.put8(362, static_cast<uint8_t>(rq.get8(362) | 0x02));  // instant erase
     rq.put8(370, ssd ? 1 : 0);
     rq.put8(401, sas ? 2 : 3);
     rq.put8(402, d.value("temperature", 255));
@@ -240,8 +237,12 @@ int getPdProgress(sim::Request& rq) {
     for (const auto& op : c.value("backgroundOps", sim::Json::array())) {
         std::string kind = op.value("kind", "");
         if (op.value("target", -1) != id && !(kind == "copyback" && op.value("source", -1) == id)) continue;
-        int bit = kind == "rebuild" ? 0 : kind == "patrol" ? 1 : kind == "clear" ? 2
-                : kind == "copyback" ? 3 : kind == "erase" ? 4 : -1;
+        int bit = kind == "rebuild"    ? 0
+                  : kind == "patrol"   ? 1
+                  : kind == "clear"    ? 2
+                  : kind == "copyback" ? 3
+                  : kind == "erase"    ? 4
+                                       : -1;
         if (bit < 0) continue;
         uint16_t progress = sim::operationProgress(op, rq.now());
         if (progress == 0xFFFF) continue;
@@ -262,10 +263,10 @@ int getPdAllowedOps(sim::Request& rq) {
     if (!d) return sim::kStNoDevice;
     int state = d->value("state", 0);
     uint32_t ops = 0;
-    if (state == 0) ops |= 0x1;         // may become a hot spare or join a configuration
-    if (state == 24) ops |= 0x2;        // may go offline
-    ops |= 1u << 24;                    // secure erase may start
-    if (d->value("fwDownloadBlocked", false)) ops |= 1u << 16;   // firmware download refused
+    if (state == 0) ops |= 0x1;                                 // may become a hot spare or join a configuration
+    if (state == 24) ops |= 0x2;                                // may go offline
+    ops |= 1u << 24;                                            // secure erase may start
+    if (d->value("fwDownloadBlocked", false)) ops |= 1u << 16;  // firmware download refused
     for (const auto& op : c.value("backgroundOps", sim::Json::array()))
         if (op.value("kind", "") == "erase" && op.value("target", -1) == rq.mboxU16(0)) ops |= 1u << 25;
     rq.put32(0, ops);

@@ -22,7 +22,8 @@ sim::Json& ops(sim::Json& c) {
 sim::Json* findOp(sim::Json& c, const char* kind, uint16_t id, size_t* index = nullptr) {
     sim::Json& all = ops(c);
     for (size_t k = 0; k < all.size(); ++k)
-        if (all[k].value("kind", "") == kind && (all[k].value("target", -1) == id || all[k].value("source", -1) == id)) {
+        if (all[k].value("kind", "") == kind &&
+            (all[k].value("target", -1) == id || all[k].value("source", -1) == id)) {
             if (index) *index = k;
             return &all[k];
         }
@@ -75,8 +76,11 @@ int clear(sim::Request& rq) {
     if (rq.opcode() == 0x02050100) {
         int state = d->value("state", 0);
         if (op || (state != simpd::kUnconfiguredGood && state != simpd::kUnconfiguredBad)) return sim::kStWrongState;
-        ops(c).push_back(sim::Json{{"kind", "clear"}, {"target", id}, {"startedAt", rq.now()},
-                                   {"durationSec", c.value("clearSeconds", kDefaultClearSeconds)}, {"paused", false}});
+        ops(c).push_back(sim::Json{{"kind", "clear"},
+                                   {"target", id},
+                                   {"startedAt", rq.now()},
+                                   {"durationSec", c.value("clearSeconds", kDefaultClearSeconds)},
+                                   {"paused", false}});
         opEvent(rq, *d, "Clear started");
     } else {
         if (!op) return sim::kStWrongState;
@@ -108,9 +112,13 @@ int copyback(sim::Request& rq) {
     if (source->value("sequence", 1) != static_cast<int>(rq.mbox[1] >> 16)) return 0x04;
     uint16_t sourceId = static_cast<uint16_t>(source->value("deviceId", 0xFFFF));
     if (source->value("state", 0) != simpd::kOnline || !simpd::arrayOf(c, sourceId) ||
-        d->value("state", 0) != simpd::kUnconfiguredGood || findOp(c, "copyback", id) || findOp(c, "copyback", sourceId))
+        d->value("state", 0) != simpd::kUnconfiguredGood || findOp(c, "copyback", id) ||
+        findOp(c, "copyback", sourceId))
         return sim::kStWrongState;
-    ops(c).push_back(sim::Json{{"kind", "copyback"}, {"target", id}, {"source", sourceId}, {"startedAt", rq.now()},
+    ops(c).push_back(sim::Json{{"kind", "copyback"},
+                               {"target", id},
+                               {"source", sourceId},
+                               {"startedAt", rq.now()},
                                {"durationSec", c.value("copybackSeconds", simpd::kDefaultRebuildSeconds)},
                                {"paused", false}});
     opEvent(rq, *d, "Copyback started");

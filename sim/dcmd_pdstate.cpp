@@ -23,7 +23,8 @@ constexpr int kStConversionLimit = 95;
 constexpr uint16_t kNoDrive = 0xFFFF;
 
 void pdEvent(sim::Request& rq, const sim::Json& drive, const std::string& text, int8_t cls = sim::kEvInfo) {
-    sim::logEvent(rq.system(), rq.controller(), kEvPdStateChange, cls, sim::kLocPd, text, sim::kArgPd, sim::pdEventArg(drive));
+    sim::logEvent(rq.system(), rq.controller(), kEvPdStateChange, cls, sim::kLocPd, text, sim::kArgPd,
+                  sim::pdEventArg(drive));
 }
 
 // The drive named by a reference word (device id, sequence number << 16).
@@ -84,8 +85,8 @@ int setPdState(sim::Request& rq) {
         c["backgroundOps"] = kept;
     }
     (*d)["state"] = to;
-    pdEvent(rq, *d, "State change on " + slotText(*d) + " from " + std::to_string(from) + " to " +
-                        std::to_string(to), to == kOffline ? sim::kEvWarning : sim::kEvInfo);
+    pdEvent(rq, *d, "State change on " + slotText(*d) + " from " + std::to_string(from) + " to " + std::to_string(to),
+            to == kOffline ? sim::kEvWarning : sim::kEvInfo);
     if (to == kOffline) replaceWithSpare(rq.system(), c, *array, *d);
     refreshVdStates(rq.system(), c);
     rq.markDirty();
@@ -212,10 +213,13 @@ void startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive, ui
     if (!controller.contains("backgroundOps") || !controller["backgroundOps"].is_array())
         controller["backgroundOps"] = sim::Json::array();
     controller["backgroundOps"].push_back(
-        sim::Json{{"kind", "rebuild"}, {"target", drive.value("deviceId", kNoDrive)}, {"startedAt", now},
-                  {"durationSec", controller.value("rebuildSeconds", kDefaultRebuildSeconds)}, {"paused", false}});
-    sim::logEvent(system, controller, 0x0064, sim::kEvInfo, sim::kLocPd, "Rebuild started on " + slotText(drive), sim::kArgPd,
-                  sim::pdEventArg(drive));
+        sim::Json{{"kind", "rebuild"},
+                  {"target", drive.value("deviceId", kNoDrive)},
+                  {"startedAt", now},
+                  {"durationSec", controller.value("rebuildSeconds", kDefaultRebuildSeconds)},
+                  {"paused", false}});
+    sim::logEvent(system, controller, 0x0064, sim::kEvInfo, sim::kLocPd, "Rebuild started on " + slotText(drive),
+                  sim::kArgPd, sim::pdEventArg(drive));
 }
 
 bool endDetachedOperations(sim::Json& system, sim::Json& controller) {
@@ -238,7 +242,7 @@ bool endDetachedOperations(sim::Json& system, sim::Json& controller) {
         return d && members.count(id) && d->value("state", 0) == state;
     };
     sim::Json kept = sim::Json::array();
-    std::vector<std::pair<int, std::string>> aborted;   // drive, operation
+    std::vector<std::pair<int, std::string>> aborted;  // drive, operation
     for (const auto& op : *all) {
         const std::string kind = op.value("kind", "");
         const int target = op.value("target", -1);
@@ -256,7 +260,8 @@ bool endDetachedOperations(sim::Json& system, sim::Json& controller) {
             // Drives held for the reconstruction are free again.
             if (!keep)
                 for (const auto& id : op.value("addDrives", sim::Json::array())) {
-                    sim::Json* d = id.is_number_integer() && !members.count(id.get<int>()) ? drive(id.get<int>()) : nullptr;
+                    sim::Json* d = id.is_number_integer() && !members.count(id.get<int>()) ? drive(id.get<int>())
+                                                                                           : nullptr;
                     if (d && d->value("state", 0) == kOnline) (*d)["state"] = kUnconfiguredGood;
                 }
         }

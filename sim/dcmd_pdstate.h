@@ -11,8 +11,17 @@
 namespace simpd {
 
 // Firmware drive states.
-enum : int { kUnconfiguredGood = 0, kUnconfiguredBad = 1, kHotSpare = 2, kOffline = 16, kFailed = 17,
-             kRebuild = 20, kOnline = 24, kCopyback = 32, kJbod = 64 };
+enum : int {
+    kUnconfiguredGood = 0,
+    kUnconfiguredBad = 1,
+    kHotSpare = 2,
+    kOffline = 16,
+    kFailed = 17,
+    kRebuild = 20,
+    kOnline = 24,
+    kCopyback = 32,
+    kJbod = 64
+};
 
 // Event of a drive state change.
 constexpr uint32_t kEvPdStateChange = 0x0072;

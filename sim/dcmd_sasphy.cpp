@@ -44,8 +44,11 @@ sim::Json defaultPhys(const sim::Json& c) {
         for (unsigned k = 0; k < kPhysPerPort; ++k) {
             unsigned phy = port * kPhysPerPort + k;
             if (phy >= kDefaultPhys) break;
-            phys[phy] = {{"sasAddress", e.value("sasAddress", uint64_t(0))}, {"phyId", k},
-                         {"deviceBits", kEdgeExpander | kSmpTarget}, {"targetBits", 0}, {"linkRate", kRate6G}};
+            phys[phy] = {{"sasAddress", e.value("sasAddress", uint64_t(0))},
+                         {"phyId", k},
+                         {"deviceBits", kEdgeExpander | kSmpTarget},
+                         {"targetBits", 0},
+                         {"linkRate", kRate6G}};
         }
     }
     for (const auto& d : c.value("drives", sim::Json::array())) {
@@ -70,8 +73,8 @@ sim::Json phyList(const sim::Json& c) {
 }
 
 sim::Json defaultConnectors() {
-    return sim::Json::array({{{"name", "Port 0 - 3"}, {"kind", 2}, {"mode", 1}},
-                             {{"name", "Port 4 - 7"}, {"kind", 2}, {"mode", 1}}});
+    return sim::Json::array(
+        {{{"name", "Port 0 - 3"}, {"kind", 2}, {"mode", 1}}, {{"name", "Port 4 - 7"}, {"kind", 2}, {"mode", 1}}});
 }
 
 sim::Json connectors(const sim::Json& c) {

@@ -1,8 +1,8 @@
 // Drive security: the controller's security key (0x01150100 create/change,
 // 0x01150500 verify, 0x01150700 confirm a change, 0x01150900 destroy; the escrow key
 // 0x01150800 is answered with the foreign configurations), key ids (0x01150200,
-// 0x01150301, 0x01150302), secure virtual drives (0x030C0000), secure erase of drives (0x020F0100/0200) and virtual drives
-// (0x03130100/0200), instant secure erase (0x020C0300) and reprovisioning (0x020C0100).
+// 0x01150301, 0x01150302), secure virtual drives (0x030C0000), secure erase of drives (0x020F0100/0200) and virtual
+// drives (0x03130100/0200), instant secure erase (0x020C0300) and reprovisioning (0x020C0100).
 //
 // State: controller["security"] = { "keyId", "keyDigest", "keyAssigned", "keyFailed",
 //   "rebootRequired", "ekms", "lockKeyBinding", "pendingDigest",
@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int kStSecureVdsPresent = 75;   // the key cannot go while secure virtual drives exist
+constexpr int kStSecureVdsPresent = 75;  // the key cannot go while secure virtual drives exist
 constexpr int kStKeyMismatch = 0x03;
 
 enum : size_t { KEY_FIELD = 0, KEY_LEN = 36, PASS_FIELD = 36, PASS_LEN = 72, ID_FIELD = 108, ID_LEN = 256 };
@@ -33,9 +33,7 @@ sim::Json& security(sim::Json& c) {
     return s;
 }
 
-bool securitySupported(const sim::Json& c) {
-    return c.value("info", sim::Json::object()).value("driveSecurity", true);
-}
+bool securitySupported(const sim::Json& c) { return c.value("info", sim::Json::object()).value("driveSecurity", true); }
 
 // Reads a text field and wipes it from the request's private data copy.
 std::string takeText(sim::Request& rq, size_t off, size_t width) {
@@ -146,8 +144,9 @@ int confirmChange(sim::Request& rq) {
 int verifyKey(sim::Request& rq) {
     sim::Json& s = security(rq.controller());
     std::string key = takeText(rq, 0, kKeyTextBlock);
-    int st = !s.value("keyAssigned", false) ? sim::kStInvalidCmd
-             : sim::keyDigest(key) == s.value("keyDigest", "") ? sim::kStOk : kStKeyMismatch;
+    int st = !s.value("keyAssigned", false)                    ? sim::kStInvalidCmd
+             : sim::keyDigest(key) == s.value("keyDigest", "") ? sim::kStOk
+                                                               : kStKeyMismatch;
     wipeString(key);
     return st;
 }
@@ -271,10 +270,15 @@ int startLdErase(sim::Request& rq) {
     uint8_t mode = rq.mboxByte(4);
     if (mode > 2) return sim::kStInvalidParameter;
     if (vd->value("encryption", 0) != 0 || runningOp(c, "vdErase", target)) return sim::kStWrongState;
-    c["backgroundOps"].push_back(sim::Json{{"kind", "vdErase"}, {"target", target}, {"startedAt", rq.now()},
-                                           {"durationSec", eraseSeconds(mode)}, {"paused", false},
-                                           {"mode", mode}, {"patternA", rq.mboxByte(5)},
-                                           {"patternB", rq.mboxByte(6)}, {"deleteVd", rq.mboxByte(7) != 0}});
+    c["backgroundOps"].push_back(sim::Json{{"kind", "vdErase"},
+                                           {"target", target},
+                                           {"startedAt", rq.now()},
+                                           {"durationSec", eraseSeconds(mode)},
+                                           {"paused", false},
+                                           {"mode", mode},
+                                           {"patternA", rq.mboxByte(5)},
+                                           {"patternB", rq.mboxByte(6)},
+                                           {"deleteVd", rq.mboxByte(7) != 0}});
     sim::logEvent(rq.system(), c, 0x00F5, sim::kEvInfo, sim::kLocLd, "Secure erase started on VD", 0,
                   sim::ldEventArg(target));
     rq.markDirty();
@@ -318,9 +322,13 @@ int startPdErase(sim::Request& rq) {
     if (d->value("state", 0) != 0 || d->value("security", sim::Json::object()).value("secured", false) ||
         runningOp(c, "erase", id))
         return sim::kStWrongState;
-    c["backgroundOps"].push_back(sim::Json{{"kind", "erase"}, {"target", id}, {"startedAt", rq.now()},
-                                           {"durationSec", eraseSeconds(mode)}, {"paused", false},
-                                           {"mode", mode}, {"patternA", rq.mboxByte(5)},
+    c["backgroundOps"].push_back(sim::Json{{"kind", "erase"},
+                                           {"target", id},
+                                           {"startedAt", rq.now()},
+                                           {"durationSec", eraseSeconds(mode)},
+                                           {"paused", false},
+                                           {"mode", mode},
+                                           {"patternA", rq.mboxByte(5)},
                                            {"patternB", rq.mboxByte(6)}});
     sim::logEvent(rq.system(), c, 0x00F7, sim::kEvInfo, sim::kLocPd, "Secure erase started on PD", sim::kArgPd,
                   sim::pdEventArg(*d));
@@ -373,7 +381,8 @@ int reprovision(sim::Request& rq) {
     const sim::Json s = d->value("security", sim::Json::object());
     if (!s.value("foreignKey", false) || !s.value("locked", false)) return sim::kStWrongState;
     unlockDrive(*d);
-    sim::logEvent(rq.system(), c, 0x00F9, sim::kEvInfo, sim::kLocPd, "Reprovisioned PD", sim::kArgPd, sim::pdEventArg(*d));
+    sim::logEvent(rq.system(), c, 0x00F9, sim::kEvInfo, sim::kLocPd, "Reprovisioned PD", sim::kArgPd,
+                  sim::pdEventArg(*d));
     rq.markDirty();
     return sim::kStOk;
 }
@@ -384,14 +393,11 @@ namespace simsec {
 
 bool secretByte(uint32_t opcode, size_t offset) {
     switch (opcode) {
-    case 0x01150100:
-        return offset - KEY_FIELD < KEY_LEN || offset - PASS_FIELD < PASS_LEN;
+    case 0x01150100: return offset - KEY_FIELD < KEY_LEN || offset - PASS_FIELD < PASS_LEN;
     case 0x01150500:
     case 0x01150700:
-    case 0x01150800:
-        return offset < kKeyTextBlock;
-    default:
-        return false;
+    case 0x01150800: return offset < kKeyTextBlock;
+    default: return false;
     }
 }
 

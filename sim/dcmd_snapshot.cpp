@@ -25,37 +25,32 @@ const size_t kInfoHeader = 56, kSnapEntry = 88, kViewEntry = 144, kBlock = 72;
 
 Json* vdEntry(Request& rq, uint8_t target) { return sim::findVirtualDrive(rq.controller(), target); }
 
-Json& views(Request& rq)
-{
+Json& views(Request& rq) {
     Json& c = rq.controller();
     if (!c.contains("snapshotViews") || !c["snapshotViews"].is_array()) c["snapshotViews"] = Json::array();
     return c["snapshotViews"];
 }
 
-Json timeNow(Request& rq)
-{
+Json timeNow(Request& rq) {
     time_t t = static_cast<time_t>(rq.now());
     struct tm tm;
     gmtime_r(&t, &tm);
     return Json::array({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec});
 }
 
-Json timeAt(const Request& rq, size_t off)
-{
-    return Json::array({rq.get16(off), rq.get8(off + 2), rq.get8(off + 3), rq.get8(off + 4), rq.get8(off + 5),
-                        rq.get8(off + 6)});
+Json timeAt(const Request& rq, size_t off) {
+    return Json::array(
+        {rq.get16(off), rq.get8(off + 2), rq.get8(off + 3), rq.get8(off + 4), rq.get8(off + 5), rq.get8(off + 6)});
 }
 
-void putTime(Request& rq, size_t off, const Json& t)
-{
+void putTime(Request& rq, size_t off, const Json& t) {
     if (!t.is_array() || t.size() != 6) return;
     rq.put16(off, t[0].get<uint16_t>());
     for (int i = 1; i < 6; ++i) rq.put8(off + 1 + i, t[i].get<uint8_t>());
 }
 
 // The view entry layout of the information record, the view list and the view record.
-void putView(Request& rq, size_t at, const Json& v)
-{
+void putView(Request& rq, size_t at, const Json& v) {
     putTime(rq, at + 4, v["time"]);
     rq.putText(at + 12, 16, v.value("snapshotName", ""));
     rq.put64(at + 32, v.value("sectors", uint64_t(0)));
@@ -63,13 +58,12 @@ void putView(Request& rq, size_t at, const Json& v)
     putTime(rq, at + 56, v["created"]);
     rq.put8(at + 64, v.value("access", 0));
     rq.put8(at + 65, v.value("targetId", 0));
-    rq.put8(at + 137, 3);   // optimal
+    rq.put8(at + 137, 3);  // optimal
 }
 
 bool isSource(const Json* vd) { return vd && vd->contains("snapshot"); }
 
-uint8_t freeViewTarget(Request& rq)
-{
+uint8_t freeViewTarget(Request& rq) {
     for (int t = 128; t < 255; ++t) {
         bool used = false;
         for (const Json& v : views(rq)) used |= v.value("targetId", -1) == t;
@@ -78,8 +72,7 @@ uint8_t freeViewTarget(Request& rq)
     return 255;
 }
 
-Json newView(Request& rq, uint8_t source, const Json& snap, size_t block)
-{
+Json newView(Request& rq, uint8_t source, const Json& snap, size_t block) {
     return Json{{"source", source},
                 {"targetId", freeViewTarget(rq)},
                 {"time", snap["time"]},
@@ -90,8 +83,7 @@ Json newView(Request& rq, uint8_t source, const Json& snap, size_t block)
                 {"created", timeNow(rq)}};
 }
 
-int enable(Request& rq)
-{
+int enable(Request& rq) {
     Json* vd = vdEntry(rq, rq.mboxByte(0));
     if (!vd) return sim::kStNotExist;
     uint8_t repo = rq.get8(8);
@@ -99,15 +91,17 @@ int enable(Request& rq)
     if (!r) return sim::kStNotExist;
     if (isSource(vd) || vd->value("repository", false) || isSource(r) || repo == rq.mboxByte(0))
         return sim::kStWrongState;
-    (*vd)["snapshot"] = Json{{"repository", repo}, {"sectors", rq.get64(0)}, {"auto", rq.get8(9) == 1},
-                             {"keepOldest", false}, {"snapshots", Json::array()}};
+    (*vd)["snapshot"] = Json{{"repository", repo},
+                             {"sectors", rq.get64(0)},
+                             {"auto", rq.get8(9) == 1},
+                             {"keepOldest", false},
+                             {"snapshots", Json::array()}};
     (*r)["repository"] = true;
     rq.markDirty();
     return sim::kStOk;
 }
 
-int disable(Request& rq)
-{
+int disable(Request& rq) {
     uint8_t target = rq.mboxByte(0);
     Json* vd = vdEntry(rq, target);
     if (!vd) return sim::kStNotExist;
@@ -124,8 +118,7 @@ int disable(Request& rq)
     return sim::kStOk;
 }
 
-int take(Request& rq)
-{
+int take(Request& rq) {
     uint8_t n = rq.mboxByte(0);
     bool withView = rq.mboxByte(1) != 0;
     if (n == 0 || rq.length() < n * kBlock) return sim::kStInvalidParameter;
@@ -150,8 +143,7 @@ int take(Request& rq)
     return sim::kStOk;
 }
 
-int deleteSnapshot(Request& rq)
-{
+int deleteSnapshot(Request& rq) {
     uint8_t target = rq.mboxByte(0);
     Json* vd = vdEntry(rq, target);
     if (!isSource(vd)) return vd ? sim::kStWrongState : sim::kStNotExist;
@@ -177,8 +169,7 @@ int deleteSnapshot(Request& rq)
     return sim::kStOk;
 }
 
-int createView(Request& rq)
-{
+int createView(Request& rq) {
     uint8_t target = rq.mboxByte(0);
     Json* vd = vdEntry(rq, target);
     if (!isSource(vd)) return vd ? sim::kStWrongState : sim::kStNotExist;
@@ -194,8 +185,7 @@ int createView(Request& rq)
     return sim::kStNotExist;
 }
 
-int deleteView(Request& rq)
-{
+int deleteView(Request& rq) {
     uint8_t target = rq.mboxByte(0);
     Json when = timeAt(rq, 0);
     Json& list = views(rq);
@@ -208,8 +198,7 @@ int deleteView(Request& rq)
     return sim::kStNotExist;
 }
 
-int info(Request& rq)
-{
+int info(Request& rq) {
     uint8_t target = rq.mboxByte(0);
     Json* vd = vdEntry(rq, target);
     if (!isSource(vd)) return vd ? sim::kStWrongState : sim::kStNotExist;
@@ -234,12 +223,12 @@ int info(Request& rq)
         rq.putText(at + 12, 16, snaps[i].value("name", ""));
         rq.put8(at + 76, 3);
     }
-    for (size_t k = 0; k < mine.size(); ++k) putView(rq, kInfoHeader + kSnapEntry * snaps.size() + kViewEntry * k, *mine[k]);
+    for (size_t k = 0; k < mine.size(); ++k)
+        putView(rq, kInfoHeader + kSnapEntry * snaps.size() + kViewEntry * k, *mine[k]);
     return sim::kStOk;
 }
 
-int viewInfo(Request& rq)
-{
+int viewInfo(Request& rq) {
     for (const Json& v : views(rq)) {
         if (v.value("targetId", -1) != rq.mboxByte(0)) continue;
         putView(rq, 0, v);
@@ -250,16 +239,14 @@ int viewInfo(Request& rq)
     return sim::kStNotExist;
 }
 
-int viewList(Request& rq)
-{
+int viewList(Request& rq) {
     const Json& list = views(rq);
     rq.put32(4, uint32_t(list.size()));
     for (size_t i = 0; i < list.size(); ++i) putView(rq, 8 + kViewEntry * i, list[i]);
     return sim::kStOk;
 }
 
-int repositoryMapping(Request& rq)
-{
+int repositoryMapping(Request& rq) {
     uint8_t repo = rq.mboxByte(0);
     Json* r = vdEntry(rq, repo);
     if (!r) return sim::kStNotExist;
@@ -274,15 +261,13 @@ int repositoryMapping(Request& rq)
 }
 
 // No free fragments are kept in the repository.
-int repositorySpace(Request& rq)
-{
+int repositorySpace(Request& rq) {
     if (!vdEntry(rq, rq.mboxByte(0))) return sim::kStNotExist;
     rq.put32(8, 0);
     return sim::kStOk;
 }
 
-int cleanRepository(Request& rq)
-{
+int cleanRepository(Request& rq) {
     Json* r = vdEntry(rq, rq.mboxByte(0));
     if (!r) return sim::kStNotExist;
     return r->value("repository", false) ? sim::kStOk : sim::kStWrongState;
@@ -290,16 +275,15 @@ int cleanRepository(Request& rq)
 
 }  // namespace
 
-std::vector<uint8_t> deviceIdImage(const sim::Json& controller, uint8_t targetId, bool view)
-{
+std::vector<uint8_t> deviceIdImage(const sim::Json& controller, uint8_t targetId, bool view) {
     std::vector<uint8_t> d(64, 0);
     d[1] = 0x83;
-    d[3] = 20;      // one designator of 4 + 16 bytes
-    d[4] = 0x01;    // binary
-    d[5] = 0x03;    // NAA
+    d[3] = 20;    // one designator of 4 + 16 bytes
+    d[4] = 0x01;  // binary
+    d[5] = 0x03;  // NAA
     d[7] = 16;
     uint32_t lib = controller.value("libraryId", 0u);
-    d[8] = 0x60;    // NAA 6
+    d[8] = 0x60;  // NAA 6
     d[9] = 0x0C;
     d[10] = 0x7E;
     d[11] = 0x50;
@@ -311,8 +295,7 @@ std::vector<uint8_t> deviceIdImage(const sim::Json& controller, uint8_t targetId
 
 bool snapshotEnabled(const sim::Json& vd) { return vd.contains("snapshot"); }
 
-uint8_t snapshotFlags(const sim::Json& vd)
-{
+uint8_t snapshotFlags(const sim::Json& vd) {
     if (!vd.contains("snapshot")) return 0;
     const sim::Json& s = vd["snapshot"];
     return uint8_t((s.value("auto", false) ? 1 : 0) | (s.value("keepOldest", false) ? 2 : 0));

@@ -6,7 +6,7 @@ namespace sim {
 
 namespace {
 
-constexpr uint64_t kEpoch2000 = 946684800;   // 2000-01-01 00:00:00 UTC
+constexpr uint64_t kEpoch2000 = 946684800;  // 2000-01-01 00:00:00 UTC
 constexpr size_t kDefaultCapacity = 4096;
 
 Json& events(Json& controller) {
@@ -33,8 +33,13 @@ int nibble(char c) {
     return -1;
 }
 
-void put16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
-void put32(uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i)); }
+void put16(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+void put32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
 
 }  // namespace
 

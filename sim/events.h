@@ -21,8 +21,15 @@ namespace sim {
 
 // Event classes and locales of the firmware.
 enum EventClass : int8_t { kEvInfo = 0, kEvWarning = 1, kEvCritical = 2, kEvFatal = 3 };
-enum EventLocale : uint16_t { kLocLd = 0x0001, kLocPd = 0x0002, kLocEncl = 0x0004, kLocBbu = 0x0008,
-                              kLocCtrl = 0x0020, kLocConfig = 0x0040, kLocCluster = 0x0080 };
+enum EventLocale : uint16_t {
+    kLocLd = 0x0001,
+    kLocPd = 0x0002,
+    kLocEncl = 0x0004,
+    kLocBbu = 0x0008,
+    kLocCtrl = 0x0020,
+    kLocConfig = 0x0040,
+    kLocCluster = 0x0080
+};
 
 // Argument types of the events the simulator logs: a virtual-drive reference,
 // a drive reference (each at offset 32 of the record).
@@ -35,8 +42,7 @@ std::vector<uint8_t> ldEventArg(uint8_t targetId);
 // Appends one event, time-stamped by the virtual clock, to the controller's log (the
 // oldest events are dropped past the log's capacity). Answers its sequence number.
 uint32_t logEvent(Json& system, Json& controller, uint32_t code, int8_t eventClass, uint16_t locale,
-                  const std::string& description, uint8_t argType = 0,
-                  const std::vector<uint8_t>& args = {});
+                  const std::string& description, uint8_t argType = 0, const std::vector<uint8_t>& args = {});
 
 // Sequence numbers of the log.
 uint32_t newestEventSeq(const Json& controller);

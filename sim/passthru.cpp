@@ -77,10 +77,10 @@ int logSense(sim::Request& rq) {
     int temp = d->value("temperature", 255);
     rq.put8(0, 0x0D);
     rq.put8(3, 12);
-    rq.put8(7, 2);                                   // temperature parameter
+    rq.put8(7, 2);  // temperature parameter
     rq.put8(9, temp == 255 || !d->value("spunUp", true) ? 0 : static_cast<uint8_t>(temp));
     rq.put8(11, 1);
-    rq.put8(13, 2);                                  // reference temperature
+    rq.put8(13, 2);  // reference temperature
     rq.put8(15, 60);
     return sim::kStOk;
 }

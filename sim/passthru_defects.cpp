@@ -5,7 +5,7 @@
 namespace {
 
 constexpr int kStScsiError = 0x2D;
-constexpr size_t kDefectEntry = 8;   // physical-sector format
+constexpr size_t kDefectEntry = 8;  // physical-sector format
 
 int readDefectData(sim::Request& rq) {
     sim::Json* d = sim::findDrive(rq.controller(), rq.deviceId());

@@ -82,10 +82,9 @@ void complete(sim::Request& rq, Json& s) {
     s = Json::object();
     if (busy) s["busyAnswers"] = busy;
     if (sim::findDrive(c, deviceId))
-        sim::logEvent(rq.system(), c, 0x0060, sim::kEvInfo, sim::kLocPd, "Drive firmware download complete", sim::kArgPd,
-                      sim::pdEventArg(*target));
-    else
-        sim::logEvent(rq.system(), c, 0x0061, sim::kEvInfo, sim::kLocEncl, "Device firmware download complete");
+        sim::logEvent(rq.system(), c, 0x0060, sim::kEvInfo, sim::kLocPd, "Drive firmware download complete",
+                      sim::kArgPd, sim::pdEventArg(*target));
+    else sim::logEvent(rq.system(), c, 0x0061, sim::kEvInfo, sim::kLocEncl, "Device firmware download complete");
 }
 
 // One chunk at the offset the device expects next; false when it does not fit.
@@ -110,21 +109,21 @@ int writeBuffer(sim::Request& rq) {
     if (length != rq.length()) return refuse(rq);
     uint32_t size = s->value("size", 0u);
     switch (cdb[1] & 0x1F) {
-        case 0x07:
-        case 0x0E:
-            if (!takeChunk(*s, offset, length)) return refuse(rq);
-            if ((cdb[1] & 0x1F) == 0x0E) (*s)["deferred"] = true;
-            if (s->value("received", 0u) == size && (cdb[1] & 0x1F) == 0x07) complete(rq, *s);
-            break;
-        case 0x0F:
-            if (!s->value("deferred", false) || s->value("received", 0u) != size || length != 0) return refuse(rq);
-            complete(rq, *s);
-            break;
-        case 0x05:
-            if (offset != 0 || length != size) return refuse(rq);
-            complete(rq, *s);
-            break;
-        default: return refuse(rq);
+    case 0x07:
+    case 0x0E:
+        if (!takeChunk(*s, offset, length)) return refuse(rq);
+        if ((cdb[1] & 0x1F) == 0x0E) (*s)["deferred"] = true;
+        if (s->value("received", 0u) == size && (cdb[1] & 0x1F) == 0x07) complete(rq, *s);
+        break;
+    case 0x0F:
+        if (!s->value("deferred", false) || s->value("received", 0u) != size || length != 0) return refuse(rq);
+        complete(rq, *s);
+        break;
+    case 0x05:
+        if (offset != 0 || length != size) return refuse(rq);
+        complete(rq, *s);
+        break;
+    default: return refuse(rq);
     }
     rq.markDirty();
     return sim::kStOk;

@@ -21,7 +21,7 @@ constexpr int kStScsiError = 0x2D;
 
 struct ElementType {
     uint8_t code;
-    const char* key;       // status overrides in "ses"
+    const char* key;  // status overrides in "ses"
     int count;
     std::vector<uint8_t> healthy;
 };
@@ -83,7 +83,7 @@ int receiveDiagnostic(sim::Request& rq) {
         out[0] = 2;
         const sim::Json ses = e->value("ses", sim::Json::object());
         for (const auto& t : types) {
-            out.insert(out.end(), {0, 0, 0, 0});   // overall status element
+            out.insert(out.end(), {0, 0, 0, 0});  // overall status element
             const sim::Json given = ses.value(t.key, sim::Json::array());
             for (int i = 0; i < t.count; ++i) {
                 std::vector<uint8_t> element = t.healthy;

@@ -71,7 +71,7 @@ bool parseSize(const std::string& s, uint64_t& blocks) {
     std::string digits = scale ? s.substr(0, s.size() - 1) : s;
     uint64_t v;
     if (!parseNumber(digits.c_str(), v) || v == 0) return false;
-    if (scale && v > UINT64_MAX / scale) return false;   // would wrap
+    if (scale && v > UINT64_MAX / scale) return false;  // would wrap
     blocks = scale ? v * scale / 512 : v;
     return blocks != 0;
 }
@@ -81,7 +81,7 @@ bool parseSize(const std::string& s, uint64_t& blocks) {
 // A command's words after getopt_long: its operands and the values of its options.
 struct Args {
     std::vector<std::string> operands;
-    std::map<std::string, std::string> options;   // long name -> value
+    std::map<std::string, std::string> options;  // long name -> value
     bool help = false;
     bool has(const char* name) const { return options.count(name) != 0; }
     const char* get(const char* name) const {
@@ -94,15 +94,14 @@ struct Args {
 // taking a value. With `inOrder`, options end at the first operand, so that
 // operands may begin with '-' (a negative value to set). False after the error
 // line was printed.
-bool parseArgs(const char* command, int argc, char** argv, const char* const* names, bool inOrder, Args& out,
-               int& rc) {
+bool parseArgs(const char* command, int argc, char** argv, const char* const* names, bool inOrder, Args& out, int& rc) {
     std::vector<option> longopts;
     for (; *names; ++names) longopts.push_back({*names, required_argument, nullptr, 0});
     longopts.push_back({"help", no_argument, nullptr, 'h'});
     longopts.push_back({nullptr, 0, nullptr, 0});
     const char* shortopts = inOrder ? "+:h" : ":h";
     opterr = 0;
-    optind = 0;   // a fresh scan
+    optind = 0;  // a fresh scan
     int index = -1, c;
     while ((c = getopt_long(argc, argv, shortopts, longopts.data(), &index)) != -1) {
         if (c == 'h') {
@@ -170,8 +169,10 @@ int cmdInit(const Args& a, sim::StateLock& lock) {
         int* into;
         int max;
     };
-    const Option counts[] = {{"controllers", &plan.controllers, 16 * 16}, {"enclosures", &plan.enclosures, 32},
-                             {"drives", &plan.drives, 4000}, {"direct", &plan.directDrives, 4000}};
+    const Option counts[] = {{"controllers", &plan.controllers, 16 * 16},
+                             {"enclosures", &plan.enclosures, 32},
+                             {"drives", &plan.drives, 4000},
+                             {"direct", &plan.directDrives, 4000}};
     for (const Option& o : counts)
         if (const char* v = a.get(o.name))
             if (!parseInt(v, *o.into, o.max))
@@ -209,7 +210,8 @@ int cmdFault(const Args& a, sim::StateLock& lock) {
         if (target == "ctrlinfo" || target == "ctrllist" || target == "init" || target == "pd") {
             f["target"] = target;
         } else if (target.compare(0, 3, "pd:") == 0) {
-            if (!parseNumber(target.c_str() + 3, v) || v > 0xFF) return usageError("fault: " + target + ": no SCSI opcode");
+            if (!parseNumber(target.c_str() + 3, v) || v > 0xFF)
+                return usageError("fault: " + target + ": no SCSI opcode");
             f["target"] = "pd";
             f["opcode"] = v;
         } else if (parseNumber(target.c_str(), v) && v <= 0xFFFFFFFFull) {
@@ -304,9 +306,9 @@ bool pointerFits(const Json& state, const std::string& text) {
             auto it = at->find(token);
             at = it == at->end() ? nullptr : &*it;
         } else if (at) {
-            return false;   // a number or text holds no member
+            return false;  // a number or text holds no member
         } else if (numeric && token != "0") {
-            return false;   // a new array starts at element 0
+            return false;  // a new array starts at element 0
         }
         if (last) return true;
         pos = end + 1;
@@ -322,7 +324,7 @@ int cmdSet(const Args& a, sim::StateLock& lock) {
     if (!load(lock, state)) return kExitUsage;
     if (!pointerFits(state, pointer)) return usageError("set: " + pointer + ": not a place in the state");
     Json value = Json::parse(text, nullptr, false);
-    if (value.is_discarded()) value = text;   // a bare word is a text
+    if (value.is_discarded()) value = text;  // a bare word is a text
     try {
         state[Json::json_pointer(pointer)] = value;
     } catch (const std::exception& e) {
@@ -373,8 +375,8 @@ void showController(size_t index, Json& c, uint64_t now) {
         std::string extra = spareOf.count(id) ? spareOf[id] : "";
         extra += progressOf(ops, {"rebuild", "copyback", "clear", "erase"}, id, now);
         if (unsigned n = d.value("predictiveFailures", 0u)) extra += ", predictive failures " + std::to_string(n);
-        printf("  drive %s (device %d): %s (%d)%s\n", slotOf(d).c_str(), id, simdrill::driveStateName(state),
-               state, extra.c_str());
+        printf("  drive %s (device %d): %s (%d)%s\n", slotOf(d).c_str(), id, simdrill::driveStateName(state), state,
+               extra.c_str());
     }
     for (const Json& d : c.value("pulledDrives", Json::array()))
         printf("  drive %s (device %d): pulled from its slot\n", slotOf(d).c_str(), d.value("deviceId", -1));
@@ -472,9 +474,8 @@ int cmdEvent(const Args& a, sim::StateLock& lock) {
 int cmdDrive(const Args& a, sim::StateLock& lock) {
     typedef std::string (*Drill)(Json&, Json&, const simdrill::Slot&);
     static const std::map<std::string, Drill> drills = {
-        {"fail", simdrill::failDrive},       {"remove", simdrill::removeDrive},
-        {"insert", simdrill::insertDrive},   {"replace", simdrill::replaceDrive},
-        {"predict", simdrill::predictFailure},
+        {"fail", simdrill::failDrive},       {"remove", simdrill::removeDrive},     {"insert", simdrill::insertDrive},
+        {"replace", simdrill::replaceDrive}, {"predict", simdrill::predictFailure},
     };
     const std::vector<std::string>& w = a.operands;
     if (w.size() != 2) return usageError("drive: fail|remove|insert|replace|predict ENCL:SLOT");
@@ -509,8 +510,8 @@ int cmdBattery(const Args& a, sim::StateLock& lock) {
 struct Command {
     const char* name;
     int (*run)(const Args&, sim::StateLock&);
-    const char* options[7];             // each takes a value; null after the last
-    bool inOrder;                       // options only before the operands
+    const char* options[7];  // each takes a value; null after the last
+    bool inOrder;            // options only before the operands
 };
 
 const Command kCommandTable[] = {

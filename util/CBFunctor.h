@@ -57,35 +57,31 @@ public:
     typedef R (*Invoker)(const CBFunctor&, P1);
 
     CBFunctor1wRet() : myInvoker(nullptr) {}
-    CBFunctor1wRet(Invoker invoker, void* callee, PlainFunction function, const void* member,
-                   std::size_t memberSize)
+    CBFunctor1wRet(Invoker invoker, void* callee, PlainFunction function, const void* member, std::size_t memberSize)
         : CBFunctor(callee, function, member, memberSize), myInvoker(invoker) {}
 
     R invoke(P1 p1) const { return myInvoker(*this, p1); }
     R operator()(P1 p1) const { return myInvoker(*this, p1); }
 
     static CBFunctor1wRet bindFunction(R (*function)(P1)) {
-        return CBFunctor1wRet(&callFunction, nullptr, reinterpret_cast<PlainFunction>(function),
-                              nullptr, 0);
+        return CBFunctor1wRet(&callFunction, nullptr, reinterpret_cast<PlainFunction>(function), nullptr, 0);
     }
     template <class C, class Obj>
     static CBFunctor1wRet bindMember(Obj* object, R (C::*member)(P1)) {
         static_assert(sizeof member <= kMemberSize, "member pointer too large");
         C* callee = object;
-        return CBFunctor1wRet(&callMember<C, R (C::*)(P1)>, static_cast<void*>(callee), nullptr,
-                              &member, sizeof member);
+        return CBFunctor1wRet(&callMember<C, R (C::*)(P1)>, static_cast<void*>(callee), nullptr, &member,
+                              sizeof member);
     }
     template <class C, class Obj>
     static CBFunctor1wRet bindMember(Obj* object, R (C::*member)(P1) const) {
         C* callee = object;
-        return CBFunctor1wRet(&callMember<C, R (C::*)(P1) const>, static_cast<void*>(callee),
-                              nullptr, &member, sizeof member);
+        return CBFunctor1wRet(&callMember<C, R (C::*)(P1) const>, static_cast<void*>(callee), nullptr, &member,
+                              sizeof member);
     }
 
 private:
-    static R callFunction(const CBFunctor& f, P1 p1) {
-        return reinterpret_cast<R (*)(P1)>(f.getFunction())(p1);
-    }
+    static R callFunction(const CBFunctor& f, P1 p1) { return reinterpret_cast<R (*)(P1)>(f.getFunction())(p1); }
     template <class C, class M>
     static R callMember(const CBFunctor& f, P1 p1) {
         M member;
@@ -103,29 +99,27 @@ public:
     typedef R (*Invoker)(const CBFunctor&, P1, P2);
 
     CBFunctor2wRet() : myInvoker(nullptr) {}
-    CBFunctor2wRet(Invoker invoker, void* callee, PlainFunction function, const void* member,
-                   std::size_t memberSize)
+    CBFunctor2wRet(Invoker invoker, void* callee, PlainFunction function, const void* member, std::size_t memberSize)
         : CBFunctor(callee, function, member, memberSize), myInvoker(invoker) {}
 
     R invoke(P1 p1, P2 p2) const { return myInvoker(*this, p1, p2); }
     R operator()(P1 p1, P2 p2) const { return myInvoker(*this, p1, p2); }
 
     static CBFunctor2wRet bindFunction(R (*function)(P1, P2)) {
-        return CBFunctor2wRet(&callFunction, nullptr, reinterpret_cast<PlainFunction>(function),
-                              nullptr, 0);
+        return CBFunctor2wRet(&callFunction, nullptr, reinterpret_cast<PlainFunction>(function), nullptr, 0);
     }
     template <class C, class Obj>
     static CBFunctor2wRet bindMember(Obj* object, R (C::*member)(P1, P2)) {
         static_assert(sizeof member <= kMemberSize, "member pointer too large");
         C* callee = object;
-        return CBFunctor2wRet(&callMember<C, R (C::*)(P1, P2)>, static_cast<void*>(callee), nullptr,
-                              &member, sizeof member);
+        return CBFunctor2wRet(&callMember<C, R (C::*)(P1, P2)>, static_cast<void*>(callee), nullptr, &member,
+                              sizeof member);
     }
     template <class C, class Obj>
     static CBFunctor2wRet bindMember(Obj* object, R (C::*member)(P1, P2) const) {
         C* callee = object;
-        return CBFunctor2wRet(&callMember<C, R (C::*)(P1, P2) const>, static_cast<void*>(callee),
-                              nullptr, &member, sizeof member);
+        return CBFunctor2wRet(&callMember<C, R (C::*)(P1, P2) const>, static_cast<void*>(callee), nullptr, &member,
+                              sizeof member);
     }
 
 private:

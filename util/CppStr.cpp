@@ -201,8 +201,7 @@ string operator+(const apstring& a, const apstring& b) {
     return result;
 }
 
-string recordText(const uint8_t* p, size_t width)
-{
+string recordText(const uint8_t* p, size_t width) {
     char buf[128];
     size_t n = 0;
     while (n < width && n + 1 < sizeof buf && p[n]) {

@@ -53,10 +53,22 @@ public:
     string(const apstring& other) : apstring(other) {}
     string(const string& other) : apstring(other) {}
     ~string() override;
-    string& operator=(const apstring& other) { apstring::operator=(other); return *this; }
-    string& operator=(const string& other) { apstring::operator=(other); return *this; }
-    string& operator=(const char* s) { apstring::operator=(apstring(s)); return *this; }
-    string& operator=(char c) { apstring::operator=(c); return *this; }
+    string& operator=(const apstring& other) {
+        apstring::operator=(other);
+        return *this;
+    }
+    string& operator=(const string& other) {
+        apstring::operator=(other);
+        return *this;
+    }
+    string& operator=(const char* s) {
+        apstring::operator=(apstring(s));
+        return *this;
+    }
+    string& operator=(char c) {
+        apstring::operator=(c);
+        return *this;
+    }
 };
 
 string operator+(const apstring& a, const apstring& b);

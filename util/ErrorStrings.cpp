@@ -58,14 +58,10 @@ const CodeText kErrorTexts[] = {
 };
 
 const CodeText kAppLogTexts[] = {
-    {0x0300, "AdpAllInfo option execution started"},
-    {0x0301, "AdpAllInfo option execution completed successfully"},
-    {0x0302, "AdpAlarm option execution started"},
-    {0x0303, "AdpAlarm option execution completed successfully"},
-    {0x0304, "CfgDisplay option execution started"},
-    {0x0305, "CfgDisplay option execution completed successfully"},
-    {0x0306, "LdAdd option execution started"},
-    {0x0307, "LdAdd option execution completed successfully"},
+    {0x0300, "AdpAllInfo option execution started"}, {0x0301, "AdpAllInfo option execution completed successfully"},
+    {0x0302, "AdpAlarm option execution started"},   {0x0303, "AdpAlarm option execution completed successfully"},
+    {0x0304, "CfgDisplay option execution started"}, {0x0305, "CfgDisplay option execution completed successfully"},
+    {0x0306, "LdAdd option execution started"},      {0x0307, "LdAdd option execution completed successfully"},
 };
 
 const CodeText kDebugTexts[] = {

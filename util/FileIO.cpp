@@ -51,8 +51,7 @@ std::size_t FileIOLibStdC::read(void* buffer, std::size_t size, std::size_t coun
     return stream ? fread(buffer, size, count, stream) : 0;
 }
 
-std::size_t FileIOLibStdC::write(const void* buffer, std::size_t size, std::size_t count,
-                                 FileHandle* handle) {
+std::size_t FileIOLibStdC::write(const void* buffer, std::size_t size, std::size_t count, FileHandle* handle) {
     FILE* stream = streamOf(handle);
     return stream ? fwrite(buffer, size, count, stream) : 0;
 }

@@ -36,8 +36,7 @@ public:
     // non-zero, and a file opened with "w" keeps its older content.
     virtual int close(FileHandle* handle) = 0;
     virtual std::size_t read(void* buffer, std::size_t size, std::size_t count, FileHandle* handle) = 0;
-    virtual std::size_t write(const void* buffer, std::size_t size, std::size_t count,
-                              FileHandle* handle) = 0;
+    virtual std::size_t write(const void* buffer, std::size_t size, std::size_t count, FileHandle* handle) = 0;
     virtual int seek(FileHandle* handle, long offset, int origin) = 0;
     virtual long tell(FileHandle* handle) = 0;
     virtual int printf(FileHandle* handle, const char* format, ...) = 0;
@@ -59,8 +58,7 @@ public:
     FileHandle* open(const char* path, const char* mode) override;
     int close(FileHandle* handle) override;
     std::size_t read(void* buffer, std::size_t size, std::size_t count, FileHandle* handle) override;
-    std::size_t write(const void* buffer, std::size_t size, std::size_t count,
-                      FileHandle* handle) override;
+    std::size_t write(const void* buffer, std::size_t size, std::size_t count, FileHandle* handle) override;
     int seek(FileHandle* handle, long offset, int origin) override;
     long tell(FileHandle* handle) override;
     int printf(FileHandle* handle, const char* format, ...) override;

@@ -54,7 +54,7 @@ public:
     // stays as it was.
     int add(T element) override {
         if (this->myCount >= this->myCapacity) {
-            const unsigned int held = this->myCapacity;   // a full list holds exactly its capacity
+            const unsigned int held = this->myCapacity;  // a full list holds exactly its capacity
             const unsigned int grown = held + kGrowBy;
             if (grown > 0xFF) {
                 return -1;
@@ -111,8 +111,7 @@ public:
     // Appends unless unique is set and the value is already held. 0, or -1 when
     // the list refused the element.
     int addUnique(const T& value, bool unique) {
-        if (unique && this->myCount > 0 &&
-            contains(value, 0, static_cast<unsigned char>(this->myCount - 1))) {
+        if (unique && this->myCount > 0 && contains(value, 0, static_cast<unsigned char>(this->myCount - 1))) {
             return 0;
         }
         return add(value);

@@ -103,8 +103,7 @@ void FileLogger::rotate() {
     }
 }
 
-void FileLogger::write(const char* file, int line, unsigned int module, unsigned int level,
-                       const apstring& text) {
+void FileLogger::write(const char* file, int line, unsigned int module, unsigned int level, const apstring& text) {
     if (level < myLevel || text.length() == 0) {
         return;
     }
@@ -112,8 +111,8 @@ void FileLogger::write(const char* file, int line, unsigned int module, unsigned
     struct tm t;
     localtime_r(&now, &t);
     char stamp[64];
-    snprintf(stamp, sizeof stamp, "%02d/%02d/%04d %2.2d:%2.2d:%2.2d ", t.tm_mon + 1, t.tm_mday,
-             t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+    snprintf(stamp, sizeof stamp, "%02d/%02d/%04d %2.2d:%2.2d:%2.2d ", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900,
+             t.tm_hour, t.tm_min, t.tm_sec);
     const char* format = "%s (%s)(%s) %s %d : %s\n";
     const char* moduleName = myNames->moduleName(module);
     const char* levelName = myNames->levelName(level);
@@ -174,13 +173,12 @@ void appLog(const char* file, int line, unsigned int module, unsigned int level,
     }
     va_list args;
     va_start(args, code);
-    writeByCode(s.appLogger, CtAppLogDebugStrings::lookup(static_cast<unsigned short>(code)), file, line,
-                module, level, args);
+    writeByCode(s.appLogger, CtAppLogDebugStrings::lookup(static_cast<unsigned short>(code)), file, line, module, level,
+                args);
     va_end(args);
 }
 
-void appLogAndPrint(const char* file, int line, unsigned int module, unsigned int level,
-                    const apstring& text) {
+void appLogAndPrint(const char* file, int line, unsigned int module, unsigned int level, const apstring& text) {
     LogState& s = state();
     if (s.appMode != LogModeOff && level >= s.appLogger.getLevel()) {
         s.appLogger.write(file, line, module, level, text);
@@ -195,8 +193,8 @@ void debugLog(const char* file, int line, unsigned int module, unsigned int leve
     }
     va_list args;
     va_start(args, code);
-    writeByCode(s.debugLogger, PravikDebugStrings::lookup(static_cast<unsigned short>(code)), file, line,
-                module, level, args);
+    writeByCode(s.debugLogger, PravikDebugStrings::lookup(static_cast<unsigned short>(code)), file, line, module, level,
+                args);
     va_end(args);
 }
 
@@ -222,7 +220,9 @@ void setAppLogFileName(const apstring& name) {
     s.appLogger.setFileName(name);
 }
 
-void setDebugLogLevel(unsigned char level) { state().debugLogger.setLevel(level > LogFatal ? static_cast<unsigned char>(LogFatal) : level); }
+void setDebugLogLevel(unsigned char level) {
+    state().debugLogger.setLevel(level > LogFatal ? static_cast<unsigned char>(LogFatal) : level);
+}
 
 FileLogger* getAppLogger() { return &state().appLogger; }
 FileLogger* getDebugLogger() { return &state().debugLogger; }

@@ -28,7 +28,7 @@ public:
 
 private:
     intptr_t myHandle = -1;  // toolos::LogHandle, toolos::kNoLogHandle when closed
-    unsigned myForks = 0;  // forks counted when it was opened
+    unsigned myForks = 0;    // forks counted when it was opened
 };
 
 // Names written into records.
@@ -45,8 +45,7 @@ public:
 class Logger {
 public:
     explicit Logger(unsigned char level) : myLevel(level), myNames(ZequonLog::getInstance()) {}
-    virtual void write(const char* file, int line, unsigned int module, unsigned int level,
-                       const apstring& text) = 0;
+    virtual void write(const char* file, int line, unsigned int module, unsigned int level, const apstring& text) = 0;
     virtual ~Logger() {}
     void setLevel(unsigned char level) { myLevel = level; }
     unsigned char getLevel() const { return myLevel; }
@@ -65,8 +64,7 @@ public:
     static const long kRotateSize = 0x80000;
 
     FileLogger(const apstring& path, unsigned char level);
-    void write(const char* file, int line, unsigned int module, unsigned int level,
-               const apstring& text) override;
+    void write(const char* file, int line, unsigned int module, unsigned int level, const apstring& text) override;
     void setMode(int mode);
     int getMode() const { return myMode; }
     void setFileName(const apstring& path) {
@@ -90,16 +88,21 @@ private:
 // Log levels and modules.
 enum { LogDebug = 0, LogInfo = 1, LogWarning = 2, LogError = 3, LogFatal = 4 };
 enum {
-    ModZequonMonitor = 0, ModControllerMgmt = 1, ModDrovlibWrapper = 2, ModPravik = 3,
-    ModZequonLog = 4, ModPopupLog = 5, ModEmailLog = 6, ModUnknown = 7
+    ModZequonMonitor = 0,
+    ModControllerMgmt = 1,
+    ModDrovlibWrapper = 2,
+    ModPravik = 3,
+    ModZequonLog = 4,
+    ModPopupLog = 5,
+    ModEmailLog = 6,
+    ModUnknown = 7
 };
 // Log modes.
 enum { LogModeAppend = 0, LogModeNewFile = 1, LogModeOff = 2 };
 
 // Codes are 16-bit; they are taken as unsigned int so the argument lists are well formed.
 void appLog(const char* file, int line, unsigned int module, unsigned int level, unsigned int code, ...);
-void appLogAndPrint(const char* file, int line, unsigned int module, unsigned int level,
-                    const apstring& text);
+void appLogAndPrint(const char* file, int line, unsigned int module, unsigned int level, const apstring& text);
 void debugLog(const char* file, int line, unsigned int module, unsigned int level, unsigned int code, ...);
 
 void setAppLogMode(unsigned char mode);

@@ -111,8 +111,8 @@ int parseDecimalNumber(const char* text, long long* integerPart, unsigned int* t
     return 0;
 }
 
-int sizeToSectors(unsigned short unit, long long integerPart, unsigned int thousandths,
-                  unsigned char fractionFlag, unsigned long long* sectors) {
+int sizeToSectors(unsigned short unit, long long integerPart, unsigned int thousandths, unsigned char fractionFlag,
+                  unsigned long long* sectors) {
     if (unit > SizeUnitTB) {
         return 0;
     }

@@ -22,8 +22,8 @@ int parseDecimalNumber(const char* text, long long* integerPart, unsigned int* t
 enum { SizeUnitMB = 0, SizeUnitGB = 1, SizeUnitTB = 2 };
 // Sectors of 512 bytes for a size in the unit; the thousandths count when
 // fractionFlag is 1. Any other unit leaves *sectors unchanged. Returns 0.
-int sizeToSectors(unsigned short unit, long long integerPart, unsigned int thousandths,
-                  unsigned char fractionFlag, unsigned long long* sectors);
+int sizeToSectors(unsigned short unit, long long integerPart, unsigned int thousandths, unsigned char fractionFlag,
+                  unsigned long long* sectors);
 
 // The value of hexadecimal text: leading blanks and "0x" skipped, stops at the
 // first character that is not a hexadecimal digit.

@@ -6,8 +6,7 @@
 
 class FullStrSeekParsedObject : public ParsedObject {
 public:
-    FullStrSeekParsedObject(unsigned short commandToken, unsigned char adapter)
-        : ParsedObject(commandToken, adapter) {}
+    FullStrSeekParsedObject(unsigned short commandToken, unsigned char adapter) : ParsedObject(commandToken, adapter) {}
     ParsedObject* clone() override;
 };
 

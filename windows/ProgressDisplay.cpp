@@ -16,19 +16,15 @@ const unsigned char kLight = 0xB0;
 }  // namespace
 
 ProgressDisplay::ProgressDisplay(ProgressStyle style, uint32_t titleMessage, uint32_t headerMessage)
-    : style_(style), title_(titleMessage), header_(headerMessage)
-{
-}
+    : style_(style), title_(titleMessage), header_(headerMessage) {}
 
-bool ProgressDisplay::hasErrorFlag() const
-{
+bool ProgressDisplay::hasErrorFlag() const {
     return style_ == ProgressStyle::DriveRebuild || style_ == ProgressStyle::DriveCopyback ||
            style_ == ProgressStyle::DriveErase;
 }
 
 std::string ProgressDisplay::formatLine(ProgressStyle style, const ProgressRow& row, const DisplayEntry& e,
-                                        bool firstReading)
-{
+                                        bool firstReading) {
     uint8_t percent = uint8_t(uint32_t(e.progress) * 100 / 65535);
     if (e.progress == 0 && !firstReading &&
         (style == ProgressStyle::DriveClear || style == ProgressStyle::DriveCopyback ||
@@ -65,8 +61,7 @@ std::string ProgressDisplay::formatLine(ProgressStyle style, const ProgressRow& 
     return line + buf;
 }
 
-int ProgressDisplay::run()
-{
+int ProgressDisplay::run() {
     std::vector<DisplayEntry> entries(rows_.size());
     bool firstReading = true;
     int status = 0;
@@ -102,9 +97,8 @@ int ProgressDisplay::run()
                     if (hasErrorFlag()) e.error = 1;
                 }
             } else if (e.progress != 0xFFFF) {
-                bool advance = style_ == ProgressStyle::VdOperation || style_ == ProgressStyle::VdErase
-                                   ? e.elapsed != 0
-                                   : true;
+                bool advance = style_ == ProgressStyle::VdOperation || style_ == ProgressStyle::VdErase ? e.elapsed != 0
+                                                                                                        : true;
                 if (advance) ++e.elapsed;
                 done = false;
             }
@@ -120,16 +114,14 @@ int ProgressDisplay::run()
     return status;
 }
 
-void waitForAnyKey()
-{
+void waitForAnyKey() {
     printMessage(kMsgPressKeyContinue);
     fflush(stdout);
     while (!plat::keyWaiting()) displayWait(10);
     plat::readKeyNoEcho();
 }
 
-void displayWait(unsigned ms)
-{
+void displayWait(unsigned ms) {
     plat::clockSleepMs(ms);
     // Counted as a pause (of no further length): cached firmware reads are stale now.
     pauseSeconds(0);

@@ -9,25 +9,25 @@
 #include <vector>
 
 struct DisplayEntry {
-    uint16_t progress = 0;   // 65535 = complete; 0xFFFF also marks "not running at the last reading"
-    uint16_t elapsed = 0;    // seconds
-    uint8_t error = 0;       // the last reading failed
+    uint16_t progress = 0;  // 65535 = complete; 0xFFFF also marks "not running at the last reading"
+    uint16_t elapsed = 0;   // seconds
+    uint8_t error = 0;      // the last reading failed
 };
 
 enum class ProgressStyle : uint8_t {
-    DriveClear,      // zero rule: 100; no error flag
-    DriveRebuild,    // zero rule: 0; error flag
-    DriveCopyback,   // zero rule: 100; error flag
-    DriveErase,      // zero rule: 0; error flag
-    VdOperation,     // consistency check, initialisation, background initialisation
+    DriveClear,     // zero rule: 100; no error flag
+    DriveRebuild,   // zero rule: 0; error flag
+    DriveCopyback,  // zero rule: 100; error flag
+    DriveErase,     // zero rule: 0; error flag
+    VdOperation,    // consistency check, initialisation, background initialisation
     VdErase,
-    VdReconstruct,   // zero rule: 100
+    VdReconstruct,  // zero rule: 100
 };
 
 struct ProgressRow {
-    uint16_t enclosure = 0xFFFF;   // drive rows
+    uint16_t enclosure = 0xFFFF;  // drive rows
     uint8_t slot = 0;
-    uint8_t vd = 0;                // virtual drive rows
+    uint8_t vd = 0;  // virtual drive rows
 };
 
 // Result of one reading.

@@ -14,16 +14,14 @@ const SnapshotTime kNoTime = {0xFFFF, 0, 0, 0xFF, 0, 0};
 const unsigned char kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 // The number after the position, marked used; false when there is none.
-bool nextNumber(ArrayList<Token*>* tokens, unsigned int position, int* value)
-{
+bool nextNumber(ArrayList<Token*>* tokens, unsigned int position, int* value) {
     Token* t = ParserUtil::tokenAt(tokens, position);
     if (!t || t->getId() != TOKEN_NUMBER || !ParserUtil::numberValue(t, value)) return false;
     t->setUsed(true);
     return true;
 }
 
-bool markUsed(ArrayList<Token*>* tokens, unsigned char position)
-{
+bool markUsed(ArrayList<Token*>* tokens, unsigned char position) {
     Token* t = ParserUtil::tokenAt(tokens, position);
     if (!t) return false;
     t->setUsed(true);
@@ -34,46 +32,39 @@ bool markUsed(ArrayList<Token*>* tokens, unsigned char position)
 
 // ---- record -------------------------------------------------------------------
 
-SnapShotParsedObject::SnapShotParsedObject(unsigned short commandToken, unsigned char adapter,
-                                           const SnapShotParser& p)
-    : ParsedObject(commandToken, adapter), allSnapshots(p.allSnapshots), force(p.force),
-      autoSnapshot(p.autoSnapshot), autoDeleteOldestSnapshot(p.autoDeleteOldestSnapshot),
-      createView(p.createView), snapshotTime(p.snapshotTime), viewTime(p.viewTime), ldList(4),
-      subCommand(p.subCommand), sizeMb(p.sizeMb), targetId(p.targetId), firstLd(0xFF),
-      snapshotName(p.snapshotName), viewName(p.viewName), accessPolicy(p.accessPolicy)
-{
+SnapShotParsedObject::SnapShotParsedObject(unsigned short commandToken, unsigned char adapter, const SnapShotParser& p)
+    : ParsedObject(commandToken, adapter), allSnapshots(p.allSnapshots), force(p.force), autoSnapshot(p.autoSnapshot),
+      autoDeleteOldestSnapshot(p.autoDeleteOldestSnapshot), createView(p.createView), snapshotTime(p.snapshotTime),
+      viewTime(p.viewTime), ldList(4), subCommand(p.subCommand), sizeMb(p.sizeMb), targetId(p.targetId), firstLd(0xFF),
+      snapshotName(p.snapshotName), viewName(p.viewName), accessPolicy(p.accessPolicy) {
     ArrayList<unsigned char>& lds = const_cast<SnapShotParser&>(p).lds;
     for (unsigned char i = 0; i < lds.count(); ++i) ldList.add(lds.get(i));
 }
 
 SnapShotParsedObject::SnapShotParsedObject(const SnapShotParsedObject& o)
     : ParsedObject(o.getCommandToken(), o.getAdapter()), allSnapshots(o.allSnapshots), force(o.force),
-      autoSnapshot(o.autoSnapshot), autoDeleteOldestSnapshot(o.autoDeleteOldestSnapshot),
-      createView(o.createView), snapshotTime(o.snapshotTime), viewTime(o.viewTime), ldList(4),
-      subCommand(o.subCommand), sizeMb(o.sizeMb), targetId(o.targetId), firstLd(o.firstLd),
-      snapshotName(o.snapshotName), viewName(o.viewName), accessPolicy(o.accessPolicy)
-{
+      autoSnapshot(o.autoSnapshot), autoDeleteOldestSnapshot(o.autoDeleteOldestSnapshot), createView(o.createView),
+      snapshotTime(o.snapshotTime), viewTime(o.viewTime), ldList(4), subCommand(o.subCommand), sizeMb(o.sizeMb),
+      targetId(o.targetId), firstLd(o.firstLd), snapshotName(o.snapshotName), viewName(o.viewName),
+      accessPolicy(o.accessPolicy) {
     ArrayList<unsigned char>& lds = const_cast<ArrayList<unsigned char>&>(o.ldList);
     for (unsigned char i = 0; i < lds.count(); ++i) ldList.add(lds.get(i));
 }
 
 ParsedObject* SnapShotParsedObject::clone() { return new (std::nothrow) SnapShotParsedObject(*this); }
 
-uint8_t SnapShotParsedObject::getLdNumber(unsigned char i) const
-{
+uint8_t SnapShotParsedObject::getLdNumber(unsigned char i) const {
     ArrayList<unsigned char>& lds = const_cast<ArrayList<unsigned char>&>(ldList);
     return i < lds.count() ? lds.get(i) : 64;
 }
 
-int SnapShotParsedObject::getSnapshotTime(SnapshotTime* out) const
-{
+int SnapShotParsedObject::getSnapshotTime(SnapshotTime* out) const {
     if (snapshotTime.year == 0xFFFF) return 1;
     *out = snapshotTime;
     return 0;
 }
 
-int SnapShotParsedObject::getViewTime(SnapshotTime* out) const
-{
+int SnapShotParsedObject::getViewTime(SnapshotTime* out) const {
     if (viewTime.year == 0xFFFF) return 1;
     *out = viewTime;
     return 0;
@@ -81,44 +72,54 @@ int SnapShotParsedObject::getViewTime(SnapshotTime* out) const
 
 // ---- parser ---------------------------------------------------------------------
 
-Parser* SnapShotParser::create(unsigned short commandToken)
-{
-    return new (std::nothrow) SnapShotParser(commandToken);
-}
+Parser* SnapShotParser::create(unsigned short commandToken) { return new (std::nothrow) SnapShotParser(commandToken); }
 
-ArrayList<unsigned short>* SnapShotParser::commandIds()
-{
-    return newArrayList<unsigned short>({TOKEN_SNAPSHOT});
-}
+ArrayList<unsigned short>* SnapShotParser::commandIds() { return newArrayList<unsigned short>({TOKEN_SNAPSHOT}); }
 
 SnapShotParser::SnapShotParser(unsigned short commandToken)
-    : LdObjectsParser(commandToken), force(0), allSnapshots(0), autoSnapshot(0xFF),
-      autoDeleteOldestSnapshot(0xFF), createView(0), subCommand(SNAP_NONE), sizeMb(0), targetId(0xFF),
-      snapshotTime(kNoTime), viewTime(kNoTime), accessPolicy(0xFF)
-{
+    : LdObjectsParser(commandToken), force(0), allSnapshots(0), autoSnapshot(0xFF), autoDeleteOldestSnapshot(0xFF),
+      createView(0), subCommand(SNAP_NONE), sizeMb(0), targetId(0xFF), snapshotTime(kNoTime), viewTime(kNoTime),
+      accessPolicy(0xFF) {
     static const struct {
         unsigned short id;
         const char* text;
     } kKeywords[] = {
-        {TOKEN_SNAPSHOT, "Snapshot"}, {TOKEN_ENABLE, "Enbl"}, {TOKEN_DISABLE, "Dsbl"},
-        {TOKEN_TAKE_SNAPSHOT, "TakeSnapshot"}, {TOKEN_AUTO_SNAPSHOT, "AutoSnapshot"},
+        {TOKEN_SNAPSHOT, "Snapshot"},
+        {TOKEN_ENABLE, "Enbl"},
+        {TOKEN_DISABLE, "Dsbl"},
+        {TOKEN_TAKE_SNAPSHOT, "TakeSnapshot"},
+        {TOKEN_AUTO_SNAPSHOT, "AutoSnapshot"},
         {TOKEN_DELETE_SNAPSHOT, "DeleteSnapshot"},
         {TOKEN_AUTO_DELETE_OLDEST_SNAPSHOT, "AutoDeleteOldestSnapshot"},
-        {TOKEN_CLEAN_SNAPSHOT, "CleanSnapshot"}, {TOKEN_CREATE_VIEW, "CREATEVIEW"},
-        {TOKEN_DELETE_VIEW, "DELETEVIEW"}, {TOKEN_PRINFO, "INFO"}, {TOKEN_VIEW_INFO, "GETVIEWINFO"},
-        {TOKEN_SIZE, "SIZE"}, {TOKEN_SNAPSHOT_TARGETID, "SNAPSHOTREPOSITORYLD"},
-        {TOKEN_VIEW_TARGETID, "VIEWTARGETID"}, {TOKEN_SNAPSHOT_NAME, "SnapshotName"},
-        {TOKEN_VIEW_NAME, "ViewName"}, {TOKEN_ACCESS_RW, "RW"}, {TOKEN_ACCESS_RO, "RO"},
-        {TOKEN_ACCESS_BLK, "BLK"}, {TOKEN_ROLLBACK, "Rollback"}, {TOKEN_SNAPSHOT_SETPROP, "SetProp"},
-        {TOKEN_SNAPSHOT_TIME, "SnapshotTime"}, {TOKEN_VIEW_TIME, "ViewTime"}, {TOKEN_ALL, "all"},
-        {TOKEN_FORCE, "force"}, {TOKEN_YES, "Y"}, {TOKEN_ALL_ADAPTER, "aAll"}, {TOKEN_ADAPTER, "a"},
+        {TOKEN_CLEAN_SNAPSHOT, "CleanSnapshot"},
+        {TOKEN_CREATE_VIEW, "CREATEVIEW"},
+        {TOKEN_DELETE_VIEW, "DELETEVIEW"},
+        {TOKEN_PRINFO, "INFO"},
+        {TOKEN_VIEW_INFO, "GETVIEWINFO"},
+        {TOKEN_SIZE, "SIZE"},
+        {TOKEN_SNAPSHOT_TARGETID, "SNAPSHOTREPOSITORYLD"},
+        {TOKEN_VIEW_TARGETID, "VIEWTARGETID"},
+        {TOKEN_SNAPSHOT_NAME, "SnapshotName"},
+        {TOKEN_VIEW_NAME, "ViewName"},
+        {TOKEN_ACCESS_RW, "RW"},
+        {TOKEN_ACCESS_RO, "RO"},
+        {TOKEN_ACCESS_BLK, "BLK"},
+        {TOKEN_ROLLBACK, "Rollback"},
+        {TOKEN_SNAPSHOT_SETPROP, "SetProp"},
+        {TOKEN_SNAPSHOT_TIME, "SnapshotTime"},
+        {TOKEN_VIEW_TIME, "ViewTime"},
+        {TOKEN_ALL, "all"},
+        {TOKEN_FORCE, "force"},
+        {TOKEN_YES, "Y"},
+        {TOKEN_ALL_ADAPTER, "aAll"},
+        {TOKEN_ADAPTER, "a"},
     };
     for (const auto& k : kKeywords) addKeyword(k.text, k.id);
 
     addHandler(TOKEN_SNAPSHOT, bind(this, &SnapShotParser::onCommandWord));
-    for (unsigned short id : {TOKEN_PRINFO, TOKEN_ENABLE, TOKEN_DISABLE, TOKEN_TAKE_SNAPSHOT, TOKEN_DELETE_SNAPSHOT,
-                              TOKEN_CREATE_VIEW, TOKEN_DELETE_VIEW, TOKEN_CLEAN_SNAPSHOT, TOKEN_ROLLBACK,
-                              TOKEN_SNAPSHOT_SETPROP, TOKEN_VIEW_INFO})
+    for (unsigned short id :
+         {TOKEN_PRINFO, TOKEN_ENABLE, TOKEN_DISABLE, TOKEN_TAKE_SNAPSHOT, TOKEN_DELETE_SNAPSHOT, TOKEN_CREATE_VIEW,
+          TOKEN_DELETE_VIEW, TOKEN_CLEAN_SNAPSHOT, TOKEN_ROLLBACK, TOKEN_SNAPSHOT_SETPROP, TOKEN_VIEW_INFO})
         addHandler(id, bind(this, &SnapShotParser::onSubCommand));
     addHandler(TOKEN_SIZE, bind(this, &SnapShotParser::onSize));
     addHandler(TOKEN_SNAPSHOT_TARGETID, bind(this, &SnapShotParser::onTargetId));
@@ -136,13 +137,11 @@ SnapShotParser::SnapShotParser(unsigned short commandToken)
     addHandler(TOKEN_AUTO_DELETE_OLDEST_SNAPSHOT, bind(this, &SnapShotParser::onAutoDeleteOldestSnapshot));
 }
 
-int SnapShotParser::onCommandWord(ArrayList<Token*>* tokens, unsigned char position)
-{
+int SnapShotParser::onCommandWord(ArrayList<Token*>* tokens, unsigned char position) {
     return markUsed(tokens, position) ? 0 : -1;
 }
 
-int SnapShotParser::onSubCommand(ArrayList<Token*>* tokens, unsigned char position)
-{
+int SnapShotParser::onSubCommand(ArrayList<Token*>* tokens, unsigned char position) {
     Token* t = ParserUtil::tokenAt(tokens, position);
     if (!t) return -1;
     switch (t->getId()) {
@@ -166,24 +165,21 @@ int SnapShotParser::onSubCommand(ArrayList<Token*>* tokens, unsigned char positi
     return 0;
 }
 
-int SnapShotParser::onSize(ArrayList<Token*>* tokens, unsigned char position)
-{
+int SnapShotParser::onSize(ArrayList<Token*>* tokens, unsigned char position) {
     int v = 0;
     if (!markUsed(tokens, position) || !nextNumber(tokens, position + 1u, &v) || v <= 0) return -1;
     sizeMb = uint32_t(v);
     return 0;
 }
 
-int SnapShotParser::onTargetId(ArrayList<Token*>* tokens, unsigned char position)
-{
+int SnapShotParser::onTargetId(ArrayList<Token*>* tokens, unsigned char position) {
     int v = 0;
     if (!markUsed(tokens, position) || !nextNumber(tokens, position + 1u, &v)) return -1;
     targetId = uint8_t(v);
     return 0;
 }
 
-int SnapShotParser::readText(ArrayList<Token*>* tokens, unsigned char position, string* out)
-{
+int SnapShotParser::readText(ArrayList<Token*>* tokens, unsigned char position, string* out) {
     if (!markUsed(tokens, position)) return -1;
     Token* t = ParserUtil::tokenAt(tokens, position + 1u);
     const string* text = t && t->getId() == TOKEN_ALPHANUM_CONSTANT ? ParserUtil::textValue(t) : nullptr;
@@ -193,19 +189,16 @@ int SnapShotParser::readText(ArrayList<Token*>* tokens, unsigned char position, 
     return 0;
 }
 
-int SnapShotParser::onSnapshotName(ArrayList<Token*>* tokens, unsigned char position)
-{
+int SnapShotParser::onSnapshotName(ArrayList<Token*>* tokens, unsigned char position) {
     return readText(tokens, position, &snapshotName);
 }
 
-int SnapShotParser::onViewName(ArrayList<Token*>* tokens, unsigned char position)
-{
+int SnapShotParser::onViewName(ArrayList<Token*>* tokens, unsigned char position) {
     return readText(tokens, position, &viewName);
 }
 
 // Two groups in either order: a date yyyymmdd, or hh mm ss.
-int SnapShotParser::readTime(ArrayList<Token*>* tokens, unsigned char position, SnapshotTime* time)
-{
+int SnapShotParser::readTime(ArrayList<Token*>* tokens, unsigned char position, SnapshotTime* time) {
     if (!markUsed(tokens, position)) return -1;
     unsigned int at = position + 1u;
     for (int group = 0; group < 2; ++group) {
@@ -225,8 +218,7 @@ int SnapShotParser::readTime(ArrayList<Token*>* tokens, unsigned char position, 
             if (time->hour != 0xFF) return -1;
             time->hour = uint8_t(v);
             int m = 0, s = 0;
-            if (!nextNumber(tokens, at++, &m) || !nextNumber(tokens, at++, &s) || m < 0 || m > 59 || s < 0 ||
-                s > 59) {
+            if (!nextNumber(tokens, at++, &m) || !nextNumber(tokens, at++, &s) || m < 0 || m > 59 || s < 0 || s > 59) {
                 time->hour = 0xFF;
                 return -1;
             }
@@ -237,18 +229,15 @@ int SnapShotParser::readTime(ArrayList<Token*>* tokens, unsigned char position, 
     return time->year != 0xFFFF && time->hour != 0xFF ? 0 : -1;
 }
 
-int SnapShotParser::onSnapshotTime(ArrayList<Token*>* tokens, unsigned char position)
-{
+int SnapShotParser::onSnapshotTime(ArrayList<Token*>* tokens, unsigned char position) {
     return readTime(tokens, position, &snapshotTime);
 }
 
-int SnapShotParser::onViewTime(ArrayList<Token*>* tokens, unsigned char position)
-{
+int SnapShotParser::onViewTime(ArrayList<Token*>* tokens, unsigned char position) {
     return readTime(tokens, position, &viewTime);
 }
 
-int SnapShotParser::onAccessPolicy(ArrayList<Token*>* tokens, unsigned char position)
-{
+int SnapShotParser::onAccessPolicy(ArrayList<Token*>* tokens, unsigned char position) {
     Token* t = ParserUtil::tokenAt(tokens, position);
     if (!t) return -1;
     accessPolicy = t->getId() == TOKEN_ACCESS_RW ? 0 : t->getId() == TOKEN_ACCESS_RO ? 2 : 3;
@@ -256,21 +245,18 @@ int SnapShotParser::onAccessPolicy(ArrayList<Token*>* tokens, unsigned char posi
     return 0;
 }
 
-int SnapShotParser::onForce(ArrayList<Token*>* tokens, unsigned char position)
-{
+int SnapShotParser::onForce(ArrayList<Token*>* tokens, unsigned char position) {
     force = 1;
     return markUsed(tokens, position) ? 0 : -1;
 }
 
-int SnapShotParser::onAll(ArrayList<Token*>* tokens, unsigned char position)
-{
+int SnapShotParser::onAll(ArrayList<Token*>* tokens, unsigned char position) {
     allSnapshots = 1;
     return markUsed(tokens, position) ? 0 : -1;
 }
 
 // Under enable the flag alone; elsewhere followed by 0 or 1.
-int SnapShotParser::readFlag(ArrayList<Token*>* tokens, unsigned char position, uint8_t* flag)
-{
+int SnapShotParser::readFlag(ArrayList<Token*>* tokens, unsigned char position, uint8_t* flag) {
     if (!markUsed(tokens, position)) return -1;
     if (subCommand == SNAP_ENABLE) {
         *flag = 1;
@@ -282,18 +268,15 @@ int SnapShotParser::readFlag(ArrayList<Token*>* tokens, unsigned char position, 
     return 0;
 }
 
-int SnapShotParser::onAutoSnapshot(ArrayList<Token*>* tokens, unsigned char position)
-{
+int SnapShotParser::onAutoSnapshot(ArrayList<Token*>* tokens, unsigned char position) {
     return readFlag(tokens, position, &autoSnapshot);
 }
 
-int SnapShotParser::onAutoDeleteOldestSnapshot(ArrayList<Token*>* tokens, unsigned char position)
-{
+int SnapShotParser::onAutoDeleteOldestSnapshot(ArrayList<Token*>* tokens, unsigned char position) {
     return readFlag(tokens, position, &autoDeleteOldestSnapshot);
 }
 
-ArrayList<ParsedObject*>* SnapShotParser::parse(ArrayList<Token*>* tokens)
-{
+ArrayList<ParsedObject*>* SnapShotParser::parse(ArrayList<Token*>* tokens) {
     if (!checkSyntax(keywords, tokens)) return nullptr;
     if (parseTokens(tokens) == -1) return nullptr;
     return recordsPerAdapter([this](unsigned char adapter) -> ParsedObject* {

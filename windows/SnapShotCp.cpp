@@ -33,8 +33,7 @@ void nl() { printMessage(kMsgNewline); }
 int percent(uint16_t v) { return int(uint32_t(v) * 100 / 65535); }
 
 // A 16-byte firmware name field as text.
-std::string name16(const uint8_t* p)
-{
+std::string name16(const uint8_t* p) {
     size_t n = 0;
     while (n < 16 && p[n]) ++n;
     return std::string(reinterpret_cast<const char*>(p), n);
@@ -43,8 +42,7 @@ std::string name16(const uint8_t* p)
 // Copies at most 16 bytes of the name into the field.
 void putName(uint8_t* field, const string& name) { strncpy(reinterpret_cast<char*>(field), name.c_str(), 16); }
 
-void putTime(uint8_t* p, const SnapshotTime& t)
-{
+void putTime(uint8_t* p, const SnapshotTime& t) {
     memset(p, 0, 8);
     p[0] = uint8_t(t.year);
     p[1] = uint8_t(t.year >> 8);
@@ -55,8 +53,7 @@ void putTime(uint8_t* p, const SnapshotTime& t)
     p[6] = t.second;
 }
 
-bool sameTime(const uint8_t* p, const SnapshotTime& t)
-{
+bool sameTime(const uint8_t* p, const SnapshotTime& t) {
     return rdU16(p) == t.year && p[2] == t.month && p[3] == t.day && p[4] == t.hour && p[5] == t.minute &&
            p[6] == t.second;
 }
@@ -65,13 +62,11 @@ bool sameTime(const uint8_t* p, const SnapshotTime& t)
 #define MDY(p) int((p)[2]), int((p)[3]), int(rdU16(p)), int((p)[4]), int((p)[5]), int((p)[6])
 #define YMD(p) int(rdU16(p)), int((p)[2]), int((p)[3]), int((p)[4]), int((p)[5]), int((p)[6])
 
-const char* statusName(uint8_t s)
-{
+const char* statusName(uint8_t s) {
     return s == 0 ? "Offline" : s == 1 ? "Partially Degraded" : s == 2 ? "Degraded" : "Optimal";
 }
 
-const char* policyName(uint8_t p)
-{
+const char* policyName(uint8_t p) {
     static const char* const names[] = {"RW", "", "RO", "BLK"};
     return p < 4 ? names[p] : "";
 }
@@ -79,16 +74,14 @@ const char* policyName(uint8_t p)
 uint32_t vdRef(VdIdOzm* id) { return uint32_t(id->getTargetId() & 0xFF) | uint32_t(id->getSequence()) << 16; }
 
 // Looks a drive up by number; the id is the caller's to delete.
-int lookUp(RaidManager* rm, uint8_t number, VdIdOzm** id, VirtualDisk** vd)
-{
+int lookUp(RaidManager* rm, uint8_t number, VdIdOzm** id, VirtualDisk** vd) {
     *id = new VdIdOzm(number, number, VdIdOzm::SEQUENCE_UNKNOWN);
     *vd = nullptr;
     int st = rm->getVd(*id, vd);
     return st == 0 && *vd ? 0 : (st ? st : -1);
 }
 
-std::string osName(uint8_t targetId, Controller* ctrl, bool view)
-{
+std::string osName(uint8_t targetId, Controller* ctrl, bool view) {
     char name[OS_DEVICE_NAME_SIZE] = {};
     ExpLd* e = getExpLd(255);
     if (e) {
@@ -113,8 +106,7 @@ struct Ctx {
 
 // ---- enable, disable, clean, properties -------------------------------------------
 
-int enable(Ctx& c)
-{
+int enable(Ctx& c) {
     if (c.vd->isSnapshotRepository() == 1) {
         text("\nThis VD is Snapshot repository. can not Enable snapshot\n");
         return -1;
@@ -192,8 +184,7 @@ int enable(Ctx& c)
     return st;
 }
 
-int disable(Ctx& c)
-{
+int disable(Ctx& c) {
     if (!c.vd->canDisableSnapshot()) {
         text("Disabling Snapshot is not allowed on this VD");
         return -1;
@@ -203,16 +194,14 @@ int disable(Ctx& c)
     return st;
 }
 
-int clean(Ctx& c)
-{
+int clean(Ctx& c) {
     int st = c.vd->cleanSnapshotRepository();
     text(st != 0 ? "Failed to collect the garbage for Snapshot Repository"
                  : "collected the garbage for Snapshot Repository");
     return st;
 }
 
-int setProperties(Ctx& c)
-{
+int setProperties(Ctx& c) {
     if (c.vd->beginUpdate() != 0) {
         nl();
         text("beginUpdate() failed on Vd object");
@@ -243,8 +232,7 @@ int setProperties(Ctx& c)
 
 // ---- take and delete snapshots --------------------------------------------------------
 
-int take(Ctx& c)
-{
+int take(Ctx& c) {
     uint8_t n = c.po->getLdCount();
     int st = 0;
     if (n == 0) {
@@ -290,8 +278,8 @@ int take(Ctx& c)
     }
     std::vector<const char*> numbers;
     for (const std::string& d : disks) numbers.push_back(d.c_str());
-    st = SnapShotCp::flushDiskCache(c.cp, uint32_t(c.po->createView) << 8 | n, blocks.data(),
-                                    int(blocks.size()), numbers.data(), int(numbers.size()));
+    st = SnapShotCp::flushDiskCache(c.cp, uint32_t(c.po->createView) << 8 | n, blocks.data(), int(blocks.size()),
+                                    numbers.data(), int(numbers.size()));
     if (st != 0) {
         printMessage(kMsgFailedTakeSnapshotVd, int(c.source));
         return st;
@@ -307,8 +295,7 @@ int take(Ctx& c)
 }
 
 // The first snapshot's time stamp of the drive; -1 with the message when there is none.
-int firstSnapshot(Ctx& c, uint32_t ref, uint8_t number, VdBlock8* out)
-{
+int firstSnapshot(Ctx& c, uint32_t ref, uint8_t number, VdBlock8* out) {
     uint8_t* info = nullptr;
     if (c.rm->getSnapshotInfo(ref & 0xFF, &info) != 0 || !info) {
         printMessage(kMsgFailedGetSnapshotInfo, int(number));
@@ -325,8 +312,7 @@ int firstSnapshot(Ctx& c, uint32_t ref, uint8_t number, VdBlock8* out)
     return st;
 }
 
-int deleteSnapshots(Ctx& c)
-{
+int deleteSnapshots(Ctx& c) {
     if (c.po->force != 1) {
         text("This is a destructive Operation. If you are sure, then please use -force/-y option");
         nl();
@@ -365,8 +351,7 @@ int deleteSnapshots(Ctx& c)
 
 // ---- views ---------------------------------------------------------------------------------
 
-int createView(Ctx& c)
-{
+int createView(Ctx& c) {
     uint8_t* info = nullptr;
     if (c.rm->getSnapshotInfo(c.ref & 0xFF, &info) != 0 || !info) {
         printMessage(kMsgFailedGetSnapshotInfo, int(c.source));
@@ -402,8 +387,7 @@ int createView(Ctx& c)
     return st;
 }
 
-int deleteView(Ctx& c)
-{
+int deleteView(Ctx& c) {
     SnapshotTime t;
     VdBlock8 block = {};
     int st;
@@ -438,8 +422,7 @@ int deleteView(Ctx& c)
 
 // ---- information displays -----------------------------------------------------------------
 
-int repositoryInfo(Ctx& c)
-{
+int repositoryInfo(Ctx& c) {
     nl();
     text("Logical Drive Information ");
     nl();
@@ -527,8 +510,7 @@ int repositoryInfo(Ctx& c)
     return 0;
 }
 
-void printView(Ctx& c, const SnapshotView& v)
-{
+void printView(Ctx& c, const SnapshotView& v) {
     std::string os = osName(v.targetId, c.ctrl, true);
     text("View Information");
     nl();
@@ -544,8 +526,7 @@ void printView(Ctx& c, const SnapshotView& v)
     printMessage(kMsgAccesspolicy, policyName(v.accessPolicy));
 }
 
-int sourceInfo(Ctx& c)
-{
+int sourceInfo(Ctx& c) {
     if (c.vd->isSnapshotEnabled() != 1) {
         printMessage(kMsgLdNeitherSourceVd, int(c.source));
         return -1;
@@ -624,8 +605,7 @@ int sourceInfo(Ctx& c)
     return st;
 }
 
-void printViewRecord(Ctx& c, const SnapshotView& v)
-{
+void printViewRecord(Ctx& c, const SnapshotView& v) {
     printMessage(kMsgTargetid, int(v.targetId));
     printMessage(kMsgOsDriveName25, osName(v.targetId, c.ctrl, true).c_str());
     printMessage(kMsgName26, name16(v.name).c_str());
@@ -637,8 +617,7 @@ void printViewRecord(Ctx& c, const SnapshotView& v)
     printMessage(kMsgAccesspolicy2C, policyName(v.accessPolicy));
 }
 
-int viewInfo(Ctx& c)
-{
+int viewInfo(Ctx& c) {
     uint8_t* list = nullptr;
     int st = c.rm->getViewList(&list);
     if (st != 0) {
@@ -673,16 +652,12 @@ int viewInfo(Ctx& c)
 
 }  // namespace
 
-CommandProcessor* SnapShotCp::create(unsigned short key)
-{
-    return key == 0 ? new (std::nothrow) SnapShotCp : nullptr;
-}
+CommandProcessor* SnapShotCp::create(unsigned short key) { return key == 0 ? new (std::nothrow) SnapShotCp : nullptr; }
 
 ArrayList<unsigned short>* SnapShotCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_SNAPSHOT}); }
 
 int SnapShotCp::flushDiskCache(CpController* cp, uint32_t mbox0, uint8_t* blocks, int length,
-                               const char* const* diskNumbers, int diskCount)
-{
+                               const char* const* diskNumbers, int diskCount) {
     Controller* ctrl = cp->getController();
     RaidManager* rm = RaidManager::getInstance(ctrl);
     if (!rm) {
@@ -712,16 +687,14 @@ int SnapShotCp::flushDiskCache(CpController* cp, uint32_t mbox0, uint8_t* blocks
     }
     int st = rm->takeSnapshot(mbox0, blocks, uint32_t(length));
     for (plat::DevHandle dev : locked) {
-        if (plat::devIoControl(dev, plat::FSCTL_UNLOCK_VOLUME, nullptr, 0, nullptr, 0, nullptr) ==
-            plat::ERR_IO_PENDING)
+        if (plat::devIoControl(dev, plat::FSCTL_UNLOCK_VOLUME, nullptr, 0, nullptr, 0, nullptr) == plat::ERR_IO_PENDING)
             plat::devWait(dev, kLockWaitMs);
         plat::devClose(dev);
     }
     return st;
 }
 
-int SnapShotCp::process(CpController* cp, ParsedObject* record)
-{
+int SnapShotCp::process(CpController* cp, ParsedObject* record) {
     Ctx c = {};
     c.cp = cp;
     c.ctrl = cp->getController();

@@ -13,8 +13,7 @@ struct OsKeyboardRegistration {
 
 }  // namespace
 
-OsKeyboard* OsKeyboard::getInstance()
-{
+OsKeyboard* OsKeyboard::getInstance() {
     static OsKeyboard instance;
     return &instance;
 }

@@ -30,16 +30,14 @@ struct DiskName {
     char name[16];
 };
 
-int readRecord(Controller* ctrl, uint32_t opcode, uint32_t mbox0, std::vector<uint8_t>& buf)
-{
+int readRecord(Controller* ctrl, uint32_t opcode, uint32_t mbox0, std::vector<uint8_t>& buf) {
     return sendDcmd(ctrl, opcode, buf.data(), uint32_t(buf.size()), mbox0);
 }
 
 // The device identification images of the controller's virtual drives. The
 // drive list comes from the run's firmware data cache and the controller
 // information is read once, so a look-up repeats no read.
-int buildLdTable(Controller* ctrl, std::vector<LdImage>& table)
-{
+int buildLdTable(Controller* ctrl, std::vector<LdImage>& table) {
     OzmData* data = OzmData::getInstance(ctrl);
     LdListRecord* list = nullptr;
     int st = data ? data->getLdList(&list) : -1;
@@ -70,8 +68,7 @@ int buildLdTable(Controller* ctrl, std::vector<LdImage>& table)
 }
 
 // The device identification images of the controller's snapshot views.
-int buildViewTable(Controller* ctrl, std::vector<LdImage>& table)
-{
+int buildViewTable(Controller* ctrl, std::vector<LdImage>& table) {
     std::vector<uint8_t> first(152);
     int st = readRecord(ctrl, OPC_VIEW_LIST, 0, first);
     if (st != 0) return st;
@@ -102,8 +99,7 @@ int buildViewTable(Controller* ctrl, std::vector<LdImage>& table)
 }
 
 // Reads disk n's SCSI address and device identification page; 0 or -1.
-int probeDisk(int n, uint8_t address[8], uint8_t page[96], bool* opened)
-{
+int probeDisk(int n, uint8_t address[8], uint8_t page[96], bool* opened) {
     char path[40];
     snprintf(path, sizeof path, "\\\\.\\PhysicalDrive%d", n);
     plat::DevHandle dev = nullptr;
@@ -117,10 +113,10 @@ int probeDisk(int n, uint8_t address[8], uint8_t page[96], bool* opened)
     if (e != 0) return -1;
     if (plat::devOpen(path, false, &dev) != 0) return -1;
     uint8_t spt[176] = {};
-    spt[0] = 44;      // Length
-    spt[6] = 6;       // CdbLength
-    spt[7] = 32;      // SenseInfoLength
-    spt[8] = 1;       // data in
+    spt[0] = 44;  // Length
+    spt[6] = 6;   // CdbLength
+    spt[7] = 32;  // SenseInfoLength
+    spt[8] = 1;   // data in
     wrU32(spt + 12, 96);
     wrU32(spt + 16, 2);
     wrU32(spt + 20, 80);
@@ -135,8 +131,7 @@ int probeDisk(int n, uint8_t address[8], uint8_t page[96], bool* opened)
 }
 
 // Windows disks whose identification page matches a table entry.
-int matchDisks(const std::vector<LdImage>& table, std::vector<DiskName>& names)
-{
+int matchDisks(const std::vector<LdImage>& table, std::vector<DiskName>& names) {
     int st = 0;
     for (int n = 0; n < kMaxDisks; ++n) {
         uint8_t address[8], page[96];
@@ -156,7 +151,7 @@ int matchDisks(const std::vector<LdImage>& table, std::vector<DiskName>& names)
             d.disk = uint32_t(n);
             d.pathId = address[5];
             d.scsiTarget = address[6];
-            snprintf(d.name, sizeof d.name, "%s %d", "Disk", int(uint8_t(n)));   // n < 256
+            snprintf(d.name, sizeof d.name, "%s %d", "Disk", int(uint8_t(n)));  // n < 256
             names.push_back(d);
             break;
         }
@@ -165,8 +160,7 @@ int matchDisks(const std::vector<LdImage>& table, std::vector<DiskName>& names)
     return st;
 }
 
-int lookUp(bool views, uint32_t targetId, char* name, Controller* ctrl)
-{
+int lookUp(bool views, uint32_t targetId, char* name, Controller* ctrl) {
     std::vector<LdImage> table;
     std::vector<DiskName> names;
     int st = ctrl ? (views ? buildViewTable(ctrl, table) : buildLdTable(ctrl, table)) : -1;
@@ -184,12 +178,10 @@ int lookUp(bool views, uint32_t targetId, char* name, Controller* ctrl)
 
 }  // namespace
 
-int WinExpLd::getOsDeviceName(uint32_t targetId, char* name, Controller* ctrl)
-{
+int WinExpLd::getOsDeviceName(uint32_t targetId, char* name, Controller* ctrl) {
     return lookUp(false, targetId, name, ctrl);
 }
 
-int WinExpLd::lookupOsDeviceName(uint32_t targetId, char* name, Controller* ctrl)
-{
+int WinExpLd::lookupOsDeviceName(uint32_t targetId, char* name, Controller* ctrl) {
     return lookUp(true, targetId, name, ctrl);
 }

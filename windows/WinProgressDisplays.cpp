@@ -124,9 +124,7 @@ public:
         numbers_.push_back(number);
         vds_.push_back(vd);
     }
-    bool present(size_t i, bool reread) override {
-        return !findAgain_ || rm_->vdExists(rowVd(i), reread ? 1 : 0);
-    }
+    bool present(size_t i, bool reread) override { return !findAgain_ || rm_->vdExists(rowVd(i), reread ? 1 : 0); }
     int read(size_t i, uint16_t* progress, uint16_t* elapsed, int* status) override {
         VirtualDisk* vd = vds_[i];
         if (findAgain_) {
@@ -291,16 +289,16 @@ public:
         bool reported = false;
         int st = selectVds(rm, record, adapterOf(cp), &display, layout, &reported,
                            [command](uint8_t number, bool isSuspended) {
-            if (command == TOKEN_LDCC) {
-                if (isSuspended) printMessage(kMsgText, "LD-CC is in Suspend Stage\n");
-                printMessage(kMsgCcIdle, static_cast<int>(number));
-            } else if (command == TOKEN_LDBI) {
-                if (isSuspended) printMessage(kMsgText, "LD-BGI is in Suspend Stage\n");
-                printMessage(kMsgBgiIdle, static_cast<int>(number));
-            } else {
-                printMessage(kMsgInitIdle, static_cast<int>(number));
-            }
-        });
+                               if (command == TOKEN_LDCC) {
+                                   if (isSuspended) printMessage(kMsgText, "LD-CC is in Suspend Stage\n");
+                                   printMessage(kMsgCcIdle, static_cast<int>(number));
+                               } else if (command == TOKEN_LDBI) {
+                                   if (isSuspended) printMessage(kMsgText, "LD-BGI is in Suspend Stage\n");
+                                   printMessage(kMsgBgiIdle, static_cast<int>(number));
+                               } else {
+                                   printMessage(kMsgInitIdle, static_cast<int>(number));
+                               }
+                           });
         if (st != 0) return st;
         return startDisplay(display, reported);
     }

@@ -12,17 +12,15 @@
 namespace {
 const size_t kReplySize = 112;
 
-void osLine(const char* label, char* out, size_t size)
-{
+void osLine(const char* label, char* out, size_t size) {
     plat::OsVersion v;
     plat::osGetVersion(&v);
-    snprintf(out, size, "%-20s%s %d.0 Rev %d Bld %d %s\n", label, "Microsoft Windows Ver:", int(v.major),
-             int(v.minor), int(v.build), v.servicePack.c_str());
+    snprintf(out, size, "%-20s%s %d.0 Rev %d Bld %d %s\n", label, "Microsoft Windows Ver:", int(v.major), int(v.minor),
+             int(v.build), v.servicePack.c_str());
 }
 
 // A zero-terminated text of at most `width` bytes.
-std::string field(const uint8_t* p, size_t width)
-{
+std::string field(const uint8_t* p, size_t width) {
     size_t n = 0;
     while (n < width && p[n]) ++n;
     return std::string(reinterpret_cast<const char*>(p), n);
@@ -30,8 +28,7 @@ std::string field(const uint8_t* p, size_t width)
 
 }  // namespace
 
-int printDriverVersion(Controller* ctrl)
-{
+int printDriverVersion(Controller* ctrl) {
     uint8_t reply[kReplySize] = {};
     DriverOzmDPParams p(OPC_DRIVER_VERSION, 0, 0, 0, reply, 0, 0, 0);
     int st = ctrl ? ctrl->processCommand(&p) : -1;
@@ -55,15 +52,13 @@ int printDriverVersion(Controller* ctrl)
     return st;
 }
 
-void printOperatingSystem()
-{
+void printOperatingSystem() {
     char line[SUMMARY_LINE_SIZE];
     osLine("Operating system:", line, sizeof line);
     printMessage(kMsgText, line);
 }
 
-void printProcessor()
-{
+void printProcessor() {
     plat::ProcessorInfo p;
     plat::osGetProcessor(&p);
     char line[SUMMARY_LINE_SIZE];
@@ -71,15 +66,13 @@ void printProcessor()
     printMessage(kMsgText, line);
 }
 
-void printPhysicalMemory()
-{
+void printPhysicalMemory() {
     char line[SUMMARY_LINE_SIZE];
     snprintf(line, sizeof line, "%-20s%d MB\n", "Physical Memory:", int(plat::osTotalPhysicalMemory() >> 20));
     printMessage(kMsgText, line);
 }
 
-void formatOperatingSystem(char* field)
-{
+void formatOperatingSystem(char* field) {
     memset(field, 0, SUMMARY_LINE_SIZE);
     osLine("\tOperating system:", field, SUMMARY_LINE_SIZE);
 }

@@ -23,13 +23,11 @@ public:
     ControllerMgmt* controllerMgmt() override { return getWindowsControllerMgmt(); }
     ControllerDetectorDataProvider* cddp() override { return getWindowsCddp(); }
     OzmDataProvider* dataProvider() override { return getWindowsOzmDataProvider(); }
-    ExpLd* expLd() override
-    {
+    ExpLd* expLd() override {
         static WinExpLd instance;
         return &instance;
     }
-    PlatformReport* report() override
-    {
+    PlatformReport* report() override {
         static WindowsReport instance;
         return &instance;
     }

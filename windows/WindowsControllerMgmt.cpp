@@ -9,25 +9,21 @@
 
 // ---- WindowsCtrlId ----------------------------------------------------------
 
-WindowsCtrlId::WindowsCtrlId(uint16_t vendorId, uint16_t deviceId, uint16_t subVendorId,
-                             uint16_t subDeviceId, const std::string& devicePath)
-    : ControllerId(255), vendorId_(vendorId), deviceId_(deviceId), subVendorId_(subVendorId),
-      subDeviceId_(subDeviceId), devicePath_(devicePath), pciInfo_(nullptr)
-{
-}
+WindowsCtrlId::WindowsCtrlId(uint16_t vendorId, uint16_t deviceId, uint16_t subVendorId, uint16_t subDeviceId,
+                             const std::string& devicePath)
+    : ControllerId(255), vendorId_(vendorId), deviceId_(deviceId), subVendorId_(subVendorId), subDeviceId_(subDeviceId),
+      devicePath_(devicePath), pciInfo_(nullptr) {}
 
 WindowsCtrlId::~WindowsCtrlId() { delete[] pciInfo_; }
 
-int readDriverPciInfo(WindowsCtrlId* id, uint8_t* block)
-{
+int readDriverPciInfo(WindowsCtrlId* id, uint8_t* block) {
     DriverOzmDPParams params(OPC_DRIVER_PCI_INFO, 0, 0, 0, block, 0, 0, 0);
     params.setControllerId(id);
     // No controller exists yet: straight to the provider.
     return getWindowsOzmDataProvider()->processCommand(&params);
 }
 
-uint16_t WindowsCtrlId::pciLocation()
-{
+uint16_t WindowsCtrlId::pciLocation() {
     if (!pciInfo_) {
         uint8_t* block = new (std::nothrow) uint8_t[DRIVER_PCI_INFO_SIZE]();
         if (!block) return 0xFFFF;
@@ -43,8 +39,7 @@ uint16_t WindowsCtrlId::pciLocation()
     return uint16_t(bus << 8 | device << 3 | function);
 }
 
-int compareByPciLocation(const void* a, const void* b)
-{
+int compareByPciLocation(const void* a, const void* b) {
     WindowsCtrlId* x = dynamic_cast<WindowsCtrlId*>(*static_cast<ControllerId* const*>(a));
     WindowsCtrlId* y = dynamic_cast<WindowsCtrlId*>(*static_cast<ControllerId* const*>(b));
     uint16_t lx = x ? x->pciLocation() : 0xFFFF;
@@ -55,22 +50,19 @@ int compareByPciLocation(const void* a, const void* b)
 
 // ---- WindowsControllerExplorer --------------------------------------------
 
-WindowsControllerExplorer* WindowsControllerExplorer::getInstance()
-{
+WindowsControllerExplorer* WindowsControllerExplorer::getInstance() {
     static WindowsControllerExplorer instance;
     return &instance;
 }
 
 WindowsControllerExplorer::~WindowsControllerExplorer() { freeList(); }
 
-void WindowsControllerExplorer::freeList()
-{
+void WindowsControllerExplorer::freeList() {
     deleteAll(list_);
     list_ = nullptr;
 }
 
-uint8_t WindowsControllerExplorer::countControllers()
-{
+uint8_t WindowsControllerExplorer::countControllers() {
     freeList();
     ArrayList<ScsiControllerIdWin*>* list = nullptr;
     if (GenScsiDevMgrWin::getInstance()->enumerateControllers(&list) != 0 || !list) return 0;
@@ -78,16 +70,15 @@ uint8_t WindowsControllerExplorer::countControllers()
     return list_->count();
 }
 
-ArrayList<ControllerId*>* WindowsControllerExplorer::explore(ArrayList<CtVendorDeviceId*>* supported)
-{
+ArrayList<ControllerId*>* WindowsControllerExplorer::explore(ArrayList<CtVendorDeviceId*>* supported) {
     if (!supported) return nullptr;
     uint8_t count = countControllers();
     if (count == 0) return nullptr;
     ArrayList<ControllerId*>* ids = new ArrayList<ControllerId*>(count);
     for (unsigned char i = 0; i < list_->count(); ++i) {
         ScsiControllerIdWin* s = list_->get(i);
-        WindowsCtrlId* id = new (std::nothrow) WindowsCtrlId(
-            s->getVendorId(), s->getDeviceId(), s->getSubVendorId(), s->getSubDeviceId(), s->getDevicePath());
+        WindowsCtrlId* id = new (std::nothrow) WindowsCtrlId(s->getVendorId(), s->getDeviceId(), s->getSubVendorId(),
+                                                             s->getSubDeviceId(), s->getDevicePath());
         if (!id) {
             printf("ERROR:Could not communicate to get ctrlID.\n");
             deleteAll(ids);
@@ -101,15 +92,13 @@ ArrayList<ControllerId*>* WindowsControllerExplorer::explore(ArrayList<CtVendorD
 
 // ---- WindowsControllerMgmt --------------------------------------------------
 
-ArrayList<ControllerId*>* WindowsControllerMgmt::explore()
-{
+ArrayList<ControllerId*>* WindowsControllerMgmt::explore() {
     ArrayList<CtVendorDeviceId*>* supported = supportedControllerList();
     if (!supported) return nullptr;
     return WindowsControllerExplorer::getInstance()->explore(supported);
 }
 
-ArrayList<Controller*>* WindowsControllerMgmt::createAll(ArrayList<ControllerId*>* ids)
-{
+ArrayList<Controller*>* WindowsControllerMgmt::createAll(ArrayList<ControllerId*>* ids) {
     ArrayList<Controller*>* list = new ArrayList<Controller*>(ids ? ids->count() : 0);
     for (unsigned char i = 0; ids && i < ids->count(); ++i) {
         Controller* c = create(ids->get(i));
@@ -118,8 +107,7 @@ ArrayList<Controller*>* WindowsControllerMgmt::createAll(ArrayList<ControllerId*
     return list;
 }
 
-Controller* WindowsControllerMgmt::create(ControllerId* id)
-{
+Controller* WindowsControllerMgmt::create(ControllerId* id) {
     CddpData* data = getWindowsCddp()->getCddpData(id);
     if (!data) return nullptr;
     uint16_t type = detectType(data);
@@ -135,16 +123,13 @@ Controller* WindowsControllerMgmt::create(ControllerId* id)
 
 // ---- WindowsCddp ----------------------------------------------------------------
 
-CddpData* WindowsCddp::getCddpData(ControllerId* id)
-{
+CddpData* WindowsCddp::getCddpData(ControllerId* id) {
     WindowsCtrlId* w = dynamic_cast<WindowsCtrlId*>(id);
     if (!w) return nullptr;
-    return new (std::nothrow) CddpData(w->getDeviceId(), w->getSubDeviceId(), w->getVendorId(),
-                                       w->getSubVendorId());
+    return new (std::nothrow) CddpData(w->getDeviceId(), w->getSubDeviceId(), w->getVendorId(), w->getSubVendorId());
 }
 
-uint8_t WindowsCddp::getPciInfo(ControllerId* id, void* pciInfo)
-{
+uint8_t WindowsCddp::getPciInfo(ControllerId* id, void* pciInfo) {
     WindowsCtrlId* w = dynamic_cast<WindowsCtrlId*>(id);
     if (!w || !pciInfo) return 255;
     uint8_t block[DRIVER_PCI_INFO_SIZE] = {};
@@ -155,14 +140,12 @@ uint8_t WindowsCddp::getPciInfo(ControllerId* id, void* pciInfo)
 
 // ---- process-wide instances -----------------------------------------------------
 
-WindowsControllerMgmt* getWindowsControllerMgmt()
-{
+WindowsControllerMgmt* getWindowsControllerMgmt() {
     static WindowsControllerMgmt instance;
     return &instance;
 }
 
-WindowsCddp* getWindowsCddp()
-{
+WindowsCddp* getWindowsCddp() {
     static WindowsCddp instance;
     return &instance;
 }

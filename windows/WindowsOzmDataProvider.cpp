@@ -20,16 +20,14 @@ const uint8_t kStDriveListNone = 2;
 
 // A scatter-gather entry of the frame: address (the low 32 bits of the data
 // area's place in the request, as the driver rebases it) and length.
-void putSge(uint8_t* frame, uint32_t at, const uint8_t* address, uint32_t length)
-{
+void putSge(uint8_t* frame, uint32_t at, const uint8_t* address, uint32_t length) {
     wrU32(frame + at, uint32_t(reinterpret_cast<uintptr_t>(address)));
     wrU32(frame + at + 4, length);
 }
 
 }  // namespace
 
-bool WindowsOzmDataProvider::cacheTarget(OzmDpParams* params, std::string* controller) const
-{
+bool WindowsOzmDataProvider::cacheTarget(OzmDpParams* params, std::string* controller) const {
     WindowsCtrlId* id = dynamic_cast<WindowsCtrlId*>(params->getControllerId());
     if (!id || !params->hasFrame()) return false;
     uint8_t command = params->getFrame()->getU8(0);
@@ -42,8 +40,7 @@ int WindowsOzmDataProvider::execDcmd(OzmDpParams* params) { return sendMiniportF
 int WindowsOzmDataProvider::execDriver(OzmDpParams* params) { return sendMiniportFrame(params); }
 int WindowsOzmDataProvider::execStp(OzmDpParams* params) { return sendMiniportFrame(params); }
 
-int WindowsOzmDataProvider::execDcdb(OzmDpParams* params)
-{
+int WindowsOzmDataProvider::execDcdb(OzmDpParams* params) {
     // The sense buffer is the one the parameter object holds, never an address
     // read back out of the frame.
     DcdbOzmDpParams* p = dynamic_cast<DcdbOzmDpParams*>(params);
@@ -51,8 +48,7 @@ int WindowsOzmDataProvider::execDcdb(OzmDpParams* params)
     return sendMiniportFrame(params, p->getSenseBuffer(), p->getSenseLength());
 }
 
-int WindowsOzmDataProvider::sendMiniportFrame(OzmDpParams* params, void* sense, uint8_t senseLength)
-{
+int WindowsOzmDataProvider::sendMiniportFrame(OzmDpParams* params, void* sense, uint8_t senseLength) {
     if (!params || !params->hasFrame()) return -1;
     const uint8_t* src = params->getFrame()->getFrame();
     uint8_t command = src[0];
@@ -67,8 +63,7 @@ int WindowsOzmDataProvider::sendMiniportFrame(OzmDpParams* params, void* sense, 
         if (fisLength > 20) fisLength = 20;
     }
     if (dataLength > UINT32_MAX - 256) return -1;
-    uint32_t total = command == 8 ? MINIPORT_DATA_AT + fisLength + dataLength
-                                  : MINIPORT_DATA_AT + dataLength + 1;
+    uint32_t total = command == 8 ? MINIPORT_DATA_AT + fisLength + dataLength : MINIPORT_DATA_AT + dataLength + 1;
     uint8_t* rq = static_cast<uint8_t*>(calloc(total, 1));
     if (!rq) return -1;
 
@@ -153,8 +148,7 @@ int WindowsOzmDataProvider::sendMiniportFrame(OzmDpParams* params, void* sense, 
     return status;
 }
 
-WindowsOzmDataProvider* getWindowsOzmDataProvider()
-{
+WindowsOzmDataProvider* getWindowsOzmDataProvider() {
     static WindowsOzmDataProvider instance;
     return &instance;
 }

@@ -31,9 +31,7 @@ int reportStatus(int st, const char* done) {
 }
 }  // namespace
 
-CommandProcessor* AdAECCp::create(unsigned short oemId) {
-    return oemId == 0 ? new (std::nothrow) AdAECCp : nullptr;
-}
+CommandProcessor* AdAECCp::create(unsigned short oemId) { return oemId == 0 ? new (std::nothrow) AdAECCp : nullptr; }
 
 ArrayList<unsigned short>* AdAECCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_ADPAEC}); }
 
@@ -47,35 +45,34 @@ int AdAECCp::process(CpController* cp, ParsedObject* record) {
     Adapter* ad = nullptr;
     if (adapterAfterRefresh(cp, &rm, &ad) != 0) return -1;
     switch (po->getAction()) {
-        case AdAECPo::kStart:
-            return reportStatus(ad->startEventCapture(po->getNumEvents()), "Advanced Event Capture is started.\n");
-        case AdAECPo::kStop: return reportStatus(ad->stopEventCapture(), "Advanced Event Capture is stopped.\n");
-        case AdAECPo::kDisable:
-            return reportStatus(ad->disableEventCapture(), "Advanced Event Capture is disabled.\n");
-        case AdAECPo::kMode:
-            return reportStatus(ad->setEventCaptureMode(po->getCaptureMode()), "Advanced Event Capture mode is set.\n");
-        case AdAECPo::kGet: return dump(ad, adapter, po->getFileName());
-        case AdAECPo::kShow: {
-            uint8_t s[kSettingsSize];
-            if (ad->getEventCaptureSettings(s) != 0) return -1;
-            printMessage(kMsgText, "Advanced Event Capture Settings: \n\n");
-            printMessage(kMsgAecEnabled, s[0] ? "Yes" : "No");
-            printMessage(kMsgAdvancedEventCapture, s[1] ? "Started" : "Stopped");
-            printMessage(kMsgCaptureMode, s[2] ? "Full" : "Continuous");
-            printMessage(kMsgNumberEventsCapture, static_cast<int>(rdU32(s + 4)));
-            printMessage(kMsgNumberEventsCapturedBuffer, static_cast<int>(rdU32(s + 8)));
-            printMessage(kMsgNumberSegmentsBuffer, static_cast<int>(rdU32(s + 12)));
-            printMessage(kMsgHostFilterMask, static_cast<int>(rdU32(s + 16)));
-            printMessage(kMsgFirmwareFilterMask, static_cast<int>(rdU32(s + 20)));
-            return 0;
-        }
-        case AdAECPo::kFilter:
-            return reportStatus(ad->setEventCaptureFilter(po->getFilterMask(), po->getFilterGroup()),
-                                "Advanced Event Capture filter mask is set. \n");
-        case AdAECPo::kClear:
-            return reportStatus(ad->clearEventCaptureFilter(po->getFilterMask(), po->getFilterGroup()),
-                                "Advanced Event Capture mode filter mask is cleared. \n");
-        default: return 0;
+    case AdAECPo::kStart:
+        return reportStatus(ad->startEventCapture(po->getNumEvents()), "Advanced Event Capture is started.\n");
+    case AdAECPo::kStop: return reportStatus(ad->stopEventCapture(), "Advanced Event Capture is stopped.\n");
+    case AdAECPo::kDisable: return reportStatus(ad->disableEventCapture(), "Advanced Event Capture is disabled.\n");
+    case AdAECPo::kMode:
+        return reportStatus(ad->setEventCaptureMode(po->getCaptureMode()), "Advanced Event Capture mode is set.\n");
+    case AdAECPo::kGet: return dump(ad, adapter, po->getFileName());
+    case AdAECPo::kShow: {
+        uint8_t s[kSettingsSize];
+        if (ad->getEventCaptureSettings(s) != 0) return -1;
+        printMessage(kMsgText, "Advanced Event Capture Settings: \n\n");
+        printMessage(kMsgAecEnabled, s[0] ? "Yes" : "No");
+        printMessage(kMsgAdvancedEventCapture, s[1] ? "Started" : "Stopped");
+        printMessage(kMsgCaptureMode, s[2] ? "Full" : "Continuous");
+        printMessage(kMsgNumberEventsCapture, static_cast<int>(rdU32(s + 4)));
+        printMessage(kMsgNumberEventsCapturedBuffer, static_cast<int>(rdU32(s + 8)));
+        printMessage(kMsgNumberSegmentsBuffer, static_cast<int>(rdU32(s + 12)));
+        printMessage(kMsgHostFilterMask, static_cast<int>(rdU32(s + 16)));
+        printMessage(kMsgFirmwareFilterMask, static_cast<int>(rdU32(s + 20)));
+        return 0;
+    }
+    case AdAECPo::kFilter:
+        return reportStatus(ad->setEventCaptureFilter(po->getFilterMask(), po->getFilterGroup()),
+                            "Advanced Event Capture filter mask is set. \n");
+    case AdAECPo::kClear:
+        return reportStatus(ad->clearEventCaptureFilter(po->getFilterMask(), po->getFilterGroup()),
+                            "Advanced Event Capture mode filter mask is cleared. \n");
+    default: return 0;
     }
 }
 

@@ -163,9 +163,7 @@ CommandProcessor* AdpAllInfoCp::create(unsigned short oemId) {
     return oemId == 0 ? new (std::nothrow) AdpAllInfoCp : nullptr;
 }
 
-ArrayList<unsigned short>* AdpAllInfoCp::commandCodes() {
-    return newArrayList<unsigned short>({TOKEN_ADPALLINFO});
-}
+ArrayList<unsigned short>* AdpAllInfoCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_ADPALLINFO}); }
 
 AdpAllInfoCp::AdpAllInfoCp()
     : clock(), clusterDisable(1), sasDisable(0), batteryMfgStatus(0), postDelay(DEFAULT_POST_DELAY) {
@@ -231,8 +229,8 @@ int AdpAllInfoCp::process(CpController* cp, ParsedObject* record) {
     postDelay = postDelayFromKeys(keyList, KEY_LIST_BYTES);
 
     uint8_t oem[OEM_INFO_SIZE];
-    if (readCachedRecord(controller, &AdapterDataOzm::loadOemInfo, &AdapterDataOzm::oemInfoRecord,
-                         OPC_OEM_INFO_GET, oem, OEM_INFO_SIZE) != 0) {
+    if (readCachedRecord(controller, &AdapterDataOzm::loadOemInfo, &AdapterDataOzm::oemInfoRecord, OPC_OEM_INFO_GET,
+                         oem, OEM_INFO_SIZE) != 0) {
         clusterDisable = 1;
         sasDisable = 0;
     } else {
@@ -322,7 +320,8 @@ void AdpAllInfoCp::printIdentity() {
 void AdpAllInfoCp::printPciAndHardware() {
     const ControllerInfo& ci = controllerInfoOf(info);
     sectionTitle(0x31103);
-    printMessage(kMsgControllerIdVendorId, ci.controllerId, ci.pciVendorId, ci.pciDeviceId, ci.pciSubVendorId, ci.pciSubDeviceId);
+    printMessage(kMsgControllerIdVendorId, ci.controllerId, ci.pciVendorId, ci.pciDeviceId, ci.pciSubVendorId,
+                 ci.pciSubDeviceId);
     static const char* const hostNames[] = {"PCIX", "PCIE", "iSCSI", "SAS-3G"};
     const char* host = "UNKNOWN";
     for (unsigned b = 0; b < 4; ++b) {
@@ -352,8 +351,10 @@ void AdpAllInfoCp::printPciAndHardware() {
             newLine();
         }
     }
-    static const struct { unsigned bit; const char* name; } deviceNames[] = {
-        {0, "SPI"}, {2, "SATA-1-5G"}, {3, "SATA-3G"}, {1, "SAS-3G"}, {4, "SAS-6G"}, {5, "SAS-12G"}};
+    static const struct {
+        unsigned bit;
+        const char* name;
+    } deviceNames[] = {{0, "SPI"}, {2, "SATA-1-5G"}, {3, "SATA-3G"}, {1, "SAS-3G"}, {4, "SAS-6G"}, {5, "SAS-12G"}};
     const char* device = "UNKNOWN";
     for (const auto& d : deviceNames) {
         if (bit(ci.deviceInterface, d.bit)) {
@@ -382,8 +383,8 @@ void AdpAllInfoCp::printPciAndHardware() {
     printMessage(kMsgSasAddress, (unsigned long long)rdU64(mfcDefaults));
     auto present = [](uint8_t byte, unsigned b) { return bit(byte, b) ? "Present" : "Absent"; };
     const uint8_t hw = ci.hwPresent, sensors = ci.sensorsPresent;
-    printMessage(kMsgBbuAlarmNvramSerial, present(hw, 0), present(hw, 1), present(hw, 2), present(hw, 3), present(hw, 4),
-                 present(hw, 5), static_cast<int>(ci.memorySize), present(hw, 6), present(hw, 7),
+    printMessage(kMsgBbuAlarmNvramSerial, present(hw, 0), present(hw, 1), present(hw, 2), present(hw, 3),
+                 present(hw, 4), present(hw, 5), static_cast<int>(ci.memorySize), present(hw, 6), present(hw, 7),
                  present(sensors, 2), present(sensors, 3));
     if (bit(hw, 7)) {
         text("On board Expander FW version : ");
@@ -413,20 +414,20 @@ void AdpAllInfoCp::printSettings() {
     if (memcmp(&clock, zero, sizeof zero) == 0) {
         snprintf(now, sizeof now, "Not Set");
     } else {
-        snprintf(now, sizeof now, "%d:%d:%d %d/%d, %d", clock.hour, clock.minute, clock.second, clock.month,
-                 clock.day, clock.year);
+        snprintf(now, sizeof now, "%d:%d:%d %d/%d, %d", clock.hour, clock.minute, clock.second, clock.month, clock.day,
+                 clock.year);
     }
     printMessage(kMsgCurrentTime, now);
     const ControllerProperties& p = ci.properties;
-    printMessage(kMsgPredictiveFailPollInterval, p.predictiveFailPollInterval, p.interruptThrottleCount, p.interruptThrottleTimeout,
-                 p.rebuildRate, p.patrolReadRate, p.bgiRate, p.ccRate);
+    printMessage(kMsgPredictiveFailPollInterval, p.predictiveFailPollInterval, p.interruptThrottleCount,
+                 p.interruptThrottleTimeout, p.rebuildRate, p.patrolReadRate, p.bgiRate, p.ccRate);
     const char* coercion = p.coercionMode == 0 ? "Disabled" : p.coercionMode == 2 ? "1GB" : "128MB";
-    printMessage(kMsgReconstructionRateCacheFlush, p.reconstructionRate, p.cacheFlushInterval, p.spinupDriveCount, p.spinupDelay, coercion,
-                 disabledIfZero(p.clusterEnable), disabledIfZero(p.alarmEnable), enabledIfZero(p.autoRebuildDisabled),
-                 enabledIfZero(p.batteryWarningDisabled));
-    printMessage(kMsgEccBucketSizeEcc, p.eccBucketSize, p.eccBucketLeakRate, disabledIfZero(p.restoreHotSpareOnInsertion),
-                 disabledIfZero(p.exposeEnclosureDevices), disabledIfZero(p.maintainPdFailHistory),
-                 enabledIfZero(p.hostReorderingDisabled));
+    printMessage(kMsgReconstructionRateCacheFlush, p.reconstructionRate, p.cacheFlushInterval, p.spinupDriveCount,
+                 p.spinupDelay, coercion, disabledIfZero(p.clusterEnable), disabledIfZero(p.alarmEnable),
+                 enabledIfZero(p.autoRebuildDisabled), enabledIfZero(p.batteryWarningDisabled));
+    printMessage(kMsgEccBucketSizeEcc, p.eccBucketSize, p.eccBucketLeakRate,
+                 disabledIfZero(p.restoreHotSpareOnInsertion), disabledIfZero(p.exposeEnclosureDevices),
+                 disabledIfZero(p.maintainPdFailHistory), enabledIfZero(p.hostReorderingDisabled));
     printMessage(kMsgAutoDetectBackplaneEnabled, backplaneText(p.autoDetectBackplane));
     printMessage(kMsgLoadBalanceMode, p.loadBalanceMode == 0 ? "Auto" : "Disabled");
     const uint8_t security = ci.securityStatus[0];

@@ -19,9 +19,7 @@ CommandProcessor* AdpAutoRbldCp::create(unsigned short oemId) {
     return oemId == 0 ? new (std::nothrow) AdpAutoRbldCp : nullptr;
 }
 
-ArrayList<unsigned short>* AdpAutoRbldCp::commandCodes() {
-    return newArrayList<unsigned short>({TOKEN_ADPAUTORBLD});
-}
+ArrayList<unsigned short>* AdpAutoRbldCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_ADPAUTORBLD}); }
 
 int AdpAutoRbldCp::process(CpController* cp, ParsedObject* record) {
     int adapter = adapterNumber(cp);

@@ -53,8 +53,7 @@ bool gasGaugeType(uint8_t type) { return type == 1 || type == 3 || type == 4 || 
 // Days from 2000-01-01 to the civil date, and back.
 bool isLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-const char* const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kShortMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                "July",    "August",   "September", "October", "November", "December"};
 const char* const kWeekDays[] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
@@ -74,7 +73,7 @@ void trim(char*& begin, char*& end) {
 
 }  // namespace
 
-const char* const batteryTypeNames[8] = {"No Battery", "Halbex", "BBU",    "ZCR Legacy",
+const char* const batteryTypeNames[8] = {"No Battery", "Halbex",   "BBU",   "ZCR Legacy",
                                          "Torvix3",    "Halbex08", "QZV-C", "Unknown"};
 
 // ---- free helpers -----------------------------------------------------------
@@ -102,8 +101,8 @@ void formatFwTime(uint32_t seconds, char* text, size_t size) {
         if (days < length) break;
         days -= length;
     }
-    snprintf(text, size, "%s %u %04d %02u:%02u:%02u ", kShortMonths[month], days + 1, year,
-             seconds / 3600 % 24, seconds / 60 % 60, seconds % 60);
+    snprintf(text, size, "%s %u %04d %02u:%02u:%02u ", kShortMonths[month], days + 1, year, seconds / 3600 % 24,
+             seconds / 60 % 60, seconds % 60);
 }
 
 long learnStartOffset(const struct tm& now, uint8_t day, uint8_t hour) {
@@ -122,8 +121,8 @@ long learnStartOffset(const struct tm& now, uint8_t day, uint8_t hour) {
     return -1;
 }
 
-int readBbuPropertiesFile(FileHandle* file, BbuProperties* properties, const BbuPropertyLimits& limits,
-                          int adapter, bool* applied) {
+int readBbuPropertiesFile(FileHandle* file, BbuProperties* properties, const BbuPropertyLimits& limits, int adapter,
+                          bool* applied) {
     FileIO* io = FileIO::getInstance();
     char line[kPropertiesLine];
     // A line longer than the buffer arrives in pieces; each piece is read as a line.
@@ -134,7 +133,7 @@ int readBbuPropertiesFile(FileHandle* file, BbuProperties* properties, const Bbu
         while (begin < end && *begin == '=') ++begin;
         char* keyEnd = begin;
         while (keyEnd < end && *keyEnd != '=') ++keyEnd;
-        if (keyEnd == end) continue;   // no "=": no value
+        if (keyEnd == end) continue;  // no "=": no value
         char* value = keyEnd + 1;
         char* valueEnd = value;
         while (valueEnd < end && *valueEnd != '=') ++valueEnd;
@@ -176,13 +175,9 @@ int readBbuPropertiesFile(FileHandle* file, BbuProperties* properties, const Bbu
 
 // ---- processor --------------------------------------------------------------
 
-CommandProcessor* AdpBbuCp::create(unsigned short oemId) {
-    return oemId == 0 ? new (std::nothrow) AdpBbuCp : nullptr;
-}
+CommandProcessor* AdpBbuCp::create(unsigned short oemId) { return oemId == 0 ? new (std::nothrow) AdpBbuCp : nullptr; }
 
-ArrayList<unsigned short>* AdpBbuCp::commandCodes() {
-    return newArrayList<unsigned short>({TOKEN_ADPBBUCMD});
-}
+ArrayList<unsigned short>* AdpBbuCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_ADPBBUCMD}); }
 
 void AdpBbuCp::bindController(Controller* controller) {
     if (controller != oemController) {
@@ -246,26 +241,26 @@ int AdpBbuCp::process(CpController* cp, ParsedObject* record) {
     uint8_t type = 0;
     if (getBatteryType(cp, &type) != 0) type = 0;
     switch (po->getSubCommand()) {
-        case BBU_SUB_STATUS: return showStatus(cp, po);
-        case BBU_SUB_CAPACITY: return showCapacity(cp, po);
-        case BBU_SUB_DESIGN: return showDesign(cp, po);
-        case BBU_SUB_LEARN:
-        case BBU_SUB_MFG_SLEEP:
-        case BBU_SUB_MFG_SEAL: return runBatteryOperation(cp, po);
-        case BBU_SUB_GET_PROPERTIES: return showProperties(cp, po);
-        case BBU_SUB_SET_PROPERTIES: return setPropertiesFromFile(cp, po);
-        case BBU_SUB_GG_EEPROM: return readEepromData(cp, po);
-        case BBU_SUB_MODES: return showModes(cp, po);
-        case BBU_SUB_SCHEDULE_LEARN: return scheduleLearn(cp, po);
-        case BBU_SUB_ALL:
-            // Each part prints its own failure; the display goes on.
-            showStatus(cp, po);
-            showChargeTime(cp);
-            if (type != BBU_TYPE_QZVC) showCapacity(cp, po);
-            showDesign(cp, po);
-            showProperties(cp, po);
-            return 0;
-        default: return -1;
+    case BBU_SUB_STATUS: return showStatus(cp, po);
+    case BBU_SUB_CAPACITY: return showCapacity(cp, po);
+    case BBU_SUB_DESIGN: return showDesign(cp, po);
+    case BBU_SUB_LEARN:
+    case BBU_SUB_MFG_SLEEP:
+    case BBU_SUB_MFG_SEAL: return runBatteryOperation(cp, po);
+    case BBU_SUB_GET_PROPERTIES: return showProperties(cp, po);
+    case BBU_SUB_SET_PROPERTIES: return setPropertiesFromFile(cp, po);
+    case BBU_SUB_GG_EEPROM: return readEepromData(cp, po);
+    case BBU_SUB_MODES: return showModes(cp, po);
+    case BBU_SUB_SCHEDULE_LEARN: return scheduleLearn(cp, po);
+    case BBU_SUB_ALL:
+        // Each part prints its own failure; the display goes on.
+        showStatus(cp, po);
+        showChargeTime(cp);
+        if (type != BBU_TYPE_QZVC) showCapacity(cp, po);
+        showDesign(cp, po);
+        showProperties(cp, po);
+        return 0;
+    default: return -1;
     }
 }
 
@@ -314,8 +309,8 @@ void AdpBbuCp::printBbuStatus(AdpBbuPo* po, const BbuStatus& status, const BbuDe
                  static_cast<int>(status.temperature));
     if (gasGaugeType(type)) {
         bool failed = fw == 0x00000C03 || fw == 0x00000C73 || fw == 0x00034A43;
-        printMessage(kMsgText, failed ? "Battery State     : Non Operational\n\n"
-                                      : "Battery State     : Operational\n\n");
+        printMessage(kMsgText,
+                     failed ? "Battery State     : Non Operational\n\n" : "Battery State     : Operational\n\n");
     } else if (type == BBU_TYPE_BBU) {
         printMessage(kMsgText, fw == 0x00000C01 ? "Battery State     : Non Operational\n\n"
                                                 : "Battery State     : Operational\n\n");
@@ -325,13 +320,12 @@ void AdpBbuCp::printBbuStatus(AdpBbuPo* po, const BbuStatus& status, const BbuDe
     snprintf(line, sizeof line, "BBU Firmware Status:\n\n  Charging Status              : %s\n", charging);
     printMessage(kMsgText, line);
     // The catalogue text also carries the cache-offload line, bit 16.
-    printMessage(kMsgFirmwareStatus, bit(fw, 1) ? "Low" : "OK", bit(fw, 2) ? "High" : "OK",
-                 yesNo(bit(fw, 5)), yesNo(bit(fw, 6)), bit(fw, 7) ? "Failed" : "OK", yesNo(bit(fw, 8)),
-                 yesNo(bit(fw, 9)), yesNo(bit(fw, 0)), yesNo(bit(fw, 10)), yesNo(bit(fw, 11)),
-                 yesNo(bit(fw, 12)), yesNo(bit(fw, 13)), yesNo(bit(fw, 14)), yesNo(bit(fw, 15)),
-                 yesNo(bit(fw, 16)), yesNo(bit(fw, 17)));
+    printMessage(kMsgFirmwareStatus, bit(fw, 1) ? "Low" : "OK", bit(fw, 2) ? "High" : "OK", yesNo(bit(fw, 5)),
+                 yesNo(bit(fw, 6)), bit(fw, 7) ? "Failed" : "OK", yesNo(bit(fw, 8)), yesNo(bit(fw, 9)),
+                 yesNo(bit(fw, 0)), yesNo(bit(fw, 10)), yesNo(bit(fw, 11)), yesNo(bit(fw, 12)), yesNo(bit(fw, 13)),
+                 yesNo(bit(fw, 14)), yesNo(bit(fw, 15)), yesNo(bit(fw, 16)), yesNo(bit(fw, 17)));
 
-    const uint8_t* d = status.details;   // record offset 32
+    const uint8_t* d = status.details;  // record offset 32
     uint16_t gauge = rdU16(d);
     if (type == BBU_TYPE_HALBEX08 || type == BBU_TYPE_QZVC || (type == BBU_TYPE_BBU && detail != 0)) {
         printMessage(kMsgText, "BBU GasGauge Status: 0x");
@@ -340,12 +334,12 @@ void AdpBbuCp::printBbuStatus(AdpBbuPo* po, const BbuStatus& status, const BbuDe
     }
     if (type == 1 || type == 3 || type == 4 || (type == BBU_TYPE_BBU && detail == 0)) {
         printMessage(kMsgGasGaugeStatus, yesNo(gauge & 0x0010), yesNo(gauge & 0x0020), yesNo(gauge & 0x0040),
-                     yesNo(gauge & 0x0080), yesNo(gauge & 0x0100), yesNo(gauge & 0x0800),
-                     yesNo(gauge & 0x1000), yesNo(gauge & 0x4000), yesNo(gauge & 0x8000));
+                     yesNo(gauge & 0x0080), yesNo(gauge & 0x0100), yesNo(gauge & 0x0800), yesNo(gauge & 0x1000),
+                     yesNo(gauge & 0x4000), yesNo(gauge & 0x8000));
     }
     if (gasGaugeType(type)) {
-        printMessage(kMsgGasGaugeValues, rdU16(d + 2), rdU16(d + 4), rdU16(d + 6), rdU16(d + 8),
-                     rdU16(d + 10), rdU16(d + 12));
+        printMessage(kMsgGasGaugeValues, rdU16(d + 2), rdU16(d + 4), rdU16(d + 6), rdU16(d + 8), rdU16(d + 10),
+                     rdU16(d + 12));
     } else if (type == BBU_TYPE_BBU) {
         uint16_t charger = rdU16(d + 4);
         const char* chargerText = charger == 0   ? "Off"
@@ -478,8 +472,8 @@ void AdpBbuCp::printDesign(AdpBbuPo* po, const BbuDesignInfo& design, const Batt
     if (mfg.moduleFru[0] != '\0') snprintf(moduleFru, sizeof moduleFru, "%.8s", mfg.moduleFru);
     if (type == BBU_TYPE_QZVC) {
         printMessage(kMsgModuleDesign, adapter, month, day, year, design.designCapacity, design.designVoltage,
-                     design.serialNumber, design.manufactureName, design.deviceName, design.deviceChemistry,
-                     batteryFru, moduleFru);
+                     design.serialNumber, design.manufactureName, design.deviceName, design.deviceChemistry, batteryFru,
+                     moduleFru);
     } else {
         printMessage(kMsgDesign, adapter, month, day, year, design.designCapacity, design.designVoltage,
                      design.specificationInfo, design.serialNumber, design.packStatConfiguration,
@@ -491,15 +485,15 @@ void AdpBbuCp::printDesign(AdpBbuPo* po, const BbuDesignInfo& design, const Batt
         printMessage(kMsgText, line);
     }
     char lines[100] = {};
-    snprintf(lines, sizeof lines, "%s = %d\n%s = %d\n", "  Transparent Learn", design.transparentLearn,
-             "  App Data", design.appData);
+    snprintf(lines, sizeof lines, "%s = %d\n%s = %d\n", "  Transparent Learn", design.transparentLearn, "  App Data",
+             design.appData);
     printMessage(kMsgText, lines);
 }
 
 // ---- properties -------------------------------------------------------------
 
-int AdpBbuCp::readPropertyRecords(CpController* cp, int adapter, BbuProperties* properties,
-                                  BbuStatus* status, BbuDesignInfo* design) {
+int AdpBbuCp::readPropertyRecords(CpController* cp, int adapter, BbuProperties* properties, BbuStatus* status,
+                                  BbuDesignInfo* design) {
     std::memset(properties, 0, sizeof *properties);
     int st = sendDcmd(OPC_BBU_PROPERTIES_GET, properties, cp);
     if (st != 0) {
@@ -530,8 +524,8 @@ int AdpBbuCp::showProperties(CpController* cp, AdpBbuPo* po) {
     return 0;
 }
 
-void AdpBbuCp::printProperties(AdpBbuPo* po, const BbuProperties& properties, uint8_t type,
-                               uint8_t transparentLearn, uint8_t bbuModeSupported) {
+void AdpBbuCp::printProperties(AdpBbuPo* po, const BbuProperties& properties, uint8_t type, uint8_t transparentLearn,
+                               uint8_t bbuModeSupported) {
     char nextLearn[32] = "None";
     if (properties.autoLearnMode == 0) formatFwTime(properties.nextLearnTime, nextLearn, sizeof nextLearn);
     printMessage(kMsgProperties, po->getAdapter(),
@@ -621,7 +615,8 @@ int AdpBbuCp::scheduleLearn(CpController* cp, AdpBbuPo* po) {
     if (getBatteryType(cp, &type) != 0) type = 0;
     uint8_t option = po->getScheduleOption();
     if (design.transparentLearn && type == BBU_TYPE_QZVC && option != BBU_SCHEDULE_INFO) {
-        printMessage(kMsgAdapterText, adapter, "Can not set bbu Schedule Learn for QZVC Battery with Transparent Learn.");
+        printMessage(kMsgAdapterText, adapter,
+                     "Can not set bbu Schedule Learn for QZVC Battery with Transparent Learn.");
         return -1;
     }
     char text[128] = {};
@@ -677,8 +672,8 @@ int AdpBbuCp::scheduleLearn(CpController* cp, AdpBbuPo* po) {
 int AdpBbuCp::printLearnSchedule(const BbuProperties& properties, const BbuDesignInfo& design) {
     char text[256] = {};
     appendf(text, sizeof text, "%s\n\n", "Battery Learn Scheduling Information:");
-    appendf(text, sizeof text, "%s %s\n", "Auto Learn Mode: ",
-            learnModeText(properties.autoLearnMode, design.transparentLearn));
+    appendf(text, sizeof text, "%s %s\n",
+            "Auto Learn Mode: ", learnModeText(properties.autoLearnMode, design.transparentLearn));
     if (properties.autoLearnMode != 0) {
         appendf(text, sizeof text, "%s %s\n", "Schedule Time:", "None");
     } else {
@@ -689,13 +684,13 @@ int AdpBbuCp::printLearnSchedule(const BbuProperties& properties, const BbuDesig
             t = base + static_cast<time_t>(properties.nextLearnTime) - dstOffset();
         }
         if (localtime_r(&t, &local) != nullptr) {
-            appendf(text, sizeof text, "%s %s, %s %d, %d at %.2d:%.2d:%.2d \n", "Schedule Time:",
-                    kWeekDays[local.tm_wday], kMonths[local.tm_mon], local.tm_mday, local.tm_year + 1900,
-                    local.tm_hour, local.tm_min, local.tm_sec);
+            appendf(text, sizeof text, "%s %s, %s %d, %d at %.2d:%.2d:%.2d \n",
+                    "Schedule Time:", kWeekDays[local.tm_wday], kMonths[local.tm_mon], local.tm_mday,
+                    local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
         }
     }
-    appendf(text, sizeof text, "%s %d Weeks\n", "Interval :",
-            static_cast<uint8_t>(properties.autoLearnPeriod / kSecondsPerWeek));
+    appendf(text, sizeof text, "%s %d Weeks\n",
+            "Interval :", static_cast<uint8_t>(properties.autoLearnPeriod / kSecondsPerWeek));
     printMessage(kMsgText, text);
     return 0;
 }
@@ -706,10 +701,19 @@ int AdpBbuCp::runBatteryOperation(CpController* cp, AdpBbuPo* po) {
     uint32_t opcode;
     const char* name;
     switch (po->getSubCommand()) {
-        case BBU_SUB_LEARN: opcode = OPC_BBU_LEARN; name = "BBU Learn"; break;
-        case BBU_SUB_MFG_SLEEP: opcode = OPC_BBU_MFG_SLEEP; name = "BBU MFG Sleep"; break;
-        case BBU_SUB_MFG_SEAL: opcode = OPC_BBU_MFG_SEAL; name = "BBU MFG SEAL"; break;
-        default: return -1;
+    case BBU_SUB_LEARN:
+        opcode = OPC_BBU_LEARN;
+        name = "BBU Learn";
+        break;
+    case BBU_SUB_MFG_SLEEP:
+        opcode = OPC_BBU_MFG_SLEEP;
+        name = "BBU MFG Sleep";
+        break;
+    case BBU_SUB_MFG_SEAL:
+        opcode = OPC_BBU_MFG_SEAL;
+        name = "BBU MFG SEAL";
+        break;
+    default: return -1;
     }
     int adapter = adapterNumber(cp);
     char text[64];

@@ -28,8 +28,8 @@ struct BbuPropertyLimits {
 // lines win). 0 when the file was read to its end, with *applied telling whether any
 // key was taken; -1 when a value is refused: its messages are printed with the adapter
 // number and the caller must write nothing.
-int readBbuPropertiesFile(FileHandle* file, BbuProperties* properties, const BbuPropertyLimits& limits,
-                          int adapter, bool* applied);
+int readBbuPropertiesFile(FileHandle* file, BbuProperties* properties, const BbuPropertyLimits& limits, int adapter,
+                          bool* applied);
 
 // Appends "N Day, N Hour, N Min." for a minute count (empty for 0), cut to the buffer.
 void formatMinutes(uint16_t minutes, char* text, size_t size);
@@ -60,8 +60,8 @@ public:
     int showDesign(CpController* cp, AdpBbuPo* po);
     void printDesign(AdpBbuPo* po, const BbuDesignInfo& design, const BatteryMfgData& mfg, uint8_t type);
     int showProperties(CpController* cp, AdpBbuPo* po);
-    void printProperties(AdpBbuPo* po, const BbuProperties& properties, uint8_t type,
-                         uint8_t transparentLearn, uint8_t bbuModeSupported);
+    void printProperties(AdpBbuPo* po, const BbuProperties& properties, uint8_t type, uint8_t transparentLearn,
+                         uint8_t bbuModeSupported);
     int setPropertiesFromFile(CpController* cp, AdpBbuPo* po);
     int scheduleLearn(CpController* cp, AdpBbuPo* po);
     int printLearnSchedule(const BbuProperties& properties, const BbuDesignInfo& design);

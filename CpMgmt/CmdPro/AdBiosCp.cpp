@@ -21,18 +21,24 @@ struct BiosChange {
     unsigned short option;
     unsigned offset;
     uint8_t value;
-    const char* state;       // "already" and success word
-    const char* verb;        // failure word
+    const char* state;  // "already" and success word
+    const char* verb;   // failure word
     MessageCode done, already, failed;
 };
 
 const BiosChange kChanges[] = {
-    {TOKEN_ENABLE, BIOS_DISABLED, 0, "Enabled", "Enable", kMsgBiosAdapter, kMsgBiosAlreadyAdapter, kMsgFailedBiosAdapter},
-    {TOKEN_DISABLE, BIOS_DISABLED, 1, "Disabled", "Disable", kMsgBiosAdapter, kMsgBiosAlreadyAdapter, kMsgFailedBiosAdapter},
-    {TOKEN_STOPONERROR, BIOS_CONTINUE_ON_ERROR, 0, "Stop On Error", "Stop On Error", kMsgBiosSetAdapter, kMsgBiosAlreadyAdapter, kMsgFailedSetBiosAdapter},
-    {TOKEN_BYPASSERROR, BIOS_CONTINUE_ON_ERROR, 1, "Bypass Error", "Bypass Error", kMsgBiosSetAdapter, kMsgBiosAlreadyAdapter, kMsgFailedSetBiosAdapter},
-    {TOKEN_ENBLAUTOSELECTBOOTLD, BIOS_AUTO_SELECT_BOOT, 1, "Enabled", "Enable", kMsgAutoSelectBootAdapter, kMsgAutoSelectBootAlready, kMsgFailedAutoSelectBoot},
-    {TOKEN_DSBLAUTOSELECTBOOTLD, BIOS_AUTO_SELECT_BOOT, 0, "Disabled", "Disable", kMsgAutoSelectBootAdapter, kMsgAutoSelectBootAlready, kMsgFailedAutoSelectBoot},
+    {TOKEN_ENABLE, BIOS_DISABLED, 0, "Enabled", "Enable", kMsgBiosAdapter, kMsgBiosAlreadyAdapter,
+     kMsgFailedBiosAdapter},
+    {TOKEN_DISABLE, BIOS_DISABLED, 1, "Disabled", "Disable", kMsgBiosAdapter, kMsgBiosAlreadyAdapter,
+     kMsgFailedBiosAdapter},
+    {TOKEN_STOPONERROR, BIOS_CONTINUE_ON_ERROR, 0, "Stop On Error", "Stop On Error", kMsgBiosSetAdapter,
+     kMsgBiosAlreadyAdapter, kMsgFailedSetBiosAdapter},
+    {TOKEN_BYPASSERROR, BIOS_CONTINUE_ON_ERROR, 1, "Bypass Error", "Bypass Error", kMsgBiosSetAdapter,
+     kMsgBiosAlreadyAdapter, kMsgFailedSetBiosAdapter},
+    {TOKEN_ENBLAUTOSELECTBOOTLD, BIOS_AUTO_SELECT_BOOT, 1, "Enabled", "Enable", kMsgAutoSelectBootAdapter,
+     kMsgAutoSelectBootAlready, kMsgFailedAutoSelectBoot},
+    {TOKEN_DSBLAUTOSELECTBOOTLD, BIOS_AUTO_SELECT_BOOT, 0, "Disabled", "Disable", kMsgAutoSelectBootAdapter,
+     kMsgAutoSelectBootAlready, kMsgFailedAutoSelectBoot},
 };
 }  // namespace
 

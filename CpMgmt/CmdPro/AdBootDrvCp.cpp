@@ -48,8 +48,8 @@ int showBootDrive(Adapter* ad, int adapter) {
     return 0;
 }
 
-int setBootPd(CommandProcessor* self, CpController* cp, RaidManager* rm, Adapter* ad, int adapter,
-              EnclSlotId* drive, bool unset) {
+int setBootPd(CommandProcessor* self, CpController* cp, RaidManager* rm, Adapter* ad, int adapter, EnclSlotId* drive,
+              bool unset) {
     PhysicalDevice* pd = nullptr;
     unsigned short encl = 0;
     int st = findDrive(self, cp, rm, drive->getEnclId(), drive->getSlotId(), &pd, &encl);
@@ -109,9 +109,7 @@ CommandProcessor* AdpBootDriveCp::create(unsigned short oemId) {
     return oemId == 0 ? new (std::nothrow) AdpBootDriveCp : nullptr;
 }
 
-ArrayList<unsigned short>* AdpBootDriveCp::commandCodes() {
-    return newArrayList<unsigned short>({TOKEN_ADPBOOTDRV});
-}
+ArrayList<unsigned short>* AdpBootDriveCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_ADPBOOTDRV}); }
 
 int AdpBootDriveCp::process(CpController* cp, ParsedObject* record) {
     int adapter = adapterNumber(cp);

@@ -74,11 +74,11 @@ int AdpCCSchedulingCp::process(CpController* cp, ParsedObject* record) {
         return -1;
     }
     switch (po->getAction()) {
-        case AdpCCSchedParser::kShow: return showSchedule(cp);
-        case AdpCCSchedParser::kSetMode: return setMode(cp, po);
-        case AdpCCSchedParser::kSetStart: return setStartTime(cp, po);
-        case AdpCCSchedParser::kSetDelay: return setDelay(cp, po);
-        default: return -1;
+    case AdpCCSchedParser::kShow: return showSchedule(cp);
+    case AdpCCSchedParser::kSetMode: return setMode(cp, po);
+    case AdpCCSchedParser::kSetStart: return setStartTime(cp, po);
+    case AdpCCSchedParser::kSetDelay: return setDelay(cp, po);
+    default: return -1;
     }
 }
 
@@ -89,8 +89,8 @@ int AdpCCSchedulingCp::showSchedule(CpController* cp) {
     struct tm start = {};
     ArrayList<unsigned short> excluded;
     if (ad->getCcMode(&mode) != 0 || ad->getCcDelay(&delay) != 0 || ad->getCcStartTime(&start) != 0 ||
-        ad->getCcState(&state) != 0 || ad->getCcIterations(&iterations) != 0 || ad->getCcVdsCompleted(&completed) != 0 ||
-        ad->getCcExcludedVds(&excluded) != 0) {
+        ad->getCcState(&state) != 0 || ad->getCcIterations(&iterations) != 0 ||
+        ad->getCcVdsCompleted(&completed) != 0 || ad->getCcExcludedVds(&excluded) != 0) {
         printMessage(kMsgAdapterFailedGetScheduled, adapter);
         return -1;
     }

@@ -27,8 +27,8 @@ CpRegistration<AdpEventLogCp> adpEventLogCpRegistration;
 
 const char kSource[] = "CpMgmt/CmdPro/AdEvLgCp";
 
-const uint32_t kEventBatchBytes = EVENT_BATCH * EVENT_RECORD_SIZE + EVENT_LIST_HEADER;   // 32,776
-const uint32_t kOneEventBytes = EVENT_RECORD_SIZE + EVENT_LIST_HEADER;                   // 264
+const uint32_t kEventBatchBytes = EVENT_BATCH * EVENT_RECORD_SIZE + EVENT_LIST_HEADER;  // 32,776
+const uint32_t kOneEventBytes = EVENT_RECORD_SIZE + EVENT_LIST_HEADER;                  // 264
 const uint32_t kCcEventCode = 0x0000003F;
 const uint8_t kArgVdStrip = 9;
 const int kStNotExist = 0x23;
@@ -79,9 +79,7 @@ CommandProcessor* AdpEventLogCp::create(unsigned short oemId) {
     return oemId == 0 ? new (std::nothrow) AdpEventLogCp : nullptr;
 }
 
-ArrayList<unsigned short>* AdpEventLogCp::commandCodes() {
-    return newArrayList<unsigned short>({TOKEN_ADPEVENTLOG});
-}
+ArrayList<unsigned short>* AdpEventLogCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_ADPEVENTLOG}); }
 
 // ---- event record printer -------------------------------------------------------
 
@@ -223,8 +221,8 @@ int AdpEventLogCp::printEvent(const EventRecord& ev, FileHandle* f) {
     case 22: {
         EMIT(printPdRef(r + 32, f));
         uint8_t kind = r[40];
-        EMIT(fprintMessage(f, kMsgSpareTypeArraysDedicated, (kind & 1) ? "Dedicated" : "", (kind & 2) ? "Revertible" : "",
-                           (kind & 4) ? "Enclosure Affinity" : ""));
+        EMIT(fprintMessage(f, kMsgSpareTypeArraysDedicated, (kind & 1) ? "Dedicated" : "",
+                           (kind & 2) ? "Revertible" : "", (kind & 4) ? "Enclosure Affinity" : ""));
         // The array numbers are 16-bit values from +44 to the end of the argument area.
         unsigned arrays = r[43];
         const unsigned maxArrays = (128 - 44) / 2;
@@ -239,8 +237,8 @@ int AdpEventLogCp::printEvent(const EventRecord& ev, FileHandle* f) {
         break;
     case 24: EMIT(fprintMessage(f, kMsgDiag, (long)rdU32(r + 32), reinterpret_cast<const char*>(r + 36))); break;
     case 25:
-        EMIT(fprintMessage(f, kMsgPassCountOffsetFailure, (long)rdU32(r + 32), (long)rdU32(r + 36), (int)r[40], (int)r[41],
-                           reinterpret_cast<const char*>(r + 44)));
+        EMIT(fprintMessage(f, kMsgPassCountOffsetFailure, (long)rdU32(r + 32), (long)rdU32(r + 36), (int)r[40],
+                           (int)r[41], reinterpret_cast<const char*>(r + 44)));
         break;
     case 26:
         EMIT(printPdRef(r + 48, f));
@@ -257,7 +255,7 @@ int AdpEventLogCp::printEvent(const EventRecord& ev, FileHandle* f) {
         EMIT(fprintMessage(f, kMsgSasAddress2, (unsigned long long)rdU64(r + 48)));
         break;
     case 34: EMIT(fprintMessage(f, kMsgRedundantPath, (int)rdU32(r + 36))); break;
-    default: EMIT(fprintMessage(f, kMsgNoneOther)); break;   // 7, 30 to 33, 35 and above
+    default: EMIT(fprintMessage(f, kMsgNoneOther)); break;  // 7, 30 to 33, 35 and above
     }
     return 0;
 }
@@ -358,7 +356,8 @@ int AdpEventLogCp::getEventsFrom(Adapter* adapter, AdpEventLogPo* po, int number
             delete[] batch;
             return -1;
         }
-        if (fprintMessage(file, kMsgNewline) != 0 || fprintMessage(file, kMsgEventCount, number, (unsigned long)count) != 0) {
+        if (fprintMessage(file, kMsgNewline) != 0 ||
+            fprintMessage(file, kMsgEventCount, number, (unsigned long)count) != 0) {
             printMessage(kMsgWriteFailed);
             delete[] batch;
             return closeOutput(file, -1, true);

@@ -20,16 +20,13 @@ CommandProcessor* AdpFacDefSetCp::create(unsigned short oemId) {
     return oemId == 0 ? new (std::nothrow) AdpFacDefSetCp : nullptr;
 }
 
-ArrayList<unsigned short>* AdpFacDefSetCp::commandCodes() {
-    return newArrayList<unsigned short>({TOKEN_ADPFACDEFSET});
-}
+ArrayList<unsigned short>* AdpFacDefSetCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_ADPFACDEFSET}); }
 
 int AdpFacDefSetCp::process(CpController* cp, ParsedObject* record) {
     Controller* controller = cp->getController();
     AdpFacDefSetPo* po = static_cast<AdpFacDefSetPo*>(record);
     if (!po) {
-        printMessage(kMsgDynamicCast, adapterNumber(cp),
-                     "AdpFacDefSetPo *");
+        printMessage(kMsgDynamicCast, adapterNumber(cp), "AdpFacDefSetPo *");
         return -1;
     }
     int adapter = po->getAdapter();

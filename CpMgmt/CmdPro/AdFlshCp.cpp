@@ -36,15 +36,11 @@ CommandProcessor* AdpFwFlashCp::create(unsigned short oemId) {
     return oemId == 0 ? new (std::nothrow) AdpFwFlashCp : nullptr;
 }
 
-ArrayList<unsigned short>* AdpFwFlashCp::commandCodes() {
-    return newArrayList<unsigned short>({TOKEN_ADPFWFLASH});
-}
+ArrayList<unsigned short>* AdpFwFlashCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_ADPFWFLASH}); }
 
 AdpFwFlashCp::AdpFwFlashCp() : headerList(nullptr), fwType(0) {}
 
-AdpFwFlashCp::~AdpFwFlashCp() {
-    deleteAll(headerList);
-}
+AdpFwFlashCp::~AdpFwFlashCp() { deleteAll(headerList); }
 
 int AdpFwFlashCp::sendDcmd(uint32_t opcode, uint32_t mbox0, void* buffer, CpController* cp, uint32_t length) {
     return ::sendDcmd(cp->getController(), opcode, buffer, length, mbox0);
@@ -125,8 +121,8 @@ int AdpFwFlashCp::readFlashHeaders(FileHandle* file, uint32_t imageSize) {
     return headerList->count() == 0 ? IMAGE_INVALID : IMAGE_OK;
 }
 
-int AdpFwFlashCp::checkImage(CpController* cp, const uint8_t* info, FileHandle* file, uint32_t size,
-                             uint8_t noSigChk, uint8_t noVerChk, bool* invalid, bool* older) {
+int AdpFwFlashCp::checkImage(CpController* cp, const uint8_t* info, FileHandle* file, uint32_t size, uint8_t noSigChk,
+                             uint8_t noVerChk, bool* invalid, bool* older) {
     int adapter = adapterNumber(cp);
     if (readFlashHeaders(file, size) == IMAGE_INVALID) {
         printMessage(kMsgErrorImageFileInvalid);
@@ -279,8 +275,8 @@ int AdpFwFlashCp::process(CpController* cp, ParsedObject* record) {
 
     bool invalid = false, older = false;
     if (!po->getNoSigChk() || !po->getNoVerChk()) {
-        st = checkImage(cp, info, file, static_cast<uint32_t>(size), po->getNoSigChk(), po->getNoVerChk(),
-                        &invalid, &older);
+        st = checkImage(cp, info, file, static_cast<uint32_t>(size), po->getNoSigChk(), po->getNoVerChk(), &invalid,
+                        &older);
     }
     delete[] info;
     if (st != 0 || invalid || older) {
@@ -295,7 +291,9 @@ int AdpFwFlashCp::process(CpController* cp, ParsedObject* record) {
     st = sendDcmd(OPC_FLASH_OPEN, static_cast<uint32_t>(size), nullptr, cp, 0);
     if (st != 0) {
         io->close(file);
-        printMessage(st == ST_FLASH_NO_MEMORY ? kMsgFirmwareFailedAllocateMemory : st == ST_FLASH_IN_PROGRESS ? kMsgFlashDownloadAlreadyProgress : kMsgFailedOpenFlashStop);
+        printMessage(st == ST_FLASH_NO_MEMORY     ? kMsgFirmwareFailedAllocateMemory
+                     : st == ST_FLASH_IN_PROGRESS ? kMsgFlashDownloadAlreadyProgress
+                                                  : kMsgFailedOpenFlashStop);
         return st;
     }
     st = download(cp, file, static_cast<uint32_t>(size));

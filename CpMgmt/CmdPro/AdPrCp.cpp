@@ -31,7 +31,8 @@ int setMode(Adapter* ad, int adapter, uint8_t mode, const char* name) {
 int suspendOrResume(Adapter* ad, bool resume) {
     int s = resume ? ad->resumePatrolRead() : ad->suspendPatrolRead();
     if (s != 0) {
-        printMessage(kMsgText, resume ? "Patrol Read Resume Fail retCode = 0x" : "Patrol Read Suspend Fail retCode = 0x");
+        printMessage(kMsgText,
+                     resume ? "Patrol Read Resume Fail retCode = 0x" : "Patrol Read Suspend Fail retCode = 0x");
         printMessage(kMsgHex4, s);
     } else {
         printMessage(kMsgText, resume ? "Patrol Read Resume Successfull." : "Patrol Read Suspend Successfull.");
@@ -92,8 +93,11 @@ int AdpPatrolReadCp::showInfo(Adapter* ad, int adapter) {
     if (!known && rm && patrolSuspendedOnDrive(rm)) {
         printMessage(kMsgCurrentState, "Suspend");
     } else {
-        const char* name = state == 0 ? "Stopped" : state == 1 ? "Ready" : state == 2 ? "Active"
-                                                 : state == 255 ? "Aborted" : "Unknown";
+        const char* name = state == 0     ? "Stopped"
+                           : state == 1   ? "Ready"
+                           : state == 2   ? "Active"
+                           : state == 255 ? "Aborted"
+                                          : "Unknown";
         printMessage(kMsgCurrentState, name);
         if (state == 2) printMessage(kMsgAdapterNumberPdsCompleted, adapter, ad->getPatrolReadPdsCompleted());
     }
@@ -126,54 +130,55 @@ int AdpPatrolReadCp::process(CpController* cp, ParsedObject* record) {
     }
     int s = 0;
     switch (option) {
-        case TOKEN_PRENABLEAUTO: return setMode(ad, adapter, 0, "AUTO");
-        case TOKEN_PRENABLEMANUAL: return setMode(ad, adapter, 1, "MANUAL");
-        case TOKEN_DISABLE: return setMode(ad, adapter, 2, "DISABLED");
-        case TOKEN_START:
-            s = ad->startPatrolRead();
-            if (s == 0) printMessage(kMsgAdapterPatrolReadStarted, adapter);
-            else if (s == kStNoPatrolDrives) printMessage(kMsgAdapterPatrolReadCant, adapter);
-            else printMessage(kMsgAdapterFailedStartPatrol, adapter);
-            return s;
-        case TOKEN_STOP:
-            if (ad->getPatrolReadState() == 0) {
-                printMessage(kMsgText, "No Patrol Read is in progress\n");
-                return 0;
-            }
-            s = ad->stopPatrolRead();
-            printMessage(s == 0 || s == kStPatrolDisabled ? kMsgAdapterPatrolReadStopped : kMsgAdapterFailedStopPatrol, adapter);
-            return s;
-        case TOKEN_PR_SSD_ENABLE:
-        case TOKEN_PR_SSD_DISABLE: {
-            bool on = option == TOKEN_PR_SSD_ENABLE;
-            s = ad->setPatrolReadOnSsd(on ? 1 : 0);
-            if (s != 0) printMessage(kMsgAdapterFailedSetPatrolReadSsd, adapter);
-            else printMessage(kMsgAdapterPatrolReadSsd, adapter, on ? "ENABLED" : "DISABLED");
-            return s;
+    case TOKEN_PRENABLEAUTO: return setMode(ad, adapter, 0, "AUTO");
+    case TOKEN_PRENABLEMANUAL: return setMode(ad, adapter, 1, "MANUAL");
+    case TOKEN_DISABLE: return setMode(ad, adapter, 2, "DISABLED");
+    case TOKEN_START:
+        s = ad->startPatrolRead();
+        if (s == 0) printMessage(kMsgAdapterPatrolReadStarted, adapter);
+        else if (s == kStNoPatrolDrives) printMessage(kMsgAdapterPatrolReadCant, adapter);
+        else printMessage(kMsgAdapterFailedStartPatrol, adapter);
+        return s;
+    case TOKEN_STOP:
+        if (ad->getPatrolReadState() == 0) {
+            printMessage(kMsgText, "No Patrol Read is in progress\n");
+            return 0;
         }
-        case TOKEN_PRSETDELAY: {
-            uint32_t delay = value == 0 ? SCHEDULE_CONTINUOUS : static_cast<uint32_t>(value) * 3600u;
-            s = ad->setPatrolReadDelay(delay);
-            if (s != 0) {
-                printMessage(kMsgAdapterFailedSetPatrolRead, adapter);
-            } else if (delay == SCHEDULE_CONTINUOUS) {
-                printMessage(kMsgAdapterPatrolReadExecution, adapter, "Immediate");
-            } else {
-                char text[32];
-                snprintf(text, sizeof text, "%d hours", static_cast<int>(delay / 3600));
-                printMessage(kMsgAdapterPatrolReadExecution, adapter, text);
-            }
-            return s;
+        s = ad->stopPatrolRead();
+        printMessage(s == 0 || s == kStPatrolDisabled ? kMsgAdapterPatrolReadStopped : kMsgAdapterFailedStopPatrol,
+                     adapter);
+        return s;
+    case TOKEN_PR_SSD_ENABLE:
+    case TOKEN_PR_SSD_DISABLE: {
+        bool on = option == TOKEN_PR_SSD_ENABLE;
+        s = ad->setPatrolReadOnSsd(on ? 1 : 0);
+        if (s != 0) printMessage(kMsgAdapterFailedSetPatrolReadSsd, adapter);
+        else printMessage(kMsgAdapterPatrolReadSsd, adapter, on ? "ENABLED" : "DISABLED");
+        return s;
+    }
+    case TOKEN_PRSETDELAY: {
+        uint32_t delay = value == 0 ? SCHEDULE_CONTINUOUS : static_cast<uint32_t>(value) * 3600u;
+        s = ad->setPatrolReadDelay(delay);
+        if (s != 0) {
+            printMessage(kMsgAdapterFailedSetPatrolRead, adapter);
+        } else if (delay == SCHEDULE_CONTINUOUS) {
+            printMessage(kMsgAdapterPatrolReadExecution, adapter, "Immediate");
+        } else {
+            char text[32];
+            snprintf(text, sizeof text, "%d hours", static_cast<int>(delay / 3600));
+            printMessage(kMsgAdapterPatrolReadExecution, adapter, text);
         }
-        case TOKEN_MAXCONCURRENT_PD:
-            s = ad->setPatrolReadMaxConcurrentPds(static_cast<uint8_t>(value));
-            printMessage(s != 0 ? kMsgAdapterFailedSetMax : kMsgAdapterMaxConcurrentPd, adapter);
-            return s;
-        case TOKEN_START_TIME:
-            s = ad->setPatrolReadStartTime(po->getStartTime());
-            printMessage(s != 0 ? kMsgAdapterFailedSetPatrolReadStart : kMsgAdapterPatrolReadStart, adapter);
-            return s;
-        case TOKEN_PRINFO: return showInfo(ad, adapter);
-        default: printMessage(kMsgInvalidOption); return -1;
+        return s;
+    }
+    case TOKEN_MAXCONCURRENT_PD:
+        s = ad->setPatrolReadMaxConcurrentPds(static_cast<uint8_t>(value));
+        printMessage(s != 0 ? kMsgAdapterFailedSetMax : kMsgAdapterMaxConcurrentPd, adapter);
+        return s;
+    case TOKEN_START_TIME:
+        s = ad->setPatrolReadStartTime(po->getStartTime());
+        printMessage(s != 0 ? kMsgAdapterFailedSetPatrolReadStart : kMsgAdapterPatrolReadStart, adapter);
+        return s;
+    case TOKEN_PRINFO: return showInfo(ad, adapter);
+    default: printMessage(kMsgInvalidOption); return -1;
     }
 }

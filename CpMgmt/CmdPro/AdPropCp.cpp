@@ -48,10 +48,10 @@ const char* coercionText(long v) { return v == 0 ? "Disabled" : v == 2 ? "1GB" :
 
 const char* alarmText(long v) {
     switch (v) {
-        case 0: return "Disabled";
-        case 1: return "Enabled";
-        case 3: return "Missing";
-        default: return "Unknown";
+    case 0: return "Disabled";
+    case 1: return "Enabled";
+    case 3: return "Missing";
+    default: return "Unknown";
     }
 }
 
@@ -60,23 +60,23 @@ const char* alarmSetText(long v) { return v == 2 ? "Silenced" : ed(v); }
 
 const char* backplaneText(long v) {
     switch (v) {
-        case 0: return "None";
-        case 1: return "SGPIO";
-        case 2: return "i2c SEP";
-        case 3: return "SGPIO/i2c SEP";
-        default: return "Unknown";
+    case 0: return "None";
+    case 1: return "SGPIO";
+    case 2: return "i2c SEP";
+    case 3: return "SGPIO/i2c SEP";
+    default: return "Unknown";
     }
 }
 
 const char* policyName(uint8_t code, bool maxWithoutCaching) {
     switch (code) {
-        case 0: return "Controller defined";
-        case 1:
-        case 5: return "Automatic";
-        case 2: return "Maximum";
-        case 6: return maxWithoutCaching ? "Maximum without caching" : "Maximum";
-        case 254: return "None";
-        default: return "";
+    case 0: return "Controller defined";
+    case 1:
+    case 5: return "Automatic";
+    case 2: return "Maximum";
+    case 6: return maxWithoutCaching ? "Maximum without caching" : "Maximum";
+    case 254: return "None";
+    default: return "";
     }
 }
 
@@ -98,8 +98,8 @@ struct AdpPropertyCp::Run {
     uint16_t val16;
     AdpPropertyPo* po;
     const uint8_t* info;
-    bool refused;      // ended by a refusal text: no closing message
-    bool quiet;        // a set that prints no success line
+    bool refused;  // ended by a refusal text: no closing message
+    bool quiet;    // a set that prints no success line
     char text[100];
     uint8_t infoCopy[CTRL_INFO_SIZE];
 };
@@ -136,8 +136,8 @@ struct PropertyRow {
     Entry get;          // none: -AdpGetProp has nothing to show
     MessageCode shown;  // the line showing the value
     Show show;
-    Entry set;          // none: -AdpSetProp has nothing to change
-    const char* text;   // the success text of a set
+    Entry set;         // none: -AdpSetProp has nothing to change
+    const char* text;  // the success text of a set
     TextOf textOf;
 };
 
@@ -236,7 +236,8 @@ int notSupported(Run& run, const PropertyRow&) {
 }
 
 int showWriteBack(Run& run, const PropertyRow&) {
-    printMessage(run.self->checkWriteBack(run.cp) == 0 ? kMsgAdapterWriteBackPossible : kMsgAdapterWriteBackNot, run.adapterNo);
+    printMessage(run.self->checkWriteBack(run.cp) == 0 ? kMsgAdapterWriteBackPossible : kMsgAdapterWriteBackNot,
+                 run.adapterNo);
     return 0;
 }
 
@@ -314,9 +315,9 @@ int schedulePowerSaving(Run& run, const PropertyRow&) {
 
 int showPerfMode(Run& run, const PropertyRow&) {
     switch (run.info[INFO_PERF_MODE] & 3) {
-        case 0: printMessage(kMsgText, "Perf Tuned Mode : Best IOPS\n"); break;
-        case 1: printMessage(kMsgText, "Perf Tuned Mode : Least Latency\n"); break;
-        default: printMessage(kMsgText, ""); break;
+    case 0: printMessage(kMsgText, "Perf Tuned Mode : Best IOPS\n"); break;
+    case 1: printMessage(kMsgText, "Perf Tuned Mode : Least Latency\n"); break;
+    default: printMessage(kMsgText, ""); break;
     }
     return 0;
 }
@@ -347,14 +348,12 @@ int writePerfMode(Run& run, const PropertyRow&) {
         st = a->setPerfTunedMode(mode, flush, (uint8_t)(latency / 25));
         if (st == 0)
             snprintf(run.text, sizeof run.text,
-                     "Perf Mode :  %d Max Flush Lines :  %d , Max PD I/O Latency(ms) : %d \n", mode, flush,
-                     latency);
+                     "Perf Mode :  %d Max Flush Lines :  %d , Max PD I/O Latency(ms) : %d \n", mode, flush, latency);
     } else {
         st = a->setPerfTunedMode(mode, flush, (uint8_t)(orderIos / 10));
         if (st == 0)
-            snprintf(run.text, sizeof run.text,
-                     "Perf Mode :  %d Max Flush Lines :  %d , Number of Order IOs : %d \n", mode, flush,
-                     orderIos);
+            snprintf(run.text, sizeof run.text, "Perf Mode :  %d Max Flush Lines :  %d , Number of Order IOs : %d \n",
+                     mode, flush, orderIos);
     }
     return st;
 }
@@ -369,11 +368,11 @@ int showPerfTuning(Run& run, const PropertyRow&) {
         st = run.adapter->getPerfTunedMode(mode, &flushLines, &units);
         if (st != 0) continue;
         if (oem == 2)
-            snprintf(run.text, sizeof run.text, "Perf Tuned Mode : %d, %s = %d, %s = %d\n", mode,
-                     " Max Flush lines", flushLines, " Max PD I/O Latency(ms)", units * 25);
+            snprintf(run.text, sizeof run.text, "Perf Tuned Mode : %d, %s = %d, %s = %d\n", mode, " Max Flush lines",
+                     flushLines, " Max PD I/O Latency(ms)", units * 25);
         else
-            snprintf(run.text, sizeof run.text, "Perf Tuned Mode : %d, %s = %d, %s = %d\n", mode,
-                     " Max Flush lines", flushLines, " Number Order IOs ", units * 10);
+            snprintf(run.text, sizeof run.text, "Perf Tuned Mode : %d, %s = %d, %s = %d\n", mode, " Max Flush lines",
+                     flushLines, " Number Order IOs ", units * 10);
         printMessage(kMsgText, run.text);
     }
     return st;
@@ -384,8 +383,7 @@ int showPerfTuning(Run& run, const PropertyRow&) {
 const PropertyRow kProperties[] = {
     {TOKEN_ENBL_JBOD, kNothing, showValue<&Adapter::getJbodEnabled>, kMsgAdapterJbod, asWord<ed>,
      writeValue<&Adapter::setJbodEnabled>, "JBOD to %s", textWord<enDis>},
-    {TOKEN_DSBL_CACHEBYPASS, kNothing, notSupported, 0, nullptr,
-     notSupported, nullptr, nullptr},
+    {TOKEN_DSBL_CACHEBYPASS, kNothing, notSupported, 0, nullptr, notSupported, nullptr, nullptr},
     {TOKEN_REBUILDRATE, kNothing, showValue<&Adapter::getRebuildRate>, kMsgAdapterRebuildRate, asNumber,
      writeValue<&Adapter::setRebuildRate>, "rebuild rate to %d%%", textNumber},
     {TOKEN_PATROLREADRATE, kNothing, showValue<&Adapter::getPatrolReadRate>, kMsgAdapterPatrolReadRate, asNumber,
@@ -402,16 +400,17 @@ const PropertyRow kProperties[] = {
      writeValue<&Adapter::setSpinupDelay>, "Spin up delay to %ld", textLong},
     {TOKEN_COERCIONMODE, kNothing, showValue<&Adapter::getCoercionMode>, kMsgAdapterCoercionMode, asWord<coercionText>,
      writeValue<&Adapter::setCoercionMode>, "Coercion Mode to %d", textNumber},
-    {TOKEN_PREDFAILPOLLINT, kNothing, showValue<&Adapter::getPredictiveFailPollInterval>, kMsgAdapterPredictiveFailPoll, asNumber,
-     writeValue<&Adapter::setPredictiveFailPollInterval>, "Predictive Fail Poll Interval to %d Seconds", textNumber},
+    {TOKEN_PREDFAILPOLLINT, kNothing, showValue<&Adapter::getPredictiveFailPollInterval>, kMsgAdapterPredictiveFailPoll,
+     asNumber, writeValue<&Adapter::setPredictiveFailPollInterval>, "Predictive Fail Poll Interval to %d Seconds",
+     textNumber},
     {TOKEN_CLUSTERENABLE, kNothing, showValue<&Adapter::getClusterEnabled>, kMsgAdapterCluster, asWord<ed>,
      writeValue<&Adapter::setClusterEnabled>, "cluster to %s", textWord<enDis>},
     {TOKEN_CACHEFLUSH, kNothing, showValue<&Adapter::getCacheFlushInterval>, kMsgAdapterCacheFlushInterval, asNumber,
      writeValue<&Adapter::setCacheFlushInterval>, "Cache Flash Interval to %ld", textLong},
     {ADP_PROP_ALARM, kNothing, showValue<&Adapter::getAlarmStatus>, kMsgAdapterAlarmStatus, asWord<alarmText>,
      writeMode<&Adapter::setAlarm, 2>, "alarm to %s", textWord<alarmSetText>},
-    {TOKEN_BATWARNDISABLE, kNothing, showValue<&Adapter::getBatteryWarningDisabled>, kMsgAdapterBatteryWarning, asWord<de>,
-     writeValue<&Adapter::setBatteryWarningDisabled>, "Battery Warning to %s", textWord<disEn>},
+    {TOKEN_BATWARNDISABLE, kNothing, showValue<&Adapter::getBatteryWarningDisabled>, kMsgAdapterBatteryWarning,
+     asWord<de>, writeValue<&Adapter::setBatteryWarningDisabled>, "Battery Warning to %s", textWord<disEn>},
     {TOKEN_ECCBUCKETSIZE, kNothing, showValue<&Adapter::getEccBucketSize>, kMsgAdapterEccBucketSize, asNumber,
      writeValue<&Adapter::setEccBucketSize>, "Ecc Bucket size to %d", textNumber},
     {TOKEN_ECCBUCKETLEAKRATE, kNothing, showValue<&Adapter::getEccBucketLeakRate>, kMsgAdapterEccBucketLeak, asNumber,
@@ -420,61 +419,67 @@ const PropertyRow kProperties[] = {
      nullptr, nullptr, nullptr},
     {TOKEN_ABORTCCONERROR, kNothing, showValue<&Adapter::getAbortCcOnError>, kMsgAdapterAbortCcError, asNumber,
      writeValue<&Adapter::setAbortCcOnError>, "Abort CC On Error to %s", textWord<enDis>},
-    {TOKEN_AUTODTBACKPLANEDISABLE, kNothing, showValue<&Adapter::getAutoDetectBackplaneDisabled>, kMsgAdapterAutodetectBackplaneDisabled,
-     asWord<backplaneText>, writeValue<&Adapter::setAutoDetectBackplaneDisabled>,
-     "AutoDetect Backplane Disabled to : %d", textNumber},
-    {TOKEN_DISABLEONLINECTRLRESET, kNothing, showValue<&Adapter::getOnlineControllerResetDisabled>, kMsgAdapterOnlineControllerReset, asWord<de>,
-     writeValue<&Adapter::setOnlineControllerResetDisabled>, "Online Controller Reset %s", textWord<de>},
-    {TOKEN_ALLOWBOOTWITHPINNEDCACHE, kNothing, showValue<&Adapter::getBootWithPinnedCache>, kMsgAdapterBootPinnedCache, asWord<ed>,
-     writeValue<&Adapter::setBootWithPinnedCache>, "Boot with Pinned Cache %s", textWord<ed>},
-    {TOKEN_RSTRHOTSPAREONINSERT, kNothing, showValue<&Adapter::getRestoreHotSpareOnInsertion>, kMsgAdapterRestoreHotSpare, asWord<ed>,
-     writeValue<&Adapter::setRestoreHotSpareOnInsertion>, "Restore Hot Spare on Insertion is %s", textWord<ed>},
-    {TOKEN_SSD_SMART_CPYBKENABLE, kNothing, showValue<&Adapter::getSsdSmartCopybackEnabled>, kMsgAdapterCopybackSmartErrorSsd, asWord<ed>,
-     writeValue<&Adapter::setSsdSmartCopybackEnabled>, "Copyback on SMART error for SSD device is %s", textWord<enDis>},
-    {TOKEN_ENBLSPINDNUNCFGDRV, kSpinDown, showValue<&Adapter::getSpinDownUnconfiguredEnabled>, kMsgAdapterSpinDownUnconfigured, asWord<ed>,
-     writeValue<&Adapter::setSpinDownUnconfiguredEnabled>, "%s Spin Down of Unconfigured Drives : ", textWord<enDis>},
-    {TOKEN_MAINT_PD_FAIL_HIST_ENBL, kNothing, showValue<&Adapter::getMaintainPdFailHistory>, kMsgAdapterMaintainPdFail, asWord<ed>,
-     writeValue<&Adapter::setMaintainPdFailHistory>, "Maintain PD Fail History is %s", textWord<enDis>},
-    {TOKEN_PRCORRECTUNCFGDAREAS, kNothing, showValue<&Adapter::getPrCorrectUnconfiguredAreas>, kMsgAdapterPrCorrectUnconfigured, asWord<ed>,
-     writeValue<&Adapter::setPrCorrectUnconfiguredAreas>, "PR Correct Unconfigured Areas to %s", textWord<enDis>},
-    {TOKEN_DSBLSPINDNHOTSPARE, kSpinDown, showValue<&Adapter::getHotSpareSpinDownDisabled>, kMsgAdapterSpinDownHot, asWord<de>,
-     writeValue<&Adapter::setHotSpareSpinDownDisabled>, "%s spin Down of Hot Spares : ", textWord<disEn>},
+    {TOKEN_AUTODTBACKPLANEDISABLE, kNothing, showValue<&Adapter::getAutoDetectBackplaneDisabled>,
+     kMsgAdapterAutodetectBackplaneDisabled, asWord<backplaneText>,
+     writeValue<&Adapter::setAutoDetectBackplaneDisabled>, "AutoDetect Backplane Disabled to : %d", textNumber},
+    {TOKEN_DISABLEONLINECTRLRESET, kNothing, showValue<&Adapter::getOnlineControllerResetDisabled>,
+     kMsgAdapterOnlineControllerReset, asWord<de>, writeValue<&Adapter::setOnlineControllerResetDisabled>,
+     "Online Controller Reset %s", textWord<de>},
+    {TOKEN_ALLOWBOOTWITHPINNEDCACHE, kNothing, showValue<&Adapter::getBootWithPinnedCache>, kMsgAdapterBootPinnedCache,
+     asWord<ed>, writeValue<&Adapter::setBootWithPinnedCache>, "Boot with Pinned Cache %s", textWord<ed>},
+    {TOKEN_RSTRHOTSPAREONINSERT, kNothing, showValue<&Adapter::getRestoreHotSpareOnInsertion>,
+     kMsgAdapterRestoreHotSpare, asWord<ed>, writeValue<&Adapter::setRestoreHotSpareOnInsertion>,
+     "Restore Hot Spare on Insertion is %s", textWord<ed>},
+    {TOKEN_SSD_SMART_CPYBKENABLE, kNothing, showValue<&Adapter::getSsdSmartCopybackEnabled>,
+     kMsgAdapterCopybackSmartErrorSsd, asWord<ed>, writeValue<&Adapter::setSsdSmartCopybackEnabled>,
+     "Copyback on SMART error for SSD device is %s", textWord<enDis>},
+    {TOKEN_ENBLSPINDNUNCFGDRV, kSpinDown, showValue<&Adapter::getSpinDownUnconfiguredEnabled>,
+     kMsgAdapterSpinDownUnconfigured, asWord<ed>, writeValue<&Adapter::setSpinDownUnconfiguredEnabled>,
+     "%s Spin Down of Unconfigured Drives : ", textWord<enDis>},
+    {TOKEN_MAINT_PD_FAIL_HIST_ENBL, kNothing, showValue<&Adapter::getMaintainPdFailHistory>, kMsgAdapterMaintainPdFail,
+     asWord<ed>, writeValue<&Adapter::setMaintainPdFailHistory>, "Maintain PD Fail History is %s", textWord<enDis>},
+    {TOKEN_PRCORRECTUNCFGDAREAS, kNothing, showValue<&Adapter::getPrCorrectUnconfiguredAreas>,
+     kMsgAdapterPrCorrectUnconfigured, asWord<ed>, writeValue<&Adapter::setPrCorrectUnconfiguredAreas>,
+     "PR Correct Unconfigured Areas to %s", textWord<enDis>},
+    {TOKEN_DSBLSPINDNHOTSPARE, kSpinDown, showValue<&Adapter::getHotSpareSpinDownDisabled>, kMsgAdapterSpinDownHot,
+     asWord<de>, writeValue<&Adapter::setHotSpareSpinDownDisabled>, "%s spin Down of Hot Spares : ", textWord<disEn>},
     {TOKEN_SPINDOWNTIME, kSpinDown, showValue<&Adapter::getSpinDownTime>, kMsgAdapterSpinDownTime, asNumber,
      writeSpinDownTime, "SpinDown time: %d minutes", textNumber},
-    {TOKEN_EXPOSE_ENCL_DEV_ENBL, kNothing, showValue<&Adapter::getExposeEnclosureDevices>, kMsgAdapterExposeEnclosureDevices, asWord<ed>,
-     writeValue<&Adapter::setExposeEnclosureDevices>, "Expose Enclosure Devices to %s", textWord<enDis>},
-    {TOKEN_WBSUPPORT, kNothing, showWriteBack, 0, nullptr,
-     nullptr, nullptr, nullptr},
-    {TOKEN_DEFAULT_VIEW_SPACE, kNothing, showValue<&Adapter::getDefaultViewSpace>, kMsgAdapterDefaultViewSpace, asNumber,
-     writeValue<&Adapter::setDefaultViewSpace>, "Default View Space to %d Percent", textNumber},
-    {TOKEN_AUTO_SNAPSHOT_SPACE, kNothing, showValue<&Adapter::getAutoSnapshotSpace>, kMsgAdapterAutoSnapshotSpace, asNumber,
-     writeValue<&Adapter::setAutoSnapshotSpace>, "Auto Snapshot Space to %d Percent", textNumber},
-    {TOKEN_DEFAULT_SNAPSHOT_SPACE, kNothing, showValue<&Adapter::getDefaultSnapshotSpace>, kMsgAdapterDefaultSnapshotSpace, asNumber,
-     writeValue<&Adapter::setDefaultSnapshotSpace>, "Default Snapshot Space to %d Percent", textNumber},
-    {TOKEN_USE_DISK_ACTIVITY_FOR_LOCATE, kNothing, showValue<&Adapter::getUseDiskActivityForLocate>, kMsgAdapterUseDiskActivity,
-     asWord<ed>, writeValue<&Adapter::setUseDiskActivityForLocate>, "Use Disk Activity For Locate to %s", textWord<ed>},
+    {TOKEN_EXPOSE_ENCL_DEV_ENBL, kNothing, showValue<&Adapter::getExposeEnclosureDevices>,
+     kMsgAdapterExposeEnclosureDevices, asWord<ed>, writeValue<&Adapter::setExposeEnclosureDevices>,
+     "Expose Enclosure Devices to %s", textWord<enDis>},
+    {TOKEN_WBSUPPORT, kNothing, showWriteBack, 0, nullptr, nullptr, nullptr, nullptr},
+    {TOKEN_DEFAULT_VIEW_SPACE, kNothing, showValue<&Adapter::getDefaultViewSpace>, kMsgAdapterDefaultViewSpace,
+     asNumber, writeValue<&Adapter::setDefaultViewSpace>, "Default View Space to %d Percent", textNumber},
+    {TOKEN_AUTO_SNAPSHOT_SPACE, kNothing, showValue<&Adapter::getAutoSnapshotSpace>, kMsgAdapterAutoSnapshotSpace,
+     asNumber, writeValue<&Adapter::setAutoSnapshotSpace>, "Auto Snapshot Space to %d Percent", textNumber},
+    {TOKEN_DEFAULT_SNAPSHOT_SPACE, kNothing, showValue<&Adapter::getDefaultSnapshotSpace>,
+     kMsgAdapterDefaultSnapshotSpace, asNumber, writeValue<&Adapter::setDefaultSnapshotSpace>,
+     "Default Snapshot Space to %d Percent", textNumber},
+    {TOKEN_USE_DISK_ACTIVITY_FOR_LOCATE, kNothing, showValue<&Adapter::getUseDiskActivityForLocate>,
+     kMsgAdapterUseDiskActivity, asWord<ed>, writeValue<&Adapter::setUseDiskActivityForLocate>,
+     "Use Disk Activity For Locate to %s", textWord<ed>},
     {TOKEN_CPYBKENABLE, kNothing, showValue<&Adapter::getCopybackDisabled>, kMsgAdapterCopyback, asWord<de>,
      writeValue<&Adapter::setCopybackDisabled>, "CopyBack to %s", textWord<disEn>},
-    {TOKEN_SMART_CPYBKENABLE, kNothing, showValue<&Adapter::getSmartCopybackEnabled>, kMsgAdapterCopybackSmartError, asWord<ed>,
-     writeValue<&Adapter::setSmartCopybackEnabled>, "Copyback on SMART error is %s", textWord<enDis>},
-    {TOKEN_LOADBALANCE, kNothing, showValue<&Adapter::getLoadBalanceMode>, kMsgAdapterLoadBalanceMode, asWord<loadBalanceShown>,
-     writeValue<&Adapter::setLoadBalanceMode>, "Load Balance Mode to %s", textWord<loadBalanceText>},
-    {TOKEN_USEFDEONLYENCRYPT, kNothing, showValue<&Adapter::getFdeOnlyEncryption>, kMsgAdapterFdeOnlyEncryption, asWord<ed>,
-     writeValue<&Adapter::setFdeOnlyEncryption>, "Use FDE Only Encryption to %s", textWord<enDis>},
-    {TOKEN_DEFAULTLDPSPOLICY, kLdPowerSaving, showPowerSavingPolicy, 0, nullptr,
-     writePowerSavingPolicy, nullptr, nullptr},
-    {TOKEN_DISABLELDPS, kLdPowerSaving, nullptr, 0, nullptr,
-     schedulePowerSaving, nullptr, nullptr},
-    {TOKEN_SPINUPENCDRVCNT, kLdPowerSaving, showValue<&Adapter::getSpinUpEncDriveCount>, kMsgAdapterSpinUpEnclosure, asNumber,
-     writeValue<&Adapter::setSpinUpEncDriveCount>, "Spin up enclosure drive count to %d", textNumber},
-    {TOKEN_SPINUPENCDELAY, kLdPowerSaving, showValue<&Adapter::getSpinUpEncDelay>, kMsgAdapterSpinUpEnclosureDelay, asNumber,
-     writeValue<&Adapter::setSpinUpEncDelay>, "Spin up enclosure delay to %d", textNumber},
-    {TOKEN_DISABLELDPSINTERVAL, kLdPowerSaving, showValue<&Adapter::getPowerSavingDisabledInterval>, kMsgAdapterPowerSavingsDisabled, asNumber,
-     nullptr, nullptr, nullptr},
-    {TOKEN_DISABLELDPSTIME, kLdPowerSaving, showValue<&Adapter::getPowerSavingDisabledTime>, kMsgAdapterPowerSavingsDisabledTime, asHoursMinutes,
-     nullptr, nullptr, nullptr},
-    {TOKEN_DPMENABLE, kNothing, showDpm, kMsgDpmAdapter, nullptr,
-     writeDpm, "DPM is %s", textWord<ed>},
+    {TOKEN_SMART_CPYBKENABLE, kNothing, showValue<&Adapter::getSmartCopybackEnabled>, kMsgAdapterCopybackSmartError,
+     asWord<ed>, writeValue<&Adapter::setSmartCopybackEnabled>, "Copyback on SMART error is %s", textWord<enDis>},
+    {TOKEN_LOADBALANCE, kNothing, showValue<&Adapter::getLoadBalanceMode>, kMsgAdapterLoadBalanceMode,
+     asWord<loadBalanceShown>, writeValue<&Adapter::setLoadBalanceMode>, "Load Balance Mode to %s",
+     textWord<loadBalanceText>},
+    {TOKEN_USEFDEONLYENCRYPT, kNothing, showValue<&Adapter::getFdeOnlyEncryption>, kMsgAdapterFdeOnlyEncryption,
+     asWord<ed>, writeValue<&Adapter::setFdeOnlyEncryption>, "Use FDE Only Encryption to %s", textWord<enDis>},
+    {TOKEN_DEFAULTLDPSPOLICY, kLdPowerSaving, showPowerSavingPolicy, 0, nullptr, writePowerSavingPolicy, nullptr,
+     nullptr},
+    {TOKEN_DISABLELDPS, kLdPowerSaving, nullptr, 0, nullptr, schedulePowerSaving, nullptr, nullptr},
+    {TOKEN_SPINUPENCDRVCNT, kLdPowerSaving, showValue<&Adapter::getSpinUpEncDriveCount>, kMsgAdapterSpinUpEnclosure,
+     asNumber, writeValue<&Adapter::setSpinUpEncDriveCount>, "Spin up enclosure drive count to %d", textNumber},
+    {TOKEN_SPINUPENCDELAY, kLdPowerSaving, showValue<&Adapter::getSpinUpEncDelay>, kMsgAdapterSpinUpEnclosureDelay,
+     asNumber, writeValue<&Adapter::setSpinUpEncDelay>, "Spin up enclosure delay to %d", textNumber},
+    {TOKEN_DISABLELDPSINTERVAL, kLdPowerSaving, showValue<&Adapter::getPowerSavingDisabledInterval>,
+     kMsgAdapterPowerSavingsDisabled, asNumber, nullptr, nullptr, nullptr},
+    {TOKEN_DISABLELDPSTIME, kLdPowerSaving, showValue<&Adapter::getPowerSavingDisabledTime>,
+     kMsgAdapterPowerSavingsDisabledTime, asHoursMinutes, nullptr, nullptr, nullptr},
+    {TOKEN_DPMENABLE, kNothing, showDpm, kMsgDpmAdapter, nullptr, writeDpm, "DPM is %s", textWord<ed>},
     {TOKEN_ENBL_E_GHSP, kEmergencySpares, showValue<&Adapter::getEmergencyGhspEnabled>, 0,
      [](MessageCode, int, long v) { asLabelled("Emergency Global HSP:", v); },
      writeFlag<&Adapter::setEmergencyGhspEnabled>, "Emergency GHSP : %s", textWord<ed>},
@@ -488,18 +493,17 @@ const PropertyRow kProperties[] = {
      writeValue<&Adapter::setPreventPiImport>, "Prevent PI Import to %s", textWord<enDis>},
     {TOKEN_ENBLPI, kPi, showValue<&Adapter::getPiEnabled>, kMsgAdapterPi, asWord<ed>,
      writeValue<&Adapter::setPiEnabled>, "PI to %s", textWord<enDis>},
-    {TOKEN_PERFMODE, kPerfTuning, showPerfMode, 0, nullptr,
-     writePerfMode, nullptr, nullptr},
-    {TOKEN_PERFMODEVALUES, kPerfTuning, showPerfTuning, 0, nullptr,
-     nullptr, nullptr, nullptr},
-    {TOKEN_SUPPORTSSDPATROLREAD, kSsdPatrolRead, showValue<&Adapter::getSsdPatrolReadEnabled>, kMsgAdapterPatrolReadSsdDevices, asWord<ed>,
-     writeValue<&Adapter::setSsdPatrolReadEnabled>, "Patrol Read on SSD Devices is %s", textWord<enDis>},
+    {TOKEN_PERFMODE, kPerfTuning, showPerfMode, 0, nullptr, writePerfMode, nullptr, nullptr},
+    {TOKEN_PERFMODEVALUES, kPerfTuning, showPerfTuning, 0, nullptr, nullptr, nullptr, nullptr},
+    {TOKEN_SUPPORTSSDPATROLREAD, kSsdPatrolRead, showValue<&Adapter::getSsdPatrolReadEnabled>,
+     kMsgAdapterPatrolReadSsdDevices, asWord<ed>, writeValue<&Adapter::setSsdPatrolReadEnabled>,
+     "Patrol Read on SSD Devices is %s", textWord<enDis>},
     {TOKEN_FORCESGPIO, kNothing, showValue<&Adapter::getForceSgpio>, kMsgAdapterForcesgpio, asWord<ed>,
      writeValue<&Adapter::setForceSgpio>, "ForceSGPIO to %s", textWord<enDis>},
     {ADP_PROP_NCQ, kNothing, showValue<&Adapter::getNcqDisabled>, kMsgAdapterNcqStatus, asWord<de>,
      writeMode<&Adapter::setNcqDisabled, 1>, "NCQ to %s", textWord<de>},
-    {ADP_PROP_AUTO_ENHANCED_IMPORT, kNothing, showValue<&Adapter::getAutoEnhancedImport>, kMsgAdapterAutoEnhancedImport, asWord<ed>,
-     writeMode<&Adapter::setAutoEnhancedImport, 1>, "Auto Enhanced Import to %s", textWord<enDis>},
+    {ADP_PROP_AUTO_ENHANCED_IMPORT, kNothing, showValue<&Adapter::getAutoEnhancedImport>, kMsgAdapterAutoEnhancedImport,
+     asWord<ed>, writeMode<&Adapter::setAutoEnhancedImport, 1>, "Auto Enhanced Import to %s", textWord<enDis>},
 };
 
 const PropertyRow* findProperty(uint16_t id) {
@@ -521,26 +525,26 @@ const char* missingFeature(Needs needs, const uint8_t* info) {
 bool supports(Run& run, Needs needs, bool isSet, int* st) {
     uint8_t yes = 0;
     switch (needs) {
-        case kSpinDown:
-            *st = run.adapter->isSpinDownSupported(&yes);
-            if (*st != 0) return false;
-            if (!yes) printMessage(kMsgAdapterSpinDownUnconfiguredDrive, run.adapterNo);
-            return yes != 0;
-        case kPi:
-            *st = run.adapter->isPiSupported(&yes);
-            if (*st != 0) return false;
-            if (!yes) printMessage(kMsgAdapterPiNotSupported, run.adapterNo);
-            return yes != 0;
-        case kSsdPatrolRead:
-            if (!isSet || bit(run.info, INFO_FEATURES, 6)) return true;
-            printMessage(kMsgAdapterOperationNotSupported, run.adapterNo);
-            return false;
-        case kPerfTuning:
-            if (bit(run.info, INFO_FEATURES, 5)) return true;
-            run.refused = true;
-            *st = refuse("Fw Not Support Perf Tuning\n");
-            return false;
-        default: return true;
+    case kSpinDown:
+        *st = run.adapter->isSpinDownSupported(&yes);
+        if (*st != 0) return false;
+        if (!yes) printMessage(kMsgAdapterSpinDownUnconfiguredDrive, run.adapterNo);
+        return yes != 0;
+    case kPi:
+        *st = run.adapter->isPiSupported(&yes);
+        if (*st != 0) return false;
+        if (!yes) printMessage(kMsgAdapterPiNotSupported, run.adapterNo);
+        return yes != 0;
+    case kSsdPatrolRead:
+        if (!isSet || bit(run.info, INFO_FEATURES, 6)) return true;
+        printMessage(kMsgAdapterOperationNotSupported, run.adapterNo);
+        return false;
+    case kPerfTuning:
+        if (bit(run.info, INFO_FEATURES, 5)) return true;
+        run.refused = true;
+        *st = refuse("Fw Not Support Perf Tuning\n");
+        return false;
+    default: return true;
     }
 }
 }  // namespace

@@ -24,8 +24,7 @@ ArrayList<unsigned short>* AdpShutDownCp::commandCodes() { return newArrayList<u
 int AdpShutDownCp::process(CpController* cp, ParsedObject* record) {
     AdpShutDownParsedObject* po = static_cast<AdpShutDownParsedObject*>(record);
     if (!po) {
-        printMessage(kMsgDynamicCast, adapterNumber(cp),
-                     "AdpShutDownParsedObject *");
+        printMessage(kMsgDynamicCast, adapterNumber(cp), "AdpShutDownParsedObject *");
         return -1;
     }
     int adapter = po->getAdapter();

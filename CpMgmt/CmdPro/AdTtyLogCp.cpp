@@ -15,7 +15,8 @@
 
 namespace {
 CpRegistration<AdpTTYLogCp> adpTtyLogCpRegistration;
-const uint32_t kOpcodes[] = {OPC_TERM_LOG_CLEAR, 0, OPC_TTY_BBU_ON, OPC_TTY_BBU_OFF, OPC_TTY_BBU_OFF_TEMP, OPC_TTY_BBU_GET};
+const uint32_t kOpcodes[] = {OPC_TERM_LOG_CLEAR, 0, OPC_TTY_BBU_ON, OPC_TTY_BBU_OFF, OPC_TTY_BBU_OFF_TEMP,
+                             OPC_TTY_BBU_GET};
 const uint16_t kBlock = 1024;
 const uint32_t kBlockText = 1016;
 const char* const kTtyStates[] = {"OFF", "ON", "temporarily off for this boot"};
@@ -42,11 +43,11 @@ int AdpTTYLogCp::runAction(CpController* cp, uint8_t action) {
         return st;
     }
     switch (action) {
-        case 0: printMessage(kMsgFirmwareTermlogClearedAdapter, adapter); break;
-        case 2: printMessage(kMsgBatterySetTtyHistory, "ON", adapter); break;
-        case 3: printMessage(kMsgBatterySetTtyHistory, "OFF", adapter); break;
-        case 4: printMessage(kMsgBatterySetTtyHistory, "temporarily off for this boot", adapter); break;
-        default: printMessage(kMsgBatteryTtyHistoryAdapter, setting <= 2 ? kTtyStates[setting] : "Unknown", adapter); break;
+    case 0: printMessage(kMsgFirmwareTermlogClearedAdapter, adapter); break;
+    case 2: printMessage(kMsgBatterySetTtyHistory, "ON", adapter); break;
+    case 3: printMessage(kMsgBatterySetTtyHistory, "OFF", adapter); break;
+    case 4: printMessage(kMsgBatterySetTtyHistory, "temporarily off for this boot", adapter); break;
+    default: printMessage(kMsgBatteryTtyHistoryAdapter, setting <= 2 ? kTtyStates[setting] : "Unknown", adapter); break;
     }
     return 0;
 }

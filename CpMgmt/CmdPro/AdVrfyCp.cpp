@@ -24,8 +24,8 @@ const unsigned kLogStarted = 0x300;
 const unsigned kLogFwFailure = 0x301;
 
 // Keys of the file that describe the controller but are not compared.
-const char* const kSkippedKeys[] = {"SASADDRESS", "CONTROLLERTYPE", "SUBOEM",     "SERIALNUMBER",
-                                    "REVISIONNUMBER", "MFGDATE",    "REWORKDATE", "BATTERYFRU"};
+const char* const kSkippedKeys[] = {"SASADDRESS",     "CONTROLLERTYPE", "SUBOEM",     "SERIALNUMBER",
+                                    "REVISIONNUMBER", "MFGDATE",        "REWORKDATE", "BATTERYFRU"};
 
 struct NamedField {
     const char* key;
@@ -73,8 +73,8 @@ bool isSkipped(const char* key) {
 
 // The field name when the value differs, null when it matches; `known` false for a
 // key this command does not know.
-const char* difference(const char* key, const char* value, const uint8_t* mfc, const uint8_t* pci,
-                       const uint8_t* oem, unsigned level, bool* known) {
+const char* difference(const char* key, const char* value, const uint8_t* mfc, const uint8_t* pci, const uint8_t* oem,
+                       unsigned level, bool* known) {
     *known = true;
     if (const MfcKey* k = findMfcKey(key, level, false))
         return atol(value) == static_cast<long>(mfcFieldValue(mfc, *k)) ? nullptr : k->field;
@@ -90,8 +90,7 @@ const char* difference(const char* key, const char* value, const uint8_t* mfc, c
 }
 }  // namespace
 
-int verifySettingsLines(const char* path, const uint8_t* mfc, const uint8_t* pci, const uint8_t* oem,
-                        unsigned level) {
+int verifySettingsLines(const char* path, const uint8_t* mfc, const uint8_t* pci, const uint8_t* oem, unsigned level) {
     SettingsFile file;
     if (!file.open(path)) return -1;
     printMessage(kMsgText, "\nDifferences Found:\n");
@@ -121,9 +120,7 @@ CommandProcessor* AdpSetVerifyCp::create(unsigned short oemId) {
     return oemId == 0 ? new (std::nothrow) AdpSetVerifyCp : nullptr;
 }
 
-ArrayList<unsigned short>* AdpSetVerifyCp::commandCodes() {
-    return newArrayList<unsigned short>({TOKEN_ADPSETVERIFY});
-}
+ArrayList<unsigned short>* AdpSetVerifyCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_ADPSETVERIFY}); }
 
 AdpSetVerifyCp::AdpSetVerifyCp() {
     memset(mfcDefaults, 0, sizeof mfcDefaults);
@@ -163,6 +160,5 @@ int AdpSetVerifyCp::process(CpController* cp, ParsedObject* record) {
 }
 
 int AdpSetVerifyCp::verifySettingsFile(AdpSetVerifyPo* po, int level) {
-    return verifySettingsLines(po->getFileName().c_str(), mfcDefaults, pciData, oemInfo,
-                               static_cast<unsigned>(level));
+    return verifySettingsLines(po->getFileName().c_str(), mfcDefaults, pciData, oemInfo, static_cast<unsigned>(level));
 }

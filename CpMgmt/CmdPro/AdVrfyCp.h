@@ -28,5 +28,4 @@ private:
 // Compares every line of a settings file with the three records and prints the
 // heading, the name of each differing field, and "None" when nothing differs.
 // 0 when nothing differs; -1 when something does or the file cannot be opened.
-int verifySettingsLines(const char* path, const uint8_t* mfc, const uint8_t* pci, const uint8_t* oem,
-                        unsigned level);
+int verifySettingsLines(const char* path, const uint8_t* mfc, const uint8_t* pci, const uint8_t* oem, unsigned level);

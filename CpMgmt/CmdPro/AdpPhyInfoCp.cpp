@@ -85,7 +85,8 @@ int AdpPhyInfoCp::process(CpController* cp, ParsedObject* record) {
     printMessage(kMsgPhyIdAndType, static_cast<int>(entry[ENTRY_PHY_ID]),
                  deviceTypeText(entry[ENTRY_DEVICE], entry[ENTRY_TARGET]));
     char line[80];
-    snprintf(line, sizeof line, "    Link Speed is : %s \n", linkSpeedText(static_cast<uint8_t>(entry[ENTRY_RATE] >> 2)));
+    snprintf(line, sizeof line, "    Link Speed is : %s \n",
+             linkSpeedText(static_cast<uint8_t>(entry[ENTRY_RATE] >> 2)));
     printMessage(kMsgText, line);
     return 0;
 }

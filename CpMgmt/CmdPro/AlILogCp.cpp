@@ -34,7 +34,7 @@
 #include "ctrl/Dcmd.h"
 
 #ifndef TARNIX_OEM_PCI_VENDOR_ID
-#define TARNIX_OEM_PCI_VENDOR_ID 0xFFFF   // no controller carries it unless the build sets it
+#define TARNIX_OEM_PCI_VENDOR_ID 0xFFFF  // no controller carries it unless the build sets it
 #endif
 
 namespace {
@@ -45,9 +45,9 @@ const uint16_t kOemPciVendorId = TARNIX_OEM_PCI_VENDOR_ID;
 const unsigned kLdInfoSize = 384;
 const unsigned kSpanTable = 64;
 const unsigned kSpanSize = 24;
-const unsigned kMaxSpans = (256 - kSpanTable) / kSpanSize;   // the span table ends at the size field
+const unsigned kMaxSpans = (256 - kSpanTable) / kSpanSize;  // the span table ends at the size field
 const unsigned kTermBlock = 1024;
-const unsigned kTermText = kTermBlock - 8;                   // 1,016 text bytes per block
+const unsigned kTermText = kTermBlock - 8;  // 1,016 text bytes per block
 const unsigned kHistoryBatch = 32;
 
 std::string textf(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -97,9 +97,7 @@ CommandProcessor* AdpAlIInLogCp::create(unsigned short oemId) {
     return oemId == 0 ? new (std::nothrow) AdpAlIInLogCp : nullptr;
 }
 
-ArrayList<unsigned short>* AdpAlIInLogCp::commandCodes() {
-    return newArrayList<unsigned short>({TOKEN_ADPALILOG});
-}
+ArrayList<unsigned short>* AdpAlIInLogCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_ADPALILOG}); }
 
 AdpAlIInLogCp::AdpAlIInLogCp() : noDriverInfo(0) {
     memset(controllerInfo, 0, sizeof controllerInfo);
@@ -136,11 +134,13 @@ int AdpAlIInLogCp::process(CpController* cp, ParsedObject* record) {
 
 int AdpAlIInLogCp::printLog(CpController* cp, int adapter) {
     if (controllerInfoOf(controllerInfo).pciVendorId == kOemPciVendorId)
-        printString("\n     Halvern(R) RAID Command Line Utilities Version "
-                    "     =========================================================================");
+        printString(
+            "\n     Halvern(R) RAID Command Line Utilities Version "
+            "     =========================================================================");
     else
-        printString("\n      SAS RAID Management Tool Command Line Utilities \n"
-                    "     ===================================================");
+        printString(
+            "\n      SAS RAID Management Tool Command Line Utilities \n"
+            "     ===================================================");
     printMessage(kMsgNewline);
     printMessage(kMsgNewline);
     printMessage(kMsgAdapterHeader, adapter);
@@ -169,10 +169,8 @@ int AdpAlIInLogCp::printLog(CpController* cp, int adapter) {
         printDriverInfo();
     }
     printMessage(kMsgNewline);
-    if (host)
-        host->printProcessor();
-    else
-        printProcessor();
+    if (host) host->printProcessor();
+    else printProcessor();
     printMessage(kMsgNewline);
     printMessage(kMsgNewline);
 
@@ -297,11 +295,20 @@ void AdpAlIInLogCp::printControllerSection() {
     printMessage(kMsgNewline);
     printMessage(kMsgPad20, "Host Intr:");
     uint8_t host = ci.hostInterface;
-    printMessage(kMsgPad25, (host & 1) ? "PCIX" : (host & 2) ? "PCIE" : (host & 4) ? "iSCSI" : (host & 8) ? "SAS-3G" : "UNKNOWN");
+    printMessage(kMsgPad25, (host & 1)   ? "PCIX"
+                            : (host & 2) ? "PCIE"
+                            : (host & 4) ? "iSCSI"
+                            : (host & 8) ? "SAS-3G"
+                                         : "UNKNOWN");
     printMessage(kMsgPad20, "Device Intr:");
     uint8_t dev = ci.deviceInterface;
-    say((dev & 1) ? "SPI" : (dev & 4) ? "SATA-1-5G" : (dev & 8) ? "SATA-3G" : (dev & 2) ? "SAS-3G" : (dev & 16) ? "SAS-6G"
-        : (dev & 32) ? "SAS-12G" : "UNKNOWN");
+    say((dev & 1)    ? "SPI"
+        : (dev & 4)  ? "SATA-1-5G"
+        : (dev & 8)  ? "SATA-3G"
+        : (dev & 2)  ? "SAS-3G"
+        : (dev & 16) ? "SAS-6G"
+        : (dev & 32) ? "SAS-12G"
+                     : "UNKNOWN");
 
     printMessage(kMsgNewline);
     printMessage(kMsgPad20, "Port Count:");
@@ -315,12 +322,14 @@ void AdpAlIInLogCp::printControllerSection() {
     for (uint32_t i = 0; i < images; i += 2) {
         const ImageComponent& a = ci.images[i];
         printMessage(kMsgNewline);
-        printMessage(kMsgPad25, textf("%-4s %-15s%-25s", field(a.name, sizeof a.name).c_str(), "Version:",
-                                      field(a.version, sizeof a.version).c_str()).c_str());
+        printMessage(kMsgPad25, textf("%-4s %-15s%-25s", field(a.name, sizeof a.name).c_str(),
+                                      "Version:", field(a.version, sizeof a.version).c_str())
+                                    .c_str());
         if (i + 1 < images) {
             const ImageComponent& b = ci.images[i + 1];
-            printMessage(kMsgPad25, textf("%-4s %-15s%s", field(b.name, sizeof b.name).c_str(), "Version:",
-                                          field(b.version, sizeof b.version).c_str()).c_str());
+            printMessage(kMsgPad25, textf("%-4s %-15s%s", field(b.name, sizeof b.name).c_str(),
+                                          "Version:", field(b.version, sizeof b.version).c_str())
+                                        .c_str());
         }
     }
 
@@ -369,11 +378,10 @@ void AdpAlIInLogCp::printControllerSection() {
     const ControllerProperties& pr = ci.properties;
     say("Controller Properties\n");
     say("---------------------\n");
-    const char* rates[] = {"Rebuild Rate                                  : ",
-                           "\nPatrol Read Rate                              : ",
-                           "\nBack Ground Initialization(BGI) Rate          : ",
-                           "\nConsistency Check(CC) Rate                    : ",
-                           "\nReconstruction Rate                           : "};
+    const char* rates[] = {
+        "Rebuild Rate                                  : ", "\nPatrol Read Rate                              : ",
+        "\nBack Ground Initialization(BGI) Rate          : ", "\nConsistency Check(CC) Rate                    : ",
+        "\nReconstruction Rate                           : "};
     const uint8_t rateValues[] = {pr.rebuildRate, pr.patrolReadRate, pr.bgiRate, pr.ccRate, pr.reconstructionRate};
     for (int i = 0; i < 5; ++i) {
         say(rates[i]);
@@ -514,8 +522,11 @@ int AdpAlIInLogCp::printDeviceInformation(CpController* cp, int adapter) {
             say(textf("%s%-25d", "Enclosure's ID:    ", (int)rdU16(pd + 256)));
             say(textf("%s%d", "Enclosure index:     ", (int)pd[258]));
             say("\nDevice Type:       ");
-            printMessage(kMsgPad25, type == 1 ? "TAPE" : type == 3 ? "PROCESSOR" : type == 5 ? "CDROM"
-                                    : type == 13 ? "SES ENCLOSURE" : "UNKNOWN");
+            printMessage(kMsgPad25, type == 1    ? "TAPE"
+                                    : type == 3  ? "PROCESSOR"
+                                    : type == 5  ? "CDROM"
+                                    : type == 13 ? "SES ENCLOSURE"
+                                                 : "UNKNOWN");
             say(textf("%s%d\n", "Path Count:          ", (int)pd[192]));
             printSasAddresses(pd);
         } else {
@@ -543,11 +554,18 @@ int AdpAlIInLogCp::printDeviceInformation(CpController* cp, int adapter) {
             say(state);
             say("\nSpeed:             ");
             uint8_t speed = pd[167];
-            printMessage(kMsgPad25, speed == 1 ? "1.5Gb/s" : speed == 2 ? "3.0Gb/s" : speed == 3 ? "6.0Gb/s"
-                                    : speed == 4 ? "12.0Gb/s" : "Unknown");
+            printMessage(kMsgPad25, speed == 1   ? "1.5Gb/s"
+                                    : speed == 2 ? "3.0Gb/s"
+                                    : speed == 3 ? "6.0Gb/s"
+                                    : speed == 4 ? "12.0Gb/s"
+                                                 : "Unknown");
             uint8_t iface = pd[189] >> 4;
             say("DDF State:           ");
-            say(iface == 1 ? "Parallel SCSI" : iface == 2 ? "SAS" : iface == 3 ? "SATA" : iface == 4 ? "FC" : "Unknown");
+            say(iface == 1   ? "Parallel SCSI"
+                : iface == 2 ? "SAS"
+                : iface == 3 ? "SATA"
+                : iface == 4 ? "FC"
+                             : "Unknown");
             printDefectCounts(c, adapter, (uint16_t)(rdU16(pd) & 0xFF));
             say("\nRaw size:          ");
             printMessage(kMsgPad25, textf("%lld MB", (long long)(rdU64(pd + 232) >> 11)).c_str());
@@ -590,8 +608,8 @@ int AdpAlIInLogCp::printDefectCounts(Controller* controller, int adapter, uint16
         uint8_t sense[32];
         memset(data, 0, sizeof data);
         memset(sense, 0, sizeof sense);
-        DcdbOzmDpParams p(OZM_FRAME_PD_SCSI, target, 0, sizeof cdb, cdb, sizeof data, data, DIR_FROM_CTRL,
-                          sizeof sense, sense, 0, 0);
+        DcdbOzmDpParams p(OZM_FRAME_PD_SCSI, target, 0, sizeof cdb, cdb, sizeof data, data, DIR_FROM_CTRL, sizeof sense,
+                          sense, 0, 0);
         int st = controller->processCommand(&p);
         if (st == 0) *entries = (uint32_t)((data[2] << 8) | data[3]) / 8;
         return st;
@@ -647,7 +665,7 @@ int AdpAlIInLogCp::printLogicalDrives(CpController* cp, int) {
     uint32_t count = rdU32(list);
     printMessage(kMsgNumber, (int)(count & 0xFFFF));
     printMessage(kMsgNewline);
-    if (count > 64) count = 64;   // the entries the list holds
+    if (count > 64) count = 64;  // the entries the list holds
     uint8_t ld[kLdInfoSize];
     for (uint8_t i = 0; i < count; ++i) {
         const uint8_t* e = list + 8 + 16 * i;
@@ -676,15 +694,21 @@ int AdpAlIInLogCp::printLogicalDrives(CpController* cp, int) {
         uint8_t def = ld[20], cur = ld[23];
         std::string p;
         p += textf("\nDefault Read Policy            : %s", readPolicy(def, false));
-        p += textf("\nDefault Write Policy           : %s",
-                   (def & 0x11) == 0x11 ? "Write caching ok if bad BBU" : (def & 1) ? "WriteBack " : "Write through");
+        p += textf("\nDefault Write Policy           : %s", (def & 0x11) == 0x11 ? "Write caching ok if bad BBU"
+                                                            : (def & 1)          ? "WriteBack "
+                                                                                 : "Write through");
         p += textf("\nDefault Cache Policy           : %s", ioPolicy(def));
         p += textf("\nCurrent Read Policy            : %s", readPolicy(cur, true));
-        p += textf("\nCurrent Write Policy           : %s",
-                   (cur & 0x11) == 0x11 ? "Write caching ok if bad BBU\n" : (cur & 1) ? "Write Back" : "Write through");
+        p += textf("\nCurrent Write Policy           : %s", (cur & 0x11) == 0x11 ? "Write caching ok if bad BBU\n"
+                                                            : (cur & 1)          ? "Write Back"
+                                                                                 : "Write through");
         p += textf("\nCurrent Cache Policy           : %s", ioPolicy(cur));
-        p += textf("\nPD Cache Policy                : %s", ld[22] == 0 ? "UNCHANGED" : ld[22] == 1 ? "ENABLED" : "DISABLED");
-        p += textf("\nAccess Policy                  : %s", ld[21] == 3 ? "Blocked" : ld[21] == 2 ? "Read Only" : "Read/Write");
+        p += textf("\nPD Cache Policy                : %s", ld[22] == 0   ? "UNCHANGED"
+                                                            : ld[22] == 1 ? "ENABLED"
+                                                                          : "DISABLED");
+        p += textf("\nAccess Policy                  : %s", ld[21] == 3   ? "Blocked"
+                                                            : ld[21] == 2 ? "Read Only"
+                                                                          : "Read/Write");
         say(p);
 
         std::string g;
@@ -699,15 +723,22 @@ int AdpAlIInLogCp::printLogicalDrives(CpController* cp, int) {
         if (ld[43]) g += "\nPreserved Cache Data\t\t   : Yes";
         uint8_t init = ld[39];
         g += "\nInit Progress State            : ";
-        g += init == 0 ? "No init in progress" : init == 1 ? "Quick init in progress" : init == 2 ? "Full init in progress"
-                                                                                          : textf("Unknown Init State : %d", init);
+        g += init == 0   ? "No init in progress"
+             : init == 1 ? "Quick init in progress"
+             : init == 2 ? "Full init in progress"
+                         : textf("Unknown Init State : %d", init);
         uint8_t state = ld[38];
         g += "\nState                          : ";
-        g += state == 0 ? "OFFLINE" : state == 1 ? "PARTIALLY DEGRADED" : state == 2 ? "DEGRADED" : state == 3 ? "OPTIMAL"
-                                                                                     : textf("Undefined; val = 0x%X\n", state);
+        g += state == 0   ? "OFFLINE"
+             : state == 1 ? "PARTIALLY DEGRADED"
+             : state == 2 ? "DEGRADED"
+             : state == 3 ? "OPTIMAL"
+                          : textf("Undefined; val = 0x%X\n", state);
         uint8_t cons = ld[40];
         g += "\nConsistentcy                   : ";
-        g += cons == 0 ? "Not Consistent or Not Applicable" : cons == 1 ? "Consistent" : textf("Unknown State : %d", cons);
+        g += cons == 0   ? "Not Consistent or Not Applicable"
+             : cons == 1 ? "Consistent"
+                         : textf("Unknown State : %d", cons);
         say(g);
 
         // The span table ends where the size field begins: at most eight spans.

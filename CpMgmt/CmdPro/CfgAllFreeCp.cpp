@@ -24,9 +24,7 @@ CommandProcessor* LdAutoCp::create(unsigned short variant) {
     return variant == 0 ? new (std::nothrow) LdAutoCp : nullptr;
 }
 
-ArrayList<unsigned short>* LdAutoCp::commandCodes() {
-    return newArrayList<unsigned short>({TOKEN_ADPCFGALLFREEDRV});
-}
+ArrayList<unsigned short>* LdAutoCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_ADPCFGALLFREEDRV}); }
 
 int LdAutoCp::buildSpans(PdList* candidates, int dataDrives, int spans) {
     freeSpanDrives();
@@ -43,8 +41,7 @@ int LdAutoCp::buildSpans(PdList* candidates, int dataDrives, int spans) {
     return 0;
 }
 
-int LdAutoCp::addHotSpares(CpController*, ArrayList<PhysicalDevice*>* drives, VdId* vdId,
-                           CfgAutoParsedObject* record) {
+int LdAutoCp::addHotSpares(CpController*, ArrayList<PhysicalDevice*>* drives, VdId* vdId, CfgAutoParsedObject* record) {
     if (!record) return -1;
     if (!drives || drives->count() == 0) return 0;
     ArrayList<Array*>* arrays = nullptr;

@@ -26,8 +26,7 @@ ArrayList<unsigned short>* AdpCfgClrCp::commandCodes() { return newArrayList<uns
 int AdpCfgClrCp::process(CpController* cp, ParsedObject* parsed) {
     AdpCfgClrParsedObject* record = static_cast<AdpCfgClrParsedObject*>(parsed);
     if (!record) {
-        printMessage(kMsgDynamicCast, adapterNumber(cp),
-                     "AdpCfgClrParsedObject *");
+        printMessage(kMsgDynamicCast, adapterNumber(cp), "AdpCfgClrParsedObject *");
         return -1;
     }
     int adapter = record->getAdapter();

@@ -20,5 +20,5 @@ private:
     int lumidexDisplay(ArrayList<DiskGroup*>* groups);
     uint8_t info[2048];
     int adapter = 0;
-    int driveFailure = 0;   // status of the first drive whose record could not be read
+    int driveFailure = 0;  // status of the first drive whose record could not be read
 };

@@ -178,8 +178,8 @@ int CfgEachDiskCp::process(CpController* cp, ParsedObject* parsed) {
         pd->getMediaType(&media);
         if (media == 1 && (policy == 2 || policy == 6)) {
             char text[160];
-            snprintf(text, sizeof text,
-                     "Invalid power savings level input for physical device at Encl-%d:Slot-%d.\n", encl, slot);
+            snprintf(text, sizeof text, "Invalid power savings level input for physical device at Encl-%d:Slot-%d.\n",
+                     encl, slot);
             printMessage(kMsgText, text);
             ++i;
             continue;

@@ -280,7 +280,7 @@ int ForeignCfgCp::process(CpController* cp, ParsedObject* parsed) {
     }
     bool allAtOnce = importAll == 1 && index == 255;
     int status = 0;
-    int done = 0;   // configurations this command imported or cleared; the firmware renumbers the rest
+    int done = 0;  // configurations this command imported or cleared; the firmware renumbers the rest
     for (int i = 0; i < count; ++i) {
         if (index != 255 && i != index) continue;
         uint8_t fwIndex = (uint8_t)(i - done);
@@ -310,8 +310,7 @@ int ForeignCfgCp::process(CpController* cp, ParsedObject* parsed) {
                 for (uint8_t d = 0; d < left->count(); ++d) {
                     uint16_t encl = 0;
                     uint8_t slot = 0;
-                    if (left->get(d)->getEnclosureId(&encl) != 0 || left->get(d)->getSlotNumber(&slot) != 0)
-                        continue;
+                    if (left->get(d)->getEnclosureId(&encl) != 0 || left->get(d)->getSlotNumber(&slot) != 0) continue;
                     printMessage(kMsgEnclSlot, formatEnclosureId(encl), (int)slot);
                     printMessage(kMsgConflict);
                 }
@@ -346,21 +345,15 @@ int ForeignCfgCp::process(CpController* cp, ParsedObject* parsed) {
             status = st;
             if (st != 0 && st != -2) {
                 if (encryption == 1) {
-                    if (keyFailed == 1)
-                        printMessage(kMsgLockKeyFailed, adapterNo);
-                    else if (keyAssigned == 0)
-                        printMessage(kMsgNoSecurityKey);
+                    if (keyFailed == 1) printMessage(kMsgLockKeyFailed, adapterNo);
+                    else if (keyAssigned == 0) printMessage(kMsgNoSecurityKey);
                 }
-                if (allAtOnce)
-                    printMessage(kMsgImportAllFailed, adapterNo);
-                else
-                    printMessage(kMsgImportFailed, i, adapterNo);
+                if (allAtOnce) printMessage(kMsgImportAllFailed, adapterNo);
+                else printMessage(kMsgImportFailed, i, adapterNo);
             } else {
                 ++done;
-                if (allAtOnce)
-                    printMessage(kMsgImportedAll, adapterNo);
-                else
-                    printMessage(kMsgImported, i, adapterNo);
+                if (allAtOnce) printMessage(kMsgImportedAll, adapterNo);
+                else printMessage(kMsgImported, i, adapterNo);
                 if (st == -2) printMessage(kMsgOsFailed);
             }
             if (allAtOnce) break;

@@ -226,8 +226,7 @@ int SSCDAddCp::associateVds(CpController* cp, CfgSSCDAddParsedObject* record, Ra
         return -1;
     }
     if (!record) {
-        printMessage(kMsgDynamicCast, adapterNumber(cp),
-                     "CfgSSCAddParsedObject *");
+        printMessage(kMsgDynamicCast, adapterNumber(cp), "CfgSSCAddParsedObject *");
         return -1;
     }
     int a = record->getAdapter();
@@ -327,10 +326,9 @@ int SSCDAddCp::associateVds(CpController* cp, CfgSSCDAddParsedObject* record, Ra
     for (uint32_t k = 0; k < entries; ++k) block[11 + k] = list[k];
     int st = adapter->setSSCDAssociations(block);
     delete[] block;
-    if (st != 0)
-        printMessage(kMsgText, action == 2 ? "Dis-association failed ! \n" : "Association failed ! \n");
+    if (st != 0) printMessage(kMsgText, action == 2 ? "Dis-association failed ! \n" : "Association failed ! \n");
     else
-        printMessage(kMsgText, action == 2 ? "Successfully removed VD from Cache  \n"
-                                           : "Successfully assigned VD to Cache  \n");
+        printMessage(kMsgText,
+                     action == 2 ? "Successfully removed VD from Cache  \n" : "Successfully assigned VD to Cache  \n");
     return st;
 }

@@ -46,9 +46,7 @@ CommandProcessor* CliVersionCp::create(unsigned short oemId) {
     return oemId == 0 ? new (std::nothrow) CliVersionCp : nullptr;
 }
 
-ArrayList<unsigned short>* CliVersionCp::commandCodes() {
-    return newArrayList<unsigned short>({TOKEN_CLIVERSION});
-}
+ArrayList<unsigned short>* CliVersionCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_CLIVERSION}); }
 
 CliVersionCp::CliVersionCp() { memset(controllerInfo, 0, sizeof controllerInfo); }
 

@@ -229,12 +229,13 @@ int DpmStatCp::process(CpController* cp, ParsedObject* record) {
     std::vector<PhysicalDevice*> drives;
     ArrayList<EnclSlotId*>* list = po->getDriveList();
     if (list) {
-        int st = walkDrivesOf(this, cp, rm, enclSlotItems(list),
-                              [&drives](PhysicalDevice* pd, unsigned short, int) {
-                                  drives.push_back(pd);
-                                  return 0;
-                              },
-                              missingDriveSkipped(po->getAdapter(), 0x33005));
+        int st = walkDrivesOf(
+            this, cp, rm, enclSlotItems(list),
+            [&drives](PhysicalDevice* pd, unsigned short, int) {
+                drives.push_back(pd);
+                return 0;
+            },
+            missingDriveSkipped(po->getAdapter(), 0x33005));
         if (st != 0) return st;
     } else {
         PdList* all = nullptr;
@@ -264,11 +265,11 @@ int DpmStatCp::process(CpController* cp, ParsedObject* record) {
         }
         int st = 0;
         switch (type) {
-            case TOKEN_DPM_LCT: st = showLongestCommands(pd, units); break;
-            case TOKEN_DPM_HIST: st = showHistogram(pd); break;
-            case TOKEN_RA: st = showRunningAverages(pd, encl, slot, units); break;
-            case TOKEN_DPM_EXT: st = showExtended(pd); break;
-            default: emit("Invalid Option"); continue;
+        case TOKEN_DPM_LCT: st = showLongestCommands(pd, units); break;
+        case TOKEN_DPM_HIST: st = showHistogram(pd); break;
+        case TOKEN_RA: st = showRunningAverages(pd, encl, slot, units); break;
+        case TOKEN_DPM_EXT: st = showExtended(pd); break;
+        default: emit("Invalid Option"); continue;
         }
         if (st != 0) {
             printMessage(kMsgOperationFailed, adapter, "get DPM data");

@@ -24,8 +24,18 @@ CpRegistration<EncInfoCp> encInfoCpRegistration;
 const size_t kListBytes = 4616, kListHeader = 8, kListEntry = 144, kListMax = 32;
 const unsigned kBasicCapacity = 1024, kExtendedCapacity = 2048;
 
-enum : uint8_t { kSlot = 1, kPowerSupply = 2, kFan = 3, kTemperature = 4, kAlarm = 6, kSimModule = 7,
-                 kChassis = 14, kVoltage = 18, kArraySlot = 23, kLastType = 25 };
+enum : uint8_t {
+    kSlot = 1,
+    kPowerSupply = 2,
+    kFan = 3,
+    kTemperature = 4,
+    kAlarm = 6,
+    kSimModule = 7,
+    kChassis = 14,
+    kVoltage = 18,
+    kArraySlot = 23,
+    kLastType = 25
+};
 
 void text(const char* s) { printMessage(kMsgText, s); }
 void number(int n) { printMessage(kMsgNumber, n); }
@@ -223,8 +233,9 @@ int GetEnclStatusFunc(int adapter, uint16_t deviceId, BasicStatus& s, Controller
             if (kBasicTypes[t] == type) s.count[t] = cfg.headerCount(k);
     }
     if (deviceSlots && arraySlots)
-        text("GetEnclStatusFunc: Both Array Device and Device Elements were found!! One will override the other "
-             "depending upon occurrence in config struct");
+        text(
+            "GetEnclStatusFunc: Both Array Device and Device Elements were found!! One will override the other "
+            "depending upon occurrence in config struct");
     unsigned total = 0;
     for (unsigned c : s.count) total += c;
     if (28 + 8 * total > kBasicCapacity) return 0;
@@ -257,8 +268,9 @@ int GetEnclStatusExFunc(int adapter, uint16_t deviceId, ExtendedStatus& s, Contr
         if (type >= 1 && type <= kLastType) s.count[type] = cfg.headerCount(k);
     }
     if (deviceSlots && arraySlots)
-        text("GetEnclStatusExFunc: Both Array Device and Device Elements were found!! One will override the other "
-             "depending upon occurrence in config struct");
+        text(
+            "GetEnclStatusExFunc: Both Array Device and Device Elements were found!! One will override the other "
+            "depending upon occurrence in config struct");
     unsigned total = 0;
     for (unsigned c : s.count) total += c;
     if (28 + 8 * total > kExtendedCapacity) return 0;
@@ -271,8 +283,11 @@ int GetEnclStatusExFunc(int adapter, uint16_t deviceId, ExtendedStatus& s, Contr
     struct {
         uint8_t type;
         const char* name;
-    } const fills[] = {{kPowerSupply, "PowerSupply"}, {kFan, "Cooling fans"}, {kTemperature, "temp sensor"},
-                       {kVoltage, nullptr}, {kChassis, "SES Ctrl Electronics"}};
+    } const fills[] = {{kPowerSupply, "PowerSupply"},
+                       {kFan, "Cooling fans"},
+                       {kTemperature, "temp sensor"},
+                       {kVoltage, nullptr},
+                       {kChassis, "SES Ctrl Electronics"}};
     for (const auto& f : fills) {
         std::vector<SesElement>& out = s.elements[f.type];
         out.resize(s.count[f.type]);
@@ -306,8 +321,10 @@ const char* kindName(uint8_t kind) {
 }  // namespace
 
 const char* sesStatusText(uint8_t code) {
-    static const char* const texts[] = {"Unsupported\n", "OK\n",           "Critical\n",      "Non Critical\n",
-                                        "Unrecoverable\n", "Not Installed\n", "Unknown\n", "Not Available\n"};
+    static const char* const texts[] = {"Unsupported\n",   "OK\n",
+                                        "Critical\n",      "Non Critical\n",
+                                        "Unrecoverable\n", "Not Installed\n",
+                                        "Unknown\n",       "Not Available\n"};
     return code < 8 ? texts[code] : "INVALID STATUS VALUE\n";
 }
 
@@ -317,13 +334,17 @@ int SESReceiveDiag(int adapter, uint16_t deviceId, uint8_t page, uint16_t length
         printMessage(kMsgNoOzm, adapter);
         return -1;
     }
-    uint8_t cdb[6] = {0x1C, static_cast<uint8_t>(page != 0 ? 1 : 0), page, static_cast<uint8_t>(length >> 8),
-                      static_cast<uint8_t>(length & 0xFF), 0};
+    uint8_t cdb[6] = {0x1C,
+                      static_cast<uint8_t>(page != 0 ? 1 : 0),
+                      page,
+                      static_cast<uint8_t>(length >> 8),
+                      static_cast<uint8_t>(length & 0xFF),
+                      0};
     std::vector<uint8_t> data(length, 0);
     uint8_t sense[32] = {};
     // The whole 16-bit device id addresses the enclosure.
-    DcdbOzmDpParams p(OZM_FRAME_PD_SCSI, deviceId, 0, sizeof cdb, cdb, length, data.data(), DIR_FROM_CTRL,
-                      sizeof sense, sense, 0, 0);
+    DcdbOzmDpParams p(OZM_FRAME_PD_SCSI, deviceId, 0, sizeof cdb, cdb, length, data.data(), DIR_FROM_CTRL, sizeof sense,
+                      sense, 0, 0);
     int st = controller->processCommand(&p);
     if (st == 0) memcpy(dest, data.data(), length);
     return st;
@@ -360,7 +381,9 @@ int SESGetConfigPage(int adapter, uint16_t deviceId, SesConfig& config, Controll
     return st;
 }
 
-CommandProcessor* EncInfoCp::create(unsigned short oemId) { return oemId == 0 ? new (std::nothrow) EncInfoCp : nullptr; }
+CommandProcessor* EncInfoCp::create(unsigned short oemId) {
+    return oemId == 0 ? new (std::nothrow) EncInfoCp : nullptr;
+}
 ArrayList<unsigned short>* EncInfoCp::commandCodes() {
     return newArrayList<unsigned short>({TOKEN_ENCINFO, TOKEN_ENCSTATUS});
 }

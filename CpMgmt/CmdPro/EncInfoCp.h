@@ -12,7 +12,7 @@ class Controller;
 // One status element of the enclosure status page.
 struct SesElement {
     uint8_t bytes[4];
-    uint8_t code;   // byte 0, bits 3-0
+    uint8_t code;  // byte 0, bits 3-0
 };
 
 class EncInfoCp : public CommandProcessor {
@@ -27,7 +27,8 @@ const char* sesStatusText(uint8_t code);
 
 // RECEIVE DIAGNOSTIC RESULTS of one page from the enclosure device (its full
 // 16-bit device id); `dest` gets `length` bytes on success.
-int SESReceiveDiag(int adapter, uint16_t deviceId, uint8_t page, uint16_t length, uint8_t* dest, Controller* controller);
+int SESReceiveDiag(int adapter, uint16_t deviceId, uint8_t page, uint16_t length, uint8_t* dest,
+                   Controller* controller);
 
 // The configuration page in a 1024-byte work buffer: the page from byte 16,
 // the offset of its first type descriptor header in the prefix.

@@ -722,8 +722,7 @@ int LdAddCp::process(CpController* cp, ParsedObject* parsed) {
             raidManager->refresh();
             if (made && afterVd != 255) {
                 VirtualDisk* vd = nullptr;
-                if (raidManager->getVd(made, &vd) == 0 && vd)
-                    afterVd = static_cast<VdId*>(vd->getId())->getNumber();
+                if (raidManager->getVd(made, &vd) == 0 && vd) afterVd = static_cast<VdId*>(vd->getId())->getNumber();
             }
             st = buildSpanDriveLists(cp, record);
             if (st != 0) {

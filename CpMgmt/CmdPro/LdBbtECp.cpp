@@ -105,10 +105,8 @@ int LdBbtEntriesCp::getBbtList(CpController* cp, ArrayList<VirtualDisk*>* sorted
     if (!data) return -1;
     memset(data, 0, kListSize);
     int st = sendDcmd(cp->getController(), OPC_BBT_LIST, data, kListSize);
-    if (st != 0)
-        reportFailure(cp, OPC_BBT_LIST, st, false);
-    else
-        printBbtList(data, sorted);
+    if (st != 0) reportFailure(cp, OPC_BBT_LIST, st, false);
+    else printBbtList(data, sorted);
     delete[] data;
     return st;
 }

@@ -31,43 +31,43 @@ int LdMakeSecureCp::process(CpController* cp, ParsedObject* parsed) {
     const VdPreamble how = {kMsgNoRaidManager, kMsgVdCount, nullptr, 0, kMsgNoVd, nullptr, 0, true};
     return withVirtualDrives(cp, adapter, how,
                              [&](RaidManager* rm, uint8_t configured, ArrayList<VirtualDisk*>* vds) -> int {
-        const bool all = record->getLdNumber(0) == LdParsedObject::kAll;
-        unsigned passes = all ? configured : record->getLdCount();
-        int status = -1;
-        for (unsigned i = 0; i < passes; ++i) {
-            VirtualDisk* vd = nullptr;
-            uint8_t number;
-            if (all) {
-                if (i >= vds->count()) break;
-                vd = vds->get(static_cast<unsigned char>(i));
-                number = static_cast<VdId*>(vd->getId())->getNumber();
-            } else {
-                number = record->getLdNumber(static_cast<unsigned char>(i));
-                if (!rm->vdExists(number, 0)) {
-                    printMessage(kMsgVdMissing, adapter, (int)number);
-                    continue;
-                }
-                for (unsigned k = 0; k < vds->count() && !vd; ++k) {
-                    VirtualDisk* v = vds->get(static_cast<unsigned char>(k));
-                    if (static_cast<VdId*>(v->getId())->getNumber() == number) vd = v;
-                }
-                if (!vd) continue;
-            }
-            int target = static_cast<VdId*>(vd->getId())->getTargetId();
-            printMessage(kMsgVd, "", (int)number, target);
-            uint8_t allowed = 0;
-            vd->canMakeSecure(&allowed);
-            if (allowed != 1) {
-                printMessage(kMsgMakingLdSecureNot);
-                continue;
-            }
-            status = vd->makeSecure();
-            if (status != 0) {
-                printMessage(kMsgSecureFailed);
-                return status;
-            }
-            printMessage(kMsgSecured);
-        }
-        return status;
-    });
+                                 const bool all = record->getLdNumber(0) == LdParsedObject::kAll;
+                                 unsigned passes = all ? configured : record->getLdCount();
+                                 int status = -1;
+                                 for (unsigned i = 0; i < passes; ++i) {
+                                     VirtualDisk* vd = nullptr;
+                                     uint8_t number;
+                                     if (all) {
+                                         if (i >= vds->count()) break;
+                                         vd = vds->get(static_cast<unsigned char>(i));
+                                         number = static_cast<VdId*>(vd->getId())->getNumber();
+                                     } else {
+                                         number = record->getLdNumber(static_cast<unsigned char>(i));
+                                         if (!rm->vdExists(number, 0)) {
+                                             printMessage(kMsgVdMissing, adapter, (int)number);
+                                             continue;
+                                         }
+                                         for (unsigned k = 0; k < vds->count() && !vd; ++k) {
+                                             VirtualDisk* v = vds->get(static_cast<unsigned char>(k));
+                                             if (static_cast<VdId*>(v->getId())->getNumber() == number) vd = v;
+                                         }
+                                         if (!vd) continue;
+                                     }
+                                     int target = static_cast<VdId*>(vd->getId())->getTargetId();
+                                     printMessage(kMsgVd, "", (int)number, target);
+                                     uint8_t allowed = 0;
+                                     vd->canMakeSecure(&allowed);
+                                     if (allowed != 1) {
+                                         printMessage(kMsgMakingLdSecureNot);
+                                         continue;
+                                     }
+                                     status = vd->makeSecure();
+                                     if (status != 0) {
+                                         printMessage(kMsgSecureFailed);
+                                         return status;
+                                     }
+                                     printMessage(kMsgSecured);
+                                 }
+                                 return status;
+                             });
 }

@@ -32,10 +32,8 @@ void outcome(int status) { printMessage(status != 0 ? kMsgFailed : kMsgSuccess);
 // "text - VD " and, for a failure, the firmware status, on one line.
 void printOpResult(const char* text, int number, int status, bool failed) {
     char line[100];
-    if (failed)
-        snprintf(line, sizeof line, "%s - %u retCode = 0x%X", text, (unsigned)number, (unsigned)status);
-    else
-        snprintf(line, sizeof line, "%s - %u ", text, (unsigned)number);
+    if (failed) snprintf(line, sizeof line, "%s - %u retCode = 0x%X", text, (unsigned)number, (unsigned)status);
+    else snprintf(line, sizeof line, "%s - %u ", text, (unsigned)number);
     printMessage(kMsgText, line);
     printMessage(kMsgText, "\n");
 }
@@ -140,10 +138,8 @@ int LdOperationCp::operate(LdOperationParsedObject* record, VirtualDisk* vd, int
         }
         outcome(st);
         return st;
-    case TOKEN_STOP:
-        return abort(command, vd, number, target);
-    case TOKEN_SHOWPROG:
-        return showProgress(command, vd, number, target);
+    case TOKEN_STOP: return abort(command, vd, number, target);
+    case TOKEN_SHOWPROG: return showProgress(command, vd, number, target);
     case TOKEN_ENABLE:
     case TOKEN_DISABLE: {
         bool disable = operation == TOKEN_DISABLE;
@@ -154,26 +150,20 @@ int LdOperationCp::operate(LdOperationParsedObject* record, VirtualDisk* vd, int
         }
         vd->setBgiDisabled(disable ? 1 : 0);
         st = vd->endUpdate();
-        if (st != 0)
-            printMessage(kMsgBgiSetFailed, disable ? "Disable" : "Enable", number, adapter);
-        else
-            printMessage(kMsgBgiSet, disable ? "Disabled" : "Enabled", number, target, adapter);
+        if (st != 0) printMessage(kMsgBgiSetFailed, disable ? "Disable" : "Enable", number, adapter);
+        else printMessage(kMsgBgiSet, disable ? "Disabled" : "Enabled", number, target, adapter);
         return st;
     }
     case TOKEN_GETSETTING: {
         uint8_t disabled = 0;
         st = vd->getBgiDisabled(&disabled);
-        if (st != 0)
-            printMessage(kMsgVdData, adapter, number);
-        else
-            printMessage(kMsgBgiSetting, disabled ? "Disabled" : "Enabled", number, target, adapter);
+        if (st != 0) printMessage(kMsgVdData, adapter, number);
+        else printMessage(kMsgBgiSetting, disabled ? "Disabled" : "Enabled", number, target, adapter);
         return st;
     }
     case TOKEN_SUSPEND:
-    case TOKEN_RESUME:
-        return suspendResume(command, operation, vd, number);
-    default:
-        return -1;
+    case TOKEN_RESUME: return suspendResume(command, operation, vd, number);
+    default: return -1;
     }
 }
 
@@ -221,24 +211,17 @@ int LdOperationCp::showProgress(unsigned short command, VirtualDisk* vd, int num
     }
     uint8_t suspended = static_cast<uint8_t>(progress.paused);
     if (command == TOKEN_LDCC) {
-        if (!(progress.running & kRunCc))
-            printMessage(kMsgCcIdle, number);
-        else if (suspended & 0x01)
-            printMessage(kMsgText, "LD-CC is in Suspend Stage\n");
-        else
-            printMessage(kMsgCcProgress, number, target, percent(progress.cc.progress),
-                         minutes(progress.cc.elapsed));
+        if (!(progress.running & kRunCc)) printMessage(kMsgCcIdle, number);
+        else if (suspended & 0x01) printMessage(kMsgText, "LD-CC is in Suspend Stage\n");
+        else printMessage(kMsgCcProgress, number, target, percent(progress.cc.progress), minutes(progress.cc.elapsed));
     } else if (command == TOKEN_LDINIT) {
         if (progress.running & kRunInit)
             printMessage(kMsgInitProgress, number, target, percent(progress.fgi.progress),
                          minutes(progress.fgi.elapsed));
-        else
-            printMessage(kMsgInitIdle, number);
+        else printMessage(kMsgInitIdle, number);
     } else {
-        if (!(progress.running & kRunBgi))
-            printMessage(kMsgBgiIdle, number);
-        else if (suspended & 0x02)
-            printMessage(kMsgText, "LD-BGI is in Suspend Stage\n");
+        if (!(progress.running & kRunBgi)) printMessage(kMsgBgiIdle, number);
+        else if (suspended & 0x02) printMessage(kMsgText, "LD-BGI is in Suspend Stage\n");
         else
             printMessage(kMsgBgiProgress, number, target, percent(progress.bgi.progress),
                          minutes(progress.bgi.elapsed));
@@ -266,10 +249,8 @@ int LdOperationCp::suspendResume(unsigned short command, unsigned short operatio
             return st;
         }
         st = vd->suspendCcBgi();
-        if (st != 0)
-            printOpResult("CC/BGI Suspend operation failed on VD", number, st, true);
-        else
-            printOpResult("CC/BGI Suspend operation successful on VD", number, st, false);
+        if (st != 0) printOpResult("CC/BGI Suspend operation failed on VD", number, st, true);
+        else printOpResult("CC/BGI Suspend operation successful on VD", number, st, false);
         return st;
     }
     if (!(allowed & (1u << 18))) {
@@ -279,9 +260,7 @@ int LdOperationCp::suspendResume(unsigned short command, unsigned short operatio
         return st;
     }
     st = vd->resumeCcBgi();
-    if (st != 0)
-        printOpResult("CC/BGI Resume operation failed on VD", number, st, true);
-    else
-        printOpResult("CC/BGI Resume operation successful on VD", number, st, false);
+    if (st != 0) printOpResult("CC/BGI Resume operation failed on VD", number, st, true);
+    else printOpResult("CC/BGI Resume operation successful on VD", number, st, false);
     return st;
 }

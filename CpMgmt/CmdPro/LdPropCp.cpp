@@ -96,8 +96,7 @@ int LdPropertyCp::checkBbuForWriteBack(CpController* cp) {
         return -1;
     }
     uint8_t type = bbu[0];
-    uint32_t bits = (uint32_t)bbu[8] | ((uint32_t)bbu[9] << 8) | ((uint32_t)bbu[10] << 16) |
-                    ((uint32_t)bbu[11] << 24);
+    uint32_t bits = (uint32_t)bbu[8] | ((uint32_t)bbu[9] << 8) | ((uint32_t)bbu[10] << 16) | ((uint32_t)bbu[11] << 24);
     auto bit = [bits](unsigned n) { return ((bits >> n) & 1u) != 0; };
     if (type == 0) {
         printMessage(kMsgNoBattery);
@@ -153,33 +152,33 @@ int LdPropertyCp::process(CpController* cp, ParsedObject* parsed) {
     }
     bool all = record->getLdNumber(0) == LdParsedObject::kAll;
     const VdPreamble how = {0, kMsgVdCount, nullptr, 0, kMsgText, "No Logical drive configured.\n", -1, false};
-    return withVirtualDrivesOf(rm, adapter, how,
-                               [&](RaidManager* rm, uint8_t configured, ArrayList<VirtualDisk*>* vds) -> int {
-        if (all) count = configured;
-        removeBlockedQualified = false;
-        int status = 0;
-        bool handled = false;
-        for (unsigned i = 0; i < count; ++i) {
-            uint8_t number = 0;
-            if (!ldvisit::number(rm, record, all, vds, i, adapter, &number)) continue;
-            VdIdOzm id(number, number, VdIdOzm::SEQUENCE_UNKNOWN);
-            VirtualDisk* vd = nullptr;
-            if (ldvisit::lookup(rm, &id, &vd) != 0) {
-                printMessage(kMsgFailedToGet, "VD object");
-                return -1;
+    return withVirtualDrivesOf(
+        rm, adapter, how, [&](RaidManager* rm, uint8_t configured, ArrayList<VirtualDisk*>* vds) -> int {
+            if (all) count = configured;
+            removeBlockedQualified = false;
+            int status = 0;
+            bool handled = false;
+            for (unsigned i = 0; i < count; ++i) {
+                uint8_t number = 0;
+                if (!ldvisit::number(rm, record, all, vds, i, adapter, &number)) continue;
+                VdIdOzm id(number, number, VdIdOzm::SEQUENCE_UNKNOWN);
+                VirtualDisk* vd = nullptr;
+                if (ldvisit::lookup(rm, &id, &vd) != 0) {
+                    printMessage(kMsgFailedToGet, "VD object");
+                    return -1;
+                }
+                handled = true;
+                int end = command == TOKEN_GET_LDPROPERTY ? display(cp, record, vd, adapter, number, &status)
+                                                          : change(cp, record, vd, adapter, number, &status);
+                if (end) return status;
             }
-            handled = true;
-            int end = command == TOKEN_GET_LDPROPERTY ? display(cp, record, vd, adapter, number, &status)
-                                                      : change(cp, record, vd, adapter, number, &status);
-            if (end) return status;
-        }
-        if (command == TOKEN_GET_LDPROPERTY) return 0;
-        if (property == TOKEN_REMOVE_BLKACCESS && handled && !removeBlockedQualified) {
-            printMessage(kMsgText, "Access Policy is not Blocked on Vd object or SSCD is not Offline \n");
-            return 0;
-        }
-        return status;
-    });
+            if (command == TOKEN_GET_LDPROPERTY) return 0;
+            if (property == TOKEN_REMOVE_BLKACCESS && handled && !removeBlockedQualified) {
+                printMessage(kMsgText, "Access Policy is not Blocked on Vd object or SSCD is not Offline \n");
+                return 0;
+            }
+            return status;
+        });
 }
 
 int LdPropertyCp::display(CpController* cp, LdPropParsedObject* record, VirtualDisk* vd, int adapter, int number,
@@ -211,8 +210,9 @@ int LdPropertyCp::display(CpController* cp, LdPropParsedObject* record, VirtualD
             uint8_t offline = 0;
             if (vd->getSscdOffline(&offline) != 0) offline = 0;
             if (current == 3 && v != 3 && offline == 1)
-                printMessage(kMsgText, "Reason for difference in Access Policy: Associated Lumidex - SSD Caching "
-                                       "virtual drive is offline\n");
+                printMessage(kMsgText,
+                             "Reason for difference in Access Policy: Associated Lumidex - SSD Caching "
+                             "virtual drive is offline\n");
         }
         printMessage(kMsgNewline);
         return 0;
@@ -341,12 +341,9 @@ int LdPropertyCp::change(CpController* cp, LdPropParsedObject* record, VirtualDi
         if (!(access != 3 && current == 3 && offline == 1)) return 0;
         removeBlockedQualified = true;
         int st = vd->removeBlockedAccess(all ? 1 : 0);
-        if (st != 0)
-            printMessage(kMsgSetFailedOn, "Remove Blocked access ", adapter, number);
-        else if (all)
-            printMessage(kMsgAdapterText, adapter, "Remove Blocked access is Success");
-        else
-            printMessage(kMsgVdSetSuccess, "Remove Blocked access ", adapter, number, number);
+        if (st != 0) printMessage(kMsgSetFailedOn, "Remove Blocked access ", adapter, number);
+        else if (all) printMessage(kMsgAdapterText, adapter, "Remove Blocked access is Success");
+        else printMessage(kMsgVdSetSuccess, "Remove Blocked access ", adapter, number, number);
         *status = st;
         return 1;
     }
@@ -467,10 +464,8 @@ int LdPropertyCp::change(CpController* cp, LdPropParsedObject* record, VirtualDi
         return 1;
     }
     st = vd->endUpdate();
-    if (st == 0)
-        printMessage(kMsgVdSetSuccess, result, adapter, number, target);
-    else
-        printMessage(kMsgSetFailedOn, result, adapter, number);
+    if (st == 0) printMessage(kMsgVdSetSuccess, result, adapter, number, target);
+    else printMessage(kMsgSetFailedOn, result, adapter, number);
     *status = st;
     return 0;
 }

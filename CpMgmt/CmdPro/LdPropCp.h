@@ -22,9 +22,7 @@ public:
 
 private:
     // 0 to go on with the next drive, 1 to end the command with *status.
-    int display(CpController* cp, LdPropParsedObject* record, VirtualDisk* vd, int adapter, int number,
-                int* status);
-    int change(CpController* cp, LdPropParsedObject* record, VirtualDisk* vd, int adapter, int number,
-               int* status);
+    int display(CpController* cp, LdPropParsedObject* record, VirtualDisk* vd, int adapter, int number, int* status);
+    int change(CpController* cp, LdPropParsedObject* record, VirtualDisk* vd, int adapter, int number, int* status);
     bool removeBlockedQualified;
 };

@@ -95,38 +95,37 @@ int LdPowerPolicyCp::process(CpController* cp, ParsedObject* parsed) {
     }
     bool all = record->getLdNumber(0) == LdParsedObject::kAll;
     const VdPreamble how = {kMsgNoRaidManager, kMsgOperationFailed, "LD", 0, kMsgNoVd, nullptr, -1, false};
-    return withVirtualDrivesOf(rm, adapter, how,
-                               [&](RaidManager* rm, uint8_t configured, ArrayList<VirtualDisk*>* vds) -> int {
-        if (all) count = configured;
-        int status = 0;
-        for (unsigned i = 0; i < count; ++i) {
-            uint8_t number = 0;
-            if (!ldvisit::number(rm, record, all, vds, i, adapter, &number)) continue;
-            VdIdOzm id(number, number, VdIdOzm::SEQUENCE_UNKNOWN);
-            VirtualDisk* vd = nullptr;
-            if (ldvisit::lookup(rm, &id, &vd) != 0) {
-                printMessage(kMsgFailedToGet, "VD object");
-                return -1;
+    return withVirtualDrivesOf(
+        rm, adapter, how, [&](RaidManager* rm, uint8_t configured, ArrayList<VirtualDisk*>* vds) -> int {
+            if (all) count = configured;
+            int status = 0;
+            for (unsigned i = 0; i < count; ++i) {
+                uint8_t number = 0;
+                if (!ldvisit::number(rm, record, all, vds, i, adapter, &number)) continue;
+                VdIdOzm id(number, number, VdIdOzm::SEQUENCE_UNKNOWN);
+                VirtualDisk* vd = nullptr;
+                if (ldvisit::lookup(rm, &id, &vd) != 0) {
+                    printMessage(kMsgFailedToGet, "VD object");
+                    return -1;
+                }
+                if (vd->beginUpdate() != 0) {
+                    printMessage(kMsgText, "\nbeginUpdate() failed on Vd object\n");
+                    return -1;
+                }
+                uint8_t value = policyValue(policy, tellsMaximum);
+                if ((mfcFlags & 0x10) && (value == 2 || value == 6)) {
+                    printMessage(kMsgText, "Maximum power saving on logical drives is not allowed\n");
+                    return -1;
+                }
+                if (vd->setPowerPolicy(value) != 0) {
+                    printMessage(kMsgAdapterSetPropertyFailed, adapter);
+                    return -1;
+                }
+                status = vd->endUpdate();
+                if (status == 0)
+                    printMessage(kMsgVdSetSuccess, "LdPowerPolicy", adapter, (int)number, ldvisit::targetOf(vd));
+                else printMessage(kMsgSetFailedOn, "LdPowerPolicy", adapter, (int)number);
             }
-            if (vd->beginUpdate() != 0) {
-                printMessage(kMsgText, "\nbeginUpdate() failed on Vd object\n");
-                return -1;
-            }
-            uint8_t value = policyValue(policy, tellsMaximum);
-            if ((mfcFlags & 0x10) && (value == 2 || value == 6)) {
-                printMessage(kMsgText, "Maximum power saving on logical drives is not allowed\n");
-                return -1;
-            }
-            if (vd->setPowerPolicy(value) != 0) {
-                printMessage(kMsgAdapterSetPropertyFailed, adapter);
-                return -1;
-            }
-            status = vd->endUpdate();
-            if (status == 0)
-                printMessage(kMsgVdSetSuccess, "LdPowerPolicy", adapter, (int)number, ldvisit::targetOf(vd));
-            else
-                printMessage(kMsgSetFailedOn, "LdPowerPolicy", adapter, (int)number);
-        }
-        return status;
-    });
+            return status;
+        });
 }

@@ -25,7 +25,7 @@
 namespace {
 CpRegistration<LdReconstructCp> ldReconCpRegistration;
 
-const unsigned kMaxDrives = 32;   // rows of the reconstruction block
+const unsigned kMaxDrives = 32;  // rows of the reconstruction block
 const uint32_t kRunningReconstruction = 1u << 3;
 const uint32_t kMaySuspend = 1u << 19;
 const uint32_t kMayResume = 1u << 20;
@@ -121,8 +121,7 @@ int LdReconstructCp::process(CpController* cp, ParsedObject* parsed) {
         if (running & kRunningReconstruction)
             printMessage(kMsgProgress, v, (int)id.getTargetId(), (int)(rdU16(progress + 16) * 100u / 65535u),
                          (int)(rdU16(progress + 18) / 60u));
-        else
-            printMessage(kMsgNotInProgress, v);
+        else printMessage(kMsgNotInProgress, v);
         return 0;
     }
     if (op == TOKEN_SUSPEND || op == TOKEN_RESUME) {

@@ -12,8 +12,8 @@ namespace ldvisit {
 // The number of the drive at loop index i: in all mode the i-th of the sorted
 // list, else the record's i-th number. False, after the missing-drive message,
 // when a listed number names no drive (or the sorted list is shorter).
-inline bool number(RaidManager* rm, LdParsedObject* record, bool all, ArrayList<VirtualDisk*>* sorted,
-                   unsigned i, int adapter, uint8_t* out) {
+inline bool number(RaidManager* rm, LdParsedObject* record, bool all, ArrayList<VirtualDisk*>* sorted, unsigned i,
+                   int adapter, uint8_t* out) {
     if (all) {
         if (!sorted || i >= sorted->count()) return false;
         *out = static_cast<VdId*>(sorted->get(static_cast<unsigned char>(i))->getId())->getNumber();

@@ -75,10 +75,8 @@ int LdMirrorCp::showMirror(RaidManager* rm, void* image, int adapter, int* drive
             ArrayList<VirtualDisk*>* vds = nullptr;
             st = arrays->get(0)->getVds(&vds);
             if (st != 0) return fail("VD", st);
-            if (vds->count() > 0 && vds->get(0)->isSscd())
-                printMessage(kMsgDiskGroup, "LUMIDEX ", lumidex++);
-            else
-                printMessage(kMsgDiskGroup, "", plain++);
+            if (vds->count() > 0 && vds->get(0)->isSscd()) printMessage(kMsgDiskGroup, "LUMIDEX ", lumidex++);
+            else printMessage(kMsgDiskGroup, "", plain++);
         }
         for (unsigned char j = 0; j < arrays->count(); ++j) {
             Array* array = arrays->get(j);
@@ -149,7 +147,7 @@ int LdMirrorCp::process(CpController* cp, ParsedObject* parsed) {
     if (rm->getVds(&vds) != 0 || !vds) return -1;
     rm->sortVds(vds);
     int status = 0;
-    int driveFailure = 0;   // a drive of a mirror whose record could not be read
+    int driveFailure = 0;  // a drive of a mirror whose record could not be read
     unsigned short command = record->getCommandToken();
     for (unsigned i = 0; i < passes; ++i) {
         int v;

@@ -41,7 +41,8 @@ void suspendResume(PhysicalDevice* pd, bool suspend, uint16_t deviceId) {
         st = suspend ? pd->suspendCopyback() : pd->resumeCopyback();
         if (st != 0)
             snprintf(line, sizeof line, "%s %d retCode = 0x%X",
-                     suspend ? "Suspend Copy Back Operation Failed. PdId = " : "Resume Copy Back Operation Failed. PdId = ",
+                     suspend ? "Suspend Copy Back Operation Failed. PdId = "
+                             : "Resume Copy Back Operation Failed. PdId = ",
                      deviceId, st);
         else
             snprintf(line, sizeof line, "%s %d",
@@ -130,9 +131,7 @@ int PdCopyBackCp::process(CpController* cp, ParsedObject* record) {
                          static_cast<int>((p[4] | (p[5] << 8)) * 100u / 65535u), (p[6] | (p[7] << 8)) / 60);
         return 0;
     }
-    default:
-        suspendResume(pd, operation == TOKEN_SUSPEND, deviceId);
-        return 0;
+    default: suspendResume(pd, operation == TOKEN_SUSPEND, deviceId); return 0;
     }
 }
 
@@ -141,7 +140,9 @@ int PdCopyBackCp::displayProgress(CpController* cp, PdCopyBackParsedObject* reco
     return displays ? displays->pdCopyback(this, cp, record) : 0;
 }
 
-CommandProcessor* PdMappingCp::create(unsigned short oemId) { return oemId == 0 ? new (std::nothrow) PdMappingCp : nullptr; }
+CommandProcessor* PdMappingCp::create(unsigned short oemId) {
+    return oemId == 0 ? new (std::nothrow) PdMappingCp : nullptr;
+}
 ArrayList<unsigned short>* PdMappingCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_DIRECTPDMAPPING}); }
 
 int PdMappingCp::process(CpController* cp, ParsedObject* record) {

@@ -103,7 +103,8 @@ int walkDrives(CommandProcessor* self, CpController* cp, int adapter, const PdIt
         self, cp, rm, items,
         [&op](PhysicalDevice* pd, unsigned short encl, int slot) { return op(pd, formatEnclosureId(encl), slot); },
         [adapter, typedIdWhenMissing](const MissingDrive& d) {
-            printMessage(kMsgDriveNotFound, adapter, formatEnclosureId(typedIdWhenMissing ? d.typedEncl : d.encl), d.slot);
+            printMessage(kMsgDriveNotFound, adapter, formatEnclosureId(typedIdWhenMissing ? d.typedEncl : d.encl),
+                         d.slot);
             return -1;
         });
 }

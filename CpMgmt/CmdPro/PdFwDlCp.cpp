@@ -109,9 +109,7 @@ CommandProcessor* PdRawFwDwnLdCp::create(unsigned short oemId) {
     return oemId == 0 ? new (std::nothrow) PdRawFwDwnLdCp : nullptr;
 }
 
-ArrayList<unsigned short>* PdRawFwDwnLdCp::commandCodes() {
-    return newArrayList<unsigned short>({TOKEN_PDFWDOWNLOAD});
-}
+ArrayList<unsigned short>* PdRawFwDwnLdCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_PDFWDOWNLOAD}); }
 
 int PdRawFwDwnLdCp::process(CpController* cp, ParsedObject* record) {
     PdFwDownloadPo* po = static_cast<PdFwDownloadPo*>(record);
@@ -200,19 +198,19 @@ int PdRawFwDwnLdCp::prepareDownload(CpController* cp, uint16_t deviceId, const s
         for (int b = 0; b < 4; ++b) record[4 + b] = static_cast<uint8_t>(size >> (8 * b));
         int st = sendDcmd(cp->getController(), OPC_PD_FW_DOWNLOAD_PREPARE, record, sizeof record, deviceId);
         switch (st) {
-            case 0: printMessage(kMsgNewline); return 0;
-            case kStBusy:
-                printMessage(kMsgText, "\nMicroCode Update is already in progress. Please wait...");
-                pauseSeconds(kBusyWaitSeconds);
-                continue;
-            case 12: printMessage(kMsgText, "\ninvalid device ID\n"); return st;
-            case 64: printMessage(kMsgText, "\nOnly one PD can be updated within an array, at one time\n"); return st;
-            case 32: printMessage(kMsgText, "\nFW can't allocate sufficient memory - try again later\n"); return st;
-            case 1: printMessage(kMsgText, "\nFw doesnt support microcode update to multiple PDs\n"); return st;
-            case 3: printMessage(kMsgText, "\nOne or more input Parameters is invalid\n"); return st;
-            default:
-                printMessage(kMsgText, "\nExecution of KV_DCMD_CTRL_PD_FW_DOWNLOAD_PREPARE command failed\n ");
-                return -1;
+        case 0: printMessage(kMsgNewline); return 0;
+        case kStBusy:
+            printMessage(kMsgText, "\nMicroCode Update is already in progress. Please wait...");
+            pauseSeconds(kBusyWaitSeconds);
+            continue;
+        case 12: printMessage(kMsgText, "\ninvalid device ID\n"); return st;
+        case 64: printMessage(kMsgText, "\nOnly one PD can be updated within an array, at one time\n"); return st;
+        case 32: printMessage(kMsgText, "\nFW can't allocate sufficient memory - try again later\n"); return st;
+        case 1: printMessage(kMsgText, "\nFw doesnt support microcode update to multiple PDs\n"); return st;
+        case 3: printMessage(kMsgText, "\nOne or more input Parameters is invalid\n"); return st;
+        default:
+            printMessage(kMsgText, "\nExecution of KV_DCMD_CTRL_PD_FW_DOWNLOAD_PREPARE command failed\n ");
+            return -1;
         }
     }
     printMessage(kMsgText, "\nMicroCode Update is already in progress. try again later");
@@ -274,8 +272,7 @@ int PdRawFwDwnLdCp::downloadChunked(CpController* cp, uint16_t deviceId, const s
     return result;
 }
 
-int PdRawFwDwnLdCp::downloadWhole(CpController* cp, uint16_t deviceId, const string& fileName,
-                                  uint8_t interfaceType) {
+int PdRawFwDwnLdCp::downloadWhole(CpController* cp, uint16_t deviceId, const string& fileName, uint8_t interfaceType) {
     uint32_t size = 0;
     if (!measureImage(fileName, &size)) return -1;
     if (size == 0 || size >= kMaxImage) return -1;
@@ -313,8 +310,7 @@ int PdRawFwDwnLdCp::downloadWhole(CpController* cp, uint16_t deviceId, const str
 int PdRawFwDwnLdCp::sendDownloadCdb(CpController* cp, uint16_t deviceId, uint8_t direction, uint8_t cdbLength,
                                     const uint8_t* cdb, uint32_t dataLength, void* data, uint8_t* sense,
                                     uint8_t senseLength) {
-    printf("Flashing firmware image size 0x%x (0x%x 0x%x 0x%x). Please wait...\n", dataLength, cdb[6], cdb[7],
-           cdb[8]);
+    printf("Flashing firmware image size 0x%x (0x%x 0x%x 0x%x). Please wait...\n", dataLength, cdb[6], cdb[7], cdb[8]);
     DcdbOzmDpParams p(4, deviceId, 0, cdbLength, cdb, dataLength, data, direction, senseLength, sense, 0, 0);
     return cp->getController()->processCommand(&p);
 }

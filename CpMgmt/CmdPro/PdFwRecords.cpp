@@ -6,14 +6,10 @@
 #include "util/Bytes.h"
 #include "ctrl/Dcmd.h"
 
-uint16_t le16(const std::vector<uint8_t>& rec, size_t at) {
-    return at + 2 <= rec.size() ? rdU16(rec.data() + at) : 0;
-}
+uint16_t le16(const std::vector<uint8_t>& rec, size_t at) { return at + 2 <= rec.size() ? rdU16(rec.data() + at) : 0; }
 
 namespace {
-uint32_t le32(const std::vector<uint8_t>& rec, size_t at) {
-    return at + 4 <= rec.size() ? rdU32(rec.data() + at) : 0;
-}
+uint32_t le32(const std::vector<uint8_t>& rec, size_t at) { return at + 4 <= rec.size() ? rdU32(rec.data() + at) : 0; }
 }  // namespace
 
 int readFwPdList(Controller* controller, std::vector<uint8_t>& out) {
@@ -69,7 +65,7 @@ uint64_t FwConfig::arraySize(unsigned array) const {
 uint8_t FwConfig::rowCount(unsigned array) const {
     size_t at = CFG_HEADER + CFG_ARRAY * array + 8;
     uint8_t n = at < rec.size() ? rec[at] : 0;
-    return n > 32 ? 32 : n;   // an array entry holds 32 rows
+    return n > 32 ? 32 : n;  // an array entry holds 32 rows
 }
 uint16_t FwConfig::arrayRef(unsigned array) const { return le16(rec, CFG_HEADER + CFG_ARRAY * array + 10); }
 uint16_t FwConfig::rowDevice(unsigned array, unsigned row) const {

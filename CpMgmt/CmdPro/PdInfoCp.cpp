@@ -20,13 +20,9 @@ namespace {
 CpRegistration<PdInfoCp> pdInfoCpRegistration;
 }  // namespace
 
-CommandProcessor* PdInfoCp::create(unsigned short oemId) {
-    return oemId == 0 ? new (std::nothrow) PdInfoCp : nullptr;
-}
+CommandProcessor* PdInfoCp::create(unsigned short oemId) { return oemId == 0 ? new (std::nothrow) PdInfoCp : nullptr; }
 
-ArrayList<unsigned short>* PdInfoCp::commandCodes() {
-    return newArrayList<unsigned short>({TOKEN_PDINFO});
-}
+ArrayList<unsigned short>* PdInfoCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_PDINFO}); }
 
 int PdInfoCp::process(CpController* cp, ParsedObject* record) {
     auto* po = parsedRecord<PdInfoParsedObject>(record, record ? record->getAdapter() : 255, "PdInfoParsedObject *");
@@ -40,11 +36,12 @@ int PdInfoCp::process(CpController* cp, ParsedObject* record) {
     // A drive whose record cannot be read is reported, and the run fails after
     // the other drives.
     int failed = 0;
-    int st = walkDrivesOf(this, cp, rm, enclSlotItems(po->getPdList()),
-                          [adapter, &failed](PhysicalDevice* pd, unsigned short, int) {
-                              printDriveText(adapter, pd, &failed);
-                              return 0;
-                          },
-                          missingDriveSkipped(adapter, kMsgDriveNotFound));
+    int st = walkDrivesOf(
+        this, cp, rm, enclSlotItems(po->getPdList()),
+        [adapter, &failed](PhysicalDevice* pd, unsigned short, int) {
+            printDriveText(adapter, pd, &failed);
+            return 0;
+        },
+        missingDriveSkipped(adapter, kMsgDriveNotFound));
     return st != 0 ? st : failed;
 }

@@ -17,13 +17,9 @@ namespace {
 CpRegistration<PdListCp> pdListCpRegistration;
 }  // namespace
 
-CommandProcessor* PdListCp::create(unsigned short oemId) {
-    return oemId == 0 ? new (std::nothrow) PdListCp : nullptr;
-}
+CommandProcessor* PdListCp::create(unsigned short oemId) { return oemId == 0 ? new (std::nothrow) PdListCp : nullptr; }
 
-ArrayList<unsigned short>* PdListCp::commandCodes() {
-    return newArrayList<unsigned short>({TOKEN_PDLIST});
-}
+ArrayList<unsigned short>* PdListCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_PDLIST}); }
 
 namespace {
 

@@ -94,35 +94,34 @@ int PdRbldCp::process(CpController* cp, ParsedObject* record) {
     int last = 0;
     st = walkDrives(this, cp, adapter, pdIdItems(po->pdList),
                     [&last, adapter, operation](PhysicalDevice* pd, const char* encl, int slot) {
-        uint16_t deviceId = 0;
-        if (pd->getDeviceId(&deviceId) != 0) deviceId = 65535;
-        switch (operation) {
-        case TOKEN_SHOWPROG: {
-            Progress p;
-            memset(&p, 0, sizeof p);
-            last = pd->getProgress(p.raw);
-            if (last != 0) break;
-            if (!p.rebuilding()) printMessage(kMsgRebuildIdle, encl, slot);
-            else if (p.rebuildSuspended()) printMessage(kMsgText, "PD-Rebuild is in Suspend Stage\n");
-            else printMessage(kMsgRebuildProgress, encl, slot, percent(p.at(4)), minutes(p.at(6)));
-            break;
-        }
-        case TOKEN_SUSPEND:
-        case TOKEN_RESUME:
-            suspendResume(pd, operation == TOKEN_SUSPEND, deviceId);
-            break;
-        default: {
-            bool start = operation == TOKEN_START;
-            last = start ? pd->startRebuild() : pd->stopRebuild();
-            if (last == 4) printMessage(kMsgBadSequence);
-            else if (last == 12) printMessage(kMsgDriveNotFound, adapter, encl, slot);
-            else if (last == 50) printMessage(start ? kMsgCannotRebuild : kMsgNotRebuilding, encl, slot);
-            else printMessage(start ? kMsgRebuildStarted : kMsgRebuildStopped, encl, slot);
-            break;
-        }
-        }
-        return 0;
-    });
+                        uint16_t deviceId = 0;
+                        if (pd->getDeviceId(&deviceId) != 0) deviceId = 65535;
+                        switch (operation) {
+                        case TOKEN_SHOWPROG: {
+                            Progress p;
+                            memset(&p, 0, sizeof p);
+                            last = pd->getProgress(p.raw);
+                            if (last != 0) break;
+                            if (!p.rebuilding()) printMessage(kMsgRebuildIdle, encl, slot);
+                            else if (p.rebuildSuspended()) printMessage(kMsgText, "PD-Rebuild is in Suspend Stage\n");
+                            else printMessage(kMsgRebuildProgress, encl, slot, percent(p.at(4)), minutes(p.at(6)));
+                            break;
+                        }
+                        case TOKEN_SUSPEND:
+                        case TOKEN_RESUME: suspendResume(pd, operation == TOKEN_SUSPEND, deviceId); break;
+                        default: {
+                            bool start = operation == TOKEN_START;
+                            last = start ? pd->startRebuild() : pd->stopRebuild();
+                            if (last == 4) printMessage(kMsgBadSequence);
+                            else if (last == 12) printMessage(kMsgDriveNotFound, adapter, encl, slot);
+                            else if (last == 50)
+                                printMessage(start ? kMsgCannotRebuild : kMsgNotRebuilding, encl, slot);
+                            else printMessage(start ? kMsgRebuildStarted : kMsgRebuildStopped, encl, slot);
+                            break;
+                        }
+                        }
+                        return 0;
+                    });
     if (st != 0) return st;
     return suspendOrResume ? 0 : last;
 }
@@ -145,34 +144,35 @@ int PdClrCp::process(CpController* cp, ParsedObject* record) {
         return -1;
     }
     if (operation == 3) return displayProgress(cp, po->getPdList(), adapter);
-    return walkDrives(this, cp, adapter, enclSlotItems(po->getPdList()),
-                      [adapter, operation](PhysicalDevice* pd, const char* encl, int slot) {
-        int st = 0;
-        switch (operation) {
-        case 2: {
-            Progress p;
-            memset(&p, 0, sizeof p);
-            st = pd->getProgress(p.raw);
-            if (st != 0) {
-                printMessage(kMsgOperationFailed, adapter, "to get progress on PD");
-                return st;
+    return walkDrives(
+        this, cp, adapter, enclSlotItems(po->getPdList()),
+        [adapter, operation](PhysicalDevice* pd, const char* encl, int slot) {
+            int st = 0;
+            switch (operation) {
+            case 2: {
+                Progress p;
+                memset(&p, 0, sizeof p);
+                st = pd->getProgress(p.raw);
+                if (st != 0) {
+                    printMessage(kMsgOperationFailed, adapter, "to get progress on PD");
+                    return st;
+                }
+                if (p.clearing()) printMessage(kMsgClearProgress, encl, slot, percent(p.at(12)), minutes(p.at(14)));
+                else printMessage(kMsgClearIdle, encl, slot);
+                return 0;
             }
-            if (p.clearing()) printMessage(kMsgClearProgress, encl, slot, percent(p.at(12)), minutes(p.at(14)));
-            else printMessage(kMsgClearIdle, encl, slot);
-            return 0;
-        }
-        case 0:
-            st = pd->startClear();
-            printMessage(st == 0 ? kMsgClearStarted : kMsgClearStartFailed, encl, slot);
-            return st;
-        case 1:
-            st = pd->stopClear();
-            printMessage(st == 0 ? kMsgClearStopped : kMsgClearStopFailed, encl, slot);
-            return st;
-        default:
-            return -1;
-        }
-    }, true);
+            case 0:
+                st = pd->startClear();
+                printMessage(st == 0 ? kMsgClearStarted : kMsgClearStartFailed, encl, slot);
+                return st;
+            case 1:
+                st = pd->stopClear();
+                printMessage(st == 0 ? kMsgClearStopped : kMsgClearStopFailed, encl, slot);
+                return st;
+            default: return -1;
+            }
+        },
+        true);
 }
 
 int PdClrCp::displayProgress(CpController* cp, ArrayList<EnclSlotId*>* drives, int adapter) {

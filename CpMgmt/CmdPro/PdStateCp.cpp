@@ -43,14 +43,15 @@ int PdOfLnCp::process(CpController* cp, ParsedObject* record) {
     PdOffLineParsedObject* po = offLineRecord(record);
     if (!po) return -1;
     int adapter = po->getAdapter();
-    return walkDrives(this, cp, adapter, enclSlotItems(po->getPdList()), [adapter](PhysicalDevice* pd, const char* encl, int slot) {
-        if (setState(pd, kStateOffline) != 0) {
-            printMessage(kMsgStateFailed, adapter, encl, slot);
-            return -1;
-        }
-        printMessage(kMsgOffline, adapter, encl, slot);
-        return 0;
-    });
+    return walkDrives(this, cp, adapter, enclSlotItems(po->getPdList()),
+                      [adapter](PhysicalDevice* pd, const char* encl, int slot) {
+                          if (setState(pd, kStateOffline) != 0) {
+                              printMessage(kMsgStateFailed, adapter, encl, slot);
+                              return -1;
+                          }
+                          printMessage(kMsgOffline, adapter, encl, slot);
+                          return 0;
+                      });
 }
 
 CommandProcessor* PdOnLnCp::create(unsigned short oemId) { return oemId == 0 ? new (std::nothrow) PdOnLnCp : nullptr; }
@@ -66,25 +67,25 @@ int PdOnLnCp::process(CpController* cp, ParsedObject* record) {
     unsigned char stop = po->getLocateMode();
     return walkDrives(this, cp, adapter, pdIdItems(po->pdList),
                       [adapter, operation, stop](PhysicalDevice* pd, const char* encl, int slot) {
-        int st = 0;
-        switch (operation) {
-        case 0:
-            st = pd->markMissing();
-            if (st == 0) printMessage(kMsgMissing, encl, slot);
-            else printMessage(kMsgStateFailed, adapter, encl, slot);
-            return st;
-        case 2:
-            st = setState(pd, kStateOnline);
-            if (st == 0) printMessage(kMsgOnline, encl, slot);
-            else printMessage(kMsgStateFailed, adapter, encl, slot);
-            return st;
-        default:
-            st = stop ? pd->stopLocate() : pd->startLocate(0);
-            if (st == 0) printMessage(stop ? kMsgLocateStop : kMsgLocateStart, adapter, encl, slot);
-            else printMessage(kMsgLocateFailed, adapter, encl, slot);
-            return st;
-        }
-    });
+                          int st = 0;
+                          switch (operation) {
+                          case 0:
+                              st = pd->markMissing();
+                              if (st == 0) printMessage(kMsgMissing, encl, slot);
+                              else printMessage(kMsgStateFailed, adapter, encl, slot);
+                              return st;
+                          case 2:
+                              st = setState(pd, kStateOnline);
+                              if (st == 0) printMessage(kMsgOnline, encl, slot);
+                              else printMessage(kMsgStateFailed, adapter, encl, slot);
+                              return st;
+                          default:
+                              st = stop ? pd->stopLocate() : pd->startLocate(0);
+                              if (st == 0) printMessage(stop ? kMsgLocateStop : kMsgLocateStart, adapter, encl, slot);
+                              else printMessage(kMsgLocateFailed, adapter, encl, slot);
+                              return st;
+                          }
+                      });
 }
 
 int PdOnLnCp::showMissingDrives(CpController* cp) {
@@ -109,7 +110,8 @@ int PdOnLnCp::showMissingDrives(CpController* cp) {
     printMessage(kMsgMissingHead, adapter);
     for (size_t k = 0; k < missing.size(); ++k)
         printMessage(kMsgMissingRow, static_cast<int>(k), static_cast<int>(missing[k].array),
-                     static_cast<int>(missing[k].row), static_cast<unsigned long>(static_cast<uint32_t>(missing[k].size / 2048)));
+                     static_cast<int>(missing[k].row),
+                     static_cast<unsigned long>(static_cast<uint32_t>(missing[k].size / 2048)));
     return 0;
 }
 
@@ -123,23 +125,24 @@ int PdMakeGoodCp::process(CpController* cp, ParsedObject* record) {
     if (!po) return -1;
     int adapter = po->getAdapter();
     bool force = po->getForce() == 1;
-    return walkDrives(this, cp, adapter, enclSlotItems(po->getPdList()), [adapter, force](PhysicalDevice* pd, const char* encl, int slot) {
-        uint16_t state = 0;
-        pd->getState(&state);
-        if (state == kStateJbod && !force) {
-            printMessage(kMsgJbodWarning);
-            return -1;
-        }
-        int st = setState(pd, kStateGood);
-        if (st == 0) {
-            printMessage(kMsgGood, adapter, encl, slot);
-        } else if (st == kStConversionLimit) {
-            printMessage(kMsgConversionLimit);
-        } else {
-            printMessage(kMsgStateFailed, adapter, encl, slot);
-        }
-        return st;
-    });
+    return walkDrives(this, cp, adapter, enclSlotItems(po->getPdList()),
+                      [adapter, force](PhysicalDevice* pd, const char* encl, int slot) {
+                          uint16_t state = 0;
+                          pd->getState(&state);
+                          if (state == kStateJbod && !force) {
+                              printMessage(kMsgJbodWarning);
+                              return -1;
+                          }
+                          int st = setState(pd, kStateGood);
+                          if (st == 0) {
+                              printMessage(kMsgGood, adapter, encl, slot);
+                          } else if (st == kStConversionLimit) {
+                              printMessage(kMsgConversionLimit);
+                          } else {
+                              printMessage(kMsgStateFailed, adapter, encl, slot);
+                          }
+                          return st;
+                      });
 }
 
 CommandProcessor* PdMakeSystemCp::create(unsigned short oemId) {
@@ -151,9 +154,10 @@ int PdMakeSystemCp::process(CpController* cp, ParsedObject* record) {
     PdOffLineParsedObject* po = offLineRecord(record);
     if (!po) return -1;
     int adapter = po->getAdapter();
-    return walkDrives(this, cp, adapter, enclSlotItems(po->getPdList()), [adapter](PhysicalDevice* pd, const char* encl, int slot) {
-        int st = setState(pd, kStateJbod);
-        printMessage(st == 0 ? kMsgJbod : kMsgStateFailed, adapter, encl, slot);
-        return st;
-    });
+    return walkDrives(this, cp, adapter, enclSlotItems(po->getPdList()),
+                      [adapter](PhysicalDevice* pd, const char* encl, int slot) {
+                          int st = setState(pd, kStateJbod);
+                          printMessage(st == 0 ? kMsgJbod : kMsgStateFailed, adapter, encl, slot);
+                          return st;
+                      });
 }

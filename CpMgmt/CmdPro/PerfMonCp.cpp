@@ -114,8 +114,9 @@ int writePerfMonResults(const uint8_t* block, FileHandle* f, uint32_t size) {
             line(f, ",,,Read MB,%u\n", rdU32(r + 8));
             line(f, ",,,Write MB,%u\n", rdU32(r + 12));
             line(f, ",,,Histogram,Size,,,,,,Randomness\n");
-            line(f, ",,,Range,<=512Bytes,<=4KB,<=16KB,<=64KB,<=256KB,>256KB,Sequential,<=64K,<=512K,<=16M,<=256MB,"
-                    "<=1GB,>1GB\n");
+            line(f,
+                 ",,,Range,<=512Bytes,<=4KB,<=16KB,<=64KB,<=256KB,>256KB,Sequential,<=64K,<=512K,<=16M,<=256MB,"
+                 "<=1GB,>1GB\n");
             overallCounts(f, "Read Count", r + 16, r + 64);
             overallCounts(f, "Write Count", r + 40, r + 92);
         }
@@ -154,55 +155,55 @@ int PerfMonCp::process(CpController* cp, ParsedObject* record) {
         return -1;
     }
     switch (po->getSubCommand()) {
-        case 0:
-        case 1: {
-            uint16_t interval = po->getSubCommand() == 1 ? 0 : po->getValue() == 0 ? 5 : po->getValue();
-            st = sendDcmd(controller, OPC_PERFMON_CONTROL, nullptr, 0, interval);
-            break;
+    case 0:
+    case 1: {
+        uint16_t interval = po->getSubCommand() == 1 ? 0 : po->getValue() == 0 ? 5 : po->getValue();
+        st = sendDcmd(controller, OPC_PERFMON_CONTROL, nullptr, 0, interval);
+        break;
+    }
+    case 2: {
+        RaidManager* rm = RaidManager::getInstance(controller);
+        if (!rm) {
+            printMessage(kMsgNoRaidManager, adapter);
+            return -1;
         }
-        case 2: {
-            RaidManager* rm = RaidManager::getInstance(controller);
-            if (!rm) {
-                printMessage(kMsgNoRaidManager, adapter);
+        uint8_t vds = 0, sscds = 0;
+        rm->getVdCount(&vds);
+        rm->getSscdCount(&sscds);
+        uint8_t plain = static_cast<uint8_t>(vds - sscds);
+        uint32_t size = 224u * plain + 116u * sscds + 48u;
+        uint8_t* block = new (std::nothrow) uint8_t[size];
+        if (!block) {
+            printMessage(kMsgText, "PerfMon GetResults : Memory Alloc failed\n");
+            return -1;
+        }
+        st = readDcmd(controller, OPC_PERFMON_RESULTS, block, size);
+        // Results that could not be read add nothing to the file.
+        if (st == 0) {
+            FileIO* io = FileIO::getInstance();
+            string name = po->getFileName();
+            FileHandle* f = io ? io->open(name.c_str(), "a+") : nullptr;
+            if (!f) {
+                debugLog(kSource, __LINE__, ModPravik, LogError, 0x0300, name.c_str());
+                delete[] block;
                 return -1;
             }
-            uint8_t vds = 0, sscds = 0;
-            rm->getVdCount(&vds);
-            rm->getSscdCount(&sscds);
-            uint8_t plain = static_cast<uint8_t>(vds - sscds);
-            uint32_t size = 224u * plain + 116u * sscds + 48u;
-            uint8_t* block = new (std::nothrow) uint8_t[size];
-            if (!block) {
-                printMessage(kMsgText, "PerfMon GetResults : Memory Alloc failed\n");
+            writePerfMonResults(block, f, size);
+            // Results that did not reach the file are reported as a file that
+            // cannot be opened is.
+            if (io->close(f) != 0) {
+                debugLog(kSource, __LINE__, ModPravik, LogError, 0x0300, name.c_str());
+                delete[] block;
                 return -1;
             }
-            st = readDcmd(controller, OPC_PERFMON_RESULTS, block, size);
-            // Results that could not be read add nothing to the file.
-            if (st == 0) {
-                FileIO* io = FileIO::getInstance();
-                string name = po->getFileName();
-                FileHandle* f = io ? io->open(name.c_str(), "a+") : nullptr;
-                if (!f) {
-                    debugLog(kSource, __LINE__, ModPravik, LogError, 0x0300, name.c_str());
-                    delete[] block;
-                    return -1;
-                }
-                writePerfMonResults(block, f, size);
-                // Results that did not reach the file are reported as a file that
-                // cannot be opened is.
-                if (io->close(f) != 0) {
-                    debugLog(kSource, __LINE__, ModPravik, LogError, 0x0300, name.c_str());
-                    delete[] block;
-                    return -1;
-                }
-            }
-            delete[] block;
-            break;
         }
-        default:
-            printMessage(kMsgText, "Invalid sub-option");
-            st = -1;
-            break;
+        delete[] block;
+        break;
+    }
+    default:
+        printMessage(kMsgText, "Invalid sub-option");
+        st = -1;
+        break;
     }
     if (st != 0) {
         printMessage(kMsgOperationFailed, adapter, "PerfMonCp");

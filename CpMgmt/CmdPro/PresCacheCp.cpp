@@ -143,8 +143,9 @@ int DiscardPreservedCacheCp::process(CpController* cp, ParsedObject* record) {
     for (unsigned t : targets) {
         VirtualDisk* vd = nullptr;
         if (hasCache(bits, t) && findVd(vds, t, &vd) >= 0 && isOffline(vd) && po->getForce() != 1) {
-            printMessage(kMsgText, "\n One or more virtual drives are Offline. In order to discard preserved cache use -force "
-                            "option. This will discard the preserved cache & delete the offline virtual drives.\n");
+            printMessage(kMsgText,
+                         "\n One or more virtual drives are Offline. In order to discard preserved cache use -force "
+                         "option. This will discard the preserved cache & delete the offline virtual drives.\n");
             return 0;
         }
     }

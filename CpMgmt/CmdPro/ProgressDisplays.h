@@ -19,8 +19,7 @@ class ProgressDisplays {
 public:
     // `processor` resolves enclosure ids; the virtual-drive displays read each
     // progress record into the processor's own record (`progress`).
-    virtual int pdClear(CommandProcessor* processor, CpController* cp, ArrayList<EnclSlotId*>* drives,
-                        int adapter) = 0;
+    virtual int pdClear(CommandProcessor* processor, CpController* cp, ArrayList<EnclSlotId*>* drives, int adapter) = 0;
     virtual int pdRebuild(CommandProcessor* processor, CpController* cp, PdRebuildParsedObject* record) = 0;
     virtual int pdCopyback(CommandProcessor* processor, CpController* cp, PdCopyBackParsedObject* record) = 0;
     virtual int secureErase(CommandProcessor* processor, CpController* cp, SecureErasePo* record,

@@ -122,8 +122,7 @@ int SecureEraseCp::eraseDrives(CpController* cp, RaidManager* rm, SecureErasePo*
             printMessage(kMsgPdProgress, enclText, slot, percentOf(progress.clear.progress),
                          (int)(progress.clear.elapsed / 60));
             break;
-        default:
-            break;
+        default: break;
         }
         return 0;
     };
@@ -133,85 +132,85 @@ int SecureEraseCp::eraseDrives(CpController* cp, RaidManager* rm, SecureErasePo*
 
 int SecureEraseCp::eraseVds(RaidManager* rm, SecureErasePo* record, int adapter) {
     const VdPreamble how = {0, kMsgOperationFailed, "LD", 0, kMsgNoVd, nullptr, -1, false};
-    return withVirtualDrivesOf(rm, adapter, how,
-                               [&](RaidManager* rm, uint8_t configured, ArrayList<VirtualDisk*>* vds) -> int {
-        const bool all = record->getLdNumber(0) == LdParsedObject::kAll;
-        unsigned passes = all ? configured : record->getLdCount();
-        for (unsigned i = 0; i < passes; ++i) {
-            uint8_t number;
-            if (all) {
-                if (!vds || i >= vds->count()) break;
-                number = static_cast<VdId*>(vds->get(static_cast<unsigned char>(i))->getId())->getNumber();
-            } else {
-                number = record->getLdNumber(static_cast<unsigned char>(i));
-                if (!rm->vdExists(number, 0)) {
-                    printMessage(kMsgVdMissing, adapter, (int)number);
+    return withVirtualDrivesOf(
+        rm, adapter, how, [&](RaidManager* rm, uint8_t configured, ArrayList<VirtualDisk*>* vds) -> int {
+            const bool all = record->getLdNumber(0) == LdParsedObject::kAll;
+            unsigned passes = all ? configured : record->getLdCount();
+            for (unsigned i = 0; i < passes; ++i) {
+                uint8_t number;
+                if (all) {
+                    if (!vds || i >= vds->count()) break;
+                    number = static_cast<VdId*>(vds->get(static_cast<unsigned char>(i))->getId())->getNumber();
+                } else {
+                    number = record->getLdNumber(static_cast<unsigned char>(i));
+                    if (!rm->vdExists(number, 0)) {
+                        printMessage(kMsgVdMissing, adapter, (int)number);
+                        continue;
+                    }
+                }
+                VdIdOzm id(number, number, VdIdOzm::SEQUENCE_UNKNOWN);
+                VirtualDisk* vd = nullptr;
+                if (rm->getVd(&id, &vd) != 0 || !vd) {
+                    printMessage(kMsgFailedToGet, "VD object");
                     continue;
+                }
+                int st;
+                memset(&ldProgress, 0, sizeof ldProgress);
+                switch (record->getAction()) {
+                case TOKEN_START: {
+                    uint8_t state = 0;
+                    vd->getState(&state);
+                    if (state == 0) {
+                        printMessage(kMsgVdWrongState, adapter, (int)number);
+                        continue;
+                    }
+                    if (vd->canStartSecureErase() != 1) {
+                        printMessage(kMsgVdCannotStart, adapter, (int)number);
+                        continue;
+                    }
+                    uint8_t a, b;
+                    patternsOf(record, &a, &b);
+                    st = vd->startSecureEraseWithPatterns(eraseModeOf(record->getEraseType()), record->getDeleteVd(), a,
+                                                          b);
+                    if (st != 0) {
+                        printMessage(kMsgVdStartFailed, adapter, (int)number);
+                        return st;
+                    }
+                    printMessage(kMsgVdStarted, adapter, (int)number);
+                    break;
+                }
+                case TOKEN_STOP:
+                    vd->getProgress(&ldProgress);
+                    if (!(ldProgress.running & kEraseRunning)) {
+                        printMessage(kMsgVdNotRunning, (int)number);
+                        continue;
+                    }
+                    if (vd->canStopSecureErase() != 1) {
+                        printMessage(kMsgVdCannotStop, adapter, (int)number);
+                        continue;
+                    }
+                    st = vd->stopSecureErase();
+                    if (st != 0) {
+                        printMessage(kMsgVdStopFailed, adapter, (int)number);
+                        return st;
+                    }
+                    printMessage(kMsgVdStopped, adapter, (int)number);
+                    break;
+                case TOKEN_SHOWPROG:
+                    if (vd->getProgress(&ldProgress) != 0) {
+                        printMessage(kMsgVdProgressFailed, adapter, (int)number);
+                        return -1;
+                    }
+                    if (!(ldProgress.running & kEraseRunning)) {
+                        printMessage(kMsgVdNotRunning, (int)number);
+                        continue;
+                    }
+                    printMessage(kMsgVdProgress, (int)number, (int)id.getTargetId(), percentOf(ldProgress.cc.progress),
+                                 (int)(ldProgress.cc.elapsed / 60));
+                    break;
+                default: break;
                 }
             }
-            VdIdOzm id(number, number, VdIdOzm::SEQUENCE_UNKNOWN);
-            VirtualDisk* vd = nullptr;
-            if (rm->getVd(&id, &vd) != 0 || !vd) {
-                printMessage(kMsgFailedToGet, "VD object");
-                continue;
-            }
-            int st;
-            memset(&ldProgress, 0, sizeof ldProgress);
-            switch (record->getAction()) {
-            case TOKEN_START: {
-                uint8_t state = 0;
-                vd->getState(&state);
-                if (state == 0) {
-                    printMessage(kMsgVdWrongState, adapter, (int)number);
-                    continue;
-                }
-                if (vd->canStartSecureErase() != 1) {
-                    printMessage(kMsgVdCannotStart, adapter, (int)number);
-                    continue;
-                }
-                uint8_t a, b;
-                patternsOf(record, &a, &b);
-                st = vd->startSecureEraseWithPatterns(eraseModeOf(record->getEraseType()), record->getDeleteVd(), a, b);
-                if (st != 0) {
-                    printMessage(kMsgVdStartFailed, adapter, (int)number);
-                    return st;
-                }
-                printMessage(kMsgVdStarted, adapter, (int)number);
-                break;
-            }
-            case TOKEN_STOP:
-                vd->getProgress(&ldProgress);
-                if (!(ldProgress.running & kEraseRunning)) {
-                    printMessage(kMsgVdNotRunning, (int)number);
-                    continue;
-                }
-                if (vd->canStopSecureErase() != 1) {
-                    printMessage(kMsgVdCannotStop, adapter, (int)number);
-                    continue;
-                }
-                st = vd->stopSecureErase();
-                if (st != 0) {
-                    printMessage(kMsgVdStopFailed, adapter, (int)number);
-                    return st;
-                }
-                printMessage(kMsgVdStopped, adapter, (int)number);
-                break;
-            case TOKEN_SHOWPROG:
-                if (vd->getProgress(&ldProgress) != 0) {
-                    printMessage(kMsgVdProgressFailed, adapter, (int)number);
-                    return -1;
-                }
-                if (!(ldProgress.running & kEraseRunning)) {
-                    printMessage(kMsgVdNotRunning, (int)number);
-                    continue;
-                }
-                printMessage(kMsgVdProgress, (int)number, (int)id.getTargetId(), percentOf(ldProgress.cc.progress),
-                             (int)(ldProgress.cc.elapsed / 60));
-                break;
-            default:
-                break;
-            }
-        }
-        return 0;
-    });
+            return 0;
+        });
 }

@@ -83,9 +83,18 @@ const char* driveStateName(uint16_t state, uint8_t flags) {
 // First set battery status bit, in the order the report names them; null when none is set.
 const char* batteryStatusText(uint32_t bits) {
     static const char* const kNames[] = {
-        "Pack Missing",        "Voltage Low",         "Temperature High",     "Charge Active",
-        "Discharge Active",    "Learn Cycle Requested", "Learn Cycle Active", "Learn Cycle Failed",
-        "Learn Cycle Timeout", "i2c Errors Detected", "Replace Battery pack", "Remaining Capacity is Low",
+        "Pack Missing",
+        "Voltage Low",
+        "Temperature High",
+        "Charge Active",
+        "Discharge Active",
+        "Learn Cycle Requested",
+        "Learn Cycle Active",
+        "Learn Cycle Failed",
+        "Learn Cycle Timeout",
+        "i2c Errors Detected",
+        "Replace Battery pack",
+        "Remaining Capacity is Low",
         "Periodic Learn Required",
     };
     if (bits == 0) return "Healthy";
@@ -100,9 +109,7 @@ CommandProcessor* ShowSummaryCp::create(unsigned short oemId) {
     return oemId == 0 ? new (std::nothrow) ShowSummaryCp : nullptr;
 }
 
-ArrayList<unsigned short>* ShowSummaryCp::commandCodes() {
-    return newArrayList<unsigned short>({TOKEN_SHOWSUMMARY});
-}
+ArrayList<unsigned short>* ShowSummaryCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_SHOWSUMMARY}); }
 
 ShowSummaryCp::ShowSummaryCp()
     : controller(nullptr), rm(nullptr), adapter(nullptr), adapterNumber(0), batteryPresent(false),
@@ -143,10 +150,8 @@ int ShowSummaryCp::process(CpController* cp, ParsedObject* record) {
 }
 
 void ShowSummaryCp::put(const char* text) {
-    if (outFile)
-        FileIO::getInstance()->printf(outFile, "%s", text);
-    else
-        printMessage(kMsgText, text);
+    if (outFile) FileIO::getInstance()->printf(outFile, "%s", text);
+    else printMessage(kMsgText, text);
 }
 
 void ShowSummaryCp::putf(const char* format, ...) {
@@ -174,8 +179,7 @@ void ShowSummaryCp::formatDriverVersion() {
     memset(driverLine, 0, sizeof driverLine);
     char text[255];
     if (!readDriverVersionFile(text, sizeof text)) return;
-    snprintf(driverLine, sizeof driverLine, "%s%.*s\n", "\tDriver Version: ", static_cast<int>(DRIVER_TEXT_MAX),
-             text);
+    snprintf(driverLine, sizeof driverLine, "%s%.*s\n", "\tDriver Version: ", static_cast<int>(DRIVER_TEXT_MAX), text);
 }
 
 void ShowSummaryCp::printSystem() {

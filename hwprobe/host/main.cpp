@@ -28,7 +28,10 @@ void* sym(const char* name) {
     return p;
 }
 
-template <typename T> T fn(const char* name) { return reinterpret_cast<T>(sym(name)); }
+template <typename T>
+T fn(const char* name) {
+    return reinterpret_cast<T>(sym(name));
+}
 
 using Args = std::vector<std::string>;
 bool flag(const Args& a, size_t i) { return i < a.size() && a[i] == "set"; }
@@ -51,8 +54,8 @@ void printFcConfig() {
         const fc_config_file_entry* e = list[i];
         printf("  entry %zu: [%s] [%s] ids %04X %04X %04X %04X [%s|%s|%s|%s] [%s] [%s] [%s] [%s] [%s] [%s]\n", i,
                e->col1, e->col2, e->vendor_id, e->device_id, e->sub_vendor_id, e->sub_system_id, e->vendor_text,
-               e->device_text, e->sub_vendor_text, e->sub_system_text, e->col7, e->col8, e->col9, e->col10,
-               e->col11, e->col12);
+               e->device_text, e->sub_vendor_text, e->sub_system_text, e->col7, e->col8, e->col9, e->col10, e->col11,
+               e->col12);
         for (const fc_periphery_info* p = e->periphery; p; p = p->next)
             printf("    periphery: [%s] [%s] [%s]\n", p->text1, p->text2, p->text3);
     }
@@ -74,9 +77,9 @@ void printInventory() {
     for (size_t i = 0; list && list[i]; ++i) {
         const fc_ctrl_info* c = list[i];
         printf("  adapter %zu: [%s] [%s] [%s] [%s] node %s [%s] hw [%s] drv [%s] rom [%s] fw [%s] ports %u [%s]\n", i,
-               c->Manufacturer, c->SerialNumber, c->Model, c->ModelDescription, wwn(c->NodeWWN, w),
-               c->NodeSymbolicName, c->HardwareVersion, c->DriverVersion, c->OptionROMVersion, c->FirmwareVersion,
-               c->NumberOfPorts, c->DriverName);
+               c->Manufacturer, c->SerialNumber, c->Model, c->ModelDescription, wwn(c->NodeWWN, w), c->NodeSymbolicName,
+               c->HardwareVersion, c->DriverVersion, c->OptionROMVersion, c->FirmwareVersion, c->NumberOfPorts,
+               c->DriverName);
         for (const fc_port_info* p = c->ports; p; p = p->next) {
             printPort("    ", p);
             for (const fc_port_info* d = p->discovered; d; d = d->discovered) {
@@ -113,10 +116,12 @@ int run(const Args& a) {
         }
     } else if (cmd == "cond" && a.size() >= 2) {
         std::string name = "GetCondition_" + a[1];
-        printf("%s = %d\n", name.c_str(), fn<int (*)(void*, void*, const char*)>(name.c_str())(nullptr, nullptr, text(a, 2)));
+        printf("%s = %d\n", name.c_str(),
+               fn<int (*)(void*, void*, const char*)>(name.c_str())(nullptr, nullptr, text(a, 2)));
     } else if (cmd == "exec" && a.size() >= 2) {
         std::string name = "SetExecution_" + a[1];
-        int r = fn<int (*)(void*, void*, const char*, const char*)>(name.c_str())(nullptr, nullptr, text(a, 2), text(a, 3));
+        int r = fn<int (*)(void*, void*, const char*, const char*)>(name.c_str())(nullptr, nullptr, text(a, 2),
+                                                                                  text(a, 3));
         printf("%s = %d\n", name.c_str(), r);
     } else if (cmd == "env" && a.size() >= 2) {
         const char* v = plat::envGet(a[1].c_str());
@@ -142,12 +147,13 @@ int run(const Args& a) {
         int r = fn<int (*)(const char*, char*, bool)>(cmd.c_str())(text(a, 1), out, flag(a, 2));
         printf("%s = %d \"%s\"\n", cmd.c_str(), r, out);
     } else if (cmd == "setRegistryValue" && a.size() >= 4) {
-        int r = fn<int (*)(const char*, const char*, unsigned, const void*, unsigned)>(cmd.c_str())(
-            text(a, 1), text(a, 2), 1, a[3].c_str(), unsigned(a[3].size() + 1));
+        int r = fn<int (*)(const char*, const char*, unsigned, const void*, unsigned)>(
+            cmd.c_str())(text(a, 1), text(a, 2), 1, a[3].c_str(), unsigned(a[3].size() + 1));
         printf("%s = %d\n", cmd.c_str(), r);
     } else if ((cmd == "getSubKeyValue" || cmd == "getSubKeyValue_X64") && a.size() >= 3) {
         unsigned size = a.size() > 3 ? unsigned(atoi(a[3].c_str())) : unsigned(sizeof out);
-        int r = fn<int (*)(const char*, const char*, int, char*, unsigned)>(cmd.c_str())(text(a, 1), text(a, 2), 0, out, size);
+        int r = fn<int (*)(const char*, const char*, int, char*, unsigned)>(cmd.c_str())(text(a, 1), text(a, 2), 0, out,
+                                                                                         size);
         printf("%s = %d \"%s\"\n", cmd.c_str(), r, out);
     } else if (cmd == "putEnvVar" && a.size() >= 3) {
         printf("%s = %d\n", cmd.c_str(), fn<int (*)(const char*, const char*)>(cmd.c_str())(text(a, 1), text(a, 2)));
@@ -166,8 +172,8 @@ int run(const Args& a) {
     } else if (cmd == "Is_Valid_System" || cmd == "Is_ChassisBoardID_Available" || cmd == "Is_Valid_Systemboard" ||
                cmd == "Is_Valid_Chassis") {
         printf("%s = %d\n", cmd.c_str(), fn<bool (*)(const char*, bool)>(cmd.c_str())(text(a, 1), flag(a, 2)));
-    } else if (cmd.rfind("Get_", 0) == 0 && (cmd.find("Systemboard_Info") != std::string::npos ||
-                                             cmd == "Get_Native_Systemboard_DNumber")) {
+    } else if (cmd.rfind("Get_", 0) == 0 &&
+               (cmd.find("Systemboard_Info") != std::string::npos || cmd == "Get_Native_Systemboard_DNumber")) {
         bool r = fn<bool (*)(char*, bool, bool*)>(cmd.c_str())(out, flag(a, 1), nullptr);
         printf("%s = %d \"%s\"\n", cmd.c_str(), r, out);
     } else if (cmd == "Get_Systemboard_D_Nummer") {

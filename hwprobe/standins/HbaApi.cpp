@@ -38,7 +38,7 @@ static nlohmann::json adapterFor(HBA_HANDLE h) {
 
 static void text(char* dst, size_t size, const nlohmann::json& obj, const char* key) {
     std::string t = obj.value(key, "");
-    size_t n = t.size() < size ? t.size() : size;   // unterminated when it fills the field
+    size_t n = t.size() < size ? t.size() : size;  // unterminated when it fills the field
     memcpy(dst, t.data(), n);
 }
 
@@ -139,11 +139,11 @@ HBA_EXPORT HBA_STATUS HBA_GetRNIDMgmtInfo(HBA_HANDLE, void*) { return 0; }
 
 // The discovered port is found by its port name on any port of the adapter;
 // the all-zero name names no port.
-HBA_EXPORT HBA_STATUS HBA_SendScsiInquiry(HBA_HANDLE h, HbaWwn portWWN, uint64_t, uint8_t, uint32_t,
-                                          void* answer, uint32_t answerSize, void*, uint32_t) {
+HBA_EXPORT HBA_STATUS HBA_SendScsiInquiry(HBA_HANDLE h, HbaWwn portWWN, uint64_t, uint8_t, uint32_t, void* answer,
+                                          uint32_t answerSize, void*, uint32_t) {
     nlohmann::json ad = adapterFor(h);
     static const uint8_t kNoName[8] = {};
-    if (!ad.contains("ports") || memcmp(portWWN.wwn, kNoName, 8) == 0) return 1;   // no such port
+    if (!ad.contains("ports") || memcmp(portWWN.wwn, kNoName, 8) == 0) return 1;  // no such port
     for (const auto& p : ad["ports"]) {
         if (!p.contains("discovered")) continue;
         for (const auto& d : p["discovered"]) {

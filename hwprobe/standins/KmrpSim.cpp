@@ -19,8 +19,9 @@
 
 namespace {
 
-const char* const kNames[] = {"SyncRequest", "DefaultTimeout", "VCRequest", "ServerCabinetNumber",
-    "ServerControlVersion", "VCRequestEx", "ClientName", "CmdRequest", "EnableEvents", "DisableEvents"};
+const char* const kNames[] = {"SyncRequest",          "DefaultTimeout", "VCRequest",  "ServerCabinetNumber",
+                              "ServerControlVersion", "VCRequestEx",    "ClientName", "CmdRequest",
+                              "EnableEvents",         "DisableEvents"};
 enum { ID_VC = 3, ID_CABINET = 4, ID_VCEX = 6, ID_CLIENT = 7, ID_CMD = 8 };
 
 struct Service {
@@ -90,7 +91,8 @@ bool answer(Service* s, const char* method, uint32_t cmd, uint32_t obj, uint32_t
         int byte = 2;
         if (cfg.contains("status") && cfg["status"].is_array()) {
             for (const auto& step : cfg["status"])
-                if (step.is_array() && step.size() == 2 && step[0].get<long long>() <= elapsed) byte = step[1].get<int>();
+                if (step.is_array() && step.size() == 2 && step[0].get<long long>() <= elapsed)
+                    byte = step[1].get<int>();
         }
         data->push_back(char(byte));
     } else if (cmd == 0x0C00) {
@@ -162,7 +164,7 @@ void destroy(void* self) { delete static_cast<Service*>(self); }
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) int32_t comsimCreateObject(const char*, plat::ComSimClock clock,
-                                                                            plat::ComServerObject* out) {
+                                                                             plat::ComServerObject* out) {
     const char* start = getenv("TARNIX_CLOCK");
     auto* s = new Service{clock, start && *start ? static_cast<time_t>(strtoll(start, nullptr, 10)) : clock()};
     out->self = s;

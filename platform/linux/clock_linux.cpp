@@ -11,7 +11,7 @@ namespace plat {
 
 static bool virtualClock(time_t** now) {
     static time_t t = 0;
-    static int mode = -1;   // -1 not read yet, 0 real, 1 virtual
+    static int mode = -1;  // -1 not read yet, 0 real, 1 virtual
     if (mode < 0) {
         const char* env = getenv("TARNIX_CLOCK");
         mode = env && *env ? 1 : 0;

@@ -31,15 +31,14 @@ void comUninitialize() {
 int32_t comInitializeSecurity() { return 0; }
 
 int32_t comCreateInstance(const char* clsid, const char*, Dispatch** out) {
-    if (t_inits == 0) return static_cast<int32_t>(0x800401F0);   // not initialised
+    if (t_inits == 0) return static_cast<int32_t>(0x800401F0);  // not initialised
     nlohmann::json state = simLoad();
     nlohmann::json com = state.value("com", nlohmann::json::object());
     if (!com.is_object()) return COM_E_CLASSNOTREG;
     if (com.contains("createError") && com["createError"].is_number_integer())
         return static_cast<int32_t>(com["createError"].get<long long>());
     auto classes = com.find("classes");
-    if (classes == com.end() || !classes->is_object() || !classes->contains(clsid) ||
-        !(*classes)[clsid].is_string())
+    if (classes == com.end() || !classes->is_object() || !classes->contains(clsid) || !(*classes)[clsid].is_string())
         return COM_E_CLASSNOTREG;
     Library* lib = nullptr;
     if (dlLoad((*classes)[clsid].get<std::string>().c_str(), &lib) != 0) return COM_E_CLASSNOTREG;
@@ -101,12 +100,9 @@ int32_t comGitRevoke(uint32_t cookie) {
     return 0;
 }
 
-int32_t comGetDispId(Dispatch* d, const char* name, int32_t* id) {
-    return d->obj.getDispId(d->obj.self, name, id);
-}
+int32_t comGetDispId(Dispatch* d, const char* name, int32_t* id) { return d->obj.getDispId(d->obj.self, name, id); }
 
-int32_t comInvoke(Dispatch* d, int32_t id, InvokeKind kind, Variant* args, unsigned count,
-                  Variant* result) {
+int32_t comInvoke(Dispatch* d, int32_t id, InvokeKind kind, Variant* args, unsigned count, Variant* result) {
     return d->obj.invoke(d->obj.self, id, kind, args, count, result);
 }
 

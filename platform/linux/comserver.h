@@ -16,8 +16,7 @@ typedef time_t (*ComSimClock)();
 struct ComServerObject {
     void* self;
     int32_t (*getDispId)(void* self, const char* name, int32_t* id);
-    int32_t (*invoke)(void* self, int32_t id, InvokeKind kind, Variant* args, unsigned count,
-                      Variant* result);
+    int32_t (*invoke)(void* self, int32_t id, InvokeKind kind, Variant* args, unsigned count, Variant* result);
     void (*destroy)(void* self);
 };
 

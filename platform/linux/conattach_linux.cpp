@@ -14,7 +14,7 @@
 namespace plat {
 
 static bool g_attached = false;
-static int g_created = -1;   // index in "consolesCreated" of the console made here
+static int g_created = -1;  // index in "consolesCreated" of the console made here
 
 int conAttach(unsigned pid) {
     nlohmann::json state = simLoad();
@@ -22,7 +22,7 @@ int conAttach(unsigned pid) {
     if (!con.is_object()) con = nlohmann::json::object();
     if (con.value("noAttach", false)) return ERR_PROC_NOT_FOUND;
     int err = pid == ATTACH_PARENT ? con.value("attachParent", 0) : con.value("attachOwn", 6);
-    if (err == 0 || err == ERR_ACCESS_DENIED) g_attached = true;   // denied: it has one already
+    if (err == 0 || err == ERR_ACCESS_DENIED) g_attached = true;  // denied: it has one already
     return err;
 }
 
@@ -42,8 +42,7 @@ int conSetTitle(const char* title) {
     if (g_created < 0) return 0;
     nlohmann::json state = simLoad();
     nlohmann::json& list = state["consolesCreated"];
-    if (list.is_array() && static_cast<size_t>(g_created) < list.size())
-        list[g_created]["title"] = title ? title : "";
+    if (list.is_array() && static_cast<size_t>(g_created) < list.size()) list[g_created]["title"] = title ? title : "";
     simSave(state);
     return 0;
 }

@@ -20,8 +20,7 @@ namespace {
 
 const int kNoKey = -2;
 
-std::deque<int>& queue()
-{
+std::deque<int>& queue() {
     static std::deque<int> q = [] {
         std::deque<int> keys;
         const char* s = getenv("TARNIX_KEYS");
@@ -43,8 +42,7 @@ std::deque<int>& queue()
 
 }  // namespace
 
-int keyWaiting()
-{
+int keyWaiting() {
     std::deque<int>& q = queue();
     if (!q.empty()) {
         if (q.front() != kNoKey) return 1;
@@ -56,8 +54,7 @@ int keyWaiting()
     return poll(&p, 1, 0) > 0 ? 1 : 0;
 }
 
-int readKeyNoEcho()
-{
+int readKeyNoEcho() {
     std::deque<int>& q = queue();
     while (!q.empty()) {
         int k = q.front();
@@ -73,8 +70,7 @@ int readKeyNoEcho()
     return n == 1 ? c : EOF;
 }
 
-void clearScreen()
-{
+void clearScreen() {
     // What CLS writes when the console output is redirected.
     fputc('\f', stdout);
 }

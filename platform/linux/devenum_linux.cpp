@@ -19,8 +19,7 @@ struct DevInfoSet {
     std::vector<const SimAdapter*> members;
 };
 
-int devGetClassDevs(const char* classGuid, const char* instanceId, bool interfaces, DevInfoSet** out)
-{
+int devGetClassDevs(const char* classGuid, const char* instanceId, bool interfaces, DevInfoSet** out) {
     *out = nullptr;
     if (!classGuid) return ERR_INVALID_PARAMETER;
     DevInfoSet* set = new DevInfoSet;
@@ -40,29 +39,25 @@ int devGetClassDevs(const char* classGuid, const char* instanceId, bool interfac
     return ERR_SUCCESS;
 }
 
-int devEnumDeviceInfo(DevInfoSet* set, uint32_t index)
-{
+int devEnumDeviceInfo(DevInfoSet* set, uint32_t index) {
     if (!set) return ERR_INVALID_HANDLE;
     return index < set->members.size() ? int(ERR_SUCCESS) : int(ERR_NO_MORE_ITEMS);
 }
 
-int devGetInstanceId(DevInfoSet* set, uint32_t index, std::string* out)
-{
+int devGetInstanceId(DevInfoSet* set, uint32_t index, std::string* out) {
     if (int e = devEnumDeviceInfo(set, index)) return e;
     *out = set->members[index]->instanceId;
     return ERR_SUCCESS;
 }
 
-int devGetHardwareId(DevInfoSet* set, uint32_t index, std::string* out)
-{
+int devGetHardwareId(DevInfoSet* set, uint32_t index, std::string* out) {
     if (int e = devEnumDeviceInfo(set, index)) return e;
     if (!set->members[index]->hasHardwareId) return ERR_INVALID_DATA;
     *out = set->members[index]->hardwareId;
     return ERR_SUCCESS;
 }
 
-int devGetInterfacePath(DevInfoSet* set, uint32_t index, std::string* out)
-{
+int devGetInterfacePath(DevInfoSet* set, uint32_t index, std::string* out) {
     if (!set) return ERR_INVALID_HANDLE;
     if (!set->interfaces || index >= set->members.size()) return ERR_NO_MORE_ITEMS;
     *out = set->members[index]->interfacePath;

@@ -13,11 +13,10 @@ namespace plat {
 struct Device {
     const SimAdapter* adapter = nullptr;
     int disk = -1;
-    int pending = -1;   // result of an overlapped I/O control not yet collected
+    int pending = -1;  // result of an overlapped I/O control not yet collected
 };
 
-int devOpen(const char* path, bool, DevHandle* out)
-{
+int devOpen(const char* path, bool, DevHandle* out) {
     *out = nullptr;
     if (!path) return ERR_INVALID_PARAMETER;
     int disk = diskNumberOf(path);
@@ -39,9 +38,8 @@ int devOpen(const char* path, bool, DevHandle* out)
     return ERR_FILE_NOT_FOUND;
 }
 
-int devIoControl(DevHandle dev, uint32_t code, const void* in, uint32_t inSize, void* out,
-                 uint32_t outSize, uint32_t* returned)
-{
+int devIoControl(DevHandle dev, uint32_t code, const void* in, uint32_t inSize, void* out, uint32_t outSize,
+                 uint32_t* returned) {
     if (returned) *returned = 0;
     if (!dev) return ERR_INVALID_HANDLE;
     if (dev->adapter) return adapterIoControl(*dev->adapter, code, in, inSize, out, outSize, returned);
@@ -49,22 +47,19 @@ int devIoControl(DevHandle dev, uint32_t code, const void* in, uint32_t inSize, 
     return ERR_INVALID_FUNCTION;
 }
 
-int devWait(DevHandle dev, uint32_t)
-{
+int devWait(DevHandle dev, uint32_t) {
     if (!dev) return ERR_INVALID_HANDLE;
     int r = dev->pending < 0 ? ERR_SUCCESS : dev->pending;
     dev->pending = -1;
     return r;
 }
 
-int devFlush(DevHandle dev)
-{
+int devFlush(DevHandle dev) {
     if (!dev) return ERR_INVALID_HANDLE;
     return dev->disk >= 0 ? diskFlush(dev->disk) : ERR_SUCCESS;
 }
 
-int devClose(DevHandle dev)
-{
+int devClose(DevHandle dev) {
     if (!dev) return ERR_INVALID_HANDLE;
     delete dev;
     return ERR_SUCCESS;

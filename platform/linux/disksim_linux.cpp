@@ -19,13 +19,12 @@ namespace {
 
 struct Disk {
     uint8_t port, path, target;
-    std::vector<uint8_t> page;   // VPD page 0x83
+    std::vector<uint8_t> page;  // VPD page 0x83
 };
 
 uint32_t u32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); }
 
-int dcmd(uint32_t controller, uint32_t opcode, uint32_t mbox0, std::vector<uint8_t>& buf)
-{
+int dcmd(uint32_t controller, uint32_t opcode, uint32_t mbox0, std::vector<uint8_t>& buf) {
     sim::DcmdBlock d = {};
     d.dataLength = uint32_t(buf.size());
     d.opcode = opcode;
@@ -41,14 +40,12 @@ int dcmd(uint32_t controller, uint32_t opcode, uint32_t mbox0, std::vector<uint8
     return quarnlibCall(&b);
 }
 
-std::vector<uint8_t> pageOf(const uint8_t* image)
-{
+std::vector<uint8_t> pageOf(const uint8_t* image) {
     size_t n = size_t(image[3]) + 4;
     return std::vector<uint8_t>(image, image + (n > 64 ? 64 : n));
 }
 
-std::vector<Disk> loadDisks()
-{
+std::vector<Disk> loadDisks() {
     std::vector<Disk> disks;
     // The system disk: an NAA designator no controller hands out.
     Disk system = {0, 0, 0, {0, 0x83, 0, 20, 1, 3, 0, 16, 0x50, 0, 0x0C, 0x29, 0x11, 0x22, 0x33, 0x44}};
@@ -83,20 +80,17 @@ std::vector<Disk> loadDisks()
     return disks;
 }
 
-const std::vector<Disk>& disks()
-{
+const std::vector<Disk>& disks() {
     static const std::vector<Disk> table = loadDisks();
     return table;
 }
 
-nlohmann::json diskState()
-{
+nlohmann::json diskState() {
     nlohmann::json d = simLoad().value("disks", nlohmann::json::object());
     return d.is_object() ? d : nlohmann::json::object();
 }
 
-void logEvent(const char* what, int disk)
-{
+void logEvent(const char* what, int disk) {
     nlohmann::json s = simLoad();
     if (!s["disks"].is_object()) s["disks"] = nlohmann::json::object();
     if (!s["disks"]["log"].is_array()) s["disks"]["log"] = nlohmann::json::array();
@@ -106,8 +100,7 @@ void logEvent(const char* what, int disk)
 
 }  // namespace
 
-int diskNumberOf(const char* path)
-{
+int diskNumberOf(const char* path) {
     static const char kPrefix[] = "\\\\.\\PhysicalDrive";
     size_t n = sizeof kPrefix - 1;
     if (!path || strncasecmp(path, kPrefix, n) != 0 || !path[n]) return -1;
@@ -116,8 +109,7 @@ int diskNumberOf(const char* path)
     return *end || v < 0 || v > 0xFFFF ? -1 : int(v);
 }
 
-int diskOpen(int disk)
-{
+int diskOpen(int disk) {
     if (disk < 0 || size_t(disk) >= disks().size()) return ERR_FILE_NOT_FOUND;
     nlohmann::json errors = diskState().value("openError", nlohmann::json::object());
     std::string key = std::to_string(disk);
@@ -126,8 +118,7 @@ int diskOpen(int disk)
 }
 
 int diskIoControl(int disk, uint32_t code, const void* in, uint32_t inSize, void* out, uint32_t outSize,
-                  uint32_t* returned)
-{
+                  uint32_t* returned) {
     const Disk& d = disks()[size_t(disk)];
     uint8_t* o = static_cast<uint8_t*>(out);
     switch (code) {
@@ -154,7 +145,7 @@ int diskIoControl(int disk, uint32_t code, const void* in, uint32_t inSize, void
             memcpy(o + offset, d.page.data(), n);
             o[2] = 0;
         } else {
-            o[2] = 2;   // check condition
+            o[2] = 2;  // check condition
         }
         if (returned) *returned = outSize;
         return ERR_SUCCESS;
@@ -167,13 +158,11 @@ int diskIoControl(int disk, uint32_t code, const void* in, uint32_t inSize, void
         logEvent(lock ? "lock" : "unlock", disk);
         return state.value("lockPending", false) ? int(ERR_IO_PENDING) : int(ERR_SUCCESS);
     }
-    default:
-        return ERR_INVALID_FUNCTION;
+    default: return ERR_INVALID_FUNCTION;
     }
 }
 
-int diskFlush(int disk)
-{
+int diskFlush(int disk) {
     logEvent("flush", disk);
     return ERR_SUCCESS;
 }

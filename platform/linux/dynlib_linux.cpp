@@ -26,8 +26,7 @@ static std::string hostLibName(const char* name) {
     size_t slash = n.find_last_of("\\/");
     std::string dir = slash == std::string::npos ? "" : n.substr(0, slash + 1);
     std::string base = slash == std::string::npos ? n : n.substr(slash + 1);
-    if (base.size() > 4 && strcasecmp(base.c_str() + base.size() - 4, ".dll") == 0)
-        base.resize(base.size() - 4);
+    if (base.size() > 4 && strcasecmp(base.c_str() + base.size() - 4, ".dll") == 0) base.resize(base.size() - 4);
     if (base.size() < 3 || base.compare(base.size() - 3, 3, ".so") != 0) base = "lib" + base + ".so";
     return dir.empty() ? base : hostPath((dir + base).c_str());
 }

@@ -27,14 +27,21 @@ int winErrorFromErrno(int err) {
     case 0: return ERR_SUCCESS;
     case ENOENT: return ERR_FILE_NOT_FOUND;
     case ENOTDIR: return ERR_PATH_NOT_FOUND;
-    case EACCES: case EPERM: case EISDIR: case EROFS: return ERR_ACCESS_DENIED;
-    case ELOOP: return ERR_ACCESS_DENIED;   // a link where a file is written
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS: return ERR_ACCESS_DENIED;
+    case ELOOP: return ERR_ACCESS_DENIED;  // a link where a file is written
     case EEXIST: return ERR_FILE_EXISTS;
     case ENAMETOOLONG: return ERR_FILENAME_EXCED_RANGE;
     case ENOMEM: return ERR_NOT_ENOUGH_MEMORY;
-    case EWOULDBLOCK: case EBUSY: case ETXTBSY: return ERR_SHARING_VIOLATION;
+    case EWOULDBLOCK:
+    case EBUSY:
+    case ETXTBSY: return ERR_SHARING_VIOLATION;
     case EINVAL: return ERR_INVALID_PARAMETER;
-    case ENOSPC: case EFBIG: case EDQUOT: return ERR_DISK_FULL;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT: return ERR_DISK_FULL;
     case EIO: return ERR_WRITE_FAULT;
     default: return ERR_GEN_FAILURE;
     }
@@ -51,7 +58,10 @@ static std::string matchCase(const std::string& dir, const std::string& name) {
     if (!d) return "";
     std::string found;
     while (struct dirent* e = readdir(d)) {
-        if (strcasecmp(e->d_name, name.c_str()) == 0) { found = e->d_name; break; }
+        if (strcasecmp(e->d_name, name.c_str()) == 0) {
+            found = e->d_name;
+            break;
+        }
     }
     closedir(d);
     return found;
@@ -60,7 +70,7 @@ static std::string matchCase(const std::string& dir, const std::string& name) {
 std::string hostPath(const char* winPath) {
     std::string p(winPath ? winPath : "");
     std::replace(p.begin(), p.end(), '\\', '/');
-    std::string base;   // the part already resolved
+    std::string base;  // the part already resolved
     if (p.size() >= 2 && p[1] == ':' && isalpha(static_cast<unsigned char>(p[0]))) {
         const char* root = getenv("TARNIX_WINROOT");
         std::string r = root && *root ? root : "";
@@ -100,8 +110,13 @@ std::string hostPath(const char* winPath) {
     return out;
 }
 
-struct File { int fd; };
-struct Mapping { void* addr; size_t size; };
+struct File {
+    int fd;
+};
+struct Mapping {
+    void* addr;
+    size_t size;
+};
 
 int fsOpenExisting(const char* path, Share, File** out) {
     // Opened for writing: a link at the path is refused, as by toolos::openFile.
@@ -228,7 +243,7 @@ int fsFindFirst(const char* pattern, Search** out, FindData* first) {
     while (struct dirent* e = readdir(d)) {
         if (fnmatch(mask.c_str(), e->d_name, FNM_CASEFOLD) != 0) continue;
         FindData fd{};
-        if (strlen(e->d_name) >= sizeof fd.name) continue;   // not reachable with a Windows path
+        if (strlen(e->d_name) >= sizeof fd.name) continue;  // not reachable with a Windows path
         strcpy(fd.name, e->d_name);
         struct stat st;
         std::string full = host + "/" + e->d_name;
@@ -264,8 +279,6 @@ int fsGetCurrentDir(char* buf, size_t size) {
     return errno == ERANGE ? ERR_INSUFFICIENT_BUFFER : winErrorFromErrno(errno);
 }
 
-int fsSetCurrentDir(const char* path) {
-    return chdir(hostPath(path).c_str()) == 0 ? 0 : winErrorFromErrno(errno);
-}
+int fsSetCurrentDir(const char* path) { return chdir(hostPath(path).c_str()) == 0 ? 0 : winErrorFromErrno(errno); }
 
 }  // namespace plat

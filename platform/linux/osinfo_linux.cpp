@@ -12,16 +12,14 @@ namespace plat {
 
 namespace {
 
-nlohmann::json host()
-{
+nlohmann::json host() {
     nlohmann::json h = simLoad().value("host", nlohmann::json::object());
     return h.is_object() ? h : nlohmann::json::object();
 }
 
 }  // namespace
 
-void osGetVersion(OsVersion* out)
-{
+void osGetVersion(OsVersion* out) {
     nlohmann::json h = host();
     nlohmann::json v = h.value("version", nlohmann::json::array({6, 1, 7601}));
     out->major = v.size() > 0 ? v[0].get<uint32_t>() : 0;
@@ -30,15 +28,13 @@ void osGetVersion(OsVersion* out)
     out->servicePack = h.value("servicePack", std::string("Service Pack 1"));
 }
 
-void osGetProcessor(ProcessorInfo* out)
-{
+void osGetProcessor(ProcessorInfo* out) {
     nlohmann::json h = host();
     out->level = h.value("processorLevel", uint16_t(6));
     out->revision = h.value("processorRevision", uint16_t(0x1A05));
 }
 
-uint64_t osTotalPhysicalMemory()
-{
+uint64_t osTotalPhysicalMemory() {
     nlohmann::json h = host();
     if (h.contains("physicalMemory")) return h["physicalMemory"].get<uint64_t>();
     long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);

@@ -61,7 +61,8 @@ int runShell(const char* interpreter, const char* command, int* errnum) {
         setenv("PATH", p.c_str(), 1);
         execl(shell.c_str(), shell.c_str(), "-c", command, static_cast<char*>(nullptr));
         int e = errno;
-        if (write(status_pipe[1], &e, sizeof e) != static_cast<ssize_t>(sizeof e)) { /* parent sees EOF */ }
+        if (write(status_pipe[1], &e, sizeof e) != static_cast<ssize_t>(sizeof e)) { /* parent sees EOF */
+        }
         _exit(127);
     }
     close(status_pipe[1]);
@@ -69,7 +70,8 @@ int runShell(const char* interpreter, const char* command, int* errnum) {
     ssize_t k = read(status_pipe[0], &execErr, sizeof execErr);
     close(status_pipe[0]);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
     if (k == static_cast<ssize_t>(sizeof execErr)) {
         *errnum = execErr;
         return -1;

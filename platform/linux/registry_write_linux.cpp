@@ -18,8 +18,7 @@ static nlohmann::json::iterator findKey(nlohmann::json& obj, const std::string& 
     return obj.end();
 }
 
-void regLocate(const nlohmann::json& state, Hive hive, const char* path, RegView view, int* bits,
-               std::string* full) {
+void regLocate(const nlohmann::json& state, Hive hive, const char* path, RegView view, int* bits, std::string* full) {
     std::string p = path ? path : "";
     static const char wow[] = "SOFTWARE\\Wow6432Node\\";
     if (strncasecmp(p.c_str(), wow, sizeof wow - 1) == 0) {
@@ -85,7 +84,7 @@ int regSetValue(RegKey* key, const char* name, RegType type, const void* data, s
     if (regDenyWrite(state)) return ERR_ACCESS_DENIED;
     nlohmann::json& keys = state["registry"][key->bits == 32 ? "view32" : "view64"];
     auto it = keys.is_object() ? findKey(keys, key->full) : keys.end();
-    if (it == keys.end() || !it->is_object()) return ERR_FILE_NOT_FOUND;   // deleted meanwhile
+    if (it == keys.end() || !it->is_object()) return ERR_FILE_NOT_FOUND;  // deleted meanwhile
     std::string n = name ? name : "";
     auto v = findKey(*it, n);
     if (v != it->end()) *v = value;
@@ -95,8 +94,8 @@ int regSetValue(RegKey* key, const char* name, RegType type, const void* data, s
     return 0;
 }
 
-int regEnumValue(RegKey* key, unsigned index, char* name, size_t* nameSize, RegType* type,
-                 void* data, size_t* dataSize) {
+int regEnumValue(RegKey* key, unsigned index, char* name, size_t* nameSize, RegType* type, void* data,
+                 size_t* dataSize) {
     if (!key->values.is_object() || index >= key->values.size()) return ERR_NO_MORE_ITEMS;
     auto it = key->values.begin();
     std::advance(it, index);

@@ -33,7 +33,7 @@ struct SimAdapter {
     int miniportError = 0;
     bool ignoresRequests = false;
     int64_t controller = -1;
-    std::vector<std::array<uint8_t, 3>> luns;   // path id, target id, lun
+    std::vector<std::array<uint8_t, 3>> luns;  // path id, target id, lun
 };
 
 const std::vector<SimAdapter>& simAdapters();
@@ -43,7 +43,7 @@ int simAdapterClassError();
 int quarnlibCall(void* block);
 
 // I/O controls of an adapter's storage-port interface.
-int adapterIoControl(const SimAdapter& a, uint32_t code, const void* in, uint32_t inSize, void* out,
-                     uint32_t outSize, uint32_t* returned);
+int adapterIoControl(const SimAdapter& a, uint32_t code, const void* in, uint32_t inSize, void* out, uint32_t outSize,
+                     uint32_t* returned);
 
 }  // namespace plat

@@ -16,14 +16,13 @@ namespace {
 
 typedef int (*LibEntry)(void*);
 
-LibEntry libEntry()
-{
+LibEntry libEntry() {
     static LibEntry entry = [] {
         // Beside the program (its run path), never the current folder.
         void* h = dlopen("libquarnlib.so", RTLD_LAZY);
         LibEntry e = h ? reinterpret_cast<LibEntry>(dlsym(h, "ProcessLibCommand")) : nullptr;
         // The simulator may follow this program's clock (a test's virtual one).
-        typedef void (*FollowClock)(time_t (*)());
+        typedef void (*FollowClock)(time_t(*)());
         if (FollowClock follow = h ? reinterpret_cast<FollowClock>(dlsym(h, "QuarnSimFollowClock")) : nullptr)
             follow(clockNow);
         if (e) {
@@ -42,13 +41,11 @@ LibEntry libEntry()
 
 uint16_t u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t u32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); }
-void put32(uint8_t* p, uint32_t v)
-{
+void put32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
 }
 
-std::string interfacePathFor(const std::string& instanceId, size_t index)
-{
+std::string interfacePathFor(const std::string& instanceId, size_t index) {
     char tail[96];
     snprintf(tail, sizeof tail, "#port%zu#{2accfe60-c130-11d2-b082-00a0c91efb8b}", index);
     std::string p = "\\\\?\\";
@@ -57,8 +54,7 @@ std::string interfacePathFor(const std::string& instanceId, size_t index)
 }
 
 // One adapter per simulated controller, with the controller's PCI ids.
-std::vector<SimAdapter> adaptersOfSimulator()
-{
+std::vector<SimAdapter> adaptersOfSimulator() {
     std::vector<SimAdapter> out;
     uint8_t list[sim::kCtrlListSize] = {};
     sim::LibBlock b = {};
@@ -81,8 +77,8 @@ std::vector<SimAdapter> adaptersOfSimulator()
         if (quarnlibCall(&c) != 0) continue;
         SimAdapter a;
         char hw[96];
-        snprintf(hw, sizeof hw, "PCI\\VEN_%04X&DEV_%04X&SUBSYS_%04X%04X&REV_01", u16(&info[0]),
-                 u16(&info[2]), u16(&info[6]), u16(&info[4]));
+        snprintf(hw, sizeof hw, "PCI\\VEN_%04X&DEV_%04X&SUBSYS_%04X%04X&REV_01", u16(&info[0]), u16(&info[2]),
+                 u16(&info[6]), u16(&info[4]));
         a.hardwareId = hw;
         char inst[32];
         snprintf(inst, sizeof inst, "\\4&1&0&%04X", unsigned(i));
@@ -97,8 +93,7 @@ std::vector<SimAdapter> adaptersOfSimulator()
     return out;
 }
 
-std::vector<SimAdapter> loadAdapters()
-{
+std::vector<SimAdapter> loadAdapters() {
     nlohmann::json scsi = simLoad().value("scsi", nlohmann::json::object());
     if (!scsi.is_object() || !scsi.contains("adapters")) return adaptersOfSimulator();
     std::vector<SimAdapter> out;
@@ -131,11 +126,10 @@ std::vector<SimAdapter> loadAdapters()
 }
 
 // IOCTL_SCSI_GET_INQUIRY_DATA: the adapter's buses and logical units.
-int inquiryData(const SimAdapter& a, uint8_t* out, uint32_t outSize, uint32_t* returned)
-{
+int inquiryData(const SimAdapter& a, uint8_t* out, uint32_t outSize, uint32_t* returned) {
     uint8_t buses = 0;
     for (const auto& l : a.luns) buses = uint8_t(l[0] + 1 > buses ? l[0] + 1 : buses);
-    const uint32_t kLunSize = 48;   // SCSI_INQUIRY_DATA with 36 bytes of inquiry data
+    const uint32_t kLunSize = 48;  // SCSI_INQUIRY_DATA with 36 bytes of inquiry data
     uint32_t need = 4 + 8u * buses + kLunSize * uint32_t(a.luns.size());
     if (outSize < need) return ERR_INSUFFICIENT_BUFFER;
     memset(out, 0, need);
@@ -152,8 +146,9 @@ int inquiryData(const SimAdapter& a, uint8_t* out, uint32_t outSize, uint32_t* r
             d[2] = l[2];
             d[3] = 1;
             put32(d + 4, 36);
-            d[12] = 0x0C;   // storage array controller device
-            if (prevLink) put32(prevLink, next); else put32(bus + 4, next);
+            d[12] = 0x0C;  // storage array controller device
+            if (prevLink) put32(prevLink, next);
+            else put32(bus + 4, next);
             prevLink = d + 8;
             bus[0]++;
             next += kLunSize;
@@ -166,8 +161,7 @@ int inquiryData(const SimAdapter& a, uint8_t* out, uint32_t outSize, uint32_t* r
 // IOCTL_SCSI_MINIPORT: checks the request header, hands the frame to the
 // controller simulator and writes the answer back as the driver does.
 int miniport(const SimAdapter& a, const uint8_t* in, uint32_t inSize, uint8_t* out, uint32_t outSize,
-             uint32_t* returned)
-{
+             uint32_t* returned) {
     if (a.miniportError) return a.miniportError;
     const uint32_t kHeader = 28, kData = 188;
     if (!in || !out || inSize < kData || outSize < inSize) return ERR_INVALID_PARAMETER;
@@ -184,7 +178,7 @@ int miniport(const SimAdapter& a, const uint8_t* in, uint32_t inSize, uint8_t* o
     uint8_t* data = out + kData;
     int rc;
     if (a.controller < 0) {
-        rc = 0x0C;   // no firmware behind this adapter: invalid command
+        rc = 0x0C;  // no firmware behind this adapter: invalid command
     } else if (frame[0] == 5) {
         if (dataLength > length - (kData - kHeader)) return ERR_INVALID_PARAMETER;
         sim::DcmdBlock d = {};
@@ -226,46 +220,39 @@ int miniport(const SimAdapter& a, const uint8_t* in, uint32_t inSize, uint8_t* o
         memcpy(data, mem.data() + sizeof *p, dataLength);
         frame[3] = p->scsiStatus;
     } else {
-        rc = 0x01;   // invalid command
+        rc = 0x01;  // invalid command
     }
-    if (rc < 0 || rc > 0xFF) return ERR_GEN_FAILURE;   // the library itself failed
+    if (rc < 0 || rc > 0xFF) return ERR_GEN_FAILURE;  // the library itself failed
     frame[2] = uint8_t(rc);
-    memset(out + 4, 0, 8);   // the driver took the request
+    memset(out + 4, 0, 8);  // the driver took the request
     return ERR_SUCCESS;
 }
 
 }  // namespace
 
-int quarnlibCall(void* block)
-{
+int quarnlibCall(void* block) {
     LibEntry e = libEntry();
     return e ? e(block) : 1;
 }
 
-const std::vector<SimAdapter>& simAdapters()
-{
+const std::vector<SimAdapter>& simAdapters() {
     static const std::vector<SimAdapter> adapters = loadAdapters();
     return adapters;
 }
 
-int simAdapterClassError()
-{
+int simAdapterClassError() {
     nlohmann::json scsi = simLoad().value("scsi", nlohmann::json::object());
     return scsi.is_object() ? scsi.value("classError", 0) : 0;
 }
 
-int adapterIoControl(const SimAdapter& a, uint32_t code, const void* in, uint32_t inSize, void* out,
-                     uint32_t outSize, uint32_t* returned)
-{
+int adapterIoControl(const SimAdapter& a, uint32_t code, const void* in, uint32_t inSize, void* out, uint32_t outSize,
+                     uint32_t* returned) {
     if (returned) *returned = 0;
     switch (code) {
-    case IOCTL_SCSI_GET_INQUIRY_DATA:
-        return inquiryData(a, static_cast<uint8_t*>(out), outSize, returned);
+    case IOCTL_SCSI_GET_INQUIRY_DATA: return inquiryData(a, static_cast<uint8_t*>(out), outSize, returned);
     case IOCTL_SCSI_MINIPORT:
-        return miniport(a, static_cast<const uint8_t*>(in), inSize, static_cast<uint8_t*>(out), outSize,
-                        returned);
-    default:
-        return ERR_INVALID_FUNCTION;
+        return miniport(a, static_cast<const uint8_t*>(in), inSize, static_cast<uint8_t*>(out), outSize, returned);
+    default: return ERR_INVALID_FUNCTION;
     }
 }
 

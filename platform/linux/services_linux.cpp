@@ -13,7 +13,9 @@
 
 namespace plat {
 
-struct ScHandle { std::string service; };   // empty for the manager
+struct ScHandle {
+    std::string service;
+};  // empty for the manager
 
 int svcOpenManager(ScHandle** out) {
     nlohmann::json s = simLoad();
@@ -30,9 +32,7 @@ int svcOpenService(ScHandle*, const char* name, ScHandle** out) {
     return 0;
 }
 
-static std::string stateOf(const nlohmann::json& svc) {
-    return svc.value("state", std::string("stopped"));
-}
+static std::string stateOf(const nlohmann::json& svc) { return svc.value("state", std::string("stopped")); }
 
 int svcStop(ScHandle* h) {
     nlohmann::json s = simLoad();

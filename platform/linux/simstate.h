@@ -9,6 +9,6 @@
 namespace plat {
 
 nlohmann::json simLoad();
-void simSave(const nlohmann::json& state);   // atomic: temporary file, then rename
+void simSave(const nlohmann::json& state);  // atomic: temporary file, then rename
 
 }  // namespace plat

@@ -428,8 +428,7 @@ int unloadLibrary(void* handle) { return dlclose(handle); }
 
 void* findSymbol(void* handle, const char* name) { return dlsym(handle, name); }
 
-DeviceRequestResult deviceRequest(const char* path, unsigned long request, void* arg, size_t size,
-                                  bool fileAnswers) {
+DeviceRequestResult deviceRequest(const char* path, unsigned long request, void* arg, size_t size, bool fileAnswers) {
     int fd = ::open(path, O_RDONLY);
     if (fd < 0) return DeviceMissing;
     int rc;

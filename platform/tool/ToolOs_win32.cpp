@@ -21,8 +21,8 @@ namespace {
 // Opens `path` itself (a reparse point is not followed); null when it cannot be
 // opened or when it is a reparse point (a symbolic link or junction).
 HANDLE openNoLink(const char* path, DWORD access, DWORD disposition) {
-    HANDLE h = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE h = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     BY_HANDLE_FILE_INFORMATION info;
     bool known = GetFileInformationByHandle(h, &info) != 0;
@@ -248,9 +248,7 @@ FILE* openFile(const char* path, const char* mode, unsigned) {
         if (append) fdFlags |= _O_APPEND;
         break;
     }
-    default:
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return nullptr;
     }
     if (h == nullptr) return nullptr;
     int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), fdFlags);
@@ -319,7 +317,7 @@ bool appendLog(LogHandle log, const char* data, size_t size) {
     HANDLE h = reinterpret_cast<HANDLE>(log);
     while (size > 0) {
         OVERLAPPED at = {};
-        at.Offset = at.OffsetHigh = 0xFFFFFFFF;   // the end of the file, whatever the access
+        at.Offset = at.OffsetHigh = 0xFFFFFFFF;  // the end of the file, whatever the access
         DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
         DWORD done = 0;
         if (!WriteFile(h, data, chunk, &done, &at) || done == 0) return false;
@@ -370,8 +368,7 @@ void* findSymbol(void* handle, const char* name) {
     return reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(p));
 }
 
-DeviceRequestResult deviceRequest(const char* path, unsigned long request, void* arg, size_t size,
-                                  bool fileAnswers) {
+DeviceRequestResult deviceRequest(const char* path, unsigned long request, void* arg, size_t size, bool fileAnswers) {
     HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return DeviceMissing;

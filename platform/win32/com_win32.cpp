@@ -161,26 +161,39 @@ int32_t comInvoke(Dispatch* d, int32_t id, InvokeKind kind, Variant* args, unsig
         switch (a.type) {
         case VT_I2:
             s.i2 = a.i2;
-            if (a.byRef) { v.vt = ::VT_I2 | ::VT_BYREF; v.piVal = &s.i2; }
-            else { v.vt = ::VT_I2; v.iVal = a.i2; }
+            if (a.byRef) {
+                v.vt = ::VT_I2 | ::VT_BYREF;
+                v.piVal = &s.i2;
+            } else {
+                v.vt = ::VT_I2;
+                v.iVal = a.i2;
+            }
             break;
         case VT_UI1:
             s.ui1 = a.ui1;
-            if (a.byRef) { v.vt = ::VT_UI1 | ::VT_BYREF; v.pbVal = &s.ui1; }
-            else { v.vt = ::VT_UI1; v.bVal = a.ui1; }
+            if (a.byRef) {
+                v.vt = ::VT_UI1 | ::VT_BYREF;
+                v.pbVal = &s.ui1;
+            } else {
+                v.vt = ::VT_UI1;
+                v.bVal = a.ui1;
+            }
             break;
         case VT_BYTES:
             s.array = toArray(a.bytes, a.len);
-            if (a.byRef) { v.vt = ::VT_ARRAY | ::VT_UI1 | ::VT_BYREF; v.pparray = &s.array; }
-            else { v.vt = ::VT_ARRAY | ::VT_UI1; v.parray = s.array; }
+            if (a.byRef) {
+                v.vt = ::VT_ARRAY | ::VT_UI1 | ::VT_BYREF;
+                v.pparray = &s.array;
+            } else {
+                v.vt = ::VT_ARRAY | ::VT_UI1;
+                v.parray = s.array;
+            }
             break;
         case VT_TEXT:
             v.vt = ::VT_BSTR;
             v.bstrVal = SysAllocString(wide(a.text).c_str());
             break;
-        case VT_NONE:
-            v.vt = ::VT_EMPTY;
-            break;
+        case VT_NONE: v.vt = ::VT_EMPTY; break;
         }
     }
     DISPID putId = DISPID_PROPERTYPUT;
@@ -189,8 +202,9 @@ int32_t comInvoke(Dispatch* d, int32_t id, InvokeKind kind, Variant* args, unsig
     params.cArgs = count;
     params.rgdispidNamedArgs = kind == INVOKE_PUT ? &putId : nullptr;
     params.cNamedArgs = kind == INVOKE_PUT ? 1 : 0;
-    WORD flags = kind == INVOKE_PUT ? DISPATCH_PROPERTYPUT : kind == INVOKE_GET ? DISPATCH_PROPERTYGET
-                                                                                : DISPATCH_METHOD;
+    WORD flags = kind == INVOKE_PUT   ? DISPATCH_PROPERTYPUT
+                 : kind == INVOKE_GET ? DISPATCH_PROPERTYGET
+                                      : DISPATCH_METHOD;
     VARIANT ret;
     VariantInit(&ret);
     HRESULT hr = d->p->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result ? &ret : nullptr, nullptr,

@@ -9,7 +9,7 @@
 namespace plat {
 
 static bool g_attached = false;
-static HANDLE g_conout = INVALID_HANDLE_VALUE;   // opened when standard output is missing
+static HANDLE g_conout = INVALID_HANDLE_VALUE;  // opened when standard output is missing
 
 int conAttach(unsigned pid) {
     if (AttachConsole(pid)) {
@@ -17,7 +17,7 @@ int conAttach(unsigned pid) {
         return 0;
     }
     DWORD e = GetLastError();
-    if (e == ERROR_ACCESS_DENIED) g_attached = true;   // the process has a console already
+    if (e == ERROR_ACCESS_DENIED) g_attached = true;  // the process has a console already
     return static_cast<int>(e);
 }
 
@@ -35,8 +35,8 @@ static HANDLE output() {
     HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
     if (h && h != INVALID_HANDLE_VALUE) return h;
     if (g_conout == INVALID_HANDLE_VALUE)
-        g_conout = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               nullptr, OPEN_EXISTING, 0, nullptr);
+        g_conout = CreateFileA("CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
     return g_conout;
 }
 

@@ -14,7 +14,8 @@ int readKeyNoEcho() { return _getch(); }
 
 void clearScreen() {
     fflush(stdout);
-    if (system("cls") != 0) { /* nothing to clear without a console */ }
+    if (system("cls") != 0) { /* nothing to clear without a console */
+    }
 }
 
 }  // namespace plat

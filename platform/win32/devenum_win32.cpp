@@ -79,7 +79,7 @@ int devGetHardwareId(DevInfoSet* set, uint32_t index, std::string* out) {
     DWORD type = 0, needed = 0;
     SetupDiGetDeviceRegistryPropertyA(set->h, &data, SPDRP_HARDWAREID, &type, nullptr, 0, &needed);
     if (needed == 0) return ERR_INVALID_DATA;
-    std::vector<BYTE> buf(needed + 2, 0);   // a multi-string, terminated here whatever it holds
+    std::vector<BYTE> buf(needed + 2, 0);  // a multi-string, terminated here whatever it holds
     if (!SetupDiGetDeviceRegistryPropertyA(set->h, &data, SPDRP_HARDWAREID, &type, buf.data(), needed, nullptr))
         return lastError();
     if (buf[0] == 0) return ERR_INVALID_DATA;

@@ -51,7 +51,7 @@ int devIoControl(DevHandle dev, uint32_t code, const void* in, uint32_t inSize, 
     }
     BOOL ok = DeviceIoControl(dev->h, code, const_cast<void*>(in), inSize, out, outSize, &bytes,
                               dev->overlapped ? &dev->ov : nullptr);
-    if (!ok) return lastError();   // ERR_IO_PENDING: collected by devWait
+    if (!ok) return lastError();  // ERR_IO_PENDING: collected by devWait
     if (returned) *returned = bytes;
     return 0;
 }

@@ -7,7 +7,9 @@
 
 namespace plat {
 
-struct Library { HMODULE h; };
+struct Library {
+    HMODULE h;
+};
 
 int dlLoad(const char* name, Library** out) {
     if (!name || !*name) return ERR_INVALID_PARAMETER;

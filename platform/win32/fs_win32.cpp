@@ -11,8 +11,13 @@
 
 namespace plat {
 
-struct File { HANDLE h; };
-struct Mapping { HANDLE section; void* view; };
+struct File {
+    HANDLE h;
+};
+struct Mapping {
+    HANDLE section;
+    void* view;
+};
 
 static int lastError() {
     DWORD e = GetLastError();
@@ -21,8 +26,8 @@ static int lastError() {
 
 int fsOpenExisting(const char* path, Share share, File** out) {
     // Opened for writing: a reparse point at the path is refused, as by toolos::openFile.
-    HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, share == SHARE_READ ? FILE_SHARE_READ : 0,
-                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, share == SHARE_READ ? FILE_SHARE_READ : 0, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) return lastError();
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
@@ -82,8 +87,8 @@ int fsAttributes(const char* path, unsigned* attrs) {
 
 // The volume and file index of an existing file or folder.
 static bool fileIdentity(const char* path, BY_HANDLE_FILE_INFORMATION* info) {
-    HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     bool ok = GetFileInformationByHandle(h, info) != 0;
     CloseHandle(h);

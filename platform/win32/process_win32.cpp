@@ -53,9 +53,9 @@ int runShell(const char* interpreter, const char* command, int* errnum) {
         !startInterpreter(interpreterPath("cmd.exe"), command, &pi)) {
         DWORD e = GetLastError();
         *errnum = e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND ? ENOENT
-                  : e == ERROR_ACCESS_DENIED                           ? EACCES
-                  : e == ERROR_NOT_ENOUGH_MEMORY                       ? ENOMEM
-                                                                       : ENOEXEC;
+                  : e == ERROR_ACCESS_DENIED                             ? EACCES
+                  : e == ERROR_NOT_ENOUGH_MEMORY                         ? ENOMEM
+                                                                         : ENOEXEC;
         return -1;
     }
     CloseHandle(pi.hThread);
@@ -77,8 +77,7 @@ int enableShutdownPrivilege(bool enable) {
     if (!LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &tp.Privileges[0].Luid) ||
         !AdjustTokenPrivileges(token, FALSE, &tp, 0, nullptr, nullptr))
         rc = static_cast<int>(GetLastError());
-    else
-        rc = static_cast<int>(GetLastError());   // ERROR_NOT_ALL_ASSIGNED when the token lacks it
+    else rc = static_cast<int>(GetLastError());  // ERROR_NOT_ALL_ASSIGNED when the token lacks it
     CloseHandle(token);
     return rc;
 }

@@ -10,9 +10,7 @@ namespace plat {
 
 HKEY regHive(Hive hive) { return hive == HKCU ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE; }
 
-REGSAM regViewFlag(RegView view) {
-    return view == VIEW_32 ? KEY_WOW64_32KEY : view == VIEW_64 ? KEY_WOW64_64KEY : 0;
-}
+REGSAM regViewFlag(RegView view) { return view == VIEW_32 ? KEY_WOW64_32KEY : view == VIEW_64 ? KEY_WOW64_64KEY : 0; }
 
 int regOpenKey(Hive hive, const char* path, RegAccess access, RegView view, RegKey** out) {
     HKEY h;

@@ -20,12 +20,12 @@ int regCreateKey(Hive hive, const char* path, RegView view, RegKey** out, bool* 
 
 int regSetValue(RegKey* key, const char* name, RegType type, const void* data, size_t size) {
     if (size > MAXDWORD) return ERR_INVALID_PARAMETER;
-    return static_cast<int>(RegSetValueExA(key->h, name, 0, static_cast<DWORD>(type),
-                                           static_cast<const BYTE*>(data), static_cast<DWORD>(size)));
+    return static_cast<int>(RegSetValueExA(key->h, name, 0, static_cast<DWORD>(type), static_cast<const BYTE*>(data),
+                                           static_cast<DWORD>(size)));
 }
 
-int regEnumValue(RegKey* key, unsigned index, char* name, size_t* nameSize, RegType* type,
-                 void* data, size_t* dataSize) {
+int regEnumValue(RegKey* key, unsigned index, char* name, size_t* nameSize, RegType* type, void* data,
+                 size_t* dataSize) {
     DWORD n = *nameSize > MAXDWORD ? MAXDWORD : static_cast<DWORD>(*nameSize);
     DWORD d = *dataSize > MAXDWORD ? MAXDWORD : static_cast<DWORD>(*dataSize);
     DWORD t = 0;

@@ -11,6 +11,6 @@ struct RegKey {
 };
 
 HKEY regHive(Hive hive);
-REGSAM regViewFlag(RegView view);   // KEY_WOW64_32KEY, KEY_WOW64_64KEY or none
+REGSAM regViewFlag(RegView view);  // KEY_WOW64_32KEY, KEY_WOW64_64KEY or none
 
 }  // namespace plat

@@ -8,7 +8,9 @@
 
 namespace plat {
 
-struct ScHandle { SC_HANDLE h; };
+struct ScHandle {
+    SC_HANDLE h;
+};
 
 static int lastError() { return static_cast<int>(GetLastError()); }
 
@@ -45,8 +47,7 @@ int svcQueryBinaryPath(ScHandle* service, char* buf, size_t bufSize) {
     // The configuration record needs its own alignment; the path is copied out of it.
     std::vector<QUERY_SERVICE_CONFIGA> record(bufSize / sizeof(QUERY_SERVICE_CONFIGA) + 1);
     DWORD needed = 0;
-    if (!QueryServiceConfigA(service->h, record.data(), static_cast<DWORD>(bufSize), &needed))
-        return lastError();
+    if (!QueryServiceConfigA(service->h, record.data(), static_cast<DWORD>(bufSize), &needed)) return lastError();
     const char* path = record[0].lpBinaryPathName ? record[0].lpBinaryPathName : "";
     size_t len = strlen(path);
     if (len + 1 > bufSize) return ERR_INSUFFICIENT_BUFFER;

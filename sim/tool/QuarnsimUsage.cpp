@@ -60,8 +60,7 @@ const CommandUsage kCommands[] = {
      "Without a pointer: the clock, and for each controller its drives, virtual drives, background "
      "operations with their progress and its battery, states by name beside their numbers. With a "
      "pointer: the JSON value there, for scripts; the empty pointer \"\" gives the whole state."},
-    {Group::kSetup,
-     "event CODE CLASS DESCRIPTION [--locale L] [--type T] [--args HEX] [--controller N]",
+    {Group::kSetup, "event CODE CLASS DESCRIPTION [--locale L] [--type T] [--args HEX] [--controller N]",
      "log an event and print its sequence number",
      "Appends an event to the controller's log, stamped by the virtual clock. CLASS is 0 "
      "information, 1 warning, 2 critical or 3 fatal (128 to 255 for the negative classes); "
@@ -77,14 +76,12 @@ const CommandUsage kCommands[] = {
      "The drive leaves the controller's drive list. An array member goes missing: a hot spare "
      "takes its place and rebuilds, else its array row stays empty and its virtual drive "
      "degrades. A hot spare pulled from its slot is a spare no longer."},
-    {Group::kDrill, "drive insert ENCL:SLOT [--controller N]",
-     "put a pulled drive back into its slot",
+    {Group::kDrill, "drive insert ENCL:SLOT [--controller N]", "put a pulled drive back into its slot",
      "The drive comes back Unconfigured Good. When its array row is still empty and the "
      "controller rebuilds automatically (its auto rebuild setting, on by default), it takes the "
      "row back and rebuilds; a pulled hot spare is one again when the controller restores hot "
      "spares on insertion."},
-    {Group::kDrill, "drive replace ENCL:SLOT [--controller N]",
-     "swap the drive for a new one of the same model",
+    {Group::kDrill, "drive replace ENCL:SLOT [--controller N]", "swap the drive for a new one of the same model",
      "The drive in the slot, or the one pulled from it, gives way to a new drive of the same "
      "model with a serial number and WWN of its own and no errors. It comes up as an inserted "
      "drive does: Unconfigured Good, or rebuilding into the array row its slot left empty."},
@@ -102,8 +99,7 @@ const CommandUsage kCommands[] = {
     {Group::kClock, "clock +SECONDS", "move the virtual clock forward",
      "Background operations that end within the time complete, as they would have on the "
      "controller. A running clock goes on from the new time."},
-    {Group::kClock, "clock run [--speed FACTOR]",
-     "let the virtual clock follow the wall clock, FACTOR times as fast",
+    {Group::kClock, "clock run [--speed FACTOR]", "let the virtual clock follow the wall clock, FACTOR times as fast",
      "From then on every request the tool sends, and every quarnsim command, first moves the "
      "virtual clock by the wall time passed since, times FACTOR (default 1, at most 1000000, "
      "fractions allowed). No program runs in between: a rebuild, an initialisation or a learn "
@@ -120,8 +116,9 @@ const size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
 
 const NamedText kExitStatus[] = {
     {"0", "success"},
-    {"1", "the simulated system refuses: no such controller or drive, or a drive or battery in a "
-          "state the event cannot happen to; nothing changed"},
+    {"1",
+     "the simulated system refuses: no such controller or drive, or a drive or battery in a "
+     "state the event cannot happen to; nothing changed"},
     {"2", "a wrong command or argument, or a state file that cannot be read or written"},
 };
 const size_t kExitStatusCount = sizeof kExitStatus / sizeof kExitStatus[0];
@@ -152,8 +149,7 @@ const NamedText kExamples[] = {
     {"quarnsim init --enclosures 1 --direct 0 --drives 4 --kinds sas-hdd",
      "a controller with four SAS disks in slots 0 to 3 of enclosure 252"},
     {"Tarnix -CfgLdAdd -r5[252:0,252:1,252:2] -a0", "a RAID 5 of three of them"},
-    {"Tarnix -PDHSP -Set -Dedicated -Array0 -PhysDrv[252:3] -a0",
-     "the fourth as its dedicated hot spare"},
+    {"Tarnix -PDHSP -Set -Dedicated -Array0 -PhysDrv[252:3] -a0", "the fourth as its dedicated hot spare"},
     {"quarnsim clock run --speed 60", "a minute of controller time per second"},
     {"quarnsim drive fail 252:1", "a member fails; the spare starts rebuilding"},
     {"Tarnix -PDRbld -ShowProg -PhysDrv[252:3] -a0", "the rebuild's progress, as often as wanted"},
@@ -233,9 +229,10 @@ void listing(FILE* out, const char* title, const NamedText* list, size_t n, size
 }  // namespace
 
 void printHelp(FILE* out) {
-    fputs("Usage: quarnsim COMMAND [ARGUMENTS]\n"
-          "       quarnsim --help | --version\n",
-          out);
+    fputs(
+        "Usage: quarnsim COMMAND [ARGUMENTS]\n"
+        "       quarnsim --help | --version\n",
+        out);
     fprintf(out, "quarnsim: %s (libquarnlib.so).\n", kPurpose);
     const Group groups[] = {Group::kSetup, Group::kDrill, Group::kClock};
     for (Group g : groups) {

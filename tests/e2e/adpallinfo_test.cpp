@@ -51,8 +51,8 @@ TEST(AdpAllInfo, DefaultControllerReportIsExact) {
     EXPECT_EQ(0, r.code);
     // The records the dispatcher already read are not read again.
     std::vector<std::string> reads = traceDcmds(dir.read("trace.txt"));
-    for (const char* op : {"0x01010000", "0x010E8481", "0x010E0301", "0x010E0201", "0x010B0100", "0x01080101",
-                           "0x010E0302"}) {
+    for (const char* op :
+         {"0x01010000", "0x010E8481", "0x010E0301", "0x010E0201", "0x010B0100", "0x01080101", "0x010E0302"}) {
         int n = 0;
         for (const std::string& l : reads) n += l.rfind(op, 0) == 0;
         EXPECT_EQ(1, n) << op;
@@ -134,21 +134,33 @@ TEST(AdpAllInfo, FieldDependentLines) {
     } cases[] = {
         {"PCI identity as four hex digits",
          [](json& s) {
-             s["controllers"][0]["pci"] = {{"vendorId", 0x1A2B}, {"deviceId", 0x60}, {"subVendorId", 0x1A2B},
+             s["controllers"][0]["pci"] = {{"vendorId", 0x1A2B},
+                                           {"deviceId", 0x60},
+                                           {"subVendorId", 0x1A2B},
                                            {"subDeviceId", 0x13}};
          },
          {"Vendor Id       : 1a2b\nDevice Id       : 0060\nSubVendorId     : 1a2b\nSubDeviceId     : 0013\n"},
          {}},
         {"device interface SAS-6G, host interface unknown",
-         [&](json& s) { raw(s, 104, {0x10}); raw(s, 32, {0}); raw(s, 10, {0}); },
+         [&](json& s) {
+             raw(s, 104, {0x10});
+             raw(s, 32, {0});
+             raw(s, 10, {0});
+         },
          {"Device Interface  : SAS-6G\n", "Host Interface  : UNKNOWN\n\nNumber of Frontend Port: 0 \n"},
          {"ChipRevision"}},
         {"back-end ports beyond sixteen",
-         [&](json& s) { raw(s, 111, {20}); raw(s, 1696 + 7 * 8, {0xEF, 0xCD, 0xAB}); },
+         [&](json& s) {
+             raw(s, 111, {20});
+             raw(s, 1696 + 7 * 8, {0xEF, 0xCD, 0xAB});
+         },
          {"Number of Backend Port: 20 \n", "15        0000000000abcdef \n\n                HW Configuration"},
          {"16        "}},
         {"front-end ports listed",
-         [&](json& s) { raw(s, 39, {2}); raw(s, 48, {0x11}); },
+         [&](json& s) {
+             raw(s, 39, {2});
+             raw(s, 48, {0x11});
+         },
          {"Number of Frontend Port: 2 \nPort  :  Address\n0        0000000000000000 \n1        0000000000000011 \n"},
          {}},
         {"no images in flash, two pending",
@@ -169,18 +181,29 @@ TEST(AdpAllInfo, FieldDependentLines) {
          {"Boot Block Version : 3.07.00.00-0003\nDovbios Version    : 7.1\nNVDATA Version     : 3.2\n\n"},
          {": 9\n"}},
         {"manufacturing date packed",
-         [](json& s) { s["controllers"][0]["mfgData"]["mfgDate"] = {{"year", 6}, {"month", 6}, {"day", 5}}; },
+         [](json& s) {
+             s["controllers"][0]["mfgData"]["mfgDate"] = {{"year", 6}, {"month", 6}, {"day", 5}};
+         },
          {"Mfg. Date       : 06/05/06\n"},
          {}},
         {"battery absent: no FRU",
          [](json& s) { s["controllers"][0]["battery"]["present"] = false; },
          {"Battery FRU     : N/A\n"},
          {}},
-        {"empty FRU text", [](json& s) { s["controllers"][0]["battery"]["fru"] = ""; }, {"Battery FRU     : N/A\n"}, {}},
-        {"RAID levels: RAID0 alone", [&](json& s) { raw(s, 1500, {0x01, 0x02}); },
-         {"RAID Level Supported             : RAID0\n"}, {}},
+        {"empty FRU text",
+         [](json& s) { s["controllers"][0]["battery"]["fru"] = ""; },
+         {"Battery FRU     : N/A\n"},
+         {}},
+        {"RAID levels: RAID0 alone",
+         [&](json& s) {
+             raw(s, 1500, {0x01, 0x02});
+         },
+         {"RAID Level Supported             : RAID0\n"},
+         {}},
         {"RAID levels: RAID00 first, then PRL 11",
-         [&](json& s) { raw(s, 1500, {0x00, 0x04}); },
+         [&](json& s) {
+             raw(s, 1500, {0x00, 0x04});
+         },
          {"RAID Level Supported             : RAID00, PRL 11, PRL11-RLQ0 DDF layout with no span\n"},
          {}},
         {"drives and mixing",
@@ -198,28 +221,42 @@ TEST(AdpAllInfo, FieldDependentLines) {
           "Current Size of Lumidex      : 512 GB\n"},
          {}},
         {"protection information types, no spin-down lines",
-         [&](json& s) { raw(s, 1956, {0x05}); raw(s, 1517, {0x00}); },
+         [&](json& s) {
+             raw(s, 1956, {0x05});
+             raw(s, 1517, {0x00});
+         },
          {"Support PI                      : Yes\nSupport LDPI Type1                      : No\n"
           "Support LDPI Type2                      : Yes\nSupport LDPI Type3                      : No\n"},
          {"Spin Down time", "Enable Spin Down of UnConfigured Drives"}},
-        {"no protection information: no type lines", [&](json& s) { raw(s, 1956, {0x00}); }, {},
+        {"no protection information: no type lines",
+         [&](json& s) { raw(s, 1956, {0x00}); },
+         {},
          {"Support LDPI Type1"}},
         {"POST delay from the key list",
-         [](json& s) { s["controllers"][0]["firmwareKeys"] = {"a=1", "x delaySOD==  -7=3"}; },
+         [](json& s) {
+             s["controllers"][0]["firmwareKeys"] = {"a=1", "x delaySOD==  -7=3"};
+         },
          {"POST delay\t\t\t : -7 seconds\n"},
          {}},
         {"POST delay without an equals sign",
-         [](json& s) { s["controllers"][0]["firmwareKeys"] = {"delaySOD", "delaySOD=5"}; },
+         [](json& s) {
+             s["controllers"][0]["firmwareKeys"] = {"delaySOD", "delaySOD=5"};
+         },
          {"POST delay\t\t\t : 0 seconds\n"},
          {}},
-        {"POST delay without the key", [](json& s) { s["controllers"][0]["firmwareKeys"] = {"other=5"}; },
+        {"POST delay without the key",
+         [](json& s) { s["controllers"][0]["firmwareKeys"] = {"other=5"}; },
          {"POST delay\t\t\t : 90 seconds\n"},
          {}},
-        {"clock not set", [](json& s) { s["controllers"][0]["clockUnset"] = true; },
+        {"clock not set",
+         [](json& s) { s["controllers"][0]["clockUnset"] = true; },
          {"Current Time                     : Not Set\n"},
          {}},
         {"strip code 0 and power saving bits 0 and 1",
-         [&](json& s) { mfc(s, "stripCode", 0); mfc(s, "powerSavingOptions", 3); },
+         [&](json& s) {
+             mfc(s, "stripCode", 0);
+             mfc(s, "powerSavingOptions", 3);
+         },
          {"Strip Size                       : 512Bytes\n",
           "Power Saving option              : Don't spin down unconfigured drives\nDon't spin down Hot spares\n"
           "Default spin down time"},
@@ -229,23 +266,40 @@ TEST(AdpAllInfo, FieldDependentLines) {
          {"Power Saving option              : Default spin down time in minutes: 30 \n"},
          {}},
         {"layout level 65 shows the level lines, CME time 45",
-         [&](json& s) { mfc(s, "layoutLevel", 65); mfc(s, "flags64", 0x8D); mfc(s, "detectCMETimer", 45); },
+         [&](json& s) {
+             mfc(s, "layoutLevel", 65);
+             mfc(s, "flags64", 0x8D);
+             mfc(s, "detectCMETimer", 45);
+         },
          {"Enable JBOD                      : No\nTTY Log In Flash                 : Yes\n"
           "Auto Enhanced Import             : No\nBreakMirror RAID Support         : Yes\n"
           "Disable Join Mirror              : No\nEnable Shield State              : Yes\n"
           "Time taken to detect CME         : 45s\n"},
          {}},
-        {"layout level 64 hides them", [&](json& s) { mfc(s, "layoutLevel", 64); mfc(s, "flags64", 0xFF); }, {},
+        {"layout level 64 hides them",
+         [&](json& s) {
+             mfc(s, "layoutLevel", 64);
+             mfc(s, "flags64", 0xFF);
+         },
+         {},
          {"TTY Log In Flash"}},
         {"defaults with every text choice",
          [&](json& s) {
-             mfc(s, "writePolicy", 2); mfc(s, "readPolicy", 0); mfc(s, "smartMode", 2); mfc(s, "zcrConfig", 17);
-             mfc(s, "spindownMode", 3); mfc(s, "allowedDeviceTypes", 2); mfc(s, "disableAutoDetectBackplane", 2);
-             mfc(s, "uncertifiedHddPolicy", 2); mfc(s, "maxLdsPerArray", 1); mfc(s, "alarmDisable", 1);
+             mfc(s, "writePolicy", 2);
+             mfc(s, "readPolicy", 0);
+             mfc(s, "smartMode", 2);
+             mfc(s, "zcrConfig", 17);
+             mfc(s, "spindownMode", 3);
+             mfc(s, "allowedDeviceTypes", 2);
+             mfc(s, "disableAutoDetectBackplane", 2);
+             mfc(s, "uncertifiedHddPolicy", 2);
+             mfc(s, "maxLdsPerArray", 1);
+             mfc(s, "alarmDisable", 1);
          },
          {"Write Policy                     : Adaptive\nRead Policy                      : None\n",
           "SMART Mode                       : Mode 2\nAlarm Disable                    : No\n",
-          "ZCR Config                       : IDSEL\n", "Spin Down Mode                   : Internal & External\n"
+          "ZCR Config                       : IDSEL\n",
+          "Spin Down Mode                   : Internal & External\n"
           "Allowed Device Type              : SATA Only\n",
           "Auto Detect BackPlane Enable     : SGPIO\n", "Un-Certified Hard Disk Drives    : Warn & allow\n",
           "Max LD per array                 : 64\n"},

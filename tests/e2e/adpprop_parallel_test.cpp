@@ -14,10 +14,10 @@ const std::string kSetFailed = "Adapter 0: Failed to Set Adapter Properties.\n";
 const std::string kSuccessExit = "\nExit Code: 0x00\n";
 
 struct ParallelSet {
-    std::vector<std::string> args;   // -AdpSetProp arguments before -a0
-    std::string text;                // the success text
-    std::string key;                 // the property in the simulator state
-    std::string value;               // its value after a successful set
+    std::vector<std::string> args;  // -AdpSetProp arguments before -a0
+    std::string text;               // the success text
+    std::string key;                // the property in the simulator state
+    std::string value;              // its value after a successful set
 };
 
 std::string propertyOf(const TempDir& dir, const std::string& key) {
@@ -49,15 +49,16 @@ TEST(AdpPropParallel, EverySuccessIsKeptAndEveryLostSetFails) {
         {{"-SpinupDriveCount", "9"}, "Spin up Drive Count to 9", "spinupDriveCount", "9"},
         {{"-SpinupDelay", "12"}, "Spin up delay to 12", "spinupDelay", "12"},
         {{"-CoercionMode", "2"}, "Coercion Mode to 2", "coercionMode", "2"},
-        {{"-PredFailPollInterval", "600"}, "Predictive Fail Poll Interval to 600 Seconds",
-         "predictiveFailPollInterval", "600"},
+        {{"-PredFailPollInterval", "600"},
+         "Predictive Fail Poll Interval to 600 Seconds",
+         "predictiveFailPollInterval",
+         "600"},
         {{"-CacheFlushInterval", "10"}, "Cache Flash Interval to 10", "cacheFlushInterval", "10"},
         {{"-BatWarnDsbl", "1"}, "Battery Warning to Disable", "batteryWarningDisabled", "1"},
         {{"-EccBucketSize", "20"}, "Ecc Bucket size to 20", "eccBucketSize", "20"},
         {{"-EccBucketLeakRate", "720"}, "Ecc Bucket leak rate to 720minutes", "eccBucketLeakRate", "720"},
         {{"-AbortCCOnError", "1"}, "Abort CC On Error to Enable", "abortCcOnError", "1"},
-        {{"-AutoDetectBackPlaneDsbl", "3"}, "AutoDetect Backplane Disabled to : 3", "autoDetectBackplaneDisabled",
-         "3"},
+        {{"-AutoDetectBackPlaneDsbl", "3"}, "AutoDetect Backplane Disabled to : 3", "autoDetectBackplaneDisabled", "3"},
         {{"-CopyBackDsbl", "1"}, "CopyBack to Disable", "copybackDisabled", "1"},
         {{"-SMARTCpyBkEnbl", "1"}, "Copyback on SMART error is Enable", "smartCopyback", "1"},
         {{"-LoadBalanceMode", "1"}, "Load Balance Mode to Disable", "loadBalanceMode", "1"},

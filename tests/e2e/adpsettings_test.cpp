@@ -71,7 +71,7 @@ TEST_F(AdpSettings, ValueChecksOfTheKeyTable) {
         {"FLUSHTIME=256", "flushTime", nullptr},
         {"PHYPOLARITY=-1", "phyPolarity", 255},  // no check: the low 8 bits
         {"MAXCHAINEDENCLOSURES=258", "maxChainedEnclosures", 2},
-        {"STRIPESIZE=3", "stripCode", 3},  // the controller's smallest ...
+        {"STRIPESIZE=3", "stripCode", 3},    // the controller's smallest ...
         {"STRIPESIZE=11", "stripCode", 11},  // ... and largest strip size code
         {"STRIPESIZE=2", "stripCode", nullptr},
         {"STRIPESIZE=12", "stripCode", nullptr},
@@ -125,14 +125,14 @@ TEST_F(AdpSettings, FileWithoutFieldKeysWritesTheRecordBackAsRead) {
     RunResult r = apply(
         "# comment only\n"
         "\n"
-        " WRITEBACK=1\n"        // a blank before the key is part of it
+        " WRITEBACK=1\n"  // a blank before the key is part of it
         "wrongkey = 5\n"
-        "VENDORID=1000\n"       // only the verification knows these
+        "VENDORID=1000\n"  // only the verification knows these
         "DISABLEONLINECTRLRESET=1\n"
-        "WRITEBACK=\n"          // no value, no "=", no key: skipped silently
+        "WRITEBACK=\n"  // no value, no "=", no key: skipped silently
         "WRITEBACK\n"
         "=5\n"
-        "SUBVENDORID=1D6A\n"    // accepted, no effect
+        "SUBVENDORID=1D6A\n"  // accepted, no effect
         "SUBDEVICEID=4120\n"
         "SUBOEM=3\n"
         "oem=8\n");
@@ -196,8 +196,9 @@ TEST_F(AdpSettings, LevelKeysAboveLayoutLevel64) {
     {
         SCOPED_TRACE("level 72");
         setUp(72);
-        RunResult r = apply("ENABLEPI=1\nTTYLOGINFLASH=1\nBREAKMIRRORRAIDSUPPORT=6\nDISABLEJOINMIRROR=1\n"
-                            "ENABLEEMERGENCYSPARE=1\n");
+        RunResult r = apply(
+            "ENABLEPI=1\nTTYLOGINFLASH=1\nBREAKMIRRORRAIDSUPPORT=6\nDISABLEJOINMIRROR=1\n"
+            "ENABLEEMERGENCYSPARE=1\n");
         EXPECT_EQ(kAccepted + invalidKey("ENABLEEMERGENCYSPARE") + exitCodeLine(0), r.out);
         json m = manufacturing();
         EXPECT_EQ(0x20 | 0x01 | (2 << 2), m["flags64"]);  // the low 2 bits of 6

@@ -63,7 +63,7 @@ TEST_F(AdpSetVerify, EachComparedKeyKind) {
         const char* differs;  // the name printed, or null when it matches
     } cases[] = {
         {"WRITEBACK=2", "writeBack"},
-        {"WRITEBACK=257", "writeBack"},       // the whole number, not its low byte
+        {"WRITEBACK=257", "writeBack"},  // the whole number, not its low byte
         {"BACKGROUNDRATE=286", "backGroundRate"},
         {"SPINDOWNTIME=65566", "spinDownTime"},
         {"SPINDOWNTIME=31", "spinDownTime"},
@@ -76,11 +76,11 @@ TEST_F(AdpSetVerify, EachComparedKeyKind) {
         {"SUBVENDORID=1000", "subVendorId"},
         {"SUBDEVICEID=4121", "subDeviceId"},
         {"VENDORID=1D6B", "VendorId"},
-        {"DEVICEID=0x10073", nullptr},        // the low 16 bits
+        {"DEVICEID=0x10073", nullptr},  // the low 16 bits
         {"OEM=1", "OEM"},
-        {"OEM=NoSuchOem", "OEM"},             // unknown names are OEM id 10
+        {"OEM=NoSuchOem", "OEM"},  // unknown names are OEM id 10
         {"OEM=10", "OEM"},
-        {"SASADDRESS=00:00", nullptr},        // keys the command skips
+        {"SASADDRESS=00:00", nullptr},  // keys the command skips
         {"SERIALNUMBER=nothing", nullptr},
         {"MFGDATE=1999/01/01", nullptr},
         {"REWORKDATE=x", nullptr},

@@ -27,7 +27,8 @@ std::string exitLine(int code) {
 // The date lines change with the wall clock: "Date/Time:" padded to 20, the first 19
 // characters of the time text and AM or PM.
 std::string maskDates(const std::string& out) {
-    static const std::regex date("Date/Time:          [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d (0[1-9]|1[0-2]):\\d\\d:\\d\\d (AM|PM)\n");
+    static const std::regex date(
+        "Date/Time:          [A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d (0[1-9]|1[0-2]):\\d\\d:\\d\\d (AM|PM)\n");
     return std::regex_replace(out, date, "Date/Time: *\n");
 }
 
@@ -118,10 +119,11 @@ std::string history(const std::vector<unsigned>& seqs, const std::string& lines)
     static const char* labels[] = {"Sequence # of newest event in the log", "Sequence # of oldest event in the log",
                                    "Sequence # of last log clear", "Sequence # of last clean shutdown",
                                    "Sequence # of this session boot"};
-    std::string s = "                            NVRAM Event History\n"
-                    "                           ===================\n\n"
-                    "EVENT SEQUENCE INFORMATION\n"
-                    "--------------------------";
+    std::string s =
+        "                            NVRAM Event History\n"
+        "                           ===================\n\n"
+        "EVENT SEQUENCE INFORMATION\n"
+        "--------------------------";
     for (int i = 0; i < 5; ++i) {
         char line[96];
         snprintf(line, sizeof line, "\n%-40s : %u", labels[i], seqs[i]);
@@ -191,8 +193,8 @@ TEST_F(AlILog, DefaultSystem) {
     std::string out = maskDates(r.out);
     const std::string head = kAccepted + kHead + kController + kDevicesHead;
     EXPECT_EQ(head, out.substr(0, head.size()));
-    const std::string tail = "\n\n# of Logical Drives :0 \n\n" + history({0, 1, 0, 0, 1}, "") + "\n\n" +
-                             termLog("") + kTail + exitLine(0);
+    const std::string tail = "\n\n# of Logical Drives :0 \n\n" + history({0, 1, 0, 0, 1}, "") + "\n\n" + termLog("") +
+                             kTail + exitLine(0);
     ASSERT_GE(out.size(), tail.size());
     EXPECT_EQ(tail, out.substr(out.size() - tail.size()));
     // One block per device of the drive list: every drive and every enclosure.
@@ -219,8 +221,8 @@ TEST_F(AlILog, EventHistoryLines) {
     sense.replace(0, 6, "70000b");
     nlohmann::json log = nlohmann::json::array();
     auto add = [&](unsigned seq, uint32_t stamp, int cls, int type, const std::string& args, const std::string& text) {
-        nlohmann::json e = {{"seq", seq}, {"stamp", stamp}, {"code", 1}, {"class", cls}, {"locale", 0x20},
-                            {"description", text}, {"argType", type}};
+        nlohmann::json e = {{"seq", seq},     {"stamp", stamp},      {"code", 1},      {"class", cls},
+                            {"locale", 0x20}, {"description", text}, {"argType", type}};
         if (!args.empty()) e["args"] = args;
         log.push_back(e);
     };
@@ -231,7 +233,11 @@ TEST_F(AlILog, EventHistoryLines) {
     add(9, 0, 7, 0, "", "Odd class");
     // A command with sense data: the description is cut after "Sense:" and its next
     // character; a sense length of 255 shows the 64 bytes the record holds.
-    add(10, 0, 1, 1, "08000100" "10ff0000" + std::string(32, '0') + sense, "Unexpected sense: Sense: follows");
+    add(10, 0, 1, 1,
+        "08000100"
+        "10ff0000" +
+            std::string(32, '0') + sense,
+        "Unexpected sense: Sense: follows");
     add(11, 0, 0, 0, "", std::string(128, 'd'));
     quarnsim({"set", "/controllers/0/events/log", log.dump()});
     quarnsim({"set", "/controllers/0/events/nextSeq", "12"});
@@ -239,13 +245,14 @@ TEST_F(AlILog, EventHistoryLines) {
     quarnsim({"set", "/controllers/0/events/clearedSeq", "4"});
     std::string senseText = "70 00 0B ";
     for (int i = 3; i < 64; ++i) senseText += "00 ";
-    const std::string lines = "5: 00-01-01,00:00:00 Info:Stamp zero\n"
-                              "6: 00-12-31,12:00:00 WARNING:End of 2000\n"
-                              "7: 12-02-29,00:00:00 FATAL:Leap day\n"
-                              "8: 0:1:0 DEAD:Boot relative hour\n"
-                              "9: 00-01-01,00:00:00 UNDEF- 7 :Odd class\n"
-                              "10: 00-01-01,00:00:00 WARNING:Unexpected sense: Sense: " + senseText + "\n" +
-                              "11: 00-01-01,00:00:00 Info:" + std::string(127, 'd') + "\n";
+    const std::string lines =
+        "5: 00-01-01,00:00:00 Info:Stamp zero\n"
+        "6: 00-12-31,12:00:00 WARNING:End of 2000\n"
+        "7: 12-02-29,00:00:00 FATAL:Leap day\n"
+        "8: 0:1:0 DEAD:Boot relative hour\n"
+        "9: 00-01-01,00:00:00 UNDEF- 7 :Odd class\n"
+        "10: 00-01-01,00:00:00 WARNING:Unexpected sense: Sense: " +
+        senseText + "\n" + "11: 00-01-01,00:00:00 Info:" + std::string(127, 'd') + "\n";
     RunResult r = run();
     EXPECT_EQ(0, r.code);
     EXPECT_NE(std::string::npos, r.out.find(history({11, 5, 4, 0, 8}, lines) + "\n\n" + termLog(""))) << r.out;
@@ -261,7 +268,8 @@ TEST_F(AlILog, EventHistoryBatchesAndEmptyLog) {
 
     nlohmann::json log = nlohmann::json::array();
     for (unsigned s = 1; s <= 70; ++s)
-        log.push_back({{"seq", s}, {"time", 1767603600}, {"code", 1}, {"class", 0}, {"locale", 0x20}, {"description", "e"}});
+        log.push_back(
+            {{"seq", s}, {"time", 1767603600}, {"code", 1}, {"class", 0}, {"locale", 0x20}, {"description", "e"}});
     quarnsim({"set", "/controllers/0/events/log", log.dump()});
     quarnsim({"set", "/controllers/0/events/nextSeq", "71"});
     dir.write("trace.txt", "");
@@ -307,8 +315,8 @@ TEST_F(AlILog, TerminalLogReadErrorGoesOn) {
     smallSystem();
     quarnsim({"fault", "0x01090200", "3"});
     RunResult r = run();
-    EXPECT_NE(std::string::npos, maskDates(r.out).find(termLog("Error reading firmware term log data.\n") + kTail +
-                                                       exitLine(0)));
+    EXPECT_NE(std::string::npos,
+              maskDates(r.out).find(termLog("Error reading firmware term log data.\n") + kTail + exitLine(0)));
 }
 
 TEST_F(AlILog, FailingDeviceReadEndsTheLog) {
@@ -328,10 +336,11 @@ TEST_F(AlILog, VirtualDriveSection) {
         d["state"] = 24;
     }
     // RAID 5 over four drives of 1,000 MB each: 3,000 MB, a third of it redundant.
-    c["config"] = {{"arrays", {{{"ref", 0}, {"drives", ids}}}},
-                   {"virtualDrives",
-                    {{{"targetId", 0}, {"name", "data"}, {"raidLevel", 5}, {"arrays", {0}}, {"blocksPerDrive", 1000 * 2048}}}},
-                   {"spares", nlohmann::json::array()}};
+    c["config"] = {
+        {"arrays", {{{"ref", 0}, {"drives", ids}}}},
+        {"virtualDrives",
+         {{{"targetId", 0}, {"name", "data"}, {"raidLevel", 5}, {"arrays", {0}}, {"blocksPerDrive", 1000 * 2048}}}},
+        {"spares", nlohmann::json::array()}};
     dir.write("quarnlib-sim.json", state.dump());
     RunResult r = run();
     EXPECT_EQ(0, r.code);

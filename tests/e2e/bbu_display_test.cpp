@@ -38,9 +38,10 @@ TEST_F(BbuTest, StatusDisplayPerBatteryKind) {
         "Full Charge Capacity: 1180 mAh\nisSOHGood: No\n";
     const StatusRow rows[] = {
         {"no battery", {{"present", "false"}}, kHeader + "BatteryType: No Battery\n"},
-        {"gas gauge pack, default", {},
-         kHeader + "BatteryType: Torvix3\n" + kElectrical + kOperational + kFirmwareClear +
-             gasGaugeBlock("NYNYNNNNN") + kGasGaugeValues},
+        {"gas gauge pack, default",
+         {},
+         kHeader + "BatteryType: Torvix3\n" + kElectrical + kOperational + kFirmwareClear + gasGaugeBlock("NYNYNNNNN") +
+             kGasGaugeValues},
         {"gas gauge pack with the failure word, remaining capacity alarm only",
          {{"typeCode", "1"}, {"fwStatus", "3075"}, {"gasGaugeStatus", "512"}},
          kHeader + "BatteryType: Halbex\n" + kElectrical + kNonOperational +
@@ -55,15 +56,24 @@ TEST_F(BbuTest, StatusDisplayPerBatteryKind) {
                   "Remaining Capacity Low", "Yes") +
              gasGaugeBlock("NNNNNNNNN") + kGasGaugeValues},
         {"plain pack, failure word, over charged only",
-         {{"typeCode", "2"}, {"fwStatus", "3073"}, {"gasGaugeStatus", "32768"}, {"chargerStatus", "2"},
-          {"remainingMah", "900"}, {"sohGood", "false"}},
+         {{"typeCode", "2"},
+          {"fwStatus", "3073"},
+          {"gasGaugeStatus", "32768"},
+          {"chargerStatus", "2"},
+          {"remainingMah", "900"},
+          {"sohGood", "false"}},
          kHeader + "BatteryType: BBU\n" + kElectrical + kNonOperational +
              with(with(with(kFirmwareClear, "Battery Pack Missing", "Yes"), "Battery Replacement required", "Yes"),
                   "Remaining Capacity Low", "Yes") +
              gasGaugeBlock("NNNNNNNNY") + bbuValues},
         {"plain pack variant: gas gauge word in hexadecimal, unknown charger status",
-         {{"typeCode", "2"}, {"typeDetail", "1"}, {"gasGaugeStatus", "32768"}, {"chargerStatus", "7"},
-          {"remainingMah", "900"}, {"sohGood", "false"}, {"fwStatus", "16"}},
+         {{"typeCode", "2"},
+          {"typeDetail", "1"},
+          {"gasGaugeStatus", "32768"},
+          {"chargerStatus", "7"},
+          {"remainingMah", "900"},
+          {"sohGood", "false"},
+          {"fwStatus", "16"}},
          kHeader + "BatteryType: BBU\n" + kElectrical + kOperational +
              with(kFirmwareClear, "Charging Status", "Discharging") + "BBU GasGauge Status: 0x8000 \n" +
              with(bbuValues, "Charger Status", "Unknown")},
@@ -71,21 +81,24 @@ TEST_F(BbuTest, StatusDisplayPerBatteryKind) {
          {{"typeCode", "5"}, {"fwStatus", "215619"}},
          kHeader + "BatteryType: Halbex08\n" + kElectrical + kNonOperational +
              with(with(with(with(with(with(with(with(kFirmwareClear, "  Voltage ", "Low"), "Learn Cycle Active", "Yes"),
-                                          "I2c Errors", "Yes"),
-                                     "Battery Pack Missing", "Yes"),
-                                "Remaining Capacity Low", "Yes"),
-                           "No space to cache offload", "Yes"),
-                      "Cache Offload premium", "Yes"),
+                                           "I2c Errors", "Yes"),
+                                      "Battery Pack Missing", "Yes"),
+                                 "Remaining Capacity Low", "Yes"),
+                            "No space to cache offload", "Yes"),
+                       "Cache Offload premium", "Yes"),
                   "Module microcode", "Yes") +
              "BBU GasGauge Status: 0x00a0 \n" + kGasGaugeValues},
         {"pack with modes, second variant: named by its design record, charging",
          {{"typeCode", "5"}, {"typeDetail", "1"}, {"fwStatus", "8"}},
          kHeader + "BatteryType: TBP-R4\n" + kElectrical + kOperational +
-             with(kFirmwareClear, "Charging Status", "Charging") +
-             "BBU GasGauge Status: 0x00a0 \n" + kGasGaugeValues},
+             with(kFirmwareClear, "Charging Status", "Charging") + "BBU GasGauge Status: 0x00a0 \n" + kGasGaugeValues},
         {"cache module",
-         {{"typeCode", "6"}, {"deviceName", "QZV-M1"}, {"packEnergyJ", "291"}, {"capacitance", "69"},
-          {"reserveSpace", "12"}, {"fwStatus", "8192"}},
+         {{"typeCode", "6"},
+          {"deviceName", "QZV-M1"},
+          {"packEnergyJ", "291"},
+          {"capacitance", "69"},
+          {"reserveSpace", "12"},
+          {"fwStatus", "8192"}},
          kHeader + "BatteryType: QZV-M1\n" + kElectrical + with(kFirmwareClear, "Transparent Learn", "Yes") +
              "BBU GasGauge Status: 0x4523 \n" +
              "  Pack energy             : 291 J \n  Capacitance             : 69 \n  Remaining reserve space : 12 \n\n"},
@@ -123,8 +136,8 @@ TEST_F(BbuTest, StatusReadFailuresPrintOnlyTheirLine) {
 TEST_F(BbuTest, CompleteInformationOnTheDefaultPack) {
     RunResult r = run({"-AdpBbuCmd", "-a0"});
     const std::string body =
-        kHeader + "BatteryType: Torvix3\n" + kElectrical + kOperational + kFirmwareClear +
-        gasGaugeBlock("NYNYNNNNN") + kGasGaugeValues +
+        kHeader + "BatteryType: Torvix3\n" + kElectrical + kOperational + kFirmwareClear + gasGaugeBlock("NYNYNNNNN") +
+        kGasGaugeValues +
         "\n  Battery backup charge time : 8 hours\n"
         "\nBBU Capacity Info for Adapter: 0\n\n"
         "  Relative State of Charge: 100 %\n  Absolute State of charge: 97 %\n"
@@ -183,11 +196,8 @@ TEST_F(BbuTest, ChargeTimeLine) {
         const char* oem;
         const char* line;
     } rows[] = {
-        {"48", "0", "48 hours"},
-        {"49", "0", "48 hours +"},
-        {"0", "0", "0 hours"},
-        {"0", "6", "N/A"},
-        {"12", "6", "12 hours"},
+        {"48", "0", "48 hours"}, {"49", "0", "48 hours +"}, {"0", "0", "0 hours"},
+        {"0", "6", "N/A"},       {"12", "6", "12 hours"},
     };
     for (const auto& row : rows) {
         SetUp();
@@ -195,7 +205,8 @@ TEST_F(BbuTest, ChargeTimeLine) {
         set("/controllers/0/oem/oemId", row.oem);
         RunResult r = run({"-AdpBbuCmd", "-a0"});
         EXPECT_NE(std::string::npos, r.out.find(std::string("\n\n  Battery backup charge time : ") + row.line + "\n\n"))
-            << row.hours << " " << row.oem << "\n" << r.out;
+            << row.hours << " " << row.oem << "\n"
+            << r.out;
     }
 }
 
@@ -203,8 +214,9 @@ std::string capacityBlock(const std::string& run, const std::string& average, co
     return "\nBBU Capacity Info for Adapter: 0\n\n"
            "  Relative State of Charge: 100 %\n  Absolute State of charge: 97 %\n"
            "  Remaining Capacity: 1180 mAh\n  Full Charge Capacity: 1180 mAh\n"
-           "  Run time to empty: " + run + " \n  Average time to empty: " + average +
-           " \n  Estimated Time to full recharge: " + full + " \n  Cycle Count: 12\n";
+           "  Run time to empty: " +
+           run + " \n  Average time to empty: " + average + " \n  Estimated Time to full recharge: " + full +
+           " \n  Cycle Count: 12\n";
 }
 
 const std::string kAlarmLines = "Max Error = 2 %\nRemaining Capacity Alarm = 120 mAh\nRemining Time Alarm = 10 Min\n";
@@ -216,19 +228,28 @@ TEST_F(BbuTest, CapacityDisplay) {
         const char* oem;
         std::string body;
     } rows[] = {
-        {"days and hours, hours and minutes, nothing", 
-         {{"runTimeToEmptyMin", "1500"}, {"averageTimeToEmptyMin", "61"}, {"averageTimeToFullMin", "0"}}, "0",
+        {"days and hours, hours and minutes, nothing",
+         {{"runTimeToEmptyMin", "1500"}, {"averageTimeToEmptyMin", "61"}, {"averageTimeToFullMin", "0"}},
+         "0",
          capacityBlock("1 Day, 1 Hour, ", "1 Hour, 1 Min.", "") + kAlarmLines},
-        {"the longest count", {{"runTimeToEmptyMin", "65534"}}, "0",
+        {"the longest count",
+         {{"runTimeToEmptyMin", "65534"}},
+         "0",
          capacityBlock("45 Day, 12 Hour, 14 Min.", "Battery is not being discharged. ",
-                       "Battery is not being charged. ") + kAlarmLines},
-        {"time to full 0 on OEM 6", {{"averageTimeToFullMin", "0"}}, "6",
-         capacityBlock("Battery is not being discharged. ", "Battery is not being discharged. ", "N/A ") +
+                       "Battery is not being charged. ") +
              kAlarmLines},
-        {"time to full on OEM 6", {{"averageTimeToFullMin", "90"}}, "6",
+        {"time to full 0 on OEM 6",
+         {{"averageTimeToFullMin", "0"}},
+         "6",
+         capacityBlock("Battery is not being discharged. ", "Battery is not being discharged. ", "N/A ") + kAlarmLines},
+        {"time to full on OEM 6",
+         {{"averageTimeToFullMin", "90"}},
+         "6",
          capacityBlock("Battery is not being discharged. ", "Battery is not being discharged. ", "1 Hour, 30 Min.") +
              kAlarmLines},
-        {"pack with modes: no alarm lines", {{"typeCode", "5"}}, "0",
+        {"pack with modes: no alarm lines",
+         {{"typeCode", "5"}},
+         "0",
          capacityBlock("Battery is not being discharged. ", "Battery is not being discharged. ",
                        "Battery is not being charged. ")},
     };
@@ -267,8 +288,11 @@ TEST_F(BbuTest, DesignDisplay) {
         std::string body;
     } rows[] = {
         {"long texts are cut to their fields, module version shown",
-         {{"manufacturer", "\"Tessmark Power Cells\""}, {"deviceName", "\"TBP-R4-LONGNAME\""},
-          {"chemistry", "LIPOLYMER"}, {"moduleVersion", "\"2.10.07-build\""}, {"appData", "7"},
+         {{"manufacturer", "\"Tessmark Power Cells\""},
+          {"deviceName", "\"TBP-R4-LONGNAME\""},
+          {"chemistry", "LIPOLYMER"},
+          {"moduleVersion", "\"2.10.07-build\""},
+          {"appData", "7"},
           {"transparentLearn", "true"}},
          packHead + "  Manufacture Name: Tessmark Pow\n  Device Name: TBP-R4-L\n  Device Chemistry: LIPOL\n"
                     "  Battery FRU: N/A\nModule Version = 2.10.07-\n  Transparent Learn = 1\n  App Data = 7\n"},
@@ -277,7 +301,8 @@ TEST_F(BbuTest, DesignDisplay) {
          "\nBBU Design Info for Adapter: 0\n\nDate of Manufacture: 05/11, 2025\nDesign Capacity: 288 J\n"
          "Design Voltage: 3700 mV\nSerial Number: 6142\nManufacture Name: Tessmark\nDevice Name: QZV-M1\n"
          "Device Chemistry: SCAP\nBattery FRU: N/A\nQZV FRU: N/A\n  Transparent Learn = 0\n  App Data = 0\n"},
-        {"date fields printed as they are", {{"manufactureDate", "\"4095/15/31\""}},
+        {"date fields printed as they are",
+         {{"manufactureDate", "\"4095/15/31\""}},
          with(packHead, "Date of Manufacture", "15/31, 4095") +
              "  Manufacture Name: Tessmark\n  Device Name: TBP-R4\n  Device Chemistry: LION\n"
              "  Battery FRU: N/A\n  Transparent Learn = 0\n  App Data = 0\n"},

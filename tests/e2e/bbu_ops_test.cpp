@@ -34,8 +34,8 @@ TEST_F(BbuTest, OneShotOperations) {
 // A learn cycle runs with the controller's clock: active and discharging until it ends;
 // a second start is refused meanwhile.
 TEST_F(BbuTest, LearnCycleProgressesWithTheClock) {
-    const std::string learning =
-        with(with(kFirmwareClear, "Charging Status", "Discharging"), "Learn Cycle Active", "Yes");
+    const std::string learning = with(with(kFirmwareClear, "Charging Status", "Discharging"), "Learn Cycle Active",
+                                      "Yes");
     ASSERT_EQ(screen("Adapter 0: BBU Learn Succeeded.\n", 0), run({"-AdpBbuCmd", "-BbuLearn", "-a0"}).out);
     RunResult r = run({"-AdpBbuCmd", "-GetBbuStatus", "-a0"});
     EXPECT_NE(std::string::npos, r.out.find(learning)) << r.out;
@@ -78,7 +78,10 @@ TEST_F(BbuTest, GasGaugeEepromRead) {
         {{"Offset", "1F", "NumBytes", "2"}, "0", 3, "mbox=0x00000001,0x0000001F,0x00000002"},
         // The byte count is looked for three words after the sub-command only: without an
         // address it is left 0 and its value is an unexpected word.
-        {{"NumBytes", "2"}, "0", 3, "mbox=0x00000001,0x00000000,0x00000000",
+        {{"NumBytes", "2"},
+         "0",
+         3,
+         "mbox=0x00000001,0x00000000,0x00000000",
          "Unexpected parameter 2 given in the command line.\n"},
     };
     for (const auto& row : rows) {
@@ -128,8 +131,9 @@ TEST_F(BbuTest, BatteryModes) {
     SetUp();
     battery({{"modes", modesJson(2)}});
     r = run({"-AdpBbuCmd", "-getBbumodes", "-a0"});
-    EXPECT_EQ(screen(head + columns + "\n     1              48                  3                45               0\n"
-                                      "\n     2              49                  4                46               1\n",
+    EXPECT_EQ(screen(head + columns +
+                         "\n     1              48                  3                45               0\n"
+                         "\n     2              49                  4                46               1\n",
                      0),
               r.out);
 
@@ -148,7 +152,7 @@ TEST_F(BbuTest, BatteryModes) {
     const struct {
         const char* name;
         Fields battery;
-        const char* status;   // injected, or null
+        const char* status;  // injected, or null
         std::string body;
         int code;
     } failures[] = {

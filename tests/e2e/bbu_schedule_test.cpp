@@ -19,7 +19,7 @@ TEST_F(BbuTest, LearnStartIsTheNextOccurrenceOfDayAndHour) {
     const struct {
         const char* day;
         const char* hour;
-        long long offset;   // from the clock to the new start
+        long long offset;  // from the clock to the new start
         const char* shown;
     } rows[] = {
         {"MON", "5", 412200, "MON, January 12, 2026 at 05:00:00 "},
@@ -63,8 +63,7 @@ TEST_F(BbuTest, LearnStartInDaylightSavingTime) {
     set("/clock", std::to_string(july));
     RunResult r = runTarnix(dir, {"-AdpBbuCmd", "-ScheduleLearn", "-SETSTARTTIME", "WED", "12", "-a0"},
                             {{"TZ", "EST5EDT,M3.2.0,M11.1.0"}});
-    EXPECT_EQ(screen(std::string(kSetOk) + scheduleBlock("Enabled", "WED, July 1, 2026 at 12:00:00 ", "4"), 0),
-              r.out);
+    EXPECT_EQ(screen(std::string(kSetOk) + scheduleBlock("Enabled", "WED, July 1, 2026 at 12:00:00 ", "4"), 0), r.out);
     EXPECT_EQ(std::to_string(july + 5400) + "\n", show("/controllers/0/battery/nextLearnTime"));
 }
 
@@ -75,11 +74,14 @@ TEST_F(BbuTest, LearnScheduleInfoAndDisable) {
         std::string body;
     } info[] = {
         {"enabled", {}, scheduleBlock("Enabled", "MON, January 12, 2026 at 09:00:00 ", "4")},
-        {"disabled, interval in whole weeks", {{"autoLearnMode", "1"}, {"learnPeriodSec", "1300000"}},
+        {"disabled, interval in whole weeks",
+         {{"autoLearnMode", "1"}, {"learnPeriodSec", "1300000"}},
          scheduleBlock("Disabled", "None", "2")},
-        {"interval of 257 weeks kept in 8 bits", {{"autoLearnMode", "2"}, {"learnPeriodSec", "155433600"}},
+        {"interval of 257 weeks kept in 8 bits",
+         {{"autoLearnMode", "2"}, {"learnPeriodSec", "155433600"}},
          scheduleBlock("Warn via Event", "None", "1")},
-        {"cache module with transparent learn", {{"typeCode", "6"}, {"transparentLearn", "true"}},
+        {"cache module with transparent learn",
+         {{"typeCode", "6"}, {"transparentLearn", "true"}},
          scheduleBlock("Transparent", "MON, January 12, 2026 at 09:00:00 ", "4")},
     };
     for (const auto& row : info) {
@@ -111,16 +113,26 @@ TEST_F(BbuTest, LearnScheduleRefusals) {
         std::string body;
         int code;
     } rows[] = {
-        {"cache module with transparent learn: disable", {{"typeCode", "6"}, {"transparentLearn", "true"}},
-         nullptr, {"-Dsbl"},
-         "Adapter 0: Can not set bbu Schedule Learn for QZVC Battery with Transparent Learn.\n", 1},
-        {"cache module with transparent learn: start", {{"typeCode", "6"}, {"transparentLearn", "true"}},
-         nullptr, {"-SETSTARTTIME", "MON", "5"},
-         "Adapter 0: Can not set bbu Schedule Learn for QZVC Battery with Transparent Learn.\n", 1},
+        {"cache module with transparent learn: disable",
+         {{"typeCode", "6"}, {"transparentLearn", "true"}},
+         nullptr,
+         {"-Dsbl"},
+         "Adapter 0: Can not set bbu Schedule Learn for QZVC Battery with Transparent Learn.\n",
+         1},
+        {"cache module with transparent learn: start",
+         {{"typeCode", "6"}, {"transparentLearn", "true"}},
+         nullptr,
+         {"-SETSTARTTIME", "MON", "5"},
+         "Adapter 0: Can not set bbu Schedule Learn for QZVC Battery with Transparent Learn.\n",
+         1},
         {"properties refused", {}, "0x05050100", {"-Info"}, "Adapter 0: Get BBU Properties Failed.\n", 1},
         {"design refused", {}, "0x05030000", {"-Info"}, "Adapter 0: Get BBU Design Info Failed.\n", 1},
-        {"controller clock refused", {}, "0x01080201", {"-SETSTARTTIME", "MON", "5"},
-         "Adapter 0: Get FW Time Failed.\n", 4},
+        {"controller clock refused",
+         {},
+         "0x01080201",
+         {"-SETSTARTTIME", "MON", "5"},
+         "Adapter 0: Get FW Time Failed.\n",
+         4},
     };
     for (const auto& row : rows) {
         SetUp();
@@ -167,10 +179,9 @@ TEST_F(BbuTest, LearnStartOnAllAdapters) {
     set("/clock", std::to_string(kWednesday1030));
     RunResult r = run({"-AdpBbuCmd", "-ScheduleLearn", "-SETSTARTTIME", "mon", "5", "-aALL"});
     const std::string block = scheduleBlock("Enabled", "MON, January 12, 2026 at 05:00:00 ", "4");
-    EXPECT_EQ(screen(std::string(kSetOk) + block + "Adapter 1:  Battery Learn Scheduling Operation Successful.\n" +
-                         block,
-                     0),
-              r.out);
+    EXPECT_EQ(
+        screen(std::string(kSetOk) + block + "Adapter 1:  Battery Learn Scheduling Operation Successful.\n" + block, 0),
+        r.out);
     for (const char* c : {"0", "1"})
         EXPECT_EQ(std::to_string(kWednesday1030 + 412200) + "\n",
                   show(std::string("/controllers/") + c + "/battery/nextLearnTime"));

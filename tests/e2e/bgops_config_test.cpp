@@ -52,7 +52,7 @@ public:
 };
 
 const Args kSpare = {"-PDHSP", "-Set", "-Dedicated", "-Array0", "-PhysDrv[252:5]", "-a0"};
-const Args kFail = {"quarnsim", "drive", "fail", "252:1"};   // the spare in slot 5 starts rebuilding
+const Args kFail = {"quarnsim", "drive", "fail", "252:1"};  // the spare in slot 5 starts rebuilding
 const Args kLater = {"quarnsim", "clock", "+120"};
 const Args kCopyback = {"-PdCpyBk", "-Start", "-PhysDrv[252:2,252:4]", "-a0"};
 const Args kRebuildProgress = {"-PDRbld", "-ShowProg", "-PhysDrv[252:5]", "-a0"};
@@ -69,29 +69,62 @@ TEST(BgOpsConfig, DriveOperationsEndWhenTheDriveLeavesTheConfiguration) {
         std::vector<Args> steps;
         int slot;
         int state;
-        const char* event;          // "" when nothing is logged
+        const char* event;  // "" when nothing is logged
         Args progress;
         std::string idle;
     };
     const Case cases[] = {
-        {"configuration cleared mid-rebuild", {kSpare, kFail, kLater, {"-CfgClr", "-a0"}}, 5, 0,
-         "Rebuild aborted on PD 252:5", kRebuildProgress, kNoRebuild},
-        {"virtual drive deleted mid-rebuild", {kSpare, kFail, kLater, {"-CfgLdDel", "-L0", "-a0"}}, 5, 0,
-         "Rebuild aborted on PD 252:5", kRebuildProgress, kNoRebuild},
+        {"configuration cleared mid-rebuild",
+         {kSpare, kFail, kLater, {"-CfgClr", "-a0"}},
+         5,
+         0,
+         "Rebuild aborted on PD 252:5",
+         kRebuildProgress,
+         kNoRebuild},
+        {"virtual drive deleted mid-rebuild",
+         {kSpare, kFail, kLater, {"-CfgLdDel", "-L0", "-a0"}},
+         5,
+         0,
+         "Rebuild aborted on PD 252:5",
+         kRebuildProgress,
+         kNoRebuild},
         {"suspended rebuild, configuration cleared",
-         {kSpare, kFail, kLater, {"-PDRbld", "-Suspend", "-PhysDrv[252:5]", "-a0"}, {"-CfgClr", "-a0"}}, 5, 0,
-         "Rebuild aborted on PD 252:5", kRebuildProgress, kNoRebuild},
+         {kSpare, kFail, kLater, {"-PDRbld", "-Suspend", "-PhysDrv[252:5]", "-a0"}, {"-CfgClr", "-a0"}},
+         5,
+         0,
+         "Rebuild aborted on PD 252:5",
+         kRebuildProgress,
+         kNoRebuild},
         // The drive joins a new array: an online member, not rebuilding.
         {"cleared mid-rebuild, then configured anew",
-         {kSpare, kFail, kLater, {"-CfgClr", "-a0"}, {"-CfgLdAdd", "-r1[252:5,252:6]", "-a0"}}, 5, 24,
-         "Rebuild aborted on PD 252:5", kRebuildProgress, kNoRebuild},
-        {"source's virtual drive deleted mid-copyback", {kCopyback, kLater, {"-CfgLdDel", "-L0", "-a0"}}, 4, 0,
-         "Copyback aborted on PD 252:4", kCopybackProgress, kNoCopyback},
-        {"source taken offline mid-copyback", {kCopyback, kLater, {"-PDOffline", "-PhysDrv[252:2]", "-a0"}}, 4, 0,
-         "Copyback aborted on PD 252:4", kCopybackProgress, kNoCopyback},
+         {kSpare, kFail, kLater, {"-CfgClr", "-a0"}, {"-CfgLdAdd", "-r1[252:5,252:6]", "-a0"}},
+         5,
+         24,
+         "Rebuild aborted on PD 252:5",
+         kRebuildProgress,
+         kNoRebuild},
+        {"source's virtual drive deleted mid-copyback",
+         {kCopyback, kLater, {"-CfgLdDel", "-L0", "-a0"}},
+         4,
+         0,
+         "Copyback aborted on PD 252:4",
+         kCopybackProgress,
+         kNoCopyback},
+        {"source taken offline mid-copyback",
+         {kCopyback, kLater, {"-PDOffline", "-PhysDrv[252:2]", "-a0"}},
+         4,
+         0,
+         "Copyback aborted on PD 252:4",
+         kCopybackProgress,
+         kNoCopyback},
         // A destination that became a hot spare keeps that role.
-        {"destination made a hot spare mid-copyback", {kCopyback, kLater, {"-PDHSP", "-Set", "-PhysDrv[252:4]", "-a0"}},
-         4, 2, "Copyback aborted on PD 252:4", kCopybackProgress, kNoCopyback},
+        {"destination made a hot spare mid-copyback",
+         {kCopyback, kLater, {"-PDHSP", "-Set", "-PhysDrv[252:4]", "-a0"}},
+         4,
+         2,
+         "Copyback aborted on PD 252:4",
+         kCopybackProgress,
+         kNoCopyback},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

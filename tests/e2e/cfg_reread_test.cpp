@@ -76,16 +76,17 @@ TEST(CfgReread, ReadersBesideChangersNeverFailSilently) {
     TempDir dir;
     ASSERT_EQ(0, initSasDisks(dir, 8).code);
     const int rounds = 12;
-    std::string script = "n=" + std::to_string(rounds) + "\n"
-        "change() { k=$1; shift; i=0; while [ $i -lt $n ]; do\n"
-        "  \"$T\" -CfgLdAdd -r1[252:$1,252:$2] -a0 -NoLog >out.$k.$i 2>/dev/null; echo $? >rc.$k.$i\n"
-        "  \"$T\" -CfgLdDel -Lall -a0 -NoLog >/dev/null 2>&1; i=$((i + 1)); done; }\n"
-        "read_() { k=$1; shift; i=0; while [ $i -lt $n ]; do\n"
-        "  \"$T\" \"$@\" -NoLog >out.$k.$i 2>/dev/null; echo $? >rc.$k.$i; i=$((i + 1)); done; }\n"
-        "change w 0 1 & change x 2 3 & change y 4 5 & change z 0 1 &\n"
-        "read_ a -LDInfo -Lall -aALL & read_ b -CfgDsply -aALL &\n"
-        "read_ c -LDInfo -Lall -aALL & read_ d -CfgDsply -aALL &\n"
-        "wait\n";
+    std::string script = "n=" + std::to_string(rounds) +
+                         "\n"
+                         "change() { k=$1; shift; i=0; while [ $i -lt $n ]; do\n"
+                         "  \"$T\" -CfgLdAdd -r1[252:$1,252:$2] -a0 -NoLog >out.$k.$i 2>/dev/null; echo $? >rc.$k.$i\n"
+                         "  \"$T\" -CfgLdDel -Lall -a0 -NoLog >/dev/null 2>&1; i=$((i + 1)); done; }\n"
+                         "read_() { k=$1; shift; i=0; while [ $i -lt $n ]; do\n"
+                         "  \"$T\" \"$@\" -NoLog >out.$k.$i 2>/dev/null; echo $? >rc.$k.$i; i=$((i + 1)); done; }\n"
+                         "change w 0 1 & change x 2 3 & change y 4 5 & change z 0 1 &\n"
+                         "read_ a -LDInfo -Lall -aALL & read_ b -CfgDsply -aALL &\n"
+                         "read_ c -LDInfo -Lall -aALL & read_ d -CfgDsply -aALL &\n"
+                         "wait\n";
     RunResult r = runProgram("/bin/sh", {"-c", script}, dir.path(),
                              {{"T", binDir() + "/Tarnix"}, {"QUARNLIB_SIM_STATE", dir.file("quarnlib-sim.json")}});
     ASSERT_EQ(0, r.code) << r.err;

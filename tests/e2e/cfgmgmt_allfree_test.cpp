@@ -28,16 +28,28 @@ TEST_F(CfgAllFree, LayoutsTakeEveryDriveInEqualSpansTryingFewerSpansWhenNeeded) 
         std::vector<std::string> args;
         std::string level, perSpan, spans;
     } cases[] = {
-        {8, {"-r5"}, "Primary-5, Secondary-0, RAID Level Qualifier-3", "Number Of Drives    : 8",
+        {8,
+         {"-r5"},
+         "Primary-5, Secondary-0, RAID Level Qualifier-3",
+         "Number Of Drives    : 8",
          "Span Depth          : 1"},
-        {8, {"-r1", "-SpanCount", "2"}, "Primary-1, Secondary-0, RAID Level Qualifier-0",
-         "Number Of Drives per span:4", "Span Depth          : 2"},
+        {8,
+         {"-r1", "-SpanCount", "2"},
+         "Primary-1, Secondary-0, RAID Level Qualifier-0",
+         "Number Of Drives per span:4",
+         "Span Depth          : 2"},
         // 9 is not a multiple of 4: three spans of three.
-        {9, {"-r5", "-SpanCount", "4"}, "Primary-5, Secondary-0, RAID Level Qualifier-3",
-         "Number Of Drives per span:3", "Span Depth          : 3"},
+        {9,
+         {"-r5", "-SpanCount", "4"},
+         "Primary-5, Secondary-0, RAID Level Qualifier-3",
+         "Number Of Drives per span:3",
+         "Span Depth          : 3"},
         // Four spans of two drives cannot hold RAID 5, three do not divide 8: two spans of four.
-        {8, {"-r5", "-SpanCount", "4"}, "Primary-5, Secondary-0, RAID Level Qualifier-3",
-         "Number Of Drives per span:4", "Span Depth          : 2"},
+        {8,
+         {"-r5", "-SpanCount", "4"},
+         "Primary-5, Secondary-0, RAID Level Qualifier-3",
+         "Number Of Drives per span:4",
+         "Span Depth          : 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.drives);
@@ -67,8 +79,8 @@ TEST_F(CfgAllFree, TheLargestDrivesAreHeldBackAsHotSpares) {
                                               {"affinity":false,"dedicatedTo":[],"deviceId":12,"revertible":true}])"));
 
     drives(8);
-    RunResult dedicated = tarnix({"-CfgAllFreeDrv", "-r5", "-HspCount", "2", "-HspType", "-Dedicated",
-                                  "-EnclAffinity", "-nonRevertible", "-a0"});
+    RunResult dedicated = tarnix({"-CfgAllFreeDrv", "-r5", "-HspCount", "2", "-HspType", "-Dedicated", "-EnclAffinity",
+                                  "-nonRevertible", "-a0"});
     EXPECT_EQ(dedicated.out, out(kMade, 0));
     for (const Json& s : show("/controllers/0/config/spares")) {
         EXPECT_EQ(s["dedicatedTo"], Json::array({0}));

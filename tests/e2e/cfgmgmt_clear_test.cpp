@@ -72,8 +72,8 @@ TEST_F(CfgClear, OtherFirmwareRefusalsKeepTheirStatus) {
 
 TEST_F(CfgClear, ForceStandsRightAfterTheCommandWord) {
     RunResult r = tarnix({"-CfgClr", "-a0", "-Force"});
-    EXPECT_EQ(r.out, "\rInvalid input at or near token -Force                                           \n" +
-                         exitCodeLine(1));
+    EXPECT_EQ(r.out,
+              "\rInvalid input at or near token -Force                                           \n" + exitCodeLine(1));
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(show("/controllers/0/config/virtualDrives").size(), 2u);
 }

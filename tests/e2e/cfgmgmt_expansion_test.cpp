@@ -51,7 +51,8 @@ TEST_F(LdExpansion, InformationReportsTheRoomOfEachVirtualDrive) {
     EXPECT_EQ(growable.out, out(possible(0) + room("724.0 MB", "1.207 GB"), 0));
     RunResult missing = tarnix({"-GetLdExpansionInfo", "-L0,7", "-a0"});
     EXPECT_EQ(missing.out,
-              "," + out(possible(0) + room("724.0 MB", "1.207 GB") + "Adapter 0: Virtual Drive 7 Does not Exist.\n", 1));
+              "," +
+                  out(possible(0) + room("724.0 MB", "1.207 GB") + "Adapter 0: Virtual Drive 7 Does not Exist.\n", 1));
 }
 
 TEST_F(LdExpansion, EachVirtualDriveIsExpandedOrRefusedInTurn) {
@@ -91,8 +92,12 @@ TEST_F(LdExpansion, RefusalsFailTheCommand) {
         std::string body;
         std::string echo;
     } cases[] = {
-        {{"-LdExpansion", "-p101", "-L0", "-a0"}, "Invalid input, Percentage of expansion cannot be more than 100 \n", ""},
-        {{"-LdExpansion", "-p300", "-L0", "-a0"}, "Invalid input, Percentage of expansion cannot be more than 100 \n", ""},
+        {{"-LdExpansion", "-p101", "-L0", "-a0"},
+         "Invalid input, Percentage of expansion cannot be more than 100 \n",
+         ""},
+        {{"-LdExpansion", "-p300", "-L0", "-a0"},
+         "Invalid input, Percentage of expansion cannot be more than 100 \n",
+         ""},
         {{"-LdExpansion", "-p10", "-L0,7", "-a0"}, kExpanded0 + "Adapter 0: Virtual Drive 7 Does not Exist.\n", ","},
     };
     for (const Case& c : cases) {

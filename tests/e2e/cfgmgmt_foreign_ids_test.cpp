@@ -51,15 +51,17 @@ protected:
 };
 
 TEST_F(ForeignOntoConfigured, ImportedDrivesTakeFreeIdsAndEachCanBeDeleted) {
-    const std::string listed = "Virtual Drive: 0 (Target Id: 0)\nName                :\n"
-                               "Virtual Drive: 1 (Target Id: 1)\nName                :\n"
-                               "Virtual Drive: 2 (Target Id: 2)\nName                :fa\n"
-                               "Virtual Drive: 3 (Target Id: 3)\nName                :fb\n";
+    const std::string listed =
+        "Virtual Drive: 0 (Target Id: 0)\nName                :\n"
+        "Virtual Drive: 1 (Target Id: 1)\nName                :\n"
+        "Virtual Drive: 2 (Target Id: 2)\nName                :fa\n"
+        "Virtual Drive: 3 (Target Id: 3)\nName                :fb\n";
     // The preview shows the numbers the import gives.
     RunResult preview = tarnix({"-CfgForeign", "-Preview", "-a0"});
     EXPECT_EQ(preview.code, 0);
-    EXPECT_EQ(drivesOf(preview.out), "Virtual Drive: 0 (Target Id: 2)\nName                :fa\n"
-                                     "Virtual Drive: 0 (Target Id: 3)\nName                :fb\n");
+    EXPECT_EQ(drivesOf(preview.out),
+              "Virtual Drive: 0 (Target Id: 2)\nName                :fa\n"
+              "Virtual Drive: 0 (Target Id: 3)\nName                :fb\n");
     RunResult r = tarnix({"-CfgForeign", "-Import", "-a0"});
     EXPECT_EQ(r.out, out("Foreign configuration is imported on controller 0.\n", 0));
     EXPECT_EQ(drivesOf(tarnix({"-LDInfo", "-Lall", "-a0"}).out), listed);

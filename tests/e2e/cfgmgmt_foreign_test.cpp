@@ -21,7 +21,8 @@ protected:
                     {{"guid", names[k]},
                      {"config",
                       {{"arrays", {{{"ref", k}, {"drives", {first, first + 1}}}}},
-                       {"virtualDrives", {{{"targetId", k}, {"raidLevel", 1 - k}, {"arrays", {k}}, {"name", names[k]}}}},
+                       {"virtualDrives",
+                        {{{"targetId", k}, {"raidLevel", 1 - k}, {"arrays", {k}}, {"name", names[k]}}}},
                        {"spares", Json::array()}}}});
             }
             for (Json& d : c["drives"])
@@ -180,10 +181,16 @@ TEST_F(CfgForeignKey, KeysThatCannotBeHandedOverAreRefusedBeforeAnythingIsSent) 
         std::string setting, value, body;
     } cases[] = {
         {"pass phrase on an adapter that takes security keys", {"-Passphrase", "abc"}, "", "", "Invalid input\n"},
-        {"security key on an adapter that takes pass phrases", {"-SecurityKey", "abc"}, "/controllers/0/oem/oemId",
-         "2", "Invalid input\n"},
+        {"security key on an adapter that takes pass phrases",
+         {"-SecurityKey", "abc"},
+         "/controllers/0/oem/oemId",
+         "2",
+         "Invalid input\n"},
         {"key longer than its block", {"-SecurityKey", std::string(104, 'k')}, "", "", "Invalid input\n"},
-        {"encryption disabled", {"-SecurityKey", "abc"}, "/controllers/0/info/driveSecurity", "false",
+        {"encryption disabled",
+         {"-SecurityKey", "abc"},
+         "/controllers/0/info/driveSecurity",
+         "false",
          "Encryption is disabled on adapter 0 \n"},
     };
     for (const Case& c : cases) {

@@ -42,8 +42,7 @@ TEST_F(Lumidex, ACacheDriveIsMadeFromSolidStateDrivesAndServesTheVirtualDrivesNa
     EXPECT_EQ(tarnix({"-Lumidex", "-assign", "-LALL", "-a0"}).out,
               out(" VD : 2  is SSCD VD, Can't associate to Lumidex Pool\nSuccessfully assigned VD to Cache  \n", 0));
     EXPECT_EQ(served(), Json::array({1, 0}));
-    EXPECT_EQ(tarnix({"-Lumidex", "-remove", "-LALL", "-a0"}).out,
-              out("Successfully removed VD from Cache  \n", 0));
+    EXPECT_EQ(tarnix({"-Lumidex", "-remove", "-LALL", "-a0"}).out, out("Successfully removed VD from Cache  \n", 0));
     EXPECT_EQ(served(), Json::array());
     EXPECT_EQ(tarnix({"-Lumidex", "-assign", "-L5", "-a0"}).out,
               out("Adapter 0: Virtual Drive 5 Does not Exist.\n", 1));
@@ -67,7 +66,8 @@ TEST_F(Lumidex, CacheDrivesThatCannotBeMadeAreRefused) {
          "Adapter 0: Device at Enclosure - 252, Slot - 3 is not Solid State Device.\n"},
         {{"-CfgLumidexAdd", "-PhysDrv[252:4,252:9]", "-a0"},
          "Adapter 0: Device at Enclosure - 252, Slot - 9 is not found.\n"},
-        {{"-CfgLumidexAdd", "-r6", "-PhysDrv[252:4,252:5,252:6]", "-a0"}, "Unsupported RAID level \n\nAdapter 0: Configure Adapter Failed\n"},
+        {{"-CfgLumidexAdd", "-r6", "-PhysDrv[252:4,252:5,252:6]", "-a0"},
+         "Unsupported RAID level \n\nAdapter 0: Configure Adapter Failed\n"},
         {{"-CfgLumidexAdd", "-PhysDrv[252:4]", "WB", "-a0"}, "SSC is not supported WriteBack Mode \n"},
         {{"-Lumidex", "-assign", "-L0", "-a0"}, "Failed to associate the VD as there is no Lumidex\n"},
     };

@@ -102,7 +102,8 @@ TEST_F(LdRecon, RequestsThatCannotBeMadeAreRefused) {
     for (int s = 0; s < 33; ++s) many += (s ? ",252:" : "252:") + std::to_string(s);
     many += "]";
     RunResult none = tarnix({"-LDRecon", "-Start", "-r5", "-L0", "-a0"});
-    EXPECT_EQ(none.out, out("Adapter 0: No Virtual Drive Configured.\nAdapter 0: Virtual Drive 0 Does not Exist.\n", 1));
+    EXPECT_EQ(none.out,
+              out("Adapter 0: No Virtual Drive Configured.\nAdapter 0: Virtual Drive 0 Does not Exist.\n", 1));
     make({"-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"});
     set("/controllers/0/drives/4/security", R"({"fdeCapable":true,"fdeEnabled":true,"secured":true,"locked":false})");
     struct Case {
@@ -117,7 +118,8 @@ TEST_F(LdRecon, RequestsThatCannotBeMadeAreRefused) {
          "permanently lost. use -force option if you are sure to perform this operation\n",
          1},
         {{"-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:9]", "-L0", "-a0"},
-         "Adapter #0: Failed to Perform LD reconstruction Operation.\n", 1},
+         "Adapter #0: Failed to Perform LD reconstruction Operation.\n",
+         1},
         // The controller's own refusals: a drive already in the array, a level the drives cannot hold.
         {{"-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:2]", "-L0", "-a0"}, kStartFailed, 0x32},
         {{"-LDRecon", "-Start", "-r6", "-Rmv", "-PhysDrv[252:2]", "-L0", "-a0"}, kStartFailed, 3},

@@ -28,43 +28,72 @@ struct DispatchCase {
 
 TEST(Dispatch, CommandsOnSimulatedControllers) {
     const DispatchCase cases[] = {
-        {"adapter count, default system", {}, {"-AdpCount"},
-         kAccepted + "\nController Count: 1.\n" + exitLine("01"), 1},
-        {"adapter count, three controllers", {{"init", "--controllers", "3"}}, {"-adpCount"},
-         kAccepted + "\nController Count: 3.\n" + exitLine("03"), 3},
-        {"adapter count, no controller", {{"init", "--controllers", "0"}}, {"-AdpCount"},
-         kAccepted + "\nController Count: 0.\n" + exitLine("00"), 0},
+        {"adapter count, default system",
+         {},
+         {"-AdpCount"},
+         kAccepted + "\nController Count: 1.\n" + exitLine("01"),
+         1},
+        {"adapter count, three controllers",
+         {{"init", "--controllers", "3"}},
+         {"-adpCount"},
+         kAccepted + "\nController Count: 3.\n" + exitLine("03"),
+         3},
+        {"adapter count, no controller",
+         {{"init", "--controllers", "0"}},
+         {"-AdpCount"},
+         kAccepted + "\nController Count: 0.\n" + exitLine("00"),
+         0},
         {"adapter count skips a controller that cannot be read",
          {{"init", "--controllers", "3"}, {"fault", "ctrlinfo", "0x800A", "always", "--controller", "1"}},
          {"-AdpCount"},
-         kAccepted + "Invalid controller\n\nController Count: 2.\n" + exitLine("02"), 2},
-        {"adapter not present", {{"init", "--controllers", "3"}}, {"-PDInfo", "-PhysDrv", "[32:1]", "-a5"},
-         kAccepted + "User specified controller is not present.\nFailed to get CpController object.\n" +
-             exitLine("01"),
+         kAccepted + "Invalid controller\n\nController Count: 2.\n" + exitLine("02"),
+         2},
+        {"adapter not present",
+         {{"init", "--controllers", "3"}},
+         {"-PDInfo", "-PhysDrv", "[32:1]", "-a5"},
+         kAccepted + "User specified controller is not present.\nFailed to get CpController object.\n" + exitLine("01"),
          1},
-        {"no controller at all", {{"init", "--controllers", "0"}}, {"-PDInfo", "-PhysDrv", "[32:1]", "-a0"},
-         kAccepted + "ERROR:Could not detect controller.\nFailed to get ControllerId List.\n"
-                     "Failed to get CpController object.\n" + exitLine("01"),
+        {"no controller at all",
+         {{"init", "--controllers", "0"}},
+         {"-PDInfo", "-PhysDrv", "[32:1]", "-a0"},
+         kAccepted +
+             "ERROR:Could not detect controller.\nFailed to get ControllerId List.\n"
+             "Failed to get CpController object.\n" +
+             exitLine("01"),
          1},
         // A command that fails on each controller of an explicit list runs on every one of them.
         {"failing command, adapter list",
          {{"init", "--controllers", "2"}, {"fault", "0x030D0000", "4", "always"}},
          {"-GetPreservedCacheList", "-a0,1"},
-         "," + kAccepted + "Failed to get data on Adapter 0\nFailed to get data on Adapter 1\n" + exitLine("04"), 4},
+         "," + kAccepted + "Failed to get data on Adapter 0\nFailed to get data on Adapter 1\n" + exitLine("04"),
+         4},
         // A failure on one controller of -aALL leaves the others of that record unrun.
-        {"failing command, all adapters", {{"init", "--controllers", "2"}, {"fault", "0x030D0000", "4", "always"}},
-         {"-GetPreservedCacheList", "-aALL"}, kAccepted + "Failed to get data on Adapter 0\n" + exitLine("04"), 4},
+        {"failing command, all adapters",
+         {{"init", "--controllers", "2"}, {"fault", "0x030D0000", "4", "always"}},
+         {"-GetPreservedCacheList", "-aALL"},
+         kAccepted + "Failed to get data on Adapter 0\n" + exitLine("04"),
+         4},
         // -aALL with no controller found: nothing runs and the command fails.
-        {"all adapters, no controller", {{"init", "--controllers", "0"}}, {"-PDList", "-aALL"},
-         kAccepted + exitLine("01"), 1},
+        {"all adapters, no controller",
+         {{"init", "--controllers", "0"}},
+         {"-PDList", "-aALL"},
+         kAccepted + exitLine("01"),
+         1},
         // A count command runs every record; its status is the last result.
-        {"count after an absent adapter", {{"init", "--controllers", "2"}}, {"-LDGetNum", "-a5,1"},
-         "," + kAccepted + "User specified controller is not present.\nFailed to get CpController object.\n"
-                           " Number of Virtual Drives Configured on Adapter 1: 0\n" + exitLine("00"),
+        {"count after an absent adapter",
+         {{"init", "--controllers", "2"}},
+         {"-LDGetNum", "-a5,1"},
+         "," + kAccepted +
+             "User specified controller is not present.\nFailed to get CpController object.\n"
+             " Number of Virtual Drives Configured on Adapter 1: 0\n" +
+             exitLine("00"),
          0},
-        {"absent adapter after a count", {{"init", "--controllers", "2"}}, {"-LDGetNum", "-a0,5"},
-         "," + kAccepted + " Number of Virtual Drives Configured on Adapter 0: 0\n"
-                           "User specified controller is not present.\nFailed to get CpController object.\n" +
+        {"absent adapter after a count",
+         {{"init", "--controllers", "2"}},
+         {"-LDGetNum", "-a0,5"},
+         "," + kAccepted +
+             " Number of Virtual Drives Configured on Adapter 0: 0\n"
+             "User specified controller is not present.\nFailed to get CpController object.\n" +
              exitLine("01"),
          1},
     };
@@ -108,13 +137,23 @@ std::string pdCount(int adapter, int count) {
 // ends with the last record's count.
 TEST(Dispatch, AdapterNumbersSelectTheirControllers) {
     const DispatchCase cases[] = {
-        {"higher adapter first", {}, {"-PDGetNum", "-a1,0"}, "," + kAccepted + pdCount(1, 6) + pdCount(0, 4) + exitLine("04"), 4},
+        {"higher adapter first",
+         {},
+         {"-PDGetNum", "-a1,0"},
+         "," + kAccepted + pdCount(1, 6) + pdCount(0, 4) + exitLine("04"),
+         4},
         {"same adapter twice", {}, {"-PDGetNum", "-a2,2"}, "," + kAccepted + pdCount(2, 2) + exitLine("02"), 2},
-        {"all three in reverse", {}, {"-PDGetNum", "-a2,1,0"},
-         ",," + kAccepted + pdCount(2, 2) + pdCount(1, 6) + pdCount(0, 4) + exitLine("04"), 4},
-        {"absent adapter between present ones", {}, {"-PDGetNum", "-a0,3,1"},
-         ",," + kAccepted + pdCount(0, 4) + "User specified controller is not present.\nFailed to get CpController object.\n" +
-             pdCount(1, 6) + exitLine("06"),
+        {"all three in reverse",
+         {},
+         {"-PDGetNum", "-a2,1,0"},
+         ",," + kAccepted + pdCount(2, 2) + pdCount(1, 6) + pdCount(0, 4) + exitLine("04"),
+         4},
+        {"absent adapter between present ones",
+         {},
+         {"-PDGetNum", "-a0,3,1"},
+         ",," + kAccepted + pdCount(0, 4) +
+             "User specified controller is not present.\nFailed to get CpController object.\n" + pdCount(1, 6) +
+             exitLine("06"),
          6},
     };
     const int drives[] = {4, 6, 2};

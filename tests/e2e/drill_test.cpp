@@ -89,51 +89,91 @@ TEST_F(Drill, FailedMemberIsRebuiltOnTheDedicatedSpare) {
 TEST_F(Drill, DrillTable) {
     struct Case {
         const char* name;
-        std::vector<Args> setup;   // quarnsim commands
+        std::vector<Args> setup;  // quarnsim commands
         Args drill;
         int code;
         std::string err;
-        std::vector<std::pair<std::string, std::string>> state;   // pointer, JSON
+        std::vector<std::pair<std::string, std::string>> state;  // pointer, JSON
     };
     const std::string missing = "[8, 65535, 10]", whole = "[8, 9, 10]";
     const std::vector<Case> cases = {
-        {"remove a member: it goes missing", {}, {"drive", "remove", "252:1"}, 0, "",
+        {"remove a member: it goes missing",
+         {},
+         {"drive", "remove", "252:1"},
+         0,
+         "",
          {{"/controllers/0/config/arrays/0/drives", missing},
           {"/controllers/0/config/virtualDrives/0/state", "2"},
           {"/controllers/0/pulledDrives/0/deviceId", "9"},
           {"/controllers/0/drives/1/deviceId", "10"}}},
-        {"insert: it takes its row back and rebuilds", {{"drive", "remove", "252:1"}},
-         {"drive", "insert", "252:1"}, 0, "",
+        {"insert: it takes its row back and rebuilds",
+         {{"drive", "remove", "252:1"}},
+         {"drive", "insert", "252:1"},
+         0,
+         "",
          {{"/controllers/0/config/arrays/0/drives", whole},
           {"/controllers/0/drives/1/state", "20"},
           {"/controllers/0/drives/1/sequence", "2"},
           {"/controllers/0/pulledDrives", "[]"}}},
         {"insert without automatic rebuild: unconfigured good",
          {{"drive", "remove", "252:1"}, {"set", "/controllers/0/properties/autoRebuild", "false"}},
-         {"drive", "insert", "252:1"}, 0, "",
+         {"drive", "insert", "252:1"},
+         0,
+         "",
          {{"/controllers/0/config/arrays/0/drives", missing}, {"/controllers/0/drives/1/state", "0"}}},
-        {"replace a failed member: the new drive rebuilds", {{"drive", "fail", "252:1"}},
-         {"drive", "replace", "252:1"}, 0, "",
+        {"replace a failed member: the new drive rebuilds",
+         {{"drive", "fail", "252:1"}},
+         {"drive", "replace", "252:1"},
+         0,
+         "",
          {{"/controllers/0/config/arrays/0/drives", whole},
           {"/controllers/0/drives/1/state", "20"},
           {"/controllers/0/pulledDrives", "[]"}}},
-        {"replace an unconfigured drive", {}, {"drive", "replace", "252:3"}, 0, "",
+        {"replace an unconfigured drive",
+         {},
+         {"drive", "replace", "252:3"},
+         0,
+         "",
          {{"/controllers/0/drives/3/state", "0"}, {"/controllers/0/drives/3/sequence", "2"}}},
-        {"predict", {}, {"drive", "predict", "252:2"}, 0, "",
+        {"predict",
+         {},
+         {"drive", "predict", "252:2"},
+         0,
+         "",
          {{"/controllers/0/drives/2/predictiveFailures", "1"},
           {"/controllers/0/drives/2/lastPredictiveFailureSeq", "2"}}},
-        {"battery fail", {}, {"battery", "fail"}, 0, "",
+        {"battery fail",
+         {},
+         {"battery", "fail"},
+         0,
+         "",
          {{"/controllers/0/battery/fwStatus", "3075"}, {"/controllers/0/battery/failed", "true"}}},
-        {"battery replace", {{"battery", "fail"}}, {"battery", "replace"}, 0, "",
+        {"battery replace",
+         {{"battery", "fail"}},
+         {"battery", "replace"},
+         0,
+         "",
          {{"/controllers/0/battery/fwStatus", "0"}, {"/controllers/0/battery/chargePercent", "100"}}},
-        {"a failed drive fails no more", {{"drive", "fail", "252:1"}}, {"drive", "fail", "252:1"}, 1,
-         "quarnsim: the drive in slot 252:1 has already failed\n", {{"/controllers/0/drives/1/state", "17"}}},
-        {"insert into a slot that holds a drive", {}, {"drive", "insert", "252:1"}, 1,
-         "quarnsim: slot 252:1 holds a drive\n", {}},
+        {"a failed drive fails no more",
+         {{"drive", "fail", "252:1"}},
+         {"drive", "fail", "252:1"},
+         1,
+         "quarnsim: the drive in slot 252:1 has already failed\n",
+         {{"/controllers/0/drives/1/state", "17"}}},
+        {"insert into a slot that holds a drive",
+         {},
+         {"drive", "insert", "252:1"},
+         1,
+         "quarnsim: slot 252:1 holds a drive\n",
+         {}},
         {"an empty slot", {}, {"drive", "predict", "252:7"}, 1, "quarnsim: no drive in slot 252:7\n", {}},
         {"no such controller", {}, {"battery", "fail", "--controller", "1"}, 1, "quarnsim: no controller 1\n", {}},
-        {"a failed battery", {{"battery", "fail"}}, {"battery", "fail"}, 1,
-         "quarnsim: the battery has already failed\n", {}},
+        {"a failed battery",
+         {{"battery", "fail"}},
+         {"battery", "fail"},
+         1,
+         "quarnsim: the battery has already failed\n",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,7 +212,7 @@ TEST_F(Drill, RunningClockCompletesARebuild) {
     quarnsim({"drive", "fail", "252:0"});
     quarnsim({"clock", "run", "--speed", "100000"});
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(ldState(), "Optimal");   // 10000 s and more have passed
+    EXPECT_EQ(ldState(), "Optimal");  // 10000 s and more have passed
     EXPECT_GE(show("/clock").get<uint64_t>(), 1767603600u + 10000);
     quarnsim({"clock", "stop"});
     const Json stopped = show("/clock");
@@ -202,10 +242,14 @@ TEST(Quarnsim, Conventions) {
         {{"--frobnicate"}, 2, "", "quarnsim: unknown option --frobnicate" + hint},
         {{"init", "--drives"}, 2, "", "quarnsim: init: --drives needs a value" + hint},
         {{"init", "--drives", "x"}, 2, "", "quarnsim: init: --drives x: not a number from 0 to 4000" + hint},
-        {{"drive", "explode", "252:0"}, 2, "",
+        {{"drive", "explode", "252:0"},
+         2,
+         "",
          "quarnsim: drive: explode: not fail, remove, insert, replace or predict" + hint},
         {{"drive", "fail", "252"}, 2, "", "quarnsim: drive: 252: not ENCL:SLOT" + hint},
-        {{"clock", "run", "--speed", "0"}, 2, "",
+        {{"clock", "run", "--speed", "0"},
+         2,
+         "",
          "quarnsim: clock: --speed 0: not a factor above 0 and up to 1000000" + hint},
         {{"clock", "+5", "--speed", "2"}, 2, "", "quarnsim: clock: --speed goes with run" + hint},
     };

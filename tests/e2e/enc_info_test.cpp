@@ -108,30 +108,50 @@ TEST_F(EncCmd, InformationOfTwoEnclosures) {
 TEST_F(EncCmd, ElementStatusTable) {
     struct Case {
         const char* name;
-        const char* key;      // "ses" element kind
+        const char* key;  // "ses" element kind
         Json element;
-        const char* expected; // a text the status output holds
-        bool info;            // -EncInfo rather than -EncStatus
+        const char* expected;  // a text the status output holds
+        bool info;             // -EncInfo rather than -EncStatus
     };
     const std::vector<Case> cases = {
         {"temperature 45 is 25", "temperature", {1, 0, 45, 0}, "Temperature                  : 25 \n", false},
         {"temperature 10 is -10", "temperature", {1, 0, 10, 0}, "Temperature                  : -10 \n", false},
-        {"not installed shows the byte", "temperature", {5, 0, 0, 0},
-         "Temperature                  : 0 \nTemperature Sensor Status    : Not Installed\n", false},
+        {"not installed shows the byte",
+         "temperature",
+         {5, 0, 0, 0},
+         "Temperature                  : 0 \nTemperature Sensor Status    : Not Installed\n",
+         false},
         {"high bits of the code ignored", "powerSupply", {0x11, 0, 0, 0}, "Power Supply Status          : OK\n", false},
-        {"invalid code", "powerSupply", {0x09, 0, 0, 0},
-         "Power Supply Status          : INVALID STATUS VALUE\n", false},
-        {"supply flags in order", "powerSupply", {2, 0, 0x02, 0x1B},
+        {"invalid code",
+         "powerSupply",
+         {0x09, 0, 0, 0},
+         "Power Supply Status          : INVALID STATUS VALUE\n",
+         false},
+        {"supply flags in order",
+         "powerSupply",
+         {2, 0, 0x02, 0x1B},
          "Power Supply           : DC Failed \nPower Supply           : AC Failed \n"
          "Power Supply           : Device is Off \nPower Supply           : Over Temperature Failed \n"
          "Power Supply           : DC Over Current \nPower Supply Status          : Critical\n",
          false},
-        {"alarm muted", "alarm", {1, 0, 0, 0x42},
-         "Alarm Status             :Alarm Muted\nAlarm Status             :Critical Sound if Alarm Not Muted\n", false},
-        {"fan at high speed", "fan", {3, 0, 0, 7}, "Fan Speed              :High Speed\nFan Status                   : Non Critical\n",
+        {"alarm muted",
+         "alarm",
+         {1, 0, 0, 0x42},
+         "Alarm Status             :Alarm Muted\nAlarm Status             :Critical Sound if Alarm Not Muted\n",
          false},
-        {"voltage 0x04B0", "voltage", {1, 0, 0x04, 0xB0}, "Voltage Value                     :12000 milli volts\n\n", true},
-        {"negative voltage", "voltage", {1, 0x02, 0xFF, 0x9C},
+        {"fan at high speed",
+         "fan",
+         {3, 0, 0, 7},
+         "Fan Speed              :High Speed\nFan Status                   : Non Critical\n",
+         false},
+        {"voltage 0x04B0",
+         "voltage",
+         {1, 0, 0x04, 0xB0},
+         "Voltage Value                     :12000 milli volts\n\n",
+         true},
+        {"negative voltage",
+         "voltage",
+         {1, 0x02, 0xFF, 0x9C},
          "Voltage Sensor                :Crit Over\nVoltage Sensor Status             :OK\n"
          "Voltage Value                     :-1000 milli volts\n\n",
          true},
@@ -181,7 +201,7 @@ TEST_F(EncCmd, SixteenBitEnclosureIdsAreNotAliased) {
         Json& c = s["controllers"][0];
         c["enclosures"][0]["deviceId"] = 300;
         c["enclosures"][0]["fans"] = 3;
-        c["enclosures"][1]["deviceId"] = 44;   // 300 & 0xFF
+        c["enclosures"][1]["deviceId"] = 44;  // 300 & 0xFF
         for (Json& d : c["drives"]) d["enclosureId"] = d["enclosureId"] == 252 ? 300 : 44;
     });
     RunResult r = tarnix({"-EncStatus", "-a0"});

@@ -26,15 +26,26 @@ struct EntryCase {
 TEST(Entry, RunsFromTextToExitCode) {
     const EntryCase cases[] = {
         {"no argument", {}, kUsage, 1, kUsage},
-        {"one empty argument", {""},
-         "\rInvalid input at or near token " + std::string(43, ' ') + "\n\nExit Code: 0x01\n", 1, kNoLog},
+        {"one empty argument",
+         {""},
+         "\rInvalid input at or near token " + std::string(43, ' ') + "\n\nExit Code: 0x01\n",
+         1,
+         kNoLog},
         {"command word without parser", {"-AdpList"}, kAccepted + "\nExit Code: 0x01\n", 1, kNoLog},
-        {"parser refuses the command", {"-PDInfo", "-PhysDrv", "[32:1]", "-a300"},
-         kAccepted + "Invalid Adapter number.\nFailed to parse command. Use -h option for usage.\n\nExit Code: 0x01\n", 1,
+        {"parser refuses the command",
+         {"-PDInfo", "-PhysDrv", "[32:1]", "-a300"},
+         kAccepted + "Invalid Adapter number.\nFailed to parse command. Use -h option for usage.\n\nExit Code: 0x01\n",
+         1,
          "Invalid Adapter number.\nFailed to parse command. Use -h option for usage.\n\nExit Code: 0x01\n"},
-        {"log switched on once the parser exists", {"-AdpCount", "-Silent"}, kAccepted, 1,
+        {"log switched on once the parser exists",
+         {"-AdpCount", "-Silent"},
+         kAccepted,
+         1,
          "\nController Count: 1.\n\nExit Code: 0x01\n"},
-        {"no output log", {"-AdpCount", "-NoLog"}, kAccepted + "\nController Count: 1.\n\nExit Code: 0x01\n", 1,
+        {"no output log",
+         {"-AdpCount", "-NoLog"},
+         kAccepted + "\nController Count: 1.\n\nExit Code: 0x01\n",
+         1,
          kNoLog},
     };
     for (const EntryCase& c : cases) {
@@ -70,7 +81,11 @@ TEST(Entry, PlantedLinksAtLogPathsAreRefused) {
 
 // A state file the simulator cannot use is named on stderr with the reason.
 TEST(Entry, UnusableStateFileIsNamedOnStderr) {
-    struct Row { const char* what; std::string text; const char* reason; };
+    struct Row {
+        const char* what;
+        std::string text;
+        const char* reason;
+    };
     const Row rows[] = {
         {"deeply nested", "{\"controllers\":" + std::string(60000, '[') + std::string(60000, ']') + "}",
          "nested deeper than 64 levels"},

@@ -96,8 +96,9 @@ protected:
 
 TEST_F(EventLog, InfoShowsTheFiveSequenceNumbers) {
     init();
-    const std::string empty = "Adapter #0\n\nNewest Seqnum: 0x00000000\nOldest Seqnum: 0x00000001\n"
-                              "Clear Seqnum: 0x00000000\nShutdown Seqnum: 0x00000000\nReboot Seqnum: 0x00000001\n\n";
+    const std::string empty =
+        "Adapter #0\n\nNewest Seqnum: 0x00000000\nOldest Seqnum: 0x00000001\n"
+        "Clear Seqnum: 0x00000000\nShutdown Seqnum: 0x00000000\nReboot Seqnum: 0x00000001\n\n";
     RunResult r = run({"-GetEventLogInfo", "-a0"});
     EXPECT_EQ(screen(empty + kSuccess, 0), r.out);
 
@@ -129,8 +130,7 @@ TEST_F(EventLog, FetchesWriteTheirEventsToTheFile) {
         {"since shutdown", {"-GetSinceShutdown", "-f", "ev.txt"}, countHeader(0, 3) + e2() + e3() + e4(), 0},
         {"include deleted", {"-IncludeDeleted", "-f", "ev.txt"}, countHeader(0, 4) + e1() + e2() + e3() + e4(), 0},
         {"critical", {"-GetEvents", "-critical", "-f", "ev.txt"}, countHeader(0, 4) + e2(), 0},
-        {"warning and fatal", {"-GetEvents", "-warning", "-FATAL", "-f", "ev.txt"},
-         countHeader(0, 4) + e3() + e4(), 0},
+        {"warning and fatal", {"-GetEvents", "-warning", "-FATAL", "-f", "ev.txt"}, countHeader(0, 4) + e3() + e4(), 0},
         {"critical since reboot: none", {"-GetSinceReboot", "-critical", "-f", "ev.txt"}, countHeader(0, 2), 1},
         {"latest two, newest first", {"-GetLatest", "2", "-f", "ev.txt"}, e4() + e3(), 0},
         {"latest beyond the log", {"-GetLatest", "9", "-f", "ev.txt"}, e4() + e3() + e2() + e1(), 0},
@@ -161,9 +161,9 @@ TEST_F(EventLog, ClassFiltersWithoutFileAnswerByExitCode) {
         {{"-GetEvents", "-critical"}, 0, 1},
         {{"-GetSinceReboot", "-critical"}, 1, 1},
         {{"-GetSinceReboot", "-warning"}, 0, 1},
-        {{"-GetEvents"}, 0, 1},   // without a filter: one batch, nothing printed
-        {{"-GetLatest", "3", "-fatal"}, 0, 1},   // the newest event matches: the walk stops
-        {{"-GetLatest", "3", "-info"}, 0, 4},    // without a file nothing counts: down to the oldest
+        {{"-GetEvents"}, 0, 1},                 // without a filter: one batch, nothing printed
+        {{"-GetLatest", "3", "-fatal"}, 0, 1},  // the newest event matches: the walk stops
+        {{"-GetLatest", "3", "-info"}, 0, 4},   // without a file nothing counts: down to the oldest
         {{"-GetLatest", "0", "-fatal"}, 1, 0},
     };
     traced();
@@ -183,9 +183,8 @@ TEST_F(EventLog, LaterAdaptersAppendToTheFile) {
     event({"0x71", "0", "Controller started", "--controller", "0"});
     event({"0x81", "1", "Second controller", "--controller", "1"});
     event({"0x82", "0", "Second again", "--controller", "1"});
-    const std::string expected = countHeader(0, 1) + block(1, 0x71, 0, 0x20, "Controller started") +
-                                 countHeader(1, 2) + block(1, 0x81, 1, 0x20, "Second controller") +
-                                 block(2, 0x82, 0, 0x20, "Second again");
+    const std::string expected = countHeader(0, 1) + block(1, 0x71, 0, 0x20, "Controller started") + countHeader(1, 2) +
+                                 block(1, 0x81, 1, 0x20, "Second controller") + block(2, 0x82, 0, 0x20, "Second again");
     for (const char* adapters : {"-a0,1", "-aALL"}) {
         SCOPED_TRACE(adapters);
         dir.write("ev.txt", "old contents\n");
@@ -235,8 +234,8 @@ TEST_F(EventLog, FullBatchNeedsASecondFetch) {
         SCOPED_TRACE(n);
         ev["log"] = nlohmann::json::array();
         for (unsigned s = 1; s <= n; ++s)
-            ev["log"].push_back({{"seq", s}, {"time", 1767603600}, {"code", 1}, {"class", 0}, {"locale", 0x20},
-                                 {"description", "e"}});
+            ev["log"].push_back(
+                {{"seq", s}, {"time", 1767603600}, {"code", 1}, {"class", 0}, {"locale", 0x20}, {"description", "e"}});
         ev["nextSeq"] = n + 1;
         dir.write("quarnlib-sim.json", state.dump());
         traced();
@@ -364,7 +363,7 @@ TEST_F(EventLog, ConsistencyCheckWithoutVirtualDrivesOrEvents) {
 TEST_F(EventLog, PrinterWritesEachArgumentType) {
     struct Case {
         int type;
-        std::string args;   // hex of the argument area from record offset 32
+        std::string args;  // hex of the argument area from record offset 32
         std::string data;
     };
     const std::string pd = "Device ID: 20\nEnclosure Index: 1\nSlot Number: 3\n";
@@ -385,8 +384,9 @@ TEST_F(EventLog, PrinterWritesEachArgumentType) {
         }
         return h;
     };
-    const std::string ldProps = "Access Policy: 2\nCurrent Cache Policy: 4\nDefault Cache Policy: 1\n"
-                                "Disk Cache Policy: 3\nName: %s\nNoBgi: 1\n";
+    const std::string ldProps =
+        "Access Policy: 2\nCurrent Cache Policy: 4\nDefault Cache Policy: 1\n"
+        "Disk Cache Policy: 3\nName: %s\nNoBgi: 1\n";
     auto props = [&](const char* name) {
         char b[256];
         snprintf(b, sizeof b, ldProps.c_str(), name);
@@ -398,51 +398,117 @@ TEST_F(EventLog, PrinterWritesEachArgumentType) {
     for (int i = 0; i < 42; ++i) zeros42 += "0 ";
     const Case cases[] = {
         {0, "", "None\n"},
-        {1, pdHex + "1040" + "0000" + cdb16 + sense64, pd + "CDB Length: 16\nCDB Data:\n" + hexLines +
-                                                           "Sense Length: 64\nSense Data:\n" + senseLines},
+        {1, pdHex + "1040" + "0000" + cdb16 + sense64,
+         pd + "CDB Length: 16\nCDB Data:\n" + hexLines + "Sense Length: 64\nSense Data:\n" + senseLines},
         {2, "05000000", "Target Id: 5\n"},
         {3, "0500000003000000", "LD Count: 3\nTarget Id: 5\n"},
-        {4, "0010000000000000" "05000000", "LBA: 4096\nTarget Id: 5\n"},
-        {5, "05000000" "01000000" "02000000", "Previous Owner: 1\nNew Owner: 2\nTarget Id: 5\n"},
-        {6, "0100000000000000" "0200000000000000" "05000000" + pdHex,
+        {4,
+         "0010000000000000"
+         "05000000",
+         "LBA: 4096\nTarget Id: 5\n"},
+        {5,
+         "05000000"
+         "01000000"
+         "02000000",
+         "Previous Owner: 1\nNew Owner: 2\nTarget Id: 5\n"},
+        {6,
+         "0100000000000000"
+         "0200000000000000"
+         "05000000" +
+             pdHex,
          "VD LBA: 1\nPD LBA: 2\nTarget Id: 5\n" + pd},
         {7, "", "None\n"},
-        {8, "05000000" "03000000" "02000000", "Target Id: 5\nPrevious state: 3\nNew state: 2\n"},
-        {9, "2a00000000000000" "05000000", "Target Id: 5\nStrip: 42\n"},
+        {8,
+         "05000000"
+         "03000000"
+         "02000000",
+         "Target Id: 5\nPrevious state: 3\nNew state: 2\n"},
+        {9,
+         "2a00000000000000"
+         "05000000",
+         "Target Id: 5\nStrip: 42\n"},
         {10, pdHex, pd},
         {11, pdHex + "07000000", pd + "Error: 7\n"},
         {12, "ffffffffffffffff" + pdHex, pd + "LBA: 18446744073709551615\n"},
         {13, "0800000000000000" + pdHex + "05000000", pd + "Target Id: 5\nLBA: 8\n"},
         {14, "", ""},
-        {15, pdHex + "00000000" "18000000", pd + "Previous state: 0\nNew state: 24\n"},
-        {16, "501a" "7900" "0010" "ab12", "VendorId: 1a50\nDeviceId: 79\nSubVendorId: 1000\nSubDeviceId: 12ab\n"},
+        {15,
+         pdHex + "00000000"
+                 "18000000",
+         pd + "Previous state: 0\nNew state: 24\n"},
+        {16,
+         "501a"
+         "7900"
+         "0010"
+         "ab12",
+         "VendorId: 1a50\nDeviceId: 79\nSubVendorId: 1000\nSubDeviceId: 12ab\n"},
         {17, "1e000000", "Rate: 30\n"},
         {18, text("battery relearn", 96), "String: battery relearn\n"},
         // 2000-01-02 03:04:05 as a date, 77 seconds since power-on.
-        {19, "a57c0100" "4d000000", "Elapsed Time since power-on: 77\nTime: Sun Jan  2 03:04:05 2000\n\n"},
-        {20, "01000000" "02000000" + text("bus fault", 64),
+        {19,
+         "a57c0100"
+         "4d000000",
+         "Elapsed Time since power-on: 77\nTime: Sun Jan  2 03:04:05 2000\n\n"},
+        {20,
+         "01000000"
+         "02000000" +
+             text("bus fault", 64),
          "ECAR Register: 0x00000001\nELOG Register: 0x00000002\nDescription: bus fault\n"},
-        {21, "05000000" "00000000" + ldPropsHex + text("new", 16) + "0102030401" + std::string(22, '0'),
+        {21,
+         "05000000"
+         "00000000" +
+             ldPropsHex + text("new", 16) + "0102030401" + std::string(22, '0'),
          "Target Id: 5\nPrevious LD Properties\n" + props("old") + "New LD Properties\n" + props("new")},
         // Dedicated and enclosure affinity, arrays 3 and 7.
-        {22, pdHex + "00000000" "05000002" "03000700", pd + "Spare Type: Dedicated  Enclosure Affinity\nArrays Dedicated to:3 7 \n"},
+        {22,
+         pdHex + "00000000"
+                 "05000002"
+                 "03000700",
+         pd + "Spare Type: Dedicated  Enclosure Affinity\nArrays Dedicated to:3 7 \n"},
         // A count of 255 arrays stops at the end of the argument area: 42 numbers.
-        {22, pdHex + "00000000" "020000ff", pd + "Spare Type:  Revertible \nArrays Dedicated to:" + zeros42 + "\n"},
+        {22,
+         pdHex + "00000000"
+                 "020000ff",
+         pd + "Spare Type:  Revertible \nArrays Dedicated to:" + zeros42 + "\n"},
         {23, pdHex + "09000000", pd + "Index: 9\n"},
         {24, "02000000" + text("memory", 64), "Pass Count: 2\nDiag Name : memory\n"},
-        {25, "02000000" "10000000" "aa55" "0000" + text("memory", 64),
+        {25,
+         "02000000"
+         "10000000"
+         "aa55"
+         "0000" +
+             text("memory", 64),
          "Pass Count: 2\nOffset of Failure: 16\nGood Data: 170\nBad Data: 85\nDiag Name : memory\n"},
         // Bad block addresses above 32 bits are written in full.
-        {26, "0000000001000000" "0100000001000000" + pdHex,
+        {26,
+         "0000000001000000"
+         "0100000001000000" +
+             pdHex,
          pd + "Bad LBA     : 4294967296\nRemapped LBA: 4294967297\n"},
-        {27, "02000000" "05000000", "Port: 2\nPhy : 5\n"},
-        {28, pdHex + "01000000" "02000000", pd + "Array: 1\nRow: 2\n"},
-        {29, "1400" "fc00" "01" "03" "0000" "0100c05000c50050" "0200c05000c50050",
+        {27,
+         "02000000"
+         "05000000",
+         "Port: 2\nPhy : 5\n"},
+        {28,
+         pdHex + "01000000"
+                 "02000000",
+         pd + "Array: 1\nRow: 2\n"},
+        {29,
+         "1400"
+         "fc00"
+         "01"
+         "03"
+         "0000"
+         "0100c05000c50050"
+         "0200c05000c50050",
          "Device ID: 20\nEnclosure Device ID: 252\nEnclosure Index: 1\nSlot Number: 3\n"
          "SAS Address 1: 5000c50050c00001\nSAS Address 2: 5000c50050c00002\n"},
         {30, "", "None\n"},
         {33, "", "None\n"},
-        {34, "00000000" "01000000", "Redundant path is 1 \n"},
+        {34,
+         "00000000"
+         "01000000",
+         "Redundant path is 1 \n"},
         {35, "", "None\n"},
         {200, "", "None\n"},
     };
@@ -469,13 +535,17 @@ TEST_F(EventLog, PrinterTimeStampsAndLongDescription) {
     init();
     const std::string longText(128, 'x');
     nlohmann::json log = nlohmann::json::array();
-    log.push_back({{"seq", 1}, {"stamp", 0xFF00012C}, {"code", 1}, {"class", 0}, {"locale", 0x20},
+    log.push_back({{"seq", 1},
+                   {"stamp", 0xFF00012C},
+                   {"code", 1},
+                   {"class", 0},
+                   {"locale", 0x20},
                    {"description", "boot relative"}});
     log.push_back({{"seq", 2}, {"stamp", 0}, {"code", 1}, {"class", -1}, {"locale", 0x20}, {"description", longText}});
     // 2000-07-01 12:00:00 in seconds: in summer time it is shown as that local time, one
     // hour earlier than the plain conversion (13:00) gives.
-    log.push_back({{"seq", 3}, {"stamp", 15768000}, {"code", 1}, {"class", 0}, {"locale", 0x20},
-                   {"description", "summer"}});
+    log.push_back(
+        {{"seq", 3}, {"stamp", 15768000}, {"code", 1}, {"class", 0}, {"locale", 0x20}, {"description", "summer"}});
     set("/controllers/0/events/log", log.dump());
     set("/controllers/0/events/nextSeq", "4");
     env["TZ"] = "CET-1CEST,M3.5.0,M10.5.0/3";

@@ -63,8 +63,10 @@ TEST(FileGuard, PlantedLinksAtOutputFilesAreRefused) {
         {"summary", {"-ShowSummary", "-f", "@", "-a0"}, "Failed to open the file\n", 1},
         {"events", {"-AdpEventLog", "-GetEvents", "-f", "@", "-a0"}, "AdpEventLog failed\n", 1},
         {"latest events", {"-AdpEventLog", "-GetLatest", "2", "-f", "@", "-a0"}, "AdpEventLog failed\n", 1},
-        {"consistency-check events", {"-AdpEventLog", "-GetCCIncon", "-f", "@", "-LALL", "-a0"},
-         "ERROR: Failed to open file " + link + ".\nAdpEventLog failed\n", 1},
+        {"consistency-check events",
+         {"-AdpEventLog", "-GetCCIncon", "-f", "@", "-LALL", "-a0"},
+         "ERROR: Failed to open file " + link + ".\nAdpEventLog failed\n",
+         1},
         {"event capture dump", {"-AdpAEC", "-get", "-f", "@", "-a0"}, "", 1},
         {"performance results (appended)", {"-PerfMon", "-getresults", "-f", "@", "-a0"}, "", 1},
     };
@@ -96,22 +98,30 @@ TEST(FileGuard, InputsThatAreNoRegularFileAreRefusedAtOnce) {
     struct Row {
         const char* name;
         std::vector<std::string> args;
-        std::string body;   // "@" stands for the file's name
+        std::string body;  // "@" stands for the file's name
         int code;
     };
     const std::string drive = "Firmware Download on Device at Enclosure - 252, Slot - 0 in Adapter 0 Failed \n";
     const Row rows[] = {
         {"settings verify", {"-AdpSetVerify", "-f", "@", "-a0"}, "Adapter #0\n\n", 1},
         {"settings read", {"-AdpSettings", "Read", "-f", "@", "-a0"}, "", 1},
-        {"battery properties", {"-AdpBbuCmd", "-SetBbuProperties", "-f", "@", "-a0"},
-         "Adapter 0: Failed open file.\n", 1},
-        {"controller firmware", {"-AdpFwFlash", "-f", "@", "-a0"},
-         "ERROR: Failed to open file @.\nERROR: Failed to Validate The Image File @. Stop!!!\n", 0x11},
+        {"battery properties",
+         {"-AdpBbuCmd", "-SetBbuProperties", "-f", "@", "-a0"},
+         "Adapter 0: Failed open file.\n",
+         1},
+        {"controller firmware",
+         {"-AdpFwFlash", "-f", "@", "-a0"},
+         "ERROR: Failed to open file @.\nERROR: Failed to Validate The Image File @. Stop!!!\n",
+         0x11},
         {"configuration restore", {"-CfgRestore", "-f", "@", "-a0"}, "Failed to restore config data.\n", 1},
-        {"drive firmware in chunks", {"-PdFwDownload", "-PhysDrv", "[252:0]", "-f", "@", "-a0"},
-         "ERROR: Failed to open file @.\n" + drive, 1},
-        {"drive firmware whole", {"-PdFwDownload", "-PhysDrv", "[252:0]", "-f", "@", "-mode", "5", "-a0"},
-         "ERROR: Failed to open file @.\n" + drive, 1},
+        {"drive firmware in chunks",
+         {"-PdFwDownload", "-PhysDrv", "[252:0]", "-f", "@", "-a0"},
+         "ERROR: Failed to open file @.\n" + drive,
+         1},
+        {"drive firmware whole",
+         {"-PdFwDownload", "-PhysDrv", "[252:0]", "-f", "@", "-mode", "5", "-a0"},
+         "ERROR: Failed to open file @.\n" + drive,
+         1},
     };
     TempDir dir;
     ASSERT_EQ(runQuarnsim(dir, {"init"}).code, 0);
@@ -139,22 +149,31 @@ const char kOlder[] = "an older file, whole\n";
 
 struct Writer {
     const char* name;
-    std::vector<std::string> args;   // "@" stands for the file
-    std::string failure;             // what the screen shows when the file cannot be written
+    std::vector<std::string> args;  // "@" stands for the file
+    std::string failure;            // what the screen shows when the file cannot be written
     int code;
-    bool appends;                    // adds to the file rather than replacing it
+    bool appends;  // adds to the file rather than replacing it
 };
 
 const std::vector<Writer>& writers() {
     static const std::vector<Writer> rows = {
         {"configuration save", {"-CfgSave", "-f", "@", "-a0"}, "Failed to get config data.\n", 1, false},
         {"summary", {"-ShowSummary", "-f", "@", "-a0"}, "Failed to open the file\n", 1, false},
-        {"events", {"-AdpEventLog", "-GetEvents", "-f", "@", "-a0"}, "\n File write failed \nAdpEventLog failed\n", 1,
+        {"events",
+         {"-AdpEventLog", "-GetEvents", "-f", "@", "-a0"},
+         "\n File write failed \nAdpEventLog failed\n",
+         1,
          false},
-        {"latest events", {"-AdpEventLog", "-GetLatest", "2", "-f", "@", "-a0"},
-         "\n File write failed \nAdpEventLog failed\n", 1, false},
-        {"consistency-check events", {"-AdpEventLog", "-GetCCIncon", "-f", "@", "-LALL", "-a0"},
-         "\n File write failed \nAdpEventLog failed\n", 1, false},
+        {"latest events",
+         {"-AdpEventLog", "-GetLatest", "2", "-f", "@", "-a0"},
+         "\n File write failed \nAdpEventLog failed\n",
+         1,
+         false},
+        {"consistency-check events",
+         {"-AdpEventLog", "-GetCCIncon", "-f", "@", "-LALL", "-a0"},
+         "\n File write failed \nAdpEventLog failed\n",
+         1,
+         false},
         {"event capture dump", {"-AdpAEC", "-get", "-f", "@", "-a0"}, "", 1, false},
         {"performance results", {"-PerfMon", "-getresults", "-f", "@", "-a0"}, "", 1, true},
     };

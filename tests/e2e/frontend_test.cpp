@@ -14,10 +14,8 @@ namespace {
 
 const std::string kCleared = "\r" + std::string(37, ' ') + "\n";
 
-std::string refusal(const std::string& word)
-{
-    return "\rInvalid input at or near token " + word + std::string(43, ' ') +
-           "\n\nExit Code: 0x01\n";
+std::string refusal(const std::string& word) {
+    return "\rInvalid input at or near token " + word + std::string(43, ' ') + "\n\nExit Code: 0x01\n";
 }
 
 struct RefusedCase {
@@ -26,19 +24,16 @@ struct RefusedCase {
     std::string out;
 };
 
-TEST(FrontendCommandLine, RefusedTextsNameTheWordAndExitWith1)
-{
+TEST(FrontendCommandLine, RefusedTextsNameTheWordAndExitWith1) {
     const RefusedCase cases[] = {
         {"unknown word", {"-Foo"}, refusal("-Foo")},
         {"option before the command", {"-a0", "-AdpAllInfo"}, refusal("-a0")},
         {"global option before the command", {"-Silent", "-AdpAllInfo", "-a0"}, refusal("-Silent")},
         {"two commands", {"-AdpAllInfo", "-a0", "-PDList"}, refusal("-PDList")},
         {"missing adapter", {"-AdpAllInfo"}, refusal("-AdpAllInfo")},
-        {"global options out of order", {"-AdpAllInfo", "-a0", "-page", "20", "-NoLog"},
-         refusal("-NoLog")},
+        {"global options out of order", {"-AdpAllInfo", "-a0", "-page", "20", "-NoLog"}, refusal("-NoLog")},
         {"one empty argument", {""}, refusal("")},
-        {"two adapters where one belongs", {"-CfgLdAdd", "-r1", "[32:1,32:2]", "-a0", "1"},
-         refusal("1")},
+        {"two adapters where one belongs", {"-CfgLdAdd", "-r1", "[32:1,32:2]", "-a0", "1"}, refusal("1")},
         {"neither kind of list", {"-PDInfo", "-PhysDrv", "[1,2:3]", "-a0"}, "[" + refusal("1")},
         {"argument holding blanks", {"-AdpAllInfo -a0 -Foo"}, refusal("-Foo")},
     };
@@ -53,8 +48,7 @@ TEST(FrontendCommandLine, RefusedTextsNameTheWordAndExitWith1)
 }
 
 // How the run goes on depends on the command; the front end only clears the line.
-TEST(FrontendCommandLine, AcceptedTextsClearTheLineFirst)
-{
+TEST(FrontendCommandLine, AcceptedTextsClearTheLineFirst) {
     const std::vector<std::string> cases[] = {
         {"-AdpAllInfo", "-aALL"},
         {"-LDInfo", "-Lall", "-aALL"},
@@ -70,8 +64,7 @@ TEST(FrontendCommandLine, AcceptedTextsClearTheLineFirst)
     }
 }
 
-TEST(FrontendCommandLine, OverLongWordEndsWithExitCode2)
-{
+TEST(FrontendCommandLine, OverLongWordEndsWithExitCode2) {
     TempDir dir;
     RunResult r = runTarnix(dir, {"-AdpFwFlash", "-f", std::string(9000, 'x'), "-a0"});
     EXPECT_EQ(r.err, "token too large, exceeds YYLMAX\n");
@@ -81,11 +74,13 @@ TEST(FrontendCommandLine, OverLongWordEndsWithExitCode2)
 
 // A word of up to 8,191 characters reaches the grammar checker wherever it
 // stands; one more character ends the program, at the end of the line too.
-TEST(FrontendCommandLine, WordLimitIsTheSameAnywhereInTheLine)
-{
-    struct Row { size_t length; bool last; };
-    const Row rows[] = {{8190, false}, {8191, false}, {8192, false}, {8190, true}, {8191, true}, {8192, true},
-                        {20000, true}};
+TEST(FrontendCommandLine, WordLimitIsTheSameAnywhereInTheLine) {
+    struct Row {
+        size_t length;
+        bool last;
+    };
+    const Row rows[] = {{8190, false}, {8191, false}, {8192, false}, {8190, true},
+                        {8191, true},  {8192, true},  {20000, true}};
     for (const Row& row : rows) {
         const std::string word(row.length, 'x');
         std::vector<std::string> args = {"-AdpAllInfo", "-a0"};
@@ -113,8 +108,7 @@ TEST(FrontendCommandLine, WordLimitIsTheSameAnywhereInTheLine)
 }
 
 // The blank-separated pieces of a secret argument.
-std::vector<std::string> frontendSecretPieces(const std::string& secret)
-{
+std::vector<std::string> frontendSecretPieces(const std::string& secret) {
     std::vector<std::string> pieces;
     size_t at = 0;
     while (at < secret.size()) {
@@ -129,8 +123,7 @@ std::vector<std::string> frontendSecretPieces(const std::string& secret)
 // A key or pass phrase holding a blank (or empty) is refused as one word: the
 // invalid-input line names its keyword, and no piece of it is printed or written
 // to any file (output log, application and debug logs).
-TEST(FrontendCommandLine, SecretHoldingABlankIsRefusedNamingItsKeyword)
-{
+TEST(FrontendCommandLine, SecretHoldingABlankIsRefusedNamingItsKeyword) {
     struct SecretCase {
         const char* what;
         std::vector<std::string> args;
@@ -138,33 +131,52 @@ TEST(FrontendCommandLine, SecretHoldingABlankIsRefusedNamingItsKeyword)
         std::string out;
     };
     const SecretCase cases[] = {
-        {"key with a blank", {"-CreateSecurityKey", "-SecurityKey", "Abc@12345 Qx7Secret", "-a0"},
-         "Abc@12345 Qx7Secret", refusal("-SecurityKey")},
+        {"key with a blank",
+         {"-CreateSecurityKey", "-SecurityKey", "Abc@12345 Qx7Secret", "-a0"},
+         "Abc@12345 Qx7Secret",
+         refusal("-SecurityKey")},
         {"pass phrase with a blank",
-         {"-CreateSecurityKey", "-SecurityKey", "Abc@12345", "-Passphrase", "Pp#42 word@Zz", "-a0"}, "Pp#42 word@Zz",
+         {"-CreateSecurityKey", "-SecurityKey", "Abc@12345", "-Passphrase", "Pp#42 word@Zz", "-a0"},
+         "Pp#42 word@Zz",
          refusal("-Passphrase")},
-        {"old key with blanks", {"-ChangeSecurityKey", "-OldSecurityKey", "Old#1 Key 9x", "-SecurityKey", "Xyz789#q",
-                                 "-a0"},
-         "Old#1 Key 9x", refusal("-OldSecurityKey")},
-        {"old pass phrase with a blank", {"-ChangeSecurityKey", "-OldPassphrase", "Ol#d2 Phrase", "-Passphrase",
-                                          "Ppass#42word", "-a0"},
-         "Ol#d2 Phrase", refusal("-OldPassphrase")},
-        {"verified key with a tab", {"-VerifySecurityKey", "-SecurityKey", "Tab#Key1\tTail@9z", "-a0"},
-         "Tab#Key1\tTail@9z", refusal("-SecurityKey")},
-        {"key with a line break", {"-VerifySecurityKey", "-SecurityKey", "Line#Key1\nNext@9z", "-a0"},
-         "Line#Key1\nNext@9z", refusal("-SecurityKey")},
-        {"leading blank", {"-VerifySecurityKey", "-SecurityKey", " Lead#Key1", "-a0"}, " Lead#Key1",
+        {"old key with blanks",
+         {"-ChangeSecurityKey", "-OldSecurityKey", "Old#1 Key 9x", "-SecurityKey", "Xyz789#q", "-a0"},
+         "Old#1 Key 9x",
+         refusal("-OldSecurityKey")},
+        {"old pass phrase with a blank",
+         {"-ChangeSecurityKey", "-OldPassphrase", "Ol#d2 Phrase", "-Passphrase", "Ppass#42word", "-a0"},
+         "Ol#d2 Phrase",
+         refusal("-OldPassphrase")},
+        {"verified key with a tab",
+         {"-VerifySecurityKey", "-SecurityKey", "Tab#Key1\tTail@9z", "-a0"},
+         "Tab#Key1\tTail@9z",
          refusal("-SecurityKey")},
-        {"trailing blank", {"-VerifySecurityKey", "-SecurityKey", "Trail#Key1 ", "-a0"}, "Trail#Key1 ",
+        {"key with a line break",
+         {"-VerifySecurityKey", "-SecurityKey", "Line#Key1\nNext@9z", "-a0"},
+         "Line#Key1\nNext@9z",
          refusal("-SecurityKey")},
-        {"keyword in lower case", {"-CreateSecurityKey", "-securitykey", "Low#Key1 @@x", "-a0"}, "Low#Key1 @@x",
+        {"leading blank",
+         {"-VerifySecurityKey", "-SecurityKey", " Lead#Key1", "-a0"},
+         " Lead#Key1",
+         refusal("-SecurityKey")},
+        {"trailing blank",
+         {"-VerifySecurityKey", "-SecurityKey", "Trail#Key1 ", "-a0"},
+         "Trail#Key1 ",
+         refusal("-SecurityKey")},
+        {"keyword in lower case",
+         {"-CreateSecurityKey", "-securitykey", "Low#Key1 @@x", "-a0"},
+         "Low#Key1 @@x",
          refusal("-securitykey")},
-        {"escrow key of a foreign configuration", {"-CfgForeign", "-Scan", "-SecurityKey", "Esc#row1 K@y", "-a0"},
-         "Esc#row1 K@y", refusal("-SecurityKey")},
+        {"escrow key of a foreign configuration",
+         {"-CfgForeign", "-Scan", "-SecurityKey", "Esc#row1 K@y", "-a0"},
+         "Esc#row1 K@y",
+         refusal("-SecurityKey")},
         // An empty key does not take the next word for the key.
         {"empty key", {"-VerifySecurityKey", "-SecurityKey", "", "-a0"}, "", refusal("-SecurityKey")},
         // Refused before the key: the rest of the line is read without showing it.
-        {"unknown command before a key", {"-Foo", "-SecurityKey", "Drain#1 @x@ Key", "-a0"}, "Drain#1 @x@ Key",
+        {"unknown command before a key",
+         {"-Foo", "-SecurityKey", "Drain#1 @x@ Key", "-a0"},
+         "Drain#1 @x@ Key",
          refusal("-Foo")},
     };
     for (const SecretCase& c : cases) {

@@ -63,18 +63,17 @@ std::vector<std::string> downloadRequests(uint32_t size) {
 
 std::string versions(const std::string& ctrl, const std::string& image, bool package) {
     return std::string(package ? "Package version on the controller: " : "FW version on the controller: ") + ctrl +
-           " \n" + (package ? "Package version of the image file: " : "FW version of the image file: ") + image +
-           " \n";
+           " \n" + (package ? "Package version of the image file: " : "FW version of the image file: ") + image + " \n";
 }
 
 struct FlashCase {
     const char* name;
-    std::function<std::string()> image;            // file contents
-    std::vector<std::string> options;              // after -f img.rom
-    std::function<void(json&)> setup;              // simulator state
-    std::string out;                               // between the accepted line and the exit line
+    std::function<std::string()> image;  // file contents
+    std::vector<std::string> options;    // after -f img.rom
+    std::function<void(json&)> setup;    // simulator state
+    std::string out;                     // between the accepted line and the exit line
     int code;
-    std::vector<std::string> flashRequests;        // 0x010F requests seen
+    std::vector<std::string> flashRequests;  // 0x010F requests seen
     bool readsControllerInfo;
 };
 
@@ -87,29 +86,78 @@ TEST(AdpFwFlash, FlashCases) {
     const uint32_t size4 = 4 * 0x10000;
     auto none = [](json&) {};
     std::vector<FlashCase> cases = {
-        {"newer package is flashed", [] { return appImage(4, "4.810.00-1", "24.22.0-0001"); }, {}, none,
-         kIdentity + versions(kCtrlPackage, "24.22.0-0001", true) + progress(size4) + kFlashed, 0,
-         downloadRequests(size4), true},
-        {"same package refused", [] { return appImage(4, "4.810.00-1", kCtrlPackage); }, {}, none,
-         kIdentity + versions(kCtrlPackage, kCtrlPackage, true) + kOlder, 1, {}, true},
-        {"older package refused", [] { return appImage(4, "9.0", "24.9.99-9999"); }, {}, none,
-         kIdentity + versions(kCtrlPackage, "24.9.99-9999", true) + kOlder, 1, {}, true},
-        {"same package flashed with -NoVerChk", [] { return appImage(4, "4.810.00-1", kCtrlPackage); },
-         {"-NoVerChk"}, none, kIdentity + progress(size4) + kFlashed, 0, downloadRequests(size4), true},
+        {"newer package is flashed",
+         [] { return appImage(4, "4.810.00-1", "24.22.0-0001"); },
+         {},
+         none,
+         kIdentity + versions(kCtrlPackage, "24.22.0-0001", true) + progress(size4) + kFlashed,
+         0,
+         downloadRequests(size4),
+         true},
+        {"same package refused",
+         [] { return appImage(4, "4.810.00-1", kCtrlPackage); },
+         {},
+         none,
+         kIdentity + versions(kCtrlPackage, kCtrlPackage, true) + kOlder,
+         1,
+         {},
+         true},
+        {"older package refused",
+         [] { return appImage(4, "9.0", "24.9.99-9999"); },
+         {},
+         none,
+         kIdentity + versions(kCtrlPackage, "24.9.99-9999", true) + kOlder,
+         1,
+         {},
+         true},
+        {"same package flashed with -NoVerChk",
+         [] { return appImage(4, "4.810.00-1", kCtrlPackage); },
+         {"-NoVerChk"},
+         none,
+         kIdentity + progress(size4) + kFlashed,
+         0,
+         downloadRequests(size4),
+         true},
         {"no package on the controller: firmware versions compared",
-         [] { return appImage(4, "4.760.00-8346", "1.0"); }, {},
+         [] { return appImage(4, "4.760.00-8346", "1.0"); },
+         {},
          [](json& s) { s["controllers"][0]["info"]["packageVersion"] = ""; },
-         kIdentity + versions(kCtrlFirmware, "4.760.00-8346", false) + progress(size4) + kFlashed, 0,
-         downloadRequests(size4), true},
-        {"no package in the image: older firmware refused", [] { return appImage(4, "4.760.00-8344", ""); }, {},
-         none, kIdentity + versions(kCtrlFirmware, "4.760.00-8344", false) + kOlder, 1, {}, true},
-        {"wrong signature", [] { return appImage(4, "4.810.00-1", "24.22.0-0001", "CV60"); }, {"-NoVerChk"}, none,
-         kIdentity + kInvalid, 17, {}, true},
+         kIdentity + versions(kCtrlFirmware, "4.760.00-8346", false) + progress(size4) + kFlashed,
+         0,
+         downloadRequests(size4),
+         true},
+        {"no package in the image: older firmware refused",
+         [] { return appImage(4, "4.760.00-8344", ""); },
+         {},
+         none,
+         kIdentity + versions(kCtrlFirmware, "4.760.00-8344", false) + kOlder,
+         1,
+         {},
+         true},
+        {"wrong signature",
+         [] { return appImage(4, "4.810.00-1", "24.22.0-0001", "CV60"); },
+         {"-NoVerChk"},
+         none,
+         kIdentity + kInvalid,
+         17,
+         {},
+         true},
         {"wrong signature, both checks off",
-         [] { return appImage(4, "4.810.00-1", "24.22.0-0001", "CV60"); }, {"-NoSigChk", "-NoVerChk"}, none,
-         kIdentity + progress(size4) + kFlashed, 0, downloadRequests(size4), true},
-        {"no component header", [] { return std::string(0x20000, '\x5A'); }, {}, none, kIdentity + kInvalid, 17,
-         {}, true},
+         [] { return appImage(4, "4.810.00-1", "24.22.0-0001", "CV60"); },
+         {"-NoSigChk", "-NoVerChk"},
+         none,
+         kIdentity + progress(size4) + kFlashed,
+         0,
+         downloadRequests(size4),
+         true},
+        {"no component header",
+         [] { return std::string(0x20000, '\x5A'); },
+         {},
+         none,
+         kIdentity + kInvalid,
+         17,
+         {},
+         true},
         {"header only at block offset 0x1000",
          [] {
              FwImageBuilder b(0x10000);
@@ -118,7 +166,12 @@ TEST(AdpFwFlash, FlashCases) {
              b.add(c);
              return b.str();
          },
-         {"-NoVerChk"}, none, kIdentity + kInvalid, 17, {}, true},
+         {"-NoVerChk"},
+         none,
+         kIdentity + kInvalid,
+         17,
+         {},
+         true},
         {"header at block offset 0x2020 is found",
          [] {
              FwImageBuilder b(0x20000);
@@ -128,23 +181,56 @@ TEST(AdpFwFlash, FlashCases) {
              b.add(c);
              return b.str();
          },
-         {}, none, kIdentity + versions(kCtrlPackage, "30.0.0-0001", true) + progress(0x20000) + kFlashed, 0,
-         downloadRequests(0x20000), true},
-        {"bad size", [] { return std::string(1000000, 'x'); }, {}, none,
-         "ERROR: Failed to Validate The Image File img.rom. Stop!!!\n", 17, {}, false},
-        {"any size for the cache-module type", [] { return std::string(1000000, 'x'); },
-         {"-NoSigChk", "-NoVerChk", "-FwType", "1"}, none, kIdentity + progress(1000000) + kFlashed, 0,
-         downloadRequests(1000000), true},
-        {"invalid firmware type", [] { return appImage(4, "1", "1"); }, {"-FwType", "2"}, none, "Invalid FW Type\n",
-         1, {}, false},
-        {"download already in progress", [] { return appImage(4, "4.810.00-1", "24.22.0-0001"); }, {"-NoVerChk"},
-         [](json& s) { s["controllers"][0]["flash"] = {{"busy", true}}; },
-         kIdentity + "Flash download is already in progress. Stop!!!\n", 15,
-         {"0x010F0400 0x00000000 0 0x0", "0x010F0100 0x00040000 0 0xF"}, true},
-        {"image larger than the controller takes", [] { return appImage(4, "4.810.00-1", "24.22.0-0001"); },
-         {"-NoVerChk"}, [](json& s) { s["controllers"][0]["flash"] = {{"maxImageBytes", 0x20000}}; },
-         kIdentity + "Firmware Failed to Allocate Memory for Flash. Stop!!!\n", 14,
-         {"0x010F0400 0x00000000 0 0x0", "0x010F0100 0x00040000 0 0xE"}, true},
+         {},
+         none,
+         kIdentity + versions(kCtrlPackage, "30.0.0-0001", true) + progress(0x20000) + kFlashed,
+         0,
+         downloadRequests(0x20000),
+         true},
+        {"bad size",
+         [] { return std::string(1000000, 'x'); },
+         {},
+         none,
+         "ERROR: Failed to Validate The Image File img.rom. Stop!!!\n",
+         17,
+         {},
+         false},
+        {"any size for the cache-module type",
+         [] { return std::string(1000000, 'x'); },
+         {"-NoSigChk", "-NoVerChk", "-FwType", "1"},
+         none,
+         kIdentity + progress(1000000) + kFlashed,
+         0,
+         downloadRequests(1000000),
+         true},
+        {"invalid firmware type",
+         [] { return appImage(4, "1", "1"); },
+         {"-FwType", "2"},
+         none,
+         "Invalid FW Type\n",
+         1,
+         {},
+         false},
+        {"download already in progress",
+         [] { return appImage(4, "4.810.00-1", "24.22.0-0001"); },
+         {"-NoVerChk"},
+         [](json& s) {
+             s["controllers"][0]["flash"] = {{"busy", true}};
+         },
+         kIdentity + "Flash download is already in progress. Stop!!!\n",
+         15,
+         {"0x010F0400 0x00000000 0 0x0", "0x010F0100 0x00040000 0 0xF"},
+         true},
+        {"image larger than the controller takes",
+         [] { return appImage(4, "4.810.00-1", "24.22.0-0001"); },
+         {"-NoVerChk"},
+         [](json& s) {
+             s["controllers"][0]["flash"] = {{"maxImageBytes", 0x20000}};
+         },
+         kIdentity + "Firmware Failed to Allocate Memory for Flash. Stop!!!\n",
+         14,
+         {"0x010F0400 0x00000000 0 0x0", "0x010F0100 0x00040000 0 0xE"},
+         true},
         {"cache-module image without the module's version",
          [] {
              FwImageBuilder b(5000);
@@ -158,22 +244,29 @@ TEST(AdpFwFlash, FlashCases) {
          [](json& s) {
              s["faults"].push_back({{"target", "dcmd"}, {"opcode", 0x05030000}, {"status", 4}, {"count", -1}});
          },
-         kIdentity + "Adapter 0: Get BBU Design Info Failed.\n", 1, {}, true},
+         kIdentity + "Adapter 0: Get BBU Design Info Failed.\n",
+         1,
+         {},
+         true},
         {"chunk refused: the flash is closed again",
-         [] { return appImage(4, "4.810.00-1", "24.22.0-0001"); }, {"-NoVerChk"},
+         [] { return appImage(4, "4.810.00-1", "24.22.0-0001"); },
+         {"-NoVerChk"},
          [](json& s) {
              s["faults"].push_back({{"target", "dcmd"}, {"opcode", 0x010F0200}, {"status", 4}, {"count", 1}});
          },
-         kIdentity + "ERROR: Failed to Download Flash. Stop!!!\n", 4,
+         kIdentity + "ERROR: Failed to Download Flash. Stop!!!\n",
+         4,
          {"0x010F0400 0x00000000 0 0x0", "0x010F0100 0x00040000 0 0x0", "0x010F0200 0x00000000 32768 0x4",
           "0x010F0400 0x00000000 0 0x0"},
          true},
         {"flash refused: the flash is closed again",
-         [] { return appImage(2, "4.810.00-1", "24.22.0-0001"); }, {"-NoVerChk"},
+         [] { return appImage(2, "4.810.00-1", "24.22.0-0001"); },
+         {"-NoVerChk"},
          [](json& s) {
              s["faults"].push_back({{"target", "dcmd"}, {"opcode", 0x010F0300}, {"status", 4}, {"count", 1}});
          },
-         kIdentity + progress(0x20000) + "Flashing image to adapter...\nFirmware Failed to FLASH flash. Stop!!!\n", 4,
+         kIdentity + progress(0x20000) + "Flashing image to adapter...\nFirmware Failed to FLASH flash. Stop!!!\n",
+         4,
          [] {
              std::vector<std::string> r = downloadRequests(0x20000);
              r.back() = "0x010F0300 0x00000000 0 0x4";
@@ -196,7 +289,12 @@ TEST(AdpFwFlash, FlashCases) {
              b.add(second);
              return b.str();
          },
-         {"-NoVerChk"}, none, kIdentity + kInvalid, 17, {}, true},
+         {"-NoVerChk"},
+         none,
+         kIdentity + kInvalid,
+         17,
+         {},
+         true},
         // Headers chained every 0x20 bytes: more components than the list holds.
         {"more components than the list holds",
          [] {
@@ -212,7 +310,12 @@ TEST(AdpFwFlash, FlashCases) {
              }
              return b.str();
          },
-         {"-NoVerChk"}, none, kIdentity + kInvalid, 17, {}, true},
+         {"-NoVerChk"},
+         none,
+         kIdentity + kInvalid,
+         17,
+         {},
+         true},
     };
     for (const FlashCase& c : cases) {
         TempDir dir;
@@ -253,8 +356,7 @@ TEST(AdpFwFlash, FlashedControllerReportsTheNewVersions) {
     EXPECT_NE(std::string::npos, r.out.find("FW Version         : 4.810.00-1\nBIOS Version       : 6.50.00.0\n"));
     // The same image again is now the running one.
     r = runTarnix(dir, {"-AdpFwFlash", "-f", "img.rom", "-a0", "-NoLog"});
-    EXPECT_EQ(kAccepted + kIdentity + versions("24.22.0-0001", "24.22.0-0001", true) + kOlder + exitCodeLine(1),
-              r.out);
+    EXPECT_EQ(kAccepted + kIdentity + versions("24.22.0-0001", "24.22.0-0001", true) + kOlder + exitCodeLine(1), r.out);
 }
 
 TEST(AdpFwFlash, ProgressOfLargeImagesStaysWithinOneHundredPercent) {

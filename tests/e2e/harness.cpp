@@ -25,7 +25,8 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
     std::string cmd = "rm -rf '" + path_ + "'";
-    if (system(cmd.c_str()) != 0) { /* best effort */ }
+    if (system(cmd.c_str()) != 0) { /* best effort */
+    }
 }
 
 std::string TempDir::read(const std::string& name) const {
@@ -47,9 +48,8 @@ bool TempDir::exists(const std::string& name) const {
 
 std::string binDir() { return TARNIX_BIN_DIR; }
 
-RunResult runProgram(const std::string& prog, const std::vector<std::string>& args,
-                     const std::string& cwd, const std::map<std::string, std::string>& env,
-                     const std::string& input) {
+RunResult runProgram(const std::string& prog, const std::vector<std::string>& args, const std::string& cwd,
+                     const std::map<std::string, std::string>& env, const std::string& input) {
     std::string path = prog.find('/') == std::string::npos ? binDir() + "/" + prog : prog;
     // A program that exits without reading all its input must not kill the test.
     signal(SIGPIPE, SIG_IGN);
@@ -81,28 +81,45 @@ RunResult runProgram(const std::string& prog, const std::vector<std::string>& ar
     RunResult r;
     size_t written = 0;
     int inFd = inPipe[1];
-    if (input.empty()) { close(inFd); inFd = -1; }
+    if (input.empty()) {
+        close(inFd);
+        inFd = -1;
+    }
     bool outOpen = true, errOpen = true;
     char buf[65536];
     while (outOpen || errOpen) {
         struct pollfd fds[3];
         int n = 0;
         int outIdx = -1, errIdx = -1, inIdx = -1;
-        if (outOpen) { fds[n] = {outPipe[0], POLLIN, 0}; outIdx = n++; }
-        if (errOpen) { fds[n] = {errPipe[0], POLLIN, 0}; errIdx = n++; }
-        if (inFd >= 0) { fds[n] = {inFd, POLLOUT, 0}; inIdx = n++; }
+        if (outOpen) {
+            fds[n] = {outPipe[0], POLLIN, 0};
+            outIdx = n++;
+        }
+        if (errOpen) {
+            fds[n] = {errPipe[0], POLLIN, 0};
+            errIdx = n++;
+        }
+        if (inFd >= 0) {
+            fds[n] = {inFd, POLLOUT, 0};
+            inIdx = n++;
+        }
         if (poll(fds, n, -1) < 0) break;
         if (outIdx >= 0 && fds[outIdx].revents) {
             ssize_t k = ::read(outPipe[0], buf, sizeof buf);
-            if (k <= 0) outOpen = false; else r.out.append(buf, k);
+            if (k <= 0) outOpen = false;
+            else r.out.append(buf, k);
         }
         if (errIdx >= 0 && fds[errIdx].revents) {
             ssize_t k = ::read(errPipe[0], buf, sizeof buf);
-            if (k <= 0) errOpen = false; else r.err.append(buf, k);
+            if (k <= 0) errOpen = false;
+            else r.err.append(buf, k);
         }
         if (inIdx >= 0 && fds[inIdx].revents) {
             ssize_t k = ::write(inFd, input.data() + written, input.size() - written);
-            if (k <= 0 || (written += k) >= input.size()) { close(inFd); inFd = -1; }
+            if (k <= 0 || (written += k) >= input.size()) {
+                close(inFd);
+                inFd = -1;
+            }
         }
     }
     if (inFd >= 0) close(inFd);

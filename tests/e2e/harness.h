@@ -5,9 +5,9 @@
 #include <vector>
 
 struct RunResult {
-    std::string out;   // stdout bytes
-    std::string err;   // stderr bytes
-    int code = -1;     // exit status (0..255), or -1 when killed by a signal
+    std::string out;  // stdout bytes
+    std::string err;  // stderr bytes
+    int code = -1;    // exit status (0..255), or -1 when killed by a signal
 };
 
 // A temporary working folder, removed when the object goes away.
@@ -19,7 +19,7 @@ public:
     TempDir& operator=(const TempDir&) = delete;
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
-    std::string read(const std::string& name) const;          // "" when absent
+    std::string read(const std::string& name) const;  // "" when absent
     void write(const std::string& name, const std::string& data) const;
     bool exists(const std::string& name) const;
 private:
@@ -32,14 +32,12 @@ std::string binDir();
 // Runs program `prog` (a path, or a name looked up in binDir()) with `args` in `cwd`.
 // `env` entries are added to the environment (an empty value unsets the variable);
 // `input` is fed to standard input.
-RunResult runProgram(const std::string& prog, const std::vector<std::string>& args,
-                     const std::string& cwd, const std::map<std::string, std::string>& env = {},
-                     const std::string& input = "");
+RunResult runProgram(const std::string& prog, const std::vector<std::string>& args, const std::string& cwd,
+                     const std::map<std::string, std::string>& env = {}, const std::string& input = "");
 
 // Runs Tarnix in `dir`, with the simulator state in `dir`.
 RunResult runTarnix(const TempDir& dir, const std::vector<std::string>& args,
-                    const std::map<std::string, std::string>& env = {},
-                    const std::string& input = "");
+                    const std::map<std::string, std::string>& env = {}, const std::string& input = "");
 
 // Runs quarnsim in `dir` on the same state file as runTarnix.
 RunResult runQuarnsim(const TempDir& dir, const std::vector<std::string>& args);
@@ -51,5 +49,4 @@ RunResult initSasDisks(const TempDir& dir, int drives = 8, int controllers = 1);
 // Runs WinTarnix in `dir`, with the simulator state and the simulated Windows
 // system (winsim.json) in `dir`.
 RunResult runWinTarnix(const TempDir& dir, const std::vector<std::string>& args,
-                       const std::map<std::string, std::string>& env = {},
-                       const std::string& input = "");
+                       const std::map<std::string, std::string>& env = {}, const std::string& input = "");

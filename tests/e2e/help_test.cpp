@@ -152,7 +152,7 @@ TEST(Help, TopicWordRules) {
 struct SystemCase {
     const char* name;
     int controllers;
-    int oem;  // of controller 0
+    int oem;                                      // of controller 0
     std::vector<std::vector<std::string>> setup;  // further quarnsim runs
     std::vector<std::string> args;
     std::string out;
@@ -163,24 +163,47 @@ TEST(Help, VersionAndOemIdOfTheBoundController) {
     const SystemCase cases[] = {
         {"version without controllers", 0, 1, {}, {"-v"}, kAccepted + kBanner + kExit0},
         {"version, OEM id 8 keeps the banner", 1, 8, {}, {"-v"}, kAccepted + kBanner + kExit0},
-        {"version, one banner per named adapter", 2, 1, {}, {"-v", "-a0,1"},
+        {"version, one banner per named adapter",
+         2,
+         1,
+         {},
+         {"-v", "-a0,1"},
          "," + kAccepted + kBanner + kBanner + kExit0},
         {"version, all adapters gives one banner", 2, 1, {}, {"-v", "-aALL"}, kAccepted + kBanner + kExit0},
-        {"version, absent adapter runs without a controller", 1, 1, {}, {"-v", "-a5"},
-         kAccepted + kBanner + kExit0},
-        {"help without controllers uses OEM id 1", 0, 1, {}, {"-h", "cfgforeign"},
+        {"version, absent adapter runs without a controller", 1, 1, {}, {"-v", "-a5"}, kAccepted + kBanner + kExit0},
+        {"help without controllers uses OEM id 1",
+         0,
+         1,
+         {},
+         {"-h", "cfgforeign"},
          kAccepted + kBanner + golden(1, "CFGFOREIGN") + kExit0},
         {"usage without controllers", 0, 1, {}, {"-h"}, kAccepted + kBanner + golden(1, "DEFAULT") + kExit0},
         {"usage, OEM id 2", 1, 2, {}, {"-help"}, kAccepted + kBanner + golden(2, "DEFAULT") + kExit0},
         {"usage, OEM id 8", 1, 8, {}, {"-?"}, kAccepted + kBanner + golden(8, "DEFAULT") + kExit0},
-        {"OEM id 2 accepts DELETESECURITYKEY", 1, 2, {}, {"-h", "DeleteSecurityKey"},
+        {"OEM id 2 accepts DELETESECURITYKEY",
+         1,
+         2,
+         {},
+         {"-h", "DeleteSecurityKey"},
          kAccepted + kBanner + golden(2, "DESTROYSECURITYKEY") + kExit0},
-        {"OEM id 0 words like OEM id 1", 1, 0, {}, {"-h", "createsecuritykey"},
+        {"OEM id 0 words like OEM id 1",
+         1,
+         0,
+         {},
+         {"-h", "createsecuritykey"},
          kAccepted + kBanner + golden(1, "CREATESECURITYKEY") + kExit0},
-        {"failed OEM read takes OEM id 1", 1, 8, {{"fault", "0x010E8481", "0x0001", "always"}}, {"-h", "pdlist"},
+        {"failed OEM read takes OEM id 1",
+         1,
+         8,
+         {{"fault", "0x010E8481", "0x0001", "always"}},
+         {"-h", "pdlist"},
          kAccepted + kBanner + golden(1, "PDLIST") + kExit0},
-        {"failed OEM read, OEM id 2 wording gone", 1, 2, {{"fault", "0x010E8481", "0x0001", "always"}},
-         {"-h", "deletesecuritykey"}, kAccepted + kBanner + unknownTopic("DELETESECURITYKEY") + kExit0},
+        {"failed OEM read, OEM id 2 wording gone",
+         1,
+         2,
+         {{"fault", "0x010E8481", "0x0001", "always"}},
+         {"-h", "deletesecuritykey"},
+         kAccepted + kBanner + unknownTopic("DELETESECURITYKEY") + kExit0},
         {"silent help prints nothing", 1, 1, {}, {"-h", "pdlist", "-Silent"}, kAccepted},
     };
     for (const SystemCase& c : cases) {

@@ -192,7 +192,8 @@ TEST_F(LdInfo2, BadBlockClear) {
     set("/controllers/0/config/virtualDrives/0/badBlocks", R"({"corrected":3,"uncorrected":1})");
     expect({"-LDBBMClr", "-L3", "-a0"}, "Adapter 0: Virtual Drive 3 Does not Exist.\n", 1);
     expect({"-LDBBMClr", "-LAll", "-a0"},
-           "\nSuccessfully cleared BBM Log.\n\nThere is no Bad Block to clear.\n\nThere is no Bad Block to clear.\n", 0);
+           "\nSuccessfully cleared BBM Log.\n\nThere is no Bad Block to clear.\n\nThere is no Bad Block to clear.\n",
+           0);
     EXPECT_EQ(vd(0)["badBlocks"], Json({{"corrected", 0}, {"uncorrected", 0}}));
     EXPECT_EQ(requests("0x030E0000").size(), 1u);
 

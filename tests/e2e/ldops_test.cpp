@@ -48,7 +48,7 @@ TEST_F(LdOps, ConsistencyCheckLifecycle) {
     expect({"-LDCC", "-Suspend", "-L0", "-a0"}, "CC/BGI Suspend operation successful on VD - 0 \n", 0);
     expect({"-LDCC", "-ShowProg", "-L0", "-a0"}, "LD-CC is in Suspend Stage\n", 0);
     expect({"-LDCC", "-Suspend", "-L0", "-a0"}, "CC/BGI Suspend not allowed operation on this VD = 0 \n", 0);
-    clock(600);   // a suspended check does not advance
+    clock(600);  // a suspended check does not advance
     expect({"-LDCC", "-Resume", "-L0", "-a0"}, "CC/BGI Resume operation successful on VD - 0 \n", 0);
     expect({"-LDCC", "-ShowProg", "-L0", "-a0"}, at74, 0);
     expect({"-LDCC", "-Abort", "-L0", "-a0"}, "Abort Check Consistency on Virtual Drive 0 (target id: 0) Success.\n",
@@ -100,13 +100,11 @@ TEST_F(LdOps, InitialisationFastAndFull) {
     // Suspension is for checks and background initialisations: nothing is printed.
     expect({"-LDInit", "-Suspend", "-L0", "-a0"}, "", 0);
     EXPECT_TRUE(requests("0x03120200").empty());
-    expect({"-LDInit", "-Abort", "-L0", "-a0"}, "Abort Initialization on Virtual Drive 0 (target id: 0) Success.\n",
-           0);
+    expect({"-LDInit", "-Abort", "-L0", "-a0"}, "Abort Initialization on Virtual Drive 0 (target id: 0) Success.\n", 0);
     expect({"-LDInit", "-ShowProg", "-L0", "-a0"}, "Initialization on VD #0 is not in progress.\n", 0);
     expect({"-LDInit", "-Abort", "-L0", "-a0"}, "Initialization on VD #0 is not in progress.\n", 0);
 
-    expect({"-LDInit", "-Start", "-L0", "-a0"}, "Start Initialization on Virtual Drive 0 (target id: 0) Success.\n",
-           0);
+    expect({"-LDInit", "-Start", "-L0", "-a0"}, "Start Initialization on Virtual Drive 0 (target id: 0) Success.\n", 0);
     std::vector<std::string> fast = requests("0x03060100");
     ASSERT_EQ(fast.size(), 1u);
     EXPECT_EQ(mailbox(fast[0]), "0x00010000,0x00000000,0x00000000");
@@ -134,13 +132,13 @@ TEST_F(LdOps, BackgroundInitialisation) {
     expect({"-LDBI", "-ShowProg", "-L0", "-a0"}, "Background Initialization on VD #0 is not in Progress.\n", 0);
     expect({"-LDBI", "-Abort", "-L0", "-a0"}, "Background Initialization on VD #0 is not in Progress.\n", 0);
 
-    expect({"-LDBI", "-Dsbl", "-L0", "-a0"}, "Background Initialization is Disabled on VD 0 (target id: 0) on Adapter 0\n",
-           0);
+    expect({"-LDBI", "-Dsbl", "-L0", "-a0"},
+           "Background Initialization is Disabled on VD 0 (target id: 0) on Adapter 0\n", 0);
     EXPECT_EQ(vd(0)["bgiDisabled"], 1);
     expect({"-LDBI", "-GetSetting", "-L0", "-a0"},
            "Background Initialization is Disabled on VD 0 (target id: 0) on Adapter 0\n", 0);
-    expect({"-LDBI", "-Enbl", "-L0", "-a0"}, "Background Initialization is Enabled on VD 0 (target id: 0) on Adapter 0\n",
-           0);
+    expect({"-LDBI", "-Enbl", "-L0", "-a0"},
+           "Background Initialization is Enabled on VD 0 (target id: 0) on Adapter 0\n", 0);
     expect({"-LDBI", "-GetSetting", "-LAll", "-a0"},
            "Background Initialization is Enabled on VD 0 (target id: 0) on Adapter 0\n", 0);
 }

@@ -18,14 +18,14 @@ std::string success(const std::string& what, int vd = 0) {
 
 TEST_F(LdProp, EverySettingIsWrittenAndReadBack) {
     twoDrives();
-    set("/controllers/0/config/virtualDrives/0/defaultCache", "13");   // WB, adaptive read ahead
+    set("/controllers/0/config/virtualDrives/0/defaultCache", "13");  // WB, adaptive read ahead
     struct Case {
         const char* keyword;
         const char* result;
         const char* key;
         Json value;
     } cases[] = {
-        {"-RA", "Read Policy to ReadAhead", "defaultCache", 0x05},   // adaptive becomes plain read ahead
+        {"-RA", "Read Policy to ReadAhead", "defaultCache", 0x05},  // adaptive becomes plain read ahead
         {"-NORA", "Read Policy to NoReadAhead", "defaultCache", 0x01},
         {"-WT", "Write Policy to WriteThrough", "defaultCache", 0x00},
         {"-Cached", "Cache Policy to Cached", "defaultCache", 0x60},
@@ -57,8 +57,9 @@ TEST_F(LdProp, EverySettingIsWrittenAndReadBack) {
         const char* keyword;
         std::string shown;
     } gets[] = {
-        {"-Cache", "Adapter 0-VD 0(target id: 0): Cache Policy:WriteBack, ReadAheadNone, Direct, Write Cache OK if "
-                   "bad BBU\n"},
+        {"-Cache",
+         "Adapter 0-VD 0(target id: 0): Cache Policy:WriteBack, ReadAheadNone, Direct, Write Cache OK if "
+         "bad BBU\n"},
         {"-Access", "Adapter 0-VD 0(target id: 0): Access Policy: Read/Write\nCurrent Access Policy: Read/Write\n\n"},
         {"-DskCache", "Adapter 0-VD 0(target id: 0): Disk Write Cache : Disabled\n"},
         {"-Name", "Adapter 0-VD 0(target id: 0): Name: fifteen-chars-0\n"},
@@ -81,25 +82,32 @@ TEST_F(LdProp, DisplaysDecodeTheFirmwareBytes) {
         const char* keyword;
         std::string shown;
     } cases[] = {
-        {{{"currentCache", "117"}}, "-Cache",   // 0x75
+        {{{"currentCache", "117"}},
+         "-Cache",  // 0x75
          "Adapter 0-VD 0(target id: 0): Cache Policy:WriteBack, ReadAhead, Cached, Write Cache OK if bad BBU\n"},
-        {{{"currentCache", "12"}}, "-Cache",   // 0x0C
+        {{{"currentCache", "12"}},
+         "-Cache",  // 0x0C
          "Adapter 0-VD 0(target id: 0): Cache Policy:WriteThrough, ReadAdaptive, Direct, No Write Cache if bad "
          "BBU\n"},
-        {{{"access", "2"}}, "-Access",
+        {{{"access", "2"}},
+         "-Access",
          "Adapter 0-VD 0(target id: 0): Access Policy: ReadOnly\nCurrent Access Policy: ReadOnly\n\n"},
-        {{{"access", "0"}, {"currentAccess", "3"}, {"sscdOffline", "true"}}, "-Access",
+        {{{"access", "0"}, {"currentAccess", "3"}, {"sscdOffline", "true"}},
+         "-Access",
          "Adapter 0-VD 0(target id: 0): Access Policy: Read/Write\nCurrent Access Policy: Blocked\n"
          "Reason for difference in Access Policy: Associated Lumidex - SSD Caching virtual drive is offline\n\n"},
         {{{"diskCache", "0"}}, "-DskCache", "Adapter 0-VD 0(target id: 0): Disk Write Cache : Disk's Default\n"},
         {{{"name", "\"twenty-characters-xy\""}}, "-Name", "Adapter 0-VD 0(target id: 0): Name: twenty-characte\n"},
-        {{{"powerPolicy", "254"}}, "-PSPolicy",
+        {{{"powerPolicy", "254"}},
+         "-PSPolicy",
          "\nVirtual Drive:00(Target ID 00):  .\n\n\nDefault power saving policy : None\n"
          "Current power saving policy : None\n\n"},
-        {{{"powerPolicy", "3"}}, "-PSPolicy",
+        {{{"powerPolicy", "3"}},
+         "-PSPolicy",
          "\nVirtual Drive:00(Target ID 00):  .\n\n\nDefault power saving policy : \n"
          "Current power saving policy : \n\n"},
-        {{{"powerPolicy", "6"}}, "-PSPolicy",
+        {{{"powerPolicy", "6"}},
+         "-PSPolicy",
          "\nVirtual Drive:00(Target ID 00):  .\n\n\nDefault power saving policy : Maximum\n"
          "Current power saving policy : Maximum\n\n"},
         {{{"pi", "0"}}, "-DsblPI", "Virtual Drive:00(Target ID 00): .\nPI Enabled :  No \n "},
@@ -142,7 +150,7 @@ TEST_F(LdProp, WriteBackIsGuardedByTheBattery) {
     struct Case {
         const char* what;
         std::vector<std::pair<std::string, std::string>> fields;
-        std::string reason;   // empty: write back takes effect at once
+        std::string reason;  // empty: write back takes effect at once
     } cases[] = {
         {"no battery", {{"present", "false"}}, "No battery present\n"},
         {"replacement", {{"present", "true"}, {"typeCode", "4"}, {"fwStatus", "1024"}}, "Battery needs replacement\n"},
@@ -243,7 +251,7 @@ TEST_F(LdProp, DiskCacheChangeRefusedForSolidStateDrivesWhenTheControllerSaysSo)
     for (int slot : {2, 3, 4}) set("/controllers/0/drives/" + std::to_string(slot) + "/media", "\"SSD\"");
     RunResult allowed = run({"-LDSetProp", "-EnDskCache", "-L1", "-a0"});
     EXPECT_EQ(allowed.out, screen(success("Disk Cache Policy to Enabled", 1), 0));
-    set("/controllers/0/info/rawBytes", R"({"1956": [192]})");   // suspend/resume and the SSD block
+    set("/controllers/0/info/rawBytes", R"({"1956": [192]})");  // suspend/resume and the SSD block
     RunResult refused = run({"-LDSetProp", "-EnDskCache", "-L1", "-a0"});
     EXPECT_EQ(refused.out, screen("Not Allowed To Change Disk Cache Policy. AdpID =0 \n", 1));
     EXPECT_EQ(refused.code, 1);

@@ -46,12 +46,19 @@ TEST_F(AdpAec, ActionsAndSettings) {
         {"started", {"-AdpAEC", "-show", "-a0"}, settings("Yes", "Started", "Continuous", 500, 0, 0, 0), 0},
         {"abort", {"-AdpAEC", "-abort", "-a0"}, "Advanced Event Capture is stopped.\n", 0},
         {"full", {"-AdpAEC", "-captureMode", "-full", "-a0"}, "Advanced Event Capture mode is set.\n", 0},
-        {"host filter", {"-AdpAEC", "-filter", "6", "-group", "0", "-a0"}, "Advanced Event Capture filter mask is set. \n", 0},
-        {"group 300 is 44", {"-AdpAEC", "-filter", "9", "-group", "300", "-a0"},
-         "Advanced Event Capture filter mask is set. \n", 0},
+        {"host filter",
+         {"-AdpAEC", "-filter", "6", "-group", "0", "-a0"},
+         "Advanced Event Capture filter mask is set. \n",
+         0},
+        {"group 300 is 44",
+         {"-AdpAEC", "-filter", "9", "-group", "300", "-a0"},
+         "Advanced Event Capture filter mask is set. \n",
+         0},
         {"filters", {"-AdpAEC", "-show", "-a0"}, settings("Yes", "Stopped", "Full", 500, 0, 6, 9), 0},
-        {"clear", {"-AdpAEC", "-clear", "6", "-group", "0", "-a0"},
-         "Advanced Event Capture mode filter mask is cleared. \n", 0},
+        {"clear",
+         {"-AdpAEC", "-clear", "6", "-group", "0", "-a0"},
+         "Advanced Event Capture mode filter mask is cleared. \n",
+         0},
         {"continuous", {"-AdpAEC", "-captureMode", "-continuous", "-a0"}, "Advanced Event Capture mode is set.\n", 0},
         {"start without count", {"-AdpAEC", "-start", "-a0"}, "Advanced Event Capture is started.\n", 0},
         {"disable", {"-AdpAEC", "-dsbl", "-a0"}, "Advanced Event Capture is disabled.\n", 0},
@@ -127,8 +134,10 @@ TEST_F(AdpDiag, RunTimes) {
     };
     auto refused = [](int adapter) {
         std::string a = std::to_string(adapter);
-        return "Running Diagnostics on Controller " + a + " for more than 180 Seconds\ncan result in driver disconnect.\n"
-               "\nFailed to Start Diagnostic on Controller " + a + "\n";
+        return "Running Diagnostics on Controller " + a +
+               " for more than 180 Seconds\ncan result in driver disconnect.\n"
+               "\nFailed to Start Diagnostic on Controller " +
+               a + "\n";
     };
     runCases({
         {"default", {"-AdpDiag", "-a0"}, ran(0, 20), 0},
@@ -141,7 +150,8 @@ TEST_F(AdpDiag, RunTimes) {
                                         "0x01120100 0x00000000 204800 0x0"}),
               requests("0x01120100"));
     fault("0x01120100", "4");
-    runCases({{"firmware error", {"-AdpDiag", "5", "-a0"},
+    runCases({{"firmware error",
+               {"-AdpDiag", "5", "-a0"},
                "Performing Diagnostic on Controller 0.\n It will take 5 seconds to complete. Please wait...\n"
                "Error Occured when Performing Diagnostic on Controller 0.\nPlease view event log for details.\n",
                4}});

@@ -23,14 +23,22 @@ TEST_F(AdpBios, OptionsAndDisplay) {
         {"disable again", {"-AdpBIOS", "-Dsbl", "-a0"}, "BIOS is Already Disabled on Adapter 0.\n", 0},
         {"stop on error while set", {"-AdpBIOS", "-SOE", "-a0"}, "BIOS is Already Stop On Error on Adapter 0.\n", 0},
         {"bypass errors", {"-AdpBIOS", "-BE", "-a0"}, "BIOS is set to Bypass Error on Adapter 0.\n", 0},
-        {"auto select on", {"-AdpBIOS", "-EnblAutoSelectBootLd", "-a0"}, "Auto Select Boot is Enabled on Adapter 0.\n", 0},
-        {"auto select on again", {"-AdpBIOS", "-EnblAutoSelectBootLd", "-a0"},
-         "Auto select Boot is already Enabled on Adapter 0.\n", 0},
+        {"auto select on",
+         {"-AdpBIOS", "-EnblAutoSelectBootLd", "-a0"},
+         "Auto Select Boot is Enabled on Adapter 0.\n",
+         0},
+        {"auto select on again",
+         {"-AdpBIOS", "-EnblAutoSelectBootLd", "-a0"},
+         "Auto select Boot is already Enabled on Adapter 0.\n",
+         0},
         {"changed display", {"-AdpBIOS", "-Dsply", "-a0"}, shownChanged, 0},
         {"two options", {"-AdpBIOS", "-Enbl", "-Dsbl", "-a0"}, "", kRefused},
         {"enable", {"-AdpBIOS", "-Enbl", "-a0"}, "BIOS is Enabled on Adapter 0.\n", 0},
         {"stop on error", {"-AdpBIOS", "-SOE", "-a0"}, "BIOS is set to Stop On Error on Adapter 0.\n", 0},
-        {"auto select off", {"-AdpBIOS", "-DsblAutoSelectBootLd", "-a0"}, "Auto Select Boot is Disabled on Adapter 0.\n", 0},
+        {"auto select off",
+         {"-AdpBIOS", "-DsblAutoSelectBootLd", "-a0"},
+         "Auto Select Boot is Disabled on Adapter 0.\n",
+         0},
         {"display restored", {"-AdpBIOS", "-Dsply", "-a0"}, shownDefault, 0},
     });
 }
@@ -57,8 +65,10 @@ TEST_F(AdpBios, FirmwareRefusals) {
     runCases({
         {"read refused: nothing written", {"-AdpBIOS", "-Dsbl", "-a0"}, "Failed to get data on Adapter 0\n", 1},
         {"write refused", {"-AdpBIOS", "-Dsbl", "-a0"}, "Failed to Disable BIOS on Adapter 0.\n", 1},
-        {"unchanged", {"-AdpBIOS", "-Dsply", "-a0"},
-         "BIOS on Adapter 0 is Enabled.\n    BIOS will Stop on error.\nAuto select Boot on Adapter 0 is Disabled.\n", 0},
+        {"unchanged",
+         {"-AdpBIOS", "-Dsply", "-a0"},
+         "BIOS on Adapter 0 is Enabled.\n    BIOS will Stop on error.\nAuto select Boot on Adapter 0 is Disabled.\n",
+         0},
     });
     EXPECT_EQ(1u, requests("0x010C0200").size());
 }
@@ -70,19 +80,33 @@ TEST_F(AdpBootDrive, SetUnsetAndGet) {
     const std::string none = "Adapter 0: No Virtual drive or Physical Drive is configured as boot drive.\n";
     runCases({
         {"none at first", {"-AdpBootDrive", "-Get", "-a0"}, none, 0},
-        {"set vd", {"-AdpBootDrive", "-Set", "-L0", "-a0"}, "Boot Virtual Drive is set to #0 (target id #0) on Adapter 0\n", 0},
+        {"set vd",
+         {"-AdpBootDrive", "-Set", "-L0", "-a0"},
+         "Boot Virtual Drive is set to #0 (target id #0) on Adapter 0\n",
+         0},
         {"get vd", {"-AdpBootDrive", "-Get", "-a0"}, "Adapter 0: Boot Virtual Drive - #0 (target id - 0).\n", 0},
         {"missing vd", {"-AdpBootDrive", "-Set", "-L5", "-a0"}, "Adapter 0: Virtual Drive 5 Does not Exist.\n", 1},
-        {"drive not JBOD", {"-AdpBootDrive", "-Set", "-PhysDrv", "[252:1]", "-a0"},
-         "Adapter 0: Physical Device at Enclosure - 252, Slot - 1 is not a JBOD disk .\n", 1},
-        {"missing drive", {"-AdpBootDrive", "-Set", "-PhysDrv", "[252:30]", "-a0"},
-         "Adapter 0: Device at Enclosure - 252, Slot - 30 is not found.\n", 1},
+        {"drive not JBOD",
+         {"-AdpBootDrive", "-Set", "-PhysDrv", "[252:1]", "-a0"},
+         "Adapter 0: Physical Device at Enclosure - 252, Slot - 1 is not a JBOD disk .\n",
+         1},
+        {"missing drive",
+         {"-AdpBootDrive", "-Set", "-PhysDrv", "[252:30]", "-a0"},
+         "Adapter 0: Device at Enclosure - 252, Slot - 30 is not found.\n",
+         1},
         {"still vd", {"-AdpBootDrive", "-Get", "-a0"}, "Adapter 0: Boot Virtual Drive - #0 (target id - 0).\n", 0},
-        {"set jbod", {"-AdpBootDrive", "-Set", "-PhysDrv", "[252:2]", "-a0"},
-         "Boot Physical drive is successfully set on Adapter 0\n", 0},
-        {"get jbod", {"-AdpBootDrive", "-Get", "-a0"}, "Adapter 0: Boot Physical Drive -- EnclId- 252 Slotid - 2.\n", 0},
-        {"unset by vd clears whatever is set", {"-AdpBootDrive", "-unSet", "-L0", "-a0"},
-         "Boot Virtual Drive is unset to #0 (target id #0) on Adapter 0\n", 0},
+        {"set jbod",
+         {"-AdpBootDrive", "-Set", "-PhysDrv", "[252:2]", "-a0"},
+         "Boot Physical drive is successfully set on Adapter 0\n",
+         0},
+        {"get jbod",
+         {"-AdpBootDrive", "-Get", "-a0"},
+         "Adapter 0: Boot Physical Drive -- EnclId- 252 Slotid - 2.\n",
+         0},
+        {"unset by vd clears whatever is set",
+         {"-AdpBootDrive", "-unSet", "-L0", "-a0"},
+         "Boot Virtual Drive is unset to #0 (target id #0) on Adapter 0\n",
+         0},
         {"none after unset", {"-AdpBootDrive", "-Get", "-a0"}, none, 0},
         {"two drives", {"-AdpBootDrive", "-Set", "-PhysDrv", "[252:1,252:2]", "-a0"}, "", kRefused},
         {"no operation", {"-AdpBootDrive", "-L0", "-a0"}, "", kRefused},
@@ -98,10 +122,14 @@ TEST_F(AdpBootDrive, NoneAfterUnsetEvenWithDeviceIdZero) {
     // device id 0 nor any virtual drive.
     edit([](nlohmann::json& s) { s["controllers"][0]["drives"][2]["deviceId"] = 0; });
     runCases({
-        {"unset", {"-AdpBootDrive", "-unSet", "-PhysDrv", "[252:2]", "-a0"},
-         "Boot Physical drive is successfully unset on Adapter 0\n", 0},
-        {"get", {"-AdpBootDrive", "-Get", "-a0"},
-         "Adapter 0: No Virtual drive or Physical Drive is configured as boot drive.\n", 0},
+        {"unset",
+         {"-AdpBootDrive", "-unSet", "-PhysDrv", "[252:2]", "-a0"},
+         "Boot Physical drive is successfully unset on Adapter 0\n",
+         0},
+        {"get",
+         {"-AdpBootDrive", "-Get", "-a0"},
+         "Adapter 0: No Virtual drive or Physical Drive is configured as boot drive.\n",
+         0},
     });
 }
 
@@ -110,10 +138,14 @@ TEST_F(AdpBootDrive, FailedWritesEndWithMinusOne) {
     fault("0x010C0200", "3", "always");
     runCases({
         {"vd", {"-AdpBootDrive", "-Set", "-L0", "-a0"}, "Failed to set Boot Virtual Drive on Adapter 0\n", 1},
-        {"drive", {"-AdpBootDrive", "-Set", "-PhysDrv", "[252:2]", "-a0"},
-         "Failed to set Boot Physical Drive on Adapter 0\n", 1},
-        {"unset drive", {"-AdpBootDrive", "-unSet", "-PhysDrv", "[252:2]", "-a0"},
-         "Failed to unset Boot Physical Drive on Adapter 0\n", 1},
+        {"drive",
+         {"-AdpBootDrive", "-Set", "-PhysDrv", "[252:2]", "-a0"},
+         "Failed to set Boot Physical Drive on Adapter 0\n",
+         1},
+        {"unset drive",
+         {"-AdpBootDrive", "-unSet", "-PhysDrv", "[252:2]", "-a0"},
+         "Failed to unset Boot Physical Drive on Adapter 0\n",
+         1},
     });
     fault("0x010C0100", "2");
     runCases({{"read fails", {"-AdpBootDrive", "-Get", "-a0"}, "Adapter 0: Failed to get Boot Virtual Drive.\n", 1}});
@@ -136,8 +168,10 @@ TEST_F(AdpAutoRbld, OptionsAndDisplay) {
 
 TEST_F(AdpAutoRbld, EveryControllerAndRefusals) {
     ASSERT_EQ(0, runQuarnsim(dir, {"init", "--controllers", "2"}).code);
-    runCases({{"all", {"-AdpAutoRbld", "-Dsply", "-aALL"},
-               "Adapter 0: AutoRebuild is Enabled.\nAdapter 1: AutoRebuild is Enabled.\n", 0}});
+    runCases({{"all",
+               {"-AdpAutoRbld", "-Dsply", "-aALL"},
+               "Adapter 0: AutoRebuild is Enabled.\nAdapter 1: AutoRebuild is Enabled.\n",
+               0}});
     fault("0x01020200", "3");
     runCases({{"commit refused", {"-AdpAutoRbld", "-Dsbl", "-a0"}, "Failed to Set data on Adapter 0\n", 1}});
     fault("0x01020100", "3");

@@ -11,7 +11,8 @@ using mnt::kRefused;
 class PreservedCacheList : public mnt::MntTest {};
 
 TEST_F(PreservedCacheList, DrivesMissingDrivesAndNone) {
-    runCases({{"none", {"-GetPreservedCacheList", "-a0"}, "Adapter 0: No Virtual Drive has Preserved Cache Data.\n", 0}});
+    runCases(
+        {{"none", {"-GetPreservedCacheList", "-a0"}, "Adapter 0: No Virtual Drive has Preserved Cache Data.\n", 0}});
     configure();
     edit([](nlohmann::json& s) {
         nlohmann::json& c = s["controllers"][0];
@@ -30,7 +31,8 @@ TEST_F(PreservedCacheList, DrivesMissingDrivesAndNone) {
         b = r.out.find("MB", a);
         size2 = r.out.substr(a + 5, b - a - 5);
     }
-    runCases({{"list", {"-GetPreservedCacheList", "-a0"},
+    runCases({{"list",
+               {"-GetPreservedCacheList", "-a0"},
                "Adapter #0\n\nVirtual Drive:00(Target ID 00): boot, Size:" + size0 +
                    "MB, Offline .\nVirtual Drive:01(Target ID 02): Size:" + size2 +
                    "MB, Offline .\nVirtual Drive(Target ID 03): Missing.\n",
@@ -66,21 +68,30 @@ const std::string kOffline =
 
 TEST_F(DiscardPreservedCache, SelectedDrivesOfflineDrivesAndForce) {
     runCases({
-        {"without cache", {"-DiscardPreservedCache", "-L5", "-a0"},
-         "Adapter #0\n\nVirtual Drive(Target ID 05): Doesn't have Preserved Cache Data.\n", 0},
-        {"named", {"-DiscardPreservedCache", "-L2", "-a0"},
-         "Adapter #0\n\nVirtual Drive(Target ID 02): Preserved Cache Data Cleared.\n", 0},
+        {"without cache",
+         {"-DiscardPreservedCache", "-L5", "-a0"},
+         "Adapter #0\n\nVirtual Drive(Target ID 05): Doesn't have Preserved Cache Data.\n",
+         0},
+        {"named",
+         {"-DiscardPreservedCache", "-L2", "-a0"},
+         "Adapter #0\n\nVirtual Drive(Target ID 02): Preserved Cache Data Cleared.\n",
+         0},
         {"offline needs force", {"-DiscardPreservedCache", "-LAll", "-a0"}, "Adapter #0\n\n" + kOffline, 0},
     });
     EXPECT_EQ(nlohmann::json::array({0}), controller()["preservedCache"]);
     // The cache is discarded first, then the offline virtual drive is deleted.
-    runCases({{"forced", {"-DiscardPreservedCache", "-LAll", "-force", "-a0"},
-               "Adapter #0\n\nVirtual Drive(Target ID 00): Preserved Cache Data Cleared.\n", 0}});
+    runCases({{"forced",
+               {"-DiscardPreservedCache", "-LAll", "-force", "-a0"},
+               "Adapter #0\n\nVirtual Drive(Target ID 00): Preserved Cache Data Cleared.\n",
+               0}});
     EXPECT_EQ(nlohmann::json::array(), controller()["preservedCache"]);
     const nlohmann::json after = controller();
     for (const auto& vd : after["config"]["virtualDrives"]) EXPECT_NE(0, vd.value("targetId", -1));
     runCases({
-        {"none left", {"-DiscardPreservedCache", "-L0", "-a0"}, "Adapter 0: No Virtual Drive has Preserved Cache Data.\n", 0},
+        {"none left",
+         {"-DiscardPreservedCache", "-L0", "-a0"},
+         "Adapter 0: No Virtual Drive has Preserved Cache Data.\n",
+         0},
         {"no drive named", {"-DiscardPreservedCache", "-a0"}, "", kRefused},
     });
 }
@@ -89,8 +100,10 @@ TEST_F(DiscardPreservedCache, FirmwareRefusals) {
     fault("0x030D0000", "4");
     runCases({{"map refused", {"-DiscardPreservedCache", "-L2", "-a0"}, "Failed to get data on Adapter 0\n", 4}});
     fault("0x030D0100", "3");
-    runCases({{"discard refused", {"-DiscardPreservedCache", "-L2", "-a0"},
-               "Adapter #0\n\nVirtual Drive(Target ID 02): Preserved Cache Data Not Cleared.\n", 3}});
+    runCases({{"discard refused",
+               {"-DiscardPreservedCache", "-L2", "-a0"},
+               "Adapter #0\n\nVirtual Drive(Target ID 02): Preserved Cache Data Not Cleared.\n",
+               3}});
     EXPECT_EQ(nlohmann::json::array({0, 2}), controller()["preservedCache"]);
 }
 
@@ -103,10 +116,14 @@ TEST_F(FwTermLog, DisplayClearAndBatterySetting) {
     runCases({
         {"display", {"-FwTermLog", "-Dsply", "-a0"}, "Firmware Term Log Information on controller 0:\n" + log, 0},
         {"battery", {"-FwTermLog", "-BBUGet", "-a0"}, "Battery is ON for TTY history on Adapter 0\n", 0},
-        {"off for this boot", {"-FwTermLog", "-BBUOffTemp", "-a0"},
-         "Battery is set to temporarily off for this boot for TTY history on Adapter 0\n", 0},
-        {"shown", {"-FwTermLog", "-BBUGet", "-a0"},
-         "Battery is temporarily off for this boot for TTY history on Adapter 0\n", 0},
+        {"off for this boot",
+         {"-FwTermLog", "-BBUOffTemp", "-a0"},
+         "Battery is set to temporarily off for this boot for TTY history on Adapter 0\n",
+         0},
+        {"shown",
+         {"-FwTermLog", "-BBUGet", "-a0"},
+         "Battery is temporarily off for this boot for TTY history on Adapter 0\n",
+         0},
         {"off", {"-FwTermLog", "-BBUOff", "-a0"}, "Battery is set to OFF for TTY history on Adapter 0\n", 0},
         {"shown off", {"-FwTermLog", "-BBUGet", "-a0"}, "Battery is OFF for TTY history on Adapter 0\n", 0},
         {"on", {"-FwTermLog", "-BBUOn", "-a0"}, "Battery is set to ON for TTY history on Adapter 0\n", 0},
@@ -128,8 +145,10 @@ TEST_F(FwTermLog, FirmwareRefusals) {
     fault("0x01090100", "3");
     fault("0x010A0100", "2");
     runCases({
-        {"read", {"-FwTermLog", "-Dsply", "-a0"},
-         "Firmware Term Log Information on controller 0:\nError reading firmware term log data.\n", 4},
+        {"read",
+         {"-FwTermLog", "-Dsply", "-a0"},
+         "Firmware Term Log Information on controller 0:\nError reading firmware term log data.\n",
+         4},
         {"clear", {"-FwTermLog", "-Clear", "-a0"}, "Failed sending command to Adapter 0\n", 3},
         {"get", {"-FwTermLog", "-BBUGet", "-a0"}, "Failed sending command to Adapter 0\n", 2},
     });

@@ -58,22 +58,29 @@ protected:
 TEST_F(ConnectorMode, GetAndSetThroughTheDisplay) {
     runCases({
         {"all", {"-AdpGetConnectorMode", "-ConnectorAll", "-a0"}, modes("Internal", "Internal"), 0},
-        {"one", {"-AdpGetConnectorMode", "-Connector1", "-a0"},
-         kCount2 + "Adapter 0: Connector 1 Mode Internal\n", 0},
-        {"list order kept", {"-AdpGetConnectorMode", "-Connector1,0", "-a0"},
-         kCount2 + "Adapter 0: Connector 1 Mode Internal\nAdapter 0: Connector 0 Mode Internal\n", 0},
-        {"past the count", {"-AdpGetConnectorMode", "-Connector5", "-a0"},
-         kCount2 + "Adapter 0: Failed to Get Connector Mode. \n", 1},
-        {"stops at the first failure", {"-AdpGetConnectorMode", "-Connector0,5,1", "-a0"},
-         kCount2 + "Adapter 0: Connector 0 Mode Internal\nAdapter 0: Failed to Get Connector Mode. \n", 1},
+        {"one", {"-AdpGetConnectorMode", "-Connector1", "-a0"}, kCount2 + "Adapter 0: Connector 1 Mode Internal\n", 0},
+        {"list order kept",
+         {"-AdpGetConnectorMode", "-Connector1,0", "-a0"},
+         kCount2 + "Adapter 0: Connector 1 Mode Internal\nAdapter 0: Connector 0 Mode Internal\n",
+         0},
+        {"past the count",
+         {"-AdpGetConnectorMode", "-Connector5", "-a0"},
+         kCount2 + "Adapter 0: Failed to Get Connector Mode. \n",
+         1},
+        {"stops at the first failure",
+         {"-AdpGetConnectorMode", "-Connector0,5,1", "-a0"},
+         kCount2 + "Adapter 0: Connector 0 Mode Internal\nAdapter 0: Failed to Get Connector Mode. \n",
+         1},
         {"set both external", {"-AdpSetConnectorMode", "-External", "-Connector0,1", "-a0"}, kCount2 + kSetOk, 0},
         {"shown external", {"-AdpGetConnectorMode", "-ConnectorAll", "-a0"}, modes("External", "External"), 0},
         {"set one auto", {"-adpsetconnectormode", "-auto", "-connector1", "-a0"}, kCount2 + kSetOk, 0},
         {"shown auto", {"-AdpGetConnectorMode", "-ConnectorAll", "-a0"}, modes("External", "Auto"), 0},
         {"set all internal", {"-AdpSetConnectorMode", "-Internal", "-ConnectorAll", "-a0"}, kCount2 + kSetOk, 0},
         {"shown internal", {"-AdpGetConnectorMode", "-ConnectorAll", "-a0"}, modes("Internal", "Internal"), 0},
-        {"one bad connector leaves all", {"-AdpSetConnectorMode", "-External", "-Connector0,5", "-a0"},
-         kCount2 + kSetFailed, 1},
+        {"one bad connector leaves all",
+         {"-AdpSetConnectorMode", "-External", "-Connector0,5", "-a0"},
+         kCount2 + kSetFailed,
+         1},
         {"unchanged", {"-AdpGetConnectorMode", "-ConnectorAll", "-a0"}, modes("Internal", "Internal"), 0},
     });
     EXPECT_EQ(nlohmann::json({1, 1}), storedModes());
@@ -97,7 +104,9 @@ TEST_F(ConnectorMode, OneWritePerSetAndNoneOnFailure) {
 TEST_F(ConnectorMode, CommandLineRefusals) {
     clearTrace();
     runCases({
-        {"connector 256 is not connector 0", {"-AdpSetConnectorMode", "-External", "-Connector256", "-a0"}, "",
+        {"connector 256 is not connector 0",
+         {"-AdpSetConnectorMode", "-External", "-Connector256", "-a0"},
+         "",
          kRefused},
         {"connector 255 is not all", {"-AdpSetConnectorMode", "-External", "-Connector255", "-a0"}, "", kRefused},
         {"no mode", {"-AdpSetConnectorMode", "-Connector0", "-a0"}, "", kRefused},
@@ -112,26 +121,38 @@ TEST_F(ConnectorMode, CommandLineRefusals) {
 TEST_F(ConnectorMode, ControllerRefusals) {
     setConnectors(0, 2);
     runCases({
-        {"fixed connector shown", {"-AdpGetConnectorMode", "-ConnectorAll", "-a0"}, modes("Not Settable", "External"), 0},
-        {"fixed connector refused", {"-AdpSetConnectorMode", "-Internal", "-Connector0", "-a0"},
-         kCount2 + kSetFailed, 1},
+        {"fixed connector shown",
+         {"-AdpGetConnectorMode", "-ConnectorAll", "-a0"},
+         modes("Not Settable", "External"),
+         0},
+        {"fixed connector refused",
+         {"-AdpSetConnectorMode", "-Internal", "-Connector0", "-a0"},
+         kCount2 + kSetFailed,
+         1},
         {"settable one set", {"-AdpSetConnectorMode", "-Auto", "-Connector1", "-a0"}, kCount2 + kSetOk, 0},
         {"shown", {"-AdpGetConnectorMode", "-ConnectorAll", "-a0"}, modes("Not Settable", "Auto"), 0},
     });
     EXPECT_EQ(nlohmann::json({0, 3}), storedModes());
 
     fault("0x07020100", "3");
-    runCases({{"mode record unreadable", {"-AdpGetConnectorMode", "-ConnectorAll", "-a0"}, "Adapter 0: Operation Failed.\n", 3}});
+    runCases({{"mode record unreadable",
+               {"-AdpGetConnectorMode", "-ConnectorAll", "-a0"},
+               "Adapter 0: Operation Failed.\n",
+               3}});
     fault("0x07020200", "50");
-    runCases({{"write refused", {"-AdpSetConnectorMode", "-External", "-Connector1", "-a0"},
-               kCount2 + "Adapter 0: Operation Failed.\n", 50}});
+    runCases({{"write refused",
+               {"-AdpSetConnectorMode", "-External", "-Connector1", "-a0"},
+               kCount2 + "Adapter 0: Operation Failed.\n",
+               50}});
     EXPECT_EQ(nlohmann::json({0, 3}), storedModes());
 
     edit([](nlohmann::json& s) { s["controllers"][0]["connectors"] = nlohmann::json::array(); });
     runCases({
         {"none to show", {"-AdpGetConnectorMode", "-ConnectorAll", "-a0"}, "Adapter #0: No Connector is Found.\n", 1},
-        {"none to set", {"-AdpSetConnectorMode", "-Auto", "-ConnectorAll", "-a0"},
-         "Adapter #0: No Connector is Found.\n", 1},
+        {"none to set",
+         {"-AdpSetConnectorMode", "-Auto", "-ConnectorAll", "-a0"},
+         "Adapter #0: No Connector is Found.\n",
+         1},
     });
 }
 

@@ -17,8 +17,9 @@ const std::string kRaHead =
     "Enclosure   Slot                           Queue      Xfer       Resp\n"
     "Device ID | Number | Device Id |  IOPs  |  Depth  |   Rate    |  Time\n"
     "          |        |           |        |         |   (MB/s)  |  (ms)\n\n";
-const std::string kLctHead = "                    Resp \nDate    |   Time  | Time(ms) | CDB/ATA Task File(hex)\n"
-                             "-----------------------------------------------------------------------------\n\n";
+const std::string kLctHead =
+    "                    Resp \nDate    |   Time  | Time(ms) | CDB/ATA Task File(hex)\n"
+    "-----------------------------------------------------------------------------\n\n";
 const std::string kZeroCdb = "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 \n";
 const std::string kExtHead =
     "  Sectors                                      Commands\n"
@@ -42,7 +43,8 @@ protected:
 
 TEST_F(DpmStat, RunningAveragesSortedByEnclosureAndSlot) {
     // Device d: IOPs 100 + d, depth d % 4 + 1, 2048 (d + 1) KB/s, 5 (d + 1) ms at 1000 units a second.
-    runCases({{"ra", {"-DpmStat", "-Dsply", "ra", "-a0"},
+    runCases({{"ra",
+               {"-DpmStat", "-Dsply", "ra", "-a0"},
                kConfig + kRaHead +
                    "251         0        10         110      3         22.0000      55.0000    \n"
                    "251         1        11         111      4         24.0000      60.0000    \n"
@@ -60,13 +62,17 @@ TEST_F(DpmStat, LongestCommandsAndTheirDates) {
             {{"start", 0}, {"end", 2}, {"stamp", 31536000}, {"cdb", "35"}},
             {{"start", 0}, {"end", 7}, {"stamp", 0}, {"cdb", ""}}};
     });
-    std::string rows = "00-03-01  00:00:00  250.0000  2a 00 00 00 10 00 00 00 08 00 00 00 00 00 00 00 \n"
-                       "04-02-29  01:02:03  512.0000  28 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 \n"
-                       "00-12-31  00:00:00  2.0000    35 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 \n"
-                       "0        0         7.0000    " + kZeroCdb;
+    std::string rows =
+        "00-03-01  00:00:00  250.0000  2a 00 00 00 10 00 00 00 08 00 00 00 00 00 00 00 \n"
+        "04-02-29  01:02:03  512.0000  28 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 \n"
+        "00-12-31  00:00:00  2.0000    35 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 \n"
+        "0        0         7.0000    " +
+        kZeroCdb;
     for (int n = 4; n < 10; ++n) rows += "0        0         0.0000    " + kZeroCdb;
-    runCases({{"lct", {"-DpmStat", "-Dsply", "lct", "-PhysDrv", "[252:0]", "-a0"},
-               kConfig + drive(252, 0, 8) + kLctHead + rows + "\n", 0}});
+    runCases({{"lct",
+               {"-DpmStat", "-Dsply", "lct", "-PhysDrv", "[252:0]", "-a0"},
+               kConfig + drive(252, 0, 8) + kLctHead + rows + "\n",
+               0}});
 }
 
 TEST_F(DpmStat, HistogramExtendedAndClear) {
@@ -79,24 +85,28 @@ TEST_F(DpmStat, HistogramExtendedAndClear) {
     }
     RunResult r = run({"-DpmStat", "-Dsply", "hist", "-PhysDrv", "[252:0]", "-a0"});
     EXPECT_EQ(0, r.code);
-    EXPECT_NE(std::string::npos, r.out.find(drive(252, 0, 8) + "\n------------------------------------------  \n"
+    EXPECT_NE(std::string::npos, r.out.find(drive(252, 0, 8) +
+                                            "\n------------------------------------------  \n"
                                             "Bin       Respose Time (ms)   IO Count \n"
-                                            "------------------------------------------  \n" + bins))
+                                            "------------------------------------------  \n" +
+                                            bins))
         << r.out;
     EXPECT_NE(std::string::npos, r.out.find("37        10000               0\n38        10000+              0\n"
                                             "------------------------------------------  \n\n\n\n"));
     edit([](nlohmann::json& s) {
         s["controllers"][0]["drives"][1]["dpm"]["extended"] = {
-            {"readSectors", 5000000000ull}, {"writeSectors", 12}, {"fuaSectors", 0}, {"readCommands", 0xFFFFFFFFu},
-            {"writeCommands", 3}, {"fuaCommands", 0}, {"flushCommands", 9}};
+            {"readSectors", 5000000000ull}, {"writeSectors", 12}, {"fuaSectors", 0},   {"readCommands", 0xFFFFFFFFu},
+            {"writeCommands", 3},           {"fuaCommands", 0},   {"flushCommands", 9}};
     });
     runCases({
-        {"ext", {"-DpmStat", "-Dsply", "ext", "-PhysDrv", "[252:1]", "-a0"},
+        {"ext",
+         {"-DpmStat", "-Dsply", "ext", "-PhysDrv", "[252:1]", "-a0"},
          kConfig + drive(252, 1, 9) + kExtHead +
              "5000000000  12          0              ########    3           0           9         \n\n",
          0},
         {"clear ext", {"-DpmStat", "-Clear", "ext", "-a0"}, "Successfully cleared DPM Extended drive statistics\n", 0},
-        {"cleared", {"-DpmStat", "-Dsply", "ext", "-PhysDrv", "[252:1]", "-a0"},
+        {"cleared",
+         {"-DpmStat", "-Dsply", "ext", "-PhysDrv", "[252:1]", "-a0"},
          kConfig + drive(252, 1, 9) + kExtHead +
              "0           0           0              0           0           0           0         \n\n",
          0},
@@ -113,16 +123,22 @@ TEST_F(DpmStat, HistogramExtendedAndClear) {
 
 TEST_F(DpmStat, DriveSelectionAndRefusals) {
     runCases({
-        {"missing drive", {"-DpmStat", "-Dsply", "ext", "-PhysDrv", "[252:7]", "-a0"},
-         kConfig + "Adapter 0: Device at Enclosure - 252, Slot - 7 is not found.\n", 0},
+        {"missing drive",
+         {"-DpmStat", "-Dsply", "ext", "-PhysDrv", "[252:7]", "-a0"},
+         kConfig + "Adapter 0: Device at Enclosure - 252, Slot - 7 is not found.\n",
+         0},
         {"two drives", {"-DpmStat", "-Dsply", "ext", "-PhysDrv", "[252:0,252:1]", "-a0"}, mnt::kParseFailed, 1},
     });
     fault("0x0A020000", "4");
-    runCases({{"stats refused", {"-DpmStat", "-Dsply", "ext", "-PhysDrv", "[252:0]", "-a0"},
-               kConfig + drive(252, 0, 8) + "Adapter #0: Failed to Perform get DPM data Operation.\n", 1}});
+    runCases({{"stats refused",
+               {"-DpmStat", "-Dsply", "ext", "-PhysDrv", "[252:0]", "-a0"},
+               kConfig + drive(252, 0, 8) + "Adapter #0: Failed to Perform get DPM data Operation.\n",
+               1}});
     fault("0x0A010000", "4");
-    runCases({{"config refused", {"-DpmStat", "-Dsply", "ra", "-a0"},
-               "Adapter #0: Failed to Perform get DPM performance monitoring configuration Operation.\n", 1}});
+    runCases({{"config refused",
+               {"-DpmStat", "-Dsply", "ra", "-a0"},
+               "Adapter #0: Failed to Perform get DPM performance monitoring configuration Operation.\n",
+               1}});
 }
 
 }  // namespace

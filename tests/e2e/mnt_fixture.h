@@ -27,7 +27,7 @@ const int kRefused = -2;
 struct Case {
     const char* name;
     std::vector<std::string> args;
-    std::string out;   // screen body
+    std::string out;  // screen body
     int code;
 };
 
@@ -41,9 +41,7 @@ protected:
     }
     void edit(const std::function<void(nlohmann::json&)>& f) { editState(dir, f); }
     // Controller 0 of the state file.
-    nlohmann::json controller() {
-        return nlohmann::json::parse(dir.read("quarnlib-sim.json"))["controllers"][0];
-    }
+    nlohmann::json controller() { return nlohmann::json::parse(dir.read("quarnlib-sim.json"))["controllers"][0]; }
     // Drives 0 and 1 online in virtual drive 0 (RAID 1); drive 2 in JBOD state.
     void configure() {
         edit([](nlohmann::json& s) {
@@ -52,10 +50,11 @@ protected:
             c["drives"][1]["state"] = 24;
             c["drives"][2]["state"] = 64;
             int d0 = c["drives"][0]["deviceId"], d1 = c["drives"][1]["deviceId"];
-            c["config"] = {{"arrays", {{{"ref", 0}, {"drives", {d0, d1}}}}},
-                           {"virtualDrives",
-                            {{{"targetId", 0}, {"name", "a"}, {"raidLevel", 1}, {"arrays", {0}}, {"sizeBlocks", 2048}}}},
-                           {"spares", nlohmann::json::array()}};
+            c["config"] = {
+                {"arrays", {{{"ref", 0}, {"drives", {d0, d1}}}}},
+                {"virtualDrives",
+                 {{{"targetId", 0}, {"name", "a"}, {"raidLevel", 1}, {"arrays", {0}}, {"sizeBlocks", 2048}}}},
+                {"spares", nlohmann::json::array()}};
         });
     }
     void fault(const std::string& opcode, const std::string& status, const std::string& count = "1") {

@@ -27,8 +27,8 @@ std::string flashingAta(uint32_t size) {
 
 // The screen of a 100,000-byte image sent in chunks after the prepare step's line break.
 const std::string kChunks = "\n" + flashing(0x8000) + flashing(0x8000) + flashing(0x8000) + flashing(1696);
-const std::string kAtaChunks =
-    "\n" + flashingAta(0x8000) + flashingAta(0x8000) + flashingAta(0x8000) + flashingAta(1696);
+const std::string kAtaChunks = "\n" + flashingAta(0x8000) + flashingAta(0x8000) + flashingAta(0x8000) +
+                               flashingAta(1696);
 const std::string kParseFailed = mnt::kParseFailed;
 
 class PdFwDownload : public mnt::MntTest {
@@ -60,10 +60,9 @@ protected:
 
 TEST_F(PdFwDownload, ChunksToASasDrive) {
     runCases({{"sas", {"-PdFwDownload", "-PhysDrv", "[252:0]", "-f", "fw.bin", "-a0"}, kChunks, 0}});
-    EXPECT_EQ(std::vector<std::string>({"device=8 cdb=3B070000000000800000 length=32768",
-                                        "device=8 cdb=3B070000800000800000 length=32768",
-                                        "device=8 cdb=3B070001000000800000 length=32768",
-                                        "device=8 cdb=3B07000180000006A000 length=1696"}),
+    EXPECT_EQ(std::vector<std::string>(
+                  {"device=8 cdb=3B070000000000800000 length=32768", "device=8 cdb=3B070000800000800000 length=32768",
+                   "device=8 cdb=3B070001000000800000 length=32768", "device=8 cdb=3B07000180000006A000 length=1696"}),
               blocks());
     EXPECT_EQ(std::vector<std::string>({"0x01130200 0x00000008 40 0x0"}), requests("0x0113"));
     EXPECT_EQ(1, drive(0)["firmwareDownloads"]);
@@ -71,8 +70,10 @@ TEST_F(PdFwDownload, ChunksToASasDrive) {
 }
 
 TEST_F(PdFwDownload, DeferredActivationToAnEnclosureById) {
-    runCases({{"enclosure", {"-PdFwDownload", "-ForceActivate", "-EncdevId", "[252]", "-f", "fw.bin", "-a0"},
-               kChunks + flashing(0), 0}});
+    runCases({{"enclosure",
+               {"-PdFwDownload", "-ForceActivate", "-EncdevId", "[252]", "-f", "fw.bin", "-a0"},
+               kChunks + flashing(0),
+               0}});
     EXPECT_EQ(std::vector<std::string>({"device=252 cdb=3B0E0000000000800000 length=32768",
                                         "device=252 cdb=3B0E0000800000800000 length=32768",
                                         "device=252 cdb=3B0E0001000000800000 length=32768",
@@ -85,10 +86,14 @@ TEST_F(PdFwDownload, DeferredActivationToAnEnclosureById) {
 TEST_F(PdFwDownload, SataDrivesAndTheWholeImageForm) {
     runCases({
         {"sata chunks", {"-PdFwDownload", "-PhysDrv", "[252:1]", "-f", "fw.bin", "-a0"}, kAtaChunks, 0},
-        {"sata whole", {"-PdFwDownload", "-PhysDrv", "[252:1]", "-f", "fw.bin", "-mode", "5", "-a0"},
-         "\n" + flashingAta(100000), 0},
-        {"sas whole", {"-PdFwDownload", "-PhysDrv", "[252:0]", "-f", "fw.bin", "-mode", "5", "-a0"},
-         "\n" + flashing(100000), 0},
+        {"sata whole",
+         {"-PdFwDownload", "-PhysDrv", "[252:1]", "-f", "fw.bin", "-mode", "5", "-a0"},
+         "\n" + flashingAta(100000),
+         0},
+        {"sas whole",
+         {"-PdFwDownload", "-PhysDrv", "[252:0]", "-f", "fw.bin", "-mode", "5", "-a0"},
+         "\n" + flashing(100000),
+         0},
     });
     std::vector<std::string> b = blocks();
     ASSERT_EQ(6u, b.size());
@@ -101,8 +106,10 @@ TEST_F(PdFwDownload, SataDrivesAndTheWholeImageForm) {
 
 TEST_F(PdFwDownload, FailedChunkIsRetriedAsOneWholeImage) {
     fault("pd:0x3B", "0x2D");
-    runCases({{"retry", {"-PdFwDownload", "-PhysDrv", "[252:0]", "-f", "fw.bin", "-a0"},
-               "\n" + flashing(0x8000) + flashing(100000), 0}});
+    runCases({{"retry",
+               {"-PdFwDownload", "-PhysDrv", "[252:0]", "-f", "fw.bin", "-a0"},
+               "\n" + flashing(0x8000) + flashing(100000),
+               0}});
     std::vector<std::string> b = blocks();
     ASSERT_EQ(2u, b.size());
     EXPECT_EQ("device=8 cdb=3B05000000000186A000000000000000 length=100000", b[1]);
@@ -113,7 +120,10 @@ TEST_F(PdFwDownload, FullSixteenBitDeviceIds) {
     // Device 0x105 must be prepared and flashed as 0x105, never as device 5.
     edit([](nlohmann::json& s) { s["controllers"][0]["drives"][0]["deviceId"] = 0x105; });
     runCases({
-        {"by slot", {"-PdFwDownload", "-PhysDrv", "[252:0]", "-f", "fw.bin", "-mode", "5", "-a0"}, "\n" + flashing(100000), 0},
+        {"by slot",
+         {"-PdFwDownload", "-PhysDrv", "[252:0]", "-f", "fw.bin", "-mode", "5", "-a0"},
+         "\n" + flashing(100000),
+         0},
         {"by id", {"-PdFwDownload", "-EncdevId", "[261]", "-f", "fw.bin", "-mode", "5", "-a0"}, kChunks, 0},
     });
     EXPECT_EQ(std::vector<std::string>({"0x01130200 0x00000105 40 0x0", "0x01130200 0x00000105 40 0x0"}),
@@ -123,8 +133,10 @@ TEST_F(PdFwDownload, FullSixteenBitDeviceIds) {
 }
 
 TEST_F(PdFwDownload, TargetsInOrderAndMissingDrivesSkipped) {
-    runCases({{"missing first", {"-PdFwDownload", "-PhysDrv", "[252:9,252:0]", "-f", "fw.bin", "-mode", "5", "-a0"},
-               "Adapter 0: Device at Enclosure - 252, Slot - 9 is not found.\n\n" + flashing(100000), 0}});
+    runCases({{"missing first",
+               {"-PdFwDownload", "-PhysDrv", "[252:9,252:0]", "-f", "fw.bin", "-mode", "5", "-a0"},
+               "Adapter 0: Device at Enclosure - 252, Slot - 9 is not found.\n\n" + flashing(100000),
+               0}});
     EXPECT_EQ(1, drive(0)["firmwareDownloads"]);
 }
 
@@ -133,15 +145,29 @@ TEST_F(PdFwDownload, RefusedBeforeTheController) {
     image("FW.DLP", 10);
     image("fw.Dlp", 512);
     runCases({
-        {"offline", {"-PdFwDownload", "-Offline", "-EncdevId", "[252]", "-f", "fw.bin", "-a0"}, "Invalid command.\n" + kParseFailed, 1},
-        {"deprecated", {"-PdFwDownload", "-PhysDrv", "[252:0]", "-f", "fw.dlp", "-a0"}, "This command is deprecated.\n" + kParseFailed, 1},
-        {"deprecated upper", {"-PdFwDownload", "-PhysDrv", "[252:0]", "-f", "FW.DLP", "-a0"}, "This command is deprecated.\n" + kParseFailed, 1},
-        {"mode 6", {"-PdFwDownload", "-PhysDrv", "[252:0]", "-f", "fw.bin", "-mode", "6", "-a0"}, "Unsupported mode \n" + kParseFailed, 1},
+        {"offline",
+         {"-PdFwDownload", "-Offline", "-EncdevId", "[252]", "-f", "fw.bin", "-a0"},
+         "Invalid command.\n" + kParseFailed,
+         1},
+        {"deprecated",
+         {"-PdFwDownload", "-PhysDrv", "[252:0]", "-f", "fw.dlp", "-a0"},
+         "This command is deprecated.\n" + kParseFailed,
+         1},
+        {"deprecated upper",
+         {"-PdFwDownload", "-PhysDrv", "[252:0]", "-f", "FW.DLP", "-a0"},
+         "This command is deprecated.\n" + kParseFailed,
+         1},
+        {"mode 6",
+         {"-PdFwDownload", "-PhysDrv", "[252:0]", "-f", "fw.bin", "-mode", "6", "-a0"},
+         "Unsupported mode \n" + kParseFailed,
+         1},
         {"device id beyond 16 bits", {"-PdFwDownload", "-EncdevId", "[65536]", "-f", "fw.bin", "-a0"}, kParseFailed, 1},
         {"letters in a device id", {"-PdFwDownload", "-EncdevId", "[5a]", "-f", "fw.bin", "-a0"}, "", kRefused},
         {"bad drive list", {"-PdFwDownload", "-PhysDrv", "[252:x]", "-f", "fw.bin", "-a0"}, "", kRefused},
-        {"mixed case is not deprecated", {"-PdFwDownload", "-PhysDrv", "[252:0]", "-f", "fw.Dlp", "-mode", "5", "-a0"},
-         "\n" + flashing(512), 0},
+        {"mixed case is not deprecated",
+         {"-PdFwDownload", "-PhysDrv", "[252:0]", "-f", "fw.Dlp", "-mode", "5", "-a0"},
+         "\n" + flashing(512),
+         0},
     });
     EXPECT_EQ(1u, requests("0x0113").size());
 }
@@ -154,17 +180,19 @@ TEST_F(PdFwDownload, ImagesTheCommandsCannotDescribe) {
         f.put(0);
     }
     {
-        std::ofstream f(dir.file("many.bin"), std::ios::binary);   // 256 chunks
+        std::ofstream f(dir.file("many.bin"), std::ios::binary);  // 256 chunks
         f.seekp(255 * 32768);
         f.put(0);
     }
-    const std::string tooLarge = "Firmware image size is not supported for drive download.\n"
-                                 "Firmware Download on Device at Enclosure - 252, Slot - 0 in Adapter 0 Failed \n";
+    const std::string tooLarge =
+        "Firmware image size is not supported for drive download.\n"
+        "Firmware Download on Device at Enclosure - 252, Slot - 0 in Adapter 0 Failed \n";
     runCases({
         {"16 MiB", {"-PdFwDownload", "-PhysDrv", "[252:0]", "-f", "big.bin", "-mode", "5", "-a0"}, tooLarge, 1},
         {"256 chunks", {"-PdFwDownload", "-PhysDrv", "[252:0]", "-f", "many.bin", "-a0"}, tooLarge, 1},
         {"empty", {"-PdFwDownload", "-PhysDrv", "[252:0]", "-f", "empty.bin", "-a0"}, tooLarge, 1},
-        {"missing file", {"-PdFwDownload", "-PhysDrv", "[252:0]", "-f", "none.bin", "-a0"},
+        {"missing file",
+         {"-PdFwDownload", "-PhysDrv", "[252:0]", "-f", "none.bin", "-a0"},
          "ERROR: Failed to open file none.bin.\n"
          "Firmware Download on Device at Enclosure - 252, Slot - 0 in Adapter 0 Failed \n",
          1},
@@ -177,13 +205,16 @@ TEST_F(PdFwDownload, BlockedDrivesAndFirmwareAnswers) {
     edit([](nlohmann::json& s) {
         nlohmann::json& c = s["controllers"][0];
         c["drives"][2]["fwDownloadBlocked"] = true;
-        c["info"]["rawBytes"] = {{"1506", {0x50}}};   // the drive allowed-operations query is offered
+        c["info"]["rawBytes"] = {{"1506", {0x50}}};  // the drive allowed-operations query is offered
     });
-    runCases({{"blocked", {"-PdFwDownload", "-PhysDrv", "[252:2]", "-f", "fw.bin", "-a0"},
-               "Firmware Download on Device at Enclosure - 252, Slot - 2 in Adapter 0 is not allowed\n", 1}});
+    runCases({{"blocked",
+               {"-PdFwDownload", "-PhysDrv", "[252:2]", "-f", "fw.bin", "-a0"},
+               "Firmware Download on Device at Enclosure - 252, Slot - 2 in Adapter 0 is not allowed\n",
+               1}});
     EXPECT_TRUE(requests("0x0113").empty());
     fault("0x01130200", "12");
-    runCases({{"invalid device", {"-PdFwDownload", "-PhysDrv", "[252:0]", "-f", "fw.bin", "-a0"},
+    runCases({{"invalid device",
+               {"-PdFwDownload", "-PhysDrv", "[252:0]", "-f", "fw.bin", "-a0"},
                "\ninvalid device ID\n"
                "Firmware Download on Device at Enclosure - 252, Slot - 0 in Adapter 0 Failed \n",
                12}});

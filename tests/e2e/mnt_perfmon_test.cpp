@@ -42,8 +42,8 @@ TEST_F(PerfMon, ResultFileGrowsByOneBlockPerRun) {
     EXPECT_EQ("earlier\n" + kNothing + collected(), dir.read("perf.csv"));
     std::vector<std::string> control = requests("0x01170100");
     ASSERT_EQ(2u, control.size());
-    EXPECT_EQ(0u, control[0].find("0x01170100 0x0000000A "));   // 10 minutes
-    EXPECT_EQ(0u, control[1].find("0x01170100 0x00000000 "));   // stop
+    EXPECT_EQ(0u, control[0].find("0x01170100 0x0000000A "));  // 10 minutes
+    EXPECT_EQ(0u, control[1].find("0x01170100 0x00000000 "));  // stop
 }
 
 TEST_F(PerfMon, StartDefaultsAndRefusals) {
@@ -63,18 +63,22 @@ TEST_F(PerfMon, StartDefaultsAndRefusals) {
 TEST_F(PerfMon, FailedResultsAddNothing) {
     dir.write("perf.csv", "earlier\n");
     fault("0x01170200", "4");
-    runCases({{"refused", {"-PerfMon", "-GetResults", "-f", "perf.csv", "-a0"},
-               "Adapter #0: Failed to Perform PerfMonCp Operation.\n", 4}});
+    runCases({{"refused",
+               {"-PerfMon", "-GetResults", "-f", "perf.csv", "-a0"},
+               "Adapter #0: Failed to Perform PerfMonCp Operation.\n",
+               4}});
     EXPECT_EQ("earlier\n", dir.read("perf.csv"));
     fault("0x01170100", "3");
-    runCases({{"start refused", {"-PerfMon", "-Start", "-a0"}, "Adapter #0: Failed to Perform PerfMonCp Operation.\n", 3}});
+    runCases(
+        {{"start refused", {"-PerfMon", "-Start", "-a0"}, "Adapter #0: Failed to Perform PerfMonCp Operation.\n", 3}});
 }
 
 TEST_F(PerfMon, NotOffered) {
     edit([](nlohmann::json& s) { s["controllers"][0]["info"]["perfMon"] = false; });
     for (const char* sub : {"-Start", "-Stop"})
         runCases({{sub, {"-PerfMon", sub, "-a0"}, "Performance Monitor is not supported\n", 1}});
-    runCases({{"results", {"-PerfMon", "-GetResults", "-f", "p.csv", "-a0"}, "Performance Monitor is not supported\n", 1}});
+    runCases(
+        {{"results", {"-PerfMon", "-GetResults", "-f", "p.csv", "-a0"}, "Performance Monitor is not supported\n", 1}});
     EXPECT_FALSE(dir.exists("p.csv"));
     EXPECT_TRUE(requests("0x0117").empty());
 }

@@ -18,10 +18,14 @@ TEST_F(PhySetLinkSpeed, SpeedsAndRefusals) {
         {"6 Gb/s", {"-PhySetLinkSpeed", "-phy3", "4", "-a0"}, "", 0},
         {"no limit", {"-PhySetLinkSpeed", "-phy0", "0", "-a0"}, "", 0},
         {"speed 3", {"-PhySetLinkSpeed", "-phy3", "3", "-a0"}, kOnlyFive, 1},
-        {"12 Gb/s not announced", {"-PhySetLinkSpeed", "-phy3", "8", "-a0"},
-         " Requested Phy-Link-Speed is not supported on this controller\n", 1},
-        {"phy the controller lacks", {"-PhySetLinkSpeed", "-phy9", "1", "-a0"},
-         "Adapter #0: Failed to Perform Set Phy Link Speed Operation.\n", 3},
+        {"12 Gb/s not announced",
+         {"-PhySetLinkSpeed", "-phy3", "8", "-a0"},
+         " Requested Phy-Link-Speed is not supported on this controller\n",
+         1},
+        {"phy the controller lacks",
+         {"-PhySetLinkSpeed", "-phy9", "1", "-a0"},
+         "Adapter #0: Failed to Perform Set Phy Link Speed Operation.\n",
+         3},
         {"no speed", {"-PhySetLinkSpeed", "-phy3", "-a0"}, "", kRefused},
     });
     EXPECT_EQ(nlohmann::json({{"0", 0}, {"3", 4}}), controller()["phyLinkSpeeds"]);

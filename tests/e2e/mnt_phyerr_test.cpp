@@ -56,7 +56,8 @@ TEST_F(PhyErrorCounters, EveryPhyUpToTheFirstDisabled) {
     nlohmann::json list = phys(8);
     list[2]["disabled"] = true;
     setPhys(list);
-    runCases({{"PHY 2 disabled", {"-PhyErrorCounters", "-a0"}, kHeader + blocks(0, 2) + "Phy No. 2 is Disabled.\n", 0}});
+    runCases(
+        {{"PHY 2 disabled", {"-PhyErrorCounters", "-a0"}, kHeader + blocks(0, 2) + "Phy No. 2 is Disabled.\n", 0}});
 
     list = phys(8);
     list[0]["disabled"] = true;
@@ -97,8 +98,10 @@ TEST_F(PhyErrorCounters, EveryController) {
     edit([](nlohmann::json& s) {
         for (auto& c : s["controllers"]) c["phys"] = phys(2);
     });
-    runCases({{"both", {"-PhyErrorCounters", "-aALL"},
-               kHeader + blocks(0, 2) + "Adapter #1\n\n================\n" + blocks(0, 2), 0}});
+    runCases({{"both",
+               {"-PhyErrorCounters", "-aALL"},
+               kHeader + blocks(0, 2) + "Adapter #1\n\n================\n" + blocks(0, 2),
+               0}});
 }
 
 }  // namespace

@@ -12,9 +12,10 @@ using mnt::kRefused;
 
 std::string prInfo(const std::string& mode, const std::string& delay, int iterations, const std::string& state,
                    const std::string& extra = "") {
-    return "Adapter 0: Patrol Read Information:\n\nPatrol Read Mode: " + mode + "\nPatrol Read Execution Delay: " +
-           delay + "\nNumber of iterations completed: " + std::to_string(iterations) + " \nCurrent State: " + state +
-           "\n" + extra + "Patrol Read on SSD Devices: Disabled\n";
+    return "Adapter 0: Patrol Read Information:\n\nPatrol Read Mode: " + mode +
+           "\nPatrol Read Execution Delay: " + delay +
+           "\nNumber of iterations completed: " + std::to_string(iterations) + " \nCurrent State: " + state + "\n" +
+           extra + "Patrol Read on SSD Devices: Disabled\n";
 }
 
 class AdpPr : public mnt::MntTest {};
@@ -30,12 +31,16 @@ TEST_F(AdpPr, ModesRunsAndInformation) {
         {"suspend", {"-AdpPR", "-Suspend", "-a0"}, "Patrol Read Suspend Successfull.\n", 0},
         {"suspend again", {"-AdpPR", "-Suspend", "-a0"}, "Patrol Read Suspend Fail retCode = 0x0032 \n", 0x32},
         {"resume", {"-AdpPR", "-Resume", "-a0"}, "Patrol Read Resume Successfull.\n", 0},
-        {"active", {"-AdpPR", "-Info", "-a0"},
-         prInfo("Manual", "168 hours", 0, "Active", "Adapter 0: Number of PDs completed: 0\n"), 0},
+        {"active",
+         {"-AdpPR", "-Info", "-a0"},
+         prInfo("Manual", "168 hours", 0, "Active", "Adapter 0: Number of PDs completed: 0\n"),
+         0},
     });
     clock("1800");
-    runCases({{"half way", {"-AdpPR", "-Info", "-a0"},
-               prInfo("Manual", "168 hours", 0, "Active", "Adapter 0: Number of PDs completed: 1\n"), 0}});
+    runCases({{"half way",
+               {"-AdpPR", "-Info", "-a0"},
+               prInfo("Manual", "168 hours", 0, "Active", "Adapter 0: Number of PDs completed: 1\n"),
+               0}});
     clock("1800");
     runCases({
         {"run ended", {"-AdpPR", "-Info", "-a0"}, prInfo("Manual", "168 hours", 1, "Ready"), 0},
@@ -61,28 +66,48 @@ TEST_F(AdpPr, StopWhileDisabledEndsWithTheFirmwareStatus) {
 
 TEST_F(AdpPr, DelayConcurrencyStartTimeAndSsd) {
     runCases({
-        {"delay 24", {"-AdpPR", "-SetDelay", "24", "-a0"}, "Adapter 0: Patrol Read Execution Delay is set to 24 hours.\n", 0},
+        {"delay 24",
+         {"-AdpPR", "-SetDelay", "24", "-a0"},
+         "Adapter 0: Patrol Read Execution Delay is set to 24 hours.\n",
+         0},
         {"shown", {"-AdpPR", "-Info", "-a0"}, prInfo("Auto", "24 hours", 0, "Stopped"), 0},
-        {"delay 0", {"-AdpPR", "-SetDelay", "0", "-a0"}, "Adapter 0: Patrol Read Execution Delay is set to Immediate.\n", 0},
+        {"delay 0",
+         {"-AdpPR", "-SetDelay", "0", "-a0"},
+         "Adapter 0: Patrol Read Execution Delay is set to Immediate.\n",
+         0},
         {"continuous", {"-AdpPR", "-Info", "-a0"}, prInfo("Auto", "Continuous", 0, "Stopped"), 0},
-        {"delay too large", {"-AdpPR", "-SetDelay", "65536", "-a0"},
-         "Invalid value provided! Valid values are 0 ~ 65535.\n" + mnt::kParseFailed, 1},
-        {"concurrency", {"-AdpPR", "-maxConcurrentPD", "8", "-a0"},
-         "Adapter 0: max concurrent PD value for Patrol Read is set.\n", 0},
-        {"concurrency too large", {"-AdpPR", "-maxConcurrentPD", "65536", "-a0"},
-         "Invalid value provided! Valid values are 0 ~ 65535.\n" + mnt::kParseFailed, 1},
+        {"delay too large",
+         {"-AdpPR", "-SetDelay", "65536", "-a0"},
+         "Invalid value provided! Valid values are 0 ~ 65535.\n" + mnt::kParseFailed,
+         1},
+        {"concurrency",
+         {"-AdpPR", "-maxConcurrentPD", "8", "-a0"},
+         "Adapter 0: max concurrent PD value for Patrol Read is set.\n",
+         0},
+        {"concurrency too large",
+         {"-AdpPR", "-maxConcurrentPD", "65536", "-a0"},
+         "Invalid value provided! Valid values are 0 ~ 65535.\n" + mnt::kParseFailed,
+         1},
         {"concurrency beyond a byte", {"-AdpPR", "-maxConcurrentPD", "256", "-a0"}, mnt::kParseFailed, 1},
-        {"start time", {"-AdpPR", "-SetStartTime", "20270301", "10", "-a0"}, "Adapter 0: Patrol Read start time is set.\n", 0},
-        {"ssd not offered", {"-AdpPR", "-SSDPatrolReadEnbl", "-a0"}, "Adapter 0: Failed to set Patrol Read on SSD devices\n", 1},
+        {"start time",
+         {"-AdpPR", "-SetStartTime", "20270301", "10", "-a0"},
+         "Adapter 0: Patrol Read start time is set.\n",
+         0},
+        {"ssd not offered",
+         {"-AdpPR", "-SSDPatrolReadEnbl", "-a0"},
+         "Adapter 0: Failed to set Patrol Read on SSD devices\n",
+         1},
     });
     nlohmann::json pr = controller()["patrolRead"];
     EXPECT_EQ(8, pr["maxConcurrent"]);
     EXPECT_EQ(0xFFFFFFFFu, pr["delay"]);
-    EXPECT_EQ(857210400u, pr["nextStart"]);   // 2027-03-01 10:00 in seconds since 2000
+    EXPECT_EQ(857210400u, pr["nextStart"]);  // 2027-03-01 10:00 in seconds since 2000
     EXPECT_TRUE(requests("0x01070300").size() == 4u);
     edit([](nlohmann::json& s) { s["controllers"][0]["properties"]["ssdPatrolRead"] = 1; });
-    runCases({{"ssd offered", {"-AdpPR", "-SSDPatrolReadEnbl", "-a0"},
-               "Adapter 0: Patrol Read on SSD devices is set to ENABLED.\n", 0}});
+    runCases({{"ssd offered",
+               {"-AdpPR", "-SSDPatrolReadEnbl", "-a0"},
+               "Adapter 0: Patrol Read on SSD devices is set to ENABLED.\n",
+               0}});
     EXPECT_EQ(1, controller()["patrolRead"]["onSsd"]);
 }
 
@@ -96,43 +121,57 @@ TEST_F(AdpPr, StartTimeWordsAreChecked) {
         args.push_back("-a0");
         runCases({{words[0].c_str(), args, "", kRefused}});
     }
-    runCases({{"29 February of a year divisible by 4", {"-AdpPR", "-SetStartTime", "20120229", "10", "-a0"},
-               "Adapter 0: Patrol Read start time is set.\n", 0}});
+    runCases({{"29 February of a year divisible by 4",
+               {"-AdpPR", "-SetStartTime", "20120229", "10", "-a0"},
+               "Adapter 0: Patrol Read start time is set.\n",
+               0}});
     EXPECT_TRUE(requests("0x01070300").size() == 1u);
 }
 
 TEST_F(AdpPr, AutomaticRunStartsWhenItsTimeComes) {
     configure();
-    runCases({{"start time", {"-AdpPR", "-SetStartTime", "20260105", "10", "-a0"},
-               "Adapter 0: Patrol Read start time is set.\n", 0}});
+    runCases({{"start time",
+               {"-AdpPR", "-SetStartTime", "20260105", "10", "-a0"},
+               "Adapter 0: Patrol Read start time is set.\n",
+               0}});
     runCases({{"not yet", {"-AdpPR", "-Info", "-a0"}, prInfo("Auto", "168 hours", 0, "Stopped"), 0}});
     clock("3600");
-    runCases({{"running", {"-AdpPR", "-Info", "-a0"},
-               prInfo("Auto", "168 hours", 0, "Active", "Adapter 0: Number of PDs completed: 0\n"), 0}});
+    runCases({{"running",
+               {"-AdpPR", "-Info", "-a0"},
+               prInfo("Auto", "168 hours", 0, "Active", "Adapter 0: Number of PDs completed: 0\n"),
+               0}});
     clock("3600");
     runCases({{"done", {"-AdpPR", "-Info", "-a0"}, prInfo("Auto", "168 hours", 1, "Ready"), 0}});
 }
 
 TEST_F(AdpPr, FirmwareRefusals) {
     // A start with no online drive; suspending where the controller does not allow it.
-    runCases({{"no drive to read", {"-AdpPR", "-Start", "-a0"},
+    runCases({{"no drive to read",
+               {"-AdpPR", "-Start", "-a0"},
                "Adapter 0: Patrol Read can't be started, as PDs are either not ONLINE, or are in a VD with an active "
                "process, or are in an excluded VD \n",
                88}});
     edit([](nlohmann::json& s) { s["controllers"][0]["info"]["suspendResume"] = false; });
     clearTrace();
-    runCases({{"suspend not allowed", {"-AdpPR", "-Suspend", "-a0"}, "FW Not Allowed Suspend-Resume on BG Operations.\n", 1}});
+    runCases({{"suspend not allowed",
+               {"-AdpPR", "-Suspend", "-a0"},
+               "FW Not Allowed Suspend-Resume on BG Operations.\n",
+               1}});
     EXPECT_TRUE(requests("0x0107").empty());
     // A failed fetch of the settings reaches the caller with its own status.
     fault("0x01070200", "3");
-    runCases({{"settings unreadable", {"-AdpPR", "-EnblMan", "-a0"}, "Adapter 0: Failed to set Patrol Read Mode\n", 3}});
+    runCases(
+        {{"settings unreadable", {"-AdpPR", "-EnblMan", "-a0"}, "Adapter 0: Failed to set Patrol Read Mode\n", 3}});
     fault("0x01070300", "4");
-    runCases({{"write refused", {"-AdpPR", "-SetDelay", "2", "-a0"},
-               "Adapter 0: Failed to set Patrol Read Execution Delay Value.\n", 4}});
+    runCases({{"write refused",
+               {"-AdpPR", "-SetDelay", "2", "-a0"},
+               "Adapter 0: Failed to set Patrol Read Execution Delay Value.\n",
+               4}});
     // Unreadable status and settings: unknown state, unknown delay.
     fault("0x01070100", "3", "always");
     fault("0x01070200", "3", "always");
-    runCases({{"status unreadable", {"-AdpPR", "-Info", "-a0"},
+    runCases({{"status unreadable",
+               {"-AdpPR", "-Info", "-a0"},
                "Adapter 0: Patrol Read Information:\n\nPatrol Read Mode: Auto\nPatrol Read Execution Delay: Unknown\n"
                "Number of iterations completed: 0 \nCurrent State: Unknown\n",
                1}});
@@ -150,29 +189,54 @@ class AdpCcSched : public mnt::MntTest {};
 TEST_F(AdpCcSched, ModesStartTimeDelayAndInformation) {
     configure();
     runCases({
-        {"default", {"-AdpCcSched", "-Info", "-a0"},
-         ccInfo("Disabled", "168", "01/01/2000, 00:00:00", "Stopped", 0, "None"), 0},
-        {"concurrent with delay", {"-AdpCcSched", "-ModeConc", "-SetDelay", "24", "-a0"},
-         "Adapter 0: Scheduled CC mode is set to Concurrent.\n", 0},
-        {"missing vd", {"-AdpCcSched", "-ModeSeq", "-ExcludeLD", "-L5", "-a0"},
-         "Adapter 0: Virtual Drive 5 Does not Exist.\n", 1},
-        {"sequential excluding vd 0", {"-AdpCcSched", "-ModeSeq", "-ExcludeLD", "-L0", "-SetStartTime", "20260106", "9", "-a0"},
-         "Adapter 0: Scheduled CC mode is set to Sequential.\n", 0},
-        {"shown", {"-AdpCcSched", "-Info", "-a0"},
-         ccInfo("Sequential", "24", "01/06/2026, 09:00:00", "Stopped", 0, "0 \n"), 0},
-        {"delay 0", {"-AdpCcSched", "-SetDelay", "0", "-a0"},
-         "Adapter 0: Scheduled CC execution delay is set to Continuous.\n", 0},
-        {"delay 1193046", {"-AdpCcSched", "-SetDelay", "1193046", "-a0"},
-         "Adapter 0: Scheduled CC execution delay is set to 1193046 hours.\n", 0},
-        {"delay 1193047", {"-AdpCcSched", "-SetDelay", "1193047", "-a0"}, "Invalid Delay Value \n" + mnt::kParseFailed, 1},
-        {"start time alone", {"-AdpCcSched", "-SetStartTime", "20260107", "23", "-a0"},
-         "Adapter 0: Scheduled CC start time is set.\n", 0},
-        {"disable keeps the excluded list", {"-AdpCcSched", "-Dsbl", "-a0"},
-         "Adapter 0: Scheduled CC mode is set to Disabled.\n", 0},
-        {"after", {"-AdpCcSched", "-Info", "-a0"},
-         ccInfo("Disabled", "1193046", "01/07/2026, 23:00:00", "Stopped", 0, "0 \n"), 0},
-        {"29 February 2100", {"-AdpCcSched", "-SetStartTime", "21000229", "0", "-a0"},
-         "Adapter 0: Scheduled CC start time is set.\n", 0},
+        {"default",
+         {"-AdpCcSched", "-Info", "-a0"},
+         ccInfo("Disabled", "168", "01/01/2000, 00:00:00", "Stopped", 0, "None"),
+         0},
+        {"concurrent with delay",
+         {"-AdpCcSched", "-ModeConc", "-SetDelay", "24", "-a0"},
+         "Adapter 0: Scheduled CC mode is set to Concurrent.\n",
+         0},
+        {"missing vd",
+         {"-AdpCcSched", "-ModeSeq", "-ExcludeLD", "-L5", "-a0"},
+         "Adapter 0: Virtual Drive 5 Does not Exist.\n",
+         1},
+        {"sequential excluding vd 0",
+         {"-AdpCcSched", "-ModeSeq", "-ExcludeLD", "-L0", "-SetStartTime", "20260106", "9", "-a0"},
+         "Adapter 0: Scheduled CC mode is set to Sequential.\n",
+         0},
+        {"shown",
+         {"-AdpCcSched", "-Info", "-a0"},
+         ccInfo("Sequential", "24", "01/06/2026, 09:00:00", "Stopped", 0, "0 \n"),
+         0},
+        {"delay 0",
+         {"-AdpCcSched", "-SetDelay", "0", "-a0"},
+         "Adapter 0: Scheduled CC execution delay is set to Continuous.\n",
+         0},
+        {"delay 1193046",
+         {"-AdpCcSched", "-SetDelay", "1193046", "-a0"},
+         "Adapter 0: Scheduled CC execution delay is set to 1193046 hours.\n",
+         0},
+        {"delay 1193047",
+         {"-AdpCcSched", "-SetDelay", "1193047", "-a0"},
+         "Invalid Delay Value \n" + mnt::kParseFailed,
+         1},
+        {"start time alone",
+         {"-AdpCcSched", "-SetStartTime", "20260107", "23", "-a0"},
+         "Adapter 0: Scheduled CC start time is set.\n",
+         0},
+        {"disable keeps the excluded list",
+         {"-AdpCcSched", "-Dsbl", "-a0"},
+         "Adapter 0: Scheduled CC mode is set to Disabled.\n",
+         0},
+        {"after",
+         {"-AdpCcSched", "-Info", "-a0"},
+         ccInfo("Disabled", "1193046", "01/07/2026, 23:00:00", "Stopped", 0, "0 \n"),
+         0},
+        {"29 February 2100",
+         {"-AdpCcSched", "-SetStartTime", "21000229", "0", "-a0"},
+         "Adapter 0: Scheduled CC start time is set.\n",
+         0},
         {"31 April", {"-AdpCcSched", "-SetStartTime", "20120431", "1", "-a0"}, "", kRefused},
         {"hour 24", {"-AdpCcSched", "-SetStartTime", "20120101", "24", "-a0"}, "", kRefused},
     });
@@ -183,12 +247,16 @@ TEST_F(AdpCcSched, ModesStartTimeDelayAndInformation) {
 
 TEST_F(AdpCcSched, ChecksCountAsTheClockPasses) {
     configure();
-    runCases({{"schedule", {"-AdpCcSched", "-ModeConc", "-SetStartTime", "20260105", "10", "-SetDelay", "2", "-a0"},
-               "Adapter 0: Scheduled CC mode is set to Concurrent.\n", 0}});
+    runCases({{"schedule",
+               {"-AdpCcSched", "-ModeConc", "-SetStartTime", "20260105", "10", "-SetDelay", "2", "-a0"},
+               "Adapter 0: Scheduled CC mode is set to Concurrent.\n",
+               0}});
     clock("3600");   // 10:00: the first check
     clock("14400");  // 14:00: two more
-    runCases({{"three checks", {"-AdpCcSched", "-Info", "-a0"},
-               ccInfo("Concurrent", "2", "01/05/2026, 16:00:00", "Ready", 3, "None"), 0}});
+    runCases({{"three checks",
+               {"-AdpCcSched", "-Info", "-a0"},
+               ccInfo("Concurrent", "2", "01/05/2026, 16:00:00", "Ready", 3, "None"),
+               0}});
 }
 
 TEST_F(AdpCcSched, UnsupportedOrUnreadableSchedule) {
@@ -197,16 +265,23 @@ TEST_F(AdpCcSched, UnsupportedOrUnreadableSchedule) {
         fault("0x01140200", status, "always");
         runCases({
             {status, {"-AdpCcSched", "-Info", "-a0"}, "Adapter 0: Scheduled Chceck Consistency is not supported.\n", 1},
-            {status, {"-AdpCcSched", "-SetDelay", "3", "-a0"}, "Adapter 0: Scheduled Chceck Consistency is not supported.\n", 1},
+            {status,
+             {"-AdpCcSched", "-SetDelay", "3", "-a0"},
+             "Adapter 0: Scheduled Chceck Consistency is not supported.\n",
+             1},
         });
         ASSERT_EQ(0, runQuarnsim(dir, {"fault", "clear"}).code);
     }
     fault("0x01140100", "3");
-    runCases({{"status unreadable", {"-AdpCcSched", "-Info", "-a0"},
-               "Adapter 0: Failed to get scheduled CC information.\n", 1}});
+    runCases({{"status unreadable",
+               {"-AdpCcSched", "-Info", "-a0"},
+               "Adapter 0: Failed to get scheduled CC information.\n",
+               1}});
     fault("0x01140300", "4");
-    runCases({{"write refused", {"-AdpCcSched", "-SetDelay", "3", "-a0"},
-               "Adapter 0: Failed to set scheduled CC execution delay.\n", 4}});
+    runCases({{"write refused",
+               {"-AdpCcSched", "-SetDelay", "3", "-a0"},
+               "Adapter 0: Failed to set scheduled CC execution delay.\n",
+               4}});
 }
 
 }  // namespace

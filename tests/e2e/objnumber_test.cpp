@@ -29,8 +29,8 @@ std::string pdLine(int adapter, int count) {
 }
 
 std::string ldLine(int adapter, int count) {
-    return " Number of Virtual Drives Configured on Adapter " + std::to_string(adapter) + ": " +
-           std::to_string(count) + "\n";
+    return " Number of Virtual Drives Configured on Adapter " + std::to_string(adapter) + ": " + std::to_string(count) +
+           "\n";
 }
 
 // A system with one controller per entry of `drives`, each with that many drives.
@@ -67,21 +67,38 @@ TEST(ObjNumber, CountsPrintAndExitWithTheCount) {
         {"second adapter", {4, 6}, {"-PDGetNum", "-a1"}, pdLine(1, 6), 6},
         {"virtual drives on all adapters", {4, 6}, {"-LDGetNum", "-aALL"}, ldLine(0, 0) + ldLine(1, 0), 0},
         {"adapter list", {4, 6}, {"-PDGetNum", "-a1,0"}, pdLine(1, 6) + pdLine(0, 4), 4, ","},
-        {"absent adapter", {4}, {"-PDGetNum", "-a1"},
-         "User specified controller is not present.\nFailed to get CpController object.\n", 1},
+        {"absent adapter",
+         {4},
+         {"-PDGetNum", "-a1"},
+         "User specified controller is not present.\nFailed to get CpController object.\n",
+         1},
         // Every id already numbered: the missing adapter is not named.
-        {"absent adapter after a present one", {4}, {"-LDGetNum", "-a0,1"},
-         ldLine(0, 0) + "Failed to get CpController object.\n", 1, ","},
+        {"absent adapter after a present one",
+         {4},
+         {"-LDGetNum", "-a0,1"},
+         ldLine(0, 0) + "Failed to get CpController object.\n",
+         1,
+         ","},
         {"as many drives as the model holds", {252}, {"-PDGetNum", "-a0"}, pdLine(0, 252), 252},
-        {"one drive more than the model holds", {253}, {"-PDGetNum", "-a0"},
+        {"one drive more than the model holds",
+         {253},
+         {"-PDGetNum", "-a0"},
          "Adapter 0: 253 drives found; at most 252 drives per adapter can be managed.\n"
-         "Adapter 0: Failed to get PD Count\n", 1},
-        {"too many drives, virtual-drive count", {300}, {"-LDGetNum", "-a0"},
+         "Adapter 0: Failed to get PD Count\n",
+         1},
+        {"too many drives, virtual-drive count",
+         {300},
+         {"-LDGetNum", "-a0"},
          "Adapter 0: 300 drives found; at most 252 drives per adapter can be managed.\n"
-         "Failed to get VD count on adapter 0.\n", 1},
-        {"too many drives on the first adapter only", {300, 2}, {"-PDGetNum", "-aALL"},
+         "Failed to get VD count on adapter 0.\n",
+         1},
+        {"too many drives on the first adapter only",
+         {300, 2},
+         {"-PDGetNum", "-aALL"},
          "Adapter 0: 300 drives found; at most 252 drives per adapter can be managed.\n"
-         "Adapter 0: Failed to get PD Count\n" + pdLine(1, 2), 2},
+         "Adapter 0: Failed to get PD Count\n" +
+             pdLine(1, 2),
+         2},
     };
     for (const CountCase& c : cases) {
         TempDir dir;
@@ -121,27 +138,51 @@ TEST(ObjNumber, ControllerChecksAndRefreshFailuresStopOnlyTheirAdapter) {
         "Application Forward Compatibility Version:0\n";
     struct Case {
         const char* name;
-        std::vector<std::string> setup;   // quarnsim arguments acting on adapter 0
+        std::vector<std::string> setup;  // quarnsim arguments acting on adapter 0
         std::vector<std::string> args;
         std::string out;
         int code;
     } cases[] = {
-        {"firmware newer than the tool", {"set", "/controllers/0/info/forwardCompatibility", "2"},
-         {"-PDGetNum", "-aALL"}, update + kPdFailed + pdLine(1, 3), 3},
-        {"firmware newer than the tool, one adapter", {"set", "/controllers/0/info/forwardCompatibility", "2"},
-         {"-LDGetNum", "-a0"}, update + kVdFailed, 1},
-        {"backward level never asks for an update", {"set", "/controllers/0/info/backwardCompatibility", "5"},
-         {"-PDGetNum", "-aALL"}, pdLine(0, 2) + pdLine(1, 3), 3},
-        {"drive list unreadable", {"fault", "0x02010000", "4", "always", "--controller", "0"},
-         {"-PDGetNum", "-aALL"}, kPdFailed + pdLine(1, 3), 3},
-        {"drive list unreadable, one adapter", {"fault", "0x02010000", "4", "always", "--controller", "0"},
-         {"-PDGetNum", "-a0"}, kPdFailed, 1},
-        {"configuration unreadable", {"fault", "0x04010000", "5", "always", "--controller", "0"},
-         {"-LDGetNum", "-a0"}, kVdFailed, 1},
-        {"controller information unreadable", {"fault", "0x01010000", "6", "always", "--controller", "0"},
-         {"-PDGetNum", "-a0"}, kPdFailed, 1},
-        {"JBOD list unreadable is no failure", {"fault", "0x02010100", "4", "always", "--controller", "0"},
-         {"-PDGetNum", "-a0"}, pdLine(0, 2), 2},
+        {"firmware newer than the tool",
+         {"set", "/controllers/0/info/forwardCompatibility", "2"},
+         {"-PDGetNum", "-aALL"},
+         update + kPdFailed + pdLine(1, 3),
+         3},
+        {"firmware newer than the tool, one adapter",
+         {"set", "/controllers/0/info/forwardCompatibility", "2"},
+         {"-LDGetNum", "-a0"},
+         update + kVdFailed,
+         1},
+        {"backward level never asks for an update",
+         {"set", "/controllers/0/info/backwardCompatibility", "5"},
+         {"-PDGetNum", "-aALL"},
+         pdLine(0, 2) + pdLine(1, 3),
+         3},
+        {"drive list unreadable",
+         {"fault", "0x02010000", "4", "always", "--controller", "0"},
+         {"-PDGetNum", "-aALL"},
+         kPdFailed + pdLine(1, 3),
+         3},
+        {"drive list unreadable, one adapter",
+         {"fault", "0x02010000", "4", "always", "--controller", "0"},
+         {"-PDGetNum", "-a0"},
+         kPdFailed,
+         1},
+        {"configuration unreadable",
+         {"fault", "0x04010000", "5", "always", "--controller", "0"},
+         {"-LDGetNum", "-a0"},
+         kVdFailed,
+         1},
+        {"controller information unreadable",
+         {"fault", "0x01010000", "6", "always", "--controller", "0"},
+         {"-PDGetNum", "-a0"},
+         kPdFailed,
+         1},
+        {"JBOD list unreadable is no failure",
+         {"fault", "0x02010100", "4", "always", "--controller", "0"},
+         {"-PDGetNum", "-a0"},
+         pdLine(0, 2),
+         2},
     };
     for (const Case& c : cases) {
         TempDir dir;

@@ -24,9 +24,13 @@ struct Row {
 
 TEST(ParserE2E, RefusedCommandLines) {
     const Row rows[] = {
-        {{"-PDInfo", "-PhysDrv", "[32:1]", "-a251"}, kAccepted + "Invalid Adapter number.\n" + kParseFailed + kExit1, 1},
+        {{"-PDInfo", "-PhysDrv", "[32:1]", "-a251"},
+         kAccepted + "Invalid Adapter number.\n" + kParseFailed + kExit1,
+         1},
         // The scanner echoes the ',' between the numbers.
-        {{"-PDInfo", "-PhysDrv", "[32:1]", "-a0,300"}, "," + kAccepted + "Invalid Adapter number.\n" + kParseFailed + kExit1, 1},
+        {{"-PDInfo", "-PhysDrv", "[32:1]", "-a0,300"},
+         "," + kAccepted + "Invalid Adapter number.\n" + kParseFailed + kExit1,
+         1},
         // Too large for the enclosure and slot fields: refused, not cut to 4464:44.
         {{"-PDInfo", "-PhysDrv", "[70000:300]", "-a0"}, kAccepted + kParseFailed + kExit1, 1},
         {{"-PDInfo", "-PhysDrv", "[32:1,32:256]", "-a0"}, kAccepted + kParseFailed + kExit1, 1},

@@ -13,8 +13,8 @@ namespace pdlist_test {
 namespace {
 
 // A drive of the simulated controller with every field the drive texts show.
-std::string drive(int id, int encl, int slot, const char* iface, const char* media, int state,
-                  const char* product, int temperature) {
+std::string drive(int id, int encl, int slot, const char* iface, const char* media, int state, const char* product,
+                  int temperature) {
     bool sata = std::string(iface) == "SATA";
     char buf[1024];
     snprintf(buf, sizeof buf,
@@ -106,7 +106,8 @@ TEST_F(PdList, SortsByEnclosureThenSlotWithDirectDrivesLast) {
     EXPECT_NE(r.out.find(kSasBlock), std::string::npos) << r.out;
     // A SATA drive shows its identify data, its NCQ line and one port.
     EXPECT_NE(r.out.find("Inquiry Data: WBN0S021            TRL480                                  C204    "),
-              std::string::npos) << r.out;
+              std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("Drive's NCQ setting : Enabled\nPort-0 :\nPort status: Active\n"
                          "Port's Linkspeed: 6.0Gb/s \nDrive has flagged"),
               std::string::npos);
@@ -155,15 +156,17 @@ TEST_F(PdList, DriveInformationInTypedOrderReportsMissingDrives) {
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(order(r.out), (std::vector<std::string>{"252:3", "252:0"}));
     size_t first = r.out.find(kSasBlock);
-    size_t missing = r.out.find("Adapter 0: Device at Enclosure - 252, Slot - 7 is not found.\n"
-                                "Adapter 0: Device at Enclosure - N/A, Slot - 5 is not found.\n"
-                                "Enclosure Device ID: 252\nSlot Number: 0\n");
+    size_t missing = r.out.find(
+        "Adapter 0: Device at Enclosure - 252, Slot - 7 is not found.\n"
+        "Adapter 0: Device at Enclosure - N/A, Slot - 5 is not found.\n"
+        "Enclosure Device ID: 252\nSlot Number: 0\n");
     ASSERT_NE(first, std::string::npos) << r.out;
     ASSERT_NE(missing, std::string::npos) << r.out;
     EXPECT_LT(first, missing);
     EXPECT_EQ(r.out.find("Adapter #0"), std::string::npos);
     // Drive 252:0 carries a foreign configuration.
-    size_t foreign = r.out.find("Foreign State: Foreign \nForeign Secure: Drive is not secured by a foreign lock key\n");
+    size_t foreign = r.out.find(
+        "Foreign State: Foreign \nForeign Secure: Drive is not secured by a foreign lock key\n");
     ASSERT_NE(foreign, std::string::npos);
     EXPECT_GT(foreign, missing);
 }
@@ -306,7 +309,13 @@ TEST_F(PdList, DriveInformationBlocksReadExactly) {
 // Without the controller's temperature report a spun-up drive is asked through LOG SENSE;
 // a spun-down drive is not asked.
 TEST_F(PdList, TemperatureLinesFollowTheControllerAndThePowerState) {
-    struct Row { const char* pdTemperature; const char* sasTemperature; const char* sataSpunUp; const char* sas; const char* sata; };
+    struct Row {
+        const char* pdTemperature;
+        const char* sasTemperature;
+        const char* sataSpunUp;
+        const char* sas;
+        const char* sata;
+    };
     const Row rows[] = {
         {"true", "33", "false", "Drive Temperature :33C (91.40 F)\n", "Drive Temperature :28C (82.40 F)\n"},
         {"false", "33", "false", "Drive Temperature :33C (91.40 F)\n", "Drive Temperature : N/A\n"},
@@ -322,7 +331,8 @@ TEST_F(PdList, TemperatureLinesFollowTheControllerAndThePowerState) {
         set("/controllers/0/drives/1/spunUp", row.sataSpunUp);
         RunResult r = runTarnix(dir, {"-pdInfo", "-PhysDrv", "[252:3,:0]", "-a0"});
         EXPECT_EQ(r.code, 0);
-        std::string state = std::string("Unconfigured(good), ") + (std::string(row.sataSpunUp) == "true" ? "Spun Up" : "Spun down");
+        std::string state = std::string("Unconfigured(good), ") +
+                            (std::string(row.sataSpunUp) == "true" ? "Spun Up" : "Spun down");
         std::string sata = sataBlock(row.sata);
         sata.replace(sata.find("Unconfigured(good), Spun down"), 29, state);
         std::string sas = kSasOnline;
@@ -334,7 +344,11 @@ TEST_F(PdList, TemperatureLinesFollowTheControllerAndThePowerState) {
 
 // A refused identify or log page only replaces its part of the block; the command still yields 0.
 TEST_F(PdList, RefusedDriveCommandsOnlyReplaceTheirLines) {
-    struct Row { const char* scsiOpcode; const char* inquiry; const char* temperature; };
+    struct Row {
+        const char* scsiOpcode;
+        const char* inquiry;
+        const char* temperature;
+    };
     const Row rows[] = {
         {"pd:0xA1", "Inquiry Data: ATA     TRL480          SN05ZC1BA360            \n",
          "Drive Temperature :28C (82.40 F)\n"},
@@ -418,7 +432,8 @@ TEST_F(PdList, EveryDriveTextReportsAnUnreadableDrive) {
              failed(0) + exit12,
          ""},
         {{"-PDList", "-a0"},
-         std::string(kCleared) + "Adapter #0\n\n" + failed(0) + failed(1) + failed(2) + failed(3) + exit12, ""},
+         std::string(kCleared) + "Adapter #0\n\n" + failed(0) + failed(1) + failed(2) + failed(3) + exit12,
+         ""},
         {{"-LdPdInfo", "-a0"}, "", failed(1) + exit12},
         {{"-CfgDsply", "-a0"}, "", failed(1) + exit12},
         {{"-LDViewMirror", "-L0", "-a0"}, "", failed(3) + exit12},
@@ -443,7 +458,11 @@ TEST_F(PdList, EveryDriveTextReportsAnUnreadableDrive) {
 // A configuration with more elements than the model's lists hold is refused
 // with a message (and nothing built for it is left behind).
 TEST_F(PdList, ConfigurationsBeyondTheModelsListsAreRefused) {
-    struct Row { const char* list; const char* element; const char* what; };
+    struct Row {
+        const char* list;
+        const char* element;
+        const char* what;
+    };
     const Row rows[] = {
         {"spares", "{\"deviceId\":%d}", "spares"},
         {"virtualDrives", "{\"targetId\":%d,\"raidLevel\":0,\"arrays\":[]}", "virtual drives"},

@@ -11,11 +11,14 @@ namespace report_phy_test {
 
 namespace {
 
-using report::framed;
 using nlohmann::json;
+using report::framed;
 
 json phy(unsigned long long address, int phyId, int deviceBits, int targetBits, int rate) {
-    return {{"sasAddress", address}, {"phyId", phyId}, {"deviceBits", deviceBits}, {"targetBits", targetBits},
+    return {{"sasAddress", address},
+            {"phyId", phyId},
+            {"deviceBits", deviceBits},
+            {"targetBits", targetBits},
             {"linkRate", rate}};
 }
 
@@ -108,7 +111,9 @@ TEST(ReportPci, LinuxReportsTheLocationUnavailable) {
     };
     const Case cases[] = {
         {"one controller", {"init"}, {"-AdpGetPciInfo", "-a0"}, "Unable to get PCI Information : "},
-        {"all of two controllers", {"init", "--controllers", "2"}, {"-AdpGetPciInfo", "-aALL"},
+        {"all of two controllers",
+         {"init", "--controllers", "2"},
+         {"-AdpGetPciInfo", "-aALL"},
          "Unable to get PCI Information : "},
     };
     for (const Case& c : cases) {

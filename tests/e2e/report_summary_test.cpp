@@ -14,8 +14,8 @@ namespace report_summary_test {
 
 namespace {
 
-using report::framed;
 using nlohmann::json;
+using report::framed;
 
 json drive(int id, int encl, int slot, const char* iface, const char* media, int state, const char* vendor,
            const char* product, int port) {
@@ -51,17 +51,24 @@ json drive(int id, int encl, int slot, const char* iface, const char* media, int
 void optimalSystem(json& s) {
     json& c = s["controllers"][0];
     c["info"]["sasConnectorInfo"] = true;
-    c["connectors"] = json::array({{{"name", "Port A"}, {"kind", 2}, {"mode", 1}},
-                                   {{"name", "Port B"}, {"kind", 3}, {"mode", 1}}});
-    c["enclosures"] = json::array({{{"deviceId", 252}, {"index", 1}, {"position", 1}, {"port", 0},
-                                    {"vendor", "KESTREL"}, {"product", "KX-Backplane 8"}, {"revision", "0D21"},
-                                    {"serial", "KX1"}, {"sasAddress", 0x500605B0123AB03FULL}, {"slots", 8}}});
+    c["connectors"] = json::array(
+        {{{"name", "Port A"}, {"kind", 2}, {"mode", 1}}, {{"name", "Port B"}, {"kind", 3}, {"mode", 1}}});
+    c["enclosures"] = json::array({{{"deviceId", 252},
+                                    {"index", 1},
+                                    {"position", 1},
+                                    {"port", 0},
+                                    {"vendor", "KESTREL"},
+                                    {"product", "KX-Backplane 8"},
+                                    {"revision", "0D21"},
+                                    {"serial", "KX1"},
+                                    {"sasAddress", 0x500605B0123AB03FULL},
+                                    {"slots", 8}}});
     c["drives"] = json::array({drive(8, 252, 4, "SAS", "HDD", 24, "HALDEN", "HD300SS", 0),
                                drive(9, 252, 5, "SATA", "SSD", 24, "ATA", "TRL480", 0),
                                drive(10, 0xFFFF, 0, "SAS", "HDD", 0, "VEXTOR", "VX4000", 1)});
     c["config"] = {{"arrays", json::array({{{"ref", 0}, {"drives", json::array({8, 9})}}})},
-                   {"virtualDrives", json::array({{{"targetId", 0}, {"name", "data"}, {"raidLevel", 1},
-                                                   {"arrays", json::array({0})}}})},
+                   {"virtualDrives",
+                    json::array({{{"targetId", 0}, {"name", "data"}, {"raidLevel", 1}, {"arrays", json::array({0})}}})},
                    {"spares", json::array()}};
     c["battery"] = {{"present", true}, {"typeCode", 2}, {"deviceName", "BBU-R4"}};
 }
@@ -70,8 +77,8 @@ void optimalSystem(json& s) {
 std::map<std::string, std::string> hostFiles(const TempDir& dir, const std::string& procVersion,
                                              const std::string& driverVersion) {
     const std::string root = dir.file("root");
-    for (const char* d : {"", "/proc", "/sys", "/sys/bus", "/sys/bus/pci", "/sys/bus/pci/drivers",
-                          "/sys/bus/pci/drivers/corvane_sas"})
+    for (const char* d :
+         {"", "/proc", "/sys", "/sys/bus", "/sys/bus/pci", "/sys/bus/pci/drivers", "/sys/bus/pci/drivers/corvane_sas"})
         mkdir((root + d).c_str(), 0755);
     if (!procVersion.empty()) dir.write("root/proc/version", procVersion);
     if (!driverVersion.empty()) dir.write("root/sys/bus/pci/drivers/corvane_sas/version", driverVersion);
@@ -103,56 +110,58 @@ const std::string kEnclosure =
 // The part of a drive block after its connector line.
 std::string driveBody(const char* vendor, const char* product, const char* state, const char* type) {
     return std::string("                Vendor Id          : ") + vendor + "\n" +
-           "                Product Id         : " + product + "\n" +
-           "                State              : " + state + "\n" +
-           "                Disk Type          : " + type + "\n" +
+           "                Product Id         : " + product + "\n" + "                State              : " + state +
+           "\n" + "                Disk Type          : " + type + "\n" +
            "                Capacity           : 279.335 GB\n"
            "                Power State        : Active\n";
 }
 
-const std::string kScreenReport =
-    kSystem + "\tCLI Version: 8.03.07\n" + "\n" + kController +
-    "                 Status            : Optimal"
-    "\n        BBU\n"
-    "                 BBU Type          : BBU\n"
-    "                 Status            : Healthy"
-    "\n" + kEnclosure +
-    "        PD \n"
-    "                Connector          : Port A<Internal><Encl Pos 1 >: Slot 4 \n" +
-    driveBody("HALDEN  ", "HD300SS         ", "Online", "SAS,Hard Disk Device") + "\n" +
-    "                Connector          : Port A<Internal><Encl Pos 1 >: Slot 5 \n" +
-    driveBody("ATA     ", "TRL480          ", "Online", "SATA,Solid State Device") + "\n" +
-    "                Connector          : Port B<External>: Slot 0 \n" +
-    driveBody("VEXTOR  ", "VX4000          ", "Unconfigured Good", "SAS,Hard Disk Device") + "\n" +
-    "Storage\n\n"
-    "       Virtual Drives\n"
-    "                Virtual drive      : Target Id 0 ,VD name data\n"
-    "                Size               : 279.335 GB\n"
-    "                State              : Optimal\n"
-    "                RAID Level         : 1 \n"
-    "\n";
+const std::string kScreenReport = kSystem + "\tCLI Version: 8.03.07\n" + "\n" + kController +
+                                  "                 Status            : Optimal"
+                                  "\n        BBU\n"
+                                  "                 BBU Type          : BBU\n"
+                                  "                 Status            : Healthy"
+                                  "\n" +
+                                  kEnclosure +
+                                  "        PD \n"
+                                  "                Connector          : Port A<Internal><Encl Pos 1 >: Slot 4 \n" +
+                                  driveBody("HALDEN  ", "HD300SS         ", "Online", "SAS,Hard Disk Device") + "\n" +
+                                  "                Connector          : Port A<Internal><Encl Pos 1 >: Slot 5 \n" +
+                                  driveBody("ATA     ", "TRL480          ", "Online", "SATA,Solid State Device") +
+                                  "\n" + "                Connector          : Port B<External>: Slot 0 \n" +
+                                  driveBody("VEXTOR  ", "VX4000          ", "Unconfigured Good",
+                                            "SAS,Hard Disk Device") +
+                                  "\n" +
+                                  "Storage\n\n"
+                                  "       Virtual Drives\n"
+                                  "                Virtual drive      : Target Id 0 ,VD name data\n"
+                                  "                Size               : 279.335 GB\n"
+                                  "                State              : Optimal\n"
+                                  "                RAID Level         : 1 \n"
+                                  "\n";
 
-const std::string kFileReport =
-    kSystem + "\tCLI Version: 8.03.07\n\n" + kController +
-    "                 Status            : Optimal\n"
-    "        BBU\n"
-    "                 BBU Type          : BBU\n"
-    "                 Status            : Healthy\n"
-    "\n" + kEnclosure +
-    "        PD \n"
-    "                Connector          : Port A<Internal><Encl Pos 1>: Slot 4\n" +
-    driveBody("HALDEN  ", "HD300SS         ", "Online", "SAS,Hard Disk Device") + "\n" +
-    "                Connector          : Port A<Internal><Encl Pos 1>: Slot 5\n" +
-    driveBody("ATA     ", "TRL480          ", "Online", "SATA,Solid State Device") + "\n" +
-    "                Connector          : Port B<External> : Slot 0\n" +
-    driveBody("VEXTOR  ", "VX4000          ", "Unconfigured Good", "SAS,Hard Disk Device") + "\n" +
-    "Storage\n\n"
-    "       Virtual Drives\n"
-    "                Virtual drive      : Target Id 0,VD name data\n"
-    "                Size               : 279.335 GB\n"
-    "                State              : Optimal\n"
-    "                RAID Level         : 1\n"
-    "\n";
+const std::string kFileReport = kSystem + "\tCLI Version: 8.03.07\n\n" + kController +
+                                "                 Status            : Optimal\n"
+                                "        BBU\n"
+                                "                 BBU Type          : BBU\n"
+                                "                 Status            : Healthy\n"
+                                "\n" +
+                                kEnclosure +
+                                "        PD \n"
+                                "                Connector          : Port A<Internal><Encl Pos 1>: Slot 4\n" +
+                                driveBody("HALDEN  ", "HD300SS         ", "Online", "SAS,Hard Disk Device") + "\n" +
+                                "                Connector          : Port A<Internal><Encl Pos 1>: Slot 5\n" +
+                                driveBody("ATA     ", "TRL480          ", "Online", "SATA,Solid State Device") + "\n" +
+                                "                Connector          : Port B<External> : Slot 0\n" +
+                                driveBody("VEXTOR  ", "VX4000          ", "Unconfigured Good", "SAS,Hard Disk Device") +
+                                "\n" +
+                                "Storage\n\n"
+                                "       Virtual Drives\n"
+                                "                Virtual drive      : Target Id 0,VD name data\n"
+                                "                Size               : 279.335 GB\n"
+                                "                State              : Optimal\n"
+                                "                RAID Level         : 1\n"
+                                "\n";
 
 TEST(ReportSummary, OptimalSystemOnTheScreenAndInTheFile) {
     TempDir dir;
@@ -186,25 +195,35 @@ TEST(ReportSummary, ControllerStatusFollowsEveryHealthSource) {
         std::vector<std::string> shown;  // texts of the report, in file form
     };
     const Case cases[] = {
-        {"failed drive", [](json& s) { ctrl0(s)["drives"][2]["state"] = 17; },
+        {"failed drive",
+         [](json& s) { ctrl0(s)["drives"][2]["state"] = 17; },
          {kNeedsAttention, "State              : Failed\n"}},
-        {"unconfigured bad drive", [](json& s) { ctrl0(s)["drives"][2]["state"] = 1; },
+        {"unconfigured bad drive",
+         [](json& s) { ctrl0(s)["drives"][2]["state"] = 1; },
          {kNeedsAttention, "State              : Unconfigured Bad\n"}},
-        {"offline drive", [](json& s) { ctrl0(s)["drives"][0]["state"] = 16; },
+        {"offline drive",
+         [](json& s) { ctrl0(s)["drives"][0]["state"] = 16; },
          {kNeedsAttention, "State              : Offline\n"}},
-        {"rebuilding drive is not a fault", [](json& s) { ctrl0(s)["drives"][0]["state"] = 20; },
+        {"rebuilding drive is not a fault",
+         [](json& s) { ctrl0(s)["drives"][0]["state"] = 20; },
          {kOptimal, "State              : Rebuild\n"}},
-        {"degraded virtual drive", [](json& s) { ctrl0(s)["config"]["virtualDrives"][0]["state"] = 2; },
+        {"degraded virtual drive",
+         [](json& s) { ctrl0(s)["config"]["virtualDrives"][0]["state"] = 2; },
          {kNeedsAttention, "State              : Degraded\n"}},
-        {"partially degraded virtual drive", [](json& s) { ctrl0(s)["config"]["virtualDrives"][0]["state"] = 1; },
+        {"partially degraded virtual drive",
+         [](json& s) { ctrl0(s)["config"]["virtualDrives"][0]["state"] = 1; },
          {kNeedsAttention, "State              : Partially Degraded\n"}},
-        {"faulty enclosure", [](json& s) { ctrl0(s)["enclosures"][0]["faulty"] = true; },
+        {"faulty enclosure",
+         [](json& s) { ctrl0(s)["enclosures"][0]["faulty"] = true; },
          {kNeedsAttention, "                 Status            : Faulty\n\n"}},
-        {"battery temperature", [](json& s) { ctrl0(s)["battery"]["fwStatus"] = 0x04 | 0x40; },
+        {"battery temperature",
+         [](json& s) { ctrl0(s)["battery"]["fwStatus"] = 0x04 | 0x40; },
          {kNeedsAttention, "BBU Type          : BBU\n                 Status            : Temperature High\n"}},
-        {"battery bit without a text", [](json& s) { ctrl0(s)["battery"]["fwStatus"] = 0x2000; },
+        {"battery bit without a text",
+         [](json& s) { ctrl0(s)["battery"]["fwStatus"] = 0x2000; },
          {kNeedsAttention, "BBU Type          : BBU\n\n        Enclosure\n"}},
-        {"uncorrectable memory errors", [](json& s) { ctrl0(s)["info"]["memoryUncorrectableErrors"] = 3; },
+        {"uncorrectable memory errors",
+         [](json& s) { ctrl0(s)["info"]["memoryUncorrectableErrors"] = 3; },
          {kNeedsAttention}},
         {"battery type from the design record",
          [](json& s) {
@@ -212,9 +231,11 @@ TEST(ReportSummary, ControllerStatusFollowsEveryHealthSource) {
              ctrl0(s)["battery"]["typeDetail"] = 1;
          },
          {"BBU Type          : BBU-R4\n"}},
-        {"battery type 5 without detail", [](json& s) { ctrl0(s)["battery"]["typeCode"] = 5; },
+        {"battery type 5 without detail",
+         [](json& s) { ctrl0(s)["battery"]["typeCode"] = 5; },
          {"BBU Type          : Halbex08\n"}},
-        {"no battery", [](json& s) {
+        {"no battery",
+         [](json& s) {
              ctrl0(s)["battery"]["present"] = false;
              ctrl0(s)["battery"]["absentStatus"] = 0x22;
          },
@@ -269,8 +290,7 @@ TEST(ReportSummary, SystemSectionFromTheHostFiles) {
     const Case cases[] = {
         {"both files", kProcVersion, kDriverVersion,
          "\tOperating System:  Linux version 6.1.0-28-amd64 \n\tDriver Version: 07.727.03.00-rc1\n"},
-        {"kernel text without parenthesis keeps its line end", "Linux 6.1\n", "",
-         "\tOperating System:  Linux 6.1\n\n"},
+        {"kernel text without parenthesis keeps its line end", "Linux 6.1\n", "", "\tOperating System:  Linux 6.1\n\n"},
         {"neither file", "", "", ""},
         {"kernel text cut to fit its line", longKernel, "", "\tOperating System:  " + longKernel.substr(0, 178) + "\n"},
         {"driver version cut to fit its line", "", longDriver + "\n",
@@ -285,7 +305,8 @@ TEST(ReportSummary, SystemSectionFromTheHostFiles) {
                                 hostFiles(dir, c.procVersion, c.driverVersion));
         EXPECT_EQ(0, r.code);
         std::string report = dir.read("out.txt");
-        EXPECT_EQ("System\n" + c.lines + "\tCLI Version: 8.03.07\n\nHardware\n", report.substr(0, report.find("        Controller")));
+        EXPECT_EQ("System\n" + c.lines + "\tCLI Version: 8.03.07\n\nHardware\n",
+                  report.substr(0, report.find("        Controller")));
     }
 }
 
@@ -355,10 +376,9 @@ TEST(ReportSummary, VirtualDriveLevelsAndOperations) {
     RunResult r = runTarnix(dir, {"-ShowSummary", "-f", "out.txt", "-a0"}, env);
     ASSERT_EQ(0, r.code);
     std::string file = dir.read("out.txt");
-    EXPECT_NE(std::string::npos,
-              file.find("                State              : Optimal\n"
-                        "                Operation In Progress : Consistency Check\nReconstruction\n"
-                        "                RAID Level         : 10\n\n"))
+    EXPECT_NE(std::string::npos, file.find("                State              : Optimal\n"
+                                           "                Operation In Progress : Consistency Check\nReconstruction\n"
+                                           "                RAID Level         : 10\n\n"))
         << file;
     EXPECT_NE(std::string::npos, file.find("Power State        : Active\n"
                                            "                Operation In Progress : Rebuild\n\n"));
@@ -366,9 +386,8 @@ TEST(ReportSummary, VirtualDriveLevelsAndOperations) {
                                            "                Operation In Progress : Patrol Read\n\n"));
 
     r = runTarnix(dir, {"-ShowSummary", "-a0"}, env);
-    EXPECT_NE(std::string::npos,
-              r.out.find("                Operation In Progress : Consistency CheckReconstruction\n"
-                         "                RAID Level         : 10 \n\n"))
+    EXPECT_NE(std::string::npos, r.out.find("                Operation In Progress : Consistency CheckReconstruction\n"
+                                            "                RAID Level         : 10 \n\n"))
         << r.out;
 }
 

@@ -14,8 +14,8 @@ namespace report_version_test {
 
 namespace {
 
-using report::framed;
 using nlohmann::json;
+using report::framed;
 
 const std::string kBanner =
     "\n      Tarnix SAS RAID Management Tool  Ver 8.03.07 Mar 2, 2012\n\n"

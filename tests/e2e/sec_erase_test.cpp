@@ -55,8 +55,8 @@ TEST_F(SecErase, MakeSecureSecuresOnlyDrivesOfSelfEncryptingDisks) {
     // (The scanner echoes the comma of a number list before the output starts.)
     expectRun({"-LDMakeSecure", "-L1,5", "-a0"},
               "," + done("Virtual Drive: 1 (Target Id: 1)\n\nMaking LD Secure is not allowed. \n"
-                   "Adapter 0: Virtual Drive 5 Does not Exist.\n",
-                   1),
+                         "Adapter 0: Virtual Drive 5 Does not Exist.\n",
+                         1),
               1);
     expectRun({"-LDMakeSecure", "-LAll", "-a0"},
               done("Virtual Drive: 0 (Target Id: 0)\n\nMaking LD secure is successfully done. \n"
@@ -78,7 +78,7 @@ TEST_F(SecErase, DriveEraseModesStartProgressAndStop) {
     struct Mode {
         const char* word;
         int mode;
-        int seconds;      // the simulator's duration of the mode
+        int seconds;  // the simulator's duration of the mode
     } modes[] = {{"Simple", 0, 600}, {"Normal", 1, 1200}, {"Thorough", 2, 3600}};
     for (const Mode& m : modes) {
         expectRun({"-SecureErase", "Start", m.word, "-PhysDrv[252:3]", "-a0"},
@@ -155,8 +155,7 @@ TEST_F(SecErase, ErasePatternsAreSentAsTyped) {
         std::string traced = dir.read("trace.txt");
         char mbox1[16];
         snprintf(mbox1, sizeof mbox1, "0x%08X", op["mode"].get<int>() | c.a << 8 | c.b << 16);
-        EXPECT_NE(traced.find(std::string("opcode=0x020F0100 mbox=0x0001000B,") + mbox1), std::string::npos)
-            << traced;
+        EXPECT_NE(traced.find(std::string("opcode=0x020F0100 mbox=0x0001000B,") + mbox1), std::string::npos) << traced;
         dir.write("trace.txt", "");
         ASSERT_EQ(tarnix({"-SecureErase", "Stop", "-PhysDrv[252:3]", "-a0"}).code, 0);
     }
@@ -186,8 +185,8 @@ TEST_F(SecErase, VirtualDriveEraseAndDeleteVd) {
     // A secured virtual drive may not be overwritten; an absent one is reported.
     expectRun({"-SecureErase", "Start", "Normal", "-L0,3", "-a0"},
               "," + done("Adapter: 0: Failed to start Secure Erase on Virtual Drive 0 \n"
-                   "Adapter 0: Virtual Drive 3 Does not Exist.\n",
-                   0),
+                         "Adapter 0: Virtual Drive 3 Does not Exist.\n",
+                         0),
               0);
     expectRun({"-SecureErase", "Stop", "-L1", "-a0"}, done("Secure Erase on VD #1 is not in progress.\n", 0), 0);
     expectRun({"-SecureErase", "Start", "Normal", "ErasePattern", "00000000", "-L1", "-a0"},
@@ -246,8 +245,7 @@ TEST_F(SecErase, InstantSecureErase) {
         sec["locked"] = true;
     });
     expectRun({"-PDInstantSecureErase", "-PhysDrv[252:3]", "-Force", "-a0"},
-              done("Adapter 0: Pd Secure Erase is successfully done on device at Enclosure - 252, Slot - 3.\n", 0),
-              0);
+              done("Adapter 0: Pd Secure Erase is successfully done on device at Enclosure - 252, Slot - 3.\n", 0), 0);
     EXPECT_FALSE(controller()["drives"][3]["security"]["locked"].get<bool>());
     RunResult r = tarnix({"-PDInstantSecureErase", "-PhysDrv[252:999]", "-Force", "-a0"});
     EXPECT_EQ(r.code, 1);

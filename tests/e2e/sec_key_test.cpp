@@ -36,8 +36,7 @@ std::string done(const std::string& messages, int code) { return kCleared + mess
 // Four SAS drives in slots 0-3 of enclosure 252 (device ids 8-11); the drives in
 // slots 0 and 1 are self-encrypting. The controller answers allowed-operation queries.
 void secKeyInitSystem(const TempDir& d) {
-    RunResult r = runQuarnsim(d, {"init", "--enclosures", "1", "--drives", "4", "--direct", "0", "--kinds",
-                                  "sas-hdd"});
+    RunResult r = runQuarnsim(d, {"init", "--enclosures", "1", "--drives", "4", "--direct", "0", "--kinds", "sas-hdd"});
     ASSERT_EQ(r.code, 0) << r.err;
     editState(d, [](Json& s) {
         Json& c = s["controllers"][0];
@@ -77,8 +76,7 @@ TEST_F(SecKey, LifecycleCreateVerifyChangeDestroy) {
     EXPECT_TRUE(security()["keyAssigned"].get<bool>());
     expectRun({"-GetKeyID", "-a0"}, done("Key ID on Adapter-0: rack7-key\n", 0), 0);
     expectRun({"-CreateSecurityKey", "-SecurityKey", kNewKey, "-a0"},
-              done("FW already has Security key.  Can not create key but change Security key is possible. \n", 1),
-              1);
+              done("FW already has Security key.  Can not create key but change Security key is possible. \n", 1), 1);
 
     expectRun({"-VerifySecurityKey", "-SecurityKey", kKey, "-a0"},
               done("Adapter 0: Security Key verification completed successfully.\n", 0), 0);
@@ -108,7 +106,8 @@ TEST_F(SecKey, LifecycleCreateVerifyChangeDestroy) {
     expectRun({"-GetKeyID", "-PhysDrv[?:1]", "-a0"}, done("Key ID on Device(Encl-252 Slot-1): renamed\n", 0), 0);
     expectRun({"-DestroySecurityKey", "-a0"},
               done("Performing this operation will result in data corruption or data lost, use -force option if "
-                   "you are sure to perform this operation. \n", 1),
+                   "you are sure to perform this operation. \n",
+                   1),
               1);
     expectRun({"-DeleteSecurityKey", "-Force", "-a0"}, done("Invalid input\n", 1), 1);
     expectRun({"-DestroySecurityKey", "-Force", "-a0"},
@@ -142,10 +141,14 @@ TEST_F(SecKey, KeyStrengthAndKeyIdRefusals) {
         {"33 characters", {"-SecurityKey", "Abc12!x" + std::string(26, 'y')}, weakKeyText("Security Key"), 1},
         {"weak pass phrase", {"-SecurityKey", kKey, "-Passphrase", "password"}, weakKeyText("Passphrase"), 1},
         {"pass phrase without key", {"-Passphrase", kPhrase}, "Invalid input\n", 1},
-        {"key id of 256", {"-SecurityKey", kKey, "-KeyID", std::string(256, 'k')},
-         "KeyID must not exceed 256 characters. \n", 1},
-        {"key id of 300", {"-SecurityKey", kKey, "-KeyID", std::string(300, 'k')},
-         "KeyID must not exceed 256 characters. \n", 1},
+        {"key id of 256",
+         {"-SecurityKey", kKey, "-KeyID", std::string(256, 'k')},
+         "KeyID must not exceed 256 characters. \n",
+         1},
+        {"key id of 300",
+         {"-SecurityKey", kKey, "-KeyID", std::string(300, 'k')},
+         "KeyID must not exceed 256 characters. \n",
+         1},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"-CreateSecurityKey"};
@@ -161,12 +164,12 @@ TEST_F(SecKey, KeyStrengthAndKeyIdRefusals) {
     EXPECT_FALSE(security()["keyAssigned"].get<bool>());
 
     // Eight and 32 characters qualify; a key id of 255 fits its field with its terminator.
-    expectRun({"-CreateSecurityKey", "-SecurityKey", "Abc12!x" + std::string(25, 'y'), "-Passphrase", kPhrase,
-               "-KeyID", keyId255, "-a0"},
+    expectRun({"-CreateSecurityKey", "-SecurityKey", "Abc12!x" + std::string(25, 'y'), "-Passphrase", kPhrase, "-KeyID",
+               keyId255, "-a0"},
               done("Adapter 0: Operation successfully done.\n", 0), 0);
     expectRun({"-GetKeyID", "-a0"}, done("Key ID on Adapter-0: " + keyId255 + "\n", 0), 0);
-    expectRun({"-SetKeyID", "-KeyID", std::string(256, 'k'), "-a0"}, done("KeyID must not exceed 256 characters. \n", 1),
-              1);
+    expectRun({"-SetKeyID", "-KeyID", std::string(256, 'k'), "-a0"},
+              done("KeyID must not exceed 256 characters. \n", 1), 1);
 }
 
 // Texts that reach the 104-byte key blocks unchecked by the key rule must still fit them.
@@ -175,8 +178,8 @@ TEST_F(SecKey, OverlongVerifyAndOldKeysAreRefusedBeforeSending) {
     const std::string fits(103, 'a'), tooLong(104, 'a');
     EXPECT_EQ(sent({"-VerifySecurityKey", "-SecurityKey", fits, "-a0"}, "0x01150500").size(), 1u);
     EXPECT_TRUE(sent({"-VerifySecurityKey", "-SecurityKey", tooLong, "-a0"}, "0x0115").empty());
-    EXPECT_TRUE(sent({"-ChangeSecurityKey", "-OldSecurityKey", tooLong, "-SecurityKey", kNewKey, "-a0"}, "0x0115")
-                    .empty());
+    EXPECT_TRUE(
+        sent({"-ChangeSecurityKey", "-OldSecurityKey", tooLong, "-SecurityKey", kNewKey, "-a0"}, "0x0115").empty());
     expectRun({"-VerifySecurityKey", "-SecurityKey", tooLong, "-a0"}, done("Invalid input\n", 1), 1);
     expectRun({"-ChangeSecurityKey", "-OldSecurityKey", tooLong, "-SecurityKey", kNewKey, "-a0"},
               done("Invalid input\n", 1), 1);
@@ -214,12 +217,13 @@ TEST_F(SecKey, BindingFourChangesWithoutTheOldKey) {
 }
 
 TEST_F(SecKey, ExternalKeyManagement) {
-    expectRun({"-CreateSecurityKey", "-useEKMS", "-a0"},
-              done("External Key Management Server is not supported\n", 1), 1);
+    expectRun({"-CreateSecurityKey", "-useEKMS", "-a0"}, done("External Key Management Server is not supported\n", 1),
+              1);
     editState(dir, [](Json& s) { s["controllers"][0]["info"]["externalKeyMgmt"] = true; });
     expectRun({"-CreateSecurityKey", "-useEKMS", "-a0"},
               done("Neither External Key Management Client nor boot agent are availbale in the system.\n Hence the "
-                   "requested operation can not be performed.\n", 1),
+                   "requested operation can not be performed.\n",
+                   1),
               1);
     editState(dir, [](Json& s) { s["controllers"][0]["bios"]["keyAgentFlags"] = 0x10; });
     expectRun({"-CreateSecurityKey", "-useEKMS", "-a0"},
@@ -272,8 +276,8 @@ std::vector<std::string> secKeyHexForms(const std::string& text) {
 // success, refusal and syntax errors: no byte printed and no file written holds a key
 // or pass phrase, as text or as the trace's hex.
 void secKeyExpectNoSecretAnywhere(const TempDir& dir, bool traceData) {
-    const std::vector<std::string> secrets = {"Sec#Key11", "Sec#Key22", "Pass#Phr33", "Bad#Old44", "Sec#Key55",
-                                              "weakkeytext"};
+    const std::vector<std::string> secrets = {"Sec#Key11", "Sec#Key22", "Pass#Phr33",
+                                              "Bad#Old44", "Sec#Key55", "weakkeytext"};
     const std::vector<std::string> logs = {"-AppLogFile", "out.log", "-SetDbgLevel", "0", "-LogFile", "app.log"};
     const std::vector<std::vector<std::string>> commands = {
         {"-CreateSecurityKey", "-SecurityKey", "weakkeytext", "-a0"},
@@ -283,8 +287,8 @@ void secKeyExpectNoSecretAnywhere(const TempDir& dir, bool traceData) {
         {"-VerifySecurityKey", "-SecurityKey", "Sec#Key22", "-a0"},
         {"-VerifySecurityKey", "-Passphrase", "Pass#Phr33", "-a0"},
         {"-ChangeSecurityKey", "-OldSecurityKey", "Bad#Old44", "-SecurityKey", "Sec#Key22", "-a0"},
-        {"-ChangeSecurityKey", "-OldSecurityKey", "Sec#Key11", "-SecurityKey", "Sec#Key22", "-Passphrase",
-         "Pass#Phr33", "-a0"},
+        {"-ChangeSecurityKey", "-OldSecurityKey", "Sec#Key11", "-SecurityKey", "Sec#Key22", "-Passphrase", "Pass#Phr33",
+         "-a0"},
         {"-ChangeSecurityKey", "-OldPassphrase", "Pass#Phr33", "-Passphrase", "Sec#Key55", "-a0"},
         {"-CfgForeign", "-Scan", "-SecurityKey", "Sec#Key55", "-a0"},
         {"-DestroySecurityKey", "-Force", "-a0"},

@@ -62,7 +62,8 @@ TEST_F(SimSave, AChangeThatCannotBeSavedFailsAndChangesNothing) {
         {{"-AdpSetProp", "RebuildRate", "41", "-a0"}, "Adapter 0: Failed to Set Adapter Properties.\n", 1},
         {{"-CfgLdAdd", "-r1", "[252:0,252:1]", "-a0"}, "\nAdapter 0: Configure Adapter Failed\n", 0x2E},
         {{"-PDHSP", "-Set", "-PhysDrv", "[252:2]", "-a0"},
-         "Adapter: 0: Set Physical Drive at EnclId-252 SlotId-2 as Hot Spare Failed.\n", 0x2E},
+         "Adapter: 0: Set Physical Drive at EnclId-252 SlotId-2 as Hot Spare Failed.\n",
+         0x2E},
         {{"-AdpEventLog", "-Clear", "-a0"}, "AdpEventLog failed\n", 0x2E},
     };
     for (const Case& c : cases) {

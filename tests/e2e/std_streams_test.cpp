@@ -12,7 +12,9 @@ namespace {
 
 RunResult shell(const TempDir& dir, const std::string& script) {
     return runProgram("/bin/sh", {"-c", script}, dir.path(),
-                      {{"T", binDir() + "/Tarnix"}, {"Q", binDir() + "/quarnsim"}, {"S", binDir() + "/Seqrun"},
+                      {{"T", binDir() + "/Tarnix"},
+                       {"Q", binDir() + "/quarnsim"},
+                       {"S", binDir() + "/Seqrun"},
                        {"QUARNLIB_SIM_STATE", dir.file("quarnlib-sim.json")}});
 }
 

@@ -76,30 +76,40 @@ TEST_F(VdConfig, CreationsGiveTheLevelSizeStripAndPoliciesAsked) {
     } cases[] = {
         {{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"},
          "RAID Level          : Primary-1, Secondary-0, RAID Level Qualifier-0",
-         "Size                : 768.0 MB", "Strip Size          : 64 KB",
+         "Size                : 768.0 MB",
+         "Strip Size          : 64 KB",
          "Default Cache Policy: WriteBack, ReadAhead, Direct, No Write Cache if Bad BBU",
-         "Number Of Drives    : 2", "Span Depth          : 1"},
+         "Number Of Drives    : 2",
+         "Span Depth          : 1"},
         {{"-CfgLdAdd", "-r5[252:0,252:1,252:2]", "WT", "NORA", "Cached", "-sz300MB", "-strpsz256", "-a0"},
          "RAID Level          : Primary-5, Secondary-0, RAID Level Qualifier-3",
-         "Size                : 300.0 MB", "Strip Size          : 256 KB",
+         "Size                : 300.0 MB",
+         "Strip Size          : 256 KB",
          "Default Cache Policy: WriteThrough, ReadAheadNone, Cached, No Write Cache if Bad BBU",
-         "Number Of Drives    : 3", "Span Depth          : 1"},
+         "Number Of Drives    : 3",
+         "Span Depth          : 1"},
         // 1.5 GB is exactly the most a RAID 5 of three 768 MB drives gives: taken unchanged.
         {{"-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-sz1.5GB", "-a0"},
          "RAID Level          : Primary-5, Secondary-0, RAID Level Qualifier-3",
-         "Size                : 1.5 GB", "Strip Size          : 64 KB",
+         "Size                : 1.5 GB",
+         "Strip Size          : 64 KB",
          "Default Cache Policy: WriteBack, ReadAhead, Direct, No Write Cache if Bad BBU",
-         "Number Of Drives    : 3", "Span Depth          : 1"},
+         "Number Of Drives    : 3",
+         "Span Depth          : 1"},
         {{"-CfgLdAdd", "-r1[252:0,252:1,252:2,252:3]", "-a0"},
          "RAID Level          : Primary-1, Secondary-0, RAID Level Qualifier-0",
-         "Size                : 1.5 GB", "Strip Size          : 64 KB",
+         "Size                : 1.5 GB",
+         "Strip Size          : 64 KB",
          "Default Cache Policy: WriteBack, ReadAhead, Direct, No Write Cache if Bad BBU",
-         "Number Of Drives    : 4", "Span Depth          : 1"},
+         "Number Of Drives    : 4",
+         "Span Depth          : 1"},
         {{"-CfgSpanAdd", "-r10", "-Array0[252:0,252:1]", "-Array1[252:2,252:3]", "-a0"},
          "RAID Level          : Primary-1, Secondary-0, RAID Level Qualifier-0",
-         "Size                : 1.5 GB", "Strip Size          : 64 KB",
+         "Size                : 1.5 GB",
+         "Strip Size          : 64 KB",
          "Default Cache Policy: WriteBack, ReadAhead, Direct, No Write Cache if Bad BBU",
-         "Number Of Drives per span:2", "Span Depth          : 2"},
+         "Number Of Drives per span:2",
+         "Span Depth          : 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[1]);
@@ -169,40 +179,73 @@ TEST_F(VdConfig, AfterLdPlacesTheVirtualDriveBehindTheNamedOneOrRefuses) {
 TEST_F(VdConfig, RefusedCreationsChangeNothing) {
     struct Case {
         const char* name;
-        std::vector<std::vector<std::string>> setup;   // Tarnix runs, or quarnsim "set" pairs
+        std::vector<std::vector<std::string>> setup;  // Tarnix runs, or quarnsim "set" pairs
         std::vector<std::string> args;
         std::string out;
         int code;
     } cases[] = {
-        {"mixed drives", {{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}}, {"-CfgLdAdd", "-r1[252:0,252:2]", "-a0"},
-         "Mix of configured and unconfigured drives are not possible.\n", 11},
-        {"not the whole array", {{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}}, {"-CfgLdAdd", "-r0[252:0]", "-a0"},
-         "Drives are not consistent with configured Array.\n", 3},
+        {"mixed drives",
+         {{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}},
+         {"-CfgLdAdd", "-r1[252:0,252:2]", "-a0"},
+         "Mix of configured and unconfigured drives are not possible.\n",
+         11},
+        {"not the whole array",
+         {{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}},
+         {"-CfgLdAdd", "-r0[252:0]", "-a0"},
+         "Drives are not consistent with configured Array.\n",
+         3},
         {"one span of a spanned group",
          {{"-CfgSpanAdd", "-r10", "-Array0[252:0,252:1]", "-Array1[252:2,252:3]", "-sz100MB", "-a0"}},
-         {"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}, "Drives are not consistent with Disk Group.\n", 3},
+         {"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"},
+         "Drives are not consistent with Disk Group.\n",
+         3},
         {"no free space",
          {{"-CfgSpanAdd", "-r10", "-Array0[252:0,252:1]", "-Array1[252:2,252:3]", "-a0"}},
          {"-CfgSpanAdd", "-r10", "-Array0[252:0,252:1]", "-Array1[252:2,252:3]", "-a0"},
-         "Free space not found.\n", 3},
-        {"spanned level on one array", {}, {"-CfgLdAdd", "-r10[252:0,252:1]", "-a0"},
-         "\nAt least two arrays must be specified to configure spanned VD.\n", 30},
-        {"arrays of unequal size", {}, {"-CfgSpanAdd", "-r10", "-Array0[252:0,252:1]", "-Array1[252:2,252:3,252:4]", "-a0"},
-         "\nAdapter 0: Configure Adapter Failed\n", 9},
-        {"no drive in the slot", {}, {"-CfgLdAdd", "-r1[252:0,252:9]", "-a0"},
-         "\nDevice at [252 : 9] is not Disk\n\nAdapter 0: Configure Adapter Failed\n", 12},
-        {"size above the maximum", {}, {"-CfgLdAdd", "-r1[252:0,252:1]", "-sz2GB", "-a0"},
-         "\nAdapter 0: Configure Adapter Failed\n", 13},
-        {"strip size not a power of two", {}, {"-CfgLdAdd", "-r1[252:0,252:1]", "-strpsz48", "-a0"},
-         "\nAdapter 0: Configure Adapter Failed\n", 3},
-        {"RAID level not offered", {{"set", "/controllers/0/info/raidLevels", "[0,1]"}},
-         {"-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"}, "\nAdapter 0: Configure Adapter Failed\n", 30},
-        {"virtual-drive limit", {{"set", "/controllers/0/info/maxLds", "1"}, {"-CfgLdAdd", "-r0[252:0]", "-a0"}},
-         {"-CfgLdAdd", "-r0[252:1]", "-a0"}, "Adapter #0: Failed to Perform configuration Operation.\n", 26},
+         "Free space not found.\n",
+         3},
+        {"spanned level on one array",
+         {},
+         {"-CfgLdAdd", "-r10[252:0,252:1]", "-a0"},
+         "\nAt least two arrays must be specified to configure spanned VD.\n",
+         30},
+        {"arrays of unequal size",
+         {},
+         {"-CfgSpanAdd", "-r10", "-Array0[252:0,252:1]", "-Array1[252:2,252:3,252:4]", "-a0"},
+         "\nAdapter 0: Configure Adapter Failed\n",
+         9},
+        {"no drive in the slot",
+         {},
+         {"-CfgLdAdd", "-r1[252:0,252:9]", "-a0"},
+         "\nDevice at [252 : 9] is not Disk\n\nAdapter 0: Configure Adapter Failed\n",
+         12},
+        {"size above the maximum",
+         {},
+         {"-CfgLdAdd", "-r1[252:0,252:1]", "-sz2GB", "-a0"},
+         "\nAdapter 0: Configure Adapter Failed\n",
+         13},
+        {"strip size not a power of two",
+         {},
+         {"-CfgLdAdd", "-r1[252:0,252:1]", "-strpsz48", "-a0"},
+         "\nAdapter 0: Configure Adapter Failed\n",
+         3},
+        {"RAID level not offered",
+         {{"set", "/controllers/0/info/raidLevels", "[0,1]"}},
+         {"-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"},
+         "\nAdapter 0: Configure Adapter Failed\n",
+         30},
+        {"virtual-drive limit",
+         {{"set", "/controllers/0/info/maxLds", "1"}, {"-CfgLdAdd", "-r0[252:0]", "-a0"}},
+         {"-CfgLdAdd", "-r0[252:1]", "-a0"},
+         "Adapter #0: Failed to Perform configuration Operation.\n",
+         26},
         // On the drives of a disk group: a group without free space is refused
         // with a line, the virtual-drive limit with the firmware's description.
-        {"disk group without free space", {{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}},
-         {"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}, "\nAdapter 0: Configure Adapter Failed\n", 3},
+        {"disk group without free space",
+         {{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}},
+         {"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"},
+         "\nAdapter 0: Configure Adapter Failed\n",
+         3},
         {"virtual-drive limit on a disk group",
          {{"-CfgLdAdd", "-r1[252:0,252:1]", "-sz100MB", "-a0"}, {"set", "/controllers/0/info/maxLds", "1"}},
          {"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"},
@@ -211,8 +254,11 @@ TEST_F(VdConfig, RefusedCreationsChangeNothing) {
          26},
         // Degenerate requests are refused before any size is computed.
         {"RAID 5 on one drive", {}, {"-CfgLdAdd", "-r5[252:0]", "-a0"}, "\nAdapter 0: Configure Adapter Failed\n", 3},
-        {"RAID 6 on two drives", {}, {"-CfgLdAdd", "-r6[252:0,252:1]", "-a0"},
-         "\nAdapter 0: Configure Adapter Failed\n", 3},
+        {"RAID 6 on two drives",
+         {},
+         {"-CfgLdAdd", "-r6[252:0,252:1]", "-a0"},
+         "\nAdapter 0: Configure Adapter Failed\n",
+         3},
         {"secured drive without -Force",
          {{"set", "/controllers/0/drives/0/security",
            "{\"fdeCapable\":true,\"fdeEnabled\":true,\"secured\":true,\"locked\":false}"}},
@@ -223,10 +269,14 @@ TEST_F(VdConfig, RefusedCreationsChangeNothing) {
          3},
         {"maximum power saving on solid-state drives",
          {{"set", "/controllers/0/drives/0/media", "\"SSD\""}, {"set", "/controllers/0/drives/1/media", "\"SSD\""}},
-         {"-CfgLdAdd", "-r1[252:0,252:1]", "-Maximum", "-a0"}, "Invalid power savings level input.\n", 1},
-        {"power policy the controller lacks", {{"set", "/controllers/0/info/powerSaving", "false"}},
+         {"-CfgLdAdd", "-r1[252:0,252:1]", "-Maximum", "-a0"},
+         "Invalid power savings level input.\n",
+         1},
+        {"power policy the controller lacks",
+         {{"set", "/controllers/0/info/powerSaving", "false"}},
          {"-CfgLdAdd", "-r1[252:0,252:1]", "-Automatic", "-a0"},
-         "Adapter does not support Power savings on logical drives.\n\nAdapter 0: Configure Adapter Failed\n", 1},
+         "Adapter does not support Power savings on logical drives.\n\nAdapter 0: Configure Adapter Failed\n",
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,19 +296,22 @@ TEST_F(VdConfig, RefusedCreationsChangeNothing) {
 TEST_F(VdConfig, PowerPolicyOfTheNewVirtualDriveFollowsTheControllerSupport) {
     struct Case {
         const char* name;
-        std::vector<std::string> sets;   // pointer, value pairs
+        std::vector<std::string> sets;  // pointer, value pairs
         std::vector<std::string> args;
         int policy;
     } cases[] = {
         {"default with support", {}, {"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}, 0},
         {"maximum without the no-caching mode", {}, {"-CfgLdAdd", "-r1[252:0,252:1]", "-Maximum", "-a0"}, 6},
         {"automatic", {}, {"-CfgLdAdd", "-r1[252:0,252:1]", "-Automatic", "-a0"}, 1},
-        {"default without support", {"/controllers/0/info/powerSaving", "false"},
-         {"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}, 254},
+        {"default without support",
+         {"/controllers/0/info/powerSaving", "false"},
+         {"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"},
+         254},
         {"secured drive with -Force",
          {"/controllers/0/drives/0/security",
           "{\"fdeCapable\":true,\"fdeEnabled\":true,\"secured\":true,\"locked\":false}"},
-         {"-CfgLdAdd", "-r1[252:0,252:1]", "-Force", "-a0"}, 0},
+         {"-CfgLdAdd", "-r1[252:0,252:1]", "-Force", "-a0"},
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -357,7 +410,8 @@ TEST_F(VdConfig, SpannedAddRecordCarriesBothArraysAndTheFullSpans) {
     EXPECT_NE(text.find("mbox=0x00000000,0x00000000,0x00000000 length=864 dir=to data=", at), std::string::npos);
     std::string hex = text.substr(text.find("data=", at) + 5, 864 * 2);
     std::vector<uint8_t> d;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) d.push_back(static_cast<uint8_t>(strtoul(hex.substr(i, 2).c_str(), nullptr, 16)));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        d.push_back(static_cast<uint8_t>(strtoul(hex.substr(i, 2).c_str(), nullptr, 16)));
     ASSERT_EQ(d.size(), 864u);
     auto u16 = [&](size_t o) { return d[o] | d[o + 1] << 8; };
     auto u64 = [&](size_t o) {
@@ -372,29 +426,29 @@ TEST_F(VdConfig, SpannedAddRecordCarriesBothArraysAndTheFullSpans) {
     EXPECT_EQ(u16(8), 1);
     EXPECT_EQ(u16(10), 256);
     EXPECT_EQ(u16(12), 0);
-    const unsigned long long perDrive = 1572864;   // smallest coerced size, whole strips
+    const unsigned long long perDrive = 1572864;  // smallest coerced size, whole strips
     for (int a = 0; a < 2; ++a) {
         size_t o = 32 + 288 * a;
         EXPECT_EQ(u64(o), perDrive);
         EXPECT_EQ(d[o + 8], 2);
         EXPECT_EQ(u16(o + 10), a);
         for (int k = 0; k < 2; ++k) {
-            EXPECT_EQ(u16(o + 32 + 8 * k), 8 + 2 * a + k);   // device id
-            EXPECT_EQ(u16(o + 34 + 8 * k), 1);               // sequence number
-            EXPECT_EQ(u16(o + 36 + 8 * k), 24);              // online
+            EXPECT_EQ(u16(o + 32 + 8 * k), 8 + 2 * a + k);  // device id
+            EXPECT_EQ(u16(o + 34 + 8 * k), 1);              // sequence number
+            EXPECT_EQ(u16(o + 36 + 8 * k), 24);             // online
         }
     }
     size_t ld = 32 + 288 * 2;
     EXPECT_EQ(d[ld + 0], 0);      // target id
     EXPECT_EQ(d[ld + 20], 0x05);  // write back, read ahead, direct
     EXPECT_EQ(d[ld + 23], 0x05);
-    EXPECT_EQ(d[ld + 32], 1);     // primary level
-    EXPECT_EQ(d[ld + 33], 0);     // qualifier
-    EXPECT_EQ(d[ld + 34], 0);     // secondary level
-    EXPECT_EQ(d[ld + 35], 7);     // strip code
-    EXPECT_EQ(d[ld + 36], 2);     // drives per span
-    EXPECT_EQ(d[ld + 37], 2);     // span depth
-    EXPECT_EQ(d[ld + 38], 3);     // optimal
+    EXPECT_EQ(d[ld + 32], 1);  // primary level
+    EXPECT_EQ(d[ld + 33], 0);  // qualifier
+    EXPECT_EQ(d[ld + 34], 0);  // secondary level
+    EXPECT_EQ(d[ld + 35], 7);  // strip code
+    EXPECT_EQ(d[ld + 36], 2);  // drives per span
+    EXPECT_EQ(d[ld + 37], 2);  // span depth
+    EXPECT_EQ(d[ld + 38], 3);  // optimal
     for (int s = 0; s < 2; ++s) {
         size_t o = ld + 64 + 24 * s;
         EXPECT_EQ(u64(o), 0u);
@@ -419,21 +473,20 @@ TEST_F(VdConfig, ConfigurationDisplayShowsGroupSpanVirtualDriveAndDrives) {
     make({"-CfgLdAdd", "-r0[252:4]", "-a0"});
     RunResult r = tarnix({"-CfgDsply", "-a0"});
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out.substr(0, r.out.find("Virtual Drive Information:\n")),
-              std::string(kCleared) + header +
-                  "Number of DISK GROUPS: 2\n\n"
-                  "SPANNED DISK GROUP: 0\n"
-                  "Number of Spans: 2\n"
-                  "SPAN: 0\n"
-                  "Span Reference: 0x00\n"
-                  "Number of PDs: 2\n"
-                  "Number of VDs: 1\n"
-                  "Number of dedicated Hotspares: 0\n");
+    EXPECT_EQ(r.out.substr(0, r.out.find("Virtual Drive Information:\n")), std::string(kCleared) + header +
+                                                                               "Number of DISK GROUPS: 2\n\n"
+                                                                               "SPANNED DISK GROUP: 0\n"
+                                                                               "Number of Spans: 2\n"
+                                                                               "SPAN: 0\n"
+                                                                               "Span Reference: 0x00\n"
+                                                                               "Number of PDs: 2\n"
+                                                                               "Number of VDs: 1\n"
+                                                                               "Number of dedicated Hotspares: 0\n");
     // Each span has its own virtual-drive and drive sections; the plain group is numbered from 0.
     const std::vector<std::string> marks = {
-        "SPANNED DISK GROUP: 0\n", "SPAN: 0\n", "Virtual Drive: 0 (Target Id: 0)", "Physical Disk: 0\n",
-        "Physical Disk: 1\n", "SPAN: 1\n", "Virtual Drive: 0 (Target Id: 0)", "Physical Disk: 0\n",
-        "Physical Disk: 1\n", "\nDISK GROUP: 0\n", "Virtual Drive: 1 (Target Id: 1)", "Physical Disk: 0\n"};
+        "SPANNED DISK GROUP: 0\n", "SPAN: 0\n",         "Virtual Drive: 0 (Target Id: 0)", "Physical Disk: 0\n",
+        "Physical Disk: 1\n",      "SPAN: 1\n",         "Virtual Drive: 0 (Target Id: 0)", "Physical Disk: 0\n",
+        "Physical Disk: 1\n",      "\nDISK GROUP: 0\n", "Virtual Drive: 1 (Target Id: 1)", "Physical Disk: 0\n"};
     size_t at = 0;
     for (const std::string& m : marks) {
         size_t next = r.out.find(m, at);
@@ -533,10 +586,10 @@ TEST_F(VdConfig, CacheDrivesAreShownApartAndDeletedOnlyOnPurpose) {
         return std::string();
     };
     RunResult full = tarnix({"-CfgDsply", "-a0"});
-    EXPECT_EQ(order(full.out, {"Number of DISK GROUPS: 2\n\n", "LUMIDEX DISK GROUP: 0\n",
-                               "Lumidex Virtual Drive Information:\n", "Lumidex Virtual Drive: 0 (Target Id: 0)\n",
-                               "Physical Disk Information:\n", "\nDISK GROUP: 0\n", "SPAN: 0\n",
-                               "Virtual Drive: 1 (Target Id: 1)\n"}),
+    EXPECT_EQ(order(full.out,
+                    {"Number of DISK GROUPS: 2\n\n", "LUMIDEX DISK GROUP: 0\n", "Lumidex Virtual Drive Information:\n",
+                     "Lumidex Virtual Drive: 0 (Target Id: 0)\n", "Physical Disk Information:\n", "\nDISK GROUP: 0\n",
+                     "SPAN: 0\n", "Virtual Drive: 1 (Target Id: 1)\n"}),
               "");
     RunResult cache = tarnix({"-CfgLumidexDsply", "-a0"});
     EXPECT_EQ(order(cache.out, {"LUMIDEX DISK GROUP: 0\n", "SPAN: 0\n", "Virtual Drive Information:\n",
@@ -594,8 +647,8 @@ TEST_F(VdConfig, EachDiskRaid0MakesOneVirtualDrivePerDriveUpToTheLimit) {
     EXPECT_EQ(full.code, 0);
     EXPECT_NE(full.out.find("\n8 physical devices are Configured on adapter 0.\n"), std::string::npos);
     RunResult none = tarnix({"-CfgEachDskRaid0", "-a0"});
-    EXPECT_EQ(none.out, std::string(kCleared) +
-                            "\nThere is no configurable physical drive available on adapter 0.\n" + exitLine(12));
+    EXPECT_EQ(none.out, std::string(kCleared) + "\nThere is no configurable physical drive available on adapter 0.\n" +
+                            exitLine(12));
 }
 
 }  // namespace

@@ -47,28 +47,35 @@ protected:
 
 struct OrderCase {
     const char* name;
-    std::vector<std::vector<std::string>> setup;   // quarnsim runs after init --controllers 3
-    std::vector<int> order;                        // simulator index of adapters 0, 1, 2
+    std::vector<std::vector<std::string>> setup;  // quarnsim runs after init --controllers 3
+    std::vector<int> order;                       // simulator index of adapters 0, 1, 2
 };
 
 TEST_F(WinDiscovery, AdaptersAreNumberedByPciLocation) {
     const OrderCase cases[] = {
         {"enumeration order reversed",
-         {{"set", "/controllers/0/pci/bus", "3"}, {"set", "/controllers/1/pci/bus", "2"},
+         {{"set", "/controllers/0/pci/bus", "3"},
+          {"set", "/controllers/1/pci/bus", "2"},
           {"set", "/controllers/2/pci/bus", "1"}},
          {2, 1, 0}},
         {"device and function below the bus",
-         {{"set", "/controllers/0/pci/bus", "1"}, {"set", "/controllers/1/pci/bus", "1"},
-          {"set", "/controllers/2/pci/bus", "1"}, {"set", "/controllers/0/pci/device", "2"},
-          {"set", "/controllers/1/pci/function", "1"}, {"set", "/controllers/2/pci/device", "1"}},
+         {{"set", "/controllers/0/pci/bus", "1"},
+          {"set", "/controllers/1/pci/bus", "1"},
+          {"set", "/controllers/2/pci/bus", "1"},
+          {"set", "/controllers/0/pci/device", "2"},
+          {"set", "/controllers/1/pci/function", "1"},
+          {"set", "/controllers/2/pci/device", "1"}},
          {1, 2, 0}},
         {"only the low byte of the bus counts",
-         {{"set", "/controllers/0/pci/bus", "3"}, {"set", "/controllers/1/pci/bus", "258"},
+         {{"set", "/controllers/0/pci/bus", "3"},
+          {"set", "/controllers/1/pci/bus", "258"},
           {"set", "/controllers/2/pci/bus", "4"}},
          {1, 0, 2}},
         {"a controller without a PCI answer sorts last",
-         {{"set", "/controllers/0/pci/bus", "1"}, {"set", "/controllers/1/pci/bus", "2"},
-          {"set", "/controllers/2/pci/bus", "3"}, {"fault", "0xF0010200", "1", "always", "--controller", "0"}},
+         {{"set", "/controllers/0/pci/bus", "1"},
+          {"set", "/controllers/1/pci/bus", "2"},
+          {"set", "/controllers/2/pci/bus", "3"},
+          {"fault", "0xF0010200", "1", "always", "--controller", "0"}},
          {1, 2, 0}},
     };
     for (const auto& c : cases) {
@@ -98,41 +105,60 @@ TEST_F(WinDiscovery, AdaptersOfOtherKindsAndFailingAdapters) {
     const AdapterCase cases[] = {
         {"no management unit, unopenable port, one controller",
          "{\"scsi\":{\"adapters\":[{\"hardwareId\":\"PCI\\\\VEN_1000&DEV_0001&SUBSYS_00011000&REV_01\","
-         "\"luns\":[[0,1,0],[1,0,0]]},{\"hardwareId\":\"" + hw + "\",\"controller\":256,\"openError\":5},"
-         "{\"hardwareId\":\"" + hw + "\",\"controller\":256}]}}",
+         "\"luns\":[[0,1,0],[1,0,0]]},{\"hardwareId\":\"" +
+             hw +
+             "\",\"controller\":256,\"openError\":5},"
+             "{\"hardwareId\":\"" +
+             hw + "\",\"controller\":256}]}}",
          {"-AdpCount"},
-         kAccepted + "CreateFile failed with error: 5\n\nController Count: 1.\n" + exitLine("01"), 1},
+         kAccepted + "CreateFile failed with error: 5\n\nController Count: 1.\n" + exitLine("01"),
+         1},
         {"both management units of one adapter",
          "{\"scsi\":{\"adapters\":[{\"hardwareId\":\"" + hw + "\",\"controller\":256,\"luns\":[[1,64,0],[3,3,0]]}]}}",
-         {"-AdpCount"}, kAccepted + "\nController Count: 2.\n" + exitLine("02"), 2},
+         {"-AdpCount"},
+         kAccepted + "\nController Count: 2.\n" + exitLine("02"),
+         2},
         {"adapter without a storage-port interface",
          "{\"scsi\":{\"adapters\":[{\"hardwareId\":\"" + hw + "\",\"controller\":256,\"noInterface\":true}]}}",
-         {"-AdpCount"}, kAccepted + "No more interfaces\n\nController Count: 0.\n" + exitLine("00"), 0},
+         {"-AdpCount"},
+         kAccepted + "No more interfaces\n\nController Count: 0.\n" + exitLine("00"),
+         0},
         {"legacy adapter without a hardware id",
          "{\"scsi\":{\"adapters\":[{\"controller\":256,\"noHardwareId\":true,\"luns\":[[0,0,0]]},"
-         "{\"hardwareId\":\"" + hw + "\",\"controller\":256}]}}",
+         "{\"hardwareId\":\"" +
+             hw + "\",\"controller\":256}]}}",
          {"-AdpCount"},
-         kAccepted + "No Hardware ID, may be a legacy device!\n\nController Count: 1.\n" + exitLine("01"), 1},
+         kAccepted + "No Hardware ID, may be a legacy device!\n\nController Count: 1.\n" + exitLine("01"),
+         1},
         {"no SCSI adapter at all",
          "{\"scsi\":{\"adapters\":[]}}",
-         {"-AdpCount"}, kAccepted + "\nController Count: 0.\n" + exitLine("00"), 0},
+         {"-AdpCount"},
+         kAccepted + "\nController Count: 0.\n" + exitLine("00"),
+         0},
         // The class cannot be enumerated: the run ends like any run without controllers.
         {"adapter class fails, count",
          "{\"scsi\":{\"classError\":5}}",
          {"-AdpCount"},
-         kAccepted + "SetupDiGetClassDevs failed with error: 5\n\nController Count: 0.\n" + exitLine("00"), 0},
+         kAccepted + "SetupDiGetClassDevs failed with error: 5\n\nController Count: 0.\n" + exitLine("00"),
+         0},
         {"adapter class fails, controller command",
          "{\"scsi\":{\"classError\":5}}",
          {"-PDList", "-a0"},
-         kAccepted + "SetupDiGetClassDevs failed with error: 5\nERROR:Could not detect controller.\n"
-                     "Failed to get ControllerId List.\nFailed to get CpController object.\n" + exitLine("01"),
+         kAccepted +
+             "SetupDiGetClassDevs failed with error: 5\nERROR:Could not detect controller.\n"
+             "Failed to get ControllerId List.\nFailed to get CpController object.\n" +
+             exitLine("01"),
          1},
         {"driver fails every request",
          "{\"scsi\":{\"adapters\":[{\"hardwareId\":\"" + hw + "\",\"controller\":256,\"miniportError\":5}]}}",
-         {"-PDList", "-a0"}, kAccepted + exitLine("05"), 5},
+         {"-PDList", "-a0"},
+         kAccepted + exitLine("05"),
+         5},
         {"driver never takes a request",
          "{\"scsi\":{\"adapters\":[{\"hardwareId\":\"" + hw + "\",\"controller\":256,\"ignoresRequests\":true}]}}",
-         {"-PDList", "-a0"}, kAccepted + exitLine("01"), 1},
+         {"-PDList", "-a0"},
+         kAccepted + exitLine("01"),
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,7 +255,8 @@ TEST_F(WinDiscovery, FullStringSeekTestPerController) {
         std::vector<std::string> args;
         std::string out;
     } cases[] = {
-        {{"-FullStrSeekTest", "-a0,1"}, "," + kAccepted + "Un-supported command\nUn-supported command\n" + exitLine("01")},
+        {{"-FullStrSeekTest", "-a0,1"},
+         "," + kAccepted + "Un-supported command\nUn-supported command\n" + exitLine("01")},
         // As in the shared dispatch, a failure on one controller of -aALL leaves the others unrun.
         {{"-FullStrSeekTest", "-aALL"}, kAccepted + "Un-supported command\n" + exitLine("01")},
         {{"-FullStrSeekTest", "-a5"},
@@ -254,13 +281,18 @@ TEST_F(WinDiscovery, FirmwareFailureIsDescribedAtTheEnd) {
         std::string out;
         int code;
     } cases[] = {
-        {"0x01010000", "3", {"-AdpAllInfo", "-a0"},
-         kAccepted + "\nFW error description: \n The requested command has invalid arguments.  \n" +
-             exitLine("03"),
+        {"0x01010000",
+         "3",
+         {"-AdpAllInfo", "-a0"},
+         kAccepted + "\nFW error description: \n The requested command has invalid arguments.  \n" + exitLine("03"),
          3},
-        {"0x02010000", "12", {"-PDList", "-a0"},
-         kAccepted + "\nFW error description: \n The requested command cannot be completed, as the "
-                     "specified device does not exist.  \n" + exitLine("0c"),
+        {"0x02010000",
+         "12",
+         {"-PDList", "-a0"},
+         kAccepted +
+             "\nFW error description: \n The requested command cannot be completed, as the "
+             "specified device does not exist.  \n" +
+             exitLine("0c"),
          12},
     };
     for (const auto& c : cases) {

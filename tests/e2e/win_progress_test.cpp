@@ -19,10 +19,10 @@ using Json = nlohmann::json;
 const std::string kAccepted = "\r" + std::string(37, ' ') + "\n";
 const std::string kEscLine = "\n\r    Press <ESC> key to quit...\n\r";
 const std::string kPressKey = "  Press a key to continue...\n";
-const std::string kDriveHeader =
-    "  Enclosure:Slot               Percent Complete                       Time Elps\n\r";
-const std::string kVdHead = "\n\f Progress of Virtual Drives...\n\n\r"
-                            "  Virtual Drive #              Percent Complete                       Time Elps\n\r";
+const std::string kDriveHeader = "  Enclosure:Slot               Percent Complete                       Time Elps\n\r";
+const std::string kVdHead =
+    "\n\f Progress of Virtual Drives...\n\n\r"
+    "  Virtual Drive #              Percent Complete                       Time Elps\n\r";
 const char kClearTitle[] = "\n      Clear progress of physical drives...\n\n\r";
 const char kRebuildTitle[] = "\n      Rebuild progress of physical drives...\n\n\r";
 const char kCopybackTitle[] = "\n      Copyback Progress of Physical Drive...\n\n\r";
@@ -61,7 +61,7 @@ struct Span {
 };
 
 struct Row {
-    std::string prefix;   // the line's first 19 (drive) or 20 (virtual drive) characters
+    std::string prefix;  // the line's first 19 (drive) or 20 (virtual drive) characters
     std::vector<Span> spans;
 };
 
@@ -148,8 +148,8 @@ protected:
         });
     }
     RunResult display(const std::vector<std::string>& args, const std::string& keys) {
-        return runWinTarnix(dir, args,
-                            {{"TARNIX_CLOCK", "1767603600"}, {"QUARNLIB_SIM_FOLLOW_CLOCK", "1"}, {"TARNIX_KEYS", keys}});
+        return runWinTarnix(
+            dir, args, {{"TARNIX_CLOCK", "1767603600"}, {"QUARNLIB_SIM_FOLLOW_CLOCK", "1"}, {"TARNIX_KEYS", keys}});
     }
     void expectDisplay(const std::vector<std::string>& args, const std::string& keys, const std::string& body,
                        int code) {
@@ -203,25 +203,52 @@ TEST_F(WinProgress, StartChecks) {
     pausedCopyback["paused"] = true;
     const StartCase cases[] = {
         // Every drive must be clearing; nothing is drawn.
-        {"clear, one drive idle", {op("clear", 11, 600)}, {"-PDClear", "-ProgDsply", "-PhysDrv[252:3,252:5]", "-a0"},
-         "Device(Encl-252 Slot-5) is not in clear process\n", 1},
-        {"clear, missing drive", {op("clear", 11, 600)}, {"-PDClear", "-ProgDsply", "-PhysDrv[252:3,252:9]", "-a0"},
-         "", 1},
-        {"rebuild suspended", {paused}, {"-PDRbld", "-ProgDsply", "-PhysDrv[252:1]", "-a0"},
-         "PD is in Suspend Stage :- Device(Encl-252 Slot-1) is not in rebuild process\n" + kPressKey, 0},
+        {"clear, one drive idle",
+         {op("clear", 11, 600)},
+         {"-PDClear", "-ProgDsply", "-PhysDrv[252:3,252:5]", "-a0"},
+         "Device(Encl-252 Slot-5) is not in clear process\n",
+         1},
+        {"clear, missing drive",
+         {op("clear", 11, 600)},
+         {"-PDClear", "-ProgDsply", "-PhysDrv[252:3,252:9]", "-a0"},
+         "",
+         1},
+        {"rebuild suspended",
+         {paused},
+         {"-PDRbld", "-ProgDsply", "-PhysDrv[252:1]", "-a0"},
+         "PD is in Suspend Stage :- Device(Encl-252 Slot-1) is not in rebuild process\n" + kPressKey,
+         0},
         // A drive that is not found is left out silently.
-        {"rebuild, nothing running", {}, {"-PDRbld", "-ProgDsply", "-PhysDrv[252:1,252:9]", "-a0"},
-         "Device(Encl-252 Slot-1) is not in rebuild process\n" + kPressKey, 0},
-        {"copyback suspended", {pausedCopyback}, {"-PDCpyBk", "-ProgDsply", "-PhysDrv[252:1]", "-a0"},
-         "PD-Copyback is in Suspend Stage\n" + kPressKey, 0},
-        {"copyback idle", {}, {"-PDCpyBk", "-ProgDsply", "-PhysDrv[252:1]", "-a0"},
-         "Physical Drive is not in Copyback state.\n" + kPressKey, 0},
-        {"copyback, missing drive", {}, {"-PDCpyBk", "-ProgDsply", "-PhysDrv[252:9]", "-a0"},
-         "Adapter 0: Device at Enclosure - 252, Slot - 9 is not found.\n", 1},
-        {"erase, missing drive", {}, {"-SecureErase", "ProgDsply", "-PhysDrv[252:9]", "-a0"},
-         "Adapter 0: Device at Enclosure - 252, Slot - 9 is not found.\n", 1},
-        {"erase idle", {}, {"-SecureErase", "ProgDsply", "-PhysDrv[252:4]", "-a0"},
-         "Secure Erase is not in progress on Device(Encl-252 Slot-4)\n" + kPressKey, 0},
+        {"rebuild, nothing running",
+         {},
+         {"-PDRbld", "-ProgDsply", "-PhysDrv[252:1,252:9]", "-a0"},
+         "Device(Encl-252 Slot-1) is not in rebuild process\n" + kPressKey,
+         0},
+        {"copyback suspended",
+         {pausedCopyback},
+         {"-PDCpyBk", "-ProgDsply", "-PhysDrv[252:1]", "-a0"},
+         "PD-Copyback is in Suspend Stage\n" + kPressKey,
+         0},
+        {"copyback idle",
+         {},
+         {"-PDCpyBk", "-ProgDsply", "-PhysDrv[252:1]", "-a0"},
+         "Physical Drive is not in Copyback state.\n" + kPressKey,
+         0},
+        {"copyback, missing drive",
+         {},
+         {"-PDCpyBk", "-ProgDsply", "-PhysDrv[252:9]", "-a0"},
+         "Adapter 0: Device at Enclosure - 252, Slot - 9 is not found.\n",
+         1},
+        {"erase, missing drive",
+         {},
+         {"-SecureErase", "ProgDsply", "-PhysDrv[252:9]", "-a0"},
+         "Adapter 0: Device at Enclosure - 252, Slot - 9 is not found.\n",
+         1},
+        {"erase idle",
+         {},
+         {"-SecureErase", "ProgDsply", "-PhysDrv[252:4]", "-a0"},
+         "Secure Erase is not in progress on Device(Encl-252 Slot-4)\n" + kPressKey,
+         0},
     };
     for (const StartCase& c : cases) expectStart(c);
 }
@@ -252,14 +279,13 @@ TEST_F(WinProgress, FailedReadingShowsError) {
     operations({op("rebuild", 9, 100)});
     failProgressRead(1);
     expectDisplay({"-PDRbld", "-ProgDsply", "-PhysDrv[252:1]", "-a0"}, "",
-                  frames(driveHead(kRebuildTitle), {drive(1, {{15, 0, 0}, {1, 0, 15, false, true}})}) + noDevice,
-                  0x0C);
+                  frames(driveHead(kRebuildTitle), {drive(1, {{15, 0, 0}, {1, 0, 15, false, true}})}) + noDevice, 0x0C);
     // Slot 5's reading at pass 15 fails; slot 1 still runs.
     operations({op("rebuild", 9, 100), op("rebuild", 13, 100)});
     failProgressRead(3);
     expectDisplay({"-PDRbld", "-ProgDsply", "-PhysDrv[252:1,252:5]", "-a0"}, escAtPass(16),
-                  frames(driveHead(kRebuildTitle), {drive(1, {{15, 0, 0}, {2, 14, 15}}),
-                                                    drive(5, {{15, 0, 0}, {2, 0, 15, false, true}})}) +
+                  frames(driveHead(kRebuildTitle),
+                         {drive(1, {{15, 0, 0}, {2, 14, 15}}), drive(5, {{15, 0, 0}, {2, 0, 15, false, true}})}) +
                       noDevice,
                   0x0C);
     // The next reading succeeds and clears the error.
@@ -304,19 +330,38 @@ TEST_F(WinProgress, VirtualDriveStartChecks) {
     Json pausedBgi = op("bgi", 1, 600);
     pausedBgi["paused"] = true;
     const StartCase cases[] = {
-        {"suspended check", {pausedCc}, {"-LDCC", "-ProgDsply", "-LAll", "-a0"},
+        {"suspended check",
+         {pausedCc},
+         {"-LDCC", "-ProgDsply", "-LAll", "-a0"},
          "Check Consistency on VD #0 is not in progress.\nLD-CC is in Suspend Stage\n"
-         "Check Consistency on VD #1 is not in progress.\n" + kPressKey, 0},
-        {"suspended background initialisation", {pausedBgi}, {"-LDBI", "-ProgDsply", "-L1", "-a0"},
-         "LD-BGI is in Suspend Stage\nBackground Initialization on VD #1 is not in Progress.\n" + kPressKey, 0},
-        {"initialisation idle", {}, {"-LDInit", "-ProgDsply", "-L0", "-a0"},
-         "Initialization on VD #0 is not in progress.\n" + kPressKey, 0},
-        {"erase idle", {}, {"-SecureErase", "ProgDsply", "-L1", "-a0"},
-         "Secure Erase on VD #1 is not in progress.\n" + kPressKey, 0},
-        {"reconstruction idle", {}, {"-LDRecon", "-ProgDsply", "-L0", "-a0"},
-         "Reconstruction on VD #0 is not in Progress.\n" + kPressKey, 0},
-        {"reconstruction of a missing drive", {}, {"-LDRecon", "-ProgDsply", "-L7", "-a0"},
-         "Adapter 0: Virtual Drive 7 Does not Exist.\n", 1},
+         "Check Consistency on VD #1 is not in progress.\n" +
+             kPressKey,
+         0},
+        {"suspended background initialisation",
+         {pausedBgi},
+         {"-LDBI", "-ProgDsply", "-L1", "-a0"},
+         "LD-BGI is in Suspend Stage\nBackground Initialization on VD #1 is not in Progress.\n" + kPressKey,
+         0},
+        {"initialisation idle",
+         {},
+         {"-LDInit", "-ProgDsply", "-L0", "-a0"},
+         "Initialization on VD #0 is not in progress.\n" + kPressKey,
+         0},
+        {"erase idle",
+         {},
+         {"-SecureErase", "ProgDsply", "-L1", "-a0"},
+         "Secure Erase on VD #1 is not in progress.\n" + kPressKey,
+         0},
+        {"reconstruction idle",
+         {},
+         {"-LDRecon", "-ProgDsply", "-L0", "-a0"},
+         "Reconstruction on VD #0 is not in Progress.\n" + kPressKey,
+         0},
+        {"reconstruction of a missing drive",
+         {},
+         {"-LDRecon", "-ProgDsply", "-L7", "-a0"},
+         "Adapter 0: Virtual Drive 7 Does not Exist.\n",
+         1},
     };
     for (const StartCase& c : cases) expectStart(c);
     RunResult none = runWinTarnix(dir, {"-CfgLdDel", "-LAll", "-a0"});
@@ -358,10 +403,12 @@ TEST_F(WinProgress, ReconstructionAndBackgroundInitialisation) {
 TEST_F(WinProgress, LinuxBuildReturnsAtOnce) {
     makeVds();
     operations({op("clear", 15, 600), op("rebuild", 9, 600), op("cc", 0, 600), op("reconstruct", 1, 600)});
-    const std::vector<std::vector<std::string>> commands = {
-        {"-PDClear", "-ProgDsply", "-PhysDrv[252:7]", "-a0"}, {"-PDRbld", "-ProgDsply", "-PhysDrv[252:1]", "-a0"},
-        {"-PDCpyBk", "-ProgDsply", "-PhysDrv[252:1]", "-a0"}, {"-SecureErase", "ProgDsply", "-L0", "-a0"},
-        {"-LDCC", "-ProgDsply", "-L0", "-a0"},           {"-LDRecon", "-ProgDsply", "-L1", "-a0"}};
+    const std::vector<std::vector<std::string>> commands = {{"-PDClear", "-ProgDsply", "-PhysDrv[252:7]", "-a0"},
+                                                            {"-PDRbld", "-ProgDsply", "-PhysDrv[252:1]", "-a0"},
+                                                            {"-PDCpyBk", "-ProgDsply", "-PhysDrv[252:1]", "-a0"},
+                                                            {"-SecureErase", "ProgDsply", "-L0", "-a0"},
+                                                            {"-LDCC", "-ProgDsply", "-L0", "-a0"},
+                                                            {"-LDRecon", "-ProgDsply", "-L1", "-a0"}};
     for (const auto& args : commands) {
         SCOPED_TRACE(args[0]);
         RunResult r = runTarnix(dir, args, {{"TARNIX_KEYS", "27"}});

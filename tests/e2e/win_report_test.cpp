@@ -57,16 +57,23 @@ TEST_F(WinReportLines, VersionDriverAsksTheMiniportDriver) {
         std::string out;
         int code;
     } cases[] = {
-        {"driver answers", kDriverHost, {},
-         head + "Driver Name : corvsas2\nDriver Version : 5.2.116.64\n" + exitLine("00"), 0},
+        {"driver answers",
+         kDriverHost,
+         {},
+         head + "Driver Name : corvsas2\nDriver Version : 5.2.116.64\n" + exitLine("00"),
+         0},
         // A name that fills its field stops where the version begins.
-        {"name of twenty characters", "{\"driverName\":\"ABCDEFGHIJKLMNOPQRST\",\"driverVersion\":\"7.1\"}", {},
-         head + "Driver Name : ABCDEFGHIJKLMNOPQRST\nDriver Version : 7.1\n" + exitLine("00"), 0},
+        {"name of twenty characters",
+         "{\"driverName\":\"ABCDEFGHIJKLMNOPQRST\",\"driverVersion\":\"7.1\"}",
+         {},
+         head + "Driver Name : ABCDEFGHIJKLMNOPQRST\nDriver Version : 7.1\n" + exitLine("00"),
+         0},
         // A refusal still prints the block, with what the reply holds, and is the result.
-        {"driver refuses", kDriverHost, {{"0xF0010100", "1", "always"}},
+        {"driver refuses",
+         kDriverHost,
+         {{"0xF0010100", "1", "always"}},
          head + "Driver Name : \nDriver Version : \n" +
-             "\nFW error description: \n The requested command is not supported at this time.  \n" +
-             exitLine("01"),
+             "\nFW error description: \n The requested command is not supported at this time.  \n" + exitLine("01"),
          1},
     };
     for (const auto& c : cases) {
@@ -90,9 +97,12 @@ TEST_F(WinReportLines, AllInOneLogHostLines) {
         std::string host;
         std::string typeLine;
     } cases[] = {
-        {"driver answers", {},
-         system + "Operating Version:  Windows Server  Ver:  6.1.7601\nDriver Name:        corvsas2\n"
-                  "Driver version:     5.2.116.64" + processor,
+        {"driver answers",
+         {},
+         system +
+             "Operating Version:  Windows Server  Ver:  6.1.7601\nDriver Name:        corvsas2\n"
+             "Driver version:     5.2.116.64" +
+             processor,
          type + "Slot/Address:       3/4\n"},
         {"driver version refused", {{"0xF0010100", "1", "always"}}, system + processor, type + "\n"},
         {"PCI location refused", {{"0xF0010200", "1", "always"}}, system + processor, type + "\n"},
@@ -122,13 +132,16 @@ TEST_F(WinReportLines, SummarySystemSection) {
         std::string screen;
         std::string file;
     } cases[] = {
-        {"driver answers", {},
+        {"driver answers",
+         {},
          os + "\tOperating Version:  Windows Server  Ver:  6.1.7601\n\tDriver version:     5.2.116.64\n"
               "\tCLI Version: 8.03.07\n\n",
          os + "\tOperating Version:   Windows Server \tVer:   6.1.7601 \n\tDriver Version:   5.2.116.64 \n"
               "\tCLI Version: 8.03.07\n\n"},
-        {"driver refuses", {{"0xF0010100", "1", "always"}},
-         os + "\tCLI Version: 8.03.07\n\n", os + "\tCLI Version: 8.03.07\n\n"},
+        {"driver refuses",
+         {{"0xF0010100", "1", "always"}},
+         os + "\tCLI Version: 8.03.07\n\n",
+         os + "\tCLI Version: 8.03.07\n\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -40,7 +40,7 @@ std::vector<std::string> split(const std::string& s) {
 }
 
 const char kEnable[] = "-Snapshot -Enbl -sz100 SnapshotRepositoryLD 1 -L0 -a0";
-const char kTake[] = "-Snapshot -TakeSnapshot -SnapshotName first -L0 -a0";   // at 09:01:00
+const char kTake[] = "-Snapshot -TakeSnapshot -SnapshotName first -L0 -a0";  // at 09:01:00
 const char kView[] = "-Snapshot -CreateView -SnapshotTime 20260105 09:01:00 -ViewName cv -L0 -a0";
 
 class WinSnapshot : public ::testing::Test {
@@ -77,7 +77,8 @@ protected:
     nlohmann::json sim() { return nlohmann::json::parse(dir.read("quarnlib-sim.json")); }
     nlohmann::json diskLog() {
         if (!dir.exists("winsim.json")) return nlohmann::json::array();
-        return nlohmann::json::parse(dir.read("winsim.json")).value("disks", nlohmann::json::object())
+        return nlohmann::json::parse(dir.read("winsim.json"))
+            .value("disks", nlohmann::json::object())
             .value("log", nlohmann::json::array());
     }
 };
@@ -101,110 +102,235 @@ TEST_F(WinSnapshot, SubCommands) {
         "      Status: Optimal\n      AccessPolicy: RW\n";
     const SnapCase cases[] = {
         // enable
-        {"enable without a size", {}, "-Snapshot -Enbl SnapshotRepositoryLD 1 -L0 -a0",
-         kAccepted + "Snapshot is Enabled\n" + exitLine("00"), 0},
-        {"enable on the repository", {kEnable}, "-Snapshot -Enbl SnapshotRepositoryLD 2 -L1 -a0",
-         kAccepted + "\nThis VD is Snapshot repository. can not Enable snapshot\n" + exitLine("01"), 1},
-        {"enable twice", {kEnable}, "-Snapshot -Enbl SnapshotRepositoryLD 2 -L0 -a0",
-         kAccepted + "Snapshot is already enabled on this VD\n" + exitLine("01"), 1},
-        {"enable on the boot drive", {"-AdpBootDrive -Set -L1 -a0"}, "-Snapshot -Enbl SnapshotRepositoryLD 1 -L0 -a0",
+        {"enable without a size",
+         {},
+         "-Snapshot -Enbl SnapshotRepositoryLD 1 -L0 -a0",
+         kAccepted + "Snapshot is Enabled\n" + exitLine("00"),
+         0},
+        {"enable on the repository",
+         {kEnable},
+         "-Snapshot -Enbl SnapshotRepositoryLD 2 -L1 -a0",
+         kAccepted + "\nThis VD is Snapshot repository. can not Enable snapshot\n" + exitLine("01"),
+         1},
+        {"enable twice",
+         {kEnable},
+         "-Snapshot -Enbl SnapshotRepositoryLD 2 -L0 -a0",
+         kAccepted + "Snapshot is already enabled on this VD\n" + exitLine("01"),
+         1},
+        {"enable on the boot drive",
+         {"-AdpBootDrive -Set -L1 -a0"},
+         "-Snapshot -Enbl SnapshotRepositoryLD 1 -L0 -a0",
          kAccepted + "Virtual Drive 1 is configured as a Boot drive. Cannot be used as snapshot repository" +
              exitLine("01"),
          1},
-        {"enable with a missing repository", {}, "-Snapshot -Enbl SnapshotRepositoryLD 7 -L0 -a0",
-         kAccepted + "Adapter 0: Virtual Drive 7 Does not Exist.\n" + exitLine("01"), 1},
-        {"enable with automatic deletion", {}, "-Snapshot -Enbl SnapshotRepositoryLD 1 -AutoDeleteOldestSnapshot -L0 -a0",
-         kAccepted + "Snapshot is Enabled\n\nAutodeleteoldestSnapshot is set on Vd object\n" + exitLine("00"), 0},
-        {"missing source", {}, "-Snapshot -Clean -L9 -a0",
-         kAccepted + "Adapter 0: Virtual Drive 9 Does not Exist.\n" + exitLine("01"), 1},
+        {"enable with a missing repository",
+         {},
+         "-Snapshot -Enbl SnapshotRepositoryLD 7 -L0 -a0",
+         kAccepted + "Adapter 0: Virtual Drive 7 Does not Exist.\n" + exitLine("01"),
+         1},
+        {"enable with automatic deletion",
+         {},
+         "-Snapshot -Enbl SnapshotRepositoryLD 1 -AutoDeleteOldestSnapshot -L0 -a0",
+         kAccepted + "Snapshot is Enabled\n\nAutodeleteoldestSnapshot is set on Vd object\n" + exitLine("00"),
+         0},
+        {"missing source",
+         {},
+         "-Snapshot -Clean -L9 -a0",
+         kAccepted + "Adapter 0: Virtual Drive 9 Does not Exist.\n" + exitLine("01"),
+         1},
         // disable
         {"disable", {kEnable}, "-Snapshot -Dsbl -L0 -a0", kAccepted + "Snapshot is disabled" + exitLine("00"), 0},
-        {"disable with a view", {kEnable, kTake, kView}, "-Snapshot -Dsbl -L0 -a0",
-         kAccepted + "Failed to disable to Snapshot on Vd object" + fwError(kWrongState, "32"), 50},
+        {"disable with a view",
+         {kEnable, kTake, kView},
+         "-Snapshot -Dsbl -L0 -a0",
+         kAccepted + "Failed to disable to Snapshot on Vd object" + fwError(kWrongState, "32"),
+         50},
         // take
-        {"take on a drive without snapshots", {}, "-Snapshot -TakeSnapshot -L0 -a0",
-         kAccepted + "flushing \\\\.\\PhysicalDrive1\nFailed to take snapshot on VD 0" + fwError(kWrongState, "32"), 50},
-        {"take with a missing second drive", {kEnable}, "-Snapshot -TakeSnapshot -L0 5 -a0",
-         kAccepted + "Adapter 0: Virtual Drive 5 Does not Exist.\n" + exitLine("01"), 1},
-        {"take with a view", {kEnable}, "-Snapshot -TakeSnapshot -SnapshotName s -CreateView -ViewName v -RW -sz10 -L0 -a0",
-         kAccepted + "flushing \\\\.\\PhysicalDrive1\nCreated Snapshot with name s Timestamp 20260105 09:01:00 on "
-                     "source LD 0   View with name v Timestamp 20260105 09:01:00 TargetID 128\n" + exitLine("00"), 0},
+        {"take on a drive without snapshots",
+         {},
+         "-Snapshot -TakeSnapshot -L0 -a0",
+         kAccepted + "flushing \\\\.\\PhysicalDrive1\nFailed to take snapshot on VD 0" + fwError(kWrongState, "32"),
+         50},
+        {"take with a missing second drive",
+         {kEnable},
+         "-Snapshot -TakeSnapshot -L0 5 -a0",
+         kAccepted + "Adapter 0: Virtual Drive 5 Does not Exist.\n" + exitLine("01"),
+         1},
+        {"take with a view",
+         {kEnable},
+         "-Snapshot -TakeSnapshot -SnapshotName s -CreateView -ViewName v -RW -sz10 -L0 -a0",
+         kAccepted +
+             "flushing \\\\.\\PhysicalDrive1\nCreated Snapshot with name s Timestamp 20260105 09:01:00 on "
+             "source LD 0   View with name v Timestamp 20260105 09:01:00 TargetID 128\n" +
+             exitLine("00"),
+         0},
         // delete
-        {"delete without force", {kEnable, kTake}, "-Snapshot -DeleteSnapshot -L0 -a0",
+        {"delete without force",
+         {kEnable, kTake},
+         "-Snapshot -DeleteSnapshot -L0 -a0",
          kAccepted + "This is a destructive Operation. If you are sure, then please use -force/-y option\n" +
-             exitLine("00"), 0},
-        {"delete the first snapshot", {kEnable, kTake}, "-Snapshot -DeleteSnapshot -force -L0 -a0",
-         kAccepted + "Successfully deleted snapshot\n" + exitLine("00"), 0},
-        {"delete by time", {kEnable, kTake}, "-Snapshot -DeleteSnapshot -SnapshotTime 20260105 09:01:00 -Y -L0 -a0",
-         kAcceptedTime + "Successfully deleted snapshot\n" + exitLine("00"), 0},
-        {"delete an unknown time", {kEnable, kTake}, "-Snapshot -DeleteSnapshot -SnapshotTime 20260105 09:00:00 -Y -L0 -a0",
-         kAcceptedTime + "Failed to delete the snapshot\n" + fwError(kNoObject, "23"), 35},
-        {"delete with no snapshots", {kEnable}, "-Snapshot -DeleteSnapshot -force -L0 -a0",
-         kAccepted + "There are no snapshots on the VD 0\n" + exitLine("01"), 1},
-        {"delete all", {kEnable, kTake}, "-Snapshot -DeleteSnapshot -all -force -L0 -a0",
-         kAccepted + "Successfully deleted snapshot\n" + exitLine("00"), 0},
+             exitLine("00"),
+         0},
+        {"delete the first snapshot",
+         {kEnable, kTake},
+         "-Snapshot -DeleteSnapshot -force -L0 -a0",
+         kAccepted + "Successfully deleted snapshot\n" + exitLine("00"),
+         0},
+        {"delete by time",
+         {kEnable, kTake},
+         "-Snapshot -DeleteSnapshot -SnapshotTime 20260105 09:01:00 -Y -L0 -a0",
+         kAcceptedTime + "Successfully deleted snapshot\n" + exitLine("00"),
+         0},
+        {"delete an unknown time",
+         {kEnable, kTake},
+         "-Snapshot -DeleteSnapshot -SnapshotTime 20260105 09:00:00 -Y -L0 -a0",
+         kAcceptedTime + "Failed to delete the snapshot\n" + fwError(kNoObject, "23"),
+         35},
+        {"delete with no snapshots",
+         {kEnable},
+         "-Snapshot -DeleteSnapshot -force -L0 -a0",
+         kAccepted + "There are no snapshots on the VD 0\n" + exitLine("01"),
+         1},
+        {"delete all",
+         {kEnable, kTake},
+         "-Snapshot -DeleteSnapshot -all -force -L0 -a0",
+         kAccepted + "Successfully deleted snapshot\n" + exitLine("00"),
+         0},
         // clean, roll back, properties
-        {"clean the repository", {kEnable}, "-Snapshot -Clean -L1 -a0",
-         kAccepted + "collected the garbage for Snapshot Repository" + exitLine("00"), 0},
-        {"clean a source", {kEnable}, "-Snapshot -Clean -L0 -a0",
-         kAccepted + "Failed to collect the garbage for Snapshot Repository" + fwError(kWrongState, "32"), 50},
-        {"roll back", {kEnable}, "-Snapshot -Rollback -SnapshotTime 20260105 09:01:00 -force -L0 -a0",
-         kAcceptedTime + "This option is invalid\n" + exitLine("00"), 0},
-        {"set a property", {kEnable}, "-Snapshot -SetProp -AutoSnapshot 1 -L0 -a0",
-         kAccepted + "\nSuccesfully updated the VD property\n" + exitLine("00"), 0},
-        {"properties shown inverted", {kEnable, "-Snapshot -SetProp -AutoDeleteOldestSnapshot 0 -L0 -a0"},
+        {"clean the repository",
+         {kEnable},
+         "-Snapshot -Clean -L1 -a0",
+         kAccepted + "collected the garbage for Snapshot Repository" + exitLine("00"),
+         0},
+        {"clean a source",
+         {kEnable},
+         "-Snapshot -Clean -L0 -a0",
+         kAccepted + "Failed to collect the garbage for Snapshot Repository" + fwError(kWrongState, "32"),
+         50},
+        {"roll back",
+         {kEnable},
+         "-Snapshot -Rollback -SnapshotTime 20260105 09:01:00 -force -L0 -a0",
+         kAcceptedTime + "This option is invalid\n" + exitLine("00"),
+         0},
+        {"set a property",
+         {kEnable},
+         "-Snapshot -SetProp -AutoSnapshot 1 -L0 -a0",
+         kAccepted + "\nSuccesfully updated the VD property\n" + exitLine("00"),
+         0},
+        {"properties shown inverted",
+         {kEnable, "-Snapshot -SetProp -AutoDeleteOldestSnapshot 0 -L0 -a0"},
          "-Snapshot -Info -L0 -a0",
-         kAccepted + info0 + "      Capacity Left: 100%\n      State: Operational\n      Auto Snapshot: NO\n"
-                             "      Auto Delete Oldest Snapshot: NO\n" + exitLine("00"), 0},
+         kAccepted + info0 +
+             "      Capacity Left: 100%\n      State: Operational\n      Auto Snapshot: NO\n"
+             "      Auto Delete Oldest Snapshot: NO\n" +
+             exitLine("00"),
+         0},
         // views
-        {"create a view", {kEnable, kTake}, "-Snapshot -CreateView -SnapshotTime 09:01:00 20260105 -ViewName cv -RO -sz20 -L0 -a0",
-         kAcceptedTime + "Successfully created the view" + exitLine("00"), 0},
-        {"create a view of an unknown time", {kEnable, kTake}, "-Snapshot -CreateView -SnapshotTime 09:02:00 20260105 -L0 -a0",
-         kAcceptedTime + "Failed to get Snapshot timestamp for LD 0\n" + exitLine("01"), 1},
-        {"delete a view when there is none", {kEnable, kTake}, "-Snapshot -DeleteView -L0 -a0",
-         kAccepted + "There are no views to delete\n" + exitLine("01"), 1},
-        {"delete the view", {kEnable, kTake, kView}, "-Snapshot -DeleteView -L0 -a0",
-         kAccepted + "Successfully deleted the View\n" + exitLine("00"), 0},
+        {"create a view",
+         {kEnable, kTake},
+         "-Snapshot -CreateView -SnapshotTime 09:01:00 20260105 -ViewName cv -RO -sz20 -L0 -a0",
+         kAcceptedTime + "Successfully created the view" + exitLine("00"),
+         0},
+        {"create a view of an unknown time",
+         {kEnable, kTake},
+         "-Snapshot -CreateView -SnapshotTime 09:02:00 20260105 -L0 -a0",
+         kAcceptedTime + "Failed to get Snapshot timestamp for LD 0\n" + exitLine("01"),
+         1},
+        {"delete a view when there is none",
+         {kEnable, kTake},
+         "-Snapshot -DeleteView -L0 -a0",
+         kAccepted + "There are no views to delete\n" + exitLine("01"),
+         1},
+        {"delete the view",
+         {kEnable, kTake, kView},
+         "-Snapshot -DeleteView -L0 -a0",
+         kAccepted + "Successfully deleted the View\n" + exitLine("00"),
+         0},
         // information
-        {"neither source nor repository", {kEnable}, "-Snapshot -Info -L2 -a0",
-         kAccepted + "The LD 2 is neither Source VD nor Repository VD\n" + exitLine("01"), 1},
-        {"source with a snapshot and its view", {kEnable, kTake, kView}, "-Snapshot -Info -L0 -a0",
-         kAccepted + info0 + "      Capacity Left: 96%\n      State: Operational\n      Auto Snapshot: NO\n"
-                             "      Auto Delete Oldest Snapshot: YES\n\nSnapshot 0 Information\n\n"
-                             "      Name: first\n      CreationTime: 01/05/2026 09:01:00\n      Status: Optimal\n"
-                             "      State: Normal\n      Used: 0%\n      View TargetId: 128\n\n" + viewCv +
-             exitLine("00"), 0},
-        {"one snapshot by time", {kEnable, kTake}, "-Snapshot -Info -SnapshotTime 20260105 09:01:00 -L0 -a0",
-         kAcceptedTime + "Snapshot Information\n      Name: first\n      CreationTime: 01/05/2026 09:01:00\n"
-                         "      Status: Optimal\n      State: Normal\n      Used: 0%\n\n" + exitLine("00"), 0},
-        {"unknown snapshot time", {kEnable, kTake}, "-Snapshot -Info -SnapshotTime 20260105 09:05:00 -L0 -a0",
-         kAcceptedTime + "Snapshot with the specified time is not available\n" + exitLine("01"), 1},
-        {"view by time", {kEnable, kTake, kView}, "-Snapshot -Info -ViewTime 20260105 09:02:00 -L0 -a0",
-         kAcceptedTime + viewCv + exitLine("00"), 0},
-        {"unknown view time", {kEnable, kTake, kView}, "-Snapshot -Info -ViewTime 20260105 09:07:00 -L0 -a0",
-         kAcceptedTime + "View with the specified time is not available\n" + exitLine("01"), 1},
-        {"no views on the controller", {kEnable}, "-Snapshot -GetViewInfo -a0",
-         kAccepted + "There are no Views on the Controller\n" + exitLine("00"), 0},
+        {"neither source nor repository",
+         {kEnable},
+         "-Snapshot -Info -L2 -a0",
+         kAccepted + "The LD 2 is neither Source VD nor Repository VD\n" + exitLine("01"),
+         1},
+        {"source with a snapshot and its view",
+         {kEnable, kTake, kView},
+         "-Snapshot -Info -L0 -a0",
+         kAccepted + info0 +
+             "      Capacity Left: 96%\n      State: Operational\n      Auto Snapshot: NO\n"
+             "      Auto Delete Oldest Snapshot: YES\n\nSnapshot 0 Information\n\n"
+             "      Name: first\n      CreationTime: 01/05/2026 09:01:00\n      Status: Optimal\n"
+             "      State: Normal\n      Used: 0%\n      View TargetId: 128\n\n" +
+             viewCv + exitLine("00"),
+         0},
+        {"one snapshot by time",
+         {kEnable, kTake},
+         "-Snapshot -Info -SnapshotTime 20260105 09:01:00 -L0 -a0",
+         kAcceptedTime +
+             "Snapshot Information\n      Name: first\n      CreationTime: 01/05/2026 09:01:00\n"
+             "      Status: Optimal\n      State: Normal\n      Used: 0%\n\n" +
+             exitLine("00"),
+         0},
+        {"unknown snapshot time",
+         {kEnable, kTake},
+         "-Snapshot -Info -SnapshotTime 20260105 09:05:00 -L0 -a0",
+         kAcceptedTime + "Snapshot with the specified time is not available\n" + exitLine("01"),
+         1},
+        {"view by time",
+         {kEnable, kTake, kView},
+         "-Snapshot -Info -ViewTime 20260105 09:02:00 -L0 -a0",
+         kAcceptedTime + viewCv + exitLine("00"),
+         0},
+        {"unknown view time",
+         {kEnable, kTake, kView},
+         "-Snapshot -Info -ViewTime 20260105 09:07:00 -L0 -a0",
+         kAcceptedTime + "View with the specified time is not available\n" + exitLine("01"),
+         1},
+        {"no views on the controller",
+         {kEnable},
+         "-Snapshot -GetViewInfo -a0",
+         kAccepted + "There are no Views on the Controller\n" + exitLine("00"),
+         0},
         {"view by target id",
          {kEnable, kTake, "-Snapshot -CreateView -SnapshotTime 20260105 09:01:00 -ViewName cv -Blocked -L0 -a0"},
          "-Snapshot -GetViewInfo -ViewTargetId 128 -a0",
-         kAccepted + "View Information\n      TargetId: 128\n      OS Drive Name: Disk 4 \n      Name: cv\n"
-                     "      CreationTime: 01/05/2026 09:02:00\n      Snapshot CreationTime: 01/05/2026 09:01:00\n"
-                     "      Capacity: 0 MB\n      Used: 0%\n      Status: 3\n      AccessPolicy: BLK\n" +
-             exitLine("00"), 0},
-        {"unknown view target id", {kEnable}, "-Snapshot -GetViewInfo -ViewTargetId 5 -a0",
+         kAccepted +
+             "View Information\n      TargetId: 128\n      OS Drive Name: Disk 4 \n      Name: cv\n"
+             "      CreationTime: 01/05/2026 09:02:00\n      Snapshot CreationTime: 01/05/2026 09:01:00\n"
+             "      Capacity: 0 MB\n      Used: 0%\n      Status: 3\n      AccessPolicy: BLK\n" +
+             exitLine("00"),
+         0},
+        {"unknown view target id",
+         {kEnable},
+         "-Snapshot -GetViewInfo -ViewTargetId 5 -a0",
          kAccepted + "There are no Views on the Controller\nFailed to get View Information for the targetID 5\n" +
-             fwError(kNoObject, "23"), 35},
+             fwError(kNoObject, "23"),
+         35},
         // the command line
-        {"flag value other than 0 or 1", {}, "-Snapshot -SetProp -AutoSnapshot 2 -L0 -a0",
-         kAccepted + kParseFailed + exitLine("01"), 1},
-        {"29 February of a year not divisible by 4", {}, "-Snapshot -Info -SnapshotTime 20270229 10:00:00 -L0 -a0",
-         kAcceptedTime + kParseFailed + exitLine("01"), 1},
-        {"31 April", {}, "-Snapshot -Info -SnapshotTime 20260431 10:00:00 -L0 -a0",
-         kAcceptedTime + kParseFailed + exitLine("01"), 1},
-        {"minute 60", {}, "-Snapshot -Info -SnapshotTime 20260101 10:60:00 -L0 -a0",
-         kAcceptedTime + kParseFailed + exitLine("01"), 1},
-        {"size 0", {}, "-Snapshot -TakeSnapshot -CreateView -sz0 -L0 -a0", kAccepted + kParseFailed + exitLine("01"), 1},
+        {"flag value other than 0 or 1",
+         {},
+         "-Snapshot -SetProp -AutoSnapshot 2 -L0 -a0",
+         kAccepted + kParseFailed + exitLine("01"),
+         1},
+        {"29 February of a year not divisible by 4",
+         {},
+         "-Snapshot -Info -SnapshotTime 20270229 10:00:00 -L0 -a0",
+         kAcceptedTime + kParseFailed + exitLine("01"),
+         1},
+        {"31 April",
+         {},
+         "-Snapshot -Info -SnapshotTime 20260431 10:00:00 -L0 -a0",
+         kAcceptedTime + kParseFailed + exitLine("01"),
+         1},
+        {"minute 60",
+         {},
+         "-Snapshot -Info -SnapshotTime 20260101 10:60:00 -L0 -a0",
+         kAcceptedTime + kParseFailed + exitLine("01"),
+         1},
+        {"size 0",
+         {},
+         "-Snapshot -TakeSnapshot -CreateView -sz0 -L0 -a0",
+         kAccepted + kParseFailed + exitLine("01"),
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,7 +358,8 @@ TEST_F(WinSnapshot, TakeWithReadOnlyOrBlockedViewCreatesNothing) {
         SCOPED_TRACE(policy);
         setUp(true);
         prepare({kEnable});
-        RunResult r = runWinTarnix(dir, split(std::string("-Snapshot -TakeSnapshot -CreateView ") + policy + " -L0 -a0"));
+        RunResult r = runWinTarnix(dir,
+                                   split(std::string("-Snapshot -TakeSnapshot -CreateView ") + policy + " -L0 -a0"));
         EXPECT_EQ(r.out, kAccepted + "Invalid view access policy" + exitLine("01"));
         EXPECT_EQ(r.code, 1);
         nlohmann::json s = sim();
@@ -249,30 +376,35 @@ TEST_F(WinSnapshot, TakeLocksAndFlushesEveryListedDisk) {
     prepare({kEnable, "-Snapshot -Enbl SnapshotRepositoryLD 1 -L2 -a0"});
     RunResult r = runWinTarnix(dir, split("-Snapshot -TakeSnapshot -SnapshotName pair -CreateView -ViewName pv "
                                           "-sz10 -L0 2 -a0"));
-    EXPECT_EQ(r.out, kAccepted + "flushing \\\\.\\PhysicalDrive1\nflushing \\\\.\\PhysicalDrive3\n"
-                                 "Created Snapshot with name pair Timestamp 20260105 09:02:00 on source LD 0   View "
-                                 "with name pv Timestamp 20260105 09:02:00 TargetID 128\n"
-                                 "Created Snapshot with name pair Timestamp 20260105 09:02:00 on source LD 2   View "
-                                 "with name pv Timestamp 20260105 09:02:00 TargetID 129\n" + exitLine("00"));
+    EXPECT_EQ(r.out, kAccepted +
+                         "flushing \\\\.\\PhysicalDrive1\nflushing \\\\.\\PhysicalDrive3\n"
+                         "Created Snapshot with name pair Timestamp 20260105 09:02:00 on source LD 0   View "
+                         "with name pv Timestamp 20260105 09:02:00 TargetID 128\n"
+                         "Created Snapshot with name pair Timestamp 20260105 09:02:00 on source LD 2   View "
+                         "with name pv Timestamp 20260105 09:02:00 TargetID 129\n" +
+                         exitLine("00"));
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(diskLog(), nlohmann::json({"lock 1", "flush 1", "lock 3", "flush 3", "unlock 1", "unlock 3"}));
 }
 
 struct DiskCase {
     const char* name;
-    std::string disks;   // "disks" object of the Windows system state
+    std::string disks;  // "disks" object of the Windows system state
     std::string out;
     nlohmann::json log;
 };
 
 TEST_F(WinSnapshot, DiskThatCannotBeLockedOrOpened) {
-    const std::string created =
-        "Created Snapshot with name first Timestamp 20260105 09:01:00 on source LD 0\n" + exitLine("00");
+    const std::string created = "Created Snapshot with name first Timestamp 20260105 09:01:00 on source LD 0\n" +
+                                exitLine("00");
     const DiskCase cases[] = {
-        {"lock completes later", "{\"lockPending\":true}",
+        {"lock completes later",
+         "{\"lockPending\":true}",
          kAccepted + "flushing \\\\.\\PhysicalDrive1\n\nFlushFileBuffers success" + created,
          {"lock 1", "flush 1", "unlock 1"}},
-        {"lock refused: no flush", "{\"lockError\":5}", kAccepted + "flushing \\\\.\\PhysicalDrive1\n" + created,
+        {"lock refused: no flush",
+         "{\"lockError\":5}",
+         kAccepted + "flushing \\\\.\\PhysicalDrive1\n" + created,
          {"unlock 1"}},
         // The drive then has no Windows name either, so no disk number.
         {"disk cannot be opened: taken without lock", "{\"openError\":{\"1\":5}}",

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char* text = static_cast<char*>(malloc(size ? size : 1));
     if (size) memcpy(text, data, size);
     resetRunState();
-    g_run.noReboot = true;   // a reboot rule must never reach the restart
+    g_run.noReboot = true;  // a reboot rule must never reach the restart
     for (int autonomic = 0; autonomic < 2; autonomic++) {
         g_run.autonomic = autonomic != 0;
         readRuntimeSection(text, size, ".");

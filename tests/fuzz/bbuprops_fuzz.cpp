@@ -11,15 +11,13 @@
 #include "util/CtPrint.h"
 #include "util/FileIO.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Nothing reaches the screen or a log file.
     CtPrint::getInstance()->setFlags(0);
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     // The first byte picks the pack: type, transparent learn, mode support.
     BbuPropertyLimits limits = {static_cast<uint8_t>(data[0] & 7), static_cast<uint8_t>((data[0] >> 3) & 1),
@@ -35,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         free(copy);
         return 0;
     }
-    if (size == 0) fgetc(stream);   // an empty file
+    if (size == 0) fgetc(stream);  // an empty file
     FileHandle* file = new FileHandleLibStdC(stream);
 
     BbuProperties properties;

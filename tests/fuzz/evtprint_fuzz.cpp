@@ -13,15 +13,13 @@ namespace {
 FileHandle* sink = nullptr;
 }
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
     sink = FileIO::getInstance()->open("/dev/null", "w");
     return sink ? 0 : 1;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The record is exactly as long as the firmware's; shorter inputs are padded with
     // a non-zero byte so that no text field ends early by accident.
     uint8_t* record = static_cast<uint8_t*>(malloc(sizeof(EventRecord)));

@@ -12,8 +12,7 @@
 #include "cli/ParserFactory.h"
 #include "cli/Tokenizer.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Nothing reaches the screen or a log file; paging would wait for a key.
     // The scanner echoes stray characters to stdout: send them nowhere.
     CtPrint::getInstance()->setFlags(0);
@@ -23,8 +22,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A word of 8,192 characters or more ends the program by design.
     if (size >= 8000) {
         return 0;

@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         AdpFwFlashCp cp;
         cp.setFwType(type);
         if (cp.readFlashHeaders(file, static_cast<uint32_t>(size)) == AdpFwFlashCp::IMAGE_OK) {
-            for (unsigned i = 0; i < cp.headers()->count(); ++i) readHeader(*cp.headers()->get(static_cast<unsigned char>(i)));
+            for (unsigned i = 0; i < cp.headers()->count(); ++i)
+                readHeader(*cp.headers()->get(static_cast<unsigned char>(i)));
         }
     }
     AdpFwFlashCp cp;

@@ -20,8 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         system_id_file_entry row;
         if (idTableParseLine(line, &row, at >= size)) {
             // Every column stays terminated within its width.
-            if (!memchr(row.d_number, 0, sizeof row.d_number) || !memchr(row.native_chassis_id, 0, sizeof row.native_chassis_id) ||
-                !memchr(row.abstract_id, 0, sizeof row.abstract_id) || !memchr(row.native_model_id, 0, sizeof row.native_model_id) ||
+            if (!memchr(row.d_number, 0, sizeof row.d_number) ||
+                !memchr(row.native_chassis_id, 0, sizeof row.native_chassis_id) ||
+                !memchr(row.abstract_id, 0, sizeof row.abstract_id) ||
+                !memchr(row.native_model_id, 0, sizeof row.native_model_id) ||
                 !memchr(row.is_blade, 0, sizeof row.is_blade))
                 __builtin_trap();
         }

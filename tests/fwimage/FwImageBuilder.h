@@ -8,17 +8,17 @@
 #include <vector>
 
 struct FwComponent {
-    uint32_t block = 0;            // 64 KiB block the header lies in
-    uint32_t probe = 0;            // offset inside the block: 0x0000, 0x0020, 0x2020, 0xFF80
+    uint32_t block = 0;  // 64 KiB block the header lies in
+    uint32_t probe = 0;  // offset inside the block: 0x0000, 0x0020, 0x2020, 0xFF80
     std::string signature = "CV94";
-    std::string tag = "APP ";      // four characters
-    uint8_t afterTag = 0;          // byte 0x14
-    int64_t size = -1;             // size field; -1: up to the next component or the end
+    std::string tag = "APP ";  // four characters
+    uint8_t afterTag = 0;      // byte 0x14
+    int64_t size = -1;         // size field; -1: up to the next component or the end
     std::string version = "4.800.00-9000";
-    uint32_t versionOffset = 0x40; // 0: no version text written
-    std::vector<std::string> keys; // KEY=VALUE texts; empty: no key/value block
+    uint32_t versionOffset = 0x40;  // 0: no version text written
+    std::vector<std::string> keys;  // KEY=VALUE texts; empty: no key/value block
     uint32_t keyValueOffset = 0x58;
-    int64_t keyBlockLength = -1;   // declared length; -1: the texts' own length
+    int64_t keyBlockLength = -1;  // declared length; -1: the texts' own length
 };
 
 class FwImageBuilder {
@@ -77,8 +77,8 @@ public:
             }
             if (p < sizeof hdr) hdr[p] = 0;
             if (c.keyValueOffset + 4 <= sizeof hdr)
-                put32(hdr + c.keyValueOffset, c.keyBlockLength >= 0 ? static_cast<uint32_t>(c.keyBlockLength)
-                                                                     : length + 1);
+                put32(hdr + c.keyValueOffset,
+                      c.keyBlockLength >= 0 ? static_cast<uint32_t>(c.keyBlockLength) : length + 1);
         }
         for (size_t i = 0; i < sizeof hdr && at + i < image_.size(); ++i) image_[at + i] = hdr[i];
     }

@@ -78,7 +78,8 @@ TEST(HwprobeHba, LibraryMissing) {
 TEST(HwprobeHba, MissingEntryPoints) {
     HwprobeRig rig(true);
     rig.system(kTwoHbas);
-    rig.system(R"({"dynlib": {"hidden": {"HbaApi.dll": ["HBA_SendScsiInquiry", "HBA_GetDiscoveredPortAttributes", "HBA_GetRNIDMgmtInfo"]}}})");
+    rig.system(
+        R"({"dynlib": {"hidden": {"HbaApi.dll": ["HBA_SendScsiInquiry", "HBA_GetDiscoveredPortAttributes", "HBA_GetRNIDMgmtInfo"]}}})");
     RunResult r = rig.run({"Get_FC_Ctrl_Peripherals", "+", "Get_FC_Ctrl_Peripherals"});
     std::string once =
         "  adapter %A: [Acme] [SN1] [FC-2] [Dual port] node 20:00:00:00:C9:00:00:01 [a] hw [hw1] drv [drv1] rom [rom1] fw [fw1] ports 2 [fcdrv]\n"
@@ -102,13 +103,16 @@ TEST(HwprobeHba, MissingEntryPoints) {
 TEST(HwprobeHba, FaultInsideLibrary) {
     HwprobeRig rig(true);
     rig.system(kTwoHbas);
-    rig.system(R"({"hba": {"adapters": [{"name": "ok", "model": "M1"}, {"name": "bad", "throw": true}, {"name": "late", "model": "M3"}]}})");
+    rig.system(
+        R"({"hba": {"adapters": [{"name": "ok", "model": "M1"}, {"name": "bad", "throw": true}, {"name": "late", "model": "M3"}]}})");
     RunResult r = rig.run({"-screen", "-verbose", "1", "Get_FC_Ctrl_Peripherals"});
-    EXPECT_EQ(r.out, "Get_FC_Ctrl_Peripherals = 0\n"
-                     "  adapter 0: [] [] [M1] [] node 00:00:00:00:00:00:00:00 [] hw [] drv [] rom [] fw [] ports 0 []\n");
-    EXPECT_EQ(r.err, "\n\n####################################################################"
-                     "\n####                   Exception in CHBAAPI !!                  ####"
-                     "\n####################################################################\n");
+    EXPECT_EQ(r.out,
+              "Get_FC_Ctrl_Peripherals = 0\n"
+              "  adapter 0: [] [] [M1] [] node 00:00:00:00:00:00:00:00 [] hw [] drv [] rom [] fw [] ports 0 []\n");
+    EXPECT_EQ(r.err,
+              "\n\n####################################################################"
+              "\n####                   Exception in CHBAAPI !!                  ####"
+              "\n####################################################################\n");
 }
 
 }  // namespace hba_e2e_test

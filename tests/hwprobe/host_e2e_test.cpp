@@ -84,18 +84,37 @@ TEST(HwprobeHost, CreateArgumentFile) {
         const char* first;
         const char* second;
         const char* result;
-        const char* wqArg;   // content of C:\pkg\files\wq.arg afterwards
+        const char* wqArg;  // content of C:\pkg\files\wq.arg afterwards
     } cases[] = {
-        {"32-bit, relative package folder", R"({"system": {"arch": "x86"}})", {}, ".\\files", "C:\\pkg",
-         "SetExecution_1 = 1\n", "x86 lines\n"},
-        {"64-bit system", R"({"system": {"arch": "amd64"}})", {}, ".\\files", "C:\\pkg", "SetExecution_1 = 1\n",
+        {"32-bit, relative package folder",
+         R"({"system": {"arch": "x86"}})",
+         {},
+         ".\\files",
+         "C:\\pkg",
+         "SetExecution_1 = 1\n",
+         "x86 lines\n"},
+        {"64-bit system",
+         R"({"system": {"arch": "amd64"}})",
+         {},
+         ".\\files",
+         "C:\\pkg",
+         "SetExecution_1 = 1\n",
          "x64 lines\n"},
-        {"32-bit program on 64-bit Windows", R"({"system": {"arch": "x86", "wow64": true}})",
-         {{"PROCESSOR_ARCHITEW6432", "AMD64"}}, "\"C:\\pkg\\files\"\t", " C:\\other ", "SetExecution_1 = 1\n",
+        {"32-bit program on 64-bit Windows",
+         R"({"system": {"arch": "x86", "wow64": true}})",
+         {{"PROCESSOR_ARCHITEW6432", "AMD64"}},
+         "\"C:\\pkg\\files\"\t",
+         " C:\\other ",
+         "SetExecution_1 = 1\n",
          "x64 lines\n"},
         {"empty base folder", "{}", {}, ".\\files", "''", "SetExecution_1 = 0\n", "stale\n"},
-        {"missing variant keeps the stale file and refuses", "{}", {}, "C:\\pkg\\nothing", "C:\\pkg",
-         "SetExecution_1 = 0\n", "stale\n"},
+        {"missing variant keeps the stale file and refuses",
+         "{}",
+         {},
+         "C:\\pkg\\nothing",
+         "C:\\pkg",
+         "SetExecution_1 = 0\n",
+         "stale\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,14 +142,44 @@ TEST(HwprobeHost, ExtractFiles) {
     rig.root().write("C/pkg/rel_note.txt", "notes\n");
     std::string longLine(300, 'z');
     rig.root().write("C/pkg/src.txt", "one\n" + longLine + "\nlast");
-    RunResult r = rig.run({"exec", "2", "C:\\pkg", "<TargetParFilePath>", "+", "exec", "3", "C:\\pkg", "''", "+",
-                           "exec", "2", "C:\\pkg", "C:\\out.par", "+", "exec", "0", "C:\\pkg\\src.txt", "C:\\copy.txt",
-                           "+", "exec", "2", "C:\\empty", "-", "+", "exec", "0", "C:\\missing", "C:\\x", "+", "exec",
-                           "2", "''", "-"});
+    RunResult r = rig.run({"exec",
+                           "2",
+                           "C:\\pkg",
+                           "<TargetParFilePath>",
+                           "+",
+                           "exec",
+                           "3",
+                           "C:\\pkg",
+                           "''",
+                           "+",
+                           "exec",
+                           "2",
+                           "C:\\pkg",
+                           "C:\\out.par",
+                           "+",
+                           "exec",
+                           "0",
+                           "C:\\pkg\\src.txt",
+                           "C:\\copy.txt",
+                           "+",
+                           "exec",
+                           "2",
+                           "C:\\empty",
+                           "-",
+                           "+",
+                           "exec",
+                           "0",
+                           "C:\\missing",
+                           "C:\\x",
+                           "+",
+                           "exec",
+                           "2",
+                           "''",
+                           "-"});
     EXPECT_EQ(r.out,
               "SetExecution_2 = 1\nSetExecution_3 = 1\nSetExecution_2 = 1\nSetExecution_0 = 1\n"
               "SetExecution_2 = 0\nSetExecution_0 = 0\nSetExecution_2 = 0\n");
-    EXPECT_EQ(rig.root().read("work/wq.par"), "first\n");   // the first match in name order
+    EXPECT_EQ(rig.root().read("work/wq.par"), "first\n");  // the first match in name order
     EXPECT_EQ(rig.root().read("work/rel_note.txt"), "notes\n");
     EXPECT_EQ(rig.root().read("C/out.par"), "first\n");
     EXPECT_EQ(rig.root().read("C/copy.txt"), "one\n" + longLine + "\nlast");
@@ -158,16 +207,17 @@ TEST(HwprobeHost, DisplayStringAndHelp) {
     EXPECT_FALSE(rig.state().contains("consolesCreated"));
 
     r = rig.run({"exec", "5", "Setup.exe", "2.1"});
-    EXPECT_EQ(r.out,
-              "\n\n\n\nSetup.exe V2.1 Usage: Setup.exe [option] ... [option]\n\nPossible options:"
-              "\n\n/silent\tThe Setup program will run without intervention of the user."
-              "\n/hide\tThe Setup program will run completely in the background, presenting no dialog during the process."
-              "\n/InstallDir=\"Destination Directory\"\tDefine the default Destination directory for the setup."
-              "\n/[Extract]=yes/no\t\tExtract data into destination directory."
-              "\n/[NoSystemCheck]=yes/no\tNo system check will be executed."
-              "\n/[Update]=yes/no\t\tUpdate."
-              "\n/[Force]=yes/no\t\tForce installation (default)."
-              "\n\nExample:\tSetup.exe\t/silent\t/hide\t/[Update]=yes\n\n\nSetExecution_5 = 1\n");
+    EXPECT_EQ(
+        r.out,
+        "\n\n\n\nSetup.exe V2.1 Usage: Setup.exe [option] ... [option]\n\nPossible options:"
+        "\n\n/silent\tThe Setup program will run without intervention of the user."
+        "\n/hide\tThe Setup program will run completely in the background, presenting no dialog during the process."
+        "\n/InstallDir=\"Destination Directory\"\tDefine the default Destination directory for the setup."
+        "\n/[Extract]=yes/no\t\tExtract data into destination directory."
+        "\n/[NoSystemCheck]=yes/no\tNo system check will be executed."
+        "\n/[Update]=yes/no\t\tUpdate."
+        "\n/[Force]=yes/no\t\tForce installation (default)."
+        "\n\nExample:\tSetup.exe\t/silent\t/hide\t/[Update]=yes\n\n\nSetExecution_5 = 1\n");
 }
 
 // Without a console to attach to, Display String makes one titled "TKP
@@ -185,19 +235,22 @@ TEST(HwprobeHost, ConsoleCreation) {
 TEST(HwprobeHost, PreparedArgumentFileRunsInSeqrun) {
     HwprobeRig rig;
     mkdir(rig.root().file("C/pkg").c_str(), 0755);
-    std::string variant = "[Runtime]\r\nFILES=rc.cmd\r\nFWPATH=.\r\n[UpdCommands]\r\n0   - rc.cmd 0 one\r\n[Commands]\r\n[Manager]\r\n";
+    std::string variant =
+        "[Runtime]\r\nFILES=rc.cmd\r\nFWPATH=.\r\n[UpdCommands]\r\n0   - rc.cmd 0 one\r\n[Commands]\r\n[Manager]\r\n";
     rig.root().write("C/pkg/X86_wq.arg", variant);
     rig.root().write("C/pkg/rc.cmd", "#!/bin/sh\necho \"rc.cmd $*\" >> ran.txt\nexit ${1:-0}\n");
     chmod(rig.root().file("C/pkg/rc.cmd").c_str(), 0755);
     EXPECT_EQ(rig.run({"exec", "1", "C:\\pkg", "-"}).out, "SetExecution_1 = 0\n");
     EXPECT_EQ(rig.run({"exec", "1", ".\\pkg", "C:"}).out, "SetExecution_1 = 1\n");
     RunResult r = runProgram(binDir() + "/Seqrun", {"autonomic", "-n", "-d", "-update"}, rig.root().file("C/pkg"),
-                             {{"TARNIX_WINSIM", rig.root().file("winsim.json")}, {"TARNIX_WINROOT", rig.root().path()},
+                             {{"TARNIX_WINSIM", rig.root().file("winsim.json")},
+                              {"TARNIX_WINROOT", rig.root().path()},
                               {"TARNIX_CLOCK", "1800000000"}});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(rig.root().read("C/pkg/ran.txt"), "rc.cmd 0 one\n");
-    EXPECT_EQ(rig.root().read("C/pkg/wq.arg"),
-              "[Runtime]\r\nFILES=rc.cmd\r\nFWPATH=.\r\n[UpdCommands]\r\n1 000 rc.cmd 0 one\r\n[Commands]\r\n[Manager]\r\n");
+    EXPECT_EQ(
+        rig.root().read("C/pkg/wq.arg"),
+        "[Runtime]\r\nFILES=rc.cmd\r\nFWPATH=.\r\n[UpdCommands]\r\n1 000 rc.cmd 0 one\r\n[Commands]\r\n[Manager]\r\n");
     EXPECT_EQ(rig.root().read("C/pkg/X86_wq.arg"), variant);
 }
 

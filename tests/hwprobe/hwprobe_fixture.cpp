@@ -27,9 +27,7 @@ HwprobeRig::HwprobeRig(bool hbaLibrary) {
         "com": {"classes": {"{3F6A2C81-94D7-4B1E-A05C-7E2D19B84F63}": "KmrpSim.dll"}}})");
 }
 
-nlohmann::json HwprobeRig::state() const {
-    return nlohmann::json::parse(root_.read("winsim.json"), nullptr, false);
-}
+nlohmann::json HwprobeRig::state() const { return nlohmann::json::parse(root_.read("winsim.json"), nullptr, false); }
 
 void HwprobeRig::system(const std::string& patch) const {
     nlohmann::json s = state();

@@ -20,16 +20,18 @@ TEST(HwprobeIdent, SystemBoardAndDNumber) {
     struct Case {
         const char* board;
         const char* out;
-        const char* systemBoard;   // framework value, "" when not written
+        const char* systemBoard;  // framework value, "" when not written
         const char* condition1;
     } cases[] = {
         {"K71405-D2939-A13", "Get_Systemboard_D_Nummer = 1 \"D2939-A13\"\nSACHNUMMER = \"K71405-D2939-A13\"\n",
          "D2939-A13 == K71405-D2939-A13", "GetCondition_1 = 1\n"},
         {"D3000-B1", "Get_Systemboard_D_Nummer = 1 \"D3000-B1\"\nSACHNUMMER = \"D3000-B1\"\n", "D3000-B1",
          "GetCondition_1 = 1\n"},
-        {"Virtual Machine board", "Get_Systemboard_D_Nummer = 1 \"Virtual Machine board\"\nSACHNUMMER = \"Virtual Machine board\"\n",
+        {"Virtual Machine board",
+         "Get_Systemboard_D_Nummer = 1 \"Virtual Machine board\"\nSACHNUMMER = \"Virtual Machine board\"\n",
          "Virtual Machine board", "GetCondition_1 = 1\n"},
-        {"K71405-d2939", "Get_Systemboard_D_Nummer = 0 \"\"\nSACHNUMMER = \"K71405-d2939\"\n", "", "GetCondition_1 = 0\n"},
+        {"K71405-d2939", "Get_Systemboard_D_Nummer = 0 \"\"\nSACHNUMMER = \"K71405-d2939\"\n", "",
+         "GetCondition_1 = 0\n"},
         {"", "Get_Systemboard_D_Nummer = 0 \"\"\nSACHNUMMER unset\n", "", "GetCondition_1 = 0\n"},
     };
     for (const Case& c : cases) {
@@ -49,11 +51,13 @@ TEST(HwprobeIdent, BoardSourcesAndBlankTexts) {
     std::string blanks30(30, ' '), blanks31(31, ' ');
     HwprobeRig rig;
     rig.system(R"({"kobhw": {"smbios": {"1": ")" + blanks30 + R"("}, "wmi": {"1": "W-D1000"}}})");
-    EXPECT_EQ(rig.run({"Get_Systemboard_Info", "+", "Get_SMBIOS_Systemboard_Info", "+", "Get_WMI_Systemboard_Info"}).out,
-              "Get_Systemboard_Info = 1 \"W-D1000\"\nGet_SMBIOS_Systemboard_Info = 0 \"\"\n"
-              "Get_WMI_Systemboard_Info = 1 \"W-D1000\"\n");
+    EXPECT_EQ(
+        rig.run({"Get_Systemboard_Info", "+", "Get_SMBIOS_Systemboard_Info", "+", "Get_WMI_Systemboard_Info"}).out,
+        "Get_Systemboard_Info = 1 \"W-D1000\"\nGet_SMBIOS_Systemboard_Info = 0 \"\"\n"
+        "Get_WMI_Systemboard_Info = 1 \"W-D1000\"\n");
     rig.system(R"({"kobhw": {"smbios": {"1": ")" + blanks31 + R"("}}})");
-    EXPECT_EQ(rig.run({"Get_Native_Systemboard_DNumber"}).out, "Get_Native_Systemboard_DNumber = 1 \"" + blanks31 + "\"\n");
+    EXPECT_EQ(rig.run({"Get_Native_Systemboard_DNumber"}).out,
+              "Get_Native_Systemboard_DNumber = 1 \"" + blanks31 + "\"\n");
     // A source that reports failure is passed over even with a text.
     rig.system(R"({"kobhw": {"smbios": {"1": {"status": 0, "text": "S-D1"}}}})");
     EXPECT_EQ(rig.run({"Get_Native_Systemboard_DNumber"}).out, "Get_Native_Systemboard_DNumber = 1 \"W-D1000\"\n");
@@ -69,8 +73,10 @@ TEST(HwprobeIdent, NativeChassisSources) {
         std::string system;
         std::string out;
     } cases[] = {
-        {"WMI chassis", R"({"kobhw": {"wmi": {"2": "ZJ11"}, "smbios": {"2": "SM"}}})", "Get_Native_Chassis_ID = 0 \"ZJ11\"\n"},
-        {"30 blanks from WMI: SMBIOS asked", R"({"kobhw": {"wmi": {"2": ")" + blanks30 + R"("}, "smbios": {"2": "SM"}}})",
+        {"WMI chassis", R"({"kobhw": {"wmi": {"2": "ZJ11"}, "smbios": {"2": "SM"}}})",
+         "Get_Native_Chassis_ID = 0 \"ZJ11\"\n"},
+        {"30 blanks from WMI: SMBIOS asked",
+         R"({"kobhw": {"wmi": {"2": ")" + blanks30 + R"("}, "smbios": {"2": "SM"}}})",
          "Get_Native_Chassis_ID = 0 \"SM\"\n"},
         {"31 blanks from WMI are a value", R"({"kobhw": {"wmi": {"2": ")" + blanks31 + R"("}, "smbios": {"2": "SM"}}})",
          "Get_Native_Chassis_ID = 0 \"" + blanks31 + "\"\n"},
@@ -100,10 +106,12 @@ TEST(HwprobeIdent, AbstractChassisFromTable) {
         const char* out;
         const char* stored;
     } cases[] = {
-        {"row with chassis prefix", "KORVALD", "K71405-D2939-A13", "ZJ42", kTable, "Get_Chassis_ID = 0 \"ABS-ZJ\"\n", "ABS-ZJ"},
-        {"model column equal", "QX410 S7", "K71405-D2939-A13", "QX410", kTable, "Get_Chassis_ID = 0 \"ABS-M\"\n", "ABS-M"},
-        {"model column differs in case", "QX410 s7", "K71405-D2939-A13", "QX410", kTable, "Get_Chassis_ID = 0 \"ABS-QX\"\n",
-         "ABS-QX"},
+        {"row with chassis prefix", "KORVALD", "K71405-D2939-A13", "ZJ42", kTable, "Get_Chassis_ID = 0 \"ABS-ZJ\"\n",
+         "ABS-ZJ"},
+        {"model column equal", "QX410 S7", "K71405-D2939-A13", "QX410", kTable, "Get_Chassis_ID = 0 \"ABS-M\"\n",
+         "ABS-M"},
+        {"model column differs in case", "QX410 s7", "K71405-D2939-A13", "QX410", kTable,
+         "Get_Chassis_ID = 0 \"ABS-QX\"\n", "ABS-QX"},
         {"empty chassis column matches any chassis", "X", "D3000", "TX1", kTable, "Get_Chassis_ID = 0 \"ABS-3000\"\n",
          "ABS-3000"},
         {"no row: the native id", "X", "D4000", "TX1", kTable, "Get_Chassis_ID = 0 \"TX1\"\n", "TX1"},
@@ -125,7 +133,9 @@ TEST(HwprobeIdent, WithoutTableTheChassisComesFromWmi) {
     rig.system(kobhw("M", "D2939", "ZJ42"));
     RunResult r = rig.run({"-screen", "-verbose", "1", "Get_Abstract_Chassis_ID", "+", "Get_Chassis_ID", "set", "+",
                            "env", "CHASSISID", "+", "env", "CHASSISMODEL"});
-    EXPECT_EQ(r.out, "Get_Abstract_Chassis_ID = 4 \"\"\nGet_Chassis_ID = 0 \"ZJ42\"\nCHASSISID = \"ZJ42\"\nCHASSISMODEL = \"M\"\n");
+    EXPECT_EQ(
+        r.out,
+        "Get_Abstract_Chassis_ID = 4 \"\"\nGet_Chassis_ID = 0 \"ZJ42\"\nCHASSISID = \"ZJ42\"\nCHASSISMODEL = \"M\"\n");
     EXPECT_NE(r.err.find("Error: Could not open file $ROOT\\bin\\System_Ids_2_Abstract_Ids.txt\n"), std::string::npos);
     EXPECT_EQ(rig.frameworkKey().value("Chassis", ""), "ZJ42");
 }
@@ -161,11 +171,13 @@ TEST(HwprobeIdent, ValidSystemStopsAtTheBoard) {
     rig.table(kTable);
     RunResult r = rig.run({"-screen", "cond", "0", "board=\"D3000\" chassis=\"ABS\""});
     EXPECT_EQ(r.out, "GetCondition_0 = 0\n");
-    EXPECT_EQ(r.err, "Referenz Chassis: >ABS<\nReferenz Board: >D3000<\n"
-                     "SMBIOS: 1 >K71405-D2939-A13<\n"
-                     "+++ Registry Key 'SOFTWARE\\Morvath\\Velnor Suite\\Varnel' was newly created!\n");
+    EXPECT_EQ(r.err,
+              "Referenz Chassis: >ABS<\nReferenz Board: >D3000<\n"
+              "SMBIOS: 1 >K71405-D2939-A13<\n"
+              "+++ Registry Key 'SOFTWARE\\Morvath\\Velnor Suite\\Varnel' was newly created!\n");
     EXPECT_FALSE(rig.frameworkKey().contains("Chassis"));
-    EXPECT_EQ(rig.run({"Is_ChassisBoardID_Available", "board=\"x\" chassis=\"y\""}).out, "Is_ChassisBoardID_Available = 1\n");
+    EXPECT_EQ(rig.run({"Is_ChassisBoardID_Available", "board=\"x\" chassis=\"y\""}).out,
+              "Is_ChassisBoardID_Available = 1\n");
 }
 
 TEST(HwprobeIdent, VirtualMachine) {
@@ -255,8 +267,8 @@ TEST(HwprobeIdent, DebugLevels) {
               "Abstract IDs 'D2939' 'ABS'\n");
     EXPECT_EQ(rig.run({"CloseDebugFile", "1", "+", "CloseDebugFile", "0", "+", "PrintDebug", "1", "x"}).out,
               "CloseDebugFile = 0\nCloseDebugFile = 1\nPrintDebug = 0\n");
-    RunResult r = rig.run({"-external", "-screen", "-verbose", "2", "CloseDebugFile", "1", "+", "PrintDebug", "2", "shown\n",
-                           "+", "PrintDebug", "3", "hidden\n"});
+    RunResult r = rig.run({"-external", "-screen", "-verbose", "2", "CloseDebugFile", "1", "+", "PrintDebug", "2",
+                           "shown\n", "+", "PrintDebug", "3", "hidden\n"});
     EXPECT_EQ(r.out, "CloseDebugFile = 2\nPrintDebug = 1\nPrintDebug = 0\n");
     EXPECT_EQ(r.err, "shown\n");
 }
@@ -268,7 +280,8 @@ TEST(HwprobeIdent, ModelName) {
     EXPECT_EQ(rig.run({"Get_Model_Name", "set", "+", "env", "CHASSISMODEL"}).out,
               "Get_Model_Name = 0 \"  QX  300\"\nCHASSISMODEL = \" \"QX\"\t300 \n\"\n");
     rig.system(R"({"kobhw": {"wmi": {"0": "   "}}})");
-    EXPECT_EQ(rig.run({"Get_Model_Name", "set", "+", "env", "CHASSISMODEL"}).out, "Get_Model_Name = 4 \"\"\nCHASSISMODEL unset\n");
+    EXPECT_EQ(rig.run({"Get_Model_Name", "set", "+", "env", "CHASSISMODEL"}).out,
+              "Get_Model_Name = 4 \"\"\nCHASSISMODEL unset\n");
 }
 
 }  // namespace ident_e2e_test

@@ -16,25 +16,34 @@ TEST(HwprobeRegistry, ViewRule) {
         std::map<std::string, std::string> env;
         const char* out;
     } cases[] = {
-        {"64-bit 6.1: plain path", R"({"system": {"arch": "amd64", "version": "6.1"}})", {},
+        {"64-bit 6.1: plain path",
+         R"({"system": {"arch": "amd64", "version": "6.1"}})",
+         {},
          "createQWNkey = 0\ncheckQWNkey = 1\nsetRegistryValue = 0\n"},
-        {"64-bit 6.0: Wow6432Node path", R"({"system": {"arch": "amd64", "version": "6.0"}})", {},
+        {"64-bit 6.0: Wow6432Node path",
+         R"({"system": {"arch": "amd64", "version": "6.0"}})",
+         {},
          "createQWNkey = 0\ncheckQWNkey = 1\nsetRegistryValue = 0\n"},
-        {"32-bit 5.2: plain path", R"({"system": {"arch": "x86", "version": "5.2"}})", {},
+        {"32-bit 5.2: plain path",
+         R"({"system": {"arch": "x86", "version": "5.2"}})",
+         {},
          "createQWNkey = 0\ncheckQWNkey = 1\nsetRegistryValue = 0\n"},
-        {"undetermined bitness on 6.0: no access", R"({"system": {"arch": "x86", "wow64": true, "version": "6.0"}})", {},
+        {"undetermined bitness on 6.0: no access",
+         R"({"system": {"arch": "x86", "wow64": true, "version": "6.0"}})",
+         {},
          "createQWNkey = 1\ncheckQWNkey = 0\nsetRegistryValue = 1\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HwprobeRig rig;
         rig.system(c.system);
-        RunResult r = rig.run({"-screen", "createQWNkey", "+", "checkQWNkey", "+", "setRegistryValue", kKey, "Chassis", "ZJ1"}, c.env);
+        RunResult r = rig.run({"-screen", "createQWNkey", "+", "checkQWNkey", "+", "setRegistryValue", kKey, "Chassis",
+                               "ZJ1"},
+                              c.env);
         EXPECT_EQ(r.out, c.out);
         if (std::string(c.out).find("createQWNkey = 0") != std::string::npos)
             EXPECT_EQ(rig.frameworkKey(), nlohmann::json::parse(R"({"Chassis": "ZJ1"})"));
-        else
-            EXPECT_EQ(rig.frameworkKey(), nlohmann::json::object());
+        else EXPECT_EQ(rig.frameworkKey(), nlohmann::json::object());
     }
     HwprobeRig rig;
     rig.system(R"({"system": {"arch": "amd64", "version": "6.0"}})");
@@ -50,11 +59,33 @@ TEST(HwprobeRegistry, ViewRule) {
 TEST(HwprobeRegistry, ValuesByExactName) {
     HwprobeRig rig;
     rig.system(R"({"registry": {"view32": {"HKLM\\SOFTWARE\\Morvath\\Velnor Suite\\Varnel":
-        {"chassis": "lower", "Path": "C:\\fw", "Long": ")" + std::string(300, 'L') + R"("}},
+        {"chassis": "lower", "Path": "C:\\fw", "Long": ")" +
+               std::string(300, 'L') + R"("}},
         "view64": {"HKLM\\SOFTWARE\\Other": {"Path": "C:\\64"}}}})");
-    RunResult r = rig.run({"getSubKeyValue", kKey, "Chassis", "+", "getSubKeyValue", kKey, "chassis", "+",
-                           "getSubKeyValue", kKey, "Path", "3", "+", "getSubKeyValue", kKey, "Long", "+",
-                           "getSubKeyValue_X64", "SOFTWARE\\Other", "Path", "+", "getSubKeyValue", "SOFTWARE\\Other", "Path"});
+    RunResult r = rig.run({"getSubKeyValue",
+                           kKey,
+                           "Chassis",
+                           "+",
+                           "getSubKeyValue",
+                           kKey,
+                           "chassis",
+                           "+",
+                           "getSubKeyValue",
+                           kKey,
+                           "Path",
+                           "3",
+                           "+",
+                           "getSubKeyValue",
+                           kKey,
+                           "Long",
+                           "+",
+                           "getSubKeyValue_X64",
+                           "SOFTWARE\\Other",
+                           "Path",
+                           "+",
+                           "getSubKeyValue",
+                           "SOFTWARE\\Other",
+                           "Path"});
     EXPECT_EQ(r.out,
               "getSubKeyValue = 1 \"\"\ngetSubKeyValue = 0 \"lower\"\ngetSubKeyValue = 0 \"C:\"\n"
               "getSubKeyValue = 1 \"\"\ngetSubKeyValue_X64 = 0 \"C:\\64\"\ngetSubKeyValue = 1 \"\"\n");
@@ -64,9 +95,31 @@ TEST(HwprobeRegistry, ValuesByExactName) {
 TEST(HwprobeRegistry, OverLongValuesRefused) {
     HwprobeRig rig;
     std::string v255(255, 'v'), v256(256, 'v'), e(507, 'e');
-    RunResult r = rig.run({"createQWNkey", "+", "setRegistryValue", kKey, "Fits", v255, "+", "setRegistryValue", kKey,
-                           "TooLong", v256, "+", "putEnvVar", "ABC", e, "+", "env", "ABC", "+", "putEnvVar", "ABCD", e,
-                           "+", "env", "ABCD"});
+    RunResult r = rig.run({"createQWNkey",
+                           "+",
+                           "setRegistryValue",
+                           kKey,
+                           "Fits",
+                           v255,
+                           "+",
+                           "setRegistryValue",
+                           kKey,
+                           "TooLong",
+                           v256,
+                           "+",
+                           "putEnvVar",
+                           "ABC",
+                           e,
+                           "+",
+                           "env",
+                           "ABC",
+                           "+",
+                           "putEnvVar",
+                           "ABCD",
+                           e,
+                           "+",
+                           "env",
+                           "ABCD"});
     EXPECT_EQ(r.out, "createQWNkey = 0\nsetRegistryValue = 0\nsetRegistryValue = 1\nputEnvVar = 0\nABC = \"" + e +
                          "\"\nputEnvVar = 55\nABCD unset\n");
     EXPECT_EQ(rig.frameworkKey(), nlohmann::json({{"Fits", v255}}));
@@ -81,9 +134,12 @@ TEST(HwprobeRegistry, Bitness) {
         {R"({"system": {"arch": "amd64"}})", "", "getOsBitness = 2\nisOSTypeX86 = 0\nisOSTypeX64 = 1\n"},
         {R"({"system": {"arch": "ia64"}})", "", "getOsBitness = 2\nisOSTypeX86 = 0\nisOSTypeX64 = 1\n"},
         {R"({"system": {"arch": "x86"}})", "AMD64", "getOsBitness = 0\nisOSTypeX86 = 1\nisOSTypeX64 = 0\n"},
-        {R"({"system": {"arch": "x86", "wow64": true}})", "AMD64", "getOsBitness = 2\nisOSTypeX86 = 0\nisOSTypeX64 = 1\n"},
-        {R"({"system": {"arch": "x86", "wow64": true}})", "IA64", "getOsBitness = 1\nisOSTypeX86 = 0\nisOSTypeX64 = 0\n"},
-        {R"({"system": {"arch": "x86", "wow64": true}})", "ARM64", "getOsBitness = 15\nisOSTypeX86 = 0\nisOSTypeX64 = 0\n"},
+        {R"({"system": {"arch": "x86", "wow64": true}})", "AMD64",
+         "getOsBitness = 2\nisOSTypeX86 = 0\nisOSTypeX64 = 1\n"},
+        {R"({"system": {"arch": "x86", "wow64": true}})", "IA64",
+         "getOsBitness = 1\nisOSTypeX86 = 0\nisOSTypeX64 = 0\n"},
+        {R"({"system": {"arch": "x86", "wow64": true}})", "ARM64",
+         "getOsBitness = 15\nisOSTypeX86 = 0\nisOSTypeX64 = 0\n"},
         {R"({"system": {"arch": "x86", "wow64": true, "wow64Query": false}})", "AMD64",
          "getOsBitness = 0\nisOSTypeX86 = 1\nisOSTypeX64 = 0\n"},
     };
@@ -91,8 +147,9 @@ TEST(HwprobeRegistry, Bitness) {
         SCOPED_TRACE(std::string(c.system) + c.env);
         HwprobeRig rig;
         rig.system(c.system);
-        EXPECT_EQ(rig.run({"getOsBitness", "+", "isOSTypeX86", "+", "isOSTypeX64"}, {{"PROCESSOR_ARCHITEW6432", c.env}}).out,
-                  c.out);
+        EXPECT_EQ(
+            rig.run({"getOsBitness", "+", "isOSTypeX86", "+", "isOSTypeX64"}, {{"PROCESSOR_ARCHITEW6432", c.env}}).out,
+            c.out);
     }
     // An undetermined bitness is asked again on the next call.
     HwprobeRig rig;

@@ -10,17 +10,20 @@ namespace tables_e2e_test {
 TEST(HwprobeTables, IdentificationTableLines) {
     HwprobeRig rig;
     std::string longLine = "D9 | " + std::string(1100, 'x') + " | A\n";
-    rig.table("D-Number | Chassis | Abstract | Model | Blade\n"
-              "D1 | ZJ | A1 | M1 | yes # commented out\n"
-              "--+--\n"
-              "\n"
-              " \"D2\"\t| ' ZJ ' | A2 |'QX 300 '| no | extra\r\n"
-              "||D3|||A3\n"
-              "D4 | ZJ | A4\n" +
-              longLine +
-              "D5 | " + std::string(20, 'c') + " | A5\n"
-              "D6 | " + std::string(19, 'c') + " | A6 | " + std::string(39, 'm') + " | " + std::string(9, 'b') + "\n"
-              "|||");
+    rig.table(
+        "D-Number | Chassis | Abstract | Model | Blade\n"
+        "D1 | ZJ | A1 | M1 | yes # commented out\n"
+        "--+--\n"
+        "\n"
+        " \"D2\"\t| ' ZJ ' | A2 |'QX 300 '| no | extra\r\n"
+        "||D3|||A3\n"
+        "D4 | ZJ | A4\n" +
+        longLine + "D5 | " + std::string(20, 'c') +
+        " | A5\n"
+        "D6 | " +
+        std::string(19, 'c') + " | A6 | " + std::string(39, 'm') + " | " + std::string(9, 'b') +
+        "\n"
+        "|||");
     RunResult r = rig.run({"Read_System_ID_File", "+", "Read_System_ID_File"});
     std::string rows =
         "  row %0: [D-Number] [Chassis] [Abstract] [Model] [Blade]\n"
@@ -28,7 +31,8 @@ TEST(HwprobeTables, IdentificationTableLines) {
         "  row %2: [D2] [ ZJ ] [A2] [QX 300 ] [no]\n"
         "  row %3: [D3] [A3] [] [] []\n"
         "  row %4: [D4] [ZJ] [A4] [] []\n"
-        "  row %5: [D6] [" + std::string(19, 'c') + "] [A6] [" + std::string(39, 'm') + "] [" + std::string(9, 'b') + "]\n";
+        "  row %5: [D6] [" +
+        std::string(19, 'c') + "] [A6] [" + std::string(39, 'm') + "] [" + std::string(9, 'b') + "]\n";
     auto numbered = [&](int base) {
         std::string t = rows;
         for (int i = 0; i < 6; ++i) {
@@ -38,7 +42,8 @@ TEST(HwprobeTables, IdentificationTableLines) {
         return t;
     };
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, "Read_System_ID_File = 0\n" + numbered(0) + "Read_System_ID_File = 0\n" + numbered(0) + numbered(6));
+    EXPECT_EQ(r.out,
+              "Read_System_ID_File = 0\n" + numbered(0) + "Read_System_ID_File = 0\n" + numbered(0) + numbered(6));
     // Over-long lines and fields are refused and reported, the rest is read.
     r = rig.run({"-screen", "-verbose", "1", "Read_System_ID_File"});
     EXPECT_EQ(r.err, "Error line 8: line too long, skipped\nError line 9: field too long, skipped\n");
@@ -48,23 +53,27 @@ TEST(HwprobeTables, IdentificationTableMissing) {
     HwprobeRig rig;
     RunResult r = rig.run({"-screen", "Read_System_ID_File"});
     EXPECT_EQ(r.out, "Read_System_ID_File = 50\n");
-    EXPECT_EQ(r.err, "system-id-file: $ROOT\\bin\\System_Ids_2_Abstract_Ids.txt\n"
-                     "Error: Could not open file $ROOT\\bin\\System_Ids_2_Abstract_Ids.txt\n");
+    EXPECT_EQ(r.err,
+              "system-id-file: $ROOT\\bin\\System_Ids_2_Abstract_Ids.txt\n"
+              "Error: Could not open file $ROOT\\bin\\System_Ids_2_Abstract_Ids.txt\n");
 }
 
 TEST(HwprobeTables, FibreChannelFile) {
     HwprobeRig rig;
-    rig.root().write("C/fc.txt",
-                     "# controllers\n"
-                     "Emu | LPe | 10DF | F100 | 10df | 0x1AE5 | c7 | c8 | c9 | c10 | c11 | c12 | P1 | long text | x | P2 | t2\n"
-                     "only | two\n"
-                     "Bad | vendor | 10DF | F100 | 10DF | ZZ | c7\n"
-                     "Neg | x | -1\n"
-                     "Big | x | 80000000\n"
-                     "Huge | x | 1FFFFFFFFFFFFFFFFFFFF\n"
-                     "Blank | x | | 1\n"
-                     "Cut | " + std::string(30, 'w') + " | 1 | 2 | 3 | 4 | " + std::string(30, 'q') + "\n"
-                     "Last | x | 1 | 2 | 3 | 4");
+    rig.root().write(
+        "C/fc.txt",
+        "# controllers\n"
+        "Emu | LPe | 10DF | F100 | 10df | 0x1AE5 | c7 | c8 | c9 | c10 | c11 | c12 | P1 | long text | x | P2 | t2\n"
+        "only | two\n"
+        "Bad | vendor | 10DF | F100 | 10DF | ZZ | c7\n"
+        "Neg | x | -1\n"
+        "Big | x | 80000000\n"
+        "Huge | x | 1FFFFFFFFFFFFFFFFFFFF\n"
+        "Blank | x | | 1\n"
+        "Cut | " +
+            std::string(30, 'w') + " | 1 | 2 | 3 | 4 | " + std::string(30, 'q') +
+            "\n"
+            "Last | x | 1 | 2 | 3 | 4");
     RunResult r = rig.run({"Read_FC_Config_File", "C:\\fc.txt", "+", "Read_FC_Config_File", "C:\\none.txt"});
     EXPECT_EQ(r.code, 0);
     std::string entries =
@@ -72,7 +81,8 @@ TEST(HwprobeTables, FibreChannelFile) {
         "    periphery: [P1] [long text] [x]\n"
         "    periphery: [P2] [t2] []\n"
         "  entry 1: [only] [two] ids 0000 0000 0000 0000 [|||] [] [] [] [] [] []\n"
-        "  entry 2: [Cut] [" + std::string(19, 'w') + "] ids 0001 0002 0003 0004 [1|2|3|4] [" + std::string(19, 'q') +
+        "  entry 2: [Cut] [" +
+        std::string(19, 'w') + "] ids 0001 0002 0003 0004 [1|2|3|4] [" + std::string(19, 'q') +
         "] [] [] [] [] []\n"
         "  entry 3: [Last] [x] ids 0001 0002 0003 0004 [1|2|3|4] [] [] [] [] [] []\n";
     // Lines with a bad identifier (letters, a minus, above 7FFFFFFF, out of
@@ -87,8 +97,11 @@ TEST(HwprobeTables, NumberParser) {
         const char* base;
         const char* out;
     } cases[] = {
-        {"0x1F \n", "16", "string2int = 31\n"}, {"  -12", "10", "string2int = -12\n"}, {"12a", "10", "string2int = -1\n"},
-        {" \n", "10", "string2int = -1\n"},     {"7fffffff", "16", "string2int = 2147483647\n"},
+        {"0x1F \n", "16", "string2int = 31\n"},
+        {"  -12", "10", "string2int = -12\n"},
+        {"12a", "10", "string2int = -1\n"},
+        {" \n", "10", "string2int = -1\n"},
+        {"7fffffff", "16", "string2int = 2147483647\n"},
         {"99999999999", "10", "string2int = -1\n"},
     };
     for (const Case& c : cases) {

@@ -149,7 +149,7 @@ TEST_F(WinRoot, ProbeCommand) {
         const char* command;
         int result;
     } cases[] = {
-        {"\"C:\\Program Files\\Kelvor\\kelvsvc.exe\" -x", 1},   // a quoted program keeps its blanks
+        {"\"C:\\Program Files\\Kelvor\\kelvsvc.exe\" -x", 1},  // a quoted program keeps its blanks
         {"\"C:\\Program Files\\Kelvor\\kelvsvc\" -x", 1},
         {"C:\\Tools\\agent.exe arg", 1},
         {"C:\\Tools\\agent -x", 1},

@@ -67,23 +67,27 @@ TEST(SeqrunDurableFiles, FailedWritesAreErrorsAndKeepTheOlderFile) {
     struct Row {
         const char* name;
         std::function<int(const std::string&)> write;
-        int failure;        // the result when the file cannot be written
-        std::string done;   // the file's content when it can
+        int failure;       // the result when the file cannot be written
+        std::string done;  // the file's content when it can
     } rows[] = {
-        {"stream", [&](const std::string& path) {
+        {"stream",
+         [&](const std::string& path) {
              int err = 0;
              FILE* f = plat::fsOpenStream(path.c_str(), "wb", &err);
              if (!f) return err;
              fputs("new bytes\n", f);
              return plat::fsCloseStream(f);
-         }, plat::ERR_DISK_FULL, "new bytes\n"},
-        {"copy", [&](const std::string& path) { return plat::fsCopyFile(d.file("plain").c_str(), path.c_str(), false); },
+         },
+         plat::ERR_DISK_FULL, "new bytes\n"},
+        {"copy",
+         [&](const std::string& path) { return plat::fsCopyFile(d.file("plain").c_str(), path.c_str(), false); },
          plat::ERR_DISK_FULL, body},
-        {"package copy", [&](const std::string& path) { return PackageFileCopier().copy(d.file("plain").c_str(), path.c_str(), 0); },
-         5, body},
-        {"package copy untagged", [&](const std::string& path) {
-             return PackageFileCopier().copy(d.file("tagged").c_str(), path.c_str(), 0);
-         }, 10, "\x21\x0A"},
+        {"package copy",
+         [&](const std::string& path) { return PackageFileCopier().copy(d.file("plain").c_str(), path.c_str(), 0); }, 5,
+         body},
+        {"package copy untagged",
+         [&](const std::string& path) { return PackageFileCopier().copy(d.file("tagged").c_str(), path.c_str(), 0); },
+         10, "\x21\x0A"},
     };
     const std::vector<std::string> before = {"plain", "tagged", "target"};
     for (const Row& row : rows) {

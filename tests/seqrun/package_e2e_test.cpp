@@ -79,7 +79,7 @@ TEST(SeqrunPackageFiles, FailedRunKeepsCopiesAndDelayedSetsBit) {
     {
         JobFolder job("0   - flag Delayed\n0   - rc.cmd 0\n");
         RunResult r = job.runJob();
-        EXPECT_EQ(r.code, 0);   // 0x100000 seen through its low byte
+        EXPECT_EQ(r.code, 0);  // 0x100000 seen through its low byte
         EXPECT_NE(job.log().find("delete file rc.cmd returns 0\nSeqrun returns error 0x100000\n"), std::string::npos)
             << job.log();
     }
@@ -94,7 +94,8 @@ TEST(SeqrunPackageFiles, PathsBeyondTheLimitFailTheRun) {
     EXPECT_EQ(r.code, 0x03);
     std::string log = job.log();
     EXPECT_NE(log.find("ERROR 206 copy files\nCurrent directory $PKG\nSeqrun returns error 0x22030003\n"),
-              std::string::npos) << log;
+              std::string::npos)
+        << log;
     EXPECT_NE(job.sys().read("C/Job/wq.arg").find("0   - rc.cmd 0"), std::string::npos);
 
     JobFolder tooLong("0   - rc.cmd 0\n", std::string(256, 'f'));
@@ -108,7 +109,7 @@ TEST(SeqrunPackageFiles, PathsBeyondTheLimitFailTheRun) {
 TEST(SeqrunPackageFiles, MoreThan51PackageFilesAreRefused) {
     JobFolder job("0   - rc.cmd 0\n");
     for (int i = 0; i < 49; i++) job.dir().write("fw/f" + std::to_string(i), "x");
-    RunResult r = job.runJob();   // rc.cmd, data.bin and 49 more: 51
+    RunResult r = job.runJob();  // rc.cmd, data.bin and 49 more: 51
     EXPECT_EQ(r.code, 0);
     job.dir().write("fw/one-more", "x");
     job.sys().write("C/Job/wq.arg", "[Runtime]\r\nFWPATH=fw\r\n[Commands]\r\n0   - rc.cmd 0\r\n[Manager]\r\n");
@@ -147,9 +148,9 @@ TEST(SeqrunAgent, FailuresBecomeReturnCodes) {
         bool service;
         const char* written;
     } cases[] = {
-        {"flag StartAgent", false, true, "105"},   // 1056: already running
+        {"flag StartAgent", false, true, "105"},  // 1056: already running
         {"flag StartAgent", true, true, "055"},
-        {"flag StopAgent", false, false, "106"},   // 1060: no such service
+        {"flag StopAgent", false, false, "106"},  // 1060: no such service
         {"flag CopyAgent missing.exe", false, true, "002"},
         {"flag CopyAgent missing.exe", true, true, "055"},
     };
@@ -174,19 +175,17 @@ TEST(SeqrunRestart, RebootRuleRequestsRestartOnlyWhenAllowed) {
         int code;
         bool restarted;
     } cases[] = {
-        {{}, false, "true", 5, true},
-        {{"-n"}, false, "true", 6, false},
-        {{}, false, "false", 5, false},
-        {{"-d"}, true, "true", 2, false},
-        {{"-n", "-d"}, true, "true", 2, false},
+        {{}, false, "true", 5, true},     {{"-n"}, false, "true", 6, false},      {{}, false, "false", 5, false},
+        {{"-d"}, true, "true", 2, false}, {{"-n", "-d"}, true, "true", 2, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.code) + (c.autonomic ? " autonomic" : ""));
         SeqrunPackage pkg;
         pkg.state(std::string("{\"shutdownPrivilege\": ") + c.privilege + "}");
         pkg.argFile(section("0   - flag reboot_gt 1\n0   - rc.cmd 0\n0   - rc.cmd 2\n0   - rc.cmd 0 after\n"));
-        std::vector<std::string> args = c.autonomic ? std::vector<std::string>{"autonomic"}
-                                                    : std::vector<std::string>{pkg.dir().path(), pkg.dir().path() + "\\wq.arg"};
+        std::vector<std::string> args = c.autonomic
+                                            ? std::vector<std::string>{"autonomic"}
+                                            : std::vector<std::string>{pkg.dir().path(), pkg.dir().path() + "\\wq.arg"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         RunResult r = pkg.run(args);
         EXPECT_EQ(r.code, c.code);
@@ -254,12 +253,13 @@ TEST(SeqrunNotFound, MissingProgramGives666AndVarnelIsRetriedOnItsPath) {
     makeDir(pkg.sys().file("tools"));
     script(pkg.sys(), "tools/VarnelTool", "echo \"VarnelTool $*\" >> ran.txt\nexit $1\n");
     pkg.state(std::string(R"({"registry": {"defaultView": 32, "view64": {
-        "HKLM\\SOFTWARE\\Morvath Drellin\\Varnel": {"Path": ")") + pkg.sys().file("tools") + "\"}}}}");
+        "HKLM\\SOFTWARE\\Morvath Drellin\\Varnel": {"Path": ")") +
+              pkg.sys().file("tools") + "\"}}}}");
     pkg.argFile(section("0   - nosuchprogram -x\n0   - VarnelTool 0\n0   - VarnelTool 4\n"));
     RunResult r = pkg.run({"autonomic", "-d"}, {{"PATH", "/usr/bin:/bin"}});
     EXPECT_EQ(r.code, 0);
-    EXPECT_NE(pkg.argText().find("1 666 nosuchprogram -x\n1 000 VarnelTool 0\n1 004 VarnelTool 4\n"),
-              std::string::npos) << pkg.argText();
+    EXPECT_NE(pkg.argText().find("1 666 nosuchprogram -x\n1 000 VarnelTool 0\n1 004 VarnelTool 4\n"), std::string::npos)
+        << pkg.argText();
     std::string log = pkg.log();
     EXPECT_EQ(log.substr(log.find("exec command")),
               "exec command <nosuchprogram -x>\n"
@@ -288,7 +288,8 @@ TEST(SeqrunNotFound, VarnelWithoutFrameworkKeyStays666) {
                        "DoItAgain: try to get Varnel-Path from registry ...\n"
                        "Unknown registry key SOFTWARE\\Morvath Drellin\\Varnel, error 2\n"
                        " . . . returned 666\n"),
-              std::string::npos) << log;
+              std::string::npos)
+        << log;
 }
 
 // An interpreter that cannot be started gives -1, written as "0-1" and judged
@@ -303,7 +304,8 @@ TEST(SeqrunNotFound, NoInterpreterGivesMinusOne) {
     EXPECT_EQ(r.code, 8);
     EXPECT_NE(pkg.argText().find("1 0-1 rc.cmd 0\n0   - rc.cmd 0 after\n"), std::string::npos) << pkg.argText();
     EXPECT_NE(pkg.log().find("exec command <rc.cmd 0>\n... returned -1, errno 8\n . . . returned -1\n"),
-              std::string::npos) << pkg.log();
+              std::string::npos)
+        << pkg.log();
     EXPECT_EQ(pkg.ran(), "");
 }
 
@@ -318,7 +320,7 @@ TEST(SeqrunWinPE, NetAndVorpaktLinesAreNotRun) {
     EXPECT_EQ(pkg.ran(), "net start Nodgard\nnet stop nodgard\n");
     EXPECT_NE(pkg.argText().find("1 000 NET stop Other\n1 000 vorpakt -x\n"), std::string::npos);
 
-    SeqrunPackage plain;   // not Windows PE: every line runs
+    SeqrunPackage plain;  // not Windows PE: every line runs
     script(plain.dir(), "net", "echo \"net $*\" >> ran.txt\n");
     plain.argFile(section("0   - net stop Other\n"));
     plain.run({"autonomic"});
@@ -330,14 +332,16 @@ TEST(SeqrunWinPE, NetAndVorpaktLinesAreNotRun) {
 TEST(SeqrunRules, OmitListNumberOutOfRangeFailsTheRun) {
     for (bool autonomic : {true, false}) {
         SeqrunPackage pkg;
-        pkg.argFile(section("0   - flag abort_ne 0 omit_ret_codes 3,99999999999;\n0   - rc.cmd 4\n0   - rc.cmd 0 after\n"));
+        pkg.argFile(
+            section("0   - flag abort_ne 0 omit_ret_codes 3,99999999999;\n0   - rc.cmd 4\n0   - rc.cmd 0 after\n"));
         RunResult r = autonomic ? pkg.run({"autonomic", "-d"})
                                 : pkg.run({pkg.dir().path(), pkg.dir().path() + "\\wq.arg"});
         EXPECT_EQ(r.code, 0x03);
         EXPECT_EQ(r.err, "strtoul: Numerical result out of range\n");
         EXPECT_NE(pkg.log().find("ERROR : return code list holds a number out of range\n . . . returned 4\n"
                                  "Current directory $PKG\nSeqrun returns error 0x22030003\n"),
-                  std::string::npos) << pkg.log();
+                  std::string::npos)
+            << pkg.log();
         EXPECT_EQ(pkg.ran(), "rc.cmd 4\n");
     }
 }

@@ -20,8 +20,8 @@ struct RuleCase {
     std::vector<const char*> flags;
     bool autonomic;
     bool noReboot;
-    std::vector<Judged> judged;   // in order: rules and flags accumulate
-    int reasonExit;               // reasonExitCode() at the end
+    std::vector<Judged> judged;  // in order: rules and flags accumulate
+    int reasonExit;              // reasonExitCode() at the end
 };
 
 const char kShipped[] = "delayed_eq 1 abort_gt 1 no_adequate_HW 16 no_update 8";
@@ -52,9 +52,13 @@ const RuleCase kCases[] = {
     {"not_omit from a 1 on", {"abort_gt 1 no_update 8 not_omit_flags "}, true, false, {{8, 0}, {1, 0}, {8, 8}}, 64},
     {"no_adequate_HW turns abort into 16", {"abort_ne 0 no_adequate_HW 9"}, false, false, {{9, 16}, {3, 16}}, 0},
     {"missing number arms with 0", {"abort_eq x"}, false, false, {{0, 2}, {1, 0}}, 0},
-    {"every reason flag", {"kernel_module_missing 1 bitlocker_blocked 2 wrong_prior_version 3 "
-                           "unfullfilled_prerequisite 4 incorrect_target_system 5 not_supported_SubSys 6 no_downgrade 7"},
-     true, false, {{5, 0}, {4, 0}, {3, 0}}, 66},
+    {"every reason flag",
+     {"kernel_module_missing 1 bitlocker_blocked 2 wrong_prior_version 3 "
+      "unfullfilled_prerequisite 4 incorrect_target_system 5 not_supported_SubSys 6 no_downgrade 7"},
+     true,
+     false,
+     {{5, 0}, {4, 0}, {3, 0}},
+     66},
 };
 
 TEST(SeqrunKeywordRules, Table) {
@@ -75,7 +79,7 @@ TEST(SeqrunKeywordRules, OmitListOutOfRangeIsAFailure) {
     resetRunState();
     clearKeywordRules();
     parseFlagKeywords("abort_ne 0 omit_ret_codes 1,4294967296;");
-    EXPECT_EQ(evaluateReturnCode(1), 0);        // found before the bad item
+    EXPECT_EQ(evaluateReturnCode(1), 0);  // found before the bad item
     EXPECT_EQ(evaluateReturnCode(2), SEQ_FAILURE);
     clearKeywordRules();
 }
@@ -86,9 +90,17 @@ TEST(SeqrunKeywordRules, ParseNumber) {
         int status;
         long long value;
     } cases[] = {
-        {"12", 0, 12},          {" 7 \n", 0, 7},        {"", 0, -1},         {"  ", 0, -1},
-        {"-3", 0, -3},          {"5x", 0, -1},          {"5\r", 0, -1},      {"4294967295", 0, 4294967295LL},
-        {"4294967296", -1, 0},  {"-4294967296", -1, 0}, {"99999999999999999999999", -1, 0},
+        {"12", 0, 12},
+        {" 7 \n", 0, 7},
+        {"", 0, -1},
+        {"  ", 0, -1},
+        {"-3", 0, -3},
+        {"5x", 0, -1},
+        {"5\r", 0, -1},
+        {"4294967295", 0, 4294967295LL},
+        {"4294967296", -1, 0},
+        {"-4294967296", -1, 0},
+        {"99999999999999999999999", -1, 0},
     };
     for (const Case& c : cases) {
         std::string t = c.text;

@@ -11,14 +11,17 @@ const std::vector<std::string> kEngineArgs = {"autonomic", "-n", "-d", "-update"
 
 // The rules of the shipped update section, then one line returning RC and one after it.
 std::string shippedUpdate(int rc) {
-    return argWith("[UpdCommands]\n"
-                   "# state, return code, command\n"
-                   "0   - flag delayed_eq 1 abort_gt 1 no_adequate_HW 16 no_update 8\n"
-                   "0   - rc.cmd " + std::to_string(rc) + "\n"
-                   "0   - rc.cmd 0 after\n"
-                   "[Commands]\n"
-                   "0   - rc.cmd 99 force\n"
-                   "[Manager]\n");
+    return argWith(
+        "[UpdCommands]\n"
+        "# state, return code, command\n"
+        "0   - flag delayed_eq 1 abort_gt 1 no_adequate_HW 16 no_update 8\n"
+        "0   - rc.cmd " +
+        std::to_string(rc) +
+        "\n"
+        "0   - rc.cmd 0 after\n"
+        "[Commands]\n"
+        "0   - rc.cmd 99 force\n"
+        "[Manager]\n");
 }
 
 std::string lastLine(const std::string& text) {
@@ -33,9 +36,10 @@ TEST(SeqrunRun, EngineCallWritesTheWholeLogAndMarksEveryLine) {
     size_t sizeBefore = pkg.dir().read("wq.arg").size();
     RunResult r = pkg.run(kEngineArgs);
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, "Jetzt gehts los\n"
-                     "Command = \"delayed_eq 1 abort_gt 1 no_adequate_HW 16 no_update 8\" ....\n"
-                     "Delayed nicht erkannt\n");
+    EXPECT_EQ(r.out,
+              "Jetzt gehts los\n"
+              "Command = \"delayed_eq 1 abort_gt 1 no_adequate_HW 16 no_update 8\" ....\n"
+              "Delayed nicht erkannt\n");
     EXPECT_EQ(pkg.dir().read("wq.arg").size(), sizeBefore);
     EXPECT_EQ(pkg.argText(), argWith("[UpdCommands]\n"
                                      "# state, return code, command\n"
@@ -75,28 +79,31 @@ TEST(SeqrunRun, ShippedRulesDecideExitCodeInBothModes) {
     struct Case {
         int rc;
         bool autonomic;
-        int exitByte;           // what the process reports (low byte)
-        const char* logged;     // the full exit code
+        int exitByte;        // what the process reports (low byte)
+        const char* logged;  // the full exit code
         bool wentOn;
     } cases[] = {
-        {0, true, 0, "0x0", true},       {1, true, 1, "0x1", true},    {2, true, 8, "0x8", false},
-        {8, true, 64, "0x40", true},     {16, true, 16, "0x10", false},
-        {0, false, 0, "0x0", true},      {1, false, 0, "0x100000", true}, {2, false, 2, "0x2", false},
-        {8, false, 0, "0x0", true},      {16, false, 16, "0x10", false},
+        {0, true, 0, "0x0", true},       {1, true, 1, "0x1", true},     {2, true, 8, "0x8", false},
+        {8, true, 64, "0x40", true},     {16, true, 16, "0x10", false}, {0, false, 0, "0x0", true},
+        {1, false, 0, "0x100000", true}, {2, false, 2, "0x2", false},   {8, false, 0, "0x0", true},
+        {16, false, 16, "0x10", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("rc " + std::to_string(c.rc) + (c.autonomic ? " autonomic" : " non-autonomic"));
         SeqrunPackage pkg;
         pkg.argFile(shippedUpdate(c.rc));
-        std::vector<std::string> args = c.autonomic ? kEngineArgs
-                                                    : std::vector<std::string>{pkg.dir().path(), pkg.dir().path() + "\\wq.arg", "-n", "-update"};
+        std::vector<std::string> args = c.autonomic
+                                            ? kEngineArgs
+                                            : std::vector<std::string>{pkg.dir().path(), pkg.dir().path() + "\\wq.arg",
+                                                                       "-n", "-update"};
         RunResult r = pkg.run(args);
         EXPECT_EQ(r.code, c.exitByte);
         EXPECT_EQ(lastLine(pkg.log()), std::string("Seqrun returns error ") + c.logged);
         char rcText[8];
         snprintf(rcText, sizeof rcText, "%03d", c.rc);
         std::string text = pkg.argText();
-        EXPECT_NE(text.find(std::string("1 ") + rcText + " rc.cmd " + std::to_string(c.rc) + "\n"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("1 ") + rcText + " rc.cmd " + std::to_string(c.rc) + "\n"), std::string::npos)
+            << text;
         EXPECT_NE(text.find(c.wentOn ? "1 000 rc.cmd 0 after" : "0   - rc.cmd 0 after"), std::string::npos) << text;
         EXPECT_NE(text.find("0   - rc.cmd 99 force"), std::string::npos);
     }
@@ -119,12 +126,13 @@ TEST(SeqrunRun, SecondRunFindsNothingToDo) {
 
 TEST(SeqrunRun, RunAfterRestartGoesOnWithFirstLineNotDone) {
     SeqrunPackage pkg;
-    pkg.argFile(argWith("[Commands]\n"
-                        "1 000 rc.cmd 0 first\n"
-                        "# comment\n"
-                        "\n"
-                        "0   - rc.cmd 0 second\n"
-                        "[Manager]\n"));
+    pkg.argFile(
+        argWith("[Commands]\n"
+                "1 000 rc.cmd 0 first\n"
+                "# comment\n"
+                "\n"
+                "0   - rc.cmd 0 second\n"
+                "[Manager]\n"));
     RunResult r = pkg.run({"autonomic"});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(pkg.ran(), "rc.cmd 0 second\n");
@@ -132,17 +140,18 @@ TEST(SeqrunRun, RunAfterRestartGoesOnWithFirstLineNotDone) {
 
 // Option handling and the section each mode runs.
 TEST(SeqrunRun, ModeChoosesSectionAndPrefixes) {
-    const std::string file = argWith("[UpdCommands]\n"
-                                     "0   - rc.cmd 0 upd\n"
-                                     "0   - force rc.cmd 0 force-only\n"
-                                     "0   - update rc.cmd 0 update-only\n"
-                                     "0   - update flag abort_ne 0\n"
-                                     "0   - rc.cmd 3 upd-end\n"
-                                     "[Commands]\n"
-                                     "0   - rc.cmd 0 cmd\n"
-                                     "0   - update rc.cmd 0 update-only\n"
-                                     "0   - force rc.cmd 0 force-only\n"
-                                     "[Manager]\n");
+    const std::string file = argWith(
+        "[UpdCommands]\n"
+        "0   - rc.cmd 0 upd\n"
+        "0   - force rc.cmd 0 force-only\n"
+        "0   - update rc.cmd 0 update-only\n"
+        "0   - update flag abort_ne 0\n"
+        "0   - rc.cmd 3 upd-end\n"
+        "[Commands]\n"
+        "0   - rc.cmd 0 cmd\n"
+        "0   - update rc.cmd 0 update-only\n"
+        "0   - force rc.cmd 0 force-only\n"
+        "[Manager]\n");
     struct Case {
         std::vector<std::string> args;
         const char* ran;
@@ -166,9 +175,10 @@ TEST(SeqrunRun, ModeChoosesSectionAndPrefixes) {
 
 TEST(SeqrunRun, SkippedPrefixLineIsMarkedAndLogged) {
     SeqrunPackage pkg;
-    pkg.argFile(argWith("[UpdCommands]\n"
-                        "0   - force rc.cmd 7\n"
-                        "[Commands]\n[Manager]\n"));
+    pkg.argFile(
+        argWith("[UpdCommands]\n"
+                "0   - force rc.cmd 7\n"
+                "[Commands]\n[Manager]\n"));
     RunResult r = pkg.run(kEngineArgs);
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(pkg.argText().find("1 000 force rc.cmd 7\n"), std::string::npos);
@@ -188,7 +198,8 @@ TEST(SeqrunRun, BrokenFilesFailWithTheFailureCode) {
         {"no FWPATH", "[Runtime]\nX=1\n[Commands]\n0   - rc.cmd 0\n[Manager]\n",
          "ERROR 570621959 reading basic parameters\n"},
         {"only comments after [Runtime]", "[Runtime]\n# a\n# b", "ERROR 570621956 reading basic parameters\n"},
-        {"last line without line feed", argWith("[Commands]\n0   - rc.cmd 0 [Manager]"), "ERROR : corrupted arg file\n"},
+        {"last line without line feed", argWith("[Commands]\n0   - rc.cmd 0 [Manager]"),
+         "ERROR : corrupted arg file\n"},
         {"empty file", "", "ERROR 1006 creating file map\n"},
     };
     for (const Case& c : cases) {
@@ -196,7 +207,7 @@ TEST(SeqrunRun, BrokenFilesFailWithTheFailureCode) {
         SeqrunPackage pkg;
         pkg.argFile(c.file);
         RunResult r = pkg.run({"autonomic", "-d"});
-        EXPECT_EQ(r.code, 0x03);   // 0x22030003
+        EXPECT_EQ(r.code, 0x03);  // 0x22030003
         std::string log = pkg.log();
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
         EXPECT_NE(log.find("Current directory $PKG\nSeqrun returns error 0x22030003\n"), std::string::npos) << log;
@@ -240,7 +251,7 @@ TEST(SeqrunRun, AllLinesDoneOrNoLineRunsNothing) {
     RunResult r = pkg.run({"autonomic"});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(pkg.argText(), before);
-    EXPECT_FALSE(pkg.dir().exists("Seqrun.log"));   // autonomic without -d: no log
+    EXPECT_FALSE(pkg.dir().exists("Seqrun.log"));  // autonomic without -d: no log
 }
 
 TEST(SeqrunRun, LineFeedOnlyFileLosesLastCharacterOfEachLine) {

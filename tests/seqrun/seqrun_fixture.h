@@ -18,7 +18,7 @@ public:
     std::string argText(const std::string& name = "wq.arg") const;
     // The log with the folder and program paths replaced by $PKG, $SYS and $BIN.
     std::string log(const std::string& folder = "") const;
-    std::string ran() const { return pkg_.read("ran.txt"); }   // lines the helper scripts wrote
+    std::string ran() const { return pkg_.read("ran.txt"); }  // lines the helper scripts wrote
     void state(const std::string& json) const { sys_.write("winsim.json", json); }
     std::string stateText() const { return sys_.read("winsim.json"); }
     // Runs Seqrun in the package folder (or `cwd`) with a fixed clock.

@@ -10,7 +10,7 @@ using sim::Json;
 
 TEST(SimClock, FollowsTheWallClockForwardOnly) {
     Json s = {{"clock", 1000}, {"controllers", Json::array()}};
-    EXPECT_FALSE(sim::followWallClock(s));   // standing still
+    EXPECT_FALSE(sim::followWallClock(s));  // standing still
     sim::runClock(s, 1000);
     ASSERT_TRUE(sim::clockRunning(s));
     const uint64_t anchor = s["clockRun"]["wallUsec"].get<uint64_t>();

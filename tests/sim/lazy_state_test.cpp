@@ -30,23 +30,61 @@ using sim::Json;
 // it declines the general parser still decides.
 TEST(SimJsonText, QuickReadingMatchesTheGeneralParser) {
     const char* taken[] = {
-        "{}", "[]", " { } ", "0", "-0", "17", "-17", "18446744073709551615", "-9223372036854775808",
-        "true", "false", "null", "\"\"", "\"a\\\"b\\\\c\\/d\\b\\f\\n\\r\\t\"", "\"\x7f\"",
-        "{\"b\":1,\"a\":2}", "{\"a\":1,\"a\":2}", "{\"a\":1,\"b\":2,\"a\":3}",
-        "{\"a\":[1,{\"b\":[]},\"x\",null,true],\"c\":{\"d\":{}}}", "\r\n\t[ 1 , 2 ]\n",
+        "{}",
+        "[]",
+        " { } ",
+        "0",
+        "-0",
+        "17",
+        "-17",
+        "18446744073709551615",
+        "-9223372036854775808",
+        "true",
+        "false",
+        "null",
+        "\"\"",
+        "\"a\\\"b\\\\c\\/d\\b\\f\\n\\r\\t\"",
+        "\"\x7f\"",
+        "{\"b\":1,\"a\":2}",
+        "{\"a\":1,\"a\":2}",
+        "{\"a\":1,\"b\":2,\"a\":3}",
+        "{\"a\":[1,{\"b\":[]},\"x\",null,true],\"c\":{\"d\":{}}}",
+        "\r\n\t[ 1 , 2 ]\n",
     };
     for (const char* text : taken) {
         Json quick;
         ASSERT_TRUE(sim::quickParse(text, text + strlen(text), quick)) << text;
         Json general = Json::parse(text);
         EXPECT_EQ(quick, general) << text;
-        EXPECT_EQ(quick.dump(), general.dump()) << text;   // same number kinds
+        EXPECT_EQ(quick.dump(), general.dump()) << text;  // same number kinds
         EXPECT_TRUE(sim::quickCheck(text, text + strlen(text))) << text;
     }
     const char* declined[] = {
-        "", " ", "{", "}", "[1,]", "{\"a\":1,}", "{\"a\" 1}", "01", "-", "1.5", "1e3", "-1E2",
-        "18446744073709551616", "-9223372036854775809", "\"\\u0041\"", "\"\xc3\xa9\"", "\"a\nb\"",
-        "\"\\x\"", "tru", "truex", "nul", "{} {}", "[1 2]", "{1:2}", "\"open",
+        "",
+        " ",
+        "{",
+        "}",
+        "[1,]",
+        "{\"a\":1,}",
+        "{\"a\" 1}",
+        "01",
+        "-",
+        "1.5",
+        "1e3",
+        "-1E2",
+        "18446744073709551616",
+        "-9223372036854775809",
+        "\"\\u0041\"",
+        "\"\xc3\xa9\"",
+        "\"a\nb\"",
+        "\"\\x\"",
+        "tru",
+        "truex",
+        "nul",
+        "{} {}",
+        "[1 2]",
+        "{1:2}",
+        "\"open",
     };
     for (const char* text : declined) {
         Json quick;
@@ -61,7 +99,6 @@ TEST(SimJsonText, QuickReadingMatchesTheGeneralParser) {
 
 class SimLazy : public SimDir {
 protected:
-
     // Drive list of a controller: the number of devices it answers.
     static uint32_t deviceCount(uint32_t ctrl) {
         static uint8_t list[65536];
@@ -90,7 +127,6 @@ protected:
         props["alarmEnabled"] = on;
         props["sequence"] = props.value("sequence", 0) + 1;
     }
-
 };
 
 TEST_F(SimLazy, UntouchedControllersAreSavedAsReadAndNothingIsLost) {
@@ -103,12 +139,12 @@ TEST_F(SimLazy, UntouchedControllersAreSavedAsReadAndNothingIsLost) {
     writeFile(original.dump(1));
     std::string third = original["controllers"][2].dump(1);
     for (size_t at = third.find('\n'); at != std::string::npos; at = third.find('\n', at + 2))
-        third.insert(at + 1, "  ");   // its indentation inside the list
+        third.insert(at + 1, "  ");  // its indentation inside the list
 
     uint8_t reply[68] = {};
     ASSERT_EQ(request(0, 3, 0, reply, sizeof reply), 0);
     EXPECT_EQ(reply[0], 3);
-    EXPECT_EQ(deviceCount(0x100), 209u);   // 200 drives and 9 enclosures
+    EXPECT_EQ(deviceCount(0x100), 209u);  // 200 drives and 9 enclosures
     EXPECT_EQ(deviceCount(0x101), 209u);
     ASSERT_EQ(setAlarm(0x100, false), 0);
     ASSERT_EQ(setAlarm(0x101, false), 0);
@@ -168,7 +204,7 @@ TEST_F(SimLazy, NestingLimitHoldsInsideControllers) {
     Json s = sim::readStateFile(state_);
     for (int depth : {64, 65}) {
         Json deep = Json::array();
-        for (int i = 4; i < depth; ++i) deep = Json::array({deep});   // "extra" is level 4
+        for (int i = 4; i < depth; ++i) deep = Json::array({deep});  // "extra" is level 4
         s["controllers"][1]["extra"] = deep;
         writeFile(s.dump());
         uint8_t reply[68] = {};
@@ -184,7 +220,7 @@ TEST_F(SimLazy, TextsTheQuickReaderDeclinesAreReadWhole) {
     s["controllers"][1]["info"]["productName"] = "RC\u00e9";
     s["ratio"] = 1.5;
     std::string text = s.dump();
-    text.insert(1, "\"schema\":7,");   // repeated: the last value counts
+    text.insert(1, "\"schema\":7,");  // repeated: the last value counts
     writeFile(text);
     ASSERT_EQ(setAlarm(0x101, false), 0);
     Json now = sim::readStateFile(state_);
@@ -202,8 +238,8 @@ TEST_F(SimLazy, TheCallersClockMovesOperationsOfControllersNotReadYet) {
     ASSERT_EQ(quarnsim("init --controllers 2 --drives 4"), 0);
     Json s = sim::readStateFile(state_);
     uint64_t clock = s["clock"].get<uint64_t>();
-    s["controllers"][1]["backgroundOps"] =
-        Json::array({Json{{"kind", "cc"}, {"target", 0}, {"startedAt", clock}, {"durationSec", 10}}});
+    s["controllers"][1]["backgroundOps"] = Json::array(
+        {Json{{"kind", "cc"}, {"target", 0}, {"startedAt", clock}, {"durationSec", 10}}});
     writeFile(s.dump());
     setenv("QUARNLIB_SIM_FOLLOW_CLOCK", "1", 1);
     QuarnSimFollowClock(callerClock);
@@ -223,8 +259,8 @@ int g_racerCalls = 0;
 time_t racingClock() {
     if (++g_racerCalls == 2) {
         // The second request, after it found its copy current.
-        std::string cmd = "QUARNLIB_SIM_STATE='" + std::string(getenv("QUARNLIB_SIM_STATE")) + "' '" QUARNSIM_PATH
-                          "' set /controllers/0/properties/rebuildRate 77 >/dev/null 2>&1";
+        std::string cmd = "QUARNLIB_SIM_STATE='" + std::string(getenv("QUARNLIB_SIM_STATE")) +
+                          "' '" QUARNSIM_PATH "' set /controllers/0/properties/rebuildRate 77 >/dev/null 2>&1";
         EXPECT_EQ(system(cmd.c_str()), 0);
     }
     return g_callerNow;
@@ -235,7 +271,7 @@ TEST_F(SimLazy, AChangeMadeOnAStaleCopyRunsAgainOnTheSavedState) {
     uint64_t clock = sim::readStateFile(state_)["clock"].get<uint64_t>();
     setenv("QUARNLIB_SIM_FOLLOW_CLOCK", "1", 1);
     QuarnSimFollowClock(racingClock);
-    EXPECT_EQ(deviceCount(0x100), 6u);   // reads the copy; the caller's clock is seen
+    EXPECT_EQ(deviceCount(0x100), 6u);  // reads the copy; the caller's clock is seen
     g_callerNow += 30;
     // Alarm off, with the mailbox and data the request was given (the second
     // run starts from them again) while the file changed under the first run.
@@ -246,7 +282,7 @@ TEST_F(SimLazy, AChangeMadeOnAStaleCopyRunsAgainOnTheSavedState) {
     Json now = sim::readStateFile(state_);
     EXPECT_EQ(now["controllers"][0]["properties"]["rebuildRate"], 77);
     EXPECT_EQ(now["controllers"][0]["properties"]["alarmEnabled"], false);
-    EXPECT_EQ(now["clock"].get<uint64_t>(), clock + 30);   // moved once, by the caller's 30 s
+    EXPECT_EQ(now["clock"].get<uint64_t>(), clock + 30);  // moved once, by the caller's 30 s
 }
 
 }  // namespace

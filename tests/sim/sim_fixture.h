@@ -34,8 +34,7 @@ protected:
         return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     }
 
-    static int request(uint8_t type, uint8_t cmd, uint32_t ctrl, void* data, uint32_t size,
-                       uint16_t deviceId = 0) {
+    static int request(uint8_t type, uint8_t cmd, uint32_t ctrl, void* data, uint32_t size, uint16_t deviceId = 0) {
         sim::LibBlock b;
         memset(&b, 0, sizeof b);
         b.cmdType = type;
@@ -48,8 +47,8 @@ protected:
     }
 
     // A direct command; `blk` keeps the block for mailbox checks.
-    static int dcmd(uint32_t ctrl, uint32_t opcode, void* buf, uint32_t len, uint8_t dir,
-                    sim::DcmdBlock& blk, uint32_t mbox0 = 0, uint32_t mbox1 = 0, uint32_t mbox2 = 0) {
+    static int dcmd(uint32_t ctrl, uint32_t opcode, void* buf, uint32_t len, uint8_t dir, sim::DcmdBlock& blk,
+                    uint32_t mbox0 = 0, uint32_t mbox1 = 0, uint32_t mbox2 = 0) {
         memset(&blk, 0, sizeof blk);
         blk.dataLength = len;
         blk.opcode = opcode;

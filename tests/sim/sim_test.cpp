@@ -38,7 +38,7 @@ int echoHandler(sim::Request& rq) {
     rq.put32(4, rq.length());
     rq.mbox[1] = 0xCAFE0000u | rq.mboxU16(0);
     rq.mbox[2] = 0x11223344u;
-    return rq.get8(8) == 0x5A ? 0x2E : sim::kStOk;   // data in reached the handler
+    return rq.get8(8) == 0x5A ? 0x2E : sim::kStOk;  // data in reached the handler
 }
 SIM_DCMD(0x7F000001, echoHandler);
 
@@ -232,7 +232,7 @@ TEST_F(Sim, EachWayOfReplacingTheFileIsSeenByTheNextRequest) {
          3},
         {"moved aside, another moved in",
          [this](const std::string& aside) {
-             ASSERT_EQ(link(state_.c_str(), aside.c_str()), 0);   // the old file keeps a name
+             ASSERT_EQ(link(state_.c_str(), aside.c_str()), 0);  // the old file keeps a name
              Json s = sim::readStateFile(state_);
              s["controllers"].push_back(s["controllers"][0]);
              s["controllers"][1]["libraryId"] = 0x101;
@@ -268,13 +268,14 @@ TEST_F(Sim, UnreadableStateFileFailsRequests) {
 TEST_F(Sim, FaultsAnswerTheirStatusForTheNextCalls) {
     ASSERT_EQ(quarnsim("init --controllers 3 --drives 2"), 0);
     struct Case {
-        const char* fault;           // quarnsim fault arguments
-        std::vector<int> expected;   // statuses of successive calls
-        int which;                   // 0 dcmd 0x01010000 on controller 0, 1 ctrlinfo on ctrl 1, 2 ctrlinfo on ctrl 0, 3 ctrllist, 4 INQUIRY-like pass-through
+        const char* fault;          // quarnsim fault arguments
+        std::vector<int> expected;  // statuses of successive calls
+        int which;  // 0 dcmd 0x01010000 on controller 0, 1 ctrlinfo on ctrl 1, 2 ctrlinfo on ctrl 0, 3 ctrllist, 4
+                    // INQUIRY-like pass-through
     };
     const Case cases[] = {
         {"0x01010000 0x0C 2", {0x0C, 0x0C, 0}, 0},
-        {"0x02020000 0x0C 2", {0, 0}, 0},              // another opcode
+        {"0x02020000 0x0C 2", {0, 0}, 0},  // another opcode
         {"ctrlinfo 0x800A --controller 1", {0x800A, 0}, 1},
         {"ctrlinfo 0x800A --controller 1", {0, 0}, 2},  // only that controller
         {"ctrllist 0x8001 always", {0x8001, 0x8001, 0x8001}, 3},
@@ -330,8 +331,8 @@ TEST_F(Sim, UnknownOpcodeAnswersInvalidOpcode) {
 TEST_F(Sim, MailboxAndDataMoveByDirection) {
     struct Case {
         uint8_t dir;
-        bool dataOut;   // handler's data reaches the caller
-        int status;     // 0x2E when the caller's data reached the handler
+        bool dataOut;  // handler's data reaches the caller
+        int status;    // 0x2E when the caller's data reached the handler
     };
     const Case cases[] = {{0, false, 0}, {1, false, 0x2E}, {2, true, 0}, {3, true, 0x2E}};
     for (const Case& c : cases) {
@@ -392,12 +393,14 @@ TEST_F(Sim, RequestAccessorsStayInsideTheArea) {
         int width;
         bool ok;
     };
-    const Case cases[] = {{0, 8, true}, {2, 8, true}, {3, 8, false}, {6, 4, true}, {7, 4, false},
-                          {8, 2, true}, {9, 2, false}, {9, 1, true}, {10, 1, false}, {SIZE_MAX, 4, false}};
+    const Case cases[] = {{0, 8, true}, {2, 8, true},  {3, 8, false}, {6, 4, true},   {7, 4, false},
+                          {8, 2, true}, {9, 2, false}, {9, 1, true},  {10, 1, false}, {SIZE_MAX, 4, false}};
     for (const Case& c : cases) {
         std::fill(data.begin(), data.end(), 0);
-        bool ok = c.width == 1 ? rq.put8(c.off, 0xFF) : c.width == 2 ? rq.put16(c.off, 0xFFFF)
-                : c.width == 4 ? rq.put32(c.off, 0xFFFFFFFF) : rq.put64(c.off, ~0ull);
+        bool ok = c.width == 1   ? rq.put8(c.off, 0xFF)
+                  : c.width == 2 ? rq.put16(c.off, 0xFFFF)
+                  : c.width == 4 ? rq.put32(c.off, 0xFFFFFFFF)
+                                 : rq.put64(c.off, ~0ull);
         EXPECT_EQ(ok, c.ok) << c.off << "/" << c.width;
         EXPECT_EQ(std::count(data.begin(), data.end(), 0xFF), ok ? c.width : 0);
     }
@@ -421,11 +424,10 @@ TEST_F(Sim, PassThroughReachesSixteenBitDeviceIds) {
         uint8_t cdb0;
     };
     const Case cases[] = {
-        {264, 0, 0, 0xC7},      // beyond 8 bits, not drive 8
-        {8, 0, 0, 0xC7},
-        {264, 0, 0x02, 0xC7},   // the drive answers check condition
-        {999, 0x0C, 0, 0xC7},   // no such device
-        {264, 0, 0x02, 0xC6},   // a SCSI command the drive does not know
+        {264, 0, 0, 0xC7},                           // beyond 8 bits, not drive 8
+        {8, 0, 0, 0xC7},      {264, 0, 0x02, 0xC7},  // the drive answers check condition
+        {999, 0x0C, 0, 0xC7},                        // no such device
+        {264, 0, 0x02, 0xC6},                        // a SCSI command the drive does not know
     };
     for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
         const Case& c = cases[i];
@@ -471,25 +473,28 @@ TEST_F(Sim, TraceHasOneLinePerRequest) {
     std::string trace = readFile(trace_);
     // Opcodes without a handler in this build answer 2; the lines show what was sent.
     auto status = [](uint32_t op) { return sim::findDcmdHandler(op) ? std::string("0x0") : std::string("0x2"); };
-    EXPECT_EQ(trace,
-              "init length=68 status=0x0\n"
-              "ctrllist ctrl=0x00000000 length=68 status=0x0\n"
-              "ctrlinfo ctrl=0x00000100 length=2048 status=0x0\n"
-              "dcmd ctrl=0x00000100 opcode=0x02020000 mbox=0x00000008,0x00000000,0x00000000 length=512 dir=from status=" +
-                  status(0x02020000) + "\n"
-              "driver ctrl=0x00000100 opcode=0xF0010200 mbox=0x00000000,0x00000000,0x00000000 length=112 dir=from status=" +
-                  status(0xF0010200) + "\n"
-              "dcmd ctrl=0x00000100 opcode=0x7E7E7E7E mbox=0x00000001,0x00000002,0x00000003 length=0 dir=none status=0x2\n"
-              "pd ctrl=0x00000100 device=300 lun=0 cdb=120000000400 length=4 dir=to status=0xC\n");
+    EXPECT_EQ(
+        trace,
+        "init length=68 status=0x0\n"
+        "ctrllist ctrl=0x00000000 length=68 status=0x0\n"
+        "ctrlinfo ctrl=0x00000100 length=2048 status=0x0\n"
+        "dcmd ctrl=0x00000100 opcode=0x02020000 mbox=0x00000008,0x00000000,0x00000000 length=512 dir=from status=" +
+            status(0x02020000) +
+            "\n"
+            "driver ctrl=0x00000100 opcode=0xF0010200 mbox=0x00000000,0x00000000,0x00000000 length=112 dir=from status=" +
+            status(0xF0010200) +
+            "\n"
+            "dcmd ctrl=0x00000100 opcode=0x7E7E7E7E mbox=0x00000001,0x00000002,0x00000003 length=0 dir=none status=0x2\n"
+            "pd ctrl=0x00000100 device=300 lun=0 cdb=120000000400 length=4 dir=to status=0xC\n");
 }
 
 TEST_F(Sim, ClockAdvancesBackgroundOperations) {
     ASSERT_EQ(quarnsim("set /controllers/0/drives/0/state 20"), 0);
     Json s = sim::readStateFile(state_);
     uint64_t now = s["clock"];
-    s["controllers"][0]["backgroundOps"] =
-        Json::array({{{"kind", "rebuild"}, {"target", 8}, {"startedAt", now}, {"durationSec", 100}},
-                     {{"kind", "cc"}, {"target", 0}, {"startedAt", now}, {"durationSec", 100}, {"paused", true}}});
+    s["controllers"][0]["backgroundOps"] = Json::array(
+        {{{"kind", "rebuild"}, {"target", 8}, {"startedAt", now}, {"durationSec", 100}},
+         {{"kind", "cc"}, {"target", 0}, {"startedAt", now}, {"durationSec", 100}, {"paused", true}}});
     ASSERT_TRUE(sim::saveState(s, state_));
     ASSERT_EQ(quarnsim("clock +50"), 0);
     s = sim::readStateFile(state_);
@@ -505,9 +510,19 @@ TEST_F(Sim, ClockAdvancesBackgroundOperations) {
 }
 
 TEST_F(Sim, QuarnsimRefusesBadArguments) {
-    const char* bad[] = {"", "frobnicate", "init --drives", "init --drives x", "init --kinds floppy",
-                         "fault", "fault 0x01010000", "fault nothing 3", "fault 0x01010000 0x80000000",
-                         "fault ctrlinfo 0x800A --controller 5", "clock", "clock +x", "show /nope/0"};
+    const char* bad[] = {"",
+                         "frobnicate",
+                         "init --drives",
+                         "init --drives x",
+                         "init --kinds floppy",
+                         "fault",
+                         "fault 0x01010000",
+                         "fault nothing 3",
+                         "fault 0x01010000 0x80000000",
+                         "fault ctrlinfo 0x800A --controller 5",
+                         "clock",
+                         "clock +x",
+                         "show /nope/0"};
     for (const char* args : bad) EXPECT_NE(quarnsim(args), 0) << args;
     EXPECT_EQ(quarnsim("init --controllers 2 --enclosures 0 --drives 3 --kinds sata-ssd --size 1T"), 0);
     Json s = sim::readStateFile(state_);
@@ -526,14 +541,14 @@ TEST_F(Sim, QuarnsimRefusesValuesThatBreakTheState) {
     ASSERT_EQ(quarnsim("init --drives 2"), 0);
     const std::string before = readFile(state_);
     const char* bad[] = {
-        "set '' 5",                                 // replaces the whole state
-        "set /controllers/99999999 1",              // an array of 10^8 elements
-        "set /controllers/0/drives/3 1",            // a gap in an array
-        "set /newList/7 1",                         // a new array with a gap
-        "set /clock/x 1",                           // a member of a number
-        "set /controllers/-/x 1",                   // '-' is only the end
-        "init --size 18446744073709551T",           // wraps
-        "clock +4294967296",                        // past the 32-bit clock
+        "set '' 5",                        // replaces the whole state
+        "set /controllers/99999999 1",     // an array of 10^8 elements
+        "set /controllers/0/drives/3 1",   // a gap in an array
+        "set /newList/7 1",                // a new array with a gap
+        "set /clock/x 1",                  // a member of a number
+        "set /controllers/-/x 1",          // '-' is only the end
+        "init --size 18446744073709551T",  // wraps
+        "clock +4294967296",               // past the 32-bit clock
         "clock +18446744073709551615",
     };
     for (const char* args : bad) {
@@ -625,7 +640,7 @@ TEST_F(Sim, GeneratedDrivesHaveDistinctSlotsThatFitInAByte) {
         {"init --enclosures 1 --drives 257 --direct 1", false},  // slot 255 would be 256th
         {"init --enclosures 1 --drives 300", false},
         {"init --enclosures 2 --drives 511 --direct 1", true},
-        {"init --enclosures 0 --drives 256", true},              // direct slots 0..255
+        {"init --enclosures 0 --drives 256", true},  // direct slots 0..255
         {"init --enclosures 0 --drives 257", false},
     };
     for (const Case& c : cases) {
@@ -715,15 +730,15 @@ TEST_F(Sim, StalePropertiesWritesAreRefused) {
     auto seqOf = [](const uint8_t* rec) { return static_cast<uint16_t>(rec[0] | (rec[1] << 8)); };
     uint8_t first[64] = {}, second[64] = {}, now[64] = {};
     ASSERT_EQ(dcmd(0x100, 0x01020100, first, 64), 0);
-    memcpy(second, first, 64);   // two writers read the same record
+    memcpy(second, first, 64);  // two writers read the same record
     const uint16_t start = seqOf(first);
 
-    first[8] = 55;   // rebuild rate
+    first[8] = 55;  // rebuild rate
     ASSERT_EQ(dcmd(0x100, 0x01020200, first, 64, 1), sim::kStOk);
     const std::string afterFirst = readFile(state_);
-    second[11] = 66;   // consistency check rate, built on the old record
+    second[11] = 66;  // consistency check rate, built on the old record
     EXPECT_EQ(dcmd(0x100, 0x01020200, second, 64, 1), sim::kStSequenceMismatch);
-    EXPECT_EQ(readFile(state_), afterFirst);   // nothing changed, no event
+    EXPECT_EQ(readFile(state_), afterFirst);  // nothing changed, no event
     ASSERT_EQ(dcmd(0x100, 0x01020100, now, 64), 0);
     EXPECT_EQ(seqOf(now), static_cast<uint16_t>(start + 1));
     EXPECT_EQ(now[8], 55);
@@ -776,11 +791,11 @@ TEST_F(Sim, StaleVirtualDrivePropertiesWritesAreRefused) {
     EXPECT_EQ(vd()["sequence"], 65534);
     EXPECT_EQ(vd()["name"], "first");
     const std::string afterFirst = readFile(state_);
-    EXPECT_EQ(write(65533, 65533, "second"), sim::kStSequenceMismatch);   // both from the old read
-    EXPECT_EQ(write(65534, 65533, "second"), sim::kStSequenceMismatch);   // the record from the old read
+    EXPECT_EQ(write(65533, 65533, "second"), sim::kStSequenceMismatch);  // both from the old read
+    EXPECT_EQ(write(65534, 65533, "second"), sim::kStSequenceMismatch);  // the record from the old read
     EXPECT_EQ(readFile(state_), afterFirst);
     EXPECT_EQ(write(65534, 65534, "second"), sim::kStOk);
-    EXPECT_EQ(vd()["sequence"], 1);   // 0xFFFF (look the number up) and 0 are never given
+    EXPECT_EQ(vd()["sequence"], 1);  // 0xFFFF (look the number up) and 0 are never given
     EXPECT_EQ(vd()["name"], "second");
 }
 

@@ -130,7 +130,7 @@ TEST_F(SimStateFile, StateAndLockArePrivateWhateverTheUmask) {
         const std::string path = dir_ + "/umask" + std::to_string(mask) + ".json";
         setenv("QUARNLIB_SIM_STATE", path.c_str(), 1);
         mode_t old = umask(mask);
-        EXPECT_EQ(setRateTo(mask), 0);   // created from the default system
+        EXPECT_EQ(setRateTo(mask), 0);  // created from the default system
         EXPECT_EQ(setRateTo(mask + 1), 0);
         umask(old);
         EXPECT_EQ(mode(path), 0600u);
@@ -161,16 +161,16 @@ TEST_F(SimStateFile, TemporaryCopiesOfWritersThatAreGoneGoAtTheNextSave) {
         std::string name;
         bool stays;
     } cases[] = {
-        {"state.json.tmp." + g + ".aB3xZ9", false},   // its writer was killed
-        {"state.json.tmp.Qw12Er", false},             // an older writer's name
-        {"state.json.tmp." + me + ".aB3xZ9", true},   // its writer still runs
+        {"state.json.tmp." + g + ".aB3xZ9", false},  // its writer was killed
+        {"state.json.tmp.Qw12Er", false},            // an older writer's name
+        {"state.json.tmp." + me + ".aB3xZ9", true},  // its writer still runs
         {"state.json.tmp." + g + ".aB3xZ9.bak", true},
         {"state.json.tmp." + g, true},
-        {"other.json.tmp." + g + ".aB3xZ9", true},    // another state's
+        {"other.json.tmp." + g + ".aB3xZ9", true},  // another state's
         {"state.json.tmpl", true},
     };
     for (const Case& c : cases) std::ofstream(dir_ + "/" + c.name) << "{}";
-    ASSERT_EQ(mkdir((dir_ + "/state.json.tmp.Zz99Yy").c_str(), 0700), 0);   // not a file: left alone
+    ASSERT_EQ(mkdir((dir_ + "/state.json.tmp.Zz99Yy").c_str(), 0700), 0);  // not a file: left alone
 
     // Reads leave them; the next save removes the stale ones.
     EXPECT_EQ(rate(), 30u);

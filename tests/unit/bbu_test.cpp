@@ -94,8 +94,8 @@ TEST(AdpBbuParser, SubCommandsAndTheirOptions) {
     const struct {
         const char* line;
         int sub;
-    } subs[] = {{"-GetBbuStatus", 1}, {"-GetBbuCapacityInfo", 2}, {"-GetBbuDesignInfo", 3}, {"-BbuLearn", 4},
-                {"-GetBbuProperties", 5}, {"-BbuMfgSleep", 7},  {"-BbuMfgSeal", 8},         {"-getBbumodes", 11}};
+    } subs[] = {{"-GetBbuStatus", 1},     {"-GetBbuCapacityInfo", 2}, {"-GetBbuDesignInfo", 3}, {"-BbuLearn", 4},
+                {"-GetBbuProperties", 5}, {"-BbuMfgSleep", 7},        {"-BbuMfgSeal", 8},       {"-getBbumodes", 11}};
     for (const auto& s : subs) {
         p = parse((std::string("-AdpBbuCmd ") + s.line + " -a0").c_str());
         EXPECT_EQ(s.sub, p.sub) << s.line;
@@ -105,24 +105,28 @@ TEST(AdpBbuParser, SubCommandsAndTheirOptions) {
 // Orders and options the grammar refuses, as the parser alone takes them.
 TEST(AdpBbuParser, HandTokenLists) {
     // The last sub-command wins.
-    Parsed p = parse({nullptr, {Kw(kCmd, "-AdpBbuCmd"), Kw(kStatus, "-GetBbuStatus"), Kw(kDesign, "-GetBbuDesignInfo"),
-                                Kw(kAdapter, "-a"), Num(0)}});
+    Parsed p = parse({nullptr,
+                      {Kw(kCmd, "-AdpBbuCmd"), Kw(kStatus, "-GetBbuStatus"), Kw(kDesign, "-GetBbuDesignInfo"),
+                       Kw(kAdapter, "-a"), Num(0)}});
     ASSERT_TRUE(p.ok);
     EXPECT_EQ(BBU_SUB_DESIGN, p.sub);
 
     // The EEPROM options in the other order leave both values 0; their values are unexpected.
-    p = parse({nullptr, {Kw(kCmd, "-AdpBbuCmd"), Kw(kGgEeprom, "-GetGGEEPData"), Kw(kNumBytes, "NumBytes"), Num(2),
-                         Kw(kOffset, "Offset"), Text("1A"), Kw(kAdapter, "-a"), Num(0)}});
+    p = parse({nullptr,
+               {Kw(kCmd, "-AdpBbuCmd"), Kw(kGgEeprom, "-GetGGEEPData"), Kw(kNumBytes, "NumBytes"), Num(2),
+                Kw(kOffset, "Offset"), Text("1A"), Kw(kAdapter, "-a"), Num(0)}});
     ASSERT_TRUE(p.ok);
     EXPECT_EQ(0u, p.offset);
     EXPECT_EQ(0u, p.count);
-    EXPECT_EQ("Unexpected parameter 2 given in the command line.\n"
-              "Unexpected parameter 1A given in the command line.\n",
-              p.printed);
+    EXPECT_EQ(
+        "Unexpected parameter 2 given in the command line.\n"
+        "Unexpected parameter 1A given in the command line.\n",
+        p.printed);
 
     // An address that is not a text is not taken; the sub-command still stands.
-    p = parse({nullptr, {Kw(kCmd, "-AdpBbuCmd"), Kw(kGgEeprom, "-GetGGEEPData"), Kw(kOffset, "Offset"), Num(26),
-                         Kw(kAdapter, "-a"), Num(0)}});
+    p = parse({nullptr,
+               {Kw(kCmd, "-AdpBbuCmd"), Kw(kGgEeprom, "-GetGGEEPData"), Kw(kOffset, "Offset"), Num(26),
+                Kw(kAdapter, "-a"), Num(0)}});
     ASSERT_TRUE(p.ok);
     EXPECT_EQ(BBU_SUB_GG_EEPROM, p.sub);
     EXPECT_EQ(0u, p.offset);
@@ -133,9 +137,12 @@ TEST(AdpBbuParser, HandTokenLists) {
         std::vector<TestTok> tokens;
         const char* printed;
     } refused[] = {
-        {"schedule without an option", {Kw(kCmd, "-AdpBbuCmd"), Kw(kSchedule, "-ScheduleLearn"), Kw(kAdapter, "-a"), Num(0)}, ""},
+        {"schedule without an option",
+         {Kw(kCmd, "-AdpBbuCmd"), Kw(kSchedule, "-ScheduleLearn"), Kw(kAdapter, "-a"), Num(0)},
+         ""},
         {"hour as the last word",
-         {Kw(kCmd, "-AdpBbuCmd"), Kw(kSchedule, "-ScheduleLearn"), Kw(kStartTime, "-SETSTARTTIME"), Text("MON"), Num(5)},
+         {Kw(kCmd, "-AdpBbuCmd"), Kw(kSchedule, "-ScheduleLearn"), Kw(kStartTime, "-SETSTARTTIME"), Text("MON"),
+          Num(5)},
          ""},
         {"day as a number",
          {Kw(kCmd, "-AdpBbuCmd"), Kw(kSchedule, "-ScheduleLearn"), Kw(kStartTime, "-SETSTARTTIME"), Num(1), Num(5),
@@ -146,12 +153,12 @@ TEST(AdpBbuParser, HandTokenLists) {
           Kw(kAdapter, "-a"), Num(0)},
          ""},
         {"negative hour",
-         {Kw(kCmd, "-AdpBbuCmd"), Kw(kSchedule, "-ScheduleLearn"), Kw(kStartTime, "-SETSTARTTIME"), Text("SUN"), Num(-1),
-          Kw(kAdapter, "-a"), Num(0)},
+         {Kw(kCmd, "-AdpBbuCmd"), Kw(kSchedule, "-ScheduleLearn"), Kw(kStartTime, "-SETSTARTTIME"), Text("SUN"),
+          Num(-1), Kw(kAdapter, "-a"), Num(0)},
          "Invalid Hour!\n"},
         {"day name with a suffix",
-         {Kw(kCmd, "-AdpBbuCmd"), Kw(kSchedule, "-ScheduleLearn"), Kw(kStartTime, "-SETSTARTTIME"), Text("SUNx"), Num(1),
-          Kw(kAdapter, "-a"), Num(0)},
+         {Kw(kCmd, "-AdpBbuCmd"), Kw(kSchedule, "-ScheduleLearn"), Kw(kStartTime, "-SETSTARTTIME"), Text("SUNx"),
+          Num(1), Kw(kAdapter, "-a"), Num(0)},
          "Invalid Day! Check help File.\n"},
         {"file name not a text", {Kw(kCmd, "-AdpBbuCmd"), Kw(kFile, "-f"), Num(3), Kw(kAdapter, "-a"), Num(0)}, ""},
         {"file name missing", {Kw(kCmd, "-AdpBbuCmd"), Kw(kAdapter, "-a"), Num(0), Kw(kFile, "-f")}, ""},
@@ -173,7 +180,7 @@ TEST(AdpBbu, FirmwareTimeText) {
         {5184000, "Mar 1 2000 00:00:00 "},
         {410313599, "Dec 31 2012 23:59:59 "},
         {3160814400u, "Feb 28 2100 12:00:00 "},
-        {3160857600u, "Mar 1 2100 00:00:00 "},   // 2100 is no leap year
+        {3160857600u, "Mar 1 2100 00:00:00 "},  // 2100 is no leap year
         {0xFFFFFFFFu, "Feb 7 2136 06:28:15 "},
     };
     for (const auto& row : rows) {
@@ -191,7 +198,7 @@ TEST(AdpBbu, DesignFruLines) {
     std::memcpy(design.deviceName, "QZV-M1", 6);
     BatteryMfgData mfg;
     std::memset(&mfg, 0, sizeof mfg);
-    std::memcpy(mfg.batteryFru, "BFRU1234", 8);   // fills the field, no NUL
+    std::memcpy(mfg.batteryFru, "BFRU1234", 8);  // fills the field, no NUL
     std::memcpy(mfg.moduleFru, "MOD-77", 6);
     uint8_t start[BBU_LEARN_START_SIZE] = {};
     AdpBbuPo po(kCmd, string(""), BBU_SUB_DESIGN, 0, 0, 3, 0, start, 0);
@@ -202,10 +209,11 @@ TEST(AdpBbu, DesignFruLines) {
     cp.printDesign(&po, design, mfg, BBU_TYPE_QZVC);
     fflush(stdout);
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ("\nBBU Design Info for Adapter: 3\n\nDate of Manufacture: 05/11, 2025\nDesign Capacity: 0 J\n"
-              "Design Voltage: 0 mV\nSerial Number: 0\nManufacture Name: \nDevice Name: QZV-M1\n"
-              "Device Chemistry: \nBattery FRU: BFRU1234\nQZV FRU: MOD-77\n  Transparent Learn = 0\n  App Data = 0\n",
-              out);
+    EXPECT_EQ(
+        "\nBBU Design Info for Adapter: 3\n\nDate of Manufacture: 05/11, 2025\nDesign Capacity: 0 J\n"
+        "Design Voltage: 0 mV\nSerial Number: 0\nManufacture Name: \nDevice Name: QZV-M1\n"
+        "Device Chemistry: \nBattery FRU: BFRU1234\nQZV FRU: MOD-77\n  Transparent Learn = 0\n  App Data = 0\n",
+        out);
 
     mfg.batteryFru[0] = '\0';
     testing::internal::CaptureStdout();

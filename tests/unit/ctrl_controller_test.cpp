@@ -21,8 +21,7 @@ namespace ctrl_controller_test {
 
 namespace {
 
-TEST(CtrlController, QelSasHwrControllerIdentity)
-{
+TEST(CtrlController, QelSasHwrControllerIdentity) {
     YbCtrlId id(3, 255);
     Controller* c = new QelSasHwrController(&id);
     EXPECT_EQ(c->getType(), 7);
@@ -40,8 +39,7 @@ TEST(CtrlController, QelSasHwrControllerIdentity)
     c->release();
 }
 
-TEST(CtrlController, MatchTypeAnswersTheLatestOwnTypeInTheOtherList)
-{
+TEST(CtrlController, MatchTypeAnswersTheLatestOwnTypeInTheOtherList) {
     YbCtrlId id(0, 255);
     QelSasHwrController c(&id);
     ControllerTypeList both(4);
@@ -53,8 +51,7 @@ TEST(CtrlController, MatchTypeAnswersTheLatestOwnTypeInTheOtherList)
     EXPECT_EQ(c.matchType(none), 255);
 }
 
-TEST(CtrlController, TypeListDropsBeyondCapacity)
-{
+TEST(CtrlController, TypeListDropsBeyondCapacity) {
     ControllerTypeList l(2);
     l.push(9);
     l.push(8);
@@ -67,8 +64,7 @@ TEST(CtrlController, TypeListDropsBeyondCapacity)
 class RecordingProvider : public DataProvider {
 public:
     explicit RecordingProvider(uint8_t kind, int answer) : kind_(kind), answer_(answer) {}
-    int processCommand(DpParams* p) override
-    {
+    int processCommand(DpParams* p) override {
         ++calls;
         seenId = dynamic_cast<OzmDpParams*>(p)->getControllerId();
         return answer_;
@@ -81,8 +77,7 @@ private:
     int answer_;
 };
 
-TEST(CtrlController, ProcessCommandUsesTheFirstProviderOfTheKind)
-{
+TEST(CtrlController, ProcessCommandUsesTheFirstProviderOfTheKind) {
     YbCtrlId id(0, 255);
     QelSasHwrController c(&id);
     DcmdOzmDpParams p(0x01010000, 0, 0, 0, nullptr, 0, 0, 0);
@@ -100,8 +95,7 @@ TEST(CtrlController, ProcessCommandUsesTheFirstProviderOfTheKind)
     EXPECT_EQ(c.processCommand(&d), -1);
 }
 
-TEST(CtrlController, PciInfoIsNotAvailableOnLinux)
-{
+TEST(CtrlController, PciInfoIsNotAvailableOnLinux) {
     YbCtrlId id(0, 255);
     QelSasHwrController c(&id);
     uint8_t buf[112];
@@ -110,8 +104,7 @@ TEST(CtrlController, PciInfoIsNotAvailableOnLinux)
     for (uint8_t b : buf) ASSERT_EQ(b, 0x5A);
 }
 
-TEST(CtrlStatus, LastFirmwareStatusIsReadAndCleared)
-{
+TEST(CtrlStatus, LastFirmwareStatusIsReadAndCleared) {
     setLastFirmwareStatus(0x02010000 | 3);
     setLastFirmwareStatus(0x0201001A);
     EXPECT_EQ(lastFirmwareStatus(), 0x0201001Au);
@@ -121,8 +114,7 @@ TEST(CtrlStatus, LastFirmwareStatusIsReadAndCleared)
     EXPECT_EQ(lastFirmwareStatus(), 0u);
 }
 
-TEST(CtrlSystem, ExpLdHooksAnswerZeroAndWriteNothing)
-{
+TEST(CtrlSystem, ExpLdHooksAnswerZeroAndWriteNothing) {
     ExpLd* hooks = getExpLd(0);
     EXPECT_EQ(hooks, getExpLd(7));
     EXPECT_EQ(hooks->onLdChange(nullptr, 4, LD_CHANGE_DELETE), 0);
@@ -134,8 +126,7 @@ TEST(CtrlSystem, ExpLdHooksAnswerZeroAndWriteNothing)
 }
 
 // A library that lies only in the current folder is never loaded from there.
-TEST(CtrlSystem, LibraryInTheCurrentFolderIsNotLoaded)
-{
+TEST(CtrlSystem, LibraryInTheCurrentFolderIsNotLoaded) {
     char tmpl[] = "/tmp/ctrl_load_XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     std::string dir = tmpl;
@@ -160,8 +151,7 @@ TEST(CtrlSystem, LibraryInTheCurrentFolderIsNotLoaded)
 }
 
 // The prefix is read once per process, so the check runs in a child.
-TEST(CtrlSystem, OsFilePathTakesTheTestPrefix)
-{
+TEST(CtrlSystem, OsFilePathTakesTheTestPrefix) {
     pid_t pid = fork();
     if (pid == 0) {
         setenv("TARNIX_TEST_OS_ROOT", "/tmp/root", 1);

@@ -13,8 +13,7 @@ namespace {
 uint16_t answer255(CddpData*) { return 255; }
 uint16_t answer9(CddpData*) { return 9; }
 
-TEST(CtrlDiscovery, ManagementKinds)
-{
+TEST(CtrlDiscovery, ManagementKinds) {
     testing::internal::CaptureStdout();
     ControllerMgmt* m = getControllerMgmt(255);
     EXPECT_NE(m, nullptr);
@@ -26,8 +25,7 @@ TEST(CtrlDiscovery, ManagementKinds)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Error getting YbControllerMgmt instance\n");
 }
 
-TEST(CtrlDiscovery, AnyPciIdsDetectAsQelSasHwr)
-{
+TEST(CtrlDiscovery, AnyPciIdsDetectAsQelSasHwr) {
     getControllerMgmt(255);  // runs the registrations
     const uint16_t ids[][4] = {{0x0411, 0, 0x1C7E, 0}, {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}, {0, 0, 0, 0}};
     for (const auto& i : ids) {
@@ -43,8 +41,7 @@ TEST(CtrlDiscovery, AnyPciIdsDetectAsQelSasHwr)
     EXPECT_EQ(getControllerFactory()->create(200, &id), nullptr);
 }
 
-TEST(CtrlDiscovery, DetectListTakesTheFirstClaimAndAtMost32Functions)
-{
+TEST(CtrlDiscovery, DetectListTakesTheFirstClaimAndAtMost32Functions) {
     ControllerDetectMethodList l;
     CddpData d(0, 0, 0, 0);
     EXPECT_EQ(l.run(&d), 255);
@@ -59,8 +56,7 @@ TEST(CtrlDiscovery, DetectListTakesTheFirstClaimAndAtMost32Functions)
     EXPECT_EQ(m.run(&d), 9);
 }
 
-TEST(CtrlDiscovery, CreateAllOfAnEmptyListIsNone)
-{
+TEST(CtrlDiscovery, CreateAllOfAnEmptyListIsNone) {
     ControllerMgmt* m = getControllerMgmt(255);
     EXPECT_EQ(m->createAll(nullptr), nullptr);
     ArrayList<ControllerId*> empty(0);

@@ -13,15 +13,13 @@ uint32_t frameU32(OzmDpParams& p, int off) { return p.getFrame()->getU32(off); }
 uint16_t frameU16(OzmDpParams& p, int off) { return p.getFrame()->getU16(off); }
 uint8_t frameU8(OzmDpParams& p, int off) { return p.getFrame()->getU8(off); }
 
-TEST(CtrlParams, FrameLiesOnA64KiBBoundary)
-{
+TEST(CtrlParams, FrameLiesOnA64KiBBoundary) {
     DcmdOzmDpParams p(0x01010000, 0, 0, 0, nullptr, 0, 0, 0);
     ASSERT_TRUE(p.hasFrame());
     EXPECT_EQ(reinterpret_cast<uintptr_t>(p.getFrame()->getFrame()) & 0xFFFF, 0u);
 }
 
-TEST(CtrlParams, DirectCommandFrame)
-{
+TEST(CtrlParams, DirectCommandFrame) {
     uint8_t buf[2048];
     DcmdOzmDpParams p(0x01010000, 0x11, 0x22, 0x33, buf, 100, 0, 0);
     EXPECT_EQ(p.paramsType(), 0);
@@ -42,28 +40,19 @@ TEST(CtrlParams, DirectCommandFrame)
     for (int off = 48; off < 64; ++off) EXPECT_EQ(frameU8(p, off), 0) << off;
 }
 
-TEST(CtrlParams, DirectCommandLengthAndDirectionRules)
-{
+TEST(CtrlParams, DirectCommandLengthAndDirectionRules) {
     struct Case {
         uint32_t opcode;
         uint32_t callerLength;
         uint32_t length;
         uint16_t flags;
     } cases[] = {
-        {0x01010000, 0, 2048, 17},
-        {0x030F0800, 0, 288, 17},    // caller's length, else 288
-        {0x030F0800, 500, 500, 17},
-        {0x010EE100, 0, 0, 17},      // caller's length only
-        {0x010EE100, 77, 77, 17},
-        {0x0BADC0DE, 10, 0xFFFF, 17},  // no rule
-        {0x01180100, 0, 0xFFFF, 1},  // direction without length
-        {0x01120100, 0, 204800, 1},
-        {0x020F0100, 0, 0, 9},
-        {0x01160200, 0, 49, 25},
-        {0x01040300, 0, 20, 17},
-        {0x03040000, 0, 32, 9},
-        {0x09020000, 0, 0, 1},
-        {0x04060000, 0, 288, 9},
+        {0x01010000, 0, 2048, 17},  {0x030F0800, 0, 288, 17},      // caller's length, else 288
+        {0x030F0800, 500, 500, 17}, {0x010EE100, 0, 0, 17},        // caller's length only
+        {0x010EE100, 77, 77, 17},   {0x0BADC0DE, 10, 0xFFFF, 17},  // no rule
+        {0x01180100, 0, 0xFFFF, 1},                                // direction without length
+        {0x01120100, 0, 204800, 1}, {0x020F0100, 0, 0, 9},        {0x01160200, 0, 49, 25}, {0x01040300, 0, 20, 17},
+        {0x03040000, 0, 32, 9},     {0x09020000, 0, 0, 1},        {0x04060000, 0, 288, 9},
     };
     for (const Case& c : cases) {
         DcmdOzmDpParams p(c.opcode, 0, 0, 0, nullptr, c.callerLength, 0, 0);
@@ -75,20 +64,16 @@ TEST(CtrlParams, DirectCommandLengthAndDirectionRules)
     }
 }
 
-TEST(CtrlParams, PrivateRulesRewriteLengthButNotFrameFlags)
-{
+TEST(CtrlParams, PrivateRulesRewriteLengthButNotFrameFlags) {
     struct Case {
         uint32_t opcode;
         uint32_t callerLength;
         uint32_t length;
-        uint16_t flags;      // frameFlags of the object
-        uint16_t frameFlags; // flags word in the frame (direct-command rule)
+        uint16_t flags;       // frameFlags of the object
+        uint16_t frameFlags;  // flags word in the frame (direct-command rule)
     } cases[] = {
-        {0x010E0182, 0, 8, 9, 17},
-        {0x010E8481, 0, 24, 17, 17},
-        {0x010E0482, 40, 40, 9, 17},
-        {0x010DE100, 0, 0, 1, 17},
-        {0x01010000, 0, 0xFFFF, 17, 17},
+        {0x010E0182, 0, 8, 9, 17}, {0x010E8481, 0, 24, 17, 17},     {0x010E0482, 40, 40, 9, 17},
+        {0x010DE100, 0, 0, 1, 17}, {0x01010000, 0, 0xFFFF, 17, 17},
     };
     for (const Case& c : cases) {
         DcmdOzmDpPrvParams p(c.opcode, 0, 0, 0, nullptr, c.callerLength, 0, 0);
@@ -101,8 +86,7 @@ TEST(CtrlParams, PrivateRulesRewriteLengthButNotFrameFlags)
     }
 }
 
-TEST(CtrlParams, PassThroughFrameClampsCdb)
-{
+TEST(CtrlParams, PassThroughFrameClampsCdb) {
     uint8_t cdb[20];
     for (int i = 0; i < 20; ++i) cdb[i] = uint8_t(0xA0 + i);
     uint8_t buf[512], sense[32];
@@ -132,18 +116,13 @@ TEST(CtrlParams, PassThroughFrameClampsCdb)
     for (int i = 6; i < 16; ++i) EXPECT_EQ(frameU8(shortCdb, 32 + i), 0) << i;
 }
 
-TEST(CtrlParams, DriverCommandIgnoresCallerLengthTimeoutAndControlCode)
-{
+TEST(CtrlParams, DriverCommandIgnoresCallerLengthTimeoutAndControlCode) {
     struct Case {
         uint32_t opcode;
         uint32_t length;
         uint16_t flags;
     } cases[] = {
-        {0xF0010200, 112, 17},
-        {0xF0010300, 1536, 17},
-        {0xF0020200, 4, 1},
-        {0xF0040200, 64, 1},
-        {0xF0990000, 0xFFFF, 1},
+        {0xF0010200, 112, 17}, {0xF0010300, 1536, 17}, {0xF0020200, 4, 1}, {0xF0040200, 64, 1}, {0xF0990000, 0xFFFF, 1},
     };
     for (const Case& c : cases) {
         DriverOzmDPParams p(c.opcode, 1, 2, 3, nullptr, 999, 7, 0x1234);
@@ -159,8 +138,7 @@ TEST(CtrlParams, DriverCommandIgnoresCallerLengthTimeoutAndControlCode)
     }
 }
 
-TEST(CtrlParams, FrameWritesOutsideOrMisalignedAreIgnored)
-{
+TEST(CtrlParams, FrameWritesOutsideOrMisalignedAreIgnored) {
     OzmFrame f;
     uint8_t before[64];
     std::memcpy(before, f.getFrame(), 64);

@@ -29,9 +29,10 @@ uint8_t g_fill = 0;
 
 uint16_t rd16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t rd32(const uint8_t* p) { return uint32_t(rd16(p)) | uint32_t(rd16(p + 2)) << 16; }
-void wr32(uint8_t* p, uint32_t v) { for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> 8 * i); }
-void* rdPtr(const uint8_t* p)
-{
+void wr32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> 8 * i);
+}
+void* rdPtr(const uint8_t* p) {
     void* v;
     std::memcpy(&v, p, sizeof v);
     return v;
@@ -39,8 +40,7 @@ void* rdPtr(const uint8_t* p)
 
 const size_t kCommandSize = 32 + sizeof(void*);
 
-int fakeLibrary(void* cmd)
-{
+int fakeLibrary(void* cmd) {
     const uint8_t* raw = reinterpret_cast<const uint8_t*>(cmd);
     ++g_seen.calls;
     g_seen.command.assign(raw, raw + kCommandSize);
@@ -60,8 +60,7 @@ int fakeLibrary(void* cmd)
 
 class CtrlProvider : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         g_result = 0;
         g_scsiStatus = 0;
         g_writeMbox = false;
@@ -70,8 +69,7 @@ protected:
         g_seen = Seen();
     }
     void TearDown() override { delete dp; }
-    int run(OzmDpParams& p)
-    {
+    int run(OzmDpParams& p) {
         p.setControllerId(&id);
         return dp->processCommand(&p);
     }
@@ -79,8 +77,7 @@ protected:
     YbCtrlId id{0x2A, 0};
 };
 
-TEST(CtrlProviderInit, InitialiseRequestIsSentOnceWithZeroedData)
-{
+TEST(CtrlProviderInit, InitialiseRequestIsSentOnceWithZeroedData) {
     g_seen = Seen();
     QuarnlibDp dp(fakeLibrary);
     ASSERT_EQ(g_seen.calls, 1);
@@ -91,8 +88,7 @@ TEST(CtrlProviderInit, InitialiseRequestIsSentOnceWithZeroedData)
     for (uint8_t b : g_seen.data) EXPECT_EQ(b, 0);
 }
 
-TEST_F(CtrlProvider, DirectCommandBlock)
-{
+TEST_F(CtrlProvider, DirectCommandBlock) {
     std::vector<uint8_t> buf(2048);
     DcmdOzmDpParams p(0x01010000, 0x01020304, 5, 6, buf.data(), 0, 0, 0);
     EXPECT_EQ(run(p), 0);
@@ -115,8 +111,7 @@ TEST_F(CtrlProvider, DirectCommandBlock)
     EXPECT_EQ(rdPtr(b + 28), buf.data());
 }
 
-TEST_F(CtrlProvider, DirectCommandDirectionsAndDriverControlCode)
-{
+TEST_F(CtrlProvider, DirectCommandDirectionsAndDriverControlCode) {
     struct Case {
         uint32_t opcode;
         bool driver;
@@ -124,11 +119,8 @@ TEST_F(CtrlProvider, DirectCommandDirectionsAndDriverControlCode)
         uint32_t controlCode;
         uint32_t length;
     } cases[] = {
-        {0x01030200, false, 0, 0, 0},
-        {0x01020200, false, 1, 0, 64},
-        {0x01160200, false, 3, 0, 49},
-        {0xF0010200, true, 2, 0xF0010000, 112},
-        {0xF0040200, true, 0, 0xF0040000, 64},
+        {0x01030200, false, 0, 0, 0},           {0x01020200, false, 1, 0, 64},         {0x01160200, false, 3, 0, 49},
+        {0xF0010200, true, 2, 0xF0010000, 112}, {0xF0040200, true, 0, 0xF0040000, 64},
     };
     for (const Case& c : cases) {
         uint8_t buf[256];
@@ -151,8 +143,7 @@ TEST_F(CtrlProvider, DirectCommandDirectionsAndDriverControlCode)
     }
 }
 
-TEST_F(CtrlProvider, ReturnedMailboxIsCopiedBack)
-{
+TEST_F(CtrlProvider, ReturnedMailboxIsCopiedBack) {
     g_writeMbox = true;
     g_returnedMbox[0] = 7;
     g_returnedMbox[1] = 0x8000;
@@ -170,8 +161,7 @@ TEST_F(CtrlProvider, ReturnedMailboxIsCopiedBack)
     EXPECT_EQ(v.getMbox2(), 0x1234u);
 }
 
-TEST_F(CtrlProvider, PassThroughReadWithCheckCondition)
-{
+TEST_F(CtrlProvider, PassThroughReadWithCheckCondition) {
     std::vector<uint8_t> buf(512, 0x55);
     const uint8_t cdb[10] = {0x28, 0, 0, 0, 0, 0x10, 0, 0, 1, 0};
     DcdbOzmDpParams p(4, 0x0123, 2, 10, cdb, 512, buf.data(), 2, 0, nullptr, 45, 0);
@@ -180,8 +170,7 @@ TEST_F(CtrlProvider, PassThroughReadWithCheckCondition)
     g_result = 4;
     testing::internal::CaptureStdout();
     int rc = run(p);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Returned SCSI status for the command : Check condition\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Returned SCSI status for the command : Check condition\n");
     EXPECT_EQ(rc, 4);
     const uint8_t* c = g_seen.command.data();
     EXPECT_EQ(c[0], 6);
@@ -201,11 +190,10 @@ TEST_F(CtrlProvider, PassThroughReadWithCheckCondition)
     for (int i = 22; i < 60; ++i) EXPECT_EQ(b[i], 0) << i;
     EXPECT_EQ(rd32(b + 60), 512u);
     for (int i = 64; i < 576; ++i) ASSERT_EQ(b[i], 0) << i;  // nothing sent for a read
-    for (uint8_t x : buf) ASSERT_EQ(x, 0xAB);  // copied back although the call failed
+    for (uint8_t x : buf) ASSERT_EQ(x, 0xAB);                // copied back although the call failed
 }
 
-TEST_F(CtrlProvider, PassThroughWriteCarriesTheData)
-{
+TEST_F(CtrlProvider, PassThroughWriteCarriesTheData) {
     std::vector<uint8_t> buf(32768);
     for (size_t i = 0; i < buf.size(); ++i) buf[i] = uint8_t(i * 7);
     const std::vector<uint8_t> sent = buf;
@@ -218,8 +206,7 @@ TEST_F(CtrlProvider, PassThroughWriteCarriesTheData)
     EXPECT_EQ(std::memcmp(g_seen.data.data() + 64, sent.data(), 32768), 0);
 }
 
-TEST_F(CtrlProvider, ScsiStatusLines)
-{
+TEST_F(CtrlProvider, ScsiStatusLines) {
     struct Case {
         uint8_t status;
         const char* line;
@@ -240,14 +227,12 @@ TEST_F(CtrlProvider, ScsiStatusLines)
     }
 }
 
-TEST_F(CtrlProvider, ResultsThatDoNotFitStayFailures)
-{
+TEST_F(CtrlProvider, ResultsThatDoNotFitStayFailures) {
     struct Case {
         int library;
         int answer;
     } cases[] = {
-        {0, 0}, {12, 12}, {0xFFFF, 0xFFFF}, {0x10000, 0xFFFF}, {0x1000C, 0xFFFF},
-        {-65536, 0xFFFF}, {-1, 0xFFFF},
+        {0, 0}, {12, 12}, {0xFFFF, 0xFFFF}, {0x10000, 0xFFFF}, {0x1000C, 0xFFFF}, {-65536, 0xFFFF}, {-1, 0xFFFF},
     };
     for (const Case& c : cases) {
         g_result = c.library;
@@ -256,8 +241,7 @@ TEST_F(CtrlProvider, ResultsThatDoNotFitStayFailures)
     }
 }
 
-TEST_F(CtrlProvider, RequestsThatNeverReachTheLibrary)
-{
+TEST_F(CtrlProvider, RequestsThatNeverReachTheLibrary) {
     DcmdOzmDpParams noId(0x01010000, 0, 0, 0, nullptr, 0, 0, 0);
     EXPECT_EQ(dp->processCommand(&noId), 1);
     uint8_t cdb[10] = {0x28};
@@ -269,8 +253,7 @@ TEST_F(CtrlProvider, RequestsThatNeverReachTheLibrary)
     EXPECT_EQ(dp->processCommand(nullptr), -1);
 }
 
-TEST(CtrlProviderUnbound, EveryRequestAnswersOne)
-{
+TEST(CtrlProviderUnbound, EveryRequestAnswersOne) {
     QuarnlibDp dp(nullptr);
     YbCtrlId id(1, 0);
     DcmdOzmDpParams p(0x01010000, 0, 0, 0, nullptr, 0, 0, 0);
@@ -280,8 +263,7 @@ TEST(CtrlProviderUnbound, EveryRequestAnswersOne)
     EXPECT_EQ(dp.callLibrary(&cmd), 1);
 }
 
-TEST(CtrlProviderUnbound, MissingLibraryPrintsTheLoaderErrorOnce)
-{
+TEST(CtrlProviderUnbound, MissingLibraryPrintsTheLoaderErrorOnce) {
     testing::internal::CaptureStdout();
     QuarnlibDp dp(apstring("ctrlnosuchlib"), apstring("ProcessLibCommand"));
     YbCtrlId id(1, 0);
@@ -296,8 +278,7 @@ TEST(CtrlProviderUnbound, MissingLibraryPrintsTheLoaderErrorOnce)
 // Within a run a read reaches the library once per controller; a request that
 // may change state, a pause or a new run makes the next read go to it again, and
 // failed answers are never kept.
-TEST_F(CtrlProvider, ReadsAreAnsweredOnceUntilAChangeOrAPause)
-{
+TEST_F(CtrlProvider, ReadsAreAnsweredOnceUntilAChangeOrAPause) {
     std::vector<uint8_t> buf(512);
     auto readInfo = [&](uint32_t device) {
         DcmdOzmDpParams p(0x02020000, device, 0, 0, buf.data(), 512, 0, 0);
@@ -307,27 +288,27 @@ TEST_F(CtrlProvider, ReadsAreAnsweredOnceUntilAChangeOrAPause)
     EXPECT_EQ(readInfo(8), 0);
     EXPECT_EQ(readInfo(8), 0);
     EXPECT_EQ(g_seen.calls, 1);
-    EXPECT_EQ(readInfo(9), 0);          // another mailbox is another read
+    EXPECT_EQ(readInfo(9), 0);  // another mailbox is another read
     EXPECT_EQ(g_seen.calls, 2);
-    YbCtrlId other{0x2B, 1};             // another controller
+    YbCtrlId other{0x2B, 1};  // another controller
     DcmdOzmDpParams q(0x02020000, 8, 0, 0, buf.data(), 512, 0, 0);
     q.setControllerId(&other);
     EXPECT_EQ(dp->processCommand(&q), 0);
     EXPECT_EQ(g_seen.calls, 3);
 
-    DcmdOzmDpParams set(0x02030100, 8, 0, 0, nullptr, 0, 0, 0);   // a drive state change
+    DcmdOzmDpParams set(0x02030100, 8, 0, 0, nullptr, 0, 0, 0);  // a drive state change
     EXPECT_EQ(run(set), 0);
     EXPECT_EQ(readInfo(8), 0);
     EXPECT_EQ(g_seen.calls, 5);
     pauseSeconds(0);
     EXPECT_EQ(readInfo(8), 0);
     EXPECT_EQ(g_seen.calls, 6);
-    forgetFirmwareReads();               // the process provider: not this one
+    forgetFirmwareReads();  // the process provider: not this one
     dp->forgetReads();
     EXPECT_EQ(readInfo(8), 0);
     EXPECT_EQ(g_seen.calls, 7);
 
-    g_result = 0x0C;                     // a failure is asked again
+    g_result = 0x0C;  // a failure is asked again
     EXPECT_EQ(readInfo(20), 0x0C);
     EXPECT_EQ(readInfo(20), 0x0C);
     EXPECT_EQ(g_seen.calls, 9);

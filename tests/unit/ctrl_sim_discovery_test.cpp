@@ -22,23 +22,21 @@ namespace {
 
 std::string binDir() { return TARNIX_BIN_DIR; }
 
-bool haveSimulator()
-{
+bool haveSimulator() {
     return access((binDir() + "/libquarnlib.so").c_str(), R_OK) == 0 &&
            access((binDir() + "/quarnsim").c_str(), X_OK) == 0;
 }
 
 struct Discovery {
-    std::string out;           // what discovery printed
-    std::vector<uint32_t> ids; // library ids in list order
+    std::string out;            // what discovery printed
+    std::vector<uint32_t> ids;  // library ids in list order
     std::vector<uint32_t> created;
-    int status = -1;           // a 2,048-byte controller-information command on the first controller
+    int status = -1;  // a 2,048-byte controller-information command on the first controller
 };
 
 // Runs fn in a child with its stdout in a pipe; answers what it printed.
 template <class Fn>
-std::string inChild(Fn fn)
-{
+std::string inChild(Fn fn) {
     int fds[2];
     if (pipe(fds) != 0) return "pipe failed";
     fflush(stdout);
@@ -63,8 +61,7 @@ std::string inChild(Fn fn)
 
 class CtrlSimDiscovery : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (!haveSimulator()) {
             GTEST_SKIP() << "simulator not built";
         }
@@ -73,20 +70,16 @@ protected:
         dir_ = tmpl;
         state_ = dir_ + "/state.json";
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (dir_.empty()) return;
         EXPECT_EQ(system(("rm -rf '" + dir_ + "'").c_str()), 0);
     }
-    void quarnsim(const std::string& args)
-    {
-        std::string cmd = "QUARNLIB_SIM_STATE='" + state_ + "' '" + binDir() + "/quarnsim' " + args +
-                          " >/dev/null";
+    void quarnsim(const std::string& args) {
+        std::string cmd = "QUARNLIB_SIM_STATE='" + state_ + "' '" + binDir() + "/quarnsim' " + args + " >/dev/null";
         ASSERT_EQ(system(cmd.c_str()), 0) << args;
     }
     // Discovery as the dispatcher runs it, with the messages separated from the results.
-    Discovery discover()
-    {
+    Discovery discover() {
         std::string state = state_;
         std::string raw = inChild([state] {
             setenv("QUARNLIB_SIM_STATE", state.c_str(), 1);
@@ -101,8 +94,7 @@ protected:
             std::string r;
             char line[64];
             for (unsigned char i = 0; ids && i < ids->count(); ++i) {
-                snprintf(line, sizeof line, "@id %u\n",
-                         dynamic_cast<YbCtrlId*>(ids->get(i))->getLibraryId());
+                snprintf(line, sizeof line, "@id %u\n", dynamic_cast<YbCtrlId*>(ids->get(i))->getLibraryId());
                 r += line;
             }
             for (unsigned char i = 0; ctrls && i < ctrls->count(); ++i) {
@@ -139,8 +131,7 @@ protected:
     std::string dir_, state_;
 };
 
-TEST_F(CtrlSimDiscovery, DefaultSystemHasOneController)
-{
+TEST_F(CtrlSimDiscovery, DefaultSystemHasOneController) {
     Discovery d = discover();  // the state file does not exist yet
     EXPECT_EQ(d.out, "");
     ASSERT_EQ(d.ids.size(), 1u);
@@ -148,8 +139,7 @@ TEST_F(CtrlSimDiscovery, DefaultSystemHasOneController)
     EXPECT_EQ(d.status, 0);
 }
 
-TEST_F(CtrlSimDiscovery, ControllersComeInListOrder)
-{
+TEST_F(CtrlSimDiscovery, ControllersComeInListOrder) {
     quarnsim("init --controllers 3");
     Discovery d = discover();
     EXPECT_EQ(d.out, "");
@@ -158,16 +148,14 @@ TEST_F(CtrlSimDiscovery, ControllersComeInListOrder)
     EXPECT_EQ(d.status, 0);
 }
 
-TEST_F(CtrlSimDiscovery, AtMostSixteenControllers)
-{
+TEST_F(CtrlSimDiscovery, AtMostSixteenControllers) {
     quarnsim("init --controllers 20");
     Discovery d = discover();
     EXPECT_EQ(d.ids.size(), 16u);
     EXPECT_EQ(d.created, d.ids);
 }
 
-TEST_F(CtrlSimDiscovery, ControllerFailingItsInformationIsSkipped)
-{
+TEST_F(CtrlSimDiscovery, ControllerFailingItsInformationIsSkipped) {
     struct Case {
         const char* status;
         const char* out;
@@ -186,8 +174,7 @@ TEST_F(CtrlSimDiscovery, ControllerFailingItsInformationIsSkipped)
 }
 
 // A pass-through reaches the drive by its whole 16-bit device id, not by its low byte.
-TEST_F(CtrlSimDiscovery, PassThroughAddressesDeviceIdsAbove255)
-{
+TEST_F(CtrlSimDiscovery, PassThroughAddressesDeviceIdsAbove255) {
     quarnsim("init --controllers 1 --drives 2");
     quarnsim("set /controllers/0/drives/1/deviceId 264");  // drive 0 has id 8 = 264 mod 256
     std::string state = state_;
@@ -208,14 +195,14 @@ TEST_F(CtrlSimDiscovery, PassThroughAddressesDeviceIdsAbove255)
             printf("%u %d %.16s\n", device, rc, reinterpret_cast<char*>(inquiry + 16));
         }
     });
-    EXPECT_EQ(out, "264 0 TRL480SSD-E5    \n"
-                   "8 0 HD1200SS10K     \n");
+    EXPECT_EQ(out,
+              "264 0 TRL480SSD-E5    \n"
+              "8 0 HD1200SS10K     \n");
 }
 
 // The tool looks for the access library beside itself only: a library in the working
 // folder is never loaded, even when none lies beside the tool.
-TEST_F(CtrlSimDiscovery, ToolIgnoresALibraryInTheWorkingFolder)
-{
+TEST_F(CtrlSimDiscovery, ToolIgnoresALibraryInTheWorkingFolder) {
     struct Case {
         bool besideTool;
         const char* tail;
@@ -227,9 +214,8 @@ TEST_F(CtrlSimDiscovery, ToolIgnoresALibraryInTheWorkingFolder)
     };
     for (const Case& c : cases) {
         std::string bin = dir_ + "/bin", work = dir_ + "/work";
-        ASSERT_EQ(system(("rm -rf '" + bin + "' '" + work + "' && mkdir '" + bin + "' '" + work +
-                          "' && cp '" + binDir() + "/Tarnix' '" + bin + "/' && cp '" + binDir() +
-                          "/libquarnlib.so' '" + work + "/'")
+        ASSERT_EQ(system(("rm -rf '" + bin + "' '" + work + "' && mkdir '" + bin + "' '" + work + "' && cp '" +
+                          binDir() + "/Tarnix' '" + bin + "/' && cp '" + binDir() + "/libquarnlib.so' '" + work + "/'")
                              .c_str()),
                   0);
         if (c.besideTool) {
@@ -253,8 +239,7 @@ TEST_F(CtrlSimDiscovery, ToolIgnoresALibraryInTheWorkingFolder)
 
 // The status of a direct command reaches the caller; one that does not fit 16 bits
 // stays a failure instead of reading as its low half.
-TEST_F(CtrlSimDiscovery, DirectCommandStatusReachesTheCaller)
-{
+TEST_F(CtrlSimDiscovery, DirectCommandStatusReachesTheCaller) {
     struct Case {
         const char* status;
         int answer;
@@ -272,8 +257,7 @@ TEST_F(CtrlSimDiscovery, DirectCommandStatusReachesTheCaller)
     }
 }
 
-TEST_F(CtrlSimDiscovery, FailedOrEmptyControllerListGivesNoIds)
-{
+TEST_F(CtrlSimDiscovery, FailedOrEmptyControllerListGivesNoIds) {
     const char* setups[][2] = {
         {"init --controllers 2", "fault ctrllist 0x5"},
         {"init --controllers 2", "fault ctrllist 0x10000"},  // does not fit 16 bits

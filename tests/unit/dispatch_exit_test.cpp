@@ -27,8 +27,7 @@ const FinishCase kFinish[] = {
     {"failure", -1, 0, 0, false, "\nExit Code: 0x01\n", 1},
     {"failure with pending firmware status", -1, 0x0201001A, 0, false, "\nExit Code: 0x01\n", 1},
     {"count", 3, 0, 0, true, "\nExit Code: 0x03\n", 3},
-    {"drive-worded description", 26, 0x0201001A, 1,
-     false,
+    {"drive-worded description", 26, 0x0201001A, 1, false,
      "\nFW error description: \n  Requested command cannot be completed as maximum supported virtual drives are "
      "already configured.  \n\nExit Code: 0x1a\n",
      0x1A},
@@ -86,8 +85,11 @@ struct RowCase {
 };
 
 const RowCase kRows[] = {
-    {0x4E, "\n  The physical drive\x92" "s security properties are not valid for the requested operation.  \n",
-     "\n The physical disk\x92" "s security properties are not valid for the requested operation.  \n"},
+    {0x4E,
+     "\n  The physical drive\x92"
+     "s security properties are not valid for the requested operation.  \n",
+     "\n The physical disk\x92"
+     "s security properties are not valid for the requested operation.  \n"},
     {0x29, "\n    \n", "\n   \n"},
     {0x34, "\n    \n", "\n  \n"},
     {0x53, "\n   \n", "\n    \n"},

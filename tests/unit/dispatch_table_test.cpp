@@ -60,8 +60,8 @@ TEST(DispatchTable, FifthCreatorIsRefusedAndFirstAnsweringCreatorWins) {
 
     // Ids 249 to 251 belong to other tests. The adapter count and the commands
     // with a parser but no processor find none.
-    const unsigned short noProcessor[] = {253, 255, TOKEN_ADPCOUNT, TOKEN_PDMARKMISSING, TOKEN_PDGETMISSING, TOKEN_PDLOCATE,
-                                          TOKEN_DELETESECURITYKEY};
+    const unsigned short noProcessor[] = {
+        253, 255, TOKEN_ADPCOUNT, TOKEN_PDMARKMISSING, TOKEN_PDGETMISSING, TOKEN_PDLOCATE, TOKEN_DELETESECURITYKEY};
     for (unsigned short id : noProcessor) {
         TestRecord record(id);
         EXPECT_EQ(table->findProcessor(nullptr, &record), nullptr) << id;
@@ -81,9 +81,8 @@ TEST(DispatchOem, NumbersAndNameSums) {
 
     setenv("TARNIX_OEM_NAME_SUMS", "197,,x,196, 1000 ,-1", 1);
     const OemCase cases[] = {
-        {"7", 7},   {"10", 10}, {"11", 10}, {"007", 7},  {"3abc", 3}, {"99999999999999999999", 10},
-        {"AB", 1},  {"BA", 4},  {"\xff", 6}, {"ZZ", 10}, {"", 10},
-        {"\x01\x01\x01", 10},  // sum 6 matches no row
+        {"7", 7},  {"10", 10}, {"11", 10},  {"007", 7}, {"3abc", 3}, {"99999999999999999999", 10},
+        {"AB", 1}, {"BA", 4},  {"\xff", 6}, {"ZZ", 10}, {"", 10},    {"\x01\x01\x01", 10},  // sum 6 matches no row
     };
     OemManager m;
     for (const OemCase& c : cases) EXPECT_EQ(m.oemIdFromName(c.text), c.id) << c.text;

@@ -21,35 +21,25 @@ struct Settings {
     unsigned char debugMode;
     unsigned char debugLevel;
 
-    bool operator==(const Settings& o) const
-    {
-        return flags == o.flags && pageLines == o.pageLines && outputLog == o.outputLog &&
-               appLog == o.appLog && appMode == o.appMode && debugMode == o.debugMode &&
-               debugLevel == o.debugLevel;
+    bool operator==(const Settings& o) const {
+        return flags == o.flags && pageLines == o.pageLines && outputLog == o.outputLog && appLog == o.appLog &&
+               appMode == o.appMode && debugMode == o.debugMode && debugLevel == o.debugLevel;
     }
 };
 
-std::ostream& operator<<(std::ostream& os, const Settings& s)
-{
-    return os << "flags " << int(s.flags) << " page " << int(s.pageLines) << " out " << s.outputLog
-              << " app " << s.appLog << " modes " << int(s.appMode) << "/" << int(s.debugMode)
-              << " level " << int(s.debugLevel);
+std::ostream& operator<<(std::ostream& os, const Settings& s) {
+    return os << "flags " << int(s.flags) << " page " << int(s.pageLines) << " out " << s.outputLog << " app "
+              << s.appLog << " modes " << int(s.appMode) << "/" << int(s.debugMode) << " level " << int(s.debugLevel);
 }
 
-Settings current()
-{
+Settings current() {
     CtPrint* sink = CtPrint::getInstance();
-    return {sink->getFlags(),
-            sink->getPageLines(),
-            sink->getLogFileName().c_str(),
-            getAppLogger()->getFileName().c_str(),
-            getAppLogMode(),
-            getDebugLogMode(),
-            getDebugLogger()->getLevel()};
+    return {
+        sink->getFlags(), sink->getPageLines(), sink->getLogFileName().c_str(), getAppLogger()->getFileName().c_str(),
+        getAppLogMode(),  getDebugLogMode(),    getDebugLogger()->getLevel()};
 }
 
-void restore(const Settings& s)
-{
+void restore(const Settings& s) {
     CtPrint* sink = CtPrint::getInstance();
     sink->setFlags(s.flags);
     sink->setPageLines(s.pageLines);
@@ -64,8 +54,7 @@ void restore(const Settings& s)
 
 // Scans the command line (output log off, as the manager does), then applies
 // its global options with the output log on; answers the settings after them.
-Settings applyTo(const std::string& text, int* result)
-{
+Settings applyTo(const std::string& text, int* result) {
     Settings before = current();
     CtPrint::getInstance()->setFlags(0x01);
     Tokenizer tokenizer;
@@ -80,8 +69,7 @@ Settings applyTo(const std::string& text, int* result)
     return after;
 }
 
-TEST(FrontendGlobalOptions, EachOptionChangesItsSetting)
-{
+TEST(FrontendGlobalOptions, EachOptionChangesItsSetting) {
     Settings base = current();
     base.flags = 0x03;
     struct Case {
@@ -99,18 +87,29 @@ TEST(FrontendGlobalOptions, EachOptionChangesItsSetting)
         {"-page 0 ", with([](Settings& s) { s.pageLines = 0; })},
         {"-page 300 ", with([](Settings& s) { s.pageLines = 44; })},
         {"-Silent ", with([](Settings& s) { s.flags = 0x02; })},
-        {"-Silent -NoLog ", with([](Settings& s) { s.flags = 0; s.appMode = 2; s.debugMode = 2; })},
+        {"-Silent -NoLog ", with([](Settings& s) {
+             s.flags = 0;
+             s.appMode = 2;
+             s.debugMode = 2;
+         })},
         {"-SetDbgLevel 9 ", with([](Settings& s) { s.debugLevel = 4; })},
         {"-SetDbgLevel 2 ", with([](Settings& s) { s.debugLevel = 2; })},
         // -LogFile names the application log, -AppLogFile the output log.
         {"-LogFile x.log ", with([](Settings& s) { s.appLog = "x.log"; })},
         {"-AppLogFile y.log ", with([](Settings& s) { s.outputLog = "y.log"; })},
-        {"-NewFile ", with([](Settings& s) { s.appMode = 1; s.debugMode = 1; })},
+        {"-NewFile ", with([](Settings& s) {
+             s.appMode = 1;
+             s.debugMode = 1;
+         })},
         {"-Append ", base},
-        {"-Silent -AppLogFile o.log -SetDbgLevel 1 -LogFile a.log -NoLog -NewFile -page 30 ",
-         with([](Settings& s) {
-             s.flags = 0; s.outputLog = "o.log"; s.debugLevel = 1; s.appLog = "a.log";
-             s.appMode = 1; s.debugMode = 1; s.pageLines = 30;
+        {"-Silent -AppLogFile o.log -SetDbgLevel 1 -LogFile a.log -NoLog -NewFile -page 30 ", with([](Settings& s) {
+             s.flags = 0;
+             s.outputLog = "o.log";
+             s.debugLevel = 1;
+             s.appLog = "a.log";
+             s.appMode = 1;
+             s.debugMode = 1;
+             s.pageLines = 30;
          })},
     };
     for (const Case& c : cases) {
@@ -122,8 +121,7 @@ TEST(FrontendGlobalOptions, EachOptionChangesItsSetting)
 }
 
 // A help topic is a value, not an option; the options after it still apply.
-TEST(FrontendGlobalOptions, HelpKeepsItsTrailingOptions)
-{
+TEST(FrontendGlobalOptions, HelpKeepsItsTrailingOptions) {
     int result = 1;
     Settings after = applyTo("-h -NoLog ", &result);
     EXPECT_EQ(after.appMode, 2);
@@ -132,8 +130,7 @@ TEST(FrontendGlobalOptions, HelpKeepsItsTrailingOptions)
     EXPECT_EQ(after.pageLines, 24);
 }
 
-TEST(FrontendGlobalOptions, MissingValueIsReported)
-{
+TEST(FrontendGlobalOptions, MissingValueIsReported) {
     ArrayList<Token*> tokens(4);
     Token command(TOKEN_ADPCOUNT, nullptr);
     Token level(TOKEN_SET_LOG_LEVEL, nullptr);

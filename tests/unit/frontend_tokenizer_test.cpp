@@ -14,8 +14,7 @@ namespace {
 
 const std::string kCleared = "\r" + std::string(37, ' ') + "\n";
 
-std::string refusal(const std::string& word)
-{
+std::string refusal(const std::string& word) {
     return "\rInvalid input at or near token " + word + std::string(43, ' ') + "\n";
 }
 
@@ -26,8 +25,7 @@ struct ScanResult {
 };
 
 // Scans with the output log off, as the manager does.
-ScanResult scan(const std::string& text)
-{
+ScanResult scan(const std::string& text) {
     CtPrint* sink = CtPrint::getInstance();
     unsigned char flags = sink->getFlags();
     sink->setFlags(0x01);
@@ -59,14 +57,12 @@ struct AcceptedCase {
     const char* echoed = "";  // characters no pattern takes, printed as they stand
 };
 
-TEST(FrontendTokenizer, AcceptedTextsScanToTheirTokens)
-{
+TEST(FrontendTokenizer, AcceptedTextsScanToTheirTokens) {
     const AcceptedCase cases[] = {
         {"-AdpAllInfo -aALL ", "5=AdpAllInfo 533=aALL"},
         {"-adpallinfo -a0 ", "5=adpallinfo 532=a 534=0"},
         {"-PDInfo -PhysDrv [32:1] -a0 ", "37=PDInfo 351=PhysDrv 535=32:1 532=a 534=0"},
-        {"-PDInfo -PhysDrv [ 32:1, ?:2 ,:3 ] -a0 ",
-         "37=PDInfo 351=PhysDrv 535=32:1, ?:2 ,:3 532=a 534=0"},
+        {"-PDInfo -PhysDrv [ 32:1, ?:2 ,:3 ] -a0 ", "37=PDInfo 351=PhysDrv 535=32:1, ?:2 ,:3 532=a 534=0"},
         {"-PdFwDownload -EncdevId [1, 2] -f fw.bin -a0 ",
          "73=PdFwDownload 587=EncdevId 589=1, 2 364=f 523=fw.bin 532=a 534=0"},
         {"-AdpFwFlash -f my-file.txt -NoVerChk -NoSigChk -a0 ",
@@ -78,8 +74,7 @@ TEST(FrontendTokenizer, AcceptedTextsScanToTheirTokens)
          "49=CfgLdAdd 583=r 534=5 535=32:1,32:2,32:3 545=NoCachedBadBBU 552=Direct "
          "553=RA 550=WT 585=strpsz 534=64 532=a 534=0"},
         {"-LDInfo -L0,1 -a0", "27=LDInfo 513=L 534=0 534=1 532=a 534=0", ","},
-        {"-AdpSetTime 20240101 10:20:30 -a0 ",
-         "15=AdpSetTime 534=20240101 534=10 534=20 534=30 532=a 534=0", "::"},
+        {"-AdpSetTime 20240101 10:20:30 -a0 ", "15=AdpSetTime 534=20240101 534=10 534=20 534=30 532=a 534=0", "::"},
         {"-h AdpAllInfo ", "3=h 523=AdpAllInfo"},
         {"-help -NoLog ", "2=help 529=-NoLog"},
         {"-? -a0 -a1 ", "4=? 523=-a0 532=a 534=1"},
@@ -89,8 +84,7 @@ TEST(FrontendTokenizer, AcceptedTextsScanToTheirTokens)
         {"-AdpEventLog -GetEvents -fatal -info -f ev.log -a0 ",
          "20=AdpEventLog 324=GetEvents 334=fatal 341=info 364=f 523=ev.log 532=a 534=0"},
         {"-AdpEventLog -IncludeDeleted -a0 ", "20=AdpEventLog 325=IncludeDeleted 532=a 534=0"},
-        {"-AdpPR -SetStartTime 20240229 10 -a0 ",
-         "24=AdpPR 519=SetStartTime 534=20240229 534=10 532=a 534=0"},
+        {"-AdpPR -SetStartTime 20240229 10 -a0 ", "24=AdpPR 519=SetStartTime 534=20240229 534=10 532=a 534=0"},
         {"-AdpCcSched -ModeConc -ExcludeLD -L1 -SetStartTime 20240101 3 -SetDelay 2 -aALL ",
          "80=AdpCcSched 518=ModeConc 520=ExcludeLD 513=L 534=1 519=SetStartTime 534=20240101 "
          "534=3 342=SetDelay 534=2 533=aALL"},
@@ -100,8 +94,7 @@ TEST(FrontendTokenizer, AcceptedTextsScanToTheirTokens)
          "64=AdpBbuCmd 134=GetGGEEPData 135=Offset 523=0x10 136=NumBytes 534=4 532=a 534=0"},
         {"-PDHSP -Set -Dedicated -Array0 1 -PhysDrv [32:1] -a0 ",
          "47=PDHSP 360=Set 316=Dedicated 319=Array 534=0 534=1 351=PhysDrv 535=32:1 532=a 534=0"},
-        {"-CfgForeign -Import -SecurityKey Ab-1 -a0 ",
-         "59=CfgForeign 350=Import 579=SecurityKey 523=Ab-1 532=a 534=0"},
+        {"-CfgForeign -Import -SecurityKey Ab-1 -a0 ", "59=CfgForeign 350=Import 579=SecurityKey 523=Ab-1 532=a 534=0"},
         {"-AdpSetProp -DefaultSnapshotSpace 20% -a0 ",
          "11=AdpSetProp 390=DefaultSnapshotSpace 534=20 369=% 532=a 534=0"},
         {"-AdpGetProp -RebuildRate -a0 -Silent -AppLogFile out.log -SetDbgLevel 3 "
@@ -127,8 +120,7 @@ struct RefusedCase {
     std::string out;
 };
 
-TEST(FrontendTokenizer, RefusedTextsNameTheWord)
-{
+TEST(FrontendTokenizer, RefusedTextsNameTheWord) {
     const RefusedCase cases[] = {
         {"-Foo ", refusal("-Foo")},
         {"-a0 ", refusal("-a0")},
@@ -160,8 +152,7 @@ TEST(FrontendTokenizer, RefusedTextsNameTheWord)
 }
 
 // Every ordered selection of words accepted "in any order", each at most once.
-TEST(FrontendTokenizer, AnyOrderWordsAreAcceptedOnceEach)
-{
+TEST(FrontendTokenizer, AnyOrderWordsAreAcceptedOnceEach) {
     struct Family {
         const char* before;
         std::vector<std::string> words;
@@ -190,8 +181,7 @@ TEST(FrontendTokenizer, AnyOrderWordsAreAcceptedOnceEach)
 }
 
 // A list never overflows: the word that does not fit is refused.
-TEST(FrontendTokenizer, MoreTokensThanAListHoldsAreRefused)
-{
+TEST(FrontendTokenizer, MoreTokensThanAListHoldsAreRefused) {
     std::string text = "-LDInfo -L";
     for (int k = 0; k < 300; ++k) {
         text += std::to_string(k) + ",";
@@ -220,16 +210,14 @@ TEST(FrontendTokenizer, MoreTokensThanAListHoldsAreRefused)
     EXPECT_TRUE(scan("-PDInfo -PhysDrv " + driveList(252) + " -a0 ").accepted);
 }
 
-TEST(FrontendTokenizer, OverLongWordEndsTheProgram)
-{
+TEST(FrontendTokenizer, OverLongWordEndsTheProgram) {
     std::string text = "-AdpFwFlash -f " + std::string(8192, 'x') + " -a0 ";
     EXPECT_EXIT(scan(text), testing::ExitedWithCode(2), "^token too large, exceeds YYLMAX\n$");
     // The matched text, trailing blank included, may be 8,191 characters.
     EXPECT_TRUE(scan("-AdpFwFlash -f " + std::string(8190, 'x') + " -a0 ").accepted);
 }
 
-TEST(FrontendTokenizer, KeywordLookupFollowsTableOrderAndContext)
-{
+TEST(FrontendTokenizer, KeywordLookupFollowsTableOrderAndContext) {
     struct Case {
         unsigned short context;
         const char* word;
@@ -239,11 +227,11 @@ TEST(FrontendTokenizer, KeywordLookupFollowsTableOrderAndContext)
     const Case cases[] = {
         {0, "pdlist", TOKEN_PDLIST, 0},
         {0, "ADPALARMENBL", TOKEN_ADPALARMENBL, 0},  // a command word with an option id
-        {0, "page", TOKEN_PAGEBRK, 0xFFFF},        // listed twice, the first wins
+        {0, "page", TOKEN_PAGEBRK, 0xFFFF},          // listed twice, the first wins
         {0, "f", TOKEN_FILE, 2},
         {0xFF01, "Abort", TOKEN_STOP, 0xFFFF},
         {0xFF01, "SetStartTime", TOKEN_START_TIME, 2},
-        {0xFF01, "PDLIST", TOKEN_UNKNOWN, 0},        // command words only in context 0
+        {0xFF01, "PDLIST", TOKEN_UNKNOWN, 0},  // command words only in context 0
         {0, "-AdpAllInfo", TOKEN_UNKNOWN, 0},
         {0, "", TOKEN_UNKNOWN, 0},
     };

@@ -21,7 +21,7 @@ namespace mnt_records_test {
 TEST(BiosChecksum, MakesTheRecordSumToZero) {
     uint8_t record[64] = {};
     record[0] = 0xFA;
-    record[1] = 0xFA;   // bytes 0 to 62 sum to 0x1F4
+    record[1] = 0xFA;  // bytes 0 to 62 sum to 0x1F4
     setBiosChecksum(record);
     EXPECT_EQ(0x0C, record[63]);
     record[63] = 0x55;  // the old checksum does not count
@@ -47,12 +47,14 @@ TEST(DpmTime, CalendarDates) {
 TEST(DeviceIdList, OnlyDecimalSixteenBitIds) {
     struct {
         const char* text;
-        std::vector<int> ids;   // empty: refused
+        std::vector<int> ids;  // empty: refused
     } cases[] = {
-        {"5,7", {5, 7}},      {" 261 , 0 ", {261, 0}}, {"65535", {65535}},
-        {"65536", {}},        {"5a", {}},              {"a5", {}},
-        {"5,,7", {}},         {"5,", {}},              {"-1", {}},
-        {"99999999999", {}},  {",5", {}},
+        {"5,7", {5, 7}},    {" 261 , 0 ", {261, 0}},
+        {"65535", {65535}}, {"65536", {}},
+        {"5a", {}},         {"a5", {}},
+        {"5,,7", {}},       {"5,", {}},
+        {"-1", {}},         {"99999999999", {}},
+        {",5", {}},
     };
     for (const auto& c : cases) {
         ArrayList<EnclSlotId*>* list = parseDeviceIdList(c.text);
@@ -96,10 +98,10 @@ TEST(PerfMonResults, OverallSectionOutsideTheBlockOrTooShort) {
     struct {
         uint32_t offset, length, period;
     } cases[] = {
-        {sizeof block, 120, 60},       // at the end of the block
-        {sizeof block + 400, 120, 60}, // past it
-        {40, 119, 60},                 // shorter than one record
-        {40, 120, 0},                  // no collection period
+        {sizeof block, 120, 60},        // at the end of the block
+        {sizeof block + 400, 120, 60},  // past it
+        {40, 119, 60},                  // shorter than one record
+        {40, 120, 0},                   // no collection period
     };
     for (const auto& c : cases) {
         memset(block, 0, sizeof block);
@@ -114,10 +116,10 @@ TEST(PerfMonResults, OverallSectionOutsideTheBlockOrTooShort) {
     // A record count beyond the block writes only the records that fit.
     memset(block, 0, sizeof block);
     block[0] = 40;
-    block[40] = 0xF0;   // 240 bytes: two records, one fits
+    block[40] = 0xF0;  // 240 bytes: two records, one fits
     block[41] = 0;
     block[44] = 60;
-    block[48] = 7;      // target id of the first record
+    block[48] = 7;  // target id of the first record
     std::string text = perfText(block, sizeof block);
     EXPECT_NE(std::string::npos, text.find("LD OVERALL METRICS\n,Collection Period (sec),60\n,Target LD,7\n"));
     EXPECT_EQ(std::string::npos, text.find(",Target LD,0\n"));

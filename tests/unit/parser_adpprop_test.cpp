@@ -28,8 +28,8 @@ void PrintTo(const Record& r, std::ostream* os) {
 
 Record fields(ParsedObject* o) {
     AdpPropertyPo* p = static_cast<AdpPropertyPo*>(o);
-    return {p->getCommandToken(), p->getAdapter(), p->getProperty(), p->getValue(), p->getMaxFlushLines(),
-            p->getSecondValue(), p->getMaxPdLatency()};
+    return {p->getCommandToken(),  p->getAdapter(),     p->getProperty(),    p->getValue(),
+            p->getMaxFlushLines(), p->getSecondValue(), p->getMaxPdLatency()};
 }
 
 struct Case {
@@ -68,7 +68,8 @@ TEST(AdpPropParser, RecordsAndRefusals) {
         {{nullptr, {setCmd(), Kw(600, "DisableLdPS"), Kw(591, "interval"), Num(4), a0(), Num(0)}}, false, {}},
         {{nullptr, {setCmd(), Kw(600, "DisableLdPS"), Num(4), a0(), Num(0)}}, false, {}},
         {{nullptr, {setCmd(), Kw(600, "DisableLdPS"), Kw(591, "interval"), Kw(365, "time"), Num(90), a0(), Num(0)}},
-         false, {}},
+         false,
+         {}},
         // Numbers must fit their fields rather than be cut.
         {"-AdpSetProp -DisableLdPS -interval 256 -time 90 -a0", false, {}},
         {"-AdpSetProp -DisableLdPS -interval 255 -time 65535 -a0", true, {11, 0, 600, 255, 255, 65535, 255}},

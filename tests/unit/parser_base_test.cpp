@@ -37,8 +37,7 @@ public:
         for (unsigned int k = 0; k < lds.count(); ++k) {
             ldList.push_back(lds.get(static_cast<unsigned char>(k)));
         }
-        return recordsPerAdapter(
-            [&](unsigned char adapter) { return new TestRecord(commandToken, adapter, ldList); });
+        return recordsPerAdapter([&](unsigned char adapter) { return new TestRecord(commandToken, adapter, ldList); });
     }
     using Parser::addHandler;
     int countingHandler(ArrayList<Token*>* tokens, unsigned char position) {
@@ -114,7 +113,10 @@ TEST(ParserOptions, AdapterAndVirtualDriveLists) {
         {{nullptr, {cmd(), L(), Num(1)}}, true, {}, {}, ""},
         {{nullptr, {cmd(), A(), L(), Num(3), A(), Num(2)}}, true, {2}, {3}, ""},
         {{nullptr, {cmd(), L(), A(), Num(0)}}, true, {0}, {}, ""},
-        {{nullptr, {cmd(), A(), Num(0), Kw(569, "Force"), Num(7)}}, true, {0}, {},
+        {{nullptr, {cmd(), A(), Num(0), Kw(569, "Force"), Num(7)}},
+         true,
+         {0},
+         {},
          "Unexpected parameter Force given in the command line.\n"
          "Unexpected parameter 7 given in the command line.\n"},
     };

@@ -48,8 +48,7 @@ void freeRecords(ArrayList<ParsedObject*>* records) {
 }
 
 TEST(ParserPdState, SharedListRecordsPerAdapter) {
-    ArrayList<ParsedObject*>* records =
-        parseWith(PdOffLnParser::create(38), "-PDOffline -PhysDrv[32:1,32:2] -a0,1");
+    ArrayList<ParsedObject*>* records = parseWith(PdOffLnParser::create(38), "-PDOffline -PhysDrv[32:1,32:2] -a0,1");
     ASSERT_NE(nullptr, records);
     ASSERT_EQ(2u, records->count());
     auto* first = dynamic_cast<PdOffLineParsedObject*>(records->get(0));
@@ -76,7 +75,7 @@ struct OffLineCase {
     const char* name;
     unsigned short command;
     TokenSource line;
-    int token;   // -1: parse fails
+    int token;  // -1: parse fails
     int force;
     std::vector<std::pair<int, int>> drives;
     int adapter;
@@ -88,14 +87,20 @@ TEST(ParserPdState, OffLineFamily) {
         {"jbod, enclosure ?", 104, "-PDMakeJBOD -PhysDrv[?:3] -a0", 104, 0, {{0xCCCC, 3}}, 0},
         {"make good", 66, "-PDMakeGood -PhysDrv[5:1] -a0", 66, 0, {{5, 1}}, 0},
         {"make good forced", 66, "-PDMakeGood -PhysDrv[5:1] -Force -a0", 66, 1, {{5, 1}}, 0},
-        {"item without colon", 38, {nullptr, {Kw(38, "PDOffline"), Kw(351, "PhysDrv"), Kw(535, "32"), Kw(532, "a"), Num(0)}},
-         -1, 0, {}, 0},
+        {"item without colon",
+         38,
+         {nullptr, {Kw(38, "PDOffline"), Kw(351, "PhysDrv"), Kw(535, "32"), Kw(532, "a"), Num(0)}},
+         -1,
+         0,
+         {},
+         0},
         {"adapter above 250", 66, "-PDMakeGood -PhysDrv[5:1] -a251", -1, 0, {}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Parser* parser = c.command == 38 ? PdOffLnParser::create(38)
-                         : c.command == 104 ? PdMakeSystemParser::create(104) : PdMakeGoodParser::create(66);
+        Parser* parser = c.command == 38    ? PdOffLnParser::create(38)
+                         : c.command == 104 ? PdMakeSystemParser::create(104)
+                                            : PdMakeGoodParser::create(66);
         ArrayList<ParsedObject*>* records = parseWith(parser, c.line);
         if (c.token < 0) {
             EXPECT_EQ(nullptr, records);
@@ -147,15 +152,16 @@ TEST(ParserPdState, OnLineFamilyCarriesOneTokenAndAnOperation) {
         EXPECT_EQ(c.drives, drives(dynamic_cast<PdOnLineParsedObject*>(clone)->pdList));
         delete clone;
     }
-    EXPECT_EQ(nullptr, parseWith(PdOnLnParser::create(39),
-                                 {nullptr, {Kw(39, "PDOnline"), Kw(351, "PhysDrv"), Kw(535, "32"), Kw(532, "a"), Num(0)}}));
+    EXPECT_EQ(nullptr,
+              parseWith(PdOnLnParser::create(39),
+                        {nullptr, {Kw(39, "PDOnline"), Kw(351, "PhysDrv"), Kw(535, "32"), Kw(532, "a"), Num(0)}}));
 }
 
 TEST(ParserPdState, OperationScanOfRebuildAndCopyback) {
     struct Case {
         bool copyback;
         TokenSource line;
-        int operation;   // 0: parse fails
+        int operation;  // 0: parse fails
         std::vector<std::pair<int, int>> drives;
         int adapter;
     };
@@ -166,14 +172,19 @@ TEST(ParserPdState, OperationScanOfRebuildAndCopyback) {
         {true, "-PdCpyBk -Start -PhysDrv[32:3,32:7] -a0", 353, {{32, 3}, {32, 7}}, 0},
         {true, "-PdCpyBk -Abort -PhysDrv[32:3] -a0", 354, {{32, 3}}, 0},
         // A second operation, or none, fails the scan.
-        {false, {nullptr, {Kw(40, "PDRbld"), Kw(353, "Start"), Kw(354, "Stop"), Kw(351, "PhysDrv"),
-                           Kw(535, "32:3"), Kw(532, "a"), Num(0)}},
-         0, {}, 0},
+        {false,
+         {nullptr,
+          {Kw(40, "PDRbld"), Kw(353, "Start"), Kw(354, "Stop"), Kw(351, "PhysDrv"), Kw(535, "32:3"), Kw(532, "a"),
+           Num(0)}},
+         0,
+         {},
+         0},
         {true, {nullptr, {Kw(81, "PdCpyBk"), Kw(351, "PhysDrv"), Kw(535, "32:3"), Kw(532, "a"), Num(0)}}, 0, {}, 0},
     };
     for (const auto& c : cases) {
-        ArrayList<ParsedObject*>* records =
-            parseWith(c.copyback ? PdCopyBackParser::create(81) : PdRbldParser::create(40), c.line);
+        ArrayList<ParsedObject*>* records = parseWith(c.copyback ? PdCopyBackParser::create(81)
+                                                                 : PdRbldParser::create(40),
+                                                      c.line);
         if (c.operation == 0) {
             EXPECT_EQ(nullptr, records);
             continue;
@@ -205,9 +216,10 @@ TEST(ParserPdState, OperationScanOfRebuildAndCopyback) {
 }
 
 TEST(ParserPdState, ClearOperationsAndSharedList) {
-    const std::vector<std::pair<const char*, int>> cases = {
-        {"-PDClear -Start -PhysDrv[32:3] -a0,1", 0}, {"-PDClear -Stop -PhysDrv[32:3] -a0,1", 1},
-        {"-PDClear -ShowProg -PhysDrv[32:3] -a0,1", 2}, {"-PDClear -ProgDsply -PhysDrv[32:3] -a0,1", 3}};
+    const std::vector<std::pair<const char*, int>> cases = {{"-PDClear -Start -PhysDrv[32:3] -a0,1", 0},
+                                                            {"-PDClear -Stop -PhysDrv[32:3] -a0,1", 1},
+                                                            {"-PDClear -ShowProg -PhysDrv[32:3] -a0,1", 2},
+                                                            {"-PDClear -ProgDsply -PhysDrv[32:3] -a0,1", 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
         ArrayList<ParsedObject*>* records = parseWith(PdClearParser::create(41), c.first);
@@ -253,7 +265,8 @@ TEST(ParserPdState, HotSpareFlagsAndArrays) {
         EXPECT_EQ(c.affinity, r->enclAffinity);
         EXPECT_EQ(c.revertible, r->revertible);
         std::vector<int> arrays;
-        for (unsigned int k = 0; k < r->arrays->count(); ++k) arrays.push_back(*r->arrays->get(static_cast<unsigned char>(k)));
+        for (unsigned int k = 0; k < r->arrays->count(); ++k)
+            arrays.push_back(*r->arrays->get(static_cast<unsigned char>(k)));
         EXPECT_EQ(c.arrays, arrays);
         EXPECT_EQ(c.drives, r->pdList->count());
         delete clone;
@@ -285,8 +298,8 @@ TEST(ParserPdState, ReplaceMissingArrayAndRowBounds) {
 }
 
 TEST(ParserPdState, PrepareForRemovalRecordsShareOneCountedList) {
-    ArrayList<ParsedObject*>* records =
-        parseWith(PdPrpRmvParser::create(46), "-PdPrpRmv -UnDo -PhysDrv[32:1,32:2] -a0,1");
+    ArrayList<ParsedObject*>* records = parseWith(PdPrpRmvParser::create(46),
+                                                  "-PdPrpRmv -UnDo -PhysDrv[32:1,32:2] -a0,1");
     ASSERT_NE(nullptr, records);
     auto* a = dynamic_cast<PdPrpRmvParsedObject*>(records->get(0));
     auto* b = dynamic_cast<PdPrpRmvParsedObject*>(records->get(1));

@@ -43,7 +43,9 @@ TEST(ParserReport, SummaryGoesToTheFileOnlyWhenTheOptionFollowsTheCommand) {
     const Case cases[] = {
         {"file first", "-ShowSummary -f out.txt -a0", 1, "out.txt"},
         {"file after the adapter",
-         {nullptr, {Kw(10, "ShowSummary"), Kw(532, "a"), Num(0), Kw(364, "f"), Kw(523, "late.txt")}}, 0, "late.txt"},
+         {nullptr, {Kw(10, "ShowSummary"), Kw(532, "a"), Num(0), Kw(364, "f"), Kw(523, "late.txt")}},
+         0,
+         "late.txt"},
         {"no file", "-ShowSummary -a0", 0, nullptr},
     };
     for (const Case& c : cases) {

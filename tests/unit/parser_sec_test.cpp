@@ -48,8 +48,8 @@ TEST(SecKeyParser, RecordsOfCreateVerifyAndChange) {
         unsigned char ekms, oldIsPhrase, adapter;
     } cases[] = {
         {"-CreateSecurityKey -useEKMS -a0", TOKEN_CREATESECURITYKEY, 89, "", "", " ", "", 1, 0, 0},
-        {"-CreateSecurityKey -SecurityKey AbC1!xyz -Passphrase PhRa#se9 -KeyID Id-One -a3", TOKEN_CREATESECURITYKEY,
-         89, "AbC1!xyz", "PhRa#se9", " ", "Id-One", 0, 0, 3},
+        {"-CreateSecurityKey -SecurityKey AbC1!xyz -Passphrase PhRa#se9 -KeyID Id-One -a3", TOKEN_CREATESECURITYKEY, 89,
+         "AbC1!xyz", "PhRa#se9", " ", "Id-One", 0, 0, 3},
         {"-VerifySecurityKey -Passphrase Some#Word1 -a1", TOKEN_VERIFYSECURITYKEY, 93, "", "Some#Word1", " ", "", 0, 0,
          1},
         {"-ChangeSecurityKey -OldPassphrase OLD#one1 -Passphrase New#two2 -a0", TOKEN_CHANGESECURITYKEY, 88, "",
@@ -137,8 +137,8 @@ TEST(SecKeyParser, TokenTextsAreZeroedAndClonesOwnTheirTexts) {
 
 TEST(SecKeyParser, TextKeywordWithoutATextWordFails) {
     CreateLockKeyParser p(TOKEN_VERIFYSECURITYKEY);
-    TestTokens tokens({Kw(TOKEN_VERIFYSECURITYKEY, "VerifySecurityKey"), Kw(TOKEN_SECURITYKEY, "SecurityKey"),
-                       Num(5), Kw(TOKEN_ADAPTER, "a"), Num(0)});
+    TestTokens tokens({Kw(TOKEN_VERIFYSECURITYKEY, "VerifySecurityKey"), Kw(TOKEN_SECURITYKEY, "SecurityKey"), Num(5),
+                       Kw(TOKEN_ADAPTER, "a"), Num(0)});
     ScreenOnly screen;
     EXPECT_EQ(p.parse(tokens.get()), nullptr);
     CreateLockKeyParser q(TOKEN_VERIFYSECURITYKEY);
@@ -183,7 +183,7 @@ TEST(KeyIdParser, RecordsAndSharedDriveList) {
     EXPECT_EQ(dynamic_cast<AdPdKeyIDGetSetParsedObject*>(copy)->getPdList(), list);
     EXPECT_EQ(sharedPdListCount, before + 2);
     delete copy;
-    EXPECT_EQ(rec->getPdList()->count(), 2u);   // still there for the first record
+    EXPECT_EQ(rec->getPdList()->count(), 2u);  // still there for the first record
 }
 
 TEST(SecEraseParser, MakeSecureAndInstantEraseRecords) {
@@ -227,7 +227,7 @@ TEST(SecEraseParser, SecureEraseRecordsAndPatterns) {
         const char* line;
         unsigned short action, type;
         unsigned char a, b, given, deleteVd;
-        int ld;             // first virtual drive, -1 for a drive list
+        int ld;  // first virtual drive, -1 for a drive list
     } cases[] = {
         {"-SecureErase Start Simple -PhysDrv[252:3] -a0", 353, 619, 0, 0, 0, 0, -1},
         {"-SecureErase Stop -L1 -a0", 354, 0, 0, 0, 0, 0, 1},

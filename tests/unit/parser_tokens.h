@@ -27,9 +27,7 @@ inline TestTok Kw(unsigned short id, const char* text) { return {id, 0, text}; }
 // flags are restored afterwards.
 class ScreenOnly {
 public:
-    ScreenOnly() : saved(CtPrint::getInstance()->getFlags()) {
-        CtPrint::getInstance()->setFlags(CtPrint::FlagScreen);
-    }
+    ScreenOnly() : saved(CtPrint::getInstance()->getFlags()) { CtPrint::getInstance()->setFlags(CtPrint::FlagScreen); }
     ~ScreenOnly() { CtPrint::getInstance()->setFlags(saved); }
     ScreenOnly(const ScreenOnly&) = delete;
     ScreenOnly& operator=(const ScreenOnly&) = delete;

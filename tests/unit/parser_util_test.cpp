@@ -81,8 +81,7 @@ TEST(ParserUtil, HexCommentsAndEnclosureTexts) {
 }
 
 TEST(ParserUtil, FileNameHandler) {
-    TestTokens toks{Kw(52, "CFGSAVE"), Kw(364, "f"), Kw(523, "my-file.txt"), Kw(364, "f"), Num(3),
-                    Kw(364, "f")};
+    TestTokens toks{Kw(52, "CFGSAVE"), Kw(364, "f"), Kw(523, "my-file.txt"), Kw(364, "f"), Num(3), Kw(364, "f")};
     EXPECT_EQ(-1, ParserUtil::fileNameHandler(toks.get(), 0));  // not -f
     EXPECT_EQ(0, ParserUtil::fileNameHandler(toks.get(), 1));
     EXPECT_TRUE(toks.at(1)->isUsed());

@@ -17,7 +17,7 @@ namespace raid_cfg_checks_test {
 namespace {
 
 struct Drive {
-    uint16_t state;      // firmware state
+    uint16_t state;  // firmware state
     bool sata;
     bool ssd;
     uint64_t coerced;
@@ -100,7 +100,9 @@ protected:
 };
 
 TEST_F(RaidCfgChecks, CandidatesAreTheUsableUnconfiguredDrivesSmallestFirst) {
-    fw.drives = {{10, {0, false, false, 3000}}, {11, {0, true, false, 1000}}, {12, {0x80, false, false, 500}},
+    fw.drives = {{10, {0, false, false, 3000}},
+                 {11, {0, true, false, 1000}},
+                 {12, {0x80, false, false, 500}},
                  {13, {0, true, true, 2000}}};
     start();
     PdList* list = nullptr;

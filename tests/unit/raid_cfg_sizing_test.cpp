@@ -8,7 +8,7 @@ namespace raid_cfg_sizing_test {
 
 namespace {
 
-const uint64_t kMask7 = ~0ULL << 7;   // strip of 128 blocks
+const uint64_t kMask7 = ~0ULL << 7;  // strip of 128 blocks
 
 // Size of a request of `s` blocks over `spans` spans of `n` drives, as the candidates compute it.
 uint64_t sizeFor(uint8_t type, uint64_t s, uint64_t spans, uint64_t n, uint64_t mask) {
@@ -39,9 +39,9 @@ TEST(RaidCfgSizing, DegenerateSpansAndUnknownTypesAreRefusedWithoutDividing) {
     struct Case {
         uint8_t type;
         uint64_t n;
-    } cases[] = {{RAID_TYPE_0, 0},  {RAID_TYPE_1, 0},  {RAID_TYPE_1, 1},  {RAID_TYPE_10, 1}, {RAID_TYPE_5, 0},
-                 {RAID_TYPE_5, 1},  {RAID_TYPE_50, 1}, {RAID_TYPE_6, 2},  {RAID_TYPE_60, 0}, {RAID_TYPE_6, 1},
-                 {RAID_TYPE_NONE, 4}, {17, 4}};
+    } cases[] = {{RAID_TYPE_0, 0},  {RAID_TYPE_1, 0}, {RAID_TYPE_1, 1},    {RAID_TYPE_10, 1},
+                 {RAID_TYPE_5, 0},  {RAID_TYPE_5, 1}, {RAID_TYPE_50, 1},   {RAID_TYPE_6, 2},
+                 {RAID_TYPE_60, 0}, {RAID_TYPE_6, 1}, {RAID_TYPE_NONE, 4}, {17, 4}};
     for (const Case& c : cases) {
         uint64_t out = 12345;
         EXPECT_EQ(vdsize::perDriveFor(c.type, 1000000, c.n, kMask7, &out), -1) << int(c.type) << "/" << c.n;

@@ -147,10 +147,10 @@ TEST(RaidConnectors, PhyErrorCounterRequests) {
     uint8_t counters[28] = {};
     ASSERT_EQ(0, a.getPhyErrorCounters(9, counters));
     ASSERT_EQ(59u, seen.request.size());
-    EXPECT_EQ(1, seen.request[0]);    // read the current page
+    EXPECT_EQ(1, seen.request[0]);  // read the current page
     EXPECT_EQ(0, seen.request[1]);
-    EXPECT_EQ(28, seen.request[4]);   // page data length
-    EXPECT_EQ(19, seen.request[6]);   // PHY pages
+    EXPECT_EQ(28, seen.request[4]);  // page data length
+    EXPECT_EQ(19, seen.request[6]);  // PHY pages
     EXPECT_EQ(1, seen.request[22]);
     EXPECT_EQ(15, seen.request[23]);  // extended page
     EXPECT_EQ(1, seen.request[24]);   // PHY 9 is PHY 1 of the second group

@@ -57,10 +57,14 @@ TEST(RaidCoreAdapter, ControllerInformationAnswersFromOneRead) {
         int (AdapterDataOzm::*query)(uint8_t*);
         uint8_t want;
     } flags[] = {
-        {&AdapterDataOzm::isSrl3Supported, 0},             {&AdapterDataOzm::isForeignImportAllSupported, 1},
-        {&AdapterDataOzm::isSasConnectorInfoSupported, 0}, {&AdapterDataOzm::isSpinUpBeforeConfigSupported, 1},
-        {&AdapterDataOzm::isSpinDownSupported, 0},         {&AdapterDataOzm::getAllowHddSasSataMixInVd, 1},
-        {&AdapterDataOzm::getAllowSsdSasSataMixInVd, 0},   {&AdapterDataOzm::getAllowSsdHddMixInVd, 1},
+        {&AdapterDataOzm::isSrl3Supported, 0},
+        {&AdapterDataOzm::isForeignImportAllSupported, 1},
+        {&AdapterDataOzm::isSasConnectorInfoSupported, 0},
+        {&AdapterDataOzm::isSpinUpBeforeConfigSupported, 1},
+        {&AdapterDataOzm::isSpinDownSupported, 0},
+        {&AdapterDataOzm::getAllowHddSasSataMixInVd, 1},
+        {&AdapterDataOzm::getAllowSsdSasSataMixInVd, 0},
+        {&AdapterDataOzm::getAllowSsdHddMixInVd, 1},
         {&AdapterDataOzm::getMaxLdsPerArray, 16},
     };
     for (const Flag& f : flags) {
@@ -208,9 +212,9 @@ TEST(RaidCoreAdapter, PropertySettersChangeTheCopyAndCommitWritesOnce) {
     EXPECT_EQ(1, fw.count(OPC_PROPERTIES_SET));
     ASSERT_EQ(64u, written.size());
     EXPECT_EQ(60, written[8]);
-    EXPECT_EQ(1, written[18]);             // silencing keeps the alarm setting
-    EXPECT_EQ(0x01, written[32]);          // copyback bit set by 3, spin-down bit cleared by 2
-    EXPECT_EQ(0x00, written[33]);          // JBOD bit cleared by 2
+    EXPECT_EQ(1, written[18]);     // silencing keeps the alarm setting
+    EXPECT_EQ(0x01, written[32]);  // copyback bit set by 3, spin-down bit cleared by 2
+    EXPECT_EQ(0x00, written[33]);  // JBOD bit cleared by 2
     EXPECT_EQ(0x34, written[22]);
     EXPECT_EQ(0x12, written[23]);
     EXPECT_EQ(0x02, written[47]);
@@ -293,10 +297,8 @@ TEST(RaidCoreAdapter, EveryCapabilityFlagReadsItsOwnBit) {
     for (const Flag& f : flags) {
         for (bool alone : {true, false}) {
             std::vector<uint8_t> b(2048, alone ? 0x00 : 0xFF);
-            if (alone)
-                b[f.offset] = (uint8_t)(1u << f.bit);
-            else
-                b[f.offset] = (uint8_t)~(1u << f.bit);
+            if (alone) b[f.offset] = (uint8_t)(1u << f.bit);
+            else b[f.offset] = (uint8_t) ~(1u << f.bit);
             if (!alone && f.query == &AdapterDataOzm::isPrl11Supported) b[f.offset] &= (uint8_t)~0x0C;
             FakeFirmware fw;
             fw.image(OPC_CTRL_INFO_GET, b);

@@ -45,12 +45,10 @@ std::vector<uint8_t> pdList(const std::vector<uint8_t>& types) {
 TEST(RaidCoreCache, ConfigurationReadSizeFollowsEveryHeaderCount) {
     struct Case {
         uint16_t arrays, lds, spares;
-        uint32_t size;   // 0: the first 616-byte reply is the record
+        uint32_t size;  // 0: the first 616-byte reply is the record
     } cases[] = {
-        {0, 0, 0, 0},   {1, 0, 1, 0},          {0, 0, 1, 0},
-        {0, 0, 2, 656}, {1, 1, 1, 616},        {1, 2, 0, 832},
-        {2, 0, 0, 0},   {2, 0, 1, 648},        {3, 0, 0, 896},
-        {4, 0, 3, 1304},
+        {0, 0, 0, 0},   {1, 0, 1, 0}, {0, 0, 1, 0},   {0, 0, 2, 656}, {1, 1, 1, 616},
+        {1, 2, 0, 832}, {2, 0, 0, 0}, {2, 0, 1, 648}, {3, 0, 0, 896}, {4, 0, 3, 1304},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> h = configImage(c.arrays, c.lds, c.spares);
@@ -140,18 +138,21 @@ TEST(RaidCoreCache, RecordsChangingBetweenTheirTwoCallsAreReadAgain) {
     struct Case {
         const char* what;
         uint32_t opcode;
-        std::vector<std::vector<uint8_t>> replies;   // one per call, the last one repeated
+        std::vector<std::vector<uint8_t>> replies;  // one per call, the last one repeated
         int status;
         int calls;
-        uint32_t size;   // bytes of the record handed out
+        uint32_t size;  // bytes of the record handed out
     };
     const Case cases[] = {
         {"drive list grown", OPC_PD_LIST, {pdList({0, 0}), pdList(std::vector<uint8_t>(9, 0))}, 0, 4, 8 + 24 * 9},
         {"drive list shrunk", OPC_PD_LIST, {pdList({0, 0, 0}), pdList({0})}, 0, 4, 8 + 24},
-        {"drive list changing on every call", OPC_PD_LIST,
+        {"drive list changing on every call",
+         OPC_PD_LIST,
          {pdList({0}), pdList({0, 0}), pdList({0}), pdList({0, 0}), pdList({0}), pdList({0, 0}), pdList({0}),
           pdList({0, 0}), pdList({0})},
-         -1, 8, 0},
+         -1,
+         8,
+         0},
         {"virtual drive added", OPC_CFG_READ, {configImage(1, 1, 0), configImage(2, 2, 0)}, 0, 4, 1120},
         {"configuration cleared", OPC_CFG_READ, {configImage(2, 2, 0), configImage(0, 0, 0)}, 0, 3, 616},
     };
@@ -242,10 +243,10 @@ TEST(RaidCoreCache, CorruptedCountsAreBoundedBeforeAllocating) {
         const char* what;
         uint32_t opcode;
         std::vector<uint8_t> reply;
-        int expected;   // 0 read, -1 refused
+        int expected;  // 0 read, -1 refused
     };
     std::vector<uint8_t> hugeList(8), maxList(8);
-    put32(hugeList, 4, 0xAAAAAAA);   // 4 GB of entries
+    put32(hugeList, 4, 0xAAAAAAA);  // 4 GB of entries
     put32(maxList, 4, 0xFFFF);
     const Case cases[] = {
         {"drive list of 179 million drives", OPC_PD_LIST, hugeList, -1},

@@ -72,13 +72,9 @@ TEST(RaidCoreData, CacheMapUpdates) {
     struct Case {
         std::vector<uint8_t> before;
         uint8_t target, enable;
-        std::vector<uint8_t> sent;   // empty: nothing sent
+        std::vector<uint8_t> sent;  // empty: nothing sent
     } cases[] = {
-        {{1, 4}, 4, 1, {}},
-        {{1, 4}, 2, 0, {}},
-        {{1, 4}, 2, 1, {1, 4, 2}},
-        {{1, 4, 6}, 4, 0, {1, 6}},
-        {{}, 9, 1, {9}},
+        {{1, 4}, 4, 1, {}}, {{1, 4}, 2, 0, {}}, {{1, 4}, 2, 1, {1, 4, 2}}, {{1, 4, 6}, 4, 0, {1, 6}}, {{}, 9, 1, {9}},
     };
     for (const Case& c : cases) {
         FakeFirmware fw;
@@ -100,7 +96,7 @@ TEST(RaidCoreData, CacheMapUpdates) {
         EXPECT_EQ(255u, mbox);
         ASSERT_GE(sent.size(), 11 + c.sent.size());
         EXPECT_EQ(c.sent.size(), sent[4]);
-        EXPECT_EQ(100 + c.sent.size(), sent[0]);   // the counter moves with the count
+        EXPECT_EQ(100 + c.sent.size(), sent[0]);  // the counter moves with the count
         EXPECT_EQ(c.sent, std::vector<uint8_t>(sent.begin() + 11, sent.begin() + 11 + c.sent.size()));
         uint8_t cached = 9;
         EXPECT_EQ(0, rm->isLdCached(c.before.empty() ? 0 : c.before[0], &cached));

@@ -64,12 +64,12 @@ TEST(RaidCoreManager, RefreshBuildsTheSnapshotAndLookupsUseIt) {
     RaidManager* rm = RaidManager::getInstance(fw.ctrl());
     ASSERT_NE(nullptr, rm);
     ArrayList<VirtualDisk*>* vds = nullptr;
-    EXPECT_EQ(-1, rm->getVds(&vds));   // no snapshot before the first refresh
+    EXPECT_EQ(-1, rm->getVds(&vds));  // no snapshot before the first refresh
     ASSERT_EQ(0, rm->refresh());
 
     PdList* unconfigured = nullptr;
     ASSERT_EQ(0, rm->getUnconfiguredPds(&unconfigured));
-    ASSERT_EQ(2, unconfigured->count());   // not device 11 (no disk), not the JBOD drive 12
+    ASSERT_EQ(2, unconfigured->count());  // not device 11 (no disk), not the JBOD drive 12
     EXPECT_EQ(10, deviceOf(unconfigured->get(0)));
     EXPECT_EQ(13, deviceOf(unconfigured->get(1)));
 

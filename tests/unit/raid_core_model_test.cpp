@@ -76,7 +76,7 @@ TEST(RaidCoreModel, FactoryAsksCreatorsInOrderUntilOneAnswers) {
     ASSERT_NE(nullptr, e);
     EXPECT_EQ((std::vector<int>{1, 2}), g_creatorCalls);
     delete e;
-    EXPECT_EQ(2, g_deleted);   // the element takes its data and id with it
+    EXPECT_EQ(2, g_deleted);  // the element takes its data and id with it
 }
 
 TEST(RaidCoreModel, EmptyConfigurationAndFactoryWithoutCreators) {

@@ -58,8 +58,8 @@ void propertiesRoundTrip(const std::string& dir) {
         AdapterDataOzm a(&ctrl);
         uint8_t rate = 77;
         int32_t on = 1;
-        if (a.setRebuildRate(&rate) || a.setJbodEnabled(&on) || a.setSpinDownTime(0x0102) || a.setPerfTunedMode(1, 5, 6) ||
-            a.commitProperties())
+        if (a.setRebuildRate(&rate) || a.setJbodEnabled(&on) || a.setSpinDownTime(0x0102) ||
+            a.setPerfTunedMode(1, 5, 6) || a.commitProperties())
             exit(11);
     }
     {

@@ -22,10 +22,27 @@ namespace raid_drive_model_test {
 
 namespace {
 
-struct ArraySpec { uint16_t ref; uint64_t size; std::vector<uint16_t> drives; };
-struct SpanSpec { uint16_t ref; uint64_t start; uint64_t blocks; };
-struct LdSpec { uint8_t target; uint8_t level; uint8_t perSpan; std::vector<SpanSpec> spans; };
-struct SpareSpec { uint16_t id; uint8_t flags; std::vector<uint16_t> refs; };
+struct ArraySpec {
+    uint16_t ref;
+    uint64_t size;
+    std::vector<uint16_t> drives;
+};
+struct SpanSpec {
+    uint16_t ref;
+    uint64_t start;
+    uint64_t blocks;
+};
+struct LdSpec {
+    uint8_t target;
+    uint8_t level;
+    uint8_t perSpan;
+    std::vector<SpanSpec> spans;
+};
+struct SpareSpec {
+    uint16_t id;
+    uint8_t flags;
+    std::vector<uint16_t> refs;
+};
 
 // A configuration record image; array drive entries carry state 24 and sequence id % 4.
 std::vector<uint8_t> record(const std::vector<ArraySpec>& arrays, const std::vector<LdSpec>& lds,
@@ -33,9 +50,12 @@ std::vector<uint8_t> record(const std::vector<ArraySpec>& arrays, const std::vec
     std::vector<uint8_t> img(cfgRecordSize(arrays.size(), lds.size(), spares.size()), 0);
     ConfigRecord* c = reinterpret_cast<ConfigRecord*>(img.data());
     c->size = img.size();
-    c->arrayCount = arrays.size(); c->arrayRecordSize = 288;
-    c->ldCount = lds.size(); c->ldRecordSize = 256;
-    c->spareCount = spares.size(); c->spareRecordSize = 40;
+    c->arrayCount = arrays.size();
+    c->arrayRecordSize = 288;
+    c->ldCount = lds.size();
+    c->ldRecordSize = 256;
+    c->spareCount = spares.size();
+    c->spareRecordSize = 40;
     for (size_t i = 0; i < arrays.size(); ++i) {
         ArrayRecord* a = cfgArray(c, i);
         a->size = arrays[i].size;
@@ -72,7 +92,7 @@ struct Firmware : FakeFirmware {
     int spinUpStatus = 0;
     explicit Firmware(std::vector<uint16_t> foreignIds = {}) : foreign(foreignIds) {
         std::vector<uint8_t> ci(2048, 0);
-        ci[1517] = 0x02;   // spin-up before configuration
+        ci[1517] = 0x02;  // spin-up before configuration
         image(0x01010000, ci);
         on(0x02020000, [this](uint32_t m0, uint8_t* d, uint32_t n) {
             uint16_t id = m0 & 0xFFFF;
@@ -86,7 +106,8 @@ struct Firmware : FakeFirmware {
             p.fwState = 0;
             p.powerState = 1;
             p.coercedSize = 100000 + id;
-            for (uint16_t f : foreign) if (f == id) p.ddfFlags = 0x10;
+            for (uint16_t f : foreign)
+                if (f == id) p.ddfFlags = 0x10;
             memcpy(d, &p, sizeof(p));
             return 0;
         });
@@ -113,11 +134,11 @@ protected:
 TEST_F(RaidDriveModel, ConversionGroupsArraysAndLinksDrivesAndSpares) {
     RaidManager* rm = RaidManager::getInstance(fw.ctrl());
     ASSERT_NE(rm, nullptr);
-    std::vector<uint8_t> img = record(
-        {{0, 1000, {10, 11}}, {1, 1000, {12, 13}}, {2, 1000, {14, 15}}, {3, 1000, {16}}},
-        {{0, 1, 2, {{0, 0, 400}, {1, 0, 400}}}, {1, 1, 2, {{0, 400, 600}}}, {2, 0, 2, {{2, 0, 1000}}}},
-        // Dedicated to arrays 0 and 9 (absent), dedicated only to 9, and global.
-        {{16, 0x05, {0, 9}}, {17, 0x01, {9}}, {13, 0x02, {}}});
+    std::vector<uint8_t> img =
+        record({{0, 1000, {10, 11}}, {1, 1000, {12, 13}}, {2, 1000, {14, 15}}, {3, 1000, {16}}},
+               {{0, 1, 2, {{0, 0, 400}, {1, 0, 400}}}, {1, 1, 2, {{0, 400, 600}}}, {2, 0, 2, {{2, 0, 1000}}}},
+               // Dedicated to arrays 0 and 9 (absent), dedicated only to 9, and global.
+               {{16, 0x05, {0, 9}}, {17, 0x01, {9}}, {13, 0x02, {}}});
     RmCfg* cfg = nullptr;
     ASSERT_EQ(0, rm->convertCfg(reinterpret_cast<ConfigRecord*>(img.data()), &cfg));
     ASSERT_NE(cfg, nullptr);
@@ -140,7 +161,7 @@ TEST_F(RaidDriveModel, ConversionGroupsArraysAndLinksDrivesAndSpares) {
     Array* linked = nullptr;
     EXPECT_EQ(0, d11->getArray(&linked));
     EXPECT_EQ(a0, linked);
-    EXPECT_EQ(d11, rm->getPdByDeviceId(11));   // the cached element, no copy
+    EXPECT_EQ(d11, rm->getPdByDeviceId(11));  // the cached element, no copy
 
     // Only the global spare is listed; the dedicated one keeps its one resolvable array.
     ASSERT_EQ(1, cfg->getSpares()->count());
@@ -177,8 +198,7 @@ TEST_F(RaidDriveModel, ConversionGroupsArraysAndLinksDrivesAndSpares) {
 
 TEST_F(RaidDriveModel, ForeignModelKeepsItsStatesOffTheLocalDrives) {
     fw.foreign = {10, 11, 12};
-    std::vector<uint8_t> img = record({{5, 1000, {12, 11}}}, {{0, 1, 2, {{5, 0, 1000}}}},
-                                      {{10, 0x01, {5, 9}}});
+    std::vector<uint8_t> img = record({{5, 1000, {12, 11}}}, {{0, 1, 2, {{5, 0, 1000}}}}, {{10, 0x01, {5, 9}}});
     std::vector<uint8_t> first(616, 0);
     memcpy(first.data(), img.data(), 32);
     int reads = 0;
@@ -202,14 +222,13 @@ TEST_F(RaidDriveModel, ForeignModelKeepsItsStatesOffTheLocalDrives) {
     uint16_t state = 0;
     EXPECT_EQ(0, f12->getStateOverride(&state));
     EXPECT_EQ(24, state);
-    EXPECT_EQ(1, f12->isDataOutdated());   // sequence number 0 in the foreign record
+    EXPECT_EQ(1, f12->isDataOutdated());  // sequence number 0 in the foreign record
     EXPECT_EQ(0, f11->isDataOutdated());
     EXPECT_EQ(0, local->getStateOverride(&state));
     EXPECT_EQ(0xFFFF, state);
     EXPECT_EQ(0, local->isDataOutdated());
     EXPECT_NE(std::string(f12->toStringStatus().c_str()).find("Firmware state: Online"), std::string::npos);
-    EXPECT_NE(std::string(local->toStringStatus().c_str()).find("Firmware state: Unconfigured"),
-              std::string::npos);
+    EXPECT_NE(std::string(local->toStringStatus().c_str()).find("Firmware state: Unconfigured"), std::string::npos);
     delete cfg;
 }
 
@@ -248,7 +267,10 @@ TEST_F(RaidDriveModel, ArraySpaceSegmentsAroundTwoVirtualDrives) {
     Array* a = cfg->getArrays()->get(0);
     ArrayList<ArraySpaceInfo*>* segs = nullptr;
     ASSERT_EQ(0, a->getSpaceSegments(&segs));
-    struct Seg { uint64_t start, size; bool owned; };
+    struct Seg {
+        uint64_t start, size;
+        bool owned;
+    };
     const Seg expect[] = {{0, 100000, true}, {100000, 500000, false}, {600000, 100000, true}, {700000, 300000, false}};
     ASSERT_EQ(4, segs->count());
     for (int i = 0; i < 4; ++i) {
@@ -378,13 +400,19 @@ TEST_F(RaidDriveModel, VirtualDriveTextPreconditionsAndCacheAssociation) {
     strcpy(info.properties.name, "db");
     info.parameters.primaryRaidLevel = 0;
     info.parameters.state = 3;
-    struct Row { uint8_t lumidexFeature; int assocStatus; uint8_t associated; uint8_t byte1529; const char* cached; };
+    struct Row {
+        uint8_t lumidexFeature;
+        int assocStatus;
+        uint8_t associated;
+        uint8_t byte1529;
+        const char* cached;
+    };
     const Row rows[] = {
         {0, 0, 3, 0x02, "Is VD Cached: Yes\nLumidex Type : Read and Write\n"},
         {0, 0, 3, 0x00, "Is VD Cached: Yes\nLumidex Type : Read Only\n"},
         {0, 0, 5, 0x02, "Is VD Cached: No\n"},
         {0, 4, 3, 0x02, "Is VD Cached: No\n"},
-        {1, 4, 3, 0x02, nullptr},   // the text is empty
+        {1, 4, 3, 0x02, nullptr},  // the text is empty
     };
     for (const Row& row : rows) {
         std::vector<uint8_t> oem(24, 0);

@@ -30,7 +30,7 @@ TEST(DriveRecords, SharedListLivesUntilTheLastRecordOfTheCommand) {
     EXPECT_EQ(4, clone->getPdList()->get(1)->getSlotId());
     EXPECT_EQ(1, clone->operation);
     delete c0;
-    delete c1;   // the last one frees the list (the sanitizer build checks it is freed once)
+    delete c1;  // the last one frees the list (the sanitizer build checks it is freed once)
     EXPECT_EQ(0, sharedPdListCount);
 }
 

@@ -14,30 +14,66 @@ struct FakeSource : PdTextSource {
     bool adapter = true;
     int position = 255;
     uint8_t dg = 0, span = 0, arm = 0;
-    int spareInfoStatus = 0; uint8_t spareInfo = 0;
-    int ugStatus = 0; uint8_t ug = 0;
-    int multipathStatus = 0; uint8_t multipath = 0;
+    int spareInfoStatus = 0;
+    uint8_t spareInfo = 0;
+    int ugStatus = 0;
+    uint8_t ug = 0;
+    int multipathStatus = 0;
+    uint8_t multipath = 0;
     uint32_t oem = 0;
     uint8_t tempSupported = 0;
-    int identifyStatus = -1; char identify[68] = {};
-    uint8_t fruPresent = 0; uint8_t fru[12] = {};
-    int tempLogStatus = -1; uint8_t tempLog9 = 0;
+    int identifyStatus = -1;
+    char identify[68] = {};
+    uint8_t fruPresent = 0;
+    uint8_t fru[12] = {};
+    int tempLogStatus = -1;
+    uint8_t tempLog9 = 0;
     int bridgeStatus = -1;
     int tempLogCalls = 0;
 
     int findDrivePosition(uint8_t* d, uint8_t* s, uint8_t* a) override {
-        if (position == 0) { *d = dg; *s = span; *a = arm; }
+        if (position == 0) {
+            *d = dg;
+            *s = span;
+            *a = arm;
+        }
         return position;
     }
     bool hasAdapter() override { return adapter; }
-    int isEmergencySpareInfoSupported(uint8_t* o) override { if (!spareInfoStatus) *o = spareInfo; return spareInfoStatus; }
-    int getEmergencyUgSpareEnabled(uint8_t* o) override { if (!ugStatus) *o = ug; return ugStatus; }
-    int isMultipathPortInfoSupported(uint8_t* o) override { if (!multipathStatus) *o = multipath; return multipathStatus; }
-    int getOemId(uint32_t* o) override { *o = oem; return 0; }
-    int isPdTemperatureSupported(uint8_t* o) override { *o = tempSupported; return 0; }
-    int getIdentifyText(char* o) override { if (!identifyStatus) memcpy(o, identify, 68); return identifyStatus; }
-    int getFruCruCode(uint8_t* p, uint8_t* o) override { *p = fruPresent; memcpy(o, fru, 12); return 0; }
-    int readTemperatureLog(uint8_t* o) override { ++tempLogCalls; if (!tempLogStatus) o[9] = tempLog9; return tempLogStatus; }
+    int isEmergencySpareInfoSupported(uint8_t* o) override {
+        if (!spareInfoStatus) *o = spareInfo;
+        return spareInfoStatus;
+    }
+    int getEmergencyUgSpareEnabled(uint8_t* o) override {
+        if (!ugStatus) *o = ug;
+        return ugStatus;
+    }
+    int isMultipathPortInfoSupported(uint8_t* o) override {
+        if (!multipathStatus) *o = multipath;
+        return multipathStatus;
+    }
+    int getOemId(uint32_t* o) override {
+        *o = oem;
+        return 0;
+    }
+    int isPdTemperatureSupported(uint8_t* o) override {
+        *o = tempSupported;
+        return 0;
+    }
+    int getIdentifyText(char* o) override {
+        if (!identifyStatus) memcpy(o, identify, 68);
+        return identifyStatus;
+    }
+    int getFruCruCode(uint8_t* p, uint8_t* o) override {
+        *p = fruPresent;
+        memcpy(o, fru, 12);
+        return 0;
+    }
+    int readTemperatureLog(uint8_t* o) override {
+        ++tempLogCalls;
+        if (!tempLogStatus) o[9] = tempLog9;
+        return tempLogStatus;
+    }
     int readBridgeLog(uint8_t* o) override {
         if (bridgeStatus) return bridgeStatus;
         memcpy(o + 126, "FW1.2.3     ", 12);
@@ -105,7 +141,10 @@ std::string features(const PdInfo& p, FakeSource& s, uint16_t ov = 0xFFFF) {
 TEST(DriveText, IdentityOfAnArrayMember) {
     PdInfo p = sasDisk();
     FakeSource s;
-    s.position = 0; s.dg = 1; s.span = 0; s.arm = 2;
+    s.position = 0;
+    s.dg = 1;
+    s.span = 0;
+    s.arm = 2;
     EXPECT_EQ(identity(p, s),
               "Enclosure Device ID: 252\n"
               "Slot Number: 3\n"
@@ -138,7 +177,12 @@ TEST(DriveText, IdentityWithoutEnclosureOrArrayAndSataWwn) {
 
 TEST(DriveText, StatusOfAnOnlineSasDisk) {
     PdInfo p = sasDisk();
-    p.diagYear = 2012; p.diagMonth = 7; p.diagDay = 4; p.diagHour = 9; p.diagMinute = 5; p.diagSecond = 0;
+    p.diagYear = 2012;
+    p.diagMonth = 7;
+    p.diagDay = 4;
+    p.diagHour = 9;
+    p.diagMinute = 5;
+    p.diagSecond = 0;
     FakeSource s;
     s.spareInfo = 1;
     p.piFlags = 0x80;
@@ -158,10 +202,19 @@ TEST(DriveText, StatusOfAnOnlineSasDisk) {
 }
 
 TEST(DriveText, StatusStateNamesSpareLinesAndOverride) {
-    struct Case { uint16_t state; uint8_t power; uint8_t flags; uint16_t ov; int ugStatus; const char* expect; const char* absent; };
+    struct Case {
+        uint16_t state;
+        uint8_t power;
+        uint8_t flags;
+        uint16_t ov;
+        int ugStatus;
+        const char* expect;
+        const char* absent;
+    };
     const Case cases[] = {
         {0, 0, 0, 0xFFFF, 0, "Firmware state: Unconfigured(good), Spun Up\nIs Emergency Spare    : NO\n", nullptr},
-        {0, 1, 0, 0xFFFF, 5, "Firmware state: Unconfigured(good), Spun down\nIs Emergency Spare    : Not able to get.\n", nullptr},
+        {0, 1, 0, 0xFFFF, 5,
+         "Firmware state: Unconfigured(good), Spun down\nIs Emergency Spare    : Not able to get.\n", nullptr},
         {2, 255, 0x04, 0xFFFF, 0, "Firmware state: Hotspare, Transition\nIs Emergency Spare    : NO\n", nullptr},
         {2, 0, 0, 0xFFFF, 0, "Firmware state: Hotspare, Spun Up\nDevice", "Emergency"},
         {0, 0, 0, 17, 0, "Firmware state: Failed\nDevice", "Emergency"},
@@ -170,12 +223,17 @@ TEST(DriveText, StatusStateNamesSpareLinesAndOverride) {
     };
     for (const Case& c : cases) {
         PdInfo p = sasDisk();
-        p.fwState = c.state; p.powerState = c.power; p.ddfFlags = c.flags;
+        p.fwState = c.state;
+        p.powerState = c.power;
+        p.ddfFlags = c.flags;
         FakeSource s;
-        s.spareInfo = 1; s.ugStatus = c.ugStatus;
+        s.spareInfo = 1;
+        s.ugStatus = c.ugStatus;
         std::string t = status(p, s, c.ov);
         EXPECT_NE(t.find(c.expect), std::string::npos) << c.state << "\n" << t;
-        if (c.absent) { EXPECT_EQ(t.find(c.absent), std::string::npos) << t; }
+        if (c.absent) {
+            EXPECT_EQ(t.find(c.absent), std::string::npos) << t;
+        }
     }
 }
 
@@ -248,8 +306,13 @@ TEST(DriveText, FeaturesOfASasDisk) {
 
 TEST(DriveText, FeaturesTemperatureForeignOemAndSataLines) {
     struct Case {
-        uint8_t tempSupported; uint8_t temp; uint8_t power; int logStatus; uint8_t log9;
-        const char* expect; int logCalls;
+        uint8_t tempSupported;
+        uint8_t temp;
+        uint8_t power;
+        int logStatus;
+        uint8_t log9;
+        const char* expect;
+        int logCalls;
     };
     const Case cases[] = {
         {1, 255, 0, 0, 40, "Drive Temperature :40C (104.00 F)\n", 1},
@@ -259,9 +322,12 @@ TEST(DriveText, FeaturesTemperatureForeignOemAndSataLines) {
     };
     for (const Case& c : cases) {
         PdInfo p = sasDisk();
-        p.temperature = c.temp; p.powerState = c.power;
+        p.temperature = c.temp;
+        p.powerState = c.power;
         FakeSource s;
-        s.tempSupported = c.tempSupported; s.tempLogStatus = c.logStatus; s.tempLog9 = c.log9;
+        s.tempSupported = c.tempSupported;
+        s.tempLogStatus = c.logStatus;
+        s.tempLog9 = c.log9;
         std::string t = features(p, s);
         EXPECT_NE(t.find(c.expect), std::string::npos) << t;
         EXPECT_EQ(s.tempLogCalls, c.logCalls);
@@ -277,11 +343,13 @@ TEST(DriveText, FeaturesTemperatureForeignOemAndSataLines) {
     FakeSource s;
     s.oem = 2;
     std::string t = features(p, s);
-    EXPECT_NE(t.find("Foreign State: Foreign \nForeign Secure: Drive is secured by a foreign lock key\n"), std::string::npos);
+    EXPECT_NE(t.find("Foreign State: Foreign \nForeign Secure: Drive is secured by a foreign lock key\n"),
+              std::string::npos);
     EXPECT_NE(t.find("Drive:  Not Certified\n"), std::string::npos);
     EXPECT_NE(t.find("Drive's NCQ setting : Enabled\n"), std::string::npos);
     EXPECT_NE(t.find("Port-0 :\nPort status: Active\nPort's Linkspeed: 6.0Gb/s \n"
-                     "Port-1 :\nPort status: Active\nPort's Linkspeed: 3.0Gb/s \n"), std::string::npos);
+                     "Port-1 :\nPort status: Active\nPort's Linkspeed: 3.0Gb/s \n"),
+              std::string::npos);
     EXPECT_NE(features(p, s, 24).find("Foreign State: None \n"), std::string::npos);
 }
 
@@ -299,7 +367,8 @@ TEST(DriveText, BridgeLinesAndTapeDrive) {
                      "SasSataBridge Product Revision Level :  A1    # \n"
                      "SasSataBridge FW Version: FW1.2.3     \nSasSataBridge BTLDR Ver: BL0.9       \n"
                      "SasSataBridge CFG Ver: CFG7    \n\n"),
-              std::string::npos) << t;
+              std::string::npos)
+        << t;
 
     PdInfo tape = sasDisk();
     tape.scsiDeviceType = 1;

@@ -14,14 +14,34 @@ struct FakeVdSource : VdTextSource {
     uint64_t size = 0, redundancy = 0;
     bool adapter = true;
     uint8_t power = 0, maxWithout = 0, bbt = 0, pi = 0;
-    int infoStatus = 0; uint8_t info1529 = 0;
-    int getSizes(uint64_t* s, uint64_t* r) override { *s = size; *r = redundancy; return 0; }
+    int infoStatus = 0;
+    uint8_t info1529 = 0;
+    int getSizes(uint64_t* s, uint64_t* r) override {
+        *s = size;
+        *r = redundancy;
+        return 0;
+    }
     bool hasAdapter() override { return adapter; }
-    int isPowerSavingSupported(uint8_t* o) override { *o = power; return 0; }
-    int isMaxPowerSavingWithoutCaching(uint8_t* o) override { *o = maxWithout; return 0; }
-    int isBadBlockTableSupported(uint8_t* o) override { *o = bbt; return 0; }
-    int isPiSupported(uint8_t* o) override { *o = pi; return 0; }
-    int getControllerInfoByte1529(uint8_t* o) override { if (!infoStatus) *o = info1529; return infoStatus; }
+    int isPowerSavingSupported(uint8_t* o) override {
+        *o = power;
+        return 0;
+    }
+    int isMaxPowerSavingWithoutCaching(uint8_t* o) override {
+        *o = maxWithout;
+        return 0;
+    }
+    int isBadBlockTableSupported(uint8_t* o) override {
+        *o = bbt;
+        return 0;
+    }
+    int isPiSupported(uint8_t* o) override {
+        *o = pi;
+        return 0;
+    }
+    int getControllerInfoByte1529(uint8_t* o) override {
+        if (!infoStatus) *o = info1529;
+        return infoStatus;
+    }
 };
 
 struct Vd {
@@ -48,7 +68,7 @@ struct Vd {
         assocLen = n ? n * 12 : 12;
     }
     std::string text(FakeVdSource& s) {
-        VdTextRecords r{&info, &info.properties, &info.parameters, assocLen ? assoc : nullptr,
+        VdTextRecords r{&info,    &info.properties,        &info.parameters, assocLen ? assoc : nullptr,
                         assocLen, info.properties.targetId};
         char buf[2048];
         vdInfoText(r, s, buf, sizeof(buf));
@@ -73,7 +93,11 @@ TEST(VdText, Raid5WithProgressAndAdapterLines) {
     FakeVdSource s;
     s.size = 6000 * 2048;
     s.redundancy = 2000 * 2048;
-    s.power = 1; s.maxWithout = 1; s.bbt = 1; s.pi = 1; s.info1529 = 0x02;
+    s.power = 1;
+    s.maxWithout = 1;
+    s.bbt = 1;
+    s.pi = 1;
+    s.info1529 = 0x02;
     EXPECT_EQ(v.text(s),
               "Name                :data\n"
               "RAID Level          : Primary-5, Secondary-0, RAID Level Qualifier-3\n"
@@ -103,11 +127,18 @@ TEST(VdText, Raid5WithProgressAndAdapterLines) {
 }
 
 TEST(VdText, LevelLinesStripAndAccess) {
-    struct Case { uint8_t level; uint8_t depth; uint8_t strip; const char* expect; };
+    struct Case {
+        uint8_t level;
+        uint8_t depth;
+        uint8_t strip;
+        const char* expect;
+    };
     const Case cases[] = {
-        {1, 2, 7, "Mirror Data         : 500 KB\nState               : Optimal\nStrip Size          : 64 KB\nNumber Of Drives per span:3\nSpan Depth          : 2\n"},
+        {1, 2, 7,
+         "Mirror Data         : 500 KB\nState               : Optimal\nStrip Size          : 64 KB\nNumber Of Drives per span:3\nSpan Depth          : 2\n"},
         {17, 1, 0, "Primary-1, "},
-        {0, 1, 0, "Parity Size         : 0\nState               : Optimal\nStrip Size          : 512Bytes\nNumber Of Drives    : 3\n"},
+        {0, 1, 0,
+         "Parity Size         : 0\nState               : Optimal\nStrip Size          : 512Bytes\nNumber Of Drives    : 3\n"},
         {6, 1, 1, "Parity Size         : 500 KB\nState               : Optimal\nStrip Size          : 1 KB\n"},
     };
     for (const Case& c : cases) {
@@ -116,7 +147,8 @@ TEST(VdText, LevelLinesStripAndAccess) {
         v.info.parameters.spanDepth = c.depth;
         v.info.parameters.stripSize = c.strip;
         FakeVdSource s;
-        s.size = 2000; s.redundancy = 1000;
+        s.size = 2000;
+        s.redundancy = 1000;
         std::string t = v.text(s);
         EXPECT_NE(t.find(c.expect), std::string::npos) << t;
         EXPECT_NE(t.find("Is VD Cached: No\n"), std::string::npos);
@@ -134,7 +166,9 @@ TEST(VdText, LevelLinesStripAndAccess) {
     std::string t = b.text(s);
     EXPECT_NE(t.find("Default Access Policy: Read Only\nCurrent Access Policy: Blocked\n"
                      "Reason for difference in Access Policy: Associated Lumidex - SSD Caching "
-                     "virtual drive is offline\n"), std::string::npos) << t;
+                     "virtual drive is offline\n"),
+              std::string::npos)
+        << t;
 }
 
 TEST(VdText, RepositoryAndLumidexDrives) {

@@ -78,7 +78,7 @@ TEST(RaidEventOps, EventLogInfoKeepsOneBufferAndDropsItOnFailure) {
     ASSERT_EQ(0, a.getEventLogInfo(&third));
     ASSERT_NE(nullptr, third);
     EXPECT_EQ(2u, third->newestSeq);
-    EXPECT_EQ(0u, third->rebootSeq);   // zeroed before the read
+    EXPECT_EQ(0u, third->rebootSeq);  // zeroed before the read
 }
 
 TEST(RaidEventOps, CaptureFilterChecksTheEchoedCode) {
@@ -141,7 +141,7 @@ TEST(RaidEventOps, DpmActionsAboveTwoSendNothing) {
     EXPECT_EQ(0, a.controlDpm(2, 0xFF));
     ASSERT_EQ(2u, fw.calls.size());
     EXPECT_EQ(1u, fw.calls[0].mbox[0]);
-    EXPECT_EQ(0u, fw.calls[0].mbox[1]);   // the mask goes only with action 2
+    EXPECT_EQ(0u, fw.calls[0].mbox[1]);  // the mask goes only with action 2
     EXPECT_EQ(2u, fw.calls[1].mbox[0]);
     EXPECT_EQ(0xFFu, fw.calls[1].mbox[1]);
 }
@@ -182,8 +182,11 @@ TEST(RaidEventOps, CommandsWithoutDataSendTheirMailbox) {
     EXPECT_EQ(0, a.discardPreservedCache(7));
     EXPECT_EQ(0, a.startEventCapture(9));
     EXPECT_EQ(0, a.setEventCaptureMode(6));
-    const Call expected[] = {{0x01101000, {3, 0, 0}, 0}, {0x01050000, {2, 0, 0}, 0}, {0x030D0100, {0x107, 0, 0}, 0},
-                             {0x01180100, {2, 9, 0}, 0}, {0x01180100, {3, 6, 0}, 0}};
+    const Call expected[] = {{0x01101000, {3, 0, 0}, 0},
+                             {0x01050000, {2, 0, 0}, 0},
+                             {0x030D0100, {0x107, 0, 0}, 0},
+                             {0x01180100, {2, 9, 0}, 0},
+                             {0x01180100, {3, 6, 0}, 0}};
     ASSERT_EQ(5u, fw.calls.size());
     for (size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(expected[i].opcode, fw.calls[i].opcode) << i;

@@ -28,13 +28,14 @@ void expectSame(const char* what, Ref ref, Add add) {
         std::string want(whole, std::min(static_cast<size_t>(n), cap - 1));
         EXPECT_EQ(std::string(got, want.size()), want) << what << " cap " << cap;
         EXPECT_EQ(got[want.size()], '\0') << what << " cap " << cap;
-        EXPECT_EQ(got[cap], 0x5A) << what << " cap " << cap;   // nothing past the buffer
+        EXPECT_EQ(got[cap], 0x5A) << what << " cap " << cap;  // nothing past the buffer
     }
 }
 
-#define EXPECT_LIKE_SNPRINTF(...)                                                     \
-    expectSame(#__VA_ARGS__, [&](char* b, size_t n) { return snprintf(b, n, __VA_ARGS__); }, \
-               [&](TextBuf& t) { t.add(__VA_ARGS__); })
+#define EXPECT_LIKE_SNPRINTF(...) \
+    expectSame( \
+        #__VA_ARGS__, [&](char* b, size_t n) { return snprintf(b, n, __VA_ARGS__); }, \
+        [&](TextBuf& t) { t.add(__VA_ARGS__); })
 
 TEST(RaidTextBuf, ConversionsMatchTheFormatter) {
     const char* none = nullptr;
@@ -42,8 +43,8 @@ TEST(RaidTextBuf, ConversionsMatchTheFormatter) {
     EXPECT_LIKE_SNPRINTF("[%s]", none);
     EXPECT_LIKE_SNPRINTF("%d %d %i %d", 0, -1, INT_MAX, INT_MIN);
     EXPECT_LIKE_SNPRINTF("%u %x %X", 4294967295u, 0xBEEFu, 0xbeefu);
-    EXPECT_LIKE_SNPRINTF("%lu %ld %llx %llX %lld %llu", ULONG_MAX, LONG_MIN, 0x5000C50000000001ull, 0xABCull,
-                         LLONG_MIN, ULLONG_MAX);
+    EXPECT_LIKE_SNPRINTF("%lu %ld %llx %llX %lld %llu", ULONG_MAX, LONG_MIN, 0x5000C50000000001ull, 0xABCull, LLONG_MIN,
+                         ULLONG_MAX);
     EXPECT_LIKE_SNPRINTF("%c%c 100%% %s%d", 'A', 'z', "x", 7);
     // Flags, widths, precisions and other conversions go to the formatter.
     EXPECT_LIKE_SNPRINTF("%02X %-5s| %.2f %5d %hu %p", 10, "ab", 1.5, 42, static_cast<unsigned short>(7),

@@ -141,8 +141,8 @@ private:
 };
 
 // Runs body in a child with the given standard input; returns its output and status.
-inline std::string runUtilChild(const std::string& dir, const std::string& input,
-                                const std::function<int()>& body, int* status = nullptr) {
+inline std::string runUtilChild(const std::string& dir, const std::string& input, const std::function<int()>& body,
+                                int* status = nullptr) {
     UtilChild child(dir, body);
     child.send(input);
     child.closeInput();

@@ -53,14 +53,17 @@ TEST(UtilFileIO, OperationsOverStandardIO) {
 TEST(UtilKeyboard, ReadsOneByteFromAPipeAndEofAtTheEnd) {
     UtilTempDir dir;
     int status = 0;
-    std::string out = runUtilChild(dir.path(), "ab", [] {
-        Keyboard* k = Keyboard::getInstance();
-        int a = k->getKey();
-        int b = k->getKey();
-        int end = k->getKey();
-        printf("%c%c%d", a, b, end);
-        return 0;
-    }, &status);
+    std::string out = runUtilChild(
+        dir.path(), "ab",
+        [] {
+            Keyboard* k = Keyboard::getInstance();
+            int a = k->getKey();
+            int b = k->getKey();
+            int end = k->getKey();
+            printf("%c%c%d", a, b, end);
+            return 0;
+        },
+        &status);
     EXPECT_EQ("ab-1", out);
 }
 
@@ -79,12 +82,15 @@ TEST(UtilAllocation, FailureReportsAndReturnsNullToCheckingCallers) {
 TEST(UtilAllocation, PlainNewNeverHandsOutNull) {
     UtilTempDir dir;
     int status = 0;
-    std::string out = runUtilChild(dir.path(), "", [] {
-        volatile size_t huge = SIZE_MAX / 4;
-        static void* volatile keep;  // the allocation must not be optimised away
-        keep = ::operator new(huge);
-        return keep == nullptr ? 2 : 3;  // never reached
-    }, &status);
+    std::string out = runUtilChild(
+        dir.path(), "",
+        [] {
+            volatile size_t huge = SIZE_MAX / 4;
+            static void* volatile keep;  // the allocation must not be optimised away
+            keep = ::operator new(huge);
+            return keep == nullptr ? 2 : 3;  // never reached
+        },
+        &status);
     EXPECT_EQ("!!! SYSTEM IS OUT OF MEMORY !!!\n", out);
     EXPECT_EQ(-1, status);  // stopped, not returned
 }

@@ -26,7 +26,10 @@ TEST(UtilList, GrowsByFourKeepingOrder) {
 // A full list whose capacity cannot grow within 8 bits refuses the element and
 // stays intact.
 TEST(UtilList, RefusesToGrowPastTheByteLimit) {
-    struct { unsigned char initial; int limit; } cases[] = {{0, 252}, {4, 252}, {1, 253}, {2, 254}, {3, 255}, {255, 255}};
+    struct {
+        unsigned char initial;
+        int limit;
+    } cases[] = {{0, 252}, {4, 252}, {1, 253}, {2, 254}, {3, 255}, {255, 255}};
     for (const auto& c : cases) {
         ArrayList<unsigned short> list(c.initial);
         for (int i = 0; i < c.limit; ++i) {
@@ -105,8 +108,8 @@ TEST(UtilList, ContainsAndAddUnique) {
     ASSERT_EQ(3, list.count());
     EXPECT_TRUE(list.contains(5, 0, 200));  // last clamped to count - 1
     EXPECT_FALSE(list.contains(5, 2, 2));
-    EXPECT_FALSE(list.contains(3, 3, 5));   // first not below count
-    EXPECT_FALSE(list.contains(3, 1, 0));   // last below first
+    EXPECT_FALSE(list.contains(3, 3, 5));  // first not below count
+    EXPECT_FALSE(list.contains(3, 1, 0));  // last below first
 }
 
 TEST(UtilList, DestroyingAListOfPointersLeavesThePointees) {

@@ -116,12 +116,12 @@ TEST(UtilLog, RotationAtHalfAMebibyte) {
         std::string log = dir.read("CtDbg.log");
         if (c.rotated) {
             EXPECT_EQ(big, dir.read("CtDbg.log.1")) << c.name;
-            EXPECT_EQ((Lines{"(Zequon Monitor)(Debug) r.cpp 1 : Created a new tokenizer successfully"}),
-                      records(log))
+            EXPECT_EQ((Lines{"(Zequon Monitor)(Debug) r.cpp 1 : Created a new tokenizer successfully"}), records(log))
                 << c.name;
         } else {
             EXPECT_EQ("older\n", dir.read("CtDbg.log.1")) << c.name;
-            EXPECT_EQ(c.size + 1 + strlen(" (Zequon Monitor)(Debug) r.cpp 1 : Created a new tokenizer successfully\n") + 19,
+            EXPECT_EQ(c.size + 1 + strlen(" (Zequon Monitor)(Debug) r.cpp 1 : Created a new tokenizer successfully\n") +
+                          19,
                       log.size())
                 << c.name;
         }

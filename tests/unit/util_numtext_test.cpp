@@ -6,7 +6,10 @@
 namespace util_numtext_test {
 
 TEST(UtilNumText, Decimal) {
-    struct { unsigned int v; const char* want; } cases[] = {{0, "0"}, {7, "7"}, {10, "10"}, {4294967295u, "4294967295"}};
+    struct {
+        unsigned int v;
+        const char* want;
+    } cases[] = {{0, "0"}, {7, "7"}, {10, "10"}, {4294967295u, "4294967295"}};
     for (const auto& c : cases) {
         char buf[11];
         EXPECT_EQ(0, uintToDecimal(c.v, buf));
@@ -15,7 +18,10 @@ TEST(UtilNumText, Decimal) {
 }
 
 TEST(UtilNumText, KbSizesTruncateAndPickTheUnit) {
-    struct { unsigned long long kb; const char* want; } cases[] = {
+    struct {
+        unsigned long long kb;
+        const char* want;
+    } cases[] = {
         {0, "0 KB"},
         {512, "512 KB"},
         {1023, "1023 KB"},
@@ -40,10 +46,14 @@ TEST(UtilNumText, KbSizesTruncateAndPickTheUnit) {
 }
 
 TEST(UtilNumText, DecimalOptionValues) {
-    struct { const char* text; long long integer; unsigned int thousandths; } cases[] = {
+    struct {
+        const char* text;
+        long long integer;
+        unsigned int thousandths;
+    } cases[] = {
         {"20", 20, 777},  // no ".": thousandths untouched
-        {"2.0", 2, 0},     {"1.5", 1, 500},  {"0.05", 0, 50},  {"3.10", 3, 100}, {"3.25", 3, 250},
-        {"0.005", 0, 5},   {"7.125", 7, 125}, {"1.1234", 1, 1234}, {"-4.5", -4, 500},
+        {"2.0", 2, 0},   {"1.5", 1, 500},   {"0.05", 0, 50},     {"3.10", 3, 100},  {"3.25", 3, 250},
+        {"0.005", 0, 5}, {"7.125", 7, 125}, {"1.1234", 1, 1234}, {"-4.5", -4, 500},
     };
     for (const auto& c : cases) {
         long long i = -99;
@@ -55,7 +65,13 @@ TEST(UtilNumText, DecimalOptionValues) {
 }
 
 TEST(UtilNumText, SizeToSectors) {
-    struct { unsigned short unit; long long integer; unsigned int t; unsigned char flag; unsigned long long want; } cases[] = {
+    struct {
+        unsigned short unit;
+        long long integer;
+        unsigned int t;
+        unsigned char flag;
+        unsigned long long want;
+    } cases[] = {
         {0, 10, 0, 0, 20480},
         {1, 1, 500, 1, 3145728},
         {2, 1, 500, 1, 3221225472ULL},

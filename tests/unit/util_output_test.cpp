@@ -50,13 +50,28 @@ TEST(UtilOutput, PagingCases) {
         std::string screen;
         std::string log;
     } cases[] = {
-        {"separate texts page like one", 3, 2, {"one\n", "two\n", "three\n"}, "k",
-         std::string("one\ntwo\n") + kPrompt + "three\n", "one\ntwo\nthree\n"},
+        {"separate texts page like one",
+         3,
+         2,
+         {"one\n", "two\n", "three\n"},
+         "k",
+         std::string("one\ntwo\n") + kPrompt + "three\n",
+         "one\ntwo\nthree\n"},
         {"no newline never prompts", 3, 2, {"a", "b", "c", "d"}, "", "abcd", "abcd"},
-        {"page filled across texts", 3, 2, {"a", "b\nc", "\nd"}, "k",
-         std::string("ab\nc\n") + kPrompt + "d", "ab\nc\nd"},
-        {"input at end just continues", 3, 1, {"1\n2\n3\n"}, "",
-         std::string("1\n") + kPrompt + "2\n" + kPrompt + "3\n" + kPrompt, "1\n2\n3\n"},
+        {"page filled across texts",
+         3,
+         2,
+         {"a", "b\nc", "\nd"},
+         "k",
+         std::string("ab\nc\n") + kPrompt + "d",
+         "ab\nc\nd"},
+        {"input at end just continues",
+         3,
+         1,
+         {"1\n2\n3\n"},
+         "",
+         std::string("1\n") + kPrompt + "2\n" + kPrompt + "3\n" + kPrompt,
+         "1\n2\n3\n"},
         {"screen off: log only, no prompt", 2, 1, {"1\n2\n"}, "", "", "1\n2\n"},
         {"log off", 1, 0, {"x\n"}, "", "x\n", ""},
         {"percent written unchanged", 3, 0, {"100%s %d%%\n"}, "", "100%s %d%%\n", "100%s %d%%\n"},
@@ -99,29 +114,32 @@ TEST(UtilOutput, OutputLogNameAndUnopenableLog) {
 TEST(UtilOutput, OutputLogRetriedAfterFailureAndOpenedAgainInAChild) {
     UtilTempDir dir;
     int status = -1;
-    std::string out = runUtilChild(dir.path(), "", [] {
-        printString("a\n");
-        CtPrint* sink = CtPrint::getInstance();
-        sink->setLogFileName("later/x.log");
-        printString("b\n");
-        if (mkdir("later", 0755) != 0) {
-            return 1;
-        }
-        printString("c\n");
-        sink->setLogFileName("Corvsas.log");
-        printString("d\n");
-        fflush(stdout);
-        pid_t pid = fork();
-        if (pid == 0) {
-            int rc = mkdir("sub", 0755) == 0 && chdir("sub") == 0 ? (printString("e\n"), 0) : 1;
+    std::string out = runUtilChild(
+        dir.path(), "",
+        [] {
+            printString("a\n");
+            CtPrint* sink = CtPrint::getInstance();
+            sink->setLogFileName("later/x.log");
+            printString("b\n");
+            if (mkdir("later", 0755) != 0) {
+                return 1;
+            }
+            printString("c\n");
+            sink->setLogFileName("Corvsas.log");
+            printString("d\n");
             fflush(stdout);
-            _exit(rc);
-        }
-        int status = -1;
-        waitpid(pid, &status, 0);
-        printString("f\n");
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
-    }, &status);
+            pid_t pid = fork();
+            if (pid == 0) {
+                int rc = mkdir("sub", 0755) == 0 && chdir("sub") == 0 ? (printString("e\n"), 0) : 1;
+                fflush(stdout);
+                _exit(rc);
+            }
+            int status = -1;
+            waitpid(pid, &status, 0);
+            printString("f\n");
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+        },
+        &status);
     EXPECT_EQ(0, status);
     EXPECT_EQ("a\nb\nc\nd\ne\nf\n", out);
     EXPECT_EQ("a\nd\nf\n", dir.read("Corvsas.log"));
@@ -160,7 +178,10 @@ TEST(UtilMessage, CatalogueEntriesAndEndMarker) {
     const MessageEntry& last = g_messageTable[g_messageTableCount - 1];
     EXPECT_EQ(0xFFFFFFFFu, last.code);
     EXPECT_STREQ("Last Message String.", messageFormat(last));
-    struct { MessageCode code; const char* text; } cases[] = {
+    struct {
+        MessageCode code;
+        const char* text;
+    } cases[] = {
         {0x0, "Application Completed Successfully.\n"},
         {0x17, "Vendor ID: 0x%0.4X, Device ID: 0x%0.4X\n\n"},
         {0x20004, "Invalid tokenId %d - max allowed is %d\n"},
@@ -208,7 +229,12 @@ TEST(UtilMessage, FprintMessage) {
 }
 
 TEST(UtilErrorStrings, LookupAndPrintError) {
-    struct { unsigned short code; const char* err; const char* app; const char* dbg; } cases[] = {
+    struct {
+        unsigned short code;
+        const char* err;
+        const char* app;
+        const char* dbg;
+    } cases[] = {
         {0x0001, "Fatal error - Pravik invoked with wrong parameters", "", "PKM instance created successfully"},
         {0x0101, "Error - Invalid option %s specified", "", ""},
         {0x0008, "", "", ""},

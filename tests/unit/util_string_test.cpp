@@ -52,7 +52,10 @@ TEST(UtilString, Appending) {
 
 TEST(UtilString, SubstrAndFind) {
     const string s("abcdef");
-    struct { int pos, len; const char* want; } cases[] = {
+    struct {
+        int pos, len;
+        const char* want;
+    } cases[] = {
         {2, 10, "cdef"}, {-3, 2, "ab"}, {6, 1, ""}, {0, 0, ""}, {1, -4, ""}, {0, 6, "abcdef"}, {5, 1, "f"},
     };
     for (const auto& c : cases) {

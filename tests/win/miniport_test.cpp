@@ -26,17 +26,17 @@ struct Device {};
 namespace {
 
 struct Reply {
-    int error = 0;            // the I/O control fails with this
-    bool taken = true;        // the driver changes the signature
-    uint8_t status = 0;       // frame status
-    uint8_t fill = 0;         // data bytes written back
-    uint8_t senseFill = 0;    // sense bytes written back
+    int error = 0;          // the I/O control fails with this
+    bool taken = true;      // the driver changes the signature
+    uint8_t status = 0;     // frame status
+    uint8_t fill = 0;       // data bytes written back
+    uint8_t senseFill = 0;  // sense bytes written back
 };
 
 struct Driver {
     bool openFails = false;
     std::deque<Reply> replies;
-    std::vector<std::vector<uint8_t>> requests;   // as sent
+    std::vector<std::vector<uint8_t>> requests;  // as sent
     int opens = 0;
 } g_driver;
 
@@ -46,8 +46,7 @@ uint32_t u32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 |
 
 namespace plat {
 
-int devOpen(const char* path, bool, DevHandle* out)
-{
+int devOpen(const char* path, bool, DevHandle* out) {
     ++g_driver.opens;
     if (g_driver.openFails || std::string(path) != "\\\\?\\port0") return ERR_FILE_NOT_FOUND;
     static Device d;
@@ -56,8 +55,7 @@ int devOpen(const char* path, bool, DevHandle* out)
 }
 
 int devIoControl(DevHandle, uint32_t code, const void* in, uint32_t inSize, void* out, uint32_t outSize,
-                 uint32_t* returned)
-{
+                 uint32_t* returned) {
     EXPECT_EQ(code, IOCTL_SCSI_MINIPORT);
     EXPECT_EQ(in, out);
     EXPECT_EQ(inSize, outSize);
@@ -96,21 +94,18 @@ protected:
     WindowsCtrlId id{0x1D6A, 0x0073, 0x1D6A, 0x4120, "\\\\?\\port0"};
     void SetUp() override { newRun(); }
     // A new command run: a fresh driver script, no kept reads, no firmware status.
-    void newRun()
-    {
+    void newRun() {
         g_driver = Driver();
         getWindowsOzmDataProvider()->forgetReads();
-        lastFirmwareStatus();   // clears it
+        lastFirmwareStatus();  // clears it
     }
-    int run(OzmDpParams& p)
-    {
+    int run(OzmDpParams& p) {
         p.setControllerId(&id);
         return getWindowsOzmDataProvider()->processCommand(&p);
     }
 };
 
-TEST_F(Miniport, RequestHeaderFrameAndSizes)
-{
+TEST_F(Miniport, RequestHeaderFrameAndSizes) {
     // A direct command without data: 189 bytes, Length 160.
     DcmdOzmDpParams none(0x01030200, 7, 0, 0, nullptr, 0, 0, 0);
     EXPECT_EQ(run(none), 0);
@@ -120,9 +115,9 @@ TEST_F(Miniport, RequestHeaderFrameAndSizes)
     EXPECT_EQ(u32(&rq[0]), 28u);
     EXPECT_EQ(std::string(rq.begin() + 4, rq.begin() + 12), "KORVIDEX");
     EXPECT_EQ(u32(&rq[24]), 160u);
-    EXPECT_EQ(u32(&rq[28 + 24]), 0x01030200u);   // opcode in the frame copy
+    EXPECT_EQ(u32(&rq[28 + 24]), 0x01030200u);  // opcode in the frame copy
     EXPECT_EQ(u32(&rq[28 + 28]), 7u);
-    EXPECT_EQ(rq[28 + 16] & 1, 0);               // flags bit 0 cleared
+    EXPECT_EQ(rq[28 + 16] & 1, 0);  // flags bit 0 cleared
 
     // A 512-byte read: 701 bytes, zeroed data area, copied back on success.
     g_driver = Driver();
@@ -138,8 +133,7 @@ TEST_F(Miniport, RequestHeaderFrameAndSizes)
     EXPECT_EQ(buf[511], 0x5A);
 }
 
-TEST_F(Miniport, WriteIsSentAndNotCopiedBack)
-{
+TEST_F(Miniport, WriteIsSentAndNotCopiedBack) {
     // The controller-properties write carries data to the firmware.
     std::vector<uint8_t> buf(64, 0x11);
     DcmdOzmDpParams write(0x01020200, 0, 0, 0, buf.data(), 64, 0, 0);
@@ -160,8 +154,7 @@ struct StatusCase {
     bool copied;
 };
 
-TEST_F(Miniport, StatusesRetriesAndTheLastFirmwareStatus)
-{
+TEST_F(Miniport, StatusesRetriesAndTheLastFirmwareStatus) {
     const StatusCase cases[] = {
         {"success", kCallerLengthRead, {{0, true, 0, 0x5A, 0}}, 0, 1, 0, true},
         {"reboot needed copies data", kCallerLengthRead, {{0, true, 0x59, 0x5A, 0}}, 0x59, 1, 0, true},
@@ -186,8 +179,7 @@ TEST_F(Miniport, StatusesRetriesAndTheLastFirmwareStatus)
     }
 }
 
-TEST_F(Miniport, DeviceThatCannotBeOpened)
-{
+TEST_F(Miniport, DeviceThatCannotBeOpened) {
     g_driver.openFails = true;
     DcmdOzmDpParams p(0x01010000, 0, 0, 0, nullptr, 0, 0, 0);
     testing::internal::CaptureStdout();
@@ -197,8 +189,7 @@ TEST_F(Miniport, DeviceThatCannotBeOpened)
     EXPECT_EQ(lastFirmwareStatus(), 0u);
 }
 
-TEST_F(Miniport, SenseGoesToTheParameterObjectsBuffer)
-{
+TEST_F(Miniport, SenseGoesToTheParameterObjectsBuffer) {
     const struct {
         uint8_t senseLength;
         bool withBuffer;
@@ -212,11 +203,11 @@ TEST_F(Miniport, SenseGoesToTheParameterObjectsBuffer)
         std::memset(sense, 0xEE, sizeof sense);
         uint8_t cdb[6] = {0x12, 0, 0, 0, 36, 0};
         uint8_t data[36] = {};
-        DcdbOzmDpParams p(OZM_FRAME_PD_SCSI, 0x0105, 0, 6, cdb, sizeof data, data, DIR_FROM_CTRL,
-                          c.senseLength, c.withBuffer ? sense : nullptr, 10, 0);
+        DcdbOzmDpParams p(OZM_FRAME_PD_SCSI, 0x0105, 0, 6, cdb, sizeof data, data, DIR_FROM_CTRL, c.senseLength,
+                          c.withBuffer ? sense : nullptr, 10, 0);
         EXPECT_EQ(run(p), 0);
         ASSERT_EQ(g_driver.requests.size(), 1u);
-        EXPECT_EQ(g_driver.requests[0][28], 4);            // SCSI pass-through frame
+        EXPECT_EQ(g_driver.requests[0][28], 4);  // SCSI pass-through frame
         EXPECT_EQ(g_driver.requests[0].size(), 189u + sizeof data);
         size_t n = 0;
         while (n < sizeof sense && sense[n] == 0x77) ++n;
@@ -233,8 +224,7 @@ struct TestAccess : PlatformAccess {
     ExpLd* expLd() override { return nullptr; }
 };
 
-PlatformAccess* testAccess()
-{
+PlatformAccess* testAccess() {
     static TestAccess access;
     return &access;
 }
@@ -242,8 +232,7 @@ PlatformAccess* testAccess()
 // Within a run a read goes to the driver once per controller and is answered
 // again with the same data, mailbox and sense; a request that may change the
 // controller's state, or a new run, sends it again; failed answers are not kept.
-TEST_F(Miniport, ReadsAreAnsweredOnceUntilAChangeOrANewRun)
-{
+TEST_F(Miniport, ReadsAreAnsweredOnceUntilAChangeOrANewRun) {
     std::vector<uint8_t> buf(512, 0);
     auto readInfo = [&](WindowsCtrlId& on, uint32_t device) {
         std::fill(buf.begin(), buf.end(), 0);
@@ -257,26 +246,26 @@ TEST_F(Miniport, ReadsAreAnsweredOnceUntilAChangeOrANewRun)
     EXPECT_EQ(g_driver.requests.size(), 1u);
     EXPECT_EQ(buf[0], 0x5A);
     EXPECT_EQ(buf[511], 0x5A);
-    EXPECT_EQ(readInfo(id, 9), 0);                       // another mailbox is another read
+    EXPECT_EQ(readInfo(id, 9), 0);  // another mailbox is another read
     EXPECT_EQ(g_driver.requests.size(), 2u);
     WindowsCtrlId other(0x1D6A, 0x0073, 0x1D6A, 0x4120, "\\\\?\\port1");
     testing::internal::CaptureStdout();
-    EXPECT_EQ(readInfo(other, 8), 1);                     // another controller: its own device
+    EXPECT_EQ(readInfo(other, 8), 1);  // another controller: its own device
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(g_driver.opens, 3);
 
-    DcmdOzmDpParams set(0x02030100, 8, 0, 0, nullptr, 0, 0, 0);   // a drive state change
+    DcmdOzmDpParams set(0x02030100, 8, 0, 0, nullptr, 0, 0, 0);  // a drive state change
     EXPECT_EQ(run(set), 0);
     EXPECT_EQ(readInfo(id, 8), 0);
     EXPECT_EQ(g_driver.requests.size(), 4u);
 
     registerPlatformAccess(&testAccess);
-    forgetFirmwareReads();                               // reaches the provider in use
+    forgetFirmwareReads();  // reaches the provider in use
     registerPlatformAccess(nullptr);
     EXPECT_EQ(readInfo(id, 8), 0);
     EXPECT_EQ(g_driver.requests.size(), 5u);
 
-    g_driver.replies.push_back({0, true, 0x0C, 0, 0});   // a failure is asked again
+    g_driver.replies.push_back({0, true, 0x0C, 0, 0});  // a failure is asked again
     g_driver.replies.push_back({0, true, 0x0C, 0, 0});
     EXPECT_EQ(readInfo(id, 20), 0x0C);
     EXPECT_EQ(readInfo(id, 20), 0x0C);
@@ -297,17 +286,16 @@ TEST_F(Miniport, ReadsAreAnsweredOnceUntilAChangeOrANewRun)
     EXPECT_EQ(data2[35], 0x3C);
     EXPECT_EQ(std::vector<uint8_t>(sense1, sense1 + 40), std::vector<uint8_t>(sense2, sense2 + 40));
     EXPECT_EQ(sense2[31], 0x77);
-    EXPECT_EQ(sense2[32], 0xEE);                          // the driver's sense area is 32 bytes
+    EXPECT_EQ(sense2[32], 0xEE);  // the driver's sense area is 32 bytes
 }
 
-TEST_F(Miniport, PciLocationIsReadOnceWhenAnswered)
-{
+TEST_F(Miniport, PciLocationIsReadOnceWhenAnswered) {
     g_driver.replies.push_back({0, true, 0, 0, 0});
     WindowsCtrlId a(1, 2, 3, 4, "\\\\?\\port0");
     EXPECT_EQ(a.pciLocation(), 0);
     EXPECT_EQ(a.pciLocation(), 0);
     EXPECT_EQ(g_driver.requests.size(), 1u);
-    EXPECT_EQ(u32(&g_driver.requests[0][16]), 0xF0010000u);   // driver command control code
+    EXPECT_EQ(u32(&g_driver.requests[0][16]), 0xF0010000u);  // driver command control code
 
     newRun();
     WindowsCtrlId b(1, 2, 3, 4, "\\\\?\\port0");
@@ -326,8 +314,7 @@ TEST_F(Miniport, PciLocationIsReadOnceWhenAnswered)
     EXPECT_EQ(block[0], 0xAB);
 }
 
-TEST(HardwareId, PciIdsInEitherCase)
-{
+TEST(HardwareId, PciIdsInEitherCase) {
     const struct {
         const char* id;
         uint16_t vendor, device, subDevice, subVendor;
@@ -349,10 +336,9 @@ TEST(HardwareId, PciIdsInEitherCase)
     }
 }
 
-TEST(PciOrder, ComparisonIsConsistent)
-{
+TEST(PciOrder, ComparisonIsConsistent) {
     g_driver = Driver();
-    g_driver.openFails = true;   // both answer 0xFFFF
+    g_driver.openFails = true;  // both answer 0xFFFF
     WindowsCtrlId a(1, 2, 3, 4, "x"), b(1, 2, 3, 4, "y");
     ControllerId* pa = &a;
     ControllerId* pb = &b;

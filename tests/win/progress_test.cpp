@@ -65,8 +65,7 @@ TEST(ProgressLine, Bytes) {
         {"zero after the first reading: rebuild shows 0", ProgressStyle::DriveRebuild, e32s4, zero, false,
          "       032 :04     " + cells(b22 + "00 %", 0) + " 00:00:00\n\r"},
         {"failed reading", ProgressStyle::DriveCopyback, e32s4, failed, false,
-         "       032 :04     " + cells("", 24, true).replace(0, 22, std::string(22, char(0xB2))) +
-             " 00:00:00\n\r"},
+         "       032 :04     " + cells("", 24, true).replace(0, 22, std::string(22, char(0xB2))) + " 00:00:00\n\r"},
         {"clear keeps no error flag", ProgressStyle::DriveClear, e32s4, failed, false,
          "       032 :04     " + cells(b22 + "49 %", 24).replace(22, 1, 1, char(0xB2)) + " 00:00:00\n\r"},
         {"virtual drive", ProgressStyle::VdOperation, vd3, half, true,
@@ -120,8 +119,9 @@ std::string runDisplay(const char* keys, bool stopAtPass15, int* exitCode) {
 TEST(ProgressLoop, EscEndsAfterTheCurrentPassOtherKeysAreDropped) {
     int readings = 0;
     std::string out = runDisplay("-,65,27", false, &readings);
-    const std::string head = "\f\n      Rebuild progress of physical drives...\n\n\r"
-                             "  Enclosure:Slot               Percent Complete                       Time Elps\n\r";
+    const std::string head =
+        "\f\n      Rebuild progress of physical drives...\n\n\r"
+        "  Enclosure:Slot               Percent Complete                       Time Elps\n\r";
     const std::string tail = "\n\r    Press <ESC> key to quit...\n\r";
     std::string b22 = std::string(1, char(0xB0));
     std::string bar = cells(b22 + "49 %", 24).replace(22, 1, 1, char(0xB2));
@@ -130,7 +130,7 @@ TEST(ProgressLoop, EscEndsAfterTheCurrentPassOtherKeysAreDropped) {
     for (const char* t : {" 01:02:05\n\r", " 01:02:06\n\r", " 01:02:07\n\r"})
         expected += head + "       032 :04     " + bar + t + other + tail;
     EXPECT_EQ(out, expected);
-    EXPECT_EQ(readings, 2);   // one reading per drive, at pass 0
+    EXPECT_EQ(readings, 2);  // one reading per drive, at pass 0
 }
 
 TEST(ProgressLoop, EndsAtTheFirstRereadingWithNothingRunning) {
@@ -138,7 +138,7 @@ TEST(ProgressLoop, EndsAtTheFirstRereadingWithNothingRunning) {
     std::string out = runDisplay("", true, &readings);
     size_t frames = 0;
     for (char c : out) frames += c == '\f';
-    EXPECT_EQ(frames, 16u);   // passes 0 to 15
+    EXPECT_EQ(frames, 16u);  // passes 0 to 15
     EXPECT_EQ(readings, 4);
     // The last frame shows both drives complete.
     std::string last = out.substr(out.rfind('\f'));

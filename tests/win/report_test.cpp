@@ -25,8 +25,9 @@ std::string inChild(const std::string& host, void (*print)()) {
 }
 
 TEST(WinReport, OperatingSystemProcessorAndMemoryLines) {
-    const std::string host = "{\"version\":[5,2,3790],\"servicePack\":\"Service Pack 2\",\"processorLevel\":6,"
-                             "\"processorRevision\":3851,\"physicalMemory\":2147483136}";
+    const std::string host =
+        "{\"version\":[5,2,3790],\"servicePack\":\"Service Pack 2\",\"processorLevel\":6,"
+        "\"processorRevision\":3851,\"physicalMemory\":2147483136}";
     EXPECT_EQ(inChild(host, printOperatingSystem),
               "Operating system:   Microsoft Windows Ver: 5.0 Rev 2 Bld 3790 Service Pack 2\n");
     EXPECT_EQ(inChild(host, printProcessor), "Processor:          x86 Family 6 Model 15\n");

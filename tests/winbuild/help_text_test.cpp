@@ -31,8 +31,7 @@ void printString(const apstring& text) { g_out += text.c_str(); }
 namespace {
 
 std::string golden(int oem, const char* name) {
-    std::ifstream in(std::string(TARNIX_GOLDEN_DIR) + "/win/oem" + std::to_string(oem) + "/" + name,
-                     std::ios::binary);
+    std::ifstream in(std::string(TARNIX_GOLDEN_DIR) + "/win/oem" + std::to_string(oem) + "/" + name, std::ios::binary);
     EXPECT_TRUE(in) << name;
     std::ostringstream data;
     data << in.rdbuf();

@@ -14,8 +14,7 @@
 namespace {
 
 // Four hexadecimal digits after the first "_" of `work`; `work` is cut behind them.
-uint16_t takeId(std::string& work)
-{
+uint16_t takeId(std::string& work) {
     size_t us = work.find('_');
     if (us == std::string::npos) {
         work.clear();
@@ -28,17 +27,14 @@ uint16_t takeId(std::string& work)
 
 const uint32_t kInquiryBufferSize = 20480;
 
-bool isManagementUnit(uint8_t pathId, uint8_t targetId)
-{
+bool isManagementUnit(uint8_t pathId, uint8_t targetId) {
     return (pathId == 1 && targetId == 0x40) || (pathId == 3 && targetId == 3);
 }
 
 }  // namespace
 
 ScsiControllerIdWin::ScsiControllerIdWin(const std::string& hardwareId, const std::string& devicePath)
-    : vendorId_(0), deviceId_(0), subVendorId_(0), subDeviceId_(0), hardwareId_(hardwareId),
-      devicePath_(devicePath)
-{
+    : vendorId_(0), deviceId_(0), subVendorId_(0), subDeviceId_(0), hardwareId_(hardwareId), devicePath_(devicePath) {
     std::string work = hardwareId;
     vendorId_ = takeId(work);
     deviceId_ = takeId(work);
@@ -47,19 +43,16 @@ ScsiControllerIdWin::ScsiControllerIdWin(const std::string& hardwareId, const st
     subVendorId_ = uint16_t(strtoul(sub.c_str(), nullptr, 16));
 }
 
-ScsiControllerId* ScsiControllerIdWin::clone() const
-{
+ScsiControllerId* ScsiControllerIdWin::clone() const {
     return new (std::nothrow) ScsiControllerIdWin(hardwareId_, devicePath_);
 }
 
-GenScsiDevMgrWin* GenScsiDevMgrWin::getInstance()
-{
+GenScsiDevMgrWin* GenScsiDevMgrWin::getInstance() {
     static GenScsiDevMgrWin instance;
     return &instance;
 }
 
-int GenScsiDevMgrWin::enumerateControllers(ArrayList<ScsiControllerIdWin*>** list)
-{
+int GenScsiDevMgrWin::enumerateControllers(ArrayList<ScsiControllerIdWin*>** list) {
     current_ = new ArrayList<ScsiControllerIdWin*>(4);
     int classError = 0;
     for (uint32_t index = 0; probeScsiAdapter(index, &classError); ++index) {
@@ -75,8 +68,7 @@ int GenScsiDevMgrWin::enumerateControllers(ArrayList<ScsiControllerIdWin*>** lis
     return 0;
 }
 
-bool GenScsiDevMgrWin::probeScsiAdapter(uint32_t index, int* classError)
-{
+bool GenScsiDevMgrWin::probeScsiAdapter(uint32_t index, int* classError) {
     plat::DevInfoSet* set = nullptr;
     int e = plat::devGetClassDevs(plat::kScsiAdapterClass, nullptr, false, &set);
     if (e) {
@@ -109,8 +101,7 @@ bool GenScsiDevMgrWin::probeScsiAdapter(uint32_t index, int* classError)
     return more;
 }
 
-void GenScsiDevMgrWin::scanAdapterInterface(const std::string& instanceId)
-{
+void GenScsiDevMgrWin::scanAdapterInterface(const std::string& instanceId) {
     plat::DevInfoSet* set = nullptr;
     int e = plat::devGetClassDevs(plat::kStoragePortInterface, instanceId.c_str(), true, &set);
     if (e) {
@@ -133,8 +124,7 @@ void GenScsiDevMgrWin::scanAdapterInterface(const std::string& instanceId)
     }
     std::vector<uint8_t> buf(kInquiryBufferSize);
     uint32_t got = 0;
-    e = plat::devIoControl(dev, plat::IOCTL_SCSI_GET_INQUIRY_DATA, nullptr, 0, buf.data(),
-                           kInquiryBufferSize, &got);
+    e = plat::devIoControl(dev, plat::IOCTL_SCSI_GET_INQUIRY_DATA, nullptr, 0, buf.data(), kInquiryBufferSize, &got);
     if (e) {
         printf("Error in IOCTL_SCSI_GET_INQUIRY_DATA\n");
     } else {
@@ -146,8 +136,7 @@ void GenScsiDevMgrWin::scanAdapterInterface(const std::string& instanceId)
             uint32_t off = rdU32(bus + 4);
             for (uint8_t n = 0; n < bus[0] && off != 0 && off + 12 <= kInquiryBufferSize; ++n) {
                 const uint8_t* unit = &buf[off];
-                if (isManagementUnit(unit[0], unit[1]))
-                    current_->add(new ScsiControllerIdWin(hardwareId_, path));
+                if (isManagementUnit(unit[0], unit[1])) current_->add(new ScsiControllerIdWin(hardwareId_, path));
                 off = rdU32(unit + 8);
             }
         }
