@@ -91,9 +91,11 @@ int adapterNumber(CpController* cp) {
     return static_cast<int>(cp->getController()->getControllerId()->getAdapterNumber());
 }
 
-RaidManager* raidManagerOf(CpController* cp) {
+RaidManager* raidManagerOf(CpController* cp) { return raidManagerOf(cp, adapterNumber(cp)); }
+
+RaidManager* raidManagerOf(CpController* cp, int adapter) {
     RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) printMessage(kMsgNoRaidManager, adapterNumber(cp));
+    if (!rm) printMessage(kMsgNoRaidManager, adapter);
     return rm;
 }
 

@@ -25,8 +25,9 @@ public:
 int adapterNumber(CpController* cp);
 
 // The controller's RAID manager; when there is none, prints the catalogue's line for
-// it with the adapter number and answers null.
+// it with the adapter number (or the number given) and answers null.
 RaidManager* raidManagerOf(CpController* cp);
+RaidManager* raidManagerOf(CpController* cp, int adapter);
 
 // The controller's RAID manager, refreshed, and its adapter. When one cannot be had,
 // prints the catalogue's line for it with the adapter number and answers -1.

@@ -305,11 +305,8 @@ public:
 
     int ldReconstruct(CpController* cp, LdReconstructParsedObject* record, uint8_t* progress) override {
         int adapter = adapterOf(cp);
-        RaidManager* rm = RaidManager::getInstance(cp->getController());
-        if (!rm) {
-            printMessage(kMsgNoRaidManager, adapter);
-            return -1;
-        }
+        RaidManager* rm = raidManagerOf(cp, adapter);
+        if (!rm) return -1;
         uint8_t count = 0;
         int st = rm->getVdCount(&count);
         if (st != 0) {

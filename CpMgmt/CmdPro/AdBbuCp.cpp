@@ -214,11 +214,8 @@ int AdpBbuCp::getOemId(CpController* cp, int adapter, uint32_t* out) {
         return 0;
     }
     // The dispatcher refreshed the model just before the processor runs.
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (rm == nullptr) {
-        printMessage(kMsgNoRaidManager, adapter);
-        return -1;
-    }
+    RaidManager* rm = raidManagerOf(cp, adapter);
+    if (!rm) return -1;
     Adapter* a = nullptr;
     if (rm->getAdapter(&a) != 0 || a == nullptr) {
         printMessage(kMsgNoAdapter, adapter);

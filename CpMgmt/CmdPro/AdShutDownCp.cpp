@@ -30,11 +30,8 @@ int AdpShutDownCp::process(CpController* cp, ParsedObject* record) {
     int adapter = po->getAdapter();
     // The dispatcher refreshed the model just before: no second refresh, whose reads
     // would only repeat its own.
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, adapter);
-        return -1;
-    }
+    RaidManager* rm = raidManagerOf(cp, adapter);
+    if (!rm) return -1;
     Adapter* a = nullptr;
     if (rm->getAdapter(&a) != 0 || !a) {
         printMessage(kMsgNoAdapter, adapter);

@@ -30,11 +30,8 @@ int AdpCfgClrCp::process(CpController* cp, ParsedObject* parsed) {
         return -1;
     }
     int adapter = record->getAdapter();
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, adapter);
-        return -1;
-    }
+    RaidManager* rm = raidManagerOf(cp, adapter);
+    if (!rm) return -1;
     int st;
     if (record->force == 1) {
         st = rm->clearConfig(1);

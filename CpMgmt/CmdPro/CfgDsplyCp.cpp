@@ -169,11 +169,8 @@ int CfgDsplyCp::process(CpController* cp, ParsedObject* record) {
         printMessage(kMsgOperationFailed, n, "get/print controller properties");
         return -1;
     }
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, n);
-        return -1;
-    }
+    RaidManager* rm = raidManagerOf(cp, n);
+    if (!rm) return -1;
     if (rm->refresh() != 0) {
         printMessage(kMsgRmInit, n);
         return -1;

@@ -118,11 +118,8 @@ int CfgEachDiskCp::process(CpController* cp, ParsedObject* parsed) {
     int n = adapterNumber(cp);
     auto* record = parsedRecord<CfgAddParsedObject>(parsed, n, "CfgAddParsedObject *");
     if (!record) return -1;
-    raidManager = RaidManager::getInstance(cp->getController());
-    if (!raidManager) {
-        printMessage(kMsgNoRaidManager, n);
-        return -1;
-    }
+    raidManager = raidManagerOf(cp, n);
+    if (!raidManager) return -1;
     if (raidManager->refresh() != 0) return -1;
     Adapter* adapter = nullptr;
     if (raidManager->getAdapter(&adapter) != 0) {

@@ -34,11 +34,8 @@ ArrayList<unsigned short>* FreeSpaceInfoCp::commandCodes() {
 int FreeSpaceInfoCp::process(CpController* cp, ParsedObject* parsed) {
     int adapter = adapterNumber(cp);
     if (!parsedRecord<FreeSpaceInfoParsedObject>(parsed, adapter, "FreeSpaceInfoParsedObject *")) return -1;
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, adapter);
-        return -1;
-    }
+    RaidManager* rm = raidManagerOf(cp, adapter);
+    if (!rm) return -1;
     int st = rm->refresh();
     if (st != 0) {
         printMessage(kMsgRmInit, adapter);

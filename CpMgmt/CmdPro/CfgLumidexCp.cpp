@@ -49,11 +49,8 @@ int SSCDAddCp::process(CpController* cp, ParsedObject* parsed) {
     auto* record = parsedRecord<CfgSSCDAddParsedObject>(parsed, n, "CfgSSCAddParsedObject *");
     if (!record) return -1;
     int a = record->getAdapter();
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, a);
-        return -1;
-    }
+    RaidManager* rm = raidManagerOf(cp, a);
+    if (!rm) return -1;
     raidManager = rm;
     rm->refresh();
     Adapter* adapter = nullptr;

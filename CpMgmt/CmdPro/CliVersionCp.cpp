@@ -94,11 +94,8 @@ int CliVersionCp::printCliVersion() {
 }
 
 int CliVersionCp::printDriveVersions(CpController* cp, int adapter) {
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, adapter);
-        return -1;
-    }
+    RaidManager* rm = raidManagerOf(cp, adapter);
+    if (!rm) return -1;
     PdList* drives = nullptr;
     if (rm->getAllPds(&drives) != 0) drives = nullptr;
     printMessage(kMsgText, "Location");

@@ -31,11 +31,8 @@ int LdDelCp::process(CpController* cp, ParsedObject* parsed) {
     int adapter = adapterNumber(cp);
     auto* record = parsedRecord<LdDelParsedObject>(parsed, adapter, "LdDelParsedObject *");
     if (!record) return -1;
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, adapter);
-        return -1;
-    }
+    RaidManager* rm = raidManagerOf(cp, adapter);
+    if (!rm) return -1;
     rm->refresh();
     Adapter* adapterObj = nullptr;
     if (rm->getAdapter(&adapterObj) != 0) return -1;

@@ -27,11 +27,8 @@ ArrayList<unsigned short>* LdPdInfoCp::commandCodes() { return newArrayList<unsi
 
 int LdPdInfoCp::process(CpController* cp, ParsedObject*) {
     int adapter = adapterNumber(cp);
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, adapter);
-        return -1;
-    }
+    RaidManager* rm = raidManagerOf(cp, adapter);
+    if (!rm) return -1;
     int st = rm->refresh();
     if (st != 0) {
         printMessage(kMsgRmInit, adapter);

@@ -53,11 +53,8 @@ CommandProcessor* LdReconstructCp::create(unsigned short variant) {
 ArrayList<unsigned short>* LdReconstructCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_LDRECON}); }
 
 int LdReconstructCp::spinUpDrives(CpController* cp, LdReconstructParsedObject* record, SpanLists* lists) {
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, (int)record->getAdapter());
-        return -1;
-    }
+    RaidManager* rm = raidManagerOf(cp, (int)record->getAdapter());
+    if (!rm) return -1;
     SpinUpWait wait;
     return wait.run(cp, rm, lists);
 }
@@ -73,11 +70,8 @@ int LdReconstructCp::process(CpController* cp, ParsedObject* parsed) {
     if (!record) return -1;
     unsigned short op = record->getOperation();
     if (op == TOKEN_PROGDSPLY) return displayProgress(cp, record);
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, a);
-        return -1;
-    }
+    RaidManager* rm = raidManagerOf(cp, a);
+    if (!rm) return -1;
     int v = record->getVdNumber();
     uint8_t count = 0;
     if (rm->getVdCount(&count) != 0) {

@@ -71,11 +71,8 @@ int PdCopyBackCp::process(CpController* cp, ParsedObject* record) {
         return -1;
     }
     if (operation == TOKEN_PROGDSPLY) return displayProgress(cp, po);
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, adapter);
-        return -1;
-    }
+    RaidManager* rm = raidManagerOf(cp, adapter);
+    if (!rm) return -1;
     Adapter* ad = nullptr;
     if (rm->getAdapter(&ad) != 0) {
         printMessage(kMsgNoAdapter, adapter);

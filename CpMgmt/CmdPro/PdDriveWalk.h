@@ -94,11 +94,8 @@ inline auto missingDriveSkipped(int adapter, MessageCode notFound) {
 template <class Op>
 int walkDrives(CommandProcessor* self, CpController* cp, int adapter, const PdItems& items, Op op,
                bool typedIdWhenMissing = false) {
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, adapter);
-        return -1;
-    }
+    RaidManager* rm = raidManagerOf(cp, adapter);
+    if (!rm) return -1;
     return walkDrivesOf(
         self, cp, rm, items,
         [&op](PhysicalDevice* pd, unsigned short encl, int slot) { return op(pd, formatEnclosureId(encl), slot); },

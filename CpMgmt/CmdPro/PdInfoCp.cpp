@@ -28,11 +28,8 @@ int PdInfoCp::process(CpController* cp, ParsedObject* record) {
     auto* po = parsedRecord<PdInfoParsedObject>(record, record ? record->getAdapter() : 255, "PdInfoParsedObject *");
     if (!po) return -1;
     int adapter = po->getAdapter();
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, adapter);
-        return -1;
-    }
+    RaidManager* rm = raidManagerOf(cp, adapter);
+    if (!rm) return -1;
     // A drive whose record cannot be read is reported, and the run fails after
     // the other drives.
     int failed = 0;

@@ -53,11 +53,8 @@ int compareDrives(const void* a, const void* b) {
 
 int PdListCp::process(CpController* cp, ParsedObject* record) {
     int adapter = record->getAdapter();
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, adapter);
-        return -1;
-    }
+    RaidManager* rm = raidManagerOf(cp, adapter);
+    if (!rm) return -1;
     if (rm->refresh() != 0) {
         printMessage(kMsgRmInit, adapter);
         return -1;

@@ -67,11 +67,8 @@ int PdRbldCp::process(CpController* cp, ParsedObject* record) {
     unsigned short operation = po->getOperation();
     if (operation == TOKEN_PROGDSPLY) return displayProgress(cp, po);
     int adapter = po->getAdapter();
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, adapter);
-        return -1;
-    }
+    RaidManager* rm = raidManagerOf(cp, adapter);
+    if (!rm) return -1;
     Adapter* ad = nullptr;
     int st = rm->getAdapter(&ad);
     if (st != 0) {

@@ -27,11 +27,8 @@ int PdPrpForRmvCp::process(CpController* cp, ParsedObject* record) {
                                                   "PdPrpRmvParsedObject *");
     if (!po) return -1;
     int adapter = po->getAdapter();
-    RaidManager* rm = RaidManager::getInstance(cp->getController());
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, adapter);
-        return -1;
-    }
+    RaidManager* rm = raidManagerOf(cp, adapter);
+    if (!rm) return -1;
     const char* undo = po->undo == 1 ? "Undo " : "";
     auto prepare = [po, adapter, undo](PhysicalDevice* pd, unsigned short, int) {
         int st = po->undo == 1 ? pd->undoPrepareForRemoval() : pd->prepareForRemoval();
