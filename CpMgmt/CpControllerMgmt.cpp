@@ -151,7 +151,7 @@ void deleteBindings(ArrayList<CpController*>* list, unsigned char from) {
 // Run status across records: a count command answers its last result; any other
 // command answers the first failure, so a later success cannot hide it.
 struct RunStatus {
-    explicit RunStatus(bool count) : count(count) {}
+    explicit RunStatus(bool countArg) : count(countArg) {}
     void add(int r) {
         if (count) result = r;
         else if (result == 0) result = r;

@@ -17,8 +17,8 @@ unsigned short consume(ArrayList<Token*>* tokens, unsigned char position) {
 
 }  // namespace
 
-CfgParser::CfgParser(unsigned short commandToken)
-    : Parser(commandToken), raidLevel(kNotGiven), readPolicy(kNotGiven), writePolicy(kNotGiven), ioPolicy(kNotGiven),
+CfgParser::CfgParser(unsigned short commandTokenArg)
+    : Parser(commandTokenArg), raidLevel(kNotGiven), readPolicy(kNotGiven), writePolicy(kNotGiven), ioPolicy(kNotGiven),
       cachedBadBbu(kNotGiven), stripSize(kStripSizeNotGiven), afterLd(kNotGiven), encryption(0),
       powerPolicy(kPowerPolicyNotGiven), sizes(4), arrays(nullptr), hotSpares(4), hotSpareListNext(0), useCache(0) {
     static const struct {

@@ -14,17 +14,17 @@ void releaseSharedPdList(ArrayList<EnclSlotId*>* list) {
     }
 }
 
-SharedPdListParsedObject::SharedPdListParsedObject(unsigned short commandToken, ArrayList<EnclSlotId*>* drives,
-                                                   unsigned char adapter)
-    : ParsedObject(commandToken, adapter), pdList(drives) {
+SharedPdListParsedObject::SharedPdListParsedObject(unsigned short commandTokenArg, ArrayList<EnclSlotId*>* drives,
+                                                   unsigned char adapterArg)
+    : ParsedObject(commandTokenArg, adapterArg), pdList_(drives) {
     acquireSharedPdList();
 }
 
-SharedPdListParsedObject::~SharedPdListParsedObject() { releaseSharedPdList(pdList); }
+SharedPdListParsedObject::~SharedPdListParsedObject() { releaseSharedPdList(pdList_); }
 
-PdInfoParsedObject::PdInfoParsedObject(unsigned short commandToken, ArrayList<EnclSlotId*>* drives,
-                                       unsigned char adapter)
-    : SharedPdListParsedObject(commandToken, drives, adapter) {}
+PdInfoParsedObject::PdInfoParsedObject(unsigned short commandTokenArg, ArrayList<EnclSlotId*>* drives,
+                                       unsigned char adapterArg)
+    : SharedPdListParsedObject(commandTokenArg, drives, adapterArg) {}
 
 PdInfoParsedObject::~PdInfoParsedObject() {}
 
@@ -32,7 +32,7 @@ ParsedObject* PdInfoParsedObject::clone() {
     return new PdInfoParsedObject(getCommandToken(), getPdList(), getAdapter());
 }
 
-LdObjectsParser::LdObjectsParser(unsigned short commandToken) : Parser(commandToken), lds(4) {
+LdObjectsParser::LdObjectsParser(unsigned short commandTokenArg) : Parser(commandTokenArg), lds(4) {
     addHandler(TOKEN_LOGICAL_DRIVE, bind(this, &LdObjectsParser::ldHandler));
     addHandler(TOKEN_ALL_LOGICAL_DRIVE, bind(this, &LdObjectsParser::allLdsHandler));
 }
@@ -82,7 +82,7 @@ Parser* PdInfoParser::create(unsigned short commandToken) { return new PdInfoPar
 
 ArrayList<unsigned short>* PdInfoParser::commandIds() { return newArrayList<unsigned short>({TOKEN_PDINFO}); }
 
-PdInfoParser::PdInfoParser(unsigned short commandToken) : Parser(commandToken), drives(nullptr) {
+PdInfoParser::PdInfoParser(unsigned short commandTokenArg) : Parser(commandTokenArg), drives(nullptr) {
     addKeyword("PDINFO", TOKEN_PDINFO);
     addKeyword("aAll", TOKEN_ALL_ADAPTER);
     addKeyword("a", TOKEN_ADAPTER);

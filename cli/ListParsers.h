@@ -21,7 +21,7 @@ void releaseSharedPdList(ArrayList<EnclSlotId*>* list);
 // Record base that keeps a pointer to the command's shared drive list (no copy).
 class SharedPdListParsedObject : public ParsedObject {
 public:
-    ArrayList<EnclSlotId*>* getPdList() const { return pdList; }
+    ArrayList<EnclSlotId*>* getPdList() const { return pdList_; }
 
 protected:
     SharedPdListParsedObject(unsigned short commandToken, ArrayList<EnclSlotId*>* drives, unsigned char adapter);
@@ -31,7 +31,7 @@ private:
     SharedPdListParsedObject(const SharedPdListParsedObject&) = delete;
     SharedPdListParsedObject& operator=(const SharedPdListParsedObject&) = delete;
 
-    ArrayList<EnclSlotId*>* pdList;
+    ArrayList<EnclSlotId*>* pdList_;
 };
 
 // Record of the drive information command (token 37).

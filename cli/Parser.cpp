@@ -5,7 +5,7 @@
 #include "cli/ParserUtil.h"
 
 Parser::Parser(unsigned short token)
-    : keywords(nullptr), adapters(4), commandToken(token), handlerCount(0), tableOverflow(false) {
+    : keywords(nullptr), adapters(4), commandToken(token), handlerCount(0), tableOverflow_(false) {
     for (unsigned int k = 0; k < kMaxHandlers; ++k) {
         handlers[k].tokenId = 0;
     }
@@ -19,7 +19,7 @@ Parser::~Parser() { deleteAll(keywords); }
 
 int Parser::addHandler(unsigned short tokenId, const ParserHandler& handler) {
     if (handlerCount >= kMaxHandlers) {
-        tableOverflow = true;
+        tableOverflow_ = true;
         return -1;
     }
     handlers[handlerCount].tokenId = tokenId;
@@ -39,7 +39,7 @@ ParserHandler Parser::findHandler(unsigned short tokenId) const {
 
 int Parser::parseTokens(ArrayList<Token*>* tokens) {
     // A parser whose table could not take all its handlers would misread the command.
-    if (tableOverflow || tokens == nullptr) {
+    if (tableOverflow_ || tokens == nullptr) {
         return -1;
     }
     ArrayListIterator<Token*> it(tokens, 0);

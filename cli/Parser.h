@@ -87,5 +87,5 @@ private:
     unsigned char handlerCount;
     HandlerEntry handlers[kMaxHandlers];
     ParserHandler defaultHandler;
-    bool tableOverflow;
+    bool tableOverflow_;
 };

@@ -15,14 +15,14 @@ void ParserFactory::registerParser(unsigned short commandToken, const ParserCrea
         printMessage(kMsgInvalidTokenidMaxAllowed, static_cast<int>(commandToken), static_cast<int>(kSlots));
         return;
     }
-    slots[commandToken] = creator;
+    slots_[commandToken] = creator;
 }
 
 Parser* ParserFactory::createParser(unsigned short commandToken) {
     if (commandToken >= kSlots) {
         return nullptr;
     }
-    ParserCreator creator = slots[commandToken];
+    ParserCreator creator = slots_[commandToken];
     if (creator == ParserCreator()) {
         return nullptr;
     }

@@ -32,7 +32,7 @@ private:
     ParserFactory(const ParserFactory&) = delete;
     ParserFactory& operator=(const ParserFactory&) = delete;
 
-    ParserCreator slots[kSlots];
+    ParserCreator slots_[kSlots];
 };
 
 // Registers the creator under every id of the list (in list order).

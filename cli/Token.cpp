@@ -4,6 +4,6 @@
 
 string TokenValueInt::toString() const {
     char text[16];
-    snprintf(text, sizeof text, "%d", myValue);
+    snprintf(text, sizeof text, "%d", value_);
     return string(text);
 }

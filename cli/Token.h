@@ -17,44 +17,44 @@ public:
 
 class TokenValueInt : public TokenValue {
 public:
-    explicit TokenValueInt(int value) : myValue(value) {}
+    explicit TokenValueInt(int value) : value_(value) {}
     string toString() const override;  // "%d"
-    int getValue() const { return myValue; }
+    int getValue() const { return value_; }
 
 private:
-    int myValue;
+    int value_;
 };
 
 class TokenValueStr : public TokenValue {
 public:
-    explicit TokenValueStr(const apstring& text) : myText(text) {}
+    explicit TokenValueStr(const apstring& text) : text_(text) {}
     // Token texts may hold keys typed on the command line: zeroed before they go.
     ~TokenValueStr() override {
-        volatile char* p = const_cast<char*>(myText.c_str());
-        for (int k = 0; k < myText.capacity(); ++k) p[k] = '\0';
+        volatile char* p = const_cast<char*>(text_.c_str());
+        for (int k = 0; k < text_.capacity(); ++k) p[k] = '\0';
     }
-    string toString() const override { return myText; }
-    const string& getText() const { return myText; }
+    string toString() const override { return text_; }
+    const string& getText() const { return text_; }
 
 private:
-    string myText;
+    string text_;
 };
 
 class Token {
 public:
     // Takes ownership of value (may be null).
-    Token(unsigned short id, TokenValue* value) : myId(id), myValue(value), myUsed(false) {}
-    virtual ~Token() { delete myValue; }
+    Token(unsigned short id, TokenValue* value) : id_(id), value_(value), used_(false) {}
+    virtual ~Token() { delete value_; }
     Token(const Token&) = delete;
     Token& operator=(const Token&) = delete;
 
-    unsigned short getId() const { return myId; }
-    TokenValue* getValue() const { return myValue; }
-    bool isUsed() const { return myUsed; }
-    void setUsed(bool used) { myUsed = used; }
+    unsigned short getId() const { return id_; }
+    TokenValue* getValue() const { return value_; }
+    bool isUsed() const { return used_; }
+    void setUsed(bool used) { used_ = used; }
 
 private:
-    unsigned short myId;
-    TokenValue* myValue;
-    bool myUsed;
+    unsigned short id_;
+    TokenValue* value_;
+    bool used_;
 };

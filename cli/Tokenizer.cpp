@@ -75,19 +75,19 @@ bool isSecretKeyword(unsigned short tokenId) {
 Tokenizer::~Tokenizer() { deleteTokens(); }
 
 void Tokenizer::deleteTokens() {
-    deleteAll(myTokens);
-    myTokens = nullptr;
+    deleteAll(tokens_);
+    tokens_ = nullptr;
 }
 
 ArrayList<Token*>* Tokenizer::tokenize(const apstring& text, const SecretSpans* secrets) {
     deleteTokens();
-    myTokens = new ArrayList<Token*>(4);
-    scannerStart(text.c_str(), myTokens, secrets);
+    tokens_ = new ArrayList<Token*>(4);
+    scannerStart(text.c_str(), tokens_, secrets);
     if (runGrammarChecker() == 0) {
         printMessage(kMsgText, "\r                                     \n");
     } else {
         deleteTokens();
     }
     scannerFinish();
-    return myTokens;
+    return tokens_;
 }

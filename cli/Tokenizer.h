@@ -8,7 +8,7 @@
 
 class Tokenizer {
 public:
-    Tokenizer() : myTokens(nullptr) {}
+    Tokenizer() : tokens_(nullptr) {}
     virtual ~Tokenizer();
     Tokenizer(const Tokenizer&) = delete;
     Tokenizer& operator=(const Tokenizer&) = delete;
@@ -21,7 +21,7 @@ public:
 private:
     void deleteTokens();
 
-    ArrayList<Token*>* myTokens;
+    ArrayList<Token*>* tokens_;
 };
 
 // Keyword table lookup: the first entry, in table order, whose context equals

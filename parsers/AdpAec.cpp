@@ -23,10 +23,10 @@ bool takeNumberAt(ArrayList<Token*>* tokens, unsigned int position, uint32_t* va
 }
 }  // namespace
 
-AdAECPo::AdAECPo(unsigned short commandToken, uint8_t action, uint32_t numEvents, uint8_t captureMode,
-                 uint32_t filterMask, uint8_t filterGroup, const string& fileName, unsigned char adapter)
-    : ParsedObject(commandToken, adapter), fileName(fileName), action(action), captureMode(captureMode),
-      filterGroup(filterGroup), numEvents(numEvents), filterMask(filterMask) {}
+AdAECPo::AdAECPo(unsigned short commandTokenArg, uint8_t actionArg, uint32_t numEventsArg, uint8_t captureModeArg,
+                 uint32_t filterMaskArg, uint8_t filterGroupArg, const string& fileNameArg, unsigned char adapterArg)
+    : ParsedObject(commandTokenArg, adapterArg), fileName(fileNameArg), action(actionArg), captureMode(captureModeArg),
+      filterGroup(filterGroupArg), numEvents(numEventsArg), filterMask(filterMaskArg) {}
 
 ParsedObject* AdAECPo::clone() {
     return new (std::nothrow)
@@ -37,8 +37,9 @@ Parser* AdAECParser::create(unsigned short commandToken) { return new (std::noth
 
 ArrayList<unsigned short>* AdAECParser::commandIds() { return newArrayList<unsigned short>({TOKEN_ADPAEC}); }
 
-AdAECParser::AdAECParser(unsigned short commandToken)
-    : Parser(commandToken), action(0), numEvents(0), captureMode(0), filterMask(0), filterGroup(0), fileFromOption(0) {
+AdAECParser::AdAECParser(unsigned short commandTokenArg)
+    : Parser(commandTokenArg), action(0), numEvents(0), captureMode(0), filterMask(0), filterGroup(0),
+      fileFromOption(0) {
     addKeyword("AdpAEC", TOKEN_ADPAEC);
     addKeyword("start", TOKEN_START);
     addKeyword("stop", TOKEN_STOP);

@@ -23,7 +23,7 @@ ArrayList<unsigned short>* AdpAllInOneLogParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_ADPALILOG});
 }
 
-AdpAllInOneLogParser::AdpAllInOneLogParser(unsigned short commandToken) : Parser(commandToken) {
+AdpAllInOneLogParser::AdpAllInOneLogParser(unsigned short commandTokenArg) : Parser(commandTokenArg) {
     addKeyword("AdpAlILog", TOKEN_ADPALILOG);
     addKeyword("aAll", TOKEN_ALL_ADAPTER);
     addKeyword("a", TOKEN_ADAPTER);

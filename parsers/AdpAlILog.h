@@ -5,8 +5,8 @@
 
 class AdpAllInOneLogParsedObject : public ParsedObject {
 public:
-    AdpAllInOneLogParsedObject(unsigned short commandToken, unsigned char adapter)
-        : ParsedObject(commandToken, adapter) {}
+    AdpAllInOneLogParsedObject(unsigned short commandTokenArg, unsigned char adapterArg)
+        : ParsedObject(commandTokenArg, adapterArg) {}
     ~AdpAllInOneLogParsedObject() override {}
     ParsedObject* clone() override;
 };

@@ -20,7 +20,7 @@ Parser* AdpAllInfoParser::create(unsigned short commandToken) {
 
 ArrayList<unsigned short>* AdpAllInfoParser::commandIds() { return newArrayList<unsigned short>({TOKEN_ADPALLINFO}); }
 
-AdpAllInfoParser::AdpAllInfoParser(unsigned short commandToken) : Parser(commandToken) {
+AdpAllInfoParser::AdpAllInfoParser(unsigned short commandTokenArg) : Parser(commandTokenArg) {
     addKeyword("AdpAllInfo", TOKEN_ADPALLINFO);
     addKeyword("aAll", TOKEN_ALL_ADAPTER);
     addKeyword("a", TOKEN_ADAPTER);

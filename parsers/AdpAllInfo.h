@@ -6,7 +6,8 @@
 // Command token and adapter only; also the base of the PHY information record.
 class AdpAllInfoParsedObject : public ParsedObject {
 public:
-    AdpAllInfoParsedObject(unsigned short commandToken, unsigned char adapter) : ParsedObject(commandToken, adapter) {}
+    AdpAllInfoParsedObject(unsigned short commandTokenArg, unsigned char adapterArg)
+        : ParsedObject(commandTokenArg, adapterArg) {}
     ParsedObject* clone() override;
     ~AdpAllInfoParsedObject() override {}
 };

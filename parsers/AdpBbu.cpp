@@ -37,9 +37,9 @@ bool isText(Token* token) {
 
 }  // namespace
 
-AdpBbuPo::AdpBbuPo(unsigned short commandToken, const string& name, uint8_t sub, uint32_t offset, uint32_t byteCount,
-                   unsigned char adapter, uint8_t option, const uint8_t* start, uint8_t day)
-    : ParsedObject(commandToken, adapter), learnDay(day), fileName(name), subCommand(sub), eepromOffset(offset),
+AdpBbuPo::AdpBbuPo(unsigned short commandTokenArg, const string& name, uint8_t sub, uint32_t offset, uint32_t byteCount,
+                   unsigned char adapterArg, uint8_t option, const uint8_t* start, uint8_t day)
+    : ParsedObject(commandTokenArg, adapterArg), learnDay(day), fileName(name), subCommand(sub), eepromOffset(offset),
       eepromByteCount(byteCount), scheduleOption(option) {
     std::memcpy(learnStart, start, sizeof learnStart);
 }
@@ -53,8 +53,8 @@ Parser* AdpBbuParser::create(unsigned short commandToken) { return new (std::not
 
 ArrayList<unsigned short>* AdpBbuParser::commandIds() { return newArrayList<unsigned short>({TOKEN_ADPBBUCMD}); }
 
-AdpBbuParser::AdpBbuParser(unsigned short commandToken)
-    : Parser(commandToken), subCommand(0), scheduleOption(0), learnStart{0xFF, 0xFF, 0, 0, kBbuNotGiven, 0, 0, 0},
+AdpBbuParser::AdpBbuParser(unsigned short commandTokenArg)
+    : Parser(commandTokenArg), subCommand(0), scheduleOption(0), learnStart{0xFF, 0xFF, 0, 0, kBbuNotGiven, 0, 0, 0},
       learnDay(kBbuNotGiven), eepromOffset(0), eepromByteCount(0) {
     addKeyword("AdpBbuCmd", TOKEN_ADPBBUCMD);
     addKeyword("getBbuStatus", TOKEN_GETBBUSTATUS);

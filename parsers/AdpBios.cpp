@@ -45,7 +45,7 @@ Parser* AdpBiosParser::create(unsigned short commandToken) { return new (std::no
 
 ArrayList<unsigned short>* AdpBiosParser::commandIds() { return newArrayList<unsigned short>({TOKEN_ADPBIOS}); }
 
-AdpBiosParser::AdpBiosParser(unsigned short commandToken) : Parser(commandToken), option(0) {
+AdpBiosParser::AdpBiosParser(unsigned short commandTokenArg) : Parser(commandTokenArg), option(0) {
     addKeyword("AdpBIOS", TOKEN_ADPBIOS);
     addKeyword("Enbl", TOKEN_ENABLE);
     addKeyword("Dsbl", TOKEN_DISABLE);
@@ -81,7 +81,7 @@ Parser* AdpAutoRbldParser::create(unsigned short commandToken) {
 
 ArrayList<unsigned short>* AdpAutoRbldParser::commandIds() { return newArrayList<unsigned short>({TOKEN_ADPAUTORBLD}); }
 
-AdpAutoRbldParser::AdpAutoRbldParser(unsigned short commandToken) : Parser(commandToken), option(0) {
+AdpAutoRbldParser::AdpAutoRbldParser(unsigned short commandTokenArg) : Parser(commandTokenArg), option(0) {
     addKeyword("AdpAutoRbld", TOKEN_ADPAUTORBLD);
     addKeyword("Enbl", TOKEN_ENABLE);
     addKeyword("Dsbl", TOKEN_DISABLE);

@@ -11,8 +11,8 @@ int takeSingleOption(ArrayList<Token*>* tokens, unsigned char position, const un
 
 class AdpBiosParsedObject : public ParsedObject {
 public:
-    AdpBiosParsedObject(unsigned short commandToken, unsigned short option, unsigned char adapter)
-        : ParsedObject(commandToken, adapter), option(option) {}
+    AdpBiosParsedObject(unsigned short commandTokenArg, unsigned short optionArg, unsigned char adapterArg)
+        : ParsedObject(commandTokenArg, adapterArg), option(optionArg) {}
     ParsedObject* clone() override;
     unsigned short getOption() const { return option; }
 
@@ -34,8 +34,8 @@ private:
 
 class AdpAutoRbldParsedObject : public ParsedObject {
 public:
-    AdpAutoRbldParsedObject(unsigned short commandToken, unsigned short option, unsigned char adapter)
-        : ParsedObject(commandToken, adapter), option(option) {}
+    AdpAutoRbldParsedObject(unsigned short commandTokenArg, unsigned short optionArg, unsigned char adapterArg)
+        : ParsedObject(commandTokenArg, adapterArg), option(optionArg) {}
     ParsedObject* clone() override;
     unsigned short getOption() const { return option; }
 

@@ -12,9 +12,9 @@ namespace {
 ParserFactoryRegistration<AdpBootDriveParser> adpBootDriveRegistration;
 }  // namespace
 
-AdpBootDriveParsedObject::AdpBootDriveParsedObject(unsigned short commandToken, ArrayList<EnclSlotId*>* driveList,
-                                                   unsigned short option, unsigned char adapter)
-    : ParsedObject(commandToken, adapter), option(option), ldNumber(255), driveList(driveList) {}
+AdpBootDriveParsedObject::AdpBootDriveParsedObject(unsigned short commandTokenArg, ArrayList<EnclSlotId*>* driveListArg,
+                                                   unsigned short optionArg, unsigned char adapterArg)
+    : ParsedObject(commandTokenArg, adapterArg), option(optionArg), ldNumber(255), driveList(driveListArg) {}
 
 AdpBootDriveParsedObject::~AdpBootDriveParsedObject() { deleteAll(driveList); }
 
@@ -37,8 +37,8 @@ Parser* AdpBootDriveParser::create(unsigned short commandToken) {
 
 ArrayList<unsigned short>* AdpBootDriveParser::commandIds() { return newArrayList<unsigned short>({TOKEN_ADPBOOTDRV}); }
 
-AdpBootDriveParser::AdpBootDriveParser(unsigned short commandToken)
-    : LdObjectsParser(commandToken), driveList(nullptr), option(0) {
+AdpBootDriveParser::AdpBootDriveParser(unsigned short commandTokenArg)
+    : LdObjectsParser(commandTokenArg), driveList(nullptr), option(0) {
     addKeyword("AdpBootDrive", TOKEN_ADPBOOTDRV);
     addKeyword("Set", TOKEN_SET);
     addKeyword("unSet", TOKEN_UNSET);

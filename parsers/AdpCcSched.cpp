@@ -25,10 +25,11 @@ ArrayList<unsigned char>* copyList(ArrayList<unsigned char>* list) {
 }
 }  // namespace
 
-AdpCCSchedParsedObject::AdpCCSchedParsedObject(unsigned short commandToken, int action, int mode, int delay,
+AdpCCSchedParsedObject::AdpCCSchedParsedObject(unsigned short commandTokenArg, int actionArg, int modeArg, int delayArg,
                                                const struct tm* time, ArrayList<unsigned char>* excluded,
-                                               unsigned char adapter)
-    : ParsedObject(commandToken, adapter), action(action), mode(mode), delay(delay), excludedLds(copyList(excluded)) {
+                                               unsigned char adapterArg)
+    : ParsedObject(commandTokenArg, adapterArg), action(actionArg), mode(modeArg), delay(delayArg),
+      excludedLds(copyList(excluded)) {
     memset(&startTime, 0, sizeof startTime);
     if (time && time->tm_year != 0) startTime = *time;
 }
@@ -48,8 +49,8 @@ ArrayList<unsigned short>* AdpCCSchedParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_CC_SCHEDULING});
 }
 
-AdpCCSchedParser::AdpCCSchedParser(unsigned short commandToken)
-    : LdObjectsParser(commandToken), action(kNothing), mode(3), delay(-1) {
+AdpCCSchedParser::AdpCCSchedParser(unsigned short commandTokenArg)
+    : LdObjectsParser(commandTokenArg), action(kNothing), mode(3), delay(-1) {
     memset(&startTime, 0, sizeof startTime);
     addHandler(TOKEN_CC_SCHEDULING, bind(this, &AdpCCSchedParser::handleCommand));
     addHandler(TOKEN_MODESEQ, bind(this, &AdpCCSchedParser::handleMode));

@@ -9,7 +9,7 @@ namespace {
 const unsigned char kNoAdapter = 255;
 }
 
-AdpCountParser::AdpCountParser(unsigned short commandToken) : Parser(commandToken) {
+AdpCountParser::AdpCountParser(unsigned short commandTokenArg) : Parser(commandTokenArg) {
     keywords = new (std::nothrow) ArrayList<Token*>(4);
 }
 
@@ -31,8 +31,8 @@ ArrayList<ParsedObject*>* AdpCountParser::parse(ArrayList<Token*>* tokens) {
     return records;
 }
 
-AdpCountParsedObject::AdpCountParsedObject(unsigned short commandToken, unsigned char adapter)
-    : ParsedObject(commandToken, adapter) {}
+AdpCountParsedObject::AdpCountParsedObject(unsigned short commandTokenArg, unsigned char adapterArg)
+    : ParsedObject(commandTokenArg, adapterArg) {}
 
 ParsedObject* AdpCountParsedObject::clone() { return nullptr; }
 

@@ -19,7 +19,7 @@ Parser* AdpDiagParser::create(unsigned short commandToken) { return new (std::no
 
 ArrayList<unsigned short>* AdpDiagParser::commandIds() { return newArrayList<unsigned short>({TOKEN_ADPDIAG}); }
 
-AdpDiagParser::AdpDiagParser(unsigned short commandToken) : Parser(commandToken), seconds(20) {
+AdpDiagParser::AdpDiagParser(unsigned short commandTokenArg) : Parser(commandTokenArg), seconds(20) {
     addKeyword("AdpDiag", TOKEN_ADPDIAG);
     addKeyword("a", TOKEN_ADAPTER);
     addHandler(TOKEN_ADPDIAG, bind(this, &AdpDiagParser::handleCommand));

@@ -5,8 +5,8 @@
 
 class AdpDiagParsedObject : public ParsedObject {
 public:
-    AdpDiagParsedObject(unsigned short commandToken, int seconds, unsigned char adapter)
-        : ParsedObject(commandToken, adapter), seconds(seconds) {}
+    AdpDiagParsedObject(unsigned short commandTokenArg, int secondsArg, unsigned char adapterArg)
+        : ParsedObject(commandTokenArg, adapterArg), seconds(secondsArg) {}
     ParsedObject* clone() override;
     int getSeconds() const { return seconds; }
 

@@ -28,11 +28,11 @@ ArrayList<unsigned char>* copyLds(ArrayList<unsigned char>* lds) {
 
 bool AdpEventLogPo::firstClone = true;
 
-AdpEventLogPo::AdpEventLogPo(unsigned short commandToken, const string& fileName, unsigned char subCommand,
-                             unsigned char classFilter, unsigned short latestCount, ArrayList<unsigned char>* lds,
-                             unsigned char append, unsigned char adapter)
-    : ParsedObject(commandToken, adapter), fileName(fileName), subCommand(subCommand), classFilter(classFilter),
-      append(append), latestCount(latestCount), vdList(copyLds(lds)) {}
+AdpEventLogPo::AdpEventLogPo(unsigned short commandTokenArg, const string& fileNameArg, unsigned char subCommandArg,
+                             unsigned char classFilterArg, unsigned short latestCountArg, ArrayList<unsigned char>* lds,
+                             unsigned char appendArg, unsigned char adapterArg)
+    : ParsedObject(commandTokenArg, adapterArg), fileName(fileNameArg), subCommand(subCommandArg),
+      classFilter(classFilterArg), append(appendArg), latestCount(latestCountArg), vdList(copyLds(lds)) {}
 
 AdpEventLogPo::~AdpEventLogPo() { delete vdList; }
 
@@ -54,8 +54,8 @@ Parser* AdpEventLogParser::create(unsigned short commandToken) {
 
 ArrayList<unsigned short>* AdpEventLogParser::commandIds() { return newArrayList<unsigned short>({TOKEN_ADPEVENTLOG}); }
 
-AdpEventLogParser::AdpEventLogParser(unsigned short commandToken)
-    : LdObjectsParser(commandToken), subCommand(0), classFilter(0), latestCount(0) {
+AdpEventLogParser::AdpEventLogParser(unsigned short commandTokenArg)
+    : LdObjectsParser(commandTokenArg), subCommand(0), classFilter(0), latestCount(0) {
     addKeyword("AdpEventLog", TOKEN_ADPEVENTLOG);
     addKeyword("Clear", TOKEN_CLEAR);
     addKeyword("getSinceReboot", TOKEN_GETSINCEREBOOT);

@@ -11,9 +11,10 @@ namespace {
 ParserFactoryRegistration<AdpFlashParser> adpFlashRegistration;
 }  // namespace
 
-AdpFwFlashPo::AdpFwFlashPo(unsigned short commandToken, const string& fileName, unsigned char noSigChk,
-                           unsigned char noVerChk, unsigned char adapter, unsigned char fwType)
-    : ParsedObject(commandToken, adapter), fileName(fileName), fwType(fwType), noSigChk(noSigChk), noVerChk(noVerChk) {}
+AdpFwFlashPo::AdpFwFlashPo(unsigned short commandTokenArg, const string& fileNameArg, unsigned char noSigChkArg,
+                           unsigned char noVerChkArg, unsigned char adapterArg, unsigned char fwTypeArg)
+    : ParsedObject(commandTokenArg, adapterArg), fileName(fileNameArg), fwType(fwTypeArg), noSigChk(noSigChkArg),
+      noVerChk(noVerChkArg) {}
 
 ParsedObject* AdpFwFlashPo::clone() {
     return new (std::nothrow) AdpFwFlashPo(getCommandToken(), fileName, noSigChk, noVerChk, getAdapter(), fwType);
@@ -23,8 +24,8 @@ Parser* AdpFlashParser::create(unsigned short commandToken) { return new (std::n
 
 ArrayList<unsigned short>* AdpFlashParser::commandIds() { return newArrayList<unsigned short>({TOKEN_ADPFWFLASH}); }
 
-AdpFlashParser::AdpFlashParser(unsigned short commandToken)
-    : Parser(commandToken), fwType(0), noSigChk(0), noVerChk(0) {
+AdpFlashParser::AdpFlashParser(unsigned short commandTokenArg)
+    : Parser(commandTokenArg), fwType(0), noSigChk(0), noVerChk(0) {
     addKeyword("AdpFwFlash", TOKEN_ADPFWFLASH);
     addKeyword("aAll", TOKEN_ALL_ADAPTER);
     addKeyword("a", TOKEN_ADAPTER);

@@ -22,7 +22,7 @@ ArrayList<unsigned short>* AdpGetPciInfoParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_ADPGETPCIINFO});
 }
 
-AdpGetPciInfoParser::AdpGetPciInfoParser(unsigned short commandToken) : Parser(commandToken) {
+AdpGetPciInfoParser::AdpGetPciInfoParser(unsigned short commandTokenArg) : Parser(commandTokenArg) {
     addKeyword("AdpGetPciInfo", TOKEN_ADPGETPCIINFO);
     addKeyword("aAll", TOKEN_ALL_ADAPTER);
     addKeyword("a", TOKEN_ADAPTER);

@@ -5,8 +5,8 @@
 
 class AdpGetPciInfoParsedObject : public ParsedObject {
 public:
-    AdpGetPciInfoParsedObject(unsigned short commandToken, unsigned char adapter)
-        : ParsedObject(commandToken, adapter) {}
+    AdpGetPciInfoParsedObject(unsigned short commandTokenArg, unsigned char adapterArg)
+        : ParsedObject(commandTokenArg, adapterArg) {}
     ~AdpGetPciInfoParsedObject() override {}
     ParsedObject* clone() override;
 };

@@ -11,8 +11,8 @@ ParserFactoryRegistration<AdpCacheFlushParser> adpCacheFlushRegistration;
 ParserFactoryRegistration<AdpFacDefSetParser> adpFacDefSetRegistration;
 }  // namespace
 
-AdpMaintParser::AdpMaintParser(unsigned short commandToken, const char* commandWord) : Parser(commandToken) {
-    addKeyword(commandWord, commandToken);
+AdpMaintParser::AdpMaintParser(unsigned short commandTokenArg, const char* commandWord) : Parser(commandTokenArg) {
+    addKeyword(commandWord, commandTokenArg);
     addKeyword("aAll", TOKEN_ALL_ADAPTER);
     addKeyword("a", TOKEN_ADAPTER);
 }
@@ -29,7 +29,7 @@ Parser* AdpShutDownParser::create(unsigned short commandToken) {
 
 ArrayList<unsigned short>* AdpShutDownParser::commandIds() { return newArrayList<unsigned short>({TOKEN_ADPSHUTDOWN}); }
 
-AdpShutDownParser::AdpShutDownParser(unsigned short commandToken) : AdpMaintParser(commandToken, "ADPSHUTDOWN") {}
+AdpShutDownParser::AdpShutDownParser(unsigned short commandTokenArg) : AdpMaintParser(commandTokenArg, "ADPSHUTDOWN") {}
 
 ParsedObject* AdpShutDownParser::makeRecord(unsigned char adapter) {
     return new (std::nothrow) AdpShutDownParsedObject(TOKEN_ADPSHUTDOWN, adapter);
@@ -43,7 +43,8 @@ ArrayList<unsigned short>* AdpCacheFlushParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_ADPCACHEFLUSH});
 }
 
-AdpCacheFlushParser::AdpCacheFlushParser(unsigned short commandToken) : AdpMaintParser(commandToken, "AdpCacheFlush") {
+AdpCacheFlushParser::AdpCacheFlushParser(unsigned short commandTokenArg)
+    : AdpMaintParser(commandTokenArg, "AdpCacheFlush") {
     addHandler(TOKEN_ADPCACHEFLUSH, bind(this, &AdpCacheFlushParser::handleCommand));
 }
 
@@ -65,7 +66,8 @@ ArrayList<unsigned short>* AdpFacDefSetParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_ADPFACDEFSET});
 }
 
-AdpFacDefSetParser::AdpFacDefSetParser(unsigned short commandToken) : AdpMaintParser(commandToken, "AdpFacDefSet") {}
+AdpFacDefSetParser::AdpFacDefSetParser(unsigned short commandTokenArg)
+    : AdpMaintParser(commandTokenArg, "AdpFacDefSet") {}
 
 ParsedObject* AdpFacDefSetParser::makeRecord(unsigned char adapter) {
     return new (std::nothrow) AdpFacDefSetPo(commandToken, adapter);

@@ -10,7 +10,8 @@
 template <class Self>
 class AdapterOnlyRecord : public ParsedObject {
 public:
-    AdapterOnlyRecord(unsigned short commandToken, unsigned char adapter) : ParsedObject(commandToken, adapter) {}
+    AdapterOnlyRecord(unsigned short commandTokenArg, unsigned char adapterArg)
+        : ParsedObject(commandTokenArg, adapterArg) {}
     ParsedObject* clone() override { return new (std::nothrow) Self(getCommandToken(), getAdapter()); }
 };
 

@@ -48,9 +48,9 @@ int takeStartTime(ArrayList<Token*>* tokens, unsigned char position, struct tm* 
     return 0;
 }
 
-AdpPrParsedObject::AdpPrParsedObject(unsigned short commandToken, unsigned short option, unsigned short value,
-                                     const struct tm* time, unsigned char adapter)
-    : ParsedObject(commandToken, adapter), option(option), value(value) {
+AdpPrParsedObject::AdpPrParsedObject(unsigned short commandTokenArg, unsigned short optionArg, unsigned short valueArg,
+                                     const struct tm* time, unsigned char adapterArg)
+    : ParsedObject(commandTokenArg, adapterArg), option(optionArg), value(valueArg) {
     memset(&startTime, 0, sizeof startTime);
     if (time && time->tm_year != 0) startTime = *time;
 }
@@ -63,7 +63,7 @@ Parser* AdpPrParser::create(unsigned short commandToken) { return new (std::noth
 
 ArrayList<unsigned short>* AdpPrParser::commandIds() { return newArrayList<unsigned short>({TOKEN_ADPPR}); }
 
-AdpPrParser::AdpPrParser(unsigned short commandToken) : Parser(commandToken), option(0), value(255) {
+AdpPrParser::AdpPrParser(unsigned short commandTokenArg) : Parser(commandTokenArg), option(0), value(255) {
     memset(&startTime, 0, sizeof startTime);
     addKeyword("AdpPR", TOKEN_ADPPR);
     addKeyword("EnblAuto", TOKEN_PRENABLEAUTO);

@@ -125,17 +125,19 @@ int takeNumberAt(ArrayList<Token*>* tokens, unsigned int position, int32_t* out,
 }
 }  // namespace
 
-AdpPropertyPo::AdpPropertyPo(unsigned short commandToken, unsigned char adapter, uint16_t property, int32_t value)
-    : AdpPropertyPo(commandToken, adapter, property, value, kAdpPropNone, kAdpPropNone, kAdpPropNone) {}
+AdpPropertyPo::AdpPropertyPo(unsigned short commandTokenArg, unsigned char adapterArg, uint16_t propertyArg,
+                             int32_t valueArg)
+    : AdpPropertyPo(commandTokenArg, adapterArg, propertyArg, valueArg, kAdpPropNone, kAdpPropNone, kAdpPropNone) {}
 
-AdpPropertyPo::AdpPropertyPo(unsigned short commandToken, unsigned char adapter, uint16_t property, int32_t value,
-                             int32_t secondValue)
-    : AdpPropertyPo(commandToken, adapter, property, value, kAdpPropNone, secondValue, kAdpPropNone) {}
+AdpPropertyPo::AdpPropertyPo(unsigned short commandTokenArg, unsigned char adapterArg, uint16_t propertyArg,
+                             int32_t valueArg, int32_t secondValueArg)
+    : AdpPropertyPo(commandTokenArg, adapterArg, propertyArg, valueArg, kAdpPropNone, secondValueArg, kAdpPropNone) {}
 
-AdpPropertyPo::AdpPropertyPo(unsigned short commandToken, unsigned char adapter, uint16_t property, int32_t value,
-                             uint8_t maxFlushLines, int32_t secondValue, uint8_t maxPdLatency)
-    : ParsedObject(commandToken, adapter), property(property), value(value), maxFlushLines(maxFlushLines),
-      secondValue(secondValue), maxPdLatency(maxPdLatency) {}
+AdpPropertyPo::AdpPropertyPo(unsigned short commandTokenArg, unsigned char adapterArg, uint16_t propertyArg,
+                             int32_t valueArg, uint8_t maxFlushLinesArg, int32_t secondValueArg,
+                             uint8_t maxPdLatencyArg)
+    : ParsedObject(commandTokenArg, adapterArg), property(propertyArg), value(valueArg),
+      maxFlushLines(maxFlushLinesArg), secondValue(secondValueArg), maxPdLatency(maxPdLatencyArg) {}
 
 ParsedObject* AdpPropertyPo::clone() {
     return new (std::nothrow)
@@ -150,8 +152,8 @@ ArrayList<unsigned short>* AdpPropertyParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_SET_ADPPROPERTY, TOKEN_GET_ADPPROPERTY});
 }
 
-AdpPropertyParser::AdpPropertyParser(unsigned short commandToken)
-    : Parser(commandToken), property(255), value(-1), maxFlushLines(kAdpPropNone), secondValue(kAdpPropNone),
+AdpPropertyParser::AdpPropertyParser(unsigned short commandTokenArg)
+    : Parser(commandTokenArg), property(255), value(-1), maxFlushLines(kAdpPropNone), secondValue(kAdpPropNone),
       maxPdLatency(kAdpPropNone) {
     addKeyword("AdpSetProperty", TOKEN_SET_ADPPROPERTY);
     addKeyword("AdpGetProperty", TOKEN_GET_ADPPROPERTY);

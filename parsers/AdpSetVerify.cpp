@@ -11,8 +11,8 @@ namespace {
 ParserFactoryRegistration<AdpVerifyParser> adpVerifyRegistration;
 }  // namespace
 
-AdpSetVerifyPo::AdpSetVerifyPo(unsigned short commandToken, const string& fileName, unsigned char adapter)
-    : ParsedObject(commandToken, adapter), fileName(fileName) {}
+AdpSetVerifyPo::AdpSetVerifyPo(unsigned short commandTokenArg, const string& fileNameArg, unsigned char adapterArg)
+    : ParsedObject(commandTokenArg, adapterArg), fileName(fileNameArg) {}
 
 ParsedObject* AdpSetVerifyPo::clone() {
     return new (std::nothrow) AdpSetVerifyPo(getCommandToken(), fileName, getAdapter());
@@ -24,7 +24,7 @@ Parser* AdpVerifyParser::create(unsigned short commandToken) {
 
 ArrayList<unsigned short>* AdpVerifyParser::commandIds() { return newArrayList<unsigned short>({TOKEN_ADPSETVERIFY}); }
 
-AdpVerifyParser::AdpVerifyParser(unsigned short commandToken) : Parser(commandToken) {
+AdpVerifyParser::AdpVerifyParser(unsigned short commandTokenArg) : Parser(commandTokenArg) {
     addKeyword("AdpSetVerify", TOKEN_ADPSETVERIFY);
     addKeyword("aAll", TOKEN_ALL_ADAPTER);
     addKeyword("a", TOKEN_ADAPTER);

@@ -11,9 +11,9 @@ namespace {
 ParserFactoryRegistration<AdpSettingsParser> adpSettingsRegistration;
 }  // namespace
 
-AdpSettingsPo::AdpSettingsPo(unsigned short commandToken, const string& fileName, unsigned char mode,
-                             unsigned char adapter)
-    : ParsedObject(commandToken, adapter), fileName(fileName), mode(mode) {}
+AdpSettingsPo::AdpSettingsPo(unsigned short commandTokenArg, const string& fileNameArg, unsigned char modeArg,
+                             unsigned char adapterArg)
+    : ParsedObject(commandTokenArg, adapterArg), fileName(fileNameArg), mode(modeArg) {}
 
 ParsedObject* AdpSettingsPo::clone() {
     return new (std::nothrow) AdpSettingsPo(getCommandToken(), fileName, mode, getAdapter());
@@ -25,7 +25,7 @@ Parser* AdpSettingsParser::create(unsigned short commandToken) {
 
 ArrayList<unsigned short>* AdpSettingsParser::commandIds() { return newArrayList<unsigned short>({TOKEN_ADPSETTINGS}); }
 
-AdpSettingsParser::AdpSettingsParser(unsigned short commandToken) : Parser(commandToken), mode(ADPSETTINGS_READ) {
+AdpSettingsParser::AdpSettingsParser(unsigned short commandTokenArg) : Parser(commandTokenArg), mode(ADPSETTINGS_READ) {
     addKeyword("AdpSettings", TOKEN_ADPSETTINGS);
     addKeyword("Read", TOKEN_ADPSTGREAD);
     addKeyword("Write", TOKEN_ADPSTGWRITE);

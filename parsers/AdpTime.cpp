@@ -23,11 +23,11 @@ bool takeNumber(ArrayList<Token*>* tokens, unsigned int position, unsigned int* 
 const unsigned char kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 }  // namespace
 
-AdpTimeParsedObject::AdpTimeParsedObject(unsigned short commandToken, unsigned short year, unsigned char month,
-                                         unsigned char day, unsigned char hour, unsigned char minute,
-                                         unsigned char second, unsigned char adapter)
-    : ParsedObject(commandToken, adapter), year(year), month(month), day(day), hour(hour), minute(minute),
-      second(second) {}
+AdpTimeParsedObject::AdpTimeParsedObject(unsigned short commandTokenArg, unsigned short yearArg, unsigned char monthArg,
+                                         unsigned char dayArg, unsigned char hourArg, unsigned char minuteArg,
+                                         unsigned char secondArg, unsigned char adapterArg)
+    : ParsedObject(commandTokenArg, adapterArg), year(yearArg), month(monthArg), day(dayArg), hour(hourArg),
+      minute(minuteArg), second(secondArg) {}
 
 ParsedObject* AdpTimeParsedObject::clone() {
     return new (std::nothrow)
@@ -51,8 +51,8 @@ ArrayList<unsigned short>* AdpTimeParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_SETTIME, TOKEN_GETTIME});
 }
 
-AdpTimeParser::AdpTimeParser(unsigned short commandToken)
-    : Parser(commandToken), command(commandToken), year(kNoDate), month(0), day(0), hour(kNoTime), minute(0),
+AdpTimeParser::AdpTimeParser(unsigned short commandTokenArg)
+    : Parser(commandTokenArg), command(commandTokenArg), year(kNoDate), month(0), day(0), hour(kNoTime), minute(0),
       second(0) {
     addKeyword("AdpSetTime", TOKEN_SETTIME);
     addKeyword("AdpGetTime", TOKEN_GETTIME);

@@ -27,7 +27,7 @@ Parser* AdpTTYLogParser::create(unsigned short commandToken) {
 
 ArrayList<unsigned short>* AdpTTYLogParser::commandIds() { return newArrayList<unsigned short>({TOKEN_ADPTERMLOG}); }
 
-AdpTTYLogParser::AdpTTYLogParser(unsigned short commandToken) : Parser(commandToken), action(kNoAction) {
+AdpTTYLogParser::AdpTTYLogParser(unsigned short commandTokenArg) : Parser(commandTokenArg), action(kNoAction) {
     addKeyword("FwTermLog", TOKEN_ADPTERMLOG);
     addKeyword("Clear", TOKEN_CLEAR);
     addKeyword("BBUOn", TOKEN_BBUON);

@@ -7,8 +7,8 @@
 
 class AdpTTYLogPo : public ParsedObject {
 public:
-    AdpTTYLogPo(unsigned short commandToken, uint8_t action, unsigned char adapter)
-        : ParsedObject(commandToken, adapter), action(action) {}
+    AdpTTYLogPo(unsigned short commandTokenArg, uint8_t actionArg, unsigned char adapterArg)
+        : ParsedObject(commandTokenArg, adapterArg), action(actionArg) {}
     ParsedObject* clone() override;
     uint8_t getAction() const { return action; }
 

@@ -27,7 +27,7 @@ ArrayList<unsigned short>* LdBbtEntriesParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_LDGETBBTENTRIES});
 }
 
-LdBbtEntriesParser::LdBbtEntriesParser(unsigned short commandToken) : LdObjectsParser(commandToken) {
+LdBbtEntriesParser::LdBbtEntriesParser(unsigned short commandTokenArg) : LdObjectsParser(commandTokenArg) {
     addKeyword("GetBbtEntries", TOKEN_LDGETBBTENTRIES);
     addKeyword("L", TOKEN_LOGICAL_DRIVE);
     addKeyword("LAll", TOKEN_ALL_LOGICAL_DRIVE);
@@ -49,7 +49,7 @@ Parser* LdBBMClearParser::create(unsigned short commandToken) {
 
 ArrayList<unsigned short>* LdBBMClearParser::commandIds() { return newArrayList<unsigned short>({TOKEN_LDBBMCLR}); }
 
-LdBBMClearParser::LdBBMClearParser(unsigned short commandToken) : LdObjectsParser(commandToken) {
+LdBBMClearParser::LdBBMClearParser(unsigned short commandTokenArg) : LdObjectsParser(commandTokenArg) {
     addKeyword("LDBBMClr", TOKEN_LDBBMCLR);
     addKeyword("L", TOKEN_LOGICAL_DRIVE);
     addKeyword("LAll", TOKEN_ALL_LOGICAL_DRIVE);

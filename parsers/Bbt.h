@@ -5,16 +5,16 @@
 
 class LdBbtEntriesParsedObject : public LdParsedObject {
 public:
-    LdBbtEntriesParsedObject(unsigned short commandToken, ArrayList<unsigned char>* lds, unsigned char adapter)
-        : LdParsedObject(commandToken, lds, adapter) {}
+    LdBbtEntriesParsedObject(unsigned short commandTokenArg, ArrayList<unsigned char>* ldsArg, unsigned char adapterArg)
+        : LdParsedObject(commandTokenArg, ldsArg, adapterArg) {}
     ~LdBbtEntriesParsedObject() override {}
     ParsedObject* clone() override;
 };
 
 class LdBBMClearParsedObject : public LdParsedObject {
 public:
-    LdBBMClearParsedObject(unsigned short commandToken, ArrayList<unsigned char>* lds, unsigned char adapter)
-        : LdParsedObject(commandToken, lds, adapter) {}
+    LdBBMClearParsedObject(unsigned short commandTokenArg, ArrayList<unsigned char>* ldsArg, unsigned char adapterArg)
+        : LdParsedObject(commandTokenArg, ldsArg, adapterArg) {}
     ~LdBBMClearParsedObject() override {}
     ParsedObject* clone() override;
 };

@@ -18,39 +18,40 @@ int useToken(ArrayList<Token*>* tokens, unsigned char position, unsigned short i
 }
 }  // namespace
 
-CfgAddParsedObject::CfgAddParsedObject(unsigned short commandToken, unsigned char raidLevel, unsigned char force,
+CfgAddParsedObject::CfgAddParsedObject(unsigned short commandTokenArg, unsigned char raidLevel, unsigned char forceArg,
                                        unsigned char enablePi, unsigned char readPolicy, unsigned char writePolicy,
                                        unsigned char ioPolicy, unsigned char cachedBadBbu, unsigned short stripSize,
                                        ArrayList<unsigned long long*>* sizeList, ArrayList<PdIdList*>* arrays,
                                        PdIdList* spares, unsigned char encryption, unsigned char powerPolicy,
-                                       unsigned char assignToCache, unsigned char afterLd, unsigned char adapter)
-    : CfgParsedObject(commandToken, adapter, raidLevel, readPolicy, writePolicy, ioPolicy, cachedBadBbu, stripSize,
-                      encryption, powerPolicy),
-      force(force), assignToCache(assignToCache), enablePi(enablePi), afterLd(afterLd), driveArrays(nullptr),
-      sizes(new ArrayList<unsigned long long*>(4)), hotSpares(copyPdIdList(spares)) {
+                                       unsigned char assignToCacheArg, unsigned char afterLd, unsigned char adapterArg)
+    : CfgParsedObject(commandTokenArg, adapterArg, raidLevel, readPolicy, writePolicy, ioPolicy, cachedBadBbu,
+                      stripSize, encryption, powerPolicy),
+      force(forceArg), assignToCache(assignToCacheArg), enablePi_(enablePi), afterLd_(afterLd), driveArrays_(nullptr),
+      sizes_(new ArrayList<unsigned long long*>(4)), hotSpares_(copyPdIdList(spares)) {
     if (arrays) {
-        driveArrays = new ArrayList<PdIdList*>(4);
+        driveArrays_ = new ArrayList<PdIdList*>(4);
         for (unsigned int k = 0; k < arrays->count(); ++k)
-            driveArrays->add(copyPdIdList(arrays->get(static_cast<unsigned char>(k))));
+            driveArrays_->add(copyPdIdList(arrays->get(static_cast<unsigned char>(k))));
     }
     for (unsigned int k = 0; sizeList && k < sizeList->count(); ++k)
-        sizes->add(new unsigned long long(*sizeList->get(static_cast<unsigned char>(k))));
+        sizes_->add(new unsigned long long(*sizeList->get(static_cast<unsigned char>(k))));
 }
 
 CfgAddParsedObject::~CfgAddParsedObject() {
-    if (driveArrays) {
-        for (unsigned int k = 0; k < driveArrays->count(); ++k)
-            deleteAll(driveArrays->get(static_cast<unsigned char>(k)));
-        delete driveArrays;
+    if (driveArrays_) {
+        for (unsigned int k = 0; k < driveArrays_->count(); ++k)
+            deleteAll(driveArrays_->get(static_cast<unsigned char>(k)));
+        delete driveArrays_;
     }
-    deleteAll(sizes);
-    deleteAll(hotSpares);
+    deleteAll(sizes_);
+    deleteAll(hotSpares_);
 }
 
 ParsedObject* CfgAddParsedObject::clone() {
-    return new (std::nothrow) CfgAddParsedObject(getCommandToken(), raidLevel, force, enablePi, readPolicy, writePolicy,
-                                                 ioPolicy, cachedBadBbu, stripSize, sizes, driveArrays, hotSpares,
-                                                 encryption, powerPolicy, assignToCache, afterLd, getAdapter());
+    return new (std::nothrow)
+        CfgAddParsedObject(getCommandToken(), raidLevel_, force, enablePi_, readPolicy_, writePolicy_, ioPolicy_,
+                           cachedBadBbu_, stripSize_, sizes_, driveArrays_, hotSpares_, encryption_, powerPolicy_,
+                           assignToCache, afterLd_, getAdapter());
 }
 
 Parser* CfgAddParser::create(unsigned short commandToken) { return new (std::nothrow) CfgAddParser(commandToken); }
@@ -59,7 +60,7 @@ ArrayList<unsigned short>* CfgAddParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_ADPCFGADD, TOKEN_ADPCFGEACHDSKRAID0});
 }
 
-CfgAddParser::CfgAddParser(unsigned short commandToken) : CfgParser(commandToken), force(0), enablePi(0) {
+CfgAddParser::CfgAddParser(unsigned short commandTokenArg) : CfgParser(commandTokenArg), force_(0), enablePi_(0) {
     addKeyword("CFGLDADD", TOKEN_ADPCFGADD);
     addKeyword("CFGEACHDSKRAID0", TOKEN_ADPCFGEACHDSKRAID0);
     addKeyword("HSP", TOKEN_HOTSPARE);
@@ -84,21 +85,21 @@ int CfgAddParser::hotSpareHandler(ArrayList<Token*>* tokens, unsigned char posit
 
 int CfgAddParser::enablePiHandler(ArrayList<Token*>* tokens, unsigned char position) {
     if (useToken(tokens, position, TOKEN_ENBLPI) != 0) return -1;
-    enablePi = 1;
+    enablePi_ = 1;
     return 0;
 }
 
 int CfgAddParser::forceHandler(ArrayList<Token*>* tokens, unsigned char position) {
     if (useToken(tokens, position, TOKEN_FORCE) != 0) return -1;
-    force = 1;
+    force_ = 1;
     return 0;
 }
 
 ArrayList<ParsedObject*>* CfgAddParser::makeRecords() {
     return recordsPerAdapter([this](unsigned char adapter) -> ParsedObject* {
-        return new (std::nothrow) CfgAddParsedObject(commandToken, raidLevel, force, enablePi, readPolicy, writePolicy,
-                                                     ioPolicy, cachedBadBbu, stripSize, &sizes, arrays, &hotSpares,
-                                                     encryption, powerPolicy, useCache, afterLd, adapter);
+        return new (std::nothrow) CfgAddParsedObject(commandToken, raidLevel, force_, enablePi_, readPolicy,
+                                                     writePolicy, ioPolicy, cachedBadBbu, stripSize, &sizes, arrays,
+                                                     &hotSpares, encryption, powerPolicy, useCache, afterLd, adapter);
     });
 }
 
@@ -116,7 +117,7 @@ ArrayList<unsigned short>* CfgSpanAddParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_ADPCFGSPANADD});
 }
 
-CfgSpanAddParser::CfgSpanAddParser(unsigned short commandToken) : CfgAddParser(commandToken) {
+CfgSpanAddParser::CfgSpanAddParser(unsigned short commandTokenArg) : CfgAddParser(commandTokenArg) {
     addKeyword("CFGSPANADD", TOKEN_ADPCFGSPANADD);
     addKeyword("ARRAY", TOKEN_ARRAY);
     addHandler(TOKEN_ADPCFGSPANADD, bind(static_cast<CfgAddParser*>(this), &CfgAddParser::commandHandler));

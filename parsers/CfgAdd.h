@@ -11,32 +11,32 @@ typedef ArrayList<PdIdListObject*> PdIdList;
 // Options shared by every creation record; 255 marks an option not typed.
 class CfgParsedObject : public ParsedObject {
 public:
-    unsigned char getRaidLevel() const { return raidLevel; }
-    unsigned char getReadPolicy() const { return readPolicy; }
-    unsigned char getWritePolicy() const { return writePolicy; }
-    unsigned char getIoPolicy() const { return ioPolicy; }
-    unsigned char getBadBbuCaching() const { return cachedBadBbu; }
-    unsigned short getStripSize() const { return stripSize; }
-    unsigned char getEncryptionType() const { return encryption; }
-    unsigned char getPowerPolicy() const { return powerPolicy; }
+    unsigned char getRaidLevel() const { return raidLevel_; }
+    unsigned char getReadPolicy() const { return readPolicy_; }
+    unsigned char getWritePolicy() const { return writePolicy_; }
+    unsigned char getIoPolicy() const { return ioPolicy_; }
+    unsigned char getBadBbuCaching() const { return cachedBadBbu_; }
+    unsigned short getStripSize() const { return stripSize_; }
+    unsigned char getEncryptionType() const { return encryption_; }
+    unsigned char getPowerPolicy() const { return powerPolicy_; }
 
 protected:
-    CfgParsedObject(unsigned short commandToken, unsigned char adapter, unsigned char raidLevel,
+    CfgParsedObject(unsigned short commandTokenArg, unsigned char adapterArg, unsigned char raidLevel,
                     unsigned char readPolicy, unsigned char writePolicy, unsigned char ioPolicy,
                     unsigned char cachedBadBbu, unsigned short stripSize, unsigned char encryption,
                     unsigned char powerPolicy)
-        : ParsedObject(commandToken, adapter), raidLevel(raidLevel), readPolicy(readPolicy), writePolicy(writePolicy),
-          ioPolicy(ioPolicy), cachedBadBbu(cachedBadBbu), stripSize(stripSize), encryption(encryption),
-          powerPolicy(powerPolicy) {}
+        : ParsedObject(commandTokenArg, adapterArg), raidLevel_(raidLevel), readPolicy_(readPolicy),
+          writePolicy_(writePolicy), ioPolicy_(ioPolicy), cachedBadBbu_(cachedBadBbu), stripSize_(stripSize),
+          encryption_(encryption), powerPolicy_(powerPolicy) {}
 
-    unsigned char raidLevel;
-    unsigned char readPolicy;
-    unsigned char writePolicy;
-    unsigned char ioPolicy;
-    unsigned char cachedBadBbu;
-    unsigned short stripSize;
-    unsigned char encryption;
-    unsigned char powerPolicy;
+    unsigned char raidLevel_;
+    unsigned char readPolicy_;
+    unsigned char writePolicy_;
+    unsigned char ioPolicy_;
+    unsigned char cachedBadBbu_;
+    unsigned short stripSize_;
+    unsigned char encryption_;
+    unsigned char powerPolicy_;
 };
 
 class CfgAddParsedObject : public CfgParsedObject {
@@ -50,12 +50,12 @@ public:
     ~CfgAddParsedObject() override;
     ParsedObject* clone() override;
 
-    unsigned char getAfterLd() const { return afterLd; }
-    unsigned char getEnablePi() const { return enablePi; }
+    unsigned char getAfterLd() const { return afterLd_; }
+    unsigned char getEnablePi() const { return enablePi_; }
     // Null when the command named no drive array.
-    ArrayList<PdIdList*>* getDriveArrays() const { return driveArrays; }
-    ArrayList<unsigned long long*>* getSizes() const { return sizes; }
-    PdIdList* getHotSpares() const { return hotSpares; }
+    ArrayList<PdIdList*>* getDriveArrays() const { return driveArrays_; }
+    ArrayList<unsigned long long*>* getSizes() const { return sizes_; }
+    PdIdList* getHotSpares() const { return hotSpares_; }
 
     unsigned char force;
     unsigned char assignToCache;
@@ -64,11 +64,11 @@ private:
     CfgAddParsedObject(const CfgAddParsedObject&) = delete;
     CfgAddParsedObject& operator=(const CfgAddParsedObject&) = delete;
 
-    unsigned char enablePi;
-    unsigned char afterLd;
-    ArrayList<PdIdList*>* driveArrays;
-    ArrayList<unsigned long long*>* sizes;
-    PdIdList* hotSpares;
+    unsigned char enablePi_;
+    unsigned char afterLd_;
+    ArrayList<PdIdList*>* driveArrays_;
+    ArrayList<unsigned long long*>* sizes_;
+    PdIdList* hotSpares_;
 };
 
 // -CfgLdAdd (49) and -CfgEachDskRaid0 (48).
@@ -87,8 +87,8 @@ public:
 
 protected:
     ArrayList<ParsedObject*>* makeRecords();
-    unsigned char force;
-    unsigned char enablePi;
+    unsigned char force_;
+    unsigned char enablePi_;
 };
 
 // -CfgSpanAdd (50): arrays are numbered by their order on the command line.

@@ -13,22 +13,22 @@ public:
     ~CfgAutoParsedObject() override {}
     ParsedObject* clone() override;
 
-    unsigned char getEnclAffinity() const { return enclAffinity; }
-    unsigned char getDedicated() const { return dedicated; }
-    unsigned char getRevertible() const { return revertible; }
-    unsigned char getSataOnly() const { return sataOnly; }
-    unsigned char getSpanCount() const { return spanCount; }
-    unsigned char getHspCount() const { return hspCount; }
+    unsigned char getEnclAffinity() const { return enclAffinity_; }
+    unsigned char getDedicated() const { return dedicated_; }
+    unsigned char getRevertible() const { return revertible_; }
+    unsigned char getSataOnly() const { return sataOnly_; }
+    unsigned char getSpanCount() const { return spanCount_; }
+    unsigned char getHspCount() const { return hspCount_; }
 
 private:
-    unsigned char autoAssignToCache;
-    unsigned char enclAffinity;
-    unsigned char dedicated;
-    unsigned char revertible;
-    unsigned char sataOnly;
-    unsigned char spanCount;
-    unsigned char hspCount;
-    unsigned char autoEnablePi;
+    unsigned char autoAssignToCache_;
+    unsigned char enclAffinity_;
+    unsigned char dedicated_;
+    unsigned char revertible_;
+    unsigned char sataOnly_;
+    unsigned char spanCount_;
+    unsigned char hspCount_;
+    unsigned char autoEnablePi_;
 };
 
 class CfgFreeAllDrvParser : public CfgParser {
@@ -42,11 +42,11 @@ public:
     int onCount(ArrayList<Token*>* tokens, unsigned char position);
 
 private:
-    unsigned char enclAffinity;
-    unsigned char dedicated;
-    unsigned char revertible;
-    unsigned char sataOnly;
-    unsigned char enablePi;
-    unsigned char spanCount;
-    unsigned char hspCount;
+    unsigned char enclAffinity_;
+    unsigned char dedicated_;
+    unsigned char revertible_;
+    unsigned char sataOnly_;
+    unsigned char enablePi_;
+    unsigned char spanCount_;
+    unsigned char hspCount_;
 };

@@ -18,7 +18,7 @@ Parser* CfgClrParser::create(unsigned short commandToken) { return new (std::not
 
 ArrayList<unsigned short>* CfgClrParser::commandIds() { return newArrayList<unsigned short>({TOKEN_ADPCFGCLR}); }
 
-CfgClrParser::CfgClrParser(unsigned short commandToken) : Parser(commandToken), force(0) {
+CfgClrParser::CfgClrParser(unsigned short commandTokenArg) : Parser(commandTokenArg), force_(0) {
     addKeyword("ADPCFGCLR", TOKEN_ADPCFGCLR);
     addKeyword("FORCE", TOKEN_FORCE);
     addKeyword("aAll", TOKEN_ALL_ADAPTER);
@@ -28,13 +28,13 @@ CfgClrParser::CfgClrParser(unsigned short commandToken) : Parser(commandToken), 
 
 int CfgClrParser::onForce(ArrayList<Token*>* tokens, unsigned char position) {
     if (ParserUtil::takeKeyword(tokens, position, TOKEN_FORCE) != 0) return -1;
-    force = 1;
+    force_ = 1;
     return 0;
 }
 
 ArrayList<ParsedObject*>* CfgClrParser::parse(ArrayList<Token*>* tokens) {
     if (!checkSyntax(keywords, tokens) || parseTokens(tokens) != 0) return nullptr;
     return recordsPerAdapter([this](unsigned char adapter) -> ParsedObject* {
-        return new (std::nothrow) AdpCfgClrParsedObject(commandToken, force, adapter);
+        return new (std::nothrow) AdpCfgClrParsedObject(commandToken, force_, adapter);
     });
 }

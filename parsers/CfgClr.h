@@ -5,8 +5,8 @@
 
 class AdpCfgClrParsedObject : public ParsedObject {
 public:
-    AdpCfgClrParsedObject(unsigned short commandToken, unsigned char force, unsigned char adapter)
-        : ParsedObject(commandToken, adapter), force(force) {}
+    AdpCfgClrParsedObject(unsigned short commandTokenArg, unsigned char forceArg, unsigned char adapterArg)
+        : ParsedObject(commandTokenArg, adapterArg), force(forceArg) {}
     ~AdpCfgClrParsedObject() override {}
     ParsedObject* clone() override;
 
@@ -23,5 +23,5 @@ public:
     int onForce(ArrayList<Token*>* tokens, unsigned char position);
 
 private:
-    unsigned char force;
+    unsigned char force_;
 };

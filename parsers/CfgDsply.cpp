@@ -21,7 +21,7 @@ ArrayList<unsigned short>* CfgDsplyParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_ADPCFGDISP, TOKEN_LUMIDEXDSPLY});
 }
 
-CfgDsplyParser::CfgDsplyParser(unsigned short commandToken) : Parser(commandToken) {
+CfgDsplyParser::CfgDsplyParser(unsigned short commandTokenArg) : Parser(commandTokenArg) {
     addKeyword("CfgDsply", TOKEN_ADPCFGDISP);
     addKeyword("CfgLumidexDsply", TOKEN_LUMIDEXDSPLY);
     addKeyword("aAll", TOKEN_ALL_ADAPTER);

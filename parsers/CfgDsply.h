@@ -5,7 +5,8 @@
 
 class CfgDsplyParsedObject : public ParsedObject {
 public:
-    CfgDsplyParsedObject(unsigned short commandToken, unsigned char adapter) : ParsedObject(commandToken, adapter) {}
+    CfgDsplyParsedObject(unsigned short commandTokenArg, unsigned char adapterArg)
+        : ParsedObject(commandTokenArg, adapterArg) {}
     ~CfgDsplyParsedObject() override {}
     ParsedObject* clone() override;
 };

@@ -15,19 +15,19 @@ void wipeKeyText(apstring& text) {
     for (int k = 0; k < text.length(); ++k) p[k] = 0;
 }
 
-ForeignCfgParsedObject::ForeignCfgParsedObject(unsigned short commandToken, unsigned short subCommand,
+ForeignCfgParsedObject::ForeignCfgParsedObject(unsigned short commandTokenArg, unsigned short subCommand,
                                                unsigned char configIndex, const apstring& keyText,
-                                               unsigned char keyKind, unsigned char adapter)
-    : ParsedObject(commandToken, adapter), keyKind(keyKind), subCommand(subCommand), configIndex(configIndex),
-      keyText(keyText) {}
+                                               unsigned char keyKindArg, unsigned char adapterArg)
+    : ParsedObject(commandTokenArg, adapterArg), keyKind(keyKindArg), subCommand_(subCommand),
+      configIndex_(configIndex), keyText_(keyText) {}
 
 ForeignCfgParsedObject::~ForeignCfgParsedObject() {
-    if (keyText.length() > 0) wipeKeyText(keyText);
+    if (keyText_.length() > 0) wipeKeyText(keyText_);
 }
 
 ParsedObject* ForeignCfgParsedObject::clone() {
     return new (std::nothrow)
-        ForeignCfgParsedObject(getCommandToken(), subCommand, configIndex, keyText, keyKind, getAdapter());
+        ForeignCfgParsedObject(getCommandToken(), subCommand_, configIndex_, keyText_, keyKind, getAdapter());
 }
 
 Parser* ForeignCfgParser::create(unsigned short commandToken) {
@@ -36,8 +36,8 @@ Parser* ForeignCfgParser::create(unsigned short commandToken) {
 
 ArrayList<unsigned short>* ForeignCfgParser::commandIds() { return newArrayList<unsigned short>({TOKEN_ADPFRNCFG}); }
 
-ForeignCfgParser::ForeignCfgParser(unsigned short commandToken)
-    : Parser(commandToken), subCommand(0), configIndex(255), keyKind(0) {
+ForeignCfgParser::ForeignCfgParser(unsigned short commandTokenArg)
+    : Parser(commandTokenArg), subCommand_(0), configIndex_(255), keyKind_(0) {
     addKeyword("CfgForeign", TOKEN_ADPFRNCFG);
     addKeyword("Scan", TOKEN_SCAN);
     addKeyword("Dsply", TOKEN_DISPLAY);
@@ -53,7 +53,7 @@ ForeignCfgParser::ForeignCfgParser(unsigned short commandToken)
 }
 
 ForeignCfgParser::~ForeignCfgParser() {
-    if (keyText.length() > 0) wipeKeyText(keyText);
+    if (keyText_.length() > 0) wipeKeyText(keyText_);
 }
 
 int ForeignCfgParser::onSubCommand(ArrayList<Token*>* tokens, unsigned char position) {
@@ -63,13 +63,13 @@ int ForeignCfgParser::onSubCommand(ArrayList<Token*>* tokens, unsigned char posi
     if (id != TOKEN_SCAN && id != TOKEN_DISPLAY && id != TOKEN_PREVIEW && id != TOKEN_IMPORT && id != TOKEN_CLEAR)
         return -1;
     t->setUsed(true);
-    subCommand = id;
+    subCommand_ = id;
     if (id == TOKEN_SCAN) return 0;
     Token* next = ParserUtil::tokenAt(tokens, position + 1u);
     if (!next) return -1;
     int value = 0;
     if (ParserUtil::numberValue(next, &value)) {
-        configIndex = static_cast<unsigned char>(value);
+        configIndex_ = static_cast<unsigned char>(value);
         next->setUsed(true);
     }
     return 0;
@@ -78,14 +78,14 @@ int ForeignCfgParser::onSubCommand(ArrayList<Token*>* tokens, unsigned char posi
 int ForeignCfgParser::onKey(ArrayList<Token*>* tokens, unsigned char position) {
     Token* t = ParserUtil::tokenAt(tokens, position);
     if (!t) return -1;
-    keyKind = t->getId() == TOKEN_PASSPHRASE ? 1 : 2;
+    keyKind_ = t->getId() == TOKEN_PASSPHRASE ? 1 : 2;
     t->setUsed(true);
     Token* next = ParserUtil::tokenAt(tokens, position + 1u);
     if (!next) return -1;
     next->setUsed(true);
     const string* text = next->getId() == TOKEN_ALPHANUM_CONSTANT ? ParserUtil::textValue(next) : nullptr;
     if (!text) return -1;
-    keyText = *text;
+    keyText_ = *text;
     // The scanned copy is no longer needed: it does not outlive the parse with the key in it.
     wipeKeyText(const_cast<string&>(*text));
     return 0;
@@ -95,6 +95,6 @@ ArrayList<ParsedObject*>* ForeignCfgParser::parse(ArrayList<Token*>* tokens) {
     if (!checkSyntax(keywords, tokens) || parseTokens(tokens) != 0) return nullptr;
     return recordsPerAdapter([this](unsigned char adapter) -> ParsedObject* {
         return new (std::nothrow)
-            ForeignCfgParsedObject(commandToken, subCommand, configIndex, keyText, keyKind, adapter);
+            ForeignCfgParsedObject(commandToken, subCommand_, configIndex_, keyText_, keyKind_, adapter);
     });
 }

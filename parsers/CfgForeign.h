@@ -14,16 +14,16 @@ public:
                            const apstring& keyText, unsigned char keyKind, unsigned char adapter);
     ~ForeignCfgParsedObject() override;
     ParsedObject* clone() override;
-    unsigned short getSubCommand() const { return subCommand; }
-    unsigned char getConfigIndex() const { return configIndex; }
-    string getKeyText() const { return keyText; }
+    unsigned short getSubCommand() const { return subCommand_; }
+    unsigned char getConfigIndex() const { return configIndex_; }
+    string getKeyText() const { return keyText_; }
 
     unsigned char keyKind;  // 0 none, 1 pass phrase, 2 security key
 
 private:
-    unsigned short subCommand;
-    unsigned char configIndex;  // 255: every foreign configuration
-    string keyText;
+    unsigned short subCommand_;
+    unsigned char configIndex_;  // 255: every foreign configuration
+    string keyText_;
 };
 
 class ForeignCfgParser : public Parser {
@@ -37,8 +37,8 @@ public:
     int onKey(ArrayList<Token*>* tokens, unsigned char position);
 
 private:
-    unsigned short subCommand;
-    unsigned char configIndex;
-    string keyText;
-    unsigned char keyKind;
+    unsigned short subCommand_;
+    unsigned char configIndex_;
+    string keyText_;
+    unsigned char keyKind_;
 };

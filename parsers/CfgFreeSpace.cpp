@@ -22,7 +22,7 @@ ArrayList<unsigned short>* FreeSpaceInfoParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_ADPFREESPACEINFO});
 }
 
-FreeSpaceInfoParser::FreeSpaceInfoParser(unsigned short commandToken) : Parser(commandToken) {
+FreeSpaceInfoParser::FreeSpaceInfoParser(unsigned short commandTokenArg) : Parser(commandTokenArg) {
     addKeyword("ADPFREESPACEINFO", TOKEN_ADPFREESPACEINFO);
     addKeyword("aAll", TOKEN_ALL_ADAPTER);
     addKeyword("a", TOKEN_ADAPTER);

@@ -5,8 +5,8 @@
 
 class FreeSpaceInfoParsedObject : public ParsedObject {
 public:
-    FreeSpaceInfoParsedObject(unsigned short commandToken, unsigned char adapter)
-        : ParsedObject(commandToken, adapter) {}
+    FreeSpaceInfoParsedObject(unsigned short commandTokenArg, unsigned char adapterArg)
+        : ParsedObject(commandTokenArg, adapterArg) {}
     ~FreeSpaceInfoParsedObject() override {}
     ParsedObject* clone() override;
 };

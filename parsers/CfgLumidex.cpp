@@ -12,28 +12,29 @@ namespace {
 ParserFactoryRegistration<CfgSSCDParser> cfgSscdRegistration;
 }  // namespace
 
-CfgSSCDAddParsedObject::CfgSSCDAddParsedObject(unsigned short commandToken, ArrayList<EnclSlotId*>* drives,
+CfgSSCDAddParsedObject::CfgSSCDAddParsedObject(unsigned short commandTokenArg, ArrayList<EnclSlotId*>* drives,
                                                const char* text, unsigned char raidLevel, unsigned char writePolicy,
-                                               unsigned char action, ArrayList<unsigned char>* numbers,
-                                               unsigned char adapter)
-    : ParsedObject(commandToken, adapter), action(action), drives(drives), name(nullptr), raidLevel(raidLevel),
-      writePolicy(writePolicy), vds(4) {
+                                               unsigned char actionArg, ArrayList<unsigned char>* numbers,
+                                               unsigned char adapterArg)
+    : ParsedObject(commandTokenArg, adapterArg), action(actionArg), drives_(drives), name_(nullptr),
+      raidLevel_(raidLevel), writePolicy_(writePolicy), vds_(4) {
     if (text) {
         size_t n = strlen(text);
-        name = new char[n + 1];
-        snprintf(name, n + 1, "%s", text);
+        name_ = new char[n + 1];
+        snprintf(name_, n + 1, "%s", text);
     }
-    for (unsigned int k = 0; numbers && k < numbers->count(); ++k) vds.add(numbers->get(static_cast<unsigned char>(k)));
+    for (unsigned int k = 0; numbers && k < numbers->count(); ++k)
+        vds_.add(numbers->get(static_cast<unsigned char>(k)));
 }
 
 CfgSSCDAddParsedObject::~CfgSSCDAddParsedObject() {
-    delete[] name;
-    deleteAll(drives);
+    delete[] name_;
+    deleteAll(drives_);
 }
 
 ParsedObject* CfgSSCDAddParsedObject::clone() {
-    return new (std::nothrow) CfgSSCDAddParsedObject(getCommandToken(), cloneAll(drives), name, raidLevel, writePolicy,
-                                                     action, &vds, getAdapter());
+    return new (std::nothrow) CfgSSCDAddParsedObject(getCommandToken(), cloneAll(drives_), name_, raidLevel_,
+                                                     writePolicy_, action, &vds_, getAdapter());
 }
 
 Parser* CfgSSCDParser::create(unsigned short commandToken) { return new (std::nothrow) CfgSSCDParser(commandToken); }
@@ -42,8 +43,8 @@ ArrayList<unsigned short>* CfgSSCDParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_CFGLUMIDEXADD, TOKEN_LUMIDEX});
 }
 
-CfgSSCDParser::CfgSSCDParser(unsigned short commandToken)
-    : Parser(commandToken), drives(nullptr), raidLevel(0), writePolicy(1), action(0), vds(4) {
+CfgSSCDParser::CfgSSCDParser(unsigned short commandTokenArg)
+    : Parser(commandTokenArg), drives_(nullptr), raidLevel_(0), writePolicy_(1), action_(0), vds_(4) {
     addKeyword("CFGLUMIDEXADD", TOKEN_CFGLUMIDEXADD);
     addKeyword("LUMIDEX", TOKEN_LUMIDEX);
     addKeyword("PhysDrv", TOKEN_PHYSDRV);
@@ -67,7 +68,7 @@ CfgSSCDParser::CfgSSCDParser(unsigned short commandToken)
     addHandler(TOKEN_REMOVE, bind(this, &CfgSSCDParser::onAssociation));
 }
 
-CfgSSCDParser::~CfgSSCDParser() { deleteAll(drives); }
+CfgSSCDParser::~CfgSSCDParser() { deleteAll(drives_); }
 
 int CfgSSCDParser::onKeyword(ArrayList<Token*>* tokens, unsigned char position) {
     Token* t = ParserUtil::tokenAt(tokens, position);
@@ -80,8 +81,8 @@ int CfgSSCDParser::onDriveList(ArrayList<Token*>* tokens, unsigned char position
     Token* t = ParserUtil::tokenAt(tokens, position);
     const string* text = ParserUtil::textValue(t);
     if (!text) return -1;
-    deleteAll(drives);
-    drives = ParserUtil::parseEnclSlotList(text->c_str());
+    deleteAll(drives_);
+    drives_ = ParserUtil::parseEnclSlotList(text->c_str());
     t->setUsed(true);
     return 0;
 }
@@ -94,7 +95,7 @@ int CfgSSCDParser::onName(ArrayList<Token*>* tokens, unsigned char position) {
     next->setUsed(true);
     const string* text = ParserUtil::textValue(next);
     if (!text) return -1;
-    name = *text;
+    name_ = *text;
     return 0;
 }
 
@@ -104,14 +105,14 @@ int CfgSSCDParser::onRaidLevel(ArrayList<Token*>* tokens, unsigned char position
     int value = 0;
     if (!ParserUtil::numberValue(next, &value)) return -1;
     next->setUsed(true);
-    raidLevel = static_cast<unsigned char>(value);
+    raidLevel_ = static_cast<unsigned char>(value);
     return 0;
 }
 
 int CfgSSCDParser::onWritePolicy(ArrayList<Token*>* tokens, unsigned char position) {
     Token* t = ParserUtil::tokenAt(tokens, position);
     if (!t) return -1;
-    writePolicy = t->getId() == TOKEN_WB ? 0 : t->getId() == TOKEN_FORCED_WB ? 3 : 1;
+    writePolicy_ = t->getId() == TOKEN_WB ? 0 : t->getId() == TOKEN_FORCED_WB ? 3 : 1;
     t->setUsed(true);
     return 0;
 }
@@ -119,14 +120,14 @@ int CfgSSCDParser::onWritePolicy(ArrayList<Token*>* tokens, unsigned char positi
 int CfgSSCDParser::onAssociation(ArrayList<Token*>* tokens, unsigned char position) {
     Token* t = ParserUtil::tokenAt(tokens, position);
     if (!t) return -1;
-    action = t->getId() == TOKEN_ASSIGN ? 1 : 2;
+    action_ = t->getId() == TOKEN_ASSIGN ? 1 : 2;
     t->setUsed(true);
     unsigned int at = position + 1u;
     Token* next = ParserUtil::tokenAt(tokens, at);
     if (!next) return -1;
     if (next->getId() == TOKEN_ALL_LOGICAL_DRIVE) {
         next->setUsed(true);
-        vds.add(64);
+        vds_.add(64);
     } else if (next->getId() == TOKEN_LOGICAL_DRIVE) {
         next->setUsed(true);
         for (Token* n = ParserUtil::tokenAt(tokens, ++at); n && n->getId() == TOKEN_NUMBER;
@@ -134,7 +135,7 @@ int CfgSSCDParser::onAssociation(ArrayList<Token*>* tokens, unsigned char positi
             int value = 0;
             if (!ParserUtil::numberValue(n, &value)) return -1;
             n->setUsed(true);
-            vds.add(static_cast<unsigned char>(value));
+            vds_.add(static_cast<unsigned char>(value));
         }
     }
     return 0;
@@ -142,9 +143,9 @@ int CfgSSCDParser::onAssociation(ArrayList<Token*>* tokens, unsigned char positi
 
 ArrayList<ParsedObject*>* CfgSSCDParser::parse(ArrayList<Token*>* tokens) {
     if (!checkSyntax(keywords, tokens) || parseTokens(tokens) != 0) return nullptr;
-    const char* text = name.length() > 0 ? name.c_str() : nullptr;
+    const char* text = name_.length() > 0 ? name_.c_str() : nullptr;
     return recordsPerAdapter([this, text](unsigned char adapter) -> ParsedObject* {
-        return new (std::nothrow)
-            CfgSSCDAddParsedObject(commandToken, cloneAll(drives), text, raidLevel, writePolicy, action, &vds, adapter);
+        return new (std::nothrow) CfgSSCDAddParsedObject(commandToken, cloneAll(drives_), text, raidLevel_,
+                                                         writePolicy_, action_, &vds_, adapter);
     });
 }

@@ -15,22 +15,22 @@ public:
                            ArrayList<unsigned char>* vds, unsigned char adapter);
     ~CfgSSCDAddParsedObject() override;
     ParsedObject* clone() override;
-    const char* getName() const { return name; }
-    ArrayList<EnclSlotId*>* getDriveList() const { return drives; }
-    unsigned char getRaidLevel() const { return raidLevel; }
-    unsigned char getWritePolicy() const { return writePolicy; }
-    ArrayList<unsigned char>* getVdNumbers() { return &vds; }
+    const char* getName() const { return name_; }
+    ArrayList<EnclSlotId*>* getDriveList() const { return drives_; }
+    unsigned char getRaidLevel() const { return raidLevel_; }
+    unsigned char getWritePolicy() const { return writePolicy_; }
+    ArrayList<unsigned char>* getVdNumbers() { return &vds_; }
 
     unsigned char action;  // 0 none, 1 assign, 2 remove
 
 private:
     CfgSSCDAddParsedObject(const CfgSSCDAddParsedObject&) = delete;
     CfgSSCDAddParsedObject& operator=(const CfgSSCDAddParsedObject&) = delete;
-    ArrayList<EnclSlotId*>* drives;
-    char* name;
-    unsigned char raidLevel;
-    unsigned char writePolicy;
-    ArrayList<unsigned char> vds;
+    ArrayList<EnclSlotId*>* drives_;
+    char* name_;
+    unsigned char raidLevel_;
+    unsigned char writePolicy_;
+    ArrayList<unsigned char> vds_;
 };
 
 class CfgSSCDParser : public Parser {
@@ -48,10 +48,10 @@ public:
     int onAssociation(ArrayList<Token*>* tokens, unsigned char position);
 
 private:
-    ArrayList<EnclSlotId*>* drives;
-    string name;
-    unsigned char raidLevel;
-    unsigned char writePolicy;
-    unsigned char action;
-    ArrayList<unsigned char> vds;
+    ArrayList<EnclSlotId*>* drives_;
+    string name_;
+    unsigned char raidLevel_;
+    unsigned char writePolicy_;
+    unsigned char action_;
+    ArrayList<unsigned char> vds_;
 };

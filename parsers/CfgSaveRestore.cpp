@@ -11,7 +11,7 @@ ParserFactoryRegistration<CfgSaveRestoreParser> cfgSaveRestoreRegistration;
 }  // namespace
 
 ParsedObject* CfgSaveRestorePo::clone() {
-    return new (std::nothrow) CfgSaveRestorePo(getCommandToken(), fileName, getAdapter());
+    return new (std::nothrow) CfgSaveRestorePo(getCommandToken(), fileName_, getAdapter());
 }
 
 Parser* CfgSaveRestoreParser::create(unsigned short commandToken) {
@@ -22,7 +22,7 @@ ArrayList<unsigned short>* CfgSaveRestoreParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_ADPCFGSAVE, TOKEN_ADPCFGRESTORE});
 }
 
-CfgSaveRestoreParser::CfgSaveRestoreParser(unsigned short commandToken) : Parser(commandToken) {
+CfgSaveRestoreParser::CfgSaveRestoreParser(unsigned short commandTokenArg) : Parser(commandTokenArg) {
     addKeyword("CfgSave", TOKEN_ADPCFGSAVE);
     addKeyword("CfgRestore", TOKEN_ADPCFGRESTORE);
     addKeyword("aAll", TOKEN_ALL_ADAPTER);

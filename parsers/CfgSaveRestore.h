@@ -6,14 +6,14 @@
 
 class CfgSaveRestorePo : public ParsedObject {
 public:
-    CfgSaveRestorePo(unsigned short commandToken, const string& fileName, unsigned char adapter)
-        : ParsedObject(commandToken, adapter), fileName(fileName) {}
+    CfgSaveRestorePo(unsigned short commandTokenArg, const string& fileName, unsigned char adapterArg)
+        : ParsedObject(commandTokenArg, adapterArg), fileName_(fileName) {}
     ~CfgSaveRestorePo() override {}
     ParsedObject* clone() override;
-    string getFileName() const { return fileName; }
+    string getFileName() const { return fileName_; }
 
 private:
-    string fileName;
+    string fileName_;
 };
 
 class CfgSaveRestoreParser : public Parser {

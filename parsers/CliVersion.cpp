@@ -19,7 +19,7 @@ const KindOption kKindOptions[] = {
 };
 }  // namespace
 
-ParsedObject* CliVersionPo::clone() { return new (std::nothrow) CliVersionPo(getCommandToken(), kind, getAdapter()); }
+ParsedObject* CliVersionPo::clone() { return new (std::nothrow) CliVersionPo(getCommandToken(), kind_, getAdapter()); }
 
 Parser* CliVersionParser::create(unsigned short commandToken) {
     return new (std::nothrow) CliVersionParser(commandToken);
@@ -27,7 +27,7 @@ Parser* CliVersionParser::create(unsigned short commandToken) {
 
 ArrayList<unsigned short>* CliVersionParser::commandIds() { return newArrayList<unsigned short>({TOKEN_CLIVERSION}); }
 
-CliVersionParser::CliVersionParser(unsigned short commandToken) : Parser(commandToken), kind(VERSION_KIND_NONE) {
+CliVersionParser::CliVersionParser(unsigned short commandTokenArg) : Parser(commandTokenArg), kind_(VERSION_KIND_NONE) {
     addKeyword("Version", TOKEN_CLIVERSION);
     addKeyword("ctrl", TOKEN_CTRL);
     addKeyword("cli", TOKEN_CLI);
@@ -45,7 +45,7 @@ int CliVersionParser::handleKind(ArrayList<Token*>* tokens, unsigned char positi
     for (const KindOption& option : kKindOptions) {
         if (token->getId() != option.token) continue;
         token->setUsed(true);
-        kind = option.kind;
+        kind_ = option.kind;
         return 0;
     }
     return -1;
@@ -54,6 +54,6 @@ int CliVersionParser::handleKind(ArrayList<Token*>* tokens, unsigned char positi
 ArrayList<ParsedObject*>* CliVersionParser::parse(ArrayList<Token*>* tokens) {
     if (!checkSyntax(keywords, tokens) || parseTokens(tokens) == -1) return nullptr;
     return recordsPerAdapter([this](unsigned char adapter) -> ParsedObject* {
-        return new (std::nothrow) CliVersionPo(commandToken, kind, adapter);
+        return new (std::nothrow) CliVersionPo(commandToken, kind_, adapter);
     });
 }

@@ -15,14 +15,14 @@ enum : unsigned char {
 
 class CliVersionPo : public ParsedObject {
 public:
-    CliVersionPo(unsigned short commandToken, unsigned char kind, unsigned char adapter)
-        : ParsedObject(commandToken, adapter), kind(kind) {}
+    CliVersionPo(unsigned short commandTokenArg, unsigned char kind, unsigned char adapterArg)
+        : ParsedObject(commandTokenArg, adapterArg), kind_(kind) {}
     ~CliVersionPo() override {}
     ParsedObject* clone() override;
-    unsigned char getVersionKind() const { return kind; }
+    unsigned char getVersionKind() const { return kind_; }
 
 private:
-    unsigned char kind;
+    unsigned char kind_;
 };
 
 class CliVersionParser : public Parser {
@@ -36,5 +36,5 @@ public:
 private:
     int handleKind(ArrayList<Token*>* tokens, unsigned char position);
 
-    unsigned char kind;
+    unsigned char kind_;
 };

@@ -30,8 +30,8 @@ Parser* DpmStatParser::create(unsigned short commandToken) { return new (std::no
 
 ArrayList<unsigned short>* DpmStatParser::commandIds() { return newArrayList<unsigned short>({TOKEN_DPMSTAT}); }
 
-DpmStatParser::DpmStatParser(unsigned short commandToken)
-    : LdObjectsParser(commandToken), driveList(nullptr), action(0), statType(255) {
+DpmStatParser::DpmStatParser(unsigned short commandTokenArg)
+    : LdObjectsParser(commandTokenArg), driveList(nullptr), action(0), statType(255) {
     addKeyword("DpmStat", TOKEN_DPMSTAT);
     addKeyword("Dsply", TOKEN_DISPLAY);
     addKeyword("Clear", TOKEN_CLEAR);

@@ -7,9 +7,9 @@
 class DpmStatParsedObject : public ParsedObject {
 public:
     // Takes ownership of the drive list (may be null).
-    DpmStatParsedObject(unsigned short commandToken, ArrayList<EnclSlotId*>* driveList, unsigned short action,
-                        unsigned char adapter)
-        : ParsedObject(commandToken, adapter), action(action), statType(255), driveList(driveList) {}
+    DpmStatParsedObject(unsigned short commandTokenArg, ArrayList<EnclSlotId*>* driveListArg, unsigned short actionArg,
+                        unsigned char adapterArg)
+        : ParsedObject(commandTokenArg, adapterArg), action(actionArg), statType(255), driveList(driveListArg) {}
     ~DpmStatParsedObject() override;
     ParsedObject* clone() override;
     unsigned short getAction() const { return action; }

@@ -20,7 +20,7 @@ ArrayList<unsigned short>* EncInfoParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_ENCINFO, TOKEN_ENCSTATUS});
 }
 
-EncInfoParser::EncInfoParser(unsigned short commandToken) : Parser(commandToken) {
+EncInfoParser::EncInfoParser(unsigned short commandTokenArg) : Parser(commandTokenArg) {
     addKeyword("EncInfo", TOKEN_ENCINFO);
     addKeyword("EncStatus", TOKEN_ENCSTATUS);
     addKeyword("a", TOKEN_ADAPTER);

@@ -5,7 +5,8 @@
 // Carries the command typed: 63 -EncInfo, 113 -EncStatus.
 class EncInfoParsedObject : public ParsedObject {
 public:
-    EncInfoParsedObject(unsigned short commandToken, unsigned char adapter) : ParsedObject(commandToken, adapter) {}
+    EncInfoParsedObject(unsigned short commandTokenArg, unsigned char adapterArg)
+        : ParsedObject(commandTokenArg, adapterArg) {}
     ~EncInfoParsedObject() override {}
     ParsedObject* clone() override;
 };

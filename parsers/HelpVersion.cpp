@@ -6,7 +6,7 @@
 #include "cli/ParserUtil.h"
 #include "TokenIds.h"
 
-AppVersionParser::AppVersionParser(unsigned short commandToken) : Parser(commandToken) {
+AppVersionParser::AppVersionParser(unsigned short commandTokenArg) : Parser(commandTokenArg) {
     addKeyword("v", TOKEN_APPVERSION);
     for (unsigned short id : {TOKEN_APPVERSION, TOKEN_HELP, TOKEN_HELP_SHT, TOKEN_Q_MARK}) {
         addHandler(id, bind(this, &AppVersionParser::onCommandWord));
@@ -59,9 +59,9 @@ ArrayList<ParsedObject*>* AppVersionParser::parse(ArrayList<Token*>* tokens) {
     return records;
 }
 
-AppVersionParsedObject::AppVersionParsedObject(unsigned short commandToken, const string& topicWord,
-                                               unsigned char adapter)
-    : ParsedObject(commandToken, adapter), topic(topicWord) {}
+AppVersionParsedObject::AppVersionParsedObject(unsigned short commandTokenArg, const string& topicWord,
+                                               unsigned char adapterArg)
+    : ParsedObject(commandTokenArg, adapterArg), topic(topicWord) {}
 
 ParsedObject* AppVersionParsedObject::clone() {
     return new (std::nothrow) AppVersionParsedObject(getCommandToken(), topic, getAdapter());

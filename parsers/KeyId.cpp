@@ -44,7 +44,8 @@ ArrayList<unsigned short>* AdPdKeyIDGetSetParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_GET_KEYID, TOKEN_SET_KEYID});
 }
 
-AdPdKeyIDGetSetParser::AdPdKeyIDGetSetParser(unsigned short commandToken) : Parser(commandToken), drives(nullptr) {
+AdPdKeyIDGetSetParser::AdPdKeyIDGetSetParser(unsigned short commandTokenArg)
+    : Parser(commandTokenArg), drives(nullptr) {
     addKeyword("GETKEYID", TOKEN_GET_KEYID);
     addKeyword("SETKEYID", TOKEN_SET_KEYID);
     addKeyword("a", TOKEN_ADAPTER);
@@ -54,7 +55,7 @@ AdPdKeyIDGetSetParser::AdPdKeyIDGetSetParser(unsigned short commandToken) : Pars
     addHandler(TOKEN_CHANNEL_TARGET_LIST, bind(this, &AdPdKeyIDGetSetParser::driveListHandler));
     addHandler(TOKEN_PHYSDRV, bind(this, &AdPdKeyIDGetSetParser::physDrvHandler));
     addHandler(TOKEN_KEYID, bind(this, &AdPdKeyIDGetSetParser::keyIdHandler));
-    keyId = " ";
+    keyId_ = " ";
 }
 
 AdPdKeyIDGetSetParser::~AdPdKeyIDGetSetParser() { deleteAll(drives); }
@@ -79,7 +80,7 @@ int AdPdKeyIDGetSetParser::physDrvHandler(ArrayList<Token*>* tokens, unsigned ch
 int AdPdKeyIDGetSetParser::keyIdHandler(ArrayList<Token*>* tokens, unsigned char position) {
     Token* token = ParserUtil::tokenAt(tokens, position);
     if (token == nullptr || token->getId() != TOKEN_KEYID) return -1;
-    return takeTextWord(tokens, position, keyId, false);
+    return takeTextWord(tokens, position, keyId_, false);
 }
 
 ArrayList<ParsedObject*>* AdPdKeyIDGetSetParser::parse(ArrayList<Token*>* tokens) {
@@ -88,7 +89,7 @@ ArrayList<ParsedObject*>* AdPdKeyIDGetSetParser::parse(ArrayList<Token*>* tokens
     ArrayList<EnclSlotId*>* list = drives;
     return recordsPerAdapter([this, list](unsigned char adapter) -> ParsedObject* {
         ParsedObject* record = new (std::nothrow)
-            AdPdKeyIDGetSetParsedObject(static_cast<short>(getCommandToken()), list, keyId, adapter);
+            AdPdKeyIDGetSetParsedObject(static_cast<short>(getCommandToken()), list, keyId_, adapter);
         if (record != nullptr) drives = nullptr;  // the records own the list from the first on
         return record;
     });

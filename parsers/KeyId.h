@@ -5,9 +5,9 @@
 class AdPdKeyIDGetSetParsedObject : public SharedPdListParsedObject {
 public:
     // Shares `drives` (may be null) with the command's other records.
-    AdPdKeyIDGetSetParsedObject(short commandToken, ArrayList<EnclSlotId*>* drives, const apstring& keyId,
-                                unsigned char adapter)
-        : SharedPdListParsedObject(static_cast<unsigned short>(commandToken), drives, adapter), keyId(keyId) {}
+    AdPdKeyIDGetSetParsedObject(short commandTokenArg, ArrayList<EnclSlotId*>* drives, const apstring& keyIdArg,
+                                unsigned char adapterArg)
+        : SharedPdListParsedObject(static_cast<unsigned short>(commandTokenArg), drives, adapterArg), keyId(keyIdArg) {}
     ~AdPdKeyIDGetSetParsedObject() override {}
     ParsedObject* clone() override;
     string getKeyId() const { return keyId; }
@@ -32,7 +32,7 @@ public:
 private:
     // Handed to the records by parse; freed here when no record took it.
     ArrayList<EnclSlotId*>* drives;
-    string keyId;
+    string keyId_;
 };
 
 // The drive list of a -PhysDrv list token, for the security parsers: null, after

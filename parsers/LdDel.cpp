@@ -11,9 +11,9 @@ namespace {
 ParserFactoryRegistration<LdDelParser> ldDelRegistration;
 }  // namespace
 
-LdDelParsedObject::LdDelParsedObject(unsigned short commandToken, ArrayList<unsigned char>* from, unsigned char all,
-                                     unsigned char force, unsigned char adapter)
-    : ParsedObject(commandToken, adapter), lds(new ArrayList<unsigned char>(4)), all(all), force(force) {
+LdDelParsedObject::LdDelParsedObject(unsigned short commandTokenArg, ArrayList<unsigned char>* from,
+                                     unsigned char allArg, unsigned char forceArg, unsigned char adapterArg)
+    : ParsedObject(commandTokenArg, adapterArg), lds(new ArrayList<unsigned char>(4)), all(allArg), force(forceArg) {
     for (unsigned int k = 0; from && k < from->count(); ++k) lds->add(from->get(static_cast<unsigned char>(k)));
 }
 
@@ -29,7 +29,7 @@ ArrayList<unsigned short>* LdDelParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_LDDEL, TOKEN_CFGLUMIDEXDEL});
 }
 
-LdDelParser::LdDelParser(unsigned short commandToken) : LdObjectsParser(commandToken), force(0) {
+LdDelParser::LdDelParser(unsigned short commandTokenArg) : LdObjectsParser(commandTokenArg), force_(0) {
     addKeyword("LDDEL", TOKEN_LDDEL);
     addKeyword("FORCE", TOKEN_FORCE);
     addKeyword("aAll", TOKEN_ALL_ADAPTER);
@@ -39,7 +39,7 @@ LdDelParser::LdDelParser(unsigned short commandToken) : LdObjectsParser(commandT
 
 int LdDelParser::forceHandler(ArrayList<Token*>* tokens, unsigned char position) {
     if (ParserUtil::takeKeyword(tokens, position, TOKEN_FORCE) != 0) return -1;
-    force = 1;
+    force_ = 1;
     return 0;
 }
 
@@ -48,6 +48,6 @@ ArrayList<ParsedObject*>* LdDelParser::parse(ArrayList<Token*>* tokens) {
     if (parseTokens(tokens) != 0) return nullptr;
     unsigned char all = lds.count() > 0 && lds.get(0) == 64 ? 1 : 0;
     return recordsPerAdapter([this, all](unsigned char adapter) -> ParsedObject* {
-        return new (std::nothrow) LdDelParsedObject(commandToken, &lds, all, force, adapter);
+        return new (std::nothrow) LdDelParsedObject(commandToken, &lds, all, force_, adapter);
     });
 }

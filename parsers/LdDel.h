@@ -30,5 +30,5 @@ public:
     int forceHandler(ArrayList<Token*>* tokens, unsigned char position);
 
 private:
-    unsigned char force;
+    unsigned char force_;
 };

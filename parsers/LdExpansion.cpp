@@ -22,8 +22,8 @@ Parser* LdExpansionParser::create(unsigned short commandToken) {
 
 ArrayList<unsigned short>* LdExpansionParser::commandIds() { return newArrayList<unsigned short>({TOKEN_LDEXPANSION}); }
 
-LdExpansionParser::LdExpansionParser(unsigned short commandToken)
-    : LdObjectsParser(commandToken), percentage(0), dontExpandArray(0) {
+LdExpansionParser::LdExpansionParser(unsigned short commandTokenArg)
+    : LdObjectsParser(commandTokenArg), percentage(0), dontExpandArray(0) {
     addKeyword("LDExpansion", TOKEN_LDEXPANSION);
     addKeyword("P", TOKEN_PERCENTAGE);
     addKeyword("L", TOKEN_LOGICAL_DRIVE);
@@ -68,7 +68,7 @@ ArrayList<unsigned short>* LdExpansionInfoParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_GETLDEXPANSIONINFO});
 }
 
-LdExpansionInfoParser::LdExpansionInfoParser(unsigned short commandToken) : LdObjectsParser(commandToken) {
+LdExpansionInfoParser::LdExpansionInfoParser(unsigned short commandTokenArg) : LdObjectsParser(commandTokenArg) {
     addKeyword("LDExpansionInfo", TOKEN_GETLDEXPANSIONINFO);
     addKeyword("L", TOKEN_LOGICAL_DRIVE);
     addKeyword("LAll", TOKEN_ALL_LOGICAL_DRIVE);

@@ -8,9 +8,10 @@
 
 class LdExpansionParsedObject : public LdParsedObject {
 public:
-    LdExpansionParsedObject(unsigned short commandToken, ArrayList<unsigned char>* lds, uint32_t percentage,
-                            unsigned char dontExpandArray, unsigned char adapter)
-        : LdParsedObject(commandToken, lds, adapter), percentage(percentage), dontExpandArray(dontExpandArray) {}
+    LdExpansionParsedObject(unsigned short commandTokenArg, ArrayList<unsigned char>* ldsArg, uint32_t percentageArg,
+                            unsigned char dontExpandArrayArg, unsigned char adapterArg)
+        : LdParsedObject(commandTokenArg, ldsArg, adapterArg), percentage(percentageArg),
+          dontExpandArray(dontExpandArrayArg) {}
     ~LdExpansionParsedObject() override {}
     ParsedObject* clone() override;
     uint32_t getPercentage() const { return percentage; }
@@ -37,8 +38,9 @@ private:
 
 class LdExpansionInfoParsedObject : public LdParsedObject {
 public:
-    LdExpansionInfoParsedObject(unsigned short commandToken, ArrayList<unsigned char>* lds, unsigned char adapter)
-        : LdParsedObject(commandToken, lds, adapter) {}
+    LdExpansionInfoParsedObject(unsigned short commandTokenArg, ArrayList<unsigned char>* ldsArg,
+                                unsigned char adapterArg)
+        : LdParsedObject(commandTokenArg, ldsArg, adapterArg) {}
     ~LdExpansionInfoParsedObject() override {}
     ParsedObject* clone() override;
 };

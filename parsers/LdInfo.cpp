@@ -12,7 +12,7 @@ ParserFactoryRegistration<LdInfoParser> ldInfoRegistration;
 }  // namespace
 
 ParsedObject* LdInfoParsedObject::clone() {
-    return new (std::nothrow) LdInfoParsedObject(getCommandToken(), getLds(), force, getAdapter());
+    return new (std::nothrow) LdInfoParsedObject(getCommandToken(), getLds(), force_, getAdapter());
 }
 
 Parser* LdInfoParser::create(unsigned short commandToken) { return new (std::nothrow) LdInfoParser(commandToken); }
@@ -21,7 +21,7 @@ ArrayList<unsigned short>* LdInfoParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_LDINFO, TOKEN_DISCARDPRESERVEDCACHE});
 }
 
-LdInfoParser::LdInfoParser(unsigned short commandToken) : LdObjectsParser(commandToken), force(0) {
+LdInfoParser::LdInfoParser(unsigned short commandTokenArg) : LdObjectsParser(commandTokenArg), force_(0) {
     addKeyword("LDInfo", TOKEN_LDINFO);
     addKeyword("L", TOKEN_LOGICAL_DRIVE);
     addKeyword("LAll", TOKEN_ALL_LOGICAL_DRIVE);
@@ -32,7 +32,7 @@ LdInfoParser::LdInfoParser(unsigned short commandToken) : LdObjectsParser(comman
 
 int LdInfoParser::forceHandler(ArrayList<Token*>* tokens, unsigned char position) {
     if (ParserUtil::takeKeyword(tokens, position, TOKEN_FORCE) != 0) return -1;
-    force = 1;
+    force_ = 1;
     return 0;
 }
 
@@ -41,6 +41,6 @@ ArrayList<ParsedObject*>* LdInfoParser::parse(ArrayList<Token*>* tokens) {
     if (parseTokens(tokens) != 0) return nullptr;
     if (lds.count() == 0) return nullptr;
     return recordsPerAdapter([this](unsigned char adapter) -> ParsedObject* {
-        return new (std::nothrow) LdInfoParsedObject(commandToken, &lds, force, adapter);
+        return new (std::nothrow) LdInfoParsedObject(commandToken, &lds, force_, adapter);
     });
 }

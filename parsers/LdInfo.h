@@ -5,17 +5,17 @@
 
 class LdInfoParsedObject : public LdParsedObject {
 public:
-    LdInfoParsedObject(unsigned short commandToken, ArrayList<unsigned char>* lds, unsigned char force,
-                       unsigned char adapter)
-        : LdParsedObject(commandToken, lds, adapter), force(force) {}
-    LdInfoParsedObject(unsigned short commandToken, ArrayList<unsigned char>* lds, unsigned char adapter)
-        : LdParsedObject(commandToken, lds, adapter), force(0) {}
+    LdInfoParsedObject(unsigned short commandTokenArg, ArrayList<unsigned char>* ldsArg, unsigned char force,
+                       unsigned char adapterArg)
+        : LdParsedObject(commandTokenArg, ldsArg, adapterArg), force_(force) {}
+    LdInfoParsedObject(unsigned short commandTokenArg, ArrayList<unsigned char>* ldsArg, unsigned char adapterArg)
+        : LdParsedObject(commandTokenArg, ldsArg, adapterArg), force_(0) {}
     ~LdInfoParsedObject() override {}
     ParsedObject* clone() override;
-    unsigned char getForce() const { return force; }
+    unsigned char getForce() const { return force_; }
 
 private:
-    unsigned char force;
+    unsigned char force_;
 };
 
 class LdInfoParser : public LdObjectsParser {
@@ -28,5 +28,5 @@ public:
     int forceHandler(ArrayList<Token*>* tokens, unsigned char position);
 
 private:
-    unsigned char force;
+    unsigned char force_;
 };

@@ -39,8 +39,8 @@ bool LdOperationParser::accepts(unsigned short command, unsigned short op) {
     }
 }
 
-LdOperationParser::LdOperationParser(unsigned short commandToken)
-    : LdObjectsParser(commandToken), operation(0), full(0), force(0) {
+LdOperationParser::LdOperationParser(unsigned short commandTokenArg)
+    : LdObjectsParser(commandTokenArg), operation(0), full(0), force(0) {
     addKeyword("LDInit", TOKEN_LDINIT);
     addKeyword("LDCC", TOKEN_LDCC);
     addKeyword("Start", TOKEN_START);

@@ -5,9 +5,11 @@
 
 class LdOperationParsedObject : public LdParsedObject {
 public:
-    LdOperationParsedObject(unsigned short commandToken, ArrayList<unsigned char>* lds, unsigned short operation,
-                            unsigned char full, unsigned char force, unsigned char adapter)
-        : LdParsedObject(commandToken, lds, adapter), full(full), force(force), operation(operation) {}
+    LdOperationParsedObject(unsigned short commandTokenArg, ArrayList<unsigned char>* ldsArg,
+                            unsigned short operationArg, unsigned char fullArg, unsigned char forceArg,
+                            unsigned char adapterArg)
+        : LdParsedObject(commandTokenArg, ldsArg, adapterArg), full(fullArg), force(forceArg), operation(operationArg) {
+    }
     ~LdOperationParsedObject() override {}
     ParsedObject* clone() override;
     unsigned short getOperation() const { return operation; }

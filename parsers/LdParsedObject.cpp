@@ -2,8 +2,8 @@
 
 #include <new>
 
-LdParsedObject::LdParsedObject(unsigned short commandToken, ArrayList<unsigned char>* from, unsigned char adapter)
-    : ParsedObject(commandToken, adapter), lds(new ArrayList<unsigned char>(4)) {
+LdParsedObject::LdParsedObject(unsigned short commandTokenArg, ArrayList<unsigned char>* from, unsigned char adapterArg)
+    : ParsedObject(commandTokenArg, adapterArg), lds(new ArrayList<unsigned char>(4)) {
     for (unsigned int k = 0; from && k < from->count(); ++k) lds->add(from->get(static_cast<unsigned char>(k)));
 }
 

@@ -18,7 +18,7 @@ Parser* LdPdInfoParser::create(unsigned short commandToken) { return new (std::n
 
 ArrayList<unsigned short>* LdPdInfoParser::commandIds() { return newArrayList<unsigned short>({TOKEN_LDPDINFO}); }
 
-LdPdInfoParser::LdPdInfoParser(unsigned short commandToken) : Parser(commandToken) {
+LdPdInfoParser::LdPdInfoParser(unsigned short commandTokenArg) : Parser(commandTokenArg) {
     addKeyword("LDPDINFO", TOKEN_LDPDINFO);
     addKeyword("aAll", TOKEN_ALL_ADAPTER);
     addKeyword("a", TOKEN_ADAPTER);

@@ -5,7 +5,8 @@
 
 class LdPdInfoParsedObject : public ParsedObject {
 public:
-    LdPdInfoParsedObject(unsigned short commandToken, unsigned char adapter) : ParsedObject(commandToken, adapter) {}
+    LdPdInfoParsedObject(unsigned short commandTokenArg, unsigned char adapterArg)
+        : ParsedObject(commandTokenArg, adapterArg) {}
     ~LdPdInfoParsedObject() override {}
     ParsedObject* clone() override;
 };

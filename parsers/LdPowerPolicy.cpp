@@ -14,7 +14,7 @@ const unsigned short kPolicies[] = {TOKEN_NONE, TOKEN_MAX, TOKEN_AUTO, TOKEN_DON
 }  // namespace
 
 ParsedObject* LdPowerPolicyParsedObject::clone() {
-    return new (std::nothrow) LdPowerPolicyParsedObject(getCommandToken(), getLds(), policy, getAdapter());
+    return new (std::nothrow) LdPowerPolicyParsedObject(getCommandToken(), getLds(), policy_, getAdapter());
 }
 
 Parser* LdPowerPolicyParser::create(unsigned short commandToken) {
@@ -25,7 +25,8 @@ ArrayList<unsigned short>* LdPowerPolicyParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_LDSETPOWERPOLICY});
 }
 
-LdPowerPolicyParser::LdPowerPolicyParser(unsigned short commandToken) : LdObjectsParser(commandToken), policy(0) {
+LdPowerPolicyParser::LdPowerPolicyParser(unsigned short commandTokenArg)
+    : LdObjectsParser(commandTokenArg), policy_(0) {
     addKeyword("LDSetPowerPolicy", TOKEN_LDSETPOWERPOLICY);
     addKeyword("None", TOKEN_NONE);
     addKeyword("Maximum", TOKEN_MAX);
@@ -46,9 +47,9 @@ int LdPowerPolicyParser::policyHandler(ArrayList<Token*>* tokens, unsigned char 
     bool isPolicy = false;
     for (unsigned short id : kPolicies) isPolicy = isPolicy || t->getId() == id;
     if (!isPolicy) return 0;
-    if (policy != 0) return -1;
+    if (policy_ != 0) return -1;
     t->setUsed(true);
-    policy = t->getId();
+    policy_ = t->getId();
     return 0;
 }
 
@@ -57,6 +58,6 @@ ArrayList<ParsedObject*>* LdPowerPolicyParser::parse(ArrayList<Token*>* tokens) 
     if (parseTokens(tokens) != 0) return nullptr;
     if (lds.count() == 0) return nullptr;
     return recordsPerAdapter([this](unsigned char adapter) -> ParsedObject* {
-        return new (std::nothrow) LdPowerPolicyParsedObject(commandToken, &lds, policy, adapter);
+        return new (std::nothrow) LdPowerPolicyParsedObject(commandToken, &lds, policy_, adapter);
     });
 }

@@ -5,16 +5,16 @@
 
 class LdPowerPolicyParsedObject : public LdParsedObject {
 public:
-    LdPowerPolicyParsedObject(unsigned short commandToken, ArrayList<unsigned char>* lds, unsigned short policy,
-                              unsigned char adapter)
-        : LdParsedObject(commandToken, lds, adapter), policy(policy) {}
+    LdPowerPolicyParsedObject(unsigned short commandTokenArg, ArrayList<unsigned char>* ldsArg, unsigned short policy,
+                              unsigned char adapterArg)
+        : LdParsedObject(commandTokenArg, ldsArg, adapterArg), policy_(policy) {}
     ~LdPowerPolicyParsedObject() override {}
     ParsedObject* clone() override;
     // Token id of the policy keyword.
-    unsigned short getPolicy() const { return policy; }
+    unsigned short getPolicy() const { return policy_; }
 
 private:
-    unsigned short policy;
+    unsigned short policy_;
 };
 
 class LdPowerPolicyParser : public LdObjectsParser {
@@ -27,5 +27,5 @@ public:
     int policyHandler(ArrayList<Token*>* tokens, unsigned char position);
 
 private:
-    unsigned short policy;
+    unsigned short policy_;
 };

@@ -47,10 +47,11 @@ char* copyText(const char* text) {
 }
 }  // namespace
 
-LdPropParsedObject::LdPropParsedObject(unsigned short commandToken, ArrayList<unsigned char>* lds,
-                                       unsigned short property, unsigned char immediate, const char* name,
-                                       unsigned char adapter)
-    : LdParsedObject(commandToken, lds, adapter), immediate(immediate), property(property), name(copyText(name)) {}
+LdPropParsedObject::LdPropParsedObject(unsigned short commandTokenArg, ArrayList<unsigned char>* ldsArg,
+                                       unsigned short propertyArg, unsigned char immediateArg, const char* nameArg,
+                                       unsigned char adapterArg)
+    : LdParsedObject(commandTokenArg, ldsArg, adapterArg), immediate(immediateArg), property(propertyArg),
+      name(copyText(nameArg)) {}
 
 LdPropParsedObject::~LdPropParsedObject() { delete[] name; }
 
@@ -67,9 +68,9 @@ ArrayList<unsigned short>* LdPropParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_GET_LDPROPERTY, TOKEN_SET_LDPROPERTY});
 }
 
-LdPropParser::LdPropParser(unsigned short commandToken)
-    : LdObjectsParser(commandToken), property(0xFFFF), immediate(0), hasName(false) {
-    if (commandToken == TOKEN_GET_LDPROPERTY) addGetKeywords();
+LdPropParser::LdPropParser(unsigned short commandTokenArg)
+    : LdObjectsParser(commandTokenArg), property(0xFFFF), immediate(0), hasName_(false) {
+    if (commandTokenArg == TOKEN_GET_LDPROPERTY) addGetKeywords();
     else addSetKeywords();
     addKeyword("Name", TOKEN_NAME);
     addKeyword("DsblPI", TOKEN_DSBLPI);
@@ -145,7 +146,7 @@ int LdPropParser::onName(ArrayList<Token*>* tokens, unsigned char position) {
     const string* text = ParserUtil::textValue(next);
     if (!text || static_cast<unsigned int>(text->length()) > kMaxName) return -1;
     name = *text;
-    hasName = true;
+    hasName_ = true;
     return 0;
 }
 
@@ -172,7 +173,7 @@ ArrayList<ParsedObject*>* LdPropParser::parse(ArrayList<Token*>* tokens) {
     if (!checkSyntax(keywords, tokens)) return nullptr;
     if (parseTokens(tokens) != 0) return nullptr;
     if (lds.count() == 0 || property == 0xFFFF) return nullptr;
-    const char* text = hasName ? name.c_str() : nullptr;
+    const char* text = hasName_ ? name.c_str() : nullptr;
     return recordsPerAdapter([this, text](unsigned char adapter) -> ParsedObject* {
         return new (std::nothrow) LdPropParsedObject(commandToken, &lds, property, immediate, text, adapter);
     });

@@ -50,5 +50,5 @@ private:
     unsigned short property;
     unsigned char immediate;
     string name;
-    bool hasName;
+    bool hasName_;
 };

@@ -12,18 +12,18 @@ const unsigned short kNotGiven = 0xFFFF;
 
 }  // namespace
 
-LdReconstructParsedObject::LdReconstructParsedObject(unsigned short commandToken, ArrayList<EnclSlotId*>* from,
-                                                     unsigned short operation, unsigned short addRemove,
-                                                     unsigned char vdNumber, unsigned char raidLevel,
-                                                     unsigned char force, unsigned char adapter)
-    : ParsedObject(commandToken, adapter), force(force), operation(operation), addRemove(addRemove), vdNumber(vdNumber),
-      raidLevel(raidLevel), drives(cloneAll(from)) {}
+LdReconstructParsedObject::LdReconstructParsedObject(unsigned short commandTokenArg, ArrayList<EnclSlotId*>* from,
+                                                     unsigned short operationArg, unsigned short addRemoveArg,
+                                                     unsigned char vdNumber, unsigned char raidLevelArg,
+                                                     unsigned char forceArg, unsigned char adapterArg)
+    : ParsedObject(commandTokenArg, adapterArg), force(forceArg), operation(operationArg), addRemove(addRemoveArg),
+      vdNumber_(vdNumber), raidLevel(raidLevelArg), drives_(cloneAll(from)) {}
 
-LdReconstructParsedObject::~LdReconstructParsedObject() { deleteAll(drives); }
+LdReconstructParsedObject::~LdReconstructParsedObject() { deleteAll(drives_); }
 
 ParsedObject* LdReconstructParsedObject::clone() {
     return new (std::nothrow)
-        LdReconstructParsedObject(getCommandToken(), drives, operation, addRemove, vdNumber, raidLevel, force, 255);
+        LdReconstructParsedObject(getCommandToken(), drives_, operation, addRemove, vdNumber_, raidLevel, force, 255);
 }
 
 Parser* LdReconstructParser::create(unsigned short commandToken) {
@@ -32,9 +32,9 @@ Parser* LdReconstructParser::create(unsigned short commandToken) {
 
 ArrayList<unsigned short>* LdReconstructParser::commandIds() { return newArrayList<unsigned short>({TOKEN_LDRECON}); }
 
-LdReconstructParser::LdReconstructParser(unsigned short commandToken)
-    : LdObjectsParser(commandToken), driveList(nullptr), operation(kNotGiven), addRemove(kNotGiven), raidLevel(0xFF),
-      force(0) {
+LdReconstructParser::LdReconstructParser(unsigned short commandTokenArg)
+    : LdObjectsParser(commandTokenArg), driveList_(nullptr), operation(kNotGiven), addRemove(kNotGiven),
+      raidLevel(0xFF), force(0) {
     addKeyword("LDRecon", TOKEN_LDRECON);
     addKeyword("Start", TOKEN_START);
     addKeyword("ShowProg", TOKEN_SHOWPROG);
@@ -57,14 +57,14 @@ LdReconstructParser::LdReconstructParser(unsigned short commandToken)
     addHandler(TOKEN_FORCE, bind(this, &LdReconstructParser::onForce));
 }
 
-LdReconstructParser::~LdReconstructParser() { deleteAll(driveList); }
+LdReconstructParser::~LdReconstructParser() { deleteAll(driveList_); }
 
 int LdReconstructParser::onDriveList(ArrayList<Token*>* tokens, unsigned char position) {
     Token* t = ParserUtil::tokenAt(tokens, position);
     const string* text = ParserUtil::textValue(t);
     if (!text) return -1;
-    deleteAll(driveList);
-    driveList = ParserUtil::parseEnclSlotList(text->c_str());
+    deleteAll(driveList_);
+    driveList_ = ParserUtil::parseEnclSlotList(text->c_str());
     t->setUsed(true);
     return 0;
 }
@@ -107,10 +107,10 @@ int LdReconstructParser::onForce(ArrayList<Token*>* tokens, unsigned char positi
 
 ArrayList<ParsedObject*>* LdReconstructParser::parse(ArrayList<Token*>* tokens) {
     if (!checkSyntax(keywords, tokens) || parseTokens(tokens) != 0) return nullptr;
-    if (addRemove != kNotGiven && (!driveList || driveList->count() == 0)) return nullptr;
+    if (addRemove != kNotGiven && (!driveList_ || driveList_->count() == 0)) return nullptr;
     unsigned char vd = lds.count() > 0 ? lds.get(0) : 0;
     return recordsPerAdapter([this, vd](unsigned char adapter) -> ParsedObject* {
         return new (std::nothrow)
-            LdReconstructParsedObject(commandToken, driveList, operation, addRemove, vd, raidLevel, force, adapter);
+            LdReconstructParsedObject(commandToken, driveList_, operation, addRemove, vd, raidLevel, force, adapter);
     });
 }

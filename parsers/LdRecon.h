@@ -15,9 +15,9 @@ public:
     ParsedObject* clone() override;
     unsigned short getOperation() const { return operation; }
     unsigned short getAddRemove() const { return addRemove; }
-    unsigned char getVdNumber() const { return vdNumber; }
+    unsigned char getVdNumber() const { return vdNumber_; }
     unsigned char getRaidLevel() const { return raidLevel; }
-    ArrayList<EnclSlotId*>* getDriveList() const { return drives; }
+    ArrayList<EnclSlotId*>* getDriveList() const { return drives_; }
 
     unsigned char force;
 
@@ -26,9 +26,9 @@ private:
     LdReconstructParsedObject& operator=(const LdReconstructParsedObject&) = delete;
     unsigned short operation;
     unsigned short addRemove;
-    unsigned char vdNumber;
+    unsigned char vdNumber_;
     unsigned char raidLevel;
-    ArrayList<EnclSlotId*>* drives;
+    ArrayList<EnclSlotId*>* drives_;
 };
 
 class LdReconstructParser : public LdObjectsParser {
@@ -46,7 +46,7 @@ public:
     int onForce(ArrayList<Token*>* tokens, unsigned char position);
 
 private:
-    ArrayList<EnclSlotId*>* driveList;
+    ArrayList<EnclSlotId*>* driveList_;
     unsigned short operation;
     unsigned short addRemove;
     unsigned char raidLevel;

@@ -20,7 +20,8 @@ ArrayList<unsigned short>* LdMirrorParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_LDBREAKMIRROR, TOKEN_LDVIEWMIRROR, TOKEN_LDJOINMIRROR});
 }
 
-LdMirrorParser::LdMirrorParser(unsigned short commandToken) : LdObjectsParser(commandToken), dataSrc(0xFF), force(0) {
+LdMirrorParser::LdMirrorParser(unsigned short commandTokenArg)
+    : LdObjectsParser(commandTokenArg), dataSrc(0xFF), force(0) {
     addKeyword("LDBreakMirror", TOKEN_LDBREAKMIRROR);
     addKeyword("LDViewMirror", TOKEN_LDVIEWMIRROR);
     addKeyword("LDJoinMirror", TOKEN_LDJOINMIRROR);

@@ -6,9 +6,9 @@
 
 class LdMirrorParsedObject : public LdParsedObject {
 public:
-    LdMirrorParsedObject(unsigned short commandToken, ArrayList<unsigned char>* lds, unsigned char dataSrc,
-                         unsigned char force, unsigned char adapter)
-        : LdParsedObject(commandToken, lds, adapter), force(force), dataSrc(dataSrc) {}
+    LdMirrorParsedObject(unsigned short commandTokenArg, ArrayList<unsigned char>* ldsArg, unsigned char dataSrcArg,
+                         unsigned char forceArg, unsigned char adapterArg)
+        : LdParsedObject(commandTokenArg, ldsArg, adapterArg), force(forceArg), dataSrc(dataSrcArg) {}
     ~LdMirrorParsedObject() override {}
     ParsedObject* clone() override;
     // 0xFF when -DataSrc was not given.

@@ -11,18 +11,18 @@ namespace {
 ParserFactoryRegistration<MuxModeParser> muxModeRegistration;
 }  // namespace
 
-MuxModeParsedObject::MuxModeParsedObject(unsigned short commandToken, unsigned short mode,
-                                         ArrayList<unsigned char>& list, unsigned char adapter)
-    : ParsedObject(commandToken, adapter), mode(mode), connectors(4), valid(true) {
+MuxModeParsedObject::MuxModeParsedObject(unsigned short commandTokenArg, unsigned short modeArg,
+                                         ArrayList<unsigned char>& list, unsigned char adapterArg)
+    : ParsedObject(commandTokenArg, adapterArg), mode(modeArg), connectors(4), valid_(true) {
     for (unsigned int k = 0; k < list.count(); ++k) {
-        if (connectors.add(list.get(static_cast<unsigned char>(k))) != 0) valid = false;
+        if (connectors.add(list.get(static_cast<unsigned char>(k))) != 0) valid_ = false;
     }
 }
 
 ParsedObject* MuxModeParsedObject::clone() {
     MuxModeParsedObject* copy = new (std::nothrow)
         MuxModeParsedObject(getCommandToken(), mode, connectors, getAdapter());
-    if (copy && !copy->valid) {
+    if (copy && !copy->valid_) {
         delete copy;
         return nullptr;
     }
@@ -39,10 +39,10 @@ ArrayList<unsigned short>* MuxModeParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_MUXSETMODE, TOKEN_MUXGETMODE});
 }
 
-MuxModeParser::MuxModeParser(unsigned short commandToken) : Parser(commandToken), mode(0), connectors(4) {
-    if (commandToken == TOKEN_MUXGETMODE) {
+MuxModeParser::MuxModeParser(unsigned short commandTokenArg) : Parser(commandTokenArg), mode(0), connectors(4) {
+    if (commandTokenArg == TOKEN_MUXGETMODE) {
         addKeyword("MuxGetMode", TOKEN_MUXGETMODE);
-    } else if (commandToken == TOKEN_MUXSETMODE) {
+    } else if (commandTokenArg == TOKEN_MUXSETMODE) {
         addKeyword("MuxSetMode", TOKEN_MUXSETMODE);
         addKeyword("Internal", TOKEN_MUXINTERNAL);
         addKeyword("External", TOKEN_MUXEXTERNAL);

@@ -20,12 +20,12 @@ public:
     // The entry, or 255 at or past the end of the list.
     unsigned char getConnector(uint8_t index);
     // False when the list could not be copied.
-    bool isValid() const { return valid; }
+    bool isValid() const { return valid_; }
 
 private:
     unsigned short mode;
     ArrayList<unsigned char> connectors;
-    bool valid;
+    bool valid_;
 };
 
 class MuxModeParser : public Parser {

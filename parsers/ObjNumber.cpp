@@ -16,7 +16,7 @@ ArrayList<unsigned short>* ObjNumberParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_LDGETNUM, TOKEN_PDGETNUM});
 }
 
-ObjNumberParser::ObjNumberParser(unsigned short commandToken) : Parser(commandToken) {
+ObjNumberParser::ObjNumberParser(unsigned short commandTokenArg) : Parser(commandTokenArg) {
     addKeyword("LDGetNum", TOKEN_LDGETNUM);
     addKeyword("PDGetNum", TOKEN_PDGETNUM);
     addKeyword("a", TOKEN_ADAPTER);

@@ -7,7 +7,8 @@ enum : unsigned short { TOKEN_LDGETNUM = 26, TOKEN_PDGETNUM = 35 };
 
 class ObjNumberParsedObject : public ParsedObject {
 public:
-    ObjNumberParsedObject(unsigned short commandToken, unsigned char adapter) : ParsedObject(commandToken, adapter) {}
+    ObjNumberParsedObject(unsigned short commandTokenArg, unsigned char adapterArg)
+        : ParsedObject(commandTokenArg, adapterArg) {}
     ParsedObject* clone() override;
     ~ObjNumberParsedObject() override {}
 };

@@ -48,11 +48,11 @@ ArrayList<EnclSlotId*>* parseDeviceIdList(const char* text) {
     return list;
 }
 
-PdFwDownloadPo::PdFwDownloadPo(unsigned short commandToken, const string& fileName, unsigned char sataBridge,
-                               unsigned char offline, unsigned char forceActivate, unsigned char encDevId,
-                               int downloadMode, ArrayList<EnclSlotId*>* driveList, unsigned char adapter)
-    : ParsedObject(commandToken, adapter), fileName(fileName), sataBridge(sataBridge), offline(offline),
-      forceActivate(forceActivate), encDevId(encDevId), downloadMode(downloadMode), driveList(driveList) {}
+PdFwDownloadPo::PdFwDownloadPo(unsigned short commandTokenArg, const string& fileNameArg, unsigned char sataBridgeArg,
+                               unsigned char offlineArg, unsigned char forceActivateArg, unsigned char encDevIdArg,
+                               int downloadModeArg, ArrayList<EnclSlotId*>* driveListArg, unsigned char adapterArg)
+    : ParsedObject(commandTokenArg, adapterArg), fileName(fileNameArg), sataBridge(sataBridgeArg), offline(offlineArg),
+      forceActivate(forceActivateArg), encDevId(encDevIdArg), downloadMode(downloadModeArg), driveList(driveListArg) {}
 
 PdFwDownloadPo::~PdFwDownloadPo() { deleteAll(driveList); }
 
@@ -73,8 +73,8 @@ ArrayList<unsigned short>* PdFwDownloadParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_PDFWDOWNLOAD});
 }
 
-PdFwDownloadParser::PdFwDownloadParser(unsigned short commandToken)
-    : Parser(commandToken), driveList(nullptr), sataBridge(0), offline(0), forceActivate(0), encDevId(0),
+PdFwDownloadParser::PdFwDownloadParser(unsigned short commandTokenArg)
+    : Parser(commandTokenArg), driveList(nullptr), sataBridge(0), offline(0), forceActivate(0), encDevId(0),
       downloadMode(7) {
     addKeyword("PdFwDownload", TOKEN_PDFWDOWNLOAD);
     addKeyword("Offline", TOKEN_OFFLINE);

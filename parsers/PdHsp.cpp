@@ -16,8 +16,8 @@ ParserFactoryRegistration<PdHspParser> pdHspRegistration;
 Parser* PdHspParser::create(unsigned short commandToken) { return new (std::nothrow) PdHspParser(commandToken); }
 ArrayList<unsigned short>* PdHspParser::commandIds() { return newArrayList<unsigned short>({TOKEN_PDHSP}); }
 
-PdHspParser::PdHspParser(unsigned short commandToken)
-    : Parser(commandToken), pdList(4), arrays(4), enclAffinity(0), dedicated(0), revertible(1), set(0) {
+PdHspParser::PdHspParser(unsigned short commandTokenArg)
+    : Parser(commandTokenArg), pdList(4), arrays(4), enclAffinity(0), dedicated(0), revertible(1), set(0) {
     addKeyword("PDHSP", TOKEN_PDHSP);
     addKeyword("aAll", TOKEN_ALL_ADAPTER);
     addKeyword("a", TOKEN_ADAPTER);

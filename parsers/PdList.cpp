@@ -21,7 +21,7 @@ ArrayList<unsigned short>* PdListParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_PDLIST, TOKEN_PRESERVEDCACHELIST});
 }
 
-PdListParser::PdListParser(unsigned short commandToken) : Parser(commandToken) {
+PdListParser::PdListParser(unsigned short commandTokenArg) : Parser(commandTokenArg) {
     addKeyword("PDLIST", TOKEN_PDLIST);
     addKeyword("aAll", TOKEN_ALL_ADAPTER);
     addKeyword("a", TOKEN_ADAPTER);

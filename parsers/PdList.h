@@ -6,7 +6,8 @@
 // Record of the drive list: command token and adapter only.
 class PdListParsedObject : public ParsedObject {
 public:
-    PdListParsedObject(unsigned short commandToken, unsigned char adapter) : ParsedObject(commandToken, adapter) {}
+    PdListParsedObject(unsigned short commandTokenArg, unsigned char adapterArg)
+        : ParsedObject(commandTokenArg, adapterArg) {}
     ~PdListParsedObject() override {}
     ParsedObject* clone() override;
 };

@@ -12,7 +12,7 @@ ParserFactoryRegistration<PdMappingParser> pdMappingRegistration;
 }
 
 ParsedObject* PdMappingParsedObject::clone() {
-    return new (std::nothrow) PdMappingParsedObject(getCommandToken(), operation, getAdapter());
+    return new (std::nothrow) PdMappingParsedObject(getCommandToken(), operation_, getAdapter());
 }
 
 Parser* PdMappingParser::create(unsigned short commandToken) {
@@ -22,7 +22,7 @@ ArrayList<unsigned short>* PdMappingParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_DIRECTPDMAPPING});
 }
 
-PdMappingParser::PdMappingParser(unsigned short commandToken) : Parser(commandToken), operation(0) {
+PdMappingParser::PdMappingParser(unsigned short commandTokenArg) : Parser(commandTokenArg), operation_(0) {
     addKeyword("DirectPdmapping", TOKEN_DIRECTPDMAPPING);
     addKeyword("Dsply", TOKEN_DISPLAY);
     addKeyword("Enbl", TOKEN_ENABLE);
@@ -36,7 +36,7 @@ PdMappingParser::PdMappingParser(unsigned short commandToken) : Parser(commandTo
 int PdMappingParser::optionHandler(ArrayList<Token*>* tokens, unsigned char position) {
     Token* token = ParserUtil::tokenAt(tokens, position);
     if (token == nullptr) return -1;
-    operation = token->getId();
+    operation_ = token->getId();
     token->setUsed(true);
     return 0;
 }
@@ -44,6 +44,6 @@ int PdMappingParser::optionHandler(ArrayList<Token*>* tokens, unsigned char posi
 ArrayList<ParsedObject*>* PdMappingParser::parse(ArrayList<Token*>* tokens) {
     if (!checkSyntax(keywords, tokens) || parseTokens(tokens) == -1) return nullptr;
     return recordsPerAdapter([this](unsigned char adapter) -> ParsedObject* {
-        return new (std::nothrow) PdMappingParsedObject(commandToken, operation, adapter);
+        return new (std::nothrow) PdMappingParsedObject(commandToken, operation_, adapter);
     });
 }

@@ -4,15 +4,15 @@
 
 class PdMappingParsedObject : public ParsedObject {
 public:
-    PdMappingParsedObject(unsigned short commandToken, unsigned short operation, unsigned char adapter)
-        : ParsedObject(commandToken, adapter), operation(operation) {}
+    PdMappingParsedObject(unsigned short commandTokenArg, unsigned short operation, unsigned char adapterArg)
+        : ParsedObject(commandTokenArg, adapterArg), operation_(operation) {}
     ~PdMappingParsedObject() override {}
     ParsedObject* clone() override;
     // 359 display, 355 enable, 356 disable.
-    unsigned short getOperation() const { return operation; }
+    unsigned short getOperation() const { return operation_; }
 
 private:
-    unsigned short operation;
+    unsigned short operation_;
 };
 
 class PdMappingParser : public Parser {
@@ -25,5 +25,5 @@ public:
     int optionHandler(ArrayList<Token*>* tokens, unsigned char position);
 
 private:
-    unsigned short operation;
+    unsigned short operation_;
 };

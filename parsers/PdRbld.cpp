@@ -20,18 +20,18 @@ bool isOperation(unsigned short id) {
 }
 }  // namespace
 
-PdCopyBackParsedObject::PdCopyBackParsedObject(unsigned short commandToken, ArrayList<PdIdListObject*>* drives,
-                                               unsigned short operation, unsigned char adapter)
-    : ParsedObject(commandToken, adapter), pdList(copyPdIdList(drives)), operation(operation) {}
+PdCopyBackParsedObject::PdCopyBackParsedObject(unsigned short commandTokenArg, ArrayList<PdIdListObject*>* drives,
+                                               unsigned short operation, unsigned char adapterArg)
+    : ParsedObject(commandTokenArg, adapterArg), pdList_(copyPdIdList(drives)), operation_(operation) {}
 
-PdCopyBackParsedObject::~PdCopyBackParsedObject() { deleteAll(pdList); }
+PdCopyBackParsedObject::~PdCopyBackParsedObject() { deleteAll(pdList_); }
 
 ParsedObject* PdCopyBackParsedObject::clone() {
-    return new (std::nothrow) PdCopyBackParsedObject(getCommandToken(), pdList, operation, getAdapter());
+    return new (std::nothrow) PdCopyBackParsedObject(getCommandToken(), pdList_, operation_, getAdapter());
 }
 
 PdOperationParser::PdOperationParser(unsigned short command, const char* word)
-    : Parser(0xFFFF), pdList(4), operation(0), command(command) {
+    : Parser(0xFFFF), pdList_(4), operation_(0), command_(command) {
     addKeyword(word, command);
     addKeyword("Start", TOKEN_START);
     addKeyword("Stop", TOKEN_STOP);
@@ -47,22 +47,22 @@ PdOperationParser::PdOperationParser(unsigned short command, const char* word)
     addHandler(TOKEN_PHYSDRV, bind(this, &PdOperationParser::physDrvHandler));
 }
 
-PdOperationParser::~PdOperationParser() { deleteElements(pdList); }
+PdOperationParser::~PdOperationParser() { deleteElements(pdList_); }
 
 int PdOperationParser::commandHandler(ArrayList<Token*>* tokens, unsigned char position) {
-    if (ParserUtil::takeKeyword(tokens, position, command) != 0) return -1;
+    if (ParserUtil::takeKeyword(tokens, position, command_) != 0) return -1;
     for (unsigned int k = position + 1u; k < tokens->count(); ++k) {
         Token* t = tokens->get(static_cast<unsigned char>(k));
         if (!isOperation(t->getId())) continue;
-        if (operation != 0) return -1;
+        if (operation_ != 0) return -1;
         t->setUsed(true);
-        operation = t->getId();
+        operation_ = t->getId();
     }
-    return operation != 0 ? 0 : -1;
+    return operation_ != 0 ? 0 : -1;
 }
 
 int PdOperationParser::driveListHandler(ArrayList<Token*>* tokens, unsigned char position) {
-    return appendPdIdList(tokens, position, &pdList);
+    return appendPdIdList(tokens, position, &pdList_);
 }
 
 int PdOperationParser::physDrvHandler(ArrayList<Token*>* tokens, unsigned char position) {
@@ -76,7 +76,7 @@ PdRbldParser::PdRbldParser() : PdOperationParser(TOKEN_PDRBLD, "PDRbld") {}
 ArrayList<ParsedObject*>* PdRbldParser::parse(ArrayList<Token*>* tokens) {
     if (!checkSyntax(keywords, tokens) || parseTokens(tokens) == -1) return nullptr;
     return recordsPerAdapter([this](unsigned char adapter) -> ParsedObject* {
-        return new (std::nothrow) PdRebuildParsedObject(TOKEN_PDRBLD, &pdList, operation, adapter);
+        return new (std::nothrow) PdRebuildParsedObject(TOKEN_PDRBLD, &pdList_, operation_, adapter);
     });
 }
 
@@ -87,14 +87,14 @@ PdCopyBackParser::PdCopyBackParser() : PdOperationParser(TOKEN_PDCPYBK, "PDCpBk"
 ArrayList<ParsedObject*>* PdCopyBackParser::parse(ArrayList<Token*>* tokens) {
     if (!checkSyntax(keywords, tokens) || parseTokens(tokens) == -1) return nullptr;
     return recordsPerAdapter([this](unsigned char adapter) -> ParsedObject* {
-        return new (std::nothrow) PdCopyBackParsedObject(TOKEN_PDCPYBK, &pdList, operation, adapter);
+        return new (std::nothrow) PdCopyBackParsedObject(TOKEN_PDCPYBK, &pdList_, operation_, adapter);
     });
 }
 
 Parser* PdClearParser::create(unsigned short commandToken) { return new (std::nothrow) PdClearParser(commandToken); }
 ArrayList<unsigned short>* PdClearParser::commandIds() { return newArrayList<unsigned short>({TOKEN_PDCLEAR}); }
 
-PdClearParser::PdClearParser(unsigned short commandToken) : Parser(commandToken), pdList(nullptr), operation(0) {
+PdClearParser::PdClearParser(unsigned short commandTokenArg) : Parser(commandTokenArg), pdList(nullptr), operation(0) {
     addKeyword("PDCLEAR", TOKEN_PDCLEAR);
     addKeyword("aAll", TOKEN_ALL_ADAPTER);
     addKeyword("a", TOKEN_ADAPTER);

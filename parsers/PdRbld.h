@@ -12,14 +12,14 @@ public:
                            unsigned char adapter);
     ~PdCopyBackParsedObject() override;
     ParsedObject* clone() override;
-    unsigned short getOperation() const { return operation; }
-    ArrayList<PdIdListObject*>* getPdList() const { return pdList; }
+    unsigned short getOperation() const { return operation_; }
+    ArrayList<PdIdListObject*>* getPdList() const { return pdList_; }
 
 private:
     PdCopyBackParsedObject(const PdCopyBackParsedObject&) = delete;
     PdCopyBackParsedObject& operator=(const PdCopyBackParsedObject&) = delete;
-    ArrayList<PdIdListObject*>* pdList;
-    unsigned short operation;
+    ArrayList<PdIdListObject*>* pdList_;
+    unsigned short operation_;
 };
 
 // Shared part of -PDRbld and -PdCpyBk: exactly one operation keyword anywhere
@@ -33,9 +33,9 @@ public:
     int physDrvHandler(ArrayList<Token*>* tokens, unsigned char position);
 
 protected:
-    ArrayList<PdIdListObject*> pdList;
-    unsigned short operation;
-    unsigned short command;
+    ArrayList<PdIdListObject*> pdList_;
+    unsigned short operation_;
+    unsigned short command_;
 };
 
 class PdRbldParser : public PdOperationParser {

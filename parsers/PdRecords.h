@@ -8,9 +8,9 @@
 
 class PdReplaceMissingParsedObject : public PdInfoParsedObject {
 public:
-    PdReplaceMissingParsedObject(unsigned short commandToken, ArrayList<EnclSlotId*>* drives, unsigned char array,
-                                 unsigned char row, unsigned char adapter)
-        : PdInfoParsedObject(commandToken, drives, adapter), array(array), row(row) {}
+    PdReplaceMissingParsedObject(unsigned short commandTokenArg, ArrayList<EnclSlotId*>* drives, unsigned char arrayArg,
+                                 unsigned char rowArg, unsigned char adapterArg)
+        : PdInfoParsedObject(commandTokenArg, drives, adapterArg), array(arrayArg), row(rowArg) {}
     ~PdReplaceMissingParsedObject() override {}
     ParsedObject* clone() override;
     unsigned char getArray() const { return array; }
@@ -23,9 +23,9 @@ private:
 // operation: 0 start, 1 stop, 2 show progress, 3 progress display.
 class PdClrParsedObject : public SharedPdListParsedObject {
 public:
-    PdClrParsedObject(unsigned short commandToken, ArrayList<EnclSlotId*>* drives, unsigned char operation,
-                      unsigned char adapter)
-        : SharedPdListParsedObject(commandToken, drives, adapter), operation(operation) {}
+    PdClrParsedObject(unsigned short commandTokenArg, ArrayList<EnclSlotId*>* drives, unsigned char operationArg,
+                      unsigned char adapterArg)
+        : SharedPdListParsedObject(commandTokenArg, drives, adapterArg), operation(operationArg) {}
     ~PdClrParsedObject() override {}
     ParsedObject* clone() override;
     unsigned char operation;
@@ -34,9 +34,9 @@ public:
 // undo: 1 with -UnDo. Its list is shared like the counted records' and released once.
 class PdPrpRmvParsedObject : public SharedPdListParsedObject {
 public:
-    PdPrpRmvParsedObject(unsigned short commandToken, ArrayList<EnclSlotId*>* drives, unsigned char undo,
-                         unsigned char adapter)
-        : SharedPdListParsedObject(commandToken, drives, adapter), undo(undo) {}
+    PdPrpRmvParsedObject(unsigned short commandTokenArg, ArrayList<EnclSlotId*>* drives, unsigned char undoArg,
+                         unsigned char adapterArg)
+        : SharedPdListParsedObject(commandTokenArg, drives, adapterArg), undo(undoArg) {}
     ~PdPrpRmvParsedObject() override {}
     ParsedObject* clone() override;
     unsigned char undo;
@@ -49,11 +49,11 @@ ArrayList<PdIdListObject*>* copyPdIdList(ArrayList<PdIdListObject*>* drives);
 class PdHspParsedObject : public ParsedObject {
 public:
     template <class L>
-    PdHspParsedObject(unsigned short commandToken, L* drives, ArrayList<unsigned char*>* arrayNumbers,
-                      unsigned char enclAffinity, unsigned char dedicated, unsigned char revertible, int set,
-                      unsigned char adapter)
-        : ParsedObject(commandToken, adapter), pdList(copyPdIdList(drives)), arrays(copyArrays(arrayNumbers)),
-          enclAffinity(enclAffinity), dedicated(dedicated), revertible(revertible), set(set) {}
+    PdHspParsedObject(unsigned short commandTokenArg, L* drives, ArrayList<unsigned char*>* arrayNumbers,
+                      unsigned char enclAffinityArg, unsigned char dedicatedArg, unsigned char revertibleArg,
+                      int setArg, unsigned char adapterArg)
+        : ParsedObject(commandTokenArg, adapterArg), pdList(copyPdIdList(drives)), arrays(copyArrays(arrayNumbers)),
+          enclAffinity(enclAffinityArg), dedicated(dedicatedArg), revertible(revertibleArg), set(setArg) {}
     ~PdHspParsedObject() override;
     ParsedObject* clone() override;
 
@@ -72,10 +72,10 @@ private:
 class PdOnLineParsedObject : public ParsedObject {
 public:
     template <class L>
-    PdOnLineParsedObject(unsigned short commandToken, L* drives, unsigned char operation, unsigned char locateMode,
-                         unsigned char adapter)
-        : ParsedObject(commandToken, adapter), pdList(copyPdIdList(drives)), operation(operation),
-          locateMode(locateMode) {}
+    PdOnLineParsedObject(unsigned short commandTokenArg, L* drives, unsigned char operationArg,
+                         unsigned char locateModeArg, unsigned char adapterArg)
+        : ParsedObject(commandTokenArg, adapterArg), pdList(copyPdIdList(drives)), operation(operationArg),
+          locateMode(locateModeArg) {}
     ~PdOnLineParsedObject() override { deleteAll(pdList); }
     ParsedObject* clone() override;
     unsigned char getOperation() const { return operation; }
@@ -91,8 +91,9 @@ public:
 class PdRebuildParsedObject : public ParsedObject {
 public:
     template <class L>
-    PdRebuildParsedObject(unsigned short commandToken, L* drives, unsigned short operation, unsigned char adapter)
-        : ParsedObject(commandToken, adapter), pdList(copyPdIdList(drives)), operation(operation) {}
+    PdRebuildParsedObject(unsigned short commandTokenArg, L* drives, unsigned short operationArg,
+                          unsigned char adapterArg)
+        : ParsedObject(commandTokenArg, adapterArg), pdList(copyPdIdList(drives)), operation(operationArg) {}
     ~PdRebuildParsedObject() override { deleteAll(pdList); }
     ParsedObject* clone() override;
     unsigned short getOperation() const { return operation; }

@@ -17,7 +17,7 @@ ParserFactoryRegistration<PdReplaceMissingParser> pdReplaceMissingRegistration;
 Parser* PdPrpRmvParser::create(unsigned short commandToken) { return new (std::nothrow) PdPrpRmvParser(commandToken); }
 ArrayList<unsigned short>* PdPrpRmvParser::commandIds() { return newArrayList<unsigned short>({TOKEN_PDPRPRMV}); }
 
-PdPrpRmvParser::PdPrpRmvParser(unsigned short commandToken) : Parser(commandToken), pdList(nullptr), undo(0) {
+PdPrpRmvParser::PdPrpRmvParser(unsigned short commandTokenArg) : Parser(commandTokenArg), pdList(nullptr), undo(0) {
     addKeyword("PDPRPRMV", TOKEN_PDPRPRMV);
     addKeyword("aAll", TOKEN_ALL_ADAPTER);
     addKeyword("a", TOKEN_ADAPTER);
@@ -65,8 +65,8 @@ ArrayList<unsigned short>* PdReplaceMissingParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_PDREPLACEMISSING});
 }
 
-PdReplaceMissingParser::PdReplaceMissingParser(unsigned short commandToken)
-    : PdInfoParser(commandToken), array(0), row(0) {
+PdReplaceMissingParser::PdReplaceMissingParser(unsigned short commandTokenArg)
+    : PdInfoParser(commandTokenArg), array(0), row(0) {
     addKeyword("PDRplaceMissing", TOKEN_PDREPLACEMISSING);
     addKeyword("Array", TOKEN_ARRAY);
     addKeyword("Row", TOKEN_ROWNUM);

@@ -18,9 +18,9 @@ const unsigned short kNoCommandToken = 0xFFFF;
 
 }  // namespace
 
-PdOffLineParsedObject::PdOffLineParsedObject(unsigned short commandToken, ArrayList<EnclSlotId*>* drives,
-                                             unsigned char force, unsigned char adapter)
-    : SharedPdListParsedObject(commandToken, drives, adapter), force(force) {}
+PdOffLineParsedObject::PdOffLineParsedObject(unsigned short commandTokenArg, ArrayList<EnclSlotId*>* drives,
+                                             unsigned char forceArg, unsigned char adapterArg)
+    : SharedPdListParsedObject(commandTokenArg, drives, adapterArg), force(forceArg) {}
 
 PdOffLineParsedObject::~PdOffLineParsedObject() {}
 
@@ -43,17 +43,18 @@ int appendPdIdList(ArrayList<Token*>* tokens, unsigned char position, ArrayList<
     return 0;
 }
 
-PdSharedListParser::PdSharedListParser(unsigned short commandToken) : Parser(commandToken), pdList(nullptr), force(0) {}
+PdSharedListParser::PdSharedListParser(unsigned short commandTokenArg)
+    : Parser(commandTokenArg), pdList_(nullptr), force_(0) {}
 
-PdSharedListParser::~PdSharedListParser() { deleteAll(pdList); }
+PdSharedListParser::~PdSharedListParser() { deleteAll(pdList_); }
 
 int PdSharedListParser::driveListHandler(ArrayList<Token*>* tokens, unsigned char position) {
     Token* token = ParserUtil::tokenAt(tokens, position);
     const string* text = token ? ParserUtil::textValue(token) : nullptr;
     if (text == nullptr) return -1;
-    deleteAll(pdList);
+    deleteAll(pdList_);
     // A list that does not parse leaves none; parse then fails.
-    pdList = ParserUtil::parseEnclSlotList(text->c_str());
+    pdList_ = ParserUtil::parseEnclSlotList(text->c_str());
     token->setUsed(true);
     return 0;
 }
@@ -63,11 +64,11 @@ int PdSharedListParser::physDrvHandler(ArrayList<Token*>* tokens, unsigned char 
 }
 
 ArrayList<ParsedObject*>* PdSharedListParser::offLineRecords(ArrayList<Token*>* tokens, unsigned short recordToken) {
-    if (!checkSyntax(keywords, tokens) || parseTokens(tokens) == -1 || pdList == nullptr) return nullptr;
-    ArrayList<EnclSlotId*>* list = pdList;
+    if (!checkSyntax(keywords, tokens) || parseTokens(tokens) == -1 || pdList_ == nullptr) return nullptr;
+    ArrayList<EnclSlotId*>* list = pdList_;
     return recordsPerAdapter([this, list, recordToken](unsigned char adapter) -> ParsedObject* {
-        ParsedObject* record = new (std::nothrow) PdOffLineParsedObject(recordToken, list, force, adapter);
-        if (record != nullptr) pdList = nullptr;  // the records own the list now
+        ParsedObject* record = new (std::nothrow) PdOffLineParsedObject(recordToken, list, force_, adapter);
+        if (record != nullptr) pdList_ = nullptr;  // the records own the list now
         return record;
     });
 }
@@ -103,7 +104,7 @@ ArrayList<unsigned short>* PdMakeSystemParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_PDMAKESYSTEM});
 }
 
-PdMakeSystemParser::PdMakeSystemParser(unsigned short commandToken) : PdSharedListParser(commandToken) {
+PdMakeSystemParser::PdMakeSystemParser(unsigned short commandTokenArg) : PdSharedListParser(commandTokenArg) {
     addKeyword("PDMAKESYSTEM", TOKEN_PDMAKESYSTEM);
     addKeyword("aAll", TOKEN_ALL_ADAPTER);
     addKeyword("a", TOKEN_ADAPTER);
@@ -122,7 +123,7 @@ Parser* PdMakeGoodParser::create(unsigned short commandToken) {
 
 ArrayList<unsigned short>* PdMakeGoodParser::commandIds() { return newArrayList<unsigned short>({TOKEN_PDMAKEGOOD}); }
 
-PdMakeGoodParser::PdMakeGoodParser(unsigned short commandToken) : PdSharedListParser(commandToken) {
+PdMakeGoodParser::PdMakeGoodParser(unsigned short commandTokenArg) : PdSharedListParser(commandTokenArg) {
     addKeyword("PDMAKEGOOD", TOKEN_PDMAKEGOOD);
     addKeyword("aAll", TOKEN_ALL_ADAPTER);
     addKeyword("a", TOKEN_ADAPTER);
@@ -134,7 +135,7 @@ PdMakeGoodParser::PdMakeGoodParser(unsigned short commandToken) : PdSharedListPa
 
 int PdMakeGoodParser::forceHandler(ArrayList<Token*>* tokens, unsigned char position) {
     if (ParserUtil::takeKeyword(tokens, position, TOKEN_FORCE) != 0) return -1;
-    force = 1;
+    force_ = 1;
     return 0;
 }
 
@@ -148,7 +149,7 @@ ArrayList<unsigned short>* PdOnLnParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_PDONLINE, TOKEN_PDMARKMISSING, TOKEN_PDGETMISSING, TOKEN_PDLOCATE});
 }
 
-PdOnLnParser::PdOnLnParser() : Parser(kNoCommandToken), pdList(4), operation(0), locateStop(0) {
+PdOnLnParser::PdOnLnParser() : Parser(kNoCommandToken), pdList(4), operation(0), locateStop_(0) {
     addKeyword("PDONLINE", TOKEN_PDONLINE);
     addKeyword("aAll", TOKEN_ALL_ADAPTER);
     addKeyword("a", TOKEN_ADAPTER);
@@ -172,11 +173,11 @@ int PdOnLnParser::commandHandler(ArrayList<Token*>* tokens, unsigned char positi
     default: operation = 3; break;
     }
     if (token->getId() == TOKEN_PDLOCATE) {
-        locateStop = 0;
+        locateStop_ = 0;
         Token* next = ParserUtil::tokenAt(tokens, position + 1u);
         if (next != nullptr && next->getId() == TOKEN_STOP) {
             next->setUsed(true);
-            locateStop = 1;
+            locateStop_ = 1;
         } else if (next != nullptr && next->getId() == TOKEN_START) {
             next->setUsed(true);
         }
@@ -195,6 +196,6 @@ int PdOnLnParser::physDrvHandler(ArrayList<Token*>* tokens, unsigned char positi
 ArrayList<ParsedObject*>* PdOnLnParser::parse(ArrayList<Token*>* tokens) {
     if (!checkSyntax(keywords, tokens) || parseTokens(tokens) == -1) return nullptr;
     return recordsPerAdapter([this](unsigned char adapter) -> ParsedObject* {
-        return new (std::nothrow) PdOnLineParsedObject(TOKEN_PDONLINE, &pdList, operation, locateStop, adapter);
+        return new (std::nothrow) PdOnLineParsedObject(TOKEN_PDONLINE, &pdList, operation, locateStop_, adapter);
     });
 }

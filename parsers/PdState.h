@@ -32,8 +32,8 @@ public:
 protected:
     // One PdOffLineParsedObject per adapter, or null (also without a list).
     ArrayList<ParsedObject*>* offLineRecords(ArrayList<Token*>* tokens, unsigned short recordToken);
-    ArrayList<EnclSlotId*>* pdList;
-    unsigned char force;
+    ArrayList<EnclSlotId*>* pdList_;
+    unsigned char force_;
 };
 
 // -PDOffline -PhysDrv[E:S,...] -aN
@@ -81,7 +81,7 @@ public:
 private:
     ArrayList<PdIdListObject*> pdList;
     unsigned char operation;
-    unsigned char locateStop;
+    unsigned char locateStop_;
 };
 
 // Appends a PdIdListObject per drive of the -PhysDrv text to `to`; -1 when the

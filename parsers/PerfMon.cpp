@@ -23,8 +23,8 @@ Parser* PerfMonParser::create(unsigned short commandToken) { return new (std::no
 
 ArrayList<unsigned short>* PerfMonParser::commandIds() { return newArrayList<unsigned short>({TOKEN_PERFMON}); }
 
-PerfMonParser::PerfMonParser(unsigned short commandToken)
-    : Parser(commandToken), subCommand(0), optionKind(0), value(0) {
+PerfMonParser::PerfMonParser(unsigned short commandTokenArg)
+    : Parser(commandTokenArg), subCommand(0), optionKind(0), value(0) {
     addKeyword("PerfMon", TOKEN_PERFMON);
     addKeyword("Start", TOKEN_START);
     addKeyword("Stop", TOKEN_STOP);

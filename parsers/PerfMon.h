@@ -8,10 +8,10 @@
 
 class PerfMonParsedObject : public ParsedObject {
 public:
-    PerfMonParsedObject(unsigned short commandToken, uint8_t subCommand, uint8_t optionKind, uint16_t value,
-                        const string& fileName, unsigned char adapter)
-        : ParsedObject(commandToken, adapter), subCommand(subCommand), optionKind(optionKind), value(value),
-          fileName(fileName) {}
+    PerfMonParsedObject(unsigned short commandTokenArg, uint8_t subCommandArg, uint8_t optionKindArg, uint16_t valueArg,
+                        const string& fileNameArg, unsigned char adapterArg)
+        : ParsedObject(commandTokenArg, adapterArg), subCommand(subCommandArg), optionKind(optionKindArg),
+          value(valueArg), fileName(fileNameArg) {}
     ParsedObject* clone() override;
     uint8_t getSubCommand() const { return subCommand; }
     uint16_t getValue() const { return value; }

@@ -23,7 +23,7 @@ ArrayList<unsigned short>* PhyErrorCtParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_PHYERRORCOUNTERS});
 }
 
-PhyErrorCtParser::PhyErrorCtParser(unsigned short commandToken) : Parser(commandToken) {
+PhyErrorCtParser::PhyErrorCtParser(unsigned short commandTokenArg) : Parser(commandTokenArg) {
     addKeyword("PhyErrorCount", TOKEN_PHYERRORCOUNTERS);
     addKeyword("a", TOKEN_ADAPTER);
     addHandler(TOKEN_PHYERRORCOUNTERS, bind(this, &PhyErrorCtParser::parseCommandWord));

@@ -6,7 +6,8 @@
 
 class PhyErrCtParsedObject : public ParsedObject {
 public:
-    PhyErrCtParsedObject(unsigned short commandToken, unsigned char adapter) : ParsedObject(commandToken, adapter) {}
+    PhyErrCtParsedObject(unsigned short commandTokenArg, unsigned char adapterArg)
+        : ParsedObject(commandTokenArg, adapterArg) {}
     ParsedObject* clone() override;
 };
 

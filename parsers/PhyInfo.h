@@ -5,14 +5,14 @@
 
 class AdpPhyInfoParsedObject : public ParsedObject {
 public:
-    AdpPhyInfoParsedObject(unsigned short commandToken, unsigned char phyNumber, unsigned char adapter)
-        : ParsedObject(commandToken, adapter), phyNumber(phyNumber) {}
+    AdpPhyInfoParsedObject(unsigned short commandTokenArg, unsigned char phyNumber, unsigned char adapterArg)
+        : ParsedObject(commandTokenArg, adapterArg), phyNumber_(phyNumber) {}
     ~AdpPhyInfoParsedObject() override {}
     ParsedObject* clone() override;
-    unsigned char getPhyNumber() const { return phyNumber; }
+    unsigned char getPhyNumber() const { return phyNumber_; }
 
 private:
-    unsigned char phyNumber;
+    unsigned char phyNumber_;
 };
 
 class PhyInfoParser : public Parser {
@@ -27,5 +27,5 @@ private:
     int handlePhy(ArrayList<Token*>* tokens, unsigned char position);
     int handleCommand(ArrayList<Token*>* tokens, unsigned char position);
 
-    int phyNumber;
+    int phyNumber_;
 };

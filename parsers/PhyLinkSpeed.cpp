@@ -32,7 +32,8 @@ ArrayList<unsigned short>* PhySetLinkSpeedParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_PHYSETLINKSPEED});
 }
 
-PhySetLinkSpeedParser::PhySetLinkSpeedParser(unsigned short commandToken) : Parser(commandToken), phy(0), speed(0) {
+PhySetLinkSpeedParser::PhySetLinkSpeedParser(unsigned short commandTokenArg)
+    : Parser(commandTokenArg), phy(0), speed(0) {
     addKeyword("PhySetLinkSpeed", TOKEN_PHYSETLINKSPEED);
     addKeyword("Phy", TOKEN_PHY);
     addKeyword("a", TOKEN_ADAPTER);

@@ -7,8 +7,9 @@
 
 class AdpPhySetLinkSpeedParsedObject : public ParsedObject {
 public:
-    AdpPhySetLinkSpeedParsedObject(unsigned short commandToken, uint8_t phy, uint8_t speed, unsigned char adapter)
-        : ParsedObject(commandToken, adapter), phy(phy), speed(speed) {}
+    AdpPhySetLinkSpeedParsedObject(unsigned short commandTokenArg, uint8_t phyArg, uint8_t speedArg,
+                                   unsigned char adapterArg)
+        : ParsedObject(commandTokenArg, adapterArg), phy(phyArg), speed(speedArg) {}
     ParsedObject* clone() override;
     uint8_t getPhy() const { return phy; }
     uint8_t getSpeed() const { return speed; }

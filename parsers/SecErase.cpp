@@ -29,7 +29,7 @@ ArrayList<unsigned short>* LdMakeSecureParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_LDMAKESECURE});
 }
 
-LdMakeSecureParser::LdMakeSecureParser(unsigned short commandToken) : LdObjectsParser(commandToken) {
+LdMakeSecureParser::LdMakeSecureParser(unsigned short commandTokenArg) : LdObjectsParser(commandTokenArg) {
     addKeyword("LDMakeSecure", TOKEN_LDMAKESECURE);
     addKeyword("L", TOKEN_LOGICAL_DRIVE);
     addKeyword("LAll", TOKEN_ALL_LOGICAL_DRIVE);
@@ -49,7 +49,7 @@ ArrayList<ParsedObject*>* LdMakeSecureParser::parse(ArrayList<Token*>* tokens) {
 
 ParsedObject* PdReprovisionParsedObject::clone() {
     return new (std::nothrow)
-        PdReprovisionParsedObject(static_cast<short>(getCommandToken()), getPdList(), force, getAdapter());
+        PdReprovisionParsedObject(static_cast<short>(getCommandToken()), getPdList(), force_, getAdapter());
 }
 
 Parser* PdReprovisionParser::create(unsigned short commandToken) {
@@ -60,8 +60,8 @@ ArrayList<unsigned short>* PdReprovisionParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_PDINSTANTSECUREERASE, TOKEN_PDREPROVISION});
 }
 
-PdReprovisionParser::PdReprovisionParser(unsigned short commandToken)
-    : Parser(commandToken), force(0), drives(nullptr) {
+PdReprovisionParser::PdReprovisionParser(unsigned short commandTokenArg)
+    : Parser(commandTokenArg), force_(0), drives(nullptr) {
     addKeyword("PDINSTANTSECUREERASE", TOKEN_PDINSTANTSECUREERASE);
     addKeyword("PDREPROVISION", TOKEN_PDREPROVISION);
     addKeyword("aAll", TOKEN_ALL_ADAPTER);
@@ -96,7 +96,7 @@ int PdReprovisionParser::physDrvHandler(ArrayList<Token*>* tokens, unsigned char
 
 int PdReprovisionParser::forceHandler(ArrayList<Token*>* tokens, unsigned char position) {
     if (ParserUtil::takeKeyword(tokens, position, TOKEN_FORCE) != 0) return -1;
-    force = 1;
+    force_ = 1;
     return 0;
 }
 
@@ -107,7 +107,7 @@ ArrayList<ParsedObject*>* PdReprovisionParser::parse(ArrayList<Token*>* tokens) 
     ArrayList<EnclSlotId*>* list = drives;
     return recordsPerAdapter([this, list](unsigned char adapter) -> ParsedObject* {
         ParsedObject* record = new (std::nothrow)
-            PdReprovisionParsedObject(static_cast<short>(getCommandToken()), list, force, adapter);
+            PdReprovisionParsedObject(static_cast<short>(getCommandToken()), list, force_, adapter);
         if (record != nullptr) drives = nullptr;
         return record;
     });
@@ -115,20 +115,21 @@ ArrayList<ParsedObject*>* PdReprovisionParser::parse(ArrayList<Token*>* tokens) 
 
 // ---- secure erase ----
 
-SecureErasePo::SecureErasePo(short commandToken, ArrayList<unsigned char>* lds, unsigned short action,
+SecureErasePo::SecureErasePo(short commandTokenArg, ArrayList<unsigned char>* ldsArg, unsigned short action,
                              ArrayList<EnclSlotId*>* drives, unsigned short eraseType, unsigned char patternA,
-                             unsigned char patternB, unsigned char deleteVd, unsigned char adapter,
+                             unsigned char patternB, unsigned char deleteVd, unsigned char adapterArg,
                              unsigned char patternsGiven)
-    : LdParsedObject(static_cast<unsigned short>(commandToken), lds, adapter), eraseType(eraseType), patternA(patternA),
-      patternB(patternB), drives(drives), deleteVd(deleteVd), action(action), patternsGiven(patternsGiven) {
+    : LdParsedObject(static_cast<unsigned short>(commandTokenArg), ldsArg, adapterArg), eraseType_(eraseType),
+      patternA_(patternA), patternB_(patternB), drives_(drives), deleteVd_(deleteVd), action_(action),
+      patternsGiven_(patternsGiven) {
     acquireSharedPdList();
 }
 
-SecureErasePo::~SecureErasePo() { releaseSharedPdList(drives); }
+SecureErasePo::~SecureErasePo() { releaseSharedPdList(drives_); }
 
 ParsedObject* SecureErasePo::clone() {
-    return new (std::nothrow) SecureErasePo(static_cast<short>(getCommandToken()), getLds(), action, drives, eraseType,
-                                            patternA, patternB, deleteVd, getAdapter(), patternsGiven);
+    return new (std::nothrow) SecureErasePo(static_cast<short>(getCommandToken()), getLds(), action_, drives_,
+                                            eraseType_, patternA_, patternB_, deleteVd_, getAdapter(), patternsGiven_);
 }
 
 Parser* SecureEraseParser::create(unsigned short commandToken) {
@@ -137,9 +138,9 @@ Parser* SecureEraseParser::create(unsigned short commandToken) {
 
 ArrayList<unsigned short>* SecureEraseParser::commandIds() { return newArrayList<unsigned short>({TOKEN_SECUREERASE}); }
 
-SecureEraseParser::SecureEraseParser(unsigned short commandToken)
-    : LdObjectsParser(commandToken), deleteVd(0), drives(nullptr), action(0), patternA(0), patternB(0), eraseType(0),
-      patternsGiven(0) {
+SecureEraseParser::SecureEraseParser(unsigned short commandTokenArg)
+    : LdObjectsParser(commandTokenArg), deleteVd_(0), drives(nullptr), action_(0), patternA_(0), patternB_(0),
+      eraseType_(0), patternsGiven_(0) {
     addKeyword("SecureErase", TOKEN_SECUREERASE);
     addKeyword("Start", TOKEN_START);
     addKeyword("Stop", TOKEN_STOP);
@@ -182,19 +183,19 @@ int SecureEraseParser::actionHandler(ArrayList<Token*>* tokens, unsigned char po
     if (next == nullptr) return -1;
     if (id == TOKEN_START) {
         unsigned short type = next->getId();
-        if (type == TOKEN_THOROUGH || type == TOKEN_NORMAL || type == TOKEN_SIMPLE) eraseType = type;
-        if (action != 0) return -1;
+        if (type == TOKEN_THOROUGH || type == TOKEN_NORMAL || type == TOKEN_SIMPLE) eraseType_ = type;
+        if (action_ != 0) return -1;
         next->setUsed(true);
-    } else if (action != 0) {
+    } else if (action_ != 0) {
         return -1;
     }
-    action = id;
+    action_ = id;
     return 0;
 }
 
 int SecureEraseParser::deleteVdHandler(ArrayList<Token*>* tokens, unsigned char position) {
     if (ParserUtil::takeKeyword(tokens, position, TOKEN_DELETEVD) != 0) return -1;
-    deleteVd = 1;
+    deleteVd_ = 1;
     return 0;
 }
 
@@ -221,9 +222,9 @@ int SecureEraseParser::patternHandler(ArrayList<Token*>* tokens, unsigned char p
         value = value * 2 + static_cast<unsigned>(text[k] - '0');
     }
     // The first pattern typed is A, any later one B; a typed 0 counts as typed.
-    if (patternsGiven == 0) patternA = static_cast<unsigned char>(value);
-    else patternB = static_cast<unsigned char>(value);
-    if (patternsGiven < 2) ++patternsGiven;
+    if (patternsGiven_ == 0) patternA_ = static_cast<unsigned char>(value);
+    else patternB_ = static_cast<unsigned char>(value);
+    if (patternsGiven_ < 2) ++patternsGiven_;
     return 0;
 }
 
@@ -244,8 +245,9 @@ ArrayList<ParsedObject*>* SecureEraseParser::parse(ArrayList<Token*>* tokens) {
     ArrayList<EnclSlotId*>* list = lds.count() > 0 ? nullptr : drives;
     return recordsPerAdapter([this, list](unsigned char adapter) -> ParsedObject* {
         ParsedObject* record = new (std::nothrow)
-            SecureErasePo(static_cast<short>(getCommandToken()), &lds, action, list,
-                          action == TOKEN_START ? eraseType : 0, patternA, patternB, deleteVd, adapter, patternsGiven);
+            SecureErasePo(static_cast<short>(getCommandToken()), &lds, action_, list,
+                          action_ == TOKEN_START ? eraseType_ : 0, patternA_, patternB_, deleteVd_, adapter,
+                          patternsGiven_);
         if (record != nullptr && list != nullptr) drives = nullptr;
         return record;
     });

@@ -6,8 +6,8 @@
 
 class LdMakeSecureParsedObject : public LdParsedObject {
 public:
-    LdMakeSecureParsedObject(short commandToken, ArrayList<unsigned char>* lds, unsigned char adapter)
-        : LdParsedObject(static_cast<unsigned short>(commandToken), lds, adapter) {}
+    LdMakeSecureParsedObject(short commandTokenArg, ArrayList<unsigned char>* ldsArg, unsigned char adapterArg)
+        : LdParsedObject(static_cast<unsigned short>(commandTokenArg), ldsArg, adapterArg) {}
     ~LdMakeSecureParsedObject() override {}
     ParsedObject* clone() override;
 };
@@ -24,16 +24,16 @@ public:
 // Token 110 (-PDInstantSecureErase) or 86 (-PDReprovision); the drive list is shared.
 class PdReprovisionParsedObject : public SharedPdListParsedObject {
 public:
-    PdReprovisionParsedObject(short commandToken, ArrayList<EnclSlotId*>* drives, unsigned char force,
-                              unsigned char adapter)
-        : SharedPdListParsedObject(static_cast<unsigned short>(commandToken), drives, adapter), force(force) {}
+    PdReprovisionParsedObject(short commandTokenArg, ArrayList<EnclSlotId*>* drives, unsigned char force,
+                              unsigned char adapterArg)
+        : SharedPdListParsedObject(static_cast<unsigned short>(commandTokenArg), drives, adapterArg), force_(force) {}
     ~PdReprovisionParsedObject() override {}
     ParsedObject* clone() override;
     unsigned short getCommand() const { return getCommandToken(); }
-    unsigned char getForce() const { return force; }
+    unsigned char getForce() const { return force_; }
 
 private:
-    unsigned char force;
+    unsigned char force_;
 };
 
 class PdReprovisionParser : public Parser {
@@ -50,7 +50,7 @@ public:
     int forceHandler(ArrayList<Token*>* tokens, unsigned char position);
 
 private:
-    unsigned char force;
+    unsigned char force_;
     ArrayList<EnclSlotId*>* drives;
 };
 
@@ -65,22 +65,22 @@ public:
                   unsigned char patternsGiven = 0);
     ~SecureErasePo() override;
     ParsedObject* clone() override;
-    unsigned short getAction() const { return action; }
-    unsigned short getEraseType() const { return eraseType; }
-    unsigned char getPatternA() const { return patternA; }
-    unsigned char getPatternB() const { return patternB; }
-    unsigned char getDeleteVd() const { return deleteVd; }
-    unsigned char getPatternsGiven() const { return patternsGiven; }
-    ArrayList<EnclSlotId*>* getPdList() const { return drives; }
+    unsigned short getAction() const { return action_; }
+    unsigned short getEraseType() const { return eraseType_; }
+    unsigned char getPatternA() const { return patternA_; }
+    unsigned char getPatternB() const { return patternB_; }
+    unsigned char getDeleteVd() const { return deleteVd_; }
+    unsigned char getPatternsGiven() const { return patternsGiven_; }
+    ArrayList<EnclSlotId*>* getPdList() const { return drives_; }
 
 private:
-    unsigned short eraseType;
-    unsigned char patternA;
-    unsigned char patternB;
-    ArrayList<EnclSlotId*>* drives;
-    unsigned char deleteVd;
-    unsigned short action;
-    unsigned char patternsGiven;
+    unsigned short eraseType_;
+    unsigned char patternA_;
+    unsigned char patternB_;
+    ArrayList<EnclSlotId*>* drives_;
+    unsigned char deleteVd_;
+    unsigned short action_;
+    unsigned char patternsGiven_;
 };
 
 class SecureEraseParser : public LdObjectsParser {
@@ -99,11 +99,11 @@ public:
     int physDrvHandler(ArrayList<Token*>* tokens, unsigned char position);
 
 private:
-    unsigned char deleteVd;
+    unsigned char deleteVd_;
     ArrayList<EnclSlotId*>* drives;
-    unsigned short action;
-    unsigned char patternA;
-    unsigned char patternB;
-    unsigned short eraseType;
-    unsigned char patternsGiven;
+    unsigned short action_;
+    unsigned char patternA_;
+    unsigned char patternB_;
+    unsigned short eraseType_;
+    unsigned char patternsGiven_;
 };

@@ -31,26 +31,28 @@ int takeText(ArrayList<Token*>* tokens, unsigned char position, unsigned short i
 
 // ---- records ----
 
-LockKeyParsedObject::LockKeyParsedObject(short commandToken, const apstring& securityKey, const apstring& passphrase,
-                                         const apstring& keyId, unsigned char useEkms, unsigned char adapter,
-                                         const apstring& oldKey, unsigned char oldIsPassphrase)
-    : ParsedObject(static_cast<unsigned short>(commandToken), adapter), securityKey(securityKey),
-      passphrase(passphrase), oldKey(oldKey), keyId(keyId), useEkms(useEkms), oldIsPassphrase(oldIsPassphrase) {}
+LockKeyParsedObject::LockKeyParsedObject(short commandTokenArg, const apstring& securityKey,
+                                         const apstring& passphraseArg, const apstring& keyIdArg, unsigned char useEkms,
+                                         unsigned char adapterArg, const apstring& oldKey,
+                                         unsigned char oldIsPassphrase)
+    : ParsedObject(static_cast<unsigned short>(commandTokenArg), adapterArg), securityKey_(securityKey),
+      passphrase(passphraseArg), oldKey_(oldKey), keyId(keyIdArg), useEkms_(useEkms),
+      oldIsPassphrase_(oldIsPassphrase) {}
 
 LockKeyParsedObject::~LockKeyParsedObject() {
-    wipeText(securityKey);
+    wipeText(securityKey_);
     wipeText(passphrase);
-    wipeText(oldKey);
+    wipeText(oldKey_);
 }
 
 ParsedObject* LockKeyParsedObject::clone() {
-    return new (std::nothrow) LockKeyParsedObject(static_cast<short>(getCommandToken()), securityKey, passphrase, keyId,
-                                                  useEkms, getAdapter(), oldKey, oldIsPassphrase);
+    return new (std::nothrow) LockKeyParsedObject(static_cast<short>(getCommandToken()), securityKey_, passphrase,
+                                                  keyId, useEkms_, getAdapter(), oldKey_, oldIsPassphrase_);
 }
 
 ParsedObject* DestroyLockKeyParsedObject::clone() {
     return new (std::nothrow)
-        DestroyLockKeyParsedObject(static_cast<short>(getCommandToken()), force, deleteForm, getAdapter());
+        DestroyLockKeyParsedObject(static_cast<short>(getCommandToken()), force_, deleteForm_, getAdapter());
 }
 
 // ---- create and verify ----
@@ -63,10 +65,10 @@ ArrayList<unsigned short>* CreateLockKeyParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_CREATESECURITYKEY, TOKEN_VERIFYSECURITYKEY});
 }
 
-CreateLockKeyParser::CreateLockKeyParser(unsigned short commandToken)
-    : Parser(kNoCommand), command(commandToken), useEkms(0) {
-    if (commandToken == TOKEN_CREATESECURITYKEY) addKeyword("CreateSecurityKey", TOKEN_CREATESECURITYKEY);
-    if (commandToken == TOKEN_VERIFYSECURITYKEY) addKeyword("VerifySecurityKey", TOKEN_VERIFYSECURITYKEY);
+CreateLockKeyParser::CreateLockKeyParser(unsigned short commandTokenArg)
+    : Parser(kNoCommand), command_(commandTokenArg), useEkms_(0) {
+    if (commandTokenArg == TOKEN_CREATESECURITYKEY) addKeyword("CreateSecurityKey", TOKEN_CREATESECURITYKEY);
+    if (commandTokenArg == TOKEN_VERIFYSECURITYKEY) addKeyword("VerifySecurityKey", TOKEN_VERIFYSECURITYKEY);
     addKeyword("a", TOKEN_ADAPTER);
     addHandler(TOKEN_CREATESECURITYKEY, bind(this, &CreateLockKeyParser::createHandler));
     addHandler(TOKEN_SECURITYKEY, bind(this, &CreateLockKeyParser::securityKeyHandler));
@@ -77,24 +79,24 @@ CreateLockKeyParser::CreateLockKeyParser(unsigned short commandToken)
 }
 
 CreateLockKeyParser::~CreateLockKeyParser() {
-    wipeText(securityKey);
+    wipeText(securityKey_);
     wipeText(passphrase);
 }
 
 int CreateLockKeyParser::createHandler(ArrayList<Token*>* tokens, unsigned char position) {
     if (ParserUtil::takeKeyword(tokens, position, TOKEN_CREATESECURITYKEY) != 0) return -1;
-    command = TOKEN_CREATESECURITYKEY;
+    command_ = TOKEN_CREATESECURITYKEY;
     return 0;
 }
 
 int CreateLockKeyParser::verifyHandler(ArrayList<Token*>* tokens, unsigned char position) {
     if (ParserUtil::takeKeyword(tokens, position, TOKEN_VERIFYSECURITYKEY) != 0) return -1;
-    command = TOKEN_VERIFYSECURITYKEY;
+    command_ = TOKEN_VERIFYSECURITYKEY;
     return 0;
 }
 
 int CreateLockKeyParser::securityKeyHandler(ArrayList<Token*>* tokens, unsigned char position) {
-    return takeText(tokens, position, TOKEN_SECURITYKEY, securityKey, true);
+    return takeText(tokens, position, TOKEN_SECURITYKEY, securityKey_, true);
 }
 
 int CreateLockKeyParser::passphraseHandler(ArrayList<Token*>* tokens, unsigned char position) {
@@ -106,15 +108,15 @@ int CreateLockKeyParser::keyIdHandler(ArrayList<Token*>* tokens, unsigned char p
 }
 
 int CreateLockKeyParser::ekmsHandler(ArrayList<Token*>* tokens, unsigned char position) {
-    return takeFlag(tokens, position, TOKEN_USEEKMS, &useEkms);
+    return takeFlag(tokens, position, TOKEN_USEEKMS, &useEkms_);
 }
 
 ArrayList<ParsedObject*>* CreateLockKeyParser::parse(ArrayList<Token*>* tokens) {
     if (!checkSyntax(keywords, tokens)) return nullptr;
     if (parseTokens(tokens) == -1) return nullptr;
     return recordsPerAdapter([this](unsigned char adapter) -> ParsedObject* {
-        return new (std::nothrow)
-            LockKeyParsedObject(static_cast<short>(command), securityKey, passphrase, keyId, useEkms, adapter, " ", 0);
+        return new (std::nothrow) LockKeyParsedObject(static_cast<short>(command_), securityKey_, passphrase, keyId,
+                                                      useEkms_, adapter, " ", 0);
     });
 }
 
@@ -124,7 +126,7 @@ Parser* ReKeyParser::create(unsigned short) { return new (std::nothrow) ReKeyPar
 
 ArrayList<unsigned short>* ReKeyParser::commandIds() { return newArrayList<unsigned short>({TOKEN_CHANGESECURITYKEY}); }
 
-ReKeyParser::ReKeyParser() : Parser(kNoCommand), useEkms(0), oldIsPassphrase(0) {
+ReKeyParser::ReKeyParser() : Parser(kNoCommand), useEkms_(0), oldIsPassphrase_(0) {
     addKeyword("ChangeSecurityKey", TOKEN_CHANGESECURITYKEY);
     addKeyword("a", TOKEN_ADAPTER);
     addHandler(TOKEN_CHANGESECURITYKEY, bind(this, &ReKeyParser::changeHandler));
@@ -137,9 +139,9 @@ ReKeyParser::ReKeyParser() : Parser(kNoCommand), useEkms(0), oldIsPassphrase(0) 
 }
 
 ReKeyParser::~ReKeyParser() {
-    wipeText(securityKey);
+    wipeText(securityKey_);
     wipeText(passphrase);
-    wipeText(oldKey);
+    wipeText(oldKey_);
 }
 
 int ReKeyParser::changeHandler(ArrayList<Token*>* tokens, unsigned char position) {
@@ -147,7 +149,7 @@ int ReKeyParser::changeHandler(ArrayList<Token*>* tokens, unsigned char position
 }
 
 int ReKeyParser::securityKeyHandler(ArrayList<Token*>* tokens, unsigned char position) {
-    return takeText(tokens, position, TOKEN_SECURITYKEY, securityKey, true);
+    return takeText(tokens, position, TOKEN_SECURITYKEY, securityKey_, true);
 }
 
 int ReKeyParser::oldKeyHandler(ArrayList<Token*>* tokens, unsigned char position) {
@@ -155,8 +157,8 @@ int ReKeyParser::oldKeyHandler(ArrayList<Token*>* tokens, unsigned char position
     if (token == nullptr) return -1;
     unsigned short id = token->getId();
     if (id != TOKEN_OLDSECURITYKEY && id != TOKEN_OLDPASSPHRASE) return -1;
-    if (takeTextWord(tokens, position, oldKey, true) != 0) return -1;
-    if (id == TOKEN_OLDPASSPHRASE) oldIsPassphrase = 1;
+    if (takeTextWord(tokens, position, oldKey_, true) != 0) return -1;
+    if (id == TOKEN_OLDPASSPHRASE) oldIsPassphrase_ = 1;
     return 0;
 }
 
@@ -169,15 +171,15 @@ int ReKeyParser::keyIdHandler(ArrayList<Token*>* tokens, unsigned char position)
 }
 
 int ReKeyParser::ekmsHandler(ArrayList<Token*>* tokens, unsigned char position) {
-    return takeFlag(tokens, position, TOKEN_USEEKMS, &useEkms);
+    return takeFlag(tokens, position, TOKEN_USEEKMS, &useEkms_);
 }
 
 ArrayList<ParsedObject*>* ReKeyParser::parse(ArrayList<Token*>* tokens) {
     if (!checkSyntax(keywords, tokens)) return nullptr;
     if (parseTokens(tokens) == -1) return nullptr;
     return recordsPerAdapter([this](unsigned char adapter) -> ParsedObject* {
-        return new (std::nothrow) LockKeyParsedObject(static_cast<short>(TOKEN_CHANGESECURITYKEY), securityKey,
-                                                      passphrase, keyId, useEkms, adapter, oldKey, oldIsPassphrase);
+        return new (std::nothrow) LockKeyParsedObject(static_cast<short>(TOKEN_CHANGESECURITYKEY), securityKey_,
+                                                      passphrase, keyId, useEkms_, adapter, oldKey_, oldIsPassphrase_);
     });
 }
 
@@ -189,7 +191,7 @@ ArrayList<unsigned short>* DestroyLockKeyParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_DESTROYSECURITYKEY, TOKEN_DELETESECURITYKEY});
 }
 
-DestroyLockKeyParser::DestroyLockKeyParser() : Parser(kNoCommand), force(0), deleteForm(0) {
+DestroyLockKeyParser::DestroyLockKeyParser() : Parser(kNoCommand), force_(0), deleteForm_(0) {
     addKeyword("DestroyLockKey", TOKEN_DESTROYSECURITYKEY);
     addKeyword("DeleteLockKey", TOKEN_DELETESECURITYKEY);
     addKeyword("a", TOKEN_ADAPTER);
@@ -204,12 +206,12 @@ int DestroyLockKeyParser::commandHandler(ArrayList<Token*>* tokens, unsigned cha
     unsigned short id = token->getId();
     if (id != TOKEN_DESTROYSECURITYKEY && id != TOKEN_DELETESECURITYKEY) return -1;
     token->setUsed(true);
-    if (id == TOKEN_DELETESECURITYKEY) deleteForm = 1;
+    if (id == TOKEN_DELETESECURITYKEY) deleteForm_ = 1;
     return 0;
 }
 
 int DestroyLockKeyParser::forceHandler(ArrayList<Token*>* tokens, unsigned char position) {
-    return takeFlag(tokens, position, TOKEN_FORCE, &force);
+    return takeFlag(tokens, position, TOKEN_FORCE, &force_);
 }
 
 ArrayList<ParsedObject*>* DestroyLockKeyParser::parse(ArrayList<Token*>* tokens) {
@@ -217,6 +219,6 @@ ArrayList<ParsedObject*>* DestroyLockKeyParser::parse(ArrayList<Token*>* tokens)
     if (parseTokens(tokens) == -1) return nullptr;
     return recordsPerAdapter([this](unsigned char adapter) -> ParsedObject* {
         return new (std::nothrow)
-            DestroyLockKeyParsedObject(static_cast<short>(TOKEN_DESTROYSECURITYKEY), force, deleteForm, adapter);
+            DestroyLockKeyParsedObject(static_cast<short>(TOKEN_DESTROYSECURITYKEY), force_, deleteForm_, adapter);
     });
 }

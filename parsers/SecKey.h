@@ -14,41 +14,43 @@ public:
     ~LockKeyParsedObject() override;
     ParsedObject* clone() override;
 
-    string getSecurityKey() const { return securityKey; }
+    string getSecurityKey() const { return securityKey_; }
     string getPassphrase() const { return passphrase; }
-    string getOldKey() const { return oldKey; }
+    string getOldKey() const { return oldKey_; }
     string getKeyId() const { return keyId; }
     // The texts themselves, so a caller need not make copies of a secret.
-    const string& securityKeyText() const { return securityKey; }
+    const string& securityKeyText() const { return securityKey_; }
     const string& passphraseText() const { return passphrase; }
-    const string& oldKeyText() const { return oldKey; }
-    unsigned char getUseEkms() const { return useEkms; }
-    unsigned char getOldIsPassphrase() const { return oldIsPassphrase; }
+    const string& oldKeyText() const { return oldKey_; }
+    unsigned char getUseEkms() const { return useEkms_; }
+    unsigned char getOldIsPassphrase() const { return oldIsPassphrase_; }
 
 private:
     LockKeyParsedObject(const LockKeyParsedObject&) = delete;
     LockKeyParsedObject& operator=(const LockKeyParsedObject&) = delete;
-    string securityKey;
+    string securityKey_;
     string passphrase;
-    string oldKey;
+    string oldKey_;
     string keyId;
-    unsigned char useEkms;
-    unsigned char oldIsPassphrase;
+    unsigned char useEkms_;
+    unsigned char oldIsPassphrase_;
 };
 
 // Record of destroy (87; -DeleteSecurityKey sets the delete-form flag).
 class DestroyLockKeyParsedObject : public ParsedObject {
 public:
-    DestroyLockKeyParsedObject(short commandToken, unsigned char force, unsigned char deleteForm, unsigned char adapter)
-        : ParsedObject(static_cast<unsigned short>(commandToken), adapter), force(force), deleteForm(deleteForm) {}
+    DestroyLockKeyParsedObject(short commandTokenArg, unsigned char force, unsigned char deleteForm,
+                               unsigned char adapterArg)
+        : ParsedObject(static_cast<unsigned short>(commandTokenArg), adapterArg), force_(force),
+          deleteForm_(deleteForm) {}
     ~DestroyLockKeyParsedObject() override {}
     ParsedObject* clone() override;
-    unsigned char getForce() const { return force; }
-    unsigned char getDeleteForm() const { return deleteForm; }
+    unsigned char getForce() const { return force_; }
+    unsigned char getDeleteForm() const { return deleteForm_; }
 
 private:
-    unsigned char force;
-    unsigned char deleteForm;
+    unsigned char force_;
+    unsigned char deleteForm_;
 };
 
 class CreateLockKeyParser : public Parser {
@@ -67,11 +69,11 @@ public:
     int ekmsHandler(ArrayList<Token*>* tokens, unsigned char position);
 
 private:
-    string securityKey;
+    string securityKey_;
     string passphrase;
     string keyId;
-    unsigned short command;
-    unsigned char useEkms;
+    unsigned short command_;
+    unsigned char useEkms_;
 };
 
 class ReKeyParser : public Parser {
@@ -90,12 +92,12 @@ public:
     int ekmsHandler(ArrayList<Token*>* tokens, unsigned char position);
 
 private:
-    string securityKey;
+    string securityKey_;
     string passphrase;
-    string oldKey;
+    string oldKey_;
     string keyId;
-    unsigned char useEkms;
-    unsigned char oldIsPassphrase;
+    unsigned char useEkms_;
+    unsigned char oldIsPassphrase_;
 };
 
 class DestroyLockKeyParser : public Parser {
@@ -110,6 +112,6 @@ public:
     int forceHandler(ArrayList<Token*>* tokens, unsigned char position);
 
 private:
-    unsigned char force;
-    unsigned char deleteForm;
+    unsigned char force_;
+    unsigned char deleteForm_;
 };

@@ -20,7 +20,7 @@ Parser* ShowSummaryParser::create(unsigned short commandToken) {
 
 ArrayList<unsigned short>* ShowSummaryParser::commandIds() { return newArrayList<unsigned short>({TOKEN_SHOWSUMMARY}); }
 
-ShowSummaryParser::ShowSummaryParser(unsigned short commandToken) : LdObjectsParser(commandToken), toFile(0) {
+ShowSummaryParser::ShowSummaryParser(unsigned short commandTokenArg) : LdObjectsParser(commandTokenArg), toFile(0) {
     addKeyword("ShowSummary", TOKEN_SHOWSUMMARY);
     addKeyword("f", TOKEN_FILE);
     addKeyword("a", TOKEN_ADAPTER);

@@ -6,8 +6,9 @@
 
 class ShowSummaryPo : public ParsedObject {
 public:
-    ShowSummaryPo(unsigned short commandToken, const string& fileName, unsigned char toFile, unsigned char adapter)
-        : ParsedObject(commandToken, adapter), toFile(toFile), fileName(fileName) {}
+    ShowSummaryPo(unsigned short commandTokenArg, const string& fileNameArg, unsigned char toFileArg,
+                  unsigned char adapterArg)
+        : ParsedObject(commandTokenArg, adapterArg), toFile(toFileArg), fileName(fileNameArg) {}
     ~ShowSummaryPo() override {}
     ParsedObject* clone() override;
     string getFileName() const { return fileName; }

@@ -5,7 +5,7 @@
 class Adapter : public RaidElement {
 public:
     static RaidElement* create(RaidElementData* data, Controller* controller);
-    Adapter(AdapterData* data, Controller* controller) : RaidElement(data, controller), data(data) {}
+    Adapter(AdapterData* dataArg, Controller* controller) : RaidElement(dataArg, controller), data(dataArg) {}
     string toString() override { return data->toString(); }
 
 #define ADAPTER_OP(name, params, args) \

@@ -18,7 +18,7 @@ int AdapterDataOzm::commitBiosData() {
     if (!biosData) return -1;
     setBiosChecksum(biosData);
     DcmdOzmDpParams p(OPC_BIOS_DATA_SET, 0, 0, 0, biosData, BIOS_DATA_SIZE, 0, 0);
-    return controller->processCommand(&p);
+    return controller_->processCommand(&p);
 }
 
 int AdapterDataOzm::isBiosEnabled() { return loadBiosData() == 0 && biosData[BIOS_DISABLED] == 0 ? 1 : 0; }
@@ -51,11 +51,11 @@ void storeBootTarget(uint8_t* record, uint16_t target, uint8_t isDrive) {
 }  // namespace
 
 int AdapterDataOzm::setBootVirtualDisk(VirtualDisk* vd) {
-    VdIdOzm* id = vd ? dynamic_cast<VdIdOzm*>(vd->getId()) : nullptr;
-    if (!id) return -1;
+    VdIdOzm* idLocal = vd ? dynamic_cast<VdIdOzm*>(vd->getId()) : nullptr;
+    if (!idLocal) return -1;
     int st = loadBiosData();
     if (st != 0) return st;
-    storeBootTarget(biosData, id->getTargetId(), 0);
+    storeBootTarget(biosData, idLocal->getTargetId(), 0);
     biosDataDirty = 1;
     return 0;
 }
@@ -91,9 +91,9 @@ int AdapterDataOzm::getBootVirtualDisk(VdIdOzm** out) {
     if (st != 0) return st;
     uint16_t target = rdU16(biosData + BIOS_BOOT_TARGET);
     if (target == BIOS_NO_BOOT_TARGET_READ || biosData[BIOS_BOOT_IS_DRIVE] != 0) return 0;
-    VdIdOzm* id = new (std::nothrow) VdIdOzm(255, target, VdIdOzm::SEQUENCE_UNKNOWN);
-    if (!id) return -1;
-    *out = id;
+    VdIdOzm* idLocal = new (std::nothrow) VdIdOzm(255, target, VdIdOzm::SEQUENCE_UNKNOWN);
+    if (!idLocal) return -1;
+    *out = idLocal;
     return 0;
 }
 

@@ -103,7 +103,7 @@ int AdapterDataOzm::commitConnectorModes() {
     if (!connectorModesDirty) return 0;
     connectorModesDirty = 0;
     DcmdOzmDpParams p(OPC_CONNECTOR_MODES_SET, 0, 0, 0, connectorModes, CONNECTOR_MODES_SIZE, 0, 0);
-    return controller->processCommand(&p);
+    return controller_->processCommand(&p);
 }
 
 // ---- SAS connectors ----
@@ -193,11 +193,11 @@ static int phyErrorCounters(AdapterDataOzm* self, Controller* controller, uint32
 }
 
 int AdapterDataOzm::getPhyErrorCounters(uint32_t phy, void* out) {
-    return phyErrorCounters(this, controller, phy, out, false);
+    return phyErrorCounters(this, controller_, phy, out, false);
 }
 
 int AdapterDataOzm::getPhyErrorCountersExt(uint32_t phy, void* out) {
-    return phyErrorCounters(this, controller, phy, out, true);
+    return phyErrorCounters(this, controller_, phy, out, true);
 }
 
 // ---- configuration pages ----
@@ -205,19 +205,19 @@ int AdapterDataOzm::getPhyErrorCountersExt(uint32_t phy, void* out) {
 int AdapterDataOzm::readConfigPage(uint8_t pageType, uint8_t pageNumber, uint32_t address, void* out, uint16_t length) {
     if (!out) return -1;
     PageRequest r = {PAGE_READ_CURRENT, 1, pageType, 0, pageNumber, address, 0};
-    return sendPageRequest(controller, r, nullptr, out, length);
+    return sendPageRequest(controller_, r, nullptr, out, length);
 }
 
 int AdapterDataOzm::readExtConfigPage(uint8_t extPageType, uint8_t pageNumber, uint32_t address, void* out,
                                       uint16_t length) {
     if (!out) return -1;
     PageRequest r = {PAGE_READ_CURRENT, 1, PAGE_TYPE_EXTENDED, extPageType, pageNumber, address, 0};
-    return sendPageRequest(controller, r, nullptr, out, length);
+    return sendPageRequest(controller_, r, nullptr, out, length);
 }
 
 int AdapterDataOzm::writeConfigPage(uint8_t pageType, uint8_t pageNumber, uint32_t address, const void* page,
                                     uint16_t length) {
     if (!page) return -1;
     PageRequest r = {PAGE_WRITE_CURRENT, 1, pageType, 0, pageNumber, address, 0};
-    return sendPageRequest(controller, r, page, nullptr, length);
+    return sendPageRequest(controller_, r, page, nullptr, length);
 }

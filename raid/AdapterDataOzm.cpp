@@ -18,7 +18,7 @@ AdapterDataOzm::~AdapterDataOzm() {
     delete[] sasConnectors;
     delete[] ccSchedule;
     delete[] phys;
-    delete[] oemInfo;
+    delete[] oemInfo_;
 }
 
 int AdapterDataOzm::fetch(uint8_t** record, uint32_t size, uint32_t opcode) {
@@ -27,7 +27,7 @@ int AdapterDataOzm::fetch(uint8_t** record, uint32_t size, uint32_t opcode) {
     if (!rec) return -1;
     memset(rec, 0, size);
     DcmdOzmDpParams p(opcode, 0, 0, 0, rec, size, 0, 0);
-    int st = controller->processCommand(&p);
+    int st = controller_->processCommand(&p);
     if (st != 0) {
         delete[] rec;
         return st;
@@ -43,7 +43,7 @@ void AdapterDataOzm::dropControllerInfo() {
     info = nullptr;
 }
 
-int AdapterDataOzm::loadOemInfo() { return fetch(&oemInfo, OEM_INFO_SIZE, OPC_OEM_INFO_GET); }
+int AdapterDataOzm::loadOemInfo() { return fetch(&oemInfo_, OEM_INFO_SIZE, OPC_OEM_INFO_GET); }
 int AdapterDataOzm::loadMfgDefaults() { return fetch(&mfgDefaults, MFG_DEFAULTS_SIZE, OPC_MFG_DEFAULTS_GET); }
 
 int AdapterDataOzm::loadProperties() { return fetch(&properties, CTRL_PROPERTIES_SIZE, OPC_PROPERTIES_GET); }

@@ -57,7 +57,7 @@ public:
     bool propertiesChanged() const { return propertiesDirty != 0; }
     // Fetches the OEM information record once; 0 or the fetch status.
     int loadOemInfo();
-    const uint8_t* oemInfoRecord() const { return oemInfo; }
+    const uint8_t* oemInfoRecord() const { return oemInfo_; }
 
 protected:
     // The OEM record, read once per adapter object (it never changes).
@@ -95,5 +95,5 @@ private:
     int fetch(uint8_t** record, uint32_t size, uint32_t opcode);
     int writePatrolRead();
     int writeCcSchedule();
-    uint8_t* oemInfo = nullptr;
+    uint8_t* oemInfo_ = nullptr;
 };

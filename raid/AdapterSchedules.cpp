@@ -39,15 +39,17 @@ bool toFirmwareTime(const struct tm* time, uint32_t* out) {
 }  // namespace
 
 int AdapterDataOzm::writePatrolRead() {
-    return send(controller, OPC_PR_PROPERTIES_SET, 0, patrolRead, PR_PROPERTIES_SIZE);
+    return send(controller_, OPC_PR_PROPERTIES_SET, 0, patrolRead, PR_PROPERTIES_SIZE);
 }
 
-int AdapterDataOzm::writeCcSchedule() { return send(controller, OPC_CC_SCHEDULE_SET, 0, ccSchedule, CC_SCHEDULE_SIZE); }
+int AdapterDataOzm::writeCcSchedule() {
+    return send(controller_, OPC_CC_SCHEDULE_SET, 0, ccSchedule, CC_SCHEDULE_SIZE);
+}
 
-int AdapterDataOzm::startPatrolRead() { return send(controller, OPC_PR_START, 0, nullptr, 0); }
-int AdapterDataOzm::stopPatrolRead() { return send(controller, OPC_PR_STOP, 0, nullptr, 0); }
-int AdapterDataOzm::suspendPatrolRead() { return send(controller, OPC_PR_SUSPEND_RESUME, 0, nullptr, 0); }
-int AdapterDataOzm::resumePatrolRead() { return send(controller, OPC_PR_SUSPEND_RESUME, 1, nullptr, 0); }
+int AdapterDataOzm::startPatrolRead() { return send(controller_, OPC_PR_START, 0, nullptr, 0); }
+int AdapterDataOzm::stopPatrolRead() { return send(controller_, OPC_PR_STOP, 0, nullptr, 0); }
+int AdapterDataOzm::suspendPatrolRead() { return send(controller_, OPC_PR_SUSPEND_RESUME, 0, nullptr, 0); }
+int AdapterDataOzm::resumePatrolRead() { return send(controller_, OPC_PR_SUSPEND_RESUME, 1, nullptr, 0); }
 
 // The setters pass a failed fetch's status up rather than a bare -1.
 int AdapterDataOzm::setPatrolReadMode(uint8_t mode) {
@@ -111,19 +113,19 @@ int AdapterDataOzm::getPatrolReadOnSsd(uint8_t* out) {
 
 int AdapterDataOzm::getPatrolReadState() {
     uint8_t status[PR_STATUS_SIZE] = {};
-    if (send(controller, OPC_PR_STATUS_GET, 0, status, sizeof status) != 0) return 3;
+    if (send(controller_, OPC_PR_STATUS_GET, 0, status, sizeof status) != 0) return 3;
     return status[4];
 }
 
 int AdapterDataOzm::getPatrolReadIterations(uint32_t* out) {
     uint8_t status[PR_STATUS_SIZE] = {};
-    *out = send(controller, OPC_PR_STATUS_GET, 0, status, sizeof status) == 0 ? rdU32(status) : 0;
+    *out = send(controller_, OPC_PR_STATUS_GET, 0, status, sizeof status) == 0 ? rdU32(status) : 0;
     return 0;
 }
 
 int AdapterDataOzm::getPatrolReadPdsCompleted() {
     uint8_t status[PR_STATUS_SIZE] = {};
-    if (send(controller, OPC_PR_STATUS_GET, 0, status, sizeof status) != 0 || status[4] != 2) return 0;
+    if (send(controller_, OPC_PR_STATUS_GET, 0, status, sizeof status) != 0 || status[4] != 2) return 0;
     return status[5];
 }
 
@@ -210,21 +212,21 @@ int readCcStatus(Controller* controller, uint8_t* status) {
 
 int AdapterDataOzm::getCcState(uint8_t* out) {
     uint8_t status[CC_STATUS_SIZE] = {};
-    if (readCcStatus(controller, status) != 0) return -1;
+    if (readCcStatus(controller_, status) != 0) return -1;
     *out = status[4];
     return 0;
 }
 
 int AdapterDataOzm::getCcIterations(uint32_t* out) {
     uint8_t status[CC_STATUS_SIZE] = {};
-    if (readCcStatus(controller, status) != 0) return -1;
+    if (readCcStatus(controller_, status) != 0) return -1;
     *out = rdU32(status);
     return 0;
 }
 
 int AdapterDataOzm::getCcVdsCompleted(uint8_t* out) {
     uint8_t status[CC_STATUS_SIZE] = {};
-    if (readCcStatus(controller, status) != 0) return -1;
+    if (readCcStatus(controller_, status) != 0) return -1;
     *out = status[5];
     return 0;
 }

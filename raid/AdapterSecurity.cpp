@@ -77,7 +77,7 @@ int AdapterDataOzm::createSecurityKey(const string& key, const string& passphras
     int st = -1;
     if (putText(block + KEY_FIELD, KEY_FIELD_LEN, key) && putText(block + PASS_FIELD, PASS_FIELD_LEN, passphrase) &&
         putText(block + ID_FIELD, ID_FIELD_LEN, keyId, true))
-        st = send(controller, OPC_KEY_CREATE, mode, block, sizeof block);
+        st = send(controller_, OPC_KEY_CREATE, mode, block, sizeof block);
     wipe(block, sizeof block);
     return st;
 }
@@ -85,36 +85,36 @@ int AdapterDataOzm::createSecurityKey(const string& key, const string& passphras
 int AdapterDataOzm::setExternalKeyMgmt(uint8_t mode) {
     uint8_t block[KEY_CREATE_SIZE];
     memset(block, 0, sizeof block);
-    return send(controller, OPC_KEY_CREATE, mode, block, sizeof block);
+    return send(controller_, OPC_KEY_CREATE, mode, block, sizeof block);
 }
 
 int AdapterDataOzm::confirmSecurityKeyChange(const string& key) {
-    return sendKeyText(controller, OPC_KEY_CONFIRM_CHANGE, 0, &key);
+    return sendKeyText(controller_, OPC_KEY_CONFIRM_CHANGE, 0, &key);
 }
 
 int AdapterDataOzm::confirmSecurityKeyChangeNoKey() {
-    return sendKeyText(controller, OPC_KEY_CONFIRM_CHANGE, 0, nullptr);
+    return sendKeyText(controller_, OPC_KEY_CONFIRM_CHANGE, 0, nullptr);
 }
 
-int AdapterDataOzm::setEscrowKey(const string& key) { return sendKeyText(controller, OPC_KEY_ESCROW, 0, &key); }
+int AdapterDataOzm::setEscrowKey(const string& key) { return sendKeyText(controller_, OPC_KEY_ESCROW, 0, &key); }
 
 int AdapterDataOzm::verifySecurityKey(const string& key, uint8_t mode) {
-    return sendKeyText(controller, OPC_KEY_VERIFY, mode, &key);
+    return sendKeyText(controller_, OPC_KEY_VERIFY, mode, &key);
 }
 
-int AdapterDataOzm::destroySecurityKey() { return send(controller, OPC_KEY_DESTROY, 0, nullptr, 0); }
+int AdapterDataOzm::destroySecurityKey() { return send(controller_, OPC_KEY_DESTROY, 0, nullptr, 0); }
 
 int AdapterDataOzm::getSecurityKeyId(string& out) {
-    return readKeyId(controller, OPC_KEY_ID_GET, kControllerItself, out);
+    return readKeyId(controller_, OPC_KEY_ID_GET, kControllerItself, out);
 }
 
-int AdapterDataOzm::getControllerKeyId(string& out) { return readKeyId(controller, OPC_KEY_ID_READ, 0, out); }
+int AdapterDataOzm::getControllerKeyId(string& out) { return readKeyId(controller_, OPC_KEY_ID_READ, 0, out); }
 
 int AdapterDataOzm::setSecurityKeyId(const string& keyId) {
     uint8_t block[KEY_ID_SIZE];
     memset(block, 0, sizeof block);
     if (!putText(block, sizeof block, keyId, true)) return -1;
-    return send(controller, OPC_KEY_ID_SET, kControllerItself, block, sizeof block);
+    return send(controller_, OPC_KEY_ID_SET, kControllerItself, block, sizeof block);
 }
 
 int AdapterDataOzm::isSecurityKeyAssigned(uint8_t* out) { return infoBit(KEY_STATUS, 1, out); }
@@ -142,7 +142,7 @@ int AdapterDataOzm::getKeyMgmtAgentFlags(uint8_t* out) {
         uint8_t* rec = new (std::nothrow) uint8_t[BIOS_DATA_SIZE];
         if (!rec) return -1;
         memset(rec, 0, BIOS_DATA_SIZE);
-        int st = send(controller, OPC_BIOS_DATA_GET, 0, rec, BIOS_DATA_SIZE);
+        int st = send(controller_, OPC_BIOS_DATA_GET, 0, rec, BIOS_DATA_SIZE);
         if (st != 0) {
             delete[] rec;
             return st;

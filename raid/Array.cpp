@@ -10,25 +10,26 @@
 #include "raid/Spare.h"
 #include "raid/VirtualDisk.h"
 
-Array::Array(ArrayData* data, Controller* controller)
-    : RaidElement(data, controller), arrayData(data), pds(nullptr), vds(nullptr), parent(nullptr), spares(nullptr) {}
+Array::Array(ArrayData* dataArg, Controller* controller)
+    : RaidElement(dataArg, controller), arrayData_(dataArg), pds_(nullptr), vds_(nullptr), parent_(nullptr),
+      spares_(nullptr) {}
 
 // Members outlive the array; each loses its link to it.
 Array::~Array() {
-    for (uint8_t i = 0; pds && i < pds->count(); ++i) {
-        PhysicalDevice* pd = pds->get(i);
+    for (uint8_t i = 0; pds_ && i < pds_->count(); ++i) {
+        PhysicalDevice* pd = pds_->get(i);
         Array* linked = nullptr;
         if (pd && pd->getArray(&linked) == 0 && linked == this) pd->setArray(nullptr);
     }
-    if (spares) {
-        for (uint8_t i = 0; i < spares->count(); ++i) {
-            Spare* s = spares->get(i);
+    if (spares_) {
+        for (uint8_t i = 0; i < spares_->count(); ++i) {
+            Spare* s = spares_->get(i);
             if (s && s->removeArray(this) == 1) delete s;
         }
     }
-    delete pds;
-    delete vds;
-    delete spares;
+    delete pds_;
+    delete vds_;
+    delete spares_;
 }
 
 template <class T>
@@ -39,20 +40,20 @@ static int appendTo(ArrayList<T>*& list, T item) {
 }
 
 int Array::addPd(PhysicalDevice* pd) {
-    uint8_t index = pds ? pds->count() : 0;
-    if (appendTo(pds, pd) != 0 || !pds || pds->count() == index) return -1;
-    if (index < MAX_POSITIONS) memberArms[index] = positions;
-    if (positions < 0xFF) ++positions;
+    uint8_t index = pds_ ? pds_->count() : 0;
+    if (appendTo(pds_, pd) != 0 || !pds_ || pds_->count() == index) return -1;
+    if (index < MAX_POSITIONS) memberArms_[index] = positions_;
+    if (positions_ < 0xFF) ++positions_;
     return 0;
 }
 
 int Array::addMissingPosition() {
-    if (positions < MAX_POSITIONS) missingArms |= 1u << positions;
-    if (positions < 0xFF) ++positions;
+    if (positions_ < MAX_POSITIONS) missingArms_ |= 1u << positions_;
+    if (positions_ < 0xFF) ++positions_;
     return 0;
 }
-int Array::addVd(VirtualDisk* vd) { return appendTo(vds, vd); }
-int Array::addSpare(Spare* spare) { return appendTo(spares, spare); }
+int Array::addVd(VirtualDisk* vd) { return appendTo(vds_, vd); }
+int Array::addSpare(Spare* spare) { return appendTo(spares_, spare); }
 
 int Array::recordTest() {
     uint8_t missing = 1;
@@ -64,36 +65,36 @@ int Array::recordTest() {
 int Array::getPds(ArrayList<PhysicalDevice*>** out) {
     int st = recordTest();
     if (st != 0) return st;
-    if (!pds) return -1;
-    *out = pds;
+    if (!pds_) return -1;
+    *out = pds_;
     return 0;
 }
 
 int Array::getVds(ArrayList<VirtualDisk*>** out) {
-    if (!vds) return -1;
-    *out = vds;
+    if (!vds_) return -1;
+    *out = vds_;
     return 0;
 }
 
 int Array::getParent(DiskGroup** out) {
-    if (!parent) return -1;
-    *out = parent;
+    if (!parent_) return -1;
+    *out = parent_;
     return 0;
 }
 
 int Array::getSize(uint64_t* out) {
     int st = recordTest();
-    return st != 0 ? st : arrayData->getSize(out);
+    return st != 0 ? st : arrayData_->getSize(out);
 }
 
 int Array::getArrayRef(uint16_t* out) {
     int st = recordTest();
-    return st != 0 ? st : arrayData->getArrayRef(out);
+    return st != 0 ? st : arrayData_->getArrayRef(out);
 }
 
 int Array::getMaxVdsPerArray(uint8_t* out) {
     int st = recordTest();
-    return st != 0 ? st : arrayData->getMaxVdsPerArray(out);
+    return st != 0 ? st : arrayData_->getMaxVdsPerArray(out);
 }
 
 int Array::getSmallestPdSize(uint64_t* out) {
@@ -120,7 +121,7 @@ int Array::setSize() {
     uint64_t size = 0;
     int st = getSmallestPdSize(&size);
     if (st != 0) return st;
-    return arrayData->setSize(size);
+    return arrayData_->setSize(size);
 }
 
 int Array::hasForeignPd(uint8_t* out) {
@@ -197,12 +198,12 @@ static int compareStart(const void* a, const void* b) {
 int Array::getSpaceSegments(ArrayList<ArraySpaceInfo*>** out) {
     int st = recordTest();
     if (st != 0) return st;
-    if (!vds) return -1;
-    ArrayList<VirtualDisk*> work(vds->count() ? vds->count() : 1);
+    if (!vds_) return -1;
+    ArrayList<VirtualDisk*> work(vds_->count() ? vds_->count() : 1);
     VirtualDisk* spanned = nullptr;
     int spannedCount = 0;
-    for (uint8_t i = 0; i < vds->count(); ++i) {
-        VirtualDisk* vd = vds->get(i);
+    for (uint8_t i = 0; i < vds_->count(); ++i) {
+        VirtualDisk* vd = vds_->get(i);
         work.add(vd);
         uint8_t secondary = 0;
         if (vd->getSecondaryRaidLevel(&secondary) != 0) return -1;
@@ -269,10 +270,10 @@ int Array::getFreeSegments(ArrayList<ArraySpaceInfo*>** out) {
 int Array::getVdSizeForSegment(ArraySpaceInfo* segment, uint64_t* out) {
     int st = recordTest();
     if (st != 0) return st;
-    if (!vds || vds->count() == 0 || !vds->get(0) || !segment) return -1;
+    if (!vds_ || vds_->count() == 0 || !vds_->get(0) || !segment) return -1;
     uint8_t level = 0;
-    if (vds->get(0)->getRaidLevel(&level) != 0) return -1;
-    uint64_t n = pds ? pds->count() : 0;
+    if (vds_->get(0)->getRaidLevel(&level) != 0) return -1;
+    uint64_t n = pds_ ? pds_->count() : 0;
     uint64_t size = segment->getSize();
     switch (level) {
     case 0: *out = size * n; return 0;
@@ -286,8 +287,8 @@ int Array::getVdSizeForSegment(ArraySpaceInfo* segment, uint64_t* out) {
 string Array::toString() {
     char buf[160];
     snprintf(buf, sizeof(buf), "Number of PDs: %d\nNumber of VDs: %d\nNumber of dedicated Hotspares: %d\n",
-             pds ? pds->count() : 0, vds ? vds->count() : 0, spares ? spares->count() : 0);
-    return arrayData->toString() + string(buf);
+             pds_ ? pds_->count() : 0, vds_ ? vds_->count() : 0, spares_ ? spares_->count() : 0);
+    return arrayData_->toString() + string(buf);
 }
 
 RaidElement* ArrayHmg::create(RaidElementData* data, Controller* controller) {
@@ -310,17 +311,17 @@ RaidElement* DiskGroup::create(RaidElementData* data, Controller* controller) {
 }
 
 string DiskGroup::toString() {
-    if (!arrays) return string();
+    if (!arrays_) return string();
     char buf[48];
-    snprintf(buf, sizeof(buf), "Number of Spans: %d\n", arrays->count());
+    snprintf(buf, sizeof(buf), "Number of Spans: %d\n", arrays_->count());
     return string(buf);
 }
 
-int DiskGroup::addArray(Array* array) { return appendTo(arrays, array); }
+int DiskGroup::addArray(Array* array) { return appendTo(arrays_, array); }
 
 int DiskGroup::getArrays(ArrayList<Array*>** out) {
-    if (!arrays) return -1;
-    *out = arrays;
+    if (!arrays_) return -1;
+    *out = arrays_;
     return 0;
 }
 
@@ -330,7 +331,7 @@ RaidElement* Span::create(RaidElementData* data, Controller* controller) {
 }
 
 int Span::getArray(Array** out) {
-    if (!array) return -1;
-    *out = array;
+    if (!array_) return -1;
+    *out = array_;
     return 0;
 }

@@ -12,16 +12,16 @@ class VirtualDisk;
 // A stretch of an array, the same on every member drive; no owner when free.
 class ArraySpaceInfo {
 public:
-    ArraySpaceInfo(uint64_t start, uint64_t size, VirtualDisk* owner) : start(start), size(size), owner(owner) {}
+    ArraySpaceInfo(uint64_t start, uint64_t size, VirtualDisk* owner) : start_(start), size_(size), owner_(owner) {}
     virtual ~ArraySpaceInfo() {}
-    uint64_t getStart() const { return start; }
-    uint64_t getSize() const { return size; }
-    VirtualDisk* getOwner() const { return owner; }
-    bool equals(const ArraySpaceInfo* other) const { return other && other->start == start && other->size == size; }
+    uint64_t getStart() const { return start_; }
+    uint64_t getSize() const { return size_; }
+    VirtualDisk* getOwner() const { return owner_; }
+    bool equals(const ArraySpaceInfo* other) const { return other && other->start_ == start_ && other->size_ == size_; }
 private:
-    uint64_t start;
-    uint64_t size;
-    VirtualDisk* owner;
+    uint64_t start_;
+    uint64_t size_;
+    VirtualDisk* owner_;
 };
 
 // Status 26: the array has no free block.
@@ -41,24 +41,24 @@ public:
     // The array's next position holds no drive (device id 0xFFFF in the record).
     int addMissingPosition();
     // Position (arm) in the array of the member at `index` of getPds().
-    uint8_t getArm(uint8_t index) const { return index < MAX_POSITIONS ? memberArms[index] : index; }
-    uint8_t getPositionCount() const { return positions; }
-    bool isPositionMissing(uint8_t arm) const { return arm < MAX_POSITIONS && ((missingArms >> arm) & 1u); }
+    uint8_t getArm(uint8_t index) const { return index < MAX_POSITIONS ? memberArms_[index] : index; }
+    uint8_t getPositionCount() const { return positions_; }
+    bool isPositionMissing(uint8_t arm) const { return arm < MAX_POSITIONS && ((missingArms_ >> arm) & 1u); }
     int addVd(VirtualDisk* vd);
     int addSpare(Spare* spare);
     int setParent(DiskGroup* group) {
-        parent = group;
+        parent_ = group;
         return 0;
     }
 
     int getPds(ArrayList<PhysicalDevice*>** out);
     int getVds(ArrayList<VirtualDisk*>** out);
     int getSpares(ArrayList<Spare*>** out) {
-        *out = spares;
+        *out = spares_;
         return 0;
     }
     int getParent(DiskGroup** out);
-    int isRecordMissing(uint8_t* out) { return arrayData->isRecordMissing(out); }
+    int isRecordMissing(uint8_t* out) { return arrayData_->isRecordMissing(out); }
     int getSize(uint64_t* out);
     int getArrayRef(uint16_t* out);
     int getMaxVdsPerArray(uint8_t* out);
@@ -69,7 +69,7 @@ public:
     int getFreeSegments(ArrayList<ArraySpaceInfo*>** out);
     int getVdSizeForSegment(ArraySpaceInfo* segment, uint64_t* out);
 
-    ArrayData* getArrayData() const { return arrayData; }
+    ArrayData* getArrayData() const { return arrayData_; }
 
 protected:
     // 0 when the array has its firmware record, else the failure.
@@ -79,20 +79,20 @@ private:
     Array(const Array&);
     Array& operator=(const Array&);
     static constexpr uint8_t MAX_POSITIONS = 32;
-    ArrayData* arrayData;
-    ArrayList<PhysicalDevice*>* pds;
-    uint8_t memberArms[MAX_POSITIONS] = {};
-    uint8_t positions = 0;
-    uint32_t missingArms = 0;
-    ArrayList<VirtualDisk*>* vds;
-    DiskGroup* parent;
-    ArrayList<Spare*>* spares;
+    ArrayData* arrayData_;
+    ArrayList<PhysicalDevice*>* pds_;
+    uint8_t memberArms_[MAX_POSITIONS] = {};
+    uint8_t positions_ = 0;
+    uint32_t missingArms_ = 0;
+    ArrayList<VirtualDisk*>* vds_;
+    DiskGroup* parent_;
+    ArrayList<Spare*>* spares_;
 };
 
 class ArrayHmg : public Array {
 public:
     static RaidElement* create(RaidElementData* data, Controller* controller);
-    ArrayHmg(ArrayData* data, Controller* controller) : Array(data, controller) {}
+    ArrayHmg(ArrayData* dataArg, Controller* controller) : Array(dataArg, controller) {}
     ~ArrayHmg() override {}
     int isHomogeneous() override { return 1; }
     int isRedundant(uint8_t* out) override;
@@ -101,31 +101,32 @@ public:
 class DiskGroup : public RaidElement {
 public:
     static RaidElement* create(RaidElementData* data, Controller* controller);
-    DiskGroup(RaidElementData* data, Controller* controller) : RaidElement(data, controller), arrays(nullptr) {}
-    ~DiskGroup() override { delete arrays; }
+    DiskGroup(RaidElementData* dataArg, Controller* controller) : RaidElement(dataArg, controller), arrays_(nullptr) {}
+    ~DiskGroup() override { delete arrays_; }
     string toString() override;
     int addArray(Array* array);
     int getArrays(ArrayList<Array*>** out);
 private:
     DiskGroup(const DiskGroup&);
     DiskGroup& operator=(const DiskGroup&);
-    ArrayList<Array*>* arrays;
+    ArrayList<Array*>* arrays_;
 };
 
 class Span : public RaidElement {
 public:
     static RaidElement* create(RaidElementData* data, Controller* controller);
-    Span(SpanData* data, Controller* controller) : RaidElement(data, controller), spanData(data), array(nullptr) {}
+    Span(SpanData* dataArg, Controller* controller)
+        : RaidElement(dataArg, controller), spanData_(dataArg), array_(nullptr) {}
     ~Span() override {}
     string toString() override { return string(); }
     int setArray(Array* a) {
-        array = a;
+        array_ = a;
         return 0;
     }
     int getArray(Array** out);
-    int getStartBlock(uint64_t* out) { return spanData ? spanData->getStartBlock(out) : -1; }
-    int getBlockCount(uint64_t* out) { return spanData ? spanData->getBlockCount(out) : -1; }
+    int getStartBlock(uint64_t* out) { return spanData_ ? spanData_->getStartBlock(out) : -1; }
+    int getBlockCount(uint64_t* out) { return spanData_ ? spanData_->getBlockCount(out) : -1; }
 private:
-    SpanData* spanData;
-    Array* array;
+    SpanData* spanData_;
+    Array* array_;
 };

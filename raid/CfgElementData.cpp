@@ -9,26 +9,26 @@
 #include "raid/RaidManager.h"
 
 int SpareDataOzm::hasEnclosureAffinity(uint8_t* out) {
-    if (!record) return -1;
-    *out = (record->flags >> 2) & 1;
+    if (!record_) return -1;
+    *out = (record_->flags >> 2) & 1;
     return 0;
 }
 
 int SpareDataOzm::isRevertible(uint8_t* out) {
-    if (!record) return -1;
-    *out = (record->flags >> 1) & 1;
+    if (!record_) return -1;
+    *out = (record_->flags >> 1) & 1;
     return 0;
 }
 
 int SpanDataOzm::getStartBlock(uint64_t* out) {
-    if (!record) return -1;
-    *out = record->startBlock;
+    if (!record_) return -1;
+    *out = record_->startBlock;
     return 0;
 }
 
 int SpanDataOzm::getBlockCount(uint64_t* out) {
-    if (!record) return -1;
-    *out = record->blockCount;
+    if (!record_) return -1;
+    *out = record_->blockCount;
     return 0;
 }
 
@@ -41,20 +41,20 @@ string ArrayDataOzm::toString() {
 }
 
 int ArrayDataOzm::getSize(uint64_t* out) {
-    if (!record) return -1;
-    *out = record->size;
+    if (!record_) return -1;
+    *out = record_->size;
     return 0;
 }
 
 int ArrayDataOzm::getArrayRef(uint16_t* out) {
-    if (!record) return -1;
-    *out = record->arrayRef;
+    if (!record_) return -1;
+    *out = record_->arrayRef;
     return 0;
 }
 
 int ArrayDataOzm::getMaxVdsPerArray(uint8_t* out) {
-    if (!record) return -1;
-    RaidManager* rm = RaidManager::getInstance(controller);
+    if (!record_) return -1;
+    RaidManager* rm = RaidManager::getInstance(controller_);
     if (!rm) return -1;
     Adapter* adapter = nullptr;
     int st = rm->getAdapter(&adapter);
@@ -64,14 +64,14 @@ int ArrayDataOzm::getMaxVdsPerArray(uint8_t* out) {
 }
 
 int ArrayDataOzm::isRecordMissing(uint8_t* out) {
-    *out = record ? 0 : 1;
+    *out = record_ ? 0 : 1;
     return 0;
 }
 
 // The record is shared with the cached configuration, which sees the new size too.
 int ArrayDataOzm::setSize(uint64_t size) {
-    if (!record) return -1;
-    record->size = size;
-    DcmdOzmDpParams p(OPC_CFG_ARRAY_SIZE, 0, 0, 0, record, 0, 0, 0);
-    return controller->processCommand(&p);
+    if (!record_) return -1;
+    record_->size = size;
+    DcmdOzmDpParams p(OPC_CFG_ARRAY_SIZE, 0, 0, 0, record_, 0, 0, 0);
+    return controller_->processCommand(&p);
 }

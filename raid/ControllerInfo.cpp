@@ -317,24 +317,24 @@ int AdapterDataOzm::getSupportedWritePolicies(ArrayList<uint8_t>** out) {
 
 int AdapterDataOzm::readOemInfo(uint8_t* buf, bool prv) {
     memset(buf, 0, OEM_INFO_SIZE);
-    if (!oemInfo) {
+    if (!oemInfo_) {
         uint8_t* record = new (std::nothrow) uint8_t[OEM_INFO_SIZE]();
         if (!record) return -1;
         int st;
         if (prv) {
             DcmdOzmDpPrvParams p(OPC_OEM_INFO_GET, 0, 0, 0, record, OEM_INFO_SIZE, 0, 0);
-            st = controller->processCommand(&p);
+            st = controller_->processCommand(&p);
         } else {
             DcmdOzmDpParams p(OPC_OEM_INFO_GET, 0, 0, 0, record, OEM_INFO_SIZE, 0, 0);
-            st = controller->processCommand(&p);
+            st = controller_->processCommand(&p);
         }
         if (st != 0) {
             delete[] record;
             return st;
         }
-        oemInfo = record;
+        oemInfo_ = record;
     }
-    memcpy(buf, oemInfo, OEM_INFO_SIZE);
+    memcpy(buf, oemInfo_, OEM_INFO_SIZE);
     return 0;
 }
 
@@ -342,7 +342,7 @@ int AdapterDataOzm::getOemId(uint32_t* out) {
     if (!getOzmDataProvider(255)) return -1;
     int st = loadOemInfo();
     if (st != 0) return st;
-    *out = oemInfo[0];
+    *out = oemInfo_[0];
     return 0;
 }
 
@@ -387,10 +387,10 @@ static int configOpAllowed(AdapterDataOzm* a, Controller* controller, uint32_t* 
 }
 
 int AdapterDataOzm::isConfigOp1Allowed(uint8_t* out) {
-    return configOpAllowed(this, controller, &configAllowedOps, 1, out);
+    return configOpAllowed(this, controller_, &configAllowedOps, 1, out);
 }
 int AdapterDataOzm::isConfigOp0Allowed(uint8_t* out) {
-    return configOpAllowed(this, controller, &configAllowedOps, 0, out);
+    return configOpAllowed(this, controller_, &configAllowedOps, 0, out);
 }
 
 int AdapterDataOzm::isRealTimeSchedulingSupported() {

@@ -199,13 +199,13 @@ int AdapterDataOzm::commitProperties() {
     propertiesDirty = 0;
     if (!properties) return -1;
     DcmdOzmDpParams p(OPC_PROPERTIES_SET, 0, 0, 0, properties, CTRL_PROPERTIES_SIZE, 0, 0);
-    return controller->processCommand(&p);
+    return controller_->processCommand(&p);
 }
 
 int AdapterDataOzm::getAlarmStatus(uint8_t* out) {
     uint8_t b = 0;
     DcmdOzmDpParams p(OPC_ALARM_GET, 0, 0, 0, &b, 1, 0, 0);
-    int st = controller->processCommand(&p);
+    int st = controller_->processCommand(&p);
     if (st == 0x22) {
         *out = 3;
         return 0;
@@ -224,7 +224,7 @@ int AdapterDataOzm::setAlarm(uint8_t mode) {
     default: return -1;
     }
     DcmdOzmDpParams p(opcode, 0, 0, 0, nullptr, 0, 0, 0);
-    int st = controller->processCommand(&p);
+    int st = controller_->processCommand(&p);
     if (st == 0 && mode <= 1 && properties) properties[18] = mode;
     return st;
 }

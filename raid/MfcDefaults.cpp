@@ -213,19 +213,19 @@ bool splitSettingsLine(const char* line, SettingsReaderMode mode, string* key, s
 }
 
 SettingsFile::~SettingsFile() {
-    if (handle) FileIO::getInstance()->close(handle);
+    if (handle_) FileIO::getInstance()->close(handle_);
 }
 
 bool SettingsFile::open(const char* path) {
-    if (handle) FileIO::getInstance()->close(handle);
-    handle = FileIO::getInstance()->open(path, "r");
-    return handle != nullptr;
+    if (handle_) FileIO::getInstance()->close(handle_);
+    handle_ = FileIO::getInstance()->open(path, "r");
+    return handle_ != nullptr;
 }
 
 bool SettingsFile::readLine(string* line) {
-    if (!handle) return false;
+    if (!handle_) return false;
     char buffer[LINE_BUFFER];
-    if (!FileIO::getInstance()->gets(buffer, sizeof buffer, handle)) return false;
+    if (!FileIO::getInstance()->gets(buffer, sizeof buffer, handle_)) return false;
     buffer[sizeof buffer - 1] = '\0';
     *line = string(buffer);
     return true;

@@ -68,7 +68,7 @@ bool splitSettingsLine(const char* line, SettingsReaderMode mode, string* key, s
 class SettingsFile {
 public:
     enum { LINE_BUFFER = 255 };
-    SettingsFile() : handle(nullptr) {}
+    SettingsFile() : handle_(nullptr) {}
     ~SettingsFile();
     SettingsFile(const SettingsFile&) = delete;
     SettingsFile& operator=(const SettingsFile&) = delete;
@@ -79,5 +79,5 @@ public:
     bool readLine(string* line);
 
 private:
-    FileHandle* handle;
+    FileHandle* handle_;
 };

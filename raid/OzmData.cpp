@@ -122,19 +122,20 @@ int OzmData::release(Controller* controller) {
 }
 
 OzmData::OzmData(Controller* controller)
-    : controller(controller), pdList(nullptr), jbodPdList(nullptr), ldList(nullptr), config(nullptr), configSize(0) {}
+    : controller_(controller), pdList_(nullptr), jbodPdList_(nullptr), ldList_(nullptr), config_(nullptr),
+      configSize_(0) {}
 
 OzmData::~OzmData() { reset(); }
 
 int OzmData::reset() {
-    delete[] reinterpret_cast<uint8_t*>(pdList);
-    delete[] reinterpret_cast<uint8_t*>(jbodPdList);
-    delete[] reinterpret_cast<uint8_t*>(ldList);
-    delete[] config;
-    pdList = jbodPdList = nullptr;
-    ldList = nullptr;
-    config = nullptr;
-    configSize = 0;
+    delete[] reinterpret_cast<uint8_t*>(pdList_);
+    delete[] reinterpret_cast<uint8_t*>(jbodPdList_);
+    delete[] reinterpret_cast<uint8_t*>(ldList_);
+    delete[] config_;
+    pdList_ = jbodPdList_ = nullptr;
+    ldList_ = nullptr;
+    config_ = nullptr;
+    configSize_ = 0;
     return 0;
 }
 
@@ -145,33 +146,33 @@ int OzmData::readList(uint32_t opcode, uint32_t mbox0, PdListRecord** cache, PdL
     }
     uint8_t* rec = nullptr;
     uint32_t size = 0;
-    int st = readTwoCallRecord(controller, {opcode, mbox0, mbox0, 32, &listReadSize}, &rec, &size);
+    int st = readTwoCallRecord(controller_, {opcode, mbox0, mbox0, 32, &listReadSize}, &rec, &size);
     if (st != 0) return st;
     *cache = reinterpret_cast<PdListRecord*>(rec);
     *out = *cache;
     return 0;
 }
 
-int OzmData::getPdList(PdListRecord** out) { return readList(OPC_PD_LIST, 0, &pdList, out); }
+int OzmData::getPdList(PdListRecord** out) { return readList(OPC_PD_LIST, 0, &pdList_, out); }
 
-int OzmData::getJbodPdList(PdListRecord** out) { return readList(OPC_PD_LIST_FILTERED, 5, &jbodPdList, out); }
+int OzmData::getJbodPdList(PdListRecord** out) { return readList(OPC_PD_LIST_FILTERED, 5, &jbodPdList_, out); }
 
 int OzmData::getLdList(LdListRecord** out) {
-    if (ldList) {
-        *out = ldList;
+    if (ldList_) {
+        *out = ldList_;
         return 0;
     }
     uint8_t* rec = zeroed(sizeof(LdListRecord));
     if (!rec) return -1;
     DcmdOzmDpParams p(OPC_LD_LIST, 0, 0, 0, rec, sizeof(LdListRecord), 0, 0);
-    int st = controller->processCommand(&p);
+    int st = controller_->processCommand(&p);
     if (st == 0 && rdU32(rec) > LdListRecord::MAX_ENTRIES) st = -1;
     if (st != 0) {
         delete[] rec;
         return st;
     }
-    ldList = reinterpret_cast<LdListRecord*>(rec);
-    *out = ldList;
+    ldList_ = reinterpret_cast<LdListRecord*>(rec);
+    *out = ldList_;
     return 0;
 }
 
@@ -179,7 +180,7 @@ int OzmData::getEnclosureList(EnclosureListRecord** out) {
     uint8_t* rec = zeroed(sizeof(EnclosureListRecord));
     if (!rec) return -1;
     DcmdOzmDpParams p(OPC_ENCL_LIST, 0, 0, 0, rec, sizeof(EnclosureListRecord), 0, 0);
-    int st = controller->processCommand(&p);
+    int st = controller_->processCommand(&p);
     if (st == 0 && rdU32(rec) > EnclosureListRecord::MAX_ENTRIES) st = -1;
     if (st != 0) {
         delete[] rec;
@@ -190,18 +191,18 @@ int OzmData::getEnclosureList(EnclosureListRecord** out) {
 }
 
 int OzmData::getConfig(ConfigRecord** out, uint8_t force) {
-    if (config && !force) {
-        *out = reinterpret_cast<ConfigRecord*>(config);
+    if (config_ && !force) {
+        *out = reinterpret_cast<ConfigRecord*>(config_);
         return 0;
     }
     uint8_t* rec = nullptr;
     uint32_t size = 0;
-    int st = readTwoCallRecord(controller, {OPC_CFG_READ, 0, 0, CFG_FIRST_READ, &configSizeOf}, &rec, &size);
+    int st = readTwoCallRecord(controller_, {OPC_CFG_READ, 0, 0, CFG_FIRST_READ, &configSizeOf}, &rec, &size);
     if (st != 0) return st;
-    delete[] config;
-    config = rec;
-    configSize = size;
-    *out = reinterpret_cast<ConfigRecord*>(config);
+    delete[] config_;
+    config_ = rec;
+    configSize_ = size;
+    *out = reinterpret_cast<ConfigRecord*>(config_);
     return 0;
 }
 
@@ -213,7 +214,7 @@ int OzmData::spinUpDrives(uint32_t count, const uint16_t* ids, uint32_t* fwCount
     wrU32(list + 4, count);
     for (uint32_t i = 0; i < count; ++i) wrU16(list + 10 + 2 * i, ids[i]);
     DcmdOzmDpParams p(OPC_SPIN_UP, 0, 0, 0, list, size, 0, 0);
-    int st = controller->processCommand(&p);
+    int st = controller_->processCommand(&p);
     pauseSeconds(PdDataOzm::spinUpPauseSeconds);
     *fwCount = rdU32(list + 4);
     delete[] list;
@@ -221,12 +222,12 @@ int OzmData::spinUpDrives(uint32_t count, const uint16_t* ids, uint32_t* fwCount
 }
 
 int RmDataOzm::spinUpDrives(ArrayList<ArrayList<PhysicalDevice*>*>* spans, uint32_t* fwCount, uint32_t* collected) {
-    if (!cache) return -1;
+    if (!cache_) return -1;
     if (g_spinUpCount == 0) {
         uint8_t* info = zeroed(2048);
         if (!info) return -1;
         DcmdOzmDpParams p(OPC_CTRL_INFO_GET, 0, 0, 0, info, 2048, 0, 0);
-        int st = controller->processCommand(&p);
+        int st = controller_->processCommand(&p);
         uint8_t spinUpBeforeCfg = controllerInfoOf(info).pdOps[1] & 0x02;
         delete[] info;
         if (st != 0) return st;
@@ -252,7 +253,7 @@ int RmDataOzm::spinUpDrives(ArrayList<ArrayList<PhysicalDevice*>*>* spans, uint3
     if (g_spinUpCount == 0) return 0;
     uint16_t ids[SPIN_UP_MAX];
     for (uint32_t i = 0; i < g_spinUpCount; ++i) ids[i] = g_spinUpIds[i];
-    int st = cache->spinUpDrives(g_spinUpCount, ids, fwCount);
+    int st = cache_->spinUpDrives(g_spinUpCount, ids, fwCount);
     if (st == 0) g_spinUpCount = 0;
     return st;
 }

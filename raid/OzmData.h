@@ -103,14 +103,14 @@ public:
     explicit OzmData(Controller* controller);
     virtual ~OzmData();
 
-    Controller* getController() const { return controller; }
+    Controller* getController() const { return controller_; }
     int getPdList(PdListRecord** out);
     int getJbodPdList(PdListRecord** out);
     int getLdList(LdListRecord** out);
     int getEnclosureList(EnclosureListRecord** out);
     int getConfig(ConfigRecord** out, uint8_t force);
     // Bytes held in the cached configuration record (0 when none is cached).
-    uint32_t getConfigSize() const { return configSize; }
+    uint32_t getConfigSize() const { return configSize_; }
     int reset();
     int spinUpDrives(uint32_t count, const uint16_t* ids, uint32_t* fwCount);
 
@@ -122,10 +122,10 @@ private:
     OzmData& operator=(const OzmData&);
     int readList(uint32_t opcode, uint32_t mbox0, PdListRecord** cache, PdListRecord** out);
 
-    Controller* controller;
-    PdListRecord* pdList;
-    PdListRecord* jbodPdList;
-    LdListRecord* ldList;
-    uint8_t* config;
-    uint32_t configSize;
+    Controller* controller_;
+    PdListRecord* pdList_;
+    PdListRecord* jbodPdList_;
+    LdListRecord* ldList_;
+    uint8_t* config_;
+    uint32_t configSize_;
 };

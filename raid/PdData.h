@@ -15,24 +15,24 @@ public:
 class PdIdOzm : public PhysicalDeviceId {
 public:
     PdIdOzm(uint8_t enclIndex, uint8_t slot, uint16_t deviceId, uint16_t enclId)
-        : enclIndex(enclIndex), slot(slot), deviceId(deviceId), enclId(enclId) {}
+        : enclIndex_(enclIndex), slot_(slot), deviceId_(deviceId), enclId_(enclId) {}
     string toString() override { return string(); }
     ~PdIdOzm() override {}
-    uint8_t getEnclosureIndex() const { return enclIndex; }
-    uint8_t getSlotNumber() const { return slot; }
-    uint16_t getDeviceId() const { return deviceId; }
-    uint16_t getEnclosureId() const { return enclId; }
+    uint8_t getEnclosureIndex() const { return enclIndex_; }
+    uint8_t getSlotNumber() const { return slot_; }
+    uint16_t getDeviceId() const { return deviceId_; }
+    uint16_t getEnclosureId() const { return enclId_; }
 private:
-    uint8_t enclIndex;
-    uint8_t slot;
-    uint16_t deviceId;
-    uint16_t enclId;
+    uint8_t enclIndex_;
+    uint8_t slot_;
+    uint16_t deviceId_;
+    uint16_t enclId_;
 };
 
 // Statuses: 0 success, -1 a failure found here, else the firmware status.
 class PdData : public RaidElementData {
 public:
-    PdData(Controller* controller, PdIdOzm* id) : RaidElementData(controller, id) {}
+    PdData(Controller* controller, PdIdOzm* idArg) : RaidElementData(controller, idArg) {}
     ~PdData() override {}
     virtual string toStringStatus() = 0;
     virtual string toStringFeatures() = 0;

@@ -36,18 +36,18 @@ int dcmd(Controller* c, uint32_t opcode, uint32_t m0, uint32_t m1, void* buf, ui
 
 unsigned PdDataOzm::spinUpPauseSeconds = 5;
 
-PdDataOzm::PdDataOzm(Controller* controller, PdIdOzm* id)
-    : PdData(controller, id), pdId(id), info(nullptr), allowedOps(0), stateOverride(0xFFFF), outdated(0) {}
+PdDataOzm::PdDataOzm(Controller* controller, PdIdOzm* idArg)
+    : PdData(controller, idArg), pdId_(idArg), info(nullptr), allowedOps(0), stateOverride(0xFFFF), outdated(0) {}
 
 PdDataOzm::~PdDataOzm() { delete info; }
 
 int PdDataOzm::loadInfo() {
-    if (!pdId) return -1;
+    if (!pdId_) return -1;
     if (info) return 0;
     PdInfo* rec = new (std::nothrow) PdInfo;
     if (!rec) return -1;
     memset(rec, 0, sizeof(*rec));
-    int st = dcmd(controller, OPC_PD_INFO, pdId->getDeviceId(), 0, rec);
+    int st = dcmd(controller_, OPC_PD_INFO, pdId_->getDeviceId(), 0, rec);
     if (st != 0) {
         delete rec;
         return st;
@@ -62,7 +62,7 @@ void PdDataOzm::setInfo(const PdInfo& record) {
 }
 
 int PdDataOzm::getAdapter(Adapter** out) {
-    RaidManager* rm = RaidManager::getInstance(controller);
+    RaidManager* rm = RaidManager::getInstance(controller_);
     if (!rm) return -1;
     return rm->getAdapter(out);
 }
@@ -177,7 +177,7 @@ int PdDataOzm::simpleCommand(uint32_t opcode, bool needInfo) {
         if (st != 0) return st;
     }
     uint32_t ref = info->deviceId | (static_cast<uint32_t>(info->sequenceNumber) << 16);
-    return dcmd(controller, opcode, ref, 0, nullptr);
+    return dcmd(controller_, opcode, ref, 0, nullptr);
 }
 
 int PdDataOzm::startRebuild() { return simpleCommand(OPC_PD_REBUILD_START, true); }
@@ -197,13 +197,13 @@ int PdDataOzm::reservedOperation() { return -1; }
 int PdDataOzm::startLocate(uint16_t param) {
     int st = loadInfo();
     if (st != 0) return st;
-    return dcmd(controller, OPC_PD_LOCATE_START, info->deviceId | (static_cast<uint32_t>(param) << 16), 0, nullptr);
+    return dcmd(controller_, OPC_PD_LOCATE_START, info->deviceId | (static_cast<uint32_t>(param) << 16), 0, nullptr);
 }
 
 int PdDataOzm::stopLocate() {
     int st = loadInfo();
     if (st != 0) return st;
-    return dcmd(controller, OPC_PD_LOCATE_STOP, info->deviceId, 0, nullptr);
+    return dcmd(controller_, OPC_PD_LOCATE_STOP, info->deviceId, 0, nullptr);
 }
 
 int PdDataOzm::startCopyback(PhysicalDevice* other) {
@@ -214,7 +214,7 @@ int PdDataOzm::startCopyback(PhysicalDevice* other) {
     st = other->getDeviceRef(&otherRef);
     if (st != 0) return st;
     uint32_t ref = info->deviceId | (static_cast<uint32_t>(info->sequenceNumber) << 16);
-    return dcmd(controller, OPC_PD_COPYBACK_START, otherRef, ref, nullptr);
+    return dcmd(controller_, OPC_PD_COPYBACK_START, otherRef, ref, nullptr);
 }
 
 int PdDataOzm::startSecureErase(uint8_t mode, uint8_t patternA, uint8_t patternB) {
@@ -234,14 +234,14 @@ int PdDataOzm::startSecureEraseWithPatterns(uint8_t mode, uint8_t patternA, uint
     }
     uint32_t ref = info->deviceId | (static_cast<uint32_t>(info->sequenceNumber) << 16);
     uint32_t word1 = mode | (static_cast<uint32_t>(patternA) << 8) | (static_cast<uint32_t>(patternB) << 16);
-    return dcmd(controller, OPC_PD_ERASE_START, ref, word1, nullptr);
+    return dcmd(controller_, OPC_PD_ERASE_START, ref, word1, nullptr);
 }
 
 int PdDataOzm::suspendResume(uint32_t opcode, uint8_t value) {
     uint32_t ref = 0;
     int st = getDeviceRef(&ref);
     if (st != 0) return st;
-    return dcmd(controller, opcode, ref, value, nullptr);
+    return dcmd(controller_, opcode, ref, value, nullptr);
 }
 
 int PdDataOzm::suspendRebuild() { return suspendResume(OPC_PD_SUSPEND_REBUILD, 0); }
@@ -255,19 +255,19 @@ int PdDataOzm::setState(uint8_t state) {
     if (st != 0) return st;
     if (info->fwState == state) return -1;
     uint32_t ref = info->deviceId | (static_cast<uint32_t>(info->sequenceNumber) << 16);
-    st = dcmd(controller, OPC_PD_SET_STATE, ref, state, nullptr);
+    st = dcmd(controller_, OPC_PD_SET_STATE, ref, state, nullptr);
     if (st != 0) return st;
     info->fwState = state;
     return 0;
 }
 
 int PdDataOzm::getKeyId(string& out) {
-    uint16_t id = 0;
-    int st = getDeviceId(&id);
+    uint16_t idLocal = 0;
+    int st = getDeviceId(&idLocal);
     if (st != 0) return st;
     char reply[257];
     memset(reply, 0, sizeof(reply));
-    st = dcmd(controller, OPC_KEY_ID_GET, id, 0, reply, 256);
+    st = dcmd(controller_, OPC_KEY_ID_GET, idLocal, 0, reply, 256);
     if (st == 0) out = string(reply);
     return st;
 }
@@ -277,7 +277,7 @@ int PdDataOzm::getProgress(void* out) {
     if (st != 0) return st;
     PdProgress p;
     memset(&p, 0, sizeof(p));
-    st = dcmd(controller, OPC_PD_PROGRESS, info->deviceId, 0, &p);
+    st = dcmd(controller_, OPC_PD_PROGRESS, info->deviceId, 0, &p);
     if (st == 0) memcpy(out, &p, sizeof(p));
     return st;
 }
@@ -288,7 +288,7 @@ int PdDataOzm::getDpmStats(uint32_t page, void* out) {
     uint32_t ref = info->deviceId | (static_cast<uint32_t>(info->sequenceNumber) << 16);
     uint8_t buf[56];
     memset(buf, 0, sizeof(buf));
-    st = dcmd(controller, OPC_DPM_STATS, ref, page, buf, sizeof(buf));
+    st = dcmd(controller_, OPC_DPM_STATS, ref, page, buf, sizeof(buf));
     if (st == 0) memcpy(out, buf, sizeof(buf));
     return st;
 }
@@ -300,7 +300,7 @@ int PdDataOzm::getDpmStatData(uint32_t page, void* out) {
     uint32_t len = page == 2 ? 400 : 40;
     uint8_t buf[400];
     memset(buf, 0, sizeof(buf));
-    st = dcmd(controller, OPC_DPM_STATS, ref, page, buf, len);
+    st = dcmd(controller_, OPC_DPM_STATS, ref, page, buf, len);
     if (st == 0) memcpy(out, buf, len);
     return st;
 }
@@ -310,7 +310,7 @@ int PdDataOzm::getDpmHistogram(void* out) {
     int st = loadInfo();
     if (st != 0) return st;
     uint32_t ref = info->deviceId | (static_cast<uint32_t>(info->sequenceNumber) << 16);
-    return dcmd(controller, OPC_DPM_STATS, ref, 3, out, 152);
+    return dcmd(controller_, OPC_DPM_STATS, ref, 3, out, 152);
 }
 
 int PdDataOzm::isInfoUnavailable(uint8_t* out) {
@@ -331,7 +331,7 @@ int PdDataOzm::isConfigurable(uint8_t* out) {
 
 int PdDataOzm::makeHotSpare(ArrayList<Array*>* arrays, uint8_t revertible, uint8_t enclAffinity) {
     Adapter* adapter = nullptr;
-    RaidManager* rm = RaidManager::getInstance(controller);
+    RaidManager* rm = RaidManager::getInstance(controller_);
     if (!rm) return -1;
     int st = rm->getAdapter(&adapter);
     if (st != 0) return st;
@@ -360,7 +360,7 @@ int PdDataOzm::makeHotSpare(ArrayList<Array*>* arrays, uint8_t revertible, uint8
             rec[9 + 2 * i] = static_cast<uint8_t>(ref >> 8);
         }
     }
-    return dcmd(controller, OPC_HSP_MAKE, 0, 0, rec);
+    return dcmd(controller_, OPC_HSP_MAKE, 0, 0, rec);
 }
 
 // Retries while the drive is still spinning up, at most kSpinUpTries times.
@@ -368,7 +368,7 @@ int PdDataOzm::spinUp() {
     uint8_t* ci = new (std::nothrow) uint8_t[2048];
     if (!ci) return -1;
     memset(ci, 0, 2048);
-    int st = dcmd(controller, OPC_CTRL_INFO_GET, 0, 0, ci);
+    int st = dcmd(controller_, OPC_CTRL_INFO_GET, 0, 0, ci);
     uint8_t flags = controllerInfoOf(ci).pdOps[1];
     delete[] ci;
     if (st != 0) return st;
@@ -377,14 +377,15 @@ int PdDataOzm::spinUp() {
     st = getPowerState(&power);
     if (st != 0) return st;
     if (power == 0) return 0;
-    uint16_t id = 0;
-    st = getDeviceId(&id);
+    uint16_t idLocal = 0;
+    st = getDeviceId(&idLocal);
     if (st != 0) return st;
-    uint8_t copy[12] = {12, 0, 0, 0, 1, 0, 0, 0, 0, 0, static_cast<uint8_t>(id), static_cast<uint8_t>(id >> 8)};
+    uint8_t copy[12] = {
+        12, 0, 0, 0, 1, 0, 0, 0, 0, 0, static_cast<uint8_t>(idLocal), static_cast<uint8_t>(idLocal >> 8)};
     uint8_t req[12];
     for (int tries = 1;; ++tries) {
         memcpy(req, copy, sizeof(req));
-        st = dcmd(controller, OPC_SPIN_UP, 0, 0, req, sizeof(req));
+        st = dcmd(controller_, OPC_SPIN_UP, 0, 0, req, sizeof(req));
         if ((st != kSpinUpBusy1 && st != kSpinUpBusy2) || tries >= kSpinUpTries) break;
         pauseSeconds(spinUpPauseSeconds);
     }
@@ -397,17 +398,17 @@ int PdDataOzm::spinUp() {
 
 int PdDataOzm::loadAllowedOps(uint8_t* supported) {
     Adapter* adapter = nullptr;
-    RaidManager* rm = RaidManager::getInstance(controller);
+    RaidManager* rm = RaidManager::getInstance(controller_);
     if (!rm) return -1;
     if (rm->getAdapter(&adapter) != 0 || !adapter) return -1;
     int st = adapter->isAllowedOpsQuerySupported(supported);
     if (st != 0) return st;
     if (!*supported) return 0;
     allowedOps = 0;
-    uint16_t id = 0;
-    st = getDeviceId(&id);
+    uint16_t idLocal = 0;
+    st = getDeviceId(&idLocal);
     if (st != 0) return st;
-    return dcmd(controller, OPC_PD_ALLOWED_OPS, id, 0, &allowedOps);
+    return dcmd(controller_, OPC_PD_ALLOWED_OPS, idLocal, 0, &allowedOps);
 }
 
 int PdDataOzm::allowedOpBit(unsigned bit, uint8_t* out) {
@@ -460,7 +461,7 @@ int PdDataOzm::hasConnectorInfo() {
     if (getAdapter(&adapter) != 0 || !adapter) return 1;
     uint8_t supported = 0;
     if (adapter->isSasConnectorInfoSupported(&supported) != 0 || supported != 1) return 1;
-    RaidManager* rm = RaidManager::getInstance(controller);
+    RaidManager* rm = RaidManager::getInstance(controller_);
     PhysicalDevice* encl = rm ? rm->getPdByDeviceId(info->enclosureId) : nullptr;
     if (!encl) return 1;
     uint8_t port = 255;
@@ -486,7 +487,7 @@ int PdDataOzm::getEnclosurePosition(uint8_t* out) {
         *out = info->enclosurePosition;
         return 0;
     }
-    RaidManager* rm = RaidManager::getInstance(controller);
+    RaidManager* rm = RaidManager::getInstance(controller_);
     PhysicalDevice* encl = rm ? rm->getPdByDeviceId(info->enclosureId) : nullptr;
     if (!encl) return -1;
     return encl->getEnclosurePosition(out) == 0 ? 0 : -1;
@@ -505,7 +506,7 @@ int PdDataOzm::getPortNumber(uint8_t* out) {
         }
         return 0;
     }
-    RaidManager* rm = RaidManager::getInstance(controller);
+    RaidManager* rm = RaidManager::getInstance(controller_);
     PhysicalDevice* encl = rm ? rm->getPdByDeviceId(info->enclosureId) : nullptr;
     if (!encl) return -1;
     return encl->getPortNumber(out);
@@ -547,7 +548,7 @@ int PdDataOzm::getPartnerDeviceId(uint16_t* out) {
 int PdDataOzm::getRelatedPd(PhysicalDevice** out) {
     int st = loadInfo();
     if (st != 0) return st;
-    RaidManager* rm = RaidManager::getInstance(controller);
+    RaidManager* rm = RaidManager::getInstance(controller_);
     if (!rm || info->relatedDeviceId == 0xFFFF) return -1;
     *out = rm->getPdByDeviceId(info->relatedDeviceId);
     return 0;
@@ -555,7 +556,7 @@ int PdDataOzm::getRelatedPd(PhysicalDevice** out) {
 
 int PdDataOzm::isEnclosureTypeNone() {
     if (loadInfo() != 0) return 0;
-    RaidManager* rm = RaidManager::getInstance(controller);
+    RaidManager* rm = RaidManager::getInstance(controller_);
     if (!rm) return 0;
     uint8_t type = 255;
     return rm->getEnclosureType(info->enclosureId, &type) == 0 && type == 255 ? 1 : 0;
@@ -570,14 +571,14 @@ int PdDataOzm::getAtaIdentifyData(void* out) {
     uint8_t cdb[12] = {0xA1, 0x08, 0x0B, 0, 0, 0, 0, 0, 0, 0xEC, 0, 0};
     DcdbOzmDpParams p(OZM_FRAME_PD_SCSI, info->deviceId, 0, sizeof(cdb), cdb, 512, out, DIR_FROM_CTRL, 0, nullptr, 0,
                       0);
-    return controller->processCommand(&p);
+    return controller_->processCommand(&p);
 }
 
 int PdDataOzm::inquiry(uint8_t evpd, uint8_t page, uint8_t* out) {
     uint8_t cdb[6] = {0x12, evpd, page, 0, 255, 0};
     DcdbOzmDpParams p(OZM_FRAME_PD_SCSI, info->deviceId, 0, sizeof(cdb), cdb, 256, out, DIR_FROM_CTRL, 0, nullptr, 0,
                       0);
-    return controller->processCommand(&p);
+    return controller_->processCommand(&p);
 }
 
 int PdDataOzm::getFruCruCode(uint8_t* present, void* out) {
@@ -637,7 +638,7 @@ int PdDataOzm::readTemperatureLog(uint8_t* out) {
     if (st != 0) return st;
     uint8_t cdb[10] = {0x4D, 0, 0x4D, 0, 0, 0, 0, 0, 32, 0};
     DcdbOzmDpParams p(OZM_FRAME_PD_SCSI, info->deviceId, 0, sizeof(cdb), cdb, 32, out, DIR_FROM_CTRL, 0, nullptr, 0, 0);
-    return controller->processCommand(&p);
+    return controller_->processCommand(&p);
 }
 
 int PdDataOzm::readBridgeLog(uint8_t* out, uint16_t deviceId) {
@@ -646,21 +647,21 @@ int PdDataOzm::readBridgeLog(uint8_t* out, uint16_t deviceId) {
     memset(sense, 0, sizeof(sense));
     DcdbOzmDpParams p(OZM_FRAME_PD_SCSI, deviceId, 0, sizeof(cdb), cdb, 158, out, DIR_FROM_CTRL, sizeof(sense), sense,
                       0, 0);
-    return controller->processCommand(&p) & 0xFF;
+    return controller_->processCommand(&p) & 0xFF;
 }
 
 int PdDataOzm::getIdentifyText(char* out) {
-    uint8_t id[512];
-    memset(id, 0, sizeof(id));
-    int st = getAtaIdentifyData(id);
-    if (st == 0) pdIdentifyToText(id, out);
+    uint8_t idLocal[512];
+    memset(idLocal, 0, sizeof(idLocal));
+    int st = getAtaIdentifyData(idLocal);
+    if (st == 0) pdIdentifyToText(idLocal, out);
     return st;
 }
 
 // Disk group, span and arm of this drive in the controller's configuration.
 int PdDataOzm::findDrivePosition(uint8_t* dgOut, uint8_t* spanOut, uint8_t* armOut) {
-    RaidManager* rm = RaidManager::getInstance(controller);
-    if (!rm || !pdId) return 255;
+    RaidManager* rm = RaidManager::getInstance(controller_);
+    if (!rm || !pdId_) return 255;
     ArrayList<DiskGroup*>* groups = nullptr;
     int st = rm->getDiskGroups(&groups);
     if (st != 0) return st & 0xFF;
@@ -674,9 +675,9 @@ int PdDataOzm::findDrivePosition(uint8_t* dgOut, uint8_t* spanOut, uint8_t* armO
             ArrayList<PhysicalDevice*>* pds = nullptr;
             if (a->getPds(&pds) != 0 || !pds) continue;
             for (uint8_t m = 0; m < pds->count(); ++m) {
-                uint16_t id = 0;
-                if (pds->get(m)->getDeviceId(&id) != 0) continue;
-                if (id == pdId->getDeviceId()) {
+                uint16_t idLocal = 0;
+                if (pds->get(m)->getDeviceId(&idLocal) != 0) continue;
+                if (idLocal == pdId_->getDeviceId()) {
                     *dgOut = g;
                     *spanOut = s;
                     *armOut = a->getArm(m);

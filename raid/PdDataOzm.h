@@ -130,7 +130,7 @@ public:
     const PdInfo* getInfo() const { return info; }
     // The drive information record as fetched (tests and the configuration model set it).
     void setInfo(const PdInfo& record);
-    PdIdOzm* getPdId() const { return pdId; }
+    PdIdOzm* getPdId() const { return pdId_; }
     // Seconds between spin-up tries while the drive is still spinning up.
     static unsigned spinUpPauseSeconds;
 
@@ -153,7 +153,7 @@ private:
     int connectorPreconditions();
     bool isOwnEnclosure() const { return info && info->enclosureId == info->deviceId; }
 
-    PdIdOzm* pdId;
+    PdIdOzm* pdId_;
     PdInfo* info;
     uint32_t allowedOps;
     uint16_t stateOverride;

@@ -8,14 +8,14 @@ RaidElement* PhysicalDevice::create(RaidElementData* data, Controller* controlle
     return new PhysicalDevice(pd, controller);
 }
 
-PhysicalDevice::PhysicalDevice(PdData* data, Controller* controller)
-    : RaidElement(data, controller), pdData(data), array(nullptr), spare(nullptr) {}
+PhysicalDevice::PhysicalDevice(PdData* dataArg, Controller* controller)
+    : RaidElement(dataArg, controller), pdData_(dataArg), array(nullptr), spare(nullptr) {}
 
 string PhysicalDevice::withTail(const string& text) {
     if (spare) return text + spare->toString();
     return text + string("\n");
 }
 
-string PhysicalDevice::toString() { return withTail(pdData->toString()); }
-string PhysicalDevice::toStringStatus() { return withTail(pdData->toStringStatus()); }
-string PhysicalDevice::toStringFeatures() { return withTail(pdData->toStringFeatures()); }
+string PhysicalDevice::toString() { return withTail(pdData_->toString()); }
+string PhysicalDevice::toStringStatus() { return withTail(pdData_->toStringStatus()); }
+string PhysicalDevice::toStringFeatures() { return withTail(pdData_->toStringFeatures()); }

@@ -151,13 +151,13 @@ public:
         return pd()->startSecureEraseWithPatterns(mode, patternA, patternB);
     }
 
-    PdData* pd() const { return pdData; }
+    PdData* pd() const { return pdData_; }
 
 private:
     PhysicalDevice(const PhysicalDevice&);
     PhysicalDevice& operator=(const PhysicalDevice&);
     string withTail(const string& text);
-    PdData* pdData;
+    PdData* pdData_;
     Array* array;
     Spare* spare;
 };

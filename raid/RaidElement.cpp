@@ -6,8 +6,8 @@
 
 RaidElementId::~RaidElementId() {}
 
-RaidElementData::RaidElementData(Controller* controller, RaidElementId* id)
-    : controller(controller), controllerId(controller ? controller->getControllerId() : nullptr), id(id) {}
+RaidElementData::RaidElementData(Controller* controller, RaidElementId* idArg)
+    : controller_(controller), controllerId_(controller ? controller->getControllerId() : nullptr), id(idArg) {}
 
 RaidElementData::~RaidElementData() { delete id; }
 
@@ -19,22 +19,22 @@ RaidElementFactory* RaidElementFactory::getInstance() {
 }
 
 RaidElementFactory::RaidElementFactory() {
-    for (int i = 0; i < TYPE_SLOTS; ++i) creators[i] = nullptr;
+    for (int i = 0; i < TYPE_SLOTS; ++i) creators_[i] = nullptr;
 }
 
 RaidElementFactory::~RaidElementFactory() {
-    for (int i = 0; i < TYPE_SLOTS; ++i) delete creators[i];
+    for (int i = 0; i < TYPE_SLOTS; ++i) delete creators_[i];
 }
 
 void RaidElementFactory::registerCreator(uint8_t type, RaidElementCreator creator) {
     if (type >= TYPE_SLOTS) return;
-    if (!creators[type]) creators[type] = new ArrayList<RaidElementCreator>(4);
-    if (creators[type]) creators[type]->add(creator);
+    if (!creators_[type]) creators_[type] = new ArrayList<RaidElementCreator>(4);
+    if (creators_[type]) creators_[type]->add(creator);
 }
 
 RaidElement* RaidElementFactory::create(uint8_t type, RaidElementData* data, Controller* controller) {
-    if (type >= TYPE_SLOTS || !creators[type]) return nullptr;
-    ArrayList<RaidElementCreator>* list = creators[type];
+    if (type >= TYPE_SLOTS || !creators_[type]) return nullptr;
+    ArrayList<RaidElementCreator>* list = creators_[type];
     for (uint8_t i = 0; i < list->count(); ++i) {
         RaidElement* e = list->get(i)(data, controller);
         if (e) return e;

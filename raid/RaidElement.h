@@ -14,41 +14,41 @@ public:
     virtual string toString() = 0;
     virtual ~RaidElementData() = 0;
     RaidElementId* getId() const { return id; }
-    Controller* getController() const { return controller; }
-    ControllerId* getControllerId() const { return controllerId; }
+    Controller* getController() const { return controller_; }
+    ControllerId* getControllerId() const { return controllerId_; }
 protected:
-    Controller* controller;
-    ControllerId* controllerId;
+    Controller* controller_;
+    ControllerId* controllerId_;
     RaidElementId* id;
 };
 
 class RaidElement {
 public:
-    RaidElement(RaidElementData* data, Controller* controller) : controller(controller), data(data) {}
+    RaidElement(RaidElementData* dataArg, Controller* controller) : controller_(controller), data(dataArg) {}
     virtual string toString() = 0;
     virtual ~RaidElement();
     RaidElementId* getId() const { return data ? data->getId() : nullptr; }
     RaidElementData* getData() const { return data; }
-    Controller* getController() const { return controller; }
+    Controller* getController() const { return controller_; }
 protected:
-    Controller* controller;
+    Controller* controller_;
     RaidElementData* data;
 };
 
 // Number of a disk group, counted from 0 in configuration order.
 class DiskGroupId : public RaidElementId {
 public:
-    explicit DiskGroupId(uint8_t number) : number(number) {}
+    explicit DiskGroupId(uint8_t number) : number_(number) {}
     string toString() override { return string(); }
     ~DiskGroupId() override {}
-    uint8_t getNumber() const { return number; }
+    uint8_t getNumber() const { return number_; }
 private:
-    uint8_t number;
+    uint8_t number_;
 };
 
 class DgData : public RaidElementData {
 public:
-    DgData(Controller* controller, DiskGroupId* id) : RaidElementData(controller, id) {}
+    DgData(Controller* controller, DiskGroupId* idArg) : RaidElementData(controller, idArg) {}
     string toString() override { return string(); }
     ~DgData() override {}
 };
@@ -75,7 +75,7 @@ public:
     virtual ~RaidElementFactory();
 private:
     enum { TYPE_SLOTS = 16 };
-    ArrayList<RaidElementCreator>* creators[TYPE_SLOTS];
+    ArrayList<RaidElementCreator>* creators_[TYPE_SLOTS];
 };
 
 // Fills the element factory and the configuration-data factory; runs once per process.

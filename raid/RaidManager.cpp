@@ -44,40 +44,40 @@ void RaidManager::destroyAll() {
     g_managerCount = 0;
 }
 
-RaidManager::~RaidManager() { delete data; }
+RaidManager::~RaidManager() { delete data_; }
 
 SnapShotRaidManager::SnapShotRaidManager(RmData* data, Controller* controller)
-    : RaidManager(data, controller), mixMatrix(nullptr), adapter(nullptr), allPds(nullptr), cfg(nullptr),
-      unconfiguredPds(nullptr), jbodPds(nullptr), foreignCfgCount(-1) {}
+    : RaidManager(data, controller), mixMatrix_(nullptr), adapter_(nullptr), allPds_(nullptr), cfg_(nullptr),
+      unconfiguredPds_(nullptr), jbodPds_(nullptr), foreignCfgCount_(-1) {}
 
 SnapShotRaidManager::~SnapShotRaidManager() {
-    delete allPds;
-    delete unconfiguredPds;
-    delete cfg;
-    delete adapter;
-    delete jbodPds;
+    delete allPds_;
+    delete unconfiguredPds_;
+    delete cfg_;
+    delete adapter_;
+    delete jbodPds_;
 }
 
 void SnapShotRaidManager::dropSnapshot() {
-    delete allPds;
-    allPds = nullptr;
-    delete unconfiguredPds;
-    unconfiguredPds = nullptr;
-    delete jbodPds;
-    jbodPds = nullptr;
-    delete cfg;
-    cfg = nullptr;
-    delete adapter;
-    adapter = nullptr;
+    delete allPds_;
+    allPds_ = nullptr;
+    delete unconfiguredPds_;
+    unconfiguredPds_ = nullptr;
+    delete jbodPds_;
+    jbodPds_ = nullptr;
+    delete cfg_;
+    cfg_ = nullptr;
+    delete adapter_;
+    adapter_ = nullptr;
 }
 
 // Refuses a controller with more drives than the snapshot's lists can hold, saying why.
 int SnapShotRaidManager::checkDriveCount() {
     uint16_t drives = 0;
-    int st = data->getPdCount(&drives);
+    int st = data_->getPdCount(&drives);
     if (st != 0) return st;
     if (drives <= MAX_SNAPSHOT_DRIVES) return 0;
-    ControllerId* id = controller ? controller->getControllerId() : nullptr;
+    ControllerId* id = controller_ ? controller_->getControllerId() : nullptr;
     char text[128];
     snprintf(text, sizeof text, "%u drives found; at most %u drives per adapter can be managed.", (unsigned)drives,
              (unsigned)MAX_SNAPSHOT_DRIVES);
@@ -87,42 +87,42 @@ int SnapShotRaidManager::checkDriveCount() {
 
 int SnapShotRaidManager::refresh() {
     dropSnapshot();
-    data->reset();
-    int st = data->getAdapter(&adapter);
+    data_->reset();
+    int st = data_->getAdapter(&adapter_);
     if (st != 0) return st;
     st = checkDriveCount();
     if (st != 0) return st;
-    st = data->getUnconfiguredPds(&unconfiguredPds);
+    st = data_->getUnconfiguredPds(&unconfiguredPds_);
     if (st != 0) return st;
-    allPds = new (std::nothrow) PdList(4);
-    if (!allPds) return -1;
-    for (uint8_t i = 0; i < unconfiguredPds->count(); ++i)
-        if (allPds->add(unconfiguredPds->get(i)) != 0) return -1;
-    if (data->getJbodPds(&jbodPds) == 0) {
-        for (uint8_t i = 0; i < jbodPds->count(); ++i)
-            if (allPds->add(jbodPds->get(i)) != 0) return -1;
+    allPds_ = new (std::nothrow) PdList(4);
+    if (!allPds_) return -1;
+    for (uint8_t i = 0; i < unconfiguredPds_->count(); ++i)
+        if (allPds_->add(unconfiguredPds_->get(i)) != 0) return -1;
+    if (data_->getJbodPds(&jbodPds_) == 0) {
+        for (uint8_t i = 0; i < jbodPds_->count(); ++i)
+            if (allPds_->add(jbodPds_->get(i)) != 0) return -1;
     } else {
-        jbodPds = nullptr;
+        jbodPds_ = nullptr;
     }
-    st = data->getCfg(&cfg);
+    st = data_->getCfg(&cfg_);
     if (st != 0) {
-        cfg = nullptr;
+        cfg_ = nullptr;
         return st;
     }
-    ArrayList<Array*>* arrays = cfg->getArrays();
+    ArrayList<Array*>* arrays = cfg_->getArrays();
     for (uint8_t a = 0; arrays && a < arrays->count(); ++a) {
         PdList* members = nullptr;
         if (arrays->get(a)->getPds(&members) != 0 || !members) continue;
         for (uint8_t d = 0; d < members->count(); ++d)
-            if (allPds->add(members->get(d)) != 0) return -1;
+            if (allPds_->add(members->get(d)) != 0) return -1;
     }
     return 0;
 }
 
 PhysicalDevice* SnapShotRaidManager::getPd(EnclSlotId* key) {
     if (!key) return nullptr;
-    for (uint8_t i = 0; allPds && i < allPds->count(); ++i) {
-        PhysicalDevice* pd = allPds->get(i);
+    for (uint8_t i = 0; allPds_ && i < allPds_->count(); ++i) {
+        PhysicalDevice* pd = allPds_->get(i);
         uint8_t type = 0xFF;
         if (pd->getScsiDeviceType(&type) != 0 || type > 1) continue;
         uint16_t encl = 0;
@@ -130,7 +130,7 @@ PhysicalDevice* SnapShotRaidManager::getPd(EnclSlotId* key) {
         if (pd->getEnclosureId(&encl) != 0 || pd->getSlotNumber(&slot) != 0) break;
         if (encl == key->getEnclId() && slot == key->getSlotId()) return pd;
     }
-    return data->getPd(key);
+    return data_->getPd(key);
 }
 
 int SnapShotRaidManager::getEnclosureId(uint16_t* out) {
@@ -141,17 +141,17 @@ int SnapShotRaidManager::getEnclosureId(uint16_t* out) {
         return 0;
     }
     if (n >= 2) return 1;
-    if (!cfg) refresh();
-    if (!allPds || allPds->count() == 0) {
+    if (!cfg_) refresh();
+    if (!allPds_ || allPds_->count() == 0) {
         uint16_t id = 0;
         if (getEnclosureIdByIndex(0, &id) != 0) return -1;
         *out = id;
         return 0;
     }
     uint16_t last = 0xFFFF;
-    for (uint8_t i = 0; i < allPds->count(); ++i) {
+    for (uint8_t i = 0; i < allPds_->count(); ++i) {
         uint16_t encl = 0xFFFF;
-        allPds->get(i)->getEnclosureId(&encl);
+        allPds_->get(i)->getEnclosureId(&encl);
         if (encl == 0xFFFF) return 2;
         last = encl;
     }
@@ -160,100 +160,100 @@ int SnapShotRaidManager::getEnclosureId(uint16_t* out) {
 }
 
 int SnapShotRaidManager::getCfg(RmCfg** out) {
-    if (!cfg) {
-        int st = data->getCfg(&cfg);
+    if (!cfg_) {
+        int st = data_->getCfg(&cfg_);
         if (st != 0) {
-            cfg = nullptr;
+            cfg_ = nullptr;
             return st;
         }
     }
-    *out = cfg;
+    *out = cfg_;
     return 0;
 }
 
 int SnapShotRaidManager::getAdapter(Adapter** out) {
-    if (!adapter) {
-        int st = data->getAdapter(&adapter);
+    if (!adapter_) {
+        int st = data_->getAdapter(&adapter_);
         if (st != 0) {
-            adapter = nullptr;
+            adapter_ = nullptr;
             return st;
         }
     }
-    *out = adapter;
+    *out = adapter_;
     return 0;
 }
 
 int SnapShotRaidManager::getDiskGroups(ArrayList<DiskGroup*>** out) {
-    if (!cfg) return -1;
-    *out = cfg->getDiskGroups();
+    if (!cfg_) return -1;
+    *out = cfg_->getDiskGroups();
     return 0;
 }
 
 int SnapShotRaidManager::getVds(ArrayList<VirtualDisk*>** out) {
-    if (!cfg) return -1;
-    *out = cfg->getVds();
+    if (!cfg_) return -1;
+    *out = cfg_->getVds();
     return 0;
 }
 
 int SnapShotRaidManager::getArrays(ArrayList<Array*>** out) {
-    if (!cfg) return -1;
-    *out = cfg->getArrays();
+    if (!cfg_) return -1;
+    *out = cfg_->getArrays();
     return 0;
 }
 
 int SnapShotRaidManager::getSpares(ArrayList<Spare*>** out) {
-    if (!cfg) return -1;
-    *out = cfg->getSpares();
+    if (!cfg_) return -1;
+    *out = cfg_->getSpares();
     return 0;
 }
 
 int SnapShotRaidManager::getVd(VdId* id, VirtualDisk** out) {
     VdIdOzm* wanted = dynamic_cast<VdIdOzm*>(id);
-    ArrayList<VirtualDisk*>* vds = cfg ? cfg->getVds() : nullptr;
+    ArrayList<VirtualDisk*>* vds = cfg_ ? cfg_->getVds() : nullptr;
     for (uint8_t i = 0; wanted && vds && i < vds->count(); ++i) {
         VirtualDisk* vd = vds->get(i);
         VdId* vid = static_cast<VdId*>(vd->getId());
         if (!vid) break;
         if (vid->getTargetId() == wanted->getTargetId()) {
-            int st = data->resolveVdId(wanted, 0, 1);
+            int st = data_->resolveVdId(wanted, 0, 1);
             *out = vd;
             return st;
         }
     }
     VirtualDisk* vd = nullptr;
-    if (data->getVd(wanted, &vd) != 0) return -1;
+    if (data_->getVd(wanted, &vd) != 0) return -1;
     *out = vd;
     return 0;
 }
 
 int SnapShotRaidManager::getAllPds(PdList** out) {
-    if (cfg) {
-        *out = allPds;
+    if (cfg_) {
+        *out = allPds_;
         return 0;
     }
-    return data->getAllPds(out);
+    return data_->getAllPds(out);
 }
 
 int SnapShotRaidManager::getUnconfiguredPds(PdList** out) {
-    if (cfg) {
-        *out = unconfiguredPds;
+    if (cfg_) {
+        *out = unconfiguredPds_;
         return 0;
     }
-    return data->getUnconfiguredPds(out);
+    return data_->getUnconfiguredPds(out);
 }
 
 int SnapShotRaidManager::getJbodPds(PdList** out) {
-    if (cfg) {
-        *out = jbodPds;
+    if (cfg_) {
+        *out = jbodPds_;
         return 0;
     }
-    return data->getJbodPds(out);
+    return data_->getJbodPds(out);
 }
 
 int SnapShotRaidManager::scanForeignConfig() {
-    if (foreignCfgCount != -1) return foreignCfgCount;
-    foreignCfgCount = data->scanForeignConfig();
-    return foreignCfgCount;
+    if (foreignCfgCount_ != -1) return foreignCfgCount_;
+    foreignCfgCount_ = data_->scanForeignConfig();
+    return foreignCfgCount_;
 }
 
 int SnapShotRaidManager::getForeignConfig(RmCfg** out, uint8_t index, uint8_t flag) {
@@ -266,7 +266,7 @@ int SnapShotRaidManager::getForeignConfig(RmCfg** out, uint8_t index, uint8_t fl
         if (st != 0) return st;
         if (!all) return -1;
     }
-    return data->getForeignConfig(out, index, flag);
+    return data_->getForeignConfig(out, index, flag);
 }
 
 int SnapShotRaidManager::importForeignConfig(uint8_t index) {
@@ -275,7 +275,7 @@ int SnapShotRaidManager::importForeignConfig(uint8_t index) {
         uint8_t all = 0;
         if (getAdapter(&a) != 0 || a->isForeignImportAllSupported(&all) != 0 || !all) return -1;
     }
-    return data->importForeignConfig(index);
+    return data_->importForeignConfig(index);
 }
 
 int SnapShotRaidManager::isPdUsable(PhysicalDevice* pd, uint8_t* yes) {
@@ -289,8 +289,8 @@ int SnapShotRaidManager::getLastFwStatusByte() {
     return 0;
 }
 
-// Operations answered by the configuration data object.
+// Operations answered by the configuration data_ object.
 #define RM_OP(type, name, params, args) \
-    type SnapShotRaidManager::name params { return data->name args; }
+    type SnapShotRaidManager::name params { return data_->name args; }
 RM_FORWARDED_OPS
 #undef RM_OP

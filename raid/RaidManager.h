@@ -12,7 +12,7 @@ public:
     static RaidManager* getInstance(Controller* controller);
     static void destroyAll();
 
-    RaidManager(RmData* data, Controller* controller) : controller(controller), data(data) {}
+    RaidManager(RmData* data, Controller* controller) : controller_(controller), data_(data) {}
     virtual ~RaidManager();
 
 #define RM_OP(type, name, params, args) virtual type name params = 0;
@@ -21,14 +21,14 @@ public:
     RM_MANAGER_OPS
 #undef RM_OP
 
-    Controller* getController() const { return controller; }
-    RmData* getRmData() const { return data; }
+    Controller* getController() const { return controller_; }
+    RmData* getRmData() const { return data_; }
 
     enum { REGISTRY_SLOTS = 32 };
 
 protected:
-    Controller* controller;
-    RmData* data;
+    Controller* controller_;
+    RmData* data_;
 
 private:
     RaidManager(const RaidManager&);
@@ -53,11 +53,11 @@ private:
     void dropSnapshot();
     int checkDriveCount();
 
-    DriveMixMatrix* mixMatrix;
-    Adapter* adapter;
-    PdList* allPds;
-    RmCfg* cfg;
-    PdList* unconfiguredPds;
-    PdList* jbodPds;
-    int foreignCfgCount;
+    DriveMixMatrix* mixMatrix_;
+    Adapter* adapter_;
+    PdList* allPds_;
+    RmCfg* cfg_;
+    PdList* unconfiguredPds_;
+    PdList* jbodPds_;
+    int foreignCfgCount_;
 };

@@ -1,15 +1,16 @@
 #include "raid/RmCfg.h"
 #include "raid/RaidModelElements.h"
 
-RmCfg::RmCfg() : diskGroups(nullptr), arrays(nullptr), vds(nullptr), spares(nullptr), rawImage(nullptr), foreign(0) {}
+RmCfg::RmCfg()
+    : diskGroups_(nullptr), arrays_(nullptr), vds_(nullptr), spares_(nullptr), rawImage_(nullptr), foreign_(0) {}
 
 RmCfg::~RmCfg() {
     // Arrays first: each unlinks itself from its dedicated spares, which stay alive until then.
-    deleteAll(arrays);
-    deleteAll(diskGroups);
-    deleteAll(vds);
-    deleteAll(spares);
-    delete[] rawImage;
+    deleteAll(arrays_);
+    deleteAll(diskGroups_);
+    deleteAll(vds_);
+    deleteAll(spares_);
+    delete[] rawImage_;
 }
 
 RmDataFactory* RmDataFactory::getInstance() {
@@ -17,15 +18,15 @@ RmDataFactory* RmDataFactory::getInstance() {
     return &factory;
 }
 
-RmDataFactory::RmDataFactory() : creators(4) {}
+RmDataFactory::RmDataFactory() : creators_(4) {}
 
 RmDataFactory::~RmDataFactory() {}
 
-void RmDataFactory::registerCreator(RmDataCreator creator) { creators.add(creator); }
+void RmDataFactory::registerCreator(RmDataCreator creator) { creators_.add(creator); }
 
 RmData* RmDataFactory::create(Controller* controller) {
-    for (uint8_t i = 0; i < creators.count(); ++i) {
-        RmData* d = creators.get(i)(controller);
+    for (uint8_t i = 0; i < creators_.count(); ++i) {
+        RmData* d = creators_.get(i)(controller);
         if (d) return d;
     }
     return nullptr;

@@ -12,45 +12,45 @@ class RmCfg {
 public:
     RmCfg();
     virtual ~RmCfg();
-    ArrayList<DiskGroup*>* getDiskGroups() const { return diskGroups; }
-    ArrayList<Array*>* getArrays() const { return arrays; }
-    ArrayList<VirtualDisk*>* getVds() const { return vds; }
-    ArrayList<Spare*>* getSpares() const { return spares; }
-    uint8_t* getRawImage() const { return rawImage; }
-    uint8_t isForeign() const { return foreign; }
+    ArrayList<DiskGroup*>* getDiskGroups() const { return diskGroups_; }
+    ArrayList<Array*>* getArrays() const { return arrays_; }
+    ArrayList<VirtualDisk*>* getVds() const { return vds_; }
+    ArrayList<Spare*>* getSpares() const { return spares_; }
+    uint8_t* getRawImage() const { return rawImage_; }
+    uint8_t isForeign() const { return foreign_; }
     int setDiskGroups(ArrayList<DiskGroup*>* l) {
-        diskGroups = l;
+        diskGroups_ = l;
         return 0;
     }
     int setArrays(ArrayList<Array*>* l) {
-        arrays = l;
+        arrays_ = l;
         return 0;
     }
     int setVds(ArrayList<VirtualDisk*>* l) {
-        vds = l;
+        vds_ = l;
         return 0;
     }
     int setSpares(ArrayList<Spare*>* l) {
-        spares = l;
+        spares_ = l;
         return 0;
     }
     int setRawImage(uint8_t* image) {
-        rawImage = image;
+        rawImage_ = image;
         return 0;
     }
     int setForeign(uint8_t f) {
-        foreign = f;
+        foreign_ = f;
         return 0;
     }
 private:
     RmCfg(const RmCfg&);
     RmCfg& operator=(const RmCfg&);
-    ArrayList<DiskGroup*>* diskGroups;
-    ArrayList<Array*>* arrays;
-    ArrayList<VirtualDisk*>* vds;
-    ArrayList<Spare*>* spares;
-    uint8_t* rawImage;
-    uint8_t foreign;
+    ArrayList<DiskGroup*>* diskGroups_;
+    ArrayList<Array*>* arrays_;
+    ArrayList<VirtualDisk*>* vds_;
+    ArrayList<Spare*>* spares_;
+    uint8_t* rawImage_;
+    uint8_t foreign_;
 };
 
 typedef CBFunctor1wRet<Controller*, RmData*> RmDataCreator;
@@ -63,5 +63,5 @@ public:
     virtual RmData* create(Controller* controller);
     virtual ~RmDataFactory();
 private:
-    ArrayList<RmDataCreator> creators;
+    ArrayList<RmDataCreator> creators_;
 };

@@ -20,12 +20,12 @@ DriveMixMatrix* DriveMixMatrix::getInstance() {
 }
 
 int DriveMixMatrix::init(uint8_t hs, uint8_t ssdMix, uint8_t hddMix) {
-    if (initialised) return 0;
-    hddSsd = hs;
-    ssdSasSata = ssdMix;
-    hddSasSata = hddMix;
+    if (initialised_) return 0;
+    hddSsd_ = hs;
+    ssdSasSata_ = ssdMix;
+    hddSasSata_ = hddMix;
     build();
-    initialised = 1;
+    initialised_ = 1;
     return 0;
 }
 
@@ -34,9 +34,9 @@ void DriveMixMatrix::build() {
         for (int j = 0; j < 4; ++j) {
             uint8_t v;
             if (i == j) v = 1;
-            else if ((i < 2) == (j < 2)) v = (i < 2 ? hddSasSata : ssdSasSata) != 0 ? 1 : 0;
-            else v = hddSsd == 1 ? 1 : 0;
-            matrix[4 * i + j] = v;
+            else if ((i < 2) == (j < 2)) v = (i < 2 ? hddSasSata_ : ssdSasSata_) != 0 ? 1 : 0;
+            else v = hddSsd_ == 1 ? 1 : 0;
+            matrix_[4 * i + j] = v;
         }
 }
 
@@ -269,7 +269,7 @@ int SnapShotRaidManager::canCreateArray(uint8_t* yes, uint8_t* nonPi) {
         *yes = 0;
         return 11;
     }
-    return data->canCreateArray(yes);
+    return data_->canCreateArray(yes);
 }
 
 int SnapShotRaidManager::canCreateVdOnFreeSpace(DiskGroup* group, uint8_t* yes) {
@@ -319,7 +319,7 @@ int SnapShotRaidManager::canCreateVdOnFreeSpace(DiskGroup* group, uint8_t* yes) 
         deleteAll(segs);
         if (count == 0) return 3;
     }
-    return data->canCreateVdOnFreeSpace(group, yes);
+    return data_->canCreateVdOnFreeSpace(group, yes);
 }
 
 int SnapShotRaidManager::findArrayForSpans(SpanLists* spans, DiskGroup** out) {

@@ -41,9 +41,9 @@ public:
     RM_DATA_OPS
 #undef RM_OP
 
-    Controller* getController() const { return controller; }
+    Controller* getController() const { return controller_; }
 
 protected:
-    Controller* controller;
-    ControllerId* controllerId;
+    Controller* controller_;
+    ControllerId* controllerId_;
 };

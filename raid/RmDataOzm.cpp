@@ -65,11 +65,11 @@ int compareVds(const void* a, const void* b) {
 }  // namespace
 
 RmData::RmData(Controller* controller)
-    : controller(controller), controllerId(controller ? controller->getControllerId() : nullptr) {}
+    : controller_(controller), controllerId_(controller ? controller->getControllerId() : nullptr) {}
 
 RmData* RmDataOzm::create(Controller* controller) {
     RmDataOzm* d = new (std::nothrow) RmDataOzm(controller);
-    if (d && !d->cache) {
+    if (d && !d->cache_) {
         delete d;
         return nullptr;
     }
@@ -77,33 +77,33 @@ RmData* RmDataOzm::create(Controller* controller) {
 }
 
 RmDataOzm::RmDataOzm(Controller* controller)
-    : RmData(controller), cache(OzmData::getInstance(controller)), pdCache(nullptr), enclosures(nullptr) {}
+    : RmData(controller), cache_(OzmData::getInstance(controller)), pdCache_(nullptr), enclosures_(nullptr) {}
 
 RmDataOzm::~RmDataOzm() {
-    if (cache) OzmData::release(controller);
-    deleteAll(pdCache);
-    delete[] reinterpret_cast<uint8_t*>(enclosures);
+    if (cache_) OzmData::release(controller_);
+    deleteAll(pdCache_);
+    delete[] reinterpret_cast<uint8_t*>(enclosures_);
 }
 
 int RmDataOzm::reset() {
-    if (cache) cache->reset();
-    deleteAll(pdCache);
-    pdCache = nullptr;
-    pdIndexList = nullptr;  // a new list may take the old one's place
+    if (cache_) cache_->reset();
+    deleteAll(pdCache_);
+    pdCache_ = nullptr;
+    pdIndexList_ = nullptr;  // a new list may take the old one's place
     PdList* all = nullptr;
-    if (getAllPds(&all) == 0) pdCache = all;
+    if (getAllPds(&all) == 0) pdCache_ = all;
     return 0;
 }
 
 PhysicalDevice* RmDataOzm::makePdElement(uint8_t enclIndex, uint8_t slot, uint16_t deviceId, uint16_t enclId) {
     PdIdOzm* id = new (std::nothrow) PdIdOzm(enclIndex, slot, deviceId, enclId);
     if (!id) return nullptr;
-    PdDataOzm* data = new (std::nothrow) PdDataOzm(controller, id);
+    PdDataOzm* data = new (std::nothrow) PdDataOzm(controller_, id);
     if (!data) {
         delete id;
         return nullptr;
     }
-    RaidElement* e = RaidElementFactory::getInstance()->create(RAID_ELEMENT_PD, data, controller);
+    RaidElement* e = RaidElementFactory::getInstance()->create(RAID_ELEMENT_PD, data, controller_);
     if (!e) {
         delete data;
         return nullptr;
@@ -112,9 +112,9 @@ PhysicalDevice* RmDataOzm::makePdElement(uint8_t enclIndex, uint8_t slot, uint16
 }
 
 PhysicalDevice* RmDataOzm::getPd(EnclSlotId* key) {
-    if (!key || !cache) return nullptr;
-    for (uint8_t i = 0; pdCache && i < pdCache->count(); ++i) {
-        PhysicalDevice* pd = pdCache->get(i);
+    if (!key || !cache_) return nullptr;
+    for (uint8_t i = 0; pdCache_ && i < pdCache_->count(); ++i) {
+        PhysicalDevice* pd = pdCache_->get(i);
         uint8_t type = 0xFF;
         if (pd->getScsiDeviceType(&type) != 0 || type != 0) continue;
         uint16_t encl = 0;
@@ -123,14 +123,14 @@ PhysicalDevice* RmDataOzm::getPd(EnclSlotId* key) {
         if (encl == key->getEnclId() && slot == key->getSlotId()) return pd;
     }
     PdListRecord* list = nullptr;
-    if (cache->getPdList(&list) != 0) return nullptr;
+    if (cache_->getPdList(&list) != 0) return nullptr;
     for (uint32_t i = 0; i < list->count; ++i) {
         PdListEntry* e = list->entry(i);
         if (e->enclDeviceId != key->getEnclId() || e->slotNumber != key->getSlotId() || e->scsiDevType != 0) continue;
         PhysicalDevice* pd = makePdElement(e->enclIndex, key->getSlotId(), e->deviceId, key->getEnclId());
         if (!pd) return nullptr;
-        if (!pdCache) pdCache = new (std::nothrow) PdList(4);
-        if (!pdCache || pdCache->add(pd) != 0) {
+        if (!pdCache_) pdCache_ = new (std::nothrow) PdList(4);
+        if (!pdCache_ || pdCache_->add(pd) != 0) {
             delete pd;
             return nullptr;
         }
@@ -145,21 +145,21 @@ static uint16_t elementDeviceId(PhysicalDevice* pd) {
 }
 
 PhysicalDevice* RmDataOzm::cachedPd(uint16_t deviceId) {
-    if (!pdCache) return nullptr;
-    if (pdIndexList != pdCache || pdIndexCount != pdCache->count()) {
-        pdIndex.clear();
-        for (uint8_t i = 0; i < pdCache->count(); ++i) pdIndex.emplace(elementDeviceId(pdCache->get(i)), i);
-        pdIndexList = pdCache;
-        pdIndexCount = pdCache->count();
+    if (!pdCache_) return nullptr;
+    if (pdIndexList_ != pdCache_ || pdIndexCount_ != pdCache_->count()) {
+        pdIndex_.clear();
+        for (uint8_t i = 0; i < pdCache_->count(); ++i) pdIndex_.emplace(elementDeviceId(pdCache_->get(i)), i);
+        pdIndexList_ = pdCache_;
+        pdIndexCount_ = pdCache_->count();
     }
-    auto it = pdIndex.find(deviceId);
-    if (it == pdIndex.end() || it->second >= pdCache->count()) return nullptr;
-    PhysicalDevice* pd = pdCache->get(it->second);
+    auto it = pdIndex_.find(deviceId);
+    if (it == pdIndex_.end() || it->second >= pdCache_->count()) return nullptr;
+    PhysicalDevice* pd = pdCache_->get(it->second);
     if (elementDeviceId(pd) == deviceId) return pd;
     // A list replaced by one of the same size at the same place: look again.
-    pdIndexList = nullptr;
-    for (uint8_t i = 0; i < pdCache->count(); ++i)
-        if (elementDeviceId(pdCache->get(i)) == deviceId) return pdCache->get(i);
+    pdIndexList_ = nullptr;
+    for (uint8_t i = 0; i < pdCache_->count(); ++i)
+        if (elementDeviceId(pdCache_->get(i)) == deviceId) return pdCache_->get(i);
     return nullptr;
 }
 
@@ -168,8 +168,8 @@ PhysicalDevice* RmDataOzm::getPdByDeviceId(uint16_t deviceId) {
     if (PhysicalDevice* pd = cachedPd(deviceId)) return pd;
     PhysicalDevice* pd = makePdElement(255, 255, deviceId, 0xFFFF);
     if (!pd) return nullptr;
-    if (!pdCache) pdCache = new (std::nothrow) PdList(4);
-    if (!pdCache || pdCache->add(pd) != 0) {
+    if (!pdCache_) pdCache_ = new (std::nothrow) PdList(4);
+    if (!pdCache_ || pdCache_->add(pd) != 0) {
         delete pd;
         return nullptr;
     }
@@ -178,7 +178,7 @@ PhysicalDevice* RmDataOzm::getPdByDeviceId(uint16_t deviceId) {
 
 int RmDataOzm::getPdCount(uint16_t* count) {
     PdListRecord* list = nullptr;
-    int st = cache->getPdList(&list);
+    int st = cache_->getPdList(&list);
     if (st != 0) return st;
     uint16_t n = 0;
     for (uint32_t i = 0; i < list->count; ++i)
@@ -212,7 +212,7 @@ int RmDataOzm::countForeignLockedEkmPds(uint16_t* count) { return countForeignLo
 int RmDataOzm::getVd(VdIdOzm* id, VirtualDisk** out) {
     if (!id || id->getNumber() == 255) return -1;
     LdListRecord* list = nullptr;
-    int st = cache->getLdList(&list);
+    int st = cache_->getLdList(&list);
     if (st != 0) return st;
     if (id->getNumber() >= list->count) return -1;
     const LdListEntry& e = list->entries[id->getNumber()];
@@ -224,7 +224,7 @@ int RmDataOzm::getVd(VdIdOzm* id, VirtualDisk** out) {
 int RmDataOzm::resolveVdId(VdIdOzm* id, uint32_t, uint8_t flag) {
     if (!flag || !id || id->getNumber() == 255) return -1;
     LdListRecord* list = nullptr;
-    int st = cache->getLdList(&list);
+    int st = cache_->getLdList(&list);
     if (st != 0) return st;
     if (id->getSequence() == VdIdOzm::SEQUENCE_UNKNOWN) {
         for (uint32_t i = 0; i < list->count; ++i) {
@@ -239,16 +239,16 @@ int RmDataOzm::resolveVdId(VdIdOzm* id, uint32_t, uint8_t flag) {
 
 int RmDataOzm::getVdCount(uint8_t* count) {
     LdListRecord* list = nullptr;
-    int st = cache->getLdList(&list);
+    int st = cache_->getLdList(&list);
     if (st != 0) return st;
     *count = (uint8_t)list->count;
     return 0;
 }
 
 int RmDataOzm::notifyLdChange(uint16_t target, uint8_t mode) {
-    uint8_t adapter = controllerId ? (uint8_t)controllerId->getAdapterNumber() : 255;
+    uint8_t adapter = controllerId_ ? (uint8_t)controllerId_->getAdapterNumber() : 255;
     ExpLd* hook = getExpLd(adapter);
-    return hook ? hook->onLdChange(controller, target, mode) : 0;
+    return hook ? hook->onLdChange(controller_, target, mode) : 0;
 }
 
 int RmDataOzm::clearConfig(uint8_t force) {
@@ -259,15 +259,15 @@ int RmDataOzm::clearConfig(uint8_t force) {
     int hook = 0;
     if (empty || force) hook = notifyLdChange(0, LD_CHANGE_CLEAR) != 0 ? -2 : 0;
     DcmdOzmDpParams p(OPC_CFG_CLEAR, force == 1 ? 1 : 0, 0, 0, nullptr, 0, 0, 0);
-    int st = controller->processCommand(&p);
+    int st = controller_->processCommand(&p);
     if (st != 0) return st;
     return hook;
 }
 
 int RmDataOzm::getAdapter(Adapter** out) {
-    AdapterDataOzm* data = new (std::nothrow) AdapterDataOzm(controller);
+    AdapterDataOzm* data = new (std::nothrow) AdapterDataOzm(controller_);
     if (!data) return -1;
-    RaidElement* e = RaidElementFactory::getInstance()->create(RAID_ELEMENT_ADAPTER, data, controller);
+    RaidElement* e = RaidElementFactory::getInstance()->create(RAID_ELEMENT_ADAPTER, data, controller_);
     if (!e) {
         delete data;
         return -1;
@@ -278,7 +278,7 @@ int RmDataOzm::getAdapter(Adapter** out) {
 
 int RmDataOzm::getAllPds(PdList** out) {
     PdListRecord* list = nullptr;
-    int st = cache->getPdList(&list);
+    int st = cache_->getPdList(&list);
     if (st != 0) return st;
     PdList* pds = new (std::nothrow) PdList((uint8_t)list->count);
     if (!pds) return -1;
@@ -297,17 +297,17 @@ int RmDataOzm::getAllPds(PdList** out) {
 
 int RmDataOzm::getUnconfiguredPds(PdList** out) {
     PdListRecord* list = nullptr;
-    int st = cache->getPdList(&list);
+    int st = cache_->getPdList(&list);
     if (st != 0) return st;
     ConfigRecord* cfg = nullptr;
-    st = cache->getConfig(&cfg, 0);
+    st = cache_->getConfig(&cfg, 0);
     if (st != 0) return st;
     const uint8_t* cfgBytes = reinterpret_cast<const uint8_t*>(cfg);
     PdList* pds = new (std::nothrow) PdList(4);
     if (!pds) return -1;
     for (uint32_t i = 0; i < list->count; ++i) {
         PdListEntry* e = list->entry(i);
-        if (e->scsiDevType > 1 || inAnyArray(cfgBytes, cache->getConfigSize(), e->deviceId)) continue;
+        if (e->scsiDevType > 1 || inAnyArray(cfgBytes, cache_->getConfigSize(), e->deviceId)) continue;
         PhysicalDevice* pd = getPdByDeviceId(e->deviceId);
         if (!pd) {
             delete pds;
@@ -326,7 +326,7 @@ int RmDataOzm::getUnconfiguredPds(PdList** out) {
 
 int RmDataOzm::getJbodPds(PdList** out) {
     PdListRecord* list = nullptr;
-    int st = cache->getJbodPdList(&list);
+    int st = cache_->getJbodPdList(&list);
     if (st != 0) return st;
     PdList* pds = new (std::nothrow) PdList(4);
     if (!pds) return -1;
@@ -347,31 +347,31 @@ int RmDataOzm::getJbodPds(PdList** out) {
 }
 
 int RmDataOzm::loadEnclosures() {
-    if (enclosures) return 0;
-    return cache->getEnclosureList(&enclosures);
+    if (enclosures_) return 0;
+    return cache_->getEnclosureList(&enclosures_);
 }
 
 int RmDataOzm::getEnclosureCount(uint32_t* count) {
     int st = loadEnclosures();
     if (st != 0) return st;
-    *count = enclosures->count;
+    *count = enclosures_->count;
     return 0;
 }
 
 int RmDataOzm::getEnclosureIdByIndex(uint32_t index, uint16_t* id) {
     int st = loadEnclosures();
     if (st != 0) return st;
-    if (index >= enclosures->count || index >= EnclosureListRecord::MAX_ENTRIES) return -1;
-    *id = enclosures->entries[index].deviceId;
+    if (index >= enclosures_->count || index >= EnclosureListRecord::MAX_ENTRIES) return -1;
+    *id = enclosures_->entries[index].deviceId;
     return 0;
 }
 
 int RmDataOzm::getEnclosureType(uint16_t deviceId, uint8_t* type) {
     int st = loadEnclosures();
     if (st != 0) return st;
-    for (uint32_t i = 0; i < enclosures->count && i < EnclosureListRecord::MAX_ENTRIES; ++i) {
-        if (enclosures->entries[i].deviceId == deviceId) {
-            *type = enclosures->entries[i].type;
+    for (uint32_t i = 0; i < enclosures_->count && i < EnclosureListRecord::MAX_ENTRIES; ++i) {
+        if (enclosures_->entries[i].deviceId == deviceId) {
+            *type = enclosures_->entries[i].type;
             break;
         }
     }
@@ -381,7 +381,7 @@ int RmDataOzm::getEnclosureType(uint16_t deviceId, uint8_t* type) {
 int RmDataOzm::deleteVd(VdId* id, uint8_t force, uint8_t flag) {
     if (!id) return -1;
     LdListRecord* list = nullptr;
-    int st = cache->getLdList(&list);
+    int st = cache_->getLdList(&list);
     if (st != 0) return st;
     uint16_t target = id->getTargetId();
     const LdListEntry* entry = nullptr;
@@ -395,7 +395,7 @@ int RmDataOzm::deleteVd(VdId* id, uint8_t force, uint8_t flag) {
     int hook = 0;
     if (!force) hook = notifyLdChange((uint16_t)ref, LD_CHANGE_DELETE) != 0 ? -2 : 0;
     DcmdOzmDpParams p(OPC_LD_DELETE, ref, flag, 0, nullptr, 0, 0, 0);
-    st = controller->processCommand(&p);
+    st = controller_->processCommand(&p);
     if (st != 0) return st;
     return hook;
 }
@@ -409,12 +409,12 @@ int RmDataOzm::createVdElement(VirtualDisk** out, uint8_t raidLevel, uint8_t str
     VdIdOzm* id = new (std::nothrow) VdIdOzm(255, 255, VdIdOzm::SEQUENCE_UNKNOWN);
     if (!id) return -1;
     VdDataOzm* vd = new (std::nothrow)
-        VdDataOzm(controller, id, raidLevel, stripeSize, currentCache, defaultCache, ldParam10, 0);
+        VdDataOzm(controller_, id, raidLevel, stripeSize, currentCache, defaultCache, ldParam10, 0);
     if (!vd) {
         delete id;
         return -1;
     }
-    RaidElement* e = RaidElementFactory::getInstance()->create(RAID_ELEMENT_VD, vd, controller);
+    RaidElement* e = RaidElementFactory::getInstance()->create(RAID_ELEMENT_VD, vd, controller_);
     if (!e) {
         delete vd;
         return -1;
@@ -435,13 +435,13 @@ int RmDataOzm::canCreateVdOnFreeSpace(DiskGroup*, uint8_t* yes) {
 
 int RmDataOzm::takeSnapshot(uint32_t mbox0, void* buffer, uint32_t length) {
     DcmdOzmDpParams p(OPC_SNAP_TAKE, mbox0, 0, 0, buffer, length, 0, 0);
-    return controller->processCommand(&p);
+    return controller_->processCommand(&p);
 }
 
 int RmDataOzm::twoCallRead(uint32_t opcode, uint32_t mbox0, uint32_t firstSize, uint32_t (*sizeOf)(const uint8_t*),
                            uint8_t** out) {
     uint32_t size = 0;
-    return readTwoCallRecord(controller, {opcode, mbox0, mbox0, firstSize, sizeOf}, out, &size);
+    return readTwoCallRecord(controller_, {opcode, mbox0, mbox0, firstSize, sizeOf}, out, &size);
 }
 
 int RmDataOzm::getSnapshotInfo(uint32_t mbox0, uint8_t** out) {
@@ -450,7 +450,7 @@ int RmDataOzm::getSnapshotInfo(uint32_t mbox0, uint8_t** out) {
 
 int RmDataOzm::getViewInfo(uint8_t target, void* buffer) {
     DcmdOzmDpParams p(OPC_VIEW_INFO, target, 0, 0, buffer, 0, 0, 0);
-    return controller->processCommand(&p);
+    return controller_->processCommand(&p);
 }
 
 int RmDataOzm::getViewList(uint8_t** out) { return twoCallRead(OPC_VIEW_LIST, 0, 152, &viewListSize, out); }
@@ -458,7 +458,7 @@ int RmDataOzm::getViewList(uint8_t** out) { return twoCallRead(OPC_VIEW_LIST, 0,
 int RmDataOzm::readTargetIdList(uint32_t opcode, uint32_t mbox0, TargetIdList** out) {
     uint8_t* rec = nullptr;
     uint32_t size = 0;
-    int st = readTwoCallRecord(controller, {opcode, mbox0, mbox0, TargetIdList::HEADER, &targetIdListSize}, &rec,
+    int st = readTwoCallRecord(controller_, {opcode, mbox0, mbox0, TargetIdList::HEADER, &targetIdListSize}, &rec,
                                &size);
     if (st != 0) return st;
     // Never claim more ids than the reply holds.
@@ -527,16 +527,16 @@ int RmDataOzm::setLdCacheMap(uint8_t targetId, uint8_t enable) {
     delete[] old;
     if (!upd) return -1;
     DcmdOzmDpParams p(OPC_LD_CACHE_MAP_SET, 255, 0, 0, upd, size, 0, 0);
-    st = controller->processCommand(&p);
+    st = controller_->processCommand(&p);
     delete[] upd;
     return st;
 }
 
 int RmDataOzm::vdExists(uint8_t targetId, uint8_t reread) {
     ConfigRecord* cfg = nullptr;
-    if (cache->getConfig(&cfg, reread) != 0) return 0;
+    if (cache_->getConfig(&cfg, reread) != 0) return 0;
     const uint8_t* c = reinterpret_cast<const uint8_t*>(cfg);
-    uint32_t size = cache->getConfigSize();
+    uint32_t size = cache_->getConfigSize();
     uint32_t arrays = rdU16(c + 4), arraySize = rdU16(c + 6), lds = rdU16(c + 8), ldSize = rdU16(c + 10);
     if (ldSize < CFG_LD) ldSize = CFG_LD;
     uint64_t start = CFG_HEADER + (uint64_t)arrays * arraySize;
@@ -555,14 +555,14 @@ int RmDataOzm::sortVds(ArrayList<VirtualDisk*>* vds) {
 
 int RmDataOzm::ldInfoWalk(uint8_t* count, uint8_t* mode) {
     LdListRecord* list = nullptr;
-    int st = cache->getLdList(&list);
+    int st = cache_->getLdList(&list);
     if (st != 0) return st;
     uint8_t n = 0, m = 0;
     LdInfo info;
     for (uint32_t i = 0; i < list->count; ++i) {
         memset(&info, 0, sizeof info);
         DcmdOzmDpParams p(OPC_LD_INFO, list->entries[i].targetId, 0, 0, &info, sizeof info, 0, 0);
-        st = controller->processCommand(&p);
+        st = controller_->processCommand(&p);
         if (st != 0) return st;
         if (!info.parameters.isSscd) continue;
         ++n;
@@ -584,7 +584,7 @@ int RmDataOzm::getSscdCount(uint8_t* count) { return ldInfoWalk(count, nullptr);
 int RmDataOzm::getSscdMode(uint8_t* mode) { return ldInfoWalk(nullptr, mode); }
 
 int RmDataOzm::probeVds() {
-    RaidManager* rm = RaidManager::getInstance(controller);
+    RaidManager* rm = RaidManager::getInstance(controller_);
     if (!rm) return 1;
     ArrayList<VirtualDisk*>* vds = nullptr;
     if (rm->getVds(&vds) != 0 || !vds) return 0;

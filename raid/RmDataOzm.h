@@ -34,7 +34,7 @@ public:
     RM_DATA_OPS
 #undef RM_OP
 
-    OzmData* getCache() const { return cache; }
+    OzmData* getCache() const { return cache_; }
 
     // Element makers; each creates the element through the element factory.
     PhysicalDevice* makePdElement(uint8_t enclIndex, uint8_t slot, uint16_t deviceId, uint16_t enclId);
@@ -69,10 +69,10 @@ private:
     // rebuilt when the list was replaced or grew.
     PhysicalDevice* cachedPd(uint16_t deviceId);
 
-    OzmData* cache;
-    PdList* pdCache;
-    EnclosureListRecord* enclosures;
-    std::unordered_map<uint16_t, uint8_t> pdIndex;
-    const PdList* pdIndexList = nullptr;
-    uint8_t pdIndexCount = 0;
+    OzmData* cache_;
+    PdList* pdCache_;
+    EnclosureListRecord* enclosures_;
+    std::unordered_map<uint16_t, uint8_t> pdIndex_;
+    const PdList* pdIndexList_ = nullptr;
+    uint8_t pdIndexCount_ = 0;
 };

@@ -31,7 +31,7 @@ namespace {
 // A foreign configuration: it owns its record image (through RmCfg) and its drive elements.
 class ForeignRmCfg : public RmCfg {
 public:
-    ForeignRmCfg() : drives(nullptr) {}
+    ForeignRmCfg() : drives_(nullptr) {}
     // The model's elements go first, while the drives they unlink from still live.
     ~ForeignRmCfg() override {
         deleteAll(getArrays());
@@ -42,23 +42,23 @@ public:
         setVds(nullptr);
         deleteAll(getSpares());
         setSpares(nullptr);
-        deleteAll(drives);
+        deleteAll(drives_);
     }
     PhysicalDevice* drive(RmDataOzm* rm, uint16_t deviceId) {
-        if (drives) {
-            for (uint8_t i = 0; i < drives->count(); ++i) {
-                PdDataOzm* d = dynamic_cast<PdDataOzm*>(drives->get(i)->pd());
-                if (d && d->getPdId() && d->getPdId()->getDeviceId() == deviceId) return drives->get(i);
+        if (drives_) {
+            for (uint8_t i = 0; i < drives_->count(); ++i) {
+                PdDataOzm* d = dynamic_cast<PdDataOzm*>(drives_->get(i)->pd());
+                if (d && d->getPdId() && d->getPdId()->getDeviceId() == deviceId) return drives_->get(i);
             }
         }
         PhysicalDevice* pd = rm->makePdElement(255, 255, deviceId, 0xFFFF);
         if (!pd) return nullptr;
-        if (!drives) drives = new ArrayList<PhysicalDevice*>(4);
-        drives->add(pd);
+        if (!drives_) drives_ = new ArrayList<PhysicalDevice*>(4);
+        drives_->add(pd);
         return pd;
     }
 private:
-    ArrayList<PhysicalDevice*>* drives;
+    ArrayList<PhysicalDevice*>* drives_;
 };
 
 // Lists of the model hold at most 252 elements (as the drive lists do).
@@ -273,7 +273,7 @@ uint32_t foreignSize(const uint8_t* reply) {
 // ---- element makers ----
 
 int RmDataOzm::makeVdElement(VdIdOzm* id, LdRecord* record, VirtualDisk** out) {
-    VdDataOzm* data = new (std::nothrow) VdDataOzm(controller, id);
+    VdDataOzm* data = new (std::nothrow) VdDataOzm(controller_, id);
     if (!data) {
         delete id;
         return -1;
@@ -282,7 +282,7 @@ int RmDataOzm::makeVdElement(VdIdOzm* id, LdRecord* record, VirtualDisk** out) {
         data->setProperties(&record->properties);
         data->setParameters(&record->parameters);
     }
-    RaidElement* e = RaidElementFactory::getInstance()->create(RAID_ELEMENT_VD, data, controller);
+    RaidElement* e = RaidElementFactory::getInstance()->create(RAID_ELEMENT_VD, data, controller_);
     VirtualDisk* vd = dynamic_cast<VirtualDisk*>(e);
     if (!vd) {
         delete e;
@@ -294,13 +294,13 @@ int RmDataOzm::makeVdElement(VdIdOzm* id, LdRecord* record, VirtualDisk** out) {
 }
 
 int RmDataOzm::makeArrayElement(ArrayIdOzm* id, ArrayRecord* record, Array** out) {
-    ArrayDataOzm* data = new (std::nothrow) ArrayDataOzm(controller, id);
+    ArrayDataOzm* data = new (std::nothrow) ArrayDataOzm(controller_, id);
     if (!data) {
         delete id;
         return -1;
     }
     data->setRecord(record);
-    RaidElement* e = RaidElementFactory::getInstance()->create(RAID_ELEMENT_ARRAY, data, controller);
+    RaidElement* e = RaidElementFactory::getInstance()->create(RAID_ELEMENT_ARRAY, data, controller_);
     Array* a = dynamic_cast<Array*>(e);
     if (!a) {
         delete e;
@@ -312,12 +312,12 @@ int RmDataOzm::makeArrayElement(ArrayIdOzm* id, ArrayRecord* record, Array** out
 }
 
 int RmDataOzm::makeDiskGroupElement(DiskGroupId* id, DiskGroup** out) {
-    DgData* data = new (std::nothrow) DgData(controller, id);
+    DgData* data = new (std::nothrow) DgData(controller_, id);
     if (!data) {
         delete id;
         return -1;
     }
-    RaidElement* e = RaidElementFactory::getInstance()->create(RAID_ELEMENT_DISK_GROUP, data, controller);
+    RaidElement* e = RaidElementFactory::getInstance()->create(RAID_ELEMENT_DISK_GROUP, data, controller_);
     DiskGroup* g = dynamic_cast<DiskGroup*>(e);
     if (!g) {
         delete e;
@@ -329,10 +329,10 @@ int RmDataOzm::makeDiskGroupElement(DiskGroupId* id, DiskGroup** out) {
 }
 
 int RmDataOzm::makeSpareElement(SpareRecord* record, Spare** out) {
-    SpareDataOzm* data = new (std::nothrow) SpareDataOzm(controller);
+    SpareDataOzm* data = new (std::nothrow) SpareDataOzm(controller_);
     if (!data) return -1;
     data->setRecord(record);
-    RaidElement* e = RaidElementFactory::getInstance()->create(RAID_ELEMENT_SPARE, data, controller);
+    RaidElement* e = RaidElementFactory::getInstance()->create(RAID_ELEMENT_SPARE, data, controller_);
     Spare* s = dynamic_cast<Spare*>(e);
     if (!s) {
         delete e;
@@ -344,10 +344,10 @@ int RmDataOzm::makeSpareElement(SpareRecord* record, Spare** out) {
 }
 
 int RmDataOzm::makeSpanElement(SpanRecord* record, Span** out) {
-    SpanDataOzm* data = new (std::nothrow) SpanDataOzm(controller);
+    SpanDataOzm* data = new (std::nothrow) SpanDataOzm(controller_);
     if (!data) return -1;
     data->setRecord(record);
-    RaidElement* e = RaidElementFactory::getInstance()->create(RAID_ELEMENT_SPAN, data, controller);
+    RaidElement* e = RaidElementFactory::getInstance()->create(RAID_ELEMENT_SPAN, data, controller_);
     Span* s = dynamic_cast<Span*>(e);
     if (!s) {
         delete e;
@@ -371,9 +371,9 @@ Array* RmDataOzm::findArray(ArrayList<Array*>* arrays, uint16_t arrayRef) {
 
 int RmDataOzm::getCfg(RmCfg** out) {
     ConfigRecord* rec = nullptr;
-    int st = cache->getConfig(&rec, 0);
+    int st = cache_->getConfig(&rec, 0);
     if (st != 0) return st;
-    return buildCfg(this, rec, cache->getConfigSize(), 0, out);
+    return buildCfg(this, rec, cache_->getConfigSize(), 0, out);
 }
 
 int RmDataOzm::convertCfg(ConfigRecord* record, RmCfg** out) {
@@ -381,11 +381,11 @@ int RmDataOzm::convertCfg(ConfigRecord* record, RmCfg** out) {
 }
 
 int RmDataOzm::getArrayUsers(PdList* drives, uint8_t targetId) {
-    if (ensureDriveCache(this, pdCache) != 0) return -1;
+    if (ensureDriveCache(this, pdCache_) != 0) return -1;
     ConfigRecord* rec = nullptr;
-    int st = cache->getConfig(&rec, 0);
+    int st = cache_->getConfig(&rec, 0);
     if (st != 0) return st;
-    if (!cfgRecordFits(rec, cache->getConfigSize())) return -1;
+    if (!cfgRecordFits(rec, cache_->getConfigSize())) return -1;
     for (uint16_t i = 0; i < rec->ldCount; ++i) {
         LdRecord* ld = cfgLd(rec, i);
         if (ld->properties.targetId != targetId) continue;
@@ -397,7 +397,7 @@ int RmDataOzm::getArrayUsers(PdList* drives, uint8_t targetId) {
                 uint8_t n = a->driveCount > 32 ? 32 : a->driveCount;
                 // Entries without a drive of the firmware's list are skipped.
                 for (uint8_t m = 0; m < n; ++m) {
-                    PhysicalDevice* pd = cachedDrive(pdCache, a->drives[m].deviceId);
+                    PhysicalDevice* pd = cachedDrive(pdCache_, a->drives[m].deviceId);
                     if (pd) drives->add(pd);
                 }
             }
@@ -412,7 +412,7 @@ int RmDataOzm::scanForeignConfig() {
     ForeignScanRecord scan;
     memset(&scan, 0, sizeof(scan));
     DcmdOzmDpParams p(OPC_FOREIGN_SCAN, 0, 0, 0, &scan, 0, 0, 0);
-    if (controller->processCommand(&p) != 0) return -1;
+    if (controller_->processCommand(&p) != 0) return -1;
     return static_cast<int>(scan.count);
 }
 
@@ -420,7 +420,7 @@ int RmDataOzm::getForeignConfig(RmCfg** out, uint8_t index, uint8_t preview) {
     uint32_t opcode = preview == 1 ? OPC_FOREIGN_PREVIEW : OPC_FOREIGN_READ;
     uint8_t* image = nullptr;
     uint32_t size = 0;
-    int st = readTwoCallRecord(controller, {opcode, index, index, 616, &foreignSize}, &image, &size);
+    int st = readTwoCallRecord(controller_, {opcode, index, index, 616, &foreignSize}, &image, &size);
     if (st != 0) return st;
     // No LDs and no spares: no model.
     if (foreignSize(image) == 0) {
@@ -442,10 +442,10 @@ int RmDataOzm::getForeignConfig(RmCfg** out, uint8_t index, uint8_t preview) {
 
 int RmDataOzm::importForeignConfig(uint8_t index) {
     DcmdOzmDpParams p(OPC_FOREIGN_IMPORT, index, 0, 0, nullptr, 0, 0, 0);
-    int st = controller->processCommand(&p);
+    int st = controller_->processCommand(&p);
     if (st != 0) return st;
-    ExpLd* hook = getExpLd(controllerId ? static_cast<uint8_t>(controllerId->getAdapterNumber()) : 255);
-    if (hook && hook->onLdChange(controller, 0, 0) != 0) return -2;
+    ExpLd* hook = getExpLd(controllerId_ ? static_cast<uint8_t>(controllerId_->getAdapterNumber()) : 255);
+    if (hook && hook->onLdChange(controller_, 0, 0) != 0) return -2;
     return 0;
 }
 
@@ -453,17 +453,17 @@ int RmDataOzm::clearForeignConfig(uint8_t index) {
     int count = scanForeignConfig();
     if (static_cast<int>(index) >= count) return -1;
     DcmdOzmDpParams p(OPC_FOREIGN_CLEAR, index, 0, 0, nullptr, 0, 0, 0);
-    return controller->processCommand(&p);
+    return controller_->processCommand(&p);
 }
 
 // The cached drives are asked, so their records are not read again.
 int RmDataOzm::previewForeignConfig(PdList* drives) {
-    if (ensureDriveCache(this, pdCache) != 0) return -1;
+    if (ensureDriveCache(this, pdCache_) != 0) return -1;
     RmCfg* model = nullptr;
     int st = getForeignConfig(&model, 255, 1);
     if (st != 0 || !model) return st;
-    for (uint8_t i = 0; i < pdCache->count(); ++i) {
-        PhysicalDevice* pd = pdCache->get(i);
+    for (uint8_t i = 0; i < pdCache_->count(); ++i) {
+        PhysicalDevice* pd = pdCache_->get(i);
         if (pd->getForeignFlag() != 1 || pd->isForeignPreviewCandidate() != 1) continue;
         uint16_t id = 0;
         if (pd->getDeviceId(&id) != 0) continue;

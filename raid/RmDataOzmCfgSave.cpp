@@ -30,18 +30,18 @@ PhysicalDevice* driveWithId(PdList* drives, uint16_t deviceId) {
 // The controller's drives as the restore re-maps the record to them.
 class PresentDrives : public CfgSaveDriveMap {
 public:
-    explicit PresentDrives(PdList* drives) : drives(drives) {}
+    explicit PresentDrives(PdList* drives) : drives_(drives) {}
     int sequenceOf(uint16_t deviceId, uint16_t* sequence) override {
-        PhysicalDevice* pd = driveWithId(drives, deviceId);
+        PhysicalDevice* pd = driveWithId(drives_, deviceId);
         return pd && pd->getSequenceNumber(sequence) == 0 ? 0 : -1;
     }
     int spinUp(uint16_t deviceId) override {
-        PhysicalDevice* pd = driveWithId(drives, deviceId);
+        PhysicalDevice* pd = driveWithId(drives_, deviceId);
         return pd ? pd->spinUp() : -1;
     }
 
 private:
-    PdList* drives;
+    PdList* drives_;
 };
 
 // Reads the whole file; -1 for an unreadable one.
@@ -65,14 +65,14 @@ int readSaveFile(const char* path, std::vector<uint8_t>& image) {
 
 int RmDataOzm::saveConfig(const apstring& path) {
     ConfigRecord* rec = nullptr;
-    int st = cache->getConfig(&rec, 0);
+    int st = cache_->getConfig(&rec, 0);
     if (st != 0) return st;
     uint32_t size = rec->size;
     // The file states the record's own size: a record longer than what was read cannot be saved.
-    if (size < sizeof(ConfigRecord) || size > cache->getConfigSize()) return -1;
+    if (size < sizeof(ConfigRecord) || size > cache_->getConfigSize()) return -1;
     uint8_t props[CFG_SAVE_PROPS_SIZE] = {};
     DcmdOzmDpParams p(OPC_PROPERTIES_GET, 0, 0, 0, props, sizeof props, 0, 0);
-    st = controller->processCommand(&p);
+    st = controller_->processCommand(&p);
     if (st != 0) return st;
     ConfigSaveHeader header;
     cfgSaveFillHeader(&header, reinterpret_cast<const uint8_t*>(rec), size);
@@ -103,7 +103,7 @@ int RmDataOzm::restoreConfig(const apstring& path) {
     uint8_t props[CFG_SAVE_PROPS_SIZE];
     std::memcpy(props, image.data() + sizeof header + size, sizeof props);
 
-    RaidManager* rm = RaidManager::getInstance(controller);
+    RaidManager* rm = RaidManager::getInstance(controller_);
     Adapter* adapter = nullptr;
     PdList* drives = nullptr;
     int st = -1;
@@ -114,7 +114,7 @@ int RmDataOzm::restoreConfig(const apstring& path) {
             st = cfgSaveRemap(record, present);
             if (st == 0) {
                 DcmdOzmDpParams add(OPC_CFG_ADD, 0, 0, 0, record, size, 0, 0);
-                st = controller->processCommand(&add);
+                st = controller_->processCommand(&add);
             }
             if (st == 0) {
                 notifyLdChange(0, LD_CHANGE_CREATE);
@@ -123,7 +123,7 @@ int RmDataOzm::restoreConfig(const apstring& path) {
                 if (st == 0) {
                     std::memcpy(props, &seq, sizeof seq);
                     DcmdOzmDpParams set(OPC_PROPERTIES_SET, 0, 0, 0, props, sizeof props, 0, 0);
-                    st = controller->processCommand(&set);
+                    st = controller_->processCommand(&set);
                 }
             }
         } else {

@@ -92,7 +92,7 @@ int spanBlocks(uint8_t type, uint64_t perSpanRequest, uint64_t m, uint64_t* out)
 
 int RmDataOzm::isTargetIdInConfig(uint8_t target, uint8_t force) {
     ConfigRecord* cfg = nullptr;
-    if (cache->getConfig(&cfg, force) != 0 || !cfg) return 0;
+    if (cache_->getConfig(&cfg, force) != 0 || !cfg) return 0;
     for (unsigned i = 0; i < cfg->ldCount; ++i)
         if (cfgLd(cfg, i)->properties.targetId == target) return 1;
     return 0;
@@ -100,7 +100,7 @@ int RmDataOzm::isTargetIdInConfig(uint8_t target, uint8_t force) {
 
 // A failed hidden-list query reserves nothing: the configuration check still applies.
 int RmDataOzm::isTargetIdReserved(uint8_t target) {
-    Adapter* a = adapterOf(controller);
+    Adapter* a = adapterOf(controller_);
     uint8_t snapshot = 0, lumidex = 0;
     if (!a) return 0;
     if (a->isSnapshotSupported(&snapshot) != 0) snapshot = 0;
@@ -116,7 +116,7 @@ int RmDataOzm::isTargetIdReserved(uint8_t target) {
 }
 
 int RmDataOzm::findFreeTargetId(uint8_t* out) {
-    Adapter* a = adapterOf(controller);
+    Adapter* a = adapterOf(controller_);
     uint8_t max = 0;
     if (!a || a->getMaxLdCount(&max) != 0) return -1;
     for (unsigned t = 0; t < max; ++t) {
@@ -130,7 +130,7 @@ int RmDataOzm::findFreeTargetId(uint8_t* out) {
 int RmDataOzm::buildCachePolicy(UnConfiguredVd* vd, uint8_t* out) {
     // A failed read leaves no cache memory: write through, direct IO.
     uint8_t b = 0;
-    Adapter* a = adapterOf(controller);
+    Adapter* a = adapterOf(controller_);
     if (!a || a->isMemoryPresent(&b) != 0) b = 0;
     uint8_t v = 0;
     switch (vd->getReadPolicy()) {
@@ -195,7 +195,7 @@ int RmDataOzm::fillLdRecord(UnConfiguredVd* vd, LdRecord* ld, uint8_t drivesPerS
 
 int RmDataOzm::buildNewDriveConfig(UnCfgdVdOnFreshPd* vd, ConfigRecord** out) {
     *out = nullptr;
-    Adapter* a = adapterOf(controller);
+    Adapter* a = adapterOf(controller_);
     if (!a) return -1;
     uint8_t w = 0, slicing = 0;
     int st = a->isSrl3Supported(&w);
@@ -209,7 +209,7 @@ int RmDataOzm::buildNewDriveConfig(UnCfgdVdOnFreshPd* vd, ConfigRecord** out) {
     if (!rec) return -1;
     *out = rec;
     ConfigRecord* cfg = nullptr;
-    st = cache->getConfig(&cfg, 0);
+    st = cache_->getConfig(&cfg, 0);
     if (st != 0) return st;
     std::vector<uint16_t> refs;
     if (freeArrayRefs(cfg, n, &refs) != 0) return -1;
@@ -308,7 +308,7 @@ int RmDataOzm::buildFreeSpaceConfig(UnCfgdVdOnFreeSpOnPd* vd, ConfigRecord** out
         if (i == 0) m = members->count();
         if (state != 3) {
             ConfigRecord* cfg = nullptr;
-            st = cache->getConfig(&cfg, 0);
+            st = cache_->getConfig(&cfg, 0);
             if (st != 0) return st;
             for (unsigned k = 0; k < cfg->arrayCount; ++k)
                 if (cfgArray(cfg, k)->arrayRef == ref) memcpy(ar, cfgArray(cfg, k), sizeof(ArrayRecord));
@@ -351,7 +351,7 @@ int RmDataOzm::buildFreeSpaceConfig(UnCfgdVdOnFreeSpOnPd* vd, ConfigRecord** out
 
 int RmDataOzm::sendNewConfig(ConfigRecord* rec) {
     DcmdOzmDpParams p(OPC_CFG_ADD, 0, 0, 0, rec, rec->size, 0, 0);
-    return controller->processCommand(&p);
+    return controller_->processCommand(&p);
 }
 
 int RmDataOzm::addVd(UnConfiguredVd* candidate) {

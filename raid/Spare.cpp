@@ -12,42 +12,42 @@ RaidElement* Spare::create(RaidElementData* data, Controller* controller) {
     return d ? new Spare(d, controller) : nullptr;
 }
 
-Spare::Spare(SpareData* data, Controller* controller)
-    : RaidElement(data, controller), spareData(data), drive(nullptr), arrays(nullptr) {}
+Spare::Spare(SpareData* dataArg, Controller* controller)
+    : RaidElement(dataArg, controller), spareData_(dataArg), drive_(nullptr), arrays_(nullptr) {}
 
 // The drive belongs to its model; it only loses its link to this spare.
 Spare::~Spare() {
-    if (drive && drive->getSpare() == this) drive->setSpare(nullptr);
-    delete arrays;
+    if (drive_ && drive_->getSpare() == this) drive_->setSpare(nullptr);
+    delete arrays_;
 }
 
 int Spare::getPd(PhysicalDevice** out) {
-    if (!drive) return -1;
-    *out = drive;
+    if (!drive_) return -1;
+    *out = drive_;
     return 0;
 }
 
 int Spare::getArrays(ArrayList<Array*>** out) {
-    if (!arrays) return -1;
-    *out = arrays;
+    if (!arrays_) return -1;
+    *out = arrays_;
     return 0;
 }
 
 int Spare::addArray(Array* array) {
-    if (!arrays) arrays = new ArrayList<Array*>(4);
-    arrays->add(array);
+    if (!arrays_) arrays_ = new ArrayList<Array*>(4);
+    arrays_->add(array);
     return 0;
 }
 
 int Spare::removeArray(Array* array) {
-    if (!arrays) return 0;
-    for (uint8_t i = 0; i < arrays->count(); ++i) {
-        if (arrays->get(i) == array) {
-            arrays->remove(i);
+    if (!arrays_) return 0;
+    for (uint8_t i = 0; i < arrays_->count(); ++i) {
+        if (arrays_->get(i) == array) {
+            arrays_->remove(i);
             break;
         }
     }
-    return arrays->count() == 0 ? 1 : 0;
+    return arrays_->count() == 0 ? 1 : 0;
 }
 
 namespace {
@@ -70,18 +70,18 @@ string Spare::toString() {
     buf[0] = '\0';
     append(buf, sizeof(buf), len, "Hotspare Information: \n");
     append(buf, sizeof(buf), len, "Type: ");
-    append(buf, sizeof(buf), len, arrays ? "Dedicated" : "Global");
+    append(buf, sizeof(buf), len, arrays_ ? "Dedicated" : "Global");
     uint8_t affinity = 0, revertible = 0;
     hasEnclosureAffinity(&affinity);
     if (affinity) append(buf, sizeof(buf), len, ", with enclosure affinity");
     isRevertible(&revertible);
     if (revertible) append(buf, sizeof(buf), len, ", is revertible");
     append(buf, sizeof(buf), len, "\n");
-    if (arrays) {
+    if (arrays_) {
         append(buf, sizeof(buf), len, "Array #: ");
-        for (uint8_t i = 0; i < arrays->count(); ++i) {
+        for (uint8_t i = 0; i < arrays_->count(); ++i) {
             uint16_t ref = 0;
-            if (arrays->get(i)->getArrayRef(&ref) != 0) continue;
+            if (arrays_->get(i)->getArrayRef(&ref) != 0) continue;
             if (i > 0) append(buf, sizeof(buf), len, ", ");
             append(buf, sizeof(buf), len, "%d", ref);
         }

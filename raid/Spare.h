@@ -15,7 +15,7 @@ public:
     string toString() override;
     int getPd(PhysicalDevice** out);
     int setPd(PhysicalDevice* pd) {
-        drive = pd;
+        drive_ = pd;
         return 0;
     }
     // -1 for a global spare.
@@ -23,12 +23,12 @@ public:
     int addArray(Array* array);
     // Removes the first entry of `array`; answers 1 when no array is left.
     int removeArray(Array* array);
-    int hasEnclosureAffinity(uint8_t* out) { return spareData->hasEnclosureAffinity(out); }
-    int isRevertible(uint8_t* out) { return spareData->isRevertible(out); }
+    int hasEnclosureAffinity(uint8_t* out) { return spareData_->hasEnclosureAffinity(out); }
+    int isRevertible(uint8_t* out) { return spareData_->isRevertible(out); }
 private:
     Spare(const Spare&);
     Spare& operator=(const Spare&);
-    SpareData* spareData;
-    PhysicalDevice* drive;
-    ArrayList<Array*>* arrays;
+    SpareData* spareData_;
+    PhysicalDevice* drive_;
+    ArrayList<Array*>* arrays_;
 };

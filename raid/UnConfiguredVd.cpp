@@ -79,49 +79,49 @@ int perDriveFor(uint8_t type, uint64_t q, uint64_t n, uint64_t mask, uint64_t* o
 
 UnConfiguredVd::UnConfiguredVd(Controller* controller, uint8_t stripSize, uint8_t ioPolicy, uint8_t writePolicy,
                                uint8_t readPolicy, uint8_t cachedBadBbu)
-    : controller(controller), size(0), raidType(RAID_TYPE_NONE), stripSize(stripSize), pi(0), ioPolicy(ioPolicy),
-      readPolicy(readPolicy), writePolicy(writePolicy), cachedBadBbu(cachedBadBbu), diskCachePolicy(0), name{},
-      vdId(nullptr), secure(0), powerPolicy(0), sscd(0) {
+    : controller_(controller), size_(0), raidType_(RAID_TYPE_NONE), stripSize_(stripSize), pi_(0), ioPolicy_(ioPolicy),
+      readPolicy_(readPolicy), writePolicy_(writePolicy), cachedBadBbu_(cachedBadBbu), diskCachePolicy_(0), name_{},
+      vdId_(nullptr), secure_(0), powerPolicy_(0), sscd_(0) {
     Adapter* a = adapterOf(controller);
     uint8_t v = 0;
-    if (a && a->getDefaultDiskCachePolicy(&v) == 0) diskCachePolicy = v;
+    if (a && a->getDefaultDiskCachePolicy(&v) == 0) diskCachePolicy_ = v;
 }
 
 int UnConfiguredVd::setRaidType(uint8_t v) {
-    raidType = v;
-    Adapter* a = adapterOf(controller);
+    raidType_ = v;
+    Adapter* a = adapterOf(controller_);
     uint32_t oem = 0;
-    if (a && a->getOemId(&oem) == 0 && oem == 2) writePolicy = 0;
+    if (a && a->getOemId(&oem) == 0 && oem == 2) writePolicy_ = 0;
     return 0;
 }
 
 int UnConfiguredVd::setName(const char* text) {
     if (!text || strlen(text) > 15) return -1;
-    strcpy(name, text);
+    strcpy(name_, text);
     return 0;
 }
 
 int UnConfiguredVd::setVdId(VdIdOzm* id) {
     if (!id) return -1;
-    vdId = id;
+    vdId_ = id;
     return 0;
 }
 
 int UnConfiguredVd::getStripMask(uint64_t* out) const {
-    *out = stripSize >= 64 ? 0 : ~0ULL << stripSize;
+    *out = stripSize_ >= 64 ? 0 : ~0ULL << stripSize_;
     return 0;
 }
 
 int UnConfiguredVd::computeSize(uint64_t* out) {
-    if (size == 0 || raidType == RAID_TYPE_NONE) return -1;
+    if (size_ == 0 || raidType_ == RAID_TYPE_NONE) return -1;
     uint64_t max = 0;
     int st = getMaxSize(&max);
     if (st != 0) return st;
-    if (size == max) {
-        *out = size;
+    if (size_ == max) {
+        *out = size_;
         return 0;
     }
-    return sizeFor(size, out);
+    return sizeFor(size_, out);
 }
 
 int UnConfiguredVd::canCreate(uint8_t* out) {
@@ -129,17 +129,17 @@ int UnConfiguredVd::canCreate(uint8_t* out) {
     uint64_t max = 0;
     int st = getMaxSize(&max);
     if (st != 0) return st;
-    if (size > max || size == 0) return -1;
+    if (size_ > max || size_ == 0) return -1;
     uint64_t computed = 0;
     st = computeSize(&computed);
     if (st != 0) return st;
-    if (computed != size) return -1;
-    Adapter* a = adapterOf(controller);
+    if (computed != size_) return -1;
+    Adapter* a = adapterOf(controller_);
     if (!a) return -1;
-    if (a->isSpannedRaidLevel(raidType)) {
+    if (a->isSpannedRaidLevel(raidType_)) {
         uint8_t slicing = 0;
         if (a->isSpannedArraySlicingSupported(&slicing) != 0) return -1;
-        if (!slicing && !(fullSizeNeedsNoSlicing() && size == max)) return -1;
+        if (!slicing && !(fullSizeNeedsNoSlicing() && size_ == max)) return -1;
     }
     *out = 1;
     return 0;
@@ -167,14 +167,14 @@ UnCfgdVdOnFreeSpOnPd* UnCfgdVdOnFreeSpOnPd::create(Controller* controller, DiskG
         uint8_t secured = 0;
         if (arrays->get(0)->getVds(&vds) == 0 && vds && vds->count() > 0 && vds->get(0) &&
             vds->get(0)->getSecured(&secured) == 0)
-            vd->secure = secured;
+            vd->secure_ = secured;
     }
     return vd;
 }
 
 int UnCfgdVdOnFreeSpOnPd::allowedRaidTypes(ArrayList<uint8_t>** out) {
     ArrayList<Array*>* arrays = nullptr;
-    int st = diskGroup->getArrays(&arrays);
+    int st = diskGroup_->getArrays(&arrays);
     if (st != 0) return st;
     if (!arrays || arrays->count() == 0 || !arrays->get(0) || arrays->get(0)->isHomogeneous() != 1) return -1;
     ArrayList<VirtualDisk*>* vds = nullptr;
@@ -197,7 +197,7 @@ int UnCfgdVdOnFreeSpOnPd::allowedRaidTypes(ArrayList<uint8_t>** out) {
     ArrayList<uint8_t>* list = new (std::nothrow) ArrayList<uint8_t>(4);
     if (!list) return -1;
     list->add(type);
-    raidType = type;
+    raidType_ = type;
     *out = list;
     return 0;
 }
@@ -205,7 +205,7 @@ int UnCfgdVdOnFreeSpOnPd::allowedRaidTypes(ArrayList<uint8_t>** out) {
 int UnCfgdVdOnFreeSpOnPd::getFreeSegments(ArrayList<ArraySpaceInfo*>** out) {
     if (!out) return -1;
     ArrayList<Array*>* arrays = nullptr;
-    int st = diskGroup->getArrays(&arrays);
+    int st = diskGroup_->getArrays(&arrays);
     if (st != 0) return st;
     Array* first = arrays && arrays->count() > 0 ? arrays->get(0) : nullptr;
     if (!first || !dynamic_cast<ArrayHmg*>(first)) return -1;
@@ -228,20 +228,20 @@ int UnCfgdVdOnFreeSpOnPd::getFreeSegments(ArrayList<ArraySpaceInfo*>** out) {
 
 int UnCfgdVdOnFreeSpOnPd::setFreeSegment(ArraySpaceInfo* s) {
     if (!s) return -1;
-    segment = s;
+    segment_ = s;
     return 0;
 }
 
 int UnCfgdVdOnFreeSpOnPd::getFreeSegment(ArraySpaceInfo** out) {
     if (!out) return -1;
-    *out = segment;
+    *out = segment_;
     return 0;
 }
 
 int UnCfgdVdOnFreeSpOnPd::getMaxSize(uint64_t* out) {
-    if (!segment || !diskGroup || raidType == RAID_TYPE_NONE) return -1;
+    if (!segment_ || !diskGroup_ || raidType_ == RAID_TYPE_NONE) return -1;
     ArrayList<Array*>* arrays = nullptr;
-    int st = diskGroup->getArrays(&arrays);
+    int st = diskGroup_->getArrays(&arrays);
     if (st != 0) return st;
     if (!arrays || arrays->count() == 0 || !arrays->get(0)) return -1;
     PdList* members = nullptr;
@@ -251,16 +251,16 @@ int UnCfgdVdOnFreeSpOnPd::getMaxSize(uint64_t* out) {
     uint64_t mask = 0;
     getStripMask(&mask);
     uint64_t perArray = 0;
-    if (vdsize::spanCapacity(raidType, segment->getSize() & mask, members->count(), &perArray) != 0) return -1;
+    if (vdsize::spanCapacity(raidType_, segment_->getSize() & mask, members->count(), &perArray) != 0) return -1;
     *out = perArray * arrays->count();
     return 0;
 }
 
 int UnCfgdVdOnFreeSpOnPd::sizeFor(uint64_t s, uint64_t* out) {
-    if (raidType == RAID_TYPE_NONE || !RaidManager::getInstance(controller)) return -1;
+    if (raidType_ == RAID_TYPE_NONE || !RaidManager::getInstance(controller_)) return -1;
     if (s < MIN_VD_BLOCKS) s = MIN_VD_BLOCKS;
     ArrayList<Array*>* arrays = nullptr;
-    int st = diskGroup->getArrays(&arrays);
+    int st = diskGroup_->getArrays(&arrays);
     if (st != 0) return st;
     if (!arrays || arrays->count() == 0) return -1;
     uint64_t q = s / arrays->count();
@@ -275,8 +275,8 @@ int UnCfgdVdOnFreeSpOnPd::sizeFor(uint64_t s, uint64_t* out) {
         if (st != 0) return st;
         if (!members) return -1;
         uint64_t d = 0, cap = 0;
-        if (vdsize::perDriveFor(raidType, q, members->count(), mask, &d) != 0) return -1;
-        if (vdsize::spanCapacity(raidType, d, members->count(), &cap) != 0) return -1;
+        if (vdsize::perDriveFor(raidType_, q, members->count(), mask, &d) != 0) return -1;
+        if (vdsize::spanCapacity(raidType_, d, members->count(), &cap) != 0) return -1;
         sum += cap;
     }
     *out = sum;
@@ -299,9 +299,9 @@ UnCfgdVdOnFreshPd* UnCfgdVdOnFreshPd::create(Controller* controller) {
 }
 
 int UnCfgdVdOnFreshPd::getCandidateDrives(PdList** out) {
-    delete candidates;
-    candidates = nullptr;
-    RaidManager* rm = RaidManager::getInstance(controller);
+    delete candidates_;
+    candidates_ = nullptr;
+    RaidManager* rm = RaidManager::getInstance(controller_);
     if (!rm) return -1;
     PdList* unconfigured = nullptr;
     int st = rm->getUnconfiguredPds(&unconfigured);
@@ -321,25 +321,25 @@ int UnCfgdVdOnFreshPd::getCandidateDrives(PdList** out) {
         delete list;
         return -1;
     }
-    candidates = list;
-    if (out) *out = candidates;
+    candidates_ = list;
+    if (out) *out = candidates_;
     return 0;
 }
 
 int UnCfgdVdOnFreshPd::allowedRaidTypes(ArrayList<uint8_t>** out) {
-    Adapter* a = adapterOf(controller);
-    if (!candidates || !a) return -1;
+    Adapter* a = adapterOf(controller_);
+    if (!candidates_ || !a) return -1;
     uint32_t ssdSas = 0, ssdSata = 0, hddSas = 0, hddSata = 0;
-    for (unsigned char i = 0; i < candidates->count(); ++i) {
+    for (unsigned char i = 0; i < candidates_->count(); ++i) {
         uint8_t iface = 2, media = 0;
-        PhysicalDevice* pd = candidates->get(i);
+        PhysicalDevice* pd = candidates_->get(i);
         if (!pd || pd->getInterfaceType(&iface) != 0 || pd->getMediaType(&media) != 0) continue;
         if (iface != 2 && iface != 3) continue;
         bool sas = iface == 2;
         if (media == 0) (sas ? hddSas : hddSata)++;
         else (sas ? ssdSas : ssdSata)++;
     }
-    DriveMixMatrix* m = driveMixMatrixFor(RaidManager::getInstance(controller));
+    DriveMixMatrix* m = driveMixMatrixFor(RaidManager::getInstance(controller_));
     uint32_t total = ssdSas + ssdSata + hddSas + hddSata;
     uint32_t ssdGroup, hddGroup;
     if (!m->isSsdSasSataMixAllowed()) {
@@ -380,11 +380,11 @@ int UnCfgdVdOnFreshPd::hasEnoughCompatibleDrives(PhysicalDevice* pd) {
     uint8_t iface = 255, media = 255;
     if (pd->getInterfaceType(&iface) != 0 || pd->getMediaType(&media) != 0) return 0;
     if (iface != 2 && iface != 3) return 0;
-    DriveMixMatrix* m = driveMixMatrixFor(RaidManager::getInstance(controller));
+    DriveMixMatrix* m = driveMixMatrixFor(RaidManager::getInstance(controller_));
     uint8_t kind = DriveMixMatrix::kindOf(pd);
     uint32_t compatible = 0, ssdSas = 0, ssdOther = 0, hddSas = 0, hddOther = 0;
-    for (unsigned char i = 0; candidates && i < candidates->count(); ++i) {
-        PhysicalDevice* c = candidates->get(i);
+    for (unsigned char i = 0; candidates_ && i < candidates_->count(); ++i) {
+        PhysicalDevice* c = candidates_->get(i);
         uint8_t ci = 0, cm = 0;
         if (!c || c->getInterfaceType(&ci) != 0 || c->getMediaType(&cm) != 0) continue;
         if (cm == 0) (ci == 2 ? hddSas : hddOther)++;
@@ -397,62 +397,62 @@ int UnCfgdVdOnFreshPd::hasEnoughCompatibleDrives(PhysicalDevice* pd) {
         if (media != 0 && !m->isHddSasSataMixAllowed() && m->isSsdSasSataMixAllowed())
             compatible -= hddSas < hddOther ? hddSas : hddOther;
     }
-    Adapter* a = adapterOf(controller);
+    Adapter* a = adapterOf(controller_);
     uint8_t spans = 0, pds = 0;
-    if (!a || a->getMinSpansForRaidLevel(&spans, raidType) != 0 || a->getMinPdsForRaidLevel(&pds, raidType) != 0)
+    if (!a || a->getMinSpansForRaidLevel(&spans, raidType_) != 0 || a->getMinPdsForRaidLevel(&pds, raidType_) != 0)
         return 0;
     return compatible >= static_cast<uint32_t>(spans) * pds ? 1 : 0;
 }
 
 bool UnCfgdVdOnFreshPd::canAddDrive(PhysicalDevice* pd) {
-    return candidates && pd && hasEnoughCompatibleDrives(pd) == 1;
+    return candidates_ && pd && hasEnoughCompatibleDrives(pd) == 1;
 }
 
 int UnCfgdVdOnFreshPd::canGrowSpans() {
-    Adapter* a = adapterOf(controller);
-    if (!a || !spanLists || spanLists->count() == 0) return 0;
+    Adapter* a = adapterOf(controller_);
+    if (!a || !spanLists_ || spanLists_->count() == 0) return 0;
     uint8_t limit = 0, maxSpans = 0;
-    if (a->isSpannedRaidLevel(raidType)) limit = drivesPerSpan;
-    else if (a->getMaxPdsForRaidLevel(&limit, raidType) != 0) return 0;
-    if (a->getMaxSpansForRaidLevel(&maxSpans, raidType) != 0) return 0;
-    PdList* last = spanLists->get(static_cast<unsigned char>(spanLists->count() - 1));
-    return (last && last->count() < limit) || spanLists->count() < maxSpans ? 1 : 0;
+    if (a->isSpannedRaidLevel(raidType_)) limit = drivesPerSpan_;
+    else if (a->getMaxPdsForRaidLevel(&limit, raidType_) != 0) return 0;
+    if (a->getMaxSpansForRaidLevel(&maxSpans, raidType_) != 0) return 0;
+    PdList* last = spanLists_->get(static_cast<unsigned char>(spanLists_->count() - 1));
+    return (last && last->count() < limit) || spanLists_->count() < maxSpans ? 1 : 0;
 }
 
 bool UnCfgdVdOnFreshPd::canAddToSpan(PhysicalDevice* pd) {
-    if (!candidates || !pd || raidType == RAID_TYPE_NONE) return false;
-    if (!spanLists || spanLists->count() == 0) return true;
-    RaidManager* rm = RaidManager::getInstance(controller);
-    PdList* last = spanLists->get(static_cast<unsigned char>(spanLists->count() - 1));
+    if (!candidates_ || !pd || raidType_ == RAID_TYPE_NONE) return false;
+    if (!spanLists_ || spanLists_->count() == 0) return true;
+    RaidManager* rm = RaidManager::getInstance(controller_);
+    PdList* last = spanLists_->get(static_cast<unsigned char>(spanLists_->count() - 1));
     if (!rm || !last) return false;
     return rm->canMixWithAll(pd, last) == 1 && canGrowSpans() == 1;
 }
 
 int UnCfgdVdOnFreshPd::setDrivesPerSpan(uint8_t n) {
-    if (isMirror(raidType)) n = static_cast<uint8_t>(n & ~1u);
-    drivesPerSpan = n;
+    if (isMirror(raidType_)) n = static_cast<uint8_t>(n & ~1u);
+    drivesPerSpan_ = n;
     return 0;
 }
 
 int UnCfgdVdOnFreshPd::validateSpans(uint8_t* valid) {
     *valid = 0;
-    Adapter* a = adapterOf(controller);
-    if (!spanLists || raidType == RAID_TYPE_NONE || !a) return -1;
-    bool spanned = a->isSpannedRaidLevel(raidType) == 1;
-    if (spanned && drivesPerSpan == 0) return 0;
+    Adapter* a = adapterOf(controller_);
+    if (!spanLists_ || raidType_ == RAID_TYPE_NONE || !a) return -1;
+    bool spanned = a->isSpannedRaidLevel(raidType_) == 1;
+    if (spanned && drivesPerSpan_ == 0) return 0;
     uint8_t minPds = 0, maxPds = 0, maxSpans = 0, minSpans = 0;
-    int st = a->getMinPdsForRaidLevel(&minPds, raidType);
-    if (st == 0) st = a->getMaxPdsForRaidLevel(&maxPds, raidType);
-    if (st == 0) st = a->getMaxSpansForRaidLevel(&maxSpans, raidType);
-    if (st == 0) st = a->getMinSpansForRaidLevel(&minSpans, raidType);
+    int st = a->getMinPdsForRaidLevel(&minPds, raidType_);
+    if (st == 0) st = a->getMaxPdsForRaidLevel(&maxPds, raidType_);
+    if (st == 0) st = a->getMaxSpansForRaidLevel(&maxSpans, raidType_);
+    if (st == 0) st = a->getMinSpansForRaidLevel(&minSpans, raidType_);
     if (st != 0) return st;
-    if (spanLists->count() < minSpans || spanLists->count() > maxSpans) return -1;
-    for (unsigned char i = 0; i < spanLists->count(); ++i) {
-        PdList* span = spanLists->get(i);
+    if (spanLists_->count() < minSpans || spanLists_->count() > maxSpans) return -1;
+    for (unsigned char i = 0; i < spanLists_->count(); ++i) {
+        PdList* span = spanLists_->get(i);
         if (!span) return -1;
         unsigned n = span->count();
-        if (isMirror(raidType) && (n & 1)) return -1;
-        if (spanned && n != drivesPerSpan) return -1;
+        if (isMirror(raidType_) && (n & 1)) return -1;
+        if (spanned && n != drivesPerSpan_) return -1;
         if (n < minPds || n > maxPds) return -1;
     }
     *valid = 1;
@@ -477,11 +477,11 @@ int UnCfgdVdOnFreshPd::getSmallestDriveSize(PdList* span, uint64_t* out) {
 }
 
 int UnCfgdVdOnFreshPd::getSmallestDriveSizeOverSpans(uint64_t* out) {
-    if (!spanLists) return -1;
+    if (!spanLists_) return -1;
     uint64_t smallest = 0;
-    for (unsigned char i = 0; i < spanLists->count(); ++i) {
+    for (unsigned char i = 0; i < spanLists_->count(); ++i) {
         uint64_t s = 0;
-        int st = getSmallestDriveSize(spanLists->get(i), &s);
+        int st = getSmallestDriveSize(spanLists_->get(i), &s);
         if (st != 0) return st;
         if (i == 0 || s < smallest) smallest = s;
     }
@@ -490,7 +490,7 @@ int UnCfgdVdOnFreshPd::getSmallestDriveSizeOverSpans(uint64_t* out) {
 }
 
 int UnCfgdVdOnFreshPd::getMaxSize(uint64_t* out) {
-    Adapter* a = adapterOf(controller);
+    Adapter* a = adapterOf(controller_);
     if (!a) return -1;
     uint8_t valid = 0;
     int st = validateSpans(&valid);
@@ -504,15 +504,15 @@ int UnCfgdVdOnFreshPd::getMaxSize(uint64_t* out) {
     uint64_t mask = 0;
     getStripMask(&mask);
     uint64_t sum = 0;
-    for (unsigned char i = 0; i < spanLists->count(); ++i) {
-        PdList* span = spanLists->get(i);
+    for (unsigned char i = 0; i < spanLists_->count(); ++i) {
+        PdList* span = spanLists_->get(i);
         if (!span) return -1;
         uint64_t p = 0;
         st = getSmallestDriveSize(span, &p);
         if (st != 0) return st;
         if (!srl3) p = smallestAll;
         uint64_t cap = 0;
-        if (vdsize::spanCapacity(raidType, p & mask, span->count(), &cap) != 0) return -1;
+        if (vdsize::spanCapacity(raidType_, p & mask, span->count(), &cap) != 0) return -1;
         sum += cap;
     }
     *out = sum;
@@ -520,19 +520,19 @@ int UnCfgdVdOnFreshPd::getMaxSize(uint64_t* out) {
 }
 
 int UnCfgdVdOnFreshPd::sizeFor(uint64_t s, uint64_t* out) {
-    if (raidType == RAID_TYPE_NONE) return -1;
+    if (raidType_ == RAID_TYPE_NONE) return -1;
     if (s < MIN_VD_BLOCKS) s = MIN_VD_BLOCKS;
     uint8_t valid = 0;
     int st = validateSpans(&valid);
     if (!valid) return st;
-    unsigned k = spanLists->count();
-    PdList* first = k ? spanLists->get(0) : nullptr;
+    unsigned k = spanLists_->count();
+    PdList* first = k ? spanLists_->get(0) : nullptr;
     if (!first) return -1;
     uint64_t mask = 0;
     getStripMask(&mask);
     uint64_t d = 0, perSpan = 0;
-    if (vdsize::perDriveFor(raidType, s / k, first->count(), mask, &d) != 0) return -1;
-    if (vdsize::spanCapacity(raidType, d, first->count(), &perSpan) != 0) return -1;
+    if (vdsize::perDriveFor(raidType_, s / k, first->count(), mask, &d) != 0) return -1;
+    if (vdsize::spanCapacity(raidType_, d, first->count(), &perSpan) != 0) return -1;
     *out = perSpan * k;
     return 0;
 }

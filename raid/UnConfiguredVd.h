@@ -49,67 +49,67 @@ public:
 
     int setRaidType(uint8_t v);
     int setStripSize(uint8_t v) {
-        stripSize = v;
+        stripSize_ = v;
         return 0;
     }
     int setIoPolicy(uint8_t v) {
-        ioPolicy = v;
+        ioPolicy_ = v;
         return 0;
     }
     int setReadPolicy(uint8_t v) {
-        readPolicy = v;
+        readPolicy_ = v;
         return 0;
     }
     int setWritePolicy(uint8_t v) {
-        writePolicy = v;
+        writePolicy_ = v;
         return 0;
     }
     int setCachedBadBbu(uint8_t v) {
-        cachedBadBbu = v;
+        cachedBadBbu_ = v;
         return 0;
     }
     int setDiskCachePolicy(uint8_t v) {
-        diskCachePolicy = v;
+        diskCachePolicy_ = v;
         return 0;
     }
     int setSecure(uint8_t v) {
-        secure = v;
+        secure_ = v;
         return 0;
     }
     int setPowerPolicy(uint8_t v) {
-        powerPolicy = v;
+        powerPolicy_ = v;
         return 0;
     }
     int setPi(uint8_t v) {
-        pi = v;
+        pi_ = v;
         return 0;
     }
     int setSscd(uint8_t v) {
-        sscd = v;
+        sscd_ = v;
         return 0;
     }
     int setSize(uint64_t v) {
-        size = v;
+        size_ = v;
         return 0;
     }
     int setName(const char* text);
     int setVdId(VdIdOzm* id);
-    VdIdOzm* getVdId() const { return vdId; }
+    VdIdOzm* getVdId() const { return vdId_; }
 
-    const char* getName() const { return name; }
-    uint8_t getRaidType() const { return raidType; }
-    uint8_t getStripSize() const { return stripSize; }
-    uint8_t getIoPolicy() const { return ioPolicy; }
-    uint8_t getReadPolicy() const { return readPolicy; }
-    uint8_t getWritePolicy() const { return writePolicy; }
-    uint8_t getCachedBadBbu() const { return cachedBadBbu; }
-    uint8_t getDiskCachePolicy() const { return diskCachePolicy; }
-    uint8_t getSecure() const { return secure; }
-    uint8_t getPowerPolicy() const { return powerPolicy; }
-    uint8_t getPi() const { return pi; }
-    uint8_t isSscd() const { return sscd; }
-    uint64_t getSize() const { return size; }
-    Controller* getController() const { return controller; }
+    const char* getName() const { return name_; }
+    uint8_t getRaidType() const { return raidType_; }
+    uint8_t getStripSize() const { return stripSize_; }
+    uint8_t getIoPolicy() const { return ioPolicy_; }
+    uint8_t getReadPolicy() const { return readPolicy_; }
+    uint8_t getWritePolicy() const { return writePolicy_; }
+    uint8_t getCachedBadBbu() const { return cachedBadBbu_; }
+    uint8_t getDiskCachePolicy() const { return diskCachePolicy_; }
+    uint8_t getSecure() const { return secure_; }
+    uint8_t getPowerPolicy() const { return powerPolicy_; }
+    uint8_t getPi() const { return pi_; }
+    uint8_t isSscd() const { return sscd_; }
+    uint64_t getSize() const { return size_; }
+    Controller* getController() const { return controller_; }
     // Rounds a per-drive size down to whole strips; a strip exponent of 64 or more leaves no block.
     int getStripMask(uint64_t* out) const;
 
@@ -117,21 +117,21 @@ protected:
     // True when a spanned type that takes the whole maximum size needs no array slicing.
     virtual bool fullSizeNeedsNoSlicing() const = 0;
 
-    Controller* controller;
-    uint64_t size;
-    uint8_t raidType;
-    uint8_t stripSize;
-    uint8_t pi;
-    uint8_t ioPolicy;
-    uint8_t readPolicy;
-    uint8_t writePolicy;
-    uint8_t cachedBadBbu;
-    uint8_t diskCachePolicy;
-    char name[16];
-    VdIdOzm* vdId;
-    uint8_t secure;
-    uint8_t powerPolicy;
-    uint8_t sscd;
+    Controller* controller_;
+    uint64_t size_;
+    uint8_t raidType_;
+    uint8_t stripSize_;
+    uint8_t pi_;
+    uint8_t ioPolicy_;
+    uint8_t readPolicy_;
+    uint8_t writePolicy_;
+    uint8_t cachedBadBbu_;
+    uint8_t diskCachePolicy_;
+    char name_[16];
+    VdIdOzm* vdId_;
+    uint8_t secure_;
+    uint8_t powerPolicy_;
+    uint8_t sscd_;
 
 private:
     UnConfiguredVd(const UnConfiguredVd&);
@@ -144,8 +144,8 @@ public:
     static UnCfgdVdOnFreeSpOnPd* create(Controller* controller, DiskGroup* group);
     UnCfgdVdOnFreeSpOnPd(Controller* controller, DiskGroup* group, uint8_t stripSize, uint8_t ioPolicy,
                          uint8_t writePolicy, uint8_t readPolicy, uint8_t cachedBadBbu)
-        : UnConfiguredVd(controller, stripSize, ioPolicy, writePolicy, readPolicy, cachedBadBbu), diskGroup(group),
-          segment(nullptr) {}
+        : UnConfiguredVd(controller, stripSize, ioPolicy, writePolicy, readPolicy, cachedBadBbu), diskGroup_(group),
+          segment_(nullptr) {}
     ~UnCfgdVdOnFreeSpOnPd() override {}
 
     int allowedRaidTypes(ArrayList<uint8_t>** out) override;
@@ -155,7 +155,7 @@ public:
     int setFreeSegment(ArraySpaceInfo* s);
     int getFreeSegment(ArraySpaceInfo** out);
     int getDiskGroup(DiskGroup** out) {
-        *out = diskGroup;
+        *out = diskGroup_;
         return 0;
     }
     int getMaxSize(uint64_t* out) override;
@@ -165,8 +165,8 @@ protected:
     bool fullSizeNeedsNoSlicing() const override { return false; }
 
 private:
-    DiskGroup* diskGroup;
-    ArraySpaceInfo* segment;
+    DiskGroup* diskGroup_;
+    ArraySpaceInfo* segment_;
 };
 
 // A virtual drive on drives that belong to no array.
@@ -175,19 +175,19 @@ public:
     static UnCfgdVdOnFreshPd* create(Controller* controller);
     UnCfgdVdOnFreshPd(Controller* controller, uint8_t stripSize, uint8_t ioPolicy, uint8_t writePolicy,
                       uint8_t readPolicy, uint8_t cachedBadBbu)
-        : UnConfiguredVd(controller, stripSize, ioPolicy, writePolicy, readPolicy, cachedBadBbu), drivesPerSpan(0),
-          spanLists(nullptr), candidates(nullptr) {}
-    ~UnCfgdVdOnFreshPd() override { delete candidates; }
+        : UnConfiguredVd(controller, stripSize, ioPolicy, writePolicy, readPolicy, cachedBadBbu), drivesPerSpan_(0),
+          spanLists_(nullptr), candidates_(nullptr) {}
+    ~UnCfgdVdOnFreshPd() override { delete candidates_; }
 
     int allowedRaidTypes(ArrayList<uint8_t>** out) override;
 
     int getCandidateDrives(PdList** out);
     bool canAddDrive(PhysicalDevice* pd);
     bool canAddToSpan(PhysicalDevice* pd);
-    ArrayList<PdList*>** spanListSlot() { return &spanLists; }
-    ArrayList<PdList*>* getSpanLists() const { return spanLists; }
+    ArrayList<PdList*>** spanListSlot() { return &spanLists_; }
+    ArrayList<PdList*>* getSpanLists() const { return spanLists_; }
     int setDrivesPerSpan(uint8_t n);
-    uint8_t getDrivesPerSpan() const { return drivesPerSpan; }
+    uint8_t getDrivesPerSpan() const { return drivesPerSpan_; }
     int getMaxSize(uint64_t* out) override;
     int sizeFor(uint64_t request, uint64_t* out) override;
     int validateSpans(uint8_t* valid);
@@ -200,7 +200,7 @@ protected:
     bool fullSizeNeedsNoSlicing() const override { return true; }
 
 private:
-    uint8_t drivesPerSpan;
-    ArrayList<PdList*>* spanLists;
-    PdList* candidates;
+    uint8_t drivesPerSpan_;
+    ArrayList<PdList*>* spanLists_;
+    PdList* candidates_;
 };

@@ -8,14 +8,14 @@ class Span;
 
 class VdId : public RaidElementId {
 public:
-    explicit VdId(uint8_t number) : number(number) {}
+    explicit VdId(uint8_t number) : number_(number) {}
     ~VdId() override {}
     virtual uint16_t getTargetId() = 0;
     virtual bool equals(RaidElementId* other) = 0;
-    uint8_t getNumber() const { return number; }
-    void setNumber(uint8_t n) { number = n; }
+    uint8_t getNumber() const { return number_; }
+    void setNumber(uint8_t n) { number_ = n; }
 private:
-    uint8_t number;
+    uint8_t number_;
 };
 
 // 8-byte and 72-byte blocks passed by value to the snapshot commands.
@@ -30,7 +30,7 @@ struct VdBlock72 {
 // operations marked "result" answer their value instead.
 class VdData : public RaidElementData {
 public:
-    VdData(Controller* controller, RaidElementId* id) : RaidElementData(controller, id) {}
+    VdData(Controller* controller, RaidElementId* idArg) : RaidElementData(controller, idArg) {}
     ~VdData() override {}
 
     virtual int getName(char** out) = 0;

@@ -25,18 +25,18 @@ int dcmd(Controller* c, uint32_t opcode, uint32_t m0, uint32_t m1, void* buf, ui
 
 }  // namespace
 
-VdDataOzm::VdDataOzm(Controller* controller, VdIdOzm* id)
-    : VdData(controller, id), keepInfo(0), dirty(0), written(0), properties(nullptr), parameters(nullptr),
-      info(nullptr), allowedOps(0), spans(nullptr), vdId(id), ownRecords(false) {}
+VdDataOzm::VdDataOzm(Controller* controller, VdIdOzm* idArg)
+    : VdData(controller, idArg), keepInfo(0), dirty(0), written_(0), properties(nullptr), parameters(nullptr),
+      info(nullptr), allowedOps(0), spans(nullptr), vdId_(idArg), ownRecords_(false) {}
 
-VdDataOzm::VdDataOzm(Controller* controller, VdIdOzm* id, uint8_t raidLevel, uint8_t stripSize, uint8_t currentCache,
+VdDataOzm::VdDataOzm(Controller* controller, VdIdOzm* idArg, uint8_t raidLevel, uint8_t stripSize, uint8_t currentCache,
                      uint8_t defaultCache, uint8_t encryption, uint8_t powerPolicy)
-    : VdDataOzm(controller, id) {
+    : VdDataOzm(controller, idArg) {
     properties = new LdProperties;
     parameters = new LdParameters;
     memset(properties, 0, sizeof(*properties));
     memset(parameters, 0, sizeof(*parameters));
-    ownRecords = true;
+    ownRecords_ = true;
     parameters->primaryRaidLevel = raidLevel;
     parameters->stripSize = stripSize;
     parameters->encryptionType = encryption;
@@ -45,13 +45,13 @@ VdDataOzm::VdDataOzm(Controller* controller, VdIdOzm* id, uint8_t raidLevel, uin
     properties->defaultPowerPolicy = powerPolicy;
 }
 
-bool VdDataOzm::isNew() const { return vdId && vdId->getNumber() == 255 && vdId->getSequence() == 0xFFFF; }
+bool VdDataOzm::isNew() const { return vdId_ && vdId_->getNumber() == 255 && vdId_->getSequence() == 0xFFFF; }
 
 VdDataOzm::~VdDataOzm() {
     delete info;
     // The records of a virtual drive still to be created are its own.
-    if (ownRecords || isNew()) {
-        if (ownRecords) {
+    if (ownRecords_ || isNew()) {
+        if (ownRecords_) {
             delete properties;
             delete parameters;
         }
@@ -60,21 +60,21 @@ VdDataOzm::~VdDataOzm() {
 }
 
 uint32_t VdDataOzm::vdRef() const {
-    if (!vdId) return 0;
-    return (vdId->getTargetId() & 0xFFu) | (static_cast<uint32_t>(vdId->getSequence()) << 16);
+    if (!vdId_) return 0;
+    return (vdId_->getTargetId() & 0xFFu) | (static_cast<uint32_t>(vdId_->getSequence()) << 16);
 }
 
 int VdDataOzm::sendVdCommand(uint32_t opcode, uint8_t value) {
-    return dcmd(controller, opcode, vdRef(), value, nullptr);
+    return dcmd(controller_, opcode, vdRef(), value, nullptr);
 }
 
 int VdDataOzm::loadInfo() {
     if (info) return 0;
-    if (!vdId) return -1;
+    if (!vdId_) return -1;
     LdInfo* rec = new (std::nothrow) LdInfo;
     if (!rec) return -1;
     memset(rec, 0, sizeof(*rec));
-    int st = dcmd(controller, OPC_LD_INFO, vdId->getTargetId() & 0xFF, 0, rec);
+    int st = dcmd(controller_, OPC_LD_INFO, vdId_->getTargetId() & 0xFF, 0, rec);
     if (st != 0) {
         if (keepInfo) {
             memset(rec, 0, sizeof(*rec));
@@ -94,17 +94,17 @@ void VdDataOzm::setInfo(const LdInfo& record) {
 }
 
 int VdDataOzm::loadProperties() {
-    if (properties && written) {
+    if (properties && written_) {
         // Each accepted write advances the drive's sequence number, which the record and
         // the drive's reference carry: after this object's own write, read the record
         // again before the next update, so that the update is not refused as stale.
         LdInfo fresh;
         memset(&fresh, 0, sizeof fresh);
-        int st = dcmd(controller, OPC_LD_INFO, vdId->getTargetId() & 0xFF, 0, &fresh);
+        int st = dcmd(controller_, OPC_LD_INFO, vdId_->getTargetId() & 0xFF, 0, &fresh);
         if (st != 0) return st;
         *properties = fresh.properties;
-        vdId->setSequence(fresh.properties.sequence);
-        written = 0;
+        vdId_->setSequence(fresh.properties.sequence);
+        written_ = 0;
     }
     if (properties) return 0;
     int st = loadInfo();
@@ -258,32 +258,32 @@ int VdDataOzm::endUpdate() {
     if (!dirty) return 0;
     dirty = 0;
     LdProperties copy = *properties;
-    int st = dcmd(controller, OPC_LD_SET_PROPERTIES, vdRef(), 0, &copy);
-    if (st == 0) written = 1;
+    int st = dcmd(controller_, OPC_LD_SET_PROPERTIES, vdRef(), 0, &copy);
+    if (st == 0) written_ = 1;
     return st;
 }
 
 // ---- commands ----
 
 int VdDataOzm::setConsistent(uint32_t flag) {
-    DcmdOzmDpPrvParams p(OPC_LD_SET_CONSISTENT, vdId ? vdId->getTargetId() : 0, flag, 0, nullptr, 0, 0, 0);
-    return controller->processCommand(&p);
+    DcmdOzmDpPrvParams p(OPC_LD_SET_CONSISTENT, vdId_ ? vdId_->getTargetId() : 0, flag, 0, nullptr, 0, 0, 0);
+    return controller_->processCommand(&p);
 }
 
 int VdDataOzm::getProgress(void* out) {
     LdProgress p;
     memset(&p, 0, sizeof(p));
-    int st = dcmd(controller, OPC_LD_PROGRESS, vdId ? (vdId->getTargetId() & 0xFF) : 0, 0, &p);
+    int st = dcmd(controller_, OPC_LD_PROGRESS, vdId_ ? (vdId_->getTargetId() & 0xFF) : 0, 0, &p);
     if (st == 0) memcpy(out, &p, sizeof(p));
     return st;
 }
 
-int VdDataOzm::clearBadBlocks() { return dcmd(controller, OPC_LD_CLEAR_BBT, vdRef(), 0, nullptr); }
+int VdDataOzm::clearBadBlocks() { return dcmd(controller_, OPC_LD_CLEAR_BBT, vdRef(), 0, nullptr); }
 
 int VdDataOzm::removeBlockedAccess(uint8_t all) {
     uint32_t ref = vdRef();
     if (all) ref = (ref & ~0xFFu) | 0xFF;
-    return dcmd(controller, OPC_LD_REMOVE_BLOCKED, ref, 0, nullptr);
+    return dcmd(controller_, OPC_LD_REMOVE_BLOCKED, ref, 0, nullptr);
 }
 
 int VdDataOzm::startConsistencyCheck() { return sendVdCommand(OPC_LD_CC_START, 0); }
@@ -308,7 +308,7 @@ int VdDataOzm::startSecureErase(uint8_t mode, uint8_t flag, uint8_t patternA, ui
 int VdDataOzm::startSecureEraseWithPatterns(uint8_t mode, uint8_t flag, uint8_t patternA, uint8_t patternB) {
     uint32_t word1 = mode | (static_cast<uint32_t>(patternA) << 8) | (static_cast<uint32_t>(patternB) << 16) |
                      (static_cast<uint32_t>(flag) << 24);
-    return dcmd(controller, OPC_LD_ERASE_START, vdRef(), word1, nullptr);
+    return dcmd(controller_, OPC_LD_ERASE_START, vdRef(), word1, nullptr);
 }
 
 int VdDataOzm::startReconstruction(uint8_t level, uint8_t mode, ArrayList<PhysicalDevice*>* drives, uint8_t extra) {
@@ -317,10 +317,10 @@ int VdDataOzm::startReconstruction(uint8_t level, uint8_t mode, ArrayList<Physic
     uint8_t n = drives ? drives->count() : 0;
     if (n > 32) return -1;
     for (uint8_t i = 0; i < n; ++i) {
-        uint16_t id = 0, seq = 0;
-        drives->get(i)->getDeviceId(&id);
+        uint16_t idLocal = 0, seq = 0;
+        drives->get(i)->getDeviceId(&idLocal);
         drives->get(i)->getSequenceNumber(&seq);
-        req.drives[i].deviceId = id;
+        req.drives[i].deviceId = idLocal;
         req.drives[i].sequence = seq;
     }
     if (mode == 1 || mode == 2) {
@@ -332,13 +332,13 @@ int VdDataOzm::startReconstruction(uint8_t level, uint8_t mode, ArrayList<Physic
     req.driveCount = n;
     req.newRaidLevel = level;
     req.vdRef = vdRef();
-    return dcmd(controller, OPC_LD_RECON_START, vdRef(), 0, &req);
+    return dcmd(controller_, OPC_LD_RECON_START, vdRef(), 0, &req);
 }
 
 // ---- allowed operations ----
 
 int VdDataOzm::loadAllowedOps(uint8_t* supported) {
-    RaidManager* rm = RaidManager::getInstance(controller);
+    RaidManager* rm = RaidManager::getInstance(controller_);
     if (!rm) return -1;
     Adapter* adapter = nullptr;
     if (rm->getAdapter(&adapter) != 0 || !adapter) return -1;
@@ -346,7 +346,7 @@ int VdDataOzm::loadAllowedOps(uint8_t* supported) {
     if (st != 0) return st;
     if (!*supported) return 0;
     allowedOps = 0;
-    return dcmd(controller, OPC_LD_ALLOWED_OPS, vdId ? (vdId->getTargetId() & 0xFF) : 0, 0, &allowedOps);
+    return dcmd(controller_, OPC_LD_ALLOWED_OPS, vdId_ ? (vdId_->getTargetId() & 0xFF) : 0, 0, &allowedOps);
 }
 
 int VdDataOzm::allowedBit(unsigned bit, uint8_t* out) {
@@ -454,10 +454,10 @@ int VdDataOzm::getSize(uint64_t* out) {
 // ---- cache associations, probe ----
 
 int VdDataOzm::getCacheAssociations(void** out) {
-    uint8_t target = vdId ? static_cast<uint8_t>(vdId->getTargetId()) : 0;
+    uint8_t target = vdId_ ? static_cast<uint8_t>(vdId_->getTargetId()) : 0;
     uint8_t first[12];
     memset(first, 0, sizeof(first));
-    int st = dcmd(controller, OPC_LD_CACHE_MAP_GET, target, 0, first, sizeof(first));
+    int st = dcmd(controller_, OPC_LD_CACHE_MAP_GET, target, 0, first, sizeof(first));
     if (st != 0) return st;
     uint32_t count;
     memcpy(&count, first + 4, 4);
@@ -472,7 +472,7 @@ int VdDataOzm::getCacheAssociations(void** out) {
     uint8_t* buf = new (std::nothrow) uint8_t[count * 12];
     if (!buf) return -1;
     memset(buf, 0, count * 12);
-    st = dcmd(controller, OPC_LD_CACHE_MAP_GET, target, 0, buf, count * 12);
+    st = dcmd(controller_, OPC_LD_CACHE_MAP_GET, target, 0, buf, count * 12);
     if (st != 0) {
         delete[] buf;
         return st;
@@ -488,9 +488,9 @@ int VdDataOzm::probeRead() {
     uint8_t sense[32];
     memset(buf, 0, sizeof(buf));
     memset(sense, 0, sizeof(sense));
-    DcdbOzmDpParams p(OZM_FRAME_LD_SCSI, vdId ? vdId->getTargetId() : 0, 0, sizeof(cdb), cdb, sizeof(buf), buf,
+    DcdbOzmDpParams p(OZM_FRAME_LD_SCSI, vdId_ ? vdId_->getTargetId() : 0, 0, sizeof(cdb), cdb, sizeof(buf), buf,
                       DIR_FROM_CTRL, sizeof(sense), sense, 0, 0);
-    controller->processCommand(&p);
+    controller_->processCommand(&p);
     return 0;
 }
 
@@ -498,10 +498,10 @@ int VdDataOzm::probeRead() {
 
 int VdDataOzm::disableSnapshot() {
     if (!isSnapshotEnabled()) return 0;
-    return dcmd(controller, OPC_SNAP_DISABLE, vdRef(), 0, nullptr);
+    return dcmd(controller_, OPC_SNAP_DISABLE, vdRef(), 0, nullptr);
 }
 
-int VdDataOzm::disableSnapshotOf(uint32_t mbox0) { return dcmd(controller, OPC_SNAP_DISABLE, mbox0, 0, nullptr); }
+int VdDataOzm::disableSnapshotOf(uint32_t mbox0) { return dcmd(controller_, OPC_SNAP_DISABLE, mbox0, 0, nullptr); }
 
 int VdDataOzm::takeSnapshot(const char* name) {
     if (!name || strlen(name) > 16 || isSnapshotEnabled() <= 0) return -1;
@@ -510,7 +510,7 @@ int VdDataOzm::takeSnapshot(const char* name) {
     uint32_t ref = vdRef();
     memcpy(rec, &ref, 4);
     memcpy(rec + 12, name, strlen(name));
-    return dcmd(controller, OPC_SNAP_TAKE, 1, 0, rec);
+    return dcmd(controller_, OPC_SNAP_TAKE, 1, 0, rec);
 }
 
 int VdDataOzm::createNamedView(const char* name, const void* field16, uint8_t byte, int32_t size, VdBlock8 block) {
@@ -524,7 +524,7 @@ int VdDataOzm::createNamedView(const char* name, const void* field16, uint8_t by
     memcpy(rec + 32, &wide, 8);
     if (name && *name) strncpy(reinterpret_cast<char*>(rec + 40), name, 16);
     rec[64] = byte;
-    return dcmd(controller, OPC_VIEW_CREATE, ref, 0, rec);
+    return dcmd(controller_, OPC_VIEW_CREATE, ref, 0, rec);
 }
 
 int VdDataOzm::enableSnapshot(uint32_t a, uint32_t b, uint8_t c, uint8_t d) {
@@ -534,24 +534,24 @@ int VdDataOzm::enableSnapshot(uint32_t a, uint32_t b, uint8_t c, uint8_t d) {
     memcpy(rec + 4, &b, 4);
     rec[8] = c;
     rec[9] = d == 1 ? 1 : 0;
-    return dcmd(controller, OPC_SNAP_ENABLE, vdRef(), 0, rec);
+    return dcmd(controller_, OPC_SNAP_ENABLE, vdRef(), 0, rec);
 }
 
-int VdDataOzm::snapshotCommand07(VdBlock8 block) { return dcmd(controller, OPC_SNAP_CMD07, vdRef(), 0, block.b); }
+int VdDataOzm::snapshotCommand07(VdBlock8 block) { return dcmd(controller_, OPC_SNAP_CMD07, vdRef(), 0, block.b); }
 int VdDataOzm::deleteSnapshot(uint8_t all, VdBlock8 block) {
-    return dcmd(controller, OPC_SNAP_DELETE, vdRef(), all, block.b);
+    return dcmd(controller_, OPC_SNAP_DELETE, vdRef(), all, block.b);
 }
-int VdDataOzm::deleteView(VdBlock8 block) { return dcmd(controller, OPC_VIEW_DELETE, vdRef(), 0, block.b); }
-int VdDataOzm::createView(VdBlock72 block) { return dcmd(controller, OPC_VIEW_CREATE, vdRef(), 0, block.b); }
-int VdDataOzm::cleanSnapshotRepository() { return dcmd(controller, OPC_SNAP_CLEAN, vdRef(), 255, nullptr); }
-int VdDataOzm::breakMirror() { return dcmd(controller, OPC_MIRROR_BREAK, vdRef(), 0, nullptr); }
-int VdDataOzm::joinMirror(uint8_t mode) { return dcmd(controller, OPC_MIRROR_JOIN, vdRef(), mode, nullptr); }
+int VdDataOzm::deleteView(VdBlock8 block) { return dcmd(controller_, OPC_VIEW_DELETE, vdRef(), 0, block.b); }
+int VdDataOzm::createView(VdBlock72 block) { return dcmd(controller_, OPC_VIEW_CREATE, vdRef(), 0, block.b); }
+int VdDataOzm::cleanSnapshotRepository() { return dcmd(controller_, OPC_SNAP_CLEAN, vdRef(), 255, nullptr); }
+int VdDataOzm::breakMirror() { return dcmd(controller_, OPC_MIRROR_BREAK, vdRef(), 0, nullptr); }
+int VdDataOzm::joinMirror(uint8_t mode) { return dcmd(controller_, OPC_MIRROR_JOIN, vdRef(), mode, nullptr); }
 
 int VdDataOzm::twoCallRead(uint32_t opcode, uint32_t probeSize, uint32_t (*sizeOf)(const uint8_t*), void** out) {
     uint8_t* rec = nullptr;
     uint32_t size = 0;
-    int st = readTwoCallRecord(controller, {opcode, vdId ? vdId->getTargetId() : 0u, vdRef(), probeSize, sizeOf}, &rec,
-                               &size);
+    int st = readTwoCallRecord(controller_, {opcode, vdId_ ? vdId_->getTargetId() : 0u, vdRef(), probeSize, sizeOf},
+                               &rec, &size);
     if (st != 0) return st;
     // A count of 0: nothing to hand out.
     if (sizeOf(rec) == 0) {
@@ -610,7 +610,7 @@ int VdDataOzm::getRepositoryTargetIds(uint32_t* ids, uint32_t* count) {
 int VdDataOzm::getMirrorInfo(void** out) {
     uint8_t* rec = nullptr;
     uint32_t size = 0;
-    int st = readTwoCallRecord(controller, {OPC_MIRROR_INFO, vdRef(), vdRef(), 616, &mirrorInfoSize}, &rec, &size);
+    int st = readTwoCallRecord(controller_, {OPC_MIRROR_INFO, vdRef(), vdRef(), 616, &mirrorInfoSize}, &rec, &size);
     if (st != 0) return st;
     *out = rec;
     return 0;

@@ -127,7 +127,7 @@ public:
     const LdInfo* getInfo() const { return info; }
     // The cached information record (tests and callers holding a record set it).
     void setInfo(const LdInfo& record);
-    VdIdOzm* getVdId() const { return vdId; }
+    VdIdOzm* getVdId() const { return vdId_; }
 
 private:
     VdDataOzm(const VdDataOzm&);
@@ -143,12 +143,12 @@ private:
 
     uint8_t keepInfo;
     uint8_t dirty;
-    uint8_t written;  // properties written: the firmware moved the drive's sequence number
+    uint8_t written_;  // properties written: the firmware moved the drive's sequence number
     LdProperties* properties;
     LdParameters* parameters;
     LdInfo* info;
     uint32_t allowedOps;
     ArrayList<Span*>* spans;
-    VdIdOzm* vdId;
-    bool ownRecords;
+    VdIdOzm* vdId_;
+    bool ownRecords_;
 };

@@ -49,7 +49,7 @@ string VdDataOzm::toString() {
     uint8_t oem[24];
     memset(oem, 0, sizeof(oem));
     DcmdOzmDpPrvParams p(OPC_OEM_INFO_GET, 0, 0, 0, oem, 0, 0, 0);
-    if (controller->processCommand(&p) != 0) return string();
+    if (controller_->processCommand(&p) != 0) return string();
     bool lumidex = oem[11] != 0;
     void* assoc = nullptr;
     if (getCacheAssociations(&assoc) != 0) {
@@ -64,8 +64,8 @@ string VdDataOzm::toString() {
     }
     VdTextRecords r{info,       properties,
                     parameters, static_cast<uint8_t*>(assoc),
-                    assocLen,   vdId ? vdId->getTargetId() : static_cast<uint16_t>(0)};
-    VdDataTextSource src(*this, controller);
+                    assocLen,   vdId_ ? vdId_->getTargetId() : static_cast<uint16_t>(0)};
+    VdDataTextSource src(*this, controller_);
     char* buf = new char[2048];
     vdInfoText(r, src, buf, 2048);
     string text(buf);

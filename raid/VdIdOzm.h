@@ -10,14 +10,14 @@ public:
     ~VdIdOzm() override {}
     uint16_t getTargetId() override { return targetId; }
     bool equals(RaidElementId* other) override;
-    uint16_t getSequence() const { return sequence; }
+    uint16_t getSequence() const { return sequence_; }
     void setTargetId(uint16_t t) {
         targetId = t;
         setNumber((uint8_t)t);
     }
-    void setSequence(uint16_t s) { sequence = s; }
+    void setSequence(uint16_t s) { sequence_ = s; }
     enum : uint16_t { SEQUENCE_UNKNOWN = 0xFFFF };
 private:
     uint16_t targetId;
-    uint16_t sequence;
+    uint16_t sequence_;
 };

@@ -10,12 +10,12 @@ RaidElement* VirtualDisk::create(RaidElementData* data, Controller* controller) 
     return vd ? new VirtualDisk(vd, controller) : nullptr;
 }
 
-VirtualDisk::VirtualDisk(VdData* data, Controller* controller)
-    : RaidElement(data, controller), vdData(data), dedicatedSpares(nullptr) {}
+VirtualDisk::VirtualDisk(VdData* dataArg, Controller* controller)
+    : RaidElement(dataArg, controller), vdData_(dataArg), dedicatedSpares(nullptr) {}
 
 VirtualDisk::~VirtualDisk() { delete dedicatedSpares; }
 
-string VirtualDisk::toString() { return vdData->toString(); }
+string VirtualDisk::toString() { return vdData_->toString(); }
 
 int VirtualDisk::getDedicatedSpares(ArrayList<Spare*>** out) {
     ArrayList<Span*>* spans = nullptr;

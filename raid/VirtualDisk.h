@@ -130,11 +130,11 @@ public:
         return vd()->startSecureEraseWithPatterns(mode, flag, patternA, patternB);
     }
 
-    VdData* vd() const { return vdData; }
+    VdData* vd() const { return vdData_; }
 
 private:
     VirtualDisk(const VirtualDisk&);
     VirtualDisk& operator=(const VirtualDisk&);
-    VdData* vdData;
+    VdData* vdData_;
     ArrayList<Spare*>* dedicatedSpares;
 };

@@ -59,11 +59,11 @@ int PackageFileCopier::copy(const char* source, const char* destination, int mod
     if (mode < 0 || mode > 2) return 10;
     FILE* f = plat::fsOpenStream(source, "rb", nullptr);
     if (!f) return 5;
-    measure(f, &size);
+    measure(f, &size_);
     fclose(f);
     f = plat::fsOpenStream(destination, "ab", nullptr);  // created when missing
     if (!f) return 5;
-    measure(f, &size);
+    measure(f, &size_);
     fclose(f);
     return copyStreams(source, destination, mode);
 }
@@ -71,16 +71,16 @@ int PackageFileCopier::copy(const char* source, const char* destination, int mod
 int PackageFileCopier::copyStreams(const char* source, const char* destination, int mode) {
     FILE* f = plat::fsOpenStream(source, "ab+", nullptr);
     if (!f) return -2;
-    measure(f, &size);
+    measure(f, &size_);
     fclose(f);
     FILE* in = plat::fsOpenStream(source, "rb", nullptr);
     if (!in) return 5;
     uint32_t length = 0;
     measure(in, &length);
     int tag = 0;
-    if (size >= TAG_SIZE) {  // shorter files carry no tag
+    if (size_ >= TAG_SIZE) {  // shorter files carry no tag
         unsigned char trailer[TAG_SIZE];
-        fseek(in, static_cast<long>(size - TAG_SIZE), SEEK_SET);
+        fseek(in, static_cast<long>(size_ - TAG_SIZE), SEEK_SET);
         int prev = 0x20;
         for (int i = 0; i < TAG_SIZE; i++) {
             int c = fgetc(in);

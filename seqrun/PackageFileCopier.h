@@ -25,5 +25,5 @@ public:
 
 private:
     int copyStreams(const char* source, const char* destination, int mode);
-    uint32_t size = 0;
+    uint32_t size_ = 0;
 };

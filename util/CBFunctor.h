@@ -11,33 +11,33 @@ public:
     // Room for a member-function pointer of this platform.
     static constexpr std::size_t kMemberSize = 2 * sizeof(void*);
 
-    CBFunctor() : myCallee(nullptr), myFunction(nullptr) { memset(myMember, 0, sizeof myMember); }
+    CBFunctor() : callee_(nullptr), function_(nullptr) { memset(member_, 0, sizeof member_); }
     CBFunctor(void* callee, PlainFunction function, const void* member, std::size_t memberSize)
-        : myCallee(callee), myFunction(nullptr) {
-        memset(myMember, 0, sizeof myMember);
+        : callee_(callee), function_(nullptr) {
+        memset(member_, 0, sizeof member_);
         if (callee != nullptr) {
             if (memberSize > kMemberSize) {
                 memberSize = kMemberSize;
             }
             if (member != nullptr) {
-                memcpy(myMember, member, memberSize);
+                memcpy(member_, member, memberSize);
             }
         } else {
-            myFunction = function;
+            function_ = function;
         }
     }
 
-    void* getCallee() const { return myCallee; }
-    PlainFunction getFunction() const { return myFunction; }
-    const void* getMemberPointer() const { return myMember; }
+    void* getCallee() const { return callee_; }
+    PlainFunction getFunction() const { return function_; }
+    const void* getMemberPointer() const { return member_; }
 
     // Plain functors: equal when both have no callee and the same function.
     // Member functors: the same callee and the same member, byte for byte.
     friend bool operator==(const CBFunctor& a, const CBFunctor& b) {
-        if (a.myCallee == nullptr) {
-            return b.myCallee == nullptr && a.myFunction == b.myFunction;
+        if (a.callee_ == nullptr) {
+            return b.callee_ == nullptr && a.function_ == b.function_;
         }
-        return b.myCallee == a.myCallee && memcmp(a.myMember, b.myMember, kMemberSize) == 0;
+        return b.callee_ == a.callee_ && memcmp(a.member_, b.member_, kMemberSize) == 0;
     }
     friend bool operator!=(const CBFunctor& a, const CBFunctor& b) { return !(a == b); }
 
@@ -45,9 +45,9 @@ public:
     bool isEmpty() const { return *this == CBFunctor(); }
 
 protected:
-    void* myCallee;
-    PlainFunction myFunction;
-    unsigned char myMember[kMemberSize];
+    void* callee_;
+    PlainFunction function_;
+    unsigned char member_[kMemberSize];
 };
 
 // One argument of type P1, result R.
@@ -56,12 +56,12 @@ class CBFunctor1wRet : public CBFunctor {
 public:
     typedef R (*Invoker)(const CBFunctor&, P1);
 
-    CBFunctor1wRet() : myInvoker(nullptr) {}
+    CBFunctor1wRet() : invoker_(nullptr) {}
     CBFunctor1wRet(Invoker invoker, void* callee, PlainFunction function, const void* member, std::size_t memberSize)
-        : CBFunctor(callee, function, member, memberSize), myInvoker(invoker) {}
+        : CBFunctor(callee, function, member, memberSize), invoker_(invoker) {}
 
-    R invoke(P1 p1) const { return myInvoker(*this, p1); }
-    R operator()(P1 p1) const { return myInvoker(*this, p1); }
+    R invoke(P1 p1) const { return invoker_(*this, p1); }
+    R operator()(P1 p1) const { return invoker_(*this, p1); }
 
     static CBFunctor1wRet bindFunction(R (*function)(P1)) {
         return CBFunctor1wRet(&callFunction, nullptr, reinterpret_cast<PlainFunction>(function), nullptr, 0);
@@ -89,7 +89,7 @@ private:
         return (static_cast<C*>(f.getCallee())->*member)(p1);
     }
 
-    Invoker myInvoker;
+    Invoker invoker_;
 };
 
 // Two arguments of types P1 and P2, result R.
@@ -98,12 +98,12 @@ class CBFunctor2wRet : public CBFunctor {
 public:
     typedef R (*Invoker)(const CBFunctor&, P1, P2);
 
-    CBFunctor2wRet() : myInvoker(nullptr) {}
+    CBFunctor2wRet() : invoker_(nullptr) {}
     CBFunctor2wRet(Invoker invoker, void* callee, PlainFunction function, const void* member, std::size_t memberSize)
-        : CBFunctor(callee, function, member, memberSize), myInvoker(invoker) {}
+        : CBFunctor(callee, function, member, memberSize), invoker_(invoker) {}
 
-    R invoke(P1 p1, P2 p2) const { return myInvoker(*this, p1, p2); }
-    R operator()(P1 p1, P2 p2) const { return myInvoker(*this, p1, p2); }
+    R invoke(P1 p1, P2 p2) const { return invoker_(*this, p1, p2); }
+    R operator()(P1 p1, P2 p2) const { return invoker_(*this, p1, p2); }
 
     static CBFunctor2wRet bindFunction(R (*function)(P1, P2)) {
         return CBFunctor2wRet(&callFunction, nullptr, reinterpret_cast<PlainFunction>(function), nullptr, 0);
@@ -133,7 +133,7 @@ private:
         return (static_cast<C*>(f.getCallee())->*member)(p1, p2);
     }
 
-    Invoker myInvoker;
+    Invoker invoker_;
 };
 
 // Free forms of the binders, for callers that let the types be deduced.

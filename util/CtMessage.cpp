@@ -9,23 +9,23 @@
 #include "util/FileIO.h"
 #include "util/MsgTable.h"
 
-CtMessage::CtMessage(MessageCode code) : myCode(code), myText(new string()) {}
+CtMessage::CtMessage(MessageCode code) : code_(code), text_(new string()) {}
 
-CtMessage::~CtMessage() { delete myText; }
+CtMessage::~CtMessage() { delete text_; }
 
 string& CtMessage::lookup() {
-    delete myText;
-    myText = nullptr;
+    delete text_;
+    text_ = nullptr;
     for (unsigned int i = 0; i < g_messageTableCount; ++i) {
-        if (g_messageTable[i].code == myCode) {
-            myText = new string(messageFormat(g_messageTable[i]));
+        if (g_messageTable[i].code == code_) {
+            text_ = new string(messageFormat(g_messageTable[i]));
             break;
         }
     }
-    if (myText == nullptr) {
-        myText = new string();
+    if (text_ == nullptr) {
+        text_ = new string();
     }
-    return *myText;
+    return *text_;
 }
 
 namespace {

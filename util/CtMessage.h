@@ -22,8 +22,8 @@ public:
     string& lookup();
 
 private:
-    MessageCode myCode;
-    string* myText;
+    MessageCode code_;
+    string* text_;
 };
 
 // Formats the code's text with the arguments (at most 2,047 characters) and

@@ -44,20 +44,20 @@ void OsCtPrint::print(const apstring& text) {
     if (flags & FlagLog) {
         // Opened at the first print to it (a print of nothing still creates
         // the file); one that cannot be opened is tried again at the next.
-        if (!myLog.isOpen()) {
+        if (!log_.isOpen()) {
             string name = sink->getLogFileName();
-            if (!myLog.open(name.c_str(), false)) {
+            if (!log_.open(name.c_str(), false)) {
                 return;
             }
         }
         const char* bytes = text.c_str();
-        myLog.append(bytes, strlen(bytes));
+        log_.append(bytes, strlen(bytes));
     }
 }
 
 void OsCtPrint::setLogFileName(const apstring& name) {
     CtPrint::setLogFileName(name);
-    myLog.close();
+    log_.close();
 }
 
 void printString(const apstring& text) { CtPrint::getInstance()->print(text); }

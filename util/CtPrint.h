@@ -12,23 +12,23 @@ public:
     static CtPrint* getInstance();
 
     virtual void print(const apstring& text) = 0;
-    virtual unsigned char getFlags() { return myFlags; }
-    virtual void setFlags(unsigned char flags) { myFlags = flags; }
-    virtual unsigned char getPageLines() { return myPageLines; }
-    virtual void setPageLines(unsigned char lines) { myPageLines = lines; }
-    virtual string getLogFileName() { return myLogFileName; }
-    virtual void setLogFileName(const apstring& name) { myLogFileName = name; }
-    virtual unsigned short getLineCount() { return myLineCount; }
-    virtual void setLineCount(unsigned short count) { myLineCount = count; }
+    virtual unsigned char getFlags() { return flags_; }
+    virtual void setFlags(unsigned char flags) { flags_ = flags; }
+    virtual unsigned char getPageLines() { return pageLines_; }
+    virtual void setPageLines(unsigned char lines) { pageLines_ = lines; }
+    virtual string getLogFileName() { return logFileName_; }
+    virtual void setLogFileName(const apstring& name) { logFileName_ = name; }
+    virtual unsigned short getLineCount() { return lineCount_; }
+    virtual void setLineCount(unsigned short count) { lineCount_ = count; }
     virtual ~CtPrint() {}
 
 protected:
-    CtPrint() : myFlags(FlagScreen | FlagLog), myPageLines(0), myLineCount(0), myLogFileName("Corvsas.log") {}
+    CtPrint() : flags_(FlagScreen | FlagLog), pageLines_(0), lineCount_(0), logFileName_("Corvsas.log") {}
 
-    unsigned char myFlags;
-    unsigned char myPageLines;
-    unsigned short myLineCount;
-    string myLogFileName;
+    unsigned char flags_;
+    unsigned char pageLines_;
+    unsigned short lineCount_;
+    string logFileName_;
 };
 
 class OsCtPrint : public CtPrint {
@@ -38,7 +38,7 @@ public:
     void setLogFileName(const apstring& name) override;
 
 private:
-    LogFile myLog;
+    LogFile log_;
 };
 
 // Prints a ready-made text through the process-wide sink.

@@ -21,19 +21,19 @@ class TextTable {
 public:
     TextTable(const CodeText* entries, int n) {
         for (int g = 0; g < kGroups; ++g) {
-            groups[g] = nullptr;
+            groups_[g] = nullptr;
         }
         for (int i = 0; i < n; ++i) {
             int g = entries[i].code >> 8;
-            if (groups[g] == nullptr) {
-                groups[g] = new string[kIndexes];
+            if (groups_[g] == nullptr) {
+                groups_[g] = new string[kIndexes];
             }
-            groups[g][entries[i].code & 0xFF] = entries[i].text;
+            groups_[g][entries[i].code & 0xFF] = entries[i].text;
         }
     }
     ~TextTable() {
         for (int g = 0; g < kGroups; ++g) {
-            delete[] groups[g];
+            delete[] groups_[g];
         }
     }
     TextTable(const TextTable&) = delete;
@@ -42,14 +42,14 @@ public:
     const string* find(unsigned short code) const {
         int g = code >> 8;
         int i = code & 0xFF;
-        if (g >= kGroups || i >= kIndexes || groups[g] == nullptr) {
+        if (g >= kGroups || i >= kIndexes || groups_[g] == nullptr) {
             return nullptr;
         }
-        return &groups[g][i];
+        return &groups_[g][i];
     }
 
 private:
-    string* groups[kGroups];
+    string* groups_[kGroups];
 };
 
 const CodeText kErrorTexts[] = {

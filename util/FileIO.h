@@ -12,11 +12,11 @@ public:
 // A file opened on a standard-I/O stream.
 class FileHandleLibStdC : public FileHandle {
 public:
-    explicit FileHandleLibStdC(FILE* stream) : myStream(stream) {}
-    FILE* getStream() const { return myStream; }
+    explicit FileHandleLibStdC(FILE* stream) : stream_(stream) {}
+    FILE* getStream() const { return stream_; }
 
 private:
-    FILE* myStream;
+    FILE* stream_;
 };
 
 class FileIO {

@@ -9,14 +9,14 @@
 template <class T>
 class List {
 public:
-    explicit List(unsigned char capacity) : myCount(0), myCapacity(capacity) {}
+    explicit List(unsigned char capacity) : count_(0), capacity_(capacity) {}
     virtual ~List() {}
     List(const List&) = delete;
     List& operator=(const List&) = delete;
 
-    unsigned char count() const { return myCount; }
-    unsigned char size() const { return myCount; }
-    unsigned char capacity() const { return myCapacity; }
+    unsigned char count() const { return count_; }
+    unsigned char size() const { return count_; }
+    unsigned char capacity() const { return capacity_; }
 
     virtual T get(unsigned char index) = 0;
     // 0 when the element was appended, -1 when the list cannot take it.
@@ -25,8 +25,8 @@ public:
     virtual void remove(unsigned char index) = 0;
 
 protected:
-    unsigned char myCount;
-    unsigned char myCapacity;
+    unsigned char count_;
+    unsigned char capacity_;
 };
 
 template <class T>
@@ -35,26 +35,26 @@ public:
     // Growth step of a full list.
     static constexpr unsigned char kGrowBy = 4;
 
-    explicit ArrayList(unsigned char capacity = 0) : List<T>(capacity), myItems(nullptr) {
+    explicit ArrayList(unsigned char capacity = 0) : List<T>(capacity), items_(nullptr) {
         if (capacity > 0) {
-            myItems = new (std::nothrow) T[capacity]();
-            if (myItems == nullptr) {
-                this->myCapacity = 0;
+            items_ = new (std::nothrow) T[capacity]();
+            if (items_ == nullptr) {
+                this->capacity_ = 0;
             }
         }
     }
-    ~ArrayList() override { delete[] myItems; }
+    ~ArrayList() override { delete[] items_; }
 
     // No bound test: callers keep the index below count().
-    T get(unsigned char index) override { return myItems[index]; }
+    T get(unsigned char index) override { return items_[index]; }
     T at(unsigned char index) { return get(index); }
 
     // Grows a full list by 4 slots. A list whose capacity cannot grow within
     // 8 bits (or whose new array cannot be allocated) refuses the element and
     // stays as it was.
     int add(T element) override {
-        if (this->myCount >= this->myCapacity) {
-            const unsigned int held = this->myCapacity;  // a full list holds exactly its capacity
+        if (this->count_ >= this->capacity_) {
+            const unsigned int held = this->capacity_;  // a full list holds exactly its capacity
             const unsigned int grown = held + kGrowBy;
             if (grown > 0xFF) {
                 return -1;
@@ -64,44 +64,44 @@ public:
                 return -1;
             }
             for (unsigned int k = 0; k < held; ++k) {
-                items[k] = myItems[k];
+                items[k] = items_[k];
             }
-            delete[] myItems;
-            myItems = items;
-            this->myCapacity = static_cast<unsigned char>(grown);
+            delete[] items_;
+            items_ = items;
+            this->capacity_ = static_cast<unsigned char>(grown);
         }
-        myItems[this->myCount] = element;
-        ++this->myCount;
+        items_[this->count_] = element;
+        ++this->count_;
         return 0;
     }
 
     void sort(int (*compare)(const void*, const void*)) override {
-        if (this->myCount > 1) {
-            qsort(myItems, this->myCount, sizeof(T), compare);
+        if (this->count_ > 1) {
+            qsort(items_, this->count_, sizeof(T), compare);
         }
     }
 
     void remove(unsigned char index) override {
-        if (index >= this->myCount) {
+        if (index >= this->count_) {
             return;
         }
-        for (unsigned int k = index; k + 1 < this->myCount; ++k) {
-            myItems[k] = myItems[k + 1];
+        for (unsigned int k = index; k + 1 < this->count_; ++k) {
+            items_[k] = items_[k + 1];
         }
-        --this->myCount;
+        --this->count_;
     }
 
     // True when an element at a position from first to last (last clamped to
     // count - 1) equals value.
     bool contains(const T& value, unsigned char first, unsigned char last) const {
-        if (first >= this->myCount || last < first) {
+        if (first >= this->count_ || last < first) {
             return false;
         }
-        if (last >= this->myCount) {
-            last = static_cast<unsigned char>(this->myCount - 1);
+        if (last >= this->count_) {
+            last = static_cast<unsigned char>(this->count_ - 1);
         }
         for (unsigned int k = first; k <= last; ++k) {
-            if (myItems[k] == value) {
+            if (items_[k] == value) {
                 return true;
             }
         }
@@ -111,34 +111,34 @@ public:
     // Appends unless unique is set and the value is already held. 0, or -1 when
     // the list refused the element.
     int addUnique(const T& value, bool unique) {
-        if (unique && this->myCount > 0 && contains(value, 0, static_cast<unsigned char>(this->myCount - 1))) {
+        if (unique && this->count_ > 0 && contains(value, 0, static_cast<unsigned char>(this->count_ - 1))) {
             return 0;
         }
         return add(value);
     }
 
 private:
-    T* myItems;
+    T* items_;
 };
 
 template <class T>
 class ArrayListIterator {
 public:
-    ArrayListIterator(ArrayList<T>* list, unsigned char start = 0) : myList(list), myPosition(start) {}
+    ArrayListIterator(ArrayList<T>* list, unsigned char start = 0) : list_(list), position_(start) {}
     virtual ~ArrayListIterator() {}
 
-    void reset() { myPosition = 0; }
-    bool atEnd() const { return myPosition >= myList->count(); }
+    void reset() { position_ = 0; }
+    bool atEnd() const { return position_ >= list_->count(); }
     ArrayListIterator& next() {
-        ++myPosition;
+        ++position_;
         return *this;
     }
-    T current() { return myList->get(myPosition); }
-    unsigned char position() const { return myPosition; }
+    T current() { return list_->get(position_); }
+    unsigned char position() const { return position_; }
 
 private:
-    ArrayList<T>* myList;
-    unsigned char myPosition;
+    ArrayList<T>* list_;
+    unsigned char position_;
 };
 
 // A new list holding the given values (the id lists of parsers and processors); null when

@@ -53,10 +53,10 @@ void countFork() { ++g_forks; }
 }  // namespace
 
 bool LogFile::isOpen() {
-    if (myHandle != toolos::kNoLogHandle && myForks != g_forks) {
+    if (handle_ != toolos::kNoLogHandle && forks_ != g_forks) {
         close();
     }
-    return myHandle != toolos::kNoLogHandle;
+    return handle_ != toolos::kNoLogHandle;
 }
 
 bool LogFile::open(const char* path, bool startAnew) {
@@ -66,45 +66,45 @@ bool LogFile::open(const char* path, bool startAnew) {
         hooked = true;
     }
     close();
-    myHandle = toolos::openLogHandle(path, startAnew);
-    myForks = g_forks;
-    return myHandle != toolos::kNoLogHandle;
+    handle_ = toolos::openLogHandle(path, startAnew);
+    forks_ = g_forks;
+    return handle_ != toolos::kNoLogHandle;
 }
 
 void LogFile::close() {
-    if (myHandle != toolos::kNoLogHandle) {
-        toolos::closeLog(myHandle);
-        myHandle = toolos::kNoLogHandle;
+    if (handle_ != toolos::kNoLogHandle) {
+        toolos::closeLog(handle_);
+        handle_ = toolos::kNoLogHandle;
     }
 }
 
 bool LogFile::append(const char* text, std::size_t size) {
-    return isOpen() && (size == 0 || toolos::appendLog(myHandle, text, size));
+    return isOpen() && (size == 0 || toolos::appendLog(handle_, text, size));
 }
 
-long LogFile::size() { return isOpen() ? toolos::logSize(myHandle) : -1; }
+long LogFile::size() { return isOpen() ? toolos::logSize(handle_) : -1; }
 
 FileLogger::FileLogger(const apstring& path, unsigned char level)
-    : Logger(level), myPath(path), myMode(ModeAppend), myTruncated(false) {}
+    : Logger(level), path_(path), mode_(ModeAppend), truncated_(false) {}
 
-void FileLogger::setMode(int mode) { myMode = mode; }
+void FileLogger::setMode(int mode) { mode_ = mode; }
 
-long FileLogger::fileSize() { return toolos::fileSize(myPath.c_str()); }
+long FileLogger::fileSize() { return toolos::fileSize(path_.c_str()); }
 
 // Moves the file to the name + ".1" (replacing an older copy); removes it
 // when it cannot be moved.
 void FileLogger::rotate() {
     FileIO* fs = FileIO::getInstance();
-    string old = myPath + ".1";
+    string old = path_ + ".1";
     if (fs->remove(old.c_str()) != 0 && errno != ENOENT) {
-        fs->remove(myPath.c_str());
-    } else if (fs->rename(myPath.c_str(), old.c_str()) != 0) {
-        fs->remove(myPath.c_str());
+        fs->remove(path_.c_str());
+    } else if (fs->rename(path_.c_str(), old.c_str()) != 0) {
+        fs->remove(path_.c_str());
     }
 }
 
 void FileLogger::write(const char* file, int line, unsigned int module, unsigned int level, const apstring& text) {
-    if (level < myLevel || text.length() == 0) {
+    if (level < level_ || text.length() == 0) {
         return;
     }
     time_t now = time(nullptr);
@@ -114,8 +114,8 @@ void FileLogger::write(const char* file, int line, unsigned int module, unsigned
     snprintf(stamp, sizeof stamp, "%02d/%02d/%04d %2.2d:%2.2d:%2.2d ", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900,
              t.tm_hour, t.tm_min, t.tm_sec);
     const char* format = "%s (%s)(%s) %s %d : %s\n";
-    const char* moduleName = myNames->moduleName(module);
-    const char* levelName = myNames->levelName(level);
+    const char* moduleName = names_->moduleName(module);
+    const char* levelName = names_->levelName(level);
     const char* source = file ? file : "";
     char small[2048];
     int length = snprintf(small, sizeof small, format, stamp, moduleName, levelName, source, line, text.c_str());
@@ -133,23 +133,23 @@ void FileLogger::write(const char* file, int line, unsigned int module, unsigned
     // New-file mode starts the file once; the rest of the run appends to it.
     // The size is the open file's; the one at the name decides the move, as
     // another program may have moved the file already.
-    bool startAnew = myMode == ModeNewFile && !myTruncated;
-    if (myFile.isOpen() && (startAnew || myFile.size() >= kRotateSize)) {
-        myFile.close();
+    bool startAnew = mode_ == ModeNewFile && !truncated_;
+    if (file_.isOpen() && (startAnew || file_.size() >= kRotateSize)) {
+        file_.close();
     }
-    if (!myFile.isOpen()) {
+    if (!file_.isOpen()) {
         long size = fileSize();
         if (size != -1 && size >= kRotateSize) {
             rotate();
         }
-        if (!myFile.open(myPath.c_str(), startAnew)) {
+        if (!file_.open(path_.c_str(), startAnew)) {
             return;
         }
     }
-    if (myMode == ModeNewFile) {
-        myTruncated = true;
+    if (mode_ == ModeNewFile) {
+        truncated_ = true;
     }
-    myFile.append(record, static_cast<size_t>(length));
+    file_.append(record, static_cast<size_t>(length));
 }
 
 namespace {

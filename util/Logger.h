@@ -27,8 +27,8 @@ public:
     long size();
 
 private:
-    intptr_t myHandle = -1;  // toolos::LogHandle, toolos::kNoLogHandle when closed
-    unsigned myForks = 0;    // forks counted when it was opened
+    intptr_t handle_ = -1;  // toolos::LogHandle, toolos::kNoLogHandle when closed
+    unsigned forks_ = 0;    // forks counted when it was opened
 };
 
 // Names written into records.
@@ -44,15 +44,15 @@ public:
 
 class Logger {
 public:
-    explicit Logger(unsigned char level) : myLevel(level), myNames(ZequonLog::getInstance()) {}
+    explicit Logger(unsigned char level) : level_(level), names_(ZequonLog::getInstance()) {}
     virtual void write(const char* file, int line, unsigned int module, unsigned int level, const apstring& text) = 0;
     virtual ~Logger() {}
-    void setLevel(unsigned char level) { myLevel = level; }
-    unsigned char getLevel() const { return myLevel; }
+    void setLevel(unsigned char level) { level_ = level; }
+    unsigned char getLevel() const { return level_; }
 
 protected:
-    unsigned char myLevel;  // records of a lower level are dropped
-    ZequonLog* myNames;
+    unsigned char level_;  // records of a lower level are dropped
+    ZequonLog* names_;
 };
 
 class FileLogger : public Logger {
@@ -66,23 +66,23 @@ public:
     FileLogger(const apstring& path, unsigned char level);
     void write(const char* file, int line, unsigned int module, unsigned int level, const apstring& text) override;
     void setMode(int mode);
-    int getMode() const { return myMode; }
+    int getMode() const { return mode_; }
     void setFileName(const apstring& path) {
-        myPath = path;
-        myTruncated = false;
-        myFile.close();
+        path_ = path;
+        truncated_ = false;
+        file_.close();
     }
-    const string& getFileName() const { return myPath; }
+    const string& getFileName() const { return path_; }
     // Size in bytes, or -1 when the file cannot be opened or read.
     long fileSize();
 
 private:
     void rotate();
 
-    string myPath;
-    int myMode;
-    bool myTruncated;  // the new-file mode has already started the file this run
-    LogFile myFile;
+    string path_;
+    int mode_;
+    bool truncated_;  // the new-file mode has already started the file this run
+    LogFile file_;
 };
 
 // Log levels and modules.

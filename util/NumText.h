@@ -38,14 +38,14 @@ const char* formatEnclosureId(unsigned short enclosureId);
 class PdIdListObject {
 public:
     PdIdListObject(unsigned short enclosureId, unsigned char slot, int extra1 = -1, int extra2 = -1)
-        : myEnclosureId(enclosureId), mySlot(slot), myExtra1(extra1), myExtra2(extra2) {}
+        : enclosureId_(enclosureId), slot_(slot), extra1_(extra1), extra2_(extra2) {}
     virtual ~PdIdListObject() {}
-    unsigned short getEnclosureId() const { return myEnclosureId; }
-    unsigned char getSlot() const { return mySlot; }
+    unsigned short getEnclosureId() const { return enclosureId_; }
+    unsigned char getSlot() const { return slot_; }
 
 protected:
-    unsigned short myEnclosureId;
-    unsigned char mySlot;
-    int myExtra1;
-    int myExtra2;
+    unsigned short enclosureId_;
+    unsigned char slot_;
+    int extra1_;
+    int extra2_;
 };

@@ -22,7 +22,7 @@ ArrayList<unsigned short>* FullStrSeekParser::commandIds() {
     return newArrayList<unsigned short>({TOKEN_FULLSTRSEEKTEST});
 }
 
-FullStrSeekParser::FullStrSeekParser(unsigned short commandToken) : Parser(commandToken) {
+FullStrSeekParser::FullStrSeekParser(unsigned short commandTokenArg) : Parser(commandTokenArg) {
     addKeyword("FullStrSeekTest", TOKEN_FULLSTRSEEKTEST);
     addKeyword("a", TOKEN_ADAPTER);
     addHandler(TOKEN_FULLSTRSEEKTEST, bind(this, &FullStrSeekParser::onCommandWord));

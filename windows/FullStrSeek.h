@@ -6,7 +6,8 @@
 
 class FullStrSeekParsedObject : public ParsedObject {
 public:
-    FullStrSeekParsedObject(unsigned short commandToken, unsigned char adapter) : ParsedObject(commandToken, adapter) {}
+    FullStrSeekParsedObject(unsigned short commandTokenArg, unsigned char adapterArg)
+        : ParsedObject(commandTokenArg, adapterArg) {}
     ParsedObject* clone() override;
 };
 

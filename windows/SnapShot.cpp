@@ -32,11 +32,13 @@ bool markUsed(ArrayList<Token*>* tokens, unsigned char position) {
 
 // ---- record -------------------------------------------------------------------
 
-SnapShotParsedObject::SnapShotParsedObject(unsigned short commandToken, unsigned char adapter, const SnapShotParser& p)
-    : ParsedObject(commandToken, adapter), allSnapshots(p.allSnapshots), force(p.force), autoSnapshot(p.autoSnapshot),
-      autoDeleteOldestSnapshot(p.autoDeleteOldestSnapshot), createView(p.createView), snapshotTime(p.snapshotTime),
-      viewTime(p.viewTime), ldList(4), subCommand(p.subCommand), sizeMb(p.sizeMb), targetId(p.targetId), firstLd(0xFF),
-      snapshotName(p.snapshotName), viewName(p.viewName), accessPolicy(p.accessPolicy) {
+SnapShotParsedObject::SnapShotParsedObject(unsigned short commandTokenArg, unsigned char adapterArg,
+                                           const SnapShotParser& p)
+    : ParsedObject(commandTokenArg, adapterArg), allSnapshots(p.allSnapshots), force(p.force),
+      autoSnapshot(p.autoSnapshot), autoDeleteOldestSnapshot(p.autoDeleteOldestSnapshot), createView(p.createView),
+      snapshotTime(p.snapshotTime), viewTime(p.viewTime), ldList(4), subCommand(p.subCommand), sizeMb(p.sizeMb),
+      targetId(p.targetId), firstLd(0xFF), snapshotName_(p.snapshotName), viewName_(p.viewName),
+      accessPolicy_(p.accessPolicy) {
     ArrayList<unsigned char>& lds = const_cast<SnapShotParser&>(p).lds;
     for (unsigned char i = 0; i < lds.count(); ++i) ldList.add(lds.get(i));
 }
@@ -45,8 +47,8 @@ SnapShotParsedObject::SnapShotParsedObject(const SnapShotParsedObject& o)
     : ParsedObject(o.getCommandToken(), o.getAdapter()), allSnapshots(o.allSnapshots), force(o.force),
       autoSnapshot(o.autoSnapshot), autoDeleteOldestSnapshot(o.autoDeleteOldestSnapshot), createView(o.createView),
       snapshotTime(o.snapshotTime), viewTime(o.viewTime), ldList(4), subCommand(o.subCommand), sizeMb(o.sizeMb),
-      targetId(o.targetId), firstLd(o.firstLd), snapshotName(o.snapshotName), viewName(o.viewName),
-      accessPolicy(o.accessPolicy) {
+      targetId(o.targetId), firstLd(o.firstLd), snapshotName_(o.snapshotName_), viewName_(o.viewName_),
+      accessPolicy_(o.accessPolicy_) {
     ArrayList<unsigned char>& lds = const_cast<ArrayList<unsigned char>&>(o.ldList);
     for (unsigned char i = 0; i < lds.count(); ++i) ldList.add(lds.get(i));
 }
@@ -76,8 +78,8 @@ Parser* SnapShotParser::create(unsigned short commandToken) { return new (std::n
 
 ArrayList<unsigned short>* SnapShotParser::commandIds() { return newArrayList<unsigned short>({TOKEN_SNAPSHOT}); }
 
-SnapShotParser::SnapShotParser(unsigned short commandToken)
-    : LdObjectsParser(commandToken), force(0), allSnapshots(0), autoSnapshot(0xFF), autoDeleteOldestSnapshot(0xFF),
+SnapShotParser::SnapShotParser(unsigned short commandTokenArg)
+    : LdObjectsParser(commandTokenArg), force(0), allSnapshots(0), autoSnapshot(0xFF), autoDeleteOldestSnapshot(0xFF),
       createView(0), subCommand(SNAP_NONE), sizeMb(0), targetId(0xFF), snapshotTime(kNoTime), viewTime(kNoTime),
       accessPolicy(0xFF) {
     static const struct {

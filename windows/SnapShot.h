@@ -41,8 +41,8 @@ public:
     uint64_t getSize() const { return sizeMb; }
     uint64_t getViewSize() const { return sizeMb; }
     uint8_t getTargetId() const { return targetId; }
-    string getSnapshotName() const { return snapshotName; }
-    string getViewName() const { return viewName; }
+    string getSnapshotName() const { return snapshotName_; }
+    string getViewName() const { return viewName_; }
     uint8_t getFirstLd() const { return firstLd; }
     void setFirstLd(uint8_t n) { firstLd = n; }
     uint8_t getLdCount() const { return ldList.count(); }
@@ -50,7 +50,7 @@ public:
     // 1 (out untouched) when no time was given, else 0.
     int getSnapshotTime(SnapshotTime* out) const;
     int getViewTime(SnapshotTime* out) const;
-    uint8_t getAccessPolicy() const { return accessPolicy; }
+    uint8_t getAccessPolicy() const { return accessPolicy_; }
 
     uint8_t allSnapshots;
     uint8_t force;
@@ -66,9 +66,9 @@ private:
     uint32_t sizeMb;
     uint8_t targetId;
     uint8_t firstLd;
-    string snapshotName;
-    string viewName;
-    uint8_t accessPolicy;
+    string snapshotName_;
+    string viewName_;
+    uint8_t accessPolicy_;
 };
 
 class SnapShotParser : public LdObjectsParser {

@@ -43,7 +43,7 @@ int AdAECCp::process(CpController* cp, ParsedObject* record) {
         return -1;
     }
     Adapter* ad = nullptr;
-    if (adapterAfterRefresh(cp, &rm, &ad) != 0) return -1;
+    if (adapterAfterRefresh(cp, &rm_, &ad) != 0) return -1;
     switch (po->getAction()) {
     case AdAECPo::kStart:
         return reportStatus(ad->startEventCapture(po->getNumEvents()), "Advanced Event Capture is started.\n");

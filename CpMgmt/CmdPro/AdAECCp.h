@@ -14,5 +14,5 @@ public:
 
 private:
     int dump(Adapter* ad, int adapter, const string& fileName);
-    RaidManager* rm = nullptr;
+    RaidManager* rm_ = nullptr;
 };

@@ -166,12 +166,12 @@ CommandProcessor* AdpAllInfoCp::create(unsigned short oemId) {
 ArrayList<unsigned short>* AdpAllInfoCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_ADPALLINFO}); }
 
 AdpAllInfoCp::AdpAllInfoCp()
-    : clock(), clusterDisable(1), sasDisable(0), batteryMfgStatus(0), postDelay(DEFAULT_POST_DELAY) {
-    memset(info, 0, sizeof info);
-    memset(mfcDefaults, 0, sizeof mfcDefaults);
-    memset(mfgData, 0, sizeof mfgData);
-    memset(batteryMfgData, 0, sizeof batteryMfgData);
-    memset(keyList, 0, sizeof keyList);
+    : clock_(), clusterDisable_(1), sasDisable_(0), batteryMfgStatus(0), postDelay(DEFAULT_POST_DELAY) {
+    memset(info_, 0, sizeof info_);
+    memset(mfcDefaults_, 0, sizeof mfcDefaults_);
+    memset(mfgData_, 0, sizeof mfgData_);
+    memset(batteryMfgData_, 0, sizeof batteryMfgData_);
+    memset(keyList_, 0, sizeof keyList_);
 }
 
 int AdpAllInfoCp::postDelayFromKeys(const uint8_t* list, uint32_t length) {
@@ -207,7 +207,7 @@ int AdpAllInfoCp::postDelayFromKeys(const uint8_t* list, uint32_t length) {
 
 int AdpAllInfoCp::readControllerInfo(Controller* controller) {
     return readCachedRecord(controller, &AdapterDataOzm::loadControllerInfo, &AdapterDataOzm::controllerInfo,
-                            OPC_CTRL_INFO_GET, info, CTRL_INFO_BYTES);
+                            OPC_CTRL_INFO_GET, info_, CTRL_INFO_BYTES);
 }
 
 int AdpAllInfoCp::process(CpController* cp, ParsedObject* record) {
@@ -220,31 +220,31 @@ int AdpAllInfoCp::process(CpController* cp, ParsedObject* record) {
         return -1;
     }
 
-    if (readDcmd(controller, OPC_MFG_DATA_GET, mfgData, MFG_DATA_BYTES) != 0) {
+    if (readDcmd(controller, OPC_MFG_DATA_GET, mfgData_, MFG_DATA_BYTES) != 0) {
         printMessage(kMsgOperationFailed, n, kStep);
-        memset(mfgData, 0, sizeof mfgData);
+        memset(mfgData_, 0, sizeof mfgData_);
     }
 
-    readDcmd(controller, OPC_FW_KEYS_GET, keyList, KEY_LIST_BYTES);
-    postDelay = postDelayFromKeys(keyList, KEY_LIST_BYTES);
+    readDcmd(controller, OPC_FW_KEYS_GET, keyList_, KEY_LIST_BYTES);
+    postDelay = postDelayFromKeys(keyList_, KEY_LIST_BYTES);
 
     uint8_t oem[OEM_INFO_SIZE];
     if (readCachedRecord(controller, &AdapterDataOzm::loadOemInfo, &AdapterDataOzm::oemInfoRecord, OPC_OEM_INFO_GET,
                          oem, OEM_INFO_SIZE) != 0) {
-        clusterDisable = 1;
-        sasDisable = 0;
+        clusterDisable_ = 1;
+        sasDisable_ = 0;
     } else {
-        clusterDisable = oem[1];
-        sasDisable = oem[2];
+        clusterDisable_ = oem[1];
+        sasDisable_ = oem[2];
     }
 
-    int st = readDcmd(controller, OPC_MFG_DEFAULTS_GET, mfcDefaults, MFC_DEFAULTS_BYTES);
+    int st = readDcmd(controller, OPC_MFG_DEFAULTS_GET, mfcDefaults_, MFC_DEFAULTS_BYTES);
     if (st != 0) {
-        memset(mfcDefaults, 0, sizeof mfcDefaults);
+        memset(mfcDefaults_, 0, sizeof mfcDefaults_);
         printMessage(kMsgOperationFailed, n, kStep);
         return st;
     }
-    int layoutLevel = mfcDefaults[62] == 0 ? 64 : mfcDefaults[62];
+    int layoutLevel = mfcDefaults_[62] == 0 ? 64 : mfcDefaults_[62];
 
     st = readControllerInfo(controller);
     if (st != 0) {
@@ -252,8 +252,8 @@ int AdpAllInfoCp::process(CpController* cp, ParsedObject* record) {
         return st;
     }
 
-    int status = readDcmd(controller, OPC_CTRL_TIME_GET, &clock, sizeof clock);
-    batteryMfgStatus = readDcmd(controller, OPC_BBU_MFG_DATA, batteryMfgData, BATTERY_MFG_BYTES);
+    int status = readDcmd(controller, OPC_CTRL_TIME_GET, &clock_, sizeof clock_);
+    batteryMfgStatus = readDcmd(controller, OPC_BBU_MFG_DATA, batteryMfgData_, BATTERY_MFG_BYTES);
     if (batteryMfgStatus == 0) status = 0;
 
     printAdapterInfo(po->getAdapter(), layoutLevel);
@@ -272,21 +272,21 @@ void AdpAllInfoCp::printAdapterInfo(int adapter, int layoutLevel) {
 }
 
 void AdpAllInfoCp::printIdentity() {
-    const ControllerInfo& ci = controllerInfoOf(info);
+    const ControllerInfo& ci = controllerInfoOf(info_);
     sectionTitle(0x31100);
     printMessage(kMsgProductNameSerialNo, recordText(ci.productName, sizeof ci.productName).c_str(),
-                 recordText(mfgData + 2, 16).c_str());
+                 recordText(mfgData_ + 2, 16).c_str());
     printMessage(kMsgFwPackageBuild, recordText(ci.packageVersion, sizeof ci.packageVersion).c_str());
     newLine();
 
     sectionTitle(kMsgMfgData);
-    uint16_t made = rdU16(mfgData);
-    uint16_t reworked = rdU16(mfgData + 18);
+    uint16_t made = rdU16(mfgData_);
+    uint16_t reworked = rdU16(mfgData_ + 18);
     printMessage(kMsgMfgDate21, (made >> 5) & 0xF, made & 0x1F, made >> 9);
     printMessage(kMsgReworkDate22, (reworked >> 5) & 0xF, reworked & 0x1F, reworked >> 9);
-    printMessage(kMsgRevisionNo, recordText(mfgData + 20, 8).c_str());
-    bool fru = batteryMfgStatus == 0 && batteryMfgData[0] != 0;
-    printMessage(kMsgBatteryFru24, fru ? recordText(batteryMfgData, 8).c_str() : "N/A");
+    printMessage(kMsgRevisionNo, recordText(mfgData_ + 20, 8).c_str());
+    bool fru = batteryMfgStatus == 0 && batteryMfgData_[0] != 0;
+    printMessage(kMsgBatteryFru24, fru ? recordText(batteryMfgData_, 8).c_str() : "N/A");
     newLine();
 
     sectionTitle("Image Versions in Flash:\n");
@@ -318,7 +318,7 @@ void AdpAllInfoCp::printIdentity() {
 }
 
 void AdpAllInfoCp::printPciAndHardware() {
-    const ControllerInfo& ci = controllerInfoOf(info);
+    const ControllerInfo& ci = controllerInfoOf(info_);
     sectionTitle(0x31103);
     printMessage(kMsgControllerIdVendorId, ci.controllerId, ci.pciVendorId, ci.pciDeviceId, ci.pciSubVendorId,
                  ci.pciSubDeviceId);
@@ -380,7 +380,7 @@ void AdpAllInfoCp::printPciAndHardware() {
     newLine();
 
     sectionTitle(0x31105);
-    printMessage(kMsgSasAddress, (unsigned long long)rdU64(mfcDefaults));
+    printMessage(kMsgSasAddress, (unsigned long long)rdU64(mfcDefaults_));
     auto present = [](uint8_t byte, unsigned b) { return bit(byte, b) ? "Present" : "Absent"; };
     const uint8_t hw = ci.hwPresent, sensors = ci.sensorsPresent;
     printMessage(kMsgBbuAlarmNvramSerial, present(hw, 0), present(hw, 1), present(hw, 2), present(hw, 3),
@@ -407,15 +407,15 @@ void AdpAllInfoCp::printPciAndHardware() {
 }
 
 void AdpAllInfoCp::printSettings() {
-    const ControllerInfo& ci = controllerInfoOf(info);
+    const ControllerInfo& ci = controllerInfoOf(info_);
     sectionTitle(0x3110B);
     static const uint8_t zero[sizeof(ControllerTime)] = {};
     char now[64];
-    if (memcmp(&clock, zero, sizeof zero) == 0) {
+    if (memcmp(&clock_, zero, sizeof zero) == 0) {
         snprintf(now, sizeof now, "Not Set");
     } else {
-        snprintf(now, sizeof now, "%d:%d:%d %d/%d, %d", clock.hour, clock.minute, clock.second, clock.month, clock.day,
-                 clock.year);
+        snprintf(now, sizeof now, "%d:%d:%d %d/%d, %d", clock_.hour, clock_.minute, clock_.second, clock_.month,
+                 clock_.day, clock_.year);
     }
     printMessage(kMsgCurrentTime, now);
     const ControllerProperties& p = ci.properties;
@@ -457,7 +457,7 @@ void AdpAllInfoCp::printSettings() {
 }
 
 void AdpAllInfoCp::printCapabilities() {
-    const ControllerInfo& ci = controllerInfoOf(info);
+    const ControllerInfo& ci = controllerInfoOf(info_);
     sectionTitle(0x3110F);
     struct Level {
         bool on;
@@ -541,9 +541,9 @@ void AdpAllInfoCp::printCapabilities() {
 }
 
 void AdpAllInfoCp::printOperations() {
-    const ControllerInfo& ci = controllerInfoOf(info);
+    const ControllerInfo& ci = controllerInfoOf(info_);
     sectionTitle("Supported Adapter Operations\n");
-    flagLines(info, kAdapterOps, sizeof kAdapterOps / sizeof kAdapterOps[0]);
+    flagLines(info_, kAdapterOps, sizeof kAdapterOps / sizeof kAdapterOps[0]);
     const uint8_t features = ci.features[0];
     yesNoLine("Support PI                      : ", bit(features, 0));
     if (bit(features, 0)) {
@@ -556,11 +556,11 @@ void AdpAllInfoCp::printOperations() {
     newLine();
 
     sectionTitle("Supported VD Operations\n");
-    flagLines(info, kVdOps, sizeof kVdOps / sizeof kVdOps[0]);
+    flagLines(info_, kVdOps, sizeof kVdOps / sizeof kVdOps[0]);
     newLine();
 
     sectionTitle("Supported PD Operations\n");
-    flagLines(info, kPdOps, sizeof kPdOps / sizeof kPdOps[0]);
+    flagLines(info_, kPdOps, sizeof kPdOps / sizeof kPdOps[0]);
     if (bit(ci.pdOps[1], 0)) {
         yesNoLine("Enable Spin Down of UnConfigured Drives : ", bit(ci.properties.flags32, 7));
         yesNoLine("Disable Spin Down of hot spares         : ", bit(ci.properties.flags33, 4));
@@ -580,7 +580,7 @@ void AdpAllInfoCp::printOperations() {
 }
 
 void AdpAllInfoCp::printDefaults(int layoutLevel) {
-    const uint8_t* m = mfcDefaults;
+    const uint8_t* m = mfcDefaults_;
     sectionTitle("Default Settings\n");
     auto value = [](const char* label, const char* v) {
         text(label);
@@ -630,8 +630,8 @@ void AdpAllInfoCp::printDefaults(int layoutLevel) {
     yesNoLine("Zero Based Enclosure Enumeration : ", m[37]);
     value("PreBoot CLI Enabled              : ", m[38] == 0 ? "Yes" : "No");
     yesNoLine("LED Show Drive Activity          : ", m[40]);
-    yesNoLine("Cluster Disable                  : ", clusterDisable);
-    yesNoLine("SAS Disable                      : ", sasDisable);
+    yesNoLine("Cluster Disable                  : ", clusterDisable_);
+    yesNoLine("SAS Disable                      : ", sasDisable_);
     value("Auto Detect BackPlane Enable     : ", backplaneText(m[41]));
     yesNoLine("Use FDE Only                     : ", m[42]);
     yesNoLine("Enable Led Header                : ", m[43]);

@@ -40,14 +40,14 @@ private:
     void printOperations();
     void printDefaults(int layoutLevel);
 
-    uint8_t info[CTRL_INFO_BYTES];
-    uint8_t mfcDefaults[MFC_DEFAULTS_BYTES];
-    ControllerTime clock;
-    uint8_t mfgData[MFG_DATA_BYTES];
-    uint8_t batteryMfgData[BATTERY_MFG_BYTES];
-    uint8_t keyList[KEY_LIST_BYTES];
-    uint8_t clusterDisable;
-    uint8_t sasDisable;
+    uint8_t info_[CTRL_INFO_BYTES];
+    uint8_t mfcDefaults_[MFC_DEFAULTS_BYTES];
+    ControllerTime clock_;
+    uint8_t mfgData_[MFG_DATA_BYTES];
+    uint8_t batteryMfgData_[BATTERY_MFG_BYTES];
+    uint8_t keyList_[KEY_LIST_BYTES];
+    uint8_t clusterDisable_;
+    uint8_t sasDisable_;
     int batteryMfgStatus;
     int postDelay;
 };

@@ -180,9 +180,9 @@ CommandProcessor* AdpBbuCp::create(unsigned short oemId) { return oemId == 0 ? n
 ArrayList<unsigned short>* AdpBbuCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_ADPBBUCMD}); }
 
 void AdpBbuCp::bindController(Controller* controller) {
-    if (controller != oemController) {
-        oemController = controller;
-        oemKnown = false;
+    if (controller != oemController_) {
+        oemController_ = controller;
+        oemKnown_ = false;
     }
 }
 
@@ -209,8 +209,8 @@ int AdpBbuCp::getBatteryType(CpController* cp, uint8_t* type) {
 
 int AdpBbuCp::getOemId(CpController* cp, int adapter, uint32_t* out) {
     bindController(cp->getController());
-    if (oemKnown) {
-        *out = oemId;
+    if (oemKnown_) {
+        *out = oemId_;
         return 0;
     }
     // The dispatcher refreshed the model just before the processor runs.
@@ -223,8 +223,8 @@ int AdpBbuCp::getOemId(CpController* cp, int adapter, uint32_t* out) {
     }
     uint32_t id = 0;
     if (a->getOemId(&id) != 0) id = 0;
-    oemKnown = true;
-    oemId = id;
+    oemKnown_ = true;
+    oemId_ = id;
     *out = id;
     return 0;
 }

@@ -44,7 +44,7 @@ public:
     static CommandProcessor* create(unsigned short oemId);
     static ArrayList<unsigned short>* commandCodes();
 
-    AdpBbuCp() : oemController(nullptr), oemKnown(false), oemId(0) {}
+    AdpBbuCp() : oemController_(nullptr), oemKnown_(false), oemId_(0) {}
     ~AdpBbuCp() override {}
     int process(CpController* cp, ParsedObject* record) override;
 
@@ -84,7 +84,7 @@ private:
     // Logs the failure and prints "Adapter N: text".
     void reportFailure(int adapter, uint32_t opcode, int status, const char* text);
 
-    Controller* oemController;
-    bool oemKnown;
-    uint32_t oemId;
+    Controller* oemController_;
+    bool oemKnown_;
+    uint32_t oemId_;
 };

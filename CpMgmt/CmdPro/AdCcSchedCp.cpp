@@ -63,8 +63,8 @@ ArrayList<unsigned short>* AdpCCSchedulingCp::commandCodes() {
 // The steps work on the RAID manager and adapter that process() refreshed once.
 int AdpCCSchedulingCp::process(CpController* cp, ParsedObject* record) {
     int adapter = adapterNumber(cp);
-    if (adapterAfterRefresh(cp, &rm, &ad) != 0) return -1;
-    if (!ad->isScheduledCcSupported()) {
+    if (adapterAfterRefresh(cp, &rm_, &ad_) != 0) return -1;
+    if (!ad_->isScheduledCcSupported()) {
         printMessage(kMsgAdapterScheduledChceckConsistency, adapter);
         return -1;
     }
@@ -88,9 +88,9 @@ int AdpCCSchedulingCp::showSchedule(CpController* cp) {
     uint32_t delay = 0, iterations = 0;
     struct tm start = {};
     ArrayList<unsigned short> excluded;
-    if (ad->getCcMode(&mode) != 0 || ad->getCcDelay(&delay) != 0 || ad->getCcStartTime(&start) != 0 ||
-        ad->getCcState(&state) != 0 || ad->getCcIterations(&iterations) != 0 ||
-        ad->getCcVdsCompleted(&completed) != 0 || ad->getCcExcludedVds(&excluded) != 0) {
+    if (ad_->getCcMode(&mode) != 0 || ad_->getCcDelay(&delay) != 0 || ad_->getCcStartTime(&start) != 0 ||
+        ad_->getCcState(&state) != 0 || ad_->getCcIterations(&iterations) != 0 ||
+        ad_->getCcVdsCompleted(&completed) != 0 || ad_->getCcExcludedVds(&excluded) != 0) {
         printMessage(kMsgAdapterFailedGetScheduled, adapter);
         return -1;
     }
@@ -127,13 +127,13 @@ int AdpCCSchedulingCp::setMode(CpController* cp, AdpCCSchedParsedObject* po) {
     if (mode != 0 && po->getExcludedLds()) {
         targets = new (std::nothrow) ArrayList<unsigned short>(po->getExcludedLds()->count());
         if (!targets) return -1;
-        if (!excludedTargets(rm, adapter, po->getExcludedLds(), targets)) {
+        if (!excludedTargets(rm_, adapter, po->getExcludedLds(), targets)) {
             delete targets;
             return -1;
         }
     }
     uint32_t delay = po->getDelay() < 0 ? 0xFFFFFFFFu : static_cast<uint32_t>(po->getDelay()) * 3600u;
-    int s = ad->setCcSchedule(static_cast<uint8_t>(mode), targets, po->getStartTime(), delay);
+    int s = ad_->setCcSchedule(static_cast<uint8_t>(mode), targets, po->getStartTime(), delay);
     if (s != 0) printMessage(kMsgAdapterFailedSetScheduled, adapter);
     else printMessage(kMsgAdapterScheduledCcMode, adapter, kModes[mode]);
     delete targets;
@@ -142,7 +142,7 @@ int AdpCCSchedulingCp::setMode(CpController* cp, AdpCCSchedParsedObject* po) {
 
 int AdpCCSchedulingCp::setStartTime(CpController* cp, AdpCCSchedParsedObject* po) {
     int adapter = adapterNumber(cp);
-    int s = ad->setCcStartTime(po->getStartTime());
+    int s = ad_->setCcStartTime(po->getStartTime());
     printMessage(s != 0 ? kMsgAdapterFailedSetScheduledCc : kMsgAdapterScheduledCcStart, adapter);
     return s;
 }
@@ -150,7 +150,7 @@ int AdpCCSchedulingCp::setStartTime(CpController* cp, AdpCCSchedParsedObject* po
 int AdpCCSchedulingCp::setDelay(CpController* cp, AdpCCSchedParsedObject* po) {
     int adapter = adapterNumber(cp);
     uint32_t seconds = static_cast<uint32_t>(po->getDelay()) * 3600u;
-    int s = ad->setCcDelay(seconds);
+    int s = ad_->setCcDelay(seconds);
     if (s != 0) {
         printMessage(kMsgAdapterFailedSetScheduledCcExecution, adapter);
     } else if (seconds == 0) {

@@ -18,6 +18,6 @@ public:
     int setDelay(CpController* cp, AdpCCSchedParsedObject* po);
 
 private:
-    RaidManager* rm = nullptr;
-    Adapter* ad = nullptr;
+    RaidManager* rm_ = nullptr;
+    Adapter* ad_ = nullptr;
 };

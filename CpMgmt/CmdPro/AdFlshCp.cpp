@@ -38,9 +38,9 @@ CommandProcessor* AdpFwFlashCp::create(unsigned short oemId) {
 
 ArrayList<unsigned short>* AdpFwFlashCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_ADPFWFLASH}); }
 
-AdpFwFlashCp::AdpFwFlashCp() : headerList(nullptr), fwType(0) {}
+AdpFwFlashCp::AdpFwFlashCp() : headerList_(nullptr), fwType(0) {}
 
-AdpFwFlashCp::~AdpFwFlashCp() { deleteAll(headerList); }
+AdpFwFlashCp::~AdpFwFlashCp() { deleteAll(headerList_); }
 
 int AdpFwFlashCp::sendDcmd(uint32_t opcode, uint32_t mbox0, void* buffer, CpController* cp, uint32_t length) {
     return ::sendDcmd(cp->getController(), opcode, buffer, length, mbox0);
@@ -99,15 +99,15 @@ FlashHdr* AdpFwFlashCp::scanFlashHeader(FileHandle* file, uint32_t start, uint32
 
 int AdpFwFlashCp::readFlashHeaders(FileHandle* file, uint32_t imageSize) {
     if (fwType != 1 && imageSize % FLASH_BLOCK != 0) return IMAGE_INVALID;
-    if (!headerList) headerList = new (std::nothrow) ArrayList<FlashHdr*>(4);
-    if (!headerList) return IMAGE_INVALID;
+    if (!headerList_) headerList_ = new (std::nothrow) ArrayList<FlashHdr*>(4);
+    if (!headerList_) return IMAGE_INVALID;
     FileIO::getInstance()->seek(file, 0, FileIO::SeekBegin);
     uint32_t s = 0, r = imageSize;
     while (s < imageSize) {
         FlashHdr* hdr = scanFlashHeader(file, s, r, 0);
         if (!hdr) break;
         // A crafted image must not grow the list past what it holds.
-        if (headerList->count() >= FLASH_MAX_HEADERS || headerList->add(hdr) != 0) {
+        if (headerList_->count() >= FLASH_MAX_HEADERS || headerList_->add(hdr) != 0) {
             delete hdr;
             return IMAGE_INVALID;
         }
@@ -118,7 +118,7 @@ int AdpFwFlashCp::readFlashHeaders(FileHandle* file, uint32_t imageSize) {
         s += size;
         r = size < r ? r - size : 0;
     }
-    return headerList->count() == 0 ? IMAGE_INVALID : IMAGE_OK;
+    return headerList_->count() == 0 ? IMAGE_INVALID : IMAGE_OK;
 }
 
 int AdpFwFlashCp::checkImage(CpController* cp, const uint8_t* info, FileHandle* file, uint32_t size, uint8_t noSigChk,
@@ -129,15 +129,15 @@ int AdpFwFlashCp::checkImage(CpController* cp, const uint8_t* info, FileHandle* 
         *invalid = true;
         return 0;
     }
-    if (!noSigChk && headerList->get(0)->signature() != controllerInfoOf(info).imageSignature) {
+    if (!noSigChk && headerList_->get(0)->signature() != controllerInfoOf(info).imageSignature) {
         printMessage(kMsgErrorImageFileInvalid);
         *invalid = true;
         return 0;
     }
     if (noVerChk) return 0;
     FlashHdr* image = nullptr;
-    for (unsigned i = 0; i < headerList->count() && !image; ++i) {
-        FlashHdr* h = headerList->get(static_cast<unsigned char>(i));
+    for (unsigned i = 0; i < headerList_->count() && !image; ++i) {
+        FlashHdr* h = headerList_->get(static_cast<unsigned char>(i));
         if (h->tagIs("APP ") || h->tagIs("QZVC")) image = h;
     }
     if (!image) return 0;

@@ -37,7 +37,7 @@ public:
     static int sendDcmd(uint32_t opcode, uint32_t mbox0, void* buffer, CpController* cp, uint32_t length);
 
     void setFwType(uint8_t type) { fwType = type; }
-    ArrayList<FlashHdr*>* headers() const { return headerList; }
+    ArrayList<FlashHdr*>* headers() const { return headerList_; }
 
 private:
     uint64_t fileSize(FileHandle* file);
@@ -45,6 +45,6 @@ private:
                    uint8_t noVerChk, bool* invalid, bool* older);
     int download(CpController* cp, FileHandle* file, uint32_t size);
 
-    ArrayList<FlashHdr*>* headerList;
+    ArrayList<FlashHdr*>* headerList_;
     uint8_t fwType;
 };

@@ -63,7 +63,7 @@ ArrayList<unsigned short>* AdpSettingsHvnCp::commandCodes() {
     return newArrayList<unsigned short>({TOKEN_ADPSETTINGS});
 }
 
-AdpSettingsHvnCp::AdpSettingsHvnCp() { memset(mfcDefaults, 0, sizeof mfcDefaults); }
+AdpSettingsHvnCp::AdpSettingsHvnCp() { memset(mfcDefaults_, 0, sizeof mfcDefaults_); }
 
 int AdpSettingsHvnCp::process(CpController* cp, ParsedObject* record) {
     int adapter = adapterNumber(cp);
@@ -86,7 +86,7 @@ int AdpSettingsHvnCp::applySettingsFile(CpController* cp, AdpSettingsPo* po) {
     Controller* controller = cp->getController();
     // Without the current record every field the file leaves out would be written as
     // 0, the SAS address among them: nothing is written then.
-    int st = sendDcmd(controller, OPC_MFG_DEFAULTS_GET, mfcDefaults, MFC_DEFAULTS_BYTES);
+    int st = sendDcmd(controller, OPC_MFG_DEFAULTS_GET, mfcDefaults_, MFC_DEFAULTS_BYTES);
     if (st != 0) {
         printMessage(kMsgText, "\nFailed to get current setting on the adapter\n");
         appLog(kSource, __LINE__, ModPravik, LogError, kLogFwFailure, OPC_MFG_DEFAULTS_GET, st);
@@ -101,13 +101,13 @@ int AdpSettingsHvnCp::applySettingsFile(CpController* cp, AdpSettingsPo* po) {
     }
     string badKey;
     const ControllerInfo& ci = controllerInfoOf(info);
-    st = applySettingsLines(po->getFileName().c_str(), mfcDefaults, ci.minStripSize, ci.maxStripSize, &badKey);
+    st = applySettingsLines(po->getFileName().c_str(), mfcDefaults_, ci.minStripSize, ci.maxStripSize, &badKey);
     if (st == -1) return -1;
     if (st != 0) {
         printMessage(kMsgInvalidValue, badKey.c_str());
         return kRefused;
     }
-    st = sendDcmd(controller, OPC_MFG_DEFAULTS_SET, mfcDefaults, MFC_DEFAULTS_BYTES);
+    st = sendDcmd(controller, OPC_MFG_DEFAULTS_SET, mfcDefaults_, MFC_DEFAULTS_BYTES);
     if (st != 0) {
         // The firmware refused the record as a whole: no key to name.
         printMessage(kMsgInvalidValue, "");

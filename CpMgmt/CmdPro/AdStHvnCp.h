@@ -18,7 +18,7 @@ public:
     int applySettingsFile(CpController* cp, AdpSettingsPo* po);
 
 private:
-    uint8_t mfcDefaults[MFC_DEFAULTS_BYTES];
+    uint8_t mfcDefaults_[MFC_DEFAULTS_BYTES];
 };
 
 // Applies the lines of a settings file to a manufacturing-defaults record, whose

@@ -123,9 +123,9 @@ CommandProcessor* AdpSetVerifyCp::create(unsigned short oemId) {
 ArrayList<unsigned short>* AdpSetVerifyCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_ADPSETVERIFY}); }
 
 AdpSetVerifyCp::AdpSetVerifyCp() {
-    memset(mfcDefaults, 0, sizeof mfcDefaults);
-    memset(pciData, 0, sizeof pciData);
-    memset(oemInfo, 0, sizeof oemInfo);
+    memset(mfcDefaults_, 0, sizeof mfcDefaults_);
+    memset(pciData_, 0, sizeof pciData_);
+    memset(oemInfo_, 0, sizeof oemInfo_);
 }
 
 int AdpSetVerifyCp::process(CpController* cp, ParsedObject* record) {
@@ -139,18 +139,18 @@ int AdpSetVerifyCp::process(CpController* cp, ParsedObject* record) {
     }
     // The OEM record through the adapter's cache: the dispatcher has read it already.
     int st = readCachedRecord(controller, &AdapterDataOzm::loadOemInfo, &AdapterDataOzm::oemInfoRecord,
-                              OPC_OEM_INFO_GET, oemInfo, sizeof oemInfo);
+                              OPC_OEM_INFO_GET, oemInfo_, sizeof oemInfo_);
     if (st != 0) {
         printMessage(kMsgText, "\nFailed to read MFC feature data from adapter\n");
         return st;
     }
-    st = sendDcmd(controller, OPC_MFG_DEFAULTS_GET, mfcDefaults, sizeof mfcDefaults);
+    st = sendDcmd(controller, OPC_MFG_DEFAULTS_GET, mfcDefaults_, sizeof mfcDefaults_);
     if (st != 0) {
         printMessage(kMsgText, "\nFailed to read MFC default data from adapter\n");
         return st;
     }
-    int level = static_cast<int>(mfcLayoutLevel(mfcDefaults));
-    st = sendDcmd(controller, OPC_PCI_DATA_READ, pciData, sizeof pciData);
+    int level = static_cast<int>(mfcLayoutLevel(mfcDefaults_));
+    st = sendDcmd(controller, OPC_PCI_DATA_READ, pciData_, sizeof pciData_);
     if (st != 0) {
         printMessage(kMsgText, "\nFailed to read PCI data from adapter\n");
         return st;
@@ -160,5 +160,6 @@ int AdpSetVerifyCp::process(CpController* cp, ParsedObject* record) {
 }
 
 int AdpSetVerifyCp::verifySettingsFile(AdpSetVerifyPo* po, int level) {
-    return verifySettingsLines(po->getFileName().c_str(), mfcDefaults, pciData, oemInfo, static_cast<unsigned>(level));
+    return verifySettingsLines(po->getFileName().c_str(), mfcDefaults_, pciData_, oemInfo_,
+                               static_cast<unsigned>(level));
 }

@@ -20,9 +20,9 @@ public:
     int verifySettingsFile(AdpSetVerifyPo* po, int level);
 
 private:
-    uint8_t mfcDefaults[MFC_DEFAULTS_BYTES];
-    uint8_t pciData[PCI_DATA_BYTES];
-    uint8_t oemInfo[OEM_INFO_SIZE];
+    uint8_t mfcDefaults_[MFC_DEFAULTS_BYTES];
+    uint8_t pciData_[PCI_DATA_BYTES];
+    uint8_t oemInfo_[OEM_INFO_SIZE];
 };
 
 // Compares every line of a settings file with the three records and prints the

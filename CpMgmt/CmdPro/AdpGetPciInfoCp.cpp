@@ -26,12 +26,12 @@ ArrayList<unsigned short>* AdpGetPciInfoCp::commandCodes() {
     return newArrayList<unsigned short>({TOKEN_ADPGETPCIINFO});
 }
 
-AdpGetPciInfoCp::AdpGetPciInfoCp() { memset(pciInfo, 0, sizeof pciInfo); }
+AdpGetPciInfoCp::AdpGetPciInfoCp() { memset(pciInfo_, 0, sizeof pciInfo_); }
 
 int AdpGetPciInfoCp::process(CpController* cp, ParsedObject* record) {
     Controller* controller = cp->getController();
-    memset(pciInfo, 0, sizeof pciInfo);
-    int st = controller->getPciInfo(pciInfo);
+    memset(pciInfo_, 0, sizeof pciInfo_);
+    int st = controller->getPciInfo(pciInfo_);
     if (st != 0) {
         printMessage(kMsgText, "Unable to get PCI Information : ");
         return st;
@@ -40,11 +40,11 @@ int AdpGetPciInfoCp::process(CpController* cp, ParsedObject* record) {
     snprintf(line, sizeof line, "PCI information for Controller %d", record ? record->getAdapter() : 0);
     printLine(line);
     printLine("--------------------------------");
-    snprintf(line, sizeof line, "Bus Number      : %x", rdU32(pciInfo));
+    snprintf(line, sizeof line, "Bus Number      : %x", rdU32(pciInfo_));
     printLine(line);
-    snprintf(line, sizeof line, "Device Number   : %x", pciInfo[4]);
+    snprintf(line, sizeof line, "Device Number   : %x", pciInfo_[4]);
     printLine(line);
-    snprintf(line, sizeof line, "Function Number : %x", pciInfo[5]);
+    snprintf(line, sizeof line, "Function Number : %x", pciInfo_[5]);
     printLine(line);
     printMessage(kMsgNewline);
     return 0;

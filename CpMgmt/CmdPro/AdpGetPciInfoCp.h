@@ -15,5 +15,5 @@ public:
     ~AdpGetPciInfoCp() override {}
 
 private:
-    uint8_t pciInfo[112];
+    uint8_t pciInfo_[112];
 };

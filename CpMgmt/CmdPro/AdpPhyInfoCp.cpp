@@ -28,7 +28,7 @@ CommandProcessor* AdpPhyInfoCp::create(unsigned short oemId) {
 
 ArrayList<unsigned short>* AdpPhyInfoCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_PHYINFO}); }
 
-AdpPhyInfoCp::AdpPhyInfoCp() { memset(phyList, 0, sizeof phyList); }
+AdpPhyInfoCp::AdpPhyInfoCp() { memset(phyList_, 0, sizeof phyList_); }
 
 const char* AdpPhyInfoCp::linkSpeedText(uint8_t rateCode) {
     switch (rateCode) {
@@ -64,22 +64,22 @@ int AdpPhyInfoCp::process(CpController* cp, ParsedObject* record) {
         printMessage(kMsgDynamicCast, adapter, "AdpPhyInfoParsedObject *");
         return -1;
     }
-    memset(phyList, 0, sizeof phyList);
-    int st = sendDcmd(controller, OPC_PHY_LIST_GET, phyList, PHY_LIST_SIZE);
+    memset(phyList_, 0, sizeof phyList_);
+    int st = sendDcmd(controller, OPC_PHY_LIST_GET, phyList_, PHY_LIST_SIZE);
     if (st != 0) {
         printMessage(kMsgPhyReadFailed, adapter);
         return st;
     }
     unsigned phy = po->getPhyNumber();
     // Only the list's sixteen entries exist, whatever count the firmware reports.
-    if (phy >= rdU32(phyList) || phy >= PHY_LIST_ROOM) {
+    if (phy >= rdU32(phyList_) || phy >= PHY_LIST_ROOM) {
         printMessage(kMsgText, "Phy No. ");
         printMessage(kMsgNumber, static_cast<int>(phy));
         printMessage(kMsgText, " is Invalid");
         printMessage(kMsgNewline);
         return -1;
     }
-    const uint8_t* entry = phyList + PHY_LIST_HEADER + PHY_ENTRY_SIZE * phy;
+    const uint8_t* entry = phyList_ + PHY_LIST_HEADER + PHY_ENTRY_SIZE * phy;
     printMessage(kMsgPhyHeader, static_cast<int>(phy));
     printMessage(kMsgSasAddress39, static_cast<unsigned long long>(rdU64(entry + ENTRY_SAS_ADDRESS)));
     printMessage(kMsgPhyIdAndType, static_cast<int>(entry[ENTRY_PHY_ID]),

@@ -19,5 +19,5 @@ public:
     static const char* deviceTypeText(uint8_t deviceBits, uint8_t targetBits);
 
 private:
-    uint8_t phyList[264];
+    uint8_t phyList_[264];
 };

@@ -28,15 +28,15 @@ ArrayList<unsigned short>* LdAutoCp::commandCodes() { return newArrayList<unsign
 
 int LdAutoCp::buildSpans(PdList* candidates, int dataDrives, int spans) {
     freeSpanDrives();
-    spanDrives = new (std::nothrow) SpanLists(4);
-    if (!spanDrives) return -1;
+    spanDrives_ = new (std::nothrow) SpanLists(4);
+    if (!spanDrives_) return -1;
     int perSpan = dataDrives / spans;
     int index = dataDrives - 1;
     for (int s = 0; s < spans; ++s) {
         PdList* span = new (std::nothrow) PdList(4);
         if (!span) return -1;
         for (int k = 0; k < perSpan && index >= 0; ++k, --index) span->add(candidates->get((uint8_t)index));
-        spanDrives->add(span);
+        spanDrives_->add(span);
     }
     return 0;
 }
@@ -61,9 +61,9 @@ int LdAutoCp::process(CpController* cp, ParsedObject* parsed) {
     auto* record = parsedRecord<CfgAutoParsedObject>(parsed, n, "CfgAutoParsedObject *");
     if (!record) return -1;
     Adapter* adapter = nullptr;
-    if (adapterAfterRefresh(cp, &raidManager, &adapter) != 0) return -1;
+    if (adapterAfterRefresh(cp, &raidManager_, &adapter) != 0) return -1;
     PdList* candidates = nullptr;
-    int st = raidManager->getCandidatePds(&candidates, record->getSataOnly());
+    int st = raidManager_->getCandidatePds(&candidates, record->getSataOnly());
     if (!candidates) {
         printMessage(kMsgNoDisk, n);
         return st;
@@ -91,7 +91,7 @@ int LdAutoCp::process(CpController* cp, ParsedObject* parsed) {
                 return -1;
             }
             uint8_t yes = 0, flag = 0;
-            st = raidManager->canCreateArray(&yes, &flag);
+            st = raidManager_->canCreateArray(&yes, &flag);
             if (st != 0) {
                 delete candidates;
                 printMessage(kMsgOperationFailed, n, "configuration");
@@ -117,9 +117,9 @@ int LdAutoCp::process(CpController* cp, ParsedObject* parsed) {
     delete candidates;
     int status = 0;
     if (record->getHspCount() != 0) {
-        raidManager->refresh();
+        raidManager_->refresh();
         PdList* spares = nullptr;
-        status = raidManager->getCandidatePds(&spares, record->getSataOnly());
+        status = raidManager_->getCandidatePds(&spares, record->getSataOnly());
         if (!spares) {
             printMessage(kMsgCfgFailed, n);
         } else {

@@ -44,12 +44,12 @@ ArrayList<unsigned short>* CfgDsplyCp::commandCodes() {
     return newArrayList<unsigned short>({TOKEN_ADPCFGDISP, TOKEN_LUMIDEXDSPLY});
 }
 
-CfgDsplyCp::CfgDsplyCp() { memset(info, 0, sizeof info); }
+CfgDsplyCp::CfgDsplyCp() { memset(info_, 0, sizeof info_); }
 
 int CfgDsplyCp::printControllerHeader(int adapter, CpController* cp) {
-    memset(info, 0, sizeof info);
-    if (sendDcmd(cp->getController(), OPC_CTRL_INFO_GET, info, sizeof info) != 0) return -1;
-    const ControllerInfo& ci = controllerInfoOf(info);
+    memset(info_, 0, sizeof info_);
+    if (sendDcmd(cp->getController(), OPC_CTRL_INFO_GET, info_, sizeof info_) != 0) return -1;
+    const ControllerInfo& ci = controllerInfoOf(info_);
     char name[sizeof ci.productName + 1] = {}, serial[sizeof ci.serialNumber + 1] = {};
     memcpy(name, ci.productName, sizeof ci.productName);
     memcpy(serial, ci.serialNumber, sizeof ci.serialNumber);
@@ -67,7 +67,7 @@ int CfgDsplyCp::printDrives(Array* array) {
     if (st != 0) return failed("PD", st);
     for (unsigned char k = 0; pds && k < pds->count(); ++k) {
         printMessage(kMsgPd, (int)k);
-        printDriveText(adapter, pds->get(k), &driveFailure);
+        printDriveText(adapter_, pds->get(k), &driveFailure_);
     }
     return 0;
 }
@@ -181,9 +181,9 @@ int CfgDsplyCp::process(CpController* cp, ParsedObject* record) {
         printMessage(kMsgNoDiskGroups);
         return st;
     }
-    adapter = n;
-    driveFailure = 0;
+    adapter_ = n;
+    driveFailure_ = 0;
     st = record->getCommandToken() == TOKEN_ADPCFGDISP ? fullDisplay(groups) : lumidexDisplay(groups);
     // A drive whose record cannot be read fails the run after everything else is shown.
-    return st != 0 ? st : driveFailure;
+    return st != 0 ? st : driveFailure_;
 }

@@ -18,7 +18,7 @@ private:
     int printDrives(Array* array);
     int fullDisplay(ArrayList<DiskGroup*>* groups);
     int lumidexDisplay(ArrayList<DiskGroup*>* groups);
-    uint8_t info[2048];
-    int adapter = 0;
-    int driveFailure = 0;  // status of the first drive whose record could not be read
+    uint8_t info_[2048];
+    int adapter_ = 0;
+    int driveFailure_ = 0;  // status of the first drive whose record could not be read
 };

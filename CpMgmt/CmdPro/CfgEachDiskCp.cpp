@@ -94,7 +94,7 @@ int CfgEachDiskCp::createRaid0OnDrive(CpController* cp, CfgAddParsedObject* reco
     if (enc != 255) vd->setSecure(enc == 3 ? 1 : enc);
     uint8_t media = 0;
     pd->getMediaType(&media);
-    anyDriveSsd = media == 1 ? 1 : 0;
+    anyDriveSsd_ = media == 1 ? 1 : 0;
     int st = applySsdWriteCacheBlock(adapter, vd);
     if (st != 0) return done(st);
     vd->setPi(record->getEnablePi() ? 8 : 0);
@@ -118,18 +118,18 @@ int CfgEachDiskCp::process(CpController* cp, ParsedObject* parsed) {
     int n = adapterNumber(cp);
     auto* record = parsedRecord<CfgAddParsedObject>(parsed, n, "CfgAddParsedObject *");
     if (!record) return -1;
-    raidManager = raidManagerOf(cp, n);
-    if (!raidManager) return -1;
-    if (raidManager->refresh() != 0) return -1;
+    raidManager_ = raidManagerOf(cp, n);
+    if (!raidManager_) return -1;
+    if (raidManager_->refresh() != 0) return -1;
     Adapter* adapter = nullptr;
-    if (raidManager->getAdapter(&adapter) != 0) {
+    if (raidManager_->getAdapter(&adapter) != 0) {
         printMessage(kMsgNoAdapter, n);
         return -1;
     }
     if (!encryptionTypeFits(adapter, record)) return -1;
     uint8_t policy = record->getPowerPolicy();
     PdList* drives = nullptr;
-    int st = raidManager->getUnconfiguredPds(&drives);
+    int st = raidManager_->getUnconfiguredPds(&drives);
     if (st != 0) {
         printMessage(kMsgOperationFailed, n, "to get unconfig pd list");
         return st;
@@ -143,7 +143,7 @@ int CfgEachDiskCp::process(CpController* cp, ParsedObject* parsed) {
         return 12;
     }
     uint8_t yes = 0, nonPi = 0;
-    st = raidManager->canCreateArray(&yes, &nonPi);
+    st = raidManager_->canCreateArray(&yes, &nonPi);
     if (st != 0) {
         printMessage(kMsgOperationFailed, n, "configuration");
         return st;
@@ -181,7 +181,7 @@ int CfgEachDiskCp::process(CpController* cp, ParsedObject* parsed) {
             ++i;
             continue;
         }
-        st = createRaid0OnDrive(cp, record, raidManager, pd);
+        st = createRaid0OnDrive(cp, record, raidManager_, pd);
         if (st != 0 && st != -2) {
             printLine("Failed to configure physical device at Encl-%d:Slot-%d.\n", encl, slot);
             ++i;
@@ -190,10 +190,10 @@ int CfgEachDiskCp::process(CpController* cp, ParsedObject* parsed) {
         printLine("Configured physical device at Encl-%d:Slot-%d.\n", encl, slot);
         if (st == -2) printMessage(kMsgOsFailed);
         ++configured;
-        raidManager->refresh();
-        if (raidManager->getUnconfiguredPds(&drives) != 0 || !drives) break;
+        raidManager_->refresh();
+        if (raidManager_->getUnconfiguredPds(&drives) != 0 || !drives) break;
         if (drives->count() > 0) {
-            st = raidManager->canCreateArray(&yes, &nonPi);
+            st = raidManager_->canCreateArray(&yes, &nonPi);
             if (st != 0) break;
         }
         i = 0;

@@ -33,7 +33,7 @@ const unsigned kMaxRow = 32;
 }  // namespace
 
 SSCDAddCp::~SSCDAddCp() {
-    if (cacheVdOwned) delete cacheVd;
+    if (cacheVdOwned_) delete cacheVd_;
 }
 
 CommandProcessor* SSCDAddCp::create(unsigned short variant) {
@@ -51,7 +51,7 @@ int SSCDAddCp::process(CpController* cp, ParsedObject* parsed) {
     int a = record->getAdapter();
     RaidManager* rm = raidManagerOf(cp, a);
     if (!rm) return -1;
-    raidManager = rm;
+    raidManager_ = rm;
     rm->refresh();
     Adapter* adapter = nullptr;
     if (rm->getAdapter(&adapter) != 0 || !adapter) return -1;
@@ -84,9 +84,9 @@ int SSCDAddCp::process(CpController* cp, ParsedObject* parsed) {
         return -1;
     }
     freeSpanDrives();
-    spanDrives = new (std::nothrow) SpanLists(4);
+    spanDrives_ = new (std::nothrow) SpanLists(4);
     PdList* span = new (std::nothrow) PdList(4);
-    if (!spanDrives || !span) {
+    if (!spanDrives_ || !span) {
         delete span;
         printMessage(kMsgNoMemory, "Pd List");
         return -1;
@@ -106,9 +106,9 @@ int SSCDAddCp::process(CpController* cp, ParsedObject* parsed) {
         delete span;
         return st;
     }
-    spanDrives->add(span);
+    spanDrives_->add(span);
     DiskGroup* group = nullptr;
-    st = rm->findArrayForSpans(spanDrives, &group);
+    st = rm->findArrayForSpans(spanDrives_, &group);
     if (st != 0) {
         // Span-check statuses 1 to 12 print the messages from 0x35051 on.
         printMessage(kMsgMixConfiguredUnconfiguredDrives + st - 1);
@@ -160,7 +160,7 @@ int SSCDAddCp::createSscdVd(CpController* cp, CfgSSCDAddParsedObject* record, Ra
         printMessage(kMsgText, "Unsupported RAID level \n");
         return -1;
     }
-    PdList* wanted = spanDrives->get(0);
+    PdList* wanted = spanDrives_->get(0);
     if (wanted->count() > kMaxRow) {
         printMessage(kMsgText, "Can't Configure more than Max Row Size =");
         printMessage(kMsgNumber, (int)kMaxRow);
@@ -204,9 +204,9 @@ int SSCDAddCp::createSscdVd(CpController* cp, CfgSSCDAddParsedObject* record, Ra
     vd->setSscd(1);
     int st = rm->addVd(vd);
     VdIdOzm* id = vd->getVdId();
-    if (cacheVdOwned) delete cacheVd;
-    cacheVd = id;
-    cacheVdOwned = id != nullptr;
+    if (cacheVdOwned_) delete cacheVd_;
+    cacheVd_ = id;
+    cacheVdOwned_ = id != nullptr;
     done(0);
     if (!id) return 3;
     if (st == 0) printMessage(kMsgCreatedVd, n, (int)id->getNumber());
@@ -232,13 +232,13 @@ int SSCDAddCp::associateVds(CpController* cp, CfgSSCDAddParsedObject* record, Ra
     uint16_t cacheCount = 0;
     adapter->getSSCDCount(&cacheCount);
     ArrayList<VirtualDisk*>* vds = nullptr;
-    if (!cacheVd) {
+    if (!cacheVd_) {
         if (rm->getVds(&vds) == 0 && vds) {
             rm->sortVds(vds);
-            for (unsigned char i = 0; i < vds->count() && !cacheVd; ++i)
-                if (vds->get(i)->isSscd()) cacheVd = static_cast<VdId*>(vds->get(i)->getId());
+            for (unsigned char i = 0; i < vds->count() && !cacheVd_; ++i)
+                if (vds->get(i)->isSscd()) cacheVd_ = static_cast<VdId*>(vds->get(i)->getId());
         }
-        if (!cacheVd) {
+        if (!cacheVd_) {
             printMessage(kMsgText, "Failed to associate the VD as there is no Lumidex\n");
             return -1;
         }
@@ -250,7 +250,7 @@ int SSCDAddCp::associateVds(CpController* cp, CfgSSCDAddParsedObject* record, Ra
         return -1;
     }
     uint8_t* current = nullptr;
-    if (adapter->getSSCDAssociations(&current, (uint8_t)(cacheVd->getTargetId() & 0xFF)) != 0 || !current) return 1;
+    if (adapter->getSSCDAssociations(&current, (uint8_t)(cacheVd_->getTargetId() & 0xFF)) != 0 || !current) return 1;
     before = rdU32(current + 4) & 0xFF;
     for (uint32_t i = 0; i < before; ++i) list.push_back(current[11 + i]);
     delete[] current;

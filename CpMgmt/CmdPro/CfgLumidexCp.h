@@ -10,13 +10,13 @@ class SSCDAddCp : public LdAddCp {
 public:
     static CommandProcessor* create(unsigned short variant);
     static ArrayList<unsigned short>* commandCodes();
-    SSCDAddCp() : cacheVd(nullptr), cacheVdOwned(false) {}
+    SSCDAddCp() : cacheVd_(nullptr), cacheVdOwned_(false) {}
     ~SSCDAddCp() override;
     int process(CpController* cp, ParsedObject* record) override;
     int createSscdVd(CpController* cp, CfgSSCDAddParsedObject* record, RaidManager* rm);
     int associateVds(CpController* cp, CfgSSCDAddParsedObject* record, RaidManager* rm);
 
 private:
-    VdId* cacheVd;
-    bool cacheVdOwned;
+    VdId* cacheVd_;
+    bool cacheVdOwned_;
 };

@@ -48,7 +48,7 @@ CommandProcessor* CliVersionCp::create(unsigned short oemId) {
 
 ArrayList<unsigned short>* CliVersionCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_CLIVERSION}); }
 
-CliVersionCp::CliVersionCp() { memset(controllerInfo, 0, sizeof controllerInfo); }
+CliVersionCp::CliVersionCp() { memset(controllerInfo_, 0, sizeof controllerInfo_); }
 
 int CliVersionCp::process(CpController* cp, ParsedObject* record) {
     Controller* controller = cp->getController();
@@ -58,7 +58,7 @@ int CliVersionCp::process(CpController* cp, ParsedObject* record) {
         printMessage(kMsgDynamicCast, adapter, "CliVersionPo *");
         return -1;
     }
-    int st = copyControllerInfo(controller, controllerInfo);
+    int st = copyControllerInfo(controller, controllerInfo_);
     if (st != 0) {
         printMessage(kMsgOperationFailed, adapter, "AdpAll information");
         return st;
@@ -78,7 +78,7 @@ int CliVersionCp::process(CpController* cp, ParsedObject* record) {
 
 int CliVersionCp::printControllerVersions() {
     printHeader("\t\tCTRL VERSION:");
-    const ControllerInfo& ci = controllerInfoOf(controllerInfo);
+    const ControllerInfo& ci = controllerInfoOf(controllerInfo_);
     printField("Product Name : %.*s", ci.productName, sizeof ci.productName);
     printField("Serial No : %.*s", ci.serialNumber, sizeof ci.serialNumber);
     printField("Fw Pakage Build : %.*s", ci.packageVersion, sizeof ci.packageVersion);

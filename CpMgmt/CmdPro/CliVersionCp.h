@@ -19,7 +19,7 @@ private:
     int printCliVersion();
     int printDriveVersions(CpController* cp, int adapter);
 
-    uint8_t controllerInfo[2048];
+    uint8_t controllerInfo_[2048];
 };
 
 // The kernel driver's version from its ioctl node; prints nothing when the node is

@@ -132,7 +132,7 @@ int ConfigurationCp::applySsdWriteCacheBlock(Adapter* adapter, UnConfiguredVd* v
     }
     uint32_t oem = 0;
     adapter->getOemId(&oem);
-    if (oem != 7 && block && anyDriveSsd) vd->setDiskCachePolicy(0);
+    if (oem != 7 && block && anyDriveSsd_) vd->setDiskCachePolicy(0);
     return 0;
 }
 
@@ -250,17 +250,17 @@ ArrayList<unsigned short>* LdAddCp::commandCodes() {
 LdAddCp::~LdAddCp() { freeSpanDrives(); }
 
 void LdAddCp::freeSpanDrives() {
-    deleteAll(spanDrives);
-    spanDrives = nullptr;
+    deleteAll(spanDrives_);
+    spanDrives_ = nullptr;
 }
 
 int LdAddCp::buildSpanDriveLists(CpController* cp, CfgAddParsedObject* record) {
     freeSpanDrives();
-    allDrivesSsd = anyDriveSsd = 0;
+    allDrivesSsd_ = anyDriveSsd_ = 0;
     ArrayList<PdIdList*>* arrays = record->getDriveArrays();
     if (!arrays || arrays->count() == 0) return -1;
-    spanDrives = new (std::nothrow) SpanLists(4);
-    if (!spanDrives) {
+    spanDrives_ = new (std::nothrow) SpanLists(4);
+    if (!spanDrives_) {
         printMessage(kMsgNoMemory, "Pd List");
         return -1;
     }
@@ -272,7 +272,7 @@ int LdAddCp::buildSpanDriveLists(CpController* cp, CfgAddParsedObject* record) {
             printMessage(kMsgNoMemory, "Pd List");
             return -1;
         }
-        spanDrives->add(list);
+        spanDrives_->add(list);
         if (a > 0 && wanted->count() != previous) return 9;
         previous = wanted->count();
         bool ssdSeen = false, allSsd = true;
@@ -281,7 +281,7 @@ int LdAddCp::buildSpanDriveLists(CpController* cp, CfgAddParsedObject* record) {
         for (unsigned char k = 0; k < wanted->count(); ++k) {
             PhysicalDevice* pd = nullptr;
             unsigned short encl = 0;
-            int st = findDrive(this, cp, raidManager, wanted->get(k)->getEnclosureId(), wanted->get(k)->getSlot(), &pd,
+            int st = findDrive(this, cp, raidManager_, wanted->get(k)->getEnclosureId(), wanted->get(k)->getSlot(), &pd,
                                &encl);
             if (st != 0) return st;
             if (!pd) {
@@ -305,8 +305,8 @@ int LdAddCp::buildSpanDriveLists(CpController* cp, CfgAddParsedObject* record) {
             printMessage(kMsgNotDisk, formatEnclosureId(missingEncl), (int)missingSlot);
             return 12;
         }
-        if (ssdSeen) anyDriveSsd = 1;
-        allDrivesSsd = allSsd && list->count() > 0 ? 1 : 0;
+        if (ssdSeen) anyDriveSsd_ = 1;
+        allDrivesSsd_ = allSsd && list->count() > 0 ? 1 : 0;
     }
     return 0;
 }
@@ -316,7 +316,7 @@ int LdAddCp::waitForSpinUp(CpController*, CfgAddParsedObject*, SpanLists* spans)
     uint32_t down = 0;
     for (int poll = 1;; ++poll) {
         uint32_t up = 0, collected = down;
-        int st = raidManager->spinUpDrives(spans, &up, &collected);
+        int st = raidManager_->spinUpDrives(spans, &up, &collected);
         if (poll == 1 || collected) down = collected;
         if (st == 0) {
             if (down == 0) return 0;
@@ -350,7 +350,7 @@ int LdAddCp::createVdOnNewDrives(CpController* cp, CfgAddParsedObject* record, V
     if (!record) return -1;
     int n = adapterNumber(cp);
     Adapter* adapter = nullptr;
-    if (raidManager->getAdapter(&adapter) != 0) return -1;
+    if (raidManager_->getAdapter(&adapter) != 0) return -1;
     ArrayList<uint8_t>* levels = nullptr;
     int st = adapter->getSupportedRaidLevels(&levels);
     if (st != 0) return st;
@@ -367,8 +367,8 @@ int LdAddCp::createVdOnNewDrives(CpController* cp, CfgAddParsedObject* record, V
 
     ArrayList<PdIdList*>* arrays = record->getDriveArrays();
     // A record of the automatic configuration names no array: sized from the drives chosen.
-    if (!arrays && (!spanDrives || spanDrives->count() == 0)) return -1;
-    uint8_t perSpan = arrays ? arrays->get(0)->count() : spanDrives->get(0)->count();
+    if (!arrays && (!spanDrives_ || spanDrives_->count() == 0)) return -1;
+    uint8_t perSpan = arrays ? arrays->get(0)->count() : spanDrives_->get(0)->count();
     UnCfgdVdOnFreshPd* vd = UnCfgdVdOnFreshPd::create(cp->getController());
     if (!vd) return -1;
     ArrayList<PdList*>* spans = new (std::nothrow) ArrayList<PdList*>(4);
@@ -395,8 +395,8 @@ int LdAddCp::createVdOnNewDrives(CpController* cp, CfgAddParsedObject* record, V
     uint8_t encryption = record->getEncryptionType() == 3 ? 1 : record->getEncryptionType();
     bool shortSpan = false;
     *vd->spanListSlot() = spans;
-    for (unsigned char a = 0; a < spanDrives->count(); ++a) {
-        PdList* drives = spanDrives->get(a);
+    for (unsigned char a = 0; a < spanDrives_->count(); ++a) {
+        PdList* drives = spanDrives_->get(a);
         PdList* span = new (std::nothrow) PdList(4);
         if (!span) return done(-1);
         spans->add(span);
@@ -423,7 +423,7 @@ int LdAddCp::createVdOnNewDrives(CpController* cp, CfgAddParsedObject* record, V
         printMessage(kMsgOperationFailed, n, "configuration");
         return done(3);
     }
-    st = waitForSpinUp(cp, record, spanDrives);
+    st = waitForSpinUp(cp, record, spanDrives_);
     if (st != 0) return done(st);
 
     uint8_t code = 255;
@@ -461,12 +461,12 @@ int LdAddCp::createVdOnNewDrives(CpController* cp, CfgAddParsedObject* record, V
     vd->setPowerPolicy(policy);
     vd->setPi(record->getEnablePi() ? 8 : 0);
 
-    st = raidManager->addVd(vd);
+    st = raidManager_->addVd(vd);
     *out = vd->getVdId();
     if (st == 0 && *out) {
         uint8_t number = (*out)->getNumber();
         printMessage(kMsgCreatedVd, n, (int)number);
-        if (record->assignToCache && associateWithLumidex(cp, number, record, raidManager) != 0) st = -3;
+        if (record->assignToCache && associateWithLumidex(cp, number, record, raidManager_) != 0) st = -3;
     }
     return done(st);
 }
@@ -533,7 +533,7 @@ int LdAddCp::createVdOnFreeSpace(CpController* cp, CfgAddParsedObject* record, D
         return done(-1);
     }
     Adapter* adapter = nullptr;
-    if (raidManager->getAdapter(&adapter) != 0) {
+    if (raidManager_->getAdapter(&adapter) != 0) {
         printMessage(kMsgNoAdapter, n);
         return done(-1);
     }
@@ -573,20 +573,20 @@ int LdAddCp::createVdOnFreeSpace(CpController* cp, CfgAddParsedObject* record, D
     st = applySsdWriteCacheBlock(adapter, vd);
     if (st != 0) return done(st);
 
-    st = raidManager->addVdOnFreeSpace(vd);
+    st = raidManager_->addVdOnFreeSpace(vd);
     *out = st == 0 ? vd->getVdId() : nullptr;
     if (st != 0 && vd->getVdId()) delete vd->getVdId();
     if (*out) {
         uint8_t number = (*out)->getNumber();
         printMessage(kMsgCreatedVd, n, (int)number);
-        if (record->assignToCache && associateWithLumidex(cp, number, record, raidManager) != 0) st = -3;
+        if (record->assignToCache && associateWithLumidex(cp, number, record, raidManager_) != 0) st = -3;
     }
     return done(st);
 }
 
 int LdAddCp::spanArrays(VdId* vdId, ArrayList<Array*>** out) {
     VirtualDisk* vd = nullptr;
-    int st = raidManager->getVd(vdId, &vd);
+    int st = raidManager_->getVd(vdId, &vd);
     if (st != 0) return st;
     if (!vd) return 3;
     ArrayList<Span*>* spans = nullptr;
@@ -611,7 +611,7 @@ int LdAddCp::spanArrays(VdId* vdId, ArrayList<Array*>** out) {
 int LdAddCp::addDedicatedHotSpares(CpController* cp, ArrayList<PdIdListObject*>* spares, VdId* vdId) {
     if (!spares || spares->count() == 0) return 0;
     int n = adapterNumber(cp);
-    raidManager->refresh();
+    raidManager_->refresh();
     ArrayList<Array*>* arrays = nullptr;
     if (vdId) {
         int st = spanArrays(vdId, &arrays);
@@ -622,7 +622,7 @@ int LdAddCp::addDedicatedHotSpares(CpController* cp, ArrayList<PdIdListObject*>*
         unsigned char slot = spares->get(i)->getSlot();
         PhysicalDevice* pd = nullptr;
         unsigned short encl = 0;
-        int st = findDrive(this, cp, raidManager, spares->get(i)->getEnclosureId(), slot, &pd, &encl);
+        int st = findDrive(this, cp, raidManager_, spares->get(i)->getEnclosureId(), slot, &pd, &encl);
         if (st != 0) {
             last = st;
             break;
@@ -656,9 +656,9 @@ int LdAddCp::process(CpController* cp, ParsedObject* parsed) {
     int n = adapterNumber(cp);
     auto* record = parsedRecord<CfgAddParsedObject>(parsed, n, "CfgAddParsedObject *");
     if (!record) return -1;
-    allDrivesSsd = 0;
+    allDrivesSsd_ = 0;
     Adapter* adapter = nullptr;
-    if (adapterAfterRefresh(cp, &raidManager, &adapter) != 0) return -1;
+    if (adapterAfterRefresh(cp, &raidManager_, &adapter) != 0) return -1;
     if (!encryptionTypeFits(adapter, record)) return -1;
     int st = checkPiSupport(adapter, record);
     if (st != 0) return st;
@@ -681,12 +681,12 @@ int LdAddCp::process(CpController* cp, ParsedObject* parsed) {
         return st;
     }
     uint8_t policy = record->getPowerPolicy();
-    if (allDrivesSsd && (policy == 2 || policy == 6)) {
+    if (allDrivesSsd_ && (policy == 2 || policy == 6)) {
         printMessage(kMsgText, "Invalid power savings level input.\n");
         return -1;
     }
     DiskGroup* group = nullptr;
-    st = raidManager->findArrayForSpans(spanDrives, &group);
+    st = raidManager_->findArrayForSpans(spanDrives_, &group);
     if (st != 0) return spanCheckFailure(st);
 
     uint8_t afterVd = record->getAfterLd();
@@ -695,7 +695,7 @@ int LdAddCp::process(CpController* cp, ParsedObject* parsed) {
     int kept = 0;
     if (!group) {
         uint8_t yes = 0, nonPi = 0;
-        st = raidManager->canCreateArray(&yes, &nonPi);
+        st = raidManager_->canCreateArray(&yes, &nonPi);
         if (st != 0) {
             printMessage(kMsgOperationFailed, n, "configuration");
             return st;
@@ -719,24 +719,24 @@ int LdAddCp::process(CpController* cp, ParsedObject* parsed) {
     st = 0;
     for (unsigned i = madeCount; i < count; ++i) {
         if (i > 0) {
-            raidManager->refresh();
+            raidManager_->refresh();
             if (made && afterVd != 255) {
                 VirtualDisk* vd = nullptr;
-                if (raidManager->getVd(made, &vd) == 0 && vd) afterVd = static_cast<VdId*>(vd->getId())->getNumber();
+                if (raidManager_->getVd(made, &vd) == 0 && vd) afterVd = static_cast<VdId*>(vd->getId())->getNumber();
             }
             st = buildSpanDriveLists(cp, record);
             if (st != 0) {
                 printMessage(kMsgCfgFailed, n);
                 break;
             }
-            st = raidManager->findArrayForSpans(spanDrives, &group);
+            st = raidManager_->findArrayForSpans(spanDrives_, &group);
             if (st != 0) {
                 st = spanCheckFailure(st);
                 break;
             }
         }
         uint8_t yes = 0;
-        st = raidManager->canCreateVdOnFreeSpace(group, &yes);
+        st = raidManager_->canCreateVdOnFreeSpace(group, &yes);
         if (st == 26) break;
         if (st != 0) {
             printMessage(kMsgCfgFailed, n);

@@ -11,7 +11,7 @@ class UnConfiguredVd;
 
 class ConfigurationCp : public CommandProcessor {
 public:
-    ConfigurationCp() : raidManager(nullptr), allDrivesSsd(0), anyDriveSsd(0) {}
+    ConfigurationCp() : raidManager_(nullptr), allDrivesSsd_(0), anyDriveSsd_(0) {}
     ~ConfigurationCp() override {}
 
     int getWritePolicy(CfgParsedObject* r, uint8_t* out);
@@ -40,16 +40,16 @@ public:
     int associateWithLumidex(CpController* cp, uint8_t vdNumber, CfgAddParsedObject* record, RaidManager* rm);
 
 protected:
-    RaidManager* raidManager;
-    uint8_t allDrivesSsd;
-    uint8_t anyDriveSsd;
+    RaidManager* raidManager_;
+    uint8_t allDrivesSsd_;
+    uint8_t anyDriveSsd_;
 };
 
 class LdAddCp : public ConfigurationCp {
 public:
     static CommandProcessor* create(unsigned short variant);
     static ArrayList<unsigned short>* commandCodes();
-    LdAddCp() : spanDrives(nullptr) {}
+    LdAddCp() : spanDrives_(nullptr) {}
     ~LdAddCp() override;
     int process(CpController* cp, ParsedObject* record) override;
 
@@ -68,5 +68,5 @@ protected:
     // The arrays of the virtual drive's spans, for spares dedicated to it: 0 with a new list,
     // 3 when the drive, its span list or an array is missing, or the status of the step that failed.
     int spanArrays(VdId* vdId, ArrayList<Array*>** out);
-    SpanLists* spanDrives;
+    SpanLists* spanDrives_;
 };

@@ -106,7 +106,7 @@ int LdOperationCp::process(CpController* cp, ParsedObject* parsed) {
 
 int LdOperationCp::displayProgress(CpController* cp, LdOperationParsedObject* record) {
     ProgressDisplays* displays = platformProgressDisplays();
-    return displays ? displays->ldOperation(cp, record, &progress) : 0;
+    return displays ? displays->ldOperation(cp, record, &progress_) : 0;
 }
 
 int LdOperationCp::operate(LdOperationParsedObject* record, VirtualDisk* vd, int adapter, int number) {
@@ -168,22 +168,22 @@ int LdOperationCp::operate(LdOperationParsedObject* record, VirtualDisk* vd, int
 }
 
 int LdOperationCp::abort(unsigned short command, VirtualDisk* vd, int number, int target) {
-    memset(&progress, 0, sizeof progress);
-    int st = vd->getProgress(&progress);
+    memset(&progress_, 0, sizeof progress_);
+    int st = vd->getProgress(&progress_);
     if (st != 0) {
         printMessage(kMsgNoProgress, number);
         outcome(st);
         return st;
     }
     if (command == TOKEN_LDCC) {
-        if (!(progress.running & kRunCc)) {
+        if (!(progress_.running & kRunCc)) {
             printMessage(kMsgCcIdle, number);
             return st;
         }
         st = vd->abortConsistencyCheck();
         printMessage(kMsgAbortCc, number, target);
     } else if (command == TOKEN_LDBI) {
-        if (!(progress.running & kRunBgi)) {
+        if (!(progress_.running & kRunBgi)) {
             printMessage(kMsgBgiIdle, number);
             return st;
         }
@@ -191,7 +191,7 @@ int LdOperationCp::abort(unsigned short command, VirtualDisk* vd, int number, in
         st = vd->abortConsistencyCheck();
         printMessage(kMsgAbortBgi, number, target);
     } else {
-        if (!(progress.running & kRunInit)) {
+        if (!(progress_.running & kRunInit)) {
             printMessage(kMsgInitIdle, number);
             return st;
         }
@@ -203,28 +203,29 @@ int LdOperationCp::abort(unsigned short command, VirtualDisk* vd, int number, in
 }
 
 int LdOperationCp::showProgress(unsigned short command, VirtualDisk* vd, int number, int target) {
-    memset(&progress, 0, sizeof progress);
-    int st = vd->getProgress(&progress);
+    memset(&progress_, 0, sizeof progress_);
+    int st = vd->getProgress(&progress_);
     if (st != 0) {
         printMessage(kMsgNoProgress, number);
         return st;
     }
-    uint8_t suspended = static_cast<uint8_t>(progress.paused);
+    uint8_t suspended = static_cast<uint8_t>(progress_.paused);
     if (command == TOKEN_LDCC) {
-        if (!(progress.running & kRunCc)) printMessage(kMsgCcIdle, number);
+        if (!(progress_.running & kRunCc)) printMessage(kMsgCcIdle, number);
         else if (suspended & 0x01) printMessage(kMsgText, "LD-CC is in Suspend Stage\n");
-        else printMessage(kMsgCcProgress, number, target, percent(progress.cc.progress), minutes(progress.cc.elapsed));
+        else
+            printMessage(kMsgCcProgress, number, target, percent(progress_.cc.progress), minutes(progress_.cc.elapsed));
     } else if (command == TOKEN_LDINIT) {
-        if (progress.running & kRunInit)
-            printMessage(kMsgInitProgress, number, target, percent(progress.fgi.progress),
-                         minutes(progress.fgi.elapsed));
+        if (progress_.running & kRunInit)
+            printMessage(kMsgInitProgress, number, target, percent(progress_.fgi.progress),
+                         minutes(progress_.fgi.elapsed));
         else printMessage(kMsgInitIdle, number);
     } else {
-        if (!(progress.running & kRunBgi)) printMessage(kMsgBgiIdle, number);
+        if (!(progress_.running & kRunBgi)) printMessage(kMsgBgiIdle, number);
         else if (suspended & 0x02) printMessage(kMsgText, "LD-BGI is in Suspend Stage\n");
         else
-            printMessage(kMsgBgiProgress, number, target, percent(progress.bgi.progress),
-                         minutes(progress.bgi.elapsed));
+            printMessage(kMsgBgiProgress, number, target, percent(progress_.bgi.progress),
+                         minutes(progress_.bgi.elapsed));
     }
     return st;
 }

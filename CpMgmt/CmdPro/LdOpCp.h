@@ -22,5 +22,5 @@ private:
     int showProgress(unsigned short command, VirtualDisk* vd, int number, int target);
     int suspendResume(unsigned short command, unsigned short operation, VirtualDisk* vd, int number);
 
-    LdProgress progress;
+    LdProgress progress_;
 };

@@ -153,9 +153,9 @@ int LdPropertyCp::process(CpController* cp, ParsedObject* parsed) {
     bool all = record->getLdNumber(0) == LdParsedObject::kAll;
     const VdPreamble how = {0, kMsgVdCount, nullptr, 0, kMsgText, "No Logical drive configured.\n", -1, false};
     return withVirtualDrivesOf(
-        rm, adapter, how, [&](RaidManager* rm, uint8_t configured, ArrayList<VirtualDisk*>* vds) -> int {
+        rm, adapter, how, [&](RaidManager*, uint8_t configured, ArrayList<VirtualDisk*>* vds) -> int {
             if (all) count = configured;
-            removeBlockedQualified = false;
+            removeBlockedQualified_ = false;
             int status = 0;
             bool handled = false;
             for (unsigned i = 0; i < count; ++i) {
@@ -173,7 +173,7 @@ int LdPropertyCp::process(CpController* cp, ParsedObject* parsed) {
                 if (end) return status;
             }
             if (command == TOKEN_GET_LDPROPERTY) return 0;
-            if (property == TOKEN_REMOVE_BLKACCESS && handled && !removeBlockedQualified) {
+            if (property == TOKEN_REMOVE_BLKACCESS && handled && !removeBlockedQualified_) {
                 printMessage(kMsgText, "Access Policy is not Blocked on Vd object or SSCD is not Offline \n");
                 return 0;
             }
@@ -339,7 +339,7 @@ int LdPropertyCp::change(CpController* cp, LdPropParsedObject* record, VirtualDi
         vd->getAccessPolicy(&access);
         vd->getCurrentAccessPolicy(&current);
         if (!(access != 3 && current == 3 && offline == 1)) return 0;
-        removeBlockedQualified = true;
+        removeBlockedQualified_ = true;
         int st = vd->removeBlockedAccess(all ? 1 : 0);
         if (st != 0) printMessage(kMsgSetFailedOn, "Remove Blocked access ", adapter, number);
         else if (all) printMessage(kMsgAdapterText, adapter, "Remove Blocked access is Success");

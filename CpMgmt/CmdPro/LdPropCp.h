@@ -24,5 +24,5 @@ private:
     // 0 to go on with the next drive, 1 to end the command with *status.
     int display(CpController* cp, LdPropParsedObject* record, VirtualDisk* vd, int adapter, int number, int* status);
     int change(CpController* cp, LdPropParsedObject* record, VirtualDisk* vd, int adapter, int number, int* status);
-    bool removeBlockedQualified;
+    bool removeBlockedQualified_;
 };

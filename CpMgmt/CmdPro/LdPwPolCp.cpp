@@ -96,7 +96,7 @@ int LdPowerPolicyCp::process(CpController* cp, ParsedObject* parsed) {
     bool all = record->getLdNumber(0) == LdParsedObject::kAll;
     const VdPreamble how = {kMsgNoRaidManager, kMsgOperationFailed, "LD", 0, kMsgNoVd, nullptr, -1, false};
     return withVirtualDrivesOf(
-        rm, adapter, how, [&](RaidManager* rm, uint8_t configured, ArrayList<VirtualDisk*>* vds) -> int {
+        rm, adapter, how, [&](RaidManager*, uint8_t configured, ArrayList<VirtualDisk*>* vds) -> int {
             if (all) count = configured;
             int status = 0;
             for (unsigned i = 0; i < count; ++i) {

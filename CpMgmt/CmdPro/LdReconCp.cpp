@@ -34,7 +34,7 @@ const uint32_t kMayResume = 1u << 20;
 class SpinUpWait : public LdAddCp {
 public:
     int run(CpController* cp, RaidManager* rm, SpanLists* lists) {
-        raidManager = rm;
+        raidManager_ = rm;
         return waitForSpinUp(cp, nullptr, lists);
     }
 };

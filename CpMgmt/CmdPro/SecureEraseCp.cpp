@@ -133,7 +133,7 @@ int SecureEraseCp::eraseDrives(CpController* cp, RaidManager* rm, SecureErasePo*
 int SecureEraseCp::eraseVds(RaidManager* rm, SecureErasePo* record, int adapter) {
     const VdPreamble how = {0, kMsgOperationFailed, "LD", 0, kMsgNoVd, nullptr, -1, false};
     return withVirtualDrivesOf(
-        rm, adapter, how, [&](RaidManager* rm, uint8_t configured, ArrayList<VirtualDisk*>* vds) -> int {
+        rm, adapter, how, [&](RaidManager*, uint8_t configured, ArrayList<VirtualDisk*>* vds) -> int {
             const bool all = record->getLdNumber(0) == LdParsedObject::kAll;
             unsigned passes = all ? configured : record->getLdCount();
             for (unsigned i = 0; i < passes; ++i) {

@@ -112,8 +112,8 @@ CommandProcessor* ShowSummaryCp::create(unsigned short oemId) {
 ArrayList<unsigned short>* ShowSummaryCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_SHOWSUMMARY}); }
 
 ShowSummaryCp::ShowSummaryCp()
-    : controller(nullptr), rm(nullptr), adapter(nullptr), adapterNumber(0), batteryPresent(false),
-      needsAttention(false), pdList(nullptr), enclosures(nullptr), ldList(nullptr), outFile(nullptr) {
+    : controller_(nullptr), rm_(nullptr), adapter_(nullptr), adapterNumber_(0), batteryPresent_(false),
+      needsAttention_(false), pdList_(nullptr), enclosures_(nullptr), ldList_(nullptr), outFile(nullptr) {
     memset(controllerInfo, 0, sizeof controllerInfo);
     memset(driverPciInfo, 0, sizeof driverPciInfo);
     memset(bbuStatus, 0, sizeof bbuStatus);
@@ -125,7 +125,7 @@ ShowSummaryCp::ShowSummaryCp()
 }
 
 ShowSummaryCp::~ShowSummaryCp() {
-    delete[] reinterpret_cast<uint8_t*>(enclosures);
+    delete[] reinterpret_cast<uint8_t*>(enclosures_);
     if (outFile) FileIO::getInstance()->close(outFile);
 }
 
@@ -186,7 +186,7 @@ void ShowSummaryCp::printSystem() {
     // A build with its own driver shows the driver's version reply in place of the
     // driver's version file.
     PlatformReport* host = platformReport();
-    bool driverRead = host && readDriverVersionRecord(controller, driverVersionInfo) == 0;
+    bool driverRead = host && readDriverVersionRecord(controller_, driverVersionInfo) == 0;
     formatOperatingSystem();
     put("System\n");
     if (osLine[0]) put(osLine);
@@ -233,8 +233,8 @@ void ShowSummaryCp::printSystem() {
 }
 
 int ShowSummaryCp::printSummary(CpController* cp, ShowSummaryPo* record) {
-    controller = cp->getController();
-    adapterNumber = record->getAdapter();
+    controller_ = cp->getController();
+    adapterNumber_ = record->getAdapter();
     if (record->isToFile() == 1) {
         string name = record->getFileName();
         outFile = FileIO::getInstance()->open(name.c_str(), "w");
@@ -243,92 +243,92 @@ int ShowSummaryCp::printSummary(CpController* cp, ShowSummaryPo* record) {
             return -1;
         }
     }
-    rm = RaidManager::getInstance(controller);
-    if (!rm) {
-        printMessage(kMsgNoRaidManager, adapterNumber);
+    rm_ = RaidManager::getInstance(controller_);
+    if (!rm_) {
+        printMessage(kMsgNoRaidManager, adapterNumber_);
         return -1;
     }
-    if (rm->getAdapter(&adapter) != 0 || !adapter) {
-        printMessage(kMsgNoAdapter, adapterNumber);
+    if (rm_->getAdapter(&adapter_) != 0 || !adapter_) {
+        printMessage(kMsgNoAdapter, adapterNumber_);
         return -1;
     }
     printSystem();
 
-    int st = copyControllerInfo(controller, controllerInfo);
+    int st = copyControllerInfo(controller_, controllerInfo);
     if (st != 0) {
-        printMessage(kMsgOperationFailed, adapterNumber, "AdpAll information");
+        printMessage(kMsgOperationFailed, adapterNumber_, "AdpAll information");
         return st;
     }
-    readDriverPciInfo(controller, driverPciInfo);
-    st = copyMfgDefaults(controller, mfcDefaults);
+    readDriverPciInfo(controller_, driverPciInfo);
+    st = copyMfgDefaults(controller_, mfcDefaults);
     if (st != 0) {
-        printMessage(kMsgOperationFailed, adapterNumber, "AdpAll information");
+        printMessage(kMsgOperationFailed, adapterNumber_, "AdpAll information");
         return st;
     }
 
-    batteryPresent = true;
-    st = readBbuStatusRecord(controller, bbuStatus);
+    batteryPresent_ = true;
+    st = readBbuStatusRecord(controller_, bbuStatus);
     if (st == BBU_STATUS_NO_BATTERY) {
-        batteryPresent = false;
+        batteryPresent_ = false;
     } else if (st != 0) {
         printMessage(kMsgText, "Failed to get BBU Information\n");
         return st;
     } else {
-        readBbuDesignRecord(controller, bbuDesignInfo);
+        readBbuDesignRecord(controller_, bbuDesignInfo);
     }
 
     // The drive list's reader bounds its count by the bytes it holds.
-    OzmData* data = OzmData::getInstance(controller);
+    OzmData* data = OzmData::getInstance(controller_);
     if (!data) return -1;
-    st = data->getPdList(&pdList);
+    st = data->getPdList(&pdList_);
     if (st != 0) return st;
     bool drivesHealthy = true;
     PdInfo info;
-    for (uint32_t i = 0; i < pdList->count; ++i) {
-        st = readPdInfoRecord(controller, pdList->entry(i)->deviceId, reinterpret_cast<uint8_t*>(&info));
+    for (uint32_t i = 0; i < pdList_->count; ++i) {
+        st = readPdInfoRecord(controller_, pdList_->entry(i)->deviceId, reinterpret_cast<uint8_t*>(&info));
         if (st != 0) return st;
         uint16_t state = info.fwState;
         if (state == 0x01 || state == 0x10 || state == 0x11) drivesHealthy = false;
     }
 
     uint8_t supported = 0;
-    if (adapter->isSasConnectorInfoSupported(&supported) != 0) {
-        printMessage(kMsgNoAdapter, adapterNumber);
+    if (adapter_->isSasConnectorInfoSupported(&supported) != 0) {
+        printMessage(kMsgNoAdapter, adapterNumber_);
         return -1;
     }
     if (supported) {
         uint8_t count = 0;
-        if (adapter->getSasConnectorCount(&count) != 0) {
-            printMessage(kMsgNoAdapter, adapterNumber);
+        if (adapter_->getSasConnectorCount(&count) != 0) {
+            printMessage(kMsgNoAdapter, adapterNumber_);
             return -1;
         }
     }
 
     // The enclosure list's reader refuses a count beyond the list's 32 entries.
-    st = data->getEnclosureList(&enclosures);
+    st = data->getEnclosureList(&enclosures_);
     if (st != 0) {
         printMessage(kMsgNoList);
         return st;
     }
     bool enclosuresHealthy = true;
-    for (uint32_t i = 0; i < enclosures->count; ++i)
-        if (reinterpret_cast<const uint8_t*>(&enclosures->entries[i])[ENCL_STATUS] != 0) enclosuresHealthy = false;
+    for (uint32_t i = 0; i < enclosures_->count; ++i)
+        if (reinterpret_cast<const uint8_t*>(&enclosures_->entries[i])[ENCL_STATUS] != 0) enclosuresHealthy = false;
 
     // The virtual-drive list's reader refuses a count beyond its 64 entries.
-    st = data->getLdList(&ldList);
+    st = data->getLdList(&ldList_);
     if (st != 0) return st;
     bool vdsOptimal = true;
-    for (uint32_t i = 0; i < ldList->count; ++i)
-        if (ldList->entries[i].rest[0] != 3) vdsOptimal = false;
+    for (uint32_t i = 0; i < ldList_->count; ++i)
+        if (ldList_->entries[i].rest[0] != 3) vdsOptimal = false;
 
-    needsAttention = controllerInfoOf(controllerInfo).memoryUncorrectableErrors != 0 ||
-                     batteryOf(bbuStatus).fwStatus != 0 || !enclosuresHealthy || !vdsOptimal || !drivesHealthy;
+    needsAttention_ = controllerInfoOf(controllerInfo).memoryUncorrectableErrors != 0 ||
+                      batteryOf(bbuStatus).fwStatus != 0 || !enclosuresHealthy || !vdsOptimal || !drivesHealthy;
 
     printController();
-    if (batteryPresent) printBattery();
+    if (batteryPresent_) printBattery();
     st = printEnclosures();
-    delete[] reinterpret_cast<uint8_t*>(enclosures);
-    enclosures = nullptr;
+    delete[] reinterpret_cast<uint8_t*>(enclosures_);
+    enclosures_ = nullptr;
     if (st != 0) return st;
     st = printDrives();
     if (st != 0) return st;
@@ -341,8 +341,8 @@ void ShowSummaryCp::printController() {
     put("        Controller\n");
     // The adapter answers from the controller information read above: no further request.
     string name, package;
-    if (adapter->getProductName(name) != 0) name = string();
-    if (adapter->getPackageVersion(package) != 0) package = string();
+    if (adapter_->getProductName(name) != 0) name = string();
+    if (adapter_->getPackageVersion(package) != 0) package = string();
     int bus = static_cast<int>(rdU32(driverPciInfo));
     int device = driverPciInfo[4];
     unsigned long long sasAddress = rdU64(mfcDefaults);
@@ -350,14 +350,14 @@ void ShowSummaryCp::printController() {
         putf("                 ProductName       : %s(Bus %d, Dev %d)\n", name.c_str(), bus, device);
         putf("                 SAS Address       : %llx\n", sasAddress);
         putf("                 FW Package Version: %.96s\n", package.c_str());
-        put(needsAttention ? "                 Status            : Need Attention\n"
-                           : "                 Status            : Optimal\n");
+        put(needsAttention_ ? "                 Status            : Need Attention\n"
+                            : "                 Status            : Optimal\n");
     } else {
         printMessage(kMsgProductName, name.c_str(), bus, device);
         printMessage(kMsgSasAddress1, sasAddress);
         printMessage(kMsgPackage, package.c_str());
-        put(needsAttention ? "                 Status            : Need Attention"
-                           : "                 Status            : Optimal");
+        put(needsAttention_ ? "                 Status            : Need Attention"
+                            : "                 Status            : Optimal");
     }
 }
 
@@ -393,15 +393,15 @@ void ShowSummaryCp::printBattery() {
 }
 
 int ShowSummaryCp::printEnclosures() {
-    if (enclosures->count != 0) put("\n        Enclosure\n");
+    if (enclosures_->count != 0) put("\n        Enclosure\n");
     PdInfo info;
-    for (uint32_t i = 0; i < enclosures->count; ++i) {
-        const uint8_t* entry = reinterpret_cast<const uint8_t*>(&enclosures->entries[i]);
+    for (uint32_t i = 0; i < enclosures_->count; ++i) {
+        const uint8_t* entry = reinterpret_cast<const uint8_t*>(&enclosures_->entries[i]);
         uint16_t deviceId = rdU16(entry);
-        if (!rm->getPdByDeviceId(deviceId)) continue;
-        int st = readPdInfoRecord(controller, deviceId, reinterpret_cast<uint8_t*>(&info));
+        if (!rm_->getPdByDeviceId(deviceId)) continue;
+        int st = readPdInfoRecord(controller_, deviceId, reinterpret_cast<uint8_t*>(&info));
         if (st != 0) {
-            printMessage(kMsgAdapterText, adapterNumber, "Failed to get Inquiry data of the Enclosure\n");
+            printMessage(kMsgAdapterText, adapterNumber_, "Failed to get Inquiry data of the Enclosure\n");
             return st;
         }
         char product[17];
@@ -476,25 +476,25 @@ void ShowSummaryCp::printDriveConnector(PhysicalDevice* pd, const PdInfo& info, 
 
 int ShowSummaryCp::printDrives() {
     if (toFile()) {
-        if (pdList->count != 0) put("        PD \n");
+        if (pdList_->count != 0) put("        PD \n");
     } else {
-        if (pdList->count != 0) put("        PD ");
+        if (pdList_->count != 0) put("        PD ");
         put("\n");
     }
     PdInfo info;
     uint8_t connectors[REPORT_SAS_CONNECTORS_SIZE];
     bool connectorsRead = false;
-    for (uint32_t i = 0; i < pdList->count; ++i) {
-        uint16_t deviceId = pdList->entry(i)->deviceId;
-        int st = readPdInfoRecord(controller, deviceId, reinterpret_cast<uint8_t*>(&info));
+    for (uint32_t i = 0; i < pdList_->count; ++i) {
+        uint16_t deviceId = pdList_->entry(i)->deviceId;
+        int st = readPdInfoRecord(controller_, deviceId, reinterpret_cast<uint8_t*>(&info));
         if (st != 0) return st;
-        PhysicalDevice* pd = rm->getPdByDeviceId(deviceId);
+        PhysicalDevice* pd = rm_->getPdByDeviceId(deviceId);
         if (!pd) return -1;
         if (info.enclosureId == deviceId) continue;
 
         put("                Connector          : ");
         if (pd->hasConnectorInfo() != 1 && !connectorsRead) {
-            st = copySasConnectorList(controller, connectors);
+            st = copySasConnectorList(controller_, connectors);
             if (st != 0) return st;
             connectorsRead = true;
         }
@@ -570,22 +570,22 @@ int ShowSummaryCp::printDrives() {
 
 int ShowSummaryCp::printVirtualDrives() {
     if (toFile()) {
-        if (ldList->count != 0) {
+        if (ldList_->count != 0) {
             put("Storage\n\n");
             put("       Virtual Drives\n");
         }
     } else {
-        if (ldList->count != 0) {
+        if (ldList_->count != 0) {
             put("Storage\n\n");
             put("       Virtual Drives");
         }
         put("\n");
     }
     uint8_t snapshot = 0;
-    if (adapter->isSnapshotSupported(&snapshot) != 0) snapshot = 0;
+    if (adapter_->isSnapshotSupported(&snapshot) != 0) snapshot = 0;
     LdInfo info;
-    for (uint8_t i = 0; i < ldList->count; ++i) {
-        int st = readLdInfoRecord(controller, ldList->entries[i].targetId, reinterpret_cast<uint8_t*>(&info));
+    for (uint8_t i = 0; i < ldList_->count; ++i) {
+        int st = readLdInfoRecord(controller_, ldList_->entries[i].targetId, reinterpret_cast<uint8_t*>(&info));
         if (st != 0) return st;
         char size[32];
         formatKbSize(info.size >> 1, size);

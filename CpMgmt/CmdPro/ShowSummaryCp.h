@@ -47,15 +47,15 @@ private:
     int printVirtualDrives();
     void printDriveConnector(class PhysicalDevice* pd, const struct PdInfo& info, const uint8_t* connectors);
 
-    Controller* controller;
-    RaidManager* rm;
-    Adapter* adapter;
-    int adapterNumber;
-    bool batteryPresent;
-    bool needsAttention;
-    PdListRecord* pdList;
-    EnclosureListRecord* enclosures;
-    LdListRecord* ldList;
+    Controller* controller_;
+    RaidManager* rm_;
+    Adapter* adapter_;
+    int adapterNumber_;
+    bool batteryPresent_;
+    bool needsAttention_;
+    PdListRecord* pdList_;
+    EnclosureListRecord* enclosures_;
+    LdListRecord* ldList_;
 
     uint8_t controllerInfo[2048];
     uint8_t driverPciInfo[112];

@@ -134,12 +134,12 @@ public:
     SignalsHeld() {
         sigset_t set;
         cleanupSignalSet(&set);
-        sigprocmask(SIG_BLOCK, &set, &saved);
+        sigprocmask(SIG_BLOCK, &set, &saved_);
     }
-    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &saved, nullptr); }
+    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
 
 private:
-    sigset_t saved;
+    sigset_t saved_;
 };
 
 // Called with the signals held.

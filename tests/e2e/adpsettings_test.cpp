@@ -28,14 +28,14 @@ std::string invalidKey(const std::string& key) { return "\nInvalid Key: " + key 
 
 class AdpSettings : public ::testing::Test {
 protected:
-    TempDir dir;
+    TempDir dir_;
 
     // A controller of the OEM the command serves, at the given layout level.
     void setUp(int layoutLevel = 0, int controllers = 1) {
         if (controllers > 1) {
-            ASSERT_EQ(0, runQuarnsim(dir, {"init", "--controllers", std::to_string(controllers)}).code);
+            ASSERT_EQ(0, runQuarnsim(dir_, {"init", "--controllers", std::to_string(controllers)}).code);
         }
-        editState(dir, [layoutLevel](json& s) {
+        editState(dir_, [layoutLevel](json& s) {
             for (json& c : s["controllers"]) {
                 c["oem"]["oemId"] = 8;
                 if (layoutLevel) c["manufacturing"]["layoutLevel"] = layoutLevel;
@@ -43,16 +43,16 @@ protected:
         });
     }
     RunResult apply(const std::string& file, const std::string& adapter = "-a0", const char* mode = "Read") {
-        dir.write("settings.txt", file);
-        dir.write("trace.txt", "");
-        return runTarnix(dir, {"-AdpSettings", mode, "-f", "settings.txt", adapter, "-NoLog"},
-                         {{"QUARNLIB_SIM_TRACE", dir.file("trace.txt")}});
+        dir_.write("settings.txt", file);
+        dir_.write("trace.txt", "");
+        return runTarnix(dir_, {"-AdpSettings", mode, "-f", "settings.txt", adapter, "-NoLog"},
+                         {{"QUARNLIB_SIM_TRACE", dir_.file("trace.txt")}});
     }
     json manufacturing(int controller = 0) {
-        return json::parse(dir.read("quarnlib-sim.json"))["controllers"][controller]["manufacturing"];
+        return json::parse(dir_.read("quarnlib-sim.json"))["controllers"][controller]["manufacturing"];
     }
     // Manufacturing-defaults writes of the last run.
-    size_t writes() { return traceDcmds(dir.read("trace.txt"), kWrite).size(); }
+    size_t writes() { return traceDcmds(dir_.read("trace.txt"), kWrite).size(); }
 };
 
 TEST_F(AdpSettings, ValueChecksOfTheKeyTable) {
@@ -115,13 +115,13 @@ TEST_F(AdpSettings, ValueChecksOfTheKeyTable) {
             EXPECT_EQ(0, r.code) << c.line;
             EXPECT_EQ(c.stored, manufacturing()[c.field]) << c.line;
         }
-        editState(dir, [&before](json& s) { s["controllers"][0]["manufacturing"] = before; });
+        editState(dir_, [&before](json& s) { s["controllers"][0]["manufacturing"] = before; });
     }
 }
 
 TEST_F(AdpSettings, FileWithoutFieldKeysWritesTheRecordBackAsRead) {
     setUp();
-    uint64_t sas = json::parse(dir.read("quarnlib-sim.json"))["controllers"][0]["info"]["sasAddress"];
+    uint64_t sas = json::parse(dir_.read("quarnlib-sim.json"))["controllers"][0]["info"]["sasAddress"];
     RunResult r = apply(
         "# comment only\n"
         "\n"
@@ -234,8 +234,8 @@ TEST_F(AdpSettings, OnlyReadOnTheOemItServes) {
 
 TEST_F(AdpSettings, UnreadableFileEndsQuietly) {
     setUp();
-    RunResult r = runTarnix(dir, {"-AdpSettings", "Read", "-f", "absent.txt", "-a0", "-NoLog"},
-                            {{"QUARNLIB_SIM_TRACE", dir.file("trace.txt")}});
+    RunResult r = runTarnix(dir_, {"-AdpSettings", "Read", "-f", "absent.txt", "-a0", "-NoLog"},
+                            {{"QUARNLIB_SIM_TRACE", dir_.file("trace.txt")}});
     EXPECT_EQ(kAccepted + exitCodeLine(1), r.out);
     EXPECT_EQ(0u, writes());
 }
@@ -243,7 +243,7 @@ TEST_F(AdpSettings, UnreadableFileEndsQuietly) {
 TEST_F(AdpSettings, FailedReadOfTheCurrentRecordWritesNothing) {
     setUp();
     json before = manufacturing();
-    ASSERT_EQ(0, runQuarnsim(dir, {"fault", "0x010E0201", "4", "always"}).code);
+    ASSERT_EQ(0, runQuarnsim(dir_, {"fault", "0x010E0201", "4", "always"}).code);
     RunResult r = apply("WRITEBACK=2\n");
     EXPECT_EQ(kAccepted + "\nFailed to get current setting on the adapter\n" + exitCodeLine(4), r.out);
     EXPECT_EQ(4, r.code);
@@ -255,15 +255,15 @@ TEST_F(AdpSettings, FirmwareRefusesTheWrite) {
     {
         SCOPED_TRACE("injected refusal");
         setUp();
-        ASSERT_EQ(0, runQuarnsim(dir, {"fault", kWrite, "3", "always"}).code);
+        ASSERT_EQ(0, runQuarnsim(dir_, {"fault", kWrite, "3", "always"}).code);
         RunResult r = apply("WRITEBACK=2\n");
         EXPECT_EQ(kAccepted + refused("") + exitCodeLine(3), r.out);
         EXPECT_EQ(3, r.code);
-        ASSERT_EQ(0, runQuarnsim(dir, {"fault", "clear"}).code);
+        ASSERT_EQ(0, runQuarnsim(dir_, {"fault", "clear"}).code);
     }
     {
         SCOPED_TRACE("a stored strip size the controller does not support");
-        editState(dir, [](json& s) { s["controllers"][0]["manufacturing"]["stripCode"] = 2; });
+        editState(dir_, [](json& s) { s["controllers"][0]["manufacturing"]["stripCode"] = 2; });
         RunResult r = apply("WRITEBACK=0\n");
         EXPECT_EQ(kAccepted + refused("") + exitCodeLine(3), r.out);
         EXPECT_EQ(1, manufacturing()["writePolicy"]);
@@ -280,7 +280,7 @@ TEST_F(AdpSettings, EachControllerOnItsOwn) {
     EXPECT_EQ(kAccepted + exitCodeLine(0), r.out);
     EXPECT_EQ(first, manufacturing(0));
     EXPECT_EQ(17, manufacturing(1)["flushTime"]);
-    json events = json::parse(dir.read("quarnlib-sim.json"))["controllers"][1]["events"]["log"];
+    json events = json::parse(dir_.read("quarnlib-sim.json"))["controllers"][1]["events"]["log"];
     ASSERT_EQ(1u, events.size());
     EXPECT_EQ("Manufacturing defaults updated", events[0]["description"]);
 }

@@ -26,15 +26,15 @@ std::string invalidKey(const std::string& key) { return "\nInvalid Key: " + key 
 
 class AdpSetVerify : public ::testing::Test {
 protected:
-    TempDir dir;
+    TempDir dir_;
 
     RunResult verify(const std::string& file, const std::string& adapter = "-a0") {
-        dir.write("settings.txt", file);
-        return runTarnix(dir, {"-AdpSetVerify", "-f", "settings.txt", adapter, "-NoLog"},
-                         {{"QUARNLIB_SIM_TRACE", dir.file("trace.txt")}});
+        dir_.write("settings.txt", file);
+        return runTarnix(dir_, {"-AdpSetVerify", "-f", "settings.txt", adapter, "-NoLog"},
+                         {{"QUARNLIB_SIM_TRACE", dir_.file("trace.txt")}});
     }
     void fault(const char* opcode, const char* status) {
-        ASSERT_EQ(0, runQuarnsim(dir, {"fault", opcode, status, "always"}).code);
+        ASSERT_EQ(0, runQuarnsim(dir_, {"fault", opcode, status, "always"}).code);
     }
 };
 
@@ -110,7 +110,7 @@ TEST_F(AdpSetVerify, LevelKeysAndUnknownKeysLeaveTheResult) {
     EXPECT_EQ(kAccepted + adapterLine(0) + kHeading + invalidKey("ENABLEPI") + invalidKey("ENABLEEMERGENCYSPARE") +
                   "None\n" + exitCodeLine(0),
               r.out);
-    editState(dir, [](json& s) {
+    editState(dir_, [](json& s) {
         json& m = s["controllers"][0]["manufacturing"];
         m["layoutLevel"] = 72;
         m["flags64"] = 0x20 | 0x0C;  // enablePI, breakMirrorRAIDSupport 3
@@ -121,7 +121,7 @@ TEST_F(AdpSetVerify, LevelKeysAndUnknownKeysLeaveTheResult) {
 }
 
 TEST_F(AdpSetVerify, UnreadableFilePrintsOnlyTheAdapterLine) {
-    RunResult r = runTarnix(dir, {"-AdpSetVerify", "-f", "absent.txt", "-a0", "-NoLog"});
+    RunResult r = runTarnix(dir_, {"-AdpSetVerify", "-f", "absent.txt", "-a0", "-NoLog"});
     EXPECT_EQ(kAccepted + adapterLine(0) + exitCodeLine(1), r.out);
     EXPECT_EQ(1, r.code);
 }
@@ -146,8 +146,8 @@ TEST_F(AdpSetVerify, ReadFailuresEndWithTheStatus) {
 }
 
 TEST_F(AdpSetVerify, EveryControllerPrintsItsOwnList) {
-    ASSERT_EQ(0, runQuarnsim(dir, {"init", "--controllers", "2"}).code);
-    editState(dir, [](json& s) { s["controllers"][1]["manufacturing"]["writePolicy"] = 0; });
+    ASSERT_EQ(0, runQuarnsim(dir_, {"init", "--controllers", "2"}).code);
+    editState(dir_, [](json& s) { s["controllers"][1]["manufacturing"]["writePolicy"] = 0; });
     RunResult r = verify("WRITEBACK=1\n", "-aALL");
     EXPECT_EQ(kAccepted + adapterLine(0) + kHeading + "None\n" + adapterLine(1) + kHeading + "writeBack\n" +
                   exitCodeLine(1),
@@ -156,14 +156,14 @@ TEST_F(AdpSetVerify, EveryControllerPrintsItsOwnList) {
 
 TEST_F(AdpSetVerify, ReadsEachRecordOnceAndWritesNothing) {
     verify("WRITEBACK=1\n");
-    std::vector<std::string> sent = traceDcmds(dir.read("trace.txt"), "0x010E");
+    std::vector<std::string> sent = traceDcmds(dir_.read("trace.txt"), "0x010E");
     EXPECT_EQ((std::vector<std::string>{"0x010E8481 0x00000000 24 0x0", "0x010E0201 0x00000000 72 0x0",
                                         "0x010E0100 0x00000000 8 0x0"}),
               sent);
 }
 
 TEST_F(AdpSetVerify, AProgrammedControllerVerifiesClean) {
-    editState(dir, [](json& s) {
+    editState(dir_, [](json& s) {
         s["controllers"][0]["oem"]["oemId"] = 8;
         s["controllers"][0]["manufacturing"]["layoutLevel"] = 72;
     });
@@ -177,8 +177,8 @@ TEST_F(AdpSetVerify, AProgrammedControllerVerifiesClean) {
         "TTYLOGINFLASH=1\nAUTOENHANCEDIMPORT=1\nBREAKMIRRORRAIDSUPPORT=2\nDISABLEJOINMIRROR=1\n"
         "ENABLEPI=1\nPREVENTPIIMPORT=1\nENABLESHIELDSTATE=1\nSMARTERENABLED=1\nSSDSMARTERENABLED=1\n"
         "DETECTCMETIMER=77\n";
-    dir.write("settings.txt", file);
-    RunResult r = runTarnix(dir, {"-AdpSettings", "Read", "-f", "settings.txt", "-a0", "-NoLog"});
+    dir_.write("settings.txt", file);
+    RunResult r = runTarnix(dir_, {"-AdpSettings", "Read", "-f", "settings.txt", "-a0", "-NoLog"});
     ASSERT_EQ(kAccepted + "OEM =8\n" + exitCodeLine(0), r.out);
     r = verify(file);
     EXPECT_EQ(kAccepted + adapterLine(0) + kHeading + "None\n" + exitCodeLine(0), r.out);

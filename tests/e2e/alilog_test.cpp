@@ -143,20 +143,20 @@ const char kTail[] = "\n\nDate/Time: *\n\n\n";
 
 class AlILog : public ::testing::Test {
 protected:
-    TempDir dir;
-    std::map<std::string, std::string> env{{"TZ", "UTC"}, {"QUARNLIB_SIM_TRACE", ""}};
+    TempDir dir_;
+    std::map<std::string, std::string> env_{{"TZ", "UTC"}, {"QUARNLIB_SIM_TRACE", ""}};
 
     void SetUp() override {
-        std::string root = dir.file("root");
+        std::string root = dir_.file("root");
         ASSERT_EQ(0, system(("mkdir -p '" + root + "/proc' '" + root + "/sys/bus/pci/drivers/corvane_sas'").c_str()));
-        dir.write("root/proc/version", "Linux version 6.1.0-test (builder@host) (gcc 12) #1 SMP\n");
-        dir.write("root/proc/meminfo", "MemTotal:       16318724 kB\nMemFree:            1000 kB\n");
-        dir.write("root/proc/cpuinfo", "processor\t: 0\nmodel name\t: Test CPU @ 2.00GHz\nflags\t\t: fpu\n");
-        dir.write("root/sys/bus/pci/drivers/corvane_sas/version", "07.705.02.00\n");
-        env["TARNIX_TEST_OS_ROOT"] = root;
+        dir_.write("root/proc/version", "Linux version 6.1.0-test (builder@host) (gcc 12) #1 SMP\n");
+        dir_.write("root/proc/meminfo", "MemTotal:       16318724 kB\nMemFree:            1000 kB\n");
+        dir_.write("root/proc/cpuinfo", "processor\t: 0\nmodel name\t: Test CPU @ 2.00GHz\nflags\t\t: fpu\n");
+        dir_.write("root/sys/bus/pci/drivers/corvane_sas/version", "07.705.02.00\n");
+        env_["TARNIX_TEST_OS_ROOT"] = root;
     }
     void quarnsim(const std::vector<std::string>& args) {
-        RunResult r = runQuarnsim(dir, args);
+        RunResult r = runQuarnsim(dir_, args);
         ASSERT_EQ(0, r.code) << r.err;
     }
     // One enclosure and one SAS disk with 12 primary and 3 grown defects.
@@ -165,9 +165,9 @@ protected:
         quarnsim({"set", "/controllers/0/drives/0/primaryDefects", "12"});
         quarnsim({"set", "/controllers/0/drives/0/grownDefects", "3"});
     }
-    RunResult run() { return runTarnix(dir, {"-AdpAlILog", "-a0"}, env); }
+    RunResult run() { return runTarnix(dir_, {"-AdpAlILog", "-a0"}, env_); }
     std::vector<std::string> traced(const std::string& opcode) {
-        std::istringstream trace(dir.read("trace.txt"));
+        std::istringstream trace(dir_.read("trace.txt"));
         std::vector<std::string> found;
         std::string line;
         while (std::getline(trace, line))
@@ -198,7 +198,7 @@ TEST_F(AlILog, DefaultSystem) {
     ASSERT_GE(out.size(), tail.size());
     EXPECT_EQ(tail, out.substr(out.size() - tail.size()));
     // One block per device of the drive list: every drive and every enclosure.
-    nlohmann::json state = nlohmann::json::parse(dir.read("quarnlib-sim.json"));
+    nlohmann::json state = nlohmann::json::parse(dir_.read("quarnlib-sim.json"));
     size_t devices = state["controllers"][0]["drives"].size() + state["controllers"][0]["enclosures"].size();
     size_t blocks = 0;
     for (size_t at = 0; (at = out.find("\nDevice Name:", at)) != std::string::npos; ++at) ++blocks;
@@ -207,8 +207,8 @@ TEST_F(AlILog, DefaultSystem) {
 
 TEST_F(AlILog, HostLinesWithoutDriverOrProcessorName) {
     smallSystem();
-    ASSERT_EQ(0, system(("rm -r '" + dir.file("root/sys") + "'").c_str()));
-    dir.write("root/proc/cpuinfo", "processor\t: 0\nflags\t\t: fpu\n");
+    ASSERT_EQ(0, system(("rm -r '" + dir_.file("root/sys") + "'").c_str()));
+    dir_.write("root/proc/cpuinfo", "processor\t: 0\nflags\t\t: fpu\n");
     RunResult r = run();
     // No driver lines; the processor label stays without a line end.
     const std::string host = "Operating Version:  Linux version 6.1.0-test \n\nProcessor:          \n\n";
@@ -260,7 +260,7 @@ TEST_F(AlILog, EventHistoryLines) {
 
 TEST_F(AlILog, EventHistoryBatchesAndEmptyLog) {
     smallSystem();
-    env["QUARNLIB_SIM_TRACE"] = dir.file("trace.txt");
+    env_["QUARNLIB_SIM_TRACE"] = dir_.file("trace.txt");
     RunResult r = run();
     // An empty log: newest 0 below oldest 1, headings only, nothing read.
     EXPECT_NE(std::string::npos, r.out.find(history({0, 1, 0, 0, 1}, "") + "\n\n" + termLog(""))) << r.out;
@@ -272,7 +272,7 @@ TEST_F(AlILog, EventHistoryBatchesAndEmptyLog) {
             {{"seq", s}, {"time", 1767603600}, {"code", 1}, {"class", 0}, {"locale", 0x20}, {"description", "e"}});
     quarnsim({"set", "/controllers/0/events/log", log.dump()});
     quarnsim({"set", "/controllers/0/events/nextSeq", "71"});
-    dir.write("trace.txt", "");
+    dir_.write("trace.txt", "");
     r = run();
     EXPECT_EQ(0, r.code);
     std::vector<std::string> reads = traced("0x01040300");
@@ -285,7 +285,7 @@ TEST_F(AlILog, EventHistoryBatchesAndEmptyLog) {
 
 TEST_F(AlILog, TerminalLogInBlocks) {
     smallSystem();
-    env["QUARNLIB_SIM_TRACE"] = dir.file("trace.txt");
+    env_["QUARNLIB_SIM_TRACE"] = dir_.file("trace.txt");
     struct Case {
         size_t length;
         std::vector<std::string> offsets;
@@ -300,7 +300,7 @@ TEST_F(AlILog, TerminalLogInBlocks) {
         std::string text;
         for (size_t i = 0; i < c.length; ++i) text += i % 50 == 49 ? '\n' : (char)('a' + i % 26);
         quarnsim({"set", "/controllers/0/termLog", nlohmann::json(text).dump()});
-        dir.write("trace.txt", "");
+        dir_.write("trace.txt", "");
         RunResult r = run();
         EXPECT_EQ(0, r.code);
         EXPECT_NE(std::string::npos, maskDates(r.out).find(termLog(text) + kTail)) << r.out.substr(r.out.size() - 300);
@@ -328,7 +328,7 @@ TEST_F(AlILog, FailingDeviceReadEndsTheLog) {
 
 TEST_F(AlILog, VirtualDriveSection) {
     quarnsim({"init", "--enclosures", "1", "--drives", "4", "--direct", "0"});
-    nlohmann::json state = nlohmann::json::parse(dir.read("quarnlib-sim.json"));
+    nlohmann::json state = nlohmann::json::parse(dir_.read("quarnlib-sim.json"));
     nlohmann::json& c = state["controllers"][0];
     std::vector<int> ids;
     for (auto& d : c["drives"]) {
@@ -341,7 +341,7 @@ TEST_F(AlILog, VirtualDriveSection) {
         {"virtualDrives",
          {{{"targetId", 0}, {"name", "data"}, {"raidLevel", 5}, {"arrays", {0}}, {"blocksPerDrive", 1000 * 2048}}}},
         {"spares", nlohmann::json::array()}};
-    dir.write("quarnlib-sim.json", state.dump());
+    dir_.write("quarnlib-sim.json", state.dump());
     RunResult r = run();
     EXPECT_EQ(0, r.code);
     const std::string expected[] = {

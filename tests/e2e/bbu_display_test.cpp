@@ -327,7 +327,7 @@ TEST_F(BbuTest, DesignDisplay) {
 }
 
 TEST_F(BbuTest, AllAdaptersEachShowTheirOwnBattery) {
-    RunResult r = runQuarnsim(dir, {"init", "--controllers", "2", "--drives", "0"});
+    RunResult r = runQuarnsim(dir_, {"init", "--controllers", "2", "--drives", "0"});
     ASSERT_EQ(0, r.code);
     fault("0x010E0302", "2", "always");
     battery({{"typeCode", "2"}}, 1);

@@ -25,16 +25,16 @@ typedef std::vector<std::pair<std::string, std::string>> Fields;
 
 class BbuTest : public ::testing::Test {
 protected:
-    TempDir dir;
+    TempDir dir_;
 
     void SetUp() override {
-        RunResult r = runQuarnsim(dir, {"init", "--drives", "0"});
+        RunResult r = runQuarnsim(dir_, {"init", "--drives", "0"});
         ASSERT_EQ(0, r.code) << r.err;
         // The battery's manufacturing record is refused, so the FRU lines read N/A.
         fault("0x010E0302", "2", "always");
     }
     void set(const std::string& pointer, const std::string& value) {
-        RunResult r = runQuarnsim(dir, {"set", pointer, value});
+        RunResult r = runQuarnsim(dir_, {"set", pointer, value});
         ASSERT_EQ(0, r.code) << pointer << " " << r.err;
     }
     // Battery fields of controller 0 (JSON values).
@@ -43,17 +43,17 @@ protected:
             set("/controllers/" + std::to_string(controller) + "/battery/" + f.first, f.second);
     }
     void fault(const std::string& opcode, const std::string& status, const std::string& count = "1") {
-        RunResult r = runQuarnsim(dir, {"fault", opcode, status, count});
+        RunResult r = runQuarnsim(dir_, {"fault", opcode, status, count});
         ASSERT_EQ(0, r.code) << r.err;
     }
-    std::string show(const std::string& pointer) { return runQuarnsim(dir, {"show", pointer}).out; }
+    std::string show(const std::string& pointer) { return runQuarnsim(dir_, {"show", pointer}).out; }
     RunResult run(const std::vector<std::string>& args) {
-        return runTarnix(dir, args, {{"TZ", "UTC"}, {"QUARNLIB_SIM_TRACE", dir.file("trace")}});
+        return runTarnix(dir_, args, {{"TZ", "UTC"}, {"QUARNLIB_SIM_TRACE", dir_.file("trace")}});
     }
     // Trace lines of the last runs that name the opcode.
     std::vector<std::string> requests(const std::string& opcode) {
         std::vector<std::string> lines;
-        std::string trace = dir.read("trace");
+        std::string trace = dir_.read("trace");
         size_t at = 0;
         while (at < trace.size()) {
             size_t end = trace.find('\n', at);
@@ -64,7 +64,7 @@ protected:
         }
         return lines;
     }
-    void clearTrace() { dir.write("trace", ""); }
+    void clearTrace() { dir_.write("trace", ""); }
 };
 
 // The firmware status block with nothing set, charging status None.

@@ -42,9 +42,9 @@ TEST_F(BbuTest, LearnCycleProgressesWithTheClock) {
     EXPECT_EQ(screen("Adapter 0: BBU Learn Failed\n", 1), run({"-AdpBbuCmd", "-BbuLearn", "-a0"}).out);
     EXPECT_EQ(screen("Adapter 0: BBU MFG Sleep Failed\n", 1), run({"-AdpBbuCmd", "-BbuMfgSleep", "-a0"}).out);
 
-    ASSERT_EQ(0, runQuarnsim(dir, {"clock", "+14399"}).code);
+    ASSERT_EQ(0, runQuarnsim(dir_, {"clock", "+14399"}).code);
     EXPECT_NE(std::string::npos, run({"-AdpBbuCmd", "-GetBbuStatus", "-a0"}).out.find(learning));
-    ASSERT_EQ(0, runQuarnsim(dir, {"clock", "+1"}).code);
+    ASSERT_EQ(0, runQuarnsim(dir_, {"clock", "+1"}).code);
     r = run({"-AdpBbuCmd", "-GetBbuStatus", "-a0"});
     EXPECT_NE(std::string::npos, r.out.find(kFirmwareClear)) << r.out;
     std::string events = show("/controllers/0/events/log");

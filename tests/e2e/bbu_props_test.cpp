@@ -167,7 +167,7 @@ TEST_F(BbuTest, PropertiesFile) {
     for (const FileRow& row : rows) {
         SetUp();
         battery(row.battery);
-        dir.write("props.txt", row.file);
+        dir_.write("props.txt", row.file);
         clearTrace();
         RunResult r = run({"-AdpBbuCmd", "-SetBbuProperties", "-f", "props.txt", "-a0"});
         EXPECT_EQ(screen(row.body, row.code), r.out) << row.name;
@@ -182,7 +182,7 @@ TEST_F(BbuTest, PropertiesFile) {
 // The record goes back whole: fields the file does not name keep their values.
 TEST_F(BbuTest, PropertiesFileKeepsTheRestOfTheRecord) {
     battery({{"learnPeriodSec", "1209600"}, {"learnDelayHours", "3"}, {"nextLearnTime", "1768000000"}});
-    dir.write("props.txt", "autoLearnMode=2\n");
+    dir_.write("props.txt", "autoLearnMode=2\n");
     RunResult r = run({"-AdpBbuCmd", "-SetBbuProperties", "-f", "props.txt", "-a0"});
     EXPECT_EQ(screen(kSucceeded, 0), r.out);
     EXPECT_EQ("1209600\n", show("/controllers/0/battery/learnPeriodSec"));
@@ -225,7 +225,7 @@ TEST_F(BbuTest, PropertiesFileRefusals) {
         SetUp();
         battery(row.battery);
         if (row.faultOpcode) fault(row.faultOpcode, "3");
-        if (row.file) dir.write("props.txt", row.file);
+        if (row.file) dir_.write("props.txt", row.file);
         RunResult r = run({"-AdpBbuCmd", "-SetBbuProperties", "-f", "props.txt", "-a0"});
         EXPECT_EQ(screen(row.body, 1), r.out) << row.name;
         EXPECT_EQ("0\n", show("/controllers/0/battery/learnDelayHours")) << row.name;

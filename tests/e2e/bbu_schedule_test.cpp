@@ -61,7 +61,7 @@ TEST_F(BbuTest, LearnStartInDaylightSavingTime) {
     // Wednesday 2026-07-01 10:30:00 on the controller's clock.
     const long long july = kWednesday1030 + 175 * 86400LL;
     set("/clock", std::to_string(july));
-    RunResult r = runTarnix(dir, {"-AdpBbuCmd", "-ScheduleLearn", "-SETSTARTTIME", "WED", "12", "-a0"},
+    RunResult r = runTarnix(dir_, {"-AdpBbuCmd", "-ScheduleLearn", "-SETSTARTTIME", "WED", "12", "-a0"},
                             {{"TZ", "EST5EDT,M3.2.0,M11.1.0"}});
     EXPECT_EQ(screen(std::string(kSetOk) + scheduleBlock("Enabled", "WED, July 1, 2026 at 12:00:00 ", "4"), 0), r.out);
     EXPECT_EQ(std::to_string(july + 5400) + "\n", show("/controllers/0/battery/nextLearnTime"));
@@ -175,7 +175,7 @@ TEST_F(BbuTest, LearnStartOptionsCheckedWhileParsing) {
 
 // Every controller of -aALL gets the same day and hour.
 TEST_F(BbuTest, LearnStartOnAllAdapters) {
-    ASSERT_EQ(0, runQuarnsim(dir, {"init", "--controllers", "2", "--drives", "0"}).code);
+    ASSERT_EQ(0, runQuarnsim(dir_, {"init", "--controllers", "2", "--drives", "0"}).code);
     set("/clock", std::to_string(kWednesday1030));
     RunResult r = run({"-AdpBbuCmd", "-ScheduleLearn", "-SETSTARTTIME", "mon", "5", "-aALL"});
     const std::string block = scheduleBlock("Enabled", "MON, January 12, 2026 at 05:00:00 ", "4");

@@ -11,7 +11,7 @@ const std::string kFailed = "\nAdapter 0: Configure Adapter Failed\n";
 class CfgAllFree : public CfgMgmt {
 protected:
     void drives(int count) {
-        RunResult r = initSasDisks(dir, count);
+        RunResult r = initSasDisks(dir_, count);
         ASSERT_EQ(r.code, 0) << r.err;
     }
     std::string ldLine(const std::string& label) {
@@ -116,8 +116,8 @@ TEST_F(CfgAllFree, LayoutsThatCannotBeMadeAreRefusedWithoutTouchingADrive) {
         RunResult r = traced(args);
         EXPECT_EQ(r.out, out(c.body, c.code));
         EXPECT_EQ(r.code, c.code);
-        EXPECT_TRUE(traceDcmds(dir.read("trace.txt"), "0x0402").empty());
-        dir.write("trace.txt", "");
+        EXPECT_TRUE(traceDcmds(dir_.read("trace.txt"), "0x0402").empty());
+        dir_.write("trace.txt", "");
     }
 }
 

@@ -30,7 +30,7 @@ protected:
         make({"-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-sz300MB", "-a0"});
         make({"-CfgLdAdd", "-r1[252:3,252:4]", "-a0"});
     }
-    void clock(int seconds) { ASSERT_EQ(runQuarnsim(dir, {"clock", "+" + std::to_string(seconds)}).code, 0); }
+    void clock(int seconds) { ASSERT_EQ(runQuarnsim(dir_, {"clock", "+" + std::to_string(seconds)}).code, 0); }
     std::string size0() {
         RunResult r = tarnix({"-LDInfo", "-L0", "-a0"});
         size_t at = r.out.find("\nSize  ");
@@ -74,7 +74,7 @@ TEST_F(LdExpansion, TheArrayGrowsToItsDrivesFirstUnlessToldNotTo) {
     set("/controllers/0/config/arrays/0/sizeBlocks", "1048576");
     RunResult kept = traced({"-LdExpansion", "-p100", "-dontExpandArray", "-L0", "-a0"});
     EXPECT_EQ(kept.out, out(kExpanded0, 0));
-    EXPECT_TRUE(traceDcmds(dir.read("trace.txt"), "0x04060000").empty());
+    EXPECT_TRUE(traceDcmds(dir_.read("trace.txt"), "0x04060000").empty());
     clock(3600);
     EXPECT_EQ(size0(), "Size                : 1.0 GB");
     EXPECT_EQ(show("/controllers/0/config/arrays/0/sizeBlocks"), 1048576);

@@ -21,24 +21,24 @@ inline std::string out(const std::string& body, int code) { return kCleared + bo
 
 class CfgMgmt : public ::testing::Test {
 protected:
-    TempDir dir;
+    TempDir dir_;
     void SetUp() override { init(1); }
     void init(int controllers) {
-        RunResult r = initSasDisks(dir, 8, controllers);
+        RunResult r = initSasDisks(dir_, 8, controllers);
         ASSERT_EQ(r.code, 0) << r.err;
     }
     void set(const std::string& pointer, const std::string& value) {
-        RunResult r = runQuarnsim(dir, {"set", pointer, value});
+        RunResult r = runQuarnsim(dir_, {"set", pointer, value});
         ASSERT_EQ(r.code, 0) << r.err;
     }
-    Json show(const std::string& pointer) { return showState(dir, pointer); }
+    Json show(const std::string& pointer) { return showState(dir_, pointer); }
     void fault(const std::string& opcode, int status) {
-        RunResult r = runQuarnsim(dir, {"fault", opcode, std::to_string(status)});
+        RunResult r = runQuarnsim(dir_, {"fault", opcode, std::to_string(status)});
         ASSERT_EQ(r.code, 0) << r.err;
     }
-    RunResult tarnix(const std::vector<std::string>& args) { return runTarnix(dir, args); }
+    RunResult tarnix(const std::vector<std::string>& args) { return runTarnix(dir_, args); }
     RunResult traced(const std::vector<std::string>& args) {
-        return runTarnix(dir, args, {{"QUARNLIB_SIM_TRACE", dir.file("trace.txt")}});
+        return runTarnix(dir_, args, {{"QUARNLIB_SIM_TRACE", dir_.file("trace.txt")}});
     }
     void make(const std::vector<std::string>& args) {
         RunResult r = tarnix(args);

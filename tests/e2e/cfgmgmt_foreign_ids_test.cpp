@@ -17,7 +17,7 @@ protected:
         CfgMgmt::SetUp();
         make({"-CfgLdAdd", "-r1", "[252:0,252:1]", "-a0"});
         make({"-CfgLdAdd", "-r0", "[252:2,252:3]", "-a0"});
-        editState(dir, [](Json& s) {
+        editState(dir_, [](Json& s) {
             Json& c = s["controllers"][0];
             c["foreignConfigs"] = Json::array({
                 {{"guid", "fa"},
@@ -87,13 +87,13 @@ TEST_F(ForeignOntoConfigured, ImportedDrivesTakeFreeIdsAndEachCanBeDeleted) {
 
 TEST_F(ForeignOntoConfigured, AnImportWithoutFreeTargetIdsIsRefusedWhole) {
     set("/controllers/0/info/maxLds", "3");
-    const std::string before = dir.read("quarnlib-sim.json");
+    const std::string before = dir_.read("quarnlib-sim.json");
     RunResult r = tarnix({"-CfgForeign", "-Import", "-a0"});
     EXPECT_EQ(r.out, out("FW does not have Security key, create Security key first. \n"
                          "Failed to import foreign configuration on controller 0.\n",
                          0x1A));
     EXPECT_EQ(r.code, 0x1A);
-    EXPECT_EQ(dir.read("quarnlib-sim.json"), before);
+    EXPECT_EQ(dir_.read("quarnlib-sim.json"), before);
     // One of the two still fits.
     RunResult one = tarnix({"-CfgForeign", "-Import", "1", "-a0"});
     EXPECT_EQ(one.out, out("Foreign configuration 1 is imported on controller 0.\n", 0));

@@ -11,7 +11,7 @@ class CfgForeign : public CfgMgmt {
 protected:
     void SetUp() override {
         CfgMgmt::SetUp();
-        editState(dir, [](Json& s) {
+        editState(dir_, [](Json& s) {
             Json& c = s["controllers"][0];
             c["foreignConfigs"] = Json::array();
             const char* names[] = {"fa", "fb"};
@@ -135,7 +135,7 @@ TEST_F(CfgForeign, ClearDiscardsEachConfigurationUnderTheIndexTheUserCounts) {
     EXPECT_EQ(r.out, out("Foreign configuration 0 is cleared on controller 0.\n"
                          "Foreign configuration 1 is cleared on controller 0.\n",
                          0));
-    EXPECT_EQ(traceDcmds(dir.read("trace.txt"), "0x04060500"),
+    EXPECT_EQ(traceDcmds(dir_.read("trace.txt"), "0x04060500"),
               (std::vector<std::string>{"0x04060500 0x00000000 0 0x0", "0x04060500 0x00000000 0 0x0"}));
     EXPECT_TRUE(show("/controllers/0/foreignConfigs").empty());
     EXPECT_TRUE(show("/controllers/0/config/virtualDrives").empty());
@@ -169,8 +169,8 @@ TEST_F(CfgForeignKey, ALockedConfigurationImportsOnlyWithItsKey) {
     EXPECT_EQ(with.out, out("Foreign configuration 1 is imported on controller 0.\n", 0));
     EXPECT_EQ(importedNames(), std::vector<std::string>{"fb"});
     // The key is never kept, traced or shown.
-    EXPECT_EQ(dir.read("quarnlib-sim.json").find("Fo0-Lock!Key"), std::string::npos);
-    EXPECT_EQ(dir.read("trace.txt").find("Fo0-Lock!Key"), std::string::npos);
+    EXPECT_EQ(dir_.read("quarnlib-sim.json").find("Fo0-Lock!Key"), std::string::npos);
+    EXPECT_EQ(dir_.read("trace.txt").find("Fo0-Lock!Key"), std::string::npos);
     EXPECT_EQ(with.out.find("Fo0-Lock!Key"), std::string::npos);
 }
 
@@ -200,12 +200,12 @@ TEST_F(CfgForeignKey, KeysThatCannotBeHandedOverAreRefusedBeforeAnythingIsSent) 
         std::vector<std::string> args = {"-CfgForeign", "-Import"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         args.push_back("-a0");
-        dir.write("trace.txt", "");
+        dir_.write("trace.txt", "");
         RunResult r = traced(args);
         EXPECT_EQ(r.out, out(c.body, 1));
         EXPECT_EQ(r.code, 1);
-        EXPECT_TRUE(traceDcmds(dir.read("trace.txt"), "0x0115").empty());
-        EXPECT_TRUE(traceDcmds(dir.read("trace.txt"), "0x0406").empty());
+        EXPECT_TRUE(traceDcmds(dir_.read("trace.txt"), "0x0115").empty());
+        EXPECT_TRUE(traceDcmds(dir_.read("trace.txt"), "0x0406").empty());
     }
     // 103 characters fill the block with its terminating NUL.
     SetUp();

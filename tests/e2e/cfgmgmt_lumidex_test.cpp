@@ -33,7 +33,7 @@ TEST_F(Lumidex, ACacheDriveIsMadeFromSolidStateDrivesAndServesTheVirtualDrivesNa
     // A number typed twice is written once.
     RunResult twice = traced({"-Lumidex", "-assign", "-L0,0", "-a0"});
     EXPECT_EQ(twice.out, "," + out("Successfully assigned VD to Cache  \n", 0));
-    EXPECT_EQ(traceDcmds(dir.read("trace.txt"), "0x03100100"),
+    EXPECT_EQ(traceDcmds(dir_.read("trace.txt"), "0x03100100"),
               std::vector<std::string>{"0x03100100 0x000000FF 24 0x0"});
     EXPECT_EQ(served(), Json::array({1, 0}));
     EXPECT_EQ(tarnix({"-Lumidex", "-assign", "-L0", "-a0"}).out, out("failed to add VD to Cache \n", 1));

@@ -16,7 +16,7 @@ protected:
         set("/controllers/0/info/allowedOpsQuery", "true");
     }
     void clock(int seconds) {
-        RunResult r = runQuarnsim(dir, {"clock", "+" + std::to_string(seconds)});
+        RunResult r = runQuarnsim(dir_, {"clock", "+" + std::to_string(seconds)});
         ASSERT_EQ(r.code, 0) << r.err;
     }
     std::string ldLine(const std::string& label) {
@@ -126,12 +126,12 @@ TEST_F(LdRecon, RequestsThatCannotBeMadeAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[c.args.size() - 3]);
-        dir.write("trace.txt", "");
+        dir_.write("trace.txt", "");
         RunResult r = traced(c.args);
         EXPECT_EQ(r.out, out(c.body, c.code));
         EXPECT_EQ(r.code, c.code);
         if (c.code == 1) {
-            EXPECT_TRUE(traceDcmds(dir.read("trace.txt"), "0x030701").empty());
+            EXPECT_TRUE(traceDcmds(dir_.read("trace.txt"), "0x030701").empty());
         }
     }
     EXPECT_EQ(show("/controllers/0/drives/4/state"), 0);

@@ -37,18 +37,18 @@ protected:
     std::string saved() {
         RunResult r = tarnix({"-CfgSave", "-f", "cfg.bin", "-a0"});
         EXPECT_EQ(r.out, out(kSaved, 0));
-        return dir.read("cfg.bin");
+        return dir_.read("cfg.bin");
     }
     // Restores `file` (written as bad.bin) onto a cleared controller; nothing may reach it.
     void refused(const std::string& file, const char* what) {
         SCOPED_TRACE(what);
-        dir.write("bad.bin", file);
+        dir_.write("bad.bin", file);
         RunResult r = traced({"-CfgRestore", "-f", "bad.bin", "-a0"});
         EXPECT_EQ(r.out, out(kRestoreFailed, 1));
         EXPECT_EQ(r.code, 1);
-        EXPECT_TRUE(traceDcmds(dir.read("trace.txt"), "0x0402").empty());
-        EXPECT_TRUE(traceDcmds(dir.read("trace.txt"), "0x010202").empty());
-        dir.write("trace.txt", "");
+        EXPECT_TRUE(traceDcmds(dir_.read("trace.txt"), "0x0402").empty());
+        EXPECT_TRUE(traceDcmds(dir_.read("trace.txt"), "0x010202").empty());
+        dir_.write("trace.txt", "");
         EXPECT_TRUE(show("/controllers/0/config/virtualDrives").empty());
     }
 };
@@ -77,7 +77,7 @@ TEST_F(CfgSaveRestore, AVersionTextOfAnotherReleaseIsAccepted) {
     std::string file = saved();
     memcpy(&file[0], "2.01.07", 7);
     make({"-CfgClr", "-a0"});
-    dir.write("other.bin", file);
+    dir_.write("other.bin", file);
     RunResult r = tarnix({"-CfgRestore", "-f", "other.bin", "-a0"});
     EXPECT_EQ(r.out, out(kRestored, 0));
 }
@@ -136,10 +136,10 @@ TEST_F(CfgSaveRestore, AMissingFileOrDriveFailsTheRestore) {
     // The first array names a drive that is not on the controller.
     put16(file, 88 + 32 + 32, 77);
     reseal(file);
-    dir.write("gone.bin", file);
+    dir_.write("gone.bin", file);
     RunResult r = traced({"-CfgRestore", "-f", "gone.bin", "-a0"});
     EXPECT_EQ(r.out, out(kRestoreFailed, 1));
-    EXPECT_TRUE(traceDcmds(dir.read("trace.txt"), "0x0402").empty());
+    EXPECT_TRUE(traceDcmds(dir_.read("trace.txt"), "0x0402").empty());
 }
 
 TEST_F(CfgSaveRestore, ControllerFailuresKeepTheirStatusOnSaveAndBecomeFailureOnRestore) {

@@ -22,24 +22,24 @@ using Args = std::vector<std::string>;
 // RAID 5 of the first three.
 class Drill : public ::testing::Test {
 protected:
-    TempDir dir;
+    TempDir dir_;
     void SetUp() override {
-        ASSERT_EQ(initSasDisks(dir, 4).code, 0);
+        ASSERT_EQ(initSasDisks(dir_, 4).code, 0);
         tarnix({"-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"});
     }
     RunResult tarnix(const Args& args, int code = 0) {
         Args withNoLog = args;
         withNoLog.push_back("-NoLog");
-        RunResult r = runTarnix(dir, withNoLog);
+        RunResult r = runTarnix(dir_, withNoLog);
         EXPECT_EQ(r.code, code) << r.out;
         return r;
     }
     void quarnsim(const Args& args) {
-        RunResult r = runQuarnsim(dir, args);
+        RunResult r = runQuarnsim(dir_, args);
         ASSERT_EQ(r.code, 0) << r.err;
         ASSERT_EQ(r.out, "");
     }
-    Json show(const std::string& pointer) { return showState(dir, pointer); }
+    Json show(const std::string& pointer) { return showState(dir_, pointer); }
     std::string ldState() {
         std::string out = tarnix({"-LDInfo", "-L0", "-a0"}).out;
         size_t at = out.find("State               : ");
@@ -52,7 +52,7 @@ protected:
     }
     std::string events() {
         tarnix({"-AdpEventLog", "-GetEvents", "-f", "events.txt", "-a0"});
-        return dir.read("events.txt");
+        return dir_.read("events.txt");
     }
 };
 
@@ -179,13 +179,13 @@ TEST_F(Drill, DrillTable) {
         SCOPED_TRACE(c.name);
         SetUp();
         for (const Args& s : c.setup) quarnsim(s);
-        const std::string before = dir.read("quarnlib-sim.json");
-        RunResult r = runQuarnsim(dir, c.drill);
+        const std::string before = dir_.read("quarnlib-sim.json");
+        RunResult r = runQuarnsim(dir_, c.drill);
         EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out, "");
         if (c.code != 0) {
-            EXPECT_EQ(dir.read("quarnlib-sim.json"), before);
+            EXPECT_EQ(dir_.read("quarnlib-sim.json"), before);
         }
         for (const auto& s : c.state) EXPECT_EQ(show(s.first), Json::parse(s.second)) << s.first;
     }
@@ -219,7 +219,7 @@ TEST_F(Drill, RunningClockCompletesARebuild) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     tarnix({"-LDInfo", "-L0", "-a0"});
     EXPECT_EQ(show("/clock"), stopped);
-    EXPECT_NE(runQuarnsim(dir, {"show"}).out.find("), stopped\n"), std::string::npos);
+    EXPECT_NE(runQuarnsim(dir_, {"show"}).out.find("), stopped\n"), std::string::npos);
 }
 
 // quarnsim's own conventions: the usage on standard output, errors as one line

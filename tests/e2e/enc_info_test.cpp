@@ -14,10 +14,10 @@ using Json = nlohmann::json;
 class EncCmd : public PdCmd {
 protected:
     void SetUp() override {
-        RunResult r = runQuarnsim(dir, {"init", "--enclosures", "2", "--drives", "4", "--direct", "0", "--kinds",
-                                        "sas-hdd"});
+        RunResult r = runQuarnsim(dir_, {"init", "--enclosures", "2", "--drives", "4", "--direct", "0", "--kinds",
+                                         "sas-hdd"});
         ASSERT_EQ(r.code, 0) << r.err;
-        editState(dir, [](Json& s) {
+        editState(dir_, [](Json& s) {
             for (Json& e : s["controllers"][0]["enclosures"]) {
                 e["slots"] = 1;
                 e["powerSupplies"] = 1;
@@ -28,7 +28,7 @@ protected:
         });
     }
     void enclosure(int index, const std::function<void(Json&)>& edit) {
-        editState(dir, [&](Json& s) { edit(s["controllers"][0]["enclosures"][index]); });
+        editState(dir_, [&](Json& s) { edit(s["controllers"][0]["enclosures"][index]); });
     }
 };
 
@@ -47,7 +47,7 @@ const char kStatusBlock[] =
     "SIM Module                   : 0 \nSIM Module Status            :OK\n\n";
 
 TEST_F(EncCmd, NoEnclosure) {
-    editState(dir, [](Json& s) {
+    editState(dir_, [](Json& s) {
         s["controllers"][0]["enclosures"] = Json::array();
         for (Json& d : s["controllers"][0]["drives"]) d["enclosureId"] = 65535;
     });
@@ -197,7 +197,7 @@ TEST_F(EncCmd, EnclosureWithoutConnectorHasNoStatus) {
 // Enclosure device ids above 255 reach their own enclosure, not the one whose
 // id shares the low byte.
 TEST_F(EncCmd, SixteenBitEnclosureIdsAreNotAliased) {
-    editState(dir, [](Json& s) {
+    editState(dir_, [](Json& s) {
         Json& c = s["controllers"][0];
         c["enclosures"][0]["deviceId"] = 300;
         c["enclosures"][0]["fans"] = 3;
@@ -213,7 +213,7 @@ TEST_F(EncCmd, SixteenBitEnclosureIdsAreNotAliased) {
 }
 
 TEST_F(EncCmd, StatusPageFailureEndsTheCommand) {
-    RunResult f = runQuarnsim(dir, {"fault", "pd:0x1C", "0x2D"});
+    RunResult f = runQuarnsim(dir_, {"fault", "pd:0x1C", "0x2D"});
     ASSERT_EQ(0, f.code) << f.err << f.out;
     RunResult r = tarnix({"-EncStatus", "-a0"});
     EXPECT_EQ(screen("Receive Diagnostic for page code 1 failed!!! Encl Dev Id 252, rval 0x2D\n"

@@ -45,38 +45,38 @@ std::string countHeader(int adapter, int count) {
 
 class EventLog : public ::testing::Test {
 protected:
-    TempDir dir;
-    std::map<std::string, std::string> env{{"TZ", "UTC"}, {"QUARNLIB_SIM_TRACE", ""}};
+    TempDir dir_;
+    std::map<std::string, std::string> env_{{"TZ", "UTC"}, {"QUARNLIB_SIM_TRACE", ""}};
 
     void init(const std::vector<std::string>& args = {}) {
         std::vector<std::string> a = {"init", "--drives", "2"};
         a.insert(a.end(), args.begin(), args.end());
-        RunResult r = runQuarnsim(dir, a);
+        RunResult r = runQuarnsim(dir_, a);
         ASSERT_EQ(0, r.code) << r.err;
     }
     void event(const std::vector<std::string>& args) {
         std::vector<std::string> a = {"event"};
         a.insert(a.end(), args.begin(), args.end());
-        RunResult r = runQuarnsim(dir, a);
+        RunResult r = runQuarnsim(dir_, a);
         ASSERT_EQ(0, r.code) << r.err;
     }
     void set(const std::string& pointer, const std::string& value) {
-        RunResult r = runQuarnsim(dir, {"set", pointer, value});
+        RunResult r = runQuarnsim(dir_, {"set", pointer, value});
         ASSERT_EQ(0, r.code) << r.err;
     }
     RunResult run(std::vector<std::string> args) {
         args.insert(args.begin(), "-AdpEventLog");
-        return runTarnix(dir, args, env);
+        return runTarnix(dir_, args, env_);
     }
     // Event-list requests of the last traced run.
     int listReads() {
-        std::istringstream trace(dir.read("trace.txt"));
+        std::istringstream trace(dir_.read("trace.txt"));
         std::string line;
         int n = 0;
         while (std::getline(trace, line)) n += line.find("opcode=0x01040300") != std::string::npos;
         return n;
     }
-    void traced() { env["QUARNLIB_SIM_TRACE"] = dir.file("trace.txt"); }
+    void traced() { env_["QUARNLIB_SIM_TRACE"] = dir_.file("trace.txt"); }
 
     // Four events: information, critical, warning, fatal (sequence numbers 1 to 4).
     void fourEvents() {
@@ -140,12 +140,12 @@ TEST_F(EventLog, FetchesWriteTheirEventsToTheFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        dir.write("ev.txt", "old contents\n");
+        dir_.write("ev.txt", "old contents\n");
         std::vector<std::string> args = c.args;
         args.push_back("-a0");
         RunResult r = run(args);
         EXPECT_EQ(screen(kSuccess, c.code), r.out);
-        EXPECT_EQ(c.file, dir.read("ev.txt"));
+        EXPECT_EQ(c.file, dir_.read("ev.txt"));
     }
 }
 
@@ -169,7 +169,7 @@ TEST_F(EventLog, ClassFiltersWithoutFileAnswerByExitCode) {
     traced();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args.back());
-        dir.write("trace.txt", "");
+        dir_.write("trace.txt", "");
         std::vector<std::string> args = c.args;
         args.push_back("-a0");
         RunResult r = run(args);
@@ -187,12 +187,12 @@ TEST_F(EventLog, LaterAdaptersAppendToTheFile) {
                                  block(1, 0x81, 1, 0x20, "Second controller") + block(2, 0x82, 0, 0x20, "Second again");
     for (const char* adapters : {"-a0,1", "-aALL"}) {
         SCOPED_TRACE(adapters);
-        dir.write("ev.txt", "old contents\n");
+        dir_.write("ev.txt", "old contents\n");
         RunResult r = run({"-GetEvents", "-f", "ev.txt", adapters});
         // The scanner echoes the comma of an adapter list.
         std::string echo = adapters[2] == '0' ? "," : "";
         EXPECT_EQ(echo + screen(kSuccess + kSuccess, 0), r.out);
-        EXPECT_EQ(expected, dir.read("ev.txt"));
+        EXPECT_EQ(expected, dir_.read("ev.txt"));
     }
 }
 
@@ -208,7 +208,7 @@ TEST_F(EventLog, ClearEmptiesTheLogAndLogsTheClear) {
               r.out);
     r = run({"-GetEvents", "-f", "ev.txt", "-a0"});
     EXPECT_EQ(screen(kSuccess, 0), r.out);
-    EXPECT_EQ(countHeader(0, 1) + block(5, 4, 0, 0x20, "Event log cleared"), dir.read("ev.txt"));
+    EXPECT_EQ(countHeader(0, 1) + block(5, 4, 0, 0x20, "Event log cleared"), dir_.read("ev.txt"));
 }
 
 TEST_F(EventLog, EmptyLogSendsNoNewestFirstWalk) {
@@ -217,18 +217,18 @@ TEST_F(EventLog, EmptyLogSendsNoNewestFirstWalk) {
     // Newest 0 lies below oldest 1: the walk down from the newest has nothing to read.
     RunResult r = run({"-GetLatest", "5", "-f", "ev.txt", "-a0"});
     EXPECT_EQ(screen(kSuccess, 0), r.out);
-    EXPECT_EQ("", dir.read("ev.txt"));
+    EXPECT_EQ("", dir_.read("ev.txt"));
     EXPECT_EQ(0, listReads());
-    dir.write("trace.txt", "");
+    dir_.write("trace.txt", "");
     r = run({"-GetEvents", "-f", "ev.txt", "-a0"});
     EXPECT_EQ(screen(kSuccess, 0), r.out);
-    EXPECT_EQ(countHeader(0, 0), dir.read("ev.txt"));
+    EXPECT_EQ(countHeader(0, 0), dir_.read("ev.txt"));
     EXPECT_EQ(1, listReads());
 }
 
 TEST_F(EventLog, FullBatchNeedsASecondFetch) {
     init();
-    nlohmann::json state = nlohmann::json::parse(dir.read("quarnlib-sim.json"));
+    nlohmann::json state = nlohmann::json::parse(dir_.read("quarnlib-sim.json"));
     nlohmann::json& ev = state["controllers"][0]["events"];
     for (unsigned n = 128; n <= 129; ++n) {
         SCOPED_TRACE(n);
@@ -237,13 +237,13 @@ TEST_F(EventLog, FullBatchNeedsASecondFetch) {
             ev["log"].push_back(
                 {{"seq", s}, {"time", 1767603600}, {"code", 1}, {"class", 0}, {"locale", 0x20}, {"description", "e"}});
         ev["nextSeq"] = n + 1;
-        dir.write("quarnlib-sim.json", state.dump());
+        dir_.write("quarnlib-sim.json", state.dump());
         traced();
-        dir.write("trace.txt", "");
+        dir_.write("trace.txt", "");
         RunResult r = run({"-IncludeDeleted", "-f", "ev.txt", "-a0"});
         EXPECT_EQ(screen(kSuccess, 0), r.out);
         EXPECT_EQ(2, listReads());
-        std::string file = dir.read("ev.txt");
+        std::string file = dir_.read("ev.txt");
         EXPECT_EQ(0u, file.find(countHeader(0, n)));
         char last[40];
         snprintf(last, sizeof last, "seqNum: 0x%.8x\n", n);
@@ -266,7 +266,7 @@ TEST_F(EventLog, FirmwareFailuresBecomeTheExitCode) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
-        ASSERT_EQ(0, runQuarnsim(dir, {"fault", c.opcode, "3"}).code);
+        ASSERT_EQ(0, runQuarnsim(dir_, {"fault", c.opcode, "3"}).code);
         std::vector<std::string> args = c.args;
         args.push_back("-a0");
         RunResult r = run(args);
@@ -285,7 +285,7 @@ TEST_F(EventLog, ConsistencyCheckInconsistenciesOfChosenVirtualDrives) {
     // Virtual drives 0 (target 0) and 1 (target 1) on one array of both drives.
     set("/controllers/0/drives/0/state", "24");
     set("/controllers/0/drives/1/state", "24");
-    nlohmann::json state = nlohmann::json::parse(dir.read("quarnlib-sim.json"));
+    nlohmann::json state = nlohmann::json::parse(dir_.read("quarnlib-sim.json"));
     nlohmann::json& c = state["controllers"][0];
     int d0 = c["drives"][0]["deviceId"], d1 = c["drives"][1]["deviceId"];
     c["config"] = {{"arrays", {{{"ref", 0}, {"drives", {d0, d1}}}}},
@@ -293,7 +293,7 @@ TEST_F(EventLog, ConsistencyCheckInconsistenciesOfChosenVirtualDrives) {
                     {{{"targetId", 0}, {"name", "a"}, {"raidLevel", 1}, {"arrays", {0}}, {"sizeBlocks", 2048}},
                      {{"targetId", 1}, {"name", "b"}, {"raidLevel", 1}, {"arrays", {0}}, {"sizeBlocks", 2048}}}},
                    {"spares", nlohmann::json::array()}};
-    dir.write("quarnlib-sim.json", state.dump());
+    dir_.write("quarnlib-sim.json", state.dump());
     // Strip 7 of target 1 and strip 9 of target 0, and a non-CC event of target 1.
     event({"0x3F", "1", "Inconsistency", "--locale", "1", "--type", "9", "--args", "07000000000000000100"});
     event({"0x3F", "1", "Inconsistency", "--locale", "1", "--type", "9", "--args", "09000000000000000000"});
@@ -303,22 +303,22 @@ TEST_F(EventLog, ConsistencyCheckInconsistenciesOfChosenVirtualDrives) {
 
     RunResult r = run({"-GetCCIncon", "-f", "cc.txt", "-L1", "-a0"});
     EXPECT_EQ(screen(kSuccess, 0), r.out);
-    EXPECT_EQ("Adapter #0\n\n" + cc1, dir.read("cc.txt"));
+    EXPECT_EQ("Adapter #0\n\n" + cc1, dir_.read("cc.txt"));
 
     r = run({"-GetCCIncon", "-f", "cc.txt", "-LALL", "-a0"});
     EXPECT_EQ(screen(kSuccess, 0), r.out);
-    EXPECT_EQ("Adapter #0\n\n" + cc0 + cc1, dir.read("cc.txt"));
+    EXPECT_EQ("Adapter #0\n\n" + cc0 + cc1, dir_.read("cc.txt"));
 
     const std::string missing = "Adapter 0: Virtual Drive 3 Does not Exist.\n";
     const std::string none = "There are no CC errors logged. \n\n";
     r = run({"-GetCCIncon", "-f", "cc.txt", "-L3", "-a0"});
     EXPECT_EQ(screen(missing + none + kFailed, 1), r.out);
-    EXPECT_EQ("Adapter #0\n\n" + missing + none, dir.read("cc.txt"));
+    EXPECT_EQ("Adapter #0\n\n" + missing + none, dir_.read("cc.txt"));
 }
 
 TEST_F(EventLog, ConsistencyCheckBoundsTheFirmwareCount) {
     init();
-    nlohmann::json state = nlohmann::json::parse(dir.read("quarnlib-sim.json"));
+    nlohmann::json state = nlohmann::json::parse(dir_.read("quarnlib-sim.json"));
     nlohmann::json& c = state["controllers"][0];
     c["drives"][0]["state"] = 24;
     c["drives"][1]["state"] = 24;
@@ -326,7 +326,7 @@ TEST_F(EventLog, ConsistencyCheckBoundsTheFirmwareCount) {
     c["config"] = {{"arrays", {{{"ref", 0}, {"drives", {d0, d1}}}}},
                    {"virtualDrives", {{{"targetId", 0}, {"name", "a"}, {"raidLevel", 1}, {"arrays", {0}}}}},
                    {"spares", nlohmann::json::array()}};
-    dir.write("quarnlib-sim.json", state.dump());
+    dir_.write("quarnlib-sim.json", state.dump());
     event({"0x3F", "1", "Inconsistency", "--locale", "1", "--type", "9", "--args", "09000000000000000000"});
     // A count whose buffer size would wrap 32 bits: the log holds one event, so one is read.
     set("/controllers/0/events/countOverride", "4294967295");
@@ -334,7 +334,7 @@ TEST_F(EventLog, ConsistencyCheckBoundsTheFirmwareCount) {
     RunResult r = run({"-GetCCIncon", "-f", "cc.txt", "-LALL", "-a0"});
     EXPECT_EQ(screen(kSuccess, 0), r.out);
     EXPECT_EQ("Adapter #0\n\n" + block(1, 0x3F, 1, 0x01, "Inconsistency", "Target Id: 0\nStrip: 9\n"),
-              dir.read("cc.txt"));
+              dir_.read("cc.txt"));
     EXPECT_EQ(1, listReads());
 }
 
@@ -342,21 +342,21 @@ TEST_F(EventLog, ConsistencyCheckWithoutVirtualDrivesOrEvents) {
     init();
     RunResult r = run({"-GetCCIncon", "-f", "cc.txt", "-LALL", "-a0"});
     EXPECT_EQ(screen("Adapter 0: No Virtual Drive Configured.\n" + kFailed, 1), r.out);
-    EXPECT_FALSE(dir.exists("cc.txt"));
+    EXPECT_FALSE(dir_.exists("cc.txt"));
 
-    nlohmann::json state = nlohmann::json::parse(dir.read("quarnlib-sim.json"));
+    nlohmann::json state = nlohmann::json::parse(dir_.read("quarnlib-sim.json"));
     nlohmann::json& c = state["controllers"][0];
     int d0 = c["drives"][0]["deviceId"];
     c["drives"][0]["state"] = 24;
     c["config"] = {{"arrays", {{{"ref", 0}, {"drives", {d0}}}}},
                    {"virtualDrives", {{{"targetId", 0}, {"name", "a"}, {"raidLevel", 0}, {"arrays", {0}}}}},
                    {"spares", nlohmann::json::array()}};
-    dir.write("quarnlib-sim.json", state.dump());
+    dir_.write("quarnlib-sim.json", state.dump());
     // Only events of the virtual-drive locale count.
     event({"0x71", "0", "Controller started"});
     r = run({"-GetCCIncon", "-f", "cc.txt", "-LALL", "-a0"});
     EXPECT_EQ(screen("Adapter 0: No VD related event logged.\n" + kSuccess, 0), r.out);
-    EXPECT_FALSE(dir.exists("cc.txt"));
+    EXPECT_FALSE(dir_.exists("cc.txt"));
 }
 
 // Every argument type of the printer, from one log written in one fetch.
@@ -527,7 +527,7 @@ TEST_F(EventLog, PrinterWritesEachArgumentType) {
     }
     RunResult r = run({"-GetEvents", "-f", "ev.txt", "-a0"});
     EXPECT_EQ(screen(kSuccess, 0), r.out);
-    EXPECT_EQ(countHeader(0, seq) + expected, dir.read("ev.txt"));
+    EXPECT_EQ(countHeader(0, seq) + expected, dir_.read("ev.txt"));
 }
 
 // Time stamps and the description's length, from records set in the simulator.
@@ -548,14 +548,14 @@ TEST_F(EventLog, PrinterTimeStampsAndLongDescription) {
         {{"seq", 3}, {"stamp", 15768000}, {"code", 1}, {"class", 0}, {"locale", 0x20}, {"description", "summer"}});
     set("/controllers/0/events/log", log.dump());
     set("/controllers/0/events/nextSeq", "4");
-    env["TZ"] = "CET-1CEST,M3.5.0,M10.5.0/3";
+    env_["TZ"] = "CET-1CEST,M3.5.0,M10.5.0/3";
     // The newest-first walk asks for every class, so the class -1 event comes back too.
     RunResult r = run({"-GetLatest", "3", "-f", "ev.txt", "-a0"});
     EXPECT_EQ(screen(kSuccess, 0), r.out);
     EXPECT_EQ(block(3, 1, 0, 0x20, "summer", "None\n", "Time: Sat Jul  1 12:00:00 2000\n\n") +
                   block(2, 1, -1, 0x20, std::string(127, 'x'), "None\n", "Time: Sat Jan  1 00:00:00 2000\n\n") +
                   block(1, 1, 0, 0x20, "boot relative", "None\n", "Seconds since last reboot: 300\n"),
-              dir.read("ev.txt"));
+              dir_.read("ev.txt"));
 }
 
 }  // namespace

@@ -51,12 +51,12 @@ TEST_F(LdInfo2, LdPdInfoShowsEachDriveInTargetOrderWithTheDrivesOfItsSpans) {
     // goes by target id.
     Json vds = show("/controllers/0/config/virtualDrives");
     set("/controllers/0/config/virtualDrives", Json::array({vds[2], vds[0], vds[1]}).dump());
-    dir.write("trace", "");
+    dir_.write("trace", "");
     RunResult r = run({"-LdPdInfo", "-a0"});
     EXPECT_EQ(r.code, 0);
     // Each distinct read goes to the controller once.
     std::map<std::string, int> reads;
-    std::istringstream trace(dir.read("trace"));
+    std::istringstream trace(dir_.read("trace"));
     for (std::string line; std::getline(trace, line);) {
         size_t at = line.find("opcode="), end = line.find(" dir=");
         if (at != std::string::npos && end != std::string::npos) ++reads[line.substr(at, end - at)];

@@ -29,28 +29,28 @@ inline std::string screen(const std::string& body, int code) {
 
 class LdTest : public ::testing::Test {
 protected:
-    TempDir dir;
+    TempDir dir_;
 
     void SetUp() override {
-        RunResult r = initSasDisks(dir);
+        RunResult r = initSasDisks(dir_);
         ASSERT_EQ(r.code, 0) << r.err;
         set("/controllers/0/info/allowedOpsQuery", "true");
     }
     void set(const std::string& pointer, const std::string& value) {
-        RunResult r = runQuarnsim(dir, {"set", pointer, value});
+        RunResult r = runQuarnsim(dir_, {"set", pointer, value});
         ASSERT_EQ(r.code, 0) << pointer << " " << r.err;
     }
-    Json show(const std::string& pointer) { return showState(dir, pointer); }
+    Json show(const std::string& pointer) { return showState(dir_, pointer); }
     void clock(int seconds) {
-        RunResult r = runQuarnsim(dir, {"clock", "+" + std::to_string(seconds)});
+        RunResult r = runQuarnsim(dir_, {"clock", "+" + std::to_string(seconds)});
         ASSERT_EQ(r.code, 0) << r.err;
     }
     void fault(const std::string& opcode, const std::string& status, const std::string& count = "1") {
-        RunResult r = runQuarnsim(dir, {"fault", opcode, status, count});
+        RunResult r = runQuarnsim(dir_, {"fault", opcode, status, count});
         ASSERT_EQ(r.code, 0) << r.err;
     }
     RunResult run(const std::vector<std::string>& args) {
-        return runTarnix(dir, args, {{"QUARNLIB_SIM_TRACE", dir.file("trace")}});
+        return runTarnix(dir_, args, {{"QUARNLIB_SIM_TRACE", dir_.file("trace")}});
     }
     // Runs a command that must succeed.
     void make(const std::vector<std::string>& args) {
@@ -66,11 +66,11 @@ protected:
     // Trace lines of direct commands with the opcode ("0x03060100"), whole; the trace is emptied.
     std::vector<std::string> requests(const std::string& opcode) {
         std::vector<std::string> lines;
-        std::istringstream in(dir.read("trace"));
+        std::istringstream in(dir_.read("trace"));
         std::string line;
         while (std::getline(in, line))
             if (line.find("opcode=" + opcode) != std::string::npos) lines.push_back(line);
-        dir.write("trace", "");
+        dir_.write("trace", "");
         return lines;
     }
     // The mailbox words of a trace line ("0x00000000,0x00000001,0x00000000").

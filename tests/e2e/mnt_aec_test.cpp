@@ -74,7 +74,7 @@ TEST_F(AdpAec, ActionsAndSettings) {
 TEST_F(AdpAec, DumpHoldsTheSegmentsInOrder) {
     captured(3 * 32768 - 100, false);
     runCases({{"default name", {"-AdpAEC", "-get", "-a0"}, "Events are captured in the file KVAEC.dat\n", 0}});
-    std::string dump = dir.read("KVAEC.dat");
+    std::string dump = dir_.read("KVAEC.dat");
     ASSERT_EQ(98304u, dump.size());
     std::string expected;
     std::string hex = pattern(3 * 32768 - 100);
@@ -89,17 +89,17 @@ TEST_F(AdpAec, DumpHoldsTheSegmentsInOrder) {
         {"named", {"-AdpAEC", "-get", "-f", "aec.bin", "-a0"}, "Events are captured in the file aec.bin\n", 0},
         {"-f not after -get", {"-AdpAEC", "-get", "-a0", "-f", "other.bin"}, "", kRefused},
     });
-    EXPECT_TRUE(dir.read("aec.bin") == dump);
+    EXPECT_TRUE(dir_.read("aec.bin") == dump);
 }
 
 TEST_F(AdpAec, EmptyBufferAndRunningCapture) {
     runCases({{"no segments", {"-AdpAEC", "-get", "-a0"}, "Events are captured in the file KVAEC.dat\n", 0}});
-    EXPECT_TRUE(dir.exists("KVAEC.dat"));
-    EXPECT_EQ(0u, dir.read("KVAEC.dat").size());
+    EXPECT_TRUE(dir_.exists("KVAEC.dat"));
+    EXPECT_EQ(0u, dir_.read("KVAEC.dat").size());
     captured(40000, true);
     runCases({{"running", {"-AdpAEC", "-get", "-f", "run.dat", "-a0"}, "Advanced Event Capture is not stopped.\n", 1}});
-    EXPECT_TRUE(dir.exists("run.dat"));
-    EXPECT_EQ(0u, dir.read("run.dat").size());
+    EXPECT_TRUE(dir_.exists("run.dat"));
+    EXPECT_EQ(0u, dir_.read("run.dat").size());
 }
 
 TEST_F(AdpAec, FailedReadsLeaveNoDump) {
@@ -107,12 +107,12 @@ TEST_F(AdpAec, FailedReadsLeaveNoDump) {
     // The settings cannot be read: reported, no file.
     fault("0x01180300", "4");
     runCases({{"settings", {"-AdpAEC", "-get", "-f", "a.dat", "-a0"}, "Failed to get data on Adapter 0\n", 4}});
-    EXPECT_FALSE(dir.exists("a.dat"));
+    EXPECT_FALSE(dir_.exists("a.dat"));
     // A segment cannot be read: reported, the partly written file removed.
-    dir.write("b.dat", "older dump");
-    ASSERT_EQ(0, runQuarnsim(dir, {"fault", "0x01180200", "5", "1"}).code);
+    dir_.write("b.dat", "older dump");
+    ASSERT_EQ(0, runQuarnsim(dir_, {"fault", "0x01180200", "5", "1"}).code);
     runCases({{"segment", {"-AdpAEC", "-get", "-f", "b.dat", "-a0"}, "Failed to get data on Adapter 0\n", 5}});
-    EXPECT_FALSE(dir.exists("b.dat"));
+    EXPECT_FALSE(dir_.exists("b.dat"));
     // Refused control commands end with -1 and print nothing.
     fault("0x01180100", "3");
     runCases({{"start refused", {"-AdpAEC", "-start", "-a0"}, "", 1}});
@@ -126,7 +126,7 @@ TEST_F(AdpAec, UnwritableDumpFile) {
 class AdpDiag : public mnt::MntTest {};
 
 TEST_F(AdpDiag, RunTimes) {
-    ASSERT_EQ(0, runQuarnsim(dir, {"init", "--controllers", "2"}).code);
+    ASSERT_EQ(0, runQuarnsim(dir_, {"init", "--controllers", "2"}).code);
     auto ran = [](int adapter, int seconds) {
         std::string a = std::to_string(adapter);
         return "Performing Diagnostic on Controller " + a + ".\n It will take " + std::to_string(seconds) +

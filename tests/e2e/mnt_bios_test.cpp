@@ -167,7 +167,7 @@ TEST_F(AdpAutoRbld, OptionsAndDisplay) {
 }
 
 TEST_F(AdpAutoRbld, EveryControllerAndRefusals) {
-    ASSERT_EQ(0, runQuarnsim(dir, {"init", "--controllers", "2"}).code);
+    ASSERT_EQ(0, runQuarnsim(dir_, {"init", "--controllers", "2"}).code);
     runCases({{"all",
                {"-AdpAutoRbld", "-Dsply", "-aALL"},
                "Adapter 0: AutoRebuild is Enabled.\nAdapter 1: AutoRebuild is Enabled.\n",

@@ -157,7 +157,7 @@ TEST_F(ConnectorMode, ControllerRefusals) {
 }
 
 TEST_F(ConnectorMode, EveryController) {
-    ASSERT_EQ(0, runQuarnsim(dir, {"init", "--controllers", "2"}).code);
+    ASSERT_EQ(0, runQuarnsim(dir_, {"init", "--controllers", "2"}).code);
     std::string set, shown;
     for (int a = 0; a < 2; ++a) {
         std::string n = std::to_string(a);

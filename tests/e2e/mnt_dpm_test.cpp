@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         mnt::MntTest::SetUp();
         // Two enclosures of two drives; the second enclosure has the lower id.
-        ASSERT_EQ(0, runQuarnsim(dir, {"init", "--enclosures", "2", "--drives", "4", "--direct", "0"}).code);
+        ASSERT_EQ(0, runQuarnsim(dir_, {"init", "--enclosures", "2", "--drives", "4", "--direct", "0"}).code);
     }
 };
 

@@ -33,15 +33,15 @@ struct Case {
 
 class MntTest : public ::testing::Test {
 protected:
-    TempDir dir;
+    TempDir dir_;
 
     void SetUp() override {
-        RunResult r = runQuarnsim(dir, {"init"});
+        RunResult r = runQuarnsim(dir_, {"init"});
         ASSERT_EQ(0, r.code) << r.err;
     }
-    void edit(const std::function<void(nlohmann::json&)>& f) { editState(dir, f); }
+    void edit(const std::function<void(nlohmann::json&)>& f) { editState(dir_, f); }
     // Controller 0 of the state file.
-    nlohmann::json controller() { return nlohmann::json::parse(dir.read("quarnlib-sim.json"))["controllers"][0]; }
+    nlohmann::json controller() { return nlohmann::json::parse(dir_.read("quarnlib-sim.json"))["controllers"][0]; }
     // Drives 0 and 1 online in virtual drive 0 (RAID 1); drive 2 in JBOD state.
     void configure() {
         edit([](nlohmann::json& s) {
@@ -58,16 +58,16 @@ protected:
         });
     }
     void fault(const std::string& opcode, const std::string& status, const std::string& count = "1") {
-        RunResult r = runQuarnsim(dir, {"fault", opcode, status, count});
+        RunResult r = runQuarnsim(dir_, {"fault", opcode, status, count});
         ASSERT_EQ(0, r.code) << r.err;
     }
     void clock(const std::string& seconds) {
-        RunResult r = runQuarnsim(dir, {"clock", "+" + seconds});
+        RunResult r = runQuarnsim(dir_, {"clock", "+" + seconds});
         ASSERT_EQ(0, r.code) << r.err;
     }
     RunResult run(std::vector<std::string> args) {
         args.push_back("-NoLog");
-        return runTarnix(dir, args, {{"TZ", "UTC"}, {"QUARNLIB_SIM_TRACE", dir.file("trace")}});
+        return runTarnix(dir_, args, {{"TZ", "UTC"}, {"QUARNLIB_SIM_TRACE", dir_.file("trace")}});
     }
     // Runs the cases in order on the same system.
     void runCases(const std::vector<Case>& cases) {
@@ -86,8 +86,8 @@ protected:
         }
     }
     // Direct commands traced since the trace was last cleared, for opcodes starting with prefix.
-    std::vector<std::string> requests(const std::string& prefix) { return traceDcmds(dir.read("trace"), prefix); }
-    void clearTrace() { dir.write("trace", ""); }
+    std::vector<std::string> requests(const std::string& prefix) { return traceDcmds(dir_.read("trace"), prefix); }
+    void clearTrace() { dir_.write("trace", ""); }
 };
 
 }  // namespace mnt

@@ -38,13 +38,13 @@ protected:
         image("fw.bin", 100000);
     }
     void image(const std::string& name, size_t size) {
-        std::ofstream f(dir.file(name), std::ios::binary);
+        std::ofstream f(dir_.file(name), std::ios::binary);
         for (size_t i = 0; i < size; ++i) f.put(static_cast<char>(i * 7));
     }
     // Pass-through lines of the trace: "device=N cdb=HEX length=N".
     std::vector<std::string> blocks() {
         std::vector<std::string> out;
-        std::istringstream in(dir.read("trace"));
+        std::istringstream in(dir_.read("trace"));
         std::string line;
         while (std::getline(in, line)) {
             if (line.rfind("pd ", 0) != 0) continue;
@@ -175,12 +175,12 @@ TEST_F(PdFwDownload, RefusedBeforeTheController) {
 TEST_F(PdFwDownload, ImagesTheCommandsCannotDescribe) {
     image("empty.bin", 0);
     {
-        std::ofstream f(dir.file("big.bin"), std::ios::binary);
+        std::ofstream f(dir_.file("big.bin"), std::ios::binary);
         f.seekp(16 * 1024 * 1024 - 1);
         f.put(0);
     }
     {
-        std::ofstream f(dir.file("many.bin"), std::ios::binary);  // 256 chunks
+        std::ofstream f(dir_.file("many.bin"), std::ios::binary);  // 256 chunks
         f.seekp(255 * 32768);
         f.put(0);
     }
@@ -225,8 +225,8 @@ TEST_F(PdFwDownload, BusyControllerIsAskedAgainSevenTimes) {
     const std::string wait = "\nMicroCode Update is already in progress. Please wait...";
     edit([](nlohmann::json& s) { s["controllers"][0]["pdFwDownload"] = {{"busyAnswers", 9}}; });
     // A virtual clock makes the 30-second waits instant.
-    RunResult r = runTarnix(dir, {"-PdFwDownload", "-PhysDrv", "[252:0]", "-f", "fw.bin", "-a0", "-NoLog"},
-                            {{"TARNIX_CLOCK", "1767600000"}, {"QUARNLIB_SIM_TRACE", dir.file("trace")}});
+    RunResult r = runTarnix(dir_, {"-PdFwDownload", "-PhysDrv", "[252:0]", "-f", "fw.bin", "-a0", "-NoLog"},
+                            {{"TARNIX_CLOCK", "1767600000"}, {"QUARNLIB_SIM_TRACE", dir_.file("trace")}});
     std::string waits;
     for (int i = 0; i < 7; ++i) waits += wait;
     EXPECT_EQ(mnt::screen(waits + "\nMicroCode Update is already in progress. try again later\n"
@@ -234,7 +234,7 @@ TEST_F(PdFwDownload, BusyControllerIsAskedAgainSevenTimes) {
                           50),
               r.out);
     EXPECT_EQ(50, r.code);
-    r = runTarnix(dir, {"-PdFwDownload", "-PhysDrv", "[252:0]", "-f", "fw.bin", "-mode", "5", "-a0", "-NoLog"},
+    r = runTarnix(dir_, {"-PdFwDownload", "-PhysDrv", "[252:0]", "-f", "fw.bin", "-mode", "5", "-a0", "-NoLog"},
                   {{"TARNIX_CLOCK", "1767600000"}});
     EXPECT_EQ(mnt::screen(wait + wait + "\n" + flashing(100000), 0), r.out);
     EXPECT_EQ(1, drive(0)["firmwareDownloads"]);

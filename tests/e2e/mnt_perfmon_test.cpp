@@ -29,7 +29,7 @@ class PerfMon : public mnt::MntTest {};
 
 TEST_F(PerfMon, ResultFileGrowsByOneBlockPerRun) {
     configure();
-    dir.write("perf.csv", "earlier\n");
+    dir_.write("perf.csv", "earlier\n");
     runCases({
         {"nothing collected", {"-PerfMon", "-GetResults", "-f", "perf.csv", "-a0"}, "", 0},
         {"start", {"-PerfMon", "-Start", "-interval", "10", "-a0"}, "", 0},
@@ -39,7 +39,7 @@ TEST_F(PerfMon, ResultFileGrowsByOneBlockPerRun) {
         {"stop", {"-PerfMon", "-Stop", "-a0"}, "", 0},
         {"collected", {"-PerfMon", "-GetResults", "-f", "perf.csv", "-a0"}, "", 0},
     });
-    EXPECT_EQ("earlier\n" + kNothing + collected(), dir.read("perf.csv"));
+    EXPECT_EQ("earlier\n" + kNothing + collected(), dir_.read("perf.csv"));
     std::vector<std::string> control = requests("0x01170100");
     ASSERT_EQ(2u, control.size());
     EXPECT_EQ(0u, control[0].find("0x01170100 0x0000000A "));  // 10 minutes
@@ -61,13 +61,13 @@ TEST_F(PerfMon, StartDefaultsAndRefusals) {
 }
 
 TEST_F(PerfMon, FailedResultsAddNothing) {
-    dir.write("perf.csv", "earlier\n");
+    dir_.write("perf.csv", "earlier\n");
     fault("0x01170200", "4");
     runCases({{"refused",
                {"-PerfMon", "-GetResults", "-f", "perf.csv", "-a0"},
                "Adapter #0: Failed to Perform PerfMonCp Operation.\n",
                4}});
-    EXPECT_EQ("earlier\n", dir.read("perf.csv"));
+    EXPECT_EQ("earlier\n", dir_.read("perf.csv"));
     fault("0x01170100", "3");
     runCases(
         {{"start refused", {"-PerfMon", "-Start", "-a0"}, "Adapter #0: Failed to Perform PerfMonCp Operation.\n", 3}});
@@ -79,7 +79,7 @@ TEST_F(PerfMon, NotOffered) {
         runCases({{sub, {"-PerfMon", sub, "-a0"}, "Performance Monitor is not supported\n", 1}});
     runCases(
         {{"results", {"-PerfMon", "-GetResults", "-f", "p.csv", "-a0"}, "Performance Monitor is not supported\n", 1}});
-    EXPECT_FALSE(dir.exists("p.csv"));
+    EXPECT_FALSE(dir_.exists("p.csv"));
     EXPECT_TRUE(requests("0x0117").empty());
 }
 

@@ -36,12 +36,12 @@ TEST_F(PhySetLinkSpeed, SpeedsAndRefusals) {
 }
 
 TEST_F(PhySetLinkSpeed, FastestSpeedWhenAnnouncedOnEveryController) {
-    ASSERT_EQ(0, runQuarnsim(dir, {"init", "--controllers", "2"}).code);
+    ASSERT_EQ(0, runQuarnsim(dir_, {"init", "--controllers", "2"}).code);
     edit([](nlohmann::json& s) {
         for (auto& c : s["controllers"]) c["info"]["rawBytes"] = {{"104", {0x3E}}};
     });
     runCases({{"12 Gb/s", {"-PhySetLinkSpeed", "-phy1", "8", "-aALL"}, "", 0}});
-    nlohmann::json state = nlohmann::json::parse(dir.read("quarnlib-sim.json"));
+    nlohmann::json state = nlohmann::json::parse(dir_.read("quarnlib-sim.json"));
     for (const auto& c : state["controllers"]) EXPECT_EQ(8, c["phyLinkSpeeds"]["1"]);
 }
 

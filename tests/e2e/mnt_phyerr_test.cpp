@@ -94,7 +94,7 @@ TEST_F(PhyErrorCounters, Failures) {
 }
 
 TEST_F(PhyErrorCounters, EveryController) {
-    ASSERT_EQ(0, runQuarnsim(dir, {"init", "--controllers", "2"}).code);
+    ASSERT_EQ(0, runQuarnsim(dir_, {"init", "--controllers", "2"}).code);
     edit([](nlohmann::json& s) {
         for (auto& c : s["controllers"]) c["phys"] = phys(2);
     });

@@ -270,7 +270,7 @@ TEST_F(AdpCcSched, UnsupportedOrUnreadableSchedule) {
              "Adapter 0: Scheduled Chceck Consistency is not supported.\n",
              1},
         });
-        ASSERT_EQ(0, runQuarnsim(dir, {"fault", "clear"}).code);
+        ASSERT_EQ(0, runQuarnsim(dir_, {"fault", "clear"}).code);
     }
     fault("0x01140100", "3");
     runCases({{"status unreadable",

@@ -133,7 +133,7 @@ TEST_F(PdCmd, DirectMappingTable) {
 }
 
 TEST_F(PdCmd, DirectMappingReadFailure) {
-    RunResult f = runQuarnsim(dir, {"fault", "0x010E0201", "3"});
+    RunResult f = runQuarnsim(dir_, {"fault", "0x010E0201", "3"});
     ASSERT_EQ(0, f.code) << f.err;
     RunResult r = tarnix({"-DirectPdMapping", "-Enbl", "-a0"});
     EXPECT_EQ(screen("Failed to get data on Adapter 0\n", 1), r.out);

@@ -12,24 +12,24 @@
 
 class PdCmd : public ::testing::Test {
 protected:
-    TempDir dir;
+    TempDir dir_;
     void SetUp() override {
-        RunResult r = initSasDisks(dir);
+        RunResult r = initSasDisks(dir_);
         ASSERT_EQ(r.code, 0) << r.err;
     }
-    RunResult tarnix(const std::vector<std::string>& args) { return runTarnix(dir, args); }
+    RunResult tarnix(const std::vector<std::string>& args) { return runTarnix(dir_, args); }
     // Runs a command that must succeed.
     void make(const std::vector<std::string>& args) {
         RunResult r = tarnix(args);
         ASSERT_EQ(r.code, 0) << r.out;
     }
     void set(const std::string& pointer, const std::string& value) {
-        RunResult r = runQuarnsim(dir, {"set", pointer, value});
+        RunResult r = runQuarnsim(dir_, {"set", pointer, value});
         ASSERT_EQ(r.code, 0) << r.err;
     }
-    nlohmann::json show(const std::string& pointer) { return showState(dir, pointer); }
+    nlohmann::json show(const std::string& pointer) { return showState(dir_, pointer); }
     void clock(int seconds) {
-        RunResult r = runQuarnsim(dir, {"clock", "+" + std::to_string(seconds)});
+        RunResult r = runQuarnsim(dir_, {"clock", "+" + std::to_string(seconds)});
         ASSERT_EQ(r.code, 0) << r.err;
     }
     // Firmware state of the drive in slot `slot`.

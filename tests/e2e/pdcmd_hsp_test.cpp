@@ -101,13 +101,13 @@ TEST_F(PdCmd, HotSpareWithMoreThanSixteenArraysIsRefused) {
     for (int k = 1; k < 17; ++k) arrays += ",0";
     std::vector<std::string> args = {"-PDHSP", "-Set", "-Dedicated", arrays, "-PhysDrv[252:4]", "-a0"};
     make({"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"});
-    std::map<std::string, std::string> env = {{"QUARNLIB_SIM_TRACE", dir.file("trace")}};
-    RunResult r = runTarnix(dir, args, env);
+    std::map<std::string, std::string> env = {{"QUARNLIB_SIM_TRACE", dir_.file("trace")}};
+    RunResult r = runTarnix(dir_, args, env);
     // The scanner echoes the separators of the number list.
     EXPECT_EQ(std::string(16, ',') + screen("Adapter #0: Failed to Perform PD hotspare Operation.\n", 1), r.out)
         << r.err;
-    EXPECT_FALSE(traceDcmds(dir.read("trace")).empty());
-    EXPECT_TRUE(traceDcmds(dir.read("trace"), "0x0404").empty());
+    EXPECT_FALSE(traceDcmds(dir_.read("trace")).empty());
+    EXPECT_TRUE(traceDcmds(dir_.read("trace"), "0x0404").empty());
     EXPECT_EQ(0, driveState(4));
 }
 

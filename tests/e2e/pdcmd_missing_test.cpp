@@ -82,10 +82,10 @@ TEST_F(PdMissing, ReplaceMissingTable) {
 }
 
 TEST_F(PdMissing, ReplaceSendsRowAndArrayReference) {
-    std::map<std::string, std::string> env = {{"QUARNLIB_SIM_TRACE", dir.file("trace")}};
-    RunResult r = runTarnix(dir, {"-PdReplaceMissing", "-PhysDrv[252:4]", "-Array0", "-row1", "-a0"}, env);
+    std::map<std::string, std::string> env = {{"QUARNLIB_SIM_TRACE", dir_.file("trace")}};
+    RunResult r = runTarnix(dir_, {"-PdReplaceMissing", "-PhysDrv[252:4]", "-Array0", "-row1", "-a0"}, env);
     ASSERT_EQ(0, r.code) << r.out;
-    std::string trace = dir.read("trace");
+    std::string trace = dir_.read("trace");
     ASSERT_EQ(1u, traceDcmds(trace, "0x02080200").size());
     EXPECT_NE(std::string::npos, trace.find("0x00010000")) << trace;
 }
@@ -135,8 +135,8 @@ namespace {
 
 // Both controllers' records read the one shared drive list in full.
 TEST_F(PdCmd, PrepareForRemovalOnTwoControllers) {
-    RunResult init = runQuarnsim(dir, {"init", "--controllers", "2", "--enclosures", "1", "--drives", "8", "--direct",
-                                       "0", "--kinds", "sas-hdd"});
+    RunResult init = runQuarnsim(dir_, {"init", "--controllers", "2", "--enclosures", "1", "--drives", "8", "--direct",
+                                        "0", "--kinds", "sas-hdd"});
     ASSERT_EQ(0, init.code) << init.err;
     RunResult r = tarnix({"-PdPrpRmv", "-PhysDrv[252:4,252:5]", "-a0,1"});
     // The scanner echoes the separator of the adapter list.

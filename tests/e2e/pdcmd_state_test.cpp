@@ -155,7 +155,7 @@ namespace {
 // Expected size in MB: the array's per-drive sectors / 2048.
 TEST_F(PdCmd, GetMissingShowsTheExpectedSize) {
     make({"-CfgLdAdd", "-r5[252:0,252:1,252:2,252:3]", "-a0"});
-    editState(dir, [](nlohmann::json& s) {
+    editState(dir_, [](nlohmann::json& s) {
         nlohmann::json& a = s["controllers"][0]["config"]["arrays"][0];
         a["drives"][2] = 65535;
         a["sizeBlocks"] = 0x20000000;

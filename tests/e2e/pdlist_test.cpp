@@ -33,14 +33,14 @@ std::string drive(int id, int encl, int slot, const char* iface, const char* med
 
 class PdList : public ::testing::Test {
 protected:
-    TempDir dir;
+    TempDir dir_;
     void init(const std::vector<std::string>& args) {
         std::vector<std::string> a = {"init"};
         a.insert(a.end(), args.begin(), args.end());
-        ASSERT_EQ(runQuarnsim(dir, a).code, 0);
+        ASSERT_EQ(runQuarnsim(dir_, a).code, 0);
     }
     void set(const std::string& pointer, const std::string& value) {
-        RunResult r = runQuarnsim(dir, {"set", pointer, value});
+        RunResult r = runQuarnsim(dir_, {"set", pointer, value});
         ASSERT_EQ(r.code, 0) << r.err;
     }
     // Controller 0 with the given drives, no configuration.
@@ -86,7 +86,7 @@ const char kSasBlock[] =
 
 TEST_F(PdList, EmptyControllerPrintsOnlyTheHeader) {
     init({"--drives", "0"});
-    RunResult r = runTarnix(dir, {"-PDList", "-a0"});
+    RunResult r = runTarnix(dir_, {"-PDList", "-a0"});
     EXPECT_EQ(r.code, 0);
     const std::string tail = "Adapter #0\n\n\nExit Code: 0x00\n";
     ASSERT_GE(r.out.size(), tail.size());
@@ -99,7 +99,7 @@ TEST_F(PdList, SortsByEnclosureThenSlotWithDirectDrivesLast) {
             drive(24, 8, 2, "SAS", "HDD", 0, "HD300SS", 33)});
     set("/controllers/0/enclosures",
         "[{\"deviceId\":8,\"index\":1,\"position\":1,\"port\":0},{\"deviceId\":252,\"index\":2,\"position\":1,\"port\":1}]");
-    RunResult r = runTarnix(dir, {"-PDList", "-a0"});
+    RunResult r = runTarnix(dir_, {"-PDList", "-a0"});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(order(r.out), (std::vector<std::string>{"8:2", "8:10", "252:0", "252:3", "N/A:0"}));
     EXPECT_NE(r.out.find("Adapter #0\n\n"), std::string::npos);
@@ -116,7 +116,7 @@ TEST_F(PdList, SortsByEnclosureThenSlotWithDirectDrivesLast) {
 
 TEST_F(PdList, AllAdaptersPrintOneSectionPerController) {
     init({"--controllers", "2", "--drives", "2", "--enclosures", "1", "--direct", "0"});
-    RunResult r = runTarnix(dir, {"-PDList", "-aALL"});
+    RunResult r = runTarnix(dir_, {"-PDList", "-aALL"});
     EXPECT_EQ(r.code, 0);
     size_t a0 = r.out.find("Adapter #0\n\nEnclosure Device ID: ");
     size_t a1 = r.out.find("Adapter #1\n\nEnclosure Device ID: ");
@@ -135,7 +135,7 @@ TEST_F(PdList, ConfiguredDrivesShowPositionStateAndSpare) {
         "{\"arrays\":[{\"ref\":0,\"drives\":[20,21]},{\"ref\":1,\"drives\":[22,23]}],"
         "\"virtualDrives\":[{\"targetId\":0,\"name\":\"data\",\"raidLevel\":1,\"arrays\":[0,1]}],"
         "\"spares\":[{\"deviceId\":24,\"dedicatedTo\":[0,1],\"affinity\":true},{\"deviceId\":25}]}");
-    RunResult r = runTarnix(dir, {"-PDList", "-a0"});
+    RunResult r = runTarnix(dir_, {"-PDList", "-a0"});
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.out.find("Slot Number: 3\nDrive's postion: DiskGroup: 0, Span: 1, Arm: 1\n"), std::string::npos)
         << r.out;
@@ -152,7 +152,7 @@ TEST_F(PdList, DriveInformationInTypedOrderReportsMissingDrives) {
     drives({drive(20, 252, 3, "SAS", "HDD", 0, "HD300SS", 33), drive(23, 252, 0, "SAS", "SSD", 0, "MRS800", 30)});
     set("/controllers/0/enclosures", "[{\"deviceId\":252,\"index\":1,\"position\":1,\"port\":0}]");
     set("/controllers/0/drives/1/foreign", "true");
-    RunResult r = runTarnix(dir, {"-pdInfo", "-PhysDrv", "[252:3,252:7,:5,252:0]", "-a0"});
+    RunResult r = runTarnix(dir_, {"-pdInfo", "-PhysDrv", "[252:3,252:7,:5,252:0]", "-a0"});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(order(r.out), (std::vector<std::string>{"252:3", "252:0"}));
     size_t first = r.out.find(kSasBlock);
@@ -294,13 +294,13 @@ TEST_F(PdList, DriveInformationBlocksReadExactly) {
     init({"--drives", "0"});
     set("/controllers/0/enclosures", "[{\"deviceId\":252,\"index\":1,\"position\":1,\"port\":0}]");
     set("/controllers/0/drives", kTwoDrives);
-    RunResult r = runTarnix(dir, {"-pdInfo", "-PhysDrv", "[252:3,252:4,:0]", "-a0"});
+    RunResult r = runTarnix(dir_, {"-pdInfo", "-PhysDrv", "[252:3,252:4,:0]", "-a0"});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, std::string(kCleared) + kSasOnline +
                          "Adapter 0: Device at Enclosure - 252, Slot - 4 is not found.\n" +
                          sataBlock("Drive Temperature :28C (82.40 F)\n") + "\nExit Code: 0x00\n");
 
-    r = runTarnix(dir, {"-PDList", "-a0"});
+    r = runTarnix(dir_, {"-PDList", "-a0"});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, std::string(kCleared) + "Adapter #0\n\n" + kSasOnline +
                          sataBlock("Drive Temperature :28C (82.40 F)\n") + "\nExit Code: 0x00\n");
@@ -329,7 +329,7 @@ TEST_F(PdList, TemperatureLinesFollowTheControllerAndThePowerState) {
         set("/controllers/0/info/pdTemperature", row.pdTemperature);
         set("/controllers/0/drives/0/temperature", row.sasTemperature);
         set("/controllers/0/drives/1/spunUp", row.sataSpunUp);
-        RunResult r = runTarnix(dir, {"-pdInfo", "-PhysDrv", "[252:3,:0]", "-a0"});
+        RunResult r = runTarnix(dir_, {"-pdInfo", "-PhysDrv", "[252:3,:0]", "-a0"});
         EXPECT_EQ(r.code, 0);
         std::string state = std::string("Unconfigured(good), ") +
                             (std::string(row.sataSpunUp) == "true" ? "Spun Up" : "Spun down");
@@ -360,8 +360,8 @@ TEST_F(PdList, RefusedDriveCommandsOnlyReplaceTheirLines) {
         set("/controllers/0/drives", kTwoDrives);
         set("/controllers/0/info/pdTemperature", "false");
         set("/controllers/0/drives/1/spunUp", "true");
-        ASSERT_EQ(runQuarnsim(dir, {"fault", row.scsiOpcode, "2", "always"}).code, 0);
-        RunResult r = runTarnix(dir, {"-pdInfo", "-PhysDrv", "[:0]", "-a0"});
+        ASSERT_EQ(runQuarnsim(dir_, {"fault", row.scsiOpcode, "2", "always"}).code, 0);
+        RunResult r = runTarnix(dir_, {"-pdInfo", "-PhysDrv", "[:0]", "-a0"});
         EXPECT_EQ(r.code, 0);
         std::string sata = sataBlock(row.temperature);
         sata.replace(sata.find("Spun down"), 9, "Spun Up");
@@ -382,21 +382,21 @@ TEST_F(PdList, DegradedArrayKeepsOrderAndArms) {
         "{\"arrays\":[{\"ref\":0,\"drives\":[20,65535,22]}],"
         "\"virtualDrives\":[{\"targetId\":0,\"name\":\"data\",\"raidLevel\":5,\"arrays\":[0],\"state\":2}],"
         "\"spares\":[]}");
-    RunResult r = runTarnix(dir, {"-PDList", "-a0"}, {{"QUARNLIB_SIM_TRACE", dir.file("trace")}});
+    RunResult r = runTarnix(dir_, {"-PDList", "-a0"}, {{"QUARNLIB_SIM_TRACE", dir_.file("trace")}});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(order(r.out), (std::vector<std::string>{"252:0", "252:1", "252:2"})) << r.out;
     EXPECT_NE(r.out.find("Slot Number: 0\nDrive's postion: DiskGroup: 0, Span: 0, Arm: 0\n"), std::string::npos);
     EXPECT_NE(r.out.find("Slot Number: 2\nDrive's postion: DiskGroup: 0, Span: 0, Arm: 2\n"), std::string::npos);
     EXPECT_EQ(r.out.find("\n\n\n\n\n\n"), std::string::npos) << "an empty block";
-    EXPECT_EQ(dir.read("trace").find("mbox=0x0000FFFF"), std::string::npos);
+    EXPECT_EQ(dir_.read("trace").find("mbox=0x0000FFFF"), std::string::npos);
 }
 
 // Drives whose record cannot be read are reported by address after the others,
 // and the command fails with the firmware's status.
 TEST_F(PdList, UnreadableDrivesAreReportedAndFailTheCommand) {
     init({"--drives", "2", "--enclosures", "1", "--direct", "0"});
-    ASSERT_EQ(runQuarnsim(dir, {"fault", "0x02020000", "0x0C", "always"}).code, 0);
-    RunResult r = runTarnix(dir, {"-PDList", "-a0"});
+    ASSERT_EQ(runQuarnsim(dir_, {"fault", "0x02020000", "0x0C", "always"}).code, 0);
+    RunResult r = runTarnix(dir_, {"-PDList", "-a0"});
     EXPECT_EQ(r.out, std::string(kCleared) + "Adapter #0\n\n" +
                          "Adapter 0: Failed to Get Drive Information on Device(Encl-252 Slot-0)\n"
                          "Adapter 0: Failed to Get Drive Information on Device(Encl-252 Slot-1)\n"
@@ -410,7 +410,7 @@ TEST_F(PdList, UnreadableDrivesAreReportedAndFailTheCommand) {
 // Virtual drive 0 is RAID 0 on slot 1, with a mirror on slot 3.
 TEST_F(PdList, EveryDriveTextReportsAnUnreadableDrive) {
     init({"--drives", "4", "--enclosures", "1", "--direct", "0", "--kinds", "sas-hdd"});
-    ASSERT_EQ(runTarnix(dir, {"-CfgLdAdd", "-r0[252:1]", "-a0"}).code, 0);
+    ASSERT_EQ(runTarnix(dir_, {"-CfgLdAdd", "-r0[252:1]", "-a0"}).code, 0);
     set("/controllers/0/info/breakMirror", "true");
     set("/controllers/0/config/virtualDrives/0/mirror",
         R"({"config":{"arrays":[{"ref":10,"drives":[11]}],)"
@@ -440,16 +440,16 @@ TEST_F(PdList, EveryDriveTextReportsAnUnreadableDrive) {
     };
     for (Row& row : rows) {
         if (!row.out.empty()) continue;
-        RunResult readable = runTarnix(dir, row.args);
+        RunResult readable = runTarnix(dir_, row.args);
         ASSERT_EQ(readable.code, 0) << row.args[0] << readable.out;
         size_t block = readable.out.find("Enclosure Device ID: ");
         ASSERT_NE(block, std::string::npos) << row.args[0];
         ASSERT_EQ(readable.out.find("Enclosure Device ID: ", block + 1), std::string::npos) << row.args[0];
         row.out = readable.out.substr(0, block) + row.tail;
     }
-    ASSERT_EQ(runQuarnsim(dir, {"fault", "0x02020000", "0x0C", "always"}).code, 0);
+    ASSERT_EQ(runQuarnsim(dir_, {"fault", "0x02020000", "0x0C", "always"}).code, 0);
     for (const Row& row : rows) {
-        RunResult r = runTarnix(dir, row.args);
+        RunResult r = runTarnix(dir_, row.args);
         EXPECT_EQ(r.out, row.out) << row.args[0];
         EXPECT_EQ(r.code, 0x0C) << row.args[0];
     }
@@ -477,7 +477,7 @@ TEST_F(PdList, ConfigurationsBeyondTheModelsListsAreRefused) {
             list += (i ? "," : "") + std::string(buf);
         }
         set(std::string("/controllers/0/config/") + row.list, list + "]");
-        RunResult r = runTarnix(dir, {"-PDList", "-a0"});
+        RunResult r = runTarnix(dir_, {"-PDList", "-a0"});
         EXPECT_EQ(r.out, std::string(kCleared) + "Adapter 0: 253 " + row.what + " found; at most 252 " + row.what +
                              " per adapter can be managed.\n\nExit Code: 0x01\n")
             << row.list;
@@ -489,11 +489,11 @@ TEST_F(PdList, ConfigurationsBeyondTheModelsListsAreRefused) {
 // the output is the same as without the economy (checked by the exact-text tests).
 TEST_F(PdList, NoReadRequestIsSentTwice) {
     init({"--controllers", "2", "--drives", "6", "--enclosures", "1", "--direct", "1"});
-    RunResult r = runTarnix(dir, {"-PDList", "-aALL"}, {{"QUARNLIB_SIM_TRACE", dir.file("trace")}});
+    RunResult r = runTarnix(dir_, {"-PDList", "-aALL"}, {{"QUARNLIB_SIM_TRACE", dir_.file("trace")}});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(order(r.out).size(), 12u);
     std::map<std::string, int> seen;
-    std::string trace = dir.read("trace");
+    std::string trace = dir_.read("trace");
     size_t at = 0, drives = 0, requests = 0;
     while (at < trace.size()) {
         size_t eol = trace.find('\n', at);

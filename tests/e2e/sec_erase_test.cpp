@@ -24,12 +24,12 @@ std::string done(const std::string& messages, int code) { return kCleared + mess
 // self-encrypting drives. The controller holds a security key.
 class SecErase : public ::testing::Test {
 protected:
-    TempDir dir;
+    TempDir dir_;
     void SetUp() override {
-        RunResult r = runQuarnsim(dir, {"init", "--enclosures", "1", "--drives", "4", "--direct", "0", "--kinds",
-                                        "sas-hdd"});
+        RunResult r = runQuarnsim(dir_, {"init", "--enclosures", "1", "--drives", "4", "--direct", "0", "--kinds",
+                                         "sas-hdd"});
         ASSERT_EQ(r.code, 0) << r.err;
-        editState(dir, [](Json& s) {
+        editState(dir_, [](Json& s) {
             Json& c = s["controllers"][0];
             c["info"]["allowedOpsQuery"] = true;
             c["drives"][0]["security"]["fdeCapable"] = true;
@@ -37,14 +37,14 @@ protected:
         });
         ASSERT_EQ(tarnix({"-CreateSecurityKey", "-SecurityKey", "Abc123!x", "-KeyID", "k1", "-a0"}).code, 0);
     }
-    RunResult tarnix(const std::vector<std::string>& args) { return runTarnix(dir, args); }
+    RunResult tarnix(const std::vector<std::string>& args) { return runTarnix(dir_, args); }
     void expectRun(const std::vector<std::string>& args, const std::string& out, int code) {
         RunResult r = tarnix(args);
         EXPECT_EQ(r.out, out) << args[0] << " " << args[1];
         EXPECT_EQ(r.code, code) << args[0] << " " << args[1];
     }
-    void clock(int seconds) { ASSERT_EQ(runQuarnsim(dir, {"clock", "+" + std::to_string(seconds)}).code, 0); }
-    Json controller() { return Json::parse(dir.read("quarnlib-sim.json"))["controllers"][0]; }
+    void clock(int seconds) { ASSERT_EQ(runQuarnsim(dir_, {"clock", "+" + std::to_string(seconds)}).code, 0); }
+    Json controller() { return Json::parse(dir_.read("quarnlib-sim.json"))["controllers"][0]; }
     Json ops() { return controller()["backgroundOps"]; }
 };
 
@@ -146,17 +146,17 @@ TEST_F(SecErase, ErasePatternsAreSentAsTyped) {
         std::vector<std::string> args = {"-SecureErase", "Start"};
         args.insert(args.end(), c.words.begin(), c.words.end());
         args.insert(args.end(), {"-PhysDrv[252:3]", "-a0"});
-        std::string trace = dir.file("trace.txt");
-        RunResult r = runTarnix(dir, args, {{"QUARNLIB_SIM_TRACE", trace}});
+        std::string trace = dir_.file("trace.txt");
+        RunResult r = runTarnix(dir_, args, {{"QUARNLIB_SIM_TRACE", trace}});
         ASSERT_EQ(r.code, 0) << r.out;
         Json op = ops()[0];
         EXPECT_EQ(op["patternA"], c.a) << c.words.size();
         EXPECT_EQ(op["patternB"], c.b) << c.words.size();
-        std::string traced = dir.read("trace.txt");
+        std::string traced = dir_.read("trace.txt");
         char mbox1[16];
         snprintf(mbox1, sizeof mbox1, "0x%08X", op["mode"].get<int>() | c.a << 8 | c.b << 16);
         EXPECT_NE(traced.find(std::string("opcode=0x020F0100 mbox=0x0001000B,") + mbox1), std::string::npos) << traced;
-        dir.write("trace.txt", "");
+        dir_.write("trace.txt", "");
         ASSERT_EQ(tarnix({"-SecureErase", "Stop", "-PhysDrv[252:3]", "-a0"}).code, 0);
     }
 
@@ -216,7 +216,7 @@ TEST_F(SecErase, VirtualDriveEraseAndDeleteVd) {
 }
 
 TEST_F(SecErase, InstantSecureErase) {
-    editState(dir, [](Json& s) {
+    editState(dir_, [](Json& s) {
         Json& sec = s["controllers"][0]["drives"][0]["security"];
         sec["secured"] = true;
         sec["keyId"] = "old";
@@ -239,10 +239,10 @@ TEST_F(SecErase, InstantSecureErase) {
     expectRun({"-PDReprovision", "-PhysDrv[252:0]", "-Force", "-a0"},
               done("This option is deprecated So please use PdInstantSecureErase option.\n ", 1), 1);
     // A locked drive of a foreign key is reprovisioned.
-    editState(dir, [](Json& s) {
-        Json& sec = s["controllers"][0]["drives"][3]["security"];
-        sec["foreignKey"] = true;
-        sec["locked"] = true;
+    editState(dir_, [](Json& s) {
+        Json& secInner = s["controllers"][0]["drives"][3]["security"];
+        secInner["foreignKey"] = true;
+        secInner["locked"] = true;
     });
     expectRun({"-PDInstantSecureErase", "-PhysDrv[252:3]", "-Force", "-a0"},
               done("Adapter 0: Pd Secure Erase is successfully done on device at Enclosure - 252, Slot - 3.\n", 0), 0);

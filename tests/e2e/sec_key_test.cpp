@@ -48,22 +48,22 @@ void secKeyInitSystem(const TempDir& d) {
 
 class SecKey : public ::testing::Test {
 protected:
-    TempDir dir;
-    void SetUp() override { secKeyInitSystem(dir); }
+    TempDir dir_;
+    void SetUp() override { secKeyInitSystem(dir_); }
     RunResult tarnix(const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {}) {
-        return runTarnix(dir, args, env);
+        return runTarnix(dir_, args, env);
     }
     void expectRun(const std::vector<std::string>& args, const std::string& out, int code) {
         RunResult r = tarnix(args);
         EXPECT_EQ(r.out, out) << args[0];
         EXPECT_EQ(r.code, code) << args[0];
     }
-    Json security() { return Json::parse(dir.read("quarnlib-sim.json"))["controllers"][0]["security"]; }
+    Json security() { return Json::parse(dir_.read("quarnlib-sim.json"))["controllers"][0]["security"]; }
     std::vector<std::string> sent(const std::vector<std::string>& args, const std::string& prefix) {
-        std::string trace = dir.file("trace.txt");
-        runTarnix(dir, args, {{"QUARNLIB_SIM_TRACE", trace}});
-        std::vector<std::string> lines = traceDcmds(dir.read("trace.txt"), prefix);
-        dir.write("trace.txt", "");
+        std::string trace = dir_.file("trace.txt");
+        runTarnix(dir_, args, {{"QUARNLIB_SIM_TRACE", trace}});
+        std::vector<std::string> lines = traceDcmds(dir_.read("trace.txt"), prefix);
+        dir_.write("trace.txt", "");
         return lines;
     }
 };
@@ -154,12 +154,12 @@ TEST_F(SecKey, KeyStrengthAndKeyIdRefusals) {
         std::vector<std::string> args = {"-CreateSecurityKey"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         args.push_back("-a0");
-        std::string trace = dir.file("trace.txt");
-        RunResult r = runTarnix(dir, args, {{"QUARNLIB_SIM_TRACE", trace}});
+        std::string trace = dir_.file("trace.txt");
+        RunResult r = runTarnix(dir_, args, {{"QUARNLIB_SIM_TRACE", trace}});
         EXPECT_EQ(r.out, done(c.out, c.code)) << c.name;
         EXPECT_EQ(r.code, c.code) << c.name;
-        EXPECT_TRUE(traceDcmds(dir.read("trace.txt"), "0x0115").empty()) << c.name;
-        dir.write("trace.txt", "");
+        EXPECT_TRUE(traceDcmds(dir_.read("trace.txt"), "0x0115").empty()) << c.name;
+        dir_.write("trace.txt", "");
     }
     EXPECT_FALSE(security()["keyAssigned"].get<bool>());
 
@@ -187,7 +187,7 @@ TEST_F(SecKey, OverlongVerifyAndOldKeysAreRefusedBeforeSending) {
 
 // On OEM 2 controllers the pass phrase is the key; the delete form destroys it.
 TEST_F(SecKey, Oem2UsesThePassPhrase) {
-    editState(dir, [](Json& s) { s["controllers"][0]["oem"]["oemId"] = 2; });
+    editState(dir_, [](Json& s) { s["controllers"][0]["oem"]["oemId"] = 2; });
     expectRun({"-CreateSecurityKey", "-SecurityKey", kKey, "-Passphrase", kPhrase, "-a0"}, done("Invalid input\n", 1),
               1);
     expectRun({"-CreateSecurityKey", "-Passphrase", "weakphrase", "-a0"}, done(weakKeyText("Security Key"), 1), 1);
@@ -209,7 +209,7 @@ TEST_F(SecKey, Oem2UsesThePassPhrase) {
 // A lock key binding of 4 confirms a change without the old key.
 TEST_F(SecKey, BindingFourChangesWithoutTheOldKey) {
     ASSERT_EQ(tarnix({"-CreateSecurityKey", "-SecurityKey", kKey, "-a0"}).code, 0);
-    editState(dir, [](Json& s) { s["controllers"][0]["security"]["lockKeyBinding"] = 4; });
+    editState(dir_, [](Json& s) { s["controllers"][0]["security"]["lockKeyBinding"] = 4; });
     expectRun({"-ChangeSecurityKey", "-SecurityKey", kNewKey, "-a0"},
               done("Adapter 0: Operation successfully done.\n", 0), 0);
     expectRun({"-VerifySecurityKey", "-SecurityKey", kNewKey, "-a0"},
@@ -219,20 +219,20 @@ TEST_F(SecKey, BindingFourChangesWithoutTheOldKey) {
 TEST_F(SecKey, ExternalKeyManagement) {
     expectRun({"-CreateSecurityKey", "-useEKMS", "-a0"}, done("External Key Management Server is not supported\n", 1),
               1);
-    editState(dir, [](Json& s) { s["controllers"][0]["info"]["externalKeyMgmt"] = true; });
+    editState(dir_, [](Json& s) { s["controllers"][0]["info"]["externalKeyMgmt"] = true; });
     expectRun({"-CreateSecurityKey", "-useEKMS", "-a0"},
               done("Neither External Key Management Client nor boot agent are availbale in the system.\n Hence the "
                    "requested operation can not be performed.\n",
                    1),
               1);
-    editState(dir, [](Json& s) { s["controllers"][0]["bios"]["keyAgentFlags"] = 0x10; });
+    editState(dir_, [](Json& s) { s["controllers"][0]["bios"]["keyAgentFlags"] = 0x10; });
     expectRun({"-CreateSecurityKey", "-useEKMS", "-a0"},
               done("Please reboot the system for the changes to take effect\n", 0), 0);
     EXPECT_TRUE(security()["ekms"].get<bool>());
 }
 
 TEST_F(SecKey, EncryptionDisabledAndFormChecksComeFirst) {
-    editState(dir, [](Json& s) { s["controllers"][0]["info"]["driveSecurity"] = false; });
+    editState(dir_, [](Json& s) { s["controllers"][0]["info"]["driveSecurity"] = false; });
     expectRun({"-CreateSecurityKey", "-SecurityKey", kKey, "-a0"}, done("Encryption is disabled on adapter 0 \n", 1),
               1);
     expectRun({"-GetKeyID", "-a0"}, done("Encryption is disabled on adapter 0 \n", 1), 1);
@@ -246,13 +246,13 @@ TEST_F(SecKey, EncryptionDisabledAndFormChecksComeFirst) {
 TEST_F(SecKey, MalformedDriveListFailsGetKeyId) {
     ASSERT_EQ(tarnix({"-CreateSecurityKey", "-SecurityKey", kKey, "-KeyID", "ctrl-id", "-a0"}).code, 0);
     for (const char* list : {"-PhysDrv[252:999]", "-PhysDrv[252:0,77777:1]"}) {
-        std::string trace = dir.file("trace.txt");
-        RunResult r = runTarnix(dir, {"-GetKeyID", list, "-a0"}, {{"QUARNLIB_SIM_TRACE", trace}});
+        std::string trace = dir_.file("trace.txt");
+        RunResult r = runTarnix(dir_, {"-GetKeyID", list, "-a0"}, {{"QUARNLIB_SIM_TRACE", trace}});
         EXPECT_EQ(r.code, 1) << list;
         EXPECT_EQ(r.out.find("ctrl-id"), std::string::npos) << list;
         EXPECT_EQ(r.out, kCleared + "Failed to parse command. Use -h option for usage.\n" + exitCodeLine(1)) << list;
-        EXPECT_TRUE(traceDcmds(dir.read("trace.txt"), "0x0115").empty()) << list;
-        dir.write("trace.txt", "");
+        EXPECT_TRUE(traceDcmds(dir_.read("trace.txt"), "0x0115").empty()) << list;
+        dir_.write("trace.txt", "");
     }
     expectRun({"-GetKeyID", "-PhysDrv[252:7]", "-a0"},
               done("Adapter 0: Device at Enclosure - 252, Slot - 7 is not found.\n", 1), 1);
@@ -343,7 +343,7 @@ void secKeyExpectNoSecretAnywhere(const TempDir& dir, bool traceData) {
     EXPECT_GE(files, 3);
 }
 
-TEST_F(SecKey, NoKeyIsPrintedLoggedTracedOrStored) { secKeyExpectNoSecretAnywhere(dir, false); }
+TEST_F(SecKey, NoKeyIsPrintedLoggedTracedOrStored) { secKeyExpectNoSecretAnywhere(dir_, false); }
 
 TEST(SecKeyTraceData, NoKeyIsPrintedLoggedTracedOrStoredWithTheDataTraced) {
     TempDir dir;

@@ -44,13 +44,13 @@ protected:
     // Temporary copies of the state in the folder.
     std::vector<std::string> temporaries() {
         std::vector<std::string> found;
-        DIR* d = opendir(dir.path().c_str());
+        DIR* d = opendir(dir_.path().c_str());
         while (dirent* e = readdir(d))
             if (std::string(e->d_name).rfind("quarnlib-sim.json.tmp.", 0) == 0) found.push_back(e->d_name);
         closedir(d);
         return found;
     }
-    std::string state() { return dir.read("quarnlib-sim.json"); }
+    std::string state() { return dir_.read("quarnlib-sim.json"); }
 };
 
 TEST_F(SimSave, AChangeThatCannotBeSavedFailsAndChangesNothing) {

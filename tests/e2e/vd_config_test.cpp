@@ -38,17 +38,17 @@ std::string section(const std::string& out, const std::string& from, const std::
 // Eight identical SAS hard disks (device ids 8 to 15) in slots 0 to 7 of enclosure 252.
 class VdConfig : public ::testing::Test {
 protected:
-    TempDir dir;
+    TempDir dir_;
     void SetUp() override {
-        RunResult r = initSasDisks(dir);
+        RunResult r = initSasDisks(dir_);
         ASSERT_EQ(r.code, 0) << r.err;
     }
     void set(const std::string& pointer, const std::string& value) {
-        RunResult r = runQuarnsim(dir, {"set", pointer, value});
+        RunResult r = runQuarnsim(dir_, {"set", pointer, value});
         ASSERT_EQ(r.code, 0) << r.err;
     }
-    Json show(const std::string& pointer) { return showState(dir, pointer); }
-    RunResult tarnix(const std::vector<std::string>& args) { return runTarnix(dir, args); }
+    Json show(const std::string& pointer) { return showState(dir_, pointer); }
+    RunResult tarnix(const std::vector<std::string>& args) { return runTarnix(dir_, args); }
     // Runs a command that must succeed.
     void make(const std::vector<std::string>& args) {
         RunResult r = tarnix(args);
@@ -372,7 +372,7 @@ TEST_F(VdConfig, SpunDownDrivesAreSpunUpFirstWhileTheControllerAnswersBusy) {
     set("/controllers/0/drives/1/spunUp", "false");
     set("/controllers/0/spinUpBusyPolls", "1");
     // The virtual clock: the pause between the two spin-up requests does not wait.
-    RunResult r = runTarnix(dir, {"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}, {{"TARNIX_CLOCK", "1767600000"}});
+    RunResult r = runTarnix(dir_, {"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}, {{"TARNIX_CLOCK", "1767600000"}});
     EXPECT_EQ(r.out, std::string(kCleared) +
                          "\nSpun Down PD's are being Spun Up for Configuration\n"
                          "Out of 2 PD's Spun Down 0 PD's are Spun Up so far\n"
@@ -400,11 +400,11 @@ TEST_F(VdConfig, NewArraysTakeTheLowestFreeReferenceAfterADeletion) {
 }
 
 TEST_F(VdConfig, SpannedAddRecordCarriesBothArraysAndTheFullSpans) {
-    std::string trace = dir.file("trace.txt");
-    RunResult r = runTarnix(dir, {"-CfgSpanAdd", "-r10", "-Array0[252:0,252:1]", "-Array1[252:2,252:3]", "-a0"},
+    std::string trace = dir_.file("trace.txt");
+    RunResult r = runTarnix(dir_, {"-CfgSpanAdd", "-r10", "-Array0[252:0,252:1]", "-Array1[252:2,252:3]", "-a0"},
                             {{"QUARNLIB_SIM_TRACE", trace}, {"QUARNLIB_SIM_TRACE_DATA", "1"}});
     ASSERT_EQ(r.code, 0) << r.out;
-    std::string text = dir.read("trace.txt");
+    std::string text = dir_.read("trace.txt");
     size_t at = text.find("opcode=0x04020000");
     ASSERT_NE(at, std::string::npos);
     EXPECT_NE(text.find("mbox=0x00000000,0x00000000,0x00000000 length=864 dir=to data=", at), std::string::npos);

@@ -33,14 +33,14 @@ std::vector<std::string> serials(const std::string& out) {
 
 class WinDiscovery : public ::testing::Test {
 protected:
-    TempDir dir;
+    TempDir dir_;
     void quarnsim(const std::vector<std::string>& args) {
-        RunResult r = runQuarnsim(dir, args);
+        RunResult r = runQuarnsim(dir_, args);
         ASSERT_EQ(r.code, 0) << r.err;
     }
     // Serial numbers of the simulated controllers, in simulator order.
     std::vector<std::string> simSerials() {
-        RunResult r = runTarnix(dir, {"-AdpAllInfo", "-aALL"});
+        RunResult r = runTarnix(dir_, {"-AdpAllInfo", "-aALL"});
         return serials(r.out);
     }
 };
@@ -84,7 +84,7 @@ TEST_F(WinDiscovery, AdaptersAreNumberedByPciLocation) {
         std::vector<std::string> sim = simSerials();
         ASSERT_EQ(sim.size(), 3u);
         for (const auto& s : c.setup) quarnsim(s);
-        RunResult r = runWinTarnix(dir, {"-AdpAllInfo", "-aALL"});
+        RunResult r = runWinTarnix(dir_, {"-AdpAllInfo", "-aALL"});
         EXPECT_EQ(r.code, 0);
         std::vector<std::string> want;
         for (int i : c.order) want.push_back(sim[i]);
@@ -162,10 +162,10 @@ TEST_F(WinDiscovery, AdaptersOfOtherKindsAndFailingAdapters) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        RunResult init = runQuarnsim(dir, {"init"});
+        RunResult init = runQuarnsim(dir_, {"init"});
         ASSERT_EQ(init.code, 0);
-        dir.write("winsim.json", c.winsim);
-        RunResult r = runWinTarnix(dir, c.args);
+        dir_.write("winsim.json", c.winsim);
+        RunResult r = runWinTarnix(dir_, c.args);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.code, c.code);
     }
@@ -190,8 +190,8 @@ TEST_F(WinDiscovery, SharedCommandsMatchTheLinuxBuild) {
     quarnsim({"set", "/controllers/1/pci/bus", "2"});
     for (const auto& args : commands) {
         SCOPED_TRACE(args[0] + " " + args.back());
-        RunResult lin = runTarnix(dir, args);
-        RunResult win = runWinTarnix(dir, args);
+        RunResult lin = runTarnix(dir_, args);
+        RunResult win = runWinTarnix(dir_, args);
         EXPECT_EQ(win.out, lin.out);
         EXPECT_EQ(win.code, lin.code);
     }
@@ -224,11 +224,11 @@ size_t countOf(const std::string& text, const std::string& what) {
 // the drives' defect lists included; the output stays the same.
 TEST_F(WinDiscovery, NoReadRequestIsSentTwice) {
     quarnsim({"init", "--controllers", "2", "--drives", "6", "--enclosures", "1", "--direct", "1"});
-    RunResult lin = runTarnix(dir, {"-PDList", "-aALL"});
-    RunResult win = runWinTarnix(dir, {"-PDList", "-aALL"}, {{"QUARNLIB_SIM_TRACE", dir.file("trace")}});
+    RunResult lin = runTarnix(dir_, {"-PDList", "-aALL"});
+    RunResult win = runWinTarnix(dir_, {"-PDList", "-aALL"}, {{"QUARNLIB_SIM_TRACE", dir_.file("trace")}});
     EXPECT_EQ(win.code, 0);
     EXPECT_EQ(win.out, lin.out);
-    std::string trace = dir.read("trace");
+    std::string trace = dir_.read("trace");
     EXPECT_EQ(repeatedRequests(trace), std::vector<std::string>());
     EXPECT_EQ(countOf(trace, "opcode=0x02020000"), 12u);
     EXPECT_EQ(countOf(trace, "\npd "), 12u);
@@ -237,11 +237,11 @@ TEST_F(WinDiscovery, NoReadRequestIsSentTwice) {
     for (const auto& args : reports) {
         SCOPED_TRACE(args[0]);
         for (bool windows : {false, true}) {
-            dir.write("run.trace", "");
-            std::map<std::string, std::string> env = {{"QUARNLIB_SIM_TRACE", dir.file("run.trace")}};
-            RunResult r = windows ? runWinTarnix(dir, args, env) : runTarnix(dir, args, env);
+            dir_.write("run.trace", "");
+            std::map<std::string, std::string> env = {{"QUARNLIB_SIM_TRACE", dir_.file("run.trace")}};
+            RunResult r = windows ? runWinTarnix(dir_, args, env) : runTarnix(dir_, args, env);
             EXPECT_EQ(r.code, 0);
-            EXPECT_EQ(repeatedRequests(dir.read("run.trace")), std::vector<std::string>())
+            EXPECT_EQ(repeatedRequests(dir_.read("run.trace")), std::vector<std::string>())
                 << (windows ? "WinTarnix" : "Tarnix");
         }
     }
@@ -265,7 +265,7 @@ TEST_F(WinDiscovery, FullStringSeekTestPerController) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.back());
-        RunResult r = runWinTarnix(dir, c.args);
+        RunResult r = runWinTarnix(dir_, c.args);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.code, 1);
     }
@@ -299,7 +299,7 @@ TEST_F(WinDiscovery, FirmwareFailureIsDescribedAtTheEnd) {
         SCOPED_TRACE(c.opcode);
         quarnsim({"init"});
         quarnsim({"fault", c.opcode, c.status, "always"});
-        RunResult r = runWinTarnix(dir, c.args);
+        RunResult r = runWinTarnix(dir_, c.args);
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.code, c.code);
     }

@@ -126,18 +126,18 @@ struct StartCase {
 // virtual drives 0 (slots 0, 1) and 1 (slots 2, 3).
 class WinProgress : public ::testing::Test {
 protected:
-    TempDir dir;
+    TempDir dir_;
     void SetUp() override {
-        RunResult r = initSasDisks(dir);
+        RunResult r = initSasDisks(dir_);
         ASSERT_EQ(r.code, 0) << r.err;
     }
     void makeVds() {
-        ASSERT_EQ(runTarnix(dir, {"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}).code, 0);
-        ASSERT_EQ(runTarnix(dir, {"-CfgLdAdd", "-r1[252:2,252:3]", "-a0"}).code, 0);
+        ASSERT_EQ(runTarnix(dir_, {"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}).code, 0);
+        ASSERT_EQ(runTarnix(dir_, {"-CfgLdAdd", "-r1[252:2,252:3]", "-a0"}).code, 0);
     }
     // Background operations started now: kind, target, duration, and the extra fields.
     void operations(const std::vector<Json>& ops) {
-        editState(dir, [&ops](Json& s) {
+        editState(dir_, [&ops](Json& s) {
             Json list = Json::array();
             for (Json op : ops) {
                 op["startedAt"] = s["clock"];
@@ -149,7 +149,7 @@ protected:
     }
     RunResult display(const std::vector<std::string>& args, const std::string& keys) {
         return runWinTarnix(
-            dir, args, {{"TARNIX_CLOCK", "1767603600"}, {"QUARNLIB_SIM_FOLLOW_CLOCK", "1"}, {"TARNIX_KEYS", keys}});
+            dir_, args, {{"TARNIX_CLOCK", "1767603600"}, {"QUARNLIB_SIM_FOLLOW_CLOCK", "1"}, {"TARNIX_KEYS", keys}});
     }
     void expectDisplay(const std::vector<std::string>& args, const std::string& keys, const std::string& body,
                        int code) {
@@ -177,8 +177,8 @@ Json op(const char* kind, int target, int seconds) {
 // ends at the re-reading that finds neither running.
 TEST_F(WinProgress, ClearRunsToTheEndReadingEveryFifteenthPass) {
     operations({op("clear", 11, 40), op("clear", 12, 20)});
-    std::string trace = dir.file("trace.txt");
-    RunResult r = runWinTarnix(dir, {"-PDClear", "-ProgDsply", "-PhysDrv[252:3,252:4]", "-a0"},
+    std::string trace = dir_.file("trace.txt");
+    RunResult r = runWinTarnix(dir_, {"-PDClear", "-ProgDsply", "-PhysDrv[252:3,252:4]", "-a0"},
                                {{"TARNIX_CLOCK", "1767603600"},
                                 {"QUARNLIB_SIM_FOLLOW_CLOCK", "1"},
                                 {"QUARNLIB_SIM_TRACE", trace}});
@@ -190,9 +190,9 @@ TEST_F(WinProgress, ClearRunsToTheEndReadingEveryFifteenthPass) {
     // Each drive's progress is read at the start and at passes 15, 30 and 45 (pass 0
     // answers from the start's reading).
     int reads = 0;
-    for (const std::string& d : traceDcmds(dir.read("trace.txt"))) reads += d.rfind("0x02060000 ", 0) == 0;
+    for (const std::string& d : traceDcmds(dir_.read("trace.txt"))) reads += d.rfind("0x02060000 ", 0) == 0;
     EXPECT_EQ(reads, 8);
-    EXPECT_TRUE(showState(dir, "/controllers/0/backgroundOps").empty());
+    EXPECT_TRUE(showState(dir_, "/controllers/0/backgroundOps").empty());
 }
 
 TEST_F(WinProgress, StartChecks) {
@@ -269,7 +269,7 @@ TEST_F(WinProgress, RebuildEndsOnEsc) {
 // operation running, failed ones included.
 TEST_F(WinProgress, FailedReadingShowsError) {
     auto failProgressRead = [this](int skip) {
-        editState(dir, [skip](Json& s) {
+        editState(dir_, [skip](Json& s) {
             s["faults"] = Json::array({{{"target", "dcmd"}, {"opcode", 0x02060000}, {"status", 0x0C}, {"skip", skip}}});
         });
     };
@@ -364,7 +364,7 @@ TEST_F(WinProgress, VirtualDriveStartChecks) {
          1},
     };
     for (const StartCase& c : cases) expectStart(c);
-    RunResult none = runWinTarnix(dir, {"-CfgLdDel", "-LAll", "-a0"});
+    RunResult none = runWinTarnix(dir_, {"-CfgLdDel", "-LAll", "-a0"});
     ASSERT_EQ(none.code, 0) << none.out;
     expectDisplay({"-LDInit", "-ProgDsply", "-LAll", "-a0"}, "", "Adapter 0: No Virtual Drive Configured.\n", 1);
     expectDisplay({"-LDRecon", "-ProgDsply", "-L0", "-a0"}, "", "Adapter 0: No Virtual Drive Configured.\n", 1);
@@ -381,7 +381,7 @@ TEST_F(WinProgress, ErasedVirtualDriveDisappears) {
                   frames(kVdHead, {vd(0, {{15, 0, 0, true}, {15, 74, 15}}),
                                    vd(1, {{15, 0, 0, true}, {15, 37, 15}, {15, 74, 30}, {1, 100, 44, true}})}),
                   0);
-    EXPECT_EQ(showState(dir, "/controllers/0/config/virtualDrives").size(), 1u);
+    EXPECT_EQ(showState(dir_, "/controllers/0/config/virtualDrives").size(), 1u);
 }
 
 // The reconstruction display names itself before the first screen clear and
@@ -411,7 +411,7 @@ TEST_F(WinProgress, LinuxBuildReturnsAtOnce) {
                                                             {"-LDRecon", "-ProgDsply", "-L1", "-a0"}};
     for (const auto& args : commands) {
         SCOPED_TRACE(args[0]);
-        RunResult r = runTarnix(dir, args, {{"TARNIX_KEYS", "27"}});
+        RunResult r = runTarnix(dir_, args, {{"TARNIX_KEYS", "27"}});
         EXPECT_EQ(r.out, kAccepted + exitCodeLine(0));
         EXPECT_EQ(r.code, 0);
     }

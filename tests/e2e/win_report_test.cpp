@@ -32,19 +32,19 @@ std::string between(const std::string& out, const std::string& from, const std::
 
 class WinReportLines : public ::testing::Test {
 protected:
-    TempDir dir;
+    TempDir dir_;
     // One controller; the simulated driver answers with `driver` (a host object).
     void setUp(const std::string& driver, const std::vector<std::vector<std::string>>& faults = {}) {
-        ASSERT_EQ(runQuarnsim(dir, {"init"}).code, 0);
-        ASSERT_EQ(runQuarnsim(dir, {"set", "/host", driver}).code, 0);
-        ASSERT_EQ(runQuarnsim(dir, {"set", "/controllers/0/pci/bus", "3"}).code, 0);
-        ASSERT_EQ(runQuarnsim(dir, {"set", "/controllers/0/pci/device", "4"}).code, 0);
+        ASSERT_EQ(runQuarnsim(dir_, {"init"}).code, 0);
+        ASSERT_EQ(runQuarnsim(dir_, {"set", "/host", driver}).code, 0);
+        ASSERT_EQ(runQuarnsim(dir_, {"set", "/controllers/0/pci/bus", "3"}).code, 0);
+        ASSERT_EQ(runQuarnsim(dir_, {"set", "/controllers/0/pci/device", "4"}).code, 0);
         for (const auto& f : faults) {
             std::vector<std::string> args = {"fault"};
             args.insert(args.end(), f.begin(), f.end());
-            ASSERT_EQ(runQuarnsim(dir, args).code, 0);
+            ASSERT_EQ(runQuarnsim(dir_, args).code, 0);
         }
-        dir.write("winsim.json", kWinHost);
+        dir_.write("winsim.json", kWinHost);
     }
 };
 
@@ -79,7 +79,7 @@ TEST_F(WinReportLines, VersionDriverAsksTheMiniportDriver) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         setUp(c.driver, c.faults);
-        RunResult r = runWinTarnix(dir, {"-Version", "-Driver", "-a0"});
+        RunResult r = runWinTarnix(dir_, {"-Version", "-Driver", "-a0"});
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.code, c.code);
     }
@@ -110,7 +110,7 @@ TEST_F(WinReportLines, AllInOneLogHostLines) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         setUp(kDriverHost, c.faults);
-        RunResult r = runWinTarnix(dir, {"-AdpAlILog", "-a0"});
+        RunResult r = runWinTarnix(dir_, {"-AdpAlILog", "-a0"});
         EXPECT_EQ(r.code, 0);
         std::string dated = between(r.out, "Date/Time:", "     RAID Controller");
         ASSERT_NE(dated.find('\n'), std::string::npos) << r.out;
@@ -146,13 +146,13 @@ TEST_F(WinReportLines, SummarySystemSection) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         setUp(kDriverHost, c.faults);
-        RunResult screen = runWinTarnix(dir, {"-ShowSummary", "-a0"});
+        RunResult screen = runWinTarnix(dir_, {"-ShowSummary", "-a0"});
         EXPECT_EQ(screen.code, 0);
         EXPECT_EQ(between(screen.out, "System\n", "Hardware\n"), c.screen);
-        RunResult file = runWinTarnix(dir, {"-ShowSummary", "-f", "sum.txt", "-a0"});
+        RunResult file = runWinTarnix(dir_, {"-ShowSummary", "-f", "sum.txt", "-a0"});
         EXPECT_EQ(file.code, 0);
         EXPECT_EQ(file.out, kAccepted + exitLine("00"));
-        EXPECT_EQ(between(dir.read("sum.txt"), "System\n", "Hardware\n"), c.file);
+        EXPECT_EQ(between(dir_.read("sum.txt"), "System\n", "Hardware\n"), c.file);
     }
 }
 
@@ -162,10 +162,10 @@ TEST_F(WinReportLines, LinuxBuildDoesNotAskTheDriverVersionCommand) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"-Version", "-Driver", "-a0"}, {"-AdpAlILog", "-a0"}, {"-ShowSummary", "-a0"}}) {
         SCOPED_TRACE(args[0]);
-        RunResult r = runTarnix(dir, args, {{"QUARNLIB_SIM_TRACE", dir.file("trace")}});
+        RunResult r = runTarnix(dir_, args, {{"QUARNLIB_SIM_TRACE", dir_.file("trace")}});
         EXPECT_EQ(r.code, 0);
         EXPECT_EQ(r.out.find("corvsas2"), std::string::npos);
-        EXPECT_EQ(dir.read("trace").find("0xF0010100"), std::string::npos);
+        EXPECT_EQ(dir_.read("trace").find("0xF0010100"), std::string::npos);
     }
 }
 

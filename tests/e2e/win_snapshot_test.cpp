@@ -45,11 +45,11 @@ const char kView[] = "-Snapshot -CreateView -SnapshotTime 20260105 09:01:00 -Vie
 
 class WinSnapshot : public ::testing::Test {
 protected:
-    TempDir dir;
+    TempDir dir_;
     // One controller with virtual drives 0 "Data", 1 "Repo" and 2 "Other".
     void setUp(bool snapshotFeature) {
-        ASSERT_EQ(runQuarnsim(dir, {"init", "--drives", "6"}).code, 0);
-        nlohmann::json s = nlohmann::json::parse(dir.read("quarnlib-sim.json"));
+        ASSERT_EQ(runQuarnsim(dir_, {"init", "--drives", "6"}).code, 0);
+        nlohmann::json s = nlohmann::json::parse(dir_.read("quarnlib-sim.json"));
         nlohmann::json& c = s["controllers"][0];
         std::vector<int> ids;
         for (auto& d : c["drives"]) {
@@ -64,20 +64,20 @@ protected:
             vds.push_back({{"targetId", i}, {"raidLevel", 1}, {"arrays", {i}}, {"name", names[i]}});
         }
         c["config"] = {{"arrays", arrays}, {"virtualDrives", vds}, {"spares", nlohmann::json::array()}};
-        dir.write("quarnlib-sim.json", s.dump());
+        dir_.write("quarnlib-sim.json", s.dump());
     }
     // Runs the commands one minute apart.
     void prepare(const std::vector<std::string>& commands) {
         for (const auto& c : commands) {
-            RunResult r = runWinTarnix(dir, split(c));
+            RunResult r = runWinTarnix(dir_, split(c));
             ASSERT_EQ(r.code, 0) << c << "\n" << r.out;
-            ASSERT_EQ(runQuarnsim(dir, {"clock", "+60"}).code, 0);
+            ASSERT_EQ(runQuarnsim(dir_, {"clock", "+60"}).code, 0);
         }
     }
-    nlohmann::json sim() { return nlohmann::json::parse(dir.read("quarnlib-sim.json")); }
+    nlohmann::json sim() { return nlohmann::json::parse(dir_.read("quarnlib-sim.json")); }
     nlohmann::json diskLog() {
-        if (!dir.exists("winsim.json")) return nlohmann::json::array();
-        return nlohmann::json::parse(dir.read("winsim.json"))
+        if (!dir_.exists("winsim.json")) return nlohmann::json::array();
+        return nlohmann::json::parse(dir_.read("winsim.json"))
             .value("disks", nlohmann::json::object())
             .value("log", nlohmann::json::array());
     }
@@ -336,7 +336,7 @@ TEST_F(WinSnapshot, SubCommands) {
         SCOPED_TRACE(c.name);
         setUp(true);
         prepare(c.prep);
-        RunResult r = runWinTarnix(dir, split(c.args));
+        RunResult r = runWinTarnix(dir_, split(c.args));
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.code, c.code);
     }
@@ -346,7 +346,7 @@ TEST_F(WinSnapshot, ControllerWithoutTheFeature) {
     setUp(false);
     for (const char* args : {"-Snapshot -Info -L0 -a0", "-Snapshot -GetViewInfo -a0", kEnable}) {
         SCOPED_TRACE(args);
-        RunResult r = runWinTarnix(dir, split(args));
+        RunResult r = runWinTarnix(dir_, split(args));
         EXPECT_EQ(r.out, kAccepted + "\nThis feature is not supported\n" + exitLine("01"));
         EXPECT_EQ(r.code, 1);
     }
@@ -358,7 +358,7 @@ TEST_F(WinSnapshot, TakeWithReadOnlyOrBlockedViewCreatesNothing) {
         SCOPED_TRACE(policy);
         setUp(true);
         prepare({kEnable});
-        RunResult r = runWinTarnix(dir,
+        RunResult r = runWinTarnix(dir_,
                                    split(std::string("-Snapshot -TakeSnapshot -CreateView ") + policy + " -L0 -a0"));
         EXPECT_EQ(r.out, kAccepted + "Invalid view access policy" + exitLine("01"));
         EXPECT_EQ(r.code, 1);
@@ -374,8 +374,8 @@ TEST_F(WinSnapshot, TakeWithReadOnlyOrBlockedViewCreatesNothing) {
 TEST_F(WinSnapshot, TakeLocksAndFlushesEveryListedDisk) {
     setUp(true);
     prepare({kEnable, "-Snapshot -Enbl SnapshotRepositoryLD 1 -L2 -a0"});
-    RunResult r = runWinTarnix(dir, split("-Snapshot -TakeSnapshot -SnapshotName pair -CreateView -ViewName pv "
-                                          "-sz10 -L0 2 -a0"));
+    RunResult r = runWinTarnix(dir_, split("-Snapshot -TakeSnapshot -SnapshotName pair -CreateView -ViewName pv "
+                                           "-sz10 -L0 2 -a0"));
     EXPECT_EQ(r.out, kAccepted +
                          "flushing \\\\.\\PhysicalDrive1\nflushing \\\\.\\PhysicalDrive3\n"
                          "Created Snapshot with name pair Timestamp 20260105 09:02:00 on source LD 0   View "
@@ -414,8 +414,8 @@ TEST_F(WinSnapshot, DiskThatCannotBeLockedOrOpened) {
         SCOPED_TRACE(c.name);
         setUp(true);
         prepare({kEnable});
-        dir.write("winsim.json", "{\"disks\":" + c.disks + "}");
-        RunResult r = runWinTarnix(dir, split(kTake));
+        dir_.write("winsim.json", "{\"disks\":" + c.disks + "}");
+        RunResult r = runWinTarnix(dir_, split(kTake));
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.code, 0);
         EXPECT_EQ(diskLog(), c.log);
@@ -428,13 +428,13 @@ TEST_F(WinSnapshot, LinuxBuildHasNoSnapshotCommand) {
     setUp(true);
     for (const char* args : {kEnable, "-FullStrSeekTest -a0"}) {
         SCOPED_TRACE(args);
-        RunResult lin = runTarnix(dir, split(args));
+        RunResult lin = runTarnix(dir_, split(args));
         EXPECT_EQ(lin.out, kAccepted + exitLine("01"));
         EXPECT_EQ(lin.code, 1);
     }
-    RunResult win = runWinTarnix(dir, {"-FullStrSeekTest", "-a0"});
+    RunResult win = runWinTarnix(dir_, {"-FullStrSeekTest", "-a0"});
     EXPECT_EQ(win.out, kAccepted + "Un-supported command\n" + exitLine("01"));
-    RunResult syntax = runWinTarnix(dir, {"-FullStrSeekTest", "5", "-a0"});
+    RunResult syntax = runWinTarnix(dir_, {"-FullStrSeekTest", "5", "-a0"});
     EXPECT_EQ(syntax.out, "\rInvalid input at or near token 5" + std::string(43, ' ') + "\n" + exitLine("01"));
 }
 
@@ -446,7 +446,7 @@ TEST_F(WinSnapshot, HelpTopicOfTheWindowsBuild) {
     ASSERT_TRUE(in);
     std::ostringstream topic;
     topic << in.rdbuf();
-    RunResult r = runWinTarnix(dir, {"-h", "Snapshot"});
+    RunResult r = runWinTarnix(dir_, {"-h", "Snapshot"});
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.out.find(topic.str()), std::string::npos);
     EXPECT_EQ(r.out.substr(r.out.size() - exitLine("00").size()), exitLine("00"));

@@ -65,16 +65,16 @@ protected:
         g_scsiStatus = 0;
         g_writeMbox = false;
         g_fill = 0;
-        dp = new QuarnlibDp(fakeLibrary);  // sends the initialise request
+        dp_ = new QuarnlibDp(fakeLibrary);  // sends the initialise request
         g_seen = Seen();
     }
-    void TearDown() override { delete dp; }
+    void TearDown() override { delete dp_; }
     int run(OzmDpParams& p) {
-        p.setControllerId(&id);
-        return dp->processCommand(&p);
+        p.setControllerId(&id_);
+        return dp_->processCommand(&p);
     }
-    QuarnlibDp* dp = nullptr;
-    YbCtrlId id{0x2A, 0};
+    QuarnlibDp* dp_ = nullptr;
+    YbCtrlId id_{0x2A, 0};
 };
 
 TEST(CtrlProviderInit, InitialiseRequestIsSentOnceWithZeroedData) {
@@ -243,14 +243,14 @@ TEST_F(CtrlProvider, ResultsThatDoNotFitStayFailures) {
 
 TEST_F(CtrlProvider, RequestsThatNeverReachTheLibrary) {
     DcmdOzmDpParams noId(0x01010000, 0, 0, 0, nullptr, 0, 0, 0);
-    EXPECT_EQ(dp->processCommand(&noId), 1);
+    EXPECT_EQ(dp_->processCommand(&noId), 1);
     uint8_t cdb[10] = {0x28};
     DcdbOzmDpParams vd(3, 0, 0, 10, cdb, 512, nullptr, 2, 0, nullptr, 0, 0);
     EXPECT_EQ(run(vd), 1);
     EXPECT_EQ(g_seen.calls, 0);
-    EXPECT_TRUE(dp->supports(3));
-    EXPECT_FALSE(dp->supports(4));
-    EXPECT_EQ(dp->processCommand(nullptr), -1);
+    EXPECT_TRUE(dp_->supports(3));
+    EXPECT_FALSE(dp_->supports(4));
+    EXPECT_EQ(dp_->processCommand(nullptr), -1);
 }
 
 TEST(CtrlProviderUnbound, EveryRequestAnswersOne) {
@@ -293,7 +293,7 @@ TEST_F(CtrlProvider, ReadsAreAnsweredOnceUntilAChangeOrAPause) {
     YbCtrlId other{0x2B, 1};  // another controller
     DcmdOzmDpParams q(0x02020000, 8, 0, 0, buf.data(), 512, 0, 0);
     q.setControllerId(&other);
-    EXPECT_EQ(dp->processCommand(&q), 0);
+    EXPECT_EQ(dp_->processCommand(&q), 0);
     EXPECT_EQ(g_seen.calls, 3);
 
     DcmdOzmDpParams set(0x02030100, 8, 0, 0, nullptr, 0, 0, 0);  // a drive state change
@@ -304,7 +304,7 @@ TEST_F(CtrlProvider, ReadsAreAnsweredOnceUntilAChangeOrAPause) {
     EXPECT_EQ(readInfo(8), 0);
     EXPECT_EQ(g_seen.calls, 6);
     forgetFirmwareReads();  // the process provider: not this one
-    dp->forgetReads();
+    dp_->forgetReads();
     EXPECT_EQ(readInfo(8), 0);
     EXPECT_EQ(g_seen.calls, 7);
 

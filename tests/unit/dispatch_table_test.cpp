@@ -21,7 +21,7 @@ public:
 
 class TestProcessor : public CommandProcessor {
 public:
-    explicit TestProcessor(int tag) : tag(tag) {}
+    explicit TestProcessor(int tagArg) : tag(tagArg) {}
     int process(CpController*, ParsedObject*) override { return tag; }
     int tag;
 };
@@ -63,8 +63,8 @@ TEST(DispatchTable, FifthCreatorIsRefusedAndFirstAnsweringCreatorWins) {
     const unsigned short noProcessor[] = {
         253, 255, TOKEN_ADPCOUNT, TOKEN_PDMARKMISSING, TOKEN_PDGETMISSING, TOKEN_PDLOCATE, TOKEN_DELETESECURITYKEY};
     for (unsigned short id : noProcessor) {
-        TestRecord record(id);
-        EXPECT_EQ(table->findProcessor(nullptr, &record), nullptr) << id;
+        TestRecord recordInner(id);
+        EXPECT_EQ(table->findProcessor(nullptr, &recordInner), nullptr) << id;
     }
 }
 

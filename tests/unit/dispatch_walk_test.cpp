@@ -23,8 +23,8 @@ std::string g_runs;  // results of the processors that ran, in order
 
 class WalkRecord : public ParsedObject {
 public:
-    WalkRecord(unsigned short token, unsigned char adapter, int result)
-        : ParsedObject(token, adapter), result(result) {}
+    WalkRecord(unsigned short token, unsigned char adapterArg, int resultArg)
+        : ParsedObject(token, adapterArg), result(resultArg) {}
     ParsedObject* clone() override { return new WalkRecord(getCommandToken(), getAdapter(), result); }
     int result;
 };

@@ -19,8 +19,8 @@ const unsigned short kCmd = 27;  // any command token
 
 class TestRecord : public ParsedObject {
 public:
-    TestRecord(unsigned short token, unsigned char adapter, std::vector<int> ldList)
-        : ParsedObject(token, adapter), lds(std::move(ldList)) {}
+    TestRecord(unsigned short token, unsigned char adapterArg, std::vector<int> ldList)
+        : ParsedObject(token, adapterArg), lds(std::move(ldList)) {}
     ParsedObject* clone() override { return new TestRecord(getCommandToken(), getAdapter(), lds); }
     std::vector<int> lds;
 };

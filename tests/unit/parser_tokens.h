@@ -27,52 +27,52 @@ inline TestTok Kw(unsigned short id, const char* text) { return {id, 0, text}; }
 // flags are restored afterwards.
 class ScreenOnly {
 public:
-    ScreenOnly() : saved(CtPrint::getInstance()->getFlags()) { CtPrint::getInstance()->setFlags(CtPrint::FlagScreen); }
-    ~ScreenOnly() { CtPrint::getInstance()->setFlags(saved); }
+    ScreenOnly() : saved_(CtPrint::getInstance()->getFlags()) { CtPrint::getInstance()->setFlags(CtPrint::FlagScreen); }
+    ~ScreenOnly() { CtPrint::getInstance()->setFlags(saved_); }
     ScreenOnly(const ScreenOnly&) = delete;
     ScreenOnly& operator=(const ScreenOnly&) = delete;
 
 private:
-    unsigned char saved;
+    unsigned char saved_;
 };
 
 // A token list: scanned from a command line (each word followed by one blank,
 // as main joins its arguments) or built from tokens.
 class TestTokens {
 public:
-    explicit TestTokens(const char* line) : list(nullptr), owned(false) {
+    explicit TestTokens(const char* line) : list_(nullptr), owned_(false) {
         ScreenOnly screen;
         testing::internal::CaptureStdout();
-        list = tokenizer.tokenize((std::string(line) + " ").c_str());
+        list_ = tokenizer_.tokenize((std::string(line) + " ").c_str());
         fflush(stdout);
         testing::internal::GetCapturedStdout();
-        EXPECT_NE(nullptr, list) << "grammar refused: " << line;
+        EXPECT_NE(nullptr, list_) << "grammar refused: " << line;
     }
     TestTokens(std::initializer_list<TestTok> toks) : TestTokens(std::vector<TestTok>(toks)) {}
-    explicit TestTokens(const std::vector<TestTok>& toks) : list(new ArrayList<Token*>(4)), owned(true) {
+    explicit TestTokens(const std::vector<TestTok>& toks) : list_(new ArrayList<Token*>(4)), owned_(true) {
         for (const TestTok& t : toks) {
             TokenValue* value = t.text == nullptr ? static_cast<TokenValue*>(new TokenValueInt(t.number))
                                                   : new TokenValueStr(string(t.text));
-            list->add(new Token(t.id, value));
+            list_->add(new Token(t.id, value));
         }
     }
     ~TestTokens() {
-        if (owned) {
-            for (unsigned int k = 0; k < list->count(); ++k) {
-                delete list->get(static_cast<unsigned char>(k));
+        if (owned_) {
+            for (unsigned int k = 0; k < list_->count(); ++k) {
+                delete list_->get(static_cast<unsigned char>(k));
             }
-            delete list;
+            delete list_;
         }
     }
     TestTokens(const TestTokens&) = delete;
     TestTokens& operator=(const TestTokens&) = delete;
-    ArrayList<Token*>* get() { return list; }
-    Token* at(unsigned char k) { return list->get(k); }
+    ArrayList<Token*>* get() { return list_; }
+    Token* at(unsigned char k) { return list_->get(k); }
 
 private:
-    Tokenizer tokenizer;
-    ArrayList<Token*>* list;
-    bool owned;
+    Tokenizer tokenizer_;
+    ArrayList<Token*>* list_;
+    bool owned_;
 };
 
 // A table row's tokens: the command line when there is one, else the tokens.

@@ -80,17 +80,17 @@ struct Firmware : FakeFirmware {
 
 class RaidCfgChecks : public ::testing::Test {
 protected:
-    Firmware fw;
-    RaidManager* rm = nullptr;
+    Firmware fw_;
+    RaidManager* rm_ = nullptr;
     void TearDown() override { RaidManager::destroyAll(); }
     void start() {
-        rm = RaidManager::getInstance(fw.ctrl());
-        ASSERT_NE(rm, nullptr);
-        ASSERT_EQ(rm->refresh(), 0);
+        rm_ = RaidManager::getInstance(fw_.ctrl());
+        ASSERT_NE(rm_, nullptr);
+        ASSERT_EQ(rm_->refresh(), 0);
     }
     PdList* span(std::vector<uint16_t> ids) {
         PdList* l = new PdList(4);
-        for (uint16_t id : ids) l->add(rm->getPdByDeviceId(id));
+        for (uint16_t id : ids) l->add(rm_->getPdByDeviceId(id));
         return l;
     }
     static void drop(SpanLists* spans) {
@@ -100,13 +100,13 @@ protected:
 };
 
 TEST_F(RaidCfgChecks, CandidatesAreTheUsableUnconfiguredDrivesSmallestFirst) {
-    fw.drives = {{10, {0, false, false, 3000}},
-                 {11, {0, true, false, 1000}},
-                 {12, {0x80, false, false, 500}},
-                 {13, {0, true, true, 2000}}};
+    fw_.drives = {{10, {0, false, false, 3000}},
+                  {11, {0, true, false, 1000}},
+                  {12, {0x80, false, false, 500}},
+                  {13, {0, true, true, 2000}}};
     start();
     PdList* list = nullptr;
-    ASSERT_EQ(rm->getCandidatePds(&list, 0), 0);
+    ASSERT_EQ(rm_->getCandidatePds(&list, 0), 0);
     std::vector<uint16_t> ids;
     for (unsigned char i = 0; i < list->count(); ++i) {
         uint16_t id = 0;
@@ -115,44 +115,44 @@ TEST_F(RaidCfgChecks, CandidatesAreTheUsableUnconfiguredDrivesSmallestFirst) {
     }
     EXPECT_EQ(ids, (std::vector<uint16_t>{11, 13, 10}));
     delete list;
-    ASSERT_EQ(rm->getCandidatePds(&list, 1), 0);
+    ASSERT_EQ(rm_->getCandidatePds(&list, 1), 0);
     EXPECT_EQ(list->count(), 2);
     delete list;
     // No usable drive: status 12 and no list.
-    fw.drives = {{10, {0x80, false, false, 3000}}};
-    ASSERT_EQ(rm->refresh(), 0);
+    fw_.drives = {{10, {0x80, false, false, 3000}}};
+    ASSERT_EQ(rm_->refresh(), 0);
     list = nullptr;
-    EXPECT_EQ(rm->getCandidatePds(&list, 0), 12);
+    EXPECT_EQ(rm_->getCandidatePds(&list, 0), 12);
     EXPECT_EQ(list, nullptr);
 }
 
 TEST_F(RaidCfgChecks, NewArraysNeedRoomForAVirtualDriveAndAUsableDrive) {
-    fw.drives = {{10, {0, false, false, 1000}}};
-    fw.lds = 2;
-    fw.maxLds = 2;
+    fw_.drives = {{10, {0, false, false, 1000}}};
+    fw_.lds = 2;
+    fw_.maxLds = 2;
     start();
     uint8_t yes = 9, nonPi = 9;
-    EXPECT_EQ(rm->canCreateArray(&yes, &nonPi), 26);
+    EXPECT_EQ(rm_->canCreateArray(&yes, &nonPi), 26);
     EXPECT_EQ(yes, 0);
-    fw.maxLds = 3;
-    fw.drives = {{10, {0x80, false, false, 1000}}};
-    ASSERT_EQ(rm->refresh(), 0);
-    EXPECT_EQ(rm->canCreateArray(&yes, &nonPi), 11);
-    fw.drives = {{10, {0, false, false, 1000}}};
-    ASSERT_EQ(rm->refresh(), 0);
-    EXPECT_EQ(rm->canCreateArray(&yes, &nonPi), 0);
+    fw_.maxLds = 3;
+    fw_.drives = {{10, {0x80, false, false, 1000}}};
+    ASSERT_EQ(rm_->refresh(), 0);
+    EXPECT_EQ(rm_->canCreateArray(&yes, &nonPi), 11);
+    fw_.drives = {{10, {0, false, false, 1000}}};
+    ASSERT_EQ(rm_->refresh(), 0);
+    EXPECT_EQ(rm_->canCreateArray(&yes, &nonPi), 0);
     EXPECT_EQ(yes, 1);
     EXPECT_EQ(nonPi, 1);
 }
 
 TEST_F(RaidCfgChecks, SpanListsOfNewDrivesAreCheckedForShape) {
-    for (uint16_t id = 10; id < 18; ++id) fw.drives[id] = {0, false, false, 1000};
-    fw.drives[17].state = 24;
+    for (uint16_t id = 10; id < 18; ++id) fw_.drives[id] = {0, false, false, 1000};
+    fw_.drives[17].state = 24;
     start();
     DiskGroup* group = reinterpret_cast<DiskGroup*>(1);
-    EXPECT_EQ(rm->findArrayForSpans(nullptr, &group), 6);
+    EXPECT_EQ(rm_->findArrayForSpans(nullptr, &group), 6);
     SpanLists empty(4);
-    EXPECT_EQ(rm->findArrayForSpans(&empty, &group), 7);
+    EXPECT_EQ(rm_->findArrayForSpans(&empty, &group), 7);
 
     struct Case {
         std::vector<std::vector<uint16_t>> spans;
@@ -168,7 +168,7 @@ TEST_F(RaidCfgChecks, SpanListsOfNewDrivesAreCheckedForShape) {
         SpanLists* spans = new SpanLists(4);
         for (const auto& s : c.spans) spans->add(span(s));
         group = reinterpret_cast<DiskGroup*>(1);
-        EXPECT_EQ(rm->findArrayForSpans(spans, &group), c.status) << c.spans[0][0] << "," << c.spans.size();
+        EXPECT_EQ(rm_->findArrayForSpans(spans, &group), c.status) << c.spans[0][0] << "," << c.spans.size();
         if (c.status == 0) {
             EXPECT_EQ(group, nullptr);
         }
@@ -177,13 +177,13 @@ TEST_F(RaidCfgChecks, SpanListsOfNewDrivesAreCheckedForShape) {
 }
 
 TEST_F(RaidCfgChecks, DrivesMixOnlyWithTheirOwnKindByDefault) {
-    fw.drives = {{10, {0, false, false, 1000}}, {11, {0, true, false, 1000}}, {12, {0, false, false, 1000}}};
+    fw_.drives = {{10, {0, false, false, 1000}}, {11, {0, true, false, 1000}}, {12, {0, false, false, 1000}}};
     start();
-    PhysicalDevice* sas = rm->getPdByDeviceId(10);
-    EXPECT_EQ(rm->canMix(sas, rm->getPdByDeviceId(12)), 1);
-    EXPECT_EQ(rm->canMix(sas, rm->getPdByDeviceId(11)), 0);
+    PhysicalDevice* sas = rm_->getPdByDeviceId(10);
+    EXPECT_EQ(rm_->canMix(sas, rm_->getPdByDeviceId(12)), 1);
+    EXPECT_EQ(rm_->canMix(sas, rm_->getPdByDeviceId(11)), 0);
     PdList none(4);
-    EXPECT_EQ(rm->canMixWithAll(sas, &none), 1);
+    EXPECT_EQ(rm_->canMixWithAll(sas, &none), 1);
 }
 
 }  // namespace

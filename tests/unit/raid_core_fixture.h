@@ -18,10 +18,10 @@ public:
     // Handler: (mailbox word 0, data, length) -> firmware status.
     typedef std::function<int(uint32_t, uint8_t*, uint32_t)> Handler;
 
-    FakeFirmware() : id(0x100, 0), controller(&id) { controller.addDataProvider(this); }
+    FakeFirmware() : id_(0x100, 0), controller_(&id_) { controller_.addDataProvider(this); }
 
-    Controller* ctrl() { return &controller; }
-    void on(uint32_t opcode, Handler h) { handlers[opcode] = h; }
+    Controller* ctrl() { return &controller_; }
+    void on(uint32_t opcode, Handler h) { handlers_[opcode] = h; }
     // Answers a read with a copy of the given image (cut to the request's length).
     void image(uint32_t opcode, std::vector<uint8_t> bytes) {
         on(opcode, [bytes](uint32_t, uint8_t* d, uint32_t n) {
@@ -41,16 +41,16 @@ public:
         if (!p) return -1;
         uint32_t len = p->dataLength();
         calls.push_back({p->getOpcode(), p->getMbox0(), len});
-        auto it = handlers.find(p->getOpcode());
-        if (it == handlers.end()) return 1;
+        auto it = handlers_.find(p->getOpcode());
+        if (it == handlers_.end()) return 1;
         return it->second(p->getMbox0(), static_cast<uint8_t*>(p->getBuffer()), p->getBuffer() ? len : 0);
     }
     bool supports(uint8_t kind) const override { return kind == 0; }
 
 private:
-    std::map<uint32_t, Handler> handlers;
-    YbCtrlId id;
-    QelSasHwrController controller;
+    std::map<uint32_t, Handler> handlers_;
+    YbCtrlId id_;
+    QelSasHwrController controller_;
 };
 
 inline void put16(std::vector<uint8_t>& b, size_t off, uint16_t v) {

@@ -20,7 +20,7 @@ struct CountedId : RaidElementId {
 };
 
 struct CountedData : RaidElementData {
-    explicit CountedData(RaidElementId* id) : RaidElementData(nullptr, id) {}
+    explicit CountedData(RaidElementId* idArg) : RaidElementData(nullptr, idArg) {}
     string toString() override { return string(); }
     ~CountedData() override { ++g_deleted; }
 };

@@ -19,7 +19,7 @@ namespace {
 // Sends direct commands straight to the simulator library.
 class SimFirmware : public DataProvider {
 public:
-    explicit SimFirmware(void* entry) : entry(reinterpret_cast<int (*)(void*)>(entry)) {}
+    explicit SimFirmware(void* entry) : entry_(reinterpret_cast<int (*)(void*)>(entry)) {}
     bool supports(uint8_t kind) const override { return kind == 0; }
     int processCommand(DpParams* params) override {
         DcmdOzmDpParams* p = dynamic_cast<DcmdOzmDpParams*>(params);
@@ -38,10 +38,10 @@ public:
         b.ctrlId = 0x100;
         b.dataSize = sizeof d;
         b.dataAddr = &d;
-        return entry(&b);
+        return entry_(&b);
     }
 private:
-    int (*entry)(void*);
+    int (*entry_)(void*);
 };
 
 // Runs in a child process: the library keeps its state per process.
@@ -76,9 +76,9 @@ void propertiesRoundTrip(const std::string& dir) {
         if (a.getPerfTunedMode(1, &first, &second) || first != 5 || second != 6) exit(16);
         uint8_t alarm = 0;
         if (a.setAlarm(0) || a.getAlarmStatus(&alarm) || alarm != 0) exit(17);
-        uint16_t fw = 9, tool = 9;
+        uint16_t fwInner = 9, tool = 9;
         uint8_t update = 9;
-        if (a.checkForwardCompatibility(&update, &fw, &tool) || update != 0 || fw != 0) exit(18);
+        if (a.checkForwardCompatibility(&update, &fwInner, &tool) || update != 0 || fwInner != 0) exit(18);
     }
     {
         DcmdOzmDpParams restore(0x010D0000, 0, 0, 0, nullptr, 0, 0, 0);

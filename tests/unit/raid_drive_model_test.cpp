@@ -124,7 +124,7 @@ PhysicalDevice* member(Array* a, uint8_t i) {
 // The firmware outlives the managers, which the teardown deletes.
 class RaidDriveModel : public ::testing::Test {
 protected:
-    Firmware fw;
+    Firmware fw_;
     void SetUp() override { PdDataOzm::spinUpPauseSeconds = 0; }
     void TearDown() override { RaidManager::destroyAll(); }
 };
@@ -132,7 +132,7 @@ protected:
 }  // namespace
 
 TEST_F(RaidDriveModel, ConversionGroupsArraysAndLinksDrivesAndSpares) {
-    RaidManager* rm = RaidManager::getInstance(fw.ctrl());
+    RaidManager* rm = RaidManager::getInstance(fw_.ctrl());
     ASSERT_NE(rm, nullptr);
     std::vector<uint8_t> img =
         record({{0, 1000, {10, 11}}, {1, 1000, {12, 13}}, {2, 1000, {14, 15}}, {3, 1000, {16}}},
@@ -197,17 +197,17 @@ TEST_F(RaidDriveModel, ConversionGroupsArraysAndLinksDrivesAndSpares) {
 }
 
 TEST_F(RaidDriveModel, ForeignModelKeepsItsStatesOffTheLocalDrives) {
-    fw.foreign = {10, 11, 12};
+    fw_.foreign = {10, 11, 12};
     std::vector<uint8_t> img = record({{5, 1000, {12, 11}}}, {{0, 1, 2, {{5, 0, 1000}}}}, {{10, 0x01, {5, 9}}});
     std::vector<uint8_t> first(616, 0);
     memcpy(first.data(), img.data(), 32);
     int reads = 0;
-    fw.on(0x04060200, [&](uint32_t, uint8_t* d, uint32_t n) {
+    fw_.on(0x04060200, [&](uint32_t, uint8_t* d, uint32_t n) {
         const std::vector<uint8_t>& src = reads++ == 0 ? first : img;
         memcpy(d, src.data(), n < src.size() ? n : src.size());
         return 0;
     });
-    RaidManager* rm = RaidManager::getInstance(fw.ctrl());
+    RaidManager* rm = RaidManager::getInstance(fw_.ctrl());
     ASSERT_NE(rm, nullptr);
     PhysicalDevice* local = rm->getPdByDeviceId(12);
     RmCfg* cfg = nullptr;
@@ -233,31 +233,31 @@ TEST_F(RaidDriveModel, ForeignModelKeepsItsStatesOffTheLocalDrives) {
 }
 
 TEST_F(RaidDriveModel, SetStateSpinUpAndCacheDriveQueries) {
-    PdDataOzm pd(fw.ctrl(), new PdIdOzm(1, 0, 10, 252));
+    PdDataOzm pd(fw_.ctrl(), new PdIdOzm(1, 0, 10, 252));
     // Setting the current state sends nothing.
     EXPECT_EQ(-1, pd.setState(0));
-    EXPECT_EQ(0, fw.count(0x02030100));
+    EXPECT_EQ(0, fw_.count(0x02030100));
     // A refusal comes back as the firmware's status.
-    fw.setStateStatus = 0x32;
+    fw_.setStateStatus = 0x32;
     EXPECT_EQ(0x32, pd.setState(24));
-    fw.setStateStatus = 0;
+    fw_.setStateStatus = 0;
     EXPECT_EQ(0, pd.setState(24));
     uint16_t st = 0;
     EXPECT_EQ(0, pd.getState(&st));
     EXPECT_EQ(24, st);
 
     // Spin-up tries a bounded number of times while the drive is busy.
-    fw.spinUpStatus = 85;
+    fw_.spinUpStatus = 85;
     EXPECT_EQ(85, pd.spinUp());
-    EXPECT_EQ(12, fw.count(0x020D0200));
+    EXPECT_EQ(12, fw_.count(0x020D0200));
 
     // A virtual drive whose parameters cannot be read is no cache drive.
-    VdDataOzm vd(fw.ctrl(), new VdIdOzm(0, 3, 1));
+    VdDataOzm vd(fw_.ctrl(), new VdIdOzm(0, 3, 1));
     EXPECT_EQ(0, vd.isSscd());
 }
 
 TEST_F(RaidDriveModel, ArraySpaceSegmentsAroundTwoVirtualDrives) {
-    RaidManager* rm = RaidManager::getInstance(fw.ctrl());
+    RaidManager* rm = RaidManager::getInstance(fw_.ctrl());
     ASSERT_NE(rm, nullptr);
     // RAID 5 on 4 drives: 100,000 blocks per drive give 300,000 user blocks. Given out of order.
     std::vector<uint8_t> img = record({{0, 1000000, {10, 11, 12, 13}}},
@@ -292,18 +292,18 @@ TEST_F(RaidDriveModel, ArraySpaceSegmentsAroundTwoVirtualDrives) {
 }
 
 TEST_F(RaidDriveModel, DriveQueriesWithoutRecordOrQuerySupport) {
-    RaidManager* rm = RaidManager::getInstance(fw.ctrl());
+    RaidManager* rm = RaidManager::getInstance(fw_.ctrl());
     ASSERT_NE(rm, nullptr);
-    PdDataOzm pd(fw.ctrl(), new PdIdOzm(1, 0, 11, 252));
+    PdDataOzm pd(fw_.ctrl(), new PdIdOzm(1, 0, 11, 252));
     // Without the allowed-operations query every bit answers 1 and nothing is asked.
     uint8_t bit = 0;
     EXPECT_EQ(0, pd.isAllowedOpBit3(&bit));
     EXPECT_EQ(1, bit);
-    EXPECT_EQ(0, fw.count(0x020A0000));
+    EXPECT_EQ(0, fw_.count(0x020A0000));
     EXPECT_EQ(1, pd.isSecureEraseStartAllowed());
 
     // A drive the firmware does not know: lock queries answer 1, the texts are the tails only.
-    PdDataOzm gone(fw.ctrl(), new PdIdOzm(1, 0, 40, 252));
+    PdDataOzm gone(fw_.ctrl(), new PdIdOzm(1, 0, 40, 252));
     uint8_t locked = 0;
     EXPECT_EQ(1, gone.isLocked(&locked));
     uint8_t unavailable = 0;
@@ -313,12 +313,12 @@ TEST_F(RaidDriveModel, DriveQueriesWithoutRecordOrQuerySupport) {
 
     // Statistics pages: 400 bytes for page 2, 40 for the others.
     uint8_t page[400];
-    fw.on(0x0A020000, [](uint32_t, uint8_t*, uint32_t) { return 0; });
+    fw_.on(0x0A020000, [](uint32_t, uint8_t*, uint32_t) { return 0; });
     EXPECT_EQ(0, pd.getDpmStatData(2, page));
     EXPECT_EQ(0, pd.getDpmStatData(5, page));
-    ASSERT_GE(fw.calls.size(), 2u);
-    EXPECT_EQ(400u, fw.calls[fw.calls.size() - 2].length);
-    EXPECT_EQ(40u, fw.calls.back().length);
+    ASSERT_GE(fw_.calls.size(), 2u);
+    EXPECT_EQ(400u, fw_.calls[fw_.calls.size() - 2].length);
+    EXPECT_EQ(40u, fw_.calls.back().length);
 }
 
 TEST_F(RaidDriveModel, VirtualDrivePropertiesAndCommands) {
@@ -326,7 +326,7 @@ TEST_F(RaidDriveModel, VirtualDrivePropertiesAndCommands) {
     memset(&info, 0, sizeof(info));
     info.properties.targetId = 3;
     info.parameters.primaryRaidLevel = 17;
-    VdDataOzm vd(fw.ctrl(), new VdIdOzm(0, 3, 0x0102));
+    VdDataOzm vd(fw_.ctrl(), new VdIdOzm(0, 3, 0x0102));
     vd.setInfo(info);
     uint8_t level = 0;
     EXPECT_EQ(0, vd.getRaidLevel(&level));
@@ -336,19 +336,19 @@ TEST_F(RaidDriveModel, VirtualDrivePropertiesAndCommands) {
     EXPECT_EQ(0, vd.beginUpdate());
     EXPECT_EQ(-1, vd.setName("sixteen-chars-xx"));
     EXPECT_EQ(0, vd.endUpdate());
-    EXPECT_EQ(0, fw.count(0x03040000));
+    EXPECT_EQ(0, fw_.count(0x03040000));
     EXPECT_EQ(0, vd.setName("fifteen-chars-x"));
     char* name = nullptr;
     EXPECT_EQ(0, vd.getName(&name));
     EXPECT_STREQ("fifteen-chars-x", name);
-    fw.on(0x03040000, [](uint32_t, uint8_t*, uint32_t) { return 0; });
+    fw_.on(0x03040000, [](uint32_t, uint8_t*, uint32_t) { return 0; });
     EXPECT_EQ(0, vd.endUpdate());
     EXPECT_EQ(0, vd.endUpdate());
-    EXPECT_EQ(1, fw.count(0x03040000));
+    EXPECT_EQ(1, fw_.count(0x03040000));
     // Every virtual drive: byte 0 of the reference becomes 255, the sequence number stays.
-    fw.on(0x03040010, [](uint32_t, uint8_t*, uint32_t) { return 0; });
+    fw_.on(0x03040010, [](uint32_t, uint8_t*, uint32_t) { return 0; });
     EXPECT_EQ(0, vd.removeBlockedAccess(1));
-    EXPECT_EQ(0x010200FFu, fw.calls.back().mbox0);
+    EXPECT_EQ(0x010200FFu, fw_.calls.back().mbox0);
     // Span depth 0: nothing to walk, whatever the level.
     uint64_t size = 5;
     EXPECT_EQ(0, vd.getSize(&size));
@@ -357,7 +357,7 @@ TEST_F(RaidDriveModel, VirtualDrivePropertiesAndCommands) {
 
 TEST_F(RaidDriveModel, ArrayUsersAndForeignPreviewAskTheCachedDrives) {
     // The firmware's drive list holds drives 10 to 17; 12 and 13 carry a foreign configuration.
-    fw.foreign = {12, 13};
+    fw_.foreign = {12, 13};
     std::vector<uint8_t> list(8 + 24 * 8, 0);
     put32(list, 0, list.size());
     put32(list, 4, 8);
@@ -366,14 +366,14 @@ TEST_F(RaidDriveModel, ArrayUsersAndForeignPreviewAskTheCachedDrives) {
         put16(list, 8 + 24 * i + 2, 252);
         list[8 + 24 * i + 5] = static_cast<uint8_t>(i);
     }
-    fw.image(0x02010000, list);
+    fw_.image(0x02010000, list);
     // Virtual drive 2 on an array with an empty position and a drive the firmware does not list.
     std::vector<uint8_t> local = record({{0, 1000, {10, 0xFFFF, 30, 11}}}, {{2, 1, 2, {{0, 0, 1000}}}}, {});
-    fw.image(0x04010000, local);
+    fw_.image(0x04010000, local);
     std::vector<uint8_t> foreign = record({{4, 1000, {12}}}, {{0, 0, 1, {{4, 0, 1000}}}}, {});
-    fw.image(0x04060300, foreign);
+    fw_.image(0x04060300, foreign);
 
-    RaidManager* rm = RaidManager::getInstance(fw.ctrl());
+    RaidManager* rm = RaidManager::getInstance(fw_.ctrl());
     ASSERT_NE(rm, nullptr);
     PdList users(4);
     ASSERT_EQ(0, rm->getArrayUsers(&users, 2));
@@ -389,7 +389,7 @@ TEST_F(RaidDriveModel, ArrayUsersAndForeignPreviewAskTheCachedDrives) {
         EXPECT_EQ(rm->getPdByDeviceId(13), left.get(0));
     }
     int reads13 = 0;
-    for (const FwCall& c : fw.calls) reads13 += c.opcode == 0x02020000 && (c.mbox0 & 0xFFFF) == 13;
+    for (const FwCall& c : fw_.calls) reads13 += c.opcode == 0x02020000 && (c.mbox0 & 0xFFFF) == 13;
     EXPECT_EQ(1, reads13);
 }
 
@@ -417,19 +417,19 @@ TEST_F(RaidDriveModel, VirtualDriveTextPreconditionsAndCacheAssociation) {
     for (const Row& row : rows) {
         std::vector<uint8_t> oem(24, 0);
         oem[11] = row.lumidexFeature;
-        fw.image(0x010E8481, oem);
+        fw_.image(0x010E8481, oem);
         std::vector<uint8_t> assoc(12, 0);
         put32(assoc, 4, 1);
         assoc[11] = row.associated;
-        fw.on(0x03100200, [&](uint32_t, uint8_t* d, uint32_t n) {
+        fw_.on(0x03100200, [&](uint32_t, uint8_t* d, uint32_t n) {
             if (row.assocStatus) return row.assocStatus;
             memcpy(d, assoc.data(), n < 12 ? n : 12);
             return 0;
         });
         std::vector<uint8_t> ci(2048, 0);
         ci[1529] = row.byte1529;
-        fw.image(0x01010000, ci);
-        VdDataOzm vd(fw.ctrl(), new VdIdOzm(0, 3, 1));
+        fw_.image(0x01010000, ci);
+        VdDataOzm vd(fw_.ctrl(), new VdIdOzm(0, 3, 1));
         vd.setInfo(info);
         std::string text = vd.toString().c_str();
         if (!row.cached) {

@@ -25,8 +25,8 @@ struct Call {
 class ScriptedFirmware : public DataProvider {
 public:
     typedef std::function<int(uint32_t* mbox, uint8_t* data, uint32_t length)> Handler;
-    ScriptedFirmware() : id(0x100, 0), controller(&id) { controller.addDataProvider(this); }
-    Controller* ctrl() { return &controller; }
+    ScriptedFirmware() : id_(0x100, 0), controller_(&id_) { controller_.addDataProvider(this); }
+    Controller* ctrl() { return &controller_; }
     Handler answer = [](uint32_t*, uint8_t*, uint32_t) { return 0; };
     std::vector<Call> calls;
 
@@ -43,8 +43,8 @@ public:
     bool supports(uint8_t kind) const override { return kind == 0; }
 
 private:
-    YbCtrlId id;
-    QelSasHwrController controller;
+    YbCtrlId id_;
+    QelSasHwrController controller_;
 };
 
 TEST(RaidEventOps, EventLogInfoKeepsOneBufferAndDropsItOnFailure) {

@@ -134,10 +134,10 @@ TEST(UtilOutput, OutputLogRetriedAfterFailureAndOpenedAgainInAChild) {
                 fflush(stdout);
                 _exit(rc);
             }
-            int status = -1;
-            waitpid(pid, &status, 0);
+            int statusInner = -1;
+            waitpid(pid, &statusInner, 0);
             printString("f\n");
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 2;
+            return WIFEXITED(statusInner) ? WEXITSTATUS(statusInner) : 2;
         },
         &status);
     EXPECT_EQ(0, status);

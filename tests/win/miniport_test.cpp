@@ -91,7 +91,7 @@ const uint32_t kCallerLengthRead = 0x03010100;
 
 class Miniport : public ::testing::Test {
 protected:
-    WindowsCtrlId id{0x1D6A, 0x0073, 0x1D6A, 0x4120, "\\\\?\\port0"};
+    WindowsCtrlId id_{0x1D6A, 0x0073, 0x1D6A, 0x4120, "\\\\?\\port0"};
     void SetUp() override { newRun(); }
     // A new command run: a fresh driver script, no kept reads, no firmware status.
     void newRun() {
@@ -100,7 +100,7 @@ protected:
         lastFirmwareStatus();  // clears it
     }
     int run(OzmDpParams& p) {
-        p.setControllerId(&id);
+        p.setControllerId(&id_);
         return getWindowsOzmDataProvider()->processCommand(&p);
     }
 };
@@ -241,12 +241,12 @@ TEST_F(Miniport, ReadsAreAnsweredOnceUntilAChangeOrANewRun) {
         return getWindowsOzmDataProvider()->processCommand(&p);
     };
     g_driver.replies.push_back({0, true, 0, 0x5A, 0});
-    EXPECT_EQ(readInfo(id, 8), 0);
-    EXPECT_EQ(readInfo(id, 8), 0);
+    EXPECT_EQ(readInfo(id_, 8), 0);
+    EXPECT_EQ(readInfo(id_, 8), 0);
     EXPECT_EQ(g_driver.requests.size(), 1u);
     EXPECT_EQ(buf[0], 0x5A);
     EXPECT_EQ(buf[511], 0x5A);
-    EXPECT_EQ(readInfo(id, 9), 0);  // another mailbox is another read
+    EXPECT_EQ(readInfo(id_, 9), 0);  // another mailbox is another read
     EXPECT_EQ(g_driver.requests.size(), 2u);
     WindowsCtrlId other(0x1D6A, 0x0073, 0x1D6A, 0x4120, "\\\\?\\port1");
     testing::internal::CaptureStdout();
@@ -256,19 +256,19 @@ TEST_F(Miniport, ReadsAreAnsweredOnceUntilAChangeOrANewRun) {
 
     DcmdOzmDpParams set(0x02030100, 8, 0, 0, nullptr, 0, 0, 0);  // a drive state change
     EXPECT_EQ(run(set), 0);
-    EXPECT_EQ(readInfo(id, 8), 0);
+    EXPECT_EQ(readInfo(id_, 8), 0);
     EXPECT_EQ(g_driver.requests.size(), 4u);
 
     registerPlatformAccess(&testAccess);
     forgetFirmwareReads();  // reaches the provider in use
     registerPlatformAccess(nullptr);
-    EXPECT_EQ(readInfo(id, 8), 0);
+    EXPECT_EQ(readInfo(id_, 8), 0);
     EXPECT_EQ(g_driver.requests.size(), 5u);
 
     g_driver.replies.push_back({0, true, 0x0C, 0, 0});  // a failure is asked again
     g_driver.replies.push_back({0, true, 0x0C, 0, 0});
-    EXPECT_EQ(readInfo(id, 20), 0x0C);
-    EXPECT_EQ(readInfo(id, 20), 0x0C);
+    EXPECT_EQ(readInfo(id_, 20), 0x0C);
+    EXPECT_EQ(readInfo(id_, 20), 0x0C);
     EXPECT_EQ(g_driver.requests.size(), 7u);
 
     // A drive inquiry: the kept answer gives the data and the sense bytes the driver wrote.
