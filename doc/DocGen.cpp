@@ -586,15 +586,17 @@ std::map<std::string, int> globalPlaces(const Rules& rules) {
 
 // The alternatives a command's words run through: those that start with the
 // command's token and those of every rule they reach, each with its rule's name
-// (empty for the command's own).
+// (empty for the command's own). With the token "", those the global options
+// (clPropOption) run through.
 std::vector<std::pair<std::string, const Alternative*>> commandAlternatives(const Rules& rules,
                                                                             const std::string& commandToken) {
     std::vector<std::pair<std::string, const Alternative*>> alts;
     std::set<std::string> reached;
     std::vector<std::string> pending;
+    if (commandToken.empty()) pending.push_back("clPropOption");
     for (const auto& rule : rules)
         for (const Alternative& alt : rule.second)
-            if (!alt.empty() && alt.front() == commandToken) {
+            if (!commandToken.empty() && !alt.empty() && alt.front() == commandToken) {
                 alts.emplace_back("", &alt);
                 pending.insert(pending.end(), alt.begin() + 1, alt.end());
             }
@@ -612,7 +614,8 @@ std::vector<std::pair<std::string, const Alternative*>> commandAlternatives(cons
 
 // The option words after which the command `commandToken` always takes a value
 // as the next word (-AdpSetProp RebuildRate N): in every alternative that the
-// command's own rules reach, the word is followed by a value token.
+// command's own rules reach, the word is followed by a value token. With the
+// token "", those of the global options (-SetDbgLevel N).
 std::set<std::string> valueDueWords(const Rules& rules, const std::string& commandToken) {
     std::map<std::string, bool> due;  // token -> followed by a value everywhere
     for (const auto& a : commandAlternatives(rules, commandToken)) {
@@ -790,6 +793,7 @@ std::string fillCompletion(const std::string& tmpl, const std::string& grammarTe
     }
     std::string dueCases;
     for (const auto& d : dueByValues) dueCases += "    " + d.second + ") REPLY=" + shellQuoted(d.first) + " ;;\n";
+    std::set<std::string> globalDue = valueDueWords(rules, "");
     // The commands whose adapter option ends their own words.
     std::vector<std::string> adapterLast;
     for (const Keyword& k : kKeywords)
@@ -845,9 +849,10 @@ std::string fillCompletion(const std::string& tmpl, const std::string& grammarTe
         "# grammar takes them after the command's words; 0 for any other word.\n";
     data += "_tarnix_global_place() {\n    REPLY=0\n    case $1 in\n" + placeCases + "    esac\n}\n";
     data +=
-        "\n# The words after which a command (upper-case command word) takes a value\n"
-        "# as the next word, between blanks.\n";
-    data += "_tarnix_value_due() {\n    REPLY=\n    case $1 in\n" + dueCases + "    esac\n}\n";
+        "\n# The words after which a command (upper-case command word), or any command\n"
+        "# line, takes a value as the next word, between blanks.\n";
+    data += "_tarnix_value_due() {\n    REPLY=\n    case $1 in\n" + dueCases + "    esac\n    REPLY+=" +
+            shellQuoted(" " + join(std::vector<std::string>(globalDue.begin(), globalDue.end())) + " ") + "\n}\n";
 
     std::string out = tmpl;
     size_t at = out.find("@DATA@\n");

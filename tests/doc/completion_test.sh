@@ -67,6 +67,7 @@ cases=(
   'Tarnix -AdpSetProp RebuildRate |'
   'Tarnix -AdpSetProp -RebuildRate |'
   'Tarnix -AdpEventLog -GetLatest |'
+  'Tarnix -PDList -aALL -SetDbgLevel |'
   'Tarnix -AdpGetProp RebuildRate -aa|-aALL'
 )
 
