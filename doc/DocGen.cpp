@@ -1,11 +1,15 @@
 // Build-time generator of the manual page and the bash completion of Tarnix.
 // It is compiled from the tables the tool itself prints from: the help rows
 // (cli/HelpText.cpp), the message catalogue (util/MsgTable.cpp), the firmware
-// error descriptions (cli/FwErrorTables.cpp) and the keyword table
-// (cli/keywords.def), so the page and the completion follow every change there.
+// error descriptions (cli/FwErrorTables.cpp), the keyword table
+// (cli/keywords.def) and the grammar (cli/grammar.y.in), so the page and the
+// completion follow every change there.
 //
 //   tarnix_docgen man TEMPLATE OUTPUT          fills the @...@ markers of a roff template
-//   tarnix_docgen completion TEMPLATE OUTPUT   fills the completion script's data marker
+//   tarnix_docgen completion TEMPLATE OUTPUT GRAMMAR
+//                                              fills the completion script's data marker; the
+//                                              grammar (cli/grammar.y.in) gives the global
+//                                              options' order and the words a value follows
 #include <algorithm>
 #include <cctype>
 #include <cstdarg>
@@ -89,6 +93,15 @@ std::vector<std::string> splitLines(const std::string& text) {
 }
 
 bool blank(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
+
+// A text with something to read: not only blanks and line ends (the firmware
+// tables hold such rows for statuses without a description).
+bool hasText(const char* text) {
+    if (!text) return false;
+    for (const char* c = text; *c; ++c)
+        if (!isspace(static_cast<unsigned char>(*c))) return true;
+    return false;
+}
 
 // Whitespace runs as one blank, none at the ends.
 std::string collapse(const std::string& s) {
@@ -382,7 +395,7 @@ std::string fwStatusSection() {
     std::vector<const FwErrorEntry*> rows;
     std::set<int> seen;
     for (const FwErrorEntry& row : g_fwErrorTableDisk)
-        if (row.text && !blank(collapse(row.text)) && seen.insert(row.code).second) rows.push_back(&row);
+        if (hasText(row.text) && seen.insert(row.code).second) rows.push_back(&row);
     std::sort(rows.begin(), rows.end(), [](const FwErrorEntry* a, const FwErrorEntry* b) { return a->code < b->code; });
     std::string out = ".PD 0\n";
     for (const FwErrorEntry* row : rows) {
@@ -458,14 +471,205 @@ std::string fillMan(const std::string& tmpl) {
     return out;
 }
 
-// ---- the completion ----
+// ---- the grammar ----
 
+// The first option row of a word (option words are found in every context).
 const Keyword* optionKeyword(const std::string& word) {
     std::string u = upper(word);
     for (const Keyword& k : kKeywords)
         if (k.context == 0xFFFF && u == upper(k.word)) return &k;
     return nullptr;
 }
+
+// The rules of the command grammar (cli/grammar.y.in): each nonterminal with its
+// alternatives as lists of symbols. Actions, comments and %empty are left out;
+// the nonterminals of an @ANY_ORDER(...)@ stand in their written order, followed
+// by the mark "@" (so that none of them counts as last, or as followed by a value).
+using Alternative = std::vector<std::string>;
+using Rules = std::map<std::string, std::vector<Alternative>>;
+
+Rules readGrammar(const std::string& text) {
+    size_t at = text.find("\n%%");
+    if (at == std::string::npos) fail("the grammar has no rules section");
+    at += 3;
+    size_t end = text.find("\n%%", at);
+    if (end == std::string::npos) end = text.size();
+    std::vector<std::string> symbols;  // identifiers and the marks ':', '|', ';', '@'
+    bool anyOrder = false;
+    for (size_t i = at; i < end;) {
+        char c = text[i];
+        if (text.compare(i, 2, "/*") == 0) {
+            size_t close = text.find("*/", i + 2);
+            if (close == std::string::npos) fail("unterminated comment in the grammar");
+            i = close + 2;
+        } else if (text.compare(i, 2, "//") == 0) {
+            i = text.find('\n', i);
+        } else if (c == '{') {
+            int depth = 0;
+            do {
+                if (text[i] == '{') ++depth;
+                else if (text[i] == '}') --depth;
+                ++i;
+            } while (depth > 0 && i < end);
+        } else if (c == ':' || c == '|' || c == ';') {
+            symbols.emplace_back(1, c);
+            ++i;
+        } else if (isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '%') {
+            size_t start = i++;
+            while (i < end && (isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_')) ++i;
+            std::string word = text.substr(start, i - start);
+            if (word == "ANY_ORDER") anyOrder = true;
+            else if (word != "%empty") symbols.push_back(word);
+        } else if (c == ')' && anyOrder) {
+            symbols.emplace_back("@");
+            anyOrder = false;
+            ++i;
+        } else {
+            ++i;  // blanks, the @ and parentheses of @ANY_ORDER(...)@
+        }
+    }
+    Rules rules;
+    std::vector<Alternative>* current = nullptr;
+    for (size_t i = 0; i < symbols.size(); ++i) {
+        const std::string& s = symbols[i];
+        if (i + 1 < symbols.size() && symbols[i + 1] == ":") {
+            current = &rules[s];
+            current->emplace_back();
+            ++i;
+        } else if (!current) {
+            fail("grammar symbol outside a rule: " + s);
+        } else if (s == "|") {
+            current->emplace_back();
+        } else if (s == ";") {
+            current = nullptr;
+        } else {
+            current->back().push_back(s);
+        }
+    }
+    if (!rules.count("clPropOption")) fail("the grammar has no rule clPropOption");
+    return rules;
+}
+
+// The option words (upper case) that give a grammar token, e.g. TOKEN_NOLOG gives
+// NOLOG: the words whose first option row names the token (the first match wins).
+std::vector<std::string> optionWordsOf(const std::string& symbol) {
+    std::vector<std::string> words;
+    if (!startsWith(symbol, "TOKEN_")) return words;
+    for (const Keyword& k : kKeywords)
+        if (k.context == 0xFFFF && symbol.compare(6, std::string::npos, k.token) == 0 && optionKeyword(k.word) == &k)
+            words.push_back(upper(k.word));
+    return words;
+}
+
+// A token the scanner makes of a value (a number, a name), not of a keyword.
+bool isValueToken(const std::string& symbol) {
+    if (!startsWith(symbol, "TOKEN_") || symbol == "TOKEN_UNKNOWN") return false;
+    for (const Keyword& k : kKeywords)
+        if (symbol.compare(6, std::string::npos, k.token) == 0) return false;
+    return true;
+}
+
+// The global options' places: the grammar takes them after the command's words,
+// each at most once, in the order of the rule clPropOption. Option word -> place
+// (1 for the first).
+std::map<std::string, int> globalPlaces(const Rules& rules) {
+    std::map<std::string, int> places;
+    const Alternative& order = rules.at("clPropOption").front();
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (!rules.count(order[i])) fail("clPropOption names no rule " + order[i]);
+        for (const Alternative& alt : rules.at(order[i]))
+            if (!alt.empty())
+                for (const std::string& w : optionWordsOf(alt.front())) places[w] = static_cast<int>(i) + 1;
+    }
+    return places;
+}
+
+// The alternatives a command's words run through: those that start with the
+// command's token and those of every rule they reach, each with its rule's name
+// (empty for the command's own). With the token "", those the global options
+// (clPropOption) run through.
+std::vector<std::pair<std::string, const Alternative*>> commandAlternatives(const Rules& rules,
+                                                                            const std::string& commandToken) {
+    std::vector<std::pair<std::string, const Alternative*>> alts;
+    std::set<std::string> reached;
+    std::vector<std::string> pending;
+    if (commandToken.empty()) pending.push_back("clPropOption");
+    for (const auto& rule : rules)
+        for (const Alternative& alt : rule.second)
+            if (!commandToken.empty() && !alt.empty() && alt.front() == commandToken) {
+                alts.emplace_back("", &alt);
+                pending.insert(pending.end(), alt.begin() + 1, alt.end());
+            }
+    while (!pending.empty()) {
+        std::string s = pending.back();
+        pending.pop_back();
+        if (!rules.count(s) || !reached.insert(s).second) continue;
+        for (const Alternative& alt : rules.at(s)) {
+            alts.emplace_back(s, &alt);
+            pending.insert(pending.end(), alt.begin(), alt.end());
+        }
+    }
+    return alts;
+}
+
+// The option words after which the command `commandToken` always takes a value
+// as the next word (-AdpSetProp RebuildRate N): in every alternative that the
+// command's own rules reach, the word is followed by a value token. With the
+// token "", those of the global options (-SetDbgLevel N).
+std::set<std::string> valueDueWords(const Rules& rules, const std::string& commandToken) {
+    std::map<std::string, bool> due;  // token -> followed by a value everywhere
+    for (const auto& a : commandAlternatives(rules, commandToken)) {
+        const Alternative& alt = *a.second;
+        for (size_t i = a.first.empty() ? 1 : 0; i < alt.size(); ++i) {
+            if (optionWordsOf(alt[i]).empty()) continue;
+            bool value = i + 1 < alt.size() && isValueToken(alt[i + 1]);
+            auto found = due.find(alt[i]);
+            if (found == due.end()) due[alt[i]] = value;
+            else found->second = found->second && value;
+        }
+    }
+    std::set<std::string> words;
+    for (const auto& d : due)
+        if (d.second)
+            for (const std::string& w : optionWordsOf(d.first)) words.insert(w);
+    return words;
+}
+
+// Whether the adapter option ends the command's own words: every rule whose
+// alternatives all start with an adapter token (-aN, -aALL) stands last
+// wherever the command uses it, and so does each rule around it.
+bool adapterEndsCommand(const Rules& rules, const std::string& commandToken) {
+    auto alts = commandAlternatives(rules, commandToken);
+    std::set<std::string> adapterRules;
+    for (const auto& a : alts) {
+        if (a.first.empty() || adapterRules.count(a.first)) continue;
+        bool all = true;
+        for (const Alternative& alt : rules.at(a.first))
+            all = all && !alt.empty() && (alt.front() == "TOKEN_ADAPTER" || alt.front() == "TOKEN_ALL_ADAPTER");
+        if (all) adapterRules.insert(a.first);
+    }
+    if (adapterRules.empty()) return false;
+    // Outwards from the adapter rules: each rule that holds one must stand last
+    // in turn, up to the command's own alternatives.
+    std::set<std::string> checked;
+    std::vector<std::string> pending(adapterRules.begin(), adapterRules.end());
+    while (!pending.empty()) {
+        std::string inner = pending.back();
+        pending.pop_back();
+        if (!checked.insert(inner).second) continue;
+        for (const auto& a : alts) {
+            const Alternative& alt = *a.second;
+            for (size_t i = 0; i < alt.size(); ++i) {
+                if (alt[i] != inner) continue;
+                if (i + 1 != alt.size()) return false;
+                if (!a.first.empty()) pending.push_back(a.first);
+            }
+        }
+    }
+    return true;
+}
+
+// ---- the completion ----
 
 bool isPlaceholderChar(char c) { return strchr("XYNMABxn0123456789", c) != nullptr; }
 
@@ -533,8 +737,9 @@ std::string shellQuoted(const std::string& s) {
     return "'" + s + "'";
 }
 
-std::string fillCompletion(const std::string& tmpl) {
+std::string fillCompletion(const std::string& tmpl, const std::string& grammarText) {
     Usage usage = readUsage();
+    Rules rules = readGrammar(grammarText);
 
     // Command words: every command keyword that the usage or a help topic
     // documents, in the documentation's spelling.
@@ -574,6 +779,28 @@ std::string fillCompletion(const std::string& tmpl) {
         if (!own.empty()) cases += "    " + word + ") REPLY=" + shellQuoted(join(own)) + " ;;\n";
     }
 
+    // The words after which a command takes a value: every command word,
+    // documented or not (an alias runs the same rules).
+    std::map<std::string, std::string> dueByValues;  // the words -> the command words
+    std::set<std::string> dueListed;
+    for (const Keyword& k : kKeywords) {
+        std::string word = upper(k.word);
+        if (k.context != 0 || !dueListed.insert(word).second) continue;
+        std::set<std::string> due = valueDueWords(rules, std::string("TOKEN_") + k.token);
+        if (due.empty()) continue;
+        std::string& names = dueByValues[" " + join(std::vector<std::string>(due.begin(), due.end())) + " "];
+        names += (names.empty() ? "" : " | ") + word;
+    }
+    std::string dueCases;
+    for (const auto& d : dueByValues) dueCases += "    " + d.second + ") REPLY=" + shellQuoted(d.first) + " ;;\n";
+    std::set<std::string> globalDue = valueDueWords(rules, "");
+    // The commands whose adapter option ends their own words.
+    std::vector<std::string> adapterLast;
+    for (const Keyword& k : kKeywords)
+        if (k.context == 0 && adapterEndsCommand(rules, std::string("TOKEN_") + k.token) &&
+            std::find(adapterLast.begin(), adapterLast.end(), upper(k.word)) == adapterLast.end())
+            adapterLast.push_back(upper(k.word));
+
     // Global options: the words of the usage's own note about them.
     std::vector<std::string> globals;
     std::set<std::string> globalSeen;
@@ -581,6 +808,21 @@ std::string fillCompletion(const std::string& tmpl) {
         if (line.find("[-") != std::string::npos) optionWords(line, globals, globalSeen);
     for (std::string& g : globals)
         if (!g.empty() && g.back() == '#') g.pop_back();  // -page[N]: -page alone is valid
+    // In the grammar's order, each with its place; the options the usage does not
+    // name (-SetDbgLevel, -LogFile, -NewFile, -Append) are not offered, but their
+    // places tell which of the others may still follow them.
+    std::map<std::string, int> places = globalPlaces(rules);
+    auto placeOf = [&](const std::string& g) {
+        std::string key = upper(g[0] == '-' ? g.substr(1) : g);
+        if (!places.count(key)) fail("the usage names a global option the grammar does not take: " + g);
+        return places[key];
+    };
+    std::stable_sort(globals.begin(), globals.end(),
+                     [&](const std::string& a, const std::string& b) { return placeOf(a) < placeOf(b); });
+    std::string placeCases;
+    std::map<int, std::string> wordsAt;
+    for (const auto& p : places) wordsAt[p.second] += (wordsAt[p.second].empty() ? "" : " | ") + p.first;
+    for (const auto& w : wordsAt) placeCases += "    " + w.second + ") REPLY=" + std::to_string(w.first) + " ;;\n";
 
     // Words whose value follows as the next word: file names, or nothing to offer.
     std::vector<std::string> fileWords, valueWords;
@@ -596,10 +838,21 @@ std::string fillCompletion(const std::string& tmpl) {
     data += "_tarnix_globals=" + shellQuoted(join(globals)) + "\n";
     data += "_tarnix_file_words=" + shellQuoted(" " + join(fileWords) + " ") + "\n";
     data += "_tarnix_value_words=" + shellQuoted(" " + join(valueWords) + " ") + "\n";
+    data += "# The commands (upper case) whose own words end with the adapter option.\n";
+    data += "_tarnix_adapter_last=" + shellQuoted(" " + join(adapterLast) + " ") + "\n";
     data +=
         "\n# The options of each command (upper-case command word); a trailing '#' marks\n"
         "# a stem whose value follows without a blank.\n";
     data += "_tarnix_options() {\n    REPLY=\n    case $1 in\n" + cases + "    esac\n}\n";
+    data +=
+        "\n# The place of a global option (upper case, without '-') in the order the\n"
+        "# grammar takes them after the command's words; 0 for any other word.\n";
+    data += "_tarnix_global_place() {\n    REPLY=0\n    case $1 in\n" + placeCases + "    esac\n}\n";
+    data +=
+        "\n# The words after which a command (upper-case command word), or any command\n"
+        "# line, takes a value as the next word, between blanks.\n";
+    data += "_tarnix_value_due() {\n    REPLY=\n    case $1 in\n" + dueCases + "    esac\n    REPLY+=" +
+            shellQuoted(" " + join(std::vector<std::string>(globalDue.begin(), globalDue.end())) + " ") + "\n}\n";
 
     std::string out = tmpl;
     size_t at = out.find("@DATA@\n");
@@ -628,11 +881,12 @@ void writeFile(const char* path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) fail("usage: tarnix_docgen man|completion TEMPLATE OUTPUT");
-    std::string what = argv[1];
+    std::string what = argc > 1 ? argv[1] : "";
+    if (!((what == "man" && argc == 4) || (what == "completion" && argc == 5)))
+        fail("usage: tarnix_docgen man TEMPLATE OUTPUT | completion TEMPLATE OUTPUT GRAMMAR");
     std::string tmpl = readFile(argv[2]);
     if (what == "man") writeFile(argv[3], fillMan(tmpl));
-    else if (what == "completion") writeFile(argv[3], fillCompletion(tmpl));
+    else if (what == "completion") writeFile(argv[3], fillCompletion(tmpl, readFile(argv[4])));
     else fail("unknown output " + what);
     return 0;
 }

@@ -141,7 +141,11 @@ const size_t kEnvironmentCount = sizeof kEnvironment / sizeof kEnvironment[0];
 const NamedText kFiles[] = {
     {"quarnlib-sim.json", "the state file in the current folder, when QUARNLIB_SIM_STATE names none"},
     {"STATE.lock", "the lock beside the state file, held by every program while it reads or changes the state"},
-    {"libquarnlib.so", "the simulator, which the tool loads from its own folder"},
+    {"libquarnlib.so",
+     "the simulator, in the tool's private library folder (/usr/lib/<triplet>/tarnix/ in the packages, "
+     "lib/tarnix/ under another prefix; beside the tool in the build folder). The tool looks for the "
+     "library in its own folder, then in that private folder, then through the system's search "
+     "(LD_LIBRARY_PATH, the folders ldconfig knows), never in the working folder"},
 };
 const size_t kFileCount = sizeof kFiles / sizeof kFiles[0];
 

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # The bash completion of Tarnix, driven as bash drives it: the script is sourced
 # into a bare bash (no bash-completion package), COMP_WORDS, COMP_CWORD,
-# COMP_LINE and COMP_POINT are set for a command line, the function that
-# `complete -p Tarnix` names is called, and COMPREPLY is compared.
-# Usage: completion_test.sh COMPLETION_SCRIPT
+# COMP_LINE and COMP_POINT are set for each command line, the function that
+# `complete -p Tarnix` names is called, and COMPREPLY is compared. Then, from
+# complete command lines, the built tool runs on the simulator each global
+# option the completion offers next: it must accept each, and refuse each
+# global option not offered there.
+# Usage: completion_test.sh COMPLETION_SCRIPT TARNIX
 set -u
 script=$(realpath -- "$1")
+tool=$(realpath -- "$2")
 [ -r "$script" ] || { echo "no completion script at $script"; exit 1; }
+[ -x "$tool" ] || { echo "no Tarnix at $tool"; exit 1; }
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -41,32 +46,105 @@ cases=(
   'Tarnix -PDList -aALL -AppLogFile lo|logs'
   'Tarnix -CreateSecurityKey -SecurityKey |'
   'Tarnix -CreateSecurityKey -Passphrase Ab|'
+  # Global options: only those that may still follow, in the grammar's order
+  # (-Silent -AppLogFile -SetDbgLevel -LogFile -NoLog -NewFile|-Append -page),
+  # and none of the command's words after one of them.
+  'Tarnix -PDList -aALL -NoLog -|-page'
+  'Tarnix -PDList -aALL -Silent -|-AppLogFile -NoLog -page'
+  'Tarnix -PDList -aALL -AppLogFile out.log -|-NoLog -page'
+  'Tarnix -PDList -aALL -SetDbgLevel 2 -|-NoLog -page'
+  'Tarnix -PDList -aALL -Append -|-page'
+  'Tarnix -PDList -aALL -page |'
+  'Tarnix -LDInfo -Silent -|-AppLogFile -NoLog -page'
+  # One adapter option; where the grammar has it last, only global options follow it.
+  'Tarnix -PDList -aALL -|-AppLogFile -NoLog -Silent -page'
+  'Tarnix -PDList -a0,1 -|-AppLogFile -NoLog -Silent -page'
+  'Tarnix -LDInfo -L0 -a0 -|-AppLogFile -NoLog -Silent -page'
+  'Tarnix -AdpSetProp RebuildRate 30 -a0 |-AppLogFile -NoLog -Silent -page'
+  'Tarnix -CfgSave -f a -a|-AppLogFile -a0 -a1 -a2 -a3 -a4 -a5 -a6 -a7 -a8 -a9 -aALL'
+  # Where a value is due, no keyword; the same word without a value after it
+  # (-AdpGetProp) is followed by the adapter option.
+  'Tarnix -AdpSetProp RebuildRate |'
+  'Tarnix -AdpSetProp -RebuildRate |'
+  'Tarnix -AdpEventLog -GetLatest |'
+  'Tarnix -PDList -aALL -SetDbgLevel |'
+  'Tarnix -AdpGetProp RebuildRate -aa|-aALL'
 )
 
-failed=0
-for c in "${cases[@]}"; do
-  line=${c%%|*}
-  want=${c#*|}
-  got=$(cd "$scratch" && LINE=$line SCRIPT=$script bash --norc --noprofile -c '
+# completions LINE...: the completions of each LINE (sorted, one blank between
+# them), a line each, from one bash that has sourced the script.
+completions() {
+  printf '%s\n' "$@" | (cd "$scratch" && SCRIPT=$script bash --norc --noprofile -c '
     source "$SCRIPT" || exit 3
     registered=$(complete -p Tarnix) || exit 4
     fn=${registered#*-F }
     fn=${fn%% *}
-    COMP_LINE=$LINE
-    COMP_POINT=${#COMP_LINE}
-    read -ra COMP_WORDS <<<"$COMP_LINE"
-    [[ $COMP_LINE == *" " ]] && COMP_WORDS+=("")
-    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-    cur=${COMP_WORDS[COMP_CWORD]}
-    prev=${COMP_WORDS[COMP_CWORD - 1]}
-    COMPREPLY=()
-    "$fn" Tarnix "$cur" "$prev" || exit 5
-    printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd " " -
+    while IFS= read -r COMP_LINE; do
+      COMP_POINT=${#COMP_LINE}
+      read -ra COMP_WORDS <<<"$COMP_LINE"
+      [[ $COMP_LINE == *" " ]] && COMP_WORDS+=("")
+      COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+      cur=${COMP_WORDS[COMP_CWORD]}
+      prev=${COMP_WORDS[COMP_CWORD - 1]}
+      COMPREPLY=()
+      "$fn" Tarnix "$cur" "$prev" || exit 5
+      printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd " " -
+    done
   ' 2>&1)
-  if [ "$got" != "$want" ]; then
-    echo "FAIL: '$line': expected '$want', got '$got'"
+}
+
+failed=0
+lines=() wants=()
+for c in "${cases[@]}"; do
+  lines+=("${c%%|*}")
+  wants+=("${c#*|}")
+done
+mapfile -t gots < <(completions "${lines[@]}")
+for i in "${!lines[@]}"; do
+  if [ "${gots[i]-}" != "${wants[i]}" ]; then
+    echo "FAIL: '${lines[i]}': expected '${wants[i]}', got '${gots[i]-}'"
     failed=1
   fi
 done
+[ ${#gots[@]} -eq ${#lines[@]} ] || { echo "FAIL: ${#gots[@]} answers to ${#lines[@]} lines: ${gots[*]: -1}"; failed=1; }
 [ $failed -eq 0 ] && echo "all ${#cases[@]} completion cases pass"
+
+# The tool on the simulator (its built-in default system, in the scratch folder).
+export QUARNLIB_SIM_STATE=$scratch/state.json
+runs=0
+# accepted LINE: whether the tool runs LINE (without "Tarnix") with status 0.
+accepted() {
+  runs=$((runs + 1))
+  (cd "$scratch" && read -ra words <<<"$1" && "$tool" "${words[@]}" </dev/null >/dev/null 2>&1)
+}
+globals=$(completions 'Tarnix -AdpCount -')
+# walk LINE: each global option offered after LINE leads to a line the tool
+# accepts, each one not offered is refused there. The lines it leads to are
+# walked in turn, once per last option (what may follow depends on it alone).
+walk() {
+  local line=$1 offered g next
+  offered=" $(completions "$line -") "
+  for g in $globals; do
+    next="$line $g"
+    [ "$g" = -AppLogFile ] && next+=" out.log"
+    if [[ $offered == *" $g "* ]]; then
+      if accepted "${next#Tarnix }"; then
+        [[ $walked == *" $g "* ]] || { walked+="$g "; walk "$next"; }
+      else
+        echo "FAIL: the completion leads to '$next', which the tool refuses"
+        failed=1
+      fi
+    elif accepted "${next#Tarnix }"; then
+      echo "FAIL: the tool accepts '$next', but the completion does not offer $g there"
+      failed=1
+    fi
+  done
+}
+[ "$globals" = "-AppLogFile -NoLog -Silent -page" ] || { echo "FAIL: global options offered: '$globals'"; failed=1; }
+for start in 'Tarnix -PDList -aALL' 'Tarnix -AdpSetProp RebuildRate 30 -a0'; do
+  accepted "${start#Tarnix }" || { echo "FAIL: the tool refuses '$start'"; failed=1; }
+  walked=' '
+  walk "$start"
+done
+[ $failed -eq 0 ] && echo "the tool accepts every line of global options the completion leads to ($runs runs)"
 exit $failed
