@@ -132,7 +132,10 @@ public:
     const std::string& error() const { return error_; }
     const std::string& path() const { return path_; }
     // Reads the state; a missing file gives the default system (not yet saved).
-    bool load(Json& out, bool* created = nullptr);
+    // A state that does not fit the table of sim/StateCheck.h is refused unless
+    // `checked` is false (quarnsim set, which checks what it writes and so can
+    // mend such a state).
+    bool load(Json& out, bool* created = nullptr, bool checked = true);
     // Writes the state atomically (a private temporary file of a fresh name, then
     // rename); temporary files left by writers that no longer run go first. False
     // with the file as it was when it cannot be written whole. With `kept`, the
