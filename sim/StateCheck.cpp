@@ -51,26 +51,44 @@ const Node kU16s = arrayOf(&kU16);
 const Node kU64s = arrayOf(&kU64);
 
 const Member kDrive[] = {
-    {"deviceId", &kU16},         {"sequence", &kU16},           {"enclosureId", &kU16},
-    {"enclosureIndex", &kU8},    {"slot", &kU8},                {"interface", &kText},
-    {"media", &kText},           {"blockSize", &kU32},          {"rawBlocks", &kU64},
-    {"nonCoercedBlocks", &kU64}, {"coercedBlocks", &kU64},      {"state", &kU16},
-    {"vendor", &kText},          {"product", &kText},           {"revision", &kText},
-    {"serial", &kText},          {"wwn", &kText},               {"sasAddresses", &kU64s},
-    {"ports", &kU8s},            {"deviceSpeed", &kU8},         {"linkSpeed", &kU8},
-    {"temperature", &kU8},       {"mediaErrors", &kU32},        {"otherErrors", &kU32},
-    {"predictiveFailures", &kU32}, {"lastPredictiveFailureSeq", &kU32}, {"foreign", &kFlag},
-    {"spunUp", &kFlag},          {nullptr, nullptr},
+    {"deviceId", &kU16},
+    {"sequence", &kU16},
+    {"enclosureId", &kU16},
+    {"enclosureIndex", &kU8},
+    {"slot", &kU8},
+    {"interface", &kText},
+    {"media", &kText},
+    {"blockSize", &kU32},
+    {"rawBlocks", &kU64},
+    {"nonCoercedBlocks", &kU64},
+    {"coercedBlocks", &kU64},
+    {"state", &kU16},
+    {"vendor", &kText},
+    {"product", &kText},
+    {"revision", &kText},
+    {"serial", &kText},
+    {"wwn", &kText},
+    {"sasAddresses", &kU64s},
+    {"ports", &kU8s},
+    {"deviceSpeed", &kU8},
+    {"linkSpeed", &kU8},
+    {"temperature", &kU8},
+    {"mediaErrors", &kU32},
+    {"otherErrors", &kU32},
+    {"predictiveFailures", &kU32},
+    {"lastPredictiveFailureSeq", &kU32},
+    {"foreign", &kFlag},
+    {"spunUp", &kFlag},
+    {nullptr, nullptr},
 };
 const Node kDriveNode = objectOf(kDrive);
 const Node kDrives = arrayOf(&kDriveNode);
 
 const Member kEnclosure[] = {
-    {"deviceId", &kU16}, {"index", &kU8},          {"slots", &kU8},
-    {"port", &kU8},      {"position", &kU8},       {"sasAddress", &kU64},
-    {"fans", &kU8},      {"powerSupplies", &kU8},  {"temperatureSensors", &kU8},
-    {"alarms", &kU8},    {"vendor", &kText},       {"product", &kText},
-    {"revision", &kText}, {"serial", &kText},      {nullptr, nullptr},
+    {"deviceId", &kU16},          {"index", &kU8},       {"slots", &kU8},    {"port", &kU8},
+    {"position", &kU8},           {"sasAddress", &kU64}, {"fans", &kU8},     {"powerSupplies", &kU8},
+    {"temperatureSensors", &kU8}, {"alarms", &kU8},      {"vendor", &kText}, {"product", &kText},
+    {"revision", &kText},         {"serial", &kText},    {nullptr, nullptr},
 };
 const Node kEnclosureNode = objectOf(kEnclosure);
 const Node kEnclosures = arrayOf(&kEnclosureNode);
@@ -78,9 +96,8 @@ const Node kEnclosures = arrayOf(&kEnclosureNode);
 const Member kArray[] = {{"ref", &kU16}, {"drives", &kU16s}, {"sizeBlocks", &kU64}, {nullptr, nullptr}};
 const Node kArrayNode = objectOf(kArray);
 const Member kVirtualDrive[] = {
-    {"targetId", &kU8},     {"sequence", &kU16}, {"raidLevel", &kU8},       {"arrays", &kU16s},
-    {"sizeBlocks", &kU64},  {"state", &kU8},     {"start", &kU64},          {"blocksPerDrive", &kU64},
-    {"name", &kText},       {nullptr, nullptr},
+    {"targetId", &kU8}, {"sequence", &kU16}, {"raidLevel", &kU8},       {"arrays", &kU16s}, {"sizeBlocks", &kU64},
+    {"state", &kU8},    {"start", &kU64},    {"blocksPerDrive", &kU64}, {"name", &kText},   {nullptr, nullptr},
 };
 const Node kVirtualDriveNode = objectOf(kVirtualDrive);
 const Member kSpare[] = {{"deviceId", &kU16}, {"dedicatedTo", &kU16s}, {nullptr, nullptr}};
@@ -88,14 +105,16 @@ const Node kSpareNode = objectOf(kSpare);
 const Node kArrays = arrayOf(&kArrayNode);
 const Node kVirtualDrives = arrayOf(&kVirtualDriveNode);
 const Node kSpares = arrayOf(&kSpareNode);
-const Member kConfig[] = {
-    {"arrays", &kArrays}, {"virtualDrives", &kVirtualDrives}, {"spares", &kSpares}, {nullptr, nullptr}};
+const Member kConfig[] = {{"arrays", &kArrays},
+                          {"virtualDrives", &kVirtualDrives},
+                          {"spares", &kSpares},
+                          {nullptr, nullptr}};
 const Node kConfigNode = objectOf(kConfig);
 const Member kForeign[] = {{"config", &kConfigNode}, {nullptr, nullptr}};
 const Node kForeignNode = objectOf(kForeign);
 const Node kForeignConfigs = arrayOf(&kForeignNode);
 
-const Member kOperation[] = {{"kind", &kText},      {"target", &kU32},  {"startedAt", &kU64},
+const Member kOperation[] = {{"kind", &kText},       {"target", &kU32},  {"startedAt", &kU64},
                              {"durationSec", &kU64}, {"paused", &kFlag}, {nullptr, nullptr}};
 const Node kOperationNode = objectOf(kOperation);
 const Node kOperations = arrayOf(&kOperationNode);
@@ -112,9 +131,15 @@ const Member kEvents[] = {{"nextSeq", &kU32},     {"bootSeq", &kU32}, {"clearedS
 const Node kEventsNode = objectOf(kEvents);
 
 const Member kController[] = {
-    {"libraryId", &kU32},     {"drives", &kDrives},          {"pulledDrives", &kDrives},
-    {"enclosures", &kEnclosures}, {"config", &kConfigNode},  {"foreignConfigs", &kForeignConfigs},
-    {"backgroundOps", &kOperations}, {"properties", &kPropertiesNode}, {"events", &kEventsNode},
+    {"libraryId", &kU32},
+    {"drives", &kDrives},
+    {"pulledDrives", &kDrives},
+    {"enclosures", &kEnclosures},
+    {"config", &kConfigNode},
+    {"foreignConfigs", &kForeignConfigs},
+    {"backgroundOps", &kOperations},
+    {"properties", &kPropertiesNode},
+    {"events", &kEventsNode},
     {nullptr, nullptr},
 };
 const Node kControllerNode = objectOf(kController);
@@ -122,14 +147,13 @@ const Node kControllers = arrayOf(&kControllerNode);
 
 const Node kFaultStatus = number(0x7FFFFFFF);
 const Node kFaultCount = number(0x7FFFFFFF, -1);
-const Member kFault[] = {{"target", &kText},       {"opcode", &kU32},     {"controller", &kU32},
+const Member kFault[] = {{"target", &kText},        {"opcode", &kU32},       {"controller", &kU32},
                          {"status", &kFaultStatus}, {"count", &kFaultCount}, {"skip", &kFaultStatus},
                          {nullptr, nullptr}};
 const Node kFaultNode = objectOf(kFault);
 const Node kFaults = arrayOf(&kFaultNode);
 
-const Member kTop[] = {
-    {"clock", &kU32}, {"controllers", &kControllers}, {"faults", &kFaults}, {nullptr, nullptr}};
+const Member kTop[] = {{"clock", &kU32}, {"controllers", &kControllers}, {"faults", &kFaults}, {nullptr, nullptr}};
 const Node kTopNode = objectOf(kTop);
 
 // A member's name as a token of a JSON pointer.
@@ -244,8 +268,7 @@ bool checkText(JsonCursor& c, const Node* n, int depth, const Place& at, std::st
                 key = escaped.c_str();
                 size = escaped.size();
             }
-            ok = c.take(':') &&
-                 checkText(c, memberNode(*n, key, size), depth + 1, Place{&at, key, size}, why);
+            ok = c.take(':') && checkText(c, memberNode(*n, key, size), depth + 1, Place{&at, key, size}, why);
         }
         if (!ok) return false;
         if (c.take(close)) return true;
