@@ -243,6 +243,18 @@ bool JsonCursor::string(std::string& out) {
     return true;
 }
 
+bool JsonCursor::plainString(const char*& begin, size_t& size) {
+    skipBlanks();
+    if (p_ >= end_ || *p_ != '"') return false;
+    const char* q = p_ + 1;
+    while (q < end_ && kPlain.is[static_cast<unsigned char>(*q)]) ++q;
+    if (q >= end_ || *q != '"') return false;
+    begin = p_ + 1;
+    size = static_cast<size_t>(q - begin);
+    p_ = q + 1;
+    return true;
+}
+
 bool JsonCursor::skipValue() {
     Reader r{p_, end_, limit_};
     if (!r.value<false>(nullptr, depth_)) return false;

@@ -44,6 +44,9 @@ public:
     char peek();
     // A string (escapes of code points declined).
     bool string(std::string& out);
+    // A string of no escapes, as the span of its characters in the text; false
+    // (nothing consumed) for any other.
+    bool plainString(const char*& begin, size_t& size);
     // Skips one value, checking it as quickCheck does.
     bool skipValue();
     // Reads one value into `out`, as quickParse does.

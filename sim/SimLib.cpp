@@ -2,6 +2,7 @@
 // into a request on the simulated system, applies injected faults, runs the
 // registered handler, writes results back, saves the state and traces.
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -38,13 +40,32 @@ const char* tracePath() {
     return path && *path ? path : nullptr;
 }
 
+// Says once per process on stderr why the trace cannot be written.
+void traceRefused(const char* path, const char* why) {
+    static bool said = false;
+    if (said) return;
+    said = true;
+    fprintf(stderr, "quarnlib: cannot write trace file %s: %s\n", path, why);
+}
+
 // One trace line per request, appended to $QUARNLIB_SIM_TRACE.
 void trace(const std::string& line) {
     const char* path = tracePath();
     if (!path) return;
-    // A link at the trace path is refused.
-    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return;
+    // Only a regular file: a link there is refused, and a FIFO is not waited on
+    // (without a reader its open fails at once with ENXIO).
+    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0) {
+        traceRefused(path, errno == ENXIO ? "not a regular file" : strerror(errno));
+        return;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        traceRefused(path, "not a regular file");
+        return;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     FILE* f = fdopen(fd, "a");
     if (!f) {
         close(fd);
@@ -377,6 +398,13 @@ int answerUnsaved(Outcome& o, const Replay& replay) {
     return answer(o);
 }
 
+// A request on a state that cannot be read: said once on stderr and traced.
+int answerNoState(const LibBlock& b, const std::string& why) {
+    reportOnce(why);
+    trace(fmt("request=%u,%u status=0x%X", b.cmdType, b.cmd, kLibNoState));
+    return kLibNoState;
+}
+
 int process(LibBlock* block) {
     if (!block) return kLibBadBlock;
     LibBlock b;
@@ -401,11 +429,7 @@ int process(LibBlock* block) {
     }
     StateSession session;
     Json* state = session.state();
-    if (!state) {
-        reportOnce(session.error());
-        trace(fmt("request=%u,%u status=0x%X", b.cmdType, b.cmd, kLibNoState));
-        return kLibNoState;
-    }
+    if (!state) return answerNoState(b, session.error());
     Outcome o;
     o.tracing = tracing;
     run(*state, b, o);

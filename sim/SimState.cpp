@@ -4,6 +4,7 @@
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_pdstate.h"
 #include "sim/JsonText.h"
+#include "sim/StateCheck.h"
 
 #include <cctype>
 #include <cerrno>
@@ -318,6 +319,8 @@ namespace {
 // Deeper than any state the simulator writes (about 8 levels) by a wide margin;
 // the JSON writer recurses once per level.
 constexpr int kMaxDepth = 64;
+// The largest state file read or written (some 16 controllers of 4000 drives).
+constexpr size_t kMaxStateBytes = size_t(64) << 20;
 
 int lockWaitSeconds() {
     const char* env = getenv("QUARNLIB_SIM_LOCK_WAIT");
@@ -394,25 +397,21 @@ std::pair<std::string, std::string> splitPath(const std::string& path) {
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-// A temporary file's name "<state>.tmp.<pid>.XXXXXX"; the writer's process id,
-// or 0 for "<state>.tmp.XXXXXX" (older writers), or -1 for any other name.
+// The writer's process id of a temporary file named "<state>.tmp.<pid>.XXXXXX"
+// (what saveLocked makes), or -1 for any other name.
 long tempWriter(const std::string& name, const std::string& base) {
     const std::string prefix = base + ".tmp.";
     if (name.compare(0, prefix.size(), prefix) != 0) return -1;
     const char* rest = name.c_str() + prefix.size();
-    auto randomPart = [](const char* p) {
-        size_t n = 0;
-        while (isalnum(static_cast<unsigned char>(p[n]))) ++n;
-        return n == 6 && p[6] == 0;
-    };
-    if (randomPart(rest)) return 0;
+    if (!isdigit(static_cast<unsigned char>(*rest))) return -1;
     char* end = nullptr;
     errno = 0;
     long pid = strtol(rest, &end, 10);
-    if (errno || end == rest || !isdigit(static_cast<unsigned char>(*rest)) || pid <= 0 || *end != '.' ||
-        !randomPart(end + 1))
-        return -1;
-    return pid;
+    if (errno || pid <= 0 || *end != '.') return -1;
+    const char* random = end + 1;
+    size_t n = 0;
+    while (isalnum(static_cast<unsigned char>(random[n]))) ++n;
+    return n == 6 && random[6] == 0 ? pid : -1;
 }
 
 // Removes the temporary files that writers which no longer run left beside
@@ -429,8 +428,7 @@ void removeStaleTemps(int dirFd, const std::string& base) {
     while (struct dirent* e = readdir(d)) {
         long pid = tempWriter(e->d_name, base);
         if (pid < 0) continue;
-        if (pid > 0 && (static_cast<pid_t>(pid) != pid || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH))
-            continue;
+        if (static_cast<pid_t>(pid) != pid || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
         struct stat st;
         if (fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
             unlinkat(dirFd, e->d_name, 0);
@@ -438,17 +436,28 @@ void removeStaleTemps(int dirFd, const std::string& base) {
     closedir(d);
 }
 
+// Gives the new file `fd` the owner and group of the state it replaces (`old`),
+// as far as this process may (root: both; else the group where it may), so that
+// a save by another user leaves the state its owner's.
+void keepOwner(int fd, const struct stat& old) {
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) (void)fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+}
+
 // Writes a temporary file of a fresh name beside the state (created exclusively,
 // so a planted file or link is never opened), flushes it, then renames it over
 // the state and flushes the folder. The file is private (it holds the security
-// key's digest) whatever the umask. On failure (the error number answered, else
-// 0) the temporary file is gone and the state file is as it was. With `kept`,
-// the descriptor of the file saved is handed over open. Called under the lock.
+// key's digest) whatever the umask, and keeps the owner and group of the state
+// it replaces. On failure (the error number answered, else 0) the temporary
+// file is gone and the state file is as it was. With `kept`, the descriptor of
+// the file saved is handed over open. Called under the lock.
 int saveLocked(const std::string& text, const std::string& path, int* kept) {
+    if (text.size() > kMaxStateBytes) return EFBIG;
     const std::pair<std::string, std::string> where = splitPath(path);
     int dirFd = open(where.first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0) return errno;
     removeStaleTemps(dirFd, where.second);
+    struct stat old;
+    const bool replacing = fstatat(dirFd, where.second.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
     EndingSignalsHeld held;
     std::string tmp = path + ".tmp." + std::to_string(processId()) + ".XXXXXX";
     int fd = mkostemp(&tmp[0], O_CLOEXEC);
@@ -463,7 +472,10 @@ int saveLocked(const std::string& text, const std::string& path, int* kept) {
         return done;
     };
     errno = 0;
-    bool ok = step(fchmod(fd, 0600) == 0) && step(writeAll(fd, text)) && step(fsync(fd) == 0);
+    if (replacing) keepOwner(fd, old);
+    // The owner's own bits, never less than read and write; nothing for the group or others.
+    const mode_t mode = replacing ? (old.st_mode & 0700) | 0600 : 0600;
+    bool ok = step(fchmod(fd, mode) == 0) && step(writeAll(fd, text)) && step(fsync(fd) == 0);
     if (!kept) {
         ok = step(close(fd) == 0) && ok;
         fd = -1;
@@ -508,13 +520,19 @@ bool readFile(const std::string& path, std::string& text, std::string* why, int*
         if (why) *why = reason;
         return false;
     };
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a FIFO at the path is refused, not waited on.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return fail(strerror(errno));
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
         return fail("not a regular file");
     }
+    if (static_cast<uint64_t>(st.st_size) > kMaxStateBytes) {
+        close(fd);
+        return fail("larger than " + std::to_string(kMaxStateBytes >> 20) + " MiB");
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     // Read straight into the text; one byte more than the size shows the end.
     text.resize(static_cast<size_t>(st.st_size) + 1);
     size_t got = 0;
@@ -530,6 +548,11 @@ bool readFile(const std::string& path, std::string& text, std::string* why, int*
         }
         if (n == 0) break;
         got += static_cast<size_t>(n);
+        if (got > kMaxStateBytes) {  // grew while read
+            close(fd);
+            text.clear();
+            return fail("larger than " + std::to_string(kMaxStateBytes >> 20) + " MiB");
+        }
     }
     if (kept) *kept = fd;
     else close(fd);
@@ -628,9 +651,10 @@ Loaded& loaded() {
     return l;
 }
 
-// Steps over one controller object, noting its "libraryId". False when the
-// text is not one the quick reader takes (or the id is not an integer).
-bool scanController(JsonCursor& c, Slot& s) {
+// Steps over one controller object (the `index`-th), noting its "libraryId"
+// and checking it against the table (the first misfit goes to `why`). False
+// when the text is not one the quick reader takes (or the id is not an integer).
+bool scanController(JsonCursor& c, Slot& s, size_t index, std::string& why) {
     const char* start = c.pos();
     Json& id = s.id;
     id = nullptr;
@@ -641,22 +665,24 @@ bool scanController(JsonCursor& c, Slot& s) {
         if (!c.string(key) || !c.take(':')) return false;
         if (key == "libraryId") {
             if (!c.value(id) || !id.is_number_integer()) return false;
-        } else if (key == "drives") {
+            if (why.empty()) why = checkValueAt("/controllers/" + std::to_string(index) + "/libraryId", id);
+        } else {
+            const bool drives = key == "drives";
             c.skipBlanks();
-            s.drivesFrom = static_cast<size_t>(c.pos() - start);
-            if (!c.skipValue()) return false;
-            s.drivesTo = static_cast<size_t>(c.pos() - start);
-        } else if (!c.skipValue()) {
-            return false;
+            if (drives) s.drivesFrom = static_cast<size_t>(c.pos() - start);
+            if (!checkControllerText(c, 3, index, key, why)) return false;
+            c.setDepth(3);
+            if (drives) s.drivesTo = static_cast<size_t>(c.pos() - start);
         }
         if (c.take('}')) return true;
         if (!c.take(',')) return false;
     }
 }
 
-// Reads a state text leaving the controllers unparsed. False when the text is
-// one for the general parser (which then reads it whole).
-bool readLazily(Loaded& l) {
+// Reads a state text leaving the controllers unparsed (but checked: the first
+// misfit goes to `why`). False when the text is one for the general parser
+// (which then reads it whole).
+bool readLazily(Loaded& l, std::string& why) {
     const char* b = l.text.data();
     const char* e = b + l.text.size();
     // Nesting is checked on the way: a text deeper than a state may be is
@@ -684,7 +710,7 @@ bool readLazily(Loaded& l) {
                         c.skipBlanks();
                         s.begin = static_cast<size_t>(c.pos() - b);
                         c.setDepth(3);  // the members of a controller
-                        bool ok = scanController(c, s);
+                        bool ok = scanController(c, s, l.slots.size(), why);
                         c.setDepth(1);
                         if (!ok) return false;
                         s.end = static_cast<size_t>(c.pos() - b);
@@ -713,14 +739,18 @@ bool loadInto(Loaded& l, const std::string& path, std::string& why) {
     int fd = -1;
     if (!readFile(path, l.text, &why, &fd)) return false;
     l.id.hold(fd);
-    if (readLazily(l)) {
+    std::string misfit;
+    if (readLazily(l, misfit)) {
         l.lazy = true;
-        return true;
+        why = misfit.empty() ? checkState(l.state, false) : misfit;
+        return why.empty();
     }
     l.slots.clear();
     l.state = parseText(l.text, &why);
     std::string().swap(l.text);
-    return !l.state.is_null();
+    if (l.state.is_null()) return false;
+    why = checkState(l.state);
+    return why.empty();
 }
 
 uint32_t slotId(const Loaded& l, const Json& ctrls, size_t i, uint32_t absent) {
@@ -872,12 +902,25 @@ StateLock::StateLock(const std::string& path) : path_(path) {
     }
     if (l.fd < 0) {
         std::string lockPath = path + ".lock";
-        l.fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        // Private like the state, whatever the umask.
+        // Not blocking, and only a regular file: a FIFO there is refused, not waited on.
+        l.fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
         struct stat st;
-        if (l.fd >= 0 && fstat(l.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
-            (st.st_mode & 07777) != 0600)
-            fchmod(l.fd, 0600);
+        if (l.fd >= 0 && (fstat(l.fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+            close(l.fd);
+            l.fd = -1;
+            error_ = "cannot open " + lockPath + ": not a regular file";
+            return;
+        }
+        if (l.fd >= 0) {
+            fcntl(l.fd, F_SETFL, fcntl(l.fd, F_GETFL) & ~O_NONBLOCK);
+            // Private like the state, whatever the umask; one this process made
+            // beside another user's state is that user's, as the state stays.
+            struct stat state;
+            if (st.st_uid == geteuid() && lstat(path.c_str(), &state) == 0 && S_ISREG(state.st_mode) &&
+                state.st_uid != st.st_uid)
+                keepOwner(l.fd, state);
+            if (st.st_uid == geteuid() && (st.st_mode & 07777) != 0600) fchmod(l.fd, 0600);
+        }
         if (l.fd < 0 && (errno == EACCES || errno == EROFS)) {
             // A folder this process may not write to: the state can be read, never saved.
             readOnly_ = true;
@@ -917,7 +960,7 @@ StateLock::~StateLock() {
     if (--l.depth == 0) flock(l.fd, LOCK_UN);
 }
 
-bool StateLock::load(Json& out, bool* created) {
+bool StateLock::load(Json& out, bool* created, bool checked) {
     if (!held_) return false;
     struct stat st;
     if (lstat(path_.c_str(), &st) != 0 && errno == ENOENT) {
@@ -927,6 +970,10 @@ bool StateLock::load(Json& out, bool* created) {
     }
     if (created) *created = false;
     out = parseFile(path_, &error_);
+    if (!out.is_null() && checked) {
+        error_ = checkState(out);
+        if (!error_.empty()) out = Json();
+    }
     if (out.is_null()) {
         error_ = "cannot read state file " + path_ + ": " + error_;
         return false;
@@ -943,7 +990,9 @@ bool StateLock::saveText(const std::string& text, int* kept) {
         return false;
     }
     if (int e = saveLocked(text, path_, kept)) {
-        error_ = "cannot write state file " + path_ + ": " + strerror(e);
+        error_ = "cannot write state file " + path_ + ": " +
+                 (text.size() > kMaxStateBytes ? "larger than " + std::to_string(kMaxStateBytes >> 20) + " MiB"
+                                               : std::string(strerror(e)));
         return false;
     }
     return true;

@@ -118,8 +118,8 @@ Json buildSystem(const SystemSpec& plan);
 // False when a drive of the plan would need a slot number that does not fit in a byte.
 bool specFits(const SystemSpec& plan);
 
-// Exclusive hold of a state file: the lock on "<file>.lock" (a link there is
-// refused) for the life of the object. The wait for another holder is bounded
+// Exclusive hold of a state file: the lock on "<file>.lock" (anything but a
+// regular file there is refused) for the life of the object. The wait for another holder is bounded
 // ($QUARNLIB_SIM_LOCK_WAIT seconds, default 30); then ok() is false and error()
 // says why. Every change reloads, changes and saves under one hold.
 class StateLock {
@@ -132,11 +132,15 @@ public:
     const std::string& error() const { return error_; }
     const std::string& path() const { return path_; }
     // Reads the state; a missing file gives the default system (not yet saved).
-    bool load(Json& out, bool* created = nullptr);
+    // A state that does not fit the table of sim/StateCheck.h is refused unless
+    // `checked` is false (quarnsim set, which checks what it writes and so can
+    // mend such a state).
+    bool load(Json& out, bool* created = nullptr, bool checked = true);
     // Writes the state atomically (a private temporary file of a fresh name, then
-    // rename); temporary files left by writers that no longer run go first. False
-    // with the file as it was when it cannot be written whole. With `kept`, the
-    // descriptor of the file saved is handed over open.
+    // rename); temporary files left by writers that no longer run go first. The
+    // file keeps the owner and group of the one it replaces. False with the file
+    // as it was when it cannot be written whole (or is larger than a state may
+    // be read). With `kept`, the descriptor of the file saved is handed over open.
     bool save(const Json& state, int* kept = nullptr);
     // Writes a whole state text the same way.
     bool saveText(const std::string& text, int* kept = nullptr);

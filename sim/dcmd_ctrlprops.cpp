@@ -5,6 +5,7 @@
 // updates: a write must carry the current word, and every change of the record advances it.
 #include <cstring>
 
+#include "sim/RecordSequence.h"
 #include "sim/SimCore.h"
 #include "sim/events.h"
 
@@ -136,6 +137,9 @@ void decodeProperties(const uint8_t* in, sim::Json& props) {
     props["perfTuning"] = tuning;
 }
 
+// Advances the record's sequence word after a change of the record.
+void advanceSequence(sim::Json& props, uint16_t current) { props["sequence"] = static_cast<uint16_t>(current + 1); }
+
 }  // namespace simctrl
 
 namespace {
@@ -174,8 +178,7 @@ bool changedRange(const uint8_t* now, const uint8_t* in, unsigned off, unsigned 
 
 uint16_t u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-// Advances the record's sequence word after a change of the record.
-void advanceSequence(sim::Json& props, uint16_t current) { props["sequence"] = static_cast<uint16_t>(current + 1); }
+using simctrl::advanceSequence;
 
 // Firmware checks of a properties write against the current record: values out of
 // range are bad parameters; changing a feature the controller lacks is refused.

@@ -8,9 +8,19 @@
 // Controller info key "badBlockTable" (default true) gates the bad-block requests.
 #include <string>
 
+#include "sim/RecordSequence.h"
 #include "sim/SimCore.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/ldref.h"
+
+namespace simld {
+
+uint16_t nextSequence(uint16_t seq) {
+    ++seq;
+    return seq == 0 || seq == 0xFFFF ? 1 : seq;
+}
+
+}  // namespace simld
 
 namespace {
 
@@ -30,11 +40,7 @@ uint8_t effectiveCache(sim::Json& c, uint8_t policy) {
 
 bool validPower(uint8_t v) { return v == 0 || v == 1 || v == 2 || v == 5 || v == 6 || v == 0xFE; }
 
-// The drive's sequence number after a change of its properties (0 and 0xFFFF are never used).
-uint16_t nextSequence(uint16_t seq) {
-    ++seq;
-    return seq == 0 || seq == 0xFFFF ? 1 : seq;
-}
+using simld::nextSequence;
 
 // The 32-byte record carries the drive's sequence number (bytes 2-3), as its reference
 // does: a record built from an older read is refused, and every accepted write

@@ -16,7 +16,9 @@
 #include "sim/tool/QuarnsimUsage.h"
 #include "sim/SimClock.h"
 #include "sim/SimDrills.h"
+#include "sim/RecordSequence.h"
 #include "sim/SimState.h"
+#include "sim/StateCheck.h"
 #include "sim/dcmd_pdstate.h"
 #include "sim/events.h"
 #include "platform/stdstreams.h"
@@ -315,21 +317,105 @@ bool pointerFits(const Json& state, const std::string& text) {
     }
 }
 
+// The tokens of a JSON pointer that pointerFits accepted.
+std::vector<std::string> pointerTokens(const std::string& pointer) {
+    std::vector<std::string> out;
+    for (size_t pos = 1; pos <= pointer.size();) {
+        size_t end = pointer.find('/', pos);
+        if (end == std::string::npos) end = pointer.size();
+        out.push_back(pointer.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return out;
+}
+
+// Records whose writes carry a sequence word: the controller properties and a
+// virtual drive's. An edit inside one advances the word as a firmware change
+// does, so that a write built from an earlier read is refused instead of
+// undoing the edit. Holds the record as it was before the edit.
+class SequencedEdit {
+public:
+    SequencedEdit(const Json& state, const std::string& pointer) {
+        const std::vector<std::string> t = pointerTokens(pointer);
+        auto index = [&](size_t i) {
+            return i < t.size() && !t[i].empty() && t[i].find_first_not_of("0123456789") == std::string::npos;
+        };
+        if (t.size() >= 3 && t[0] == "controllers" && index(1) && t[2] == "properties") {
+            depth_ = 3;
+            properties_ = true;
+        } else if (t.size() >= 5 && t[0] == "controllers" && index(1) && t[2] == "config" && t[3] == "virtualDrives" &&
+                   index(4)) {
+            depth_ = 5;
+        } else {
+            return;
+        }
+        // An edit of the word itself sets it as written.
+        if (t.size() > depth_ && t[depth_] == "sequence") {
+            depth_ = 0;
+            return;
+        }
+        whole_ = t.size() == depth_;
+        for (size_t i = 0; i < depth_; ++i) record_ += "/" + t[i];
+        const Json::json_pointer at(record_);
+        if (state.contains(at)) before_ = state.at(at);
+    }
+    // After the edit: advances the record's word when the record changed.
+    void finish(Json& state) const {
+        if (!depth_ || !before_.is_object()) return;
+        Json& rec = state[Json::json_pointer(record_)];
+        if (!rec.is_object() || (whole_ && rec.contains("sequence"))) return;
+        Json was = before_, now = rec;
+        was.erase("sequence");
+        now.erase("sequence");
+        if (was == now) return;
+        const uint16_t current = word(before_, properties_ ? 0 : 1);
+        if (properties_) simctrl::advanceSequence(rec, current);
+        else rec["sequence"] = simld::nextSequence(current);
+    }
+private:
+    // The record's word, or the firmware's default for a missing one.
+    static uint16_t word(const Json& rec, uint16_t absent) {
+        auto it = rec.find("sequence");
+        if (it == rec.end() || !it->is_number_integer()) return absent;
+        const int64_t v = it->get<int64_t>();
+        return v >= 0 && v <= 0xFFFF ? static_cast<uint16_t>(v) : absent;
+    }
+    size_t depth_ = 0;  // tokens of the record's pointer; 0: the edit is in no such record
+    bool properties_ = false;
+    bool whole_ = false;  // the edit replaces the record
+    std::string record_;
+    Json before_;
+};
+
 int cmdSet(const Args& a, sim::StateLock& lock) {
     if (a.operands.size() != 2) return usageError("set: JSON-POINTER JSON-VALUE");
     const std::string& pointer = a.operands[0];
     const std::string& text = a.operands[1];
     if (!sim::jsonWithinDepth(text)) return usageError("set: the value is nested too deep");
     Json state;
-    if (!load(lock, state)) return kExitUsage;
+    // Read whatever its shape, so that a state refused elsewhere can be mended here.
+    if (!lock.ok() || !lock.load(state, nullptr, false)) {
+        fprintf(stderr, "quarnsim: %s\n", lock.error().c_str());
+        return kExitUsage;
+    }
+    // A running clock moves only a state it can read.
+    if (sim::checkState(state).empty()) sim::followWallClock(state);
     if (!pointerFits(state, pointer)) return usageError("set: " + pointer + ": not a place in the state");
     Json value = Json::parse(text, nullptr, false);
     if (value.is_discarded()) value = text;  // a bare word is a text
+    // What the simulator could not read is not written.
+    const std::string why = sim::checkValueAt(pointer, value);
+    if (!why.empty()) {
+        fprintf(stderr, "quarnsim: set: %s\n", why.c_str());
+        return kExitUsage;
+    }
+    const SequencedEdit edit(state, pointer);
     try {
         state[Json::json_pointer(pointer)] = value;
     } catch (const std::exception& e) {
         return usageError(std::string("set: ") + e.what());
     }
+    edit.finish(state);
     // A running clock set to a new time goes on from there.
     double speed;
     if (pointer == "/clock" && sim::clockRunning(state, &speed)) sim::runClock(state, speed);

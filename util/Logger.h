@@ -18,8 +18,9 @@ public:
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
     bool isOpen();
-    // Opens `path` for appending, emptied first with `startAnew`; a symbolic
-    // link there is refused. False when it cannot be opened.
+    // Opens `path` for appending, emptied first with `startAnew`; anything but a
+    // regular file there (a symbolic link, a FIFO) is refused. False when it
+    // cannot be opened.
     bool open(const char* path, bool startAnew);
     void close();
     bool append(const char* text, std::size_t size);

@@ -1,9 +1,12 @@
 #include "platform/linux/simstate.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plat {
@@ -22,9 +25,20 @@ static const std::string& statePath() {
 }
 
 nlohmann::json simLoad() {
-    std::ifstream in(statePath());
-    if (!in) return nlohmann::json::object();
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    // Only a regular file is read; anything else there (a FIFO is not waited on)
+    // is an empty system, as an unreadable file is.
+    int fd = open(statePath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return nlohmann::json::object();
+    struct stat st;
+    std::string text;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        char buf[65536];
+        ssize_t n;
+        while ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+            if (n > 0) text.append(buf, static_cast<size_t>(n));
+    }
+    close(fd);
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     return j.is_object() ? j : nlohmann::json::object();
 }
 

@@ -22,12 +22,13 @@ namespace toolos {
 void prepareStandardOutput() {}
 
 long fileSize(const char* path) {
-    int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Not blocking: a FIFO there is not waited on.
+    int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         return -1;
     }
     struct stat st;
-    long size = fstat(fd, &st) == 0 ? static_cast<long>(st.st_size) : -1;
+    long size = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<long>(st.st_size) : -1;
     ::close(fd);
     return size;
 }
@@ -363,8 +364,22 @@ void discardFile(FILE* stream) {
 }
 
 LogHandle openLogHandle(const char* path, bool startAnew) {
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | (startAnew ? O_TRUNC : 0), 0644);
-    return fd < 0 ? kNoLogHandle : fd;
+    // Only a regular file: a FIFO is neither waited on (without a reader the open
+    // fails at once) nor written to.
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0644);
+    if (fd < 0) return kNoLogHandle;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return kNoLogHandle;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (startAnew && ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return kNoLogHandle;
+    }
+    return fd;
 }
 
 bool appendLog(LogHandle log, const char* data, size_t size) {

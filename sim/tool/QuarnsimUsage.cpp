@@ -55,7 +55,9 @@ const CommandUsage kCommands[] = {
     {Group::kSetup, "set JSON-POINTER JSON-VALUE", "write a value into the state",
      "Writes the value (a bare word is a text) at the place the JSON pointer names, for what the "
      "other commands do not reach. The state changes as written and no event is logged: the "
-     "drills make things happen as the firmware would."},
+     "drills make things happen as the firmware would. A value of a kind or range the simulator "
+     "cannot read there is refused; a change inside the controller properties or a virtual drive "
+     "advances its sequence number, as a change by the firmware does."},
     {Group::kSetup, "show [JSON-POINTER]", "show the system, or the state at JSON-POINTER as JSON",
      "Without a pointer: the clock, and for each controller its drives, virtual drives, background "
      "operations with their progress and its battery, states by name beside their numbers. With a "

@@ -72,8 +72,9 @@ TEST_F(LdMirror, JoinSendsTheDataSourceAndFreesTheMirrorDrives) {
     EXPECT_TRUE(show("/controllers/0/config/virtualDrives/0").contains("mirror"));
     RunResult forced = traced({"-LDJoinMirror", "-DataSrc", "1", "-Force", "-L0", "-a0"});
     EXPECT_EQ(forced.out, out("", 0));
+    // Sequence 2: the set of its mirror advanced it.
     EXPECT_EQ(traceDcmds(dir_.read("trace.txt"), "0x03110300"),
-              std::vector<std::string>{"0x03110300 0x00010000 0 0x0"});
+              std::vector<std::string>{"0x03110300 0x00020000 0 0x0"});
     EXPECT_FALSE(show("/controllers/0/config/virtualDrives/0").contains("mirror"));
     EXPECT_EQ(show("/controllers/0/drives/6/state"), 0);
     EXPECT_EQ(show("/controllers/0/drives/7/state"), 0);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -91,6 +92,21 @@ TEST(Entry, UnusableStateFileIsNamedOnStderr) {
          "nested deeper than 64 levels"},
         {"not JSON", "{ controllers", "not valid JSON"},
         {"not an object", "[1,2]", "not a JSON object"},
+        // Members of the wrong kind and numbers out of range, in both ways of reading.
+        {"drives a string", "{\"controllers\":[{\"libraryId\":256,\"drives\":\"x\"}]}",
+         "/controllers/0/drives: not an array"},
+        {"enclosures null", "{\"controllers\":[{\"libraryId\":256,\"enclosures\":null}]}",
+         "/controllers/0/enclosures: not an array"},
+        {"arrays a string", "{\"controllers\":[{\"libraryId\":256},{\"config\":{\"arrays\":\"x\"}}]}",
+         "/controllers/1/config/arrays: not an array"},
+        {"device id 1e30", "{\"controllers\":[{\"drives\":[{\"deviceId\":8},{\"deviceId\":1e30}]}]}",
+         "/controllers/0/drives/1/deviceId: not an integer from 0 to 65535"},
+        {"coerced size 2^64+5", "{\"controllers\":[{\"drives\":[{\"coercedBlocks\":18446744073709551621}]}]}",
+         "/controllers/0/drives/0/coercedBlocks: not an integer from 0 to 18446744073709551615"},
+        {"negative slot", "{\"controllers\":[{\"drives\":[{\"slot\":-1}]}]}",
+         "/controllers/0/drives/0/slot: not an integer from 0 to 255"},
+        {"clock past 32 bits", "{\"clock\":4294967296,\"controllers\":[]}",
+         "/clock: not an integer from 0 to 4294967295"},
     };
     for (const Row& row : rows) {
         TempDir dir;
@@ -102,6 +118,53 @@ TEST(Entry, UnusableStateFileIsNamedOnStderr) {
         EXPECT_EQ(r.code, 0) << row.what;
         EXPECT_EQ(dir.read("quarnlib-sim.json"), row.text) << row.what;
     }
+    // Larger than a state may be: refused before it is read.
+    TempDir dir;
+    dir.write("quarnlib-sim.json", "{}");
+    ASSERT_EQ(truncate(dir.file("quarnlib-sim.json").c_str(), (off_t(64) << 20) + 1), 0);
+    RunResult r = runTarnix(dir, {"-AdpCount"});
+    EXPECT_EQ(r.out, kAccepted + "\nController Count: 0.\n\nExit Code: 0x00\n");
+    EXPECT_EQ(r.err, "quarnlib: cannot read state file " + dir.file("quarnlib-sim.json") + ": larger than 64 MiB\n");
+    EXPECT_EQ(r.code, 0);
+}
+
+// A FIFO at the state, at its lock, at the output log or at the trace is
+// refused at once (not waited on), as a link or a folder there is.
+TEST(Entry, FifosAtTheFilePathsAreRefusedAtOnce) {
+    const std::string counted = kAccepted + "\nController Count: 1.\n\nExit Code: 0x01\n";
+    const std::string none = kAccepted + "\nController Count: 0.\n\nExit Code: 0x00\n";
+    struct Row {
+        const char* fifo;
+        std::string out;
+        int code;
+        std::string err;  // the folder's path stands for $DIR
+    } rows[] = {
+        {"quarnlib-sim.json", none, 0, "quarnlib: cannot read state file $DIR/quarnlib-sim.json: not a regular file\n"},
+        {"quarnlib-sim.json.lock", none, 0, "quarnlib: cannot open $DIR/quarnlib-sim.json.lock: not a regular file\n"},
+        {"Corvsas.log", counted, 1, ""},
+        {"trace", counted, 1, "quarnlib: cannot write trace file $DIR/trace: not a regular file\n"},
+    };
+    for (const Row& row : rows) {
+        TempDir dir;
+        ASSERT_EQ(mkfifo(dir.file(row.fifo).c_str(), 0600), 0) << row.fifo;
+        // Under timeout: a run that waits on the FIFO fails the test instead of hanging it.
+        RunResult r = runProgram("/usr/bin/timeout", {"-s", "KILL", "20", binDir() + "/Tarnix", "-AdpCount"},
+                                 dir.path(),
+                                 {{"QUARNLIB_SIM_STATE", dir.file("quarnlib-sim.json")},
+                                  {"QUARNLIB_SIM_TRACE", dir.file("trace")}});
+        std::string err = row.err;
+        if (size_t at = err.find("$DIR"); at != std::string::npos) err.replace(at, 4, dir.path());
+        EXPECT_EQ(r.out, row.out) << row.fifo;
+        EXPECT_EQ(r.err, err) << row.fifo;
+        EXPECT_EQ(r.code, row.code) << row.fifo;
+    }
+    // quarnsim too.
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.file("quarnlib-sim.json").c_str(), 0600), 0);
+    RunResult r = runProgram("/usr/bin/timeout", {"-s", "KILL", "20", binDir() + "/quarnsim", "show"}, dir.path(),
+                             {{"QUARNLIB_SIM_STATE", dir.file("quarnlib-sim.json")}});
+    EXPECT_EQ(r.err, "quarnsim: cannot read state file " + dir.file("quarnlib-sim.json") + ": not a regular file\n");
+    EXPECT_EQ(r.code, 2);
 }
 
 }  // namespace

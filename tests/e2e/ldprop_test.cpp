@@ -242,7 +242,8 @@ TEST_F(LdProp, RemoveBlockedAccessOnlyWhereTheCacheDriveIsOffline) {
     EXPECT_EQ(all.out, screen("Adapter 0: Remove Blocked access is Success\n", 0));
     std::vector<std::string> sent = requests("0x03040010");
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(mailbox(sent[0]).substr(0, 10), "0x000200FF") << "target id 255 names every drive";
+    // Sequence 4: each of the two sets advanced it.
+    EXPECT_EQ(mailbox(sent[0]).substr(0, 10), "0x000400FF") << "target id 255 names every drive";
     EXPECT_EQ(vd(1)["currentAccess"], 0);
 }
 

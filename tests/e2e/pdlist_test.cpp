@@ -462,18 +462,19 @@ TEST_F(PdList, ConfigurationsBeyondTheModelsListsAreRefused) {
         const char* list;
         const char* element;
         const char* what;
+        int first;  // the first element's id
     };
     const Row rows[] = {
-        {"spares", "{\"deviceId\":%d}", "spares"},
-        {"virtualDrives", "{\"targetId\":%d,\"raidLevel\":0,\"arrays\":[]}", "virtual drives"},
-        {"arrays", "{\"ref\":%d,\"drives\":[]}", "arrays"},
+        {"spares", "{\"deviceId\":%d}", "spares", 1000},
+        {"virtualDrives", "{\"targetId\":%d,\"raidLevel\":0,\"arrays\":[]}", "virtual drives", 0},
+        {"arrays", "{\"ref\":%d,\"drives\":[]}", "arrays", 1000},
     };
     for (const Row& row : rows) {
         init({"--drives", "2"});
         std::string list = "[";
         for (int i = 0; i < 253; ++i) {
             char buf[128];
-            snprintf(buf, sizeof buf, row.element, 1000 + i);
+            snprintf(buf, sizeof buf, row.element, row.first + i);
             list += (i ? "," : "") + std::string(buf);
         }
         set(std::string("/controllers/0/config/") + row.list, list + "]");

@@ -168,7 +168,7 @@ TEST_F(SimLazy, UntouchedControllersAreSavedAsReadAndNothingIsLost) {
     ASSERT_EQ(setAlarm(0x100, true), 0);
     expected["controllers"][2]["drives"][0] = Json{{"deviceId", 900}};
     alarmSet(expected["controllers"][0], true);
-    expected["controllers"][1]["properties"]["alarmEnabled"] = true;
+    alarmSet(expected["controllers"][1], true);  // the set advances the sequence word as well
     alarmSet(expected["controllers"][2], false);
     EXPECT_EQ(sim::readStateFile(state_), expected);
 

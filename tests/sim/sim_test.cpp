@@ -99,6 +99,18 @@ protected:
         return ss.str();
     }
 
+    // quarnsim's standard output and error together, and its exit status.
+    std::string quarnsimOutput(const std::string& args, int& code) {
+        std::string cmd = "'" QUARNSIM_PATH "' " + args + " 2>&1";
+        FILE* p = popen(cmd.c_str(), "r");
+        std::string out;
+        char buf[512];
+        while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+        int status = pclose(p);
+        code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return out;
+    }
+
     std::string trace_;
 };
 
@@ -559,6 +571,31 @@ TEST_F(Sim, QuarnsimRefusesValuesThatBreakTheState) {
     deep += std::string(70, ']');
     EXPECT_NE(quarnsim("set /x '" + deep + "'"), 0);
     EXPECT_EQ(readFile(state_), before);
+    // Values of the wrong kind or out of range for what the simulator reads:
+    // refused with the place named, the file as it was.
+    const struct {
+        const char* args;
+        const char* line;
+    } misfits[] = {
+        {"set /controllers/0/drives '\"x\"'", "/controllers/0/drives: not an array"},
+        {"set /controllers/0/enclosures null", "/controllers/0/enclosures: not an array"},
+        {"set /controllers/0/config/arrays '\"x\"'", "/controllers/0/config/arrays: not an array"},
+        {"set /controllers/0/drives/0/deviceId 1e30",
+         "/controllers/0/drives/0/deviceId: not an integer from 0 to 65535"},
+        {"set /controllers/0/drives/0/coercedBlocks 18446744073709551621",
+         "/controllers/0/drives/0/coercedBlocks: not an integer from 0 to 18446744073709551615"},
+        {"set /controllers/0/drives/1/slot -1", "/controllers/0/drives/1/slot: not an integer from 0 to 255"},
+        {"set /controllers/0/drives/- '{\"deviceId\":70000}'",
+         "/controllers/0/drives/-/deviceId: not an integer from 0 to 65535"},
+        {"set /controllers/0/properties/ccRate 65536",
+         "/controllers/0/properties/ccRate: not an integer from 0 to 65535"},
+    };
+    for (const auto& m : misfits) {
+        int code = 0;
+        EXPECT_EQ(quarnsimOutput(m.args, code), std::string("quarnsim: set: ") + m.line + "\n") << m.args;
+        EXPECT_EQ(code, 2) << m.args;
+        EXPECT_EQ(readFile(state_), before) << m.args;
+    }
     // Appending, a next element and a new member are fine.
     EXPECT_EQ(quarnsim("set /controllers/0/drives/- '{\"deviceId\":40}'"), 0);
     EXPECT_EQ(quarnsim("set /controllers/0/drives/3 '{\"deviceId\":41}'"), 0);
@@ -767,6 +804,36 @@ TEST_F(Sim, StalePropertiesWritesAreRefused) {
     ASSERT_EQ(dcmd(0x100, 0x01020200, now, 64, 1), sim::kStOk);
     ASSERT_EQ(dcmd(0x100, 0x01020100, now, 64), 0);
     EXPECT_EQ(seqOf(now), 0);
+}
+
+// An edit through quarnsim set inside a record with a sequence word advances the
+// word as a firmware change does: a write built from an earlier read is refused
+// instead of undoing the edit.
+TEST_F(Sim, QuarnsimSetAdvancesTheSequenceOfTheRecordItChanges) {
+    ASSERT_EQ(quarnsim("init --drives 2"), 0);
+    ASSERT_EQ(quarnsim("set /controllers/0/config/virtualDrives '[{\"targetId\":2,\"sequence\":65534}]'"), 0);
+    uint8_t earlier[64] = {};
+    ASSERT_EQ(dcmd(0x100, 0x01020100, earlier, 64), 0);  // a tool reads the properties
+    const struct {
+        const char* args;
+        const char* word;  // the sequence word afterwards
+        int value;
+    } cases[] = {
+        {"set /controllers/0/properties/ccRate 40", "/controllers/0/properties/sequence", 1},
+        {"set /controllers/0/properties/ccRate 40", "/controllers/0/properties/sequence", 1},  // no change
+        {"set /controllers/0/properties '{\"ccRate\":41}'", "/controllers/0/properties/sequence", 2},
+        {"set /controllers/0/config/virtualDrives/0/name new", "/controllers/0/config/virtualDrives/0/sequence", 1},
+        {"set /controllers/0/config/virtualDrives/0/name newer", "/controllers/0/config/virtualDrives/0/sequence", 2},
+        {"set /controllers/0/config/virtualDrives/0/sequence 7", "/controllers/0/config/virtualDrives/0/sequence", 7},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(quarnsim(c.args), 0) << c.args;
+        EXPECT_EQ(sim::readStateFile(state_)[Json::json_pointer(c.word)], c.value) << c.args;
+    }
+    // The write built from the earlier read would put back the old rate.
+    earlier[11] = 55;
+    EXPECT_EQ(dcmd(0x100, 0x01020200, earlier, 64, 1), sim::kStSequenceMismatch);
+    EXPECT_EQ(sim::readStateFile(state_)["controllers"][0]["properties"]["ccRate"], 41);
 }
 
 // A virtual drive's properties record carries the drive's sequence number: a write

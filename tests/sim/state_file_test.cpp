@@ -162,7 +162,10 @@ TEST_F(SimStateFile, TemporaryCopiesOfWritersThatAreGoneGoAtTheNextSave) {
         bool stays;
     } cases[] = {
         {"state.json.tmp." + g + ".aB3xZ9", false},  // its writer was killed
-        {"state.json.tmp.Qw12Er", false},            // an older writer's name
+        {"state.json.tmp.backup", true},             // a user's copies, whatever the suffix
+        {"state.json.tmp.before", true},
+        {"state.json.tmp.Qw12Er", true},
+        {"state.json.tmp.x." + g + ".aB3xZ9", true},
         {"state.json.tmp." + me + ".aB3xZ9", true},  // its writer still runs
         {"state.json.tmp." + g + ".aB3xZ9.bak", true},
         {"state.json.tmp." + g, true},
@@ -170,7 +173,8 @@ TEST_F(SimStateFile, TemporaryCopiesOfWritersThatAreGoneGoAtTheNextSave) {
         {"state.json.tmpl", true},
     };
     for (const Case& c : cases) std::ofstream(dir_ + "/" + c.name) << "{}";
-    ASSERT_EQ(mkdir((dir_ + "/state.json.tmp.Zz99Yy").c_str(), 0700), 0);  // not a file: left alone
+    const std::string folder = "state.json.tmp." + g + ".Zz99Yy";
+    ASSERT_EQ(mkdir((dir_ + "/" + folder).c_str(), 0700), 0);  // not a file: left alone
 
     // Reads leave them; the next save removes the stale ones.
     EXPECT_EQ(rate(), 30u);
@@ -178,7 +182,75 @@ TEST_F(SimStateFile, TemporaryCopiesOfWritersThatAreGoneGoAtTheNextSave) {
     ASSERT_EQ(setRateTo(9), 0);
     std::set<std::string> left = names();
     for (const Case& c : cases) EXPECT_EQ(left.count(c.name), c.stays ? 1u : 0u) << c.name;
-    EXPECT_EQ(left.count("state.json.tmp.Zz99Yy"), 1u);
+    EXPECT_EQ(left.count(folder), 1u);
+}
+
+// A change saved by root over another user's state leaves it that user's: the
+// owner, the group and the private mode stay, and so the user's next run works.
+TEST_F(SimStateFile, ASaveByAnotherUserKeepsTheOwner) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root";
+    const uid_t nobody = 65534;
+    const gid_t nogroup = 65534;
+    ASSERT_EQ(quarnsim("init"), 0);
+    // The user's own folder and state; the lock is made afresh by root's run.
+    for (const std::string& path : {dir_, state_}) ASSERT_EQ(chown(path.c_str(), nobody, nogroup), 0);
+    ASSERT_EQ(unlink((state_ + ".lock").c_str()), 0);
+    ASSERT_EQ(setRateTo(41), 0);
+    for (const std::string& path : {state_, state_ + ".lock"}) {
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
+        EXPECT_EQ(st.st_uid, nobody) << path;
+        EXPECT_EQ(st.st_gid, nogroup) << path;
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << path;
+    }
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The user changes the state again.
+        if (setgid(nogroup) != 0 || setuid(nobody) != 0) _exit(3);
+        _exit(quarnsim("set /controllers/0/properties/rebuildRate 42"));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(sim::readStateFile(state_)["controllers"][0]["properties"]["rebuildRate"], 42);
+}
+
+// A FIFO at the state or at its lock is refused at once with the reason, not
+// waited on (each run in a child, so that a regression fails instead of hanging).
+TEST_F(SimStateFile, FifosBesideTheStateAreRefusedAtOnce) {
+    struct Case {
+        std::string fifo;
+        std::string line;
+    } cases[] = {
+        {state_, "quarnsim: cannot read state file " + state_ + ": not a regular file\n"},
+        {state_ + ".lock", "quarnsim: cannot open " + state_ + ".lock: not a regular file\n"},
+    };
+    for (const Case& c : cases) {
+        unlink(c.fifo.c_str());  // the lock the first case left
+        ASSERT_EQ(mkfifo(c.fifo.c_str(), 0600), 0) << c.fifo;
+        std::string cmd = "timeout -s KILL 20 '" QUARNSIM_PATH "' show 2>&1";
+        FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string out;
+        char buf[256];
+        while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+        int status = pclose(p);
+        EXPECT_EQ(out, c.line) << c.fifo;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.fifo << " " << status;
+        uint8_t reply[68] = {};
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            alarm(20);
+            _exit(request(0, 3, 0, reply, sizeof reply) == 0x8004 ? 0 : 1);
+        }
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.fifo << " " << status;
+        struct stat st;
+        EXPECT_TRUE(lstat(c.fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << c.fifo;
+        unlink(c.fifo.c_str());
+    }
 }
 
 // A program that runs the library ends at SIGINT or SIGTERM whenever it comes:

@@ -1,0 +1,304 @@
+// The state's shape and ranges, one table of nodes: what each member the
+// simulator reads must be, and the range of each number it reads at a fixed width.
+#include "sim/StateCheck.h"
+#include "sim/JsonText.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace sim {
+namespace {
+
+enum class Kind {
+    kNumber,    // an integer from min to max
+    kNumberIf,  // the same when it is a number; anything else is let be
+    kText,
+    kFlag,
+    kObject,  // members: the ones checked; each: every member not named
+    kArray,   // each: every element
+};
+
+struct Member;
+
+struct Node {
+    Kind kind;
+    int64_t min;
+    uint64_t max;
+    const Member* members;  // ends with a null key
+    const Node* each;
+};
+
+struct Member {
+    const char* key;
+    const Node* node;
+};
+
+constexpr Node number(uint64_t max, int64_t min = 0) { return Node{Kind::kNumber, min, max, nullptr, nullptr}; }
+constexpr Node arrayOf(const Node* each) { return Node{Kind::kArray, 0, 0, nullptr, each}; }
+constexpr Node objectOf(const Member* members, const Node* each = nullptr) {
+    return Node{Kind::kObject, 0, 0, members, each};
+}
+
+const Node kU8 = number(0xFF);
+const Node kU16 = number(0xFFFF);
+const Node kU32 = number(0xFFFFFFFFu);
+const Node kU64 = number(UINT64_MAX);
+const Node kText{Kind::kText, 0, 0, nullptr, nullptr};
+const Node kFlag{Kind::kFlag, 0, 0, nullptr, nullptr};
+const Node kU8s = arrayOf(&kU8);
+const Node kU16s = arrayOf(&kU16);
+const Node kU64s = arrayOf(&kU64);
+
+const Member kDrive[] = {
+    {"deviceId", &kU16},
+    {"sequence", &kU16},
+    {"enclosureId", &kU16},
+    {"enclosureIndex", &kU8},
+    {"slot", &kU8},
+    {"interface", &kText},
+    {"media", &kText},
+    {"blockSize", &kU32},
+    {"rawBlocks", &kU64},
+    {"nonCoercedBlocks", &kU64},
+    {"coercedBlocks", &kU64},
+    {"state", &kU16},
+    {"vendor", &kText},
+    {"product", &kText},
+    {"revision", &kText},
+    {"serial", &kText},
+    {"wwn", &kText},
+    {"sasAddresses", &kU64s},
+    {"ports", &kU8s},
+    {"deviceSpeed", &kU8},
+    {"linkSpeed", &kU8},
+    {"temperature", &kU8},
+    {"mediaErrors", &kU32},
+    {"otherErrors", &kU32},
+    {"predictiveFailures", &kU32},
+    {"lastPredictiveFailureSeq", &kU32},
+    {"foreign", &kFlag},
+    {"spunUp", &kFlag},
+    {nullptr, nullptr},
+};
+const Node kDriveNode = objectOf(kDrive);
+const Node kDrives = arrayOf(&kDriveNode);
+
+const Member kEnclosure[] = {
+    {"deviceId", &kU16},          {"index", &kU8},       {"slots", &kU8},    {"port", &kU8},
+    {"position", &kU8},           {"sasAddress", &kU64}, {"fans", &kU8},     {"powerSupplies", &kU8},
+    {"temperatureSensors", &kU8}, {"alarms", &kU8},      {"vendor", &kText}, {"product", &kText},
+    {"revision", &kText},         {"serial", &kText},    {nullptr, nullptr},
+};
+const Node kEnclosureNode = objectOf(kEnclosure);
+const Node kEnclosures = arrayOf(&kEnclosureNode);
+
+const Member kArray[] = {{"ref", &kU16}, {"drives", &kU16s}, {"sizeBlocks", &kU64}, {nullptr, nullptr}};
+const Node kArrayNode = objectOf(kArray);
+const Member kVirtualDrive[] = {
+    {"targetId", &kU8}, {"sequence", &kU16}, {"raidLevel", &kU8},       {"arrays", &kU16s}, {"sizeBlocks", &kU64},
+    {"state", &kU8},    {"start", &kU64},    {"blocksPerDrive", &kU64}, {"name", &kText},   {nullptr, nullptr},
+};
+const Node kVirtualDriveNode = objectOf(kVirtualDrive);
+const Member kSpare[] = {{"deviceId", &kU16}, {"dedicatedTo", &kU16s}, {nullptr, nullptr}};
+const Node kSpareNode = objectOf(kSpare);
+const Node kArrays = arrayOf(&kArrayNode);
+const Node kVirtualDrives = arrayOf(&kVirtualDriveNode);
+const Node kSpares = arrayOf(&kSpareNode);
+const Member kConfig[] = {{"arrays", &kArrays},
+                          {"virtualDrives", &kVirtualDrives},
+                          {"spares", &kSpares},
+                          {nullptr, nullptr}};
+const Node kConfigNode = objectOf(kConfig);
+const Member kForeign[] = {{"config", &kConfigNode}, {nullptr, nullptr}};
+const Node kForeignNode = objectOf(kForeign);
+const Node kForeignConfigs = arrayOf(&kForeignNode);
+
+const Member kOperation[] = {{"kind", &kText},       {"target", &kU32},  {"startedAt", &kU64},
+                             {"durationSec", &kU64}, {"paused", &kFlag}, {nullptr, nullptr}};
+const Node kOperationNode = objectOf(kOperation);
+const Node kOperations = arrayOf(&kOperationNode);
+
+// Every property is a byte or a 16-bit word of the properties record (flags may be true or false).
+const Node kPropertyValue{Kind::kNumberIf, 0, 0xFFFF, nullptr, nullptr};
+const Member kProperties[] = {{"sequence", &kU16}, {"perfTuning", &kU8s}, {nullptr, nullptr}};
+const Node kPropertiesNode = objectOf(kProperties, &kPropertyValue);
+
+const Node kAnyObject = objectOf(nullptr);
+const Node kObjects = arrayOf(&kAnyObject);
+const Member kEvents[] = {{"nextSeq", &kU32},     {"bootSeq", &kU32}, {"clearedSeq", &kU32},
+                          {"shutdownSeq", &kU32}, {"log", &kObjects}, {nullptr, nullptr}};
+const Node kEventsNode = objectOf(kEvents);
+
+const Member kController[] = {
+    {"libraryId", &kU32},
+    {"drives", &kDrives},
+    {"pulledDrives", &kDrives},
+    {"enclosures", &kEnclosures},
+    {"config", &kConfigNode},
+    {"foreignConfigs", &kForeignConfigs},
+    {"backgroundOps", &kOperations},
+    {"properties", &kPropertiesNode},
+    {"events", &kEventsNode},
+    {nullptr, nullptr},
+};
+const Node kControllerNode = objectOf(kController);
+const Node kControllers = arrayOf(&kControllerNode);
+
+const Node kFaultStatus = number(0x7FFFFFFF);
+const Node kFaultCount = number(0x7FFFFFFF, -1);
+const Member kFault[] = {{"target", &kText},        {"opcode", &kU32},       {"controller", &kU32},
+                         {"status", &kFaultStatus}, {"count", &kFaultCount}, {"skip", &kFaultStatus},
+                         {nullptr, nullptr}};
+const Node kFaultNode = objectOf(kFault);
+const Node kFaults = arrayOf(&kFaultNode);
+
+const Member kTop[] = {{"clock", &kU32}, {"controllers", &kControllers}, {"faults", &kFaults}, {nullptr, nullptr}};
+const Node kTopNode = objectOf(kTop);
+
+// A member's name as a token of a JSON pointer.
+std::string token(const std::string& key) {
+    std::string out;
+    for (char c : key) {
+        if (c == '~') out += "~0";
+        else if (c == '/') out += "~1";
+        else out += c;
+    }
+    return out;
+}
+
+bool inRange(const Json& v, const Node& n) {
+    if (v.is_number_unsigned()) return v.get<uint64_t>() <= n.max;
+    if (v.is_number_integer()) {
+        int64_t x = v.get<int64_t>();
+        return x >= n.min && (x < 0 || static_cast<uint64_t>(x) <= n.max);
+    }
+    return false;  // a fraction or a number beyond 64 bits
+}
+
+const Node* memberNode(const Node& n, const char* key, size_t size) {
+    for (const Member* m = n.members; m && m->key; ++m)
+        if (m->key[0] == *key && strncmp(m->key, key, size) == 0 && m->key[size] == 0) return m->node;
+    return n.each;
+}
+const Node* memberNode(const Node& n, const std::string& key) { return memberNode(n, key.c_str(), key.size()); }
+
+// Checks `v` against `n`; `at` is its place. `skipControllers`: the top's
+// "controllers" is checked to be an array only.
+std::string check(const Json& v, const Node& n, const std::string& at, bool skipControllers = false) {
+    switch (n.kind) {
+    case Kind::kNumberIf:
+        if (!v.is_number()) return std::string();
+        [[fallthrough]];
+    case Kind::kNumber:
+        if (inRange(v, n)) return std::string();
+        return at + ": not an integer from " + std::to_string(n.min) + " to " + std::to_string(n.max);
+    case Kind::kText: return v.is_string() ? std::string() : at + ": not a string";
+    case Kind::kFlag: return v.is_boolean() ? std::string() : at + ": not true or false";
+    case Kind::kArray:
+        if (!v.is_array()) return at + ": not an array";
+        if (skipControllers) return std::string();
+        for (size_t i = 0; i < v.size(); ++i) {
+            std::string why = check(v[i], *n.each, at + "/" + std::to_string(i));
+            if (!why.empty()) return why;
+        }
+        return std::string();
+    case Kind::kObject:
+        if (!v.is_object()) return at + ": not an object";
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            const Node* m = memberNode(n, it.key());
+            if (!m) continue;
+            std::string why = check(it.value(), *m, at + "/" + token(it.key()), skipControllers && m == &kControllers);
+            if (!why.empty()) return why;
+        }
+        return std::string();
+    }
+    return std::string();
+}
+
+// A place in a text being checked, spelled out only for a misfit.
+struct Place {
+    const Place* up;
+    const char* key;  // null: the index-th element of an array
+    size_t index;     // else the key's length
+    std::string pointer() const {
+        std::string head = up ? up->pointer() : std::string();
+        return head + "/" + (key ? token(std::string(key, index)) : std::to_string(index));
+    }
+};
+
+// The same check over a text the quick reader steps through: the cursor is at
+// a value at nesting `depth`. False when the quick reader declines the text;
+// the first misfit goes to `why`, and the value is stepped over all the same.
+bool checkText(JsonCursor& c, const Node* n, int depth, const Place& at, std::string& why) {
+    c.setDepth(depth);
+    if (!n || !why.empty()) return c.skipValue();
+    const char next = c.peek();
+    const bool array = next == '[' && n->kind == Kind::kArray;
+    const bool object = next == '{' && n->kind == Kind::kObject;
+    if (!array && !object) {
+        // What fits without reading it: a string as a text, a literal as a flag.
+        if ((next == '"' && n->kind == Kind::kText) || ((next == 't' || next == 'f') && n->kind == Kind::kFlag) ||
+            (n->kind == Kind::kNumberIf && next != '-' && (next < '0' || next > '9')))
+            return c.skipValue();
+        Json v;
+        if (next == '[' || next == '{') {
+            v = next == '[' ? Json::array() : Json::object();
+            if (!c.skipValue()) return false;
+        } else if (!c.value(v)) {
+            return false;
+        }
+        why = check(v, *n, std::string());
+        if (!why.empty()) why.insert(0, at.pointer());  // its place, spelled out only now
+        return true;
+    }
+    c.take(next);
+    const char close = array ? ']' : '}';
+    if (c.take(close)) return true;
+    std::string escaped;
+    for (size_t i = 0;; ++i) {
+        bool ok;
+        if (array) {
+            ok = checkText(c, n->each, depth + 1, Place{&at, nullptr, i}, why);
+        } else {
+            const char* key;
+            size_t size;
+            if (!c.plainString(key, size)) {
+                if (!c.string(escaped)) return false;
+                key = escaped.c_str();
+                size = escaped.size();
+            }
+            ok = c.take(':') && checkText(c, memberNode(*n, key, size), depth + 1, Place{&at, key, size}, why);
+        }
+        if (!ok) return false;
+        if (c.take(close)) return true;
+        if (!c.take(',')) return false;
+    }
+}
+
+}  // namespace
+
+bool checkControllerText(JsonCursor& c, int depth, size_t index, const std::string& key, std::string& why) {
+    const Place list{nullptr, "controllers", 11}, controller{&list, nullptr, index};
+    return checkText(c, memberNode(kControllerNode, key), depth, Place{&controller, key.c_str(), key.size()}, why);
+}
+
+std::string checkState(const Json& state, bool controllers) { return check(state, kTopNode, "", !controllers); }
+
+std::string checkValueAt(const std::string& pointer, const Json& value) {
+    const Node* n = &kTopNode;
+    size_t pos = pointer.empty() ? std::string::npos : 1;
+    while (n && pos != std::string::npos && pos <= pointer.size()) {
+        size_t end = pointer.find('/', pos);
+        std::string key = pointer.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        for (size_t t = 0; (t = key.find('~', t)) != std::string::npos; ++t)
+            key.replace(t, 2, key.compare(t, 2, "~1") == 0 ? "/" : "~");
+        if (n->kind == Kind::kArray) n = n->each;
+        else if (n->kind == Kind::kObject) n = memberNode(*n, key);
+        else n = nullptr;  // inside a number or a text: nothing the table knows
+        pos = end == std::string::npos ? end : end + 1;
+    }
+    return n ? check(value, *n, pointer) : std::string();
+}
+
+}  // namespace sim
