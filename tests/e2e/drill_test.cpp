@@ -243,12 +243,10 @@ TEST_F(Drill, ToolShowsPredictionAndBattery) {
     std::string pd = tarnix({"-PDInfo", "-PhysDrv[252:2]", "-a0"}).out;
     EXPECT_NE(pd.find("Predictive Failure Count: 1\nLast Predictive Failure Event Seq Number: 2\n"), std::string::npos);
     EXPECT_NE(pd.find("Drive has flagged a S.M.A.R.T alert : Yes\n"), std::string::npos);
-}
 
-// A failed battery is still in place and needs replacing: the status says so,
-// without a missing pack, and the controller still reports it present. The
-// tool names a pack non-operational only by the status words of a missing one.
-TEST_F(Drill, FailedBatteryIsPresentAndNeedsReplacing) {
+    // A failed battery is still in place and needs replacing: the status says so,
+    // without a missing pack, and the controller still reports it present. The
+    // tool names a pack non-operational only by the status words of a missing one.
     struct Case {
         const char* action;
         const char* missing;
