@@ -1,7 +1,7 @@
 # Build step (cmake -P): turns the firmware vocabulary lists into headers:
 #   MsgCodes.h  a name for every code of the message catalogue (util/MsgTable.def),
-#   Opcodes.h   the direct and driver command opcodes and which of them only read
-#               (ctrl/Opcodes.def).
+#   Opcodes.h   the direct and driver command opcodes and which of them the read
+#               cache may answer again (ctrl/Opcodes.def).
 # A code, opcode or name given twice, or a line of neither form, fails the build.
 # Usage: cmake -DMESSAGES=MsgTable.def -DOPCODES=Opcodes.def -DOUT=dir -P gen_vocabulary.cmake
 cmake_minimum_required(VERSION 3.18)
@@ -58,11 +58,11 @@ foreach(entry IN LISTS messages)
 endforeach()
 
 read_entries(opcodes "${OPCODES}"
-  "^OPCODE\\((OPC_[A-Z0-9_]+), (0x[0-9A-F]+), (READ|CHANGE)\\)$")
+  "^OPCODE\\((OPC_[A-Z0-9_]+), (0x[0-9A-F]+), (CACHED|SENT)\\)$")
 set(opc "// Generated from ctrl/Opcodes.def at build time; do not edit.\n")
 string(APPEND opc "// Opcodes of the firmware's direct commands and the driver's commands.\n")
 string(APPEND opc "#pragma once\n\n#include <cstdint>\n\n")
-set(reads "")
+set(cached "")
 foreach(entry IN LISTS opcodes)
   separate_arguments(entry)
   list(GET entry 0 name)
@@ -74,13 +74,13 @@ foreach(entry IN LISTS opcodes)
     message(FATAL_ERROR "${OPCODES}: ${name}: an opcode has eight hex digits")
   endif()
   string(APPEND opc "constexpr uint32_t ${name} = ${value}u;\n")
-  if(kind STREQUAL "READ")
-    string(APPEND reads "    case ${name}:\n")
+  if(kind STREQUAL "CACHED")
+    string(APPEND cached "    case ${name}:\n")
   endif()
 endforeach()
-string(APPEND opc "\n// True for the commands that only read the controller's or the driver's records.\n")
-string(APPEND opc "constexpr bool isReadOnlyOpcode(uint32_t opcode)\n{\n    switch (opcode) {\n")
-string(APPEND opc "${reads}        return true;\n    default:\n        return false;\n    }\n}\n")
+string(APPEND opc "\n// True for the commands the read cache may answer again (CACHED); the others are sent every time.\n")
+string(APPEND opc "constexpr bool isCachedOpcode(uint32_t opcode)\n{\n    switch (opcode) {\n")
+string(APPEND opc "${cached}        return true;\n    default:\n        return false;\n    }\n}\n")
 
 # Written only when missing or different, so an unchanged list rebuilds nothing.
 file(CONFIGURE OUTPUT "${OUT}/MsgCodes.h" CONTENT "${msg}" @ONLY)

@@ -5,7 +5,7 @@
 #include "DpParams.h"
 #include "System.h"
 
-bool ReadCache::isReadOpcode(uint32_t opcode) { return isReadOnlyOpcode(opcode); }
+bool ReadCache::isCachedOpcode(uint32_t opcode) { return ::isCachedOpcode(opcode); }
 
 bool ReadCache::isReadCdb(const uint8_t* cdb, uint8_t cdbLength) {
     if (!cdb || cdbLength == 0) return false;
@@ -62,7 +62,7 @@ std::string ReadCache::readKey(const OzmDpParams* params) {
     uint32_t opcode = 0;
     uint32_t mbox[3] = {0, 0, 0};
     if (commandOf(params, &opcode, mbox)) {
-        if (!isReadOpcode(opcode) || (!params->getBuffer() && length != 0)) return std::string();
+        if (!isCachedOpcode(opcode) || (!params->getBuffer() && length != 0)) return std::string();
         append(key, &opcode, 4);
         append(key, mbox, 12);
     } else if (const DcdbOzmDpParams* s = dynamic_cast<const DcdbOzmDpParams*>(params)) {

@@ -1,9 +1,10 @@
-// Per-controller cache of read-only firmware requests for one run.
+// Per-controller cache of firmware reads for one run.
 //
-// A read that succeeded is answered again from memory when the same request
+// A known read that succeeded (a CACHED command of ctrl/Opcodes.def, or a SCSI
+// command that only reads) is answered again from memory when the same request
 // (opcode or SCSI command, mailbox words, length, direction) goes to the same
-// controller again. Any request that is not a known read may change the
-// controller's state and empties that controller's entries; a pause
+// controller again. Any other request is sent every time and empties that
+// controller's entries, as it may change the controller's state; a pause
 // (pauseSeconds) empties all of them, so polling loops and reads after writes
 // see fresh data.
 #pragma once
@@ -23,9 +24,9 @@ public:
         std::vector<uint8_t> sense;  // pass-through: the sense bytes, when the provider wrote them
     };
 
-    // True for the direct and driver commands that only read the controller's or
-    // the driver's records: the READ lines of ctrl/Opcodes.def.
-    static bool isReadOpcode(uint32_t opcode);
+    // True for the direct and driver commands the cache may answer again: the
+    // CACHED lines of ctrl/Opcodes.def.
+    static bool isCachedOpcode(uint32_t opcode);
     // True for SCSI commands that only read (the CDB decides: an ATA pass-through
     // only for IDENTIFY).
     static bool isReadCdb(const uint8_t* cdb, uint8_t cdbLength);

@@ -1,6 +1,5 @@
 #include "sim/SimDrills.h"
 
-#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <utility>
@@ -23,29 +22,6 @@ constexpr uint32_t kEvBatteryReplaced = 0x00A5;
 
 constexpr uint16_t kMissing = 0xFFFF;
 constexpr size_t kNone = static_cast<size_t>(-1);
-
-struct StateName {
-    int state;
-    const char* name;
-};
-const StateName kDriveStates[] = {
-    {simpd::kUnconfiguredGood, "Unconfigured Good"},
-    {simpd::kUnconfiguredBad, "Unconfigured Bad"},
-    {simpd::kHotSpare, "Hot Spare"},
-    {simpd::kOffline, "Offline"},
-    {simpd::kFailed, "Failed"},
-    {simpd::kRebuild, "Rebuild"},
-    {simpd::kOnline, "Online"},
-    {simpd::kCopyback, "Copyback"},
-    {simpd::kJbod, "JBOD"},
-};
-
-// The state as event texts give it: "UNCONFIGURED_GOOD".
-std::string eventStateName(int state) {
-    std::string s = driveStateName(state);
-    for (char& ch : s) ch = ch == ' ' ? '_' : static_cast<char>(toupper(static_cast<unsigned char>(ch)));
-    return s;
-}
 
 Json& listOf(Json& owner, const char* key) {
     Json& l = owner[key];
@@ -80,8 +56,7 @@ uint32_t pdEvent(Json& system, Json& c, const Json& d, uint32_t code, int8_t cls
 void changeState(Json& system, Json& c, Json& d, int to, int8_t cls) {
     int from = d.value("state", 0);
     d["state"] = to;
-    pdEvent(system, c, d, simpd::kEvPdStateChange, cls,
-            "State change on " + simpd::slotText(d) + " from " + eventStateName(from) + " to " + eventStateName(to));
+    pdEvent(system, c, d, simpd::kEvPdStateChange, cls, simpd::stateChangeText(d, from, to));
 }
 
 // A drive that fails or leaves stops every operation that runs on it.
@@ -196,6 +171,13 @@ Json* batteryOf(Json& c) {
     return it != c.end() && it->is_object() ? &*it : nullptr;
 }
 
+// A gas gauge's fully charged (0x20) and fully discharged (0x10) flags follow the charge.
+void setGaugeCharged(Json& b, bool charged) {
+    if (!b.contains("gasGaugeStatus") || b.value("typeCode", 4) == 6) return;
+    const uint32_t gauge = b.value("gasGaugeStatus", 0u) & ~0x30u;
+    b["gasGaugeStatus"] = gauge | (charged ? 0x20u : 0x10u);
+}
+
 void stopLearnCycle(Json& c) {
     Json& ops = listOf(c, "backgroundOps");
     Json kept = Json::array();
@@ -225,17 +207,6 @@ bool parseSlot(const std::string& text, Slot& out) {
 
 std::string slotName(const Slot& s) {
     return (s.enclosure == 0xFFFF ? std::string() : std::to_string(s.enclosure)) + ":" + std::to_string(s.slot);
-}
-
-const char* driveStateName(int state) {
-    for (const StateName& n : kDriveStates)
-        if (n.state == state) return n.name;
-    return "Unknown";
-}
-
-const char* vdStateName(int state) {
-    static const char* const names[] = {"Offline", "Partially Degraded", "Degraded", "Optimal"};
-    return state >= 0 && state <= 3 ? names[state] : "Unknown";
 }
 
 std::string failDrive(Json& system, Json& c, const Slot& s) {
@@ -346,12 +317,16 @@ std::string failBattery(Json& system, Json& c) {
     Json* b = batteryOf(c);
     if (!b || !b->value("present", false)) return "the controller has no battery";
     if (b->value("failed", false)) return "the battery has already failed";
-    // The status words this firmware reports for a pack that no longer holds a charge.
+    // The status word this firmware reports for a pack that is in place but no longer
+    // holds a charge: replacement required and remaining capacity low (a battery pack),
+    // replacement required and about to fail (another kind). The pack-missing bit
+    // stays clear: the pack is there.
     const int type = b->value("typeCode", 4);
-    const uint32_t status = type == 2 ? 0x00000C01 : type >= 1 && type <= 5 ? 0x00000C03 : 0x00008400;
+    const uint32_t status = type >= 1 && type <= 5 ? 0x00000C00 : 0x00008400;
     (*b)["failed"] = true;
     (*b)["fwStatus"] = status;
     for (const char* key : {"chargePercent", "absoluteChargePercent", "remainingMah"}) (*b)[key] = 0;
+    setGaugeCharged(*b, false);
     stopLearnCycle(c);
     sim::logEvent(system, c, kEvBatteryFailed, sim::kEvCritical, sim::kLocBbu,
                   "Battery has failed and cannot support data retention");
@@ -369,6 +344,7 @@ std::string replaceBattery(Json& system, Json& c) {
     p["chargePercent"] = 100;
     p["absoluteChargePercent"] = 100;
     if (p.contains("fullCapacityMah")) p["remainingMah"] = p.value("fullCapacityMah", 0);
+    setGaugeCharged(p, true);
     p["cycleCount"] = 0;
     p["sleeping"] = false;
     p["sealed"] = false;

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "sim/SimCore.h"
+#include "sim/dcmd_pdstate.h"
 
 namespace simdrill {
 
@@ -30,10 +31,9 @@ struct Slot {
 bool parseSlot(const std::string& text, Slot& out);
 std::string slotName(const Slot& s);
 
-// The name of a firmware drive state ("Online"), "Unknown" for another number.
-const char* driveStateName(int state);
-// The name of a virtual-drive state (0 offline .. 3 optimal).
-const char* vdStateName(int state);
+// The state names of the simulated firmware (sim/dcmd_pdstate.h).
+using simpd::driveStateName;
+using simpd::vdStateName;
 
 std::string failDrive(sim::Json& system, sim::Json& controller, const Slot& s);
 std::string removeDrive(sim::Json& system, sim::Json& controller, const Slot& s);

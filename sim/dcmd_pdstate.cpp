@@ -7,6 +7,7 @@
 // without a drive holds 65535 in "drives".
 #include "sim/dcmd_pdstate.h"
 
+#include <cctype>
 #include <set>
 #include <string>
 #include <utility>
@@ -21,6 +22,22 @@ namespace {
 constexpr int kStBadSequence = 0x04;
 constexpr int kStConversionLimit = 95;
 constexpr uint16_t kNoDrive = 0xFFFF;
+
+struct StateName {
+    int state;
+    const char* name;
+};
+const StateName kDriveStates[] = {
+    {kUnconfiguredGood, "Unconfigured Good"},
+    {kUnconfiguredBad, "Unconfigured Bad"},
+    {kHotSpare, "Hot Spare"},
+    {kOffline, "Offline"},
+    {kFailed, "Failed"},
+    {kRebuild, "Rebuild"},
+    {kOnline, "Online"},
+    {kCopyback, "Copyback"},
+    {kJbod, "JBOD"},
+};
 
 void pdEvent(sim::Request& rq, const sim::Json& drive, const std::string& text, int8_t cls = sim::kEvInfo) {
     sim::logEvent(rq.system(), rq.controller(), kEvPdStateChange, cls, sim::kLocPd, text, sim::kArgPd,
@@ -85,8 +102,7 @@ int setPdState(sim::Request& rq) {
         c["backgroundOps"] = kept;
     }
     (*d)["state"] = to;
-    pdEvent(rq, *d, "State change on " + slotText(*d) + " from " + std::to_string(from) + " to " + std::to_string(to),
-            to == kOffline ? sim::kEvWarning : sim::kEvInfo);
+    pdEvent(rq, *d, stateChangeText(*d, from, to), to == kOffline ? sim::kEvWarning : sim::kEvInfo);
     if (to == kOffline) replaceWithSpare(rq.system(), c, *array, *d);
     refreshVdStates(rq.system(), c);
     rq.markDirty();
@@ -191,11 +207,9 @@ bool replaceWithSpare(sim::Json& system, sim::Json& c, sim::Json& array, sim::Js
     for (auto& id : array["drives"])
         if (id == failed.value("deviceId", kNoDrive)) id = drive->value("deviceId", kNoDrive);
     cfg["spares"].erase(index);
-    const char* from = failed.value("state", 0) == kFailed ? "FAILED" : "OFFLINE";
+    const std::string text = stateChangeText(failed, failed.value("state", 0), kUnconfiguredBad);
     failed["state"] = kUnconfiguredBad;
-    sim::logEvent(system, c, kEvPdStateChange, sim::kEvInfo, sim::kLocPd,
-                  "State change on " + slotText(failed) + " from " + from + " to UNCONFIGURED_BAD", sim::kArgPd,
-                  sim::pdEventArg(failed));
+    sim::logEvent(system, c, kEvPdStateChange, sim::kEvInfo, sim::kLocPd, text, sim::kArgPd, sim::pdEventArg(failed));
     startRebuild(system, c, *drive, system.value("clock", uint64_t(0)));
     return true;
 }
@@ -294,10 +308,32 @@ void refreshVdStates(sim::Json& system, sim::Json& controller) {
             v["state"] = state;
             sim::logEvent(system, controller, 0x0051, state == 3 ? sim::kEvInfo : sim::kEvWarning, sim::kLocLd,
                           "State change on VD " + std::to_string(v.value("targetId", 0)) + " to " +
-                              std::to_string(state),
+                              eventStateName(vdStateName(state)),
                           sim::kArgLd, sim::ldEventArg(static_cast<uint8_t>(v.value("targetId", 0))));
         }
     }
+}
+
+const char* driveStateName(int state) {
+    for (const StateName& n : kDriveStates)
+        if (n.state == state) return n.name;
+    return "Unknown";
+}
+
+const char* vdStateName(int state) {
+    static const char* const names[] = {"Offline", "Partially Degraded", "Degraded", "Optimal"};
+    return state >= 0 && state <= 3 ? names[state] : "Unknown";
+}
+
+std::string eventStateName(const char* name) {
+    std::string s = name;
+    for (char& ch : s) ch = ch == ' ' ? '_' : static_cast<char>(toupper(static_cast<unsigned char>(ch)));
+    return s;
+}
+
+std::string stateChangeText(const sim::Json& drive, int from, int to) {
+    return "State change on " + slotText(drive) + " from " + eventStateName(driveStateName(from)) + " to " +
+           eventStateName(driveStateName(to));
 }
 
 std::string slotText(const sim::Json& d) {

@@ -26,8 +26,18 @@ enum : int {
 // Event of a drive state change.
 constexpr uint32_t kEvPdStateChange = 0x0072;
 
+// The name of a firmware drive state ("Unconfigured Good"), "Unknown" for another number.
+const char* driveStateName(int state);
+// The name of a virtual-drive state (0 "Offline", 1 "Partially Degraded", 2 "Degraded",
+// 3 "Optimal"), "Unknown" for another number.
+const char* vdStateName(int state);
+// A state's name as event texts give it: upper case, words joined by '_' ("UNCONFIGURED_GOOD").
+std::string eventStateName(const char* name);
+
 // A drive as events name it: "PD enclosure:slot".
 std::string slotText(const sim::Json& drive);
+// The text of a drive state change event: "State change on PD 252:3 from ONLINE to OFFLINE".
+std::string stateChangeText(const sim::Json& drive, int from, int to);
 
 // Rebuild length on the virtual clock when the controller names none ("rebuildSeconds").
 constexpr uint64_t kDefaultRebuildSeconds = 3600;

@@ -72,7 +72,7 @@ TEST_F(Drill, FailedMemberIsRebuiltOnTheDedicatedSpare) {
         << log;
     EXPECT_NE(log.find("Event Description: Rebuild started on PD 252:3\nEvent Data:\n===========\nDevice ID: 11\n"),
               std::string::npos);
-    EXPECT_NE(log.find("Event Description: State change on VD 0 to 2\nEvent Data:\n===========\nTarget Id: 0\n"),
+    EXPECT_NE(log.find("Event Description: State change on VD 0 to DEGRADED\nEvent Data:\n===========\nTarget Id: 0\n"),
               std::string::npos);
     // A script learns of it by the exit code alone.
     tarnix({"-AdpEventLog", "-GetEvents", "-critical", "-a0"}, 0);
@@ -83,6 +83,47 @@ TEST_F(Drill, FailedMemberIsRebuiltOnTheDedicatedSpare) {
     EXPECT_EQ(ldState(), "Optimal");
     EXPECT_EQ(pdState("252:3"), "Online, Spun Up");
     EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse("[8, 11, 10]"));
+}
+
+// State change events name the states, of drives and of virtual drives alike, in
+// the same upper case whether the tool or a drill changed them; in log order.
+TEST_F(Drill, StateChangeEventsNameTheStates) {
+    struct Case {
+        const char* name;
+        std::vector<Args> steps;  // the tool's arguments, or "quarnsim" and its own
+        std::vector<std::string> descriptions;
+    };
+    const std::vector<Case> cases = {
+        {"the tool takes a member offline and back online",
+         {{"-PDOffline", "-PhysDrv[252:1]", "-a0"}, {"-PDOnline", "-PhysDrv[252:1]", "-a0"}},
+         {"State change on PD 252:1 from ONLINE to OFFLINE", "State change on VD 0 to DEGRADED",
+          "State change on PD 252:1 from OFFLINE to ONLINE", "State change on VD 0 to OPTIMAL"}},
+        {"a hot spare takes the row of a member taken offline",
+         {{"-PDHSP", "-Set", "-PhysDrv[252:3]", "-a0"}, {"-PDOffline", "-PhysDrv[252:0]", "-a0"}},
+         {"State change on PD 252:0 from ONLINE to OFFLINE",
+          "State change on PD 252:0 from OFFLINE to UNCONFIGURED_BAD", "State change on VD 0 to DEGRADED"}},
+        {"two members fail",
+         {{"quarnsim", "drive", "fail", "252:0"}, {"quarnsim", "drive", "fail", "252:2"}},
+         {"State change on PD 252:0 from ONLINE to FAILED", "State change on VD 0 to DEGRADED",
+          "State change on PD 252:2 from ONLINE to FAILED", "State change on VD 0 to OFFLINE"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        for (const Args& step : c.steps) {
+            if (step[0] == "quarnsim") {
+                quarnsim(Args(step.begin() + 1, step.end()));
+            } else {
+                tarnix(step);
+            }
+        }
+        const std::string log = events();
+        size_t at = 0;
+        for (const std::string& d : c.descriptions) {
+            at = log.find("Event Description: " + d + "\n", at);
+            ASSERT_NE(at, std::string::npos) << d << "\n" << log;
+        }
+    }
 }
 
 // Every other drill: what it changes, and the refusals (exit 1, one line, nothing changed).
@@ -147,13 +188,18 @@ TEST_F(Drill, DrillTable) {
          {"battery", "fail"},
          0,
          "",
-         {{"/controllers/0/battery/fwStatus", "3075"}, {"/controllers/0/battery/failed", "true"}}},
+         {{"/controllers/0/battery/fwStatus", "3072"},
+          {"/controllers/0/battery/failed", "true"},
+          {"/controllers/0/battery/present", "true"},
+          {"/controllers/0/battery/gasGaugeStatus", "144"}}},
         {"battery replace",
          {{"battery", "fail"}},
          {"battery", "replace"},
          0,
          "",
-         {{"/controllers/0/battery/fwStatus", "0"}, {"/controllers/0/battery/chargePercent", "100"}}},
+         {{"/controllers/0/battery/fwStatus", "0"},
+          {"/controllers/0/battery/chargePercent", "100"},
+          {"/controllers/0/battery/gasGaugeStatus", "160"}}},
         {"a failed drive fails no more",
          {{"drive", "fail", "252:1"}},
          {"drive", "fail", "252:1"},
@@ -197,12 +243,28 @@ TEST_F(Drill, ToolShowsPredictionAndBattery) {
     std::string pd = tarnix({"-PDInfo", "-PhysDrv[252:2]", "-a0"}).out;
     EXPECT_NE(pd.find("Predictive Failure Count: 1\nLast Predictive Failure Event Seq Number: 2\n"), std::string::npos);
     EXPECT_NE(pd.find("Drive has flagged a S.M.A.R.T alert : Yes\n"), std::string::npos);
-    quarnsim({"battery", "fail"});
-    EXPECT_NE(tarnix({"-AdpBbuCmd", "-GetBbuStatus", "-a0"}).out.find("Battery State     : Non Operational\n"),
-              std::string::npos);
-    quarnsim({"battery", "replace"});
-    EXPECT_NE(tarnix({"-AdpBbuCmd", "-GetBbuStatus", "-a0"}).out.find("Battery State     : Operational\n"),
-              std::string::npos);
+
+    // A failed battery is still in place and needs replacing: the status says so,
+    // without a missing pack, and the controller still reports it present. The
+    // tool names a pack non-operational only by the status words of a missing one.
+    struct Case {
+        const char* action;
+        const char* missing;
+        const char* replace;
+        const char* gaugeCharged;
+    };
+    const Case cases[] = {{"fail", "No", "Yes", "No"}, {"replace", "No", "No", "Yes"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        quarnsim({"battery", c.action});
+        const std::string status = tarnix({"-AdpBbuCmd", "-GetBbuStatus", "-a0"}).out;
+        for (const std::string& line : {std::string("Battery State     : Operational\n"),
+                                        std::string("  Battery Pack Missing                    : ") + c.missing + "\n",
+                                        std::string("  Battery Replacement required            : ") + c.replace + "\n",
+                                        std::string("  Fully Charged           : ") + c.gaugeCharged + "\n"})
+            EXPECT_NE(status.find(line), std::string::npos) << line << status;
+        EXPECT_NE(tarnix({"-AdpAllInfo", "-a0"}).out.find("\nBBU              : Present\n"), std::string::npos);
+    }
 }
 
 // A running clock moves with the requests the tool sends: a short real wait at
