@@ -93,8 +93,8 @@ const CommandUsage kCommands[] = {
      "alert, and the event is logged; its sequence number becomes the drive's last "
      "predictive-failure event."},
     {Group::kDrill, "battery fail [--controller N]", "the battery fails",
-     "The battery reports that it is not operational and asks to be replaced; a learn cycle in "
-     "progress stops."},
+     "The battery stays present but reports that it needs replacing, its capacity low and its "
+     "charge gone; a learn cycle in progress stops."},
     {Group::kDrill, "battery replace [--controller N]", "a new, charged battery takes the old one's place",
      "The new pack is operational and fully charged, made on the virtual clock's date, with its "
      "next learn cycle one learn period away."},
