@@ -21,7 +21,7 @@ struct Replacement {
     bool shortForm = false;  // `temp` has the short form of temporaryName
     unsigned mode = 0;       // the permissions it takes with the name (POSIX)
     int slot = -1;           // its entry in the cleanup slots; -1: none was free
-    intptr_t target = -1;    // written in place: the file's descriptor, or -1 (POSIX)
+    intptr_t target = -1;    // written in place: the file's descriptor (handle on Windows); else -1
 };
 
 inline std::vector<std::unique_ptr<Replacement>>& open() {

@@ -462,6 +462,32 @@ TEST(FileDurability, RunsEndedWhileWritingKeepTheOlderFile) {
             rmdir(dir.file(folder).c_str());
         }
     }
+    // A name that leaves no room for the suffix: its copies have the short form.
+    const std::string longName(240, 'n');
+    const std::vector<std::string> args = {"-CfgSave", "-f", longName, "-a0"};
+    auto shortCopies = [&dir] {
+        std::vector<std::string> names;
+        if (DIR* d = opendir(dir.path().c_str())) {
+            while (dirent* e = readdir(d))
+                if (strncmp(e->d_name, ".tmp.", 5) == 0) names.push_back(e->d_name);
+            closedir(d);
+        }
+        return names;
+    };
+    dir.write(longName, kOlder);
+    bool held = false;
+    pid_t pid = startHeld(dir, args, &held);
+    ASSERT_TRUE(held && pid > 0);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(shortCopies().size(), 1u);
+    char running[64];
+    snprintf(running, sizeof running, ".tmp.%d.0badf00d", static_cast<int>(getpid()));
+    dir.write(running, "the user's own\n");
+    RunResult r = runTarnix(dir, args);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(dir.read(longName), kOlder);
+    EXPECT_EQ(shortCopies(), std::vector<std::string>({running}));
 }
 
 }  // namespace file_guard_test
