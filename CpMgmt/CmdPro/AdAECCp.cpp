@@ -76,10 +76,10 @@ int AdAECCp::process(CpController* cp, ParsedObject* record) {
     }
 }
 
-// The settings are read before the file is touched. A failed segment read removes the
-// file (no dump is left that could pass for this one); a failed write drops the new file
-// and leaves an older dump as it was. A dump on disk is either complete or stops at a
-// running capture.
+// The settings are read before the file is touched. A failed segment read or write drops
+// the new file and leaves an older dump as it was (none: nothing is left); a file that
+// cannot be opened or written is reported as such. A dump on disk is either complete or
+// stops at a running capture.
 int AdAECCp::dump(Adapter* ad, int adapter, const string& fileName) {
     uint8_t settings[kSettingsSize];
     int st = ad->getEventCaptureSettings(settings);
@@ -91,12 +91,12 @@ int AdAECCp::dump(Adapter* ad, int adapter, const string& fileName) {
     FileHandle* f = io ? io->open(fileName.c_str(), "wb") : nullptr;
     if (!f) {
         appLog(kSource, __LINE__, ModPravik, LogError, 0x0300, fileName.c_str());
+        printMessage(kMsgWriteFailed);
         return -1;
     }
     uint8_t* block = new (std::nothrow) uint8_t[kSegment];
     if (!block) {
         io->discard(f);
-        io->remove(fileName.c_str());
         return -1;
     }
     uint32_t segments = rdU32(settings + 12);
@@ -119,6 +119,7 @@ int AdAECCp::dump(Adapter* ad, int adapter, const string& fileName) {
         }
         if (io->write(block, kSegment, 1, f) != 1) {
             appLog(kSource, __LINE__, ModPravik, LogError, 0x0300, fileName.c_str());
+            printMessage(kMsgWriteFailed);
             result = -1;
             break;
         }
@@ -126,11 +127,11 @@ int AdAECCp::dump(Adapter* ad, int adapter, const string& fileName) {
     delete[] block;
     if (result != 0 && st != kStCaptureRunning) {
         io->discard(f);
-        if (st != 0) io->remove(fileName.c_str());
         return result;
     }
     if (io->close(f) != 0) {
         appLog(kSource, __LINE__, ModPravik, LogError, 0x0300, fileName.c_str());
+        printMessage(kMsgWriteFailed);
         return -1;
     }
     if (result != 0) return result;

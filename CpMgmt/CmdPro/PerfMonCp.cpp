@@ -183,16 +183,18 @@ int PerfMonCp::process(CpController* cp, ParsedObject* record) {
             FileIO* io = FileIO::getInstance();
             string name = po->getFileName();
             FileHandle* f = io ? io->open(name.c_str(), "a+") : nullptr;
+            // A file that cannot be opened, or that the results did not reach, is
+            // reported as a file that could not be written.
             if (!f) {
                 debugLog(kSource, __LINE__, ModPravik, LogError, 0x0300, name.c_str());
+                printMessage(kMsgWriteFailed);
                 delete[] block;
                 return -1;
             }
             writePerfMonResults(block, f, size);
-            // Results that did not reach the file are reported as a file that
-            // cannot be opened is.
             if (io->close(f) != 0) {
                 debugLog(kSource, __LINE__, ModPravik, LogError, 0x0300, name.c_str());
+                printMessage(kMsgWriteFailed);
                 delete[] block;
                 return -1;
             }

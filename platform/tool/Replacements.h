@@ -2,7 +2,10 @@
 // same way by both implementations of the tool's services (ToolOs_posix.cpp,
 // ToolOs_win32.cpp); each includes this once.
 #pragma once
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +18,10 @@ struct Replacement {
     std::string path;        // the name it takes
     std::string temp;        // the file written; empty when written in place
     bool exclusive = false;  // never replaces an existing file
+    bool shortForm = false;  // `temp` has the short form of temporaryName
+    unsigned mode = 0;       // the permissions it takes with the name (POSIX)
     int slot = -1;           // its entry in the cleanup slots; -1: none was free
+    intptr_t target = -1;    // written in place: the file's descriptor (handle on Windows); else -1
 };
 
 inline std::vector<std::unique_ptr<Replacement>>& open() {
@@ -23,11 +29,12 @@ inline std::vector<std::unique_ptr<Replacement>>& open() {
     return list;
 }
 
-// A file written in place, still flushed to disk at the close.
-inline void addInPlace(FILE* stream, const char* path) {
+// A file written in place, still flushed to disk at the close; `target` as above.
+inline void addInPlace(FILE* stream, const char* path, intptr_t target = -1) {
     std::unique_ptr<Replacement> r(new Replacement);
     r->stream = stream;
     r->path = path;
+    r->target = target;
     open().push_back(std::move(r));
 }
 
@@ -54,6 +61,24 @@ inline std::string temporaryName(const std::string& path, bool shortForm, unsign
     if (!shortForm) return path + suffix;
     size_t slash = path.find_last_of(separators);
     return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + suffix;
+}
+
+// The process id in `name` when it is a temporary name of temporaryName for the file
+// named `base` (the short form: `base` empty), else 0.
+inline unsigned long temporaryOwner(const std::string& name, const std::string& base) {
+    const std::string prefix = base + ".tmp.";
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return 0;
+    const char* p = name.c_str() + prefix.size();
+    const char* dot = strchr(p, '.');
+    if (dot == nullptr || dot == p || dot - p > 10 || *p == '0') return 0;
+    for (const char* q = p; q < dot; ++q)
+        if (*q < '0' || *q > '9') return 0;
+    const char* hex = dot + 1;
+    if (strlen(hex) != 8) return 0;
+    for (const char* q = hex; *q; ++q)
+        if (!((*q >= '0' && *q <= '9') || (*q >= 'a' && *q <= 'f'))) return 0;
+    unsigned long long pid = strtoull(p, nullptr, 10);
+    return pid > 0xFFFFFFFFull ? 0 : static_cast<unsigned long>(pid);
 }
 
 }  // namespace replacements

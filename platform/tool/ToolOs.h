@@ -23,15 +23,20 @@ long fileSize(const char* path);
 // opened, with errno (POSIX) or the last error (Win32) saying why.
 //
 // A mode "w" replaces the file whole: the bytes go to a new file in the same folder
-// (created exclusively, never through a link), which closeFile flushes to disk and
-// puts in the path's place only when every write succeeded. Until then, and when a
-// write fails, the run is interrupted (SIGINT, SIGTERM, SIGHUP; Ctrl-C or a closed
-// console on Windows) or the stream is dropped, the file at the path stays as it
-// was and the new one is removed. A file that is replaced keeps its permissions (and
-// its owner where the caller may set it); a new one gets `permissions` less the
-// umask. A device or a pipe at the path is written in place, and so is a file whose
-// folder refuses new files while the file itself may be written. With "x" an
-// existing file is refused (and never replaced). Modes "a" and "r+" write in place.
+// (created exclusively, never through a link; on POSIX for its owner only until it
+// is complete), which closeFile flushes to disk and puts in the path's place only
+// when every write succeeded. Until then, and when a write fails, the run is
+// interrupted (SIGINT, SIGTERM, SIGHUP; Ctrl-C or a closed console on Windows) or
+// the stream is dropped, the file at the path stays as it was and the new one is
+// removed; the new files that runs ended otherwise left beside the path go with its
+// next replacement, once their process is gone. A file the caller may not write is
+// refused, as opening it would be. A file that is replaced keeps its permissions
+// (and its owner where the caller may set it); a new one gets `permissions` less
+// the umask. A device or a pipe at the path is written in place. So is a file whose
+// folder refuses new files while the file itself may be written: at the close, and
+// only once the room for the new bytes is reserved, so that it is never cut short.
+// With "x" an existing file is refused (and never replaced). Modes "a" and "r+"
+// write in place.
 FILE* openFile(const char* path, const char* mode, unsigned permissions = 0666);
 // Closes a stream of openFile. 0 when everything written reached the file: no write
 // failed, the last bytes were flushed and the close succeeded; a replacement ("w")

@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <memory>
 #include <pthread.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -178,6 +180,45 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The process's file-creation mask, read without changing it where the system says.
+mode_t currentUmask() {
+    if (FILE* f = fopen("/proc/self/status", "re")) {
+        char line[128];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && fgets(line, sizeof line, f)) found = sscanf(line, "Umask: %o", &mask) == 1;
+        fclose(f);
+        if (found) return static_cast<mode_t>(mask);
+    }
+    mode_t mask = umask(022);
+    umask(mask);
+    return mask;
+}
+
+// Removes the temporary files of earlier replacements of `r.path` whose writer no
+// longer runs (ended by a signal that removes nothing): regular files with a name
+// of exactly the form temporaryName gives `r.path`.
+void removeStaleTemporaries(const Replacement& r) {
+    std::string base;
+    if (!r.shortForm) {
+        size_t slash = r.path.rfind('/');
+        base = slash == std::string::npos ? r.path : r.path.substr(slash + 1);
+    }
+    DIR* d = opendir(folderOf(r.path).c_str());
+    if (d == nullptr) return;
+    int saved = errno;
+    while (dirent* e = readdir(d)) {
+        unsigned long pid = replacements::temporaryOwner(e->d_name, base);
+        if (pid == 0 || pid > 0x7FFFFFFFul) continue;
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        struct stat st;
+        if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        unlinkat(dirfd(d), e->d_name, 0);
+    }
+    closedir(d);
+    errno = saved;
+}
+
 // Starts the replacement of the regular file `old` (null: none there yet) at `path`.
 FILE* startReplacement(const char* path, bool update, bool exclusive, unsigned permissions, const struct stat* old) {
     std::unique_ptr<Replacement> r(new Replacement);
@@ -193,8 +234,10 @@ FILE* startReplacement(const char* path, bool update, bool exclusive, unsigned p
         bool shortForm = false;
         for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
             r->temp = temporaryName(r->path, shortForm);
+            r->shortForm = shortForm;
+            // Private until complete; closeFile gives it its permissions.
             fd = ::open(r->temp.c_str(), (update ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        static_cast<mode_t>(permissions));
+                        0600);
             if (fd < 0 && errno == ENAMETOOLONG && !shortForm) {
                 shortForm = true;
             } else if (fd < 0 && errno != EEXIST) {
@@ -204,12 +247,13 @@ FILE* startReplacement(const char* path, bool update, bool exclusive, unsigned p
         if (fd < 0) return nullptr;
         track(*r);
     }
+    r->mode = static_cast<unsigned>(permissions & ~currentUmask() & 07777);
     if (old) {
         // The owner stays where the caller may set it (root), else the group where it
         // may; the permissions stay in any case.
         if (fchown(fd, old->st_uid, old->st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0)
             errno = 0;
-        fchmod(fd, old->st_mode & 0777);
+        r->mode = old->st_mode & 0777;
     }
     r->stream = fdopen(fd, update ? "w+" : "w");
     if (r->stream == nullptr) {
@@ -224,6 +268,55 @@ FILE* startReplacement(const char* path, bool update, bool exclusive, unsigned p
     FILE* stream = r->stream;
     replacements::open().push_back(std::move(r));
     return stream;
+}
+
+// Starts writing the regular file at `path` in place, its folder taking no new file.
+// The bytes are kept in memory until closeFile, which writes them only once the
+// file's room for them is reserved, so that a full disk never cuts the file short.
+FILE* startInPlace(const char* path, bool update) {
+    int target = ::open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (target < 0) return nullptr;
+    struct stat st;
+    int err = fstat(target, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+    int memory = err == 0 ? memfd_create("tarnix-file", MFD_CLOEXEC) : -1;
+    if (err == 0 && memory < 0) err = errno;
+    FILE* stream = memory < 0 ? nullptr : fdopen(memory, update ? "w+" : "w");
+    if (stream == nullptr) {
+        if (err == 0) err = errno;
+        if (memory >= 0) ::close(memory);
+        ::close(target);
+        errno = err;
+        return nullptr;
+    }
+    fcntl(target, F_SETFL, fcntl(target, F_GETFL) & ~O_NONBLOCK);
+    replacements::addInPlace(stream, path, target);
+    return stream;
+}
+
+// Writes the bytes of the in-place stream's memory (flushed) to its file: the room
+// first, then the bytes, then the end. 0 or the error; the file is as it was when
+// the room cannot be had.
+int writeInPlace(int memory, int target) {
+    struct stat st;
+    if (fstat(memory, &st) != 0) return errno;
+    const off_t size = st.st_size;
+    if (size > 0 && fallocate(target, FALLOC_FL_KEEP_SIZE, 0, size) != 0) return errno;
+    char block[65536];
+    for (off_t at = 0; at < size;) {
+        ssize_t got = pread(memory, block, sizeof block, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return got < 0 ? errno : EIO;
+        for (ssize_t done = 0; done < got;) {
+            ssize_t put = pwrite(target, block + done, static_cast<size_t>(got - done), at + done);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) return put < 0 ? errno : EIO;
+            done += put;
+        }
+        at += got;
+    }
+    if (ftruncate(target, size) != 0) return errno;
+    if (fsync(target) != 0 && errno != EINVAL) return errno;
+    return 0;
 }
 
 
@@ -269,7 +362,10 @@ int finish(Replacement& r, bool complete) {
         if (!complete || err != 0) unlink(r.temp.c_str());
         untrack(r);
     }
-    if (complete && err == 0) syncFolder(r.path);
+    if (complete && err == 0) {
+        syncFolder(r.path);
+        removeStaleTemporaries(r);
+    }
     return err;
 }
 
@@ -278,7 +374,6 @@ int finish(Replacement& r, bool complete) {
 FILE* openFile(const char* path, const char* mode, unsigned permissions) {
     const bool update = strchr(mode, '+') != nullptr;
     const bool exclusive = strchr(mode, 'x') != nullptr;
-    bool inPlace = false;
     if (mode[0] == 'w') {
         struct stat st;
         bool exists = lstat(path, &st) == 0;
@@ -291,11 +386,13 @@ FILE* openFile(const char* path, const char* mode, unsigned permissions) {
             errno = EEXIST;
             return nullptr;
         }
+        // A file the caller may not write is refused, as opening it would be.
+        if (exists && S_ISREG(st.st_mode) && faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0) return nullptr;
         if (!exists || S_ISREG(st.st_mode)) {
             FILE* stream = startReplacement(path, update, exclusive, permissions, exists ? &st : nullptr);
             // A folder that takes no new file: the file itself is written, when it may be.
             if (stream != nullptr || !exists || (errno != EACCES && errno != EPERM)) return stream;
-            inPlace = true;
+            return startInPlace(path, update);
         }
     }
     int flags = O_CLOEXEC | (exclusive ? O_EXCL : 0);
@@ -326,7 +423,6 @@ FILE* openFile(const char* path, const char* mode, unsigned permissions) {
         errno = err;
         return nullptr;
     }
-    if (inPlace) replacements::addInPlace(stream, path);
     return stream;
 }
 
@@ -340,9 +436,14 @@ int closeFile(FILE* stream) {
     // bytes were still waiting in the buffer.
     int err = fflush(stream) != 0 ? errno : 0;
     if (err == 0 && ferror(stream)) err = EIO;
-    if (r && err == 0 && fsync(fileno(stream)) != 0 && errno != EINVAL) err = errno;
+    if (r && err == 0 && !r->temp.empty()) {
+        holdForTest();
+        if (fchmod(fileno(stream), static_cast<mode_t>(r->mode)) != 0) err = errno;
+    }
+    if (r && err == 0 && r->target >= 0) err = writeInPlace(fileno(stream), static_cast<int>(r->target));
+    if (r && err == 0 && r->target < 0 && fsync(fileno(stream)) != 0 && errno != EINVAL) err = errno;
     if (fclose(stream) != 0 && err == 0) err = errno;
-    if (r && err == 0 && !r->temp.empty()) holdForTest();
+    if (r && r->target >= 0) ::close(static_cast<int>(r->target));
     if (r) {
         int put = finish(*r, err == 0);
         if (err == 0) err = put;
@@ -359,6 +460,7 @@ void discardFile(FILE* stream) {
     std::unique_ptr<Replacement> r = replacements::take(stream);
     int saved = errno;
     fclose(stream);
+    if (r && r->target >= 0) ::close(static_cast<int>(r->target));
     if (r) finish(*r, false);
     errno = saved;
 }

@@ -117,6 +117,11 @@ std::string temporaryName(const std::string& path, bool shortForm) {
     return replacements::temporaryName(path, shortForm, pid, mix, "\\/");
 }
 
+DWORD lastErrorOr(DWORD fallback) {
+    DWORD err = GetLastError();
+    return err != 0 ? err : fallback;
+}
+
 enum Target { TargetMissing, TargetFile, TargetOther };
 
 // What is at `path` now; a reparse point there is refused (false, with the error).
@@ -139,6 +144,89 @@ bool inspectTarget(const char* path, Target* target) {
     return !refused;
 }
 
+// The folder part of `path`, with its separator; empty for a bare name.
+std::string folderPart(const std::string& path) {
+    size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Removes the temporary files of earlier replacements of `r.path` whose writer no
+// longer runs (ended without removing them): plain files with a name of exactly the
+// form temporaryName gives `r.path`.
+void removeStaleTemporaries(const Replacement& r) {
+    const std::string folder = folderPart(r.path);
+    const std::string base = r.shortForm ? std::string() : r.path.substr(folder.size());
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + base + ".tmp.*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    DWORD saved = GetLastError();
+    do {
+        unsigned long pid = replacements::temporaryOwner(found.cFileName, base);
+        if (pid == 0 || (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) continue;
+        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+        if (process != nullptr) {
+            CloseHandle(process);
+            continue;
+        }
+        if (GetLastError() == ERROR_INVALID_PARAMETER) DeleteFileA((folder + found.cFileName).c_str());
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    SetLastError(saved);
+}
+
+// Starts writing the file at `path` in place, its folder taking no new file. The
+// bytes go to a scratch file (deleted when closed) until closeFile, which writes them
+// only once the file's room for them is reserved, so that a full disk never cuts the
+// file short.
+FILE* startInPlace(const char* path, bool update, int fdFlags) {
+    HANDLE target = openNoLink(path, GENERIC_WRITE, OPEN_EXISTING);
+    if (target == nullptr) return nullptr;
+    char folder[MAX_PATH + 1], name[MAX_PATH + 1];
+    DWORD n = GetTempPathA(sizeof folder, folder);
+    HANDLE scratch = INVALID_HANDLE_VALUE;
+    if (n > 0 && n < sizeof folder && GetTempFileNameA(folder, "tnx", 0, name) != 0) {
+        scratch = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (scratch == INVALID_HANDLE_VALUE) DeleteFileA(name);
+    }
+    int fd = scratch == INVALID_HANDLE_VALUE ? -1 : _open_osfhandle(reinterpret_cast<intptr_t>(scratch), fdFlags);
+    FILE* stream = fd < 0 ? nullptr : _fdopen(fd, update ? "w+" : "w");
+    if (stream == nullptr) {
+        DWORD err = lastErrorOr(ERROR_NOT_ENOUGH_MEMORY);
+        if (fd >= 0) _close(fd);
+        else if (scratch != INVALID_HANDLE_VALUE) CloseHandle(scratch);
+        CloseHandle(target);
+        SetLastError(err);
+        return nullptr;
+    }
+    replacements::addInPlace(stream, path, reinterpret_cast<intptr_t>(target));
+    return stream;
+}
+
+// Writes the bytes of the in-place stream's scratch file (flushed) to its file: the
+// room first, then the bytes, then the end. 0 or the error; the file keeps its bytes
+// when the room cannot be had.
+DWORD writeInPlace(HANDLE scratch, HANDLE target) {
+    LARGE_INTEGER size, old, zero;
+    zero.QuadPart = 0;
+    if (!GetFileSizeEx(scratch, &size) || !GetFileSizeEx(target, &old)) return lastErrorOr(ERROR_WRITE_FAULT);
+    if (size.QuadPart > old.QuadPart && (!SetFilePointerEx(target, size, nullptr, FILE_BEGIN) || !SetEndOfFile(target)))
+        return lastErrorOr(ERROR_DISK_FULL);
+    if (!SetFilePointerEx(scratch, zero, nullptr, FILE_BEGIN) || !SetFilePointerEx(target, zero, nullptr, FILE_BEGIN))
+        return lastErrorOr(ERROR_WRITE_FAULT);
+    std::vector<char> block(65536);
+    for (LONGLONG left = size.QuadPart; left > 0;) {
+        DWORD got = 0, put = 0;
+        if (!ReadFile(scratch, block.data(), static_cast<DWORD>(block.size()), &got, nullptr) || got == 0)
+            return lastErrorOr(ERROR_READ_FAULT);
+        if (!WriteFile(target, block.data(), got, &put, nullptr) || put != got) return lastErrorOr(ERROR_WRITE_FAULT);
+        left -= got;
+    }
+    if (!SetFilePointerEx(target, size, nullptr, FILE_BEGIN) || !SetEndOfFile(target) || !FlushFileBuffers(target))
+        return lastErrorOr(ERROR_WRITE_FAULT);
+    return 0;
+}
+
 // Starts the replacement of the file at `path`.
 FILE* startReplacement(const char* path, bool update, bool exclusive, int fdFlags) {
     std::unique_ptr<Replacement> r(new Replacement);
@@ -148,6 +236,7 @@ FILE* startReplacement(const char* path, bool update, bool exclusive, int fdFlag
     bool shortForm = false;
     for (int attempt = 0; attempt < 64 && h == INVALID_HANDLE_VALUE; ++attempt) {
         r->temp = temporaryName(r->path, shortForm);
+        r->shortForm = shortForm;
         // CREATE_NEW: made here, never an existing file or a link.
         h = CreateFileA(r->temp.c_str(), GENERIC_WRITE | (update ? GENERIC_READ : 0),
                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
@@ -187,12 +276,8 @@ DWORD finish(Replacement& r, bool complete) {
     if (complete && !MoveFileExA(r.temp.c_str(), r.path.c_str(), how)) err = GetLastError();
     if (!complete || err != 0) DeleteFileA(r.temp.c_str());
     untrack(r);
+    if (complete && err == 0) removeStaleTemporaries(r);
     return err;
-}
-
-DWORD lastErrorOr(DWORD fallback) {
-    DWORD err = GetLastError();
-    return err != 0 ? err : fallback;
 }
 
 }  // namespace
@@ -202,7 +287,6 @@ FILE* openFile(const char* path, const char* mode, unsigned) {
     const bool exclusive = strchr(mode, 'x') != nullptr;
     HANDLE h = nullptr;
     int fdFlags = strchr(mode, 'b') ? _O_BINARY : _O_TEXT;
-    bool inPlace = false;
     switch (mode[0]) {
     case 'r':
         if (update) {
@@ -230,12 +314,18 @@ FILE* openFile(const char* path, const char* mode, unsigned) {
                 SetLastError(ERROR_FILE_EXISTS);
                 return nullptr;
             }
+            // A file the caller may not write is refused, as opening it would be.
+            if (target == TargetFile) {
+                HANDLE writable = openNoLink(path, GENERIC_WRITE, OPEN_EXISTING);
+                if (writable == nullptr) return nullptr;
+                CloseHandle(writable);
+            }
             if (target != TargetOther) {
                 FILE* stream = startReplacement(path, update, exclusive, fdFlags);
                 // A folder that takes no new file: the file itself is written, when it may be.
                 if (stream != nullptr || target == TargetMissing || GetLastError() != ERROR_ACCESS_DENIED)
                     return stream;
-                inPlace = true;
+                return startInPlace(path, update, fdFlags);
             }
         }
         DWORD access = (update ? GENERIC_READ : 0) | (append ? FILE_APPEND_DATA : GENERIC_WRITE);
@@ -262,7 +352,6 @@ FILE* openFile(const char* path, const char* mode, unsigned) {
         _close(fd);
         return nullptr;
     }
-    if (inPlace) replacements::addInPlace(stream, path);
     return stream;
 }
 
@@ -277,9 +366,14 @@ int closeFile(FILE* stream) {
     // bytes were still waiting in the buffer.
     DWORD err = fflush(stream) != 0 ? lastErrorOr(ERROR_WRITE_FAULT) : 0;
     if (err == 0 && ferror(stream)) err = ERROR_WRITE_FAULT;
-    if (r && err == 0 && !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)))))
+    if (r && err == 0 && r->target == -1 &&
+        !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)))))
         err = lastErrorOr(ERROR_WRITE_FAULT);
+    if (r && err == 0 && r->target != -1)
+        err = writeInPlace(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))),
+                           reinterpret_cast<HANDLE>(r->target));
     if (fclose(stream) != 0 && err == 0) err = lastErrorOr(ERROR_WRITE_FAULT);
+    if (r && r->target != -1) CloseHandle(reinterpret_cast<HANDLE>(r->target));
     if (r) {
         DWORD put = finish(*r, err == 0);
         if (err == 0) err = put;
@@ -296,6 +390,7 @@ void discardFile(FILE* stream) {
     std::unique_ptr<Replacement> r = replacements::take(stream);
     DWORD saved = GetLastError();
     fclose(stream);
+    if (r && r->target != -1) CloseHandle(reinterpret_cast<HANDLE>(r->target));
     if (r) finish(*r, false);
     SetLastError(saved);
 }

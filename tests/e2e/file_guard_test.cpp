@@ -1,20 +1,24 @@
 // Files named on the command line: an output file is never written through a link
-// planted at its path, and an input that is no regular file (a device that never
-// ends, a pipe that never answers) is refused at once. A write that fails (on the
-// full device, or past a file-size limit as on a full disk) is reported with the
-// command's own text and a non-zero exit, and an older file at the name keeps its
-// bytes; a run ended while its file is being written leaves the older file whole,
-// and after SIGTERM no temporary file.
+// planted at its path, nor replaced when the caller may not write it, and an input
+// that is no regular file (a device that never ends, a pipe that never answers) is
+// refused at once. A write that fails (on the full device, or past a file-size limit
+// as on a full disk) is reported with the command's own text and a non-zero exit,
+// and an older file at the name keeps its bytes, also where it is written in place;
+// a run ended while its file is being written leaves the older file whole, after
+// SIGTERM no temporary file, and the copy a SIGKILL leaves goes with the next write.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,8 +71,8 @@ TEST(FileGuard, PlantedLinksAtOutputFilesAreRefused) {
          {"-AdpEventLog", "-GetCCIncon", "-f", "@", "-LALL", "-a0"},
          "ERROR: Failed to open file " + link + ".\nAdpEventLog failed\n",
          1},
-        {"event capture dump", {"-AdpAEC", "-get", "-f", "@", "-a0"}, "", 1},
-        {"performance results (appended)", {"-PerfMon", "-getresults", "-f", "@", "-a0"}, "", 1},
+        {"event capture dump", {"-AdpAEC", "-get", "-f", "@", "-a0"}, "\n File write failed \n", 1},
+        {"performance results (appended)", {"-PerfMon", "-getresults", "-f", "@", "-a0"}, "\n File write failed \n", 1},
     };
     TempDir dir;
     makeSystemWithInconsistency(dir);
@@ -151,33 +155,50 @@ struct Writer {
     const char* name;
     std::vector<std::string> args;  // "@" stands for the file
     std::string failure;            // what the screen shows when the file cannot be written
+    std::string refusal;            // ... and when it cannot be opened; "@" stands for the file
     int code;
     bool appends;  // adds to the file rather than replacing it
 };
 
 const std::vector<Writer>& writers() {
+    const std::string events = "\n File write failed \nAdpEventLog failed\n";
+    const std::string written = "\n File write failed \n";
     static const std::vector<Writer> rows = {
-        {"configuration save", {"-CfgSave", "-f", "@", "-a0"}, "Failed to get config data.\n", 1, false},
-        {"summary", {"-ShowSummary", "-f", "@", "-a0"}, "Failed to open the file\n", 1, false},
-        {"events",
-         {"-AdpEventLog", "-GetEvents", "-f", "@", "-a0"},
-         "\n File write failed \nAdpEventLog failed\n",
+        {"configuration save",
+         {"-CfgSave", "-f", "@", "-a0"},
+         "Failed to get config data.\n",
+         "Failed to get config data.\n",
          1,
          false},
+        {"summary",
+         {"-ShowSummary", "-f", "@", "-a0"},
+         "Failed to open the file\n",
+         "Failed to open the file\n",
+         1,
+         false},
+        {"events", {"-AdpEventLog", "-GetEvents", "-f", "@", "-a0"}, events, "AdpEventLog failed\n", 1, false},
         {"latest events",
          {"-AdpEventLog", "-GetLatest", "2", "-f", "@", "-a0"},
-         "\n File write failed \nAdpEventLog failed\n",
+         events,
+         "AdpEventLog failed\n",
          1,
          false},
         {"consistency-check events",
          {"-AdpEventLog", "-GetCCIncon", "-f", "@", "-LALL", "-a0"},
-         "\n File write failed \nAdpEventLog failed\n",
+         events,
+         "ERROR: Failed to open file @.\nAdpEventLog failed\n",
          1,
          false},
-        {"event capture dump", {"-AdpAEC", "-get", "-f", "@", "-a0"}, "", 1, false},
-        {"performance results", {"-PerfMon", "-getresults", "-f", "@", "-a0"}, "", 1, true},
+        {"event capture dump", {"-AdpAEC", "-get", "-f", "@", "-a0"}, written, written, 1, false},
+        {"performance results", {"-PerfMon", "-getresults", "-f", "@", "-a0"}, written, written, 1, true},
     };
     return rows;
+}
+
+std::string withPath(std::string text, const std::string& path) {
+    for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + path.size()))
+        text.replace(at, 1, path);
+    return text;
 }
 
 // The system above with a captured event buffer as well, so that every writer has
@@ -202,12 +223,120 @@ std::vector<std::string> leftovers(const TempDir& dir) {
     return names;
 }
 
-// Tarnix with no regular file growing past 0 bytes: every write to one fails as on
-// a full disk (SIGXFSZ ignored, the write answers an error).
-RunResult runLimited(const TempDir& dir, const std::vector<std::string>& args) {
-    std::vector<std::string> all = {"-c", "trap '' XFSZ; ulimit -f 0; exec \"$0\" \"$@\"", binDir() + "/Tarnix"};
+// Tarnix with no regular file growing past `limit` (in blocks of 1,024 bytes): a
+// write past it fails as on a full disk (SIGXFSZ ignored, the write answers an
+// error). `asNobody`: run as the user nobody.
+RunResult runLimited(const TempDir& dir, const std::vector<std::string>& args, const std::string& limit = "0",
+                     bool asNobody = false) {
+    std::vector<std::string> all = {"-c", "trap '' XFSZ; ulimit -f " + limit + "; exec \"$0\" \"$@\"",
+                                    binDir() + "/Tarnix"};
     all.insert(all.end(), args.begin(), args.end());
-    return runProgram("/bin/bash", all, dir.path(), {{"QUARNLIB_SIM_STATE", dir.file("quarnlib-sim.json")}});
+    if (asNobody) all.insert(all.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", "/bin/bash"});
+    return runProgram(asNobody ? "/usr/bin/setpriv" : "/bin/bash", all, dir.path(),
+                      {{"QUARNLIB_SIM_STATE", dir.file("quarnlib-sim.json")}});
+}
+
+RunResult runAsNobody(const TempDir& dir, const std::vector<std::string>& args) {
+    return runLimited(dir, args, "unlimited", true);
+}
+
+// Tests of files of other owners run the tool as nobody, which needs root.
+bool canRunAsNobody() { return geteuid() == 0 && access("/usr/bin/setpriv", X_OK) == 0; }
+
+// Lets nobody use the folder and the simulator's files (the folder has no sticky bit).
+void openToNobody(const TempDir& dir) {
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    if (DIR* d = opendir(dir.path().c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_type == DT_REG) chmod(dir.file(e->d_name).c_str(), 0666);
+        closedir(d);
+    }
+}
+
+struct stat statOf(const std::string& path) {
+    struct stat st;
+    memset(&st, 0, sizeof st);
+    lstat(path.c_str(), &st);
+    return st;
+}
+
+// A file the caller may not write is refused as one that cannot be opened, and stays
+// as it was (bytes, owner, permissions): the user's own read-only file, and another
+// user's file in a folder where the caller may create files.
+TEST(FileGuard, FilesTheCallerMayNotWriteAreKept) {
+    if (!canRunAsNobody()) GTEST_SKIP() << "runs the tool as nobody, which needs root";
+    struct Case {
+        const char* name;
+        uid_t owner;
+        mode_t mode;
+    };
+    const Case cases[] = {{"own read-only file", 65534, 0444}, {"root's file", 0, 0644}};
+    TempDir dir;
+    makeSystem(dir);
+    openToNobody(dir);
+    for (const Writer& w : writers()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(w.name) + ", " + c.name);
+            dir.write("out.bin", kOlder);
+            ASSERT_EQ(chown(dir.file("out.bin").c_str(), c.owner, c.owner), 0);
+            ASSERT_EQ(chmod(dir.file("out.bin").c_str(), c.mode), 0);
+            RunResult r = runAsNobody(dir, withPath(w.args, "out.bin"));
+            EXPECT_EQ(r.out, report::framed(withPath(w.refusal, "out.bin"), w.code)) << r.err;
+            EXPECT_EQ(r.code, w.code);
+            EXPECT_EQ(dir.read("out.bin"), kOlder);
+            struct stat st = statOf(dir.file("out.bin"));
+            EXPECT_EQ(st.st_uid, c.owner);
+            EXPECT_EQ(st.st_mode & 07777, c.mode);
+            EXPECT_EQ(leftovers(dir), std::vector<std::string>());
+        }
+    }
+}
+
+// A folder that takes no new file, a file in it the caller may write: the file is
+// written in place, but only once the room for the new bytes is sure, so a full
+// file system or a file-size limit leaves the older file whole (never a fragment).
+TEST(FileDurability, InPlaceWritesThatCannotFitKeepTheOlderFile) {
+    if (!canRunAsNobody()) GTEST_SKIP() << "runs the tool as nobody, which needs root";
+    TempDir dir;
+    ASSERT_EQ(initSasDisks(dir, 24).code, 0);
+    openToNobody(dir);
+    const std::vector<std::string> args = {"-ShowSummary", "-f", "@", "-a0"};
+    ASSERT_EQ(runTarnix(dir, withPath(args, "reference.txt")).code, 0);
+    const std::string summary = dir.read("reference.txt");
+    ASSERT_GT(summary.size(), 4096u) << "needs more room than the older file has";
+    const std::string older(3000, 'o');
+    ASSERT_EQ(mkdir(dir.file("locked").c_str(), 0755), 0);
+    const bool mounted = mount("tmpfs", dir.file("locked").c_str(), "tmpfs", 0, "size=64k,mode=0755") == 0;
+    for (bool fullDisk : {false, true}) {
+        if (fullDisk && !mounted) continue;  // no tmpfs to fill here
+        SCOPED_TRACE(fullDisk ? "full file system" : "file-size limit");
+        const std::string file = "locked/sum.txt";
+        dir.write(file, older);
+        ASSERT_EQ(chown(dir.file(file).c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chmod(dir.file(file).c_str(), 0640), 0);
+        if (fullDisk) {
+            std::string block(4096, 'f');
+            FILE* filler = fopen(dir.file("locked/filler").c_str(), "w");
+            ASSERT_NE(filler, nullptr);
+            while (fwrite(block.data(), 1, block.size(), filler) == block.size() && fflush(filler) == 0) {
+            }
+            fclose(filler);
+        }
+        RunResult r = fullDisk ? runAsNobody(dir, withPath(args, file))
+                               : runLimited(dir, withPath(args, file), "1", true);
+        EXPECT_EQ(r.out, report::framed("Failed to open the file\n", 1)) << r.err;
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(dir.read(file) == older) << dir.read(file).size() << " bytes";
+        // With room, the same run writes the file in place: its owner and permissions stay.
+        unlink(dir.file("locked/filler").c_str());
+        r = runAsNobody(dir, withPath(args, file));
+        EXPECT_EQ(r.code, 0) << r.out;
+        EXPECT_TRUE(dir.read(file) == summary);
+        struct stat st = statOf(dir.file(file));
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+    }
+    if (mounted) umount2(dir.file("locked").c_str(), MNT_DETACH);
 }
 
 TEST(FileDurability, FailedWritesAreReportedAndKeepTheOlderFile) {
@@ -238,44 +367,60 @@ TEST(FileDurability, FailedWritesAreReportedAndKeepTheOlderFile) {
     }
 }
 
+// Starts Tarnix with `args` in `dir`, held once its new file is complete, before that
+// file takes its name; the process id, and whether it was held there.
+pid_t startHeld(const TempDir& dir, const std::vector<std::string>& args, bool* held) {
+    const std::string binary = binDir() + "/Tarnix";
+    unlink(dir.file("held").c_str());
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.path().c_str()) != 0) _exit(127);
+        int devnull = open("/dev/null", O_RDWR);
+        dup2(devnull, 0);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        setenv("QUARNLIB_SIM_STATE", dir.file("quarnlib-sim.json").c_str(), 1);
+        setenv("TARNIX_TEST_HOLD_WRITE", dir.file("held").c_str(), 1);
+        std::vector<char*> argv = {const_cast<char*>(binary.c_str())};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    *held = false;
+    bool ended = false;
+    for (int i = 0; pid > 0 && i < 2000 && !*held && !ended; ++i) {
+        *held = dir.exists("held");
+        int status = 0;
+        ended = !*held && waitpid(pid, &status, WNOHANG) == pid;
+        if (!*held && !ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return ended ? 0 : pid;
+}
+
 // A run held once its new file is complete, before that file takes the name, and
-// ended there by `sig`: the older file is whole, and SIGTERM leaves nothing behind.
+// ended there by `sig`: the older file is whole, the new one private (0600) until
+// then; SIGTERM leaves nothing behind. What a signal that removes nothing leaves (a
+// whole copy) goes with the next write of that file; names of that form whose
+// process still runs, and names of other forms, stay.
 TEST(FileDurability, RunsEndedWhileWritingKeepTheOlderFile) {
     TempDir dir;
     makeSystem(dir);
-    const std::string binary = binDir() + "/Tarnix";
     for (const Writer& w : writers()) {
         if (w.appends) continue;
-        for (int sig : {SIGTERM, SIGKILL}) {
-            SCOPED_TRACE(std::string(w.name) + (sig == SIGTERM ? ", SIGTERM" : ", SIGKILL"));
+        for (int sig : {SIGTERM, SIGKILL, SIGUSR1}) {
+            SCOPED_TRACE(std::string(w.name) + ", " + strsignal(sig));
             dir.write("out.bin", kOlder);
-            unlink(dir.file("held").c_str());
-            std::vector<std::string> args = withPath(w.args, "out.bin");
-            pid_t pid = fork();
-            ASSERT_GE(pid, 0);
-            if (pid == 0) {
-                if (chdir(dir.path().c_str()) != 0) _exit(127);
-                int devnull = open("/dev/null", O_RDWR);
-                dup2(devnull, 0);
-                dup2(devnull, 1);
-                dup2(devnull, 2);
-                setenv("QUARNLIB_SIM_STATE", dir.file("quarnlib-sim.json").c_str(), 1);
-                setenv("TARNIX_TEST_HOLD_WRITE", dir.file("held").c_str(), 1);
-                std::vector<char*> argv = {const_cast<char*>(binary.c_str())};
-                for (std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-                argv.push_back(nullptr);
-                execv(binary.c_str(), argv.data());
-                _exit(127);
-            }
-            int status = 0;
-            bool held = false, ended = false;
-            for (int i = 0; i < 2000 && !held && !ended; ++i) {
-                held = dir.exists("held");
-                ended = !held && waitpid(pid, &status, WNOHANG) == pid;
-                if (!held && !ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
+            ASSERT_EQ(chmod(dir.file("out.bin").c_str(), 0640), 0);
+            const std::vector<std::string> args = withPath(w.args, "out.bin");
+            bool held = false;
+            pid_t pid = startHeld(dir, args, &held);
             EXPECT_TRUE(held) << "the run did not reach its write";
-            if (!ended) {
+            std::vector<std::string> left = leftovers(dir);
+            EXPECT_EQ(left.size(), 1u);
+            for (const std::string& name : left) EXPECT_EQ(statOf(dir.file(name)).st_mode & 07777, 0600u) << name;
+            int status = 0;
+            if (pid > 0) {
                 kill(pid, held ? sig : SIGKILL);
                 waitpid(pid, &status, 0);
             }
@@ -283,14 +428,66 @@ TEST(FileDurability, RunsEndedWhileWritingKeepTheOlderFile) {
                 EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "status " << status;
             }
             EXPECT_EQ(dir.read("out.bin"), kOlder);
-            std::vector<std::string> left = leftovers(dir);
+            left = leftovers(dir);
             if (sig == SIGTERM) {
                 EXPECT_EQ(left, std::vector<std::string>());
+                continue;
             }
-            // What SIGKILL leaves is a whole new file beside the older one.
-            for (const std::string& name : left) unlink(dir.file(name).c_str());
+            // A whole new file beside the older one, of a process that is gone.
+            EXPECT_EQ(left.size(), 1u);
+            char running[64], malformed[64], otherFile[64];
+            snprintf(running, sizeof running, "out.bin.tmp.%d.0badf00d", static_cast<int>(getpid()));
+            snprintf(malformed, sizeof malformed, "out.bin.tmp.%d.0badf00", static_cast<int>(pid));
+            snprintf(otherFile, sizeof otherFile, "out.bin.bak.tmp.%d.0badf00d", static_cast<int>(pid));
+            std::vector<std::string> kept = {"out.bin.tmp.backup", running, malformed, otherFile};
+            for (const std::string& name : kept) dir.write(name, "the user's own\n");
+            char folder[64];
+            snprintf(folder, sizeof folder, "out.bin.tmp.%d.89abcdef", static_cast<int>(pid));
+            ASSERT_EQ(mkdir(dir.file(folder).c_str(), 0700), 0);
+            kept.push_back(folder);
+            RunResult r = runTarnix(dir, args);
+            EXPECT_EQ(r.code, 0) << r.out;
+            EXPECT_NE(dir.read("out.bin"), kOlder);
+            EXPECT_EQ(statOf(dir.file("out.bin")).st_mode & 07777, 0640u);
+            left = leftovers(dir);
+            std::sort(left.begin(), left.end());
+            std::sort(kept.begin(), kept.end());
+            EXPECT_EQ(left, kept);
+            for (const std::string& name : kept) {
+                if (name != folder) {
+                    EXPECT_EQ(dir.read(name), "the user's own\n");
+                }
+                unlink(dir.file(name).c_str());
+            }
+            rmdir(dir.file(folder).c_str());
         }
     }
+    // A name that leaves no room for the suffix: its copies have the short form.
+    const std::string longName(240, 'n');
+    const std::vector<std::string> args = {"-CfgSave", "-f", longName, "-a0"};
+    auto shortCopies = [&dir] {
+        std::vector<std::string> names;
+        if (DIR* d = opendir(dir.path().c_str())) {
+            while (dirent* e = readdir(d))
+                if (strncmp(e->d_name, ".tmp.", 5) == 0) names.push_back(e->d_name);
+            closedir(d);
+        }
+        return names;
+    };
+    dir.write(longName, kOlder);
+    bool held = false;
+    pid_t pid = startHeld(dir, args, &held);
+    ASSERT_TRUE(held && pid > 0);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    EXPECT_EQ(shortCopies().size(), 1u);
+    char running[64];
+    snprintf(running, sizeof running, ".tmp.%d.0badf00d", static_cast<int>(getpid()));
+    dir.write(running, "the user's own\n");
+    RunResult r = runTarnix(dir, args);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(dir.read(longName), kOlder);
+    EXPECT_EQ(shortCopies(), std::vector<std::string>({running}));
 }
 
 }  // namespace file_guard_test

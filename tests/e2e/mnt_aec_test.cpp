@@ -2,6 +2,12 @@
 // the settings display afterwards, the dump file's size and content, and the refusals.
 #include "tests/e2e/mnt_fixture.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <cstring>
+
 namespace mnt_aec_test {
 
 namespace {
@@ -108,11 +114,29 @@ TEST_F(AdpAec, FailedReadsLeaveNoDump) {
     fault("0x01180300", "4");
     runCases({{"settings", {"-AdpAEC", "-get", "-f", "a.dat", "-a0"}, "Failed to get data on Adapter 0\n", 4}});
     EXPECT_FALSE(dir_.exists("a.dat"));
-    // A segment cannot be read: reported, the partly written file removed.
-    dir_.write("b.dat", "older dump");
-    ASSERT_EQ(0, runQuarnsim(dir_, {"fault", "0x01180200", "5", "1"}).code);
-    runCases({{"segment", {"-AdpAEC", "-get", "-f", "b.dat", "-a0"}, "Failed to get data on Adapter 0\n", 5}});
-    EXPECT_FALSE(dir_.exists("b.dat"));
+    // A segment cannot be read: reported, and what was at the path stays as it was: no
+    // file, an older dump byte for byte, a device node (never removed).
+    const bool devices = mknod(dir_.file("nulldev").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    dir_.write("b.dat", std::string("older\0dump", 10));
+    for (const char* name : {"none.dat", "b.dat", "nulldev"}) {
+        SCOPED_TRACE(name);
+        if (std::string(name) == "nulldev" && !devices) continue;  // mknod needs root
+        fault("0x01180200", "0x2d");
+        runCases({{"segment", {"-AdpAEC", "-get", "-f", name, "-a0"}, "Failed to get data on Adapter 0\n", 0x2d}});
+    }
+    EXPECT_FALSE(dir_.exists("none.dat"));
+    EXPECT_EQ(std::string("older\0dump", 10), dir_.read("b.dat"));
+    struct stat st;
+    if (devices) {
+        EXPECT_TRUE(lstat(dir_.file("nulldev").c_str(), &st) == 0 && S_ISCHR(st.st_mode));
+    }
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir_.path().c_str())) {
+        while (dirent* e = readdir(d))
+            if (strstr(e->d_name, ".tmp.")) names.push_back(e->d_name);
+        closedir(d);
+    }
+    EXPECT_EQ(std::vector<std::string>(), names);
     // Refused control commands end with -1 and print nothing.
     fault("0x01180100", "3");
     runCases({{"start refused", {"-AdpAEC", "-start", "-a0"}, "", 1}});
@@ -120,7 +144,7 @@ TEST_F(AdpAec, FailedReadsLeaveNoDump) {
 
 TEST_F(AdpAec, UnwritableDumpFile) {
     captured(32768, false);
-    runCases({{"folder", {"-AdpAEC", "-get", "-f", "no/such/dir.dat", "-a0"}, "", 1}});
+    runCases({{"folder", {"-AdpAEC", "-get", "-f", "no/such/dir.dat", "-a0"}, "\n File write failed \n", 1}});
 }
 
 class AdpDiag : public mnt::MntTest {};
