@@ -180,21 +180,6 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The process's file-creation mask, read without changing it where the system says.
-mode_t currentUmask() {
-    if (FILE* f = fopen("/proc/self/status", "re")) {
-        char line[128];
-        unsigned mask = 0;
-        bool found = false;
-        while (!found && fgets(line, sizeof line, f)) found = sscanf(line, "Umask: %o", &mask) == 1;
-        fclose(f);
-        if (found) return static_cast<mode_t>(mask);
-    }
-    mode_t mask = umask(022);
-    umask(mask);
-    return mask;
-}
-
 // Removes the temporary files of earlier replacements of `r.path` whose writer no
 // longer runs (ended by a signal that removes nothing): regular files with a name
 // of exactly the form temporaryName gives `r.path`.
@@ -235,9 +220,8 @@ FILE* startReplacement(const char* path, bool update, bool exclusive, unsigned p
         for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
             r->temp = temporaryName(r->path, shortForm);
             r->shortForm = shortForm;
-            // Private until complete; closeFile gives it its permissions.
             fd = ::open(r->temp.c_str(), (update ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        0600);
+                        static_cast<mode_t>(permissions));
             if (fd < 0 && errno == ENAMETOOLONG && !shortForm) {
                 shortForm = true;
             } else if (fd < 0 && errno != EEXIST) {
@@ -247,7 +231,11 @@ FILE* startReplacement(const char* path, bool update, bool exclusive, unsigned p
         if (fd < 0) return nullptr;
         track(*r);
     }
-    r->mode = static_cast<unsigned>(permissions & ~currentUmask() & 07777);
+    // The permissions it takes with the name: the older file's, else those the
+    // system gave it (the umask applied); private until complete.
+    struct stat made;
+    r->mode = fstat(fd, &made) == 0 ? made.st_mode & 07777 : 0600;
+    fchmod(fd, 0600);
     if (old) {
         // The owner stays where the caller may set it (root), else the group where it
         // may; the permissions stay in any case.
