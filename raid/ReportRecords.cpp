@@ -19,6 +19,7 @@ AdapterDataOzm* adapterData(Controller* controller) {
     return dynamic_cast<AdapterDataOzm*>(adapter->getAdapterData());
 }
 
+// A read straight from the controller; a failed one leaves the record all zeros.
 int direct(Controller* controller, uint32_t opcode, uint32_t mbox0, uint8_t* out, uint32_t size) {
     int st = sendDcmd(controller, opcode, out, size, mbox0);
     if (st != 0) memset(out, 0, size);
