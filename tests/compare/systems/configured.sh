@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # One controller, twelve SAS disks in enclosure 252: a RAID 5 (0-2), a RAID 1
 # (3-4), a RAID 10 (5-8), a global hot spare (9), a spare dedicated to array 0
 # (10) and one unconfigured drive (11).

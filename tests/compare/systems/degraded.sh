@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The configured system after failures: a RAID 5 member fails (its dedicated
 # spare starts rebuilding), a RAID 1 member is pulled (the global spare takes
 # its place), a RAID 10 member fails with no spare left, and a drive reports a

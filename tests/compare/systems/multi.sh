@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Three controllers of eight SAS disks each in enclosure 252: a RAID 1 (0-1)
 # and a global spare (2) on controller 0, nothing on controller 1, a RAID 5
 # (0-3) on controller 2.
