@@ -2,6 +2,7 @@
 // facade lookups that turn its boot target into a model element.
 #include "raid/Adapter.h"
 #include "raid/AdapterDataOzm.h"
+#include "ctrl/Dcmd.h"
 #include "raid/BiosData.h"
 #include "raid/OzmData.h"
 #include "raid/PhysicalDevice.h"
@@ -17,8 +18,7 @@ int AdapterDataOzm::commitBiosData() {
     biosDataDirty = 0;
     if (!biosData) return -1;
     setBiosChecksum(biosData);
-    DcmdOzmDpParams p(OPC_BIOS_DATA_SET, 0, 0, 0, biosData, BIOS_DATA_SIZE, 0, 0);
-    return controller_->processCommand(&p);
+    return sendDcmd(controller_, OPC_BIOS_DATA_SET, biosData, BIOS_DATA_SIZE);
 }
 
 int AdapterDataOzm::isBiosEnabled() { return loadBiosData() == 0 && biosData[BIOS_DISABLED] == 0 ? 1 : 0; }

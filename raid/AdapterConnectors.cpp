@@ -2,6 +2,7 @@
 // and configuration-page requests.
 #include "raid/AdapterDataOzm.h"
 #include "ctrl/DataProvider.h"
+#include "ctrl/Dcmd.h"
 #include "raid/OzmData.h"
 #include <new>
 
@@ -54,8 +55,7 @@ int sendPageRequest(Controller* controller, const PageRequest& r, const void* in
     wrU32(req + PAGE_ADDRESS, r.address);
     req[PAGE_SECOND_GROUP] = r.secondGroup;
     if (in) memcpy(req + PAGE_HEADER, in, length);
-    DcmdOzmDpParams p(OPC_CONFIG_PAGE, 0, 0, 0, req, size, 0, 0);
-    int st = controller->processCommand(&p);
+    int st = sendDcmd(controller, OPC_CONFIG_PAGE, req, size);
     if (st == 0 && out) memcpy(out, req + PAGE_HEADER, length);
     delete[] req;
     return st;
@@ -102,8 +102,7 @@ int AdapterDataOzm::commitConnectorModes() {
     if (!connectorModes) return -1;
     if (!connectorModesDirty) return 0;
     connectorModesDirty = 0;
-    DcmdOzmDpParams p(OPC_CONNECTOR_MODES_SET, 0, 0, 0, connectorModes, CONNECTOR_MODES_SIZE, 0, 0);
-    return controller_->processCommand(&p);
+    return sendDcmd(controller_, OPC_CONNECTOR_MODES_SET, connectorModes, CONNECTOR_MODES_SIZE);
 }
 
 // ---- SAS connectors ----

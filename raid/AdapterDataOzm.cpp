@@ -1,4 +1,5 @@
 #include "raid/AdapterDataOzm.h"
+#include "ctrl/Dcmd.h"
 #include "raid/OzmData.h"
 #include <new>
 
@@ -26,8 +27,7 @@ int AdapterDataOzm::fetch(uint8_t** record, uint32_t size, uint32_t opcode) {
     uint8_t* rec = new (std::nothrow) uint8_t[size];
     if (!rec) return -1;
     memset(rec, 0, size);
-    DcmdOzmDpParams p(opcode, 0, 0, 0, rec, size, 0, 0);
-    int st = controller_->processCommand(&p);
+    int st = sendDcmd(controller_, opcode, rec, size);
     if (st != 0) {
         delete[] rec;
         return st;

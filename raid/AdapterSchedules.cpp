@@ -2,6 +2,7 @@
 // records are cached and written through on every change; the status records are
 // read fresh for each query.
 #include "raid/AdapterDataOzm.h"
+#include "ctrl/Dcmd.h"
 #include "raid/OzmData.h"
 #include "raid/ScheduleRecords.h"
 #include <cstring>
@@ -9,11 +10,6 @@
 #include <new>
 
 namespace {
-
-int send(Controller* controller, uint32_t opcode, uint32_t m0, void* buffer, uint32_t length) {
-    DcmdOzmDpParams p(opcode, m0, 0, 0, buffer, length, 0, 0);
-    return controller->processCommand(&p);
-}
 
 // 2000-01-01 00:00:00 local time, the origin of the records' time stamps.
 time_t epoch2000(int isdst) {
@@ -39,17 +35,17 @@ bool toFirmwareTime(const struct tm* time, uint32_t* out) {
 }  // namespace
 
 int AdapterDataOzm::writePatrolRead() {
-    return send(controller_, OPC_PR_PROPERTIES_SET, 0, patrolRead, PR_PROPERTIES_SIZE);
+    return sendDcmd(controller_, OPC_PR_PROPERTIES_SET, patrolRead, PR_PROPERTIES_SIZE);
 }
 
 int AdapterDataOzm::writeCcSchedule() {
-    return send(controller_, OPC_CC_SCHEDULE_SET, 0, ccSchedule, CC_SCHEDULE_SIZE);
+    return sendDcmd(controller_, OPC_CC_SCHEDULE_SET, ccSchedule, CC_SCHEDULE_SIZE);
 }
 
-int AdapterDataOzm::startPatrolRead() { return send(controller_, OPC_PR_START, 0, nullptr, 0); }
-int AdapterDataOzm::stopPatrolRead() { return send(controller_, OPC_PR_STOP, 0, nullptr, 0); }
-int AdapterDataOzm::suspendPatrolRead() { return send(controller_, OPC_PR_SUSPEND_RESUME, 0, nullptr, 0); }
-int AdapterDataOzm::resumePatrolRead() { return send(controller_, OPC_PR_SUSPEND_RESUME, 1, nullptr, 0); }
+int AdapterDataOzm::startPatrolRead() { return sendDcmd(controller_, OPC_PR_START, nullptr); }
+int AdapterDataOzm::stopPatrolRead() { return sendDcmd(controller_, OPC_PR_STOP, nullptr); }
+int AdapterDataOzm::suspendPatrolRead() { return sendDcmd(controller_, OPC_PR_SUSPEND_RESUME, nullptr); }
+int AdapterDataOzm::resumePatrolRead() { return sendDcmd(controller_, OPC_PR_SUSPEND_RESUME, nullptr, 0, 1); }
 
 // The setters pass a failed fetch's status up rather than a bare -1.
 int AdapterDataOzm::setPatrolReadMode(uint8_t mode) {
@@ -113,19 +109,19 @@ int AdapterDataOzm::getPatrolReadOnSsd(uint8_t* out) {
 
 int AdapterDataOzm::getPatrolReadState() {
     uint8_t status[PR_STATUS_SIZE] = {};
-    if (send(controller_, OPC_PR_STATUS_GET, 0, status, sizeof status) != 0) return 3;
+    if (sendDcmd(controller_, OPC_PR_STATUS_GET, status, sizeof status) != 0) return 3;
     return status[4];
 }
 
 int AdapterDataOzm::getPatrolReadIterations(uint32_t* out) {
     uint8_t status[PR_STATUS_SIZE] = {};
-    *out = send(controller_, OPC_PR_STATUS_GET, 0, status, sizeof status) == 0 ? rdU32(status) : 0;
+    *out = sendDcmd(controller_, OPC_PR_STATUS_GET, status, sizeof status) == 0 ? rdU32(status) : 0;
     return 0;
 }
 
 int AdapterDataOzm::getPatrolReadPdsCompleted() {
     uint8_t status[PR_STATUS_SIZE] = {};
-    if (send(controller_, OPC_PR_STATUS_GET, 0, status, sizeof status) != 0 || status[4] != 2) return 0;
+    if (sendDcmd(controller_, OPC_PR_STATUS_GET, status, sizeof status) != 0 || status[4] != 2) return 0;
     return status[5];
 }
 
@@ -205,7 +201,7 @@ int AdapterDataOzm::getCcStartTime(struct tm* out) {
 namespace {
 
 int readCcStatus(Controller* controller, uint8_t* status) {
-    return send(controller, OPC_CC_STATUS_GET, 0, status, CC_STATUS_SIZE) == 0 ? 0 : -1;
+    return sendDcmd(controller, OPC_CC_STATUS_GET, status, CC_STATUS_SIZE) == 0 ? 0 : -1;
 }
 
 }  // namespace

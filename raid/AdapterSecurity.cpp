@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "ctrl/Dcmd.h"
 #include "raid/AdapterDataOzm.h"
 #include "raid/OzmData.h"
 #include "raid/CtrlInfoRecord.h"
@@ -46,17 +47,12 @@ bool putText(uint8_t* field, size_t width, const string& text, bool exact = fals
     return true;
 }
 
-int send(Controller* c, uint32_t opcode, uint32_t m0, void* buf, uint32_t len) {
-    DcmdOzmDpParams p(opcode, m0, 0, 0, buf, len, 0, 0);
-    return c->processCommand(&p);
-}
-
 // Sends a 104-byte key text block; an empty key sends an all-zero block.
 int sendKeyText(Controller* c, uint32_t opcode, uint32_t m0, const string* key) {
     uint8_t block[KEY_TEXT_SIZE];
     memset(block, 0, sizeof block);
     int st = -1;
-    if (!key || putText(block, sizeof block, *key)) st = send(c, opcode, m0, block, sizeof block);
+    if (!key || putText(block, sizeof block, *key)) st = sendDcmd(c, opcode, block, sizeof block, m0);
     wipe(block, sizeof block);
     return st;
 }
@@ -64,7 +60,7 @@ int sendKeyText(Controller* c, uint32_t opcode, uint32_t m0, const string* key) 
 int readKeyId(Controller* c, uint32_t opcode, uint32_t m0, string& out) {
     char block[KEY_ID_SIZE + 1];
     memset(block, 0, sizeof block);
-    int st = send(c, opcode, m0, block, KEY_ID_SIZE);
+    int st = sendDcmd(c, opcode, block, KEY_ID_SIZE, m0);
     if (st == 0) out = string(block);  // at most 256 characters: block[256] stays NUL
     return st;
 }
@@ -77,7 +73,7 @@ int AdapterDataOzm::createSecurityKey(const string& key, const string& passphras
     int st = -1;
     if (putText(block + KEY_FIELD, KEY_FIELD_LEN, key) && putText(block + PASS_FIELD, PASS_FIELD_LEN, passphrase) &&
         putText(block + ID_FIELD, ID_FIELD_LEN, keyId, true))
-        st = send(controller_, OPC_KEY_CREATE, mode, block, sizeof block);
+        st = sendDcmd(controller_, OPC_KEY_CREATE, block, sizeof block, mode);
     wipe(block, sizeof block);
     return st;
 }
@@ -85,7 +81,7 @@ int AdapterDataOzm::createSecurityKey(const string& key, const string& passphras
 int AdapterDataOzm::setExternalKeyMgmt(uint8_t mode) {
     uint8_t block[KEY_CREATE_SIZE];
     memset(block, 0, sizeof block);
-    return send(controller_, OPC_KEY_CREATE, mode, block, sizeof block);
+    return sendDcmd(controller_, OPC_KEY_CREATE, block, sizeof block, mode);
 }
 
 int AdapterDataOzm::confirmSecurityKeyChange(const string& key) {
@@ -102,7 +98,7 @@ int AdapterDataOzm::verifySecurityKey(const string& key, uint8_t mode) {
     return sendKeyText(controller_, OPC_KEY_VERIFY, mode, &key);
 }
 
-int AdapterDataOzm::destroySecurityKey() { return send(controller_, OPC_KEY_DESTROY, 0, nullptr, 0); }
+int AdapterDataOzm::destroySecurityKey() { return sendDcmd(controller_, OPC_KEY_DESTROY, nullptr); }
 
 int AdapterDataOzm::getSecurityKeyId(string& out) {
     return readKeyId(controller_, OPC_KEY_ID_GET, kControllerItself, out);
@@ -114,7 +110,7 @@ int AdapterDataOzm::setSecurityKeyId(const string& keyId) {
     uint8_t block[KEY_ID_SIZE];
     memset(block, 0, sizeof block);
     if (!putText(block, sizeof block, keyId, true)) return -1;
-    return send(controller_, OPC_KEY_ID_SET, kControllerItself, block, sizeof block);
+    return sendDcmd(controller_, OPC_KEY_ID_SET, block, sizeof block, kControllerItself);
 }
 
 int AdapterDataOzm::isSecurityKeyAssigned(uint8_t* out) { return infoBit(KEY_STATUS, 1, out); }
@@ -142,7 +138,7 @@ int AdapterDataOzm::getKeyMgmtAgentFlags(uint8_t* out) {
         uint8_t* rec = new (std::nothrow) uint8_t[BIOS_DATA_SIZE];
         if (!rec) return -1;
         memset(rec, 0, BIOS_DATA_SIZE);
-        int st = send(controller_, OPC_BIOS_DATA_GET, 0, rec, BIOS_DATA_SIZE);
+        int st = sendDcmd(controller_, OPC_BIOS_DATA_GET, rec, BIOS_DATA_SIZE);
         if (st != 0) {
             delete[] rec;
             return st;

@@ -5,6 +5,7 @@
 
 #include "raid/Adapter.h"
 #include "ctrl/Controller.h"
+#include "ctrl/Dcmd.h"
 #include "ctrl/DpParams.h"
 #include "raid/RaidManager.h"
 
@@ -20,8 +21,7 @@ int readCachedRecord(Controller* controller, int (AdapterDataOzm::*load)(),
     memset(out, 0, size);
     AdapterDataOzm* data = cachedAdapterData(controller);
     if (!data) {
-        DcmdOzmDpParams p(opcode, 0, 0, 0, out, size, 0, 0);
-        int st = controller->processCommand(&p);
+        int st = sendDcmd(controller, opcode, out, size);
         if (st != 0) memset(out, 0, size);
         return st;
     }

@@ -5,6 +5,7 @@
 
 #include "raid/Adapter.h"
 #include "ctrl/Controller.h"
+#include "ctrl/Dcmd.h"
 #include "ctrl/DpParams.h"
 #include "raid/RaidManager.h"
 
@@ -72,6 +73,5 @@ int ArrayDataOzm::isRecordMissing(uint8_t* out) {
 int ArrayDataOzm::setSize(uint64_t size) {
     if (!record_) return -1;
     record_->size = size;
-    DcmdOzmDpParams p(OPC_CFG_ARRAY_SIZE, 0, 0, 0, record_, 0, 0, 0);
-    return controller_->processCommand(&p);
+    return sendDcmd(controller_, OPC_CFG_ARRAY_SIZE, record_);
 }

@@ -1,5 +1,6 @@
 // Controller information, manufacturing defaults and capability queries.
 #include "raid/AdapterDataOzm.h"
+#include "ctrl/Dcmd.h"
 #include "raid/OzmData.h"
 #include "raid/CtrlInfoRecord.h"
 #include <new>
@@ -320,14 +321,9 @@ int AdapterDataOzm::readOemInfo(uint8_t* buf, bool prv) {
     if (!oemInfo_) {
         uint8_t* record = new (std::nothrow) uint8_t[OEM_INFO_SIZE]();
         if (!record) return -1;
-        int st;
-        if (prv) {
-            DcmdOzmDpPrvParams p(OPC_OEM_INFO_GET, 0, 0, 0, record, OEM_INFO_SIZE, 0, 0);
-            st = controller_->processCommand(&p);
-        } else {
-            DcmdOzmDpParams p(OPC_OEM_INFO_GET, 0, 0, 0, record, OEM_INFO_SIZE, 0, 0);
-            st = controller_->processCommand(&p);
-        }
+        DcmdOptions options;
+        options.ownRules = prv;
+        int st = sendDcmd(controller_, OPC_OEM_INFO_GET, record, OEM_INFO_SIZE, 0, 0, 0, options);
         if (st != 0) {
             delete[] record;
             return st;
@@ -379,8 +375,7 @@ static int configOpAllowed(AdapterDataOzm* a, Controller* controller, uint32_t* 
         return 0;
     }
     *word = 0;
-    DcmdOzmDpParams p(OPC_CFG_ALLOWED_OPS, 0, 0, 0, word, 4, 0, 0);
-    st = controller->processCommand(&p);
+    st = sendDcmd(controller, OPC_CFG_ALLOWED_OPS, word, 4);
     if (st != 0) return st;
     *out = (*word >> bit) & 1;
     return 0;

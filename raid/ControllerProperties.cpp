@@ -1,5 +1,6 @@
 // Controller properties record: getters and setters on the cached 64-byte copy, alarm commands.
 #include "raid/AdapterDataOzm.h"
+#include "ctrl/Dcmd.h"
 
 // Byte fields.
 #define PROP_BYTE_GET(name, off) \
@@ -198,14 +199,12 @@ int AdapterDataOzm::commitProperties() {
     if (!propertiesDirty) return 0;
     propertiesDirty = 0;
     if (!properties) return -1;
-    DcmdOzmDpParams p(OPC_PROPERTIES_SET, 0, 0, 0, properties, CTRL_PROPERTIES_SIZE, 0, 0);
-    return controller_->processCommand(&p);
+    return sendDcmd(controller_, OPC_PROPERTIES_SET, properties, CTRL_PROPERTIES_SIZE);
 }
 
 int AdapterDataOzm::getAlarmStatus(uint8_t* out) {
     uint8_t b = 0;
-    DcmdOzmDpParams p(OPC_ALARM_GET, 0, 0, 0, &b, 1, 0, 0);
-    int st = controller_->processCommand(&p);
+    int st = sendDcmd(controller_, OPC_ALARM_GET, &b, 1);
     if (st == 0x22) {
         *out = 3;
         return 0;
@@ -223,8 +222,7 @@ int AdapterDataOzm::setAlarm(uint8_t mode) {
     case 2: opcode = OPC_ALARM_SILENCE; break;
     default: return -1;
     }
-    DcmdOzmDpParams p(opcode, 0, 0, 0, nullptr, 0, 0, 0);
-    int st = controller_->processCommand(&p);
+    int st = sendDcmd(controller_, opcode, nullptr);
     if (st == 0 && mode <= 1 && properties) properties[18] = mode;
     return st;
 }

@@ -2,6 +2,7 @@
 #include "raid/RmDataOzm.h"
 #include "raid/RaidModelElements.h"
 #include "raid/PdDataOzm.h"
+#include "ctrl/Dcmd.h"
 #include "ctrl/System.h"
 #include "raid/CtrlInfoRecord.h"
 #include <new>
@@ -27,11 +28,6 @@ namespace {
 const int kTwoCallAttempts = 4;
 uint64_t g_abandoned;
 
-int sendRead(Controller* controller, uint32_t opcode, uint32_t mbox0, uint8_t* buffer, uint32_t size) {
-    DcmdOzmDpParams p(opcode, mbox0, 0, 0, buffer, size, 0, 0);
-    return controller->processCommand(&p);
-}
-
 uint32_t listReadSize(const uint8_t* reply) {
     uint32_t count = rdU32(reply + 4);
     return count > MAX_LIST_DRIVES ? TwoCallRecord::UNUSABLE : PdListRecord::HEADER + PdListRecord::ENTRY * count;
@@ -51,7 +47,7 @@ int readTwoCallRecord(Controller* controller, const TwoCallRecord& r, uint8_t** 
         if (attempt > 0) forgetFirmwareReads();
         uint8_t* probe = zeroed(r.probeSize);
         if (!probe) return -1;
-        int st = sendRead(controller, r.opcode, r.probeMbox0, probe, r.probeSize);
+        int st = sendDcmd(controller, r.opcode, probe, r.probeSize, r.probeMbox0);
         uint32_t full = st == 0 ? r.sizeOf(probe) : 0;
         if (st == 0 && full == 0) {
             *out = probe;
@@ -63,7 +59,7 @@ int readTwoCallRecord(Controller* controller, const TwoCallRecord& r, uint8_t** 
         if (full == TwoCallRecord::UNUSABLE) return -1;
         uint8_t* rec = zeroed(full);
         if (!rec) return -1;
-        st = sendRead(controller, r.opcode, r.mbox0, rec, full);
+        st = sendDcmd(controller, r.opcode, rec, full, r.mbox0);
         if (st != 0) {
             delete[] rec;
             return st;
@@ -164,8 +160,7 @@ int OzmData::getLdList(LdListRecord** out) {
     }
     uint8_t* rec = zeroed(sizeof(LdListRecord));
     if (!rec) return -1;
-    DcmdOzmDpParams p(OPC_LD_LIST, 0, 0, 0, rec, sizeof(LdListRecord), 0, 0);
-    int st = controller_->processCommand(&p);
+    int st = sendDcmd(controller_, OPC_LD_LIST, rec, sizeof(LdListRecord));
     if (st == 0 && rdU32(rec) > LdListRecord::MAX_ENTRIES) st = -1;
     if (st != 0) {
         delete[] rec;
@@ -179,8 +174,7 @@ int OzmData::getLdList(LdListRecord** out) {
 int OzmData::getEnclosureList(EnclosureListRecord** out) {
     uint8_t* rec = zeroed(sizeof(EnclosureListRecord));
     if (!rec) return -1;
-    DcmdOzmDpParams p(OPC_ENCL_LIST, 0, 0, 0, rec, sizeof(EnclosureListRecord), 0, 0);
-    int st = controller_->processCommand(&p);
+    int st = sendDcmd(controller_, OPC_ENCL_LIST, rec, sizeof(EnclosureListRecord));
     if (st == 0 && rdU32(rec) > EnclosureListRecord::MAX_ENTRIES) st = -1;
     if (st != 0) {
         delete[] rec;
@@ -213,8 +207,7 @@ int OzmData::spinUpDrives(uint32_t count, const uint16_t* ids, uint32_t* fwCount
     wrU32(list, size);
     wrU32(list + 4, count);
     for (uint32_t i = 0; i < count; ++i) wrU16(list + 10 + 2 * i, ids[i]);
-    DcmdOzmDpParams p(OPC_SPIN_UP, 0, 0, 0, list, size, 0, 0);
-    int st = controller_->processCommand(&p);
+    int st = sendDcmd(controller_, OPC_SPIN_UP, list, size);
     pauseSeconds(PdDataOzm::spinUpPauseSeconds);
     *fwCount = rdU32(list + 4);
     delete[] list;
@@ -226,8 +219,7 @@ int RmDataOzm::spinUpDrives(ArrayList<ArrayList<PhysicalDevice*>*>* spans, uint3
     if (g_spinUpCount == 0) {
         uint8_t* info = zeroed(2048);
         if (!info) return -1;
-        DcmdOzmDpParams p(OPC_CTRL_INFO_GET, 0, 0, 0, info, 2048, 0, 0);
-        int st = controller_->processCommand(&p);
+        int st = sendDcmd(controller_, OPC_CTRL_INFO_GET, info, 2048);
         uint8_t spinUpBeforeCfg = controllerInfoOf(info).pdOps[1] & 0x02;
         delete[] info;
         if (st != 0) return st;

@@ -10,6 +10,7 @@
 #include "raid/Array.h"
 #include "ctrl/Controller.h"
 #include "ctrl/DataProvider.h"
+#include "ctrl/Dcmd.h"
 #include "ctrl/DpParams.h"
 #include "raid/PdInfoText.h"
 #include "raid/PhysicalDevice.h"
@@ -27,11 +28,6 @@ constexpr int kSpinUpTries = 12;
 // Firmware status of an unknown device.
 constexpr int kNoDevice = 12;
 
-int dcmd(Controller* c, uint32_t opcode, uint32_t m0, uint32_t m1, void* buf, uint32_t len = 0) {
-    DcmdOzmDpParams p(opcode, m0, m1, 0, buf, len, 0, 0);
-    return c->processCommand(&p);
-}
-
 }  // namespace
 
 unsigned PdDataOzm::spinUpPauseSeconds = 5;
@@ -47,7 +43,7 @@ int PdDataOzm::loadInfo() {
     PdInfo* rec = new (std::nothrow) PdInfo;
     if (!rec) return -1;
     memset(rec, 0, sizeof(*rec));
-    int st = dcmd(controller_, OPC_PD_INFO, pdId_->getDeviceId(), 0, rec);
+    int st = sendDcmd(controller_, OPC_PD_INFO, rec, 0, pdId_->getDeviceId());
     if (st != 0) {
         delete rec;
         return st;
@@ -177,7 +173,7 @@ int PdDataOzm::simpleCommand(uint32_t opcode, bool needInfo) {
         if (st != 0) return st;
     }
     uint32_t ref = info->deviceId | (static_cast<uint32_t>(info->sequenceNumber) << 16);
-    return dcmd(controller_, opcode, ref, 0, nullptr);
+    return sendDcmd(controller_, opcode, nullptr, 0, ref);
 }
 
 int PdDataOzm::startRebuild() { return simpleCommand(OPC_PD_REBUILD_START, true); }
@@ -197,13 +193,14 @@ int PdDataOzm::reservedOperation() { return -1; }
 int PdDataOzm::startLocate(uint16_t param) {
     int st = loadInfo();
     if (st != 0) return st;
-    return dcmd(controller_, OPC_PD_LOCATE_START, info->deviceId | (static_cast<uint32_t>(param) << 16), 0, nullptr);
+    return sendDcmd(controller_, OPC_PD_LOCATE_START, nullptr, 0,
+                    info->deviceId | (static_cast<uint32_t>(param) << 16));
 }
 
 int PdDataOzm::stopLocate() {
     int st = loadInfo();
     if (st != 0) return st;
-    return dcmd(controller_, OPC_PD_LOCATE_STOP, info->deviceId, 0, nullptr);
+    return sendDcmd(controller_, OPC_PD_LOCATE_STOP, nullptr, 0, info->deviceId);
 }
 
 int PdDataOzm::startCopyback(PhysicalDevice* other) {
@@ -214,7 +211,7 @@ int PdDataOzm::startCopyback(PhysicalDevice* other) {
     st = other->getDeviceRef(&otherRef);
     if (st != 0) return st;
     uint32_t ref = info->deviceId | (static_cast<uint32_t>(info->sequenceNumber) << 16);
-    return dcmd(controller_, OPC_PD_COPYBACK_START, otherRef, ref, nullptr);
+    return sendDcmd(controller_, OPC_PD_COPYBACK_START, nullptr, 0, otherRef, ref);
 }
 
 int PdDataOzm::startSecureErase(uint8_t mode, uint8_t patternA, uint8_t patternB) {
@@ -234,14 +231,14 @@ int PdDataOzm::startSecureEraseWithPatterns(uint8_t mode, uint8_t patternA, uint
     }
     uint32_t ref = info->deviceId | (static_cast<uint32_t>(info->sequenceNumber) << 16);
     uint32_t word1 = mode | (static_cast<uint32_t>(patternA) << 8) | (static_cast<uint32_t>(patternB) << 16);
-    return dcmd(controller_, OPC_PD_ERASE_START, ref, word1, nullptr);
+    return sendDcmd(controller_, OPC_PD_ERASE_START, nullptr, 0, ref, word1);
 }
 
 int PdDataOzm::suspendResume(uint32_t opcode, uint8_t value) {
     uint32_t ref = 0;
     int st = getDeviceRef(&ref);
     if (st != 0) return st;
-    return dcmd(controller_, opcode, ref, value, nullptr);
+    return sendDcmd(controller_, opcode, nullptr, 0, ref, value);
 }
 
 int PdDataOzm::suspendRebuild() { return suspendResume(OPC_PD_SUSPEND_REBUILD, 0); }
@@ -255,7 +252,7 @@ int PdDataOzm::setState(uint8_t state) {
     if (st != 0) return st;
     if (info->fwState == state) return -1;
     uint32_t ref = info->deviceId | (static_cast<uint32_t>(info->sequenceNumber) << 16);
-    st = dcmd(controller_, OPC_PD_SET_STATE, ref, state, nullptr);
+    st = sendDcmd(controller_, OPC_PD_SET_STATE, nullptr, 0, ref, state);
     if (st != 0) return st;
     info->fwState = state;
     return 0;
@@ -267,7 +264,7 @@ int PdDataOzm::getKeyId(string& out) {
     if (st != 0) return st;
     char reply[257];
     memset(reply, 0, sizeof(reply));
-    st = dcmd(controller_, OPC_KEY_ID_GET, idLocal, 0, reply, 256);
+    st = sendDcmd(controller_, OPC_KEY_ID_GET, reply, 256, idLocal);
     if (st == 0) out = string(reply);
     return st;
 }
@@ -277,7 +274,7 @@ int PdDataOzm::getProgress(void* out) {
     if (st != 0) return st;
     PdProgress p;
     memset(&p, 0, sizeof(p));
-    st = dcmd(controller_, OPC_PD_PROGRESS, info->deviceId, 0, &p);
+    st = sendDcmd(controller_, OPC_PD_PROGRESS, &p, 0, info->deviceId);
     if (st == 0) memcpy(out, &p, sizeof(p));
     return st;
 }
@@ -288,7 +285,7 @@ int PdDataOzm::getDpmStats(uint32_t page, void* out) {
     uint32_t ref = info->deviceId | (static_cast<uint32_t>(info->sequenceNumber) << 16);
     uint8_t buf[56];
     memset(buf, 0, sizeof(buf));
-    st = dcmd(controller_, OPC_DPM_STATS, ref, page, buf, sizeof(buf));
+    st = sendDcmd(controller_, OPC_DPM_STATS, buf, sizeof(buf), ref, page);
     if (st == 0) memcpy(out, buf, sizeof(buf));
     return st;
 }
@@ -300,7 +297,7 @@ int PdDataOzm::getDpmStatData(uint32_t page, void* out) {
     uint32_t len = page == 2 ? 400 : 40;
     uint8_t buf[400];
     memset(buf, 0, sizeof(buf));
-    st = dcmd(controller_, OPC_DPM_STATS, ref, page, buf, len);
+    st = sendDcmd(controller_, OPC_DPM_STATS, buf, len, ref, page);
     if (st == 0) memcpy(out, buf, len);
     return st;
 }
@@ -310,7 +307,7 @@ int PdDataOzm::getDpmHistogram(void* out) {
     int st = loadInfo();
     if (st != 0) return st;
     uint32_t ref = info->deviceId | (static_cast<uint32_t>(info->sequenceNumber) << 16);
-    return dcmd(controller_, OPC_DPM_STATS, ref, 3, out, 152);
+    return sendDcmd(controller_, OPC_DPM_STATS, out, 152, ref, 3);
 }
 
 int PdDataOzm::isInfoUnavailable(uint8_t* out) {
@@ -360,7 +357,7 @@ int PdDataOzm::makeHotSpare(ArrayList<Array*>* arrays, uint8_t revertible, uint8
             rec[9 + 2 * i] = static_cast<uint8_t>(ref >> 8);
         }
     }
-    return dcmd(controller_, OPC_HSP_MAKE, 0, 0, rec);
+    return sendDcmd(controller_, OPC_HSP_MAKE, rec);
 }
 
 // Retries while the drive is still spinning up, at most kSpinUpTries times.
@@ -368,7 +365,7 @@ int PdDataOzm::spinUp() {
     uint8_t* ci = new (std::nothrow) uint8_t[2048];
     if (!ci) return -1;
     memset(ci, 0, 2048);
-    int st = dcmd(controller_, OPC_CTRL_INFO_GET, 0, 0, ci);
+    int st = sendDcmd(controller_, OPC_CTRL_INFO_GET, ci);
     uint8_t flags = controllerInfoOf(ci).pdOps[1];
     delete[] ci;
     if (st != 0) return st;
@@ -385,7 +382,7 @@ int PdDataOzm::spinUp() {
     uint8_t req[12];
     for (int tries = 1;; ++tries) {
         memcpy(req, copy, sizeof(req));
-        st = dcmd(controller_, OPC_SPIN_UP, 0, 0, req, sizeof(req));
+        st = sendDcmd(controller_, OPC_SPIN_UP, req, sizeof(req));
         if ((st != kSpinUpBusy1 && st != kSpinUpBusy2) || tries >= kSpinUpTries) break;
         pauseSeconds(spinUpPauseSeconds);
     }
@@ -408,7 +405,7 @@ int PdDataOzm::loadAllowedOps(uint8_t* supported) {
     uint16_t idLocal = 0;
     st = getDeviceId(&idLocal);
     if (st != 0) return st;
-    return dcmd(controller_, OPC_PD_ALLOWED_OPS, idLocal, 0, &allowedOps);
+    return sendDcmd(controller_, OPC_PD_ALLOWED_OPS, &allowedOps, 0, idLocal);
 }
 
 int PdDataOzm::allowedOpBit(unsigned bit, uint8_t* out) {

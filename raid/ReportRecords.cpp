@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "raid/Adapter.h"
+#include "ctrl/Dcmd.h"
 #include "raid/AdapterDataOzm.h"
 #include "raid/PdDataOzm.h"
 #include "raid/PhysicalDevice.h"
@@ -18,9 +19,9 @@ AdapterDataOzm* adapterData(Controller* controller) {
     return dynamic_cast<AdapterDataOzm*>(adapter->getAdapterData());
 }
 
+// A read straight from the controller; a failed one leaves the record all zeros.
 int direct(Controller* controller, uint32_t opcode, uint32_t mbox0, uint8_t* out, uint32_t size) {
-    DcmdOzmDpParams p(opcode, mbox0, 0, 0, out, size, 0, 0);
-    int st = controller->processCommand(&p);
+    int st = sendDcmd(controller, opcode, out, size, mbox0);
     if (st != 0) memset(out, 0, size);
     return st;
 }

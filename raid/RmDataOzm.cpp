@@ -1,4 +1,5 @@
 #include "raid/RmDataOzm.h"
+#include "ctrl/Dcmd.h"
 #include "raid/RaidModelElements.h"
 #include "raid/VdIdOzm.h"
 #include "raid/Adapter.h"
@@ -258,8 +259,7 @@ int RmDataOzm::clearConfig(uint8_t force) {
     delete[] reinterpret_cast<uint8_t*>(map);
     int hook = 0;
     if (empty || force) hook = notifyLdChange(0, LD_CHANGE_CLEAR) != 0 ? -2 : 0;
-    DcmdOzmDpParams p(OPC_CFG_CLEAR, force == 1 ? 1 : 0, 0, 0, nullptr, 0, 0, 0);
-    int st = controller_->processCommand(&p);
+    int st = sendDcmd(controller_, OPC_CFG_CLEAR, nullptr, 0, force == 1 ? 1 : 0);
     if (st != 0) return st;
     return hook;
 }
@@ -394,8 +394,7 @@ int RmDataOzm::deleteVd(VdId* id, uint8_t force, uint8_t flag) {
     uint32_t ref = entry->ldRef();
     int hook = 0;
     if (!force) hook = notifyLdChange((uint16_t)ref, LD_CHANGE_DELETE) != 0 ? -2 : 0;
-    DcmdOzmDpParams p(OPC_LD_DELETE, ref, flag, 0, nullptr, 0, 0, 0);
-    st = controller_->processCommand(&p);
+    st = sendDcmd(controller_, OPC_LD_DELETE, nullptr, 0, ref, flag);
     if (st != 0) return st;
     return hook;
 }
@@ -434,8 +433,7 @@ int RmDataOzm::canCreateVdOnFreeSpace(DiskGroup*, uint8_t* yes) {
 }
 
 int RmDataOzm::takeSnapshot(uint32_t mbox0, void* buffer, uint32_t length) {
-    DcmdOzmDpParams p(OPC_SNAP_TAKE, mbox0, 0, 0, buffer, length, 0, 0);
-    return controller_->processCommand(&p);
+    return sendDcmd(controller_, OPC_SNAP_TAKE, buffer, length, mbox0);
 }
 
 int RmDataOzm::twoCallRead(uint32_t opcode, uint32_t mbox0, uint32_t firstSize, uint32_t (*sizeOf)(const uint8_t*),
@@ -449,8 +447,7 @@ int RmDataOzm::getSnapshotInfo(uint32_t mbox0, uint8_t** out) {
 }
 
 int RmDataOzm::getViewInfo(uint8_t target, void* buffer) {
-    DcmdOzmDpParams p(OPC_VIEW_INFO, target, 0, 0, buffer, 0, 0, 0);
-    return controller_->processCommand(&p);
+    return sendDcmd(controller_, OPC_VIEW_INFO, buffer, 0, target);
 }
 
 int RmDataOzm::getViewList(uint8_t** out) { return twoCallRead(OPC_VIEW_LIST, 0, 152, &viewListSize, out); }
@@ -526,8 +523,7 @@ int RmDataOzm::setLdCacheMap(uint8_t targetId, uint8_t enable) {
     }
     delete[] old;
     if (!upd) return -1;
-    DcmdOzmDpParams p(OPC_LD_CACHE_MAP_SET, 255, 0, 0, upd, size, 0, 0);
-    st = controller_->processCommand(&p);
+    st = sendDcmd(controller_, OPC_LD_CACHE_MAP_SET, upd, size, 255);
     delete[] upd;
     return st;
 }
@@ -561,8 +557,7 @@ int RmDataOzm::ldInfoWalk(uint8_t* count, uint8_t* mode) {
     LdInfo info;
     for (uint32_t i = 0; i < list->count; ++i) {
         memset(&info, 0, sizeof info);
-        DcmdOzmDpParams p(OPC_LD_INFO, list->entries[i].targetId, 0, 0, &info, sizeof info, 0, 0);
-        st = controller_->processCommand(&p);
+        st = sendDcmd(controller_, OPC_LD_INFO, &info, sizeof info, list->entries[i].targetId);
         if (st != 0) return st;
         if (!info.parameters.isSscd) continue;
         ++n;

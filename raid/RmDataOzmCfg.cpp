@@ -12,6 +12,7 @@
 #include "raid/ConfigRecord.h"
 #include "ctrl/Controller.h"
 #include "util/CtMessage.h"
+#include "ctrl/Dcmd.h"
 #include "ctrl/DpParams.h"
 #include "raid/OzmData.h"
 #include "raid/PdDataOzm.h"
@@ -411,8 +412,7 @@ int RmDataOzm::getArrayUsers(PdList* drives, uint8_t targetId) {
 int RmDataOzm::scanForeignConfig() {
     ForeignScanRecord scan;
     memset(&scan, 0, sizeof(scan));
-    DcmdOzmDpParams p(OPC_FOREIGN_SCAN, 0, 0, 0, &scan, 0, 0, 0);
-    if (controller_->processCommand(&p) != 0) return -1;
+    if (sendDcmd(controller_, OPC_FOREIGN_SCAN, &scan) != 0) return -1;
     return static_cast<int>(scan.count);
 }
 
@@ -441,8 +441,7 @@ int RmDataOzm::getForeignConfig(RmCfg** out, uint8_t index, uint8_t preview) {
 }
 
 int RmDataOzm::importForeignConfig(uint8_t index) {
-    DcmdOzmDpParams p(OPC_FOREIGN_IMPORT, index, 0, 0, nullptr, 0, 0, 0);
-    int st = controller_->processCommand(&p);
+    int st = sendDcmd(controller_, OPC_FOREIGN_IMPORT, nullptr, 0, index);
     if (st != 0) return st;
     ExpLd* hook = getExpLd(controllerId_ ? static_cast<uint8_t>(controllerId_->getAdapterNumber()) : 255);
     if (hook && hook->onLdChange(controller_, 0, 0) != 0) return -2;
@@ -452,8 +451,7 @@ int RmDataOzm::importForeignConfig(uint8_t index) {
 int RmDataOzm::clearForeignConfig(uint8_t index) {
     int count = scanForeignConfig();
     if (static_cast<int>(index) >= count) return -1;
-    DcmdOzmDpParams p(OPC_FOREIGN_CLEAR, index, 0, 0, nullptr, 0, 0, 0);
-    return controller_->processCommand(&p);
+    return sendDcmd(controller_, OPC_FOREIGN_CLEAR, nullptr, 0, index);
 }
 
 // The cached drives are asked, so their records are not read again.

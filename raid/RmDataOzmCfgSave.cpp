@@ -6,6 +6,7 @@
 #include "raid/Adapter.h"
 #include "raid/ConfigRecord.h"
 #include "raid/ConfigSaveFile.h"
+#include "ctrl/Dcmd.h"
 #include "ctrl/DpParams.h"
 #include "util/FileIO.h"
 #include "raid/PhysicalDevice.h"
@@ -71,8 +72,7 @@ int RmDataOzm::saveConfig(const apstring& path) {
     // The file states the record's own size: a record longer than what was read cannot be saved.
     if (size < sizeof(ConfigRecord) || size > cache_->getConfigSize()) return -1;
     uint8_t props[CFG_SAVE_PROPS_SIZE] = {};
-    DcmdOzmDpParams p(OPC_PROPERTIES_GET, 0, 0, 0, props, sizeof props, 0, 0);
-    st = controller_->processCommand(&p);
+    st = sendDcmd(controller_, OPC_PROPERTIES_GET, props, sizeof props);
     if (st != 0) return st;
     ConfigSaveHeader header;
     cfgSaveFillHeader(&header, reinterpret_cast<const uint8_t*>(rec), size);
@@ -113,8 +113,7 @@ int RmDataOzm::restoreConfig(const apstring& path) {
             PresentDrives present(drives);
             st = cfgSaveRemap(record, present);
             if (st == 0) {
-                DcmdOzmDpParams add(OPC_CFG_ADD, 0, 0, 0, record, size, 0, 0);
-                st = controller_->processCommand(&add);
+                st = sendDcmd(controller_, OPC_CFG_ADD, record, size);
             }
             if (st == 0) {
                 notifyLdChange(0, LD_CHANGE_CREATE);
@@ -122,8 +121,7 @@ int RmDataOzm::restoreConfig(const apstring& path) {
                 st = adapter->getPropertiesSequence(&seq);
                 if (st == 0) {
                     std::memcpy(props, &seq, sizeof seq);
-                    DcmdOzmDpParams set(OPC_PROPERTIES_SET, 0, 0, 0, props, sizeof props, 0, 0);
-                    st = controller_->processCommand(&set);
+                    st = sendDcmd(controller_, OPC_PROPERTIES_SET, props, sizeof props);
                 }
             }
         } else {

@@ -6,6 +6,7 @@
 #include "raid/Adapter.h"
 #include "raid/Array.h"
 #include "raid/ConfigRecord.h"
+#include "ctrl/Dcmd.h"
 #include "raid/PhysicalDevice.h"
 #include "raid/RaidManager.h"
 #include "raid/RmDataOzm.h"
@@ -349,10 +350,7 @@ int RmDataOzm::buildFreeSpaceConfig(UnCfgdVdOnFreeSpOnPd* vd, ConfigRecord** out
     return 0;
 }
 
-int RmDataOzm::sendNewConfig(ConfigRecord* rec) {
-    DcmdOzmDpParams p(OPC_CFG_ADD, 0, 0, 0, rec, rec->size, 0, 0);
-    return controller_->processCommand(&p);
-}
+int RmDataOzm::sendNewConfig(ConfigRecord* rec) { return sendDcmd(controller_, OPC_CFG_ADD, rec, rec->size); }
 
 int RmDataOzm::addVd(UnConfiguredVd* candidate) {
     UnCfgdVdOnFreshPd* vd = dynamic_cast<UnCfgdVdOnFreshPd*>(candidate);

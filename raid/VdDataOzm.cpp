@@ -10,20 +10,11 @@
 #include "ctrl/Controller.h"
 #include "raid/OzmData.h"
 #include "ctrl/DataProvider.h"
+#include "ctrl/Dcmd.h"
 #include "ctrl/DpParams.h"
 #include "raid/PhysicalDevice.h"
 #include "raid/RaidManager.h"
 #include "raid/VdIdOzm.h"
-
-namespace {
-
-
-int dcmd(Controller* c, uint32_t opcode, uint32_t m0, uint32_t m1, void* buf, uint32_t len = 0) {
-    DcmdOzmDpParams p(opcode, m0, m1, 0, buf, len, 0, 0);
-    return c->processCommand(&p);
-}
-
-}  // namespace
 
 VdDataOzm::VdDataOzm(Controller* controller, VdIdOzm* idArg)
     : VdData(controller, idArg), keepInfo(0), dirty(0), written_(0), properties(nullptr), parameters(nullptr),
@@ -65,7 +56,7 @@ uint32_t VdDataOzm::vdRef() const {
 }
 
 int VdDataOzm::sendVdCommand(uint32_t opcode, uint8_t value) {
-    return dcmd(controller_, opcode, vdRef(), value, nullptr);
+    return sendDcmd(controller_, opcode, nullptr, 0, vdRef(), value);
 }
 
 int VdDataOzm::loadInfo() {
@@ -74,7 +65,7 @@ int VdDataOzm::loadInfo() {
     LdInfo* rec = new (std::nothrow) LdInfo;
     if (!rec) return -1;
     memset(rec, 0, sizeof(*rec));
-    int st = dcmd(controller_, OPC_LD_INFO, vdId_->getTargetId() & 0xFF, 0, rec);
+    int st = sendDcmd(controller_, OPC_LD_INFO, rec, 0, vdId_->getTargetId() & 0xFF);
     if (st != 0) {
         if (keepInfo) {
             memset(rec, 0, sizeof(*rec));
@@ -100,7 +91,7 @@ int VdDataOzm::loadProperties() {
         // again before the next update, so that the update is not refused as stale.
         LdInfo fresh;
         memset(&fresh, 0, sizeof fresh);
-        int st = dcmd(controller_, OPC_LD_INFO, vdId_->getTargetId() & 0xFF, 0, &fresh);
+        int st = sendDcmd(controller_, OPC_LD_INFO, &fresh, 0, vdId_->getTargetId() & 0xFF);
         if (st != 0) return st;
         *properties = fresh.properties;
         vdId_->setSequence(fresh.properties.sequence);
@@ -258,7 +249,7 @@ int VdDataOzm::endUpdate() {
     if (!dirty) return 0;
     dirty = 0;
     LdProperties copy = *properties;
-    int st = dcmd(controller_, OPC_LD_SET_PROPERTIES, vdRef(), 0, &copy);
+    int st = sendDcmd(controller_, OPC_LD_SET_PROPERTIES, &copy, 0, vdRef());
     if (st == 0) written_ = 1;
     return st;
 }
@@ -266,24 +257,25 @@ int VdDataOzm::endUpdate() {
 // ---- commands ----
 
 int VdDataOzm::setConsistent(uint32_t flag) {
-    DcmdOzmDpPrvParams p(OPC_LD_SET_CONSISTENT, vdId_ ? vdId_->getTargetId() : 0, flag, 0, nullptr, 0, 0, 0);
-    return controller_->processCommand(&p);
+    DcmdOptions options;
+    options.ownRules = true;
+    return sendDcmd(controller_, OPC_LD_SET_CONSISTENT, nullptr, 0, vdId_ ? vdId_->getTargetId() : 0, flag, 0, options);
 }
 
 int VdDataOzm::getProgress(void* out) {
     LdProgress p;
     memset(&p, 0, sizeof(p));
-    int st = dcmd(controller_, OPC_LD_PROGRESS, vdId_ ? (vdId_->getTargetId() & 0xFF) : 0, 0, &p);
+    int st = sendDcmd(controller_, OPC_LD_PROGRESS, &p, 0, vdId_ ? (vdId_->getTargetId() & 0xFF) : 0);
     if (st == 0) memcpy(out, &p, sizeof(p));
     return st;
 }
 
-int VdDataOzm::clearBadBlocks() { return dcmd(controller_, OPC_LD_CLEAR_BBT, vdRef(), 0, nullptr); }
+int VdDataOzm::clearBadBlocks() { return sendDcmd(controller_, OPC_LD_CLEAR_BBT, nullptr, 0, vdRef()); }
 
 int VdDataOzm::removeBlockedAccess(uint8_t all) {
     uint32_t ref = vdRef();
     if (all) ref = (ref & ~0xFFu) | 0xFF;
-    return dcmd(controller_, OPC_LD_REMOVE_BLOCKED, ref, 0, nullptr);
+    return sendDcmd(controller_, OPC_LD_REMOVE_BLOCKED, nullptr, 0, ref);
 }
 
 int VdDataOzm::startConsistencyCheck() { return sendVdCommand(OPC_LD_CC_START, 0); }
@@ -308,7 +300,7 @@ int VdDataOzm::startSecureErase(uint8_t mode, uint8_t flag, uint8_t patternA, ui
 int VdDataOzm::startSecureEraseWithPatterns(uint8_t mode, uint8_t flag, uint8_t patternA, uint8_t patternB) {
     uint32_t word1 = mode | (static_cast<uint32_t>(patternA) << 8) | (static_cast<uint32_t>(patternB) << 16) |
                      (static_cast<uint32_t>(flag) << 24);
-    return dcmd(controller_, OPC_LD_ERASE_START, vdRef(), word1, nullptr);
+    return sendDcmd(controller_, OPC_LD_ERASE_START, nullptr, 0, vdRef(), word1);
 }
 
 int VdDataOzm::startReconstruction(uint8_t level, uint8_t mode, ArrayList<PhysicalDevice*>* drives, uint8_t extra) {
@@ -332,7 +324,7 @@ int VdDataOzm::startReconstruction(uint8_t level, uint8_t mode, ArrayList<Physic
     req.driveCount = n;
     req.newRaidLevel = level;
     req.vdRef = vdRef();
-    return dcmd(controller_, OPC_LD_RECON_START, vdRef(), 0, &req);
+    return sendDcmd(controller_, OPC_LD_RECON_START, &req, 0, vdRef());
 }
 
 // ---- allowed operations ----
@@ -346,7 +338,7 @@ int VdDataOzm::loadAllowedOps(uint8_t* supported) {
     if (st != 0) return st;
     if (!*supported) return 0;
     allowedOps = 0;
-    return dcmd(controller_, OPC_LD_ALLOWED_OPS, vdId_ ? (vdId_->getTargetId() & 0xFF) : 0, 0, &allowedOps);
+    return sendDcmd(controller_, OPC_LD_ALLOWED_OPS, &allowedOps, 0, vdId_ ? (vdId_->getTargetId() & 0xFF) : 0);
 }
 
 int VdDataOzm::allowedBit(unsigned bit, uint8_t* out) {
@@ -457,7 +449,7 @@ int VdDataOzm::getCacheAssociations(void** out) {
     uint8_t target = vdId_ ? static_cast<uint8_t>(vdId_->getTargetId()) : 0;
     uint8_t first[12];
     memset(first, 0, sizeof(first));
-    int st = dcmd(controller_, OPC_LD_CACHE_MAP_GET, target, 0, first, sizeof(first));
+    int st = sendDcmd(controller_, OPC_LD_CACHE_MAP_GET, first, sizeof(first), target);
     if (st != 0) return st;
     uint32_t count;
     memcpy(&count, first + 4, 4);
@@ -472,7 +464,7 @@ int VdDataOzm::getCacheAssociations(void** out) {
     uint8_t* buf = new (std::nothrow) uint8_t[count * 12];
     if (!buf) return -1;
     memset(buf, 0, count * 12);
-    st = dcmd(controller_, OPC_LD_CACHE_MAP_GET, target, 0, buf, count * 12);
+    st = sendDcmd(controller_, OPC_LD_CACHE_MAP_GET, buf, count * 12, target);
     if (st != 0) {
         delete[] buf;
         return st;
@@ -498,10 +490,10 @@ int VdDataOzm::probeRead() {
 
 int VdDataOzm::disableSnapshot() {
     if (!isSnapshotEnabled()) return 0;
-    return dcmd(controller_, OPC_SNAP_DISABLE, vdRef(), 0, nullptr);
+    return sendDcmd(controller_, OPC_SNAP_DISABLE, nullptr, 0, vdRef());
 }
 
-int VdDataOzm::disableSnapshotOf(uint32_t mbox0) { return dcmd(controller_, OPC_SNAP_DISABLE, mbox0, 0, nullptr); }
+int VdDataOzm::disableSnapshotOf(uint32_t mbox0) { return sendDcmd(controller_, OPC_SNAP_DISABLE, nullptr, 0, mbox0); }
 
 int VdDataOzm::takeSnapshot(const char* name) {
     if (!name || strlen(name) > 16 || isSnapshotEnabled() <= 0) return -1;
@@ -510,7 +502,7 @@ int VdDataOzm::takeSnapshot(const char* name) {
     uint32_t ref = vdRef();
     memcpy(rec, &ref, 4);
     memcpy(rec + 12, name, strlen(name));
-    return dcmd(controller_, OPC_SNAP_TAKE, 1, 0, rec);
+    return sendDcmd(controller_, OPC_SNAP_TAKE, rec, 0, 1);
 }
 
 int VdDataOzm::createNamedView(const char* name, const void* field16, uint8_t byte, int32_t size, VdBlock8 block) {
@@ -524,7 +516,7 @@ int VdDataOzm::createNamedView(const char* name, const void* field16, uint8_t by
     memcpy(rec + 32, &wide, 8);
     if (name && *name) strncpy(reinterpret_cast<char*>(rec + 40), name, 16);
     rec[64] = byte;
-    return dcmd(controller_, OPC_VIEW_CREATE, ref, 0, rec);
+    return sendDcmd(controller_, OPC_VIEW_CREATE, rec, 0, ref);
 }
 
 int VdDataOzm::enableSnapshot(uint32_t a, uint32_t b, uint8_t c, uint8_t d) {
@@ -534,18 +526,18 @@ int VdDataOzm::enableSnapshot(uint32_t a, uint32_t b, uint8_t c, uint8_t d) {
     memcpy(rec + 4, &b, 4);
     rec[8] = c;
     rec[9] = d == 1 ? 1 : 0;
-    return dcmd(controller_, OPC_SNAP_ENABLE, vdRef(), 0, rec);
+    return sendDcmd(controller_, OPC_SNAP_ENABLE, rec, 0, vdRef());
 }
 
-int VdDataOzm::snapshotCommand07(VdBlock8 block) { return dcmd(controller_, OPC_SNAP_CMD07, vdRef(), 0, block.b); }
+int VdDataOzm::snapshotCommand07(VdBlock8 block) { return sendDcmd(controller_, OPC_SNAP_CMD07, block.b, 0, vdRef()); }
 int VdDataOzm::deleteSnapshot(uint8_t all, VdBlock8 block) {
-    return dcmd(controller_, OPC_SNAP_DELETE, vdRef(), all, block.b);
+    return sendDcmd(controller_, OPC_SNAP_DELETE, block.b, 0, vdRef(), all);
 }
-int VdDataOzm::deleteView(VdBlock8 block) { return dcmd(controller_, OPC_VIEW_DELETE, vdRef(), 0, block.b); }
-int VdDataOzm::createView(VdBlock72 block) { return dcmd(controller_, OPC_VIEW_CREATE, vdRef(), 0, block.b); }
-int VdDataOzm::cleanSnapshotRepository() { return dcmd(controller_, OPC_SNAP_CLEAN, vdRef(), 255, nullptr); }
-int VdDataOzm::breakMirror() { return dcmd(controller_, OPC_MIRROR_BREAK, vdRef(), 0, nullptr); }
-int VdDataOzm::joinMirror(uint8_t mode) { return dcmd(controller_, OPC_MIRROR_JOIN, vdRef(), mode, nullptr); }
+int VdDataOzm::deleteView(VdBlock8 block) { return sendDcmd(controller_, OPC_VIEW_DELETE, block.b, 0, vdRef()); }
+int VdDataOzm::createView(VdBlock72 block) { return sendDcmd(controller_, OPC_VIEW_CREATE, block.b, 0, vdRef()); }
+int VdDataOzm::cleanSnapshotRepository() { return sendDcmd(controller_, OPC_SNAP_CLEAN, nullptr, 0, vdRef(), 255); }
+int VdDataOzm::breakMirror() { return sendDcmd(controller_, OPC_MIRROR_BREAK, nullptr, 0, vdRef()); }
+int VdDataOzm::joinMirror(uint8_t mode) { return sendDcmd(controller_, OPC_MIRROR_JOIN, nullptr, 0, vdRef(), mode); }
 
 int VdDataOzm::twoCallRead(uint32_t opcode, uint32_t probeSize, uint32_t (*sizeOf)(const uint8_t*), void** out) {
     uint8_t* rec = nullptr;

@@ -3,6 +3,7 @@
 
 #include "raid/Adapter.h"
 #include "ctrl/Controller.h"
+#include "ctrl/Dcmd.h"
 #include "ctrl/DpParams.h"
 #include "raid/RaidManager.h"
 #include "raid/VdDataOzm.h"
@@ -29,8 +30,7 @@ public:
     int getControllerInfoByte1529(uint8_t* out) override {
         uint8_t* info = new uint8_t[2048];
         memset(info, 0, 2048);
-        DcmdOzmDpParams p(OPC_CTRL_INFO_GET, 0, 0, 0, info, 0, 0, 0);
-        int st = controller_->processCommand(&p);
+        int st = sendDcmd(controller_, OPC_CTRL_INFO_GET, info);
         if (st == 0) *out = controllerInfoOf(info).securityStatus[1];
         delete[] info;
         return st;
@@ -48,8 +48,9 @@ string VdDataOzm::toString() {
     if (loadInfo() != 0 || loadProperties() != 0 || loadParameters() != 0) return string();
     uint8_t oem[24];
     memset(oem, 0, sizeof(oem));
-    DcmdOzmDpPrvParams p(OPC_OEM_INFO_GET, 0, 0, 0, oem, 0, 0, 0);
-    if (controller_->processCommand(&p) != 0) return string();
+    DcmdOptions options;
+    options.ownRules = true;
+    if (sendDcmd(controller_, OPC_OEM_INFO_GET, oem, 0, 0, 0, 0, options) != 0) return string();
     bool lumidex = oem[11] != 0;
     void* assoc = nullptr;
     if (getCacheAssociations(&assoc) != 0) {

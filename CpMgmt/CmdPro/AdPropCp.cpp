@@ -13,6 +13,7 @@
 #include "parsers/AdpProp.h"
 #include "ctrl/Controller.h"
 #include "CpMgmt/CpController.h"
+#include "ctrl/Dcmd.h"
 #include "ctrl/DpParams.h"
 #include "raid/LdRecords.h"
 #include "util/Logger.h"
@@ -558,8 +559,7 @@ ArrayList<unsigned short>* AdpPropertyCp::commandCodes() {
 }
 
 int AdpPropertyCp::sendDirectCommand(uint32_t opcode, void* buffer, uint32_t length, CpController* cp) {
-    DcmdOzmDpParams p(opcode, 0, 0, 0, buffer, length, 0, 0);
-    return cp->getController()->processCommand(&p);
+    return sendDcmd(cp->getController(), opcode, buffer, length);
 }
 
 int AdpPropertyCp::process(CpController* cp, ParsedObject* record) {
