@@ -30,7 +30,9 @@ struct LdListEntry {
     uint8_t targetId;
     uint8_t reserved;
     uint16_t sequence;
-    uint8_t rest[12];
+    uint8_t state;  // 4: as the virtual drive's state
+    uint8_t reserved5[3];
+    uint64_t size;  // 8: sectors
     uint32_t ldRef() const { return (uint32_t)targetId | ((uint32_t)reserved << 8) | ((uint32_t)sequence << 16); }
 };
 
@@ -57,6 +59,7 @@ struct EnclosureListRecord {
 #pragma pack(pop)
 
 static_assert(sizeof(PdListEntry) == 24, "drive list entry");
+static_assert(sizeof(LdListEntry) == 16 && offsetof(LdListEntry, size) == 8, "virtual-drive list entry");
 static_assert(sizeof(LdListRecord) == 1032, "virtual-drive list");
 static_assert(sizeof(EnclosureListRecord) == 4616, "enclosure list");
 

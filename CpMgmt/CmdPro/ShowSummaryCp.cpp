@@ -319,7 +319,7 @@ int ShowSummaryCp::printSummary(CpController* cp, ShowSummaryPo* record) {
     if (st != 0) return st;
     bool vdsOptimal = true;
     for (uint32_t i = 0; i < ldList_->count; ++i)
-        if (ldList_->entries[i].rest[0] != 3) vdsOptimal = false;
+        if (ldList_->entries[i].state != 3) vdsOptimal = false;
 
     needsAttention_ = controllerInfoOf(controllerInfo).memoryUncorrectableErrors != 0 ||
                       batteryOf(bbuStatus).fwStatus != 0 || !enclosuresHealthy || !vdsOptimal || !drivesHealthy;
