@@ -121,4 +121,6 @@ static_assert(offsetof(PdProgress, paused) == 16, "PdProgress paused");
 
 // The records over the bytes of a buffer the controller filled.
 inline const PdInfo& pdInfoOf(const uint8_t* record) { return *reinterpret_cast<const PdInfo*>(record); }
+// The drive's reference in a mailbox: device id, then sequence number.
+inline uint32_t pdRefOf(const PdInfo& info) { return info.deviceId | static_cast<uint32_t>(info.sequenceNumber) << 16; }
 inline const PdProgress& pdProgressOf(const uint8_t* record) { return *reinterpret_cast<const PdProgress*>(record); }

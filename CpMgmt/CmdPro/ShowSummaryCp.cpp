@@ -550,14 +550,15 @@ int ShowSummaryCp::printDrives() {
         put(info.powerState == 0 ? "Active" : "Spun down");
         put("\n");
 
-        uint8_t progress[32];
-        memset(progress, 0, sizeof progress);
-        if (pd->getProgress(progress) != 0) memset(progress, 0, sizeof progress);
-        const char* operation = (progress[0] & 0x01)   ? "Rebuild"
-                                : (progress[0] & 0x04) ? "Clear"
-                                : (progress[0] & 0x08) ? "Copyback"
-                                : (progress[0] & 0x02) ? "Patrol Read"
-                                                       : nullptr;
+        PdProgress progress;
+        memset(&progress, 0, sizeof progress);
+        if (pd->getProgress(&progress) != 0) memset(&progress, 0, sizeof progress);
+        const uint32_t running = progress.running;
+        const char* operation = (running & PD_OP_REBUILD)       ? "Rebuild"
+                                : (running & PD_OP_CLEAR)       ? "Clear"
+                                : (running & PD_OP_COPYBACK)    ? "Copyback"
+                                : (running & PD_OP_PATROL_READ) ? "Patrol Read"
+                                                                : nullptr;
         if (operation) {
             put("                Operation In Progress : ");
             put(operation);
