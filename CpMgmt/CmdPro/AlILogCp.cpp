@@ -35,6 +35,7 @@
 #include "ctrl/Dcmd.h"
 #include "raid/BbuRecords.h"
 #include "raid/LdRecords.h"
+#include "raid/TermLog.h"
 
 #ifndef TARNIX_OEM_PCI_VENDOR_ID
 #define TARNIX_OEM_PCI_VENDOR_ID 0xFFFF  // no controller carries it unless the build sets it
@@ -971,8 +972,8 @@ void AdpAlIInLogCp::printTermLog(Controller* c, int adapter) {
             printMessage(kMsgTermLogError);
             break;
         }
-        say(reinterpret_cast<const char*>(buf + 8));
-        uint32_t count = rdU32(buf + 4);
+        say(termLogText(buf));
+        uint32_t count = termLogHeaderOf(buf).count;
         if (count < kTermText) break;
         // A block carries at most 1,016 bytes: a larger count, or an offset that would wrap,
         // is past the log's end.
