@@ -36,6 +36,8 @@
 #include "raid/BbuRecords.h"
 #include "raid/LdRecords.h"
 #include "raid/TermLog.h"
+#include "raid/DriverRecords.h"
+
 
 #ifndef TARNIX_OEM_PCI_VENDOR_ID
 #define TARNIX_OEM_PCI_VENDOR_ID 0xFFFF  // no controller carries it unless the build sets it
@@ -153,15 +155,16 @@ int AdpAlIInLogCp::printLog(CpController* cp, int adapter) {
         host->printPhysicalMemory();
         if (noDriverInfo == 0) {
             say("Operating Version:  ");
-            say(field(driverVersionInfo + 12, 16));
+            const DriverVersionInfo& v = driverVersionOf(driverVersionInfo);
+            say(field(v.osName, sizeof v.osName));
             say("  Ver:  ");
-            say(field(driverVersionInfo + 28, 12));
+            say(field(v.osVersion, sizeof v.osVersion));
             printMessage(kMsgNewline);
             say("Driver Name:        ");
-            say(field(driverVersionInfo + 40, 20));
+            say(field(v.driverName, sizeof v.driverName));
             printMessage(kMsgNewline);
             say("Driver version:     ");
-            say(field(driverVersionInfo + 60, 52));
+            say(field(v.driverVersion, sizeof v.driverVersion));
         }
     } else {
         printOperatingSystem("Operating System:");
@@ -291,7 +294,8 @@ void AdpAlIInLogCp::printControllerSection() {
     }
     say(textf("%-25s", type.c_str()));
     if (noDriverInfo == 0)
-        say(textf("%-20s%ld/%d", "Slot/Address:", (long)rdU32(driverPciInfo), (int)driverPciInfo[4]));
+        say(textf("%-20s%ld/%d", "Slot/Address:", (long)driverPciOf(driverPciInfo).bus,
+                  (int)driverPciOf(driverPciInfo).device));
 
     printMessage(kMsgNewline);
     printMessage(kMsgPad20, "Host Intr:");

@@ -29,6 +29,8 @@ CpRegistration<SSCDAddCp> sscdAddCpRegistration;
 
 const unsigned char kAllVds = 64;
 const unsigned kMaxRow = 32;
+// The SSD-cache association block: its length, the entry count, and the target ids from byte 11.
+enum { ASSOC_COUNT = 4, ASSOC_TARGETS = 11 };
 
 }  // namespace
 
@@ -251,8 +253,8 @@ int SSCDAddCp::associateVds(CpController* cp, CfgSSCDAddParsedObject* record, Ra
     }
     uint8_t* current = nullptr;
     if (adapter->getSSCDAssociations(&current, (uint8_t)(cacheVd_->getTargetId() & 0xFF)) != 0 || !current) return 1;
-    before = rdU32(current + 4) & 0xFF;
-    for (uint32_t i = 0; i < before; ++i) list.push_back(current[11 + i]);
+    before = rdU32(current + ASSOC_COUNT) & 0xFF;
+    for (uint32_t i = 0; i < before; ++i) list.push_back(current[ASSOC_TARGETS + i]);
     delete[] current;
 
     ArrayList<unsigned char>* named = record->getVdNumbers();
@@ -319,8 +321,8 @@ int SSCDAddCp::associateVds(CpController* cp, CfgSSCDAddParsedObject* record, Ra
     if (!block) return -1;
     memset(block, 0, length);
     memcpy(block, &length, 4);
-    memcpy(block + 4, &entries, 4);
-    for (uint32_t k = 0; k < entries; ++k) block[11 + k] = list[k];
+    memcpy(block + ASSOC_COUNT, &entries, 4);
+    for (uint32_t k = 0; k < entries; ++k) block[ASSOC_TARGETS + k] = list[k];
     int st = adapter->setSSCDAssociations(block);
     delete[] block;
     if (st != 0) printMessage(kMsgText, action == 2 ? "Dis-association failed ! \n" : "Association failed ! \n");

@@ -22,6 +22,8 @@
 #include "util/Bytes.h"
 #include "raid/BbuRecords.h"
 #include "raid/CtrlInfoRecord.h"
+#include "raid/DriverRecords.h"
+
 #include "raid/LdRecords.h"
 #include "raid/PdRecords.h"
 
@@ -194,9 +196,10 @@ void ShowSummaryCp::printSystem() {
         formatDriverVersion();
         if (driverLine[0]) put(driverLine);
     } else if (driverRead) {
-        string osName = recordText(driverVersionInfo + 12, 16);
-        string osVersion = recordText(driverVersionInfo + 28, 12);
-        string driverVersion = recordText(driverVersionInfo + 60, 52);
+        const DriverVersionInfo& v = driverVersionOf(driverVersionInfo);
+        string osName = recordText(v.osName, sizeof v.osName);
+        string osVersion = recordText(v.osVersion, sizeof v.osVersion);
+        string driverVersion = recordText(v.driverVersion, sizeof v.driverVersion);
         if (toFile()) {
             putf("\tOperating Version:   %s ", osName.c_str());
             putf("\tVer:   %s \n", osVersion.c_str());
@@ -343,8 +346,8 @@ void ShowSummaryCp::printController() {
     string name, package;
     if (adapter_->getProductName(name) != 0) name = string();
     if (adapter_->getPackageVersion(package) != 0) package = string();
-    int bus = static_cast<int>(rdU32(driverPciInfo));
-    int device = driverPciInfo[4];
+    int bus = static_cast<int>(driverPciOf(driverPciInfo).bus);
+    int device = driverPciOf(driverPciInfo).device;
     unsigned long long sasAddress = rdU64(mfcDefaults);
     if (toFile()) {
         putf("                 ProductName       : %s(Bus %d, Dev %d)\n", name.c_str(), bus, device);
