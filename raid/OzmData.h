@@ -1,5 +1,7 @@
 // Per-controller cache of the firmware's drive list, virtual-drive list and configuration record.
 #pragma once
+#include <cstddef>
+
 #include "raid/RaidDeps.h"
 #include "util/Bytes.h"
 
@@ -45,9 +47,21 @@ struct LdListRecord {
 
 struct EnclosureListEntry {
     uint16_t deviceId;
-    uint8_t reserved1[11];
-    uint8_t type;
-    uint8_t rest[130];
+    uint8_t reserved2;
+    uint8_t slotCount;         // 3
+    uint8_t powerSupplyCount;  // 4
+    uint8_t fanCount;          // 5
+    uint8_t sensorCount;       // 6: temperature sensors
+    uint8_t alarmCount;        // 7
+    uint8_t simCount;          // 8: SIM modules
+    uint8_t faulty;            // 9
+    uint8_t kind;              // 10
+    uint8_t reserved11;
+    uint8_t position;  // 12
+    uint8_t type;      // 13: the SAS connector the enclosure hangs on
+    uint8_t reserved14;
+    uint8_t pdCount;  // 15: physical drives
+    uint8_t rest[128];
 };
 
 struct EnclosureListRecord {
@@ -61,6 +75,7 @@ struct EnclosureListRecord {
 static_assert(sizeof(PdListEntry) == 24, "drive list entry");
 static_assert(sizeof(LdListEntry) == 16 && offsetof(LdListEntry, size) == 8, "virtual-drive list entry");
 static_assert(sizeof(LdListRecord) == 1032, "virtual-drive list");
+static_assert(sizeof(EnclosureListEntry) == 144 && offsetof(EnclosureListEntry, type) == 13, "enclosure list entry");
 static_assert(sizeof(EnclosureListRecord) == 4616, "enclosure list");
 
 
