@@ -21,6 +21,7 @@
 #include "raid/CtrlInfoRecord.h"
 #include "raid/BbuRecords.h"
 #include "raid/WriteBack.h"
+#include "raid/MfcDefaults.h"
 
 namespace {
 CpRegistration<AdpPropertyCp> adpPropertyCpRegistration;
@@ -305,7 +306,8 @@ int schedulePowerSaving(Run& run, const PropertyRow&) {
         run.refused = true;
         return -1;
     }
-    if (mfc[55] == 0xFF || !(mfc[55] & 0x40)) {
+    uint8_t powerSavings = mfcDefaultsOf(mfc).disablePowerSavings;
+    if (powerSavings == 0xFF || !(powerSavings & 0x40)) {
         run.refused = true;
         return refuse("Failed to schedule disable power savings on the adapter.\n");
     }

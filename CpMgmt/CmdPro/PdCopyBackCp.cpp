@@ -9,6 +9,7 @@
 
 #include "raid/Adapter.h"
 #include "raid/PdRecords.h"
+#include "raid/MfcDefaults.h"
 #include "ctrl/Controller.h"
 #include "CpMgmt/CmdPro/PdDriveWalk.h"
 #include "CpMgmt/CmdPro/PdFwRecords.h"
@@ -21,7 +22,7 @@
 namespace {
 CpRegistration<PdCopyBackCp> pdCopyBackCpRegistration;
 CpRegistration<PdMappingCp> pdMappingCpRegistration;
-const size_t kDirectMappingByte = 31;
+const size_t kDirectMappingByte = offsetof(MfcDefaultsRecord, directPdMapping);
 
 // One suspend or resume line, without a line end.
 void suspendResume(PhysicalDevice* pd, bool suspend, uint16_t deviceId) {

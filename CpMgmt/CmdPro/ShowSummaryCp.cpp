@@ -23,6 +23,7 @@
 #include "raid/BbuRecords.h"
 #include "raid/CtrlInfoRecord.h"
 #include "raid/DriverRecords.h"
+#include "raid/MfcDefaults.h"
 
 #include "raid/LdRecords.h"
 #include "raid/PdRecords.h"
@@ -348,7 +349,7 @@ void ShowSummaryCp::printController() {
     if (adapter_->getPackageVersion(package) != 0) package = string();
     int bus = static_cast<int>(driverPciOf(driverPciInfo).bus);
     int device = driverPciOf(driverPciInfo).device;
-    unsigned long long sasAddress = rdU64(mfcDefaults);
+    unsigned long long sasAddress = mfcDefaultsOf(mfcDefaults).sasAddress;
     if (toFile()) {
         putf("                 ProductName       : %s(Bus %d, Dev %d)\n", name.c_str(), bus, device);
         putf("                 SAS Address       : %llx\n", sasAddress);
