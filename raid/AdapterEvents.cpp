@@ -4,6 +4,7 @@
 #include "ctrl/DataProvider.h"
 #include "raid/EventLog.h"
 #include "raid/OzmData.h"
+#include "raid/RmData.h"
 #include <new>
 
 namespace {
@@ -137,7 +138,7 @@ int AdapterDataOzm::getSSCDAssociations(uint8_t** out, uint8_t targetId) {
     memset(head, 0, sizeof head);
     int st = send(controller_, OPC_LD_CACHE_MAP_GET, targetId, 0, 0, head, sizeof head);
     if (st != 0) return st;
-    uint32_t count = rdU32(head + 4);
+    uint32_t count = reinterpret_cast<const TargetIdList*>(head)->count;
     if (count == 0) {
         uint8_t* copy = new (std::nothrow) uint8_t[sizeof head];
         if (!copy) return -1;

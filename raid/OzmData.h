@@ -79,6 +79,10 @@ static_assert(sizeof(EnclosureListEntry) == 144 && offsetof(EnclosureListEntry, 
 static_assert(sizeof(EnclosureListRecord) == 4616, "enclosure list");
 
 
+// The spin-up request: its size, the drive count (answered with the drives spun up) and
+// the 16-bit device ids.
+enum { SPIN_UP_COUNT = 4, SPIN_UP_IDS = 10 };
+
 // Sizes of the configuration record's header and section entries.
 enum { CFG_HEADER = 32, CFG_ARRAY = 288, CFG_LD = 256, CFG_SPARE = 40, CFG_FIRST_READ = 616 };
 // Bounds on what firmware replies claim, checked before anything is allocated

@@ -50,7 +50,8 @@ string VdDataOzm::toString() {
     memset(oem, 0, sizeof(oem));
     DcmdOzmDpPrvParams p(OPC_OEM_INFO_GET, 0, 0, 0, oem, 0, 0, 0);
     if (controller_->processCommand(&p) != 0) return string();
-    bool lumidex = oem[11] != 0;
+    const size_t kOemLumidex = 11;  // byte of the OEM information record
+    bool lumidex = oem[kOemLumidex] != 0;
     void* assoc = nullptr;
     if (getCacheAssociations(&assoc) != 0) {
         assoc = nullptr;

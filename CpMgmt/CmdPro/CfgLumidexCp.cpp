@@ -2,6 +2,7 @@
 // VDs the cache serves is read, changed and written back whole.
 #include "CpMgmt/CmdPro/CfgLumidexCp.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
@@ -23,14 +24,15 @@
 #include "raid/VirtualDisk.h"
 #include "util/Bytes.h"
 #include "CpMgmt/CmdPro/PdDriveWalk.h"
+#include "raid/RmData.h"
 
 namespace {
 CpRegistration<SSCDAddCp> sscdAddCpRegistration;
 
 const unsigned char kAllVds = 64;
 const unsigned kMaxRow = 32;
-// The SSD-cache association block: its length, the entry count, and the target ids from byte 11.
-enum { ASSOC_COUNT = 4, ASSOC_TARGETS = 11 };
+// The SSD-cache association block: a target-id list.
+enum { ASSOC_COUNT = offsetof(TargetIdList, count), ASSOC_TARGETS = offsetof(TargetIdList, ids) };
 
 }  // namespace
 
