@@ -386,7 +386,7 @@ void AdpAllInfoCp::printPciAndHardware() {
     newLine();
 
     sectionTitle(0x31105);
-    printMessage(kMsgSasAddress, (unsigned long long)rdU64(mfcDefaults_));
+    printMessage(kMsgSasAddress, (unsigned long long)mfcDefaultsOf(mfcDefaults_).sasAddress);
     auto present = [](uint8_t byte, unsigned b) { return bit(byte, b) ? "Present" : "Absent"; };
     const uint8_t hw = ci.hwPresent, sensors = ci.sensorsPresent;
     printMessage(kMsgBbuAlarmNvramSerial, present(hw, 0), present(hw, 1), present(hw, 2), present(hw, 3),

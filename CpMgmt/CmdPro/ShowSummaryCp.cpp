@@ -33,8 +33,6 @@ CpRegistration<ShowSummaryCp> showSummaryCpRegistration;
 // The report file could not be opened, or not be written whole.
 const char kFileFailed[] = "Failed to open the file\n";
 
-// Enclosure list entry fields.
-enum { ENCL_STATUS = 9, ENCL_TYPE = 10 };
 // SAS connector list: eight 20-byte entries from 8, kind at +0, name at +4.
 enum { CONNECTOR_ROOM = 8, CONNECTOR_ENTRY = 20, CONNECTOR_NAME = 16 };
 
@@ -316,7 +314,7 @@ int ShowSummaryCp::printSummary(CpController* cp, ShowSummaryPo* record) {
     }
     bool enclosuresHealthy = true;
     for (uint32_t i = 0; i < enclosures_->count; ++i)
-        if (reinterpret_cast<const uint8_t*>(&enclosures_->entries[i])[ENCL_STATUS] != 0) enclosuresHealthy = false;
+        if (enclosures_->entries[i].faulty != 0) enclosuresHealthy = false;
 
     // The virtual-drive list's reader refuses a count beyond its 64 entries.
     st = data->getLdList(&ldList_);
@@ -400,8 +398,8 @@ int ShowSummaryCp::printEnclosures() {
     if (enclosures_->count != 0) put("\n        Enclosure\n");
     PdInfo info;
     for (uint32_t i = 0; i < enclosures_->count; ++i) {
-        const uint8_t* entry = reinterpret_cast<const uint8_t*>(&enclosures_->entries[i]);
-        uint16_t deviceId = rdU16(entry);
+        const EnclosureListEntry& entry = enclosures_->entries[i];
+        uint16_t deviceId = entry.deviceId;
         if (!rm_->getPdByDeviceId(deviceId)) continue;
         int st = readPdInfoRecord(controller_, deviceId, reinterpret_cast<uint8_t*>(&info));
         if (st != 0) {
@@ -413,8 +411,8 @@ int ShowSummaryCp::printEnclosures() {
         put("                 Product Id        : ");
         put(product);
         put("\n");
-        const char* typeName = tableName(kEnclosureTypeNames, entry[ENCL_TYPE]);
-        const char* status = entry[ENCL_STATUS] != 0 ? "Faulty" : "OK";
+        const char* typeName = tableName(kEnclosureTypeNames, entry.kind);
+        const char* status = entry.faulty != 0 ? "Faulty" : "OK";
         if (toFile()) {
             putf("                 Type              : %s\n", typeName);
             putf("                 Status            : %s\n\n", status);
