@@ -5,6 +5,7 @@
 #include "ctrl/Dcmd.h"
 #include "raid/EventLog.h"
 #include "raid/OzmData.h"
+#include "raid/RmData.h"
 #include <new>
 
 int AdapterDataOzm::clearEventLog() { return sendDcmd(controller_, OPC_EVENT_LOG_CLEAR, nullptr); }
@@ -132,7 +133,7 @@ int AdapterDataOzm::getSSCDAssociations(uint8_t** out, uint8_t targetId) {
     memset(head, 0, sizeof head);
     int st = sendDcmd(controller_, OPC_LD_CACHE_MAP_GET, head, sizeof head, targetId);
     if (st != 0) return st;
-    uint32_t count = rdU32(head + 4);
+    uint32_t count = reinterpret_cast<const TargetIdList*>(head)->count;
     if (count == 0) {
         uint8_t* copy = new (std::nothrow) uint8_t[sizeof head];
         if (!copy) return -1;

@@ -5,6 +5,7 @@
 #include "ctrl/Dcmd.h"
 #include "raid/OzmData.h"
 #include "raid/ScheduleRecords.h"
+#include "raid/CtrlInfoRecord.h"
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -74,7 +75,7 @@ int AdapterDataOzm::setPatrolReadOnSsd(uint8_t v) {
     if (st != 0) return st;
     st = fetch(&patrolRead, PR_PROPERTIES_SIZE, OPC_PR_PROPERTIES_GET);
     if (st != 0) return st;
-    if (!((properties[32] >> 6) & 1)) return -1;
+    if (!((reinterpret_cast<const ControllerProperties*>(properties)->flags32 >> 6) & 1)) return -1;  // SSD patrol read
     patrolRead[PR_ON_SSD] = v;
     return writePatrolRead();
 }
@@ -110,19 +111,20 @@ int AdapterDataOzm::getPatrolReadOnSsd(uint8_t* out) {
 int AdapterDataOzm::getPatrolReadState() {
     uint8_t status[PR_STATUS_SIZE] = {};
     if (sendDcmd(controller_, OPC_PR_STATUS_GET, status, sizeof status) != 0) return 3;
-    return status[4];
+    return status[PR_STATUS_STATE];
 }
 
 int AdapterDataOzm::getPatrolReadIterations(uint32_t* out) {
     uint8_t status[PR_STATUS_SIZE] = {};
-    *out = sendDcmd(controller_, OPC_PR_STATUS_GET, status, sizeof status) == 0 ? rdU32(status) : 0;
+    *out = sendDcmd(controller_, OPC_PR_STATUS_GET, status, sizeof status) == 0 ? rdU32(status + PR_STATUS_ITERATIONS)
+                                                                                : 0;
     return 0;
 }
 
 int AdapterDataOzm::getPatrolReadPdsCompleted() {
     uint8_t status[PR_STATUS_SIZE] = {};
-    if (sendDcmd(controller_, OPC_PR_STATUS_GET, status, sizeof status) != 0 || status[4] != 2) return 0;
-    return status[5];
+    if (sendDcmd(controller_, OPC_PR_STATUS_GET, status, sizeof status) != 0 || status[PR_STATUS_STATE] != 2) return 0;
+    return status[PR_STATUS_COMPLETED];
 }
 
 // Only a successful fetch counts as support.
@@ -209,21 +211,21 @@ int readCcStatus(Controller* controller, uint8_t* status) {
 int AdapterDataOzm::getCcState(uint8_t* out) {
     uint8_t status[CC_STATUS_SIZE] = {};
     if (readCcStatus(controller_, status) != 0) return -1;
-    *out = status[4];
+    *out = status[CC_STATUS_STATE];
     return 0;
 }
 
 int AdapterDataOzm::getCcIterations(uint32_t* out) {
     uint8_t status[CC_STATUS_SIZE] = {};
     if (readCcStatus(controller_, status) != 0) return -1;
-    *out = rdU32(status);
+    *out = rdU32(status + CC_STATUS_ITERATIONS);
     return 0;
 }
 
 int AdapterDataOzm::getCcVdsCompleted(uint8_t* out) {
     uint8_t status[CC_STATUS_SIZE] = {};
     if (readCcStatus(controller_, status) != 0) return -1;
-    *out = status[5];
+    *out = status[CC_STATUS_COMPLETED];
     return 0;
 }
 

@@ -23,6 +23,7 @@ enum : size_t {
     KEY_TEXT_SIZE = 104,
     KEY_ID_SIZE = 256,
     BIOS_DATA_SIZE = 64,
+    BIOS_KEY_AGENT_FLAGS = 9,  // byte of the BIOS data record
 };
 
 // Key status bytes of the controller information.
@@ -145,6 +146,6 @@ int AdapterDataOzm::getKeyMgmtAgentFlags(uint8_t* out) {
         }
         biosData = rec;
     }
-    *out = biosData[9];
+    *out = biosData[BIOS_KEY_AGENT_FLAGS];
     return 0;
 }

@@ -32,13 +32,6 @@ struct ArrayRecord {
     ArrayDriveEntry drives[32];
 };
 
-struct SpanRecord {
-    uint64_t startBlock;
-    uint64_t blockCount;
-    uint16_t arrayRef;
-    uint8_t reserved[6];
-};
-
 struct LdRecord {
     LdProperties properties;
     LdParameters parameters;
@@ -64,7 +57,6 @@ struct ForeignScanRecord {
 
 static_assert(sizeof(ConfigRecord) == 32, "ConfigRecord header size");
 static_assert(sizeof(ArrayRecord) == 288, "ArrayRecord size");
-static_assert(sizeof(SpanRecord) == 24, "SpanRecord size");
 static_assert(sizeof(LdRecord) == 256, "LdRecord size");
 static_assert(sizeof(SpareRecord) == 40, "SpareRecord size");
 static_assert(sizeof(ForeignScanRecord) == 196, "ForeignScanRecord size");

@@ -3,6 +3,7 @@
 #include "ctrl/Dcmd.h"
 #include "raid/OzmData.h"
 #include "raid/CtrlInfoRecord.h"
+#include "raid/MfcDefaults.h"
 #include <new>
 
 #define INFO_AT(field) offsetof(ControllerInfo, field)
@@ -397,7 +398,7 @@ int AdapterDataOzm::isRealTimeSchedulingSupported() {
 int AdapterDataOzm::getDefaultWritePolicy(uint8_t* out) {
     int st = loadMfgDefaults();
     if (st != 0) return st;
-    switch (mfgDefaults[12]) {
+    switch (mfcDefaultsOf(mfgDefaults).writeBack) {
     case 0: *out = 1; return 0;
     case 1: *out = 0; return 0;
     case 2: *out = 2; return 0;
@@ -408,7 +409,7 @@ int AdapterDataOzm::getDefaultWritePolicy(uint8_t* out) {
 int AdapterDataOzm::getDefaultReadPolicy(uint8_t* out) {
     int st = loadMfgDefaults();
     if (st != 0) return st;
-    switch (mfgDefaults[13]) {
+    switch (mfcDefaultsOf(mfgDefaults).readAhead) {
     case 0: *out = 2; return 0;
     case 1: *out = 0; return 0;
     case 2: *out = 1; return 0;
@@ -419,40 +420,41 @@ int AdapterDataOzm::getDefaultReadPolicy(uint8_t* out) {
 int AdapterDataOzm::getDefaultIoPolicy(uint8_t* out) {
     int st = loadMfgDefaults();
     if (st != 0) return st;
-    *out = mfgDefaults[15] == 1 ? 0 : 1;
+    *out = mfcDefaultsOf(mfgDefaults).cachedIo == 1 ? 0 : 1;
     return 0;
 }
 
 int AdapterDataOzm::getDefaultCachedBadBbu(uint8_t* out) {
     int st = loadMfgDefaults();
     if (st != 0) return st;
-    if (mfgDefaults[14] > 1) return -1;
-    *out = mfgDefaults[14];
+    uint8_t cacheWhenBbuBad = mfcDefaultsOf(mfgDefaults).cacheWhenBbuBad;
+    if (cacheWhenBbuBad > 1) return -1;
+    *out = cacheWhenBbuBad;
     return 0;
 }
 
-#define MFG_BYTE(name, off) \
+#define MFG_BYTE(name, field) \
     int AdapterDataOzm::name(uint8_t* out) { \
         int st = loadMfgDefaults(); \
         if (st != 0) return st; \
-        *out = mfgDefaults[off]; \
+        *out = mfcDefaultsOf(mfgDefaults).field; \
         return 0; \
     }
-MFG_BYTE(getDefaultStripSize, 10)
-MFG_BYTE(getUncertifiedHddPolicy, 49)
-MFG_BYTE(getDefaultPowerSavingOptions, 55)
+MFG_BYTE(getDefaultStripSize, stripeSize)
+MFG_BYTE(getUncertifiedHddPolicy, allowUncertifiedHdds)
+MFG_BYTE(getDefaultPowerSavingOptions, disablePowerSavings)
 #undef MFG_BYTE
 
 int AdapterDataOzm::isTreatSingleSpanR1eAsR10(uint8_t* out) {
     int st = loadMfgDefaults();
     if (st != 0) return st;
-    *out = mfgDefaults[50] ? 1 : 0;
+    *out = mfcDefaultsOf(mfgDefaults).treatR1eAsR10 ? 1 : 0;
     return 0;
 }
 
 int AdapterDataOzm::isJoinMirrorAllowed(uint8_t* out) {
     int st = loadMfgDefaults();
     if (st != 0) return st;
-    *out = (mfgDefaults[64] & 0x10) ? 0 : 1;
+    *out = (mfcDefaultsOf(mfgDefaults).flags64 & 0x10) ? 0 : 1;  // bit 4: join mirror disabled
     return 0;
 }

@@ -46,25 +46,46 @@ struct LdParameters {
     uint8_t reserved20[12];
 };
 
+// One span of a virtual drive, 24 bytes.
+struct SpanRecord {
+    uint64_t startBlock;
+    uint64_t blockCount;
+    uint16_t arrayRef;
+    uint8_t reserved[6];
+};
+
+// Operation bits of the running and paused words of the records below.
+enum : uint32_t {
+    LD_OP_CC = 1u << 0,
+    LD_OP_BGI = 1u << 1,
+    LD_OP_FGI = 1u << 2,
+    LD_OP_RECONSTRUCTION = 1u << 3,
+    LD_OP_ERASE = 1u << 4,
+};
+
 // Virtual-drive information (direct command 0x03020000), 384 bytes.
 struct LdInfo {
-    LdProperties properties;  // 0
-    LdParameters parameters;  // 32
-    uint8_t reserved64[192];
+    static constexpr unsigned SPANS = 8;
+
+    LdProperties properties;       // 0
+    LdParameters parameters;       // 32
+    SpanRecord spans[SPANS];       // 64
     uint64_t size;                 // 256
-    uint32_t running;              // 264: bit 0 CC, 1 BGI, 2 FGI, 3 reconstruction
+    uint32_t running;              // 264: LD_OP_ bits CC, BGI, FGI, reconstruction
     ProgressEntry cc;              // 268
     ProgressEntry bgi;             // 272
     ProgressEntry fgi;             // 276
     ProgressEntry reconstruction;  // 280
-    uint8_t reserved284[19];
+    uint8_t reserved284[16];
+    uint16_t ownerDeviceId;  // 300
+    uint8_t reserved302;
     uint8_t flags303;  // 303: bit 0 snapshot repository
     uint8_t reserved304[80];
 };
 
 // Virtual-drive progress (direct command 0x03080000), 36 bytes.
 struct LdProgress {
-    uint32_t running;              // bit 0 CC, 1 BGI, 2 FGI, 3 reconstruction, 4 secure erase
+    uint32_t running;              // LD_OP_ bits: CC, BGI, FGI, reconstruction, secure erase
     ProgressEntry cc;              // 4: CC or secure erase
     ProgressEntry bgi;             // 8
     ProgressEntry fgi;             // 12
@@ -93,6 +114,14 @@ static_assert(sizeof(LdProperties) == 32, "LdProperties size");
 static_assert(sizeof(LdParameters) == 32, "LdParameters size");
 static_assert(sizeof(LdInfo) == 384, "LdInfo size");
 static_assert(offsetof(LdInfo, size) == 256, "LdInfo size field");
+static_assert(offsetof(LdInfo, running) == 264 && offsetof(LdInfo, cc) == 268, "LdInfo progress");
+static_assert(offsetof(LdInfo, ownerDeviceId) == 300, "LdInfo owner");
 static_assert(offsetof(LdInfo, flags303) == 303, "LdInfo flags");
+static_assert(sizeof(SpanRecord) == 24, "SpanRecord size");
 static_assert(sizeof(LdProgress) == 36, "LdProgress size");
+static_assert(offsetof(LdProgress, reconstruction) == 16 && offsetof(LdProgress, paused) == 24, "LdProgress fields");
 static_assert(sizeof(ReconstructionRequest) == 136, "ReconstructionRequest size");
+
+// The records over the bytes of a buffer the controller filled.
+inline const LdInfo& ldInfoOf(const uint8_t* record) { return *reinterpret_cast<const LdInfo*>(record); }
+inline const LdProgress& ldProgressOf(const uint8_t* record) { return *reinterpret_cast<const LdProgress*>(record); }

@@ -5,6 +5,7 @@
 #include "ctrl/Dcmd.h"
 #include "ctrl/System.h"
 #include "raid/CtrlInfoRecord.h"
+#include "raid/ConfigRecord.h"
 #include <new>
 
 namespace {
@@ -29,13 +30,13 @@ const int kTwoCallAttempts = 4;
 uint64_t g_abandoned;
 
 uint32_t listReadSize(const uint8_t* reply) {
-    uint32_t count = rdU32(reply + 4);
+    uint32_t count = reinterpret_cast<const PdListRecord*>(reply)->count;
     return count > MAX_LIST_DRIVES ? TwoCallRecord::UNUSABLE : PdListRecord::HEADER + PdListRecord::ENTRY * count;
 }
 
 uint32_t configSizeOf(const uint8_t* reply) {
-    if (rdU16(reply + 4) > MAX_CFG_ELEMENTS || rdU16(reply + 8) > MAX_CFG_ELEMENTS ||
-        rdU16(reply + 12) > MAX_CFG_ELEMENTS)
+    const ConfigRecord& h = *reinterpret_cast<const ConfigRecord*>(reply);
+    if (h.arrayCount > MAX_CFG_ELEMENTS || h.ldCount > MAX_CFG_ELEMENTS || h.spareCount > MAX_CFG_ELEMENTS)
         return TwoCallRecord::UNUSABLE;
     return configReadSize(reply);
 }
@@ -77,8 +78,9 @@ int readTwoCallRecord(Controller* controller, const TwoCallRecord& r, uint8_t** 
 
 uint64_t twoCallReadsAbandoned() { return g_abandoned; }
 
-uint32_t configReadSize(const uint8_t* h) {
-    uint32_t arrays = rdU16(h + 4), lds = rdU16(h + 8), spares = rdU16(h + 12);
+uint32_t configReadSize(const uint8_t* header) {
+    const ConfigRecord& h = *reinterpret_cast<const ConfigRecord*>(header);
+    uint32_t arrays = h.arrayCount, lds = h.ldCount, spares = h.spareCount;
     uint32_t full = CFG_HEADER + CFG_ARRAY * arrays + CFG_LD * lds + CFG_SPARE * spares;
     if (lds != 0) return full;
     if (spares <= 1 && full <= CFG_FIRST_READ) return 0;
@@ -201,15 +203,15 @@ int OzmData::getConfig(ConfigRecord** out, uint8_t force) {
 }
 
 int OzmData::spinUpDrives(uint32_t count, const uint16_t* ids, uint32_t* fwCount) {
-    uint32_t size = 10 + 2 * count;
+    uint32_t size = SPIN_UP_IDS + 2 * count;
     uint8_t* list = zeroed(size);
     if (!list) return -1;
     wrU32(list, size);
-    wrU32(list + 4, count);
-    for (uint32_t i = 0; i < count; ++i) wrU16(list + 10 + 2 * i, ids[i]);
+    wrU32(list + SPIN_UP_COUNT, count);
+    for (uint32_t i = 0; i < count; ++i) wrU16(list + SPIN_UP_IDS + 2 * i, ids[i]);
     int st = sendDcmd(controller_, OPC_SPIN_UP, list, size);
     pauseSeconds(PdDataOzm::spinUpPauseSeconds);
-    *fwCount = rdU32(list + 4);
+    *fwCount = rdU32(list + SPIN_UP_COUNT);
     delete[] list;
     return st;
 }

@@ -1,5 +1,7 @@
 // Per-controller cache of the firmware's drive list, virtual-drive list and configuration record.
 #pragma once
+#include <cstddef>
+
 #include "raid/RaidDeps.h"
 #include "util/Bytes.h"
 
@@ -30,7 +32,9 @@ struct LdListEntry {
     uint8_t targetId;
     uint8_t reserved;
     uint16_t sequence;
-    uint8_t rest[12];
+    uint8_t state;  // 4: as the virtual drive's state
+    uint8_t reserved5[3];
+    uint64_t size;  // 8: sectors
     uint32_t ldRef() const { return (uint32_t)targetId | ((uint32_t)reserved << 8) | ((uint32_t)sequence << 16); }
 };
 
@@ -43,9 +47,21 @@ struct LdListRecord {
 
 struct EnclosureListEntry {
     uint16_t deviceId;
-    uint8_t reserved1[11];
-    uint8_t type;
-    uint8_t rest[130];
+    uint8_t reserved2;
+    uint8_t slotCount;         // 3
+    uint8_t powerSupplyCount;  // 4
+    uint8_t fanCount;          // 5
+    uint8_t sensorCount;       // 6: temperature sensors
+    uint8_t alarmCount;        // 7
+    uint8_t simCount;          // 8: SIM modules
+    uint8_t faulty;            // 9
+    uint8_t kind;              // 10
+    uint8_t reserved11;
+    uint8_t position;  // 12
+    uint8_t type;      // 13: the SAS connector the enclosure hangs on
+    uint8_t reserved14;
+    uint8_t pdCount;  // 15: physical drives
+    uint8_t rest[128];
 };
 
 struct EnclosureListRecord {
@@ -57,9 +73,15 @@ struct EnclosureListRecord {
 #pragma pack(pop)
 
 static_assert(sizeof(PdListEntry) == 24, "drive list entry");
+static_assert(sizeof(LdListEntry) == 16 && offsetof(LdListEntry, size) == 8, "virtual-drive list entry");
 static_assert(sizeof(LdListRecord) == 1032, "virtual-drive list");
+static_assert(sizeof(EnclosureListEntry) == 144 && offsetof(EnclosureListEntry, type) == 13, "enclosure list entry");
 static_assert(sizeof(EnclosureListRecord) == 4616, "enclosure list");
 
+
+// The spin-up request: its size, the drive count (answered with the drives spun up) and
+// the 16-bit device ids.
+enum { SPIN_UP_COUNT = 4, SPIN_UP_IDS = 10 };
 
 // Sizes of the configuration record's header and section entries.
 enum { CFG_HEADER = 32, CFG_ARRAY = 288, CFG_LD = 256, CFG_SPARE = 40, CFG_FIRST_READ = 616 };

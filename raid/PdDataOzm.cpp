@@ -17,6 +17,7 @@
 #include "raid/RaidManager.h"
 #include "ctrl/StatusHolder.h"
 #include "raid/CtrlInfoRecord.h"
+#include "raid/OzmData.h"
 
 namespace {
 
@@ -387,7 +388,7 @@ int PdDataOzm::spinUp() {
         pauseSeconds(spinUpPauseSeconds);
     }
     if (st != 0) return st;
-    uint32_t count = req[4] | (req[5] << 8) | (req[6] << 16) | (static_cast<uint32_t>(req[7]) << 24);
+    uint32_t count = rdU32(req + SPIN_UP_COUNT);
     return count == 0 ? -1 : 0;
 }
 

@@ -36,15 +36,17 @@ struct PdInfo {
     uint8_t pathFlags;      // 193: low nibble passive paths, bit 7 wide port
     uint8_t portNumber[2];  // 194
     uint8_t reserved196[4];
-    uint64_t sasAddress[2];  // 200
-    uint8_t reserved216[16];
+    uint64_t sasAddress[4];   // 200: per path; the drives here use the first two
     uint64_t rawSize;         // 232
     uint64_t nonCoercedSize;  // 240
     uint64_t coercedSize;     // 248
     uint16_t enclosureId;     // 256: 0xFFFF none
     uint8_t enclosureIndex;   // 258
     uint8_t slotNumber;       // 259
-    uint8_t reserved260[34];
+    uint8_t runningOps;       // 260: bit 0 rebuild, 1 patrol read, 2 clear
+    uint8_t reserved261[3];
+    ProgressEntry progress[3];  // 264: rebuild, patrol read, clear
+    uint8_t reserved276[18];
     uint8_t vpd83Second[64];    // 294
     uint8_t powerState;         // 358: 0 spun up, 255 transition
     uint8_t enclosurePosition;  // 359
@@ -82,6 +84,15 @@ struct PdInfo {
     uint8_t reserved422[90];
 };
 
+// Operation bits of the progress record's running and paused words.
+enum : uint32_t {
+    PD_OP_REBUILD = 1u << 0,
+    PD_OP_PATROL_READ = 1u << 1,
+    PD_OP_CLEAR = 1u << 2,
+    PD_OP_COPYBACK = 1u << 3,
+    PD_OP_ERASE = 1u << 4,
+};
+
 // Drive progress (direct command 0x02060000), 32 bytes.
 struct PdProgress {
     uint32_t running;          // bit 0 rebuild, 1 patrol read, 2 clear, 3 copyback, 4 erase
@@ -98,6 +109,7 @@ static_assert(sizeof(PdInfo) == 512, "PdInfo size");
 static_assert(offsetof(PdInfo, fwState) == 184, "PdInfo state");
 static_assert(offsetof(PdInfo, sasAddress) == 200, "PdInfo sas");
 static_assert(offsetof(PdInfo, enclosureId) == 256, "PdInfo enclosure");
+static_assert(offsetof(PdInfo, runningOps) == 260 && offsetof(PdInfo, progress) == 264, "PdInfo progress");
 static_assert(offsetof(PdInfo, vpd83Second) == 294, "PdInfo vpd");
 static_assert(offsetof(PdInfo, security) == 368, "PdInfo security");
 static_assert(offsetof(PdInfo, sasSataBridge) == 400, "PdInfo bridge");
@@ -105,3 +117,10 @@ static_assert(offsetof(PdInfo, piFlags) == 408, "PdInfo pi");
 static_assert(offsetof(PdInfo, diagMonth) == 414, "PdInfo diag");
 static_assert(offsetof(PdInfo, otherLinkSpeed) == 421, "PdInfo link");
 static_assert(sizeof(PdProgress) == 32, "PdProgress size");
+static_assert(offsetof(PdProgress, paused) == 16, "PdProgress paused");
+
+// The records over the bytes of a buffer the controller filled.
+inline const PdInfo& pdInfoOf(const uint8_t* record) { return *reinterpret_cast<const PdInfo*>(record); }
+// The drive's reference in a mailbox: device id, then sequence number.
+inline uint32_t pdRefOf(const PdInfo& info) { return info.deviceId | static_cast<uint32_t>(info.sequenceNumber) << 16; }
+inline const PdProgress& pdProgressOf(const uint8_t* record) { return *reinterpret_cast<const PdProgress*>(record); }

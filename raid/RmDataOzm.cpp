@@ -24,16 +24,17 @@ bool excludedFromUnconfigured(uint16_t state) { return state == 64 || state == 1
 // one of its drive entries names deviceId.
 bool inAnyArray(const uint8_t* cfg, uint32_t size, uint16_t deviceId) {
     if (!cfg || size < CFG_HEADER) return false;
-    uint32_t arrays = rdU16(cfg + 4);
-    uint32_t arraySize = rdU16(cfg + 6);
+    const ConfigRecord& header = *reinterpret_cast<const ConfigRecord*>(cfg);
+    uint32_t arrays = header.arrayCount;
+    uint32_t arraySize = header.arrayRecordSize;
     if (arraySize < CFG_ARRAY) arraySize = CFG_ARRAY;
     for (uint32_t a = 0; a < arrays; ++a) {
         uint64_t off = CFG_HEADER + (uint64_t)a * arraySize;
         if (off + CFG_ARRAY > size) break;
-        const uint8_t* rec = cfg + off;
-        uint32_t drives = rec[8] > 32 ? 32 : rec[8];
+        const ArrayRecord& rec = *reinterpret_cast<const ArrayRecord*>(cfg + off);
+        uint32_t drives = rec.driveCount > 32 ? 32 : rec.driveCount;
         for (uint32_t d = 0; d < drives; ++d)
-            if (rdU16(rec + 32 + 8 * d) == deviceId) return true;
+            if (rec.drives[d].deviceId == deviceId) return true;
     }
     return false;
 }
@@ -49,7 +50,7 @@ uint32_t viewListSize(const uint8_t* first) {
 }
 // A target-id list: its header alone when it names no id.
 uint32_t targetIdListSize(const uint8_t* first) {
-    uint32_t count = rdU32(first + 4);
+    uint32_t count = reinterpret_cast<const TargetIdList*>(first)->count;
     if (count > MAX_TARGET_IDS) return TwoCallRecord::UNUSABLE;
     return count * TargetIdList::HEADER;
 }
@@ -533,7 +534,7 @@ int RmDataOzm::vdExists(uint8_t targetId, uint8_t reread) {
     if (cache_->getConfig(&cfg, reread) != 0) return 0;
     const uint8_t* c = reinterpret_cast<const uint8_t*>(cfg);
     uint32_t size = cache_->getConfigSize();
-    uint32_t arrays = rdU16(c + 4), arraySize = rdU16(c + 6), lds = rdU16(c + 8), ldSize = rdU16(c + 10);
+    uint32_t arrays = cfg->arrayCount, arraySize = cfg->arrayRecordSize, lds = cfg->ldCount, ldSize = cfg->ldRecordSize;
     if (ldSize < CFG_LD) ldSize = CFG_LD;
     uint64_t start = CFG_HEADER + (uint64_t)arrays * arraySize;
     for (uint32_t i = 0; i < lds; ++i) {

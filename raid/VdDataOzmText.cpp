@@ -51,7 +51,8 @@ string VdDataOzm::toString() {
     DcmdOptions options;
     options.ownRules = true;
     if (sendDcmd(controller_, OPC_OEM_INFO_GET, oem, 0, 0, 0, 0, options) != 0) return string();
-    bool lumidex = oem[11] != 0;
+    const size_t kOemLumidex = 11;  // byte of the OEM information record
+    bool lumidex = oem[kOemLumidex] != 0;
     void* assoc = nullptr;
     if (getCacheAssociations(&assoc) != 0) {
         assoc = nullptr;

@@ -23,6 +23,17 @@ const char kSource[] = "CpMgmt/CmdPro/AdAECCp";
 const int kStCaptureRunning = 97;
 const uint32_t kSegment = 32768;
 const unsigned kSettingsSize = 40;
+// The fields of the capture settings record.
+enum {
+    AEC_ENABLED = 0,
+    AEC_STARTED = 1,
+    AEC_FULL_MODE = 2,
+    AEC_EVENTS_TO_CAPTURE = 4,
+    AEC_EVENTS_CAPTURED = 8,
+    AEC_SEGMENTS = 12,
+    AEC_HOST_FILTER = 16,
+    AEC_FIRMWARE_FILTER = 20,
+};
 
 int reportStatus(int st, const char* done) {
     if (st != 0) return -1;
@@ -56,14 +67,14 @@ int AdAECCp::process(CpController* cp, ParsedObject* record) {
         uint8_t s[kSettingsSize];
         if (ad->getEventCaptureSettings(s) != 0) return -1;
         printMessage(kMsgText, "Advanced Event Capture Settings: \n\n");
-        printMessage(kMsgAecEnabled, s[0] ? "Yes" : "No");
-        printMessage(kMsgAdvancedEventCapture, s[1] ? "Started" : "Stopped");
-        printMessage(kMsgCaptureMode, s[2] ? "Full" : "Continuous");
-        printMessage(kMsgNumberEventsCapture, static_cast<int>(rdU32(s + 4)));
-        printMessage(kMsgNumberEventsCapturedBuffer, static_cast<int>(rdU32(s + 8)));
-        printMessage(kMsgNumberSegmentsBuffer, static_cast<int>(rdU32(s + 12)));
-        printMessage(kMsgHostFilterMask, static_cast<int>(rdU32(s + 16)));
-        printMessage(kMsgFirmwareFilterMask, static_cast<int>(rdU32(s + 20)));
+        printMessage(kMsgAecEnabled, s[AEC_ENABLED] ? "Yes" : "No");
+        printMessage(kMsgAdvancedEventCapture, s[AEC_STARTED] ? "Started" : "Stopped");
+        printMessage(kMsgCaptureMode, s[AEC_FULL_MODE] ? "Full" : "Continuous");
+        printMessage(kMsgNumberEventsCapture, static_cast<int>(rdU32(s + AEC_EVENTS_TO_CAPTURE)));
+        printMessage(kMsgNumberEventsCapturedBuffer, static_cast<int>(rdU32(s + AEC_EVENTS_CAPTURED)));
+        printMessage(kMsgNumberSegmentsBuffer, static_cast<int>(rdU32(s + AEC_SEGMENTS)));
+        printMessage(kMsgHostFilterMask, static_cast<int>(rdU32(s + AEC_HOST_FILTER)));
+        printMessage(kMsgFirmwareFilterMask, static_cast<int>(rdU32(s + AEC_FIRMWARE_FILTER)));
         return 0;
     }
     case AdAECPo::kFilter:
@@ -99,7 +110,7 @@ int AdAECCp::dump(Adapter* ad, int adapter, const string& fileName) {
         io->discard(f);
         return -1;
     }
-    uint32_t segments = rdU32(settings + 12);
+    uint32_t segments = rdU32(settings + AEC_SEGMENTS);
     uint8_t k = 0;
     int result = 0;
     for (; segments > 0; --segments, ++k) {

@@ -21,6 +21,8 @@
 #include "TokenIds.h"
 #include "util/Bytes.h"
 #include "raid/CtrlInfoRecord.h"
+#include "raid/MfcDefaults.h"
+#include "raid/BbuRecords.h"
 
 namespace {
 CpRegistration<AdpAllInfoCp> adpAllInfoCpRegistration;
@@ -234,8 +236,9 @@ int AdpAllInfoCp::process(CpController* cp, ParsedObject* record) {
         clusterDisable_ = 1;
         sasDisable_ = 0;
     } else {
-        clusterDisable_ = oem[1];
-        sasDisable_ = oem[2];
+        const size_t kClusterDisable = 1, kDisableSas = 2;  // bytes of the OEM information record
+        clusterDisable_ = oem[kClusterDisable];
+        sasDisable_ = oem[kDisableSas];
     }
 
     int st = readDcmd(controller, OPC_MFG_DEFAULTS_GET, mfcDefaults_, MFC_DEFAULTS_BYTES);
@@ -244,7 +247,7 @@ int AdpAllInfoCp::process(CpController* cp, ParsedObject* record) {
         printMessage(kMsgOperationFailed, n, kStep);
         return st;
     }
-    int layoutLevel = mfcDefaults_[62] == 0 ? 64 : mfcDefaults_[62];
+    int layoutLevel = (int)mfcLayoutLevel(mfcDefaults_);
 
     st = readControllerInfo(controller);
     if (st != 0) {
@@ -274,19 +277,22 @@ void AdpAllInfoCp::printAdapterInfo(int adapter, int layoutLevel) {
 void AdpAllInfoCp::printIdentity() {
     const ControllerInfo& ci = controllerInfoOf(info_);
     sectionTitle(0x31100);
+    // The manufacturing data record: dates (bits 0-4 day, 5-8 month, 9-15 year), serial number, revision.
+    enum { MFG_DATE = 0, MFG_SERIAL = 2, MFG_SERIAL_SIZE = 16, MFG_REWORK_DATE = 18, MFG_REVISION = 20 };
     printMessage(kMsgProductNameSerialNo, recordText(ci.productName, sizeof ci.productName).c_str(),
-                 recordText(mfgData_ + 2, 16).c_str());
+                 recordText(mfgData_ + MFG_SERIAL, MFG_SERIAL_SIZE).c_str());
     printMessage(kMsgFwPackageBuild, recordText(ci.packageVersion, sizeof ci.packageVersion).c_str());
     newLine();
 
     sectionTitle(kMsgMfgData);
-    uint16_t made = rdU16(mfgData_);
-    uint16_t reworked = rdU16(mfgData_ + 18);
+    uint16_t made = rdU16(mfgData_ + MFG_DATE);
+    uint16_t reworked = rdU16(mfgData_ + MFG_REWORK_DATE);
     printMessage(kMsgMfgDate21, (made >> 5) & 0xF, made & 0x1F, made >> 9);
     printMessage(kMsgReworkDate22, (reworked >> 5) & 0xF, reworked & 0x1F, reworked >> 9);
-    printMessage(kMsgRevisionNo, recordText(mfgData_ + 20, 8).c_str());
-    bool fru = batteryMfgStatus == 0 && batteryMfgData_[0] != 0;
-    printMessage(kMsgBatteryFru24, fru ? recordText(batteryMfgData_, 8).c_str() : "N/A");
+    printMessage(kMsgRevisionNo, recordText(mfgData_ + MFG_REVISION, 8).c_str());
+    const BatteryMfgData& battery = *reinterpret_cast<const BatteryMfgData*>(batteryMfgData_);
+    bool fru = batteryMfgStatus == 0 && battery.batteryFru[0] != 0;
+    printMessage(kMsgBatteryFru24, fru ? recordText(batteryMfgData_, sizeof battery.batteryFru).c_str() : "N/A");
     newLine();
 
     sectionTitle("Image Versions in Flash:\n");
@@ -380,7 +386,7 @@ void AdpAllInfoCp::printPciAndHardware() {
     newLine();
 
     sectionTitle(0x31105);
-    printMessage(kMsgSasAddress, (unsigned long long)rdU64(mfcDefaults_));
+    printMessage(kMsgSasAddress, (unsigned long long)mfcDefaultsOf(mfcDefaults_).sasAddress);
     auto present = [](uint8_t byte, unsigned b) { return bit(byte, b) ? "Present" : "Absent"; };
     const uint8_t hw = ci.hwPresent, sensors = ci.sensorsPresent;
     printMessage(kMsgBbuAlarmNvramSerial, present(hw, 0), present(hw, 1), present(hw, 2), present(hw, 3),
@@ -580,7 +586,7 @@ void AdpAllInfoCp::printOperations() {
 }
 
 void AdpAllInfoCp::printDefaults(int layoutLevel) {
-    const uint8_t* m = mfcDefaults_;
+    const MfcDefaultsRecord& m = mfcDefaultsOf(mfcDefaults_);
     sectionTitle("Default Settings\n");
     auto value = [](const char* label, const char* v) {
         text(label);
@@ -588,66 +594,73 @@ void AdpAllInfoCp::printDefaults(int layoutLevel) {
         newLine();
     };
     char buf[25];
-    numberLine("Phy Polarity                     : ", m[8]);
-    numberLine("Phy PolaritySplit                : ", m[30]);
-    numberLine("Background Rate                  : ", m[9]);
-    if (m[10] == 0) {
+    numberLine("Phy Polarity                     : ", m.phyPolarity);
+    numberLine("Phy PolaritySplit                : ", m.phyPolaritySplit);
+    numberLine("Background Rate                  : ", m.backgroundRate);
+    if (m.stripeSize == 0) {
         snprintf(buf, sizeof buf, "512Bytes");
     } else {
-        snprintf(buf, sizeof buf, "%llukB", m[10] - 1u < 64u ? 1ull << (m[10] - 1u) : 0ull);
+        snprintf(buf, sizeof buf, "%llukB", m.stripeSize - 1u < 64u ? 1ull << (m.stripeSize - 1u) : 0ull);
     }
     value("Strip Size                       : ", buf);
     text("Flush Time                       : ");
-    number(m[11]);
+    number(m.flushTime);
     text("seconds\n");
-    value("Write Policy                     : ", m[12] == 2 ? "Adaptive" : m[12] == 0 ? "WT" : "WB");
-    value("Read Policy                      : ", m[13] == 2 ? "Adaptive" : m[13] == 0 ? "None" : "RA");
-    value("Cache When BBU Bad               : ", m[14] == 0 ? "Disabled" : "Enabled");
-    yesNoLine("Cached IO                        : ", m[15]);
-    value("SMART Mode                       : ", m[16] == 2 ? "Mode 2" : m[16] == 0 ? "Mode 6" : "Disabled");
-    value("Alarm Disable                    : ", m[17] == 0 ? "Yes" : "No");
-    value("Coercion Mode                    : ", m[18] == 2 ? "1GB" : m[18] == 0 ? "None" : "128MB");
-    value("ZCR Config                       : ", m[19] == 0 ? "Unknown" : m[19] == 1 ? "RADIOS" : "IDSEL");
-    yesNoLine("Dirty LED Shows Drive Activity   : ", m[20]);
-    yesNoLine("BIOS Continue on Error           : ", m[21]);
+    value("Write Policy                     : ", m.writeBack == 2 ? "Adaptive" : m.writeBack == 0 ? "WT" : "WB");
+    value("Read Policy                      : ", m.readAhead == 2 ? "Adaptive" : m.readAhead == 0 ? "None" : "RA");
+    value("Cache When BBU Bad               : ", m.cacheWhenBbuBad == 0 ? "Disabled" : "Enabled");
+    yesNoLine("Cached IO                        : ", m.cachedIo);
+    value("SMART Mode                       : ", m.smartMode == 2   ? "Mode 2"
+                                                 : m.smartMode == 0 ? "Mode 6"
+                                                                    : "Disabled");
+    value("Alarm Disable                    : ", m.alarmDisable == 0 ? "Yes" : "No");
+    value("Coercion Mode                    : ", m.coercion == 2 ? "1GB" : m.coercion == 0 ? "None" : "128MB");
+    value("ZCR Config                       : ", m.zcrConfig == 0 ? "Unknown" : m.zcrConfig == 1 ? "RADIOS" : "IDSEL");
+    yesNoLine("Dirty LED Shows Drive Activity   : ", m.dirtyLedShowsDriveActivity);
+    yesNoLine("BIOS Continue on Error           : ", m.biosContinueOnError);
     static const char* const spinDown[] = {"None", "Internal Only", "External Only", "Internal & External"};
-    value("Spin Down Mode                   : ", m[22] <= 3 ? spinDown[m[22]] : "None");
-    value("Allowed Device Type              : ", m[23] == 2 ? "SATA Only" : m[23] == 0 ? "SAS/SATA Mix" : "SAS Only");
-    yesNoLine("Allow Mix in Enclosure           : ", m[24]);
-    yesNoLine("Allow HDD SAS/SATA Mix in VD     : ", m[25]);
-    yesNoLine("Allow SSD SAS/SATA Mix in VD     : ", m[44]);
-    yesNoLine("Allow HDD/SSD Mix in VD          : ", m[45]);
-    yesNoLine("Allow SATA in Cluster            : ", m[26]);
-    numberLine("Max Chained Enclosures           : ", m[27]);
-    yesNoLine("Disable Ctrl-R                   : ", m[28]);
-    yesNoLine("Enable Dovbios                   : ", m[29]);
-    yesNoLine("Direct PD Mapping                : ", m[31]);
-    yesNoLine("BIOS Enumerate VDs               : ", m[32]);
-    yesNoLine("Restore Hot Spare on Insertion   : ", m[33]);
-    yesNoLine("Expose Enclosure Devices         : ", m[34]);
-    yesNoLine("Maintain PD Fail History         : ", m[35]);
-    yesNoLine("Disable Puncturing               : ", m[36]);
-    yesNoLine("Zero Based Enclosure Enumeration : ", m[37]);
-    value("PreBoot CLI Enabled              : ", m[38] == 0 ? "Yes" : "No");
-    yesNoLine("LED Show Drive Activity          : ", m[40]);
+    value("Spin Down Mode                   : ", m.spinDownMode <= 3 ? spinDown[m.spinDownMode] : "None");
+    value("Allowed Device Type              : ", m.allowedDeviceTypes == 2   ? "SATA Only"
+                                                 : m.allowedDeviceTypes == 0 ? "SAS/SATA Mix"
+                                                                             : "SAS Only");
+    yesNoLine("Allow Mix in Enclosure           : ", m.allowMixInEnclosure);
+    yesNoLine("Allow HDD SAS/SATA Mix in VD     : ", m.allowMixInLd);
+    yesNoLine("Allow SSD SAS/SATA Mix in VD     : ", m.allowSsdMixInLd);
+    yesNoLine("Allow HDD/SSD Mix in VD          : ", m.allowMixSsdHddInLd);
+    yesNoLine("Allow SATA in Cluster            : ", m.allowSataInCluster);
+    numberLine("Max Chained Enclosures           : ", m.maxChainedEnclosures);
+    yesNoLine("Disable Ctrl-R                   : ", m.disableCtrlR);
+    yesNoLine("Enable Dovbios                   : ", m.enableDovbios);
+    yesNoLine("Direct PD Mapping                : ", m.directPdMapping);
+    yesNoLine("BIOS Enumerate VDs               : ", m.biosEnumerateLds);
+    yesNoLine("Restore Hot Spare on Insertion   : ", m.restoreHotSpareOnInsertion);
+    yesNoLine("Expose Enclosure Devices         : ", m.exposeEnclosureDevices);
+    yesNoLine("Maintain PD Fail History         : ", m.maintainPdFailHistory);
+    yesNoLine("Disable Puncturing               : ", m.disablePuncturing);
+    yesNoLine("Zero Based Enclosure Enumeration : ", m.zeroBasedEnclEnumeration);
+    value("PreBoot CLI Enabled              : ", m.disableBootCli == 0 ? "Yes" : "No");
+    yesNoLine("LED Show Drive Activity          : ", m.driveActivityLed);
     yesNoLine("Cluster Disable                  : ", clusterDisable_);
     yesNoLine("SAS Disable                      : ", sasDisable_);
-    value("Auto Detect BackPlane Enable     : ", backplaneText(m[41]));
-    yesNoLine("Use FDE Only                     : ", m[42]);
-    yesNoLine("Enable Led Header                : ", m[43]);
-    numberLine("Delay during POST                : ", m[46]);
-    yesNoLine("EnableCrashDump                  : ", m[47]);
-    yesNoLine("Disable Online Controller Reset  : ", m[54]);
-    yesNoLine("EnableLDBBM                      : ", m[48]);
+    value("Auto Detect BackPlane Enable     : ", backplaneText(m.disableAutoDetectBackplane));
+    yesNoLine("Use FDE Only                     : ", m.useFdeOnly);
+    yesNoLine("Enable Led Header                : ", m.enableLedHeaders);
+    numberLine("Delay during POST                : ", m.delayPost);
+    yesNoLine("EnableCrashDump                  : ", m.enableCrashDump);
+    yesNoLine("Disable Online Controller Reset  : ", m.disableOnlineCtrlReset);
+    yesNoLine("EnableLDBBM                      : ", m.enableLdBbm);
     static const char* const uncertified[] = {"Block", "Allow", "Warn & allow"};
-    value("Un-Certified Hard Disk Drives    : ", m[49] <= 2 ? uncertified[m[49]] : "Not Defined");
-    yesNoLine("Treat Single span R1E as R10     : ", m[50]);
-    value("Max LD per array                 : ", m[51] == 0 ? "16" : m[51] == 1 ? "64" : "Not Defined");
+    value("Un-Certified Hard Disk Drives    : ",
+          m.allowUncertifiedHdds <= 2 ? uncertified[m.allowUncertifiedHdds] : "Not Defined");
+    yesNoLine("Treat Single span R1E as R10     : ", m.treatR1eAsR10);
+    value("Max LD per array                 : ", m.maxLdsPerArray == 0   ? "16"
+                                                 : m.maxLdsPerArray == 1 ? "64"
+                                                                         : "Not Defined");
     text("Power Saving option              : ");
-    if (m[55] == 0) {
+    if (m.disablePowerSavings == 0) {
         text("All power saving options are enabled");
         newLine();
-    } else if (m[55] == 255) {
+    } else if (m.disablePowerSavings == 255) {
         text("All power saving options are disabled");
         newLine();
     } else {
@@ -661,24 +674,24 @@ void AdpAllInfoCp::printDefaults(int layoutLevel) {
             "Can schedule disable power savings at controller level",
         };
         for (unsigned b = 0; b < 7; ++b) {
-            if (!bit(m[55], b)) continue;
+            if (!bit(m.disablePowerSavings, b)) continue;
             text(options[b]);
             newLine();
         }
     }
-    numberLine("Default spin down time in minutes: ", rdU16(m + 56));
-    yesNoLine("Enable JBOD                      : ", m[63]);
+    numberLine("Default spin down time in minutes: ", m.spinDownTime);
+    yesNoLine("Enable JBOD                      : ", m.enableJbod);
     if (layoutLevel > 64) {
-        yesNoLine("TTY Log In Flash                 : ", bit(m[64], 0));
-        yesNoLine("Auto Enhanced Import             : ", bit(m[64], 1));
-        yesNoLine("BreakMirror RAID Support         : ", (m[64] >> 2) & 3u);
-        yesNoLine("Disable Join Mirror              : ", bit(m[64], 4));
-        yesNoLine("Enable Shield State              : ", bit(m[64], 7));
+        yesNoLine("TTY Log In Flash                 : ", bit(m.flags64, 0));
+        yesNoLine("Auto Enhanced Import             : ", bit(m.flags64, 1));
+        yesNoLine("BreakMirror RAID Support         : ", (m.flags64 >> 2) & 3u);
+        yesNoLine("Disable Join Mirror              : ", bit(m.flags64, 4));
+        yesNoLine("Enable Shield State              : ", bit(m.flags64, 7));
     }
-    if (m[68] == 0) {
+    if (m.cmeDetectTime == 0) {
         snprintf(buf, sizeof buf, "60s");
     } else {
-        snprintf(buf, sizeof buf, "%ds", m[68]);
+        snprintf(buf, sizeof buf, "%ds", m.cmeDetectTime);
     }
     value("Time taken to detect CME         : ", buf);
 }

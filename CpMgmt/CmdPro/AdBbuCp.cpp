@@ -322,8 +322,7 @@ void AdpBbuCp::printBbuStatus(AdpBbuPo* po, const BbuStatus& status, const BbuDe
                  yesNo(bit(fw, 0)), yesNo(bit(fw, 10)), yesNo(bit(fw, 11)), yesNo(bit(fw, 12)), yesNo(bit(fw, 13)),
                  yesNo(bit(fw, 14)), yesNo(bit(fw, 15)), yesNo(bit(fw, 16)), yesNo(bit(fw, 17)));
 
-    const uint8_t* d = status.details;  // record offset 32
-    uint16_t gauge = rdU16(d);
+    uint16_t gauge = status.gasGauge.gasGaugeStatus;
     if (type == BBU_TYPE_HALBEX08 || type == BBU_TYPE_QZVC || (type == BBU_TYPE_BBU && detail != 0)) {
         printMessage(kMsgText, "BBU GasGauge Status: 0x");
         printMessage(kMsgHex4, static_cast<unsigned int>(gauge));
@@ -335,17 +334,22 @@ void AdpBbuCp::printBbuStatus(AdpBbuPo* po, const BbuStatus& status, const BbuDe
                      yesNo(gauge & 0x4000), yesNo(gauge & 0x8000));
     }
     if (gasGaugeType(type)) {
-        printMessage(kMsgGasGaugeValues, rdU16(d + 2), rdU16(d + 4), rdU16(d + 6), rdU16(d + 8), rdU16(d + 10),
-                     rdU16(d + 12));
+        const BbuGasGaugeDetails& g = status.gasGauge;
+        printMessage(kMsgGasGaugeValues, g.relativeStateOfCharge, g.chargerSystemState, g.chargerSystemCtrl,
+                     g.chargingCurrent, g.absoluteStateOfCharge, g.maxError);
     } else if (type == BBU_TYPE_BBU) {
-        uint16_t charger = rdU16(d + 4);
+        const BbuChargerDetails& b = status.charger;
+        uint16_t charger = b.chargerStatus;
         const char* chargerText = charger == 0   ? "Off"
                                   : charger == 1 ? "Complete"
                                   : charger == 2 ? "In Progress"
                                                  : "Unknown";
-        printMessage(kMsgBbuValues, rdU16(d + 2), chargerText, rdU16(d + 6), rdU16(d + 8), yesNo(d[10] != 0));
+        printMessage(kMsgBbuValues, b.relativeStateOfCharge, chargerText, b.remainingCapacity, b.fullChargeCapacity,
+                     yesNo(b.stateOfHealthGood != 0));
     } else if (type == BBU_TYPE_QZVC) {
-        printMessage(kMsgModuleValues, d[3] * 256 + d[0], d[1], d[2]);
+        const BbuModuleDetails& m = status.module;
+        printMessage(kMsgModuleValues, m.packEnergyHigh * 256 + m.packEnergyLow, m.capacitance,
+                     m.remainingReserveSpace);
     }
 }
 
@@ -733,7 +737,8 @@ int AdpBbuCp::readEepromData(CpController* cp, AdpBbuPo* po) {
     int st = cp->getController()->processCommand(&params);
     printMessage(kMsgAdapterHeader, adapterNumber(cp));
     printMessage(kMsgText, "Data Received (in decimal) = ");
-    printMessage(kMsgNumber, static_cast<int>(rdU16(reply + 7)));
+    const size_t kEepromValue = 7;  // the reply ends with the 16-bit value read
+    printMessage(kMsgNumber, static_cast<int>(rdU16(reply + kEepromValue)));
     printMessage(kMsgNewline);
     return st;
 }
@@ -748,8 +753,7 @@ int AdpBbuCp::showModes(CpController* cp, AdpBbuPo* po) {
         return status;
     };
     if (st != 0) return report(st);
-    uint32_t count = static_cast<uint32_t>(first[0]) | static_cast<uint32_t>(first[1]) << 8 |
-                     static_cast<uint32_t>(first[2]) << 16 | static_cast<uint32_t>(first[3]) << 24;
+    uint32_t count = rdU32(first);  // the entry count
     uint64_t length = 4 + 8 * static_cast<uint64_t>(count);
     // The data length of a firmware command is 32 bits wide.
     uint8_t* modes = length <= 0xFFFFFFFFu ? new (std::nothrow) uint8_t[length] : nullptr;
@@ -770,8 +774,7 @@ int AdpBbuCp::showModes(CpController* cp, AdpBbuPo* po) {
 void AdpBbuCp::printModes(AdpBbuPo* po, const uint8_t* modes, uint32_t allocatedEntries) {
     printMessage(kMsgText, "Adapter-ID :");
     printMessage(kMsgAdapterHeader, po->getAdapter());
-    uint32_t count = static_cast<uint32_t>(modes[0]) | static_cast<uint32_t>(modes[1]) << 8 |
-                     static_cast<uint32_t>(modes[2]) << 16 | static_cast<uint32_t>(modes[3]) << 24;
+    uint32_t count = rdU32(modes);  // the entry count
     if (count == 0) {
         printMessage(kMsgText, "No BBU Modes supported\n");
         return;
@@ -780,9 +783,9 @@ void AdpBbuCp::printModes(AdpBbuPo* po, const uint8_t* modes, uint32_t allocated
                  "\nBbuMode-ID Retention-Time(Hrs) Service-Life(Yrs) Temperature(Dg-Centi) TransparentLearn\n");
     if (count > allocatedEntries) count = allocatedEntries;
     for (uint32_t k = 0; k < count; ++k) {
-        const uint8_t* e = modes + 4 + 8 * static_cast<size_t>(k);
-        printMessage(kMsgModeRow, static_cast<unsigned int>(e[0]), static_cast<unsigned int>(e[1]),
-                     static_cast<unsigned int>(e[2]), static_cast<unsigned int>(e[3]),
-                     static_cast<unsigned int>(e[4] & 1));
+        const BbuModeEntry& e = bbuModes(modes)[k];
+        printMessage(kMsgModeRow, static_cast<unsigned int>(e.modeId), static_cast<unsigned int>(e.retentionTime),
+                     static_cast<unsigned int>(e.serviceLife), static_cast<unsigned int>(e.temperature),
+                     static_cast<unsigned int>(e.flags & 1));
     }
 }

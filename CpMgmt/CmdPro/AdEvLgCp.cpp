@@ -114,20 +114,19 @@ int printHexBytes(const uint8_t* p, unsigned count, FileHandle* f) {
     return 0;
 }
 
-int printLdProps(const uint8_t* r, unsigned at, FileHandle* f) {
-    // Bytes: +16 default cache, +17 access, +18 disk cache, +19 current cache, +20 no BGI; name at +0.
-    return fprintMessage(f, kMsgLdProps, (int)r[at + 17], (int)r[at + 19], (int)r[at + 16], (int)r[at + 18],
-                         reinterpret_cast<const char*>(r + at), (int)r[at + 20]);
+int printLdProps(const EventLdProps& p, FileHandle* f) {
+    return fprintMessage(f, kMsgLdProps, (int)p.accessPolicy, (int)p.currentCachePolicy, (int)p.defaultCachePolicy,
+                         (int)p.diskCachePolicy, p.name, (int)p.bgiDisabled);
 }
 
 }  // namespace
 
-int AdpEventLogCp::printPdRef(const uint8_t* ref, FileHandle* file) {
-    return fprintMessage(file, kMsgPdRef, (int)rdU16(ref), (int)ref[2], (int)ref[3]);
+int AdpEventLogCp::printPdRef(const EventPdRef& ref, FileHandle* file) {
+    return fprintMessage(file, kMsgPdRef, (int)ref.deviceId, (int)ref.enclosureIndex, (int)ref.slotNumber);
 }
 
-int AdpEventLogCp::printLdRef(const uint8_t* ref, FileHandle* file) {
-    return fprintMessage(file, kMsgLdRef, (int)rdU16(ref));
+int AdpEventLogCp::printLdRef(const EventLdRef& ref, FileHandle* file) {
+    return fprintMessage(file, kMsgLdRef, (int)ref.targetId);
 }
 
 #define EMIT(call) \
@@ -136,125 +135,146 @@ int AdpEventLogCp::printLdRef(const uint8_t* ref, FileHandle* file) {
     } while (0)
 
 int AdpEventLogCp::printEvent(const EventRecord& ev, FileHandle* f) {
-    const uint8_t* r = reinterpret_cast<const uint8_t*>(&ev);
     EMIT(fprintMessage(f, kMsgSeqNum, ev.seqNum));
     if (ev.timeStamp >= 0xFF000000u) EMIT(fprintMessage(f, kMsgSinceReboot, (int)(ev.timeStamp & 0xFFFFFF)));
     else EMIT(printDate(ev.timeStamp, f));
     EMIT(fprintMessage(f, kMsgCodeClass, ev.code, (int)ev.eventClass, (unsigned)ev.locale));
     EMIT(fprintMessage(f, kMsgDescription, ev.description));
     EMIT(fprintMessage(f, kMsgEventData));
+    const auto& ld = eventArgs<EventArgLd>(ev);
+    const auto& ldBlock = eventArgs<EventArgLdBlock>(ev);
+    const auto& pd = eventArgs<EventArgPd>(ev);
+    const auto& pdBlock = eventArgs<EventArgPdBlock>(ev);
+    const auto& values = eventArgs<EventArgValues>(ev);
     switch (ev.argType) {
     case 0: EMIT(fprintMessage(f, kMsgNone)); break;
-    case 1:
-        EMIT(printPdRef(r + 32, f));
-        EMIT(fprintMessage(f, kMsgCdb, (int)r[36]));
-        EMIT(printHexBytes(r + 40, 16, f));
-        EMIT(fprintMessage(f, kMsgSense, (int)r[37]));
-        EMIT(printHexBytes(r + 56, 64, f));
+    case 1: {
+        const auto& a = eventArgs<EventArgCdbSense>(ev);
+        EMIT(printPdRef(a.pd, f));
+        EMIT(fprintMessage(f, kMsgCdb, (int)a.cdbLength));
+        EMIT(printHexBytes(a.cdb, sizeof a.cdb, f));
+        EMIT(fprintMessage(f, kMsgSense, (int)a.senseLength));
+        EMIT(printHexBytes(a.sense, sizeof a.sense, f));
         break;
-    case 2: EMIT(printLdRef(r + 32, f)); break;
+    }
+    case 2: EMIT(printLdRef(ld.ld, f)); break;
     case 3:
-        EMIT(fprintMessage(f, kMsgLdCount, (int)rdU32(r + 36)));
-        EMIT(printLdRef(r + 32, f));
+        EMIT(fprintMessage(f, kMsgLdCount, (int)ld.value));
+        EMIT(printLdRef(ld.ld, f));
         break;
     case 4:
-        EMIT(fprintMessage(f, kMsgLba, (unsigned long long)rdU64(r + 32)));
-        EMIT(printLdRef(r + 40, f));
+        EMIT(fprintMessage(f, kMsgLba, (unsigned long long)ldBlock.block));
+        EMIT(printLdRef(ldBlock.ld, f));
         break;
     case 5:
-        EMIT(fprintMessage(f, kMsgOwner, (int)rdU32(r + 36), (int)rdU32(r + 40)));
-        EMIT(printLdRef(r + 32, f));
+        EMIT(fprintMessage(f, kMsgOwner, (int)ld.value, (int)ld.value2));
+        EMIT(printLdRef(ld.ld, f));
         break;
-    case 6:
-        EMIT(fprintMessage(f, kMsgVdLba, (unsigned long long)rdU64(r + 32)));
-        EMIT(fprintMessage(f, kMsgPdLba, (unsigned long long)rdU64(r + 40)));
-        EMIT(printLdRef(r + 48, f));
-        EMIT(printPdRef(r + 52, f));
+    case 6: {
+        const auto& a = eventArgs<EventArgLdPdBlock>(ev);
+        EMIT(fprintMessage(f, kMsgVdLba, (unsigned long long)a.vdLba));
+        EMIT(fprintMessage(f, kMsgPdLba, (unsigned long long)a.pdLba));
+        EMIT(printLdRef(a.ld, f));
+        EMIT(printPdRef(a.pd, f));
         break;
+    }
     case 8:
-        EMIT(printLdRef(r + 32, f));
-        EMIT(fprintMessage(f, kMsgState, (int)rdU32(r + 36), (int)rdU32(r + 40)));
+        EMIT(printLdRef(ld.ld, f));
+        EMIT(fprintMessage(f, kMsgState, (int)ld.value, (int)ld.value2));
         break;
     case 9:
-        EMIT(printLdRef(r + 40, f));
-        EMIT(fprintMessage(f, kMsgStrip, (unsigned long long)rdU64(r + 32)));
+        EMIT(printLdRef(ldBlock.ld, f));
+        EMIT(fprintMessage(f, kMsgStrip, (unsigned long long)ldBlock.block));
         break;
-    case 10: EMIT(printPdRef(r + 32, f)); break;
+    case 10: EMIT(printPdRef(pd.pd, f)); break;
     case 11:
-        EMIT(printPdRef(r + 32, f));
-        EMIT(fprintMessage(f, kMsgError, (int)rdU32(r + 36)));
+        EMIT(printPdRef(pd.pd, f));
+        EMIT(fprintMessage(f, kMsgError, (int)pd.value));
         break;
     case 12:
-        EMIT(printPdRef(r + 40, f));
-        EMIT(fprintMessage(f, kMsgLba, (unsigned long long)rdU64(r + 32)));
+        EMIT(printPdRef(pdBlock.pd, f));
+        EMIT(fprintMessage(f, kMsgLba, (unsigned long long)pdBlock.lba));
         break;
     case 13:
-        EMIT(printPdRef(r + 40, f));
-        EMIT(printLdRef(r + 44, f));
-        EMIT(fprintMessage(f, kMsgLba, (unsigned long long)rdU64(r + 32)));
+        EMIT(printPdRef(pdBlock.pd, f));
+        EMIT(printLdRef(pdBlock.ld, f));
+        EMIT(fprintMessage(f, kMsgLba, (unsigned long long)pdBlock.lba));
         break;
     case 14: break;
     case 15:
-        EMIT(printPdRef(r + 32, f));
-        EMIT(fprintMessage(f, kMsgState, (int)rdU32(r + 36), (int)rdU32(r + 40)));
+        EMIT(printPdRef(pd.pd, f));
+        EMIT(fprintMessage(f, kMsgState, (int)pd.value, (int)pd.value2));
         break;
-    case 16:
-        EMIT(fprintMessage(f, kMsgPciIds, (unsigned)rdU16(r + 32), (unsigned)rdU16(r + 34), (unsigned)rdU16(r + 36),
-                           (unsigned)rdU16(r + 38)));
+    case 16: {
+        const auto& a = eventArgs<EventArgPci>(ev);
+        EMIT(fprintMessage(f, kMsgPciIds, (unsigned)a.vendorId, (unsigned)a.deviceId, (unsigned)a.subVendorId,
+                           (unsigned)a.subDeviceId));
         break;
-    case 17: EMIT(fprintMessage(f, kMsgRate, (int)rdU32(r + 32))); break;
-    case 18: EMIT(fprintMessage(f, kMsgStringField, reinterpret_cast<const char*>(r + 32))); break;
+    }
+    case 17: EMIT(fprintMessage(f, kMsgRate, (int)values.value)); break;
+    case 18: EMIT(fprintMessage(f, kMsgStringField, reinterpret_cast<const char*>(ev.args))); break;
     case 19:
-        EMIT(fprintMessage(f, kMsgPowerOn, (int)rdU32(r + 36)));
-        EMIT(printDate(rdU32(r + 32), f));
+        EMIT(fprintMessage(f, kMsgPowerOn, (int)values.value2));
+        EMIT(printDate(values.value, f));
         break;
-    case 20:
-        EMIT(fprintMessage(f, kMsgRegisters, rdU32(r + 32), rdU32(r + 36), reinterpret_cast<const char*>(r + 40)));
-        break;
-    case 21:
-        EMIT(printLdRef(r + 32, f));
+    case 20: EMIT(fprintMessage(f, kMsgRegisters, values.value, values.value2, values.text)); break;
+    case 21: {
+        const auto& a = eventArgs<EventArgLdProps>(ev);
+        EMIT(printLdRef(a.ld, f));
         EMIT(fprintMessage(f, kMsgPrevLdProps));
-        EMIT(printLdProps(r, 40, f));
+        EMIT(printLdProps(a.before, f));
         EMIT(fprintMessage(f, kMsgNewLdProps));
-        EMIT(printLdProps(r, 72, f));
+        EMIT(printLdProps(a.after, f));
         break;
+    }
     case 22: {
-        EMIT(printPdRef(r + 32, f));
-        uint8_t kind = r[40];
+        const auto& a = eventArgs<EventArgSpare>(ev);
+        EMIT(printPdRef(a.pd, f));
+        uint8_t kind = a.spareType;
         EMIT(fprintMessage(f, kMsgSpareTypeArraysDedicated, (kind & 1) ? "Dedicated" : "",
                            (kind & 2) ? "Revertible" : "", (kind & 4) ? "Enclosure Affinity" : ""));
-        // The array numbers are 16-bit values from +44 to the end of the argument area.
-        unsigned arrays = r[43];
-        const unsigned maxArrays = (128 - 44) / 2;
+        // The array numbers run to the end of the argument area.
+        unsigned arrays = a.arrayCount;
+        const unsigned maxArrays = sizeof a.arrays / sizeof a.arrays[0];
         if (arrays > maxArrays) arrays = maxArrays;
-        for (unsigned i = 0; i < arrays; ++i) EMIT(fprintMessage(f, kMsgNumber, (int)rdU16(r + 44 + 2 * i)));
+        for (unsigned i = 0; i < arrays; ++i) EMIT(fprintMessage(f, kMsgNumber, (int)a.arrays[i]));
         EMIT(fprintMessage(f, kMsgNewline));
         break;
     }
     case 23:
-        EMIT(printPdRef(r + 32, f));
-        EMIT(fprintMessage(f, kMsgIndex, (long)rdU32(r + 36)));
+        EMIT(printPdRef(pd.pd, f));
+        EMIT(fprintMessage(f, kMsgIndex, (long)pd.value));
         break;
-    case 24: EMIT(fprintMessage(f, kMsgDiag, (long)rdU32(r + 32), reinterpret_cast<const char*>(r + 36))); break;
-    case 25:
-        EMIT(fprintMessage(f, kMsgPassCountOffsetFailure, (long)rdU32(r + 32), (long)rdU32(r + 36), (int)r[40],
-                           (int)r[41], reinterpret_cast<const char*>(r + 44)));
+    case 24: {
+        const auto& a = eventArgs<EventArgDiag>(ev);
+        EMIT(fprintMessage(f, kMsgDiag, (long)a.passCount, a.name));
         break;
-    case 26:
-        EMIT(printPdRef(r + 48, f));
-        EMIT(fprintMessage(f, kMsgBadLba, (unsigned long long)rdU64(r + 32), (unsigned long long)rdU64(r + 40)));
+    }
+    case 25: {
+        const auto& a = eventArgs<EventArgDiagFailure>(ev);
+        EMIT(fprintMessage(f, kMsgPassCountOffsetFailure, (long)a.passCount, (long)a.failureOffset, (int)a.goodData,
+                           (int)a.badData, a.name));
         break;
-    case 27: EMIT(fprintMessage(f, kMsgPortPhy, (unsigned long)rdU32(r + 32), (unsigned long)rdU32(r + 36))); break;
+    }
+    case 26: {
+        const auto& a = eventArgs<EventArgBadLba>(ev);
+        EMIT(printPdRef(a.pd, f));
+        EMIT(fprintMessage(f, kMsgBadLba, (unsigned long long)a.badLba, (unsigned long long)a.remappedLba));
+        break;
+    }
+    case 27: EMIT(fprintMessage(f, kMsgPortPhy, (unsigned long)values.value, (unsigned long)values.value2)); break;
     case 28:
-        EMIT(printPdRef(r + 32, f));
-        EMIT(fprintMessage(f, kMsgArrayRow, (unsigned long)rdU32(r + 36), (unsigned long)rdU32(r + 40)));
+        EMIT(printPdRef(pd.pd, f));
+        EMIT(fprintMessage(f, kMsgArrayRow, (unsigned long)pd.value, (unsigned long)pd.value2));
         break;
-    case 29:
-        EMIT(fprintMessage(f, kMsgSasDevice, (int)rdU16(r + 32), (int)rdU16(r + 34), (int)r[36], (int)r[37],
-                           (unsigned long long)rdU64(r + 40)));
-        EMIT(fprintMessage(f, kMsgSasAddress2, (unsigned long long)rdU64(r + 48)));
+    case 29: {
+        const auto& a = eventArgs<EventArgSasDevice>(ev);
+        EMIT(fprintMessage(f, kMsgSasDevice, (int)a.deviceId, (int)a.enclosureId, (int)a.enclosureIndex,
+                           (int)a.slotNumber, (unsigned long long)a.sasAddress));
+        EMIT(fprintMessage(f, kMsgSasAddress2, (unsigned long long)a.sasAddress2));
         break;
-    case 34: EMIT(fprintMessage(f, kMsgRedundantPath, (int)rdU32(r + 36))); break;
+    }
+    case 34: EMIT(fprintMessage(f, kMsgRedundantPath, (int)values.value2)); break;
     default: EMIT(fprintMessage(f, kMsgNoneOther)); break;  // 7, 30 to 33, 35 and above
     }
     return 0;
@@ -567,8 +587,9 @@ int AdpEventLogCp::getCcInconsistencies(CpController* cp, Adapter* adapter, AdpE
         uint16_t target = id->getTargetId();
         for (uint32_t e = 0; e < total; ++e) {
             const EventRecord& ev = recordAt(events, e);
-            const uint8_t* r = reinterpret_cast<const uint8_t*>(&ev);
-            if (ev.code != kCcEventCode || ev.argType != kArgVdStrip || rdU16(r + 40) != target) continue;
+            if (ev.code != kCcEventCode || ev.argType != kArgVdStrip ||
+                eventArgs<EventArgLdBlock>(ev).ld.targetId != target)
+                continue;
             if (printEvent(ev, file) != 0) {
                 printMessage(kMsgWriteFailed, number);
                 writeFailed = true;

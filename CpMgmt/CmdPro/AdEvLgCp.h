@@ -1,7 +1,7 @@
 // Event log processor (-AdpEventLog) and the event record printer.
 #pragma once
 #include "CpMgmt/CommandProcessor.h"
-#include "raid/EventLog.h"
+#include "raid/EventArgs.h"
 
 class Adapter;
 class AdpEventLogPo;
@@ -17,8 +17,8 @@ public:
 
     // Writes the text block of one event: 0, or -1 at the first failed write.
     static int printEvent(const EventRecord& event, FileHandle* file);
-    static int printPdRef(const uint8_t* ref, FileHandle* file);
-    static int printLdRef(const uint8_t* ref, FileHandle* file);
+    static int printPdRef(const EventPdRef& ref, FileHandle* file);
+    static int printLdRef(const EventLdRef& ref, FileHandle* file);
 
 private:
     int clearLog(Adapter* adapter);

@@ -16,6 +16,7 @@
 #include "TokenIds.h"
 #include "util/Bytes.h"
 #include "raid/CtrlInfoRecord.h"
+#include "raid/BbuRecords.h"
 
 namespace {
 CpRegistration<AdpFwFlashCp> adpFwFlashCpRegistration;
@@ -172,7 +173,8 @@ int AdpFwFlashCp::checkImage(CpController* cp, const uint8_t* info, FileHandle* 
         printMessage(kMsgAdapterText, adapter, "Get BBU Design Info Failed.");
         return -1;
     }
-    string module = recordText(design + 49, sizeof design - 49);
+    const size_t moduleAt = offsetof(BbuDesignInfo, moduleVersion);  // the version runs to the record's end
+    string module = recordText(design + moduleAt, sizeof design - moduleAt);
     printMessage(kMsgFwVersionController, module.c_str());
     printMessage(kMsgFwVersionImageFile, imageVersion.c_str());
     *older = strncmp(imageVersion.c_str(), module.c_str(), 6) < 0;

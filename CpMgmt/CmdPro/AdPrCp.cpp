@@ -10,6 +10,7 @@
 #include "ctrl/Controller.h"
 #include "CpMgmt/CpController.h"
 #include "raid/PhysicalDevice.h"
+#include "raid/PdRecords.h"
 #include "raid/RaidManager.h"
 #include "raid/ScheduleRecords.h"
 #include "TokenIds.h"
@@ -49,9 +50,9 @@ bool patrolSuspendedOnDrive(RaidManager* rm) {
         PhysicalDevice* pd = pds->get(static_cast<unsigned char>(i));
         uint16_t state = 255;
         if (!pd || pd->getState(&state) != 0 || state != kOnline) continue;
-        uint8_t progress[32] = {};
-        pd->getProgress(progress);
-        if ((progress[0] & 0x02) && (progress[16] & 0x02)) return true;
+        PdProgress progress = {};
+        pd->getProgress(&progress);
+        if ((progress.running & PD_OP_PATROL_READ) && (progress.paused & PD_OP_PATROL_READ)) return true;
     }
     return false;
 }

@@ -20,6 +20,9 @@
 #include "raid/RaidManager.h"
 #include "raid/VirtualDisk.h"
 #include "raid/CtrlInfoRecord.h"
+#include "raid/BbuRecords.h"
+#include "raid/WriteBack.h"
+#include "raid/MfcDefaults.h"
 
 namespace {
 CpRegistration<AdpPropertyCp> adpPropertyCpRegistration;
@@ -304,7 +307,8 @@ int schedulePowerSaving(Run& run, const PropertyRow&) {
         run.refused = true;
         return -1;
     }
-    if (mfc[55] == 0xFF || !(mfc[55] & 0x40)) {
+    uint8_t powerSavings = mfcDefaultsOf(mfc).disablePowerSavings;
+    if (powerSavings == 0xFF || !(powerSavings & 0x40)) {
         run.refused = true;
         return refuse("Failed to schedule disable power savings on the adapter.\n");
     }
@@ -670,24 +674,11 @@ int AdpPropertyCp::checkWriteBack(CpController* cp) {
         printMessage(kMsgAdapterText, adapterNo, "Get BBU Status Failed.");
         return -1;
     }
-    if (bbu[0] == 0) {
-        printMessage(kMsgNoBattery);
+    const BbuStatus& battery = bbuStatusOf(bbu);
+    MessageCode why;
+    if (!writeBackPossible(battery, nullptr, &why)) {
+        printMessage(why);
         return -1;
-    }
-    if (bbu[9] & 0x04) {
-        printMessage(kMsgReplaceBattery);
-        return -1;
-    }
-    if (bbu[9] & 0x08) {
-        printMessage(kMsgLowCapacity);
-        return -1;
-    }
-    if (bbu[0] != 2) {
-        bool learning = (bbu[8] & 0x40) || ((bbu[8] & 0x20) && !(bbu[9] & 0x10)) || (bbu[8] & 0x10) || (bbu[8] & 0x02);
-        if (learning) {
-            printMessage(kMsgLearnActive);
-            return -1;
-        }
     }
     ArrayList<VirtualDisk*>* vds = nullptr;
     if (rm->getVds(&vds) != 0) return -1;
@@ -695,8 +686,8 @@ int AdpPropertyCp::checkWriteBack(CpController* cp) {
         LdProgress progress;
         memset(&progress, 0, sizeof progress);
         if (vds->get((unsigned char)i)->getProgress(&progress) != 0) return -1;
-        if (reinterpret_cast<const uint8_t*>(&progress)[0] & 0x08) {
-            printMessage(kMsgReconstruction);
+        if (!writeBackPossible(battery, &progress, &why)) {
+            printMessage(why);
             return -1;
         }
     }

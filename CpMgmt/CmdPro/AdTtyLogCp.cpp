@@ -10,6 +10,7 @@
 #include "CpMgmt/CpController.h"
 #include "ctrl/DpParams.h"
 #include "raid/OzmData.h"
+#include "raid/TermLog.h"
 #include "ctrl/Dcmd.h"
 #include "TokenIds.h"
 
@@ -73,8 +74,8 @@ int AdpTTYLogCp::process(CpController* cp, ParsedObject* record) {
             result = st;
             break;
         }
-        printMessage(kMsgText, reinterpret_cast<const char*>(block + 8));
-        uint32_t count = rdU32(block + 4);
+        printMessage(kMsgText, termLogText(block));
+        uint32_t count = termLogHeaderOf(block).count;
         if (count < kBlockText) break;
         offset += count;
     }

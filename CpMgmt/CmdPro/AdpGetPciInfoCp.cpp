@@ -7,6 +7,7 @@
 #include "ctrl/Controller.h"
 #include "CpMgmt/CpController.h"
 #include "raid/OzmData.h"
+#include "raid/DriverRecords.h"
 #include "TokenIds.h"
 
 namespace {
@@ -40,11 +41,12 @@ int AdpGetPciInfoCp::process(CpController* cp, ParsedObject* record) {
     snprintf(line, sizeof line, "PCI information for Controller %d", record ? record->getAdapter() : 0);
     printLine(line);
     printLine("--------------------------------");
-    snprintf(line, sizeof line, "Bus Number      : %x", rdU32(pciInfo_));
+    const DriverPciInfo& pci = driverPciOf(pciInfo_);
+    snprintf(line, sizeof line, "Bus Number      : %x", pci.bus);
     printLine(line);
-    snprintf(line, sizeof line, "Device Number   : %x", pciInfo_[4]);
+    snprintf(line, sizeof line, "Device Number   : %x", pci.device);
     printLine(line);
-    snprintf(line, sizeof line, "Function Number : %x", pciInfo_[5]);
+    snprintf(line, sizeof line, "Function Number : %x", pci.function);
     printLine(line);
     printMessage(kMsgNewline);
     return 0;

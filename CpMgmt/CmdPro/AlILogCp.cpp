@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -20,7 +21,7 @@
 #include "util/CtPrint.h"
 #include "ctrl/DpParams.h"
 #include "ctrl/DataProvider.h"
-#include "raid/EventLog.h"
+#include "raid/EventArgs.h"
 #include "raid/OzmData.h"
 #include "raid/PhysicalDevice.h"
 #include "ctrl/PlatformAccess.h"
@@ -32,6 +33,11 @@
 #include "util/Bytes.h"
 #include "raid/CtrlInfoRecord.h"
 #include "ctrl/Dcmd.h"
+#include "raid/BbuRecords.h"
+#include "raid/LdRecords.h"
+#include "raid/TermLog.h"
+#include "raid/DriverRecords.h"
+
 
 #ifndef TARNIX_OEM_PCI_VENDOR_ID
 #define TARNIX_OEM_PCI_VENDOR_ID 0xFFFF  // no controller carries it unless the build sets it
@@ -43,9 +49,6 @@ CpRegistration<AdpAlIInLogCp> adpAlILogCpRegistration;
 const uint16_t kOemPciVendorId = TARNIX_OEM_PCI_VENDOR_ID;
 
 const unsigned kLdInfoSize = 384;
-const unsigned kSpanTable = 64;
-const unsigned kSpanSize = 24;
-const unsigned kMaxSpans = (256 - kSpanTable) / kSpanSize;  // the span table ends at the size field
 const unsigned kTermBlock = 1024;
 const unsigned kTermText = kTermBlock - 8;  // 1,016 text bytes per block
 const unsigned kHistoryBatch = 32;
@@ -152,15 +155,16 @@ int AdpAlIInLogCp::printLog(CpController* cp, int adapter) {
         host->printPhysicalMemory();
         if (noDriverInfo == 0) {
             say("Operating Version:  ");
-            say(field(driverVersionInfo + 12, 16));
+            const DriverVersionInfo& v = driverVersionOf(driverVersionInfo);
+            say(field(v.osName, sizeof v.osName));
             say("  Ver:  ");
-            say(field(driverVersionInfo + 28, 12));
+            say(field(v.osVersion, sizeof v.osVersion));
             printMessage(kMsgNewline);
             say("Driver Name:        ");
-            say(field(driverVersionInfo + 40, 20));
+            say(field(v.driverName, sizeof v.driverName));
             printMessage(kMsgNewline);
             say("Driver version:     ");
-            say(field(driverVersionInfo + 60, 52));
+            say(field(v.driverVersion, sizeof v.driverVersion));
         }
     } else {
         printOperatingSystem("Operating System:");
@@ -290,7 +294,8 @@ void AdpAlIInLogCp::printControllerSection() {
     }
     say(textf("%-25s", type.c_str()));
     if (noDriverInfo == 0)
-        say(textf("%-20s%ld/%d", "Slot/Address:", (long)rdU32(driverPciInfo), (int)driverPciInfo[4]));
+        say(textf("%-20s%ld/%d", "Slot/Address:", (long)driverPciOf(driverPciInfo).bus,
+                  (int)driverPciOf(driverPciInfo).device));
 
     printMessage(kMsgNewline);
     printMessage(kMsgPad20, "Host Intr:");
@@ -410,30 +415,32 @@ void AdpAlIInLogCp::printControllerSection() {
     printMessage(kMsgNewline);
 
     static const char* const kBatteryNames[] = {"No Battery", "Halbex", "BBU", "ZCR Legacy", "Torvix3", "Halbex08"};
-    uint8_t batteryType = bbuStatus[0], detail = bbuStatus[1];
+    const BbuStatus& bbu = bbuStatusOf(bbuStatus);
+    const size_t kDesignName = offsetof(BbuDesignInfo, deviceName);  // the name runs to the record's end
+    uint8_t batteryType = bbu.batteryType, detail = bbu.typeDetail;
     say("BBU Properties\n");
     say("--------------");
     say("\nBBU Battery Type:                             ");
     if (batteryType <= 4 || (batteryType == 5 && detail == 0)) say(kBatteryNames[batteryType]);
-    else say(field(bbuDesignInfo + 26, 64 - 26));
+    else say(field(bbuDesignInfo + kDesignName, sizeof(BbuDesignInfo) - kDesignName));
     if (batteryType == 0) return;
     say("\nBBU Voltage:                                  ");
-    say(textf("%d mV", (int)rdU16(bbuStatus + 2)));
+    say(textf("%d mV", (int)bbu.voltage));
     say("\nBBU Current:                                  ");
-    say(textf("%d mA", (int)(int16_t)rdU16(bbuStatus + 4)));
+    say(textf("%d mA", (int)bbu.current));
     say("\nBBU Temperature:                              ");
-    say(textf("%d C", (int)rdU16(bbuStatus + 6)));
+    say(textf("%d C", (int)bbu.temperature));
     say("\nHALBEX Relative State Of Charge:                ");
-    say(textf("%d ", (int)rdU16(bbuStatus + 34)));
+    say(textf("%d ", (int)bbu.gasGauge.relativeStateOfCharge));
     say("\nHALBEX Charging Current:                        ");
-    say(textf("%d mA", (int)rdU16(bbuStatus + 40)));
+    say(textf("%d mA", (int)bbu.gasGauge.chargingCurrent));
     say("\nHALBEX Absolute State Of Charge:                ");
-    say(textf("%d", (int)rdU16(bbuStatus + 42)));
+    say(textf("%d", (int)bbu.gasGauge.absoluteStateOfCharge));
     printMessage(kMsgNewline);
     printMessage(kMsgNewline);
     say("BBU Firmware Status\n");
     say("-------------------");
-    uint32_t fw = rdU16(bbuStatus + 8);
+    uint32_t fw = bbu.fwStatus & 0xFFFFu;  // the low half
     say("\nvoltageLow:                                   ");
     printMessage(kMsgPad10, (fw & (1u << 1)) ? "Low" : "OK");
     say("\ntemperatureHigh                               ");
@@ -459,14 +466,13 @@ std::string printable(const uint8_t* inquiry, unsigned from, unsigned to) {
     return s;
 }
 
-void printSasAddresses(const uint8_t* pd) {
-    unsigned paths = pd[192];
+void printSasAddresses(const PdInfo& pd) {
+    unsigned paths = pd.pathCount;
     // Four address slots: a pair that would reach past them stops at the last slot.
     for (unsigned i = 0; i < paths && i < 4; i += 2) {
-        say(textf("\n%s %d%s0x%-23llx", "SAS Address", i, ":     ", (unsigned long long)rdU64(pd + 200 + 8 * i)));
+        say(textf("\n%s %d%s0x%-23llx", "SAS Address", i, ":     ", (unsigned long long)pd.sasAddress[i]));
         if (i + 1 < 4)
-            say(textf("%s %d%s0x%llx", "SAS Address", i + 1, ":       ",
-                      (unsigned long long)rdU64(pd + 200 + 8 * (i + 1))));
+            say(textf("%s %d%s0x%llx", "SAS Address", i + 1, ":       ", (unsigned long long)pd.sasAddress[i + 1]));
     }
 }
 
@@ -481,7 +487,7 @@ int AdpAlIInLogCp::printDeviceInformation(CpController* cp, int adapter) {
     int st = sendDcmd(c, OPC_PD_LIST, head, sizeof head);
     if (st != 0) return st;
     // The walk uses a 16-bit counter: the count is bounded to it, the size computed in 64 bits.
-    uint32_t count = rdU32(head + 4);
+    uint32_t count = reinterpret_cast<PdListRecord*>(head)->count;
     if (count > 0xFFFF) count = 0xFFFF;
     uint32_t bytes = count * 24u + 8u;
     uint8_t* list = new (std::nothrow) uint8_t[bytes];
@@ -492,21 +498,23 @@ int AdpAlIInLogCp::printDeviceInformation(CpController* cp, int adapter) {
         delete[] list;
         return st;
     }
-    uint32_t entries = rdU32(list + 4);
+    PdListRecord* drives = reinterpret_cast<PdListRecord*>(list);
+    uint32_t entries = drives->count;
     if (entries > count) entries = count;
     say("\n                              Device Information");
     say("\n                              ==================");
     printMessage(kMsgNewline);
     uint8_t pd[512];
     for (uint16_t i = 0; i < entries; ++i) {
-        uint16_t id = rdU16(list + 8 + 24u * i);
+        uint16_t id = drives->entry(i)->deviceId;
         memset(pd, 0, sizeof pd);
         st = sendDcmd(c, OPC_PD_INFO, pd, sizeof pd, id);
         if (st != 0) {
             delete[] list;
             return st;
         }
-        const uint8_t* inq = pd + 4;
+        const PdInfo& info = pdInfoOf(pd);
+        const uint8_t* inq = info.inquiry;
         say("\nDevice Name:       ");
         printMessage(kMsgPad25, printable(inq, 8, 15).c_str());
         say("Product Id:          ");
@@ -515,32 +523,34 @@ int AdpAlIInLogCp::printDeviceInformation(CpController* cp, int adapter) {
         printMessage(kMsgPad25, printable(inq, 32, 35).c_str());
         say("Vendor Specific:     ");
         say(printable(inq, 36, 55));
-        uint8_t type = pd[165];
+        uint8_t type = info.scsiDeviceType;
         if (type != 0) {
-            say(textf("%-s%-25d", "\nDevice ID:         ", (int)rdU16(pd)));
-            say(textf("%s%d\n", "Sequence Number:     ", (int)rdU16(pd + 2)));
-            say(textf("%s%-25d", "Enclosure's ID:    ", (int)rdU16(pd + 256)));
-            say(textf("%s%d", "Enclosure index:     ", (int)pd[258]));
+            say(textf("%-s%-25d", "\nDevice ID:         ", (int)info.deviceId));
+            say(textf("%s%d\n", "Sequence Number:     ", (int)info.sequenceNumber));
+            say(textf("%s%-25d", "Enclosure's ID:    ", (int)info.enclosureId));
+            say(textf("%s%d", "Enclosure index:     ", (int)info.enclosureIndex));
             say("\nDevice Type:       ");
             printMessage(kMsgPad25, type == 1    ? "TAPE"
                                     : type == 3  ? "PROCESSOR"
                                     : type == 5  ? "CDROM"
                                     : type == 13 ? "SES ENCLOSURE"
                                                  : "UNKNOWN");
-            say(textf("%s%d\n", "Path Count:          ", (int)pd[192]));
-            printSasAddresses(pd);
+            say(textf("%s%d\n", "Path Count:          ", (int)info.pathCount));
+            printSasAddresses(info);
         } else {
             say("\nDevice Type:       ");
             printMessage(kMsgPad25, "DISK");
             say("Device ID:           ");
-            printMessage(kMsgNumber, (int)rdU16(pd));
-            printSasAddresses(pd);
-            say(textf("%-s%-25d", "\nMedia Error:       ", (int)rdU32(pd + 168)));
-            say(textf("%-s%d", "Other Error:         ", (int)rdU32(pd + 172)));
-            say(textf("%-s%-25d", "\nPredictiveFail:    ", (int)rdU32(pd + 176)));
+            printMessage(kMsgNumber, (int)info.deviceId);
+            printSasAddresses(info);
+            say(textf("%-s%-25d", "\nMedia Error:       ", (int)info.mediaErrorCount));
+            say(textf("%-s%d", "Other Error:         ", (int)info.otherErrorCount));
+            say(textf("%-s%-25d", "\nPredictiveFail:    ", (int)info.predictiveFailureCount));
             const char* state;
-            switch (rdU16(pd + 184)) {
-            case 0x00: state = pd[358] == 0 ? "Unconfigured(good), Spun Up" : "Unconfigured(good), Spun down"; break;
+            switch (info.fwState) {
+            case 0x00:
+                state = info.powerState == 0 ? "Unconfigured(good), Spun Up" : "Unconfigured(good), Spun down";
+                break;
             case 0x01: state = "Unconfigured(bad)"; break;
             case 0x02: state = "Hotspare"; break;
             case 0x10: state = "Offline"; break;
@@ -553,40 +563,40 @@ int AdpAlIInLogCp::printDeviceInformation(CpController* cp, int adapter) {
             say("Firmware State:      ");
             say(state);
             say("\nSpeed:             ");
-            uint8_t speed = pd[167];
+            uint8_t speed = info.deviceSpeed;
             printMessage(kMsgPad25, speed == 1   ? "1.5Gb/s"
                                     : speed == 2 ? "3.0Gb/s"
                                     : speed == 3 ? "6.0Gb/s"
                                     : speed == 4 ? "12.0Gb/s"
                                                  : "Unknown");
-            uint8_t iface = pd[189] >> 4;
+            uint8_t iface = info.interfaceCode >> 4;
             say("DDF State:           ");
             say(iface == 1   ? "Parallel SCSI"
                 : iface == 2 ? "SAS"
                 : iface == 3 ? "SATA"
                 : iface == 4 ? "FC"
                              : "Unknown");
-            printDefectCounts(c, adapter, (uint16_t)(rdU16(pd) & 0xFF));
+            printDefectCounts(c, adapter, (uint16_t)(info.deviceId & 0xFF));
             say("\nRaw size:          ");
-            printMessage(kMsgPad25, textf("%lld MB", (long long)(rdU64(pd + 232) >> 11)).c_str());
+            printMessage(kMsgPad25, textf("%lld MB", (long long)(info.rawSize >> 11)).c_str());
             say("Non-coerced size:    ");
-            say(textf("%lld MB", (long long)(rdU64(pd + 240) >> 11)));
+            say(textf("%lld MB", (long long)(info.nonCoercedSize >> 11)));
             say("\nCoerced size:      ");
-            printMessage(kMsgPad25, textf("%lld MB", (long long)(rdU64(pd + 248) >> 11)).c_str());
+            printMessage(kMsgPad25, textf("%lld MB", (long long)(info.coercedSize >> 11)).c_str());
             say("Enclosure index:     ");
-            printMessage(kMsgNumber, (int)pd[258]);
-            say(textf("\n%s%-25d", "Path Count:        ", (int)pd[192]));
+            printMessage(kMsgNumber, (int)info.enclosureIndex);
+            say(textf("\n%s%-25d", "Path Count:        ", (int)info.pathCount));
             say("Slot Number          ");
-            printMessage(kMsgNumber, (int)pd[259]);
-            uint8_t ops = pd[260];
+            printMessage(kMsgNumber, (int)info.slotNumber);
+            uint8_t ops = info.runningOps;
             if (ops & 0x07) {
                 say(textf("\n%-35s :", "Drive Progress Information"));
                 const char* names[] = {"Rebuild in progress", "Patrol Read in progress", "Clear in progress"};
                 for (int b = 0; b < 3; ++b) {
                     if (!(ops & (1 << b))) continue;
-                    const uint8_t* prog = pd + 264 + 4 * b;
-                    say(textf("%-35s : Progress = %d; Elapsed Seconds = %d\n", names[b], (int)percent(rdU16(prog)),
-                              (int)rdU16(prog + 2)));
+                    const ProgressEntry& prog = info.progress[b];
+                    say(textf("%-35s : Progress = %d; Elapsed Seconds = %d\n", names[b], (int)percent(prog.progress),
+                              (int)prog.elapsed));
                 }
             }
         }
@@ -641,11 +651,11 @@ const char* ioPolicy(uint8_t bits) { return (bits & 0x60) == 0x60 ? "Cached IO" 
 
 }  // namespace
 
-void AdpAlIInLogCp::printRedundantSpace(const uint8_t* ld) {
-    uint64_t size = rdU64(ld + 256);
-    uint64_t depth = ld[37], drives = ld[36];
+void AdpAlIInLogCp::printRedundantSpace(const LdInfo& ld) {
+    uint64_t size = ld.size;
+    uint64_t depth = ld.parameters.spanDepth, drives = ld.parameters.drivesPerSpan;
     uint64_t r = 0;
-    switch (ld[32]) {
+    switch (ld.parameters.primaryRaidLevel) {
     case 1:
     case 17: r = depth * size; break;
     case 5: r = drives > 1 ? (size / (drives - 1)) * depth : 0; break;
@@ -662,36 +672,40 @@ int AdpAlIInLogCp::printLogicalDrives(CpController* cp, int) {
     int st = sendDcmd(c, OPC_LD_LIST, list, sizeof list);
     if (st != 0) return st;
     say("\n\n# of Logical Drives :");
-    uint32_t count = rdU32(list);
+    const LdListRecord& vds = *reinterpret_cast<const LdListRecord*>(list);
+    uint32_t count = vds.count;
     printMessage(kMsgNumber, (int)(count & 0xFFFF));
     printMessage(kMsgNewline);
     if (count > 64) count = 64;  // the entries the list holds
     uint8_t ld[kLdInfoSize];
     for (uint8_t i = 0; i < count; ++i) {
-        const uint8_t* e = list + 8 + 16 * i;
+        const LdListEntry& e = vds.entries[i];
         say("\nLogical Drive# ");
         printMessage(kMsgNumber, (int)i);
         say("\n================");
         say("\n        Target ID            : ");
-        printMessage(kMsgNumber, (int)e[0]);
+        printMessage(kMsgNumber, (int)e.targetId);
         say("\n        Sequence Number      : ");
-        printMessage(kMsgNumber, (int)rdU16(e + 2));
-        say(textf("\n        Size                 : %lld MB", (long long)(rdU64(e + 8) >> 11)));
+        printMessage(kMsgNumber, (int)e.sequence);
+        say(textf("\n        Size                 : %lld MB", (long long)(e.size >> 11)));
         memset(ld, 0, sizeof ld);
-        st = sendDcmd(c, OPC_LD_INFO, ld, sizeof ld, e[0]);
+        st = sendDcmd(c, OPC_LD_INFO, ld, sizeof ld, e.targetId);
         if (st != 0) return st;
         say("\n\nDetail Logical Drive Information");
         say("\n--------------------------------");
         printMessage(kMsgNewline);
         say("\nTarget ID                      : ");
-        printMessage(kMsgNumber, (int)ld[0]);
+        const LdInfo& info = ldInfoOf(ld);
+        const LdProperties& props = info.properties;
+        const LdParameters& params = info.parameters;
+        printMessage(kMsgNumber, (int)props.targetId);
         say("\nSequence Number                : ");
-        printMessage(kMsgNumber, (int)(rdU16(ld + 2) & 0xFF));
+        printMessage(kMsgNumber, (int)(props.sequence & 0xFF));
         say("\nLogical Drive name             : ");
-        say(field(ld + 4, 16));
-        printRedundantSpace(ld);
+        say(field(reinterpret_cast<const uint8_t*>(props.name), sizeof props.name));
+        printRedundantSpace(info);
 
-        uint8_t def = ld[20], cur = ld[23];
+        uint8_t def = props.defaultCachePolicy, cur = props.currentCachePolicy;
         std::string p;
         p += textf("\nDefault Read Policy            : %s", readPolicy(def, false));
         p += textf("\nDefault Write Policy           : %s", (def & 0x11) == 0x11 ? "Write caching ok if bad BBU"
@@ -703,38 +717,38 @@ int AdpAlIInLogCp::printLogicalDrives(CpController* cp, int) {
                                                             : (cur & 1)          ? "Write Back"
                                                                                  : "Write through");
         p += textf("\nCurrent Cache Policy           : %s", ioPolicy(cur));
-        p += textf("\nPD Cache Policy                : %s", ld[22] == 0   ? "UNCHANGED"
-                                                            : ld[22] == 1 ? "ENABLED"
-                                                                          : "DISABLED");
-        p += textf("\nAccess Policy                  : %s", ld[21] == 3   ? "Blocked"
-                                                            : ld[21] == 2 ? "Read Only"
-                                                                          : "Read/Write");
+        p += textf("\nPD Cache Policy                : %s", props.diskCachePolicy == 0   ? "UNCHANGED"
+                                                            : props.diskCachePolicy == 1 ? "ENABLED"
+                                                                                         : "DISABLED");
+        p += textf("\nAccess Policy                  : %s", props.accessPolicy == 3   ? "Blocked"
+                                                            : props.accessPolicy == 2 ? "Read Only"
+                                                                                      : "Read/Write");
         say(p);
 
         std::string g;
-        g += textf("\nBackground Initialization      : %s", ld[24] ? "Disabled" : "Enabled");
-        g += textf("\nPrimary RAID Level             : %d", (int)ld[32]);
-        g += textf("\nRAID Level Qualifier           : %d", (int)ld[33]);
-        g += textf("\nSecondary RAID Level           : %d", (int)ld[34]);
-        unsigned code = ld[35];
+        g += textf("\nBackground Initialization      : %s", props.bgiDisabled ? "Disabled" : "Enabled");
+        g += textf("\nPrimary RAID Level             : %d", (int)params.primaryRaidLevel);
+        g += textf("\nRAID Level Qualifier           : %d", (int)params.raidQualifier);
+        g += textf("\nSecondary RAID Level           : %d", (int)params.secondaryRaidLevel);
+        unsigned code = params.stripSize;
         g += textf("\nStrip Size per DDF            : %d (%dK)", (int)code, code < 32 ? (int)((1u << code) / 2) : 0);
-        g += textf("\n# of drivers per span          : %d", (int)ld[36]);
-        g += textf("\n# of spans                     : %d", (int)ld[37]);
-        if (ld[43]) g += "\nPreserved Cache Data\t\t   : Yes";
-        uint8_t init = ld[39];
+        g += textf("\n# of drivers per span          : %d", (int)params.drivesPerSpan);
+        g += textf("\n# of spans                     : %d", (int)params.spanDepth);
+        if (params.preservedCache) g += "\nPreserved Cache Data\t\t   : Yes";
+        uint8_t init = params.initState;
         g += "\nInit Progress State            : ";
         g += init == 0   ? "No init in progress"
              : init == 1 ? "Quick init in progress"
              : init == 2 ? "Full init in progress"
                          : textf("Unknown Init State : %d", init);
-        uint8_t state = ld[38];
+        uint8_t state = params.state;
         g += "\nState                          : ";
         g += state == 0   ? "OFFLINE"
              : state == 1 ? "PARTIALLY DEGRADED"
              : state == 2 ? "DEGRADED"
              : state == 3 ? "OPTIMAL"
                           : textf("Undefined; val = 0x%X\n", state);
-        uint8_t cons = ld[40];
+        uint8_t cons = params.consistent;
         g += "\nConsistentcy                   : ";
         g += cons == 0   ? "Not Consistent or Not Applicable"
              : cons == 1 ? "Consistent"
@@ -742,32 +756,33 @@ int AdpAlIInLogCp::printLogicalDrives(CpController* cp, int) {
         say(g);
 
         // The span table ends where the size field begins: at most eight spans.
-        unsigned spans = ld[37] < kMaxSpans ? ld[37] : kMaxSpans;
+        unsigned spans = params.spanDepth < LdInfo::SPANS ? params.spanDepth : LdInfo::SPANS;
         for (uint8_t s = 0; s < spans; ++s) {
-            const uint8_t* sp = ld + kSpanTable + kSpanSize * s;
+            const SpanRecord& sp = info.spans[s];
             say(textf("\nSpan# %d                        :", s) +
-                textf("\n Start Block     : %lldMB", (long long)(rdU64(sp) >> 11)) +
-                textf("\n # blocks        : %lldMB", (long long)(rdU64(sp + 8) >> 11)) +
-                textf("\n Array Index     : %d", (int)rdU16(sp + 16)));
+                textf("\n Start Block     : %lldMB", (long long)(sp.startBlock >> 11)) +
+                textf("\n # blocks        : %lldMB", (long long)(sp.blockCount >> 11)) +
+                textf("\n Array Index     : %d", (int)sp.arrayRef));
         }
-        say(textf("\n\nTotal size of the logical drive: %lldMB", (long long)(rdU64(ld + 256) >> 11)));
-        uint32_t ops = rdU32(ld + 264);
+        say(textf("\n\nTotal size of the logical drive: %lldMB", (long long)(info.size >> 11)));
+        uint32_t ops = info.running;
         if (ops & 0x0F) {
             say("Progress Information\n");
             const char* names[] = {"\tCheck Consistency in progress : Progress = %d; Elapsed Secs = %d\n",
                                    "\tBackground Initialization in progress : Progress = %d; Elapsed Secs = %d\n",
                                    "\tForeground Initialization in progress : Progress = %d; Elapsed Secs = %d\n",
                                    "\tReconstruction in progress : Progress = %d; Elapsed Secs = %d\n"};
+            const ProgressEntry* progress[] = {&info.cc, &info.bgi, &info.fgi, &info.reconstruction};
             for (int b = 0; b < 4; ++b) {
                 if (!(ops & (1u << b))) continue;
-                const uint8_t* prog = ld + 268 + 4 * b;
+                const ProgressEntry& prog = *progress[b];
                 char line[160];
-                snprintf(line, sizeof line, names[b], (int)percent(rdU16(prog)), (int)rdU16(prog + 2));
+                snprintf(line, sizeof line, names[b], (int)percent(prog.progress), (int)prog.elapsed);
                 say(line);
             }
         }
-        say(textf("\n%-30s: %d\n", "Logical Drive owner's Device ID", (int)rdU16(ld + 300)));
-        st = printVdPhysicalDevices(cp, ld[0]);
+        say(textf("\n%-30s: %d\n", "Logical Drive owner's Device ID", (int)info.ownerDeviceId));
+        st = printVdPhysicalDevices(cp, props.targetId);
         if (st != 0) return st;
         printMessage(kMsgNewline);
         printMessage(kMsgNewline);
@@ -902,12 +917,13 @@ int AdpAlIInLogCp::printEventHistory(CpController* cp) {
         if (got > batch) got = batch;
         uint32_t first = got ? rdU32(buf + EVENT_LIST_HEADER) : 0;
         for (uint32_t i = 0; i < got; ++i) {
-            const uint8_t* r = buf + EVENT_LIST_HEADER + (size_t)i * EVENT_RECORD_SIZE;
+            const EventRecord& ev = *reinterpret_cast<const EventRecord*>(buf + EVENT_LIST_HEADER +
+                                                                          (size_t)i * EVENT_RECORD_SIZE);
             std::string line = textf("%d: ", (int)(first + i));
             char when[100];
-            formatEventTime(rdU32(r + 4), when, sizeof when);
+            formatEventTime(ev.timeStamp, when, sizeof when);
             line += when;
-            int8_t cls = (int8_t)r[15];
+            int8_t cls = ev.eventClass;
             switch (cls) {
             case 0: line += "Info:"; break;
             case 1: line += "WARNING:"; break;
@@ -917,13 +933,15 @@ int AdpAlIInLogCp::printEventHistory(CpController* cp) {
             default: line += textf("UNDEF- %-2X:", (unsigned)(uint8_t)cls); break;
             }
             // The description holds at most 127 characters; the sense area holds 64 bytes.
-            std::string description = field(r + 128, 127);
-            if (r[16] == 1) {
+            std::string description = field(reinterpret_cast<const uint8_t*>(ev.description),
+                                            sizeof ev.description - 1);
+            if (ev.argType == 1) {
                 size_t at = description.find("Sense:");
                 if (at != std::string::npos && at + 7 <= description.size()) description.resize(at + 7);
                 line += description;
-                unsigned senseLength = r[37] < 64 ? r[37] : 64;
-                for (unsigned k = 0; k < senseLength; ++k) line += textf("%.2X ", (unsigned)r[56 + k]);
+                const EventArgCdbSense& args = eventArgs<EventArgCdbSense>(ev);
+                unsigned senseLength = args.senseLength < sizeof args.sense ? args.senseLength : sizeof args.sense;
+                for (unsigned k = 0; k < senseLength; ++k) line += textf("%.2X ", (unsigned)args.sense[k]);
                 line += "\n";
             } else {
                 line += description + "\n";
@@ -958,8 +976,8 @@ void AdpAlIInLogCp::printTermLog(Controller* c, int adapter) {
             printMessage(kMsgTermLogError);
             break;
         }
-        say(reinterpret_cast<const char*>(buf + 8));
-        uint32_t count = rdU32(buf + 4);
+        say(termLogText(buf));
+        uint32_t count = termLogHeaderOf(buf).count;
         if (count < kTermText) break;
         // A block carries at most 1,016 bytes: a larger count, or an offset that would wrap,
         // is past the log's end.

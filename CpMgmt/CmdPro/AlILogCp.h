@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "CpMgmt/CommandProcessor.h"
+#include "raid/LdRecords.h"
 
 class Controller;
 
@@ -27,7 +28,7 @@ public:
     int printDeviceInformation(CpController* cp, int adapter);
     int printDefectCounts(Controller* controller, int adapter, uint16_t target);
     int printLogicalDrives(CpController* cp, int adapter);
-    void printRedundantSpace(const uint8_t* ldInfo);
+    void printRedundantSpace(const LdInfo& ldInfo);
     int printVdPhysicalDevices(CpController* cp, uint16_t targetId);
     int printEventHistory(CpController* cp);
     void printTermLog(Controller* controller, int adapter);

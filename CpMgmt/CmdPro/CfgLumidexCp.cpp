@@ -2,6 +2,7 @@
 // VDs the cache serves is read, changed and written back whole.
 #include "CpMgmt/CmdPro/CfgLumidexCp.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
@@ -23,12 +24,15 @@
 #include "raid/VirtualDisk.h"
 #include "util/Bytes.h"
 #include "CpMgmt/CmdPro/PdDriveWalk.h"
+#include "raid/RmData.h"
 
 namespace {
 CpRegistration<SSCDAddCp> sscdAddCpRegistration;
 
 const unsigned char kAllVds = 64;
 const unsigned kMaxRow = 32;
+// The SSD-cache association block: a target-id list.
+enum { ASSOC_COUNT = offsetof(TargetIdList, count), ASSOC_TARGETS = offsetof(TargetIdList, ids) };
 
 }  // namespace
 
@@ -251,8 +255,8 @@ int SSCDAddCp::associateVds(CpController* cp, CfgSSCDAddParsedObject* record, Ra
     }
     uint8_t* current = nullptr;
     if (adapter->getSSCDAssociations(&current, (uint8_t)(cacheVd_->getTargetId() & 0xFF)) != 0 || !current) return 1;
-    before = rdU32(current + 4) & 0xFF;
-    for (uint32_t i = 0; i < before; ++i) list.push_back(current[11 + i]);
+    before = rdU32(current + ASSOC_COUNT) & 0xFF;
+    for (uint32_t i = 0; i < before; ++i) list.push_back(current[ASSOC_TARGETS + i]);
     delete[] current;
 
     ArrayList<unsigned char>* named = record->getVdNumbers();
@@ -319,8 +323,8 @@ int SSCDAddCp::associateVds(CpController* cp, CfgSSCDAddParsedObject* record, Ra
     if (!block) return -1;
     memset(block, 0, length);
     memcpy(block, &length, 4);
-    memcpy(block + 4, &entries, 4);
-    for (uint32_t k = 0; k < entries; ++k) block[11 + k] = list[k];
+    memcpy(block + ASSOC_COUNT, &entries, 4);
+    for (uint32_t k = 0; k < entries; ++k) block[ASSOC_TARGETS + k] = list[k];
     int st = adapter->setSSCDAssociations(block);
     delete[] block;
     if (st != 0) printMessage(kMsgText, action == 2 ? "Dis-association failed ! \n" : "Association failed ! \n");

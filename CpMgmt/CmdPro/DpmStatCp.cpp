@@ -23,11 +23,23 @@
 #include "CpMgmt/CmdPro/PdDriveWalk.h"
 #include "TokenIds.h"
 #include "util/Bytes.h"
+#include "raid/DpmRecords.h"
 
 namespace {
 CpRegistration<DpmStatCp> dpmStatCpRegistration;
 
 const uint32_t kNotAvailable = 0xFFFFFFFFu;
+
+// The longest-commands page: a header, then ten entries of start and end time, time
+// stamp and CDB.
+enum {
+    LATENCY_ENTRIES = 12,
+    LATENCY_ENTRY = 40,
+    LATENCY_START = 0,
+    LATENCY_END = 4,
+    LATENCY_STAMP = 8,
+    LATENCY_CDB = 12
+};
 
 // Text through message 1, a line or the start of one.
 void emit(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -107,10 +119,11 @@ int DpmStatCp::showRunningAverages(PhysicalDevice* pd, uint16_t enclosureId, uin
     emit("%-11d", deviceId);
     uint8_t summary[56], data[400];
     if (!readPage(pd, 4, summary, data)) return -1;
-    emit("%-9d", static_cast<int>(rdU32(summary)));
-    emit("%-10d", static_cast<int>(rdU32(summary + 12)));
-    emit("%-12.4f ", rdU32(summary + 4) / 1024.0);
-    emit("%-10.4f ", milliseconds(rdU32(summary + 8), unitsPerSecond));
+    const DpmSummary& s = *reinterpret_cast<const DpmSummary*>(summary);
+    emit("%-9d", static_cast<int>(s.iops));
+    emit("%-10d", static_cast<int>(s.queueDepth));
+    emit("%-12.4f ", s.transferRate / 1024.0);
+    emit("%-10.4f ", milliseconds(s.responseTime, unitsPerSecond));
     printMessage(kMsgNewline);
     return 0;
 }
@@ -123,8 +136,8 @@ int DpmStatCp::showLongestCommands(PhysicalDevice* pd, uint32_t unitsPerSecond) 
     emit("-----------------------------------------------------------------------------\n");
     printMessage(kMsgNewline);
     for (int n = 0; n < 10; ++n) {
-        const uint8_t* e = data + 12 + 40 * n;
-        uint32_t stamp = rdU32(e + 8);
+        const uint8_t* e = data + LATENCY_ENTRIES + LATENCY_ENTRY * n;
+        uint32_t stamp = rdU32(e + LATENCY_STAMP);
         if (stamp != 0) {
             string text = formatDpmTime(stamp);
             string date = text.substr(0, 8);
@@ -135,8 +148,8 @@ int DpmStatCp::showLongestCommands(PhysicalDevice* pd, uint32_t unitsPerSecond) 
             emit("%-9d", 0);
             emit("%-9d", 0);
         }
-        emit(" %-10.4f", milliseconds(rdU32(e + 4) - rdU32(e), unitsPerSecond));
-        for (int i = 0; i < 16; ++i) emit("%02x ", e[12 + i]);
+        emit(" %-10.4f", milliseconds(rdU32(e + LATENCY_END) - rdU32(e + LATENCY_START), unitsPerSecond));
+        for (int i = 0; i < 16; ++i) emit("%02x ", e[LATENCY_CDB + i]);
         printMessage(kMsgNewline);
     }
     printMessage(kMsgNewline);
@@ -174,15 +187,16 @@ int DpmStatCp::showExtended(PhysicalDevice* pd) {
     emit("-------------------------------------------------------------------------------\n");
     emit("Read        Write       Write-FUA      Read        Write       Write-FUA  Flush \n");
     emit("------------------------------------------------------------------------------- \n");
-    emit("%-12llu", static_cast<unsigned long long>(rdU64(summary + 16)));
-    emit("%-12llu", static_cast<unsigned long long>(rdU64(summary + 24)));
-    emit("%-15llu", static_cast<unsigned long long>(rdU64(summary + 32)));
+    const DpmSummary& s = *reinterpret_cast<const DpmSummary*>(summary);
+    emit("%-12llu", static_cast<unsigned long long>(s.sectorsRead));
+    emit("%-12llu", static_cast<unsigned long long>(s.sectorsWritten));
+    emit("%-15llu", static_cast<unsigned long long>(s.sectorsWrittenFua));
     for (int i = 0; i < 3; ++i) {
-        uint32_t c = rdU32(summary + 40 + 4 * i);
+        uint32_t c = s.commands[i];
         if (c == kNotAvailable) emit("%-12s", "########");
         else emit("%-12d", static_cast<int>(c));
     }
-    emit("%-10d\n", static_cast<int>(rdU32(summary + 52)));
+    emit("%-10d\n", static_cast<int>(s.flushCommands));
     printMessage(kMsgNewline);
     return 0;
 }
@@ -212,11 +226,12 @@ int DpmStatCp::process(CpController* cp, ParsedObject* record) {
         printMessage(kMsgOperationFailed, adapter, "get DPM performance monitoring configuration");
         return -1;
     }
-    uint32_t units = rdU32(config + 8);
+    const DpmConfig& dpm = *reinterpret_cast<const DpmConfig*>(config);
+    uint32_t units = dpm.unitsPerSecond;
     emit("Drive Performance Monitor Configuration for %d\n", adapter);
-    emit("Performance Monitor: %s\n", config[0] ? "ON" : "OFF");
-    emit("Max commands for averaging: %d\n", rdU16(config + 2));
-    emit("Max latency commands to save: %d\n", rdU16(config + 4));
+    emit("Performance Monitor: %s\n", dpm.enabled ? "ON" : "OFF");
+    emit("Max commands for averaging: %d\n", dpm.maxAveragingCommands);
+    emit("Max latency commands to save: %d\n", dpm.maxLatencyCommands);
     printMessage(kMsgNewline);
     if (type == TOKEN_RA) {
         emit("Requested data: Running Average Drive Statistics\n");

@@ -17,11 +17,12 @@
 #include "raid/PhysicalDevice.h"
 #include "raid/RaidManager.h"
 #include "ctrl/Dcmd.h"
+#include "raid/OzmData.h"
 
 namespace {
 CpRegistration<EncInfoCp> encInfoCpRegistration;
 // The list: a 32-bit count, 4 further header bytes, then 144-byte entries.
-const size_t kListBytes = 4616, kListHeader = 8, kListEntry = 144, kListMax = 32;
+const size_t kListBytes = sizeof(EnclosureListRecord), kListMax = EnclosureListRecord::MAX_ENTRIES;
 const unsigned kBasicCapacity = 1024, kExtendedCapacity = 2048;
 
 enum : uint8_t {
@@ -413,32 +414,33 @@ int EncInfoCp::process(CpController* cp, ParsedObject* record) {
         printMessage(kMsgNoList);
         return -1;
     }
-    uint32_t count = static_cast<uint32_t>(list[0] | (list[1] << 8) | (list[2] << 16)) |
-                     (static_cast<uint32_t>(list[3]) << 24);
+    const EnclosureListRecord& enclosures = *reinterpret_cast<const EnclosureListRecord*>(list.data());
+    uint32_t count = enclosures.count;
     if (info) printMessage(kMsgNumberEnclosuresAdapter, adapter, static_cast<int>(count));
     if (count > kListMax) count = kListMax;
     int shown = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* e = &list[kListHeader + kListEntry * i];
-        uint16_t deviceId = static_cast<uint16_t>(e[0] | (e[1] << 8));
+        const EnclosureListEntry& e = enclosures.entries[i];
+        uint16_t deviceId = e.deviceId;
         PhysicalDevice* pd = rm->getPdByDeviceId(deviceId);
         if (!pd) continue;
-        uint8_t connector = e[13];
+        uint8_t connector = e.type;
         if (info) {
             char position[16] = "Unavailable";
             std::string connectorName = "Unavailable";
             if (connectorInfo) {
-                snprintf(position, sizeof position, "%d", e[12]);
+                snprintf(position, sizeof position, "%d", e.position);
                 string* name = nullptr;
                 if (ad->getSasConnectorName(connector, &name) == 0 && name) connectorName = name->c_str();
                 delete name;
             }
             uint16_t partner = 0;
             int partnerStatus = pd->getPartnerDeviceId(&partner);
-            printMessage(kMsgSummary, static_cast<int>(i), deviceId, e[3], e[4], e[5], e[6], e[7], e[8], e[15],
-                         e[9] ? "Fault" : "Normal", position, connectorName.c_str());
+            printMessage(kMsgSummary, static_cast<int>(i), deviceId, e.slotCount, e.powerSupplyCount, e.fanCount,
+                         e.sensorCount, e.alarmCount, e.simCount, e.pdCount, e.faulty ? "Fault" : "Normal", position,
+                         connectorName.c_str());
             text("    Enclosure type                : ");
-            text(kindName(e[10]));
+            text(kindName(e.kind));
             text("\n");
             uint8_t valid = 0, part[8] = {}, unit[3] = {}, serial[8] = {}, esm[6] = {}, zoning[4] = {};
             if (pd->getEnclosureFruInfo(&valid, part, unit, serial, esm, zoning) == 0 && valid) {

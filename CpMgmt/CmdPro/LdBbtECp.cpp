@@ -28,6 +28,9 @@ const char kLogSource[] = "LdBbtECp";
 const unsigned int kLogFwFailure = 0x301;
 const size_t kEntrySize = 32;
 const size_t kListSize = 2056;
+// The bad-block log: a 32-bit row count, then a row per target id from offset 8, each
+// with the counts of corrected and uncorrected entries.
+enum { BBT_ROWS = 0, BBT_FIRST_ROW = 8, BBT_CORRECTED = 0, BBT_UNCORRECTED = 8 };
 
 void heading() {
     printMessage(kMsgText, "TargetID        ");
@@ -39,9 +42,9 @@ void heading() {
 void row(int number, const uint8_t* entry) {
     printMessage(kMsgNumber, number);
     printMessage(kMsgText, "              ");
-    printMessage(kMsgDecimal64, (long long)rdU64(entry));
+    printMessage(kMsgDecimal64, (long long)rdU64(entry + BBT_CORRECTED));
     printMessage(kMsgText, "                      ");
-    printMessage(kMsgDecimal64, (long long)rdU64(entry + 8));
+    printMessage(kMsgDecimal64, (long long)rdU64(entry + BBT_UNCORRECTED));
     printMessage(kMsgNewline);
 }
 
@@ -74,8 +77,7 @@ void LdBbtEntriesCp::printBbtEntry(const uint8_t* data, int number) {
 
 void LdBbtEntriesCp::printBbtList(const uint8_t* data, ArrayList<VirtualDisk*>* sorted) {
     heading();
-    uint32_t rows = (uint32_t)data[0] | ((uint32_t)data[1] << 8) | ((uint32_t)data[2] << 16) |
-                    ((uint32_t)data[3] << 24);
+    uint32_t rows = rdU32(data + BBT_ROWS);
     for (unsigned p = 0; sorted && p < sorted->count() && p < rows; ++p) {
         int number = static_cast<VdId*>(sorted->get(static_cast<unsigned char>(p))->getId())->getNumber();
         if (number > 63) {
@@ -84,7 +86,7 @@ void LdBbtEntriesCp::printBbtList(const uint8_t* data, ArrayList<VirtualDisk*>* 
             printMessage(kMsgNewline);
             continue;
         }
-        row(number, data + 8 + kEntrySize * (size_t)number);
+        row(number, data + BBT_FIRST_ROW + kEntrySize * (size_t)number);
     }
 }
 

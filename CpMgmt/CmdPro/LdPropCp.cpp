@@ -20,6 +20,8 @@
 #include "raid/RaidManager.h"
 #include "raid/VirtualDisk.h"
 #include "ctrl/Dcmd.h"
+#include "raid/BbuRecords.h"
+#include "raid/WriteBack.h"
 
 namespace {
 CpRegistration<LdPropertyCp> ldPropertyCpRegistration;
@@ -95,23 +97,10 @@ int LdPropertyCp::checkBbuForWriteBack(CpController* cp) {
         printMessage(kMsgAdapterText, adapter, "Get BBU Status Failed.");
         return -1;
     }
-    uint8_t type = bbu[0];
-    uint32_t bits = (uint32_t)bbu[8] | ((uint32_t)bbu[9] << 8) | ((uint32_t)bbu[10] << 16) | ((uint32_t)bbu[11] << 24);
-    auto bit = [bits](unsigned n) { return ((bits >> n) & 1u) != 0; };
-    if (type == 0) {
-        printMessage(kMsgNoBattery);
-        return -1;
-    }
-    if (bit(10)) {
-        printMessage(kMsgReplaceBattery);
-        return -1;
-    }
-    if (bit(11)) {
-        printMessage(kMsgLowCapacity);
-        return -1;
-    }
-    if (type != 2 && (bit(6) || (bit(5) && !bit(12)) || bit(4) || bit(1))) {
-        printMessage(kMsgLearnActive);
+    const BbuStatus& battery = bbuStatusOf(bbu);
+    MessageCode why;
+    if (!writeBackPossible(battery, nullptr, &why)) {
+        printMessage(why);
         return -1;
     }
     ArrayList<VirtualDisk*>* vds = nullptr;
@@ -120,8 +109,8 @@ int LdPropertyCp::checkBbuForWriteBack(CpController* cp) {
         for (unsigned char i = 0; i < vds->count(); ++i) {
             LdProgress progress;
             memset(&progress, 0, sizeof progress);
-            if (vds->get(i)->getProgress(&progress) == 0 && (progress.running & 0x08)) {
-                printMessage(kMsgReconstruction);
+            if (vds->get(i)->getProgress(&progress) == 0 && !writeBackPossible(battery, &progress, &why)) {
+                printMessage(why);
                 return -1;
             }
         }

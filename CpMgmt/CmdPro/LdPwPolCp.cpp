@@ -16,6 +16,7 @@
 #include "raid/RaidManager.h"
 #include "raid/VirtualDisk.h"
 #include "raid/CtrlInfoRecord.h"
+#include "raid/MfcDefaults.h"
 #include "ctrl/Dcmd.h"
 
 namespace {
@@ -24,7 +25,7 @@ CpRegistration<LdPowerPolicyCp> ldPowerPolicyCpRegistration;
 const char kLogSource[] = "CpMgmt/CmdPro/LdPwPolCp";
 const unsigned int kLogFwFailure = 0x301;
 
-const size_t kMfcPowerFlags = 55;
+const size_t kMfcPowerFlags = offsetof(MfcDefaultsRecord, disablePowerSavings);
 
 void logFailure(int line, uint32_t opcode, int status) {
     appLog(kLogSource, line, ModPravik, LogError, kLogFwFailure, opcode, status);

@@ -9,6 +9,7 @@
 #include "TokenIds.h"
 
 #include "raid/Adapter.h"
+#include "raid/LdRecords.h"
 #include "ctrl/Controller.h"
 #include "CpMgmt/CpController.h"
 #include "util/CtMessage.h"
@@ -26,7 +27,6 @@ namespace {
 CpRegistration<LdReconstructCp> ldReconCpRegistration;
 
 const unsigned kMaxDrives = 32;  // rows of the reconstruction block
-const uint32_t kRunningReconstruction = 1u << 3;
 const uint32_t kMaySuspend = 1u << 19;
 const uint32_t kMayResume = 1u << 20;
 
@@ -111,10 +111,10 @@ int LdReconstructCp::process(CpController* cp, ParsedObject* parsed) {
             printMessage(kMsgNoProgress, v);
             return st;
         }
-        uint32_t running = (uint32_t)rdU16(progress) | (uint32_t)rdU16(progress + 2) << 16;
-        if (running & kRunningReconstruction)
-            printMessage(kMsgProgress, v, (int)id.getTargetId(), (int)(rdU16(progress + 16) * 100u / 65535u),
-                         (int)(rdU16(progress + 18) / 60u));
+        const LdProgress& p = ldProgressOf(progress);
+        if (p.running & LD_OP_RECONSTRUCTION)
+            printMessage(kMsgProgress, v, (int)id.getTargetId(), (int)(p.reconstruction.progress * 100u / 65535u),
+                         (int)(p.reconstruction.elapsed / 60u));
         else printMessage(kMsgNotInProgress, v);
         return 0;
     }

@@ -8,6 +8,8 @@
 #include "TokenIds.h"
 
 #include "raid/Adapter.h"
+#include "raid/PdRecords.h"
+#include "raid/MfcDefaults.h"
 #include "ctrl/Controller.h"
 #include "CpMgmt/CmdPro/PdDriveWalk.h"
 #include "CpMgmt/CmdPro/PdFwRecords.h"
@@ -20,7 +22,7 @@
 namespace {
 CpRegistration<PdCopyBackCp> pdCopyBackCpRegistration;
 CpRegistration<PdMappingCp> pdMappingCpRegistration;
-const size_t kDirectMappingByte = 31;
+const size_t kDirectMappingByte = offsetof(MfcDefaultsRecord, directPdMapping);
 
 // One suspend or resume line, without a line end.
 void suspendResume(PhysicalDevice* pd, bool suspend, uint16_t deviceId) {
@@ -118,14 +120,14 @@ int PdCopyBackCp::process(CpController* cp, ParsedObject* record) {
         printMessage(st == 0 ? kMsgStopped : kMsgNotInCopyback);
         return st;
     case TOKEN_SHOWPROG: {
-        uint8_t p[32] = {};
-        st = pd->getProgress(p);
+        PdProgress p = {};
+        st = pd->getProgress(&p);
         if (st != 0) return st;
-        if (!(p[0] & 0x08)) printMessage(kMsgNotInCopyback);
-        else if (p[16] & 0x08) printMessage(kMsgText, "PD-Copyback is in Suspend Stage\n");
+        if (!(p.running & PD_OP_COPYBACK)) printMessage(kMsgNotInCopyback);
+        else if (p.paused & PD_OP_COPYBACK) printMessage(kMsgText, "PD-Copyback is in Suspend Stage\n");
         else
             printMessage(kMsgCopybackProgress, formatEnclosureId(encl), static_cast<int>(items[0].second),
-                         static_cast<int>((p[4] | (p[5] << 8)) * 100u / 65535u), (p[6] | (p[7] << 8)) / 60);
+                         static_cast<int>(p.rebuild.progress * 100u / 65535u), p.rebuild.elapsed / 60);
         return 0;
     }
     default: suspendResume(pd, operation == TOKEN_SUSPEND, deviceId); return 0;

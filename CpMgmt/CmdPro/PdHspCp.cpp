@@ -14,6 +14,7 @@
 #include "parsers/PdRecords.h"
 #include "raid/CtrlInfoRecord.h"
 #include "ctrl/Dcmd.h"
+#include "raid/PdRecords.h"
 
 namespace {
 CpRegistration<PdHspCp> pdHspCpRegistration;
@@ -70,8 +71,7 @@ int PdHspCp::process(CpController* cp, ParsedObject* record) {
             printMessage(kMsgInfoFailed, adapter, formatEnclosureId(encl), static_cast<int>(slot));
             return st;
         }
-        uint32_t ref = static_cast<uint32_t>(pdInfo[0] | (pdInfo[1] << 8) | (pdInfo[2] << 16)) |
-                       (static_cast<uint32_t>(pdInfo[3]) << 24);
+        uint32_t ref = pdRefOf(pdInfoOf(pdInfo));
         if (po->set) {
             uint8_t spare[40] = {};
             memcpy(spare, pdInfo, 4);

@@ -6,6 +6,7 @@
 
 #include "TokenIds.h"
 
+#include "raid/PdRecords.h"
 #include "raid/Adapter.h"
 #include "CpMgmt/CmdPro/PdDriveWalk.h"
 #include "parsers/PdRecords.h"
@@ -19,16 +20,6 @@ CpRegistration<PdClrCp> pdClrCpRegistration;
 
 int percent(uint16_t progress) { return static_cast<int>(progress * 100u / 65535u); }
 int minutes(uint16_t seconds) { return seconds / 60; }
-
-// The drive progress record: running bits at 0 (bit 0 rebuild, bit 2 clear),
-// rebuild progress and seconds at 4 and 6, clear at 12 and 14, suspended bits at 16.
-struct Progress {
-    uint8_t raw[32];
-    uint16_t at(size_t off) const { return static_cast<uint16_t>(raw[off] | (raw[off + 1] << 8)); }
-    bool rebuilding() const { return raw[0] & 1; }
-    bool clearing() const { return raw[0] & 4; }
-    bool rebuildSuspended() const { return raw[16] & 1; }
-};
 
 // One suspend or resume line, without a line end.
 void suspendResume(PhysicalDevice* pd, bool suspend, uint16_t deviceId) {
@@ -95,13 +86,16 @@ int PdRbldCp::process(CpController* cp, ParsedObject* record) {
                         if (pd->getDeviceId(&deviceId) != 0) deviceId = 65535;
                         switch (operation) {
                         case TOKEN_SHOWPROG: {
-                            Progress p;
+                            PdProgress p;
                             memset(&p, 0, sizeof p);
-                            last = pd->getProgress(p.raw);
+                            last = pd->getProgress(&p);
                             if (last != 0) break;
-                            if (!p.rebuilding()) printMessage(kMsgRebuildIdle, encl, slot);
-                            else if (p.rebuildSuspended()) printMessage(kMsgText, "PD-Rebuild is in Suspend Stage\n");
-                            else printMessage(kMsgRebuildProgress, encl, slot, percent(p.at(4)), minutes(p.at(6)));
+                            if (!(p.running & PD_OP_REBUILD)) printMessage(kMsgRebuildIdle, encl, slot);
+                            else if (p.paused & PD_OP_REBUILD)
+                                printMessage(kMsgText, "PD-Rebuild is in Suspend Stage\n");
+                            else
+                                printMessage(kMsgRebuildProgress, encl, slot, percent(p.rebuild.progress),
+                                             minutes(p.rebuild.elapsed));
                             break;
                         }
                         case TOKEN_SUSPEND:
@@ -147,14 +141,15 @@ int PdClrCp::process(CpController* cp, ParsedObject* record) {
             int st = 0;
             switch (operation) {
             case 2: {
-                Progress p;
+                PdProgress p;
                 memset(&p, 0, sizeof p);
-                st = pd->getProgress(p.raw);
+                st = pd->getProgress(&p);
                 if (st != 0) {
                     printMessage(kMsgOperationFailed, adapter, "to get progress on PD");
                     return st;
                 }
-                if (p.clearing()) printMessage(kMsgClearProgress, encl, slot, percent(p.at(12)), minutes(p.at(14)));
+                if (p.running & PD_OP_CLEAR)
+                    printMessage(kMsgClearProgress, encl, slot, percent(p.clear.progress), minutes(p.clear.elapsed));
                 else printMessage(kMsgClearIdle, encl, slot);
                 return 0;
             }

@@ -11,6 +11,7 @@
 #include "CpMgmt/CmdPro/PdFwRecords.h"
 #include "parsers/PdRecords.h"
 #include "ctrl/Dcmd.h"
+#include "raid/PdRecords.h"
 
 namespace {
 CpRegistration<PdPrpForRmvCp> pdPrpForRmvCpRegistration;
@@ -98,8 +99,7 @@ int PdReplaceMissingCp::process(CpController* cp, ParsedObject* record) {
         printMessage(kMsgNotMissing, adapter, static_cast<int>(array), static_cast<int>(row));
         return -1;
     }
-    uint32_t ref = static_cast<uint32_t>(pdInfo[0] | (pdInfo[1] << 8) | (pdInfo[2] << 16)) |
-                   (static_cast<uint32_t>(pdInfo[3]) << 24);
+    uint32_t ref = pdRefOf(pdInfoOf(pdInfo));
     st = sendDcmd(controller, OPC_PD_REPLACE_MISSING, nullptr, 0, ref, (row << 16) | cfg.arrayRef(array));
     printMessage(st == 0 ? kMsgReplaced : kMsgReplaceFailed, adapter, static_cast<int>(array), static_cast<int>(row));
     return st;

@@ -18,16 +18,15 @@
 #include "ctrl/Dcmd.h"
 #include "TokenIds.h"
 #include "raid/CtrlInfoRecord.h"
+#include "raid/PerfMonRecords.h"
 
 namespace {
 CpRegistration<PerfMonCp> perfMonCpRegistration;
 
 const char kSource[] = "CpMgmt/CmdPro/PerfMonCp";
-const uint32_t kCacheRecord = 104;
-const uint32_t kSscRecord = 116;
-const uint32_t kOverallRecord = 120;
-
-int32_t rdS32(const uint8_t* p) { return static_cast<int32_t>(rdU32(p)); }
+const uint32_t kCacheRecord = sizeof(PerfCacheRecord);
+const uint32_t kSscRecord = sizeof(PerfSscRecord);
+const uint32_t kOverallRecord = sizeof(PerfOverallRecord);
 
 void line(FileHandle* f, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void line(FileHandle* f, const char* format, ...) {
@@ -39,86 +38,87 @@ void line(FileHandle* f, const char* format, ...) {
     FileIO::getInstance()->write(text, 1, strlen(text), f);
 }
 
-void sixCounts(FileHandle* f, const char* label, const uint8_t* p) {
-    line(f, "%s,%u,%u,%u,%u,%u,%u\n", label, rdU32(p), rdU32(p + 4), rdU32(p + 8), rdU32(p + 12), rdU32(p + 16),
-         rdU32(p + 20));
+void sixCounts(FileHandle* f, const char* label, const PerfSizeCounts& p) {
+    line(f, "%s,%u,%u,%u,%u,%u,%u\n", label, p.count[0], p.count[1], p.count[2], p.count[3], p.count[4], p.count[5]);
 }
 
-void elevenCounts(FileHandle* f, const uint8_t* p) {
-    for (int i = 0; i < 11; ++i) line(f, " ,%d", rdS32(p + 4 * i));
+void elevenCounts(FileHandle* f, const PerfAccessCounts& p) {
+    for (int i = 0; i < 11; ++i) line(f, " ,%d", p.count[i]);
 }
 
-void overallCounts(FileHandle* f, const char* label, const uint8_t* size, const uint8_t* rnd) {
-    line(f, ",,,%s,%u,%u,%u,%u,%u,%u,%u,%u,%u,%u,%u,%u,%u\n", label, rdU32(size), rdU32(size + 4), rdU32(size + 8),
-         rdU32(size + 12), rdU32(size + 16), rdU32(size + 20), rdU32(rnd), rdU32(rnd + 4), rdU32(rnd + 8),
-         rdU32(rnd + 12), rdU32(rnd + 16), rdU32(rnd + 20), rdU32(rnd + 24));
+void overallCounts(FileHandle* f, const char* label, const PerfSizeCounts& size, const PerfRandomCounts& rnd) {
+    line(f, ",,,%s,%u,%u,%u,%u,%u,%u,%u,%u,%u,%u,%u,%u,%u\n", label, size.count[0], size.count[1], size.count[2],
+         size.count[3], size.count[4], size.count[5], rnd.count[0], rnd.count[1], rnd.count[2], rnd.count[3],
+         rnd.count[4], rnd.count[5], rnd.count[6]);
 }
 
 const char kSscRange[] = ",,,Range,No accesses,<=100,<=500,<=1K,<=5K,<=10K,<=50K,<=100K, <=500K, <=1M, >1Million\n,,,";
 }  // namespace
 
 int writePerfMonResults(const uint8_t* block, FileHandle* f, uint32_t size) {
-    uint32_t overall = size >= 4 ? rdU32(block) : size;
-    bool hasOverall = size >= 8 && overall < size - 8;
-    uint32_t overallCount = hasOverall ? rdU32(block + overall) / kOverallRecord : 0;
-    if (size >= 40 && rdU32(block + 4) != 0) {
+    const PerfCacheHeader& cache = perfRecordAt<PerfCacheHeader>(block, 0);
+    uint32_t overall = size >= sizeof cache.overallOffset ? cache.overallOffset : size;
+    bool hasOverall = size >= sizeof(PerfOverallHeader) && overall < size - sizeof(PerfOverallHeader);
+    const PerfOverallHeader& totals = perfRecordAt<PerfOverallHeader>(block, hasOverall ? overall : 0);
+    uint32_t overallCount = hasOverall ? totals.bytes / kOverallRecord : 0;
+    if (size >= sizeof cache && cache.collectionPeriod != 0) {
         line(f, "CACHE METRICS\n");
-        line(f, ",Collection Period (sec),%u\n", rdU32(block + 4));
-        line(f, ",Avg Dirty Cache (pct cache size),%u\n", rdU32(block + 8));
-        line(f, ",Avg Cache Used (pct cache size),%u\n", rdU32(block + 12));
-        line(f, ",Read Ahead Cache (MB),%u\n", rdU32(block + 16));
-        line(f, ",Unused Read Ahead Cache (MB),%u\n", rdU32(block + 24));
-        line(f, ",Read Ahead SSC (MB),%u\n", rdU32(block + 20));
-        line(f, ",Unused Read Ahead SSC (MB),%u\n", rdU32(block + 28));
-        line(f, ",Flush Block Time (ms),%u\n", rdU32(block + 32));
-        uint32_t sscCount = rdU16(block + 36), cacheCount = rdU16(block + 38);
-        uint32_t at = 40;
+        line(f, ",Collection Period (sec),%u\n", cache.collectionPeriod);
+        line(f, ",Avg Dirty Cache (pct cache size),%u\n", cache.avgDirtyCache);
+        line(f, ",Avg Cache Used (pct cache size),%u\n", cache.avgCacheUsed);
+        line(f, ",Read Ahead Cache (MB),%u\n", cache.readAheadCache);
+        line(f, ",Unused Read Ahead Cache (MB),%u\n", cache.unusedReadAheadCache);
+        line(f, ",Read Ahead SSC (MB),%u\n", cache.readAheadSsc);
+        line(f, ",Unused Read Ahead SSC (MB),%u\n", cache.unusedReadAheadSsc);
+        line(f, ",Flush Block Time (ms),%u\n", cache.flushBlockTime);
+        uint32_t sscCount = cache.sscCount, cacheCount = cache.cacheCount;
+        uint32_t at = sizeof cache;
         for (uint32_t i = 0; i < cacheCount && at + kCacheRecord <= size; ++i, at += kCacheRecord) {
-            const uint8_t* r = block + at;
-            line(f, ",Target LD,%u\n", r[0]);
+            const PerfCacheRecord& r = perfRecordAt<PerfCacheRecord>(block, at);
+            line(f, ",Target LD,%u\n", r.targetId);
             line(f, ",,,Histogram,Size\n");
             line(f, ",,,Range,<=512Bytes,<=4KB,<=16KB,<=64KB,<=256KB,>256KB\n");
-            sixCounts(f, ",,,Cache Read Count", r + 8);
-            sixCounts(f, ",,,Cache Write Count", r + 32);
-            sixCounts(f, ",,,SSC Read Count", r + 56);
-            sixCounts(f, ",,,SSC Write Count", r + 80);
+            sixCounts(f, ",,,Cache Read Count", r.cacheReads);
+            sixCounts(f, ",,,Cache Write Count", r.cacheWrites);
+            sixCounts(f, ",,,SSC Read Count", r.sscReads);
+            sixCounts(f, ",,,SSC Write Count", r.sscWrites);
         }
         for (uint32_t i = 0; i < sscCount && at + kSscRecord <= size; ++i, at += kSscRecord) {
-            const uint8_t* r = block + at;
-            line(f, ",Target ID,%u\n", r[0]);
-            line(f, ",Number of SSC windows currently allocated for LD,%d\n", rdS32(r + 4));
-            line(f, ",Number of new SSCD windows allocated for LD in this collection period,%d\n", rdS32(r + 8));
-            line(f, ",Number of cache lines in use,%u\n", r[12]);
-            line(f, ", Number of windows with numCacheLines in use,%d\n", rdS32(r + 16));
-            line(f, ", Number of reads,%d\n", rdS32(r + 20));
-            line(f, ", Number of writes,%d\n", rdS32(r + 24));
+            const PerfSscRecord& r = perfRecordAt<PerfSscRecord>(block, at);
+            line(f, ",Target ID,%u\n", r.targetId);
+            line(f, ",Number of SSC windows currently allocated for LD,%d\n", r.windowsAllocated);
+            line(f, ",Number of new SSCD windows allocated for LD in this collection period,%d\n", r.newWindows);
+            line(f, ",Number of cache lines in use,%u\n", r.cacheLinesInUse);
+            line(f, ", Number of windows with numCacheLines in use,%d\n", r.windowsWithLines);
+            line(f, ", Number of reads,%d\n", r.reads);
+            line(f, ", Number of writes,%d\n", r.writes);
             line(f, ",,,Histogram,Read Access\n");
             line(f, "%s", kSscRange);
-            elevenCounts(f, r + 28);
+            elevenCounts(f, r.readAccesses);
             line(f, "\n,,,Histogram,Write Access\n");
             line(f, "%s", kSscRange);
-            elevenCounts(f, r + 72);
+            elevenCounts(f, r.writeAccesses);
             line(f, "\n");
         }
     } else {
         line(f, "CACHE METRICS,None to Report\n");
     }
-    if (hasOverall && rdU32(block + overall + 4) != 0 && overallCount > 0) {
+    if (hasOverall && totals.collectionPeriod != 0 && overallCount > 0) {
         line(f, "LD OVERALL METRICS\n");
-        line(f, ",Collection Period (sec),%u\n", rdU32(block + overall + 4));
-        uint32_t at = overall + 8;
+        line(f, ",Collection Period (sec),%u\n", totals.collectionPeriod);
+        uint32_t at = overall + sizeof totals;
         for (uint32_t i = 0; i < overallCount && at + kOverallRecord <= size; ++i, at += kOverallRecord) {
-            const uint8_t* r = block + at;
-            line(f, ",Target LD,%u\n", r[0]);
-            line(f, ",,,Idle Time (sec),%u\n", rdU16(r + 2));
-            line(f, ",,,Read MB,%u\n", rdU32(r + 8));
-            line(f, ",,,Write MB,%u\n", rdU32(r + 12));
+            const PerfOverallRecord& r = perfRecordAt<PerfOverallRecord>(block, at);
+            line(f, ",Target LD,%u\n", r.targetId);
+            line(f, ",,,Idle Time (sec),%u\n", r.idleTime);
+            line(f, ",,,Read MB,%u\n", r.readMb);
+            line(f, ",,,Write MB,%u\n", r.writeMb);
             line(f, ",,,Histogram,Size,,,,,,Randomness\n");
             line(f,
                  ",,,Range,<=512Bytes,<=4KB,<=16KB,<=64KB,<=256KB,>256KB,Sequential,<=64K,<=512K,<=16M,<=256MB,"
                  "<=1GB,>1GB\n");
-            overallCounts(f, "Read Count", r + 16, r + 64);
-            overallCounts(f, "Write Count", r + 40, r + 92);
+            overallCounts(f, "Read Count", r.readSizes, r.readRandomness);
+            overallCounts(f, "Write Count", r.writeSizes, r.writeRandomness);
         }
     } else {
         line(f, "LD OVERALL METRICS,None to Report\n");

@@ -18,6 +18,8 @@ CpRegistration<AdpPhyErrorCtsCp> adpPhyErrorCtsCpRegistration;
 // Counter block: invalid dword, running disparity, loss of dword sync and PHY reset
 // problem counts from byte 12.
 const size_t kCounterBlock = 28;
+// The counters of a PHY's error-counter block.
+enum { PHY_INVALID_DWORDS = 12, PHY_DISPARITY_ERRORS = 16, PHY_LOST_DWORD_SYNC = 20, PHY_RESET_PROBLEMS = 24 };
 }  // namespace
 
 CommandProcessor* AdpPhyErrorCtsCp::create(unsigned short oemId) {
@@ -62,10 +64,10 @@ int AdpPhyErrorCtsCp::process(CpController* cp, ParsedObject*) {
             return st;
         }
         printMessage(kMsgPhyNo, static_cast<int>(p));
-        printMessage(kMsgInvalidDwordCount, static_cast<int>(rdU32(block + 12)));
-        printMessage(kMsgRunningDisparityErrorCount, static_cast<int>(rdU32(block + 16)));
-        printMessage(kMsgLossDwordSynchCount, static_cast<int>(rdU32(block + 20)));
-        printMessage(kMsgPhyResetProblemCount, static_cast<int>(rdU32(block + 24)));
+        printMessage(kMsgInvalidDwordCount, static_cast<int>(rdU32(block + PHY_INVALID_DWORDS)));
+        printMessage(kMsgRunningDisparityErrorCount, static_cast<int>(rdU32(block + PHY_DISPARITY_ERRORS)));
+        printMessage(kMsgLossDwordSynchCount, static_cast<int>(rdU32(block + PHY_LOST_DWORD_SYNC)));
+        printMessage(kMsgPhyResetProblemCount, static_cast<int>(rdU32(block + PHY_RESET_PROBLEMS)));
         printMessage(kMsgNewline);
     }
     return 0;

@@ -22,6 +22,9 @@
 #include "util/Bytes.h"
 #include "raid/BbuRecords.h"
 #include "raid/CtrlInfoRecord.h"
+#include "raid/DriverRecords.h"
+#include "raid/MfcDefaults.h"
+
 #include "raid/LdRecords.h"
 #include "raid/PdRecords.h"
 
@@ -30,8 +33,6 @@ CpRegistration<ShowSummaryCp> showSummaryCpRegistration;
 // The report file could not be opened, or not be written whole.
 const char kFileFailed[] = "Failed to open the file\n";
 
-// Enclosure list entry fields.
-enum { ENCL_STATUS = 9, ENCL_TYPE = 10 };
 // SAS connector list: eight 20-byte entries from 8, kind at +0, name at +4.
 enum { CONNECTOR_ROOM = 8, CONNECTOR_ENTRY = 20, CONNECTOR_NAME = 16 };
 
@@ -194,9 +195,10 @@ void ShowSummaryCp::printSystem() {
         formatDriverVersion();
         if (driverLine[0]) put(driverLine);
     } else if (driverRead) {
-        string osName = recordText(driverVersionInfo + 12, 16);
-        string osVersion = recordText(driverVersionInfo + 28, 12);
-        string driverVersion = recordText(driverVersionInfo + 60, 52);
+        const DriverVersionInfo& v = driverVersionOf(driverVersionInfo);
+        string osName = recordText(v.osName, sizeof v.osName);
+        string osVersion = recordText(v.osVersion, sizeof v.osVersion);
+        string driverVersion = recordText(v.driverVersion, sizeof v.driverVersion);
         if (toFile()) {
             putf("\tOperating Version:   %s ", osName.c_str());
             putf("\tVer:   %s \n", osVersion.c_str());
@@ -312,14 +314,14 @@ int ShowSummaryCp::printSummary(CpController* cp, ShowSummaryPo* record) {
     }
     bool enclosuresHealthy = true;
     for (uint32_t i = 0; i < enclosures_->count; ++i)
-        if (reinterpret_cast<const uint8_t*>(&enclosures_->entries[i])[ENCL_STATUS] != 0) enclosuresHealthy = false;
+        if (enclosures_->entries[i].faulty != 0) enclosuresHealthy = false;
 
     // The virtual-drive list's reader refuses a count beyond its 64 entries.
     st = data->getLdList(&ldList_);
     if (st != 0) return st;
     bool vdsOptimal = true;
     for (uint32_t i = 0; i < ldList_->count; ++i)
-        if (ldList_->entries[i].rest[0] != 3) vdsOptimal = false;
+        if (ldList_->entries[i].state != 3) vdsOptimal = false;
 
     needsAttention_ = controllerInfoOf(controllerInfo).memoryUncorrectableErrors != 0 ||
                       batteryOf(bbuStatus).fwStatus != 0 || !enclosuresHealthy || !vdsOptimal || !drivesHealthy;
@@ -343,9 +345,9 @@ void ShowSummaryCp::printController() {
     string name, package;
     if (adapter_->getProductName(name) != 0) name = string();
     if (adapter_->getPackageVersion(package) != 0) package = string();
-    int bus = static_cast<int>(rdU32(driverPciInfo));
-    int device = driverPciInfo[4];
-    unsigned long long sasAddress = rdU64(mfcDefaults);
+    int bus = static_cast<int>(driverPciOf(driverPciInfo).bus);
+    int device = driverPciOf(driverPciInfo).device;
+    unsigned long long sasAddress = mfcDefaultsOf(mfcDefaults).sasAddress;
     if (toFile()) {
         putf("                 ProductName       : %s(Bus %d, Dev %d)\n", name.c_str(), bus, device);
         putf("                 SAS Address       : %llx\n", sasAddress);
@@ -396,8 +398,8 @@ int ShowSummaryCp::printEnclosures() {
     if (enclosures_->count != 0) put("\n        Enclosure\n");
     PdInfo info;
     for (uint32_t i = 0; i < enclosures_->count; ++i) {
-        const uint8_t* entry = reinterpret_cast<const uint8_t*>(&enclosures_->entries[i]);
-        uint16_t deviceId = rdU16(entry);
+        const EnclosureListEntry& entry = enclosures_->entries[i];
+        uint16_t deviceId = entry.deviceId;
         if (!rm_->getPdByDeviceId(deviceId)) continue;
         int st = readPdInfoRecord(controller_, deviceId, reinterpret_cast<uint8_t*>(&info));
         if (st != 0) {
@@ -409,8 +411,8 @@ int ShowSummaryCp::printEnclosures() {
         put("                 Product Id        : ");
         put(product);
         put("\n");
-        const char* typeName = tableName(kEnclosureTypeNames, entry[ENCL_TYPE]);
-        const char* status = entry[ENCL_STATUS] != 0 ? "Faulty" : "OK";
+        const char* typeName = tableName(kEnclosureTypeNames, entry.kind);
+        const char* status = entry.faulty != 0 ? "Faulty" : "OK";
         if (toFile()) {
             putf("                 Type              : %s\n", typeName);
             putf("                 Status            : %s\n\n", status);
@@ -550,14 +552,15 @@ int ShowSummaryCp::printDrives() {
         put(info.powerState == 0 ? "Active" : "Spun down");
         put("\n");
 
-        uint8_t progress[32];
-        memset(progress, 0, sizeof progress);
-        if (pd->getProgress(progress) != 0) memset(progress, 0, sizeof progress);
-        const char* operation = (progress[0] & 0x01)   ? "Rebuild"
-                                : (progress[0] & 0x04) ? "Clear"
-                                : (progress[0] & 0x08) ? "Copyback"
-                                : (progress[0] & 0x02) ? "Patrol Read"
-                                                       : nullptr;
+        PdProgress progress;
+        memset(&progress, 0, sizeof progress);
+        if (pd->getProgress(&progress) != 0) memset(&progress, 0, sizeof progress);
+        const uint32_t running = progress.running;
+        const char* operation = (running & PD_OP_REBUILD)       ? "Rebuild"
+                                : (running & PD_OP_CLEAR)       ? "Clear"
+                                : (running & PD_OP_COPYBACK)    ? "Copyback"
+                                : (running & PD_OP_PATROL_READ) ? "Patrol Read"
+                                                                : nullptr;
         if (operation) {
             put("                Operation In Progress : ");
             put(operation);
