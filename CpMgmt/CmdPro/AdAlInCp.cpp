@@ -45,7 +45,7 @@ void numberLine(const char* label, int n, const char* unit = nullptr) {
     if (unit) text(unit);
     newLine();
 }
-void sectionTitle(MessageCode code) {
+void sectionTitle(MessageName code) {
     text(kSixteenBlanks);
     printMessage(code);
     text(kSixteenBlanks);
@@ -273,7 +273,7 @@ void AdpAllInfoCp::printAdapterInfo(int adapter, int layoutLevel) {
 
 void AdpAllInfoCp::printIdentity() {
     const ControllerInfo& ci = controllerInfoOf(info_);
-    sectionTitle(0x31100);
+    sectionTitle(kMsgVersions);
     printMessage(kMsgProductNameSerialNo, recordText(ci.productName, sizeof ci.productName).c_str(),
                  recordText(mfgData_ + 2, 16).c_str());
     printMessage(kMsgFwPackageBuild, recordText(ci.packageVersion, sizeof ci.packageVersion).c_str());
@@ -319,7 +319,7 @@ void AdpAllInfoCp::printIdentity() {
 
 void AdpAllInfoCp::printPciAndHardware() {
     const ControllerInfo& ci = controllerInfoOf(info_);
-    sectionTitle(0x31103);
+    sectionTitle(kMsgPciInfo);
     printMessage(kMsgControllerIdVendorId, ci.controllerId, ci.pciVendorId, ci.pciDeviceId, ci.pciSubVendorId,
                  ci.pciSubDeviceId);
     static const char* const hostNames[] = {"PCIX", "PCIE", "iSCSI", "SAS-3G"};
@@ -379,7 +379,7 @@ void AdpAllInfoCp::printPciAndHardware() {
     }
     newLine();
 
-    sectionTitle(0x31105);
+    sectionTitle(kMsgHwConfiguration);
     printMessage(kMsgSasAddress, (unsigned long long)rdU64(mfcDefaults_));
     auto present = [](uint8_t byte, unsigned b) { return bit(byte, b) ? "Present" : "Absent"; };
     const uint8_t hw = ci.hwPresent, sensors = ci.sensorsPresent;
@@ -408,7 +408,7 @@ void AdpAllInfoCp::printPciAndHardware() {
 
 void AdpAllInfoCp::printSettings() {
     const ControllerInfo& ci = controllerInfoOf(info_);
-    sectionTitle(0x3110B);
+    sectionTitle(kMsgSettings);
     static const uint8_t zero[sizeof(ControllerTime)] = {};
     char now[64];
     if (memcmp(&clock_, zero, sizeof zero) == 0) {
@@ -458,7 +458,7 @@ void AdpAllInfoCp::printSettings() {
 
 void AdpAllInfoCp::printCapabilities() {
     const ControllerInfo& ci = controllerInfoOf(info_);
-    sectionTitle(0x3110F);
+    sectionTitle(kMsgCapabilities);
     struct Level {
         bool on;
         const char* first;
@@ -504,7 +504,7 @@ void AdpAllInfoCp::printCapabilities() {
     newLine();
     newLine();
 
-    sectionTitle(0x31111);
+    sectionTitle(kMsgStatus);
     printMessage(kMsgEccBucketCount, ci.eccBucketCount);
 
     sectionTitle("Limitations\n");
