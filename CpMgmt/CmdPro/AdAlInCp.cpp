@@ -282,11 +282,11 @@ void AdpAllInfoCp::printIdentity() {
     sectionTitle(kMsgMfgData);
     uint16_t made = rdU16(mfgData_);
     uint16_t reworked = rdU16(mfgData_ + 18);
-    printMessage(kMsgMfgDate21, (made >> 5) & 0xF, made & 0x1F, made >> 9);
-    printMessage(kMsgReworkDate22, (reworked >> 5) & 0xF, reworked & 0x1F, reworked >> 9);
+    printMessage(kMsgMfgDataMfgDate, (made >> 5) & 0xF, made & 0x1F, made >> 9);
+    printMessage(kMsgMfgDataReworkDate, (reworked >> 5) & 0xF, reworked & 0x1F, reworked >> 9);
     printMessage(kMsgRevisionNo, recordText(mfgData_ + 20, 8).c_str());
     bool fru = batteryMfgStatus == 0 && batteryMfgData_[0] != 0;
-    printMessage(kMsgBatteryFru24, fru ? recordText(batteryMfgData_, 8).c_str() : "N/A");
+    printMessage(kMsgMfgDataBatteryFru, fru ? recordText(batteryMfgData_, 8).c_str() : "N/A");
     newLine();
 
     sectionTitle("Image Versions in Flash:\n");
@@ -333,8 +333,8 @@ void AdpAllInfoCp::printPciAndHardware() {
     printMessage(kMsgHostInterface, host);
     if (ci.chipRevision[0] != 0) {
         text("ChipRevision    : ");
-        printMessage(kMsg37203, ci.chipRevision[0]);
-        printMessage(kMsg37203, ci.chipRevision[1]);
+        printMessage(kMsgChar, ci.chipRevision[0]);
+        printMessage(kMsgChar, ci.chipRevision[1]);
         newLine();
         newLine();
     }

@@ -252,7 +252,7 @@ int AdpEventLogCp::printEvent(const EventRecord& ev, FileHandle* f) {
     case 29:
         EMIT(fprintMessage(f, kMsgSasDevice, (int)rdU16(r + 32), (int)rdU16(r + 34), (int)r[36], (int)r[37],
                            (unsigned long long)rdU64(r + 40)));
-        EMIT(fprintMessage(f, kMsgSasAddress2, (unsigned long long)rdU64(r + 48)));
+        EMIT(fprintMessage(f, kMsgSasDeviceSecondAddress, (unsigned long long)rdU64(r + 48)));
         break;
     case 34: EMIT(fprintMessage(f, kMsgRedundantPath, (int)rdU32(r + 36))); break;
     default: EMIT(fprintMessage(f, kMsgNoneOther)); break;  // 7, 30 to 33, 35 and above
