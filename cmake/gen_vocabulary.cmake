@@ -49,13 +49,16 @@ read_entries(messages "${MESSAGES}"
 set(msg "// Generated from util/MsgTable.def at build time; do not edit.\n")
 string(APPEND msg "// The name of every code of the message catalogue.\n#pragma once\n\n")
 string(APPEND msg "typedef unsigned int MessageCode;\n\n")
+string(APPEND msg "// A name converts to its MessageCode; a bare number does not convert to a name.\n")
+string(APPEND msg "enum MessageName : MessageCode {\n")
 foreach(entry IN LISTS messages)
   separate_arguments(entry)
   list(GET entry 0 value)
   list(GET entry 1 name)
   check_unique(msg "${MESSAGES}" ${value} ${name})
-  string(APPEND msg "constexpr MessageCode ${name} = ${value};\n")
+  string(APPEND msg "    ${name} = ${value},\n")
 endforeach()
+string(APPEND msg "};\n")
 
 read_entries(opcodes "${OPCODES}"
   "^OPCODE\\((OPC_[A-Z0-9_]+), (0x[0-9A-F]+), (CACHED|SENT)\\)$")

@@ -34,7 +34,7 @@ std::string g_printed;
 
 // The output sink of this program: what the help printer prints is collected.
 int printMessage(MessageCode code, ...) {
-    if (code != 1) return 0;
+    if (code != kMsgText) return 0;
     va_list args;
     va_start(args, code);
     g_printed += va_arg(args, const char*);

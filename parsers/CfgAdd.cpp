@@ -7,7 +7,7 @@
 
 #include "cli/ParserFactory.h"
 #include "cli/ParserUtil.h"
-#include "parsers/PdRecords.h"
+#include "parsers/PdParsedObjects.h"
 
 namespace {
 ParserFactoryRegistration<CfgAddParser> cfgAddRegistration;

@@ -6,7 +6,7 @@
 
 #include "cli/ParserFactory.h"
 #include "cli/ParserUtil.h"
-#include "parsers/PdRecords.h"
+#include "parsers/PdParsedObjects.h"
 #include "parsers/PdState.h"
 
 namespace {

@@ -471,10 +471,10 @@ int repositoryInfo(Ctx& c) {
             if (found) {
                 char* name = nullptr;
                 found->getName(&name);
-                printMessage(kMsgName0, name ? name : "");
+                printMessage(kMsgSourceVdName, name ? name : "");
                 text(" ");
             } else {
-                printMessage(kMsgVirtualDriveTargetIdB, int(target), "Missing");
+                printMessage(kMsgVirtualDriveTargetIdState, int(target), "Missing");
             }
             nl();
         }
@@ -515,14 +515,14 @@ void printView(Ctx& c, const SnapshotView& v) {
     text("View Information");
     nl();
     printMessage(kMsgTargetid, int(v.targetId));
-    printMessage(kMsgOsDriveName18, os.c_str());
-    printMessage(kMsgName19, name16(v.name).c_str());
-    printMessage(kMsgCreationtime20, MDY(v.created));
+    printMessage(kMsgViewOsDriveName, os.c_str());
+    printMessage(kMsgViewName, name16(v.name).c_str());
+    printMessage(kMsgViewCreationtime, MDY(v.created));
     printMessage(kMsgSnapshotName, name16(v.snapshotName).c_str());
     printMessage(kMsgSnapshotCreationtime, MDY(v.snapshotTime));
     printMessage(kMsgCapacityMb, int(v.capacity * 512 / 1048576));
-    printMessage(kMsgUsed1D, percent(v.spaceUsed));
-    printMessage(kMsgStatus1E, statusName(v.status));
+    printMessage(kMsgViewUsed, percent(v.spaceUsed));
+    printMessage(kMsgViewStatus, statusName(v.status));
     printMessage(kMsgAccesspolicy, policyName(v.accessPolicy));
 }
 
@@ -549,11 +549,11 @@ int sourceInfo(Ctx& c) {
         nl();
         printMessage(kMsgOsDriveName, os.c_str());
         const SnapshotInfoHeader& h = snapshotHeaderOf(info);
-        printMessage(kMsgSizeMb9, int(h.sourceSize * 512 / 1048576));
-        printMessage(kMsgSourceTargetIdA, int(h.sourceTargetId));
+        printMessage(kMsgSourceInfoSizeMb, int(h.sourceSize * 512 / 1048576));
+        printMessage(kMsgSourceInfoTargetId, int(h.sourceTargetId));
         printMessage(kMsgRepositoryTargetId, int(h.repositoryTargetId));
         printMessage(kMsgCapacityLeft, percent(h.repositoryLeft));
-        printMessage(kMsgStateD, h.state == 0 ? "Operational" : "Non-operational");
+        printMessage(kMsgSourceInfoState, h.state == 0 ? "Operational" : "Non-operational");
         printMessage(kMsgAutoSnapshot, autoSnap ? "YES" : "NO");
         printMessage(kMsgAutoDeleteOldestSnapshot, autoDelete ? "NO" : "YES");
     }
@@ -570,10 +570,10 @@ int sourceInfo(Ctx& c) {
                 printMessage(kMsgSnapshotInformation, int(i));
                 nl();
             }
-            printMessage(kMsgName11, name16(e.name).c_str());
+            printMessage(kMsgSnapshotEntryName, name16(e.name).c_str());
             printMessage(kMsgCreationtime, MDY(e.time));
-            printMessage(kMsgStatus13, statusName(e.status));
-            printMessage(kMsgState14, e.state == 0 ? "Normal" : "Rollback");
+            printMessage(kMsgSnapshotEntryStatus, statusName(e.status));
+            printMessage(kMsgSnapshotEntryState, e.state == 0 ? "Normal" : "Rollback");
             if (e.state == 1) printMessage(kMsgRollback, percent(e.rollbackProgress));
             printMessage(kMsgUsed, percent(e.spaceUsed));
             if (views != 0 && memcmp(firstView->snapshotTime, e.time, sizeof e.time) == 0)
@@ -607,14 +607,14 @@ int sourceInfo(Ctx& c) {
 
 void printViewRecord(Ctx& c, const SnapshotView& v) {
     printMessage(kMsgTargetid, int(v.targetId));
-    printMessage(kMsgOsDriveName25, osName(v.targetId, c.ctrl, true).c_str());
-    printMessage(kMsgName26, name16(v.name).c_str());
-    printMessage(kMsgCreationtime27, MDY(v.created));
-    printMessage(kMsgSnapshotCreationtime28, MDY(v.snapshotTime));
-    printMessage(kMsgCapacityMb29, int(v.capacity * 512 / 1048576));
-    printMessage(kMsgUsed2A, percent(v.spaceUsed));
-    printMessage(kMsgStatus2B, int(v.status));
-    printMessage(kMsgAccesspolicy2C, policyName(v.accessPolicy));
+    printMessage(kMsgViewRecordOsDriveName, osName(v.targetId, c.ctrl, true).c_str());
+    printMessage(kMsgViewRecordName, name16(v.name).c_str());
+    printMessage(kMsgViewRecordCreationtime, MDY(v.created));
+    printMessage(kMsgViewRecordSnapshotCreationtime, MDY(v.snapshotTime));
+    printMessage(kMsgViewRecordCapacityMb, int(v.capacity * 512 / 1048576));
+    printMessage(kMsgViewRecordUsed, percent(v.spaceUsed));
+    printMessage(kMsgViewRecordStatus, int(v.status));
+    printMessage(kMsgViewRecordAccesspolicy, policyName(v.accessPolicy));
 }
 
 int viewInfo(Ctx& c) {

@@ -18,7 +18,7 @@
 #include "CpMgmt/CmdPro/LdVisit.h"
 #include "CpMgmt/CmdPro/PdDriveWalk.h"
 #include "parsers/PdRbld.h"
-#include "parsers/PdRecords.h"
+#include "parsers/PdParsedObjects.h"
 #include "windows/ProgressDisplay.h"
 #include "CpMgmt/CmdPro/ProgressDisplays.h"
 #include "parsers/SecErase.h"

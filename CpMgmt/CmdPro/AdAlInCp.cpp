@@ -47,7 +47,7 @@ void numberLine(const char* label, int n, const char* unit = nullptr) {
     if (unit) text(unit);
     newLine();
 }
-void sectionTitle(MessageCode code) {
+void sectionTitle(MessageName code) {
     text(kSixteenBlanks);
     printMessage(code);
     text(kSixteenBlanks);
@@ -276,7 +276,7 @@ void AdpAllInfoCp::printAdapterInfo(int adapter, int layoutLevel) {
 
 void AdpAllInfoCp::printIdentity() {
     const ControllerInfo& ci = controllerInfoOf(info_);
-    sectionTitle(0x31100);
+    sectionTitle(kMsgVersions);
     // The manufacturing data record: dates (bits 0-4 day, 5-8 month, 9-15 year), serial number, revision.
     enum { MFG_DATE = 0, MFG_SERIAL = 2, MFG_SERIAL_SIZE = 16, MFG_REWORK_DATE = 18, MFG_REVISION = 20 };
     printMessage(kMsgProductNameSerialNo, recordText(ci.productName, sizeof ci.productName).c_str(),
@@ -287,12 +287,12 @@ void AdpAllInfoCp::printIdentity() {
     sectionTitle(kMsgMfgData);
     uint16_t made = rdU16(mfgData_ + MFG_DATE);
     uint16_t reworked = rdU16(mfgData_ + MFG_REWORK_DATE);
-    printMessage(kMsgMfgDate21, (made >> 5) & 0xF, made & 0x1F, made >> 9);
-    printMessage(kMsgReworkDate22, (reworked >> 5) & 0xF, reworked & 0x1F, reworked >> 9);
+    printMessage(kMsgMfgDataMfgDate, (made >> 5) & 0xF, made & 0x1F, made >> 9);
+    printMessage(kMsgMfgDataReworkDate, (reworked >> 5) & 0xF, reworked & 0x1F, reworked >> 9);
     printMessage(kMsgRevisionNo, recordText(mfgData_ + MFG_REVISION, 8).c_str());
     const BatteryMfgData& battery = *reinterpret_cast<const BatteryMfgData*>(batteryMfgData_);
     bool fru = batteryMfgStatus == 0 && battery.batteryFru[0] != 0;
-    printMessage(kMsgBatteryFru24, fru ? recordText(batteryMfgData_, sizeof battery.batteryFru).c_str() : "N/A");
+    printMessage(kMsgMfgDataBatteryFru, fru ? recordText(batteryMfgData_, sizeof battery.batteryFru).c_str() : "N/A");
     newLine();
 
     sectionTitle("Image Versions in Flash:\n");
@@ -325,7 +325,7 @@ void AdpAllInfoCp::printIdentity() {
 
 void AdpAllInfoCp::printPciAndHardware() {
     const ControllerInfo& ci = controllerInfoOf(info_);
-    sectionTitle(0x31103);
+    sectionTitle(kMsgPciInfo);
     printMessage(kMsgControllerIdVendorId, ci.controllerId, ci.pciVendorId, ci.pciDeviceId, ci.pciSubVendorId,
                  ci.pciSubDeviceId);
     static const char* const hostNames[] = {"PCIX", "PCIE", "iSCSI", "SAS-3G"};
@@ -339,8 +339,8 @@ void AdpAllInfoCp::printPciAndHardware() {
     printMessage(kMsgHostInterface, host);
     if (ci.chipRevision[0] != 0) {
         text("ChipRevision    : ");
-        printMessage(kMsg37203, ci.chipRevision[0]);
-        printMessage(kMsg37203, ci.chipRevision[1]);
+        printMessage(kMsgChar, ci.chipRevision[0]);
+        printMessage(kMsgChar, ci.chipRevision[1]);
         newLine();
         newLine();
     }
@@ -385,7 +385,7 @@ void AdpAllInfoCp::printPciAndHardware() {
     }
     newLine();
 
-    sectionTitle(0x31105);
+    sectionTitle(kMsgHwConfiguration);
     printMessage(kMsgSasAddress, (unsigned long long)mfcDefaultsOf(mfcDefaults_).sasAddress);
     auto present = [](uint8_t byte, unsigned b) { return bit(byte, b) ? "Present" : "Absent"; };
     const uint8_t hw = ci.hwPresent, sensors = ci.sensorsPresent;
@@ -414,7 +414,7 @@ void AdpAllInfoCp::printPciAndHardware() {
 
 void AdpAllInfoCp::printSettings() {
     const ControllerInfo& ci = controllerInfoOf(info_);
-    sectionTitle(0x3110B);
+    sectionTitle(kMsgSettings);
     static const uint8_t zero[sizeof(ControllerTime)] = {};
     char now[64];
     if (memcmp(&clock_, zero, sizeof zero) == 0) {
@@ -464,7 +464,7 @@ void AdpAllInfoCp::printSettings() {
 
 void AdpAllInfoCp::printCapabilities() {
     const ControllerInfo& ci = controllerInfoOf(info_);
-    sectionTitle(0x3110F);
+    sectionTitle(kMsgCapabilities);
     struct Level {
         bool on;
         const char* first;
@@ -510,7 +510,7 @@ void AdpAllInfoCp::printCapabilities() {
     newLine();
     newLine();
 
-    sectionTitle(0x31111);
+    sectionTitle(kMsgStatus);
     printMessage(kMsgEccBucketCount, ci.eccBucketCount);
 
     sectionTitle("Limitations\n");

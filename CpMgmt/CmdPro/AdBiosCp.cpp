@@ -68,9 +68,10 @@ int AdpBiosCp::process(CpController* cp, ParsedObject* record) {
     }
     unsigned short option = po->getOption();
     if (option == TOKEN_DISPLAY) {
-        printMessage(kMsgBiosAdapter5, adapter, biosData[BIOS_DISABLED] ? "Disabled" : "Enabled");
+        printMessage(kMsgBiosStateOnAdapter, adapter, biosData[BIOS_DISABLED] ? "Disabled" : "Enabled");
         printMessage(kMsgBiosWillError, biosData[BIOS_CONTINUE_ON_ERROR] ? "Bypass" : "Stop on");
-        printMessage(kMsgAutoSelectBootAdapter38, adapter, biosData[BIOS_AUTO_SELECT_BOOT] ? "Enabled" : "Disabled");
+        printMessage(kMsgAutoSelectBootStateOnAdapter, adapter,
+                     biosData[BIOS_AUTO_SELECT_BOOT] ? "Enabled" : "Disabled");
         return 0;
     }
     for (const BiosChange& c : kChanges) {

@@ -100,7 +100,7 @@ int AdpCCSchedulingCp::showSchedule(CpController* cp) {
     snprintf(hours, sizeof hours, "%lu", static_cast<unsigned long>(delay / 3600));
     printMessage(kMsgExecutionDelay, delay == 0 ? "Continuous" : hours);
     printMessage(kMsgNextStartTime, start.tm_mon + 1, start.tm_mday, start.tm_year + 1900, start.tm_hour);
-    printMessage(kMsgCurrentState24, kStates[state > 3 ? 4 : state]);
+    printMessage(kMsgScheduledCcState, kStates[state > 3 ? 4 : state]);
     printMessage(kMsgNumberIterations, static_cast<unsigned long>(iterations));
     printMessage(kMsgNumberVdCompleted, completed);
     printMessage(kMsgExcludedVds);

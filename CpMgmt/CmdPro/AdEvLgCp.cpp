@@ -271,7 +271,7 @@ int AdpEventLogCp::printEvent(const EventRecord& ev, FileHandle* f) {
         const auto& a = eventArgs<EventArgSasDevice>(ev);
         EMIT(fprintMessage(f, kMsgSasDevice, (int)a.deviceId, (int)a.enclosureId, (int)a.enclosureIndex,
                            (int)a.slotNumber, (unsigned long long)a.sasAddress));
-        EMIT(fprintMessage(f, kMsgSasAddress2, (unsigned long long)a.sasAddress2));
+        EMIT(fprintMessage(f, kMsgSasDeviceSecondAddress, (unsigned long long)a.sasAddress2));
         break;
     }
     case 34: EMIT(fprintMessage(f, kMsgRedundantPath, (int)values.value2)); break;

@@ -81,7 +81,7 @@ int AdpPhyInfoCp::process(CpController* cp, ParsedObject* record) {
     }
     const uint8_t* entry = phyList_ + PHY_LIST_HEADER + PHY_ENTRY_SIZE * phy;
     printMessage(kMsgPhyHeader, static_cast<int>(phy));
-    printMessage(kMsgSasAddress39, static_cast<unsigned long long>(rdU64(entry + ENTRY_SAS_ADDRESS)));
+    printMessage(kMsgPhySasAddress, static_cast<unsigned long long>(rdU64(entry + ENTRY_SAS_ADDRESS)));
     printMessage(kMsgPhyIdAndType, static_cast<int>(entry[ENTRY_PHY_ID]),
                  deviceTypeText(entry[ENTRY_DEVICE], entry[ENTRY_TARGET]));
     char line[80];

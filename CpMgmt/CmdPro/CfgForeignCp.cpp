@@ -129,7 +129,7 @@ int ForeignCfgCp::showForeignConfig(RmCfg* cfg, CpController* cp, uint8_t check)
                     uint8_t unavailable = 0;
                     if (pds->get(n)->isInfoUnavailable(&unavailable) != 0) return -1;
                     if (unavailable != 1) continue;
-                    printMessage(level == 1 ? kMsgOutdatedR1 : kMsgDrivesMissing);
+                    printMessage(level == 1 ? kMsgPossiblyOutdatedDriveData : kMsgDrivesMissing);
                     break;
                 }
             }

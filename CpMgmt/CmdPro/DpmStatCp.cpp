@@ -250,7 +250,7 @@ int DpmStatCp::process(CpController* cp, ParsedObject* record) {
                 drives.push_back(pd);
                 return 0;
             },
-            missingDriveSkipped(po->getAdapter(), 0x33005));
+            missingDriveSkipped(po->getAdapter(), kMsgDriveNotFound));
         if (st != 0) return st;
     } else {
         PdList* all = nullptr;

@@ -117,7 +117,7 @@ int LockKeyCp::process(CpController* cp, ParsedObject* parsed) {
     }
     if (validateKeys(record, oem) == -1) return -1;
     status = command == TOKEN_CREATESECURITYKEY ? createKey() : changeKey(record);
-    if (status != 0) printMessage(kMsgAdapterOperationFailed13, adapterNo);
+    if (status != 0) printMessage(kMsgSecurityKeyOperationFailed, adapterNo);
     else printMessage(kMsgDone, adapterNo);
     return status;
 }
@@ -171,14 +171,14 @@ int LockKeyCp::useExternalKeyMgmt(CpController* cp, LockKeyParsedObject* record)
         adapter->getLockKeyBinding(&binding);
         status = adapter->setExternalKeyMgmt(kModeEkmsChange);
         if (status != 0) {
-            printMessage(kMsgAdapterOperationFailed13, adapterNo);
+            printMessage(kMsgSecurityKeyOperationFailed, adapterNo);
             return status;
         }
         status = binding == kBindingNoKey ? adapter->confirmSecurityKeyChangeNoKey()
                                           : adapter->confirmSecurityKeyChange(record->oldKeyText());
     }
     if (status != 0) {
-        printMessage(kMsgAdapterOperationFailed13, adapterNo);
+        printMessage(kMsgSecurityKeyOperationFailed, adapterNo);
         return status;
     }
     uint8_t reboot = 0;

@@ -74,13 +74,13 @@ int walkDrivesOf(CommandProcessor* self, CpController* cp, RaidManager* rm, cons
 // The usual answers to a drive that is not found: the not-found line (0x33005)
 // with the adapter, the resolved enclosure id and the slot, then the walk ends
 // with -1 (missingDriveEnds) or goes on (missingDriveSkipped).
-inline auto missingDriveEnds(int adapter, MessageCode notFound) {
+inline auto missingDriveEnds(int adapter, MessageName notFound) {
     return [adapter, notFound](const MissingDrive& d) {
         printMessage(notFound, adapter, formatEnclosureId(d.encl), d.slot);
         return -1;
     };
 }
-inline auto missingDriveSkipped(int adapter, MessageCode notFound) {
+inline auto missingDriveSkipped(int adapter, MessageName notFound) {
     return [adapter, notFound](const MissingDrive& d) {
         printMessage(notFound, adapter, formatEnclosureId(d.encl), d.slot);
         return 0;

@@ -11,7 +11,7 @@
 #include "raid/OzmData.h"
 #include "util/NumText.h"
 #include "CpMgmt/CmdPro/PdFwRecords.h"
-#include "parsers/PdRecords.h"
+#include "parsers/PdParsedObjects.h"
 #include "raid/CtrlInfoRecord.h"
 #include "ctrl/Dcmd.h"
 #include "raid/PdRecords.h"

@@ -9,7 +9,7 @@
 #include "raid/PdRecords.h"
 #include "raid/Adapter.h"
 #include "CpMgmt/CmdPro/PdDriveWalk.h"
-#include "parsers/PdRecords.h"
+#include "parsers/PdParsedObjects.h"
 #include "parsers/PdState.h"
 #include "ctrl/PlatformAccess.h"
 #include "CpMgmt/CmdPro/ProgressDisplays.h"

@@ -9,7 +9,7 @@
 #include "ctrl/Controller.h"
 #include "CpMgmt/CmdPro/PdDriveWalk.h"
 #include "CpMgmt/CmdPro/PdFwRecords.h"
-#include "parsers/PdRecords.h"
+#include "parsers/PdParsedObjects.h"
 #include "ctrl/Dcmd.h"
 #include "raid/PdRecords.h"
 

@@ -11,7 +11,7 @@
 #include "cli/ParserUtil.h"
 #include "CpMgmt/CmdPro/PdDriveWalk.h"
 #include "CpMgmt/CmdPro/PdFwRecords.h"
-#include "parsers/PdRecords.h"
+#include "parsers/PdParsedObjects.h"
 #include "parsers/PdState.h"
 #include "raid/PhysicalDevice.h"
 #include "raid/RaidManager.h"

@@ -86,7 +86,7 @@ int PreservedCacheListCp::process(CpController* cp, ParsedObject*) {
         VirtualDisk* vd = nullptr;
         int j = findVd(vds, t, &vd);
         if (j < 0) {
-            printMessage(kMsgVirtualDriveTargetIdB, t, "Missing");
+            printMessage(kMsgVirtualDriveTargetIdState, t, "Missing");
             continue;
         }
         char name[kNameField + 1] = {};

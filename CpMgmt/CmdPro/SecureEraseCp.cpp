@@ -13,7 +13,7 @@
 #include "util/CtMessage.h"
 #include "util/EnclSlotId.h"
 #include "util/NumText.h"
-#include "parsers/PdRecords.h"
+#include "parsers/PdParsedObjects.h"
 #include "raid/PhysicalDevice.h"
 #include "ctrl/PlatformAccess.h"
 #include "CpMgmt/CmdPro/ProgressDisplays.h"

@@ -356,7 +356,7 @@ void ShowSummaryCp::printController() {
                             : "                 Status            : Optimal\n");
     } else {
         printMessage(kMsgProductName, name.c_str(), bus, device);
-        printMessage(kMsgSasAddress1, sasAddress);
+        printMessage(kMsgSummarySasAddress, sasAddress);
         printMessage(kMsgPackage, package.c_str());
         put(needsAttention_ ? "                 Status            : Need Attention"
                             : "                 Status            : Optimal");

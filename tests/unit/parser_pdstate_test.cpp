@@ -9,7 +9,7 @@
 #include "parsers/PdHsp.h"
 #include "parsers/PdMapping.h"
 #include "parsers/PdRbld.h"
-#include "parsers/PdRecords.h"
+#include "parsers/PdParsedObjects.h"
 #include "parsers/PdReplaceMissing.h"
 #include "parsers/PdState.h"
 #include "tests/unit/parser_tokens.h"

@@ -1,7 +1,7 @@
 // Drive-command records: the shared drive list and the records' own copies.
 #include <gtest/gtest.h>
 
-#include "parsers/PdRecords.h"
+#include "parsers/PdParsedObjects.h"
 #include "util/EnclSlotId.h"
 
 namespace raid_drive_records_test {

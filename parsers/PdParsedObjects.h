@@ -1,4 +1,4 @@
-// Records of the drive commands: replace-missing, clear, prepare-for-removal,
+// Parsed drive commands: replace-missing, clear, prepare-for-removal,
 // hot spare, online/missing/locate and rebuild. The first three share the
 // command's drive list (released once, by the last record); the others keep
 // copies of their own.

@@ -1,5 +1,5 @@
-// Records of the drive commands.
-#include "parsers/PdRecords.h"
+// Parsed drive commands.
+#include "parsers/PdParsedObjects.h"
 
 #include <new>
 
