@@ -224,9 +224,9 @@ int OzmData::spinUpDrives(uint32_t count, const uint16_t* ids, uint32_t* fwCount
 int RmDataOzm::spinUpDrives(ArrayList<ArrayList<PhysicalDevice*>*>* spans, uint32_t* fwCount, uint32_t* collected) {
     if (!cache_) return -1;
     if (g_spinUpCount == 0) {
-        uint8_t* info = zeroed(2048);
+        uint8_t* info = zeroed(CTRL_INFO_SIZE);
         if (!info) return -1;
-        DcmdOzmDpParams p(OPC_CTRL_INFO_GET, 0, 0, 0, info, 2048, 0, 0);
+        DcmdOzmDpParams p(OPC_CTRL_INFO_GET, 0, 0, 0, info, CTRL_INFO_SIZE, 0, 0);
         int st = controller_->processCommand(&p);
         uint8_t spinUpBeforeCfg = controllerInfoOf(info).pdOps[1] & 0x02;
         delete[] info;

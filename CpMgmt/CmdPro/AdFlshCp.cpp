@@ -255,14 +255,14 @@ int AdpFwFlashCp::process(CpController* cp, ParsedObject* record) {
         printMessage(kMsgErrorFailedValidateImage, name.c_str());
         return RESULT_INVALID_IMAGE;
     }
-    uint8_t* info = new (std::nothrow) uint8_t[CTRL_INFO_BYTES];
+    uint8_t* info = new (std::nothrow) uint8_t[CTRL_INFO_SIZE];
     if (!info) {
         io->close(file);
         printMessage(kMsgNoMemory, "controller information");
         return -1;
     }
-    memset(info, 0, CTRL_INFO_BYTES);
-    int st = sendDcmd(OPC_CTRL_INFO_GET, 0, info, cp, CTRL_INFO_BYTES);
+    memset(info, 0, CTRL_INFO_SIZE);
+    int st = sendDcmd(OPC_CTRL_INFO_GET, 0, info, cp, CTRL_INFO_SIZE);
     if (st != 0) {
         printMessage(kMsgErrorFailedGetController);
         delete[] info;

@@ -62,7 +62,7 @@ int LdPowerPolicyCp::process(CpController* cp, ParsedObject* parsed) {
         return -1;
     }
     // The decision needs a record that was really read: a failed read is not taken as a clear flag.
-    uint8_t info[2048];
+    uint8_t info[CTRL_INFO_SIZE];
     memset(info, 0, sizeof info);
     int st = sendDcmd(controller, OPC_CTRL_INFO_GET, info);
     if (st != 0) {

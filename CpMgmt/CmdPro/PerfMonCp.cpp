@@ -141,9 +141,9 @@ int PerfMonCp::process(CpController* cp, ParsedObject* record) {
         printMessage(kMsgDynamicCast, adapter, "PerfMonParsedObject *");
         return -1;
     }
-    uint8_t* info = new (std::nothrow) uint8_t[2048];
+    uint8_t* info = new (std::nothrow) uint8_t[CTRL_INFO_SIZE];
     if (!info) return -1;
-    int st = readDcmd(controller, OPC_CTRL_INFO_GET, info, 2048);
+    int st = readDcmd(controller, OPC_CTRL_INFO_GET, info, CTRL_INFO_SIZE);
     bool supported = (controllerInfoOf(info).vdOps[1] & 0x08) != 0;
     delete[] info;
     if (st != 0) {
