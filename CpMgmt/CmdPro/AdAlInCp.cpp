@@ -211,7 +211,7 @@ int AdpAllInfoCp::readControllerInfo(Controller* controller) {
 }
 
 int AdpAllInfoCp::process(CpController* cp, ParsedObject* record) {
-    appLog(kSource, __LINE__, ModPravik, LogDebug, 0x300);
+    appLog(kSource, __LINE__, ModPravik, LogDebug, kLogAdpAllInfoStarted);
     Controller* controller = cp->getController();
     int n = adapterNumber(cp);
     AdpAllInfoParsedObject* po = static_cast<AdpAllInfoParsedObject*>(record);

@@ -168,7 +168,7 @@ int AdpFwFlashCp::checkImage(CpController* cp, const uint8_t* info, FileHandle* 
     memset(design, 0, sizeof design);
     int st = sendDcmd(OPC_BBU_DESIGN, 0, design, cp, sizeof design);
     if (st != 0) {
-        appLog(kSource, 391, ModPravik, LogError, 0x301, OPC_BBU_DESIGN, st);
+        logFirmwareFailure(kSource, 391, OPC_BBU_DESIGN, st);
         printMessage(kMsgAdapterText, adapter, "Get BBU Design Info Failed.");
         return -1;
     }

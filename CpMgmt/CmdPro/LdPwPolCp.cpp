@@ -22,13 +22,8 @@ namespace {
 CpRegistration<LdPowerPolicyCp> ldPowerPolicyCpRegistration;
 
 const char kLogSource[] = "CpMgmt/CmdPro/LdPwPolCp";
-const unsigned int kLogFwFailure = 0x301;
 
 const size_t kMfcPowerFlags = 55;
-
-void logFailure(int line, uint32_t opcode, int status) {
-    appLog(kLogSource, line, ModPravik, LogError, kLogFwFailure, opcode, status);
-}
 
 uint8_t policyValue(unsigned short policy, bool tellsMaximum) {
     switch (policy) {
@@ -67,7 +62,7 @@ int LdPowerPolicyCp::process(CpController* cp, ParsedObject* parsed) {
     int st = sendDcmd(controller, OPC_CTRL_INFO_GET, info);
     if (st != 0) {
         printMessage(kMsgText, "\nFailed to read controller information from adapter\n");
-        logFailure(__LINE__, OPC_CTRL_INFO_GET, st);
+        logFirmwareFailure(kLogSource, __LINE__, OPC_CTRL_INFO_GET, st);
         return -1;
     }
     uint8_t powerFlags = controllerInfoOf(info).vdOps[1];
@@ -80,7 +75,7 @@ int LdPowerPolicyCp::process(CpController* cp, ParsedObject* parsed) {
     st = sendDcmd(controller, OPC_MFG_DEFAULTS_GET, mfc);
     if (st != 0) {
         printMessage(kMsgText, "\nFailed to read MFC default data from adapter\n");
-        logFailure(__LINE__, OPC_MFG_DEFAULTS_GET, st);
+        logFirmwareFailure(kLogSource, __LINE__, OPC_MFG_DEFAULTS_GET, st);
         return -1;
     }
     uint8_t mfcFlags = mfc[kMfcPowerFlags];

@@ -186,14 +186,14 @@ int PerfMonCp::process(CpController* cp, ParsedObject* record) {
             // A file that cannot be opened, or that the results did not reach, is
             // reported as a file that could not be written.
             if (!f) {
-                debugLog(kSource, __LINE__, ModPravik, LogError, 0x0300, name.c_str());
+                debugLog(kSource, __LINE__, ModPravik, LogError, kDbgFileOpenFailed, name.c_str());
                 printMessage(kMsgWriteFailed);
                 delete[] block;
                 return -1;
             }
             writePerfMonResults(block, f, size);
             if (io->close(f) != 0) {
-                debugLog(kSource, __LINE__, ModPravik, LogError, 0x0300, name.c_str());
+                debugLog(kSource, __LINE__, ModPravik, LogError, kDbgFileOpenFailed, name.c_str());
                 printMessage(kMsgWriteFailed);
                 delete[] block;
                 return -1;
