@@ -309,3 +309,6 @@ int AdapterDataOzm::reservedPropertySet4() {
     if (st == 0) propertiesDirty = 1;
     return st;
 }
+
+#undef PROP_FIELD
+#undef PROP_FLAG
