@@ -1,9 +1,11 @@
 # Build step (cmake -P): turns the firmware vocabulary lists into headers:
 #   MsgCodes.h  a name for every code of the message catalogue (util/MsgTable.def),
 #   Opcodes.h   the direct and driver command opcodes and which of them the read
-#               cache may answer again (ctrl/Opcodes.def).
+#               cache may answer again (ctrl/Opcodes.def),
+#   LogCodes.h  a name for every code of the two log files' texts (util/LogTable.def).
 # A code, opcode or name given twice, or a line of neither form, fails the build.
-# Usage: cmake -DMESSAGES=MsgTable.def -DOPCODES=Opcodes.def -DOUT=dir -P gen_vocabulary.cmake
+# Usage: cmake -DMESSAGES=MsgTable.def -DOPCODES=Opcodes.def -DLOGCODES=LogTable.def -DOUT=dir
+#        -P gen_vocabulary.cmake
 cmake_minimum_required(VERSION 3.18)
 
 # The list's entry lines, each reduced to "value name [flag]" by `pattern` (a
@@ -85,6 +87,28 @@ string(APPEND opc "\n// True for the commands the read cache may answer again (C
 string(APPEND opc "constexpr bool isCachedOpcode(uint32_t opcode)\n{\n    switch (opcode) {\n")
 string(APPEND opc "${cached}        return true;\n    default:\n        return false;\n    }\n}\n")
 
+# The codes of the two logs: a code once per log, a name once in both.
+read_entries(logcodes "${LOGCODES}"
+  "^(APP_LOG|DEBUG_LOG)\\((0x[0-9A-F]+), (k[A-Za-z0-9]+), \"\"\\)$")
+set(log "// Generated from util/LogTable.def at build time; do not edit.\n")
+string(APPEND log "// The name of every code of the application log's and the debug log's texts.\n#pragma once\n\n")
+string(APPEND log "typedef unsigned int LogCode;\n\n")
+foreach(entry IN LISTS logcodes)
+  separate_arguments(entry)
+  list(GET entry 0 kind)
+  list(GET entry 1 value)
+  list(GET entry 2 name)
+  if(kind STREQUAL "APP_LOG" AND NOT name MATCHES "^kLog")
+    message(FATAL_ERROR "${LOGCODES}: ${name}: an application log code's name starts with kLog")
+  endif()
+  if(kind STREQUAL "DEBUG_LOG" AND NOT name MATCHES "^kDbg")
+    message(FATAL_ERROR "${LOGCODES}: ${name}: a debug log code's name starts with kDbg")
+  endif()
+  check_unique(${kind} "${LOGCODES}" ${value} ${name})
+  string(APPEND log "constexpr LogCode ${name} = ${value};\n")
+endforeach()
+
 # Written only when missing or different, so an unchanged list rebuilds nothing.
 file(CONFIGURE OUTPUT "${OUT}/MsgCodes.h" CONTENT "${msg}" @ONLY)
 file(CONFIGURE OUTPUT "${OUT}/Opcodes.h" CONTENT "${opc}" @ONLY)
+file(CONFIGURE OUTPUT "${OUT}/LogCodes.h" CONTENT "${log}" @ONLY)

@@ -6,6 +6,7 @@
 #include "ctrl/DataProvider.h"
 #include "ctrl/LibCommand.h"
 #include "ctrl/PlatformAccess.h"
+#include "raid/CtrlInfoRecord.h"
 
 namespace {
 
@@ -221,13 +222,13 @@ CddpData* YbCddp::getCddpData(ControllerId* id) {
     YbCtrlId* yb = dynamic_cast<YbCtrlId*>(id);
     QuarnlibDp* dp = getQuarnlibDp();
     if (!yb || !dp) return nullptr;
-    uint8_t* reply = new uint8_t[LIB_CTRL_INFO_SIZE]();
+    uint8_t* reply = new uint8_t[CTRL_INFO_SIZE]();
     LibCommand cmd;
     std::memset(&cmd, 0, sizeof cmd);
     cmd.cmdType = LIB_GROUP_CTRL;
     cmd.cmd = LIB_CMD_CTRL_INFO;
     cmd.ctrlId = yb->getLibraryId();
-    cmd.dataSize = LIB_CTRL_INFO_SIZE;
+    cmd.dataSize = CTRL_INFO_SIZE;
     cmd.data = reply;
     int rc = dp->callLibrary(&cmd);
     CddpData* data = nullptr;

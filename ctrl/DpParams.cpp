@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "raid/CtrlInfoRecord.h"
+
 // ---- Ozm frame -------------------------------------------------------------
 
 OzmFrame::OzmFrame() : block_(new (std::nothrow) uint8_t[OZM_FRAME_BLOCK_SIZE]), frame_(nullptr) {
@@ -191,7 +193,7 @@ const LenEntry kDcmdLength[] = {
     {OPC_PD_INFO, LEN_FIXED, 512},
     {OPC_BIOS_CMD03, LEN_FIXED, 1032},
     {OPC_LD_LIST, LEN_FIXED, 1032},
-    {OPC_CTRL_INFO_GET, LEN_FIXED, 2048},
+    {OPC_CTRL_INFO_GET, LEN_FIXED, CTRL_INFO_SIZE},
     {OPC_ENCL_LIST, LEN_FIXED, 4616},
     {OPC_DIAG_RUN, LEN_FIXED, 204800},
     {OPC_EVENT_CAPTURE_READ, LEN_CALLER_ELSE, 4},

@@ -5,8 +5,7 @@
 #include "raid/CtrlInfoRecord.h"
 
 enum {
-    CTRL_PROPERTIES_SIZE = 64,
-    CTRL_INFO_SIZE = 2048,
+    CTRL_PROPERTIES_SIZE = sizeof(ControllerProperties),
     MFG_DEFAULTS_SIZE = 72,
     OEM_INFO_SIZE = 24,
 };

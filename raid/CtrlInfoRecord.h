@@ -57,6 +57,20 @@ struct ControllerProperties {
     uint8_t reserved46;
     uint8_t perfMode;          // 47: bits 0-1
     uint8_t perfTuning[8][2];  // 48: per mode, flush lines then latency units
+
+    // Bits of flags32.
+    static constexpr uint8_t COPYBACK_DISABLED = 1u << 0, SMART_COPYBACK = 1u << 1, PR_CORRECT_UNCONFIGURED = 1u << 2,
+                             FDE_ONLY = 1u << 3, NCQ_DISABLED = 1u << 4, SSD_SMART_COPYBACK = 1u << 5,
+                             SSD_PATROL_READ = 1u << 6, SPIN_DOWN_UNCONFIGURED = 1u << 7;
+    // Bits of flags33.
+    static constexpr uint8_t AUTO_ENHANCED_IMPORT = 1u << 0, ONLINE_RESET_DISABLED = 1u << 2,
+                             BOOT_WITH_PINNED_CACHE = 1u << 3, HOT_SPARE_SPIN_DOWN_DISABLED = 1u << 4, JBOD = 1u << 5,
+                             FLAG_14 = 1u << 6, DISK_ACTIVITY_FOR_LOCATE = 1u << 7;
+    // Bits of flags34.
+    static constexpr uint8_t PI = 1u << 0, PREVENT_PI_IMPORT = 1u << 1, EMERGENCY_GHSP = 1u << 2,
+                             EMERGENCY_UG_SPARE = 1u << 3, EMERGENCY_SMARTER_SPARE = 1u << 4, FORCE_SGPIO = 1u << 5;
+    // Bits of perfMode.
+    static constexpr uint8_t PERF_MODE_MASK = 3;
 };
 
 // One entry of the firmware image table.
@@ -183,6 +197,9 @@ struct ControllerInfo {
 
 #pragma pack(pop)
 
+// The size of a controller information buffer.
+constexpr uint32_t CTRL_INFO_SIZE = sizeof(ControllerInfo);
+
 // The record over the bytes of a buffer the controller filled.
 inline const ControllerInfo& controllerInfoOf(const uint8_t* record) {
     return *reinterpret_cast<const ControllerInfo*>(record);
@@ -193,6 +210,7 @@ static_assert(offsetof(ControllerProperties, eccBucketLeakRate) == 22, "Controll
 static_assert(offsetof(ControllerProperties, flags32) == 32, "ControllerProperties flags");
 static_assert(offsetof(ControllerProperties, spinDownTime) == 38, "ControllerProperties spin-down");
 static_assert(offsetof(ControllerProperties, perfMode) == 47, "ControllerProperties perf mode");
+static_assert(offsetof(ControllerProperties, perfTuning) == 48, "ControllerProperties perf tuning");
 static_assert(sizeof(ImageComponent) == 72, "ImageComponent size");
 static_assert(sizeof(ControllerInfo) == 2048, "ControllerInfo size");
 static_assert(offsetof(ControllerInfo, hostPortAddress) == 40, "ControllerInfo host ports");

@@ -219,9 +219,9 @@ int OzmData::spinUpDrives(uint32_t count, const uint16_t* ids, uint32_t* fwCount
 int RmDataOzm::spinUpDrives(ArrayList<ArrayList<PhysicalDevice*>*>* spans, uint32_t* fwCount, uint32_t* collected) {
     if (!cache_) return -1;
     if (g_spinUpCount == 0) {
-        uint8_t* info = zeroed(2048);
+        uint8_t* info = zeroed(CTRL_INFO_SIZE);
         if (!info) return -1;
-        int st = sendDcmd(controller_, OPC_CTRL_INFO_GET, info, 2048);
+        int st = sendDcmd(controller_, OPC_CTRL_INFO_GET, info, CTRL_INFO_SIZE);
         uint8_t spinUpBeforeCfg = controllerInfoOf(info).pdOps[1] & 0x02;
         delete[] info;
         if (st != 0) return st;

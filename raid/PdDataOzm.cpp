@@ -363,9 +363,9 @@ int PdDataOzm::makeHotSpare(ArrayList<Array*>* arrays, uint8_t revertible, uint8
 
 // Retries while the drive is still spinning up, at most kSpinUpTries times.
 int PdDataOzm::spinUp() {
-    uint8_t* ci = new (std::nothrow) uint8_t[2048];
+    uint8_t* ci = new (std::nothrow) uint8_t[CTRL_INFO_SIZE];
     if (!ci) return -1;
-    memset(ci, 0, 2048);
+    memset(ci, 0, CTRL_INFO_SIZE);
     int st = sendDcmd(controller_, OPC_CTRL_INFO_GET, ci);
     uint8_t flags = controllerInfoOf(ci).pdOps[1];
     delete[] ci;

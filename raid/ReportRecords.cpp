@@ -42,8 +42,8 @@ int cachedOrDirect(Controller* controller, uint8_t* out, uint32_t size, uint32_t
 }  // namespace
 
 int copyControllerInfo(Controller* controller, uint8_t* out) {
-    return cachedOrDirect(controller, out, REPORT_CTRL_INFO_SIZE, OPC_CTRL_INFO_GET,
-                          &AdapterDataOzm::loadControllerInfo, &AdapterDataOzm::controllerInfo);
+    return cachedOrDirect(controller, out, CTRL_INFO_SIZE, OPC_CTRL_INFO_GET, &AdapterDataOzm::loadControllerInfo,
+                          &AdapterDataOzm::controllerInfo);
 }
 
 int copyMfgDefaults(Controller* controller, uint8_t* out) {

@@ -7,7 +7,6 @@
 class Controller;
 
 enum {
-    REPORT_CTRL_INFO_SIZE = 2048,
     REPORT_MFG_DEFAULTS_SIZE = 72,
     REPORT_BBU_STATUS_SIZE = 64,
     REPORT_BBU_DESIGN_SIZE = 64,

@@ -28,8 +28,8 @@ public:
     int isBadBlockTableSupported(uint8_t* out) override { return adapter_->isBadBlockTableSupported(out); }
     int isPiSupported(uint8_t* out) override { return adapter_->isPiSupported(out); }
     int getControllerInfoByte1529(uint8_t* out) override {
-        uint8_t* info = new uint8_t[2048];
-        memset(info, 0, 2048);
+        uint8_t* info = new uint8_t[CTRL_INFO_SIZE];
+        memset(info, 0, CTRL_INFO_SIZE);
         int st = sendDcmd(controller_, OPC_CTRL_INFO_GET, info);
         if (st == 0) *out = controllerInfoOf(info).securityStatus[1];
         delete[] info;

@@ -57,26 +57,21 @@ const CodeText kErrorTexts[] = {
     {0x0101, "Error - Invalid option %s specified"},
 };
 
+// The rows of util/LogTable.def.
 const CodeText kAppLogTexts[] = {
-    {0x0300, "AdpAllInfo option execution started"}, {0x0301, "AdpAllInfo option execution completed successfully"},
-    {0x0302, "AdpAlarm option execution started"},   {0x0303, "AdpAlarm option execution completed successfully"},
-    {0x0304, "CfgDisplay option execution started"}, {0x0305, "CfgDisplay option execution completed successfully"},
-    {0x0306, "LdAdd option execution started"},      {0x0307, "LdAdd option execution completed successfully"},
+#define APP_LOG(code, name, text) {code, text},
+#define DEBUG_LOG(code, name, text)
+#include "util/LogTable.def"
+#undef APP_LOG
+#undef DEBUG_LOG
 };
 
 const CodeText kDebugTexts[] = {
-    {0x0000, "Fatal error - cannot get PKM instance"},
-    {0x0001, "PKM instance created successfully"},
-    {0x0002, "Fatal error - cannot create a new tokenizer"},
-    {0x0003, "Created a new tokenizer successfully"},
-    {0x0004, "Parser has parsed token list successfully"},
-    {0x0005, "Get Instance of CpCtMgmt successfull"},
-    {0x0100, "tokenize() method called on Tokenizer "},
-    {0x0200, "Fatal error - cannot get Parser Factory Instance"},
-    {0x0201, "Parser Factory Instance get successfull"},
-    {0x0300, "Fatal error - failed to open file %s"},
-    {0x0301, "Ozm opcode 0x%.8x returned with error code 0x%.8x"},
-    {0x0302, "Event Opcode: 0x%.8x, seqNum: %d, retCode: %d, Event Count: %d"},
+#define APP_LOG(code, name, text)
+#define DEBUG_LOG(code, name, text) {code, text},
+#include "util/LogTable.def"
+#undef APP_LOG
+#undef DEBUG_LOG
 };
 
 const string& lookupIn(const TextTable& table, const string& empty, unsigned short code) {

@@ -198,6 +198,10 @@ void debugLog(const char* file, int line, unsigned int module, unsigned int leve
     va_end(args);
 }
 
+void logFirmwareFailure(const char* file, int line, uint32_t opcode, int status) {
+    appLog(file, line, ModPravik, LogError, kLogAdpAllInfoCompleted, opcode, status);
+}
+
 void setAppLogMode(unsigned char mode) {
     LogState& s = state();
     s.appMode = mode > LogModeOff ? static_cast<unsigned char>(LogModeOff) : mode;

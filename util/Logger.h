@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "LogCodes.h"
 #include "util/CppStr.h"
 
 // A log file kept open from its first write to the end of the run. Each text
@@ -105,6 +106,9 @@ enum { LogModeAppend = 0, LogModeNewFile = 1, LogModeOff = 2 };
 void appLog(const char* file, int line, unsigned int module, unsigned int level, unsigned int code, ...);
 void appLogAndPrint(const char* file, int line, unsigned int module, unsigned int level, const apstring& text);
 void debugLog(const char* file, int line, unsigned int module, unsigned int level, unsigned int code, ...);
+// The application log's error line for a direct command the firmware failed: text
+// kLogAdpAllInfoCompleted, which takes neither the opcode nor the status.
+void logFirmwareFailure(const char* file, int line, uint32_t opcode, int status);
 
 void setAppLogMode(unsigned char mode);
 void setDebugLogMode(unsigned char mode);

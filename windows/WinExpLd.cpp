@@ -47,7 +47,7 @@ int buildLdTable(Controller* ctrl, std::vector<LdImage>& table) {
     for (uint32_t i = 0; i < list->count && i < LdListRecord::MAX_ENTRIES; ++i) {
         uint8_t t = reinterpret_cast<const uint8_t*>(&list->entries[i])[0];
         if (info.empty()) {
-            info.resize(2048);
+            info.resize(CTRL_INFO_SIZE);
             infoStatus = readRecord(ctrl, OPC_CTRL_INFO_GET, 0, info);
         }
         st = infoStatus;
@@ -82,7 +82,7 @@ int buildViewTable(Controller* ctrl, std::vector<LdImage>& table) {
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t v = list[73 + 144 * i];
         if (info.empty()) {
-            info.resize(2048);
+            info.resize(CTRL_INFO_SIZE);
             infoStatus = readRecord(ctrl, OPC_CTRL_INFO_GET, 0, info);
         }
         st = infoStatus;

@@ -101,7 +101,7 @@ int AdAECCp::dump(Adapter* ad, int adapter, const string& fileName) {
     FileIO* io = FileIO::getInstance();
     FileHandle* f = io ? io->open(fileName.c_str(), "wb") : nullptr;
     if (!f) {
-        appLog(kSource, __LINE__, ModPravik, LogError, 0x0300, fileName.c_str());
+        appLog(kSource, __LINE__, ModPravik, LogError, kLogAdpAllInfoStarted, fileName.c_str());
         printMessage(kMsgWriteFailed);
         return -1;
     }
@@ -129,7 +129,7 @@ int AdAECCp::dump(Adapter* ad, int adapter, const string& fileName) {
             break;
         }
         if (io->write(block, kSegment, 1, f) != 1) {
-            appLog(kSource, __LINE__, ModPravik, LogError, 0x0300, fileName.c_str());
+            appLog(kSource, __LINE__, ModPravik, LogError, kLogAdpAllInfoStarted, fileName.c_str());
             printMessage(kMsgWriteFailed);
             result = -1;
             break;
@@ -141,7 +141,7 @@ int AdAECCp::dump(Adapter* ad, int adapter, const string& fileName) {
         return result;
     }
     if (io->close(f) != 0) {
-        appLog(kSource, __LINE__, ModPravik, LogError, 0x0300, fileName.c_str());
+        appLog(kSource, __LINE__, ModPravik, LogError, kLogAdpAllInfoStarted, fileName.c_str());
         printMessage(kMsgWriteFailed);
         return -1;
     }

@@ -209,11 +209,11 @@ int AdpAllInfoCp::postDelayFromKeys(const uint8_t* list, uint32_t length) {
 
 int AdpAllInfoCp::readControllerInfo(Controller* controller) {
     return readCachedRecord(controller, &AdapterDataOzm::loadControllerInfo, &AdapterDataOzm::controllerInfo,
-                            OPC_CTRL_INFO_GET, info_, CTRL_INFO_BYTES);
+                            OPC_CTRL_INFO_GET, info_, CTRL_INFO_SIZE);
 }
 
 int AdpAllInfoCp::process(CpController* cp, ParsedObject* record) {
-    appLog(kSource, __LINE__, ModPravik, LogDebug, 0x300);
+    appLog(kSource, __LINE__, ModPravik, LogDebug, kLogAdpAllInfoStarted);
     Controller* controller = cp->getController();
     int n = adapterNumber(cp);
     AdpAllInfoParsedObject* po = static_cast<AdpAllInfoParsedObject*>(record);

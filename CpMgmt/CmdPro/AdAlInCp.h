@@ -5,13 +5,13 @@
 
 #include "CpMgmt/CommandProcessor.h"
 #include "raid/ControllerTime.h"
+#include "raid/CtrlInfoRecord.h"
 
 class Controller;
 
 class AdpAllInfoCp : public CommandProcessor {
 public:
     enum {
-        CTRL_INFO_BYTES = 2048,
         MFC_DEFAULTS_BYTES = 72,
         MFG_DATA_BYTES = 32,
         BATTERY_MFG_BYTES = 32,
@@ -40,7 +40,7 @@ private:
     void printOperations();
     void printDefaults(int layoutLevel);
 
-    uint8_t info_[CTRL_INFO_BYTES];
+    uint8_t info_[CTRL_INFO_SIZE];
     uint8_t mfcDefaults_[MFC_DEFAULTS_BYTES];
     ControllerTime clock_;
     uint8_t mfgData_[MFG_DATA_BYTES];

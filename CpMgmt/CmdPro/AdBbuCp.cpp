@@ -27,7 +27,6 @@ namespace {
 CpRegistration<AdpBbuCp> adpBbuCpRegistration;
 
 const char kLogSource[] = "CpMgmt/CmdPro/AdBbuCp";
-const unsigned int kLogFwFailure = 0x301;
 
 const uint32_t kOemWithoutChargeTime = 6;
 const uint8_t kMaxChargeHours = 48;
@@ -190,12 +189,8 @@ int AdpBbuCp::sendDcmd(uint32_t opcode, void* buffer, CpController* cp) {
     return ::sendDcmd(cp->getController(), opcode, buffer);
 }
 
-void AdpBbuCp::logFailure(uint32_t opcode, int status) {
-    appLog(kLogSource, __LINE__, ModPravik, LogError, kLogFwFailure, opcode, status);
-}
-
 void AdpBbuCp::reportFailure(int adapter, uint32_t opcode, int status, const char* text) {
-    logFailure(opcode, status);
+    logFirmwareFailure(kLogSource, __LINE__, opcode, status);
     printMessage(kMsgAdapterText, adapter, text);
 }
 
@@ -448,7 +443,7 @@ int AdpBbuCp::showDesign(CpController* cp, AdpBbuPo* po) {
     int st = sendDcmd(OPC_BBU_MFG_DATA, &mfg, cp);
     if (st != 0) {
         // Without the manufacturing record both FRU texts read N/A.
-        logFailure(OPC_BBU_MFG_DATA, st);
+        logFirmwareFailure(kLogSource, __LINE__, OPC_BBU_MFG_DATA, st);
         std::memset(&mfg, 0, sizeof mfg);
     }
     BbuDesignInfo design;
@@ -651,7 +646,7 @@ int AdpBbuCp::scheduleLearn(CpController* cp, AdpBbuPo* po) {
     }
     st = sendDcmd(OPC_BBU_PROPERTIES_SET, &properties, cp);
     if (st != 0) {
-        logFailure(OPC_BBU_PROPERTIES_SET, st);
+        logFirmwareFailure(kLogSource, __LINE__, OPC_BBU_PROPERTIES_SET, st);
         appendf(text, sizeof text, " %s", "Battery Learn Scheduling Operation Failed.");
         printMessage(kMsgAdapterText, adapter, text);
         return st;
@@ -720,7 +715,7 @@ int AdpBbuCp::runBatteryOperation(CpController* cp, AdpBbuPo* po) {
     char text[64];
     int st = sendDcmd(opcode, nullptr, cp);
     if (st != 0) {
-        logFailure(opcode, st);
+        logFirmwareFailure(kLogSource, __LINE__, opcode, st);
         snprintf(text, sizeof text, "%s Failed", name);
         printMessage(kMsgAdapterText, adapter, text);
         return -1;
@@ -733,8 +728,10 @@ int AdpBbuCp::runBatteryOperation(CpController* cp, AdpBbuPo* po) {
 int AdpBbuCp::readEepromData(CpController* cp, AdpBbuPo* po) {
     uint8_t reply[9] = {};
     uint32_t mailbox[3] = {1, po->getEepromOffset() & 0xFFFFu, po->getEepromByteCount()};
-    DcmdOzmDpPrvParams params(OPC_BBU_GG_EEPROM, mailbox[0], mailbox[1], mailbox[2], reply, sizeof reply, 0, 0);
-    int st = cp->getController()->processCommand(&params);
+    DcmdOptions options;
+    options.ownRules = true;
+    int st = ::sendDcmd(cp->getController(), OPC_BBU_GG_EEPROM, reply, sizeof reply, mailbox[0], mailbox[1], mailbox[2],
+                        options);
     printMessage(kMsgAdapterHeader, adapterNumber(cp));
     printMessage(kMsgText, "Data Received (in decimal) = ");
     const size_t kEepromValue = 7;  // the reply ends with the 16-bit value read

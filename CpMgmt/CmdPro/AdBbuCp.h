@@ -79,8 +79,6 @@ private:
     int getOemId(CpController* cp, int adapter, uint32_t* oemId);
     // Forgets the OEM id when the processor serves another controller.
     void bindController(Controller* controller);
-    // Records a failed firmware command in the application log.
-    void logFailure(uint32_t opcode, int status);
     // Logs the failure and prints "Adapter N: text".
     void reportFailure(int adapter, uint32_t opcode, int status, const char* text);
 

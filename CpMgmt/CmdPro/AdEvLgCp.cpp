@@ -43,7 +43,7 @@ void debugText(unsigned int level, const char* format, int value) {
 }
 
 void logEventRead(uint32_t start, uint32_t count) {
-    appLog(kSource, __LINE__, ModPravik, LogDebug, 0x0302, (unsigned)OPC_EVENT_LIST, start, 0, count);
+    appLog(kSource, __LINE__, ModPravik, LogDebug, kLogAdpAlarmStarted, (unsigned)OPC_EVENT_LIST, start, 0, count);
 }
 
 // The record's event count, bounded by what the buffer holds.
@@ -60,7 +60,7 @@ const EventRecord& recordAt(const uint8_t* list, uint32_t i) {
 FileHandle* openOutput(AdpEventLogPo* po) {
     string name = po->getFileName();
     FileHandle* f = FileIO::getInstance()->open(name.c_str(), po->isAppend() ? "a+" : "w");
-    if (!f) debugLog(kSource, __LINE__, ModPravik, LogError, 0x0300, name.c_str());
+    if (!f) debugLog(kSource, __LINE__, ModPravik, LogError, kDbgFileOpenFailed, name.c_str());
     return f;
 }
 

@@ -169,7 +169,7 @@ int AdpFwFlashCp::checkImage(CpController* cp, const uint8_t* info, FileHandle* 
     memset(design, 0, sizeof design);
     int st = sendDcmd(OPC_BBU_DESIGN, 0, design, cp, sizeof design);
     if (st != 0) {
-        appLog(kSource, 391, ModPravik, LogError, 0x301, OPC_BBU_DESIGN, st);
+        logFirmwareFailure(kSource, 391, OPC_BBU_DESIGN, st);
         printMessage(kMsgAdapterText, adapter, "Get BBU Design Info Failed.");
         return -1;
     }
@@ -257,14 +257,14 @@ int AdpFwFlashCp::process(CpController* cp, ParsedObject* record) {
         printMessage(kMsgErrorFailedValidateImage, name.c_str());
         return RESULT_INVALID_IMAGE;
     }
-    uint8_t* info = new (std::nothrow) uint8_t[CTRL_INFO_BYTES];
+    uint8_t* info = new (std::nothrow) uint8_t[CTRL_INFO_SIZE];
     if (!info) {
         io->close(file);
         printMessage(kMsgNoMemory, "controller information");
         return -1;
     }
-    memset(info, 0, CTRL_INFO_BYTES);
-    int st = sendDcmd(OPC_CTRL_INFO_GET, 0, info, cp, CTRL_INFO_BYTES);
+    memset(info, 0, CTRL_INFO_SIZE);
+    int st = sendDcmd(OPC_CTRL_INFO_GET, 0, info, cp, CTRL_INFO_SIZE);
     if (st != 0) {
         printMessage(kMsgErrorFailedGetController);
         delete[] info;

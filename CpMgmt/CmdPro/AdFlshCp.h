@@ -5,12 +5,13 @@
 
 #include "CpMgmt/CommandProcessor.h"
 #include "raid/FlashHdr.h"
+#include "raid/CtrlInfoRecord.h"
 
 class FileHandle;
 
 class AdpFwFlashCp : public CommandProcessor {
 public:
-    enum { CHUNK_BYTES = 32768, CTRL_INFO_BYTES = 2048, BBU_DESIGN_BYTES = 64 };
+    enum { CHUNK_BYTES = 32768, BBU_DESIGN_BYTES = 64 };
     // Results of the header walk.
     enum { IMAGE_OK = 0, IMAGE_INVALID = 1 };
 

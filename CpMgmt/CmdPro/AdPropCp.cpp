@@ -303,7 +303,7 @@ int schedulePowerSaving(Run& run, const PropertyRow&) {
     int st = run.self->sendDirectCommand(OPC_MFG_DEFAULTS_GET, mfc, sizeof mfc, run.cp);
     if (st != 0) {
         printMessage(kMsgText, "\nFailed to read MFC default data from adapter\n");
-        appLog(kLogSource, __LINE__, ModPravik, LogError, 0x301, (unsigned)OPC_MFG_DEFAULTS_GET, st);
+        logFirmwareFailure(kLogSource, __LINE__, OPC_MFG_DEFAULTS_GET, st);
         run.refused = true;
         return -1;
     }
@@ -670,7 +670,7 @@ int AdpPropertyCp::checkWriteBack(CpController* cp) {
     memset(bbu, 0, sizeof bbu);
     int st = sendDirectCommand(OPC_BBU_STATUS, bbu, sizeof bbu, cp);
     if (st != 0) {
-        appLog(kLogSource, __LINE__, ModPravik, LogError, 0x301, (unsigned)OPC_BBU_STATUS, st);
+        logFirmwareFailure(kLogSource, __LINE__, OPC_BBU_STATUS, st);
         printMessage(kMsgAdapterText, adapterNo, "Get BBU Status Failed.");
         return -1;
     }

@@ -21,8 +21,6 @@ namespace {
 CpRegistration<AdpSettingsHvnCp> adpSettingsHvnCpRegistration;
 
 const char kSource[] = "CpMgmt/CmdPro/AdStHvnCp";
-const unsigned kLogStarted = 0x300;
-const unsigned kLogFwFailure = 0x301;
 
 // The only OEM whose controllers the command programs.
 const uint32_t kSettingsOem = 8;
@@ -49,7 +47,7 @@ int applySettingsLines(const char* path, uint8_t* record, uint8_t minStrip, uint
             printMessage(kMsgNewline);
         } else if (strcmp(k, "SUBVENDORID") != 0 && strcmp(k, "SUBDEVICEID") != 0 && strcmp(k, "SUBOEM") != 0) {
             printMessage(kMsgInvalidKey, k);
-            appLog(kSource, __LINE__, ModPravik, LogError, kLogFwFailure);
+            appLog(kSource, __LINE__, ModPravik, LogError, kLogAdpAllInfoCompleted);
         }
     }
     return 0;
@@ -67,7 +65,7 @@ AdpSettingsHvnCp::AdpSettingsHvnCp() { memset(mfcDefaults_, 0, sizeof mfcDefault
 
 int AdpSettingsHvnCp::process(CpController* cp, ParsedObject* record) {
     int adapter = adapterNumber(cp);
-    appLog(kSource, __LINE__, ModPravik, LogDebug, kLogStarted);
+    appLog(kSource, __LINE__, ModPravik, LogDebug, kLogAdpAllInfoStarted);
     AdpSettingsPo* po = static_cast<AdpSettingsPo*>(record);
     if (!po) {
         printMessage(kMsgDynamicCast, adapter, "AdpSettingsPo *");
@@ -89,14 +87,14 @@ int AdpSettingsHvnCp::applySettingsFile(CpController* cp, AdpSettingsPo* po) {
     int st = sendDcmd(controller, OPC_MFG_DEFAULTS_GET, mfcDefaults_, MFC_DEFAULTS_BYTES);
     if (st != 0) {
         printMessage(kMsgText, "\nFailed to get current setting on the adapter\n");
-        appLog(kSource, __LINE__, ModPravik, LogError, kLogFwFailure, OPC_MFG_DEFAULTS_GET, st);
+        logFirmwareFailure(kSource, __LINE__, OPC_MFG_DEFAULTS_GET, st);
         return st;
     }
     uint8_t info[CTRL_INFO_SIZE];
     st = readCachedRecord(controller, &AdapterDataOzm::loadControllerInfo, &AdapterDataOzm::controllerInfo,
                           OPC_CTRL_INFO_GET, info, CTRL_INFO_SIZE);
     if (st != 0) {
-        appLog(kSource, __LINE__, ModPravik, LogError, kLogFwFailure, OPC_CTRL_INFO_GET, st);
+        logFirmwareFailure(kSource, __LINE__, OPC_CTRL_INFO_GET, st);
         return st;
     }
     string badKey;
@@ -111,7 +109,7 @@ int AdpSettingsHvnCp::applySettingsFile(CpController* cp, AdpSettingsPo* po) {
     if (st != 0) {
         // The firmware refused the record as a whole: no key to name.
         printMessage(kMsgInvalidValue, "");
-        appLog(kSource, __LINE__, ModPravik, LogError, kLogFwFailure, OPC_MFG_DEFAULTS_SET, st);
+        logFirmwareFailure(kSource, __LINE__, OPC_MFG_DEFAULTS_SET, st);
         return st;
     }
     return 0;

@@ -20,8 +20,6 @@ namespace {
 CpRegistration<AdpSetVerifyCp> adpSetVerifyCpRegistration;
 
 const char kSource[] = "CpMgmt/CmdPro/AdVrfyCp";
-const unsigned kLogStarted = 0x300;
-const unsigned kLogFwFailure = 0x301;
 
 // Keys of the file that describe the controller but are not compared.
 const char* const kSkippedKeys[] = {"SASADDRESS",     "CONTROLLERTYPE", "SUBOEM",     "SERIALNUMBER",
@@ -104,7 +102,7 @@ int verifySettingsLines(const char* path, const uint8_t* mfc, const uint8_t* pci
         const char* field = difference(key.c_str(), value.c_str(), mfc, pci, oem, level, &known);
         if (!known) {
             printMessage(kMsgInvalidKey, key.c_str());
-            appLog(kSource, __LINE__, ModPravik, LogError, kLogFwFailure);
+            appLog(kSource, __LINE__, ModPravik, LogError, kLogAdpAllInfoCompleted);
         } else if (field) {
             printMessage(kMsgText, field);
             printMessage(kMsgText, "\n");
@@ -131,7 +129,7 @@ AdpSetVerifyCp::AdpSetVerifyCp() {
 int AdpSetVerifyCp::process(CpController* cp, ParsedObject* record) {
     Controller* controller = cp->getController();
     int adapter = adapterNumber(cp);
-    appLog(kSource, __LINE__, ModPravik, LogDebug, kLogStarted);
+    appLog(kSource, __LINE__, ModPravik, LogDebug, kLogAdpAllInfoStarted);
     AdpSetVerifyPo* po = static_cast<AdpSetVerifyPo*>(record);
     if (!po) {
         printMessage(kMsgDynamicCast, adapter, "AdpSetVerifyPo *");

@@ -5,6 +5,7 @@
 
 #include "CpMgmt/CommandProcessor.h"
 #include "raid/LdRecords.h"
+#include "raid/CtrlInfoRecord.h"
 
 class Controller;
 
@@ -34,7 +35,7 @@ public:
     void printTermLog(Controller* controller, int adapter);
 
 private:
-    uint8_t controllerInfo[2048];
+    uint8_t controllerInfo[CTRL_INFO_SIZE];
     uint8_t driverPciInfo[112];
     uint8_t driverVersionInfo[112];
     uint8_t bbuStatus[64];

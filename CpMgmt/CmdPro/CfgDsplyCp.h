@@ -1,6 +1,7 @@
 // Configuration display (-CfgDsply, -CfgLumidexDsply).
 #pragma once
 #include "CpMgmt/CommandProcessor.h"
+#include "raid/CtrlInfoRecord.h"
 #include "raid/RaidManager.h"
 
 class Array;
@@ -18,7 +19,7 @@ private:
     int printDrives(Array* array);
     int fullDisplay(ArrayList<DiskGroup*>* groups);
     int lumidexDisplay(ArrayList<DiskGroup*>* groups);
-    uint8_t info_[2048];
+    uint8_t info_[CTRL_INFO_SIZE];
     int adapter_ = 0;
     int driveFailure_ = 0;  // status of the first drive whose record could not be read
 };

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "CpMgmt/CommandProcessor.h"
+#include "raid/CtrlInfoRecord.h"
 
 class CliVersionCp : public CommandProcessor {
 public:
@@ -19,7 +20,7 @@ private:
     int printCliVersion();
     int printDriveVersions(CpController* cp, int adapter);
 
-    uint8_t controllerInfo_[2048];
+    uint8_t controllerInfo_[CTRL_INFO_SIZE];
 };
 
 // The kernel driver's version from its ioctl node; prints nothing when the node is

@@ -453,7 +453,7 @@ int LdAddCp::createVdOnNewDrives(CpController* cp, CfgAddParsedObject* record, V
     st = adapter->getDefaultPowerSavingOptions(&mfg);
     if (st != 0) {
         printMessage(kMsgText, "\nFailed to read MFC default data from adapter\n");
-        appLog("CpMgmt/CmdPro/LdAddCp", __LINE__, ModPravik, LogError, 0x301, OPC_MFG_DEFAULTS_GET, st);
+        logFirmwareFailure("CpMgmt/CmdPro/LdAddCp", __LINE__, OPC_MFG_DEFAULTS_GET, st);
         return done(-1);
     }
     uint8_t policy = record->getPowerPolicy();
@@ -541,7 +541,7 @@ int LdAddCp::createVdOnFreeSpace(CpController* cp, CfgAddParsedObject* record, D
     st = adapter->getDefaultPowerSavingOptions(&mfg);
     if (st != 0) {
         printMessage(kMsgText, "\nFailed to read MFC default data from adapter\n");
-        appLog("CpMgmt/CmdPro/LdAddCp", __LINE__, ModPravik, LogError, 0x301, OPC_MFG_DEFAULTS_GET, st);
+        logFirmwareFailure("CpMgmt/CmdPro/LdAddCp", __LINE__, OPC_MFG_DEFAULTS_GET, st);
         return done(-1);
     }
     uint8_t policy = record->getPowerPolicy();

@@ -25,7 +25,6 @@ CpRegistration<LdBbtEntriesCp> ldBbtEntriesCpRegistration;
 CpRegistration<LdBBMClearCp> ldBbmClearCpRegistration;
 
 const char kLogSource[] = "LdBbtECp";
-const unsigned int kLogFwFailure = 0x301;
 const size_t kEntrySize = 32;
 const size_t kListSize = 2056;
 // The bad-block log: a 32-bit row count, then a row per target id from offset 8, each
@@ -56,7 +55,7 @@ void reportFailure(CpController* cp, uint32_t opcode, int status, bool one) {
     } else if (status == 12 && one) {
         printMessage(kMsgAdapterText, adapter, "TargetId is invalid.");
     } else {
-        appLog(kLogSource, __LINE__, ModPravik, LogError, kLogFwFailure, opcode, status);
+        logFirmwareFailure(kLogSource, __LINE__, opcode, status);
         printMessage(kMsgAdapterText, adapter, one ? "Get LD BBM Log Failed." : "Get LD BBM Log List Failed.");
     }
 }

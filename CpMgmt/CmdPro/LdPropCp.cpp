@@ -27,12 +27,6 @@ namespace {
 CpRegistration<LdPropertyCp> ldPropertyCpRegistration;
 
 const char kLogSource[] = "CpMgmt/CmdPro/LdPropCp";
-const unsigned int kLogFwFailure = 0x301;
-
-void logFailure(uint32_t opcode, int status) {
-    appLog(kLogSource, __LINE__, ModPravik, LogError, kLogFwFailure, opcode, status);
-}
-
 const char* powerPolicyText(uint8_t v, uint8_t withoutCaching) {
     switch (v) {
     case 0: return "Controller Defined";
@@ -93,7 +87,7 @@ int LdPropertyCp::checkBbuForWriteBack(CpController* cp) {
     memset(bbu, 0, sizeof bbu);
     int st = sendDcmd(OPC_BBU_STATUS, bbu, cp);
     if (st != 0) {
-        logFailure(OPC_BBU_STATUS, st);
+        logFirmwareFailure(kLogSource, __LINE__, OPC_BBU_STATUS, st);
         printMessage(kMsgAdapterText, adapter, "Get BBU Status Failed.");
         return -1;
     }
@@ -436,7 +430,7 @@ int LdPropertyCp::change(CpController* cp, LdPropParsedObject* record, VirtualDi
         } else if (st == 12) {
             printMessage(kMsgAdapterText, adapter, "TargetId is invalid.");
         } else {
-            logFailure(OPC_LD_DISABLE_PI, st);
+            logFirmwareFailure(kLogSource, __LINE__, OPC_LD_DISABLE_PI, st);
             printMessage(kMsgAdapterText, adapter, "Set PI Disable Failed.");
         }
         *status = st;

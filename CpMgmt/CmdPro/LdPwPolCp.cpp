@@ -23,13 +23,8 @@ namespace {
 CpRegistration<LdPowerPolicyCp> ldPowerPolicyCpRegistration;
 
 const char kLogSource[] = "CpMgmt/CmdPro/LdPwPolCp";
-const unsigned int kLogFwFailure = 0x301;
 
 const size_t kMfcPowerFlags = offsetof(MfcDefaultsRecord, disablePowerSavings);
-
-void logFailure(int line, uint32_t opcode, int status) {
-    appLog(kLogSource, line, ModPravik, LogError, kLogFwFailure, opcode, status);
-}
 
 uint8_t policyValue(unsigned short policy, bool tellsMaximum) {
     switch (policy) {
@@ -63,12 +58,12 @@ int LdPowerPolicyCp::process(CpController* cp, ParsedObject* parsed) {
         return -1;
     }
     // The decision needs a record that was really read: a failed read is not taken as a clear flag.
-    uint8_t info[2048];
+    uint8_t info[CTRL_INFO_SIZE];
     memset(info, 0, sizeof info);
     int st = sendDcmd(controller, OPC_CTRL_INFO_GET, info);
     if (st != 0) {
         printMessage(kMsgText, "\nFailed to read controller information from adapter\n");
-        logFailure(__LINE__, OPC_CTRL_INFO_GET, st);
+        logFirmwareFailure(kLogSource, __LINE__, OPC_CTRL_INFO_GET, st);
         return -1;
     }
     uint8_t powerFlags = controllerInfoOf(info).vdOps[1];
@@ -81,7 +76,7 @@ int LdPowerPolicyCp::process(CpController* cp, ParsedObject* parsed) {
     st = sendDcmd(controller, OPC_MFG_DEFAULTS_GET, mfc);
     if (st != 0) {
         printMessage(kMsgText, "\nFailed to read MFC default data from adapter\n");
-        logFailure(__LINE__, OPC_MFG_DEFAULTS_GET, st);
+        logFirmwareFailure(kLogSource, __LINE__, OPC_MFG_DEFAULTS_GET, st);
         return -1;
     }
     uint8_t mfcFlags = mfc[kMfcPowerFlags];

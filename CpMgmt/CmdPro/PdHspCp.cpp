@@ -75,7 +75,7 @@ int PdHspCp::process(CpController* cp, ParsedObject* record) {
         if (po->set) {
             uint8_t spare[40] = {};
             memcpy(spare, pdInfo, 4);
-            uint8_t info[2048] = {};
+            uint8_t info[CTRL_INFO_SIZE] = {};
             st = sendDcmd(controller, OPC_CTRL_INFO_GET, info);
             if (st != 0) {
                 printMessage(kMsgOperationFailed, adapter, kWhat);

@@ -141,9 +141,9 @@ int PerfMonCp::process(CpController* cp, ParsedObject* record) {
         printMessage(kMsgDynamicCast, adapter, "PerfMonParsedObject *");
         return -1;
     }
-    uint8_t* info = new (std::nothrow) uint8_t[2048];
+    uint8_t* info = new (std::nothrow) uint8_t[CTRL_INFO_SIZE];
     if (!info) return -1;
-    int st = readDcmd(controller, OPC_CTRL_INFO_GET, info, 2048);
+    int st = readDcmd(controller, OPC_CTRL_INFO_GET, info, CTRL_INFO_SIZE);
     bool supported = (controllerInfoOf(info).vdOps[1] & 0x08) != 0;
     delete[] info;
     if (st != 0) {
@@ -186,14 +186,14 @@ int PerfMonCp::process(CpController* cp, ParsedObject* record) {
             // A file that cannot be opened, or that the results did not reach, is
             // reported as a file that could not be written.
             if (!f) {
-                debugLog(kSource, __LINE__, ModPravik, LogError, 0x0300, name.c_str());
+                debugLog(kSource, __LINE__, ModPravik, LogError, kDbgFileOpenFailed, name.c_str());
                 printMessage(kMsgWriteFailed);
                 delete[] block;
                 return -1;
             }
             writePerfMonResults(block, f, size);
             if (io->close(f) != 0) {
-                debugLog(kSource, __LINE__, ModPravik, LogError, 0x0300, name.c_str());
+                debugLog(kSource, __LINE__, ModPravik, LogError, kDbgFileOpenFailed, name.c_str());
                 printMessage(kMsgWriteFailed);
                 delete[] block;
                 return -1;

@@ -46,9 +46,9 @@ int AdpPhySetLinkSpeedCp::process(CpController* cp, ParsedObject* record) {
         printMessage(kMsgText, "Phy-Link-Speed can have only 5 values(0,1,2,4 and 8).\n");
         return -1;
     }
-    uint8_t* info = new (std::nothrow) uint8_t[2048];
+    uint8_t* info = new (std::nothrow) uint8_t[CTRL_INFO_SIZE];
     if (!info) return -1;
-    int st = readDcmd(controller, OPC_CTRL_INFO_GET, info, 2048);
+    int st = readDcmd(controller, OPC_CTRL_INFO_GET, info, CTRL_INFO_SIZE);
     bool fastest = (controllerInfoOf(info).deviceInterface & 0x20) != 0;
     delete[] info;
     if (st != 0) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "CpMgmt/CommandProcessor.h"
+#include "raid/CtrlInfoRecord.h"
 
 class Adapter;
 class Controller;
@@ -57,7 +58,7 @@ private:
     EnclosureListRecord* enclosures_;
     LdListRecord* ldList_;
 
-    uint8_t controllerInfo[2048];
+    uint8_t controllerInfo[CTRL_INFO_SIZE];
     uint8_t driverPciInfo[112];
     uint8_t bbuStatus[64];
     uint8_t driverVersionInfo[112];

@@ -45,6 +45,7 @@ TEST(UtilLog, RecordFormatNamesAndLevels) {
     std::string out = runUtilChild(dir.path(), "", [] {
         appLog("AdInfoCp.cpp", 42, ModPravik, LogError, 0x0301, 5, "ignored");
         appLog("x.cpp", 1, ModPravik, LogInfo, 0x0308);  // no text: no record
+        logFirmwareFailure("LdPropCp", 31, 0x05010000u, 4);
         appLogAndPrint("p.cpp", 7, 12, 7, "shown 100%d\n");
         debugLog("d.cpp", 9, ModControllerMgmt, LogDebug, 0x0301, 0x8010000u, 0x3u);
         setDebugLogLevel(3);
@@ -55,6 +56,7 @@ TEST(UtilLog, RecordFormatNamesAndLevels) {
     });
     EXPECT_EQ("shown 100%d\n", out);
     EXPECT_EQ((Lines{"(Pravik)(Error) AdInfoCp.cpp 42 : AdpAllInfo option execution completed successfully",
+                     "(Pravik)(Error) LdPropCp 31 : AdpAllInfo option execution completed successfully",
                      "(Unknown Module)(Fatal) p.cpp 7 : shown 100%d", ""}),
               records(dir.read("Pravik.log")));
     EXPECT_EQ((Lines{"(Controller Mgmt)(Debug) d.cpp 9 : Ozm opcode 0x08010000 returned with error code 0x00000003",
