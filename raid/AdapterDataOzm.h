@@ -51,7 +51,7 @@ public:
     const uint8_t* sasConnectorRecord() const { return sasConnectors; }
     const uint8_t* controllerInfo() const { return info; }
     // The loaded controller information; only after loadControllerInfo returned 0.
-    const ControllerInfo& infoRecord() const { return controllerInfoOf(info); }
+    const ControllerInfo& infoRecord() const { return recordAt<ControllerInfo>(info); }
     uint8_t* propertiesRecord() const { return properties; }
     bool propertiesChanged() const { return propertiesDirty != 0; }
     // Fetches the OEM information record once; 0 or the fetch status.

@@ -75,7 +75,7 @@ int AdapterDataOzm::setPatrolReadOnSsd(uint8_t v) {
     if (st != 0) return st;
     st = fetch(&patrolRead, PR_PROPERTIES_SIZE, OPC_PR_PROPERTIES_GET);
     if (st != 0) return st;
-    if (!((reinterpret_cast<const ControllerProperties*>(properties)->flags32 >> 6) & 1)) return -1;  // SSD patrol read
+    if (!(recordAt<ControllerProperties>(properties).flags32 & ControllerProperties::SSD_PATROL_READ)) return -1;
     patrolRead[PR_ON_SSD] = v;
     return writePatrolRead();
 }

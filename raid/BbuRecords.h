@@ -1,6 +1,7 @@
 // Firmware records of the battery backup unit and the direct commands that read and
 // write them. Little-endian, packed at the firmware's offsets.
 #pragma once
+#include "raid/RecordView.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -154,9 +155,5 @@ static_assert(sizeof(BbuProperties) == 32 && offsetof(BbuProperties, bbuMode) ==
 static_assert(sizeof(BbuModeEntry) == 8, "battery mode entry");
 
 // The record over the bytes of a buffer the controller filled.
-inline const BbuStatus& bbuStatusOf(const uint8_t* record) { return *reinterpret_cast<const BbuStatus*>(record); }
-inline const BbuDesignInfo& bbuDesignOf(const uint8_t* record) {
-    return *reinterpret_cast<const BbuDesignInfo*>(record);
-}
 // The entries of the mode list, which follow its 32-bit count.
 inline const BbuModeEntry* bbuModes(const uint8_t* list) { return reinterpret_cast<const BbuModeEntry*>(list + 4); }

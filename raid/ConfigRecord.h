@@ -1,6 +1,7 @@
 // The firmware's configuration record: a header, then the array, LD and
 // spare sections. Little-endian, packed.
 #pragma once
+#include "raid/RecordView.h"
 #include "raid/LdRecords.h"
 
 #pragma pack(push, 1)

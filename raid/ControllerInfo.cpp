@@ -398,7 +398,7 @@ int AdapterDataOzm::isRealTimeSchedulingSupported() {
 int AdapterDataOzm::getDefaultWritePolicy(uint8_t* out) {
     int st = loadMfgDefaults();
     if (st != 0) return st;
-    switch (mfcDefaultsOf(mfgDefaults).writeBack) {
+    switch (recordAt<MfcDefaultsRecord>(mfgDefaults).writeBack) {
     case 0: *out = 1; return 0;
     case 1: *out = 0; return 0;
     case 2: *out = 2; return 0;
@@ -409,7 +409,7 @@ int AdapterDataOzm::getDefaultWritePolicy(uint8_t* out) {
 int AdapterDataOzm::getDefaultReadPolicy(uint8_t* out) {
     int st = loadMfgDefaults();
     if (st != 0) return st;
-    switch (mfcDefaultsOf(mfgDefaults).readAhead) {
+    switch (recordAt<MfcDefaultsRecord>(mfgDefaults).readAhead) {
     case 0: *out = 2; return 0;
     case 1: *out = 0; return 0;
     case 2: *out = 1; return 0;
@@ -420,14 +420,14 @@ int AdapterDataOzm::getDefaultReadPolicy(uint8_t* out) {
 int AdapterDataOzm::getDefaultIoPolicy(uint8_t* out) {
     int st = loadMfgDefaults();
     if (st != 0) return st;
-    *out = mfcDefaultsOf(mfgDefaults).cachedIo == 1 ? 0 : 1;
+    *out = recordAt<MfcDefaultsRecord>(mfgDefaults).cachedIo == 1 ? 0 : 1;
     return 0;
 }
 
 int AdapterDataOzm::getDefaultCachedBadBbu(uint8_t* out) {
     int st = loadMfgDefaults();
     if (st != 0) return st;
-    uint8_t cacheWhenBbuBad = mfcDefaultsOf(mfgDefaults).cacheWhenBbuBad;
+    uint8_t cacheWhenBbuBad = recordAt<MfcDefaultsRecord>(mfgDefaults).cacheWhenBbuBad;
     if (cacheWhenBbuBad > 1) return -1;
     *out = cacheWhenBbuBad;
     return 0;
@@ -437,7 +437,7 @@ int AdapterDataOzm::getDefaultCachedBadBbu(uint8_t* out) {
     int AdapterDataOzm::name(uint8_t* out) { \
         int st = loadMfgDefaults(); \
         if (st != 0) return st; \
-        *out = mfcDefaultsOf(mfgDefaults).field; \
+        *out = recordAt<MfcDefaultsRecord>(mfgDefaults).field; \
         return 0; \
     }
 MFG_BYTE(getDefaultStripSize, stripeSize)
@@ -448,13 +448,13 @@ MFG_BYTE(getDefaultPowerSavingOptions, disablePowerSavings)
 int AdapterDataOzm::isTreatSingleSpanR1eAsR10(uint8_t* out) {
     int st = loadMfgDefaults();
     if (st != 0) return st;
-    *out = mfcDefaultsOf(mfgDefaults).treatR1eAsR10 ? 1 : 0;
+    *out = recordAt<MfcDefaultsRecord>(mfgDefaults).treatR1eAsR10 ? 1 : 0;
     return 0;
 }
 
 int AdapterDataOzm::isJoinMirrorAllowed(uint8_t* out) {
     int st = loadMfgDefaults();
     if (st != 0) return st;
-    *out = (mfcDefaultsOf(mfgDefaults).flags64 & 0x10) ? 0 : 1;  // bit 4: join mirror disabled
+    *out = (recordAt<MfcDefaultsRecord>(mfgDefaults).flags64 & 0x10) ? 0 : 1;  // bit 4: join mirror disabled
     return 0;
 }

@@ -2,6 +2,7 @@
 // properties block it carries a copy of. Little-endian, packed; bit 0 is the least
 // significant bit of its byte.
 #pragma once
+#include "raid/RecordView.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -199,11 +200,6 @@ struct ControllerInfo {
 
 // The size of a controller information buffer.
 constexpr uint32_t CTRL_INFO_SIZE = sizeof(ControllerInfo);
-
-// The record over the bytes of a buffer the controller filled.
-inline const ControllerInfo& controllerInfoOf(const uint8_t* record) {
-    return *reinterpret_cast<const ControllerInfo*>(record);
-}
 
 static_assert(sizeof(ControllerProperties) == 64, "ControllerProperties size");
 static_assert(offsetof(ControllerProperties, eccBucketLeakRate) == 22, "ControllerProperties leak rate");

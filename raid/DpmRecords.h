@@ -1,6 +1,7 @@
 // Firmware records of the drive performance monitor: its configuration and a drive's
 // statistics summary. Little-endian, packed.
 #pragma once
+#include "raid/RecordView.h"
 #include <cstddef>
 #include <cstdint>
 

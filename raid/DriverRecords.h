@@ -1,6 +1,7 @@
 // The driver's records of the report commands: its PCI location block and its version
 // reply. Little-endian, packed.
 #pragma once
+#include "raid/RecordView.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -29,11 +30,3 @@ static_assert(sizeof(DriverPciInfo) == 112 && offsetof(DriverPciInfo, function) 
 static_assert(sizeof(DriverVersionInfo) == 112 && offsetof(DriverVersionInfo, driverName) == 40 &&
                   offsetof(DriverVersionInfo, driverVersion) == 60,
               "driver version reply");
-
-// The records over the bytes of a buffer the driver filled.
-inline const DriverPciInfo& driverPciOf(const uint8_t* record) {
-    return *reinterpret_cast<const DriverPciInfo*>(record);
-}
-inline const DriverVersionInfo& driverVersionOf(const uint8_t* record) {
-    return *reinterpret_cast<const DriverVersionInfo*>(record);
-}

@@ -1,6 +1,7 @@
 // The argument area of an event record (96 bytes at offset 32), one layout per argument
 // type. Offsets below are from the start of the area. Little-endian, packed.
 #pragma once
+#include "raid/RecordView.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -163,5 +164,5 @@ static_assert(offsetof(EventRecord, args) == 32, "event argument area");
 template <typename Args>
 inline const Args& eventArgs(const EventRecord& event) {
     static_assert(sizeof(Args) <= sizeof event.args, "event arguments");
-    return *reinterpret_cast<const Args*>(event.args);
+    return recordAt<Args>(event.args);
 }

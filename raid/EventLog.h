@@ -1,6 +1,7 @@
 // Firmware event log records: the log information, the class/locale word, the event list
 // and the 256-byte event record.
 #pragma once
+#include "raid/RecordView.h"
 #include <cstdint>
 
 #pragma pack(push, 1)
@@ -43,6 +44,11 @@ enum {
 // Class/locale word of the event reads: locale bits, a reserved byte, the lowest class.
 inline uint32_t eventClassLocale(uint16_t locale, int8_t lowestClass) {
     return (uint32_t)locale | ((uint32_t)(uint8_t)lowestClass << 24);
+}
+
+// Event `i` of an event list.
+inline const EventRecord& eventAt(const uint8_t* list, uint32_t i) {
+    return recordAt<EventRecord>(list, EVENT_LIST_HEADER + (size_t)i * EVENT_RECORD_SIZE);
 }
 
 // Bytes of an event list of `count` records, or 0 when that does not fit 32 bits.

@@ -1,5 +1,6 @@
 // Firmware records of a virtual drive. Little-endian, packed.
 #pragma once
+#include "raid/RecordView.h"
 #include "raid/PdRecords.h"
 
 #pragma pack(push, 1)
@@ -123,5 +124,3 @@ static_assert(offsetof(LdProgress, reconstruction) == 16 && offsetof(LdProgress,
 static_assert(sizeof(ReconstructionRequest) == 136, "ReconstructionRequest size");
 
 // The records over the bytes of a buffer the controller filled.
-inline const LdInfo& ldInfoOf(const uint8_t* record) { return *reinterpret_cast<const LdInfo*>(record); }
-inline const LdProgress& ldProgressOf(const uint8_t* record) { return *reinterpret_cast<const LdProgress*>(record); }

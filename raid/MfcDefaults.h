@@ -2,6 +2,7 @@
 // adapter settings file (KEY=VALUE lines) that the settings and verification
 // commands share.
 #pragma once
+#include "raid/RecordView.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -89,10 +90,6 @@ static_assert(offsetof(MfcDefaultsRecord, disablePowerSavings) == 55 &&
                   offsetof(MfcDefaultsRecord, layoutLevel) == MFC_LAYOUT_LEVEL &&
                   offsetof(MfcDefaultsRecord, cmeDetectTime) == 68,
               "manufacturing defaults fields");
-
-inline const MfcDefaultsRecord& mfcDefaultsOf(const uint8_t* record) {
-    return *reinterpret_cast<const MfcDefaultsRecord*>(record);
-}
 
 // The layout level of a record: byte 62, 0 read as 64.
 inline unsigned mfcLayoutLevel(const uint8_t* record) {

@@ -35,7 +35,7 @@ uint32_t listReadSize(const uint8_t* reply) {
 }
 
 uint32_t configSizeOf(const uint8_t* reply) {
-    const ConfigRecord& h = *reinterpret_cast<const ConfigRecord*>(reply);
+    const ConfigRecord& h = recordAt<ConfigRecord>(reply);
     if (h.arrayCount > MAX_CFG_ELEMENTS || h.ldCount > MAX_CFG_ELEMENTS || h.spareCount > MAX_CFG_ELEMENTS)
         return TwoCallRecord::UNUSABLE;
     return configReadSize(reply);
@@ -79,7 +79,7 @@ int readTwoCallRecord(Controller* controller, const TwoCallRecord& r, uint8_t** 
 uint64_t twoCallReadsAbandoned() { return g_abandoned; }
 
 uint32_t configReadSize(const uint8_t* header) {
-    const ConfigRecord& h = *reinterpret_cast<const ConfigRecord*>(header);
+    const ConfigRecord& h = recordAt<ConfigRecord>(header);
     uint32_t arrays = h.arrayCount, lds = h.ldCount, spares = h.spareCount;
     uint32_t full = CFG_HEADER + CFG_ARRAY * arrays + CFG_LD * lds + CFG_SPARE * spares;
     if (lds != 0) return full;
@@ -222,7 +222,7 @@ int RmDataOzm::spinUpDrives(ArrayList<ArrayList<PhysicalDevice*>*>* spans, uint3
         uint8_t* info = zeroed(CTRL_INFO_SIZE);
         if (!info) return -1;
         int st = sendDcmd(controller_, OPC_CTRL_INFO_GET, info, CTRL_INFO_SIZE);
-        uint8_t spinUpBeforeCfg = controllerInfoOf(info).pdOps[1] & 0x02;
+        uint8_t spinUpBeforeCfg = recordAt<ControllerInfo>(info).pdOps[1] & 0x02;
         delete[] info;
         if (st != 0) return st;
         if (!spinUpBeforeCfg) return 0;

@@ -1,5 +1,6 @@
 // Per-controller cache of the firmware's drive list, virtual-drive list and configuration record.
 #pragma once
+#include "raid/RecordView.h"
 #include <cstddef>
 
 #include "raid/RaidDeps.h"

@@ -367,7 +367,7 @@ int PdDataOzm::spinUp() {
     if (!ci) return -1;
     memset(ci, 0, CTRL_INFO_SIZE);
     int st = sendDcmd(controller_, OPC_CTRL_INFO_GET, ci);
-    uint8_t flags = controllerInfoOf(ci).pdOps[1];
+    uint8_t flags = recordAt<ControllerInfo>(ci).pdOps[1];
     delete[] ci;
     if (st != 0) return st;
     if (!(flags & 0x02)) return 0;

@@ -1,6 +1,7 @@
 // Firmware records of a physical drive: the drive information record, its
 // progress record and the shared progress entry. Little-endian, packed.
 #pragma once
+#include "raid/RecordView.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -120,7 +121,5 @@ static_assert(sizeof(PdProgress) == 32, "PdProgress size");
 static_assert(offsetof(PdProgress, paused) == 16, "PdProgress paused");
 
 // The records over the bytes of a buffer the controller filled.
-inline const PdInfo& pdInfoOf(const uint8_t* record) { return *reinterpret_cast<const PdInfo*>(record); }
 // The drive's reference in a mailbox: device id, then sequence number.
 inline uint32_t pdRefOf(const PdInfo& info) { return info.deviceId | static_cast<uint32_t>(info.sequenceNumber) << 16; }
-inline const PdProgress& pdProgressOf(const uint8_t* record) { return *reinterpret_cast<const PdProgress*>(record); }

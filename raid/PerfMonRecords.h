@@ -3,6 +3,7 @@
 // first word names, the overall metrics (a header, then the per-drive records).
 // Little-endian, packed.
 #pragma once
+#include "raid/RecordView.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -89,9 +90,3 @@ static_assert(sizeof(PerfOverallHeader) == 8, "overall metrics header");
 static_assert(sizeof(PerfOverallRecord) == 120 && offsetof(PerfOverallRecord, readRandomness) == 64 &&
                   offsetof(PerfOverallRecord, writeRandomness) == 92,
               "overall record");
-
-// The record of type T at `offset` bytes into the block.
-template <typename T>
-inline const T& perfRecordAt(const uint8_t* block, uint32_t offset) {
-    return *reinterpret_cast<const T*>(block + offset);
-}

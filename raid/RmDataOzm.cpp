@@ -24,14 +24,14 @@ bool excludedFromUnconfigured(uint16_t state) { return state == 64 || state == 1
 // one of its drive entries names deviceId.
 bool inAnyArray(const uint8_t* cfg, uint32_t size, uint16_t deviceId) {
     if (!cfg || size < CFG_HEADER) return false;
-    const ConfigRecord& header = *reinterpret_cast<const ConfigRecord*>(cfg);
+    const ConfigRecord& header = recordAt<ConfigRecord>(cfg);
     uint32_t arrays = header.arrayCount;
     uint32_t arraySize = header.arrayRecordSize;
     if (arraySize < CFG_ARRAY) arraySize = CFG_ARRAY;
     for (uint32_t a = 0; a < arrays; ++a) {
         uint64_t off = CFG_HEADER + (uint64_t)a * arraySize;
         if (off + CFG_ARRAY > size) break;
-        const ArrayRecord& rec = *reinterpret_cast<const ArrayRecord*>(cfg + off);
+        const ArrayRecord& rec = recordAt<ArrayRecord>(cfg, off);
         uint32_t drives = rec.driveCount > 32 ? 32 : rec.driveCount;
         for (uint32_t d = 0; d < drives; ++d)
             if (rec.drives[d].deviceId == deviceId) return true;
@@ -40,7 +40,7 @@ bool inAnyArray(const uint8_t* cfg, uint32_t size, uint16_t deviceId) {
 }
 
 uint32_t snapshotInfoSize(const uint8_t* first) {
-    const SnapshotInfoHeader& h = snapshotHeaderOf(first);
+    const SnapshotInfoHeader& h = recordAt<SnapshotInfoHeader>(first);
     return uint32_t(288 + sizeof(SnapshotEntry) * h.snapshotCount + sizeof(SnapshotView) * h.viewCount);
 }
 uint32_t viewListSize(const uint8_t* first) {

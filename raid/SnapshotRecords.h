@@ -1,6 +1,7 @@
 // Snapshot information record of one source drive (direct command 0x030F0800): a header,
 // then the snapshot entries, then the view entries. Little-endian, packed.
 #pragma once
+#include "raid/RecordView.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -63,13 +64,11 @@ static_assert(offsetof(SnapshotView, accessPolicy) == 64, "SnapshotView policy")
 static_assert(offsetof(SnapshotView, status) == 137, "SnapshotView status");
 
 // The entry tables that follow the header of a record.
-inline const SnapshotInfoHeader& snapshotHeaderOf(const uint8_t* record) {
-    return *reinterpret_cast<const SnapshotInfoHeader*>(record);
-}
 inline const SnapshotEntry* snapshotEntries(const uint8_t* record) {
     return reinterpret_cast<const SnapshotEntry*>(record + sizeof(SnapshotInfoHeader));
 }
 inline const SnapshotView* snapshotViews(const uint8_t* record) {
     return reinterpret_cast<const SnapshotView*>(record + sizeof(SnapshotInfoHeader) +
-                                                 sizeof(SnapshotEntry) * snapshotHeaderOf(record).snapshotCount);
+                                                 sizeof(SnapshotEntry) *
+                                                     recordAt<SnapshotInfoHeader>(record).snapshotCount);
 }

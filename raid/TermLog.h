@@ -1,5 +1,6 @@
 // A block of the firmware's terminal log: a header, then the block's text.
 #pragma once
+#include "raid/RecordView.h"
 #include <cstdint>
 
 #pragma pack(push, 1)
@@ -11,9 +12,6 @@ struct TermLogHeader {
 
 static_assert(sizeof(TermLogHeader) == 8, "terminal log block header");
 
-inline const TermLogHeader& termLogHeaderOf(const uint8_t* block) {
-    return *reinterpret_cast<const TermLogHeader*>(block);
-}
 // The block's text, which the zeroed space after it ends.
 inline const char* termLogText(const uint8_t* block) {
     return reinterpret_cast<const char*>(block + sizeof(TermLogHeader));

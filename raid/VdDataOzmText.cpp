@@ -31,7 +31,7 @@ public:
         uint8_t* info = new uint8_t[CTRL_INFO_SIZE];
         memset(info, 0, CTRL_INFO_SIZE);
         int st = sendDcmd(controller_, OPC_CTRL_INFO_GET, info);
-        if (st == 0) *out = controllerInfoOf(info).securityStatus[1];
+        if (st == 0) *out = recordAt<ControllerInfo>(info).securityStatus[1];
         delete[] info;
         return st;
     }

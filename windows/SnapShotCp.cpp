@@ -302,7 +302,7 @@ int firstSnapshot(Ctx& c, uint32_t ref, uint8_t number, VdBlock8* out) {
         return -1;
     }
     int st = 0;
-    if (snapshotHeaderOf(info).snapshotCount == 0) {
+    if (recordAt<SnapshotInfoHeader>(info).snapshotCount == 0) {
         printMessage(kMsgThereNoSnapshotsVd, int(number));
         st = -1;
     } else {
@@ -360,7 +360,7 @@ int createView(Ctx& c) {
     SnapshotTime t;
     bool timed = c.po->getSnapshotTime(&t) == 0;
     const SnapshotEntry* entry = nullptr;
-    for (uint8_t i = 0; timed && i < snapshotHeaderOf(info).snapshotCount && !entry; ++i)
+    for (uint8_t i = 0; timed && i < recordAt<SnapshotInfoHeader>(info).snapshotCount && !entry; ++i)
         if (sameTime(snapshotEntries(info)[i].time, t)) entry = &snapshotEntries(info)[i];
     if (!entry) {
         printMessage(kMsgFailedGetSnapshotTimestamp, int(c.source));
@@ -400,12 +400,12 @@ int deleteView(Ctx& c) {
             printMessage(kMsgFailedGetSnapshotInfo, int(c.source));
             return -1;
         }
-        if (snapshotHeaderOf(info).snapshotCount == 0) {
+        if (recordAt<SnapshotInfoHeader>(info).snapshotCount == 0) {
             printMessage(kMsgThereNoSnapshotsVd, int(c.source));
             delete[] info;
             return -1;
         }
-        if (snapshotHeaderOf(info).viewCount == 0) {
+        if (recordAt<SnapshotInfoHeader>(info).viewCount == 0) {
             text("There are no views to delete");
             nl();
             delete[] info;
@@ -548,7 +548,7 @@ int sourceInfo(Ctx& c) {
         text("=======================");
         nl();
         printMessage(kMsgOsDriveName, os.c_str());
-        const SnapshotInfoHeader& h = snapshotHeaderOf(info);
+        const SnapshotInfoHeader& h = recordAt<SnapshotInfoHeader>(info);
         printMessage(kMsgSourceInfoSizeMb, int(h.sourceSize * 512 / 1048576));
         printMessage(kMsgSourceInfoTargetId, int(h.sourceTargetId));
         printMessage(kMsgRepositoryTargetId, int(h.repositoryTargetId));
@@ -557,7 +557,8 @@ int sourceInfo(Ctx& c) {
         printMessage(kMsgAutoSnapshot, autoSnap ? "YES" : "NO");
         printMessage(kMsgAutoDeleteOldestSnapshot, autoDelete ? "NO" : "YES");
     }
-    uint8_t snaps = snapshotHeaderOf(info).snapshotCount, views = snapshotHeaderOf(info).viewCount;
+    uint8_t snaps = recordAt<SnapshotInfoHeader>(info).snapshotCount,
+            views = recordAt<SnapshotInfoHeader>(info).viewCount;
     const SnapshotView* firstView = snapshotViews(info);
     bool snapPrinted = false, viewPrinted = false;
     for (uint8_t i = 0; i < snaps; ++i) {

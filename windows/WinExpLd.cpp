@@ -52,7 +52,7 @@ int buildLdTable(Controller* ctrl, std::vector<LdImage>& table) {
         }
         st = infoStatus;
         if (st != 0) continue;
-        if (t >= controllerInfoOf(info.data()).maxLds) {
+        if (t >= recordAt<ControllerInfo>(info.data()).maxLds) {
             st = -1;
             continue;
         }

@@ -275,7 +275,7 @@ void AdpAllInfoCp::printAdapterInfo(int adapter, int layoutLevel) {
 }
 
 void AdpAllInfoCp::printIdentity() {
-    const ControllerInfo& ci = controllerInfoOf(info_);
+    const ControllerInfo& ci = recordAt<ControllerInfo>(info_);
     sectionTitle(kMsgVersions);
     // The manufacturing data record: dates (bits 0-4 day, 5-8 month, 9-15 year), serial number, revision.
     enum { MFG_DATE = 0, MFG_SERIAL = 2, MFG_SERIAL_SIZE = 16, MFG_REWORK_DATE = 18, MFG_REVISION = 20 };
@@ -290,7 +290,7 @@ void AdpAllInfoCp::printIdentity() {
     printMessage(kMsgMfgDataMfgDate, (made >> 5) & 0xF, made & 0x1F, made >> 9);
     printMessage(kMsgMfgDataReworkDate, (reworked >> 5) & 0xF, reworked & 0x1F, reworked >> 9);
     printMessage(kMsgRevisionNo, recordText(mfgData_ + MFG_REVISION, 8).c_str());
-    const BatteryMfgData& battery = *reinterpret_cast<const BatteryMfgData*>(batteryMfgData_);
+    const BatteryMfgData& battery = recordAt<BatteryMfgData>(batteryMfgData_);
     bool fru = batteryMfgStatus == 0 && battery.batteryFru[0] != 0;
     printMessage(kMsgMfgDataBatteryFru, fru ? recordText(batteryMfgData_, sizeof battery.batteryFru).c_str() : "N/A");
     newLine();
@@ -324,7 +324,7 @@ void AdpAllInfoCp::printIdentity() {
 }
 
 void AdpAllInfoCp::printPciAndHardware() {
-    const ControllerInfo& ci = controllerInfoOf(info_);
+    const ControllerInfo& ci = recordAt<ControllerInfo>(info_);
     sectionTitle(kMsgPciInfo);
     printMessage(kMsgControllerIdVendorId, ci.controllerId, ci.pciVendorId, ci.pciDeviceId, ci.pciSubVendorId,
                  ci.pciSubDeviceId);
@@ -386,7 +386,7 @@ void AdpAllInfoCp::printPciAndHardware() {
     newLine();
 
     sectionTitle(kMsgHwConfiguration);
-    printMessage(kMsgSasAddress, (unsigned long long)mfcDefaultsOf(mfcDefaults_).sasAddress);
+    printMessage(kMsgSasAddress, (unsigned long long)recordAt<MfcDefaultsRecord>(mfcDefaults_).sasAddress);
     auto present = [](uint8_t byte, unsigned b) { return bit(byte, b) ? "Present" : "Absent"; };
     const uint8_t hw = ci.hwPresent, sensors = ci.sensorsPresent;
     printMessage(kMsgBbuAlarmNvramSerial, present(hw, 0), present(hw, 1), present(hw, 2), present(hw, 3),
@@ -413,7 +413,7 @@ void AdpAllInfoCp::printPciAndHardware() {
 }
 
 void AdpAllInfoCp::printSettings() {
-    const ControllerInfo& ci = controllerInfoOf(info_);
+    const ControllerInfo& ci = recordAt<ControllerInfo>(info_);
     sectionTitle(kMsgSettings);
     static const uint8_t zero[sizeof(ControllerTime)] = {};
     char now[64];
@@ -463,7 +463,7 @@ void AdpAllInfoCp::printSettings() {
 }
 
 void AdpAllInfoCp::printCapabilities() {
-    const ControllerInfo& ci = controllerInfoOf(info_);
+    const ControllerInfo& ci = recordAt<ControllerInfo>(info_);
     sectionTitle(kMsgCapabilities);
     struct Level {
         bool on;
@@ -547,7 +547,7 @@ void AdpAllInfoCp::printCapabilities() {
 }
 
 void AdpAllInfoCp::printOperations() {
-    const ControllerInfo& ci = controllerInfoOf(info_);
+    const ControllerInfo& ci = recordAt<ControllerInfo>(info_);
     sectionTitle("Supported Adapter Operations\n");
     flagLines(info_, kAdapterOps, sizeof kAdapterOps / sizeof kAdapterOps[0]);
     const uint8_t features = ci.features[0];
@@ -586,7 +586,7 @@ void AdpAllInfoCp::printOperations() {
 }
 
 void AdpAllInfoCp::printDefaults(int layoutLevel) {
-    const MfcDefaultsRecord& m = mfcDefaultsOf(mfcDefaults_);
+    const MfcDefaultsRecord& m = recordAt<MfcDefaultsRecord>(mfcDefaults_);
     sectionTitle("Default Settings\n");
     auto value = [](const char* label, const char* v) {
         text(label);

@@ -52,9 +52,6 @@ uint32_t listCount(const uint8_t* list, uint32_t capacity) {
     return n < capacity ? n : capacity;
 }
 
-const EventRecord& recordAt(const uint8_t* list, uint32_t i) {
-    return *reinterpret_cast<const EventRecord*>(list + EVENT_LIST_HEADER + (size_t)i * EVENT_RECORD_SIZE);
-}
 
 // Opens the output file: "a+" when appending, else "w". Null on failure (debug-logged).
 FileHandle* openOutput(AdpEventLogPo* po) {
@@ -398,7 +395,7 @@ int AdpEventLogCp::getEventsFrom(Adapter* adapter, AdpEventLogPo* po, int number
         got = listCount(batch, EVENT_BATCH);
         logEventRead(start, got);
         for (uint32_t i = 0; i < got; ++i) {
-            const EventRecord& ev = recordAt(batch, i);
+            const EventRecord& ev = eventAt(batch, i);
             if (!passesFilter(ev, classFilter)) continue;
             noMatch = 0;
             if (!file) break;
@@ -410,7 +407,7 @@ int AdpEventLogCp::getEventsFrom(Adapter* adapter, AdpEventLogPo* po, int number
             }
         }
         if (result != 0 || (!file && noMatch == 0) || got == 0) break;
-        uint32_t last = recordAt(batch, got - 1).seqNum;
+        uint32_t last = eventAt(batch, got - 1).seqNum;
         // The next batch starts after this one; a sequence number that does not move on ends the walk.
         if (last == 0xFFFFFFFFu || last < start) break;
         start = last + 1;
@@ -454,7 +451,7 @@ int AdpEventLogCp::getLatestEvents(Adapter* adapter, AdpEventLogPo* po, int numb
             break;
         }
         if (listCount(buf, 1) != 0) {
-            const EventRecord& ev = recordAt(buf, 0);
+            const EventRecord& ev = eventAt(buf, 0);
             if (passesFilter(ev, classFilter)) {
                 noMatch = 0;
                 if (!file) break;
@@ -530,7 +527,7 @@ int AdpEventLogCp::getCcInconsistencies(CpController* cp, Adapter* adapter, AdpE
         total += got;
         remaining -= want;
         if (got == 0) break;
-        uint32_t last = recordAt(batch, got - 1).seqNum;
+        uint32_t last = eventAt(batch, got - 1).seqNum;
         if (last == 0xFFFFFFFFu || last < start) break;
         start = last + 1;
     }
@@ -586,7 +583,7 @@ int AdpEventLogCp::getCcInconsistencies(CpController* cp, Adapter* adapter, AdpE
         if (!id) continue;
         uint16_t target = id->getTargetId();
         for (uint32_t e = 0; e < total; ++e) {
-            const EventRecord& ev = recordAt(events, e);
+            const EventRecord& ev = eventAt(events, e);
             if (ev.code != kCcEventCode || ev.argType != kArgVdStrip ||
                 eventArgs<EventArgLdBlock>(ev).ld.targetId != target)
                 continue;

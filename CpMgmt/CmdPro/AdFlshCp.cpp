@@ -130,7 +130,7 @@ int AdpFwFlashCp::checkImage(CpController* cp, const uint8_t* info, FileHandle* 
         *invalid = true;
         return 0;
     }
-    if (!noSigChk && headerList_->get(0)->signature() != controllerInfoOf(info).imageSignature) {
+    if (!noSigChk && headerList_->get(0)->signature() != recordAt<ControllerInfo>(info).imageSignature) {
         printMessage(kMsgErrorImageFileInvalid);
         *invalid = true;
         return 0;
@@ -144,7 +144,7 @@ int AdpFwFlashCp::checkImage(CpController* cp, const uint8_t* info, FileHandle* 
     if (!image) return 0;
     string imageVersion = image->versionText();
     if (image->tagIs("APP ")) {
-        const ControllerInfo& ci = controllerInfoOf(info);
+        const ControllerInfo& ci = recordAt<ControllerInfo>(info);
         uint32_t count = ci.imageCount;
         if (count > ControllerInfo::IMAGES) count = ControllerInfo::IMAGES;
         const ImageComponent* app = nullptr;
@@ -271,7 +271,7 @@ int AdpFwFlashCp::process(CpController* cp, ParsedObject* record) {
         io->close(file);
         return st;
     }
-    const ControllerInfo& ci = controllerInfoOf(info);
+    const ControllerInfo& ci = recordAt<ControllerInfo>(info);
     printMessage(kMsgAdapterText, adapter, recordText(ci.productName, sizeof ci.productName).c_str());
     printMessage(kMsgVendorIdDeviceId, ci.pciVendorId, ci.pciDeviceId);
 

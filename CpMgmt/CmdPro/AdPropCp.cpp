@@ -307,7 +307,7 @@ int schedulePowerSaving(Run& run, const PropertyRow&) {
         run.refused = true;
         return -1;
     }
-    uint8_t powerSavings = mfcDefaultsOf(mfc).disablePowerSavings;
+    uint8_t powerSavings = recordAt<MfcDefaultsRecord>(mfc).disablePowerSavings;
     if (powerSavings == 0xFF || !(powerSavings & 0x40)) {
         run.refused = true;
         return refuse("Failed to schedule disable power savings on the adapter.\n");
@@ -674,7 +674,7 @@ int AdpPropertyCp::checkWriteBack(CpController* cp) {
         printMessage(kMsgAdapterText, adapterNo, "Get BBU Status Failed.");
         return -1;
     }
-    const BbuStatus& battery = bbuStatusOf(bbu);
+    const BbuStatus& battery = recordAt<BbuStatus>(bbu);
     MessageCode why;
     if (!writeBackPossible(battery, nullptr, &why)) {
         printMessage(why);

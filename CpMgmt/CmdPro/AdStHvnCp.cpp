@@ -98,7 +98,7 @@ int AdpSettingsHvnCp::applySettingsFile(CpController* cp, AdpSettingsPo* po) {
         return st;
     }
     string badKey;
-    const ControllerInfo& ci = controllerInfoOf(info);
+    const ControllerInfo& ci = recordAt<ControllerInfo>(info);
     st = applySettingsLines(po->getFileName().c_str(), mfcDefaults_, ci.minStripSize, ci.maxStripSize, &badKey);
     if (st == -1) return -1;
     if (st != 0) {

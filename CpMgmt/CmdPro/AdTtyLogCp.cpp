@@ -75,7 +75,7 @@ int AdpTTYLogCp::process(CpController* cp, ParsedObject* record) {
             break;
         }
         printMessage(kMsgText, termLogText(block));
-        uint32_t count = termLogHeaderOf(block).count;
+        uint32_t count = recordAt<TermLogHeader>(block).count;
         if (count < kBlockText) break;
         offset += count;
     }

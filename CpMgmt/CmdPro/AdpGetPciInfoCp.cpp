@@ -41,7 +41,7 @@ int AdpGetPciInfoCp::process(CpController* cp, ParsedObject* record) {
     snprintf(line, sizeof line, "PCI information for Controller %d", record ? record->getAdapter() : 0);
     printLine(line);
     printLine("--------------------------------");
-    const DriverPciInfo& pci = driverPciOf(pciInfo_);
+    const DriverPciInfo& pci = recordAt<DriverPciInfo>(pciInfo_);
     snprintf(line, sizeof line, "Bus Number      : %x", pci.bus);
     printLine(line);
     snprintf(line, sizeof line, "Device Number   : %x", pci.device);

@@ -136,7 +136,7 @@ int AdpAlIInLogCp::process(CpController* cp, ParsedObject* record) {
 }
 
 int AdpAlIInLogCp::printLog(CpController* cp, int adapter) {
-    if (controllerInfoOf(controllerInfo).pciVendorId == kOemPciVendorId)
+    if (recordAt<ControllerInfo>(controllerInfo).pciVendorId == kOemPciVendorId)
         printString(
             "\n     Halvern(R) RAID Command Line Utilities Version "
             "     =========================================================================");
@@ -155,7 +155,7 @@ int AdpAlIInLogCp::printLog(CpController* cp, int adapter) {
         host->printPhysicalMemory();
         if (noDriverInfo == 0) {
             say("Operating Version:  ");
-            const DriverVersionInfo& v = driverVersionOf(driverVersionInfo);
+            const DriverVersionInfo& v = recordAt<DriverVersionInfo>(driverVersionInfo);
             say(field(v.osName, sizeof v.osName));
             say("  Ver:  ");
             say(field(v.osVersion, sizeof v.osVersion));
@@ -275,7 +275,7 @@ void AdpAlIInLogCp::printProcessor() {
 // ---- controller section ----------------------------------------------------------------
 
 void AdpAlIInLogCp::printControllerSection() {
-    const ControllerInfo& ci = controllerInfoOf(controllerInfo);
+    const ControllerInfo& ci = recordAt<ControllerInfo>(controllerInfo);
     std::string product = field(ci.productName, sizeof ci.productName);
     say("     RAID Controller ");
     say(product);
@@ -294,8 +294,8 @@ void AdpAlIInLogCp::printControllerSection() {
     }
     say(textf("%-25s", type.c_str()));
     if (noDriverInfo == 0)
-        say(textf("%-20s%ld/%d", "Slot/Address:", (long)driverPciOf(driverPciInfo).bus,
-                  (int)driverPciOf(driverPciInfo).device));
+        say(textf("%-20s%ld/%d", "Slot/Address:", (long)recordAt<DriverPciInfo>(driverPciInfo).bus,
+                  (int)recordAt<DriverPciInfo>(driverPciInfo).device));
 
     printMessage(kMsgNewline);
     printMessage(kMsgPad20, "Host Intr:");
@@ -415,7 +415,7 @@ void AdpAlIInLogCp::printControllerSection() {
     printMessage(kMsgNewline);
 
     static const char* const kBatteryNames[] = {"No Battery", "Halbex", "BBU", "ZCR Legacy", "Torvix3", "Halbex08"};
-    const BbuStatus& bbu = bbuStatusOf(bbuStatus);
+    const BbuStatus& bbu = recordAt<BbuStatus>(bbuStatus);
     const size_t kDesignName = offsetof(BbuDesignInfo, deviceName);  // the name runs to the record's end
     uint8_t batteryType = bbu.batteryType, detail = bbu.typeDetail;
     say("BBU Properties\n");
@@ -513,7 +513,7 @@ int AdpAlIInLogCp::printDeviceInformation(CpController* cp, int adapter) {
             delete[] list;
             return st;
         }
-        const PdInfo& info = pdInfoOf(pd);
+        const PdInfo& info = recordAt<PdInfo>(pd);
         const uint8_t* inq = info.inquiry;
         say("\nDevice Name:       ");
         printMessage(kMsgPad25, printable(inq, 8, 15).c_str());
@@ -672,7 +672,7 @@ int AdpAlIInLogCp::printLogicalDrives(CpController* cp, int) {
     int st = sendDcmd(c, OPC_LD_LIST, list, sizeof list);
     if (st != 0) return st;
     say("\n\n# of Logical Drives :");
-    const LdListRecord& vds = *reinterpret_cast<const LdListRecord*>(list);
+    const LdListRecord& vds = recordAt<LdListRecord>(list);
     uint32_t count = vds.count;
     printMessage(kMsgNumber, (int)(count & 0xFFFF));
     printMessage(kMsgNewline);
@@ -695,7 +695,7 @@ int AdpAlIInLogCp::printLogicalDrives(CpController* cp, int) {
         say("\n--------------------------------");
         printMessage(kMsgNewline);
         say("\nTarget ID                      : ");
-        const LdInfo& info = ldInfoOf(ld);
+        const LdInfo& info = recordAt<LdInfo>(ld);
         const LdProperties& props = info.properties;
         const LdParameters& params = info.parameters;
         printMessage(kMsgNumber, (int)props.targetId);
@@ -917,8 +917,7 @@ int AdpAlIInLogCp::printEventHistory(CpController* cp) {
         if (got > batch) got = batch;
         uint32_t first = got ? rdU32(buf + EVENT_LIST_HEADER) : 0;
         for (uint32_t i = 0; i < got; ++i) {
-            const EventRecord& ev = *reinterpret_cast<const EventRecord*>(buf + EVENT_LIST_HEADER +
-                                                                          (size_t)i * EVENT_RECORD_SIZE);
+            const EventRecord& ev = eventAt(buf, i);
             std::string line = textf("%d: ", (int)(first + i));
             char when[100];
             formatEventTime(ev.timeStamp, when, sizeof when);
@@ -977,7 +976,7 @@ void AdpAlIInLogCp::printTermLog(Controller* c, int adapter) {
             break;
         }
         say(termLogText(buf));
-        uint32_t count = termLogHeaderOf(buf).count;
+        uint32_t count = recordAt<TermLogHeader>(buf).count;
         if (count < kTermText) break;
         // A block carries at most 1,016 bytes: a larger count, or an offset that would wrap,
         // is past the log's end.

@@ -49,7 +49,7 @@ CfgDsplyCp::CfgDsplyCp() { memset(info_, 0, sizeof info_); }
 int CfgDsplyCp::printControllerHeader(int adapter, CpController* cp) {
     memset(info_, 0, sizeof info_);
     if (sendDcmd(cp->getController(), OPC_CTRL_INFO_GET, info_, sizeof info_) != 0) return -1;
-    const ControllerInfo& ci = controllerInfoOf(info_);
+    const ControllerInfo& ci = recordAt<ControllerInfo>(info_);
     char name[sizeof ci.productName + 1] = {}, serial[sizeof ci.serialNumber + 1] = {};
     memcpy(name, ci.productName, sizeof ci.productName);
     memcpy(serial, ci.serialNumber, sizeof ci.serialNumber);

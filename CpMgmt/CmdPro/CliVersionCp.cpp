@@ -78,7 +78,7 @@ int CliVersionCp::process(CpController* cp, ParsedObject* record) {
 
 int CliVersionCp::printControllerVersions() {
     printHeader("\t\tCTRL VERSION:");
-    const ControllerInfo& ci = controllerInfoOf(controllerInfo_);
+    const ControllerInfo& ci = recordAt<ControllerInfo>(controllerInfo_);
     printField("Product Name : %.*s", ci.productName, sizeof ci.productName);
     printField("Serial No : %.*s", ci.serialNumber, sizeof ci.serialNumber);
     printField("Fw Pakage Build : %.*s", ci.packageVersion, sizeof ci.packageVersion);

@@ -119,7 +119,7 @@ int DpmStatCp::showRunningAverages(PhysicalDevice* pd, uint16_t enclosureId, uin
     emit("%-11d", deviceId);
     uint8_t summary[56], data[400];
     if (!readPage(pd, 4, summary, data)) return -1;
-    const DpmSummary& s = *reinterpret_cast<const DpmSummary*>(summary);
+    const DpmSummary& s = recordAt<DpmSummary>(summary);
     emit("%-9d", static_cast<int>(s.iops));
     emit("%-10d", static_cast<int>(s.queueDepth));
     emit("%-12.4f ", s.transferRate / 1024.0);
@@ -187,7 +187,7 @@ int DpmStatCp::showExtended(PhysicalDevice* pd) {
     emit("-------------------------------------------------------------------------------\n");
     emit("Read        Write       Write-FUA      Read        Write       Write-FUA  Flush \n");
     emit("------------------------------------------------------------------------------- \n");
-    const DpmSummary& s = *reinterpret_cast<const DpmSummary*>(summary);
+    const DpmSummary& s = recordAt<DpmSummary>(summary);
     emit("%-12llu", static_cast<unsigned long long>(s.sectorsRead));
     emit("%-12llu", static_cast<unsigned long long>(s.sectorsWritten));
     emit("%-15llu", static_cast<unsigned long long>(s.sectorsWrittenFua));
@@ -226,7 +226,7 @@ int DpmStatCp::process(CpController* cp, ParsedObject* record) {
         printMessage(kMsgOperationFailed, adapter, "get DPM performance monitoring configuration");
         return -1;
     }
-    const DpmConfig& dpm = *reinterpret_cast<const DpmConfig*>(config);
+    const DpmConfig& dpm = recordAt<DpmConfig>(config);
     uint32_t units = dpm.unitsPerSecond;
     emit("Drive Performance Monitor Configuration for %d\n", adapter);
     emit("Performance Monitor: %s\n", dpm.enabled ? "ON" : "OFF");

@@ -414,7 +414,7 @@ int EncInfoCp::process(CpController* cp, ParsedObject* record) {
         printMessage(kMsgNoList);
         return -1;
     }
-    const EnclosureListRecord& enclosures = *reinterpret_cast<const EnclosureListRecord*>(list.data());
+    const EnclosureListRecord& enclosures = recordAt<EnclosureListRecord>(list.data());
     uint32_t count = enclosures.count;
     if (info) printMessage(kMsgNumberEnclosuresAdapter, adapter, static_cast<int>(count));
     if (count > kListMax) count = kListMax;

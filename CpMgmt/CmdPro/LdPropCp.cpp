@@ -91,7 +91,7 @@ int LdPropertyCp::checkBbuForWriteBack(CpController* cp) {
         printMessage(kMsgAdapterText, adapter, "Get BBU Status Failed.");
         return -1;
     }
-    const BbuStatus& battery = bbuStatusOf(bbu);
+    const BbuStatus& battery = recordAt<BbuStatus>(bbu);
     MessageCode why;
     if (!writeBackPossible(battery, nullptr, &why)) {
         printMessage(why);

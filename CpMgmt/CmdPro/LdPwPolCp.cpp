@@ -66,7 +66,7 @@ int LdPowerPolicyCp::process(CpController* cp, ParsedObject* parsed) {
         logFirmwareFailure(kLogSource, __LINE__, OPC_CTRL_INFO_GET, st);
         return -1;
     }
-    uint8_t powerFlags = controllerInfoOf(info).vdOps[1];
+    uint8_t powerFlags = recordAt<ControllerInfo>(info).vdOps[1];
     if (!(powerFlags & 0x10)) {
         printMessage(kMsgText, "Adapter does not support Power savings on logical drives.\n");
         return -1;

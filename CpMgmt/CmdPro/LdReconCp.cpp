@@ -111,7 +111,7 @@ int LdReconstructCp::process(CpController* cp, ParsedObject* parsed) {
             printMessage(kMsgNoProgress, v);
             return st;
         }
-        const LdProgress& p = ldProgressOf(progress);
+        const LdProgress& p = recordAt<LdProgress>(progress);
         if (p.running & LD_OP_RECONSTRUCTION)
             printMessage(kMsgProgress, v, (int)id.getTargetId(), (int)(p.reconstruction.progress * 100u / 65535u),
                          (int)(p.reconstruction.elapsed / 60u));

@@ -26,7 +26,7 @@ CpRegistration<LdMirrorCp> ldMirrorCpRegistration;
 
 // Length of the image the mirror read hands back (its counts decide it).
 uint32_t imageLength(const uint8_t* image) {
-    const ConfigRecord& header = *reinterpret_cast<const ConfigRecord*>(image);
+    const ConfigRecord& header = recordAt<ConfigRecord>(image);
     uint32_t a = header.arrayCount, b = header.ldCount, c = header.spareCount;
     if (b != 0) return a * 288u + b * 256u + c * 40u + 32u;
     if (c >= 2) return c * 40u + 576u;

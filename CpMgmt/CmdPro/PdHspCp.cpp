@@ -71,7 +71,7 @@ int PdHspCp::process(CpController* cp, ParsedObject* record) {
             printMessage(kMsgInfoFailed, adapter, formatEnclosureId(encl), static_cast<int>(slot));
             return st;
         }
-        uint32_t ref = pdRefOf(pdInfoOf(pdInfo));
+        uint32_t ref = pdRefOf(recordAt<PdInfo>(pdInfo));
         if (po->set) {
             uint8_t spare[40] = {};
             memcpy(spare, pdInfo, 4);
@@ -81,7 +81,7 @@ int PdHspCp::process(CpController* cp, ParsedObject* record) {
                 printMessage(kMsgOperationFailed, adapter, kWhat);
                 return st;
             }
-            bool revertibleCapable = (controllerInfoOf(info).adapterOps[1] >> 2) & 1;
+            bool revertibleCapable = (recordAt<ControllerInfo>(info).adapterOps[1] >> 2) & 1;
             spare[4] = static_cast<uint8_t>((po->dedicated ? 0x01 : 0) |
                                             (revertibleCapable && po->revertible ? 0x02 : 0) |
                                             (po->enclAffinity ? 0x04 : 0));

@@ -99,7 +99,7 @@ int PdReplaceMissingCp::process(CpController* cp, ParsedObject* record) {
         printMessage(kMsgNotMissing, adapter, static_cast<int>(array), static_cast<int>(row));
         return -1;
     }
-    uint32_t ref = pdRefOf(pdInfoOf(pdInfo));
+    uint32_t ref = pdRefOf(recordAt<PdInfo>(pdInfo));
     st = sendDcmd(controller, OPC_PD_REPLACE_MISSING, nullptr, 0, ref, (row << 16) | cfg.arrayRef(array));
     printMessage(st == 0 ? kMsgReplaced : kMsgReplaceFailed, adapter, static_cast<int>(array), static_cast<int>(row));
     return st;

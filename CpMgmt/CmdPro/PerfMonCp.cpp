@@ -56,10 +56,10 @@ const char kSscRange[] = ",,,Range,No accesses,<=100,<=500,<=1K,<=5K,<=10K,<=50K
 }  // namespace
 
 int writePerfMonResults(const uint8_t* block, FileHandle* f, uint32_t size) {
-    const PerfCacheHeader& cache = perfRecordAt<PerfCacheHeader>(block, 0);
+    const PerfCacheHeader& cache = recordAt<PerfCacheHeader>(block, 0);
     uint32_t overall = size >= sizeof cache.overallOffset ? cache.overallOffset : size;
     bool hasOverall = size >= sizeof(PerfOverallHeader) && overall < size - sizeof(PerfOverallHeader);
-    const PerfOverallHeader& totals = perfRecordAt<PerfOverallHeader>(block, hasOverall ? overall : 0);
+    const PerfOverallHeader& totals = recordAt<PerfOverallHeader>(block, hasOverall ? overall : 0);
     uint32_t overallCount = hasOverall ? totals.bytes / kOverallRecord : 0;
     if (size >= sizeof cache && cache.collectionPeriod != 0) {
         line(f, "CACHE METRICS\n");
@@ -74,7 +74,7 @@ int writePerfMonResults(const uint8_t* block, FileHandle* f, uint32_t size) {
         uint32_t sscCount = cache.sscCount, cacheCount = cache.cacheCount;
         uint32_t at = sizeof cache;
         for (uint32_t i = 0; i < cacheCount && at + kCacheRecord <= size; ++i, at += kCacheRecord) {
-            const PerfCacheRecord& r = perfRecordAt<PerfCacheRecord>(block, at);
+            const PerfCacheRecord& r = recordAt<PerfCacheRecord>(block, at);
             line(f, ",Target LD,%u\n", r.targetId);
             line(f, ",,,Histogram,Size\n");
             line(f, ",,,Range,<=512Bytes,<=4KB,<=16KB,<=64KB,<=256KB,>256KB\n");
@@ -84,7 +84,7 @@ int writePerfMonResults(const uint8_t* block, FileHandle* f, uint32_t size) {
             sixCounts(f, ",,,SSC Write Count", r.sscWrites);
         }
         for (uint32_t i = 0; i < sscCount && at + kSscRecord <= size; ++i, at += kSscRecord) {
-            const PerfSscRecord& r = perfRecordAt<PerfSscRecord>(block, at);
+            const PerfSscRecord& r = recordAt<PerfSscRecord>(block, at);
             line(f, ",Target ID,%u\n", r.targetId);
             line(f, ",Number of SSC windows currently allocated for LD,%d\n", r.windowsAllocated);
             line(f, ",Number of new SSCD windows allocated for LD in this collection period,%d\n", r.newWindows);
@@ -108,7 +108,7 @@ int writePerfMonResults(const uint8_t* block, FileHandle* f, uint32_t size) {
         line(f, ",Collection Period (sec),%u\n", totals.collectionPeriod);
         uint32_t at = overall + sizeof totals;
         for (uint32_t i = 0; i < overallCount && at + kOverallRecord <= size; ++i, at += kOverallRecord) {
-            const PerfOverallRecord& r = perfRecordAt<PerfOverallRecord>(block, at);
+            const PerfOverallRecord& r = recordAt<PerfOverallRecord>(block, at);
             line(f, ",Target LD,%u\n", r.targetId);
             line(f, ",,,Idle Time (sec),%u\n", r.idleTime);
             line(f, ",,,Read MB,%u\n", r.readMb);
@@ -144,7 +144,7 @@ int PerfMonCp::process(CpController* cp, ParsedObject* record) {
     uint8_t* info = new (std::nothrow) uint8_t[CTRL_INFO_SIZE];
     if (!info) return -1;
     int st = readDcmd(controller, OPC_CTRL_INFO_GET, info, CTRL_INFO_SIZE);
-    bool supported = (controllerInfoOf(info).vdOps[1] & 0x08) != 0;
+    bool supported = (recordAt<ControllerInfo>(info).vdOps[1] & 0x08) != 0;
     delete[] info;
     if (st != 0) {
         printMessage(kMsgOperationFailed, adapter, "PerfMon");

@@ -49,7 +49,7 @@ int AdpPhySetLinkSpeedCp::process(CpController* cp, ParsedObject* record) {
     uint8_t* info = new (std::nothrow) uint8_t[CTRL_INFO_SIZE];
     if (!info) return -1;
     int st = readDcmd(controller, OPC_CTRL_INFO_GET, info, CTRL_INFO_SIZE);
-    bool fastest = (controllerInfoOf(info).deviceInterface & 0x20) != 0;
+    bool fastest = (recordAt<ControllerInfo>(info).deviceInterface & 0x20) != 0;
     delete[] info;
     if (st != 0) {
         printMessage(kMsgOperationFailed, adapter, "Controller information");

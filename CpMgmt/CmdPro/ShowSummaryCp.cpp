@@ -44,7 +44,6 @@ const char* const kEnclosureTypeNames[] = {"Unknown", "SAFTE", "SES", "SGPIO"};
 const char* const kConnectorKindNames[] = {"Unknown", "", "Internal", "External"};
 
 // The battery status record over its bytes.
-const BbuStatus& batteryOf(const uint8_t* record) { return *reinterpret_cast<const BbuStatus*>(record); }
 
 // An entry of a name table; codes beyond it have no text.
 template <size_t N>
@@ -195,7 +194,7 @@ void ShowSummaryCp::printSystem() {
         formatDriverVersion();
         if (driverLine[0]) put(driverLine);
     } else if (driverRead) {
-        const DriverVersionInfo& v = driverVersionOf(driverVersionInfo);
+        const DriverVersionInfo& v = recordAt<DriverVersionInfo>(driverVersionInfo);
         string osName = recordText(v.osName, sizeof v.osName);
         string osVersion = recordText(v.osVersion, sizeof v.osVersion);
         string driverVersion = recordText(v.driverVersion, sizeof v.driverVersion);
@@ -323,8 +322,9 @@ int ShowSummaryCp::printSummary(CpController* cp, ShowSummaryPo* record) {
     for (uint32_t i = 0; i < ldList_->count; ++i)
         if (ldList_->entries[i].state != 3) vdsOptimal = false;
 
-    needsAttention_ = controllerInfoOf(controllerInfo).memoryUncorrectableErrors != 0 ||
-                      batteryOf(bbuStatus).fwStatus != 0 || !enclosuresHealthy || !vdsOptimal || !drivesHealthy;
+    needsAttention_ = recordAt<ControllerInfo>(controllerInfo).memoryUncorrectableErrors != 0 ||
+                      recordAt<BbuStatus>(bbuStatus).fwStatus != 0 || !enclosuresHealthy || !vdsOptimal ||
+                      !drivesHealthy;
 
     printController();
     if (batteryPresent_) printBattery();
@@ -345,9 +345,9 @@ void ShowSummaryCp::printController() {
     string name, package;
     if (adapter_->getProductName(name) != 0) name = string();
     if (adapter_->getPackageVersion(package) != 0) package = string();
-    int bus = static_cast<int>(driverPciOf(driverPciInfo).bus);
-    int device = driverPciOf(driverPciInfo).device;
-    unsigned long long sasAddress = mfcDefaultsOf(mfcDefaults).sasAddress;
+    int bus = static_cast<int>(recordAt<DriverPciInfo>(driverPciInfo).bus);
+    int device = recordAt<DriverPciInfo>(driverPciInfo).device;
+    unsigned long long sasAddress = recordAt<MfcDefaultsRecord>(mfcDefaults).sasAddress;
     if (toFile()) {
         putf("                 ProductName       : %s(Bus %d, Dev %d)\n", name.c_str(), bus, device);
         putf("                 SAS Address       : %llx\n", sasAddress);
@@ -371,12 +371,12 @@ void ShowSummaryCp::printBattery() {
         put("        BBU");
         put("\n");
     }
-    uint8_t type = batteryOf(bbuStatus).batteryType;
+    uint8_t type = recordAt<BbuStatus>(bbuStatus).batteryType;
     const char* typeText;
     // The device name and the bytes after it, to the end of the record.
     const size_t nameAt = offsetof(BbuDesignInfo, deviceName);
     char designText[REPORT_BBU_DESIGN_SIZE - nameAt + 1];
-    if (type <= 4 || (type == 5 && batteryOf(bbuStatus).typeDetail == 0)) {
+    if (type <= 4 || (type == 5 && recordAt<BbuStatus>(bbuStatus).typeDetail == 0)) {
         typeText = kBatteryTypeNames[type];
     } else {
         fieldText(bbuDesignInfo + nameAt, sizeof designText - 1, designText);
@@ -385,7 +385,7 @@ void ShowSummaryCp::printBattery() {
     put("                 BBU Type          : ");
     put(typeText);
     put("\n");
-    const char* status = batteryStatusText(batteryOf(bbuStatus).fwStatus);
+    const char* status = batteryStatusText(recordAt<BbuStatus>(bbuStatus).fwStatus);
     if (toFile()) {
         if (status) putf("                 Status            : %s\n", status);
     } else {
