@@ -28,11 +28,11 @@ cases=(
   'Tarnix -ADPCOU|-AdpCount'
   'Tarnix -cfgld|-CfgLdAdd -CfgLdDel'
   'Tarnix -nosuchcommand|'
-  'Tarnix -PDList -a|-AppLogFile -a0 -a1 -a2 -a3 -a4 -a5 -a6 -a7 -a8 -a9 -aALL'
+  'Tarnix -PDList -a|-a0 -a1 -a2 -a3 -a4 -a5 -a6 -a7 -a8 -a9 -aALL'
   'Tarnix -pdlist -aa|-aALL'
   'Tarnix -PDList -aALL -nol|-NoLog'
   'Tarnix -PDList -aALL -NoLog -nol|'
-  'Tarnix -AdpCount |-AppLogFile -NoLog -Silent -page'
+  'Tarnix -AdpCount |-AppLogFile -Append -LogFile -NewFile -NoLog -SetDbgLevel -Silent -page'
   'Tarnix -LDInfo -l|-L -LALL'
   'Tarnix -CfgLdAdd -r5[252:0,252:1,252:2] nocach|NoCachedBadBBU'
   'Tarnix -CfgLdAdd -r5[252:0,252:1,252:2] -strp|-strpsz'
@@ -48,20 +48,39 @@ cases=(
   'Tarnix -CreateSecurityKey -Passphrase Ab|'
   # Global options: only those that may still follow, in the grammar's order
   # (-Silent -AppLogFile -SetDbgLevel -LogFile -NoLog -NewFile|-Append -page),
-  # and none of the command's words after one of them.
-  'Tarnix -PDList -aALL -NoLog -|-page'
-  'Tarnix -PDList -aALL -Silent -|-AppLogFile -NoLog -page'
-  'Tarnix -PDList -aALL -AppLogFile out.log -|-NoLog -page'
-  'Tarnix -PDList -aALL -SetDbgLevel 2 -|-NoLog -page'
+  # none of the command's words after one of them, and none before the words
+  # the command must have first (its adapter option).
+  'Tarnix -PDList -aALL -NoLog -|-Append -NewFile -page'
+  'Tarnix -PDList -aALL -Silent -|-AppLogFile -Append -LogFile -NewFile -NoLog -SetDbgLevel -page'
+  'Tarnix -PDList -aALL -AppLogFile out.log -|-Append -LogFile -NewFile -NoLog -SetDbgLevel -page'
+  'Tarnix -PDList -aALL -SetDbgLevel 2 -|-Append -LogFile -NewFile -NoLog -page'
+  'Tarnix -PDList -aALL -SetDbgLevel 2 -LogFile app.log -|-Append -NewFile -NoLog -page'
+  'Tarnix -PDList -aALL -s|-SetDbgLevel -Silent'
   'Tarnix -PDList -aALL -Append -|-page'
   'Tarnix -PDList -aALL -page |'
-  'Tarnix -LDInfo -Silent -|-AppLogFile -NoLog -page'
+  'Tarnix -LDInfo -Silent -|'
+  'Tarnix -PDList |-a0 -a1 -a2 -a3 -a4 -a5 -a6 -a7 -a8 -a9 -aALL'
+  'Tarnix -PDList -|-a0 -a1 -a2 -a3 -a4 -a5 -a6 -a7 -a8 -a9 -aALL'
   # One adapter option; where the grammar has it last, only global options follow it.
-  'Tarnix -PDList -aALL -|-AppLogFile -NoLog -Silent -page'
-  'Tarnix -PDList -a0,1 -|-AppLogFile -NoLog -Silent -page'
-  'Tarnix -LDInfo -L0 -a0 -|-AppLogFile -NoLog -Silent -page'
-  'Tarnix -AdpSetProp RebuildRate 30 -a0 |-AppLogFile -NoLog -Silent -page'
-  'Tarnix -CfgSave -f a -a|-AppLogFile -a0 -a1 -a2 -a3 -a4 -a5 -a6 -a7 -a8 -a9 -aALL'
+  'Tarnix -PDList -aALL -|-AppLogFile -Append -LogFile -NewFile -NoLog -SetDbgLevel -Silent -page'
+  'Tarnix -PDList -a0,1 -|-AppLogFile -Append -LogFile -NewFile -NoLog -SetDbgLevel -Silent -page'
+  'Tarnix -LDInfo -L0 -a0 -|-AppLogFile -Append -LogFile -NewFile -NoLog -SetDbgLevel -Silent -page'
+  'Tarnix -AdpSetProp RebuildRate 30 -a0 |-AppLogFile -Append -LogFile -NewFile -NoLog -SetDbgLevel -Silent -page'
+  'Tarnix -CfgSave -f a -a|-a0 -a1 -a2 -a3 -a4 -a5 -a6 -a7 -a8 -a9'
+  # No word the grammar refuses there: no second property after a property and
+  # its value or a property without one, no alternative already chosen.
+  'Tarnix -AdpSetProp RebuildRate -30 |-a0 -a1 -a2 -a3 -a4 -a5 -a6 -a7 -a8 -a9 -aALL'
+  'Tarnix -AdpSetProp AlarmEnbl |-a0 -a1 -a2 -a3 -a4 -a5 -a6 -a7 -a8 -a9 -aALL'
+  'Tarnix -AdpBbuCmd -GetBbuStatus |-a0 -a1 -a2 -a3 -a4 -a5 -a6 -a7 -a8 -a9 -aALL'
+  'Tarnix -AdpBbuCmd -get|-GetBbuCapacityInfo -GetBbuDesignInfo -GetBbuProperties -GetBbuStatus -GetGGEEPData -getBbumodes'
+  'Tarnix -LDInfo -L0 |-a0 -a1 -a2 -a3 -a4 -a5 -a6 -a7 -a8 -a9 -aALL'
+  'Tarnix -LDInfo -L0 -l|'
+  'Tarnix -PDHSP |-Rmv -Set'
+  'Tarnix -PDHSP -Set |-Dedicated -EnclAffinity -PhysDrv -nonRevertible'
+  'Tarnix -PDHSP -Set -PhysDrv[252:5] |-a0 -a1 -a2 -a3 -a4 -a5 -a6 -a7 -a8 -a9 -aALL'
+  'Tarnix -CfgLdAdd -r5[252:0,252:1,252:2] -r|RA'
+  'Tarnix -CfgLdAdd -r5[252:0,252:1,252:2] WB w|'
+  'Tarnix -CfgLdAdd -r5[252:0,252:1,252:2] WB -strpsz64 -a|-AfterLd -Automatic -a0 -a1 -a2 -a3 -a4 -a5 -a6 -a7 -a8 -a9'
   # Where a value is due, no keyword; the same word without a value after it
   # (-AdpGetProp) is followed by the adapter option.
   'Tarnix -AdpSetProp RebuildRate |'
@@ -126,7 +145,11 @@ walk() {
   offered=" $(completions "$line -") "
   for g in $globals; do
     next="$line $g"
-    [ "$g" = -AppLogFile ] && next+=" out.log"
+    case $g in
+      -AppLogFile) next+=" out.log" ;;
+      -LogFile) next+=" app.log" ;;
+      -SetDbgLevel) next+=" 2" ;;
+    esac
     if [[ $offered == *" $g "* ]]; then
       if accepted "${next#Tarnix }"; then
         [[ $walked == *" $g "* ]] || { walked+="$g "; walk "$next"; }
@@ -140,7 +163,7 @@ walk() {
     fi
   done
 }
-[ "$globals" = "-AppLogFile -NoLog -Silent -page" ] || { echo "FAIL: global options offered: '$globals'"; failed=1; }
+[ "$globals" = "-AppLogFile -Append -LogFile -NewFile -NoLog -SetDbgLevel -Silent -page" ] || { echo "FAIL: global options offered: '$globals'"; failed=1; }
 for start in 'Tarnix -PDList -aALL' 'Tarnix -AdpSetProp RebuildRate 30 -a0'; do
   accepted "${start#Tarnix }" || { echo "FAIL: the tool refuses '$start'"; failed=1; }
   walked=' '
