@@ -170,4 +170,34 @@ for start in 'Tarnix -PDList -aALL' 'Tarnix -AdpSetProp RebuildRate 30 -a0'; do
   walk "$start"
 done
 [ $failed -eq 0 ] && echo "the tool accepts every line of global options the completion leads to ($runs runs)"
+
+# Words the completion leaves out because the grammar refuses them there
+# (PREFIX|WORD|REST): not offered after PREFIX, and the tool refuses
+# "PREFIX WORD REST" at that word while its grammar takes "PREFIX REST" (the
+# firmware may still refuse it).
+refusals=(
+  '-PDList|-NoLog|-aALL'
+  '-AdpSetProp RebuildRate 30|RebuildRate|-a0'
+  '-AdpSetProp AlarmEnbl|AlarmDsbl|-a0'
+  '-AdpBbuCmd -GetBbuStatus|-GetBbuCapacityInfo|-a0'
+  '-LDInfo -L0|-LALL|-a0'
+  '-PDHSP -Set|-Rmv|-PhysDrv[252:5] -a0'
+  '-CfgLdAdd -r5[252:0,252:1,252:2]|-r1[252:3,252:4]|-a0'
+)
+# grammarRefusal LINE: the word the tool's grammar refuses LINE at, if any.
+grammarRefusal() {
+  (cd "$scratch" && read -ra words <<<"$1" && "$tool" "${words[@]}" -NoLog </dev/null 2>&1) |
+    sed -n 's/^.*Invalid input at or near token \([^ ]*\).*$/\1/p'
+}
+for r in "${refusals[@]}"; do
+  IFS='|' read -r prefix word rest <<<"$r"
+  named=${word%%[0-9[]*}
+  offered=" $(completions "Tarnix $prefix ") "
+  [[ ${offered,,} == *" ${named,,} "* ]] && { echo "FAIL: '$prefix' offers $named"; failed=1; }
+  got=$(grammarRefusal "$prefix $word $rest")
+  [ "$got" = "$named" ] || { echo "FAIL: '$prefix $word $rest' refused at '$got', not at $named"; failed=1; }
+  got=$(grammarRefusal "$prefix $rest")
+  [ -z "$got" ] || { echo "FAIL: '$prefix $rest' refused at '$got'"; failed=1; }
+done
+[ $failed -eq 0 ] && echo "the tool refuses each of ${#refusals[@]} words the completion leaves out, and takes the line without it"
 exit $failed
