@@ -5,7 +5,8 @@
 # `complete -p Tarnix` names is called, and COMPREPLY is compared. Then, from
 # complete command lines, the built tool runs on the simulator each global
 # option the completion offers next: it must accept each, and refuse each
-# global option not offered there.
+# global option not offered there. Last, the tool refuses, at that word, each
+# word of a table that the completion leaves out because the grammar refuses it.
 # Usage: completion_test.sh COMPLETION_SCRIPT TARNIX
 set -u
 script=$(realpath -- "$1")
