@@ -6,10 +6,12 @@
 // completion follow every change there.
 //
 //   tarnix_docgen man TEMPLATE OUTPUT          fills the @...@ markers of a roff template
-//   tarnix_docgen completion TEMPLATE OUTPUT GRAMMAR
-//                                              fills the completion script's data marker; the
-//                                              grammar (cli/grammar.y.in) gives the global
-//                                              options' order and the words a value follows
+//   tarnix_docgen completion TEMPLATE OUTPUT GRAMMAR PAGE
+//                                              fills the completion script's data marker: the
+//                                              grammar (cli/grammar.y.in) as an automaton, so
+//                                              that a word is offered only where the grammar
+//                                              takes it; the page template (Tarnix.8.in) spells
+//                                              the global options the usage does not name
 #include <algorithm>
 #include <cctype>
 #include <cstdarg>
@@ -471,6 +473,18 @@ std::string fillMan(const std::string& tmpl) {
     return out;
 }
 
+std::string join(const std::vector<std::string>& words) {
+    std::string out;
+    for (const std::string& w : words) out += (out.empty() ? "" : " ") + w;
+    return out;
+}
+
+// Words for a single-quoted shell text (none of them holds a quote).
+std::string shellQuoted(const std::string& s) {
+    if (s.find('\'') != std::string::npos) fail("a completion word holds a quote: " + s);
+    return "'" + s + "'";
+}
+
 // ---- the grammar ----
 
 // The first option row of a word (option words are found in every context).
@@ -482,11 +496,14 @@ const Keyword* optionKeyword(const std::string& word) {
 }
 
 // The rules of the command grammar (cli/grammar.y.in): each nonterminal with its
-// alternatives as lists of symbols. Actions, comments and %empty are left out;
-// the nonterminals of an @ANY_ORDER(...)@ stand in their written order, followed
-// by the mark "@" (so that none of them counts as last, or as followed by a value).
+// alternatives as lists of symbols. Actions, comments and %empty are left out,
+// and so is every alternative whose action refuses the text (YYABORT). Each
+// @ANY_ORDER(...)@ becomes a rule of its own, named "@" and its members, whose
+// alternatives are every order of them, as the build writes it for bison.
 using Alternative = std::vector<std::string>;
 using Rules = std::map<std::string, std::vector<Alternative>>;
+
+const std::string kRefused = "!";
 
 Rules readGrammar(const std::string& text) {
     size_t at = text.find("\n%%");
@@ -494,8 +511,8 @@ Rules readGrammar(const std::string& text) {
     at += 3;
     size_t end = text.find("\n%%", at);
     if (end == std::string::npos) end = text.size();
-    std::vector<std::string> symbols;  // identifiers and the marks ':', '|', ';', '@'
-    bool anyOrder = false;
+    std::vector<std::string> symbols;  // identifiers and the marks ':', '|', ';', "!"
+    Rules rules;
     for (size_t i = at; i < end;) {
         char c = text[i];
         if (text.compare(i, 2, "/*") == 0) {
@@ -505,12 +522,14 @@ Rules readGrammar(const std::string& text) {
         } else if (text.compare(i, 2, "//") == 0) {
             i = text.find('\n', i);
         } else if (c == '{') {
+            size_t start = i;
             int depth = 0;
             do {
                 if (text[i] == '{') ++depth;
                 else if (text[i] == '}') --depth;
                 ++i;
             } while (depth > 0 && i < end);
+            if (text.substr(start, i - start).find("YYABORT") != std::string::npos) symbols.push_back(kRefused);
         } else if (c == ':' || c == '|' || c == ';') {
             symbols.emplace_back(1, c);
             ++i;
@@ -518,17 +537,28 @@ Rules readGrammar(const std::string& text) {
             size_t start = i++;
             while (i < end && (isalnum(static_cast<unsigned char>(text[i])) || text[i] == '_')) ++i;
             std::string word = text.substr(start, i - start);
-            if (word == "ANY_ORDER") anyOrder = true;
-            else if (word != "%empty") symbols.push_back(word);
-        } else if (c == ')' && anyOrder) {
-            symbols.emplace_back("@");
-            anyOrder = false;
-            ++i;
+            if (word == "ANY_ORDER") {
+                size_t open = text.find('(', i), close = text.find(')', i);
+                if (open == std::string::npos || close == std::string::npos || close < open)
+                    fail("unterminated ANY_ORDER in the grammar");
+                std::vector<std::string> members;
+                std::stringstream names(text.substr(open + 1, close - open - 1));
+                std::string name;
+                while (names >> name) members.push_back(name);
+                std::string group = "@" + join(members);
+                std::sort(members.begin(), members.end());
+                do {
+                    rules[group].push_back(members);
+                } while (std::next_permutation(members.begin(), members.end()));
+                symbols.push_back(group);
+                i = close + 1;
+            } else if (word != "%empty") {
+                symbols.push_back(word);
+            }
         } else {
-            ++i;  // blanks, the @ and parentheses of @ANY_ORDER(...)@
+            ++i;  // blanks and the @ around @ANY_ORDER(...)@
         }
     }
-    Rules rules;
     std::vector<Alternative>* current = nullptr;
     for (size_t i = 0; i < symbols.size(); ++i) {
         const std::string& s = symbols[i];
@@ -546,7 +576,16 @@ Rules readGrammar(const std::string& text) {
             current->back().push_back(s);
         }
     }
-    if (!rules.count("clPropOption")) fail("the grammar has no rule clPropOption");
+    for (auto& rule : rules) {
+        std::vector<Alternative>& alts = rule.second;
+        alts.erase(std::remove_if(alts.begin(), alts.end(),
+                                  [](const Alternative& alt) {
+                                      return std::find(alt.begin(), alt.end(), kRefused) != alt.end();
+                                  }),
+                   alts.end());
+        if (alts.empty()) fail("the grammar rule " + rule.first + " accepts nothing");
+    }
+    if (!rules.count("clOption") || !rules.count("clPropOption")) fail("the grammar has no rule clOption");
     return rules;
 }
 
@@ -561,112 +600,137 @@ std::vector<std::string> optionWordsOf(const std::string& symbol) {
     return words;
 }
 
-// A token the scanner makes of a value (a number, a name), not of a keyword.
-bool isValueToken(const std::string& symbol) {
-    if (!startsWith(symbol, "TOKEN_") || symbol == "TOKEN_UNKNOWN") return false;
-    for (const Keyword& k : kKeywords)
-        if (symbol.compare(6, std::string::npos, k.token) == 0) return false;
-    return true;
+// The token sequences the grammar accepts, as a finite automaton: the rules are
+// written in line (each use of a rule gets states of its own), a rule that
+// recurses on its left (numberList: numberList TOKEN_NUMBER) repeats its tails,
+// and no other recursion is taken.
+struct Nfa {
+    static constexpr int kEpsilon = -1;
+    std::vector<std::vector<std::pair<int, int>>> edges;  // per state: (token id or kEpsilon, target)
+    std::vector<std::string> tokens;                      // token id -> grammar symbol
+    std::map<std::string, int> tokenIds;
+
+    int state() {
+        edges.emplace_back();
+        return static_cast<int>(edges.size()) - 1;
+    }
+    int tokenId(const std::string& symbol) {
+        auto found = tokenIds.find(symbol);
+        if (found != tokenIds.end()) return found->second;
+        tokens.push_back(symbol);
+        return tokenIds[symbol] = static_cast<int>(tokens.size()) - 1;
+    }
+    void add(const Rules& rules, const std::string& symbol, int from, int to, std::vector<std::string>& open) {
+        auto rule = rules.find(symbol);
+        if (rule == rules.end()) {
+            edges[from].emplace_back(tokenId(symbol), to);
+            return;
+        }
+        if (std::find(open.begin(), open.end(), symbol) != open.end())
+            fail("the grammar rule " + symbol + " recurses other than on its left");
+        open.push_back(symbol);
+        int tails = state();
+        for (const Alternative& alt : rule->second) {
+            bool left = !alt.empty() && alt.front() == symbol;
+            int at = left ? tails : from;
+            for (size_t i = left ? 1 : 0; i < alt.size(); ++i) {
+                int next = state();
+                add(rules, alt[i], at, next, open);
+                at = next;
+            }
+            edges[at].emplace_back(kEpsilon, tails);
+        }
+        edges[tails].emplace_back(kEpsilon, to);
+        open.pop_back();
+    }
+};
+
+// A deterministic automaton: state 0 the start, each state's moves by token id.
+struct Dfa {
+    std::vector<std::map<int, int>> next;
+    std::vector<bool> accepting;
+};
+
+Dfa determinize(const Nfa& nfa, int start, int final) {
+    auto closure = [&](std::vector<int> states) {
+        std::vector<int> pending = states;
+        std::set<int> in(states.begin(), states.end());
+        while (!pending.empty()) {
+            int s = pending.back();
+            pending.pop_back();
+            for (const auto& e : nfa.edges[s])
+                if (e.first == Nfa::kEpsilon && in.insert(e.second).second) pending.push_back(e.second);
+        }
+        return std::vector<int>(in.begin(), in.end());
+    };
+    Dfa dfa;
+    std::map<std::vector<int>, int> ids;
+    std::vector<std::vector<int>> sets;
+    auto idOf = [&](const std::vector<int>& set) {
+        auto found = ids.find(set);
+        if (found != ids.end()) return found->second;
+        int id = static_cast<int>(sets.size());
+        ids[set] = id;
+        sets.push_back(set);
+        dfa.next.emplace_back();
+        dfa.accepting.push_back(std::binary_search(set.begin(), set.end(), final));
+        return id;
+    };
+    idOf(closure({start}));
+    for (size_t d = 0; d < sets.size(); ++d) {
+        std::map<int, std::vector<int>> moves;
+        for (int s : sets[d])
+            for (const auto& e : nfa.edges[s])
+                if (e.first != Nfa::kEpsilon) moves[e.first].push_back(e.second);
+        for (const auto& m : moves) {
+            int target = idOf(closure(m.second));
+            dfa.next[d][m.first] = target;
+        }
+    }
+    return dfa;
 }
 
-// The global options' places: the grammar takes them after the command's words,
-// each at most once, in the order of the rule clPropOption. Option word -> place
-// (1 for the first).
-std::map<std::string, int> globalPlaces(const Rules& rules) {
-    std::map<std::string, int> places;
-    const Alternative& order = rules.at("clPropOption").front();
+// The smallest automaton that accepts the same: states merged while they agree
+// on acceptance and on the class of every move; the start stays state 0.
+Dfa minimize(const Dfa& dfa) {
+    size_t n = dfa.next.size();
+    std::vector<int> cls(n);
+    for (size_t s = 0; s < n; ++s) cls[s] = dfa.accepting[s] ? 1 : 0;
+    size_t count = 0;
+    while (true) {
+        std::map<std::pair<int, std::vector<std::pair<int, int>>>, int> signatures;
+        std::vector<int> refined(n);
+        for (size_t s = 0; s < n; ++s) {
+            std::vector<std::pair<int, int>> moves;
+            for (const auto& m : dfa.next[s]) moves.emplace_back(m.first, cls[m.second]);
+            auto key = std::make_pair(cls[s], moves);
+            auto found = signatures.find(key);
+            refined[s] = found != signatures.end() ? found->second
+                                                   : (signatures[key] = static_cast<int>(signatures.size()));
+        }
+        cls.swap(refined);
+        if (signatures.size() == count) break;
+        count = signatures.size();
+    }
+    // Numbered in the order first reached from the start.
+    std::vector<int> number(count, -1);
+    std::vector<size_t> order;
+    Dfa out;
+    number[cls[0]] = 0;
+    order.push_back(0);
+    for (size_t i = 0; i < order.size(); ++i)
+        for (const auto& m : dfa.next[order[i]])
+            if (number[cls[m.second]] < 0) {
+                number[cls[m.second]] = static_cast<int>(order.size());
+                order.push_back(m.second);
+            }
+    out.next.resize(order.size());
+    out.accepting.resize(order.size());
     for (size_t i = 0; i < order.size(); ++i) {
-        if (!rules.count(order[i])) fail("clPropOption names no rule " + order[i]);
-        for (const Alternative& alt : rules.at(order[i]))
-            if (!alt.empty())
-                for (const std::string& w : optionWordsOf(alt.front())) places[w] = static_cast<int>(i) + 1;
+        out.accepting[i] = dfa.accepting[order[i]];
+        for (const auto& m : dfa.next[order[i]]) out.next[i][m.first] = number[cls[m.second]];
     }
-    return places;
-}
-
-// The alternatives a command's words run through: those that start with the
-// command's token and those of every rule they reach, each with its rule's name
-// (empty for the command's own). With the token "", those the global options
-// (clPropOption) run through.
-std::vector<std::pair<std::string, const Alternative*>> commandAlternatives(const Rules& rules,
-                                                                            const std::string& commandToken) {
-    std::vector<std::pair<std::string, const Alternative*>> alts;
-    std::set<std::string> reached;
-    std::vector<std::string> pending;
-    if (commandToken.empty()) pending.push_back("clPropOption");
-    for (const auto& rule : rules)
-        for (const Alternative& alt : rule.second)
-            if (!commandToken.empty() && !alt.empty() && alt.front() == commandToken) {
-                alts.emplace_back("", &alt);
-                pending.insert(pending.end(), alt.begin() + 1, alt.end());
-            }
-    while (!pending.empty()) {
-        std::string s = pending.back();
-        pending.pop_back();
-        if (!rules.count(s) || !reached.insert(s).second) continue;
-        for (const Alternative& alt : rules.at(s)) {
-            alts.emplace_back(s, &alt);
-            pending.insert(pending.end(), alt.begin(), alt.end());
-        }
-    }
-    return alts;
-}
-
-// The option words after which the command `commandToken` always takes a value
-// as the next word (-AdpSetProp RebuildRate N): in every alternative that the
-// command's own rules reach, the word is followed by a value token. With the
-// token "", those of the global options (-SetDbgLevel N).
-std::set<std::string> valueDueWords(const Rules& rules, const std::string& commandToken) {
-    std::map<std::string, bool> due;  // token -> followed by a value everywhere
-    for (const auto& a : commandAlternatives(rules, commandToken)) {
-        const Alternative& alt = *a.second;
-        for (size_t i = a.first.empty() ? 1 : 0; i < alt.size(); ++i) {
-            if (optionWordsOf(alt[i]).empty()) continue;
-            bool value = i + 1 < alt.size() && isValueToken(alt[i + 1]);
-            auto found = due.find(alt[i]);
-            if (found == due.end()) due[alt[i]] = value;
-            else found->second = found->second && value;
-        }
-    }
-    std::set<std::string> words;
-    for (const auto& d : due)
-        if (d.second)
-            for (const std::string& w : optionWordsOf(d.first)) words.insert(w);
-    return words;
-}
-
-// Whether the adapter option ends the command's own words: every rule whose
-// alternatives all start with an adapter token (-aN, -aALL) stands last
-// wherever the command uses it, and so does each rule around it.
-bool adapterEndsCommand(const Rules& rules, const std::string& commandToken) {
-    auto alts = commandAlternatives(rules, commandToken);
-    std::set<std::string> adapterRules;
-    for (const auto& a : alts) {
-        if (a.first.empty() || adapterRules.count(a.first)) continue;
-        bool all = true;
-        for (const Alternative& alt : rules.at(a.first))
-            all = all && !alt.empty() && (alt.front() == "TOKEN_ADAPTER" || alt.front() == "TOKEN_ALL_ADAPTER");
-        if (all) adapterRules.insert(a.first);
-    }
-    if (adapterRules.empty()) return false;
-    // Outwards from the adapter rules: each rule that holds one must stand last
-    // in turn, up to the command's own alternatives.
-    std::set<std::string> checked;
-    std::vector<std::string> pending(adapterRules.begin(), adapterRules.end());
-    while (!pending.empty()) {
-        std::string inner = pending.back();
-        pending.pop_back();
-        if (!checked.insert(inner).second) continue;
-        for (const auto& a : alts) {
-            const Alternative& alt = *a.second;
-            for (size_t i = 0; i < alt.size(); ++i) {
-                if (alt[i] != inner) continue;
-                if (i + 1 != alt.size()) return false;
-                if (!a.first.empty()) pending.push_back(a.first);
-            }
-        }
-    }
-    return true;
+    return out;
 }
 
 // ---- the completion ----
@@ -725,19 +789,20 @@ bool isSyntaxLine(const std::string& line) {
     return !s.empty() && strchr("|-[{", s[0]) != nullptr;
 }
 
-std::string join(const std::vector<std::string>& words) {
-    std::string out;
-    for (const std::string& w : words) out += (out.empty() ? "" : " ") + w;
-    return out;
+// The spelling of each option word that a roff page writes as "\-Word" (upper
+// case -> as written, the first one found).
+std::map<std::string, std::string> pageSpellings(const std::string& page) {
+    std::map<std::string, std::string> spelled;
+    for (size_t at = page.find("\\-"); at != std::string::npos; at = page.find("\\-", at + 2)) {
+        size_t end = at + 2;
+        while (end < page.size() && isalnum(static_cast<unsigned char>(page[end]))) ++end;
+        if (end > at + 2)
+            spelled.emplace(upper(page.substr(at + 2, end - at - 2)), "-" + page.substr(at + 2, end - at - 2));
+    }
+    return spelled;
 }
 
-// Words for a single-quoted shell text (none of them holds a quote).
-std::string shellQuoted(const std::string& s) {
-    if (s.find('\'') != std::string::npos) fail("a completion word holds a quote: " + s);
-    return "'" + s + "'";
-}
-
-std::string fillCompletion(const std::string& tmpl, const std::string& grammarText) {
+std::string fillCompletion(const std::string& tmpl, const std::string& grammarText, const std::string& page) {
     Usage usage = readUsage();
     Rules rules = readGrammar(grammarText);
 
@@ -779,80 +844,91 @@ std::string fillCompletion(const std::string& tmpl, const std::string& grammarTe
         if (!own.empty()) cases += "    " + word + ") REPLY=" + shellQuoted(join(own)) + " ;;\n";
     }
 
-    // The words after which a command takes a value: every command word,
-    // documented or not (an alias runs the same rules).
-    std::map<std::string, std::string> dueByValues;  // the words -> the command words
-    std::set<std::string> dueListed;
-    for (const Keyword& k : kKeywords) {
-        std::string word = upper(k.word);
-        if (k.context != 0 || !dueListed.insert(word).second) continue;
-        std::set<std::string> due = valueDueWords(rules, std::string("TOKEN_") + k.token);
-        if (due.empty()) continue;
-        std::string& names = dueByValues[" " + join(std::vector<std::string>(due.begin(), due.end())) + " "];
-        names += (names.empty() ? "" : " | ") + word;
-    }
-    std::string dueCases;
-    for (const auto& d : dueByValues) dueCases += "    " + d.second + ") REPLY=" + shellQuoted(d.first) + " ;;\n";
-    std::set<std::string> globalDue = valueDueWords(rules, "");
-    // The commands whose adapter option ends their own words.
-    std::vector<std::string> adapterLast;
-    for (const Keyword& k : kKeywords)
-        if (k.context == 0 && adapterEndsCommand(rules, std::string("TOKEN_") + k.token) &&
-            std::find(adapterLast.begin(), adapterLast.end(), upper(k.word)) == adapterLast.end())
-            adapterLast.push_back(upper(k.word));
-
-    // Global options: the words of the usage's own note about them.
-    std::vector<std::string> globals;
-    std::set<std::string> globalSeen;
+    // Global options: every word that starts one of the grammar's global
+    // options, spelled as the usage's note about them spells it, else as
+    // Tarnix(8) does; in the grammar's order.
+    std::vector<std::string> usageGlobals;
+    std::set<std::string> usageSeen;
     for (const std::string& line : usage.head)
-        if (line.find("[-") != std::string::npos) optionWords(line, globals, globalSeen);
-    for (std::string& g : globals)
+        if (line.find("[-") != std::string::npos) optionWords(line, usageGlobals, usageSeen);
+    std::map<std::string, std::string> globalSpelling = pageSpellings(page);
+    for (std::string g : usageGlobals) {
         if (!g.empty() && g.back() == '#') g.pop_back();  // -page[N]: -page alone is valid
-    // In the grammar's order, each with its place; the options the usage does not
-    // name (-SetDbgLevel, -LogFile, -NewFile, -Append) are not offered, but their
-    // places tell which of the others may still follow them.
-    std::map<std::string, int> places = globalPlaces(rules);
-    auto placeOf = [&](const std::string& g) {
-        std::string key = upper(g[0] == '-' ? g.substr(1) : g);
-        if (!places.count(key)) fail("the usage names a global option the grammar does not take: " + g);
-        return places[key];
-    };
-    std::stable_sort(globals.begin(), globals.end(),
-                     [&](const std::string& a, const std::string& b) { return placeOf(a) < placeOf(b); });
-    std::string placeCases;
-    std::map<int, std::string> wordsAt;
-    for (const auto& p : places) wordsAt[p.second] += (wordsAt[p.second].empty() ? "" : " | ") + p.first;
-    for (const auto& w : wordsAt) placeCases += "    " + w.second + ") REPLY=" + std::to_string(w.first) + " ;;\n";
+        globalSpelling[upper(g[0] == '-' ? g.substr(1) : g)] = g;
+    }
+    std::vector<std::string> globals;
+    for (const std::string& member : rules.at("clPropOption").front())
+        for (const Alternative& alt : rules.at(member))
+            for (const std::string& w : alt.empty() ? std::vector<std::string>() : optionWordsOf(alt.front())) {
+                if (!globalSpelling.count(w)) fail("neither the usage nor the page spells the global option " + w);
+                if (std::find(globals.begin(), globals.end(), globalSpelling[w]) == globals.end())
+                    globals.push_back(globalSpelling[w]);
+            }
 
-    // Words whose value follows as the next word: file names, or nothing to offer.
-    std::vector<std::string> fileWords, valueWords;
+    // The grammar as an automaton over token numbers.
+    Nfa nfa;
+    int start = nfa.state(), final = nfa.state();
+    std::vector<std::string> open;
+    nfa.add(rules, "clOption", start, final, open);
+    Dfa dfa = minimize(determinize(nfa, start, final));
+
+    // The tokens the words give: option words, command words, and the values
+    // the scanner makes of numbers, lists and texts.
+    auto tokenEntries = [&](int context) {
+        std::string out;
+        std::set<std::string> done;
+        for (const Keyword& k : kKeywords) {
+            std::string word = upper(k.word);
+            if (k.context != context || !done.insert(word).second) continue;
+            auto id = nfa.tokenIds.find(std::string("TOKEN_") + k.token);
+            if (id == nfa.tokenIds.end() || !isalpha(static_cast<unsigned char>(word[0]))) continue;
+            out += " [" + word + "]=" + std::to_string(id->second);
+        }
+        return out;
+    };
+    std::string values;
+    static const std::pair<const char*, const char*> kValues[] = {{"number", "TOKEN_NUMBER"},
+                                                                  {"decimal", "TOKEN_DEC_NUMBER"},
+                                                                  {"percent", "TOKEN_PERCENT"},
+                                                                  {"drives", "TOKEN_CHANNEL_TARGET_LIST"},
+                                                                  {"ids", "TOKEN_ENCDEVID_LIST"},
+                                                                  {"text", "TOKEN_ALPHANUM_CONSTANT"}};
+    for (const auto& v : kValues) {
+        auto id = nfa.tokenIds.find(v.second);
+        if (id != nfa.tokenIds.end()) values += " [" + std::string(v.first) + "]=" + std::to_string(id->second);
+    }
+    std::string moves;
+    size_t count = 0;
+    for (size_t s = 0; s < dfa.next.size(); ++s)
+        for (const auto& m : dfa.next[s]) {
+            moves += (count++ % 8 == 0 ? "\n   " : "") + std::string(" [") + std::to_string(s) + " " +
+                     std::to_string(m.first) + "]=" + std::to_string(m.second);
+        }
+
+    // Words whose value follows as the next word and is a file name.
+    std::vector<std::string> fileWords;
     for (const Keyword& k : kKeywords) {
-        if (k.context != 0xFFFF || k.next != 2) continue;
         std::string token = k.token;
-        bool file = token == "FILE" || token == "SET_LOG_FILE_NAME" || token == "APP_LOG_FILE_NAME";
-        (file ? fileWords : valueWords).push_back(upper(k.word));
+        if (k.context == 0xFFFF && k.next == 2 &&
+            (token == "FILE" || token == "SET_LOG_FILE_NAME" || token == "APP_LOG_FILE_NAME"))
+            fileWords.push_back(upper(k.word));
     }
 
     std::string data;
     data += "_tarnix_commands=" + shellQuoted(join(commands)) + "\n";
     data += "_tarnix_globals=" + shellQuoted(join(globals)) + "\n";
     data += "_tarnix_file_words=" + shellQuoted(" " + join(fileWords) + " ") + "\n";
-    data += "_tarnix_value_words=" + shellQuoted(" " + join(valueWords) + " ") + "\n";
-    data += "# The commands (upper case) whose own words end with the adapter option.\n";
-    data += "_tarnix_adapter_last=" + shellQuoted(" " + join(adapterLast) + " ") + "\n";
     data +=
         "\n# The options of each command (upper-case command word); a trailing '#' marks\n"
         "# a stem whose value follows without a blank.\n";
     data += "_tarnix_options() {\n    REPLY=\n    case $1 in\n" + cases + "    esac\n}\n";
     data +=
-        "\n# The place of a global option (upper case, without '-') in the order the\n"
-        "# grammar takes them after the command's words; 0 for any other word.\n";
-    data += "_tarnix_global_place() {\n    REPLY=0\n    case $1 in\n" + placeCases + "    esac\n}\n";
-    data +=
-        "\n# The words after which a command (upper-case command word), or any command\n"
-        "# line, takes a value as the next word, between blanks.\n";
-    data += "_tarnix_value_due() {\n    REPLY=\n    case $1 in\n" + dueCases + "    esac\n    REPLY+=" +
-            shellQuoted(" " + join(std::vector<std::string>(globalDue.begin(), globalDue.end())) + " ") + "\n}\n";
+        "\n# The grammar as an automaton: the token number of each command word and\n"
+        "# each option word (upper case) and of the values (lower case), and the\n"
+        "# state after each token (\"STATE TOKEN\"); state 0 is the start.\n";
+    data += "declare -gA _tarnix_command_token=(" + tokenEntries(0) + " )\n";
+    data += "declare -gA _tarnix_token=(" + tokenEntries(0xFFFF) + values + " )\n";
+    data += "declare -gA _tarnix_next=(" + moves + "\n)\n";
 
     std::string out = tmpl;
     size_t at = out.find("@DATA@\n");
@@ -882,11 +958,11 @@ void writeFile(const char* path, const std::string& text) {
 
 int main(int argc, char** argv) {
     std::string what = argc > 1 ? argv[1] : "";
-    if (!((what == "man" && argc == 4) || (what == "completion" && argc == 5)))
-        fail("usage: tarnix_docgen man TEMPLATE OUTPUT | completion TEMPLATE OUTPUT GRAMMAR");
+    if (!((what == "man" && argc == 4) || (what == "completion" && argc == 6)))
+        fail("usage: tarnix_docgen man TEMPLATE OUTPUT | completion TEMPLATE OUTPUT GRAMMAR PAGE");
     std::string tmpl = readFile(argv[2]);
     if (what == "man") writeFile(argv[3], fillMan(tmpl));
-    else if (what == "completion") writeFile(argv[3], fillCompletion(tmpl, readFile(argv[4])));
+    else if (what == "completion") writeFile(argv[3], fillCompletion(tmpl, readFile(argv[4]), readFile(argv[5])));
     else fail("unknown output " + what);
     return 0;
 }
