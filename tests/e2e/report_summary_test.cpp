@@ -75,8 +75,7 @@ void optimalDrives(json& s) {
 }
 
 // The optimal system: the drives above, the RAID 1 "data" made by the tool, then `edit`.
-void makeSystem(
-    const TempDir& dir, const std::function<void(json&)>& edit = [](json&) {}) {
+void makeSystem(const TempDir& dir, const std::function<void(json&)>& edit) {
     report::makeState(dir, optimalDrives);
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"-CfgLdAdd", "-r1[252:4,252:5]", "-a0", "-NoLog"},
@@ -85,6 +84,10 @@ void makeSystem(
         ASSERT_EQ(0, r.code) << r.out;
     }
     editState(dir, edit);
+}
+
+void makeSystem(const TempDir& dir) {
+    makeSystem(dir, [](json&) {});
 }
 
 // Host files under the test path prefix: /proc/version and the driver's version file.
