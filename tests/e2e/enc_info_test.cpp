@@ -10,11 +10,11 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Two small enclosures (one element of each kind) with four drives.
+// Two small enclosures (one element of each kind), each with a drive in its one slot.
 class EncCmd : public PdCmd {
 protected:
     void SetUp() override {
-        RunResult r = runQuarnsim(dir_, {"init", "--enclosures", "2", "--drives", "4", "--direct", "0", "--kinds",
+        RunResult r = runQuarnsim(dir_, {"init", "--enclosures", "2", "--drives", "2", "--direct", "0", "--kinds",
                                          "sas-hdd"});
         ASSERT_EQ(r.code, 0) << r.err;
         editState(dir_, [](Json& s) {
@@ -71,7 +71,7 @@ TEST_F(EncCmd, InformationOfTwoEnclosures) {
         "    Number of Temperature Sensors : 1\n"
         "    Number of Alarms              : 1\n"
         "    Number of SIM Modules         : 1\n"
-        "    Number of Physical Drives     : 2\n"
+        "    Number of Physical Drives     : 1\n"
         "    Status                        : Normal\n"
         "    Position                      : Unavailable\n"
         "    Connector Name                : Unavailable\n"

@@ -69,9 +69,9 @@ TEST_F(AdpAec, ActionsAndSettings) {
         {"start without count", {"-AdpAEC", "-start", "-a0"}, "Advanced Event Capture is started.\n", 0},
         {"disable", {"-AdpAEC", "-dsbl", "-a0"}, "Advanced Event Capture is disabled.\n", 0},
         {"after", {"-AdpAEC", "-show", "-a0"}, settings("No", "Stopped", "Continuous", 0, 0, 0, 9), 0},
-        {"mode without value", {"-AdpAEC", "-captureMode", "-a0"}, "", kRefused},
-        {"filter without group", {"-AdpAEC", "-filter", "255", "-a0"}, "", kRefused},
-        {"adapter first", {"-AdpAEC", "-a0", "-start"}, "", kRefused},
+        {"mode without value", {"-AdpAEC", "-captureMode", "-a0"}, mnt::invalidInput("-a"), kRefused},
+        {"filter without group", {"-AdpAEC", "-filter", "255", "-a0"}, mnt::invalidInput("-a"), kRefused},
+        {"adapter first", {"-AdpAEC", "-a0", "-start"}, mnt::invalidInput("-a"), kRefused},
     });
     // The group travels in its low 8 bits.
     EXPECT_EQ(44, controller()["eventCapture"]["filters"][0]["kind"]);
@@ -93,7 +93,7 @@ TEST_F(AdpAec, DumpHoldsTheSegmentsInOrder) {
 
     runCases({
         {"named", {"-AdpAEC", "-get", "-f", "aec.bin", "-a0"}, "Events are captured in the file aec.bin\n", 0},
-        {"-f not after -get", {"-AdpAEC", "-get", "-a0", "-f", "other.bin"}, "", kRefused},
+        {"-f not after -get", {"-AdpAEC", "-get", "-a0", "-f", "other.bin"}, mnt::invalidInput("-f"), kRefused},
     });
     EXPECT_TRUE(dir_.read("aec.bin") == dump);
 }

@@ -32,7 +32,7 @@ TEST_F(AdpBios, OptionsAndDisplay) {
          "Auto select Boot is already Enabled on Adapter 0.\n",
          0},
         {"changed display", {"-AdpBIOS", "-Dsply", "-a0"}, shownChanged, 0},
-        {"two options", {"-AdpBIOS", "-Enbl", "-Dsbl", "-a0"}, "", kRefused},
+        {"two options", {"-AdpBIOS", "-Enbl", "-Dsbl", "-a0"}, mnt::invalidInput("-Dsbl"), kRefused},
         {"enable", {"-AdpBIOS", "-Enbl", "-a0"}, "BIOS is Enabled on Adapter 0.\n", 0},
         {"stop on error", {"-AdpBIOS", "-SOE", "-a0"}, "BIOS is set to Stop On Error on Adapter 0.\n", 0},
         {"auto select off",
@@ -108,8 +108,8 @@ TEST_F(AdpBootDrive, SetUnsetAndGet) {
          "Boot Virtual Drive is unset to #0 (target id #0) on Adapter 0\n",
          0},
         {"none after unset", {"-AdpBootDrive", "-Get", "-a0"}, none, 0},
-        {"two drives", {"-AdpBootDrive", "-Set", "-PhysDrv", "[252:1,252:2]", "-a0"}, "", kRefused},
-        {"no operation", {"-AdpBootDrive", "-L0", "-a0"}, "", kRefused},
+        {"two drives", {"-AdpBootDrive", "-Set", "-PhysDrv", "[252:1,252:2]", "-a0"}, mnt::kParserRefused, kRefused},
+        {"no operation", {"-AdpBootDrive", "-L0", "-a0"}, mnt::invalidInput("-L"), kRefused},
     });
     nlohmann::json bios = controller()["bios"];
     EXPECT_EQ(0xFFFF, bios["bootTarget"]);
@@ -160,7 +160,7 @@ TEST_F(AdpAutoRbld, OptionsAndDisplay) {
         {"disable again still writes", {"-AdpAutoRbld", "-Dsbl", "-a0"}, "Adapter 0: AutoRebuild is Disabled.\n", 0},
         {"shown disabled", {"-AdpAutoRbld", "-Dsply", "-a0"}, "Adapter 0: AutoRebuild is Disabled.\n", 0},
         {"enable", {"-AdpAutoRbld", "-Enbl", "-a0"}, "Adapter 0: AutoRebuild is Enabled.\n", 0},
-        {"two options", {"-AdpAutoRbld", "-Enbl", "-Dsbl", "-a0"}, "", kRefused},
+        {"two options", {"-AdpAutoRbld", "-Enbl", "-Dsbl", "-a0"}, mnt::invalidInput("-Dsbl"), kRefused},
     });
     EXPECT_EQ(3u, requests("0x01020200").size());
     EXPECT_TRUE(controller()["properties"].value("autoRebuild", false));

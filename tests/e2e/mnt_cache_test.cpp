@@ -92,7 +92,7 @@ TEST_F(DiscardPreservedCache, SelectedDrivesOfflineDrivesAndForce) {
          {"-DiscardPreservedCache", "-L0", "-a0"},
          "Adapter 0: No Virtual Drive has Preserved Cache Data.\n",
          0},
-        {"no drive named", {"-DiscardPreservedCache", "-a0"}, "", kRefused},
+        {"no drive named", {"-DiscardPreservedCache", "-a0"}, mnt::invalidInput("-a"), kRefused},
     });
 }
 
@@ -129,7 +129,7 @@ TEST_F(FwTermLog, DisplayClearAndBatterySetting) {
         {"on", {"-FwTermLog", "-BBUOn", "-a0"}, "Battery is set to ON for TTY history on Adapter 0\n", 0},
         {"clear", {"-FwTermLog", "-Clear", "-a0"}, "Firmware termlog is cleared on Adapter 0\n", 0},
         {"empty", {"-FwTermLog", "-Dsply", "-a0"}, "Firmware Term Log Information on controller 0:\n", 0},
-        {"no action", {"-FwTermLog", "-a0"}, "", kRefused},
+        {"no action", {"-FwTermLog", "-a0"}, mnt::invalidInput("-a"), kRefused},
     });
     std::vector<std::string> reads = requests("0x01090200");
     ASSERT_EQ(4u, reads.size());

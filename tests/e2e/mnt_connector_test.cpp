@@ -106,13 +106,19 @@ TEST_F(ConnectorMode, CommandLineRefusals) {
     runCases({
         {"connector 256 is not connector 0",
          {"-AdpSetConnectorMode", "-External", "-Connector256", "-a0"},
-         "",
+         mnt::kParserRefused,
          kRefused},
-        {"connector 255 is not all", {"-AdpSetConnectorMode", "-External", "-Connector255", "-a0"}, "", kRefused},
-        {"no mode", {"-AdpSetConnectorMode", "-Connector0", "-a0"}, "", kRefused},
-        {"no connector option", {"-AdpGetConnectorMode", "-a0"}, "", kRefused},
-        {"mode on get", {"-AdpGetConnectorMode", "-External", "-Connector0", "-a0"}, "", kRefused},
-        {"no adapter", {"-AdpGetConnectorMode", "-ConnectorAll"}, "", kRefused},
+        {"connector 255 is not all",
+         {"-AdpSetConnectorMode", "-External", "-Connector255", "-a0"},
+         mnt::kParserRefused,
+         kRefused},
+        {"no mode", {"-AdpSetConnectorMode", "-Connector0", "-a0"}, mnt::invalidInput("-Connector"), kRefused},
+        {"no connector option", {"-AdpGetConnectorMode", "-a0"}, mnt::invalidInput("-a"), kRefused},
+        {"mode on get",
+         {"-AdpGetConnectorMode", "-External", "-Connector0", "-a0"},
+         mnt::invalidInput("-External"),
+         kRefused},
+        {"no adapter", {"-AdpGetConnectorMode", "-ConnectorAll"}, mnt::invalidInput("-NoLog"), kRefused},
     });
     EXPECT_TRUE(requests("0x0702").empty());
     EXPECT_EQ(nlohmann::json({1, 1}), storedModes());

@@ -21,7 +21,15 @@ const std::string kParseFailed = "Failed to parse command. Use -h option for usa
 
 inline std::string screen(const std::string& body, int code) { return kAccepted + body + exitCodeLine(code); }
 
-// A refusal before the controller: the grammar's or the parser's message and exit 1.
+// The grammar's refusal names the word it stopped at; no accepted line comes first.
+inline std::string invalidInput(const std::string& token) {
+    return "\rInvalid input at or near token " + token + std::string(43, ' ') + "\n";
+}
+// The parser's refusal follows the accepted line.
+const std::string kParserRefused = kAccepted + kParseFailed;
+
+// A refusal before the controller: the row's text is the whole screen before the
+// exit-code line, the exit code is 1 and nothing reaches the controller.
 const int kRefused = -2;
 
 struct Case {
@@ -72,13 +80,12 @@ protected:
     // Runs the cases in order on the same system.
     void runCases(const std::vector<Case>& cases) {
         for (const Case& c : cases) {
+            const size_t traced = dir_.read("trace").size();
             RunResult r = run(c.args);
             if (c.code == kRefused) {
-                // Refused by the grammar or the parser: nothing reaches a processor.
-                bool refused = r.out.find("Invalid input at or near token") != std::string::npos ||
-                               r.out == screen(kParseFailed + c.out, 1);
-                EXPECT_TRUE(refused) << c.name << ": " << r.out;
+                EXPECT_EQ(c.out + exitCodeLine(1), r.out) << c.name;
                 EXPECT_EQ(1, r.code) << c.name;
+                EXPECT_EQ("", dir_.read("trace").substr(traced)) << c.name << ": sent to the controller";
                 continue;
             }
             EXPECT_EQ(screen(c.out, c.code), r.out) << c.name;

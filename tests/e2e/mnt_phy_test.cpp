@@ -26,7 +26,7 @@ TEST_F(PhySetLinkSpeed, SpeedsAndRefusals) {
          {"-PhySetLinkSpeed", "-phy9", "1", "-a0"},
          "Adapter #0: Failed to Perform Set Phy Link Speed Operation.\n",
          3},
-        {"no speed", {"-PhySetLinkSpeed", "-phy3", "-a0"}, "", kRefused},
+        {"no speed", {"-PhySetLinkSpeed", "-phy3", "-a0"}, mnt::invalidInput("-a"), kRefused},
     });
     EXPECT_EQ(nlohmann::json({{"0", 0}, {"3", 4}}), controller()["phyLinkSpeeds"]);
     std::vector<std::string> sets = requests("0x07050000");

@@ -88,8 +88,8 @@ TEST_F(PhyErrorCounters, Failures) {
     edit([](nlohmann::json& s) { s["controllers"][0]["phyCount"] = 5; });
     runCases({{"count past the list", {"-PhyErrorCounters", "-a0"}, kHeader + blocks(0, 4) + kFailed, 3}});
     runCases({
-        {"extra word", {"-PhyErrorCounters", "-Connector0", "-a0"}, "", kRefused},
-        {"no adapter", {"-PhyErrorCounters"}, "", kRefused},
+        {"extra word", {"-PhyErrorCounters", "-Connector0", "-a0"}, mnt::invalidInput("-Connector"), kRefused},
+        {"no adapter", {"-PhyErrorCounters"}, mnt::invalidInput("-NoLog"), kRefused},
     });
 }
 

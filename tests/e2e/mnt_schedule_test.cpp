@@ -112,14 +112,17 @@ TEST_F(AdpPr, DelayConcurrencyStartTimeAndSsd) {
 }
 
 TEST_F(AdpPr, StartTimeWordsAreChecked) {
-    const std::vector<std::vector<std::string>> bad = {
-        {"20110229", "10"}, {"20120230", "10"}, {"19991231", "10"}, {"20120101", "24"}, {"20120101"}, {"20121301", "1"},
+    // A date or hour out of range fails the parse; a missing hour fails the grammar.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> bad = {
+        {{"20110229", "10"}, mnt::kParserRefused}, {{"20120230", "10"}, mnt::kParserRefused},
+        {{"19991231", "10"}, mnt::kParserRefused}, {{"20120101", "24"}, mnt::kParserRefused},
+        {{"20120101"}, mnt::invalidInput("-a")},   {{"20121301", "1"}, mnt::kParserRefused},
     };
-    for (const auto& words : bad) {
+    for (const auto& [words, screen] : bad) {
         std::vector<std::string> args = {"-AdpPR", "-SetStartTime"};
         args.insert(args.end(), words.begin(), words.end());
         args.push_back("-a0");
-        runCases({{words[0].c_str(), args, "", kRefused}});
+        runCases({{words[0].c_str(), args, screen, kRefused}});
     }
     runCases({{"29 February of a year divisible by 4",
                {"-AdpPR", "-SetStartTime", "20120229", "10", "-a0"},
@@ -237,8 +240,8 @@ TEST_F(AdpCcSched, ModesStartTimeDelayAndInformation) {
          {"-AdpCcSched", "-SetStartTime", "21000229", "0", "-a0"},
          "Adapter 0: Scheduled CC start time is set.\n",
          0},
-        {"31 April", {"-AdpCcSched", "-SetStartTime", "20120431", "1", "-a0"}, "", kRefused},
-        {"hour 24", {"-AdpCcSched", "-SetStartTime", "20120101", "24", "-a0"}, "", kRefused},
+        {"31 April", {"-AdpCcSched", "-SetStartTime", "20120431", "1", "-a0"}, mnt::kParserRefused, kRefused},
+        {"hour 24", {"-AdpCcSched", "-SetStartTime", "20120101", "24", "-a0"}, mnt::kParserRefused, kRefused},
     });
     nlohmann::json cc = controller()["ccSchedule"];
     EXPECT_EQ(1193046u * 3600u, cc["delay"]);

@@ -176,19 +176,27 @@ namespace {
 const char kCleared[] = "\r                                     \n";
 
 // An online SAS disk on two active paths, and a spun-down SATA SSD outside any enclosure
-// whose device id needs 16 bits on the pass-through path.
+// whose device id needs 16 bits on the pass-through path. The disk's predictive failure
+// comes from the drill (twoDrives), which logs the event its sequence number names.
 const char kTwoDrives[] =
     "[{\"deviceId\":20,\"sequence\":3,\"enclosureId\":252,\"enclosureIndex\":1,\"slot\":3,\"interface\":\"SAS\","
     "\"media\":\"HDD\",\"rawBlocks\":585937500,\"nonCoercedBlocks\":585871964,\"coercedBlocks\":585809920,"
     "\"state\":24,\"vendor\":\"HALDEN\",\"product\":\"HD300SS\",\"revision\":\"C204\",\"serial\":\"WBN0S020\","
     "\"wwn\":\"5000C50000000114\",\"sasAddresses\":[5764824126824906772,5764824126824906773],\"ports\":[0,1],"
     "\"deviceSpeed\":4,\"linkSpeed\":3,\"temperature\":33,\"mediaErrors\":1,\"otherErrors\":2,"
-    "\"predictiveFailures\":1,\"spunUp\":true},"
+    "\"spunUp\":true},"
     "{\"deviceId\":300,\"sequence\":7,\"enclosureId\":65535,\"slot\":0,\"interface\":\"SATA\",\"media\":\"SSD\","
     "\"rawBlocks\":937703088,\"nonCoercedBlocks\":937637552,\"coercedBlocks\":937426944,\"state\":0,"
     "\"product\":\"TRL480\",\"revision\":\"SN05\",\"serial\":\"ZC1BA360\",\"wwn\":\"500605B00000012C\","
     "\"sasAddresses\":[5764607523034234924],\"ports\":[4],\"deviceSpeed\":3,\"linkSpeed\":3,"
     "\"temperature\":28,\"spunUp\":false}]";
+
+// Controller 0's drives: the two above, then the disk's predictive failure.
+void twoDrives(const TempDir& dir) {
+    ASSERT_EQ(runQuarnsim(dir, {"set", "/controllers/0/drives", kTwoDrives}).code, 0);
+    RunResult r = runQuarnsim(dir, {"drive", "predict", "252:3"});
+    ASSERT_EQ(r.code, 0) << r.err;
+}
 
 const char kSasOnline[] =
     "Enclosure Device ID: 252\n"
@@ -200,7 +208,7 @@ const char kSasOnline[] =
     "Media Error Count: 1\n"
     "Other Error Count: 2\n"
     "Predictive Failure Count: 1\n"
-    "Last Predictive Failure Event Seq Number: 0\n"
+    "Last Predictive Failure Event Seq Number: 1\n"
     "PD Type: SAS\n"
     "Raw Size: 279.396 GB [0x22ecb25c Sectors]\n"
     "Non Coerced Size: 279.365 GB [0x22ebb25c Sectors]\n"
@@ -293,7 +301,7 @@ std::string sataBlock(const char* temperatureLine) {
 TEST_F(PdList, DriveInformationBlocksReadExactly) {
     init({"--drives", "0"});
     set("/controllers/0/enclosures", "[{\"deviceId\":252,\"index\":1,\"position\":1,\"port\":0}]");
-    set("/controllers/0/drives", kTwoDrives);
+    twoDrives(dir_);
     RunResult r = runTarnix(dir_, {"-pdInfo", "-PhysDrv", "[252:3,252:4,:0]", "-a0"});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, std::string(kCleared) + kSasOnline +
@@ -325,7 +333,7 @@ TEST_F(PdList, TemperatureLinesFollowTheControllerAndThePowerState) {
     for (const Row& row : rows) {
         init({"--drives", "0"});
         set("/controllers/0/enclosures", "[{\"deviceId\":252,\"index\":1,\"position\":1,\"port\":0}]");
-        set("/controllers/0/drives", kTwoDrives);
+        twoDrives(dir_);
         set("/controllers/0/info/pdTemperature", row.pdTemperature);
         set("/controllers/0/drives/0/temperature", row.sasTemperature);
         set("/controllers/0/drives/1/spunUp", row.sataSpunUp);
@@ -357,7 +365,7 @@ TEST_F(PdList, RefusedDriveCommandsOnlyReplaceTheirLines) {
     };
     for (const Row& row : rows) {
         init({"--drives", "0"});
-        set("/controllers/0/drives", kTwoDrives);
+        twoDrives(dir_);
         set("/controllers/0/info/pdTemperature", "false");
         set("/controllers/0/drives/1/spunUp", "true");
         ASSERT_EQ(runQuarnsim(dir_, {"fault", row.scsiOpcode, "2", "always"}).code, 0);
@@ -420,33 +428,65 @@ TEST_F(PdList, EveryDriveTextReportsAnUnreadableDrive) {
         return "Adapter 0: Failed to Get Drive Information on Device(Encl-252 Slot-" + std::to_string(slot) + ")\n";
     };
     const std::string exit12 = "\nExit Code: 0x0c\n";
+    // Virtual drive 0's description; the mirror's has its own name and read policy.
+    auto vd = [](const std::string& name, const std::string& readPolicy) {
+        const std::string cache = "WriteBack, " + readPolicy + ", Direct, No Write Cache if Bad BBU\n";
+        return "Virtual Drive: 0 (Target Id: 0)\n"
+               "Name                :" +
+               name +
+               "\n"
+               "RAID Level          : Primary-0, Secondary-0, RAID Level Qualifier-0\n"
+               "Size                : 3.638 TB\n"
+               "Parity Size         : 0\n"
+               "State               : Optimal\n"
+               "Strip Size          : 64 KB\n"
+               "Number Of Drives    : 1\n"
+               "Span Depth          : 1\n"
+               "Default Cache Policy: " +
+               cache + "Current Cache Policy: " + cache +
+               "Default Access Policy: Read/Write\n"
+               "Current Access Policy: Read/Write\n"
+               "Disk Cache Policy   : Disk's Default\n"
+               "Encryption Type     : None\n"
+               "Default Power Savings Policy: Controller Defined\n"
+               "Current Power Savings Policy: Controller Defined\n"
+               "Can spin up in 1 minute: No\n"
+               "LD has drives that support T10 power conditions: No\n"
+               "LD's IO profile supports MAX power savings with cached writes: No\n"
+               "Bad Blocks Exist: No\n"
+               "Is VD Cached: No\n";
+    };
+    // A disk group of one span, one drive and one virtual drive.
+    auto group = [](const std::string& spanReference) {
+        return "Number of DISK GROUPS: 1\n\nDISK GROUP: 0\nNumber of Spans: 1\nSPAN: 0\nSpan Reference: " +
+               spanReference +
+               "\nNumber of PDs: 1\nNumber of VDs: 1\nNumber of dedicated Hotspares: 0\n"
+               "Virtual Drive Information:\n";
+    };
+    const std::string adapter =
+        "==============================================================================\n"
+        "Adapter: 0\nProduct Name: Corvane RC-9480 8i\nMemory: 2048MB\nBBU: Present\nSerial No: SK71234560\n"
+        "==============================================================================\n";
+    const std::string disk0 = "Physical Disk Information:\nPhysical Disk: 0\n";
     struct Row {
         std::vector<std::string> args;
-        std::string out;   // empty: the readable run's output up to its one drive block
-        std::string tail;  // what stands in for that block
+        std::string out;
     };
-    std::vector<Row> rows = {
-        {{"-PDInfo", "-PhysDrv[252:2]", "-a0"}, std::string(kCleared) + failed(2) + exit12, ""},
+    const std::vector<Row> rows = {
+        {{"-PDInfo", "-PhysDrv[252:2]", "-a0"}, std::string(kCleared) + failed(2) + exit12},
         {{"-PDInfo", "-PhysDrv[252:2,252:9,252:0]", "-a0"},
          std::string(kCleared) + failed(2) + "Adapter 0: Device at Enclosure - 252, Slot - 9 is not found.\n" +
-             failed(0) + exit12,
-         ""},
+             failed(0) + exit12},
         {{"-PDList", "-a0"},
-         std::string(kCleared) + "Adapter #0\n\n" + failed(0) + failed(1) + failed(2) + failed(3) + exit12,
-         ""},
-        {{"-LdPdInfo", "-a0"}, "", failed(1) + exit12},
-        {{"-CfgDsply", "-a0"}, "", failed(1) + exit12},
-        {{"-LDViewMirror", "-L0", "-a0"}, "", failed(3) + exit12},
+         std::string(kCleared) + "Adapter #0\n\n" + failed(0) + failed(1) + failed(2) + failed(3) + exit12},
+        {{"-LdPdInfo", "-a0"},
+         std::string(kCleared) + "Adapter #0\n\nNumber of Virtual Disks: 1\n" + vd("", "ReadAhead") +
+             "Number of Spans: 1\nSpan: 0 - Number of PDs: 1\n\nPD: 0 Information\n" + failed(1) + exit12},
+        {{"-CfgDsply", "-a0"},
+         std::string(kCleared) + adapter + group("0x00") + vd("", "ReadAhead") + disk0 + failed(1) + exit12},
+        {{"-LDViewMirror", "-L0", "-a0"},
+         std::string(kCleared) + group("0x0a") + vd("m0", "ReadAdaptive") + disk0 + failed(3) + exit12},
     };
-    for (Row& row : rows) {
-        if (!row.out.empty()) continue;
-        RunResult readable = runTarnix(dir_, row.args);
-        ASSERT_EQ(readable.code, 0) << row.args[0] << readable.out;
-        size_t block = readable.out.find("Enclosure Device ID: ");
-        ASSERT_NE(block, std::string::npos) << row.args[0];
-        ASSERT_EQ(readable.out.find("Enclosure Device ID: ", block + 1), std::string::npos) << row.args[0];
-        row.out = readable.out.substr(0, block) + row.tail;
-    }
     ASSERT_EQ(runQuarnsim(dir_, {"fault", "0x02020000", "0x0C", "always"}).code, 0);
     for (const Row& row : rows) {
         RunResult r = runTarnix(dir_, row.args);

@@ -4,11 +4,13 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/report_common.h"
+#include "tests/e2e/simedit.h"
 
 namespace report_summary_test {
 
@@ -46,11 +48,13 @@ json drive(int id, int encl, int slot, const char* iface, const char* media, int
             {"security", {{"fdeCapable", false}, {"fdeEnabled", false}, {"secured", false}, {"locked", false}}}};
 }
 
-// One enclosure with two drives in a RAID 1, one direct-attached spare-less drive, a
-// battery and two named connectors.
-void optimalSystem(json& s) {
+// One enclosure with two drives for a RAID 1 (a SAS disk and a SATA SSD, on a controller
+// that allows the HDD/SSD mix), one direct-attached spare-less drive, a battery and two
+// named connectors.
+void optimalDrives(json& s) {
     json& c = s["controllers"][0];
     c["info"]["sasConnectorInfo"] = true;
+    c["info"]["ssdHddMix"] = true;
     c["connectors"] = json::array(
         {{{"name", "Port A"}, {"kind", 2}, {"mode", 1}}, {{"name", "Port B"}, {"kind", 3}, {"mode", 1}}});
     c["enclosures"] = json::array({{{"deviceId", 252},
@@ -63,14 +67,27 @@ void optimalSystem(json& s) {
                                     {"serial", "KX1"},
                                     {"sasAddress", 0x500605B0123AB03FULL},
                                     {"slots", 8}}});
-    c["drives"] = json::array({drive(8, 252, 4, "SAS", "HDD", 24, "HALDEN", "HD300SS", 0),
-                               drive(9, 252, 5, "SATA", "SSD", 24, "ATA", "TRL480", 0),
+    c["drives"] = json::array({drive(8, 252, 4, "SAS", "HDD", 0, "HALDEN", "HD300SS", 0),
+                               drive(9, 252, 5, "SATA", "SSD", 0, "ATA", "TRL480", 0),
                                drive(10, 0xFFFF, 0, "SAS", "HDD", 0, "VEXTOR", "VX4000", 1)});
-    c["config"] = {{"arrays", json::array({{{"ref", 0}, {"drives", json::array({8, 9})}}})},
-                   {"virtualDrives",
-                    json::array({{{"targetId", 0}, {"name", "data"}, {"raidLevel", 1}, {"arrays", json::array({0})}}})},
-                   {"spares", json::array()}};
+    c["config"] = {{"arrays", json::array()}, {"virtualDrives", json::array()}, {"spares", json::array()}};
     c["battery"] = {{"present", true}, {"typeCode", 2}, {"deviceName", "BBU-R4"}};
+}
+
+// The optimal system: the drives above, the RAID 1 "data" made by the tool, then `edit`.
+void makeSystem(const TempDir& dir, const std::function<void(json&)>& edit) {
+    report::makeState(dir, optimalDrives);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-CfgLdAdd", "-r1[252:4,252:5]", "-a0", "-NoLog"},
+          {"-LDSetProp", "-Name", "data", "-L0", "-a0", "-NoLog"}}) {
+        RunResult r = runTarnix(dir, args);
+        ASSERT_EQ(0, r.code) << r.out;
+    }
+    editState(dir, edit);
+}
+
+void makeSystem(const TempDir& dir) {
+    makeSystem(dir, [](json&) {});
 }
 
 // Host files under the test path prefix: /proc/version and the driver's version file.
@@ -165,7 +182,7 @@ const std::string kFileReport = kSystem + "\tCLI Version: 8.03.07\n\n" + kContro
 
 TEST(ReportSummary, OptimalSystemOnTheScreenAndInTheFile) {
     TempDir dir;
-    report::makeState(dir, optimalSystem);
+    makeSystem(dir);
     auto env = hostFiles(dir, kProcVersion, kDriverVersion);
     RunResult r = runTarnix(dir, {"-ShowSummary", "-a0"}, env);
     EXPECT_EQ(framed(kScreenReport, 0), r.out);
@@ -244,10 +261,7 @@ TEST(ReportSummary, ControllerStatusFollowsEveryHealthSource) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        report::makeState(dir, [&](json& s) {
-            optimalSystem(s);
-            c.edit(s);
-        });
+        makeSystem(dir, c.edit);
         RunResult r = runTarnix(dir, {"-ShowSummary", "-f", "out.txt", "-a0"}, hostFiles(dir, "", ""));
         EXPECT_EQ(framed("", 0), r.out);
         std::string report = dir.read("out.txt");
@@ -258,8 +272,7 @@ TEST(ReportSummary, ControllerStatusFollowsEveryHealthSource) {
 // Without battery and enclosures the screen's status text runs into the drive heading.
 TEST(ReportSummary, ScreenJoinsTheStatusAndTheDriveHeading) {
     TempDir dir;
-    report::makeState(dir, [](json& s) {
-        optimalSystem(s);
+    makeSystem(dir, [](json& s) {
         json& c = ctrl0(s);
         c["battery"]["present"] = false;
         c["battery"]["absentStatus"] = 0x22;
@@ -300,7 +313,7 @@ TEST(ReportSummary, SystemSectionFromTheHostFiles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        report::makeState(dir, optimalSystem);
+        makeSystem(dir);
         RunResult r = runTarnix(dir, {"-ShowSummary", "-f", "out.txt", "-a0"},
                                 hostFiles(dir, c.procVersion, c.driverVersion));
         EXPECT_EQ(0, r.code);
@@ -331,7 +344,7 @@ TEST(ReportSummary, FailuresEndTheRunWithTheStatus) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        report::makeState(dir, optimalSystem);
+        makeSystem(dir);
         ASSERT_EQ(0, runQuarnsim(dir, {"fault", c.opcode, "0x0C"}).code);
         RunResult r = runTarnix(dir, {"-ShowSummary", "-f", "out.txt", "-a0"}, hostFiles(dir, "", ""));
         EXPECT_EQ(framed(c.screen, c.code), r.out);
@@ -347,7 +360,7 @@ TEST(ReportSummary, FailuresEndTheRunWithTheStatus) {
 
 TEST(ReportSummary, UnwritableFileIsRefused) {
     TempDir dir;
-    report::makeState(dir, optimalSystem);
+    makeSystem(dir);
     RunResult r = runTarnix(dir, {"-ShowSummary", "-f", "missing/out.txt", "-a0"}, hostFiles(dir, "", ""));
     EXPECT_EQ(framed("Failed to open the file\n", 1), r.out);
     EXPECT_EQ(1, r.code);
@@ -357,8 +370,7 @@ TEST(ReportSummary, UnwritableFileIsRefused) {
 // drive's operation, where rebuild wins over patrol read.
 TEST(ReportSummary, VirtualDriveLevelsAndOperations) {
     TempDir dir;
-    report::makeState(dir, [](json& s) {
-        optimalSystem(s);
+    makeSystem(dir, [](json& s) {
         json& c = ctrl0(s);
         c["drives"].push_back(drive(11, 252, 6, "SAS", "HDD", 24, "HALDEN", "HD300SS", 0));
         c["drives"].push_back(drive(12, 252, 7, "SAS", "HDD", 24, "HALDEN", "HD300SS", 0));
@@ -395,7 +407,7 @@ TEST(ReportSummary, VirtualDriveLevelsAndOperations) {
 // dispatcher's own checks have made.
 TEST(ReportSummary, EachFirmwareReadIsSentOnce) {
     TempDir dir;
-    report::makeState(dir, optimalSystem);
+    makeSystem(dir);
     auto env = hostFiles(dir, "", "");
     env["QUARNLIB_SIM_TRACE"] = dir.file("trace.txt");
     for (const std::vector<std::string>& args :
