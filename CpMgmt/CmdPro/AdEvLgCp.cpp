@@ -33,17 +33,27 @@ const uint32_t kCcEventCode = 0x0000003F;
 const uint8_t kArgVdStrip = 9;
 const int kStNotExist = 0x23;
 
-// A debug-log record with a text of its own.
-void debugText(unsigned int level, const char* format, int value) {
-    FileLogger* log = getDebugLogger();
-    if (!log || getDebugLogMode() == LogModeOff || level < log->getLevel()) return;
+// A record with a text of its own, module 3, to the application or the debug log.
+void textRecord(FileLogger* log, unsigned char mode, int line, unsigned int level, const char* format, int value) {
+    if (!log || mode == LogModeOff || level < log->getLevel()) return;
     char text[128];
     snprintf(text, sizeof text, format, value);
-    log->write(kSource, __LINE__, ModPravik, level, string(text));
+    log->write(kSource, line, ModPravik, level, string(text));
 }
 
-void logEventRead(uint32_t start, uint32_t count) {
-    appLog(kSource, __LINE__, ModPravik, LogDebug, kLogAdpAlarmStarted, (unsigned)OPC_EVENT_LIST, start, 0, count);
+void debugText(int line, unsigned int level, const char* format, int value) {
+    textRecord(getDebugLogger(), getDebugLogMode(), line, level, format, value);
+}
+
+void appText(int line, unsigned int level, const char* format, int value) {
+    textRecord(getAppLogger(), getAppLogMode(), line, level, format, value);
+}
+
+const char kEventListFailed[] = "Failed to get event list - error code %d";
+
+// The forward fetch's record of a batch request (count 0) and of its reply, in the application log.
+void logBatchRead(int line, uint32_t start, uint32_t count) {
+    appLog(kSource, line, ModPravik, LogDebug, kLogAdpAlarmStarted, (unsigned)OPC_EVENT_LIST, start, 0, count);
 }
 
 // The record's event count, bounded by what the buffer holds.
@@ -362,7 +372,7 @@ int AdpEventLogCp::getEventsFrom(Adapter* adapter, AdpEventLogPo* po, int number
     st = adapter->getEventCount(&count, start, filter);
     if (st == kStNotExist) st = 0;
     if (st != 0) {
-        debugText(LogDebug, "Failed to get event count - error code %d", st);
+        debugText(__LINE__, LogDebug, "Failed to get event count - error code %d", st);
         delete[] batch;
         return -1;
     }
@@ -384,16 +394,16 @@ int AdpEventLogCp::getEventsFrom(Adapter* adapter, AdpEventLogPo* po, int number
     bool writeFailed = false;
     uint32_t got = 0;
     do {
-        logEventRead(start, 0);
+        logBatchRead(__LINE__, start, 0);
         memset(batch, 0, kEventBatchBytes);
         st = adapter->getEvents(start, batch, kEventBatchBytes, filter);
         if (st != 0) {
-            debugText(LogDebug, "Failed to get event list - error code %d", st);
+            appText(__LINE__, LogDebug, kEventListFailed, st);
             result = st;
             break;
         }
         got = listCount(batch, EVENT_BATCH);
-        logEventRead(start, got);
+        logBatchRead(__LINE__, start, got);
         for (uint32_t i = 0; i < got; ++i) {
             const EventRecord& ev = eventAt(batch, i);
             if (!passesFilter(ev, classFilter)) continue;
@@ -442,11 +452,11 @@ int AdpEventLogCp::getLatestEvents(Adapter* adapter, AdpEventLogPo* po, int numb
     // The walk stays within the log's range: an empty log (newest below oldest) sends nothing.
     bool more = newest >= oldest;
     while (more && printed < po->getLatestCount()) {
-        logEventRead(start, 0);
+        debugLog(kSource, __LINE__, ModPravik, LogDebug, kDbgEventRead, (unsigned)OPC_EVENT_LIST, start, 0, 0);
         memset(buf, 0, kOneEventBytes);
         st = adapter->getEvents(start, buf, kOneEventBytes, filter);
         if (st != 0) {
-            debugText(LogDebug, "Failed to get event list - error code %d", st);
+            debugText(__LINE__, LogDebug, kEventListFailed, st);
             result = st;
             break;
         }

@@ -92,6 +92,9 @@ TEST_F(CfgSaveRestore, DamagedOrCraftedFilesAreRefusedBeforeAnythingIsSent) {
     std::string flipped = file;
     flipped[rec + 100] ^= 0x10;
     refused(flipped, "one flipped bit");
+    std::string lastWord = file;
+    lastWord[rec + size / 4 * 4 - 1] ^= 0x01;
+    refused(lastWord, "a bit of the last checksummed word");
     refused(file.substr(0, file.size() - 1), "truncated");
     refused(file + std::string(1, '\0'), "one byte appended");
     std::string signature = file;

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,6 +42,19 @@ std::string block(unsigned seq, unsigned code, int cls, unsigned locale, const s
 
 std::string countHeader(int adapter, int count) {
     return "\nAdapter: " + std::to_string(adapter) + " - Number of Events : " + std::to_string(count) + "\n\n";
+}
+
+// The records of a log file, each without its time stamp and source line:
+// "(Module)(Level) source : text".
+std::vector<std::string> logRecords(const std::string& log) {
+    static const std::regex record(R"(^\d\d/\d\d/\d{4} [ \d]\d:\d\d:\d\d  (\(\w+\)\(\w+\) \S+) \d+ : (.*)$)");
+    std::vector<std::string> out;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        out.push_back(std::regex_match(line, m, record) ? m.str(1) + " : " + m.str(2) : "BAD RECORD: " + line);
+    }
+    return out;
 }
 
 class EventLog : public ::testing::Test {
@@ -271,6 +285,45 @@ TEST_F(EventLog, FirmwareFailuresBecomeTheExitCode) {
         args.push_back("-a0");
         RunResult r = run(args);
         EXPECT_EQ(screen(kFailed, c.code), r.out);
+    }
+}
+
+// The fetches' records: the forward fetch logs each batch request and reply, and its
+// failure, in the application log; the newest-first walk logs each request, and its
+// failure, in the debug log.
+TEST_F(EventLog, FetchesWriteTheirLogRecords) {
+    fourEvents();
+    const std::string src = "(Pravik)(Debug) CpMgmt/CmdPro/AdEvLgCp : ";
+    const std::string batch = src + "AdpAlarm option execution started";
+    auto request = [&src](int seq) {
+        return src + "Event Opcode: 0x01040300, seqNum: " + std::to_string(seq) + ", retCode: 0, Event Count: 0";
+    };
+    const std::string failed = src + "Failed to get event list - error code 3";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        bool fault;
+        std::vector<std::string> appLog, debugLog;
+    };
+    const Case cases[] = {
+        {"forward fetch", {"-GetEvents", "-f", "ev.txt"}, false, {batch, batch}, {}},
+        {"forward fetch fails", {"-GetEvents", "-f", "ev.txt"}, true, {batch, failed}, {}},
+        {"newest first", {"-GetLatest", "2", "-f", "ev.txt"}, false, {}, {request(4), request(3)}},
+        {"newest first fails", {"-GetLatest", "2", "-f", "ev.txt"}, true, {}, {request(4), failed}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir_.write("Pravik.log", "");
+        dir_.write("CtDbg.log", "");
+        if (c.fault) {
+            ASSERT_EQ(0, runQuarnsim(dir_, {"fault", "0x01040300", "3"}).code);
+        }
+        std::vector<std::string> args = c.args;
+        args.push_back("-a0");
+        RunResult r = run(args);
+        EXPECT_EQ(screen(c.fault ? kFailed : kSuccess, c.fault ? 3 : 0), r.out);
+        EXPECT_EQ(c.appLog, logRecords(dir_.read("Pravik.log")));
+        EXPECT_EQ(c.debugLog, logRecords(dir_.read("CtDbg.log")));
     }
 }
 
@@ -546,13 +599,21 @@ TEST_F(EventLog, PrinterTimeStampsAndLongDescription) {
     // hour earlier than the plain conversion (13:00) gives.
     log.push_back(
         {{"seq", 3}, {"stamp", 15768000}, {"code", 1}, {"class", 0}, {"locale", 0x20}, {"description", "summer"}});
+    // Seconds since reboot fill the low 24 bits: 100000 needs more than 16.
+    log.push_back({{"seq", 4},
+                   {"stamp", 0xFF000000 + 100000},
+                   {"code", 1},
+                   {"class", 0},
+                   {"locale", 0x20},
+                   {"description", "long since boot"}});
     set("/controllers/0/events/log", log.dump());
-    set("/controllers/0/events/nextSeq", "4");
+    set("/controllers/0/events/nextSeq", "5");
     env_["TZ"] = "CET-1CEST,M3.5.0,M10.5.0/3";
     // The newest-first walk asks for every class, so the class -1 event comes back too.
-    RunResult r = run({"-GetLatest", "3", "-f", "ev.txt", "-a0"});
+    RunResult r = run({"-GetLatest", "4", "-f", "ev.txt", "-a0"});
     EXPECT_EQ(screen(kSuccess, 0), r.out);
-    EXPECT_EQ(block(3, 1, 0, 0x20, "summer", "None\n", "Time: Sat Jul  1 12:00:00 2000\n\n") +
+    EXPECT_EQ(block(4, 1, 0, 0x20, "long since boot", "None\n", "Seconds since last reboot: 100000\n") +
+                  block(3, 1, 0, 0x20, "summer", "None\n", "Time: Sat Jul  1 12:00:00 2000\n\n") +
                   block(2, 1, -1, 0x20, std::string(127, 'x'), "None\n", "Time: Sat Jan  1 00:00:00 2000\n\n") +
                   block(1, 1, 0, 0x20, "boot relative", "None\n", "Seconds since last reboot: 300\n"),
               dir_.read("ev.txt"));

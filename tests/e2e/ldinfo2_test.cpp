@@ -115,6 +115,25 @@ TEST_F(LdInfo2, FreeSpaceDependsOnTheLevelOfTheDiskGroup) {
            0);
 }
 
+// Parity levels count the drives that hold data: n - 1 for RAID 5, n - 2 for RAID 6.
+TEST_F(LdInfo2, FreeSpaceOfParityLevels) {
+    // 50 MB of each drive taken: a RAID 5 of three drives, a RAID 6 of five.
+    make({"-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-sz100MB", "-a0"});
+    make({"-CfgLdAdd", "-r6[252:3,252:4,252:5,252:6,252:7]", "-sz150MB", "-a0"});
+    // 718 MB left on each drive: two drives' worth for the RAID 5, three for the RAID 6.
+    expect({"-CfgFreeSpaceinfo", "-a0"},
+           "Number of DISK GROUPS: 2\n\n"
+           "DISK GROUP: 0 Number of Spans: 1\n\n"
+           "SPAN: 0 Number of Free Space Slots: 1\n"
+           "Slot: 0 Free space: 0x2ce000 blocks(1.402 GB)\n"
+           "SPAN: 0 Total Number of Free Space : 0x2ce000 blocks(1.402 GB)\n\n"
+           "DISK GROUP: 1 Number of Spans: 1\n\n"
+           "SPAN: 0 Number of Free Space Slots: 1\n"
+           "Slot: 0 Free space: 0x435000 blocks(2.103 GB)\n"
+           "SPAN: 0 Total Number of Free Space : 0x435000 blocks(2.103 GB)\n\n",
+           0);
+}
+
 TEST_F(LdInfo2, PowerPolicyOnControllersWithAndWithoutSupport) {
     threeDrivesTwoGroups();
     auto line = [](int vd) {

@@ -31,7 +31,8 @@ TEST(ParserE2E, RefusedCommandLines) {
         {{"-PDInfo", "-PhysDrv", "[32:1]", "-a0,300"},
          "," + kAccepted + "Invalid Adapter number.\n" + kParseFailed + kExit1,
          1},
-        // Too large for the enclosure and slot fields: refused, not cut to 4464:44.
+        // Too large for the enclosure and slot fields: refused, not cut to 4464:44, since
+        // the cut numbers name another drive, which the command would then act on.
         {{"-PDInfo", "-PhysDrv", "[70000:300]", "-a0"}, kAccepted + kParseFailed + kExit1, 1},
         {{"-PDInfo", "-PhysDrv", "[32:1,32:256]", "-a0"}, kAccepted + kParseFailed + kExit1, 1},
         // No parser for the command word: only the exit-code line.

@@ -71,6 +71,13 @@ TEST_F(PdCmd, StateChangesTable) {
          "Adapter: 0: Device at EnclId-252 SlotId-3  -- PD Locate Stop Command was successfully sent to Firmware \n",
          0,
          {}},
+        // The firmware's status of a failed locate request is the exit code.
+        {"locate refused by the firmware",
+         {{"quarnsim", "fault", "0x02070100", "12"}},
+         {"-PdLocate", "-PhysDrv[252:3]", "-a0"},
+         "Adapter: 0: Physical Device at EnclId-252 SlotId-3 could not be located\n",
+         12,
+         {}},
         {"make JBOD",
          {},
          {"-PDMakeJBOD", "-PhysDrv[252:3]", "-a0"},
@@ -112,7 +119,13 @@ TEST_F(PdCmd, StateChangesTable) {
     for (const PdCase& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        for (const auto& s : c.setup) make(s);
+        for (const auto& s : c.setup) {
+            if (s[0] != "quarnsim") {
+                make(s);
+            } else {
+                ASSERT_EQ(0, runQuarnsim(dir_, {s.begin() + 1, s.end()}).code);
+            }
+        }
         RunResult r = tarnix(c.command);
         EXPECT_EQ(screen(c.text, c.code), r.out);
         EXPECT_EQ(c.code, r.code);

@@ -293,7 +293,9 @@ void secKeyExpectNoSecretAnywhere(const TempDir& dir, bool traceData) {
         {"-CfgForeign", "-Scan", "-SecurityKey", "Sec#Key55", "-a0"},
         {"-DestroySecurityKey", "-Force", "-a0"},
         // Syntax errors right after a key, run without the log options so that the
-        // key is the last word the scanner read.
+        // key is the last word the scanner read. The invalid-input message then names the
+        // key's option word, never the key: naming the word read last would print a secret
+        // on the screen and into the output log.
         {"-VerifySecurityKey", "-SecurityKey", "Sec#Key22"},
         {"-ChangeSecurityKey", "-OldSecurityKey", "Bad#Old44"},
         {"-CreateSecurityKey", "-SecurityKey", "Sec#Key11", "-Passphrase", "Pass#Phr33"},

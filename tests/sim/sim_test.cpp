@@ -866,6 +866,31 @@ TEST_F(Sim, StaleVirtualDrivePropertiesWritesAreRefused) {
     EXPECT_EQ(vd()["name"], "second");
 }
 
+// A drive reference carries the drive's sequence number: one from an older read is
+// refused with the firmware's status before anything changes.
+TEST_F(Sim, StaleDriveReferencesAreRefused) {
+    ASSERT_EQ(quarnsim("init --drives 2"), 0);
+    const struct {
+        const char* what;
+        int drive;
+        uint32_t opcode, mbox1;
+    } cases[] = {
+        {"state change to JBOD", 1, 0x02030100, 0x40},
+        {"prepare for removal", 0, 0x02090100, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Json drive = sim::readStateFile(state_)["controllers"][0]["drives"][c.drive];
+        const uint32_t id = drive["deviceId"].get<uint32_t>(), seq = drive.value("sequence", 1u);
+        const std::string before = readFile(state_);
+        sim::DcmdBlock blk;
+        EXPECT_EQ(dcmd(0x100, c.opcode, nullptr, 0, 0, blk, id | ((seq - 1) & 0xFFFF) << 16, c.mbox1), 0x04);
+        EXPECT_EQ(readFile(state_), before);
+        EXPECT_EQ(dcmd(0x100, c.opcode, nullptr, 0, 0, blk, id | seq << 16, c.mbox1), sim::kStOk);
+        EXPECT_NE(readFile(state_), before);
+    }
+}
+
 // A PHY count above the list's room fills only the sixteen entries of the 264-byte list.
 TEST_F(Sim, PhyListKeepsToItsSixteenEntries) {
     ASSERT_EQ(quarnsim("init"), 0);

@@ -62,9 +62,7 @@ std::string inChild(Fn fn) {
 class CtrlSimDiscovery : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!haveSimulator()) {
-            GTEST_SKIP() << "simulator not built";
-        }
+        ASSERT_TRUE(haveSimulator()) << "libquarnlib.so or quarnsim is missing from " << binDir();
         char tmpl[] = "/tmp/ctrl_sim_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;

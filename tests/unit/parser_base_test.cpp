@@ -181,7 +181,8 @@ TEST(PdInfoParser, DriveListsAndAdapters) {
         {{"-PDInfo -PhysDrv [:5] -a0"}, true, {0}, {{0xFFFF, 5}}},
         {{"-PDInfo -PhysDrv [?:3] -aALL"}, true, {252}, {{0xCCCC, 3}}},
         {{"-PDInfo -PhysDrv [65535:255] -a0"}, true, {0}, {{0xFFFF, 255}}},
-        // Too large for 16-bit enclosure / 8-bit slot: refused, never cut to 4464:44.
+        // Too large for 16-bit enclosure / 8-bit slot: refused, never cut to 4464:44 (the
+        // cut numbers would address another drive).
         {{"-PDInfo -PhysDrv [70000:300] -a0"}, false, {}, {}},
         {{"-PDInfo -PhysDrv [32:1,32:256] -a0"}, false, {}, {}},
         {{"-PDInfo -PhysDrv [65536:1] -a0"}, false, {}, {}},

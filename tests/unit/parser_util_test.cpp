@@ -33,7 +33,8 @@ TEST(ParserUtil, EnclSlotLists) {
         {"0:0,65535:255", true, {{0, 0}, {0xFFFF, 255}}},
         {"32:1,5", false, {}},
         {"32", false, {}},
-        // Numbers outside their field are refused, never cut to 16 and 8 bits.
+        // Numbers outside their field are refused, never cut to 16 and 8 bits: the cut
+        // address is another drive's, and the command would act on it.
         {"70000:300", false, {}},
         {"65536:1", false, {}},
         {"32:256", false, {}},

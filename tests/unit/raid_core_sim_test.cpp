@@ -95,7 +95,8 @@ void propertiesRoundTrip(const std::string& dir) {
 }  // namespace
 
 TEST(RaidCoreSim, PropertiesAreStoredMirroredAndRestored) {
-    if (access((std::string(TARNIX_BIN_DIR) + "/libquarnlib.so").c_str(), R_OK) != 0) GTEST_SKIP();
+    ASSERT_EQ(access((std::string(TARNIX_BIN_DIR) + "/libquarnlib.so").c_str(), R_OK), 0)
+        << "libquarnlib.so is missing from " << TARNIX_BIN_DIR;
     char tmpl[] = "/tmp/raid_core_sim_XXXXXX";
     ASSERT_NE(nullptr, mkdtemp(tmpl));
     std::string dir = tmpl;

@@ -304,6 +304,46 @@ TEST(DriveText, FeaturesOfASasDisk) {
               "\n\n");
 }
 
+// Each security bit alone turns exactly its own line (a foreign drive shows bit 0x10).
+TEST(DriveText, FeaturesSecurityBitsEachAlone) {
+    const struct {
+        uint8_t bits;
+        const char* lines;
+    } cases[] = {
+        {0x00,
+         "FDE Capable: Not Capable\nFDE Enable: Disable\nSecured: Unsecured\nLocked: Unlocked\n"
+         "Needs EKM Attention: No\n"},
+        {0x01,
+         "FDE Capable: Capable\nFDE Enable: Disable\nSecured: Unsecured\nLocked: Unlocked\n"
+         "Needs EKM Attention: No\n"},
+        {0x02,
+         "FDE Capable: Not Capable\nFDE Enable: Enable\nSecured: Unsecured\nLocked: Unlocked\n"
+         "Needs EKM Attention: No\n"},
+        {0x04,
+         "FDE Capable: Not Capable\nFDE Enable: Disable\nSecured: Secured\nLocked: Unlocked\n"
+         "Needs EKM Attention: No\n"},
+        {0x08,
+         "FDE Capable: Not Capable\nFDE Enable: Disable\nSecured: Unsecured\nLocked: Locked\n"
+         "Needs EKM Attention: No\n"},
+        {0x10,
+         "FDE Capable: Not Capable\nFDE Enable: Disable\nSecured: Unsecured\nLocked: Unlocked\n"
+         "Needs EKM Attention: No\n"},
+        {0x20,
+         "FDE Capable: Not Capable\nFDE Enable: Disable\nSecured: Unsecured\nLocked: Unlocked\n"
+         "Needs EKM Attention: Yes\n"},
+    };
+    for (const auto& c : cases) {
+        PdInfo p = sasDisk();
+        p.ddfFlags = 0x10;
+        p.security = c.bits;
+        FakeSource s;
+        std::string t = features(p, s);
+        const std::string expected = std::string(c.lines) + "Foreign State: Foreign \nForeign Secure: Drive is " +
+                                     (c.bits == 0x10 ? "" : "not ") + "secured by a foreign lock key\n";
+        EXPECT_EQ(t.substr(0, t.find("Device Speed")), expected) << "bits " << int(c.bits);
+    }
+}
+
 TEST(DriveText, FeaturesTemperatureForeignOemAndSataLines) {
     struct Case {
         uint8_t tempSupported;
