@@ -131,6 +131,8 @@ TEST(AdpAllInfo, DevicesPresentFollowADrill) {
     // The same operations as on the default system.
     EXPECT_EQ(section(want, ops, "                Error Counters"),
               section(r.out, ops, "                Error Counters"));
+    // WinTarnix reads the same record.
+    EXPECT_EQ(r.out, runWinTarnix(dir, {"-AdpAllInfo", "-a0", "-NoLog"}).out);
 
     // Both virtual drives offline once two members of each are gone.
     ASSERT_EQ(0, runQuarnsim(dir, {"drive", "fail", "252:0"}).code);
