@@ -189,9 +189,8 @@ int runDcmd(Json& state, Json& ctrl, uint32_t opcode, uint32_t mbox[3], Directio
 
 void ctrlInfo(Json& state, const LibBlock& b, Outcome& o) {
     o.line = fmt("ctrlinfo ctrl=0x%08X length=%u", b.ctrlId, b.dataSize);
-    // The controller information record reads nothing of the drives.
-    Json partial;
-    Json* ctrl = findControllerWithoutDrives(state, b.ctrlId, partial);
+    // The record counts the controller's drives: the whole controller is read.
+    Json* ctrl = findController(state, b.ctrlId);
     if (!ctrl) {
         o.status = kLibUnknownController;
         return;
@@ -206,12 +205,6 @@ void ctrlInfo(Json& state, const LibBlock& b, Outcome& o) {
     bool dirty = false;
     uint32_t length = b.dataSize < kCtrlInfoSize ? b.dataSize : kCtrlInfoSize;
     o.status = runDcmd(state, *ctrl, kOpCtrlInfo, mbox, kDirFromCtrl, static_cast<uint8_t*>(b.dataAddr), length, dirty);
-    if (dirty && ctrl == &partial) {
-        // A change is made on the whole controller.
-        dirty = false;
-        o.status = runDcmd(state, *findController(state, b.ctrlId), kOpCtrlInfo, mbox, kDirFromCtrl,
-                           static_cast<uint8_t*>(b.dataAddr), length, dirty);
-    }
     o.stateChanged |= dirty;
     o.requestChanged |= dirty;
 }

@@ -130,8 +130,32 @@ const Member kEvents[] = {{"nextSeq", &kU32},     {"bootSeq", &kU32}, {"clearedS
                           {"shutdownSeq", &kU32}, {"log", &kObjects}, {nullptr, nullptr}};
 const Node kEventsNode = objectOf(kEvents);
 
+const Node kFlags = objectOf(nullptr, &kFlag);
+const Member kInfo[] = {
+    {"supported", &kFlags},
+    {"maxArms", &kU8},
+    {"maxSpans", &kU8},
+    {"maxArrays", &kU8},
+    {"maxLds", &kU8},
+    {"maxLdsPerArray", &kU8},
+    {"minStripCode", &kU8},
+    {"maxStripCode", &kU8},
+    {"maxParallelCommands", &kU16},
+    {"maxSgeCount", &kU16},
+    {"maxTransferSectors", &kU32},
+    {"maxStripsPerIo", &kU16},
+    {"nvramKB", &kU16},
+    {"flashMB", &kU16},
+    {"hddSasSataMix", &kFlag},
+    {"ssdSasSataMix", &kFlag},
+    {"ssdHddMix", &kFlag},
+    {nullptr, nullptr},
+};
+const Node kInfoNode = objectOf(kInfo);
+
 const Member kController[] = {
     {"libraryId", &kU32},
+    {"info", &kInfoNode},
     {"drives", &kDrives},
     {"pulledDrives", &kDrives},
     {"enclosures", &kEnclosures},

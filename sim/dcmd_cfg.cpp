@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace simctrl {
+unsigned mfgByte(const sim::Json& controller, const char* name);
+}
+
 namespace simcfg {
 
 const sim::Json& arr(const sim::Json& j, const char* key) {
@@ -24,6 +28,39 @@ sim::Json& configOf(sim::Json& c) {
     for (const char* k : {"arrays", "virtualDrives", "spares"})
         if (!cfg.contains(k) || !cfg[k].is_array()) cfg[k] = sim::Json::array();
     return cfg;
+}
+
+Limits limitsOf(const sim::Json& c) {
+    const sim::Json info = c.value("info", sim::Json::object());
+    return Limits{info.value("maxArms", 32u),     info.value("maxSpans", 8u),        info.value("maxArrays", 128u),
+                  info.value("maxLds", 64u),      info.value("maxLdsPerArray", 16u), info.value("minStripCode", 3u),
+                  info.value("maxStripCode", 11u)};
+}
+
+uint8_t driveMix(const sim::Json& c) {
+    const sim::Json info = c.value("info", sim::Json::object());
+    const unsigned types = simctrl::mfgByte(c, "allowedDeviceTypes");  // 0 both, 2 SATA only, else SAS only
+    auto bit = [&](const char* infoKey, const char* mfgKey, uint8_t value) -> uint8_t {
+        bool on = simctrl::mfgByte(c, mfgKey) != 0;
+        if (infoKey) on = info.value(infoKey, on);
+        return on ? value : 0;
+    };
+    return static_cast<uint8_t>(
+        (types != 2 ? 0x01 : 0) | (types == 0 || types == 2 ? 0x02 : 0) | bit(nullptr, "allowMixInEnclosure", 0x04) |
+        bit("hddSasSataMix", "allowMixInLD", kMixHddSasSata) | bit(nullptr, "allowSataInCluster", 0x10) |
+        bit("ssdSasSataMix", "allowSSDMixInLD", kMixSsdSasSata) | bit("ssdHddMix", "allowMixSSDHDDInLD", kMixSsdHdd));
+}
+
+bool mixAllowed(uint8_t mix, const std::vector<const sim::Json*>& drives) {
+    bool hdd = false, ssd = false, sasHdd = false, sataHdd = false, sasSsd = false, sataSsd = false;
+    for (const sim::Json* d : drives) {
+        bool isSsd = d->value("media", "HDD") == "SSD", isSata = d->value("interface", "SAS") == "SATA";
+        (isSsd ? ssd : hdd) = true;
+        (isSsd ? (isSata ? sataSsd : sasSsd) : (isSata ? sataHdd : sasHdd)) = true;
+    }
+    if (hdd && ssd && !(mix & kMixSsdHdd)) return false;
+    if (sasHdd && sataHdd && !(mix & kMixHddSasSata)) return false;
+    return !(sasSsd && sataSsd && !(mix & kMixSsdSasSata));
 }
 
 namespace {

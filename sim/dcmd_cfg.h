@@ -64,4 +64,22 @@ void finishReconstruction(sim::Json& system, sim::Json& controller, const sim::J
 // False while a foreign configuration's drives are locked by a key the controller lacks.
 bool foreignUnlocked(const sim::Json& controller, const sim::Json& foreign);
 
+// The limits the controller reports in its information record and holds every new
+// configuration to, from its "info": "maxArms" (drives per span), "maxSpans" (per
+// virtual drive), "maxArrays", "maxLds", "maxLdsPerArray", "minStripCode", "maxStripCode".
+struct Limits {
+    unsigned maxArms, maxSpans, maxArrays, maxLds, maxLdsPerArray, minStrip, maxStrip;
+};
+Limits limitsOf(const sim::Json& controller);
+
+// The drive kinds the controller holds and the mixes it allows, as the record's mix byte:
+// bit 0 SAS, 1 SATA, 2 mix in an enclosure, 3 HDD SAS/SATA in a virtual drive, 4 SATA in
+// a cluster, 5 SSD SAS/SATA in a virtual drive, 6 SSD/HDD in a virtual drive. From the
+// manufacturing defaults; "info" "hddSasSataMix", "ssdSasSataMix", "ssdHddMix" override.
+uint8_t driveMix(const sim::Json& controller);
+constexpr uint8_t kMixHddSasSata = 0x08, kMixSsdSasSata = 0x20, kMixSsdHdd = 0x40;
+
+// Whether drives of these kinds may share a virtual drive under the mix byte.
+bool mixAllowed(uint8_t mix, const std::vector<const sim::Json*>& drives);
+
 }  // namespace simcfg

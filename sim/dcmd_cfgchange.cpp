@@ -8,6 +8,7 @@
 //   controller "spinUpBusyPolls" / "spinUpOtherPolls": spin-up polls still answered
 //       85 (spin-up under way) / 86 (another set is spinning up)
 //   virtual drive "secondaryLevel", "encryption", "pi", "associations": [target ids]
+#include <map>
 #include <set>
 #include <string>
 
@@ -71,8 +72,8 @@ int addConfig(sim::Request& rq) {
         size != 32 + 288u * na + 256u * nl + 40u * ns || nl == 0 || na == 0)
         return sim::kStInvalidParameter;
     sim::Json& cfg = simcfg::configOf(c);
-    const sim::Json info = c.value("info", sim::Json::object());
-    const unsigned maxLds = info.value("maxLds", 64);
+    const simcfg::Limits limits = simcfg::limitsOf(c);
+    const unsigned maxLds = limits.maxLds;
     const std::vector<simcfg::Vd> existing = simcfg::virtualDrives(c, cfg);
     if (existing.size() + nl > maxLds) return sim::kStInvalidParameter;
 
@@ -85,7 +86,7 @@ int addConfig(sim::Request& rq) {
         a.size = rq.get64(at);
         unsigned n = rq.get8(at + 8);
         a.ref = rq.get16(at + 10);
-        if (n == 0 || n > 32 || a.size == 0) return sim::kStInvalidParameter;
+        if (n == 0 || n > limits.maxArms || a.size == 0) return sim::kStInvalidParameter;
         for (const NewArray& b : arrays)
             if (b.ref == a.ref) return sim::kStInvalidParameter;
         sim::Json* old = findArrayRef(cfg, a.ref);
@@ -114,6 +115,9 @@ int addConfig(sim::Request& rq) {
         }
         arrays.push_back(a);
     }
+    size_t arrayCount = simcfg::arr(cfg, "arrays").size();
+    for (const NewArray& a : arrays) arrayCount += a.exists ? 0 : 1;
+    if (arrayCount > limits.maxArrays) return sim::kStInvalidParameter;
 
     // Virtual drives: unique target ids below the maximum, spans inside their arrays and free.
     std::set<uint8_t> targets;
@@ -125,7 +129,9 @@ int addConfig(sim::Request& rq) {
         uint8_t level = rq.get8(at + 32), strip = rq.get8(at + 35), dps = rq.get8(at + 36), depth = rq.get8(at + 37);
         if (target >= maxLds || !targets.insert(target).second) return sim::kStInvalidParameter;
         if (!levelSupported(c, level) || !driveCountFits(level, dps)) return sim::kStInvalidParameter;
-        if (depth == 0 || depth > 8 || strip > 20) return sim::kStInvalidParameter;
+        if (depth == 0 || depth > limits.maxSpans || strip < limits.minStrip || strip > limits.maxStrip)
+            return sim::kStInvalidParameter;
+        std::vector<const sim::Json*> members;
         uint64_t stripBlocks = uint64_t(1) << strip;
         for (unsigned s = 0; s < depth; ++s) {
             size_t sp = at + 64 + 24u * s;
@@ -146,8 +152,17 @@ int addConfig(sim::Request& rq) {
                     if (o.ref == span.ref && span.start < o.start + o.blocks && o.start < span.start + span.blocks)
                         return sim::kStInvalidParameter;
             spansOf[l].push_back(span);
+            for (uint16_t id : a->drives) members.push_back(sim::findDrive(c, id));
         }
+        if (!simcfg::mixAllowed(simcfg::driveMix(c), members)) return sim::kStInvalidParameter;
     }
+    // Virtual drives per array, those already there and the new ones.
+    std::map<uint16_t, unsigned> perArray;
+    for (const simcfg::Vd& v : existing)
+        for (const simcfg::Span& o : v.spans) ++perArray[o.arrayRef];
+    for (const auto& list : spansOf)
+        for (const NewSpan& sp : list)
+            if (++perArray[sp.ref] > limits.maxLdsPerArray) return sim::kStInvalidParameter;
     // Every new array must carry a span.
     for (const NewArray& a : arrays) {
         bool used = a.exists;

@@ -159,6 +159,7 @@ int startReconstruction(sim::Request& rq) {
         } else if (!named.empty()) {
             return sim::kStInvalidParameter;
         }
+        if (after.size() > simcfg::limitsOf(c).maxArms) return sim::kStInvalidParameter;
         int newLevel = levelFor(level, after.size());
         if (newLevel < 0) return sim::kStInvalidParameter;
         // The data must still fit: the new layout may not hold less than the old one.

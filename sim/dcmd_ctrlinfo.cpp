@@ -1,11 +1,21 @@
 // Controller information record (0x01010000, 2,048 bytes), also the answer of the
 // library's controller-information request. Written by the record's offsets from the
-// controller's "info", "pci", "properties" and "security" objects.
+// controller's "info", "pci", "properties" and "security" objects; the devices present
+// are counted from the state at each read, the back-end ports come from the PHY list.
+//
+// "info" members read besides those of SimState.h: "supported": {NAME: false} turns
+// off one operation of kOperations; "maxArms", "maxArrays", "maxLdsPerArray" (see
+// simcfg::Limits); "maxParallelCommands", "maxSgeCount", "maxTransferSectors",
+// "maxStripsPerIo"; "nvramKB", "flashMB".
 #include "sim/SimCore.h"
 #include "sim/dcmd_cfg.h"
+#include "sim/dcmd_pdstate.h"
 
 namespace simctrl {
 void encodeProperties(const sim::Json& props, uint8_t* out);
+}
+namespace simphy {
+sim::Json phys(const sim::Json& controller);
 }
 
 namespace {
@@ -23,6 +33,80 @@ void putComponent(sim::Request& rq, unsigned index, const char* name, const std:
 
 uint8_t flag(const sim::Json& o, const char* key, bool def, unsigned bit) {
     return o.value(key, def) ? static_cast<uint8_t>(1u << bit) : 0;
+}
+
+// Operations this firmware carries out: a bit of the record each, set unless "info"
+// "supported" names it false.
+struct Operation {
+    const char* name;
+    size_t offset;
+    unsigned bit;
+};
+const Operation kOperations[] = {
+    {"rebuildRate", 1504, 0},
+    {"ccRate", 1504, 1},
+    {"bgiRate", 1504, 2},
+    {"reconstructRate", 1504, 3},
+    {"patrolReadRate", 1504, 4},
+    {"alarmControl", 1504, 5},
+    {"bbu", 1504, 7},
+    {"dedicatedHotSpare", 1505, 1},
+    {"foreignConfigImport", 1505, 3},
+    {"selfDiagnostic", 1505, 4},
+    {"globalHotSpare", 1505, 6},
+    {"readPolicy", 1508, 0},
+    {"writePolicy", 1508, 1},
+    {"ioPolicy", 1508, 2},
+    {"accessPolicy", 1508, 3},
+    {"reconstruction", 1508, 5},
+    {"forceOnline", 1516, 0},
+    {"forceOffline", 1516, 1},
+    {"forceRebuild", 1516, 2},
+};
+
+void putOperations(sim::Request& rq, const sim::Json& info, bool battery) {
+    const sim::Json supported = info.value("supported", sim::Json::object());
+    for (const Operation& op : kOperations) {
+        bool on = supported.value(op.name, true);
+        if (op.offset == 1504 && op.bit == 5) on = on && info.value("alarmPresent", true);
+        if (op.offset == 1504 && op.bit == 7) on = on && battery;
+        if (on) rq.put8(op.offset, static_cast<uint8_t>(rq.get8(op.offset) | 1u << op.bit));
+    }
+}
+
+// Devices present, counted at each read: virtual drives (degraded: partially or wholly;
+// offline), physical devices (drives and enclosures), drives, drives that predict a
+// failure and drives that failed (failed or unconfigured bad).
+void putDevicesPresent(sim::Request& rq, const sim::Json& c) {
+    unsigned vds = 0, degraded = 0, offline = 0, disks = 0, critical = 0, failed = 0;
+    const sim::Json config = c.value("config", sim::Json::object());
+    for (const auto& v : simcfg::arr(config, "virtualDrives")) {
+        int state = v.value("state", 3);
+        ++vds;
+        degraded += state == 1 || state == 2 ? 1 : 0;
+        offline += state == 0 ? 1 : 0;
+    }
+    for (const auto& d : simcfg::arr(c, "drives")) {
+        int state = d.value("state", 0);
+        ++disks;
+        if (state == simpd::kFailed || state == simpd::kUnconfiguredBad) ++failed;
+        else if (d.value("predictiveFailures", 0u) > 0) ++critical;
+    }
+    rq.put16(1472, static_cast<uint16_t>(vds));
+    rq.put16(1474, static_cast<uint16_t>(degraded));
+    rq.put16(1476, static_cast<uint16_t>(offline));
+    rq.put16(1478, static_cast<uint16_t>(disks + simcfg::arr(c, "enclosures").size()));
+    rq.put16(1480, static_cast<uint16_t>(disks));
+    rq.put16(1482, static_cast<uint16_t>(critical));
+    rq.put16(1484, static_cast<uint16_t>(failed));
+}
+
+// Back-end port addresses, ports 0 to 7 at 112 and 8 to 15 at 1696: the address each PHY
+// is attached to.
+void putPortAddresses(sim::Request& rq, const sim::Json& c) {
+    const sim::Json phys = simphy::phys(c);
+    for (size_t i = 0; i < phys.size() && i < 16; ++i)
+        rq.put64(i < 8 ? 112 + 8 * i : 1696 + 8 * (i - 8), phys[i].value("sasAddress", uint64_t(0)));
 }
 
 // A drive-limit word: minimum drives in bits 0-3, maximum in bits 4-15.
@@ -84,8 +168,11 @@ int getCtrlInfo(sim::Request& rq) {
     rq.put32(180, n);
     putImageExtras(rq, info);
 
-    rq.put8(1341, info.value("maxSpans", 8));
-    rq.put8(1343, info.value("maxLds", 64));
+    const simcfg::Limits limits = simcfg::limitsOf(c);
+    rq.put8(1340, static_cast<uint8_t>(limits.maxArms));
+    rq.put8(1341, static_cast<uint8_t>(limits.maxSpans));
+    rq.put8(1342, static_cast<uint8_t>(limits.maxArrays));
+    rq.put8(1343, static_cast<uint8_t>(limits.maxLds));
     rq.putText(1344, 80, info.value("productName", ""));
     rq.putText(1424, 32, info.value("serialNumber", ""));
 
@@ -95,7 +182,14 @@ int getCtrlInfo(sim::Request& rq) {
                                        flag(info, "flashPresent", true, 5)));
     rq.put8(1457, static_cast<uint8_t>(flag(info, "rocTemperatureSensor", true, 2) |
                                        flag(info, "controllerTemperatureSensor", false, 3)));
+    rq.put16(1464, info.value("maxParallelCommands", 1008));
+    rq.put16(1466, info.value("maxSgeCount", 60));
+    rq.put32(1468, info.value("maxTransferSectors", 128));  // 64 KiB, the largest drive-firmware chunk taken
+    putDevicesPresent(rq, c);
+    rq.put16(1486, info.value("nvramKB", 32));
     rq.put16(1488, info.value("memoryMB", 0));
+    rq.put16(1490, info.value("flashMB", 64));
+    rq.put16(1498, info.value("maxStripsPerIo", 42));
     rq.put16(1494, info.value("memoryUncorrectableErrors", 0));
 
     uint8_t levels = 0;
@@ -121,12 +215,13 @@ int getCtrlInfo(sim::Request& rq) {
                                        flag(info, "powerSaving", true, 4)));
     rq.put8(1509, static_cast<uint8_t>(rq.get8(1509) | flag(info, "maxPowerSavingWithoutCaching", false, 5)));
     rq.put8(1509, static_cast<uint8_t>(rq.get8(1509) | flag(info, "breakMirror", false, 6)));
-    rq.put8(1512, info.value("minStripCode", 3));
-    rq.put8(1513, info.value("maxStripCode", 11));
+    rq.put8(1512, static_cast<uint8_t>(limits.minStrip));
+    rq.put8(1513, static_cast<uint8_t>(limits.maxStrip));
     rq.put8(1517, static_cast<uint8_t>(flag(info, "spinDown", true, 0) | flag(info, "spinUpBeforeConfig", false, 1) |
                                        flag(info, "pdTemperature", true, 3)));
-    rq.put8(1520, static_cast<uint8_t>(flag(info, "hddSasSataMix", false, 3) | flag(info, "ssdSasSataMix", false, 5) |
-                                       flag(info, "ssdHddMix", false, 6)));
+    rq.put8(1520, simcfg::driveMix(c));
+    putOperations(rq, info, battery);
+    putPortAddresses(rq, c);
     rq.put16(1524, info.value("eccBucketCount", 255));
     rq.put8(1528, static_cast<uint8_t>(flag(sec, "keyAssigned", false, 1) | flag(sec, "keyFailed", false, 2) |
                                        flag(sec, "rebootRequired", false, 6)));
@@ -140,17 +235,18 @@ int getCtrlInfo(sim::Request& rq) {
 
     rq.putText(1600, 96, info.value("packageVersion", ""));
 
-    unsigned maxSpans = info.value("maxSpans", 8);
-    rq.put16(kLimits + 0, limit(1, 32));
-    rq.put16(kLimits + 2, limit(2, 32));
-    rq.put16(kLimits + 4, limit(3, 32));
-    rq.put16(kLimits + 8, limit(3, 32));
-    rq.put16(kLimits + 10, limit(4, 32 * maxSpans));
-    rq.put16(kLimits + 12, limit(6, 32 * maxSpans));
-    rq.put16(kLimits + 14, limit(6, 32 * maxSpans));
-    rq.put16(kLimits + 16, limit(2, 32));
-    rq.put16(kLimits + 18, limit(4, 32 * maxSpans));
-    rq.put8(1928, info.value("maxLdsPerArray", 16));
+    // Drives per RAID level: spanned levels take a span's arms in each span.
+    const unsigned arms = limits.maxArms, spanned = limits.maxArms * limits.maxSpans;
+    rq.put16(kLimits + 0, limit(1, arms));
+    rq.put16(kLimits + 2, limit(2, arms));
+    rq.put16(kLimits + 4, limit(3, arms));
+    rq.put16(kLimits + 8, limit(3, arms));
+    rq.put16(kLimits + 10, limit(4, spanned));
+    rq.put16(kLimits + 12, limit(6, spanned));
+    rq.put16(kLimits + 14, limit(6, spanned));
+    rq.put16(kLimits + 16, limit(2, arms));
+    rq.put16(kLimits + 18, limit(4, spanned));
+    rq.put8(1928, static_cast<uint8_t>(limits.maxLdsPerArray));
     rq.put16(1936, info.value("maxLumidexGB", 512));
     unsigned cacheDrives = 0;
     const sim::Json config = c.value("config", sim::Json::object());

@@ -1,5 +1,7 @@
 // OEM information (0x010E8481, 24 bytes), manufacturing defaults (0x010E0201 read,
 // 0x010E0202 write, 72 bytes) and the PCI identity (0x010E0100, 8 bytes).
+#include <cstring>
+
 #include "sim/SimCore.h"
 #include "sim/events.h"
 
@@ -82,6 +84,20 @@ const MfcField kMfcFields[] = {
     {"flags65", 65, 0},
     {"detectCMETimer", 68, 0},
 };
+
+}  // namespace
+
+namespace simctrl {
+// A byte of the manufacturing defaults by its record name, the firmware's default when unset.
+unsigned mfgByte(const sim::Json& controller, const char* name) {
+    const sim::Json m = controller.value("manufacturing", sim::Json::object());
+    for (const MfcField& f : kMfcFields)
+        if (strcmp(f.name, name) == 0) return m.value(name, f.def);
+    return m.value(name, 0u);
+}
+}  // namespace simctrl
+
+namespace {
 
 int getMfgDefaults(sim::Request& rq) {
     const sim::Json& c = rq.controller();

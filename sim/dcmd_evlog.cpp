@@ -182,10 +182,10 @@ int getCaptureSettings(sim::Request& rq) {
     rq.put8(1, cap.value("running", false) ? 1 : 0);
     rq.put8(2, static_cast<uint8_t>(cap.value("mode", 0)));
     rq.put32(4, cap.value("value", 0u));
-    // Events captured, segments of the captured data, and the filter masks: group 0
-    // filters the host's events, every other group the firmware's.
-    rq.put32(8, cap.value("captured", 0u));
+    // Events captured (whole event records in the captured data), segments of the data,
+    // and the filter masks: group 0 filters the host's events, every other group the firmware's.
     size_t bytes = cap.value("data", std::string()).size() / 2;
+    rq.put32(8, static_cast<uint32_t>(bytes / kEventRecord));
     rq.put32(12, static_cast<uint32_t>((bytes + kCaptureBlock - 1) / kCaptureBlock));
     uint32_t hostMask = 0, firmwareMask = 0;
     for (const Json& f : cap.value("filters", Json::array()))

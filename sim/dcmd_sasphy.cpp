@@ -172,6 +172,11 @@ int configPage(sim::Request& rq) {
 
 }  // namespace
 
+namespace simphy {
+// The PHY list as the firmware reports it; the information record takes its port addresses from it.
+sim::Json phys(const sim::Json& controller) { return phyList(controller); }
+}  // namespace simphy
+
 SIM_DCMD(0x07010000, getPhyList);
 SIM_DCMD(0x07020100, getConnectorModes);
 SIM_DCMD(0x07020200, setConnectorModes);

@@ -64,6 +64,15 @@ void named(FILE* f, const quarnsim::NamedText* list, size_t n, bool bold) {
     }
 }
 
+const char kInfoDrill[] =
+    "The controller information the tool displays is what the simulator does, and a member of the "
+    "controller's \"info\" changes it for a drill: set /controllers/0/info/supported/NAME false turns "
+    "off an operation (NAME: rebuildRate, ccRate, bgiRate, reconstructRate, patrolReadRate, "
+    "alarmControl, bbu, dedicatedHotSpare, foreignConfigImport, selfDiagnostic, globalHotSpare, "
+    "readPolicy, writePolicy, ioPolicy, accessPolicy, reconstruction, forceOnline, forceOffline, "
+    "forceRebuild); maxArms, maxSpans, maxArrays, maxLds, maxLdsPerArray, minStripCode and "
+    "maxStripCode set a limit that the simulator reports and holds every new configuration to.";
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,6 +100,8 @@ int main(int argc, char** argv) {
     commands(f, Group::kSetup);
     fputs(".SH DRILLS\n", f);
     paragraphs(f, quarnsim::kDrillsIntro, ".PP");
+    fputs(".PP\n", f);
+    paragraphs(f, kInfoDrill, ".PP");
     commands(f, Group::kDrill);
     fputs(".SH CLOCK\n", f);
     paragraphs(f, quarnsim::kClockIntro, ".PP");

@@ -99,6 +99,58 @@ TEST(AdpAllInfo, UnreadableDefaultsEndTheReport) {
     EXPECT_EQ(4, r.code);
 }
 
+// The text from `from` up to (not including) `to`.
+std::string section(const std::string& text, const std::string& from, const std::string& to) {
+    size_t at = text.find(from);
+    size_t end = at == std::string::npos ? at : text.find(to, at);
+    return end == std::string::npos ? "(missing)" : text.substr(at, end - at);
+}
+
+// The quick start's drill: the devices present are counted at each read, the operations
+// the simulator carries out stay supported, and a member of "info" turns one off.
+TEST(AdpAllInfo, DevicesPresentFollowADrill) {
+    TempDir dir;
+    ASSERT_EQ(0, initSasDisks(dir).code);
+    for (std::vector<std::string> args : {std::vector<std::string>{"-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"},
+                                          {"-CfgLdAdd", "-r1[252:3,252:4]", "-a0"},
+                                          {"-PDHSP", "-Set", "-Dedicated", "-Array0", "-PhysDrv[252:5]", "-a0"}}) {
+        args.push_back("-NoLog");
+        ASSERT_EQ(0, runTarnix(dir, args).code);
+    }
+    ASSERT_EQ(0, runQuarnsim(dir, {"drive", "fail", "252:1"}).code);
+    ASSERT_EQ(0, runQuarnsim(dir, {"drive", "predict", "252:3"}).code);
+    const std::string present =
+        "Device Present\n                ================\n"
+        "Virtual Drives    : 2 \n  Degraded        : 1 \n  Offline         : 0 \n"
+        "Physical Devices  : 9 \n  Disks           : 8 \n  Critical Disks  : 1 \n  Failed Disks    : 1 \n\n";
+    const std::string want = golden("adpallinfo_default.txt");
+    const std::string ops = "                Supported Adapter Operations";
+    RunResult r = allInfo(dir);
+    EXPECT_EQ(0, r.code);
+    EXPECT_EQ(present, section(r.out, "Device Present\n", ops));
+    // The same operations as on the default system.
+    EXPECT_EQ(section(want, ops, "                Error Counters"),
+              section(r.out, ops, "                Error Counters"));
+    // WinTarnix reads the same record.
+    EXPECT_EQ(r.out, runWinTarnix(dir, {"-AdpAllInfo", "-a0", "-NoLog"}).out);
+
+    // Both virtual drives offline once two members of each are gone.
+    ASSERT_EQ(0, runQuarnsim(dir, {"drive", "fail", "252:0"}).code);
+    ASSERT_EQ(0, runQuarnsim(dir, {"drive", "fail", "252:3"}).code);
+    ASSERT_EQ(0, runQuarnsim(dir, {"drive", "remove", "252:4"}).code);
+    ASSERT_EQ(0, runQuarnsim(dir, {"set", "/controllers/0/info/supported/forceOnline", "false"}).code);
+    ASSERT_EQ(0, runQuarnsim(dir, {"set", "/controllers/0/info/supported/bbu", "false"}).code);
+    r = allInfo(dir);
+    EXPECT_EQ(
+        "Device Present\n                ================\n"
+        "Virtual Drives    : 2 \n  Degraded        : 0 \n  Offline         : 2 \n"
+        "Physical Devices  : 8 \n  Disks           : 7 \n  Critical Disks  : 0 \n  Failed Disks    : 3 \n\n",
+        section(r.out, "Device Present\n", ops));
+    EXPECT_NE(std::string::npos, r.out.find("\nForce Online                            : No\n"));
+    EXPECT_NE(std::string::npos, r.out.find("\nBBU                             : No\n"));
+    EXPECT_NE(std::string::npos, r.out.find("\nForce Offline                           : Yes\n"));
+}
+
 TEST(AdpAllInfo, AllAdaptersGetOneReportEach) {
     TempDir dir;
     ASSERT_EQ(0, runQuarnsim(dir, {"init", "--controllers", "2"}).code);

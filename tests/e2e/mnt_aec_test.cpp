@@ -16,10 +16,11 @@ using mnt::Case;
 using mnt::kRefused;
 
 std::string settings(const std::string& enabled, const std::string& started, const std::string& mode, int events,
-                     int segments, int hostMask, int fwMask) {
+                     int captured, int segments, int hostMask, int fwMask) {
     return "Advanced Event Capture Settings: \n\nAEC enabled : " + enabled + " \nAdvanced Event Capture : " + started +
            " \nCapture Mode : " + mode + " \nNumber of events to capture : " + std::to_string(events) +
-           " \nNumber of events captured in buffer : 0 \nNumber of segments in buffer : " + std::to_string(segments) +
+           " \nNumber of events captured in buffer : " + std::to_string(captured) +
+           " \nNumber of segments in buffer : " + std::to_string(segments) +
            " \nHost filter mask : " + std::to_string(hostMask) + " \nFirmware filter mask : " + std::to_string(fwMask) +
            " \n";
 }
@@ -47,9 +48,9 @@ protected:
 
 TEST_F(AdpAec, ActionsAndSettings) {
     runCases({
-        {"default", {"-AdpAEC", "-show", "-a0"}, settings("No", "Stopped", "Continuous", 0, 0, 0, 0), 0},
+        {"default", {"-AdpAEC", "-show", "-a0"}, settings("No", "Stopped", "Continuous", 0, 0, 0, 0, 0), 0},
         {"start", {"-AdpAEC", "-start", "-numEvents", "500", "-a0"}, "Advanced Event Capture is started.\n", 0},
-        {"started", {"-AdpAEC", "-show", "-a0"}, settings("Yes", "Started", "Continuous", 500, 0, 0, 0), 0},
+        {"started", {"-AdpAEC", "-show", "-a0"}, settings("Yes", "Started", "Continuous", 500, 0, 0, 0, 0), 0},
         {"abort", {"-AdpAEC", "-abort", "-a0"}, "Advanced Event Capture is stopped.\n", 0},
         {"full", {"-AdpAEC", "-captureMode", "-full", "-a0"}, "Advanced Event Capture mode is set.\n", 0},
         {"host filter",
@@ -60,7 +61,7 @@ TEST_F(AdpAec, ActionsAndSettings) {
          {"-AdpAEC", "-filter", "9", "-group", "300", "-a0"},
          "Advanced Event Capture filter mask is set. \n",
          0},
-        {"filters", {"-AdpAEC", "-show", "-a0"}, settings("Yes", "Stopped", "Full", 500, 0, 6, 9), 0},
+        {"filters", {"-AdpAEC", "-show", "-a0"}, settings("Yes", "Stopped", "Full", 500, 0, 0, 6, 9), 0},
         {"clear",
          {"-AdpAEC", "-clear", "6", "-group", "0", "-a0"},
          "Advanced Event Capture mode filter mask is cleared. \n",
@@ -68,7 +69,7 @@ TEST_F(AdpAec, ActionsAndSettings) {
         {"continuous", {"-AdpAEC", "-captureMode", "-continuous", "-a0"}, "Advanced Event Capture mode is set.\n", 0},
         {"start without count", {"-AdpAEC", "-start", "-a0"}, "Advanced Event Capture is started.\n", 0},
         {"disable", {"-AdpAEC", "-dsbl", "-a0"}, "Advanced Event Capture is disabled.\n", 0},
-        {"after", {"-AdpAEC", "-show", "-a0"}, settings("No", "Stopped", "Continuous", 0, 0, 0, 9), 0},
+        {"after", {"-AdpAEC", "-show", "-a0"}, settings("No", "Stopped", "Continuous", 0, 0, 0, 0, 9), 0},
         {"mode without value", {"-AdpAEC", "-captureMode", "-a0"}, mnt::invalidInput("-a"), kRefused},
         {"filter without group", {"-AdpAEC", "-filter", "255", "-a0"}, mnt::invalidInput("-a"), kRefused},
         {"adapter first", {"-AdpAEC", "-a0", "-start"}, mnt::invalidInput("-a"), kRefused},
@@ -79,7 +80,9 @@ TEST_F(AdpAec, ActionsAndSettings) {
 
 TEST_F(AdpAec, DumpHoldsTheSegmentsInOrder) {
     captured(3 * 32768 - 100, false);
-    runCases({{"default name", {"-AdpAEC", "-get", "-a0"}, "Events are captured in the file KVAEC.dat\n", 0}});
+    // 98,204 bytes: 383 whole event records of 256 bytes in three segments.
+    runCases({{"captured", {"-AdpAEC", "-show", "-a0"}, settings("Yes", "Stopped", "Continuous", 0, 383, 3, 0, 0), 0},
+              {"default name", {"-AdpAEC", "-get", "-a0"}, "Events are captured in the file KVAEC.dat\n", 0}});
     std::string dump = dir_.read("KVAEC.dat");
     ASSERT_EQ(98304u, dump.size());
     std::string expected;

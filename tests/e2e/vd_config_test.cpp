@@ -229,6 +229,22 @@ TEST_F(VdConfig, RefusedCreationsChangeNothing) {
          {"-CfgLdAdd", "-r1[252:0,252:1]", "-strpsz48", "-a0"},
          "\nAdapter 0: Configure Adapter Failed\n",
          3},
+        // The tool asks only for a power of two; the controller holds its own range.
+        {"strip size above the controller's maximum",
+         {},
+         {"-CfgLdAdd", "-r1[252:0,252:1]", "-strpsz2048", "-a0"},
+         "\nAdapter 0: Configure Adapter Failed\n",
+         3},
+        {"strip size below the controller's minimum",
+         {{"set", "/controllers/0/info/minStripCode", "8"}},
+         {"-CfgLdAdd", "-r1[252:0,252:1]", "-strpsz64", "-a0"},
+         "\nAdapter 0: Configure Adapter Failed\n",
+         3},
+        {"more drives than a span may hold",
+         {{"set", "/controllers/0/info/maxArms", "2"}},
+         {"-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"},
+         "\nAdapter 0: Configure Adapter Failed\n",
+         3},
         {"RAID level not offered",
          {{"set", "/controllers/0/info/raidLevels", "[0,1]"}},
          {"-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"},
@@ -246,6 +262,12 @@ TEST_F(VdConfig, RefusedCreationsChangeNothing) {
          {"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"},
          "\nAdapter 0: Configure Adapter Failed\n",
          3},
+        {"virtual drives per disk group",
+         {{"-CfgLdAdd", "-r1[252:0,252:1]", "-sz100MB", "-a0"}, {"set", "/controllers/0/info/maxLdsPerArray", "1"}},
+         {"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"},
+         "\nFW error description: \n Requested command cannot be completed as maximum supported virtual disks are "
+         "already configured.  \n",
+         26},
         {"virtual-drive limit on a disk group",
          {{"-CfgLdAdd", "-r1[252:0,252:1]", "-sz100MB", "-a0"}, {"set", "/controllers/0/info/maxLds", "1"}},
          {"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"},
@@ -291,6 +313,20 @@ TEST_F(VdConfig, RefusedCreationsChangeNothing) {
         EXPECT_EQ(r.code, c.code);
         EXPECT_EQ(show("/controllers/0/config"), before);
     }
+}
+
+// The tool asks only for a power of two: the controller refuses a strip above the largest
+// it reports with its own status, and takes that largest one.
+TEST_F(VdConfig, ControllerHoldsTheStripSizeItReports) {
+    RunResult r = runTarnix(dir_, {"-CfgLdAdd", "-r1[252:0,252:1]", "-strpsz2048", "-a0"},
+                            {{"QUARNLIB_SIM_TRACE", dir_.file("trace.txt")}});
+    EXPECT_EQ(r.code, 3);
+    int sent = 0;
+    for (const std::string& l : traceDcmds(dir_.read("trace.txt"))) sent += l.rfind("0x04020000", 0) == 0;
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(show("/controllers/0/config/virtualDrives"), Json::array());
+    make({"-CfgLdAdd", "-r1[252:0,252:1]", "-strpsz1024", "-a0"});
+    EXPECT_EQ(ldLine(0, "Strip Size"), "Strip Size          : 1.0 MB");
 }
 
 TEST_F(VdConfig, PowerPolicyOfTheNewVirtualDriveFollowsTheControllerSupport) {

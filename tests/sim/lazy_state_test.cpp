@@ -182,9 +182,9 @@ TEST_F(SimLazy, UntouchedControllersAreSavedAsReadAndNothingIsLost) {
     EXPECT_EQ(sim::readStateFile(state_), expected);
 }
 
-TEST_F(SimLazy, ControllerInformationWithoutTheDrivesIsTheFirmwareRecord) {
-    // The library's controller information reads a controller not parsed yet
-    // without its drives; the record is the one the direct command answers.
+TEST_F(SimLazy, ControllerInformationIsTheFirmwareRecord) {
+    // The library's controller information of a controller not parsed yet is the
+    // record the direct command answers, its drives counted.
     ASSERT_EQ(quarnsim("init --controllers 2 --drives 30 --enclosures 2"), 0);
     ASSERT_EQ(quarnsim("set /controllers/1/info/productName 'RC-9480 16e'"), 0);
     for (uint32_t id : {0x100u, 0x101u}) {

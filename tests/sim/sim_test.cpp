@@ -925,6 +925,69 @@ TEST_F(Sim, PhyErrorPageAddressesTheSecondGroup) {
     EXPECT_EQ(dcmd(0x100, 0x07040000, req, sizeof req, 3), sim::kStInvalidParameter);
 }
 
+// A new configuration beyond a limit the controller reports is refused with invalid
+// parameter and changes nothing: strip sizes, drives per span, spans, virtual drives per
+// array and drive mixes, which the tool does not all check itself.
+TEST_F(Sim, NewConfigurationsAreHeldToTheReportedLimits) {
+    ASSERT_EQ(quarnsim("init --enclosures 1 --drives 4 --direct 0 --kinds sas-hdd --size 2000000"), 0);
+    // One virtual drive of the level on a new array of the drives, in one span: array
+    // reference and target id from the first drive.
+    auto addConfig = [&](uint8_t strip, std::vector<uint16_t> ids, uint8_t level) {
+        const Json c = sim::readStateFile(state_)["controllers"][0];
+        std::vector<uint8_t> rec(32 + 288 + 256);
+        auto put = [&](size_t at, uint64_t v, size_t width) {
+            for (size_t k = 0; k < width; ++k) rec[at + k] = static_cast<uint8_t>(v >> (8 * k));
+        };
+        put(0, rec.size(), 4);
+        put(4, 1, 2), put(6, 288, 2), put(8, 1, 2), put(10, 256, 2);
+        put(32, 1 << 20, 8), put(40, ids.size(), 1), put(42, ids[0], 2);
+        for (size_t k = 0; k < ids.size(); ++k) {
+            put(64 + 8 * k, ids[k], 2);
+            put(66 + 8 * k, c["drives"][ids[k] - 8]["sequence"].get<uint16_t>(), 2);
+        }
+        const size_t ld = 32 + 288;
+        put(ld, ids[0] - 8, 1), put(ld + 32, level, 1), put(ld + 35, strip, 1), put(ld + 36, ids.size(), 1),
+            put(ld + 37, 1, 1);
+        put(ld + 64, 0, 8), put(ld + 72, 1 << 20, 8), put(ld + 80, ids[0], 2);
+        return dcmd(0x100, 0x04020000, rec.data(), static_cast<uint32_t>(rec.size()), 1);
+    };
+    const struct {
+        const char* name;
+        const char* set;  // pointer and value for quarnsim set, or null
+        uint8_t strip;
+        std::vector<uint16_t> ids;
+    } refused[] = {
+        {"strip above the largest", nullptr, 12, {8, 9}},
+        {"strip below the smallest", nullptr, 2, {8, 9}},
+        {"strip below a raised smallest", "/controllers/0/info/minStripCode 8", 7, {8, 9}},
+        {"more drives than a span holds", "/controllers/0/info/maxArms 1", 7, {8, 9}},
+        {"HDD and SSD in one virtual drive", "/controllers/0/drives/1/media SSD", 7, {8, 9}},
+        {"SAS and SATA disks in one virtual drive", "/controllers/0/drives/1/interface SATA", 7, {8, 9}},
+        {"no array left", "/controllers/0/info/maxArrays 0", 7, {8, 9}},
+        {"no span allowed", "/controllers/0/info/maxSpans 0", 7, {8, 9}},
+        {"no virtual drive per array", "/controllers/0/info/maxLdsPerArray 0", 7, {8, 9}},
+    };
+    const std::string fresh = dir_ + "/fresh.json";
+    ASSERT_EQ(system(("cp '" + state_ + "' '" + fresh + "'").c_str()), 0);
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(system(("cp '" + fresh + "' '" + state_ + "'").c_str()), 0);
+        if (c.set) {
+            ASSERT_EQ(quarnsim(std::string("set ") + c.set), 0);
+        }
+        const Json before = sim::readStateFile(state_);
+        EXPECT_EQ(addConfig(c.strip, c.ids, 1), sim::kStInvalidParameter);
+        EXPECT_EQ(sim::readStateFile(state_), before);
+    }
+    // Within every limit, and where the mix is allowed, the same requests are taken.
+    ASSERT_EQ(system(("cp '" + fresh + "' '" + state_ + "'").c_str()), 0);
+    ASSERT_EQ(quarnsim("set /controllers/0/drives/1/interface SATA"), 0);
+    ASSERT_EQ(quarnsim("set /controllers/0/manufacturing/allowMixInLD 1"), 0);
+    EXPECT_EQ(addConfig(11, {8, 9}, 1), 0);
+    EXPECT_EQ(addConfig(3, {10}, 0), 0);
+    EXPECT_EQ(sim::readStateFile(state_)["controllers"][0]["config"]["virtualDrives"].size(), 2u);
+}
+
 }  // namespace
 
 }  // namespace sim_test
