@@ -78,14 +78,14 @@ void advancePatrol(sim::Request& rq) {
         p["iterations"] = p.value("iterations", 0u) + 1;
         uint32_t delay = p.value("delay", 604800u);
         p["nextStart"] = fwTime(end) + (delay == kContinuous ? 0 : delay);
-        sim::logEvent(rq.system(), c, sim::Event::kPatrolReadComplete);
+        sim::logPastEvent(rq.system(), c, end, sim::Event::kPatrolReadComplete);
         rq.markDirty();
         return;
     }
     uint32_t next = p.value("nextStart", 0u);
     if (state != 2 && p.value("mode", 0) == 0 && next != 0 && fwTime(now) >= next && onlineDrives(c) > 0) {
         beginRun(p, kEpoch2000 + next);
-        sim::logEvent(rq.system(), c, sim::Event::kPatrolReadStarted);
+        sim::logPastEvent(rq.system(), c, kEpoch2000 + next, sim::Event::kPatrolReadStarted);
         rq.markDirty();
     }
 }

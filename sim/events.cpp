@@ -103,8 +103,24 @@ const EventSpec* eventTable(size_t* count) {
     return kEvents;
 }
 
-uint32_t logEvent(Json& system, Json& controller, Event event, const std::vector<uint8_t>& args,
-                  const std::vector<std::string>& words, int eventClass) {
+namespace {
+
+uint32_t append(Json& controller, uint64_t time, uint32_t code, int8_t eventClass, uint16_t locale,
+                const std::string& description, uint8_t argType, const std::vector<uint8_t>& args) {
+    Json extra = Json::object();
+    if (argType) extra["argType"] = argType;
+    if (!args.empty()) extra["args"] = hex(args);
+    Json& e = addEvent(controller, time, code, eventClass, locale, description, extra);
+    uint32_t seq = e.value("seq", 0u);
+    Json& log = events(controller)["log"];
+    size_t capacity = controller["events"].value("capacity", kDefaultCapacity);
+    if (capacity == 0) capacity = 1;
+    if (log.size() > capacity) log.erase(log.begin(), log.begin() + (log.size() - capacity));
+    return seq;
+}
+
+uint32_t appendEvent(Json& controller, uint64_t time, Event event, const std::vector<uint8_t>& args,
+                     const std::vector<std::string>& words, int eventClass) {
     const EventSpec& spec = eventSpec(event);
     std::string text;
     size_t next = 0;
@@ -117,24 +133,32 @@ uint32_t logEvent(Json& system, Json& controller, Event event, const std::vector
             text += *p;
         }
     }
-    return logRawEvent(system, controller, spec.code,
-                       static_cast<int8_t>(eventClass == kTableClass ? spec.eventClass : eventClass), spec.locale, text,
-                       spec.argType, args);
+    return append(controller, time, spec.code,
+                  static_cast<int8_t>(eventClass == kTableClass ? spec.eventClass : eventClass), spec.locale, text,
+                  spec.argType, args);
+}
+
+}  // namespace
+
+uint32_t logEvent(Json& system, Json& controller, Event event, const std::vector<uint8_t>& args,
+                  const std::vector<std::string>& words, int eventClass) {
+    return appendEvent(controller, system.value("clock", uint64_t(0)), event, args, words, eventClass);
+}
+
+uint32_t logPastEvent(Json& system, Json& controller, uint64_t at, Event event, const std::vector<uint8_t>& args,
+                      const std::vector<std::string>& words) {
+    uint64_t time = system.value("clock", uint64_t(0));
+    if (at < time) {
+        const Json& log = events(controller)["log"];
+        const uint64_t newest = log.empty() || !log.back().is_object() ? 0 : log.back().value("time", uint64_t(0));
+        time = at > newest ? at : newest < time ? newest : time;
+    }
+    return appendEvent(controller, time, event, args, words, kTableClass);
 }
 
 uint32_t logRawEvent(Json& system, Json& controller, uint32_t code, int8_t eventClass, uint16_t locale,
                      const std::string& description, uint8_t argType, const std::vector<uint8_t>& args) {
-    uint64_t now = system.value("clock", uint64_t(0));
-    Json extra = Json::object();
-    if (argType) extra["argType"] = argType;
-    if (!args.empty()) extra["args"] = hex(args);
-    Json& e = addEvent(controller, now, code, eventClass, locale, description, extra);
-    uint32_t seq = e.value("seq", 0u);
-    Json& log = events(controller)["log"];
-    size_t capacity = controller["events"].value("capacity", kDefaultCapacity);
-    if (capacity == 0) capacity = 1;
-    if (log.size() > capacity) log.erase(log.begin(), log.begin() + (log.size() - capacity));
-    return seq;
+    return append(controller, system.value("clock", uint64_t(0)), code, eventClass, locale, description, argType, args);
 }
 
 uint32_t newestEventSeq(const Json& controller) {
