@@ -12,14 +12,6 @@ namespace {
 
 using sim::Json;
 
-// Events the firmware logs for them (besides the drive state changes, the
-// rebuilds and the virtual-drive state changes of dcmd_pdstate.cpp).
-constexpr uint32_t kEvPdRemoved = 0x0074;
-constexpr uint32_t kEvPdInserted = 0x0075;
-constexpr uint32_t kEvPredictiveFailure = 0x0076;
-constexpr uint32_t kEvBatteryFailed = 0x00A4;
-constexpr uint32_t kEvBatteryReplaced = 0x00A5;
-
 constexpr uint16_t kMissing = 0xFFFF;
 constexpr size_t kNone = static_cast<size_t>(-1);
 
@@ -48,15 +40,15 @@ Json* driveIn(Json& c, const Slot& s, std::string& why) {
     return nullptr;
 }
 
-uint32_t pdEvent(Json& system, Json& c, const Json& d, uint32_t code, int8_t cls, const std::string& text) {
-    return sim::logEvent(system, c, code, cls, sim::kLocPd, text, sim::kArgPd, sim::pdEventArg(d));
+uint32_t pdEvent(Json& system, Json& c, const Json& d, sim::Event event) {
+    return sim::logEvent(system, c, event, sim::pdEventArg(d), {simpd::slotText(d)});
 }
 
 // The drive takes the new state and the change is logged.
 void changeState(Json& system, Json& c, Json& d, int to, int8_t cls) {
     int from = d.value("state", 0);
     d["state"] = to;
-    pdEvent(system, c, d, simpd::kEvPdStateChange, cls, simpd::stateChangeText(d, from, to));
+    simpd::stateChangeEvent(system, c, d, from, to, cls);
 }
 
 // A drive that fails or leaves stops every operation that runs on it.
@@ -108,7 +100,7 @@ void plugIn(Json& system, Json& c, Json drive) {
     while (at < drives.size() && drives[at].value("deviceId", 0) < id) ++at;
     drives.insert(drives.begin() + static_cast<std::ptrdiff_t>(at), std::move(drive));
     Json& d = drives[at];
-    pdEvent(system, c, d, kEvPdInserted, sim::kEvInfo, "Inserted: " + simpd::slotText(d));
+    pdEvent(system, c, d, sim::Event::kPdInserted);
 
     if (missing.is_object() && propertyOn(c, "autoRebuild", true)) {
         for (Json& a : listOf(c["config"], "arrays")) {
@@ -245,7 +237,7 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     Json& d = *found;
     const int state = d.value("state", 0);
     const uint16_t id = static_cast<uint16_t>(d.value("deviceId", kMissing));
-    pdEvent(system, c, d, kEvPdRemoved, sim::kEvWarning, "Removed: " + simpd::slotText(d));
+    pdEvent(system, c, d, sim::Event::kPdRemoved);
     stopDriveOperations(c, id);
     Json away = Json::object();
     if (Json* array = simpd::arrayOf(c, id)) {
@@ -306,8 +298,7 @@ std::string predictFailure(Json& system, Json& c, const Slot& s) {
     if (!found) return why;
     Json& d = *found;
     if (d.value("state", 0) == simpd::kFailed) return "the drive in slot " + slotName(s) + " has failed";
-    uint32_t seq = pdEvent(system, c, d, kEvPredictiveFailure, sim::kEvWarning,
-                           "Predictive failure: " + simpd::slotText(d));
+    uint32_t seq = pdEvent(system, c, d, sim::Event::kPredictiveFailure);
     d["predictiveFailures"] = d.value("predictiveFailures", 0u) + 1;
     d["lastPredictiveFailureSeq"] = seq;
     return "";
@@ -328,8 +319,7 @@ std::string failBattery(Json& system, Json& c) {
     for (const char* key : {"chargePercent", "absoluteChargePercent", "remainingMah"}) (*b)[key] = 0;
     setGaugeCharged(*b, false);
     stopLearnCycle(c);
-    sim::logEvent(system, c, kEvBatteryFailed, sim::kEvCritical, sim::kLocBbu,
-                  "Battery has failed and cannot support data retention");
+    sim::logEvent(system, c, sim::Event::kBatteryFailed);
     return "";
 }
 
@@ -358,7 +348,7 @@ std::string replaceBattery(Json& system, Json& c) {
     p["manufactureDate"] = date;
     p["nextLearnTime"] = now + p.value("learnPeriodSec", uint64_t(28 * 86400));
     stopLearnCycle(c);
-    sim::logEvent(system, c, kEvBatteryReplaced, sim::kEvInfo, sim::kLocBbu, "Battery replaced");
+    sim::logEvent(system, c, sim::Event::kBatteryReplaced);
     return "";
 }
 

@@ -1170,6 +1170,64 @@ Json* findController(Json& state, uint32_t libraryId) {
     return nullptr;
 }
 
+namespace {
+
+// The moment an operation ends on the virtual clock.
+uint64_t endOf(const Json& op) { return op.value("startedAt", uint64_t(0)) + op.value("durationSec", uint64_t(0)); }
+
+// Ends an operation taken out of the controller's list, at the clock's present
+// moment: what its end changes, and the events that logs.
+void complete(Json& state, Json& ctrl, const Json& op) {
+    const std::string kind = op.value("kind", "");
+    const uint32_t target = op.value("target", 0u);
+    bool membersChanged = false;
+    bool configShrank = false;  // the end took drives or a virtual drive out of the configuration
+    if (kind == "rebuild" || kind == "clear") {
+        // Only a drive still rebuilding comes online.
+        Json* d = findDrive(ctrl, static_cast<uint16_t>(target));
+        if (d && kind == "clear") {
+            simpd::driveOperationEvent(state, ctrl, *d, Event::kClearComplete);
+        } else if (d && d->value("state", 0) == simpd::kRebuild) {
+            simpd::driveOperationEvent(state, ctrl, *d, Event::kRebuildComplete);
+            (*d)["state"] = simpd::kOnline;
+            simpd::stateChangeEvent(state, ctrl, *d, simpd::kRebuild, simpd::kOnline);
+            membersChanged = true;
+        } else if (d) {
+            simpd::driveOperationEvent(state, ctrl, *d, Event::kRebuildAborted);
+        }
+    } else if (kind == "copyback") {
+        // Only a copyback whose source is still a member takes its row.
+        if (simpd::finishCopyback(state, ctrl, op)) {
+            membersChanged = configShrank = true;
+        } else if (Json* d = findDrive(ctrl, static_cast<uint16_t>(target))) {
+            simpd::driveOperationEvent(state, ctrl, *d, Event::kCopybackAborted);
+        }
+    } else if (kind == "cc" || kind == "bgi" || kind == "init") {
+        // A finished check or initialisation leaves the virtual drive consistent.
+        if (Json* v = findVirtualDrive(ctrl, static_cast<uint8_t>(target))) {
+            (*v)["consistent"] = true;
+            logEvent(state, ctrl,
+                     kind == "cc"    ? Event::kCcComplete
+                     : kind == "bgi" ? Event::kBgiComplete
+                                     : Event::kInitComplete,
+                     ldEventArg(static_cast<uint8_t>(target)), {std::to_string(target)});
+        }
+    } else if (kind == "erase" || kind == "vdErase") {
+        simsec::finishErase(state, ctrl, op);
+        configShrank = kind == "vdErase";
+    } else if (kind == "reconstruct") {
+        simcfg::finishReconstruction(state, ctrl, op);
+        configShrank = true;
+    } else if (kind == "learn") {
+        logEvent(state, ctrl, Event::kRelearnComplete);
+    }
+    // Completions that change the configuration end what ran on what they took away.
+    if (configShrank) simpd::endDetachedOperations(state, ctrl);
+    if (membersChanged) simpd::refreshVdStates(state, ctrl);
+}
+
+}  // namespace
+
 void advanceClock(Json& state, uint64_t seconds) {
     // Every controller's operations move: read the ones not parsed yet, and
     // keep them for this request.
@@ -1180,58 +1238,47 @@ void advanceClock(Json& state, uint64_t seconds) {
             if (!l.slots[i].parsed) parseSlot(l, i);
         }
     }
-    uint64_t now = state.value("clock", uint64_t(0)) + seconds;
-    state["clock"] = now;
-    for (Json& ctrl : state["controllers"]) {
+    uint64_t now = state.value("clock", uint64_t(0));
+    const uint64_t until = now + seconds;
+    Json& ctrls = state["controllers"];
+    // A paused operation does not advance.
+    for (Json& ctrl : ctrls) {
         Json& ops = ctrl["backgroundOps"];
         if (!ops.is_array()) continue;
-        Json kept = Json::array();
-        bool membersChanged = false;
-        bool configShrank = false;  // a completion took drives or a virtual drive out of it
-        for (Json& op : ops) {
-            if (op.value("paused", false)) {
-                // A paused operation does not advance.
-                op["startedAt"] = op.value("startedAt", uint64_t(0)) + seconds;
-                kept.push_back(op);
-                continue;
-            }
-            if (operationProgress(op, now) != 0xFFFF) {
-                kept.push_back(op);
-                continue;
-            }
-            std::string kind = op.value("kind", "");
-            uint32_t target = op.value("target", 0u);
-            if (kind == "rebuild" || kind == "copyback") {
-                // Only a drive still rebuilding, or a copyback whose source is still a
-                // member, comes online.
-                Json* d = findDrive(ctrl, static_cast<uint16_t>(target));
-                bool applies = kind == "rebuild" ? d && d->value("state", 0) == simpd::kRebuild
-                                                 : simpd::finishCopyback(ctrl, op);
-                if (!applies) {
-                    if (d)
-                        simpd::driveOperationEvent(state, ctrl, *d,
-                                                   kind == "rebuild" ? "Rebuild aborted" : "Copyback aborted");
-                    continue;
-                }
-                (*d)["state"] = simpd::kOnline;
-                membersChanged = true;
-                configShrank |= kind == "copyback";
-            }
-            // A finished check or initialisation leaves the virtual drive consistent.
-            if (kind == "cc" || kind == "bgi" || kind == "init") {
-                if (Json* v = findVirtualDrive(ctrl, static_cast<uint8_t>(target))) (*v)["consistent"] = true;
-            }
-            if (kind == "erase" || kind == "vdErase") simsec::finishErase(state, ctrl, op);
-            if (kind == "reconstruct") simcfg::finishReconstruction(state, ctrl, op);
-            configShrank |= kind == "vdErase" || kind == "reconstruct";
-            uint64_t done = op.value("startedAt", uint64_t(0)) + op.value("durationSec", uint64_t(0));
-            addEvent(ctrl, done, 0, 0, 0, kind + " complete", Json{{"target", target}});
-        }
-        ops = kept;
-        // Completions that change the configuration end what ran on what they took away.
-        if (configShrank) simpd::endDetachedOperations(state, ctrl);
-        if (membersChanged) simpd::refreshVdStates(state, ctrl);
+        for (Json& op : ops)
+            if (op.value("paused", false)) op["startedAt"] = op.value("startedAt", uint64_t(0)) + seconds;
     }
+    // The operations that end within the time end one by one in the order of their
+    // end (the first in the list at a tie), each with the clock at its moment, so
+    // that what the end changes and logs, and what that starts, carries that time.
+    for (;;) {
+        Json* endingCtrl = nullptr;
+        size_t endingAt = 0;
+        uint64_t endingTime = 0;
+        for (Json& ctrl : ctrls) {
+            auto ops = ctrl.find("backgroundOps");
+            if (ops == ctrl.end() || !ops->is_array()) continue;
+            for (size_t k = 0; k < ops->size(); ++k) {
+                const Json& op = (*ops)[k];
+                if (op.value("paused", false) || operationProgress(op, until) != 0xFFFF) continue;
+                const uint64_t end = endOf(op);
+                if (!endingCtrl || end < endingTime) {
+                    endingCtrl = &ctrl;
+                    endingAt = k;
+                    endingTime = end;
+                }
+            }
+        }
+        if (!endingCtrl) break;
+        // An operation overdue already (a state written so) ends now.
+        if (endingTime > now) now = endingTime < until ? endingTime : until;
+        state["clock"] = now;
+        Json& ops = (*endingCtrl)["backgroundOps"];
+        const Json op = ops[endingAt];
+        ops.erase(endingAt);
+        complete(state, *endingCtrl, op);
+    }
+    state["clock"] = until;
 }
 
 }  // namespace sim

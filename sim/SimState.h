@@ -51,9 +51,9 @@
 //                 (event fields and sim::logEvent, the helper handlers call: sim/events.h)
 //     "termLog": text of the firmware terminal log,
 //     "backgroundOps": [ { "kind": "rebuild"|"copyback"|"clear"|"erase"|"patrol"|
-//                                  "init"|"cc"|"bgi"|"reconstruct",
+//                                  "init"|"cc"|"bgi"|"reconstruct"|"vdErase"|"learn",
 //                          "target": deviceId or targetId, "startedAt", "durationSec",
-//                          "paused" } ],
+//                          "paused" } ] (each ends on the virtual clock: sim::advanceClock),
 //     "ldOpSeconds": { "cc", "init", "fullInit" } (sim/dcmd_ldops.cpp),
 //     "security": { "keyId", "keyDigest" (never the key itself), "keyAssigned",
 //                   "keyFailed", "rebootRequired", "ekms", "lockKeyBinding",
@@ -204,7 +204,9 @@ Json* findControllerWithoutDrives(Json& state, uint32_t libraryId, Json& scratch
 size_t controllerCount(Json& state);
 uint32_t controllerIdAt(Json& state, size_t i, uint32_t absent);
 
-// Moves the virtual clock and completes background operations that end.
+// Moves the virtual clock and completes the background operations that end within
+// the time, one by one in the order they end, the clock standing at each one's end
+// while what it changes is done and logged.
 void advanceClock(Json& state, uint64_t seconds);
 
 }  // namespace sim

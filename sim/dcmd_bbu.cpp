@@ -28,6 +28,7 @@
 #include <string>
 
 #include "sim/SimCore.h"
+#include "sim/events.h"
 
 namespace {
 
@@ -35,7 +36,6 @@ constexpr int kStResourceBusy = 0x0B;
 constexpr int kStHardwareMissing = 0x22;
 // Unix time of 2000-01-01 00:00:00: the firmware counts its time from there.
 constexpr uint64_t kFwEpoch = 946684800;
-constexpr uint16_t kBatteryLocale = 0x0008;
 
 sim::Json* battery(sim::Request& rq) {
     auto it = rq.controller().find("battery");
@@ -176,7 +176,7 @@ int setProperties(sim::Request& rq) {
     b["learnDelayHours"] = rq.get8(8);
     b["autoLearnMode"] = mode;
     b["bbuMode"] = bbuMode;
-    sim::addEvent(rq.controller(), rq.now(), 0x00A1, 0, kBatteryLocale, "Battery properties changed");
+    sim::logEvent(rq.system(), rq.controller(), sim::Event::kBatteryProps);
     rq.markDirty();
     return sim::kStOk;
 }
@@ -194,26 +194,26 @@ int startLearn(sim::Request& rq) {
                    {"startedAt", rq.now()},
                    {"durationSec", num<uint64_t>(b, "learnDurationSec", 4 * 3600)},
                    {"paused", false}});
-    sim::addEvent(rq.controller(), rq.now(), 0x00A2, 0, kBatteryLocale, "Battery relearn started");
+    sim::logEvent(rq.system(), rq.controller(), sim::Event::kRelearnStarted);
     rq.markDirty();
     return sim::kStOk;
 }
 
 // Manufacturing sleep and seal apply to gas-gauge packs only.
-int manufacturingMode(sim::Request& rq, const char* flag, const char* text) {
+int manufacturingMode(sim::Request& rq, const char* flag, sim::Event event) {
     sim::Json* bp = battery(rq);
     if (!bp) return kStHardwareMissing;
     sim::Json& b = *bp;
     if (typeOf(b) == 6) return sim::kStInvalidCmd;
     if (learnActive(rq)) return kStResourceBusy;
     b[flag] = true;
-    sim::addEvent(rq.controller(), rq.now(), 0x00A3, 0, kBatteryLocale, text);
+    sim::logEvent(rq.system(), rq.controller(), event);
     rq.markDirty();
     return sim::kStOk;
 }
 
-int mfgSleep(sim::Request& rq) { return manufacturingMode(rq, "sleeping", "Battery put to sleep"); }
-int mfgSeal(sim::Request& rq) { return manufacturingMode(rq, "sealed", "Battery sealed"); }
+int mfgSleep(sim::Request& rq) { return manufacturingMode(rq, "sleeping", sim::Event::kBatterySleep); }
+int mfgSeal(sim::Request& rq) { return manufacturingMode(rq, "sealed", sim::Event::kBatterySealed); }
 
 // Count, then as many 8-byte entries as the data area holds.
 int getModes(sim::Request& rq) {

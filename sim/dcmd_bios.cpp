@@ -88,7 +88,7 @@ int setBiosData(sim::Request& rq) {
     b["bootIsDrive"] = isDrive;
     b["keyAgentFlags"] = rq.get8(9);
     b["autoSelectBoot"] = rq.get8(10);
-    sim::logEvent(rq.system(), c, 0x0041, sim::kEvInfo, sim::kLocCtrl, "BIOS settings changed");
+    sim::logEvent(rq.system(), c, sim::Event::kBios);
     rq.markDirty();
     return sim::kStOk;
 }

@@ -437,8 +437,7 @@ int importForeign(sim::Request& rq) {
     for (const auto& fc : configs) importOne(rq, fc);
     if (index == 255) list = sim::Json::array();
     else list.erase(list.begin() + index);
-    sim::logEvent(rq.system(), rq.controller(), 0x005B, sim::kEvInfo, sim::kLocConfig,
-                  "Foreign configuration imported");
+    sim::logEvent(rq.system(), rq.controller(), sim::Event::kForeignImported);
     rq.markDirty();
     return sim::kStOk;
 }
@@ -449,7 +448,7 @@ int clearForeign(sim::Request& rq) {
     if (index >= list.size()) return sim::kStInvalidParameter;
     forgetDrives(rq, list[index]);
     list.erase(list.begin() + index);
-    sim::logEvent(rq.system(), rq.controller(), 0x005C, sim::kEvInfo, sim::kLocConfig, "Foreign configuration cleared");
+    sim::logEvent(rq.system(), rq.controller(), sim::Event::kForeignCleared);
     rq.markDirty();
     return sim::kStOk;
 }

@@ -14,6 +14,7 @@
 
 #include "sim/SimCore.h"
 #include "sim/dcmd_cfg.h"
+#include "sim/events.h"
 
 namespace {
 
@@ -45,8 +46,8 @@ bool driveCountFits(uint8_t level, unsigned n) {
     }
 }
 
-void event(sim::Request& rq, const std::string& text, const sim::Json& extra) {
-    sim::addEvent(rq.controller(), rq.now(), 0, 0, 0, text, extra);
+void event(sim::Request& rq, sim::Event event, const std::vector<uint8_t>& args) {
+    sim::logEvent(rq.system(), rq.controller(), event, args);
 }
 
 struct NewSpan {
@@ -226,12 +227,14 @@ int addConfig(sim::Request& rq) {
                         {"pi", rq.get8(at + 49)},
                         {"lumidex", rq.get8(at + 47) != 0}};
         cfg["virtualDrives"].push_back(vd);
-        event(rq, "Created VD", sim::Json{{"target", target}});
+        event(rq, sim::Event::kVdCreated, sim::ldEventArg(target));
     }
     c["nextVdSequence"] = nextSeq;
     for (auto& s : spares) {
-        (*sim::findDrive(c, s.first))["state"] = 2;
+        sim::Json& d = *sim::findDrive(c, s.first);
+        d["state"] = 2;
         cfg["spares"].push_back(s.second);
+        event(rq, sim::Event::kSpareCreated, sim::spareEventArg(d, s.second));
     }
     rq.markDirty();
     return sim::kStOk;
@@ -291,7 +294,7 @@ int deleteLd(sim::Request& rq) {
         spares.push_back(s);
     }
     cfg["spares"] = spares;
-    event(rq, "Deleted VD", sim::Json{{"target", target}});
+    event(rq, sim::Event::kVdDeleted, sim::ldEventArg(target));
     rq.markDirty();
     return sim::kStOk;
 }
@@ -316,7 +319,7 @@ int makeHotSpare(sim::Request& rq) {
     (*d)["state"] = 2;
     cfg["spares"].push_back(sim::Json{
         {"deviceId", id}, {"dedicatedTo", to}, {"revertible", (flags & 2) != 0}, {"affinity", (flags & 4) != 0}});
-    event(rq, "Hot spare created", sim::Json{{"deviceId", id}});
+    event(rq, sim::Event::kSpareCreated, sim::spareEventArg(*d, cfg["spares"].back()));
     rq.markDirty();
     return sim::kStOk;
 }
@@ -342,7 +345,7 @@ int spinUp(sim::Request& rq) {
         if (!d) continue;
         if (!d->value("spunUp", true)) {
             (*d)["spunUp"] = true;
-            event(rq, "Drive spun up", sim::Json{{"deviceId", d->value("deviceId", 0xFFFF)}});
+            event(rq, sim::Event::kSpunUp, sim::pdEventArg(*d));
             rq.markDirty();
         }
         ++up;
@@ -369,7 +372,7 @@ int setCacheAssociations(sim::Request& rq) {
         ids.push_back(t);
     }
     (*cacheVd)["associations"] = ids;
-    event(rq, "Cache associations changed", sim::Json{{"target", cacheVd->value("targetId", 0)}});
+    event(rq, sim::Event::kCacheAssociations, sim::ldEventArg(static_cast<uint8_t>(cacheVd->value("targetId", 0))));
     rq.markDirty();
     return sim::kStOk;
 }

@@ -21,6 +21,7 @@
 
 #include "sim/SimCore.h"
 #include "sim/dcmd_cfg.h"
+#include "sim/dcmd_pdstate.h"
 #include "sim/events.h"
 
 namespace {
@@ -42,7 +43,7 @@ int clearConfig(sim::Request& rq) {
     c["config"] = sim::Json{{"arrays", sim::Json::array()},
                             {"virtualDrives", sim::Json::array()},
                             {"spares", sim::Json::array()}};
-    sim::logEvent(rq.system(), c, 0x0051, sim::kEvInfo, sim::kLocConfig, "Configuration cleared");
+    sim::logEvent(rq.system(), c, sim::Event::kConfigCleared);
     rq.markDirty();
     return sim::kStOk;
 }
@@ -181,8 +182,8 @@ int startReconstruction(sim::Request& rq) {
         if (mode == 1) (*sim::findDrive(c, id))["state"] = 24;
     if (!c.contains("backgroundOps") || !c["backgroundOps"].is_array()) c["backgroundOps"] = sim::Json::array();
     c["backgroundOps"].push_back(op);
-    sim::logEvent(rq.system(), c, 0x0069, sim::kEvInfo, sim::kLocLd,
-                  expansion ? "Expansion started" : "Reconstruction started", sim::kArgLd, sim::ldEventArg(target));
+    sim::logEvent(rq.system(), c, expansion ? sim::Event::kExpansionStarted : sim::Event::kReconStarted,
+                  sim::ldEventArg(target));
     rq.markDirty();
     return sim::kStOk;
 }
@@ -196,8 +197,8 @@ int suspendResumeReconstruction(sim::Request& rq) {
     bool resume = rq.mboxByte(4) == 1;
     if (op->value("paused", false) == !resume) return sim::kStWrongState;
     (*op)["paused"] = !resume;
-    sim::logEvent(rq.system(), c, resume ? 0x006B : 0x006A, sim::kEvInfo, sim::kLocLd,
-                  resume ? "Reconstruction resumed" : "Reconstruction suspended", sim::kArgLd, sim::ldEventArg(target));
+    sim::logEvent(rq.system(), c, resume ? sim::Event::kReconResumed : sim::Event::kReconSuspended,
+                  sim::ldEventArg(target));
     rq.markDirty();
     return sim::kStOk;
 }
@@ -236,7 +237,7 @@ int setArraySize(sim::Request& rq) {
                     v["blocksPerDrive"] = vd.spans[0].blocks;
         }
         (*array)["sizeBlocks"] = size;
-        sim::logEvent(rq.system(), c, 0x0070, sim::kEvInfo, sim::kLocConfig, "Array size changed");
+        sim::logEvent(rq.system(), c, sim::Event::kArraySize);
         rq.markDirty();
     }
     return sim::kStOk;
@@ -265,8 +266,7 @@ int joinMirror(sim::Request& rq) {
         for (const auto& id : simcfg::arr(a, "drives"))
             if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) (*d)["state"] = 0;
     vd->erase("mirror");
-    sim::logEvent(rq.system(), c, 0x0071, sim::kEvInfo, sim::kLocLd,
-                  rq.mboxByte(4) == 1 ? "Mirror joined from its drives" : "Mirror joined", sim::kArgLd,
+    sim::logEvent(rq.system(), c, rq.mboxByte(4) == 1 ? sim::Event::kMirrorJoinedFromDrives : sim::Event::kMirrorJoined,
                   sim::ldEventArg(target));
     rq.markDirty();
     return sim::kStOk;
@@ -296,12 +296,16 @@ void finishReconstruction(sim::Json& system, sim::Json& c, const sim::Json& op) 
         for (const auto& id : drives)
             if (!gone.count(id.get<uint16_t>())) kept.push_back(id);
         for (uint16_t id : gone)
-            if (sim::Json* d = sim::findDrive(c, id)) (*d)["state"] = 0;
+            if (sim::Json* d = sim::findDrive(c, id)) {
+                const int from = d->value("state", 0);
+                (*d)["state"] = simpd::kUnconfiguredGood;
+                if (from != simpd::kUnconfiguredGood)
+                    simpd::stateChangeEvent(system, c, *d, from, simpd::kUnconfiguredGood);
+            }
         (*array)["drives"] = kept;
         (*vd)["raidLevel"] = op.value("newLevel", vd->value("raidLevel", 0));
     }
-    sim::logEvent(system, c, 0x006C, sim::kEvInfo, sim::kLocLd, "Reconstruction complete", sim::kArgLd,
-                  sim::ldEventArg(target));
+    sim::logEvent(system, c, sim::Event::kReconComplete, sim::ldEventArg(target));
 }
 
 }  // namespace simcfg

@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "sim/SimCore.h"
+#include "sim/events.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ int setClock(sim::Request& rq) {
     sim::Json& c = rq.controller();
     c["clockOffset"] = t - static_cast<int64_t>(rq.now());
     c.erase("clockUnset");
-    sim::addEvent(c, rq.now(), 0x0069, 0, 0, "Time established since power on");
+    sim::logEvent(rq.system(), c, sim::Event::kTimeEstablished);
     rq.markDirty();
     return sim::kStOk;
 }

@@ -148,7 +148,7 @@ int setMfgDefaults(sim::Request& rq) {
     m["spinDownTime"] = rq.get16(56);
     m["flags64"] = rq.get8(64) & ~0x10;
     m["joinMirrorDisabled"] = (rq.get8(64) & 0x10) != 0;
-    sim::logEvent(rq.system(), c, 0x0020, sim::kEvInfo, sim::kLocCtrl, "Manufacturing defaults updated");
+    sim::logEvent(rq.system(), c, sim::Event::kMfgDefaults);
     rq.markDirty();
     return sim::kStOk;
 }

@@ -211,9 +211,6 @@ int checkProperties(const sim::Json& c, const uint8_t* now, const uint8_t* in) {
     return sim::kStOk;
 }
 
-// Event code of a changed controller property.
-constexpr uint32_t kEvPropertyChanged = 0x0004;
-
 int setProperties(sim::Request& rq) {
     if (rq.length() < kRecordSize) return sim::kStInvalidParameter;
     sim::Json& c = rq.controller();
@@ -232,12 +229,11 @@ int setProperties(sim::Request& rq) {
         if (f.kind == kBit) old &= 1;
         if (f.kind == kBool || f.kind == kNotBool) old = old != 0;
         if (old != neu)
-            sim::addEvent(c, rq.now(), kEvPropertyChanged, 0, 0,
-                          std::string("Controller property ") + f.key + " changed from " + std::to_string(old) +
-                              " to " + std::to_string(neu));
+            sim::logEvent(rq.system(), c, sim::Event::kPropertyChanged, {},
+                          {f.key, std::to_string(old), std::to_string(neu)});
     }
     if (changedRange(now, rq.data(), 48, 16))
-        sim::addEvent(c, rq.now(), kEvPropertyChanged, 0, 0, "Controller property perfTuning changed");
+        sim::logEvent(rq.system(), c, sim::Event::kPropertyBlockChanged, {}, {"perfTuning"});
     advanceSequence(props, u16(now));
     rq.markDirty();
     return sim::kStOk;
@@ -286,7 +282,7 @@ int restoreFactoryDefaults(sim::Request& rq) {
     uint16_t sequence = c.value("properties", sim::Json::object()).value("sequence", 0);
     c["properties"] = c.value("factoryProperties", sim::Json::object());
     advanceSequence(c["properties"], sequence);
-    sim::logEvent(rq.system(), c, 0x0021, sim::kEvInfo, sim::kLocCtrl, "Factory defaults restored");
+    sim::logEvent(rq.system(), c, sim::Event::kFactoryDefaults);
     rq.markDirty();
     return sim::kStOk;
 }

@@ -18,9 +18,6 @@
 
 namespace {
 
-// Event codes of the monitor's state changes.
-constexpr uint32_t kEvDpmEnabled = 0x0005;
-constexpr uint32_t kEvDpmCleared = 0x0006;
 // Statistics a clear may name: longest commands, histogram, running averages, extended.
 constexpr uint32_t kDpmClearMask = 30;
 
@@ -49,15 +46,12 @@ int controlDpm(sim::Request& rq) {
         for (sim::Json& drive : c["drives"])
             for (const auto& part : kParts)
                 if (mask & part.bit) drive["dpm"][part.key] = part.bit <= 4 ? sim::Json::array() : sim::Json::object();
-        sim::logEvent(rq.system(), c, kEvDpmCleared, sim::kEvInfo, sim::kLocCtrl,
-                      "Drive performance statistics cleared");
+        sim::logEvent(rq.system(), c, sim::Event::kDpmCleared);
     } else {
         bool on = action == 1;
         bool was = c.value("dpm", sim::Json::object()).value("enabled", false);
         c["dpm"]["enabled"] = on;
-        if (on != was)
-            sim::logEvent(rq.system(), c, kEvDpmEnabled, sim::kEvInfo, sim::kLocCtrl,
-                          on ? "Drive performance monitor enabled" : "Drive performance monitor disabled");
+        if (on != was) sim::logEvent(rq.system(), c, on ? sim::Event::kDpmEnabled : sim::Event::kDpmDisabled);
     }
     rq.markDirty();
     return sim::kStOk;

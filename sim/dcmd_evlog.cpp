@@ -51,7 +51,7 @@ int clearEventLog(sim::Request& rq) {
     Json& ev = eventState(c);
     ev["log"] = Json::array();
     ev["clearedSeq"] = ev.value("nextSeq", 1u);
-    sim::logEvent(rq.system(), c, 0x0004, sim::kEvInfo, sim::kLocCtrl, "Event log cleared");
+    sim::logEvent(rq.system(), c, sim::Event::kLogCleared);
     rq.markDirty();
     return sim::kStOk;
 }
@@ -107,7 +107,7 @@ int readTermLog(sim::Request& rq) {
 int clearTermLog(sim::Request& rq) {
     Json& c = rq.controller();
     c["termLog"] = "";
-    sim::logEvent(rq.system(), c, 0x0005, sim::kEvInfo, sim::kLocCtrl, "Firmware terminal log cleared");
+    sim::logEvent(rq.system(), c, sim::Event::kTermLogCleared);
     rq.markDirty();
     return sim::kStOk;
 }
@@ -197,14 +197,14 @@ int getCaptureSettings(sim::Request& rq) {
 
 int flushCache(sim::Request& rq) {
     if (rq.mbox[0] != 3) return sim::kStInvalidParameter;
-    sim::logEvent(rq.system(), rq.controller(), 0x0001, sim::kEvInfo, sim::kLocCtrl, "Controller cache flushed");
+    sim::logEvent(rq.system(), rq.controller(), sim::Event::kCacheFlushed);
     rq.markDirty();
     return sim::kStOk;
 }
 
 int shutDown(sim::Request& rq) {
     Json& c = rq.controller();
-    uint32_t seq = sim::logEvent(rq.system(), c, 0x0002, sim::kEvInfo, sim::kLocCtrl, "Controller shutdown");
+    uint32_t seq = sim::logEvent(rq.system(), c, sim::Event::kShutdown);
     eventState(c)["shutdownSeq"] = seq;
     c["shutdown"] = true;
     rq.markDirty();
@@ -212,8 +212,7 @@ int shutDown(sim::Request& rq) {
 }
 
 int runDiagnostic(sim::Request& rq) {
-    sim::logEvent(rq.system(), rq.controller(), 0x0003, sim::kEvInfo, sim::kLocCtrl,
-                  "Diagnostics completed (" + std::to_string(rq.mbox[0]) + " seconds)");
+    sim::logEvent(rq.system(), rq.controller(), sim::Event::kDiagnostics, {}, {std::to_string(rq.mbox[0])});
     rq.markDirty();
     return sim::kStOk;
 }
@@ -240,8 +239,7 @@ int discardPreservedCache(sim::Request& rq) {
     }
     if (!found) return sim::kStNotExist;
     c["preservedCache"] = kept;
-    sim::logEvent(rq.system(), c, 0x0005, sim::kEvInfo, sim::kLocLd, "Preserved cache discarded", sim::kArgLd,
-                  sim::ldEventArg(target));
+    sim::logEvent(rq.system(), c, sim::Event::kPreservedCacheDiscarded, sim::ldEventArg(target));
     rq.markDirty();
     return sim::kStOk;
 }

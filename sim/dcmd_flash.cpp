@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "sim/SimCore.h"
+#include "sim/events.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ int flashWrite(sim::Request& rq) {
     }
     flash["flashed"] = flash["digest"];
     flash["open"] = false;
-    sim::addEvent(c, rq.now(), 0x0001, 0, 0, "Firmware flashed");
+    sim::logEvent(rq.system(), c, sim::Event::kFirmwareFlashed);
     rq.markDirty();
     return sim::kStOk;
 }

@@ -37,7 +37,7 @@ int setEscrowKey(sim::Request& rq) {
     if (!c.contains("security") || !c["security"].is_object()) c["security"] = sim::Json::object();
     c["security"]["escrowDigest"] = sim::keyDigest(key);
     std::fill(key.begin(), key.end(), '\0');
-    sim::logEvent(rq.system(), c, 0x0162, sim::kEvInfo, sim::kLocCtrl, "Escrow key received");
+    sim::logEvent(rq.system(), c, sim::Event::kEscrowKey);
     rq.markDirty();
     return sim::kStOk;
 }

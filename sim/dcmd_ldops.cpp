@@ -53,7 +53,7 @@ int startCc(sim::Request& rq) {
     if (vd->value("raidLevel", 0) == 0 || vd->value("state", 3) != 3) return sim::kStWrongState;
     if (findOp(c, target, {"cc", "bgi", "init", "reconstruct"}) >= 0) return sim::kStWrongState;
     startOp(rq, "cc", target, durationOf(c, "cc", 1200), false);
-    simld::event(rq, target, 0x0060, "consistency check started");
+    simld::event(rq, target, sim::Event::kCcStarted);
     rq.markDirty();
     return sim::kStOk;
 }
@@ -67,8 +67,7 @@ int stopCcBgi(sim::Request& rq) {
     if (at < 0) return sim::kStWrongState;
     std::string kind = ops(c)[static_cast<size_t>(at)].value("kind", "");
     ops(c).erase(ops(c).begin() + at);
-    simld::event(rq, target, kind == "cc" ? 0x0061 : 0x0062,
-                 kind == "cc" ? "consistency check aborted" : "background initialization aborted");
+    simld::event(rq, target, kind == "cc" ? sim::Event::kCcAborted : sim::Event::kBgiAborted);
     rq.markDirty();
     return sim::kStOk;
 }
@@ -87,7 +86,7 @@ int startInit(sim::Request& rq) {
     if (bgi >= 0) ops(c).erase(ops(c).begin() + bgi);
     (*vd)["consistent"] = false;
     startOp(rq, "init", target, full ? durationOf(c, "fullInit", 1200) : durationOf(c, "init", 60), full == 1);
-    simld::event(rq, target, 0x0063, full ? "full initialization started" : "fast initialization started");
+    simld::event(rq, target, full ? sim::Event::kFullInitStarted : sim::Event::kFastInitStarted);
     rq.markDirty();
     return sim::kStOk;
 }
@@ -100,7 +99,7 @@ int stopInit(sim::Request& rq) {
     long at = findOp(c, target, {"init"});
     if (at < 0) return sim::kStWrongState;
     ops(c).erase(ops(c).begin() + at);
-    simld::event(rq, target, 0x0064, "initialization aborted");
+    simld::event(rq, target, sim::Event::kInitAborted);
     rq.markDirty();
     return sim::kStOk;
 }
@@ -117,7 +116,10 @@ int suspendResume(sim::Request& rq) {
     sim::Json& op = ops(c)[static_cast<size_t>(at)];
     if (op.value("paused", false) == (resume == 0)) return sim::kStWrongState;
     op["paused"] = resume == 0;
-    simld::event(rq, target, resume ? 0x0066 : 0x0065, op.value("kind", "") + (resume ? " resumed" : " suspended"));
+    const bool cc = op.value("kind", "") == "cc";
+    simld::event(rq, target,
+                 cc ? (resume ? sim::Event::kCcResumed : sim::Event::kCcSuspended)
+                    : (resume ? sim::Event::kBgiResumed : sim::Event::kBgiSuspended));
     rq.markDirty();
     return sim::kStOk;
 }

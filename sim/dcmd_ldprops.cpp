@@ -73,7 +73,7 @@ int setProperties(sim::Request& rq) {
         v["snapshot"]["keepOldest"] = (snapshotFlags & 2) != 0;
     }
     v["sequence"] = nextSequence(seq);
-    simld::event(rq, rq.mboxByte(0), 0x0051, "properties updated");
+    simld::event(rq, rq.mboxByte(0), sim::Event::kVdPropsUpdated);
     rq.markDirty();
     return sim::kStOk;
 }
@@ -92,7 +92,7 @@ int removeBlocked(sim::Request& rq) {
         int access = v.value("access", 0);
         if (v.value("currentAccess", access) == 3 && access != 3) {
             v["currentAccess"] = access;
-            simld::event(rq, t, 0x0052, "blocked access removed");
+            simld::event(rq, t, sim::Event::kVdAccessUnblocked);
         }
     }
     rq.markDirty();
@@ -105,7 +105,7 @@ int setConsistent(sim::Request& rq) {
     if (!vd) return sim::kStNoDevice;
     if (rq.mbox[1] > 1) return sim::kStInvalidParameter;
     (*vd)["consistent"] = rq.mbox[1] == 1;
-    simld::event(rq, rq.mboxByte(0), 0x0053, rq.mbox[1] ? "marked consistent" : "marked inconsistent");
+    simld::event(rq, rq.mboxByte(0), rq.mbox[1] ? sim::Event::kVdMarkedConsistent : sim::Event::kVdMarkedInconsistent);
     rq.markDirty();
     return sim::kStOk;
 }
@@ -116,7 +116,7 @@ int disablePi(sim::Request& rq) {
     if (!vd) return st;
     if (vd->value("pi", 0) == 0) return sim::kStInvalidCmd;
     (*vd)["pi"] = 0;
-    simld::event(rq, rq.mboxByte(0), 0x0054, "protection information disabled");
+    simld::event(rq, rq.mboxByte(0), sim::Event::kVdPiDisabled);
     rq.markDirty();
     return sim::kStOk;
 }
@@ -137,7 +137,7 @@ int clearBadBlocks(sim::Request& rq) {
     sim::Json* vd = simld::byRef(rq, &st);
     if (!vd) return st;
     (*vd)["badBlocks"] = sim::Json{{"corrected", 0}, {"uncorrected", 0}};
-    simld::event(rq, rq.mboxByte(0), 0x0055, "bad block table cleared");
+    simld::event(rq, rq.mboxByte(0), sim::Event::kVdBadBlocksCleared);
     rq.markDirty();
     return sim::kStOk;
 }

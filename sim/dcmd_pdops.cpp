@@ -38,8 +38,8 @@ int driveOf(sim::Request& rq, sim::Json** out) {
     return sim::kStOk;
 }
 
-void opEvent(sim::Request& rq, const sim::Json& d, const std::string& text) {
-    simpd::driveOperationEvent(rq.system(), rq.controller(), d, text);
+void opEvent(sim::Request& rq, const sim::Json& d, sim::Event event) {
+    simpd::driveOperationEvent(rq.system(), rq.controller(), d, event);
 }
 
 // Only an offline array member can be rebuilt; only a rebuilding drive stopped.
@@ -58,7 +58,7 @@ int rebuild(sim::Request& rq) {
         if (d->value("state", 0) != simpd::kRebuild || !findOp(c, "rebuild", id, &index)) return sim::kStWrongState;
         ops(c).erase(index);
         (*d)["state"] = simpd::kOffline;
-        opEvent(rq, *d, "Rebuild stopped");
+        opEvent(rq, *d, sim::Event::kRebuildStopped);
     }
     rq.markDirty();
     return sim::kStOk;
@@ -81,11 +81,11 @@ int clear(sim::Request& rq) {
                                    {"startedAt", rq.now()},
                                    {"durationSec", c.value("clearSeconds", kDefaultClearSeconds)},
                                    {"paused", false}});
-        opEvent(rq, *d, "Clear started");
+        opEvent(rq, *d, sim::Event::kClearStarted);
     } else {
         if (!op) return sim::kStWrongState;
         ops(c).erase(index);
-        opEvent(rq, *d, "Clear aborted");
+        opEvent(rq, *d, sim::Event::kClearAborted);
     }
     rq.markDirty();
     return sim::kStOk;
@@ -103,7 +103,7 @@ int copyback(sim::Request& rq) {
     if (rq.opcode() == 0x020B0200) {
         if (!findOp(c, "copyback", id, &index)) return sim::kStWrongState;
         ops(c).erase(index);
-        opEvent(rq, *d, "Copyback stopped");
+        opEvent(rq, *d, sim::Event::kCopybackStopped);
         rq.markDirty();
         return sim::kStOk;
     }
@@ -121,7 +121,7 @@ int copyback(sim::Request& rq) {
                                {"startedAt", rq.now()},
                                {"durationSec", c.value("copybackSeconds", simpd::kDefaultRebuildSeconds)},
                                {"paused", false}});
-    opEvent(rq, *d, "Copyback started");
+    opEvent(rq, *d, sim::Event::kCopybackStarted);
     rq.markDirty();
     return sim::kStOk;
 }
@@ -136,7 +136,9 @@ int suspendOperation(sim::Request& rq) {
     bool suspend = (rq.mbox[1] & 0xFF) == 0;
     if (!op || op->value("paused", false) == suspend) return sim::kStWrongState;
     (*op)["paused"] = suspend;
-    opEvent(rq, *d, std::string(rebuild ? "Rebuild" : "Copyback") + (suspend ? " suspended" : " resumed"));
+    opEvent(rq, *d,
+            rebuild ? (suspend ? sim::Event::kRebuildSuspended : sim::Event::kRebuildResumed)
+                    : (suspend ? sim::Event::kCopybackSuspended : sim::Event::kCopybackResumed));
     rq.markDirty();
     return sim::kStOk;
 }
@@ -154,7 +156,7 @@ SIM_DCMD(0x020E0200, suspendOperation);
 
 namespace simpd {
 
-bool finishCopyback(sim::Json& controller, const sim::Json& op) {
+bool finishCopyback(sim::Json& system, sim::Json& controller, const sim::Json& op) {
     uint16_t target = static_cast<uint16_t>(op.value("target", 0xFFFF));
     uint16_t source = static_cast<uint16_t>(op.value("source", 0xFFFF));
     sim::Json* array = arrayOf(controller, source);
@@ -164,15 +166,17 @@ bool finishCopyback(sim::Json& controller, const sim::Json& op) {
         return false;
     for (auto& m : (*array)["drives"])
         if (m == source) m = target;
+    driveOperationEvent(system, controller, *to, sim::Event::kCopybackComplete);
+    const int sourceState = from->value("state", 0);
     (*from)["state"] = kUnconfiguredGood;
+    stateChangeEvent(system, controller, *from, sourceState, kUnconfiguredGood);
+    (*to)["state"] = kOnline;
+    stateChangeEvent(system, controller, *to, kUnconfiguredGood, kOnline);
     return true;
 }
 
-void driveOperationEvent(sim::Json& system, sim::Json& controller, const sim::Json& drive, const std::string& text) {
-    sim::logEvent(system, controller, 0x0065, sim::kEvInfo, sim::kLocPd,
-                  text + " on PD " + std::to_string(drive.value("enclosureId", 0xFFFF)) + ":" +
-                      std::to_string(drive.value("slot", 0)),
-                  sim::kArgPd, sim::pdEventArg(drive));
+void driveOperationEvent(sim::Json& system, sim::Json& controller, const sim::Json& drive, sim::Event event) {
+    sim::logEvent(system, controller, event, sim::pdEventArg(drive), {slotText(drive)});
 }
 
 }  // namespace simpd

@@ -39,9 +39,8 @@ const StateName kDriveStates[] = {
     {kJbod, "JBOD"},
 };
 
-void pdEvent(sim::Request& rq, const sim::Json& drive, const std::string& text, int8_t cls = sim::kEvInfo) {
-    sim::logEvent(rq.system(), rq.controller(), kEvPdStateChange, cls, sim::kLocPd, text, sim::kArgPd,
-                  sim::pdEventArg(drive));
+void pdEvent(sim::Request& rq, const sim::Json& drive, sim::Event event) {
+    sim::logEvent(rq.system(), rq.controller(), event, sim::pdEventArg(drive), {slotText(drive)});
 }
 
 // The drive named by a reference word (device id, sequence number << 16).
@@ -102,7 +101,7 @@ int setPdState(sim::Request& rq) {
         c["backgroundOps"] = kept;
     }
     (*d)["state"] = to;
-    pdEvent(rq, *d, stateChangeText(*d, from, to), to == kOffline ? sim::kEvWarning : sim::kEvInfo);
+    stateChangeEvent(rq.system(), c, *d, from, to, to == kOffline ? sim::kEvWarning : sim::kEvInfo);
     if (to == kOffline) replaceWithSpare(rq.system(), c, *array, *d);
     refreshVdStates(rq.system(), c);
     rq.markDirty();
@@ -121,7 +120,7 @@ int markMissing(sim::Request& rq) {
     for (auto& m : (*array)["drives"])
         if (m == id) m = kNoDrive;
     (*d)["state"] = kUnconfiguredBad;
-    pdEvent(rq, *d, slotText(*d) + " marked missing", sim::kEvWarning);
+    pdEvent(rq, *d, sim::Event::kMarkedMissing);
     refreshVdStates(rq.system(), rq.controller());
     rq.markDirty();
     return sim::kStOk;
@@ -142,7 +141,7 @@ int replaceMissing(sim::Request& rq) {
         if (a["drives"][row] != kNoDrive) return sim::kStWrongState;
         a["drives"][row] = d->value("deviceId", kNoDrive);
         (*d)["state"] = kOffline;
-        pdEvent(rq, *d, slotText(*d) + " replaced a missing drive");
+        pdEvent(rq, *d, sim::Event::kReplacedMissing);
         refreshVdStates(rq.system(), rq.controller());
         rq.markDirty();
         return sim::kStOk;
@@ -156,7 +155,7 @@ int locate(sim::Request& rq) {
     bool start = rq.opcode() == 0x02070100;
     if (d->value("locating", false) != start) {
         (*d)["locating"] = start;
-        pdEvent(rq, *d, std::string("Locate ") + (start ? "started" : "stopped") + " on " + slotText(*d));
+        pdEvent(rq, *d, start ? sim::Event::kLocateStarted : sim::Event::kLocateStopped);
         rq.markDirty();
     }
     return sim::kStOk;
@@ -174,7 +173,7 @@ int prepareForRemoval(sim::Request& rq) {
     if (d->value("preparedForRemoval", false) != undo) return sim::kStWrongState;
     (*d)["preparedForRemoval"] = !undo;
     (*d)["spunUp"] = undo;
-    pdEvent(rq, *d, slotText(*d) + (undo ? " removal preparation undone" : " prepared for removal"));
+    pdEvent(rq, *d, undo ? sim::Event::kRemovalUndone : sim::Event::kPreparedForRemoval);
     rq.markDirty();
     return sim::kStOk;
 }
@@ -186,9 +185,10 @@ int removeHotSpare(sim::Request& rq) {
     sim::Json& spares = simcfg::configOf(rq.controller())["spares"];
     for (size_t k = 0; k < spares.size(); ++k) {
         if (spares[k].value("deviceId", kNoDrive) != d->value("deviceId", kNoDrive)) continue;
+        sim::logEvent(rq.system(), rq.controller(), sim::Event::kSpareRemoved, sim::spareEventArg(*d, spares[k]),
+                      {slotText(*d)});
         spares.erase(k);
         (*d)["state"] = kUnconfiguredGood;
-        pdEvent(rq, *d, "Hot spare removed: " + slotText(*d));
         rq.markDirty();
         return sim::kStOk;
     }
@@ -207,9 +207,9 @@ bool replaceWithSpare(sim::Json& system, sim::Json& c, sim::Json& array, sim::Js
     for (auto& id : array["drives"])
         if (id == failed.value("deviceId", kNoDrive)) id = drive->value("deviceId", kNoDrive);
     cfg["spares"].erase(index);
-    const std::string text = stateChangeText(failed, failed.value("state", 0), kUnconfiguredBad);
+    const int from = failed.value("state", 0);
     failed["state"] = kUnconfiguredBad;
-    sim::logEvent(system, c, kEvPdStateChange, sim::kEvInfo, sim::kLocPd, text, sim::kArgPd, sim::pdEventArg(failed));
+    stateChangeEvent(system, c, failed, from, kUnconfiguredBad);
     startRebuild(system, c, *drive, system.value("clock", uint64_t(0)));
     return true;
 }
@@ -223,7 +223,9 @@ sim::Json* arrayOf(sim::Json& controller, uint16_t deviceId) {
 }
 
 void startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive, uint64_t now) {
+    const int from = drive.value("state", 0);
     drive["state"] = kRebuild;
+    if (from != kRebuild) stateChangeEvent(system, controller, drive, from, kRebuild);
     if (!controller.contains("backgroundOps") || !controller["backgroundOps"].is_array())
         controller["backgroundOps"] = sim::Json::array();
     controller["backgroundOps"].push_back(
@@ -232,8 +234,7 @@ void startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive, ui
                   {"startedAt", now},
                   {"durationSec", controller.value("rebuildSeconds", kDefaultRebuildSeconds)},
                   {"paused", false}});
-    sim::logEvent(system, controller, 0x0064, sim::kEvInfo, sim::kLocPd, "Rebuild started on " + slotText(drive),
-                  sim::kArgPd, sim::pdEventArg(drive));
+    driveOperationEvent(system, controller, drive, sim::Event::kRebuildStarted);
 }
 
 bool endDetachedOperations(sim::Json& system, sim::Json& controller) {
@@ -256,17 +257,17 @@ bool endDetachedOperations(sim::Json& system, sim::Json& controller) {
         return d && members.count(id) && d->value("state", 0) == state;
     };
     sim::Json kept = sim::Json::array();
-    std::vector<std::pair<int, std::string>> aborted;  // drive, operation
+    std::vector<std::pair<int, sim::Event>> aborted;  // drive, event
     for (const auto& op : *all) {
         const std::string kind = op.value("kind", "");
         const int target = op.value("target", -1);
         bool keep = true;
         if (kind == "rebuild") {
             keep = memberIn(target, kRebuild);
-            if (!keep) aborted.push_back({target, "Rebuild"});
+            if (!keep) aborted.push_back({target, sim::Event::kRebuildAborted});
         } else if (kind == "copyback") {
             keep = memberIn(op.value("source", -1), kOnline) && !members.count(target) && !spares.count(target);
-            if (!keep) aborted.push_back({target, "Copyback"});
+            if (!keep) aborted.push_back({target, sim::Event::kCopybackAborted});
         } else if (kind == "patrol") {
             keep = members.count(target) != 0;
         } else if (kind == "cc" || kind == "bgi" || kind == "init" || kind == "reconstruct" || kind == "vdErase") {
@@ -284,7 +285,7 @@ bool endDetachedOperations(sim::Json& system, sim::Json& controller) {
     if (kept.size() == all->size()) return false;
     *all = std::move(kept);
     for (const auto& a : aborted)
-        if (const sim::Json* d = drive(a.first)) driveOperationEvent(system, controller, *d, a.second + " aborted");
+        if (const sim::Json* d = drive(a.first)) driveOperationEvent(system, controller, *d, a.second);
     return true;
 }
 
@@ -304,12 +305,13 @@ void refreshVdStates(sim::Json& system, sim::Json& controller) {
         int level = v.value("raidLevel", 0);
         int tolerated = level == 1 || level == 5 ? 1 : level == 6 ? 2 : 0;
         int state = down == 0 ? 3 : down > tolerated ? 0 : (level == 6 && down == 1) ? 1 : 2;
-        if (v.value("state", 3) != state) {
+        const int from = v.value("state", 3);
+        if (from != state) {
             v["state"] = state;
-            sim::logEvent(system, controller, 0x0051, state == 3 ? sim::kEvInfo : sim::kEvWarning, sim::kLocLd,
-                          "State change on VD " + std::to_string(v.value("targetId", 0)) + " to " +
-                              eventStateName(vdStateName(state)),
-                          sim::kArgLd, sim::ldEventArg(static_cast<uint8_t>(v.value("targetId", 0))));
+            const uint8_t target = static_cast<uint8_t>(v.value("targetId", 0));
+            sim::logEvent(system, controller, sim::Event::kVdStateChange, sim::ldStateEventArg(target, from, state),
+                          {std::to_string(target), eventStateName(vdStateName(state))},
+                          state == 3 ? sim::kEvInfo : sim::kEvWarning);
         }
     }
 }
@@ -331,9 +333,11 @@ std::string eventStateName(const char* name) {
     return s;
 }
 
-std::string stateChangeText(const sim::Json& drive, int from, int to) {
-    return "State change on " + slotText(drive) + " from " + eventStateName(driveStateName(from)) + " to " +
-           eventStateName(driveStateName(to));
+void stateChangeEvent(sim::Json& system, sim::Json& controller, const sim::Json& drive, int from, int to,
+                      int8_t eventClass) {
+    sim::logEvent(system, controller, sim::Event::kPdStateChange, sim::pdStateEventArg(drive, from, to),
+                  {slotText(drive), eventStateName(driveStateName(from)), eventStateName(driveStateName(to))},
+                  eventClass);
 }
 
 std::string slotText(const sim::Json& d) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sim/SimCore.h"
+#include "sim/events.h"
 
 namespace simpd {
 
@@ -23,9 +24,6 @@ enum : int {
     kJbod = 64
 };
 
-// Event of a drive state change.
-constexpr uint32_t kEvPdStateChange = 0x0072;
-
 // The name of a firmware drive state ("Unconfigured Good"), "Unknown" for another number.
 const char* driveStateName(int state);
 // The name of a virtual-drive state (0 "Offline", 1 "Partially Degraded", 2 "Degraded",
@@ -36,8 +34,10 @@ std::string eventStateName(const char* name);
 
 // A drive as events name it: "PD enclosure:slot".
 std::string slotText(const sim::Json& drive);
-// The text of a drive state change event: "State change on PD 252:3 from ONLINE to OFFLINE".
-std::string stateChangeText(const sim::Json& drive, int from, int to);
+// Logs a drive's state change: "State change on PD 252:3 from ONLINE to OFFLINE", with
+// the drive and both states as its argument data.
+void stateChangeEvent(sim::Json& system, sim::Json& controller, const sim::Json& drive, int from, int to,
+                      int8_t eventClass = sim::kEvInfo);
 
 // Rebuild length on the virtual clock when the controller names none ("rebuildSeconds").
 constexpr uint64_t kDefaultRebuildSeconds = 3600;
@@ -57,14 +57,14 @@ bool replaceWithSpare(sim::Json& system, sim::Json& controller, sim::Json& array
 // Starts a rebuild of the drive (state 20 and a background operation).
 void startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive, uint64_t now);
 
-// A completed copyback: the destination takes the source's row and the
-// source leaves the array (unconfigured good). False, with nothing changed,
-// when the source is no array member any more or the destination was taken
-// into the configuration; otherwise the clock sets the destination online.
-bool finishCopyback(sim::Json& controller, const sim::Json& op);
+// A completed copyback: the destination takes the source's row online and the
+// source leaves the array (unconfigured good), each change logged. False, with
+// nothing changed or logged, when the source is no array member any more or the
+// destination was taken into the configuration.
+bool finishCopyback(sim::Json& system, sim::Json& controller, const sim::Json& op);
 
-// Logs an event of a drive's background operation: "<text> on PD 252:3".
-void driveOperationEvent(sim::Json& system, sim::Json& controller, const sim::Json& drive, const std::string& text);
+// Logs an event of a drive's background operation ("Rebuild started on PD 252:3").
+void driveOperationEvent(sim::Json& system, sim::Json& controller, const sim::Json& drive, sim::Event event);
 
 // Ends the operations whose subject left the configuration, as the firmware
 // does when a configuration change takes drives or virtual drives away: the

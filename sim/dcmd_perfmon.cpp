@@ -31,13 +31,13 @@ int control(sim::Request& rq) {
     if (interval == 0) {
         if (p.value("running", false)) p["period"] = rq.now() - p.value("startedAt", rq.now());
         p["running"] = false;
-        sim::logEvent(rq.system(), c, 0x0007, sim::kEvInfo, sim::kLocCtrl, "Performance monitor stopped");
+        sim::logEvent(rq.system(), c, sim::Event::kPerfMonStopped);
     } else {
         if (interval > 1440) return sim::kStInvalidParameter;
         p["running"] = true;
         p["interval"] = interval;
         p["startedAt"] = rq.now();
-        sim::logEvent(rq.system(), c, 0x0008, sim::kEvInfo, sim::kLocCtrl, "Performance monitor started");
+        sim::logEvent(rq.system(), c, sim::Event::kPerfMonStarted);
     }
     rq.markDirty();
     return sim::kStOk;

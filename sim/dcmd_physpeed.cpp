@@ -16,8 +16,7 @@ int setPhyLinkSpeed(sim::Request& rq) {
     sim::Json& speeds = c["phyLinkSpeeds"];
     if (!speeds.is_object()) speeds = sim::Json::object();
     speeds[std::to_string(phy)] = speed;
-    sim::logEvent(rq.system(), c, 0x000A, sim::kEvInfo, sim::kLocCtrl,
-                  "PHY " + std::to_string(phy) + " link speed limit set");
+    sim::logEvent(rq.system(), c, sim::Event::kPhySpeedLimit, {}, {std::to_string(phy)});
     rq.markDirty();
     return sim::kStOk;
 }

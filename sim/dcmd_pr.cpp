@@ -53,8 +53,8 @@ unsigned onlineDrives(const Json& c) {
     return n;
 }
 
-void logCtrl(sim::Request& rq, uint32_t code, const char* text) {
-    sim::logEvent(rq.system(), rq.controller(), code, sim::kEvInfo, sim::kLocCtrl, text);
+void logCtrl(sim::Request& rq, sim::Event event) {
+    sim::logEvent(rq.system(), rq.controller(), event);
     rq.markDirty();
 }
 
@@ -78,14 +78,14 @@ void advancePatrol(sim::Request& rq) {
         p["iterations"] = p.value("iterations", 0u) + 1;
         uint32_t delay = p.value("delay", 604800u);
         p["nextStart"] = fwTime(end) + (delay == kContinuous ? 0 : delay);
-        sim::logEvent(rq.system(), c, 0x0027, sim::kEvInfo, sim::kLocCtrl, "Patrol Read complete");
+        sim::logPastEvent(rq.system(), c, end, sim::Event::kPatrolReadComplete);
         rq.markDirty();
         return;
     }
     uint32_t next = p.value("nextStart", 0u);
     if (state != 2 && p.value("mode", 0) == 0 && next != 0 && fwTime(now) >= next && onlineDrives(c) > 0) {
         beginRun(p, kEpoch2000 + next);
-        sim::logEvent(rq.system(), c, 0x0028, sim::kEvInfo, sim::kLocCtrl, "Patrol Read started");
+        sim::logPastEvent(rq.system(), c, kEpoch2000 + next, sim::Event::kPatrolReadStarted);
         rq.markDirty();
     }
 }
@@ -132,7 +132,7 @@ int setPrProperties(sim::Request& rq) {
     p["nextStart"] = rq.get32(196);
     p["delay"] = rq.get32(200);
     if (mode == 2 && p.value("state", 0) == 2) p["state"] = 0;
-    logCtrl(rq, 0x0029, "Patrol Read properties changed");
+    logCtrl(rq, sim::Event::kPatrolReadProps);
     return sim::kStOk;
 }
 
@@ -143,7 +143,7 @@ int startPr(sim::Request& rq) {
     if (p.value("state", 0) == 2) return sim::kStInvalidCmd;
     if (onlineDrives(rq.controller()) == 0) return kStNoPatrolDrives;
     beginRun(p, rq.now());
-    logCtrl(rq, 0x0028, "Patrol Read started");
+    logCtrl(rq, sim::Event::kPatrolReadStarted);
     return sim::kStOk;
 }
 
@@ -154,7 +154,7 @@ int stopPr(sim::Request& rq) {
     if (p.value("state", 0) != 2) return sim::kStOk;
     p["state"] = 0;
     p.erase("suspendedAt");
-    logCtrl(rq, 0x002A, "Patrol Read stopped");
+    logCtrl(rq, sim::Event::kPatrolReadStopped);
     return sim::kStOk;
 }
 
@@ -169,11 +169,11 @@ int suspendResumePr(sim::Request& rq) {
         if (!suspended) return sim::kStWrongState;
         p["runStartedAt"] = p.value("runStartedAt", uint64_t(0)) + (rq.now() - p.value("suspendedAt", rq.now()));
         p.erase("suspendedAt");
-        logCtrl(rq, 0x002B, "Patrol Read resumed");
+        logCtrl(rq, sim::Event::kPatrolReadResumed);
     } else {
         if (suspended) return sim::kStWrongState;
         p["suspendedAt"] = rq.now();
-        logCtrl(rq, 0x002C, "Patrol Read suspended");
+        logCtrl(rq, sim::Event::kPatrolReadSuspended);
     }
     return sim::kStOk;
 }
@@ -253,7 +253,7 @@ int setCcSchedule(sim::Request& rq) {
     (*s)["excluded"] = excluded;
     (*s)["start"] = rq.get32(152);
     (*s)["delay"] = rq.get32(156);
-    logCtrl(rq, 0x002D, "Consistency check schedule changed");
+    logCtrl(rq, sim::Event::kCcSchedule);
     return sim::kStOk;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sim/SimCore.h"
+#include "sim/events.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ int setConnectorModes(sim::Request& rq) {
     if (!changed) return sim::kStOk;
     for (size_t i = 0; i < n; ++i) list[i]["mode"] = rq.get8(1 + i);
     c["connectors"] = list;
-    sim::addEvent(c, rq.now(), 0, 0, 0, "Connector mode changed");
+    sim::logEvent(rq.system(), c, sim::Event::kConnectorMode);
     rq.markDirty();
     return sim::kStOk;
 }

@@ -62,8 +62,8 @@ bool strongKey(const std::string& k) {
     return digit && lower && upper && special;
 }
 
-void ctrlEvent(sim::Request& rq, uint32_t code, const std::string& text) {
-    sim::logEvent(rq.system(), rq.controller(), code, sim::kEvInfo, sim::kLocCtrl, text);
+void ctrlEvent(sim::Request& rq, sim::Event event) {
+    sim::logEvent(rq.system(), rq.controller(), event);
     rq.markDirty();
 }
 
@@ -85,7 +85,7 @@ int createKey(sim::Request& rq) {
             s["ekms"] = true;
             s["keyAssigned"] = true;
             s["rebootRequired"] = true;
-            ctrlEvent(rq, 0x00F0, "Security key assigned by the key management server");
+            ctrlEvent(rq, sim::Event::kKeyFromServer);
         } else {
             s["pendingDigest"] = "ekms";
             s["pendingKeyId"] = s.value("keyId", "");
@@ -100,7 +100,7 @@ int createKey(sim::Request& rq) {
         s["keyAssigned"] = true;
         s["keyFailed"] = false;
         s["ekms"] = false;
-        ctrlEvent(rq, 0x00F0, "Security key created");
+        ctrlEvent(rq, sim::Event::kKeyCreated);
     } else {
         s["pendingDigest"] = sim::keyDigest(key);
         s["pendingKeyId"] = id;
@@ -130,7 +130,7 @@ int confirmChange(sim::Request& rq) {
             s["ekms"] = false;
         }
         s["keyId"] = s.value("pendingKeyId", "");
-        ctrlEvent(rq, 0x00F1, "Security key changed");
+        ctrlEvent(rq, sim::Event::kKeyChanged);
     }
     if (s.contains("pendingDigest")) {
         s.erase("pendingDigest");
@@ -168,7 +168,7 @@ int destroyKey(sim::Request& rq) {
     s["keyDigest"] = "";
     s["keyId"] = "";
     s["ekms"] = false;
-    ctrlEvent(rq, 0x00F2, "Security key destroyed");
+    ctrlEvent(rq, sim::Event::kKeyDestroyed);
     return sim::kStOk;
 }
 
@@ -194,7 +194,7 @@ int setKeyId(sim::Request& rq) {
     std::string id(reinterpret_cast<const char*>(rq.data()), rq.length() < 256 ? rq.length() : 256);
     id = id.substr(0, id.find('\0'));
     s["keyId"] = id;
-    ctrlEvent(rq, 0x00F3, "Security key id changed");
+    ctrlEvent(rq, sim::Event::kKeyIdChanged);
     return sim::kStOk;
 }
 
@@ -254,8 +254,7 @@ int makeSecure(sim::Request& rq) {
         s["secured"] = true;
         s["keyId"] = id;
     }
-    sim::logEvent(rq.system(), c, 0x00F4, sim::kEvInfo, sim::kLocLd, "VD is now secured", 0,
-                  sim::ldEventArg(rq.mboxByte(0)));
+    sim::logEvent(rq.system(), c, sim::Event::kVdSecured, sim::ldEventArg(rq.mboxByte(0)));
     rq.markDirty();
     return sim::kStOk;
 }
@@ -279,8 +278,7 @@ int startLdErase(sim::Request& rq) {
                                            {"patternA", rq.mboxByte(5)},
                                            {"patternB", rq.mboxByte(6)},
                                            {"deleteVd", rq.mboxByte(7) != 0}});
-    sim::logEvent(rq.system(), c, 0x00F5, sim::kEvInfo, sim::kLocLd, "Secure erase started on VD", 0,
-                  sim::ldEventArg(target));
+    sim::logEvent(rq.system(), c, sim::Event::kVdEraseStarted, sim::ldEventArg(target));
     rq.markDirty();
     return sim::kStOk;
 }
@@ -290,8 +288,7 @@ int stopLdErase(sim::Request& rq) {
     uint8_t target = rq.mboxByte(0);
     if (!runningOp(c, "vdErase", target)) return sim::kStWrongState;
     removeOp(c, "vdErase", target);
-    sim::logEvent(rq.system(), c, 0x00F6, sim::kEvInfo, sim::kLocLd, "Secure erase aborted on VD", 0,
-                  sim::ldEventArg(target));
+    sim::logEvent(rq.system(), c, sim::Event::kVdEraseAborted, sim::ldEventArg(target));
     rq.markDirty();
     return sim::kStOk;
 }
@@ -330,8 +327,7 @@ int startPdErase(sim::Request& rq) {
                                            {"mode", mode},
                                            {"patternA", rq.mboxByte(5)},
                                            {"patternB", rq.mboxByte(6)}});
-    sim::logEvent(rq.system(), c, 0x00F7, sim::kEvInfo, sim::kLocPd, "Secure erase started on PD", sim::kArgPd,
-                  sim::pdEventArg(*d));
+    sim::logEvent(rq.system(), c, sim::Event::kPdEraseStarted, sim::pdEventArg(*d));
     rq.markDirty();
     return sim::kStOk;
 }
@@ -344,8 +340,7 @@ int stopPdErase(sim::Request& rq) {
     uint16_t id = rq.mboxU16(0);
     if (!runningOp(c, "erase", id)) return sim::kStWrongState;
     removeOp(c, "erase", id);
-    sim::logEvent(rq.system(), c, 0x00F8, sim::kEvInfo, sim::kLocPd, "Secure erase aborted on PD", sim::kArgPd,
-                  sim::pdEventArg(*d));
+    sim::logEvent(rq.system(), c, sim::Event::kPdEraseAborted, sim::pdEventArg(*d));
     rq.markDirty();
     return sim::kStOk;
 }
@@ -367,8 +362,7 @@ int instantErase(sim::Request& rq) {
     if (!d) return st;
     if (!fdeCapable(*d) || d->value("state", 0) != 0) return sim::kStWrongState;
     unlockDrive(*d);
-    sim::logEvent(rq.system(), c, 0x00F9, sim::kEvInfo, sim::kLocPd, "Instant secure erase done on PD", sim::kArgPd,
-                  sim::pdEventArg(*d));
+    sim::logEvent(rq.system(), c, sim::Event::kInstantErase, sim::pdEventArg(*d));
     rq.markDirty();
     return sim::kStOk;
 }
@@ -381,8 +375,7 @@ int reprovision(sim::Request& rq) {
     const sim::Json s = d->value("security", sim::Json::object());
     if (!s.value("foreignKey", false) || !s.value("locked", false)) return sim::kStWrongState;
     unlockDrive(*d);
-    sim::logEvent(rq.system(), c, 0x00F9, sim::kEvInfo, sim::kLocPd, "Reprovisioned PD", sim::kArgPd,
-                  sim::pdEventArg(*d));
+    sim::logEvent(rq.system(), c, sim::Event::kReprovisioned, sim::pdEventArg(*d));
     rq.markDirty();
     return sim::kStOk;
 }
@@ -415,13 +408,11 @@ void finishErase(sim::Json& system, sim::Json& c, const sim::Json& op) {
     if (op.value("kind", "") == "erase") {
         if (sim::Json* d = sim::findDrive(c, static_cast<uint16_t>(target))) {
             (*d)["foreign"] = false;
-            sim::logEvent(system, c, 0x00FA, sim::kEvInfo, sim::kLocPd, "Secure erase completed on PD", sim::kArgPd,
-                          sim::pdEventArg(*d));
+            sim::logEvent(system, c, sim::Event::kPdEraseComplete, sim::pdEventArg(*d));
         }
         return;
     }
-    sim::logEvent(system, c, 0x00FB, sim::kEvInfo, sim::kLocLd, "Secure erase completed on VD", 0,
-                  sim::ldEventArg(static_cast<uint8_t>(target)));
+    sim::logEvent(system, c, sim::Event::kVdEraseComplete, sim::ldEventArg(static_cast<uint8_t>(target)));
     sim::Json* vd = vdByTarget(c, static_cast<uint8_t>(target));
     if (!vd || !op.value("deleteVd", false)) return;
     // The virtual drive goes as a delete request would take it.

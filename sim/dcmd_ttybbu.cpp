@@ -12,20 +12,18 @@ int getTtyBattery(sim::Request& rq) {
     return sim::kStOk;
 }
 
-int setTtyBattery(sim::Request& rq, int value, const char* text) {
+int setTtyBattery(sim::Request& rq, int value, sim::Event event) {
     sim::Json& c = rq.controller();
     if (c.value("ttyBattery", 1) == value) return sim::kStOk;
     c["ttyBattery"] = value;
-    sim::logEvent(rq.system(), c, 0x0006, sim::kEvInfo, sim::kLocBbu, text);
+    sim::logEvent(rq.system(), c, event);
     rq.markDirty();
     return sim::kStOk;
 }
 
-int ttyBatteryOff(sim::Request& rq) { return setTtyBattery(rq, 0, "Battery does not keep the TTY history"); }
-int ttyBatteryOn(sim::Request& rq) { return setTtyBattery(rq, 1, "Battery keeps the TTY history"); }
-int ttyBatteryOffTemp(sim::Request& rq) {
-    return setTtyBattery(rq, 2, "Battery does not keep the TTY history until the next boot");
-}
+int ttyBatteryOff(sim::Request& rq) { return setTtyBattery(rq, 0, sim::Event::kTtyBatteryOff); }
+int ttyBatteryOn(sim::Request& rq) { return setTtyBattery(rq, 1, sim::Event::kTtyBatteryOn); }
+int ttyBatteryOffTemp(sim::Request& rq) { return setTtyBattery(rq, 2, sim::Event::kTtyBatteryOffTemp); }
 
 }  // namespace
 

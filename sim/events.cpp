@@ -6,6 +6,13 @@ namespace sim {
 
 namespace {
 
+constexpr EventSpec kEvents[] = {
+#define SIM_EVENT(name, code, cls, locale, type, text) {#name, code, kEv##cls, kLoc##locale, kArg##type, text},
+#include "sim/EventTable.def"
+#undef SIM_EVENT
+};
+constexpr size_t kEventCount = sizeof kEvents / sizeof kEvents[0];
+
 constexpr uint64_t kEpoch2000 = 946684800;  // 2000-01-01 00:00:00 UTC
 constexpr size_t kDefaultCapacity = 4096;
 
@@ -51,21 +58,107 @@ std::vector<uint8_t> pdEventArg(const Json& drive) {
     return a;
 }
 
+std::vector<uint8_t> pdStateEventArg(const Json& drive, int from, int to) {
+    std::vector<uint8_t> a = pdEventArg(drive);
+    a.resize(12);
+    put32(a.data() + 4, static_cast<uint32_t>(from));
+    put32(a.data() + 8, static_cast<uint32_t>(to));
+    return a;
+}
+
 std::vector<uint8_t> ldEventArg(uint8_t targetId) { return {targetId, 0, 0, 0}; }
 
-uint32_t logEvent(Json& system, Json& controller, uint32_t code, int8_t eventClass, uint16_t locale,
-                  const std::string& description, uint8_t argType, const std::vector<uint8_t>& args) {
-    uint64_t now = system.value("clock", uint64_t(0));
+std::vector<uint8_t> ldStateEventArg(uint8_t targetId, int from, int to) {
+    std::vector<uint8_t> a = ldEventArg(targetId);
+    a.resize(12);
+    put32(a.data() + 4, static_cast<uint32_t>(from));
+    put32(a.data() + 8, static_cast<uint32_t>(to));
+    return a;
+}
+
+std::vector<uint8_t> spareEventArg(const Json& drive, const Json& spare) {
+    std::vector<uint8_t> a = pdEventArg(drive);
+    a.resize(12);
+    const Json none = Json::array();
+    auto to = spare.find("dedicatedTo");
+    const Json& arrays = to != spare.end() && to->is_array() ? *to : none;
+    a[8] = static_cast<uint8_t>((arrays.empty() ? 0 : 1) | (spare.value("revertible", false) ? 2 : 0) |
+                                (spare.value("affinity", false) ? 4 : 0));
+    // As many array references as the argument area holds after its first 12 bytes.
+    size_t n = 0;
+    for (const Json& ref : arrays) {
+        if (n == 42) break;
+        if (!ref.is_number_integer()) continue;
+        a.resize(a.size() + 2);
+        put16(a.data() + 12 + 2 * n++, static_cast<uint16_t>(ref.get<int64_t>()));
+    }
+    a[11] = static_cast<uint8_t>(n);
+    return a;
+}
+
+const EventSpec& eventSpec(Event event) { return kEvents[static_cast<size_t>(event)]; }
+
+const EventSpec* eventTable(size_t* count) {
+    *count = kEventCount;
+    return kEvents;
+}
+
+namespace {
+
+uint32_t append(Json& controller, uint64_t time, uint32_t code, int8_t eventClass, uint16_t locale,
+                const std::string& description, uint8_t argType, const std::vector<uint8_t>& args) {
     Json extra = Json::object();
     if (argType) extra["argType"] = argType;
     if (!args.empty()) extra["args"] = hex(args);
-    Json& e = addEvent(controller, now, code, eventClass, locale, description, extra);
+    Json& e = addEvent(controller, time, code, eventClass, locale, description, extra);
     uint32_t seq = e.value("seq", 0u);
     Json& log = events(controller)["log"];
     size_t capacity = controller["events"].value("capacity", kDefaultCapacity);
     if (capacity == 0) capacity = 1;
     if (log.size() > capacity) log.erase(log.begin(), log.begin() + (log.size() - capacity));
     return seq;
+}
+
+uint32_t appendEvent(Json& controller, uint64_t time, Event event, const std::vector<uint8_t>& args,
+                     const std::vector<std::string>& words, int eventClass) {
+    const EventSpec& spec = eventSpec(event);
+    std::string text;
+    size_t next = 0;
+    for (const char* p = spec.description; *p; ++p) {
+        if (p[0] == '%' && p[1] == 's') {
+            if (next < words.size()) text += words[next];
+            ++next;
+            ++p;
+        } else {
+            text += *p;
+        }
+    }
+    return append(controller, time, spec.code,
+                  static_cast<int8_t>(eventClass == kTableClass ? spec.eventClass : eventClass), spec.locale, text,
+                  spec.argType, args);
+}
+
+}  // namespace
+
+uint32_t logEvent(Json& system, Json& controller, Event event, const std::vector<uint8_t>& args,
+                  const std::vector<std::string>& words, int eventClass) {
+    return appendEvent(controller, system.value("clock", uint64_t(0)), event, args, words, eventClass);
+}
+
+uint32_t logPastEvent(Json& system, Json& controller, uint64_t at, Event event, const std::vector<uint8_t>& args,
+                      const std::vector<std::string>& words) {
+    uint64_t time = system.value("clock", uint64_t(0));
+    if (at < time) {
+        const Json& log = events(controller)["log"];
+        const uint64_t newest = log.empty() || !log.back().is_object() ? 0 : log.back().value("time", uint64_t(0));
+        time = at > newest ? at : newest < time ? newest : time;
+    }
+    return appendEvent(controller, time, event, args, words, kTableClass);
+}
+
+uint32_t logRawEvent(Json& system, Json& controller, uint32_t code, int8_t eventClass, uint16_t locale,
+                     const std::string& description, uint8_t argType, const std::vector<uint8_t>& args) {
+    return append(controller, system.value("clock", uint64_t(0)), code, eventClass, locale, description, argType, args);
 }
 
 uint32_t newestEventSeq(const Json& controller) {

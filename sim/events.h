@@ -1,10 +1,14 @@
 // The simulated controller's event log.
 //
-// Handlers that change the state call logEvent once per change. An event is a JSON
-// object in controller["events"]["log"]:
+// Handlers that change the state call logEvent once per change, naming the event of
+// sim/EventTable.def, which gives its code, class, locale, argument type and
+// description. An event is a JSON object in controller["events"]["log"]:
 //   { "seq", "time" (virtual clock), "code", "class", "locale", "description",
 //     "argType" (0 none), "args" (hex text of at most 96 bytes: the argument area),
 //     "stamp" (optional: the firmware time stamp to report as is) }
+// An event is stamped with the virtual clock; the clock stands at the moment of the
+// change, also for a background operation that ended within a move of the clock
+// (sim::advanceClock), so the log stays in time and sequence order.
 // controller["events"]["countOverride"], when set, is the count the event count request
 // reports whatever the log holds (a misbehaving firmware for tests).
 // Sequence numbers: newest = nextSeq - 1; oldest = the first kept event's (nextSeq when
@@ -31,18 +35,68 @@ enum EventLocale : uint16_t {
     kLocCluster = 0x0080
 };
 
-// Argument types of the events the simulator logs: a virtual-drive reference,
-// a drive reference (each at offset 32 of the record).
-enum EventArgType : uint8_t { kArgLd = 2, kArgPd = 10 };
+// Argument types of the events the simulator logs: none; a virtual-drive reference
+// (then its previous and new state); a drive reference (then its previous and new
+// state); a hot spare.
+enum EventArgType : uint8_t {
+    kArgNone = 0,
+    kArgLd = 2,
+    kArgLdState = 8,
+    kArgPd = 10,
+    kArgPdState = 15,
+    kArgSpare = 22
+};
 
-// Argument area builders: the 4-byte drive and virtual-drive references.
+// The events the simulator logs.
+enum class Event : uint16_t {
+#define SIM_EVENT(name, code, cls, locale, type, text) name,
+#include "sim/EventTable.def"
+#undef SIM_EVENT
+};
+
+struct EventSpec {
+    const char* name;
+    uint32_t code;
+    int8_t eventClass;
+    uint16_t locale;
+    uint8_t argType;
+    const char* description;
+};
+
+// The table entry of an event; the whole table, in its order (`count` entries).
+const EventSpec& eventSpec(Event event);
+const EventSpec* eventTable(size_t* count);
+
+// Argument areas, by argument type: a drive (kArgPd) and a drive's state change
+// (kArgPdState), a virtual drive (kArgLd) and its state change (kArgLdState), a hot
+// spare as the configuration holds it (kArgSpare: { "dedicatedTo", "revertible",
+// "affinity" }).
 std::vector<uint8_t> pdEventArg(const Json& drive);
+std::vector<uint8_t> pdStateEventArg(const Json& drive, int from, int to);
 std::vector<uint8_t> ldEventArg(uint8_t targetId);
+std::vector<uint8_t> ldStateEventArg(uint8_t targetId, int from, int to);
+std::vector<uint8_t> spareEventArg(const Json& drive, const Json& spare);
 
-// Appends one event, time-stamped by the virtual clock, to the controller's log (the
-// oldest events are dropped past the log's capacity). Answers its sequence number.
-uint32_t logEvent(Json& system, Json& controller, uint32_t code, int8_t eventClass, uint16_t locale,
-                  const std::string& description, uint8_t argType = 0, const std::vector<uint8_t>& args = {});
+// Class of the table entry.
+constexpr int kTableClass = 0x100;
+
+// Appends the event to the controller's log, time-stamped by the virtual clock (the
+// oldest events are dropped past the log's capacity): the table's code, locale and
+// argument type, the description with `words` in its "%s"s, `args` as its argument
+// area and the table's class unless `eventClass` names another. Answers its sequence
+// number.
+uint32_t logEvent(Json& system, Json& controller, Event event, const std::vector<uint8_t>& args = {},
+                  const std::vector<std::string>& words = {}, int eventClass = kTableClass);
+
+// An event that happened at `at`, found only now (by a handler that moves a state on
+// when it is read): stamped `at`, but never before the newest event of the log nor
+// after the clock, so the log stays in time order.
+uint32_t logPastEvent(Json& system, Json& controller, uint64_t at, Event event, const std::vector<uint8_t>& args = {},
+                      const std::vector<std::string>& words = {});
+
+// An event of no entry of the table (quarnsim's event command).
+uint32_t logRawEvent(Json& system, Json& controller, uint32_t code, int8_t eventClass, uint16_t locale,
+                     const std::string& description, uint8_t argType = 0, const std::vector<uint8_t>& args = {});
 
 // Sequence numbers of the log.
 uint32_t newestEventSeq(const Json& controller);

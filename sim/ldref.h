@@ -23,10 +23,9 @@ inline sim::Json* byRef(sim::Request& rq, int* status) {
     return vd;
 }
 
-// Logs a virtual-drive event.
-inline void event(sim::Request& rq, uint8_t targetId, uint32_t code, const std::string& text) {
-    sim::logEvent(rq.system(), rq.controller(), code, sim::kEvInfo, sim::kLocLd,
-                  "VD " + std::to_string(targetId) + " " + text, 2, sim::ldEventArg(targetId));
+// Logs an event of a virtual drive ("VD 3 consistency check started").
+inline void event(sim::Request& rq, uint8_t targetId, sim::Event event) {
+    sim::logEvent(rq.system(), rq.controller(), event, sim::ldEventArg(targetId), {std::to_string(targetId)});
 }
 
 }  // namespace simld

@@ -82,9 +82,8 @@ void complete(sim::Request& rq, Json& s) {
     s = Json::object();
     if (busy) s["busyAnswers"] = busy;
     if (sim::findDrive(c, deviceId))
-        sim::logEvent(rq.system(), c, 0x0060, sim::kEvInfo, sim::kLocPd, "Drive firmware download complete",
-                      sim::kArgPd, sim::pdEventArg(*target));
-    else sim::logEvent(rq.system(), c, 0x0061, sim::kEvInfo, sim::kLocEncl, "Device firmware download complete");
+        sim::logEvent(rq.system(), c, sim::Event::kDriveFirmware, sim::pdEventArg(*target));
+    else sim::logEvent(rq.system(), c, sim::Event::kDeviceFirmware);
 }
 
 // One chunk at the offset the device expects next; false when it does not fit.

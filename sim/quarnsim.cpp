@@ -548,8 +548,8 @@ int cmdEvent(const Args& a, sim::StateLock& lock) {
     int rc = 0;
     Json* c = controllerAt(state, a, rc);
     if (!c) return rc;
-    uint32_t seq = sim::logEvent(state, *c, static_cast<uint32_t>(code), static_cast<int8_t>(cls),
-                                 static_cast<uint16_t>(locale), w[2], static_cast<uint8_t>(type), args);
+    uint32_t seq = sim::logRawEvent(state, *c, static_cast<uint32_t>(code), static_cast<int8_t>(cls),
+                                    static_cast<uint16_t>(locale), w[2], static_cast<uint8_t>(type), args);
     rc = save(state, lock);
     if (rc == 0) printf("%u\n", seq);
     return rc;

@@ -100,7 +100,8 @@ const CommandUsage kCommands[] = {
      "next learn cycle one learn period away."},
     {Group::kClock, "clock +SECONDS", "move the virtual clock forward",
      "Background operations that end within the time complete, as they would have on the "
-     "controller. A running clock goes on from the new time."},
+     "controller: one after another in the order they end, what each end changes and the "
+     "events it logs carrying the moment it ended. A running clock goes on from the new time."},
     {Group::kClock, "clock run [--speed FACTOR]", "let the virtual clock follow the wall clock, FACTOR times as fast",
      "From then on every request the tool sends, and every quarnsim command, first moves the "
      "virtual clock by the wall time passed since, times FACTOR (default 1, at most 1000000, "

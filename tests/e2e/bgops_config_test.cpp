@@ -69,7 +69,7 @@ TEST(BgOpsConfig, DriveOperationsEndWhenTheDriveLeavesTheConfiguration) {
         std::vector<Args> steps;
         int slot;
         int state;
-        const char* event;  // "" when nothing is logged
+        const char* event;  // the abort's description
         Args progress;
         std::string idle;
     };
@@ -138,8 +138,9 @@ TEST(BgOpsConfig, DriveOperationsEndWhenTheDriveLeavesTheConfiguration) {
             sys.step({"quarnsim", "clock", "+5000"});
         }
         const std::string log = sys.events();
-        EXPECT_NE(log.find(std::string("Code: 0x00000065\nClass: 0\nLocale: 0x02\nEvent Description: ") + c.event +
-                           "\n"),
+        // Each abort has its own code: a rebuild's 0x83, a copyback's 0x89.
+        const std::string code = std::string(c.event).rfind("Rebuild", 0) == 0 ? "83" : "89";
+        EXPECT_NE(log.find("Code: 0x000000" + code + "\nClass: 0\nLocale: 0x02\nEvent Description: " + c.event + "\n"),
                   std::string::npos)
             << log;
         // Nothing completed afterwards.

@@ -225,6 +225,49 @@ TEST_F(EventLog, ClearEmptiesTheLogAndLogsTheClear) {
     EXPECT_EQ(countHeader(0, 1) + block(5, 4, 0, 0x20, "Event log cleared"), dir_.read("ev.txt"));
 }
 
+// The quick start's drill: a RAID 5 with a dedicated spare loses a member and the clock
+// runs past the rebuild's end. Each event carries its own code, class and locale, names
+// its drive (with both states of a state change) or virtual drive, and the time it
+// happened: the rebuild's end and what it changes at 10:00, not at 11:00, where the
+// clock was moved to.
+TEST_F(EventLog, DrillEventsCarryTheirCodesSubjectsAndMoments) {
+    RunResult r = runQuarnsim(dir_,
+                              {"init", "--enclosures", "1", "--drives", "8", "--direct", "0", "--kinds", "sas-hdd"});
+    ASSERT_EQ(0, r.code) << r.err;
+    for (const std::vector<std::string>& step :
+         {std::vector<std::string>{"-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"},
+          std::vector<std::string>{"-PDHSP", "-Set", "-Dedicated", "-Array0", "-PhysDrv[252:5]", "-a0"}}) {
+        r = runTarnix(dir_, step, env_);
+        ASSERT_EQ(0, r.code) << r.out;
+    }
+    ASSERT_EQ(0, runQuarnsim(dir_, {"drive", "fail", "252:1"}).code);
+    ASSERT_EQ(0, runQuarnsim(dir_, {"clock", "+7200"}).code);
+    r = run({"-GetEvents", "-f", "ev.txt", "-a0"});
+    EXPECT_EQ(screen(kSuccess, 0), r.out);
+
+    const std::string at9 = "Time: " + kStartTime + "\n", at10 = "Time: Mon Jan  5 10:00:00 2026\n\n";
+    const std::string pd1 = "Device ID: 9\nEnclosure Index: 1\nSlot Number: 1\n";
+    const std::string pd5 = "Device ID: 13\nEnclosure Index: 1\nSlot Number: 5\n";
+    auto states = [](int from, int to) {
+        return "Previous state: " + std::to_string(from) + "\nNew state: " + std::to_string(to) + "\n";
+    };
+    EXPECT_EQ(countHeader(0, 10) + block(1, 0x52, 0, 0x01, "Created VD", "Target Id: 0\n", at9) +
+                  block(2, 0x54, 0, 0x02, "Hot spare created",
+                        pd5 + "Spare Type: Dedicated Revertible \nArrays Dedicated to:0 \n", at9) +
+                  block(3, 0x72, 2, 0x02, "State change on PD 252:1 from ONLINE to FAILED", pd1 + states(24, 17), at9) +
+                  block(4, 0x72, 0, 0x02, "State change on PD 252:1 from FAILED to UNCONFIGURED_BAD",
+                        pd1 + states(17, 1), at9) +
+                  block(5, 0x72, 0, 0x02, "State change on PD 252:5 from HOT_SPARE to REBUILD", pd5 + states(2, 20),
+                        at9) +
+                  block(6, 0x80, 0, 0x02, "Rebuild started on PD 252:5", pd5, at9) +
+                  block(7, 0x51, 1, 0x01, "State change on VD 0 to DEGRADED", "Target Id: 0\n" + states(3, 2), at9) +
+                  block(8, 0x81, 0, 0x02, "Rebuild complete on PD 252:5", pd5, at10) +
+                  block(9, 0x72, 0, 0x02, "State change on PD 252:5 from REBUILD to ONLINE", pd5 + states(20, 24),
+                        at10) +
+                  block(10, 0x51, 0, 0x01, "State change on VD 0 to OPTIMAL", "Target Id: 0\n" + states(2, 3), at10),
+              dir_.read("ev.txt"));
+}
+
 TEST_F(EventLog, EmptyLogSendsNoNewestFirstWalk) {
     init();
     traced();

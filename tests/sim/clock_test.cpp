@@ -1,8 +1,13 @@
 // The running clock: it follows the wall clock forward only, stops at the end
-// of the controller's 32-bit clock, and ignores an anchor that is not one.
+// of the controller's 32-bit clock, and ignores an anchor that is not one. A move
+// of the clock ends the operations due within it at their own moments.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "sim/SimClock.h"
+#include "sim/SimState.h"
 
 namespace {
 
@@ -42,6 +47,71 @@ TEST(SimClock, FollowsTheWallClockForwardOnly) {
         EXPECT_FALSE(sim::clockRunning(s)) << bad;
         EXPECT_FALSE(sim::followWallClock(s)) << bad;
     }
+}
+
+// A rebuild listed before an initialisation that ends first, and a paused check: the
+// move ends the initialisation, then the rebuild, each with what its end changes and
+// logs stamped at its own moment, in time and sequence order; the check stays paused.
+TEST(SimClock, OperationsEndAtTheirOwnMoments) {
+    const uint64_t t = 1767603600;
+    Json drive = {{"enclosureId", 252}, {"enclosureIndex", 1}, {"state", 24}};
+    Json drives = Json::array();
+    for (int slot = 0; slot < 3; ++slot) {
+        drive["deviceId"] = 8 + slot;
+        drive["slot"] = slot;
+        drives.push_back(drive);
+    }
+    drives[2]["state"] = 20;
+    Json s = {
+        {"clock", t},
+        {"controllers",
+         {{{"libraryId", 0},
+           {"drives", drives},
+           {"config",
+            {{"arrays", {{{"ref", 0}, {"drives", {8, 9, 10}}}}},
+             {"virtualDrives",
+              {{{"targetId", 0}, {"raidLevel", 5}, {"arrays", {0}}, {"state", 2}},
+               {{"targetId", 1}, {"raidLevel", 5}, {"arrays", {0}}, {"state", 2}}}},
+             {"spares", Json::array()}}},
+           {"backgroundOps",
+            {{{"kind", "rebuild"}, {"target", 10}, {"startedAt", t}, {"durationSec", 3600}, {"paused", false}},
+             {{"kind", "cc"}, {"target", 1}, {"startedAt", t}, {"durationSec", 60}, {"paused", true}},
+             {{"kind", "init"}, {"target", 0}, {"startedAt", t - 100}, {"durationSec", 1300}, {"paused", false}}}},
+           {"events", {{"nextSeq", 1}, {"log", Json::array()}}}}}}};
+    sim::advanceClock(s, 7200);
+    EXPECT_EQ(t + 7200, s["clock"].get<uint64_t>());
+    const Json& c = s["controllers"][0];
+    EXPECT_EQ(24, c["drives"][2]["state"]);
+    EXPECT_EQ(true, c["config"]["virtualDrives"][0]["consistent"]);
+    ASSERT_EQ(1u, c["backgroundOps"].size());
+    EXPECT_EQ("cc", c["backgroundOps"][0]["kind"]);
+    EXPECT_EQ(t + 7200, c["backgroundOps"][0]["startedAt"].get<uint64_t>());
+    struct Logged {
+        uint64_t time;
+        unsigned code;
+        std::string description;
+    };
+    const std::vector<Logged> expected = {
+        {t + 1200, 0x5A, "VD 0 initialization complete"},
+        {t + 3600, 0x81, "Rebuild complete on PD 252:2"},
+        {t + 3600, 0x72, "State change on PD 252:2 from REBUILD to ONLINE"},
+        {t + 3600, 0x51, "State change on VD 0 to OPTIMAL"},
+        {t + 3600, 0x51, "State change on VD 1 to OPTIMAL"},
+    };
+    const Json& log = c["events"]["log"];
+    ASSERT_EQ(expected.size(), log.size()) << log.dump(1);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(expected[i].description);
+        EXPECT_EQ(i + 1, log[i]["seq"].get<size_t>());
+        EXPECT_EQ(expected[i].time, log[i]["time"].get<uint64_t>());
+        EXPECT_EQ(expected[i].code, log[i]["code"].get<unsigned>());
+        EXPECT_EQ(expected[i].description, log[i]["description"]);
+    }
+    EXPECT_EQ(
+        "0a000102"
+        "14000000"
+        "18000000",
+        log[2]["args"]);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Simulator event log: the record written by the firmware offsets, the sequence numbers
-// of an empty and a full log, and the drop of the oldest events past the capacity.
+// of an empty and a full log, the drop of the oldest events past the capacity, and the
+// table of the events the simulator logs.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 #include "sim/events.h"
 
@@ -44,15 +46,135 @@ TEST(SimEvents, SequenceNumbersAndCapacity) {
     EXPECT_EQ(0u, sim::newestEventSeq(ctrl));
     EXPECT_EQ(1u, sim::oldestEventSeq(ctrl));  // empty: newest below oldest
     ctrl["events"] = {{"nextSeq", 1}, {"capacity", 3}, {"log", Json::array()}};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ((uint32_t)i + 1, sim::logEvent(system, ctrl, 1, 0, 0x20, "e"));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ((uint32_t)i + 1, sim::logRawEvent(system, ctrl, 1, 0, 0x20, "e"));
     EXPECT_EQ(5u, sim::newestEventSeq(ctrl));
     EXPECT_EQ(3u, sim::oldestEventSeq(ctrl));
     ASSERT_EQ(3u, ctrl["events"]["log"].size());
     EXPECT_EQ(946684810u, ctrl["events"]["log"][2]["time"].get<uint64_t>());
-    uint32_t seq = sim::logEvent(system, ctrl, 2, 2, 0x02, "drive", 10,
-                                 sim::pdEventArg(Json{{"deviceId", 0x0114}, {"enclosureIndex", 1}, {"slot", 3}}));
+    uint32_t seq = sim::logRawEvent(system, ctrl, 2, 2, 0x02, "drive", 10,
+                                    sim::pdEventArg(Json{{"deviceId", 0x0114}, {"enclosureIndex", 1}, {"slot", 3}}));
     EXPECT_EQ(6u, seq);
     EXPECT_EQ("14010103", ctrl["events"]["log"].back()["args"].get<std::string>());
+}
+
+// Each event has a code of its own, a class, a locale, and an argument type that
+// names the drive or virtual drive when its locale is one of theirs.
+TEST(SimEvents, TableGivesEachEventItsOwnCode) {
+    size_t n = 0;
+    const sim::EventSpec* table = sim::eventTable(&n);
+    ASSERT_GT(n, 0u);
+    std::set<uint32_t> codes;
+    for (size_t i = 0; i < n; ++i) {
+        const sim::EventSpec& e = table[i];
+        SCOPED_TRACE(e.name);
+        EXPECT_TRUE(codes.insert(e.code).second) << "code used twice";
+        EXPECT_NE(0u, e.code);
+        EXPECT_NE(0, e.locale);
+        EXPECT_GE(e.eventClass, sim::kEvInfo);
+        EXPECT_LE(e.eventClass, sim::kEvFatal);
+        if (e.locale == sim::kLocPd) {
+            EXPECT_TRUE(e.argType == sim::kArgPd || e.argType == sim::kArgPdState || e.argType == sim::kArgSpare);
+        }
+        if (e.locale == sim::kLocLd) {
+            EXPECT_TRUE(e.argType == sim::kArgLd || e.argType == sim::kArgLdState);
+        }
+    }
+}
+
+TEST(SimEvents, TableEventsAndTheirArguments) {
+    Json system = {{"clock", 946684800 + 10}};
+    Json ctrl = Json::object();
+    const Json drive = {{"deviceId", 13}, {"enclosureIndex", 1}, {"enclosureId", 252}, {"slot", 5}};
+    struct Row {
+        const char* name;
+        sim::Event event;
+        std::vector<uint8_t> args;
+        std::vector<std::string> words;
+        int eventClass;
+        Json expected;  // code, class, locale, argType, args, description
+    };
+    const std::vector<Row> rows = {
+        {"a drive's state change",
+         sim::Event::kPdStateChange,
+         sim::pdStateEventArg(drive, 20, 24),
+         {"PD 252:5", "REBUILD", "ONLINE"},
+         sim::kTableClass,
+         {0x72, 0, 2, 15,
+          "0d000105"
+          "14000000"
+          "18000000",
+          "State change on PD 252:5 from REBUILD to ONLINE"}},
+        {"a failure raises the class",
+         sim::Event::kPdStateChange,
+         sim::pdStateEventArg(drive, 24, 17),
+         {"PD 252:5", "ONLINE", "FAILED"},
+         sim::kEvCritical,
+         {0x72, 2, 2, 15,
+          "0d000105"
+          "18000000"
+          "11000000",
+          "State change on PD 252:5 from ONLINE to FAILED"}},
+        {"a virtual drive's state change",
+         sim::Event::kVdStateChange,
+         sim::ldStateEventArg(3, 2, 3),
+         {"3", "OPTIMAL"},
+         sim::kTableClass,
+         {0x51, 0, 1, 8,
+          "03000000"
+          "02000000"
+          "03000000",
+          "State change on VD 3 to OPTIMAL"}},
+        {"a spare dedicated to two arrays, revertible",
+         sim::Event::kSpareCreated,
+         sim::spareEventArg(drive, Json{{"dedicatedTo", {0, 2}}, {"revertible", true}}),
+         {},
+         sim::kTableClass,
+         {0x54, 0, 2, 22,
+          "0d000105"
+          "00000000"
+          "03000002"
+          "0000"
+          "0200",
+          "Hot spare created"}},
+        {"a rebuild's end",
+         sim::Event::kRebuildComplete,
+         sim::pdEventArg(drive),
+         {"PD 252:5"},
+         sim::kTableClass,
+         {0x81, 0, 2, 10, "0d000105", "Rebuild complete on PD 252:5"}},
+        {"a new virtual drive",
+         sim::Event::kVdCreated,
+         sim::ldEventArg(1),
+         {},
+         sim::kTableClass,
+         {0x52, 0, 1, 2, "01000000", "Created VD"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        sim::logEvent(system, ctrl, r.event, r.args, r.words, r.eventClass);
+        const Json& e = ctrl["events"]["log"].back();
+        EXPECT_EQ(r.expected[0], e["code"]);
+        EXPECT_EQ(r.expected[1], e["class"]);
+        EXPECT_EQ(r.expected[2], e["locale"]);
+        EXPECT_EQ(r.expected[3], e["argType"]);
+        EXPECT_EQ(r.expected[4], e["args"]);
+        EXPECT_EQ(r.expected[5], e["description"]);
+        EXPECT_EQ(946684810u, e["time"].get<uint64_t>());
+    }
+}
+
+// An event found only when its state is read keeps its moment, but never goes before
+// the newest event nor after the clock.
+TEST(SimEvents, PastEventsKeepTheLogInTimeOrder) {
+    Json system = {{"clock", 1000}};
+    Json ctrl = Json::object();
+    sim::logEvent(system, ctrl, sim::Event::kCacheFlushed);
+    system["clock"] = 2000;
+    const struct { uint64_t at, stamped; } rows[] = {{500, 1000}, {1500, 1500}, {2500, 2000}};
+    for (const auto& r : rows) {
+        sim::logPastEvent(system, ctrl, r.at, sim::Event::kPatrolReadComplete);
+        EXPECT_EQ(r.stamped, ctrl["events"]["log"].back()["time"].get<uint64_t>()) << r.at;
+    }
 }
 
 }  // namespace
