@@ -392,7 +392,8 @@ pid_t startHeld(const TempDir& dir, const std::vector<std::string>& args, bool* 
         setenv("QUARNLIB_SIM_STATE", dir.file("quarnlib-sim.json").c_str(), 1);
         setenv("LD_PRELOAD", TARNIX_WRITE_HOLD, 1);
         // A runtime of the sanitizer that comes as a library need not be loaded first.
-        setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+        const char* asan = getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
         setenv("WRITE_HOLD_FILE", hold.file.c_str(), 1);
         setenv("WRITE_HOLD_AT", hold.at, 1);
         setenv("WRITE_HOLD_MARKER", dir.file("held").c_str(), 1);
@@ -617,8 +618,10 @@ TEST(FileGuard, FilesANewOneCouldNotStandInForAreWrittenInPlace) {
     ASSERT_EQ(mkdir(dir.file("shared").c_str(), 0777), 0);
     for (const Case& c : cases) {
         if (c.asNobody && !canRunAsNobody()) continue;
-        ASSERT_EQ(chmod(dir.file("shared").c_str(), c.folder), 0);
-        const std::string folder = c.folder ? "shared" : ".";
+        if (c.folder != 0) {
+            ASSERT_EQ(chmod(dir.file("shared").c_str(), c.folder), 0);
+        }
+        const std::string folder = c.folder != 0 ? "shared" : ".";
         const std::string file = folder + "/out.bin", second = folder + "/second.bin";
         for (const Writer& w : writers()) {
             if (w.appends) continue;
