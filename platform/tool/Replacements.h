@@ -22,6 +22,10 @@ struct Replacement {
     unsigned mode = 0;       // the permissions it takes with the name (POSIX)
     int slot = -1;           // its entry in the cleanup slots; -1: none was free
     intptr_t target = -1;    // written in place: the file's descriptor (handle on Windows); else -1
+    // Replaced: a second descriptor (handle on Windows) of `temp`, open until it takes
+    // the name or is removed. Holding it marks the copy as its writer's: a sweep of
+    // leftovers (removeStaleTemporaries) passes over every copy that is still held.
+    intptr_t lock = -1;
 };
 
 inline std::vector<std::unique_ptr<Replacement>>& open() {
@@ -64,7 +68,8 @@ inline std::string temporaryName(const std::string& path, bool shortForm, unsign
 }
 
 // The process id in `name` when it is a temporary name of temporaryName for the file
-// named `base` (the short form: `base` empty), else 0.
+// named `base` (the short form: `base` empty), else 0. Only the form counts: the
+// process may run in another pid namespace or on another host.
 inline unsigned long temporaryOwner(const std::string& name, const std::string& base) {
     const std::string prefix = base + ".tmp.";
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return 0;

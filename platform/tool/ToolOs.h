@@ -23,18 +23,22 @@ long fileSize(const char* path);
 // opened, with errno (POSIX) or the last error (Win32) saying why.
 //
 // A mode "w" replaces the file whole: the bytes go to a new file in the same folder
-// (created exclusively, never through a link; on POSIX for its owner only until it
-// is complete), which closeFile flushes to disk and puts in the path's place only
-// when every write succeeded. Until then, and when a write fails, the run is
-// interrupted (SIGINT, SIGTERM, SIGHUP; Ctrl-C or a closed console on Windows) or
-// the stream is dropped, the file at the path stays as it was and the new one is
-// removed; the new files that runs ended otherwise left beside the path go with its
-// next replacement, once their process is gone. A file the caller may not write is
-// refused, as opening it would be. A file that is replaced keeps its permissions
-// (and its owner where the caller may set it); a new one gets `permissions` less
-// the umask. A device or a pipe at the path is written in place. So is a file whose
-// folder refuses new files while the file itself may be written: at the close, and
-// only once the room for the new bytes is reserved, so that it is never cut short.
+// (created exclusively, never through a link, and private to its owner from its
+// creation until it is complete), which closeFile flushes to disk and puts in the
+// path's place only when every write succeeded. Until then, and when a write fails,
+// the run is interrupted (SIGINT, SIGTERM, SIGHUP; Ctrl-C or a closed console on
+// Windows) or the stream is dropped, the file at the path stays as it was and the
+// new one is removed. The writer holds its new file (a lock on POSIX, a handle
+// that shares nothing on Windows) until it takes the name; the new files that runs
+// ended otherwise left beside the path go with its next replacement, once nothing
+// holds them. A file the caller may not write is refused, as opening it would be.
+// A new file takes the path only where the result is what writing the older one
+// gives: a file with one name, whose owner (and group, on POSIX) the new file
+// takes; it keeps the older file's permissions. A new file gets `permissions` less
+// the umask. Any other file is written in place: one with more names, another
+// user's file the caller may write, a file whose folder refuses new files. So are
+// a device and a pipe. A file is written in place at the close, and only once the
+// room for the new bytes is reserved, so that it is never cut short.
 // With "x" an existing file is refused (and never replaced). Modes "a" and "r+"
 // write in place.
 FILE* openFile(const char* path, const char* mode, unsigned permissions = 0666);

@@ -14,6 +14,7 @@
 #include <memory>
 #include <pthread.h>
 #include <sys/ioctl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -180,9 +181,34 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Removes the temporary files of earlier replacements of `r.path` whose writer no
-// longer runs (ended by a signal that removes nothing): regular files with a name
-// of exactly the form temporaryName gives `r.path`.
+// Opens `name` in `folder` for taking its lock, when it is a regular file (checked
+// before it is opened, so that no device is opened, and again after); -1 otherwise.
+int openToLock(int folder, const char* name) {
+    struct stat seen, opened;
+    if (fstatat(folder, name, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode)) return -1;
+    // Written: some file systems lend an exclusive lock only to a descriptor that writes.
+    int fd = openat(folder, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) fd = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 && (fstat(fd, &opened) != 0 || opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino)) {
+        ::close(fd);
+        fd = -1;
+    }
+    return fd;
+}
+
+// Whether `name` in `folder` is the file open as `fd`.
+bool namesFile(int folder, const char* name, int fd) {
+    struct stat named, opened;
+    return fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &opened) == 0 &&
+           named.st_dev == opened.st_dev && named.st_ino == opened.st_ino;
+}
+
+// Removes the temporary files that earlier replacements of `r.path` left behind
+// (their runs ended by a signal that removes nothing): regular files with a name of
+// exactly the form temporaryName gives `r.path` whose lock is free. Every writer holds
+// its copy's lock until the copy takes its name, wherever it runs (another pid
+// namespace, another host sharing the folder), so a copy whose lock can be taken has
+// no writer left.
 void removeStaleTemporaries(const Replacement& r) {
     std::string base;
     if (!r.shortForm) {
@@ -193,18 +219,102 @@ void removeStaleTemporaries(const Replacement& r) {
     if (d == nullptr) return;
     int saved = errno;
     while (dirent* e = readdir(d)) {
-        unsigned long pid = replacements::temporaryOwner(e->d_name, base);
-        if (pid == 0 || pid > 0x7FFFFFFFul) continue;
-        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
-        struct stat st;
-        if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-        unlinkat(dirfd(d), e->d_name, 0);
+        if (replacements::temporaryOwner(e->d_name, base) == 0) continue;
+        int fd = openToLock(dirfd(d), e->d_name);
+        if (fd < 0) continue;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && namesFile(dirfd(d), e->d_name, fd)) unlinkat(dirfd(d), e->d_name, 0);
+        ::close(fd);
     }
     closedir(d);
     errno = saved;
 }
 
+// The permissions a new file takes off those it is created with.
+mode_t currentUmask() {
+    static const mode_t mask = [] {
+        // Read where the system shows it, so that it is never changed, not even for a moment.
+        unsigned shown = 0;
+        bool found = false;
+        if (FILE* status = fopen("/proc/self/status", "re")) {
+            char line[256];
+            while (!found && fgets(line, sizeof line, status)) found = sscanf(line, "Umask: %o", &shown) == 1;
+            fclose(status);
+        }
+        if (found) return static_cast<mode_t>(shown & 0777);
+        mode_t old = umask(022);
+        umask(old);
+        return old;
+    }();
+    return mask;
+}
+
+// Creates the copy of `r` under a fresh name beside its path, readable by its owner
+// only from the start, and takes its lock; the descriptor, or -1 with errno. A sweep
+// may take the lock of a copy made a moment before its writer does, and remove it:
+// the name is then checked to be this copy's still, and another made if not.
+// Called with the signals held.
+int createCopy(Replacement& r, bool update) {
+    bool shortForm = false;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        r.temp = temporaryName(r.path, shortForm);
+        r.shortForm = shortForm;
+        int fd = ::open(r.temp.c_str(), (update ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == ENAMETOOLONG && !shortForm) shortForm = true;
+            else if (errno != EEXIST) return -1;
+            continue;
+        }
+        // A file system without locks leaves the copy unlocked; a sweep cannot lock it either.
+        while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        if (namesFile(AT_FDCWD, r.temp.c_str(), fd)) return fd;
+        ::close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Puts the complete replacement in the path's place.
+int putInPlace(const Replacement& r) {
+    if (!r.exclusive) return rename(r.temp.c_str(), r.path.c_str());
+#ifdef RENAME_NOREPLACE
+    if (renameat2(AT_FDCWD, r.temp.c_str(), AT_FDCWD, r.path.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;
+#endif
+    if (link(r.temp.c_str(), r.path.c_str()) != 0) return -1;
+    unlink(r.temp.c_str());
+    return 0;
+}
+
+void syncFolder(const std::string& path) {
+    int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    ::close(fd);
+}
+
+// Ends a replacement: in its place when `complete`, else removed.
+int finish(Replacement& r, bool complete) {
+    if (r.temp.empty()) return 0;
+    int err = 0;
+    {
+        SignalsHeld held;
+        if (complete && putInPlace(r) != 0) err = errno;
+        if (!complete || err != 0) unlink(r.temp.c_str());
+        untrack(r);
+    }
+    // Only now: the lock marks the copy as taken until it has its name or is gone.
+    if (r.lock >= 0) ::close(static_cast<int>(r.lock));
+    r.lock = -1;
+    if (complete && err == 0) {
+        syncFolder(r.path);
+        removeStaleTemporaries(r);
+    }
+    return err;
+}
+
 // Starts the replacement of the regular file `old` (null: none there yet) at `path`.
+// EPERM when the new file could not take the older one's owner and group.
 FILE* startReplacement(const char* path, bool update, bool exclusive, unsigned permissions, const struct stat* old) {
     std::unique_ptr<Replacement> r(new Replacement);
     r->path = path;
@@ -216,40 +326,33 @@ FILE* startReplacement(const char* path, bool update, bool exclusive, unsigned p
     int fd = -1;
     {
         SignalsHeld held;
-        bool shortForm = false;
-        for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
-            r->temp = temporaryName(r->path, shortForm);
-            r->shortForm = shortForm;
-            fd = ::open(r->temp.c_str(), (update ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        static_cast<mode_t>(permissions));
-            if (fd < 0 && errno == ENAMETOOLONG && !shortForm) {
-                shortForm = true;
-            } else if (fd < 0 && errno != EEXIST) {
-                return nullptr;
-            }
-        }
+        fd = createCopy(*r, update);
         if (fd < 0) return nullptr;
+        // The lock stays with a second descriptor once the stream is closed, until the rename.
+        r->lock = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (r->lock < 0) {
+            int err = errno;
+            ::close(fd);
+            unlink(r->temp.c_str());
+            errno = err;
+            return nullptr;
+        }
         track(*r);
     }
-    // The permissions it takes with the name: the older file's, else those the
-    // system gave it (the umask applied); private until complete.
-    struct stat made;
-    r->mode = fstat(fd, &made) == 0 ? made.st_mode & 07777 : 0600;
-    fchmod(fd, 0600);
-    if (old) {
-        // The owner stays where the caller may set it (root), else the group where it
-        // may; the permissions stay in any case.
-        if (fchown(fd, old->st_uid, old->st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0)
-            errno = 0;
-        r->mode = old->st_mode & 0777;
+    // The permissions it takes with the name: the older file's, else those a new file
+    // gets (`permissions` less the umask).
+    r->mode = old ? old->st_mode & 0777 : static_cast<unsigned>(permissions & ~currentUmask() & 0777);
+    int err = 0;
+    // Only a new file that keeps the older one's owner and group is what writing that
+    // file gives; else the caller writes it in place.
+    if (old && fchown(fd, old->st_uid, old->st_gid) != 0) err = EPERM;
+    if (err == 0) {
+        r->stream = fdopen(fd, update ? "w+" : "w");
+        if (r->stream == nullptr) err = errno;
     }
-    r->stream = fdopen(fd, update ? "w+" : "w");
-    if (r->stream == nullptr) {
-        int err = errno;
+    if (err != 0) {
         ::close(fd);
-        SignalsHeld held;
-        unlink(r->temp.c_str());
-        untrack(*r);
+        finish(*r, false);
         errno = err;
         return nullptr;
     }
@@ -258,9 +361,10 @@ FILE* startReplacement(const char* path, bool update, bool exclusive, unsigned p
     return stream;
 }
 
-// Starts writing the regular file at `path` in place, its folder taking no new file.
-// The bytes are kept in memory until closeFile, which writes them only once the
-// file's room for them is reserved, so that a full disk never cuts the file short.
+// Starts writing the regular file at `path` in place, where a new file cannot take
+// its place (its folder takes no new file, or the new file would not be the same
+// file: another owner or group, more names). The bytes are kept in memory until closeFile, which writes them only once
+// the file's room for them is reserved, so that a full disk never cuts the file short.
 FILE* startInPlace(const char* path, bool update) {
     int target = ::open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (target < 0) return nullptr;
@@ -307,56 +411,6 @@ int writeInPlace(int memory, int target) {
     return 0;
 }
 
-
-// Puts the complete replacement in the path's place.
-int putInPlace(const Replacement& r) {
-    if (!r.exclusive) return rename(r.temp.c_str(), r.path.c_str());
-#ifdef RENAME_NOREPLACE
-    if (renameat2(AT_FDCWD, r.temp.c_str(), AT_FDCWD, r.path.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return -1;
-#endif
-    if (link(r.temp.c_str(), r.path.c_str()) != 0) return -1;
-    unlink(r.temp.c_str());
-    return 0;
-}
-
-void syncFolder(const std::string& path) {
-    int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);
-    ::close(fd);
-}
-
-// For the tests of interrupted writes: with TARNIX_TEST_HOLD_WRITE naming a file, a
-// complete replacement creates that file and waits (30 seconds at most) before it
-// takes its name, so that a test can end the run at that point.
-void holdForTest() {
-    static const char* marker = getenv("TARNIX_TEST_HOLD_WRITE");
-    if (marker == nullptr || *marker == '\0') return;
-    int fd = ::open(marker, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd >= 0) ::close(fd);
-    struct timespec wait = {30, 0};
-    while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
-    }
-}
-
-// Ends a replacement: in its place when `complete`, else removed.
-int finish(Replacement& r, bool complete) {
-    if (r.temp.empty()) return 0;
-    int err = 0;
-    {
-        SignalsHeld held;
-        if (complete && putInPlace(r) != 0) err = errno;
-        if (!complete || err != 0) unlink(r.temp.c_str());
-        untrack(r);
-    }
-    if (complete && err == 0) {
-        syncFolder(r.path);
-        removeStaleTemporaries(r);
-    }
-    return err;
-}
-
 }  // namespace
 
 FILE* openFile(const char* path, const char* mode, unsigned permissions) {
@@ -376,9 +430,13 @@ FILE* openFile(const char* path, const char* mode, unsigned permissions) {
         }
         // A file the caller may not write is refused, as opening it would be.
         if (exists && S_ISREG(st.st_mode) && faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0) return nullptr;
+        // A file with more names than this one is written in place, so that each of
+        // them shows the new bytes.
+        if (exists && S_ISREG(st.st_mode) && st.st_nlink != 1) return startInPlace(path, update);
         if (!exists || S_ISREG(st.st_mode)) {
             FILE* stream = startReplacement(path, update, exclusive, permissions, exists ? &st : nullptr);
-            // A folder that takes no new file: the file itself is written, when it may be.
+            // A folder that takes no new file, or a file whose owner or group a new one
+            // could not take: the file itself is written, when it may be.
             if (stream != nullptr || !exists || (errno != EACCES && errno != EPERM)) return stream;
             return startInPlace(path, update);
         }
@@ -424,10 +482,7 @@ int closeFile(FILE* stream) {
     // bytes were still waiting in the buffer.
     int err = fflush(stream) != 0 ? errno : 0;
     if (err == 0 && ferror(stream)) err = EIO;
-    if (r && err == 0 && !r->temp.empty()) {
-        holdForTest();
-        if (fchmod(fileno(stream), static_cast<mode_t>(r->mode)) != 0) err = errno;
-    }
+    if (r && err == 0 && !r->temp.empty() && fchmod(fileno(stream), static_cast<mode_t>(r->mode)) != 0) err = errno;
     if (r && err == 0 && r->target >= 0) err = writeInPlace(fileno(stream), static_cast<int>(r->target));
     if (r && err == 0 && r->target < 0 && fsync(fileno(stream)) != 0 && errno != EINVAL) err = errno;
     if (fclose(stream) != 0 && err == 0) err = errno;

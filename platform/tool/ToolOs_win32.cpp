@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
 #include <conio.h>
 #include <fcntl.h>
 #include <io.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace toolos {
 
@@ -122,12 +124,45 @@ DWORD lastErrorOr(DWORD fallback) {
     return err != 0 ? err : fallback;
 }
 
-enum Target { TargetMissing, TargetFile, TargetOther };
+// What is at a path: nothing, a file a new one may take the place of, a file a new
+// one would not stand in for whole (written in place), something else.
+enum Target { TargetMissing, TargetFile, TargetShared, TargetOther };
+
+// Whether the file open as `h` (with READ_CONTROL) has the owner a new file of this
+// process gets; a file system without owners has nothing to keep.
+bool ownerKept(HANDLE h) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (GetSecurityInfo(h, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr, &sd) !=
+        ERROR_SUCCESS)
+        return true;
+    bool kept = owner == nullptr;
+    HANDLE token = nullptr;
+    if (!kept && OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        DWORD size = 0;
+        GetTokenInformation(token, TokenOwner, nullptr, 0, &size);
+        std::vector<BYTE> buffer(size);
+        if (size > 0 && GetTokenInformation(token, TokenOwner, buffer.data(), size, &size))
+            kept = EqualSid(owner, reinterpret_cast<TOKEN_OWNER*>(buffer.data())->Owner) != 0;
+        CloseHandle(token);
+    }
+    LocalFree(sd);
+    return kept;
+}
 
 // What is at `path` now; a reparse point there is refused (false, with the error).
+// A file with more names than this one, or another owner than a new file would get,
+// is TargetShared: a new file in its place would not be that file.
 bool inspectTarget(const char* path, Target* target) {
-    HANDLE h = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                           FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const DWORD flags = FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS;
+    // Its owner can read its owner; one who may not is another.
+    bool readable = true;
+    HANDLE h = CreateFileA(path, READ_CONTROL, share, nullptr, OPEN_EXISTING, flags, nullptr);
+    if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+        readable = false;
+        h = CreateFileA(path, 0, share, nullptr, OPEN_EXISTING, flags, nullptr);
+    }
     if (h == INVALID_HANDLE_VALUE) {
         *target = GetLastError() == ERROR_FILE_NOT_FOUND ? TargetMissing : TargetOther;
         return true;
@@ -137,7 +172,8 @@ bool inspectTarget(const char* path, Target* target) {
     bool refused = false;
     if (GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info)) {
         refused = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-        if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) *target = TargetFile;
+        if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            *target = info.nNumberOfLinks == 1 && readable && ownerKept(h) ? TargetFile : TargetShared;
     }
     CloseHandle(h);
     if (refused) SetLastError(ERROR_ACCESS_DENIED);
@@ -150,9 +186,12 @@ std::string folderPart(const std::string& path) {
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// Removes the temporary files of earlier replacements of `r.path` whose writer no
-// longer runs (ended without removing them): plain files with a name of exactly the
-// form temporaryName gives `r.path`.
+// Removes the temporary files that earlier replacements of `r.path` left behind
+// (their runs ended without removing them): plain files with a name of exactly the
+// form temporaryName gives `r.path` that nothing holds. Every writer holds its copy
+// open, sharing nothing but its removal, until the copy takes its name, wherever it
+// runs (another host sharing the folder), so a copy that can be opened sharing
+// nothing has no writer left.
 void removeStaleTemporaries(const Replacement& r) {
     const std::string folder = folderPart(r.path);
     const std::string base = r.shortForm ? std::string() : r.path.substr(folder.size());
@@ -161,23 +200,28 @@ void removeStaleTemporaries(const Replacement& r) {
     if (search == INVALID_HANDLE_VALUE) return;
     DWORD saved = GetLastError();
     do {
-        unsigned long pid = replacements::temporaryOwner(found.cFileName, base);
-        if (pid == 0 || (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) continue;
-        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
-        if (process != nullptr) {
-            CloseHandle(process);
+        if (replacements::temporaryOwner(found.cFileName, base) == 0 ||
+            (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
             continue;
-        }
-        if (GetLastError() == ERROR_INVALID_PARAMETER) DeleteFileA((folder + found.cFileName).c_str());
+        HANDLE h = CreateFileA((folder + found.cFileName).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (h == INVALID_HANDLE_VALUE) continue;
+        BY_HANDLE_FILE_INFORMATION info;
+        FILE_DISPOSITION_INFO gone = {TRUE};
+        if (GetFileInformationByHandle(h, &info) &&
+            !(info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+            SetFileInformationByHandle(h, FileDispositionInfo, &gone, sizeof gone);
+        CloseHandle(h);
     } while (FindNextFileA(search, &found));
     FindClose(search);
     SetLastError(saved);
 }
 
-// Starts writing the file at `path` in place, its folder taking no new file. The
-// bytes go to a scratch file (deleted when closed) until closeFile, which writes them
-// only once the file's room for them is reserved, so that a full disk never cuts the
-// file short.
+// Starts writing the file at `path` in place, where a new file cannot take its place
+// (its folder takes no new file, or the new file would not be the same file: another
+// owner, more names). The bytes go to a scratch file (deleted when closed) until
+// closeFile, which writes them only once the file's room for them is reserved, so
+// that a full disk never cuts the file short.
 FILE* startInPlace(const char* path, bool update, int fdFlags) {
     HANDLE target = openNoLink(path, GENERIC_WRITE, OPEN_EXISTING);
     if (target == nullptr) return nullptr;
@@ -227,6 +271,21 @@ DWORD writeInPlace(HANDLE scratch, HANDLE target) {
     return 0;
 }
 
+// Ends a replacement: in its place when `complete`, else removed. 0 or the error.
+DWORD finish(Replacement& r, bool complete) {
+    if (r.temp.empty()) return 0;
+    DWORD err = 0;
+    DWORD how = MOVEFILE_WRITE_THROUGH | (r.exclusive ? 0 : MOVEFILE_REPLACE_EXISTING);
+    if (complete && !MoveFileExA(r.temp.c_str(), r.path.c_str(), how)) err = GetLastError();
+    if (!complete || err != 0) DeleteFileA(r.temp.c_str());
+    untrack(r);
+    // Only now: the handle marks the copy as taken until it has its name or is gone.
+    if (r.lock != -1) CloseHandle(reinterpret_cast<HANDLE>(r.lock));
+    r.lock = -1;
+    if (complete && err == 0) removeStaleTemporaries(r);
+    return err;
+}
+
 // Starts the replacement of the file at `path`.
 FILE* startReplacement(const char* path, bool update, bool exclusive, int fdFlags) {
     std::unique_ptr<Replacement> r(new Replacement);
@@ -237,10 +296,11 @@ FILE* startReplacement(const char* path, bool update, bool exclusive, int fdFlag
     for (int attempt = 0; attempt < 64 && h == INVALID_HANDLE_VALUE; ++attempt) {
         r->temp = temporaryName(r->path, shortForm);
         r->shortForm = shortForm;
-        // CREATE_NEW: made here, never an existing file or a link.
-        h = CreateFileA(r->temp.c_str(), GENERIC_WRITE | (update ? GENERIC_READ : 0),
-                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        // CREATE_NEW: made here, never an existing file or a link. Shared with no one
+        // but its removal from the start: no other process reads it, and a sweep of
+        // leftovers (which opens sharing nothing) passes over it.
+        h = CreateFileA(r->temp.c_str(), GENERIC_WRITE | (update ? GENERIC_READ : 0), FILE_SHARE_DELETE, nullptr,
+                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (h != INVALID_HANDLE_VALUE) break;
         DWORD err = GetLastError();
         if (err == ERROR_FILENAME_EXCED_RANGE && !shortForm) {
@@ -250,6 +310,16 @@ FILE* startReplacement(const char* path, bool update, bool exclusive, int fdFlag
         }
     }
     if (h == INVALID_HANDLE_VALUE) return nullptr;
+    // Held by a second handle once the stream is closed, until the rename.
+    HANDLE lock = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), h, GetCurrentProcess(), &lock, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+        DWORD err = GetLastError();
+        CloseHandle(h);
+        DeleteFileA(r->temp.c_str());
+        SetLastError(err);
+        return nullptr;
+    }
+    r->lock = reinterpret_cast<intptr_t>(lock);
     track(*r);
     int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), fdFlags);
     FILE* stream = fd < 0 ? nullptr : _fdopen(fd, update ? "w+" : "w");
@@ -257,27 +327,13 @@ FILE* startReplacement(const char* path, bool update, bool exclusive, int fdFlag
         DWORD err = GetLastError();
         if (fd < 0) CloseHandle(h);
         else _close(fd);
-        DeleteFileA(r->temp.c_str());
-        untrack(*r);
+        finish(*r, false);
         SetLastError(err ? err : ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
     r->stream = stream;
     replacements::open().push_back(std::move(r));
     return stream;
-}
-
-
-// Ends a replacement: in its place when `complete`, else removed. 0 or the error.
-DWORD finish(Replacement& r, bool complete) {
-    if (r.temp.empty()) return 0;
-    DWORD err = 0;
-    DWORD how = MOVEFILE_WRITE_THROUGH | (r.exclusive ? 0 : MOVEFILE_REPLACE_EXISTING);
-    if (complete && !MoveFileExA(r.temp.c_str(), r.path.c_str(), how)) err = GetLastError();
-    if (!complete || err != 0) DeleteFileA(r.temp.c_str());
-    untrack(r);
-    if (complete && err == 0) removeStaleTemporaries(r);
-    return err;
 }
 
 }  // namespace
@@ -310,16 +366,17 @@ FILE* openFile(const char* path, const char* mode, unsigned) {
         if (!append) {
             Target target;
             if (!inspectTarget(path, &target)) return nullptr;
-            if (target == TargetFile && exclusive) {
+            if (target != TargetMissing && target != TargetOther && exclusive) {
                 SetLastError(ERROR_FILE_EXISTS);
                 return nullptr;
             }
             // A file the caller may not write is refused, as opening it would be.
-            if (target == TargetFile) {
+            if (target == TargetFile || target == TargetShared) {
                 HANDLE writable = openNoLink(path, GENERIC_WRITE, OPEN_EXISTING);
                 if (writable == nullptr) return nullptr;
                 CloseHandle(writable);
             }
+            if (target == TargetShared) return startInPlace(path, update, fdFlags);
             if (target != TargetOther) {
                 FILE* stream = startReplacement(path, update, exclusive, fdFlags);
                 // A folder that takes no new file: the file itself is written, when it may be.

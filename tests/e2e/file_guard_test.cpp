@@ -11,6 +11,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -210,10 +211,10 @@ void makeSystem(const TempDir& dir) {
     dir.write("quarnlib-sim.json", state.dump(1));
 }
 
-// Files beside out.bin that a write left behind.
-std::vector<std::string> leftovers(const TempDir& dir) {
+// Files beside out.bin (in `folder` of the test's folder) that a write left behind.
+std::vector<std::string> leftovers(const TempDir& dir, const std::string& folder = ".") {
     std::vector<std::string> names;
-    if (DIR* d = opendir(dir.path().c_str())) {
+    if (DIR* d = opendir(dir.file(folder).c_str())) {
         while (dirent* e = readdir(d)) {
             std::string name = e->d_name;
             if (name.compare(0, 8, "out.bin.") == 0) names.push_back(name);
@@ -367,9 +368,17 @@ TEST(FileDurability, FailedWritesAreReportedAndKeepTheOlderFile) {
     }
 }
 
-// Starts Tarnix with `args` in `dir`, held once its new file is complete, before that
-// file takes its name; the process id, and whether it was held there.
-pid_t startHeld(const TempDir& dir, const std::vector<std::string>& args, bool* held) {
+// Where a run of Tarnix is held in its write of a file (the test library
+// write_hold, loaded into that run only).
+struct Hold {
+    std::string file = "out.bin";  // the file's name in the folder
+    const char* at = "complete";   // "create": its new copy just made; "complete": before it takes the name
+    mode_t umask = 022;
+};
+
+// Starts Tarnix with `args` in `dir`, held as `hold` says; the process id, and
+// whether it was held there. Removing the file "held" lets it go on.
+pid_t startHeld(const TempDir& dir, const std::vector<std::string>& args, bool* held, const Hold& hold = Hold()) {
     const std::string binary = binDir() + "/Tarnix";
     unlink(dir.file("held").c_str());
     pid_t pid = fork();
@@ -379,8 +388,15 @@ pid_t startHeld(const TempDir& dir, const std::vector<std::string>& args, bool* 
         dup2(devnull, 0);
         dup2(devnull, 1);
         dup2(devnull, 2);
+        umask(hold.umask);
         setenv("QUARNLIB_SIM_STATE", dir.file("quarnlib-sim.json").c_str(), 1);
-        setenv("TARNIX_TEST_HOLD_WRITE", dir.file("held").c_str(), 1);
+        setenv("LD_PRELOAD", TARNIX_WRITE_HOLD, 1);
+        // A runtime of the sanitizer that comes as a library need not be loaded first.
+        const char* asan = getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":verify_asan_link_order=0").c_str(), 1);
+        setenv("WRITE_HOLD_FILE", hold.file.c_str(), 1);
+        setenv("WRITE_HOLD_AT", hold.at, 1);
+        setenv("WRITE_HOLD_MARKER", dir.file("held").c_str(), 1);
         std::vector<char*> argv = {const_cast<char*>(binary.c_str())};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -398,11 +414,19 @@ pid_t startHeld(const TempDir& dir, const std::vector<std::string>& args, bool* 
     return ended ? 0 : pid;
 }
 
+// Lets a held run go on; its exit code, -1 when it did not exit.
+int releaseHeld(const TempDir& dir, pid_t pid) {
+    unlink(dir.file("held").c_str());
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // A run held once its new file is complete, before that file takes the name, and
 // ended there by `sig`: the older file is whole, the new one private (0600) until
-// then; SIGTERM leaves nothing behind. What a signal that removes nothing leaves (a
-// whole copy) goes with the next write of that file; names of that form whose
-// process still runs, and names of other forms, stay.
+// then; SIGTERM leaves nothing behind. What a signal that removes nothing leaves
+// (a whole copy) goes with the next write of that file; names of that form that a
+// live writer holds (its lock taken), and names of other forms, stay.
 TEST(FileDurability, RunsEndedWhileWritingKeepTheOlderFile) {
     TempDir dir;
     makeSystem(dir);
@@ -441,6 +465,10 @@ TEST(FileDurability, RunsEndedWhileWritingKeepTheOlderFile) {
             snprintf(otherFile, sizeof otherFile, "out.bin.bak.tmp.%d.0badf00d", static_cast<int>(pid));
             std::vector<std::string> kept = {"out.bin.tmp.backup", running, malformed, otherFile};
             for (const std::string& name : kept) dir.write(name, "the user's own\n");
+            // The copy of a writer still at work: it holds the copy's lock.
+            int live = open(dir.file(running).c_str(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(live, 0);
+            ASSERT_EQ(flock(live, LOCK_EX), 0);
             char folder[64];
             snprintf(folder, sizeof folder, "out.bin.tmp.%d.89abcdef", static_cast<int>(pid));
             ASSERT_EQ(mkdir(dir.file(folder).c_str(), 0700), 0);
@@ -453,6 +481,7 @@ TEST(FileDurability, RunsEndedWhileWritingKeepTheOlderFile) {
             std::sort(left.begin(), left.end());
             std::sort(kept.begin(), kept.end());
             EXPECT_EQ(left, kept);
+            close(live);
             for (const std::string& name : kept) {
                 if (name != folder) {
                     EXPECT_EQ(dir.read(name), "the user's own\n");
@@ -476,7 +505,9 @@ TEST(FileDurability, RunsEndedWhileWritingKeepTheOlderFile) {
     };
     dir.write(longName, kOlder);
     bool held = false;
-    pid_t pid = startHeld(dir, args, &held);
+    Hold hold;
+    hold.file = longName;
+    pid_t pid = startHeld(dir, args, &held, hold);
     ASSERT_TRUE(held && pid > 0);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
@@ -484,10 +515,157 @@ TEST(FileDurability, RunsEndedWhileWritingKeepTheOlderFile) {
     char running[64];
     snprintf(running, sizeof running, ".tmp.%d.0badf00d", static_cast<int>(getpid()));
     dir.write(running, "the user's own\n");
+    int live = open(dir.file(running).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(flock(live, LOCK_EX), 0);
     RunResult r = runTarnix(dir, args);
+    close(live);
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(dir.read(longName), kOlder);
     EXPECT_EQ(shortCopies(), std::vector<std::string>({running}));
+}
+
+// The new copy is its owner's alone from the call that creates it, whatever the umask
+// lets through (nothing here), and takes its permissions only once complete: an older
+// file's, or for a new file those the umask leaves.
+TEST(FileDurability, NewCopiesArePrivateFromTheirCreation) {
+    TempDir dir;
+    makeSystem(dir);
+    for (const Writer& w : writers()) {
+        if (w.appends) continue;
+        for (bool older : {false, true}) {
+            SCOPED_TRACE(std::string(w.name) + (older ? ", an older file" : ", a new file"));
+            unlink(dir.file("out.bin").c_str());
+            if (older) {
+                dir.write("out.bin", kOlder);
+                ASSERT_EQ(chmod(dir.file("out.bin").c_str(), 0644), 0);
+            }
+            Hold hold;
+            hold.at = "create";
+            hold.umask = 0;
+            bool held = false;
+            pid_t pid = startHeld(dir, withPath(w.args, "out.bin"), &held, hold);
+            EXPECT_TRUE(held) << "the run made no copy";
+            std::vector<std::string> left = leftovers(dir);
+            EXPECT_EQ(left.size(), 1u);
+            for (const std::string& name : left) EXPECT_EQ(statOf(dir.file(name)).st_mode & 07777, 0600u) << name;
+            EXPECT_EQ(releaseHeld(dir, pid), 0);
+            EXPECT_NE(dir.read("out.bin"), kOlder);
+            EXPECT_EQ(statOf(dir.file("out.bin")).st_mode & 07777, older ? 0644u : 0666u);
+            EXPECT_EQ(leftovers(dir), std::vector<std::string>());
+        }
+    }
+    // Under another umask a new file gets what that one leaves.
+    unlink(dir.file("out.bin").c_str());
+    RunResult r = runProgram("/bin/bash",
+                             {"-c", "umask 027; exec \"$0\" \"$@\"", binDir() + "/Tarnix", "-CfgSave", "-f", "out.bin",
+                              "-a0"},
+                             dir.path(), {{"QUARNLIB_SIM_STATE", dir.file("quarnlib-sim.json")}});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(statOf(dir.file("out.bin")).st_mode & 07777, 0640u);
+}
+
+// A second writer of the same file in another pid namespace (a container sharing the
+// folder), run while the first is held before its copy takes the name: it leaves that
+// live copy alone, whose writer then completes as well.
+TEST(FileDurability, WritersInAnotherPidNamespaceKeepALiveCopy) {
+    if (geteuid() != 0 || access("/usr/bin/unshare", X_OK) != 0)
+        GTEST_SKIP() << "makes a pid namespace, which needs root";
+    TempDir dir;
+    makeSystem(dir);
+    for (const Writer& w : writers()) {
+        if (w.appends) continue;
+        SCOPED_TRACE(w.name);
+        dir.write("out.bin", kOlder);
+        const std::vector<std::string> args = withPath(w.args, "out.bin");
+        bool held = false;
+        pid_t pid = startHeld(dir, args, &held);
+        ASSERT_TRUE(held) << "the run did not complete its copy";
+        std::vector<std::string> other = {"--pid", "--fork", binDir() + "/Tarnix"};
+        other.insert(other.end(), args.begin(), args.end());
+        RunResult r = runProgram("/usr/bin/unshare", other, dir.path(),
+                                 {{"QUARNLIB_SIM_STATE", dir.file("quarnlib-sim.json")}});
+        EXPECT_EQ(r.code, 0) << r.out << r.err;
+        EXPECT_EQ(leftovers(dir).size(), 1u) << "the held run's copy";
+        EXPECT_EQ(releaseHeld(dir, pid), 0);
+        EXPECT_NE(dir.read("out.bin"), kOlder);
+        EXPECT_EQ(leftovers(dir), std::vector<std::string>());
+    }
+}
+
+// A file a new one could not stand in for whole is written in place, as "w" writes
+// it: every name of a file with more names shows the new bytes, and another user's
+// file in a shared folder (plain or sticky) that the caller may write keeps its
+// owner, group and permissions. The caller's own file there is replaced.
+TEST(FileGuard, FilesANewOneCouldNotStandInForAreWrittenInPlace) {
+    struct Case {
+        const char* name;
+        mode_t folder;  // "shared": its permissions; 0: the test's folder
+        uid_t owner;    // of the older file
+        bool asNobody;
+        bool secondName;
+    };
+    const Case cases[] = {
+        {"a file with two names", 0, 0, false, true},
+        {"root's file, plain shared folder", 0777, 0, true, false},
+        {"root's file, sticky shared folder", 01777, 0, true, false},
+        {"own file, sticky shared folder", 01777, 65534, true, false},
+        {"own file with two names, sticky shared folder", 01777, 65534, true, true},
+    };
+    TempDir dir;
+    makeSystem(dir);
+    if (canRunAsNobody()) openToNobody(dir);
+    ASSERT_EQ(mkdir(dir.file("shared").c_str(), 0777), 0);
+    for (const Case& c : cases) {
+        if (c.asNobody && !canRunAsNobody()) continue;
+        if (c.folder != 0) {
+            ASSERT_EQ(chmod(dir.file("shared").c_str(), c.folder), 0);
+        }
+        const std::string folder = c.folder != 0 ? "shared" : ".";
+        const std::string file = folder + "/out.bin", second = folder + "/second.bin";
+        for (const Writer& w : writers()) {
+            if (w.appends) continue;
+            SCOPED_TRACE(std::string(w.name) + ", " + c.name);
+            unlink(dir.file("reference.bin").c_str());
+            RunResult r = c.asNobody ? runAsNobody(dir, withPath(w.args, "reference.bin"))
+                                     : runTarnix(dir, withPath(w.args, "reference.bin"));
+            ASSERT_EQ(r.code, 0) << r.out;
+            unlink(dir.file(file).c_str());
+            unlink(dir.file(second).c_str());
+            dir.write(file, kOlder);
+            ASSERT_EQ(chown(dir.file(file).c_str(), c.owner, c.owner), 0);
+            ASSERT_EQ(chmod(dir.file(file).c_str(), 0666), 0);
+            if (c.secondName) {
+                ASSERT_EQ(link(dir.file(file).c_str(), dir.file(second).c_str()), 0);
+            }
+            r = c.asNobody ? runAsNobody(dir, withPath(w.args, file)) : runTarnix(dir, withPath(w.args, file));
+            EXPECT_EQ(r.code, 0) << r.out << r.err;
+            EXPECT_TRUE(dir.read(file) == dir.read("reference.bin")) << dir.read(file);
+            if (c.secondName) {
+                EXPECT_TRUE(dir.read(second) == dir.read("reference.bin")) << dir.read(second);
+            }
+            struct stat st = statOf(dir.file(file));
+            EXPECT_EQ(st.st_nlink, c.secondName ? 2u : 1u);
+            EXPECT_EQ(st.st_uid, c.owner);
+            EXPECT_EQ(st.st_gid, c.owner);
+            EXPECT_EQ(st.st_mode & 07777, 0666u);
+            EXPECT_EQ(leftovers(dir, folder), std::vector<std::string>());
+        }
+    }
+}
+
+// No build of the tool holds a write for a test: the variable that once did is
+// ignored (the tests load their hold from a library of their own).
+TEST(FileDurability, TheToolHasNoTestHook) {
+    TempDir dir;
+    makeSystem(dir);
+    RunResult r = runProgram("/usr/bin/timeout",
+                             {"-s", "KILL", "10", binDir() + "/Tarnix", "-CfgSave", "-f", "out.bin", "-a0"}, dir.path(),
+                             {{"QUARNLIB_SIM_STATE", dir.file("quarnlib-sim.json")},
+                              {"TARNIX_TEST_HOLD_WRITE", dir.file("held")}});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_FALSE(dir.exists("held"));
+    EXPECT_TRUE(dir.exists("out.bin"));
 }
 
 }  // namespace file_guard_test

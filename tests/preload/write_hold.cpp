@@ -1,0 +1,133 @@
+// Loaded (LD_PRELOAD) into a program under test only: holds its replacement of one
+// file at a chosen step, so that a test can look at the folder, start a second
+// writer or end the run there. The program itself reads no such setting.
+//
+//   WRITE_HOLD_FILE    the name (last part of the path) of the file whose write is held
+//   WRITE_HOLD_AT      "create": once its new copy is created;
+//                      "complete" (the default): once that copy is complete, before it
+//                      takes its permissions (fchmod), is flushed and takes the name
+//   WRITE_HOLD_MARKER  created when the hold begins; removing it ends the hold
+//
+// A hold ends by itself after 30 seconds.
+
+// The fortified open is an inline wrapper, which this library cannot define.
+#undef _FORTIFY_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+const char* setting(const char* name) {
+    const char* value = getenv(name);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+const char* lastPart(const char* path) {
+    const char* slash = strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+bool holdsAt(const char* step) {
+    const char* at = setting("WRITE_HOLD_AT");
+    return strcmp(at ? at : "complete", step) == 0;
+}
+
+// Whether `path` names a new copy of the held file: "FILE.tmp....", or ".tmp...." for
+// a name that leaves no room for the suffix.
+bool isHeldCopy(const char* path) {
+    const char* file = setting("WRITE_HOLD_FILE");
+    if (file == nullptr || path == nullptr) return false;
+    const char* name = lastPart(path);
+    size_t n = strlen(file);
+    return strncmp(name, ".tmp.", 5) == 0 || (strncmp(name, file, n) == 0 && strncmp(name + n, ".tmp.", 5) == 0);
+}
+
+void hold() {
+    const char* marker = setting("WRITE_HOLD_MARKER");
+    if (marker == nullptr) return;
+    int saved = errno;
+    // Straight to the system: this library's own open would come back here.
+    int fd = static_cast<int>(syscall(SYS_openat, AT_FDCWD, marker, O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    if (fd >= 0) close(fd);
+    struct stat st;
+    for (int waited = 0; waited < 6000 && stat(marker, &st) == 0; ++waited) {
+        struct timespec step = {0, 5000000};
+        nanosleep(&step, nullptr);
+    }
+    errno = saved;
+}
+
+template <typename F>
+F next(const char* name) {
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+int afterOpen(int fd, const char* path, int flags) {
+    if (fd >= 0 && (flags & O_CREAT) && (flags & O_EXCL) && holdsAt("create") && isHeldCopy(path)) hold();
+    return fd;
+}
+
+mode_t modeOf(int flags, va_list args) {
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? static_cast<mode_t>(va_arg(args, int)) : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    mode_t mode = modeOf(flags, args);
+    va_end(args);
+    return afterOpen(next<int (*)(const char*, int, ...)>("open")(path, flags, mode), path, flags);
+}
+
+int open64(const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    mode_t mode = modeOf(flags, args);
+    va_end(args);
+    return afterOpen(next<int (*)(const char*, int, ...)>("open64")(path, flags, mode), path, flags);
+}
+
+int openat(int dir, const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    mode_t mode = modeOf(flags, args);
+    va_end(args);
+    return afterOpen(next<int (*)(int, const char*, int, ...)>("openat")(dir, path, flags, mode), path, flags);
+}
+
+int openat64(int dir, const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    mode_t mode = modeOf(flags, args);
+    va_end(args);
+    return afterOpen(next<int (*)(int, const char*, int, ...)>("openat64")(dir, path, flags, mode), path, flags);
+}
+
+int fchmod(int fd, mode_t mode) {
+    if (holdsAt("complete")) {
+        char link[64], path[4096];
+        snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+        ssize_t n = readlink(link, path, sizeof path - 1);
+        if (n > 0) {
+            path[n] = '\0';
+            if (isHeldCopy(path)) hold();
+        }
+    }
+    return next<int (*)(int, mode_t)>("fchmod")(fd, mode);
+}
+
+}  // extern "C"
