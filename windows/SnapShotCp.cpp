@@ -99,8 +99,15 @@ std::string name16(const uint8_t* p) {
     return std::string(reinterpret_cast<const char*>(p), n);
 }
 
-// Copies at most 16 bytes of the name into the field.
-void putName(uint8_t* field, const string& name) { strncpy(reinterpret_cast<char*>(field), name.c_str(), 16); }
+// Copies at most 16 bytes of the name into the 16-byte field, up to its first NUL, and
+// zero-fills the rest of the field.
+void putName(uint8_t* field, const string& name) {
+    const char* text = name.c_str();
+    size_t n = 0;
+    while (n < 16 && text[n]) ++n;
+    memset(field, 0, 16);
+    memcpy(field, text, n);
+}
 
 void putTime(uint8_t* p, const SnapshotTime& t) {
     memset(p, 0, 8);
