@@ -6,7 +6,7 @@
 #include "ctrl/DataProvider.h"
 #include "ctrl/LibCommand.h"
 #include "ctrl/PlatformAccess.h"
-#include "raid/CtrlInfoRecord.h"
+#include "ctrl/CtrlInfoRecord.h"
 
 namespace {
 
@@ -222,13 +222,13 @@ CddpData* YbCddp::getCddpData(ControllerId* id) {
     YbCtrlId* yb = dynamic_cast<YbCtrlId*>(id);
     QuarnlibDp* dp = getQuarnlibDp();
     if (!yb || !dp) return nullptr;
-    uint8_t* reply = new uint8_t[CTRL_INFO_SIZE]();
+    ControllerInfo* reply = new ControllerInfo();
     LibCommand cmd;
     std::memset(&cmd, 0, sizeof cmd);
     cmd.cmdType = LIB_GROUP_CTRL;
     cmd.cmd = LIB_CMD_CTRL_INFO;
     cmd.ctrlId = yb->getLibraryId();
-    cmd.dataSize = CTRL_INFO_SIZE;
+    cmd.dataSize = sizeof *reply;
     cmd.data = reply;
     int rc = dp->callLibrary(&cmd);
     CddpData* data = nullptr;
@@ -237,9 +237,8 @@ CddpData* YbCddp::getCddpData(ControllerId* id) {
     } else if (rc != 0) {
         printf("GetCtrlInfo : ProcessLibCommand failed; retCode = 0x%X\n", unsigned(rc));
     } else {
-        auto u16 = [reply](int off) { return uint16_t(reply[off] | reply[off + 1] << 8); };
-        data = new CddpData(u16(2), u16(6), u16(0), u16(4));
+        data = new CddpData(reply->pciDeviceId, reply->pciSubDeviceId, reply->pciVendorId, reply->pciSubVendorId);
     }
-    delete[] reply;
+    delete reply;
     return data;
 }

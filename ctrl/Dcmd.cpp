@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ctrl/Controller.h"
+#include "ctrl/CtrlInfoRecord.h"
 #include "ctrl/DpParams.h"
 
 namespace {
@@ -38,4 +39,10 @@ int readDcmd(Controller* controller, uint32_t opcode, void* buffer, uint32_t len
              uint32_t mbox2) {
     if (buffer && length) memset(buffer, 0, length);
     return sendDcmd(controller, opcode, buffer, length, mbox0, mbox1, mbox2);
+}
+
+int readControllerInfo(Controller* controller, ControllerInfo* out) {
+    int st = readDcmd(controller, OPC_CTRL_INFO_GET, out, sizeof *out);
+    if (st != 0) memset(out, 0, sizeof *out);
+    return st;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class Controller;
+struct ControllerInfo;
 
 // What a request may need beyond opcode, mailbox and buffer; the defaults are the
 // common case.
@@ -29,3 +30,7 @@ int sendDcmd(Controller* controller, uint32_t opcode, void* buffer, uint32_t len
 // read leaves no stale bytes behind.
 int readDcmd(Controller* controller, uint32_t opcode, void* buffer, uint32_t length, uint32_t mbox0 = 0,
              uint32_t mbox1 = 0, uint32_t mbox2 = 0);
+
+// Reads the controller information record into `out`, zeroed first; a failed read
+// leaves it all zeros. The firmware's status (0: done), or the access layer's.
+int readControllerInfo(Controller* controller, ControllerInfo* out);

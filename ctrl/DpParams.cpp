@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "raid/CtrlInfoRecord.h"
+#include "ctrl/CtrlInfoRecord.h"
 
 // ---- Ozm frame -------------------------------------------------------------
 

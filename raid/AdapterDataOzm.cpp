@@ -12,7 +12,7 @@ AdapterDataOzm::~AdapterDataOzm() {
     delete[] properties;
     delete[] eventLogInfo;
     delete[] biosData;
-    delete[] info;
+    delete info;
     delete[] mfgDefaults;
     delete[] patrolRead;
     delete[] connectorModes;
@@ -36,12 +36,25 @@ int AdapterDataOzm::fetch(uint8_t** record, uint32_t size, uint32_t opcode) {
     return 0;
 }
 
-int AdapterDataOzm::loadControllerInfo() { return fetch(&info, CTRL_INFO_SIZE, OPC_CTRL_INFO_GET); }
+int AdapterDataOzm::loadControllerInfo() {
+    if (info) return 0;
+    ControllerInfo* record = new (std::nothrow) ControllerInfo;
+    if (!record) return -1;
+    int st = readControllerInfo(controller_, record);
+    if (st != 0) {
+        delete record;
+        return st;
+    }
+    info = record;
+    return 0;
+}
 
 void AdapterDataOzm::dropControllerInfo() {
-    delete[] info;
+    delete info;
     info = nullptr;
 }
+
+const uint8_t* AdapterDataOzm::infoBytes() const { return reinterpret_cast<const uint8_t*>(info); }
 
 int AdapterDataOzm::loadOemInfo() { return fetch(&oemInfo_, OEM_INFO_SIZE, OPC_OEM_INFO_GET); }
 int AdapterDataOzm::loadMfgDefaults() { return fetch(&mfgDefaults, MFG_DEFAULTS_SIZE, OPC_MFG_DEFAULTS_GET); }
@@ -51,21 +64,21 @@ int AdapterDataOzm::loadProperties() { return fetch(&properties, CTRL_PROPERTIES
 int AdapterDataOzm::infoByte(uint32_t offset, uint8_t* out) {
     int st = loadControllerInfo();
     if (st != 0) return st;
-    *out = info[offset];
+    *out = infoBytes()[offset];
     return 0;
 }
 
 int AdapterDataOzm::infoBit(uint32_t offset, int bit, uint8_t* out) {
     int st = loadControllerInfo();
     if (st != 0) return st;
-    *out = (info[offset] >> bit) & 1;
+    *out = (infoBytes()[offset] >> bit) & 1;
     return 0;
 }
 
 int AdapterDataOzm::infoU16(uint32_t offset, uint16_t* out) {
     int st = loadControllerInfo();
     if (st != 0) return st;
-    *out = rdU16(info + offset);
+    *out = rdU16(infoBytes() + offset);
     return 0;
 }
 

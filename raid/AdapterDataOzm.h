@@ -2,7 +2,7 @@
 #pragma once
 
 #include "raid/AdapterData.h"
-#include "raid/CtrlInfoRecord.h"
+#include "ctrl/CtrlInfoRecord.h"
 
 enum {
     CTRL_PROPERTIES_SIZE = sizeof(ControllerProperties),
@@ -49,9 +49,8 @@ public:
     // The SAS connector list, read once; 0 or the fetch status.
     int loadSasConnectors();
     const uint8_t* sasConnectorRecord() const { return sasConnectors; }
-    const uint8_t* controllerInfo() const { return info; }
     // The loaded controller information; only after loadControllerInfo returned 0.
-    const ControllerInfo& infoRecord() const { return recordAt<ControllerInfo>(info); }
+    const ControllerInfo& infoRecord() const { return *info; }
     uint8_t* propertiesRecord() const { return properties; }
     bool propertiesChanged() const { return propertiesDirty != 0; }
     // Fetches the OEM information record once; 0 or the fetch status.
@@ -61,6 +60,8 @@ public:
 protected:
     // The OEM record, read once per adapter object (it never changes).
     int readOemInfo(uint8_t* buf, bool prv);
+    // The loaded controller information as bytes, for the accessors by offset.
+    const uint8_t* infoBytes() const;
     // Reads one byte of the controller information into out.
     int infoByte(uint32_t offset, uint8_t* out);
     int infoBit(uint32_t offset, int bit, uint8_t* out);
@@ -76,7 +77,7 @@ protected:
     uint8_t* properties;
     uint8_t* eventLogInfo;
     uint8_t* biosData;
-    uint8_t* info;
+    ControllerInfo* info;
     uint8_t* mfgDefaults;
     uint8_t* patrolRead;
     uint32_t configAllowedOps;

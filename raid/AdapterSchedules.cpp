@@ -5,7 +5,7 @@
 #include "ctrl/Dcmd.h"
 #include "raid/OzmData.h"
 #include "raid/ScheduleRecords.h"
-#include "raid/CtrlInfoRecord.h"
+#include "ctrl/CtrlInfoRecord.h"
 #include <cstring>
 #include <ctime>
 #include <new>

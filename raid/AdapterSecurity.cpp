@@ -7,7 +7,7 @@
 #include "ctrl/Dcmd.h"
 #include "raid/AdapterDataOzm.h"
 #include "raid/OzmData.h"
-#include "raid/CtrlInfoRecord.h"
+#include "ctrl/CtrlInfoRecord.h"
 
 namespace {
 

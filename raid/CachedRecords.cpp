@@ -30,3 +30,13 @@ int readCachedRecord(Controller* controller, int (AdapterDataOzm::*load)(),
     memcpy(out, (data->*record)(), size);
     return 0;
 }
+
+int readCachedControllerInfo(Controller* controller, ControllerInfo* out) {
+    AdapterDataOzm* data = cachedAdapterData(controller);
+    if (!data) return readControllerInfo(controller, out);
+    memset(out, 0, sizeof *out);
+    int st = data->loadControllerInfo();
+    if (st != 0) return st;
+    *out = data->infoRecord();
+    return 0;
+}

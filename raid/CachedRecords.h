@@ -15,3 +15,7 @@ AdapterDataOzm* cachedAdapterData(Controller* controller);
 // `opcode`. `out` is zero-filled when the read fails; answers 0 or the status.
 int readCachedRecord(Controller* controller, int (AdapterDataOzm::*load)(),
                      const uint8_t* (AdapterDataOzm::*record)() const, uint32_t opcode, uint8_t* out, uint32_t size);
+
+// The controller information through the adapter's cache when there is one, else by
+// readControllerInfo. `out` is all zeros when the read fails; answers 0 or the status.
+int readCachedControllerInfo(Controller* controller, ControllerInfo* out);

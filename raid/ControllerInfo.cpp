@@ -2,7 +2,7 @@
 #include "raid/AdapterDataOzm.h"
 #include "ctrl/Dcmd.h"
 #include "raid/OzmData.h"
-#include "raid/CtrlInfoRecord.h"
+#include "ctrl/CtrlInfoRecord.h"
 #include "raid/MfcDefaults.h"
 #include <new>
 

@@ -4,7 +4,7 @@
 #include "raid/PdDataOzm.h"
 #include "ctrl/Dcmd.h"
 #include "ctrl/System.h"
-#include "raid/CtrlInfoRecord.h"
+#include "ctrl/CtrlInfoRecord.h"
 #include "raid/ConfigRecord.h"
 #include <new>
 
@@ -219,12 +219,10 @@ int OzmData::spinUpDrives(uint32_t count, const uint16_t* ids, uint32_t* fwCount
 int RmDataOzm::spinUpDrives(ArrayList<ArrayList<PhysicalDevice*>*>* spans, uint32_t* fwCount, uint32_t* collected) {
     if (!cache_) return -1;
     if (g_spinUpCount == 0) {
-        uint8_t* info = zeroed(CTRL_INFO_SIZE);
-        if (!info) return -1;
-        int st = sendDcmd(controller_, OPC_CTRL_INFO_GET, info, CTRL_INFO_SIZE);
-        uint8_t spinUpBeforeCfg = recordAt<ControllerInfo>(info).pdOps[1] & 0x02;
-        delete[] info;
+        ControllerInfo info;
+        int st = readControllerInfo(controller_, &info);
         if (st != 0) return st;
+        uint8_t spinUpBeforeCfg = info.pdOps[1] & 0x02;
         if (!spinUpBeforeCfg) return 0;
         uint32_t n = 0;
         for (uint8_t s = 0; spans && s < spans->count(); ++s) {

@@ -16,7 +16,7 @@
 #include "raid/PhysicalDevice.h"
 #include "raid/RaidManager.h"
 #include "ctrl/StatusHolder.h"
-#include "raid/CtrlInfoRecord.h"
+#include "ctrl/CtrlInfoRecord.h"
 #include "raid/OzmData.h"
 
 namespace {
@@ -363,13 +363,10 @@ int PdDataOzm::makeHotSpare(ArrayList<Array*>* arrays, uint8_t revertible, uint8
 
 // Retries while the drive is still spinning up, at most kSpinUpTries times.
 int PdDataOzm::spinUp() {
-    uint8_t* ci = new (std::nothrow) uint8_t[CTRL_INFO_SIZE];
-    if (!ci) return -1;
-    memset(ci, 0, CTRL_INFO_SIZE);
-    int st = sendDcmd(controller_, OPC_CTRL_INFO_GET, ci);
-    uint8_t flags = recordAt<ControllerInfo>(ci).pdOps[1];
-    delete[] ci;
+    ControllerInfo ci;
+    int st = readControllerInfo(controller_, &ci);
     if (st != 0) return st;
+    uint8_t flags = ci.pdOps[1];
     if (!(flags & 0x02)) return 0;
     uint16_t power = 0;
     st = getPowerState(&power);

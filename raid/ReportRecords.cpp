@@ -41,11 +41,6 @@ int cachedOrDirect(Controller* controller, uint8_t* out, uint32_t size, uint32_t
 
 }  // namespace
 
-int copyControllerInfo(Controller* controller, uint8_t* out) {
-    return cachedOrDirect(controller, out, CTRL_INFO_SIZE, OPC_CTRL_INFO_GET, &AdapterDataOzm::loadControllerInfo,
-                          &AdapterDataOzm::controllerInfo);
-}
-
 int copyMfgDefaults(Controller* controller, uint8_t* out) {
     return cachedOrDirect(controller, out, REPORT_MFG_DEFAULTS_SIZE, OPC_MFG_DEFAULTS_GET,
                           &AdapterDataOzm::loadMfgDefaults, &AdapterDataOzm::mfgDefaultsRecord);

@@ -1,6 +1,7 @@
 // Firmware records of the report commands, copied into the caller's buffer. Records the
-// RAID model keeps (controller information, manufacturing defaults, SAS connectors, drive
-// information) come from its cache, so a run reads each of them once.
+// RAID model keeps (manufacturing defaults, SAS connectors, drive information) come from
+// its cache, so a run reads each of them once; the controller information comes the same
+// way through readCachedControllerInfo (raid/CachedRecords.h).
 #pragma once
 #include <cstdint>
 
@@ -21,7 +22,6 @@ enum {
 enum { BBU_STATUS_NO_BATTERY = 0x22 };
 
 // Each answers 0 or the firmware status; the buffer is zeroed first and stays zero on failure.
-int copyControllerInfo(Controller* controller, uint8_t* out);
 int copyMfgDefaults(Controller* controller, uint8_t* out);
 int copySasConnectorList(Controller* controller, uint8_t* out);
 int readBbuStatusRecord(Controller* controller, uint8_t* out);

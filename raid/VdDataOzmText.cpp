@@ -9,7 +9,7 @@
 #include "raid/VdDataOzm.h"
 #include "raid/VdIdOzm.h"
 #include "raid/VdInfoText.h"
-#include "raid/CtrlInfoRecord.h"
+#include "ctrl/CtrlInfoRecord.h"
 
 namespace {
 
@@ -28,11 +28,9 @@ public:
     int isBadBlockTableSupported(uint8_t* out) override { return adapter_->isBadBlockTableSupported(out); }
     int isPiSupported(uint8_t* out) override { return adapter_->isPiSupported(out); }
     int getControllerInfoByte1529(uint8_t* out) override {
-        uint8_t* info = new uint8_t[CTRL_INFO_SIZE];
-        memset(info, 0, CTRL_INFO_SIZE);
-        int st = sendDcmd(controller_, OPC_CTRL_INFO_GET, info);
-        if (st == 0) *out = recordAt<ControllerInfo>(info).securityStatus[1];
-        delete[] info;
+        ControllerInfo info;
+        int st = readControllerInfo(controller_, &info);
+        if (st == 0) *out = info.securityStatus[1];
         return st;
     }
 

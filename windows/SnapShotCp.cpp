@@ -1,5 +1,6 @@
 #include "windows/SnapShotCp.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -24,8 +25,67 @@ namespace {
 
 CpRegistration<SnapShotCp> snapShotCpRegistration;
 
-const uint32_t kBlockSize = 72;
 const uint32_t kLockWaitMs = 30000;
+
+#pragma pack(push, 1)
+
+// The block of a snapshot or view request, one per drive: the first 72 bytes of a view
+// record, with the drive's reference in its first word. The firmware fills in the
+// time stamps and the view's target id.
+struct SnapshotRequest {
+    uint32_t vdRef;                  // 0
+    SnapshotTimeStamp snapshotTime;  // 4
+    uint8_t snapshotName[16];        // 12
+    uint8_t reserved28[4];
+    uint64_t viewCapacity;          // 32: sectors
+    uint8_t viewName[16];           // 40
+    SnapshotTimeStamp viewCreated;  // 56
+    uint8_t accessPolicy;           // 64
+    uint8_t viewTargetId;           // 65
+    uint8_t reserved66[6];
+};
+
+// The repository's space (snapshot query 0x0C): the count of holes at 8, then the holes.
+struct RepositorySpaceHeader {
+    uint8_t reserved0[8];
+    uint8_t holeCount;  // 8
+    uint8_t reserved9[7];
+};
+struct RepositoryHole {
+    uint8_t recoverable;     // 0
+    uint8_t sourceTargetId;  // 1
+    uint8_t reserved2[14];
+    uint64_t sizeMb;  // 16
+};
+
+// The header of the repository mapping (count at 4, then from 11 the target ids) and of
+// the view list (count at 4, then from 8 the view records).
+struct RepositoryMappingHeader {
+    uint8_t reserved0[4];
+    uint32_t count;  // 4
+    uint8_t reserved8[3];
+};
+struct ViewListHeader {
+    uint8_t reserved0[4];
+    uint32_t count;  // 4
+};
+
+#pragma pack(pop)
+
+const uint32_t kBlockSize = sizeof(SnapshotRequest);
+static_assert(sizeof(SnapshotRequest) == sizeof(VdBlock72), "SnapshotRequest size");
+static_assert(offsetof(SnapshotRequest, snapshotTime) == offsetof(SnapshotView, snapshotTime), "request time");
+static_assert(offsetof(SnapshotRequest, snapshotName) == offsetof(SnapshotView, snapshotName), "request name");
+static_assert(offsetof(SnapshotRequest, viewCapacity) == offsetof(SnapshotView, capacity), "request capacity");
+static_assert(offsetof(SnapshotRequest, viewName) == offsetof(SnapshotView, name), "request view name");
+static_assert(offsetof(SnapshotRequest, viewCreated) == offsetof(SnapshotView, created), "request view time");
+static_assert(offsetof(SnapshotRequest, accessPolicy) == offsetof(SnapshotView, accessPolicy), "request policy");
+static_assert(offsetof(SnapshotRequest, viewTargetId) == offsetof(SnapshotView, targetId), "request target");
+static_assert(sizeof(RepositorySpaceHeader) == 16, "RepositorySpaceHeader size");
+static_assert(sizeof(RepositoryHole) == 24, "RepositoryHole size");
+static_assert(offsetof(RepositoryHole, sizeMb) == 16, "RepositoryHole size field");
+static_assert(sizeof(RepositoryMappingHeader) == 11, "RepositoryMappingHeader size");
+static_assert(sizeof(ViewListHeader) == 8, "ViewListHeader size");
 
 void text(const char* t) { printMessage(kMsgText, t); }
 void nl() { printMessage(kMsgNewline); }
@@ -39,8 +99,15 @@ std::string name16(const uint8_t* p) {
     return std::string(reinterpret_cast<const char*>(p), n);
 }
 
-// Copies at most 16 bytes of the name into the field.
-void putName(uint8_t* field, const string& name) { strncpy(reinterpret_cast<char*>(field), name.c_str(), 16); }
+// Copies at most 16 bytes of the name into the 16-byte field, up to its first NUL, and
+// zero-fills the rest of the field.
+void putName(uint8_t* field, const string& name) {
+    const char* text = name.c_str();
+    size_t n = 0;
+    while (n < 16 && text[n]) ++n;
+    memset(field, 0, 16);
+    memcpy(field, text, n);
+}
 
 void putTime(uint8_t* p, const SnapshotTime& t) {
     memset(p, 0, 8);
@@ -265,12 +332,12 @@ int take(Ctx& c) {
             printMessage(kMsgFailedGetVd, int(number));
             return -1;
         }
-        uint8_t* b = &blocks[size_t(i) * kBlockSize];
-        wrU32(b, vdRef(id));
-        if (snapName.length() > 0) putName(b + 12, snapName);
+        SnapshotRequest& b = reinterpret_cast<SnapshotRequest*>(blocks.data())[i];
+        b.vdRef = vdRef(id);
+        if (snapName.length() > 0) putName(b.snapshotName, snapName);
         if (c.po->createView) {
-            if (viewName.length() > 0) putName(b + 40, viewName);
-            wrU64(b + 32, c.po->getViewSize() * 2048);
+            if (viewName.length() > 0) putName(b.viewName, viewName);
+            b.viewCapacity = c.po->getViewSize() * 2048;
         }
         std::string name = osName(uint8_t(id->getTargetId()), c.ctrl, false);
         disks.push_back(name.size() > 5 ? name.substr(5) : std::string());
@@ -285,10 +352,11 @@ int take(Ctx& c) {
         return st;
     }
     for (uint8_t i = 0; i < n; ++i) {
-        const uint8_t* b = &blocks[size_t(i) * kBlockSize];
-        printMessage(kMsgCreatedSnapshotNameTimestamp, snapName.c_str(), YMD(b + 4), int(c.po->getLdNumber(i)));
+        const SnapshotRequest& b = reinterpret_cast<const SnapshotRequest*>(blocks.data())[i];
+        printMessage(kMsgCreatedSnapshotNameTimestamp, snapName.c_str(), YMD(b.snapshotTime),
+                     int(c.po->getLdNumber(i)));
         if (viewName.length() > 0)
-            printMessage(kMsgViewNameTimestampTargetid, viewName.c_str(), YMD(b + 56), int(b[65]));
+            printMessage(kMsgViewNameTimestampTargetid, viewName.c_str(), YMD(b.viewCreated), int(b.viewTargetId));
         nl();
     }
     return 0;
@@ -368,14 +436,15 @@ int createView(Ctx& c) {
         return -1;
     }
     VdBlock72 block = {};
-    wrU32(block.b, c.ref);
-    memcpy(block.b + 4, entry->time, sizeof entry->time);
-    memcpy(block.b + 12, entry->name, sizeof entry->name);
+    SnapshotRequest& rq = *reinterpret_cast<SnapshotRequest*>(block.b);
+    rq.vdRef = c.ref;
+    memcpy(rq.snapshotTime, entry->time, sizeof entry->time);
+    memcpy(rq.snapshotName, entry->name, sizeof entry->name);
     string viewName = c.po->getViewName();
-    if (viewName.length() > 0) putName(block.b + 40, viewName);
-    wrU64(block.b + 32, c.po->getViewSize() * 2048);
+    if (viewName.length() > 0) putName(rq.viewName, viewName);
+    rq.viewCapacity = c.po->getViewSize() * 2048;
     uint8_t policy = c.po->getAccessPolicy();
-    block.b[64] = policy == SNAP_NOT_GIVEN ? 0 : policy;
+    rq.accessPolicy = policy == SNAP_NOT_GIVEN ? 0 : policy;
     int st = c.vd->createView(block);
     delete[] info;
     if (st != 0) {
@@ -437,8 +506,8 @@ int repositoryInfo(Ctx& c) {
         nl();
         return st;
     }
-    const uint8_t* m = static_cast<const uint8_t*>(mapping);
-    uint32_t count = m ? rdU32(m + 4) : 0;
+    const RepositoryMappingHeader* m = static_cast<const RepositoryMappingHeader*>(mapping);
+    uint32_t count = m ? m->count : 0;
     if (count == 0) {
         text("Number of Targets Mapped to the repository LD: 0");
         nl();
@@ -460,8 +529,9 @@ int repositoryInfo(Ctx& c) {
         nl();
         text("----------------------");
         nl();
+        const uint8_t* targetIds = reinterpret_cast<const uint8_t*>(m + 1);
         for (uint32_t k = 0; k < count; ++k) {
-            uint8_t target = m[11 + k];
+            uint8_t target = targetIds[k];
             printMessage(kMsgNumber, int(target));
             VirtualDisk* found = nullptr;
             for (unsigned char i = 0; i < vds->count() && !found; ++i) {
@@ -487,8 +557,8 @@ int repositoryInfo(Ctx& c) {
         nl();
         return st;
     }
-    const uint8_t* s = static_cast<const uint8_t*>(space);
-    uint8_t holes = s ? s[8] : 0;
+    const RepositorySpaceHeader* s = static_cast<const RepositorySpaceHeader*>(space);
+    uint8_t holes = s ? s->holeCount : 0;
     if (holes == 0) {
         printMessage(kMsgNumberFragmentedSpacesHoles, 0);
     } else {
@@ -498,11 +568,11 @@ int repositoryInfo(Ctx& c) {
         nl();
         printMessage(kMsgNumberFragmentedSpacesHoles, int(holes));
         for (uint8_t h = 0; h < holes; ++h) {
-            const uint8_t* e = s + 16 + 24 * h;
+            const RepositoryHole& e = reinterpret_cast<const RepositoryHole*>(s + 1)[h];
             printMessage(kMsgHole, int(h));
-            printMessage(kMsgRecoverable, e[0] ? "YES" : "NO");
-            printMessage(kMsgSourceTargetId, int(e[1]));
-            printMessage(kMsgSizeMb, static_cast<long long>(rdU64(e + 16)));
+            printMessage(kMsgRecoverable, e.recoverable ? "YES" : "NO");
+            printMessage(kMsgSourceTargetId, int(e.sourceTargetId));
+            printMessage(kMsgSizeMb, static_cast<long long>(e.sizeMb));
         }
     }
     delete[] static_cast<uint8_t*>(mapping);
@@ -626,7 +696,7 @@ int viewInfo(Ctx& c) {
         nl();
         return st;
     }
-    uint32_t count = list ? rdU32(list + 4) : 0;
+    uint32_t count = list ? recordAt<ViewListHeader>(list).count : 0;
     if (count == 0) {
         text("There are no Views on the Controller");
         nl();
@@ -644,7 +714,7 @@ int viewInfo(Ctx& c) {
     } else {
         for (uint32_t p = 0; p < count; ++p) {
             printMessage(kMsgViewInformationView, int(p));
-            printViewRecord(c, reinterpret_cast<const SnapshotView*>(list + 8)[p]);
+            printViewRecord(c, reinterpret_cast<const SnapshotView*>(list + sizeof(ViewListHeader))[p]);
         }
     }
     delete[] list;

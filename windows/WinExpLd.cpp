@@ -10,7 +10,7 @@
 #include "ctrl/Dcmd.h"
 #include "platform/device.h"
 #include "util/Bytes.h"
-#include "raid/CtrlInfoRecord.h"
+#include "ctrl/CtrlInfoRecord.h"
 
 namespace {
 
@@ -42,17 +42,18 @@ int buildLdTable(Controller* ctrl, std::vector<LdImage>& table) {
     LdListRecord* list = nullptr;
     int st = data ? data->getLdList(&list) : -1;
     if (st != 0) return st;
-    std::vector<uint8_t> info;
+    ControllerInfo info;
+    bool infoRead = false;
     int infoStatus = 0;
     for (uint32_t i = 0; i < list->count && i < LdListRecord::MAX_ENTRIES; ++i) {
         uint8_t t = reinterpret_cast<const uint8_t*>(&list->entries[i])[0];
-        if (info.empty()) {
-            info.resize(CTRL_INFO_SIZE);
-            infoStatus = readRecord(ctrl, OPC_CTRL_INFO_GET, 0, info);
+        if (!infoRead) {
+            infoStatus = readControllerInfo(ctrl, &info);
+            infoRead = true;
         }
         st = infoStatus;
         if (st != 0) continue;
-        if (t >= recordAt<ControllerInfo>(info.data()).maxLds) {
+        if (t >= info.maxLds) {
             st = -1;
             continue;
         }
@@ -77,13 +78,14 @@ int buildViewTable(Controller* ctrl, std::vector<LdImage>& table) {
     std::vector<uint8_t> list(152 + 144 * count);
     st = readRecord(ctrl, OPC_VIEW_LIST, 0, list);
     if (st != 0) return st;
-    std::vector<uint8_t> info;
+    ControllerInfo info;
+    bool infoRead = false;
     int infoStatus = 0;
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t v = list[73 + 144 * i];
-        if (info.empty()) {
-            info.resize(CTRL_INFO_SIZE);
-            infoStatus = readRecord(ctrl, OPC_CTRL_INFO_GET, 0, info);
+        if (!infoRead) {
+            infoStatus = readControllerInfo(ctrl, &info);
+            infoRead = true;
         }
         st = infoStatus;
         if (st != 0) continue;

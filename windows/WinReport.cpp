@@ -8,10 +8,9 @@
 #include "util/CtMessage.h"
 #include "ctrl/DpParams.h"
 #include "platform/osinfo.h"
+#include "raid/DriverRecords.h"
 
 namespace {
-const size_t kReplySize = 112;
-
 void osLine(const char* label, char* out, size_t size) {
     plat::OsVersion v;
     plat::osGetVersion(&v);
@@ -29,8 +28,8 @@ std::string field(const uint8_t* p, size_t width) {
 }  // namespace
 
 int printDriverVersion(Controller* ctrl) {
-    uint8_t reply[kReplySize] = {};
-    DriverOzmDPParams p(OPC_DRIVER_VERSION, 0, 0, 0, reply, 0, 0, 0);
+    DriverVersionInfo reply = {};
+    DriverOzmDPParams p(OPC_DRIVER_VERSION, 0, 0, 0, &reply, 0, 0, 0);
     int st = ctrl ? ctrl->processCommand(&p) : -1;
     if (st == -1) {
         printMessage(kMsgText, "Command not supported.\n");
@@ -43,10 +42,10 @@ int printDriverVersion(Controller* ctrl) {
     printMessage(kMsgText, "\t\t");
     printMessage(kMsgUnderline);
     printMessage(kMsgNewline);
-    snprintf(line, sizeof line, "Driver Name : %s", field(reply + 40, 20).c_str());
+    snprintf(line, sizeof line, "Driver Name : %s", field(reply.driverName, sizeof reply.driverName).c_str());
     printMessage(kMsgText, line);
     printMessage(kMsgNewline);
-    snprintf(line, sizeof line, "Driver Version : %s", field(reply + 60, 52).c_str());
+    snprintf(line, sizeof line, "Driver Version : %s", field(reply.driverVersion, sizeof reply.driverVersion).c_str());
     printMessage(kMsgText, line);
     printMessage(kMsgNewline);
     return st;

@@ -20,7 +20,7 @@
 #include "ctrl/Dcmd.h"
 #include "TokenIds.h"
 #include "util/Bytes.h"
-#include "raid/CtrlInfoRecord.h"
+#include "ctrl/CtrlInfoRecord.h"
 #include "raid/MfcDefaults.h"
 #include "raid/BbuRecords.h"
 
@@ -155,8 +155,9 @@ const Flag kPdOps[] = {
     {"PR Correct Unconfigured Areas           : ", INFO_AT(properties.flags32), 2},
 };
 
-void flagLines(const uint8_t* info, const Flag* flags, size_t n) {
-    for (size_t i = 0; i < n; ++i) yesNoLine(flags[i].label, bit(info[flags[i].offset], flags[i].bit));
+void flagLines(const ControllerInfo& info, const Flag* flags, size_t n) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&info);
+    for (size_t i = 0; i < n; ++i) yesNoLine(flags[i].label, bit(bytes[flags[i].offset], flags[i].bit));
 }
 
 }  // namespace
@@ -169,7 +170,7 @@ ArrayList<unsigned short>* AdpAllInfoCp::commandCodes() { return newArrayList<un
 
 AdpAllInfoCp::AdpAllInfoCp()
     : clock_(), clusterDisable_(1), sasDisable_(0), batteryMfgStatus(0), postDelay(DEFAULT_POST_DELAY) {
-    memset(info_, 0, sizeof info_);
+    memset(&info_, 0, sizeof info_);
     memset(mfcDefaults_, 0, sizeof mfcDefaults_);
     memset(mfgData_, 0, sizeof mfgData_);
     memset(batteryMfgData_, 0, sizeof batteryMfgData_);
@@ -205,11 +206,6 @@ int AdpAllInfoCp::postDelayFromKeys(const uint8_t* list, uint32_t length) {
         at = end + 1;
     }
     return DEFAULT_POST_DELAY;
-}
-
-int AdpAllInfoCp::readControllerInfo(Controller* controller) {
-    return readCachedRecord(controller, &AdapterDataOzm::loadControllerInfo, &AdapterDataOzm::controllerInfo,
-                            OPC_CTRL_INFO_GET, info_, CTRL_INFO_SIZE);
 }
 
 int AdpAllInfoCp::process(CpController* cp, ParsedObject* record) {
@@ -249,7 +245,7 @@ int AdpAllInfoCp::process(CpController* cp, ParsedObject* record) {
     }
     int layoutLevel = (int)mfcLayoutLevel(mfcDefaults_);
 
-    st = readControllerInfo(controller);
+    st = readCachedControllerInfo(controller, &info_);
     if (st != 0) {
         printMessage(kMsgOperationFailed, n, kStep);
         return st;
@@ -275,7 +271,7 @@ void AdpAllInfoCp::printAdapterInfo(int adapter, int layoutLevel) {
 }
 
 void AdpAllInfoCp::printIdentity() {
-    const ControllerInfo& ci = recordAt<ControllerInfo>(info_);
+    const ControllerInfo& ci = info_;
     sectionTitle(kMsgVersions);
     // The manufacturing data record: dates (bits 0-4 day, 5-8 month, 9-15 year), serial number, revision.
     enum { MFG_DATE = 0, MFG_SERIAL = 2, MFG_SERIAL_SIZE = 16, MFG_REWORK_DATE = 18, MFG_REVISION = 20 };
@@ -324,7 +320,7 @@ void AdpAllInfoCp::printIdentity() {
 }
 
 void AdpAllInfoCp::printPciAndHardware() {
-    const ControllerInfo& ci = recordAt<ControllerInfo>(info_);
+    const ControllerInfo& ci = info_;
     sectionTitle(kMsgPciInfo);
     printMessage(kMsgControllerIdVendorId, ci.controllerId, ci.pciVendorId, ci.pciDeviceId, ci.pciSubVendorId,
                  ci.pciSubDeviceId);
@@ -413,7 +409,7 @@ void AdpAllInfoCp::printPciAndHardware() {
 }
 
 void AdpAllInfoCp::printSettings() {
-    const ControllerInfo& ci = recordAt<ControllerInfo>(info_);
+    const ControllerInfo& ci = info_;
     sectionTitle(kMsgSettings);
     static const uint8_t zero[sizeof(ControllerTime)] = {};
     char now[64];
@@ -463,7 +459,7 @@ void AdpAllInfoCp::printSettings() {
 }
 
 void AdpAllInfoCp::printCapabilities() {
-    const ControllerInfo& ci = recordAt<ControllerInfo>(info_);
+    const ControllerInfo& ci = info_;
     sectionTitle(kMsgCapabilities);
     struct Level {
         bool on;
@@ -547,7 +543,7 @@ void AdpAllInfoCp::printCapabilities() {
 }
 
 void AdpAllInfoCp::printOperations() {
-    const ControllerInfo& ci = recordAt<ControllerInfo>(info_);
+    const ControllerInfo& ci = info_;
     sectionTitle("Supported Adapter Operations\n");
     flagLines(info_, kAdapterOps, sizeof kAdapterOps / sizeof kAdapterOps[0]);
     const uint8_t features = ci.features[0];

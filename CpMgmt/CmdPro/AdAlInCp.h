@@ -5,7 +5,7 @@
 
 #include "CpMgmt/CommandProcessor.h"
 #include "raid/ControllerTime.h"
-#include "raid/CtrlInfoRecord.h"
+#include "ctrl/CtrlInfoRecord.h"
 
 class Controller;
 
@@ -32,7 +32,6 @@ public:
     static int postDelayFromKeys(const uint8_t* list, uint32_t length);
 
 private:
-    int readControllerInfo(Controller* controller);
     void printIdentity();
     void printPciAndHardware();
     void printSettings();
@@ -40,7 +39,7 @@ private:
     void printOperations();
     void printDefaults(int layoutLevel);
 
-    uint8_t info_[CTRL_INFO_SIZE];
+    ControllerInfo info_;
     uint8_t mfcDefaults_[MFC_DEFAULTS_BYTES];
     ControllerTime clock_;
     uint8_t mfgData_[MFG_DATA_BYTES];

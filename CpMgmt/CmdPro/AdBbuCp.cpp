@@ -185,7 +185,7 @@ void AdpBbuCp::bindController(Controller* controller) {
     }
 }
 
-int AdpBbuCp::sendDcmd(uint32_t opcode, void* buffer, CpController* cp) {
+int AdpBbuCp::sendToController(uint32_t opcode, void* buffer, CpController* cp) {
     return ::sendDcmd(cp->getController(), opcode, buffer);
 }
 
@@ -197,7 +197,7 @@ void AdpBbuCp::reportFailure(int adapter, uint32_t opcode, int status, const cha
 int AdpBbuCp::getBatteryType(CpController* cp, uint8_t* type) {
     BbuStatus status;
     std::memset(&status, 0, sizeof status);
-    if (sendDcmd(OPC_BBU_STATUS, &status, cp) != 0) return -1;
+    if (sendToController(OPC_BBU_STATUS, &status, cp) != 0) return -1;
     *type = status.batteryType;
     return 0;
 }
@@ -262,14 +262,14 @@ int AdpBbuCp::showStatus(CpController* cp, AdpBbuPo* po) {
     int adapter = adapterNumber(cp);
     BbuStatus status;
     std::memset(&status, 0, sizeof status);
-    int st = sendDcmd(OPC_BBU_STATUS, &status, cp);
+    int st = sendToController(OPC_BBU_STATUS, &status, cp);
     if (st != 0) {
         reportFailure(adapter, OPC_BBU_STATUS, st, "Get BBU Status Failed.");
         return -1;
     }
     BbuDesignInfo design;
     std::memset(&design, 0, sizeof design);
-    st = sendDcmd(OPC_BBU_DESIGN, &design, cp);
+    st = sendToController(OPC_BBU_DESIGN, &design, cp);
     if (st != 0) {
         reportFailure(adapter, OPC_BBU_DESIGN, st, "Get BBU Design Info Failed.");
         return -1;
@@ -354,7 +354,7 @@ int AdpBbuCp::showChargeTime(CpController* cp) {
     if (getOemId(cp, adapter, &oem) != 0) return -1;
     BbuStatus status;
     std::memset(&status, 0, sizeof status);
-    int st = sendDcmd(OPC_BBU_STATUS, &status, cp);
+    int st = sendToController(OPC_BBU_STATUS, &status, cp);
     if (st != 0) {
         reportFailure(adapter, OPC_BBU_STATUS, st, "Get BBU ChargeTime Failed.");
         return -1;
@@ -379,14 +379,14 @@ int AdpBbuCp::showCapacity(CpController* cp, AdpBbuPo* po) {
     int adapter = adapterNumber(cp);
     BbuCapacityInfo capacity;
     std::memset(&capacity, 0, sizeof capacity);
-    int st = sendDcmd(OPC_BBU_CAPACITY, &capacity, cp);
+    int st = sendToController(OPC_BBU_CAPACITY, &capacity, cp);
     if (st != 0) {
         reportFailure(adapter, OPC_BBU_CAPACITY, st, "Get BBU Capacity Info Failed.");
         return st;
     }
     BbuStatus status;
     std::memset(&status, 0, sizeof status);
-    st = sendDcmd(OPC_BBU_STATUS, &status, cp);
+    st = sendToController(OPC_BBU_STATUS, &status, cp);
     if (st != 0) {
         reportFailure(adapter, OPC_BBU_STATUS, st, "Get BBU Status Failed.");
         return st;
@@ -440,7 +440,7 @@ int AdpBbuCp::showDesign(CpController* cp, AdpBbuPo* po) {
     }
     BatteryMfgData mfg;
     std::memset(&mfg, 0, sizeof mfg);
-    int st = sendDcmd(OPC_BBU_MFG_DATA, &mfg, cp);
+    int st = sendToController(OPC_BBU_MFG_DATA, &mfg, cp);
     if (st != 0) {
         // Without the manufacturing record both FRU texts read N/A.
         logFirmwareFailure(kLogSource, __LINE__, OPC_BBU_MFG_DATA, st);
@@ -448,7 +448,7 @@ int AdpBbuCp::showDesign(CpController* cp, AdpBbuPo* po) {
     }
     BbuDesignInfo design;
     std::memset(&design, 0, sizeof design);
-    st = sendDcmd(OPC_BBU_DESIGN, &design, cp);
+    st = sendToController(OPC_BBU_DESIGN, &design, cp);
     if (st != 0) {
         reportFailure(adapter, OPC_BBU_DESIGN, st, "Get BBU Design Info Failed.");
         return -1;
@@ -491,19 +491,19 @@ void AdpBbuCp::printDesign(AdpBbuPo* po, const BbuDesignInfo& design, const Batt
 int AdpBbuCp::readPropertyRecords(CpController* cp, int adapter, BbuProperties* properties, BbuStatus* status,
                                   BbuDesignInfo* design) {
     std::memset(properties, 0, sizeof *properties);
-    int st = sendDcmd(OPC_BBU_PROPERTIES_GET, properties, cp);
+    int st = sendToController(OPC_BBU_PROPERTIES_GET, properties, cp);
     if (st != 0) {
         reportFailure(adapter, OPC_BBU_PROPERTIES_GET, st, "Get BBU Properties Failed.");
         return -1;
     }
     std::memset(status, 0, sizeof *status);
-    st = sendDcmd(OPC_BBU_STATUS, status, cp);
+    st = sendToController(OPC_BBU_STATUS, status, cp);
     if (st != 0) {
         reportFailure(adapter, OPC_BBU_STATUS, st, "Get BBU Status Failed.");
         return -1;
     }
     std::memset(design, 0, sizeof *design);
-    st = sendDcmd(OPC_BBU_DESIGN, design, cp);
+    st = sendToController(OPC_BBU_DESIGN, design, cp);
     if (st != 0) {
         reportFailure(adapter, OPC_BBU_DESIGN, st, "Get BBU Design Info Failed.");
         return -1;
@@ -561,7 +561,7 @@ int AdpBbuCp::setPropertiesFromFile(CpController* cp, AdpBbuPo* po) {
         printMessage(kMsgAdapterText, adapter, "No Property match found in File. Set BBU Properties Failed.");
         return -1;
     }
-    int st = sendDcmd(OPC_BBU_PROPERTIES_SET, &properties, cp);
+    int st = sendToController(OPC_BBU_PROPERTIES_SET, &properties, cp);
     if (st != 0) {
         reportFailure(adapter, OPC_BBU_PROPERTIES_SET, st, "Set BBU Properties Failed.");
         return -1;
@@ -574,7 +574,7 @@ int AdpBbuCp::setPropertiesFromFile(CpController* cp, AdpBbuPo* po) {
 
 int AdpBbuCp::getFirmwareTime(CpController* cp, uint32_t* seconds) {
     uint32_t value = 0;
-    int st = sendDcmd(OPC_FW_TIME, &value, cp);
+    int st = sendToController(OPC_FW_TIME, &value, cp);
     if (st != 0) {
         reportFailure(adapterNumber(cp), OPC_FW_TIME, st, "Get FW Time Failed.");
         return st;
@@ -587,7 +587,7 @@ int AdpBbuCp::scheduleLearn(CpController* cp, AdpBbuPo* po) {
     int adapter = adapterNumber(cp);
     BbuProperties properties;
     std::memset(&properties, 0, sizeof properties);
-    int st = sendDcmd(OPC_BBU_PROPERTIES_GET, &properties, cp);
+    int st = sendToController(OPC_BBU_PROPERTIES_GET, &properties, cp);
     if (st != 0) {
         reportFailure(adapter, OPC_BBU_PROPERTIES_GET, st, "Get BBU Properties Failed.");
         return -1;
@@ -602,7 +602,7 @@ int AdpBbuCp::scheduleLearn(CpController* cp, AdpBbuPo* po) {
     }
     BbuDesignInfo design;
     std::memset(&design, 0, sizeof design);
-    st = sendDcmd(OPC_BBU_DESIGN, &design, cp);
+    st = sendToController(OPC_BBU_DESIGN, &design, cp);
     if (st != 0) {
         reportFailure(adapter, OPC_BBU_DESIGN, st, "Get BBU Design Info Failed.");
         return -1;
@@ -644,7 +644,7 @@ int AdpBbuCp::scheduleLearn(CpController* cp, AdpBbuPo* po) {
     } else {
         return -1;
     }
-    st = sendDcmd(OPC_BBU_PROPERTIES_SET, &properties, cp);
+    st = sendToController(OPC_BBU_PROPERTIES_SET, &properties, cp);
     if (st != 0) {
         logFirmwareFailure(kLogSource, __LINE__, OPC_BBU_PROPERTIES_SET, st);
         appendf(text, sizeof text, " %s", "Battery Learn Scheduling Operation Failed.");
@@ -655,7 +655,7 @@ int AdpBbuCp::scheduleLearn(CpController* cp, AdpBbuPo* po) {
     printMessage(kMsgAdapterText, adapter, text);
     if (option == BBU_SCHEDULE_START) {
         std::memset(&properties, 0, sizeof properties);
-        st = sendDcmd(OPC_BBU_PROPERTIES_GET, &properties, cp);
+        st = sendToController(OPC_BBU_PROPERTIES_GET, &properties, cp);
         if (st != 0) {
             reportFailure(adapter, OPC_BBU_PROPERTIES_GET, st, "Get BBU Properties Failed.");
             return -1;
@@ -713,7 +713,7 @@ int AdpBbuCp::runBatteryOperation(CpController* cp, AdpBbuPo* po) {
     }
     int adapter = adapterNumber(cp);
     char text[64];
-    int st = sendDcmd(opcode, nullptr, cp);
+    int st = sendToController(opcode, nullptr, cp);
     if (st != 0) {
         logFirmwareFailure(kLogSource, __LINE__, opcode, st);
         snprintf(text, sizeof text, "%s Failed", name);
@@ -743,7 +743,7 @@ int AdpBbuCp::readEepromData(CpController* cp, AdpBbuPo* po) {
 int AdpBbuCp::showModes(CpController* cp, AdpBbuPo* po) {
     int adapter = adapterNumber(cp);
     uint8_t first[12] = {};
-    int st = sendDcmd(OPC_BBU_MODES, first, cp);
+    int st = sendToController(OPC_BBU_MODES, first, cp);
     auto report = [&](int status) {
         reportFailure(adapter, OPC_BBU_MODES, status,
                       status == 2 ? "BBU Mode Information not available." : "Get BBU Modes Failed.");

@@ -49,7 +49,7 @@ public:
     int process(CpController* cp, ParsedObject* record) override;
 
     // A direct command without mailbox, with the opcode's own length and direction.
-    int sendDcmd(uint32_t opcode, void* buffer, CpController* cp);
+    int sendToController(uint32_t opcode, void* buffer, CpController* cp);
     int getBatteryType(CpController* cp, uint8_t* type);
 
     int showStatus(CpController* cp, AdpBbuPo* po);

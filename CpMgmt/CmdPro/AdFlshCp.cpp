@@ -15,7 +15,7 @@
 #include "ctrl/Dcmd.h"
 #include "TokenIds.h"
 #include "util/Bytes.h"
-#include "raid/CtrlInfoRecord.h"
+#include "ctrl/CtrlInfoRecord.h"
 #include "raid/BbuRecords.h"
 
 namespace {
@@ -43,7 +43,7 @@ AdpFwFlashCp::AdpFwFlashCp() : headerList_(nullptr), fwType(0) {}
 
 AdpFwFlashCp::~AdpFwFlashCp() { deleteAll(headerList_); }
 
-int AdpFwFlashCp::sendDcmd(uint32_t opcode, uint32_t mbox0, void* buffer, CpController* cp, uint32_t length) {
+int AdpFwFlashCp::sendToController(uint32_t opcode, uint32_t mbox0, void* buffer, CpController* cp, uint32_t length) {
     return ::sendDcmd(cp->getController(), opcode, buffer, length, mbox0);
 }
 
@@ -122,15 +122,15 @@ int AdpFwFlashCp::readFlashHeaders(FileHandle* file, uint32_t imageSize) {
     return headerList_->count() == 0 ? IMAGE_INVALID : IMAGE_OK;
 }
 
-int AdpFwFlashCp::checkImage(CpController* cp, const uint8_t* info, FileHandle* file, uint32_t size, uint8_t noSigChk,
-                             uint8_t noVerChk, bool* invalid, bool* older) {
+int AdpFwFlashCp::checkImage(CpController* cp, const ControllerInfo& ci, FileHandle* file, uint32_t size,
+                             uint8_t noSigChk, uint8_t noVerChk, bool* invalid, bool* older) {
     int adapter = adapterNumber(cp);
     if (readFlashHeaders(file, size) == IMAGE_INVALID) {
         printMessage(kMsgErrorImageFileInvalid);
         *invalid = true;
         return 0;
     }
-    if (!noSigChk && headerList_->get(0)->signature() != recordAt<ControllerInfo>(info).imageSignature) {
+    if (!noSigChk && headerList_->get(0)->signature() != ci.imageSignature) {
         printMessage(kMsgErrorImageFileInvalid);
         *invalid = true;
         return 0;
@@ -144,7 +144,6 @@ int AdpFwFlashCp::checkImage(CpController* cp, const uint8_t* info, FileHandle* 
     if (!image) return 0;
     string imageVersion = image->versionText();
     if (image->tagIs("APP ")) {
-        const ControllerInfo& ci = recordAt<ControllerInfo>(info);
         uint32_t count = ci.imageCount;
         if (count > ControllerInfo::IMAGES) count = ControllerInfo::IMAGES;
         const ImageComponent* app = nullptr;
@@ -167,7 +166,7 @@ int AdpFwFlashCp::checkImage(CpController* cp, const uint8_t* info, FileHandle* 
     }
     uint8_t design[BBU_DESIGN_BYTES];
     memset(design, 0, sizeof design);
-    int st = sendDcmd(OPC_BBU_DESIGN, 0, design, cp, sizeof design);
+    int st = sendToController(OPC_BBU_DESIGN, 0, design, cp, sizeof design);
     if (st != 0) {
         logFirmwareFailure(kSource, 391, OPC_BBU_DESIGN, st);
         printMessage(kMsgAdapterText, adapter, "Get BBU Design Info Failed.");
@@ -196,8 +195,8 @@ int AdpFwFlashCp::download(CpController* cp, FileHandle* file, uint32_t size) {
     for (;;) {
         size_t n = io->read(chunk, 1, CHUNK_BYTES, file);
         if (n == CHUNK_BYTES || (n > 0 && !io->error(file))) {
-            status = sendDcmd(OPC_FLASH_DOWNLOAD, static_cast<uint32_t>(CHUNK_BYTES) * k, chunk, cp,
-                              static_cast<uint32_t>(n));
+            status = sendToController(OPC_FLASH_DOWNLOAD, static_cast<uint32_t>(CHUNK_BYTES) * k, chunk, cp,
+                                      static_cast<uint32_t>(n));
             if (status != 0) {
                 printMessage(kMsgErrorFailedDownloadFlash);
                 break;
@@ -257,30 +256,21 @@ int AdpFwFlashCp::process(CpController* cp, ParsedObject* record) {
         printMessage(kMsgErrorFailedValidateImage, name.c_str());
         return RESULT_INVALID_IMAGE;
     }
-    uint8_t* info = new (std::nothrow) uint8_t[CTRL_INFO_SIZE];
-    if (!info) {
-        io->close(file);
-        printMessage(kMsgNoMemory, "controller information");
-        return -1;
-    }
-    memset(info, 0, CTRL_INFO_SIZE);
-    int st = sendDcmd(OPC_CTRL_INFO_GET, 0, info, cp, CTRL_INFO_SIZE);
+    ControllerInfo ci;
+    int st = readControllerInfo(cp->getController(), &ci);
     if (st != 0) {
         printMessage(kMsgErrorFailedGetController);
-        delete[] info;
         io->close(file);
         return st;
     }
-    const ControllerInfo& ci = recordAt<ControllerInfo>(info);
     printMessage(kMsgAdapterText, adapter, recordText(ci.productName, sizeof ci.productName).c_str());
     printMessage(kMsgVendorIdDeviceId, ci.pciVendorId, ci.pciDeviceId);
 
     bool invalid = false, older = false;
     if (!po->getNoSigChk() || !po->getNoVerChk()) {
-        st = checkImage(cp, info, file, static_cast<uint32_t>(size), po->getNoSigChk(), po->getNoVerChk(), &invalid,
+        st = checkImage(cp, ci, file, static_cast<uint32_t>(size), po->getNoSigChk(), po->getNoVerChk(), &invalid,
                         &older);
     }
-    delete[] info;
     if (st != 0 || invalid || older) {
         io->close(file);
         if (st != 0) return st;
@@ -289,8 +279,8 @@ int AdpFwFlashCp::process(CpController* cp, ParsedObject* record) {
         return -1;
     }
 
-    sendDcmd(OPC_FLASH_CLOSE, 0, nullptr, cp, 0);
-    st = sendDcmd(OPC_FLASH_OPEN, static_cast<uint32_t>(size), nullptr, cp, 0);
+    sendToController(OPC_FLASH_CLOSE, 0, nullptr, cp, 0);
+    st = sendToController(OPC_FLASH_OPEN, static_cast<uint32_t>(size), nullptr, cp, 0);
     if (st != 0) {
         io->close(file);
         printMessage(st == ST_FLASH_NO_MEMORY     ? kMsgFirmwareFailedAllocateMemory
@@ -301,14 +291,14 @@ int AdpFwFlashCp::process(CpController* cp, ParsedObject* record) {
     st = download(cp, file, static_cast<uint32_t>(size));
     io->close(file);
     if (st != 0) {
-        sendDcmd(OPC_FLASH_CLOSE, 0, nullptr, cp, 0);
+        sendToController(OPC_FLASH_CLOSE, 0, nullptr, cp, 0);
         return st;
     }
     printMessage(kMsgFlashingImageAdapter);
-    st = sendDcmd(OPC_FLASH_WRITE, 0, nullptr, cp, 0);
+    st = sendToController(OPC_FLASH_WRITE, 0, nullptr, cp, 0);
     if (st != 0) {
         printMessage(kMsgFirmwareFailedFlashFlash);
-        sendDcmd(OPC_FLASH_CLOSE, 0, nullptr, cp, 0);
+        sendToController(OPC_FLASH_CLOSE, 0, nullptr, cp, 0);
         return st;
     }
     printMessage(kMsgAdapterFlashCompleted, adapter);

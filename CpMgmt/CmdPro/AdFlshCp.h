@@ -5,7 +5,7 @@
 
 #include "CpMgmt/CommandProcessor.h"
 #include "raid/FlashHdr.h"
-#include "raid/CtrlInfoRecord.h"
+#include "ctrl/CtrlInfoRecord.h"
 
 class FileHandle;
 
@@ -35,14 +35,14 @@ public:
 
     // Direct command to the controller bound to cp (length 0: the opcode's own);
     // 0 or the failure status.
-    static int sendDcmd(uint32_t opcode, uint32_t mbox0, void* buffer, CpController* cp, uint32_t length);
+    static int sendToController(uint32_t opcode, uint32_t mbox0, void* buffer, CpController* cp, uint32_t length);
 
     void setFwType(uint8_t type) { fwType = type; }
     ArrayList<FlashHdr*>* headers() const { return headerList_; }
 
 private:
     uint64_t fileSize(FileHandle* file);
-    int checkImage(CpController* cp, const uint8_t* info, FileHandle* file, uint32_t size, uint8_t noSigChk,
+    int checkImage(CpController* cp, const ControllerInfo& ci, FileHandle* file, uint32_t size, uint8_t noSigChk,
                    uint8_t noVerChk, bool* invalid, bool* older);
     int download(CpController* cp, FileHandle* file, uint32_t size);
 

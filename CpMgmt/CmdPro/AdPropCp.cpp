@@ -14,12 +14,13 @@
 #include "ctrl/Controller.h"
 #include "CpMgmt/CpController.h"
 #include "ctrl/Dcmd.h"
+#include "raid/CachedRecords.h"
 #include "ctrl/DpParams.h"
 #include "raid/LdRecords.h"
 #include "util/Logger.h"
 #include "raid/RaidManager.h"
 #include "raid/VirtualDisk.h"
-#include "raid/CtrlInfoRecord.h"
+#include "ctrl/CtrlInfoRecord.h"
 #include "raid/BbuRecords.h"
 #include "raid/WriteBack.h"
 #include "raid/MfcDefaults.h"
@@ -31,14 +32,7 @@ const char kLogSource[] = "CpMgmt/CmdPro/AdPropCp";
 
 enum { BBU_STATUS_SIZE = 64 };
 
-// Controller information bits used here.
-enum : unsigned {
-    INFO_POWER_SAVING = offsetof(ControllerInfo, vdOps[1]),
-    INFO_PERF_MODE = offsetof(ControllerInfo, properties.perfMode),
-    INFO_FEATURES = offsetof(ControllerInfo, features[1]),
-};
-
-bool bit(const uint8_t* info, unsigned offset, unsigned b) { return (info[offset] >> b) & 1; }
+bool bit(uint8_t byte, unsigned b) { return (byte >> b) & 1; }
 
 // Words a value reads as in the property lines.
 const char* ed(long v) { return v ? "Enabled" : "Disabled"; }
@@ -101,11 +95,10 @@ struct AdpPropertyCp::Run {
     uint8_t val8;
     uint16_t val16;
     AdpPropertyPo* po;
-    const uint8_t* info;
+    ControllerInfo info;
     bool refused;  // ended by a refusal text: no closing message
     bool quiet;    // a set that prints no success line
     char text[100];
-    uint8_t infoCopy[CTRL_INFO_SIZE];
 };
 
 namespace {
@@ -281,7 +274,7 @@ int showPowerSavingPolicy(Run& run, const PropertyRow&) {
 
 // Without "maximum without caching" the controller's code for "maximum" is 6.
 int writePowerSavingPolicy(Run& run, const PropertyRow&) {
-    bool withoutCaching = bit(run.info, INFO_POWER_SAVING, 5);
+    bool withoutCaching = bit(run.info.vdOps[1], 5);
     uint8_t code = run.val8;
     if (!withoutCaching) {
         if (code == 6) {
@@ -319,7 +312,7 @@ int schedulePowerSaving(Run& run, const PropertyRow&) {
 }
 
 int showPerfMode(Run& run, const PropertyRow&) {
-    switch (run.info[INFO_PERF_MODE] & 3) {
+    switch (run.info.properties.perfMode & ControllerProperties::PERF_MODE_MASK) {
     case 0: printMessage(kMsgText, "Perf Tuned Mode : Best IOPS\n"); break;
     case 1: printMessage(kMsgText, "Perf Tuned Mode : Least Latency\n"); break;
     default: printMessage(kMsgText, ""); break;
@@ -518,10 +511,10 @@ const PropertyRow* findProperty(uint16_t id) {
 }
 
 // The refusal text when the controller lacks a feature the property needs, else none.
-const char* missingFeature(Needs needs, const uint8_t* info) {
-    if (needs == kLdPowerSaving && !bit(info, INFO_POWER_SAVING, 4))
+const char* missingFeature(Needs needs, const ControllerInfo& info) {
+    if (needs == kLdPowerSaving && !bit(info.vdOps[1], 4))
         return "Adapter does not support Power savings on logical drives.\n";
-    if (needs == kEmergencySpares && !bit(info, INFO_FEATURES, 0)) return "Adapter does not support Emergency Spare.\n";
+    if (needs == kEmergencySpares && !bit(info.features[1], 0)) return "Adapter does not support Emergency Spare.\n";
     return nullptr;
 }
 
@@ -541,11 +534,11 @@ bool supports(Run& run, Needs needs, bool isSet, int* st) {
         if (!yes) printMessage(kMsgAdapterPiNotSupported, run.adapterNo);
         return yes != 0;
     case kSsdPatrolRead:
-        if (!isSet || bit(run.info, INFO_FEATURES, 6)) return true;
+        if (!isSet || bit(run.info.features[1], 6)) return true;
         printMessage(kMsgAdapterOperationNotSupported, run.adapterNo);
         return false;
     case kPerfTuning:
-        if (bit(run.info, INFO_FEATURES, 5)) return true;
+        if (bit(run.info.features[1], 5)) return true;
         run.refused = true;
         *st = refuse("Fw Not Support Perf Tuning\n");
         return false;
@@ -595,16 +588,8 @@ int AdpPropertyCp::process(CpController* cp, ParsedObject* record) {
         }
 
         // The feature bits decide what follows: a failed read ends the command.
-        AdapterDataOzm* data = dynamic_cast<AdapterDataOzm*>(run->adapter->getAdapterData());
-        if (data) {
-            st = data->loadControllerInfo();
-            run->info = data->controllerInfo();
-        } else {
-            st = sendDirectCommand(OPC_CTRL_INFO_GET, run->infoCopy, CTRL_INFO_SIZE, cp);
-            run->info = run->infoCopy;
-        }
-        if (st != 0 || !run->info) {
-            if (st == 0) st = -1;
+        st = readCachedControllerInfo(cp->getController(), &run->info);
+        if (st != 0) {
             printMessage(isSet ? kMsgAdapterFailedSetAdapter : kMsgAdapterFailedGetAdapter, run->adapterNo);
             break;
         }

@@ -15,7 +15,7 @@
 #include "raid/RaidManager.h"
 #include "ctrl/Dcmd.h"
 #include "TokenIds.h"
-#include "raid/CtrlInfoRecord.h"
+#include "ctrl/CtrlInfoRecord.h"
 
 namespace {
 CpRegistration<AdpSettingsHvnCp> adpSettingsHvnCpRegistration;
@@ -90,15 +90,13 @@ int AdpSettingsHvnCp::applySettingsFile(CpController* cp, AdpSettingsPo* po) {
         logFirmwareFailure(kSource, __LINE__, OPC_MFG_DEFAULTS_GET, st);
         return st;
     }
-    uint8_t info[CTRL_INFO_SIZE];
-    st = readCachedRecord(controller, &AdapterDataOzm::loadControllerInfo, &AdapterDataOzm::controllerInfo,
-                          OPC_CTRL_INFO_GET, info, CTRL_INFO_SIZE);
+    ControllerInfo ci;
+    st = readCachedControllerInfo(controller, &ci);
     if (st != 0) {
         logFirmwareFailure(kSource, __LINE__, OPC_CTRL_INFO_GET, st);
         return st;
     }
     string badKey;
-    const ControllerInfo& ci = recordAt<ControllerInfo>(info);
     st = applySettingsLines(po->getFileName().c_str(), mfcDefaults_, ci.minStripSize, ci.maxStripSize, &badKey);
     if (st == -1) return -1;
     if (st != 0) {

@@ -31,7 +31,7 @@
 #include "raid/VdIdOzm.h"
 #include "raid/VirtualDisk.h"
 #include "util/Bytes.h"
-#include "raid/CtrlInfoRecord.h"
+#include "ctrl/CtrlInfoRecord.h"
 #include "ctrl/Dcmd.h"
 #include "raid/BbuRecords.h"
 #include "raid/LdRecords.h"
@@ -103,7 +103,7 @@ CommandProcessor* AdpAlIInLogCp::create(unsigned short oemId) {
 ArrayList<unsigned short>* AdpAlIInLogCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_ADPALILOG}); }
 
 AdpAlIInLogCp::AdpAlIInLogCp() : noDriverInfo(0) {
-    memset(controllerInfo, 0, sizeof controllerInfo);
+    memset(&controllerInfo, 0, sizeof controllerInfo);
     memset(driverPciInfo, 0, sizeof driverPciInfo);
     memset(driverVersionInfo, 0, sizeof driverVersionInfo);
     memset(bbuStatus, 0, sizeof bbuStatus);
@@ -125,9 +125,8 @@ int AdpAlIInLogCp::process(CpController* cp, ParsedObject* record) {
         if (readDriverPciInfo(c, driverPciInfo) != 0) noDriverInfo = 1;
     }
     if (sendDcmd(c, OPC_BBU_STATUS, bbuStatus, sizeof bbuStatus) != 0) memset(bbuStatus, 0, sizeof bbuStatus);
-    int st = sendDcmd(c, OPC_CTRL_INFO_GET, controllerInfo, sizeof controllerInfo);
+    int st = readControllerInfo(c, &controllerInfo);
     if (st != 0) {
-        memset(controllerInfo, 0, sizeof controllerInfo);
         printMessage(kMsgOperationFailed, adapter, "AdpAll information");
         return st;
     }
@@ -136,7 +135,7 @@ int AdpAlIInLogCp::process(CpController* cp, ParsedObject* record) {
 }
 
 int AdpAlIInLogCp::printLog(CpController* cp, int adapter) {
-    if (recordAt<ControllerInfo>(controllerInfo).pciVendorId == kOemPciVendorId)
+    if (controllerInfo.pciVendorId == kOemPciVendorId)
         printString(
             "\n     Halvern(R) RAID Command Line Utilities Version "
             "     =========================================================================");
@@ -275,7 +274,7 @@ void AdpAlIInLogCp::printProcessor() {
 // ---- controller section ----------------------------------------------------------------
 
 void AdpAlIInLogCp::printControllerSection() {
-    const ControllerInfo& ci = recordAt<ControllerInfo>(controllerInfo);
+    const ControllerInfo& ci = controllerInfo;
     std::string product = field(ci.productName, sizeof ci.productName);
     say("     RAID Controller ");
     say(product);

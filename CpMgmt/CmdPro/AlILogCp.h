@@ -5,7 +5,7 @@
 
 #include "CpMgmt/CommandProcessor.h"
 #include "raid/LdRecords.h"
-#include "raid/CtrlInfoRecord.h"
+#include "ctrl/CtrlInfoRecord.h"
 
 class Controller;
 
@@ -35,7 +35,7 @@ public:
     void printTermLog(Controller* controller, int adapter);
 
 private:
-    uint8_t controllerInfo[CTRL_INFO_SIZE];
+    ControllerInfo controllerInfo;
     uint8_t driverPciInfo[112];
     uint8_t driverVersionInfo[112];
     uint8_t bbuStatus[64];

@@ -12,7 +12,7 @@
 #include "util/CtMessage.h"
 #include "raid/PhysicalDevice.h"
 #include "raid/VirtualDisk.h"
-#include "raid/CtrlInfoRecord.h"
+#include "ctrl/CtrlInfoRecord.h"
 #include "ctrl/Dcmd.h"
 
 namespace {
@@ -44,12 +44,11 @@ ArrayList<unsigned short>* CfgDsplyCp::commandCodes() {
     return newArrayList<unsigned short>({TOKEN_ADPCFGDISP, TOKEN_LUMIDEXDSPLY});
 }
 
-CfgDsplyCp::CfgDsplyCp() { memset(info_, 0, sizeof info_); }
+CfgDsplyCp::CfgDsplyCp() { memset(&info_, 0, sizeof info_); }
 
 int CfgDsplyCp::printControllerHeader(int adapter, CpController* cp) {
-    memset(info_, 0, sizeof info_);
-    if (sendDcmd(cp->getController(), OPC_CTRL_INFO_GET, info_, sizeof info_) != 0) return -1;
-    const ControllerInfo& ci = recordAt<ControllerInfo>(info_);
+    if (readControllerInfo(cp->getController(), &info_) != 0) return -1;
+    const ControllerInfo& ci = info_;
     char name[sizeof ci.productName + 1] = {}, serial[sizeof ci.serialNumber + 1] = {};
     memcpy(name, ci.productName, sizeof ci.productName);
     memcpy(serial, ci.serialNumber, sizeof ci.serialNumber);

@@ -1,7 +1,7 @@
 // Configuration display (-CfgDsply, -CfgLumidexDsply).
 #pragma once
 #include "CpMgmt/CommandProcessor.h"
-#include "raid/CtrlInfoRecord.h"
+#include "ctrl/CtrlInfoRecord.h"
 #include "raid/RaidManager.h"
 
 class Array;
@@ -19,7 +19,7 @@ private:
     int printDrives(Array* array);
     int fullDisplay(ArrayList<DiskGroup*>* groups);
     int lumidexDisplay(ArrayList<DiskGroup*>* groups);
-    uint8_t info_[CTRL_INFO_SIZE];
+    ControllerInfo info_;
     int adapter_ = 0;
     int driveFailure_ = 0;  // status of the first drive whose record could not be read
 };

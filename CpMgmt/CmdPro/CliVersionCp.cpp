@@ -14,9 +14,10 @@
 #include "ctrl/PlatformAccess.h"
 #include "raid/PhysicalDevice.h"
 #include "raid/RaidManager.h"
+#include "raid/CachedRecords.h"
 #include "raid/ReportRecords.h"
 #include "TokenIds.h"
-#include "raid/CtrlInfoRecord.h"
+#include "ctrl/CtrlInfoRecord.h"
 
 namespace {
 CpRegistration<CliVersionCp> cliVersionCpRegistration;
@@ -48,7 +49,7 @@ CommandProcessor* CliVersionCp::create(unsigned short oemId) {
 
 ArrayList<unsigned short>* CliVersionCp::commandCodes() { return newArrayList<unsigned short>({TOKEN_CLIVERSION}); }
 
-CliVersionCp::CliVersionCp() { memset(controllerInfo_, 0, sizeof controllerInfo_); }
+CliVersionCp::CliVersionCp() { memset(&controllerInfo_, 0, sizeof controllerInfo_); }
 
 int CliVersionCp::process(CpController* cp, ParsedObject* record) {
     Controller* controller = cp->getController();
@@ -58,7 +59,7 @@ int CliVersionCp::process(CpController* cp, ParsedObject* record) {
         printMessage(kMsgDynamicCast, adapter, "CliVersionPo *");
         return -1;
     }
-    int st = copyControllerInfo(controller, controllerInfo_);
+    int st = readCachedControllerInfo(controller, &controllerInfo_);
     if (st != 0) {
         printMessage(kMsgOperationFailed, adapter, "AdpAll information");
         return st;
@@ -78,7 +79,7 @@ int CliVersionCp::process(CpController* cp, ParsedObject* record) {
 
 int CliVersionCp::printControllerVersions() {
     printHeader("\t\tCTRL VERSION:");
-    const ControllerInfo& ci = recordAt<ControllerInfo>(controllerInfo_);
+    const ControllerInfo& ci = controllerInfo_;
     printField("Product Name : %.*s", ci.productName, sizeof ci.productName);
     printField("Serial No : %.*s", ci.serialNumber, sizeof ci.serialNumber);
     printField("Fw Pakage Build : %.*s", ci.packageVersion, sizeof ci.packageVersion);

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "CpMgmt/CommandProcessor.h"
-#include "raid/CtrlInfoRecord.h"
+#include "ctrl/CtrlInfoRecord.h"
 
 class CliVersionCp : public CommandProcessor {
 public:
@@ -20,7 +20,7 @@ private:
     int printCliVersion();
     int printDriveVersions(CpController* cp, int adapter);
 
-    uint8_t controllerInfo_[CTRL_INFO_SIZE];
+    ControllerInfo controllerInfo_;
 };
 
 // The kernel driver's version from its ioctl node; prints nothing when the node is

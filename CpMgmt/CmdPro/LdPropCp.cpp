@@ -75,7 +75,7 @@ ArrayList<unsigned short>* LdPropertyCp::commandCodes() {
     return newArrayList<unsigned short>({TOKEN_SET_LDPROPERTY, TOKEN_GET_LDPROPERTY});
 }
 
-int LdPropertyCp::sendDcmd(uint32_t opcode, void* buffer, CpController* cp) {
+int LdPropertyCp::sendToController(uint32_t opcode, void* buffer, CpController* cp) {
     return ::sendDcmd(cp->getController(), opcode, buffer);
 }
 
@@ -85,7 +85,7 @@ int LdPropertyCp::checkBbuForWriteBack(CpController* cp) {
     if (!rm) return -1;
     uint8_t bbu[64];
     memset(bbu, 0, sizeof bbu);
-    int st = sendDcmd(OPC_BBU_STATUS, bbu, cp);
+    int st = sendToController(OPC_BBU_STATUS, bbu, cp);
     if (st != 0) {
         logFirmwareFailure(kLogSource, __LINE__, OPC_BBU_STATUS, st);
         printMessage(kMsgAdapterText, adapter, "Get BBU Status Failed.");

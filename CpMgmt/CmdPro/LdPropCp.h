@@ -18,7 +18,7 @@ public:
     // 0 when write back takes effect at once on the adapter, else -1 after the reason.
     static int checkBbuForWriteBack(CpController* cp);
     // A direct command without mailbox, with the opcode table's data length.
-    static int sendDcmd(uint32_t opcode, void* buffer, CpController* cp);
+    static int sendToController(uint32_t opcode, void* buffer, CpController* cp);
 
 private:
     // 0 to go on with the next drive, 1 to end the command with *status.

@@ -15,7 +15,7 @@
 #include "util/Logger.h"
 #include "raid/RaidManager.h"
 #include "raid/VirtualDisk.h"
-#include "raid/CtrlInfoRecord.h"
+#include "ctrl/CtrlInfoRecord.h"
 #include "raid/MfcDefaults.h"
 #include "ctrl/Dcmd.h"
 
@@ -58,15 +58,14 @@ int LdPowerPolicyCp::process(CpController* cp, ParsedObject* parsed) {
         return -1;
     }
     // The decision needs a record that was really read: a failed read is not taken as a clear flag.
-    uint8_t info[CTRL_INFO_SIZE];
-    memset(info, 0, sizeof info);
-    int st = sendDcmd(controller, OPC_CTRL_INFO_GET, info);
+    ControllerInfo info;
+    int st = readControllerInfo(controller, &info);
     if (st != 0) {
         printMessage(kMsgText, "\nFailed to read controller information from adapter\n");
         logFirmwareFailure(kLogSource, __LINE__, OPC_CTRL_INFO_GET, st);
         return -1;
     }
-    uint8_t powerFlags = recordAt<ControllerInfo>(info).vdOps[1];
+    uint8_t powerFlags = info.vdOps[1];
     if (!(powerFlags & 0x10)) {
         printMessage(kMsgText, "Adapter does not support Power savings on logical drives.\n");
         return -1;

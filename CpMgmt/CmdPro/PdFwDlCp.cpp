@@ -8,7 +8,7 @@
 #include <new>
 
 #include "raid/Adapter.h"
-#include "raid/CtrlInfoRecord.h"
+#include "ctrl/CtrlInfoRecord.h"
 #include "ctrl/Controller.h"
 #include "CpMgmt/CpController.h"
 #include "ctrl/DpParams.h"
@@ -167,10 +167,8 @@ int PdRawFwDwnLdCp::downloadToDevices(CpController* cp, const string& fileName, 
             printMessage(kMsgFirmwareDownloadDeviceEnclosureSlotAdapter, formatEnclosureId(encl), slot, adapter);
             return st;
         }
-        uint8_t* info = new (std::nothrow) uint8_t[CTRL_INFO_SIZE];
-        if (!info) return -1;
-        st = readDcmd(cp->getController(), OPC_CTRL_INFO_GET, info, CTRL_INFO_SIZE);
-        delete[] info;
+        ControllerInfo info;
+        st = readControllerInfo(cp->getController(), &info);
         if (st != 0) {
             printMessage(kMsgOperationFailed, adapter, "Get Controller Info command failed");
             return st;

@@ -12,7 +12,7 @@
 #include "util/NumText.h"
 #include "CpMgmt/CmdPro/PdFwRecords.h"
 #include "parsers/PdParsedObjects.h"
-#include "raid/CtrlInfoRecord.h"
+#include "ctrl/CtrlInfoRecord.h"
 #include "ctrl/Dcmd.h"
 #include "raid/PdRecords.h"
 
@@ -75,13 +75,13 @@ int PdHspCp::process(CpController* cp, ParsedObject* record) {
         if (po->set) {
             uint8_t spare[40] = {};
             memcpy(spare, pdInfo, 4);
-            uint8_t info[CTRL_INFO_SIZE] = {};
-            st = sendDcmd(controller, OPC_CTRL_INFO_GET, info);
+            ControllerInfo info;
+            st = readControllerInfo(controller, &info);
             if (st != 0) {
                 printMessage(kMsgOperationFailed, adapter, kWhat);
                 return st;
             }
-            bool revertibleCapable = (recordAt<ControllerInfo>(info).adapterOps[1] >> 2) & 1;
+            bool revertibleCapable = (info.adapterOps[1] >> 2) & 1;
             spare[4] = static_cast<uint8_t>((po->dedicated ? 0x01 : 0) |
                                             (revertibleCapable && po->revertible ? 0x02 : 0) |
                                             (po->enclAffinity ? 0x04 : 0));

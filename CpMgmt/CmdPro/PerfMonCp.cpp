@@ -17,7 +17,7 @@
 #include "raid/RaidManager.h"
 #include "ctrl/Dcmd.h"
 #include "TokenIds.h"
-#include "raid/CtrlInfoRecord.h"
+#include "ctrl/CtrlInfoRecord.h"
 #include "raid/PerfMonRecords.h"
 
 namespace {
@@ -141,11 +141,9 @@ int PerfMonCp::process(CpController* cp, ParsedObject* record) {
         printMessage(kMsgDynamicCast, adapter, "PerfMonParsedObject *");
         return -1;
     }
-    uint8_t* info = new (std::nothrow) uint8_t[CTRL_INFO_SIZE];
-    if (!info) return -1;
-    int st = readDcmd(controller, OPC_CTRL_INFO_GET, info, CTRL_INFO_SIZE);
-    bool supported = (recordAt<ControllerInfo>(info).vdOps[1] & 0x08) != 0;
-    delete[] info;
+    ControllerInfo info;
+    int st = readControllerInfo(controller, &info);
+    bool supported = (info.vdOps[1] & 0x08) != 0;
     if (st != 0) {
         printMessage(kMsgOperationFailed, adapter, "PerfMon");
         return st;

@@ -10,7 +10,7 @@
 #include "parsers/PhyLinkSpeed.h"
 #include "ctrl/Dcmd.h"
 #include "TokenIds.h"
-#include "raid/CtrlInfoRecord.h"
+#include "ctrl/CtrlInfoRecord.h"
 
 namespace {
 CpRegistration<AdpPhySetLinkSpeedCp> adpPhySetLinkSpeedCpRegistration;
@@ -46,11 +46,9 @@ int AdpPhySetLinkSpeedCp::process(CpController* cp, ParsedObject* record) {
         printMessage(kMsgText, "Phy-Link-Speed can have only 5 values(0,1,2,4 and 8).\n");
         return -1;
     }
-    uint8_t* info = new (std::nothrow) uint8_t[CTRL_INFO_SIZE];
-    if (!info) return -1;
-    int st = readDcmd(controller, OPC_CTRL_INFO_GET, info, CTRL_INFO_SIZE);
-    bool fastest = (recordAt<ControllerInfo>(info).deviceInterface & 0x20) != 0;
-    delete[] info;
+    ControllerInfo info;
+    int st = readControllerInfo(controller, &info);
+    bool fastest = (info.deviceInterface & 0x20) != 0;
     if (st != 0) {
         printMessage(kMsgOperationFailed, adapter, "Controller information");
         return st;

@@ -16,12 +16,13 @@
 #include "raid/PhysicalDevice.h"
 #include "ctrl/PlatformAccess.h"
 #include "raid/RaidManager.h"
+#include "raid/CachedRecords.h"
 #include "raid/ReportRecords.h"
 #include "parsers/ShowSummary.h"
 #include "TokenIds.h"
 #include "util/Bytes.h"
 #include "raid/BbuRecords.h"
-#include "raid/CtrlInfoRecord.h"
+#include "ctrl/CtrlInfoRecord.h"
 #include "raid/DriverRecords.h"
 #include "raid/MfcDefaults.h"
 
@@ -114,7 +115,7 @@ ArrayList<unsigned short>* ShowSummaryCp::commandCodes() { return newArrayList<u
 ShowSummaryCp::ShowSummaryCp()
     : controller_(nullptr), rm_(nullptr), adapter_(nullptr), adapterNumber_(0), batteryPresent_(false),
       needsAttention_(false), pdList_(nullptr), enclosures_(nullptr), ldList_(nullptr), outFile(nullptr) {
-    memset(controllerInfo, 0, sizeof controllerInfo);
+    memset(&controllerInfo, 0, sizeof controllerInfo);
     memset(driverPciInfo, 0, sizeof driverPciInfo);
     memset(bbuStatus, 0, sizeof bbuStatus);
     memset(driverVersionInfo, 0, sizeof driverVersionInfo);
@@ -255,7 +256,7 @@ int ShowSummaryCp::printSummary(CpController* cp, ShowSummaryPo* record) {
     }
     printSystem();
 
-    int st = copyControllerInfo(controller_, controllerInfo);
+    int st = readCachedControllerInfo(controller_, &controllerInfo);
     if (st != 0) {
         printMessage(kMsgOperationFailed, adapterNumber_, "AdpAll information");
         return st;
@@ -322,9 +323,8 @@ int ShowSummaryCp::printSummary(CpController* cp, ShowSummaryPo* record) {
     for (uint32_t i = 0; i < ldList_->count; ++i)
         if (ldList_->entries[i].state != 3) vdsOptimal = false;
 
-    needsAttention_ = recordAt<ControllerInfo>(controllerInfo).memoryUncorrectableErrors != 0 ||
-                      recordAt<BbuStatus>(bbuStatus).fwStatus != 0 || !enclosuresHealthy || !vdsOptimal ||
-                      !drivesHealthy;
+    needsAttention_ = controllerInfo.memoryUncorrectableErrors != 0 || recordAt<BbuStatus>(bbuStatus).fwStatus != 0 ||
+                      !enclosuresHealthy || !vdsOptimal || !drivesHealthy;
 
     printController();
     if (batteryPresent_) printBattery();

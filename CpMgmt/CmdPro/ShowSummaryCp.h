@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "CpMgmt/CommandProcessor.h"
-#include "raid/CtrlInfoRecord.h"
+#include "ctrl/CtrlInfoRecord.h"
 
 class Adapter;
 class Controller;
@@ -58,7 +58,7 @@ private:
     EnclosureListRecord* enclosures_;
     LdListRecord* ldList_;
 
-    uint8_t controllerInfo[CTRL_INFO_SIZE];
+    ControllerInfo controllerInfo;
     uint8_t driverPciInfo[112];
     uint8_t bbuStatus[64];
     uint8_t driverVersionInfo[112];

@@ -247,6 +247,26 @@ TEST_F(WinSnapshot, SubCommands) {
          kAccepted + "Successfully deleted the View\n" + exitLine("00"),
          0},
         // information
+        {"repository of two sources",
+         {kEnable, "-Snapshot -Enbl SnapshotRepositoryLD 1 -L2 -a0"},
+         "-Snapshot -Info -L1 -a0",
+         kAccepted +
+             "\nLogical Drive Information \n=========================\nVirtual Drive: 1 (Target Id: 1)\n"
+             "Name                :Repo\nRAID Level          : Primary-1, Secondary-0, RAID Level Qualifier-0\n"
+             "Size                : 745.0 GB\nState               : Optimal\nStrip Size          : 64 KB\n"
+             "Number Of Drives    : 2\nSpan Depth          : 1\n"
+             "Default Cache Policy: WriteBack, ReadAdaptive, Direct, No Write Cache if Bad BBU\n"
+             "Current Cache Policy: WriteBack, ReadAdaptive, Direct, No Write Cache if Bad BBU\n"
+             "Default Access Policy: Read/Write\nCurrent Access Policy: Read/Write\n"
+             "Disk Cache Policy   : Disk's Default\nEncryption Type     : None\n"
+             "Default Power Savings Policy: Controller Defined\nCurrent Power Savings Policy: Controller Defined\n"
+             "Can spin up in 1 minute: No\nLD has drives that support T10 power conditions: No\n"
+             "LD's IO profile supports MAX power savings with cached writes: No\nBad Blocks Exist: No\n"
+             "Is VD Cached: No\n\nNumber of Targets Mapped to the repository LD\n"
+             "---------------------------------------------\n2 \nSource VD Information\n----------------------\n"
+             "0 Name: Data\n \n2 Name: Other\n \nNumber of fragmented spaces (holes) available: 0\n" +
+             exitLine("00"),
+         0},
         {"neither source nor repository",
          {kEnable},
          "-Snapshot -Info -L2 -a0",

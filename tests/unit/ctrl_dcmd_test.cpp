@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ctrl/Controller.h"
+#include "ctrl/CtrlInfoRecord.h"
 #include "ctrl/DataProvider.h"
 #include "ctrl/Dcmd.h"
 #include "ctrl/DpParams.h"
@@ -26,7 +27,8 @@ struct Seen {
     uint8_t firstByte;  // of the buffer, as the request reached the firmware
 };
 
-// Firmware that records each request, answers `status` and returns `mboxBack`.
+// Firmware that records each request, answers `status` and returns `mboxBack`; with
+// `fill` set it first writes that byte over the whole buffer.
 class Firmware : public DataProvider {
 public:
     Firmware() : id_(0x100, 0), controller_(&id_) { controller_.addDataProvider(this); }
@@ -45,12 +47,14 @@ public:
                         f->getU16(16),
                         buffer,
                         buffer ? buffer[0] : uint8_t(0)});
+        if (fill && buffer) memset(buffer, fill, p->dataLength());
         p->setMailbox(mboxBack[0], mboxBack[1], mboxBack[2]);
         return status;
     }
     bool supports(uint8_t kind) const override { return kind == 0; }
     std::vector<Seen> seen;
     int status = 0;
+    uint8_t fill = 0;
     uint32_t mboxBack[3] = {0, 0, 0};
 
 private:
@@ -153,6 +157,34 @@ TEST(CtrlDcmd, ReadZeroesTheRequestedBytesFirst) {
         ASSERT_EQ(1u, fw.seen.size());
         EXPECT_EQ(c.firstByteSent, fw.seen[0].firstByte) << c.length;
         for (int i = 0; i < 16; ++i) EXPECT_EQ(i < c.zeroed ? 0 : 0xAA, buf[i]) << c.length << " at " << i;
+    }
+}
+
+// The controller information read: the opcode table's request into the record, which
+// keeps the firmware's bytes after success and is all zeros after a failure, whatever
+// the firmware wrote or the record held.
+TEST(CtrlDcmd, ControllerInfoReadIsTheTableRequestAndZeroOnFailure) {
+    for (int status : {0, 3}) {
+        Firmware fw;
+        fw.status = status;
+        fw.fill = 0x5A;
+        ControllerInfo info;
+        memset(&info, 0xAA, sizeof info);
+        EXPECT_EQ(status, readControllerInfo(fw.ctrl(), &info));
+        ASSERT_EQ(1u, fw.seen.size());
+        const Seen& s = fw.seen[0];
+        EXPECT_EQ(0x01010000u, s.opcode);
+        EXPECT_FALSE(s.ownRules);
+        EXPECT_EQ(0u, s.mbox[0] | s.mbox[1] | s.mbox[2]);
+        EXPECT_EQ(2048u, s.length);
+        EXPECT_EQ(2048u, s.frameLength);
+        EXPECT_EQ(static_cast<void*>(&info), s.buffer);
+        EXPECT_EQ(0, s.firstByte) << "zeroed before the request";
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&info);
+        const uint8_t want = status == 0 ? 0x5A : 0;
+        size_t differ = 0;
+        for (size_t i = 0; i < sizeof info; ++i) differ += bytes[i] != want;
+        EXPECT_EQ(0u, differ) << status;
     }
 }
 

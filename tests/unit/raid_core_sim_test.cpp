@@ -71,7 +71,8 @@ void propertiesRoundTrip(const std::string& dir) {
         if (a.getJbodEnabled(&jbod) || jbod != 1) exit(13);
         if (a.getSpinDownTime(&spinDown) || spinDown != 0x0102) exit(14);
         // The controller information carries the same record at 1536.
-        if (a.loadControllerInfo() || a.controllerInfo()[1536 + 8] != 77 || a.controllerInfo()[1536 + 33] != 0x20)
+        if (a.loadControllerInfo() || a.infoRecord().properties.rebuildRate != 77 ||
+            a.infoRecord().properties.flags33 != ControllerProperties::JBOD)
             exit(15);
         if (a.getPerfTunedMode(1, &first, &second) || first != 5 || second != 6) exit(16);
         uint8_t alarm = 0;

@@ -1,5 +1,6 @@
 #include "windows/GenScsiDevMgmt/GenScsiDevMgr.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +10,7 @@
 #include "platform/devenum.h"
 #include "platform/device.h"
 #include "platform/winerr.h"
-#include "util/Bytes.h"
+#include "raid/RecordView.h"
 
 namespace {
 
@@ -26,6 +27,32 @@ uint16_t takeId(std::string& work) {
 }
 
 const uint32_t kInquiryBufferSize = 20480;
+
+#pragma pack(push, 1)
+
+// SCSI_ADAPTER_BUS_INFO: the bus count, then one entry per bus from 4.
+struct AdapterBusInfoHeader {
+    uint8_t busCount;  // 0
+    uint8_t reserved1[3];
+};
+struct BusData {
+    uint8_t unitCount;  // 0
+    uint8_t reserved1[3];
+    uint32_t firstUnitOffset;  // 4: from the buffer's start, 0 for none
+};
+// SCSI_INQUIRY_DATA: one logical unit, linked to the next by offset.
+struct InquiryData {
+    uint8_t pathId;    // 0
+    uint8_t targetId;  // 1
+    uint8_t reserved2[6];
+    uint32_t nextUnitOffset;  // 8: from the buffer's start, 0 for the last
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(AdapterBusInfoHeader) == 4, "AdapterBusInfoHeader size");
+static_assert(sizeof(BusData) == 8 && offsetof(BusData, firstUnitOffset) == 4, "BusData layout");
+static_assert(sizeof(InquiryData) == 12 && offsetof(InquiryData, nextUnitOffset) == 8, "InquiryData layout");
 
 bool isManagementUnit(uint8_t pathId, uint8_t targetId) {
     return (pathId == 1 && targetId == 0x40) || (pathId == 3 && targetId == 3);
@@ -130,14 +157,16 @@ void GenScsiDevMgrWin::scanAdapterInterface(const std::string& instanceId) {
     } else {
         // SCSI_ADAPTER_BUS_INFO: bus count, then 8 bytes per bus; each logical
         // unit links to the next. Offsets are checked against the buffer.
-        uint8_t buses = buf[0];
-        for (uint8_t b = 0; b < buses && 4u + 8u * b + 8u <= kInquiryBufferSize; ++b) {
-            const uint8_t* bus = &buf[4 + 8 * b];
-            uint32_t off = rdU32(bus + 4);
-            for (uint8_t n = 0; n < bus[0] && off != 0 && off + 12 <= kInquiryBufferSize; ++n) {
-                const uint8_t* unit = &buf[off];
-                if (isManagementUnit(unit[0], unit[1])) current_->add(new ScsiControllerIdWin(hardwareId_, path));
-                off = rdU32(unit + 8);
+        uint8_t buses = recordAt<AdapterBusInfoHeader>(buf.data()).busCount;
+        for (uint8_t b = 0;
+             b < buses && sizeof(AdapterBusInfoHeader) + sizeof(BusData) * (b + 1u) <= kInquiryBufferSize; ++b) {
+            const BusData& bus = recordAt<BusData>(buf.data(), sizeof(AdapterBusInfoHeader) + sizeof(BusData) * b);
+            uint32_t off = bus.firstUnitOffset;
+            for (uint8_t n = 0; n < bus.unitCount && off != 0 && off <= kInquiryBufferSize - sizeof(InquiryData); ++n) {
+                const InquiryData& unit = recordAt<InquiryData>(buf.data(), off);
+                if (isManagementUnit(unit.pathId, unit.targetId))
+                    current_->add(new ScsiControllerIdWin(hardwareId_, path));
+                off = unit.nextUnitOffset;
             }
         }
     }

@@ -2,7 +2,6 @@
 // properties block it carries a copy of. Little-endian, packed; bit 0 is the least
 // significant bit of its byte.
 #pragma once
-#include "raid/RecordView.h"
 #include <cstddef>
 #include <cstdint>
 
