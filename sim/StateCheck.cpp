@@ -124,10 +124,155 @@ const Node kPropertyValue{Kind::kNumberIf, 0, 0xFFFF, nullptr, nullptr};
 const Member kProperties[] = {{"sequence", &kU16}, {"perfTuning", &kU8s}, {nullptr, nullptr}};
 const Node kPropertiesNode = objectOf(kProperties, &kPropertyValue);
 
-const Node kAnyObject = objectOf(nullptr);
-const Node kObjects = arrayOf(&kAnyObject);
-const Member kEvents[] = {{"nextSeq", &kU32},     {"bootSeq", &kU32}, {"clearedSeq", &kU32},
-                          {"shutdownSeq", &kU32}, {"log", &kObjects}, {nullptr, nullptr}};
+const Node kPercent = number(100);
+const Node kI16 = number(0x7FFF, -0x8000);
+const Member kBatteryMode[] = {{"id", &kU8},           {"retentionHours", &kU8},     {"serviceLifeYears", &kU8},
+                               {"temperatureC", &kU8}, {"transparentLearn", &kFlag}, {nullptr, nullptr}};
+const Node kBatteryModeNode = objectOf(kBatteryMode);
+const Node kBatteryModes = arrayOf(&kBatteryModeNode);
+const Member kBattery[] = {
+    {"present", &kFlag},
+    {"failed", &kFlag},
+    {"sleeping", &kFlag},
+    {"sealed", &kFlag},
+    {"sohGood", &kFlag},
+    {"modeSupported", &kFlag},
+    {"transparentLearn", &kFlag},
+    {"absentStatus", &kU32},
+    {"typeCode", &kU8},
+    {"typeDetail", &kU8},
+    {"fwStatus", &kU32},
+    {"voltageMv", &kU16},
+    {"currentMa", &kI16},
+    {"temperatureC", &kU16},
+    {"packEnergyJ", &kU16},
+    {"capacitance", &kU8},
+    {"reserveSpace", &kU8},
+    {"gasGaugeStatus", &kU16},
+    {"chargePercent", &kPercent},
+    {"absoluteChargePercent", &kPercent},
+    {"maxErrorPercent", &kPercent},
+    {"chargerStatus", &kU16},
+    {"chargerState", &kU16},
+    {"chargerControl", &kU16},
+    {"chargingCurrentMa", &kU16},
+    {"chargeTimeHours", &kU8},
+    {"remainingMah", &kU16},
+    {"fullCapacityMah", &kU16},
+    {"runTimeToEmptyMin", &kU16},
+    {"averageTimeToEmptyMin", &kU16},
+    {"averageTimeToFullMin", &kU16},
+    {"cycleCount", &kU16},
+    {"capacityAlarmMah", &kU16},
+    {"timeAlarmMin", &kU16},
+    {"manufactureDate", &kText},
+    {"designCapacity", &kU16},
+    {"designVoltageMv", &kU16},
+    {"specificationInfo", &kU16},
+    {"serial", &kU16},
+    {"packConfiguration", &kU16},
+    {"manufacturer", &kText},
+    {"deviceName", &kText},
+    {"chemistry", &kText},
+    {"moduleVersion", &kText},
+    {"appData", &kU8},
+    {"learnPeriodSec", &kU32},
+    {"nextLearnTime", &kU64},
+    {"learnDelayHours", &kU8},
+    {"autoLearnMode", &kU8},
+    {"bbuMode", &kU8},
+    {"learnDurationSec", &kU64},
+    {"modes", &kBatteryModes},
+    {"eeprom", &kU8s},
+    {nullptr, nullptr},
+};
+const Node kBatteryNode = objectOf(kBattery);
+
+const Member kImage[] = {{"name", &kText}, {"version", &kText}, {nullptr, nullptr}};
+const Node kImageNode = objectOf(kImage);
+const Node kImages = arrayOf(&kImageNode);
+const Node kRawBytes = objectOf(nullptr, &kU8s);
+const Member kInfo[] = {
+    {"productName", &kText},
+    {"serialNumber", &kText},
+    {"firmwareVersion", &kText},
+    {"firmwareDate", &kText},
+    {"firmwareTime", &kText},
+    {"biosVersion", &kText},
+    {"bootBlockVersion", &kText},
+    {"packageVersion", &kText},
+    {"chipRevision", &kText},
+    {"imageSignature", &kText},
+    {"images", &kImages},
+    {"pendingImages", &kImages},
+    {"rawBytes", &kRawBytes},
+    {"sasAddress", &kU64},
+    {"backEndPorts", &kU8},
+    {"maxSpans", &kU8},
+    {"maxLds", &kU8},
+    {"maxLdsPerArray", &kU8},
+    {"memoryMB", &kU16},
+    {"memoryUncorrectableErrors", &kU16},
+    {"raidLevels", &kU8s},
+    {"spanning", &kFlag},
+    {"minStripCode", &kU8},
+    {"maxStripCode", &kU8},
+    {"eccBucketCount", &kU16},
+    {"forwardCompatibility", &kU16},
+    {"backwardCompatibility", &kU16},
+    {"maxLumidexGB", &kU16},
+    {"lumidexGB", &kU16},
+    {"rocTemperatureC", &kU8},
+    {"controllerTemperatureC", &kU8},
+    {"alarmPresent", &kFlag},
+    {"allowedOpsQuery", &kFlag},
+    {"badBlockTable", &kFlag},
+    {"breakMirror", &kFlag},
+    {"controllerTemperatureSensor", &kFlag},
+    {"diskCachePolicy", &kFlag},
+    {"driveSecurity", &kFlag},
+    {"emergencySpareInfo", &kFlag},
+    {"expansionWithoutDrives", &kFlag},
+    {"externalKeyMgmt", &kFlag},
+    {"flashPresent", &kFlag},
+    {"foreignImportAll", &kFlag},
+    {"hddSasSataMix", &kFlag},
+    {"lumidexManualAssociation", &kFlag},
+    {"maxPowerSavingWithoutCaching", &kFlag},
+    {"memoryPresent", &kFlag},
+    {"morePhys", &kFlag},
+    {"nvramPresent", &kFlag},
+    {"pdTemperature", &kFlag},
+    {"perfMon", &kFlag},
+    {"perfTuning", &kFlag},
+    {"powerSaving", &kFlag},
+    {"protectionInformation", &kFlag},
+    {"realTimeScheduling", &kFlag},
+    {"revertibleHotSpares", &kFlag},
+    {"rocTemperatureSensor", &kFlag},
+    {"sasConnectorInfo", &kFlag},
+    {"spinDown", &kFlag},
+    {"spinUpBeforeConfig", &kFlag},
+    {"ssdHddMix", &kFlag},
+    {"ssdPatrolReadSupported", &kFlag},
+    {"ssdSasSataMix", &kFlag},
+    {"suspendResume", &kFlag},
+    {nullptr, nullptr},
+};
+const Node kInfoNode = objectOf(kInfo);
+const Member kPci[] = {
+    {"vendorId", &kU16}, {"deviceId", &kU16}, {"subVendorId", &kU16}, {"subDeviceId", &kU16}, {nullptr, nullptr}};
+const Node kPciNode = objectOf(kPci);
+
+// The class is a signed byte, written either way.
+const Node kEventClass = number(0xFF, -0x80);
+const Member kEvent[] = {{"seq", &kU32},          {"time", &kU64},         {"stamp", &kU32},  {"code", &kU32},
+                         {"locale", &kU16},       {"class", &kEventClass}, {"argType", &kU8}, {"args", &kText},
+                         {"description", &kText}, {nullptr, nullptr}};
+const Node kEventNode = objectOf(kEvent);
+const Node kEventLog = arrayOf(&kEventNode);
+const Member kEvents[] = {{"nextSeq", &kU32},  {"bootSeq", &kU32},  {"clearedSeq", &kU32}, {"shutdownSeq", &kU32},
+                          {"log", &kEventLog}, {"capacity", &kU32}, {nullptr, nullptr}};
 const Node kEventsNode = objectOf(kEvents);
 
 const Member kController[] = {
@@ -140,6 +285,9 @@ const Member kController[] = {
     {"backgroundOps", &kOperations},
     {"properties", &kPropertiesNode},
     {"events", &kEventsNode},
+    {"battery", &kBatteryNode},
+    {"info", &kInfoNode},
+    {"pci", &kPciNode},
     {nullptr, nullptr},
 };
 const Node kControllerNode = objectOf(kController);
@@ -256,6 +404,7 @@ bool checkText(JsonCursor& c, const Node* n, int depth, const Place& at, std::st
     const char close = array ? ']' : '}';
     if (c.take(close)) return true;
     std::string escaped;
+    KeyOrder order;
     for (size_t i = 0;; ++i) {
         bool ok;
         if (array) {
@@ -268,7 +417,8 @@ bool checkText(JsonCursor& c, const Node* n, int depth, const Place& at, std::st
                 key = escaped.c_str();
                 size = escaped.size();
             }
-            ok = c.take(':') && checkText(c, memberNode(*n, key, size), depth + 1, Place{&at, key, size}, why);
+            ok = order.next(key, size) && c.take(':') &&
+                 checkText(c, memberNode(*n, key, size), depth + 1, Place{&at, key, size}, why);
         }
         if (!ok) return false;
         if (c.take(close)) return true;
