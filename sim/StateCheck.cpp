@@ -50,6 +50,10 @@ const Node kU8s = arrayOf(&kU8);
 const Node kU16s = arrayOf(&kU16);
 const Node kU64s = arrayOf(&kU64);
 
+const Member kDriveSecurity[] = {{"fdeCapable", &kFlag}, {"fdeEnabled", &kFlag}, {"secured", &kFlag},
+                                 {"locked", &kFlag},     {"foreignKey", &kFlag}, {nullptr, nullptr}};
+const Node kDriveSecurityNode = objectOf(kDriveSecurity);
+
 const Member kDrive[] = {
     {"deviceId", &kU16},
     {"sequence", &kU16},
@@ -79,6 +83,10 @@ const Member kDrive[] = {
     {"lastPredictiveFailureSeq", &kU32},
     {"foreign", &kFlag},
     {"spunUp", &kFlag},
+    {"locating", &kFlag},
+    {"preparedForRemoval", &kFlag},
+    {"fwDownloadBlocked", &kFlag},
+    {"security", &kDriveSecurityNode},
     {nullptr, nullptr},
 };
 const Node kDriveNode = objectOf(kDrive);
@@ -96,8 +104,21 @@ const Node kEnclosures = arrayOf(&kEnclosureNode);
 const Member kArray[] = {{"ref", &kU16}, {"drives", &kU16s}, {"sizeBlocks", &kU64}, {nullptr, nullptr}};
 const Node kArrayNode = objectOf(kArray);
 const Member kVirtualDrive[] = {
-    {"targetId", &kU8}, {"sequence", &kU16}, {"raidLevel", &kU8},       {"arrays", &kU16s}, {"sizeBlocks", &kU64},
-    {"state", &kU8},    {"start", &kU64},    {"blocksPerDrive", &kU64}, {"name", &kText},   {nullptr, nullptr},
+    {"targetId", &kU8},      {"sequence", &kU16},
+    {"raidLevel", &kU8},     {"secondaryLevel", &kU8},
+    {"arrays", &kU16s},      {"sizeBlocks", &kU64},
+    {"sectors", &kU64},      {"state", &kU8},
+    {"start", &kU64},        {"blocksPerDrive", &kU64},
+    {"name", &kText},        {"snapshotName", &kText},
+    {"stripCode", &kU8},     {"access", &kU8},
+    {"currentAccess", &kU8}, {"defaultCache", &kU8},
+    {"currentCache", &kU8},  {"diskCache", &kU8},
+    {"powerPolicy", &kU8},   {"currentPowerPolicy", &kU8},
+    {"encryption", &kU8},    {"pi", &kU8},
+    {"bgiDisabled", &kU8},   {"consistent", &kFlag},
+    {"cachedData", &kFlag},  {"lumidex", &kFlag},
+    {"sscdOffline", &kFlag}, {"repository", &kFlag},
+    {nullptr, nullptr},
 };
 const Node kVirtualDriveNode = objectOf(kVirtualDrive);
 const Member kSpare[] = {{"deviceId", &kU16}, {"dedicatedTo", &kU16s}, {nullptr, nullptr}};
@@ -114,8 +135,9 @@ const Member kForeign[] = {{"config", &kConfigNode}, {nullptr, nullptr}};
 const Node kForeignNode = objectOf(kForeign);
 const Node kForeignConfigs = arrayOf(&kForeignNode);
 
-const Member kOperation[] = {{"kind", &kText},       {"target", &kU32},  {"startedAt", &kU64},
-                             {"durationSec", &kU64}, {"paused", &kFlag}, {nullptr, nullptr}};
+const Member kOperation[] = {{"kind", &kText},       {"target", &kU32},  {"source", &kU16},    {"startedAt", &kU64},
+                             {"durationSec", &kU64}, {"paused", &kFlag}, {"deleteVd", &kFlag}, {"raidLevel", &kU8},
+                             {"addDrives", &kU16s},  {nullptr, nullptr}};
 const Node kOperationNode = objectOf(kOperation);
 const Node kOperations = arrayOf(&kOperationNode);
 
@@ -260,6 +282,11 @@ const Member kInfo[] = {
     {nullptr, nullptr},
 };
 const Node kInfoNode = objectOf(kInfo);
+const Member kSecurity[] = {{"keyAssigned", &kFlag},  {"keyFailed", &kFlag},    {"rebootRequired", &kFlag},
+                            {"ekms", &kFlag},         {"lockKeyBinding", &kU8}, {"keyId", &kText},
+                            {"pendingKeyId", &kText}, {"keyDigest", &kText},    {"escrowDigest", &kText},
+                            {nullptr, nullptr}};
+const Node kSecurityNode = objectOf(kSecurity);
 const Member kPci[] = {
     {"vendorId", &kU16}, {"deviceId", &kU16}, {"subVendorId", &kU16}, {"subDeviceId", &kU16}, {nullptr, nullptr}};
 const Node kPciNode = objectOf(kPci);
@@ -275,6 +302,10 @@ const Member kEvents[] = {{"nextSeq", &kU32},  {"bootSeq", &kU32},  {"clearedSeq
                           {"log", &kEventLog}, {"capacity", &kU32}, {nullptr, nullptr}};
 const Node kEventsNode = objectOf(kEvents);
 
+const Node kInt = number(0x7FFFFFFF);
+// Seconds from the virtual clock to the controller's own, either way.
+const Node kClockOffset = number(0xFFFFFFFFu, -0xFFFFFFFFLL);
+
 const Member kController[] = {
     {"libraryId", &kU32},
     {"drives", &kDrives},
@@ -288,6 +319,19 @@ const Member kController[] = {
     {"battery", &kBatteryNode},
     {"info", &kInfoNode},
     {"pci", &kPciNode},
+    {"security", &kSecurityNode},
+    // Durations and counts the handlers read as an int.
+    {"rebuildSeconds", &kInt},
+    {"copybackSeconds", &kInt},
+    {"clearSeconds", &kInt},
+    {"reconstructSeconds", &kInt},
+    {"clockOffset", &kClockOffset},
+    {"clockUnset", &kFlag},
+    {"jbodConversionsLeft", &kInt},
+    {"nextVdSequence", &kU32},
+    {"phyCount", &kInt},
+    {"ttyBattery", &kU8},
+    {"termLog", &kText},
     {nullptr, nullptr},
 };
 const Node kControllerNode = objectOf(kController);
