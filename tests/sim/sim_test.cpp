@@ -597,6 +597,12 @@ TEST_F(Sim, QuarnsimRefusesValuesThatBreakTheState) {
          "/controllers/0/battery/chargePercent: not an integer from 0 to 100"},
         {"set /controllers/0/events/log/- '{\"code\":\"x\"}'",
          "/controllers/0/events/log/-/code: not an integer from 0 to 4294967295"},
+        {"set /controllers/0/info/maxSpans '\"8\"'", "/controllers/0/info/maxSpans: not an integer from 0 to 255"},
+        {"set /controllers/0/security/keyAssigned 1", "/controllers/0/security/keyAssigned: not true or false"},
+        {"set /controllers/0/config/virtualDrives/- '{\"stripCode\":256}'",
+         "/controllers/0/config/virtualDrives/-/stripCode: not an integer from 0 to 255"},
+        {"set /controllers/0/rebuildSeconds 4294967296",
+         "/controllers/0/rebuildSeconds: not an integer from 0 to 2147483647"},
         // Level 64 is the deepest a state may reach: 4 tokens and 61 levels more is refused.
         {"set /controllers/0/info/x '[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]'",
          "/controllers/0/info/x: the state would be nested deeper than 64 levels"},
