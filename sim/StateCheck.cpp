@@ -49,6 +49,7 @@ const Node kFlag{Kind::kFlag, 0, 0, nullptr, nullptr};
 const Node kU8s = arrayOf(&kU8);
 const Node kU16s = arrayOf(&kU16);
 const Node kU64s = arrayOf(&kU64);
+const Node kTexts = arrayOf(&kText);
 
 const Member kDriveSecurity[] = {{"fdeCapable", &kFlag}, {"fdeEnabled", &kFlag}, {"secured", &kFlag},
                                  {"locked", &kFlag},     {"foreignKey", &kFlag}, {nullptr, nullptr}};
@@ -287,6 +288,27 @@ const Member kSecurity[] = {{"keyAssigned", &kFlag},  {"keyFailed", &kFlag},    
                             {"pendingKeyId", &kText}, {"keyDigest", &kText},    {"escrowDigest", &kText},
                             {nullptr, nullptr}};
 const Node kSecurityNode = objectOf(kSecurity);
+// The manufacturing defaults: a byte each but for these.
+const Member kManufacturing[] = {{"sasAddress", &kU64},
+                                 {"spinDownTime", &kU16},
+                                 {"joinMirrorDisabled", &kFlag},
+                                 {nullptr, nullptr}};
+const Node kManufacturingNode = objectOf(kManufacturing, &kU8);
+const Member kDate[] = {{"year", &kU32}, {"month", &kU32}, {"day", &kU32}, {nullptr, nullptr}};
+const Node kDateNode = objectOf(kDate);
+const Member kMfgData[] = {{"serialNumber", &kText},
+                           {"revision", &kText},
+                           {"mfgDate", &kDateNode},
+                           {"reworkDate", &kDateNode},
+                           {nullptr, nullptr}};
+const Node kMfgDataNode = objectOf(kMfgData);
+const Member kCaptureFilter[] = {{"kind", &kU8}, {"code", &kU32}, {nullptr, nullptr}};
+const Node kCaptureFilterNode = objectOf(kCaptureFilter);
+const Node kCaptureFilters = arrayOf(&kCaptureFilterNode);
+const Member kCapture[] = {
+    {"enabled", &kFlag}, {"running", &kFlag},           {"mode", &kU8},    {"value", &kU32}, {"captured", &kU32},
+    {"data", &kText},    {"filters", &kCaptureFilters}, {nullptr, nullptr}};
+const Node kCaptureNode = objectOf(kCapture);
 const Member kPci[] = {
     {"vendorId", &kU16}, {"deviceId", &kU16}, {"subVendorId", &kU16}, {"subDeviceId", &kU16}, {nullptr, nullptr}};
 const Node kPciNode = objectOf(kPci);
@@ -320,6 +342,11 @@ const Member kController[] = {
     {"info", &kInfoNode},
     {"pci", &kPciNode},
     {"security", &kSecurityNode},
+    {"manufacturing", &kManufacturingNode},
+    {"mfgData", &kMfgDataNode},
+    {"eventCapture", &kCaptureNode},
+    {"preservedCache", &kU8s},
+    {"firmwareKeys", &kTexts},
     // Durations and counts the handlers read as an int.
     {"rebuildSeconds", &kInt},
     {"copybackSeconds", &kInt},
