@@ -94,10 +94,12 @@ const Node kDriveNode = objectOf(kDrive);
 const Node kDrives = arrayOf(&kDriveNode);
 
 const Member kEnclosure[] = {
-    {"deviceId", &kU16},          {"index", &kU8},       {"slots", &kU8},    {"port", &kU8},
-    {"position", &kU8},           {"sasAddress", &kU64}, {"fans", &kU8},     {"powerSupplies", &kU8},
-    {"temperatureSensors", &kU8}, {"alarms", &kU8},      {"vendor", &kText}, {"product", &kText},
-    {"revision", &kText},         {"serial", &kText},    {nullptr, nullptr},
+    {"deviceId", &kU16},          {"index", &kU8},           {"slots", &kU8},      {"port", &kU8},
+    {"position", &kU8},           {"sasAddress", &kU64},     {"fans", &kU8},       {"powerSupplies", &kU8},
+    {"temperatureSensors", &kU8}, {"alarms", &kU8},          {"simModules", &kU8}, {"voltageSensors", &kU8},
+    {"slotElementType", &kU8},    {"bothSlotTypes", &kFlag}, {"kind", &kU8},       {"faulty", &kFlag},
+    {"vendor", &kText},           {"product", &kText},       {"revision", &kText}, {"serial", &kText},
+    {nullptr, nullptr},
 };
 const Node kEnclosureNode = objectOf(kEnclosure);
 const Node kEnclosures = arrayOf(&kEnclosureNode);
