@@ -2,6 +2,10 @@
 #include "sim/JsonText.h"
 
 #include <cstdint>
+#include <cstring>
+#include <set>
+#include <string_view>
+#include <vector>
 
 namespace sim {
 namespace {
@@ -115,17 +119,25 @@ struct Reader {
                 return true;
             }
             std::string key;
+            KeyOrder order;
             for (;;) {
                 blanks();
                 if (p >= end || *p != '"') return false;
-                ++p;
+                const char* name = ++p;
                 key.clear();
                 if (!string(Build ? &key : nullptr)) return false;
+                Json* slot = nullptr;
+                if constexpr (Build) {
+                    slot = objectMember(*m, std::move(key));
+                    if (!slot) return false;
+                } else {
+                    // An escape would hide a repeat from a comparison of the texts.
+                    const size_t size = static_cast<size_t>(p - 1 - name);
+                    if (memchr(name, '\\', size) || !order.next(name, size)) return false;
+                }
                 blanks();
                 if (p >= end || *p != ':') return false;
                 ++p;
-                Json* slot = nullptr;
-                if constexpr (Build) slot = &objectMember(*m, std::move(key));
                 if (!value<Build>(slot, depth)) return false;
                 blanks();
                 if (p >= end) return false;
@@ -197,11 +209,47 @@ struct Reader {
 
 }  // namespace
 
-Json& objectMember(Json::object_t& m, std::string&& key) {
-    if (m.empty() || m.rbegin()->first < key) return m.emplace_hint(m.end(), std::move(key), nullptr)->second;
-    Json& v = m[key];
-    v = nullptr;
-    return v;
+Json* objectMember(Json::object_t& m, std::string&& key) {
+    if (m.empty() || m.rbegin()->first < key) return &m.emplace_hint(m.end(), std::move(key), nullptr)->second;
+    auto placed = m.emplace(std::move(key), nullptr);
+    return placed.second ? &placed.first->second : nullptr;
+}
+
+bool KeyOrder::next(const char* key, size_t size) {
+    const bool after = first_ || std::string_view(key, size) > std::string_view(last_);
+    first_ = false;
+    last_.assign(key, size);
+    return after;
+}
+
+bool readJson(const char* begin, const char* end, Json& out, std::string* why) {
+    if (quickParse(begin, end, out)) return true;
+    // The general parser keeps the last of repeated keys: each object's keys are
+    // noted on the way and a repeated one refuses the text.
+    std::vector<std::set<std::string>> open;
+    std::string repeated;
+    const Json::parser_callback_t note = [&](int, Json::parse_event_t event, Json& parsed) {
+        if (event == Json::parse_event_t::object_start) {
+            open.emplace_back();
+        } else if (event == Json::parse_event_t::object_end) {
+            if (!open.empty()) open.pop_back();
+        } else if (event == Json::parse_event_t::key && !open.empty() && repeated.empty()) {
+            if (!open.back().insert(parsed.get<std::string>()).second) repeated = parsed.get<std::string>();
+        }
+        return true;
+    };
+    out = Json::parse(begin, end, note, false);
+    if (out.is_discarded()) {
+        out = Json();
+        if (why) *why = "not valid JSON";
+        return false;
+    }
+    if (!repeated.empty()) {
+        out = Json();
+        if (why) *why = "the key \"" + repeated + "\" appears twice in one object";
+        return false;
+    }
+    return true;
 }
 
 bool quickParse(const char* begin, const char* end, Json& out) {

@@ -14,8 +14,26 @@
 namespace sim {
 
 // The place of a member read into an object: appended when the keys come in
-// order; a repeated key keeps its last value, as the general parser does.
-Json& objectMember(Json::object_t& m, std::string&& key);
+// order. Null for a repeated key: a text with one is declined, and readJson
+// refuses it.
+Json* objectMember(Json::object_t& m, std::string&& key);
+
+// The keys of one object as a reader that builds nothing steps through them:
+// true while each comes after the one before (as the simulator writes them).
+// A key out of that order may repeat an earlier one: the text is declined.
+class KeyOrder {
+public:
+    bool next(const char* key, size_t size);
+private:
+    bool first_ = true;
+    std::string last_;
+};
+
+// One JSON value, read quickly when the quick reader takes it, else by the
+// general parser. An object with a repeated key is refused by both: which of
+// its values counts would be a guess. False (out null) when refused; `why`
+// says why.
+bool readJson(const char* begin, const char* end, Json& out, std::string* why);
 
 // One JSON value (with surrounding blanks) spanning exactly [begin, end).
 // False (out unspecified) when declined.

@@ -18,6 +18,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -316,9 +317,7 @@ bool specFits(const SystemSpec& plan) {
 
 namespace {
 
-// Deeper than any state the simulator writes (about 8 levels) by a wide margin;
-// the JSON writer recurses once per level.
-constexpr int kMaxDepth = 64;
+constexpr int kMaxDepth = kMaxStateDepth;
 // The largest state file read or written (some 16 controllers of 4000 drives).
 constexpr size_t kMaxStateBytes = size_t(64) << 20;
 
@@ -438,9 +437,12 @@ void removeStaleTemps(int dirFd, const std::string& base) {
 
 // Gives the new file `fd` the owner and group of the state it replaces (`old`),
 // as far as this process may (root: both; else the group where it may), so that
-// a save by another user leaves the state its owner's.
+// a save by another user leaves the state its owner's. Where neither is allowed
+// the file stays the writer's, private as every copy is: the save goes on.
 void keepOwner(int fd, const struct stat& old) {
-    if (fchown(fd, old.st_uid, old.st_gid) != 0) (void)fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    if (fchown(fd, old.st_uid, old.st_gid) == 0) return;
+    if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0) return;
+    errno = 0;  // not the save's failure
 }
 
 // Writes a temporary file of a fresh name beside the state (created exclusively,
@@ -568,10 +570,8 @@ Json parseText(const std::string& text, std::string* why) {
     };
     if (nestingDepth(text) > kMaxDepth) return fail("nested deeper than " + std::to_string(kMaxDepth) + " levels");
     Json j;
-    if (!quickParse(text.data(), text.data() + text.size(), j)) {
-        j = Json::parse(text, nullptr, false);
-        if (j.is_discarded()) return fail("not valid JSON");
-    }
+    std::string wrong;
+    if (!readJson(text.data(), text.data() + text.size(), j, &wrong)) return fail(wrong);
     if (!j.is_object()) return fail("not a JSON object");
     return j;
 }
@@ -661,8 +661,9 @@ bool scanController(JsonCursor& c, Slot& s, size_t index, std::string& why) {
     if (!c.take('{')) return false;
     if (c.take('}')) return true;
     std::string key;
+    KeyOrder order;
     for (;;) {
-        if (!c.string(key) || !c.take(':')) return false;
+        if (!c.string(key) || !order.next(key.data(), key.size()) || !c.take(':')) return false;
         if (key == "libraryId") {
             if (!c.value(id) || !id.is_number_integer()) return false;
             if (why.empty()) why = checkValueAt("/controllers/" + std::to_string(index) + "/libraryId", id);
@@ -702,8 +703,9 @@ bool readLazily(Loaded& l, std::string& why) {
                 if (sawControllers || c.peek() != '[') return false;
                 sawControllers = true;
                 c.take('[');
-                Json& list = objectMember(top, std::move(key));
-                list = Json::array();
+                Json* list = objectMember(top, std::move(key));
+                if (!list) return false;
+                *list = Json::array();
                 if (!c.take(']')) {
                     for (;;) {
                         Slot s;
@@ -714,14 +716,15 @@ bool readLazily(Loaded& l, std::string& why) {
                         c.setDepth(1);
                         if (!ok) return false;
                         s.end = static_cast<size_t>(c.pos() - b);
-                        list.push_back(nullptr);
+                        list->push_back(nullptr);
                         l.slots.push_back(std::move(s));
                         if (c.take(']')) break;
                         if (!c.take(',')) return false;
                     }
                 }
-            } else if (!c.value(objectMember(top, std::move(key)))) {
-                return false;
+            } else {
+                Json* member = objectMember(top, std::move(key));
+                if (!member || !c.value(*member)) return false;
             }
             if (c.take('}')) break;
             if (!c.take(',')) return false;
@@ -771,7 +774,8 @@ void parseSlot(Loaded& l, size_t i) {
     Json& c = l.state["controllers"][i];
     const char* b = l.text.data() + s.begin;
     const char* e = l.text.data() + s.end;
-    if (!quickParse(b, e, c)) c = Json::parse(b, e);
+    std::string why;
+    if (!readJson(b, e, c, &why)) throw std::runtime_error(why);
     s.parsed = true;
 }
 
@@ -1136,8 +1140,10 @@ Json* findControllerWithoutDrives(Json& state, uint32_t libraryId, Json& scratch
         bool ok = c.take('{');
         if (ok && !c.take('}')) {
             for (;;) {
+                Json* member = nullptr;
                 ok = c.string(key) && c.take(':') &&
-                     (key == "drives" ? skipDrives() : c.value(objectMember(m, std::move(key))));
+                     (key == "drives" ? skipDrives()
+                                      : (member = objectMember(m, std::move(key))) != nullptr && c.value(*member));
                 if (!ok || c.take('}')) break;
                 if (!(ok = c.take(','))) break;
             }

@@ -189,6 +189,10 @@ void dropCopy();
 bool saveState(const Json& state, const std::string& path);
 // Reads a state file (no caching, no lock). Null json on failure.
 Json readStateFile(const std::string& path);
+// The deepest nesting of arrays and objects a state file may have (the top
+// object is level 1): deeper than any state the simulator writes (about 8
+// levels) by a wide margin; the JSON writer recurses once per level.
+constexpr int kMaxStateDepth = 64;
 // False for a JSON text nested deeper than a state file may be.
 bool jsonWithinDepth(const std::string& text);
 

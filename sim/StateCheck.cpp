@@ -49,6 +49,11 @@ const Node kFlag{Kind::kFlag, 0, 0, nullptr, nullptr};
 const Node kU8s = arrayOf(&kU8);
 const Node kU16s = arrayOf(&kU16);
 const Node kU64s = arrayOf(&kU64);
+const Node kTexts = arrayOf(&kText);
+
+const Member kDriveSecurity[] = {{"fdeCapable", &kFlag}, {"fdeEnabled", &kFlag}, {"secured", &kFlag},
+                                 {"locked", &kFlag},     {"foreignKey", &kFlag}, {nullptr, nullptr}};
+const Node kDriveSecurityNode = objectOf(kDriveSecurity);
 
 const Member kDrive[] = {
     {"deviceId", &kU16},
@@ -79,16 +84,22 @@ const Member kDrive[] = {
     {"lastPredictiveFailureSeq", &kU32},
     {"foreign", &kFlag},
     {"spunUp", &kFlag},
+    {"locating", &kFlag},
+    {"preparedForRemoval", &kFlag},
+    {"fwDownloadBlocked", &kFlag},
+    {"security", &kDriveSecurityNode},
     {nullptr, nullptr},
 };
 const Node kDriveNode = objectOf(kDrive);
 const Node kDrives = arrayOf(&kDriveNode);
 
 const Member kEnclosure[] = {
-    {"deviceId", &kU16},          {"index", &kU8},       {"slots", &kU8},    {"port", &kU8},
-    {"position", &kU8},           {"sasAddress", &kU64}, {"fans", &kU8},     {"powerSupplies", &kU8},
-    {"temperatureSensors", &kU8}, {"alarms", &kU8},      {"vendor", &kText}, {"product", &kText},
-    {"revision", &kText},         {"serial", &kText},    {nullptr, nullptr},
+    {"deviceId", &kU16},          {"index", &kU8},           {"slots", &kU8},      {"port", &kU8},
+    {"position", &kU8},           {"sasAddress", &kU64},     {"fans", &kU8},       {"powerSupplies", &kU8},
+    {"temperatureSensors", &kU8}, {"alarms", &kU8},          {"simModules", &kU8}, {"voltageSensors", &kU8},
+    {"slotElementType", &kU8},    {"bothSlotTypes", &kFlag}, {"kind", &kU8},       {"faulty", &kFlag},
+    {"vendor", &kText},           {"product", &kText},       {"revision", &kText}, {"serial", &kText},
+    {nullptr, nullptr},
 };
 const Node kEnclosureNode = objectOf(kEnclosure);
 const Node kEnclosures = arrayOf(&kEnclosureNode);
@@ -96,8 +107,21 @@ const Node kEnclosures = arrayOf(&kEnclosureNode);
 const Member kArray[] = {{"ref", &kU16}, {"drives", &kU16s}, {"sizeBlocks", &kU64}, {nullptr, nullptr}};
 const Node kArrayNode = objectOf(kArray);
 const Member kVirtualDrive[] = {
-    {"targetId", &kU8}, {"sequence", &kU16}, {"raidLevel", &kU8},       {"arrays", &kU16s}, {"sizeBlocks", &kU64},
-    {"state", &kU8},    {"start", &kU64},    {"blocksPerDrive", &kU64}, {"name", &kText},   {nullptr, nullptr},
+    {"targetId", &kU8},      {"sequence", &kU16},
+    {"raidLevel", &kU8},     {"secondaryLevel", &kU8},
+    {"arrays", &kU16s},      {"sizeBlocks", &kU64},
+    {"sectors", &kU64},      {"state", &kU8},
+    {"start", &kU64},        {"blocksPerDrive", &kU64},
+    {"name", &kText},        {"snapshotName", &kText},
+    {"stripCode", &kU8},     {"access", &kU8},
+    {"currentAccess", &kU8}, {"defaultCache", &kU8},
+    {"currentCache", &kU8},  {"diskCache", &kU8},
+    {"powerPolicy", &kU8},   {"currentPowerPolicy", &kU8},
+    {"encryption", &kU8},    {"pi", &kU8},
+    {"bgiDisabled", &kU8},   {"consistent", &kFlag},
+    {"cachedData", &kFlag},  {"lumidex", &kFlag},
+    {"sscdOffline", &kFlag}, {"repository", &kFlag},
+    {nullptr, nullptr},
 };
 const Node kVirtualDriveNode = objectOf(kVirtualDrive);
 const Member kSpare[] = {{"deviceId", &kU16}, {"dedicatedTo", &kU16s}, {nullptr, nullptr}};
@@ -114,8 +138,9 @@ const Member kForeign[] = {{"config", &kConfigNode}, {nullptr, nullptr}};
 const Node kForeignNode = objectOf(kForeign);
 const Node kForeignConfigs = arrayOf(&kForeignNode);
 
-const Member kOperation[] = {{"kind", &kText},       {"target", &kU32},  {"startedAt", &kU64},
-                             {"durationSec", &kU64}, {"paused", &kFlag}, {nullptr, nullptr}};
+const Member kOperation[] = {{"kind", &kText},       {"target", &kU32},  {"source", &kU16},    {"startedAt", &kU64},
+                             {"durationSec", &kU64}, {"paused", &kFlag}, {"deleteVd", &kFlag}, {"raidLevel", &kU8},
+                             {"addDrives", &kU16s},  {nullptr, nullptr}};
 const Node kOperationNode = objectOf(kOperation);
 const Node kOperations = arrayOf(&kOperationNode);
 
@@ -124,34 +149,196 @@ const Node kPropertyValue{Kind::kNumberIf, 0, 0xFFFF, nullptr, nullptr};
 const Member kProperties[] = {{"sequence", &kU16}, {"perfTuning", &kU8s}, {nullptr, nullptr}};
 const Node kPropertiesNode = objectOf(kProperties, &kPropertyValue);
 
-const Node kAnyObject = objectOf(nullptr);
-const Node kObjects = arrayOf(&kAnyObject);
-const Member kEvents[] = {{"nextSeq", &kU32},     {"bootSeq", &kU32}, {"clearedSeq", &kU32},
-                          {"shutdownSeq", &kU32}, {"log", &kObjects}, {nullptr, nullptr}};
-const Node kEventsNode = objectOf(kEvents);
+const Node kPercent = number(100);
+const Node kI16 = number(0x7FFF, -0x8000);
+const Member kBatteryMode[] = {{"id", &kU8},           {"retentionHours", &kU8},     {"serviceLifeYears", &kU8},
+                               {"temperatureC", &kU8}, {"transparentLearn", &kFlag}, {nullptr, nullptr}};
+const Node kBatteryModeNode = objectOf(kBatteryMode);
+const Node kBatteryModes = arrayOf(&kBatteryModeNode);
+const Member kBattery[] = {
+    {"present", &kFlag},
+    {"failed", &kFlag},
+    {"sleeping", &kFlag},
+    {"sealed", &kFlag},
+    {"sohGood", &kFlag},
+    {"modeSupported", &kFlag},
+    {"transparentLearn", &kFlag},
+    {"absentStatus", &kU32},
+    {"typeCode", &kU8},
+    {"typeDetail", &kU8},
+    {"fwStatus", &kU32},
+    {"voltageMv", &kU16},
+    {"currentMa", &kI16},
+    {"temperatureC", &kU16},
+    {"packEnergyJ", &kU16},
+    {"capacitance", &kU8},
+    {"reserveSpace", &kU8},
+    {"gasGaugeStatus", &kU16},
+    {"chargePercent", &kPercent},
+    {"absoluteChargePercent", &kPercent},
+    {"maxErrorPercent", &kPercent},
+    {"chargerStatus", &kU16},
+    {"chargerState", &kU16},
+    {"chargerControl", &kU16},
+    {"chargingCurrentMa", &kU16},
+    {"chargeTimeHours", &kU8},
+    {"remainingMah", &kU16},
+    {"fullCapacityMah", &kU16},
+    {"runTimeToEmptyMin", &kU16},
+    {"averageTimeToEmptyMin", &kU16},
+    {"averageTimeToFullMin", &kU16},
+    {"cycleCount", &kU16},
+    {"capacityAlarmMah", &kU16},
+    {"timeAlarmMin", &kU16},
+    {"manufactureDate", &kText},
+    {"designCapacity", &kU16},
+    {"designVoltageMv", &kU16},
+    {"specificationInfo", &kU16},
+    {"serial", &kU16},
+    {"packConfiguration", &kU16},
+    {"manufacturer", &kText},
+    {"deviceName", &kText},
+    {"chemistry", &kText},
+    {"moduleVersion", &kText},
+    {"appData", &kU8},
+    {"learnPeriodSec", &kU32},
+    {"nextLearnTime", &kU64},
+    {"learnDelayHours", &kU8},
+    {"autoLearnMode", &kU8},
+    {"bbuMode", &kU8},
+    {"learnDurationSec", &kU64},
+    {"modes", &kBatteryModes},
+    {"eeprom", &kU8s},
+    {nullptr, nullptr},
+};
+const Node kBatteryNode = objectOf(kBattery);
 
+const Member kImage[] = {{"name", &kText}, {"version", &kText}, {nullptr, nullptr}};
+const Node kImageNode = objectOf(kImage);
+const Node kImages = arrayOf(&kImageNode);
+const Node kRawBytes = objectOf(nullptr, &kU8s);
 const Node kFlags = objectOf(nullptr, &kFlag);
 const Member kInfo[] = {
-    {"supported", &kFlags},
-    {"maxArms", &kU8},
+    {"productName", &kText},
+    {"serialNumber", &kText},
+    {"firmwareVersion", &kText},
+    {"firmwareDate", &kText},
+    {"firmwareTime", &kText},
+    {"biosVersion", &kText},
+    {"bootBlockVersion", &kText},
+    {"packageVersion", &kText},
+    {"chipRevision", &kText},
+    {"imageSignature", &kText},
+    {"images", &kImages},
+    {"pendingImages", &kImages},
+    {"rawBytes", &kRawBytes},
+    {"sasAddress", &kU64},
+    {"backEndPorts", &kU8},
     {"maxSpans", &kU8},
-    {"maxArrays", &kU8},
     {"maxLds", &kU8},
     {"maxLdsPerArray", &kU8},
+    {"memoryMB", &kU16},
+    {"memoryUncorrectableErrors", &kU16},
+    {"raidLevels", &kU8s},
+    {"spanning", &kFlag},
     {"minStripCode", &kU8},
     {"maxStripCode", &kU8},
+    {"eccBucketCount", &kU16},
+    {"forwardCompatibility", &kU16},
+    {"backwardCompatibility", &kU16},
+    {"maxLumidexGB", &kU16},
+    {"lumidexGB", &kU16},
+    {"rocTemperatureC", &kU8},
+    {"controllerTemperatureC", &kU8},
+    {"alarmPresent", &kFlag},
+    {"allowedOpsQuery", &kFlag},
+    {"badBlockTable", &kFlag},
+    {"breakMirror", &kFlag},
+    {"controllerTemperatureSensor", &kFlag},
+    {"diskCachePolicy", &kFlag},
+    {"driveSecurity", &kFlag},
+    {"emergencySpareInfo", &kFlag},
+    {"expansionWithoutDrives", &kFlag},
+    {"externalKeyMgmt", &kFlag},
+    {"flashPresent", &kFlag},
+    {"foreignImportAll", &kFlag},
+    {"hddSasSataMix", &kFlag},
+    {"lumidexManualAssociation", &kFlag},
+    {"maxPowerSavingWithoutCaching", &kFlag},
+    {"memoryPresent", &kFlag},
+    {"morePhys", &kFlag},
+    {"nvramPresent", &kFlag},
+    {"pdTemperature", &kFlag},
+    {"perfMon", &kFlag},
+    {"perfTuning", &kFlag},
+    {"powerSaving", &kFlag},
+    {"protectionInformation", &kFlag},
+    {"realTimeScheduling", &kFlag},
+    {"revertibleHotSpares", &kFlag},
+    {"rocTemperatureSensor", &kFlag},
+    {"sasConnectorInfo", &kFlag},
+    {"spinDown", &kFlag},
+    {"spinUpBeforeConfig", &kFlag},
+    {"ssdHddMix", &kFlag},
+    {"ssdPatrolReadSupported", &kFlag},
+    {"ssdSasSataMix", &kFlag},
+    {"suspendResume", &kFlag},
+    {"supported", &kFlags},
+    {"maxArms", &kU8},
+    {"maxArrays", &kU8},
     {"maxParallelCommands", &kU16},
     {"maxSgeCount", &kU16},
     {"maxTransferSectors", &kU32},
     {"maxStripsPerIo", &kU16},
     {"nvramKB", &kU16},
     {"flashMB", &kU16},
-    {"hddSasSataMix", &kFlag},
-    {"ssdSasSataMix", &kFlag},
-    {"ssdHddMix", &kFlag},
     {nullptr, nullptr},
 };
 const Node kInfoNode = objectOf(kInfo);
+const Member kSecurity[] = {{"keyAssigned", &kFlag},  {"keyFailed", &kFlag},    {"rebootRequired", &kFlag},
+                            {"ekms", &kFlag},         {"lockKeyBinding", &kU8}, {"keyId", &kText},
+                            {"pendingKeyId", &kText}, {"keyDigest", &kText},    {"escrowDigest", &kText},
+                            {nullptr, nullptr}};
+const Node kSecurityNode = objectOf(kSecurity);
+// The manufacturing defaults: a byte each but for these.
+const Member kManufacturing[] = {{"sasAddress", &kU64},
+                                 {"spinDownTime", &kU16},
+                                 {"joinMirrorDisabled", &kFlag},
+                                 {nullptr, nullptr}};
+const Node kManufacturingNode = objectOf(kManufacturing, &kU8);
+const Member kDate[] = {{"year", &kU32}, {"month", &kU32}, {"day", &kU32}, {nullptr, nullptr}};
+const Node kDateNode = objectOf(kDate);
+const Member kMfgData[] = {{"serialNumber", &kText},
+                           {"revision", &kText},
+                           {"mfgDate", &kDateNode},
+                           {"reworkDate", &kDateNode},
+                           {nullptr, nullptr}};
+const Node kMfgDataNode = objectOf(kMfgData);
+const Member kCaptureFilter[] = {{"kind", &kU8}, {"code", &kU32}, {nullptr, nullptr}};
+const Node kCaptureFilterNode = objectOf(kCaptureFilter);
+const Node kCaptureFilters = arrayOf(&kCaptureFilterNode);
+const Member kCapture[] = {
+    {"enabled", &kFlag}, {"running", &kFlag},           {"mode", &kU8},    {"value", &kU32}, {"captured", &kU32},
+    {"data", &kText},    {"filters", &kCaptureFilters}, {nullptr, nullptr}};
+const Node kCaptureNode = objectOf(kCapture);
+const Member kPci[] = {
+    {"vendorId", &kU16}, {"deviceId", &kU16}, {"subVendorId", &kU16}, {"subDeviceId", &kU16}, {nullptr, nullptr}};
+const Node kPciNode = objectOf(kPci);
+
+// The class is a signed byte, written either way.
+const Node kEventClass = number(0xFF, -0x80);
+const Member kEvent[] = {{"seq", &kU32},          {"time", &kU64},         {"stamp", &kU32},  {"code", &kU32},
+                         {"locale", &kU16},       {"class", &kEventClass}, {"argType", &kU8}, {"args", &kText},
+                         {"description", &kText}, {nullptr, nullptr}};
+const Node kEventNode = objectOf(kEvent);
+const Node kEventLog = arrayOf(&kEventNode);
+const Member kEvents[] = {{"nextSeq", &kU32},  {"bootSeq", &kU32},  {"clearedSeq", &kU32}, {"shutdownSeq", &kU32},
+                          {"log", &kEventLog}, {"capacity", &kU32}, {nullptr, nullptr}};
+const Node kEventsNode = objectOf(kEvents);
+
+const Node kInt = number(0x7FFFFFFF);
+// Seconds from the virtual clock to the controller's own, either way.
+const Node kClockOffset = number(0xFFFFFFFFu, -0xFFFFFFFFLL);
 
 const Member kController[] = {
     {"libraryId", &kU32},
@@ -164,6 +351,26 @@ const Member kController[] = {
     {"backgroundOps", &kOperations},
     {"properties", &kPropertiesNode},
     {"events", &kEventsNode},
+    {"battery", &kBatteryNode},
+    {"pci", &kPciNode},
+    {"security", &kSecurityNode},
+    {"manufacturing", &kManufacturingNode},
+    {"mfgData", &kMfgDataNode},
+    {"eventCapture", &kCaptureNode},
+    {"preservedCache", &kU8s},
+    {"firmwareKeys", &kTexts},
+    // Durations and counts the handlers read as an int.
+    {"rebuildSeconds", &kInt},
+    {"copybackSeconds", &kInt},
+    {"clearSeconds", &kInt},
+    {"reconstructSeconds", &kInt},
+    {"clockOffset", &kClockOffset},
+    {"clockUnset", &kFlag},
+    {"jbodConversionsLeft", &kInt},
+    {"nextVdSequence", &kU32},
+    {"phyCount", &kInt},
+    {"ttyBattery", &kU8},
+    {"termLog", &kText},
     {nullptr, nullptr},
 };
 const Node kControllerNode = objectOf(kController);
@@ -280,6 +487,7 @@ bool checkText(JsonCursor& c, const Node* n, int depth, const Place& at, std::st
     const char close = array ? ']' : '}';
     if (c.take(close)) return true;
     std::string escaped;
+    KeyOrder order;
     for (size_t i = 0;; ++i) {
         bool ok;
         if (array) {
@@ -292,7 +500,8 @@ bool checkText(JsonCursor& c, const Node* n, int depth, const Place& at, std::st
                 key = escaped.c_str();
                 size = escaped.size();
             }
-            ok = c.take(':') && checkText(c, memberNode(*n, key, size), depth + 1, Place{&at, key, size}, why);
+            ok = order.next(key, size) && c.take(':') &&
+                 checkText(c, memberNode(*n, key, size), depth + 1, Place{&at, key, size}, why);
         }
         if (!ok) return false;
         if (c.take(close)) return true;

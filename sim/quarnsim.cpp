@@ -1,6 +1,7 @@
 // quarnsim: sets up, inspects and drills the controller simulator's state file.
 // The usage is one table (tool/QuarnsimUsage.cpp), printed by --help and
 // written to the manual page at build time.
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "sim/SimDrills.h"
 #include "sim/RecordSequence.h"
 #include "sim/SimState.h"
+#include "sim/JsonText.h"
 #include "sim/StateCheck.h"
 #include "sim/dcmd_pdstate.h"
 #include "sim/events.h"
@@ -330,49 +332,62 @@ std::vector<std::string> pointerTokens(const std::string& pointer) {
 }
 
 // Records whose writes carry a sequence word: the controller properties and a
-// virtual drive's. An edit inside one advances the word as a firmware change
-// does, so that a write built from an earlier read is refused instead of
-// undoing the edit. Holds the record as it was before the edit.
+// virtual drive's. An edit that changes one, through whatever pointer, advances
+// its word as a firmware change does, so that a write built from an earlier
+// read is refused instead of undoing the edit; an edit that writes another word
+// than the current one sets it as written. Holds the records as they were
+// before the edit (a virtual drive by its target id).
 class SequencedEdit {
 public:
-    SequencedEdit(const Json& state, const std::string& pointer) {
-        const std::vector<std::string> t = pointerTokens(pointer);
-        auto index = [&](size_t i) {
-            return i < t.size() && !t[i].empty() && t[i].find_first_not_of("0123456789") == std::string::npos;
-        };
-        if (t.size() >= 3 && t[0] == "controllers" && index(1) && t[2] == "properties") {
-            depth_ = 3;
-            properties_ = true;
-        } else if (t.size() >= 5 && t[0] == "controllers" && index(1) && t[2] == "config" && t[3] == "virtualDrives" &&
-                   index(4)) {
-            depth_ = 5;
-        } else {
-            return;
+    explicit SequencedEdit(const Json& state) {
+        auto list = state.find("controllers");
+        if (list == state.end() || !list->is_array()) return;
+        for (const Json& c : *list) {
+            Before b;
+            if (c.is_object()) {
+                auto props = c.find("properties");
+                if (props != c.end() && props->is_object()) b.properties = *props;
+                for (const Json& vd : virtualDrives(c))
+                    if (vd.is_object() && vd.contains("targetId")) b.vds.emplace(vd["targetId"].dump(), vd);
+            }
+            before_.push_back(std::move(b));
         }
-        // An edit of the word itself sets it as written.
-        if (t.size() > depth_ && t[depth_] == "sequence") {
-            depth_ = 0;
-            return;
-        }
-        whole_ = t.size() == depth_;
-        for (size_t i = 0; i < depth_; ++i) record_ += "/" + t[i];
-        const Json::json_pointer at(record_);
-        if (state.contains(at)) before_ = state.at(at);
     }
-    // After the edit: advances the record's word when the record changed.
+    // After the edit: advances the word of each record the edit changed.
     void finish(Json& state) const {
-        if (!depth_ || !before_.is_object()) return;
-        Json& rec = state[Json::json_pointer(record_)];
-        if (!rec.is_object() || (whole_ && rec.contains("sequence"))) return;
-        Json was = before_, now = rec;
-        was.erase("sequence");
-        now.erase("sequence");
-        if (was == now) return;
-        const uint16_t current = word(before_, properties_ ? 0 : 1);
-        if (properties_) simctrl::advanceSequence(rec, current);
-        else rec["sequence"] = simld::nextSequence(current);
+        auto list = state.find("controllers");
+        if (list == state.end() || !list->is_array()) return;
+        for (size_t i = 0; i < list->size() && i < before_.size(); ++i) {
+            Json& c = (*list)[i];
+            if (!c.is_object()) continue;
+            const Before& b = before_[i];
+            auto props = c.find("properties");
+            if (props != c.end() && changed(b.properties, *props, 0))
+                simctrl::advanceSequence(*props, word(b.properties, 0));
+            for (Json& vd : virtualDrives(c)) {
+                if (!vd.is_object() || !vd.contains("targetId")) continue;
+                auto was = b.vds.find(vd["targetId"].dump());
+                if (was != b.vds.end() && changed(was->second, vd, 1))
+                    vd["sequence"] = simld::nextSequence(word(was->second, 1));
+            }
+        }
     }
 private:
+    struct Before {
+        Json properties;                  // null: none
+        std::map<std::string, Json> vds;  // by target id
+    };
+    static const Json& none() {
+        static const Json empty = Json::array();
+        return empty;
+    }
+    static const Json& virtualDrives(const Json& c) {
+        auto cfg = c.find("config");
+        if (cfg == c.end() || !cfg->is_object()) return none();
+        auto vds = cfg->find("virtualDrives");
+        return vds != cfg->end() && vds->is_array() ? *vds : none();
+    }
+    static Json& virtualDrives(Json& c) { return const_cast<Json&>(virtualDrives(static_cast<const Json&>(c))); }
     // The record's word, or the firmware's default for a missing one.
     static uint16_t word(const Json& rec, uint16_t absent) {
         auto it = rec.find("sequence");
@@ -380,12 +395,26 @@ private:
         const int64_t v = it->get<int64_t>();
         return v >= 0 && v <= 0xFFFF ? static_cast<uint16_t>(v) : absent;
     }
-    size_t depth_ = 0;  // tokens of the record's pointer; 0: the edit is in no such record
-    bool properties_ = false;
-    bool whole_ = false;  // the edit replaces the record
-    std::string record_;
-    Json before_;
+    // True when `now` differs from `was` but for the word and gives no other word
+    // (it keeps the one `was` had, or has none).
+    static bool changed(const Json& was, const Json& now, uint16_t absent) {
+        if (!was.is_object() || !now.is_object()) return false;
+        if (now.contains("sequence") && word(now, absent) != word(was, absent)) return false;
+        Json a = was, b = now;
+        a.erase("sequence");
+        b.erase("sequence");
+        return a != b;
+    }
+    std::vector<Before> before_;
 };
+
+// Nesting of arrays and objects in a value (a number or a text: 0).
+int depthOf(const Json& v) {
+    int deepest = 0;
+    if (v.is_structured())
+        for (const Json& e : v) deepest = std::max(deepest, depthOf(e));
+    return v.is_structured() ? deepest + 1 : 0;
+}
 
 int cmdSet(const Args& a, sim::StateLock& lock) {
     if (a.operands.size() != 2) return usageError("set: JSON-POINTER JSON-VALUE");
@@ -401,15 +430,25 @@ int cmdSet(const Args& a, sim::StateLock& lock) {
     // A running clock moves only a state it can read.
     if (sim::checkState(state).empty()) sim::followWallClock(state);
     if (!pointerFits(state, pointer)) return usageError("set: " + pointer + ": not a place in the state");
-    Json value = Json::parse(text, nullptr, false);
-    if (value.is_discarded()) value = text;  // a bare word is a text
-    // What the simulator could not read is not written.
-    const std::string why = sim::checkValueAt(pointer, value);
+    // What the simulator could not read is not written: JSON it refuses (a
+    // repeated key), a value it cannot read there, or one that nests the state
+    // deeper than a load takes.
+    Json value;
+    std::string why;
+    if (!sim::readJson(text.data(), text.data() + text.size(), value, &why) && !Json::accept(text)) {
+        value = text;  // a bare word is a text
+        why.clear();
+    }
+    if (why.empty()) why = sim::checkValueAt(pointer, value);
+    // The top object is level 1 and each token of the pointer one level deeper.
+    if (why.empty() &&
+        pointerTokens(pointer).size() + static_cast<size_t>(depthOf(value)) > static_cast<size_t>(sim::kMaxStateDepth))
+        why = pointer + ": the state would be nested deeper than " + std::to_string(sim::kMaxStateDepth) + " levels";
     if (!why.empty()) {
         fprintf(stderr, "quarnsim: set: %s\n", why.c_str());
         return kExitUsage;
     }
-    const SequencedEdit edit(state, pointer);
+    const SequencedEdit edit(state);
     try {
         state[Json::json_pointer(pointer)] = value;
     } catch (const std::exception& e) {

@@ -56,8 +56,10 @@ const CommandUsage kCommands[] = {
      "Writes the value (a bare word is a text) at the place the JSON pointer names, for what the "
      "other commands do not reach. The state changes as written and no event is logged: the "
      "drills make things happen as the firmware would. A value of a kind or range the simulator "
-     "cannot read there is refused; a change inside the controller properties or a virtual drive "
-     "advances its sequence number, as a change by the firmware does."},
+     "cannot read there is refused, and so are an object with a repeated key and a value that "
+     "would nest the state deeper than 64 levels; the file is then left as it was. A change of "
+     "the controller properties or of a virtual drive, through whatever pointer, advances its "
+     "sequence number, as a change by the firmware does, unless the value gives it another."},
     {Group::kSetup, "show [JSON-POINTER]", "show the system, or the state at JSON-POINTER as JSON",
      "Without a pointer: the clock, and for each controller its drives, virtual drives, background "
      "operations with their progress and its battery, states by name beside their numbers. With a "

@@ -45,9 +45,6 @@ TEST(SimJsonText, QuickReadingMatchesTheGeneralParser) {
         "\"\"",
         "\"a\\\"b\\\\c\\/d\\b\\f\\n\\r\\t\"",
         "\"\x7f\"",
-        "{\"b\":1,\"a\":2}",
-        "{\"a\":1,\"a\":2}",
-        "{\"a\":1,\"b\":2,\"a\":3}",
         "{\"a\":[1,{\"b\":[]},\"x\",null,true],\"c\":{\"d\":{}}}",
         "\r\n\t[ 1 , 2 ]\n",
     };
@@ -85,11 +82,27 @@ TEST(SimJsonText, QuickReadingMatchesTheGeneralParser) {
         "[1 2]",
         "{1:2}",
         "\"open",
+        "{\"a\":1,\"a\":2}",
+        "{\"a\":1,\"b\":2,\"a\":3}",
+        "[{\"x\":{\"a\":1,\"a\":2}}]",
     };
     for (const char* text : declined) {
         Json quick;
         EXPECT_FALSE(sim::quickParse(text, text + strlen(text), quick)) << text;
         EXPECT_FALSE(sim::quickCheck(text, text + strlen(text))) << text;
+    }
+    // Keys out of order: read when built; a check that builds nothing cannot
+    // tell them from a repeat and declines.
+    const std::string unordered = "{\"b\":1,\"a\":{\"d\":2,\"c\":3}}";
+    Json read;
+    ASSERT_TRUE(sim::quickParse(unordered.data(), unordered.data() + unordered.size(), read));
+    EXPECT_EQ(read, Json::parse(unordered));
+    EXPECT_FALSE(sim::quickCheck(unordered.data(), unordered.data() + unordered.size()));
+    // A repeated key is refused by the general reading too, however it is spelled.
+    for (const char* text : {"{\"a\":1,\"a\":2}", "[{\"x\":{\"a\":1,\"\\u0061\":2}}]", "{\"a/\":1,\"a\\/\":2}"}) {
+        std::string why;
+        EXPECT_FALSE(sim::readJson(text, text + strlen(text), read, &why)) << text;
+        EXPECT_EQ(why.rfind("the key \"a", 0), 0u) << why;
     }
     // Nesting beyond what the quick reader follows goes to the general parser.
     std::string deep = std::string(200, '[') + std::string(200, ']');
@@ -213,18 +226,18 @@ TEST_F(SimLazy, NestingLimitHoldsInsideControllers) {
 }
 
 TEST_F(SimLazy, TextsTheQuickReaderDeclinesAreReadWhole) {
-    // A fraction, an escaped code point and a repeated key: read by the
+    // A fraction, an escaped code point and keys out of order: read by the
     // general parser, and still saved with the change.
     ASSERT_EQ(quarnsim("init --controllers 2 --drives 4"), 0);
     Json s = sim::readStateFile(state_);
     s["controllers"][1]["info"]["productName"] = "RC\u00e9";
     s["ratio"] = 1.5;
     std::string text = s.dump();
-    text.insert(1, "\"schema\":7,");  // repeated: the last value counts
+    text.insert(1, "\"zone\":7,");  // before "clock"
     writeFile(text);
     ASSERT_EQ(setAlarm(0x101, false), 0);
     Json now = sim::readStateFile(state_);
-    s["schema"] = 1;
+    s["zone"] = 7;
     alarmSet(s["controllers"][1], false);
     EXPECT_EQ(now, s);
 }

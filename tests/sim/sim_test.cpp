@@ -589,6 +589,25 @@ TEST_F(Sim, QuarnsimRefusesValuesThatBreakTheState) {
          "/controllers/0/drives/-/deviceId: not an integer from 0 to 65535"},
         {"set /controllers/0/properties/ccRate 65536",
          "/controllers/0/properties/ccRate: not an integer from 0 to 65535"},
+        {"set /controllers/0/battery/chargePercent '\"abc\"'",
+         "/controllers/0/battery/chargePercent: not an integer from 0 to 100"},
+        {"set /controllers/0/battery/chargePercent 100000",
+         "/controllers/0/battery/chargePercent: not an integer from 0 to 100"},
+        {"set /controllers/0/battery '{\"chargePercent\":101}'",
+         "/controllers/0/battery/chargePercent: not an integer from 0 to 100"},
+        {"set /controllers/0/events/log/- '{\"code\":\"x\"}'",
+         "/controllers/0/events/log/-/code: not an integer from 0 to 4294967295"},
+        {"set /controllers/0/info/maxSpans '\"8\"'", "/controllers/0/info/maxSpans: not an integer from 0 to 255"},
+        {"set /controllers/0/security/keyAssigned 1", "/controllers/0/security/keyAssigned: not true or false"},
+        {"set /controllers/0/config/virtualDrives/- '{\"stripCode\":256}'",
+         "/controllers/0/config/virtualDrives/-/stripCode: not an integer from 0 to 255"},
+        {"set /controllers/0/rebuildSeconds 4294967296",
+         "/controllers/0/rebuildSeconds: not an integer from 0 to 2147483647"},
+        // Level 64 is the deepest a state may reach: 4 tokens and 61 levels more is refused.
+        {"set /controllers/0/info/x '[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]]'",
+         "/controllers/0/info/x: the state would be nested deeper than 64 levels"},
+        {"set /controllers/0/info '{\"productName\":\"a\",\"productName\":\"b\"}'",
+         "the key \"productName\" appears twice in one object"},
     };
     for (const auto& m : misfits) {
         int code = 0;
@@ -600,6 +619,8 @@ TEST_F(Sim, QuarnsimRefusesValuesThatBreakTheState) {
     EXPECT_EQ(quarnsim("set /controllers/0/drives/- '{\"deviceId\":40}'"), 0);
     EXPECT_EQ(quarnsim("set /controllers/0/drives/3 '{\"deviceId\":41}'"), 0);
     EXPECT_EQ(quarnsim("set /extra/list/0 1"), 0);
+    std::string deepest(60, '[');  // level 64
+    EXPECT_EQ(quarnsim("set /controllers/0/info/x '" + deepest + std::string(60, ']') + "'"), 0);
     Json s = sim::readStateFile(state_);
     EXPECT_EQ(s["controllers"][0]["drives"].size(), 4u);
     EXPECT_EQ(s["extra"]["list"], Json::array({1}));
@@ -834,6 +855,72 @@ TEST_F(Sim, QuarnsimSetAdvancesTheSequenceOfTheRecordItChanges) {
     earlier[11] = 55;
     EXPECT_EQ(dcmd(0x100, 0x01020200, earlier, 64, 1), sim::kStSequenceMismatch);
     EXPECT_EQ(sim::readStateFile(state_)["controllers"][0]["properties"]["ccRate"], 41);
+
+    // Through a parent pointer, or as a whole record copied with its old word,
+    // the virtual drive's word advances all the same; a new word is kept.
+    const char* vdWord = "/controllers/0/config/virtualDrives/0/sequence";
+    const struct {
+        const char* args;
+        int value;
+    } parents[] = {
+        {"set /controllers/0/config/virtualDrives '[{\"targetId\":2,\"sequence\":7,\"name\":\"list\"}]'", 8},
+        {"set /controllers/0/config '{\"virtualDrives\":[{\"targetId\":2,\"sequence\":8,\"name\":\"cfg\"}]}'", 9},
+        {"set /controllers/0/config/virtualDrives/0 '{\"targetId\":2,\"sequence\":9,\"name\":\"copy\"}'", 10},
+        {"set /controllers/0/config/virtualDrives/0 '{\"targetId\":2,\"sequence\":10,\"name\":\"copy\"}'", 10},
+        {"set /controllers/0/config/virtualDrives '[{\"targetId\":2,\"sequence\":30,\"name\":\"new\"}]'", 30},
+    };
+    for (const auto& c : parents) {
+        ASSERT_EQ(quarnsim(c.args), 0) << c.args;
+        EXPECT_EQ(sim::readStateFile(state_)[Json::json_pointer(vdWord)], c.value) << c.args;
+    }
+    // The whole controller, copied from the state with both records edited.
+    Json ctrl = sim::readStateFile(state_)["controllers"][0];
+    ctrl["properties"]["ccRate"] = 42;
+    ctrl["config"]["virtualDrives"][0]["name"] = "whole";
+    ASSERT_EQ(quarnsim("set /controllers/0 '" + ctrl.dump() + "'"), 0);
+    Json now = sim::readStateFile(state_);
+    EXPECT_EQ(now[Json::json_pointer("/controllers/0/properties/sequence")], 3);
+    EXPECT_EQ(now[Json::json_pointer(vdWord)], 31);
+    // A write of the virtual drive's properties built on the read before the edit is refused.
+    uint8_t rec[32] = {2, 0, 30, 0, 'o', 'l', 'd'};
+    sim::DcmdBlock blk;
+    EXPECT_EQ(dcmd(0x100, 0x03040000, rec, sizeof rec, 1, blk, 2u | 30u << 16), sim::kStSequenceMismatch);
+    EXPECT_EQ(sim::readStateFile(state_)["controllers"][0]["config"]["virtualDrives"][0]["name"], "whole");
+}
+
+// One rule for a repeated key, whoever reads the state: refused by quarnsim and
+// by the library (whichever of its readers meets it), the file left as it was.
+TEST_F(Sim, AStateWithARepeatedKeyIsRefusedByEveryReader) {
+    ASSERT_EQ(quarnsim("init --controllers 2 --drives 2"), 0);
+    const std::string text = readFile(state_);
+    const struct {
+        const char* after;  // the member repeated, as written
+        const char* key;
+    } repeats[] = {
+        {"\"clock\":", "clock"},                  // the top object
+        {"\"libraryId\":", "libraryId"},          // a controller's own member
+        {"\"chargePercent\":", "chargePercent"},  // inside a controller
+        {"\"rawBlocks\":", "rawBlocks"},          // inside a drive
+    };
+    for (const auto& r : repeats) {
+        std::string bad = text;
+        const size_t at = bad.find(r.after);
+        ASSERT_NE(at, std::string::npos) << r.key;
+        const size_t end = bad.find_first_of(",}", at);
+        bad.insert(end + 1, bad.substr(at, end - at) + ",");  // the same member again
+        {
+            std::ofstream out(state_, std::ios::binary | std::ios::trunc);
+            out << bad;
+        }
+        const std::string why = std::string("cannot read state file ") + state_ + ": the key \"" + r.key +
+                                "\" appears twice in one object\n";
+        int code = 0;
+        EXPECT_EQ(quarnsimOutput("show", code), "quarnsim: " + why) << r.key;
+        EXPECT_EQ(code, 2) << r.key;
+        uint8_t reply[68] = {};
+        EXPECT_EQ(request(0, 3, 0, reply, sizeof reply), 0x8004) << r.key;
+        EXPECT_EQ(readFile(state_), bad) << r.key;
+    }
 }
 
 // A virtual drive's properties record carries the drive's sequence number: a write
