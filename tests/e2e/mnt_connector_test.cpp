@@ -104,6 +104,8 @@ TEST_F(ConnectorMode, OneWritePerSetAndNoneOnFailure) {
 TEST_F(ConnectorMode, CommandLineRefusals) {
     clearTrace();
     runCases({
+        // Too large for the connector's byte: refused, not cut to 0 or to 255 (all), since
+        // the cut number names another connector, or every one, which the command would set.
         {"connector 256 is not connector 0",
          {"-AdpSetConnectorMode", "-External", "-Connector256", "-a0"},
          mnt::kParserRefused,
