@@ -22,6 +22,10 @@
 #include "sim/dcmd_pdstate.h"
 #include "sim/security.h"
 
+namespace simctrl {
+extern const char* const kInfoDriveMembers[];
+}
+
 namespace sim {
 namespace {
 
@@ -189,8 +193,9 @@ int runDcmd(Json& state, Json& ctrl, uint32_t opcode, uint32_t mbox[3], Directio
 
 void ctrlInfo(Json& state, const LibBlock& b, Outcome& o) {
     o.line = fmt("ctrlinfo ctrl=0x%08X length=%u", b.ctrlId, b.dataSize);
-    // The record counts the controller's drives: the whole controller is read.
-    Json* ctrl = findController(state, b.ctrlId);
+    // The record reads a few members of each drive, so only those are read of the drives.
+    Json partial;
+    Json* ctrl = findControllerWithDriveMembers(state, b.ctrlId, partial, simctrl::kInfoDriveMembers);
     if (!ctrl) {
         o.status = kLibUnknownController;
         return;
@@ -205,6 +210,12 @@ void ctrlInfo(Json& state, const LibBlock& b, Outcome& o) {
     bool dirty = false;
     uint32_t length = b.dataSize < kCtrlInfoSize ? b.dataSize : kCtrlInfoSize;
     o.status = runDcmd(state, *ctrl, kOpCtrlInfo, mbox, kDirFromCtrl, static_cast<uint8_t*>(b.dataAddr), length, dirty);
+    if (dirty && ctrl == &partial) {
+        // A change is made on the whole controller.
+        dirty = false;
+        o.status = runDcmd(state, *findController(state, b.ctrlId), kOpCtrlInfo, mbox, kDirFromCtrl,
+                           static_cast<uint8_t*>(b.dataAddr), length, dirty);
+    }
     o.stateChanged |= dirty;
     o.requestChanged |= dirty;
 }

@@ -628,8 +628,7 @@ struct FileId {
 constexpr size_t kParsedBudget = 128 * 1024;
 
 struct Slot {
-    size_t begin = 0, end = 0;            // the controller's text in Loaded::text
-    size_t drivesFrom = 0, drivesTo = 0;  // its "drives" value from `begin` (0: not known)
+    size_t begin = 0, end = 0;  // the controller's text in Loaded::text
     bool parsed = false;
     uint64_t used = 0;  // the request that last used it
     Json id;            // "libraryId" while unparsed (null: absent)
@@ -655,7 +654,6 @@ Loaded& loaded() {
 // and checking it against the table (the first misfit goes to `why`). False
 // when the text is not one the quick reader takes (or the id is not an integer).
 bool scanController(JsonCursor& c, Slot& s, size_t index, std::string& why) {
-    const char* start = c.pos();
     Json& id = s.id;
     id = nullptr;
     if (!c.take('{')) return false;
@@ -668,12 +666,8 @@ bool scanController(JsonCursor& c, Slot& s, size_t index, std::string& why) {
             if (!c.value(id) || !id.is_number_integer()) return false;
             if (why.empty()) why = checkValueAt("/controllers/" + std::to_string(index) + "/libraryId", id);
         } else {
-            const bool drives = key == "drives";
-            c.skipBlanks();
-            if (drives) s.drivesFrom = static_cast<size_t>(c.pos() - start);
             if (!checkControllerText(c, 3, index, key, why)) return false;
             c.setDepth(3);
-            if (drives) s.drivesTo = static_cast<size_t>(c.pos() - start);
         }
         if (c.take('}')) return true;
         if (!c.take(',')) return false;
@@ -883,7 +877,6 @@ void adoptText(Loaded& l, std::string&& text, const std::vector<std::pair<size_t
         Slot& s = l.slots[i];
         s.begin = spans[i].first;
         s.end = spans[i].second;
-        if (s.parsed) s.drivesFrom = s.drivesTo = 0;  // written out anew
     }
 }
 
@@ -1114,7 +1107,45 @@ uint32_t controllerIdAt(Json& state, size_t i, uint32_t absent) {
     return state["controllers"][i].value("libraryId", absent);
 }
 
-Json* findControllerWithoutDrives(Json& state, uint32_t libraryId, Json& scratch) {
+namespace {
+
+bool named(const std::string& key, const char* const* names) {
+    for (; *names; ++names)
+        if (key == *names) return true;
+    return false;
+}
+
+// Reads a drive list keeping, of each drive, the members `kept` names.
+bool readDrivesAbridged(JsonCursor& c, Json& drives, const char* const* kept) {
+    drives = Json::array();
+    if (!c.take('[')) return false;
+    if (c.take(']')) return true;
+    std::string key;
+    for (;;) {
+        Json drive = Json::object();
+        if (!c.take('{')) return false;
+        if (!c.take('}')) {
+            for (;;) {
+                if (!c.string(key) || !c.take(':')) return false;
+                if (!named(key, kept)) {
+                    if (!c.skipValue()) return false;
+                } else {
+                    Json* member = objectMember(drive.get_ref<Json::object_t&>(), std::move(key));
+                    if (member == nullptr || !c.value(*member)) return false;
+                }
+                if (c.take('}')) break;
+                if (!c.take(',')) return false;
+            }
+        }
+        drives.push_back(std::move(drive));
+        if (c.take(']')) return true;
+        if (!c.take(',')) return false;
+    }
+}
+
+}  // namespace
+
+Json* findControllerWithDriveMembers(Json& state, uint32_t libraryId, Json& scratch, const char* const* driveMembers) {
     Loaded& l = loaded();
     if (&state != &l.state || !lazyIntact(l)) return findController(state, libraryId);
     Json& ctrls = state["controllers"];
@@ -1122,28 +1153,19 @@ Json* findControllerWithoutDrives(Json& state, uint32_t libraryId, Json& scratch
         if (slotId(l, ctrls, i, 0xFFFFFFFFu) != libraryId) continue;
         const Slot& s = l.slots[i];
         if (s.parsed) return &ctrls[i];
-        // Every member but the drives (the bulk of the text, stepped over
-        // where the split found it).
+        // Every member, the drives (the bulk of the text) abridged.
         const char* start = l.text.data() + s.begin;
         JsonCursor c(start, l.text.data() + s.end);
-        auto skipDrives = [&] {
-            c.skipBlanks();
-            if (s.drivesTo && c.pos() == start + s.drivesFrom) {
-                c.seek(start + s.drivesTo);
-                return true;
-            }
-            return c.skipValue();
-        };
         scratch = Json::object();
         Json::object_t& m = scratch.get_ref<Json::object_t&>();
         std::string key;
         bool ok = c.take('{');
         if (ok && !c.take('}')) {
             for (;;) {
-                Json* member = nullptr;
-                ok = c.string(key) && c.take(':') &&
-                     (key == "drives" ? skipDrives()
-                                      : (member = objectMember(m, std::move(key))) != nullptr && c.value(*member));
+                if (!(ok = c.string(key) && c.take(':'))) break;
+                const bool drives = key == "drives";
+                Json* member = objectMember(m, std::move(key));
+                ok = member != nullptr && (drives ? readDrivesAbridged(c, *member, driveMembers) : c.value(*member));
                 if (!ok || c.take('}')) break;
                 if (!(ok = c.take(','))) break;
             }

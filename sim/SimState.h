@@ -199,10 +199,11 @@ bool jsonWithinDepth(const std::string& text);
 // The controller with the given library id, or null. In the library's own
 // state a controller is read from the file only when first found here.
 Json* findController(Json& state, uint32_t libraryId);
-// The same for a request that reads nothing of the controller's drives: a
-// controller not parsed yet is read without its "drives" into `scratch`
-// (which the answer then points to); changes must go to findController's.
-Json* findControllerWithoutDrives(Json& state, uint32_t libraryId, Json& scratch);
+// The same for a request that reads only a few members of the controller's
+// drives: a controller not parsed yet is read into `scratch` (which the answer
+// then points to) with each drive holding only the members `driveMembers` names
+// (a null-terminated list); changes must go to findController's.
+Json* findControllerWithDriveMembers(Json& state, uint32_t libraryId, Json& scratch, const char* const* driveMembers);
 // The number of controllers and the library id of the i-th (`absent` when it
 // has none), without reading the controllers.
 size_t controllerCount(Json& state);

@@ -17,6 +17,13 @@ void encodeProperties(const sim::Json& props, uint8_t* out);
 namespace simphy {
 sim::Json phys(const sim::Json& controller);
 }
+namespace simctrl {
+// The drive members the controller information reads (the counts here, the PHY list):
+// the library reads a controller not parsed yet with its drives holding only these.
+extern const char* const kInfoDriveMembers[];
+const char* const kInfoDriveMembers[] = {"state",        "predictiveFailures", "enclosureId", "ports",
+                                         "sasAddresses", "interface",          "linkSpeed",   nullptr};
+}  // namespace simctrl
 
 namespace {
 
@@ -79,7 +86,9 @@ void putOperations(sim::Request& rq, const sim::Json& info, bool battery) {
 // failure and drives that failed (failed or unconfigured bad).
 void putDevicesPresent(sim::Request& rq, const sim::Json& c) {
     unsigned vds = 0, degraded = 0, offline = 0, disks = 0, critical = 0, failed = 0;
-    const sim::Json config = c.value("config", sim::Json::object());
+    static const sim::Json kNoConfig = sim::Json::object();
+    const auto found = c.find("config");
+    const sim::Json& config = found != c.end() ? *found : kNoConfig;
     for (const auto& v : simcfg::arr(config, "virtualDrives")) {
         int state = v.value("state", 3);
         ++vds;

@@ -197,9 +197,12 @@ TEST_F(SimLazy, UntouchedControllersAreSavedAsReadAndNothingIsLost) {
 
 TEST_F(SimLazy, ControllerInformationIsTheFirmwareRecord) {
     // The library's controller information of a controller not parsed yet is the
-    // record the direct command answers, its drives counted.
+    // record the direct command answers, its drives counted: failed, predicting a
+    // failure and one attached to a PHY directly (the last) among them.
     ASSERT_EQ(quarnsim("init --controllers 2 --drives 30 --enclosures 2"), 0);
     ASSERT_EQ(quarnsim("set /controllers/1/info/productName 'RC-9480 16e'"), 0);
+    for (const char* drill : {"drive fail 252:1", "drive predict 252:2", "drive predict 251:0"})
+        ASSERT_EQ(quarnsim(std::string(drill) + " --controller 1"), 0) << drill;
     for (uint32_t id : {0x100u, 0x101u}) {
         uint8_t viaLibrary[2048], viaFirmware[2048];
         memset(viaLibrary, 0xA5, sizeof viaLibrary);
