@@ -6,7 +6,7 @@ namespace sim {
 
 namespace {
 
-constexpr EventSpec kEvents[] = {
+constexpr EventEntry kEvents[] = {
 #define SIM_EVENT(name, code, cls, locale, type, text) {#name, code, kEv##cls, kLoc##locale, kArg##type, text},
 #include "sim/EventTable.def"
 #undef SIM_EVENT
@@ -96,9 +96,9 @@ std::vector<uint8_t> spareEventArg(const Json& drive, const Json& spare) {
     return a;
 }
 
-const EventSpec& eventSpec(Event event) { return kEvents[static_cast<size_t>(event)]; }
+const EventEntry& eventEntry(Event event) { return kEvents[static_cast<size_t>(event)]; }
 
-const EventSpec* eventTable(size_t* count) {
+const EventEntry* eventTable(size_t* count) {
     *count = kEventCount;
     return kEvents;
 }
@@ -121,10 +121,10 @@ uint32_t append(Json& controller, uint64_t time, uint32_t code, int8_t eventClas
 
 uint32_t appendEvent(Json& controller, uint64_t time, Event event, const std::vector<uint8_t>& args,
                      const std::vector<std::string>& words, int eventClass) {
-    const EventSpec& spec = eventSpec(event);
+    const EventEntry& entry = eventEntry(event);
     std::string text;
     size_t next = 0;
-    for (const char* p = spec.description; *p; ++p) {
+    for (const char* p = entry.description; *p; ++p) {
         if (p[0] == '%' && p[1] == 's') {
             if (next < words.size()) text += words[next];
             ++next;
@@ -133,9 +133,9 @@ uint32_t appendEvent(Json& controller, uint64_t time, Event event, const std::ve
             text += *p;
         }
     }
-    return append(controller, time, spec.code,
-                  static_cast<int8_t>(eventClass == kTableClass ? spec.eventClass : eventClass), spec.locale, text,
-                  spec.argType, args);
+    return append(controller, time, entry.code,
+                  static_cast<int8_t>(eventClass == kTableClass ? entry.eventClass : eventClass), entry.locale, text,
+                  entry.argType, args);
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ enum class Event : uint16_t {
 #undef SIM_EVENT
 };
 
-struct EventSpec {
+struct EventEntry {
     const char* name;
     uint32_t code;
     int8_t eventClass;
@@ -64,8 +64,8 @@ struct EventSpec {
 };
 
 // The table entry of an event; the whole table, in its order (`count` entries).
-const EventSpec& eventSpec(Event event);
-const EventSpec* eventTable(size_t* count);
+const EventEntry& eventEntry(Event event);
+const EventEntry* eventTable(size_t* count);
 
 // Argument areas, by argument type: a drive (kArgPd) and a drive's state change
 // (kArgPdState), a virtual drive (kArgLd) and its state change (kArgLdState), a hot

@@ -61,11 +61,11 @@ TEST(SimEvents, SequenceNumbersAndCapacity) {
 // names the drive or virtual drive when its locale is one of theirs.
 TEST(SimEvents, TableGivesEachEventItsOwnCode) {
     size_t n = 0;
-    const sim::EventSpec* table = sim::eventTable(&n);
+    const sim::EventEntry* table = sim::eventTable(&n);
     ASSERT_GT(n, 0u);
     std::set<uint32_t> codes;
     for (size_t i = 0; i < n; ++i) {
-        const sim::EventSpec& e = table[i];
+        const sim::EventEntry& e = table[i];
         SCOPED_TRACE(e.name);
         EXPECT_TRUE(codes.insert(e.code).second) << "code used twice";
         EXPECT_NE(0u, e.code);
