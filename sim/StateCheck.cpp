@@ -317,9 +317,8 @@ const Node kMfgDataNode = objectOf(kMfgData);
 const Member kCaptureFilter[] = {{"kind", &kU8}, {"code", &kU32}, {nullptr, nullptr}};
 const Node kCaptureFilterNode = objectOf(kCaptureFilter);
 const Node kCaptureFilters = arrayOf(&kCaptureFilterNode);
-const Member kCapture[] = {
-    {"enabled", &kFlag}, {"running", &kFlag},           {"mode", &kU8},    {"value", &kU32}, {"captured", &kU32},
-    {"data", &kText},    {"filters", &kCaptureFilters}, {nullptr, nullptr}};
+const Member kCapture[] = {{"enabled", &kFlag}, {"running", &kFlag},           {"mode", &kU8},    {"value", &kU32},
+                           {"data", &kText},    {"filters", &kCaptureFilters}, {nullptr, nullptr}};
 const Node kCaptureNode = objectOf(kCapture);
 const Member kPci[] = {
     {"vendorId", &kU16}, {"deviceId", &kU16}, {"subVendorId", &kU16}, {"subDeviceId", &kU16}, {nullptr, nullptr}};
