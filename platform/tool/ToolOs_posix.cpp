@@ -253,25 +253,46 @@ mode_t currentUmask() {
     return mask;
 }
 
+// Reads into `out` what `call(buffer, size)` (a call of the getxattr family) gives,
+// growing the buffer while it is too small; false with errno on an error.
+template <typename Call>
+bool readGrowing(Call call, std::string* out) {
+    for (;;) {
+        ssize_t n = call(nullptr, 0);
+        if (n < 0) return false;
+        out->assign(static_cast<size_t>(n), '\0');
+        if (n == 0) return true;
+        n = call(&(*out)[0], out->size());
+        if (n >= 0) {
+            out->resize(static_cast<size_t>(n));
+            return true;
+        }
+        if (errno != ERANGE) return false;
+    }
+}
+
 // The permissions a file created in `folder` with `permissions` gets, as open(2)
 // gives them: where the folder has a default ACL, those it allows (the umask has
 // no say there; the file also takes the ACL's other entries, as the new copy does
 // from its creation), else `permissions` less the umask.
 mode_t newFileMode(const std::string& folder, unsigned permissions) {
     const mode_t asked = static_cast<mode_t>(permissions & 0777);
-    const char* name = "system.posix_acl_default";
-    std::vector<unsigned char> acl;
-    ssize_t size = lgetxattr(folder.c_str(), name, nullptr, 0);
-    if (size > 0) {
-        acl.resize(static_cast<size_t>(size));
-        size = lgetxattr(folder.c_str(), name, acl.data(), acl.size());
-    }
+    std::string acl;
+    bool found = readGrowing(
+        [&folder](char* buffer, size_t size) {
+            return lgetxattr(folder.c_str(), "system.posix_acl_default", buffer, size);
+        },
+        &acl);
     // Version 2, then entries of a 16-bit tag, 16-bit permissions and a 32-bit id, little-endian.
-    auto le16 = [&acl](ssize_t at) { return static_cast<unsigned>(acl[at] | acl[at + 1] << 8); };
-    if (size < 4 || (size - 4) % 8 != 0 || (le16(0) | le16(2) << 16) != 2) return asked & ~currentUmask();
+    auto le16 = [&acl](size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(acl[at]) | static_cast<unsigned char>(acl[at + 1])
+                                                                               << 8);
+    };
+    if (!found || acl.size() < 4 || (acl.size() - 4) % 8 != 0 || le16(0) != 2 || le16(2) != 0)
+        return asked & ~currentUmask();
     enum { UserObj = 0x01, GroupObj = 0x04, Mask = 0x10, Other = 0x20 };
     unsigned owner = 0, group = 0, mask = 8, other = 0;  // mask 8: none
-    for (ssize_t at = 4; at < size; at += 8) {
+    for (size_t at = 4; at < acl.size(); at += 8) {
         unsigned perm = le16(at + 2) & 7;
         switch (le16(at)) {
         case UserObj: owner = perm; break;
@@ -292,34 +313,22 @@ typedef std::vector<std::pair<std::string, std::string>> Attributes;
 // False when they could not all be read.
 bool readAttributes(const char* path, int fd, Attributes* out) {
     out->clear();
-    std::vector<char> names;
-    for (;;) {
-        ssize_t n = fd >= 0 ? flistxattr(fd, nullptr, 0) : llistxattr(path, nullptr, 0);
-        if (n < 0) return errno == ENOTSUP;  // a file system without them: none to keep
-        names.resize(static_cast<size_t>(n));
-        n = n == 0    ? 0
-            : fd >= 0 ? flistxattr(fd, names.data(), names.size())
-                      : llistxattr(path, names.data(), names.size());
-        if (n < 0 && errno == ERANGE) continue;
-        if (n < 0) return false;
-        names.resize(static_cast<size_t>(n));
-        break;
-    }
-    for (size_t at = 0; at < names.size(); at += strlen(names.data() + at) + 1) {
-        const char* name = names.data() + at;
+    std::string names;
+    if (!readGrowing(
+            [path, fd](char* buffer, size_t size) {
+                return fd >= 0 ? flistxattr(fd, buffer, size) : llistxattr(path, buffer, size);
+            },
+            &names))
+        return errno == ENOTSUP;  // a file system without them: none to keep
+    for (size_t at = 0; at < names.size(); at += strlen(names.c_str() + at) + 1) {
+        const char* name = names.c_str() + at;
         std::string value;
-        for (;;) {
-            ssize_t n = fd >= 0 ? fgetxattr(fd, name, nullptr, 0) : lgetxattr(path, name, nullptr, 0);
-            if (n < 0) return false;
-            value.resize(static_cast<size_t>(n));
-            n = n == 0    ? 0
-                : fd >= 0 ? fgetxattr(fd, name, &value[0], value.size())
-                          : lgetxattr(path, name, &value[0], value.size());
-            if (n < 0 && errno == ERANGE) continue;
-            if (n < 0) return false;
-            value.resize(static_cast<size_t>(n));
-            break;
-        }
+        if (!readGrowing(
+                [path, fd, name](char* buffer, size_t size) {
+                    return fd >= 0 ? fgetxattr(fd, name, buffer, size) : lgetxattr(path, name, buffer, size);
+                },
+                &value))
+            return false;
         out->emplace_back(name, value);
     }
     std::sort(out->begin(), out->end());
@@ -542,8 +551,9 @@ FILE* openFile(const char* path, const char* mode, unsigned permissions) {
         // A file the caller may not write is refused, as opening it would be.
         if (exists && S_ISREG(st.st_mode) && faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0) return nullptr;
         // A file with more names than this one is written in place, so that each of
-        // them shows the new bytes; so is one with a set-id or sticky bit, which a new
-        // file would take only with privilege, and a write drops only without it.
+        // them shows the new bytes; so is one with a set-id or sticky bit, which a
+        // write keeps (a set-id bit where the writer has the privilege) and a new
+        // file would not have.
         if (exists && S_ISREG(st.st_mode) && (st.st_nlink != 1 || (st.st_mode & 07000) != 0))
             return startInPlace(path, update);
         if (!exists || S_ISREG(st.st_mode)) {
