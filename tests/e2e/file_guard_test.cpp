@@ -828,9 +828,9 @@ struct Ext2 {
 // and on a full disk fails with the older bytes whole at both names.
 TEST(FileDurability, InPlaceWritesWhereNoRoomIsReserved) {
     TempDir dir;
-    makeSystem(dir);
     Ext2 ext2(dir);
     if (ext2.at.empty()) GTEST_SKIP() << ext2.skip;
+    makeSystem(dir);
     const Writer& events = writers()[2];
     const Writer& summary = writers()[1];
     const std::string file = "ext2/h1", second = "ext2/h2";
