@@ -34,11 +34,19 @@ long fileSize(const char* path);
 // holds them. A file the caller may not write is refused, as opening it would be.
 // A new file takes the path only where the result is what writing the older one
 // gives: a file with one name, whose owner (and group, on POSIX) the new file
-// takes; it keeps the older file's permissions. A new file gets `permissions` less
-// the umask. Any other file is written in place: one with more names, another
-// user's file the caller may write, a file whose folder refuses new files. So are
-// a device and a pipe. A file is written in place at the close, and only once the
-// room for the new bytes is reserved, so that it is never cut short.
+// takes, that carries nothing the new file does not: on POSIX no set-id or sticky
+// bit, and the same extended attributes (an ACL, a security label, a user's own)
+// as the new file has; on Windows the same attributes (archive aside) and access
+// entries as the new file has, and no alternate data stream. It keeps the older
+// file's permissions. A file made anew ends as creating it there would leave it:
+// on POSIX with `permissions` less the umask, or where its folder has a default
+// ACL, with that ACL limited by `permissions`; on Windows with the entries it
+// inherits. Any other file is written in place: one with more names, another
+// user's file the caller may write, one that carries more, a file whose folder
+// refuses new files. So are a device and a pipe. A file is written in place at
+// the close, and only once the room for the new bytes is reserved (where the file
+// system cannot reserve it, by growing the file with zeros past its end, cut back
+// when that fails), so that it is never cut short.
 // With "x" an existing file is refused (and never replaced). Modes "a" and "r+"
 // write in place.
 FILE* openFile(const char* path, const char* mode, unsigned permissions = 0666);

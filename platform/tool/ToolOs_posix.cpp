@@ -17,8 +17,13 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace toolos {
 
@@ -248,6 +253,95 @@ mode_t currentUmask() {
     return mask;
 }
 
+// Reads into `out` what `call(buffer, size)` (a call of the getxattr family) gives,
+// growing the buffer while it is too small; false with errno on an error.
+template <typename Call>
+bool readGrowing(Call call, std::string* out) {
+    for (;;) {
+        ssize_t n = call(nullptr, 0);
+        if (n < 0) return false;
+        out->assign(static_cast<size_t>(n), '\0');
+        if (n == 0) return true;
+        n = call(&(*out)[0], out->size());
+        if (n >= 0) {
+            out->resize(static_cast<size_t>(n));
+            return true;
+        }
+        if (errno != ERANGE) return false;
+    }
+}
+
+// The permissions a file created in `folder` with `permissions` gets, as open(2)
+// gives them: where the folder has a default ACL, those it allows (the umask has
+// no say there; the file also takes the ACL's other entries, as the new copy does
+// from its creation), else `permissions` less the umask.
+mode_t newFileMode(const std::string& folder, unsigned permissions) {
+    const mode_t asked = static_cast<mode_t>(permissions & 0777);
+    std::string acl;
+    bool found = readGrowing(
+        [&folder](char* buffer, size_t size) {
+            return lgetxattr(folder.c_str(), "system.posix_acl_default", buffer, size);
+        },
+        &acl);
+    // Version 2, then entries of a 16-bit tag, 16-bit permissions and a 32-bit id, little-endian.
+    auto le16 = [&acl](size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(acl[at]) | static_cast<unsigned char>(acl[at + 1])
+                                                                               << 8);
+    };
+    if (!found || acl.size() < 4 || (acl.size() - 4) % 8 != 0 || le16(0) != 2 || le16(2) != 0)
+        return asked & ~currentUmask();
+    enum { UserObj = 0x01, GroupObj = 0x04, Mask = 0x10, Other = 0x20 };
+    unsigned owner = 0, group = 0, mask = 8, other = 0;  // mask 8: none
+    for (size_t at = 4; at < acl.size(); at += 8) {
+        unsigned perm = le16(at + 2) & 7;
+        switch (le16(at)) {
+        case UserObj: owner = perm; break;
+        case GroupObj: group = perm; break;
+        case Mask: mask = perm; break;
+        case Other: other = perm; break;
+        default: break;
+        }
+    }
+    // The group bits are the mask's where it has one.
+    return static_cast<mode_t>((owner << 6 | (mask != 8 ? mask : group) << 3 | other) & asked);
+}
+
+typedef std::vector<std::pair<std::string, std::string>> Attributes;
+
+// The extended attributes of the file `fd` (of `path` itself, never a link's target,
+// when `fd` is negative), ACLs and security labels among them, sorted by name.
+// False when they could not all be read.
+bool readAttributes(const char* path, int fd, Attributes* out) {
+    out->clear();
+    std::string names;
+    if (!readGrowing(
+            [path, fd](char* buffer, size_t size) {
+                return fd >= 0 ? flistxattr(fd, buffer, size) : llistxattr(path, buffer, size);
+            },
+            &names))
+        return errno == ENOTSUP;  // a file system without them: none to keep
+    for (size_t at = 0; at < names.size(); at += strlen(names.c_str() + at) + 1) {
+        const char* name = names.c_str() + at;
+        std::string value;
+        if (!readGrowing(
+                [path, fd, name](char* buffer, size_t size) {
+                    return fd >= 0 ? fgetxattr(fd, name, buffer, size) : lgetxattr(path, name, buffer, size);
+                },
+                &value))
+            return false;
+        out->emplace_back(name, value);
+    }
+    std::sort(out->begin(), out->end());
+    return true;
+}
+
+// Whether the new copy `fd` carries the extended attributes of the file at `path`
+// (an ACL, a label, a user's own), and no others: a rename keeps none of them.
+bool sameAttributes(const char* path, int fd) {
+    Attributes older, copy;
+    return readAttributes(path, -1, &older) && readAttributes(nullptr, fd, &copy) && older == copy;
+}
+
 // Creates the copy of `r` under a fresh name beside its path, readable by its owner
 // only from the start, and takes its lock; the descriptor, or -1 with errno. A sweep
 // may take the lock of a copy made a moment before its writer does, and remove it:
@@ -314,7 +408,8 @@ int finish(Replacement& r, bool complete) {
 }
 
 // Starts the replacement of the regular file `old` (null: none there yet) at `path`.
-// EPERM when the new file could not take the older one's owner and group.
+// EPERM when the new file could not be that file: it could not take the older one's
+// owner and group, or would not carry the same extended attributes.
 FILE* startReplacement(const char* path, bool update, bool exclusive, unsigned permissions, const struct stat* old) {
     std::unique_ptr<Replacement> r(new Replacement);
     r->path = path;
@@ -340,12 +435,12 @@ FILE* startReplacement(const char* path, bool update, bool exclusive, unsigned p
         track(*r);
     }
     // The permissions it takes with the name: the older file's, else those a new file
-    // gets (`permissions` less the umask).
-    r->mode = old ? old->st_mode & 0777 : static_cast<unsigned>(permissions & ~currentUmask() & 0777);
+    // gets there.
+    r->mode = old ? old->st_mode & 0777 : newFileMode(folderOf(r->path), permissions);
     int err = 0;
-    // Only a new file that keeps the older one's owner and group is what writing that
-    // file gives; else the caller writes it in place.
-    if (old && fchown(fd, old->st_uid, old->st_gid) != 0) err = EPERM;
+    // Only a new file that keeps the older one's owner, group and extended attributes
+    // is what writing that file gives; else the caller writes it in place.
+    if (old && (fchown(fd, old->st_uid, old->st_gid) != 0 || !sameAttributes(path, fd))) err = EPERM;
     if (err == 0) {
         r->stream = fdopen(fd, update ? "w+" : "w");
         if (r->stream == nullptr) err = errno;
@@ -385,6 +480,36 @@ FILE* startInPlace(const char* path, bool update) {
     return stream;
 }
 
+// Writes `size` bytes at `at` of `fd`; 0 or the error.
+int writeAt(int fd, const char* data, size_t size, off_t at) {
+    for (size_t done = 0; done < size;) {
+        ssize_t put = pwrite(fd, data + done, size - done, at + static_cast<off_t>(done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return put < 0 ? errno : EIO;
+        done += static_cast<size_t>(put);
+    }
+    return 0;
+}
+
+// Reserves the room for `size` bytes in `target` without touching its bytes. Where
+// the file system has no call for it, the file is grown to `size` with zeros (its
+// own bytes stay), and cut back to its length when that fails. 0 or the error.
+int reserveRoom(int target, off_t size) {
+    if (size == 0 || fallocate(target, FALLOC_FL_KEEP_SIZE, 0, size) == 0) return 0;
+    if (errno != EOPNOTSUPP && errno != ENOSYS) return errno;
+    struct stat st;
+    if (fstat(target, &st) != 0) return errno;
+    static const char zeros[65536] = {};
+    int err = 0;
+    for (off_t at = st.st_size; err == 0 && at < size; at += static_cast<off_t>(sizeof zeros)) {
+        size_t n = static_cast<size_t>(std::min<off_t>(size - at, static_cast<off_t>(sizeof zeros)));
+        err = writeAt(target, zeros, n, at);
+    }
+    if (err == 0 && fsync(target) != 0 && errno != EINVAL) err = errno;
+    if (err != 0 && ftruncate(target, st.st_size) != 0) return errno;
+    return err;
+}
+
 // Writes the bytes of the in-place stream's memory (flushed) to its file: the room
 // first, then the bytes, then the end. 0 or the error; the file is as it was when
 // the room cannot be had.
@@ -392,18 +517,13 @@ int writeInPlace(int memory, int target) {
     struct stat st;
     if (fstat(memory, &st) != 0) return errno;
     const off_t size = st.st_size;
-    if (size > 0 && fallocate(target, FALLOC_FL_KEEP_SIZE, 0, size) != 0) return errno;
+    if (int err = reserveRoom(target, size)) return err;
     char block[65536];
     for (off_t at = 0; at < size;) {
         ssize_t got = pread(memory, block, sizeof block, at);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return got < 0 ? errno : EIO;
-        for (ssize_t done = 0; done < got;) {
-            ssize_t put = pwrite(target, block + done, static_cast<size_t>(got - done), at + done);
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) return put < 0 ? errno : EIO;
-            done += put;
-        }
+        if (int err = writeAt(target, block, static_cast<size_t>(got), at)) return err;
         at += got;
     }
     if (ftruncate(target, size) != 0) return errno;
@@ -431,8 +551,11 @@ FILE* openFile(const char* path, const char* mode, unsigned permissions) {
         // A file the caller may not write is refused, as opening it would be.
         if (exists && S_ISREG(st.st_mode) && faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) != 0) return nullptr;
         // A file with more names than this one is written in place, so that each of
-        // them shows the new bytes.
-        if (exists && S_ISREG(st.st_mode) && st.st_nlink != 1) return startInPlace(path, update);
+        // them shows the new bytes; so is one with a set-id or sticky bit, which a
+        // write keeps (a set-id bit where the writer has the privilege) and a new
+        // file would not have.
+        if (exists && S_ISREG(st.st_mode) && (st.st_nlink != 1 || (st.st_mode & 07000) != 0))
+            return startInPlace(path, update);
         if (!exists || S_ISREG(st.st_mode)) {
             FILE* stream = startReplacement(path, update, exclusive, permissions, exists ? &st : nullptr);
             // A folder that takes no new file, or a file whose owner or group a new one

@@ -150,6 +150,71 @@ bool ownerKept(HANDLE h) {
     return kept;
 }
 
+// The access entries of the file open as `h` (with READ_CONTROL), with whether it is
+// kept from inheriting its folder's; false when they could not be read (a file
+// system without them has none: empty).
+bool readAccess(HANDLE h, std::string* out) {
+    out->clear();
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    DWORD err = GetSecurityInfo(h, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr, &sd);
+    if (err != ERROR_SUCCESS) return err == ERROR_NOT_SUPPORTED || err == ERROR_INVALID_FUNCTION;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    bool read = GetSecurityDescriptorControl(sd, &control, &revision) != 0;
+    out->assign(control & SE_DACL_PROTECTED ? "protected:" : "inherits:");
+    if (dacl == nullptr) out->append("none");
+    for (DWORD i = 0; read && dacl != nullptr && i < dacl->AceCount; ++i) {
+        void* ace = nullptr;
+        read = GetAce(dacl, i, &ace) != 0;
+        if (read) out->append(static_cast<const char*>(ace), static_cast<ACE_HEADER*>(ace)->AceSize);
+    }
+    LocalFree(sd);
+    return read;
+}
+
+// Whether the file open as `h` has no data stream but its own; a file system
+// without streams has none.
+bool onlyMainStream(HANDLE h) {
+    std::vector<char> buffer(4096);
+    while (!GetFileInformationByHandleEx(h, FileStreamInfo, buffer.data(), static_cast<DWORD>(buffer.size()))) {
+        DWORD err = GetLastError();
+        if (err == ERROR_MORE_DATA && buffer.size() < (1u << 20)) {
+            buffer.assign(buffer.size() * 4, 0);
+            continue;
+        }
+        return err == ERROR_INVALID_PARAMETER || err == ERROR_NOT_SUPPORTED || err == ERROR_INVALID_FUNCTION ||
+               err == ERROR_HANDLE_EOF;
+    }
+    const std::wstring main = L"::$DATA";
+    for (size_t at = 0; at + sizeof(FILE_STREAM_INFO) <= buffer.size();) {
+        const FILE_STREAM_INFO* stream = reinterpret_cast<const FILE_STREAM_INFO*>(buffer.data() + at);
+        if (stream->StreamNameLength == 0) break;
+        if (std::wstring(stream->StreamName, stream->StreamNameLength / sizeof(WCHAR)) != main) return false;
+        if (stream->NextEntryOffset == 0) break;
+        at += stream->NextEntryOffset;
+    }
+    return true;
+}
+
+// Whether the new copy `copy` carries what the file at `path` carries beside its
+// bytes: the same attributes (archive aside), the same access entries, and no data
+// stream but the main one. A rename keeps nothing of the older file.
+bool carriesTheSame(const char* path, HANDLE copy) {
+    HANDLE h = CreateFileA(path, READ_CONTROL | FILE_READ_ATTRIBUTES,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION older, made;
+    std::string olderAccess, madeAccess;
+    const DWORD ignored = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NORMAL;
+    bool same = GetFileInformationByHandle(h, &older) && GetFileInformationByHandle(copy, &made) &&
+                ((older.dwFileAttributes ^ made.dwFileAttributes) & ~ignored) == 0 && readAccess(h, &olderAccess) &&
+                readAccess(copy, &madeAccess) && olderAccess == madeAccess && onlyMainStream(h);
+    CloseHandle(h);
+    return same;
+}
+
 // What is at `path` now; a reparse point there is refused (false, with the error).
 // A file with more names than this one, or another owner than a new file would get,
 // is TargetShared: a new file in its place would not be that file.
@@ -286,8 +351,9 @@ DWORD finish(Replacement& r, bool complete) {
     return err;
 }
 
-// Starts the replacement of the file at `path`.
-FILE* startReplacement(const char* path, bool update, bool exclusive, int fdFlags) {
+// Starts the replacement of the file at `path` (`older`: a file is there). Access
+// denied when the new file would not carry what the older one does.
+FILE* startReplacement(const char* path, bool update, bool exclusive, bool older, int fdFlags) {
     std::unique_ptr<Replacement> r(new Replacement);
     r->path = path;
     r->exclusive = exclusive;
@@ -299,8 +365,10 @@ FILE* startReplacement(const char* path, bool update, bool exclusive, int fdFlag
         // CREATE_NEW: made here, never an existing file or a link. Shared with no one
         // but its removal from the start: no other process reads it, and a sweep of
         // leftovers (which opens sharing nothing) passes over it.
-        h = CreateFileA(r->temp.c_str(), GENERIC_WRITE | (update ? GENERIC_READ : 0), FILE_SHARE_DELETE, nullptr,
-                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        // Its attributes are read to compare them with the older file's.
+        h = CreateFileA(r->temp.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES | (update ? GENERIC_READ : 0),
+                        FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                        nullptr);
         if (h != INVALID_HANDLE_VALUE) break;
         DWORD err = GetLastError();
         if (err == ERROR_FILENAME_EXCED_RANGE && !shortForm) {
@@ -321,6 +389,12 @@ FILE* startReplacement(const char* path, bool update, bool exclusive, int fdFlag
     }
     r->lock = reinterpret_cast<intptr_t>(lock);
     track(*r);
+    if (older && !carriesTheSame(path, h)) {
+        CloseHandle(h);
+        finish(*r, false);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
     int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), fdFlags);
     FILE* stream = fd < 0 ? nullptr : _fdopen(fd, update ? "w+" : "w");
     if (stream == nullptr) {
@@ -378,8 +452,9 @@ FILE* openFile(const char* path, const char* mode, unsigned) {
             }
             if (target == TargetShared) return startInPlace(path, update, fdFlags);
             if (target != TargetOther) {
-                FILE* stream = startReplacement(path, update, exclusive, fdFlags);
-                // A folder that takes no new file: the file itself is written, when it may be.
+                FILE* stream = startReplacement(path, update, exclusive, target == TargetFile, fdFlags);
+                // A folder that takes no new file, or a file the new one would not stand in
+                // for: the file itself is written, when it may be.
                 if (stream != nullptr || target == TargetMissing || GetLastError() != ERROR_ACCESS_DENIED)
                     return stream;
                 return startInPlace(path, update, fdFlags);

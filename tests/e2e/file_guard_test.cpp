@@ -158,42 +158,81 @@ struct Writer {
     std::string failure;            // what the screen shows when the file cannot be written
     std::string refusal;            // ... and when it cannot be opened; "@" stands for the file
     int code;
-    bool appends;  // adds to the file rather than replacing it
+    bool appends;         // adds to the file rather than replacing it
+    std::string written;  // what it writes on the system of makeSystem; with `whole` false, how that begins
+    bool whole;
 };
+
+// The events of makeSystem's system as the event log shows them.
+const std::string kCreatedEvent =
+    "seqNum: 0x00000001\nTime: Mon Jan  5 09:00:00 2026\n\nCode: 0x00000052\nClass: 0\nLocale: 0x01\n"
+    "Event Description: Created VD\nEvent Data:\n===========\nTarget Id: 0\n";
+const std::string kInconsistencyEvent =
+    "seqNum: 0x00000002\nTime: Mon Jan  5 09:00:00 2026\n\nCode: 0x0000003f\nClass: 1\nLocale: 0x01\n"
+    "Event Description: Inconsistency\nEvent Data:\n===========\nTarget Id: 0\nStrip: 9\n";
+const std::string kEvents = "\nAdapter: 0 - Number of Events : 2\n\n\n\n" + kCreatedEvent + "\n\n" +
+                            kInconsistencyEvent;
 
 const std::vector<Writer>& writers() {
     const std::string events = "\n File write failed \nAdpEventLog failed\n";
     const std::string written = "\n File write failed \n";
+    // The captured buffer: its bytes, then zeros up to its size.
+    std::string capture = std::string("\x01\x23\x45\x67\x89\xab\xcd\xef", 8) + std::string(32760, '\0');
     static const std::vector<Writer> rows = {
         {"configuration save",
          {"-CfgSave", "-f", "@", "-a0"},
          "Failed to get config data.\n",
          "Failed to get config data.\n",
          1,
+         false,
+         std::string("1.00.00\0QelSASCONFIGSTRUCT", 26),
          false},
         {"summary",
          {"-ShowSummary", "-f", "@", "-a0"},
          "Failed to open the file\n",
          "Failed to open the file\n",
          1,
+         false,
+         "System\n\tOperating System:  ",
          false},
-        {"events", {"-AdpEventLog", "-GetEvents", "-f", "@", "-a0"}, events, "AdpEventLog failed\n", 1, false},
+        {"events",
+         {"-AdpEventLog", "-GetEvents", "-f", "@", "-a0"},
+         events,
+         "AdpEventLog failed\n",
+         1,
+         false,
+         kEvents,
+         true},
         {"latest events",
          {"-AdpEventLog", "-GetLatest", "2", "-f", "@", "-a0"},
          events,
          "AdpEventLog failed\n",
          1,
-         false},
+         false,
+         "\n\n" + kInconsistencyEvent + "\n\n" + kCreatedEvent,
+         true},
         {"consistency-check events",
          {"-AdpEventLog", "-GetCCIncon", "-f", "@", "-LALL", "-a0"},
          events,
          "ERROR: Failed to open file @.\nAdpEventLog failed\n",
          1,
-         false},
-        {"event capture dump", {"-AdpAEC", "-get", "-f", "@", "-a0"}, written, written, 1, false},
-        {"performance results", {"-PerfMon", "-getresults", "-f", "@", "-a0"}, written, written, 1, true},
+         false,
+         "Adapter #0\n\n\n\n" + kInconsistencyEvent,
+         true},
+        {"event capture dump", {"-AdpAEC", "-get", "-f", "@", "-a0"}, written, written, 1, false, capture, true},
+        {"performance results", {"-PerfMon", "-getresults", "-f", "@", "-a0"}, written, written, 1, true, "", false},
     };
     return rows;
+}
+
+// Checks that `bytes` are what `w` writes.
+void expectWritten(const Writer& w, const std::string& bytes, const std::string& where) {
+    if (w.whole) {
+        EXPECT_TRUE(bytes == w.written) << where << ": " << bytes.size() << " bytes: " << bytes.substr(0, 200);
+    } else {
+        EXPECT_GT(bytes.size(), w.written.size()) << where;
+        EXPECT_TRUE(bytes.compare(0, w.written.size(), w.written) == 0) << where << ": " << bytes.substr(0, 200);
+    }
 }
 
 std::string withPath(std::string text, const std::string& path) {
@@ -593,65 +632,232 @@ TEST(FileDurability, WritersInAnotherPidNamespaceKeepALiveCopy) {
     }
 }
 
+// The path of a system program, "" when it is not installed.
+std::string systemTool(const char* name) {
+    for (const char* folder : {"/usr/bin/", "/bin/", "/usr/sbin/", "/sbin/"}) {
+        std::string path = std::string(folder) + name;
+        if (access(path.c_str(), X_OK) == 0) return path;
+    }
+    return "";
+}
+
+// Runs a system program in `dir`; its output, and false when it failed.
+bool runTool(const TempDir& dir, const char* name, const std::vector<std::string>& args, std::string* out = nullptr) {
+    std::string path = systemTool(name);
+    if (path.empty()) return false;
+    RunResult r = runProgram(path, args, dir.path());
+    if (out) *out = r.out;
+    return r.code == 0;
+}
+
+// The owner's id that stands for the user running the tests.
+const uid_t kRunner = static_cast<uid_t>(-1);
+
+// What else an older file carries beside its bytes and permissions.
+enum Carries { Nothing, AclEntry, UserAttribute };
+
+struct InPlaceCase {
+    const char* name;
+    mode_t folder;  // "shared": its permissions; 0: the test's folder
+    uid_t owner;    // of the older file; kRunner: the one running the tests
+    bool asNobody;
+    bool secondName;
+    mode_t mode;  // of the older file
+    Carries carries;
+};
+
+std::ostream& operator<<(std::ostream& out, const InPlaceCase& c) { return out << c.name; }
+
 // A file a new one could not stand in for whole is written in place, as "w" writes
-// it: every name of a file with more names shows the new bytes, and another user's
-// file in a shared folder (plain or sticky) that the caller may write keeps its
-// owner, group and permissions. The caller's own file there is replaced.
-TEST(FileGuard, FilesANewOneCouldNotStandInForAreWrittenInPlace) {
-    struct Case {
-        const char* name;
-        mode_t folder;  // "shared": its permissions; 0: the test's folder
-        uid_t owner;    // of the older file
-        bool asNobody;
-        bool secondName;
-    };
-    const Case cases[] = {
-        {"a file with two names", 0, 0, false, true},
-        {"root's file, plain shared folder", 0777, 0, true, false},
-        {"root's file, sticky shared folder", 01777, 0, true, false},
-        {"own file, sticky shared folder", 01777, 65534, true, false},
-        {"own file with two names, sticky shared folder", 01777, 65534, true, true},
-    };
+// it: every name of a file with more names shows the new bytes; another user's file
+// in a shared folder (plain or sticky) that the caller may write keeps its owner,
+// group and permissions; a file with an ACL entry or an extended attribute keeps
+// them, and a set-id file written by root its set-id bits, as `echo new > file`
+// keeps them. The caller's own file there is replaced.
+class InPlace : public ::testing::TestWithParam<InPlaceCase> {};
+
+TEST_P(InPlace, FilesANewOneCouldNotStandInForAreWrittenInPlace) {
+    const InPlaceCase& c = GetParam();
+    if (c.asNobody && !canRunAsNobody()) GTEST_SKIP() << "runs the tool as nobody, which needs root";
+    if ((c.mode & 06000) != 0 && geteuid() != 0) GTEST_SKIP() << "only root's writes keep a set-id bit";
+    const char* lister = c.carries == AclEntry ? "getfacl" : "getfattr";
+    const char* setter = c.carries == AclEntry ? "setfacl" : "setfattr";
+    if (c.carries != Nothing && (systemTool(lister).empty() || systemTool(setter).empty()))
+        GTEST_SKIP() << "needs " << setter << " and " << lister << " (package "
+                     << (c.carries == AclEntry ? "acl" : "attr") << ")";
     TempDir dir;
     makeSystem(dir);
     if (canRunAsNobody()) openToNobody(dir);
     ASSERT_EQ(mkdir(dir.file("shared").c_str(), 0777), 0);
-    for (const Case& c : cases) {
-        if (c.asNobody && !canRunAsNobody()) continue;
-        if (c.folder != 0) {
-            ASSERT_EQ(chmod(dir.file("shared").c_str(), c.folder), 0);
-        }
-        const std::string folder = c.folder != 0 ? "shared" : ".";
-        const std::string file = folder + "/out.bin", second = folder + "/second.bin";
-        for (const Writer& w : writers()) {
-            if (w.appends) continue;
-            SCOPED_TRACE(std::string(w.name) + ", " + c.name);
-            unlink(dir.file("reference.bin").c_str());
-            RunResult r = c.asNobody ? runAsNobody(dir, withPath(w.args, "reference.bin"))
-                                     : runTarnix(dir, withPath(w.args, "reference.bin"));
-            ASSERT_EQ(r.code, 0) << r.out;
-            unlink(dir.file(file).c_str());
-            unlink(dir.file(second).c_str());
-            dir.write(file, kOlder);
+    if (c.folder != 0) {
+        ASSERT_EQ(chmod(dir.file("shared").c_str(), c.folder), 0);
+    }
+    const std::string folder = c.folder != 0 ? "shared" : ".";
+    const std::string file = folder + "/out.bin", second = folder + "/second.bin";
+    for (const Writer& w : writers()) {
+        if (w.appends) continue;
+        SCOPED_TRACE(w.name);
+        unlink(dir.file(file).c_str());
+        unlink(dir.file(second).c_str());
+        dir.write(file, kOlder);
+        if (c.owner != kRunner) {
             ASSERT_EQ(chown(dir.file(file).c_str(), c.owner, c.owner), 0);
-            ASSERT_EQ(chmod(dir.file(file).c_str(), 0666), 0);
-            if (c.secondName) {
-                ASSERT_EQ(link(dir.file(file).c_str(), dir.file(second).c_str()), 0);
-            }
-            r = c.asNobody ? runAsNobody(dir, withPath(w.args, file)) : runTarnix(dir, withPath(w.args, file));
-            EXPECT_EQ(r.code, 0) << r.out << r.err;
-            EXPECT_TRUE(dir.read(file) == dir.read("reference.bin")) << dir.read(file);
-            if (c.secondName) {
-                EXPECT_TRUE(dir.read(second) == dir.read("reference.bin")) << dir.read(second);
-            }
-            struct stat st = statOf(dir.file(file));
-            EXPECT_EQ(st.st_nlink, c.secondName ? 2u : 1u);
-            EXPECT_EQ(st.st_uid, c.owner);
-            EXPECT_EQ(st.st_gid, c.owner);
-            EXPECT_EQ(st.st_mode & 07777, 0666u);
-            EXPECT_EQ(leftovers(dir, folder), std::vector<std::string>());
+        }
+        ASSERT_EQ(chmod(dir.file(file).c_str(), c.mode), 0);
+        if (c.secondName) {
+            ASSERT_EQ(link(dir.file(file).c_str(), dir.file(second).c_str()), 0);
+        }
+        std::string carried;
+        if (c.carries != Nothing) {
+            std::vector<std::string> set = c.carries == AclEntry
+                                               ? std::vector<std::string>{"-m", "u:nobody:rw", file}
+                                               : std::vector<std::string>{"-n", "user.tag", "-v", "keep", file};
+            if (!runTool(dir, setter, set)) GTEST_SKIP() << "the test's file system takes no " << setter;
+            ASSERT_TRUE(runTool(dir, lister, {c.carries == AclEntry ? "-c" : "-d", file}, &carried));
+            ASSERT_NE(carried.find(c.carries == AclEntry ? "user:nobody:rw-" : "user.tag=\"keep\""), std::string::npos)
+                << carried;
+        }
+        const struct stat before = statOf(dir.file(file));
+        RunResult r = c.asNobody ? runAsNobody(dir, withPath(w.args, file)) : runTarnix(dir, withPath(w.args, file));
+        EXPECT_EQ(r.code, 0) << r.out << r.err;
+        expectWritten(w, dir.read(file), file);
+        if (c.secondName) expectWritten(w, dir.read(second), second);
+        struct stat st = statOf(dir.file(file));
+        EXPECT_EQ(st.st_nlink, c.secondName ? 2u : 1u);
+        EXPECT_EQ(st.st_uid, before.st_uid);
+        EXPECT_EQ(st.st_gid, before.st_gid);
+        EXPECT_EQ(st.st_mode & 07777, before.st_mode & 07777);
+        if (c.carries != Nothing) {
+            std::string now;
+            EXPECT_TRUE(runTool(dir, lister, {c.carries == AclEntry ? "-c" : "-d", file}, &now));
+            EXPECT_EQ(now, carried);
+        }
+        EXPECT_EQ(leftovers(dir, folder), std::vector<std::string>());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileGuard, InPlace,
+    ::testing::Values(InPlaceCase{"TwoNames", 0, kRunner, false, true, 0666, Nothing},
+                      InPlaceCase{"RootsFilePlainSharedFolder", 0777, 0, true, false, 0666, Nothing},
+                      InPlaceCase{"RootsFileStickySharedFolder", 01777, 0, true, false, 0666, Nothing},
+                      InPlaceCase{"OwnFileStickySharedFolder", 01777, 65534, true, false, 0666, Nothing},
+                      InPlaceCase{"OwnFileWithTwoNamesStickySharedFolder", 01777, 65534, true, true, 0666, Nothing},
+                      InPlaceCase{"AclEntry", 0, kRunner, false, false, 0644, AclEntry},
+                      InPlaceCase{"UserAttribute", 0, kRunner, false, false, 0644, UserAttribute},
+                      InPlaceCase{"SetIdBits", 0, kRunner, false, false, 06755, Nothing}),
+    [](const ::testing::TestParamInfo<InPlaceCase>& row) { return std::string(row.param.name); });
+
+// A file made anew in a folder with a default ACL gets what open(2) with O_CREAT
+// gives it there: the ACL's entries, limited by the permissions asked for, whatever
+// the umask; its copy has none of them in effect until complete.
+TEST(FileGuard, NewFilesTakeTheirFoldersDefaultAcl) {
+    if (systemTool("setfacl").empty() || systemTool("getfacl").empty())
+        GTEST_SKIP() << "needs setfacl and getfacl (package acl)";
+    TempDir dir;
+    makeSystem(dir);
+    ASSERT_EQ(mkdir(dir.file("acl").c_str(), 0755), 0);
+    if (!runTool(dir, "setfacl", {"-d", "-m", "u::rwx,g::rx,o::-,u:nobody:rw", "acl"}))
+        GTEST_SKIP() << "the test's file system takes no ACL";
+    const std::string file = "acl/out.bin";
+    const std::string made = "user::rw-\nuser:nobody:rw-\ngroup::r-x\t#effective:r--\nmask::rw-\nother::---\n\n";
+    for (const Writer& w : writers()) {
+        if (w.appends) continue;
+        SCOPED_TRACE(w.name);
+        unlink(dir.file(file).c_str());
+        std::vector<std::string> args = {"-c", "umask 077; exec \"$0\" \"$@\"", binDir() + "/Tarnix"};
+        for (const std::string& a : withPath(w.args, file)) args.push_back(a);
+        RunResult r = runProgram("/bin/bash", args, dir.path(),
+                                 {{"QUARNLIB_SIM_STATE", dir.file("quarnlib-sim.json")}});
+        EXPECT_EQ(r.code, 0) << r.out;
+        expectWritten(w, dir.read(file), file);
+        EXPECT_EQ(statOf(dir.file(file)).st_mode & 07777, 0660u);
+        std::string acl;
+        EXPECT_TRUE(runTool(dir, "getfacl", {"-c", file}, &acl));
+        EXPECT_EQ(acl, made);
+        EXPECT_EQ(leftovers(dir, "acl"), std::vector<std::string>());
+    }
+    // The copy while it is written: the named entry is masked out.
+    unlink(dir.file(file).c_str());
+    Hold hold;
+    hold.at = "create";
+    bool held = false;
+    pid_t pid = startHeld(dir, {"-CfgSave", "-f", file, "-a0"}, &held, hold);
+    EXPECT_TRUE(held) << "the run made no copy";
+    std::vector<std::string> copies = leftovers(dir, "acl");
+    ASSERT_EQ(copies.size(), 1u);
+    std::string acl;
+    EXPECT_TRUE(runTool(dir, "getfacl", {"-c", "acl/" + copies[0]}, &acl));
+    EXPECT_EQ(acl, "user::rw-\nuser:nobody:rw-\t#effective:---\ngroup::r-x\t#effective:---\nmask::---\nother::---\n\n");
+    EXPECT_EQ(releaseHeld(dir, pid), 0);
+    EXPECT_EQ(statOf(dir.file(file)).st_mode & 07777, 0660u);
+}
+
+// A loop-mounted ext2 file system in `dir` (it reserves no room ahead of a write),
+// unmounted when the object goes; `skip` says why there is none.
+struct Ext2 {
+    std::string at, skip;
+    explicit Ext2(const TempDir& dir) {
+        if (geteuid() != 0) {
+            skip = "mounts a file system, which needs root";
+            return;
+        }
+        if (systemTool("mkfs.ext2").empty() || systemTool("mount").empty()) {
+            skip = "needs mkfs.ext2 (package e2fsprogs) and mount";
+            return;
+        }
+        int image = open(dir.file("ext2.img").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        bool sized = image >= 0 && ftruncate(image, 1 << 20) == 0;
+        if (image >= 0) close(image);
+        mkdir(dir.file("ext2").c_str(), 0755);
+        if (!sized || !runTool(dir, "mkfs.ext2", {"-q", "-F", "ext2.img"})) {
+            skip = "could not make an ext2 image";
+        } else if (!runTool(dir, "mount", {"-o", "loop", "ext2.img", "ext2"})) {
+            skip = "no loop device to mount an ext2 image on";
+        } else {
+            at = dir.file("ext2");
         }
     }
+    ~Ext2() {
+        if (!at.empty()) umount2(at.c_str(), MNT_DETACH);
+    }
+};
+
+// On a file system that reserves no room ahead (ext2), a file written in place (it
+// has two names) gets its room by growing it with zeros first: the write succeeds,
+// and on a full disk fails with the older bytes whole at both names.
+TEST(FileDurability, InPlaceWritesWhereNoRoomIsReserved) {
+    TempDir dir;
+    Ext2 ext2(dir);
+    if (ext2.at.empty()) GTEST_SKIP() << ext2.skip;
+    makeSystem(dir);
+    const Writer& events = writers()[2];
+    const Writer& summary = writers()[1];
+    const std::string file = "ext2/h1", second = "ext2/h2";
+    dir.write(file, "OLD\n");
+    ASSERT_EQ(link(dir.file(file).c_str(), dir.file(second).c_str()), 0);
+    RunResult r = runTarnix(dir, withPath(events.args, file));
+    EXPECT_EQ(r.code, 0) << r.out;
+    expectWritten(events, dir.read(file), file);
+    expectWritten(events, dir.read(second), second);
+
+    // Full: the summary needs a block more than the older file has.
+    const std::string older(3000, 'o');
+    dir.write(file, older);
+    int filler = open(dir.file("ext2/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(filler, 0);
+    const std::string block(1024, 'f');
+    for (size_t size : {block.size(), size_t(1)}) {
+        while (write(filler, block.data(), size) == static_cast<ssize_t>(size)) {
+        }
+    }
+    close(filler);
+    r = runTarnix(dir, withPath(summary.args, file));
+    EXPECT_EQ(r.out, report::framed("Failed to open the file\n", 1));
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(dir.read(file) == older) << dir.read(file).size() << " bytes";
+    EXPECT_TRUE(dir.read(second) == older) << dir.read(second).size() << " bytes";
+    EXPECT_EQ(leftovers(dir, "ext2"), std::vector<std::string>());
 }
 
 // No build of the tool holds a write for a test: the variable that once did is
