@@ -11,7 +11,9 @@
 //                                              grammar (cli/grammar.y.in) as an automaton, so
 //                                              that a word is offered only where the grammar
 //                                              takes it; the page template (Tarnix.8.in) spells
-//                                              the global options the usage does not name
+//                                              the global options the usage does not name and
+//                                              describes the commands the tool takes without a
+//                                              usage line or a help topic (-AdpAEC, ...)
 #include <algorithm>
 #include <cctype>
 #include <cstdarg>
@@ -802,15 +804,76 @@ std::map<std::string, std::string> pageSpellings(const std::string& page) {
     return spelled;
 }
 
+// roff input text as plain text: font changes and break points dropped,
+// minus signs as '-'.
+std::string unroff(const std::string& line) {
+    std::string out;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] != '\\' || i + 1 >= line.size()) {
+            out += line[i];
+        } else if (line[i + 1] == 'f' && i + 2 < line.size()) {
+            i += 2;
+        } else if (line[i + 1] == '-') {
+            out += '-';
+            ++i;
+        } else if (line[i + 1] == ':' || line[i + 1] == '&') {
+            ++i;
+        } else {
+            out += line[i];
+        }
+    }
+    return out;
+}
+
+// The commands Tarnix(8) describes by hand, in its template: those the tool
+// takes without a usage line or a help topic. Each is a subsection headed by
+// the command word, with its syntax lines written as the generated ones are
+// ("\fBTarnix\fR ..."). The usage is the tool's own text, so these commands
+// reach the completion only from here.
+std::vector<UsageEntry> pageEntries(const std::string& page) {
+    std::vector<UsageEntry> entries;
+    std::stringstream lines(page);
+    std::string line;
+    bool inside = false;
+    while (std::getline(lines, line)) {
+        if (startsWith(line, ".SH")) {
+            inside = false;
+        } else if (startsWith(line, ".SS \"")) {
+            std::string heading = unroff(line.substr(5, line.rfind('"') - 5));
+            inside = startsWith(heading, "-");
+            if (!inside) continue;
+            UsageEntry e;
+            e.display = heading;
+            e.word = upper(heading.substr(1));
+            bool known = false;
+            for (const Keyword& k : kKeywords)
+                if (k.context == 0 && upper(k.word) == e.word) known = true;
+            if (!known) fail("Tarnix.8 describes " + heading + ", which is no command word");
+            entries.push_back(e);
+        } else if (inside && startsWith(line, "\\fB" + kProgram + "\\fR ")) {
+            entries.back().lines.push_back(collapse(unroff(line)));
+        }
+    }
+    for (const UsageEntry& e : entries)
+        if (e.lines.empty()) fail("Tarnix.8 gives no syntax line for " + e.display);
+    return entries;
+}
+
 std::string fillCompletion(const std::string& tmpl, const std::string& grammarText, const std::string& page) {
     Usage usage = readUsage();
     Rules rules = readGrammar(grammarText);
 
-    // Command words: every command keyword that the usage or a help topic
-    // documents, in the documentation's spelling.
+    // Command words: every command keyword that the usage, a help topic or the
+    // page's own subsections document, in the documentation's spelling.
     std::map<std::string, std::string> spelling;  // upper-case word -> spelling
     std::map<std::string, std::vector<std::string>> options;
     std::map<std::string, std::set<std::string>> seen;
+    // The page's own commands have no help topic: "-h" is not offered them.
+    std::set<std::string> withoutHelp;
+    for (const UsageEntry& e : pageEntries(page)) {
+        withoutHelp.insert(e.word);
+        usage.entries.push_back(e);
+    }
     for (const UsageEntry& e : usage.entries) {
         std::vector<std::string> alternatives;
         commandWordOf(collapse(e.lines.front()), &alternatives);
@@ -820,7 +883,7 @@ std::string fillCompletion(const std::string& tmpl, const std::string& grammarTe
         for (size_t i = 1; i < e.lines.size(); ++i)
             if (isSyntaxLine(e.lines[i])) optionWords(e.lines[i], options[e.word], seen[e.word]);
     }
-    std::vector<std::string> commands;
+    std::vector<std::string> commands, helpCommands;
     std::set<std::string> listed;
     std::string cases;
     for (const Keyword& k : kKeywords) {
@@ -832,6 +895,7 @@ std::string fillCompletion(const std::string& tmpl, const std::string& grammarTe
         if (!documented) continue;
         std::string spelled = spellingOf(topic, word, spelling.count(word) ? spelling[word] : "-" + word);
         commands.push_back(spelled);
+        if (!withoutHelp.count(word)) helpCommands.push_back(spelled);
         for (const std::string& line : topic.syntax) {
             std::string s = collapse(line);
             optionWords(startsWith(s, kEntryStart) ? s.substr(kEntryStart.size()) : s, options[word], seen[word]);
@@ -916,6 +980,7 @@ std::string fillCompletion(const std::string& tmpl, const std::string& grammarTe
 
     std::string data;
     data += "_tarnix_commands=" + shellQuoted(join(commands)) + "\n";
+    data += "_tarnix_help_commands=" + shellQuoted(join(helpCommands)) + "\n";
     data += "_tarnix_globals=" + shellQuoted(join(globals)) + "\n";
     data += "_tarnix_file_words=" + shellQuoted(" " + join(fileWords) + " ") + "\n";
     data +=

@@ -42,6 +42,13 @@ cases=(
   'Tarnix -PDRbld -sh|-ShowProg'
   'Tarnix -h pdl|-PDList -PdLocate'
   'Tarnix -h -PDList |'
+  # A command without a usage line or help topic, described by Tarnix(8) alone:
+  # completed with its words, but not after -h, which refuses it.
+  'Tarnix -adpae|-AdpAEC'
+  'Tarnix -AdpAEC |-captureMode -clear -disable -filter -get -show -start -stop'
+  'Tarnix -AdpAEC -captureMode |-continuous -full'
+  'Tarnix -AdpAEC -start |-a0 -a1 -a2 -a3 -a4 -a5 -a6 -a7 -a8 -a9 -aALL -numEvents'
+  'Tarnix -h -adpae|'
   'Tarnix -AdpEventLog -GetEvents -f ev|events.txt'
   'Tarnix -CfgRestore -F |events.txt logs raid.cfg'
   'Tarnix -PDList -aALL -AppLogFile lo|logs'
