@@ -396,6 +396,56 @@ TEST_F(Sim, HandlersNeverWritePastTheGivenLength) {
     EXPECT_EQ(request(9, 9, 0x100, small, sizeof small), sim::kLibBadRequest);
 }
 
+// Members the state check refuses may still reach a handler some other way (a
+// handler's own write, a state read before the check knew them): the readers of
+// record offsets, bytes and hexadecimal texts pass over what does not fit and
+// keep the rest, instead of throwing out of the library.
+TEST(SimHandlers, AMisfitThatReachesAReaderIsPassedOver) {
+    const struct {
+        const char* what;
+        uint32_t opcode;
+        Json controller;
+        uint32_t length, mbox1;
+        std::vector<std::pair<size_t, uint8_t>> bytes;  // expected in the answer
+    } cases[] = {
+        {"information raw bytes",
+         0x01010000,
+         {{"info", {{"rawBytes", {{"abc", {1}}, {"1950", {7, "x", 300, 9}}, {"0x5F4", {5}}, {"99999", {4}}}}}}},
+         2048,
+         0,
+         {{1950, 7}, {1953, 9}, {0x5F4, 5}}},
+        {"BIOS raw bytes",
+         0x010C0100,
+         {{"bios", {{"rawBytes", {{"zz", 1}, {"5", 0x5A}, {"6", 256}, {"7", Json::array()}}}}}},
+         64,
+         0,
+         {{5, 0x5A}, {6, 0}, {7, 0}}},
+        {"longest commands",
+         0x0A020000,
+         {{"drives", {{{"deviceId", 0}, {"dpm", {{"longest", {{{"start", 1}, {"cdb", "2A0zFF"}}}}}}}}}},
+         400,
+         2,
+         {{12, 1}, {24, 0x2A}, {25, 0}, {26, 0}}},
+    };
+    for (const auto& c : cases) {
+        Json system = Json::object(), ctrl = c.controller;
+        std::vector<uint8_t> data(c.length, 0xEE);
+        sim::Request rq(sim::Request::kDcmd, system, ctrl, c.opcode, sim::kDirFromCtrl, data);
+        rq.mbox[1] = c.mbox1;
+        sim::Handler h = sim::findDcmdHandler(c.opcode);
+        ASSERT_NE(h, nullptr) << c.what;
+        EXPECT_EQ(h(rq), sim::kStOk) << c.what;
+        for (const auto& b : c.bytes) EXPECT_EQ(data[b.first], b.second) << c.what << " @" << b.first;
+    }
+    // A download goes on from a digest it cannot read as from a fresh one.
+    Json system = Json::object();
+    Json ctrl = {{"flash", {{"open", true}, {"size", 4}, {"received", 0}, {"digest", "not hex"}}}};
+    std::vector<uint8_t> chunk = {1, 2, 3, 4};
+    sim::Request rq(sim::Request::kDcmd, system, ctrl, 0x010F0200, sim::kDirToCtrl, chunk);
+    EXPECT_EQ(sim::findDcmdHandler(0x010F0200)(rq), sim::kStOk);
+    EXPECT_EQ(ctrl["flash"]["digest"], "be7a5e775165785d");
+}
+
 TEST_F(Sim, RequestAccessorsStayInsideTheArea) {
     Json system = Json::object(), ctrl = Json::object();
     std::vector<uint8_t> data(10, 0);
