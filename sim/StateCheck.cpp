@@ -241,7 +241,8 @@ const Node kOperations = arrayOf(&kOperationNode);
 
 // Every property is a byte or a 16-bit word of the properties record (flags may be true or false).
 const Node kPropertyValue{Kind::kNumberIf, 0, 0xFFFF, nullptr, nullptr};
-const Member kProperties[] = {{"sequence", &kU16}, {"perfTuning", &kU8s}, {nullptr, nullptr}};
+// The alarm's state is read as a flag only.
+const Member kProperties[] = {{"sequence", &kU16}, {"perfTuning", &kU8s}, {"alarmEnabled", &kFlag}, {nullptr, nullptr}};
 const Node kPropertiesNode = objectOf(kProperties, &kPropertyValue);
 
 const Node kPercent = number(100);

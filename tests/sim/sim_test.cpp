@@ -674,6 +674,7 @@ TEST_F(Sim, QuarnsimRefusesValuesThatBreakTheState) {
          "/controllers/0/patrolRead/maxConcurrent: not an integer from 0 to 255"},
         {"set /controllers/0/events/countOverride '\"x\"'",
          "/controllers/0/events/countOverride: not an integer from 0 to 4294967295"},
+        {"set /controllers/0/properties/alarmEnabled 1", "/controllers/0/properties/alarmEnabled: not true or false"},
         {"set /controllers/0/oem/oemId 256", "/controllers/0/oem/oemId: not an integer from 0 to 255"},
         {"set /controllers/0/oem '[]'", "/controllers/0/oem: not an object"},
         {"set /controllers/0/dpm/maxCommands 65536", "/controllers/0/dpm/maxCommands: not an integer from 0 to 65535"},
