@@ -83,7 +83,7 @@ const Member kDriveDpm[] = {{"averages", &kDpmAveragesNode},
                             {nullptr, nullptr}};
 const Node kDriveDpmNode = objectOf(kDriveDpm);
 
-// A pulled drive's place in its array, and the spare it was.
+// A pulled drive's place in its array.
 const Member kMissingFrom[] = {{"array", &kU16}, {"row", &kU64}, {nullptr, nullptr}};
 const Node kMissingFromNode = objectOf(kMissingFrom);
 const Member kSpare[] = {
@@ -131,7 +131,6 @@ const Member kDrive[] = {
     {"firmwareDownloads", &kInt},
     {"firmwareImageBytes", &kU32},
     {"missingFrom", &kMissingFromNode},
-    {"spare", &kSpareNode},
     {nullptr, nullptr},
 };
 const Node kDriveNode = objectOf(kDrive);
@@ -472,7 +471,7 @@ const Member kCcSchedule[] = {{"supported", &kFlag}, {"mode", &kU8},         {"e
 const Node kCcScheduleNode = objectOf(kCcSchedule);
 const Node kMetricsNode = objectOf(nullptr, &kU32);
 const Member kPerfMon[] = {{"interval", &kU16}, {"startedAt", &kU64},       {"running", &kFlag},
-                           {"period", &kU32},   {"metrics", &kMetricsNode}, {nullptr, nullptr}};
+                           {"period", &kU64},   {"metrics", &kMetricsNode}, {nullptr, nullptr}};
 const Node kPerfMonNode = objectOf(kPerfMon);
 const Node kBiosRawBytes = indexedBy(63, &kU8);  // bytes of the 64-byte record by offset
 const Member kBios[] = {{"bootTarget", &kU16},        {"disabled", &kU8},      {"continueOnError", &kU8},

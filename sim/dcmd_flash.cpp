@@ -151,7 +151,7 @@ int flashWrite(sim::Request& rq) {
             info["bootBlockVersion"] = version;
         }
     }
-    flash["flashed"] = flash["digest"];
+    flash["flashed"] = hex64(digestOf(flash));
     flash["open"] = false;
     sim::logEvent(rq.system(), c, sim::Event::kFirmwareFlashed);
     rq.markDirty();
