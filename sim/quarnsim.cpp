@@ -411,8 +411,8 @@ private:
     }
     // The word of the record `now` (`was` before the edit): a newer one the
     // value gave, else the next after the current one when the rest of the
-    // record changed, else the current one. An older word the value gave goes
-    // to `older` (the first only).
+    // record changed, else the current one (as it was, or missing as it was).
+    // An older word the value gave goes to `older` (the first only).
     static void settle(const Json& was, Json& now, uint16_t absent, bool (*newer)(uint16_t, uint16_t),
                        uint16_t (*next)(uint16_t), const std::string& at, std::string& older) {
         if (!was.is_object() || !now.is_object()) return;
@@ -429,7 +429,8 @@ private:
         if (gives && given != current && older.empty())
             older = at + "/sequence: " + std::to_string(given) + " is not newer than the record's sequence word " +
                     std::to_string(current);
-        if (gives || was.contains("sequence")) now["sequence"] = current;
+        if (was.contains("sequence")) now["sequence"] = current;
+        else now.erase("sequence");
     }
     std::vector<Before> before_;
 };
@@ -486,7 +487,8 @@ int cmdSet(const Args& a, sim::StateLock& lock) {
     // An older sequence word that is all an edit would change is refused: the
     // word is not taken, and nothing else would change.
     why = edit.finish(state);
-    if (!why.empty() && state.at(Json::json_pointer(pointer)) == was) {
+    const Json::json_pointer at(pointer);
+    if (!why.empty() && (state.contains(at) ? state.at(at) : Json()) == was) {
         fprintf(stderr, "quarnsim: set: %s\n", why.c_str());
         return kExitUsage;
     }
