@@ -14,9 +14,12 @@ enum class Kind {
     kNumber,    // an integer from min to max
     kNumberIf,  // the same when it is a number; anything else is let be
     kText,
+    kHex,  // a text of min to max hexadecimal digits
     kFlag,
-    kObject,  // members: the ones checked; each: every member not named
-    kArray,   // each: every element
+    kObject,   // members: the ones checked; each: every member not named
+    kIndexed,  // an object whose members are named by numbers from 0 to max (indexName); each: every member
+    kArray,    // each: every element
+    kTuple,    // an array of exactly the members' count; the i-th member checks the i-th element
 };
 
 struct Member;
@@ -39,6 +42,9 @@ constexpr Node arrayOf(const Node* each) { return Node{Kind::kArray, 0, 0, nullp
 constexpr Node objectOf(const Member* members, const Node* each = nullptr) {
     return Node{Kind::kObject, 0, 0, members, each};
 }
+constexpr Node indexedBy(uint64_t max, const Node* each) { return Node{Kind::kIndexed, 0, max, nullptr, each}; }
+constexpr Node hexText(uint64_t most, int64_t fewest = 0) { return Node{Kind::kHex, fewest, most, nullptr, nullptr}; }
+constexpr Node tupleOf(const Member* members) { return Node{Kind::kTuple, 0, 0, members, nullptr}; }
 
 const Node kU8 = number(0xFF);
 const Node kU16 = number(0xFFFF);
@@ -50,6 +56,39 @@ const Node kU8s = arrayOf(&kU8);
 const Node kU16s = arrayOf(&kU16);
 const Node kU64s = arrayOf(&kU64);
 const Node kTexts = arrayOf(&kText);
+const Node kU32s = arrayOf(&kU32);
+// Counts the handlers read as an int.
+const Node kInt = number(0x7FFFFFFF);
+// A moment as the firmware keeps it: year, month, day, hour, minute, second.
+const Member kMoment[] = {{"year", &kU16},  {"month", &kU8},  {"day", &kU8},     {"hour", &kU8},
+                          {"minute", &kU8}, {"second", &kU8}, {nullptr, nullptr}};
+const Node kMomentNode = tupleOf(kMoment);
+
+// Drive performance statistics: a part given replaces the derived one.
+const Member kDpmAverages[] = {
+    {"iops", &kU32}, {"rateKBs", &kU32}, {"responseUnits", &kU32}, {"queueDepth", &kU32}, {nullptr, nullptr}};
+const Node kDpmAveragesNode = objectOf(kDpmAverages);
+const Member kDpmExtended[] = {{"readSectors", &kU64},   {"writeSectors", &kU64},  {"fuaSectors", &kU64},
+                               {"readCommands", &kU32},  {"writeCommands", &kU32}, {"fuaCommands", &kU32},
+                               {"flushCommands", &kU32}, {nullptr, nullptr}};
+const Node kDpmExtendedNode = objectOf(kDpmExtended);
+const Node kCdb = hexText(32);  // up to 16 bytes
+const Member kDpmCommand[] = {{"start", &kU32}, {"end", &kU32}, {"stamp", &kU32}, {"cdb", &kCdb}, {nullptr, nullptr}};
+const Node kDpmCommandNode = objectOf(kDpmCommand);
+const Node kDpmCommands = arrayOf(&kDpmCommandNode);
+const Member kDriveDpm[] = {{"averages", &kDpmAveragesNode},
+                            {"extended", &kDpmExtendedNode},
+                            {"longest", &kDpmCommands},
+                            {"histogram", &kU32s},
+                            {nullptr, nullptr}};
+const Node kDriveDpmNode = objectOf(kDriveDpm);
+
+// A pulled drive's place in its array.
+const Member kMissingFrom[] = {{"array", &kU16}, {"row", &kU64}, {nullptr, nullptr}};
+const Node kMissingFromNode = objectOf(kMissingFrom);
+const Member kSpare[] = {
+    {"deviceId", &kU16}, {"dedicatedTo", &kU16s}, {"revertible", &kFlag}, {"affinity", &kFlag}, {nullptr, nullptr}};
+const Node kSpareNode = objectOf(kSpare);
 
 const Member kDriveSecurity[] = {{"fdeCapable", &kFlag}, {"fdeEnabled", &kFlag}, {"secured", &kFlag},
                                  {"locked", &kFlag},     {"foreignKey", &kFlag}, {nullptr, nullptr}};
@@ -88,17 +127,43 @@ const Member kDrive[] = {
     {"preparedForRemoval", &kFlag},
     {"fwDownloadBlocked", &kFlag},
     {"security", &kDriveSecurityNode},
+    {"dpm", &kDriveDpmNode},
+    {"firmwareDownloads", &kInt},
+    {"firmwareImageBytes", &kU32},
+    {"missingFrom", &kMissingFromNode},
     {nullptr, nullptr},
 };
 const Node kDriveNode = objectOf(kDrive);
 const Node kDrives = arrayOf(&kDriveNode);
 
+// Status overrides of the enclosure's elements by kind: four status bytes an element.
+const Node kSesElement = arrayOf(&kU8);
+const Node kSesElements = arrayOf(&kSesElement);
+const Node kSesNode = objectOf(nullptr, &kSesElements);
 const Member kEnclosure[] = {
-    {"deviceId", &kU16},          {"index", &kU8},           {"slots", &kU8},      {"port", &kU8},
-    {"position", &kU8},           {"sasAddress", &kU64},     {"fans", &kU8},       {"powerSupplies", &kU8},
-    {"temperatureSensors", &kU8}, {"alarms", &kU8},          {"simModules", &kU8}, {"voltageSensors", &kU8},
-    {"slotElementType", &kU8},    {"bothSlotTypes", &kFlag}, {"kind", &kU8},       {"faulty", &kFlag},
-    {"vendor", &kText},           {"product", &kText},       {"revision", &kText}, {"serial", &kText},
+    {"deviceId", &kU16},
+    {"index", &kU8},
+    {"slots", &kU8},
+    {"port", &kU8},
+    {"position", &kU8},
+    {"sasAddress", &kU64},
+    {"fans", &kU8},
+    {"powerSupplies", &kU8},
+    {"temperatureSensors", &kU8},
+    {"alarms", &kU8},
+    {"simModules", &kU8},
+    {"voltageSensors", &kU8},
+    {"slotElementType", &kU8},
+    {"bothSlotTypes", &kFlag},
+    {"kind", &kU8},
+    {"faulty", &kFlag},
+    {"vendor", &kText},
+    {"product", &kText},
+    {"revision", &kText},
+    {"serial", &kText},
+    {"ses", &kSesNode},
+    {"firmwareDownloads", &kInt},
+    {"firmwareImageBytes", &kU32},
     {nullptr, nullptr},
 };
 const Node kEnclosureNode = objectOf(kEnclosure);
@@ -106,26 +171,53 @@ const Node kEnclosures = arrayOf(&kEnclosureNode);
 
 const Member kArray[] = {{"ref", &kU16}, {"drives", &kU16s}, {"sizeBlocks", &kU64}, {nullptr, nullptr}};
 const Node kArrayNode = objectOf(kArray);
+extern const Node kConfigNode;
+const Member kSnapshot[] = {{"time", &kMomentNode}, {"name", &kText}, {nullptr, nullptr}};
+const Node kSnapshotNode = objectOf(kSnapshot);
+const Node kSnapshots = arrayOf(&kSnapshotNode);
+const Member kSnapshotSource[] = {{"repository", &kU8},   {"sectors", &kU64},         {"auto", &kFlag},
+                                  {"keepOldest", &kFlag}, {"snapshots", &kSnapshots}, {nullptr, nullptr}};
+const Node kSnapshotSourceNode = objectOf(kSnapshotSource);
+const Member kBadBlocks[] = {{"corrected", &kU64}, {"uncorrected", &kU64}, {nullptr, nullptr}};
+const Node kBadBlocksNode = objectOf(kBadBlocks);
+const Member kMirror[] = {{"config", &kConfigNode}, {nullptr, nullptr}};
+const Node kMirrorNode = objectOf(kMirror);
 const Member kVirtualDrive[] = {
-    {"targetId", &kU8},      {"sequence", &kU16},
-    {"raidLevel", &kU8},     {"secondaryLevel", &kU8},
-    {"arrays", &kU16s},      {"sizeBlocks", &kU64},
-    {"sectors", &kU64},      {"state", &kU8},
-    {"start", &kU64},        {"blocksPerDrive", &kU64},
-    {"name", &kText},        {"snapshotName", &kText},
-    {"stripCode", &kU8},     {"access", &kU8},
-    {"currentAccess", &kU8}, {"defaultCache", &kU8},
-    {"currentCache", &kU8},  {"diskCache", &kU8},
-    {"powerPolicy", &kU8},   {"currentPowerPolicy", &kU8},
-    {"encryption", &kU8},    {"pi", &kU8},
-    {"bgiDisabled", &kU8},   {"consistent", &kFlag},
-    {"cachedData", &kFlag},  {"lumidex", &kFlag},
-    {"sscdOffline", &kFlag}, {"repository", &kFlag},
+    {"targetId", &kU8},
+    {"sequence", &kU16},
+    {"raidLevel", &kU8},
+    {"secondaryLevel", &kU8},
+    {"arrays", &kU16s},
+    {"sizeBlocks", &kU64},
+    {"sectors", &kU64},
+    {"state", &kU8},
+    {"start", &kU64},
+    {"blocksPerDrive", &kU64},
+    {"name", &kText},
+    {"snapshotName", &kText},
+    {"stripCode", &kU8},
+    {"access", &kU8},
+    {"currentAccess", &kU8},
+    {"defaultCache", &kU8},
+    {"currentCache", &kU8},
+    {"diskCache", &kU8},
+    {"powerPolicy", &kU8},
+    {"currentPowerPolicy", &kU8},
+    {"encryption", &kU8},
+    {"pi", &kU8},
+    {"bgiDisabled", &kU8},
+    {"consistent", &kFlag},
+    {"cachedData", &kFlag},
+    {"lumidex", &kFlag},
+    {"sscdOffline", &kFlag},
+    {"repository", &kFlag},
+    {"snapshot", &kSnapshotSourceNode},
+    {"badBlocks", &kBadBlocksNode},
+    {"mirror", &kMirrorNode},
+    {"associations", &kU8s},
     {nullptr, nullptr},
 };
 const Node kVirtualDriveNode = objectOf(kVirtualDrive);
-const Member kSpare[] = {{"deviceId", &kU16}, {"dedicatedTo", &kU16s}, {nullptr, nullptr}};
-const Node kSpareNode = objectOf(kSpare);
 const Node kArrays = arrayOf(&kArrayNode);
 const Node kVirtualDrives = arrayOf(&kVirtualDriveNode);
 const Node kSpares = arrayOf(&kSpareNode);
@@ -138,15 +230,18 @@ const Member kForeign[] = {{"config", &kConfigNode}, {nullptr, nullptr}};
 const Node kForeignNode = objectOf(kForeign);
 const Node kForeignConfigs = arrayOf(&kForeignNode);
 
-const Member kOperation[] = {{"kind", &kText},       {"target", &kU32},  {"source", &kU16},    {"startedAt", &kU64},
-                             {"durationSec", &kU64}, {"paused", &kFlag}, {"deleteVd", &kFlag}, {"raidLevel", &kU8},
-                             {"addDrives", &kU16s},  {nullptr, nullptr}};
+const Member kOperation[] = {{"kind", &kText},         {"target", &kU32},      {"source", &kU16},
+                             {"startedAt", &kU64},     {"durationSec", &kU64}, {"paused", &kFlag},
+                             {"deleteVd", &kFlag},     {"raidLevel", &kU8},    {"addDrives", &kU16s},
+                             {"removeDrives", &kU16s}, {"newLevel", &kU8},     {"newBlocksPerDrive", &kU64},
+                             {"full", &kFlag},         {nullptr, nullptr}};
 const Node kOperationNode = objectOf(kOperation);
 const Node kOperations = arrayOf(&kOperationNode);
 
 // Every property is a byte or a 16-bit word of the properties record (flags may be true or false).
 const Node kPropertyValue{Kind::kNumberIf, 0, 0xFFFF, nullptr, nullptr};
-const Member kProperties[] = {{"sequence", &kU16}, {"perfTuning", &kU8s}, {nullptr, nullptr}};
+// The alarm's state is read as a flag only.
+const Member kProperties[] = {{"sequence", &kU16}, {"perfTuning", &kU8s}, {"alarmEnabled", &kFlag}, {nullptr, nullptr}};
 const Node kPropertiesNode = objectOf(kProperties, &kPropertyValue);
 
 const Node kPercent = number(100);
@@ -209,6 +304,7 @@ const Member kBattery[] = {
     {"learnDurationSec", &kU64},
     {"modes", &kBatteryModes},
     {"eeprom", &kU8s},
+    {"fru", &kText},
     {nullptr, nullptr},
 };
 const Node kBatteryNode = objectOf(kBattery);
@@ -216,7 +312,8 @@ const Node kBatteryNode = objectOf(kBattery);
 const Member kImage[] = {{"name", &kText}, {"version", &kText}, {nullptr, nullptr}};
 const Node kImageNode = objectOf(kImage);
 const Node kImages = arrayOf(&kImageNode);
-const Node kRawBytes = objectOf(nullptr, &kU8s);
+// Bytes of the 2,048-byte record from the offset that names them.
+const Node kRawBytes = indexedBy(2047, &kU8s);
 const Node kFlags = objectOf(nullptr, &kFlag);
 const Member kInfo[] = {
     {"productName", &kText},
@@ -295,10 +392,10 @@ const Member kInfo[] = {
     {nullptr, nullptr},
 };
 const Node kInfoNode = objectOf(kInfo);
-const Member kSecurity[] = {{"keyAssigned", &kFlag},  {"keyFailed", &kFlag},    {"rebootRequired", &kFlag},
-                            {"ekms", &kFlag},         {"lockKeyBinding", &kU8}, {"keyId", &kText},
-                            {"pendingKeyId", &kText}, {"keyDigest", &kText},    {"escrowDigest", &kText},
-                            {nullptr, nullptr}};
+const Member kSecurity[] = {{"keyAssigned", &kFlag},   {"keyFailed", &kFlag},    {"rebootRequired", &kFlag},
+                            {"ekms", &kFlag},          {"lockKeyBinding", &kU8}, {"keyId", &kText},
+                            {"pendingKeyId", &kText},  {"keyDigest", &kText},    {"escrowDigest", &kText},
+                            {"pendingDigest", &kText}, {nullptr, nullptr}};
 const Node kSecurityNode = objectOf(kSecurity);
 // The manufacturing defaults: a byte each but for these.
 const Member kManufacturing[] = {{"sasAddress", &kU64},
@@ -320,8 +417,8 @@ const Node kCaptureFilters = arrayOf(&kCaptureFilterNode);
 const Member kCapture[] = {{"enabled", &kFlag}, {"running", &kFlag},           {"mode", &kU8},    {"value", &kU32},
                            {"data", &kText},    {"filters", &kCaptureFilters}, {nullptr, nullptr}};
 const Node kCaptureNode = objectOf(kCapture);
-const Member kPci[] = {
-    {"vendorId", &kU16}, {"deviceId", &kU16}, {"subVendorId", &kU16}, {"subDeviceId", &kU16}, {nullptr, nullptr}};
+const Member kPci[] = {{"vendorId", &kU16}, {"deviceId", &kU16}, {"subVendorId", &kU16}, {"subDeviceId", &kU16},
+                       {"bus", &kU32},      {"device", &kU8},    {"function", &kU8},     {nullptr, nullptr}};
 const Node kPciNode = objectOf(kPci);
 
 // The class is a signed byte, written either way.
@@ -331,13 +428,73 @@ const Member kEvent[] = {{"seq", &kU32},          {"time", &kU64},         {"sta
                          {"description", &kText}, {nullptr, nullptr}};
 const Node kEventNode = objectOf(kEvent);
 const Node kEventLog = arrayOf(&kEventNode);
-const Member kEvents[] = {{"nextSeq", &kU32},  {"bootSeq", &kU32},  {"clearedSeq", &kU32}, {"shutdownSeq", &kU32},
-                          {"log", &kEventLog}, {"capacity", &kU32}, {nullptr, nullptr}};
+const Member kEvents[] = {{"nextSeq", &kU32},  {"bootSeq", &kU32},  {"clearedSeq", &kU32},    {"shutdownSeq", &kU32},
+                          {"log", &kEventLog}, {"capacity", &kU32}, {"countOverride", &kU32}, {nullptr, nullptr}};
 const Node kEventsNode = objectOf(kEvents);
 
-const Node kInt = number(0x7FFFFFFF);
 // Seconds from the virtual clock to the controller's own, either way.
 const Node kClockOffset = number(0xFFFFFFFFu, -0xFFFFFFFFLL);
+
+// The OEM record: a byte each.
+const Node kOemNode = objectOf(nullptr, &kU8);
+const Member kDpm[] = {{"enabled", &kFlag},       {"maxCommands", &kU16}, {"maxLatencyCommands", &kU16},
+                       {"unitsPerSecond", &kU32}, {"clearedMask", &kU32}, {nullptr, nullptr}};
+const Node kDpmNode = objectOf(kDpm);
+const Node kLinkRate = number(0x3F);  // six bits of the entry's byte
+const Member kPhyErrors[] = {
+    {"invalidDword", &kU32}, {"disparity", &kU32}, {"lossOfSync", &kU32}, {"resetProblem", &kU32}, {nullptr, nullptr}};
+const Node kPhyErrorsNode = objectOf(kPhyErrors);
+const Member kPhy[] = {{"sasAddress", &kU64},       {"phyId", &kU8},      {"disabled", &kFlag},
+                       {"deviceBits", &kU8},        {"targetBits", &kU8}, {"linkRate", &kLinkRate},
+                       {"errors", &kPhyErrorsNode}, {nullptr, nullptr}};
+const Node kPhyNode = objectOf(kPhy);
+const Node kPhys = arrayOf(&kPhyNode);
+const Node kPhyLinkSpeeds = indexedBy(0xFF, &kU8);
+const Member kConnector[] = {{"name", &kText}, {"kind", &kU8}, {"mode", &kU8}, {nullptr, nullptr}};
+const Node kConnectorNode = objectOf(kConnector);
+const Node kConnectors = arrayOf(&kConnectorNode);
+const Member kSnapshotView[] = {{"source", &kU8},         {"targetId", &kU8},        {"time", &kMomentNode},
+                                {"snapshotName", &kText}, {"name", &kText},          {"sectors", &kU64},
+                                {"access", &kU8},         {"created", &kMomentNode}, {nullptr, nullptr}};
+const Node kSnapshotViewNode = objectOf(kSnapshotView);
+const Node kSnapshotViews = arrayOf(&kSnapshotViewNode);
+const Member kLdOpSeconds[] = {{"cc", &kU64}, {"init", &kU64}, {"fullInit", &kU64}, {nullptr, nullptr}};
+const Node kLdOpSecondsNode = objectOf(kLdOpSeconds);
+const Member kPatrolRead[] = {{"mode", &kU8},         {"maxConcurrent", &kU8}, {"onSsd", &kU8},
+                              {"nextStart", &kU32},   {"delay", &kU32},        {"iterations", &kU32},
+                              {"state", &kU8},        {"runStartedAt", &kU64}, {"runSeconds", &kU64},
+                              {"suspendedAt", &kU64}, {nullptr, nullptr}};
+const Node kPatrolReadNode = objectOf(kPatrolRead);
+const Member kCcSchedule[] = {{"supported", &kFlag}, {"mode", &kU8},         {"excluded", &kU16s},
+                              {"start", &kU32},      {"delay", &kU32},       {"iterations", &kU32},
+                              {"state", &kU8},       {"vdsCompleted", &kU8}, {nullptr, nullptr}};
+const Node kCcScheduleNode = objectOf(kCcSchedule);
+const Node kMetricsNode = objectOf(nullptr, &kU32);
+const Member kPerfMon[] = {{"interval", &kU16}, {"startedAt", &kU64},       {"running", &kFlag},
+                           {"period", &kU64},   {"metrics", &kMetricsNode}, {nullptr, nullptr}};
+const Node kPerfMonNode = objectOf(kPerfMon);
+const Node kBiosRawBytes = indexedBy(63, &kU8);  // bytes of the 64-byte record by offset
+const Member kBios[] = {{"bootTarget", &kU16},        {"disabled", &kU8},      {"continueOnError", &kU8},
+                        {"bootIsDrive", &kU8},        {"keyAgentFlags", &kU8}, {"autoSelectBoot", &kU8},
+                        {"rawBytes", &kBiosRawBytes}, {nullptr, nullptr}};
+const Node kBiosNode = objectOf(kBios);
+const Member kFlashComponent[] = {{"tag", &kText}, {"version", &kText}, {"package", &kText}, {nullptr, nullptr}};
+const Node kFlashComponentNode = objectOf(kFlashComponent);
+const Node kFlashComponents = arrayOf(&kFlashComponentNode);
+const Node kDigest = hexText(16, 1);  // 64 bits
+const Member kFlash[] = {{"open", &kFlag},
+                         {"busy", &kFlag},
+                         {"size", &kU64},
+                         {"received", &kU64},
+                         {"digest", &kDigest},
+                         {"flashed", &kDigest},
+                         {"components", &kFlashComponents},
+                         {"maxImageBytes", &kU64},
+                         {nullptr, nullptr}};
+const Node kFlashNode = objectOf(kFlash);
+const Member kPdFwDownload[] = {{"busyAnswers", &kInt}, {"deviceId", &kU16}, {"commands", &kU8},   {"sent", &kU8},
+                                {"size", &kU32},        {"received", &kU32}, {"deferred", &kFlag}, {nullptr, nullptr}};
+const Node kPdFwDownloadNode = objectOf(kPdFwDownload);
 
 const Member kController[] = {
     {"libraryId", &kU32},
@@ -370,6 +527,20 @@ const Member kController[] = {
     {"phyCount", &kInt},
     {"ttyBattery", &kU8},
     {"termLog", &kText},
+    {"oem", &kOemNode},
+    {"dpm", &kDpmNode},
+    {"phys", &kPhys},
+    {"phyLinkSpeeds", &kPhyLinkSpeeds},
+    {"connectors", &kConnectors},
+    {"snapshotViews", &kSnapshotViews},
+    {"ldOpSeconds", &kLdOpSecondsNode},
+    {"factoryProperties", &kPropertiesNode},
+    {"patrolRead", &kPatrolReadNode},
+    {"ccSchedule", &kCcScheduleNode},
+    {"perfMon", &kPerfMonNode},
+    {"bios", &kBiosNode},
+    {"flash", &kFlashNode},
+    {"pdFwDownload", &kPdFwDownloadNode},
     {nullptr, nullptr},
 };
 const Node kControllerNode = objectOf(kController);
@@ -383,7 +554,12 @@ const Member kFault[] = {{"target", &kText},        {"opcode", &kU32},       {"c
 const Node kFaultNode = objectOf(kFault);
 const Node kFaults = arrayOf(&kFaultNode);
 
-const Member kTop[] = {{"clock", &kU32}, {"controllers", &kControllers}, {"faults", &kFaults}, {nullptr, nullptr}};
+const Member kHost[] = {
+    {"osName", &kText}, {"osVersion", &kText}, {"driverName", &kText}, {"driverVersion", &kText}, {nullptr, nullptr}};
+const Node kHostNode = objectOf(kHost);
+
+const Member kTop[] = {
+    {"clock", &kU32}, {"controllers", &kControllers}, {"faults", &kFaults}, {"host", &kHostNode}, {nullptr, nullptr}};
 const Node kTopNode = objectOf(kTop);
 
 // A member's name as a token of a JSON pointer.
@@ -406,6 +582,24 @@ bool inRange(const Json& v, const Node& n) {
     return false;  // a fraction or a number beyond 64 bits
 }
 
+size_t tupleSize(const Node& n) {
+    size_t count = 0;
+    while (n.members[count].key) ++count;
+    return count;
+}
+
+std::string indexRange(const Node& n) { return "from 0 to " + std::to_string(n.max); }
+
+bool hexFits(const Json& v, const Node& n) {
+    if (!v.is_string()) return false;
+    const std::string& text = v.get_ref<const std::string&>();
+    if (text.size() < static_cast<uint64_t>(n.min) || text.size() > n.max) return false;
+    uint8_t digit;
+    for (char c : text)
+        if (!hexDigit(c, digit)) return false;
+    return true;
+}
+
 const Node* memberNode(const Node& n, const char* key, size_t size) {
     for (const Member* m = n.members; m && m->key; ++m)
         if (m->key[0] == *key && strncmp(m->key, key, size) == 0 && m->key[size] == 0) return m->node;
@@ -424,7 +618,18 @@ std::string check(const Json& v, const Node& n, const std::string& at, bool skip
         if (inRange(v, n)) return std::string();
         return at + ": not an integer from " + std::to_string(n.min) + " to " + std::to_string(n.max);
     case Kind::kText: return v.is_string() ? std::string() : at + ": not a string";
+    case Kind::kHex:
+        if (hexFits(v, n)) return std::string();
+        return at + ": not a string of " + std::to_string(n.min) + " to " + std::to_string(n.max) +
+               " hexadecimal digits";
     case Kind::kFlag: return v.is_boolean() ? std::string() : at + ": not true or false";
+    case Kind::kTuple:
+        if (!v.is_array() || v.size() != tupleSize(n)) return at + ": not an array of " + std::to_string(tupleSize(n));
+        for (size_t i = 0; i < v.size(); ++i) {
+            std::string why = check(v[i], *n.members[i].node, at + "/" + std::to_string(i));
+            if (!why.empty()) return why;
+        }
+        return std::string();
     case Kind::kArray:
         if (!v.is_array()) return at + ": not an array";
         if (skipControllers) return std::string();
@@ -433,9 +638,13 @@ std::string check(const Json& v, const Node& n, const std::string& at, bool skip
             if (!why.empty()) return why;
         }
         return std::string();
+    case Kind::kIndexed:
     case Kind::kObject:
         if (!v.is_object()) return at + ": not an object";
         for (auto it = v.begin(); it != v.end(); ++it) {
+            uint64_t index;
+            if (n.kind == Kind::kIndexed && !indexName(it.key(), n.max, index))
+                return at + "/" + token(it.key()) + ": not named by a number " + indexRange(n);
             const Node* m = memberNode(n, it.key());
             if (!m) continue;
             std::string why = check(it.value(), *m, at + "/" + token(it.key()), skipControllers && m == &kControllers);
@@ -472,7 +681,7 @@ bool checkText(JsonCursor& c, const Node* n, int depth, const Place& at, std::st
             (n->kind == Kind::kNumberIf && next != '-' && (next < '0' || next > '9')))
             return c.skipValue();
         Json v;
-        if (next == '[' || next == '{') {
+        if ((next == '[' || next == '{') && n->kind != Kind::kTuple && n->kind != Kind::kIndexed) {
             v = next == '[' ? Json::array() : Json::object();
             if (!c.skipValue()) return false;
         } else if (!c.value(v)) {
@@ -525,12 +734,60 @@ std::string checkValueAt(const std::string& pointer, const Json& value) {
         std::string key = pointer.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
         for (size_t t = 0; (t = key.find('~', t)) != std::string::npos; ++t)
             key.replace(t, 2, key.compare(t, 2, "~1") == 0 ? "/" : "~");
-        if (n->kind == Kind::kArray) n = n->each;
-        else if (n->kind == Kind::kObject) n = memberNode(*n, key);
-        else n = nullptr;  // inside a number or a text: nothing the table knows
+        const std::string at = pointer.substr(0, end);
+        uint64_t index;
+        if (n->kind == Kind::kArray) {
+            n = n->each;
+        } else if (n->kind == Kind::kTuple) {
+            // Its elements are replaced only: one more or fewer would not fit.
+            const size_t count = tupleSize(*n);
+            if (!indexName(key, count - 1, index)) return at + ": not an index from 0 to " + std::to_string(count - 1);
+            n = n->members[index].node;
+        } else if (n->kind == Kind::kIndexed) {
+            if (!indexName(key, n->max, index)) return at + ": not named by a number " + indexRange(*n);
+            n = n->each;
+        } else if (n->kind == Kind::kObject) {
+            n = memberNode(*n, key);
+        } else {
+            n = nullptr;  // inside a number or a text: nothing the table knows
+        }
         pos = end == std::string::npos ? end : end + 1;
     }
     return n ? check(value, *n, pointer) : std::string();
 }
+
+bool hexDigit(char c, uint8_t& out) {
+    if (c >= '0' && c <= '9') out = static_cast<uint8_t>(c - '0');
+    else if (c >= 'a' && c <= 'f') out = static_cast<uint8_t>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F') out = static_cast<uint8_t>(c - 'A' + 10);
+    else return false;
+    return true;
+}
+
+bool indexName(const std::string& key, uint64_t max, uint64_t& out) {
+    const bool hex = key.size() > 2 && key[0] == '0' && (key[1] == 'x' || key[1] == 'X');
+    const size_t first = hex ? 2 : 0;
+    // Decimal without a leading zero (which an older reader took for octal), or 0x and hexadecimal digits.
+    if (key.empty() || (!hex && key.size() > 1 && key[0] == '0')) return false;
+    const unsigned base = hex ? 16 : 10;
+    uint64_t v = 0;
+    for (size_t i = first; i < key.size(); ++i) {
+        uint8_t digit;
+        if (!hexDigit(key[i], digit) || digit >= base) return false;
+        if (digit > max || v > (max - digit) / base) return false;  // past max
+        v = v * base + digit;
+    }
+    out = v;
+    return true;
+}
+
+bool byteOf(const Json& v, uint8_t& out) {
+    if (!v.is_number_integer()) return false;
+    if (v.is_number_unsigned() ? v.get<uint64_t>() > 0xFF : (v.get<int64_t>() < 0 || v.get<int64_t>() > 0xFF))
+        return false;
+    out = static_cast<uint8_t>(v.get<int64_t>());
+    return true;
+}
+
 
 }  // namespace sim

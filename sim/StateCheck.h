@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "sim/SimCore.h"
@@ -25,5 +26,15 @@ std::string checkState(const Json& state, bool controllers = true);
 bool checkControllerText(JsonCursor& c, int depth, size_t index, const std::string& key, std::string& why);
 // A value to be written at `pointer` (a JSON pointer into the state).
 std::string checkValueAt(const std::string& pointer, const Json& value);
+
+// Checked reads the handlers share with the table, so that a value the table
+// would refuse is passed over rather than thrown at.
+// The number naming a member by a record offset or an index ("12" or "0xC"),
+// when it is one from 0 to `max`.
+bool indexName(const std::string& key, uint64_t max, uint64_t& out);
+// A JSON integer from 0 to 255.
+bool byteOf(const Json& v, uint8_t& out);
+// A hexadecimal digit's value.
+bool hexDigit(char c, uint8_t& out);
 
 }  // namespace sim

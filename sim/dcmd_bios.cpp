@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sim/SimCore.h"
+#include "sim/StateCheck.h"
 #include "sim/events.h"
 
 namespace {
@@ -49,8 +50,11 @@ int getBiosData(sim::Request& rq) {
     auto raw = b.find("rawBytes");
     if (raw != b.end() && raw->is_object())
         for (auto it = raw->begin(); it != raw->end(); ++it) {
-            unsigned off = static_cast<unsigned>(std::stoul(it.key()));
-            if (off < kRecordSize && !namedOffset(off)) rq.put8(off, it.value().get<uint8_t>());
+            uint64_t off;
+            uint8_t v;
+            if (sim::indexName(it.key(), kRecordSize - 1, off) && !namedOffset(static_cast<unsigned>(off)) &&
+                sim::byteOf(it.value(), v))
+                rq.put8(off, v);
         }
     rq.put16(0, b.value("bootTarget", kNoTarget));
     rq.put8(2, b.value("disabled", 0));

@@ -8,6 +8,7 @@
 // simcfg::Limits); "maxParallelCommands", "maxSgeCount", "maxTransferSectors",
 // "maxStripsPerIo"; "nvramKB", "flashMB".
 #include "sim/SimCore.h"
+#include "sim/StateCheck.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_pdstate.h"
 
@@ -148,11 +149,18 @@ void putImageExtras(sim::Request& rq, const sim::Json& info) {
 }
 
 // Raw bytes written last, for records no named setting reaches: {"OFFSET": [bytes...]}.
+// A member that is not an offset of the record and a list of bytes is passed over.
 void putRawBytes(sim::Request& rq, const sim::Json& info) {
-    const sim::Json raw = info.value("rawBytes", sim::Json::object());
-    for (const auto& kv : raw.items()) {
-        size_t at = std::stoul(kv.key(), nullptr, 0);
-        for (const auto& b : kv.value()) rq.put8(at++, b.get<uint8_t>());
+    auto raw = info.find("rawBytes");
+    if (raw == info.end() || !raw->is_object()) return;
+    for (auto it = raw->begin(); it != raw->end(); ++it) {
+        uint64_t at;
+        if (!sim::indexName(it.key(), rq.length() ? rq.length() - 1 : 0, at) || !it.value().is_array()) continue;
+        uint8_t v;
+        for (const auto& b : it.value()) {
+            if (sim::byteOf(b, v)) rq.put8(at, v);
+            ++at;
+        }
     }
 }
 

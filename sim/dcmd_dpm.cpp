@@ -14,6 +14,7 @@
 #include <string>
 
 #include "sim/SimCore.h"
+#include "sim/StateCheck.h"
 #include "sim/events.h"
 
 namespace {
@@ -104,8 +105,11 @@ void longest(sim::Request& rq, const Json& d) {
         rq.put32(16 + 40 * n, e.value("end", 0u));
         rq.put32(20 + 40 * n, e.value("stamp", 0u));
         std::string hex = e.value("cdb", std::string());
-        for (unsigned i = 0; i < 16 && 2 * i + 1 < hex.size(); ++i)
-            rq.put8(24 + 40 * n + i, static_cast<uint8_t>(std::stoul(hex.substr(2 * i, 2), nullptr, 16)));
+        uint8_t high, low;
+        for (unsigned i = 0; i < 16 && 2 * i + 1 < hex.size(); ++i) {
+            if (!sim::hexDigit(hex[2 * i], high) || !sim::hexDigit(hex[2 * i + 1], low)) break;
+            rq.put8(24 + 40 * n + i, static_cast<uint8_t>(high << 4 | low));
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "sim/SimCore.h"
+#include "sim/StateCheck.h"
 #include "sim/events.h"
 
 namespace {
@@ -37,6 +38,22 @@ std::string hex64(uint64_t v) {
     char buf[24];
     snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(v));
     return buf;
+}
+
+constexpr uint64_t kFnvBasis = 0xCBF29CE484222325ull;
+
+// The digest so far: up to 16 hexadecimal digits; anything else starts afresh.
+uint64_t digestOf(const sim::Json& flash) {
+    auto it = flash.find("digest");
+    if (it == flash.end() || !it->is_string()) return kFnvBasis;
+    const std::string& text = it->get_ref<const std::string&>();
+    uint64_t h = 0;
+    uint8_t digit;
+    for (char c : text) {
+        if (!sim::hexDigit(c, digit)) return kFnvBasis;
+        h = h << 4 | digit;
+    }
+    return text.empty() || text.size() > 16 ? kFnvBasis : h;
 }
 
 uint64_t fnv1a(uint64_t h, const uint8_t* p, size_t n) {
@@ -96,7 +113,7 @@ int flashOpen(sim::Request& rq) {
     flash["open"] = true;
     flash["size"] = size;
     flash["received"] = 0;
-    flash["digest"] = hex64(0xCBF29CE484222325ull);
+    flash["digest"] = hex64(kFnvBasis);
     flash["components"] = sim::Json::array();
     rq.markDirty();
     return sim::kStOk;
@@ -108,8 +125,7 @@ int flashDownload(sim::Request& rq) {
     uint64_t received = flash.value("received", uint64_t(0));
     uint64_t size = flash.value("size", uint64_t(0));
     if (rq.mbox[0] != received || rq.length() == 0 || received + rq.length() > size) return sim::kStInvalidParameter;
-    uint64_t h = std::stoull(flash.value("digest", hex64(0xCBF29CE484222325ull)), nullptr, 16);
-    flash["digest"] = hex64(fnv1a(h, rq.data(), rq.length()));
+    flash["digest"] = hex64(fnv1a(digestOf(flash), rq.data(), rq.length()));
     const sim::Json info = rq.controller().value("info", sim::Json::object());
     findComponents(flash, info.value("imageSignature", std::string("CV94")), rq.mbox[0], rq.data(), rq.length());
     flash["received"] = received + rq.length();
@@ -135,7 +151,7 @@ int flashWrite(sim::Request& rq) {
             info["bootBlockVersion"] = version;
         }
     }
-    flash["flashed"] = flash["digest"];
+    flash["flashed"] = hex64(digestOf(flash));
     flash["open"] = false;
     sim::logEvent(rq.system(), c, sim::Event::kFirmwareFlashed);
     rq.markDirty();

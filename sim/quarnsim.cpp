@@ -332,11 +332,13 @@ std::vector<std::string> pointerTokens(const std::string& pointer) {
 }
 
 // Records whose writes carry a sequence word: the controller properties and a
-// virtual drive's. An edit that changes one, through whatever pointer, advances
-// its word as a firmware change does, so that a write built from an earlier
-// read is refused instead of undoing the edit; an edit that writes another word
-// than the current one sets it as written. Holds the records as they were
-// before the edit (a virtual drive by its target id).
+// virtual drive's. Their words never move back. An edit that changes a record,
+// through whatever pointer, moves its word past the current one as a firmware
+// change does, whatever word the value carries, so that a write built from an
+// earlier read is refused instead of undoing the edit; a value that gives a
+// newer word (sequenceNewer) sets that one. An older word a value gives is not
+// taken (an edit that would change nothing else is refused). Holds the records
+// as they were before the edit (a virtual drive by its target id).
 class SequencedEdit {
 public:
     explicit SequencedEdit(const Json& state) {
@@ -353,24 +355,31 @@ public:
             before_.push_back(std::move(b));
         }
     }
-    // After the edit: advances the word of each record the edit changed.
-    void finish(Json& state) const {
+    // After the edit: sets the word of each record the edit reached. Empty, or
+    // the first older word a value gave, with its place.
+    std::string finish(Json& state) const {
+        std::string older;
         auto list = state.find("controllers");
-        if (list == state.end() || !list->is_array()) return;
+        if (list == state.end() || !list->is_array()) return older;
         for (size_t i = 0; i < list->size() && i < before_.size(); ++i) {
             Json& c = (*list)[i];
             if (!c.is_object()) continue;
             const Before& b = before_[i];
+            const std::string at = "/controllers/" + std::to_string(i);
             auto props = c.find("properties");
-            if (props != c.end() && changed(b.properties, *props, 0))
-                simctrl::advanceSequence(*props, word(b.properties, 0));
-            for (Json& vd : virtualDrives(c)) {
+            if (props != c.end())
+                settle(b.properties, *props, 0, simctrl::sequenceNewer, advanceProperties, at + "/properties", older);
+            Json& vds = virtualDrives(c);
+            for (size_t k = 0; k < vds.size(); ++k) {
+                Json& vd = vds[k];
                 if (!vd.is_object() || !vd.contains("targetId")) continue;
                 auto was = b.vds.find(vd["targetId"].dump());
-                if (was != b.vds.end() && changed(was->second, vd, 1))
-                    vd["sequence"] = simld::nextSequence(word(was->second, 1));
+                if (was != b.vds.end())
+                    settle(was->second, vd, 1, simld::sequenceNewer, simld::nextSequence,
+                           at + "/config/virtualDrives/" + std::to_string(k), older);
             }
         }
+        return older;
     }
 private:
     struct Before {
@@ -388,6 +397,11 @@ private:
         return vds != cfg->end() && vds->is_array() ? *vds : none();
     }
     static Json& virtualDrives(Json& c) { return const_cast<Json&>(virtualDrives(static_cast<const Json&>(c))); }
+    static uint16_t advanceProperties(uint16_t current) {
+        Json word = Json::object();
+        simctrl::advanceSequence(word, current);
+        return word["sequence"].get<uint16_t>();
+    }
     // The record's word, or the firmware's default for a missing one.
     static uint16_t word(const Json& rec, uint16_t absent) {
         auto it = rec.find("sequence");
@@ -395,15 +409,28 @@ private:
         const int64_t v = it->get<int64_t>();
         return v >= 0 && v <= 0xFFFF ? static_cast<uint16_t>(v) : absent;
     }
-    // True when `now` differs from `was` but for the word and gives no other word
-    // (it keeps the one `was` had, or has none).
-    static bool changed(const Json& was, const Json& now, uint16_t absent) {
-        if (!was.is_object() || !now.is_object()) return false;
-        if (now.contains("sequence") && word(now, absent) != word(was, absent)) return false;
+    // The word of the record `now` (`was` before the edit): a newer one the
+    // value gave, else the next after the current one when the rest of the
+    // record changed, else the current one (as it was, or missing as it was).
+    // An older word the value gave goes to `older` (the first only).
+    static void settle(const Json& was, Json& now, uint16_t absent, bool (*newer)(uint16_t, uint16_t),
+                       uint16_t (*next)(uint16_t), const std::string& at, std::string& older) {
+        if (!was.is_object() || !now.is_object()) return;
+        const uint16_t current = word(was, absent), given = word(now, absent);
+        const bool gives = now.contains("sequence");
+        if (gives && newer(given, current)) return;
         Json a = was, b = now;
         a.erase("sequence");
         b.erase("sequence");
-        return a != b;
+        if (a != b) {
+            now["sequence"] = next(current);
+            return;
+        }
+        if (gives && given != current && older.empty())
+            older = at + "/sequence: " + std::to_string(given) + " is not newer than the record's sequence word " +
+                    std::to_string(current);
+        if (was.contains("sequence")) now["sequence"] = current;
+        else now.erase("sequence");
     }
     std::vector<Before> before_;
 };
@@ -449,12 +476,22 @@ int cmdSet(const Args& a, sim::StateLock& lock) {
         return kExitUsage;
     }
     const SequencedEdit edit(state);
+    Json was;  // what the pointer reached before the edit (null: nothing)
     try {
-        state[Json::json_pointer(pointer)] = value;
+        const Json::json_pointer at(pointer);
+        if (state.contains(at)) was = state.at(at);
+        state[at] = value;
     } catch (const std::exception& e) {
         return usageError(std::string("set: ") + e.what());
     }
-    edit.finish(state);
+    // An older sequence word that is all an edit would change is refused: the
+    // word is not taken, and nothing else would change.
+    why = edit.finish(state);
+    const Json::json_pointer at(pointer);
+    if (!why.empty() && (state.contains(at) ? state.at(at) : Json()) == was) {
+        fprintf(stderr, "quarnsim: set: %s\n", why.c_str());
+        return kExitUsage;
+    }
     // A running clock set to a new time goes on from there.
     double speed;
     if (pointer == "/clock" && sim::clockRunning(state, &speed)) sim::runClock(state, speed);

@@ -59,7 +59,10 @@ const CommandUsage kCommands[] = {
      "cannot read there is refused, and so are an object with a repeated key and a value that "
      "would nest the state deeper than 64 levels; the file is then left as it was. A change of "
      "the controller properties or of a virtual drive, through whatever pointer, advances its "
-     "sequence number, as a change by the firmware does, unless the value gives it another."},
+     "sequence number, as a change by the firmware does, so that a write built on an earlier read "
+     "is refused. A sequence number never moves back: a newer one the value gives (less than half "
+     "the numbers ahead) is taken, an older or equal one is not, and an edit that would change "
+     "nothing but to an older number is refused."},
     {Group::kSetup, "show [JSON-POINTER]", "show the system, or the state at JSON-POINTER as JSON",
      "Without a pointer: the clock, and for each controller its drives, virtual drives, background "
      "operations with their progress and its battery, states by name beside their numbers. With a "

@@ -396,6 +396,56 @@ TEST_F(Sim, HandlersNeverWritePastTheGivenLength) {
     EXPECT_EQ(request(9, 9, 0x100, small, sizeof small), sim::kLibBadRequest);
 }
 
+// Members the state check refuses may still reach a handler some other way (a
+// handler's own write, a state read before the check knew them): the readers of
+// record offsets, bytes and hexadecimal texts pass over what does not fit and
+// keep the rest, instead of throwing out of the library.
+TEST(SimHandlers, AMisfitThatReachesAReaderIsPassedOver) {
+    const struct {
+        const char* what;
+        uint32_t opcode;
+        Json controller;
+        uint32_t length, mbox1;
+        std::vector<std::pair<size_t, uint8_t>> bytes;  // expected in the answer
+    } cases[] = {
+        {"information raw bytes",
+         0x01010000,
+         {{"info", {{"rawBytes", {{"abc", {1}}, {"1950", {7, "x", 300, 9}}, {"0x5F4", {5}}, {"99999", {4}}}}}}},
+         2048,
+         0,
+         {{1950, 7}, {1953, 9}, {0x5F4, 5}}},
+        {"BIOS raw bytes",
+         0x010C0100,
+         {{"bios", {{"rawBytes", {{"zz", 1}, {"5", 0x5A}, {"6", 256}, {"7", Json::array()}}}}}},
+         64,
+         0,
+         {{5, 0x5A}, {6, 0}, {7, 0}}},
+        {"longest commands",
+         0x0A020000,
+         {{"drives", {{{"deviceId", 0}, {"dpm", {{"longest", {{{"start", 1}, {"cdb", "2A0zFF"}}}}}}}}}},
+         400,
+         2,
+         {{12, 1}, {24, 0x2A}, {25, 0}, {26, 0}}},
+    };
+    for (const auto& c : cases) {
+        Json system = Json::object(), ctrl = c.controller;
+        std::vector<uint8_t> data(c.length, 0xEE);
+        sim::Request rq(sim::Request::kDcmd, system, ctrl, c.opcode, sim::kDirFromCtrl, data);
+        rq.mbox[1] = c.mbox1;
+        sim::Handler h = sim::findDcmdHandler(c.opcode);
+        ASSERT_NE(h, nullptr) << c.what;
+        EXPECT_EQ(h(rq), sim::kStOk) << c.what;
+        for (const auto& b : c.bytes) EXPECT_EQ(data[b.first], b.second) << c.what << " @" << b.first;
+    }
+    // A download goes on from a digest it cannot read as from a fresh one.
+    Json system = Json::object();
+    Json ctrl = {{"flash", {{"open", true}, {"size", 4}, {"received", 0}, {"digest", "not hex"}}}};
+    std::vector<uint8_t> chunk = {1, 2, 3, 4};
+    sim::Request rq(sim::Request::kDcmd, system, ctrl, 0x010F0200, sim::kDirToCtrl, chunk);
+    EXPECT_EQ(sim::findDcmdHandler(0x010F0200)(rq), sim::kStOk);
+    EXPECT_EQ(ctrl["flash"]["digest"], "be7a5e775165785d");
+}
+
 TEST_F(Sim, RequestAccessorsStayInsideTheArea) {
     Json system = Json::object(), ctrl = Json::object();
     std::vector<uint8_t> data(10, 0);
@@ -608,6 +658,46 @@ TEST_F(Sim, QuarnsimRefusesValuesThatBreakTheState) {
          "/controllers/0/info/x: the state would be nested deeper than 64 levels"},
         {"set /controllers/0/info '{\"productName\":\"a\",\"productName\":\"b\"}'",
          "the key \"productName\" appears twice in one object"},
+        // Members read by one handler each: by the width the firmware keeps them in.
+        {"set /controllers/0/info/rawBytes '{\"abc\":[1]}'",
+         "/controllers/0/info/rawBytes/abc: not named by a number from 0 to 2047"},
+        {"set /controllers/0/info/rawBytes '{\"2048\":[1]}'",
+         "/controllers/0/info/rawBytes/2048: not named by a number from 0 to 2047"},
+        {"set /controllers/0/info/rawBytes '{\"010\":[1]}'",  // octal to one reader, decimal to another
+         "/controllers/0/info/rawBytes/010: not named by a number from 0 to 2047"},
+        {"set /controllers/0/info/rawBytes/0x5F4 '[256]'",
+         "/controllers/0/info/rawBytes/0x5F4/0: not an integer from 0 to 255"},
+        {"set /controllers/0/bios '{\"rawBytes\":{\"64\":1}}'",
+         "/controllers/0/bios/rawBytes/64: not named by a number from 0 to 63"},
+        {"set /controllers/0/bios/rawBytes/x 1", "/controllers/0/bios/rawBytes/x: not named by a number from 0 to 63"},
+        {"set /controllers/0/patrolRead/maxConcurrent 300",
+         "/controllers/0/patrolRead/maxConcurrent: not an integer from 0 to 255"},
+        {"set /controllers/0/events/countOverride '\"x\"'",
+         "/controllers/0/events/countOverride: not an integer from 0 to 4294967295"},
+        {"set /controllers/0/properties/alarmEnabled 1", "/controllers/0/properties/alarmEnabled: not true or false"},
+        {"set /controllers/0/oem/oemId 256", "/controllers/0/oem/oemId: not an integer from 0 to 255"},
+        {"set /controllers/0/oem '[]'", "/controllers/0/oem: not an object"},
+        {"set /controllers/0/dpm/maxCommands 65536", "/controllers/0/dpm/maxCommands: not an integer from 0 to 65535"},
+        {"set /controllers/0/drives/0/dpm/longest '[{\"cdb\":\"2A0z\"}]'",
+         "/controllers/0/drives/0/dpm/longest/0/cdb: not a string of 0 to 32 hexadecimal digits"},
+        {"set /controllers/0/phys '[{\"linkRate\":64}]'",
+         "/controllers/0/phys/0/linkRate: not an integer from 0 to 63"},
+        {"set /controllers/0/connectors '[{\"name\":\"A\",\"kind\":2,\"mode\":256}]'",
+         "/controllers/0/connectors/0/mode: not an integer from 0 to 255"},
+        {"set /controllers/0/snapshotViews '[{\"source\":1,\"time\":[2026,1,1]}]'",
+         "/controllers/0/snapshotViews/0/time: not an array of 6"},
+        {"set /controllers/0/snapshotViews/0/time/x 1",
+         "/controllers/0/snapshotViews/0/time/x: not an index from 0 to 5"},
+        {"set /controllers/0/ldOpSeconds/cc -1",
+         "/controllers/0/ldOpSeconds/cc: not an integer from 0 to 18446744073709551615"},
+        {"set /controllers/0/factoryProperties '{\"ccRate\":65536}'",
+         "/controllers/0/factoryProperties/ccRate: not an integer from 0 to 65535"},
+        {"set /controllers/0/config/spares/- '{\"deviceId\":1,\"revertible\":1}'",
+         "/controllers/0/config/spares/-/revertible: not true or false"},
+        {"set /controllers/0/config/spares/- '{\"deviceId\":1,\"affinity\":\"yes\"}'",
+         "/controllers/0/config/spares/-/affinity: not true or false"},
+        {"set /controllers/0/flash/digest 12345678901234567",
+         "/controllers/0/flash/digest: not a string of 1 to 16 hexadecimal digits"},
     };
     for (const auto& m : misfits) {
         int code = 0;
@@ -819,8 +909,9 @@ TEST_F(Sim, StalePropertiesWritesAreRefused) {
     }
     EXPECT_EQ(dcmd(0x100, 0x01020200, first, 64, 1), sim::kStSequenceMismatch);
 
-    // The word wraps.
-    ASSERT_EQ(quarnsim("set /controllers/0/properties/sequence 65535"), 0);
+    // The word wraps. quarnsim set moves it forward only, less than half the words at a time.
+    for (const char* word : {"30000", "60000", "65535"})
+        ASSERT_EQ(quarnsim(std::string("set /controllers/0/properties/sequence ") + word), 0) << word;
     ASSERT_EQ(dcmd(0x100, 0x01020100, now, 64), 0);
     ASSERT_EQ(dcmd(0x100, 0x01020200, now, 64, 1), sim::kStOk);
     ASSERT_EQ(dcmd(0x100, 0x01020100, now, 64), 0);
@@ -886,6 +977,73 @@ TEST_F(Sim, QuarnsimSetAdvancesTheSequenceOfTheRecordItChanges) {
     sim::DcmdBlock blk;
     EXPECT_EQ(dcmd(0x100, 0x03040000, rec, sizeof rec, 1, blk, 2u | 30u << 16), sim::kStSequenceMismatch);
     EXPECT_EQ(sim::readStateFile(state_)["controllers"][0]["config"]["virtualDrives"][0]["name"], "whole");
+}
+
+// A sequence word never moves back through quarnsim set. A copy of a record taken
+// earlier and set back with an edit carries its old word: the word moves past the
+// current one all the same, so that a tool write built on a read before either edit
+// is refused instead of undoing them. A word the value gives is taken only when it
+// is newer; an edit that would change nothing but to an older word is refused.
+TEST_F(Sim, QuarnsimSetNeverMovesASequenceBack) {
+    ASSERT_EQ(quarnsim("init --drives 2"), 0);
+    ASSERT_EQ(quarnsim("set /controllers/0/config/virtualDrives '[{\"targetId\":2,\"sequence\":14,\"name\":\"U0\"}]'"),
+              0);
+    const char* vdPlace = "/controllers/0/config/virtualDrives/0";
+    auto record = [this](const std::string& place) { return sim::readStateFile(state_)[Json::json_pointer(place)]; };
+    uint8_t earlier[64] = {};
+    ASSERT_EQ(dcmd(0x100, 0x01020100, earlier, 64), 0);  // a tool reads the properties
+    Json vdCopy = record(vdPlace), propsCopy = record("/controllers/0/properties");
+    const uint16_t props = propsCopy.value("sequence", 0);
+
+    // Each record edited, then its earlier copy set back with another edit.
+    ASSERT_EQ(quarnsim(std::string("set ") + vdPlace + "/name U1"), 0);
+    ASSERT_EQ(quarnsim("set /controllers/0/properties/ccRate 40"), 0);
+    vdCopy["name"] = "U2";
+    propsCopy["ccRate"] = 41;
+    ASSERT_EQ(quarnsim(std::string("set ") + vdPlace + " '" + vdCopy.dump() + "'"), 0);
+    ASSERT_EQ(quarnsim("set /controllers/0/properties '" + propsCopy.dump() + "'"), 0);
+    EXPECT_EQ(record(std::string(vdPlace) + "/sequence"), 16);
+    EXPECT_EQ(record("/controllers/0/properties/sequence"), props + 2);
+
+    // Writes built on the reads before the edits are refused as stale.
+    uint8_t rec[32] = {2, 0, 14, 0, 'o', 'l', 'd'};
+    sim::DcmdBlock blk;
+    EXPECT_EQ(dcmd(0x100, 0x03040000, rec, sizeof rec, 1, blk, 2u | 14u << 16), sim::kStSequenceMismatch);
+    earlier[11] = 55;
+    EXPECT_EQ(dcmd(0x100, 0x01020200, earlier, 64, 1), sim::kStSequenceMismatch);
+    EXPECT_EQ(record(std::string(vdPlace) + "/name"), "U2");
+    EXPECT_EQ(record("/controllers/0/properties/ccRate"), 41);
+
+    // The word alone: a newer one is taken; an equal one changes nothing; an older
+    // one, and the words a virtual drive never has, are refused with the file as it was.
+    const std::string vdWord = std::string(vdPlace) + "/sequence";
+    const struct {
+        std::string args;
+        int code;
+        int word;  // afterwards
+        const char* line;
+    } words[] = {
+        {"set " + vdWord + " 16", 0, 16, ""},
+        {"set " + vdWord + " 30000", 0, 30000, ""},
+        {"set " + vdWord + " 16", 2, 30000, "16 is not newer than the record's sequence word 30000"},
+        {"set " + vdWord + " 60000", 0, 60000, ""},
+        {"set " + vdWord + " 7000", 0, 7000, ""},  // past the last word, from the first on
+        {"set " + vdWord + " 65535", 2, 7000, "65535 is not newer than the record's sequence word 7000"},
+        {"set " + vdWord + " 0", 2, 7000, "0 is not newer than the record's sequence word 7000"},
+        {"set " + std::string(vdPlace) + " '" + vdCopy.dump() + "'", 2, 7000,
+         "14 is not newer than the record's sequence word 7000"},
+    };
+    for (const auto& w : words) {
+        const std::string before = readFile(state_);
+        int code = 0;
+        const std::string out = quarnsimOutput(w.args, code);
+        EXPECT_EQ(code, w.code) << w.args;
+        EXPECT_EQ(out, w.code ? "quarnsim: set: " + vdWord + ": " + w.line + "\n" : "") << w.args;
+        if (w.code) {
+            EXPECT_EQ(readFile(state_), before) << w.args;
+        }
+        EXPECT_EQ(record(vdWord), w.word) << w.args;
+    }
 }
 
 // One rule for a repeated key, whoever reads the state: refused by quarnsim and
