@@ -3,6 +3,7 @@
 #include "sim/security.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_pdstate.h"
+#include "sim/dcmd_pr.h"
 #include "sim/JsonText.h"
 #include "sim/StateCheck.h"
 
@@ -1279,10 +1280,13 @@ void advanceClock(Json& state, uint64_t seconds) {
     // The operations that end within the time end one by one in the order of their
     // end (the first in the list at a tie), each with the clock at its moment, so
     // that what the end changes and logs, and what that starts, carries that time.
+    // A controller's patrol read ends or starts its runs among them (after the
+    // operations at a tie).
     for (;;) {
         Json* endingCtrl = nullptr;
         size_t endingAt = 0;
         uint64_t endingTime = 0;
+        bool patrol = false;
         for (Json& ctrl : ctrls) {
             auto ops = ctrl.find("backgroundOps");
             if (ops == ctrl.end() || !ops->is_array()) continue;
@@ -1297,10 +1301,22 @@ void advanceClock(Json& state, uint64_t seconds) {
                 }
             }
         }
+        for (Json& ctrl : ctrls) {
+            uint64_t at = 0;
+            if (simpr::nextPatrolChange(ctrl, at) && at <= until && (!endingCtrl || at < endingTime)) {
+                endingCtrl = &ctrl;
+                endingTime = at;
+                patrol = true;
+            }
+        }
         if (!endingCtrl) break;
         // An operation overdue already (a state written so) ends now.
         if (endingTime > now) now = endingTime < until ? endingTime : until;
         state["clock"] = now;
+        if (patrol) {
+            simpr::changePatrol(state, *endingCtrl);
+            continue;
+        }
         Json& ops = (*endingCtrl)["backgroundOps"];
         const Json op = ops[endingAt];
         ops.erase(endingAt);

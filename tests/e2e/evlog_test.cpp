@@ -268,6 +268,36 @@ TEST_F(EventLog, DrillEventsCarryTheirCodesSubjectsAndMoments) {
               dir_.read("ev.txt"));
 }
 
+// A patrol read ends on the clock, at its own moment, whether or not anyone reads its
+// status: a day later the log holds its end at 10:00, before what happened since, and
+// reading the status then adds nothing.
+TEST_F(EventLog, PatrolReadEndsAtItsOwnMoment) {
+    ASSERT_EQ(0, initSasDisks(dir_, 3).code);
+    for (const std::vector<std::string>& step : {std::vector<std::string>{"-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"},
+                                                 std::vector<std::string>{"-AdpPR", "-Start", "-a0"}}) {
+        RunResult r = runTarnix(dir_, step, env_);
+        ASSERT_EQ(0, r.code) << r.out;
+    }
+    ASSERT_EQ(0, runQuarnsim(dir_, {"clock", "+86400"}).code);
+    const std::string at9 = "Time: " + kStartTime + "\n", at10 = "Time: Mon Jan  5 10:00:00 2026\n\n";
+    const std::string ran = block(1, 0x52, 0, 0x01, "Created VD", "Target Id: 0\n", at9) +
+                            block(2, 0x28, 0, 0x20, "Patrol Read started", "None\n", at9) +
+                            block(3, 0x27, 0, 0x20, "Patrol Read complete", "None\n", at10);
+    RunResult r = run({"-GetEvents", "-f", "ev.txt", "-a0"});
+    EXPECT_EQ(screen(kSuccess, 0), r.out);
+    EXPECT_EQ(countHeader(0, 3) + ran, dir_.read("ev.txt"));
+
+    ASSERT_EQ(0, runQuarnsim(dir_, {"drive", "predict", "252:2"}).code);
+    r = runTarnix(dir_, {"-AdpPR", "-Info", "-a0"}, env_);
+    EXPECT_NE(std::string::npos, r.out.find("Number of iterations completed: 1 \nCurrent State: Ready\n")) << r.out;
+    r = run({"-GetEvents", "-f", "ev.txt", "-a0"});
+    EXPECT_EQ(screen(kSuccess, 0), r.out);
+    EXPECT_EQ(countHeader(0, 4) + ran +
+                  block(4, 0x76, 1, 0x02, "Predictive failure: PD 252:2",
+                        "Device ID: 10\nEnclosure Index: 1\nSlot Number: 2\n", "Time: Tue Jan  6 09:00:00 2026\n\n"),
+              dir_.read("ev.txt"));
+}
+
 TEST_F(EventLog, EmptyLogSendsNoNewestFirstWalk) {
     init();
     traced();
