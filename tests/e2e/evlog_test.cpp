@@ -229,7 +229,8 @@ TEST_F(EventLog, ClearEmptiesTheLogAndLogsTheClear) {
 // runs past the rebuild's end. Each event carries its own code, class and locale, names
 // its drive (with both states of a state change) or virtual drive, and the time it
 // happened: the rebuild's end and what it changes at 10:00, not at 11:00, where the
-// clock was moved to.
+// clock was moved to. The virtual drive degrades when its member fails, before the
+// spare takes the member's row and starts rebuilding.
 TEST_F(EventLog, DrillEventsCarryTheirCodesSubjectsAndMoments) {
     RunResult r = runQuarnsim(dir_,
                               {"init", "--enclosures", "1", "--drives", "8", "--direct", "0", "--kinds", "sas-hdd"});
@@ -255,12 +256,12 @@ TEST_F(EventLog, DrillEventsCarryTheirCodesSubjectsAndMoments) {
                   block(2, 0x54, 0, 0x02, "Hot spare created",
                         pd5 + "Spare Type: Dedicated Revertible \nArrays Dedicated to:0 \n", at9) +
                   block(3, 0x72, 2, 0x02, "State change on PD 252:1 from ONLINE to FAILED", pd1 + states(24, 17), at9) +
-                  block(4, 0x72, 0, 0x02, "State change on PD 252:1 from FAILED to UNCONFIGURED_BAD",
+                  block(4, 0x51, 1, 0x01, "State change on VD 0 to DEGRADED", "Target Id: 0\n" + states(3, 2), at9) +
+                  block(5, 0x72, 0, 0x02, "State change on PD 252:1 from FAILED to UNCONFIGURED_BAD",
                         pd1 + states(17, 1), at9) +
-                  block(5, 0x72, 0, 0x02, "State change on PD 252:5 from HOT_SPARE to REBUILD", pd5 + states(2, 20),
+                  block(6, 0x72, 0, 0x02, "State change on PD 252:5 from HOT_SPARE to REBUILD", pd5 + states(2, 20),
                         at9) +
-                  block(6, 0x80, 0, 0x02, "Rebuild started on PD 252:5", pd5, at9) +
-                  block(7, 0x51, 1, 0x01, "State change on VD 0 to DEGRADED", "Target Id: 0\n" + states(3, 2), at9) +
+                  block(7, 0x80, 0, 0x02, "Rebuild started on PD 252:5", pd5, at9) +
                   block(8, 0x81, 0, 0x02, "Rebuild complete on PD 252:5", pd5, at10) +
                   block(9, 0x72, 0, 0x02, "State change on PD 252:5 from REBUILD to ONLINE", pd5 + states(20, 24),
                         at10) +
