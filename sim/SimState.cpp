@@ -3,6 +3,8 @@
 #include "sim/security.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_pdstate.h"
+#include "sim/dcmd_pr.h"
+#include "sim/dcmd_sasphy.h"
 #include "sim/JsonText.h"
 #include "sim/StateCheck.h"
 
@@ -69,8 +71,9 @@ std::string serialOf(const DriveModel& m, int ctrl, int n) {
     return buf;
 }
 
+// A drive outside any enclosure is attached to the controller's PHY `phy`.
 Json makeDrive(const DriveModel& m, int ctrl, int n, uint16_t deviceId, uint16_t enclId, uint8_t enclIndex,
-               uint8_t slot, uint64_t sizeBlocks) {
+               uint8_t slot, uint8_t phy, uint64_t sizeBlocks) {
     uint64_t raw = sizeBlocks ? sizeBlocks : m.rawBlocks;
     uint64_t nonCoerced = raw > 2048 ? raw - 2048 : raw;  // 1 MiB reserved
     uint64_t coerced = nonCoerced & ~uint64_t(0x7FFFF);   // 256 MiB granules
@@ -101,7 +104,7 @@ Json makeDrive(const DriveModel& m, int ctrl, int n, uint16_t deviceId, uint16_t
         {"serial", serial},
         {"wwn", wwn},
         {"sasAddresses", Json::array({a0, a1})},
-        {"ports", Json::array({enclId == 0xFFFF ? 4 : 0, 255})},
+        {"ports", Json::array({enclId == 0xFFFF ? phy : 0, 255})},
         {"deviceSpeed", m.deviceSpeed},
         {"linkSpeed", m.deviceSpeed},
         {"temperature", m.temperature},
@@ -114,9 +117,14 @@ Json makeDrive(const DriveModel& m, int ctrl, int n, uint16_t deviceId, uint16_t
     };
 }
 
-// How a controller's drives are spread over its enclosures and direct slots.
+// How a controller's drives are spread over its enclosures and direct slots. The
+// first two enclosures are attached to the controller's PHYs, each through the wide
+// port of its "port" (sim/dcmd_sasphy.h), the others behind them. Each drive outside
+// an enclosure takes a PHY of its own: the PHYs past the enclosures' ports, or the
+// last ones, which the second (or only) enclosure's port then gives up, keeping one.
 struct Layout {
     int enclosures, direct, inEncl, perEncl, slots;
+    int maxDirect, firstDirectPhy;
 };
 
 Layout layoutOf(const SystemSpec& plan) {
@@ -128,6 +136,10 @@ Layout layoutOf(const SystemSpec& plan) {
     l.inEncl = plan.drives - l.direct;
     l.perEncl = l.enclosures ? (l.inEncl + l.enclosures - 1) / l.enclosures : 0;
     l.slots = l.perEncl <= 8 ? 8 : l.perEncl <= 12 ? 12 : l.perEncl <= 24 ? 24 : l.perEncl;
+    const int phys = static_cast<int>(simphy::kDefaultPhys), width = static_cast<int>(simphy::kPhysPerPort);
+    const int wired = l.enclosures < phys / width ? l.enclosures : phys / width;
+    l.maxDirect = wired == 0 ? phys : phys - (wired - 1) * width - 1;
+    l.firstDirectPhy = wired * width < phys - l.direct ? wired * width : phys - l.direct;
     return l;
 }
 
@@ -277,10 +289,11 @@ Json makeController(const SystemSpec& plan, int c) {
         if (n < inEncl) {
             int e = n / perEncl, slot = n % perEncl;
             ctrl["drives"].push_back(makeDrive(m, c, n, id, static_cast<uint16_t>(252 - e), static_cast<uint8_t>(e + 1),
-                                               static_cast<uint8_t>(slot), plan.sizeBlocks));
+                                               static_cast<uint8_t>(slot), 0, plan.sizeBlocks));
         } else {
-            ctrl["drives"].push_back(
-                makeDrive(m, c, n, id, 0xFFFF, 0, static_cast<uint8_t>(n - inEncl), plan.sizeBlocks));
+            const int k = n - inEncl;
+            ctrl["drives"].push_back(makeDrive(m, c, n, id, 0xFFFF, 0, static_cast<uint8_t>(k),
+                                               static_cast<uint8_t>(l.firstDirectPhy + k), plan.sizeBlocks));
         }
     }
     return ctrl;
@@ -308,10 +321,13 @@ Json defaultSystem() {
 }
 
 bool specFits(const SystemSpec& plan) {
-    // Slot numbers and an enclosure's slot count are bytes.
+    // Slot numbers and an enclosure's slot count are bytes; a drive outside the
+    // enclosures needs a PHY of its own.
     const Layout l = layoutOf(plan);
-    return l.slots <= 255 && l.direct <= 256;
+    return l.slots <= 255 && l.direct <= l.maxDirect;
 }
+
+int maxDirectDrives(const SystemSpec& plan) { return layoutOf(plan).maxDirect; }
 
 // ---- file access ----
 
@@ -1279,10 +1295,13 @@ void advanceClock(Json& state, uint64_t seconds) {
     // The operations that end within the time end one by one in the order of their
     // end (the first in the list at a tie), each with the clock at its moment, so
     // that what the end changes and logs, and what that starts, carries that time.
+    // A controller's patrol read ends or starts its runs among them (after the
+    // operations at a tie).
     for (;;) {
         Json* endingCtrl = nullptr;
         size_t endingAt = 0;
         uint64_t endingTime = 0;
+        bool patrol = false;
         for (Json& ctrl : ctrls) {
             auto ops = ctrl.find("backgroundOps");
             if (ops == ctrl.end() || !ops->is_array()) continue;
@@ -1297,10 +1316,22 @@ void advanceClock(Json& state, uint64_t seconds) {
                 }
             }
         }
+        for (Json& ctrl : ctrls) {
+            uint64_t at = 0;
+            if (simpr::nextPatrolChange(ctrl, at) && at <= until && (!endingCtrl || at < endingTime)) {
+                endingCtrl = &ctrl;
+                endingTime = at;
+                patrol = true;
+            }
+        }
         if (!endingCtrl) break;
         // An operation overdue already (a state written so) ends now.
         if (endingTime > now) now = endingTime < until ? endingTime : until;
         state["clock"] = now;
+        if (patrol) {
+            simpr::changePatrol(state, *endingCtrl);
+            continue;
+        }
         Json& ops = (*endingCtrl)["backgroundOps"];
         const Json op = ops[endingAt];
         ops.erase(endingAt);

@@ -105,7 +105,7 @@ std::string statePath();
 // Options of a generated system (quarnsim init).
 struct SystemSpec {
     int controllers = 1;
-    int enclosures = 2;         // per controller (the default system has 1)
+    int enclosures = 2;         // per controller
     int drives = 8;             // per controller, spread over the enclosures
     int directDrives = 1;       // of those, drives outside any enclosure
     std::string kinds = "mix";  // mix | sas-hdd | sas-ssd | sata-hdd | sata-ssd
@@ -115,8 +115,11 @@ struct SystemSpec {
 // The built-in default system (the state a missing file is created from).
 Json defaultSystem();
 Json buildSystem(const SystemSpec& plan);
-// False when a drive of the plan would need a slot number that does not fit in a byte.
+// False when a drive of the plan would need a slot number that does not fit in a byte,
+// or the drives outside the enclosures more PHYs than the enclosures leave free.
 bool specFits(const SystemSpec& plan);
+// How many drives outside the enclosures the plan's enclosures leave PHYs for.
+int maxDirectDrives(const SystemSpec& plan);
 
 // Exclusive hold of a state file: the lock on "<file>.lock" (anything but a
 // regular file there is refused) for the life of the object. The wait for another holder is bounded
@@ -211,7 +214,8 @@ uint32_t controllerIdAt(Json& state, size_t i, uint32_t absent);
 
 // Moves the virtual clock and completes the background operations that end within
 // the time, one by one in the order they end, the clock standing at each one's end
-// while what it changes is done and logged.
+// while what it changes is done and logged; patrol read runs end and start among
+// them (sim/dcmd_pr.h).
 void advanceClock(Json& state, uint64_t seconds);
 
 }  // namespace sim

@@ -198,6 +198,8 @@ int removeHotSpare(sim::Request& rq) {
 }  // namespace
 
 bool replaceWithSpare(sim::Json& system, sim::Json& c, sim::Json& array, sim::Json& failed) {
+    // The virtual drives degrade when the member goes, before a spare can start.
+    refreshVdStates(system, c);
     sim::Json& cfg = simcfg::configOf(c);
     size_t index = 0;
     sim::Json* spare = spareFor(cfg, static_cast<uint16_t>(array.value("ref", 0)), &index);

@@ -49,9 +49,10 @@ void refreshVdStates(sim::Json& system, sim::Json& controller);
 // The array (in the controller's configuration) that holds the drive as a member, or null.
 sim::Json* arrayOf(sim::Json& controller, uint16_t deviceId);
 
-// A member went offline or failed: a hot spare (dedicated to the array first,
-// then a global one) takes its row and starts rebuilding; the member leaves
-// the array as unconfigured bad. False when no spare could take the row.
+// A member went offline or failed: the virtual drives take their new states, then
+// a hot spare (dedicated to the array first, then a global one) takes its row and
+// starts rebuilding; the member leaves the array as unconfigured bad. False when no
+// spare could take the row.
 bool replaceWithSpare(sim::Json& system, sim::Json& controller, sim::Json& array, sim::Json& failed);
 
 // Starts a rebuild of the drive (state 20 and a background operation).

@@ -7,12 +7,14 @@
 //                 2 active, 255 aborted), "runStartedAt", "runSeconds", "suspendedAt" }
 //   ccSchedule: { "supported", "mode", "excluded": [targetId...], "start", "delay",
 //                 "iterations", "state", "vdsCompleted" }
-// Both advance with the virtual clock when they are read: a patrol run ends after
-// "runSeconds" and an automatic patrol read starts when its start time has come; each
-// scheduled check whose start time has passed counts as one iteration.
+// The patrol read moves on the virtual clock (sim/dcmd_pr.h): a run ends "runSeconds"
+// after it started, not counting the time it was suspended, and an automatic run starts
+// when its start time has come. A scheduled consistency check counts one iteration for
+// each start time that passed when the schedule is read.
+#include "sim/dcmd_pr.h"
+
 #include <cstdint>
 
-#include "sim/SimCore.h"
 #include "sim/events.h"
 
 namespace {
@@ -64,35 +66,33 @@ void beginRun(Json& p, uint64_t at) {
     p.erase("suspendedAt");
 }
 
-// Ends a run whose time is up and starts an automatic run that is due.
-void advancePatrol(sim::Request& rq) {
-    Json& c = rq.controller();
-    Json& p = prState(c);
-    uint64_t now = rq.now();
-    int state = p.value("state", 0);
-    uint64_t runSeconds = p.value("runSeconds", uint64_t(3600));
-    if (state == 2 && !p.contains("suspendedAt")) {
-        uint64_t end = p.value("runStartedAt", uint64_t(0)) + runSeconds;
-        if (now < end) return;
-        p["state"] = 1;
-        p["iterations"] = p.value("iterations", 0u) + 1;
-        uint32_t delay = p.value("delay", 604800u);
-        p["nextStart"] = fwTime(end) + (delay == kContinuous ? 0 : delay);
-        sim::logPastEvent(rq.system(), c, end, sim::Event::kPatrolReadComplete);
-        rq.markDirty();
-        return;
+// A run lasts at least a second, so that a continuous patrol read moves the clock on.
+uint64_t runSecondsOf(const Json& p) {
+    const uint64_t s = p.value("runSeconds", uint64_t(3600));
+    return s ? s : 1;
+}
+
+enum class PatrolChange { kNone, kEnd, kStart };
+
+// What the patrol read does next by itself, and when.
+PatrolChange nextChange(const Json& c, uint64_t& at) {
+    auto found = c.find("patrolRead");
+    if (found == c.end() || !found->is_object()) return PatrolChange::kNone;
+    const Json& p = *found;
+    if (p.value("state", 0) == 2) {
+        if (p.contains("suspendedAt")) return PatrolChange::kNone;
+        const uint64_t started = p.value("runStartedAt", uint64_t(0)), length = runSecondsOf(p);
+        at = started > UINT64_MAX - length ? UINT64_MAX : started + length;
+        return PatrolChange::kEnd;
     }
-    uint32_t next = p.value("nextStart", 0u);
-    if (state != 2 && p.value("mode", 0) == 0 && next != 0 && fwTime(now) >= next && onlineDrives(c) > 0) {
-        beginRun(p, kEpoch2000 + next);
-        sim::logPastEvent(rq.system(), c, kEpoch2000 + next, sim::Event::kPatrolReadStarted);
-        rq.markDirty();
-    }
+    const uint32_t next = p.value("nextStart", 0u);
+    if (p.value("mode", 0) != 0 || next == 0 || onlineDrives(c) == 0) return PatrolChange::kNone;
+    at = kEpoch2000 + next;
+    return PatrolChange::kStart;
 }
 
 int getPrStatus(sim::Request& rq) {
     if (rq.length() < kStatusSize) return sim::kStInvalidParameter;
-    advancePatrol(rq);
     const Json& p = prState(rq.controller());
     rq.zero();
     rq.put32(0, p.value("iterations", 0u));
@@ -100,17 +100,18 @@ int getPrStatus(sim::Request& rq) {
     rq.put8(4, static_cast<uint8_t>(state));
     if (state == 2) {
         unsigned online = onlineDrives(rq.controller());
-        uint64_t runSeconds = p.value("runSeconds", uint64_t(3600));
-        uint64_t at = p.contains("suspendedAt") ? p.value("suspendedAt", uint64_t(0)) : rq.now();
-        uint64_t elapsed = at - p.value("runStartedAt", at);
-        rq.put8(5, static_cast<uint8_t>(runSeconds ? online * elapsed / runSeconds : 0));
+        const uint64_t runSeconds = runSecondsOf(p);
+        const uint64_t at = p.contains("suspendedAt") ? p.value("suspendedAt", uint64_t(0)) : rq.now();
+        const uint64_t started = p.value("runStartedAt", at);
+        // A run past its end (a state written so) ends at the clock's next move.
+        const uint64_t elapsed = at < started ? 0 : at - started < runSeconds ? at - started : runSeconds;
+        rq.put8(5, static_cast<uint8_t>(online * elapsed / runSeconds));
     }
     return sim::kStOk;
 }
 
 int getPrProperties(sim::Request& rq) {
     if (rq.length() < kPrSize) return sim::kStInvalidParameter;
-    advancePatrol(rq);
     const Json& p = prState(rq.controller());
     rq.zero();
     rq.put8(0, p.value("mode", 0));
@@ -137,7 +138,6 @@ int setPrProperties(sim::Request& rq) {
 }
 
 int startPr(sim::Request& rq) {
-    advancePatrol(rq);
     Json& p = prState(rq.controller());
     if (p.value("mode", 0) == 2) return kStPrDisabled;
     if (p.value("state", 0) == 2) return sim::kStInvalidCmd;
@@ -148,7 +148,6 @@ int startPr(sim::Request& rq) {
 }
 
 int stopPr(sim::Request& rq) {
-    advancePatrol(rq);
     Json& p = prState(rq.controller());
     if (p.value("mode", 0) == 2) return kStPrDisabled;
     if (p.value("state", 0) != 2) return sim::kStOk;
@@ -160,7 +159,6 @@ int stopPr(sim::Request& rq) {
 
 // Mailbox byte 0: 0 suspend, 1 resume.
 int suspendResumePr(sim::Request& rq) {
-    advancePatrol(rq);
     Json& p = prState(rq.controller());
     uint8_t resume = rq.mboxByte(0);
     if (resume > 1 || p.value("state", 0) != 2) return sim::kStWrongState;
@@ -258,6 +256,33 @@ int setCcSchedule(sim::Request& rq) {
 }
 
 }  // namespace
+
+namespace simpr {
+
+bool nextPatrolChange(const Json& controller, uint64_t& at) {
+    return nextChange(controller, at) != PatrolChange::kNone;
+}
+
+void changePatrol(Json& system, Json& controller) {
+    uint64_t at = 0;
+    const PatrolChange change = nextChange(controller, at);
+    if (change == PatrolChange::kNone) return;
+    Json& p = prState(controller);
+    const uint64_t now = system.value("clock", uint64_t(0));
+    if (change == PatrolChange::kEnd) {
+        p["state"] = 1;
+        p["iterations"] = p.value("iterations", 0u) + 1;
+        const uint32_t delay = p.value("delay", 604800u);
+        const uint64_t next = uint64_t(fwTime(now)) + (delay == kContinuous ? 0 : delay);
+        p["nextStart"] = next > kContinuous ? kContinuous : static_cast<uint32_t>(next);
+        sim::logEvent(system, controller, sim::Event::kPatrolReadComplete);
+    } else {
+        beginRun(p, now);
+        sim::logEvent(system, controller, sim::Event::kPatrolReadStarted);
+    }
+}
+
+}  // namespace simpr
 
 SIM_DCMD(0x01070100, getPrStatus);
 SIM_DCMD(0x01070200, getPrProperties);

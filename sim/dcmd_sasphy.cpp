@@ -6,9 +6,10 @@
 //             "errors": {"invalidDword", "disparity", "lossOfSync", "resetProblem"}}]
 //   "phyCount": the count the firmware reports (defaults to the entries given)
 //   "connectors": [{"name", "kind", "mode"}]
+#include "sim/dcmd_sasphy.h"
+
 #include <string>
 
-#include "sim/SimCore.h"
 #include "sim/events.h"
 
 namespace {
@@ -19,8 +20,8 @@ constexpr size_t kPhyRoom = 16;
 constexpr size_t kConnectorRoom = 8;
 constexpr size_t kConnectorEntry = 20;
 constexpr size_t kModeRoom = 4;
-constexpr unsigned kPhysPerPort = 4;
-constexpr unsigned kDefaultPhys = 8;
+using simphy::kDefaultPhys;
+using simphy::kPhysPerPort;
 
 // Link rate codes of a PHY entry.
 constexpr uint8_t kRate3G = 2;
@@ -34,37 +35,42 @@ constexpr uint8_t kSmpTarget = 0x80;
 constexpr uint8_t kStpTarget = 0x01;
 constexpr uint8_t kSspTarget = 0x02;
 
-// The PHYs as the firmware sees them: each enclosure's expander on the four PHYs of its
-// port, each direct-attached drive on its port's first PHY.
+// The PHYs as the firmware sees them, one device on each: each drive outside an
+// enclosure on its port's first PHY (the first drive listed there keeps it), each
+// enclosure's expander on the other PHYs of its wide port.
 sim::Json defaultPhys(const sim::Json& c) {
+    const sim::Json none = {{"sasAddress", 0}, {"phyId", 0}, {"deviceBits", 0}, {"targetBits", 0}, {"linkRate", 0}};
     sim::Json phys = sim::Json::array();
-    for (unsigned i = 0; i < kDefaultPhys; ++i)
-        phys.push_back({{"sasAddress", 0}, {"phyId", 0}, {"deviceBits", 0}, {"targetBits", 0}, {"linkRate", 0}});
-    for (const auto& e : c.value("enclosures", sim::Json::array())) {
-        unsigned port = e.value("port", 0u);
-        for (unsigned k = 0; k < kPhysPerPort; ++k) {
-            unsigned phy = port * kPhysPerPort + k;
-            if (phy >= kDefaultPhys) break;
-            phys[phy] = {{"sasAddress", e.value("sasAddress", uint64_t(0))},
-                         {"phyId", k},
-                         {"deviceBits", kEdgeExpander | kSmpTarget},
-                         {"targetBits", 0},
-                         {"linkRate", kRate6G}};
-        }
-    }
+    for (unsigned i = 0; i < kDefaultPhys; ++i) phys.push_back(none);
+    bool taken[kDefaultPhys] = {};
     for (const auto& d : c.value("drives", sim::Json::array())) {
         if (d.value("enclosureId", 0xFFFF) != 0xFFFF) continue;
         const sim::Json ports = d.value("ports", sim::Json::array());
         const sim::Json addrs = d.value("sasAddresses", sim::Json::array());
         if (ports.empty() || !ports[0].is_number()) continue;
         unsigned phy = ports[0].get<unsigned>();
-        if (phy >= kDefaultPhys) continue;
+        if (phy >= kDefaultPhys || taken[phy]) continue;
+        taken[phy] = true;
         bool sata = d.value("interface", "SAS") == "SATA";
         phys[phy] = {{"sasAddress", addrs.empty() ? uint64_t(0) : addrs[0].get<uint64_t>()},
                      {"phyId", 0},
                      {"deviceBits", kEndDevice | (sata ? kSata : 0)},
                      {"targetBits", sata ? kStpTarget : kSspTarget},
                      {"linkRate", d.value("linkSpeed", 3) >= 4 ? kRate6G : kRate3G}};
+    }
+    for (const auto& e : c.value("enclosures", sim::Json::array())) {
+        unsigned port = e.value("port", 0u);
+        for (unsigned k = 0; k < kPhysPerPort; ++k) {
+            unsigned phy = port * kPhysPerPort + k;
+            if (phy >= kDefaultPhys) break;
+            if (taken[phy]) continue;
+            taken[phy] = true;
+            phys[phy] = {{"sasAddress", e.value("sasAddress", uint64_t(0))},
+                         {"phyId", k},
+                         {"deviceBits", kEdgeExpander | kSmpTarget},
+                         {"targetBits", 0},
+                         {"linkRate", kRate6G}};
+        }
     }
     return phys;
 }
@@ -174,7 +180,6 @@ int configPage(sim::Request& rq) {
 }  // namespace
 
 namespace simphy {
-// The PHY list as the firmware reports it; the information record takes its port addresses from it.
 sim::Json phys(const sim::Json& controller) { return phyList(controller); }
 }  // namespace simphy
 

@@ -145,17 +145,6 @@ uint32_t logEvent(Json& system, Json& controller, Event event, const std::vector
     return appendEvent(controller, system.value("clock", uint64_t(0)), event, args, words, eventClass);
 }
 
-uint32_t logPastEvent(Json& system, Json& controller, uint64_t at, Event event, const std::vector<uint8_t>& args,
-                      const std::vector<std::string>& words) {
-    uint64_t time = system.value("clock", uint64_t(0));
-    if (at < time) {
-        const Json& log = events(controller)["log"];
-        const uint64_t newest = log.empty() || !log.back().is_object() ? 0 : log.back().value("time", uint64_t(0));
-        time = at > newest ? at : newest < time ? newest : time;
-    }
-    return appendEvent(controller, time, event, args, words, kTableClass);
-}
-
 uint32_t logRawEvent(Json& system, Json& controller, uint32_t code, int8_t eventClass, uint16_t locale,
                      const std::string& description, uint8_t argType, const std::vector<uint8_t>& args) {
     return append(controller, system.value("clock", uint64_t(0)), code, eventClass, locale, description, argType, args);

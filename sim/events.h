@@ -88,12 +88,6 @@ constexpr int kTableClass = 0x100;
 uint32_t logEvent(Json& system, Json& controller, Event event, const std::vector<uint8_t>& args = {},
                   const std::vector<std::string>& words = {}, int eventClass = kTableClass);
 
-// An event that happened at `at`, found only now (by a handler that moves a state on
-// when it is read): stamped `at`, but never before the newest event of the log nor
-// after the clock, so the log stays in time order.
-uint32_t logPastEvent(Json& system, Json& controller, uint64_t at, Event event, const std::vector<uint8_t>& args = {},
-                      const std::vector<std::string>& words = {});
-
 // An event of no entry of the table (quarnsim's event command).
 uint32_t logRawEvent(Json& system, Json& controller, uint32_t code, int8_t eventClass, uint16_t locale,
                      const std::string& description, uint8_t argType = 0, const std::vector<uint8_t>& args = {});

@@ -190,7 +190,9 @@ int cmdInit(const Args& a, sim::StateLock& lock) {
     }
     if (const char* v = a.get("size"))
         if (!parseSize(v, plan.sizeBlocks)) return usageError(std::string("init: --size ") + v + ": not a size");
-    if (!sim::specFits(plan)) return usageError("init: at most 255 drives per enclosure and 256 outside enclosures");
+    if (!sim::specFits(plan))
+        return usageError("init: at most 255 drives per enclosure and " + std::to_string(sim::maxDirectDrives(plan)) +
+                          " outside enclosures");
     if (!lock.ok()) {
         fprintf(stderr, "quarnsim: %s\n", lock.error().c_str());
         return kExitUsage;

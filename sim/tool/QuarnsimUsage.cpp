@@ -45,7 +45,11 @@ const CommandUsage kCommands[] = {
      "Writes a new system: N controllers (default 1), each with E enclosures (default 2) and M "
      "drives (default 8), D of them outside any enclosure (default 1), of the kinds given (default "
      "a mix of SAS and SATA hard disks and solid-state drives), each of its model's size or of the "
-     "size given in 512-byte blocks or in decimal gigabytes (G) or terabytes (T)."},
+     "size given in 512-byte blocks or in decimal gigabytes (G) or terabytes (T). The first two "
+     "enclosures are attached through four of the controller's eight PHYs each, the others behind "
+     "them; each drive outside the enclosures takes a PHY of its own, past the enclosures' or the "
+     "last ones, of which the last attached enclosure gives up all but one: at most 8 such drives "
+     "with no enclosure, 7 with one, 3 with more."},
     {Group::kSetup, "fault TARGET STATUS [COUNT|always] [--controller N]",
      "make the next COUNT requests to TARGET fail with STATUS",
      "TARGET is a direct-command opcode (such as 0x01010000), ctrlinfo, ctrllist, init, pd (every "

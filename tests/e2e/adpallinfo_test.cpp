@@ -106,8 +106,9 @@ std::string section(const std::string& text, const std::string& from, const std:
     return end == std::string::npos ? "(missing)" : text.substr(at, end - at);
 }
 
-// The quick start's drill: the devices present are counted at each read, the operations
-// the simulator carries out stay supported, and a member of "info" turns one off.
+// The quick start's drill: the devices present are counted at each read (a virtual
+// drive partially degraded among the degraded), the operations the simulator carries
+// out stay supported, and a member of "info" turns one off.
 TEST(AdpAllInfo, DevicesPresentFollowADrill) {
     TempDir dir;
     ASSERT_EQ(0, initSasDisks(dir).code);
@@ -128,6 +129,18 @@ TEST(AdpAllInfo, DevicesPresentFollowADrill) {
     RunResult r = allInfo(dir);
     EXPECT_EQ(0, r.code);
     EXPECT_EQ(present, section(r.out, "Device Present\n", ops));
+    // A RAID 6 that lost one member is partially degraded, and counts as degraded too.
+    TempDir six;
+    ASSERT_EQ(0, initSasDisks(six).code);
+    ASSERT_EQ(0, runTarnix(six, {"-CfgLdAdd", "-r6[252:0,252:1,252:2,252:3]", "-a0", "-NoLog"}).code);
+    ASSERT_EQ(0, runQuarnsim(six, {"drive", "fail", "252:1"}).code);
+    EXPECT_NE(std::string::npos, runTarnix(six, {"-LDInfo", "-L0", "-a0", "-NoLog"})
+                                     .out.find("\nState               : Partially Degraded\n"));
+    EXPECT_EQ(
+        "Device Present\n                ================\n"
+        "Virtual Drives    : 1 \n  Degraded        : 1 \n  Offline         : 0 \n"
+        "Physical Devices  : 9 \n  Disks           : 8 \n  Critical Disks  : 0 \n  Failed Disks    : 1 \n\n",
+        section(allInfo(six).out, "Device Present\n", ops));
     // The same operations as on the default system.
     EXPECT_EQ(section(want, ops, "                Error Counters"),
               section(r.out, ops, "                Error Counters"));

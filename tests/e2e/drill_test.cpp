@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -86,7 +87,9 @@ TEST_F(Drill, FailedMemberIsRebuiltOnTheDedicatedSpare) {
 }
 
 // State change events name the states, of drives and of virtual drives alike, in
-// the same upper case whether the tool or a drill changed them; in log order.
+// the same upper case whether the tool or a drill changed them; in log order, from
+// the first of them to the end of the log. A member that goes degrades its virtual
+// drive before a hot spare takes its row and starts rebuilding.
 TEST_F(Drill, StateChangeEventsNameTheStates) {
     struct Case {
         const char* name;
@@ -100,8 +103,18 @@ TEST_F(Drill, StateChangeEventsNameTheStates) {
           "State change on PD 252:1 from OFFLINE to ONLINE", "State change on VD 0 to OPTIMAL"}},
         {"a hot spare takes the row of a member taken offline",
          {{"-PDHSP", "-Set", "-PhysDrv[252:3]", "-a0"}, {"-PDOffline", "-PhysDrv[252:0]", "-a0"}},
-         {"State change on PD 252:0 from ONLINE to OFFLINE",
-          "State change on PD 252:0 from OFFLINE to UNCONFIGURED_BAD", "State change on VD 0 to DEGRADED"}},
+         {"State change on PD 252:0 from ONLINE to OFFLINE", "State change on VD 0 to DEGRADED",
+          "State change on PD 252:0 from OFFLINE to UNCONFIGURED_BAD",
+          "State change on PD 252:3 from HOT_SPARE to REBUILD", "Rebuild started on PD 252:3"}},
+        {"a hot spare takes the row of a member pulled from its slot",
+         {{"-PDHSP", "-Set", "-PhysDrv[252:3]", "-a0"}, {"quarnsim", "drive", "remove", "252:2"}},
+         {"Removed: PD 252:2", "State change on PD 252:2 from ONLINE to OFFLINE", "State change on VD 0 to DEGRADED",
+          "State change on PD 252:2 from OFFLINE to UNCONFIGURED_BAD",
+          "State change on PD 252:3 from HOT_SPARE to REBUILD", "Rebuild started on PD 252:3"}},
+        {"a member taken offline and marked missing",
+         {{"-PDOffline", "-PhysDrv[252:1]", "-a0"}, {"-PDMarkMissing", "-PhysDrv[252:1]", "-a0"}},
+         {"State change on PD 252:1 from ONLINE to OFFLINE", "State change on VD 0 to DEGRADED",
+          "PD 252:1 marked missing"}},
         {"two members fail",
          {{"quarnsim", "drive", "fail", "252:0"}, {"quarnsim", "drive", "fail", "252:2"}},
          {"State change on PD 252:0 from ONLINE to FAILED", "State change on VD 0 to DEGRADED",
@@ -118,11 +131,14 @@ TEST_F(Drill, StateChangeEventsNameTheStates) {
             }
         }
         const std::string log = events();
-        size_t at = 0;
-        for (const std::string& d : c.descriptions) {
-            at = log.find("Event Description: " + d + "\n", at);
-            ASSERT_NE(at, std::string::npos) << d << "\n" << log;
+        std::vector<std::string> logged;
+        const std::string key = "Event Description: ";
+        for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at)) {
+            at += key.size();
+            logged.push_back(log.substr(at, log.find('\n', at) - at));
         }
+        auto first = std::find(logged.begin(), logged.end(), c.descriptions.front());
+        EXPECT_EQ(c.descriptions, std::vector<std::string>(first, logged.end())) << log;
     }
 }
 

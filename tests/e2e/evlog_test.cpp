@@ -229,7 +229,8 @@ TEST_F(EventLog, ClearEmptiesTheLogAndLogsTheClear) {
 // runs past the rebuild's end. Each event carries its own code, class and locale, names
 // its drive (with both states of a state change) or virtual drive, and the time it
 // happened: the rebuild's end and what it changes at 10:00, not at 11:00, where the
-// clock was moved to.
+// clock was moved to. The virtual drive degrades when its member fails, before the
+// spare takes the member's row and starts rebuilding.
 TEST_F(EventLog, DrillEventsCarryTheirCodesSubjectsAndMoments) {
     RunResult r = runQuarnsim(dir_,
                               {"init", "--enclosures", "1", "--drives", "8", "--direct", "0", "--kinds", "sas-hdd"});
@@ -255,16 +256,46 @@ TEST_F(EventLog, DrillEventsCarryTheirCodesSubjectsAndMoments) {
                   block(2, 0x54, 0, 0x02, "Hot spare created",
                         pd5 + "Spare Type: Dedicated Revertible \nArrays Dedicated to:0 \n", at9) +
                   block(3, 0x72, 2, 0x02, "State change on PD 252:1 from ONLINE to FAILED", pd1 + states(24, 17), at9) +
-                  block(4, 0x72, 0, 0x02, "State change on PD 252:1 from FAILED to UNCONFIGURED_BAD",
+                  block(4, 0x51, 1, 0x01, "State change on VD 0 to DEGRADED", "Target Id: 0\n" + states(3, 2), at9) +
+                  block(5, 0x72, 0, 0x02, "State change on PD 252:1 from FAILED to UNCONFIGURED_BAD",
                         pd1 + states(17, 1), at9) +
-                  block(5, 0x72, 0, 0x02, "State change on PD 252:5 from HOT_SPARE to REBUILD", pd5 + states(2, 20),
+                  block(6, 0x72, 0, 0x02, "State change on PD 252:5 from HOT_SPARE to REBUILD", pd5 + states(2, 20),
                         at9) +
-                  block(6, 0x80, 0, 0x02, "Rebuild started on PD 252:5", pd5, at9) +
-                  block(7, 0x51, 1, 0x01, "State change on VD 0 to DEGRADED", "Target Id: 0\n" + states(3, 2), at9) +
+                  block(7, 0x80, 0, 0x02, "Rebuild started on PD 252:5", pd5, at9) +
                   block(8, 0x81, 0, 0x02, "Rebuild complete on PD 252:5", pd5, at10) +
                   block(9, 0x72, 0, 0x02, "State change on PD 252:5 from REBUILD to ONLINE", pd5 + states(20, 24),
                         at10) +
                   block(10, 0x51, 0, 0x01, "State change on VD 0 to OPTIMAL", "Target Id: 0\n" + states(2, 3), at10),
+              dir_.read("ev.txt"));
+}
+
+// A patrol read ends on the clock, at its own moment, whether or not anyone reads its
+// status: a day later the log holds its end at 10:00, before what happened since, and
+// reading the status then adds nothing.
+TEST_F(EventLog, PatrolReadEndsAtItsOwnMoment) {
+    ASSERT_EQ(0, initSasDisks(dir_, 3).code);
+    for (const std::vector<std::string>& step : {std::vector<std::string>{"-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"},
+                                                 std::vector<std::string>{"-AdpPR", "-Start", "-a0"}}) {
+        RunResult r = runTarnix(dir_, step, env_);
+        ASSERT_EQ(0, r.code) << r.out;
+    }
+    ASSERT_EQ(0, runQuarnsim(dir_, {"clock", "+86400"}).code);
+    const std::string at9 = "Time: " + kStartTime + "\n", at10 = "Time: Mon Jan  5 10:00:00 2026\n\n";
+    const std::string ran = block(1, 0x52, 0, 0x01, "Created VD", "Target Id: 0\n", at9) +
+                            block(2, 0x28, 0, 0x20, "Patrol Read started", "None\n", at9) +
+                            block(3, 0x27, 0, 0x20, "Patrol Read complete", "None\n", at10);
+    RunResult r = run({"-GetEvents", "-f", "ev.txt", "-a0"});
+    EXPECT_EQ(screen(kSuccess, 0), r.out);
+    EXPECT_EQ(countHeader(0, 3) + ran, dir_.read("ev.txt"));
+
+    ASSERT_EQ(0, runQuarnsim(dir_, {"drive", "predict", "252:2"}).code);
+    r = runTarnix(dir_, {"-AdpPR", "-Info", "-a0"}, env_);
+    EXPECT_NE(std::string::npos, r.out.find("Number of iterations completed: 1 \nCurrent State: Ready\n")) << r.out;
+    r = run({"-GetEvents", "-f", "ev.txt", "-a0"});
+    EXPECT_EQ(screen(kSuccess, 0), r.out);
+    EXPECT_EQ(countHeader(0, 4) + ran +
+                  block(4, 0x76, 1, 0x02, "Predictive failure: PD 252:2",
+                        "Device ID: 10\nEnclosure Index: 1\nSlot Number: 2\n", "Time: Tue Jan  6 09:00:00 2026\n\n"),
               dir_.read("ev.txt"));
 }
 

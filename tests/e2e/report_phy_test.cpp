@@ -73,13 +73,60 @@ TEST(ReportPhy, ShowsOnePhyOrRefusesItsNumber) {
     }
 }
 
-// Without a PHY list of its own the simulator derives one from the enclosures: each
-// expander on the four PHYs of its port.
+// Without a PHY list of its own the simulator derives one from the enclosures and the
+// drives outside them, one device on each PHY: each expander on the PHYs of its port,
+// each drive outside an enclosure on a PHY of its own (the last ones when the
+// enclosures' ports take them all, which the second enclosure's port then gives up).
 TEST(ReportPhy, DefaultSystemShowsTheExpanderOnItsPort) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> init;  // quarnsim init's options; none: the default system
+        int number;
+        std::string body;
+    };
+    const std::string sata = "500605B00000000F", sas = "5000C5000000003D", encl252 = "500605B0123AB03F",
+                      encl251 = "500605B0123AB07F", none = "0000000000000000";
+    const Case cases[] = {
+        {"default: the second expander on its port",
+         {},
+         5,
+         phyBlock(5, encl251.c_str(), 1, "Edge Expander", "6.0Gb/s ")},
+        {"default: the second port's first PHY", {}, 4, phyBlock(4, encl251.c_str(), 0, "Edge Expander", "6.0Gb/s ")},
+        {"default: the drive outside on the last PHY", {}, 7, phyBlock(7, sata.c_str(), 0, "End Device", "3.0Gb/s ")},
+        {"the first enclosure's port",
+         {"--enclosures", "1", "--direct", "2"},
+         3,
+         phyBlock(3, encl252.c_str(), 3, "Edge Expander", "6.0Gb/s ")},
+        {"drives outside after it",
+         {"--enclosures", "1", "--direct", "2"},
+         5,
+         phyBlock(5, sas.c_str(), 0, "End Device", "6.0Gb/s ")},
+        {"a PHY left free", {"--enclosures", "1", "--direct", "2"}, 6, phyBlock(6, none.c_str(), 0, "", "No limit ")},
+        {"three drives outside beside two enclosures",
+         {"--enclosures", "2", "--direct", "3"},
+         4,
+         phyBlock(4, encl251.c_str(), 0, "Edge Expander", "6.0Gb/s ")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        if (!c.init.empty()) {
+            std::vector<std::string> args = {"init", "--kinds", "sas-hdd"};
+            args.insert(args.end(), c.init.begin(), c.init.end());
+            ASSERT_EQ(0, runQuarnsim(dir, args).code);
+        }
+        RunResult r = runTarnix(dir, {"-PhyInfo", "-phy" + std::to_string(c.number), "-a0"});
+        EXPECT_EQ(framed(c.body, 0), r.out);
+        EXPECT_EQ(0, r.code);
+    }
+    // More drives outside than PHYs left for them: refused.
     TempDir dir;
-    RunResult r = runTarnix(dir, {"-PhyInfo", "-phy5", "-a0"});
-    EXPECT_EQ(framed(phyBlock(5, "500605B0123AB07F", 1, "Edge Expander", "6.0Gb/s "), 0), r.out);
-    EXPECT_EQ(0, r.code);
+    RunResult r = runQuarnsim(dir, {"init", "--enclosures", "2", "--direct", "4"});
+    EXPECT_EQ(2, r.code);
+    EXPECT_EQ(
+        "quarnsim: init: at most 255 drives per enclosure and 3 outside enclosures (quarnsim --help shows "
+        "the usage)\n",
+        r.err);
 }
 
 TEST(ReportPhy, FailedListReadReportsTheFirmwareStatus) {

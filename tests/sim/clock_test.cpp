@@ -1,6 +1,7 @@
 // The running clock: it follows the wall clock forward only, stops at the end
 // of the controller's 32-bit clock, and ignores an anchor that is not one. A move
-// of the clock ends the operations due within it at their own moments.
+// of the clock ends the operations due within it, and the patrol read's runs, at
+// their own moments.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,14 +50,17 @@ TEST(SimClock, FollowsTheWallClockForwardOnly) {
     }
 }
 
-// A rebuild listed before an initialisation that ends first, and a paused check: the
-// move ends the initialisation, then the rebuild, each with what its end changes and
-// logs stamped at its own moment, in time and sequence order; the check stays paused.
+// A RAID 5 rebuilding a member, a RAID 1 whose check was suspended, a RAID 0 being
+// initialised and an automatic patrol read running: the move ends the initialisation,
+// the patrol run, the rebuild, starts the next patrol run (after the rebuild's end at
+// the same moment) and ends it, each with what it changes and logs stamped at its own
+// moment, in time and sequence order; the check stays suspended.
 TEST(SimClock, OperationsEndAtTheirOwnMoments) {
     const uint64_t t = 1767603600;
+    const uint32_t fwT = static_cast<uint32_t>(t - 946684800);  // firmware time: seconds since 2000
     Json drive = {{"enclosureId", 252}, {"enclosureIndex", 1}, {"state", 24}};
     Json drives = Json::array();
-    for (int slot = 0; slot < 3; ++slot) {
+    for (int slot = 0; slot < 6; ++slot) {
         drive["deviceId"] = 8 + slot;
         drive["slot"] = slot;
         drives.push_back(drive);
@@ -68,35 +72,53 @@ TEST(SimClock, OperationsEndAtTheirOwnMoments) {
          {{{"libraryId", 0},
            {"drives", drives},
            {"config",
-            {{"arrays", {{{"ref", 0}, {"drives", {8, 9, 10}}}}},
+            {{"arrays",
+              {{{"ref", 0}, {"drives", {8, 9, 10}}},
+               {{"ref", 1}, {"drives", {11, 12}}},
+               {{"ref", 2}, {"drives", {13}}}}},
              {"virtualDrives",
               {{{"targetId", 0}, {"raidLevel", 5}, {"arrays", {0}}, {"state", 2}},
-               {{"targetId", 1}, {"raidLevel", 5}, {"arrays", {0}}, {"state", 2}}}},
+               {{"targetId", 1}, {"raidLevel", 1}, {"arrays", {1}}, {"state", 3}},
+               {{"targetId", 2}, {"raidLevel", 0}, {"arrays", {2}}, {"state", 3}}}},
              {"spares", Json::array()}}},
            {"backgroundOps",
             {{{"kind", "rebuild"}, {"target", 10}, {"startedAt", t}, {"durationSec", 3600}, {"paused", false}},
              {{"kind", "cc"}, {"target", 1}, {"startedAt", t}, {"durationSec", 60}, {"paused", true}},
-             {{"kind", "init"}, {"target", 0}, {"startedAt", t - 100}, {"durationSec", 1300}, {"paused", false}}}},
+             {{"kind", "init"}, {"target", 2}, {"startedAt", t - 100}, {"durationSec", 1300}, {"paused", false}}}},
+           {"patrolRead",
+            {{"mode", 0},
+             {"delay", 1800},
+             {"state", 2},
+             {"runStartedAt", t - 1800},
+             {"runSeconds", 3600},
+             {"nextStart", fwT - 1800},
+             {"iterations", 4}}},
            {"events", {{"nextSeq", 1}, {"log", Json::array()}}}}}}};
     sim::advanceClock(s, 7200);
     EXPECT_EQ(t + 7200, s["clock"].get<uint64_t>());
     const Json& c = s["controllers"][0];
     EXPECT_EQ(24, c["drives"][2]["state"]);
-    EXPECT_EQ(true, c["config"]["virtualDrives"][0]["consistent"]);
+    EXPECT_EQ(true, c["config"]["virtualDrives"][2]["consistent"]);
     ASSERT_EQ(1u, c["backgroundOps"].size());
     EXPECT_EQ("cc", c["backgroundOps"][0]["kind"]);
     EXPECT_EQ(t + 7200, c["backgroundOps"][0]["startedAt"].get<uint64_t>());
+    // The next patrol run started half an hour after the first ended, and ended with the move.
+    EXPECT_EQ(1, c["patrolRead"]["state"]);
+    EXPECT_EQ(6, c["patrolRead"]["iterations"]);
+    EXPECT_EQ(fwT + 7200 + 1800, c["patrolRead"]["nextStart"].get<uint32_t>());
     struct Logged {
         uint64_t time;
         unsigned code;
         std::string description;
     };
     const std::vector<Logged> expected = {
-        {t + 1200, 0x5A, "VD 0 initialization complete"},
+        {t + 1200, 0x5A, "VD 2 initialization complete"},
+        {t + 1800, 0x27, "Patrol Read complete"},
         {t + 3600, 0x81, "Rebuild complete on PD 252:2"},
         {t + 3600, 0x72, "State change on PD 252:2 from REBUILD to ONLINE"},
         {t + 3600, 0x51, "State change on VD 0 to OPTIMAL"},
-        {t + 3600, 0x51, "State change on VD 1 to OPTIMAL"},
+        {t + 3600, 0x28, "Patrol Read started"},
+        {t + 7200, 0x27, "Patrol Read complete"},
     };
     const Json& log = c["events"]["log"];
     ASSERT_EQ(expected.size(), log.size()) << log.dump(1);
@@ -111,7 +133,7 @@ TEST(SimClock, OperationsEndAtTheirOwnMoments) {
         "0a000102"
         "14000000"
         "18000000",
-        log[2]["args"]);
+        log[3]["args"]);
 }
 
 }  // namespace

@@ -163,20 +163,6 @@ TEST(SimEvents, TableEventsAndTheirArguments) {
     }
 }
 
-// An event found only when its state is read keeps its moment, but never goes before
-// the newest event nor after the clock.
-TEST(SimEvents, PastEventsKeepTheLogInTimeOrder) {
-    Json system = {{"clock", 1000}};
-    Json ctrl = Json::object();
-    sim::logEvent(system, ctrl, sim::Event::kCacheFlushed);
-    system["clock"] = 2000;
-    const struct { uint64_t at, stamped; } rows[] = {{500, 1000}, {1500, 1500}, {2500, 2000}};
-    for (const auto& r : rows) {
-        sim::logPastEvent(system, ctrl, r.at, sim::Event::kPatrolReadComplete);
-        EXPECT_EQ(r.stamped, ctrl["events"]["log"].back()["time"].get<uint64_t>()) << r.at;
-    }
-}
-
 }  // namespace
 
 }  // namespace events_test

@@ -788,8 +788,8 @@ TEST_F(Sim, GeneratedDrivesHaveDistinctSlotsThatFitInAByte) {
         {"init --enclosures 1 --drives 257 --direct 1", false},  // slot 255 would be 256th
         {"init --enclosures 1 --drives 300", false},
         {"init --enclosures 2 --drives 511 --direct 1", true},
-        {"init --enclosures 0 --drives 256", true},  // direct slots 0..255
-        {"init --enclosures 0 --drives 257", false},
+        {"init --enclosures 0 --drives 8", true},  // each drive outside enclosures on a PHY of its own
+        {"init --enclosures 0 --drives 9", false},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(quarnsim("init --drives 1"), 0);
