@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ctrl/System.h"
 #include "platform/tool/ToolOs.h"
 
 namespace {
@@ -18,10 +17,8 @@ const unsigned long kVersionRequest = 0x80604D07UL;
 
 DriverQueryResult queryDriverVersion(uint8_t* reply) {
     memset(reply, 0, DRIVER_VERSION_REPLY_SIZE);
-    // Under the test path prefix the node is a regular file whose bytes stand in
-    // for the driver's answer; a short file is a refused request.
-    toolos::DeviceRequestResult rc = toolos::deviceRequest(osFilePath(kIoctlNode).c_str(), kVersionRequest, reply,
-                                                           DRIVER_VERSION_REPLY_SIZE, osTestRootSet());
+    toolos::DeviceRequestResult rc = toolos::deviceRequest(kIoctlNode, kVersionRequest, reply,
+                                                           DRIVER_VERSION_REPLY_SIZE);
     if (rc == toolos::DeviceMissing) return DRIVER_NODE_MISSING;
     if (rc != toolos::DeviceRequestOk) {
         memset(reply, 0, DRIVER_VERSION_REPLY_SIZE);
@@ -33,7 +30,7 @@ DriverQueryResult queryDriverVersion(uint8_t* reply) {
 bool readDriverVersionFile(char* out, size_t size) {
     if (size == 0) return false;
     out[0] = '\0';
-    FILE* f = fopen(osFilePath(kVersionFile).c_str(), "r");
+    FILE* f = fopen(kVersionFile, "r");
     if (!f) return false;
     if (!fgets(out, static_cast<int>(size), f)) out[0] = '\0';
     fclose(f);
@@ -45,7 +42,7 @@ bool readDriverVersionFile(char* out, size_t size) {
 bool readKernelVersion(char* out, size_t size) {
     if (size == 0) return false;
     memset(out, 0, size);
-    FILE* f = fopen(osFilePath(kKernelVersion).c_str(), "r");
+    FILE* f = fopen(kKernelVersion, "r");
     if (!f) return false;
     size_t got = fread(out, 1, size - 1, f);
     out[got] = '\0';

@@ -1,5 +1,5 @@
 // The kernel driver's and the kernel's version texts: the driver's ioctl node, its version
-// file and /proc/version. Paths go through osFilePath.
+// file and /proc/version.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -30,23 +30,11 @@ ExpLd* getExpLd(uint8_t) {
     return &instance;
 }
 
-static const std::string& osTestRoot() {
-    static const std::string prefix = [] {
-        const char* p = getenv("TARNIX_TEST_OS_ROOT");
-        return std::string(p ? p : "");
-    }();
-    return prefix;
-}
-
 namespace {
 uint64_t g_pauses;
 }  // namespace
 
 uint64_t pauseCount() { return g_pauses; }
-string osFilePath(const char* path) { return string((osTestRoot() + path).c_str()); }
-
-bool osTestRootSet() { return !osTestRoot().empty(); }
-
 void pauseSeconds(unsigned seconds) {
     ++g_pauses;
     // A virtual clock (tests) does not wait.

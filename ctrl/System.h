@@ -45,12 +45,6 @@ public:
 
 ExpLd* getExpLd(uint8_t adapterNumber);
 
-// Path of a driver or /proc file. A test-only prefix from TARNIX_TEST_OS_ROOT, read once,
-// is put in front of it.
-string osFilePath(const char* path);
-// True when that test prefix is in effect.
-bool osTestRootSet();
-
 // Waits the given seconds in-process (no shell).
 void pauseSeconds(unsigned seconds);
 // How many pauses the process has made (a pause makes cached firmware reads stale).

@@ -7,6 +7,7 @@
 #include "sim/dcmd_sasphy.h"
 #include "sim/JsonText.h"
 #include "sim/StateCheck.h"
+#include "platform/tool/ToolOs.h"
 
 #include <cctype>
 #include <cerrno>
@@ -372,21 +373,10 @@ pid_t processId() {
     return pid;
 }
 
-bool writeAll(int fd, const std::string& s) {
-    size_t done = 0;
-    while (done < s.size()) {
-        ssize_t n = write(fd, s.data() + done, s.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Signals that end a program at a user's word: held back while a temporary
 // copy of the state exists, so that a change cut short leaves none behind.
-// The library lives inside other programs and installs no handlers: a signal
-// that arrived meanwhile takes effect as the mask is restored.
+// The library lives inside other programs and keeps no handlers of its own: a
+// signal that arrived meanwhile takes effect as the mask is restored.
 class EndingSignalsHeld {
 public:
     EndingSignalsHeld() {
@@ -412,103 +402,93 @@ std::pair<std::string, std::string> splitPath(const std::string& path) {
     return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
 
-// The writer's process id of a temporary file named "<state>.tmp.<pid>.XXXXXX"
-// (what saveLocked makes), or -1 for any other name.
-long tempWriter(const std::string& name, const std::string& base) {
+// Whether `name` has the form "<state>.tmp.<pid>.XXXXXX" of the copies that
+// saves made before they went through the tool's writer.
+bool isOlderCopy(const std::string& name, const std::string& base) {
     const std::string prefix = base + ".tmp.";
-    if (name.compare(0, prefix.size(), prefix) != 0) return -1;
+    if (name.compare(0, prefix.size(), prefix) != 0) return false;
     const char* rest = name.c_str() + prefix.size();
-    if (!isdigit(static_cast<unsigned char>(*rest))) return -1;
+    if (!isdigit(static_cast<unsigned char>(*rest))) return false;
     char* end = nullptr;
     errno = 0;
     long pid = strtol(rest, &end, 10);
-    if (errno || pid <= 0 || *end != '.') return -1;
+    if (errno || pid <= 0 || *end != '.') return false;
     const char* random = end + 1;
     size_t n = 0;
     while (isalnum(static_cast<unsigned char>(random[n]))) ++n;
-    return n == 6 && random[6] == 0 ? pid : -1;
+    return n == 6 && random[6] == 0;
 }
 
-// Removes the temporary files that writers which no longer run left beside
-// the state (a save cut short by kill -9). Called under the lock: no live
-// writer is between creating and renaming one then.
-void removeStaleTemps(int dirFd, const std::string& base) {
-    int scanFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (scanFd < 0) return;
-    DIR* d = fdopendir(scanFd);
-    if (!d) {
-        close(scanFd);
-        return;
-    }
+// Removes the copies of that older form beside the state (a save cut short by
+// kill -9). Called under the lock, when no save is between making a copy and
+// renaming it: each is a leftover, whatever process id it names (its writer may
+// have run in another pid namespace, where the id means another process).
+void removeOlderCopies(const std::string& folder, const std::string& base) {
+    DIR* d = opendir(folder.c_str());
+    if (!d) return;
     while (struct dirent* e = readdir(d)) {
-        long pid = tempWriter(e->d_name, base);
-        if (pid < 0) continue;
-        if (static_cast<pid_t>(pid) != pid || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        if (!isOlderCopy(e->d_name, base)) continue;
         struct stat st;
-        if (fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-            unlinkat(dirFd, e->d_name, 0);
+        if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            unlinkat(dirfd(d), e->d_name, 0);
     }
     closedir(d);
 }
 
-// Gives the new file `fd` the owner and group of the state it replaces (`old`),
-// as far as this process may (root: both; else the group where it may), so that
-// a save by another user leaves the state its owner's. Where neither is allowed
-// the file stays the writer's, private as every copy is: the save goes on.
+// Gives the file `fd` the owner and group of the state `old`, as far as this
+// process may (root: both; else the group where it may), so that a run by
+// another user leaves the state's files its owner's. Where neither is allowed
+// the file stays the writer's, private as it is: the run goes on.
 void keepOwner(int fd, const struct stat& old) {
     if (fchown(fd, old.st_uid, old.st_gid) == 0) return;
     if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0) return;
     errno = 0;  // not the save's failure
 }
 
-// Writes a temporary file of a fresh name beside the state (created exclusively,
-// so a planted file or link is never opened), flushes it, then renames it over
-// the state and flushes the folder. The file is private (it holds the security
-// key's digest) whatever the umask, and keeps the owner and group of the state
-// it replaces. On failure (the error number answered, else 0) the temporary
-// file is gone and the state file is as it was. With `kept`, the descriptor of
-// the file saved is handed over open. Called under the lock.
+// Opens the state file at `path` (only a regular file, never through a link)
+// and makes it private: its owner's own bits, never less than read and write,
+// and nothing for the group or others. The descriptor, or -1.
+int openPrivate(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        close(fd);
+        return -1;
+    }
+    if (fd >= 0 && (st.st_mode & 07777) != ((st.st_mode & 0700) | 0600)) fchmod(fd, (st.st_mode & 0700) | 0600);
+    return fd;
+}
+
+// Writes the state through the tool's file writer: a private copy of a fresh
+// name beside the state, renamed over it only once complete and flushed, the
+// folder flushed after; the copy keeps the owner and group of the state it
+// replaces, and copies that earlier writers left go after. The state is made
+// private first, so that the new file, which takes its permissions, is too. On
+// failure (the error number answered, else 0) the state file is as it was. With
+// `kept`, a descriptor of the file saved is handed over open. Called under the lock.
 int saveLocked(const std::string& text, const std::string& path, int* kept) {
     if (text.size() > kMaxStateBytes) return EFBIG;
     const std::pair<std::string, std::string> where = splitPath(path);
-    int dirFd = open(where.first.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0) return errno;
-    removeStaleTemps(dirFd, where.second);
-    struct stat old;
-    const bool replacing = fstatat(dirFd, where.second.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
-    EndingSignalsHeld held;
-    std::string tmp = path + ".tmp." + std::to_string(processId()) + ".XXXXXX";
-    int fd = mkostemp(&tmp[0], O_CLOEXEC);
-    if (fd < 0) {
-        int e = errno;
-        close(dirFd);
-        return e;
-    }
-    int e = 0;
-    auto step = [&e](bool done) {
-        if (!done && !e) e = errno ? errno : EIO;
-        return done;
-    };
-    errno = 0;
-    if (replacing) keepOwner(fd, old);
-    // The owner's own bits, never less than read and write; nothing for the group or others.
-    const mode_t mode = replacing ? (old.st_mode & 0700) | 0600 : 0600;
-    bool ok = step(fchmod(fd, mode) == 0) && step(writeAll(fd, text)) && step(fsync(fd) == 0);
-    if (!kept) {
-        ok = step(close(fd) == 0) && ok;
-        fd = -1;
-    }
-    if (ok && step(rename(tmp.c_str(), path.c_str()) == 0)) {
-        // The new name is on disk before the change is reported.
-        fsync(dirFd);
-        close(dirFd);
-        if (kept) *kept = fd;
-        return 0;
-    }
+    removeOlderCopies(where.first, where.second);
+    int fd = openPrivate(path);
     if (fd >= 0) close(fd);
-    unlink(tmp.c_str());
-    close(dirFd);
-    return e;
+    {
+        EndingSignalsHeld held;
+        errno = 0;
+        FILE* out = toolos::openFile(path.c_str(), "w", 0600);
+        if (!out) return errno ? errno : EIO;
+        if (fwrite(text.data(), 1, text.size(), out) != text.size()) {
+            int e = errno ? errno : EIO;
+            toolos::discardFile(out);
+            return e;
+        }
+        if (toolos::closeFile(out) != 0) return errno ? errno : EIO;
+    }
+    // A new file took the umask off its permissions.
+    fd = openPrivate(path);
+    if (kept) *kept = fd;
+    else if (fd >= 0) close(fd);
+    return 0;
 }
 
 // Deepest nesting of arrays and objects in a JSON text (strings skipped).

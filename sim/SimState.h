@@ -139,11 +139,12 @@ public:
     // `checked` is false (quarnsim set, which checks what it writes and so can
     // mend such a state).
     bool load(Json& out, bool* created = nullptr, bool checked = true);
-    // Writes the state atomically (a private temporary file of a fresh name, then
-    // rename); temporary files left by writers that no longer run go first. The
-    // file keeps the owner and group of the one it replaces. False with the file
-    // as it was when it cannot be written whole (or is larger than a state may
-    // be read). With `kept`, the descriptor of the file saved is handed over open.
+    // Writes the state atomically through the tool's file writer (toolos::openFile:
+    // a private copy of a fresh name, renamed over the file once complete); copies
+    // that saves cut short left beside it go. The file is private and keeps the
+    // owner and group of the one it replaces. False with the file as it was when
+    // it cannot be written whole (or is larger than a state may be read). With
+    // `kept`, a descriptor of the file saved is handed over open.
     bool save(const Json& state, int* kept = nullptr);
     // Writes a whole state text the same way.
     bool saveText(const std::string& text, int* kept = nullptr);

@@ -27,7 +27,6 @@
 #include "ctrl/PlatformAccess.h"
 #include "raid/RaidManager.h"
 #include "raid/ReportRecords.h"
-#include "ctrl/System.h"
 #include "raid/VdIdOzm.h"
 #include "raid/VirtualDisk.h"
 #include "util/Bytes.h"
@@ -74,7 +73,7 @@ std::string field(const uint8_t* p, size_t width) {
 
 // The first line of a file that holds `key`, without its line end; false when none.
 bool findLine(const char* path, const char* key, std::string* line) {
-    FILE* f = fopen(osFilePath(path).c_str(), "r");
+    FILE* f = fopen(path, "r");
     if (!f) return false;
     char buf[1024];
     bool found = false;
@@ -222,7 +221,7 @@ void AdpAlIInLogCp::printDateTime() {
 }
 
 void AdpAlIInLogCp::printOperatingSystem(const char* label) {
-    FILE* f = fopen(osFilePath("/proc/version").c_str(), "r");
+    FILE* f = fopen("/proc/version", "r");
     if (!f) return;
     char buf[256];
     memset(buf, 0, sizeof buf);
@@ -246,7 +245,7 @@ void AdpAlIInLogCp::printPhysicalMemory() {
 }
 
 void AdpAlIInLogCp::printDriverInfo() {
-    FILE* f = fopen(osFilePath("/sys/bus/pci/drivers/corvane_sas/version").c_str(), "r");
+    FILE* f = fopen("/sys/bus/pci/drivers/corvane_sas/version", "r");
     if (!f) return;
     char buf[256];
     memset(buf, 0, sizeof buf);

@@ -4,10 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/tool/ToolOs.h"
 
 namespace plat {
 
@@ -43,13 +44,16 @@ nlohmann::json simLoad() {
 }
 
 void simSave(const nlohmann::json& state) {
-    std::string tmp = statePath() + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << state.dump(2) << "\n";
-        if (!out) return;
+    // The tool's writer: a private copy of a fresh name, put in the file's place
+    // only once complete and on disk; the file stays as it was otherwise.
+    FILE* out = toolos::openFile(statePath().c_str(), "w");
+    if (out == nullptr) return;
+    const std::string text = state.dump(2) + "\n";
+    if (fwrite(text.data(), 1, text.size(), out) != text.size()) {
+        toolos::discardFile(out);
+        return;
     }
-    rename(tmp.c_str(), statePath().c_str());
+    toolos::closeFile(out);
 }
 
 }  // namespace plat

@@ -9,6 +9,8 @@
 namespace plat {
 
 nlohmann::json simLoad();
-void simSave(const nlohmann::json& state);  // atomic: temporary file, then rename
+// Replaces the file whole through the tool's writer (toolos::openFile); the file
+// stays as it was when it cannot be written.
+void simSave(const nlohmann::json& state);
 
 }  // namespace plat

@@ -92,8 +92,7 @@ void* findSymbol(void* handle, const char* name);
 
 enum DeviceRequestResult { DeviceRequestOk, DeviceMissing, DeviceRequestFailed };
 // Sends the I/O control `request` with a `size`-byte argument to the device node
-// at `path`. With `fileAnswers` (tests), a regular file at the path stands in
-// for the driver: its first `size` bytes are the answer, a shorter file a refusal.
-DeviceRequestResult deviceRequest(const char* path, unsigned long request, void* arg, size_t size, bool fileAnswers);
+// at `path`.
+DeviceRequestResult deviceRequest(const char* path, unsigned long request, void* arg, size_t size);
 
 }  // namespace toolos

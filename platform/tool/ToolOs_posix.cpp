@@ -711,17 +711,10 @@ int unloadLibrary(void* handle) { return dlclose(handle); }
 
 void* findSymbol(void* handle, const char* name) { return dlsym(handle, name); }
 
-DeviceRequestResult deviceRequest(const char* path, unsigned long request, void* arg, size_t size, bool fileAnswers) {
+DeviceRequestResult deviceRequest(const char* path, unsigned long request, void* arg, size_t) {
     int fd = ::open(path, O_RDONLY);
     if (fd < 0) return DeviceMissing;
-    int rc;
-    struct stat st;
-    if (fileAnswers && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        ssize_t got = pread(fd, arg, size, 0);
-        rc = got == static_cast<ssize_t>(size) ? 0 : -1;
-    } else {
-        rc = ioctl(fd, request, arg);
-    }
+    int rc = ioctl(fd, request, arg);
     ::close(fd);
     return rc == 0 ? DeviceRequestOk : DeviceRequestFailed;
 }

@@ -595,17 +595,12 @@ void* findSymbol(void* handle, const char* name) {
     return reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(p));
 }
 
-DeviceRequestResult deviceRequest(const char* path, unsigned long request, void* arg, size_t size, bool fileAnswers) {
+DeviceRequestResult deviceRequest(const char* path, unsigned long request, void* arg, size_t size) {
     HANDLE h = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return DeviceMissing;
     DWORD got = 0;
-    BOOL ok;
-    if (fileAnswers && GetFileType(h) == FILE_TYPE_DISK) {
-        ok = ReadFile(h, arg, static_cast<DWORD>(size), &got, nullptr) && got == size;
-    } else {
-        ok = DeviceIoControl(h, static_cast<DWORD>(request), nullptr, 0, arg, static_cast<DWORD>(size), &got, nullptr);
-    }
+    BOOL ok = DeviceIoControl(h, static_cast<DWORD>(request), nullptr, 0, arg, static_cast<DWORD>(size), &got, nullptr);
     CloseHandle(h);
     return ok ? DeviceRequestOk : DeviceRequestFailed;
 }

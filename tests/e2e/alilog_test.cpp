@@ -153,7 +153,7 @@ protected:
         dir_.write("root/proc/meminfo", "MemTotal:       16318724 kB\nMemFree:            1000 kB\n");
         dir_.write("root/proc/cpuinfo", "processor\t: 0\nmodel name\t: Test CPU @ 2.00GHz\nflags\t\t: fpu\n");
         dir_.write("root/sys/bus/pci/drivers/corvane_sas/version", "07.705.02.00\n");
-        env_["TARNIX_TEST_OS_ROOT"] = root;
+        for (const auto& e : osRootEnv(root)) env_[e.first] = e.second;
     }
     void quarnsim(const std::vector<std::string>& args) {
         RunResult r = runQuarnsim(dir_, args);

@@ -131,6 +131,14 @@ RunResult runProgram(const std::string& prog, const std::vector<std::string>& ar
     return r;
 }
 
+std::map<std::string, std::string> osRootEnv(const std::string& root) {
+    // A runtime of the sanitizer that comes as a library need not be loaded first.
+    const char* asan = getenv("ASAN_OPTIONS");
+    return {{"LD_PRELOAD", TARNIX_OS_ROOT_PRELOAD},
+            {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"},
+            {"OS_ROOT_DIR", root}};
+}
+
 static std::map<std::string, std::string> simEnv(const TempDir& dir, std::map<std::string, std::string> env) {
     env.emplace("QUARNLIB_SIM_STATE", dir.file("quarnlib-sim.json"));
     return env;

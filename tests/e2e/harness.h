@@ -35,6 +35,12 @@ std::string binDir();
 RunResult runProgram(const std::string& prog, const std::vector<std::string>& args, const std::string& cwd,
                      const std::map<std::string, std::string>& env = {}, const std::string& input = "");
 
+// The environment entries that load the test library os_root (tests/preload/) into a
+// run: the kernel's and the driver's files the tool reads are read from the folder
+// `root` (/proc/version as ROOT/proc/version, ...), where the driver's device node
+// is a regular file whose bytes answer the driver's request.
+std::map<std::string, std::string> osRootEnv(const std::string& root);
+
 // Runs Tarnix in `dir`, with the simulator state in `dir`.
 RunResult runTarnix(const TempDir& dir, const std::vector<std::string>& args,
                     const std::map<std::string, std::string>& env = {}, const std::string& input = "");

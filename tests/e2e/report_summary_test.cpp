@@ -90,7 +90,8 @@ void makeSystem(const TempDir& dir) {
     makeSystem(dir, [](json&) {});
 }
 
-// Host files under the test path prefix: /proc/version and the driver's version file.
+// Host files in the folder that stands in for the system (osRootEnv): /proc/version and
+// the driver's version file.
 std::map<std::string, std::string> hostFiles(const TempDir& dir, const std::string& procVersion,
                                              const std::string& driverVersion) {
     const std::string root = dir.file("root");
@@ -99,7 +100,7 @@ std::map<std::string, std::string> hostFiles(const TempDir& dir, const std::stri
         mkdir((root + d).c_str(), 0755);
     if (!procVersion.empty()) dir.write("root/proc/version", procVersion);
     if (!driverVersion.empty()) dir.write("root/sys/bus/pci/drivers/corvane_sas/version", driverVersion);
-    return {{"TARNIX_TEST_OS_ROOT", root}};
+    return osRootEnv(root);
 }
 
 const char kProcVersion[] = "Linux version 6.1.0-28-amd64 (builder@host) (gcc 12.2.0) #1 SMP\n";

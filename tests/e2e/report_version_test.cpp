@@ -111,7 +111,7 @@ TEST(ReportVersion, DriverVersionFromTheIoctlNode) {
         ASSERT_EQ(0, mkdir(dir.file("root").c_str(), 0755));
         ASSERT_EQ(0, mkdir(dir.file("root/dev").c_str(), 0755));
         if (c.node) dir.write("root/dev/corvane_sas_ioctl", c.reply);
-        RunResult r = runTarnix(dir, {"-Version", "-Driver", "-a0"}, {{"TARNIX_TEST_OS_ROOT", dir.file("root")}});
+        RunResult r = runTarnix(dir, {"-Version", "-Driver", "-a0"}, osRootEnv(dir.file("root")));
         EXPECT_EQ(framed(c.body, 0), r.out);
         EXPECT_EQ(0, r.code);
     }

@@ -150,7 +150,11 @@ TEST_F(SimStateFile, StateAndLockArePrivateWhateverTheUmask) {
     setenv("QUARNLIB_SIM_STATE", state_.c_str(), 1);
 }
 
-TEST_F(SimStateFile, TemporaryCopiesOfWritersThatAreGoneGoAtTheNextSave) {
+// A save runs under the lock, so no other save is between making its copy and
+// renaming it: every copy left beside the state goes at the next save, whatever
+// process id it names (a writer killed in another pid namespace names an id that
+// a live process has here).
+TEST_F(SimStateFile, LeftoverCopiesGoAtTheNextSaveWhateverProcessTheyName) {
     ASSERT_EQ(quarnsim("init"), 0);
     pid_t gone = fork();
     ASSERT_GE(gone, 0);
@@ -161,12 +165,14 @@ TEST_F(SimStateFile, TemporaryCopiesOfWritersThatAreGoneGoAtTheNextSave) {
         std::string name;
         bool stays;
     } cases[] = {
-        {"state.json.tmp." + g + ".aB3xZ9", false},  // its writer was killed
-        {"state.json.tmp.backup", true},             // a user's copies, whatever the suffix
+        {"state.json.tmp." + g + ".aB3xZ9", false},   // its writer was killed
+        {"state.json.tmp." + me + ".aB3xZ9", false},  // the id is a live process's
+        {"state.json.tmp.1.aB3xZ9", false},
+        {"state.json.tmp." + me + ".0badf00d", false},  // the writer's own form, held by none
+        {"state.json.tmp.backup", true},                // a user's copies, whatever the suffix
         {"state.json.tmp.before", true},
         {"state.json.tmp.Qw12Er", true},
         {"state.json.tmp.x." + g + ".aB3xZ9", true},
-        {"state.json.tmp." + me + ".aB3xZ9", true},  // its writer still runs
         {"state.json.tmp." + g + ".aB3xZ9.bak", true},
         {"state.json.tmp." + g, true},
         {"other.json.tmp." + g + ".aB3xZ9", true},  // another state's
@@ -176,7 +182,7 @@ TEST_F(SimStateFile, TemporaryCopiesOfWritersThatAreGoneGoAtTheNextSave) {
     const std::string folder = "state.json.tmp." + g + ".Zz99Yy";
     ASSERT_EQ(mkdir((dir_ + "/" + folder).c_str(), 0700), 0);  // not a file: left alone
 
-    // Reads leave them; the next save removes the stale ones.
+    // Reads leave them; the next save removes the leftovers.
     EXPECT_EQ(rate(), 30u);
     EXPECT_EQ(names().size(), 2 + std::size(cases) + 1);
     ASSERT_EQ(setRateTo(9), 0);

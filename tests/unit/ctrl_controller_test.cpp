@@ -16,6 +16,7 @@
 #include "ctrl/DpParams.h"
 #include "ctrl/StatusHolder.h"
 #include "ctrl/System.h"
+#include "tests/e2e/harness.h"
 
 namespace ctrl_controller_test {
 
@@ -150,19 +151,34 @@ TEST(CtrlSystem, LibraryInTheCurrentFolderIsNotLoaded) {
     EXPECT_EQ(out, "libctrlcwdonly.so: cannot open shared object file: No such file or directory\n");
 }
 
-// The prefix is read once per process, so the check runs in a child.
-TEST(CtrlSystem, OsFilePathTakesTheTestPrefix) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        setenv("TARNIX_TEST_OS_ROOT", "/tmp/root", 1);
-        bool ok = std::string(osFilePath("/proc/x").c_str()) == "/tmp/root/proc/x";
-        unsetenv("TARNIX_TEST_OS_ROOT");
-        ok = ok && std::string(osFilePath("/dev/y").c_str()) == "/tmp/root/dev/y";
-        _exit(ok ? 0 : 1);
+// The tests' stand-in for the system (the test library os_root: osRootEnv): the
+// kernel's and the driver's files the tool reads come from the test folder, one
+// missing there is missing, and every other path stays the system's own.
+TEST(CtrlSystem, TheTestRootStandsInForTheToolsSystemFilesOnly) {
+    TempDir dir;
+    ASSERT_EQ(system(("mkdir -p '" + dir.file("root/proc/self") + "' '" + dir.file("root/dev") + "' '" +
+                      dir.file("root/sys/bus/pci/drivers/corvane_sas") + "'")
+                         .c_str()),
+              0);
+    struct Case {
+        std::string path;
+        bool written;     // a file at the path in the folder
+        std::string out;  // what reading the path gives
+    } cases[] = {
+        {"/proc/version", true, "test /proc/version\n"},
+        {"/proc/meminfo", true, "test /proc/meminfo\n"},
+        {"/sys/bus/pci/drivers/corvane_sas/version", true, "test /sys/bus/pci/drivers/corvane_sas/version\n"},
+        {"/dev/corvane_sas_ioctl", true, "test /dev/corvane_sas_ioctl\n"},
+        {"/proc/cpuinfo", false, ""},        // missing from the folder: not read from the system either
+        {"/proc/self/comm", true, "cat\n"},  // not a file the tool reads: the system's own
+    };
+    for (const Case& c : cases)
+        if (c.written) dir.write("root" + c.path, "test " + c.path + "\n");
+    for (const Case& c : cases) {
+        RunResult r = runProgram("/bin/cat", {c.path}, dir.path(), osRootEnv(dir.file("root")));
+        EXPECT_EQ(r.out, c.out) << c.path;
+        EXPECT_EQ(r.code == 0, !c.out.empty()) << c.path << " " << r.code;
     }
-    int st = 0;
-    ASSERT_EQ(waitpid(pid, &st, 0), pid);
-    EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0);
 }
 
 }  // namespace
