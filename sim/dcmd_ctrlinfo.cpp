@@ -4,7 +4,8 @@
 // are counted from the state at each read, the back-end ports come from the PHY list.
 //
 // "info" members read besides those of SimState.h: "supported": {NAME: false} turns
-// off one operation of kOperations; "maxArms", "maxArrays", "maxLdsPerArray" (see
+// off one operation of kOperations, its bit and what the handlers carry out
+// (simctrl::supports); "maxArms", "maxArrays", "maxLdsPerArray" (see
 // simcfg::Limits); "maxParallelCommands", "maxSgeCount", "maxTransferSectors",
 // "maxStripsPerIo"; "nvramKB", "flashMB".
 #include "sim/SimCore.h"
@@ -124,7 +125,8 @@ void putPortAddresses(sim::Request& rq, const sim::Json& c) {
         rq.put64(i < 8 ? 112 + 8 * i : 1696 + 8 * (i - 8), phys[i].value("sasAddress", uint64_t(0)));
 }
 
-// A drive-limit word: minimum drives in bits 0-3, maximum in bits 4-15.
+// A drive-limit word: minimum drives in bits 0-3, maximum in bits 4-15 (at most 32 drives
+// in each of 8 spans: the state check holds the limits to what the record can carry).
 uint16_t limit(unsigned min, unsigned max) { return static_cast<uint16_t>((min & 0x0F) | (max << 4)); }
 
 // Further components ("images": [{"name","version"}], after the built-in ones), the

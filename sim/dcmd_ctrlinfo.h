@@ -1,5 +1,6 @@
-// Operations the controller information announces, a supported bit each: what the
-// record reports and what the handlers carry out, read from one place.
+// What the controller information record (sim/dcmd_ctrlinfo.cpp) shares with the
+// handlers: the operations it announces, a supported bit each, read from one place for
+// the record and for the handlers that carry them out; and the properties copy it holds.
 #pragma once
 
 #include <cstdint>
