@@ -315,6 +315,11 @@ const Node kImages = arrayOf(&kImageNode);
 // Bytes of the 2,048-byte record from the offset that names them.
 const Node kRawBytes = indexedBy(2047, &kU8s);
 const Node kFlags = objectOf(nullptr, &kFlag);
+// Configuration limits: an array record holds 32 drives, a virtual drive's record 8 spans;
+// a controller reports none below 1 but the virtual drives per array, 0 there meaning 16.
+const Node kArmsLimit = number(32, 1);
+const Node kSpansLimit = number(8, 1);
+const Node kCountLimit = number(0xFF, 1);
 const Member kInfo[] = {
     {"productName", &kText},
     {"serialNumber", &kText},
@@ -331,8 +336,8 @@ const Member kInfo[] = {
     {"rawBytes", &kRawBytes},
     {"sasAddress", &kU64},
     {"backEndPorts", &kU8},
-    {"maxSpans", &kU8},
-    {"maxLds", &kU8},
+    {"maxSpans", &kSpansLimit},
+    {"maxLds", &kCountLimit},
     {"maxLdsPerArray", &kU8},
     {"memoryMB", &kU16},
     {"memoryUncorrectableErrors", &kU16},
@@ -381,8 +386,8 @@ const Member kInfo[] = {
     {"ssdSasSataMix", &kFlag},
     {"suspendResume", &kFlag},
     {"supported", &kFlags},
-    {"maxArms", &kU8},
-    {"maxArrays", &kU8},
+    {"maxArms", &kArmsLimit},
+    {"maxArrays", &kCountLimit},
     {"maxParallelCommands", &kU16},
     {"maxSgeCount", &kU16},
     {"maxTransferSectors", &kU32},
@@ -574,7 +579,10 @@ std::string token(const std::string& key) {
 }
 
 bool inRange(const Json& v, const Node& n) {
-    if (v.is_number_unsigned()) return v.get<uint64_t>() <= n.max;
+    if (v.is_number_unsigned()) {
+        const uint64_t x = v.get<uint64_t>();
+        return x <= n.max && (n.min <= 0 || x >= static_cast<uint64_t>(n.min));
+    }
     if (v.is_number_integer()) {
         int64_t x = v.get<int64_t>();
         return x >= n.min && (x < 0 || static_cast<uint64_t>(x) <= n.max);

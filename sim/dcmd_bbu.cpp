@@ -28,6 +28,7 @@
 #include <string>
 
 #include "sim/SimCore.h"
+#include "sim/dcmd_ctrlinfo.h"
 #include "sim/events.h"
 
 namespace {
@@ -256,16 +257,22 @@ int getFwTime(sim::Request& rq) {
     return sim::kStOk;
 }
 
+// A battery command, refused whole while the controller does not carry out battery operations.
+template <int (*handler)(sim::Request&)>
+int batteryCommand(sim::Request& rq) {
+    return simctrl::supports(rq.controller(), simctrl::Op::kBbu) ? handler(rq) : simctrl::kStUnsupported;
+}
+
 }  // namespace
 
-SIM_DCMD(0x05010000, getStatus);
-SIM_DCMD(0x05020000, getCapacity);
-SIM_DCMD(0x05030000, getDesign);
-SIM_DCMD(0x05040000, startLearn);
-SIM_DCMD(0x05050100, getProperties);
-SIM_DCMD(0x05050200, setProperties);
-SIM_DCMD(0x05060100, mfgSleep);
-SIM_DCMD(0x05060200, mfgSeal);
-SIM_DCMD(0x05070100, getModes);
-SIM_DCMD(0x010EE100, readEeprom);
+SIM_DCMD(0x05010000, batteryCommand<getStatus>);
+SIM_DCMD(0x05020000, batteryCommand<getCapacity>);
+SIM_DCMD(0x05030000, batteryCommand<getDesign>);
+SIM_DCMD(0x05040000, batteryCommand<startLearn>);
+SIM_DCMD(0x05050100, batteryCommand<getProperties>);
+SIM_DCMD(0x05050200, batteryCommand<setProperties>);
+SIM_DCMD(0x05060100, batteryCommand<mfgSleep>);
+SIM_DCMD(0x05060200, batteryCommand<mfgSeal>);
+SIM_DCMD(0x05070100, batteryCommand<getModes>);
+SIM_DCMD(0x010EE100, batteryCommand<readEeprom>);
 SIM_DCMD(0x01080201, getFwTime);

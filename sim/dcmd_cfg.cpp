@@ -1,8 +1,10 @@
 // Configuration record (0x04010000) and foreign configurations (0x040601xx).
 #include "sim/dcmd_cfg.h"
+#include "sim/dcmd_ctrlinfo.h"
 #include "sim/dcmd_snapshot.h"
 #include "sim/events.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -61,6 +63,55 @@ bool mixAllowed(uint8_t mix, const std::vector<const sim::Json*>& drives) {
     if (hdd && ssd && !(mix & kMixSsdHdd)) return false;
     if (sasHdd && sataHdd && !(mix & kMixHddSasSata)) return false;
     return !(sasSsd && sataSsd && !(mix & kMixSsdSasSata));
+}
+
+int checkAddition(sim::Json& controller, const sim::Json& config, const sim::Json& added) {
+    const Limits limits = limitsOf(controller);
+    const sim::Json& arrays = arr(config, "arrays");
+    const sim::Json& newArrays = arr(added, "arrays");
+    const sim::Json& newVds = arr(added, "virtualDrives");
+    if (!newArrays.empty() && arrays.size() + newArrays.size() > limits.maxArrays) return sim::kStInvalidParameter;
+    for (const auto& a : newArrays) {
+        const size_t n = arr(a, "drives").size();
+        if (n == 0 || n > limits.maxArms) return sim::kStInvalidParameter;
+    }
+    if (arr(config, "virtualDrives").size() + newVds.size() > limits.maxLds) return sim::kStInvalidParameter;
+    auto refOf = [](const sim::Json& ref) { return ref.is_number_integer() ? ref.get<int64_t>() : -1; };
+    // Virtual drives on each array a new one spans: those there and the new ones.
+    std::map<int64_t, unsigned> perArray;
+    for (const auto& v : newVds)
+        for (const auto& ref : arr(v, "arrays")) perArray[refOf(ref)] = 0;
+    for (const sim::Json* vds : {&arr(config, "virtualDrives"), &newVds})
+        for (const auto& v : *vds)
+            for (const auto& ref : arr(v, "arrays")) {
+                auto at = perArray.find(refOf(ref));
+                if (at != perArray.end() && ++at->second > limits.ldsPerArray()) return sim::kStInvalidParameter;
+            }
+    const uint8_t mix = driveMix(controller);
+    for (const auto& v : newVds) {
+        const sim::Json& refs = arr(v, "arrays");
+        const unsigned strip = v.value("stripCode", kDefaultStripCode);
+        if (v.value("targetId", 0u) >= limits.maxLds || refs.empty() || refs.size() > limits.maxSpans ||
+            strip < limits.minStrip || strip > limits.maxStrip)
+            return sim::kStInvalidParameter;
+        std::vector<const sim::Json*> members;
+        for (const auto& ref : refs)
+            for (const sim::Json* list : {&newArrays, &arrays})
+                for (const auto& a : *list)
+                    if (refOf(a.value("ref", sim::Json())) == refOf(ref))
+                        for (const auto& id : arr(a, "drives"))
+                            if (const sim::Json* d = id.is_number_integer()
+                                                         ? sim::findDrive(controller, id.get<uint16_t>())
+                                                         : nullptr)
+                                members.push_back(d);
+        if (!mixAllowed(mix, members)) return sim::kStInvalidParameter;
+    }
+    for (const auto& sp : arr(added, "spares")) {
+        const bool dedicated = !arr(sp, "dedicatedTo").empty();
+        if (!simctrl::supports(controller, dedicated ? simctrl::Op::kDedicatedHotSpare : simctrl::Op::kGlobalHotSpare))
+            return simctrl::kStUnsupported;
+    }
+    return sim::kStOk;
 }
 
 namespace {
@@ -148,10 +199,10 @@ static void ldHead(std::vector<uint8_t>& d, size_t at, const Vd& vd) {
     le(d, at + 2, vd.sequence, 2);
     std::string name = v.value("name", "");
     for (size_t i = 0; i < 15 && i < name.size(); ++i) le(d, at + 4 + i, static_cast<uint8_t>(name[i]), 1);
-    le(d, at + 20, v.value("defaultCache", 0x0D), 1);
+    le(d, at + 20, v.value("defaultCache", kDefaultCachePolicy), 1);
     le(d, at + 21, v.value("access", 0), 1);
     le(d, at + 22, v.value("diskCache", 0), 1);
-    le(d, at + 23, v.value("currentCache", v.value("defaultCache", 0x0D)), 1);
+    le(d, at + 23, v.value("currentCache", v.value("defaultCache", kDefaultCachePolicy)), 1);
     le(d, at + 26, v.value("powerPolicy", 0), 1);
     le(d, at + 27, v.value("powerPolicy", 0), 1);
     le(d, at + 25, simsnap::snapshotFlags(v), 1);
@@ -159,7 +210,7 @@ static void ldHead(std::vector<uint8_t>& d, size_t at, const Vd& vd) {
     le(d, p + 0, vd.level, 1);
     le(d, p + 1, (vd.level == 5 || vd.level == 6) ? 3 : 0, 1);
     le(d, p + 2, v.value("secondaryLevel", vd.spans.size() > 1 ? 3 : 0), 1);
-    le(d, p + 3, v.value("stripCode", 7), 1);
+    le(d, p + 3, v.value("stripCode", kDefaultStripCode), 1);
     le(d, p + 4, vd.drivesPerSpan, 1);
     le(d, p + 5, vd.spans.size(), 1);
     le(d, p + 6, v.value("state", 3), 1);
@@ -200,9 +251,9 @@ std::vector<uint8_t> configRecord(sim::Json& controller, const sim::Json& config
     for (const auto& a : arrays) {
         const sim::Json members = arr(a, "drives");
         le(d, at, arraySize(controller, a), 8);
-        le(d, at + 8, members.size() > 32 ? 32 : members.size(), 1);
+        le(d, at + 8, std::min<size_t>(members.size(), kArrayRecordDrives), 1);
         le(d, at + 10, a.value("ref", 0), 2);
-        for (size_t i = 0; i < members.size() && i < 32; ++i) {
+        for (size_t i = 0; i < members.size() && i < kArrayRecordDrives; ++i) {
             uint16_t id = members[i].get<uint16_t>();
             sim::Json* drv = sim::findDrive(controller, id);
             size_t e = at + 32 + 8 * i;
@@ -214,7 +265,7 @@ std::vector<uint8_t> configRecord(sim::Json& controller, const sim::Json& config
     }
     for (const Vd& vd : vds) {
         ldHead(d, at, vd);
-        for (size_t j = 0; j < vd.spans.size() && j < 8; ++j) {
+        for (size_t j = 0; j < vd.spans.size() && j < kVdRecordSpans; ++j) {
             size_t s = at + 64 + 24 * j;
             le(d, s, vd.spans[j].start, 8);
             le(d, s + 8, vd.spans[j].blocks, 8);
@@ -353,7 +404,7 @@ std::vector<sim::Json> foreignConfigs(sim::Request& rq, uint8_t index, bool plac
     std::set<long> targets, refs;
     for (const auto& v : simcfg::arr(cfg, "virtualDrives")) targets.insert(idOf(v.value("targetId", sim::Json())));
     for (const auto& a : simcfg::arr(cfg, "arrays")) refs.insert(idOf(a.value("ref", sim::Json())));
-    const unsigned maxLds = c.value("info", sim::Json::object()).value("maxLds", 64u);
+    const unsigned maxLds = simcfg::limitsOf(c).maxLds;
     for (sim::Json& fc : out)
         if (!placeForeign(fc, maxLds, targets, refs)) {
             full = true;
@@ -420,8 +471,11 @@ void forgetDrives(sim::Request& rq, const sim::Json& f) {
 }
 
 // Imported virtual drives and arrays take target ids and references the
-// configuration does not use; with none left the import is refused whole.
+// configuration does not use; with none left the import is refused whole, as it is
+// when the configuration and the imported ones together pass a limit a new
+// configuration is held to.
 int importForeign(sim::Request& rq) {
+    if (!simctrl::supports(rq.controller(), simctrl::Op::kForeignConfigImport)) return simctrl::kStUnsupported;
     sim::Json& list = foreignList(rq);
     uint8_t index = rq.mboxByte(0);
     if (index == 255 ? list.empty() : index >= list.size()) return sim::kStInvalidParameter;
@@ -434,6 +488,9 @@ int importForeign(sim::Request& rq) {
     bool full = false;
     std::vector<sim::Json> configs = foreignConfigs(rq, index, true, full);
     if (full) return kStTooManyLds;
+    const int st = simcfg::checkAddition(rq.controller(), rq.controller().value("config", sim::Json::object()),
+                                         merged(configs));
+    if (st != sim::kStOk) return st;
     for (const auto& fc : configs) importOne(rq, fc);
     if (index == 255) list = sim::Json::array();
     else list.erase(list.begin() + index);

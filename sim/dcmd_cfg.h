@@ -66,11 +66,28 @@ bool foreignUnlocked(const sim::Json& controller, const sim::Json& foreign);
 
 // The limits the controller reports in its information record and holds every new
 // configuration to, from its "info": "maxArms" (drives per span), "maxSpans" (per
-// virtual drive), "maxArrays", "maxLds", "maxLdsPerArray", "minStripCode", "maxStripCode".
+// virtual drive), "maxArrays", "maxLds", "maxLdsPerArray" (0: 16), "minStripCode",
+// "maxStripCode".
 struct Limits {
     unsigned maxArms, maxSpans, maxArrays, maxLds, maxLdsPerArray, minStrip, maxStrip;
+    // Virtual drives an array may carry: the record's byte, 16 when it is 0.
+    unsigned ldsPerArray() const { return maxLdsPerArray ? maxLdsPerArray : 16; }
 };
 Limits limitsOf(const sim::Json& controller);
+
+// What the configuration record holds: drives of an array, spans of a virtual drive.
+constexpr unsigned kArrayRecordDrives = 32, kVdRecordSpans = 8;
+// Strip size code (64 KiB) and cache policy (write back, adaptive read ahead, direct) of a virtual drive
+// that names none.
+constexpr unsigned kDefaultStripCode = 7;
+constexpr uint8_t kDefaultCachePolicy = 0x0D;
+
+// Whether `added` (the new arrays, virtual drives and spares of a configuration
+// request or of an import; a span may name an array of `config`) may join the
+// controller's configuration `config`: kStOk; kStInvalidParameter when the two together
+// pass a limit of limitsOf or a virtual drive mixes drives as driveMix does not allow;
+// simctrl::kStUnsupported for a kind of hot spare the controller does not make.
+int checkAddition(sim::Json& controller, const sim::Json& config, const sim::Json& added);
 
 // The drive kinds the controller holds and the mixes it allows, as the record's mix byte:
 // bit 0 SAS, 1 SATA, 2 mix in an enclosure, 3 HDD SAS/SATA in a virtual drive, 4 SATA in

@@ -14,6 +14,7 @@
 
 #include "sim/SimCore.h"
 #include "sim/dcmd_cfg.h"
+#include "sim/dcmd_ctrlinfo.h"
 #include "sim/events.h"
 
 namespace {
@@ -63,6 +64,8 @@ struct NewArray {
     bool exists;
 };
 
+// The request is checked whole, then its new arrays, virtual drives and spares are
+// held to the controller's limits together with the configuration (simcfg::checkAddition).
 int addConfig(sim::Request& rq) {
     sim::Json& c = rq.controller();
     const uint32_t len = rq.length();
@@ -73,10 +76,10 @@ int addConfig(sim::Request& rq) {
         size != 32 + 288u * na + 256u * nl + 40u * ns || nl == 0 || na == 0)
         return sim::kStInvalidParameter;
     sim::Json& cfg = simcfg::configOf(c);
-    const simcfg::Limits limits = simcfg::limitsOf(c);
-    const unsigned maxLds = limits.maxLds;
     const std::vector<simcfg::Vd> existing = simcfg::virtualDrives(c, cfg);
-    if (existing.size() + nl > maxLds) return sim::kStInvalidParameter;
+    sim::Json added = {{"arrays", sim::Json::array()},
+                       {"virtualDrives", sim::Json::array()},
+                       {"spares", sim::Json::array()}};
 
     // Arrays: existing references keep their drive set; new ones take unconfigured drives.
     std::vector<NewArray> arrays;
@@ -87,7 +90,7 @@ int addConfig(sim::Request& rq) {
         a.size = rq.get64(at);
         unsigned n = rq.get8(at + 8);
         a.ref = rq.get16(at + 10);
-        if (n == 0 || n > limits.maxArms || a.size == 0) return sim::kStInvalidParameter;
+        if (n == 0 || n > simcfg::kArrayRecordDrives || a.size == 0) return sim::kStInvalidParameter;
         for (const NewArray& b : arrays)
             if (b.ref == a.ref) return sim::kStInvalidParameter;
         sim::Json* old = findArrayRef(cfg, a.ref);
@@ -113,14 +116,13 @@ int addConfig(sim::Request& rq) {
             if (was != now || a.size != simcfg::arraySize(c, *old)) return sim::kStInvalidParameter;
         } else if (a.size > smallest) {
             return sim::kStInvalidParameter;
+        } else {
+            added["arrays"].push_back(sim::Json{{"ref", a.ref}, {"drives", a.drives}, {"sizeBlocks", a.size}});
         }
         arrays.push_back(a);
     }
-    size_t arrayCount = simcfg::arr(cfg, "arrays").size();
-    for (const NewArray& a : arrays) arrayCount += a.exists ? 0 : 1;
-    if (arrayCount > limits.maxArrays) return sim::kStInvalidParameter;
 
-    // Virtual drives: unique target ids below the maximum, spans inside their arrays and free.
+    // Virtual drives: unique target ids, spans inside their arrays and free.
     std::set<uint8_t> targets;
     for (const simcfg::Vd& v : existing) targets.insert(v.targetId);
     std::vector<std::vector<NewSpan>> spansOf(nl);
@@ -128,11 +130,9 @@ int addConfig(sim::Request& rq) {
         size_t at = 32 + 288u * na + 256u * l;
         uint8_t target = rq.get8(at);
         uint8_t level = rq.get8(at + 32), strip = rq.get8(at + 35), dps = rq.get8(at + 36), depth = rq.get8(at + 37);
-        if (target >= maxLds || !targets.insert(target).second) return sim::kStInvalidParameter;
+        if (!targets.insert(target).second) return sim::kStInvalidParameter;
         if (!levelSupported(c, level) || !driveCountFits(level, dps)) return sim::kStInvalidParameter;
-        if (depth == 0 || depth > limits.maxSpans || strip < limits.minStrip || strip > limits.maxStrip)
-            return sim::kStInvalidParameter;
-        std::vector<const sim::Json*> members;
+        if (depth == 0 || depth > simcfg::kVdRecordSpans || strip >= 64) return sim::kStInvalidParameter;
         uint64_t stripBlocks = uint64_t(1) << strip;
         for (unsigned s = 0; s < depth; ++s) {
             size_t sp = at + 64 + 24u * s;
@@ -153,17 +153,28 @@ int addConfig(sim::Request& rq) {
                     if (o.ref == span.ref && span.start < o.start + o.blocks && o.start < span.start + span.blocks)
                         return sim::kStInvalidParameter;
             spansOf[l].push_back(span);
-            for (uint16_t id : a->drives) members.push_back(sim::findDrive(c, id));
         }
-        if (!simcfg::mixAllowed(simcfg::driveMix(c), members)) return sim::kStInvalidParameter;
+        sim::Json refs = sim::Json::array();
+        for (const NewSpan& sp : spansOf[l]) refs.push_back(sp.ref);
+        added["virtualDrives"].push_back(sim::Json{{"targetId", target},
+                                                   {"name", rq.getText(at + 4, 15)},
+                                                   {"raidLevel", level},
+                                                   {"secondaryLevel", rq.get8(at + 34)},
+                                                   {"arrays", refs},
+                                                   {"start", spansOf[l][0].start},
+                                                   {"blocksPerDrive", spansOf[l][0].blocks},
+                                                   {"state", 3},
+                                                   {"stripCode", strip},
+                                                   {"defaultCache", rq.get8(at + 20)},
+                                                   {"currentCache", rq.get8(at + 23)},
+                                                   {"access", rq.get8(at + 21)},
+                                                   {"diskCache", rq.get8(at + 22)},
+                                                   {"consistent", false},
+                                                   {"powerPolicy", rq.get8(at + 26)},
+                                                   {"encryption", rq.get8(at + 42)},
+                                                   {"pi", rq.get8(at + 49)},
+                                                   {"lumidex", rq.get8(at + 47) != 0}});
     }
-    // Virtual drives per array, those already there and the new ones.
-    std::map<uint16_t, unsigned> perArray;
-    for (const simcfg::Vd& v : existing)
-        for (const simcfg::Span& o : v.spans) ++perArray[o.arrayRef];
-    for (const auto& list : spansOf)
-        for (const NewSpan& sp : list)
-            if (++perArray[sp.ref] > limits.maxLdsPerArray) return sim::kStInvalidParameter;
     // Every new array must carry a span.
     for (const NewArray& a : arrays) {
         bool used = a.exists;
@@ -172,7 +183,6 @@ int addConfig(sim::Request& rq) {
         if (!used) return sim::kStInvalidParameter;
     }
     // Spares of the request.
-    std::vector<std::pair<uint16_t, sim::Json>> spares;
     for (unsigned i = 0; i < ns; ++i) {
         size_t at = 32 + 288u * na + 256u * nl + 40u * i;
         uint16_t id = rq.get16(at);
@@ -183,58 +193,31 @@ int addConfig(sim::Request& rq) {
         sim::Json to = sim::Json::array();
         for (unsigned k = 0; k < rq.get8(at + 7) && k < 16; ++k) to.push_back(rq.get16(at + 8 + 2 * k));
         uint8_t flags = rq.get8(at + 4);
-        spares.push_back({id, sim::Json{{"deviceId", id},
-                                        {"dedicatedTo", to},
-                                        {"revertible", (flags & 2) != 0},
-                                        {"affinity", (flags & 4) != 0}}});
+        added["spares"].push_back(sim::Json{
+            {"deviceId", id}, {"dedicatedTo", to}, {"revertible", (flags & 2) != 0}, {"affinity", (flags & 4) != 0}});
     }
+    const int st = simcfg::checkAddition(c, cfg, added);
+    if (st != sim::kStOk) return st;
 
     // Apply.
-    for (const NewArray& a : arrays) {
-        if (a.exists) continue;
-        sim::Json drives = sim::Json::array();
-        for (uint16_t id : a.drives) {
-            drives.push_back(id);
-            (*sim::findDrive(c, id))["state"] = 24;
-        }
-        cfg["arrays"].push_back(sim::Json{{"ref", a.ref}, {"drives", drives}, {"sizeBlocks", a.size}});
+    for (const auto& a : added["arrays"]) {
+        for (const auto& id : a["drives"]) (*sim::findDrive(c, id.get<uint16_t>()))["state"] = 24;
+        cfg["arrays"].push_back(a);
     }
     uint32_t nextSeq = c.value("nextVdSequence", 1u);
-    for (unsigned l = 0; l < nl; ++l) {
-        size_t at = 32 + 288u * na + 256u * l;
-        sim::Json refs = sim::Json::array();
-        for (const NewSpan& s : spansOf[l]) refs.push_back(s.ref);
+    for (auto& vd : added["virtualDrives"]) {
         uint16_t seq = static_cast<uint16_t>(nextSeq++);
         if (seq == 0 || seq == 0xFFFF) seq = 1, nextSeq = 2;
-        uint8_t target = rq.get8(at);
-        sim::Json vd = {{"targetId", target},
-                        {"sequence", seq},
-                        {"name", rq.getText(at + 4, 15)},
-                        {"raidLevel", rq.get8(at + 32)},
-                        {"secondaryLevel", rq.get8(at + 34)},
-                        {"arrays", refs},
-                        {"start", spansOf[l][0].start},
-                        {"blocksPerDrive", spansOf[l][0].blocks},
-                        {"state", 3},
-                        {"stripCode", rq.get8(at + 35)},
-                        {"defaultCache", rq.get8(at + 20)},
-                        {"currentCache", rq.get8(at + 23)},
-                        {"access", rq.get8(at + 21)},
-                        {"diskCache", rq.get8(at + 22)},
-                        {"consistent", false},
-                        {"powerPolicy", rq.get8(at + 26)},
-                        {"encryption", rq.get8(at + 42)},
-                        {"pi", rq.get8(at + 49)},
-                        {"lumidex", rq.get8(at + 47) != 0}};
+        vd["sequence"] = seq;
         cfg["virtualDrives"].push_back(vd);
-        event(rq, sim::Event::kVdCreated, sim::ldEventArg(target));
+        event(rq, sim::Event::kVdCreated, sim::ldEventArg(vd["targetId"].get<uint8_t>()));
     }
     c["nextVdSequence"] = nextSeq;
-    for (auto& s : spares) {
-        sim::Json& d = *sim::findDrive(c, s.first);
+    for (const auto& s : added["spares"]) {
+        sim::Json& d = *sim::findDrive(c, s["deviceId"].get<uint16_t>());
         d["state"] = 2;
-        cfg["spares"].push_back(s.second);
-        event(rq, sim::Event::kSpareCreated, sim::spareEventArg(d, s.second));
+        cfg["spares"].push_back(s);
+        event(rq, sim::Event::kSpareCreated, sim::spareEventArg(d, s));
     }
     rq.markDirty();
     return sim::kStOk;
@@ -303,13 +286,15 @@ int makeHotSpare(sim::Request& rq) {
     sim::Json& c = rq.controller();
     sim::Json& cfg = simcfg::configOf(c);
     if (rq.length() < 40) return sim::kStInvalidParameter;
+    const uint8_t flags = rq.get8(4);
+    const unsigned n = rq.get8(7);
+    if (!simctrl::supports(c, (flags & 1) || n ? simctrl::Op::kDedicatedHotSpare : simctrl::Op::kGlobalHotSpare))
+        return simctrl::kStUnsupported;
     uint16_t id = rq.get16(0);
     sim::Json* d = sim::findDrive(c, id);
     if (!d || d->value("sequence", 1) != rq.get16(2)) return sim::kStNoDevice;
     if (d->value("state", 0) != 0 || simcfg::isConfigured(cfg, id)) return sim::kStWrongState;
-    uint8_t flags = rq.get8(4);
     sim::Json to = sim::Json::array();
-    unsigned n = rq.get8(7);
     if (n > 16 || ((flags & 1) && n == 0)) return sim::kStInvalidParameter;
     for (unsigned k = 0; k < n; ++k) {
         uint16_t ref = rq.get16(8 + 2 * k);

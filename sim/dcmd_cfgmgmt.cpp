@@ -21,6 +21,7 @@
 
 #include "sim/SimCore.h"
 #include "sim/dcmd_cfg.h"
+#include "sim/dcmd_ctrlinfo.h"
 #include "sim/dcmd_pdstate.h"
 #include "sim/events.h"
 
@@ -82,6 +83,8 @@ int startReconstruction(sim::Request& rq) {
     if (!vdJson) return sim::kStNotExist;
     if (vdJson->value("sequence", 1) != rq.mboxU16(2) && rq.mboxU16(2) != 0xFFFF) return sim::kStInvalidParameter;
     const uint8_t mode = rq.get8(4), level = rq.get8(5), count = rq.get8(6), extra = rq.get8(7);
+    const bool expansion = mode == 0 && extra != 0;
+    if (!expansion && !simctrl::supports(c, simctrl::Op::kReconstruction)) return simctrl::kStUnsupported;
     if (count > 32 || mode > 2 || runningReconstruction(c, target)) return sim::kStWrongState;
     sim::Json& cfg = c["config"];
     std::vector<simcfg::Vd> vds = simcfg::virtualDrives(c, cfg);
@@ -109,7 +112,6 @@ int startReconstruction(sim::Request& rq) {
                     {"startedAt", rq.now()},
                     {"durationSec", c.value("reconstructSeconds", 3600)},
                     {"paused", false}};
-    bool expansion = mode == 0 && extra != 0;
     if (expansion) {
         // Grows the virtual drive into the free space after it on its arrays, by `extra` percent.
         if (extra > 100 || (level != vd->level && !(level == 1 && vd->level == 17))) return sim::kStInvalidParameter;

@@ -4,17 +4,16 @@
 // are counted from the state at each read, the back-end ports come from the PHY list.
 //
 // "info" members read besides those of SimState.h: "supported": {NAME: false} turns
-// off one operation of kOperations; "maxArms", "maxArrays", "maxLdsPerArray" (see
+// off one operation of kOperations, its bit and what the handlers carry out
+// (simctrl::supports); "maxArms", "maxArrays", "maxLdsPerArray" (see
 // simcfg::Limits); "maxParallelCommands", "maxSgeCount", "maxTransferSectors",
 // "maxStripsPerIo"; "nvramKB", "flashMB".
 #include "sim/SimCore.h"
 #include "sim/StateCheck.h"
 #include "sim/dcmd_cfg.h"
+#include "sim/dcmd_ctrlinfo.h"
 #include "sim/dcmd_pdstate.h"
 
-namespace simctrl {
-void encodeProperties(const sim::Json& props, uint8_t* out);
-}
 namespace simphy {
 sim::Json phys(const sim::Json& controller);
 }
@@ -44,40 +43,48 @@ uint8_t flag(const sim::Json& o, const char* key, bool def, unsigned bit) {
 }
 
 // Operations this firmware carries out: a bit of the record each, set unless "info"
-// "supported" names it false.
+// "supported" names it false (simctrl::supports); in enum order.
 struct Operation {
+    simctrl::Op op;
     const char* name;
     size_t offset;
     unsigned bit;
 };
-const Operation kOperations[] = {
-    {"rebuildRate", 1504, 0},
-    {"ccRate", 1504, 1},
-    {"bgiRate", 1504, 2},
-    {"reconstructRate", 1504, 3},
-    {"patrolReadRate", 1504, 4},
-    {"alarmControl", 1504, 5},
-    {"bbu", 1504, 7},
-    {"dedicatedHotSpare", 1505, 1},
-    {"foreignConfigImport", 1505, 3},
-    {"selfDiagnostic", 1505, 4},
-    {"globalHotSpare", 1505, 6},
-    {"readPolicy", 1508, 0},
-    {"writePolicy", 1508, 1},
-    {"ioPolicy", 1508, 2},
-    {"accessPolicy", 1508, 3},
-    {"reconstruction", 1508, 5},
-    {"forceOnline", 1516, 0},
-    {"forceOffline", 1516, 1},
-    {"forceRebuild", 1516, 2},
+using simctrl::Op;
+constexpr Operation kOperations[] = {
+    {Op::kRebuildRate, "rebuildRate", 1504, 0},
+    {Op::kCcRate, "ccRate", 1504, 1},
+    {Op::kBgiRate, "bgiRate", 1504, 2},
+    {Op::kReconstructRate, "reconstructRate", 1504, 3},
+    {Op::kPatrolReadRate, "patrolReadRate", 1504, 4},
+    {Op::kAlarmControl, "alarmControl", 1504, 5},
+    {Op::kBbu, "bbu", 1504, 7},
+    {Op::kDedicatedHotSpare, "dedicatedHotSpare", 1505, 1},
+    {Op::kForeignConfigImport, "foreignConfigImport", 1505, 3},
+    {Op::kSelfDiagnostic, "selfDiagnostic", 1505, 4},
+    {Op::kGlobalHotSpare, "globalHotSpare", 1505, 6},
+    {Op::kReadPolicy, "readPolicy", 1508, 0},
+    {Op::kWritePolicy, "writePolicy", 1508, 1},
+    {Op::kIoPolicy, "ioPolicy", 1508, 2},
+    {Op::kAccessPolicy, "accessPolicy", 1508, 3},
+    {Op::kReconstruction, "reconstruction", 1508, 5},
+    {Op::kForceOnline, "forceOnline", 1516, 0},
+    {Op::kForceOffline, "forceOffline", 1516, 1},
+    {Op::kForceRebuild, "forceRebuild", 1516, 2},
 };
+constexpr bool inEnumOrder() {
+    for (size_t i = 0; i < sizeof kOperations / sizeof kOperations[0]; ++i)
+        if (static_cast<size_t>(kOperations[i].op) != i) return false;
+    return true;
+}
+static_assert(inEnumOrder(), "kOperations is indexed by simctrl::Op");
 
-void putOperations(sim::Request& rq, const sim::Json& info, bool battery) {
-    const sim::Json supported = info.value("supported", sim::Json::object());
+// The alarm and battery bits also need the alarm and the battery present.
+void putOperations(sim::Request& rq, const sim::Json& c, const sim::Json& info, bool battery) {
     for (const Operation& op : kOperations) {
-        bool on = supported.value(op.name, true);
-        if (op.offset == 1504 && op.bit == 5) on = on && info.value("alarmPresent", true);
-        if (op.offset == 1504 && op.bit == 7) on = on && battery;
+        bool on = simctrl::supports(c, op.op);
+        if (op.op == Op::kAlarmControl) on = on && info.value("alarmPresent", true);
+        if (op.op == Op::kBbu) on = on && battery;
         if (on) rq.put8(op.offset, static_cast<uint8_t>(rq.get8(op.offset) | 1u << op.bit));
     }
 }
@@ -119,7 +126,8 @@ void putPortAddresses(sim::Request& rq, const sim::Json& c) {
         rq.put64(i < 8 ? 112 + 8 * i : 1696 + 8 * (i - 8), phys[i].value("sasAddress", uint64_t(0)));
 }
 
-// A drive-limit word: minimum drives in bits 0-3, maximum in bits 4-15.
+// A drive-limit word: minimum drives in bits 0-3, maximum in bits 4-15 (at most 32 drives
+// in each of 8 spans: the state check holds the limits to what the record can carry).
 uint16_t limit(unsigned min, unsigned max) { return static_cast<uint16_t>((min & 0x0F) | (max << 4)); }
 
 // Further components ("images": [{"name","version"}], after the built-in ones), the
@@ -237,7 +245,7 @@ int getCtrlInfo(sim::Request& rq) {
     rq.put8(1517, static_cast<uint8_t>(flag(info, "spinDown", true, 0) | flag(info, "spinUpBeforeConfig", false, 1) |
                                        flag(info, "pdTemperature", true, 3)));
     rq.put8(1520, simcfg::driveMix(c));
-    putOperations(rq, info, battery);
+    putOperations(rq, c, info, battery);
     putPortAddresses(rq, c);
     rq.put16(1524, info.value("eccBucketCount", 255));
     rq.put8(1528, static_cast<uint8_t>(flag(sec, "keyAssigned", false, 1) | flag(sec, "keyFailed", false, 2) |
@@ -283,5 +291,17 @@ int getCtrlInfo(sim::Request& rq) {
 }
 
 }  // namespace
+
+namespace simctrl {
+
+bool supports(const sim::Json& controller, Op op) {
+    const auto info = controller.find("info");
+    if (info == controller.end() || !info->is_object()) return true;
+    const auto supported = info->find("supported");
+    if (supported == info->end() || !supported->is_object()) return true;
+    return supported->value(kOperations[static_cast<size_t>(op)].name, true);
+}
+
+}  // namespace simctrl
 
 SIM_DCMD(0x01010000, getCtrlInfo);

@@ -7,6 +7,7 @@
 
 #include "sim/RecordSequence.h"
 #include "sim/SimCore.h"
+#include "sim/dcmd_ctrlinfo.h"
 #include "sim/events.h"
 
 namespace {
@@ -208,6 +209,18 @@ int checkProperties(const sim::Json& c, const uint8_t* now, const uint8_t* in) {
     if ((changed(now, in, 47, 0x03) || changedRange(now, in, 48, 16)) && !supported(c, kPerfTuning))
         return sim::kStInvalidCmd;
     if (changed(now, in, 32, 0x40) && !supported(c, kSsdPatrolRead)) return sim::kStInvalidCmd;
+    // The controller has no cluster support (its information reports none): it may only be turned off.
+    if (changed(now, in, 16, 0xFF) && in[16] != 0) return sim::kStInvalidCmd;
+    // Settings of operations the controller may not carry out: the rates and the alarm.
+    static const struct {
+        unsigned offset;
+        simctrl::Op op;
+    } kOperationFields[] = {
+        {8, simctrl::Op::kRebuildRate}, {9, simctrl::Op::kPatrolReadRate},   {10, simctrl::Op::kBgiRate},
+        {11, simctrl::Op::kCcRate},     {12, simctrl::Op::kReconstructRate}, {18, simctrl::Op::kAlarmControl},
+    };
+    for (const auto& f : kOperationFields)
+        if (changed(now, in, f.offset, 0xFF) && !simctrl::supports(c, f.op)) return simctrl::kStUnsupported;
     return sim::kStOk;
 }
 
@@ -239,15 +252,18 @@ int setProperties(sim::Request& rq) {
     return sim::kStOk;
 }
 
-bool alarmPresent(sim::Request& rq) {
-    return rq.controller().value("info", sim::Json::object()).value("alarmPresent", true);
-}
-
 // Status of the alarm commands when the controller has no alarm.
 constexpr int kStAlarmMissing = 0x22;
 
+// The refusal of an alarm command: alarm control not carried out, or no alarm.
+int alarmRefusal(sim::Request& rq) {
+    if (!simctrl::supports(rq.controller(), simctrl::Op::kAlarmControl)) return simctrl::kStUnsupported;
+    return rq.controller().value("info", sim::Json::object()).value("alarmPresent", true) ? sim::kStOk
+                                                                                          : kStAlarmMissing;
+}
+
 int getAlarm(sim::Request& rq) {
-    if (!alarmPresent(rq)) return kStAlarmMissing;
+    if (int st = alarmRefusal(rq)) return st;
     const sim::Json props = rq.controller().value("properties", sim::Json::object());
     rq.put8(0, props.value("alarmEnabled", true) ? 1 : 0);
     return sim::kStOk;
@@ -255,7 +271,7 @@ int getAlarm(sim::Request& rq) {
 
 // The alarm state is byte 18 of the properties record: a change advances its sequence word.
 int setAlarmEnabled(sim::Request& rq, bool on) {
-    if (!alarmPresent(rq)) return kStAlarmMissing;
+    if (int st = alarmRefusal(rq)) return st;
     sim::Json& props = rq.controller()["properties"];
     if (!props.is_object()) props = sim::Json::object();
     if (props.value("alarmEnabled", true) != on) {
@@ -270,7 +286,7 @@ int enableAlarm(sim::Request& rq) { return setAlarmEnabled(rq, true); }
 int disableAlarm(sim::Request& rq) { return setAlarmEnabled(rq, false); }
 
 int silenceAlarm(sim::Request& rq) {
-    if (!alarmPresent(rq)) return kStAlarmMissing;
+    if (int st = alarmRefusal(rq)) return st;
     rq.controller()["alarmSilenced"] = true;
     rq.markDirty();
     return sim::kStOk;

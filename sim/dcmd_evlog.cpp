@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sim/SimCore.h"
+#include "sim/dcmd_ctrlinfo.h"
 #include "sim/events.h"
 
 namespace {
@@ -212,6 +213,7 @@ int shutDown(sim::Request& rq) {
 }
 
 int runDiagnostic(sim::Request& rq) {
+    if (!simctrl::supports(rq.controller(), simctrl::Op::kSelfDiagnostic)) return simctrl::kStUnsupported;
     sim::logEvent(rq.system(), rq.controller(), sim::Event::kDiagnostics, {}, {std::to_string(rq.mbox[0])});
     rq.markDirty();
     return sim::kStOk;

@@ -11,6 +11,7 @@
 #include "sim/RecordSequence.h"
 #include "sim/SimCore.h"
 #include "sim/dcmd_cfg.h"
+#include "sim/dcmd_ctrlinfo.h"
 #include "sim/ldref.h"
 
 namespace simld {
@@ -57,9 +58,17 @@ int setProperties(sim::Request& rq) {
         return sim::kStInvalidParameter;
     uint8_t snapshotFlags = rq.get8(25);  // automatic snapshots, keep the oldest
     if ((snapshotFlags & 3) && !vd->contains("snapshot")) return sim::kStWrongState;
+    sim::Json& v = *vd;
+    // Policies whose change the controller may not carry out: the cache policy's read
+    // (bits 2-3), write (0 and 4) and I/O (5-6) parts and the access policy.
+    const uint8_t policyChange = defaultCache ^ v.value("defaultCache", simcfg::kDefaultCachePolicy);
+    if (((policyChange & 0x0C) && !simctrl::supports(rq.controller(), simctrl::Op::kReadPolicy)) ||
+        ((policyChange & 0x11) && !simctrl::supports(rq.controller(), simctrl::Op::kWritePolicy)) ||
+        ((policyChange & 0x60) && !simctrl::supports(rq.controller(), simctrl::Op::kIoPolicy)) ||
+        (access != v.value("access", 0) && !simctrl::supports(rq.controller(), simctrl::Op::kAccessPolicy)))
+        return simctrl::kStUnsupported;
     std::string name = rq.getText(4, 16);
     if (name.size() > 15) name.resize(15);
-    sim::Json& v = *vd;
     v["name"] = name;
     v["defaultCache"] = defaultCache;
     v["currentCache"] = effectiveCache(rq.controller(), defaultCache);

@@ -6,6 +6,7 @@
 // the length of a clear.
 #include <string>
 
+#include "sim/dcmd_ctrlinfo.h"
 #include "sim/dcmd_pdstate.h"
 #include "sim/events.h"
 
@@ -50,6 +51,7 @@ int rebuild(sim::Request& rq) {
     sim::Json& c = rq.controller();
     uint16_t id = static_cast<uint16_t>(d->value("deviceId", 0xFFFF));
     if (rq.opcode() == 0x02040100) {
+        if (!simctrl::supports(c, simctrl::Op::kForceRebuild)) return simctrl::kStUnsupported;
         if (d->value("state", 0) != simpd::kOffline || !simpd::arrayOf(c, id)) return sim::kStWrongState;
         simpd::startRebuild(rq.system(), c, *d, rq.now());
         simpd::refreshVdStates(rq.system(), c);

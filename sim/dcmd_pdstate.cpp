@@ -15,6 +15,7 @@
 
 #include "sim/events.h"
 #include "sim/dcmd_cfg.h"
+#include "sim/dcmd_ctrlinfo.h"
 
 namespace simpd {
 namespace {
@@ -68,6 +69,13 @@ sim::Json* spareFor(sim::Json& cfg, uint16_t arrayRef, size_t* index) {
     return nullptr;
 }
 
+// The controller properties' JBOD setting (byte 33 bit 5): drives become JBOD only with it on.
+bool jbodEnabled(const sim::Json& c) {
+    uint8_t props[64];
+    simctrl::encodeProperties(c.value("properties", sim::Json::object()), props);
+    return (props[33] & 0x20) != 0;
+}
+
 bool stateChangeAllowed(int from, int to, bool member) {
     switch (to) {
     case kOffline: return member && (from == kOnline || from == kRebuild);
@@ -86,6 +94,10 @@ int setPdState(sim::Request& rq) {
     sim::Json& c = rq.controller();
     int from = d->value("state", 0);
     int to = rq.mbox[1] & 0xFF;
+    if ((to == kOnline && !simctrl::supports(c, simctrl::Op::kForceOnline)) ||
+        (to == kOffline && !simctrl::supports(c, simctrl::Op::kForceOffline)))
+        return simctrl::kStUnsupported;
+    if (to == kJbod && !jbodEnabled(c)) return sim::kStInvalidCmd;
     uint16_t id = static_cast<uint16_t>(d->value("deviceId", kNoDrive));
     sim::Json* array = arrayOf(c, id);
     if (!stateChangeAllowed(from, to, array != nullptr)) return sim::kStWrongState;

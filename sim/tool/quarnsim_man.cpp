@@ -70,8 +70,12 @@ const char kInfoDrill[] =
     "off an operation (NAME: rebuildRate, ccRate, bgiRate, reconstructRate, patrolReadRate, "
     "alarmControl, bbu, dedicatedHotSpare, foreignConfigImport, selfDiagnostic, globalHotSpare, "
     "readPolicy, writePolicy, ioPolicy, accessPolicy, reconstruction, forceOnline, forceOffline, "
-    "forceRebuild); maxArms, maxSpans, maxArrays, maxLds, maxLdsPerArray, minStripCode and "
-    "maxStripCode set a limit that the simulator reports and holds every new configuration to.";
+    "forceRebuild), whose commands the simulator then refuses with the status of an unknown command "
+    "(0x02), changing nothing; maxArms (1 to 32), maxSpans (1 to 8), maxArrays, maxLds (1 to 255), "
+    "maxLdsPerArray (0 means 16), minStripCode and maxStripCode set a limit that the simulator "
+    "reports and holds every new configuration and every foreign import to. Drives become JBOD only "
+    "while the JBOD setting of the controller properties is on, and the cluster setting cannot be "
+    "turned on: the controller reports no cluster support.";
 
 }  // namespace
 

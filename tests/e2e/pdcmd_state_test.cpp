@@ -7,6 +7,9 @@ namespace pdcmd_state_test {
 namespace {
 
 const std::vector<std::string> kRaid1 = {"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"};
+// Drives become JBOD only with the controller's JBOD setting on.
+const std::vector<std::string> kJbodOn = {"-AdpSetProp", "-EnableJBOD", "1", "-a0"};
+const std::vector<std::string> kJbod3 = {"-PDMakeJBOD", "-PhysDrv[252:3]", "-a0"};
 
 TEST_F(PdCmd, StateChangesTable) {
     const std::vector<PdCase> cases = {
@@ -79,32 +82,38 @@ TEST_F(PdCmd, StateChangesTable) {
          12,
          {}},
         {"make JBOD",
-         {},
+         {kJbodOn},
          {"-PDMakeJBOD", "-PhysDrv[252:3]", "-a0"},
          "Adapter: 0: EnclId-252 SlotId-3 state changed to JBOD.\n",
          0,
          {{3, 64}}},
+        {"make JBOD refused with the JBOD setting off",
+         {},
+         {"-PDMakeJBOD", "-PhysDrv[252:3]", "-a0"},
+         "Adapter: 0: Failed to change PD state at EnclId-252 SlotId-3.\n",
+         1,
+         {{3, 0}}},
         {"make JBOD twice",
-         {{"-PDMakeJBOD", "-PhysDrv[252:3]", "-a0"}},
+         {kJbodOn, kJbod3},
          {"-PDMakeJBOD", "-PhysDrv[252:3]", "-a0"},
          "Adapter: 0: Failed to change PD state at EnclId-252 SlotId-3.\n",
          1,
          {{3, 64}}},
         {"make JBOD refused for a member",
-         {kRaid1},
+         {kJbodOn, kRaid1},
          {"-PDMakeJBOD", "-PhysDrv[252:0]", "-a0"},
          "Adapter: 0: Failed to change PD state at EnclId-252 SlotId-0.\n",
          1,
          {{0, 24}}},
         {"make good of a JBOD needs -Force",
-         {{"-PDMakeJBOD", "-PhysDrv[252:3]", "-a0"}},
+         {kJbodOn, kJbod3},
          {"-PDMakeGood", "-PhysDrv[252:3]", "-a0"},
          "To prevent data loss and adverse effect on system, please stop all the IOs to this drive.If it is a file "
          "system drive, please unmount it.\n\n use -force option if you are sure to perform this operation\n",
          1,
          {{3, 64}}},
         {"make good forced",
-         {{"-PDMakeJBOD", "-PhysDrv[252:3]", "-a0"}},
+         {kJbodOn, kJbod3},
          {"-PDMakeGood", "-PhysDrv[252:3]", "-Force", "-a0"},
          "Adapter: 0: EnclId-252 SlotId-3 state changed to Unconfigured-Good.\n",
          0,
@@ -134,7 +143,8 @@ TEST_F(PdCmd, StateChangesTable) {
 }
 
 TEST_F(PdCmd, JbodConversionLimitIsTheFirmwaresStatus) {
-    make({"-PDMakeJBOD", "-PhysDrv[252:3]", "-a0"});
+    make(kJbodOn);
+    make(kJbod3);
     set("/controllers/0/jbodConversionsLeft", "0");
     RunResult r = tarnix({"-PDMakeGood", "-PhysDrv[252:3]", "-Force", "-a0"});
     EXPECT_EQ(screen("The drive cannot be converted from JBOD to Unconfigured Good because, Maximum allowed drive "

@@ -647,7 +647,16 @@ TEST_F(Sim, QuarnsimRefusesValuesThatBreakTheState) {
          "/controllers/0/battery/chargePercent: not an integer from 0 to 100"},
         {"set /controllers/0/events/log/- '{\"code\":\"x\"}'",
          "/controllers/0/events/log/-/code: not an integer from 0 to 4294967295"},
-        {"set /controllers/0/info/maxSpans '\"8\"'", "/controllers/0/info/maxSpans: not an integer from 0 to 255"},
+        {"set /controllers/0/info/maxSpans '\"8\"'", "/controllers/0/info/maxSpans: not an integer from 1 to 8"},
+        // Limits a controller reports: a span holds the 32 drives of an array record at
+        // most, a virtual drive the 8 spans of its record, and no limit is 0 (but the
+        // virtual drives per array, where 0 means 16).
+        {"set /controllers/0/info/maxSpans 0", "/controllers/0/info/maxSpans: not an integer from 1 to 8"},
+        {"set /controllers/0/info/maxSpans 9", "/controllers/0/info/maxSpans: not an integer from 1 to 8"},
+        {"set /controllers/0/info/maxArms 33", "/controllers/0/info/maxArms: not an integer from 1 to 32"},
+        {"set /controllers/0/info '{\"maxArms\":0}'", "/controllers/0/info/maxArms: not an integer from 1 to 32"},
+        {"set /controllers/0/info/maxArrays 0", "/controllers/0/info/maxArrays: not an integer from 1 to 255"},
+        {"set /controllers/0/info/maxLds 0", "/controllers/0/info/maxLds: not an integer from 1 to 255"},
         {"set /controllers/0/security/keyAssigned 1", "/controllers/0/security/keyAssigned: not true or false"},
         {"set /controllers/0/config/virtualDrives/- '{\"stripCode\":256}'",
          "/controllers/0/config/virtualDrives/-/stripCode: not an integer from 0 to 255"},
@@ -1123,6 +1132,7 @@ TEST_F(Sim, StaleDriveReferencesAreRefused) {
         {"state change to JBOD", 1, 0x02030100, 0x40},
         {"prepare for removal", 0, 0x02090100, 0},
     };
+    ASSERT_EQ(quarnsim("set /controllers/0/properties/jbodEnabled 1"), 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const Json drive = sim::readStateFile(state_)["controllers"][0]["drives"][c.drive];
@@ -1171,8 +1181,9 @@ TEST_F(Sim, PhyErrorPageAddressesTheSecondGroup) {
 }
 
 // A new configuration beyond a limit the controller reports is refused with invalid
-// parameter and changes nothing: strip sizes, drives per span, spans, virtual drives per
-// array and drive mixes, which the tool does not all check itself.
+// parameter and changes nothing: strip sizes, drives per span, arrays, virtual drives and
+// drive mixes, which the tool does not all check itself (spans and virtual drives per
+// array: the foreign import cases of the end-to-end tests, held by the same check).
 TEST_F(Sim, NewConfigurationsAreHeldToTheReportedLimits) {
     ASSERT_EQ(quarnsim("init --enclosures 1 --drives 4 --direct 0 --kinds sas-hdd --size 2000000"), 0);
     // One virtual drive of the level on a new array of the drives, in one span: array
@@ -1201,6 +1212,7 @@ TEST_F(Sim, NewConfigurationsAreHeldToTheReportedLimits) {
         const char* set;  // pointer and value for quarnsim set, or null
         uint8_t strip;
         std::vector<uint16_t> ids;
+        bool second = false;  // after a first virtual drive
     } refused[] = {
         {"strip above the largest", nullptr, 12, {8, 9}},
         {"strip below the smallest", nullptr, 2, {8, 9}},
@@ -1208,9 +1220,9 @@ TEST_F(Sim, NewConfigurationsAreHeldToTheReportedLimits) {
         {"more drives than a span holds", "/controllers/0/info/maxArms 1", 7, {8, 9}},
         {"HDD and SSD in one virtual drive", "/controllers/0/drives/1/media SSD", 7, {8, 9}},
         {"SAS and SATA disks in one virtual drive", "/controllers/0/drives/1/interface SATA", 7, {8, 9}},
-        {"no array left", "/controllers/0/info/maxArrays 0", 7, {8, 9}},
-        {"no span allowed", "/controllers/0/info/maxSpans 0", 7, {8, 9}},
-        {"no virtual drive per array", "/controllers/0/info/maxLdsPerArray 0", 7, {8, 9}},
+        // The first virtual drive (a RAID 0 of drive 8) takes the one array or virtual drive allowed.
+        {"no array left", "/controllers/0/info/maxArrays 1", 7, {9, 10}, true},
+        {"no virtual drive left", "/controllers/0/info/maxLds 1", 7, {9, 10}, true},
     };
     const std::string fresh = dir_ + "/fresh.json";
     ASSERT_EQ(system(("cp '" + state_ + "' '" + fresh + "'").c_str()), 0);
@@ -1219,6 +1231,9 @@ TEST_F(Sim, NewConfigurationsAreHeldToTheReportedLimits) {
         ASSERT_EQ(system(("cp '" + fresh + "' '" + state_ + "'").c_str()), 0);
         if (c.set) {
             ASSERT_EQ(quarnsim(std::string("set ") + c.set), 0);
+        }
+        if (c.second) {
+            ASSERT_EQ(addConfig(7, {8}, 0), 0);
         }
         const Json before = sim::readStateFile(state_);
         EXPECT_EQ(addConfig(c.strip, c.ids, 1), sim::kStInvalidParameter);
@@ -1229,6 +1244,8 @@ TEST_F(Sim, NewConfigurationsAreHeldToTheReportedLimits) {
     ASSERT_EQ(quarnsim("set /controllers/0/drives/1/interface SATA"), 0);
     ASSERT_EQ(quarnsim("set /controllers/0/manufacturing/allowMixInLD 1"), 0);
     EXPECT_EQ(addConfig(11, {8, 9}, 1), 0);
+    // A per-array limit of 0 is the controller's 16.
+    ASSERT_EQ(quarnsim("set /controllers/0/info/maxLdsPerArray 0"), 0);
     EXPECT_EQ(addConfig(3, {10}, 0), 0);
     EXPECT_EQ(sim::readStateFile(state_)["controllers"][0]["config"]["virtualDrives"].size(), 2u);
 }
