@@ -213,6 +213,12 @@ bool replaceWithSpare(sim::Json& system, sim::Json& c, sim::Json& array, sim::Js
     // The virtual drives degrade when the member goes, before a spare can start.
     refreshVdStates(system, c);
     sim::Json& cfg = simcfg::configOf(c);
+    // A spare rebuilds only what redundancy still holds: no virtual drive on the array
+    // may be offline (a RAID 0 that lost a member, a RAID 5 that lost two).
+    const int ref = array.value("ref", 0);
+    for (const auto& v : cfg.value("virtualDrives", sim::Json::array()))
+        for (const auto& r : v.value("arrays", sim::Json::array()))
+            if (r == ref && v.value("state", 3) == 0) return false;
     size_t index = 0;
     sim::Json* spare = spareFor(cfg, static_cast<uint16_t>(array.value("ref", 0)), &index);
     if (!spare) return false;

@@ -142,6 +142,19 @@ TEST_F(Drill, StateChangeEventsNameTheStates) {
     }
 }
 
+// A spare rebuilds only what redundancy still holds: a RAID 0 that loses a member
+// goes offline and the global spare stays a spare.
+TEST_F(Drill, ASpareDoesNotRebuildAnOfflineVirtualDrive) {
+    tarnix({"-CfgLdDel", "-L0", "-a0"});
+    tarnix({"-CfgLdAdd", "-r0[252:0,252:1]", "-a0"});
+    tarnix({"-PDHSP", "-Set", "-PhysDrv[252:3]", "-a0"});
+    quarnsim({"drive", "fail", "252:0"});
+    EXPECT_EQ(ldState(), "Offline");
+    EXPECT_EQ(pdState("252:3"), "Hotspare, Spun Up");
+    EXPECT_EQ(events().find("Rebuild started"), std::string::npos);
+    EXPECT_EQ(show("/controllers/0/backgroundOps"), Json::array());
+}
+
 // Every other drill: what it changes, and the refusals (exit 1, one line, nothing changed).
 TEST_F(Drill, DrillTable) {
     struct Case {
