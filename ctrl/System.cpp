@@ -3,7 +3,6 @@
 
 #include <ctime>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "platform/tool/ToolOs.h"
@@ -37,8 +36,5 @@ uint64_t g_pauses;
 uint64_t pauseCount() { return g_pauses; }
 void pauseSeconds(unsigned seconds) {
     ++g_pauses;
-    // A virtual clock (tests) does not wait.
-    const char* virtualClock = getenv("TARNIX_CLOCK");
-    if (virtualClock && *virtualClock) return;
     toolos::sleepSeconds(seconds);
 }

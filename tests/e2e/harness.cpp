@@ -131,12 +131,21 @@ RunResult runProgram(const std::string& prog, const std::vector<std::string>& ar
     return r;
 }
 
-std::map<std::string, std::string> osRootEnv(const std::string& root) {
+// The entries that load the test library `preload` into a run, with its `settings`.
+static std::map<std::string, std::string> preloadEnv(const char* preload, std::map<std::string, std::string> settings) {
     // A runtime of the sanitizer that comes as a library need not be loaded first.
     const char* asan = getenv("ASAN_OPTIONS");
-    return {{"LD_PRELOAD", TARNIX_OS_ROOT_PRELOAD},
-            {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"},
-            {"OS_ROOT_DIR", root}};
+    settings.emplace("LD_PRELOAD", preload);
+    settings.emplace("ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0");
+    return settings;
+}
+
+std::map<std::string, std::string> osRootEnv(const std::string& root) {
+    return preloadEnv(TARNIX_OS_ROOT_PRELOAD, {{"OS_ROOT_DIR", root}});
+}
+
+std::map<std::string, std::string> noSleepEnv(const std::string& log) {
+    return preloadEnv(TARNIX_NO_SLEEP_PRELOAD, {{"NO_SLEEP_LOG", log}});
 }
 
 static std::map<std::string, std::string> simEnv(const TempDir& dir, std::map<std::string, std::string> env) {

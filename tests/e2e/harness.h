@@ -41,6 +41,11 @@ RunResult runProgram(const std::string& prog, const std::vector<std::string>& ar
 // is a regular file whose bytes answer the driver's request.
 std::map<std::string, std::string> osRootEnv(const std::string& root);
 
+// The environment entries that load the test library no_sleep (tests/preload/) into a
+// run: the program's sleeps (a wait for the controller) return at once. With `log`,
+// each sleep asked for adds a line to that file: its length in milliseconds.
+std::map<std::string, std::string> noSleepEnv(const std::string& log = "");
+
 // Runs Tarnix in `dir`, with the simulator state in `dir`.
 RunResult runTarnix(const TempDir& dir, const std::vector<std::string>& args,
                     const std::map<std::string, std::string>& env = {}, const std::string& input = "");

@@ -230,18 +230,23 @@ TEST_F(PdFwDownload, BlockedDrivesAndFirmwareAnswers) {
 TEST_F(PdFwDownload, BusyControllerIsAskedAgainSevenTimes) {
     const std::string wait = "\nMicroCode Update is already in progress. Please wait...";
     edit([](nlohmann::json& s) { s["controllers"][0]["pdFwDownload"] = {{"busyAnswers", 9}}; });
-    // A virtual clock makes the 30-second waits instant.
-    RunResult r = runTarnix(dir_, {"-PdFwDownload", "-PhysDrv", "[252:0]", "-f", "fw.bin", "-a0", "-NoLog"},
-                            {{"TARNIX_CLOCK", "1767600000"}, {"QUARNLIB_SIM_TRACE", dir_.file("trace")}});
-    std::string waits;
-    for (int i = 0; i < 7; ++i) waits += wait;
+    // The 30-second waits return at once (no_sleep), each one noted in the log.
+    std::map<std::string, std::string> env = noSleepEnv(dir_.file("sleeps"));
+    env.emplace("QUARNLIB_SIM_TRACE", dir_.file("trace"));
+    RunResult r = runTarnix(dir_, {"-PdFwDownload", "-PhysDrv", "[252:0]", "-f", "fw.bin", "-a0", "-NoLog"}, env);
+    std::string waits, sleeps;
+    for (int i = 0; i < 7; ++i) {
+        waits += wait;
+        sleeps += "30000\n";
+    }
     EXPECT_EQ(mnt::screen(waits + "\nMicroCode Update is already in progress. try again later\n"
                                   "Firmware Download on Device at Enclosure - 252, Slot - 0 in Adapter 0 Failed \n",
                           50),
               r.out);
     EXPECT_EQ(50, r.code);
+    EXPECT_EQ(sleeps, dir_.read("sleeps"));
     r = runTarnix(dir_, {"-PdFwDownload", "-PhysDrv", "[252:0]", "-f", "fw.bin", "-mode", "5", "-a0", "-NoLog"},
-                  {{"TARNIX_CLOCK", "1767600000"}});
+                  noSleepEnv());
     EXPECT_EQ(mnt::screen(wait + wait + "\n" + flashing(100000), 0), r.out);
     EXPECT_EQ(1, drive(0)["firmwareDownloads"]);
 }

@@ -407,8 +407,8 @@ TEST_F(VdConfig, SpunDownDrivesAreSpunUpFirstWhileTheControllerAnswersBusy) {
     set("/controllers/0/drives/0/spunUp", "false");
     set("/controllers/0/drives/1/spunUp", "false");
     set("/controllers/0/spinUpBusyPolls", "1");
-    // The virtual clock: the pause between the two spin-up requests does not wait.
-    RunResult r = runTarnix(dir_, {"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}, {{"TARNIX_CLOCK", "1767600000"}});
+    // The 5-second pause after each of the two spin-up requests returns at once (no_sleep).
+    RunResult r = runTarnix(dir_, {"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}, noSleepEnv(dir_.file("sleeps")));
     EXPECT_EQ(r.out, std::string(kCleared) +
                          "\nSpun Down PD's are being Spun Up for Configuration\n"
                          "Out of 2 PD's Spun Down 0 PD's are Spun Up so far\n"
@@ -416,6 +416,7 @@ TEST_F(VdConfig, SpunDownDrivesAreSpunUpFirstWhileTheControllerAnswersBusy) {
                          "Adapter 0: Created VD 0\n"
                          "\nAdapter 0: Configured the Adapter!!\n" +
                          exitLine(0));
+    EXPECT_EQ(dir_.read("sleeps"), "5000\n5000\n");
     EXPECT_EQ(show("/controllers/0/drives/0/spunUp"), true);
 }
 
