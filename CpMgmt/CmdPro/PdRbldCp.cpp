@@ -105,8 +105,9 @@ int PdRbldCp::process(CpController* cp, ParsedObject* record) {
                             last = start ? pd->startRebuild() : pd->stopRebuild();
                             if (last == 4) printMessage(kMsgBadSequence);
                             else if (last == 12) printMessage(kMsgDriveNotFound, adapter, encl, slot);
-                            else if (last == 50)
-                                printMessage(start ? kMsgCannotRebuild : kMsgNotRebuilding, encl, slot);
+                            // Any other refusal takes the operation's failure line: only
+                            // a success says the rebuild started or stopped.
+                            else if (last != 0) printMessage(start ? kMsgCannotRebuild : kMsgNotRebuilding, encl, slot);
                             else printMessage(start ? kMsgRebuildStarted : kMsgRebuildStopped, encl, slot);
                             break;
                         }

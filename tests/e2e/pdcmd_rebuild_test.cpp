@@ -119,6 +119,22 @@ TEST_F(PdCmd, RebuildSuspendResumeAndStop) {
     }
 }
 
+// A status without a line of its own never reads as a success: start and stop
+// take their failure lines, and the drive keeps its state.
+TEST_F(PdCmd, RebuildStartAndStopRefusedWithAnotherStatus) {
+    make({"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"});
+    make({"-PDOffline", "-PhysDrv[252:1]", "-a0"});
+    ASSERT_EQ(0, runQuarnsim(dir_, {"fault", "0x02040100", "3", "1"}).code);
+    RunResult r = tarnix({"-PDRbld", "-Start", "-PhysDrv[252:1]", "-a0"});
+    EXPECT_EQ(screen("Cannot Rebuild Physical Drive at Enclosure - 252, Slot - 1.\n", 3), r.out);
+    EXPECT_EQ(16, driveState(1));
+    make({"-PDRbld", "-Start", "-PhysDrv[252:1]", "-a0"});
+    ASSERT_EQ(0, runQuarnsim(dir_, {"fault", "0x02040200", "3", "1"}).code);
+    r = tarnix({"-PDRbld", "-Stop", "-PhysDrv[252:1]", "-a0"});
+    EXPECT_EQ(screen("Device at Enclosure - 252, Slot - 1 is not in Rebuild state.\n", 3), r.out);
+    EXPECT_EQ(20, driveState(1));
+}
+
 TEST_F(PdCmd, RebuildSuspendNeedsTheCapability) {
     set("/controllers/0/info/suspendResume", "false");
     RunResult r = tarnix({"-PDRbld", "-Suspend", "-PhysDrv[252:1]", "-a0"});

@@ -135,11 +135,11 @@ TEST_F(SimSupport, TurnedOffOperationsAreRefusedAndChangeNothing) {
          2},
         {"forceOffline", {}, offline0, stateFailed, 1},
         {"forceOnline", offline0, {"-PDOnline", "-PhysDrv[252:0]", "-a0"}, stateFailed, 1},
-        // The tool's start line follows a status it has no line of its own for.
+        // A status without a line of its own takes the start's failure line.
         {"forceRebuild",
          offline0,
          {"-PDRbld", "-Start", "-PhysDrv[252:0]", "-a0"},
-         "Started rebuild progress on device(Encl-252 Slot-0)\n",
+         "Cannot Rebuild Physical Drive at Enclosure - 252, Slot - 0.\n",
          2},
     };
     for (const auto& row : rows) {
