@@ -1,9 +1,11 @@
 #include "tests/e2e/harness.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <poll.h>
@@ -44,6 +46,17 @@ void TempDir::write(const std::string& name, const std::string& data) const {
 bool TempDir::exists(const std::string& name) const {
     struct stat st;
     return stat(file(name).c_str(), &st) == 0;
+}
+
+std::vector<std::string> TempDir::names() const {
+    std::vector<std::string> out;
+    if (DIR* d = opendir(path_.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') out.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 std::string binDir() { return TARNIX_BIN_DIR; }

@@ -22,6 +22,7 @@ public:
     std::string read(const std::string& name) const;  // "" when absent
     void write(const std::string& name, const std::string& data) const;
     bool exists(const std::string& name) const;
+    std::vector<std::string> names() const;  // what the folder holds, sorted; dot files left out
 private:
     std::string path_;
 };

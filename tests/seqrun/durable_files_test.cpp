@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <signal.h>
@@ -18,7 +17,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 
 #include <functional>
 #include <string>
@@ -47,17 +45,6 @@ private:
     struct rlimit saved_;
     void (*previous_)(int);
 };
-
-std::vector<std::string> namesIn(const TempDir& d) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(d.path().c_str())) {
-        while (dirent* e = readdir(dir))
-            if (e->d_name[0] != '.') names.push_back(e->d_name);
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(SeqrunDurableFiles, FailedWritesAreErrorsAndKeepTheOlderFile) {
     TempDir d;
@@ -102,11 +89,11 @@ TEST(SeqrunDurableFiles, FailedWritesAreErrorsAndKeepTheOlderFile) {
         }
         EXPECT_EQ(result, row.failure) << "a full disk";
         EXPECT_EQ(d.read("target"), kOlder);
-        EXPECT_EQ(namesIn(d), before);
+        EXPECT_EQ(d.names(), before);
 
         EXPECT_EQ(row.write(d.file("target")), 0);
         EXPECT_EQ(d.read("target"), row.done);
-        EXPECT_EQ(namesIn(d), before);
+        EXPECT_EQ(d.names(), before);
     }
 }
 

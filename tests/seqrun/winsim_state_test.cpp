@@ -7,30 +7,17 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace winsim_state_test {
-
-std::vector<std::string> namesIn(const TempDir& d) {
-    std::vector<std::string> names;
-    if (DIR* dir = opendir(d.path().c_str())) {
-        while (dirent* e = readdir(dir))
-            if (e->d_name[0] != '.') names.push_back(e->d_name);
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Runs `body` in a child whose state is `dir`/winsim.json (the path is read once a
 // process); its exit code.
@@ -64,7 +51,7 @@ TEST(WinsimState, ASaveFollowsNoLinkAtTheOldTemporaryName) {
     EXPECT_EQ(nlohmann::json::parse(dir.read("winsim.json")), kSaved);
     ASSERT_EQ(lstat(dir.file("winsim.json.tmp").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"victim", "winsim.json", "winsim.json.tmp"}));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"victim", "winsim.json", "winsim.json.tmp"}));
 }
 
 TEST(WinsimState, ASaveThatCannotBeWrittenWholeKeepsTheOlderState) {
@@ -84,7 +71,7 @@ TEST(WinsimState, ASaveThatCannotBeWrittenWholeKeepsTheOlderState) {
                       }),
               0);
     EXPECT_EQ(dir.read("winsim.json"), older);
-    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"winsim.json"}));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"winsim.json"}));
 }
 
 }  // namespace winsim_state_test
