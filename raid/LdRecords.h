@@ -80,8 +80,9 @@ struct LdInfo {
     uint8_t reserved284[16];
     uint16_t ownerDeviceId;  // 300
     uint8_t reserved302;
-    uint8_t flags303;  // 303: bit 0 snapshot repository
-    uint8_t reserved304[80];
+    uint8_t flags303;           // 303: bit 0 snapshot repository
+    uint8_t deviceIdImage[64];  // 304: image of the drive's device identification page
+    uint8_t reserved368[16];
 };
 
 // Virtual-drive progress (direct command 0x03080000), 36 bytes.
@@ -118,6 +119,7 @@ static_assert(offsetof(LdInfo, size) == 256, "LdInfo size field");
 static_assert(offsetof(LdInfo, running) == 264 && offsetof(LdInfo, cc) == 268, "LdInfo progress");
 static_assert(offsetof(LdInfo, ownerDeviceId) == 300, "LdInfo owner");
 static_assert(offsetof(LdInfo, flags303) == 303, "LdInfo flags");
+static_assert(offsetof(LdInfo, deviceIdImage) == 304 && offsetof(LdInfo, reserved368) == 368, "LdInfo image");
 static_assert(sizeof(SpanRecord) == 24, "SpanRecord size");
 static_assert(sizeof(LdProgress) == 36, "LdProgress size");
 static_assert(offsetof(LdProgress, reconstruction) == 16 && offsetof(LdProgress, paused) == 24, "LdProgress fields");

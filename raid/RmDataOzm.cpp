@@ -44,7 +44,7 @@ uint32_t snapshotInfoSize(const uint8_t* first) {
     return uint32_t(288 + sizeof(SnapshotEntry) * h.snapshotCount + sizeof(SnapshotView) * h.viewCount);
 }
 uint32_t viewListSize(const uint8_t* first) {
-    uint32_t n = rdU32(first + 4);
+    uint32_t n = recordAt<ViewListHeader>(first).count;
     if (n > (MAX_FW_REPLY - 152) / 152) return TwoCallRecord::UNUSABLE;
     return 152 + 152 * n;
 }

@@ -1,5 +1,6 @@
 // Snapshot information record of one source drive (direct command 0x030F0800): a header,
-// then the snapshot entries, then the view entries. Little-endian, packed.
+// then the snapshot entries, then the view entries; the view list (0x030F0A00) and the
+// view record (0x030F0900). Little-endian, packed.
 #pragma once
 #include "raid/RecordView.h"
 #include <cstddef>
@@ -7,8 +8,16 @@
 
 #pragma pack(push, 1)
 
-// Time stamp: year, month, day, hour, minute, second, one reserved byte.
-typedef uint8_t SnapshotTimeStamp[8];
+// Time stamp, 8 bytes.
+struct SnapshotTimeStamp {
+    uint16_t year;   // 0
+    uint8_t month;   // 2
+    uint8_t day;     // 3
+    uint8_t hour;    // 4
+    uint8_t minute;  // 5
+    uint8_t second;  // 6
+    uint8_t reserved7;
+};
 
 struct SnapshotInfoHeader {
     uint8_t reserved0[16];
@@ -47,21 +56,36 @@ struct SnapshotView {
     SnapshotTimeStamp created;  // 56
     uint8_t accessPolicy;       // 64: 0 read/write, 2 read-only, 3 blocked
     uint8_t targetId;           // 65
-    uint8_t reserved66[71];
+    uint8_t reserved66[6];
+    uint8_t deviceIdImage[64];  // 72: image of the view's device identification page (view record)
+    uint8_t reserved136;
     uint8_t status;      // 137
     uint16_t spaceUsed;  // 138: fraction of 65535
     uint8_t reserved140[4];
 };
 
+// The header of the view list: the count, then from 8 the view records.
+struct ViewListHeader {
+    uint8_t reserved0[4];
+    uint32_t count;  // 4
+};
+
 #pragma pack(pop)
 
+static_assert(sizeof(SnapshotTimeStamp) == 8 && offsetof(SnapshotTimeStamp, month) == 2 &&
+                  offsetof(SnapshotTimeStamp, second) == 6,
+              "SnapshotTimeStamp layout");
 static_assert(sizeof(SnapshotInfoHeader) == 56, "SnapshotInfoHeader size");
 static_assert(offsetof(SnapshotInfoHeader, snapshotCount) == 32, "SnapshotInfoHeader counts");
 static_assert(sizeof(SnapshotEntry) == 88, "SnapshotEntry size");
+static_assert(offsetof(SnapshotEntry, time) == 4, "SnapshotEntry time");
 static_assert(offsetof(SnapshotEntry, rollbackProgress) == 72, "SnapshotEntry progress");
 static_assert(sizeof(SnapshotView) == 144, "SnapshotView size");
+static_assert(offsetof(SnapshotView, snapshotTime) == 4 && offsetof(SnapshotView, created) == 56, "SnapshotView times");
 static_assert(offsetof(SnapshotView, accessPolicy) == 64, "SnapshotView policy");
+static_assert(offsetof(SnapshotView, deviceIdImage) == 72, "SnapshotView image");
 static_assert(offsetof(SnapshotView, status) == 137, "SnapshotView status");
+static_assert(sizeof(ViewListHeader) == 8 && offsetof(ViewListHeader, count) == 4, "ViewListHeader layout");
 
 // The entry tables that follow the header of a record.
 inline const SnapshotEntry* snapshotEntries(const uint8_t* record) {

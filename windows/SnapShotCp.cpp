@@ -18,7 +18,6 @@
 #include "raid/VdIdOzm.h"
 #include "raid/VirtualDisk.h"
 #include "platform/device.h"
-#include "util/Bytes.h"
 #include "raid/SnapshotRecords.h"
 
 namespace {
@@ -58,16 +57,11 @@ struct RepositoryHole {
     uint64_t sizeMb;  // 16
 };
 
-// The header of the repository mapping (count at 4, then from 11 the target ids) and of
-// the view list (count at 4, then from 8 the view records).
+// The header of the repository mapping: the count, then from 11 the target ids.
 struct RepositoryMappingHeader {
     uint8_t reserved0[4];
     uint32_t count;  // 4
     uint8_t reserved8[3];
-};
-struct ViewListHeader {
-    uint8_t reserved0[4];
-    uint32_t count;  // 4
 };
 
 #pragma pack(pop)
@@ -85,7 +79,6 @@ static_assert(sizeof(RepositorySpaceHeader) == 16, "RepositorySpaceHeader size")
 static_assert(sizeof(RepositoryHole) == 24, "RepositoryHole size");
 static_assert(offsetof(RepositoryHole, sizeMb) == 16, "RepositoryHole size field");
 static_assert(sizeof(RepositoryMappingHeader) == 11, "RepositoryMappingHeader size");
-static_assert(sizeof(ViewListHeader) == 8, "ViewListHeader size");
 
 void text(const char* t) { printMessage(kMsgText, t); }
 void nl() { printMessage(kMsgNewline); }
@@ -109,25 +102,32 @@ void putName(uint8_t* field, const string& name) {
     memcpy(field, text, n);
 }
 
-void putTime(uint8_t* p, const SnapshotTime& t) {
-    memset(p, 0, 8);
-    p[0] = uint8_t(t.year);
-    p[1] = uint8_t(t.year >> 8);
-    p[2] = t.month;
-    p[3] = t.day;
-    p[4] = t.hour;
-    p[5] = t.minute;
-    p[6] = t.second;
+// The typed time as the 8-byte block of a delete request.
+VdBlock8 timeBlock(const SnapshotTime& t) {
+    SnapshotTimeStamp s = {};
+    s.year = t.year;
+    s.month = t.month;
+    s.day = t.day;
+    s.hour = t.hour;
+    s.minute = t.minute;
+    s.second = t.second;
+    VdBlock8 block;
+    static_assert(sizeof block.b == sizeof s, "time block size");
+    memcpy(block.b, &s, sizeof s);
+    return block;
 }
 
-bool sameTime(const uint8_t* p, const SnapshotTime& t) {
-    return rdU16(p) == t.year && p[2] == t.month && p[3] == t.day && p[4] == t.hour && p[5] == t.minute &&
-           p[6] == t.second;
+bool sameTime(const SnapshotTimeStamp& s, const SnapshotTime& t) {
+    return s.year == t.year && s.month == t.month && s.day == t.day && s.hour == t.hour && s.minute == t.minute &&
+           s.second == t.second;
 }
+
+// Two firmware time stamps, all eight bytes.
+bool sameStamp(const SnapshotTimeStamp& a, const SnapshotTimeStamp& b) { return memcmp(&a, &b, sizeof a) == 0; }
 
 // Time stamp as month/day/year arguments of the catalogue texts.
-#define MDY(p) int((p)[2]), int((p)[3]), int(rdU16(p)), int((p)[4]), int((p)[5]), int((p)[6])
-#define YMD(p) int(rdU16(p)), int((p)[2]), int((p)[3]), int((p)[4]), int((p)[5]), int((p)[6])
+#define MDY(s) int((s).month), int((s).day), int((s).year), int((s).hour), int((s).minute), int((s).second)
+#define YMD(s) int((s).year), int((s).month), int((s).day), int((s).hour), int((s).minute), int((s).second)
 
 const char* statusName(uint8_t s) {
     return s == 0 ? "Offline" : s == 1 ? "Partially Degraded" : s == 2 ? "Degraded" : "Optimal";
@@ -374,7 +374,7 @@ int firstSnapshot(Ctx& c, uint32_t ref, uint8_t number, VdBlock8* out) {
         printMessage(kMsgThereNoSnapshotsVd, int(number));
         st = -1;
     } else {
-        memcpy(out->b, snapshotEntries(info)[0].time, sizeof(SnapshotTimeStamp));
+        memcpy(out->b, &snapshotEntries(info)[0].time, sizeof(SnapshotTimeStamp));
     }
     delete[] info;
     return st;
@@ -402,7 +402,7 @@ int deleteSnapshots(Ctx& c) {
         if (c.po->allSnapshots) {
             st = vd->deleteSnapshot(1, block);
         } else if (timed) {
-            putTime(block.b, t);
+            block = timeBlock(t);
             st = vd->deleteSnapshot(0, block);
         } else if (firstSnapshot(c, vdRef(id), number, &block) != 0) {
             if (j > 0) delete id;
@@ -438,7 +438,7 @@ int createView(Ctx& c) {
     VdBlock72 block = {};
     SnapshotRequest& rq = *reinterpret_cast<SnapshotRequest*>(block.b);
     rq.vdRef = c.ref;
-    memcpy(rq.snapshotTime, entry->time, sizeof entry->time);
+    rq.snapshotTime = entry->time;
     memcpy(rq.snapshotName, entry->name, sizeof entry->name);
     string viewName = c.po->getViewName();
     if (viewName.length() > 0) putName(rq.viewName, viewName);
@@ -461,7 +461,7 @@ int deleteView(Ctx& c) {
     VdBlock8 block = {};
     int st;
     if (c.po->getSnapshotTime(&t) == 0) {
-        putTime(block.b, t);
+        block = timeBlock(t);
         st = c.vd->deleteView(block);
     } else {
         uint8_t* info = nullptr;
@@ -480,7 +480,7 @@ int deleteView(Ctx& c) {
             delete[] info;
             return -1;
         }
-        memcpy(block.b, snapshotViews(info)[0].snapshotTime, sizeof(SnapshotTimeStamp));
+        memcpy(block.b, &snapshotViews(info)[0].snapshotTime, sizeof(SnapshotTimeStamp));
         delete[] info;
         st = c.vd->deleteView(block);
     }
@@ -647,15 +647,14 @@ int sourceInfo(Ctx& c) {
             printMessage(kMsgSnapshotEntryState, e.state == 0 ? "Normal" : "Rollback");
             if (e.state == 1) printMessage(kMsgRollback, percent(e.rollbackProgress));
             printMessage(kMsgUsed, percent(e.spaceUsed));
-            if (views != 0 && memcmp(firstView->snapshotTime, e.time, sizeof e.time) == 0)
+            if (views != 0 && sameStamp(firstView->snapshotTime, e.time))
                 printMessage(kMsgViewTargetid, int(firstView->targetId));
             nl();
             snapPrinted = true;
             if (snapGiven) break;
         }
         if (!snapGiven && views != 0) {
-            bool show = viewGiven ? sameTime(firstView->created, viewTime)
-                                  : memcmp(firstView->snapshotTime, e.time, sizeof e.time) == 0;
+            bool show = viewGiven ? sameTime(firstView->created, viewTime) : sameStamp(firstView->snapshotTime, e.time);
             if (show) {
                 printView(c, *firstView);
                 viewPrinted = true;

@@ -1,5 +1,6 @@
 #include "windows/WinExpLd.h"
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -9,13 +10,32 @@
 #include "raid/OzmData.h"
 #include "ctrl/Dcmd.h"
 #include "platform/device.h"
-#include "util/Bytes.h"
 #include "ctrl/CtrlInfoRecord.h"
+#include "raid/LdRecords.h"
+#include "raid/SnapshotRecords.h"
 
 namespace {
 
 const int kMaxDisks = 256;
-const uint32_t kImageSize = 64;
+const uint32_t kImageSize = sizeof(LdInfo::deviceIdImage);
+static_assert(sizeof(SnapshotView::deviceIdImage) == kImageSize, "view image size");
+
+#pragma pack(push, 1)
+
+// The pass-through buffer of the device identification inquiry: the request, its sense
+// area and the page read.
+struct IdentificationInquiry {
+    plat::ScsiPassThrough request;  // 0
+    uint8_t reserved44[4];
+    uint8_t sense[32];  // 48
+    uint8_t page[96];   // 80
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(IdentificationInquiry) == 176, "IdentificationInquiry size");
+static_assert(offsetof(IdentificationInquiry, sense) == 48 && offsetof(IdentificationInquiry, page) == 80,
+              "IdentificationInquiry areas");
 
 struct LdImage {
     uint32_t targetId;
@@ -46,7 +66,7 @@ int buildLdTable(Controller* ctrl, std::vector<LdImage>& table) {
     bool infoRead = false;
     int infoStatus = 0;
     for (uint32_t i = 0; i < list->count && i < LdListRecord::MAX_ENTRIES; ++i) {
-        uint8_t t = reinterpret_cast<const uint8_t*>(&list->entries[i])[0];
+        uint8_t t = list->entries[i].targetId;
         if (!infoRead) {
             infoStatus = readControllerInfo(ctrl, &info);
             infoRead = true;
@@ -57,12 +77,12 @@ int buildLdTable(Controller* ctrl, std::vector<LdImage>& table) {
             st = -1;
             continue;
         }
-        std::vector<uint8_t> ld(384);
+        std::vector<uint8_t> ld(sizeof(LdInfo));
         st = readRecord(ctrl, OPC_LD_INFO, t, ld);
         if (st != 0) continue;
         LdImage e;
         e.targetId = t;
-        memcpy(e.image, &ld[304], kImageSize);
+        memcpy(e.image, recordAt<LdInfo>(ld.data()).deviceIdImage, kImageSize);
         table.push_back(e);
     }
     return st;
@@ -70,31 +90,32 @@ int buildLdTable(Controller* ctrl, std::vector<LdImage>& table) {
 
 // The device identification images of the controller's snapshot views.
 int buildViewTable(Controller* ctrl, std::vector<LdImage>& table) {
-    std::vector<uint8_t> first(152);
+    // The header and one view first, for the count.
+    std::vector<uint8_t> first(sizeof(ViewListHeader) + sizeof(SnapshotView));
     int st = readRecord(ctrl, OPC_VIEW_LIST, 0, first);
     if (st != 0) return st;
-    uint32_t count = rdU32(&first[4]);
+    uint32_t count = recordAt<ViewListHeader>(first.data()).count;
     if (count > 255) return -1;
-    std::vector<uint8_t> list(152 + 144 * count);
+    std::vector<uint8_t> list(first.size() + sizeof(SnapshotView) * count);
     st = readRecord(ctrl, OPC_VIEW_LIST, 0, list);
     if (st != 0) return st;
     ControllerInfo info;
     bool infoRead = false;
     int infoStatus = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        uint8_t v = list[73 + 144 * i];
+        uint8_t v = recordAt<SnapshotView>(list.data(), sizeof(ViewListHeader) + sizeof(SnapshotView) * i).targetId;
         if (!infoRead) {
             infoStatus = readControllerInfo(ctrl, &info);
             infoRead = true;
         }
         st = infoStatus;
         if (st != 0) continue;
-        std::vector<uint8_t> rec(144);
+        std::vector<uint8_t> rec(sizeof(SnapshotView));
         st = readRecord(ctrl, OPC_VIEW_INFO, v, rec);
         if (st != 0) continue;
         LdImage e;
         e.targetId = v;
-        memcpy(e.image, &rec[72], kImageSize);
+        memcpy(e.image, recordAt<SnapshotView>(rec.data()).deviceIdImage, kImageSize);
         table.push_back(e);
     }
     return st;
@@ -114,21 +135,21 @@ int probeDisk(int n, uint8_t address[8], uint8_t page[96], bool* opened) {
     plat::devClose(dev);
     if (e != 0) return -1;
     if (plat::devOpen(path, false, &dev) != 0) return -1;
-    uint8_t spt[176] = {};
-    spt[0] = 44;  // Length
-    spt[6] = 6;   // CdbLength
-    spt[7] = 32;  // SenseInfoLength
-    spt[8] = 1;   // data in
-    wrU32(spt + 12, 96);
-    wrU32(spt + 16, 2);
-    wrU32(spt + 20, 80);
-    wrU32(spt + 24, 48);
-    const uint8_t cdb[6] = {0x12, 0x01, 0x83, 0x00, 0x60, 0x00};
-    memcpy(spt + 28, cdb, sizeof cdb);
-    e = plat::devIoControl(dev, plat::IOCTL_SCSI_PASS_THROUGH, spt, 44, spt, sizeof spt, nullptr);
+    IdentificationInquiry q = {};
+    q.request.length = sizeof q.request;
+    const uint8_t cdb[6] = {0x12, 0x01, 0x83, 0x00, 0x60, 0x00};  // inquiry, page 0x83, 96 bytes
+    q.request.cdbLength = sizeof cdb;
+    q.request.senseInfoLength = sizeof q.sense;
+    q.request.dataIn = 1;
+    q.request.dataTransferLength = sizeof q.page;
+    q.request.timeOutValue = 2;
+    q.request.dataBufferOffset = offsetof(IdentificationInquiry, page);
+    q.request.senseInfoOffset = offsetof(IdentificationInquiry, sense);
+    memcpy(q.request.cdb, cdb, sizeof cdb);
+    e = plat::devIoControl(dev, plat::IOCTL_SCSI_PASS_THROUGH, &q, sizeof q.request, &q, sizeof q, nullptr);
     plat::devClose(dev);
     if (e != 0) return -1;
-    memcpy(page, spt + 80, 96);
+    memcpy(page, q.page, sizeof q.page);
     return 0;
 }
 

@@ -5,7 +5,10 @@
 #include <new>
 
 #include "ctrl/DpParams.h"
+#include "raid/DriverRecords.h"
 #include "windows/WindowsOzmDataProvider.h"
+
+static_assert(sizeof(DriverPciInfo) == DRIVER_PCI_INFO_SIZE, "driver PCI block size");
 
 // ---- WindowsCtrlId ----------------------------------------------------------
 
@@ -33,9 +36,10 @@ uint16_t WindowsCtrlId::pciLocation() {
         }
         pciInfo_ = block;
     }
-    uint8_t bus = pciInfo_[0];
-    uint8_t device = pciInfo_[4] & 0x1F;
-    uint8_t function = pciInfo_[5] & 0x07;
+    const DriverPciInfo& pci = recordAt<DriverPciInfo>(pciInfo_);
+    uint8_t bus = uint8_t(pci.bus);
+    uint8_t device = pci.device & 0x1F;
+    uint8_t function = pci.function & 0x07;
     return uint16_t(bus << 8 | device << 3 | function);
 }
 

@@ -132,20 +132,20 @@ int diskIoControl(int disk, uint32_t code, const void* in, uint32_t inSize, void
         if (returned) *returned = 8;
         return ERR_SUCCESS;
     case IOCTL_SCSI_PASS_THROUGH: {
-        // SCSI_PASS_THROUGH with 32-bit offsets: 44 bytes.
-        const uint8_t* p = static_cast<const uint8_t*>(in);
-        if (!p || inSize < 44 || !o || outSize < 44) return ERR_INVALID_PARAMETER;
-        uint32_t length = u32(p + 12), offset = u32(p + 20);
-        const uint8_t* cdb = p + 28;
+        const ScsiPassThrough* rq = static_cast<const ScsiPassThrough*>(in);
+        if (!rq || inSize < sizeof *rq || !o || outSize < sizeof *rq) return ERR_INVALID_PARAMETER;
+        ScsiPassThrough* answer = static_cast<ScsiPassThrough*>(out);
+        uint32_t length = rq->dataTransferLength, offset = rq->dataBufferOffset;
+        const uint8_t* cdb = rq->cdb;
         if (offset + uint64_t(length) > outSize) return ERR_INVALID_PARAMETER;
-        if (o != p) memcpy(o, p, 44);
+        if (answer != rq) memcpy(answer, rq, sizeof *rq);
         if (cdb[0] == 0x12 && (cdb[1] & 1) && cdb[2] == 0x83) {
             uint32_t n = uint32_t(d.page.size()) < length ? uint32_t(d.page.size()) : length;
             memset(o + offset, 0, length);
             memcpy(o + offset, d.page.data(), n);
-            o[2] = 0;
+            answer->scsiStatus = 0;
         } else {
-            o[2] = 2;  // check condition
+            answer->scsiStatus = 2;  // check condition
         }
         if (returned) *returned = outSize;
         return ERR_SUCCESS;
