@@ -348,7 +348,9 @@ TEST(FileDurability, InPlaceWritesThatCannotFitKeepTheOlderFile) {
     ASSERT_EQ(mkdir(dir.file("locked").c_str(), 0755), 0);
     const bool mounted = mount("tmpfs", dir.file("locked").c_str(), "tmpfs", 0, "size=64k,mode=0755") == 0;
     for (bool fullDisk : {false, true}) {
-        if (fullDisk && !mounted) continue;  // no tmpfs to fill here
+        // The last case: the file-size one has run by then.
+        if (fullDisk && !mounted)
+            GTEST_SKIP() << "the full file system case needs a tmpfs mount, which this run may not make";
         SCOPED_TRACE(fullDisk ? "full file system" : "file-size limit");
         const std::string file = "locked/sum.txt";
         dir.write(file, older);
