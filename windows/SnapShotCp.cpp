@@ -102,6 +102,14 @@ void putName(uint8_t* field, const string& name) {
     memcpy(field, text, n);
 }
 
+// A firmware time stamp as the 8-byte block of a request.
+VdBlock8 blockOf(const SnapshotTimeStamp& s) {
+    VdBlock8 block;
+    static_assert(sizeof block.b == sizeof s, "time block size");
+    memcpy(block.b, &s, sizeof s);
+    return block;
+}
+
 // The typed time as the 8-byte block of a delete request.
 VdBlock8 timeBlock(const SnapshotTime& t) {
     SnapshotTimeStamp s = {};
@@ -111,10 +119,7 @@ VdBlock8 timeBlock(const SnapshotTime& t) {
     s.hour = t.hour;
     s.minute = t.minute;
     s.second = t.second;
-    VdBlock8 block;
-    static_assert(sizeof block.b == sizeof s, "time block size");
-    memcpy(block.b, &s, sizeof s);
-    return block;
+    return blockOf(s);
 }
 
 bool sameTime(const SnapshotTimeStamp& s, const SnapshotTime& t) {
@@ -374,7 +379,7 @@ int firstSnapshot(Ctx& c, uint32_t ref, uint8_t number, VdBlock8* out) {
         printMessage(kMsgThereNoSnapshotsVd, int(number));
         st = -1;
     } else {
-        memcpy(out->b, &snapshotEntries(info)[0].time, sizeof(SnapshotTimeStamp));
+        *out = blockOf(snapshotEntries(info)[0].time);
     }
     delete[] info;
     return st;
@@ -480,7 +485,7 @@ int deleteView(Ctx& c) {
             delete[] info;
             return -1;
         }
-        memcpy(block.b, &snapshotViews(info)[0].snapshotTime, sizeof(SnapshotTimeStamp));
+        block = blockOf(snapshotViews(info)[0].snapshotTime);
         delete[] info;
         st = c.vd->deleteView(block);
     }
