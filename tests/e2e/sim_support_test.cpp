@@ -118,6 +118,12 @@ TEST_F(SimSupport, TurnedOffOperationsAreRefusedAndChangeNothing) {
          {"-LDSetProp", "WT", "-L0", "-a0"},
          "Failed to set Write Policy to WriteThrough on Adapter 0, VD 0.\n",
          2},
+        // Keeping the write cache with a bad battery is a part of the write policy.
+        {"writePolicy",
+         {},
+         {"-LDSetProp", "CachedBadBBU", "-L0", "-a0"},
+         "Failed to set Write Cache OK if bad BBU on Adapter 0, VD 0.\n",
+         2},
         {"ioPolicy",
          {},
          {"-LDSetProp", "Cached", "-L0", "-a0"},
@@ -244,6 +250,61 @@ TEST_F(SimSupport, APerArrayLimitOfZeroMeansSixteen) {
     EXPECT_EQ(screen("Adapter 0: Created VD 2\n\nAdapter 0: Configured the Adapter!!\n", 0), r.out);
     EXPECT_NE(std::string::npos,
               tarnix({"-AdpAllInfo", "-a0", "-NoLog"}).out.find("\nMax LD per array         : 0 \n"));
+}
+
+// -CfgLdAdd stops at fewer per array; a foreign import and a restore reach the limit of
+// 0: 16 virtual drives on one array come in, a 17th is refused whole.
+TEST_F(SimSupport, APerArrayLimitOfZeroTakesSixteenByImportOrRestore) {
+    // `n` small virtual drives on one array, shaped like `vds`'s first.
+    auto onOneArray = [](Json& vds, int n) {
+        const Json first = vds[0];
+        vds = Json::array();
+        for (int t = 0; t < n; ++t) {
+            Json v = first;
+            v["targetId"] = t;
+            v["sequence"] = t + 1;
+            v["start"] = 2048 * t;
+            v["blocksPerDrive"] = 2048;
+            vds.push_back(v);
+        }
+    };
+    const std::string importRefused = screen(
+        "FW does not have Security key, create Security key first. \n"
+        "Failed to import foreign configuration on controller 0.\n",
+        3);
+    for (int n : {16, 17}) {
+        SCOPED_TRACE(std::to_string(n) + " virtual drives imported");
+        dir_.write("quarnlib-sim.json", fresh_);
+        addForeign();
+        editState(dir_, [&](Json& s) {
+            s["controllers"][0]["info"]["maxLdsPerArray"] = 0;
+            onOneArray(s["controllers"][0]["foreignConfigs"][0]["config"]["virtualDrives"], n);
+        });
+        const std::string before = state();
+        RunResult r = tarnix({"-CfgForeign", "-Import", "-a0"});
+        if (n == 16) {
+            EXPECT_EQ(screen("Foreign configuration is imported on controller 0.\n", 0), r.out);
+            EXPECT_EQ(18u, showState(dir_, "/controllers/0/config/virtualDrives").size());
+        } else {
+            EXPECT_EQ(importRefused, r.out);
+            EXPECT_EQ(before, state()) << "a refused import changed the state";
+        }
+    }
+    for (int n : {16, 17}) {
+        SCOPED_TRACE(std::to_string(n) + " virtual drives restored");
+        dir_.write("quarnlib-sim.json", fresh_);
+        editState(dir_, [&](Json& s) {
+            s["controllers"][0]["info"]["maxLdsPerArray"] = 0;
+            onOneArray(s["controllers"][0]["config"]["virtualDrives"], n);
+        });
+        make({"-CfgSave", "-f", "cfg.bin", "-a0"});
+        make({"-CfgClr", "-a0"});
+        RunResult r = tarnix({"-CfgRestore", "-f", "cfg.bin", "-a0"});
+        EXPECT_EQ(screen(n == 16 ? "Config data is restored to the adapter.\n" : "Failed to restore config data.\n",
+                         n == 16 ? 0 : 1),
+                  r.out);
+        EXPECT_EQ(n == 16 ? 16u : 0u, showState(dir_, "/controllers/0/config/virtualDrives").size());
+    }
 }
 
 }  // namespace

@@ -72,11 +72,12 @@ const std::string kCreatedVd0 = std::string(kCleared) +
 TEST_F(VdConfig, CreationsGiveTheLevelSizeStripAndPoliciesAsked) {
     struct Case {
         std::vector<std::string> args;
-        std::string level, size, strip, cache, drives, spans;
+        std::string level, size, redundancy, strip, cache, drives, spans;
     } cases[] = {
         {{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"},
          "RAID Level          : Primary-1, Secondary-0, RAID Level Qualifier-0",
          "Size                : 768.0 MB",
+         "Mirror Data         : 768.0 MB",
          "Strip Size          : 64 KB",
          "Default Cache Policy: WriteBack, ReadAhead, Direct, No Write Cache if Bad BBU",
          "Number Of Drives    : 2",
@@ -84,6 +85,7 @@ TEST_F(VdConfig, CreationsGiveTheLevelSizeStripAndPoliciesAsked) {
         {{"-CfgLdAdd", "-r5[252:0,252:1,252:2]", "WT", "NORA", "Cached", "-sz300MB", "-strpsz256", "-a0"},
          "RAID Level          : Primary-5, Secondary-0, RAID Level Qualifier-3",
          "Size                : 300.0 MB",
+         "Parity Size         : 150.0 MB",
          "Strip Size          : 256 KB",
          "Default Cache Policy: WriteThrough, ReadAheadNone, Cached, No Write Cache if Bad BBU",
          "Number Of Drives    : 3",
@@ -92,6 +94,7 @@ TEST_F(VdConfig, CreationsGiveTheLevelSizeStripAndPoliciesAsked) {
         {{"-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-sz1.5GB", "-a0"},
          "RAID Level          : Primary-5, Secondary-0, RAID Level Qualifier-3",
          "Size                : 1.5 GB",
+         "Parity Size         : 768.0 MB",
          "Strip Size          : 64 KB",
          "Default Cache Policy: WriteBack, ReadAhead, Direct, No Write Cache if Bad BBU",
          "Number Of Drives    : 3",
@@ -99,6 +102,7 @@ TEST_F(VdConfig, CreationsGiveTheLevelSizeStripAndPoliciesAsked) {
         {{"-CfgLdAdd", "-r1[252:0,252:1,252:2,252:3]", "-a0"},
          "RAID Level          : Primary-1, Secondary-0, RAID Level Qualifier-0",
          "Size                : 1.5 GB",
+         "Mirror Data         : 1.5 GB",
          "Strip Size          : 64 KB",
          "Default Cache Policy: WriteBack, ReadAhead, Direct, No Write Cache if Bad BBU",
          "Number Of Drives    : 4",
@@ -106,9 +110,35 @@ TEST_F(VdConfig, CreationsGiveTheLevelSizeStripAndPoliciesAsked) {
         {{"-CfgSpanAdd", "-r10", "-Array0[252:0,252:1]", "-Array1[252:2,252:3]", "-a0"},
          "RAID Level          : Primary-1, Secondary-0, RAID Level Qualifier-0",
          "Size                : 1.5 GB",
+         "Mirror Data         : 1.5 GB",
          "Strip Size          : 64 KB",
          "Default Cache Policy: WriteBack, ReadAhead, Direct, No Write Cache if Bad BBU",
          "Number Of Drives per span:2",
+         "Span Depth          : 2"},
+        // Double parity takes two drives' worth of each span, whatever its width.
+        {{"-CfgLdAdd", "-r6[252:0,252:1,252:2,252:3]", "-a0"},
+         "RAID Level          : Primary-6, Secondary-0, RAID Level Qualifier-3",
+         "Size                : 1.5 GB",
+         "Parity Size         : 1.5 GB",
+         "Strip Size          : 64 KB",
+         "Default Cache Policy: WriteBack, ReadAhead, Direct, No Write Cache if Bad BBU",
+         "Number Of Drives    : 4",
+         "Span Depth          : 1"},
+        {{"-CfgLdAdd", "-r6[252:0,252:1,252:2,252:3,252:4]", "-a0"},
+         "RAID Level          : Primary-6, Secondary-0, RAID Level Qualifier-3",
+         "Size                : 2.25 GB",
+         "Parity Size         : 1.5 GB",
+         "Strip Size          : 64 KB",
+         "Default Cache Policy: WriteBack, ReadAhead, Direct, No Write Cache if Bad BBU",
+         "Number Of Drives    : 5",
+         "Span Depth          : 1"},
+        {{"-CfgSpanAdd", "-r60", "-Array0[252:0,252:1,252:2,252:3]", "-Array1[252:4,252:5,252:6,252:7]", "-a0"},
+         "RAID Level          : Primary-6, Secondary-0, RAID Level Qualifier-3",
+         "Size                : 3.0 GB",
+         "Parity Size         : 3.0 GB",
+         "Strip Size          : 64 KB",
+         "Default Cache Policy: WriteBack, ReadAhead, Direct, No Write Cache if Bad BBU",
+         "Number Of Drives per span:4",
          "Span Depth          : 2"},
     };
     for (const Case& c : cases) {
@@ -119,6 +149,7 @@ TEST_F(VdConfig, CreationsGiveTheLevelSizeStripAndPoliciesAsked) {
         EXPECT_EQ(r.code, 0);
         EXPECT_EQ(ldLine(0, "RAID Level"), c.level);
         EXPECT_EQ(ldLine(0, "Size  "), c.size);
+        EXPECT_EQ(ldLine(0, c.redundancy.substr(0, c.redundancy.find(':'))), c.redundancy);
         EXPECT_EQ(ldLine(0, "Strip Size"), c.strip);
         EXPECT_EQ(ldLine(0, "Default Cache Policy"), c.cache);
         EXPECT_EQ(ldLine(0, "Number Of Drives"), c.drives);

@@ -372,6 +372,27 @@ TEST_F(WinSnapshot, ControllerWithoutTheFeature) {
     }
 }
 
+// A typed time names its second: of two snapshots taken within one minute, the view is
+// made of the one taken at that second.
+TEST_F(WinSnapshot, ViewOfTheSnapshotOfTheTypedSecond) {
+    setUp(true);
+    prepare({kEnable});
+    ASSERT_EQ(runWinTarnix(dir_, split(kTake)).code, 0);
+    ASSERT_EQ(runQuarnsim(dir_, {"clock", "+30"}).code, 0);
+    ASSERT_EQ(runWinTarnix(dir_, split("-Snapshot -TakeSnapshot -SnapshotName second -L0 -a0")).code, 0);
+    RunResult r = runWinTarnix(dir_,
+                               split("-Snapshot -CreateView -SnapshotTime 20260105 09:01:30 -ViewName cv -L0 -a0"));
+    EXPECT_EQ(r.out, kAcceptedTime + "Successfully created the view" + exitLine("00"));
+    EXPECT_EQ(r.code, 0);
+    RunResult view = runWinTarnix(dir_, split("-Snapshot -Info -ViewTime 20260105 09:01:30 -L0 -a0"));
+    EXPECT_EQ(view.out, kAcceptedTime +
+                            "View Information\n      TargetId: 128\n      OS Drive Name: Disk 4\n      Name: cv\n"
+                            "      CreationTime: 01/05/2026 09:01:30\n      Snapshot Name: second\n"
+                            "      Snapshot CreationTime: 01/05/2026 09:01:30\n      Capacity: 0 MB\n      Used: 0%\n"
+                            "      Status: Optimal\n      AccessPolicy: RW\n" +
+                            exitLine("00"));
+}
+
 // A read-only or blocked view cannot be had from a take: nothing is created.
 TEST_F(WinSnapshot, TakeWithReadOnlyOrBlockedViewCreatesNothing) {
     for (const char* policy : {"-RO", "-Blocked"}) {
