@@ -10,8 +10,8 @@
 
 OzmFrame::OzmFrame() : block_(new (std::nothrow) uint8_t[OZM_FRAME_BLOCK_SIZE]), frame_(nullptr) {
     if (!block_) return;
-    uintptr_t aligned = (reinterpret_cast<uintptr_t>(block_) + 0xFFFF) & ~uintptr_t(0xFFFF);
-    frame_ = reinterpret_cast<uint8_t*>(aligned);
+    // The frame starts at the block's first 64 KiB boundary.
+    frame_ = block_ + (-reinterpret_cast<uintptr_t>(block_) & 0xFFFF);
     std::memset(frame_, 0, OZM_FRAME_SIZE);
 }
 

@@ -334,8 +334,10 @@ void roffLines(std::string& out, const std::vector<std::string>& lines, bool fir
         if (!deeper && inset) out += ".RE\n";
         inset = deeper;
         std::string text = roff(line);
-        if (first && firstBold && startsWith(text, kProgram + " "))
-            text = "\\fB" + kProgram + "\\fR" + text.substr(kProgram.size());
+        if (first && firstBold && startsWith(text, kProgram + " ")) {
+            text.insert(kProgram.size(), "\\fR");
+            text.insert(0, "\\fB");
+        }
         out += text + "\n.br\n";
         first = false;
     }

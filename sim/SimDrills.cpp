@@ -208,7 +208,7 @@ std::string failDrive(Json& system, Json& c, const Slot& s) {
     Json& d = *found;
     const int state = d.value("state", 0);
     const uint16_t id = static_cast<uint16_t>(d.value("deviceId", kMissing));
-    const std::string failed = "the drive in slot " + slotName(s) + " has already failed";
+    std::string failed = "the drive in slot " + slotName(s) + " has already failed";
     if (Json* array = simpd::arrayOf(c, id)) {
         if (state != simpd::kOnline && state != simpd::kRebuild && state != simpd::kOffline &&
             state != simpd::kCopyback)

@@ -349,6 +349,7 @@ int take(Ctx& c) {
         delete id;
     }
     std::vector<const char*> numbers;
+    numbers.reserve(disks.size());
     for (const std::string& d : disks) numbers.push_back(d.c_str());
     st = SnapShotCp::flushDiskCache(c.cp, uint32_t(c.po->createView) << 8 | n, blocks.data(), int(blocks.size()),
                                     numbers.data(), int(numbers.size()));

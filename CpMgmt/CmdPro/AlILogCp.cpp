@@ -484,7 +484,7 @@ int AdpAlIInLogCp::printDeviceInformation(CpController* cp, int adapter) {
     memset(head, 0, sizeof head);
     int st = sendDcmd(c, OPC_PD_LIST, head, sizeof head);
     if (st != 0) return st;
-    // The walk uses a 16-bit counter: the count is bounded to it, the size computed in 64 bits.
+    // The walk takes at most a 16-bit count of entries.
     uint32_t count = reinterpret_cast<PdListRecord*>(head)->count;
     if (count > 0xFFFF) count = 0xFFFF;
     uint32_t bytes = count * 24u + 8u;
@@ -503,7 +503,7 @@ int AdpAlIInLogCp::printDeviceInformation(CpController* cp, int adapter) {
     say("\n                              ==================");
     printMessage(kMsgNewline);
     uint8_t pd[512];
-    for (uint16_t i = 0; i < entries; ++i) {
+    for (uint32_t i = 0; i < entries; ++i) {
         uint16_t id = drives->entry(i)->deviceId;
         memset(pd, 0, sizeof pd);
         st = sendDcmd(c, OPC_PD_INFO, pd, sizeof pd, id);
@@ -676,7 +676,7 @@ int AdpAlIInLogCp::printLogicalDrives(CpController* cp, int) {
     printMessage(kMsgNewline);
     if (count > 64) count = 64;  // the entries the list holds
     uint8_t ld[kLdInfoSize];
-    for (uint8_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < count; ++i) {
         const LdListEntry& e = vds.entries[i];
         say("\nLogical Drive# ");
         printMessage(kMsgNumber, (int)i);
@@ -755,9 +755,9 @@ int AdpAlIInLogCp::printLogicalDrives(CpController* cp, int) {
 
         // The span table ends where the size field begins: at most eight spans.
         unsigned spans = params.spanDepth < LdInfo::SPANS ? params.spanDepth : LdInfo::SPANS;
-        for (uint8_t s = 0; s < spans; ++s) {
+        for (unsigned s = 0; s < spans; ++s) {
             const SpanRecord& sp = info.spans[s];
-            say(textf("\nSpan# %d                        :", s) +
+            say(textf("\nSpan# %u                        :", s) +
                 textf("\n Start Block     : %lldMB", (long long)(sp.startBlock >> 11)) +
                 textf("\n # blocks        : %lldMB", (long long)(sp.blockCount >> 11)) +
                 textf("\n Array Index     : %d", (int)sp.arrayRef));

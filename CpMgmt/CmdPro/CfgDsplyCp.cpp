@@ -64,7 +64,7 @@ int CfgDsplyCp::printDrives(Array* array) {
     PdList* pds = nullptr;
     int st = array->getPds(&pds);
     if (st != 0) return failed("PD", st);
-    for (unsigned char k = 0; pds && k < pds->count(); ++k) {
+    for (unsigned k = 0; pds && k < pds->count(); ++k) {
         printMessage(kMsgPd, (int)k);
         printDriveText(adapter_, pds->get(k), &driveFailure_);
     }
@@ -75,7 +75,7 @@ int CfgDsplyCp::fullDisplay(ArrayList<DiskGroup*>* groups) {
     unsigned count = groups ? groups->count() : 0;
     printMessage(kMsgGroupCount, (int)count);
     int plain = 0, spanned = 0, lumidex = 0;
-    for (unsigned char g = 0; g < count; ++g) {
+    for (unsigned g = 0; g < count; ++g) {
         DiskGroup* group = groups->get(g);
         ArrayList<Array*>* arrays = nullptr;
         int st = group->getArrays(&arrays);
@@ -85,7 +85,7 @@ int CfgDsplyCp::fullDisplay(ArrayList<DiskGroup*>* groups) {
         if (na > 1) printMessage(kMsgDiskGroup, "SPANNED ", spanned++);
         else if (lead && lead->isSscd()) printMessage(kMsgDiskGroup, "LUMIDEX ", lumidex++);
         else printMessage(kMsgDiskGroup, "", plain++);
-        for (unsigned char j = 0; j < na; ++j) {
+        for (unsigned j = 0; j < na; ++j) {
             Array* array = arrays->get(j);
             if (!array) return failed("Array", -1);
             ArrayList<VirtualDisk*>* vds = nullptr;
@@ -102,7 +102,7 @@ int CfgDsplyCp::fullDisplay(ArrayList<DiskGroup*>* groups) {
                 printMessage(kMsgSpan, (int)j);
                 printMessage(kMsgText, array->toString().c_str());
                 printMessage(kMsgVdHeading, "");
-                for (unsigned char v = 0; vds && v < vds->count(); ++v) {
+                for (unsigned v = 0; vds && v < vds->count(); ++v) {
                     VirtualDisk* vd = vds->get(v);
                     printMessage(kMsgVd, "", targetOf(vd), targetOf(vd));
                     ArrayList<Span*>* spans = nullptr;
@@ -121,7 +121,7 @@ int CfgDsplyCp::fullDisplay(ArrayList<DiskGroup*>* groups) {
 int CfgDsplyCp::lumidexDisplay(ArrayList<DiskGroup*>* groups) {
     int spanned = 0, lumidex = 0;
     uint16_t number = 0;
-    for (unsigned char g = 0; groups && g < groups->count(); ++g) {
+    for (unsigned g = 0; groups && g < groups->count(); ++g) {
         DiskGroup* group = groups->get(g);
         ArrayList<Array*>* arrays = nullptr;
         int st = group->getArrays(&arrays);
@@ -130,7 +130,7 @@ int CfgDsplyCp::lumidexDisplay(ArrayList<DiskGroup*>* groups) {
         VirtualDisk* lead = soleArrayLead(arrays);
         if (na > 1) printMessage(kMsgDiskGroup, "SPANNED ", spanned++);
         else if (lead && lead->isSscd()) printMessage(kMsgDiskGroup, "LUMIDEX ", lumidex++);
-        for (unsigned char j = 0; j < na; ++j) {
+        for (unsigned j = 0; j < na; ++j) {
             Array* array = arrays->get(j);
             if (!array) return failed("Array", -1);
             ArrayList<VirtualDisk*>* vds = nullptr;
@@ -142,7 +142,7 @@ int CfgDsplyCp::lumidexDisplay(ArrayList<DiskGroup*>* groups) {
             printMessage(kMsgSpan, (int)j);
             printMessage(kMsgText, array->toString().c_str());
             printMessage(kMsgVdHeading, "");
-            for (unsigned char v = 0; v < vds->count(); ++v) {
+            for (unsigned v = 0; v < vds->count(); ++v) {
                 VirtualDisk* vd = vds->get(v);
                 printMessage(kMsgVd, "", (int)number, targetOf(vd));
                 ArrayList<Span*>* spans = nullptr;

@@ -587,7 +587,7 @@ int ShowSummaryCp::printVirtualDrives() {
     uint8_t snapshot = 0;
     if (adapter_->isSnapshotSupported(&snapshot) != 0) snapshot = 0;
     LdInfo info;
-    for (uint8_t i = 0; i < ldList_->count; ++i) {
+    for (uint32_t i = 0; i < ldList_->count; ++i) {
         int st = readLdInfoRecord(controller_, ldList_->entries[i].targetId, reinterpret_cast<uint8_t*>(&info));
         if (st != 0) return st;
         char size[32];

@@ -52,6 +52,14 @@ static bool exists(const std::string& p) {
     return lstat(p.c_str(), &st) == 0;
 }
 
+// DIR/NAME.
+static std::string joined(const std::string& dir, const std::string& name) {
+    std::string path;
+    path.reserve(dir.size() + 1 + name.size());
+    path.append(dir).append(1, '/').append(name);
+    return path;
+}
+
 // Finds `name` in folder `dir` without regard to case; empty when absent.
 static std::string matchCase(const std::string& dir, const std::string& name) {
     DIR* d = opendir(dir.empty() ? "." : dir.c_str());
@@ -96,10 +104,10 @@ std::string hostPath(const char* winPath) {
         size_t j = p.find('/', i);
         std::string comp = p.substr(i, j == std::string::npos ? std::string::npos : j - i);
         i = j == std::string::npos ? p.size() : j;
-        std::string next = out + "/" + comp;
+        std::string next = joined(out, comp);
         if (resolving && comp != "." && comp != ".." && !exists(next)) {
             std::string m = matchCase(out.empty() ? "/" : out, comp);
-            if (!m.empty()) next = out + "/" + m;
+            if (!m.empty()) next = joined(out, m);
             else resolving = false;
         }
         out = next;

@@ -161,6 +161,7 @@ TEST(AdpPropEdge, SetsThatWriteNothing) {
         Args set;
         std::string out;
         int code;
+        bool logged = false;  // an application-log record of the failed read
     } cases[] = {
         {"cache bypass", {"show"}, {"-DsblCacheBypass", "1"}, "Not Supported\n", 0},
         {"spin-down time below 30",
@@ -183,7 +184,8 @@ TEST(AdpPropEdge, SetsThatWriteNothing) {
          {"fault", "0x010E0201", "4", "always"},
          {"-DisableLdPS", "-interval", "2", "-time", "60"},
          "\nFailed to read MFC default data from adapter\n",
-         1},
+         1,
+         true},
         {"schedule not set up",
          {"set", "/controllers/0/manufacturing/powerSavingOptions", "255"},
          {"-DisableLdPS", "-interval", "2", "-time", "60"},
@@ -211,6 +213,9 @@ TEST(AdpPropEdge, SetsThatWriteNothing) {
         EXPECT_EQ(kAccepted + c.out + exitLine(c.code), r.out);
         EXPECT_EQ(c.code, r.code);
         for (const std::string& op : opcodes(dir)) EXPECT_NE("0x01020200", op) << "properties written";
+        const std::string log = dir.read("Pravik.log");
+        EXPECT_EQ(c.logged, !log.empty()) << log;
+        EXPECT_EQ(c.logged, log.find("(Pravik)(Error) CpMgmt/CmdPro/AdPropCp ") != std::string::npos) << log;
     }
 }
 

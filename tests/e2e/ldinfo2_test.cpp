@@ -2,6 +2,7 @@
 // the simulator.
 #include "tests/e2e/ldprop_fixture.h"
 
+#include <algorithm>
 #include <map>
 
 namespace ldinfo2_test {
@@ -172,6 +173,24 @@ TEST_F(LdInfo2, PowerPolicyOnControllersWithAndWithoutSupport) {
         expect({"-LDSetPowerPolicy", policy, "-LAll", "-a0"},
                "Adapter does not support Power savings on logical drives.\n", 1);
     EXPECT_TRUE(requests("0x03040000").empty());
+}
+
+// Only an unreadable controller record writes an application-log record: a refused
+// policy and a failed write write none.
+TEST_F(LdInfo2, PowerPolicyLogsAFailedReadOnly) {
+    threeDrivesTwoGroups();
+    set("/controllers/0/manufacturing/powerSavingOptions", "8");
+    expect({"-LDSetPowerPolicy", "-Default", "-L1", "-a0"},
+           "Power savings level cannot be set on per logical drive basis.\n", 1);
+    set("/controllers/0/manufacturing/powerSavingOptions", "0");
+    fault("0x03040000", "4");
+    expect({"-LDSetPowerPolicy", "-Default", "-L1", "-a0"}, "Failed to set LdPowerPolicy on Adapter 0, VD 1.\n", 4);
+    EXPECT_FALSE(dir_.exists("Pravik.log"));
+    fault("0x010E0201", "4", "always");
+    expect({"-LDSetPowerPolicy", "-Default", "-L1", "-a0"}, "\nFailed to read MFC default data from adapter\n", 1);
+    const std::string log = dir_.read("Pravik.log");
+    EXPECT_EQ(1, std::count(log.begin(), log.end(), '\n')) << log;
+    EXPECT_NE(std::string::npos, log.find("(Pravik)(Error) CpMgmt/CmdPro/LdPwPolCp ")) << log;
 }
 
 TEST_F(LdInfo2, BadBlockEntries) {
