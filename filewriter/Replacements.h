@@ -1,6 +1,6 @@
 // The whole-file replacements that openFile starts and closeFile ends, kept the
-// same way by both implementations of the tool's services (ToolOs_posix.cpp,
-// ToolOs_win32.cpp); each includes this once.
+// same way by both implementations of the writer (FileWriter_posix.cpp,
+// FileWriter_win32.cpp); each includes this once.
 #pragma once
 #include <cstdint>
 #include <cstdio>
