@@ -28,17 +28,24 @@ namespace toolos {
 // gives: a file with one name, whose owner (and group, on POSIX) the new file
 // takes, that carries nothing the new file does not: on POSIX no set-id or sticky
 // bit, and the same extended attributes (an ACL, a security label, a user's own)
-// as the new file has; on Windows the same attributes (archive aside) and access
-// entries as the new file has, and no alternate data stream. It keeps the older
-// file's permissions. A file made anew ends as creating it there would leave it:
-// on POSIX with `permissions` less the umask, or where its folder has a default
-// ACL, with that ACL limited by `permissions`; on Windows with the entries it
-// inherits. Any other file is written in place: one with more names, another
-// user's file the caller may write, one that carries more, a file whose folder
-// refuses new files. So are a device and a pipe. A file is written in place at
-// the close, and only once the room for the new bytes is reserved (where the file
-// system cannot reserve it, by growing the file with zeros past its end, cut back
-// when that fails), so that it is never cut short.
+// as the new file has once it has the older file's permissions; on Windows the
+// same attributes (archive aside) and access entries as the new file has, and no
+// alternate data stream. It keeps the older file's permissions. On POSIX this is
+// read again through the file at the path just before the new file takes its
+// name, so that what changed there since the open counts. A file made anew ends
+// as creating it there would leave it: on POSIX with `permissions` less the umask,
+// or where its folder (the target of a link to it) has a default ACL, with that
+// ACL limited by `permissions`; on Windows with the entries it inherits.
+// Any other file is written in place: one with more names, another user's file
+// the caller may write, one that carries more, a file whose folder refuses new
+// files. A file is written in place at the close, under an exclusive lock of the
+// file (two such writers end with one whole output, as two replacements do), after
+// its room for the new bytes is reserved where the file system can reserve it;
+// the older bytes are kept (where the caller may read them) and put back when a
+// write fails, so that the file is then as it was, at every name. On POSIX the
+// ending signals wait until the file is whole, old or new. Nothing is padded with
+// zeros a reader could see. A device and a pipe are opened and
+// written as fopen does, without holding a signal.
 // With "x" an existing file is refused (and never replaced). Modes "a" and "r+"
 // write in place.
 FILE* openFile(const char* path, const char* mode, unsigned permissions = 0666);

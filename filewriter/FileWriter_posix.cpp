@@ -255,7 +255,7 @@ bool readGrowing(Call call, std::string* out) {
 }
 
 // The permissions a file created in `folder` with `permissions` gets, as open(2)
-// gives them: where the folder has a default ACL, those it allows (the umask has
+// gives them (a folder reached through a link is that link's target's): where the folder has a default ACL, those it allows (the umask has
 // no say there; the file also takes the ACL's other entries, as the new copy does
 // from its creation), else `permissions` less the umask.
 mode_t newFileMode(const std::string& folder, unsigned permissions) {
@@ -263,7 +263,7 @@ mode_t newFileMode(const std::string& folder, unsigned permissions) {
     std::string acl;
     bool found = readGrowing(
         [&folder](char* buffer, size_t size) {
-            return lgetxattr(folder.c_str(), "system.posix_acl_default", buffer, size);
+            return getxattr(folder.c_str(), "system.posix_acl_default", buffer, size);
         },
         &acl);
     // Version 2, then entries of a 16-bit tag, 16-bit permissions and a 32-bit id, little-endian.
@@ -318,11 +318,52 @@ bool readAttributes(const char* path, int fd, Attributes* out) {
     return true;
 }
 
-// Whether the new copy `fd` carries the extended attributes of the file at `path`
-// (an ACL, a label, a user's own), and no others: a rename keeps none of them.
-bool sameAttributes(const char* path, int fd) {
-    Attributes older, copy;
-    return readAttributes(path, -1, &older) && readAttributes(nullptr, fd, &copy) && older == copy;
+// An access ACL (system.posix_acl_access) as a file of permissions `mode` carries
+// it: the entries the mode stands for (the owner's, the mask's or else the
+// group's, the others') take the mode's bits, as chmod(2) gives them.
+std::string aclWithMode(std::string acl, mode_t mode) {
+    enum { UserObj = 0x01, GroupObj = 0x04, Mask = 0x10, Other = 0x20 };
+    if (acl.size() < 4 || (acl.size() - 4) % 8 != 0) return acl;
+    auto tag = [&acl](size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(acl[at]) | static_cast<unsigned char>(acl[at + 1])
+                                                                               << 8);
+    };
+    bool masked = false;
+    for (size_t at = 4; at < acl.size(); at += 8) masked = masked || tag(at) == Mask;
+    for (size_t at = 4; at < acl.size(); at += 8) {
+        unsigned t = tag(at);
+        int bits = t == UserObj                              ? (mode >> 6) & 7
+                   : t == Mask || (t == GroupObj && !masked) ? (mode >> 3) & 7
+                   : t == Other                              ? mode & 7
+                                                             : -1;
+        if (bits < 0) continue;
+        acl[at + 2] = static_cast<char>(bits);
+        acl[at + 3] = '\0';
+    }
+    return acl;
+}
+
+// Whether the new copy `fd` carries, once it has the permissions `mode`, the
+// extended attributes `older` (an ACL, a label, a user's own), and no others: a
+// rename keeps none of the older file's.
+bool sameAttributes(Attributes older, int fd, mode_t mode) {
+    Attributes copy;
+    if (!readAttributes(nullptr, fd, &copy)) return false;
+    for (Attributes* list : {&older, &copy})
+        for (auto& a : *list)
+            if (a.first == "system.posix_acl_access") a.second = aclWithMode(a.second, mode);
+    return older == copy;
+}
+
+// Whether the complete copy `copy` is what writing the regular file open as
+// `target` gives: a file with one name, no set-id or sticky bit, the copy's owner
+// and group, and the attributes the copy carries with the file's permissions.
+bool standsIn(int target, int copy) {
+    struct stat file, made;
+    Attributes carried;
+    return fstat(target, &file) == 0 && fstat(copy, &made) == 0 && file.st_nlink == 1 &&
+           (file.st_mode & 07000) == 0 && file.st_uid == made.st_uid && file.st_gid == made.st_gid &&
+           readAttributes(nullptr, target, &carried) && sameAttributes(carried, copy, file.st_mode & 0777);
 }
 
 // Creates the copy of `r` under a fresh name beside its path, readable by its owner
@@ -330,12 +371,12 @@ bool sameAttributes(const char* path, int fd) {
 // may take the lock of a copy made a moment before its writer does, and remove it:
 // the name is then checked to be this copy's still, and another made if not.
 // Called with the signals held.
-int createCopy(Replacement& r, bool update) {
+int createCopy(Replacement& r) {
     bool shortForm = false;
     for (int attempt = 0; attempt < 64; ++attempt) {
         r.temp = temporaryName(r.path, shortForm);
         r.shortForm = shortForm;
-        int fd = ::open(r.temp.c_str(), (update ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        int fd = ::open(r.temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == ENAMETOOLONG && !shortForm) shortForm = true;
             else if (errno != EEXIST) return -1;
@@ -397,6 +438,7 @@ FILE* startReplacement(const char* path, bool update, bool exclusive, unsigned p
     std::unique_ptr<Replacement> r(new Replacement);
     r->path = path;
     r->exclusive = exclusive;
+    r->older = old != nullptr;
     if (r->path.empty() || r->path.back() == '/') {
         errno = r->path.empty() ? ENOENT : EISDIR;
         return nullptr;
@@ -404,7 +446,7 @@ FILE* startReplacement(const char* path, bool update, bool exclusive, unsigned p
     int fd = -1;
     {
         SignalsHeld held;
-        fd = createCopy(*r, update);
+        fd = createCopy(*r);
         if (fd < 0) return nullptr;
         // The lock stays with a second descriptor once the stream is closed, until the rename.
         r->lock = fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -423,7 +465,10 @@ FILE* startReplacement(const char* path, bool update, bool exclusive, unsigned p
     int err = 0;
     // Only a new file that keeps the older one's owner, group and extended attributes
     // is what writing that file gives; else the caller writes it in place.
-    if (old && (fchown(fd, old->st_uid, old->st_gid) != 0 || !sameAttributes(path, fd))) err = EPERM;
+    Attributes carried;
+    if (old && (fchown(fd, old->st_uid, old->st_gid) != 0 || !readAttributes(path, -1, &carried) ||
+                !sameAttributes(carried, fd, r->mode)))
+        err = EPERM;
     if (err == 0) {
         r->stream = fdopen(fd, update ? "w+" : "w");
         if (r->stream == nullptr) err = errno;
@@ -439,17 +484,34 @@ FILE* startReplacement(const char* path, bool update, bool exclusive, unsigned p
     return stream;
 }
 
+// Opens the regular file at `path` for a write in place, readable too where the
+// caller may read it (so that its bytes can be kept until the new ones are whole);
+// never blocking, never through a link. -1 with errno.
+int openTarget(const char* path) {
+    int fd = ::open(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) fd = ::open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    int err = fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+    if (err != 0) {
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 // Starts writing the regular file at `path` in place, where a new file cannot take
 // its place (its folder takes no new file, or the new file would not be the same
-// file: another owner or group, more names). The bytes are kept in memory until closeFile, which writes them only once
-// the file's room for them is reserved, so that a full disk never cuts the file short.
+// file: another owner or group, more names). The bytes are kept in memory until
+// closeFile, which writes them (writeInPlace).
 FILE* startInPlace(const char* path, bool update) {
-    int target = ::open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int target = openTarget(path);
     if (target < 0) return nullptr;
-    struct stat st;
-    int err = fstat(target, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
-    int memory = err == 0 ? memfd_create("tarnix-file", MFD_CLOEXEC) : -1;
-    if (err == 0 && memory < 0) err = errno;
+    int err = 0;
+    int memory = memfd_create("tarnix-file", MFD_CLOEXEC);
+    if (memory < 0) err = errno;
     FILE* stream = memory < 0 ? nullptr : fdopen(memory, update ? "w+" : "w");
     if (stream == nullptr) {
         if (err == 0) err = errno;
@@ -458,7 +520,6 @@ FILE* startInPlace(const char* path, bool update) {
         errno = err;
         return nullptr;
     }
-    fcntl(target, F_SETFL, fcntl(target, F_GETFL) & ~O_NONBLOCK);
     replacements::addInPlace(stream, path, target);
     return stream;
 }
@@ -474,43 +535,91 @@ int writeAt(int fd, const char* data, size_t size, off_t at) {
     return 0;
 }
 
-// Reserves the room for `size` bytes in `target` without touching its bytes. Where
-// the file system has no call for it, the file is grown to `size` with zeros (its
-// own bytes stay), and cut back to its length when that fails. 0 or the error.
-int reserveRoom(int target, off_t size) {
-    if (size == 0 || fallocate(target, FALLOC_FL_KEEP_SIZE, 0, size) == 0) return 0;
-    if (errno != EOPNOTSUPP && errno != ENOSYS) return errno;
-    struct stat st;
-    if (fstat(target, &st) != 0) return errno;
-    static const char zeros[65536] = {};
-    int err = 0;
-    for (off_t at = st.st_size; err == 0 && at < size; at += static_cast<off_t>(sizeof zeros)) {
-        size_t n = static_cast<size_t>(std::min<off_t>(size - at, static_cast<off_t>(sizeof zeros)));
-        err = writeAt(target, zeros, n, at);
+// Copies the first `size` bytes of `from` over those of `to`, then ends `to` there
+// and flushes it to disk. 0 or the error.
+int copyOver(int from, int to, off_t size) {
+    char block[65536];
+    for (off_t at = 0; at < size;) {
+        ssize_t got = pread(from, block, static_cast<size_t>(std::min<off_t>(size - at, sizeof block)), at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return got < 0 ? errno : EIO;
+        if (int err = writeAt(to, block, static_cast<size_t>(got), at)) return err;
+        at += got;
     }
-    if (err == 0 && fsync(target) != 0 && errno != EINVAL) err = errno;
-    if (err != 0 && ftruncate(target, st.st_size) != 0) return errno;
+    if (ftruncate(to, size) != 0) return errno;
+    if (fsync(to) != 0 && errno != EINVAL) return errno;
+    return 0;
+}
+
+// Reserves the room for `size` bytes in `target` (holes of a sparse file too)
+// without touching its bytes or its length. A file system without the call gets
+// nothing reserved: a file grown with zeros first would show them to a reader, and
+// after a crash. 0 or the error.
+int reserveRoom(int target, off_t size) {
+    if (size == 0) return 0;
+    int rc;
+    while ((rc = fallocate(target, FALLOC_FL_KEEP_SIZE, 0, size)) != 0 && errno == EINTR) {
+    }
+    return rc == 0 || errno == EOPNOTSUPP || errno == ENOSYS ? 0 : errno;
+}
+
+// A copy of the bytes of `target` in memory; -1 where they cannot be read (a file
+// the caller may write but not read) or kept.
+int keepBytes(int target, off_t* size) {
+    struct stat st;
+    if (fstat(target, &st) != 0) return -1;
+    int backup = memfd_create("tarnix-backup", MFD_CLOEXEC);
+    if (backup >= 0 && copyOver(target, backup, st.st_size) != 0) {
+        ::close(backup);
+        return -1;
+    }
+    *size = st.st_size;
+    return backup;
+}
+
+// Writes the bytes of `source` (the in-place stream's memory, flushed, or a
+// complete copy) to the regular file `target`, under an exclusive lock of the file
+// so that a second writer's bytes come whole before or after: the room first, then
+// the bytes, then the end. The older bytes are kept until then and put back when a
+// write fails, and the ending signals wait until the file is whole, old or new.
+// 0 or the error.
+int writeInPlace(int source, int target) {
+    struct stat st;
+    if (fstat(source, &st) != 0) return errno;
+    const off_t size = st.st_size;
+    // Not with the signals held: another writer may hold the lock for a while. A file
+    // system without locks leaves the file unlocked.
+    while (flock(target, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    off_t olderSize = 0;
+    int backup = keepBytes(target, &olderSize);
+    int err = reserveRoom(target, size);
+    if (err == 0) {
+        SignalsHeld held;
+        err = copyOver(source, target, size);
+        if (err != 0 && backup >= 0) copyOver(backup, target, olderSize);
+    }
+    if (backup >= 0) ::close(backup);
     return err;
 }
 
-// Writes the bytes of the in-place stream's memory (flushed) to its file: the room
-// first, then the bytes, then the end. 0 or the error; the file is as it was when
-// the room cannot be had.
-int writeInPlace(int memory, int target) {
+// Before a complete copy takes the name of the file that was there at the open: the
+// file at the path now, read through a descriptor of its own. 0 when the copy takes
+// its place (a regular file the copy stands in for, or none); `r.target` set when
+// it is to be written in place instead; else the error (a file the caller may no
+// longer write).
+int checkAgain(Replacement& r, int copy) {
     struct stat st;
-    if (fstat(memory, &st) != 0) return errno;
-    const off_t size = st.st_size;
-    if (int err = reserveRoom(target, size)) return err;
-    char block[65536];
-    for (off_t at = 0; at < size;) {
-        ssize_t got = pread(memory, block, sizeof block, at);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return got < 0 ? errno : EIO;
-        if (int err = writeAt(target, block, static_cast<size_t>(got), at)) return err;
-        at += got;
+    if (lstat(r.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    int target = openTarget(r.path.c_str());
+    if (target < 0) return errno == ENOENT || errno == ELOOP || errno == EINVAL ? 0 : errno;
+    if (standsIn(target, copy)) {
+        struct stat now;
+        if (fstat(target, &now) == 0) r.mode = now.st_mode & 0777;
+        ::close(target);
+        return 0;
     }
-    if (ftruncate(target, size) != 0) return errno;
-    if (fsync(target) != 0 && errno != EINVAL) return errno;
+    r.target = target;
     return 0;
 }
 
@@ -588,13 +697,17 @@ int closeFile(FILE* stream) {
     // bytes were still waiting in the buffer.
     int err = fflush(stream) != 0 ? errno : 0;
     if (err == 0 && ferror(stream)) err = EIO;
-    if (r && err == 0 && !r->temp.empty() && fchmod(fileno(stream), static_cast<mode_t>(r->mode)) != 0) err = errno;
-    if (r && err == 0 && r->target >= 0) err = writeInPlace(fileno(stream), static_cast<int>(r->target));
-    if (r && err == 0 && r->target < 0 && fsync(fileno(stream)) != 0 && errno != EINVAL) err = errno;
+    const bool replaced = r && !r->temp.empty();
+    if (replaced && err == 0 && r->older) err = checkAgain(*r, fileno(stream));
+    const bool inPlace = r && r->target >= 0;
+    if (replaced && !inPlace && err == 0 && fchmod(fileno(stream), static_cast<mode_t>(r->mode)) != 0) err = errno;
+    if (inPlace && err == 0) err = writeInPlace(fileno(stream), static_cast<int>(r->target));
+    if (replaced && !inPlace && err == 0 && fsync(fileno(stream)) != 0 && errno != EINVAL) err = errno;
     if (fclose(stream) != 0 && err == 0) err = errno;
-    if (r && r->target >= 0) ::close(static_cast<int>(r->target));
+    if (inPlace) ::close(static_cast<int>(r->target));
     if (r) {
-        int put = finish(*r, err == 0);
+        // A copy written in place of its file goes.
+        int put = finish(*r, err == 0 && !inPlace);
         if (err == 0) err = put;
     }
     if (err != 0) {
