@@ -255,9 +255,9 @@ bool readGrowing(Call call, std::string* out) {
 }
 
 // The permissions a file created in `folder` with `permissions` gets, as open(2)
-// gives them (a folder reached through a link is that link's target's): where the folder has a default ACL, those it allows (the umask has
-// no say there; the file also takes the ACL's other entries, as the new copy does
-// from its creation), else `permissions` less the umask.
+// gives them (a folder reached through a link is that link's target's): where the folder has a default ACL, those it
+// allows (the umask has no say there; the file also takes the ACL's other entries, as the new copy does from its
+// creation), else `permissions` less the umask.
 mode_t newFileMode(const std::string& folder, unsigned permissions) {
     const mode_t asked = static_cast<mode_t>(permissions & 0777);
     std::string acl;
@@ -361,9 +361,9 @@ bool sameAttributes(Attributes older, int fd, mode_t mode) {
 bool standsIn(int target, int copy) {
     struct stat file, made;
     Attributes carried;
-    return fstat(target, &file) == 0 && fstat(copy, &made) == 0 && file.st_nlink == 1 &&
-           (file.st_mode & 07000) == 0 && file.st_uid == made.st_uid && file.st_gid == made.st_gid &&
-           readAttributes(nullptr, target, &carried) && sameAttributes(carried, copy, file.st_mode & 0777);
+    return fstat(target, &file) == 0 && fstat(copy, &made) == 0 && file.st_nlink == 1 && (file.st_mode & 07000) == 0 &&
+           file.st_uid == made.st_uid && file.st_gid == made.st_gid && readAttributes(nullptr, target, &carried) &&
+           sameAttributes(carried, copy, file.st_mode & 0777);
 }
 
 // Creates the copy of `r` under a fresh name beside its path, readable by its owner
@@ -698,11 +698,14 @@ int closeFile(FILE* stream) {
     int err = fflush(stream) != 0 ? errno : 0;
     if (err == 0 && ferror(stream)) err = EIO;
     const bool replaced = r && !r->temp.empty();
+    const mode_t mode = replaced ? static_cast<mode_t>(r->mode) : 0;
+    if (replaced && err == 0 && fchmod(fileno(stream), mode) != 0) err = errno;
+    if (replaced && err == 0 && fsync(fileno(stream)) != 0 && errno != EINVAL) err = errno;
+    // As late as can be: what the file at the path is now decides.
     if (replaced && err == 0 && r->older) err = checkAgain(*r, fileno(stream));
     const bool inPlace = r && r->target >= 0;
-    if (replaced && !inPlace && err == 0 && fchmod(fileno(stream), static_cast<mode_t>(r->mode)) != 0) err = errno;
+    if (replaced && !inPlace && err == 0 && r->mode != mode && fchmod(fileno(stream), r->mode) != 0) err = errno;
     if (inPlace && err == 0) err = writeInPlace(fileno(stream), static_cast<int>(r->target));
-    if (replaced && !inPlace && err == 0 && fsync(fileno(stream)) != 0 && errno != EINVAL) err = errno;
     if (fclose(stream) != 0 && err == 0) err = errno;
     if (inPlace) ::close(static_cast<int>(r->target));
     if (r) {
