@@ -263,22 +263,29 @@ void removeStaleTemporaries(const Replacement& r) {
     SetLastError(saved);
 }
 
+// A scratch file of the system's temporary folder, removed when closed;
+// INVALID_HANDLE_VALUE when none could be made.
+HANDLE openScratch() {
+    char folder[MAX_PATH + 1], name[MAX_PATH + 1];
+    DWORD n = GetTempPathA(sizeof folder, folder);
+    if (n == 0 || n >= sizeof folder || GetTempFileNameA(folder, "tnx", 0, name) == 0) return INVALID_HANDLE_VALUE;
+    HANDLE h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (h == INVALID_HANDLE_VALUE) DeleteFileA(name);
+    return h;
+}
+
 // Starts writing the file at `path` in place, where a new file cannot take its place
 // (its folder takes no new file, or the new file would not be the same file: another
 // owner, more names). The bytes go to a scratch file (deleted when closed) until
-// closeFile, which writes them only once the file's room for them is reserved, so
-// that a full disk never cuts the file short.
+// closeFile, which writes them (writeInPlace).
 FILE* startInPlace(const char* path, bool update, int fdFlags) {
-    HANDLE target = openNoLink(path, GENERIC_WRITE, OPEN_EXISTING);
+    // Readable too where it may be read, so that its bytes can be kept until the new ones are whole.
+    HANDLE target = openNoLink(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+    if (target == nullptr && GetLastError() == ERROR_ACCESS_DENIED)
+        target = openNoLink(path, GENERIC_WRITE, OPEN_EXISTING);
     if (target == nullptr) return nullptr;
-    char folder[MAX_PATH + 1], name[MAX_PATH + 1];
-    DWORD n = GetTempPathA(sizeof folder, folder);
-    HANDLE scratch = INVALID_HANDLE_VALUE;
-    if (n > 0 && n < sizeof folder && GetTempFileNameA(folder, "tnx", 0, name) != 0) {
-        scratch = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-        if (scratch == INVALID_HANDLE_VALUE) DeleteFileA(name);
-    }
+    HANDLE scratch = openScratch();
     int fd = scratch == INVALID_HANDLE_VALUE ? -1 : _open_osfhandle(reinterpret_cast<intptr_t>(scratch), fdFlags);
     FILE* stream = fd < 0 ? nullptr : _fdopen(fd, update ? "w+" : "w");
     if (stream == nullptr) {
@@ -293,28 +300,55 @@ FILE* startInPlace(const char* path, bool update, int fdFlags) {
     return stream;
 }
 
-// Writes the bytes of the in-place stream's scratch file (flushed) to its file: the
-// room first, then the bytes, then the end. 0 or the error; the file keeps its bytes
-// when the room cannot be had.
-DWORD writeInPlace(HANDLE scratch, HANDLE target) {
-    LARGE_INTEGER size, old, zero;
+// Copies the first `size` bytes of `from` (from its start) over those of `to`, then
+// ends `to` there and flushes it to disk. 0 or the error.
+DWORD copyOver(HANDLE from, HANDLE to, LONGLONG size) {
+    LARGE_INTEGER zero, end;
     zero.QuadPart = 0;
-    if (!GetFileSizeEx(scratch, &size) || !GetFileSizeEx(target, &old)) return lastErrorOr(ERROR_WRITE_FAULT);
-    if (size.QuadPart > old.QuadPart && (!SetFilePointerEx(target, size, nullptr, FILE_BEGIN) || !SetEndOfFile(target)))
-        return lastErrorOr(ERROR_DISK_FULL);
-    if (!SetFilePointerEx(scratch, zero, nullptr, FILE_BEGIN) || !SetFilePointerEx(target, zero, nullptr, FILE_BEGIN))
+    end.QuadPart = size;
+    if (!SetFilePointerEx(from, zero, nullptr, FILE_BEGIN) || !SetFilePointerEx(to, zero, nullptr, FILE_BEGIN))
         return lastErrorOr(ERROR_WRITE_FAULT);
     std::vector<char> block(65536);
-    for (LONGLONG left = size.QuadPart; left > 0;) {
+    for (LONGLONG left = size; left > 0;) {
+        DWORD want = left < static_cast<LONGLONG>(block.size()) ? static_cast<DWORD>(left)
+                                                                : static_cast<DWORD>(block.size());
         DWORD got = 0, put = 0;
-        if (!ReadFile(scratch, block.data(), static_cast<DWORD>(block.size()), &got, nullptr) || got == 0)
-            return lastErrorOr(ERROR_READ_FAULT);
-        if (!WriteFile(target, block.data(), got, &put, nullptr) || put != got) return lastErrorOr(ERROR_WRITE_FAULT);
+        if (!ReadFile(from, block.data(), want, &got, nullptr) || got == 0) return lastErrorOr(ERROR_READ_FAULT);
+        if (!WriteFile(to, block.data(), got, &put, nullptr) || put != got) return lastErrorOr(ERROR_WRITE_FAULT);
         left -= got;
     }
-    if (!SetFilePointerEx(target, size, nullptr, FILE_BEGIN) || !SetEndOfFile(target) || !FlushFileBuffers(target))
+    if (!SetFilePointerEx(to, end, nullptr, FILE_BEGIN) || !SetEndOfFile(to) || !FlushFileBuffers(to))
         return lastErrorOr(ERROR_WRITE_FAULT);
     return 0;
+}
+
+// Writes the bytes of the in-place stream's scratch file (flushed) to its file,
+// under an exclusive lock of the file: the room first (its allocation, the length
+// kept, so that no zeros show), then the bytes, then the end. The older bytes are
+// kept in a scratch file until then, where they may be read, and put back when a
+// write fails. 0 or the error; the file keeps its bytes when the room cannot be had.
+DWORD writeInPlace(HANDLE scratch, HANDLE target) {
+    LARGE_INTEGER size, old;
+    if (!GetFileSizeEx(scratch, &size) || !GetFileSizeEx(target, &old)) return lastErrorOr(ERROR_WRITE_FAULT);
+    OVERLAPPED whole = {};
+    // A file system without locks leaves the file unlocked.
+    bool locked = LockFileEx(target, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) != 0;
+    HANDLE backup = openScratch();
+    if (backup != INVALID_HANDLE_VALUE && copyOver(target, backup, old.QuadPart) != 0) {
+        CloseHandle(backup);
+        backup = INVALID_HANDLE_VALUE;
+    }
+    DWORD err = 0;
+    FILE_ALLOCATION_INFO room;
+    room.AllocationSize = size;
+    if (size.QuadPart > old.QuadPart && !SetFileInformationByHandle(target, FileAllocationInfo, &room, sizeof room) &&
+        GetLastError() == ERROR_DISK_FULL)
+        err = ERROR_DISK_FULL;
+    if (err == 0) err = copyOver(scratch, target, size.QuadPart);
+    if (err != 0 && backup != INVALID_HANDLE_VALUE) copyOver(backup, target, old.QuadPart);
+    if (backup != INVALID_HANDLE_VALUE) CloseHandle(backup);
+    if (locked) UnlockFileEx(target, 0, MAXDWORD, MAXDWORD, &whole);
+    return err;
 }
 
 // Ends a replacement: in its place when `complete`, else removed. 0 or the error.
