@@ -612,7 +612,9 @@ int checkAgain(Replacement& r, int copy) {
     struct stat st;
     if (lstat(r.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
     int target = openTarget(r.path.c_str());
-    if (target < 0) return errno == ENOENT || errno == ELOOP || errno == EINVAL ? 0 : errno;
+    // Gone, a link or no regular file now, or a program that runs (never written in
+    // place): the name is replaced, as it is for a file there.
+    if (target < 0) return errno == ENOENT || errno == ELOOP || errno == EINVAL || errno == ETXTBSY ? 0 : errno;
     if (standsIn(target, copy)) {
         struct stat now;
         if (fstat(target, &now) == 0) r.mode = now.st_mode & 0777;

@@ -846,8 +846,9 @@ struct Ext2 {
 };
 
 // On a file system that reserves no room ahead (ext2), a file written in place (it
-// has two names) gets its room by growing it with zeros first: the write succeeds,
-// and on a full disk fails with the older bytes whole at both names.
+// has two names) is never grown with zeros first: a reader, and a kill, during the
+// write find the older bytes or the new ones, whole. The write succeeds, and on a
+// full disk fails with the older bytes whole at both names.
 TEST(FileDurability, InPlaceWritesWhereNoRoomIsReserved) {
     TempDir dir;
     Ext2 ext2(dir);
@@ -862,6 +863,26 @@ TEST(FileDurability, InPlaceWritesWhereNoRoomIsReserved) {
     EXPECT_EQ(r.code, 0) << r.out;
     expectWritten(events, dir.read(file), file);
     expectWritten(events, dir.read(second), second);
+
+    // Killed where it first flushes the file to disk.
+    dir.write(file, "OLD\n");
+    Hold hold;
+    hold.file = "h1";
+    hold.at = "sync";
+    bool held = false;
+    pid_t pid = startHeld(dir, withPath(events.args, file), &held, hold);
+    ASSERT_TRUE(held) << "the run flushed no file in place";
+    for (const std::string& name : {file, second}) {
+        std::string seen = dir.read(name);
+        EXPECT_TRUE(seen == "OLD\n" || seen == events.written) << name << ": " << seen.size() << " bytes";
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    unlink(dir.file("held").c_str());
+    for (const std::string& name : {file, second}) {
+        std::string seen = dir.read(name);
+        EXPECT_TRUE(seen == "OLD\n" || seen == events.written) << name << ": " << seen.size() << " bytes";
+    }
 
     // Full: the summary needs a block more than the older file has.
     const std::string older(3000, 'o');

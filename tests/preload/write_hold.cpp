@@ -8,6 +8,8 @@
 //                      takes its permissions (fchmod), is flushed and takes the name;
 //                      "truncate": in a write of the file itself, before it is ended
 //                      at its new length (ftruncate);
+//                      "sync": in a write of the file itself, before its first flush
+//                      to disk (fsync);
 //                      "fail": no hold, but a write of the file itself fails part-way:
 //                      its first pwrite takes half the bytes, its second fails (EIO)
 //   WRITE_HOLD_MARKER  created when the hold begins; removing it ends the hold
@@ -162,6 +164,15 @@ ssize_t pwrite64(int fd, const void* data, size_t size, off64_t at) {
 int ftruncate(int fd, off_t size) { return heldFtruncate(next<int (*)(int, off_t)>("ftruncate"), fd, size); }
 
 int ftruncate64(int fd, off64_t size) { return heldFtruncate(next<int (*)(int, off64_t)>("ftruncate64"), fd, size); }
+
+int fsync(int fd) {
+    static bool held = false;
+    if (!held && holdsAt("sync") && isHeldFile(fd)) {
+        held = true;
+        hold();
+    }
+    return next<int (*)(int)>("fsync")(fd);
+}
 
 int fchmod(int fd, mode_t mode) {
     if (holdsAt("complete")) {
