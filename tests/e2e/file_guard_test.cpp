@@ -940,7 +940,8 @@ TEST(FileDurability, FailedWritesInPlaceKeepTheOlderFileAtEveryName) {
     EXPECT_TRUE(dir.read("second.bin") == older);
 }
 
-// A run ended by SIGINT or SIGTERM while it writes a file in place (held before it
+// A file with two names is written in place from the start (no new file shows
+// beside it). A run ended by SIGINT or SIGTERM while it writes it (held before it
 // cuts the file to its new length) ends once the file is whole: the new bytes at
 // both names, none of the older ones behind them.
 TEST(FileDurability, SignalsWaitForAWholeWriteInPlace) {
@@ -955,6 +956,8 @@ TEST(FileDurability, SignalsWaitForAWholeWriteInPlace) {
         bool held = false;
         pid_t pid = startHeld(dir, withPath(w.args, "out.bin"), &held, hold);
         ASSERT_TRUE(held) << "the run wrote no file in place";
+        // Written in place from the start: no new file beside it.
+        EXPECT_EQ(leftovers(dir), std::vector<std::string>());
         ASSERT_EQ(kill(pid, sig), 0);
         releaseHeld(dir, pid);
         expectWritten(w, dir.read("out.bin"), "out.bin");
