@@ -351,6 +351,23 @@ DWORD writeInPlace(HANDLE scratch, HANDLE target) {
     return err;
 }
 
+// Before a complete copy `copy` takes the name of the file that was there at the
+// open: the file at the path now. 0 when the copy takes its place (a file it stands
+// in for, or none); `r.target` set when it is to be written in place instead; else
+// the error (a file the caller may no longer write).
+DWORD checkAgain(Replacement& r, HANDLE copy) {
+    Target now;
+    if (!inspectTarget(r.path.c_str(), &now)) return 0;
+    if (now == TargetMissing || now == TargetOther || (now == TargetFile && carriesTheSame(r.path.c_str(), copy)))
+        return 0;
+    HANDLE target = openNoLink(r.path.c_str(), GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+    if (target == nullptr && GetLastError() == ERROR_ACCESS_DENIED)
+        target = openNoLink(r.path.c_str(), GENERIC_WRITE, OPEN_EXISTING);
+    if (target == nullptr) return lastErrorOr(ERROR_ACCESS_DENIED);
+    r.target = reinterpret_cast<intptr_t>(target);
+    return 0;
+}
+
 // Ends a replacement: in its place when `complete`, else removed. 0 or the error.
 DWORD finish(Replacement& r, bool complete) {
     if (r.temp.empty()) return 0;
@@ -372,6 +389,7 @@ FILE* startReplacement(const char* path, bool update, bool exclusive, bool older
     std::unique_ptr<Replacement> r(new Replacement);
     r->path = path;
     r->exclusive = exclusive;
+    r->older = older;
     HANDLE h = INVALID_HANDLE_VALUE;
     bool shortForm = false;
     for (int attempt = 0; attempt < 64 && h == INVALID_HANDLE_VALUE; ++attempt) {
@@ -380,10 +398,10 @@ FILE* startReplacement(const char* path, bool update, bool exclusive, bool older
         // CREATE_NEW: made here, never an existing file or a link. Shared with no one
         // but its removal from the start: no other process reads it, and a sweep of
         // leftovers (which opens sharing nothing) passes over it.
-        // Its attributes are read to compare them with the older file's.
-        h = CreateFileA(r->temp.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES | (update ? GENERIC_READ : 0),
-                        FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                        nullptr);
+        // Its attributes are read to compare them with the older file's, its bytes
+        // where it is written in place of that file after all.
+        h = CreateFileA(r->temp.c_str(), GENERIC_WRITE | GENERIC_READ | FILE_READ_ATTRIBUTES, FILE_SHARE_DELETE,
+                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (h != INVALID_HANDLE_VALUE) break;
         DWORD err = GetLastError();
         if (err == ERROR_FILENAME_EXCED_RANGE && !shortForm) {
@@ -513,16 +531,18 @@ int closeFile(FILE* stream) {
     // bytes were still waiting in the buffer.
     DWORD err = fflush(stream) != 0 ? lastErrorOr(ERROR_WRITE_FAULT) : 0;
     if (err == 0 && ferror(stream)) err = ERROR_WRITE_FAULT;
-    if (r && err == 0 && r->target == -1 &&
-        !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)))))
-        err = lastErrorOr(ERROR_WRITE_FAULT);
-    if (r && err == 0 && r->target != -1)
-        err = writeInPlace(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))),
-                           reinterpret_cast<HANDLE>(r->target));
+    HANDLE own = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    const bool replaced = r && !r->temp.empty();
+    if (replaced && err == 0 && !FlushFileBuffers(own)) err = lastErrorOr(ERROR_WRITE_FAULT);
+    // As late as can be: what the file at the path is now decides.
+    if (replaced && err == 0 && r->older) err = checkAgain(*r, own);
+    const bool inPlace = r && r->target != -1;
+    if (inPlace && err == 0) err = writeInPlace(own, reinterpret_cast<HANDLE>(r->target));
     if (fclose(stream) != 0 && err == 0) err = lastErrorOr(ERROR_WRITE_FAULT);
-    if (r && r->target != -1) CloseHandle(reinterpret_cast<HANDLE>(r->target));
+    if (inPlace) CloseHandle(reinterpret_cast<HANDLE>(r->target));
     if (r) {
-        DWORD put = finish(*r, err == 0);
+        // A copy written in place of its file goes.
+        DWORD put = finish(*r, err == 0 && !inPlace);
         if (err == 0) err = put;
     }
     if (err != 0) {
