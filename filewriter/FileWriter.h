@@ -30,9 +30,10 @@ namespace toolos {
 // bit, and the same extended attributes (an ACL, a security label, a user's own)
 // as the new file has once it has the older file's permissions; on Windows the
 // same attributes (archive aside) and access entries as the new file has, and no
-// alternate data stream. It keeps the older file's permissions. On POSIX this is
-// read again through the file at the path just before the new file takes its
-// name, so that what changed there since the open counts. A file made anew ends
+// alternate data stream. It keeps the older file's permissions. This is read
+// again through the file at the path just before the new file takes its name, so
+// that what changed there since the open counts: a file the new one no longer
+// stands in for is written in place then. A file made anew ends
 // as creating it there would leave it: on POSIX with `permissions` less the umask,
 // or where its folder (the target of a link to it) has a default ACL, with that
 // ACL limited by `permissions`; on Windows with the entries it inherits.
