@@ -7,7 +7,7 @@
 #include "sim/dcmd_sasphy.h"
 #include "sim/JsonText.h"
 #include "sim/StateCheck.h"
-#include "platform/tool/ToolOs.h"
+#include "filewriter/FileWriter.h"
 
 #include <cctype>
 #include <cerrno>

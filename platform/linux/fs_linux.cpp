@@ -2,7 +2,7 @@
 #include "platform/fs.h"
 #include "platform/winerr.h"
 #include "platform/linux/hostpath.h"
-#include "platform/tool/ToolOs.h"
+#include "filewriter/FileWriter.h"
 
 #include <algorithm>
 #include <cctype>

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/tool/ToolOs.h"
+#include "filewriter/FileWriter.h"
 
 namespace plat {
 

@@ -1,6 +1,9 @@
 // Operating-system services of the tool, one implementation per system
-// (ToolOs_posix.cpp, ToolOs_win32.cpp), chosen by the build's source list.
+// (ToolOs_posix.cpp, ToolOs_win32.cpp), chosen by the build's source list. The
+// files the programs write go through the file writer (filewriter/FileWriter.h).
 #pragma once
+#include "filewriter/FileWriter.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,51 +17,6 @@ void prepareStandardOutput();
 // Size of the file at `path`, never following a symbolic link there; -1 when it
 // cannot be opened.
 long fileSize(const char* path);
-// Opens a file as fopen does with `mode` ("r", "w" or "a", then "+", "b", "x" in
-// any order); every file the programs name goes through here. A mode that writes
-// refuses a symbolic link (a reparse point) at the path and creates a missing file
-// without following one, with `permissions` where the system has them. A mode that
-// only reads refuses anything but a regular file (a device or a pipe may never end
-// or never answer), without waiting for a pipe's writer. Null when refused or not
-// opened, with errno (POSIX) or the last error (Win32) saying why.
-//
-// A mode "w" replaces the file whole: the bytes go to a new file in the same folder
-// (created exclusively, never through a link, and private to its owner from its
-// creation until it is complete), which closeFile flushes to disk and puts in the
-// path's place only when every write succeeded. Until then, and when a write fails,
-// the run is interrupted (SIGINT, SIGTERM, SIGHUP; Ctrl-C or a closed console on
-// Windows) or the stream is dropped, the file at the path stays as it was and the
-// new one is removed. The writer holds its new file (a lock on POSIX, a handle
-// that shares nothing on Windows) until it takes the name; the new files that runs
-// ended otherwise left beside the path go with its next replacement, once nothing
-// holds them. A file the caller may not write is refused, as opening it would be.
-// A new file takes the path only where the result is what writing the older one
-// gives: a file with one name, whose owner (and group, on POSIX) the new file
-// takes, that carries nothing the new file does not: on POSIX no set-id or sticky
-// bit, and the same extended attributes (an ACL, a security label, a user's own)
-// as the new file has; on Windows the same attributes (archive aside) and access
-// entries as the new file has, and no alternate data stream. It keeps the older
-// file's permissions. A file made anew ends as creating it there would leave it:
-// on POSIX with `permissions` less the umask, or where its folder has a default
-// ACL, with that ACL limited by `permissions`; on Windows with the entries it
-// inherits. Any other file is written in place: one with more names, another
-// user's file the caller may write, one that carries more, a file whose folder
-// refuses new files. So are a device and a pipe. A file is written in place at
-// the close, and only once the room for the new bytes is reserved (where the file
-// system cannot reserve it, by growing the file with zeros past its end, cut back
-// when that fails), so that it is never cut short.
-// With "x" an existing file is refused (and never replaced). Modes "a" and "r+"
-// write in place.
-FILE* openFile(const char* path, const char* mode, unsigned permissions = 0666);
-// Closes a stream of openFile. 0 when everything written reached the file: no write
-// failed, the last bytes were flushed and the close succeeded; a replacement ("w")
-// is then on disk under its name. Otherwise EOF with errno (POSIX) or the last
-// error (Win32) saying why; a replacement is then dropped, the older file kept.
-int closeFile(FILE* stream);
-// Closes a stream of openFile without completing it: a replacement ("w") is
-// dropped and the file at the path stays as it was.
-void discardFile(FILE* stream);
-
 // A log kept open for a run: a descriptor, or a handle on Windows.
 typedef intptr_t LogHandle;
 const LogHandle kNoLogHandle = -1;

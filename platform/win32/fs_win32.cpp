@@ -1,7 +1,7 @@
 // Files, mapping, search and current folder over the Win32 file calls.
 #include "platform/fs.h"
 #include "platform/winerr.h"
-#include "platform/tool/ToolOs.h"
+#include "filewriter/FileWriter.h"
 
 #include <algorithm>
 #include <cstring>

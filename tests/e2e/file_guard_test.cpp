@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -335,7 +336,10 @@ TEST(FileGuard, FilesTheCallerMayNotWriteAreKept) {
 // A folder that takes no new file, a file in it the caller may write: the file is
 // written in place, but only once the room for the new bytes is sure, so a full
 // file system or a file-size limit leaves the older file whole (never a fragment).
-TEST(FileDurability, InPlaceWritesThatCannotFitKeepTheOlderFile) {
+class NoRoom : public ::testing::TestWithParam<bool> {};
+
+TEST_P(NoRoom, InPlaceWritesThatCannotFitKeepTheOlderFile) {
+    const bool fullDisk = GetParam();
     if (!canRunAsNobody()) GTEST_SKIP() << "runs the tool as nobody, which needs root";
     TempDir dir;
     ASSERT_EQ(initSasDisks(dir, 24).code, 0);
@@ -346,12 +350,9 @@ TEST(FileDurability, InPlaceWritesThatCannotFitKeepTheOlderFile) {
     ASSERT_GT(summary.size(), 4096u) << "needs more room than the older file has";
     const std::string older(3000, 'o');
     ASSERT_EQ(mkdir(dir.file("locked").c_str(), 0755), 0);
-    const bool mounted = mount("tmpfs", dir.file("locked").c_str(), "tmpfs", 0, "size=64k,mode=0755") == 0;
-    for (bool fullDisk : {false, true}) {
-        // The last case: the file-size one has run by then.
-        if (fullDisk && !mounted)
-            GTEST_SKIP() << "the full file system case needs a tmpfs mount, which this run may not make";
-        SCOPED_TRACE(fullDisk ? "full file system" : "file-size limit");
+    const bool mounted = fullDisk && mount("tmpfs", dir.file("locked").c_str(), "tmpfs", 0, "size=64k,mode=0755") == 0;
+    if (fullDisk && !mounted) GTEST_SKIP() << "needs a tmpfs mount, which this run may not make";
+    {
         const std::string file = "locked/sum.txt";
         dir.write(file, older);
         ASSERT_EQ(chown(dir.file(file).c_str(), 65534, 65534), 0);
@@ -380,6 +381,10 @@ TEST(FileDurability, InPlaceWritesThatCannotFitKeepTheOlderFile) {
     }
     if (mounted) umount2(dir.file("locked").c_str(), MNT_DETACH);
 }
+
+INSTANTIATE_TEST_SUITE_P(FileDurability, NoRoom, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& row) {
+    return std::string(row.param ? "FullFileSystem" : "FileSizeLimit");
+});
 
 TEST(FileDurability, FailedWritesAreReportedAndKeepTheOlderFile) {
     TempDir dir;
@@ -666,6 +671,8 @@ struct InPlaceCase {
     bool secondName;
     mode_t mode;  // of the older file
     Carries carries;
+    const char* defaultAcl = nullptr;  // the folder's default ACL, for setfacl -d -m
+    bool replaced = false;             // a new file takes the name (its inode changes)
 };
 
 std::ostream& operator<<(std::ostream& out, const InPlaceCase& c) { return out << c.name; }
@@ -675,18 +682,19 @@ std::ostream& operator<<(std::ostream& out, const InPlaceCase& c) { return out <
 // in a shared folder (plain or sticky) that the caller may write keeps its owner,
 // group and permissions; a file with an ACL entry or an extended attribute keeps
 // them, and a set-id file written by root its set-id bits, as `echo new > file`
-// keeps them. The caller's own file there is replaced.
+// keeps them; so does a file whose own ACL differs from its folder's default. The
+// caller's own plain file is replaced, also in a folder with a default ACL.
 class InPlace : public ::testing::TestWithParam<InPlaceCase> {};
 
 TEST_P(InPlace, FilesANewOneCouldNotStandInForAreWrittenInPlace) {
     const InPlaceCase& c = GetParam();
     if (c.asNobody && !canRunAsNobody()) GTEST_SKIP() << "runs the tool as nobody, which needs root";
     if ((c.mode & 06000) != 0 && geteuid() != 0) GTEST_SKIP() << "only root's writes keep a set-id bit";
-    const char* lister = c.carries == AclEntry ? "getfacl" : "getfattr";
-    const char* setter = c.carries == AclEntry ? "setfacl" : "setfattr";
-    if (c.carries != Nothing && (systemTool(lister).empty() || systemTool(setter).empty()))
-        GTEST_SKIP() << "needs " << setter << " and " << lister << " (package "
-                     << (c.carries == AclEntry ? "acl" : "attr") << ")";
+    const bool acl = c.carries == AclEntry || c.defaultAcl != nullptr;
+    const char* lister = acl ? "getfacl" : "getfattr";
+    const char* setter = acl ? "setfacl" : "setfattr";
+    if ((c.carries != Nothing || acl) && (systemTool(lister).empty() || systemTool(setter).empty()))
+        GTEST_SKIP() << "needs " << setter << " and " << lister << " (package " << (acl ? "acl" : "attr") << ")";
     TempDir dir;
     makeSystem(dir);
     if (canRunAsNobody()) openToNobody(dir);
@@ -695,6 +703,8 @@ TEST_P(InPlace, FilesANewOneCouldNotStandInForAreWrittenInPlace) {
         ASSERT_EQ(chmod(dir.file("shared").c_str(), c.folder), 0);
     }
     const std::string folder = c.folder != 0 ? "shared" : ".";
+    if (c.defaultAcl != nullptr && !runTool(dir, "setfacl", {"-d", "-m", c.defaultAcl, folder}))
+        GTEST_SKIP() << "the test's file system takes no ACL";
     const std::string file = folder + "/out.bin", second = folder + "/second.bin";
     for (const Writer& w : writers()) {
         if (w.appends) continue;
@@ -710,7 +720,9 @@ TEST_P(InPlace, FilesANewOneCouldNotStandInForAreWrittenInPlace) {
             ASSERT_EQ(link(dir.file(file).c_str(), dir.file(second).c_str()), 0);
         }
         std::string carried;
-        if (c.carries != Nothing) {
+        if (c.carries == Nothing && acl) {
+            ASSERT_TRUE(runTool(dir, lister, {"-c", file}, &carried));
+        } else if (c.carries != Nothing) {
             std::vector<std::string> set = c.carries == AclEntry
                                                ? std::vector<std::string>{"-m", "u:nobody:rw", file}
                                                : std::vector<std::string>{"-n", "user.tag", "-v", "keep", file};
@@ -729,9 +741,10 @@ TEST_P(InPlace, FilesANewOneCouldNotStandInForAreWrittenInPlace) {
         EXPECT_EQ(st.st_uid, before.st_uid);
         EXPECT_EQ(st.st_gid, before.st_gid);
         EXPECT_EQ(st.st_mode & 07777, before.st_mode & 07777);
-        if (c.carries != Nothing) {
+        EXPECT_EQ(st.st_ino != before.st_ino, c.replaced);
+        if (c.carries != Nothing || acl) {
             std::string now;
-            EXPECT_TRUE(runTool(dir, lister, {c.carries == AclEntry ? "-c" : "-d", file}, &now));
+            EXPECT_TRUE(runTool(dir, lister, {acl ? "-c" : "-d", file}, &now));
             EXPECT_EQ(now, carried);
         }
         EXPECT_EQ(leftovers(dir, folder), std::vector<std::string>());
@@ -743,11 +756,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(InPlaceCase{"TwoNames", 0, kRunner, false, true, 0666, Nothing},
                       InPlaceCase{"RootsFilePlainSharedFolder", 0777, 0, true, false, 0666, Nothing},
                       InPlaceCase{"RootsFileStickySharedFolder", 01777, 0, true, false, 0666, Nothing},
-                      InPlaceCase{"OwnFileStickySharedFolder", 01777, 65534, true, false, 0666, Nothing},
+                      InPlaceCase{"OwnFileStickySharedFolder", 01777, 65534, true, false, 0666, Nothing, nullptr, true},
                       InPlaceCase{"OwnFileWithTwoNamesStickySharedFolder", 01777, 65534, true, true, 0666, Nothing},
                       InPlaceCase{"AclEntry", 0, kRunner, false, false, 0644, AclEntry},
                       InPlaceCase{"UserAttribute", 0, kRunner, false, false, 0644, UserAttribute},
-                      InPlaceCase{"SetIdBits", 0, kRunner, false, false, 06755, Nothing}),
+                      InPlaceCase{"SetIdBits", 0, kRunner, false, false, 06755, Nothing},
+                      InPlaceCase{"OwnAclUnderAnotherDefault", 0755, kRunner, false, false, 0644, AclEntry,
+                                  "u:daemon:r"},
+                      InPlaceCase{"PlainFile", 0, kRunner, false, false, 0644, Nothing, nullptr, true},
+                      InPlaceCase{"DefaultAclFolder", 0755, kRunner, false, false, 0640, Nothing, "u:nobody:rw", true}),
     [](const ::testing::TestParamInfo<InPlaceCase>& row) { return std::string(row.param.name); });
 
 // A file made anew in a folder with a default ACL gets what open(2) with O_CREAT
@@ -761,12 +778,14 @@ TEST(FileGuard, NewFilesTakeTheirFoldersDefaultAcl) {
     ASSERT_EQ(mkdir(dir.file("acl").c_str(), 0755), 0);
     if (!runTool(dir, "setfacl", {"-d", "-m", "u::rwx,g::rx,o::-,u:nobody:rw", "acl"}))
         GTEST_SKIP() << "the test's file system takes no ACL";
-    const std::string file = "acl/out.bin";
+    ASSERT_EQ(symlink("acl", dir.file("link").c_str()), 0);
     const std::string made = "user::rw-\nuser:nobody:rw-\ngroup::r-x\t#effective:r--\nmask::rw-\nother::---\n\n";
     for (const Writer& w : writers()) {
         if (w.appends) continue;
-        SCOPED_TRACE(w.name);
-        unlink(dir.file(file).c_str());
+        // Also through a link to the folder.
+        const std::string file = &w == &writers()[0] ? "link/out.bin" : "acl/out.bin";
+        SCOPED_TRACE(std::string(w.name) + " in " + file);
+        unlink(dir.file("acl/out.bin").c_str());
         std::vector<std::string> args = {"-c", "umask 077; exec \"$0\" \"$@\"", binDir() + "/Tarnix"};
         for (const std::string& a : withPath(w.args, file)) args.push_back(a);
         RunResult r = runProgram("/bin/bash", args, dir.path(),
@@ -780,6 +799,7 @@ TEST(FileGuard, NewFilesTakeTheirFoldersDefaultAcl) {
         EXPECT_EQ(leftovers(dir, "acl"), std::vector<std::string>());
     }
     // The copy while it is written: the named entry is masked out.
+    const std::string file = "acl/out.bin";
     unlink(dir.file(file).c_str());
     Hold hold;
     hold.at = "create";
@@ -826,8 +846,9 @@ struct Ext2 {
 };
 
 // On a file system that reserves no room ahead (ext2), a file written in place (it
-// has two names) gets its room by growing it with zeros first: the write succeeds,
-// and on a full disk fails with the older bytes whole at both names.
+// has two names) is never grown with zeros first: a reader, and a kill, during the
+// write find the older bytes or the new ones, whole. The write succeeds, and on a
+// full disk fails with the older bytes whole at both names.
 TEST(FileDurability, InPlaceWritesWhereNoRoomIsReserved) {
     TempDir dir;
     Ext2 ext2(dir);
@@ -842,6 +863,26 @@ TEST(FileDurability, InPlaceWritesWhereNoRoomIsReserved) {
     EXPECT_EQ(r.code, 0) << r.out;
     expectWritten(events, dir.read(file), file);
     expectWritten(events, dir.read(second), second);
+
+    // Killed where it first flushes the file to disk.
+    dir.write(file, "OLD\n");
+    Hold hold;
+    hold.file = "h1";
+    hold.at = "sync";
+    bool held = false;
+    pid_t pid = startHeld(dir, withPath(events.args, file), &held, hold);
+    ASSERT_TRUE(held) << "the run flushed no file in place";
+    for (const std::string& name : {file, second}) {
+        std::string seen = dir.read(name);
+        EXPECT_TRUE(seen == "OLD\n" || seen == events.written) << name << ": " << seen.size() << " bytes";
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    unlink(dir.file("held").c_str());
+    for (const std::string& name : {file, second}) {
+        std::string seen = dir.read(name);
+        EXPECT_TRUE(seen == "OLD\n" || seen == events.written) << name << ": " << seen.size() << " bytes";
+    }
 
     // Full: the summary needs a block more than the older file has.
     const std::string older(3000, 'o');
@@ -860,6 +901,152 @@ TEST(FileDurability, InPlaceWritesWhereNoRoomIsReserved) {
     EXPECT_TRUE(dir.read(file) == older) << dir.read(file).size() << " bytes";
     EXPECT_TRUE(dir.read(second) == older) << dir.read(second).size() << " bytes";
     EXPECT_EQ(leftovers(dir, "ext2"), std::vector<std::string>());
+}
+
+// Tarnix with the test library write_hold, as for startHeld, failing or holding the
+// write of out.bin as `at` says.
+RunResult runHeld(const TempDir& dir, const std::vector<std::string>& args, const char* at) {
+    const char* asan = getenv("ASAN_OPTIONS");
+    return runProgram(binDir() + "/Tarnix", args, dir.path(),
+                      {{"QUARNLIB_SIM_STATE", dir.file("quarnlib-sim.json")},
+                       {"LD_PRELOAD", TARNIX_WRITE_HOLD},
+                       {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"},
+                       {"WRITE_HOLD_FILE", "out.bin"},
+                       {"WRITE_HOLD_AT", at},
+                       {"WRITE_HOLD_MARKER", dir.file("held")}});
+}
+
+// out.bin with `bytes` and a second name, second.bin: written in place.
+void writeTwoNames(const TempDir& dir, const std::string& bytes) {
+    unlink(dir.file("out.bin").c_str());
+    unlink(dir.file("second.bin").c_str());
+    dir.write("out.bin", bytes);
+    ASSERT_EQ(link(dir.file("out.bin").c_str(), dir.file("second.bin").c_str()), 0);
+}
+
+// A write in place that fails part-way (its first bytes are out, then an I/O error)
+// puts the older bytes back: the file is as it was at both its names, and the
+// command reports the failure.
+TEST(FileDurability, FailedWritesInPlaceKeepTheOlderFileAtEveryName) {
+    TempDir dir;
+    makeSystem(dir);
+    const Writer& w = writers()[2];
+    const std::string older(5000, 'o');
+    writeTwoNames(dir, older);
+    RunResult r = runHeld(dir, withPath(w.args, "out.bin"), "fail");
+    EXPECT_EQ(r.out, report::framed(w.failure, w.code)) << r.err;
+    EXPECT_EQ(r.code, w.code);
+    EXPECT_TRUE(dir.read("out.bin") == older) << dir.read("out.bin").substr(0, 200);
+    EXPECT_TRUE(dir.read("second.bin") == older);
+}
+
+// A file with two names is written in place from the start (no new file shows
+// beside it). A run ended by SIGINT or SIGTERM while it writes it (held before it
+// cuts the file to its new length) ends once the file is whole: the new bytes at
+// both names, none of the older ones behind them.
+TEST(FileDurability, SignalsWaitForAWholeWriteInPlace) {
+    TempDir dir;
+    makeSystem(dir);
+    const Writer& w = writers()[2];
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(sig));
+        writeTwoNames(dir, std::string(5000, 'o'));
+        Hold hold;
+        hold.at = "truncate";
+        bool held = false;
+        pid_t pid = startHeld(dir, withPath(w.args, "out.bin"), &held, hold);
+        ASSERT_TRUE(held) << "the run wrote no file in place";
+        // Written in place from the start: no new file beside it.
+        EXPECT_EQ(leftovers(dir), std::vector<std::string>());
+        ASSERT_EQ(kill(pid, sig), 0);
+        releaseHeld(dir, pid);
+        expectWritten(w, dir.read("out.bin"), "out.bin");
+        expectWritten(w, dir.read("second.bin"), "second.bin");
+    }
+}
+
+// Whether a process waits for a lock of the file with inode `ino` (/proc/locks).
+bool waitsForLock(ino_t ino) {
+    FILE* locks = fopen("/proc/locks", "r");
+    if (locks == nullptr) return false;
+    const std::string file = ":" + std::to_string(ino) + " ";
+    char line[512];
+    bool waits = false;
+    while (!waits && fgets(line, sizeof line, locks))
+        waits = strstr(line, "->") != nullptr && strstr(line, file.c_str()) != nullptr;
+    fclose(locks);
+    return waits;
+}
+
+// Two runs writing one file in place: the second, started while the first is held
+// before it cuts the file to its length, waits for the first, and the file ends as
+// the second's output, whole, at both names.
+TEST(FileDurability, TwoWritersInPlaceEndWithOneWholeOutput) {
+    TempDir dir;
+    makeSystem(dir);
+    const Writer& longer = writers()[2];
+    const Writer& shorter = writers()[3];
+    ASSERT_GT(longer.written.size(), shorter.written.size());
+    writeTwoNames(dir, kOlder);
+    Hold hold;
+    hold.at = "truncate";
+    bool held = false;
+    pid_t first = startHeld(dir, withPath(longer.args, "out.bin"), &held, hold);
+    ASSERT_TRUE(held) << "the run wrote no file in place";
+    std::atomic<bool> done(false);
+    RunResult second;
+    std::thread run([&] {
+        second = runTarnix(dir, withPath(shorter.args, "out.bin"));
+        done = true;
+    });
+    // Until the second waits for the file (or, were it not locked, has ended).
+    const ino_t ino = statOf(dir.file("out.bin")).st_ino;
+    for (int i = 0; i < 2000 && !done && !waitsForLock(ino); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(done) << "the second run did not wait";
+    EXPECT_EQ(releaseHeld(dir, first), 0);
+    run.join();
+    EXPECT_EQ(second.code, 0) << second.out;
+    expectWritten(shorter, dir.read("out.bin"), "out.bin");
+    expectWritten(shorter, dir.read("second.bin"), "second.bin");
+}
+
+// What happens to the file while its replacement is written counts when the new
+// file is to take its name: an attribute set on it then is kept (it is written in
+// place instead), and a file of another owner put there meanwhile keeps its owner.
+TEST(FileDurability, ChangesWhileWritingAreSeenBeforeTheNewFileTakesTheName) {
+    if (systemTool("setfattr").empty() || systemTool("getfattr").empty())
+        GTEST_SKIP() << "needs setfattr and getfattr (package attr)";
+    TempDir dir;
+    makeSystem(dir);
+    const Writer& w = writers()[2];
+    dir.write("out.bin", kOlder);
+    const ino_t ino = statOf(dir.file("out.bin")).st_ino;
+    bool held = false;
+    pid_t pid = startHeld(dir, withPath(w.args, "out.bin"), &held);
+    ASSERT_TRUE(held) << "the run did not complete its copy";
+    const bool tagged = runTool(dir, "setfattr", {"-n", "user.tag", "-v", "keep", "out.bin"});
+    EXPECT_EQ(releaseHeld(dir, pid), 0);
+    if (!tagged) GTEST_SKIP() << "the test's file system takes no user attribute";
+    expectWritten(w, dir.read("out.bin"), "out.bin");
+    EXPECT_EQ(statOf(dir.file("out.bin")).st_ino, ino);
+    std::string carried;
+    EXPECT_TRUE(runTool(dir, "getfattr", {"-d", "out.bin"}, &carried));
+    EXPECT_NE(carried.find("user.tag=\"keep\""), std::string::npos) << carried;
+    EXPECT_EQ(leftovers(dir), std::vector<std::string>());
+    if (geteuid() != 0) return;
+    // Another owner's file swapped in.
+    unlink(dir.file("out.bin").c_str());
+    dir.write("out.bin", kOlder);
+    pid = startHeld(dir, withPath(w.args, "out.bin"), &held);
+    ASSERT_TRUE(held) << "the run did not complete its copy";
+    dir.write("other.bin", kOlder);
+    ASSERT_EQ(chown(dir.file("other.bin").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(rename(dir.file("other.bin").c_str(), dir.file("out.bin").c_str()), 0);
+    EXPECT_EQ(releaseHeld(dir, pid), 0);
+    expectWritten(w, dir.read("out.bin"), "out.bin");
+    EXPECT_EQ(statOf(dir.file("out.bin")).st_uid, 65534u);
+    EXPECT_EQ(leftovers(dir), std::vector<std::string>());
 }
 
 // No build of the tool holds a write for a test: the variable that once did is

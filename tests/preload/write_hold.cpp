@@ -5,7 +5,13 @@
 //   WRITE_HOLD_FILE    the name (last part of the path) of the file whose write is held
 //   WRITE_HOLD_AT      "create": once its new copy is created;
 //                      "complete" (the default): once that copy is complete, before it
-//                      takes its permissions (fchmod), is flushed and takes the name
+//                      takes its permissions (fchmod), is flushed and takes the name;
+//                      "truncate": in a write of the file itself, before it is ended
+//                      at its new length (ftruncate);
+//                      "sync": in a write of the file itself, before its first flush
+//                      to disk (fsync);
+//                      "fail": no hold, but a write of the file itself fails part-way:
+//                      its first pwrite takes half the bytes, its second fails (EIO)
 //   WRITE_HOLD_MARKER  created when the hold begins; removing it ends the hold
 //
 // A hold ends by itself after 30 seconds.
@@ -72,6 +78,36 @@ F next(const char* name) {
     return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
+// Whether the descriptor `fd` is open on the held file itself (by its name).
+bool isHeldFile(int fd) {
+    const char* file = setting("WRITE_HOLD_FILE");
+    char link[64], path[4096];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    ssize_t n = file == nullptr ? -1 : readlink(link, path, sizeof path - 1);
+    if (n <= 0) return false;
+    path[n] = '\0';
+    return strcmp(lastPart(path), file) == 0;
+}
+
+template <typename Pwrite, typename Off>
+ssize_t heldPwrite(Pwrite real, int fd, const void* data, size_t size, Off at) {
+    static int writes = 0;
+    if (holdsAt("fail") && size > 1 && isHeldFile(fd)) {
+        if (++writes == 1) return real(fd, data, size / 2, at);
+        if (writes == 2) {
+            errno = EIO;
+            return -1;
+        }
+    }
+    return real(fd, data, size, at);
+}
+
+template <typename Ftruncate, typename Off>
+int heldFtruncate(Ftruncate real, int fd, Off size) {
+    if (holdsAt("truncate") && isHeldFile(fd)) hold();
+    return real(fd, size);
+}
+
 int afterOpen(int fd, const char* path, int flags) {
     if (fd >= 0 && (flags & O_CREAT) && (flags & O_EXCL) && holdsAt("create") && isHeldCopy(path)) hold();
     return fd;
@@ -115,6 +151,27 @@ int openat64(int dir, const char* path, int flags, ...) {
     mode_t mode = modeOf(flags, args);
     va_end(args);
     return afterOpen(next<int (*)(int, const char*, int, ...)>("openat64")(dir, path, flags, mode), path, flags);
+}
+
+ssize_t pwrite(int fd, const void* data, size_t size, off_t at) {
+    return heldPwrite(next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite"), fd, data, size, at);
+}
+
+ssize_t pwrite64(int fd, const void* data, size_t size, off64_t at) {
+    return heldPwrite(next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64"), fd, data, size, at);
+}
+
+int ftruncate(int fd, off_t size) { return heldFtruncate(next<int (*)(int, off_t)>("ftruncate"), fd, size); }
+
+int ftruncate64(int fd, off64_t size) { return heldFtruncate(next<int (*)(int, off64_t)>("ftruncate64"), fd, size); }
+
+int fsync(int fd) {
+    static bool held = false;
+    if (!held && holdsAt("sync") && isHeldFile(fd)) {
+        held = true;
+        hold();
+    }
+    return next<int (*)(int)>("fsync")(fd);
 }
 
 int fchmod(int fd, mode_t mode) {

@@ -1,6 +1,6 @@
 // The whole-file replacements that openFile starts and closeFile ends, kept the
-// same way by both implementations of the tool's services (ToolOs_posix.cpp,
-// ToolOs_win32.cpp); each includes this once.
+// same way by both implementations of the writer (FileWriter_posix.cpp,
+// FileWriter_win32.cpp); each includes this once.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +18,7 @@ struct Replacement {
     std::string path;        // the name it takes
     std::string temp;        // the file written; empty when written in place
     bool exclusive = false;  // never replaces an existing file
+    bool older = false;      // replaces a file that was there at the open
     bool shortForm = false;  // `temp` has the short form of temporaryName
     unsigned mode = 0;       // the permissions it takes with the name (POSIX)
     int slot = -1;           // its entry in the cleanup slots; -1: none was free

@@ -1,0 +1,62 @@
+// The file writer: every file the programs, the simulator and the stand-ins name
+// is opened and closed here, one implementation per system (FileWriter_posix.cpp,
+// FileWriter_win32.cpp). It includes nothing of the layers above it.
+#pragma once
+#include <cstdio>
+
+namespace toolos {
+
+// Opens a file as fopen does with `mode` ("r", "w" or "a", then "+", "b", "x" in
+// any order); every file the programs name goes through here. A mode that writes
+// refuses a symbolic link (a reparse point) at the path and creates a missing file
+// without following one, with `permissions` where the system has them. A mode that
+// only reads refuses anything but a regular file (a device or a pipe may never end
+// or never answer), without waiting for a pipe's writer. Null when refused or not
+// opened, with errno (POSIX) or the last error (Win32) saying why.
+//
+// A mode "w" replaces the file whole: the bytes go to a new file in the same folder
+// (created exclusively, never through a link, and private to its owner from its
+// creation until it is complete), which closeFile flushes to disk and puts in the
+// path's place only when every write succeeded. Until then, and when a write fails,
+// the run is interrupted (SIGINT, SIGTERM, SIGHUP; Ctrl-C or a closed console on
+// Windows) or the stream is dropped, the file at the path stays as it was and the
+// new one is removed. The writer holds its new file (a lock on POSIX, a handle
+// that shares nothing on Windows) until it takes the name; the new files that runs
+// ended otherwise left beside the path go with its next replacement, once nothing
+// holds them. A file the caller may not write is refused, as opening it would be.
+// A new file takes the path only where the result is what writing the older one
+// gives: a file with one name, whose owner (and group, on POSIX) the new file
+// takes, that carries nothing the new file does not: on POSIX no set-id or sticky
+// bit, and the same extended attributes (an ACL, a security label, a user's own)
+// as the new file has once it has the older file's permissions; on Windows the
+// same attributes (archive aside) and access entries as the new file has, and no
+// alternate data stream. It keeps the older file's permissions. This is read
+// again through the file at the path just before the new file takes its name, so
+// that what changed there since the open counts: a file the new one no longer
+// stands in for is written in place then. A file made anew ends
+// as creating it there would leave it: on POSIX with `permissions` less the umask,
+// or where its folder (the target of a link to it) has a default ACL, with that
+// ACL limited by `permissions`; on Windows with the entries it inherits.
+// Any other file is written in place: one with more names, another user's file
+// the caller may write, one that carries more, a file whose folder refuses new
+// files. A file is written in place at the close, under an exclusive lock of the
+// file (two such writers end with one whole output, as two replacements do), after
+// its room for the new bytes is reserved where the file system can reserve it;
+// the older bytes are kept (where the caller may read them) and put back when a
+// write fails, so that the file is then as it was, at every name. On POSIX the
+// ending signals wait until the file is whole, old or new. Nothing is padded with
+// zeros a reader could see. A device and a pipe are opened and
+// written as fopen does, without holding a signal.
+// With "x" an existing file is refused (and never replaced). Modes "a" and "r+"
+// write in place.
+FILE* openFile(const char* path, const char* mode, unsigned permissions = 0666);
+// Closes a stream of openFile. 0 when everything written reached the file: no write
+// failed, the last bytes were flushed and the close succeeded; a replacement ("w")
+// is then on disk under its name. Otherwise EOF with errno (POSIX) or the last
+// error (Win32) saying why; a replacement is then dropped, the older file kept.
+int closeFile(FILE* stream);
+// Closes a stream of openFile without completing it: a replacement ("w") is
+// dropped and the file at the path stays as it was.
+void discardFile(FILE* stream);
+
+}  // namespace toolos
