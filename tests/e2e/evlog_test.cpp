@@ -252,6 +252,19 @@ TEST_F(EventLog, ClearKeepsTheClearedEventsAsDeleted) {
               dir_.read("ev.txt"));
 }
 
+// The firmware stamps its events in its own local time: the time printed is the
+// controller's whatever the time zone the tool runs in.
+TEST_F(EventLog, EventTimesAreTheControllersWhateverTheTimeZone) {
+    fourEvents();
+    for (const char* zone : {"UTC", "Asia/Tokyo", "America/New_York", "JST-9", "EST5EDT,M3.2.0,M11.1.0"}) {
+        SCOPED_TRACE(zone);
+        env_["TZ"] = zone;
+        RunResult r = run({"-GetLatest", "1", "-f", "ev.txt", "-a0"});
+        EXPECT_EQ(screen(kSuccess, 0), r.out);
+        EXPECT_EQ(e4(), dir_.read("ev.txt"));
+    }
+}
+
 // Events that arrive while the log is read lie past the range the count heads: the
 // file lists what "Number of Events" counts, with the requests of a quiet log.
 TEST_F(EventLog, EventsArrivingDuringTheReadAreNotListedUncounted) {
