@@ -138,7 +138,10 @@ TEST_F(AdpAec, CaptureCollectsTheEventsWhileItRuns) {
     happen("during the capture");
     runCases({
         {"running", {"-AdpAEC", "-show", "-a0"}, settings("Yes", "Started", "Continuous", 0, 2, 1, 0, 0), 0},
-        {"read while running", {"-AdpAEC", "-get", "-f", "aec2.bin", "-a0"}, "Advanced Event Capture is not stopped.\n", 1},
+        {"read while running",
+         {"-AdpAEC", "-get", "-f", "aec2.bin", "-a0"},
+         "Advanced Event Capture is not stopped.\n",
+         1},
     });
     EXPECT_TRUE(dir_.exists("aec2.bin"));
     EXPECT_EQ(0u, dir_.read("aec2.bin").size());
