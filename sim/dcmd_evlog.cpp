@@ -88,8 +88,7 @@ int getEventList(sim::Request& rq) {
     const uint32_t arriving = ev.value("arriving", 0u);
     if (arriving > 0) {
         sim::logRawEvent(rq.system(), c, kArrivedCode, sim::kEvInfo, sim::kLocCtrl, "Event arrived during a read");
-        if (arriving == 1) ev.erase("arriving");
-        else ev["arriving"] = arriving - 1;
+        ev["arriving"] = arriving - 1;
         rq.markDirty();
     }
     size_t room = (rq.length() - kEventHeader) / kEventRecord;

@@ -277,6 +277,7 @@ TEST_F(EventLog, EventsArrivingDuringTheReadAreNotListedUncounted) {
     const std::string arrived = block(5, 0xFFFF, 0, 0x20, "Event arrived during a read");
     r = run({"-GetEvents", "-f", "ev.txt", "-a0"});
     EXPECT_EQ(countHeader(0, 5) + e1() + e2() + e3() + e4() + arrived, dir_.read("ev.txt"));
+    EXPECT_NE(std::string::npos, run({"-GetEventLogInfo", "-a0"}).out.find("Newest Seqnum: 0x00000005\n"));
     // A class filter looks within the counted range only: here none since the reboot.
     set("/controllers/0/events/bootSeq", "6");
     set("/controllers/0/events/arriving", "1");
@@ -310,6 +311,33 @@ TEST_F(EventLog, EventsArrivingDuringTheReadAreNotListedUncounted) {
         char last[40];
         snprintf(last, sizeof last, "seqNum: 0x%.8x\n", n);
         EXPECT_NE(std::string::npos, file.find(last));
+    }
+
+    // A firmware whose count falls short of its log: the listing holds the counted
+    // records, and a full batch past them is the last one asked for.
+    ev["log"] = nlohmann::json::array();
+    for (unsigned s = 1; s <= 300; ++s)
+        ev["log"].push_back(
+            {{"seq", s}, {"time", 1767603600}, {"code", 1}, {"class", 0}, {"locale", 0x20}, {"description", "e"}});
+    ev["nextSeq"] = 301;
+    ev.erase("arriving");
+    const struct {
+        unsigned count;
+        int reads;
+    } shortCounts[] = {{0, 1}, {1, 2}, {128, 2}, {129, 3}};
+    for (const auto& c : shortCounts) {
+        SCOPED_TRACE(c.count);
+        ev["countOverride"] = c.count;
+        dir_.write("quarnlib-sim.json", state.dump());
+        dir_.write("trace.txt", "");
+        r = run({"-IncludeDeleted", "-f", "ev.txt", "-a0"});
+        EXPECT_EQ(screen(kSuccess, 0), r.out);
+        EXPECT_EQ(c.reads, listReads());
+        std::string file = dir_.read("ev.txt");
+        EXPECT_EQ(0u, file.find(countHeader(0, c.count)));
+        size_t blocks = 0;
+        for (size_t at = 0; (at = file.find("seqNum: ", at)) != std::string::npos; ++at) ++blocks;
+        EXPECT_EQ(c.count, blocks);
     }
 }
 

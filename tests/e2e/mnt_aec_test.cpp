@@ -133,6 +133,10 @@ TEST_F(AdpAec, CaptureCollectsTheEventsWhileItRuns) {
         }
         return out;
     };
+    // A stop or disable of a capture that never ran logs nothing.
+    runCases({{"stop", {"-AdpAEC", "-stop", "-a0"}, "Advanced Event Capture is stopped.\n", 0},
+              {"disable", {"-AdpAEC", "-disable", "-a0"}, "Advanced Event Capture is disabled.\n", 0}});
+    EXPECT_EQ(0u, controller()["events"]["log"].size());
     happen("before the capture");
     runCases({{"start", {"-AdpAEC", "-start", "-a0"}, "Advanced Event Capture is started.\n", 0}});
     happen("during the capture");
@@ -166,6 +170,26 @@ TEST_F(AdpAec, CaptureCollectsTheEventsWhileItRuns) {
     runCases({{"full of two", {"-AdpAEC", "-show", "-a0"}, settings("Yes", "Started", "Full", 2, 2, 1, 0, 0), 0},
               {"disable", {"-AdpAEC", "-disable", "-a0"}, "Advanced Event Capture is disabled.\n", 0},
               {"dropped", {"-AdpAEC", "-show", "-a0"}, settings("No", "Stopped", "Full", 2, 0, 0, 0, 0), 0}});
+    // A capture of no number holds as many events as its buffer: 1,024, eight segments.
+    const std::string full = controller()["eventCapture"].value("data", std::string());
+    EXPECT_EQ("", full);
+    std::string records1024;
+    for (int i = 0; i < 1024; ++i) records1024 += pattern(256);
+    for (int mode : {0, 1}) {
+        for (unsigned count : {0u, 5000u}) {
+            SCOPED_TRACE(std::to_string(mode) + " " + std::to_string(count));
+            edit([&](nlohmann::json& st) {
+                st["controllers"][0]["eventCapture"] = {
+                    {"enabled", true}, {"running", true}, {"mode", mode}, {"value", count}, {"data", records1024}};
+            });
+            happen("one more");
+            const std::string data = controller()["eventCapture"].value("data", std::string());
+            EXPECT_EQ(2u * 256 * 1024, data.size());
+            // Continuous: the oldest gives way to it; full: it is not taken.
+            EXPECT_EQ(mode == 0, data.substr(data.size() - 512) != pattern(256));
+        }
+    }
+    runCases({{"disable", {"-AdpAEC", "-disable", "-a0"}, "Advanced Event Capture is disabled.\n", 0}});
     // The capture's start and stop are in the event log.
     RunResult r = runTarnix(dir_, {"-AdpEventLog", "-GetLatest", "1", "-f", "ev.txt", "-a0"}, {{"TZ", "UTC"}});
     EXPECT_EQ(0, r.code);
