@@ -2,6 +2,7 @@
 // (0x011801xx..0x011803xx) and the controller commands without a record: cache flush
 // (0x01101000), shutdown (0x01050000), diagnostics (0x01120100, 0x01120200) and the
 // preserved cache (0x030D0000, 0x030D0100).
+#include <algorithm>
 #include <string>
 
 #include "sim/SimCore.h"
@@ -57,8 +58,7 @@ int clearEventLog(sim::Request& rq) {
     Json& ev = eventState(c);
     const uint32_t cleared = ev.value("nextSeq", 1u);
     ev["clearedSeq"] = cleared;
-    for (const char* mark : {"bootSeq", "shutdownSeq"})
-        if (ev.value(mark, 0u) < cleared) ev[mark] = cleared;
+    for (const char* mark : {"bootSeq", "shutdownSeq"}) ev[mark] = std::max(ev.value(mark, 0u), cleared);
     sim::logEvent(rq.system(), c, sim::Event::kLogCleared);
     rq.markDirty();
     return sim::kStOk;

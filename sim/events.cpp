@@ -1,5 +1,6 @@
 #include "sim/events.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace sim {
@@ -119,7 +120,7 @@ void capture(Json& controller, const Json& event) {
     encodeEvent(event, record);
     std::string data = cap.value("data", std::string());
     size_t most = cap.value("value", 0u);
-    if (most == 0 || most > kCaptureCapacity) most = kCaptureCapacity;
+    most = most == 0 ? kCaptureCapacity : std::min(most, kCaptureCapacity);
     const size_t recordHex = 2 * kEventRecordBytes;
     if (data.size() / recordHex >= most) {
         if (cap.value("mode", 0) != 0) return;  // full

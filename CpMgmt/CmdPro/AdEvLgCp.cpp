@@ -1,6 +1,7 @@
 // Event log processor and the event record printer.
 #include "CpMgmt/CmdPro/AdEvLgCp.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -410,7 +411,7 @@ int AdpEventLogCp::getEventsFrom(Adapter* adapter, AdpEventLogPo* po, int number
         }
         got = listCount(batch, EVENT_BATCH);
         logBatchRead(__LINE__, start, got);
-        const uint32_t counted = got < left ? got : left;
+        const uint32_t counted = std::min(got, left);
         left -= counted;
         for (uint32_t i = 0; i < counted; ++i) {
             const EventRecord& ev = eventAt(batch, i);
