@@ -398,7 +398,7 @@ int AdpEventLogCp::getEventsFrom(Adapter* adapter, AdpEventLogPo* po, int number
     // start on. Events logged during the read lie past it; a full batch that ends the
     // range still asks once more, as it does when nothing arrives.
     uint32_t left = count;
-    bool inRange = true;
+    bool inRange;
     do {
         inRange = left > 0;
         logBatchRead(__LINE__, start, 0);

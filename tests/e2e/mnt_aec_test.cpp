@@ -133,10 +133,14 @@ TEST_F(AdpAec, CaptureCollectsTheEventsWhileItRuns) {
         }
         return out;
     };
-    // A stop or disable of a capture that never ran logs nothing.
+    // A stop or disable of a capture that never ran logs nothing; a capture set up
+    // but not started captures nothing.
     runCases({{"stop", {"-AdpAEC", "-stop", "-a0"}, "Advanced Event Capture is stopped.\n", 0},
               {"disable", {"-AdpAEC", "-disable", "-a0"}, "Advanced Event Capture is disabled.\n", 0}});
     EXPECT_EQ(0u, controller()["events"]["log"].size());
+    edit([](nlohmann::json& st) { st["controllers"][0]["eventCapture"] = {{"enabled", true}, {"mode", 0}}; });
+    happen("not captured");
+    runCases({{"set up", {"-AdpAEC", "-show", "-a0"}, settings("Yes", "Stopped", "Continuous", 0, 0, 0, 0, 0), 0}});
     happen("before the capture");
     runCases({{"start", {"-AdpAEC", "-start", "-a0"}, "Advanced Event Capture is started.\n", 0}});
     happen("during the capture");
