@@ -1090,8 +1090,20 @@ TEST_F(Sim, QuarnsimSetNeverMovesTheEventCounterBack) {
         }
         EXPECT_EQ(next(), c.after) << c.args;
     }
-    // A second controller added beside the first starts a log of its own.
+    // A second controller added beside the first starts a log of its own; one taken
+    // out has no counter to keep.
     EXPECT_EQ(quarnsim("set /controllers/1 '{\"libraryId\":257}'"), 0);
+    const Json first = sim::readStateFile(state_)["controllers"][0];
+    EXPECT_EQ(quarnsim("set /controllers '[" + first.dump() + "]'"), 0);
+    EXPECT_EQ(sim::readStateFile(state_)["controllers"].size(), 1u);
+    // A controller that is no object (a hand-edited state) has no log: it may be mended.
+    Json broken = sim::readStateFile(state_);
+    broken["controllers"][0] = 7;
+    {
+        std::ofstream out(state_, std::ios::binary | std::ios::trunc);
+        out << broken.dump();
+    }
+    EXPECT_EQ(quarnsim("set /controllers/0 '{\"libraryId\":256}'"), 0);
 }
 
 // Values the simulator reads at a width, or by a name it knows, are refused when they
