@@ -2,6 +2,7 @@
 // simulator reads must be, and the range of each number it reads at a fixed width.
 #include "sim/StateCheck.h"
 #include "sim/JsonText.h"
+#include "sim/dcmd_ctrlinfo.h"
 
 #include <cmath>
 #include <cstdint>
@@ -20,6 +21,7 @@ enum class Kind {
     kIndexed,  // an object whose members are named by numbers from 0 to max (indexName); each: every member
     kArray,    // each: every element
     kTuple,    // an array of exactly the members' count; the i-th member checks the i-th element
+    kUnknown,  // a member of an object whose names are known (Node::knows), by a name not among them
 };
 
 struct Member;
@@ -30,6 +32,8 @@ struct Node {
     uint64_t max;
     const Member* members;  // ends with a null key
     const Node* each;
+    // When set, an object's member that `members` does not name is one only when this knows its name.
+    bool (*knows)(const char* name, size_t size) = nullptr;
 };
 
 struct Member {
@@ -314,7 +318,8 @@ const Node kImageNode = objectOf(kImage);
 const Node kImages = arrayOf(&kImageNode);
 // Bytes of the 2,048-byte record from the offset that names them.
 const Node kRawBytes = indexedBy(2047, &kU8s);
-const Node kFlags = objectOf(nullptr, &kFlag);
+// The operations the firmware announces, a flag each by its name.
+const Node kOperationFlags{Kind::kObject, 0, 0, nullptr, &kFlag, simctrl::isOperationName};
 // Configuration limits: an array record holds 32 drives, a virtual drive's record 8 spans;
 // a controller reports none below 1 but the virtual drives per array, 0 there meaning 16.
 const Node kArmsLimit = number(32, 1);
@@ -385,7 +390,7 @@ const Member kInfo[] = {
     {"ssdPatrolReadSupported", &kFlag},
     {"ssdSasSataMix", &kFlag},
     {"suspendResume", &kFlag},
-    {"supported", &kFlags},
+    {"supported", &kOperationFlags},
     {"maxArms", &kArmsLimit},
     {"maxArrays", &kCountLimit},
     {"maxParallelCommands", &kU16},
@@ -433,8 +438,9 @@ const Member kEvent[] = {{"seq", &kU32},          {"time", &kU64},         {"sta
                          {"description", &kText}, {nullptr, nullptr}};
 const Node kEventNode = objectOf(kEvent);
 const Node kEventLog = arrayOf(&kEventNode);
-const Member kEvents[] = {{"nextSeq", &kU32},  {"bootSeq", &kU32},  {"clearedSeq", &kU32},    {"shutdownSeq", &kU32},
-                          {"log", &kEventLog}, {"capacity", &kU32}, {"countOverride", &kU32}, {nullptr, nullptr}};
+const Member kEvents[] = {{"nextSeq", &kU32},       {"bootSeq", &kU32},  {"clearedSeq", &kU32},
+                          {"shutdownSeq", &kU32},   {"log", &kEventLog}, {"capacity", &kU32},
+                          {"countOverride", &kU32}, {"arriving", &kU32}, {nullptr, nullptr}};
 const Node kEventsNode = objectOf(kEvents);
 
 // Seconds from the virtual clock to the controller's own, either way.
@@ -608,9 +614,12 @@ bool hexFits(const Json& v, const Node& n) {
     return true;
 }
 
+const Node kUnknownName{Kind::kUnknown, 0, 0, nullptr, nullptr};
+
 const Node* memberNode(const Node& n, const char* key, size_t size) {
     for (const Member* m = n.members; m && m->key; ++m)
         if (m->key[0] == *key && strncmp(m->key, key, size) == 0 && m->key[size] == 0) return m->node;
+    if (n.knows && !n.knows(key, size)) return &kUnknownName;
     return n.each;
 }
 const Node* memberNode(const Node& n, const std::string& key) { return memberNode(n, key.c_str(), key.size()); }
@@ -631,6 +640,7 @@ std::string check(const Json& v, const Node& n, const std::string& at, bool skip
         return at + ": not a string of " + std::to_string(n.min) + " to " + std::to_string(n.max) +
                " hexadecimal digits";
     case Kind::kFlag: return v.is_boolean() ? std::string() : at + ": not true or false";
+    case Kind::kUnknown: return at + ": not a name the simulator knows here";
     case Kind::kTuple:
         if (!v.is_array() || v.size() != tupleSize(n)) return at + ": not an array of " + std::to_string(tupleSize(n));
         for (size_t i = 0; i < v.size(); ++i) {

@@ -8,6 +8,8 @@
 // (simctrl::supports); "maxArms", "maxArrays", "maxLdsPerArray" (see
 // simcfg::Limits); "maxParallelCommands", "maxSgeCount", "maxTransferSectors",
 // "maxStripsPerIo"; "nvramKB", "flashMB".
+#include <cstring>
+
 #include "sim/SimCore.h"
 #include "sim/StateCheck.h"
 #include "sim/dcmd_cfg.h"
@@ -300,6 +302,12 @@ bool supports(const sim::Json& controller, Op op) {
     const auto supported = info->find("supported");
     if (supported == info->end() || !supported->is_object()) return true;
     return supported->value(kOperations[static_cast<size_t>(op)].name, true);
+}
+
+bool isOperationName(const char* name, size_t size) {
+    for (const Operation& op : kOperations)
+        if (strlen(op.name) == size && memcmp(op.name, name, size) == 0) return true;
+    return false;
 }
 
 }  // namespace simctrl

@@ -34,6 +34,8 @@ enum class Op {
 
 // False when the controller's "info" "supported" names the operation false.
 bool supports(const sim::Json& controller, Op op);
+// True when `name` (of `size` bytes) names an operation of "supported".
+bool isOperationName(const char* name, size_t size);
 
 // The 64-byte controller properties record of a controller's "properties" object
 // (sim/dcmd_ctrlprops.cpp); the controller information carries a copy.

@@ -2,6 +2,7 @@
 // (0x011801xx..0x011803xx) and the controller commands without a record: cache flush
 // (0x01101000), shutdown (0x01050000), diagnostics (0x01120100, 0x01120200) and the
 // preserved cache (0x030D0000, 0x030D0100).
+#include <algorithm>
 #include <string>
 
 #include "sim/SimCore.h"
@@ -18,6 +19,7 @@ constexpr size_t kTermHeader = 8;
 constexpr uint32_t kCaptureBlock = 0x8000;
 constexpr int kStCaptureEmpty = 0x03;
 constexpr int kStCaptureRunning = 97;  // stop the capture before reading it
+constexpr uint32_t kArrivedCode = 0xFFFF;
 
 Json& eventState(Json& c) {
     Json& ev = c["events"];
@@ -47,11 +49,16 @@ int getEventLogInfo(sim::Request& rq) {
     return sim::kStOk;
 }
 
+// The cleared events stay in the log, as deleted ones, until newer events push them
+// out: only a fetch from the oldest event shows them. The reboot and shutdown marks
+// that point into them move up to the clear, so that the fetches from there begin
+// with it.
 int clearEventLog(sim::Request& rq) {
     Json& c = rq.controller();
     Json& ev = eventState(c);
-    ev["log"] = Json::array();
-    ev["clearedSeq"] = ev.value("nextSeq", 1u);
+    const uint32_t cleared = ev.value("nextSeq", 1u);
+    ev["clearedSeq"] = cleared;
+    for (const char* mark : {"bootSeq", "shutdownSeq"}) ev[mark] = std::max(ev.value(mark, 0u), cleared);
     sim::logEvent(rq.system(), c, sim::Event::kLogCleared);
     rq.markDirty();
     return sim::kStOk;
@@ -76,6 +83,14 @@ int getEventCount(sim::Request& rq) {
 int getEventList(sim::Request& rq) {
     if (rq.length() < kEventHeader) return sim::kStInvalidParameter;
     Json& c = rq.controller();
+    // A test may have events arrive while the log is read: one before each such read.
+    Json& ev = eventState(c);
+    const uint32_t arriving = ev.value("arriving", 0u);
+    if (arriving > 0) {
+        sim::logRawEvent(rq.system(), c, kArrivedCode, sim::kEvInfo, sim::kLocCtrl, "Event arrived during a read");
+        ev["arriving"] = arriving - 1;
+        rq.markDirty();
+    }
     size_t room = (rq.length() - kEventHeader) / kEventRecord;
     uint32_t start = rq.mbox[0];
     uint32_t n = 0;
@@ -119,18 +134,29 @@ Json& capture(Json& c) {
     return cap;
 }
 
+// A start begins a new capture of the events from then on (its own start the first);
+// a stop keeps what was captured for reading; disabling drops it.
 int captureControl(sim::Request& rq) {
-    Json& cap = capture(rq.controller());
+    Json& c = rq.controller();
+    Json& cap = capture(c);
+    const bool running = cap.value("running", false);
     switch (rq.mbox[0]) {
     case 0:
         cap["enabled"] = false;
         cap["running"] = false;
+        cap.erase("data");
+        if (running) sim::logEvent(rq.system(), c, sim::Event::kCaptureStopped);
         break;
-    case 1: cap["running"] = false; break;
+    case 1:
+        cap["running"] = false;
+        if (running) sim::logEvent(rq.system(), c, sim::Event::kCaptureStopped);
+        break;
     case 2:
         cap["enabled"] = true;
         cap["running"] = true;
         cap["value"] = rq.mbox[1];
+        cap.erase("data");
+        sim::logEvent(rq.system(), c, sim::Event::kCaptureStarted);
         break;
     case 3: cap["mode"] = rq.mbox[1] & 0xFF; break;
     case 4:

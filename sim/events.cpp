@@ -1,5 +1,6 @@
 #include "sim/events.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace sim {
@@ -15,6 +16,8 @@ constexpr size_t kEventCount = sizeof kEvents / sizeof kEvents[0];
 
 constexpr uint64_t kEpoch2000 = 946684800;  // 2000-01-01 00:00:00 UTC
 constexpr size_t kDefaultCapacity = 4096;
+constexpr size_t kEventRecordBytes = 256;
+constexpr size_t kCaptureCapacity = 1024;  // event records: eight segments of 32,768 bytes
 
 Json& events(Json& controller) {
     Json& ev = controller["events"];
@@ -105,6 +108,28 @@ const EventEntry* eventTable(size_t* count) {
 
 namespace {
 
+// A running capture (controller["eventCapture"]) takes the firmware record of each
+// event into its "data": up to the number of events it was started with (0: as many
+// as its buffer holds); a full capture then takes no more, a continuous one drops its
+// oldest record.
+void capture(Json& controller, const Json& event) {
+    auto found = controller.find("eventCapture");
+    if (found == controller.end() || !found->is_object() || !found->value("running", false)) return;
+    Json& cap = *found;
+    uint8_t record[kEventRecordBytes];
+    encodeEvent(event, record);
+    std::string data = cap.value("data", std::string());
+    size_t most = cap.value("value", 0u);
+    most = most == 0 ? kCaptureCapacity : std::min(most, kCaptureCapacity);
+    const size_t recordHex = 2 * kEventRecordBytes;
+    if (data.size() / recordHex >= most) {
+        if (cap.value("mode", 0) != 0) return;  // full
+        data.erase(0, data.size() - (most - 1) * recordHex);
+    }
+    data += hex(std::vector<uint8_t>(record, record + sizeof record));
+    cap["data"] = data;
+}
+
 uint32_t append(Json& controller, uint64_t time, uint32_t code, int8_t eventClass, uint16_t locale,
                 const std::string& description, uint8_t argType, const std::vector<uint8_t>& args) {
     Json extra = Json::object();
@@ -112,6 +137,7 @@ uint32_t append(Json& controller, uint64_t time, uint32_t code, int8_t eventClas
     if (!args.empty()) extra["args"] = hex(args);
     Json& e = addEvent(controller, time, code, eventClass, locale, description, extra);
     uint32_t seq = e.value("seq", 0u);
+    capture(controller, e);
     Json& log = events(controller)["log"];
     size_t capacity = controller["events"].value("capacity", kDefaultCapacity);
     if (capacity == 0) capacity = 1;

@@ -10,7 +10,10 @@
 // change, also for a background operation that ended within a move of the clock
 // (sim::advanceClock), so the log stays in time and sequence order.
 // controller["events"]["countOverride"], when set, is the count the event count request
-// reports whatever the log holds (a misbehaving firmware for tests).
+// reports whatever the log holds (a misbehaving firmware for tests);
+// controller["events"]["arriving"], when set, is a number of event-list requests
+// before each of which an event arrives (code 0xFFFF), as one may while a tool reads.
+// A clear keeps the cleared events, which only a fetch from the oldest one shows.
 // Sequence numbers: newest = nextSeq - 1; oldest = the first kept event's (nextSeq when
 // the log is empty, so an empty log has newest below oldest).
 #pragma once

@@ -437,6 +437,43 @@ private:
     std::vector<Before> before_;
 };
 
+// The event logs' counters (the next sequence number) before an edit: a
+// counter never moves back, so that no sequence number is given twice.
+class EventCounters {
+public:
+    explicit EventCounters(const Json& state) {
+        for (const Json* c : controllers(state)) before_.push_back(counter(*c));
+    }
+    // Empty, or the first counter the edit would move back, with its place.
+    std::string check(const Json& state) const {
+        const std::vector<const Json*> now = controllers(state);
+        for (size_t i = 0; i < now.size() && i < before_.size(); ++i) {
+            const uint64_t next = counter(*now[i]);
+            if (next < before_[i])
+                return "/controllers/" + std::to_string(i) + "/events/nextSeq: " + std::to_string(next) +
+                       " would move the event log's counter back from " + std::to_string(before_[i]);
+        }
+        return std::string();
+    }
+private:
+    static std::vector<const Json*> controllers(const Json& state) {
+        std::vector<const Json*> out;
+        auto list = state.find("controllers");
+        if (list != state.end() && list->is_array())
+            for (const Json& c : *list) out.push_back(&c);
+        return out;
+    }
+    // The counter as the simulator reads it: 1 when the log has none.
+    static uint64_t counter(const Json& c) {
+        if (!c.is_object()) return 1;
+        auto ev = c.find("events");
+        if (ev == c.end() || !ev->is_object()) return 1;
+        auto next = ev->find("nextSeq");
+        return next != ev->end() && next->is_number_unsigned() ? next->get<uint64_t>() : 1;
+    }
+    std::vector<uint64_t> before_;
+};
+
 // Nesting of arrays and objects in a value (a number or a text: 0).
 int depthOf(const Json& v) {
     int deepest = 0;
@@ -478,6 +515,7 @@ int cmdSet(const Args& a, sim::StateLock& lock) {
         return kExitUsage;
     }
     const SequencedEdit edit(state);
+    const EventCounters counters(state);
     Json was;  // what the pointer reached before the edit (null: nothing)
     try {
         const Json::json_pointer at(pointer);
@@ -485,6 +523,11 @@ int cmdSet(const Args& a, sim::StateLock& lock) {
         state[at] = value;
     } catch (const std::exception& e) {
         return usageError(std::string("set: ") + e.what());
+    }
+    why = counters.check(state);
+    if (!why.empty()) {
+        fprintf(stderr, "quarnsim: set: %s\n", why.c_str());
+        return kExitUsage;
     }
     // An older sequence word that is all an edit would change is refused: the
     // word is not taken, and nothing else would change.

@@ -1,6 +1,7 @@
 // Event log processor and the event record printer.
 #include "CpMgmt/CmdPro/AdEvLgCp.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -393,7 +394,13 @@ int AdpEventLogCp::getEventsFrom(Adapter* adapter, AdpEventLogPo* po, int number
     int result = 0;
     bool writeFailed = false;
     uint32_t got = 0;
+    // The listing holds the range the count heads: the first `count` records from the
+    // start on. Events logged during the read lie past it; a full batch that ends the
+    // range still asks once more, as it does when nothing arrives.
+    uint32_t left = count;
+    bool inRange;
     do {
+        inRange = left > 0;
         logBatchRead(__LINE__, start, 0);
         memset(batch, 0, kEventBatchBytes);
         st = adapter->getEvents(start, batch, kEventBatchBytes, filter);
@@ -404,7 +411,9 @@ int AdpEventLogCp::getEventsFrom(Adapter* adapter, AdpEventLogPo* po, int number
         }
         got = listCount(batch, EVENT_BATCH);
         logBatchRead(__LINE__, start, got);
-        for (uint32_t i = 0; i < got; ++i) {
+        const uint32_t counted = std::min(got, left);
+        left -= counted;
+        for (uint32_t i = 0; i < counted; ++i) {
             const EventRecord& ev = eventAt(batch, i);
             if (!passesFilter(ev, classFilter)) continue;
             noMatch = 0;
@@ -421,7 +430,7 @@ int AdpEventLogCp::getEventsFrom(Adapter* adapter, AdpEventLogPo* po, int number
         // The next batch starts after this one; a sequence number that does not move on ends the walk.
         if (last == 0xFFFFFFFFu || last < start) break;
         start = last + 1;
-    } while (got == EVENT_BATCH);
+    } while (got == EVENT_BATCH && inRange);
     delete[] batch;
     return closeOutput(file, result, writeFailed);
 }

@@ -66,7 +66,9 @@ const CommandUsage kCommands[] = {
      "sequence number, as a change by the firmware does, so that a write built on an earlier read "
      "is refused. A sequence number never moves back: a newer one the value gives (less than half "
      "the numbers ahead) is taken, an older or equal one is not, and an edit that would change "
-     "nothing but to an older number is refused."},
+     "nothing but to an older number is refused. Nor does an event log's counter, the next "
+     "sequence number it gives (events/nextSeq): an edit that would lower it, through whatever "
+     "pointer, is refused, so that no number is given twice."},
     {Group::kSetup, "show [JSON-POINTER]", "show the system, or the state at JSON-POINTER as JSON",
      "Without a pointer: the clock, and for each controller its drives, virtual drives, background "
      "operations with their progress and its battery, states by name beside their numbers. With a "

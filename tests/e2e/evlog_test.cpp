@@ -210,19 +210,135 @@ TEST_F(EventLog, LaterAdaptersAppendToTheFile) {
     }
 }
 
-TEST_F(EventLog, ClearEmptiesTheLogAndLogsTheClear) {
+// A clear keeps the cleared events as deleted ones: only -IncludeDeleted, which starts
+// at the oldest event, shows them; the fetches since the clear and since the reboot or
+// shutdown begin with the clear. Newer events push the oldest out past the capacity.
+TEST_F(EventLog, ClearKeepsTheClearedEventsAsDeleted) {
     fourEvents();
+    set("/controllers/0/events/bootSeq", "3");
     RunResult r = run({"-Clear", "-a0"});
     EXPECT_EQ(screen(kSuccess, 0), r.out);
     r = run({"-GetEventLogInfo", "-a0"});
-    EXPECT_EQ(screen("Adapter #0\n\nNewest Seqnum: 0x00000005\nOldest Seqnum: 0x00000005\n"
-                     "Clear Seqnum: 0x00000005\nShutdown Seqnum: 0x00000000\nReboot Seqnum: 0x00000001\n\n" +
+    EXPECT_EQ(screen("Adapter #0\n\nNewest Seqnum: 0x00000005\nOldest Seqnum: 0x00000001\n"
+                     "Clear Seqnum: 0x00000005\nShutdown Seqnum: 0x00000005\nReboot Seqnum: 0x00000005\n\n" +
                          kSuccess,
                      0),
               r.out);
-    r = run({"-GetEvents", "-f", "ev.txt", "-a0"});
+    const std::string cleared = block(5, 4, 0, 0x20, "Event log cleared");
+    const struct {
+        const char* fetch;
+        std::string file;
+    } cases[] = {
+        {"-GetEvents", countHeader(0, 1) + cleared},
+        {"-GetSinceReboot", countHeader(0, 1) + cleared},
+        {"-GetSinceShutdown", countHeader(0, 1) + cleared},
+        {"-IncludeDeleted", countHeader(0, 5) + e1() + e2() + e3() + e4() + cleared},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fetch);
+        r = run({c.fetch, "-f", "ev.txt", "-a0"});
+        EXPECT_EQ(screen(kSuccess, 0), r.out);
+        EXPECT_EQ(c.file, dir_.read("ev.txt"));
+    }
+    // Deleted events answer no class filter but -IncludeDeleted's.
+    EXPECT_EQ(screen(kSuccess, 1), run({"-GetEvents", "-fatal", "-a0"}).out);
+    EXPECT_EQ(screen(kSuccess, 0), run({"-IncludeDeleted", "-fatal", "-a0"}).out);
+
+    set("/controllers/0/events/capacity", "5");
+    event({"0x75", "0", "After the clear"});
+    r = run({"-IncludeDeleted", "-f", "ev.txt", "-a0"});
     EXPECT_EQ(screen(kSuccess, 0), r.out);
-    EXPECT_EQ(countHeader(0, 1) + block(5, 4, 0, 0x20, "Event log cleared"), dir_.read("ev.txt"));
+    EXPECT_EQ(countHeader(0, 5) + e2() + e3() + e4() + cleared + block(6, 0x75, 0, 0x20, "After the clear"),
+              dir_.read("ev.txt"));
+}
+
+// The firmware stamps its events in its own local time: the time printed is the
+// controller's whatever the time zone the tool runs in.
+TEST_F(EventLog, EventTimesAreTheControllersWhateverTheTimeZone) {
+    fourEvents();
+    for (const char* zone : {"UTC", "Asia/Tokyo", "America/New_York", "JST-9", "EST5EDT,M3.2.0,M11.1.0"}) {
+        SCOPED_TRACE(zone);
+        env_["TZ"] = zone;
+        RunResult r = run({"-GetLatest", "1", "-f", "ev.txt", "-a0"});
+        EXPECT_EQ(screen(kSuccess, 0), r.out);
+        EXPECT_EQ(e4(), dir_.read("ev.txt"));
+    }
+}
+
+// Events that arrive while the log is read lie past the range the count heads: the
+// file lists what "Number of Events" counts, with the requests of a quiet log.
+TEST_F(EventLog, EventsArrivingDuringTheReadAreNotListedUncounted) {
+    fourEvents();
+    set("/controllers/0/events/arriving", "1");
+    RunResult r = run({"-GetEvents", "-f", "ev.txt", "-a0"});
+    EXPECT_EQ(screen(kSuccess, 0), r.out);
+    EXPECT_EQ(countHeader(0, 4) + e1() + e2() + e3() + e4(), dir_.read("ev.txt"));
+    // The event arrived all the same, and the next read counts and lists it.
+    const std::string arrived = block(5, 0xFFFF, 0, 0x20, "Event arrived during a read");
+    r = run({"-GetEvents", "-f", "ev.txt", "-a0"});
+    EXPECT_EQ(countHeader(0, 5) + e1() + e2() + e3() + e4() + arrived, dir_.read("ev.txt"));
+    EXPECT_NE(std::string::npos, run({"-GetEventLogInfo", "-a0"}).out.find("Newest Seqnum: 0x00000005\n"));
+    // A class filter looks within the counted range only: here none since the reboot.
+    set("/controllers/0/events/bootSeq", "6");
+    set("/controllers/0/events/arriving", "1");
+    r = run({"-GetSinceReboot", "-info", "-f", "ev.txt", "-a0"});
+    EXPECT_EQ(screen(kSuccess, 1), r.out);
+    EXPECT_EQ(countHeader(0, 0), dir_.read("ev.txt"));
+
+    // Across batches: 128 and 129 counted, an event arriving before every request.
+    init();
+    nlohmann::json state = nlohmann::json::parse(dir_.read("quarnlib-sim.json"));
+    nlohmann::json& ev = state["controllers"][0]["events"];
+    traced();
+    for (unsigned n = 128; n <= 129; ++n) {
+        SCOPED_TRACE(n);
+        ev["log"] = nlohmann::json::array();
+        for (unsigned s = 1; s <= n; ++s)
+            ev["log"].push_back(
+                {{"seq", s}, {"time", 1767603600}, {"code", 1}, {"class", 0}, {"locale", 0x20}, {"description", "e"}});
+        ev["nextSeq"] = n + 1;
+        ev["arriving"] = 5;
+        dir_.write("quarnlib-sim.json", state.dump());
+        dir_.write("trace.txt", "");
+        r = run({"-IncludeDeleted", "-f", "ev.txt", "-a0"});
+        EXPECT_EQ(screen(kSuccess, 0), r.out);
+        EXPECT_EQ(2, listReads());
+        std::string file = dir_.read("ev.txt");
+        EXPECT_EQ(0u, file.find(countHeader(0, n)));
+        size_t blocks = 0;
+        for (size_t at = 0; (at = file.find("seqNum: ", at)) != std::string::npos; ++at) ++blocks;
+        EXPECT_EQ(n, blocks);
+        char last[40];
+        snprintf(last, sizeof last, "seqNum: 0x%.8x\n", n);
+        EXPECT_NE(std::string::npos, file.find(last));
+    }
+
+    // A firmware whose count falls short of its log: the listing holds the counted
+    // records, and a full batch past them is the last one asked for.
+    ev["log"] = nlohmann::json::array();
+    for (unsigned s = 1; s <= 300; ++s)
+        ev["log"].push_back(
+            {{"seq", s}, {"time", 1767603600}, {"code", 1}, {"class", 0}, {"locale", 0x20}, {"description", "e"}});
+    ev["nextSeq"] = 301;
+    ev.erase("arriving");
+    const struct {
+        unsigned count;
+        int reads;
+    } shortCounts[] = {{0, 1}, {1, 2}, {128, 2}, {129, 3}};
+    for (const auto& c : shortCounts) {
+        SCOPED_TRACE(c.count);
+        ev["countOverride"] = c.count;
+        dir_.write("quarnlib-sim.json", state.dump());
+        dir_.write("trace.txt", "");
+        r = run({"-IncludeDeleted", "-f", "ev.txt", "-a0"});
+        EXPECT_EQ(screen(kSuccess, 0), r.out);
+        EXPECT_EQ(c.reads, listReads());
+        std::string file = dir_.read("ev.txt");
+        EXPECT_EQ(0u, file.find(countHeader(0, c.count)));
+        size_t blocks = 0;
+        for (size_t at = 0; (at = file.find("seqNum: ", at)) != std::string::npos; ++at) ++blocks;
+        EXPECT_EQ(c.count, blocks);
+    }
 }
 
 // The quick start's drill: a RAID 5 with a dedicated spare loses a member and the clock

@@ -50,7 +50,8 @@ TEST_F(AdpAec, ActionsAndSettings) {
     runCases({
         {"default", {"-AdpAEC", "-show", "-a0"}, settings("No", "Stopped", "Continuous", 0, 0, 0, 0, 0), 0},
         {"start", {"-AdpAEC", "-start", "-numEvents", "500", "-a0"}, "Advanced Event Capture is started.\n", 0},
-        {"started", {"-AdpAEC", "-show", "-a0"}, settings("Yes", "Started", "Continuous", 500, 0, 0, 0, 0), 0},
+        // The capture holds the events from its start on, its own start the first.
+        {"started", {"-AdpAEC", "-show", "-a0"}, settings("Yes", "Started", "Continuous", 500, 1, 1, 0, 0), 0},
         {"abort", {"-AdpAEC", "-abort", "-a0"}, "Advanced Event Capture is stopped.\n", 0},
         {"full", {"-AdpAEC", "-captureMode", "-full", "-a0"}, "Advanced Event Capture mode is set.\n", 0},
         {"host filter",
@@ -61,7 +62,7 @@ TEST_F(AdpAec, ActionsAndSettings) {
          {"-AdpAEC", "-filter", "9", "-group", "300", "-a0"},
          "Advanced Event Capture filter mask is set. \n",
          0},
-        {"filters", {"-AdpAEC", "-show", "-a0"}, settings("Yes", "Stopped", "Full", 500, 0, 0, 6, 9), 0},
+        {"filters", {"-AdpAEC", "-show", "-a0"}, settings("Yes", "Stopped", "Full", 500, 1, 1, 6, 9), 0},
         {"clear",
          {"-AdpAEC", "-clear", "6", "-group", "0", "-a0"},
          "Advanced Event Capture mode filter mask is cleared. \n",
@@ -109,6 +110,94 @@ TEST_F(AdpAec, EmptyBufferAndRunningCapture) {
     runCases({{"running", {"-AdpAEC", "-get", "-f", "run.dat", "-a0"}, "Advanced Event Capture is not stopped.\n", 1}});
     EXPECT_TRUE(dir_.exists("run.dat"));
     EXPECT_EQ(0u, dir_.read("run.dat").size());
+}
+
+// A running capture collects the events that happen while it runs, and a read of it
+// is refused until it stops; a stopped one keeps them for reading, a new start begins
+// afresh. A capture started for N events keeps the newest N (continuous) or the first
+// N (full).
+TEST_F(AdpAec, CaptureCollectsTheEventsWhileItRuns) {
+    auto happen = [this](const std::string& description) {
+        RunResult r = runQuarnsim(dir_, {"event", "0x71", "1", description});
+        ASSERT_EQ(0, r.code) << r.err;
+    };
+    // Codes and descriptions of the records of a dump, in order.
+    auto records = [this](const std::string& name) {
+        std::vector<std::string> out;
+        const std::string dump = dir_.read(name);
+        for (size_t at = 0; at + 256 <= dump.size(); at += 256) {
+            const auto* p = reinterpret_cast<const unsigned char*>(dump.data() + at);
+            const unsigned code = p[8] | p[9] << 8 | p[10] << 16 | unsigned(p[11]) << 24;
+            if (code == 0) continue;
+            out.push_back(std::to_string(code) + " " + std::string(dump.data() + at + 128));
+        }
+        return out;
+    };
+    // A stop or disable of a capture that never ran logs nothing; a capture set up
+    // but not started captures nothing.
+    runCases({{"stop", {"-AdpAEC", "-stop", "-a0"}, "Advanced Event Capture is stopped.\n", 0},
+              {"disable", {"-AdpAEC", "-disable", "-a0"}, "Advanced Event Capture is disabled.\n", 0}});
+    EXPECT_EQ(0u, controller()["events"]["log"].size());
+    edit([](nlohmann::json& st) { st["controllers"][0]["eventCapture"] = {{"enabled", true}, {"mode", 0}}; });
+    happen("not captured");
+    runCases({{"set up", {"-AdpAEC", "-show", "-a0"}, settings("Yes", "Stopped", "Continuous", 0, 0, 0, 0, 0), 0}});
+    happen("before the capture");
+    runCases({{"start", {"-AdpAEC", "-start", "-a0"}, "Advanced Event Capture is started.\n", 0}});
+    happen("during the capture");
+    runCases({
+        {"running", {"-AdpAEC", "-show", "-a0"}, settings("Yes", "Started", "Continuous", 0, 2, 1, 0, 0), 0},
+        {"read while running",
+         {"-AdpAEC", "-get", "-f", "aec2.bin", "-a0"},
+         "Advanced Event Capture is not stopped.\n",
+         1},
+    });
+    EXPECT_TRUE(dir_.exists("aec2.bin"));
+    EXPECT_EQ(0u, dir_.read("aec2.bin").size());
+    runCases({{"stop", {"-AdpAEC", "-stop", "-a0"}, "Advanced Event Capture is stopped.\n", 0}});
+    happen("after the capture");
+    runCases({{"read", {"-AdpAEC", "-get", "-f", "aec2.bin", "-a0"}, "Events are captured in the file aec2.bin\n", 0}});
+    EXPECT_EQ(32768u, dir_.read("aec2.bin").size());
+    EXPECT_EQ(std::vector<std::string>({"20 Advanced event capture started", "113 during the capture"}),
+              records("aec2.bin"));
+
+    // Three events into a capture of two: continuous keeps the newest, full the first.
+    runCases({{"two", {"-AdpAEC", "-start", "-numEvents", "2", "-a0"}, "Advanced Event Capture is started.\n", 0}});
+    happen("one");
+    happen("two");
+    runCases({{"stop", {"-AdpAEC", "-stop", "-a0"}, "Advanced Event Capture is stopped.\n", 0},
+              {"continuous", {"-AdpAEC", "-get", "-f", "c.bin", "-a0"}, "Events are captured in the file c.bin\n", 0},
+              {"full", {"-AdpAEC", "-captureMode", "-full", "-a0"}, "Advanced Event Capture mode is set.\n", 0},
+              {"two", {"-AdpAEC", "-start", "-numEvents", "2", "-a0"}, "Advanced Event Capture is started.\n", 0}});
+    EXPECT_EQ(std::vector<std::string>({"113 one", "113 two"}), records("c.bin"));
+    happen("one");
+    happen("two");
+    runCases({{"full of two", {"-AdpAEC", "-show", "-a0"}, settings("Yes", "Started", "Full", 2, 2, 1, 0, 0), 0},
+              {"disable", {"-AdpAEC", "-disable", "-a0"}, "Advanced Event Capture is disabled.\n", 0},
+              {"dropped", {"-AdpAEC", "-show", "-a0"}, settings("No", "Stopped", "Full", 2, 0, 0, 0, 0), 0}});
+    // A capture of no number holds as many events as its buffer: 1,024, eight segments.
+    const std::string full = controller()["eventCapture"].value("data", std::string());
+    EXPECT_EQ("", full);
+    std::string records1024;
+    for (int i = 0; i < 1024; ++i) records1024 += pattern(256);
+    for (int mode : {0, 1}) {
+        for (unsigned count : {0u, 5000u}) {
+            SCOPED_TRACE(std::to_string(mode) + " " + std::to_string(count));
+            edit([&](nlohmann::json& st) {
+                st["controllers"][0]["eventCapture"] = {
+                    {"enabled", true}, {"running", true}, {"mode", mode}, {"value", count}, {"data", records1024}};
+            });
+            happen("one more");
+            const std::string data = controller()["eventCapture"].value("data", std::string());
+            EXPECT_EQ(2u * 256 * 1024, data.size());
+            // Continuous: the oldest gives way to it; full: it is not taken.
+            EXPECT_EQ(mode == 0, data.substr(data.size() - 512) != pattern(256));
+        }
+    }
+    runCases({{"disable", {"-AdpAEC", "-disable", "-a0"}, "Advanced Event Capture is disabled.\n", 0}});
+    // The capture's start and stop are in the event log.
+    RunResult r = runTarnix(dir_, {"-AdpEventLog", "-GetLatest", "1", "-f", "ev.txt", "-a0"}, {{"TZ", "UTC"}});
+    EXPECT_EQ(0, r.code);
+    EXPECT_NE(std::string::npos, dir_.read("ev.txt").find("Event Description: Advanced event capture stopped\n"));
 }
 
 TEST_F(AdpAec, FailedReadsLeaveNoDump) {

@@ -1055,6 +1055,104 @@ TEST_F(Sim, QuarnsimSetNeverMovesASequenceBack) {
     }
 }
 
+// The event log's counter never moves back, whatever pointer reaches it: new events
+// would take the numbers of events logged before. Forward, or as it is, is fine.
+TEST_F(Sim, QuarnsimSetNeverMovesTheEventCounterBack) {
+    ASSERT_EQ(quarnsim("init --drives 2"), 0);
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(quarnsim("event 0x71 0 e"), 0);
+    auto next = [this]() { return sim::readStateFile(state_)["controllers"][0]["events"]["nextSeq"]; };
+    ASSERT_EQ(next(), 5);
+    const char* line = "/controllers/0/events/nextSeq: %s would move the event log's counter back from %s";
+    const struct {
+        std::string args;
+        const char* value;  // refused with this value; null: taken
+        const char* from;
+        int after;
+    } cases[] = {
+        {"set /controllers/0/events/nextSeq 1", "1", "5", 5},
+        {"set /controllers/0/events/nextSeq 4", "4", "5", 5},
+        {"set /controllers/0/events '{\"log\":[]}'", "1", "5", 5},
+        {"set /controllers/0 '{\"libraryId\":256}'", "1", "5", 5},
+        {"set /controllers/0/events/nextSeq 5", nullptr, "", 5},
+        {"set /controllers/0/events/nextSeq 9", nullptr, "", 9},
+        {"set /controllers/0/events/nextSeq 8", "8", "9", 9},
+    };
+    for (const auto& c : cases) {
+        const std::string before = readFile(state_);
+        int code = 0;
+        const std::string out = quarnsimOutput(c.args, code);
+        char want[200] = "";
+        if (c.value) snprintf(want, sizeof want, line, c.value, c.from);
+        EXPECT_EQ(out, c.value ? std::string("quarnsim: set: ") + want + "\n" : "") << c.args;
+        EXPECT_EQ(code, c.value ? 2 : 0) << c.args;
+        if (c.value) {
+            EXPECT_EQ(readFile(state_), before) << c.args;
+        }
+        EXPECT_EQ(next(), c.after) << c.args;
+    }
+    // A second controller added beside the first starts a log of its own; one taken
+    // out has no counter to keep.
+    EXPECT_EQ(quarnsim("set /controllers/1 '{\"libraryId\":257}'"), 0);
+    const Json first = sim::readStateFile(state_)["controllers"][0];
+    EXPECT_EQ(quarnsim("set /controllers '[" + first.dump() + "]'"), 0);
+    EXPECT_EQ(sim::readStateFile(state_)["controllers"].size(), 1u);
+    // A controller that is no object (a hand-edited state) has no log: it may be mended.
+    Json broken = sim::readStateFile(state_);
+    broken["controllers"][0] = 7;
+    {
+        std::ofstream out(state_, std::ios::binary | std::ios::trunc);
+        out << broken.dump();
+    }
+    EXPECT_EQ(quarnsim("set /controllers/0 '{\"libraryId\":256}'"), 0);
+}
+
+// Values the simulator reads at a width, or by a name it knows, are refused when they
+// do not fit, with their place; the file stays as it was.
+TEST_F(Sim, QuarnsimSetRefusesWhatTheFirmwareCannotHold) {
+    ASSERT_EQ(quarnsim("init --drives 2"), 0);
+    const struct {
+        const char* args;
+        const char* line;
+    } misfits[] = {
+        {"set /controllers/0/drives/0/temperature 300",
+         "/controllers/0/drives/0/temperature: not an integer from 0 to 255"},
+        {"set /controllers/0/drives/0 '{\"deviceId\":1,\"temperature\":256}'",
+         "/controllers/0/drives/0/temperature: not an integer from 0 to 255"},
+        {"set /controllers/0/info/supported/bogusName false",
+         "/controllers/0/info/supported/bogusName: not a name the simulator knows here"},
+        {"set /controllers/0/info/supported '{\"ccRate\":false,\"bogus\":true}'",
+         "/controllers/0/info/supported/bogus: not a name the simulator knows here"},
+        {"set /controllers/0/info '{\"supported\":{\"rebuildRat\":false}}'",
+         "/controllers/0/info/supported/rebuildRat: not a name the simulator knows here"},
+        {"set /controllers/0/info/supported/ccRate 0", "/controllers/0/info/supported/ccRate: not true or false"},
+    };
+    for (const auto& m : misfits) {
+        const std::string before = readFile(state_);
+        int code = 0;
+        EXPECT_EQ(quarnsimOutput(m.args, code), std::string("quarnsim: set: ") + m.line + "\n") << m.args;
+        EXPECT_EQ(code, 2) << m.args;
+        EXPECT_EQ(readFile(state_), before) << m.args;
+    }
+    // Every operation's own name is taken, the first and the last.
+    EXPECT_EQ(quarnsim("set /controllers/0/info/supported/rebuildRate false"), 0);
+    EXPECT_EQ(quarnsim("set /controllers/0/info/supported/forceRebuild false"), 0);
+    EXPECT_EQ(quarnsim("set /controllers/0/drives/0/temperature 255"), 0);
+    // A state file that names another is refused when it is read.
+    std::string text = readFile(state_);
+    const size_t at = text.find("\"forceRebuild\"");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 14, "\"forceRebuilt\"");
+    {
+        std::ofstream out(state_, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    int code = 0;
+    EXPECT_EQ(quarnsimOutput("show", code), std::string("quarnsim: cannot read state file ") + state_ +
+                                                ": /controllers/0/info/supported/forceRebuilt: not a name the "
+                                                "simulator knows here\n");
+    EXPECT_EQ(code, 2);
+}
+
 // One rule for a repeated key, whoever reads the state: refused by quarnsim and
 // by the library (whichever of its readers meets it), the file left as it was.
 TEST_F(Sim, AStateWithARepeatedKeyIsRefusedByEveryReader) {
