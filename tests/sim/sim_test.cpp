@@ -554,6 +554,10 @@ TEST_F(Sim, ClockAdvancesBackgroundOperations) {
     ASSERT_EQ(quarnsim("set /controllers/0/drives/0/state 20"), 0);
     Json s = sim::readStateFile(state_);
     uint64_t now = s["clock"];
+    // The rebuilding drive is a member of a degraded mirror.
+    s["controllers"][0]["drives"][1]["state"] = 24;
+    s["controllers"][0]["config"] = Json::parse(R"({"arrays": [{"ref": 0, "drives": [8, 9]}],
+        "virtualDrives": [{"targetId": 0, "raidLevel": 1, "arrays": [0], "state": 2}], "spares": []})");
     s["controllers"][0]["backgroundOps"] = Json::array(
         {{{"kind", "rebuild"}, {"target", 8}, {"startedAt", now}, {"durationSec", 100}},
          {{"kind", "cc"}, {"target", 0}, {"startedAt", now}, {"durationSec", 100}, {"paused", true}}});
