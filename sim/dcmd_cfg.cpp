@@ -69,8 +69,10 @@ int spareRecord(uint16_t deviceId, uint8_t flags, const std::vector<uint16_t>& a
     if (arrays.size() > 16 || ((flags & 1) && arrays.empty())) return sim::kStInvalidParameter;
     sim::Json to = sim::Json::array();
     for (uint16_t ref : arrays) to.push_back(ref);
-    out = sim::Json{
-        {"deviceId", deviceId}, {"dedicatedTo", to}, {"revertible", (flags & 2) != 0}, {"affinity", (flags & 4) != 0}};
+    out = sim::Json{{"deviceId", deviceId},
+                    {"dedicatedTo", to},
+                    {"revertible", (flags & 2) != 0},
+                    {"affinity", (flags & 4) != 0}};
     return sim::kStOk;
 }
 

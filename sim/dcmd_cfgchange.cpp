@@ -296,7 +296,7 @@ int makeHotSpare(sim::Request& rq) {
     const int shape = simcfg::spareRecord(id, rq.get8(4), to, spare);
     if (shape != sim::kStOk) return shape;
     if (!simctrl::supports(c, simcfg::dedicatedSpare(spare) ? simctrl::Op::kDedicatedHotSpare
-                                                              : simctrl::Op::kGlobalHotSpare))
+                                                            : simctrl::Op::kGlobalHotSpare))
         return simctrl::kStUnsupported;
     sim::Json* d = sim::findDrive(c, id);
     if (!d || d->value("sequence", 1) != rq.get16(2)) return sim::kStNoDevice;

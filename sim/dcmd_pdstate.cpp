@@ -319,15 +319,13 @@ void startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive, ui
 bool startRevertCopyback(sim::Json& system, sim::Json& c, sim::Json& drive) {
     const sim::Json to = drive.value("revertTo", sim::Json());
     const uint16_t id = static_cast<uint16_t>(drive.value("deviceId", kNoDrive));
-    if (!to.is_object() || drive.value("state", 0) != kOnline || !arrayOf(c, id) || copybackDisabled(c))
-        return false;
+    if (!to.is_object() || drive.value("state", 0) != kOnline || !arrayOf(c, id) || copybackDisabled(c)) return false;
     for (auto& d : c["drives"]) {
         if (d.value("enclosureId", 0xFFFF) != to.value("enclosureId", 0xFFFF) ||
             d.value("slot", -1) != to.value("slot", -2))
             continue;
         const uint16_t dest = static_cast<uint16_t>(d.value("deviceId", kNoDrive));
-        if (d.value("state", 0) != kUnconfiguredGood || simcfg::isConfigured(simcfg::configOf(c), dest))
-            return false;
+        if (d.value("state", 0) != kUnconfiguredGood || simcfg::isConfigured(simcfg::configOf(c), dest)) return false;
         for (const auto& op : c.value("backgroundOps", sim::Json::array()))
             if (op.value("kind", "") == "copyback" && (op.value("target", -1) == dest || op.value("source", -1) == id))
                 return false;

@@ -297,7 +297,8 @@ TEST_F(Drill, NoOtherOperationStartsDuringARebuild) {
         {{"-LDInit", "-Start", "-L0", "-a0"}, init + " Failed.\n", init + " Success.\n"},
         {{"-LDInit", "-Start", "-Full", "-L0", "-a0"}, init + " Failed.\n", init + " Success.\n"},
         {{"-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:4]", "-L0", "-a0"},
-         "Failed to Start Reconstruction of Virtual Drive.\n", "Start Reconstruction of Virtual Drive Success.\n"},
+         "Failed to Start Reconstruction of Virtual Drive.\n",
+         "Start Reconstruction of Virtual Drive Success.\n"},
     };
     const Json rebuilding = show("/controllers/0/backgroundOps");
     ASSERT_EQ(rebuilding.size(), 1u);
