@@ -271,7 +271,11 @@ TEST_F(Drill, AForcedMemberBringsBackWhatARebuildCanRestore) {
               std::string::npos)
         << log;
     EXPECT_NE(log.find("State change on PD 252:3 from REBUILD to OFFLINE"), std::string::npos);
+    // Nothing is written to an offline virtual drive.
     tarnix({"-PDRbld", "-Start", "-PhysDrv[252:3]", "-a0"}, 50);
+    tarnix({"-LDInit", "-Start", "-L0", "-a0"}, 50);
+    tarnix({"-LDRecon", "-Start", "-r0", "-L0", "-a0"}, 50);
+    EXPECT_EQ(show("/controllers/0/backgroundOps"), Json::array());
     tarnix({"-PDOnline", "-PhysDrv[252:0]", "-a0"});
     EXPECT_EQ(ldState(), "Degraded");
     tarnix({"-PDRbld", "-Start", "-PhysDrv[252:3]", "-a0"});

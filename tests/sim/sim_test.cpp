@@ -575,6 +575,31 @@ TEST_F(Sim, ClockAdvancesBackgroundOperations) {
     EXPECT_EQ(s["controllers"][0]["drives"][0]["state"], 24);
 }
 
+// A rebuild completes only while its array holds redundancy: at its end on a
+// virtual drive that is offline, it fails and its drive is offline.
+TEST_F(Sim, ARebuildOfAnOfflineVirtualDriveFailsAtItsEnd) {
+    for (int vdState : {2, 0}) {
+        SCOPED_TRACE(vdState);
+        ASSERT_EQ(quarnsim("init --enclosures 1 --drives 4 --direct 0 --kinds sas-hdd"), 0);
+        Json s = sim::readStateFile(state_);
+        Json& c = s["controllers"][0];
+        c["drives"][0]["state"] = 20;
+        c["drives"][1]["state"] = 24;
+        c["config"] = Json::parse(R"({"arrays": [{"ref": 0, "drives": [8, 9]}], "spares": [],
+            "virtualDrives": [{"targetId": 0, "raidLevel": 1, "arrays": [0]}]})");
+        c["config"]["virtualDrives"][0]["state"] = vdState;
+        c["backgroundOps"] = Json::array(
+            {{{"kind", "rebuild"}, {"target", 8}, {"startedAt", s["clock"]}, {"durationSec", 100}}});
+        ASSERT_TRUE(sim::saveState(s, state_));
+        ASSERT_EQ(quarnsim("clock +100"), 0);
+        s = sim::readStateFile(state_);
+        const Json& log = s["controllers"][0]["events"]["log"];
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(s["controllers"][0]["drives"][0]["state"], vdState ? 24 : 16);
+        EXPECT_EQ(log[vdState ? log.size() - 3 : log.size() - 2]["code"], vdState ? 0x0081 : 0x0091);
+    }
+}
+
 TEST_F(Sim, QuarnsimRefusesBadArguments) {
     const char* bad[] = {"",
                          "frobnicate",
