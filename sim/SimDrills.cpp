@@ -123,8 +123,7 @@ void plugIn(Json& system, Json& c, Json drive) {
         changeState(system, c, d, simpd::kHotSpare, sim::kEvInfo);
         return;
     }
-    for (Json& other : drives)
-        if (simpd::startRevertCopyback(system, c, other)) return;
+    for (Json& other : drives) simpd::startRevertCopyback(system, c, other);
 }
 
 // A new drive of the same model as `old`: its own serial number and names,

@@ -1207,7 +1207,8 @@ void complete(Json& state, Json& ctrl, const Json& op) {
     bool membersChanged = false;
     bool configShrank = false;  // the end took drives or a virtual drive out of the configuration
     if (kind == "rebuild") {
-        membersChanged = simpd::finishRebuild(state, ctrl, op);
+        simpd::finishRebuild(state, ctrl, op);
+        membersChanged = true;
     } else if (kind == "clear") {
         if (Json* d = findDrive(ctrl, static_cast<uint16_t>(target)))
             simpd::driveOperationEvent(state, ctrl, *d, Event::kClearComplete);

@@ -282,23 +282,20 @@ bool rebuildOn(sim::Json& controller, const sim::Json& vd) {
     return false;
 }
 
-bool finishRebuild(sim::Json& system, sim::Json& controller, const sim::Json& op) {
+void finishRebuild(sim::Json& system, sim::Json& controller, const sim::Json& op) {
     sim::Json* d = sim::findDrive(controller, static_cast<uint16_t>(op.value("target", kNoDrive)));
-    if (!d) return false;
+    if (!d) return;
     const sim::Json* array = arrayOf(controller, static_cast<uint16_t>(d->value("deviceId", kNoDrive)));
     if (d->value("state", 0) != kRebuild || !array) {
         driveOperationEvent(system, controller, *d, sim::Event::kRebuildAborted);
-        return false;
-    }
-    if (!rebuildable(controller, *array)) {
+    } else if (!rebuildable(controller, *array)) {
         failRebuild(system, controller, *d);
-        return false;
+    } else {
+        driveOperationEvent(system, controller, *d, sim::Event::kRebuildComplete);
+        (*d)["state"] = kOnline;
+        stateChangeEvent(system, controller, *d, kRebuild, kOnline);
+        startRevertCopyback(system, controller, *d);
     }
-    driveOperationEvent(system, controller, *d, sim::Event::kRebuildComplete);
-    (*d)["state"] = kOnline;
-    stateChangeEvent(system, controller, *d, kRebuild, kOnline);
-    startRevertCopyback(system, controller, *d);
-    return true;
 }
 
 void startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive, uint64_t now) {
@@ -316,24 +313,23 @@ void startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive, ui
     driveOperationEvent(system, controller, drive, sim::Event::kRebuildStarted);
 }
 
-bool startRevertCopyback(sim::Json& system, sim::Json& c, sim::Json& drive) {
+void startRevertCopyback(sim::Json& system, sim::Json& c, sim::Json& drive) {
     const sim::Json to = drive.value("revertTo", sim::Json());
     const uint16_t id = static_cast<uint16_t>(drive.value("deviceId", kNoDrive));
-    if (!to.is_object() || drive.value("state", 0) != kOnline || !arrayOf(c, id) || copybackDisabled(c)) return false;
+    if (!to.is_object() || drive.value("state", 0) != kOnline || !arrayOf(c, id) || copybackDisabled(c)) return;
     for (auto& d : c["drives"]) {
         if (d.value("enclosureId", 0xFFFF) != to.value("enclosureId", 0xFFFF) ||
-            d.value("slot", -1) != to.value("slot", -2))
+            d.value("slot", -1) != to.value("slot", -1))
             continue;
         const uint16_t dest = static_cast<uint16_t>(d.value("deviceId", kNoDrive));
-        if (d.value("state", 0) != kUnconfiguredGood || simcfg::isConfigured(simcfg::configOf(c), dest)) return false;
+        if (d.value("state", 0) != kUnconfiguredGood || simcfg::isConfigured(simcfg::configOf(c), dest)) return;
         for (const auto& op : c.value("backgroundOps", sim::Json::array()))
             if (op.value("kind", "") == "copyback" && (op.value("target", -1) == dest || op.value("source", -1) == id))
-                return false;
+                return;
         drive.erase("revertTo");
         startCopyback(system, c, d, id, system.value("clock", uint64_t(0)), to.value("spare", sim::Json()));
-        return true;
+        return;
     }
-    return false;
 }
 
 bool endDetachedOperations(sim::Json& system, sim::Json& controller) {
@@ -414,10 +410,8 @@ void refreshVdStates(sim::Json& system, sim::Json& controller) {
         }
     }
     // What no longer holds redundancy cannot be rebuilt: its rebuilds fail.
-    auto ops = controller.find("backgroundOps");
-    if (ops == controller.end() || !ops->is_array()) return;
     std::vector<uint16_t> failed;
-    for (const auto& op : *ops) {
+    for (const auto& op : controller.value("backgroundOps", sim::Json::array())) {
         if (op.value("kind", "") != "rebuild") continue;
         const uint16_t id = static_cast<uint16_t>(op.value("target", kNoDrive));
         const sim::Json* array = arrayOf(controller, id);

@@ -70,8 +70,7 @@ void startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive, ui
 // A rebuild the clock completed: the drive comes online when it still rebuilds a
 // rebuildable array (and a copyback its spare record asks for starts), it fails
 // (offline) when the array has nothing left to rebuild from, else it was aborted.
-// True when the drive came online.
-bool finishRebuild(sim::Json& system, sim::Json& controller, const sim::Json& op);
+void finishRebuild(sim::Json& system, sim::Json& controller, const sim::Json& op);
 
 // Starts a copyback of an online array member onto an unconfigured good drive.
 void startCopyback(sim::Json& system, sim::Json& controller, sim::Json& destination, uint16_t source, uint64_t now,
@@ -81,8 +80,8 @@ void startCopyback(sim::Json& system, sim::Json& controller, sim::Json& destinat
 // ("revertTo": the member's enclosure and slot, and the spare's record) copies its
 // data back onto a new drive in that slot when copyback is enabled (the controller
 // property "copybackDisabled" off): the copyback starts once the drive is online and
-// an unconfigured good drive sits in the slot. True when it started.
-bool startRevertCopyback(sim::Json& system, sim::Json& controller, sim::Json& drive);
+// an unconfigured good drive sits in the slot.
+void startRevertCopyback(sim::Json& system, sim::Json& controller, sim::Json& drive);
 
 // A completed copyback: the destination takes the source's row online and the
 // source leaves the array, unconfigured good or, when the operation carries a

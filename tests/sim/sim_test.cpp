@@ -596,7 +596,7 @@ TEST_F(Sim, ARebuildOfAnOfflineVirtualDriveFailsAtItsEnd) {
         const Json& log = s["controllers"][0]["events"]["log"];
         ASSERT_FALSE(log.empty());
         EXPECT_EQ(s["controllers"][0]["drives"][0]["state"], vdState ? 24 : 16);
-        EXPECT_EQ(log[vdState ? log.size() - 3 : log.size() - 2]["code"], vdState ? 0x0081 : 0x0091);
+        EXPECT_EQ(log[log.size() - 3]["code"], vdState ? 0x0081 : 0x0091);
     }
 }
 
