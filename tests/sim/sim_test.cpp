@@ -575,28 +575,36 @@ TEST_F(Sim, ClockAdvancesBackgroundOperations) {
     EXPECT_EQ(s["controllers"][0]["drives"][0]["state"], 24);
 }
 
-// A rebuild completes only while its array holds redundancy: at its end on a
-// virtual drive that is offline, it fails and its drive is offline.
-TEST_F(Sim, ARebuildOfAnOfflineVirtualDriveFailsAtItsEnd) {
-    for (int vdState : {2, 0}) {
-        SCOPED_TRACE(vdState);
+// A rebuild completes only for a drive that still rebuilds an array holding
+// redundancy: at its end on a virtual drive that is offline it fails and its drive
+// is offline; a drive that rebuilds no more was aborted.
+TEST_F(Sim, ARebuildEndsByWhatItsArrayStillHolds) {
+    const struct {
+        int driveState, vdState, after, code;
+    } cases[] = {{20, 2, 24, 0x0081}, {20, 0, 16, 0x0091}, {24, 2, 24, 0x0083}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.code);
         ASSERT_EQ(quarnsim("init --enclosures 1 --drives 4 --direct 0 --kinds sas-hdd"), 0);
         Json s = sim::readStateFile(state_);
         Json& c = s["controllers"][0];
-        c["drives"][0]["state"] = 20;
+        c["drives"][0]["state"] = k.driveState;
         c["drives"][1]["state"] = 24;
         c["config"] = Json::parse(R"({"arrays": [{"ref": 0, "drives": [8, 9]}], "spares": [],
             "virtualDrives": [{"targetId": 0, "raidLevel": 1, "arrays": [0]}]})");
-        c["config"]["virtualDrives"][0]["state"] = vdState;
+        c["config"]["virtualDrives"][0]["state"] = k.vdState;
         c["backgroundOps"] = Json::array(
             {{{"kind", "rebuild"}, {"target", 8}, {"startedAt", s["clock"]}, {"durationSec", 100}}});
+        const uint32_t next = c["events"].value("nextSeq", 1u);
         ASSERT_TRUE(sim::saveState(s, state_));
         ASSERT_EQ(quarnsim("clock +100"), 0);
         s = sim::readStateFile(state_);
-        const Json& log = s["controllers"][0]["events"]["log"];
-        ASSERT_FALSE(log.empty());
-        EXPECT_EQ(s["controllers"][0]["drives"][0]["state"], vdState ? 24 : 16);
-        EXPECT_EQ(log[log.size() - 3]["code"], vdState ? 0x0081 : 0x0091);
+        std::vector<int> ends;
+        for (const Json& e : s["controllers"][0]["events"]["log"])
+            if (e["seq"].get<uint32_t>() >= next && (e["code"] == 0x0081 || e["code"] == 0x0083 || e["code"] == 0x0091))
+                ends.push_back(e["code"]);
+        EXPECT_EQ(ends, std::vector<int>{k.code});
+        EXPECT_EQ(s["controllers"][0]["drives"][0]["state"], k.after);
+        EXPECT_EQ(s["controllers"][0]["backgroundOps"], Json::array());
     }
 }
 
