@@ -89,8 +89,9 @@ const Node kMissingFromNode = objectOf(kMissingFrom);
 const Member kSpare[] = {
     {"deviceId", &kU16}, {"dedicatedTo", &kU16s}, {"revertible", &kFlag}, {"affinity", &kFlag}, {nullptr, nullptr}};
 const Node kSpareNode = objectOf(kSpare);
-// The slot whose member a revertible spare replaced, and the spare's record.
-const Member kRevertTo[] = {{"enclosureId", &kU16}, {"slot", &kU8}, {"spare", &kSpareNode}, {nullptr, nullptr}};
+// The array and slot whose member a revertible spare replaced, and the spare's record.
+const Member kRevertTo[] = {
+    {"array", &kU16}, {"enclosureId", &kU16}, {"slot", &kU8}, {"spare", &kSpareNode}, {nullptr, nullptr}};
 const Node kRevertToNode = objectOf(kRevertTo);
 
 const Member kDriveSecurity[] = {{"fdeCapable", &kFlag}, {"fdeEnabled", &kFlag}, {"secured", &kFlag},

@@ -244,7 +244,8 @@ bool replaceWithSpare(sim::Json& system, sim::Json& c, sim::Json& array, sim::Js
         if (id == failed.value("deviceId", kNoDrive)) id = drive->value("deviceId", kNoDrive);
     // A revertible spare remembers where it came from and what it was, for the copyback.
     if (spare->value("revertible", false))
-        (*drive)["revertTo"] = sim::Json{{"enclosureId", failed.value("enclosureId", 0xFFFF)},
+        (*drive)["revertTo"] = sim::Json{{"array", array.value("ref", 0)},
+                                         {"enclosureId", failed.value("enclosureId", 0xFFFF)},
                                          {"slot", failed.value("slot", 0)},
                                          {"spare", *spare}};
     cfg["spares"].erase(index);
@@ -316,7 +317,10 @@ void startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive, ui
 void startRevertCopyback(sim::Json& system, sim::Json& c, sim::Json& drive) {
     const sim::Json to = drive.value("revertTo", sim::Json());
     const uint16_t id = static_cast<uint16_t>(drive.value("deviceId", kNoDrive));
-    if (!to.is_object() || drive.value("state", 0) != kOnline || !arrayOf(c, id) || copybackDisabled(c)) return;
+    const sim::Json* array = arrayOf(c, id);
+    if (!to.is_object() || drive.value("state", 0) != kOnline || !array ||
+        array->value("ref", -1) != to.value("array", -1) || copybackDisabled(c))
+        return;
     for (auto& d : c["drives"]) {
         if (d.value("enclosureId", 0xFFFF) != to.value("enclosureId", 0xFFFF) ||
             d.value("slot", -1) != to.value("slot", -1))

@@ -77,7 +77,7 @@ void startCopyback(sim::Json& system, sim::Json& controller, sim::Json& destinat
                    const sim::Json& spare = sim::Json());
 
 // A drive that rebuilt the row of a failed member in place of a revertible spare
-// ("revertTo": the member's enclosure and slot, and the spare's record) copies its
+// ("revertTo": its array, the member's enclosure and slot, and the spare's record) copies its
 // data back onto a new drive in that slot when copyback is enabled (the controller
 // property "copybackDisabled" off): the copyback starts once the drive is online and
 // an unconfigured good drive sits in the slot.

@@ -383,6 +383,18 @@ TEST_F(Drill, ARevertibleSpareCopiesBackOntoTheReplacement) {
         }
         EXPECT_EQ(show("/controllers/0/backgroundOps"), Json::array());
     }
+    // A spare that rebuilt a row copies back only into its array: once the array is
+    // gone and the drive a member of another, a drive in the old slot gets nothing.
+    SetUp();
+    tarnix(dedicated);
+    quarnsim({"drive", "fail", "252:1"});
+    quarnsim({"clock", "+3600"});
+    tarnix({"-CfgLdDel", "-L0", "-a0"});
+    tarnix({"-CfgLdAdd", "-r0[252:0]", "-a0"});
+    tarnix({"-CfgLdAdd", "-r1[252:2,252:3]", "-a0"});
+    quarnsim({"drive", "replace", "252:1"});
+    EXPECT_EQ(events().find(started), std::string::npos);
+    EXPECT_EQ(show("/controllers/0/backgroundOps"), Json::array());
 }
 
 // Every other drill: what it changes, and the refusals (exit 1, one line, nothing changed).
