@@ -85,12 +85,14 @@ bool propertyOn(const Json& c, const char* key, bool def) {
 }
 
 // Puts a drive into its slot: it comes up unconfigured good; with automatic
-// rebuilds on it takes back the array row its slot left empty and rebuilds,
-// and with hot-spare restore on it becomes again the spare its slot held.
+// rebuilds on it takes back the array row its slot left empty and rebuilds when
+// the array still holds redundancy, with hot-spare restore on it becomes again
+// the spare its slot held, and a revertible spare that took its slot's row copies
+// the data back onto it.
 void plugIn(Json& system, Json& c, Json drive) {
     Json missing = drive.value("missingFrom", Json());
     Json spare = drive.value("spare", Json());
-    for (const char* key : {"missingFrom", "spare", "preparedForRemoval", "locating"}) drive.erase(key);
+    for (const char* key : {"missingFrom", "spare", "revertTo", "preparedForRemoval", "locating"}) drive.erase(key);
     drive["state"] = simpd::kUnconfiguredGood;
     drive["spunUp"] = true;
     drive["sequence"] = (drive.value("sequence", 1) + 1) & 0xFFFF;
@@ -107,7 +109,7 @@ void plugIn(Json& system, Json& c, Json drive) {
             if (a.value("ref", -1) != missing.value("array", -2)) continue;
             Json& rows = listOf(a, "drives");
             size_t row = missing.value("row", kNone);
-            if (row >= rows.size() || rows[row] != kMissing) break;
+            if (row >= rows.size() || rows[row] != kMissing || !simpd::rebuildable(c, a)) break;
             rows[row] = id;
             changeState(system, c, d, simpd::kOffline, sim::kEvInfo);
             simpd::startRebuild(system, c, d, system.value("clock", uint64_t(0)));
@@ -119,7 +121,9 @@ void plugIn(Json& system, Json& c, Json drive) {
         spare["deviceId"] = id;
         listOf(c["config"], "spares").push_back(std::move(spare));
         changeState(system, c, d, simpd::kHotSpare, sim::kEvInfo);
+        return;
     }
+    for (Json& other : drives) simpd::startRevertCopyback(system, c, other);
 }
 
 // A new drive of the same model as `old`: its own serial number and names,
@@ -148,7 +152,7 @@ Json newDriveLike(const Json& old, uint64_t clock) {
     }
     for (const char* key : {"mediaErrors", "otherErrors", "predictiveFailures"}) d[key] = 0;
     for (const char* key : {"lastPredictiveFailureSeq", "dpm", "firmwareDownloads", "fwDownloadBlocked",
-                            "primaryDefects", "grownDefects"})
+                            "primaryDefects", "grownDefects", "revertTo"})
         d.erase(key);
     d["foreign"] = false;
     Json& security = d["security"];

@@ -1206,19 +1206,12 @@ void complete(Json& state, Json& ctrl, const Json& op) {
     const uint32_t target = op.value("target", 0u);
     bool membersChanged = false;
     bool configShrank = false;  // the end took drives or a virtual drive out of the configuration
-    if (kind == "rebuild" || kind == "clear") {
-        // Only a drive still rebuilding comes online.
-        Json* d = findDrive(ctrl, static_cast<uint16_t>(target));
-        if (d && kind == "clear") {
+    if (kind == "rebuild") {
+        simpd::finishRebuild(state, ctrl, op);
+        membersChanged = true;
+    } else if (kind == "clear") {
+        if (Json* d = findDrive(ctrl, static_cast<uint16_t>(target)))
             simpd::driveOperationEvent(state, ctrl, *d, Event::kClearComplete);
-        } else if (d && d->value("state", 0) == simpd::kRebuild) {
-            simpd::driveOperationEvent(state, ctrl, *d, Event::kRebuildComplete);
-            (*d)["state"] = simpd::kOnline;
-            simpd::stateChangeEvent(state, ctrl, *d, simpd::kRebuild, simpd::kOnline);
-            membersChanged = true;
-        } else if (d) {
-            simpd::driveOperationEvent(state, ctrl, *d, Event::kRebuildAborted);
-        }
     } else if (kind == "copyback") {
         // Only a copyback whose source is still a member takes its row.
         if (simpd::finishCopyback(state, ctrl, op)) {

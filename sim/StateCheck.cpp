@@ -93,6 +93,10 @@ const Node kMissingFromNode = objectOf(kMissingFrom);
 const Member kSpare[] = {
     {"deviceId", &kU16}, {"dedicatedTo", &kU16s}, {"revertible", &kFlag}, {"affinity", &kFlag}, {nullptr, nullptr}};
 const Node kSpareNode = objectOf(kSpare);
+// The array and slot whose member a revertible spare replaced, and the spare's record.
+const Member kRevertTo[] = {
+    {"array", &kU16}, {"enclosureId", &kU16}, {"slot", &kU8}, {"spare", &kSpareNode}, {nullptr, nullptr}};
+const Node kRevertToNode = objectOf(kRevertTo);
 
 const Member kDriveSecurity[] = {{"fdeCapable", &kFlag}, {"fdeEnabled", &kFlag}, {"secured", &kFlag},
                                  {"locked", &kFlag},     {"foreignKey", &kFlag}, {nullptr, nullptr}};
@@ -135,6 +139,7 @@ const Member kDrive[] = {
     {"firmwareDownloads", &kInt},
     {"firmwareImageBytes", &kU32},
     {"missingFrom", &kMissingFromNode},
+    {"revertTo", &kRevertToNode},
     {nullptr, nullptr},
 };
 const Node kDriveNode = objectOf(kDrive);
@@ -238,7 +243,7 @@ const Member kOperation[] = {{"kind", &kText},         {"target", &kU32},      {
                              {"startedAt", &kU64},     {"durationSec", &kU64}, {"paused", &kFlag},
                              {"deleteVd", &kFlag},     {"raidLevel", &kU8},    {"addDrives", &kU16s},
                              {"removeDrives", &kU16s}, {"newLevel", &kU8},     {"newBlocksPerDrive", &kU64},
-                             {"full", &kFlag},         {nullptr, nullptr}};
+                             {"full", &kFlag},         {"spare", &kSpareNode}, {nullptr, nullptr}};
 const Node kOperationNode = objectOf(kOperation);
 const Node kOperations = arrayOf(&kOperationNode);
 

@@ -65,6 +65,19 @@ bool mixAllowed(uint8_t mix, const std::vector<const sim::Json*>& drives) {
     return !(sasSsd && sataSsd && !(mix & kMixSsdSasSata));
 }
 
+int spareRecord(uint16_t deviceId, uint8_t flags, const std::vector<uint16_t>& arrays, sim::Json& out) {
+    if (arrays.size() > 16 || ((flags & 1) && arrays.empty())) return sim::kStInvalidParameter;
+    sim::Json to = sim::Json::array();
+    for (uint16_t ref : arrays) to.push_back(ref);
+    out = sim::Json{{"deviceId", deviceId},
+                    {"dedicatedTo", to},
+                    {"revertible", (flags & 2) != 0},
+                    {"affinity", (flags & 4) != 0}};
+    return sim::kStOk;
+}
+
+bool dedicatedSpare(const sim::Json& spare) { return !arr(spare, "dedicatedTo").empty(); }
+
 int checkAddition(sim::Json& controller, const sim::Json& config, const sim::Json& added) {
     const Limits limits = limitsOf(controller);
     const sim::Json& arrays = arr(config, "arrays");
@@ -107,8 +120,8 @@ int checkAddition(sim::Json& controller, const sim::Json& config, const sim::Jso
         if (!mixAllowed(mix, members)) return sim::kStInvalidParameter;
     }
     for (const auto& sp : arr(added, "spares")) {
-        const bool dedicated = !arr(sp, "dedicatedTo").empty();
-        if (!simctrl::supports(controller, dedicated ? simctrl::Op::kDedicatedHotSpare : simctrl::Op::kGlobalHotSpare))
+        if (!simctrl::supports(controller,
+                               dedicatedSpare(sp) ? simctrl::Op::kDedicatedHotSpare : simctrl::Op::kGlobalHotSpare))
             return simctrl::kStUnsupported;
     }
     return sim::kStOk;

@@ -82,6 +82,14 @@ constexpr unsigned kArrayRecordDrives = 32, kVdRecordSpans = 8;
 constexpr unsigned kDefaultStripCode = 7;
 constexpr uint8_t kDefaultCachePolicy = 0x0D;
 
+// A hot spare's record, built from a request: the drive, the flags byte (bit 0 dedicated,
+// bit 1 revertible, bit 2 enclosure affinity) and the arrays it is for. A spare is dedicated
+// when bit 0 is set or it names arrays, and a dedicated one names 1 to 16 of them:
+// kStInvalidParameter, with `out` untouched, for another shape.
+int spareRecord(uint16_t deviceId, uint8_t flags, const std::vector<uint16_t>& arrays, sim::Json& out);
+// Whether a spare's record is of a dedicated spare (one that names arrays).
+bool dedicatedSpare(const sim::Json& spare);
+
 // Whether `added` (the new arrays, virtual drives and spares of a configuration
 // request or of an import; a span may name an array of `config`) may join the
 // controller's configuration `config`: kStOk; kStInvalidParameter when the two together

@@ -11,6 +11,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "sim/SimCore.h"
 #include "sim/dcmd_cfg.h"
@@ -190,11 +192,12 @@ int addConfig(sim::Request& rq) {
         if (!d || d->value("sequence", 1) != rq.get16(at + 2) || d->value("state", 0) != 0 ||
             simcfg::isConfigured(cfg, id) || taken.count(id))
             return sim::kStWrongState;
-        sim::Json to = sim::Json::array();
-        for (unsigned k = 0; k < rq.get8(at + 7) && k < 16; ++k) to.push_back(rq.get16(at + 8 + 2 * k));
-        uint8_t flags = rq.get8(at + 4);
-        added["spares"].push_back(sim::Json{
-            {"deviceId", id}, {"dedicatedTo", to}, {"revertible", (flags & 2) != 0}, {"affinity", (flags & 4) != 0}});
+        std::vector<uint16_t> to;
+        for (unsigned k = 0; k < rq.get8(at + 7); ++k) to.push_back(rq.get16(at + 8 + 2 * k));
+        sim::Json spare;
+        const int shape = simcfg::spareRecord(id, rq.get8(at + 4), to, spare);
+        if (shape != sim::kStOk) return shape;
+        added["spares"].push_back(std::move(spare));
     }
     const int st = simcfg::checkAddition(c, cfg, added);
     if (st != sim::kStOk) return st;
@@ -286,24 +289,22 @@ int makeHotSpare(sim::Request& rq) {
     sim::Json& c = rq.controller();
     sim::Json& cfg = simcfg::configOf(c);
     if (rq.length() < 40) return sim::kStInvalidParameter;
-    const uint8_t flags = rq.get8(4);
-    const unsigned n = rq.get8(7);
-    if (!simctrl::supports(c, (flags & 1) || n ? simctrl::Op::kDedicatedHotSpare : simctrl::Op::kGlobalHotSpare))
+    const uint16_t id = rq.get16(0);
+    std::vector<uint16_t> to;
+    for (unsigned k = 0; k < rq.get8(7); ++k) to.push_back(rq.get16(8 + 2 * k));
+    sim::Json spare;
+    const int shape = simcfg::spareRecord(id, rq.get8(4), to, spare);
+    if (shape != sim::kStOk) return shape;
+    if (!simctrl::supports(c, simcfg::dedicatedSpare(spare) ? simctrl::Op::kDedicatedHotSpare
+                                                            : simctrl::Op::kGlobalHotSpare))
         return simctrl::kStUnsupported;
-    uint16_t id = rq.get16(0);
     sim::Json* d = sim::findDrive(c, id);
     if (!d || d->value("sequence", 1) != rq.get16(2)) return sim::kStNoDevice;
     if (d->value("state", 0) != 0 || simcfg::isConfigured(cfg, id)) return sim::kStWrongState;
-    sim::Json to = sim::Json::array();
-    if (n > 16 || ((flags & 1) && n == 0)) return sim::kStInvalidParameter;
-    for (unsigned k = 0; k < n; ++k) {
-        uint16_t ref = rq.get16(8 + 2 * k);
+    for (uint16_t ref : to)
         if (!findArrayRef(cfg, ref)) return sim::kStNotExist;
-        to.push_back(ref);
-    }
     (*d)["state"] = 2;
-    cfg["spares"].push_back(sim::Json{
-        {"deviceId", id}, {"dedicatedTo", to}, {"revertible", (flags & 2) != 0}, {"affinity", (flags & 4) != 0}});
+    cfg["spares"].push_back(std::move(spare));
     event(rq, sim::Event::kSpareCreated, sim::spareEventArg(*d, cfg["spares"].back()));
     rq.markDirty();
     return sim::kStOk;

@@ -86,6 +86,8 @@ int startReconstruction(sim::Request& rq) {
     const bool expansion = mode == 0 && extra != 0;
     if (!expansion && !simctrl::supports(c, simctrl::Op::kReconstruction)) return simctrl::kStUnsupported;
     if (count > 32 || mode > 2 || runningReconstruction(c, target)) return sim::kStWrongState;
+    // Nothing is reconstructed of an offline virtual drive, nor while its drives rebuild.
+    if (vdJson->value("state", 3) == 0 || simpd::rebuildOn(c, *vdJson)) return sim::kStWrongState;
     sim::Json& cfg = c["config"];
     std::vector<simcfg::Vd> vds = simcfg::virtualDrives(c, cfg);
     const simcfg::Vd* vd = nullptr;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sim/SimCore.h"
+#include "sim/dcmd_pdstate.h"
 #include "sim/ldref.h"
 
 namespace {
@@ -80,6 +81,8 @@ int startInit(sim::Request& rq) {
     uint8_t full = rq.mboxByte(4);
     if (full > 1) return sim::kStInvalidParameter;
     sim::Json& c = rq.controller();
+    // An offline drive cannot be written, nor one whose drives rebuild.
+    if (vd->value("state", 3) == 0 || simpd::rebuildOn(c, *vd)) return sim::kStWrongState;
     if (findOp(c, target, {"cc", "init", "reconstruct"}) >= 0) return sim::kStWrongState;
     // Initialisation replaces a background initialisation; the data is not consistent until it ends.
     long bgi = findOp(c, target, {"bgi"});

@@ -5,6 +5,7 @@
 // the virtual clock (sim::advanceClock); "clearSeconds" on the controller sets
 // the length of a clear.
 #include <string>
+#include <utility>
 
 #include "sim/dcmd_ctrlinfo.h"
 #include "sim/dcmd_pdstate.h"
@@ -43,7 +44,8 @@ void opEvent(sim::Request& rq, const sim::Json& d, sim::Event event) {
     simpd::driveOperationEvent(rq.system(), rq.controller(), d, event);
 }
 
-// Only an offline array member can be rebuilt; only a rebuilding drive stopped.
+// Only an offline member of an array that still holds redundancy can be rebuilt;
+// only a rebuilding drive stopped.
 int rebuild(sim::Request& rq) {
     sim::Json* d = nullptr;
     int st = driveOf(rq, &d);
@@ -52,7 +54,9 @@ int rebuild(sim::Request& rq) {
     uint16_t id = static_cast<uint16_t>(d->value("deviceId", 0xFFFF));
     if (rq.opcode() == 0x02040100) {
         if (!simctrl::supports(c, simctrl::Op::kForceRebuild)) return simctrl::kStUnsupported;
-        if (d->value("state", 0) != simpd::kOffline || !simpd::arrayOf(c, id)) return sim::kStWrongState;
+        const sim::Json* array = simpd::arrayOf(c, id);
+        if (d->value("state", 0) != simpd::kOffline || !array || !simpd::rebuildable(c, *array))
+            return sim::kStWrongState;
         simpd::startRebuild(rq.system(), c, *d, rq.now());
         simpd::refreshVdStates(rq.system(), c);
     } else {
@@ -117,13 +121,7 @@ int copyback(sim::Request& rq) {
         d->value("state", 0) != simpd::kUnconfiguredGood || findOp(c, "copyback", id) ||
         findOp(c, "copyback", sourceId))
         return sim::kStWrongState;
-    ops(c).push_back(sim::Json{{"kind", "copyback"},
-                               {"target", id},
-                               {"source", sourceId},
-                               {"startedAt", rq.now()},
-                               {"durationSec", c.value("copybackSeconds", simpd::kDefaultRebuildSeconds)},
-                               {"paused", false}});
-    opEvent(rq, *d, sim::Event::kCopybackStarted);
+    simpd::startCopyback(rq.system(), c, *d, sourceId, rq.now());
     rq.markDirty();
     return sim::kStOk;
 }
@@ -170,11 +168,31 @@ bool finishCopyback(sim::Json& system, sim::Json& controller, const sim::Json& o
         if (m == source) m = target;
     driveOperationEvent(system, controller, *to, sim::Event::kCopybackComplete);
     const int sourceState = from->value("state", 0);
-    (*from)["state"] = kUnconfiguredGood;
-    stateChangeEvent(system, controller, *from, sourceState, kUnconfiguredGood);
+    // A revertible spare goes back to being the spare it was.
+    sim::Json spare = op.value("spare", sim::Json());
+    const int sourceTo = spare.is_object() ? kHotSpare : kUnconfiguredGood;
+    if (spare.is_object()) {
+        spare["deviceId"] = source;
+        controller["config"]["spares"].push_back(std::move(spare));
+    }
+    (*from)["state"] = sourceTo;
+    stateChangeEvent(system, controller, *from, sourceState, sourceTo);
     (*to)["state"] = kOnline;
     stateChangeEvent(system, controller, *to, kUnconfiguredGood, kOnline);
     return true;
+}
+
+void startCopyback(sim::Json& system, sim::Json& controller, sim::Json& destination, uint16_t source, uint64_t now,
+                   const sim::Json& spare) {
+    sim::Json op = {{"kind", "copyback"},
+                    {"target", destination.value("deviceId", 0xFFFF)},
+                    {"source", source},
+                    {"startedAt", now},
+                    {"durationSec", controller.value("copybackSeconds", kDefaultRebuildSeconds)},
+                    {"paused", false}};
+    if (spare.is_object()) op["spare"] = spare;
+    ops(controller).push_back(std::move(op));
+    driveOperationEvent(system, controller, destination, sim::Event::kCopybackStarted);
 }
 
 void driveOperationEvent(sim::Json& system, sim::Json& controller, const sim::Json& drive, sim::Event event) {

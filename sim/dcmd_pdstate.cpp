@@ -69,11 +69,32 @@ sim::Json* spareFor(sim::Json& cfg, uint16_t arrayRef, size_t* index) {
     return nullptr;
 }
 
+// A rebuild that has nothing left to rebuild from ends as failed: its operation
+// goes, the drive stays in its row offline.
+void failRebuild(sim::Json& system, sim::Json& c, sim::Json& drive) {
+    const int id = drive.value("deviceId", kNoDrive);
+    sim::Json kept = sim::Json::array();
+    for (const auto& op : c.value("backgroundOps", sim::Json::array()))
+        if (!(op.value("kind", "") == "rebuild" && op.value("target", -1) == id)) kept.push_back(op);
+    c["backgroundOps"] = kept;
+    driveOperationEvent(system, c, drive, sim::Event::kRebuildFailed);
+    if (drive.value("state", 0) != kRebuild) return;
+    drive["state"] = kOffline;
+    stateChangeEvent(system, c, drive, kRebuild, kOffline, sim::kEvWarning);
+}
+
 // The controller properties' JBOD setting (byte 33 bit 5): drives become JBOD only with it on.
 bool jbodEnabled(const sim::Json& c) {
     uint8_t props[64];
     simctrl::encodeProperties(c.value("properties", sim::Json::object()), props);
     return (props[33] & 0x20) != 0;
+}
+
+// The controller properties' copyback setting (byte 32 bit 0: disabled).
+bool copybackDisabled(const sim::Json& c) {
+    uint8_t props[64];
+    simctrl::encodeProperties(c.value("properties", sim::Json::object()), props);
+    return (props[32] & 0x01) != 0;
 }
 
 bool stateChangeAllowed(int from, int to, bool member) {
@@ -213,12 +234,7 @@ bool replaceWithSpare(sim::Json& system, sim::Json& c, sim::Json& array, sim::Js
     // The virtual drives degrade when the member goes, before a spare can start.
     refreshVdStates(system, c);
     sim::Json& cfg = simcfg::configOf(c);
-    // A spare rebuilds only what redundancy still holds: no virtual drive on the array
-    // may be offline (a RAID 0 that lost a member, a RAID 5 that lost two).
-    const int ref = array.value("ref", 0);
-    for (const auto& v : cfg.value("virtualDrives", sim::Json::array()))
-        for (const auto& r : v.value("arrays", sim::Json::array()))
-            if (r == ref && v.value("state", 3) == 0) return false;
+    if (!rebuildable(c, array)) return false;
     size_t index = 0;
     sim::Json* spare = spareFor(cfg, static_cast<uint16_t>(array.value("ref", 0)), &index);
     if (!spare) return false;
@@ -226,6 +242,12 @@ bool replaceWithSpare(sim::Json& system, sim::Json& c, sim::Json& array, sim::Js
     if (!drive) return false;
     for (auto& id : array["drives"])
         if (id == failed.value("deviceId", kNoDrive)) id = drive->value("deviceId", kNoDrive);
+    // A revertible spare remembers where it came from and what it was, for the copyback.
+    if (spare->value("revertible", false))
+        (*drive)["revertTo"] = sim::Json{{"array", array.value("ref", 0)},
+                                         {"enclosureId", failed.value("enclosureId", 0xFFFF)},
+                                         {"slot", failed.value("slot", 0)},
+                                         {"spare", *spare}};
     cfg["spares"].erase(index);
     const int from = failed.value("state", 0);
     failed["state"] = kUnconfiguredBad;
@@ -242,6 +264,41 @@ sim::Json* arrayOf(sim::Json& controller, uint16_t deviceId) {
     return nullptr;
 }
 
+bool rebuildable(const sim::Json& controller, const sim::Json& array) {
+    const int ref = array.value("ref", -1);
+    const sim::Json cfg = controller.value("config", sim::Json::object());
+    for (const auto& v : cfg.value("virtualDrives", sim::Json::array()))
+        for (const auto& r : v.value("arrays", sim::Json::array()))
+            if (r == ref && v.value("state", 3) == 0) return false;
+    return true;
+}
+
+bool rebuildOn(sim::Json& controller, const sim::Json& vd) {
+    for (const auto& op : controller.value("backgroundOps", sim::Json::array())) {
+        if (op.value("kind", "") != "rebuild") continue;
+        const sim::Json* array = arrayOf(controller, static_cast<uint16_t>(op.value("target", kNoDrive)));
+        for (const auto& r : vd.value("arrays", sim::Json::array()))
+            if (array && array->value("ref", -1) == r) return true;
+    }
+    return false;
+}
+
+void finishRebuild(sim::Json& system, sim::Json& controller, const sim::Json& op) {
+    sim::Json* d = sim::findDrive(controller, static_cast<uint16_t>(op.value("target", kNoDrive)));
+    if (!d) return;
+    const sim::Json* array = arrayOf(controller, static_cast<uint16_t>(d->value("deviceId", kNoDrive)));
+    if (d->value("state", 0) != kRebuild || !array) {
+        driveOperationEvent(system, controller, *d, sim::Event::kRebuildAborted);
+    } else if (!rebuildable(controller, *array)) {
+        failRebuild(system, controller, *d);
+    } else {
+        driveOperationEvent(system, controller, *d, sim::Event::kRebuildComplete);
+        (*d)["state"] = kOnline;
+        stateChangeEvent(system, controller, *d, kRebuild, kOnline);
+        startRevertCopyback(system, controller, *d);
+    }
+}
+
 void startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive, uint64_t now) {
     const int from = drive.value("state", 0);
     drive["state"] = kRebuild;
@@ -255,6 +312,28 @@ void startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive, ui
                   {"durationSec", controller.value("rebuildSeconds", kDefaultRebuildSeconds)},
                   {"paused", false}});
     driveOperationEvent(system, controller, drive, sim::Event::kRebuildStarted);
+}
+
+void startRevertCopyback(sim::Json& system, sim::Json& c, sim::Json& drive) {
+    const sim::Json to = drive.value("revertTo", sim::Json());
+    const uint16_t id = static_cast<uint16_t>(drive.value("deviceId", kNoDrive));
+    const sim::Json* array = arrayOf(c, id);
+    if (!to.is_object() || drive.value("state", 0) != kOnline || !array ||
+        array->value("ref", -1) != to.value("array", -1) || copybackDisabled(c))
+        return;
+    for (auto& d : c["drives"]) {
+        if (d.value("enclosureId", 0xFFFF) != to.value("enclosureId", 0xFFFF) ||
+            d.value("slot", -1) != to.value("slot", -1))
+            continue;
+        const uint16_t dest = static_cast<uint16_t>(d.value("deviceId", kNoDrive));
+        if (d.value("state", 0) != kUnconfiguredGood || simcfg::isConfigured(simcfg::configOf(c), dest)) return;
+        for (const auto& op : c.value("backgroundOps", sim::Json::array()))
+            if (op.value("kind", "") == "copyback" && (op.value("target", -1) == dest || op.value("source", -1) == id))
+                return;
+        drive.erase("revertTo");
+        startCopyback(system, c, d, id, system.value("clock", uint64_t(0)), to.value("spare", sim::Json()));
+        return;
+    }
 }
 
 bool endDetachedOperations(sim::Json& system, sim::Json& controller) {
@@ -334,6 +413,16 @@ void refreshVdStates(sim::Json& system, sim::Json& controller) {
                           state == 3 ? sim::kEvInfo : sim::kEvWarning);
         }
     }
+    // What no longer holds redundancy cannot be rebuilt: its rebuilds fail.
+    std::vector<uint16_t> failed;
+    for (const auto& op : controller.value("backgroundOps", sim::Json::array())) {
+        if (op.value("kind", "") != "rebuild") continue;
+        const uint16_t id = static_cast<uint16_t>(op.value("target", kNoDrive));
+        const sim::Json* array = arrayOf(controller, id);
+        if (array && !rebuildable(controller, *array)) failed.push_back(id);
+    }
+    for (uint16_t id : failed)
+        if (sim::Json* d = sim::findDrive(controller, id)) failRebuild(system, controller, *d);
 }
 
 const char* driveStateName(int state) {

@@ -43,7 +43,8 @@ void stateChangeEvent(sim::Json& system, sim::Json& controller, const sim::Json&
 constexpr uint64_t kDefaultRebuildSeconds = 3600;
 
 // Recomputes each virtual drive's state from its members' states
-// (3 optimal, 2 degraded, 1 partially degraded, 0 offline).
+// (3 optimal, 2 degraded, 1 partially degraded, 0 offline). A rebuild on an array
+// whose virtual drive went offline fails: logged, its drive offline.
 void refreshVdStates(sim::Json& system, sim::Json& controller);
 
 // The array (in the controller's configuration) that holds the drive as a member, or null.
@@ -55,11 +56,36 @@ sim::Json* arrayOf(sim::Json& controller, uint16_t deviceId);
 // spare could take the row.
 bool replaceWithSpare(sim::Json& system, sim::Json& controller, sim::Json& array, sim::Json& failed);
 
+// Whether the array's members may be rebuilt: every virtual drive on it still holds what to
+// rebuild from (none is offline), as refreshVdStates left their states. A rebuild starts,
+// runs and completes only on such an array.
+bool rebuildable(const sim::Json& controller, const sim::Json& array);
+
+// Whether a rebuild runs on a drive of the virtual drive's arrays.
+bool rebuildOn(sim::Json& controller, const sim::Json& vd);
+
 // Starts a rebuild of the drive (state 20 and a background operation).
 void startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive, uint64_t now);
 
+// A rebuild the clock completed: the drive comes online when it still rebuilds a
+// rebuildable array (and a copyback its spare record asks for starts), it fails
+// (offline) when the array has nothing left to rebuild from, else it was aborted.
+void finishRebuild(sim::Json& system, sim::Json& controller, const sim::Json& op);
+
+// Starts a copyback of an online array member onto an unconfigured good drive.
+void startCopyback(sim::Json& system, sim::Json& controller, sim::Json& destination, uint16_t source, uint64_t now,
+                   const sim::Json& spare = sim::Json());
+
+// A drive that rebuilt the row of a failed member in place of a revertible spare
+// ("revertTo": its array, the member's enclosure and slot, and the spare's record) copies its
+// data back onto a new drive in that slot when copyback is enabled (the controller
+// property "copybackDisabled" off): the copyback starts once the drive is online and
+// an unconfigured good drive sits in the slot.
+void startRevertCopyback(sim::Json& system, sim::Json& controller, sim::Json& drive);
+
 // A completed copyback: the destination takes the source's row online and the
-// source leaves the array (unconfigured good), each change logged. False, with
+// source leaves the array, unconfigured good or, when the operation carries a
+// spare's record ("spare"), a hot spare again, each change logged. False, with
 // nothing changed or logged, when the source is no array member any more or the
 // destination was taken into the configuration.
 bool finishCopyback(sim::Json& system, sim::Json& controller, const sim::Json& op);

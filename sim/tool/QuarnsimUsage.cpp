@@ -84,20 +84,29 @@ const CommandUsage kCommands[] = {
      "An array member fails: its virtual drive goes Degraded (or Offline), a hot spare dedicated "
      "to the array, else a global one, takes the member's place and starts rebuilding, and the "
      "failed drive becomes Unconfigured Bad. Without a spare the drive stays in the array as "
-     "Failed. A hot spare or an unconfigured drive that fails becomes Unconfigured Bad."},
+     "Failed. A hot spare or an unconfigured drive that fails becomes Unconfigured Bad. An array "
+     "with no redundancy left stays lost: when its virtual drive goes Offline (a RAID 0 that lost "
+     "a member, a second failure during a rebuild) its rebuilds fail, their drives go Offline, and "
+     "nothing rebuilds it (no spare, no drive put into its slot, no -PDRbld) until a member is "
+     "forced online with -PDOnline."},
     {Group::kDrill, "drive remove ENCL:SLOT [--controller N]", "pull the drive from its slot",
      "The drive leaves the controller's drive list. An array member goes missing: a hot spare "
      "takes its place and rebuilds, else its array row stays empty and its virtual drive "
      "degrades. A hot spare pulled from its slot is a spare no longer."},
     {Group::kDrill, "drive insert ENCL:SLOT [--controller N]", "put a pulled drive back into its slot",
-     "The drive comes back Unconfigured Good. When its array row is still empty and the "
-     "controller rebuilds automatically (its auto rebuild setting, on by default), it takes the "
-     "row back and rebuilds; a pulled hot spare is one again when the controller restores hot "
-     "spares on insertion."},
+     "The drive comes back Unconfigured Good. When its array row is still empty, its virtual "
+     "drive is not Offline and the controller rebuilds automatically (its auto rebuild setting, on "
+     "by default), it takes the row back and rebuilds; a pulled hot spare is one again when the "
+     "controller restores hot spares on insertion."},
     {Group::kDrill, "drive replace ENCL:SLOT [--controller N]", "swap the drive for a new one of the same model",
      "The drive in the slot, or the one pulled from it, gives way to a new drive of the same "
      "model with a serial number and WWN of its own and no errors. It comes up as an inserted "
-     "drive does: Unconfigured Good, or rebuilding into the array row its slot left empty."},
+     "drive does: Unconfigured Good, or rebuilding into the array row its slot left empty. When a "
+     "revertible hot spare rebuilt the row of the failed drive in that slot and copyback is "
+     "enabled (the controller property copybackDisabled off, as by default), the spare copies "
+     "its data back onto the new drive once its rebuild is done: the copyback runs on the virtual "
+     "clock with its events, then the new drive takes the row and the spare is the hot spare it "
+     "was."},
     {Group::kDrill, "drive predict ENCL:SLOT [--controller N]",
      "the drive reports a predictive failure (a S.M.A.R.T alert)",
      "The drive's predictive-failure count goes up by one, which the tool shows as a S.M.A.R.T "

@@ -155,6 +155,248 @@ TEST_F(Drill, ASpareDoesNotRebuildAnOfflineVirtualDrive) {
     EXPECT_EQ(show("/controllers/0/backgroundOps"), Json::array());
 }
 
+// An array with no redundancy left stays lost. Beside the one-failure baseline, what
+// takes a virtual drive offline ends its rebuild as failed, and nothing rebuilds it:
+// no spare, no drive put into its slot, no -PDRbld, no day of clock.
+TEST_F(Drill, AnArrayWithoutRedundancyStaysLost) {
+    struct Step {
+        Args args;  // quarnsim's, or the tool's (they start with '-')
+        int code = 0;
+    };
+    struct Case {
+        const char* name;
+        const char* raid;  // in place of the RAID 5, or null
+        std::vector<Step> steps;
+        std::string ld;
+        std::vector<std::pair<std::string, std::string>> pds;  // slot, firmware state
+        std::string rows;
+        std::vector<std::string> rebuildEvents;
+    };
+    const Step spare{{"-PDHSP", "-Set", "-Dedicated", "-Array0", "-PhysDrv[252:3]", "-a0"}};
+    const std::string ug = "Unconfigured(good), Spun Up";
+    const std::vector<Case> cases = {
+        {"one failure: the spare rebuilds",
+         nullptr,
+         {spare, {{"drive", "fail", "252:1"}}, {{"clock", "+600"}}},
+         "Optimal",
+         {{"252:3", "Online, Spun Up"}},
+         "[8, 11, 10]",
+         {"Rebuild started on PD 252:3", "Rebuild complete on PD 252:3"}},
+        {"a second failure during the rebuild",
+         nullptr,
+         {spare, {{"drive", "fail", "252:1"}}, {{"clock", "+600"}}, {{"drive", "fail", "252:0"}}},
+         "Offline",
+         {{"252:3", "Offline"}, {"252:0", "Failed"}},
+         "[8, 11, 10]",
+         {"Rebuild started on PD 252:3", "Rebuild failed on PD 252:3"}},
+        {"a RAID 0 member fails and is replaced",
+         "-r0[252:0,252:1]",
+         {{{"drive", "fail", "252:0"}}, {{"drive", "replace", "252:0"}}},
+         "Offline",
+         {{"252:0", ug}},
+         "[65535, 9]",
+         {}},
+        {"a RAID 5 loses two members and both are replaced",
+         nullptr,
+         {{{"drive", "fail", "252:0"}},
+          {{"drive", "fail", "252:1"}},
+          {{"drive", "replace", "252:0"}},
+          {{"drive", "replace", "252:1"}}},
+         "Offline",
+         {{"252:0", ug}, {"252:1", ug}},
+         "[65535, 65535, 10]",
+         {}},
+        {"a RAID 1 loses both members and one is replaced",
+         "-r1[252:0,252:1]",
+         {{{"drive", "fail", "252:0"}}, {{"drive", "fail", "252:1"}}, {{"drive", "replace", "252:0"}}},
+         "Offline",
+         {{"252:0", ug}, {"252:1", "Failed"}},
+         "[65535, 9]",
+         {}},
+        {"a RAID 0 member is pulled and put back",
+         "-r0[252:0,252:1]",
+         {{{"drive", "remove", "252:0"}}, {{"drive", "insert", "252:0"}}},
+         "Offline",
+         {{"252:0", ug}},
+         "[65535, 9]",
+         {}},
+        {"-PDRbld on the drive that replaced a RAID 0 member",
+         "-r0[252:0,252:1]",
+         {{{"drive", "remove", "252:0"}},
+          {{"-PdReplaceMissing", "-PhysDrv[252:3]", "-Array0", "-row0", "-a0"}},
+          {{"-PDRbld", "-Start", "-PhysDrv[252:3]", "-a0"}, 50}},
+         "Offline",
+         {{"252:3", "Offline"}},
+         "[11, 9]",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        if (c.raid) {
+            tarnix({"-CfgLdDel", "-L0", "-a0"});
+            tarnix({"-CfgLdAdd", c.raid, "-a0"});
+        }
+        for (const Step& step : c.steps) {
+            if (step.args[0][0] == '-') {
+                tarnix(step.args, step.code);
+            } else {
+                quarnsim(step.args);
+            }
+        }
+        quarnsim({"clock", "+86400"});
+        EXPECT_EQ(ldState(), c.ld);
+        for (const auto& pd : c.pds) EXPECT_EQ(pdState(pd.first), pd.second) << pd.first;
+        EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse(c.rows));
+        EXPECT_EQ(show("/controllers/0/backgroundOps"), Json::array());
+        const std::string log = events();
+        std::vector<std::string> rebuilds;
+        const std::string key = "Event Description: Rebuild ";
+        for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1))
+            rebuilds.push_back(log.substr(at + 19, log.find('\n', at) - at - 19));
+        EXPECT_EQ(rebuilds, c.rebuildEvents);
+    }
+}
+
+// The virtual drive that lost a second member stays offline until an administrator
+// forces a member online; then the spare that was rebuilding can be rebuilt again.
+TEST_F(Drill, AForcedMemberBringsBackWhatARebuildCanRestore) {
+    tarnix({"-PDHSP", "-Set", "-Dedicated", "-Array0", "-PhysDrv[252:3]", "-a0"});
+    quarnsim({"drive", "fail", "252:1"});
+    quarnsim({"clock", "+600"});
+    quarnsim({"drive", "fail", "252:0"});
+    const std::string log = events();
+    EXPECT_NE(log.find("Class: 2\nLocale: 0x02\nEvent Description: Rebuild failed on PD 252:3\nEvent Data:\n"
+                       "===========\nDevice ID: 11\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("State change on PD 252:3 from REBUILD to OFFLINE"), std::string::npos);
+    // Nothing is written to an offline virtual drive.
+    tarnix({"-PDRbld", "-Start", "-PhysDrv[252:3]", "-a0"}, 50);
+    tarnix({"-LDInit", "-Start", "-L0", "-a0"}, 50);
+    tarnix({"-LDRecon", "-Start", "-r0", "-L0", "-a0"}, 50);
+    EXPECT_EQ(show("/controllers/0/backgroundOps"), Json::array());
+    tarnix({"-PDOnline", "-PhysDrv[252:0]", "-a0"});
+    EXPECT_EQ(ldState(), "Degraded");
+    tarnix({"-PDRbld", "-Start", "-PhysDrv[252:3]", "-a0"});
+    quarnsim({"clock", "+3600"});
+    EXPECT_EQ(ldState(), "Optimal");
+    EXPECT_EQ(pdState("252:3"), "Online, Spun Up");
+}
+
+// While a spare rebuilds the degraded RAID 5, the controller starts no other
+// operation on it, as it refuses a consistency check; once the rebuild is done,
+// the same requests are taken.
+TEST_F(Drill, NoOtherOperationStartsDuringARebuild) {
+    ASSERT_EQ(initSasDisks(dir_, 5).code, 0);
+    tarnix({"-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"});
+    tarnix({"-PDHSP", "-Set", "-Dedicated", "-Array0", "-PhysDrv[252:3]", "-a0"});
+    quarnsim({"drive", "fail", "252:1"});
+    struct Case {
+        Args args;
+        std::string failed, started;  // the line while the rebuild runs, and after it
+    };
+    const std::string init = "Start Initialization on Virtual Drive 0 (target id: 0)";
+    const std::vector<Case> cases = {
+        {{"-LDInit", "-Start", "-L0", "-a0"}, init + " Failed.\n", init + " Success.\n"},
+        {{"-LDInit", "-Start", "-Full", "-L0", "-a0"}, init + " Failed.\n", init + " Success.\n"},
+        {{"-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:4]", "-L0", "-a0"},
+         "Failed to Start Reconstruction of Virtual Drive.\n",
+         "Start Reconstruction of Virtual Drive Success.\n"},
+    };
+    const Json rebuilding = show("/controllers/0/backgroundOps");
+    ASSERT_EQ(rebuilding.size(), 1u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[2]);
+        const RunResult r = tarnix(c.args, 50);
+        EXPECT_NE(r.out.find(c.failed), std::string::npos) << r.out;
+        EXPECT_EQ(show("/controllers/0/backgroundOps"), rebuilding);
+    }
+    tarnix({"-LDCC", "-Start", "-Force", "-L0", "-a0"}, 50);
+    quarnsim({"clock", "+3600"});
+    ASSERT_EQ(ldState(), "Optimal");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[2] + " after the rebuild");
+        const RunResult r = tarnix(c.args);
+        EXPECT_NE(r.out.find(c.started), std::string::npos) << r.out;
+        quarnsim({"clock", "+3600"});
+    }
+}
+
+// A revertible spare that rebuilt a failed member's row copies its data back onto
+// the drive that replaces the member, on the clock, when copyback is enabled, and is
+// the spare it was again; otherwise it stays in the array.
+TEST_F(Drill, ARevertibleSpareCopiesBackOntoTheReplacement) {
+    struct Case {
+        const char* name;
+        Args spare;
+        bool copybackDisabled;
+        bool replaceDuringRebuild;
+        bool copyback;
+    };
+    const Args dedicated = {"-PDHSP", "-Set", "-Dedicated", "-Array0", "-PhysDrv[252:3]", "-a0"};
+    const Args nonRevertible = {"-PDHSP", "-Set", "-Dedicated", "-Array0", "-nonRevertible", "-PhysDrv[252:3]", "-a0"};
+    const std::vector<Case> cases = {
+        {"revertible, replaced after the rebuild", dedicated, false, false, true},
+        {"revertible, replaced during the rebuild", dedicated, false, true, true},
+        {"a global revertible spare", {"-PDHSP", "-Set", "-PhysDrv[252:3]", "-a0"}, false, false, true},
+        {"copyback disabled", dedicated, true, false, false},
+        {"not revertible", nonRevertible, false, false, false},
+    };
+    const std::string started = "Event Description: Copyback started on PD 252:1\n";
+    const Args progress = {"-PdCpyBk", "-ShowProg", "-PhysDrv[252:1]", "-a0"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        tarnix(c.spare);
+        const Json spareRecord = show("/controllers/0/config/spares");
+        if (c.copybackDisabled) quarnsim({"set", "/controllers/0/properties/copybackDisabled", "true"});
+        quarnsim({"drive", "fail", "252:1"});
+        if (c.replaceDuringRebuild) {
+            quarnsim({"drive", "replace", "252:1"});
+            EXPECT_EQ(events().find(started), std::string::npos);
+            quarnsim({"clock", "+3600"});
+        } else {
+            quarnsim({"clock", "+3600"});
+            quarnsim({"drive", "replace", "252:1"});
+        }
+        EXPECT_EQ(events().find(started) != std::string::npos, c.copyback);
+        EXPECT_EQ(tarnix(progress).out.find(c.copyback ? "Completed 0% in 0 Minutes" : "not in Copyback state") !=
+                      std::string::npos,
+                  true);
+        quarnsim({"clock", "+1800"});
+        EXPECT_EQ(tarnix(progress).out.find(c.copyback ? "Completed 49% in 30 Minutes" : "not in Copyback state") !=
+                      std::string::npos,
+                  true);
+        quarnsim({"clock", "+1800"});
+        EXPECT_EQ(ldState(), "Optimal");
+        if (c.copyback) {
+            EXPECT_NE(events().find("Event Description: Copyback complete on PD 252:1\n"), std::string::npos);
+            EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse("[8, 9, 10]"));
+            EXPECT_EQ(pdState("252:1"), "Online, Spun Up");
+            EXPECT_EQ(pdState("252:3"), "Hotspare, Spun Up");
+            EXPECT_EQ(show("/controllers/0/config/spares"), spareRecord);
+        } else {
+            EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse("[8, 11, 10]"));
+            EXPECT_EQ(pdState("252:1"), "Unconfigured(good), Spun Up");
+            EXPECT_EQ(pdState("252:3"), "Online, Spun Up");
+        }
+        EXPECT_EQ(show("/controllers/0/backgroundOps"), Json::array());
+    }
+    // A spare that rebuilt a row copies back only into its array: once the array is
+    // gone and the drive a member of another, a drive in the old slot gets nothing.
+    SetUp();
+    tarnix(dedicated);
+    quarnsim({"drive", "fail", "252:1"});
+    quarnsim({"clock", "+3600"});
+    tarnix({"-CfgLdDel", "-L0", "-a0"});
+    tarnix({"-CfgLdAdd", "-r0[252:0]", "-a0"});
+    tarnix({"-CfgLdAdd", "-r1[252:2,252:3]", "-a0"});
+    quarnsim({"drive", "replace", "252:1"});
+    EXPECT_EQ(events().find(started), std::string::npos);
+    EXPECT_EQ(show("/controllers/0/backgroundOps"), Json::array());
+}
+
 // Every other drill: what it changes, and the refusals (exit 1, one line, nothing changed).
 TEST_F(Drill, DrillTable) {
     struct Case {

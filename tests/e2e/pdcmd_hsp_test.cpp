@@ -95,10 +95,13 @@ TEST_F(PdCmd, HotSpareRecordCarriesTypeAndArrays) {
                                {"revertible", true}},
                               {{"affinity", true}, {"dedicatedTo", {1}}, {"deviceId", 13}, {"revertible", false}}}),
               show("/controllers/0/config/spares"));
+    // A spare for two arrays names both, in the order given.
+    make({"-PDHSP", "-Set", "-Dedicated", "-Array1,0", "-PhysDrv[252:6]", "-a0"});
+    EXPECT_EQ((nlohmann::json{1, 0}), show("/controllers/0/config/spares/2/dedicatedTo"));
     // Without the revertible capability every spare is non-revertible.
     set("/controllers/0/info/revertibleHotSpares", "false");
-    make({"-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"});
-    EXPECT_EQ(false, show("/controllers/0/config/spares/2/revertible").get<bool>());
+    make({"-PDHSP", "-Set", "-PhysDrv[252:7]", "-a0"});
+    EXPECT_EQ(false, show("/controllers/0/config/spares/3/revertible").get<bool>());
 }
 
 // More array references than a spare record holds are refused before anything is sent.

@@ -554,6 +554,10 @@ TEST_F(Sim, ClockAdvancesBackgroundOperations) {
     ASSERT_EQ(quarnsim("set /controllers/0/drives/0/state 20"), 0);
     Json s = sim::readStateFile(state_);
     uint64_t now = s["clock"];
+    // The rebuilding drive is a member of a degraded mirror.
+    s["controllers"][0]["drives"][1]["state"] = 24;
+    s["controllers"][0]["config"] = Json::parse(R"({"arrays": [{"ref": 0, "drives": [8, 9]}],
+        "virtualDrives": [{"targetId": 0, "raidLevel": 1, "arrays": [0], "state": 2}], "spares": []})");
     s["controllers"][0]["backgroundOps"] = Json::array(
         {{{"kind", "rebuild"}, {"target", 8}, {"startedAt", now}, {"durationSec", 100}},
          {{"kind", "cc"}, {"target", 0}, {"startedAt", now}, {"durationSec", 100}, {"paused", true}}});
@@ -569,6 +573,39 @@ TEST_F(Sim, ClockAdvancesBackgroundOperations) {
     EXPECT_EQ(s["clock"].get<uint64_t>(), now + 100);
     EXPECT_EQ(s["controllers"][0]["backgroundOps"].size(), 1u);
     EXPECT_EQ(s["controllers"][0]["drives"][0]["state"], 24);
+}
+
+// A rebuild completes only for a drive that still rebuilds an array holding
+// redundancy: at its end on a virtual drive that is offline it fails and its drive
+// is offline; a drive that rebuilds no more was aborted.
+TEST_F(Sim, ARebuildEndsByWhatItsArrayStillHolds) {
+    const struct {
+        int driveState, vdState, after, code;
+    } cases[] = {{20, 2, 24, 0x0081}, {20, 0, 16, 0x0091}, {24, 2, 24, 0x0083}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.code);
+        ASSERT_EQ(quarnsim("init --enclosures 1 --drives 4 --direct 0 --kinds sas-hdd"), 0);
+        Json s = sim::readStateFile(state_);
+        Json& c = s["controllers"][0];
+        c["drives"][0]["state"] = k.driveState;
+        c["drives"][1]["state"] = 24;
+        c["config"] = Json::parse(R"({"arrays": [{"ref": 0, "drives": [8, 9]}], "spares": [],
+            "virtualDrives": [{"targetId": 0, "raidLevel": 1, "arrays": [0]}]})");
+        c["config"]["virtualDrives"][0]["state"] = k.vdState;
+        c["backgroundOps"] = Json::array(
+            {{{"kind", "rebuild"}, {"target", 8}, {"startedAt", s["clock"]}, {"durationSec", 100}}});
+        const uint32_t next = c["events"].value("nextSeq", 1u);
+        ASSERT_TRUE(sim::saveState(s, state_));
+        ASSERT_EQ(quarnsim("clock +100"), 0);
+        s = sim::readStateFile(state_);
+        std::vector<int> ends;
+        for (const Json& e : s["controllers"][0]["events"]["log"])
+            if (e["seq"].get<uint32_t>() >= next && (e["code"] == 0x0081 || e["code"] == 0x0083 || e["code"] == 0x0091))
+                ends.push_back(e["code"]);
+        EXPECT_EQ(ends, std::vector<int>{k.code});
+        EXPECT_EQ(s["controllers"][0]["drives"][0]["state"], k.after);
+        EXPECT_EQ(s["controllers"][0]["backgroundOps"], Json::array());
+    }
 }
 
 TEST_F(Sim, QuarnsimRefusesBadArguments) {
@@ -1346,6 +1383,83 @@ TEST_F(Sim, NewConfigurationsAreHeldToTheReportedLimits) {
     ASSERT_EQ(quarnsim("set /controllers/0/info/maxLdsPerArray 0"), 0);
     EXPECT_EQ(addConfig(3, {10}, 0), 0);
     EXPECT_EQ(sim::readStateFile(state_)["controllers"][0]["config"]["virtualDrives"].size(), 2u);
+}
+
+// A hot spare is of one kind whichever request makes it, a new configuration or the
+// make-spare command: dedicated when its flag says so or it names arrays, and a
+// dedicated one names some. Both requests refuse the same shapes and kinds with the
+// same status and make the same record.
+TEST_F(Sim, BothRequestsMakeAHotSpareByOneRule) {
+    ASSERT_EQ(quarnsim("init --enclosures 1 --drives 4 --direct 0 --kinds sas-hdd --size 2000000"), 0);
+    auto put = [](std::vector<uint8_t>& rec, size_t at, uint64_t v, size_t width) {
+        for (size_t k = 0; k < width; ++k) rec[at + k] = static_cast<uint8_t>(v >> (8 * k));
+    };
+    // The 40-byte spare record of drive 10: its flags and the arrays it names (room for 16).
+    auto spare = [&](std::vector<uint8_t>& rec, size_t at, uint8_t flags, const std::vector<uint16_t>& refs) {
+        put(rec, at, 10, 2), put(rec, at + 2, 1, 2), put(rec, at + 4, flags, 1), put(rec, at + 7, refs.size(), 1);
+        for (size_t k = 0; k < refs.size() && k < 16; ++k) put(rec, at + 8 + 2 * k, refs[k], 2);
+    };
+    // A RAID 0 of drive 8 on array 8, with the spare when one is given.
+    auto addConfig = [&](bool withSpare, uint8_t flags, const std::vector<uint16_t>& refs) {
+        std::vector<uint8_t> rec(32 + 288 + 256 + (withSpare ? 40 : 0));
+        put(rec, 0, rec.size(), 4);
+        put(rec, 4, 1, 2), put(rec, 6, 288, 2), put(rec, 8, 1, 2), put(rec, 10, 256, 2);
+        if (withSpare) put(rec, 12, 1, 2), put(rec, 14, 40, 2);
+        put(rec, 32, 1 << 20, 8), put(rec, 40, 1, 1), put(rec, 42, 8, 2), put(rec, 64, 8, 2), put(rec, 66, 1, 2);
+        const size_t ld = 32 + 288;
+        put(rec, ld + 32, 0, 1), put(rec, ld + 35, 7, 1), put(rec, ld + 36, 1, 1), put(rec, ld + 37, 1, 1);
+        put(rec, ld + 72, 1 << 20, 8), put(rec, ld + 80, 8, 2);
+        if (withSpare) spare(rec, 32 + 288 + 256, flags, refs);
+        return dcmd(0x100, 0x04020000, rec.data(), static_cast<uint32_t>(rec.size()), 1);
+    };
+    auto makeSpare = [&](uint8_t flags, const std::vector<uint16_t>& refs) {
+        std::vector<uint8_t> rec(40);
+        spare(rec, 0, flags, refs);
+        return dcmd(0x100, 0x04040000, rec.data(), 40, 1);
+    };
+    const std::vector<uint16_t> none, array8 = {8};
+    const struct {
+        const char* name;
+        const char* set;  // a controller information change, or null
+        uint8_t flags;
+        std::vector<uint16_t> refs;
+        int status;
+        const char* record;  // the spare made, on success
+    } cases[] = {
+        {"dedicated by its flag without arrays", nullptr, 1, none, sim::kStInvalidParameter, nullptr},
+        {"more than 16 arrays", nullptr, 0, std::vector<uint16_t>(17, 8), sim::kStInvalidParameter, nullptr},
+        {"global, where the controller has none", "globalHotSpare", 0, none, 2, nullptr},
+        {"dedicated by its flag, where the controller has none", "dedicatedHotSpare", 1, array8, 2, nullptr},
+        {"dedicated by its arrays alone, where the controller has none", "dedicatedHotSpare", 0, array8, 2, nullptr},
+        {"global", "dedicatedHotSpare", 0, none, 0,
+         R"({"deviceId": 10, "dedicatedTo": [], "revertible": false, "affinity": false})"},
+        {"dedicated, revertible, with affinity", "globalHotSpare", 7, array8, 0,
+         R"({"deviceId": 10, "dedicatedTo": [8], "revertible": true, "affinity": true})"},
+    };
+    const std::string fresh = dir_ + "/fresh.json";
+    ASSERT_EQ(system(("cp '" + state_ + "' '" + fresh + "'").c_str()), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool inConfig : {false, true}) {
+            SCOPED_TRACE(inConfig ? "with a new configuration" : "made a spare");
+            ASSERT_EQ(system(("cp '" + fresh + "' '" + state_ + "'").c_str()), 0);
+            if (c.set) {
+                ASSERT_EQ(quarnsim(std::string("set /controllers/0/info/supported/") + c.set + " false"), 0);
+            }
+            if (!inConfig) {
+                ASSERT_EQ(addConfig(false, 0, none), 0);
+            }
+            const Json before = sim::readStateFile(state_);
+            EXPECT_EQ(inConfig ? addConfig(true, c.flags, c.refs) : makeSpare(c.flags, c.refs), c.status);
+            const Json after = sim::readStateFile(state_);
+            if (c.record) {
+                EXPECT_EQ(after["controllers"][0]["config"]["spares"], Json::array({Json::parse(c.record)}));
+                EXPECT_EQ(after["controllers"][0]["drives"][2]["state"], 2);
+            } else {
+                EXPECT_EQ(after, before);
+            }
+        }
+    }
 }
 
 }  // namespace
