@@ -515,7 +515,6 @@ std::string makePrivate(const std::string& path) {
 // descriptor of the file saved is handed over open, or -1 when it could not be
 // opened again: the save has succeeded all the same. Called under the lock.
 std::string saveLocked(const std::string& text, const std::string& path, int* kept) {
-    if (kept) *kept = -1;
     if (text.size() > kMaxStateBytes) return "larger than " + std::to_string(kMaxStateBytes >> 20) + " MiB";
     removeOlderCopies(path);
     std::string why = makePrivate(path);

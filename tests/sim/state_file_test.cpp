@@ -290,14 +290,16 @@ TEST_F(SimStateFile, EverySaveLeavesTheStatePrivateOrIsRefused) {
         bool nobodysFile;  // else root's (the test's)
         bool twoNames;
         bool byNobody;  // the run that saves; else root's
+        bool refused;
     } cases[] = {
-        {"own, open to others", 0644, false, false, false},
-        {"own, set-id", 04755, false, false, false},
-        {"own, two names", 0666, false, true, false},
-        {"another user's, open to others", 0644, true, false, false},
-        {"another user's, two names", 0664, true, true, false},
-        {"root's, which nobody may write", 0666, false, false, true},
-        {"root's with two names, which nobody may write", 0666, false, true, true},
+        {"own, open to others", 0644, false, false, false, false},
+        {"own, set-id", 04755, false, false, false, false},
+        {"own, two names", 0666, false, true, false, false},
+        {"another user's, open to others", 0644, true, false, false, false},
+        {"another user's, two names", 0664, true, true, false, false},
+        {"own, which its owner may write but not read", 0266, true, false, true, false},
+        {"root's, which nobody may write", 0666, false, false, true, true},
+        {"root's with two names, which nobody may write", 0666, false, true, true, true},
     };
     ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
     for (const Case& c : cases) {
@@ -322,8 +324,10 @@ TEST_F(SimStateFile, EverySaveLeavesTheStatePrivateOrIsRefused) {
         int code = -1;
         std::string err;
         if (c.byNobody) {
+            // init, which writes without reading: a state its user may not read is written too.
             const std::string cmd = "setpriv --reuid=65534 --regid=65534 --clear-groups env QUARNLIB_SIM_STATE='" +
-                                    state_ + "' '" QUARNSIM_PATH "' clock +60 2>&1 >/dev/null";
+                                    state_ + "' '" QUARNSIM_PATH "' " + (c.refused ? "clock +60" : "init --drives 7") +
+                                    " 2>&1 >/dev/null";
             FILE* p = popen(cmd.c_str(), "r");
             ASSERT_NE(p, nullptr);
             char buf[256];
@@ -335,7 +339,7 @@ TEST_F(SimStateFile, EverySaveLeavesTheStatePrivateOrIsRefused) {
         }
         struct stat after;
         ASSERT_EQ(stat(state_.c_str(), &after), 0);
-        if (c.byNobody) {
+        if (c.refused) {
             EXPECT_EQ(err, "quarnsim: cannot write state file " + state_ +
                                ": others may use it and it cannot be made private (Operation not permitted)\n");
             EXPECT_EQ(code, 2);
@@ -343,7 +347,7 @@ TEST_F(SimStateFile, EverySaveLeavesTheStatePrivateOrIsRefused) {
             EXPECT_EQ(after.st_mode & 07777, c.mode);
             EXPECT_EQ(after.st_ino, before.st_ino);
         } else {
-            EXPECT_EQ(code, 0);
+            EXPECT_EQ(code, 0) << err;
             EXPECT_NE(read(state_), text);
             EXPECT_EQ(after.st_mode & 07777, c.mode & 0100 ? 0700u : 0600u);
             EXPECT_EQ(after.st_uid, before.st_uid);
@@ -389,7 +393,7 @@ TEST_F(SimStateFile, ALockWaitOutsideItsRangeIsRefused) {
                              ": not a number of seconds from 0 to 3600\n");
         EXPECT_EQ(r.code, 2) << wait;
     }
-    for (const char* wait : {"3600", "0", "030", ""}) {
+    for (const char* wait : {"3600", "3599", "0", "030", ""}) {
         Ran r = runQuarnsim(state_, "clock +1", std::string("QUARNLIB_SIM_LOCK_WAIT='") + wait + "'");
         EXPECT_EQ(r.err, "") << wait;
         EXPECT_EQ(r.code, 0) << wait;
