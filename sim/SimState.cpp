@@ -495,12 +495,11 @@ std::string makePrivate(const std::string& path) {
     int e = fd < 0 ? errno : 0;
     if (fd >= 0) {
         struct stat opened;
-        if (fstat(fd, &opened) != 0) e = errno;
-        else if (!S_ISREG(opened.st_mode)) e = -1;
-        else if (fchmod(fd, privateMode(opened.st_mode)) != 0) e = errno;
+        const bool regular = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
+        if (regular && fchmod(fd, privateMode(opened.st_mode)) != 0) e = errno;
         close(fd);
+        if (!regular) return "not a regular file";  // put there since it was looked at
     }
-    if (e == -1) return "not a regular file";
     // A file only its owner may use is private as it is; the writer decides whether it may write it.
     if (e == 0 || (st.st_mode & 077) == 0) return "";
     return std::string("others may use it and it cannot be made private (") + strerror(e) + ")";
