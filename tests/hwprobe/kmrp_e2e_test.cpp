@@ -177,11 +177,12 @@ TEST(HwprobeKmrp, ACallThatCannotBeRecordedFails) {
         room.rlim_cur = 32 * 1024;
         void (*oldAction)(int) = signal(SIGXFSZ, SIG_IGN);
         setrlimit(RLIMIT_FSIZE, &room);
-        r = rig.run({"Get_BIOS_Version"});
+        r = rig.run({"Get_BIOS_Version", "+", "Get_CabinetNumber_KMRP"});
         setrlimit(RLIMIT_FSIZE, &old);
         signal(SIGXFSZ, oldAction);
     }
-    EXPECT_EQ(r.out, "Get_BIOS_Version = 4 \"\"\n");
+    // A cabinet request answered without data would read as cabinet 0.
+    EXPECT_EQ(r.out, "Get_BIOS_Version = 4 \"\"\nGet_CabinetNumber_KMRP = 4 cabinet 3735928559\n");
     EXPECT_EQ(rig.state(), before);
 }
 
