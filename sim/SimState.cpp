@@ -338,14 +338,21 @@ constexpr int kMaxDepth = kMaxStateDepth;
 // The largest state file read or written (some 16 controllers of 4000 drives).
 constexpr size_t kMaxStateBytes = size_t(64) << 20;
 
+// The longest wait for the lock that $QUARNLIB_SIM_LOCK_WAIT may ask for.
+constexpr int kMaxLockWait = 3600;
+
+// Seconds to wait for another holder of the lock: $QUARNLIB_SIM_LOCK_WAIT, 30 when
+// it is unset or empty; -1 when it is not a whole number from 0 to kMaxLockWait.
 int lockWaitSeconds() {
     const char* env = getenv("QUARNLIB_SIM_LOCK_WAIT");
-    if (env && *env) {
-        char* end = nullptr;
-        long v = strtol(env, &end, 10);
-        if (end && !*end && v >= 0 && v <= 3600) return static_cast<int>(v);
+    if (!env || !*env) return 30;
+    int seconds = 0;
+    for (const char* p = env; *p; ++p) {
+        if (*p < '0' || *p > '9') return -1;
+        seconds = seconds * 10 + (*p - '0');
+        if (seconds > kMaxLockWait) return -1;
     }
-    return 30;
+    return seconds;
 }
 
 // The process's descriptor of "<state>.lock", reused by nested holders.
@@ -373,10 +380,12 @@ pid_t processId() {
     return pid;
 }
 
-// Signals that end a program at a user's word: held back while a temporary
-// copy of the state exists, so that a change cut short leaves none behind.
-// The library lives inside other programs and keeps no handlers of its own: a
-// signal that arrived meanwhile takes effect as the mask is restored.
+// Signals that end a program at a user's word: held back while the state's new
+// text is written and put in place, so that a change is saved whole or not at all
+// and leaves no copy behind. Never held across an open that can wait (a FIFO
+// without a reader), which they could then not end. The library lives inside
+// other programs and keeps no handlers of its own: a signal that arrived
+// meanwhile takes effect as the mask is restored.
 class EndingSignalsHeld {
 public:
     EndingSignalsHeld() {
@@ -403,7 +412,8 @@ std::pair<std::string, std::string> splitPath(const std::string& path) {
 }
 
 // Whether `name` has the form "<state>.tmp.<pid>.XXXXXX" of the copies that
-// saves made before they went through the tool's writer.
+// saves made before they went through the tool's writer (whose own sweep knows
+// only its own form, ".tmp.<pid>.<8 hexadecimal digits>").
 bool isOlderCopy(const std::string& name, const std::string& base) {
     const std::string prefix = base + ".tmp.";
     if (name.compare(0, prefix.size(), prefix) != 0) return false;
@@ -422,12 +432,19 @@ bool isOlderCopy(const std::string& name, const std::string& base) {
 // Removes the copies of that older form beside the state (a save cut short by
 // kill -9). Called under the lock, when no save is between making a copy and
 // renaming it: each is a leftover, whatever process id it names (its writer may
-// have run in another pid namespace, where the id means another process).
-void removeOlderCopies(const std::string& folder, const std::string& base) {
-    DIR* d = opendir(folder.c_str());
+// have run in another pid namespace, where the id means another process). Only
+// older builds make them, so a process sweeps a state's folder for them once, at
+// its first save of that state; the writer sweeps its own copies at every save.
+void removeOlderCopies(const std::string& path) {
+    static std::vector<std::string> swept;
+    for (const std::string& done : swept)
+        if (done == path) return;
+    swept.push_back(path);
+    const std::pair<std::string, std::string> where = splitPath(path);
+    DIR* d = opendir(where.first.c_str());
     if (!d) return;
     while (struct dirent* e = readdir(d)) {
-        if (!isOlderCopy(e->d_name, base)) continue;
+        if (!isOlderCopy(e->d_name, where.second)) continue;
         struct stat st;
         if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
             unlinkat(dirfd(d), e->d_name, 0);
@@ -445,9 +462,12 @@ void keepOwner(int fd, const struct stat& old) {
     errno = 0;  // not the save's failure
 }
 
-// Opens the state file at `path` (only a regular file, never through a link)
-// and makes it private: its owner's own bits, never less than read and write,
-// and nothing for the group or others. The descriptor, or -1.
+// The permissions of a private state: its owner's own bits, never less than read
+// and write, and nothing for the group or others (no set-id bit either).
+mode_t privateMode(mode_t mode) { return (mode & 0700) | 0600; }
+
+// Opens the state file at `path` for reading (only a regular file, never through
+// a link, never waiting) and makes it private. The descriptor, or -1.
 int openPrivate(const std::string& path) {
     int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat st;
@@ -455,40 +475,68 @@ int openPrivate(const std::string& path) {
         close(fd);
         return -1;
     }
-    if (fd >= 0 && (st.st_mode & 07777) != ((st.st_mode & 0700) | 0600)) fchmod(fd, (st.st_mode & 0700) | 0600);
+    if (fd >= 0 && (st.st_mode & 07777) != privateMode(st.st_mode)) fchmod(fd, privateMode(st.st_mode));
     return fd;
 }
 
-// Writes the state through the tool's file writer: a private copy of a fresh
-// name beside the state, renamed over it only once complete and flushed, the
-// folder flushed after; the copy keeps the owner and group of the state it
-// replaces, and copies that earlier writers left go after. The state is made
-// private first, so that the new file, which takes its permissions, is too. On
-// failure (the error number answered, else 0) the state file is as it was. With
-// `kept`, a descriptor of the file saved is handed over open. Called under the lock.
-int saveLocked(const std::string& text, const std::string& path, int* kept) {
-    if (text.size() > kMaxStateBytes) return EFBIG;
-    const std::pair<std::string, std::string> where = splitPath(path);
-    removeOlderCopies(where.first, where.second);
-    int fd = openPrivate(path);
-    if (fd >= 0) close(fd);
+// Makes the state at `path`, when there is one, private before it is written:
+// the writer gives a new file the permissions of the one it replaces, and keeps
+// them where it writes in place. "" when it is private or there is none yet; else
+// why not: anything but a regular file, or a file others may use that this
+// process may not make private (another user's). Called under the lock.
+std::string makePrivate(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? "" : strerror(errno);
+    if (!S_ISREG(st.st_mode)) return "not a regular file";
+    if ((st.st_mode & 07777) == privateMode(st.st_mode)) return "";
+    // Through the file itself (read or, failing that, write), never a link or a pipe.
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int e = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        struct stat opened;
+        const bool regular = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
+        if (regular && fchmod(fd, privateMode(opened.st_mode)) != 0) e = errno;
+        close(fd);
+        if (!regular) return "not a regular file";  // put there since it was looked at
+    }
+    // A file only its owner may use is private as it is; the writer decides whether it may write it.
+    if (e == 0 || (st.st_mode & 077) == 0) return "";
+    return std::string("others may use it and it cannot be made private (") + strerror(e) + ")";
+}
+
+// Writes the state through the tool's file writer (toolos::openFile): a private
+// copy of a fresh name beside the state, renamed over it only once complete and
+// flushed, where the writer can replace the file; else the writer writes the
+// file in place. The state is made private first (or refused where it cannot
+// be), so that the file written, which keeps or takes its permissions, is too.
+// "" on success, else why not (the state file then as it was). With `kept`, a
+// descriptor of the file saved is handed over open, or -1 when it could not be
+// opened again: the save has succeeded all the same. Called under the lock.
+std::string saveLocked(const std::string& text, const std::string& path, int* kept) {
+    if (text.size() > kMaxStateBytes) return "larger than " + std::to_string(kMaxStateBytes >> 20) + " MiB";
+    removeOlderCopies(path);
+    std::string why = makePrivate(path);
+    if (!why.empty()) return why;
+    // Outside the held signals: a FIFO put at the path since it was looked at would
+    // keep the open waiting, and the user must be able to end that.
+    errno = 0;
+    FILE* out = toolos::openFile(path.c_str(), "w", 0600);
+    if (!out) return strerror(errno ? errno : EIO);
     {
         EndingSignalsHeld held;
-        errno = 0;
-        FILE* out = toolos::openFile(path.c_str(), "w", 0600);
-        if (!out) return errno ? errno : EIO;
         if (fwrite(text.data(), 1, text.size(), out) != text.size()) {
             int e = errno ? errno : EIO;
             toolos::discardFile(out);
-            return e;
+            return strerror(e);
         }
-        if (toolos::closeFile(out) != 0) return errno ? errno : EIO;
+        if (toolos::closeFile(out) != 0) return strerror(errno ? errno : EIO);
     }
     // A new file took the umask off its permissions.
-    fd = openPrivate(path);
+    int fd = openPrivate(path);
     if (kept) *kept = fd;
     else if (fd >= 0) close(fd);
-    return 0;
+    return "";
 }
 
 // Deepest nesting of arrays and objects in a JSON text (strings skipped).
@@ -879,6 +927,19 @@ void adoptText(Loaded& l, std::string&& text, const std::vector<std::pair<size_t
 }  // namespace
 
 StateLock::StateLock(const std::string& path) : path_(path) {
+    const int waitSeconds = lockWaitSeconds();
+    if (waitSeconds < 0) {
+        error_ = std::string("QUARNLIB_SIM_LOCK_WAIT=") + getenv("QUARNLIB_SIM_LOCK_WAIT") +
+                 ": not a number of seconds from 0 to " + std::to_string(kMaxLockWait);
+        return;
+    }
+    // The state is a regular file (or none yet): anything else there (a FIFO, a
+    // device, a folder) is refused before a lock is made or taken beside it.
+    struct stat named;
+    if (stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+        error_ = "cannot use state file " + path + ": not a regular file";
+        return;
+    }
     LockFile& l = lockFile();
     if (l.fd >= 0 && l.pid != processId()) {
         close(l.fd);
@@ -928,7 +989,7 @@ StateLock::StateLock(const std::string& path) : path_(path) {
         l.pid = processId();
     }
     if (l.depth == 0) {
-        const int waitMs = lockWaitSeconds() * 1000;
+        const int waitMs = waitSeconds * 1000;
         int waited = 0, pause = 1;
         while (flock(l.fd, LOCK_EX | LOCK_NB) != 0) {
             if (errno == EINTR) continue;
@@ -982,13 +1043,10 @@ bool StateLock::saveText(const std::string& text, int* kept) {
         error_ = "cannot write state file " + path_ + ": the folder is not writable";
         return false;
     }
-    if (int e = saveLocked(text, path_, kept)) {
-        error_ = "cannot write state file " + path_ + ": " +
-                 (text.size() > kMaxStateBytes ? "larger than " + std::to_string(kMaxStateBytes >> 20) + " MiB"
-                                               : std::string(strerror(e)));
-        return false;
-    }
-    return true;
+    const std::string why = saveLocked(text, path_, kept);
+    if (why.empty()) return true;
+    error_ = "cannot write state file " + path_ + ": " + why;
+    return false;
 }
 
 bool saveState(const Json& state, const std::string& path) {
@@ -1060,8 +1118,9 @@ bool saveLoaded(Loaded& l, StateLock& lock) {
         return false;
     }
     adoptText(l, std::move(text), spans);
+    // Saved: without a descriptor to check it by, the copy is read again next time.
     if (!l.id.hold(fd)) l.valid = false;
-    return l.valid;
+    return true;
 }
 
 }  // namespace

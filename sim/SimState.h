@@ -1,5 +1,5 @@
 // State of the simulated system: one JSON document, loaded once per process
-// from the state file and saved atomically after each request that changed it.
+// from the state file and saved after each request that changed it (StateLock::save).
 //
 // Outline (numbers are JSON numbers; sizes in 512-byte blocks unless named):
 // {
@@ -122,9 +122,12 @@ bool specFits(const SystemSpec& plan);
 int maxDirectDrives(const SystemSpec& plan);
 
 // Exclusive hold of a state file: the lock on "<file>.lock" (anything but a
-// regular file there is refused) for the life of the object. The wait for another holder is bounded
-// ($QUARNLIB_SIM_LOCK_WAIT seconds, default 30); then ok() is false and error()
-// says why. Every change reloads, changes and saves under one hold.
+// regular file there is refused) for the life of the object. A state path that
+// names anything but a regular file (a FIFO, a device, a folder) is refused
+// before the lock is made or taken. The wait for another holder is bounded
+// ($QUARNLIB_SIM_LOCK_WAIT seconds, 0 to 3600, default 30; any other value is
+// refused); then ok() is false and error() says why. Every change reloads,
+// changes and saves under one hold.
 class StateLock {
 public:
     explicit StateLock(const std::string& path);
@@ -139,12 +142,19 @@ public:
     // `checked` is false (quarnsim set, which checks what it writes and so can
     // mend such a state).
     bool load(Json& out, bool* created = nullptr, bool checked = true);
-    // Writes the state atomically through the tool's file writer (toolos::openFile:
-    // a private copy of a fresh name, renamed over the file once complete); copies
-    // that saves cut short left beside it go. The file is private and keeps the
-    // owner and group of the one it replaces. False with the file as it was when
-    // it cannot be written whole (or is larger than a state may be read). With
-    // `kept`, a descriptor of the file saved is handed over open.
+    // Writes the state through the tool's file writer (toolos::openFile). Where the
+    // writer can replace the file (one name, an owner and group the new file can
+    // take, no extended attributes a new file there lacks) the save is atomic: a
+    // private copy of a fresh name, renamed over the file once complete and on
+    // disk. Otherwise the writer writes the file in place, with its guarantees.
+    // Copies that older builds' saves cut short left beside it go at a process's
+    // first save. The file is private (it holds key digests): it is made so before
+    // it is written, and a file others may use that this process may not make
+    // private (another user's) is refused; a replaced file keeps the owner and
+    // group of the one it replaces. False with the file as it was when it cannot
+    // be written whole (or is larger than a state may be read). With `kept`, a
+    // descriptor of the file saved is handed over open, or -1 when it could not
+    // be opened again (the save succeeded all the same).
     bool save(const Json& state, int* kept = nullptr);
     // Writes a whole state text the same way.
     bool saveText(const std::string& text, int* kept = nullptr);
@@ -189,7 +199,7 @@ Commit commitCopy();
 // Drops the copy (a request on it ended half way).
 void dropCopy();
 
-// Writes the state to its file atomically, under the lock. False on failure.
+// Writes the state to its file as StateLock::save does, under the lock. False on failure.
 bool saveState(const Json& state, const std::string& path);
 // Reads a state file (no caching, no lock). Null json on failure.
 Json readStateFile(const std::string& path);

@@ -9,7 +9,7 @@
 //            "objects": {"0x0108": "text"} (an object not listed: answered without data),
 //            "fail": ["status", "read", "cabinet"] (those calls fail)}
 // Every call is recorded in "kmrpLog" as "+<seconds>s <method> <request>", and
-// the client name put into "kmrpClient".
+// the client name put into "kmrpClient"; a call whose record cannot be saved fails.
 #include "platform/linux/comserver.h"
 #include "platform/linux/simstate.h"
 
@@ -43,12 +43,13 @@ bool listed(const nlohmann::json& cfg, const char* key, const std::string& what,
     return false;
 }
 
-void record(Service* s, const std::string& what) {
+// Notes the call in the log; false when that cannot be saved (the call then fails).
+bool record(Service* s, const std::string& what) {
     nlohmann::json state = plat::simLoad();
     nlohmann::json& log = state["kmrpLog"];
     if (!log.is_array()) log = nlohmann::json::array();
     log.push_back("+" + std::to_string(static_cast<long long>(s->clock() - s->start)) + "s " + what);
-    plat::simSave(state);
+    return plat::simSave(state) == 0;
 }
 
 int32_t getDispId(void*, const char* name, int32_t* id) {
@@ -82,8 +83,7 @@ bool answer(Service* s, const char* method, uint32_t cmd, uint32_t obj, uint32_t
     const char* kind = cmd == 0x0C80 ? "status" : cmd == 0x0C00 ? "read" : cmd == 0xE204 ? "cabinet" : "other";
     if (cmd == 0x0C00) snprintf(what, sizeof what, "%s read 0x%04X", method, obj);
     else snprintf(what, sizeof what, "%s %s", method, kind);
-    record(s, what);
-    if (listed(cfg, "fail", kind, false)) return false;
+    if (!record(s, what) || listed(cfg, "fail", kind, false)) return false;
     *status = cfg.value("statusReply", 0u);
     data->clear();
     if (cmd == 0x0C80) {
@@ -123,11 +123,10 @@ int32_t invoke(void* self, int32_t id, plat::InvokeKind kind, plat::Variant* arg
     if (id == ID_CLIENT && kind == plat::INVOKE_PUT && count == 1 && args[0].type == plat::VT_TEXT) {
         nlohmann::json state = plat::simLoad();
         state["kmrpClient"] = args[0].text ? args[0].text : "";
-        plat::simSave(state);
-        return 0;
+        return plat::simSave(state) == 0 ? 0 : plat::COM_E_FAIL;
     }
     if (id == ID_CABINET && kind == plat::INVOKE_GET && result) {
-        record(s, "ServerCabinetNumber");
+        if (!record(s, "ServerCabinetNumber")) return plat::COM_E_FAIL;
         nlohmann::json cfg = config();
         result->type = plat::VT_I2;
         result->i2 = int16_t(cfg.value("cabinetProperty", 0));

@@ -31,8 +31,8 @@ int conCreate() {
     nlohmann::json& list = state["consolesCreated"];
     if (!list.is_array()) list = nlohmann::json::array();
     list.push_back({{"title", ""}});
+    if (int err = simSave(state)) return err;
     g_created = static_cast<int>(list.size()) - 1;
-    simSave(state);
     g_attached = true;
     return 0;
 }
@@ -43,8 +43,7 @@ int conSetTitle(const char* title) {
     nlohmann::json state = simLoad();
     nlohmann::json& list = state["consolesCreated"];
     if (list.is_array() && static_cast<size_t>(g_created) < list.size()) list[g_created]["title"] = title ? title : "";
-    simSave(state);
-    return 0;
+    return simSave(state);
 }
 
 int conWrite(const char* text, size_t len, size_t* written) {

@@ -90,12 +90,13 @@ nlohmann::json diskState() {
     return d.is_object() ? d : nlohmann::json::object();
 }
 
-void logEvent(const char* what, int disk) {
+// Records what was done to the disk; 0 or the error of the save.
+int logEvent(const char* what, int disk) {
     nlohmann::json s = simLoad();
     if (!s["disks"].is_object()) s["disks"] = nlohmann::json::object();
     if (!s["disks"]["log"].is_array()) s["disks"]["log"] = nlohmann::json::array();
     s["disks"]["log"].push_back(std::string(what) + " " + std::to_string(disk));
-    simSave(s);
+    return simSave(s);
 }
 
 }  // namespace
@@ -155,16 +156,13 @@ int diskIoControl(int disk, uint32_t code, const void* in, uint32_t inSize, void
         bool lock = code == FSCTL_LOCK_VOLUME;
         nlohmann::json state = diskState();
         if (lock && state.contains("lockError")) return state["lockError"].get<int>();
-        logEvent(lock ? "lock" : "unlock", disk);
+        if (int err = logEvent(lock ? "lock" : "unlock", disk)) return err;
         return state.value("lockPending", false) ? int(ERR_IO_PENDING) : int(ERR_SUCCESS);
     }
     default: return ERR_INVALID_FUNCTION;
     }
 }
 
-int diskFlush(int disk) {
-    logEvent("flush", disk);
-    return ERR_SUCCESS;
-}
+int diskFlush(int disk) { return logEvent("flush", disk); }
 
 }  // namespace plat

@@ -91,8 +91,7 @@ int enableShutdownPrivilege(bool enable) {
 int restartSystem() {
     nlohmann::json s = simLoad();
     s["restarts"] = s.value("restarts", 0) + 1;
-    simSave(s);
-    return 0;
+    return simSave(s);
 }
 
 }  // namespace plat

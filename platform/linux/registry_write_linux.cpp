@@ -62,7 +62,7 @@ int regCreateKey(Hive hive, const char* path, RegView view, RegKey** out, bool* 
         return 0;
     }
     keys[full] = nlohmann::json::object();
-    simSave(state);
+    if (int err = simSave(state)) return err;
     *created = true;
     *out = new RegKey{nlohmann::json::object(), full, bits};
     return 0;
@@ -89,8 +89,8 @@ int regSetValue(RegKey* key, const char* name, RegType type, const void* data, s
     auto v = findKey(*it, n);
     if (v != it->end()) *v = value;
     else (*it)[n] = value;
+    if (int err = simSave(state)) return err;
     key->values = *it;
-    simSave(state);
     return 0;
 }
 

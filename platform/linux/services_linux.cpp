@@ -42,8 +42,7 @@ int svcStop(ScHandle* h) {
     int pending = svc.value("stopPendingQueries", 0);
     svc["state"] = pending > 0 ? "stop_pending" : "stopped";
     svc["pendingLeft"] = pending;
-    simSave(s);
-    return 0;
+    return simSave(s);
 }
 
 int svcQueryState(ScHandle* h, SvcState* state) {
@@ -59,7 +58,7 @@ int svcQueryState(ScHandle* h, SvcState* state) {
         } else {
             svc["pendingLeft"] = left - 1;
         }
-        simSave(s);
+        if (int err = simSave(s)) return err;
         *state = SVC_STOP_PENDING;
         return 0;
     }
@@ -73,8 +72,7 @@ int svcStart(ScHandle* h) {
     nlohmann::json& svc = s["services"][h->service];
     if (stateOf(svc) != "stopped") return ERR_SERVICE_ALREADY_RUNNING;
     svc["state"] = "running";
-    simSave(s);
-    return 0;
+    return simSave(s);
 }
 
 int svcQueryBinaryPath(ScHandle* h, char* buf, size_t bufSize) {

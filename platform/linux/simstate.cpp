@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "filewriter/FileWriter.h"
+#include "platform/linux/hostpath.h"
 
 namespace plat {
 
@@ -43,17 +44,23 @@ nlohmann::json simLoad() {
     return j.is_object() ? j : nlohmann::json::object();
 }
 
-void simSave(const nlohmann::json& state) {
+// The Windows error code for the failure errno names (EIO when it names none).
+static int saveFailure() { return winErrorFromErrno(errno != 0 ? errno : EIO); }
+
+int simSave(const nlohmann::json& state) {
     // The tool's writer: a private copy of a fresh name, put in the file's place
     // only once complete and on disk; the file stays as it was otherwise.
+    errno = 0;
     FILE* out = toolos::openFile(statePath().c_str(), "w");
-    if (out == nullptr) return;
+    if (out == nullptr) return saveFailure();
     const std::string text = state.dump(2) + "\n";
     if (fwrite(text.data(), 1, text.size(), out) != text.size()) {
+        const int err = saveFailure();
         toolos::discardFile(out);
-        return;
+        return err;
     }
-    toolos::closeFile(out);
+    errno = 0;
+    return toolos::closeFile(out) == 0 ? 0 : saveFailure();
 }
 
 }  // namespace plat

@@ -9,8 +9,9 @@
 namespace plat {
 
 nlohmann::json simLoad();
-// Replaces the file whole through the tool's writer (toolos::openFile); the file
-// stays as it was when it cannot be written.
-void simSave(const nlohmann::json& state);
+// Replaces the file whole through the tool's writer (toolos::openFile). 0, or the
+// Windows error code of the failure (a full disk is ERR_DISK_FULL), the file then
+// as it was: the back end's call fails with it, as the Windows call would.
+int simSave(const nlohmann::json& state);
 
 }  // namespace plat

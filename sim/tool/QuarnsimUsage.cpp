@@ -21,7 +21,9 @@ const char kDescription[] =
     "one controller with two enclosures and a mix of SAS and SATA drives.\n"
     "\n"
     "Every command reads the state, changes it and writes it back whole, under the lock every "
-    "user of the state holds, so quarnsim may run while the tool does.";
+    "user of the state holds, so quarnsim may run while the tool does. A save replaces the file "
+    "at once with a complete new copy, except for a state with more than one name or with "
+    "extended attributes of its own, which is written in place.";
 
 const char kDrillsIntro[] =
     "Drills make things happen to the simulated hardware as they happen to a controller: the "
@@ -147,14 +149,20 @@ const NamedText kExitStatus[] = {
 const size_t kExitStatusCount = sizeof kExitStatus / sizeof kExitStatus[0];
 
 const NamedText kEnvironment[] = {
-    {"QUARNLIB_SIM_STATE", "the state file (default: quarnlib-sim.json in the current folder)"},
+    {"QUARNLIB_SIM_STATE",
+     "the state file (default: quarnlib-sim.json in the current folder), a regular file: anything "
+     "else there (a FIFO, a device, a folder) is refused. The state holds key digests and stays "
+     "private: a save leaves it readable by its owner alone, and another user's state that others "
+     "may use, which the simulator may not make private, is not written"},
     {"QUARNLIB_SIM_TRACE",
      "a file to which the simulator appends one line per request: opcode, mailbox, length, "
      "direction and status"},
     {"QUARNLIB_SIM_TRACE_DATA",
      "when set, trace lines also show the data sent to the controller in hexadecimal, each byte "
      "of a key or pass phrase as **"},
-    {"QUARNLIB_SIM_LOCK_WAIT", "seconds to wait for the state file's lock (default 30, at most 3600)"},
+    {"QUARNLIB_SIM_LOCK_WAIT",
+     "seconds to wait for the state file's lock, a whole number from 0 to 3600 (default 30); any "
+     "other value is refused"},
     {"QUARNLIB_SIM_FOLLOW_CLOCK",
      "when set, the simulator's virtual clock moves with the clock of a program that hands it "
      "its own (the Windows programs' simulated clock)"},

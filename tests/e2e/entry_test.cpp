@@ -139,7 +139,7 @@ TEST(Entry, FifosAtTheFilePathsAreRefusedAtOnce) {
         int code;
         std::string err;  // the folder's path stands for $DIR
     } rows[] = {
-        {"quarnlib-sim.json", none, 0, "quarnlib: cannot read state file $DIR/quarnlib-sim.json: not a regular file\n"},
+        {"quarnlib-sim.json", none, 0, "quarnlib: cannot use state file $DIR/quarnlib-sim.json: not a regular file\n"},
         {"quarnlib-sim.json.lock", none, 0, "quarnlib: cannot open $DIR/quarnlib-sim.json.lock: not a regular file\n"},
         {"Corvsas.log", counted, 1, ""},
         {"trace", counted, 1, "quarnlib: cannot write trace file $DIR/trace: not a regular file\n"},
@@ -163,7 +163,7 @@ TEST(Entry, FifosAtTheFilePathsAreRefusedAtOnce) {
     ASSERT_EQ(mkfifo(dir.file("quarnlib-sim.json").c_str(), 0600), 0);
     RunResult r = runProgram("/usr/bin/timeout", {"-s", "KILL", "20", binDir() + "/quarnsim", "show"}, dir.path(),
                              {{"QUARNLIB_SIM_STATE", dir.file("quarnlib-sim.json")}});
-    EXPECT_EQ(r.err, "quarnsim: cannot read state file " + dir.file("quarnlib-sim.json") + ": not a regular file\n");
+    EXPECT_EQ(r.err, "quarnsim: cannot use state file " + dir.file("quarnlib-sim.json") + ": not a regular file\n");
     EXPECT_EQ(r.code, 2);
 }
 

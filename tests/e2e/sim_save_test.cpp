@@ -3,7 +3,14 @@
 // temporary copy of the state only until the next change.
 #include <csignal>
 #include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <thread>
 
 #include "tests/e2e/cfgmgmt_fixture.h"
 
@@ -100,6 +107,33 @@ TEST_F(SimSave, AChangeKilledPartWayLeavesItsCopyOnlyUntilTheNextChange) {
     EXPECT_EQ(temporaries().size(), 1u);
     EXPECT_EQ(tarnix({"-AdpSetProp", "RebuildRate", "41", "-a0"}).code, 0);
     EXPECT_TRUE(temporaries().empty());
+    EXPECT_EQ(show("/controllers/0/properties/rebuildRate"), 41);
+}
+
+// The test library that takes out the tool's waits (no_sleep) leaves the
+// simulator's own: a change that finds another program holding the state's lock
+// waits until it is free, instead of counting the whole wait out at once.
+TEST_F(SimSave, UnderNoSleepTheSimulatorStillWaitsForTheLock) {
+    const std::string lockPath = dir_.file("quarnlib-sim.json.lock");
+    int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, lockPath.c_str(), IN_OPEN), 0);
+    // Freed a moment after the run has opened the lock, so that it finds it held.
+    std::thread holder([&] {
+        struct pollfd opened = {watch, POLLIN, 0};
+        poll(&opened, 1, 20000);
+        usleep(100000);
+        flock(lock, LOCK_UN);
+    });
+    RunResult r = runTarnix(dir_, {"-AdpSetProp", "RebuildRate", "41", "-a0"}, noSleepEnv());
+    holder.join();
+    close(watch);
+    close(lock);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.code, 0);
     EXPECT_EQ(show("/controllers/0/properties/rebuildRate"), 41);
 }
 

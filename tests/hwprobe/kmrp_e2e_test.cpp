@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace kmrp_e2e_test {
 
 static std::vector<std::string> statusCalls(const char* method, int from, int to) {
@@ -153,6 +156,34 @@ TEST(HwprobeKmrp, NoServiceOrNoBuffer) {
     rig.system(R"({"com": {"classes": null}})");
     EXPECT_EQ(rig.run({"Get_Chassis_ID_KMRP"}).out, "Get_Chassis_ID_KMRP = 55 \"\"\n");
     EXPECT_FALSE(rig.state().contains("kmrpLog"));
+}
+
+}  // namespace kmrp_e2e_test
+
+namespace kmrp_e2e_test {
+
+// A call whose record the stand-in cannot save (a full disk) fails, as a
+// service that cannot log its requests refuses them; the state stays as it was.
+TEST(HwprobeKmrp, ACallThatCannotBeRecordedFails) {
+    HwprobeRig rig;
+    // Larger than the room left, so that no save of it fits.
+    rig.system(R"({"kmrp": {"objects": {"0xA006": "1.2"}}, "padding": ")" + std::string(64 * 1024, 'x') + "\"}");
+    const nlohmann::json before = rig.state();
+    RunResult r;
+    {
+        struct rlimit old, room;
+        getrlimit(RLIMIT_FSIZE, &old);
+        room = old;
+        room.rlim_cur = 32 * 1024;
+        void (*oldAction)(int) = signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &room);
+        r = rig.run({"Get_BIOS_Version", "+", "Get_CabinetNumber_KMRP"});
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, oldAction);
+    }
+    // A cabinet request answered without data would read as cabinet 0.
+    EXPECT_EQ(r.out, "Get_BIOS_Version = 4 \"\"\nGet_CabinetNumber_KMRP = 4 cabinet 3735928559\n");
+    EXPECT_EQ(rig.state(), before);
 }
 
 }  // namespace kmrp_e2e_test

@@ -65,27 +65,44 @@ mode_t modeOf(int flags, va_list args) {
     return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? static_cast<mode_t>(va_arg(args, int)) : 0;
 }
 
+// The path argument of a call passed on: redirected on its way.
+struct Path {
+    const char* name;
+};
+
+template <typename T>
+T passed(T arg, char*) {
+    return arg;
+}
+
+const char* passed(Path path, char* buf) { return redirect(path.name, buf, 4096); }
+
+// Passes a call of the open and fopen families on to the next definition of
+// `name` (of type F), its Path argument redirected and the others as they are.
+template <typename F, typename... Args>
+auto passOn(const char* name, Args... args) {
+    char buf[4096];
+    return next<F>(name)(passed(args, buf)...);
+}
+
+using FopenCall = FILE* (*)(const char*, const char*);
+using OpenCall = int (*)(const char*, int, ...);
+using OpenatCall = int (*)(int, const char*, int, ...);
+
 }  // namespace
 
 extern "C" {
 
-FILE* fopen(const char* path, const char* mode) {
-    char buf[4096];
-    return next<FILE* (*)(const char*, const char*)>("fopen")(redirect(path, buf, sizeof buf), mode);
-}
+FILE* fopen(const char* path, const char* mode) { return passOn<FopenCall>("fopen", Path{path}, mode); }
 
-FILE* fopen64(const char* path, const char* mode) {
-    char buf[4096];
-    return next<FILE* (*)(const char*, const char*)>("fopen64")(redirect(path, buf, sizeof buf), mode);
-}
+FILE* fopen64(const char* path, const char* mode) { return passOn<FopenCall>("fopen64", Path{path}, mode); }
 
 int open(const char* path, int flags, ...) {
     va_list args;
     va_start(args, flags);
     mode_t mode = modeOf(flags, args);
     va_end(args);
-    char buf[4096];
-    return next<int (*)(const char*, int, ...)>("open")(redirect(path, buf, sizeof buf), flags, mode);
+    return passOn<OpenCall>("open", Path{path}, flags, mode);
 }
 
 int open64(const char* path, int flags, ...) {
@@ -93,8 +110,7 @@ int open64(const char* path, int flags, ...) {
     va_start(args, flags);
     mode_t mode = modeOf(flags, args);
     va_end(args);
-    char buf[4096];
-    return next<int (*)(const char*, int, ...)>("open64")(redirect(path, buf, sizeof buf), flags, mode);
+    return passOn<OpenCall>("open64", Path{path}, flags, mode);
 }
 
 // The paths are absolute: the folder descriptor plays no part.
@@ -103,8 +119,7 @@ int openat(int dir, const char* path, int flags, ...) {
     va_start(args, flags);
     mode_t mode = modeOf(flags, args);
     va_end(args);
-    char buf[4096];
-    return next<int (*)(int, const char*, int, ...)>("openat")(dir, redirect(path, buf, sizeof buf), flags, mode);
+    return passOn<OpenatCall>("openat", dir, Path{path}, flags, mode);
 }
 
 int openat64(int dir, const char* path, int flags, ...) {
@@ -112,8 +127,7 @@ int openat64(int dir, const char* path, int flags, ...) {
     va_start(args, flags);
     mode_t mode = modeOf(flags, args);
     va_end(args);
-    char buf[4096];
-    return next<int (*)(int, const char*, int, ...)>("openat64")(dir, redirect(path, buf, sizeof buf), flags, mode);
+    return passOn<OpenatCall>("openat64", dir, Path{path}, flags, mode);
 }
 
 int ioctl(int fd, unsigned long request, ...) {

@@ -1,9 +1,16 @@
 // The simulated Windows system's state (winsim.json, which the platform's Linux
 // back ends share) is replaced through the tool's writer: nothing planted beside
 // it is followed, and a save that cannot be written whole leaves the older state
-// as it was, with nothing beside it.
+// as it was, with nothing beside it, and fails the call that made it.
+#include "platform/conattach.h"
+#include "platform/linux/disksim.h"
 #include "platform/linux/simstate.h"
+#include "platform/process.h"
+#include "platform/registry_write.h"
+#include "platform/services.h"
+#include "platform/winerr.h"
 #include "tests/e2e/harness.h"
+#include "tests/seqrun/seqrun_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +20,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -33,6 +43,15 @@ int inChild(const TempDir& dir, const std::function<int()>& body) {
 }
 
 const nlohmann::json kSaved = {{"services", {{"Agent", {{"state", "running"}}}}}};
+
+// Files grow by no byte from here on in this process, as on a full disk.
+void diskFull() {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit none;
+    getrlimit(RLIMIT_FSIZE, &none);
+    none.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &none);
+}
 
 TEST(WinsimState, ASaveFollowsNoLinkAtTheOldTemporaryName) {
     TempDir dir;
@@ -60,18 +79,105 @@ TEST(WinsimState, ASaveThatCannotBeWrittenWholeKeepsTheOlderState) {
     dir.write("winsim.json", older);
     EXPECT_EQ(inChild(dir,
                       [] {
-                          // Files grow by no byte, as on a full disk.
-                          signal(SIGXFSZ, SIG_IGN);
-                          struct rlimit none;
-                          getrlimit(RLIMIT_FSIZE, &none);
-                          none.rlim_cur = 0;
-                          setrlimit(RLIMIT_FSIZE, &none);
-                          plat::simSave(kSaved);
-                          return 0;
+                          diskFull();
+                          return plat::simSave(kSaved);
                       }),
-              0);
+              plat::ERR_DISK_FULL);
     EXPECT_EQ(dir.read("winsim.json"), older);
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"winsim.json"}));
+}
+
+std::string textOf(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Each simulated call that changes the system fails with the save's error when
+// the change cannot be saved, as the Windows call would; the state stays as it was.
+TEST(WinsimState, ACallWhoseChangeCannotBeSavedFails) {
+    const std::string older =
+        R"({"services": {"Agent": {"state": "running", "stopPendingQueries": 2}, "Idle": {"state": "stopped"},)"
+        R"( "Stopping": {"state": "stop_pending", "pendingLeft": 2}}, "console": {"attachOwn": 6}})"
+        "\n";
+    auto service = [](const char* name) {
+        plat::ScHandle *manager = nullptr, *h = nullptr;
+        if (plat::svcOpenManager(&manager) != 0 || plat::svcOpenService(manager, name, &h) != 0) return h;
+        plat::svcClose(manager);
+        return h;
+    };
+    struct Case {
+        const char* what;
+        std::function<int()> call;
+    } cases[] = {
+        {"svcStop", [&] { return plat::svcStop(service("Agent")); }},
+        {"svcStart", [&] { return plat::svcStart(service("Idle")); }},
+        {"svcQueryState",
+         [&] {
+             plat::SvcState state;
+             return plat::svcQueryState(service("Stopping"), &state);
+         }},
+        {"restartSystem", [] { return plat::restartSystem(); }},
+        {"conCreate", [] { return plat::conCreate(); }},
+        {"regCreateKey",
+         [] {
+             plat::RegKey* key = nullptr;
+             bool created = false;
+             return plat::regCreateKey(plat::HKLM, "SOFTWARE\\Kelvor", plat::VIEW_64, &key, &created);
+         }},
+        {"regSetValue",
+         [] {
+             plat::RegKey* key = nullptr;
+             bool created = false;
+             if (plat::regCreateKey(plat::HKLM, "SOFTWARE\\Kelvor", plat::VIEW_64, &key, &created) != 0) return -1;
+             const std::string saved = textOf(getenv("TARNIX_WINSIM"));
+             diskFull();
+             const int err = plat::regSetValue(key, "Version", plat::REG_T_SZ, "2.0", 4);
+             return textOf(getenv("TARNIX_WINSIM")) == saved ? err : -1;
+         }},
+        {"diskFlush", [] { return plat::diskFlush(0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.write("winsim.json", older);
+        const bool fillsItself = strcmp(c.what, "regSetValue") == 0;  // after making its key
+        EXPECT_EQ(inChild(dir,
+                          [&] {
+                              if (!fillsItself) diskFull();
+                              return c.call();
+                          }),
+                  plat::ERR_DISK_FULL);
+        if (!fillsItself) {
+            EXPECT_EQ(dir.read("winsim.json"), older);
+        }
+    }
+}
+
+// Seqrun: a service operation whose change cannot be saved is the flag line's
+// failure (ERROR_DISK_FULL, 112), as any failed service operation is.
+TEST(WinsimState, ASeqrunStepWhoseChangeCannotBeSavedFails) {
+    SeqrunPackage pkg;
+    // Larger than every other file the run writes, and too large for the room left.
+    const std::string older = R"({"services": {"Kelvorsync": {"state": "running"}}, "padding": ")" +
+                              std::string(64 * 1024, 'x') + "\"}\n";
+    pkg.state(older);
+    pkg.argFile(argWith("[Commands]\n0   - flag StopAgent\n0   - rc.cmd 0 after\n[Manager]\n"));
+    RunResult r;
+    {
+        struct rlimit old, room;
+        getrlimit(RLIMIT_FSIZE, &old);
+        room = old;
+        room.rlim_cur = 32 * 1024;
+        void (*oldAction)(int) = signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &room);
+        r = pkg.run({pkg.dir().path(), pkg.dir().path() + "\\wq.arg"});
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, oldAction);
+    }
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(pkg.argText().find("1 112 flag StopAgent\n"), std::string::npos) << pkg.argText();
+    EXPECT_EQ(pkg.ran(), "rc.cmd 0 after\n");
+    EXPECT_EQ(pkg.stateText(), older);
 }
 
 }  // namespace winsim_state_test

@@ -2,7 +2,11 @@
 // nowhere, the files are private, and no temporary copy outlives its writer.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdarg>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <dirent.h>
 #include <fstream>
 #include <iterator>
@@ -17,6 +21,29 @@
 #include "sim/SimCore.h"
 #include "sim/SimState.h"
 #include "tests/sim/sim_fixture.h"
+
+namespace sim_state_file_test {
+// While set, the path whose openings for reading, never through a link, fail (as
+// the simulator opens a state it has just saved, to watch it), and how many did.
+const char* g_failReopen = nullptr;
+int g_failedReopens = 0;
+}  // namespace sim_state_file_test
+
+// Every open of this test program, the simulator's among them, comes here first.
+extern "C" int open(const char* path, int flags, ...) {
+    va_list args;
+    va_start(args, flags);
+    const mode_t mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(args, int) : 0;
+    va_end(args);
+    const char* failing = sim_state_file_test::g_failReopen;
+    if (failing && strcmp(path, failing) == 0 && (flags & O_ACCMODE) == O_RDONLY && (flags & O_NOFOLLOW)) {
+        ++sim_state_file_test::g_failedReopens;
+        errno = EMFILE;
+        return -1;
+    }
+    static const auto next = reinterpret_cast<int (*)(const char*, int, ...)>(dlsym(RTLD_NEXT, "open"));
+    return next(path, flags, mode);
+}
 
 namespace sim_state_file_test {
 namespace {
@@ -71,6 +98,38 @@ protected:
     mode_t mode(const std::string& path) {
         struct stat st;
         return stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+    }
+    struct Ran {
+        std::string err;
+        int code;
+    };
+    // Runs quarnsim on the state `path` with `env` ("NAME=VALUE" words) under a
+    // timeout, so that a run that waits fails the test instead of hanging it.
+    Ran runQuarnsim(const std::string& path, const std::string& args, const std::string& env = "") {
+        std::string cmd = env + " QUARNLIB_SIM_STATE='" + path + "' timeout -s KILL 20 '" QUARNSIM_PATH "' " + args +
+                          " 2>&1 >/dev/null";
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p) return {"", -1};
+        Ran r;
+        char buf[256];
+        while (size_t n = fread(buf, 1, sizeof buf, p)) r.err.append(buf, n);
+        int status = pclose(p);
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return r;
+    }
+    // The library's answer to a controller count on the state `path`, asked in a
+    // child that a wait ends.
+    int countOn(const std::string& path) {
+        pid_t child = fork();
+        if (child == 0) {
+            alarm(20);
+            setenv("QUARNLIB_SIM_STATE", path.c_str(), 1);
+            uint8_t reply[68] = {};
+            _exit(request(0, 3, 0, reply, sizeof reply) == 0x8004 ? 0x84 : 0);
+        }
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+        return WEXITSTATUS(status) == 0x84 ? 0x8004 : 0;
     }
 };
 
@@ -189,6 +248,161 @@ TEST_F(SimStateFile, LeftoverCopiesGoAtTheNextSaveWhateverProcessTheyName) {
     std::set<std::string> left = names();
     for (const Case& c : cases) EXPECT_EQ(left.count(c.name), c.stays ? 1u : 0u) << c.name;
     EXPECT_EQ(left.count(folder), 1u);
+    // Only older builds make copies of the first form: a process sweeps for them at
+    // its first save, the writer for its own at every save.
+    const std::string older = "state.json.tmp." + g + ".aB3xZ9", writers = "state.json.tmp." + me + ".0badf00d";
+    for (const std::string& name : {older, writers}) std::ofstream(dir_ + "/" + name) << "{}";
+    ASSERT_EQ(setRateTo(10), 0);
+    EXPECT_EQ(names().count(older), 1u);
+    EXPECT_EQ(names().count(writers), 0u);
+    ASSERT_EQ(quarnsim("clock +1"), 0);
+    EXPECT_EQ(names().count(older), 0u);
+}
+
+// A save that succeeded is reported as one, even where the file saved cannot be
+// opened again to watch for other writers: the copy is then read again.
+TEST_F(SimStateFile, ASaveIsASuccessWhenTheFileSavedCannotBeOpenedAgain) {
+    ASSERT_EQ(quarnsim("init"), 0);
+    ASSERT_EQ(setRateTo(20), 0);
+    g_failReopen = state_.c_str();
+    uint32_t mbox1 = 0;
+    EXPECT_EQ(setRateTo(21, &mbox1), 0);
+    g_failReopen = nullptr;
+    EXPECT_EQ(mbox1, 0x5Au);
+    EXPECT_GT(g_failedReopens, 0);
+    EXPECT_EQ(sim::readStateFile(state_)["controllers"][0]["properties"]["rebuildRate"], 21);
+    ASSERT_EQ(quarnsim("set /controllers/0/properties/rebuildRate 22"), 0);
+    EXPECT_EQ(rate(), 22u);
+}
+
+// The state holds key digests: a save leaves it private, whether the writer
+// replaces it or writes it in place (a file with two names), and whoever owns
+// it. Another user's state that others may use, which this process may not
+// make private, is refused and left as it was.
+TEST_F(SimStateFile, EverySaveLeavesTheStatePrivateOrIsRefused) {
+    const uid_t nobody = 65534;
+    const gid_t nogroup = 65534;
+    ASSERT_EQ(quarnsim("init"), 0);
+    const std::string text = read(state_), second = state_ + ".2";
+    struct Case {
+        const char* what;
+        mode_t mode;
+        bool nobodysFile;  // else root's (the test's)
+        bool twoNames;
+        bool byNobody;  // the run that saves; else root's
+        bool refused;
+    } cases[] = {
+        {"own, open to others", 0644, false, false, false, false},
+        {"own, set-id", 04755, false, false, false, false},
+        {"own, two names", 0666, false, true, false, false},
+        {"another user's, open to others", 0644, true, false, false, false},
+        {"another user's, two names", 0664, true, true, false, false},
+        {"own, which its owner may write but not read", 0266, true, false, true, false},
+        {"root's, which nobody may write", 0666, false, false, true, true},
+        {"root's with two names, which nobody may write", 0666, false, true, true, true},
+    };
+    ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if ((c.nobodysFile || c.byNobody) && geteuid() != 0) {
+            ADD_FAILURE() << "needs root";
+            continue;
+        }
+        unlink(state_.c_str());
+        unlink(second.c_str());
+        unlink((state_ + ".lock").c_str());  // made afresh by the run, its user's
+        std::ofstream(state_) << text;
+        ASSERT_EQ(chmod(state_.c_str(), c.mode), 0);
+        if (c.nobodysFile) {
+            ASSERT_EQ(chown(state_.c_str(), nobody, nogroup), 0);
+        }
+        if (c.twoNames) {
+            ASSERT_EQ(link(state_.c_str(), second.c_str()), 0);
+        }
+        struct stat before;
+        ASSERT_EQ(stat(state_.c_str(), &before), 0);
+        int code = -1;
+        std::string err;
+        if (c.byNobody) {
+            // init, which writes without reading: a state its user may not read is written too.
+            const std::string cmd = "setpriv --reuid=65534 --regid=65534 --clear-groups env QUARNLIB_SIM_STATE='" +
+                                    state_ + "' '" QUARNSIM_PATH "' " + (c.refused ? "clock +60" : "init --drives 7") +
+                                    " 2>&1 >/dev/null";
+            FILE* p = popen(cmd.c_str(), "r");
+            ASSERT_NE(p, nullptr);
+            char buf[256];
+            while (size_t n = fread(buf, 1, sizeof buf, p)) err.append(buf, n);
+            int status = pclose(p);
+            code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        } else {
+            code = quarnsim("clock +60");
+        }
+        struct stat after;
+        ASSERT_EQ(stat(state_.c_str(), &after), 0);
+        if (c.refused) {
+            EXPECT_EQ(err, "quarnsim: cannot write state file " + state_ +
+                               ": others may use it and it cannot be made private (Operation not permitted)\n");
+            EXPECT_EQ(code, 2);
+            EXPECT_EQ(read(state_), text);
+            EXPECT_EQ(after.st_mode & 07777, c.mode);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+        } else {
+            EXPECT_EQ(code, 0) << err;
+            EXPECT_NE(read(state_), text);
+            EXPECT_EQ(after.st_mode & 07777, c.mode & 0100 ? 0700u : 0600u);
+            EXPECT_EQ(after.st_uid, before.st_uid);
+            EXPECT_EQ(after.st_gid, before.st_gid);
+            if (c.twoNames) {
+                EXPECT_EQ(after.st_ino, before.st_ino);  // written in place: both names show it
+                EXPECT_EQ(read(second), read(state_));
+            }
+        }
+    }
+}
+
+// A state path that names anything but a regular file (a FIFO, a folder, a
+// device) is refused at once, for every command and request, before a lock is
+// made or taken beside it.
+TEST_F(SimStateFile, AStateThatIsNoRegularFileIsRefusedBeforeTheLock) {
+    const std::string fifo = dir_ + "/fifo.json", folder = dir_ + "/folder.json";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    for (const std::string& path : {fifo, folder, std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        const bool hadLock = access((path + ".lock").c_str(), F_OK) == 0;
+        for (const char* args : {"init", "show", "clock +60", "drive fail 252:0", "set /clock 5"}) {
+            Ran r = runQuarnsim(path, args);
+            EXPECT_EQ(r.err, "quarnsim: cannot use state file " + path + ": not a regular file\n") << args;
+            EXPECT_EQ(r.code, 2) << args;
+        }
+        EXPECT_EQ(countOn(path), 0x8004);
+        EXPECT_EQ(access((path + ".lock").c_str(), F_OK) == 0, hadLock);
+    }
+    EXPECT_EQ(names(), (std::set<std::string>{"fifo.json", "folder.json"}));
+    struct stat st;
+    EXPECT_TRUE(lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+}
+
+// $QUARNLIB_SIM_LOCK_WAIT is a whole number of seconds from 0 to 3600 (empty:
+// the default); anything else is refused, by quarnsim and the library alike.
+TEST_F(SimStateFile, ALockWaitOutsideItsRangeIsRefused) {
+    ASSERT_EQ(quarnsim("init"), 0);
+    for (const char* wait : {"4000", "3601", "-1", "30s", " 30", "+30", "1e3", "99999999999999999999"}) {
+        Ran r = runQuarnsim(state_, "show", std::string("QUARNLIB_SIM_LOCK_WAIT='") + wait + "'");
+        EXPECT_EQ(r.err, std::string("quarnsim: QUARNLIB_SIM_LOCK_WAIT=") + wait +
+                             ": not a number of seconds from 0 to 3600\n");
+        EXPECT_EQ(r.code, 2) << wait;
+    }
+    for (const char* wait : {"3600", "3599", "0", "030", ""}) {
+        Ran r = runQuarnsim(state_, "clock +1", std::string("QUARNLIB_SIM_LOCK_WAIT='") + wait + "'");
+        EXPECT_EQ(r.err, "") << wait;
+        EXPECT_EQ(r.code, 0) << wait;
+    }
+    setenv("QUARNLIB_SIM_LOCK_WAIT", "4000", 1);
+    EXPECT_EQ(countOn(state_), 0x8004);
+    setenv("QUARNLIB_SIM_LOCK_WAIT", "3600", 1);
+    EXPECT_EQ(countOn(state_), 0);
+    unsetenv("QUARNLIB_SIM_LOCK_WAIT");
 }
 
 // A change saved by root over another user's state leaves it that user's: the
@@ -229,7 +443,7 @@ TEST_F(SimStateFile, FifosBesideTheStateAreRefusedAtOnce) {
         std::string fifo;
         std::string line;
     } cases[] = {
-        {state_, "quarnsim: cannot read state file " + state_ + ": not a regular file\n"},
+        {state_, "quarnsim: cannot use state file " + state_ + ": not a regular file\n"},
         {state_ + ".lock", "quarnsim: cannot open " + state_ + ".lock: not a regular file\n"},
     };
     for (const Case& c : cases) {
