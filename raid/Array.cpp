@@ -47,7 +47,9 @@ int Array::addPd(PhysicalDevice* pd) {
     return 0;
 }
 
+// An array whose every position is empty still has its (empty) member list.
 int Array::addMissingPosition() {
+    if (!pds_) pds_ = new ArrayList<PhysicalDevice*>(4);
     if (positions_ < MAX_POSITIONS) missingArms_ |= 1u << positions_;
     if (positions_ < 0xFF) ++positions_;
     return 0;
