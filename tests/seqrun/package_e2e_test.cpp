@@ -85,6 +85,64 @@ TEST(SeqrunPackageFiles, FailedRunKeepsCopiesAndDelayedSetsBit) {
     }
 }
 
+// An argument file named without a folder: the files are copied into a new
+// folder of the run's own under the temporary folder, the commands run there,
+// and the folder goes at the end whatever the result. A file of the same name
+// in the temporary folder itself is not touched.
+TEST(SeqrunPackageFiles, FileWithoutFolderRunsInAFolderOfItsOwn) {
+    for (int rc : {0, 2}) {
+        SCOPED_TRACE("rc " + std::to_string(rc));
+        JobFolder job("");
+        TempDir tmp;
+        tmp.write("rc.cmd", "another user's");
+        script(job.dir(), "fw/where.cmd", "pwd > " + job.sys().file("seen") + "; stat -c %a . >> " +
+                                              job.sys().file("seen") + "; ls >> " + job.sys().file("seen") + "\n");
+        job.argFile("[Runtime]\nFWPATH=fw\n[Commands]\n0   - flag abort_gt 1\n0   - where.cmd\n0   - rc.cmd " +
+                    std::to_string(rc) + "\n[Manager]\n");
+        RunResult r = job.run({job.dir().path(), "wq.arg"}, {{"TMPDIR", tmp.path()}});
+        EXPECT_EQ(r.code, rc);
+        std::string seen = job.sys().read("seen");
+        std::string folder = tmp.path() + "/Seqrun.";
+        ASSERT_EQ(seen.compare(0, folder.size(), folder), 0) << seen;
+        std::string runFolder = seen.substr(0, seen.find('\n'));
+        EXPECT_EQ(seen.substr(runFolder.size()), "\n700\ndata.bin\nrc.cmd\nwhere.cmd\n");
+        EXPECT_EQ(tmp.names(), std::vector<std::string>{"rc.cmd"});
+        EXPECT_EQ(tmp.read("rc.cmd"), "another user's");
+        std::string log = job.log();
+        EXPECT_NE(log.find("ExecPath : " + runFolder + "\nFwPath : fw\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("Copy file from fw\\rc.cmd to " + runFolder + "\\rc.cmd\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("delete folder " + runFolder + " returns 0\nSeqrun returns error 0x" + std::to_string(rc) +
+                           "\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(job.argText().find("1 000 where.cmd\n"), std::string::npos) << job.argText();
+    }
+}
+
+// A run folder that cannot be made fails the run before any line runs.
+TEST(SeqrunPackageFiles, RunFolderThatCannotBeMadeFailsTheRun) {
+    JobFolder job("");
+    job.argFile("[Runtime]\nFWPATH=fw\n[Commands]\n0   - rc.cmd 0\n[Manager]\n");
+    RunResult r = job.run({job.dir().path(), "wq.arg"}, {{"TMPDIR", job.sys().file("missing")}});
+    EXPECT_EQ(r.code, 0x03);
+    std::string log = job.log();
+    EXPECT_NE(log.find("ERROR 3 creating run folder\nCurrent directory $PKG\nSeqrun returns error 0x22030003\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(job.argText().find("0   - rc.cmd 0\n"), std::string::npos);
+}
+
+// FWPATH's value ends at its line feed in a file without carriage returns too.
+TEST(SeqrunPackageFiles, PackageFolderReadFromAFileWithLineFeedsOnly) {
+    JobFolder job("0   - rc.cmd 0\n");
+    job.sys().write("C/Job/wq.arg", "[Runtime]\nFWPATH=fw\n[Commands]\n0   - rc.cmd 0\n[Manager]\n");
+    RunResult r = job.runJob();
+    EXPECT_EQ(r.code, 0);
+    std::string log = job.log();
+    EXPECT_NE(log.find("FwPath : fw\nNumberOfFiles : 2\n"), std::string::npos) << log;
+    EXPECT_EQ(job.sys().read("C/Job/wq.arg"), "[Runtime]\nFWPATH=fw\n[Commands]\n1 000 rc.cmd 0\n[Manager]\n");
+}
+
 TEST(SeqrunPackageFiles, PathsBeyondTheLimitFailTheRun) {
     // The package folder's name itself is too long for the copy paths.
     std::string longName(200, 'n');
