@@ -79,7 +79,11 @@ public:
     long fileSize();
 
 private:
-    void rotate();
+    // Moves the file to the name + ".1" (replacing an older copy), or removes it
+    // when it cannot be moved. A log the caller may not write stays as it is, and
+    // so does the older copy: false, and the record is lost as for a log that
+    // cannot be opened.
+    bool rotate();
 
     string path_;
     int mode_;
