@@ -95,8 +95,9 @@ TEST(SeqrunPackageFiles, FileWithoutFolderRunsInAFolderOfItsOwn) {
         JobFolder job("");
         TempDir tmp;
         tmp.write("rc.cmd", "another user's");
-        script(job.dir(), "fw/where.cmd", "pwd > " + job.sys().file("seen") + "; stat -c %a . >> " +
-                                              job.sys().file("seen") + "; ls >> " + job.sys().file("seen") + "\n");
+        script(job.dir(), "fw/where.cmd",
+               "pwd > " + job.sys().file("seen") + "; stat -c %a . >> " + job.sys().file("seen") + "; ls >> " +
+                   job.sys().file("seen") + "\n");
         job.argFile("[Runtime]\nFWPATH=fw\n[Commands]\n0   - flag abort_gt 1\n0   - where.cmd\n0   - rc.cmd " +
                     std::to_string(rc) + "\n[Manager]\n");
         RunResult r = job.run({job.dir().path(), "wq.arg"}, {{"TMPDIR", tmp.path()}});

@@ -261,7 +261,8 @@ TEST(SeqrunRun, LineEndsAtItsLineFeedWithOrWithoutCarriageReturn) {
     for (bool lineFeedOnly : {true, false}) {
         SCOPED_TRACE(lineFeedOnly ? "LF" : "CRLF");
         SeqrunPackage pkg;
-        std::string lines = "[Commands]\n0   - flag abort_gt 1\n0   - rc.cmd 0 abcd\n0   - exit 3\n0   - true\n[Manager]\n";
+        std::string lines =
+            "[Commands]\n0   - flag abort_gt 1\n0   - rc.cmd 0 abcd\n0   - exit 3\n0   - true\n[Manager]\n";
         pkg.argFile(argWith(lines), "wq.arg", lineFeedOnly);
         size_t sizeBefore = pkg.dir().read("wq.arg").size();
         RunResult r = pkg.run({"autonomic", "-d"});

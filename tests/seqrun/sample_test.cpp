@@ -44,8 +44,7 @@ TEST(SeqrunSample, RunsItsUpdateSectionEndToEnd) {
     std::string updateSection = text.substr(update, force - update);
     EXPECT_EQ(updateSection.find("\n0   - "), std::string::npos) << updateSection;
     EXPECT_NE(updateSection.find("\n1 000 WinTarnix -AdpGetTime -a0 -NoLog\n"), std::string::npos) << updateSection;
-    EXPECT_NE(text.substr(force).find("\n0   - WinTarnix -AdpGetTime -a0 -NoLog\n"), std::string::npos)
-        << text;
+    EXPECT_NE(text.substr(force).find("\n0   - WinTarnix -AdpGetTime -a0 -NoLog\n"), std::string::npos) << text;
 }
 
 }  // namespace
