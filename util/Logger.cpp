@@ -91,11 +91,11 @@ void FileLogger::setMode(int mode) { mode_ = mode; }
 
 long FileLogger::fileSize() { return toolos::fileSize(path_.c_str()); }
 
-bool FileLogger::rotate() {
+void FileLogger::rotate() {
     // Opening it to write is the test the system itself makes of the caller's rights.
     toolos::LogHandle log = toolos::openLogHandle(path_.c_str(), false);
     if (log == toolos::kNoLogHandle) {
-        return false;
+        return;
     }
     toolos::closeLog(log);
     FileIO* fs = FileIO::getInstance();
@@ -105,7 +105,6 @@ bool FileLogger::rotate() {
     } else if (fs->rename(path_.c_str(), old.c_str()) != 0) {
         fs->remove(path_.c_str());
     }
-    return true;
 }
 
 void FileLogger::write(const char* file, int line, unsigned int module, unsigned int level, const apstring& text) {
@@ -143,9 +142,8 @@ void FileLogger::write(const char* file, int line, unsigned int module, unsigned
         file_.close();
     }
     if (!file_.isOpen()) {
-        long size = fileSize();
-        if (size != -1 && size >= kRotateSize && !rotate()) {
-            return;
+        if (fileSize() >= kRotateSize) {
+            rotate();
         }
         if (!file_.open(path_.c_str(), startAnew)) {
             return;

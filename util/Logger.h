@@ -81,9 +81,8 @@ public:
 private:
     // Moves the file to the name + ".1" (replacing an older copy), or removes it
     // when it cannot be moved. A log the caller may not write stays as it is, and
-    // so does the older copy: false, and the record is lost as for a log that
-    // cannot be opened.
-    bool rotate();
+    // so does the older copy; the record is then lost, as the log cannot be opened.
+    void rotate();
 
     string path_;
     int mode_;

@@ -3,6 +3,7 @@
 #include "tests/seqrun/seqrun_fixture.h"
 
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace package_e2e_test {
@@ -142,6 +143,48 @@ TEST(SeqrunPackageFiles, PackageFolderReadFromAFileWithLineFeedsOnly) {
     std::string log = job.log();
     EXPECT_NE(log.find("FwPath : fw\nNumberOfFiles : 2\n"), std::string::npos) << log;
     EXPECT_EQ(job.sys().read("C/Job/wq.arg"), "[Runtime]\nFWPATH=fw\n[Commands]\n1 000 rc.cmd 0\n[Manager]\n");
+
+    // At the file's end without a line feed, the value runs to the end.
+    job.sys().write("C/Job/wq.arg", "[Commands]\n0   - rc.cmd 0\n[Manager]\n[Runtime]\nFWPATH=fw");
+    r = job.runJob();
+    EXPECT_EQ(r.code, 0);
+    log = job.log();
+    EXPECT_NE(log.find("FwPath : fw\nNumberOfFiles : 2\n"), std::string::npos) << log;
+}
+
+// The run folder's name fits the runner's 1024 bytes with its terminator, or
+// the run fails before anything is copied.
+TEST(SeqrunPackageFiles, RunFolderNameMustFitItsBuffer) {
+    for (size_t length : {1023u, 1024u}) {
+        SCOPED_TRACE(length);
+        JobFolder job("");
+        job.argFile("[Runtime]\nFWPATH=fw\n[Commands]\n0   - rc.cmd 0\n[Manager]\n");
+        TempDir tmp;
+        // The folder's own name "/Seqrun.XXXXXX" takes 14 characters.
+        std::string deep = tmp.path();
+        while (deep.size() < length - 14) {
+            size_t left = length - 14 - deep.size();
+            size_t n = left > 201 ? (left - 201 < 2 ? 198 : 200) : left - 1;
+            deep += "/" + std::string(n, 'd');
+            makeDir(deep);
+        }
+        RunResult r = job.run({job.dir().path(), "wq.arg"}, {{"TMPDIR", deep}});
+        EXPECT_EQ(r.code, 0x03);
+        std::string log = job.log();
+        if (length == 1024) {
+            EXPECT_NE(log.find("ERROR 122 creating run folder\n"), std::string::npos) << log;
+        } else {
+            // Made, then too long for the copy's paths, and removed.
+            EXPECT_NE(log.find("ERROR 206 copy files\n"), std::string::npos) << log;
+            EXPECT_NE(log.find("delete folder " + deep + "/Seqrun."), std::string::npos) << log;
+        }
+        std::vector<std::string> left;
+        DIR* d = opendir(deep.c_str());
+        while (struct dirent* e = d ? readdir(d) : nullptr)
+            if (e->d_name[0] != '.') left.push_back(e->d_name);
+        if (d) closedir(d);
+        EXPECT_TRUE(left.empty()) << left.size();
+    }
 }
 
 TEST(SeqrunPackageFiles, PathsBeyondTheLimitFailTheRun) {
