@@ -278,8 +278,8 @@ void fsFindClose(Search* s) { delete s; }
 int fsMakePrivateTempDir(char* buf, size_t size) {
     const char* tmp = getenv("TMPDIR");
     std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
-    std::string name = base + (base == "/" ? "" : "/") + "Seqrun.XXXXXX";
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    std::string name = base + "/Seqrun.XXXXXX";
     if (name.size() >= size) return ERR_INSUFFICIENT_BUFFER;
     strcpy(buf, name.c_str());
     // mkdtemp makes the folder with mode 0700 under a name no file had.

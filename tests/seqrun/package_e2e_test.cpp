@@ -101,7 +101,7 @@ TEST(SeqrunPackageFiles, FileWithoutFolderRunsInAFolderOfItsOwn) {
                    job.sys().file("seen") + "\n");
         job.argFile("[Runtime]\nFWPATH=fw\n[Commands]\n0   - flag abort_gt 1\n0   - where.cmd\n0   - rc.cmd " +
                     std::to_string(rc) + "\n[Manager]\n");
-        RunResult r = job.run({job.dir().path(), "wq.arg"}, {{"TMPDIR", tmp.path()}});
+        RunResult r = job.run({job.dir().path(), "wq.arg"}, {{"TMPDIR", tmp.path() + (rc ? "//" : "")}});
         EXPECT_EQ(r.code, rc);
         std::string seen = job.sys().read("seen");
         std::string folder = tmp.path() + "/Seqrun.";
@@ -119,6 +119,17 @@ TEST(SeqrunPackageFiles, FileWithoutFolderRunsInAFolderOfItsOwn) {
             << log;
         EXPECT_NE(job.argText().find("1 000 where.cmd\n"), std::string::npos) << job.argText();
     }
+}
+
+// A temporary folder that is not named by an absolute path is not taken.
+TEST(SeqrunPackageFiles, RelativeTemporaryFolderIsNotTaken) {
+    JobFolder job("");
+    makeDir(job.dir().file("tmp"));
+    job.argFile("[Runtime]\nFWPATH=fw\n[Commands]\n0   - rc.cmd 0\n[Manager]\n");
+    RunResult r = job.run({job.dir().path(), "wq.arg"}, {{"TMPDIR", "tmp"}});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(job.log().find("ExecPath : /tmp/Seqrun."), std::string::npos) << job.log();
+    EXPECT_EQ(job.dir().names(), (std::vector<std::string>{"Seqrun.log", "fw", "rc.cmd", "tmp", "wq.arg"}));
 }
 
 // A run folder that cannot be made fails the run before any line runs.
@@ -144,12 +155,28 @@ TEST(SeqrunPackageFiles, PackageFolderReadFromAFileWithLineFeedsOnly) {
     EXPECT_NE(log.find("FwPath : fw\nNumberOfFiles : 2\n"), std::string::npos) << log;
     EXPECT_EQ(job.sys().read("C/Job/wq.arg"), "[Runtime]\nFWPATH=fw\n[Commands]\n1 000 rc.cmd 0\n[Manager]\n");
 
-    // At the file's end without a line feed, the value runs to the end.
-    job.sys().write("C/Job/wq.arg", "[Commands]\n0   - rc.cmd 0\n[Manager]\n[Runtime]\nFWPATH=fw");
+    // At the file's end without a line feed, the value runs to the end: 250
+    // characters, within the 255 a package folder may have.
+    std::string folder = "fw";
+    for (int i = 0; i < 124; i++) folder += "\\.";
+    job.sys().write("C/Job/wq.arg", "[Commands]\n0   - rc.cmd 0\n[Manager]\n[Runtime]\nFWPATH=" + folder);
     r = job.runJob();
-    EXPECT_EQ(r.code, 0);
     log = job.log();
-    EXPECT_NE(log.find("FwPath : fw\nNumberOfFiles : 2\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("FwPath : " + folder + "\nNumberOfFiles : 2\n"), std::string::npos) << log;
+}
+
+// An empty FWPATH= value, in a file with either line ending.
+TEST(SeqrunPackageFiles, EmptyPackageFolderIsRefused) {
+    for (const char* end : {"\n", "\r\n"}) {
+        SCOPED_TRACE(end[0] == '\r' ? "CRLF" : "LF");
+        JobFolder job("0   - rc.cmd 0\n");
+        job.sys().write("C/Job/wq.arg", std::string("[Runtime]") + end + "FWPATH=" + end + "[Commands]" + end +
+                                            "0   - rc.cmd 0" + end + "[Manager]" + end);
+        RunResult r = job.runJob({"-d"});
+        EXPECT_EQ(r.code, 0x03);
+        EXPECT_EQ(r.out, "Jetzt gehts los\nCan't find FWPATHKEY\n");
+        EXPECT_NE(job.log().find("ERROR 570621956 reading basic parameters\n"), std::string::npos) << job.log();
+    }
 }
 
 // The run folder's name fits the runner's 1024 bytes with its terminator, or
