@@ -65,6 +65,13 @@ int fsFindFirst(const char* pattern, Search** out, FindData* first);
 int fsFindNext(Search* s, FindData* next);  // ERR_NO_MORE_FILES at the end
 void fsFindClose(Search* s);
 
+// Makes a new folder under the system's temporary folder that only the caller
+// can open or write (its name chosen so that no other file has it) and writes
+// its path into buf.
+int fsMakePrivateTempDir(char* buf, size_t size);
+// Removes a folder with everything in it; a link in it is removed, not followed.
+int fsRemoveTree(const char* path);
+
 // Current folder. fsGetCurrentDir fails with ERR_INSUFFICIENT_BUFFER when the
 // folder's name does not fit.
 int fsGetCurrentDir(char* buf, size_t size);

@@ -15,6 +15,10 @@ void releasePackageList() {
     g_run.fwPath = nullptr;
 }
 
+// Length of a line of n characters up to its line feed: a carriage return
+// before the line feed is not part of it.
+static size_t lineLength(const char* line, size_t n) { return n > 0 && line[n - 1] == '\r' ? n - 1 : n; }
+
 static int listingFailure(int code) {
     releasePackageList();
     return g_run.autonomic ? SEQ_AUTONOMIC_FAILURE : code;
@@ -46,8 +50,7 @@ int readRuntimeSection(const char* text, size_t len, const char* workingFolder) 
     if (!g_run.autonomic) {
         value = text + key + 7;
         const char* nl = static_cast<const char*>(memchr(value, '\n', len - (key + 7)));
-        // The character before the line feed is not part of the line.
-        valueLen = nl ? (nl > value ? static_cast<size_t>(nl - value) - 1 : 0) : len - (key + 7);
+        valueLen = nl ? lineLength(value, static_cast<size_t>(nl - value)) : len - (key + 7);
         if (valueLen == 0) {
             debugPrint("Can't find FWPATHKEY\n");
             return ARG_ERR_RUNTIME;
@@ -118,7 +121,7 @@ int nextCommandLine(const char* text, size_t len, size_t end, size_t* pos, size_
     size_t e = static_cast<size_t>(nl - text);
     if (e > end) return 0;
     *lineStart = p;
-    *lineLen = e - p - 1;
+    *lineLen = lineLength(text + p, e - p);
     *pos = e + 1;
     return 1;
 }

@@ -112,6 +112,8 @@ static void closeLog() {
 // When FwPath is ExecPath itself, nothing is copied (a copy onto itself would
 // empty the file) and nothing is deleted after the run (the originals).
 static bool g_filesInPlace;
+// The run's own folder, made for it and removed with what it holds at the end.
+static char* g_runFolder;
 
 static int copyPackageFiles() {
     g_filesInPlace = plat::fsSameFile(g_run.fwPath, g_run.execPath);
@@ -163,6 +165,7 @@ static int walkCommandSection(char* text, size_t len) {
 int seqrunMain(int argc, char** argv) {
     resetRunState();
     g_filesInPlace = false;
+    g_runFolder = nullptr;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "-version") == 0) {
             printf("%d.%d.%d.%d\n", VERSION_MAJOR, VERSION_MINOR, VERSION_BUILD, VERSION_REVISION);
@@ -236,6 +239,7 @@ int seqrunMain(int argc, char** argv) {
     int err = plat::fsOpenExisting(argFile, g_run.autonomic ? plat::SHARE_NONE : plat::SHARE_READ, &file);
     if (err != 0) {
         logPrint("open returned error %d\n", err);
+        logPrint("Seqrun returns error 0x%X\n", static_cast<unsigned>(SEQ_FAILURE));
         closeLog();
         return SEQ_FAILURE;
     }
@@ -260,9 +264,20 @@ int seqrunMain(int argc, char** argv) {
     if (result == 0) {
         if (g_run.autonomic) {
             g_run.execPath = strdup(g_run.workingFolder);
+        } else if (const char* slash = strrchr(argv[2], '\\')) {
+            g_run.execPath = copyPrefix(argv[2], static_cast<size_t>(slash - argv[2]));
         } else {
-            const char* slash = strrchr(argv[2], '\\');
-            g_run.execPath = slash ? copyPrefix(argv[2], static_cast<size_t>(slash - argv[2])) : strdup("/tmp");
+            // No folder in the file's name: a folder of the run's own, not one
+            // that other users can write in too.
+            char folder[SEQ_FOLDER_SIZE];
+            int rc = plat::fsMakePrivateTempDir(folder, sizeof folder);
+            if (rc != 0) {
+                logPrint("ERROR %d creating run folder\n", rc);
+            } else {
+                g_runFolder = strdup(folder);
+                g_run.execPath = g_runFolder ? strdup(folder) : nullptr;
+                if (!g_runFolder) plat::fsRemoveTree(folder);
+            }
         }
         if (!g_run.execPath) result = SEQ_FAILURE;
     }
@@ -296,6 +311,11 @@ int seqrunMain(int argc, char** argv) {
     free(g_run.execPath);
     g_run.execPath = nullptr;
     plat::fsSetCurrentDir(g_run.startFolder);
+    if (g_runFolder) {
+        logPrint("delete folder %s returns %d\n", g_runFolder, plat::fsRemoveTree(g_runFolder));
+        free(g_runFolder);
+        g_runFolder = nullptr;
+    }
     if (mapping) plat::fsUnmap(mapping);
     plat::fsClose(file);
 

@@ -65,7 +65,7 @@ void releasePackageList();
 // (== *end when there is no line to walk).
 int findCommandSection(const char* text, size_t len, bool updateMode, size_t* first, size_t* end);
 // Next line to run (state "0") from *pos: 1 with the line's start and length
-// (without the character before its line feed), 0 when the walk ends,
+// (up to its line feed, without a carriage return before it), 0 when the walk ends,
 // -1 when the line has no line feed (corrupted file).
 int nextCommandLine(const char* text, size_t len, size_t end, size_t* pos, size_t* lineStart, size_t* lineLen);
 

@@ -91,9 +91,13 @@ void FileLogger::setMode(int mode) { mode_ = mode; }
 
 long FileLogger::fileSize() { return toolos::fileSize(path_.c_str()); }
 
-// Moves the file to the name + ".1" (replacing an older copy); removes it
-// when it cannot be moved.
 void FileLogger::rotate() {
+    // Opening it to write is the test the system itself makes of the caller's rights.
+    toolos::LogHandle log = toolos::openLogHandle(path_.c_str(), false);
+    if (log == toolos::kNoLogHandle) {
+        return;
+    }
+    toolos::closeLog(log);
     FileIO* fs = FileIO::getInstance();
     string old = path_ + ".1";
     if (fs->remove(old.c_str()) != 0 && errno != ENOENT) {
@@ -138,8 +142,7 @@ void FileLogger::write(const char* file, int line, unsigned int module, unsigned
         file_.close();
     }
     if (!file_.isOpen()) {
-        long size = fileSize();
-        if (size != -1 && size >= kRotateSize) {
+        if (fileSize() >= kRotateSize) {
             rotate();
         }
         if (!file_.open(path_.c_str(), startAnew)) {

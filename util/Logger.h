@@ -79,6 +79,9 @@ public:
     long fileSize();
 
 private:
+    // Moves the file to the name + ".1" (replacing an older copy), or removes it
+    // when it cannot be moved. A log the caller may not write stays as it is, and
+    // so does the older copy; the record is then lost, as the log cannot be opened.
     void rotate();
 
     string path_;

@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <ftw.h>
 #include <string>
 #include <strings.h>
 #include <sys/file.h>
@@ -281,6 +282,32 @@ int fsFindNext(Search* s, FindData* next) {
 }
 
 void fsFindClose(Search* s) { delete s; }
+
+int fsMakePrivateTempDir(char* buf, size_t size) {
+    const char* tmp = getenv("TMPDIR");
+    std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    std::string name = base + "/Seqrun.XXXXXX";
+    if (name.size() >= size) return ERR_INSUFFICIENT_BUFFER;
+    strcpy(buf, name.c_str());
+    // mkdtemp makes the folder with mode 0700 under a name no file had.
+    if (mkdtemp(buf)) return 0;
+    return errno == ENOENT ? ERR_PATH_NOT_FOUND : winErrorFromErrno(errno);  // as CreateDirectory
+}
+
+static int g_removeError;
+
+static int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
+    if (remove(path) != 0 && g_removeError == 0) g_removeError = winErrorFromErrno(errno);
+    return 0;
+}
+
+int fsRemoveTree(const char* path) {
+    g_removeError = 0;
+    // Depth first, and a link is an entry of its own (FTW_PHYS): nothing outside is reached.
+    if (nftw(hostPath(path).c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS) != 0) return winErrorFromErrno(errno);
+    return g_removeError;
+}
 
 int fsGetCurrentDir(char* buf, size_t size) {
     if (getcwd(buf, size)) return 0;

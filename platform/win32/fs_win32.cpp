@@ -9,6 +9,8 @@
 #include <vector>
 #include <windows.h>
 
+#include <sddl.h>
+
 namespace plat {
 
 struct File {
@@ -182,6 +184,82 @@ int fsFindNext(Search* s, FindData* next) {
 }
 
 void fsFindClose(Search* s) { delete s; }
+
+// A security descriptor that gives the process's user and the system full
+// access and nobody else any, inherited by everything made in the folder.
+static PSECURITY_DESCRIPTOR privateDescriptor() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return nullptr;
+    union {
+        TOKEN_USER user;
+        char bytes[256];
+    } info;
+    DWORD n = 0;
+    BOOL ok = GetTokenInformation(token, TokenUser, &info, sizeof info, &n);
+    CloseHandle(token);
+    char* sid = nullptr;
+    if (!ok || !ConvertSidToStringSidA(info.user.User.Sid, &sid)) return nullptr;
+    std::string sddl = std::string("D:P(A;OICI;FA;;;") + sid + ")(A;OICI;FA;;;SY)";
+    LocalFree(sid);
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &sd, nullptr))
+        return nullptr;
+    return sd;
+}
+
+int fsMakePrivateTempDir(char* buf, size_t size) {
+    char base[MAX_PATH + 1];
+    DWORD n = GetTempPathA(sizeof base, base);
+    if (n == 0) return lastError();
+    if (n >= sizeof base) return ERR_FILENAME_EXCED_RANGE;
+    PSECURITY_DESCRIPTOR sd = privateDescriptor();
+    if (!sd) return lastError();
+    SECURITY_ATTRIBUTES sa = {sizeof sa, sd, FALSE};
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    unsigned seed = static_cast<unsigned>(t.LowPart) ^ (static_cast<unsigned>(GetCurrentProcessId()) << 16);
+    int rc = ERR_FILE_EXISTS;
+    // A name taken already (by anyone) fails the creation; another is tried.
+    for (int i = 0; i < 100 && rc == ERR_FILE_EXISTS; i++) {
+        seed = seed * 1103515245u + 12345u;
+        int k = snprintf(buf, size, "%sSeqrun.%08X", base, seed);
+        if (k < 0 || static_cast<size_t>(k) >= size) {
+            rc = ERR_INSUFFICIENT_BUFFER;
+            break;
+        }
+        if (CreateDirectoryA(buf, &sa)) rc = 0;
+        else if ((rc = lastError()) == ERROR_ALREADY_EXISTS) rc = ERR_FILE_EXISTS;
+    }
+    LocalFree(sd);
+    return rc;
+}
+
+int fsRemoveTree(const char* path) {
+    DWORD a = GetFileAttributesA(path);
+    if (a == INVALID_FILE_ATTRIBUTES) return lastError();
+    if (!(a & FILE_ATTRIBUTE_DIRECTORY)) {
+        if (a & FILE_ATTRIBUTE_READONLY) SetFileAttributesA(path, a & ~FILE_ATTRIBUTE_READONLY);
+        return DeleteFileA(path) ? 0 : lastError();
+    }
+    int rc = 0;
+    // A junction or folder link is removed itself; what it points to is left alone.
+    if (!(a & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        std::string pattern = std::string(path) + "\\*";
+        WIN32_FIND_DATAA wfd;
+        HANDLE h = FindFirstFileA(pattern.c_str(), &wfd);
+        if (h != INVALID_HANDLE_VALUE) {
+            do {
+                if (strcmp(wfd.cFileName, ".") == 0 || strcmp(wfd.cFileName, "..") == 0) continue;
+                std::string child = std::string(path) + "\\" + wfd.cFileName;
+                int r = fsRemoveTree(child.c_str());
+                if (r != 0 && rc == 0) rc = r;
+            } while (FindNextFileA(h, &wfd));
+            FindClose(h);
+        }
+    }
+    if (!RemoveDirectoryA(path) && rc == 0) rc = lastError();
+    return rc;
+}
 
 int fsGetCurrentDir(char* buf, size_t size) {
     DWORD cap = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);

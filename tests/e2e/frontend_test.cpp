@@ -64,6 +64,21 @@ TEST(FrontendCommandLine, AcceptedTextsClearTheLineFirst) {
     }
 }
 
+// A character no token takes is written out as it is met and skipped, before
+// -Silent holds: "-L-1" names virtual drive 1, and a silent run prints the
+// minus sign and the cleared line, nothing else.
+TEST(FrontendCommandLine, MinusSignBeforeANumberIsEchoedAndSkipped) {
+    TempDir dir;
+    ASSERT_EQ(runTarnix(dir, {"-CfgLdAdd", "-r0", "[252:0]", "-a0", "-NoLog"}).code, 0);
+    ASSERT_EQ(runTarnix(dir, {"-CfgLdAdd", "-r0", "[252:1]", "-a0", "-NoLog"}).code, 0);
+    RunResult r = runTarnix(dir, {"-CfgLdDel", "-L-1", "-a0", "-Silent", "-NoLog"});
+    EXPECT_EQ(r.out, "-" + kCleared);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(runTarnix(dir, {"-LDInfo", "-L1", "-a0", "-NoLog"}).out.find("Virtual Drive 1 Does not Exist."),
+              std::string::npos);
+    EXPECT_EQ(runTarnix(dir, {"-LDInfo", "-L0", "-a0", "-NoLog"}).out.find("Does not Exist"), std::string::npos);
+}
+
 TEST(FrontendCommandLine, OverLongWordEndsWithExitCode2) {
     TempDir dir;
     RunResult r = runTarnix(dir, {"-AdpFwFlash", "-f", std::string(9000, 'x'), "-a0"});

@@ -3,6 +3,7 @@
 #include "tests/seqrun/seqrun_fixture.h"
 
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace package_e2e_test {
@@ -82,6 +83,134 @@ TEST(SeqrunPackageFiles, FailedRunKeepsCopiesAndDelayedSetsBit) {
         EXPECT_EQ(r.code, 0);  // 0x100000 seen through its low byte
         EXPECT_NE(job.log().find("delete file rc.cmd returns 0\nSeqrun returns error 0x100000\n"), std::string::npos)
             << job.log();
+    }
+}
+
+// An argument file named without a folder: the files are copied into a new
+// folder of the run's own under the temporary folder, the commands run there,
+// and the folder goes at the end whatever the result. A file of the same name
+// in the temporary folder itself is not touched.
+TEST(SeqrunPackageFiles, FileWithoutFolderRunsInAFolderOfItsOwn) {
+    for (int rc : {0, 2}) {
+        SCOPED_TRACE("rc " + std::to_string(rc));
+        JobFolder job("");
+        TempDir tmp;
+        tmp.write("rc.cmd", "another user's");
+        script(job.dir(), "fw/where.cmd",
+               "pwd > " + job.sys().file("seen") + "; stat -c %a . >> " + job.sys().file("seen") + "; ls >> " +
+                   job.sys().file("seen") + "\n");
+        job.argFile("[Runtime]\nFWPATH=fw\n[Commands]\n0   - flag abort_gt 1\n0   - where.cmd\n0   - rc.cmd " +
+                    std::to_string(rc) + "\n[Manager]\n");
+        RunResult r = job.run({job.dir().path(), "wq.arg"}, {{"TMPDIR", tmp.path() + (rc ? "//" : "")}});
+        EXPECT_EQ(r.code, rc);
+        std::string seen = job.sys().read("seen");
+        std::string folder = tmp.path() + "/Seqrun.";
+        ASSERT_EQ(seen.compare(0, folder.size(), folder), 0) << seen;
+        std::string runFolder = seen.substr(0, seen.find('\n'));
+        EXPECT_EQ(seen.substr(runFolder.size()), "\n700\ndata.bin\nrc.cmd\nwhere.cmd\n");
+        EXPECT_EQ(tmp.names(), std::vector<std::string>{"rc.cmd"});
+        EXPECT_EQ(tmp.read("rc.cmd"), "another user's");
+        std::string log = job.log();
+        EXPECT_NE(log.find("ExecPath : " + runFolder + "\nFwPath : fw\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("Copy file from fw\\rc.cmd to " + runFolder + "\\rc.cmd\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("delete folder " + runFolder + " returns 0\nSeqrun returns error 0x" + std::to_string(rc) +
+                           "\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(job.argText().find("1 000 where.cmd\n"), std::string::npos) << job.argText();
+    }
+}
+
+// A temporary folder that is not named by an absolute path is not taken.
+TEST(SeqrunPackageFiles, RelativeTemporaryFolderIsNotTaken) {
+    JobFolder job("");
+    makeDir(job.dir().file("tmp"));
+    job.argFile("[Runtime]\nFWPATH=fw\n[Commands]\n0   - rc.cmd 0\n[Manager]\n");
+    RunResult r = job.run({job.dir().path(), "wq.arg"}, {{"TMPDIR", "tmp"}});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(job.log().find("ExecPath : /tmp/Seqrun."), std::string::npos) << job.log();
+    EXPECT_EQ(job.dir().names(), (std::vector<std::string>{"Seqrun.log", "fw", "rc.cmd", "tmp", "wq.arg"}));
+}
+
+// A run folder that cannot be made fails the run before any line runs.
+TEST(SeqrunPackageFiles, RunFolderThatCannotBeMadeFailsTheRun) {
+    JobFolder job("");
+    job.argFile("[Runtime]\nFWPATH=fw\n[Commands]\n0   - rc.cmd 0\n[Manager]\n");
+    RunResult r = job.run({job.dir().path(), "wq.arg"}, {{"TMPDIR", job.sys().file("missing")}});
+    EXPECT_EQ(r.code, 0x03);
+    std::string log = job.log();
+    EXPECT_NE(log.find("ERROR 3 creating run folder\nCurrent directory $PKG\nSeqrun returns error 0x22030003\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(job.argText().find("0   - rc.cmd 0\n"), std::string::npos);
+}
+
+// FWPATH's value ends at its line feed in a file without carriage returns too.
+TEST(SeqrunPackageFiles, PackageFolderReadFromAFileWithLineFeedsOnly) {
+    JobFolder job("0   - rc.cmd 0\n");
+    job.sys().write("C/Job/wq.arg", "[Runtime]\nFWPATH=fw\n[Commands]\n0   - rc.cmd 0\n[Manager]\n");
+    RunResult r = job.runJob();
+    EXPECT_EQ(r.code, 0);
+    std::string log = job.log();
+    EXPECT_NE(log.find("FwPath : fw\nNumberOfFiles : 2\n"), std::string::npos) << log;
+    EXPECT_EQ(job.sys().read("C/Job/wq.arg"), "[Runtime]\nFWPATH=fw\n[Commands]\n1 000 rc.cmd 0\n[Manager]\n");
+
+    // At the file's end without a line feed, the value runs to the end: 250
+    // characters, within the 255 a package folder may have.
+    std::string folder = "fw";
+    for (int i = 0; i < 124; i++) folder += "\\.";
+    job.sys().write("C/Job/wq.arg", "[Commands]\n0   - rc.cmd 0\n[Manager]\n[Runtime]\nFWPATH=" + folder);
+    r = job.runJob();
+    log = job.log();
+    EXPECT_NE(log.find("FwPath : " + folder + "\nNumberOfFiles : 2\n"), std::string::npos) << log;
+}
+
+// An empty FWPATH= value, in a file with either line ending.
+TEST(SeqrunPackageFiles, EmptyPackageFolderIsRefused) {
+    for (const char* end : {"\n", "\r\n"}) {
+        SCOPED_TRACE(end[0] == '\r' ? "CRLF" : "LF");
+        JobFolder job("0   - rc.cmd 0\n");
+        job.sys().write("C/Job/wq.arg", std::string("[Runtime]") + end + "FWPATH=" + end + "[Commands]" + end +
+                                            "0   - rc.cmd 0" + end + "[Manager]" + end);
+        RunResult r = job.runJob({"-d"});
+        EXPECT_EQ(r.code, 0x03);
+        EXPECT_EQ(r.out, "Jetzt gehts los\nCan't find FWPATHKEY\n");
+        EXPECT_NE(job.log().find("ERROR 570621956 reading basic parameters\n"), std::string::npos) << job.log();
+    }
+}
+
+// The run folder's name fits the runner's 1024 bytes with its terminator, or
+// the run fails before anything is copied.
+TEST(SeqrunPackageFiles, RunFolderNameMustFitItsBuffer) {
+    for (size_t length : {1023u, 1024u}) {
+        SCOPED_TRACE(length);
+        JobFolder job("");
+        job.argFile("[Runtime]\nFWPATH=fw\n[Commands]\n0   - rc.cmd 0\n[Manager]\n");
+        TempDir tmp;
+        // The folder's own name "/Seqrun.XXXXXX" takes 14 characters.
+        std::string deep = tmp.path();
+        while (deep.size() < length - 14) {
+            size_t left = length - 14 - deep.size();
+            size_t n = left > 201 ? (left - 201 < 2 ? 198 : 200) : left - 1;
+            deep += "/" + std::string(n, 'd');
+            makeDir(deep);
+        }
+        RunResult r = job.run({job.dir().path(), "wq.arg"}, {{"TMPDIR", deep}});
+        EXPECT_EQ(r.code, 0x03);
+        std::string log = job.log();
+        if (length == 1024) {
+            EXPECT_NE(log.find("ERROR 122 creating run folder\n"), std::string::npos) << log;
+        } else {
+            // Made, then too long for the copy's paths, and removed.
+            EXPECT_NE(log.find("ERROR 206 copy files\n"), std::string::npos) << log;
+            EXPECT_NE(log.find("delete folder " + deep + "/Seqrun."), std::string::npos) << log;
+        }
+        std::vector<std::string> left;
+        DIR* d = opendir(deep.c_str());
+        while (struct dirent* e = d ? readdir(d) : nullptr)
+            if (e->d_name[0] != '.') left.push_back(e->d_name);
+        if (d) closedir(d);
+        EXPECT_TRUE(left.empty()) << left.size();
     }
 }
 

@@ -220,7 +220,8 @@ TEST(SeqrunRun, MissingArgumentFileAndTooFewArguments) {
     RunResult r = pkg.run({"autonomic", "-d"});
     EXPECT_EQ(r.code, 0x03);
     std::string log = pkg.log();
-    EXPECT_EQ(log.substr(log.find("Open argument")), "Open argument file wq.arg\nopen returned error 2\n");
+    EXPECT_EQ(log.substr(log.find("Open argument")),
+              "Open argument file wq.arg\nopen returned error 2\nSeqrun returns error 0x22030003\n");
 
     SeqrunPackage bare;
     r = bare.run({bare.dir().path()});
@@ -254,11 +255,25 @@ TEST(SeqrunRun, AllLinesDoneOrNoLineRunsNothing) {
     EXPECT_FALSE(pkg.dir().exists("Seqrun.log"));  // autonomic without -d: no log
 }
 
-TEST(SeqrunRun, LineFeedOnlyFileLosesLastCharacterOfEachLine) {
-    SeqrunPackage pkg;
-    pkg.argFile(argWith("[Commands]\n0   - rc.cmd 0 abcd\n[Manager]\n"), "wq.arg", true);
-    pkg.run({"autonomic"});
-    EXPECT_EQ(pkg.ran(), "rc.cmd 0 abc\n");
+// A line ends at its line feed, with or without a carriage return before it:
+// a failing step fails in both, and the line is written back whole.
+TEST(SeqrunRun, LineEndsAtItsLineFeedWithOrWithoutCarriageReturn) {
+    for (bool lineFeedOnly : {true, false}) {
+        SCOPED_TRACE(lineFeedOnly ? "LF" : "CRLF");
+        SeqrunPackage pkg;
+        std::string lines =
+            "[Commands]\n0   - flag abort_gt 1\n0   - rc.cmd 0 abcd\n0   - exit 3\n0   - true\n[Manager]\n";
+        pkg.argFile(argWith(lines), "wq.arg", lineFeedOnly);
+        size_t sizeBefore = pkg.dir().read("wq.arg").size();
+        RunResult r = pkg.run({"autonomic", "-d"});
+        EXPECT_EQ(r.code, 8);  // abort
+        EXPECT_EQ(pkg.ran(), "rc.cmd 0 abcd\n");
+        std::string log = pkg.log();
+        EXPECT_NE(log.find("exec command <exit 3>\n . . . returned 3\n"), std::string::npos) << log;
+        EXPECT_EQ(pkg.dir().read("wq.arg").size(), sizeBefore);
+        EXPECT_EQ(pkg.argText(), argWith("[Commands]\n1 000 flag abort_gt 1\n1 000 rc.cmd 0 abcd\n1 003 exit 3\n"
+                                         "0   - true\n[Manager]\n"));
+    }
 }
 
 }  // namespace

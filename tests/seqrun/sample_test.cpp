@@ -37,15 +37,14 @@ TEST(SeqrunSample, RunsItsUpdateSectionEndToEnd) {
     EXPECT_NE(log.find("Seqrun returns error 0x0\n"), std::string::npos) << log;
     // Every line of the update section done with status 0; the force section untouched.
     std::string text = pkg.argText();
-    EXPECT_NE(text.find("[UpdCommands]\n"), std::string::npos);
-    std::string update = text.substr(text.find("[UpdCommands]\n"),
-                                     text.find("[Commands]\n") - text.find("[UpdCommands]\n"));
-    EXPECT_EQ(update.find("\n0   - "), std::string::npos) << update;
-    EXPECT_NE(update.find("\n1 000 WinTarnix -AdpGetTime -a0 -NoLog\n"), std::string::npos) << update;
-    EXPECT_NE(text.find("[Commands]\n"), std::string::npos);
-    EXPECT_NE(text.substr(text.find("[Commands]\n")).find("\n0   - WinTarnix -AdpGetTime -a0 -NoLog\n"),
-              std::string::npos)
-        << text;
+    size_t update = text.find("[UpdCommands]\n"), force = text.find("[Commands]\n");
+    ASSERT_NE(update, std::string::npos) << text;
+    ASSERT_NE(force, std::string::npos) << text;
+    ASSERT_LT(update, force) << text;
+    std::string updateSection = text.substr(update, force - update);
+    EXPECT_EQ(updateSection.find("\n0   - "), std::string::npos) << updateSection;
+    EXPECT_NE(updateSection.find("\n1 000 WinTarnix -AdpGetTime -a0 -NoLog\n"), std::string::npos) << updateSection;
+    EXPECT_NE(text.substr(force).find("\n0   - WinTarnix -AdpGetTime -a0 -NoLog\n"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ TEST(SeqrunWrittenFiles, PlantedLinkAtTheArgumentFileIsRefused) {
     RunResult r = pkg.run({"autonomic", "-d"});
     EXPECT_EQ(r.code, 0x03);
     std::string log = pkg.log();
-    EXPECT_EQ(log.substr(log.find("Open argument")), "Open argument file wq.arg\nopen returned error 5\n");
+    EXPECT_EQ(log.substr(log.find("Open argument")),
+              "Open argument file wq.arg\nopen returned error 5\nSeqrun returns error 0x22030003\n");
     EXPECT_EQ(pkg.ran(), "");
     EXPECT_EQ(pkg.sys().read("victim.arg"), arg);
 }

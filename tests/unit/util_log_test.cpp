@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <fstream>
 #include <regex>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sstream>
 #include <vector>
 
@@ -128,6 +130,60 @@ TEST(UtilLog, RotationAtHalfAMebibyte) {
                 << c.name;
         }
     }
+}
+
+// A log at the limit that the caller may not write (another user's, or one
+// without write permission) is neither moved nor written to, and its older
+// copy stays: the record is lost as for a log that cannot be opened.
+TEST(UtilLog, RotationLeavesALogTheCallerMayNotWrite) {
+    UtilTempDir dir;
+    std::string big(655360, 'z');
+    dir.write("Pravik.log", big);
+    dir.write("Pravik.log.1", "older\n");
+    const bool root = geteuid() == 0;
+    const uid_t nobody = 65534;
+    if (root) {
+        // Root's 0644 files in a folder any user may write; the child runs as nobody.
+        ASSERT_EQ(0, chmod(dir.path().c_str(), 0777));
+    } else {
+        ASSERT_EQ(0, chmod(dir.file("Pravik.log").c_str(), 0444));
+    }
+    int status = -1;
+    std::string out = runUtilChild(
+        dir.path(), "",
+        [root, nobody] {
+            if (root && (setgid(nobody) != 0 || setuid(nobody) != 0)) {
+                return 99;
+            }
+            appLogAndPrint("r.cpp", 1, ModPravik, LogInfo, "printed\n");
+            appLog("r.cpp", 2, ModPravik, LogInfo, 0x0301);
+            return 0;
+        },
+        &status);
+    ASSERT_EQ(0, status);
+    EXPECT_EQ("printed\n", out);
+    EXPECT_TRUE(big == dir.read("Pravik.log")) << "the log was changed";
+    EXPECT_EQ("older\n", dir.read("Pravik.log.1"));
+    struct stat st;
+    ASSERT_EQ(0, stat(dir.file("Pravik.log").c_str(), &st));
+    EXPECT_EQ(getuid(), st.st_uid);
+
+    // The same log that the caller may write is moved as usual.
+    ASSERT_EQ(0, chmod(dir.file("Pravik.log").c_str(), 0666));
+    runUtilChild(
+        dir.path(), "",
+        [root, nobody] {
+            if (root && (setgid(nobody) != 0 || setuid(nobody) != 0)) {
+                return 99;
+            }
+            appLog("r.cpp", 3, ModPravik, LogInfo, 0x0301);
+            return 0;
+        },
+        &status);
+    ASSERT_EQ(0, status);
+    EXPECT_TRUE(big == dir.read("Pravik.log.1")) << "the log was not moved";
+    EXPECT_EQ((Lines{"(Pravik)(Info) r.cpp 3 : AdpAllInfo option execution completed successfully"}),
+              records(dir.read("Pravik.log")));
 }
 
 TEST(UtilLog, LongTextIsCutAndUnopenableLogIsSkipped) {
