@@ -384,8 +384,9 @@ pid_t processId() {
 // text is written and put in place, so that a change is saved whole or not at all
 // and leaves no copy behind. Never held across an open that can wait (a FIFO
 // without a reader), which they could then not end. The library lives inside
-// other programs and keeps no handlers of its own: a signal that arrived
-// meanwhile takes effect as the mask is restored.
+// other programs and sets no handler of its own (the file writer's, which it links,
+// stand only while a new copy is pending and pass a signal on to the program's): a
+// signal that arrived meanwhile takes effect as the mask is restored.
 class EndingSignalsHeld {
 public:
     EndingSignalsHeld() {
