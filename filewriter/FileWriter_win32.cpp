@@ -1,5 +1,6 @@
 // The file writer on Windows.
 #include "filewriter/FileWriter.h"
+#include "filewriter/NoLink_win32.h"
 #include "filewriter/Replacements.h"
 
 #include <windows.h>
@@ -17,10 +18,6 @@
 
 namespace toolos {
 
-namespace {
-
-// Opens `path` itself (a reparse point is not followed); null when it cannot be
-// opened or when it is a reparse point (a symbolic link or junction).
 HANDLE openNoLink(const char* path, DWORD access, DWORD disposition) {
     HANDLE h = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -35,6 +32,8 @@ HANDLE openNoLink(const char* path, DWORD access, DWORD disposition) {
     }
     return h;
 }
+
+namespace {
 
 // ---- whole-file replacement ----
 

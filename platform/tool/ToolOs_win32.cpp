@@ -1,6 +1,8 @@
 // Win32 services of the tool.
 #include "platform/tool/ToolOs.h"
 
+#include "filewriter/NoLink_win32.h"
+
 #include <windows.h>
 
 #include <conio.h>
@@ -15,27 +17,6 @@
 #include <vector>
 
 namespace toolos {
-
-namespace {
-
-// Opens `path` itself (a reparse point is not followed); null when it cannot be
-// opened or when it is a reparse point (a symbolic link or junction).
-HANDLE openNoLink(const char* path, DWORD access, DWORD disposition) {
-    HANDLE h = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
-                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return nullptr;
-    BY_HANDLE_FILE_INFORMATION info;
-    bool known = GetFileInformationByHandle(h, &info) != 0;
-    if (!known || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        DWORD err = known ? ERROR_ACCESS_DENIED : GetLastError();
-        CloseHandle(h);
-        SetLastError(err);
-        return nullptr;
-    }
-    return h;
-}
-
-}  // namespace
 
 void prepareStandardOutput() {
     fflush(stdout);
