@@ -2,6 +2,7 @@
 // wait on the virtual clock, the request methods, replies that are not
 // usable, the cabinet number and failures. The stand-in service records each
 // call with the seconds elapsed on the caller's clock.
+#include "tests/e2e/file_size_limit.h"
 #include "tests/hwprobe/hwprobe_fixture.h"
 
 #include <gtest/gtest.h>
@@ -171,15 +172,8 @@ TEST(HwprobeKmrp, ACallThatCannotBeRecordedFails) {
     const nlohmann::json before = rig.state();
     RunResult r;
     {
-        struct rlimit old, room;
-        getrlimit(RLIMIT_FSIZE, &old);
-        room = old;
-        room.rlim_cur = 32 * 1024;
-        void (*oldAction)(int) = signal(SIGXFSZ, SIG_IGN);
-        setrlimit(RLIMIT_FSIZE, &room);
+        FileSizeLimit room(32 * 1024);
         r = rig.run({"Get_BIOS_Version", "+", "Get_CabinetNumber_KMRP"});
-        setrlimit(RLIMIT_FSIZE, &old);
-        signal(SIGXFSZ, oldAction);
     }
     // A cabinet request answered without data would read as cabinet 0.
     EXPECT_EQ(r.out, "Get_BIOS_Version = 4 \"\"\nGet_CabinetNumber_KMRP = 4 cabinet 3735928559\n");

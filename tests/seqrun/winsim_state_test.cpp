@@ -9,6 +9,7 @@
 #include "platform/registry_write.h"
 #include "platform/services.h"
 #include "platform/winerr.h"
+#include "tests/e2e/file_size_limit.h"
 #include "tests/e2e/harness.h"
 #include "tests/seqrun/seqrun_fixture.h"
 
@@ -164,15 +165,8 @@ TEST(WinsimState, ASeqrunStepWhoseChangeCannotBeSavedFails) {
     pkg.argFile(argWith("[Commands]\n0   - flag StopAgent\n0   - rc.cmd 0 after\n[Manager]\n"));
     RunResult r;
     {
-        struct rlimit old, room;
-        getrlimit(RLIMIT_FSIZE, &old);
-        room = old;
-        room.rlim_cur = 32 * 1024;
-        void (*oldAction)(int) = signal(SIGXFSZ, SIG_IGN);
-        setrlimit(RLIMIT_FSIZE, &room);
+        FileSizeLimit room(32 * 1024);
         r = pkg.run({pkg.dir().path(), pkg.dir().path() + "\\wq.arg"});
-        setrlimit(RLIMIT_FSIZE, &old);
-        signal(SIGXFSZ, oldAction);
     }
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(pkg.argText().find("1 112 flag StopAgent\n"), std::string::npos) << pkg.argText();

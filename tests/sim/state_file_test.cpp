@@ -2,6 +2,8 @@
 // nowhere, the files are private, and no temporary copy outlives its writer.
 #include <gtest/gtest.h>
 
+#include "tests/e2e/file_size_limit.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -131,26 +133,6 @@ protected:
         if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
         return WEXITSTATUS(status) == 0x84 ? 0x8004 : 0;
     }
-};
-
-// Files may grow to `bytes` at most while it lives: a write past that fails
-// with EFBIG (its signal ignored), as on a full file system.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        struct rlimit l = old_;
-        l.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &l);
-        oldAction_ = signal(SIGXFSZ, SIG_IGN);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        signal(SIGXFSZ, oldAction_);
-    }
-private:
-    struct rlimit old_;
-    void (*oldAction_)(int);
 };
 
 TEST_F(SimStateFile, AChangeThatCannotBeSavedIsRefusedAndKeptNowhere) {
