@@ -2,6 +2,7 @@
 #include "sim/SimState.h"
 #include "sim/security.h"
 #include "sim/dcmd_cfg.h"
+#include "sim/dcmd_ldprops.h"
 #include "sim/dcmd_pdstate.h"
 #include "sim/dcmd_pr.h"
 #include "sim/dcmd_sasphy.h"
@@ -1244,6 +1245,7 @@ void complete(Json& state, Json& ctrl, const Json& op) {
         configShrank = true;
     } else if (kind == "learn") {
         logEvent(state, ctrl, Event::kRelearnComplete);
+        simld::refreshCachePolicies(state, ctrl);
     }
     // Completions that change the configuration end what ran on what they took away.
     if (configShrank) simpd::endDetachedOperations(state, ctrl);
