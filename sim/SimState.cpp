@@ -1277,8 +1277,8 @@ void advanceClock(Json& state, uint64_t seconds) {
     // The operations that end within the time end one by one in the order of their
     // end (the first in the list at a tie), each with the clock at its moment, so
     // that what the end changes and logs, and what that starts, carries that time.
-    // A controller's patrol read ends or starts its runs among them (after the
-    // operations at a tie).
+    // A controller's scheduled work (patrol read, check schedule) changes among them
+    // (after the operations at a tie).
     for (;;) {
         Json* endingCtrl = nullptr;
         size_t endingAt = 0;
@@ -1300,7 +1300,7 @@ void advanceClock(Json& state, uint64_t seconds) {
         }
         for (Json& ctrl : ctrls) {
             uint64_t at = 0;
-            if (simpr::nextPatrolChange(ctrl, at) && at <= until && (!endingCtrl || at < endingTime)) {
+            if (simpr::nextScheduledChange(ctrl, at) && at <= until && (!endingCtrl || at < endingTime)) {
                 endingCtrl = &ctrl;
                 endingTime = at;
                 patrol = true;
@@ -1311,7 +1311,7 @@ void advanceClock(Json& state, uint64_t seconds) {
         if (endingTime > now) now = endingTime < until ? endingTime : until;
         state["clock"] = now;
         if (patrol) {
-            simpr::changePatrol(state, *endingCtrl);
+            simpr::makeScheduledChange(state, *endingCtrl, until);
             continue;
         }
         Json& ops = (*endingCtrl)["backgroundOps"];
