@@ -183,7 +183,7 @@ TEST(SimClock, RepeatedPatrolRunsComeOutAsRunByRun) {
         EXPECT_EQ(100, s["controllers"][0]["patrolRead"]["iterations"]);
         EXPECT_EQ(20, s["controllers"][1]["patrolRead"]["iterations"]);
         EXPECT_EQ(3, s["controllers"][1]["ccSchedule"]["iterations"]);  // at 20, 50 and 80
-        EXPECT_EQ(202, s["controllers"][0]["events"]["nextSeq"]);  // 100 runs, their restarts and the init
+        EXPECT_EQ(202, s["controllers"][0]["events"]["nextSeq"]);       // 100 runs, their restarts and the init
         EXPECT_EQ(std::min<size_t>(capacity, 201), s["controllers"][0]["events"]["log"].size());
     }
 }
