@@ -20,6 +20,7 @@
 // the last start at the soonest.
 #include "sim/dcmd_pr.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -74,6 +75,12 @@ void beginRun(Json& p, uint64_t at) {
     p["state"] = 2;
     p["runStartedAt"] = at;
     p.erase("suspendedAt");
+}
+
+// A start time in firmware seconds as the record holds it: 0 means none, so a start
+// comes a second after the epoch at the soonest; past the record's range it never comes.
+uint32_t startTime(uint64_t fwSeconds) {
+    return fwSeconds == 0 ? 1u : fwSeconds > kContinuous ? kContinuous : static_cast<uint32_t>(fwSeconds);
 }
 
 // A run lasts at least a second, so that a continuous patrol read moves the clock on.
@@ -278,10 +285,10 @@ CcChange nextCcChange(const Json& c, uint64_t& at) {
     return active ? CcChange::kSkip : CcChange::kStart;
 }
 
-// The first start after `now` of the schedule's starts every `delay` seconds from `start`.
+// The first start after `now` of the schedule's starts every `delay` seconds from
+// `start`, which has come.
 uint32_t nextStartAfter(uint32_t start, uint32_t delay, uint32_t now) {
-    const uint64_t next = start > now ? start : start + (uint64_t(now - start) / delay + 1) * delay;
-    return next > kContinuous ? kContinuous : static_cast<uint32_t>(next);
+    return startTime(start + (uint64_t(now - start) / delay + 1) * delay);
 }
 
 // Takes the ended checks off the run, starts a sequential run's next check and ends the
@@ -300,7 +307,7 @@ void settleRun(Json& system, Json& c, Json& s) {
     size_t next = 0;
     while (checking.empty() && next < pending.size())
         if (startCheck(system, c, pending[next++])) checking.push_back(pending[next - 1]);
-    s["vdsCompleted"] = completed > 0xFF ? 0xFF : completed;
+    s["vdsCompleted"] = std::min(completed, 0xFFu);
     s["checking"] = checking;
     s["pending"] = Json(std::vector<uint8_t>(pending.begin() + static_cast<long>(next), pending.end()));
     if (checking.empty()) {
@@ -314,8 +321,7 @@ void startRun(Json& system, Json& c, Json& s) {
     const uint32_t now = fwTime(system.value("clock", uint64_t(0)));
     const uint32_t delay = s.value("delay", 604800u);
     if (continuous(delay)) {
-        const uint64_t next = uint64_t(now) + kCcRunSeconds;
-        s["start"] = next > kContinuous ? kContinuous : static_cast<uint32_t>(next);
+        s["start"] = startTime(uint64_t(now) + kCcRunSeconds);
     } else {
         s["start"] = nextStartAfter(s.value("start", 0u), delay, now);
     }
@@ -428,8 +434,7 @@ void repeatRuns(Json& system, Json& c, uint64_t horizon) {
     const uint64_t ended = system.value("clock", uint64_t(0));
     const uint64_t length = runSecondsOf(p), period = gapOf(p) + length;
     const uint64_t first = kEpoch2000 + p.value("nextStart", 0u);  // the next run's start
-    if (p.value("mode", 0) != 0 || onlineDrives(c) == 0 || ended <= kEpoch2000 || first != ended + gapOf(p) ||
-        horizon <= first + length)
+    if (p.value("mode", 0) != 0 || onlineDrives(c) == 0 || first != ended + gapOf(p) || horizon <= first + length)
         return;
     const uint64_t runs = (horizon - 1 - first - length) / period + 1;
     const uint64_t lastEnd = first + (runs - 1) * period + length;
@@ -443,8 +448,7 @@ void repeatRuns(Json& system, Json& c, uint64_t horizon) {
     system["clock"] = ended;
     p["iterations"] = static_cast<uint32_t>(p.value("iterations", 0u) + runs);
     p["runStartedAt"] = lastEnd - length;
-    const uint64_t next = uint64_t(fwTime(lastEnd)) + gapOf(p);
-    p["nextStart"] = next > kContinuous ? kContinuous : static_cast<uint32_t>(next);
+    p["nextStart"] = startTime(uint64_t(fwTime(lastEnd)) + gapOf(p));
 }
 
 // The earliest moment at which anything else on the controller happens by itself: an
@@ -490,16 +494,14 @@ void makeScheduledChange(Json& system, Json& controller, uint64_t until) {
     if (change == PatrolChange::kEnd) {
         p["state"] = 1;
         p["iterations"] = p.value("iterations", 0u) + 1;
-        const uint64_t next = uint64_t(fwTime(now)) + gapOf(p);
-        p["nextStart"] = next > kContinuous ? kContinuous : static_cast<uint32_t>(next);
+        p["nextStart"] = startTime(uint64_t(fwTime(now)) + gapOf(p));
         sim::logEvent(system, controller, sim::Event::kPatrolReadComplete);
         repeatRuns(system, controller, otherChange(controller, until));
     } else if (change == PatrolChange::kStart) {
         beginRun(p, now);
         sim::logEvent(system, controller, sim::Event::kPatrolReadStarted);
     } else {
-        const uint64_t next = uint64_t(fwTime(now)) + gapOf(p);
-        p["nextStart"] = next == 0 ? 1u : next > kContinuous ? kContinuous : static_cast<uint32_t>(next);
+        p["nextStart"] = startTime(uint64_t(fwTime(now)) + gapOf(p));
     }
 }
 

@@ -158,6 +158,8 @@ TEST_F(LdProp, WriteBackIsGuardedByTheBattery) {
         {"learn, other kind", {{"fwStatus", "64"}}, "Learn cycle is active currently\n"},
         {"learn requested", {{"fwStatus", "32"}}, "Learn cycle is active currently\n"},
         {"learn requested, periodic", {{"fwStatus", "4128"}}, ""},
+        {"discharging", {{"fwStatus", "16"}}, "Learn cycle is active currently\n"},
+        {"voltage low", {{"fwStatus", "2"}}, "Learn cycle is active currently\n"},
         {"learn, plain battery unit", {{"typeCode", "2"}, {"fwStatus", "64"}}, ""},
         {"good", {{"typeCode", "4"}, {"fwStatus", "0"}}, ""},
     };

@@ -188,6 +188,25 @@ TEST(SimClock, RepeatedPatrolRunsComeOutAsRunByRun) {
     }
 }
 
+// Only an automatic patrol read with drives to read starts again after its run.
+TEST(SimClock, OnlyAnAutomaticPatrolReadRepeats) {
+    const uint64_t t = 1767603600;
+    const struct {
+        const char* what;
+        int mode;
+        int driveState;
+        unsigned iterations;
+    } rows[] = {{"auto", 0, 24, 100}, {"manual", 1, 24, 1}, {"no online drive", 0, 0, 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Json pr = {{"mode", row.mode}, {"delay", 0xFFFFFFFFu}, {"state", 2}, {"runStartedAt", t}, {"runSeconds", 1}};
+        Json s = {{"clock", t}, {"controllers", {patrolController(0, t, pr, 4096)}}};
+        for (Json& d : s["controllers"][0]["drives"]) d["state"] = row.driveState;
+        sim::advanceClock(s, 100);
+        EXPECT_EQ(row.iterations, s["controllers"][0]["patrolRead"]["iterations"].get<unsigned>());
+    }
+}
+
 // A continuous patrol read of a second a run, over a year: the move takes no step per
 // run, and the log holds the last of its events at their moments.
 TEST(SimClock, AYearOfOneSecondPatrolRunsIsQuick) {
@@ -195,7 +214,9 @@ TEST(SimClock, AYearOfOneSecondPatrolRunsIsQuick) {
     Json continuous = {{"mode", 0},         {"delay", 0xFFFFFFFFu}, {"state", 2},
                        {"runStartedAt", t}, {"runSeconds", 1},      {"nextStart", 0}};
     Json s = {{"clock", t}, {"controllers", {patrolController(0, t, continuous, 4096)}}};
-    s["controllers"][0]["backgroundOps"] = Json::array();
+    // A suspended check, which ends nothing meanwhile.
+    s["controllers"][0]["backgroundOps"] = {
+        {{"kind", "cc"}, {"target", 0}, {"startedAt", t}, {"durationSec", 60}, {"paused", true}}};
     sim::advanceClock(s, year);
     const Json& c = s["controllers"][0];
     EXPECT_EQ(year, c["patrolRead"]["iterations"].get<uint64_t>());
