@@ -476,7 +476,7 @@ bool nextScheduledChange(const Json& controller, uint64_t& at) {
     const bool patrol = nextChange(controller, pr) != PatrolChange::kNone;
     const bool check = nextCcChange(controller, cc) != CcChange::kNone;
     if (!patrol && !check) return false;
-    at = patrol && (!check || pr <= cc) ? pr : cc;
+    at = !check ? pr : !patrol ? cc : std::min(pr, cc);
     return true;
 }
 

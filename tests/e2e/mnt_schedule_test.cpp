@@ -433,20 +433,25 @@ TEST_F(AdpCcSched, LongRunsAndContinuousSchedules) {
     clock("3600");  // 14:00
     info("Concurrent", "2", "01/05/2026, 16:00:00", "Active", 2, 0);
 
-    SetUp();
-    threeDrives(600);
-    schedule("Conc", {"-SetStartTime", "20260105", "10", "-SetDelay", "0"});
-    clock("3600");  // 10:00
-    info("Concurrent", "Continuous", "01/05/2026, 11:00:00", "Active", 1, 0);
-    clock("1800");  // 10:30
-    info("Concurrent", "Continuous", "01/05/2026, 11:00:00", "Ready", 1, 2);
-    edit([](nlohmann::json& s) { s["controllers"][0]["ldOpSeconds"]["cc"] = 7200; });
-    clock("1800");  // 11:00: the second run, two hours long
-    info("Concurrent", "Continuous", "01/05/2026, 12:00:00", "Active", 2, 0);
-    clock("3600");  // 12:00: due, but the run goes on
-    info("Concurrent", "Continuous", "01/05/2026, 12:00:00", "Active", 2, 0);
-    clock("3600");  // 13:00: the next one at once
-    info("Concurrent", "Continuous", "01/05/2026, 14:00:00", "Active", 3, 0);
+    // Continuous as the tool sets it, and a delay of 0 written into the state.
+    for (const char* delay : {"0xFFFFFFFF", "0"}) {
+        SCOPED_TRACE(delay);
+        SetUp();
+        threeDrives(600);
+        schedule("Conc", {"-SetStartTime", "20260105", "10", "-SetDelay", "0"});
+        edit([&](nlohmann::json& s) { s["controllers"][0]["ccSchedule"]["delay"] = std::stoul(delay, nullptr, 0); });
+        clock("3600");  // 10:00
+        info("Concurrent", "Continuous", "01/05/2026, 11:00:00", "Active", 1, 0);
+        clock("1800");  // 10:30
+        info("Concurrent", "Continuous", "01/05/2026, 11:00:00", "Ready", 1, 2);
+        edit([](nlohmann::json& s) { s["controllers"][0]["ldOpSeconds"]["cc"] = 7200; });
+        clock("1800");  // 11:00: the second run, two hours long
+        info("Concurrent", "Continuous", "01/05/2026, 12:00:00", "Active", 2, 0);
+        clock("3600");  // 12:00: due, but the run goes on
+        info("Concurrent", "Continuous", "01/05/2026, 12:00:00", "Active", 2, 0);
+        clock("3600");  // 13:00: the next one at once
+        info("Concurrent", "Continuous", "01/05/2026, 14:00:00", "Active", 3, 0);
+    }
 }
 
 TEST_F(AdpCcSched, UnsupportedOrUnreadableSchedule) {
