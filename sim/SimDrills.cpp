@@ -4,6 +4,7 @@
 #include <ctime>
 #include <utility>
 
+#include "sim/dcmd_ldprops.h"
 #include "sim/dcmd_pdstate.h"
 #include "sim/events.h"
 
@@ -312,18 +313,18 @@ std::string failBattery(Json& system, Json& c) {
     Json* b = batteryOf(c);
     if (!b || !b->value("present", false)) return "the controller has no battery";
     if (b->value("failed", false)) return "the battery has already failed";
-    // The status word this firmware reports for a pack that is in place but no longer
-    // holds a charge: replacement required and remaining capacity low (a battery pack),
-    // replacement required and about to fail (another kind). The pack-missing bit
-    // stays clear: the pack is there.
+    // The status word the firmware reports for a dead pack: pack missing, replacement
+    // required and remaining capacity low, with low voltage on a gas-gauge pack (types 1,
+    // 3, 4, 5); replacement required and about to fail on another kind. The pack stays.
     const int type = b->value("typeCode", 4);
-    const uint32_t status = type >= 1 && type <= 5 ? 0x00000C00 : 0x00008400;
+    const uint32_t status = type == 2 ? 0x00000C01 : type >= 1 && type <= 5 ? 0x00000C03 : 0x00008400;
     (*b)["failed"] = true;
     (*b)["fwStatus"] = status;
     for (const char* key : {"chargePercent", "absoluteChargePercent", "remainingMah"}) (*b)[key] = 0;
     setGaugeCharged(*b, false);
     stopLearnCycle(c);
     sim::logEvent(system, c, sim::Event::kBatteryFailed);
+    simld::refreshCachePolicies(system, c);
     return "";
 }
 
@@ -353,6 +354,7 @@ std::string replaceBattery(Json& system, Json& c) {
     p["nextLearnTime"] = now + p.value("learnPeriodSec", uint64_t(28 * 86400));
     stopLearnCycle(c);
     sim::logEvent(system, c, sim::Event::kBatteryReplaced);
+    simld::refreshCachePolicies(system, c);
     return "";
 }
 

@@ -2,6 +2,7 @@
 #include "sim/SimState.h"
 #include "sim/security.h"
 #include "sim/dcmd_cfg.h"
+#include "sim/dcmd_ldprops.h"
 #include "sim/dcmd_pdstate.h"
 #include "sim/dcmd_pr.h"
 #include "sim/dcmd_sasphy.h"
@@ -1297,6 +1298,7 @@ void complete(Json& state, Json& ctrl, const Json& op) {
         configShrank = true;
     } else if (kind == "learn") {
         logEvent(state, ctrl, Event::kRelearnComplete);
+        simld::refreshCachePolicies(state, ctrl);
     }
     // Completions that change the configuration end what ran on what they took away.
     if (configShrank) simpd::endDetachedOperations(state, ctrl);
@@ -1328,8 +1330,8 @@ void advanceClock(Json& state, uint64_t seconds) {
     // The operations that end within the time end one by one in the order of their
     // end (the first in the list at a tie), each with the clock at its moment, so
     // that what the end changes and logs, and what that starts, carries that time.
-    // A controller's patrol read ends or starts its runs among them (after the
-    // operations at a tie).
+    // A controller's scheduled work (patrol read, check schedule) changes among them
+    // (after the operations at a tie).
     for (;;) {
         Json* endingCtrl = nullptr;
         size_t endingAt = 0;
@@ -1351,7 +1353,7 @@ void advanceClock(Json& state, uint64_t seconds) {
         }
         for (Json& ctrl : ctrls) {
             uint64_t at = 0;
-            if (simpr::nextPatrolChange(ctrl, at) && at <= until && (!endingCtrl || at < endingTime)) {
+            if (simpr::nextScheduledChange(ctrl, at) && at <= until && (!endingCtrl || at < endingTime)) {
                 endingCtrl = &ctrl;
                 endingTime = at;
                 patrol = true;
@@ -1362,7 +1364,7 @@ void advanceClock(Json& state, uint64_t seconds) {
         if (endingTime > now) now = endingTime < until ? endingTime : until;
         state["clock"] = now;
         if (patrol) {
-            simpr::changePatrol(state, *endingCtrl);
+            simpr::makeScheduledChange(state, *endingCtrl, until);
             continue;
         }
         Json& ops = (*endingCtrl)["backgroundOps"];

@@ -24,25 +24,37 @@
 //                "transparentLearn" } ] (absent: the pack reports no mode information),
 //   "eeprom": [ byte, ... ], "learnDurationSec", "sleeping", "sealed".
 // A learn cycle is a background operation of kind "learn" that ends with the clock.
+#include "sim/dcmd_bbu.h"
+
 #include <cstdio>
 #include <string>
 
 #include "sim/SimCore.h"
 #include "sim/dcmd_ctrlinfo.h"
+#include "sim/dcmd_ldprops.h"
 #include "sim/events.h"
 
 namespace {
 
 constexpr int kStResourceBusy = 0x0B;
+// Status bits.
+constexpr uint32_t kVoltageLow = 1u << 1, kCharging = 1u << 3, kDischarging = 1u << 4, kLearnRequested = 1u << 5,
+                   kLearnActive = 1u << 6, kReplacePack = 1u << 10, kCapacityLow = 1u << 11,
+                   kPeriodicLearnRequired = 1u << 12;
+constexpr int kTypeBbu = 2;
 constexpr int kStHardwareMissing = 0x22;
 // Unix time of 2000-01-01 00:00:00: the firmware counts its time from there.
 constexpr uint64_t kFwEpoch = 946684800;
 
-sim::Json* battery(sim::Request& rq) {
-    auto it = rq.controller().find("battery");
-    if (it == rq.controller().end() || !it->is_object() || !it->value("present", false)) return nullptr;
+// The controller's battery when one is present (Json or const Json).
+template <class J>
+J* batteryIn(J& controller) {
+    auto it = controller.find("battery");
+    if (it == controller.end() || !it->is_object() || !it->value("present", false)) return nullptr;
     return &*it;
 }
+
+sim::Json* battery(sim::Request& rq) { return batteryIn(rq.controller()); }
 
 int typeOf(const sim::Json& b) { return b.value("typeCode", 4); }
 
@@ -52,11 +64,15 @@ T num(const sim::Json& b, const char* key, T def) {
     return it != b.end() && it->is_number() ? it->get<T>() : def;
 }
 
-bool learnActive(sim::Request& rq) {
-    for (const auto& op : rq.controller().value("backgroundOps", sim::Json::array()))
-        if (op.value("kind", "") == "learn" && sim::operationProgress(op, rq.now()) != 0xFFFF) return true;
+bool learnRunning(const sim::Json& controller, uint64_t now) {
+    auto ops = controller.find("backgroundOps");
+    if (ops == controller.end() || !ops->is_array()) return false;
+    for (const auto& op : *ops)
+        if (op.is_object() && op.value("kind", "") == "learn" && sim::operationProgress(op, now) != 0xFFFF) return true;
     return false;
 }
+
+bool learnActive(sim::Request& rq) { return learnRunning(rq.controller(), rq.now()); }
 
 uint32_t fwTime(uint64_t clock) { return clock > kFwEpoch ? static_cast<uint32_t>(clock - kFwEpoch) : 0; }
 
@@ -67,9 +83,9 @@ int getStatus(sim::Request& rq) {
         return b.is_object() ? num<int>(b, "absentStatus", sim::kStOk) : sim::kStOk;
     }
     const sim::Json& b = *bp;
-    int type = typeOf(b);
-    uint32_t status = num<uint32_t>(b, "fwStatus", 0);
-    if (learnActive(rq)) status = (status | 0x50) & ~0x08u;
+    int type = 0;
+    uint32_t status = 0;
+    simbbu::reportedStatus(rq.controller(), rq.now(), status, type);
     rq.put8(0, static_cast<uint8_t>(type));
     rq.put8(1, num<uint8_t>(b, "typeDetail", 0));
     rq.put16(2, num<uint16_t>(b, "voltageMv", 4000));
@@ -196,6 +212,7 @@ int startLearn(sim::Request& rq) {
                    {"durationSec", num<uint64_t>(b, "learnDurationSec", 4 * 3600)},
                    {"paused", false}});
     sim::logEvent(rq.system(), rq.controller(), sim::Event::kRelearnStarted);
+    simld::refreshCachePolicies(rq.system(), rq.controller());
     rq.markDirty();
     return sim::kStOk;
 }
@@ -264,6 +281,28 @@ int batteryCommand(sim::Request& rq) {
 }
 
 }  // namespace
+
+namespace simbbu {
+
+bool reportedStatus(const sim::Json& controller, uint64_t now, uint32_t& status, int& type) {
+    const sim::Json* b = batteryIn(controller);
+    if (!b) return false;
+    type = typeOf(*b);
+    status = num<uint32_t>(*b, "fwStatus", 0);
+    if (learnRunning(controller, now)) status = (status | kDischarging | kLearnActive) & ~kCharging;
+    return true;
+}
+
+bool backsWriteCache(const sim::Json& controller, uint64_t now) {
+    uint32_t st = 0;
+    int type = 0;
+    if (!reportedStatus(controller, now, st, type) || (st & (kReplacePack | kCapacityLow))) return false;
+    const bool learning = (st & (kLearnActive | kDischarging | kVoltageLow)) ||
+                          ((st & kLearnRequested) && !(st & kPeriodicLearnRequired));
+    return type == kTypeBbu || !learning;
+}
+
+}  // namespace simbbu
 
 SIM_DCMD(0x05010000, batteryCommand<getStatus>);
 SIM_DCMD(0x05020000, batteryCommand<getCapacity>);

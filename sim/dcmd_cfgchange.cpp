@@ -17,6 +17,7 @@
 #include "sim/SimCore.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_ctrlinfo.h"
+#include "sim/dcmd_ldprops.h"
 #include "sim/events.h"
 
 namespace {
@@ -216,6 +217,7 @@ int addConfig(sim::Request& rq) {
         event(rq, sim::Event::kVdCreated, sim::ldEventArg(vd["targetId"].get<uint8_t>()));
     }
     c["nextVdSequence"] = nextSeq;
+    simld::refreshCachePolicies(rq.system(), c);
     for (const auto& s : added["spares"]) {
         sim::Json& d = *sim::findDrive(c, s["deviceId"].get<uint16_t>());
         d["state"] = 2;

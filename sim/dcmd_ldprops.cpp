@@ -6,10 +6,13 @@
 // Virtual-drive keys (besides dcmd_cfg.h): "bgiDisabled", "currentAccess" (absent: as
 // "access"), "sscdOffline", "pi", "badBlocks": { "corrected", "uncorrected" }.
 // Controller info key "badBlockTable" (default true) gates the bad-block requests.
+#include "sim/dcmd_ldprops.h"
+
 #include <string>
 
 #include "sim/RecordSequence.h"
 #include "sim/SimCore.h"
+#include "sim/dcmd_bbu.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_ctrlinfo.h"
 #include "sim/ldref.h"
@@ -21,23 +24,31 @@ uint16_t nextSequence(uint16_t seq) {
     return seq == 0 || seq == 0xFFFF ? 1 : seq;
 }
 
+namespace {
+constexpr uint8_t kWriteBack = 0x01, kCachedBadBbu = 0x10;
+}  // namespace
+
+uint8_t currentCachePolicy(const sim::Json& system, const sim::Json& controller, uint8_t policy) {
+    if ((policy & kWriteBack) && !(policy & kCachedBadBbu) &&
+        !simbbu::backsWriteCache(controller, system.value("clock", uint64_t(0))))
+        policy &= static_cast<uint8_t>(~kWriteBack);
+    return policy;
+}
+
+void refreshCachePolicies(const sim::Json& system, sim::Json& controller) {
+    auto cfg = controller.find("config");
+    if (cfg == controller.end() || !cfg->is_object()) return;
+    auto vds = cfg->find("virtualDrives");
+    if (vds == cfg->end() || !vds->is_array()) return;
+    for (sim::Json& v : *vds)
+        if (v.is_object())
+            v["currentCache"] = currentCachePolicy(system, controller,
+                                                   v.value("defaultCache", simcfg::kDefaultCachePolicy));
+}
+
 }  // namespace simld
 
 namespace {
-
-bool batteryGood(sim::Json& c) {
-    const sim::Json b = c.value("battery", sim::Json::object());
-    if (!b.is_object() || !b.value("present", false)) return false;
-    uint32_t st = b.value("fwStatus", 0u);
-    return (st & ((1u << 10) | (1u << 11))) == 0;
-}
-
-// The cache policy in effect: write back falls back to write through without a
-// good battery unless the policy keeps the write cache with a bad one.
-uint8_t effectiveCache(sim::Json& c, uint8_t policy) {
-    if ((policy & 0x01) && !(policy & 0x10) && !batteryGood(c)) policy &= static_cast<uint8_t>(~0x01);
-    return policy;
-}
 
 bool validPower(uint8_t v) { return v == 0 || v == 1 || v == 2 || v == 5 || v == 6 || v == 0xFE; }
 
@@ -71,7 +82,7 @@ int setProperties(sim::Request& rq) {
     if (name.size() > 15) name.resize(15);
     v["name"] = name;
     v["defaultCache"] = defaultCache;
-    v["currentCache"] = effectiveCache(rq.controller(), defaultCache);
+    v["currentCache"] = simld::currentCachePolicy(rq.system(), rq.controller(), defaultCache);
     v["access"] = access;
     if (!v.value("sscdOffline", false)) v["currentAccess"] = access;
     v["diskCache"] = diskCache;

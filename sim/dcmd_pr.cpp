@@ -2,18 +2,28 @@
 // (0x01140100..0x01140300). Settings and run state live in the controller's
 // "patrolRead" and "ccSchedule" objects:
 //   patrolRead: { "mode" (0 auto, 1 manual, 2 disabled), "maxConcurrent", "onSsd",
-//                 "nextStart" (firmware time: seconds since 2000-01-01), "delay" (seconds,
-//                 0xFFFFFFFF continuous), "iterations", "state" (0 stopped, 1 ready,
-//                 2 active, 255 aborted), "runStartedAt", "runSeconds", "suspendedAt" }
-//   ccSchedule: { "supported", "mode", "excluded": [targetId...], "start", "delay",
-//                 "iterations", "state", "vdsCompleted" }
-// The patrol read moves on the virtual clock (sim/dcmd_pr.h): a run ends "runSeconds"
-// after it started, not counting the time it was suspended, and an automatic run starts
-// when its start time has come. A scheduled consistency check counts one iteration for
-// each start time that passed when the schedule is read.
+//                 "nextStart" (firmware time: seconds since 2000-01-01; 0 not set yet),
+//                 "delay" (seconds, 0xFFFFFFFF continuous), "iterations", "state" (0 stopped,
+//                 1 ready, 2 active, 255 aborted), "runStartedAt", "runSeconds", "suspendedAt" }
+//   ccSchedule: { "supported", "mode" (0 disabled, 1 sequential, 2 concurrent),
+//                 "excluded": [targetId...], "start" (firmware time; 0 not set), "delay"
+//                 (seconds, 0xFFFFFFFF continuous), "iterations", "state" (0 stopped, 1 ready,
+//                 2 active), "vdsCompleted", "checking": [targetId...] (the run's checks under
+//                 way), "pending": [targetId...] (a sequential run's drives still to check) }
+// Both move on the virtual clock (sim/dcmd_pr.h). A patrol run ends "runSeconds" after it
+// started, not counting the time it was suspended; in Auto mode a run starts when its start
+// time has come, the first one a delay after the clock first moves. A scheduled check starts
+// at its start time: it counts an iteration and checks every virtual drive it does not
+// exclude that a check may start on (all at once, or one after another), each check a
+// background operation with its events; the next start is a delay later (a start that
+// falls in a run is skipped), or for a continuous schedule when the run ends, an hour after
+// the last start at the soonest.
 #include "sim/dcmd_pr.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "sim/events.h"
 
@@ -30,7 +40,8 @@ constexpr int kStPrDisabled = 39;
 constexpr int kStNoPatrolDrives = 88;
 constexpr unsigned kMaxExcluded = 74;
 constexpr uint8_t kOnline = 24;
-constexpr uint32_t kCcRunSeconds = 3600;
+constexpr uint32_t kCcRunSeconds = 3600;    // a continuous schedule's least time from start to start
+constexpr uint64_t kCcCheckSeconds = 1200;  // a check's length unless "ldOpSeconds" gives one
 
 uint32_t fwTime(uint64_t unixTime) { return unixTime > kEpoch2000 ? uint32_t(unixTime - kEpoch2000) : 0; }
 
@@ -66,27 +77,45 @@ void beginRun(Json& p, uint64_t at) {
     p.erase("suspendedAt");
 }
 
+// A start time in firmware seconds as the record holds it: 0 means none, so a start
+// comes a second after the epoch at the soonest; past the record's range it never comes.
+uint32_t startTime(uint64_t fwSeconds) {
+    return fwSeconds == 0 ? 1u : fwSeconds > kContinuous ? kContinuous : static_cast<uint32_t>(fwSeconds);
+}
+
 // A run lasts at least a second, so that a continuous patrol read moves the clock on.
 uint64_t runSecondsOf(const Json& p) {
     const uint64_t s = p.value("runSeconds", uint64_t(3600));
     return s ? s : 1;
 }
 
-enum class PatrolChange { kNone, kEnd, kStart };
+enum class PatrolChange { kNone, kEnd, kStart, kSchedule };
 
-// What the patrol read does next by itself, and when.
+// The time between a run's end and the next start.
+uint64_t gapOf(const Json& p) {
+    const uint32_t delay = p.value("delay", 604800u);
+    return delay == kContinuous ? 0 : delay;
+}
+
+// What the patrol read does next by itself, and when (0: at once).
 PatrolChange nextChange(const Json& c, uint64_t& at) {
     auto found = c.find("patrolRead");
-    if (found == c.end() || !found->is_object()) return PatrolChange::kNone;
-    const Json& p = *found;
+    const Json none = Json::object();
+    const Json& p = found != c.end() && found->is_object() ? *found : none;
     if (p.value("state", 0) == 2) {
         if (p.contains("suspendedAt")) return PatrolChange::kNone;
         const uint64_t started = p.value("runStartedAt", uint64_t(0)), length = runSecondsOf(p);
         at = started > UINT64_MAX - length ? UINT64_MAX : started + length;
         return PatrolChange::kEnd;
     }
+    if (p.value("mode", 0) != 0) return PatrolChange::kNone;
     const uint32_t next = p.value("nextStart", 0u);
-    if (p.value("mode", 0) != 0 || next == 0 || onlineDrives(c) == 0) return PatrolChange::kNone;
+    if (next == 0) {
+        // Auto mode with no start time yet: the firmware sets one.
+        at = 0;
+        return PatrolChange::kSchedule;
+    }
+    if (onlineDrives(c) == 0) return PatrolChange::kNone;
     at = kEpoch2000 + next;
     return PatrolChange::kStart;
 }
@@ -184,25 +213,165 @@ bool vdExists(const Json& c, uint16_t targetId) {
     return false;
 }
 
-// Counts the scheduled checks whose start time has passed and moves the start on.
-void advanceCc(sim::Request& rq, Json& s) {
-    uint32_t start = s.value("start", 0u), delay = s.value("delay", 604800u);
-    uint32_t now = fwTime(rq.now());
-    if (s.value("mode", 0) == 0 || start == 0 || now < start) return;
-    // A continuous schedule starts the next check when one ends.
-    if (delay == kContinuous || delay == 0) delay = kCcRunSeconds;
-    uint32_t runs = 1 + (now - start) / delay;
-    s["iterations"] = s.value("iterations", 0u) + runs;
-    s["start"] = start + runs * delay;
-    s["state"] = 1;
-    rq.markDirty();
+std::vector<uint8_t> targetsOf(const Json& s, const char* key) {
+    std::vector<uint8_t> ids;
+    auto it = s.find(key);
+    if (it != s.end() && it->is_array())
+        for (const Json& id : *it)
+            if (id.is_number_unsigned() && id.get<uint64_t>() <= 0xFF) ids.push_back(id.get<uint8_t>());
+    return ids;
+}
+
+bool opOn(const Json& c, uint8_t target, std::initializer_list<const char*> kinds) {
+    auto ops = c.find("backgroundOps");
+    if (ops == c.end() || !ops->is_array()) return false;
+    for (const Json& op : *ops) {
+        if (!op.is_object() || op.value("target", -1) != target) continue;
+        const std::string kind = op.value("kind", "");
+        for (const char* k : kinds)
+            if (kind == k) return true;
+    }
+    return false;
+}
+
+// Whether a check may start on the virtual drive, as for a check started by a request:
+// a drive with redundancy, optimal, with no check, initialisation or reconstruction.
+bool checkable(const Json& c, const Json& vd) {
+    const uint8_t target = vd.value("targetId", 0);
+    return vd.value("raidLevel", 0) != 0 && vd.value("state", 3) == 3 &&
+           !opOn(c, target, {"cc", "bgi", "init", "reconstruct"});
+}
+
+bool startCheck(Json& system, Json& c, uint8_t target) {
+    const Json* vd = sim::findVirtualDrive(c, target);
+    if (!vd || !checkable(c, *vd)) return false;
+    const Json seconds = c.value("ldOpSeconds", Json::object());
+    Json& ops = c["backgroundOps"];
+    if (!ops.is_array()) ops = Json::array();
+    ops.push_back({{"kind", "cc"},
+                   {"target", target},
+                   {"startedAt", system.value("clock", uint64_t(0))},
+                   {"durationSec", seconds.is_object() ? seconds.value("cc", kCcCheckSeconds) : kCcCheckSeconds},
+                   {"paused", false}});
+    sim::logEvent(system, c, sim::Event::kCcStarted, sim::ldEventArg(target), {std::to_string(target)});
+    return true;
+}
+
+bool continuous(uint32_t delay) { return delay == kContinuous || delay == 0; }
+
+// A check of the run is over when its operation is gone.
+bool checkEnded(const Json& c, const Json& s) {
+    for (uint8_t t : targetsOf(s, "checking"))
+        if (!opOn(c, t, {"cc"})) return true;
+    return false;
+}
+
+enum class CcChange { kNone, kSettle, kStart, kSkip };
+
+// What the schedule does next by itself, and when (0: at once).
+CcChange nextCcChange(const Json& c, uint64_t& at) {
+    auto found = c.find("ccSchedule");
+    if (found == c.end() || !found->is_object()) return CcChange::kNone;
+    const Json& s = *found;
+    const bool active = s.value("state", 0) == 2;
+    if (active && checkEnded(c, s)) {
+        at = 0;
+        return CcChange::kSettle;
+    }
+    const uint32_t start = s.value("start", 0u);
+    if (!s.value("supported", true) || s.value("mode", 0) == 0 || start == 0) return CcChange::kNone;
+    if (active && continuous(s.value("delay", 604800u))) return CcChange::kNone;
+    at = kEpoch2000 + start;
+    return active ? CcChange::kSkip : CcChange::kStart;
+}
+
+// The first start after `now` of the schedule's starts every `delay` seconds from
+// `start`, which has come.
+uint32_t nextStartAfter(uint32_t start, uint32_t delay, uint32_t now) {
+    return startTime(start + (uint64_t(now - start) / delay + 1) * delay);
+}
+
+// Takes the ended checks off the run, starts a sequential run's next check and ends the
+// run when nothing is left to check.
+void settleRun(Json& system, Json& c, Json& s) {
+    Json checking = Json::array();
+    unsigned completed = s.value("vdsCompleted", 0u);
+    for (uint8_t t : targetsOf(s, "checking")) {
+        if (opOn(c, t, {"cc"})) {
+            checking.push_back(t);
+        } else {
+            ++completed;
+        }
+    }
+    std::vector<uint8_t> pending = targetsOf(s, "pending");
+    size_t next = 0;
+    while (checking.empty() && next < pending.size())
+        if (startCheck(system, c, pending[next++])) checking.push_back(pending[next - 1]);
+    s["vdsCompleted"] = std::min(completed, 0xFFu);
+    s["checking"] = checking;
+    s["pending"] = Json(std::vector<uint8_t>(pending.begin() + static_cast<long>(next), pending.end()));
+    if (checking.empty()) {
+        s["state"] = 1;
+        s.erase("checking");
+        s.erase("pending");
+    }
+}
+
+void startRun(Json& system, Json& c, Json& s) {
+    const uint32_t now = fwTime(system.value("clock", uint64_t(0)));
+    const uint32_t delay = s.value("delay", 604800u);
+    if (continuous(delay)) {
+        s["start"] = startTime(uint64_t(now) + kCcRunSeconds);
+    } else {
+        s["start"] = nextStartAfter(s.value("start", 0u), delay, now);
+    }
+    s["iterations"] = s.value("iterations", 0u) + 1;
+    s["vdsCompleted"] = 0;
+    s["state"] = 2;
+    const std::vector<uint8_t> excluded = targetsOf(s, "excluded");
+    Json targets = Json::array();
+    auto cfg = c.find("config");
+    if (cfg != c.end() && cfg->is_object() && cfg->contains("virtualDrives") && (*cfg)["virtualDrives"].is_array())
+        for (const Json& vd : (*cfg)["virtualDrives"]) {
+            const uint8_t t = vd.value("targetId", 0);
+            bool skip = false;
+            for (uint8_t e : excluded) skip = skip || e == t;
+            if (!skip) targets.push_back(t);
+        }
+    if (s.value("mode", 0) == 2) {
+        Json checking = Json::array();
+        for (const Json& t : targets)
+            if (startCheck(system, c, t.get<uint8_t>())) checking.push_back(t);
+        s["checking"] = checking;
+        s["pending"] = Json::array();
+    } else {
+        s["checking"] = Json::array();
+        s["pending"] = targets;
+    }
+    settleRun(system, c, s);
+}
+
+void changeCc(Json& system, Json& c, CcChange change) {
+    Json& s = ccState(c);
+    if (change == CcChange::kSettle) {
+        settleRun(system, c, s);
+    } else if (change == CcChange::kStart) {
+        startRun(system, c, s);
+    } else if (change == CcChange::kSkip) {
+        s["start"] = nextStartAfter(s.value("start", 0u), s.value("delay", 604800u),
+                                    fwTime(system.value("clock", uint64_t(0))));
+    }
 }
 
 int ccCheck(sim::Request& rq, uint32_t size, Json** s) {
     *s = &ccState(rq.controller());
     if (!(*s)->value("supported", true)) return sim::kStInvalidOpcode;
     if (rq.length() < size) return sim::kStInvalidParameter;
-    advanceCc(rq, **s);
+    // A check of the run stopped by a request since the clock last moved.
+    if ((*s)->value("state", 0) == 2 && checkEnded(rq.controller(), **s)) {
+        settleRun(rq.system(), rq.controller(), **s);
+        rq.markDirty();
+    }
     return sim::kStOk;
 }
 
@@ -255,30 +424,84 @@ int setCcSchedule(sim::Request& rq) {
     return sim::kStOk;
 }
 
+// Ends runs one after another, as many as end before `horizon` with nothing else
+// happening between them (the patrol read repeats alone): the count, the state and the
+// log come out as the runs one by one give them, without a step per run. Of their events
+// the log keeps what its capacity holds; the others only use up their numbers. The
+// patrol read has just ended a run at the clock's moment.
+void repeatRuns(Json& system, Json& c, uint64_t horizon) {
+    Json& p = prState(c);
+    const uint64_t ended = system.value("clock", uint64_t(0));
+    const uint64_t length = runSecondsOf(p), period = gapOf(p) + length;
+    const uint64_t first = kEpoch2000 + p.value("nextStart", 0u);  // the next run's start
+    if (p.value("mode", 0) != 0 || onlineDrives(c) == 0 || first != ended + gapOf(p) || horizon <= first + length)
+        return;
+    const uint64_t runs = (horizon - 1 - first - length) / period + 1;
+    const uint64_t lastEnd = first + (runs - 1) * period + length;
+    const uint64_t events = 2 * runs, kept = events < sim::eventLogCapacity(c) ? events : sim::eventLogCapacity(c);
+    sim::skipEventSeqs(c, static_cast<uint32_t>(events - kept));
+    for (uint64_t e = events - kept; e < events; ++e) {
+        const uint64_t run = e / 2;
+        system["clock"] = first + run * period + (e % 2 ? length : 0);
+        sim::logEvent(system, c, e % 2 ? sim::Event::kPatrolReadComplete : sim::Event::kPatrolReadStarted);
+    }
+    system["clock"] = ended;
+    p["iterations"] = static_cast<uint32_t>(p.value("iterations", 0u) + runs);
+    p["runStartedAt"] = lastEnd - length;
+    p["nextStart"] = startTime(uint64_t(fwTime(lastEnd)) + gapOf(p));
+}
+
+// The earliest moment at which anything else on the controller happens by itself: an
+// operation's end or a change of the check schedule.
+uint64_t otherChange(const Json& c, uint64_t until) {
+    uint64_t first = until + 1;
+    auto ops = c.find("backgroundOps");
+    if (ops != c.end() && ops->is_array())
+        for (const Json& op : *ops) {
+            if (!op.is_object() || op.value("paused", false)) continue;
+            const uint64_t end = op.value("startedAt", uint64_t(0)) + op.value("durationSec", uint64_t(0));
+            if (end < first) first = end;
+        }
+    uint64_t at = 0;
+    if (nextCcChange(c, at) != CcChange::kNone && at < first) first = at;
+    return first;
+}
+
 }  // namespace
 
 namespace simpr {
 
-bool nextPatrolChange(const Json& controller, uint64_t& at) {
-    return nextChange(controller, at) != PatrolChange::kNone;
+bool nextScheduledChange(const Json& controller, uint64_t& at) {
+    uint64_t pr = 0, cc = 0;
+    const bool patrol = nextChange(controller, pr) != PatrolChange::kNone;
+    const bool check = nextCcChange(controller, cc) != CcChange::kNone;
+    if (!patrol && !check) return false;
+    at = !check ? pr : !patrol ? cc : std::min(pr, cc);
+    return true;
 }
 
-void changePatrol(Json& system, Json& controller) {
-    uint64_t at = 0;
-    const PatrolChange change = nextChange(controller, at);
+void makeScheduledChange(Json& system, Json& controller, uint64_t until) {
+    uint64_t pr = 0, cc = 0;
+    const PatrolChange change = nextChange(controller, pr);
+    const CcChange ccChange = nextCcChange(controller, cc);
+    if (ccChange != CcChange::kNone && (change == PatrolChange::kNone || cc < pr)) {
+        changeCc(system, controller, ccChange);
+        return;
+    }
     if (change == PatrolChange::kNone) return;
     Json& p = prState(controller);
     const uint64_t now = system.value("clock", uint64_t(0));
     if (change == PatrolChange::kEnd) {
         p["state"] = 1;
         p["iterations"] = p.value("iterations", 0u) + 1;
-        const uint32_t delay = p.value("delay", 604800u);
-        const uint64_t next = uint64_t(fwTime(now)) + (delay == kContinuous ? 0 : delay);
-        p["nextStart"] = next > kContinuous ? kContinuous : static_cast<uint32_t>(next);
+        p["nextStart"] = startTime(uint64_t(fwTime(now)) + gapOf(p));
         sim::logEvent(system, controller, sim::Event::kPatrolReadComplete);
-    } else {
+        repeatRuns(system, controller, otherChange(controller, until));
+    } else if (change == PatrolChange::kStart) {
         beginRun(p, now);
         sim::logEvent(system, controller, sim::Event::kPatrolReadStarted);
+    } else {
+        p["nextStart"] = startTime(uint64_t(fwTime(now)) + gapOf(p));
     }
 }
 

@@ -1,6 +1,6 @@
-// The patrol read on the virtual clock: its run ends, and an automatic run starts,
-// at their own moments while sim::advanceClock moves the clock, like the background
-// operations do.
+// The patrol read and the scheduled consistency check on the virtual clock: a patrol run
+// ends, an automatic run starts, a scheduled check starts and ends its run, at their own
+// moments while sim::advanceClock moves the clock, like the background operations do.
 #pragma once
 
 #include <cstdint>
@@ -9,14 +9,17 @@
 
 namespace simpr {
 
-// The moment the controller's patrol read next changes by itself, in `at`: the end of
-// its run (unless suspended), or the start of an automatic run that is due while there
-// are online drives to read. False when it waits for nothing.
-bool nextPatrolChange(const sim::Json& controller, uint64_t& at);
+// The moment the controller's scheduled work next changes by itself, in `at` (0: at once):
+// the end of its patrol run (unless suspended), the start of an automatic run that is due
+// while there are online drives to read, the first start time of Auto mode, a due
+// scheduled check, or a scheduled run whose check ended. False when it waits for nothing.
+bool nextScheduledChange(const sim::Json& controller, uint64_t& at);
 
-// Makes that change, the clock standing at its moment, and logs it: a run that ends
-// counts an iteration and sets the next start by the delay; a run that starts
-// begins now.
-void changePatrol(sim::Json& system, sim::Json& controller);
+// Makes that change, the clock standing at its moment, and logs it: a patrol run that ends
+// counts an iteration and sets the next start by the delay; a run that starts begins now;
+// a due check starts its run. A patrol read that then repeats alone runs at once the runs
+// that end before anything else happens on the controller and before `until`, the end of
+// the clock's move (their events at their own moments).
+void makeScheduledChange(sim::Json& system, sim::Json& controller, uint64_t until);
 
 }  // namespace simpr

@@ -139,8 +139,7 @@ uint32_t append(Json& controller, uint64_t time, uint32_t code, int8_t eventClas
     uint32_t seq = e.value("seq", 0u);
     capture(controller, e);
     Json& log = events(controller)["log"];
-    size_t capacity = controller["events"].value("capacity", kDefaultCapacity);
-    if (capacity == 0) capacity = 1;
+    const size_t capacity = eventLogCapacity(controller);
     if (log.size() > capacity) log.erase(log.begin(), log.begin() + (log.size() - capacity));
     return seq;
 }
@@ -186,6 +185,18 @@ uint32_t oldestEventSeq(const Json& controller) {
     const Json log = ev.value("log", Json::array());
     if (log.empty() || !log.front().is_object()) return ev.value("nextSeq", 1u);
     return log.front().value("seq", 0u);
+}
+
+size_t eventLogCapacity(const Json& controller) {
+    auto ev = controller.find("events");
+    const size_t capacity = ev != controller.end() && ev->is_object() ? ev->value("capacity", kDefaultCapacity)
+                                                                      : kDefaultCapacity;
+    return capacity ? capacity : 1;
+}
+
+void skipEventSeqs(Json& controller, uint32_t count) {
+    Json& ev = events(controller);
+    ev["nextSeq"] = static_cast<uint32_t>(ev.value("nextSeq", 1u) + count);
 }
 
 void encodeEvent(const Json& e, uint8_t* out) {

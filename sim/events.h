@@ -99,6 +99,13 @@ uint32_t logRawEvent(Json& system, Json& controller, uint32_t code, int8_t event
 uint32_t newestEventSeq(const Json& controller);
 uint32_t oldestEventSeq(const Json& controller);
 
+// How many events the log keeps: controller["events"]["capacity"], 4096 unless set, at
+// least 1.
+size_t eventLogCapacity(const Json& controller);
+// Uses up the sequence numbers of `count` events logged and already dropped again past
+// the log's capacity (a run of repeated events of which newer ones leave none in the log).
+void skipEventSeqs(Json& controller, uint32_t count);
+
 // Writes the 256-byte firmware record of an event at `out`.
 void encodeEvent(const Json& event, uint8_t* out);
 

@@ -37,7 +37,11 @@ const char kClockIntro[] =
     "Background operations (rebuilds, copybacks, clears, initialisations, consistency checks, "
     "reconstructions, patrol reads, learn cycles) run on a virtual clock kept in the state, a "
     "32-bit count of seconds. It stands still until it is moved: by a number of seconds at once, "
-    "as tests do, or by the wall clock while it runs.";
+    "as tests do, or by the wall clock while it runs. What the settings schedule runs on it too: "
+    "the patrol read in Auto mode (first a delay after the clock first moves) and each due "
+    "scheduled consistency check, which checks its virtual drives and logs their events. A move "
+    "costs what happens in it, not its length: the runs of a patrol read that repeats alone are "
+    "counted at once.";
 
 const CommandUsage kCommands[] = {
     {Group::kSetup,
@@ -115,8 +119,10 @@ const CommandUsage kCommands[] = {
      "alert, and the event is logged; its sequence number becomes the drive's last "
      "predictive-failure event."},
     {Group::kDrill, "battery fail [--controller N]", "the battery fails",
-     "The battery stays present but reports that it needs replacing, its capacity low and its "
-     "charge gone; a learn cycle in progress stops."},
+     "The battery stays present but reports the status of a dead pack, which the tool shows as "
+     "Non Operational: it needs replacing, its capacity is low and its charge gone; a learn cycle "
+     "in progress stops. Write-back virtual drives write through until the battery is replaced "
+     "(as they do during a learn cycle), unless their policy keeps the write cache with a bad one."},
     {Group::kDrill, "battery replace [--controller N]", "a new, charged battery takes the old one's place",
      "The new pack is operational and fully charged, made on the virtual clock's date, with its "
      "next learn cycle one learn period away."},

@@ -53,6 +53,32 @@ TEST_F(BbuTest, LearnCycleProgressesWithTheClock) {
     EXPECT_EQ(screen("Adapter 0: BBU Learn Succeeded.\n", 0), run({"-AdpBbuCmd", "-BbuLearn", "-a0"}).out);
 }
 
+// The failure drill gives the pack the status word of a dead pack of its kind; the
+// display names the packs with a state line non-operational.
+TEST_F(BbuTest, FailedPackReportsTheStatusOfADeadPack) {
+    const struct {
+        const char* type;
+        uint32_t status;
+        const char* state;  // the state line, or null: the kind has none
+    } rows[] = {
+        {"1", 0x0C03, "Non Operational"}, {"2", 0x0C01, "Non Operational"}, {"3", 0x0C03, "Non Operational"},
+        {"4", 0x0C03, "Non Operational"}, {"5", 0x0C03, "Non Operational"}, {"6", 0x8400, nullptr},
+        {"7", 0x8400, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.type);
+        SetUp();
+        battery({{"typeCode", row.type}});
+        ASSERT_EQ(0, runQuarnsim(dir_, {"battery", "fail"}).code);
+        EXPECT_EQ(std::to_string(row.status) + "\n", show("/controllers/0/battery/fwStatus"));
+        const std::string out = run({"-AdpBbuCmd", "-GetBbuStatus", "-a0"}).out;
+        if (row.state)
+            EXPECT_NE(std::string::npos, out.find(std::string("Battery State     : ") + row.state + "\n")) << out;
+        else EXPECT_EQ(std::string::npos, out.find("Battery State")) << out;
+        EXPECT_NE(std::string::npos, out.find("  Battery Replacement required            : Yes\n")) << out;
+    }
+}
+
 TEST_F(BbuTest, GasGaugeEepromRead) {
     // Bytes 0x10.. and 0x1A.. hold the values read below.
     std::string eeprom = "[";

@@ -470,7 +470,7 @@ TEST_F(Drill, DrillTable) {
          {"battery", "fail"},
          0,
          "",
-         {{"/controllers/0/battery/fwStatus", "3072"},
+         {{"/controllers/0/battery/fwStatus", "3075"},
           {"/controllers/0/battery/failed", "true"},
           {"/controllers/0/battery/present", "true"},
           {"/controllers/0/battery/gasGaugeStatus", "144"}}},
@@ -526,21 +526,22 @@ TEST_F(Drill, ToolShowsPredictionAndBattery) {
     EXPECT_NE(pd.find("Predictive Failure Count: 1\nLast Predictive Failure Event Seq Number: 2\n"), std::string::npos);
     EXPECT_NE(pd.find("Drive has flagged a S.M.A.R.T alert : Yes\n"), std::string::npos);
 
-    // A failed battery is still in place and needs replacing: the status says so,
-    // without a missing pack, and the controller still reports it present. The
-    // tool names a pack non-operational only by the status words of a missing one.
+    // A failed battery needs replacing and reports the status of a dead pack, which the
+    // tool shows as non-operational; the controller still reports it present.
     struct Case {
         const char* action;
+        const char* state;
         const char* missing;
         const char* replace;
         const char* gaugeCharged;
     };
-    const Case cases[] = {{"fail", "No", "Yes", "No"}, {"replace", "No", "No", "Yes"}};
+    const Case cases[] = {{"fail", "Non Operational", "Yes", "Yes", "No"},
+                          {"replace", "Operational", "No", "No", "Yes"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
         quarnsim({"battery", c.action});
         const std::string status = tarnix({"-AdpBbuCmd", "-GetBbuStatus", "-a0"}).out;
-        for (const std::string& line : {std::string("Battery State     : Operational\n"),
+        for (const std::string& line : {std::string("Battery State     : ") + c.state + "\n",
                                         std::string("  Battery Pack Missing                    : ") + c.missing + "\n",
                                         std::string("  Battery Replacement required            : ") + c.replace + "\n",
                                         std::string("  Fully Charged           : ") + c.gaugeCharged + "\n"})

@@ -158,6 +158,8 @@ TEST_F(LdProp, WriteBackIsGuardedByTheBattery) {
         {"learn, other kind", {{"fwStatus", "64"}}, "Learn cycle is active currently\n"},
         {"learn requested", {{"fwStatus", "32"}}, "Learn cycle is active currently\n"},
         {"learn requested, periodic", {{"fwStatus", "4128"}}, ""},
+        {"discharging", {{"fwStatus", "16"}}, "Learn cycle is active currently\n"},
+        {"voltage low", {{"fwStatus", "2"}}, "Learn cycle is active currently\n"},
         {"learn, plain battery unit", {{"typeCode", "2"}, {"fwStatus", "64"}}, ""},
         {"good", {{"typeCode", "4"}, {"fwStatus", "0"}}, ""},
     };
@@ -170,6 +172,7 @@ TEST_F(LdProp, WriteBackIsGuardedByTheBattery) {
         EXPECT_EQ(later1.out, screen(warn + success("Write Policy to WriteBack"), 0));
         EXPECT_EQ(later1.code, 0);
         EXPECT_EQ(vd(0)["defaultCache"], 5);
+        EXPECT_EQ(vd(0)["currentCache"], c.reason.empty() ? 5 : 4) << "the simulator's rule is the tool's";
 
         set("/controllers/0/config/virtualDrives/0/defaultCache", "4");
         RunResult now = run({"-LDSetProp", "-WB", "-Immediate", "-L0", "-a0"});
@@ -194,6 +197,53 @@ TEST_F(LdProp, WriteBackIsGuardedByTheBattery) {
     RunResult unread = run({"-LDSetProp", "-WB", "-Immediate", "-L0", "-a0"});
     EXPECT_EQ(unread.out, screen("Adapter 0: Get BBU Status Failed.\n" + refused, 1));
     EXPECT_EQ(vd(0)["defaultCache"], 4);
+}
+
+// The firmware works out the policy in effect again whenever the battery changes: a
+// write-back drive writes through while the battery cannot back it (a failed pack, a
+// learn cycle), unless its policy keeps the cache with a bad battery.
+TEST_F(LdProp, CurrentCachePolicyFollowsTheBattery) {
+    make({"-CfgLdAdd", "-r1[252:0,252:1]", "WB", "-a0"});
+    make({"-CfgLdAdd", "-r1[252:2,252:3]", "WB", "CachedBadBBU", "-a0"});
+    auto policies = [&] {
+        std::string shown;
+        std::istringstream in(run({"-LDInfo", "-LAll", "-a0"}).out);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("Current Cache Policy: ", 0) == 0) shown += line.substr(22, line.find(',') - 22) + " ";
+        return shown;
+    };
+    struct Step {
+        const char* what;
+        std::vector<std::string> quarnsim;  // or else
+        std::vector<std::string> tarnix;
+        std::string shown;  // each drive's current write policy
+    } steps[] = {
+        {"made", {}, {}, "WriteBack WriteBack "},
+        {"battery fails", {"battery", "fail"}, {}, "WriteThrough WriteBack "},
+        {"made while failed",
+         {},
+         {"-CfgLdAdd", "-r1[252:4,252:5]", "WB", "-a0"},
+         "WriteThrough WriteBack WriteThrough "},
+        {"renamed while failed",
+         {},
+         {"-LDSetProp", "-Name", "x", "-L0", "-a0"},
+         "WriteThrough WriteBack WriteThrough "},
+        {"battery replaced", {"battery", "replace"}, {}, "WriteBack WriteBack WriteBack "},
+        {"renamed", {}, {"-LDSetProp", "-Name", "y", "-L0", "-a0"}, "WriteBack WriteBack WriteBack "},
+        {"learn starts", {}, {"-AdpBbuCmd", "-BbuLearn", "-a0"}, "WriteThrough WriteBack WriteThrough "},
+        {"learning", {"clock", "+14399"}, {}, "WriteThrough WriteBack WriteThrough "},
+        {"learn ends", {"clock", "+1"}, {}, "WriteBack WriteBack WriteBack "},
+        {"a day later", {"clock", "+86400"}, {}, "WriteBack WriteBack WriteBack "},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (!s.quarnsim.empty()) {
+            ASSERT_EQ(runQuarnsim(dir_, s.quarnsim).code, 0);
+        } else if (!s.tarnix.empty()) {
+            make(s.tarnix);
+        }
+        EXPECT_EQ(policies(), s.shown);
+    }
 }
 
 TEST_F(LdProp, ForcedWriteBackNeedsNoBattery) {

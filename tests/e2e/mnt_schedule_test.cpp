@@ -18,6 +18,17 @@ std::string prInfo(const std::string& mode, const std::string& delay, int iterat
            extra + "Patrol Read on SSD Devices: Disabled\n";
 }
 
+// The events logged from the `from`-th on, each as "SECONDS DESCRIPTION", the seconds
+// counted from the simulated system's start (09:00 on 5 January 2026).
+std::vector<std::string> logged(const nlohmann::json& controller, size_t from = 0) {
+    std::vector<std::string> lines;
+    const nlohmann::json& log = controller["events"]["log"];
+    for (size_t i = from; i < log.size(); ++i)
+        lines.push_back(std::to_string(log[i]["time"].get<uint64_t>() - 1767603600u) + " " +
+                        log[i]["description"].get<std::string>());
+    return lines;
+}
+
 class AdpPr : public mnt::MntTest {};
 
 TEST_F(AdpPr, ModesRunsAndInformation) {
@@ -147,6 +158,57 @@ TEST_F(AdpPr, AutomaticRunStartsWhenItsTimeComes) {
     runCases({{"done", {"-AdpPR", "-Info", "-a0"}, prInfo("Auto", "168 hours", 1, "Ready"), 0}});
 }
 
+// In its default Auto mode the patrol read starts a delay after the clock first moves,
+// runs for its time and counts its iteration.
+TEST_F(AdpPr, AutomaticRunStartsByDefault) {
+    configure();
+    clock("604799");
+    runCases({{"not yet", {"-AdpPR", "-Info", "-a0"}, prInfo("Auto", "168 hours", 0, "Stopped"), 0}});
+    clock("1");
+    runCases({{"running",
+               {"-AdpPR", "-Info", "-a0"},
+               prInfo("Auto", "168 hours", 0, "Active", "Adapter 0: Number of PDs completed: 0\n"),
+               0}});
+    clock("3600");
+    runCases({{"done", {"-AdpPR", "-Info", "-a0"}, prInfo("Auto", "168 hours", 1, "Ready"), 0}});
+    EXPECT_EQ(logged(controller()),
+              (std::vector<std::string>{"604800 Patrol Read started", "608400 Patrol Read complete"}));
+    EXPECT_EQ(controller()["patrolRead"]["nextStart"], 820918800u + 608400u + 604800u);  // a week after the end
+}
+
+// A suspended run stays suspended however far the clock moves, and counts no iteration.
+TEST_F(AdpPr, SuspendedRunStaysSuspended) {
+    configure();
+    for (const char* mode : {"-EnblMan", "-EnblAuto"}) {
+        SCOPED_TRACE(mode);
+        SetUp();
+        configure();
+        runCases({
+            {"mode",
+             {"-AdpPR", mode, "-a0"},
+             std::string("Adapter 0: Patrol Read Mode is set to ") + (mode[5] == 'M' ? "MANUAL" : "AUTO") + ".\n",
+             0},
+            {"start", {"-AdpPR", "-Start", "-a0"}, "Adapter 0: Patrol Read is started.\n", 0},
+            {"suspend", {"-AdpPR", "-Suspend", "-a0"}, "Patrol Read Suspend Successfull.\n", 0},
+        });
+        clock("1800");
+        clock("2000000");
+        const std::string modeName = mode[5] == 'M' ? "Manual" : "Auto";
+        runCases({{"still suspended",
+                   {"-AdpPR", "-Info", "-a0"},
+                   prInfo(modeName, "168 hours", 0, "Active", "Adapter 0: Number of PDs completed: 0\n"),
+                   0},
+                  {"resume", {"-AdpPR", "-Resume", "-a0"}, "Patrol Read Resume Successfull.\n", 0}});
+        clock("3599");
+        runCases({{"the run's last second",
+                   {"-AdpPR", "-Info", "-a0"},
+                   prInfo(modeName, "168 hours", 0, "Active", "Adapter 0: Number of PDs completed: 1\n"),
+                   0}});
+        clock("1");
+        runCases({{"done", {"-AdpPR", "-Info", "-a0"}, prInfo(modeName, "168 hours", 1, "Ready"), 0}});
+    }
+}
+
 TEST_F(AdpPr, FirmwareRefusals) {
     // A start with no online drive; suspending where the controller does not allow it.
     runCases({{"no drive to read",
@@ -181,13 +243,49 @@ TEST_F(AdpPr, FirmwareRefusals) {
 }
 
 std::string ccInfo(const std::string& mode, const std::string& delay, const std::string& start,
-                   const std::string& state, int iterations, const std::string& excluded) {
+                   const std::string& state, int iterations, const std::string& excluded, int completed = 0) {
     return "Adapter #0\n\nOperation Mode: " + mode + "\nExecution Delay: " + delay + "\nNext start time: " + start +
            "\nCurrent State: " + state + "\nNumber of iterations: " + std::to_string(iterations) +
-           "\nNumber of VD completed: 0\nExcluded VDs          : " + excluded;
+           "\nNumber of VD completed: " + std::to_string(completed) + "\nExcluded VDs          : " + excluded;
 }
 
-class AdpCcSched : public mnt::MntTest {};
+class AdpCcSched : public mnt::MntTest {
+protected:
+    // Besides configure()'s RAID 1 (VD 0): a RAID 1 on drives 3 and 4 (VD 1), a RAID 0 on
+    // drive 5 (VD 2, nothing to check); a check takes `checkSeconds`.
+    void threeDrives(int checkSeconds) {
+        configure();
+        edit([&](nlohmann::json& s) {
+            nlohmann::json& c = s["controllers"][0];
+            for (int d : {3, 4, 5}) c["drives"][d]["state"] = 24;
+            int d3 = c["drives"][3]["deviceId"], d4 = c["drives"][4]["deviceId"], d5 = c["drives"][5]["deviceId"];
+            c["config"]["arrays"].push_back({{"ref", 1}, {"drives", {d3, d4}}});
+            c["config"]["arrays"].push_back({{"ref", 2}, {"drives", {d5}}});
+            c["config"]["virtualDrives"].push_back(
+                {{"targetId", 1}, {"name", "b"}, {"raidLevel", 1}, {"arrays", {1}}, {"sizeBlocks", 2048}});
+            c["config"]["virtualDrives"].push_back(
+                {{"targetId", 2}, {"name", "c"}, {"raidLevel", 0}, {"arrays", {2}}, {"sizeBlocks", 2048}});
+            c["ldOpSeconds"] = {{"cc", checkSeconds}};
+            c["patrolRead"] = {{"mode", 2}};
+        });
+    }
+    void schedule(const std::string& mode, std::vector<std::string> more = {}) {
+        std::vector<std::string> args = {"-AdpCcSched", "-Mode" + mode};
+        args.insert(args.end(), more.begin(), more.end());
+        args.push_back("-a0");
+        runCases({{"schedule", args,
+                   "Adapter 0: Scheduled CC mode is set to " +
+                       std::string(mode == "Conc" ? "Concurrent" : "Sequential") + ".\n",
+                   0}});
+    }
+    void info(const std::string& mode, const std::string& delay, const std::string& start, const std::string& state,
+              int iterations, int completed, const std::string& excluded = "None") {
+        runCases({{state.c_str(),
+                   {"-AdpCcSched", "-Info", "-a0"},
+                   ccInfo(mode, delay, start, state, iterations, excluded, completed),
+                   0}});
+    }
+};
 
 TEST_F(AdpCcSched, ModesStartTimeDelayAndInformation) {
     configure();
@@ -255,11 +353,105 @@ TEST_F(AdpCcSched, ChecksCountAsTheClockPasses) {
                "Adapter 0: Scheduled CC mode is set to Concurrent.\n",
                0}});
     clock("3600");   // 10:00: the first check
-    clock("14400");  // 14:00: two more
+    clock("14400");  // 14:00: two more, the last one under way
     runCases({{"three checks",
                {"-AdpCcSched", "-Info", "-a0"},
-               ccInfo("Concurrent", "2", "01/05/2026, 16:00:00", "Ready", 3, "None"),
+               ccInfo("Concurrent", "2", "01/05/2026, 16:00:00", "Active", 3, "None"),
                0}});
+    clock("1200");
+    runCases({{"the third done",
+               {"-AdpCcSched", "-Info", "-a0"},
+               ccInfo("Concurrent", "2", "01/05/2026, 16:00:00", "Ready", 3, "None", 1),
+               0}});
+}
+
+// Nine daily checks in nine days: each one checks the drive and logs its events.
+TEST_F(AdpCcSched, EachDueCheckChecksTheDrives) {
+    configure();
+    edit([](nlohmann::json& s) { s["controllers"][0]["patrolRead"] = {{"mode", 2}}; });
+    schedule("Conc", {"-SetStartTime", "20260106", "02", "-SetDelay", "24"});
+    for (int day = 0; day < 9; ++day) clock("86400");
+    info("Concurrent", "24", "01/15/2026, 02:00:00", "Ready", 9, 1);
+    std::vector<std::string> expected = {"0 Consistency check schedule changed"};
+    for (int day = 0; day < 9; ++day) {
+        const int at = 17 * 3600 + day * 86400;  // 02:00 of 6 January on
+        expected.push_back(std::to_string(at) + " VD 0 consistency check started");
+        expected.push_back(std::to_string(at + 1200) + " VD 0 consistency check complete");
+    }
+    EXPECT_EQ(logged(controller()), expected);
+}
+
+// A concurrent run checks every drive with redundancy at once; a sequential one, one after
+// another, leaving out the excluded ones; a check stopped by a request ends its part.
+TEST_F(AdpCcSched, ConcurrentAndSequentialRuns) {
+    threeDrives(600);
+    schedule("Conc", {"-SetStartTime", "20260105", "10", "-SetDelay", "2"});
+    clock("3600");  // 10:00
+    info("Concurrent", "2", "01/05/2026, 12:00:00", "Active", 1, 0);
+    clock("600");
+    info("Concurrent", "2", "01/05/2026, 12:00:00", "Ready", 1, 2);
+    EXPECT_EQ(logged(controller(), 1),
+              (std::vector<std::string>{"3600 VD 0 consistency check started", "3600 VD 1 consistency check started",
+                                        "4200 VD 0 consistency check complete",
+                                        "4200 VD 1 consistency check complete"}));
+    EXPECT_EQ(true, controller()["config"]["virtualDrives"][1]["consistent"]);
+
+    schedule("Seq");
+    const size_t before = controller()["events"]["log"].size();
+    clock("6600");  // 12:00
+    info("Sequential", "2", "01/05/2026, 14:00:00", "Active", 2, 0);
+    clock("600");
+    info("Sequential", "2", "01/05/2026, 14:00:00", "Active", 2, 1);
+    clock("600");
+    info("Sequential", "2", "01/05/2026, 14:00:00", "Ready", 2, 2);
+    EXPECT_EQ(logged(controller(), before),
+              (std::vector<std::string>{"10800 VD 0 consistency check started", "11400 VD 0 consistency check complete",
+                                        "11400 VD 1 consistency check started",
+                                        "12000 VD 1 consistency check complete"}));
+
+    schedule("Seq", {"-ExcludeLD", "-L0"});
+    clock("6000");  // 14:00: VD 1 alone
+    info("Sequential", "2", "01/05/2026, 16:00:00", "Active", 3, 0, "0 \n");
+    runCases({{"stop the check",
+               {"-LDCC", "-Abort", "-L1", "-a0"},
+               "Abort Check Consistency on Virtual Drive 1 (target id: 1) Success.\n",
+               0}});
+    info("Sequential", "2", "01/05/2026, 16:00:00", "Ready", 3, 1, "0 \n");
+    EXPECT_FALSE(controller().contains("backgroundOps") && !controller()["backgroundOps"].empty());
+}
+
+// A start that falls in a run longer than the delay is skipped; a continuous schedule
+// starts the next run when one ends, an hour after the last start at the soonest.
+TEST_F(AdpCcSched, LongRunsAndContinuousSchedules) {
+    threeDrives(3 * 3600);
+    schedule("Conc", {"-SetStartTime", "20260105", "10", "-SetDelay", "2"});
+    clock("3600");  // 10:00
+    clock("7200");  // 12:00: skipped
+    info("Concurrent", "2", "01/05/2026, 14:00:00", "Active", 1, 0);
+    clock("3600");  // 13:00
+    info("Concurrent", "2", "01/05/2026, 14:00:00", "Ready", 1, 2);
+    clock("3600");  // 14:00
+    info("Concurrent", "2", "01/05/2026, 16:00:00", "Active", 2, 0);
+
+    // Continuous as the tool sets it, and a delay of 0 written into the state.
+    for (const char* delay : {"0xFFFFFFFF", "0"}) {
+        SCOPED_TRACE(delay);
+        SetUp();
+        threeDrives(600);
+        schedule("Conc", {"-SetStartTime", "20260105", "10", "-SetDelay", "0"});
+        edit([&](nlohmann::json& s) { s["controllers"][0]["ccSchedule"]["delay"] = std::stoul(delay, nullptr, 0); });
+        clock("3600");  // 10:00
+        info("Concurrent", "Continuous", "01/05/2026, 11:00:00", "Active", 1, 0);
+        clock("1800");  // 10:30
+        info("Concurrent", "Continuous", "01/05/2026, 11:00:00", "Ready", 1, 2);
+        edit([](nlohmann::json& s) { s["controllers"][0]["ldOpSeconds"]["cc"] = 7200; });
+        clock("1800");  // 11:00: the second run, two hours long
+        info("Concurrent", "Continuous", "01/05/2026, 12:00:00", "Active", 2, 0);
+        clock("3600");  // 12:00: due, but the run goes on
+        info("Concurrent", "Continuous", "01/05/2026, 12:00:00", "Active", 2, 0);
+        clock("3600");  // 13:00: the next one at once
+        info("Concurrent", "Continuous", "01/05/2026, 14:00:00", "Active", 3, 0);
+    }
 }
 
 TEST_F(AdpCcSched, UnsupportedOrUnreadableSchedule) {

@@ -4,6 +4,7 @@
 // their own moments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,102 @@ TEST(SimClock, OperationsEndAtTheirOwnMoments) {
         "14000000"
         "18000000",
         log[3]["args"]);
+}
+
+// A controller with online drives in a RAID 1 (VD 0) and a RAID 0 (VD 1) being
+// initialised, its patrol read running since `t`.
+Json patrolController(uint32_t id, uint64_t t, const Json& patrolRead, size_t capacity) {
+    Json drives = Json::array();
+    for (int slot = 0; slot < 3; ++slot)
+        drives.push_back(
+            {{"deviceId", 8 + slot}, {"enclosureId", 252}, {"enclosureIndex", 1}, {"slot", slot}, {"state", 24}});
+    return {{"libraryId", id},
+            {"drives", drives},
+            {"config",
+             {{"arrays", {{{"ref", 0}, {"drives", {8, 9}}}, {{"ref", 1}, {"drives", {10}}}}},
+              {"virtualDrives",
+               {{{"targetId", 0}, {"raidLevel", 1}, {"arrays", {0}}, {"state", 3}},
+                {{"targetId", 1}, {"raidLevel", 0}, {"arrays", {1}}, {"state", 3}}}},
+              {"spares", Json::array()}}},
+            {"backgroundOps",
+             {{{"kind", "init"}, {"target", 1}, {"startedAt", t}, {"durationSec", 37 + id}, {"paused", false}}}},
+            {"patrolRead", patrolRead},
+            {"events", {{"nextSeq", 1}, {"capacity", capacity}, {"log", Json::array()}}}};
+}
+
+// A move of the clock comes out as the same move second by second: the runs of a patrol
+// read that repeats alone, taken at once, leave the count, the state and the log (as far
+// as its capacity keeps it) that each run one by one leaves, among a check schedule and
+// operations that end between them, on two controllers.
+TEST(SimClock, RepeatedPatrolRunsComeOutAsRunByRun) {
+    const uint64_t t = 1767603600;
+    const uint32_t fwT = static_cast<uint32_t>(t - 946684800);
+    for (size_t capacity : {size_t(7), size_t(1000)}) {
+        SCOPED_TRACE(capacity);
+        Json continuous = {{"mode", 0},         {"delay", 0xFFFFFFFFu}, {"state", 2},
+                           {"runStartedAt", t}, {"runSeconds", 1},      {"nextStart", fwT}};
+        Json everyFive = {{"mode", 0},         {"delay", 2},      {"state", 2},
+                          {"runStartedAt", t}, {"runSeconds", 3}, {"nextStart", fwT}};
+        Json s = {{"clock", t},
+                  {"controllers",
+                   {patrolController(0, t, continuous, capacity), patrolController(1, t, everyFive, capacity)}}};
+        s["controllers"][1]["ccSchedule"] = {{"mode", 2}, {"start", fwT + 20}, {"delay", 30}};
+        s["controllers"][1]["ldOpSeconds"] = {{"cc", 7}};
+        Json stepped = s;
+        sim::advanceClock(s, 100);
+        for (int i = 0; i < 100; ++i) sim::advanceClock(stepped, 1);
+        EXPECT_EQ(stepped, s);
+        EXPECT_EQ(100, s["controllers"][0]["patrolRead"]["iterations"]);
+        EXPECT_EQ(20, s["controllers"][1]["patrolRead"]["iterations"]);
+        EXPECT_EQ(3, s["controllers"][1]["ccSchedule"]["iterations"]);  // at 20, 50 and 80
+        EXPECT_EQ(202, s["controllers"][0]["events"]["nextSeq"]);       // 100 runs, their restarts and the init
+        EXPECT_EQ(std::min<size_t>(capacity, 201), s["controllers"][0]["events"]["log"].size());
+    }
+}
+
+// Only an automatic patrol read with drives to read starts again after its run.
+TEST(SimClock, OnlyAnAutomaticPatrolReadRepeats) {
+    const uint64_t t = 1767603600;
+    const struct {
+        const char* what;
+        int mode;
+        int driveState;
+        unsigned iterations;
+    } rows[] = {{"auto", 0, 24, 100}, {"manual", 1, 24, 1}, {"no online drive", 0, 0, 1}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Json pr = {{"mode", row.mode}, {"delay", 0xFFFFFFFFu}, {"state", 2}, {"runStartedAt", t}, {"runSeconds", 1}};
+        Json s = {{"clock", t}, {"controllers", {patrolController(0, t, pr, 4096)}}};
+        for (Json& d : s["controllers"][0]["drives"]) d["state"] = row.driveState;
+        sim::advanceClock(s, 100);
+        EXPECT_EQ(row.iterations, s["controllers"][0]["patrolRead"]["iterations"].get<unsigned>());
+    }
+}
+
+// A continuous patrol read of a second a run, over a year: the move takes no step per
+// run, and the log holds the last of its events at their moments.
+TEST(SimClock, AYearOfOneSecondPatrolRunsIsQuick) {
+    const uint64_t t = 1767603600, year = 31536000;
+    Json continuous = {{"mode", 0},         {"delay", 0xFFFFFFFFu}, {"state", 2},
+                       {"runStartedAt", t}, {"runSeconds", 1},      {"nextStart", 0}};
+    Json s = {{"clock", t}, {"controllers", {patrolController(0, t, continuous, 4096)}}};
+    // A suspended check, which ends nothing meanwhile.
+    s["controllers"][0]["backgroundOps"] = {
+        {{"kind", "cc"}, {"target", 0}, {"startedAt", t}, {"durationSec", 60}, {"paused", true}}};
+    sim::advanceClock(s, year);
+    const Json& c = s["controllers"][0];
+    EXPECT_EQ(year, c["patrolRead"]["iterations"].get<uint64_t>());
+    EXPECT_EQ(2, c["patrolRead"]["state"]);  // the next run began as the move ended
+    EXPECT_EQ(t + year, c["patrolRead"]["runStartedAt"].get<uint64_t>());
+    EXPECT_EQ(2 * year + 1, c["events"]["nextSeq"].get<uint64_t>());
+    const Json& log = c["events"]["log"];
+    ASSERT_EQ(4096u, log.size());
+    EXPECT_EQ(2 * year - 4095, log[0]["seq"].get<uint64_t>());
+    EXPECT_EQ("Patrol Read complete", log[0]["description"]);
+    EXPECT_EQ(t + year - 2047, log[0]["time"].get<uint64_t>());
+    EXPECT_EQ(2 * year, log[4095]["seq"].get<uint64_t>());
+    EXPECT_EQ("Patrol Read started", log[4095]["description"]);
+    EXPECT_EQ(t + year, log[4095]["time"].get<uint64_t>());
 }
 
 }  // namespace
