@@ -8,6 +8,8 @@
 // durations come from controller "ldOpSeconds" { "cc", "init", "fullInit" } when set.
 #include <string>
 
+#include "sim/dcmd_ldops.h"
+
 #include "sim/SimCore.h"
 #include "sim/dcmd_pdstate.h"
 #include "sim/ldref.h"
@@ -46,15 +48,8 @@ void startOp(sim::Request& rq, const char* kind, uint8_t target, uint64_t durati
 
 int startCc(sim::Request& rq) {
     int st = 0;
-    sim::Json* vd = simld::byRef(rq, &st);
-    if (!vd) return st;
-    uint8_t target = rq.mboxByte(0);
-    sim::Json& c = rq.controller();
-    // A drive without redundancy has nothing to check; one operation at a time.
-    if (vd->value("raidLevel", 0) == 0 || vd->value("state", 3) != 3) return sim::kStWrongState;
-    if (findOp(c, target, {"cc", "bgi", "init", "reconstruct"}) >= 0) return sim::kStWrongState;
-    startOp(rq, "cc", target, durationOf(c, "cc", 1200), false);
-    simld::event(rq, target, sim::Event::kCcStarted);
+    if (!simld::byRef(rq, &st)) return st;
+    if (!simld::startCheck(rq.system(), rq.controller(), rq.mboxByte(0))) return sim::kStWrongState;
     rq.markDirty();
     return sim::kStOk;
 }
@@ -128,6 +123,25 @@ int suspendResume(sim::Request& rq) {
 }
 
 }  // namespace
+
+namespace simld {
+
+bool startCheck(sim::Json& system, sim::Json& controller, uint8_t targetId) {
+    const sim::Json* vd = sim::findVirtualDrive(controller, targetId);
+    // A drive without redundancy has nothing to check; one operation at a time.
+    if (!vd || vd->value("raidLevel", 0) == 0 || vd->value("state", 3) != 3) return false;
+    if (findOp(controller, targetId, {"cc", "bgi", "init", "reconstruct"}) >= 0) return false;
+    ops(controller)
+        .push_back({{"kind", "cc"},
+                    {"target", targetId},
+                    {"startedAt", system.value("clock", uint64_t(0))},
+                    {"durationSec", durationOf(controller, "cc", 1200)},
+                    {"paused", false}});
+    sim::logEvent(system, controller, sim::Event::kCcStarted, sim::ldEventArg(targetId), {std::to_string(targetId)});
+    return true;
+}
+
+}  // namespace simld
 
 SIM_DCMD(0x03050100, startCc);
 SIM_DCMD(0x03050200, stopCcBgi);

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/dcmd_ldops.h"
 #include "sim/events.h"
 
 namespace {
@@ -40,8 +41,7 @@ constexpr int kStPrDisabled = 39;
 constexpr int kStNoPatrolDrives = 88;
 constexpr unsigned kMaxExcluded = 74;
 constexpr uint8_t kOnline = 24;
-constexpr uint32_t kCcRunSeconds = 3600;    // a continuous schedule's least time from start to start
-constexpr uint64_t kCcCheckSeconds = 1200;  // a check's length unless "ldOpSeconds" gives one
+constexpr uint32_t kCcRunSeconds = 3600;  // a continuous schedule's least time from start to start
 
 uint32_t fwTime(uint64_t unixTime) { return unixTime > kEpoch2000 ? uint32_t(unixTime - kEpoch2000) : 0; }
 
@@ -234,29 +234,6 @@ bool opOn(const Json& c, uint8_t target, std::initializer_list<const char*> kind
     return false;
 }
 
-// Whether a check may start on the virtual drive, as for a check started by a request:
-// a drive with redundancy, optimal, with no check, initialisation or reconstruction.
-bool checkable(const Json& c, const Json& vd) {
-    const uint8_t target = vd.value("targetId", 0);
-    return vd.value("raidLevel", 0) != 0 && vd.value("state", 3) == 3 &&
-           !opOn(c, target, {"cc", "bgi", "init", "reconstruct"});
-}
-
-bool startCheck(Json& system, Json& c, uint8_t target) {
-    const Json* vd = sim::findVirtualDrive(c, target);
-    if (!vd || !checkable(c, *vd)) return false;
-    const Json seconds = c.value("ldOpSeconds", Json::object());
-    Json& ops = c["backgroundOps"];
-    if (!ops.is_array()) ops = Json::array();
-    ops.push_back({{"kind", "cc"},
-                   {"target", target},
-                   {"startedAt", system.value("clock", uint64_t(0))},
-                   {"durationSec", seconds.is_object() ? seconds.value("cc", kCcCheckSeconds) : kCcCheckSeconds},
-                   {"paused", false}});
-    sim::logEvent(system, c, sim::Event::kCcStarted, sim::ldEventArg(target), {std::to_string(target)});
-    return true;
-}
-
 bool continuous(uint32_t delay) { return delay == kContinuous || delay == 0; }
 
 // A check of the run is over when its operation is gone.
@@ -306,7 +283,7 @@ void settleRun(Json& system, Json& c, Json& s) {
     std::vector<uint8_t> pending = targetsOf(s, "pending");
     size_t next = 0;
     while (checking.empty() && next < pending.size())
-        if (startCheck(system, c, pending[next++])) checking.push_back(pending[next - 1]);
+        if (simld::startCheck(system, c, pending[next++])) checking.push_back(pending[next - 1]);
     s["vdsCompleted"] = std::min(completed, 0xFFu);
     s["checking"] = checking;
     s["pending"] = Json(std::vector<uint8_t>(pending.begin() + static_cast<long>(next), pending.end()));
@@ -341,7 +318,7 @@ void startRun(Json& system, Json& c, Json& s) {
     if (s.value("mode", 0) == 2) {
         Json checking = Json::array();
         for (const Json& t : targets)
-            if (startCheck(system, c, t.get<uint8_t>())) checking.push_back(t);
+            if (simld::startCheck(system, c, t.get<uint8_t>())) checking.push_back(t);
         s["checking"] = checking;
         s["pending"] = Json::array();
     } else {
