@@ -1,6 +1,7 @@
 // Configuration record (0x04010000) and foreign configurations (0x040601xx).
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_ctrlinfo.h"
+#include "sim/dcmd_ldprops.h"
 #include "sim/dcmd_snapshot.h"
 #include "sim/events.h"
 
@@ -505,6 +506,7 @@ int importForeign(sim::Request& rq) {
                                          merged(configs));
     if (st != sim::kStOk) return st;
     for (const auto& fc : configs) importOne(rq, fc);
+    simld::refreshCachePolicies(rq.system(), rq.controller());
     if (index == 255) list = sim::Json::array();
     else list.erase(list.begin() + index);
     sim::logEvent(rq.system(), rq.controller(), sim::Event::kForeignImported);

@@ -252,6 +252,20 @@ TEST_F(SimSupport, APerArrayLimitOfZeroMeansSixteen) {
               tarnix({"-AdpAllInfo", "-a0", "-NoLog"}).out.find("\nMax LD per array         : 0 \n"));
 }
 
+// An imported virtual drive takes the write cache its battery allows, as a new one does.
+TEST_F(SimSupport, AnImportedVirtualDriveTakesTheCacheTheBatteryAllows) {
+    addForeign();
+    editState(dir_, [](Json& s) {
+        for (Json& f : s["controllers"][0]["foreignConfigs"])
+            for (Json& v : f["config"]["virtualDrives"]) v["defaultCache"] = v["currentCache"] = 0x01;
+    });
+    ASSERT_EQ(0, runQuarnsim(dir_, {"battery", "fail"}).code);
+    make({"-CfgForeign", "-Import", "-a0"});
+    const Json vds = showState(dir_, "/controllers/0/config/virtualDrives");
+    ASSERT_EQ(3u, vds.size());
+    for (size_t i = 1; i < vds.size(); ++i) EXPECT_EQ(0x00, vds[i]["currentCache"].get<int>() & 0x01) << i;
+}
+
 // -CfgLdAdd stops at fewer per array; a foreign import and a restore reach the limit of
 // 0: 16 virtual drives on one array come in, a 17th is refused whole.
 TEST_F(SimSupport, APerArrayLimitOfZeroTakesSixteenByImportOrRestore) {
