@@ -483,7 +483,8 @@ const Member kPatrolRead[] = {{"mode", &kU8},         {"maxConcurrent", &kU8}, {
 const Node kPatrolReadNode = objectOf(kPatrolRead);
 const Member kCcSchedule[] = {{"supported", &kFlag}, {"mode", &kU8},         {"excluded", &kU16s},
                               {"start", &kU32},      {"delay", &kU32},       {"iterations", &kU32},
-                              {"state", &kU8},       {"vdsCompleted", &kU8}, {nullptr, nullptr}};
+                              {"state", &kU8},       {"vdsCompleted", &kU8}, {"checking", &kU8s},
+                              {"pending", &kU8s},    {nullptr, nullptr}};
 const Node kCcScheduleNode = objectOf(kCcSchedule);
 const Node kMetricsNode = objectOf(nullptr, &kU32);
 const Member kPerfMon[] = {{"interval", &kU16}, {"startedAt", &kU64},       {"running", &kFlag},

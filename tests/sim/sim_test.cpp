@@ -1162,6 +1162,10 @@ TEST_F(Sim, QuarnsimSetRefusesWhatTheFirmwareCannotHold) {
         {"set /controllers/0/info '{\"supported\":{\"rebuildRat\":false}}'",
          "/controllers/0/info/supported/rebuildRat: not a name the simulator knows here"},
         {"set /controllers/0/info/supported/ccRate 0", "/controllers/0/info/supported/ccRate: not true or false"},
+        {"set /controllers/0/ccSchedule '{\"checking\":[256]}'",
+         "/controllers/0/ccSchedule/checking/0: not an integer from 0 to 255"},
+        {"set /controllers/0/ccSchedule/pending '[0,-1]'",
+         "/controllers/0/ccSchedule/pending/1: not an integer from 0 to 255"},
     };
     for (const auto& m : misfits) {
         const std::string before = readFile(state_);
