@@ -151,7 +151,7 @@ TEST(UtilLog, RotationLeavesALogTheCallerMayNotWrite) {
     int status = -1;
     std::string out = runUtilChild(
         dir.path(), "",
-        [root, nobody] {
+        [root] {
             if (root && (setgid(nobody) != 0 || setuid(nobody) != 0)) {
                 return 99;
             }
@@ -172,7 +172,7 @@ TEST(UtilLog, RotationLeavesALogTheCallerMayNotWrite) {
     ASSERT_EQ(0, chmod(dir.file("Pravik.log").c_str(), 0666));
     runUtilChild(
         dir.path(), "",
-        [root, nobody] {
+        [root] {
             if (root && (setgid(nobody) != 0 || setuid(nobody) != 0)) {
                 return 99;
             }

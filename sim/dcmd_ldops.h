@@ -1,0 +1,14 @@
+// Virtual-drive background operations, for the requests and for scheduled work.
+#pragma once
+#include <cstdint>
+
+#include "sim/SimCore.h"
+
+namespace simld {
+
+// Starts a consistency check of the virtual drive with `targetId`, with its event, as
+// the start request does; false, with nothing changed, where a check cannot start
+// (no such drive, no redundancy, not optimal, another operation on it).
+bool startCheck(sim::Json& system, sim::Json& controller, uint8_t targetId);
+
+}  // namespace simld
