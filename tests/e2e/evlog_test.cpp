@@ -78,6 +78,14 @@ protected:
         RunResult r = runQuarnsim(dir_, {"set", pointer, value});
         ASSERT_EQ(0, r.code) << r.err;
     }
+    // A log of events 1 to `n`, all alike, and the counter past them.
+    static void fillLog(nlohmann::json& ev, unsigned n) {
+        ev["log"] = nlohmann::json::array();
+        for (unsigned s = 1; s <= n; ++s)
+            ev["log"].push_back(
+                {{"seq", s}, {"time", 1767603600}, {"code", 1}, {"class", 0}, {"locale", 0x20}, {"description", "e"}});
+        ev["nextSeq"] = n + 1;
+    }
     RunResult run(std::vector<std::string> args) {
         args.insert(args.begin(), "-AdpEventLog");
         return runTarnix(dir_, args, env_);
@@ -292,11 +300,7 @@ TEST_F(EventLog, EventsArrivingDuringTheReadAreNotListedUncounted) {
     traced();
     for (unsigned n = 128; n <= 129; ++n) {
         SCOPED_TRACE(n);
-        ev["log"] = nlohmann::json::array();
-        for (unsigned s = 1; s <= n; ++s)
-            ev["log"].push_back(
-                {{"seq", s}, {"time", 1767603600}, {"code", 1}, {"class", 0}, {"locale", 0x20}, {"description", "e"}});
-        ev["nextSeq"] = n + 1;
+        fillLog(ev, n);
         ev["arriving"] = 5;
         dir_.write("quarnlib-sim.json", state.dump());
         dir_.write("trace.txt", "");
@@ -315,11 +319,7 @@ TEST_F(EventLog, EventsArrivingDuringTheReadAreNotListedUncounted) {
 
     // A firmware whose count falls short of its log: the listing holds the counted
     // records, and a full batch past them is the last one asked for.
-    ev["log"] = nlohmann::json::array();
-    for (unsigned s = 1; s <= 300; ++s)
-        ev["log"].push_back(
-            {{"seq", s}, {"time", 1767603600}, {"code", 1}, {"class", 0}, {"locale", 0x20}, {"description", "e"}});
-    ev["nextSeq"] = 301;
+    fillLog(ev, 300);
     ev.erase("arriving");
     const struct {
         unsigned count;
@@ -436,11 +436,7 @@ TEST_F(EventLog, FullBatchNeedsASecondFetch) {
     nlohmann::json& ev = state["controllers"][0]["events"];
     for (unsigned n = 128; n <= 129; ++n) {
         SCOPED_TRACE(n);
-        ev["log"] = nlohmann::json::array();
-        for (unsigned s = 1; s <= n; ++s)
-            ev["log"].push_back(
-                {{"seq", s}, {"time", 1767603600}, {"code", 1}, {"class", 0}, {"locale", 0x20}, {"description", "e"}});
-        ev["nextSeq"] = n + 1;
+        fillLog(ev, n);
         dir_.write("quarnlib-sim.json", state.dump());
         traced();
         dir_.write("trace.txt", "");
