@@ -27,17 +27,7 @@ sim::Json& ops(sim::Json& c) {
     return o;
 }
 
-// Index of the first operation on the target whose kind is one of `kinds`, or -1.
-long findOp(sim::Json& c, uint8_t target, std::initializer_list<const char*> kinds) {
-    sim::Json& o = ops(c);
-    for (size_t i = 0; i < o.size(); ++i) {
-        if (o[i].value("target", -1) != target) continue;
-        std::string k = o[i].value("kind", "");
-        for (const char* want : kinds)
-            if (k == want) return static_cast<long>(i);
-    }
-    return -1;
-}
+using simld::findOp;
 
 void startOp(sim::Request& rq, const char* kind, uint8_t target, uint64_t duration, bool full) {
     sim::Json op = {
@@ -125,6 +115,19 @@ int suspendResume(sim::Request& rq) {
 }  // namespace
 
 namespace simld {
+
+long findOp(const sim::Json& controller, uint8_t target, std::initializer_list<const char*> kinds) {
+    auto o = controller.find("backgroundOps");
+    if (o == controller.end() || !o->is_array()) return -1;
+    for (size_t i = 0; i < o->size(); ++i) {
+        const sim::Json& op = (*o)[i];
+        if (!op.is_object() || op.value("target", -1) != target) continue;
+        const std::string k = op.value("kind", "");
+        for (const char* want : kinds)
+            if (k == want) return static_cast<long>(i);
+    }
+    return -1;
+}
 
 bool startCheck(sim::Json& system, sim::Json& controller, uint8_t targetId) {
     const sim::Json* vd = sim::findVirtualDrive(controller, targetId);

@@ -1,10 +1,15 @@
 // Virtual-drive background operations, for the requests and for scheduled work.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 
 #include "sim/SimCore.h"
 
 namespace simld {
+
+// Index in the controller's "backgroundOps" of the first operation on the virtual drive
+// `target` whose kind is one of `kinds`, or -1.
+long findOp(const sim::Json& controller, uint8_t target, std::initializer_list<const char*> kinds);
 
 // Starts a consistency check of the virtual drive with `targetId`, with its event, as
 // the start request does; false, with nothing changed, where a check cannot start

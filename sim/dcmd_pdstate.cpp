@@ -266,10 +266,17 @@ sim::Json* arrayOf(sim::Json& controller, uint16_t deviceId) {
 
 bool rebuildable(const sim::Json& controller, const sim::Json& array) {
     const int ref = array.value("ref", -1);
-    const sim::Json cfg = controller.value("config", sim::Json::object());
-    for (const auto& v : cfg.value("virtualDrives", sim::Json::array()))
-        for (const auto& r : v.value("arrays", sim::Json::array()))
-            if (r == ref && v.value("state", 3) == 0) return false;
+    auto cfg = controller.find("config");
+    if (cfg == controller.end() || !cfg->is_object()) return true;
+    auto vds = cfg->find("virtualDrives");
+    if (vds == cfg->end() || !vds->is_array()) return true;
+    for (const auto& v : *vds) {
+        if (!v.is_object() || v.value("state", 3) != 0) continue;
+        auto arrays = v.find("arrays");
+        if (arrays == v.end() || !arrays->is_array()) continue;
+        for (const auto& r : *arrays)
+            if (r == ref) return false;
+    }
     return true;
 }
 

@@ -222,24 +222,12 @@ std::vector<uint8_t> targetsOf(const Json& s, const char* key) {
     return ids;
 }
 
-bool opOn(const Json& c, uint8_t target, std::initializer_list<const char*> kinds) {
-    auto ops = c.find("backgroundOps");
-    if (ops == c.end() || !ops->is_array()) return false;
-    for (const Json& op : *ops) {
-        if (!op.is_object() || op.value("target", -1) != target) continue;
-        const std::string kind = op.value("kind", "");
-        for (const char* k : kinds)
-            if (kind == k) return true;
-    }
-    return false;
-}
-
 bool continuous(uint32_t delay) { return delay == kContinuous || delay == 0; }
 
 // A check of the run is over when its operation is gone.
 bool checkEnded(const Json& c, const Json& s) {
     for (uint8_t t : targetsOf(s, "checking"))
-        if (!opOn(c, t, {"cc"})) return true;
+        if (simld::findOp(c, t, {"cc"}) < 0) return true;
     return false;
 }
 
@@ -274,7 +262,7 @@ void settleRun(Json& system, Json& c, Json& s) {
     Json checking = Json::array();
     unsigned completed = s.value("vdsCompleted", 0u);
     for (uint8_t t : targetsOf(s, "checking")) {
-        if (opOn(c, t, {"cc"})) {
+        if (simld::findOp(c, t, {"cc"}) >= 0) {
             checking.push_back(t);
         } else {
             ++completed;

@@ -91,6 +91,8 @@ void FileLogger::setMode(int mode) { mode_ = mode; }
 
 long FileLogger::fileSize() { return toolos::fileSize(path_.c_str()); }
 
+// Moves the file to the name + ".1" (replacing an older copy); removes it when it
+// cannot be moved. A log the caller may not write stays as it is, and so does its copy.
 void FileLogger::rotate() {
     // Opening it to write is the test the system itself makes of the caller's rights.
     toolos::LogHandle log = toolos::openLogHandle(path_.c_str(), false);
