@@ -128,6 +128,8 @@ int checkAddition(sim::Json& controller, const sim::Json& config, const sim::Jso
     return sim::kStOk;
 }
 
+int mayTakeRow(sim::Json&, const sim::Json&, const sim::Json&) { return sim::kStOk; }
+
 namespace {
 
 void le(std::vector<uint8_t>& d, size_t off, uint64_t v, size_t width) {

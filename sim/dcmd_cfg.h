@@ -107,4 +107,9 @@ constexpr uint8_t kMixHddSasSata = 0x08, kMixSsdSasSata = 0x20, kMixSsdHdd = 0x4
 // Whether drives of these kinds may share a virtual drive under the mix byte.
 bool mixAllowed(uint8_t mix, const std::vector<const sim::Json*>& drives);
 
+// Whether `drive` may take a row of `array` (a hot spare's rebuild, a missing row
+// replaced, a rebuild started by hand, a drive a reconstruction adds): kStOk, or the
+// firmware status of the refusal.
+int mayTakeRow(sim::Json& controller, const sim::Json& array, const sim::Json& drive);
+
 }  // namespace simcfg
