@@ -904,10 +904,14 @@ TEST(FileDurability, InPlaceWritesWhereNoRoomIsReserved) {
 }
 
 // Tarnix with the test library write_hold, as for startHeld, failing or holding the
-// write of out.bin as `at` says.
-RunResult runHeld(const TempDir& dir, const std::vector<std::string>& args, const char* at) {
+// write of out.bin as `at` says; `asNobody`: run as the user nobody.
+RunResult runHeld(const TempDir& dir, const std::vector<std::string>& args, const char* at, bool asNobody = false) {
     const char* asan = getenv("ASAN_OPTIONS");
-    return runProgram(binDir() + "/Tarnix", args, dir.path(),
+    std::vector<std::string> all = args;
+    if (asNobody) {
+        all.insert(all.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", binDir() + "/Tarnix"});
+    }
+    return runProgram(asNobody ? "/usr/bin/setpriv" : binDir() + "/Tarnix", all, dir.path(),
                       {{"QUARNLIB_SIM_STATE", dir.file("quarnlib-sim.json")},
                        {"LD_PRELOAD", TARNIX_WRITE_HOLD},
                        {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"},
@@ -938,6 +942,44 @@ TEST(FileDurability, FailedWritesInPlaceKeepTheOlderFileAtEveryName) {
     EXPECT_EQ(r.code, w.code);
     EXPECT_TRUE(dir.read("out.bin") == older) << dir.read("out.bin").substr(0, 200);
     EXPECT_TRUE(dir.read("second.bin") == older);
+}
+
+// Where the older bytes of a failed write in place cannot be put back (every later
+// write fails too) or were never kept (a file the caller may write but not read),
+// the command's failure also says on standard error that the file may be torn; a
+// write whose older bytes are back says nothing of the kind.
+TEST(FileDurability, FailedWritesInPlaceThatCannotBeUndoneSaySo) {
+    struct Row {
+        const char* name;
+        const char* at;
+        bool asNobody;
+        mode_t mode;
+        bool torn;
+    };
+    const Row rows[] = {
+        {"older bytes put back", "fail", false, 0644, false},
+        {"older bytes not put back", "tear", false, 0644, true},
+        {"older bytes not readable", "fail", true, 0622, true},
+    };
+    TempDir dir;
+    makeSystem(dir);
+    const Writer& w = writers()[2];
+    const std::string older(5000, 'o');
+    const std::string torn =
+        "Tarnix: out.bin: the write failed and the older bytes could not be put back: "
+        "the file may be torn\n";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.asNobody && !canRunAsNobody()) continue;  // runs the tool as nobody, which needs root
+        if (row.asNobody) openToNobody(dir);
+        writeTwoNames(dir, older);
+        ASSERT_EQ(chmod(dir.file("out.bin").c_str(), row.mode), 0);
+        RunResult r = runHeld(dir, withPath(w.args, "out.bin"), row.at, row.asNobody);
+        EXPECT_EQ(r.out, report::framed(w.failure, w.code));
+        EXPECT_EQ(r.code, w.code);
+        EXPECT_EQ(r.err.find(torn) != std::string::npos, row.torn) << r.err;
+        EXPECT_EQ(dir.read("out.bin") == older, !row.torn);
+    }
 }
 
 // A file with two names is written in place from the start (no new file shows
