@@ -1,5 +1,6 @@
-// The standard streams of a program (stdstreams.cpp; the reopening in
-// linux/stdstreams_linux.cpp or win32/stdstreams_win32.cpp).
+// The standard streams of a program, one of the bottom libraries beside the file
+// writer: it includes nothing of the other layers (stdstreams.cpp; the reopening in
+// stdstreams_posix.cpp or stdstreams_win32.cpp).
 #pragma once
 
 namespace stdstreams {
