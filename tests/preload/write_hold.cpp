@@ -178,13 +178,18 @@ int fsync(int fd) {
 }
 
 int fchmod(int fd, mode_t mode) {
-    if (holdsAt("complete")) {
+    // Once: a copy given other permissions at the rename is not held again.
+    static bool held = false;
+    if (!held && holdsAt("complete")) {
         char link[64], path[4096];
         snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
         ssize_t n = readlink(link, path, sizeof path - 1);
         if (n > 0) {
             path[n] = '\0';
-            if (isHeldCopy(path)) hold();
+            if (isHeldCopy(path)) {
+                held = true;
+                hold();
+            }
         }
     }
     return next<int (*)(int, mode_t)>("fchmod")(fd, mode);
