@@ -262,6 +262,37 @@ TEST_F(AdpAec, FailedReadsLeaveNoDump) {
     runCases({{"start refused", {"-AdpAEC", "-start", "-a0"}, "", 1}});
 }
 
+// A read of the second of two segments that fails: an older dump stays as it was;
+// a capture found running there leaves the dump with the first segment alone.
+TEST_F(AdpAec, SecondSegmentReadFailures) {
+    captured(2 * 32768, false);
+    const std::string older("older\0dump", 10);
+    struct Row {
+        const char* name;
+        int status;
+        std::string out;
+        int code;
+        size_t size;  // of the dump afterwards; 0: the older one
+    } rows[] = {
+        {"failed", 0x2d, "Failed to get data on Adapter 0\n", 0x2d, 0},
+        {"running", 97, "Advanced Event Capture is not stopped.\n", 1, 32768},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        dir_.write("b.dat", older);
+        edit([&](nlohmann::json& st) {
+            st["faults"] = nlohmann::json::array(
+                {{{"target", "dcmd"}, {"opcode", 0x01180200}, {"status", row.status}, {"count", 1}, {"skip", 1}}});
+        });
+        runCases({{row.name, {"-AdpAEC", "-get", "-f", "b.dat", "-a0"}, row.out, row.code}});
+        if (row.size == 0) {
+            EXPECT_EQ(older, dir_.read("b.dat"));
+        } else {
+            EXPECT_EQ(row.size, dir_.read("b.dat").size());
+        }
+    }
+}
+
 TEST_F(AdpAec, UnwritableDumpFile) {
     captured(32768, false);
     runCases({{"folder", {"-AdpAEC", "-get", "-f", "no/such/dir.dat", "-a0"}, "\n File write failed \n", 1}});
