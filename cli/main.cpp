@@ -4,7 +4,7 @@
 #include "util/ErrorStrings.h"
 #include "cli/PravikManager.h"
 #include "cli/Tokenizer.h"
-#include "platform/stdstreams.h"
+#include "stdstreams/stdstreams.h"
 #include "platform/tool/ToolOs.h"
 
 #include <cstring>

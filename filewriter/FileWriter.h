@@ -43,7 +43,10 @@ namespace toolos {
 // file (two such writers end with one whole output, as two replacements do), after
 // its room for the new bytes is reserved where the file system can reserve it;
 // the older bytes are kept (where the caller may read them) and put back when a
-// write fails, so that the file is then as it was, at every name. On POSIX the
+// write fails, so that the file is then as it was, at every name. Where they could
+// not be kept or not be put back, the failure also says on standard error that the
+// file may be torn ("PROGRAM: PATH: the write failed and the older bytes could not
+// be put back: the file may be torn"). On POSIX the
 // ending signals wait until the file is whole, old or new. Nothing is padded with
 // zeros a reader could see. A device and a pipe are opened and
 // written as fopen does, without holding a signal.
@@ -53,7 +56,8 @@ FILE* openFile(const char* path, const char* mode, unsigned permissions = 0666);
 // Closes a stream of openFile. 0 when everything written reached the file: no write
 // failed, the last bytes were flushed and the close succeeded; a replacement ("w")
 // is then on disk under its name. Otherwise EOF with errno (POSIX) or the last
-// error (Win32) saying why; a replacement is then dropped, the older file kept.
+// error (Win32) saying why; a replacement is then dropped, the older file kept (a
+// file written in place as well, unless standard error says it may be torn).
 int closeFile(FILE* stream);
 // Closes a stream of openFile without completing it: a replacement ("w") is
 // dropped and the file at the path stays as it was.

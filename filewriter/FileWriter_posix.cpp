@@ -582,8 +582,9 @@ int keepBytes(int target, off_t* size) {
 // so that a second writer's bytes come whole before or after: the room first, then
 // the bytes, then the end. The older bytes are kept until then and put back when a
 // write fails, and the ending signals wait until the file is whole, old or new.
-// 0 or the error.
-int writeInPlace(int source, int target) {
+// 0 or the error; `torn` set when a write failed and the older bytes are not back
+// (they could not be kept, or not be put back).
+int writeInPlace(int source, int target, bool* torn) {
     struct stat st;
     if (fstat(source, &st) != 0) return errno;
     const off_t size = st.st_size;
@@ -597,7 +598,7 @@ int writeInPlace(int source, int target) {
     if (err == 0) {
         SignalsHeld held;
         err = copyOver(source, target, size);
-        if (err != 0 && backup >= 0) copyOver(backup, target, olderSize);
+        if (err != 0) *torn = backup < 0 || copyOver(backup, target, olderSize) != 0;
     }
     if (backup >= 0) ::close(backup);
     return err;
@@ -707,7 +708,9 @@ int closeFile(FILE* stream) {
     if (replaced && err == 0 && r->older) err = checkAgain(*r, fileno(stream));
     const bool inPlace = r && r->target >= 0;
     if (replaced && !inPlace && err == 0 && r->mode != mode && fchmod(fileno(stream), r->mode) != 0) err = errno;
-    if (inPlace && err == 0) err = writeInPlace(fileno(stream), static_cast<int>(r->target));
+    bool torn = false;
+    if (inPlace && err == 0) err = writeInPlace(fileno(stream), static_cast<int>(r->target), &torn);
+    if (torn) replacements::reportTorn(program_invocation_short_name, r->path);
     if (fclose(stream) != 0 && err == 0) err = errno;
     if (inPlace) ::close(static_cast<int>(r->target));
     if (r) {

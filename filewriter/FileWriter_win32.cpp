@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace toolos {
@@ -299,6 +300,17 @@ FILE* startInPlace(const char* path, bool update, int fdFlags) {
     return stream;
 }
 
+// The running program's name, as its file has it without the folder and ".exe".
+std::string programName() {
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+    std::string name(path, n < sizeof path ? n : 0);
+    size_t slash = name.find_last_of("\\/");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    if (name.size() > 4 && _stricmp(name.c_str() + name.size() - 4, ".exe") == 0) name.resize(name.size() - 4);
+    return name.empty() ? "program" : name;
+}
+
 // Copies the first `size` bytes of `from` (from its start) over those of `to`, then
 // ends `to` there and flushes it to disk. 0 or the error.
 DWORD copyOver(HANDLE from, HANDLE to, LONGLONG size) {
@@ -326,7 +338,9 @@ DWORD copyOver(HANDLE from, HANDLE to, LONGLONG size) {
 // kept, so that no zeros show), then the bytes, then the end. The older bytes are
 // kept in a scratch file until then, where they may be read, and put back when a
 // write fails. 0 or the error; the file keeps its bytes when the room cannot be had.
-DWORD writeInPlace(HANDLE scratch, HANDLE target) {
+// `torn` set when a write failed and the older bytes are not back (they could not be
+// kept, or not be put back).
+DWORD writeInPlace(HANDLE scratch, HANDLE target, bool* torn) {
     LARGE_INTEGER size, old;
     if (!GetFileSizeEx(scratch, &size) || !GetFileSizeEx(target, &old)) return lastErrorOr(ERROR_WRITE_FAULT);
     OVERLAPPED whole = {};
@@ -343,8 +357,10 @@ DWORD writeInPlace(HANDLE scratch, HANDLE target) {
     if (size.QuadPart > old.QuadPart && !SetFileInformationByHandle(target, FileAllocationInfo, &room, sizeof room) &&
         GetLastError() == ERROR_DISK_FULL)
         err = ERROR_DISK_FULL;
-    if (err == 0) err = copyOver(scratch, target, size.QuadPart);
-    if (err != 0 && backup != INVALID_HANDLE_VALUE) copyOver(backup, target, old.QuadPart);
+    if (err == 0) {
+        err = copyOver(scratch, target, size.QuadPart);
+        if (err != 0) *torn = backup == INVALID_HANDLE_VALUE || copyOver(backup, target, old.QuadPart) != 0;
+    }
     if (backup != INVALID_HANDLE_VALUE) CloseHandle(backup);
     if (locked) UnlockFileEx(target, 0, MAXDWORD, MAXDWORD, &whole);
     return err;
@@ -536,7 +552,9 @@ int closeFile(FILE* stream) {
     // As late as can be: what the file at the path is now decides.
     if (replaced && err == 0 && r->older) err = checkAgain(*r, own);
     const bool inPlace = r && r->target != -1;
-    if (inPlace && err == 0) err = writeInPlace(own, reinterpret_cast<HANDLE>(r->target));
+    bool torn = false;
+    if (inPlace && err == 0) err = writeInPlace(own, reinterpret_cast<HANDLE>(r->target), &torn);
+    if (torn) replacements::reportTorn(programName().c_str(), r->path);
     if (fclose(stream) != 0 && err == 0) err = lastErrorOr(ERROR_WRITE_FAULT);
     if (inPlace) CloseHandle(reinterpret_cast<HANDLE>(r->target));
     if (r) {

@@ -87,5 +87,12 @@ inline unsigned long temporaryOwner(const std::string& name, const std::string& 
     return pid > 0xFFFFFFFFull ? 0 : static_cast<unsigned long>(pid);
 }
 
+// Says on standard error that the file at `path` may be torn: a write of it in place
+// failed and its older bytes could not be put back.
+inline void reportTorn(const char* program, const std::string& path) {
+    fprintf(stderr, "%s: %s: the write failed and the older bytes could not be put back: the file may be torn\n",
+            program, path.c_str());
+}
+
 }  // namespace replacements
 }  // namespace toolos

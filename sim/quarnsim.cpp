@@ -23,7 +23,7 @@
 #include "sim/StateCheck.h"
 #include "sim/dcmd_pdstate.h"
 #include "sim/events.h"
-#include "platform/stdstreams.h"
+#include "stdstreams/stdstreams.h"
 
 namespace {
 

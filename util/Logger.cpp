@@ -91,17 +91,30 @@ void FileLogger::setMode(int mode) { mode_ = mode; }
 
 long FileLogger::fileSize() { return toolos::fileSize(path_.c_str()); }
 
-// Moves the file to the name + ".1" (replacing an older copy); removes it when it
-// cannot be moved. A log the caller may not write stays as it is, and so does its copy.
-void FileLogger::rotate() {
-    // Opening it to write is the test the system itself makes of the caller's rights.
-    toolos::LogHandle log = toolos::openLogHandle(path_.c_str(), false);
+namespace {
+
+// Whether the caller may write the log at `path` (made when missing): opening it to
+// write is the test the system itself makes of the caller's rights.
+bool mayWriteLog(const string& path) {
+    toolos::LogHandle log = toolos::openLogHandle(path.c_str(), false);
     if (log == toolos::kNoLogHandle) {
-        return;
+        return false;
     }
     toolos::closeLog(log);
-    FileIO* fs = FileIO::getInstance();
+    return true;
+}
+
+}  // namespace
+
+// Moves the file to the name + ".1" (replacing an older copy); removes it when it
+// cannot be moved. A log the caller may not write stays as it is, and so does its
+// copy; so do both when the caller may not write the copy.
+void FileLogger::rotate() {
     string old = path_ + ".1";
+    if (!mayWriteLog(path_) || !mayWriteLog(old)) {
+        return;
+    }
+    FileIO* fs = FileIO::getInstance();
     if (fs->remove(old.c_str()) != 0 && errno != ENOENT) {
         fs->remove(path_.c_str());
     } else if (fs->rename(path_.c_str(), old.c_str()) != 0) {

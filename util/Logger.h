@@ -82,6 +82,8 @@ private:
     // Moves the file to the name + ".1" (replacing an older copy), or removes it
     // when it cannot be moved. A log the caller may not write stays as it is, and
     // so does the older copy; the record is then lost, as the log cannot be opened.
+    // Both stay as well when the caller may not write the older copy (another
+    // user's, a link, no regular file); the record then goes to the log.
     void rotate();
 
     string path_;

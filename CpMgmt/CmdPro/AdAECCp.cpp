@@ -90,7 +90,8 @@ int AdAECCp::process(CpController* cp, ParsedObject* record) {
 // The settings are read before the file is touched. A failed segment read or write drops
 // the new file and leaves an older dump as it was (none: nothing is left); a file that
 // cannot be opened or written is reported as such. A dump on disk is either complete or
-// stops at a running capture.
+// stops at a running capture. A capture found running at the first segment leaves an
+// older dump as it was; where there was none, the dump is made empty.
 int AdAECCp::dump(Adapter* ad, int adapter, const string& fileName) {
     uint8_t settings[kSettingsSize];
     int st = ad->getEventCaptureSettings(settings);
@@ -136,8 +137,12 @@ int AdAECCp::dump(Adapter* ad, int adapter, const string& fileName) {
         }
     }
     delete[] block;
-    if (result != 0 && st != kStCaptureRunning) {
+    if (result != 0 && (st != kStCaptureRunning || k == 0)) {
         io->discard(f);
+        // Made exclusively: whatever is at the name now stays.
+        if (st == kStCaptureRunning) {
+            if (FileHandle* empty = io->open(fileName.c_str(), "wbx")) io->close(empty);
+        }
         return result;
     }
     if (io->close(f) != 0) {

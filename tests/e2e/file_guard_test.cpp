@@ -21,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -903,11 +904,48 @@ TEST(FileDurability, InPlaceWritesWhereNoRoomIsReserved) {
     EXPECT_EQ(leftovers(dir, "ext2"), std::vector<std::string>());
 }
 
+// On a full file system that reserves room ahead of a write (tmpfs), a file written
+// in place (it has two names) with as many bytes as it holds needs no room it does
+// not have: the dump of a captured buffer over an older dump of its size succeeds,
+// with the new bytes at both names.
+TEST(FileDurability, InPlaceRewritesOfTheSameSizeFitAFullFileSystem) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounts a file system, which needs root";
+    TempDir dir;
+    makeSystem(dir);
+    ASSERT_EQ(mkdir(dir.file("full").c_str(), 0755), 0);
+    if (mount("tmpfs", dir.file("full").c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0)
+        GTEST_SKIP() << "needs a tmpfs mount, which this run may not make";
+    struct Unmount {
+        std::string at;
+        ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+    } unmount{dir.file("full")};
+    const Writer& dump = writers()[5];
+    ASSERT_EQ(dump.written.size(), 32768u);
+    const std::string file = "full/out.bin", second = "full/second.bin";
+    const std::string older(dump.written.size(), 'o');
+    dir.write(file, older);
+    ASSERT_EQ(link(dir.file(file).c_str(), dir.file(second).c_str()), 0);
+    int filler = open(dir.file("full/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(filler, 0);
+    const std::string block(4096, 'f');
+    while (write(filler, block.data(), block.size()) == static_cast<ssize_t>(block.size())) {
+    }
+    close(filler);
+    RunResult r = runTarnix(dir, withPath(dump.args, file));
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+    expectWritten(dump, dir.read(file), file);
+    expectWritten(dump, dir.read(second), second);
+}
+
 // Tarnix with the test library write_hold, as for startHeld, failing or holding the
-// write of out.bin as `at` says.
-RunResult runHeld(const TempDir& dir, const std::vector<std::string>& args, const char* at) {
+// write of out.bin as `at` says; `asNobody`: run as the user nobody.
+RunResult runHeld(const TempDir& dir, const std::vector<std::string>& args, const char* at, bool asNobody = false) {
     const char* asan = getenv("ASAN_OPTIONS");
-    return runProgram(binDir() + "/Tarnix", args, dir.path(),
+    std::vector<std::string> all = args;
+    if (asNobody) {
+        all.insert(all.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", binDir() + "/Tarnix"});
+    }
+    return runProgram(asNobody ? "/usr/bin/setpriv" : binDir() + "/Tarnix", all, dir.path(),
                       {{"QUARNLIB_SIM_STATE", dir.file("quarnlib-sim.json")},
                        {"LD_PRELOAD", TARNIX_WRITE_HOLD},
                        {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"},
@@ -938,6 +976,44 @@ TEST(FileDurability, FailedWritesInPlaceKeepTheOlderFileAtEveryName) {
     EXPECT_EQ(r.code, w.code);
     EXPECT_TRUE(dir.read("out.bin") == older) << dir.read("out.bin").substr(0, 200);
     EXPECT_TRUE(dir.read("second.bin") == older);
+}
+
+// Where the older bytes of a failed write in place cannot be put back (every later
+// write fails too) or were never kept (a file the caller may write but not read),
+// the command's failure also says on standard error that the file may be torn; a
+// write whose older bytes are back says nothing of the kind.
+TEST(FileDurability, FailedWritesInPlaceThatCannotBeUndoneSaySo) {
+    struct Row {
+        const char* name;
+        const char* at;
+        bool asNobody;
+        mode_t mode;
+        bool torn;
+    };
+    const Row rows[] = {
+        {"older bytes put back", "fail", false, 0644, false},
+        {"older bytes not put back", "tear", false, 0644, true},
+        {"older bytes not readable", "fail", true, 0622, true},
+    };
+    TempDir dir;
+    makeSystem(dir);
+    const Writer& w = writers()[2];
+    const std::string older(5000, 'o');
+    const std::string torn =
+        "Tarnix: out.bin: the write failed and the older bytes could not be put back: "
+        "the file may be torn\n";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.asNobody && !canRunAsNobody()) continue;  // runs the tool as nobody, which needs root
+        if (row.asNobody) openToNobody(dir);
+        writeTwoNames(dir, older);
+        ASSERT_EQ(chmod(dir.file("out.bin").c_str(), row.mode), 0);
+        RunResult r = runHeld(dir, withPath(w.args, "out.bin"), row.at, row.asNobody);
+        EXPECT_EQ(r.out, report::framed(w.failure, w.code));
+        EXPECT_EQ(r.code, w.code);
+        EXPECT_EQ(r.err.find(torn) != std::string::npos, row.torn) << r.err;
+        EXPECT_EQ(dir.read("out.bin") == older, !row.torn);
+    }
 }
 
 // A file with two names is written in place from the start (no new file shows
@@ -1012,41 +1088,68 @@ TEST(FileDurability, TwoWritersInPlaceEndWithOneWholeOutput) {
 }
 
 // What happens to the file while its replacement is written counts when the new
-// file is to take its name: an attribute set on it then is kept (it is written in
-// place instead), and a file of another owner put there meanwhile keeps its owner.
+// file is to take its name: an attribute set on it then is kept, and so is a second
+// name given to it (it is written in place instead, each name showing the new
+// bytes); a file of another owner put there meanwhile keeps its owner; permissions
+// changed meanwhile are the ones the new file takes.
 TEST(FileDurability, ChangesWhileWritingAreSeenBeforeTheNewFileTakesTheName) {
-    if (systemTool("setfattr").empty() || systemTool("getfattr").empty())
-        GTEST_SKIP() << "needs setfattr and getfattr (package attr)";
+    struct Row {
+        const char* name;
+        bool needsRoot;
+        bool needsAttributes;
+        std::function<bool(const TempDir&)> change;  // made while the write is held; false: not possible here
+        std::function<void(const TempDir&, ino_t)> check;
+    };
+    const Row rows[] = {
+        {"an attribute set", false, true,
+         [](const TempDir& dir) {
+             return runTool(dir, "setfattr", {"-n", "user.tag", "-v", "keep", "out.bin"});
+         },
+         [](const TempDir& dir, ino_t ino) {
+             EXPECT_EQ(statOf(dir.file("out.bin")).st_ino, ino);
+             std::string carried;
+             EXPECT_TRUE(runTool(dir, "getfattr", {"-d", "out.bin"}, &carried));
+             EXPECT_NE(carried.find("user.tag=\"keep\""), std::string::npos) << carried;
+         }},
+        {"another owner's file swapped in", true, false,
+         [](const TempDir& dir) {
+             dir.write("other.bin", kOlder);
+             return chown(dir.file("other.bin").c_str(), 65534, 65534) == 0 &&
+                    rename(dir.file("other.bin").c_str(), dir.file("out.bin").c_str()) == 0;
+         },
+         [](const TempDir& dir, ino_t) { EXPECT_EQ(statOf(dir.file("out.bin")).st_uid, 65534u); }},
+        {"a second name given", false, false,
+         [](const TempDir& dir) { return link(dir.file("out.bin").c_str(), dir.file("second.bin").c_str()) == 0; },
+         [](const TempDir& dir, ino_t ino) {
+             EXPECT_EQ(statOf(dir.file("out.bin")).st_ino, ino);
+             expectWritten(writers()[2], dir.read("second.bin"), "second.bin");
+         }},
+        {"made private", false, false, [](const TempDir& dir) { return chmod(dir.file("out.bin").c_str(), 0600) == 0; },
+         [](const TempDir& dir, ino_t) { EXPECT_EQ(statOf(dir.file("out.bin")).st_mode & 07777, 0600u); }},
+    };
+    const bool attributes = !systemTool("setfattr").empty() && !systemTool("getfattr").empty();
     TempDir dir;
     makeSystem(dir);
     const Writer& w = writers()[2];
-    dir.write("out.bin", kOlder);
-    const ino_t ino = statOf(dir.file("out.bin")).st_ino;
-    bool held = false;
-    pid_t pid = startHeld(dir, withPath(w.args, "out.bin"), &held);
-    ASSERT_TRUE(held) << "the run did not complete its copy";
-    const bool tagged = runTool(dir, "setfattr", {"-n", "user.tag", "-v", "keep", "out.bin"});
-    EXPECT_EQ(releaseHeld(dir, pid), 0);
-    if (!tagged) GTEST_SKIP() << "the test's file system takes no user attribute";
-    expectWritten(w, dir.read("out.bin"), "out.bin");
-    EXPECT_EQ(statOf(dir.file("out.bin")).st_ino, ino);
-    std::string carried;
-    EXPECT_TRUE(runTool(dir, "getfattr", {"-d", "out.bin"}, &carried));
-    EXPECT_NE(carried.find("user.tag=\"keep\""), std::string::npos) << carried;
-    EXPECT_EQ(leftovers(dir), std::vector<std::string>());
-    if (geteuid() != 0) return;
-    // Another owner's file swapped in.
-    unlink(dir.file("out.bin").c_str());
-    dir.write("out.bin", kOlder);
-    pid = startHeld(dir, withPath(w.args, "out.bin"), &held);
-    ASSERT_TRUE(held) << "the run did not complete its copy";
-    dir.write("other.bin", kOlder);
-    ASSERT_EQ(chown(dir.file("other.bin").c_str(), 65534, 65534), 0);
-    ASSERT_EQ(rename(dir.file("other.bin").c_str(), dir.file("out.bin").c_str()), 0);
-    EXPECT_EQ(releaseHeld(dir, pid), 0);
-    expectWritten(w, dir.read("out.bin"), "out.bin");
-    EXPECT_EQ(statOf(dir.file("out.bin")).st_uid, 65534u);
-    EXPECT_EQ(leftovers(dir), std::vector<std::string>());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.needsRoot && geteuid() != 0) continue;     // makes a file of another owner
+        if (row.needsAttributes && !attributes) continue;  // needs setfattr and getfattr (package attr)
+        unlink(dir.file("out.bin").c_str());
+        unlink(dir.file("second.bin").c_str());
+        dir.write("out.bin", kOlder);
+        ASSERT_EQ(chmod(dir.file("out.bin").c_str(), 0644), 0);
+        const ino_t ino = statOf(dir.file("out.bin")).st_ino;
+        bool held = false;
+        pid_t pid = startHeld(dir, withPath(w.args, "out.bin"), &held);
+        ASSERT_TRUE(held) << "the run did not complete its copy";
+        const bool changed = row.change(dir);
+        EXPECT_EQ(releaseHeld(dir, pid), 0);
+        if (!changed) continue;  // the test's file system takes no such change
+        expectWritten(w, dir.read("out.bin"), "out.bin");
+        row.check(dir, ino);
+        EXPECT_EQ(leftovers(dir), std::vector<std::string>());
+    }
 }
 
 // No build of the tool holds a write for a test: the variable that once did is

@@ -112,6 +112,34 @@ TEST_F(AdpAec, EmptyBufferAndRunningCapture) {
     EXPECT_EQ(0u, dir_.read("run.dat").size());
 }
 
+// A read refused because the capture runs again leaves the dump of the last stopped
+// capture as it was; the next stopped capture replaces it.
+TEST_F(AdpAec, RefusedReadKeepsTheEarlierDump) {
+    runCases({{"start", {"-AdpAEC", "-start", "-a0"}, "Advanced Event Capture is started.\n", 0}});
+    ASSERT_EQ(0, runQuarnsim(dir_, {"event", "0x71", "0", "x"}).code);
+    runCases({{"stop", {"-AdpAEC", "-stop", "-a0"}, "Advanced Event Capture is stopped.\n", 0},
+              {"read", {"-AdpAEC", "-get", "-f", "aec.bin", "-a0"}, "Events are captured in the file aec.bin\n", 0},
+              {"again", {"-AdpAEC", "-start", "-a0"}, "Advanced Event Capture is started.\n", 0}});
+    const std::string dump = dir_.read("aec.bin");
+    ASSERT_EQ(32768u, dump.size());
+    for (int round = 0; round < 2; ++round) {
+        runCases(
+            {{"refused", {"-AdpAEC", "-get", "-f", "aec.bin", "-a0"}, "Advanced Event Capture is not stopped.\n", 1}});
+        EXPECT_TRUE(dir_.read("aec.bin") == dump) << dir_.read("aec.bin").size() << " bytes";
+    }
+    // A device at the name stays one.
+    if (mknod(dir_.file("nulldev").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        runCases(
+            {{"device", {"-AdpAEC", "-get", "-f", "nulldev", "-a0"}, "Advanced Event Capture is not stopped.\n", 1}});
+        struct stat st;
+        EXPECT_TRUE(lstat(dir_.file("nulldev").c_str(), &st) == 0 && S_ISCHR(st.st_mode));
+    }
+    runCases({{"stop", {"-AdpAEC", "-stop", "-a0"}, "Advanced Event Capture is stopped.\n", 0},
+              {"read", {"-AdpAEC", "-get", "-f", "aec.bin", "-a0"}, "Events are captured in the file aec.bin\n", 0}});
+    EXPECT_EQ(32768u, dir_.read("aec.bin").size());
+    EXPECT_FALSE(dir_.read("aec.bin") == dump);
+}
+
 // A running capture collects the events that happen while it runs, and a read of it
 // is refused until it stops; a stopped one keeps them for reading, a new start begins
 // afresh. A capture started for N events keeps the newest N (continuous) or the first
@@ -232,6 +260,37 @@ TEST_F(AdpAec, FailedReadsLeaveNoDump) {
     // Refused control commands end with -1 and print nothing.
     fault("0x01180100", "3");
     runCases({{"start refused", {"-AdpAEC", "-start", "-a0"}, "", 1}});
+}
+
+// A read of the second of two segments that fails: an older dump stays as it was;
+// a capture found running there leaves the dump with the first segment alone.
+TEST_F(AdpAec, SecondSegmentReadFailures) {
+    captured(2 * 32768, false);
+    const std::string older("older\0dump", 10);
+    struct Row {
+        const char* name;
+        int status;
+        std::string out;
+        int code;
+        size_t size;  // of the dump afterwards; 0: the older one
+    } rows[] = {
+        {"failed", 0x2d, "Failed to get data on Adapter 0\n", 0x2d, 0},
+        {"running", 97, "Advanced Event Capture is not stopped.\n", 1, 32768},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        dir_.write("b.dat", older);
+        edit([&](nlohmann::json& st) {
+            st["faults"] = nlohmann::json::array(
+                {{{"target", "dcmd"}, {"opcode", 0x01180200}, {"status", row.status}, {"count", 1}, {"skip", 1}}});
+        });
+        runCases({{row.name, {"-AdpAEC", "-get", "-f", "b.dat", "-a0"}, row.out, row.code}});
+        if (row.size == 0) {
+            EXPECT_EQ(older, dir_.read("b.dat"));
+        } else {
+            EXPECT_EQ(row.size, dir_.read("b.dat").size());
+        }
+    }
 }
 
 TEST_F(AdpAec, UnwritableDumpFile) {

@@ -12,6 +12,8 @@
 //                      to disk (fsync);
 //                      "fail": no hold, but a write of the file itself fails part-way:
 //                      its first pwrite takes half the bytes, its second fails (EIO)
+//                      "tear": as "fail", and every later pwrite of it fails too, so
+//                      that the older bytes cannot be put back
 //   WRITE_HOLD_MARKER  created when the hold begins; removing it ends the hold
 //
 // A hold ends by itself after 30 seconds.
@@ -92,9 +94,10 @@ bool isHeldFile(int fd) {
 template <typename Pwrite, typename Off>
 ssize_t heldPwrite(Pwrite real, int fd, const void* data, size_t size, Off at) {
     static int writes = 0;
-    if (holdsAt("fail") && size > 1 && isHeldFile(fd)) {
+    const bool tear = holdsAt("tear");
+    if ((tear || holdsAt("fail")) && size > 1 && isHeldFile(fd)) {
         if (++writes == 1) return real(fd, data, size / 2, at);
-        if (writes == 2) {
+        if (writes == 2 || tear) {
             errno = EIO;
             return -1;
         }
@@ -175,13 +178,18 @@ int fsync(int fd) {
 }
 
 int fchmod(int fd, mode_t mode) {
-    if (holdsAt("complete")) {
+    // Once: a copy given other permissions at the rename is not held again.
+    static bool held = false;
+    if (!held && holdsAt("complete")) {
         char link[64], path[4096];
         snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
         ssize_t n = readlink(link, path, sizeof path - 1);
         if (n > 0) {
             path[n] = '\0';
-            if (isHeldCopy(path)) hold();
+            if (isHeldCopy(path)) {
+                held = true;
+                hold();
+            }
         }
     }
     return next<int (*)(int, mode_t)>("fchmod")(fd, mode);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -168,8 +170,10 @@ TEST(UtilLog, RotationLeavesALogTheCallerMayNotWrite) {
     ASSERT_EQ(0, stat(dir.file("Pravik.log").c_str(), &st));
     EXPECT_EQ(getuid(), st.st_uid);
 
-    // The same log that the caller may write is moved as usual.
+    // The same log that the caller may write is moved as usual, over a copy the
+    // caller may write.
     ASSERT_EQ(0, chmod(dir.file("Pravik.log").c_str(), 0666));
+    ASSERT_EQ(0, chmod(dir.file("Pravik.log.1").c_str(), 0666));
     runUtilChild(
         dir.path(), "",
         [root] {
@@ -184,6 +188,68 @@ TEST(UtilLog, RotationLeavesALogTheCallerMayNotWrite) {
     EXPECT_TRUE(big == dir.read("Pravik.log.1")) << "the log was not moved";
     EXPECT_EQ((Lines{"(Pravik)(Info) r.cpp 3 : AdpAllInfo option execution completed successfully"}),
               records(dir.read("Pravik.log")));
+}
+
+// The descriptors open in this process.
+int openDescriptors() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') ++n;
+        closedir(d);
+    }
+    return n - 1;  // the listing's own
+}
+
+// A log at the limit whose older copy the caller may not write (another user's in a
+// folder any user may write, or the caller's own read-only copy) is not moved, and
+// the copy stays; the record goes to the log. A copy the caller may write is
+// replaced as usual. A rotation, done or not, leaves only the log open.
+TEST(UtilLog, RotationLeavesACopyTheCallerMayNotWrite) {
+    const bool root = geteuid() == 0;
+    const uid_t nobody = 65534;
+    const std::string record = "(Pravik)(Info) r.cpp 1 : AdpAllInfo option execution completed successfully";
+    for (bool copyWritable : {false, true}) {
+        SCOPED_TRACE(copyWritable ? "a copy the caller may write" : "a copy the caller may not write");
+        UtilTempDir dir;
+        std::string big(655360, 'z');
+        dir.write("Pravik.log", big);
+        dir.write("Pravik.log.1", "older\n");
+        if (root) {
+            // Root's copy, nobody's log, in a folder any user may write.
+            ASSERT_EQ(0, chmod(dir.path().c_str(), 0777));
+            ASSERT_EQ(0, chown(dir.file("Pravik.log").c_str(), nobody, nobody));
+            ASSERT_EQ(0, chmod(dir.file("Pravik.log.1").c_str(), copyWritable ? 0666 : 0644));
+        } else {
+            ASSERT_EQ(0, chmod(dir.file("Pravik.log.1").c_str(), copyWritable ? 0644 : 0444));
+        }
+        int status = -1;
+        runUtilChild(
+            dir.path(), "",
+            [root] {
+                if (root && (setgid(nobody) != 0 || setuid(nobody) != 0)) {
+                    return 99;
+                }
+                const int before = openDescriptors();
+                appLog("r.cpp", 1, ModPravik, LogInfo, 0x0301);
+                // The log stays open for the next record.
+                return openDescriptors() - before;
+            },
+            &status);
+        EXPECT_EQ(1, status) << "descriptors left open besides the log's";
+        std::string log = dir.read("Pravik.log");
+        if (copyWritable) {
+            EXPECT_TRUE(big == dir.read("Pravik.log.1")) << "the log was not moved";
+            EXPECT_EQ((Lines{record}), records(log));
+        } else {
+            EXPECT_EQ("older\n", dir.read("Pravik.log.1"));
+            ASSERT_TRUE(log.compare(0, big.size(), big) == 0) << "the log was changed";
+            EXPECT_EQ((Lines{record}), records(log.substr(big.size())));
+            struct stat st;
+            ASSERT_EQ(0, stat(dir.file("Pravik.log.1").c_str(), &st));
+            EXPECT_EQ(getuid(), st.st_uid);
+        }
+    }
 }
 
 TEST(UtilLog, LongTextIsCutAndUnopenableLogIsSkipped) {

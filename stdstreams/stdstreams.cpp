@@ -1,5 +1,5 @@
 // Standard output's final check, the same on every system.
-#include "platform/stdstreams.h"
+#include "stdstreams/stdstreams.h"
 
 #include <cerrno>
 #include <cstdio>

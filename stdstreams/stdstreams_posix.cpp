@@ -1,5 +1,5 @@
 // POSIX standard descriptors.
-#include "platform/stdstreams.h"
+#include "stdstreams/stdstreams.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 // Win32 standard handles and the C runtime's descriptors 0 to 2.
-#include "platform/stdstreams.h"
+#include "stdstreams/stdstreams.h"
 
 #include <windows.h>
 
