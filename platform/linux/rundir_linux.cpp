@@ -206,7 +206,9 @@ int runDirRemove() {
         for (int i = 0; i < g_count; i++) unlink(g_files[i]);
         unlink(g_markPath);
         close(g_markFd);
-        rc = rmdir(g_folder) == 0 ? 0 : errno == ENOTEMPTY || errno == EEXIST ? ERR_DIR_NOT_EMPTY : winErrorFromErrno(errno);
+        rc = rmdir(g_folder) == 0                    ? 0
+             : errno == ENOTEMPTY || errno == EEXIST ? ERR_DIR_NOT_EMPTY
+                                                     : winErrorFromErrno(errno);
         disarm();
         for (int i = 0; i < g_count; i++) free(g_files[i]);
         g_count = 0;
@@ -242,8 +244,8 @@ void runDirSweep(void (*report)(const char* folder, int rc)) {
         if (stale) {
             removeListed(dir, mark);
             int rc = unlinkat(top, e->d_name, AT_REMOVEDIR) == 0 ? 0
-                     : errno == ENOTEMPTY || errno == EEXIST      ? ERR_DIR_NOT_EMPTY
-                                                                   : winErrorFromErrno(errno);
+                     : errno == ENOTEMPTY || errno == EEXIST     ? ERR_DIR_NOT_EMPTY
+                                                                 : winErrorFromErrno(errno);
             if (report) report((base + "/" + e->d_name).c_str(), rc);
         }
         if (mark >= 0) close(mark);
