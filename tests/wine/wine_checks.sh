@@ -325,8 +325,10 @@ FWPATH=.
     # the copies, or stays with what the lines wrote there, and the log says where.
     pkg="$work/runfolder"
     package "$pkg"
+    mkdir -p "$pkg/fw"
+    cp "$pkg/rc.cmd" "$pkg/fw/"
     crlf '[Runtime]
-FWPATH=.
+FWPATH=fw
 [Commands]
 0   - echo result > made.txt
 [Manager]
