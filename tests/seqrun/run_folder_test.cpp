@@ -120,9 +120,7 @@ TEST(SeqrunRunFolder, AnEndingSignalRemovesWhatWasCopiedAndTheFolderUnlessTheCom
                 EXPECT_EQ(listAll(job.tmp.path()), Names{});
             }
             const std::string log = job.log();
-            EXPECT_EQ(log.substr(log.rfind("exec command")),
-                      "exec command <touch $SYS/ready; exec sleep 60>\n")
-                << log;
+            EXPECT_EQ(log.substr(log.rfind("exec command")), "exec command <touch $SYS/ready; exec sleep 60>\n") << log;
             EXPECT_NE(job.argText().find("1   - touch"), std::string::npos) << job.argText();
             EXPECT_NE(job.argText().find("0   - rc.cmd 0 after"), std::string::npos) << job.argText();
 
@@ -204,16 +202,16 @@ TEST(SeqrunRunFolder, TheSweepLeavesAloneWhatIsNotALeftRunFolder) {
         writeFile(t + "/" + name + "/data.bin", "kept");
         if (!marked.empty()) writeFile(t + "/" + name + "/.Seqrun.run", marked);
     };
-    folder("Seqrun.nomark", "");        // no mark: not a run's, or kept already
-    folder("Seqrun.locked", list);      // its run still holds it
-    folder("Seqrun.sevenxx7", list);    // not a run folder's name
-    folder("Seqrun.ab-def", list);      // nor this
-    folder("Other.abcdef", list);       // nor this
-    folder("target", list);             // reached only through a link
+    folder("Seqrun.nomark", "");      // no mark: not a run's, or kept already
+    folder("Seqrun.locked", list);    // its run still holds it
+    folder("Seqrun.sevenxx7", list);  // not a run folder's name
+    folder("Seqrun.ab-def", list);    // nor this
+    folder("Other.abcdef", list);     // nor this
+    folder("target", list);           // reached only through a link
     ASSERT_EQ(symlink((t + "/target").c_str(), (t + "/Seqrun.linked").c_str()), 0);
-    folder("Seqrun.fifoed", "");        // a FIFO as its mark: not waited on
+    folder("Seqrun.fifoed", "");  // a FIFO as its mark: not waited on
     ASSERT_EQ(mkfifo((t + "/Seqrun.fifoed/.Seqrun.run").c_str(), 0600), 0);
-    folder("Seqrun.lnmark", "");        // a link as its mark
+    folder("Seqrun.lnmark", "");  // a link as its mark
     writeFile(t + "/mark", list);
     ASSERT_EQ(symlink((t + "/mark").c_str(), (t + "/Seqrun.lnmark/.Seqrun.run").c_str()), 0);
     int held = open((t + "/Seqrun.locked/.Seqrun.run").c_str(), O_RDONLY);
@@ -244,7 +242,8 @@ TEST(SeqrunRunFolder, TheSweepLeavesAloneWhatIsNotALeftRunFolder) {
     close(held);
     EXPECT_EQ(r.code, 0);
     std::string log = job.log();
-    EXPECT_EQ(log.substr(log.find("Open argument file"), log.find("basic parameters:") - log.find("Open argument file")),
+    EXPECT_EQ(log.substr(log.find("Open argument file"),
+                         log.find("basic parameters:") - log.find("Open argument file")),
               "Open argument file wq.arg\nfolder " + t + "/Seqrun.listed kept: the commands left files in it\n")
         << log;
     EXPECT_EQ(listAll(t), before);
@@ -258,6 +257,35 @@ TEST(SeqrunRunFolder, TheSweepLeavesAloneWhatIsNotALeftRunFolder) {
     EXPECT_EQ(listAll(t + "/Seqrun.listed"), (Names{"sub", "tail"}));
     EXPECT_EQ(job.tmp.read("Seqrun.listed/sub/x"), "in a folder");
     EXPECT_EQ(job.tmp.read("victim"), "outside");
+}
+
+// A sweep of many left folders reaches every one of them, even with few
+// descriptors to spare: it holds no folder or mark open once it is done with it.
+TEST(SeqrunRunFolder, EveryLeftFolderIsSweptWithFewDescriptors) {
+    Job job;
+    const int kLeft = 40;
+    std::string expected;
+    for (int i = 0; i < kLeft; i++) {
+        char name[32];
+        snprintf(name, sizeof name, "Seqrun.left%02d", i);
+        const std::string f = job.tmp.file(name);
+        makeDir(f);
+        writeFile(f + "/data.bin", "copied");
+        writeFile(f + "/.Seqrun.run", std::string("data.bin\0", 9));
+    }
+    job.lines("0   - rc.cmd 0\n");
+    // 32 descriptors: fewer than the left folders and their marks.
+    RunResult r = runProgram(
+        "/bin/sh", {"-c", "ulimit -n 32 && exec \"$0\" \"$@\"", binDir() + "/Seqrun", job.dir().path(), "wq.arg"},
+        job.dir().path(), {{"TMPDIR", job.tmp.path()}, {"TARNIX_WINSIM", job.sys().file("winsim.json")}});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(listAll(job.tmp.path()), Names{});
+    const std::string log = job.log();
+    size_t swept = 0;
+    for (size_t at = log.find("delete folder " + job.tmp.path() + "/Seqrun.left"); at != std::string::npos;
+         at = log.find("delete folder " + job.tmp.path() + "/Seqrun.left", at + 1))
+        swept++;
+    EXPECT_EQ(swept, size_t(kLeft)) << log;
 }
 
 }  // namespace

@@ -266,11 +266,13 @@ TEST(WinsimRefused, SeqrunGivesEveryLineItsReturnCode) {
         SCOPED_TRACE(row.state);
         SeqrunPackage pkg;
         pkg.state(row.state);
-        pkg.argFile(argWith("[Commands]\n0   - flag StopAgent\n0   - flag reboot_gt 1\n0   - rc.cmd 0\n"
-                            "0   - rc.cmd 2\n0   - rc.cmd 0 after\n[Manager]\n"));
+        pkg.argFile(
+            argWith("[Commands]\n0   - flag StopAgent\n0   - flag reboot_gt 1\n0   - rc.cmd 0\n"
+                    "0   - rc.cmd 2\n0   - rc.cmd 0 after\n[Manager]\n"));
         RunResult r = pkg.run({pkg.dir().path(), pkg.dir().path() + "/wq.arg"});
         EXPECT_EQ(r.code, 5);  // the reboot rule's result: the restart itself failed
-        EXPECT_EQ(pkg.normalise(r.err), std::string("winsim: cannot read state file $SYS/winsim.json: ") + row.why + "\n");
+        EXPECT_EQ(pkg.normalise(r.err),
+                  std::string("winsim: cannot read state file $SYS/winsim.json: ") + row.why + "\n");
         EXPECT_EQ(pkg.argText(), argWith("[Commands]\n1 139 flag StopAgent\n1 000 flag reboot_gt 1\n1 000 rc.cmd 0\n"
                                          "1 002 rc.cmd 2\n0   - rc.cmd 0 after\n[Manager]\n"));
         EXPECT_EQ(pkg.stateText(), row.state);
