@@ -484,6 +484,24 @@ TEST(SeqrunNotFound, VarnelWithoutFrameworkKeyStays666) {
         << log;
 }
 
+// A framework command that its Path does not hold either: the second run's
+// "not found" goes to the probe too, so the line keeps 666; a program found
+// there that ends with 1 keeps its 1.
+TEST(SeqrunNotFound, VarnelNotOnItsPathEitherStays666) {
+    SeqrunPackage pkg;
+    makeDir(pkg.sys().file("tools"));
+    script(pkg.sys(), "tools/VarnelOne", "exit 1\n");
+    pkg.state(std::string(R"({"registry": {"view64": {"HKLM\\SOFTWARE\\Morvath Drellin\\Varnel": {"Path": ")") +
+              pkg.sys().file("tools") + "\"}}}}");
+    pkg.argFile(section("0   - VarnelMissing -x\n0   - VarnelOne\n"));
+    RunResult r = pkg.run({"autonomic", "-d"}, {{"PATH", "/usr/bin:/bin"}});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(pkg.argText().find("1 666 VarnelMissing -x\n1 001 VarnelOne\n"), std::string::npos) << pkg.argText();
+    EXPECT_NE(pkg.log().find("DoItAgain: System(<VarnelMissing -x>) returned 1\n . . . returned 666\n"),
+              std::string::npos)
+        << pkg.log();
+}
+
 // An interpreter that cannot be started gives -1, written as "0-1" and judged
 // as the unsigned 0xFFFFFFFF.
 TEST(SeqrunNotFound, NoInterpreterGivesMinusOne) {
