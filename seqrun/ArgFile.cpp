@@ -120,6 +120,8 @@ int nextCommandLine(const char* text, size_t len, size_t end, size_t* pos, size_
     if (!nl) return -1;
     size_t e = static_cast<size_t>(nl - text);
     if (e > end) return 0;
+    // A zero byte would cut the command short: the file is damaged.
+    if (memchr(text + p, '\0', e - p)) return -1;
     *lineStart = p;
     *lineLen = lineLength(text + p, e - p);
     *pos = e + 1;

@@ -26,6 +26,10 @@ static int runInterpreter(const char* command) {
     return rc;
 }
 
+// The interpreter's answers that may mean the command was not found: 1, and
+// the interpreter's own code for it (9009 on Windows).
+static bool notFoundAnswer(int rc) { return rc == 1 || rc == plat::shellNotFoundCode(); }
+
 static bool pathExists(const char* path) {
     unsigned attrs;
     if (plat::fsAttributes(path, &attrs) == 0) return true;
@@ -123,7 +127,7 @@ int DoItAgain(const char* keyPath, const char* valueName, const char* command) {
     }
     int rc = runInterpreter(command);
     logPrint("DoItAgain: System(<%s>) returned %d\n", command, rc);
-    if (rc == 1) rc = probeCommand(command);
+    if (notFoundAnswer(rc)) rc = probeCommand(command);
     return rc;
 }
 
@@ -193,7 +197,7 @@ int runCommandLine(char* line, size_t length, const char* externalValue) {
             skipped = true;
         } else {
             rc = runInterpreter(command);
-            if (rc == 1) rc = probeCommand(command);
+            if (notFoundAnswer(rc)) rc = probeCommand(command);
             if (rc == RC_NOT_FOUND && strncasecmp(command, "Varnel", 6) == 0) {
                 rc = DoItAgain(kVarnelKey1, "Path", command);
                 if (rc == RC_NOT_FOUND) rc = DoItAgain(kVarnelKey2, "Path", command);

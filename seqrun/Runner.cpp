@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/fs.h"
 #include "platform/registry.h"
+#include "platform/rundir.h"
 #include "platform/winerr.h"
 
 #include <cstdlib>
@@ -112,8 +113,22 @@ static void closeLog() {
 // When FwPath is ExecPath itself, nothing is copied (a copy onto itself would
 // empty the file) and nothing is deleted after the run (the originals).
 static bool g_filesInPlace;
-// The run's own folder, made for it and removed with what it holds at the end.
+// The run's own folder, made for it; at the end it goes with the files copied
+// into it, unless the commands left files of their own there.
 static char* g_runFolder;
+
+// The last backslash or slash of a path (Windows takes either), or null.
+static const char* lastSeparator(const char* path) {
+    const char* last = nullptr;
+    for (const char* c = path; *c; c++)
+        if (*c == '\\' || *c == '/') last = c;
+    return last;
+}
+
+static void logRunFolderEnd(const char* folder, int rc) {
+    if (rc == plat::ERR_DIR_NOT_EMPTY) logPrint("folder %s kept: the commands left files in it\n", folder);
+    else logPrint("delete folder %s returns %d\n", folder, rc);
+}
 
 static int copyPackageFiles() {
     g_filesInPlace = plat::fsSameFile(g_run.fwPath, g_run.execPath);
@@ -129,6 +144,7 @@ static int copyPackageFiles() {
             break;
         }
         logPrint("Copy file from %s to %s\n", from, to);
+        if (g_runFolder) plat::runDirAdd(g_run.packageFiles[i]);
         rc = copier->copy(from, to, 0);
     }
     delete copier;
@@ -264,19 +280,21 @@ int seqrunMain(int argc, char** argv) {
     if (result == 0) {
         if (g_run.autonomic) {
             g_run.execPath = strdup(g_run.workingFolder);
-        } else if (const char* slash = strrchr(argv[2], '\\')) {
+        } else if (const char* slash = lastSeparator(argv[2])) {
             g_run.execPath = copyPrefix(argv[2], static_cast<size_t>(slash - argv[2]));
         } else {
             // No folder in the file's name: a folder of the run's own, not one
             // that other users can write in too.
+            // Run folders left by runs that are gone go first.
+            plat::runDirSweep(logRunFolderEnd);
             char folder[SEQ_FOLDER_SIZE];
-            int rc = plat::fsMakePrivateTempDir(folder, sizeof folder);
+            int rc = plat::runDirMake(folder, sizeof folder);
             if (rc != 0) {
                 logPrint("ERROR %d creating run folder\n", rc);
             } else {
                 g_runFolder = strdup(folder);
                 g_run.execPath = g_runFolder ? strdup(folder) : nullptr;
-                if (!g_runFolder) plat::fsRemoveTree(folder);
+                if (!g_runFolder) plat::runDirRemove();
             }
         }
         if (!g_run.execPath) result = SEQ_FAILURE;
@@ -312,7 +330,7 @@ int seqrunMain(int argc, char** argv) {
     g_run.execPath = nullptr;
     plat::fsSetCurrentDir(g_run.startFolder);
     if (g_runFolder) {
-        logPrint("delete folder %s returns %d\n", g_runFolder, plat::fsRemoveTree(g_runFolder));
+        logRunFolderEnd(g_runFolder, plat::runDirRemove());
         free(g_runFolder);
         g_runFolder = nullptr;
     }

@@ -66,7 +66,7 @@ void releasePackageList();
 int findCommandSection(const char* text, size_t len, bool updateMode, size_t* first, size_t* end);
 // Next line to run (state "0") from *pos: 1 with the line's start and length
 // (up to its line feed, without a carriage return before it), 0 when the walk ends,
-// -1 when the line has no line feed (corrupted file).
+// -1 when the line has no line feed or holds a zero byte (corrupted file).
 int nextCommandLine(const char* text, size_t len, size_t end, size_t* pos, size_t* lineStart, size_t* lineLen);
 
 // ---- keyword rules ----

@@ -23,8 +23,10 @@
 
 #define HBA_EXPORT extern "C" __attribute__((visibility("default")))
 
+// A refused state has no adapters (the refusal is reported).
 static nlohmann::json adapters() {
-    nlohmann::json state = plat::simLoad();
+    nlohmann::json state;
+    plat::simLoad(state);
     auto h = state.find("hba");
     if (h == state.end() || !h->is_object()) return nlohmann::json::array();
     auto a = h->find("adapters");
@@ -75,7 +77,8 @@ static nlohmann::json portOf(HBA_HANDLE h, uint32_t port) {
 }
 
 HBA_EXPORT uint32_t HBA_GetVersion() {
-    nlohmann::json state = plat::simLoad();
+    nlohmann::json state;
+    plat::simLoad(state);
     return state.contains("hba") ? state["hba"].value("version", 2u) : 2u;
 }
 HBA_EXPORT uint32_t HBA_GetNumberOfAdapters() { return uint32_t(adapters().size()); }

@@ -29,8 +29,10 @@ struct Service {
     time_t start;
 };
 
+// A refused state has no configuration (the refusal is reported).
 nlohmann::json config() {
-    nlohmann::json state = plat::simLoad();
+    nlohmann::json state;
+    plat::simLoad(state);
     auto k = state.find("kmrp");
     return k != state.end() && k->is_object() ? *k : nlohmann::json::object();
 }
@@ -45,7 +47,8 @@ bool listed(const nlohmann::json& cfg, const char* key, const std::string& what,
 
 // Notes the call in the log; false when that cannot be saved (the call then fails).
 bool record(Service* s, const std::string& what) {
-    nlohmann::json state = plat::simLoad();
+    nlohmann::json state;
+    if (plat::simLoad(state) != 0) return false;
     nlohmann::json& log = state["kmrpLog"];
     if (!log.is_array()) log = nlohmann::json::array();
     log.push_back("+" + std::to_string(static_cast<long long>(s->clock() - s->start)) + "s " + what);
@@ -121,7 +124,8 @@ int32_t invoke(void* self, int32_t id, plat::InvokeKind kind, plat::Variant* arg
                plat::Variant* result) {
     auto* s = static_cast<Service*>(self);
     if (id == ID_CLIENT && kind == plat::INVOKE_PUT && count == 1 && args[0].type == plat::VT_TEXT) {
-        nlohmann::json state = plat::simLoad();
+        nlohmann::json state;
+        if (plat::simLoad(state) != 0) return plat::COM_E_FAIL;
         state["kmrpClient"] = args[0].text ? args[0].text : "";
         return plat::simSave(state) == 0 ? 0 : plat::COM_E_FAIL;
     }

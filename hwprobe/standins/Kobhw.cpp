@@ -10,7 +10,8 @@
 #include <string>
 
 static int answer(const char* source, int item, char* buf, int size) {
-    nlohmann::json state = plat::simLoad();
+    nlohmann::json state;
+    if (plat::simLoad(state) != 0) return 0;  // a refused state answers nothing
     auto k = state.find("kobhw");
     if (k == state.end() || !k->is_object()) return 0;
     auto s = k->find(source);

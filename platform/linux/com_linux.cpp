@@ -32,7 +32,8 @@ int32_t comInitializeSecurity() { return 0; }
 
 int32_t comCreateInstance(const char* clsid, const char*, Dispatch** out) {
     if (t_inits == 0) return static_cast<int32_t>(0x800401F0);  // not initialised
-    nlohmann::json state = simLoad();
+    nlohmann::json state;
+    if (simLoad(state) != 0) return COM_E_FAIL;
     nlohmann::json com = state.value("com", nlohmann::json::object());
     if (!com.is_object()) return COM_E_CLASSNOTREG;
     if (com.contains("createError") && com["createError"].is_number_integer())

@@ -17,7 +17,8 @@ static bool g_attached = false;
 static int g_created = -1;  // index in "consolesCreated" of the console made here
 
 int conAttach(unsigned pid) {
-    nlohmann::json state = simLoad();
+    nlohmann::json state;
+    if (int err = simLoad(state)) return err;
     nlohmann::json con = state.value("console", nlohmann::json::object());
     if (!con.is_object()) con = nlohmann::json::object();
     if (con.value("noAttach", false)) return ERR_PROC_NOT_FOUND;
@@ -27,7 +28,8 @@ int conAttach(unsigned pid) {
 }
 
 int conCreate() {
-    nlohmann::json state = simLoad();
+    nlohmann::json state;
+    if (int err = simLoad(state)) return err;
     nlohmann::json& list = state["consolesCreated"];
     if (!list.is_array()) list = nlohmann::json::array();
     list.push_back({{"title", ""}});
@@ -40,7 +42,8 @@ int conCreate() {
 int conSetTitle(const char* title) {
     if (!g_attached) return ERR_INVALID_HANDLE;
     if (g_created < 0) return 0;
-    nlohmann::json state = simLoad();
+    nlohmann::json state;
+    if (int err = simLoad(state)) return err;
     nlohmann::json& list = state["consolesCreated"];
     if (list.is_array() && static_cast<size_t>(g_created) < list.size()) list[g_created]["title"] = title ? title : "";
     return simSave(state);

@@ -85,14 +85,20 @@ const std::vector<Disk>& disks() {
     return table;
 }
 
-nlohmann::json diskState() {
-    nlohmann::json d = simLoad().value("disks", nlohmann::json::object());
-    return d.is_object() ? d : nlohmann::json::object();
+// The state's "disks" object (empty when there is none), or the refusal of the state.
+int diskState(nlohmann::json& d) {
+    nlohmann::json state;
+    d = nlohmann::json::object();
+    if (int err = simLoad(state)) return err;
+    auto it = state.find("disks");
+    if (it != state.end() && it->is_object()) d = *it;
+    return 0;
 }
 
 // Records what was done to the disk; 0 or the error of the save.
 int logEvent(const char* what, int disk) {
-    nlohmann::json s = simLoad();
+    nlohmann::json s;
+    if (int err = simLoad(s)) return err;
     if (!s["disks"].is_object()) s["disks"] = nlohmann::json::object();
     if (!s["disks"]["log"].is_array()) s["disks"]["log"] = nlohmann::json::array();
     s["disks"]["log"].push_back(std::string(what) + " " + std::to_string(disk));
@@ -112,7 +118,9 @@ int diskNumberOf(const char* path) {
 
 int diskOpen(int disk) {
     if (disk < 0 || size_t(disk) >= disks().size()) return ERR_FILE_NOT_FOUND;
-    nlohmann::json errors = diskState().value("openError", nlohmann::json::object());
+    nlohmann::json d;
+    if (int err = diskState(d)) return err;
+    nlohmann::json errors = d.value("openError", nlohmann::json::object());
     std::string key = std::to_string(disk);
     if (errors.is_object() && errors.contains(key)) return errors[key].get<int>();
     return ERR_SUCCESS;
@@ -154,7 +162,8 @@ int diskIoControl(int disk, uint32_t code, const void* in, uint32_t inSize, void
     case FSCTL_LOCK_VOLUME:
     case FSCTL_UNLOCK_VOLUME: {
         bool lock = code == FSCTL_LOCK_VOLUME;
-        nlohmann::json state = diskState();
+        nlohmann::json state;
+        if (int err = diskState(state)) return err;
         if (lock && state.contains("lockError")) return state["lockError"].get<int>();
         if (int err = logEvent(lock ? "lock" : "unlock", disk)) return err;
         return state.value("lockPending", false) ? int(ERR_IO_PENDING) : int(ERR_SUCCESS);

@@ -40,7 +40,8 @@ int dlLoad(const char* name, Library** out) {
 }
 
 void* dlSymbol(Library* lib, const char* symbol) {
-    nlohmann::json state = simLoad();
+    nlohmann::json state;
+    simLoad(state);  // a refused state hides nothing (the refusal is reported)
     auto d = state.find("dynlib");
     if (d != state.end() && d->is_object()) {
         auto hidden = d->find("hidden");

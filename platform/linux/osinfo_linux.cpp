@@ -12,15 +12,24 @@ namespace plat {
 
 namespace {
 
-nlohmann::json host() {
-    nlohmann::json h = simLoad().value("host", nlohmann::json::object());
-    return h.is_object() ? h : nlohmann::json::object();
+// The state's "host" object; false (and an empty one) when the state is refused.
+bool host(nlohmann::json& h) {
+    nlohmann::json state;
+    h = nlohmann::json::object();
+    if (simLoad(state) != 0) return false;
+    auto it = state.find("host");
+    if (it != state.end() && it->is_object()) h = *it;
+    return true;
 }
 
 }  // namespace
 
 void osGetVersion(OsVersion* out) {
-    nlohmann::json h = host();
+    nlohmann::json h;
+    if (!host(h)) {  // a refused state: no version
+        *out = OsVersion{};
+        return;
+    }
     nlohmann::json v = h.value("version", nlohmann::json::array({6, 1, 7601}));
     out->major = v.size() > 0 ? v[0].get<uint32_t>() : 0;
     out->minor = v.size() > 1 ? v[1].get<uint32_t>() : 0;
@@ -29,13 +38,18 @@ void osGetVersion(OsVersion* out) {
 }
 
 void osGetProcessor(ProcessorInfo* out) {
-    nlohmann::json h = host();
+    nlohmann::json h;
+    if (!host(h)) {
+        *out = ProcessorInfo{};
+        return;
+    }
     out->level = h.value("processorLevel", uint16_t(6));
     out->revision = h.value("processorRevision", uint16_t(0x1A05));
 }
 
 uint64_t osTotalPhysicalMemory() {
-    nlohmann::json h = host();
+    nlohmann::json h;
+    if (!host(h)) return 0;
     if (h.contains("physicalMemory")) return h["physicalMemory"].get<uint64_t>();
     long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
     return pages > 0 && size > 0 ? uint64_t(pages) * uint64_t(size) : 0;

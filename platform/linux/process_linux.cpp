@@ -33,6 +33,8 @@ int envPut(const char* entry) {
 
 char pathListSeparator() { return ':'; }
 
+int shellNotFoundCode() { return 1; }
+
 const char* shellMetacharacters() { return "&|<>^%;$`'\"()*?[]{}#\n"; }
 
 int runShell(const char* interpreter, const char* command, int* errnum) {
@@ -83,13 +85,15 @@ int runShell(const char* interpreter, const char* command, int* errnum) {
 
 int enableShutdownPrivilege(bool enable) {
     if (!enable) return 0;
-    nlohmann::json s = simLoad();
+    nlohmann::json s;
+    if (int err = simLoad(s)) return err;
     if (s.contains("shutdownPrivilege") && s["shutdownPrivilege"] == false) return ERR_NOT_ALL_ASSIGNED;
     return 0;
 }
 
 int restartSystem() {
-    nlohmann::json s = simLoad();
+    nlohmann::json s;
+    if (int err = simLoad(s)) return err;
     s["restarts"] = s.value("restarts", 0) + 1;
     return simSave(s);
 }

@@ -22,7 +22,8 @@ static const nlohmann::json* findCaseless(const nlohmann::json& obj, const std::
 }
 
 int regOpenKey(Hive hive, const char* path, RegAccess access, RegView view, RegKey** out) {
-    nlohmann::json state = simLoad();
+    nlohmann::json state;
+    if (int err = simLoad(state)) return err;
     const nlohmann::json* reg = findCaseless(state, "registry");
     if (!reg) return ERR_FILE_NOT_FOUND;
     int bits;

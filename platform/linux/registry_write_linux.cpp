@@ -46,7 +46,8 @@ bool regDenyWrite(const nlohmann::json& state) {
 }
 
 int regCreateKey(Hive hive, const char* path, RegView view, RegKey** out, bool* created) {
-    nlohmann::json state = simLoad();
+    nlohmann::json state;
+    if (int err = simLoad(state)) return err;
     if (regDenyWrite(state)) return ERR_ACCESS_DENIED;
     int bits;
     std::string full;
@@ -80,7 +81,8 @@ int regSetValue(RegKey* key, const char* name, RegType type, const void* data, s
     } else {
         return ERR_INVALID_PARAMETER;
     }
-    nlohmann::json state = simLoad();
+    nlohmann::json state;
+    if (int err = simLoad(state)) return err;
     if (regDenyWrite(state)) return ERR_ACCESS_DENIED;
     nlohmann::json& keys = state["registry"][key->bits == 32 ? "view32" : "view64"];
     auto it = keys.is_object() ? findKey(keys, key->full) : keys.end();

@@ -94,7 +94,9 @@ std::vector<SimAdapter> adaptersOfSimulator() {
 }
 
 std::vector<SimAdapter> loadAdapters() {
-    nlohmann::json scsi = simLoad().value("scsi", nlohmann::json::object());
+    nlohmann::json state;
+    if (simLoad(state) != 0) return {};  // a refused state: no adapter (the class itself fails)
+    nlohmann::json scsi = state.value("scsi", nlohmann::json::object());
     if (!scsi.is_object() || !scsi.contains("adapters")) return adaptersOfSimulator();
     std::vector<SimAdapter> out;
     const nlohmann::json& list = scsi["adapters"];
@@ -241,7 +243,9 @@ const std::vector<SimAdapter>& simAdapters() {
 }
 
 int simAdapterClassError() {
-    nlohmann::json scsi = simLoad().value("scsi", nlohmann::json::object());
+    nlohmann::json state;
+    if (int err = simLoad(state)) return err;
+    nlohmann::json scsi = state.value("scsi", nlohmann::json::object());
     return scsi.is_object() ? scsi.value("classError", 0) : 0;
 }
 

@@ -18,7 +18,8 @@ struct ScHandle {
 };  // empty for the manager
 
 int svcOpenManager(ScHandle** out) {
-    nlohmann::json s = simLoad();
+    nlohmann::json s;
+    if (int err = simLoad(s)) return err;
     if (s.contains("serviceManager") && s["serviceManager"].contains("openError"))
         return s["serviceManager"]["openError"].get<int>();
     *out = new ScHandle{};
@@ -26,7 +27,8 @@ int svcOpenManager(ScHandle** out) {
 }
 
 int svcOpenService(ScHandle*, const char* name, ScHandle** out) {
-    nlohmann::json s = simLoad();
+    nlohmann::json s;
+    if (int err = simLoad(s)) return err;
     if (!s.contains("services") || !s["services"].contains(name)) return ERR_SERVICE_DOES_NOT_EXIST;
     *out = new ScHandle{name};
     return 0;
@@ -35,7 +37,8 @@ int svcOpenService(ScHandle*, const char* name, ScHandle** out) {
 static std::string stateOf(const nlohmann::json& svc) { return svc.value("state", std::string("stopped")); }
 
 int svcStop(ScHandle* h) {
-    nlohmann::json s = simLoad();
+    nlohmann::json s;
+    if (int err = simLoad(s)) return err;
     if (!s.contains("services") || !s["services"].contains(h->service)) return ERR_SERVICE_DOES_NOT_EXIST;
     nlohmann::json& svc = s["services"][h->service];
     if (stateOf(svc) != "running") return ERR_SERVICE_NOT_ACTIVE;
@@ -46,7 +49,8 @@ int svcStop(ScHandle* h) {
 }
 
 int svcQueryState(ScHandle* h, SvcState* state) {
-    nlohmann::json s = simLoad();
+    nlohmann::json s;
+    if (int err = simLoad(s)) return err;
     if (!s.contains("services") || !s["services"].contains(h->service)) return ERR_SERVICE_DOES_NOT_EXIST;
     nlohmann::json& svc = s["services"][h->service];
     std::string st = stateOf(svc);
@@ -67,7 +71,8 @@ int svcQueryState(ScHandle* h, SvcState* state) {
 }
 
 int svcStart(ScHandle* h) {
-    nlohmann::json s = simLoad();
+    nlohmann::json s;
+    if (int err = simLoad(s)) return err;
     if (!s.contains("services") || !s["services"].contains(h->service)) return ERR_SERVICE_DOES_NOT_EXIST;
     nlohmann::json& svc = s["services"][h->service];
     if (stateOf(svc) != "stopped") return ERR_SERVICE_ALREADY_RUNNING;
@@ -76,7 +81,8 @@ int svcStart(ScHandle* h) {
 }
 
 int svcQueryBinaryPath(ScHandle* h, char* buf, size_t bufSize) {
-    nlohmann::json s = simLoad();
+    nlohmann::json s;
+    if (int err = simLoad(s)) return err;
     if (!s.contains("services") || !s["services"].contains(h->service)) return ERR_SERVICE_DOES_NOT_EXIST;
     std::string path = s["services"][h->service].value("binaryPath", std::string());
     // The configuration record: a fixed part, then its strings (program path, name).

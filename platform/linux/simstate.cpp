@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 
 #include "filewriter/FileWriter.h"
 #include "platform/linux/hostpath.h"
+#include "platform/winerr.h"
 
 namespace plat {
 
@@ -26,11 +28,194 @@ static const std::string& statePath() {
     return path;
 }
 
-nlohmann::json simLoad() {
+namespace {
+
+// What each member the back ends read must be. An object or array node checks
+// its members only when the value is one (the readers pass over anything
+// else), unless it is `strict`: then the readers need it to be one.
+enum class Kind { kAny, kNumber, kText, kFlag, kObject, kArray };
+
+struct Member;
+
+struct Node {
+    Kind kind;
+    bool strict;
+    const Member* members;  // ends with a null key
+    const Node* each;       // every member (or element) that `members` does not name
+};
+
+struct Member {
+    const char* key;
+    const Node* node;
+};
+
+constexpr Node objectOf(const Member* members, const Node* each = nullptr, bool strict = false) {
+    return Node{Kind::kObject, strict, members, each};
+}
+constexpr Node arrayOf(const Node* each, bool strict = false) { return Node{Kind::kArray, strict, nullptr, each}; }
+
+const Node kNumber{Kind::kNumber, true, nullptr, nullptr};
+const Node kText{Kind::kText, true, nullptr, nullptr};
+const Node kFlag{Kind::kFlag, true, nullptr, nullptr};
+
+const Member kServiceMembers[] = {
+    {"state", &kText}, {"stopPendingQueries", &kNumber}, {"pendingLeft", &kNumber}, {"binaryPath", &kText}, {}};
+const Node kService = objectOf(kServiceMembers, nullptr, true);
+const Member kServiceManagerMembers[] = {{"openError", &kNumber}, {}};
+const Node kNumberEach = objectOf(nullptr, &kNumber);
+const Member kDisksMembers[] = {{"openError", &kNumberEach}, {"lockError", &kNumber}, {"lockPending", &kFlag}, {}};
+const Node kVersion = arrayOf(&kNumber, true);
+const Member kHostMembers[] = {{"version", &kVersion},       {"servicePack", &kText},
+                               {"processorLevel", &kNumber}, {"processorRevision", &kNumber},
+                               {"physicalMemory", &kNumber}, {}};
+const Member kConsoleMembers[] = {{"noAttach", &kFlag}, {"attachParent", &kNumber}, {"attachOwn", &kNumber}, {}};
+const Node kCreatedConsole = objectOf(nullptr, nullptr, true);
+const Member kSystemMembers[] = {{"arch", &kText}, {"wow64Query", &kFlag}, {"wow64", &kFlag}, {"version", &kText}, {}};
+const Node kLun = arrayOf(&kNumber);
+const Node kLuns = arrayOf(&kLun);
+const Member kAdapterMembers[] = {{"hardwareId", &kText},
+                                  {"noHardwareId", &kFlag},
+                                  {"noInterface", &kFlag},
+                                  {"openError", &kNumber},
+                                  {"miniportError", &kNumber},
+                                  {"ignoresRequests", &kFlag},
+                                  {"controller", &kNumber},
+                                  {"luns", &kLuns},
+                                  {}};
+const Node kAdapter = objectOf(kAdapterMembers);
+const Node kAdapters = arrayOf(&kAdapter);
+const Member kScsiMembers[] = {{"adapters", &kAdapters}, {"classError", &kNumber}, {}};
+const Node kStep = arrayOf(&kNumber);
+const Node kSteps = arrayOf(&kStep);
+const Node kTexts = objectOf(nullptr, &kText);
+const Member kKmrpMembers[] = {{"statusReply", &kNumber},  {"status", &kSteps},           {"objects", &kTexts},
+                               {"cabinetReply", &kNumber}, {"cabinetProperty", &kNumber}, {}};
+const Member kKobhwItemMembers[] = {{"status", &kNumber}, {"text", &kText}, {}};
+const Node kKobhwItem = objectOf(kKobhwItemMembers);
+const Node kKobhwSource = objectOf(nullptr, &kKobhwItem);
+const Node kKobhw = objectOf(nullptr, &kKobhwSource);
+// Host bus adapters: the numbers and flags named, every other member a text. A
+// port found through another is a port too.
+extern const Node kPort;
+const Node kPortList = arrayOf(&kPort, true);
+const Member kPortMembers[] = {{"status", &kNumber},
+                               {"fcId", &kNumber},
+                               {"type", &kNumber},
+                               {"state", &kNumber},
+                               {"cos", &kNumber},
+                               {"supportedSpeed", &kNumber},
+                               {"speed", &kNumber},
+                               {"maxFrame", &kNumber},
+                               {"inquiryStatus", &kNumber},
+                               {"discovered", &kPortList},
+                               {}};
+const Node kPort = objectOf(kPortMembers, &kText, true);
+const Member kHbaAdapterMembers[] = {{"nameStatus", &kNumber}, {"open", &kFlag},      {"throw", &kFlag},
+                                     {"attrStatus", &kNumber}, {"ports", &kPortList}, {}};
+const Node kHbaAdapter = objectOf(kHbaAdapterMembers, &kText, true);
+const Node kHbaAdapters = arrayOf(&kHbaAdapter);
+const Member kHbaMembers[] = {{"version", &kNumber}, {"adapters", &kHbaAdapters}, {}};
+
+const Node kServices = objectOf(nullptr, &kService);
+const Node kServiceManager = objectOf(kServiceManagerMembers);
+const Node kDisks = objectOf(kDisksMembers);
+const Node kConsole = objectOf(kConsoleMembers);
+const Node kCreatedConsoles = arrayOf(&kCreatedConsole);
+const Node kSystem = objectOf(kSystemMembers);
+const Node kScsi = objectOf(kScsiMembers);
+const Node kHost = objectOf(kHostMembers);
+const Node kKmrp = objectOf(kKmrpMembers);
+const Node kHba = objectOf(kHbaMembers, nullptr, true);
+const Node kRegistry = objectOf(nullptr, nullptr, true);
+
+const Member kTopMembers[] = {{"registry", &kRegistry},
+                              {"restarts", &kNumber},
+                              {"shutdownPrivilege", &kFlag},
+                              {"services", &kServices},
+                              {"serviceManager", &kServiceManager},
+                              {"disks", &kDisks},
+                              {"host", &kHost},
+                              {"console", &kConsole},
+                              {"consolesCreated", &kCreatedConsoles},
+                              {"system", &kSystem},
+                              {"scsi", &kScsi},
+                              {"kmrp", &kKmrp},
+                              {"kobhw", &kKobhw},
+                              {"hba", &kHba},
+                              {}};
+
+const char* kindName(Kind k) {
+    switch (k) {
+    case Kind::kNumber: return "not a number";
+    case Kind::kText: return "not a text";
+    case Kind::kFlag: return "not true or false";
+    case Kind::kObject: return "not an object";
+    case Kind::kArray: return "not an array";
+    case Kind::kAny: break;
+    }
+    return "";
+}
+
+bool fits(const nlohmann::json& v, Kind k) {
+    switch (k) {
+    case Kind::kNumber: return v.is_number();
+    case Kind::kText: return v.is_string();
+    case Kind::kFlag: return v.is_boolean();
+    case Kind::kObject: return v.is_object();
+    case Kind::kArray: return v.is_array();
+    case Kind::kAny: break;
+    }
+    return true;
+}
+
+// A member's name in a JSON pointer.
+std::string pointerName(const std::string& key) {
+    std::string out;
+    for (char c : key) {
+        if (c == '~') out += "~0";
+        else if (c == '/') out += "~1";
+        else out += c;
+    }
+    return out;
+}
+
+std::string misfit(const nlohmann::json& v, const Node& node, const std::string& at) {
+    if (!fits(v, node.kind)) {
+        // An object or array the readers pass over when it is none.
+        if ((node.kind == Kind::kObject || node.kind == Kind::kArray) && !node.strict) return "";
+        return at + ": " + kindName(node.kind);
+    }
+    if (node.kind == Kind::kArray && node.each) {
+        for (size_t i = 0; i < v.size(); i++)
+            if (std::string why = misfit(v[i], *node.each, at + "/" + std::to_string(i)); !why.empty()) return why;
+    }
+    if (node.kind == Kind::kObject) {
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            const Node* child = node.each;
+            for (const Member* m = node.members; m && m->key; m++)
+                if (it.key() == m->key) child = m->node;
+            if (!child) continue;
+            if (std::string why = misfit(it.value(), *child, at + "/" + pointerName(it.key())); !why.empty())
+                return why;
+        }
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string simMisfit(const nlohmann::json& state) {
+    if (!state.is_object()) return "not a JSON object";
+    static const Node top = objectOf(kTopMembers);
+    return misfit(state, top, "");
+}
+
+int simLoad(nlohmann::json& state) {
     // Only a regular file is read; anything else there (a FIFO is not waited on)
     // is an empty system, as an unreadable file is.
+    state = nlohmann::json::object();
     int fd = open(statePath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return nlohmann::json::object();
+    if (fd < 0) return 0;
     struct stat st;
     std::string text;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
@@ -40,8 +225,18 @@ nlohmann::json simLoad() {
             if (n > 0) text.append(buf, static_cast<size_t>(n));
     }
     close(fd);
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) return 0;  // an empty file
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    return j.is_object() ? j : nlohmann::json::object();
+    std::string why = j.is_discarded() ? "not valid JSON" : simMisfit(j);
+    if (!why.empty()) {
+        // Said once, not at every call that reads it.
+        static std::string said;
+        if (why != said) fprintf(stderr, "winsim: cannot read state file %s: %s\n", statePath().c_str(), why.c_str());
+        said = why;
+        return ERR_FILE_CORRUPT;
+    }
+    state = std::move(j);
+    return 0;
 }
 
 // The Windows error code for the failure errno names (EIO when it names none).

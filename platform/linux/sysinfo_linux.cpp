@@ -15,27 +15,36 @@
 
 namespace plat {
 
-static nlohmann::json section(const char* name) {
-    nlohmann::json state = simLoad();
+// The state's object `name` (empty when there is none), or the refusal of the state.
+static int section(const char* name, nlohmann::json& out) {
+    nlohmann::json state;
+    out = nlohmann::json::object();
+    if (int err = simLoad(state)) return err;
     auto it = state.find(name);
-    return it != state.end() && it->is_object() ? *it : nlohmann::json::object();
+    if (it != state.end() && it->is_object()) out = *it;
+    return 0;
 }
 
 int sysProcessorArch(unsigned* arch) {
-    std::string a = section("system").value("arch", "x86");
+    nlohmann::json s;
+    if (int err = section("system", s)) return err;
+    std::string a = s.value("arch", "x86");
     *arch = a == "amd64" ? ARCH_AMD64 : a == "ia64" ? ARCH_IA64 : ARCH_X86;
     return 0;
 }
 
 int sysIsWow64(bool* wow64) {
-    nlohmann::json s = section("system");
+    nlohmann::json s;
+    if (int err = section("system", s)) return err;
     if (!s.value("wow64Query", true)) return ERR_PROC_NOT_FOUND;
     *wow64 = s.value("wow64", false);
     return 0;
 }
 
 int sysVersion(unsigned* major, unsigned* minor) {
-    std::string v = section("system").value("version", "6.1");
+    nlohmann::json s;
+    if (int err = section("system", s)) return err;
+    std::string v = s.value("version", "6.1");
     unsigned a = 0, b = 0;
     if (sscanf(v.c_str(), "%u.%u", &a, &b) < 1) return ERR_INVALID_PARAMETER;
     *major = a;
@@ -46,7 +55,8 @@ int sysVersion(unsigned* major, unsigned* minor) {
 unsigned sysProcessId() { return static_cast<unsigned>(getpid()); }
 
 int msiRelatedProduct(const char* upgradeCode, unsigned index, char product[39]) {
-    nlohmann::json inst = section("installer");
+    nlohmann::json inst;
+    if (int err = section("installer", inst)) return err;
     auto rel = inst.find("related");
     if (rel == inst.end() || !rel->is_object()) return ERR_NO_MORE_ITEMS;
     auto list = rel->find(upgradeCode);
@@ -58,7 +68,8 @@ int msiRelatedProduct(const char* upgradeCode, unsigned index, char product[39])
 }
 
 int msiProductInfo(const char* product, const char* property, char* buf, size_t* size) {
-    nlohmann::json inst = section("installer");
+    nlohmann::json inst;
+    if (int err = section("installer", inst)) return err;
     auto prods = inst.find("products");
     if (prods == inst.end() || !prods->is_object()) return ERR_UNKNOWN_PRODUCT;
     auto p = prods->find(product);

@@ -45,6 +45,8 @@ static bool startInterpreter(const std::string& program, const char* command, PR
     return CreateProcessA(program.c_str(), &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, pi) != 0;
 }
 
+int shellNotFoundCode() { return 9009; }
+
 int runShell(const char* interpreter, const char* command, int* errnum) {
     fflush(nullptr);
     PROCESS_INFORMATION pi;

@@ -171,6 +171,31 @@ TEST_F(WinDiscovery, AdaptersOfOtherKindsAndFailingAdapters) {
     }
 }
 
+// A system state of the wrong shape, or not JSON at all, is refused: the
+// adapter class cannot be enumerated (ERROR_FILE_CORRUPT), standard error
+// says why and the file stays as it was.
+TEST_F(WinDiscovery, ARefusedSystemStateFailsTheAdapterClass) {
+    const struct {
+        std::string winsim;
+        const char* why;
+    } rows[] = {
+        {"{\"scsi\":{\"adapters\":[{\"hardwareId\":\"" + std::string(kSimHw) + "\",\"controller\":\"256\"}]}}",
+         "/scsi/adapters/0/controller: not a number"},
+        {"{\"scsi\":{\"adapters\":[]}", "not valid JSON"},
+    };
+    quarnsim({"init"});
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.winsim);
+        dir_.write("winsim.json", row.winsim);
+        RunResult r = runWinTarnix(dir_, {"-AdpCount"});
+        EXPECT_EQ(r.out,
+                  kAccepted + "SetupDiGetClassDevs failed with error: 1392\n\nController Count: 0.\n" + exitLine("00"));
+        EXPECT_EQ(r.err, "winsim: cannot read state file " + dir_.file("winsim.json") + ": " + row.why + "\n");
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(dir_.read("winsim.json"), row.winsim);
+    }
+}
+
 // The shared commands print what the Linux build prints.
 TEST_F(WinDiscovery, SharedCommandsMatchTheLinuxBuild) {
     const std::vector<std::vector<std::string>> commands = {

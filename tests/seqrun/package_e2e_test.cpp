@@ -3,6 +3,7 @@
 #include "tests/seqrun/seqrun_fixture.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -83,6 +84,68 @@ TEST(SeqrunPackageFiles, FailedRunKeepsCopiesAndDelayedSetsBit) {
         EXPECT_EQ(r.code, 0);  // 0x100000 seen through its low byte
         EXPECT_NE(job.log().find("delete file rc.cmd returns 0\nSeqrun returns error 0x100000\n"), std::string::npos)
             << job.log();
+    }
+}
+
+// Windows takes either separator: an argument file named with slashes (or
+// both) names its folder, where the files are copied, the lines run and what
+// they write stays.
+TEST(SeqrunPackageFiles, ArgumentFileFolderEndsAtEitherSeparator) {
+    struct Case {
+        const char* file;  // "$SYS" is the system folder, as the host names it
+        const char* execPath;
+    } cases[] = {
+        {"c:/JOB/WQ.ARG", "c:/JOB"},
+        {"C:\\Job/wq.arg", "C:\\Job"},
+        {"C:/Job\\wq.arg", "C:/Job"},
+        {"$SYS/C/Job/wq.arg", "$SYS/C/Job"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        JobFolder job("0   - echo result > made.txt\n0   - rc.cmd 0\n");
+        std::string file = c.file;
+        if (file.compare(0, 4, "$SYS") == 0) file = job.sys().path() + file.substr(4);
+        RunResult r = job.run({job.dir().path(), file});
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(job.sys().read("C/Job/made.txt"), "result\n");
+        EXPECT_EQ(job.sys().names(), (std::vector<std::string>{"C"}));
+        EXPECT_FALSE(job.sys().exists("C/Job/data.bin"));
+        std::string log = job.log();
+        EXPECT_NE(log.find(std::string("ExecPath : ") + c.execPath + "\nFwPath : fw\n"), std::string::npos) << log;
+        EXPECT_NE(log.find(std::string("Copy file from fw\\rc.cmd to ") + c.execPath + "\\rc.cmd\n"), std::string::npos)
+            << log;
+        EXPECT_NE(log.find("delete file rc.cmd returns 0\nSeqrun returns error 0x0\n"), std::string::npos) << log;
+    }
+}
+
+// What the commands leave in the run folder keeps it: the copies go (whatever
+// the result), the folder stays with the rest and the log says where.
+TEST(SeqrunPackageFiles, FilesTheCommandsLeaveKeepTheRunFolder) {
+    for (int rc : {0, 2}) {
+        SCOPED_TRACE("rc " + std::to_string(rc));
+        JobFolder job("");
+        TempDir tmp;
+        job.argFile(
+            "[Runtime]\nFWPATH=fw\n[Commands]\n0   - flag abort_gt 1\n0   - echo result > made.txt\n"
+            "0   - rc.cmd " +
+            std::to_string(rc) + "\n[Manager]\n");
+        RunResult r = job.run({job.dir().path(), "wq.arg"}, {{"TMPDIR", tmp.path()}});
+        EXPECT_EQ(r.code, rc);
+        std::vector<std::string> left = tmp.names();
+        ASSERT_EQ(left.size(), 1u);
+        const std::string runFolder = tmp.file(left[0]);
+        EXPECT_EQ(tmp.read(left[0] + "/made.txt"), "result\n");
+        DIR* d = opendir(runFolder.c_str());
+        std::vector<std::string> held;
+        while (struct dirent* e = d ? readdir(d) : nullptr)
+            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) held.push_back(e->d_name);
+        if (d) closedir(d);
+        EXPECT_EQ(held, std::vector<std::string>{"made.txt"});
+        std::string log = job.log();
+        EXPECT_NE(log.find("folder " + runFolder + " kept: the commands left files in it\nSeqrun returns error 0x" +
+                           std::to_string(rc) + "\n"),
+                  std::string::npos)
+            << log;
     }
 }
 
@@ -419,6 +482,24 @@ TEST(SeqrunNotFound, VarnelWithoutFrameworkKeyStays666) {
                        " . . . returned 666\n"),
               std::string::npos)
         << log;
+}
+
+// A framework command that its Path does not hold either: the second run's
+// "not found" goes to the probe too, so the line keeps 666; a program found
+// there that ends with 1 keeps its 1.
+TEST(SeqrunNotFound, VarnelNotOnItsPathEitherStays666) {
+    SeqrunPackage pkg;
+    makeDir(pkg.sys().file("tools"));
+    script(pkg.sys(), "tools/VarnelOne", "exit 1\n");
+    pkg.state(std::string(R"({"registry": {"view64": {"HKLM\\SOFTWARE\\Morvath Drellin\\Varnel": {"Path": ")") +
+              pkg.sys().file("tools") + "\"}}}}");
+    pkg.argFile(section("0   - VarnelMissing -x\n0   - VarnelOne\n"));
+    RunResult r = pkg.run({"autonomic", "-d"}, {{"PATH", "/usr/bin:/bin"}});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(pkg.argText().find("1 666 VarnelMissing -x\n1 001 VarnelOne\n"), std::string::npos) << pkg.argText();
+    EXPECT_NE(pkg.log().find("DoItAgain: System(<VarnelMissing -x>) returned 1\n . . . returned 666\n"),
+              std::string::npos)
+        << pkg.log();
 }
 
 // An interpreter that cannot be started gives -1, written as "0-1" and judged

@@ -201,6 +201,13 @@ TEST(SeqrunRun, BrokenFilesFailWithTheFailureCode) {
         {"last line without line feed", argWith("[Commands]\n0   - rc.cmd 0 [Manager]"),
          "ERROR : corrupted arg file\n"},
         {"empty file", "", "ERROR 1006 creating file map\n"},
+        // A zero byte would cut the command short: damage, as a missing line feed is.
+        {"zero byte in a command line",
+         argWith("[Commands]\n0   - rc.cmd 0 a") + std::string(1, '\0') + "b\n[Manager]\n",
+         "ERROR : corrupted arg file\n"},
+        {"zero byte in a later command line",
+         argWith("[Commands]\n0   - flag abort_gt 0\n0   - rc.cmd 0 a") + std::string(1, '\0') + "\n[Manager]\n",
+         "ERROR : corrupted arg file\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,6 +220,18 @@ TEST(SeqrunRun, BrokenFilesFailWithTheFailureCode) {
         EXPECT_NE(log.find("Current directory $PKG\nSeqrun returns error 0x22030003\n"), std::string::npos) << log;
         EXPECT_EQ(pkg.ran(), "");
     }
+}
+
+// A zero byte in a line that is not run (a comment, a line done) is no damage.
+TEST(SeqrunRun, ZeroByteOutsideALineToRunIsNoDamage) {
+    SeqrunPackage pkg;
+    const std::string zero(1, '\0');
+    pkg.argFile(argWith("[Commands]\n# a" + zero + "b\n1 000 rc.cmd 5 " + zero + "\n0   - rc.cmd 0\n[Manager]\n"));
+    RunResult r = pkg.run({"autonomic", "-d"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(pkg.ran(), "rc.cmd 0\n");
+    EXPECT_EQ(pkg.argText(),
+              argWith("[Commands]\n# a" + zero + "b\n1 000 rc.cmd 5 " + zero + "\n1 000 rc.cmd 0\n[Manager]\n"));
 }
 
 TEST(SeqrunRun, MissingArgumentFileAndTooFewArguments) {

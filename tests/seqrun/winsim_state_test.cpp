@@ -61,7 +61,8 @@ TEST(WinsimState, ASaveFollowsNoLinkAtTheOldTemporaryName) {
     EXPECT_EQ(inChild(dir,
                       [] {
                           plat::simSave(kSaved);
-                          return plat::simLoad() == kSaved ? 0 : 1;
+                          nlohmann::json state;
+                          return plat::simLoad(state) == 0 && state == kSaved ? 0 : 1;
                       }),
               0);
     EXPECT_EQ(dir.read("victim"), "someone else's file\n");

@@ -275,6 +275,79 @@ NumberOfFiles : 2
 delete file rc.cmd returns 0
 Seqrun returns error 0x0
 '
+
+    # An argument file named with slashes: its folder counts, the lines run
+    # there and what they write stays.
+    pkg="$work/slash"
+    package "$pkg"
+    crlf '[Runtime]
+FWPATH=.
+[Commands]
+0   - echo result > made.txt
+[Manager]
+' >"$pkg/wq.arg"
+    w=$(winpath "$pkg")
+    (cd "$pkg" && wine ./Seqrun.exe "$w" "${w//\\//}/wq.arg" >/dev/null 2>&1)
+    expect_code "slash" $? 0
+    expect_crlf "slash: the line's file" "$pkg/made.txt" 'result 
+'
+    grep -qxF "ExecPath : ${w//\\//}" <(tr -d '\r' <"$pkg/Seqrun.log") ||
+        { echo "FAIL: slash: ExecPath not the file's folder"; failures=$((failures + 1)); }
+
+    # The interpreter's "not found" (9009) goes to the probe: 666, and a
+    # framework command is tried again with the framework's Path.
+    pkg="$work/notfound"
+    package "$pkg"
+    mkdir -p "$pkg/tools"
+    crlf '@echo off
+exit /b %1
+' >"$pkg/tools/VarnelTool.cmd"
+    crlf '[Runtime]
+FWPATH=.
+[Commands]
+0   - nosuchprogram -x
+0   - VarnelTool 4
+[Manager]
+' >"$pkg/wq.arg"
+    wine reg add 'HKLM\SOFTWARE\Morvath Drellin\Varnel' /v Path /d "$(winpath "$pkg/tools")" /f >/dev/null 2>&1
+    (cd "$pkg" && wine ./Seqrun.exe autonomic -d >/dev/null 2>&1)
+    expect_code "not found" $? 0
+    expect_crlf "not found: marks" "$pkg/wq.arg" '[Runtime]
+FWPATH=.
+[Commands]
+1 666 nosuchprogram -x
+1 004 VarnelTool 4
+[Manager]
+'
+    wine reg delete 'HKLM\SOFTWARE\Morvath Drellin\Varnel' /f >/dev/null 2>&1
+
+    # An argument file named without a folder: the run's own folder goes with
+    # the copies, or stays with what the lines wrote there, and the log says where.
+    pkg="$work/runfolder"
+    package "$pkg"
+    mkdir -p "$pkg/fw"
+    cp "$pkg/rc.cmd" "$pkg/fw/"
+    crlf '[Runtime]
+FWPATH=fw
+[Commands]
+0   - echo result > made.txt
+[Manager]
+' >"$pkg/wq.arg"
+    w=$(winpath "$pkg")
+    (cd "$pkg" && wine ./Seqrun.exe "$w" wq.arg >/dev/null 2>&1)
+    expect_code "run folder" $? 0
+    local kept
+    kept=$(tr -d '\r' <"$pkg/Seqrun.log" | sed -n 's/^folder \(.*\) kept: the commands left files in it$/\1/p')
+    if [ -z "$kept" ]; then
+        echo "FAIL: run folder: not logged as kept"
+        failures=$((failures + 1))
+    else
+        local host
+        host=$(command wine winepath -u "$kept" 2>/dev/null)
+        [ "$(ls -A "$host" 2>/dev/null)" = "made.txt" ] ||
+            { echo "FAIL: run folder: $kept holds $(ls -A "$host" 2>&1 | tr '\n' ' ')"; failures=$((failures + 1)); }
+        rm -rf "$host"
+    fi
 }
 
 # ---------------------------------------------------------------- WinTarnix

@@ -1,0 +1,258 @@
+// The run folder over POSIX: "Seqrun.XXXXXX" under $TMPDIR (when absolute, else
+// /tmp), mode 0700. Its mark, ".Seqrun.run", is locked (flock) while the run
+// lasts and lists, each ended by a zero byte, the files the run put in the
+// folder; the lock goes with the process however it ends, so a run folder whose
+// mark can be locked belongs to a run that is gone.
+#include "platform/rundir.h"
+#include "platform/winerr.h"
+#include "platform/linux/hostpath.h"
+
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace plat {
+
+namespace {
+
+const char kMark[] = ".Seqrun.run";
+const char kNewMark[] = ".Seqrun.new";  // the mark before it is locked
+const char kPrefix[] = "Seqrun.";
+
+// Signals whose default action ends the run; ignored ones stay ignored.
+const int kSignals[] = {SIGHUP, SIGINT, SIGTERM};
+const int kSignalCount = sizeof kSignals / sizeof kSignals[0];
+struct sigaction g_previous[kSignalCount];
+bool g_armed[kSignalCount];
+
+// The folder, its mark and the files named, as the signal handler sees them:
+// host paths made in advance, the count raised only once an entry is whole.
+const int kMaxFiles = 64;
+char* g_folder;
+char* g_markPath;
+char* g_files[kMaxFiles];
+volatile sig_atomic_t g_count;
+int g_markFd = -1;
+pid_t g_owner;  // a forked child removes nothing
+
+std::string tempBase() {
+    const char* tmp = getenv("TMPDIR");
+    std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    return base;
+}
+
+// Async-signal-safe. A folder that other files keep is marked again, with no
+// file named and no lock, so that the next sweep says where it is.
+void removeOwn() {
+    if (!g_folder || getpid() != g_owner) return;
+    for (int i = 0; i < g_count; i++) unlink(g_files[i]);
+    unlink(g_markPath);
+    if (rmdir(g_folder) != 0 && (errno == ENOTEMPTY || errno == EEXIST)) {
+        int fd = open(g_markPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) close(fd);
+    }
+}
+
+void onSignal(int sig) {
+    int saved = errno;
+    removeOwn();
+    int i = 0;
+    while (i < kSignalCount - 1 && kSignals[i] != sig) ++i;
+    sigaction(sig, &g_previous[i], nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+    errno = saved;
+}
+
+void arm() {
+    struct sigaction ours;
+    memset(&ours, 0, sizeof ours);
+    ours.sa_handler = onSignal;
+    ours.sa_flags = SA_RESTART;
+    sigemptyset(&ours.sa_mask);
+    for (int sig : kSignals) sigaddset(&ours.sa_mask, sig);
+    for (int i = 0; i < kSignalCount; ++i) {
+        g_armed[i] = false;
+        if (sigaction(kSignals[i], nullptr, &g_previous[i]) != 0) continue;
+        if (!(g_previous[i].sa_flags & SA_SIGINFO) && g_previous[i].sa_handler == SIG_IGN) continue;
+        g_armed[i] = sigaction(kSignals[i], &ours, nullptr) == 0;
+    }
+}
+
+void disarm() {
+    for (int i = 0; i < kSignalCount; ++i)
+        if (g_armed[i]) sigaction(kSignals[i], &g_previous[i], nullptr);
+}
+
+// The ending signals held back while the folder's record changes.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int sig : kSignals) sigaddset(&set, sig);
+        sigprocmask(SIG_BLOCK, &set, &saved_);
+    }
+    ~SignalsHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
+
+private:
+    sigset_t saved_;
+};
+
+// A name mkdtemp gives: the prefix and six letters or digits.
+bool runFolderName(const char* name) {
+    if (strncmp(name, kPrefix, sizeof kPrefix - 1) != 0) return false;
+    const char* tail = name + sizeof kPrefix - 1;
+    size_t n = 0;
+    for (; tail[n]; n++)
+        if (!isalnum(static_cast<unsigned char>(tail[n]))) return false;
+    return n == 6;
+}
+
+bool plainName(const char* name) {
+    return *name && strchr(name, '/') == nullptr && strcmp(name, ".") != 0 && strcmp(name, "..") != 0;
+}
+
+// Removes, within the open folder dir, the files the mark lists, then the mark.
+void removeListed(int dir, int mark) {
+    std::string names;
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(mark, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0) names.append(buf, static_cast<size_t>(n));
+    for (size_t p = 0; p < names.size();) {
+        size_t end = names.find('\0', p);
+        if (end == std::string::npos) break;  // a name cut short is no name
+        std::string name = names.substr(p, end - p);
+        if (plainName(name.c_str())) unlinkat(dir, name.c_str(), 0);  // a link goes itself
+        p = end + 1;
+    }
+    unlinkat(dir, kMark, 0);
+}
+
+}  // namespace
+
+int runDirMake(char* buf, size_t size) {
+    std::string name = tempBase() + "/" + kPrefix + "XXXXXX";
+    if (name.size() >= size) return ERR_INSUFFICIENT_BUFFER;
+    strcpy(buf, name.c_str());
+    // mkdtemp makes the folder with mode 0700 under a name no file had.
+    if (!mkdtemp(buf)) return errno == ENOENT ? ERR_PATH_NOT_FOUND : winErrorFromErrno(errno);  // as CreateDirectory
+    std::string folder = buf;
+    std::string newMark = folder + "/" + kNewMark, mark = folder + "/" + kMark;
+    // Locked before it takes its name, so that no sweep ever finds it unlocked.
+    int fd = open(newMark.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int err = fd < 0 ? errno : 0;
+    if (fd >= 0 && (flock(fd, LOCK_EX | LOCK_NB) != 0 || rename(newMark.c_str(), mark.c_str()) != 0)) {
+        err = errno;
+        close(fd);
+        unlink(newMark.c_str());
+        fd = -1;
+    }
+    char* folderCopy = fd >= 0 ? strdup(folder.c_str()) : nullptr;
+    char* markCopy = fd >= 0 ? strdup(mark.c_str()) : nullptr;
+    if (fd < 0 || !folderCopy || !markCopy) {
+        if (fd >= 0) {
+            err = ENOMEM;
+            close(fd);
+            unlink(mark.c_str());
+        }
+        free(folderCopy);
+        free(markCopy);
+        rmdir(folder.c_str());
+        return winErrorFromErrno(err);
+    }
+    SignalsHeld held;
+    g_folder = folderCopy;
+    g_markPath = markCopy;
+    g_markFd = fd;
+    g_count = 0;
+    g_owner = getpid();
+    arm();
+    return 0;
+}
+
+void runDirAdd(const char* name) {
+    if (!g_folder || g_count >= kMaxFiles || !plainName(name)) return;
+    std::string path = std::string(g_folder) + "/" + name;
+    char* copy = strdup(path.c_str());
+    if (!copy) return;
+    SignalsHeld held;
+    // Listed in the mark first: a run ended by any signal from here on is swept.
+    size_t n = strlen(name) + 1;
+    if (write(g_markFd, name, n) != static_cast<ssize_t>(n)) { /* still removed at the end or on a signal */
+    }
+    g_files[g_count] = copy;
+    g_count = g_count + 1;
+}
+
+int runDirRemove() {
+    if (!g_folder) return ERR_INVALID_PARAMETER;
+    int rc;
+    {
+        SignalsHeld held;
+        for (int i = 0; i < g_count; i++) unlink(g_files[i]);
+        unlink(g_markPath);
+        close(g_markFd);
+        rc = rmdir(g_folder) == 0                    ? 0
+             : errno == ENOTEMPTY || errno == EEXIST ? ERR_DIR_NOT_EMPTY
+                                                     : winErrorFromErrno(errno);
+        disarm();
+        for (int i = 0; i < g_count; i++) free(g_files[i]);
+        g_count = 0;
+        free(g_folder);
+        free(g_markPath);
+        g_folder = g_markPath = nullptr;
+        g_markFd = -1;
+    }
+    return rc;
+}
+
+void runDirSweep(void (*report)(const char* folder, int rc)) {
+    std::string base = tempBase();
+    int top = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (top < 0) return;
+    DIR* d = fdopendir(dup(top));
+    if (!d) {
+        close(top);
+        return;
+    }
+    uid_t me = geteuid();
+    while (struct dirent* e = readdir(d)) {
+        if (!runFolderName(e->d_name)) continue;
+        int dir = openat(top, e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (dir < 0) continue;
+        struct stat st;
+        int mark = -1;
+        if (fstat(dir, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == me)
+            mark = openat(dir, kMark, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat ms;
+        bool stale = mark >= 0 && fstat(mark, &ms) == 0 && S_ISREG(ms.st_mode) && ms.st_uid == me &&
+                     flock(mark, LOCK_EX | LOCK_NB) == 0;
+        if (stale) {
+            removeListed(dir, mark);
+            int rc = unlinkat(top, e->d_name, AT_REMOVEDIR) == 0 ? 0
+                     : errno == ENOTEMPTY || errno == EEXIST     ? ERR_DIR_NOT_EMPTY
+                                                                 : winErrorFromErrno(errno);
+            if (report) report((base + "/" + e->d_name).c_str(), rc);
+        }
+        if (mark >= 0) close(mark);
+        close(dir);
+    }
+    closedir(d);
+    close(top);
+}
+
+}  // namespace plat

@@ -1,0 +1,161 @@
+// The run folder over Win32: "Seqrun.XXXXXXXX" in the user's temporary folder,
+// open to the user and the system only (fsMakePrivateTempDir). Its mark,
+// ".Seqrun.run", is held open without sharing while the run lasts and lists,
+// each ended by a zero byte, the files the run put in the folder; the handle
+// goes with the process however it ends, so a run folder whose mark can be
+// opened belongs to a run that is gone.
+#include "platform/rundir.h"
+#include "platform/fs.h"
+#include "platform/winerr.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+#include <windows.h>
+
+namespace plat {
+
+namespace {
+
+const char kMark[] = ".Seqrun.run";
+const char kPrefix[] = "Seqrun.";
+
+// The console's control handler runs on a thread of its own.
+CRITICAL_SECTION g_lock;
+bool g_lockMade = false;
+std::string g_folder;
+HANDLE g_mark = INVALID_HANDLE_VALUE;
+std::vector<std::string> g_files;
+
+int lastError() {
+    DWORD e = GetLastError();
+    return e ? static_cast<int>(e) : ERR_GEN_FAILURE;
+}
+
+bool plainName(const char* name) {
+    return *name && !strpbrk(name, "\\/:") && strcmp(name, ".") != 0 && strcmp(name, "..") != 0;
+}
+
+// A name fsMakePrivateTempDir gives: the prefix and eight hexadecimal digits.
+bool runFolderName(const char* name) {
+    if (strncmp(name, kPrefix, sizeof kPrefix - 1) != 0) return false;
+    const char* tail = name + sizeof kPrefix - 1;
+    size_t n = 0;
+    for (; tail[n]; n++)
+        if (!isxdigit(static_cast<unsigned char>(tail[n]))) return false;
+    return n == 8;
+}
+
+// With g_lock held: removes the files named, the mark and the folder. With
+// `remark`, a folder that other files keep is marked again, with no file named,
+// so that the next sweep says where it is.
+int removeOwn(bool remark) {
+    if (g_folder.empty()) return ERR_INVALID_PARAMETER;
+    for (const std::string& f : g_files) DeleteFileA(f.c_str());
+    if (g_mark != INVALID_HANDLE_VALUE) CloseHandle(g_mark);
+    g_mark = INVALID_HANDLE_VALUE;
+    DeleteFileA((g_folder + "\\" + kMark).c_str());
+    int rc = RemoveDirectoryA(g_folder.c_str()) ? 0 : lastError();
+    if (remark && rc == ERROR_DIR_NOT_EMPTY) {
+        HANDLE h = CreateFileA((g_folder + "\\" + kMark).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+    g_folder.clear();
+    g_files.clear();
+    return rc == ERROR_DIR_NOT_EMPTY ? ERR_DIR_NOT_EMPTY : rc;
+}
+
+BOOL WINAPI onControl(DWORD) {
+    EnterCriticalSection(&g_lock);
+    removeOwn(true);
+    LeaveCriticalSection(&g_lock);
+    return FALSE;  // the next handler (in the end the system's) ends the process
+}
+
+}  // namespace
+
+int runDirMake(char* buf, size_t size) {
+    if (!g_lockMade) {
+        InitializeCriticalSection(&g_lock);
+        g_lockMade = true;
+    }
+    if (int rc = fsMakePrivateTempDir(buf, size)) return rc;
+    std::string mark = std::string(buf) + "\\" + kMark;
+    HANDLE h = CreateFileA(mark.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        int rc = lastError();
+        RemoveDirectoryA(buf);
+        return rc;
+    }
+    EnterCriticalSection(&g_lock);
+    g_folder = buf;
+    g_mark = h;
+    g_files.clear();
+    LeaveCriticalSection(&g_lock);
+    SetConsoleCtrlHandler(onControl, TRUE);
+    return 0;
+}
+
+void runDirAdd(const char* name) {
+    if (!g_lockMade || !plainName(name)) return;
+    EnterCriticalSection(&g_lock);
+    if (!g_folder.empty()) {
+        // Listed in the mark first: a run ended by any means from here on is swept.
+        DWORD n = static_cast<DWORD>(strlen(name) + 1), written = 0;
+        WriteFile(g_mark, name, n, &written, nullptr);
+        g_files.push_back(g_folder + "\\" + name);
+    }
+    LeaveCriticalSection(&g_lock);
+}
+
+int runDirRemove() {
+    if (!g_lockMade) return ERR_INVALID_PARAMETER;
+    EnterCriticalSection(&g_lock);
+    int rc = removeOwn(false);
+    LeaveCriticalSection(&g_lock);
+    SetConsoleCtrlHandler(onControl, FALSE);
+    return rc;
+}
+
+void runDirSweep(void (*report)(const char* folder, int rc)) {
+    char base[MAX_PATH + 1];
+    DWORD n = GetTempPathA(sizeof base, base);
+    if (n == 0 || n >= sizeof base) return;
+    WIN32_FIND_DATAA wfd;
+    HANDLE find = FindFirstFileA((std::string(base) + kPrefix + "*").c_str(), &wfd);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        // A junction or folder link is never entered.
+        if (!(wfd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (wfd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
+        if (!runFolderName(wfd.cFileName)) continue;
+        std::string folder = std::string(base) + wfd.cFileName;
+        std::string mark = folder + "\\" + kMark;
+        HANDLE h = CreateFileA(mark.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
+                               nullptr);
+        if (h == INVALID_HANDLE_VALUE) continue;  // not marked, or its run holds it
+        BY_HANDLE_FILE_INFORMATION info;
+        bool plain = GetFileInformationByHandle(h, &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+        std::string names;
+        char chunk[4096];
+        DWORD got = 0;
+        while (plain && ReadFile(h, chunk, sizeof chunk, &got, nullptr) && got > 0) names.append(chunk, got);
+        CloseHandle(h);
+        if (!plain) continue;
+        for (size_t p = 0; p < names.size();) {
+            size_t end = names.find('\0', p);
+            if (end == std::string::npos) break;  // a name cut short is no name
+            std::string name = names.substr(p, end - p);
+            if (plainName(name.c_str())) DeleteFileA((folder + "\\" + name).c_str());
+            p = end + 1;
+        }
+        DeleteFileA(mark.c_str());
+        int rc = RemoveDirectoryA(folder.c_str()) ? 0 : lastError();
+        if (report) report(folder.c_str(), rc == ERROR_DIR_NOT_EMPTY ? ERR_DIR_NOT_EMPTY : rc);
+    } while (FindNextFileA(find, &wfd));
+    FindClose(find);
+}
+
+}  // namespace plat

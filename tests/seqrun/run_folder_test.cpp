@@ -1,0 +1,293 @@
+// The run folder of an argument file named without a folder: an ending signal
+// removes what Seqrun copied into it (and the folder, unless the commands left
+// files there), and the next run sweeps the folders of runs that could not
+// clean up (a SIGKILL), never touching what is not such a folder.
+#include "tests/seqrun/seqrun_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace run_folder_test {
+
+namespace {
+
+void makeDir(const std::string& path) { ASSERT_EQ(mkdir(path.c_str(), 0700), 0) << path; }
+
+void writeFile(const std::string& path, const std::string& data) {
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    fwrite(data.data(), 1, data.size(), f);
+    fclose(f);
+}
+
+bool present(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// Every name in a folder, dot files included, sorted.
+std::vector<std::string> listAll(const std::string& path) {
+    std::vector<std::string> names;
+    DIR* d = opendir(path.c_str());
+    while (struct dirent* e = d ? readdir(d) : nullptr)
+        if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+    if (d) closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+using Names = std::vector<std::string>;
+
+// A package folder with fw\rc.cmd and fw\data.bin, and a temporary folder for
+// the run folders.
+struct Job : SeqrunPackage {
+    TempDir tmp;
+    Job() {
+        mkdir(dir().file("fw").c_str(), 0755);
+        dir().write("fw/rc.cmd", "#!/bin/sh\nexit ${1:-0}\n");
+        chmod(dir().file("fw/rc.cmd").c_str(), 0755);
+        dir().write("fw/data.bin", "data");
+    }
+    void lines(const std::string& text, const std::string& name = "wq.arg") const {
+        argFile("[Runtime]\nFWPATH=fw\n[Commands]\n" + text + "[Manager]\n", name);
+    }
+    RunResult runFile(const std::string& name = "wq.arg") const {
+        return run({dir().path(), name}, {{"TMPDIR", tmp.path()}});
+    }
+    // Starts a run whose last line waits; returns once that line runs.
+    pid_t start() const {
+        const std::string ready = sys().file("ready");
+        unlink(ready.c_str());
+        pid_t pid = fork();
+        if (pid == 0) {
+            setpgid(0, 0);
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+            if (chdir(dir().path().c_str()) != 0) _exit(126);
+            setenv("TMPDIR", tmp.path().c_str(), 1);
+            setenv("TARNIX_WINSIM", sys().file("winsim.json").c_str(), 1);
+            const std::string prog = binDir() + "/Seqrun";
+            execl(prog.c_str(), prog.c_str(), dir().path().c_str(), "wq.arg", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 1000 && !present(ready); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(present(ready));
+        return pid;
+    }
+    // The line that waits: it says it runs, then sleeps until its group is ended.
+    std::string waitingLine() const { return "0   - touch " + sys().file("ready") + "; exec sleep 60\n"; }
+};
+
+// Sends `sig` to the run and returns how it ended; the waiting line goes too.
+int endWith(pid_t pid, int sig) {
+    kill(pid, sig);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    killpg(pid, SIGKILL);
+    return WIFSIGNALED(status) ? WTERMSIG(status) : -WEXITSTATUS(status);
+}
+
+TEST(SeqrunRunFolder, AnEndingSignalRemovesWhatWasCopiedAndTheFolderUnlessTheCommandsLeftFiles) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        for (bool made : {false, true}) {
+            SCOPED_TRACE(std::string(strsignal(sig)) + (made ? ", a file made" : ""));
+            Job job;
+            job.lines((made ? "0   - echo made > made.txt\n" : "") + job.waitingLine() + "0   - rc.cmd 0 after\n");
+            pid_t pid = job.start();
+            Names folders = listAll(job.tmp.path());
+            ASSERT_EQ(folders.size(), 1u);
+            const std::string runFolder = job.tmp.file(folders[0]);
+            EXPECT_EQ(endWith(pid, sig), sig);  // ended as the signal ends a program
+            if (made) {
+                // Kept with the commands' file and marked, for the next run to report.
+                EXPECT_EQ(listAll(runFolder), (Names{".Seqrun.run", "made.txt"}));
+                EXPECT_EQ(job.dir().read("fw/data.bin"), "data");
+            } else {
+                EXPECT_EQ(listAll(job.tmp.path()), Names{});
+            }
+            const std::string log = job.log();
+            EXPECT_EQ(log.substr(log.rfind("exec command")), "exec command <touch $SYS/ready; exec sleep 60>\n") << log;
+            EXPECT_NE(job.argText().find("1   - touch"), std::string::npos) << job.argText();
+            EXPECT_NE(job.argText().find("0   - rc.cmd 0 after"), std::string::npos) << job.argText();
+
+            // The next run says where the kept folder is, once.
+            job.lines("0   - rc.cmd 0\n", "next.arg");
+            RunResult r = job.runFile("next.arg");
+            EXPECT_EQ(r.code, 0);
+            std::string next = job.log();
+            next = next.substr(next.rfind("Open argument file next.arg"));
+            const std::string said = "folder " + runFolder + " kept: the commands left files in it\n";
+            EXPECT_EQ(next.find(said) != std::string::npos, made) << next;
+            if (made) {
+                EXPECT_EQ(listAll(runFolder), Names{"made.txt"});
+            }
+            job.lines("0   - rc.cmd 0\n", "third.arg");
+            job.runFile("third.arg");
+            std::string third = job.log();
+            EXPECT_EQ(third.substr(third.rfind("Open argument file third.arg")).find(said), std::string::npos);
+        }
+    }
+}
+
+// A signal that was ignored when Seqrun started stays ignored.
+TEST(SeqrunRunFolder, AnIgnoredSignalStaysIgnored) {
+    Job job;
+    job.lines("0   - kill -HUP $PPID; echo seen > " + job.sys().file("seen") + "\n");
+    signal(SIGHUP, SIG_IGN);
+    RunResult r = job.runFile();
+    signal(SIGHUP, SIG_DFL);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(job.sys().read("seen"), "seen\n");
+    EXPECT_EQ(listAll(job.tmp.path()), Names{});
+}
+
+// A run that could not clean up (SIGKILL) is swept by the next run that makes
+// a run folder: the copies and the mark go, then the folder unless the
+// commands left files in it.
+TEST(SeqrunRunFolder, AFolderLeftByAKilledRunIsSweptByTheNextRun) {
+    for (bool made : {false, true}) {
+        SCOPED_TRACE(made ? "a file made" : "nothing made");
+        Job job;
+        job.lines((made ? "0   - echo made > made.txt\n" : "") + job.waitingLine());
+        pid_t pid = job.start();
+        Names folders = listAll(job.tmp.path());
+        ASSERT_EQ(folders.size(), 1u);
+        const std::string runFolder = job.tmp.file(folders[0]);
+        EXPECT_EQ(endWith(pid, SIGKILL), SIGKILL);
+        EXPECT_EQ(listAll(runFolder), made ? (Names{".Seqrun.run", "data.bin", "made.txt", "rc.cmd"})
+                                           : (Names{".Seqrun.run", "data.bin", "rc.cmd"}));
+
+        job.lines("0   - rc.cmd 0\n", "next.arg");
+        RunResult r = job.runFile("next.arg");
+        EXPECT_EQ(r.code, 0);
+        std::string log = job.log();
+        log = log.substr(log.rfind("Open argument file next.arg"));
+        EXPECT_EQ(log.substr(0, log.find("basic parameters:")),
+                  "Open argument file next.arg\n" +
+                      (made ? "folder " + runFolder + " kept: the commands left files in it\n"
+                            : "delete folder " + runFolder + " returns 0\n"))
+            << log;
+        if (made) {
+            EXPECT_EQ(listAll(runFolder), Names{"made.txt"});
+        } else {
+            EXPECT_FALSE(present(runFolder));
+        }
+        EXPECT_EQ(listAll(job.tmp.path()), made ? Names{folders[0]} : Names{});
+    }
+}
+
+// The sweep takes only the same user's folders of the run folders' name whose
+// mark (a regular file, not a link) can be locked, never follows a link, and
+// removes only the plain names the mark lists.
+TEST(SeqrunRunFolder, TheSweepLeavesAloneWhatIsNotALeftRunFolder) {
+    Job job;
+    const std::string t = job.tmp.path();
+    const std::string list = std::string("data.bin\0", 9);
+    auto folder = [&](const std::string& name, const std::string& marked) {
+        makeDir(t + "/" + name);
+        writeFile(t + "/" + name + "/data.bin", "kept");
+        if (!marked.empty()) writeFile(t + "/" + name + "/.Seqrun.run", marked);
+    };
+    folder("Seqrun.nomark", "");      // no mark: not a run's, or kept already
+    folder("Seqrun.locked", list);    // its run still holds it
+    folder("Seqrun.sevenxx7", list);  // not a run folder's name
+    folder("Seqrun.ab-def", list);    // nor this
+    folder("Other.abcdef", list);     // nor this
+    folder("target", list);           // reached only through a link
+    ASSERT_EQ(symlink((t + "/target").c_str(), (t + "/Seqrun.linked").c_str()), 0);
+    folder("Seqrun.fifoed", "");  // a FIFO as its mark: not waited on
+    ASSERT_EQ(mkfifo((t + "/Seqrun.fifoed/.Seqrun.run").c_str(), 0600), 0);
+    folder("Seqrun.lnmark", "");  // a link as its mark
+    writeFile(t + "/mark", list);
+    ASSERT_EQ(symlink((t + "/mark").c_str(), (t + "/Seqrun.lnmark/.Seqrun.run").c_str()), 0);
+    int held = open((t + "/Seqrun.locked/.Seqrun.run").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    // A left folder whose mark names what is no plain file name in it, and ends
+    // with a name cut short.
+    makeDir(t + "/Seqrun.listed");
+    const std::string l = t + "/Seqrun.listed/";
+    writeFile(l + "data.bin", "copied");
+    writeFile(t + "/victim", "outside");
+    makeDir(l + "sub");
+    writeFile(l + "sub/x", "in a folder");
+    writeFile(l + "tail", "named without its end");
+    ASSERT_EQ(symlink((t + "/victim").c_str(), (l + "link").c_str()), 0);
+    writeFile(l + ".Seqrun.run", std::string("data.bin\0../victim\0sub\0sub/x\0link\0.\0tail", 40));
+    Names others;
+    if (geteuid() == 0) {  // another user's folder, and another user's mark in a folder of ours
+        folder("Seqrun.others", list);
+        ASSERT_EQ(chown((t + "/Seqrun.others").c_str(), 65534, 65534), 0);
+        folder("Seqrun.hismrk", list);
+        ASSERT_EQ(chown((t + "/Seqrun.hismrk/.Seqrun.run").c_str(), 65534, 65534), 0);
+        others = {"Seqrun.hismrk", "Seqrun.others"};
+    }
+    const Names before = listAll(t);
+
+    job.lines("0   - rc.cmd 0\n");
+    RunResult r = job.runFile();
+    close(held);
+    EXPECT_EQ(r.code, 0);
+    std::string log = job.log();
+    EXPECT_EQ(log.substr(log.find("Open argument file"),
+                         log.find("basic parameters:") - log.find("Open argument file")),
+              "Open argument file wq.arg\nfolder " + t + "/Seqrun.listed kept: the commands left files in it\n")
+        << log;
+    EXPECT_EQ(listAll(t), before);
+    for (const char* name : {"Seqrun.nomark", "Seqrun.locked", "Seqrun.sevenxx7", "Seqrun.ab-def", "Other.abcdef",
+                             "target", "Seqrun.fifoed", "Seqrun.lnmark"}) {
+        EXPECT_EQ(job.tmp.read(std::string(name) + "/data.bin"), "kept") << name;
+    }
+    for (const std::string& name : others) EXPECT_EQ(job.tmp.read(name + "/data.bin"), "kept") << name;
+    EXPECT_EQ(listAll(t + "/Seqrun.locked"), (Names{".Seqrun.run", "data.bin"}));
+    EXPECT_EQ(job.tmp.read("mark"), list);
+    EXPECT_EQ(listAll(t + "/Seqrun.listed"), (Names{"sub", "tail"}));
+    EXPECT_EQ(job.tmp.read("Seqrun.listed/sub/x"), "in a folder");
+    EXPECT_EQ(job.tmp.read("victim"), "outside");
+}
+
+// A sweep of many left folders reaches every one of them, even with few
+// descriptors to spare: it holds no folder or mark open once it is done with it.
+TEST(SeqrunRunFolder, EveryLeftFolderIsSweptWithFewDescriptors) {
+    Job job;
+    const int kLeft = 40;
+    std::string expected;
+    for (int i = 0; i < kLeft; i++) {
+        char name[32];
+        snprintf(name, sizeof name, "Seqrun.left%02d", i);
+        const std::string f = job.tmp.file(name);
+        makeDir(f);
+        writeFile(f + "/data.bin", "copied");
+        writeFile(f + "/.Seqrun.run", std::string("data.bin\0", 9));
+    }
+    job.lines("0   - rc.cmd 0\n");
+    // 32 descriptors: fewer than the left folders and their marks.
+    RunResult r = runProgram(
+        "/bin/sh", {"-c", "ulimit -n 32 && exec \"$0\" \"$@\"", binDir() + "/Seqrun", job.dir().path(), "wq.arg"},
+        job.dir().path(), {{"TMPDIR", job.tmp.path()}, {"TARNIX_WINSIM", job.sys().file("winsim.json")}});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(listAll(job.tmp.path()), Names{});
+    const std::string log = job.log();
+    size_t swept = 0;
+    for (size_t at = log.find("delete folder " + job.tmp.path() + "/Seqrun.left"); at != std::string::npos;
+         at = log.find("delete folder " + job.tmp.path() + "/Seqrun.left", at + 1))
+        swept++;
+    EXPECT_EQ(swept, size_t(kLeft)) << log;
+}
+
+}  // namespace
+
+}  // namespace run_folder_test
