@@ -1,5 +1,5 @@
 #include "seqrun/Seqrun.h"
-#include "platform/stdstreams.h"
+#include "stdstreams/stdstreams.h"
 
 int main(int argc, char** argv) {
     stdstreams::openClosedOntoNull();
