@@ -78,6 +78,7 @@ const Clash kClashes[] = {
     {Op::kCopyback, Op::kCheck, false, kStCcRunning},
     {Op::kCopyback, Op::kInit, false, kStInitRunning},
     {Op::kCopyback, Op::kReconstruct, false, kStReconRunning},
+    {Op::kCopyback, Op::kClear, true, kStClearRunning},
     {Op::kClear, Op::kClear, true, sim::kStWrongState},
     {Op::kClear, Op::kErase, true, sim::kStWrongState},
     {Op::kErase, Op::kErase, true, sim::kStWrongState},
@@ -120,10 +121,8 @@ bool meetsNeed(int vdState, VdNeed need) {
 
 void ldEvent(Json& system, Json& c, Event event, int target) {
     const uint8_t t = static_cast<uint8_t>(target);
-    if (event == Event::kReconFailed)
-        sim::logEvent(system, c, event, sim::ldEventArg(t));
-    else
-        sim::logEvent(system, c, event, sim::ldEventArg(t), {std::to_string(target)});
+    if (event == Event::kReconFailed) sim::logEvent(system, c, event, sim::ldEventArg(t));
+    else sim::logEvent(system, c, event, sim::ldEventArg(t), {std::to_string(target)});
 }
 
 void setDriveState(Json& system, Json& c, Json& d, int to, int8_t cls = sim::kEvInfo) {
@@ -267,8 +266,7 @@ Json* spareFor(Json& c, Json& array, size_t* index) {
             for (const auto& r : to) dedicated = dedicated || (r.is_number_integer() && r.get<int>() == ref);
             if (!(pass == 0 ? dedicated : to.empty())) continue;
             Json* d = driveById(c, spares[k].value("deviceId", -1));
-            if (!d || d->value("state", 0) != simpd::kHotSpare ||
-                simcfg::mayTakeRow(c, array, *d) != sim::kStOk)
+            if (!d || d->value("state", 0) != simpd::kHotSpare || simcfg::mayTakeRow(c, array, *d) != sim::kStOk)
                 continue;
             *index = k;
             return d;
@@ -365,12 +363,12 @@ bool startDueBgis(Json& system, Json& c) {
         const int target = v.value("targetId", -1);
         if (admit(c, Op::kBgi, vdSubject(c, target)) != sim::kStOk) continue;
         const Json seconds = c.value("ldOpSeconds", Json::object());
-        opsOf(c).push_back(Json{{"kind", "bgi"},
-                                {"target", target},
-                                {"startedAt", system.value("clock", uint64_t(0))},
-                                {"durationSec", seconds.is_object() ? seconds.value("bgi", kDefaultBgiSeconds)
-                                                                    : kDefaultBgiSeconds},
-                                {"paused", false}});
+        opsOf(c).push_back(
+            Json{{"kind", "bgi"},
+                 {"target", target},
+                 {"startedAt", system.value("clock", uint64_t(0))},
+                 {"durationSec", seconds.is_object() ? seconds.value("bgi", kDefaultBgiSeconds) : kDefaultBgiSeconds},
+                 {"paused", false}});
         ldEvent(system, c, Event::kBgiStarted, target);
         started = true;
     }
@@ -459,10 +457,8 @@ void makeWay(Json& system, Json& c, Op op, const Subject& subject) {
         const Row* rr = rowOfKind(running.value("kind", ""));
         bool yields = false;
         for (const auto& w : kGivesWay) yields = yields || (rr && w.first == op && w.second == rr->op);
-        if (yields && meets(subject, subjectOf(c, running), false))
-            ended.push_back({running, rr});
-        else
-            kept.push_back(running);
+        if (yields && meets(subject, subjectOf(c, running), false)) ended.push_back({running, rr});
+        else kept.push_back(running);
     }
     ops = std::move(kept);
     for (const auto& e : ended) endOne(system, c, e.first, *e.second, Verdict::kAbort);
@@ -484,10 +480,8 @@ bool endDisallowed(Json& system, Json& c) {
     for (auto& op : *all) {
         const Row* r = op.is_object() ? rowOfKind(op.value("kind", "")) : nullptr;
         const Verdict v = r ? judge(c, op, *r, members, spares) : Verdict::kRuns;
-        if (v == Verdict::kRuns)
-            kept.push_back(op);
-        else
-            ended.push_back({op, {r, v}});
+        if (v == Verdict::kRuns) kept.push_back(op);
+        else ended.push_back({op, {r, v}});
     }
     if (ended.empty()) return false;
     *all = std::move(kept);
@@ -504,10 +498,8 @@ void driveLost(Json& system, Json& c, const Json& drive) {
         const Row* r = rowOfKind(op.value("kind", ""));
         const bool onDrive = r && (r->op == Op::kRebuild || r->op == Op::kCopyback || r->op == Op::kClear ||
                                    r->op == Op::kErase);
-        if (onDrive && (op.value("target", -1) == id || op.value("source", -1) == id))
-            ended.push_back({op, r});
-        else
-            kept.push_back(op);
+        if (onDrive && (op.value("target", -1) == id || op.value("source", -1) == id)) ended.push_back({op, r});
+        else kept.push_back(op);
     }
     ops = std::move(kept);
     for (const auto& e : ended) {

@@ -45,9 +45,9 @@ struct Row {
     const char* kind;  // its "kind" in the controller's "backgroundOps" (null for a request)
     VdNeed toStart;    // of each virtual drive it touches
     VdNeed toRun;
-    bool redundant;     // only on a virtual drive with redundancy (not RAID 0)
-    sim::Event failed;  // logged when what it runs on lost its data
-    sim::Event aborted; // logged when it ends for another reason
+    bool redundant;      // only on a virtual drive with redundancy (not RAID 0)
+    sim::Event failed;   // logged when what it runs on lost its data
+    sim::Event aborted;  // logged when it ends for another reason
 };
 
 // The row of an operation, and of a "backgroundOps" kind (null for an unknown kind).
