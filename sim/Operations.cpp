@@ -91,6 +91,20 @@ const Clash kClashes[] = {
 // What gives way: the running operation ends when the starting one starts.
 const std::pair<Op, Op> kGivesWay[] = {{Op::kInit, Op::kBgi}, {Op::kReconstruct, Op::kBgi}};
 
+// The controller's configuration as it is, without making any of its members.
+const Json& configIn(const Json& c) {
+    static const Json none = Json::object();
+    auto cfg = c.find("config");
+    return cfg != c.end() && cfg->is_object() ? *cfg : none;
+}
+
+// The virtual drives with a span on the array `ref`.
+void addArrayVds(const Json& c, int ref, Subject& s) {
+    for (const auto& v : simcfg::arr(configIn(c), "virtualDrives"))
+        for (const auto& r : simcfg::arr(v, "arrays"))
+            if (r == ref) s.vds.insert(v.value("targetId", -1));
+}
+
 Json& opsOf(Json& c) {
     Json& ops = c["backgroundOps"];
     if (!ops.is_array()) ops = Json::array();
@@ -320,19 +334,16 @@ bool rowLost(Json& c, const Json& id) {
 }
 
 bool bringSparesIn(Json& system, Json& c) {
-    if (!autoRebuild(c)) return false;
+    if (!autoRebuild(c) || simcfg::arr(configIn(c), "spares").empty() || simcfg::arr(configIn(c), "arrays").empty())
+        return false;
     Json& cfg = simcfg::configOf(c);
-    if (cfg["spares"].empty()) return false;
     bool started = false;
     for (auto& a : cfg["arrays"]) {
         if (!a.contains("drives") || !a["drives"].is_array() || !simpd::rebuildable(c, a)) continue;
         for (size_t row = 0; row < a["drives"].size(); ++row) {
             if (!rowLost(c, a["drives"][row])) continue;
-            const int ref = a.value("ref", -1);
             Subject s;
-            for (const auto& v : simcfg::arr(cfg, "virtualDrives"))
-                for (const auto& r : simcfg::arr(v, "arrays"))
-                    if (r == ref) s.vds.insert(v.value("targetId", -1));
+            addArrayVds(c, a.value("ref", -1), s);
             if (admit(c, Op::kRebuild, s) != sim::kStOk || !takeRow(system, c, a, row)) break;
             started = true;
         }
@@ -350,15 +361,14 @@ bool bgiDue(Json& c, const Json& v) {
         return false;
     const Json& refs = simcfg::arr(v, "arrays");
     if (refs.empty()) return false;
-    for (const auto& a : simcfg::arr(simcfg::configOf(c), "arrays"))
+    for (const auto& a : simcfg::arr(configIn(c), "arrays"))
         if (a.value("ref", -1) == refs[0]) return simcfg::arr(a, "drives").size() >= (level == 5 ? 5u : 7u);
     return false;
 }
 
 bool startDueBgis(Json& system, Json& c) {
     bool started = false;
-    Json& cfg = simcfg::configOf(c);
-    for (const auto& v : cfg["virtualDrives"]) {
+    for (const auto& v : simcfg::arr(configIn(c), "virtualDrives")) {
         if (!bgiDue(c, v)) continue;
         const int target = v.value("targetId", -1);
         if (admit(c, Op::kBgi, vdSubject(c, target)) != sim::kStOk) continue;
@@ -401,10 +411,7 @@ Subject driveSubject(Json& c, int deviceId) {
     const Json* array = deviceId >= 0 && deviceId < kNoDrive ? simpd::arrayOf(c, static_cast<uint16_t>(deviceId))
                                                              : nullptr;
     if (!array) return s;
-    const int ref = array->value("ref", -1);
-    for (const auto& v : simcfg::arr(simcfg::configOf(c), "virtualDrives"))
-        for (const auto& r : simcfg::arr(v, "arrays"))
-            if (r == ref) s.vds.insert(v.value("targetId", -1));
+    addArrayVds(c, array->value("ref", -1), s);
     return s;
 }
 

@@ -143,6 +143,8 @@ int replaceMissing(sim::Request& rq) {
         if (a.value("ref", -1) != ref) continue;
         if (!a.contains("drives") || row >= a["drives"].size()) return sim::kStInvalidParameter;
         if (a["drives"][row] != kNoDrive) return sim::kStWrongState;
+        const int fits = simcfg::mayTakeRow(rq.controller(), a, *d);
+        if (fits != sim::kStOk) return fits;
         a["drives"][row] = d->value("deviceId", kNoDrive);
         (*d)["state"] = kOffline;
         pdEvent(rq, *d, sim::Event::kReplacedMissing);

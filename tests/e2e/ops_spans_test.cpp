@@ -81,8 +81,8 @@ TEST_F(Spans, ASpareRebuildsAMirrorSetThatKeptACopy) {
 // A mirror of four bears a lost drive as a mirror does: its spare rebuilds it.
 TEST_F(Spans, AMirrorOfFourIsRebuiltOnItsSpare) {
     init(8);
-    const std::vector<std::string> log =
-        eventsOf({{kMirror4}, {{"-PDHSP", "-Set", "-PhysDrv[252:4]", "-a0"}}, fail("252:1"), ops::clock(3600)});
+    const std::vector<std::string> log = eventsOf(
+        {{kMirror4}, {{"-PDHSP", "-Set", "-PhysDrv[252:4]", "-a0"}}, fail("252:1"), ops::clock(3600)});
     EXPECT_EQ(vdState(), "Optimal");
     EXPECT_EQ(pdState("252:4"), "Online, Spun Up");
     EXPECT_NE(std::find(log.begin(), log.end(), "Rebuild complete on PD 252:4"), log.end());
@@ -92,8 +92,11 @@ TEST_F(Spans, AMirrorOfFourIsRebuiltOnItsSpare) {
 // A RAID 50 rebuilds a span while the other still holds.
 TEST_F(Spans, ARaid50RebuildsEachSpan) {
     init(12);
-    steps({{kRaid50}, {{"-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"}}, {{"-PDHSP", "-Set", "-PhysDrv[252:7]", "-a0"}},
-           fail("252:0"), fail("252:3")});
+    steps({{kRaid50},
+           {{"-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"}},
+           {{"-PDHSP", "-Set", "-PhysDrv[252:7]", "-a0"}},
+           fail("252:0"),
+           fail("252:3")});
     EXPECT_EQ(pdState("252:6"), "Rebuild");
     EXPECT_EQ(pdState("252:7"), "Rebuild");
     steps({ops::clock(3600)});

@@ -22,9 +22,12 @@ class Table : public ops::OpsTest {};
 const Step kRaid5 = {{"-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"}};
 const Step kRaid1 = {{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}};
 // A revertible dedicated spare rebuilds 252:1; the new drive in slot 1 receives the copy back.
-const std::vector<Step> kCopybackUnderWay = {
-    kRaid5,      {{"-PDHSP", "-Set", "-Dedicated", "-Array0", "-PhysDrv[252:5]", "-a0"}},
-    fail("252:1"), clock(3600), quarnsim({"drive", "replace", "252:1"}), clock(600)};
+const std::vector<Step> kCopybackUnderWay = {kRaid5,
+                                             {{"-PDHSP", "-Set", "-Dedicated", "-Array0", "-PhysDrv[252:5]", "-a0"}},
+                                             fail("252:1"),
+                                             clock(3600),
+                                             quarnsim({"drive", "replace", "252:1"}),
+                                             clock(600)};
 const Step kCopyback = {{"-PdCpyBk", "-Start", "-PhysDrv[252:2,252:4]", "-a0"}};
 const Step kReconAdd = {{"-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:3]", "-L0", "-a0"}};
 const Step kCheck = {{"-LDCC", "-Start", "-force", "-L0", "-a0"}};
@@ -68,7 +71,9 @@ TEST_F(Table, StartsRefusedBesideRunningWork) {
         Args command;
         int code;
     } const cases[] = {
-        {"reconstruction of a degraded drive", {kRaid5, fail("252:1")}, {"-LDRecon", "-Start", "-r0", "-L0", "-a0"},
+        {"reconstruction of a degraded drive",
+         {kRaid5, fail("252:1")},
+         {"-LDRecon", "-Start", "-r0", "-L0", "-a0"},
          0x32},
         {"reconstruction beside a check", {kRaid5, kCheck}, {"-LDRecon", "-Start", "-r0", "-L0", "-a0"}, 0x17},
         {"reconstruction beside an initialisation",
@@ -76,7 +81,9 @@ TEST_F(Table, StartsRefusedBesideRunningWork) {
          {"-LDRecon", "-Start", "-r0", "-L0", "-a0"},
          0x18},
         {"reconstruction beside a copyback", {kRaid5, kCopyback}, {"-LDRecon", "-Start", "-r0", "-L0", "-a0"}, 0x3F},
-        {"reconstruction beside a reconstruction", {kRaid5, kReconAdd}, {"-LDRecon", "-Start", "-r0", "-L0", "-a0"},
+        {"reconstruction beside a reconstruction",
+         {kRaid5, kReconAdd},
+         {"-LDRecon", "-Start", "-r0", "-L0", "-a0"},
          0x32},
         {"check beside a copyback", {kRaid5, kCopyback}, {"-LDCC", "-Start", "-force", "-L0", "-a0"}, 0x3F},
         {"check beside a reconstruction", {kRaid5, kReconAdd}, {"-LDCC", "-Start", "-force", "-L0", "-a0"}, 0x32},
@@ -94,8 +101,18 @@ TEST_F(Table, StartsRefusedBesideRunningWork) {
          {kRaid5, {{"-PDClear", "-Start", "-PhysDrv[252:4]", "-a0"}}},
          {"-PdCpyBk", "-Start", "-PhysDrv[252:2,252:4]", "-a0"},
          0x25},
-        {"a second clear", {{{"-PDClear", "-Start", "-PhysDrv[252:4]", "-a0"}}}, {"-PDClear", "-Start", "-PhysDrv[252:4]",
-         "-a0"}, 0x32},
+        {"a second clear",
+         {{{"-PDClear", "-Start", "-PhysDrv[252:4]", "-a0"}}},
+         {"-PDClear", "-Start", "-PhysDrv[252:4]", "-a0"},
+         0x32},
+        {"secure erase of a drive being cleared",
+         {{{"-PDClear", "-Start", "-PhysDrv[252:4]", "-a0"}}},
+         {"-SecureErase", "Start", "Simple", "-PhysDrv[252:4]", "-a0"},
+         0x25},
+        {"clear of a drive being erased",
+         {{{"-SecureErase", "Start", "Simple", "-PhysDrv[252:4]", "-a0"}}},
+         {"-PDClear", "-Start", "-PhysDrv[252:4]", "-a0"},
+         0x32},
         {"deletion beside a reconstruction", {kRaid5, kReconAdd}, {"-CfgLdDel", "-L0", "-a0"}, 0x1D},
         {"clearing beside a reconstruction", {kRaid5, kReconAdd}, {"-CfgClr", "-a0"}, 0x1D},
         {"deletion of another drive beside a reconstruction",
@@ -191,8 +208,7 @@ TEST_F(Table, RunningWorkEndsWhenItsDriveChanges) {
         steps(c.setup);
         EXPECT_EQ(eventsOf(c.change), c.events);
         for (const auto& s : c.states) EXPECT_EQ(pdState(s.first), s.second) << s.first;
-        for (const std::string& e : eventsOf({clock(20000)}))
-            EXPECT_EQ(e.find(" complete"), std::string::npos) << e;
+        for (const std::string& e : eventsOf({clock(20000)})) EXPECT_EQ(e.find(" complete"), std::string::npos) << e;
     }
 }
 
