@@ -165,21 +165,13 @@ void releaseHeldDrives(Json& system, Json& c, const Json& op) {
 // How a running operation stands against the state.
 enum class Verdict { kRuns, kDrop, kAbort, kFail };
 
-// The lowest state among the virtual drives of a subject (3 when it has none).
-int worstVdState(Json& c, const Subject& s, bool* gone = nullptr) {
-    int worst = 3;
+// Whether every virtual drive of a subject meets the need (those gone are not asked).
+bool allMeet(Json& c, const Subject& s, VdNeed need) {
     for (int t : s.vds) {
         const Json* v = sim::findVirtualDrive(c, static_cast<uint8_t>(t));
-        if (!v) {
-            if (gone) *gone = true;
-            continue;
-        }
-        const int st = v->value("state", 3);
-        // Offline is the worst, then degraded, then partially degraded.
-        auto rank = [](int x) { return x == 0 ? 0 : x == 2 ? 1 : x == 1 ? 2 : 3; };
-        if (rank(st) < rank(worst)) worst = st;
+        if (v && !meetsNeed(v->value("state", 3), need)) return false;
     }
-    return worst;
+    return true;
 }
 
 Verdict judge(Json& c, const Json& op, const Row& r, const std::set<int>& members, const std::set<int>& spares) {
@@ -203,7 +195,7 @@ Verdict judge(Json& c, const Json& op, const Row& r, const std::set<int>& member
         // that lost its data fails it.
         if (!memberIn(op.value("source", -1), simpd::kOnline)) return Verdict::kAbort;
         const int source = op.value("source", -1);
-        return meetsNeed(worstVdState(c, driveSubject(c, source)), r.toRun) ? Verdict::kRuns : Verdict::kFail;
+        return allMeet(c, driveSubject(c, source), r.toRun) ? Verdict::kRuns : Verdict::kFail;
     }
     case Op::kCheck:
     case Op::kInit:
@@ -245,11 +237,13 @@ void endOne(Json& system, Json& c, const Json& op, const Row& r, Verdict v) {
     case Op::kErase: {
         Json* d = driveById(c, target);
         if (!d) return;
+        // A rebuild with nothing left to rebuild from leaves its drive offline in its row.
+        if (r.op == Op::kRebuild && v == Verdict::kFail) {
+            simpd::failRebuild(system, c, *d);
+            return;
+        }
         simpd::driveOperationEvent(system, c, *d, event);
         if (r.op == Op::kCopyback) releaseCopybackTarget(system, c, op);
-        // A rebuild with nothing left to rebuild from leaves its drive offline in its row.
-        if (r.op == Op::kRebuild && v == Verdict::kFail && d->value("state", 0) == simpd::kRebuild)
-            setDriveState(system, c, *d, simpd::kOffline, sim::kEvWarning);
         return;
     }
     default:
@@ -333,11 +327,10 @@ bool rowLost(Json& c, const Json& id) {
     return !d || d->value("state", 0) == simpd::kFailed;
 }
 
-bool bringSparesIn(Json& system, Json& c) {
+void bringSparesIn(Json& system, Json& c) {
     if (!autoRebuild(c) || simcfg::arr(configIn(c), "spares").empty() || simcfg::arr(configIn(c), "arrays").empty())
-        return false;
+        return;
     Json& cfg = simcfg::configOf(c);
-    bool started = false;
     for (auto& a : cfg["arrays"]) {
         if (!a.contains("drives") || !a["drives"].is_array() || !simpd::rebuildable(c, a)) continue;
         for (size_t row = 0; row < a["drives"].size(); ++row) {
@@ -345,10 +338,8 @@ bool bringSparesIn(Json& system, Json& c) {
             Subject s;
             addArrayVds(c, a.value("ref", -1), s);
             if (admit(c, Op::kRebuild, s) != sim::kStOk || !takeRow(system, c, a, row)) break;
-            started = true;
         }
     }
-    return started;
 }
 
 // A background initialisation is due on a new parity virtual drive of five or more
@@ -366,8 +357,7 @@ bool bgiDue(Json& c, const Json& v) {
     return false;
 }
 
-bool startDueBgis(Json& system, Json& c) {
-    bool started = false;
+void startDueBgis(Json& system, Json& c) {
     for (const auto& v : simcfg::arr(configIn(c), "virtualDrives")) {
         if (!bgiDue(c, v)) continue;
         const int target = v.value("targetId", -1);
@@ -380,9 +370,7 @@ bool startDueBgis(Json& system, Json& c) {
                  {"durationSec", seconds.is_object() ? seconds.value("bgi", kDefaultBgiSeconds) : kDefaultBgiSeconds},
                  {"paused", false}});
         ldEvent(system, c, Event::kBgiStarted, target);
-        started = true;
     }
-    return started;
 }
 
 }  // namespace
@@ -533,14 +521,11 @@ void settle(Json& system, Json& c) {
         endDisallowed(system, c);
         return;
     }
-    // Each round can only start work (a rebuild, a background initialisation), so
-    // the rounds end; the bound is a guard.
-    for (int round = 0; round < 64; ++round) {
-        simpd::refreshVdStates(system, c);
-        bool more = bringSparesIn(system, c);
-        more = startDueBgis(system, c) || more;
-        if (!more) break;
-    }
+    // A rebuild a spare starts leaves the states as they are, and a background
+    // initialisation starts only on an optimal drive, so one pass settles.
+    simpd::refreshVdStates(system, c);
+    bringSparesIn(system, c);
+    startDueBgis(system, c);
 }
 
 }  // namespace simops

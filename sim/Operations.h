@@ -96,7 +96,7 @@ bool takeRow(sim::Json& system, sim::Json& controller, sim::Json& array, size_t 
 
 // After every change: virtual-drive states, then what may no longer run ends, spares
 // meet degraded arrays (when automatic rebuild is on) and due background
-// initialisations start, until nothing more changes.
+// initialisations start.
 void settle(sim::Json& system, sim::Json& controller);
 
 // Whether automatic rebuild is on (the controller property "autoRebuild").

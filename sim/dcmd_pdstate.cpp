@@ -215,11 +215,6 @@ bool replaceWithSpare(sim::Json& system, sim::Json& c, sim::Json& array, sim::Js
 }
 
 void failRebuild(sim::Json& system, sim::Json& c, sim::Json& drive) {
-    const int id = drive.value("deviceId", kNoDrive);
-    sim::Json kept = sim::Json::array();
-    for (const auto& op : c.value("backgroundOps", sim::Json::array()))
-        if (!(op.value("kind", "") == "rebuild" && op.value("target", -1) == id)) kept.push_back(op);
-    c["backgroundOps"] = kept;
     driveOperationEvent(system, c, drive, sim::Event::kRebuildFailed);
     if (drive.value("state", 0) != kRebuild) return;
     drive["state"] = kOffline;

@@ -55,8 +55,8 @@ int spanState(const sim::Json& controller, const sim::Json& array, int level);
 // (simops::endDisallowed): a rebuild on a span that went offline fails, its drive offline.
 void refreshVdStates(sim::Json& system, sim::Json& controller);
 
-// A rebuild with nothing left to rebuild from fails: its operation goes, logged, the
-// drive stays in its row offline.
+// A rebuild, already taken out of the running operations, that has nothing left to
+// rebuild from fails: logged, the drive stays in its row offline.
 void failRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive);
 
 // The array (in the controller's configuration) that holds the drive as a member, or null.

@@ -86,6 +86,22 @@ TEST_F(Spares, ASpareStaysWhereItMayNotServe) {
     }
 }
 
+// Two spares and a RAID 6 that lost two drives meet at once: both rows are taken.
+TEST_F(Spares, EveryLostRowOfAnArrayTakesASpare) {
+    init(8);
+    steps({{{"-CfgLdAdd", "-r6[252:0,252:1,252:2,252:3]", "-a0"}},
+           {{"-AdpAutoRbld", "-Dsbl", "-a0"}},
+           {{"-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"}},
+           {{"-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"}},
+           fail("252:1"),
+           fail("252:2"),
+           {{"-AdpAutoRbld", "-Enbl", "-a0"}}});
+    EXPECT_EQ(pdState("252:5"), "Rebuild");
+    EXPECT_EQ(pdState("252:6"), "Rebuild");
+    steps({clock(3600)});
+    EXPECT_EQ(vdState(), "Optimal");
+}
+
 // A failed member is no rebuild's target: -PDRbld -Start is refused with 50, the
 // spare takes the row instead.
 TEST_F(Spares, AFailedMemberIsRebuiltOnlyOnASpare) {
