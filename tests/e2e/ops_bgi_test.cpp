@@ -85,6 +85,13 @@ TEST_F(Bgi, SuspendResumeAbortAndWhatMayRunBeside) {
               (std::vector<std::string>{"Created VD", "VD 0 background initialization started",
                                         "VD 0 background initialization aborted", "VD 0 fast initialization started"}));
     EXPECT_EQ(eventsOf({clock(9000)}), std::vector<std::string>{"VD 0 initialization complete"});
+
+    // An initialisation stopped half way leaves the data for the administrator to mend.
+    init(8);
+    steps({kRaid5Of5, {{"-LDInit", "-Start", "-full", "-L0", "-a0"}}});
+    EXPECT_EQ(eventsOf({{{"-LDInit", "-Abort", "-L0", "-a0"}}, clock(9000)}),
+              std::vector<std::string>{"VD 0 initialization aborted"});
+    EXPECT_EQ(progress(), kNone);
 }
 
 // A member fails: it stops, and starts again once a spare has rebuilt the array.
