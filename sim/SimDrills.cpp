@@ -218,6 +218,7 @@ std::string failDrive(Json& system, Json& c, const Slot& s) {
         if (state != simpd::kOnline && state != simpd::kRebuild && state != simpd::kOffline &&
             state != simpd::kCopyback)
             return failed;
+        simops::driveLost(system, c, d);
         stopDriveOperations(c, id);
         changeState(system, c, d, simpd::kFailed, sim::kEvCritical);
         simpd::replaceWithSpare(system, c, *array, d);
@@ -226,7 +227,8 @@ std::string failDrive(Json& system, Json& c, const Slot& s) {
     }
     if (state == simpd::kHotSpare) {
         takeSpare(c, id);
-    } else if (state == simpd::kUnconfiguredGood || state == simpd::kJbod) {
+    } else if (state == simpd::kUnconfiguredGood || state == simpd::kJbod || state == simpd::kCopyback) {
+        simops::driveLost(system, c, d);
         stopDriveOperations(c, id);
     } else {
         return failed;
@@ -243,6 +245,7 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     const int state = d.value("state", 0);
     const uint16_t id = static_cast<uint16_t>(d.value("deviceId", kMissing));
     pdEvent(system, c, d, sim::Event::kPdRemoved);
+    simops::driveLost(system, c, d);
     stopDriveOperations(c, id);
     Json away = Json::object();
     if (Json* array = simpd::arrayOf(c, id)) {

@@ -255,9 +255,8 @@ void dcmd(Json& state, const LibBlock& b, Outcome& o) {
     bool dirty = false;
     o.status = runDcmd(state, *ctrl, opcode, mbox, dir, static_cast<uint8_t*>(blk->buffer), length, dirty);
     memcpy(blk->mbox, mbox, sizeof mbox);
-    // Every change passes here: what ran on drives or virtual drives it took out
-    // of the configuration ends with it.
-    if (dirty) simpd::endDetachedOperations(state, *ctrl);
+    // Every change passes here: the firmware's rules settle on it (sim/Operations.h).
+    if (dirty) simops::settle(state, *ctrl);
     o.stateChanged |= dirty;
     o.requestChanged |= dirty;
 }

@@ -1265,21 +1265,14 @@ uint64_t endOf(const Json& op) { return op.value("startedAt", uint64_t(0)) + op.
 void complete(Json& state, Json& ctrl, const Json& op) {
     const std::string kind = op.value("kind", "");
     const uint32_t target = op.value("target", 0u);
-    bool membersChanged = false;
-    bool configShrank = false;  // the end took drives or a virtual drive out of the configuration
     if (kind == "rebuild") {
         simpd::finishRebuild(state, ctrl, op);
-        membersChanged = true;
     } else if (kind == "clear") {
         if (Json* d = findDrive(ctrl, static_cast<uint16_t>(target)))
             simpd::driveOperationEvent(state, ctrl, *d, Event::kClearComplete);
     } else if (kind == "copyback") {
         // Only a copyback whose source is still a member takes its row.
-        if (simpd::finishCopyback(state, ctrl, op)) {
-            membersChanged = configShrank = true;
-        } else if (Json* d = findDrive(ctrl, static_cast<uint16_t>(target))) {
-            simpd::driveOperationEvent(state, ctrl, *d, Event::kCopybackAborted);
-        }
+        if (!simpd::finishCopyback(state, ctrl, op)) simops::end(state, ctrl, op, false);
     } else if (kind == "cc" || kind == "bgi" || kind == "init") {
         // A finished check or initialisation leaves the virtual drive consistent.
         if (Json* v = findVirtualDrive(ctrl, static_cast<uint8_t>(target))) {
@@ -1292,17 +1285,14 @@ void complete(Json& state, Json& ctrl, const Json& op) {
         }
     } else if (kind == "erase" || kind == "vdErase") {
         simsec::finishErase(state, ctrl, op);
-        configShrank = kind == "vdErase";
     } else if (kind == "reconstruct") {
         simcfg::finishReconstruction(state, ctrl, op);
-        configShrank = true;
     } else if (kind == "learn") {
         logEvent(state, ctrl, Event::kRelearnComplete);
         simld::refreshCachePolicies(state, ctrl);
     }
-    // Completions that change the configuration end what ran on what they took away.
-    if (configShrank) simpd::endDetachedOperations(state, ctrl);
-    if (membersChanged) simpd::refreshVdStates(state, ctrl);
+    // What the end changed settles: states, work that may no longer run, spares.
+    simops::settle(state, ctrl);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/Operations.h"
 #include "sim/SimCore.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_ctrlinfo.h"
@@ -247,6 +248,8 @@ int deleteLd(sim::Request& rq) {
         if (vds[i].value("targetId", -1) == target) index = i;
     if (index == vds.size()) return sim::kStNotExist;
     if (vds[index].value("sequence", 1) != seq) return sim::kStInvalidParameter;
+    const int running = simops::admit(c, simops::Op::kDeleteVd, simops::vdSubject(c, target));
+    if (running != sim::kStOk) return running;
     vds.erase(vds.begin() + static_cast<long>(index));
     // Arrays no virtual drive uses any more go; their drives are unconfigured again.
     std::set<uint16_t> used = usedRefs(cfg);

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/Operations.h"
 #include "sim/SimCore.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_ctrlinfo.h"
@@ -36,6 +37,10 @@ int clearConfig(sim::Request& rq) {
     if (!force)
         for (const auto& v : simcfg::arr(config, "virtualDrives"))
             if (v.value("lumidex", false) && v.value("cachedData", false)) return kStCachedData;
+    simops::Subject every;
+    for (const auto& v : simcfg::arr(config, "virtualDrives")) every.vds.insert(v.value("targetId", -1));
+    const int running = simops::admit(c, simops::Op::kClearConfig, every);
+    if (running != sim::kStOk) return running;
     for (const auto& a : simcfg::arr(config, "arrays"))
         for (const auto& id : simcfg::arr(a, "drives"))
             if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) (*d)["state"] = 0;
@@ -85,9 +90,11 @@ int startReconstruction(sim::Request& rq) {
     const uint8_t mode = rq.get8(4), level = rq.get8(5), count = rq.get8(6), extra = rq.get8(7);
     const bool expansion = mode == 0 && extra != 0;
     if (!expansion && !simctrl::supports(c, simctrl::Op::kReconstruction)) return simctrl::kStUnsupported;
-    if (count > 32 || mode > 2 || runningReconstruction(c, target)) return sim::kStWrongState;
-    // Nothing is reconstructed of an offline virtual drive, nor while its drives rebuild.
-    if (vdJson->value("state", 3) == 0 || simpd::rebuildOn(c, *vdJson)) return sim::kStWrongState;
+    if (count > 32 || mode > 2) return sim::kStWrongState;
+    // Only an optimal virtual drive is reconstructed, and not beside the work the table names.
+    const simops::Subject subject = simops::vdSubject(c, target);
+    const int admitted = simops::admit(c, simops::Op::kReconstruct, subject);
+    if (admitted != sim::kStOk) return admitted;
     sim::Json& cfg = c["config"];
     std::vector<simcfg::Vd> vds = simcfg::virtualDrives(c, cfg);
     const simcfg::Vd* vd = nullptr;
@@ -184,6 +191,7 @@ int startReconstruction(sim::Request& rq) {
     }
     for (uint16_t id : named)
         if (mode == 1) (*sim::findDrive(c, id))["state"] = 24;
+    simops::makeWay(rq.system(), c, simops::Op::kReconstruct, subject);
     if (!c.contains("backgroundOps") || !c["backgroundOps"].is_array()) c["backgroundOps"] = sim::Json::array();
     c["backgroundOps"].push_back(op);
     sim::logEvent(rq.system(), c, expansion ? sim::Event::kExpansionStarted : sim::Event::kReconStarted,

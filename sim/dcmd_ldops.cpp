@@ -10,8 +10,8 @@
 
 #include "sim/dcmd_ldops.h"
 
+#include "sim/Operations.h"
 #include "sim/SimCore.h"
-#include "sim/dcmd_pdstate.h"
 #include "sim/ldref.h"
 
 namespace {
@@ -39,7 +39,7 @@ void startOp(sim::Request& rq, const char* kind, uint8_t target, uint64_t durati
 int startCc(sim::Request& rq) {
     int st = 0;
     if (!simld::byRef(rq, &st)) return st;
-    if (!simld::startCheck(rq.system(), rq.controller(), rq.mboxByte(0))) return sim::kStWrongState;
+    if (!simld::startCheck(rq.system(), rq.controller(), rq.mboxByte(0), &st)) return st;
     rq.markDirty();
     return sim::kStOk;
 }
@@ -53,6 +53,9 @@ int stopCcBgi(sim::Request& rq) {
     if (at < 0) return sim::kStWrongState;
     std::string kind = ops(c)[static_cast<size_t>(at)].value("kind", "");
     ops(c).erase(ops(c).begin() + at);
+    // A stopped background initialisation does not start again by itself.
+    if (kind == "bgi")
+        if (sim::Json* vd = sim::findVirtualDrive(c, target)) (*vd)["bgiHeld"] = true;
     simld::event(rq, target, kind == "cc" ? sim::Event::kCcAborted : sim::Event::kBgiAborted);
     rq.markDirty();
     return sim::kStOk;
@@ -66,13 +69,13 @@ int startInit(sim::Request& rq) {
     uint8_t full = rq.mboxByte(4);
     if (full > 1) return sim::kStInvalidParameter;
     sim::Json& c = rq.controller();
-    // An offline drive cannot be written, nor one whose drives rebuild.
-    if (vd->value("state", 3) == 0 || simpd::rebuildOn(c, *vd)) return sim::kStWrongState;
-    if (findOp(c, target, {"cc", "init", "reconstruct"}) >= 0) return sim::kStWrongState;
+    const simops::Subject subject = simops::vdSubject(c, target);
+    st = simops::admit(c, simops::Op::kInit, subject);
+    if (st != sim::kStOk) return st;
     // Initialisation replaces a background initialisation; the data is not consistent until it ends.
-    long bgi = findOp(c, target, {"bgi"});
-    if (bgi >= 0) ops(c).erase(ops(c).begin() + bgi);
+    simops::makeWay(rq.system(), c, simops::Op::kInit, subject);
     (*vd)["consistent"] = false;
+    (*vd)["bgiHeld"] = true;
     startOp(rq, "init", target, full ? durationOf(c, "fullInit", 1200) : durationOf(c, "init", 60), full == 1);
     simld::event(rq, target, full ? sim::Event::kFullInitStarted : sim::Event::kFastInitStarted);
     rq.markDirty();
@@ -129,11 +132,12 @@ long findOp(const sim::Json& controller, uint8_t target, std::initializer_list<c
     return -1;
 }
 
-bool startCheck(sim::Json& system, sim::Json& controller, uint8_t targetId) {
-    const sim::Json* vd = sim::findVirtualDrive(controller, targetId);
-    // A drive without redundancy has nothing to check; one operation at a time.
-    if (!vd || vd->value("raidLevel", 0) == 0 || vd->value("state", 3) != 3) return false;
-    if (findOp(controller, targetId, {"cc", "bgi", "init", "reconstruct"}) >= 0) return false;
+bool startCheck(sim::Json& system, sim::Json& controller, uint8_t targetId, int* status) {
+    int st = sim::findVirtualDrive(controller, targetId)
+                 ? simops::admit(controller, simops::Op::kCheck, simops::vdSubject(controller, targetId))
+                 : sim::kStWrongState;
+    if (status) *status = st;
+    if (st != sim::kStOk) return false;
     ops(controller)
         .push_back({{"kind", "cc"},
                     {"target", targetId},

@@ -12,8 +12,9 @@ namespace simld {
 long findOp(const sim::Json& controller, uint8_t target, std::initializer_list<const char*> kinds);
 
 // Starts a consistency check of the virtual drive with `targetId`, with its event, as
-// the start request does; false, with nothing changed, where a check cannot start
-// (no such drive, no redundancy, not optimal, another operation on it).
-bool startCheck(sim::Json& system, sim::Json& controller, uint8_t targetId);
+// the start request does; false, with nothing changed, where a check cannot start (no
+// such drive, or simops::admit refuses it: no redundancy, not optimal, work beside it
+// that a check may not run with), the refusal's status then in `status`.
+bool startCheck(sim::Json& system, sim::Json& controller, uint8_t targetId, int* status = nullptr);
 
 }  // namespace simld

@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "sim/Operations.h"
+#include "sim/dcmd_cfg.h"
 #include "sim/dcmd_ctrlinfo.h"
 #include "sim/dcmd_pdstate.h"
 #include "sim/events.h"
@@ -57,6 +59,9 @@ int rebuild(sim::Request& rq) {
         const sim::Json* array = simpd::arrayOf(c, id);
         if (d->value("state", 0) != simpd::kOffline || !array || !simpd::rebuildable(c, *array))
             return sim::kStWrongState;
+        st = simcfg::mayTakeRow(c, *array, *d);
+        if (st == sim::kStOk) st = simops::admit(c, simops::Op::kRebuild, simops::driveSubject(c, id));
+        if (st != sim::kStOk) return st;
         simpd::startRebuild(rq.system(), c, *d, rq.now());
         simpd::refreshVdStates(rq.system(), c);
     } else {
@@ -81,7 +86,11 @@ int clear(sim::Request& rq) {
     sim::Json* op = findOp(c, "clear", id, &index);
     if (rq.opcode() == 0x02050100) {
         int state = d->value("state", 0);
-        if (op || (state != simpd::kUnconfiguredGood && state != simpd::kUnconfiguredBad)) return sim::kStWrongState;
+        if (state != simpd::kUnconfiguredGood && state != simpd::kUnconfiguredBad) return sim::kStWrongState;
+        simops::Subject subject;
+        subject.drives.insert(id);
+        st = simops::admit(c, simops::Op::kClear, subject);
+        if (st != sim::kStOk) return st;
         ops(c).push_back(sim::Json{{"kind", "clear"},
                                    {"target", id},
                                    {"startedAt", rq.now()},
@@ -107,9 +116,17 @@ int copyback(sim::Request& rq) {
     uint16_t id = static_cast<uint16_t>(d->value("deviceId", 0xFFFF));
     size_t index = 0;
     if (rq.opcode() == 0x020B0200) {
-        if (!findOp(c, "copyback", id, &index)) return sim::kStWrongState;
+        sim::Json* op = findOp(c, "copyback", id, &index);
+        if (!op) return sim::kStWrongState;
+        const uint16_t target = static_cast<uint16_t>(op->value("target", 0xFFFF));
         ops(c).erase(index);
         opEvent(rq, *d, sim::Event::kCopybackStopped);
+        // Its target holds nothing of the array.
+        sim::Json* t = sim::findDrive(c, target);
+        if (t && t->value("state", 0) == simpd::kCopyback && !simpd::arrayOf(c, target)) {
+            (*t)["state"] = simpd::kUnconfiguredGood;
+            simpd::stateChangeEvent(rq.system(), c, *t, simpd::kCopyback, simpd::kUnconfiguredGood);
+        }
         rq.markDirty();
         return sim::kStOk;
     }
@@ -118,9 +135,12 @@ int copyback(sim::Request& rq) {
     if (source->value("sequence", 1) != static_cast<int>(rq.mbox[1] >> 16)) return 0x04;
     uint16_t sourceId = static_cast<uint16_t>(source->value("deviceId", 0xFFFF));
     if (source->value("state", 0) != simpd::kOnline || !simpd::arrayOf(c, sourceId) ||
-        d->value("state", 0) != simpd::kUnconfiguredGood || findOp(c, "copyback", id) ||
-        findOp(c, "copyback", sourceId))
+        d->value("state", 0) != simpd::kUnconfiguredGood)
         return sim::kStWrongState;
+    simops::Subject subject = simops::driveSubject(c, sourceId);
+    subject.drives.insert(id);
+    st = simops::admit(c, simops::Op::kCopyback, subject);
+    if (st != sim::kStOk) return st;
     simpd::startCopyback(rq.system(), c, *d, sourceId, rq.now());
     rq.markDirty();
     return sim::kStOk;
@@ -162,7 +182,8 @@ bool finishCopyback(sim::Json& system, sim::Json& controller, const sim::Json& o
     sim::Json* array = arrayOf(controller, source);
     sim::Json* from = sim::findDrive(controller, source);
     sim::Json* to = sim::findDrive(controller, target);
-    if (!array || !from || !to || arrayOf(controller, target) || to->value("state", 0) != kUnconfiguredGood)
+    const int toState = to ? to->value("state", 0) : -1;
+    if (!array || !from || !to || arrayOf(controller, target) || (toState != kCopyback && toState != kUnconfiguredGood))
         return false;
     for (auto& m : (*array)["drives"])
         if (m == source) m = target;
@@ -178,7 +199,7 @@ bool finishCopyback(sim::Json& system, sim::Json& controller, const sim::Json& o
     (*from)["state"] = sourceTo;
     stateChangeEvent(system, controller, *from, sourceState, sourceTo);
     (*to)["state"] = kOnline;
-    stateChangeEvent(system, controller, *to, kUnconfiguredGood, kOnline);
+    stateChangeEvent(system, controller, *to, toState, kOnline);
     return true;
 }
 
@@ -192,6 +213,10 @@ void startCopyback(sim::Json& system, sim::Json& controller, sim::Json& destinat
                     {"paused", false}};
     if (spare.is_object()) op["spare"] = spare;
     ops(controller).push_back(std::move(op));
+    // The target is held for the copy: no one may take it meanwhile.
+    const int from = destination.value("state", 0);
+    destination["state"] = kCopyback;
+    stateChangeEvent(system, controller, destination, from, kCopyback);
     driveOperationEvent(system, controller, destination, sim::Event::kCopybackStarted);
 }
 

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/Operations.h"
 #include "sim/events.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_ctrlinfo.h"
@@ -51,36 +52,6 @@ int driveByRef(sim::Request& rq, uint32_t ref, sim::Json** out) {
     if (d->value("sequence", 1) != static_cast<int>(ref >> 16)) return kStBadSequence;
     *out = d;
     return sim::kStOk;
-}
-
-// A spare that may replace a member of the array: dedicated to it first, then global.
-sim::Json* spareFor(sim::Json& cfg, uint16_t arrayRef, size_t* index) {
-    sim::Json& spares = cfg["spares"];
-    for (int pass = 0; pass < 2; ++pass)
-        for (size_t k = 0; k < spares.size(); ++k) {
-            const sim::Json to = spares[k].value("dedicatedTo", sim::Json::array());
-            bool dedicated = false;
-            for (const auto& r : to) dedicated = dedicated || r.get<int>() == arrayRef;
-            if ((pass == 0 && dedicated) || (pass == 1 && to.empty())) {
-                *index = k;
-                return &spares[k];
-            }
-        }
-    return nullptr;
-}
-
-// A rebuild that has nothing left to rebuild from ends as failed: its operation
-// goes, the drive stays in its row offline.
-void failRebuild(sim::Json& system, sim::Json& c, sim::Json& drive) {
-    const int id = drive.value("deviceId", kNoDrive);
-    sim::Json kept = sim::Json::array();
-    for (const auto& op : c.value("backgroundOps", sim::Json::array()))
-        if (!(op.value("kind", "") == "rebuild" && op.value("target", -1) == id)) kept.push_back(op);
-    c["backgroundOps"] = kept;
-    driveOperationEvent(system, c, drive, sim::Event::kRebuildFailed);
-    if (drive.value("state", 0) != kRebuild) return;
-    drive["state"] = kOffline;
-    stateChangeEvent(system, c, drive, kRebuild, kOffline, sim::kEvWarning);
 }
 
 // The controller properties' JBOD setting (byte 33 bit 5): drives become JBOD only with it on.
@@ -172,6 +143,8 @@ int replaceMissing(sim::Request& rq) {
         if (a.value("ref", -1) != ref) continue;
         if (!a.contains("drives") || row >= a["drives"].size()) return sim::kStInvalidParameter;
         if (a["drives"][row] != kNoDrive) return sim::kStWrongState;
+        const int fits = simcfg::mayTakeRow(rq.controller(), a, *d);
+        if (fits != sim::kStOk) return fits;
         a["drives"][row] = d->value("deviceId", kNoDrive);
         (*d)["state"] = kOffline;
         pdEvent(rq, *d, sim::Event::kReplacedMissing);
@@ -233,27 +206,19 @@ int removeHotSpare(sim::Request& rq) {
 bool replaceWithSpare(sim::Json& system, sim::Json& c, sim::Json& array, sim::Json& failed) {
     // The virtual drives degrade when the member goes, before a spare can start.
     refreshVdStates(system, c);
-    sim::Json& cfg = simcfg::configOf(c);
-    if (!rebuildable(c, array)) return false;
-    size_t index = 0;
-    sim::Json* spare = spareFor(cfg, static_cast<uint16_t>(array.value("ref", 0)), &index);
-    if (!spare) return false;
-    sim::Json* drive = sim::findDrive(c, static_cast<uint16_t>(spare->value("deviceId", kNoDrive)));
-    if (!drive) return false;
-    for (auto& id : array["drives"])
-        if (id == failed.value("deviceId", kNoDrive)) id = drive->value("deviceId", kNoDrive);
-    // A revertible spare remembers where it came from and what it was, for the copyback.
-    if (spare->value("revertible", false))
-        (*drive)["revertTo"] = sim::Json{{"array", array.value("ref", 0)},
-                                         {"enclosureId", failed.value("enclosureId", 0xFFFF)},
-                                         {"slot", failed.value("slot", 0)},
-                                         {"spare", *spare}};
-    cfg["spares"].erase(index);
-    const int from = failed.value("state", 0);
-    failed["state"] = kUnconfiguredBad;
-    stateChangeEvent(system, c, failed, from, kUnconfiguredBad);
-    startRebuild(system, c, *drive, system.value("clock", uint64_t(0)));
-    return true;
+    if (!simops::autoRebuild(c) || !rebuildable(c, array)) return false;
+    const uint16_t id = static_cast<uint16_t>(failed.value("deviceId", kNoDrive));
+    sim::Json& rows = array["drives"];
+    for (size_t row = 0; row < rows.size(); ++row)
+        if (rows[row] == id) return simops::takeRow(system, c, array, row);
+    return false;
+}
+
+void failRebuild(sim::Json& system, sim::Json& c, sim::Json& drive) {
+    driveOperationEvent(system, c, drive, sim::Event::kRebuildFailed);
+    if (drive.value("state", 0) != kRebuild) return;
+    drive["state"] = kOffline;
+    stateChangeEvent(system, c, drive, kRebuild, kOffline, sim::kEvWarning);
 }
 
 sim::Json* arrayOf(sim::Json& controller, uint16_t deviceId) {
@@ -271,23 +236,13 @@ bool rebuildable(const sim::Json& controller, const sim::Json& array) {
     auto vds = cfg->find("virtualDrives");
     if (vds == cfg->end() || !vds->is_array()) return true;
     for (const auto& v : *vds) {
-        if (!v.is_object() || v.value("state", 3) != 0) continue;
+        if (!v.is_object()) continue;
         auto arrays = v.find("arrays");
         if (arrays == v.end() || !arrays->is_array()) continue;
         for (const auto& r : *arrays)
-            if (r == ref) return false;
+            if (r == ref && spanState(controller, array, v.value("raidLevel", 0)) == 0) return false;
     }
     return true;
-}
-
-bool rebuildOn(sim::Json& controller, const sim::Json& vd) {
-    for (const auto& op : controller.value("backgroundOps", sim::Json::array())) {
-        if (op.value("kind", "") != "rebuild") continue;
-        const sim::Json* array = arrayOf(controller, static_cast<uint16_t>(op.value("target", kNoDrive)));
-        for (const auto& r : vd.value("arrays", sim::Json::array()))
-            if (array && array->value("ref", -1) == r) return true;
-    }
-    return false;
 }
 
 void finishRebuild(sim::Json& system, sim::Json& controller, const sim::Json& op) {
@@ -334,83 +289,56 @@ void startRevertCopyback(sim::Json& system, sim::Json& c, sim::Json& drive) {
             continue;
         const uint16_t dest = static_cast<uint16_t>(d.value("deviceId", kNoDrive));
         if (d.value("state", 0) != kUnconfiguredGood || simcfg::isConfigured(simcfg::configOf(c), dest)) return;
-        for (const auto& op : c.value("backgroundOps", sim::Json::array()))
-            if (op.value("kind", "") == "copyback" && (op.value("target", -1) == dest || op.value("source", -1) == id))
-                return;
+        simops::Subject s = simops::driveSubject(c, id);
+        s.drives.insert(dest);
+        if (simops::admit(c, simops::Op::kCopyback, s) != sim::kStOk) return;
         drive.erase("revertTo");
         startCopyback(system, c, d, id, system.value("clock", uint64_t(0)), to.value("spare", sim::Json()));
         return;
     }
 }
 
-bool endDetachedOperations(sim::Json& system, sim::Json& controller) {
-    auto all = controller.find("backgroundOps");
-    if (all == controller.end() || !all->is_array() || all->empty()) return false;
-    std::set<int> members, spares, targets;
-    auto cfg = controller.find("config");
-    if (cfg != controller.end() && cfg->is_object()) {
-        for (const auto& a : cfg->value("arrays", sim::Json::array()))
-            for (const auto& m : a.value("drives", sim::Json::array()))
-                if (m.is_number_integer()) members.insert(m.get<int>());
-        for (const auto& sp : cfg->value("spares", sim::Json::array())) spares.insert(sp.value("deviceId", -1));
-        for (const auto& v : cfg->value("virtualDrives", sim::Json::array())) targets.insert(v.value("targetId", -1));
+int spanState(const sim::Json& controller, const sim::Json& array, int level) {
+    auto drives = array.find("drives");
+    if (drives == array.end() || !drives->is_array()) return 3;
+    std::vector<bool> lost;
+    for (const auto& m : *drives) {
+        const sim::Json* d = m.is_number_integer() && m.get<int>() >= 0 && m.get<int>() < kNoDrive
+                                 ? sim::findDrive(const_cast<sim::Json&>(controller), m.get<uint16_t>())
+                                 : nullptr;
+        lost.push_back(!d || d->value("state", 0) != kOnline);
     }
-    auto drive = [&](int id) {
-        return id >= 0 && id < kNoDrive ? sim::findDrive(controller, static_cast<uint16_t>(id)) : nullptr;
-    };
-    auto memberIn = [&](int id, int state) {
-        const sim::Json* d = drive(id);
-        return d && members.count(id) && d->value("state", 0) == state;
-    };
-    sim::Json kept = sim::Json::array();
-    std::vector<std::pair<int, sim::Event>> aborted;  // drive, event
-    for (const auto& op : *all) {
-        const std::string kind = op.value("kind", "");
-        const int target = op.value("target", -1);
-        bool keep = true;
-        if (kind == "rebuild") {
-            keep = memberIn(target, kRebuild);
-            if (!keep) aborted.push_back({target, sim::Event::kRebuildAborted});
-        } else if (kind == "copyback") {
-            keep = memberIn(op.value("source", -1), kOnline) && !members.count(target) && !spares.count(target);
-            if (!keep) aborted.push_back({target, sim::Event::kCopybackAborted});
-        } else if (kind == "patrol") {
-            keep = members.count(target) != 0;
-        } else if (kind == "cc" || kind == "bgi" || kind == "init" || kind == "reconstruct" || kind == "vdErase") {
-            keep = targets.count(target) != 0;
-            // Drives held for the reconstruction are free again.
-            if (!keep)
-                for (const auto& id : op.value("addDrives", sim::Json::array())) {
-                    sim::Json* d = id.is_number_integer() && !members.count(id.get<int>()) ? drive(id.get<int>())
-                                                                                           : nullptr;
-                    if (d && d->value("state", 0) == kOnline) (*d)["state"] = kUnconfiguredGood;
-                }
-        }
-        if (keep) kept.push_back(op);
+    size_t down = 0;
+    for (bool l : lost) down += l;
+    if (down == 0) return 3;
+    switch (level) {
+    case 1:
+    case 17:
+        // Mirror sets by pairs: a pair that lost both copies loses the span.
+        for (size_t i = 0; i < lost.size(); i += 2)
+            if (lost[i] && (i + 1 >= lost.size() || lost[i + 1])) return 0;
+        return 2;
+    case 5: return down > 1 ? 0 : 2;
+    case 6: return down > 2 ? 0 : down == 2 ? 2 : 1;
+    default: return 0;
     }
-    if (kept.size() == all->size()) return false;
-    *all = std::move(kept);
-    for (const auto& a : aborted)
-        if (const sim::Json* d = drive(a.first)) driveOperationEvent(system, controller, *d, a.second);
-    return true;
 }
 
 void refreshVdStates(sim::Json& system, sim::Json& controller) {
     if (!controller.contains("config") || !controller["config"].contains("virtualDrives")) return;
     sim::Json& cfg = controller["config"];
+    // Offline is the worst, then degraded, then partially degraded.
+    auto rank = [](int state) { return state == 0 ? 0 : state == 2 ? 1 : state == 1 ? 2 : 3; };
     for (auto& v : cfg["virtualDrives"]) {
-        int down = 0;
-        for (const auto& ref : v.value("arrays", sim::Json::array()))
-            for (const auto& a : cfg.value("arrays", sim::Json::array())) {
+        const int level = v.value("raidLevel", 0);
+        int state = 3;
+        for (const auto& ref : v.value("arrays", sim::Json::array())) {
+            for (const auto& a : simcfg::arr(cfg, "arrays")) {
                 if (a.value("ref", -1) != ref) continue;
-                for (const auto& m : a.value("drives", sim::Json::array())) {
-                    const sim::Json* d = m.is_number() ? sim::findDrive(controller, m.get<uint16_t>()) : nullptr;
-                    if (!d || d->value("state", 0) != kOnline) ++down;
-                }
+                const int s = spanState(controller, a, level);
+                if (rank(s) < rank(state)) state = s;
             }
-        int level = v.value("raidLevel", 0);
-        int tolerated = level == 1 || level == 5 ? 1 : level == 6 ? 2 : 0;
-        int state = down == 0 ? 3 : down > tolerated ? 0 : (level == 6 && down == 1) ? 1 : 2;
+        }
         const int from = v.value("state", 3);
         if (from != state) {
             v["state"] = state;
@@ -420,16 +348,8 @@ void refreshVdStates(sim::Json& system, sim::Json& controller) {
                           state == 3 ? sim::kEvInfo : sim::kEvWarning);
         }
     }
-    // What no longer holds redundancy cannot be rebuilt: its rebuilds fail.
-    std::vector<uint16_t> failed;
-    for (const auto& op : controller.value("backgroundOps", sim::Json::array())) {
-        if (op.value("kind", "") != "rebuild") continue;
-        const uint16_t id = static_cast<uint16_t>(op.value("target", kNoDrive));
-        const sim::Json* array = arrayOf(controller, id);
-        if (array && !rebuildable(controller, *array)) failed.push_back(id);
-    }
-    for (uint16_t id : failed)
-        if (sim::Json* d = sim::findDrive(controller, id)) failRebuild(system, controller, *d);
+    // What may no longer run as the drives now stand ends.
+    simops::endDisallowed(system, controller);
 }
 
 const char* driveStateName(int state) {

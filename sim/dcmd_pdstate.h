@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "sim/Operations.h"
 #include "sim/SimCore.h"
 #include "sim/events.h"
 
@@ -42,27 +43,35 @@ void stateChangeEvent(sim::Json& system, sim::Json& controller, const sim::Json&
 // Rebuild length on the virtual clock when the controller names none ("rebuildSeconds").
 constexpr uint64_t kDefaultRebuildSeconds = 3600;
 
-// Recomputes each virtual drive's state from its members' states
-// (3 optimal, 2 degraded, 1 partially degraded, 0 offline). A rebuild on an array
-// whose virtual drive went offline fails: logged, its drive offline.
+// The state a span (one array of a virtual drive of `level`) is in by its members'
+// states: 3 optimal, 2 degraded, 1 partially degraded, 0 offline. Mirror sets are
+// judged by pairs (a pair that lost both copies is lost), parity by its count (one
+// for RAID 5, two for RAID 6: one lost of two is partially degraded), a stripe set
+// loses everything with one drive.
+int spanState(const sim::Json& controller, const sim::Json& array, int level);
+
+// Recomputes each virtual drive's state: the worst of its spans' (offline, then
+// degraded, then partially degraded). Then what may no longer run ends
+// (simops::endDisallowed): a rebuild on a span that went offline fails, its drive offline.
 void refreshVdStates(sim::Json& system, sim::Json& controller);
+
+// A rebuild, already taken out of the running operations, that has nothing left to
+// rebuild from fails: logged, the drive stays in its row offline.
+void failRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive);
 
 // The array (in the controller's configuration) that holds the drive as a member, or null.
 sim::Json* arrayOf(sim::Json& controller, uint16_t deviceId);
 
-// A member went offline or failed: the virtual drives take their new states, then
-// a hot spare (dedicated to the array first, then a global one) takes its row and
-// starts rebuilding; the member leaves the array as unconfigured bad. False when no
+// A member went offline or failed: the virtual drives take their new states, then,
+// with automatic rebuild on, a hot spare takes its row and starts rebuilding
+// (simops::takeRow); the member leaves the array as unconfigured bad. False when no
 // spare could take the row.
 bool replaceWithSpare(sim::Json& system, sim::Json& controller, sim::Json& array, sim::Json& failed);
 
-// Whether the array's members may be rebuilt: every virtual drive on it still holds what to
-// rebuild from (none is offline), as refreshVdStates left their states. A rebuild starts,
-// runs and completes only on such an array.
+// Whether the array's members may be rebuilt: as a span of each virtual drive on it, it
+// still holds what to rebuild from (spanState is not offline). A rebuild starts, runs and
+// completes only on such an array.
 bool rebuildable(const sim::Json& controller, const sim::Json& array);
-
-// Whether a rebuild runs on a drive of the virtual drive's arrays.
-bool rebuildOn(sim::Json& controller, const sim::Json& vd);
 
 // Starts a rebuild of the drive (state 20 and a background operation).
 void startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive, uint64_t now);
@@ -92,14 +101,5 @@ bool finishCopyback(sim::Json& system, sim::Json& controller, const sim::Json& o
 
 // Logs an event of a drive's background operation ("Rebuild started on PD 252:3").
 void driveOperationEvent(sim::Json& system, sim::Json& controller, const sim::Json& drive, sim::Event event);
-
-// Ends the operations whose subject left the configuration, as the firmware
-// does when a configuration change takes drives or virtual drives away: the
-// rebuild of a drive that is no rebuilding array member, a copyback whose
-// source is no online array member or whose destination was configured, a
-// patrol read of a drive outside the arrays, and every operation of a virtual
-// drive that is gone (drives held for its reconstruction are unconfigured good
-// again). An ended rebuild or copyback is logged. True when one ended.
-bool endDetachedOperations(sim::Json& system, sim::Json& controller);
 
 }  // namespace simpd

@@ -14,6 +14,7 @@
 #include <cctype>
 #include <string>
 
+#include "sim/Operations.h"
 #include "sim/SimCore.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/events.h"
@@ -319,6 +320,7 @@ int startPdErase(sim::Request& rq) {
     if (d->value("state", 0) != 0 || d->value("security", sim::Json::object()).value("secured", false) ||
         runningOp(c, "erase", id))
         return sim::kStWrongState;
+    if (const int busy = simops::admit(c, simops::Op::kErase, simops::driveSubject(c, id))) return busy;
     c["backgroundOps"].push_back(sim::Json{{"kind", "erase"},
                                            {"target", id},
                                            {"startedAt", rq.now()},

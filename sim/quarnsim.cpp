@@ -697,7 +697,7 @@ int cmdDrive(const Args& a, sim::StateLock& lock) {
     if (!c) return rc;
     std::string why = drill->second(state, *c, slot);
     if (!why.empty()) return refused(why);
-    simpd::endDetachedOperations(state, *c);
+    simops::settle(state, *c);
     return save(state, lock);
 }
 

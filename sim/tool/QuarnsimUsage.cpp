@@ -41,7 +41,22 @@ const char kClockIntro[] =
     "the patrol read in Auto mode (first a delay after the clock first moves) and each due "
     "scheduled consistency check, which checks its virtual drives and logs their events. A move "
     "costs what happens in it, not its length: the runs of a patrol read that repeats alone are "
-    "counted at once.";
+    "counted at once. One table of the firmware says what each operation needs and what it may "
+    "not run beside: a start the table forbids is refused with the firmware's status (0x3F beside "
+    "a copyback, 0x1D beside a reconstruction, 0x17 beside a check, 0x18 beside an "
+    "initialisation, 0x25 onto a drive being cleared, 50 where a state does not allow it; a "
+    "reconstruction only of an Optimal virtual drive, and no deletion or clear of the "
+    "configuration under one), and after every change (a request, a drill, a clock step) what may "
+    "no longer run ends with its event: failed where what it ran on lost its data (an "
+    "initialisation, a reconstruction or a copyback of an Offline virtual drive, a copyback whose "
+    "drive fails, a clear of a drive that fails), aborted where it cannot go on (a check or a "
+    "background initialisation of a Degraded drive). A copyback's target shows state 32, "
+    "Copyback, and is handed to no other use. Whenever a degraded array and a hot spare it may use "
+    "meet (a spare set, a spare put back, one a copyback frees, automatic rebuild turned on), the "
+    "spare takes the lost row and rebuilds, while the controller rebuilds automatically. A new "
+    "RAID 5 of five drives a span or more (RAID 6: seven) starts a background initialisation by "
+    "itself; it stops on a Degraded drive and starts again once the drive is Optimal, and "
+    "-LDBI -Abort, or an initialisation, ends it for good.";
 
 const CommandUsage kCommands[] = {
     {Group::kSetup,
@@ -90,15 +105,19 @@ const CommandUsage kCommands[] = {
      "An array member fails: its virtual drive goes Degraded (or Offline), a hot spare dedicated "
      "to the array, else a global one, takes the member's place and starts rebuilding, and the "
      "failed drive becomes Unconfigured Bad. Without a spare the drive stays in the array as "
-     "Failed. A hot spare or an unconfigured drive that fails becomes Unconfigured Bad. An array "
-     "with no redundancy left stays lost: when its virtual drive goes Offline (a RAID 0 that lost "
-     "a member, a second failure during a rebuild) its rebuilds fail, their drives go Offline, and "
-     "nothing rebuilds it (no spare, no drive put into its slot, no -PDRbld) until a member is "
-     "forced online with -PDOnline."},
+     "Failed until one comes. A hot spare or an unconfigured drive that fails becomes Unconfigured "
+     "Bad. Redundancy is judged per span and a virtual drive takes its worst span's state: a "
+     "mirror set (RAID 1, a mirror of four, each span of a RAID 10) loses its data only with both "
+     "drives of a pair, a RAID 5 span with two drives, a RAID 6 span with three (one lost is "
+     "Partially Degraded), a RAID 0 with one. A span with no redundancy left stays lost: its "
+     "rebuilds fail, their drives go Offline, and nothing rebuilds it (no spare, no drive put into "
+     "its slot, no -PDRbld) until a member is forced online with -PDOnline. The work on the drive "
+     "ends with it (a rebuild, a copyback to or from it, a clear), logged as failed."},
     {Group::kDrill, "drive remove ENCL:SLOT [--controller N]", "pull the drive from its slot",
      "The drive leaves the controller's drive list. An array member goes missing: a hot spare "
-     "takes its place and rebuilds, else its array row stays empty and its virtual drive "
-     "degrades. A hot spare pulled from its slot is a spare no longer."},
+     "takes its place and rebuilds, else its array row stays empty (until a spare comes) and its "
+     "virtual drive degrades. A hot spare pulled from its slot is a spare no longer. The work on "
+     "the drive ends with it, logged as failed."},
     {Group::kDrill, "drive insert ENCL:SLOT [--controller N]", "put a pulled drive back into its slot",
      "The drive comes back Unconfigured Good. When its array row is still empty, its virtual "
      "drive is not Offline and the controller rebuilds automatically (its auto rebuild setting, on "

@@ -117,12 +117,11 @@ TEST(BgOpsConfig, DriveOperationsEndWhenTheDriveLeavesTheConfiguration) {
          "Copyback aborted on PD 252:4",
          kCopybackProgress,
          kNoCopyback},
-        // A destination that became a hot spare keeps that role.
-        {"destination made a hot spare mid-copyback",
-         {kCopyback, kLater, {"-PDHSP", "-Set", "-PhysDrv[252:4]", "-a0"}},
+        {"copyback stopped",
+         {kCopyback, kLater, {"-PdCpyBk", "-Stop", "-PhysDrv[252:4]", "-a0"}},
          4,
-         2,
-         "Copyback aborted on PD 252:4",
+         0,
+         "Copyback stopped on PD 252:4",
          kCopybackProgress,
          kNoCopyback},
     };
@@ -138,8 +137,10 @@ TEST(BgOpsConfig, DriveOperationsEndWhenTheDriveLeavesTheConfiguration) {
             sys.step({"quarnsim", "clock", "+5000"});
         }
         const std::string log = sys.events();
-        // Each abort has its own code: a rebuild's 0x83, a copyback's 0x89.
-        const std::string code = std::string(c.event).rfind("Rebuild", 0) == 0 ? "83" : "89";
+        // Each end has its own code: a rebuild's abort 0x83, a copyback's 0x89, its stop 0x88.
+        const std::string code = std::string(c.event).rfind("Rebuild", 0) == 0               ? "83"
+                                 : std::string(c.event).find("stopped") != std::string::npos ? "88"
+                                                                                             : "89";
         EXPECT_NE(log.find("Code: 0x000000" + code + "\nClass: 0\nLocale: 0x02\nEvent Description: " + c.event + "\n"),
                   std::string::npos)
             << log;
@@ -148,19 +149,16 @@ TEST(BgOpsConfig, DriveOperationsEndWhenTheDriveLeavesTheConfiguration) {
     }
 }
 
-// A deleted virtual drive's operations go with it (the drive held for its
-// reconstruction is free again); those of the others run on. A virtual drive
-// made later with the same target id starts with none.
+// A deleted virtual drive's operations go with it; those of the others run on. A
+// virtual drive made later with the same target id starts with none.
 TEST(BgOpsConfig, VirtualDriveOperationsEndWithTheVirtualDrive) {
     System sys;
     sys.tarnix({"-CfgLdAdd", "-r1[252:3,252:4]", "-a0"});
-    sys.tarnix({"-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:5]", "-L0", "-a0"});
+    sys.tarnix({"-LDInit", "-Start", "-full", "-L0", "-a0"});
     sys.tarnix({"-LDCC", "-Start", "-Force", "-L1", "-a0"});
     sys.step(kLater);
-    EXPECT_EQ(sys.driveState(5), 24);
 
     sys.tarnix({"-CfgLdDel", "-L0", "-a0"});
-    EXPECT_EQ(sys.driveState(5), 0);
     EXPECT_EQ(sys.tarnix({"-LDCC", "-ShowProg", "-L1", "-a0"}).out,
               screen("Check Consistency on VD #1 (target id #1) Completed 9% in 2 Minutes.\n", 0));
     const Json ops = sys.show("/backgroundOps");
@@ -171,14 +169,13 @@ TEST(BgOpsConfig, VirtualDriveOperationsEndWithTheVirtualDrive) {
     EXPECT_EQ(sys.show("/backgroundOps"), Json::array());
     sys.tarnix({"-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"});
     sys.tarnix({"-CfgLdAdd", "-r1[252:3,252:4]", "-a0"});
-    EXPECT_EQ(sys.tarnix({"-LDRecon", "-ShowProg", "-L0", "-a0"}).out,
-              screen("Reconstruction on VD #0 is not in Progress.\n", 0));
+    EXPECT_EQ(sys.tarnix({"-LDInit", "-ShowProg", "-L0", "-a0"}).out,
+              screen("Initialization on VD #0 is not in progress.\n", 0));
     EXPECT_EQ(sys.tarnix({"-LDCC", "-ShowProg", "-L1", "-a0"}).out,
               screen("Check Consistency on VD #1 is not in progress.\n", 0));
     sys.step({"quarnsim", "clock", "+5000"});
     EXPECT_EQ(sys.show("/config/arrays/0/drives"), Json({8, 9, 10}));
     EXPECT_EQ(sys.show("/config/virtualDrives/1/consistent"), false);
-    EXPECT_EQ(sys.driveState(5), 0);
 }
 
 }  // namespace

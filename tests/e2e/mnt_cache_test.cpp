@@ -47,13 +47,15 @@ TEST_F(PreservedCacheList, UnreadableMapIsReported) {
 
 class DiscardPreservedCache : public mnt::MntTest {
 protected:
-    // Virtual drive 0 (target 0) offline and virtual drive 1 (target 2), both with
-    // preserved cache.
+    // Virtual drive 0 (target 0, a stripe set) offline by a failed drive and virtual
+    // drive 1 (target 2, a mirror on the same drives), both with preserved cache.
     void SetUp() override {
         mnt::MntTest::SetUp();
         configure();
         edit([](nlohmann::json& s) {
             nlohmann::json& c = s["controllers"][0];
+            c["drives"][1]["state"] = 17;
+            c["config"]["virtualDrives"][0]["raidLevel"] = 0;
             c["config"]["virtualDrives"][0]["state"] = 0;
             c["config"]["virtualDrives"].push_back(
                 {{"targetId", 2}, {"name", ""}, {"raidLevel", 1}, {"arrays", {0}}, {"sizeBlocks", 2048}});

@@ -575,20 +575,48 @@ TEST_F(Sim, ClockAdvancesBackgroundOperations) {
     EXPECT_EQ(s["controllers"][0]["drives"][0]["state"], 24);
 }
 
+// A copyback saved before its target was held (the target still Unconfigured Good)
+// runs on and completes as one whose target shows Copyback.
+TEST_F(Sim, ACopybackOfAnOlderStateCompletes) {
+    for (const int targetState : {0, 32}) {
+        SCOPED_TRACE(targetState);
+        ASSERT_EQ(quarnsim("init --enclosures 1 --drives 4 --direct 0 --kinds sas-hdd"), 0);
+        Json s = sim::readStateFile(state_);
+        Json& c = s["controllers"][0];
+        c["drives"][0]["state"] = 24;
+        c["drives"][1]["state"] = 24;
+        c["drives"][2]["state"] = targetState;
+        c["config"] = Json::parse(R"({"arrays": [{"ref": 0, "drives": [8, 9]}], "spares": [],
+            "virtualDrives": [{"targetId": 0, "raidLevel": 1, "arrays": [0], "state": 3}]})");
+        c["backgroundOps"] = Json::array(
+            {{{"kind", "copyback"}, {"target", 10}, {"source", 9}, {"startedAt", s["clock"]}, {"durationSec", 100}}});
+        ASSERT_TRUE(sim::saveState(s, state_));
+        ASSERT_EQ(quarnsim("clock +50"), 0);
+        // A drill on another drive settles the rules: the copy may go on.
+        ASSERT_EQ(quarnsim("drive predict 252:3"), 0);
+        EXPECT_EQ(sim::readStateFile(state_)["controllers"][0]["backgroundOps"].size(), 1u);
+        ASSERT_EQ(quarnsim("clock +50"), 0);
+        s = sim::readStateFile(state_);
+        EXPECT_EQ(s["controllers"][0]["config"]["arrays"][0]["drives"], Json({8, 10}));
+        EXPECT_EQ(s["controllers"][0]["drives"][2]["state"], 24);
+        EXPECT_EQ(s["controllers"][0]["drives"][1]["state"], 0);
+    }
+}
+
 // A rebuild completes only for a drive that still rebuilds an array holding
-// redundancy: at its end on a virtual drive that is offline it fails and its drive
+// redundancy: at its end on a mirror whose other copy failed it fails and its drive
 // is offline; a drive that rebuilds no more was aborted.
 TEST_F(Sim, ARebuildEndsByWhatItsArrayStillHolds) {
     const struct {
-        int driveState, vdState, after, code;
-    } cases[] = {{20, 2, 24, 0x0081}, {20, 0, 16, 0x0091}, {24, 2, 24, 0x0083}};
+        int driveState, partnerState, vdState, after, code;
+    } cases[] = {{20, 24, 2, 24, 0x0081}, {20, 17, 0, 16, 0x0091}, {24, 24, 2, 24, 0x0083}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.code);
         ASSERT_EQ(quarnsim("init --enclosures 1 --drives 4 --direct 0 --kinds sas-hdd"), 0);
         Json s = sim::readStateFile(state_);
         Json& c = s["controllers"][0];
         c["drives"][0]["state"] = k.driveState;
-        c["drives"][1]["state"] = 24;
+        c["drives"][1]["state"] = k.partnerState;
         c["config"] = Json::parse(R"({"arrays": [{"ref": 0, "drives": [8, 9]}], "spares": [],
             "virtualDrives": [{"targetId": 0, "raidLevel": 1, "arrays": [0]}]})");
         c["config"]["virtualDrives"][0]["state"] = k.vdState;

@@ -1,0 +1,531 @@
+// The table of background operations (sim/Operations.h) and the rules that read it.
+#include "sim/Operations.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sim/dcmd_cfg.h"
+#include "sim/dcmd_pdstate.h"
+
+namespace simops {
+namespace {
+
+using sim::Event;
+using sim::Json;
+
+constexpr int kStResourceBusy = 0x0B;
+constexpr int kStCcRunning = 0x17;
+constexpr int kStInitRunning = 0x18;
+constexpr int kStReconRunning = 0x1D;
+constexpr int kStClearRunning = 0x25;
+constexpr int kStCopybackRunning = 0x3F;
+constexpr int kNoDrive = 0xFFFF;
+
+// What each operation needs and the events that end it. A drive operation's needs of
+// its own drive's state stay with its start request, which reads them first.
+const Row kRows[] = {
+    {Op::kRebuild, "rebuild", VdNeed::kAny, VdNeed::kAny, false, Event::kRebuildFailed, Event::kRebuildAborted},
+    {Op::kCopyback, "copyback", VdNeed::kNotOffline, VdNeed::kNotOffline, false, Event::kCopybackFailed,
+     Event::kCopybackAborted},
+    {Op::kCheck, "cc", VdNeed::kOptimal, VdNeed::kOptimal, true, Event::kCcFailed, Event::kCcAborted},
+    {Op::kInit, "init", VdNeed::kNotOffline, VdNeed::kNotOffline, false, Event::kInitFailed, Event::kInitAborted},
+    {Op::kBgi, "bgi", VdNeed::kOptimal, VdNeed::kOptimal, true, Event::kBgiFailed, Event::kBgiAborted},
+    {Op::kReconstruct, "reconstruct", VdNeed::kOptimal, VdNeed::kNotOffline, false, Event::kReconFailed,
+     Event::kReconFailed},
+    {Op::kPatrol, "patrol", VdNeed::kAny, VdNeed::kAny, false, Event::kPatrolReadStopped, Event::kPatrolReadStopped},
+    {Op::kLearn, "learn", VdNeed::kAny, VdNeed::kAny, false, Event::kRelearnComplete, Event::kRelearnComplete},
+    {Op::kClear, "clear", VdNeed::kAny, VdNeed::kAny, false, Event::kClearFailed, Event::kClearAborted},
+    {Op::kErase, "erase", VdNeed::kAny, VdNeed::kAny, false, Event::kPdEraseAborted, Event::kPdEraseAborted},
+    {Op::kVdErase, "vdErase", VdNeed::kAny, VdNeed::kAny, false, Event::kVdEraseAborted, Event::kVdEraseAborted},
+    {Op::kDeleteVd, nullptr, VdNeed::kAny, VdNeed::kAny, false, Event::kVdDeleted, Event::kVdDeleted},
+    {Op::kClearConfig, nullptr, VdNeed::kAny, VdNeed::kAny, false, Event::kConfigCleared, Event::kConfigCleared},
+};
+
+// What may not start beside what: the starting operation, the running one, whether
+// they meet on a common drive only (else on a common virtual drive or drive), and
+// the status of the refusal.
+struct Clash {
+    Op starting;
+    Op running;
+    bool sameDrive;
+    int status;
+};
+const Clash kClashes[] = {
+    {Op::kCheck, Op::kCheck, false, sim::kStWrongState},
+    {Op::kCheck, Op::kBgi, false, sim::kStWrongState},
+    {Op::kCheck, Op::kInit, false, sim::kStWrongState},
+    {Op::kCheck, Op::kReconstruct, false, sim::kStWrongState},
+    {Op::kCheck, Op::kCopyback, false, kStCopybackRunning},
+    {Op::kInit, Op::kCheck, false, sim::kStWrongState},
+    {Op::kInit, Op::kInit, false, sim::kStWrongState},
+    {Op::kInit, Op::kReconstruct, false, sim::kStWrongState},
+    {Op::kInit, Op::kRebuild, false, sim::kStWrongState},
+    {Op::kInit, Op::kCopyback, false, kStCopybackRunning},
+    {Op::kBgi, Op::kCheck, false, sim::kStWrongState},
+    {Op::kBgi, Op::kBgi, false, sim::kStWrongState},
+    {Op::kBgi, Op::kInit, false, sim::kStWrongState},
+    {Op::kBgi, Op::kReconstruct, false, sim::kStWrongState},
+    {Op::kBgi, Op::kRebuild, false, sim::kStWrongState},
+    {Op::kBgi, Op::kCopyback, false, kStCopybackRunning},
+    {Op::kReconstruct, Op::kReconstruct, false, sim::kStWrongState},
+    {Op::kReconstruct, Op::kRebuild, false, sim::kStWrongState},
+    {Op::kReconstruct, Op::kCheck, false, kStCcRunning},
+    {Op::kReconstruct, Op::kInit, false, kStInitRunning},
+    {Op::kReconstruct, Op::kCopyback, false, kStCopybackRunning},
+    {Op::kRebuild, Op::kReconstruct, false, kStReconRunning},
+    {Op::kCopyback, Op::kCopyback, true, sim::kStWrongState},
+    {Op::kCopyback, Op::kCheck, false, kStCcRunning},
+    {Op::kCopyback, Op::kInit, false, kStInitRunning},
+    {Op::kCopyback, Op::kReconstruct, false, kStReconRunning},
+    {Op::kCopyback, Op::kClear, true, kStClearRunning},
+    {Op::kClear, Op::kClear, true, sim::kStWrongState},
+    {Op::kClear, Op::kErase, true, sim::kStWrongState},
+    {Op::kErase, Op::kErase, true, sim::kStWrongState},
+    {Op::kErase, Op::kClear, true, kStClearRunning},
+    {Op::kLearn, Op::kLearn, false, kStResourceBusy},
+    {Op::kDeleteVd, Op::kReconstruct, false, kStReconRunning},
+    {Op::kClearConfig, Op::kReconstruct, false, kStReconRunning},
+};
+
+// What gives way: the running operation ends when the starting one starts.
+const std::pair<Op, Op> kGivesWay[] = {{Op::kInit, Op::kBgi}, {Op::kReconstruct, Op::kBgi}};
+
+// The controller's configuration as it is, without making any of its members.
+const Json& configIn(const Json& c) {
+    static const Json none = Json::object();
+    auto cfg = c.find("config");
+    return cfg != c.end() && cfg->is_object() ? *cfg : none;
+}
+
+// The virtual drives with a span on the array `ref`.
+void addArrayVds(const Json& c, int ref, Subject& s) {
+    for (const auto& v : simcfg::arr(configIn(c), "virtualDrives"))
+        for (const auto& r : simcfg::arr(v, "arrays"))
+            if (r == ref) s.vds.insert(v.value("targetId", -1));
+}
+
+Json& opsOf(Json& c) {
+    Json& ops = c["backgroundOps"];
+    if (!ops.is_array()) ops = Json::array();
+    return ops;
+}
+
+Json* driveById(Json& c, int id) {
+    return id >= 0 && id < kNoDrive ? sim::findDrive(c, static_cast<uint16_t>(id)) : nullptr;
+}
+
+bool meets(const Subject& a, const Subject& b, bool sameDrive) {
+    for (int d : a.drives)
+        if (b.drives.count(d)) return true;
+    if (sameDrive) return false;
+    for (int v : a.vds)
+        if (b.vds.count(v)) return true;
+    return false;
+}
+
+bool meetsNeed(int vdState, VdNeed need) {
+    switch (need) {
+    case VdNeed::kOptimal: return vdState == 3;
+    case VdNeed::kNotOffline: return vdState != 0;
+    case VdNeed::kAny: break;
+    }
+    return true;
+}
+
+void ldEvent(Json& system, Json& c, Event event, int target) {
+    const uint8_t t = static_cast<uint8_t>(target);
+    if (event == Event::kReconFailed) sim::logEvent(system, c, event, sim::ldEventArg(t));
+    else sim::logEvent(system, c, event, sim::ldEventArg(t), {std::to_string(target)});
+}
+
+void setDriveState(Json& system, Json& c, Json& d, int to, int8_t cls = sim::kEvInfo) {
+    const int from = d.value("state", 0);
+    if (from == to) return;
+    d["state"] = to;
+    simpd::stateChangeEvent(system, c, d, from, to, cls);
+}
+
+// A copyback's target that holds no row: unconfigured good again.
+void releaseCopybackTarget(Json& system, Json& c, const Json& op) {
+    Json* t = driveById(c, op.value("target", -1));
+    if (t && t->value("state", 0) == simpd::kCopyback && !simpd::arrayOf(c, static_cast<uint16_t>(op["target"])))
+        setDriveState(system, c, *t, simpd::kUnconfiguredGood);
+}
+
+// The drives a reconstruction held that joined no array are free again.
+void releaseHeldDrives(Json& system, Json& c, const Json& op) {
+    for (const auto& id : op.value("addDrives", Json::array())) {
+        Json* d = id.is_number_integer() ? driveById(c, id.get<int>()) : nullptr;
+        if (d && !simpd::arrayOf(c, id.get<uint16_t>()) && d->value("state", 0) == simpd::kOnline)
+            setDriveState(system, c, *d, simpd::kUnconfiguredGood);
+    }
+}
+
+// How a running operation stands against the state.
+enum class Verdict { kRuns, kDrop, kAbort, kFail };
+
+// Whether every virtual drive of a subject meets the need (those gone are not asked).
+bool allMeet(Json& c, const Subject& s, VdNeed need) {
+    for (int t : s.vds) {
+        const Json* v = sim::findVirtualDrive(c, static_cast<uint8_t>(t));
+        if (v && !meetsNeed(v->value("state", 3), need)) return false;
+    }
+    return true;
+}
+
+Verdict judge(Json& c, const Json& op, const Row& r, const std::set<int>& members, const std::set<int>& spares) {
+    const int target = op.value("target", -1);
+    auto memberIn = [&](int id, int state) {
+        const Json* d = driveById(c, id);
+        return d && members.count(id) && d->value("state", 0) == state;
+    };
+    switch (r.op) {
+    case Op::kRebuild: {
+        if (!memberIn(target, simpd::kRebuild)) return Verdict::kAbort;
+        const Json* array = simpd::arrayOf(c, static_cast<uint16_t>(target));
+        return array && simpd::rebuildable(c, *array) ? Verdict::kRuns : Verdict::kFail;
+    }
+    case Op::kCopyback: {
+        if (members.count(target) || spares.count(target)) return Verdict::kAbort;
+        const Json* t = driveById(c, target);
+        const int ts = t ? t->value("state", 0) : -1;
+        if (ts != simpd::kCopyback && ts != simpd::kUnconfiguredGood) return Verdict::kAbort;
+        // A source that left its row or went out of service ends the copy; an array
+        // that lost its data fails it.
+        if (!memberIn(op.value("source", -1), simpd::kOnline)) return Verdict::kAbort;
+        const int source = op.value("source", -1);
+        return allMeet(c, driveSubject(c, source), r.toRun) ? Verdict::kRuns : Verdict::kFail;
+    }
+    case Op::kCheck:
+    case Op::kInit:
+    case Op::kBgi:
+    case Op::kReconstruct:
+    case Op::kVdErase: {
+        const Json* v = sim::findVirtualDrive(c, static_cast<uint8_t>(target));
+        if (!v) return Verdict::kDrop;
+        const int st = v->value("state", 3);
+        if (meetsNeed(st, r.toRun)) return Verdict::kRuns;
+        return st == 0 ? Verdict::kFail : Verdict::kAbort;
+    }
+    case Op::kPatrol: return members.count(target) ? Verdict::kRuns : Verdict::kDrop;
+    case Op::kClear:
+    case Op::kErase: {
+        const Json* d = driveById(c, target);
+        if (!d) return Verdict::kDrop;
+        const int st = d->value("state", 0);
+        const bool free = !members.count(target) && !spares.count(target) &&
+                          (st == simpd::kUnconfiguredGood || (r.op == Op::kClear && st == simpd::kUnconfiguredBad));
+        return free ? Verdict::kRuns : Verdict::kAbort;
+    }
+    default: return Verdict::kRuns;
+    }
+}
+
+// Ends one operation already taken out of the list: its event, then what it held.
+void endOne(Json& system, Json& c, const Json& op, const Row& r, Verdict v) {
+    if (v == Verdict::kDrop) {
+        if (r.op == Op::kReconstruct) releaseHeldDrives(system, c, op);
+        return;
+    }
+    const Event event = v == Verdict::kFail ? r.failed : r.aborted;
+    const int target = op.value("target", -1);
+    switch (r.op) {
+    case Op::kRebuild:
+    case Op::kCopyback:
+    case Op::kClear:
+    case Op::kErase: {
+        Json* d = driveById(c, target);
+        if (!d) return;
+        // A rebuild with nothing left to rebuild from leaves its drive offline in its row.
+        if (r.op == Op::kRebuild && v == Verdict::kFail) {
+            simpd::failRebuild(system, c, *d);
+            return;
+        }
+        simpd::driveOperationEvent(system, c, *d, event);
+        if (r.op == Op::kCopyback) releaseCopybackTarget(system, c, op);
+        return;
+    }
+    default:
+        ldEvent(system, c, event, target);
+        if (r.op == Op::kReconstruct) releaseHeldDrives(system, c, op);
+        return;
+    }
+}
+
+bool propertyOn(const Json& c, const char* key, bool def) {
+    auto props = c.find("properties");
+    if (props == c.end() || !props->is_object()) return def;
+    auto it = props->find(key);
+    if (it == props->end()) return def;
+    if (it->is_boolean()) return it->get<bool>();
+    return it->is_number() ? it->get<int>() != 0 : def;
+}
+
+// A hot spare that may take a row of the array: dedicated to it first, then a global
+// one, each a drive the row rule accepts.
+Json* spareFor(Json& c, Json& array, size_t* index) {
+    Json& spares = simcfg::configOf(c)["spares"];
+    const int ref = array.value("ref", -1);
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t k = 0; k < spares.size(); ++k) {
+            const Json& to = simcfg::arr(spares[k], "dedicatedTo");
+            bool dedicated = false;
+            for (const auto& r : to) dedicated = dedicated || (r.is_number_integer() && r.get<int>() == ref);
+            if (!(pass == 0 ? dedicated : to.empty())) continue;
+            Json* d = driveById(c, spares[k].value("deviceId", -1));
+            if (!d || d->value("state", 0) != simpd::kHotSpare || simcfg::mayTakeRow(c, array, *d) != sim::kStOk)
+                continue;
+            *index = k;
+            return d;
+        }
+    return nullptr;
+}
+
+// The pulled drive whose slot left the row empty, or null.
+const Json* pulledFrom(const Json& c, int ref, size_t row) {
+    auto pulled = c.find("pulledDrives");
+    if (pulled == c.end() || !pulled->is_array()) return nullptr;
+    for (const auto& d : *pulled) {
+        const Json m = d.value("missingFrom", Json());
+        if (m.is_object() && m.value("array", -1) == ref && m.value("row", size_t(0) - 1) == row) return &d;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool takeRow(Json& system, Json& c, Json& array, size_t row) {
+    size_t index = 0;
+    Json* spare = spareFor(c, array, &index);
+    if (!spare) return false;
+    Json& cfg = simcfg::configOf(c);
+    Json record = cfg["spares"][index];
+    Json& rows = array["drives"];
+    Json* failed = driveById(c, rows[row].is_number_integer() ? rows[row].get<int>() : -1);
+    const Json* slotOf = failed ? failed : pulledFrom(c, array.value("ref", -1), row);
+    rows[row] = spare->value("deviceId", kNoDrive);
+    // A revertible spare remembers where it came from and what it was, for the copyback.
+    if (record.value("revertible", false) && slotOf)
+        (*spare)["revertTo"] = Json{{"array", array.value("ref", 0)},
+                                    {"enclosureId", slotOf->value("enclosureId", 0xFFFF)},
+                                    {"slot", slotOf->value("slot", 0)},
+                                    {"spare", record}};
+    cfg["spares"].erase(index);
+    if (failed) setDriveState(system, c, *failed, simpd::kUnconfiguredBad);
+    simpd::startRebuild(system, c, *spare, system.value("clock", uint64_t(0)));
+    return true;
+}
+
+namespace {
+
+// Whether the row waits for a spare: its drive is gone or failed (an offline member
+// waits for its own rebuild).
+bool rowLost(Json& c, const Json& id) {
+    if (!id.is_number_integer() || id.get<int>() == kNoDrive) return true;
+    const Json* d = driveById(c, id.get<int>());
+    return !d || d->value("state", 0) == simpd::kFailed;
+}
+
+void bringSparesIn(Json& system, Json& c) {
+    if (!autoRebuild(c) || simcfg::arr(configIn(c), "spares").empty() || simcfg::arr(configIn(c), "arrays").empty())
+        return;
+    Json& cfg = simcfg::configOf(c);
+    for (auto& a : cfg["arrays"]) {
+        if (!a.contains("drives") || !a["drives"].is_array() || !simpd::rebuildable(c, a)) continue;
+        for (size_t row = 0; row < a["drives"].size(); ++row) {
+            if (!rowLost(c, a["drives"][row])) continue;
+            Subject s;
+            addArrayVds(c, a.value("ref", -1), s);
+            if (admit(c, Op::kRebuild, s) != sim::kStOk || !takeRow(system, c, a, row)) break;
+        }
+    }
+}
+
+// A background initialisation is due on a new parity virtual drive of five or more
+// drives a span (seven for RAID 6) whose data is not consistent yet, unless it is
+// turned off for the drive or was stopped or replaced by an initialisation.
+bool bgiDue(Json& c, const Json& v) {
+    const int level = v.value("raidLevel", 0);
+    if ((level != 5 && level != 6) || v.value("bgiDisabled", 0) != 0 || v.value("consistent", true) ||
+        v.value("bgiHeld", false) || v.value("lumidex", false) || v.value("state", 3) != 3)
+        return false;
+    const Json& refs = simcfg::arr(v, "arrays");
+    if (refs.empty()) return false;
+    for (const auto& a : simcfg::arr(configIn(c), "arrays"))
+        if (a.value("ref", -1) == refs[0]) return simcfg::arr(a, "drives").size() >= (level == 5 ? 5u : 7u);
+    return false;
+}
+
+void startDueBgis(Json& system, Json& c) {
+    for (const auto& v : simcfg::arr(configIn(c), "virtualDrives")) {
+        if (!bgiDue(c, v)) continue;
+        const int target = v.value("targetId", -1);
+        if (admit(c, Op::kBgi, vdSubject(c, target)) != sim::kStOk) continue;
+        const Json seconds = c.value("ldOpSeconds", Json::object());
+        opsOf(c).push_back(
+            Json{{"kind", "bgi"},
+                 {"target", target},
+                 {"startedAt", system.value("clock", uint64_t(0))},
+                 {"durationSec", seconds.is_object() ? seconds.value("bgi", kDefaultBgiSeconds) : kDefaultBgiSeconds},
+                 {"paused", false}});
+        ldEvent(system, c, Event::kBgiStarted, target);
+    }
+}
+
+}  // namespace
+
+const Row& row(Op op) {
+    for (const Row& r : kRows)
+        if (r.op == op) return r;
+    return kRows[0];
+}
+
+const Row* rowOfKind(const std::string& kind) {
+    for (const Row& r : kRows)
+        if (r.kind && kind == r.kind) return &r;
+    return nullptr;
+}
+
+Subject vdSubject(Json&, int targetId) {
+    Subject s;
+    s.vds.insert(targetId);
+    return s;
+}
+
+Subject driveSubject(Json& c, int deviceId) {
+    Subject s;
+    s.drives.insert(deviceId);
+    const Json* array = deviceId >= 0 && deviceId < kNoDrive ? simpd::arrayOf(c, static_cast<uint16_t>(deviceId))
+                                                             : nullptr;
+    if (!array) return s;
+    addArrayVds(c, array->value("ref", -1), s);
+    return s;
+}
+
+Subject subjectOf(Json& c, const Json& op) {
+    const Row* r = rowOfKind(op.value("kind", ""));
+    const int target = op.value("target", -1);
+    if (!r) return Subject();
+    switch (r->op) {
+    case Op::kRebuild:
+    case Op::kClear:
+    case Op::kErase:
+    case Op::kPatrol: return driveSubject(c, target);
+    case Op::kCopyback: {
+        Subject s = driveSubject(c, op.value("source", -1));
+        s.drives.insert(target);
+        return s;
+    }
+    case Op::kLearn: return Subject();
+    default: return vdSubject(c, target);
+    }
+}
+
+int admit(Json& c, Op op, const Subject& subject) {
+    const Row& r = row(op);
+    for (int t : subject.vds) {
+        const Json* v = sim::findVirtualDrive(c, static_cast<uint8_t>(t));
+        if (!v) continue;
+        if (!meetsNeed(v->value("state", 3), r.toStart) || (r.redundant && v->value("raidLevel", 0) == 0))
+            return sim::kStWrongState;
+    }
+    auto ops = c.find("backgroundOps");
+    if (ops == c.end() || !ops->is_array()) return sim::kStOk;
+    for (const auto& running : *ops) {
+        const Row* rr = running.is_object() ? rowOfKind(running.value("kind", "")) : nullptr;
+        if (!rr) continue;
+        for (const Clash& k : kClashes) {
+            if (k.starting != op || k.running != rr->op) continue;
+            // A learn cycle is the controller's own: one at a time.
+            if (op == Op::kLearn || meets(subject, subjectOf(c, running), k.sameDrive)) return k.status;
+        }
+    }
+    return sim::kStOk;
+}
+
+void makeWay(Json& system, Json& c, Op op, const Subject& subject) {
+    Json& ops = opsOf(c);
+    std::vector<std::pair<Json, const Row*>> ended;
+    Json kept = Json::array();
+    for (auto& running : ops) {
+        const Row* rr = rowOfKind(running.value("kind", ""));
+        bool yields = false;
+        for (const auto& w : kGivesWay) yields = yields || (rr && w.first == op && w.second == rr->op);
+        if (yields && meets(subject, subjectOf(c, running), false)) ended.push_back({running, rr});
+        else kept.push_back(running);
+    }
+    ops = std::move(kept);
+    for (const auto& e : ended) endOne(system, c, e.first, *e.second, Verdict::kAbort);
+}
+
+bool endDisallowed(Json& system, Json& c) {
+    auto all = c.find("backgroundOps");
+    if (all == c.end() || !all->is_array() || all->empty()) return false;
+    std::set<int> members, spares;
+    auto cfg = c.find("config");
+    if (cfg != c.end() && cfg->is_object()) {
+        for (const auto& a : cfg->value("arrays", Json::array()))
+            for (const auto& m : a.value("drives", Json::array()))
+                if (m.is_number_integer()) members.insert(m.get<int>());
+        for (const auto& sp : cfg->value("spares", Json::array())) spares.insert(sp.value("deviceId", -1));
+    }
+    std::vector<std::pair<Json, std::pair<const Row*, Verdict>>> ended;
+    Json kept = Json::array();
+    for (auto& op : *all) {
+        const Row* r = op.is_object() ? rowOfKind(op.value("kind", "")) : nullptr;
+        const Verdict v = r ? judge(c, op, *r, members, spares) : Verdict::kRuns;
+        if (v == Verdict::kRuns) kept.push_back(op);
+        else ended.push_back({op, {r, v}});
+    }
+    if (ended.empty()) return false;
+    *all = std::move(kept);
+    for (const auto& e : ended) endOne(system, c, e.first, *e.second.first, e.second.second);
+    return true;
+}
+
+void driveLost(Json& system, Json& c, const Json& drive) {
+    const int id = drive.value("deviceId", -1);
+    Json& ops = opsOf(c);
+    std::vector<std::pair<Json, const Row*>> ended;
+    Json kept = Json::array();
+    for (auto& op : ops) {
+        const Row* r = rowOfKind(op.value("kind", ""));
+        const bool onDrive = r && (r->op == Op::kRebuild || r->op == Op::kCopyback || r->op == Op::kClear ||
+                                   r->op == Op::kErase);
+        if (onDrive && (op.value("target", -1) == id || op.value("source", -1) == id)) ended.push_back({op, r});
+        else kept.push_back(op);
+    }
+    ops = std::move(kept);
+    for (const auto& e : ended) {
+        const Json& op = e.first;
+        // The lost drive's own state is the caller's; a copyback it fed ends on its target.
+        if (e.second->op == Op::kCopyback && op.value("target", -1) != id) {
+            endOne(system, c, op, *e.second, Verdict::kFail);
+        } else if (Json* d = driveById(c, op.value("target", -1))) {
+            simpd::driveOperationEvent(system, c, *d, e.second->failed);
+        }
+    }
+}
+
+void end(Json& system, Json& c, const Json& op, bool failed) {
+    if (const Row* r = rowOfKind(op.value("kind", "")))
+        endOne(system, c, op, *r, failed ? Verdict::kFail : Verdict::kAbort);
+}
+
+bool autoRebuild(const Json& c) { return propertyOn(c, "autoRebuild", true); }
+
+void settle(Json& system, Json& c) {
+    auto cfg = c.find("config");
+    if (cfg == c.end() || !cfg->is_object()) {
+        endDisallowed(system, c);
+        return;
+    }
+    // A rebuild a spare starts leaves the states as they are, and a background
+    // initialisation starts only on an optimal drive, so one pass settles.
+    simpd::refreshVdStates(system, c);
+    bringSparesIn(system, c);
+    startDueBgis(system, c);
+}
+
+}  // namespace simops
