@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "sim/dcmd_cfg.h"
 #include "sim/dcmd_ctrlinfo.h"
 #include "sim/dcmd_pdstate.h"
 #include "sim/events.h"
@@ -57,6 +58,7 @@ int rebuild(sim::Request& rq) {
         const sim::Json* array = simpd::arrayOf(c, id);
         if (d->value("state", 0) != simpd::kOffline || !array || !simpd::rebuildable(c, *array))
             return sim::kStWrongState;
+        if (const int why = simcfg::mayTakeRow(c, *array, *d); why != sim::kStOk) return why;
         simpd::startRebuild(rq.system(), c, *d, rq.now());
         simpd::refreshVdStates(rq.system(), c);
     } else {

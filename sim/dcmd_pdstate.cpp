@@ -172,6 +172,7 @@ int replaceMissing(sim::Request& rq) {
         if (a.value("ref", -1) != ref) continue;
         if (!a.contains("drives") || row >= a["drives"].size()) return sim::kStInvalidParameter;
         if (a["drives"][row] != kNoDrive) return sim::kStWrongState;
+        if (const int why = simcfg::mayTakeRow(rq.controller(), a, *d); why != sim::kStOk) return why;
         a["drives"][row] = d->value("deviceId", kNoDrive);
         (*d)["state"] = kOffline;
         pdEvent(rq, *d, sim::Event::kReplacedMissing);
