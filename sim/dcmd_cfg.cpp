@@ -154,7 +154,7 @@ int driveAtWork(const sim::Json& controller, const sim::Json& drive) {
 }
 
 int mayTakeRow(sim::Json& controller, const sim::Json& array, const sim::Json& drive) {
-    const int id = drive.value("deviceId", 0xFFFF), state = drive.value("state", 0);
+    const int state = drive.value("state", 0);
     // A free drive or a hot spare takes a row; an offline member takes its own back.
     if ((state != 0 && state != 2 && state != 16) || drive.value("foreign", false)) return sim::kStWrongState;
     if (const int work = driveAtWork(controller, drive); work != sim::kStOk) return work;
@@ -178,8 +178,8 @@ int mayTakeRow(sim::Json& controller, const sim::Json& array, const sim::Json& d
     std::vector<const sim::Json*> drives = {&drive};
     auto take = [&](const sim::Json& a) {
         for (const auto& m : arr(a, "drives"))
-            if (m.is_number_integer() && m != id)
-                if (const sim::Json* d = sim::findDrive(controller, m.get<uint16_t>())) drives.push_back(d);
+            if (const sim::Json* d = m.is_number_integer() ? sim::findDrive(controller, m.get<uint16_t>()) : nullptr)
+                drives.push_back(d);
     };
     take(array);
     for (const auto& a : arr(config, "arrays"))

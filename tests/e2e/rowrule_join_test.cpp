@@ -125,7 +125,8 @@ protected:
                 EXPECT_EQ(r.code, status);
                 const Json after = show("/controllers/0");
                 if (status != 0) {
-                    for (const char* key : {"config", "drives", "backgroundOps"}) EXPECT_EQ(after[key], before[key]) << key;
+                    for (const char* key : {"config", "drives", "backgroundOps"})
+                        EXPECT_EQ(after[key], before[key]) << key;
                     EXPECT_EQ(after["events"]["nextSeq"], before["events"]["nextSeq"]);
                 } else {
                     EXPECT_EQ(driveState(4), join.stateTaken);
@@ -179,12 +180,13 @@ TEST_F(RowRule, AnArrayIsSecureWithAnyOfItsVirtualDrives) {
     make({"-CfgLdAdd", "-r1[252:2,252:3]", "-a0"});
     make({"-PDOffline", "-PhysDrv[252:1]", "-a0"});
     make({"-PdMarkMissing", "-PhysDrv[252:1]", "-a0"});
-    // Another array's secure virtual drive does not count.
+    // The secure virtual drive of another array counts for that array alone.
     set("/controllers/0/config/virtualDrives/2/encryption", "1");
     const std::vector<std::string> replace = {"-PdReplaceMissing", "-PhysDrv[252:4]", "-Array0", "-row1", "-a0"};
     set("/controllers/0/config/virtualDrives/1/encryption", "1");
     EXPECT_EQ(tarnix(replace).out, screen("Adapter: 0: Failed to replace Missing PD at Array 0, Row 1.\n", 0x50));
-    set("/controllers/0/config/virtualDrives/1/encryption", "0");
+    // A virtual drive that says nothing of its encryption is not secure.
+    editState(dir_, [](Json& s) { s["controllers"][0]["config"]["virtualDrives"][1].erase("encryption"); });
     EXPECT_EQ(tarnix(replace).out, screen("Adapter: 0: Missing PD at Array 0, Row 1 is replaced.\n", 0));
 }
 

@@ -108,6 +108,58 @@ TEST_F(RowRuleRecon, ADriveLeavesWhenTheDataFitsOnTheOthers) {
     }
 }
 
+// Drives a reconstruction adds leave the data where it lies on each drive: a level
+// that holds the data on the new drive count is taken, one that holds less is not.
+TEST_F(RowRuleRecon, AddedDrivesTakeALevelThatHoldsTheDataAsItLies) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> create, start;
+        int status;
+        std::string level = "", drives = "";
+    } cases[] = {
+        {"a mirror made of a single drive",
+         {"-CfgLdAdd", "-r0[252:0]", "-a0"},
+         {"-r1", "-Add", "-PhysDrv[252:1]"},
+         0,
+         "Primary-1, Secondary-0, RAID Level Qualifier-0",
+         "Number Of Drives    : 2"},
+        {"a RAID 5 of three to a RAID 6 of four, which holds just as much",
+         {"-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"},
+         {"-r6", "-Add", "-PhysDrv[252:3]"},
+         0,
+         "Primary-6, Secondary-0, RAID Level Qualifier-3",
+         "Number Of Drives    : 4"},
+        {"a RAID 0 of two to a RAID 5 of three, which holds just as much",
+         {"-CfgLdAdd", "-r0[252:0,252:1]", "-a0"},
+         {"-r5", "-Add", "-PhysDrv[252:2]"},
+         0,
+         "Primary-5, Secondary-0, RAID Level Qualifier-3",
+         "Number Of Drives    : 3"},
+        {"a RAID 0 of three to a RAID 6 of four, which holds less",
+         {"-CfgLdAdd", "-r0[252:0,252:1,252:2]", "-a0"},
+         {"-r6", "-Add", "-PhysDrv[252:3]"},
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        make(c.create);
+        const Json blocks = show("/controllers/0/config/virtualDrives/0/blocksPerDrive");
+        std::vector<std::string> args = {"-LDRecon", "-Start"};
+        args.insert(args.end(), c.start.begin(), c.start.end());
+        args.insert(args.end(), {"-L0", "-a0"});
+        RunResult r = tarnix(args);
+        EXPECT_EQ(r.out, out(c.status == 0 ? kStarted : kStartFailed, c.status));
+        EXPECT_EQ(r.code, c.status);
+        clock(3600);
+        if (c.status == 0) {
+            EXPECT_EQ(ldLine("RAID Level"), "RAID Level          : " + c.level);
+            EXPECT_EQ(ldLine("Number Of Drives"), c.drives);
+        }
+        EXPECT_EQ(show("/controllers/0/config/virtualDrives/0/blocksPerDrive"), blocks);
+    }
+}
+
 }  // namespace
 }  // namespace rowrule_recon_test
 }  // namespace cfgmgmt
