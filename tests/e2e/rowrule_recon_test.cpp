@@ -29,7 +29,7 @@ const std::vector<std::string> kRaid5Of4 = {"-CfgLdAdd", "-r5[252:0,252:1,252:2,
 TEST_F(RowRuleRecon, ADriveLeavesWhenTheDataFitsOnTheOthers) {
     struct Case {
         const char* name;
-        std::string size;  // -sz of the new virtual drive, or none: all of each drive
+        std::vector<std::string> options;  // of the new virtual drive; without -sz all of each drive
         std::vector<std::string> start;
         int status;
         // Once complete: level, drives, blocks per drive, the size -LDInfo shows.
@@ -38,7 +38,7 @@ TEST_F(RowRuleRecon, ADriveLeavesWhenTheDataFitsOnTheOthers) {
         std::string sizeLine = "";
     } cases[] = {
         {"a RAID 5 of four drives whose data fits on three",
-         "-sz300",
+         {"-sz300"},
          {"-r5", "-Rmv", "-PhysDrv[252:3]"},
          0,
          "Primary-5, Secondary-0, RAID Level Qualifier-3",
@@ -46,7 +46,7 @@ TEST_F(RowRuleRecon, ADriveLeavesWhenTheDataFitsOnTheOthers) {
          307200,
          "Size                : 300.0 MB"},
         {"a RAID 5 of four drives to a RAID 6 of three",
-         "-sz300",
+         {"-sz300"},
          {"-r6", "-Rmv", "-PhysDrv[252:0]"},
          0,
          "Primary-6, Secondary-0, RAID Level Qualifier-3",
@@ -54,7 +54,7 @@ TEST_F(RowRuleRecon, ADriveLeavesWhenTheDataFitsOnTheOthers) {
          614400,
          "Size                : 300.0 MB"},
         {"the data fills the three drives that stay",
-         "-sz1536",
+         {"-sz1536"},
          {"-r5", "-Rmv", "-PhysDrv[252:3]"},
          0,
          "Primary-5, Secondary-0, RAID Level Qualifier-3",
@@ -63,24 +63,33 @@ TEST_F(RowRuleRecon, ADriveLeavesWhenTheDataFitsOnTheOthers) {
          "Size                : 1.5 GB"},
         // 205440 blocks a drive, 1605 strips: each drive that stays takes whole strips.
         {"the data takes whole strips of each drive",
-         "-sz301",
+         {"-sz301"},
          {"-r5", "-Rmv", "-PhysDrv[252:3]"},
          0,
          "Primary-5, Secondary-0, RAID Level Qualifier-3",
          "Number Of Drives    : 3",
          308224,
          "Size                : 301.0 MB"},
-        {"one strip more than the three drives hold", "-sz1537", {"-r5", "-Rmv", "-PhysDrv[252:3]"}, 0x0D},
-        {"all of each drive", "", {"-r5", "-Rmv", "-PhysDrv[252:3]"}, 0x0D},
-        {"two drives at once", "-sz300", {"-r0", "-Rmv", "-PhysDrv[252:2,252:3]"}, 3},
+        // 205472 blocks a drive: strips of the virtual drive's own size, 8 KB.
+        {"the data takes whole strips of its own size",
+         {"-sz301", "-strpsz8"},
+         {"-r5", "-Rmv", "-PhysDrv[252:3]"},
+         0,
+         "Primary-5, Secondary-0, RAID Level Qualifier-3",
+         "Number Of Drives    : 3",
+         308208,
+         "Size                : 300.984 MB"},
+        {"one strip more than the three drives hold", {"-sz1537"}, {"-r5", "-Rmv", "-PhysDrv[252:3]"}, 0x0D},
+        {"all of each drive", {}, {"-r5", "-Rmv", "-PhysDrv[252:3]"}, 0x0D},
+        {"two drives at once", {"-sz300"}, {"-r0", "-Rmv", "-PhysDrv[252:2,252:3]"}, 3},
         // Without a drive leaving, the data keeps its place on each drive.
-        {"a level change that needs more of each drive", "-sz300", {"-r6"}, 3},
+        {"a level change that needs more of each drive", {"-sz300"}, {"-r6"}, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         std::vector<std::string> create = kRaid5Of4;
-        if (!c.size.empty()) create.push_back(c.size);
+        create.insert(create.end(), c.options.begin(), c.options.end());
         create.push_back("-a0");
         make(create);
         const Json before = show("/controllers/0");
