@@ -125,10 +125,67 @@ int checkAddition(sim::Json& controller, const sim::Json& config, const sim::Jso
                                dedicatedSpare(sp) ? simctrl::Op::kDedicatedHotSpare : simctrl::Op::kGlobalHotSpare))
             return simctrl::kStUnsupported;
     }
+    for (const auto& a : newArrays)
+        for (const auto& id : arr(a, "drives"))
+            if (const sim::Json* d = id.is_number_integer() ? sim::findDrive(controller, id.get<uint16_t>()) : nullptr)
+                if (const int work = driveAtWork(controller, *d); work != sim::kStOk) return work;
     return sim::kStOk;
 }
 
-int mayTakeRow(sim::Json&, const sim::Json&, const sim::Json&) { return sim::kStOk; }
+namespace {
+
+bool runs(const sim::Json& controller, const char* kind, int deviceId) {
+    for (const auto& op : arr(controller, "backgroundOps"))
+        if (op.value("kind", "") == kind && op.value("target", -1) == deviceId) return true;
+    return false;
+}
+
+bool canEncrypt(const sim::Json& drive) {
+    return drive.value("security", sim::Json::object()).value("fdeCapable", false);
+}
+
+}  // namespace
+
+int driveAtWork(const sim::Json& controller, const sim::Json& drive) {
+    const int id = drive.value("deviceId", 0xFFFF);
+    if (runs(controller, "clear", id)) return kStClearRunning;
+    if (runs(controller, "erase", id) || drive.value("preparedForRemoval", false)) return sim::kStWrongState;
+    return sim::kStOk;
+}
+
+int mayTakeRow(sim::Json& controller, const sim::Json& array, const sim::Json& drive) {
+    const int state = drive.value("state", 0);
+    // A free drive or a hot spare takes a row; an offline member takes its own back.
+    if ((state != 0 && state != 2 && state != 16) || drive.value("foreign", false)) return sim::kStWrongState;
+    if (const int work = driveAtWork(controller, drive); work != sim::kStOk) return work;
+    if (drive.value("coercedBlocks", uint64_t(0)) < arraySize(controller, array)) return kStNoCapacity;
+    // The row's virtual drives: secure or not, and the drives of every array they span.
+    static const sim::Json none = sim::Json::object();
+    const auto at = controller.find("config");
+    const sim::Json& config = at != controller.end() ? *at : none;
+    const int ref = array.value("ref", -1);
+    std::set<int> refs;
+    bool secure = false;
+    for (const auto& v : arr(config, "virtualDrives")) {
+        bool here = false;
+        for (const auto& r : arr(v, "arrays")) here = here || r == ref;
+        if (!here) continue;
+        secure = secure || v.value("encryption", 0) != 0;
+        for (const auto& r : arr(v, "arrays"))
+            if (r.is_number_integer() && r != ref) refs.insert(r.get<int>());
+    }
+    if (secure && !canEncrypt(drive)) return kStFdeMix;
+    std::vector<const sim::Json*> drives = {&drive};
+    auto take = [&](const sim::Json& a) {
+        for (const auto& m : arr(a, "drives"))
+            if (const sim::Json* d = m.is_number_integer() ? sim::findDrive(controller, m.get<uint16_t>()) : nullptr)
+                drives.push_back(d);
+    };
+    take(array);
+    for (const auto& a : arr(config, "arrays"))
+        if (refs.count(a.value("ref", -1))) take(a);
+    return mixAllowed(driveMix(controller), drives) ? sim::kStOk : sim::kStInvalidParameter;
+}
 
 namespace {
 

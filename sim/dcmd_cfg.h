@@ -94,7 +94,8 @@ bool dedicatedSpare(const sim::Json& spare);
 // request or of an import; a span may name an array of `config`) may join the
 // controller's configuration `config`: kStOk; kStInvalidParameter when the two together
 // pass a limit of limitsOf or a virtual drive mixes drives as driveMix does not allow;
-// simctrl::kStUnsupported for a kind of hot spare the controller does not make.
+// simctrl::kStUnsupported for a kind of hot spare the controller does not make; then the
+// status of driveAtWork for the first drive of a new array that is at work.
 int checkAddition(sim::Json& controller, const sim::Json& config, const sim::Json& added);
 
 // The drive kinds the controller holds and the mixes it allows, as the record's mix byte:
@@ -107,9 +108,22 @@ constexpr uint8_t kMixHddSasSata = 0x08, kMixSsdSasSata = 0x20, kMixSsdHdd = 0x4
 // Whether drives of these kinds may share a virtual drive under the mix byte.
 bool mixAllowed(uint8_t mix, const std::vector<const sim::Json*>& drives);
 
+// Refusals of a drive that may not join an array: too small for it, being cleared, a
+// drive that cannot encrypt for a secure virtual drive.
+constexpr int kStNoCapacity = 0x0D, kStClearRunning = 0x25, kStFdeMix = 0x50;
+
+// Whether the drive is at work so that it may join no array: kStClearRunning while it is
+// cleared, kStWrongState while it is securely erased or prepared for removal; else kStOk.
+int driveAtWork(const sim::Json& controller, const sim::Json& drive);
+
 // Whether `drive` may take a row of `array` (a hot spare's rebuild, a missing row
 // replaced, a rebuild started by hand, a drive a reconstruction adds): kStOk, or the
-// firmware status of the refusal.
+// firmware status of the refusal, in this order: kStWrongState unless the drive is
+// unconfigured good, a hot spare or offline (a member of the array, as its callers see to)
+// and not foreign; that of driveAtWork; kStNoCapacity when it is smaller than the array's
+// per-drive size; kStFdeMix when a virtual drive on the array is secure and the drive
+// cannot encrypt; kStInvalidParameter when driveMix does not let it share the array's
+// virtual drives with their other drives (the members of every array they span).
 int mayTakeRow(sim::Json& controller, const sim::Json& array, const sim::Json& drive);
 
 }  // namespace simcfg

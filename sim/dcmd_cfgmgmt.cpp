@@ -11,7 +11,8 @@
 //       drive; an unforced clear is then refused with 0x66
 //   backgroundOps entry of kind "reconstruct": "newLevel", "addDrives" / "removeDrives"
 //       [deviceId...] (added drives are held in state 24 while it runs), "newBlocksPerDrive"
-//       (expansion); controller "reconstructSeconds" (default 3600): its duration
+//       (expansion), "blocksPerDriveAfter" (the drives that stay after a removal take more
+//       of the data); controller "reconstructSeconds" (default 3600): its duration
 //   virtual drive "mirror": { "config": { same shape as "config" } }: a split mirror; its
 //       drives are held (not unconfigured good) until the join, which frees them
 #include <algorithm>
@@ -151,17 +152,19 @@ int startReconstruction(sim::Request& rq) {
         std::vector<uint16_t> after = members;
         if (mode == 1) {
             if (named.empty()) return sim::kStInvalidParameter;
+            // Each drive joins the array as it will be with the ones named before it.
+            sim::Json grown = *array;
             for (uint16_t id : named) {
                 sim::Json* d = sim::findDrive(c, id);
-                if (d->value("state", 0) != 0 || d->value("foreign", false) || simcfg::isConfigured(cfg, id))
-                    return sim::kStWrongState;
-                if (d->value("coercedBlocks", uint64_t(0)) < simcfg::arraySize(c, *array))
-                    return sim::kStInvalidParameter;
+                if (d->value("state", 0) != 0 || simcfg::isConfigured(cfg, id)) return sim::kStWrongState;
+                if (const int why = simcfg::mayTakeRow(c, grown, *d); why != sim::kStOk) return why;
+                grown["drives"].push_back(id);
                 after.push_back(id);
             }
             op["addDrives"] = named;
         } else if (mode == 2) {
-            if (named.empty()) return sim::kStInvalidParameter;
+            // One drive leaves at a time.
+            if (named.size() != 1) return sim::kStInvalidParameter;
             for (uint16_t id : named) {
                 auto at = std::find(after.begin(), after.end(), id);
                 if (at == after.end()) return sim::kStInvalidParameter;
@@ -174,19 +177,21 @@ int startReconstruction(sim::Request& rq) {
         if (after.size() > simcfg::limitsOf(c).maxArms) return sim::kStInvalidParameter;
         int newLevel = levelFor(level, after.size());
         if (newLevel < 0) return sim::kStInvalidParameter;
-        // The data must still fit: the new layout may not hold less than the old one.
-        uint64_t per = vd->spans[0].blocks;
-        auto capacity = [per](int lv, size_t n) -> uint64_t {
-            switch (lv) {
-            case 0: return n * per;
-            case 1:
-            case 17: return n * per / 2;
-            case 5: return (n - 1) * per;
-            case 6: return (n - 2) * per;
-            default: return 0;
-            }
-        };
-        if (capacity(newLevel, after.size()) < vd->size) return sim::kStInvalidParameter;
+        // The data must still fit: the new layout may not hold less than the old one. Drives
+        // that stay take more of the data when one leaves, as far as the array reaches.
+        const uint64_t per = vd->spans[0].blocks;
+        const uint64_t dataDrives = newLevel == 0   ? after.size()
+                                    : newLevel == 5 ? after.size() - 1
+                                    : newLevel == 6 ? after.size() - 2
+                                                    : after.size() / 2;
+        if (dataDrives * per < vd->size) {
+            if (mode != 2) return sim::kStInvalidParameter;
+            // Whole strips on each drive that stays.
+            const uint64_t strip = uint64_t(1) << vd->json.value("stripCode", simcfg::kDefaultStripCode);
+            const uint64_t need = (vd->size + dataDrives * strip - 1) / (dataDrives * strip) * strip;
+            if (vd->spans[0].start + need > simcfg::arraySize(c, *array)) return simcfg::kStNoCapacity;
+            op["blocksPerDriveAfter"] = need;
+        }
         op["newLevel"] = newLevel;
     }
     for (uint16_t id : named)
@@ -316,6 +321,7 @@ void finishReconstruction(sim::Json& system, sim::Json& c, const sim::Json& op) 
             }
         (*array)["drives"] = kept;
         (*vd)["raidLevel"] = op.value("newLevel", vd->value("raidLevel", 0));
+        if (op.contains("blocksPerDriveAfter")) (*vd)["blocksPerDrive"] = op["blocksPerDriveAfter"];
     }
     sim::logEvent(system, c, sim::Event::kReconComplete, sim::ldEventArg(target));
 }

@@ -31,7 +31,18 @@ const char kDrillsIntro[] =
     "logs the events its firmware logs, so failures can be rehearsed with the tool's displays, "
     "event log and exit codes. ENCL:SLOT names a drive as the tool does: the enclosure's device "
     "id and the slot number, or :SLOT for a drive outside any enclosure. --controller N picks the "
-    "controller by its place in the state (default 0).";
+    "controller by its place in the state (default 0).\n"
+    "\n"
+    "A drive takes an array's row (a hot spare's rebuild, -PdReplaceMissing, -PDRbld -Start, a "
+    "drive -LDRecon -Add adds, a new virtual drive) only as a firmware lets it: a hot spare that "
+    "may not stays a spare, and a request is refused with the firmware's status, 0x0D when the "
+    "drive is smaller than the array's drives, 0x03 when its kind (SAS or SATA, hard disk or "
+    "solid-state) may not mix with those of the virtual drive as the controller's mixing "
+    "settings say, 0x50 when a virtual drive there is secure and the drive cannot encrypt, 0x25 "
+    "while the drive is cleared and 0x32 while it is securely erased or prepared for removal. "
+    "-LDRecon -Rmv takes one drive out at a time when the data fits on the drives that stay, "
+    "each of them then holding more of it as far as the array reaches, else it is refused with "
+    "0x0D.";
 
 const char kClockIntro[] =
     "Background operations (rebuilds, copybacks, clears, initialisations, consistency checks, "
@@ -102,8 +113,9 @@ const CommandUsage kCommands[] = {
      "--args its argument bytes in hexadecimal (at most 96)."},
     {Group::kDrill, "drive fail ENCL:SLOT [--controller N]",
      "the drive fails; its array degrades and a hot spare starts rebuilding",
-     "An array member fails: its virtual drive goes Degraded (or Offline), a hot spare dedicated "
-     "to the array, else a global one, takes the member's place and starts rebuilding, and the "
+     "An array member fails: its virtual drive goes Degraded (or Offline), a hot spare that may "
+     "take the member's row, dedicated to the array first, else a global one, takes the member's "
+     "place and starts rebuilding, and the "
      "failed drive becomes Unconfigured Bad. Without a spare the drive stays in the array as "
      "Failed until one comes. A hot spare or an unconfigured drive that fails becomes Unconfigured "
      "Bad. Redundancy is judged per span and a virtual drive takes its worst span's state: a "
