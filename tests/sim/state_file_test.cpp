@@ -473,7 +473,8 @@ TEST_F(SimStateFile, ALockThatCannotBeHadIsNamed) {
 
 // A run's requests, one after another, wait for a lock another program holds
 // only once: after the wait ran out each tries once, until one has the lock; a
-// run that had it since waits its whole time again.
+// run that had it since waits its whole time again, and so do a child the run
+// forks and a wait for another state's lock.
 TEST_F(SimStateFile, ARunWaitsForAHeldLockOnce) {
     ASSERT_EQ(quarnsim("init"), 0);
     ASSERT_EQ(setRateTo(20), 0);
@@ -499,10 +500,112 @@ TEST_F(SimStateFile, ARunWaitsForAHeldLockOnce) {
     EXPECT_GE(again, 1.0);
     EXPECT_LT(again, 1.9);  // once, not once per attempt within the request
     EXPECT_EQ(status, 0x8004);
+    // A forked child is a run of its own, and another state's lock another lock:
+    // each waits its whole time, though this run has just given up on its own.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int st = 0;
+        const double took = timed(25, st);
+        _exit(took >= 1.0 && st == 0x8004 ? 0 : 1);
+    }
+    int exited = 0;
+    ASSERT_EQ(waitpid(child, &exited, 0), child);
+    EXPECT_TRUE(WIFEXITED(exited) && WEXITSTATUS(exited) == 0) << exited;
+    const std::string other = dir_ + "/other.json";
+    const int otherHeld = ::open((other + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(otherHeld, 0);
+    ASSERT_EQ(flock(otherHeld, LOCK_EX), 0);
+    setenv("QUARNLIB_SIM_STATE", other.c_str(), 1);
+    EXPECT_GE(timed(26, status), 1.0);
+    EXPECT_EQ(status, 0x8004);
+    setenv("QUARNLIB_SIM_STATE", state_.c_str(), 1);
+    close(otherHeld);
     ASSERT_EQ(flock(held, LOCK_UN), 0);
     close(held);
     unsetenv("QUARNLIB_SIM_LOCK_WAIT");
     EXPECT_EQ(rate(), 23u);
+}
+
+// Anything but a regular file at the lock (a link, to a file or to nothing, or a
+// folder) refuses the state, reads too, with the reason; what a link leads to
+// stays as it was.
+TEST_F(SimStateFile, ALockThatIsNoRegularFileRefusesTheState) {
+    ASSERT_EQ(quarnsim("init"), 0);
+    const std::string lock = state_ + ".lock", victim = dir_ + "/victim";
+    std::ofstream(victim) << "keep";
+    const struct {
+        const char* what;
+        const char* why;
+    } cases[] = {
+        {"link", "Too many levels of symbolic links"},
+        {"dangling link", "Too many levels of symbolic links"},
+        {"folder", "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(unlink(lock.c_str()) == 0 || rmdir(lock.c_str()) == 0, true);
+        const std::string what = c.what;
+        if (what == "folder") {
+            ASSERT_EQ(mkdir(lock.c_str(), 0700), 0);
+        } else {
+            ASSERT_EQ(symlink(what == "link" ? victim.c_str() : (dir_ + "/none").c_str(), lock.c_str()), 0);
+        }
+        for (const char* args : {"show /clock", "clock +60"}) {
+            Ran r = runQuarnsim(state_, args);
+            EXPECT_EQ(r.err, "quarnsim: cannot open " + lock + ": " + c.why + "\n") << args;
+            EXPECT_EQ(r.code, 2) << args;
+        }
+        EXPECT_EQ(countOn(state_), 0x8004);
+    }
+    EXPECT_EQ(read(victim), "keep");
+    EXPECT_NE(access((dir_ + "/none").c_str(), F_OK), 0);
+}
+
+// What is put at the state's path once the lock is held, a link or another
+// user's file, is refused as it is before: a load does not read through the link,
+// a save writes neither through it nor into the other user's file.
+TEST_F(SimStateFile, WhatIsPutAtTheStateUnderTheLockIsRefusedToo) {
+    ASSERT_EQ(quarnsim("init"), 0);
+    const std::string real = dir_ + "/real.json", text = read(state_);
+    auto swapInLink = [&] {
+        ASSERT_EQ(rename(state_.c_str(), real.c_str()), 0);
+        ASSERT_EQ(symlink(real.c_str(), state_.c_str()), 0);
+    };
+    {
+        sim::StateLock lock(state_);
+        ASSERT_TRUE(lock.ok()) << lock.error();
+        swapInLink();
+        sim::Json j;
+        EXPECT_FALSE(lock.load(j));
+        EXPECT_EQ(lock.error(), "cannot read state file " + state_ + ": a symbolic link");
+    }
+    ASSERT_EQ(unlink(state_.c_str()), 0);
+    ASSERT_EQ(rename(real.c_str(), state_.c_str()), 0);
+    {
+        sim::StateLock lock(state_);
+        sim::Json j;
+        ASSERT_TRUE(lock.load(j)) << lock.error();
+        swapInLink();
+        j["clock"] = 5;
+        EXPECT_FALSE(lock.save(j));
+        EXPECT_EQ(lock.error(), "cannot write state file " + state_ + ": a symbolic link");
+    }
+    EXPECT_EQ(read(real), text);
+    if (geteuid() != 0) return;  // another user's file needs root to make
+    ASSERT_EQ(unlink(state_.c_str()), 0);
+    ASSERT_EQ(rename(real.c_str(), state_.c_str()), 0);
+    std::ofstream(real) << "{}";
+    ASSERT_EQ(chown(real.c_str(), 65534, 65534), 0);
+    {
+        sim::StateLock lock(state_);
+        sim::Json j;
+        ASSERT_TRUE(lock.load(j)) << lock.error();
+        ASSERT_EQ(rename(real.c_str(), state_.c_str()), 0);
+        EXPECT_FALSE(lock.save(j));
+        EXPECT_EQ(lock.error(), "cannot write state file " + state_ + ": owned by another user");
+    }
+    EXPECT_EQ(read(state_), "{}");
 }
 
 // A FIFO at the state or at its lock is refused at once with the reason, not
