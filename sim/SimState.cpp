@@ -987,14 +987,15 @@ StateLock::StateLock(const std::string& path) : path_(path) {
             error_ = "cannot open " + lockPath + ": " + refused;
             return;
         }
-        if (l.fd < 0 && (openError == EACCES || openError == EROFS)) {
-            // A lock this process may not make or open: the state can be read, never saved.
-            readOnly_ = there ? "cannot open " + lockPath + ": " + strerror(openError) : "the folder is not writable";
-            held_ = true;
-            return;
-        }
         if (l.fd < 0) {
-            error_ = "cannot open " + lockPath + ": " + strerror(openError);
+            if (openError == EACCES || openError == EROFS) {
+                // A lock this process may not make or open: the state can be read, never saved.
+                readOnly_ = there ? "cannot open " + lockPath + ": " + strerror(openError)
+                                  : "the folder is not writable";
+                held_ = true;
+            } else {
+                error_ = "cannot open " + lockPath + ": " + strerror(openError);
+            }
             return;
         }
         fcntl(l.fd, F_SETFL, fcntl(l.fd, F_GETFL) & ~O_NONBLOCK);

@@ -74,7 +74,9 @@ const CommandUsage kCommands[] = {
      "the numbers ahead) is taken, an older or equal one is not, and an edit that would change "
      "nothing but to an older number is refused. Nor does an event log's counter, the next "
      "sequence number it gives (events/nextSeq): an edit that would lower it, through whatever "
-     "pointer, is refused, so that no number is given twice."},
+     "pointer, is refused, so that no number is given twice; and a counter an edit sets leaves "
+     "room for a full log (its capacity, 4096 events unless events/capacity says otherwise) below "
+     "4294967295, so that the log never starts its numbers again at 0."},
     {Group::kSetup, "show [JSON-POINTER]", "show the system, or the state at JSON-POINTER as JSON",
      "Without a pointer: the clock, and for each controller its drives, virtual drives, background "
      "operations with their progress and its battery, states by name beside their numbers. With a "
@@ -156,8 +158,8 @@ const size_t kExitStatusCount = sizeof kExitStatus / sizeof kExitStatus[0];
 
 const NamedText kEnvironment[] = {
     {"QUARNLIB_SIM_STATE",
-     "the state file (default: quarnlib-sim.json in the current folder), a regular file of the "
-     "user's own. The state holds key digests and stays private: a save leaves it readable by its "
+     "the state file (default: quarnlib-sim.json in the current folder), the user's own regular "
+     "file. The state holds key digests and stays private: a save leaves it readable by its "
      "owner alone, and a state that others may use and that cannot be made private is not written. "
      "Anything else at the path is refused before the lock is taken, by every command and by the "
      "tool's requests: a symbolic link (\"a symbolic link\"), which is not followed, a FIFO, a "

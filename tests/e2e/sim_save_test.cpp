@@ -148,28 +148,31 @@ TEST_F(SimSave, AnOutsideLockOfAStateWrittenInPlaceHoldsAChangeOnlyForTheLockWai
     const int held = open(dir_.file("quarnlib-sim.json").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
-    const std::map<std::string, std::string> env = {{"QUARNLIB_SIM_STATE", dir_.file("quarnlib-sim.json")},
-                                                    {"QUARNLIB_SIM_LOCK_WAIT", "1"}};
-    // Ended after 20 s, so that a wait without bound fails instead of hanging.
-    auto bounded = [&](const std::string& program, std::vector<std::string> args) {
-        args.insert(args.begin(), {"-s", "KILL", "20", binDir() + "/" + program});
-        const auto start = std::chrono::steady_clock::now();
-        RunResult r = runProgram("/usr/bin/timeout", args, dir_.path(), env);
-        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_GE(took, 1.0);
-        EXPECT_LT(took, 1.9);
-        return r;
-    };
-    RunResult r = bounded("Tarnix", {"-AdpSetProp", "RebuildRate", "41", "-a0"});
-    EXPECT_EQ(r.out, out("Adapter 0: Failed to Set Adapter Properties.\n", 1));
-    EXPECT_EQ(r.code, 1);
-    r = bounded("quarnsim", {"set", "/controllers/0/properties/rebuildRate", "42"});
-    EXPECT_EQ(r.err, "quarnsim: cannot write state file " + dir_.file("quarnlib-sim.json") +
-                         ": timed out after 1 s waiting for another program's lock of it\n");
-    EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(state(), before);
-    EXPECT_EQ(dir_.read("second.json"), before);
-    EXPECT_TRUE(temporaries().empty());
+    for (const int wait : {1, 0}) {
+        SCOPED_TRACE(wait);
+        const std::map<std::string, std::string> env = {{"QUARNLIB_SIM_STATE", dir_.file("quarnlib-sim.json")},
+                                                        {"QUARNLIB_SIM_LOCK_WAIT", std::to_string(wait)}};
+        // Ended after 20 s, so that a wait without bound fails instead of hanging.
+        auto bounded = [&](const std::string& program, std::vector<std::string> args) {
+            args.insert(args.begin(), {"-s", "KILL", "20", binDir() + "/" + program});
+            const auto start = std::chrono::steady_clock::now();
+            RunResult r = runProgram("/usr/bin/timeout", args, dir_.path(), env);
+            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            EXPECT_GE(took, wait);
+            EXPECT_LT(took, wait + 0.9);
+            return r;
+        };
+        RunResult r = bounded("Tarnix", {"-AdpSetProp", "RebuildRate", "41", "-a0"});
+        EXPECT_EQ(r.out, out("Adapter 0: Failed to Set Adapter Properties.\n", 1));
+        EXPECT_EQ(r.code, 1);
+        r = bounded("quarnsim", {"set", "/controllers/0/properties/rebuildRate", "42"});
+        EXPECT_EQ(r.err, "quarnsim: cannot write state file " + dir_.file("quarnlib-sim.json") + ": timed out after " +
+                             std::to_string(wait) + " s waiting for another program's lock of it\n");
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(dir_.read("second.json"), before);
+        EXPECT_TRUE(temporaries().empty());
+    }
     close(held);
     EXPECT_EQ(tarnix({"-AdpSetProp", "RebuildRate", "41", "-a0"}).code, 0);
     EXPECT_EQ(show("/controllers/0/properties/rebuildRate"), 41);

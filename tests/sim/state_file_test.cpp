@@ -608,6 +608,34 @@ TEST_F(SimStateFile, WhatIsPutAtTheStateUnderTheLockIsRefusedToo) {
     EXPECT_EQ(read(state_), "{}");
 }
 
+// A program without standard input (descriptor 0 closed, as a daemon runs) uses
+// the state as any other: the lock, or the state read again, may then open as
+// descriptor 0.
+TEST_F(SimStateFile, AProgramWithoutStandardInputUsesTheState) {
+    ASSERT_EQ(quarnsim("init"), 0);
+    ASSERT_EQ(setRateTo(20), 0);
+    for (const bool lockFirst : {true, false}) {
+        SCOPED_TRACE(lockFirst ? "the lock opens as 0" : "the state read again opens as 0");
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            alarm(20);
+            if (lockFirst) close(0);
+            // A change: a new process opens the lock again.
+            if (setRateTo(21) != 0) _exit(1);
+            if (!lockFirst) {
+                close(0);
+                if (quarnsim("set /controllers/0/properties/rebuildRate 33") != 0) _exit(2);
+                if (rate() != 33) _exit(3);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+}
+
 // A FIFO at the state or at its lock is refused at once with the reason, not
 // waited on (each run in a child, so that a regression fails instead of hanging).
 TEST_F(SimStateFile, FifosBesideTheStateAreRefusedAtOnce) {
