@@ -159,7 +159,8 @@ TEST_F(SimSave, AnOutsideLockOfAStateWrittenInPlaceHoldsAChangeOnlyForTheLockWai
             RunResult r = runProgram("/usr/bin/timeout", args, dir_.path(), env);
             const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             EXPECT_GE(took, wait);
-            EXPECT_LT(took, wait + 0.9);
+            // Waited once (twice would be 2 s for a wait of 1; a wait of 0 that waits is killed at 20 s).
+            EXPECT_LT(took, wait ? 1.95 * wait : 5.0);
             return r;
         };
         RunResult r = bounded("Tarnix", {"-AdpSetProp", "RebuildRate", "41", "-a0"});

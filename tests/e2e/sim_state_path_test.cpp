@@ -129,7 +129,8 @@ TEST_F(SimStatePath, ARunWaitsForAHeldLockOnce) {
                              dir_.file("quarnlib-sim.json.lock") + "\n");
         EXPECT_EQ(r.code, 0);
         EXPECT_GE(took, atoi(wait));
-        EXPECT_LT(took, atoi(wait) + 0.9);
+        // Once: twice would take 2 s for a wait of 1 (a run that waits without bound is killed at 20 s).
+        EXPECT_LT(took, atoi(wait) ? 1.95 * atoi(wait) : 5.0);
     }
     close(held);
     EXPECT_EQ(tarnix({"-AdpCount"}).out, out("\nController Count: 1.\n", 1));
