@@ -578,14 +578,15 @@ int keepBytes(int target, off_t* size) {
 }
 
 // The longest wait for the lock of a file written in place by the close under
-// way on this thread (closeFileWaiting), in milliseconds; negative: no bound.
-thread_local int t_lockWaitMs = -1;
+// way (closeFileWaiting), in milliseconds; negative: no bound. The writer's state
+// is the process's, as its list of replacements is.
+int g_lockWaitMs = -1;
 
 // Takes the exclusive lock of `target` for a write in place, waiting no longer
-// than t_lockWaitMs. 0, or EWOULDBLOCK when the wait ran out. A file system
+// than g_lockWaitMs. 0, or EWOULDBLOCK when the wait ran out. A file system
 // without locks leaves the file unlocked.
 int lockTarget(int target) {
-    if (t_lockWaitMs < 0) {
+    if (g_lockWaitMs < 0) {
         while (flock(target, LOCK_EX) != 0 && errno == EINTR) {
         }
         return 0;
@@ -594,7 +595,7 @@ int lockTarget(int target) {
     while (flock(target, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
         if (errno != EWOULDBLOCK) return 0;
-        if (waited >= t_lockWaitMs) return EWOULDBLOCK;
+        if (waited >= g_lockWaitMs) return EWOULDBLOCK;
         usleep(static_cast<useconds_t>(pause) * 1000);
         waited += pause;
         if (pause < 20) pause *= 2;
@@ -746,10 +747,10 @@ int closeFile(FILE* stream) {
 }
 
 int closeFileWaiting(FILE* stream, int lockWaitMs) {
-    const int before = t_lockWaitMs;
-    t_lockWaitMs = lockWaitMs;
+    const int before = g_lockWaitMs;
+    g_lockWaitMs = lockWaitMs;
     const int rc = closeFile(stream);
-    t_lockWaitMs = before;
+    g_lockWaitMs = before;
     return rc;
 }
 

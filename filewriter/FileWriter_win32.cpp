@@ -322,15 +322,16 @@ DWORD copyOver(HANDLE from, HANDLE to, LONGLONG size) {
 }
 
 // The longest wait for the lock of a file written in place by the close under
-// way on this thread (closeFileWaiting), in milliseconds; negative: no bound.
-thread_local int t_lockWaitMs = -1;
+// way (closeFileWaiting), in milliseconds; negative: no bound. The writer's state
+// is the process's, as its list of replacements is.
+int g_lockWaitMs = -1;
 
 // Takes the exclusive lock of the whole of `target` for a write in place (`locked`
-// says whether it was had), waiting no longer than t_lockWaitMs. 0, or
+// says whether it was had), waiting no longer than g_lockWaitMs. 0, or
 // ERROR_LOCK_VIOLATION when the wait ran out. A file system without locks leaves
 // the file unlocked.
 DWORD lockTarget(HANDLE target, OVERLAPPED* whole, bool* locked) {
-    if (t_lockWaitMs < 0) {
+    if (g_lockWaitMs < 0) {
         *locked = LockFileEx(target, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, whole) != 0;
         return 0;
     }
@@ -338,7 +339,7 @@ DWORD lockTarget(HANDLE target, OVERLAPPED* whole, bool* locked) {
     int waited = 0, pause = 1;
     while (!(*locked = LockFileEx(target, flags, 0, MAXDWORD, MAXDWORD, whole) != 0)) {
         if (GetLastError() != ERROR_LOCK_VIOLATION) return 0;
-        if (waited >= t_lockWaitMs) return ERROR_LOCK_VIOLATION;
+        if (waited >= g_lockWaitMs) return ERROR_LOCK_VIOLATION;
         Sleep(static_cast<DWORD>(pause));
         waited += pause;
         if (pause < 20) pause *= 2;
@@ -577,11 +578,11 @@ int closeFile(FILE* stream) {
 }
 
 int closeFileWaiting(FILE* stream, int lockWaitMs) {
-    const int before = t_lockWaitMs;
-    t_lockWaitMs = lockWaitMs;
+    const int before = g_lockWaitMs;
+    g_lockWaitMs = lockWaitMs;
     const int rc = closeFile(stream);
     const DWORD err = GetLastError();
-    t_lockWaitMs = before;
+    g_lockWaitMs = before;
     SetLastError(err);
     return rc;
 }
