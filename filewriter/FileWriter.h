@@ -59,6 +59,12 @@ FILE* openFile(const char* path, const char* mode, unsigned permissions = 0666);
 // error (Win32) saying why; a replacement is then dropped, the older file kept (a
 // file written in place as well, unless standard error says it may be torn).
 int closeFile(FILE* stream);
+// closeFile, waiting at most `lockWaitMs` milliseconds for the lock of a file
+// written in place (held by another writer, or by any program that locks the
+// file); then EOF with errno EWOULDBLOCK (POSIX) or the last error
+// ERROR_LOCK_VIOLATION (Win32), the file as it was. A negative wait waits as
+// closeFile does.
+int closeFileWaiting(FILE* stream, int lockWaitMs);
 // Closes a stream of openFile without completing it: a replacement ("w") is
 // dropped and the file at the path stays as it was.
 void discardFile(FILE* stream);

@@ -577,6 +577,32 @@ int keepBytes(int target, off_t* size) {
     return backup;
 }
 
+// The longest wait for the lock of a file written in place by the close under
+// way (closeFileWaiting), in milliseconds; negative: no bound. The writer's state
+// is the process's, as its list of replacements is.
+int g_lockWaitMs = -1;
+
+// Takes the exclusive lock of `target` for a write in place, waiting no longer
+// than g_lockWaitMs. 0, or EWOULDBLOCK when the wait ran out. A file system
+// without locks leaves the file unlocked.
+int lockTarget(int target) {
+    if (g_lockWaitMs < 0) {
+        while (flock(target, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        return 0;
+    }
+    int waited = 0, pause = 1;
+    while (flock(target, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) return 0;
+        if (waited >= g_lockWaitMs) return EWOULDBLOCK;
+        usleep(static_cast<useconds_t>(pause) * 1000);
+        waited += pause;
+        if (pause < 20) pause *= 2;
+    }
+    return 0;
+}
+
 // Writes the bytes of `source` (the in-place stream's memory, flushed, or a
 // complete copy) to the regular file `target`, under an exclusive lock of the file
 // so that a second writer's bytes come whole before or after: the room first, then
@@ -588,10 +614,8 @@ int writeInPlace(int source, int target, bool* torn) {
     struct stat st;
     if (fstat(source, &st) != 0) return errno;
     const off_t size = st.st_size;
-    // Not with the signals held: another writer may hold the lock for a while. A file
-    // system without locks leaves the file unlocked.
-    while (flock(target, LOCK_EX) != 0 && errno == EINTR) {
-    }
+    // Not with the signals held: another writer may hold the lock for a while.
+    if (int err = lockTarget(target)) return err;
     off_t olderSize = 0;
     int backup = keepBytes(target, &olderSize);
     int err = reserveRoom(target, size);
@@ -723,6 +747,14 @@ int closeFile(FILE* stream) {
         return EOF;
     }
     return 0;
+}
+
+int closeFileWaiting(FILE* stream, int lockWaitMs) {
+    const int before = g_lockWaitMs;
+    g_lockWaitMs = lockWaitMs;
+    const int rc = closeFile(stream);
+    g_lockWaitMs = before;
+    return rc;
 }
 
 void discardFile(FILE* stream) {

@@ -333,6 +333,32 @@ DWORD copyOver(HANDLE from, HANDLE to, LONGLONG size) {
     return 0;
 }
 
+// The longest wait for the lock of a file written in place by the close under
+// way (closeFileWaiting), in milliseconds; negative: no bound. The writer's state
+// is the process's, as its list of replacements is.
+int g_lockWaitMs = -1;
+
+// Takes the exclusive lock of the whole of `target` for a write in place (`locked`
+// says whether it was had), waiting no longer than g_lockWaitMs. 0, or
+// ERROR_LOCK_VIOLATION when the wait ran out. A file system without locks leaves
+// the file unlocked.
+DWORD lockTarget(HANDLE target, OVERLAPPED* whole, bool* locked) {
+    if (g_lockWaitMs < 0) {
+        *locked = LockFileEx(target, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, whole) != 0;
+        return 0;
+    }
+    const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY;
+    int waited = 0, pause = 1;
+    while (!(*locked = LockFileEx(target, flags, 0, MAXDWORD, MAXDWORD, whole) != 0)) {
+        if (GetLastError() != ERROR_LOCK_VIOLATION) return 0;
+        if (waited >= g_lockWaitMs) return ERROR_LOCK_VIOLATION;
+        Sleep(static_cast<DWORD>(pause));
+        waited += pause;
+        if (pause < 20) pause *= 2;
+    }
+    return 0;
+}
+
 // Writes the bytes of the in-place stream's scratch file (flushed) to its file,
 // under an exclusive lock of the file: the room first (its allocation, the length
 // kept, so that no zeros show), then the bytes, then the end. The older bytes are
@@ -344,8 +370,8 @@ DWORD writeInPlace(HANDLE scratch, HANDLE target, bool* torn) {
     LARGE_INTEGER size, old;
     if (!GetFileSizeEx(scratch, &size) || !GetFileSizeEx(target, &old)) return lastErrorOr(ERROR_WRITE_FAULT);
     OVERLAPPED whole = {};
-    // A file system without locks leaves the file unlocked.
-    bool locked = LockFileEx(target, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) != 0;
+    bool locked = false;
+    if (DWORD err = lockTarget(target, &whole, &locked)) return err;
     HANDLE backup = openScratch();
     if (backup != INVALID_HANDLE_VALUE && copyOver(target, backup, old.QuadPart) != 0) {
         CloseHandle(backup);
@@ -567,6 +593,16 @@ int closeFile(FILE* stream) {
         return EOF;
     }
     return 0;
+}
+
+int closeFileWaiting(FILE* stream, int lockWaitMs) {
+    const int before = g_lockWaitMs;
+    g_lockWaitMs = lockWaitMs;
+    const int rc = closeFile(stream);
+    const DWORD err = GetLastError();
+    g_lockWaitMs = before;
+    SetLastError(err);
+    return rc;
 }
 
 void discardFile(FILE* stream) {

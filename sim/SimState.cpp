@@ -361,7 +361,8 @@ struct LockFile {
     std::string path;
     int fd = -1;
     int depth = 0;
-    pid_t pid = 0;  // a child's inherited descriptor shares its parent's lock
+    pid_t pid = 0;        // a child's inherited descriptor shares its parent's lock
+    bool gaveUp = false;  // the last wait for it timed out
 };
 
 LockFile& lockFile() {
@@ -454,14 +455,17 @@ void removeOlderCopies(const std::string& path) {
     closedir(d);
 }
 
-// Gives the file `fd` the owner and group of the state `old`, as far as this
-// process may (root: both; else the group where it may), so that a run by
-// another user leaves the state's files its owner's. Where neither is allowed
-// the file stays the writer's, private as it is: the run goes on.
-void keepOwner(int fd, const struct stat& old) {
-    if (fchown(fd, old.st_uid, old.st_gid) == 0) return;
-    if (fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0) return;
-    errno = 0;  // not the save's failure
+// Why the state at `path` may not be used: "" for a regular file of the
+// process's own user, or none; a symbolic link is refused, as the tool's own
+// files are, and so is another user's file, which this one's state (and its key
+// digests) must not go into.
+std::string unusableState(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? "" : strerror(errno);
+    if (S_ISLNK(st.st_mode)) return "a symbolic link";
+    if (!S_ISREG(st.st_mode)) return "not a regular file";
+    if (st.st_uid != geteuid()) return "owned by another user";
+    return "";
 }
 
 // The permissions of a private state: its owner's own bits, never less than read
@@ -484,12 +488,14 @@ int openPrivate(const std::string& path) {
 // Makes the state at `path`, when there is one, private before it is written:
 // the writer gives a new file the permissions of the one it replaces, and keeps
 // them where it writes in place. "" when it is private or there is none yet; else
-// why not: anything but a regular file, or a file others may use that this
-// process may not make private (another user's). Called under the lock.
+// why not: anything but a regular file of this user's (unusableState: put there
+// since the lock was taken), or a file others may use that this process cannot
+// make private. Called under the lock.
 std::string makePrivate(const std::string& path) {
+    const std::string unusable = unusableState(path);
+    if (!unusable.empty()) return unusable;
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? "" : strerror(errno);
-    if (!S_ISREG(st.st_mode)) return "not a regular file";
     if ((st.st_mode & 07777) == privateMode(st.st_mode)) return "";
     // Through the file itself (read or, failing that, write), never a link or a pipe.
     int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -532,7 +538,14 @@ std::string saveLocked(const std::string& text, const std::string& path, int* ke
             toolos::discardFile(out);
             return strerror(e);
         }
-        if (toolos::closeFile(out) != 0) return strerror(errno ? errno : EIO);
+        // A state written in place (one with more names) waits for another program's
+        // lock of it as long as for the state's own lock, then is left as it was.
+        const int waitSeconds = lockWaitSeconds();
+        if (toolos::closeFileWaiting(out, waitSeconds * 1000) != 0) {
+            if (errno == EWOULDBLOCK)
+                return "timed out after " + std::to_string(waitSeconds) + " s waiting for another program's lock of it";
+            return strerror(errno ? errno : EIO);
+        }
     }
     // A new file took the umask off its permissions.
     int fd = openPrivate(path);
@@ -568,9 +581,9 @@ bool readFile(const std::string& path, std::string& text, std::string* why, int*
         if (why) *why = reason;
         return false;
     };
-    // Not blocking: a FIFO at the path is refused, not waited on.
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return fail(strerror(errno));
+    // Not blocking: a FIFO at the path is refused, not waited on; nor through a link.
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) return fail(errno == ELOOP ? "a symbolic link" : strerror(errno));
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
@@ -935,11 +948,11 @@ StateLock::StateLock(const std::string& path) : path_(path) {
                  ": not a number of seconds from 0 to " + std::to_string(kMaxLockWait);
         return;
     }
-    // The state is a regular file (or none yet): anything else there (a FIFO, a
-    // device, a folder) is refused before a lock is made or taken beside it.
-    struct stat named;
-    if (stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
-        error_ = "cannot use state file " + path + ": not a regular file";
+    // The state is this user's regular file (or none yet): anything else there is
+    // refused before a lock is made or taken beside it.
+    const std::string why = unusableState(path);
+    if (!why.empty()) {
+        error_ = "cannot use state file " + path + ": " + why;
         return;
     }
     LockFile& l = lockFile();
@@ -947,6 +960,7 @@ StateLock::StateLock(const std::string& path) : path_(path) {
         close(l.fd);
         l.fd = -1;
         l.depth = 0;
+        l.gaveUp = false;
     }
     if (l.fd >= 0 && l.path != path) {
         if (l.depth > 0) {
@@ -955,48 +969,51 @@ StateLock::StateLock(const std::string& path) : path_(path) {
         }
         close(l.fd);
         l.fd = -1;
+        l.gaveUp = false;
     }
     if (l.fd < 0) {
-        std::string lockPath = path + ".lock";
+        const std::string lockPath = path + ".lock";
         // Not blocking, and only a regular file: a FIFO there is refused, not waited on.
         l.fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        const int openError = errno;
         struct stat st;
-        if (l.fd >= 0 && (fstat(l.fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-            close(l.fd);
+        const bool there = l.fd >= 0 ? fstat(l.fd, &st) == 0 : lstat(lockPath.c_str(), &st) == 0;
+        std::string refused;
+        if (l.fd >= 0 && (!there || !S_ISREG(st.st_mode))) refused = "not a regular file";
+        else if (there && S_ISREG(st.st_mode) && st.st_uid != geteuid()) refused = "owned by another user";
+        if (!refused.empty()) {
+            if (l.fd >= 0) close(l.fd);
             l.fd = -1;
-            error_ = "cannot open " + lockPath + ": not a regular file";
-            return;
-        }
-        if (l.fd >= 0) {
-            fcntl(l.fd, F_SETFL, fcntl(l.fd, F_GETFL) & ~O_NONBLOCK);
-            // Private like the state, whatever the umask; one this process made
-            // beside another user's state is that user's, as the state stays.
-            struct stat state;
-            if (st.st_uid == geteuid() && lstat(path.c_str(), &state) == 0 && S_ISREG(state.st_mode) &&
-                state.st_uid != st.st_uid)
-                keepOwner(l.fd, state);
-            if (st.st_uid == geteuid() && (st.st_mode & 07777) != 0600) fchmod(l.fd, 0600);
-        }
-        if (l.fd < 0 && (errno == EACCES || errno == EROFS)) {
-            // A folder this process may not write to: the state can be read, never saved.
-            readOnly_ = true;
-            held_ = true;
+            error_ = "cannot open " + lockPath + ": " + refused;
             return;
         }
         if (l.fd < 0) {
-            error_ = "cannot open " + lockPath + ": " + strerror(errno);
+            if (openError == EACCES || openError == EROFS) {
+                // A lock this process may not make or open: the state can be read, never saved.
+                readOnly_ = there ? "cannot open " + lockPath + ": " + strerror(openError)
+                                  : "the folder is not writable";
+                held_ = true;
+            } else {
+                error_ = "cannot open " + lockPath + ": " + strerror(openError);
+            }
             return;
         }
+        fcntl(l.fd, F_SETFL, fcntl(l.fd, F_GETFL) & ~O_NONBLOCK);
+        // Private like the state, whatever the umask.
+        if ((st.st_mode & 07777) != 0600) fchmod(l.fd, 0600);
         l.path = path;
         l.pid = processId();
     }
     if (l.depth == 0) {
-        const int waitMs = waitSeconds * 1000;
+        // A run that has waited its time once and not had the lock since tries only
+        // once more: its requests, one after another, do not each wait anew.
+        const int waitMs = l.gaveUp ? 0 : waitSeconds * 1000;
         int waited = 0, pause = 1;
         while (flock(l.fd, LOCK_EX | LOCK_NB) != 0) {
             if (errno == EINTR) continue;
             if (errno != EWOULDBLOCK || waited >= waitMs) {
-                error_ = errno == EWOULDBLOCK ? "timed out after " + std::to_string(waitMs / 1000) +
+                l.gaveUp = l.gaveUp || errno == EWOULDBLOCK;
+                error_ = errno == EWOULDBLOCK ? "timed out after " + std::to_string(waitSeconds) +
                                                     " s waiting for the lock " + path + ".lock"
                                               : std::string("cannot lock ") + path + ".lock: " + strerror(errno);
                 return;
@@ -1005,13 +1022,14 @@ StateLock::StateLock(const std::string& path) : path_(path) {
             waited += pause;
             if (pause < 20) pause *= 2;
         }
+        l.gaveUp = false;
     }
     ++l.depth;
     held_ = true;
 }
 
 StateLock::~StateLock() {
-    if (!held_ || readOnly_) return;
+    if (!held_ || !readOnly_.empty()) return;
     LockFile& l = lockFile();
     if (--l.depth == 0) flock(l.fd, LOCK_UN);
 }
@@ -1041,8 +1059,8 @@ bool StateLock::save(const Json& state, int* kept) { return saveText(state.dump(
 
 bool StateLock::saveText(const std::string& text, int* kept) {
     if (!held_) return false;
-    if (readOnly_) {
-        error_ = "cannot write state file " + path_ + ": the folder is not writable";
+    if (!readOnly_.empty()) {
+        error_ = "cannot write state file " + path_ + ": " + readOnly_;
         return false;
     }
     const std::string why = saveLocked(text, path_, kept);

@@ -122,12 +122,15 @@ bool specFits(const SystemSpec& plan);
 int maxDirectDrives(const SystemSpec& plan);
 
 // Exclusive hold of a state file: the lock on "<file>.lock" (anything but a
-// regular file there is refused) for the life of the object. A state path that
-// names anything but a regular file (a FIFO, a device, a folder) is refused
-// before the lock is made or taken. The wait for another holder is bounded
-// ($QUARNLIB_SIM_LOCK_WAIT seconds, 0 to 3600, default 30; any other value is
-// refused); then ok() is false and error() says why. Every change reloads,
-// changes and saves under one hold.
+// regular file of this user's there is refused) for the life of the object. The
+// state holds key digests and is private to its user: a state path that names
+// anything but a regular file of the process's own user (a symbolic link, a FIFO,
+// a device, a folder, another user's file) is refused before the lock is made or
+// taken. The wait for another holder is bounded ($QUARNLIB_SIM_LOCK_WAIT seconds,
+// 0 to 3600, default 30; any other value is refused); then ok() is false and
+// error() says why. A process that waited that long once tries the lock only once
+// at its next holds, until it has it again, so that a run of requests waits once.
+// Every change reloads, changes and saves under one hold.
 class StateLock {
 public:
     explicit StateLock(const std::string& path);
@@ -146,12 +149,14 @@ public:
     // writer can replace the file (one name, an owner and group the new file can
     // take, no extended attributes a new file there lacks) the save is atomic: a
     // private copy of a fresh name, renamed over the file once complete and on
-    // disk. Otherwise the writer writes the file in place, with its guarantees.
-    // Copies that older builds' saves cut short left beside it go at a process's
-    // first save. The file is private (it holds key digests): it is made so before
-    // it is written, and a file others may use that this process may not make
-    // private (another user's) is refused; a replaced file keeps the owner and
-    // group of the one it replaces. False with the file as it was when it cannot
+    // disk. Otherwise the writer writes the file in place, with its guarantees,
+    // waiting for another program's lock of the file no longer than for the
+    // state's own lock. Copies that older builds' saves cut short left beside it
+    // go at a process's first save. The file is private (it holds key digests): it
+    // is made so before it is written, and one that is no longer this user's
+    // regular file, or that others may use and cannot be made private, is
+    // refused; a replaced file keeps the group of the one it replaces (as far as
+    // the process may give it). False with the file as it was when it cannot
     // be written whole (or is larger than a state may be read). With `kept`, a
     // descriptor of the file saved is handed over open, or -1 when it could not
     // be opened again (the save succeeded all the same).
@@ -162,7 +167,7 @@ private:
     std::string path_;
     std::string error_;
     bool held_ = false;
-    bool readOnly_ = false;  // no lock could be made: reads only
+    std::string readOnly_;  // why no lock could be made (reads only); empty: none
 };
 
 // One library request's hold on the state of statePath(): the lock is held

@@ -438,20 +438,30 @@ private:
 };
 
 // The event logs' counters (the next sequence number) before an edit: a
-// counter never moves back, so that no sequence number is given twice.
+// counter never moves back, so that no sequence number is given twice, and one
+// the edit sets leaves room for a full log before the last number, so that the
+// log moves on without starting again at 0.
 class EventCounters {
 public:
     explicit EventCounters(const Json& state) {
         for (const Json* c : controllers(state)) before_.push_back(counter(*c));
     }
-    // Empty, or the first counter the edit would move back, with its place.
+    // Empty, or the first counter the edit would move back or set too near the
+    // end, with its place.
     std::string check(const Json& state) const {
         const std::vector<const Json*> now = controllers(state);
-        for (size_t i = 0; i < now.size() && i < before_.size(); ++i) {
+        for (size_t i = 0; i < now.size(); ++i) {
             const uint64_t next = counter(*now[i]);
-            if (next < before_[i])
-                return "/controllers/" + std::to_string(i) + "/events/nextSeq: " + std::to_string(next) +
-                       " would move the event log's counter back from " + std::to_string(before_[i]);
+            const std::string at = "/controllers/" + std::to_string(i) + "/events/nextSeq: " + std::to_string(next);
+            const bool known = i < before_.size();
+            if (known && next < before_[i])
+                return at + " would move the event log's counter back from " + std::to_string(before_[i]);
+            if (known && next == before_[i]) continue;
+            const uint64_t capacity = sim::eventLogCapacity(*now[i]);
+            const uint64_t last = 0xFFFFFFFFull - std::min<uint64_t>(capacity, 0xFFFFFFFFull);
+            if (next > last)
+                return at + " would leave the event log's counter no room: a log of " + std::to_string(capacity) +
+                       " events needs it at " + std::to_string(last) + " or below";
         }
         return std::string();
     }

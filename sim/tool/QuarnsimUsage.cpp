@@ -100,7 +100,9 @@ const CommandUsage kCommands[] = {
      "the numbers ahead) is taken, an older or equal one is not, and an edit that would change "
      "nothing but to an older number is refused. Nor does an event log's counter, the next "
      "sequence number it gives (events/nextSeq): an edit that would lower it, through whatever "
-     "pointer, is refused, so that no number is given twice."},
+     "pointer, is refused, so that no number is given twice; and a counter an edit sets leaves "
+     "room for a full log (its capacity, 4096 events unless events/capacity says otherwise) below "
+     "4294967295, so that the log never starts its numbers again at 0."},
     {Group::kSetup, "show [JSON-POINTER]", "show the system, or the state at JSON-POINTER as JSON",
      "Without a pointer: the clock, and for each controller its drives, virtual drives, background "
      "operations with their progress and its battery, states by name beside their numbers. With a "
@@ -187,10 +189,13 @@ const size_t kExitStatusCount = sizeof kExitStatus / sizeof kExitStatus[0];
 
 const NamedText kEnvironment[] = {
     {"QUARNLIB_SIM_STATE",
-     "the state file (default: quarnlib-sim.json in the current folder), a regular file: anything "
-     "else there (a FIFO, a device, a folder) is refused. The state holds key digests and stays "
-     "private: a save leaves it readable by its owner alone, and another user's state that others "
-     "may use, which the simulator may not make private, is not written"},
+     "the state file (default: quarnlib-sim.json in the current folder), the user's own regular "
+     "file. The state holds key digests and stays private: a save leaves it readable by its "
+     "owner alone, and a state that others may use and that cannot be made private is not written. "
+     "Anything else at the path is refused before the lock is taken, by every command and by the "
+     "tool's requests: a symbolic link (\"a symbolic link\"), which is not followed, a FIFO, a "
+     "device or a folder (\"not a regular file\"), and another user's file (\"owned by another "
+     "user\"), into which no other user's state goes"},
     {"QUARNLIB_SIM_TRACE",
      "a file to which the simulator appends one line per request: opcode, mailbox, length, "
      "direction and status"},
@@ -199,7 +204,10 @@ const NamedText kEnvironment[] = {
      "of a key or pass phrase as **"},
     {"QUARNLIB_SIM_LOCK_WAIT",
      "seconds to wait for the state file's lock, a whole number from 0 to 3600 (default 30); any "
-     "other value is refused"},
+     "other value is refused. A program waits that long once: after a wait ran out, its later "
+     "requests try the lock once each until they have it. A state with more than one name is "
+     "written in place, and its save waits as long for another program's lock of the file, then "
+     "fails with the state as it was"},
     {"QUARNLIB_SIM_FOLLOW_CLOCK",
      "when set, the simulator's virtual clock moves with the clock of a program that hands it "
      "its own (the Windows programs' simulated clock)"},
@@ -208,7 +216,11 @@ const size_t kEnvironmentCount = sizeof kEnvironment / sizeof kEnvironment[0];
 
 const NamedText kFiles[] = {
     {"quarnlib-sim.json", "the state file in the current folder, when QUARNLIB_SIM_STATE names none"},
-    {"STATE.lock", "the lock beside the state file, held by every program while it reads or changes the state"},
+    {"STATE.lock",
+     "the lock beside the state file, held by every program while it reads or changes the state, "
+     "and private to its user like the state; another user's lock, or anything but a regular file "
+     "there, is refused. Where it cannot be opened or made (a folder that is not writable), the "
+     "state can be read but not saved, and a save says which of the two it was"},
     {"libquarnlib.so",
      "the simulator, in the tool's private library folder (/usr/lib/<triplet>/tarnix/ in the packages, "
      "lib/tarnix/ under another prefix; beside the tool in the build folder). The tool looks for the "

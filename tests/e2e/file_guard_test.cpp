@@ -265,9 +265,13 @@ std::vector<std::string> leftovers(const TempDir& dir, const std::string& folder
     return names;
 }
 
+// The simulator state of nobody's runs: a copy of the test's own that is nobody's
+// (openToNobody), since a state is its user's alone.
+const char kNobodysState[] = "nobody-sim.json";
+
 // Tarnix with no regular file growing past `limit` (in blocks of 1,024 bytes): a
 // write past it fails as on a full disk (SIGXFSZ ignored, the write answers an
-// error). `asNobody`: run as the user nobody.
+// error). `asNobody`: run as the user nobody, on nobody's state.
 RunResult runLimited(const TempDir& dir, const std::vector<std::string>& args, const std::string& limit = "0",
                      bool asNobody = false) {
     std::vector<std::string> all = {"-c", "trap '' XFSZ; ulimit -f " + limit + "; exec \"$0\" \"$@\"",
@@ -275,7 +279,7 @@ RunResult runLimited(const TempDir& dir, const std::vector<std::string>& args, c
     all.insert(all.end(), args.begin(), args.end());
     if (asNobody) all.insert(all.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", "/bin/bash"});
     return runProgram(asNobody ? "/usr/bin/setpriv" : "/bin/bash", all, dir.path(),
-                      {{"QUARNLIB_SIM_STATE", dir.file("quarnlib-sim.json")}});
+                      {{"QUARNLIB_SIM_STATE", dir.file(asNobody ? kNobodysState : "quarnlib-sim.json")}});
 }
 
 RunResult runAsNobody(const TempDir& dir, const std::vector<std::string>& args) {
@@ -285,7 +289,8 @@ RunResult runAsNobody(const TempDir& dir, const std::vector<std::string>& args) 
 // Tests of files of other owners run the tool as nobody, which needs root.
 bool canRunAsNobody() { return geteuid() == 0 && access("/usr/bin/setpriv", X_OK) == 0; }
 
-// Lets nobody use the folder and the simulator's files (the folder has no sticky bit).
+// Lets nobody use the folder and its files (the folder has no sticky bit), and
+// gives nobody a copy of the simulator's state of nobody's own.
 void openToNobody(const TempDir& dir) {
     ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
     if (DIR* d = opendir(dir.path().c_str())) {
@@ -293,6 +298,8 @@ void openToNobody(const TempDir& dir) {
             if (e->d_type == DT_REG) chmod(dir.file(e->d_name).c_str(), 0666);
         closedir(d);
     }
+    dir.write(kNobodysState, dir.read("quarnlib-sim.json"));
+    ASSERT_EQ(chown(dir.file(kNobodysState).c_str(), 65534, 65534), 0);
 }
 
 struct stat statOf(const std::string& path) {

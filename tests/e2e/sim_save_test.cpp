@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <thread>
 
 #include "tests/e2e/cfgmgmt_fixture.h"
@@ -135,6 +136,48 @@ TEST_F(SimSave, UnderNoSleepTheSimulatorStillWaitsForTheLock) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(show("/controllers/0/properties/rebuildRate"), 41);
+}
+
+// A state with two names is written in place, under a lock of the file itself:
+// another program that holds that lock keeps a change waiting only as long as
+// $QUARNLIB_SIM_LOCK_WAIT says, and the change then fails with the state as it
+// was at both names; once the lock is free the same change goes through.
+TEST_F(SimSave, AnOutsideLockOfAStateWrittenInPlaceHoldsAChangeOnlyForTheLockWait) {
+    ASSERT_EQ(link(dir_.file("quarnlib-sim.json").c_str(), dir_.file("second.json").c_str()), 0);
+    const std::string before = state();
+    const int held = open(dir_.file("quarnlib-sim.json").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    for (const int wait : {1, 0}) {
+        SCOPED_TRACE(wait);
+        const std::map<std::string, std::string> env = {{"QUARNLIB_SIM_STATE", dir_.file("quarnlib-sim.json")},
+                                                        {"QUARNLIB_SIM_LOCK_WAIT", std::to_string(wait)}};
+        // Ended after 20 s, so that a wait without bound fails instead of hanging.
+        auto bounded = [&](const std::string& program, std::vector<std::string> args) {
+            args.insert(args.begin(), {"-s", "KILL", "20", binDir() + "/" + program});
+            const auto start = std::chrono::steady_clock::now();
+            RunResult r = runProgram("/usr/bin/timeout", args, dir_.path(), env);
+            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            EXPECT_GE(took, wait);
+            // Waited once (twice would be 2 s for a wait of 1; a wait of 0 that waits is killed at 20 s).
+            EXPECT_LT(took, wait ? 1.95 * wait : 5.0);
+            return r;
+        };
+        RunResult r = bounded("Tarnix", {"-AdpSetProp", "RebuildRate", "41", "-a0"});
+        EXPECT_EQ(r.out, out("Adapter 0: Failed to Set Adapter Properties.\n", 1));
+        EXPECT_EQ(r.code, 1);
+        r = bounded("quarnsim", {"set", "/controllers/0/properties/rebuildRate", "42"});
+        EXPECT_EQ(r.err, "quarnsim: cannot write state file " + dir_.file("quarnlib-sim.json") + ": timed out after " +
+                             std::to_string(wait) + " s waiting for another program's lock of it\n");
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(dir_.read("second.json"), before);
+        EXPECT_TRUE(temporaries().empty());
+    }
+    close(held);
+    EXPECT_EQ(tarnix({"-AdpSetProp", "RebuildRate", "41", "-a0"}).code, 0);
+    EXPECT_EQ(show("/controllers/0/properties/rebuildRate"), 41);
+    EXPECT_EQ(dir_.read("second.json"), state());
 }
 
 }  // namespace

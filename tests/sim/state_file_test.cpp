@@ -5,6 +5,7 @@
 #include "tests/e2e/file_size_limit.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdarg>
 #include <dlfcn.h>
@@ -15,6 +16,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -258,9 +260,9 @@ TEST_F(SimStateFile, ASaveIsASuccessWhenTheFileSavedCannotBeOpenedAgain) {
 }
 
 // The state holds key digests: a save leaves it private, whether the writer
-// replaces it or writes it in place (a file with two names), and whoever owns
-// it. Another user's state that others may use, which this process may not
-// make private, is refused and left as it was.
+// replaces it or writes it in place (a file with two names). Another user's
+// state is refused before the lock, whoever runs and whatever its mode, and left
+// as it was.
 TEST_F(SimStateFile, EverySaveLeavesTheStatePrivateOrIsRefused) {
     const uid_t nobody = 65534;
     const gid_t nogroup = 65534;
@@ -277,8 +279,9 @@ TEST_F(SimStateFile, EverySaveLeavesTheStatePrivateOrIsRefused) {
         {"own, open to others", 0644, false, false, false, false},
         {"own, set-id", 04755, false, false, false, false},
         {"own, two names", 0666, false, true, false, false},
-        {"another user's, open to others", 0644, true, false, false, false},
-        {"another user's, two names", 0664, true, true, false, false},
+        {"another user's, open to others", 0644, true, false, false, true},
+        {"another user's, two names", 0664, true, true, false, true},
+        {"another user's, private", 0600, true, false, false, true},
         {"own, which its owner may write but not read", 0266, true, false, true, false},
         {"root's, which nobody may write", 0666, false, false, true, true},
         {"root's with two names, which nobody may write", 0666, false, true, true, true},
@@ -303,33 +306,22 @@ TEST_F(SimStateFile, EverySaveLeavesTheStatePrivateOrIsRefused) {
         }
         struct stat before;
         ASSERT_EQ(stat(state_.c_str(), &before), 0);
-        int code = -1;
-        std::string err;
-        if (c.byNobody) {
-            // init, which writes without reading: a state its user may not read is written too.
-            const std::string cmd = "setpriv --reuid=65534 --regid=65534 --clear-groups env QUARNLIB_SIM_STATE='" +
-                                    state_ + "' '" QUARNSIM_PATH "' " + (c.refused ? "clock +60" : "init --drives 7") +
-                                    " 2>&1 >/dev/null";
-            FILE* p = popen(cmd.c_str(), "r");
-            ASSERT_NE(p, nullptr);
-            char buf[256];
-            while (size_t n = fread(buf, 1, sizeof buf, p)) err.append(buf, n);
-            int status = pclose(p);
-            code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        } else {
-            code = quarnsim("clock +60");
-        }
+        // init, which writes without reading: a state its user may not read is written too.
+        const std::string args = c.refused ? "clock +60" : "init --drives 7";
+        const Ran r = runQuarnsim(state_, args,
+                                  c.byNobody ? "setpriv --reuid=65534 --regid=65534 --clear-groups env" : "");
         struct stat after;
         ASSERT_EQ(stat(state_.c_str(), &after), 0);
         if (c.refused) {
-            EXPECT_EQ(err, "quarnsim: cannot write state file " + state_ +
-                               ": others may use it and it cannot be made private (Operation not permitted)\n");
-            EXPECT_EQ(code, 2);
+            EXPECT_EQ(r.err, "quarnsim: cannot use state file " + state_ + ": owned by another user\n");
+            EXPECT_EQ(r.code, 2);
             EXPECT_EQ(read(state_), text);
             EXPECT_EQ(after.st_mode & 07777, c.mode);
+            EXPECT_EQ(after.st_uid, before.st_uid);
             EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_NE(access((state_ + ".lock").c_str(), F_OK), 0);  // refused before the lock
         } else {
-            EXPECT_EQ(code, 0) << err;
+            EXPECT_EQ(r.code, 0) << r.err;
             EXPECT_NE(read(state_), text);
             EXPECT_EQ(after.st_mode & 07777, c.mode & 0100 ? 0700u : 0600u);
             EXPECT_EQ(after.st_uid, before.st_uid);
@@ -343,24 +335,41 @@ TEST_F(SimStateFile, EverySaveLeavesTheStatePrivateOrIsRefused) {
 }
 
 // A state path that names anything but a regular file (a FIFO, a folder, a
-// device) is refused at once, for every command and request, before a lock is
-// made or taken beside it.
+// device, a symbolic link, to a state or to nothing) is refused at once, for
+// every command and request, before a lock is made or taken beside it; a link
+// is not followed.
 TEST_F(SimStateFile, AStateThatIsNoRegularFileIsRefusedBeforeTheLock) {
-    const std::string fifo = dir_ + "/fifo.json", folder = dir_ + "/folder.json";
+    const std::string fifo = dir_ + "/fifo.json", folder = dir_ + "/folder.json", target = dir_ + "/target.json",
+                      link = dir_ + "/link.json", dangling = dir_ + "/dangling.json";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-    for (const std::string& path : {fifo, folder, std::string("/dev/null")}) {
-        SCOPED_TRACE(path);
-        const bool hadLock = access((path + ".lock").c_str(), F_OK) == 0;
+    ASSERT_EQ(quarnsim("init"), 0);
+    ASSERT_EQ(rename(state_.c_str(), target.c_str()), 0);
+    ASSERT_EQ(unlink((state_ + ".lock").c_str()), 0);
+    const std::string text = read(target);
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(symlink((dir_ + "/none.json").c_str(), dangling.c_str()), 0);
+    const struct {
+        std::string path;
+        const char* why;
+    } cases[] = {
+        {fifo, "not a regular file"}, {folder, "not a regular file"}, {"/dev/null", "not a regular file"},
+        {link, "a symbolic link"},    {dangling, "a symbolic link"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const bool hadLock = access((c.path + ".lock").c_str(), F_OK) == 0;
         for (const char* args : {"init", "show", "clock +60", "drive fail 252:0", "set /clock 5"}) {
-            Ran r = runQuarnsim(path, args);
-            EXPECT_EQ(r.err, "quarnsim: cannot use state file " + path + ": not a regular file\n") << args;
+            Ran r = runQuarnsim(c.path, args);
+            EXPECT_EQ(r.err, "quarnsim: cannot use state file " + c.path + ": " + c.why + "\n") << args;
             EXPECT_EQ(r.code, 2) << args;
         }
-        EXPECT_EQ(countOn(path), 0x8004);
-        EXPECT_EQ(access((path + ".lock").c_str(), F_OK) == 0, hadLock);
+        EXPECT_EQ(countOn(c.path), 0x8004);
+        EXPECT_EQ(access((c.path + ".lock").c_str(), F_OK) == 0, hadLock);
     }
-    EXPECT_EQ(names(), (std::set<std::string>{"fifo.json", "folder.json"}));
+    EXPECT_EQ(names(),
+              (std::set<std::string>{"dangling.json", "fifo.json", "folder.json", "link.json", "target.json"}));
+    EXPECT_EQ(read(target), text);
     struct stat st;
     EXPECT_TRUE(lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
 }
@@ -387,28 +396,29 @@ TEST_F(SimStateFile, ALockWaitOutsideItsRangeIsRefused) {
     unsetenv("QUARNLIB_SIM_LOCK_WAIT");
 }
 
-// A change saved by root over another user's state leaves it that user's: the
-// owner, the group and the private mode stay, and so the user's next run works.
-TEST_F(SimStateFile, ASaveByAnotherUserKeepsTheOwner) {
+// Another user's state is that user's alone: root's runs refuse it (its state,
+// with key digests, must not go into a file another user owns), before a lock is
+// made beside it, and leave it as it was; the user's own runs use it.
+TEST_F(SimStateFile, AnotherUsersStateIsRefusedAndStaysTheirs) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root";
     const uid_t nobody = 65534;
     const gid_t nogroup = 65534;
     ASSERT_EQ(quarnsim("init"), 0);
-    // The user's own folder and state; the lock is made afresh by root's run.
+    // The user's own folder and state.
     for (const std::string& path : {dir_, state_}) ASSERT_EQ(chown(path.c_str(), nobody, nogroup), 0);
     ASSERT_EQ(unlink((state_ + ".lock").c_str()), 0);
-    ASSERT_EQ(setRateTo(41), 0);
-    for (const std::string& path : {state_, state_ + ".lock"}) {
-        struct stat st;
-        ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
-        EXPECT_EQ(st.st_uid, nobody) << path;
-        EXPECT_EQ(st.st_gid, nogroup) << path;
-        EXPECT_EQ(st.st_mode & 07777, 0600u) << path;
-    }
+    const std::string text = read(state_);
+    const Ran r = runQuarnsim(state_, "set /controllers/0/properties/rebuildRate 41");
+    EXPECT_EQ(r.err, "quarnsim: cannot use state file " + state_ + ": owned by another user\n");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(setRateTo(41), 0x8004);
+    EXPECT_EQ(countOn(state_), 0x8004);
+    EXPECT_EQ(read(state_), text);
+    EXPECT_EQ(names(), (std::set<std::string>{"state.json"}));
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // The user changes the state again.
+        // The user changes the state.
         if (setgid(nogroup) != 0 || setuid(nobody) != 0) _exit(3);
         _exit(quarnsim("set /controllers/0/properties/rebuildRate 42"));
     }
@@ -416,6 +426,214 @@ TEST_F(SimStateFile, ASaveByAnotherUserKeepsTheOwner) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(sim::readStateFile(state_)["controllers"][0]["properties"]["rebuildRate"], 42);
+    for (const std::string& path : {state_, state_ + ".lock"}) {
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0) << path;
+        EXPECT_EQ(st.st_uid, nobody) << path;
+        EXPECT_EQ(st.st_mode & 07777, 0600u) << path;
+    }
+}
+
+// A lock that cannot be had says which file it is: another user's lock is
+// refused like another user's state; a lock the user may not open lets the state
+// be read, and a save names the lock; a folder that takes no new lock is named
+// as that.
+TEST_F(SimStateFile, ALockThatCannotBeHadIsNamed) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root";
+    ASSERT_EQ(quarnsim("init"), 0);
+    const std::string lock = state_ + ".lock", text = read(state_);
+    ASSERT_EQ(chmod(dir_.c_str(), 01777), 0);
+    ASSERT_EQ(chown(lock.c_str(), 65534, 65534), 0);
+    const Ran root = runQuarnsim(state_, "set /clock 5");
+    EXPECT_EQ(root.err, "quarnsim: cannot open " + lock + ": owned by another user\n");
+    EXPECT_EQ(root.code, 2);
+    EXPECT_EQ(setRateTo(41), 0x8004);
+    EXPECT_EQ(read(state_), text);
+    struct stat st;
+    ASSERT_EQ(stat(lock.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+
+    // The user's own state, and a lock of the user's that the user may not open.
+    const std::string nobody = "setpriv --reuid=65534 --regid=65534 --clear-groups env";
+    ASSERT_EQ(chown(state_.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(lock.c_str(), 0400), 0);
+    Ran r = runQuarnsim(state_, "set /clock 5", nobody);
+    EXPECT_EQ(r.err, "quarnsim: cannot write state file " + state_ + ": cannot open " + lock + ": Permission denied\n");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(runQuarnsim(state_, "show /clock", nobody).code, 0);
+    // No lock yet, in a folder the user may not write to.
+    ASSERT_EQ(unlink(lock.c_str()), 0);
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    r = runQuarnsim(state_, "set /clock 5", nobody);
+    EXPECT_EQ(r.err, "quarnsim: cannot write state file " + state_ + ": the folder is not writable\n");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(read(state_), text);
+    EXPECT_EQ(names(), (std::set<std::string>{"state.json"}));
+}
+
+// A run's requests, one after another, wait for a lock another program holds
+// only once: after the wait ran out each tries once, until one has the lock; a
+// run that had it since waits its whole time again, and so do a child the run
+// forks and a wait for another state's lock.
+TEST_F(SimStateFile, ARunWaitsForAHeldLockOnce) {
+    ASSERT_EQ(quarnsim("init"), 0);
+    ASSERT_EQ(setRateTo(20), 0);
+    setenv("QUARNLIB_SIM_LOCK_WAIT", "1", 1);
+    const int held = ::open((state_ + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    auto timed = [this](uint32_t r, int& status) {
+        const auto start = std::chrono::steady_clock::now();
+        status = setRateTo(r);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    int status = 0;
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    EXPECT_GE(timed(21, status), 1.0);
+    EXPECT_EQ(status, 0x8004);
+    EXPECT_LT(timed(22, status), 0.5);
+    EXPECT_EQ(status, 0x8004);
+    ASSERT_EQ(flock(held, LOCK_UN), 0);
+    EXPECT_LT(timed(23, status), 0.5);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const double again = timed(24, status);
+    EXPECT_GE(again, 1.0);
+    EXPECT_LT(again, 1.9);  // once, not once per attempt within the request
+    EXPECT_EQ(status, 0x8004);
+    // A forked child is a run of its own, and another state's lock another lock:
+    // each waits its whole time, though this run has just given up on its own.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int st = 0;
+        const double took = timed(25, st);
+        _exit(took >= 1.0 && st == 0x8004 ? 0 : 1);
+    }
+    int exited = 0;
+    ASSERT_EQ(waitpid(child, &exited, 0), child);
+    EXPECT_TRUE(WIFEXITED(exited) && WEXITSTATUS(exited) == 0) << exited;
+    const std::string other = dir_ + "/other.json";
+    const int otherHeld = ::open((other + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(otherHeld, 0);
+    ASSERT_EQ(flock(otherHeld, LOCK_EX), 0);
+    setenv("QUARNLIB_SIM_STATE", other.c_str(), 1);
+    EXPECT_GE(timed(26, status), 1.0);
+    EXPECT_EQ(status, 0x8004);
+    setenv("QUARNLIB_SIM_STATE", state_.c_str(), 1);
+    close(otherHeld);
+    ASSERT_EQ(flock(held, LOCK_UN), 0);
+    close(held);
+    unsetenv("QUARNLIB_SIM_LOCK_WAIT");
+    EXPECT_EQ(rate(), 23u);
+}
+
+// Anything but a regular file at the lock (a link, to a file or to nothing, or a
+// folder) refuses the state, reads too, with the reason; what a link leads to
+// stays as it was.
+TEST_F(SimStateFile, ALockThatIsNoRegularFileRefusesTheState) {
+    ASSERT_EQ(quarnsim("init"), 0);
+    const std::string lock = state_ + ".lock", victim = dir_ + "/victim";
+    std::ofstream(victim) << "keep";
+    const struct {
+        const char* what;
+        const char* why;
+    } cases[] = {
+        {"link", "Too many levels of symbolic links"},
+        {"dangling link", "Too many levels of symbolic links"},
+        {"folder", "Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(unlink(lock.c_str()) == 0 || rmdir(lock.c_str()) == 0, true);
+        const std::string what = c.what;
+        if (what == "folder") {
+            ASSERT_EQ(mkdir(lock.c_str(), 0700), 0);
+        } else {
+            ASSERT_EQ(symlink(what == "link" ? victim.c_str() : (dir_ + "/none").c_str(), lock.c_str()), 0);
+        }
+        for (const char* args : {"show /clock", "clock +60"}) {
+            Ran r = runQuarnsim(state_, args);
+            EXPECT_EQ(r.err, "quarnsim: cannot open " + lock + ": " + c.why + "\n") << args;
+            EXPECT_EQ(r.code, 2) << args;
+        }
+        EXPECT_EQ(countOn(state_), 0x8004);
+    }
+    EXPECT_EQ(read(victim), "keep");
+    EXPECT_NE(access((dir_ + "/none").c_str(), F_OK), 0);
+}
+
+// What is put at the state's path once the lock is held, a link or another
+// user's file, is refused as it is before: a load does not read through the link,
+// a save writes neither through it nor into the other user's file.
+TEST_F(SimStateFile, WhatIsPutAtTheStateUnderTheLockIsRefusedToo) {
+    ASSERT_EQ(quarnsim("init"), 0);
+    const std::string real = dir_ + "/real.json", text = read(state_);
+    auto swapInLink = [&] {
+        ASSERT_EQ(rename(state_.c_str(), real.c_str()), 0);
+        ASSERT_EQ(symlink(real.c_str(), state_.c_str()), 0);
+    };
+    {
+        sim::StateLock lock(state_);
+        ASSERT_TRUE(lock.ok()) << lock.error();
+        swapInLink();
+        sim::Json j;
+        EXPECT_FALSE(lock.load(j));
+        EXPECT_EQ(lock.error(), "cannot read state file " + state_ + ": a symbolic link");
+    }
+    ASSERT_EQ(unlink(state_.c_str()), 0);
+    ASSERT_EQ(rename(real.c_str(), state_.c_str()), 0);
+    {
+        sim::StateLock lock(state_);
+        sim::Json j;
+        ASSERT_TRUE(lock.load(j)) << lock.error();
+        swapInLink();
+        j["clock"] = 5;
+        EXPECT_FALSE(lock.save(j));
+        EXPECT_EQ(lock.error(), "cannot write state file " + state_ + ": a symbolic link");
+    }
+    EXPECT_EQ(read(real), text);
+    if (geteuid() != 0) return;  // another user's file needs root to make
+    ASSERT_EQ(unlink(state_.c_str()), 0);
+    ASSERT_EQ(rename(real.c_str(), state_.c_str()), 0);
+    std::ofstream(real) << "{}";
+    ASSERT_EQ(chown(real.c_str(), 65534, 65534), 0);
+    {
+        sim::StateLock lock(state_);
+        sim::Json j;
+        ASSERT_TRUE(lock.load(j)) << lock.error();
+        ASSERT_EQ(rename(real.c_str(), state_.c_str()), 0);
+        EXPECT_FALSE(lock.save(j));
+        EXPECT_EQ(lock.error(), "cannot write state file " + state_ + ": owned by another user");
+    }
+    EXPECT_EQ(read(state_), "{}");
+}
+
+// A program without standard input (descriptor 0 closed, as a daemon runs) uses
+// the state as any other: the lock, or the state read again, may then open as
+// descriptor 0.
+TEST_F(SimStateFile, AProgramWithoutStandardInputUsesTheState) {
+    ASSERT_EQ(quarnsim("init"), 0);
+    ASSERT_EQ(setRateTo(20), 0);
+    for (const bool lockFirst : {true, false}) {
+        SCOPED_TRACE(lockFirst ? "the lock opens as 0" : "the state read again opens as 0");
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            alarm(20);
+            if (lockFirst) close(0);
+            // A change: a new process opens the lock again.
+            if (setRateTo(21) != 0) _exit(1);
+            if (!lockFirst) {
+                close(0);
+                if (quarnsim("set /controllers/0/properties/rebuildRate 33") != 0) _exit(2);
+                if (rate() != 33) _exit(3);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
 }
 
 // A FIFO at the state or at its lock is refused at once with the reason, not
