@@ -108,7 +108,7 @@ struct SystemSpec {
     int enclosures = 2;         // per controller
     int drives = 8;             // per controller, spread over the enclosures
     int directDrives = 1;       // of those, drives outside any enclosure
-    std::string kinds = "mix";  // mix | sas-hdd | sas-ssd | sata-hdd | sata-ssd
+    std::string kinds = "mix";  // mix | sas-hdd | sas-ssd | sata-hdd | sata-ssd | sas-fde
     uint64_t sizeBlocks = 0;    // 0: a size per drive model
 };
 

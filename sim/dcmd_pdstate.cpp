@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sim/events.h"
+#include "sim/pinned_cache.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_ctrlinfo.h"
 
@@ -418,6 +419,7 @@ void refreshVdStates(sim::Json& system, sim::Json& controller) {
             sim::logEvent(system, controller, sim::Event::kVdStateChange, sim::ldStateEventArg(target, from, state),
                           {std::to_string(target), eventStateName(vdStateName(state))},
                           state == 3 ? sim::kEvInfo : sim::kEvWarning);
+            simcache::vdStateChanged(controller, v, from, state);
         }
     }
     // What no longer holds redundancy cannot be rebuilt: its rebuilds fail.
