@@ -40,7 +40,8 @@ void spinDownIdle(sim::Json& system, sim::Json& c, uint64_t now, uint64_t until)
     auto drives = c.find("drives");
     if (drives == c.end() || !drives->is_array()) return;
     const sim::Json props = c.value("properties", sim::Json::object());
-    if (!c.value("info", sim::Json::object()).value("spinDown", true) || !setting(props, "spinDownUnconfigured")) return;
+    if (!c.value("info", sim::Json::object()).value("spinDown", true) || !setting(props, "spinDownUnconfigured"))
+        return;
     const bool spares = !setting(props, "hotSpareSpinDownDisabled");
     const uint64_t after = uint64_t(props.value("spinDownTime", 30)) * 60;
     const std::set<uint16_t> busy = busyDrives(c);

@@ -70,7 +70,9 @@ TEST_F(Adapter, EnclosureSlotsShowTheDriveInThem) {
         EXPECT_EQ(slotStatuses(), s.statuses);
     }
     EXPECT_EQ(driveState(1), 17);
-    editState(dir_, [](Json& st) { st["controllers"][0]["enclosures"][0]["ses"]["slot"] = Json::array({{4, 0, 0, 0}}); });
+    editState(dir_, [](Json& st) {
+        st["controllers"][0]["enclosures"][0]["ses"]["slot"] = Json::array({{4, 0, 0, 0}});
+    });
     EXPECT_EQ(slotStatuses()[0], "Unrecoverable");
     // Slots past the drives of a larger enclosure are empty.
     editState(dir_, [](Json& st) { st["controllers"][0]["enclosures"][0]["slots"] = 12; });
@@ -124,7 +126,8 @@ TEST_F(Adapter, CacheDrivesOnlyWhereTheAdapterSupportsThem) {
                      "preserved cache for this virtual drives will be discarded. You have TO use the -force option "
                      "to proceed.\n",
                      1));
-    EXPECT_EQ(tarnix({"-CfgLdDel", "-LALL", "-a0"}).out, screen("Adapter 0: Deleted Virtual Drive-0(target id-0)\n", 0));
+    EXPECT_EQ(tarnix({"-CfgLdDel", "-LALL", "-a0"}).out,
+              screen("Adapter 0: Deleted Virtual Drive-0(target id-0)\n", 0));
     EXPECT_EQ(show("/controllers/0/config/virtualDrives").size(), 1u);
     EXPECT_EQ(tarnix({"-CfgLdDel", "-L1", "-Force", "-a0"}).out,
               screen("Adapter 0: Deleted Virtual Drive-1(target id-1)\n", 0));
