@@ -20,14 +20,15 @@ bool setting(const sim::Json& props, const char* key) {
     return it->is_boolean() ? it->get<bool>() : it->is_number() && it->get<int>() != 0;
 }
 
-// Drives an operation of its own keeps busy.
+// Drives an operation of their own keeps busy while their state says idle: a clear or an
+// erase, a copyback's source and destination. (A rebuilding drive's state is not idle.)
 std::set<uint16_t> busyDrives(const sim::Json& c) {
     std::set<uint16_t> busy;
     auto ops = c.find("backgroundOps");
     if (ops == c.end() || !ops->is_array()) return busy;
     for (const auto& op : *ops) {
         const std::string kind = op.value("kind", "");
-        if (kind != "rebuild" && kind != "copyback" && kind != "clear" && kind != "erase") continue;
+        if (kind != "copyback" && kind != "clear" && kind != "erase") continue;
         busy.insert(static_cast<uint16_t>(op.value("target", 0xFFFFu)));
         if (op.contains("source")) busy.insert(static_cast<uint16_t>(op.value("source", 0xFFFFu)));
     }

@@ -70,6 +70,11 @@ TEST_F(Adapter, EnclosureSlotsShowTheDriveInThem) {
         EXPECT_EQ(slotStatuses(), s.statuses);
     }
     EXPECT_EQ(driveState(1), 17);
+    // The other elements keep their own statuses.
+    RunResult r = tarnix({"-EncStatus", "-a0"});
+    const std::string rest = r.out.substr(r.out.find("Number of Power Supplies"));
+    EXPECT_EQ(rest.find("Critical"), std::string::npos) << rest;
+    EXPECT_NE(rest.find("Power Supply                 : 1 \nPower Supply Status          : OK\n"), std::string::npos);
     editState(dir_, [](Json& st) {
         st["controllers"][0]["enclosures"][0]["ses"]["slot"] = Json::array({{4, 0, 0, 0}});
     });
@@ -182,6 +187,7 @@ TEST_F(Adapter, IdleDrivesSpinDownOnTheClock) {
     };
     make({"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"});
     make({"-PDHSP", "-Set", "-PhysDrv[252:2]", "-a0"});
+    set("/controllers/0/clearSeconds", "10800");
     make({"-PDClear", "-Start", "-PhysDrv[252:3]", "-a0"});
     clock(7200);
     const std::string up = "Unconfigured(good), Spun Up";
@@ -195,10 +201,11 @@ TEST_F(Adapter, IdleDrivesSpinDownOnTheClock) {
     EXPECT_EQ(s[0], "Online, Spun Up");
     EXPECT_EQ(s[2], "Hotspare, Spun down");
     EXPECT_EQ(s[4], "Unconfigured(good), Spun down");
-    EXPECT_EQ(newestEvent(), "Time: Mon Jan  5 12:00:00 2026\nEvent Description: Drive spun down\n");
+    // Spun down before the clear that ends at the same moment.
+    EXPECT_EQ(newestEvent(), "Time: Mon Jan  5 12:00:00 2026\nEvent Description: Clear complete on PD 252:3\n");
     EXPECT_EQ(show("/controllers/0/drives/4/spunUp"), false);
-    // The clear of slot 3 ended within the first two hours: idle since then.
-    EXPECT_EQ(s[3], "Unconfigured(good), Spun down");
+    // The drive at work (its clear ends now) stays up.
+    EXPECT_EQ(s[3], "Unconfigured(good), Spun Up");
 
     // A spare whose spin-down is disabled stays up.
     sim({"drive", "replace", "252:5"});
@@ -209,6 +216,7 @@ TEST_F(Adapter, IdleDrivesSpinDownOnTheClock) {
     s = states();
     EXPECT_EQ(s[5], "Hotspare, Spun Up");
     EXPECT_EQ(s[6], "Unconfigured(good), Spun down");
+    EXPECT_EQ(s[3], "Unconfigured(good), Spun down");  // an hour after its clear
 
     // The spun-down spare rebuilds a failed member: it spins up.
     sim({"drive", "fail", "252:0"});
@@ -216,6 +224,22 @@ TEST_F(Adapter, IdleDrivesSpinDownOnTheClock) {
     clock(1);
     EXPECT_EQ(show("/controllers/0/drives/2/spunUp"), true);
     EXPECT_EQ(newestEvent(), "Time: Mon Jan  5 13:00:00 2026\nEvent Description: Drive spun up\n");
+}
+
+// A drive is idle from the moment it last came free: time spent in use does not count.
+TEST_F(Adapter, IdleTimeStartsAgainWhenADriveComesFree) {
+    make({"-AdpSetProp", "EnblSpinDownUnConfigDrvs", "1", "-a0"});
+    make({"-AdpSetProp", "SpinDownTime", "60", "-a0"});
+    clock(1800);
+    make({"-CfgLdAdd", "-r0[252:4]", "-a0"});
+    clock(1);
+    make({"-CfgLdDel", "-L0", "-a0"});
+    clock(1800);
+    EXPECT_EQ(show("/controllers/0/drives/4/spunUp"), true);
+    EXPECT_EQ(show("/controllers/0/drives/5/spunUp"), false);
+    clock(1800);
+    EXPECT_EQ(show("/controllers/0/drives/4/spunUp"), false);
+    EXPECT_EQ(newestEvent(), "Time: Mon Jan  5 10:30:01 2026\nEvent Description: Drive spun down\n");
 }
 
 }  // namespace
