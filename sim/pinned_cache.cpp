@@ -37,4 +37,6 @@ void forget(sim::Json& c, uint8_t targetId) {
     *it = std::move(kept);
 }
 
+void forgetAll(sim::Json& c) { c.erase("preservedCache"); }
+
 }  // namespace simcache

@@ -16,5 +16,7 @@ void vdStateChanged(sim::Json& controller, const sim::Json& vd, int from, int to
 
 // The virtual drive `targetId` is deleted: its preserved cache goes with it.
 void forget(sim::Json& controller, uint8_t targetId);
+// The configuration is cleared: every virtual drive's preserved cache goes.
+void forgetAll(sim::Json& controller);
 
 }  // namespace simcache

@@ -170,6 +170,12 @@ TEST_F(Adapter, PreservedCacheOfAnOfflineWriteBackDrive) {
     EXPECT_EQ(show("/controllers/0/preservedCache").size(), 1u);
     make({"-CfgLdDel", "-LALL", "-a0"});
     EXPECT_TRUE(show("/controllers/0/preservedCache").empty());
+    // A cleared configuration takes every preserved cache along.
+    make({"-CfgLdAdd", "-r0[252:3]", "WB", "-a0"});
+    sim({"drive", "fail", "252:3"});
+    EXPECT_EQ(show("/controllers/0/preservedCache").size(), 1u);
+    make({"-CfgClr", "-Force", "-a0"});
+    EXPECT_EQ(tarnix({"-GetPreservedCacheList", "-a0"}).out, screen(none, 0));
 }
 
 // With spin-down of unconfigured drives on, an idle unconfigured drive and a hot spare
