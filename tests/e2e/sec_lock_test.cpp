@@ -73,6 +73,7 @@ std::string lines(const char* capable, const char* enabled, const char* secured,
 TEST_F(SecLock, TheSelfEncryptingKindGivesDrivesThatCanEncrypt) {
     RunResult r = tarnix({"-PDInfo", "-PhysDrv[252:0]", "-a0"});
     EXPECT_NE(r.out.find("Inquiry Data: HALDEN  HD1200SE10K     C204"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Drive Temperature :34C (93.20 F)\n"), std::string::npos) << r.out;
     EXPECT_EQ(securityLines(0), lines("Capable", "Disable", "Unsecured", "Unlocked"));
     // The mix and the other kinds carry no such drive.
     TempDir other;
@@ -95,24 +96,25 @@ TEST_F(SecLock, SecureVirtualDrivesAreMadeOnlyWithAKeyOnDrivesThatCanEncrypt) {
         const char* name;
         bool key;
         std::string drives;
-        bool fde;
+        const char* encryption;  // the word after the drives, or none
         std::string out;
         int code;
         std::vector<int> secured;  // slots secured afterwards
     } cases[] = {
-        {"no key", false, "-r1[252:0,252:1]", true, kNotCreated, 0x4F, {}},
-        {"plain drives", true, "-r1[252:4,252:5]", true, kNotCreated, 0x50, {}},
-        {"one plain drive", true, "-r1[252:0,252:4]", true, kNotCreated, 0x50, {}},
-        {"self-encrypting drives", true, "-r1[252:0,252:1]", true, kCreated, 0, {0, 1}},
-        {"plain drives, no encryption", true, "-r1[252:4,252:5]", false, kCreated, 0, {}},
-        {"no key, no encryption", false, "-r1[252:0,252:1]", false, kCreated, 0, {}},
+        {"no key", false, "-r1[252:0,252:1]", "FDE", kNotCreated, 0x4F, {}},
+        {"plain drives", true, "-r1[252:4,252:5]", "FDE", kNotCreated, 0x50, {}},
+        {"one plain drive", true, "-r1[252:0,252:4]", "FDE", kNotCreated, 0x50, {}},
+        {"encryption by the controller", true, "-r1[252:0,252:1]", "CtrlBased", kNotCreated, 0x4F, {}},
+        {"self-encrypting drives", true, "-r1[252:0,252:1]", "FDE", kCreated, 0, {0, 1}},
+        {"plain drives, no encryption", true, "-r1[252:4,252:5]", nullptr, kCreated, 0, {}},
+        {"no key, no encryption", false, "-r1[252:0,252:1]", nullptr, kCreated, 0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         if (c.key) createKey(kKey, "rack7");
         std::vector<std::string> args = {"-CfgLdAdd", c.drives};
-        if (c.fde) args.push_back("FDE");
+        if (c.encryption) args.push_back(c.encryption);
         args.push_back("-a0");
         expectRun(args, done(c.out, c.code), c.code);
         Json ctrl = controller();
@@ -126,7 +128,7 @@ TEST_F(SecLock, SecureVirtualDrivesAreMadeOnlyWithAKeyOnDrivesThatCanEncrypt) {
         }
         if (c.code == 0) {
             RunResult info = tarnix({"-LDInfo", "-L0", "-a0"});
-            EXPECT_NE(info.out.find(c.fde ? "Encryption Type     : FDE\n" : "Encryption Type     : None\n"),
+            EXPECT_NE(info.out.find(c.encryption ? "Encryption Type     : FDE\n" : "Encryption Type     : None\n"),
                       std::string::npos);
         }
     }
