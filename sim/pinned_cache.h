@@ -1,7 +1,8 @@
 // Preserved cache: the data a write-back virtual drive held in the controller's cache
 // when it went offline. The controller keeps it for the drive (controller
 // "preservedCache": target ids, read by 0x030D0000) until the drive comes back and it
-// is written out, it is discarded (0x030D0100), or the drive is deleted.
+// is written out, it is discarded (0x030D0100), or the drive is deleted or the
+// configuration cleared.
 #pragma once
 
 #include <cstdint>

@@ -101,7 +101,7 @@ const CommandUsage kCommands[] = {
      "nothing rebuilds it (no spare, no drive put into its slot, no -PDRbld) until a member is "
      "forced online with -PDOnline. A write-back virtual drive that goes Offline keeps the data "
      "of its cache as preserved cache (-GetPreservedCacheList, -DiscardPreservedCache) until it "
-     "comes back, the cache is discarded or the drive is deleted."},
+     "comes back, the cache is discarded, or the drive is deleted or the configuration cleared."},
     {Group::kDrill, "drive remove ENCL:SLOT [--controller N]", "pull the drive from its slot",
      "The drive leaves the controller's drive list. An array member goes missing: a hot spare "
      "takes its place and rebuilds, else its array row stays empty and its virtual drive "
