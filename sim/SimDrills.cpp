@@ -7,6 +7,7 @@
 #include "sim/dcmd_ldprops.h"
 #include "sim/dcmd_pdstate.h"
 #include "sim/events.h"
+#include "sim/security.h"
 
 namespace simdrill {
 namespace {
@@ -282,6 +283,7 @@ std::string insertDrive(Json& system, Json& c, const Slot& s) {
     if (p == kNone) return "no drive was removed from slot " + slotName(s);
     Json drive = std::move(pulled[p]);
     pulled.erase(p);
+    simsec::powerUp(c, drive);
     plugIn(system, c, std::move(drive));
     return "";
 }

@@ -6,6 +6,7 @@
 #include "sim/dcmd_pdstate.h"
 #include "sim/dcmd_pr.h"
 #include "sim/dcmd_sasphy.h"
+#include "sim/spin_down.h"
 #include "sim/JsonText.h"
 #include "sim/StateCheck.h"
 #include "filewriter/FileWriter.h"
@@ -49,6 +50,7 @@ struct DriveModel {
     uint64_t rawBlocks;
     int deviceSpeed;  // 3 = 6 Gb/s, 4 = 12 Gb/s
     int temperature;
+    bool selfEncrypting = false;  // only the kind "sas-fde" takes it
 };
 
 const DriveModel kModels[] = {
@@ -58,9 +60,11 @@ const DriveModel kModels[] = {
     {"SATA", "HDD", "ATA", "OKR2000DM-1CH1", "CC43", "Z1E3", 3907029168ull, 3, 35},
     {"SAS", "HDD", "VEXTOR", "VX4000NM0023", "GS0F", "S1Z0", 7814037168ull, 4, 37},
     {"SATA", "HDD", "ATA", "OKR4000NM-2BK1", "SN05", "ZC1B", 7814037168ull, 3, 36},
+    {"SAS", "HDD", "HALDEN", "HD1200SE10K", "C204", "WBE0", 2344225968ull, 4, 34, true},
 };
 
 bool modelFits(const DriveModel& m, const std::string& kinds) {
+    if (m.selfEncrypting || kinds == "sas-fde") return m.selfEncrypting && kinds == "sas-fde";
     if (kinds == "mix") return true;
     std::string k = std::string(m.interface) + "-" + m.media;
     for (char& c : k) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
@@ -115,7 +119,7 @@ Json makeDrive(const DriveModel& m, int ctrl, int n, uint16_t deviceId, uint16_t
         {"predictiveFailures", 0},
         {"foreign", false},
         {"spunUp", true},
-        {"security", {{"fdeCapable", false}, {"fdeEnabled", false}, {"secured", false}, {"locked", false}}},
+        {"security", {{"fdeCapable", m.selfEncrypting}, {"fdeEnabled", false}, {"secured", false}, {"locked", false}}},
     };
 }
 
@@ -1367,6 +1371,9 @@ void advanceClock(Json& state, uint64_t seconds) {
                 patrol = true;
             }
         }
+        // Idle drives spin down up to the next change.
+        for (Json& ctrl : ctrls)
+            simpower::spinDownIdle(state, ctrl, now, endingCtrl && endingTime < until ? endingTime : until);
         if (!endingCtrl) break;
         // An operation overdue already (a state written so) ends now.
         if (endingTime > now) now = endingTime < until ? endingTime : until;

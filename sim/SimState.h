@@ -36,7 +36,7 @@
 //                   "linkSpeed", "temperature", "mediaErrors", "otherErrors",
 //                   "predictiveFailures", "foreign", "spunUp",
 //                   "security": { "fdeCapable", "fdeEnabled", "secured", "locked",
-//                                 "foreignKey", "keyId" } } ],            (dcmd_security.cpp)
+//                                 "foreignKey", "keyId", "keyDigest" } } ], (dcmd_security.cpp)
 //     "battery": { "present", "typeCode", "voltageMv", "currentMa", "temperatureC",
 //                  "fwStatus", "chargePercent", "nextLearnTime", "autoLearnMode", ...
 //                  (every field: sim/dcmd_bbu.cpp) },
@@ -63,7 +63,8 @@
 //                    secured); info: "driveSecurity", "externalKeyMgmt", "allowedOpsQuery"
 //     "mfgData": { "serialNumber", "revision", "mfgDate", "reworkDate" },   (dcmd_ctrlmfg.cpp)
 //     "firmwareKeys": [ "KEY=VALUE", ... ], "clockOffset": s, "clockUnset",
-//     "flash": { "open", "size", "received", "digest", "busy", "maxImageBytes", ... }
+//     "flash": { "open", "size", "received", "digest", "busy", "maxImageBytes", "nextPart",
+//                "unreadable", ... }
 //                                                                          (dcmd_flash.cpp)
 //     info also: "images", "pendingImages", "imageSignature", "chipRevision",
 //                "rawBytes": { "OFFSET": [bytes] }                         (dcmd_ctrlinfo.cpp)
@@ -88,6 +89,8 @@
 //     "preparedForRemoval"; array row 65535 = missing      (dcmd_pdstate.cpp, dcmd_pdops.cpp)
 //     enclosure services: enclosure "simModules", "voltageSensors", "slotElementType",
 //     "bothSlotTypes", "ses"                                                 (passthru_ses.cpp)
+//     "preservedCache": [targetId...]                                        (pinned_cache.h)
+//     drives also: "idleSince" (spin-down of idle drives)                    (spin_down.h)
 //   } ]
 // }
 #pragma once
@@ -108,7 +111,7 @@ struct SystemSpec {
     int enclosures = 2;         // per controller
     int drives = 8;             // per controller, spread over the enclosures
     int directDrives = 1;       // of those, drives outside any enclosure
-    std::string kinds = "mix";  // mix | sas-hdd | sas-ssd | sata-hdd | sata-ssd
+    std::string kinds = "mix";  // mix | sas-hdd | sas-ssd | sata-hdd | sata-ssd | sas-fde
     uint64_t sizeBlocks = 0;    // 0: a size per drive model
 };
 

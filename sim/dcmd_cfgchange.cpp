@@ -20,6 +20,8 @@
 #include "sim/dcmd_ctrlinfo.h"
 #include "sim/dcmd_ldprops.h"
 #include "sim/events.h"
+#include "sim/pinned_cache.h"
+#include "sim/security.h"
 
 namespace {
 
@@ -136,6 +138,7 @@ int addConfig(sim::Request& rq) {
         uint8_t level = rq.get8(at + 32), strip = rq.get8(at + 35), dps = rq.get8(at + 36), depth = rq.get8(at + 37);
         if (!targets.insert(target).second) return sim::kStInvalidParameter;
         if (!levelSupported(c, level) || !driveCountFits(level, dps)) return sim::kStInvalidParameter;
+        if (rq.get8(at + 47) != 0 && !simctrl::supportsLumidex(c)) return simctrl::kStUnsupported;
         if (depth == 0 || depth > simcfg::kVdRecordSpans || strip >= 64) return sim::kStInvalidParameter;
         uint64_t stripBlocks = uint64_t(1) << strip;
         for (unsigned s = 0; s < depth; ++s) {
@@ -203,6 +206,8 @@ int addConfig(sim::Request& rq) {
     }
     const int st = simcfg::checkAddition(c, cfg, added);
     if (st != sim::kStOk) return st;
+    const int secure = simsec::secureNewVds(c, added);
+    if (secure != sim::kStOk) return secure;
 
     // Apply.
     for (const auto& a : added["arrays"]) {
@@ -251,6 +256,7 @@ int deleteLd(sim::Request& rq) {
     const int running = simops::admit(c, simops::Op::kDeleteVd, simops::vdSubject(c, target));
     if (running != sim::kStOk) return running;
     vds.erase(vds.begin() + static_cast<long>(index));
+    simcache::forget(c, target);
     // Arrays no virtual drive uses any more go; their drives are unconfigured again.
     std::set<uint16_t> used = usedRefs(cfg);
     sim::Json kept = sim::Json::array();

@@ -26,6 +26,7 @@
 #include "sim/dcmd_ctrlinfo.h"
 #include "sim/dcmd_pdstate.h"
 #include "sim/events.h"
+#include "sim/pinned_cache.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ int clearConfig(sim::Request& rq) {
     c["config"] = sim::Json{{"arrays", sim::Json::array()},
                             {"virtualDrives", sim::Json::array()},
                             {"spares", sim::Json::array()}};
+    simcache::forgetAll(c);
     sim::logEvent(rq.system(), c, sim::Event::kConfigCleared);
     rq.markDirty();
     return sim::kStOk;

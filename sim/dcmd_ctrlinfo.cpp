@@ -304,6 +304,10 @@ bool supports(const sim::Json& controller, Op op) {
     return supported->value(kOperations[static_cast<size_t>(op)].name, true);
 }
 
+uint8_t lumidexFeature(const sim::Json& controller) {
+    return controller.value("oem", sim::Json::object()).value("lumidex", uint8_t(0));
+}
+
 bool isOperationName(const char* name, size_t size) {
     for (const Operation& op : kOperations)
         if (strlen(op.name) == size && memcmp(op.name, name, size) == 0) return true;

@@ -34,6 +34,11 @@ enum class Op {
 
 // False when the controller's "info" "supported" names the operation false.
 bool supports(const sim::Json& controller, Op op);
+// The SSD cache feature byte of the OEM information record (controller "oem"
+// "lumidex", 0 unless set): the adapter reports cache drives, and the firmware makes
+// them (-CfgLumidexAdd), only when it is not 0.
+uint8_t lumidexFeature(const sim::Json& controller);
+inline bool supportsLumidex(const sim::Json& controller) { return lumidexFeature(controller) != 0; }
 // True when `name` (of `size` bytes) names an operation of "supported".
 bool isOperationName(const char* name, size_t size);
 

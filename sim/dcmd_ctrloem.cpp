@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "sim/SimCore.h"
+#include "sim/dcmd_ctrlinfo.h"
 #include "sim/events.h"
 
 namespace {
@@ -19,7 +20,7 @@ int getOemInfo(sim::Request& rq) {
     rq.put8(7, oem.value("securityEnabled", 1));
     rq.put8(9, oem.value("ctioEnabled", 0));
     rq.put8(10, oem.value("snapshot", 0));
-    rq.put8(11, oem.value("lumidex", 0));
+    rq.put8(11, simctrl::lumidexFeature(rq.controller()));
     rq.put8(12, oem.value("reducedFeatureSet", 0));
     rq.put8(13, oem.value("cacheOffload", 0));
     rq.put8(14, oem.value("lumidexWriteBack", 0));

@@ -8,8 +8,13 @@
 //   found in the chunks by the controller's "imageSignature";
 //   "busy": true  - another download holds the flash: open answers 15;
 //   "maxImageBytes" - larger images are refused with 14 (default 64 MiB);
-//   "flashed": the digest of the last image written.
-// Chunks must arrive in order and stay inside the announced size. A flash writes the
+//   "flashed": the digest of the last image written;
+//   "nextPart": where the part after the last one found must begin (its header lies in
+//   the 64 KiB block of that offset, at or after it); "unreadable": a part was not
+//   where the one before it ends.
+// Chunks must arrive in order and stay inside the announced size. An image whose parts
+// the controller finds must be read whole: its parts follow one another from the first
+// block to its end, else the flash is refused (0x11) and nothing is written. A flash writes the
 // components' versions into the controller information: "APP " the firmware and the
 // package version, "BIOS" and "BTBL" their versions.
 #include <cstdio>
@@ -23,6 +28,7 @@ namespace {
 
 constexpr int kStFlashNoMemory = 0x0E;
 constexpr int kStFlashBusy = 0x0F;
+constexpr int kStImageCorrupt = 0x11;
 constexpr uint64_t kDefaultMaxImage = 64ull << 20;
 constexpr uint32_t kBlock = 0x10000;
 constexpr uint32_t kProbes[] = {0x0000, 0x0020, 0x2020, 0xFF80};
@@ -84,6 +90,9 @@ void findComponents(sim::Json& flash, const std::string& signature, uint32_t off
             if (at < offset || at + kHeaderBytes > uint64_t(offset) + length) continue;
             const uint8_t* hdr = data + (at - offset);
             if (memcmp(hdr, signature.data(), 4) != 0) continue;
+            const uint64_t expected = flash.value("nextPart", uint64_t(0));
+            if (at < expected || at / kBlock != expected / kBlock) flash["unreadable"] = true;
+            flash["nextPart"] = at + le32(hdr + 0x18);
             sim::Json comp = {{"tag", std::string(reinterpret_cast<const char*>(hdr + 0x10), 4)},
                               {"version", headerText(hdr, le32(hdr + 0x1C))}};
             uint32_t kv = le32(hdr + 0x28);
@@ -115,6 +124,8 @@ int flashOpen(sim::Request& rq) {
     flash["received"] = 0;
     flash["digest"] = hex64(kFnvBasis);
     flash["components"] = sim::Json::array();
+    flash.erase("nextPart");
+    flash.erase("unreadable");
     rq.markDirty();
     return sim::kStOk;
 }
@@ -137,6 +148,9 @@ int flashWrite(sim::Request& rq) {
     sim::Json& flash = flashState(rq);
     if (!flash.value("open", false) || flash.value("received", 0ull) != flash.value("size", 1ull))
         return sim::kStInvalidCmd;
+    if (!flash.value("components", sim::Json::array()).empty() &&
+        (flash.value("unreadable", false) || flash.value("nextPart", uint64_t(0)) != flash.value("size", uint64_t(0))))
+        return kStImageCorrupt;
     sim::Json& c = rq.controller();
     sim::Json& info = c["info"];
     for (const auto& comp : flash.value("components", sim::Json::array())) {

@@ -15,6 +15,7 @@
 
 #include "sim/Operations.h"
 #include "sim/events.h"
+#include "sim/pinned_cache.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_ctrlinfo.h"
 
@@ -346,6 +347,7 @@ void refreshVdStates(sim::Json& system, sim::Json& controller) {
             sim::logEvent(system, controller, sim::Event::kVdStateChange, sim::ldStateEventArg(target, from, state),
                           {std::to_string(target), eventStateName(vdStateName(state))},
                           state == 3 ? sim::kEvInfo : sim::kEvWarning);
+            simcache::vdStateChanged(controller, v, from, state);
         }
     }
     // What may no longer run as the drives now stand ends.

@@ -8,9 +8,9 @@
 //   "rebootRequired", "ekms", "lockKeyBinding", "pendingDigest",
 //   "pendingKeyId" }; only digests of keys are kept (sim::keyDigest), never a key.
 // Drives: "security": { "fdeCapable", "fdeEnabled", "secured", "locked", "foreignKey",
-//   "keyId" }. Virtual drives: "encryption" (1 secured). Erases are background
-//   operations: drive "erase" and virtual-drive "vdErase" with "mode", "patternA",
-//   "patternB" and (virtual drives) "deleteVd"; finishErase ends them.
+//   "keyId", "keyDigest" (the digest of the key that secured it) }. Virtual drives: "encryption" (1 secured). Erases
+//   are background operations: drive "erase" and virtual-drive "vdErase" with "mode", "patternA", "patternB" and
+//   (virtual drives) "deleteVd"; finishErase ends them.
 #include <cctype>
 #include <string>
 
@@ -24,6 +24,10 @@ namespace {
 
 constexpr int kStSecureVdsPresent = 75;  // the key cannot go while secure virtual drives exist
 constexpr int kStKeyMismatch = 0x03;
+constexpr int kStDriveSecurity = 0x4E;  // the drive's security properties do not allow it
+constexpr int kStSecurityType = 0x4F;   // the virtual drive's security type is not supported
+constexpr int kStPlainDrive = 0x50;     // a drive that cannot encrypt in a secure drive group
+constexpr int kControllerBased = 2;     // a virtual drive's encryption the controller would do itself
 
 enum : size_t { KEY_FIELD = 0, KEY_LEN = 36, PASS_FIELD = 36, PASS_LEN = 72, ID_FIELD = 108, ID_LEN = 256 };
 constexpr size_t kKeyTextBlock = 104;
@@ -112,6 +116,18 @@ int createKey(sim::Request& rq) {
     return st;
 }
 
+// The drives the controller's key `was` secured take its new key and id.
+void rekeyDrives(sim::Json& c, const std::string& was, const sim::Json& s) {
+    if (!c["drives"].is_array()) return;
+    for (sim::Json& d : c["drives"]) {
+        sim::Json& ds = d["security"];
+        if (!ds.is_object() || !ds.value("secured", false) || ds.value("keyDigest", std::string(1, '\0')) != was)
+            continue;
+        ds["keyDigest"] = s.value("keyDigest", "");
+        ds["keyId"] = s.value("keyId", "");
+    }
+}
+
 int confirmChange(sim::Request& rq) {
     sim::Json& s = security(rq.controller());
     std::string old = takeText(rq, 0, kKeyTextBlock);
@@ -121,6 +137,7 @@ int confirmChange(sim::Request& rq) {
              sim::keyDigest(old) != s.value("keyDigest", ""))
         st = kStKeyMismatch;
     if (st == sim::kStOk) {
+        const std::string was = s.value("keyDigest", "");
         std::string pending = s["pendingDigest"].get<std::string>();
         if (pending == "ekms") {
             s["ekms"] = true;
@@ -131,6 +148,7 @@ int confirmChange(sim::Request& rq) {
             s["ekms"] = false;
         }
         s["keyId"] = s.value("pendingKeyId", "");
+        rekeyDrives(rq.controller(), was, s);
         ctrlEvent(rq, sim::Event::kKeyChanged);
     }
     if (s.contains("pendingDigest")) {
@@ -195,6 +213,7 @@ int setKeyId(sim::Request& rq) {
     std::string id(reinterpret_cast<const char*>(rq.data()), rq.length() < 256 ? rq.length() : 256);
     id = id.substr(0, id.find('\0'));
     s["keyId"] = id;
+    rekeyDrives(rq.controller(), s.value("keyDigest", ""), s);
     ctrlEvent(rq, sim::Event::kKeyIdChanged);
     return sim::kStOk;
 }
@@ -221,6 +240,17 @@ std::vector<sim::Json*> vdDrives(sim::Json& c, const sim::Json& vd) {
 
 bool fdeCapable(const sim::Json& d) { return d.value("security", sim::Json::object()).value("fdeCapable", false); }
 
+bool locked(const sim::Json& d) { return d.value("security", sim::Json::object()).value("locked", false); }
+
+// The drive keeps its data under the controller's key from now on.
+void secureDrive(sim::Json& d, const sim::Json& s) {
+    sim::Json& ds = d["security"];
+    ds["fdeEnabled"] = true;
+    ds["secured"] = true;
+    ds["keyId"] = s.value("keyId", "");
+    ds["keyDigest"] = s.value("keyDigest", "");
+}
+
 sim::Json* runningOp(sim::Json& c, const char* kind, uint32_t target) {
     sim::Json& ops = c["backgroundOps"];
     if (!ops.is_array()) return nullptr;
@@ -241,7 +271,7 @@ int makeSecure(sim::Request& rq) {
     sim::Json* vd = vdByTarget(c, rq.mboxByte(0));
     if (!vd) return sim::kStNotExist;
     if (!simsec::canMakeSecure(c, *vd)) return sim::kStWrongState;
-    const std::string id = security(c).value("keyId", "");
+    const sim::Json& s = security(c);
     // The whole drive group is secured with its drives.
     std::vector<uint16_t> refs;
     for (const auto& r : simcfg::arr(*vd, "arrays")) refs.push_back(r.get<uint16_t>());
@@ -249,12 +279,7 @@ int makeSecure(sim::Request& rq) {
         for (const auto& r : simcfg::arr(other, "arrays"))
             for (uint16_t ref : refs)
                 if (r.get<uint16_t>() == ref) other["encryption"] = 1;
-    for (sim::Json* d : vdDrives(c, *vd)) {
-        sim::Json& s = (*d)["security"];
-        s["fdeEnabled"] = true;
-        s["secured"] = true;
-        s["keyId"] = id;
-    }
+    for (sim::Json* d : vdDrives(c, *vd)) secureDrive(*d, s);
     sim::logEvent(rq.system(), c, sim::Event::kVdSecured, sim::ldEventArg(rq.mboxByte(0)));
     rq.markDirty();
     return sim::kStOk;
@@ -403,6 +428,53 @@ bool canMakeSecure(sim::Json& c, const sim::Json& vd) {
     for (sim::Json* d : drives)
         if (!fdeCapable(*d)) return false;
     return true;
+}
+
+int secureNewVds(sim::Json& c, const sim::Json& added) {
+    const sim::Json& cfg = simcfg::configOf(c);
+    // The drive ids of an array of the addition or of the configuration.
+    auto rowsOf = [&](uint16_t ref) {
+        for (const sim::Json* list : {&added, &cfg})
+            for (const auto& a : simcfg::arr(*list, "arrays"))
+                if (a.value("ref", -1) == ref) return simcfg::arr(a, "drives");
+        return sim::Json::array();
+    };
+    for (const auto& a : simcfg::arr(added, "arrays"))
+        for (const auto& id : simcfg::arr(a, "drives"))
+            if (const sim::Json* d = sim::findDrive(c, id.get<uint16_t>()); d && locked(*d)) return kStDriveSecurity;
+    const sim::Json& s = security(c);
+    for (const auto& vd : simcfg::arr(added, "virtualDrives")) {
+        const int type = vd.value("encryption", 0);
+        if (type == 0) continue;
+        if (type == kControllerBased || !securitySupported(c) || !s.value("keyAssigned", false)) return kStSecurityType;
+        for (const auto& ref : simcfg::arr(vd, "arrays"))
+            for (const auto& id : rowsOf(ref.get<uint16_t>())) {
+                const sim::Json* d = sim::findDrive(c, id.get<uint16_t>());
+                if (!d || !fdeCapable(*d)) return kStPlainDrive;
+            }
+    }
+    for (const auto& vd : simcfg::arr(added, "virtualDrives")) {
+        if (vd.value("encryption", 0) == 0) continue;
+        for (const auto& ref : simcfg::arr(vd, "arrays"))
+            for (const auto& id : rowsOf(ref.get<uint16_t>()))
+                if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) secureDrive(*d, s);
+    }
+    return sim::kStOk;
+}
+
+void powerUp(const sim::Json& c, sim::Json& drive) {
+    sim::Json& ds = drive["security"];
+    if (!ds.is_object() || !ds.value("secured", false)) return;
+    const sim::Json s = c.value("security", sim::Json::object());
+    const bool opens = s.value("keyAssigned", false) && ds.contains("keyDigest") &&
+                       ds.value("keyDigest", "") == s.value("keyDigest", "");
+    ds["locked"] = !opens;
+    ds["foreignKey"] = !opens;
+    // A drive the controller cannot open takes back neither its row nor its spare's place.
+    if (!opens) {
+        drive.erase("missingFrom");
+        drive.erase("spare");
+    }
 }
 
 void finishErase(sim::Json& system, sim::Json& c, const sim::Json& op) {

@@ -130,11 +130,21 @@ void capture(Json& controller, const Json& event) {
     cap["data"] = data;
 }
 
+// The firmware's time stamp of a moment: seconds since 2000, or seconds since the
+// start with the top byte 0xFF before then.
+uint32_t stampOf(int64_t t) {
+    return t >= int64_t(kEpoch2000) ? static_cast<uint32_t>(t - int64_t(kEpoch2000))
+                                    : 0xFF000000u | uint32_t(uint64_t(t) & 0xFFFFFF);
+}
+
 uint32_t append(Json& controller, uint64_t time, uint32_t code, int8_t eventClass, uint16_t locale,
                 const std::string& description, uint8_t argType, const std::vector<uint8_t>& args) {
     Json extra = Json::object();
     if (argType) extra["argType"] = argType;
     if (!args.empty()) extra["args"] = hex(args);
+    // A controller whose time was set (-AdpSetTime) stamps its events with its own time.
+    const int64_t offset = controller.value("clockOffset", int64_t(0));
+    if (offset != 0 && !controller.value("clockUnset", false)) extra["stamp"] = stampOf(int64_t(time) + offset);
     Json& e = addEvent(controller, time, code, eventClass, locale, description, extra);
     uint32_t seq = e.value("seq", 0u);
     capture(controller, e);
@@ -206,8 +216,7 @@ void encodeEvent(const Json& e, uint8_t* out) {
     if (e.contains("stamp")) {
         stamp = e.value("stamp", 0u);
     } else {
-        uint64_t t = e.value("time", uint64_t(0));
-        stamp = t >= kEpoch2000 ? static_cast<uint32_t>(t - kEpoch2000) : 0xFF000000u | uint32_t(t & 0xFFFFFF);
+        stamp = stampOf(static_cast<int64_t>(e.value("time", uint64_t(0))));
     }
     put32(out + 4, stamp);
     put32(out + 8, e.value("code", 0u));

@@ -6,7 +6,8 @@
 //   { "seq", "time" (virtual clock), "code", "class", "locale", "description",
 //     "argType" (0 none), "args" (hex text of at most 96 bytes: the argument area),
 //     "stamp" (optional: the firmware time stamp to report as is) }
-// An event is stamped with the virtual clock; the clock stands at the moment of the
+// An event is stamped with the virtual clock, and also with the controller's own time
+// ("stamp") once its time was set ("clockOffset"); the clock stands at the moment of the
 // change, also for a background operation that ended within a move of the clock
 // (sim::advanceClock), so the log stays in time and sequence order.
 // controller["events"]["countOverride"], when set, is the count the event count request

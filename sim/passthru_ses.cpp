@@ -9,7 +9,8 @@
 //                    first, their statuses under "arraySlot");
 //   "ses": { "slot"|"arraySlot"|"powerSupply"|"fan"|"temperature"|"alarm"|"sim"|"chassis"|
 //            "voltage": [ [b0, b1, b2, b3], ... ] } status elements by index
-//            (missing ones take a healthy default).
+//            (missing ones take their default: a slot without a drive "Not Installed",
+//            one with a failed or bad drive "Critical", every other element healthy).
 #include <string>
 #include <vector>
 
@@ -19,22 +20,41 @@ namespace {
 
 constexpr int kStScsiError = 0x2D;
 
+constexpr uint8_t kSesCritical = 0x02;
+constexpr uint8_t kSesNotInstalled = 0x05;
+
 struct ElementType {
     uint8_t code;
     const char* key;  // status overrides in "ses"
     int count;
     std::vector<uint8_t> healthy;
+    bool slots = false;  // one element per drive slot
 };
+
+// The status code of each slot of the enclosure by the drive in it.
+std::vector<uint8_t> slotStatuses(const sim::Json& controller, const sim::Json& e, int slots) {
+    std::vector<uint8_t> status(slots > 0 ? size_t(slots) : 0, kSesNotInstalled);
+    const int id = e.value("deviceId", -1);
+    const auto drives = controller.find("drives");
+    if (drives == controller.end() || !drives->is_array()) return status;
+    for (const auto& d : *drives) {
+        const int slot = d.value("slot", -1);
+        if (d.value("enclosureId", -2) != id || slot < 0 || slot >= slots) continue;
+        const int state = d.value("state", 0);
+        status[size_t(slot)] = state == 17 || state == 1 ? kSesCritical : 0x01;  // failed, unconfigured bad
+    }
+    return status;
+}
 
 std::vector<ElementType> elementTypes(const sim::Json& e) {
     std::vector<ElementType> types;
     int slots = e.value("slots", 0);
     int slotType = e.value("slotElementType", 23);
     if (e.value("bothSlotTypes", false)) {
-        types.push_back({23, "arraySlot", slots, {0x01, 0, 0, 0}});
-        types.push_back({1, "slot", slots, {0x01, 0, 0, 0}});
+        types.push_back({23, "arraySlot", slots, {0x01, 0, 0, 0}, true});
+        types.push_back({1, "slot", slots, {0x01, 0, 0, 0}, true});
     } else {
-        types.push_back({static_cast<uint8_t>(slotType == 1 ? 1 : 23), "slot", slots, {0x01, 0, 0, 0}});
+        types.push_back({static_cast<uint8_t>(slotType == 1 ? 1 : 23), "slot", slots, {0x01, 0, 0, 0}, true});
     }
     types.push_back({2, "powerSupply", e.value("powerSupplies", 0), {0x01, 0, 0, 0}});
     types.push_back({3, "fan", e.value("fans", 0), {0x01, 0, 0, 0x04}});
@@ -82,11 +102,13 @@ int receiveDiagnostic(sim::Request& rq) {
         out.assign(8, 0);
         out[0] = 2;
         const sim::Json ses = e->value("ses", sim::Json::object());
+        const std::vector<uint8_t> slots = slotStatuses(rq.controller(), *e, e->value("slots", 0));
         for (const auto& t : types) {
             out.insert(out.end(), {0, 0, 0, 0});  // overall status element
             const sim::Json given = ses.value(t.key, sim::Json::array());
             for (int i = 0; i < t.count; ++i) {
                 std::vector<uint8_t> element = t.healthy;
+                if (t.slots && static_cast<size_t>(i) < slots.size()) element[0] = slots[size_t(i)];
                 if (static_cast<size_t>(i) < given.size() && given[i].is_array())
                     for (size_t b = 0; b < 4 && b < given[i].size(); ++b) element[b] = given[i][b].get<uint8_t>();
                 out.insert(out.end(), element.begin(), element.end());

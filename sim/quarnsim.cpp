@@ -185,8 +185,9 @@ int cmdInit(const Args& a, sim::StateLock& lock) {
     if (const char* v = a.get("kinds")) {
         plan.kinds = v;
         if (plan.kinds != "mix" && plan.kinds != "sas-hdd" && plan.kinds != "sas-ssd" && plan.kinds != "sata-hdd" &&
-            plan.kinds != "sata-ssd")
-            return usageError(std::string("init: --kinds ") + v + ": not mix, sas-hdd, sas-ssd, sata-hdd or sata-ssd");
+            plan.kinds != "sata-ssd" && plan.kinds != "sas-fde")
+            return usageError(std::string("init: --kinds ") + v +
+                              ": not mix, sas-hdd, sas-ssd, sata-hdd, sata-ssd or sas-fde");
     }
     if (const char* v = a.get("size"))
         if (!parseSize(v, plan.sizeBlocks)) return usageError(std::string("init: --size ") + v + ": not a size");

@@ -19,6 +19,18 @@ bool secretByte(uint32_t opcode, size_t offset);
 // its drives are self-encrypting.
 bool canMakeSecure(sim::Json& controller, const sim::Json& vd);
 
+// The security of the virtual drives an addition of configuration makes (`added`:
+// "arrays", "virtualDrives" as sim/dcmd_cfgchange.cpp builds them), checked whole:
+// a locked drive joins no array (0x4E); a secure virtual drive needs drive security
+// and a key (0x4F) and self-encrypting drives alone (0x50). On kStOk the drives of
+// each secure virtual drive are secured with the controller's key.
+int secureNewVds(sim::Json& controller, const sim::Json& added);
+
+// A drive put into its slot powers up: a secured drive comes up locked, and the
+// controller opens it when it holds the key that secured it; else the drive stays
+// locked, secured by a foreign key.
+void powerUp(const sim::Json& controller, sim::Json& drive);
+
 // Ends a finished drive ("erase") or virtual-drive ("vdErase") secure erase: logs its
 // completion and, for a virtual drive erased with "deleteVd", deletes the virtual drive.
 void finishErase(sim::Json& system, sim::Json& controller, const sim::Json& op);

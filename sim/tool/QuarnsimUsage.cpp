@@ -50,7 +50,10 @@ const char kClockIntro[] =
     "32-bit count of seconds. It stands still until it is moved: by a number of seconds at once, "
     "as tests do, or by the wall clock while it runs. What the settings schedule runs on it too: "
     "the patrol read in Auto mode (first a delay after the clock first moves) and each due "
-    "scheduled consistency check, which checks its virtual drives and logs their events. A move "
+    "scheduled consistency check, which checks its virtual drives and logs their events; with "
+    "spin-down of unconfigured drives on, each unconfigured good drive and hot spare (unless their "
+    "spin-down is disabled) that stays idle for the spin-down time spins down, logged, and spins "
+    "up again once it is taken into use. A move "
     "costs what happens in it, not its length: the runs of a patrol read that repeats alone are "
     "counted at once. One table of the firmware says what each operation needs and what it may "
     "not run beside: a start the table forbids is refused with the firmware's status (0x3F beside "
@@ -72,11 +75,12 @@ const char kClockIntro[] =
 const CommandUsage kCommands[] = {
     {Group::kSetup,
      "init [--controllers N] [--enclosures E] [--drives M] [--direct D] "
-     "[--kinds mix|sas-hdd|sas-ssd|sata-hdd|sata-ssd] [--size BLOCKS|NG|NT]",
+     "[--kinds mix|sas-hdd|sas-ssd|sata-hdd|sata-ssd|sas-fde] [--size BLOCKS|NG|NT]",
      "replace the state with a new system",
      "Writes a new system: N controllers (default 1), each with E enclosures (default 2) and M "
      "drives (default 8), D of them outside any enclosure (default 1), of the kinds given (default "
-     "a mix of SAS and SATA hard disks and solid-state drives), each of its model's size or of the "
+     "a mix of SAS and SATA hard disks and solid-state drives; sas-fde gives self-encrypting SAS "
+     "hard disks, FDE capable, which the mix leaves out), each of its model's size or of the "
      "size given in 512-byte blocks or in decimal gigabytes (G) or terabytes (T). The first two "
      "enclosures are attached through four of the controller's eight PHYs each, the others behind "
      "them; each drive outside the enclosures takes a PHY of its own, past the enclosures' or the "
@@ -109,7 +113,8 @@ const CommandUsage kCommands[] = {
      "pointer: the JSON value there, for scripts; the empty pointer \"\" gives the whole state."},
     {Group::kSetup, "event CODE CLASS DESCRIPTION [--locale L] [--type T] [--args HEX] [--controller N]",
      "log an event and print its sequence number",
-     "Appends an event to the controller's log, stamped by the virtual clock. CLASS is 0 "
+     "Appends an event to the controller's log, stamped as the controller's own are: by the "
+     "virtual clock, moved to the controller's time once -AdpSetTime set it. CLASS is 0 "
      "information, 1 warning, 2 critical or 3 fatal (128 to 255 for the negative classes); "
      "--locale gives the locale bits (default 0x20, controller), --type the argument type and "
      "--args its argument bytes in hexadecimal (at most 96)."},
@@ -126,7 +131,9 @@ const CommandUsage kCommands[] = {
      "Partially Degraded), a RAID 0 with one. A span with no redundancy left stays lost: its "
      "rebuilds fail, their drives go Offline, and nothing rebuilds it (no spare, no drive put into "
      "its slot, no -PDRbld) until a member is forced online with -PDOnline. The work on the drive "
-     "ends with it (a rebuild, a copyback to or from it, a clear), logged as failed."},
+     "ends with it (a rebuild, a copyback to or from it, a clear), logged as failed. A write-back virtual drive that goes Offline keeps the data "
+     "of its cache as preserved cache (-GetPreservedCacheList, -DiscardPreservedCache) until it "
+     "comes back, the cache is discarded, or the drive is deleted or the configuration cleared."},
     {Group::kDrill, "drive remove ENCL:SLOT [--controller N]", "pull the drive from its slot",
      "The drive leaves the controller's drive list. An array member goes missing: a hot spare "
      "takes its place and rebuilds, else its array row stays empty (until a spare comes) and its "
@@ -136,7 +143,11 @@ const CommandUsage kCommands[] = {
      "The drive comes back Unconfigured Good. When its array row is still empty, its virtual "
      "drive is not Offline and the controller rebuilds automatically (its auto rebuild setting, on "
      "by default), it takes the row back and rebuilds; a pulled hot spare is one again when the "
-     "controller restores hot spares on insertion."},
+     "controller restores hot spares on insertion. A drive that drive security secured lost its "
+     "power: it comes back locked, and the controller opens it when it holds the key that secured "
+     "it (a key change moves the secured drives to the new key). Else it stays Secured and Locked, "
+     "by a foreign key: it takes back neither its row nor its place as a spare and joins no new "
+     "virtual drive, until an instant secure erase (-PDInstantSecureErase) frees it."},
     {Group::kDrill, "drive replace ENCL:SLOT [--controller N]", "swap the drive for a new one of the same model",
      "The drive in the slot, or the one pulled from it, gives way to a new drive of the same "
      "model with a serial number and WWN of its own and no errors. It comes up as an inserted "

@@ -5,13 +5,15 @@ namespace cfgmgmt {
 namespace cfgmgmt_lumidex_test {
 namespace {
 
-// Solid-state drives in slots 4 to 7; VDs 0 (RAID 1, slots 0 and 1) and 1 (RAID 0, slot 2).
+// Solid-state drives in slots 4 to 7; VDs 0 (RAID 1, slots 0 and 1) and 1 (RAID 0, slot 2); an
+// adapter with cache drives.
 class Lumidex : public CfgMgmt {
 protected:
     void SetUp() override {
         CfgMgmt::SetUp();
         for (int slot = 4; slot < 8; ++slot) set("/controllers/0/drives/" + std::to_string(slot) + "/media", "\"SSD\"");
         set("/controllers/0/info/lumidexManualAssociation", "true");
+        set("/controllers/0/oem/lumidex", "1");  // the adapter has the SSD cache feature
         make({"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"});
         make({"-CfgLdAdd", "-r0[252:2]", "-a0"});
     }

@@ -953,7 +953,7 @@ RunResult runHeld(const TempDir& dir, const std::vector<std::string>& args, cons
         all.insert(all.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", binDir() + "/Tarnix"});
     }
     return runProgram(asNobody ? "/usr/bin/setpriv" : binDir() + "/Tarnix", all, dir.path(),
-                      {{"QUARNLIB_SIM_STATE", dir.file("quarnlib-sim.json")},
+                      {{"QUARNLIB_SIM_STATE", dir.file(asNobody ? kNobodysState : "quarnlib-sim.json")},
                        {"LD_PRELOAD", TARNIX_WRITE_HOLD},
                        {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"},
                        {"WRITE_HOLD_FILE", "out.bin"},

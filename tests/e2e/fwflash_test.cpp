@@ -388,6 +388,77 @@ TEST(AdpFwFlash, EveryControllerOfTheListIsFlashed) {
     EXPECT_EQ(kAccepted + one + two + exitCodeLine(0), r.out);
 }
 
+// An image whose parts the controller cannot all read is refused when it is to be
+// flashed (0x11), and the controller keeps its firmware: a part's header damaged
+// (its first byte changed), or a part whose size does not lead to the next one.
+TEST(AdpFwFlash, ImagesWhosePartsCannotAllBeReadAreRefused) {
+    const uint32_t size4 = 4 * 0x10000;
+    struct Case {
+        const char* name;
+        std::function<std::string()> image;
+    } cases[] = {
+        {"first byte of the application header changed",
+         [] {
+             std::string img = appImage(4, "4.810.00-1", "24.22.0-0001");
+             img[0] = 'X';
+             return img;
+         }},
+        {"first byte of the last part's header changed",
+         [] {
+             std::string img = appImage(4, "4.810.00-1", "24.22.0-0001");
+             img[3 * 0x10000] = 'X';
+             return img;
+         }},
+        {"a part that ends before the next one begins",
+         [] {
+             FwImageBuilder b = FwImageBuilder::application(4, "4.810.00-1", "24.22.0-0001");
+             FwComponent app;
+             app.version = "4.810.00-1";
+             app.keys = {"PACKAGE=24.22.0-0001"};
+             app.size = 0x10000;
+             b.add(app);
+             return b.str();
+         }},
+        {"a part that runs past the image's end",
+         [] {
+             FwImageBuilder b = FwImageBuilder::application(4, "4.810.00-1", "24.22.0-0001");
+             FwComponent bios;
+             bios.block = 3;
+             bios.tag = "BIOS";
+             bios.version = "6.50.00.0";
+             bios.size = 0x10001;
+             b.add(bios);
+             return b.str();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        editState(dir, [](json&) {});
+        dir.write("img.rom", c.image());
+        RunResult r = runTarnix(dir, {"-AdpFwFlash", "-f", "img.rom", "-NoVerChk", "-a0", "-NoLog"},
+                                {{"QUARNLIB_SIM_TRACE", dir.file("trace.txt")}});
+        EXPECT_EQ(kAccepted + kIdentity + progress(size4) +
+                      "Flashing image to adapter...\nFirmware Failed to FLASH flash. Stop!!!\n" + exitCodeLine(0x11),
+                  r.out);
+        EXPECT_EQ(0x11, r.code);
+        std::vector<std::string> sent = downloadRequests(size4);
+        sent.back() = "0x010F0300 0x00000000 0 0x11";
+        sent.push_back("0x010F0400 0x00000000 0 0x0");
+        EXPECT_EQ(sent, traceDcmds(dir.read("trace.txt"), "0x010F"));
+        json c0 = json::parse(dir.read("quarnlib-sim.json"))["controllers"][0];
+        EXPECT_EQ(kCtrlFirmware, c0["info"].value("firmwareVersion", ""));
+        EXPECT_EQ(kCtrlPackage, c0["info"].value("packageVersion", ""));
+        EXPECT_FALSE(c0["flash"].contains("flashed"));
+    }
+    // A whole image flashes after a damaged one.
+    TempDir dir;
+    dir.write("bad.rom", cases[0].image());
+    dir.write("good.rom", appImage(4, "4.810.00-1", "24.22.0-0001"));
+    EXPECT_EQ(0x11, runTarnix(dir, {"-AdpFwFlash", "-f", "bad.rom", "-NoVerChk", "-a0", "-NoLog"}).code);
+    EXPECT_EQ(0, runTarnix(dir, {"-AdpFwFlash", "-f", "good.rom", "-NoVerChk", "-a0", "-NoLog"}).code);
+}
+
 }  // namespace
 
 }  // namespace fwflash_test
