@@ -171,8 +171,10 @@ TEST_F(AdpPr, AutomaticRunStartsByDefault) {
                0}});
     clock("3600");
     runCases({{"done", {"-AdpPR", "-Info", "-a0"}, prInfo("Auto", "168 hours", 1, "Ready"), 0}});
+    // The battery's first scheduled learn falls due at the same moment, after the patrol read.
     EXPECT_EQ(logged(controller()),
-              (std::vector<std::string>{"604800 Patrol Read started", "608400 Patrol Read complete"}));
+              (std::vector<std::string>{"604800 Patrol Read started", "604800 Battery relearn started",
+                                        "608400 Patrol Read complete"}));
     EXPECT_EQ(controller()["patrolRead"]["nextStart"], 820918800u + 608400u + 604800u);  // a week after the end
 }
 
@@ -194,10 +196,7 @@ TEST_F(AdpPr, SuspendedRunStaysSuspended) {
         clock("1800");
         clock("2000000");
         const std::string modeName = mode[5] == 'M' ? "Manual" : "Auto";
-        runCases({{"still suspended",
-                   {"-AdpPR", "-Info", "-a0"},
-                   prInfo(modeName, "168 hours", 0, "Active", "Adapter 0: Number of PDs completed: 0\n"),
-                   0},
+        runCases({{"still suspended", {"-AdpPR", "-Info", "-a0"}, prInfo(modeName, "168 hours", 0, "Suspend"), 0},
                   {"resume", {"-AdpPR", "-Resume", "-a0"}, "Patrol Read Resume Successfull.\n", 0}});
         clock("3599");
         runCases({{"the run's last second",
@@ -368,7 +367,10 @@ TEST_F(AdpCcSched, ChecksCountAsTheClockPasses) {
 // Nine daily checks in nine days: each one checks the drive and logs its events.
 TEST_F(AdpCcSched, EachDueCheckChecksTheDrives) {
     configure();
-    edit([](nlohmann::json& s) { s["controllers"][0]["patrolRead"] = {{"mode", 2}}; });
+    edit([](nlohmann::json& s) {
+        s["controllers"][0]["patrolRead"] = {{"mode", 2}};
+        s["controllers"][0]["battery"]["autoLearnMode"] = 1;
+    });
     schedule("Conc", {"-SetStartTime", "20260106", "02", "-SetDelay", "24"});
     for (int day = 0; day < 9; ++day) clock("86400");
     info("Concurrent", "24", "01/15/2026, 02:00:00", "Ready", 9, 1);
@@ -416,7 +418,8 @@ TEST_F(AdpCcSched, ConcurrentAndSequentialRuns) {
                {"-LDCC", "-Abort", "-L1", "-a0"},
                "Abort Check Consistency on Virtual Drive 1 (target id: 1) Success.\n",
                0}});
-    info("Sequential", "2", "01/05/2026, 16:00:00", "Ready", 3, 1, "0 \n");
+    // A stopped check does not count as completed.
+    info("Sequential", "2", "01/05/2026, 16:00:00", "Ready", 3, 0, "0 \n");
     EXPECT_FALSE(controller().contains("backgroundOps") && !controller()["backgroundOps"].empty());
 }
 
