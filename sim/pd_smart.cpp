@@ -1,6 +1,7 @@
-// The copyback on a SMART error. A drive's predictive failure (the drill `drive predict`)
-// leaves on the drive "smartCopybackAt": the virtual clock's moment of the firmware's next
-// poll of the drives' SMART status. From then on, whenever copyback on SMART error may
+// The copyback on a SMART error. A predictive failure (the drill `drive predict`) of an
+// online array member, while copyback on SMART error is on for it, leaves on the drive
+// "smartCopybackAt": the virtual clock's moment of the firmware's next poll of the drives'
+// SMART status. From then on, whenever copyback on SMART error may
 // start (simsmart::nextCopyback), the clock starts it through the scheduled work
 // (sim/dcmd_pr.h) and the mark goes: one copyback for an alert. A drive with no predictive
 // failure left (a new drive in its slot) has no alert to act on.
@@ -127,6 +128,9 @@ bool firstDue(const Json& c, uint64_t& at, size_t& drive, long& spare) {
 namespace simsmart {
 
 void alert(Json& system, Json& controller, Json& drive) {
+    if (drive.value("state", 0) != simpd::kOnline || arrayRefOf(controller, drive.value("deviceId", -1)) < 0 ||
+        !smartCopybackOn(controller, drive))
+        return;
     uint8_t props[64];
     simctrl::encodeProperties(controller.value("properties", Json::object()), props);
     const uint64_t poll = props[2] | props[3] << 8;
@@ -146,7 +150,8 @@ void startCopyback(Json& system, Json& controller) {
     if (!firstDue(controller, at, index, k)) return;
     Json& source = controller["drives"][index];
     Json& spares = controller["config"]["spares"];
-    Json* spare = sim::findDrive(controller, static_cast<uint16_t>(spares[static_cast<size_t>(k)].value("deviceId", kNoDrive)));
+    Json* spare = sim::findDrive(controller,
+                                 static_cast<uint16_t>(spares[static_cast<size_t>(k)].value("deviceId", kNoDrive)));
     spares.erase(static_cast<size_t>(k));
     source.erase("smartCopybackAt");
     // The spare is the copyback's destination now, no spare any more.

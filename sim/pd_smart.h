@@ -8,8 +8,9 @@
 
 namespace simsmart {
 
-// The drive has just reported a predictive failure: the firmware's next poll of the drives'
-// SMART status, the controller's predictive fail poll interval from now, acts on it.
+// The drive has just reported a predictive failure: when it is an online array member and
+// copyback on SMART error is on for it, the firmware's next poll of the drives' SMART
+// status, the controller's predictive fail poll interval from now, acts on it.
 void alert(sim::Json& system, sim::Json& controller, sim::Json& drive);
 
 // The moment the first copyback for a SMART alert is due, in `at`: an online array member

@@ -208,6 +208,48 @@ TEST_F(AdpPr, SuspendedRunStaysSuspended) {
     }
 }
 
+// The drives' progress records carry the patrol read: the drive it reads (the online ones
+// one after another) shows it, and a suspended run reads "Suspend" through them.
+TEST_F(AdpPr, TheDriveBeingReadCarriesThePatrolRead) {
+    configure();
+    auto reading = [&]() {
+        // The connector of each drive block of the summary that shows a patrol read.
+        std::vector<std::string> drives;
+        const std::string out = run({"-ShowSummary", "-a0"}).out;
+        std::string connector;
+        size_t at = 0;
+        while (at < out.size()) {
+            size_t end = out.find('\n', at);
+            if (end == std::string::npos) end = out.size();
+            const std::string line = out.substr(at, end - at);
+            if (line.find("Connector          : ") != std::string::npos) connector = line.substr(line.find(": ") + 2);
+            if (line.find("Operation In Progress : Patrol Read") != std::string::npos) drives.push_back(connector);
+            at = end + 1;
+        }
+        return drives;
+    };
+    // Drives 0 and 1, the online ones, in slots 0 and 1 of the first enclosure.
+    auto slot = [](int i) { return "<Unknown><Encl Pos 0 >: Slot " + std::to_string(i) + " "; };
+    EXPECT_EQ(reading(), std::vector<std::string>{});
+    runCases({{"start", {"-AdpPR", "-Start", "-a0"}, "Adapter 0: Patrol Read is started.\n", 0}});
+    EXPECT_EQ(reading(), std::vector<std::string>{slot(0)});
+    clock("1799");
+    EXPECT_EQ(reading(), std::vector<std::string>{slot(0)});
+    clock("1");
+    EXPECT_EQ(reading(), std::vector<std::string>{slot(1)});
+    runCases({
+        {"suspend", {"-AdpPR", "-Suspend", "-a0"}, "Patrol Read Suspend Successfull.\n", 0},
+        {"suspended", {"-AdpPR", "-Info", "-a0"}, prInfo("Auto", "168 hours", 0, "Suspend"), 0},
+    });
+    clock("7200");
+    EXPECT_EQ(reading(), std::vector<std::string>{slot(1)});
+    runCases({
+        {"stop", {"-AdpPR", "-Stop", "-a0"}, "Adapter 0: Patrol Read is stopped.\n", 0},
+        {"stopped", {"-AdpPR", "-Info", "-a0"}, prInfo("Auto", "168 hours", 0, "Stopped"), 0},
+    });
+    EXPECT_EQ(reading(), std::vector<std::string>{});
+}
+
 TEST_F(AdpPr, FirmwareRefusals) {
     // A start with no online drive; suspending where the controller does not allow it.
     runCases({{"no drive to read",
@@ -454,6 +496,33 @@ TEST_F(AdpCcSched, LongRunsAndContinuousSchedules) {
         info("Concurrent", "Continuous", "01/05/2026, 12:00:00", "Active", 2, 0);
         clock("3600");  // 13:00: the next one at once
         info("Concurrent", "Continuous", "01/05/2026, 14:00:00", "Active", 3, 0);
+    }
+}
+
+// Only checks that complete count in a run: not one stopped, nor one whose virtual drive
+// was deleted during the run.
+TEST_F(AdpCcSched, OnlyCompletedChecksCount) {
+    const struct {
+        const char* name;
+        const char* mode;
+        std::vector<std::vector<std::string>> during;  // at 10:00, as the run starts
+        int completed;
+    } rows[] = {
+        {"both complete", "Conc", {}, 2},
+        {"one stopped", "Conc", {{"-LDCC", "-Abort", "-L0", "-a0"}}, 1},
+        {"both stopped", "Conc", {{"-LDCC", "-Abort", "-L0", "-a0"}, {"-LDCC", "-Abort", "-L1", "-a0"}}, 0},
+        {"one's virtual drive deleted", "Conc", {{"-CfgLdDel", "-L1", "-a0"}}, 1},
+        {"the first of a sequence stopped", "Seq", {{"-LDCC", "-Abort", "-L0", "-a0"}}, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        threeDrives(600);
+        schedule(row.mode, {"-SetStartTime", "20260105", "10", "-SetDelay", "2"});
+        clock("3600");
+        for (const auto& args : row.during) ASSERT_EQ(0, run(args).code) << args[0];
+        clock("1200");
+        info(row.mode[0] == 'C' ? "Concurrent" : "Sequential", "2", "01/05/2026, 12:00:00", "Ready", 1, row.completed);
     }
 }
 
