@@ -113,10 +113,9 @@ bool learnSchedule(const sim::Json& controller, uint64_t& at, uint64_t& next, ui
     return true;
 }
 
-// The first time of the sequence `next` + k * `period` (k >= 1) whose learn is due
-// (`delay` later) after `t`.
+// The first time of the sequence `next` + k * `period` whose learn is due (`delay` later)
+// after `t`, which is at or after the due learn of `next`.
 uint64_t firstDueAfter(uint64_t next, uint64_t period, uint64_t delay, uint64_t t) {
-    if (next + delay > t) return next + period;
     return next + ((t - next - delay) / period + 1) * period;
 }
 

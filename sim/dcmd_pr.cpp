@@ -397,9 +397,12 @@ int setCcSchedule(sim::Request& rq) {
 // Ends runs one after another, as many as end before `horizon` with nothing else
 // happening between them (the patrol read repeats alone): the count, the state and the
 // log come out as the runs one by one give them, without a step per run. Of their events
-// the log keeps what its capacity holds; the others only use up their numbers. The
-// patrol read has just ended a run at the clock's moment.
-void repeatRuns(Json& system, Json& c, uint64_t horizon) {
+// the log keeps what its capacity holds; the others only use up their numbers. Until
+// `quiet` (at most the end of the move, `until`) nothing but the learn schedule happens,
+// which leaves the patrol read alone: its runs up to then push these events out of the log
+// too, so those are not logged either. The patrol read has just ended a run at the
+// clock's moment.
+void repeatRuns(Json& system, Json& c, uint64_t horizon, uint64_t quiet) {
     Json& p = prState(c);
     const uint64_t ended = system.value("clock", uint64_t(0));
     const uint64_t length = runSecondsOf(p), period = gapOf(p) + length;
@@ -408,8 +411,16 @@ void repeatRuns(Json& system, Json& c, uint64_t horizon) {
         return;
     const uint64_t runs = (horizon - 1 - first - length) / period + 1;
     const uint64_t lastEnd = first + (runs - 1) * period + length;
-    const uint64_t events = 2 * runs, kept = events < sim::eventLogCapacity(c) ? events : sim::eventLogCapacity(c);
+    // The whole runs still to come before `quiet`, two events each.
+    const uint64_t later = quiet > lastEnd + period ? 2 * ((quiet - 1 - lastEnd) / period) : 0;
+    const uint64_t capacity = sim::eventLogCapacity(c), room = later < capacity ? capacity - later : 0;
+    const uint64_t events = 2 * runs, kept = events < room ? events : room;
     sim::skipEventSeqs(c, static_cast<uint32_t>(events - kept));
+    // The oldest events the kept ones push out of the log go at once, not one by one.
+    Json& log = c["events"]["log"];
+    if (log.is_array() && log.size() + kept > capacity)
+        log.erase(log.begin(),
+                  log.begin() + static_cast<long>(std::min<uint64_t>(log.size(), log.size() + kept - capacity)));
     for (uint64_t e = events - kept; e < events; ++e) {
         const uint64_t run = e / 2;
         system["clock"] = first + run * period + (e % 2 ? length : 0);
@@ -421,20 +432,22 @@ void repeatRuns(Json& system, Json& c, uint64_t horizon) {
     p["nextStart"] = startTime(uint64_t(fwTime(lastEnd)) + gapOf(p));
 }
 
-// The earliest moment at which anything else on the controller happens by itself: an
-// operation's end, a change of the check schedule, a due learn or SMART copyback.
-uint64_t otherChange(const Json& c, uint64_t until) {
+// The earliest moment at which anything else on the controller happens by itself, at
+// the latest a second after `until`: an operation's end, a change of the check schedule, a
+// due SMART copyback, and (unless `butLearns`) a learn's start or end.
+uint64_t otherChange(const Json& c, uint64_t until, bool butLearns) {
     uint64_t first = until + 1;
     auto ops = c.find("backgroundOps");
     if (ops != c.end() && ops->is_array())
         for (const Json& op : *ops) {
-            if (!op.is_object() || op.value("paused", false)) continue;
+            if (!op.is_object() || op.value("paused", false) || (butLearns && op.value("kind", "") == "learn"))
+                continue;
             const uint64_t end = op.value("startedAt", uint64_t(0)) + op.value("durationSec", uint64_t(0));
             if (end < first) first = end;
         }
     uint64_t at = 0;
     if (nextCcChange(c, at) != CcChange::kNone && at < first) first = at;
-    if (simbbu::nextLearnChange(c, at) && at < first) first = at;
+    if (!butLearns && simbbu::nextLearnChange(c, at) && at < first) first = at;
     if (simsmart::nextCopyback(c, at) && at < first) first = at;
     return first;
 }
@@ -528,7 +541,7 @@ void makeScheduledChange(Json& system, Json& controller, uint64_t until) {
         p["iterations"] = p.value("iterations", 0u) + 1;
         p["nextStart"] = startTime(uint64_t(fwTime(now)) + gapOf(p));
         sim::logEvent(system, controller, sim::Event::kPatrolReadComplete);
-        repeatRuns(system, controller, otherChange(controller, until));
+        repeatRuns(system, controller, otherChange(controller, until, false), otherChange(controller, until, true));
     } else if (change == PatrolChange::kStart) {
         beginRun(p, now);
         sim::logEvent(system, controller, sim::Event::kPatrolReadStarted);

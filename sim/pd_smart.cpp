@@ -65,7 +65,8 @@ bool isSsd(const Json& d) { return d.value("media", "HDD") == "SSD"; }
 bool alertAt(const Json& d, uint64_t& at) {
     const Json* due = member(d, "smartCopybackAt");
     const Json* count = member(d, "predictiveFailures");
-    if (!due || !due->is_number_unsigned() || !count || !count->is_number_unsigned() || count->get<uint64_t>() == 0)
+    if (!due || !due->is_number_integer() || due->get<int64_t>() < 0 || !count || !count->is_number_integer() ||
+        count->get<int64_t>() <= 0)
         return false;
     at = due->get<uint64_t>();
     return true;

@@ -13,8 +13,7 @@ namespace {
 const uint64_t kStart = 1767603600;
 const uint64_t kDay = 86400;
 
-const std::string kLearning =
-    with(with(kFirmwareClear, "Charging Status", "Discharging"), "Learn Cycle Active", "Yes");
+const std::string kLearning = with(with(kFirmwareClear, "Charging Status", "Discharging"), "Learn Cycle Active", "Yes");
 
 class Learn : public BbuTest {
 protected:
@@ -127,18 +126,34 @@ TEST_F(Learn, ScheduleTable) {
          {"604800 Battery relearn started", "619200 Battery relearn complete", "3024000 Battery relearn started",
           "3038400 Battery relearn complete"},
          "Mar 9 2026 09:00:00  "},
-        {"the learn delay", {{"learnDelayHours", "2"}}, {}, 8 * kDay,
-         {"612000 Battery relearn started", "626400 Battery relearn complete"}, "Feb 9 2026 09:00:00  "},
-        {"a scheduled time long past", {{"nextLearnTime", std::to_string(kStart - 100 * kDay)}}, {}, 1,
-         {"0 Battery relearn started"}, "Jan 17 2026 09:00:00  "},
+        {"the learn delay",
+         {{"learnDelayHours", "2"}},
+         {},
+         8 * kDay,
+         {"612000 Battery relearn started", "626400 Battery relearn complete"},
+         "Feb 9 2026 09:00:00  "},
+        {"a scheduled time long past",
+         {{"nextLearnTime", std::to_string(kStart - 100 * kDay)}},
+         {},
+         1,
+         {"0 Battery relearn started"},
+         "Jan 17 2026 09:00:00  "},
         {"auto learn disabled", {{"autoLearnMode", "1"}}, {}, 60 * kDay, {}, "None "},
         {"warn via event", {{"autoLearnMode", "2"}}, {}, 60 * kDay, {}, "None "},
         {"no period", {{"learnPeriodSec", "0"}}, {}, 60 * kDay, {}, "Jan 12 2026 09:00:00  "},
         // A pack that cannot learn skips its learns; the schedule moves on past the move.
-        {"a failed pack", {}, {{"battery", "fail"}}, 30 * kDay,
-         {"0 Battery has failed and cannot support data retention"}, "Feb 9 2026 09:00:00  "},
-        {"a failed pack, many periods", {{"learnPeriodSec", "3600"}}, {{"battery", "fail"}}, 7 * kDay + 1800,
-         {"0 Battery has failed and cannot support data retention"}, "Jan 12 2026 10:00:00  "},
+        {"a failed pack",
+         {},
+         {{"battery", "fail"}},
+         30 * kDay,
+         {"0 Battery has failed and cannot support data retention"},
+         "Feb 9 2026 09:00:00  "},
+        {"a failed pack, many periods",
+         {{"learnPeriodSec", "3600"}},
+         {{"battery", "fail"}},
+         7 * kDay + 1800,
+         {"0 Battery has failed and cannot support data retention"},
+         "Jan 12 2026 10:00:00  "},
         {"a sleeping pack", {{"sleeping", "true"}}, {}, 30 * kDay, {}, "Feb 9 2026 09:00:00  "},
         // A new pack's first learn is a period away.
         {"a replaced pack",

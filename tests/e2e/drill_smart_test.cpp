@@ -84,11 +84,11 @@ TEST_F(Smart, TheMemberIsCopiedOntoTheSpareOnTheClock) {
     clock(1800);
     EXPECT_EQ(progress("252:5"), "Copyback Progress on Device at Enclosure 252, Slot 5 Completed 49% in 30 Minutes.");
     clock(1800);
-    EXPECT_EQ(afterAlert(), (std::vector<std::string>{"300 State change on PD 252:5 from HOT_SPARE to UNCONFIGURED_GOOD",
-                                                      "300 Copyback started on PD 252:5",
-                                                      "3900 Copyback complete on PD 252:5",
-                                                      "3900 State change on PD 252:0 from ONLINE to UNCONFIGURED_GOOD",
-                                                      "3900 State change on PD 252:5 from UNCONFIGURED_GOOD to ONLINE"}));
+    EXPECT_EQ(afterAlert(),
+              (std::vector<std::string>{"300 State change on PD 252:5 from HOT_SPARE to UNCONFIGURED_GOOD",
+                                        "300 Copyback started on PD 252:5", "3900 Copyback complete on PD 252:5",
+                                        "3900 State change on PD 252:0 from ONLINE to UNCONFIGURED_GOOD",
+                                        "3900 State change on PD 252:5 from UNCONFIGURED_GOOD to ONLINE"}));
     EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse("[13, 9, 10]"));
     EXPECT_EQ(pdState("252:5"), "Online, Spun Up");
     EXPECT_EQ(pdState("252:0"), "Unconfigured(good), Spun Up");
@@ -106,10 +106,10 @@ TEST_F(Smart, TheMemberIsCopiedOntoTheSpareOnTheClock) {
 TEST_F(Smart, NoCopybackWithout) {
     const struct {
         const char* name;
-        std::vector<Args> before;          // tool commands before the alert
-        std::vector<Args> sets;            // quarnsim set, before the alert
-        std::string slot;                  // the drive with the alert
-        std::vector<Args> after;           // tool commands after it
+        std::vector<Args> before;  // tool commands before the alert
+        std::vector<Args> sets;    // quarnsim set, before the alert
+        std::string slot;          // the drive with the alert
+        std::vector<Args> after;   // tool commands after it
     } rows[] = {
         {"copyback on SMART error off", {}, {}, "252:0", {}},
         {"copyback disabled", {{"-AdpSetProp", "CopyBackDsbl", "1", "-a0"}}, {}, "252:0", {}},
@@ -166,7 +166,7 @@ TEST_F(Smart, TheSpareAndTheMoment) {
         std::vector<Args> before;
         std::vector<Args> sets;
         std::string destination;
-        int at;  // seconds after the alert
+        int at;             // seconds after the alert
         bool smart = true;  // SMARTCpyBkEnbl on
     } rows[] = {
         {"a dedicated spare before a global one",
@@ -180,7 +180,11 @@ TEST_F(Smart, TheSpareAndTheMoment) {
          {{"/controllers/0/drives/5/coercedBlocks", "1000"}},
          "252:6",
          300},
-        {"the poll interval", {{"-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"}, {"-AdpSetProp", "PredFailPollInterval", "60", "-a0"}}, {}, "252:5", 60},
+        {"the poll interval",
+         {{"-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"}, {"-AdpSetProp", "PredFailPollInterval", "60", "-a0"}},
+         {},
+         "252:5",
+         60},
         {"solid-state drives and their setting",
          {{"-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"}, {"-AdpSetProp", "SSDSMARTCpyBkEnbl", "1", "-a0"}},
          {{"/controllers/0/drives/0/media", "SSD"}, {"/controllers/0/drives/5/media", "SSD"}},
@@ -198,10 +202,10 @@ TEST_F(Smart, TheSpareAndTheMoment) {
         clock(row.at - 1);
         EXPECT_EQ(afterAlert(), std::vector<std::string>{});
         clock(1);
-        EXPECT_EQ(afterAlert(), (std::vector<std::string>{
-                                    std::to_string(row.at) + " State change on PD " + row.destination +
-                                        " from HOT_SPARE to UNCONFIGURED_GOOD",
-                                    std::to_string(row.at) + " Copyback started on PD " + row.destination}));
+        EXPECT_EQ(afterAlert(),
+                  (std::vector<std::string>{std::to_string(row.at) + " State change on PD " + row.destination +
+                                                " from HOT_SPARE to UNCONFIGURED_GOOD",
+                                            std::to_string(row.at) + " Copyback started on PD " + row.destination}));
     }
 }
 
@@ -214,9 +218,10 @@ TEST_F(Smart, ALateSpareAndAStoppedCopyback) {
     EXPECT_EQ(afterAlert(), std::vector<std::string>{});
     globalSpare("252:5");
     clock(1);
-    EXPECT_EQ(afterAlert(), (std::vector<std::string>{"600 Hot spare created",
-                                                      "600 State change on PD 252:5 from HOT_SPARE to UNCONFIGURED_GOOD",
-                                                      "600 Copyback started on PD 252:5"}));
+    EXPECT_EQ(afterAlert(),
+              (std::vector<std::string>{"600 Hot spare created",
+                                        "600 State change on PD 252:5 from HOT_SPARE to UNCONFIGURED_GOOD",
+                                        "600 Copyback started on PD 252:5"}));
     tarnix({"-PdCpyBk", "-Stop", "-PhysDrv[252:5]", "-a0"});
     globalSpare("252:6");
     clock(7200);
