@@ -154,6 +154,12 @@ TEST_F(Learn, ScheduleTable) {
          7 * kDay + 1800,
          {"0 Battery has failed and cannot support data retention"},
          "Jan 12 2026 10:00:00  "},
+        {"a failed pack with a learn delay",
+         {{"learnPeriodSec", "3600"}, {"learnDelayHours", "2"}},
+         {{"battery", "fail"}},
+         7 * kDay + 9000,
+         {"0 Battery has failed and cannot support data retention"},
+         "Jan 12 2026 10:00:00  "},
         {"a sleeping pack", {{"sleeping", "true"}}, {}, 30 * kDay, {}, "Feb 9 2026 09:00:00  "},
         // A new pack's first learn is a period away.
         {"a replaced pack",

@@ -231,5 +231,39 @@ TEST_F(Smart, ALateSpareAndAStoppedCopyback) {
     EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse("[8, 9, 10]"));
 }
 
+// Two alerts of one poll: the members are copied in their order in the drive list, each
+// onto the first spare left.
+TEST_F(Smart, TwoAlertsOfOnePoll) {
+    globalSpare("252:5");
+    globalSpare("252:6");
+    smartCopyback();
+    quarnsim({"drive", "predict", "252:1"});
+    quarnsim({"drive", "predict", "252:0"});
+    clock(300);
+    EXPECT_EQ(afterAlert(),
+              (std::vector<std::string>{"0 Predictive failure: PD 252:0",
+                                        "300 State change on PD 252:5 from HOT_SPARE to UNCONFIGURED_GOOD",
+                                        "300 Copyback started on PD 252:5",
+                                        "300 State change on PD 252:6 from HOT_SPARE to UNCONFIGURED_GOOD",
+                                        "300 Copyback started on PD 252:6"}));
+    clock(3600);
+    EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse("[13, 14, 10]"));
+}
+
+// A new drive in the slot of a member with an alert has none of its own: it rebuilds the
+// row and stays there when a spare comes.
+TEST_F(Smart, ANewDriveInTheSlotHasNoAlert) {
+    smartCopyback();
+    quarnsim({"drive", "predict", "252:0"});
+    quarnsim({"drive", "replace", "252:0"});
+    clock(3600);
+    EXPECT_EQ(pdState("252:0"), "Online, Spun Up");
+    globalSpare("252:5");
+    clock(7200);
+    for (const std::string& e : afterAlert()) EXPECT_EQ(e.find("Copyback started"), std::string::npos) << e;
+    EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse("[8, 9, 10]"));
+    EXPECT_EQ(pdState("252:5"), "Hotspare, Spun Up");
+}
+
 }  // namespace
 }  // namespace drill_smart_test

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "sim/SimState.h"
+#include "tests/sim/sim_fixture.h"
 
+namespace scheduled_work_test {
 namespace {
 
 using sim::Json;
@@ -105,4 +107,55 @@ TEST(ScheduledWork, AYearOfPatrolRunsAndLearnsIsQuick) {
     for (size_t i = 1; i < log.size(); ++i) EXPECT_EQ(log[i - 1]["seq"].get<uint64_t>() + 1, log[i]["seq"]);
 }
 
+// The progress record of a drive the patrol read reads: the patrol bit, its progress
+// entry (offset 8: progress, offset 10: seconds) and, while suspended, the paused bit.
+class PatrolRecord : public SimDir {
+protected:
+    struct Record {
+        uint32_t running, paused;
+        uint16_t progress, seconds;
+    };
+    Record read(uint16_t deviceId) {
+        uint8_t buf[32] = {};
+        sim::DcmdBlock blk;
+        EXPECT_EQ(0, dcmd(0x100, 0x02060000, buf, sizeof buf, 2, blk, deviceId));
+        Record r;
+        memcpy(&r.running, buf, 4);
+        memcpy(&r.paused, buf + 16, 4);
+        memcpy(&r.progress, buf + 8, 2);
+        memcpy(&r.seconds, buf + 10, 2);
+        return r;
+    }
+};
+
+TEST_F(PatrolRecord, TheDriveBeingReadCarriesItsProgress) {
+    ASSERT_EQ(0, quarnsim("init --enclosures 1 --drives 3 --direct 0 --kinds sas-hdd"));
+    ASSERT_EQ(0, quarnsim("set /controllers/0/drives/0/state 24"));
+    ASSERT_EQ(0, quarnsim("set /controllers/0/drives/1/state 24"));
+    ASSERT_EQ(0, quarnsim("set /controllers/0/patrolRead '{\"mode\": 1, \"state\": 2, \"runStartedAt\": " +
+                          std::to_string(kT) + ", \"runSeconds\": 3600}'"));
+    ASSERT_EQ(0, quarnsim("clock +900"));
+    Record first = read(8), second = read(9);
+    EXPECT_EQ(2u, first.running);
+    EXPECT_EQ(0u, first.paused);
+    EXPECT_EQ(0x7FFF, first.progress);  // half its share of the run
+    EXPECT_EQ(900, first.seconds);
+    EXPECT_EQ(0u, second.running);
+    EXPECT_EQ(0u, read(10).running);  // not online
+    ASSERT_EQ(0, quarnsim("clock +1350"));
+    second = read(9);
+    EXPECT_EQ(2u, second.running);
+    EXPECT_EQ(0x3FFF, second.progress);
+    EXPECT_EQ(450, second.seconds);
+    EXPECT_EQ(0u, read(8).running);
+    sim::DcmdBlock blk;
+    ASSERT_EQ(0, dcmd(0x100, 0x01070600, nullptr, 0, 0, blk, 0));  // suspend
+    ASSERT_EQ(0, quarnsim("clock +600"));
+    second = read(9);
+    EXPECT_EQ(2u, second.running);
+    EXPECT_EQ(2u, second.paused);
+    EXPECT_EQ(450, second.seconds);
+}
+
 }  // namespace
+}  // namespace scheduled_work_test
