@@ -107,6 +107,20 @@ TEST(ScheduledWork, AYearOfPatrolRunsAndLearnsIsQuick) {
     for (size_t i = 1; i < log.size(); ++i) EXPECT_EQ(log[i - 1]["seq"].get<uint64_t>() + 1, log[i]["seq"]);
 }
 
+// A battery that names none of its learn settings learns as the properties read shows
+// them: automatic, every four weeks, its scheduled time long come.
+TEST(ScheduledWork, ABatteryWithoutLearnSettingsLearnsByTheDefaults) {
+    Json c = controller(1, 50, 10, 100);
+    c["patrolRead"] = {{"mode", 2}};
+    c["battery"] = {{"present", true}, {"typeCode", 4}};
+    Json s = {{"clock", kT}, {"controllers", {c}}};
+    sim::advanceClock(s, 1);
+    const Json& b = s["controllers"][0]["battery"];
+    const uint64_t period = 28 * 86400;
+    EXPECT_EQ((kT / period + 1) * period, b["nextLearnTime"].get<uint64_t>());
+    EXPECT_EQ(1u, count(s["controllers"][0]["events"]["log"], "Battery relearn started"));
+}
+
 // The progress record of a drive the patrol read reads: the patrol bit, its progress
 // entry (offset 8: progress, offset 10: seconds) and, while suspended, the paused bit.
 class PatrolRecord : public SimDir {
