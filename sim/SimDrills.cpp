@@ -8,6 +8,7 @@
 #include "sim/dcmd_pdstate.h"
 #include "sim/events.h"
 #include "sim/security.h"
+#include "sim/pd_smart.h"
 
 namespace simdrill {
 namespace {
@@ -311,6 +312,7 @@ std::string predictFailure(Json& system, Json& c, const Slot& s) {
     uint32_t seq = pdEvent(system, c, d, sim::Event::kPredictiveFailure);
     d["predictiveFailures"] = d.value("predictiveFailures", 0u) + 1;
     d["lastPredictiveFailureSeq"] = seq;
+    simsmart::alert(system, c, d);
     return "";
 }
 

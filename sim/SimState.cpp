@@ -1299,6 +1299,7 @@ void complete(Json& state, Json& ctrl, const Json& op) {
         // A finished check or initialisation leaves the virtual drive consistent.
         if (Json* v = findVirtualDrive(ctrl, static_cast<uint8_t>(target))) {
             (*v)["consistent"] = true;
+            if (kind == "cc") simpr::checkCompleted(ctrl, static_cast<uint8_t>(target));
             logEvent(state, ctrl,
                      kind == "cc"    ? Event::kCcComplete
                      : kind == "bgi" ? Event::kBgiComplete

@@ -23,7 +23,11 @@
 //   "modes": [ { "id", "retentionHours", "serviceLifeYears", "temperatureC",
 //                "transparentLearn" } ] (absent: the pack reports no mode information),
 //   "eeprom": [ byte, ... ], "learnDurationSec", "sleeping", "sealed".
-// A learn cycle is a background operation of kind "learn" that ends with the clock.
+// A learn cycle is a background operation of kind "learn" that ends with the clock. With
+// the automatic learn mode on (0) one starts by itself "learnDelayHours" after its
+// scheduled time "nextLearnTime", which then moves on by "learnPeriodSec"; a scheduled
+// learn the pack cannot take (one runs already, or it sleeps, is sealed or must be
+// replaced) is skipped. A pack that must be replaced takes no learn cycle at all.
 #include "sim/dcmd_bbu.h"
 
 #include <cstdio>
@@ -72,7 +76,48 @@ bool learnRunning(const sim::Json& controller, uint64_t now) {
     return false;
 }
 
-bool learnActive(sim::Request& rq) { return learnRunning(rq.controller(), rq.now()); }
+// The moment the running learn cycle ends (0: none runs).
+uint64_t learnEnd(const sim::Json& controller, uint64_t now) {
+    auto ops = controller.find("backgroundOps");
+    if (ops == controller.end() || !ops->is_array()) return 0;
+    for (const auto& op : *ops)
+        if (op.is_object() && op.value("kind", "") == "learn" && sim::operationProgress(op, now) != 0xFFFF)
+            return op.value("startedAt", uint64_t(0)) + op.value("durationSec", uint64_t(0));
+    return 0;
+}
+
+// Starts a learn cycle now: the operation, its event and the write caches it turns off.
+void beginLearn(sim::Json& system, sim::Json& c, const sim::Json& b, uint64_t now) {
+    sim::Json& ops = c["backgroundOps"];
+    if (!ops.is_array()) ops = sim::Json::array();
+    ops.push_back({{"kind", "learn"},
+                   {"target", 0},
+                   {"startedAt", now},
+                   {"durationSec", num<uint64_t>(b, "learnDurationSec", 4 * 3600)},
+                   {"paused", false}});
+    sim::logEvent(system, c, sim::Event::kRelearnStarted);
+    simld::refreshCachePolicies(system, c);
+}
+
+// When the scheduled learn is due (its time and the learn delay), in `at`, and its
+// sequence: the scheduled time, the period. False when nothing is scheduled: no battery,
+// the automatic learn mode off, or no period to move on by.
+bool learnSchedule(const sim::Json& controller, uint64_t& at, uint64_t& next, uint64_t& period, uint64_t& delay) {
+    const sim::Json* b = batteryIn(controller);
+    if (!b || num<int>(*b, "autoLearnMode", 0) != 0) return false;
+    period = num<uint64_t>(*b, "learnPeriodSec", 28 * 86400);
+    if (period == 0) return false;
+    next = num<uint64_t>(*b, "nextLearnTime", 0);
+    delay = num<uint64_t>(*b, "learnDelayHours", 0) * 3600;
+    at = next + delay;
+    return true;
+}
+
+// The first time of the sequence `next` + k * `period` whose learn is due (`delay` later)
+// after `t`, which is at or after the due learn of `next`.
+uint64_t firstDueAfter(uint64_t next, uint64_t period, uint64_t delay, uint64_t t) {
+    return next + ((t - next - delay) / period + 1) * period;
+}
 
 uint32_t fwTime(uint64_t clock) { return clock > kFwEpoch ? static_cast<uint32_t>(clock - kFwEpoch) : 0; }
 
@@ -199,20 +244,9 @@ int setProperties(sim::Request& rq) {
 }
 
 int startLearn(sim::Request& rq) {
-    sim::Json* bp = battery(rq);
-    if (!bp) return kStHardwareMissing;
-    sim::Json& b = *bp;
-    if (b.value("sleeping", false) || b.value("sealed", false)) return sim::kStWrongState;
-    if (learnActive(rq)) return kStResourceBusy;
-    sim::Json& ops = rq.controller()["backgroundOps"];
-    if (!ops.is_array()) ops = sim::Json::array();
-    ops.push_back({{"kind", "learn"},
-                   {"target", 0},
-                   {"startedAt", rq.now()},
-                   {"durationSec", num<uint64_t>(b, "learnDurationSec", 4 * 3600)},
-                   {"paused", false}});
-    sim::logEvent(rq.system(), rq.controller(), sim::Event::kRelearnStarted);
-    simld::refreshCachePolicies(rq.system(), rq.controller());
+    const int st = simbbu::learnRefusal(rq.controller(), rq.now());
+    if (st != sim::kStOk) return st;
+    beginLearn(rq.system(), rq.controller(), *battery(rq), rq.now());
     rq.markDirty();
     return sim::kStOk;
 }
@@ -223,7 +257,7 @@ int manufacturingMode(sim::Request& rq, const char* flag, sim::Event event) {
     if (!bp) return kStHardwareMissing;
     sim::Json& b = *bp;
     if (typeOf(b) == 6) return sim::kStInvalidCmd;
-    if (learnActive(rq)) return kStResourceBusy;
+    if (learnRunning(rq.controller(), rq.now())) return kStResourceBusy;
     b[flag] = true;
     sim::logEvent(rq.system(), rq.controller(), event);
     rq.markDirty();
@@ -283,6 +317,40 @@ int batteryCommand(sim::Request& rq) {
 }  // namespace
 
 namespace simbbu {
+
+int learnRefusal(const sim::Json& controller, uint64_t now) {
+    const sim::Json* b = batteryIn(controller);
+    if (!b) return kStHardwareMissing;
+    uint32_t status = 0;
+    int type = 0;
+    reportedStatus(controller, now, status, type);
+    if (b->value("sleeping", false) || b->value("sealed", false) || (status & kReplacePack)) return sim::kStWrongState;
+    if (learnRunning(controller, now)) return kStResourceBusy;
+    return sim::kStOk;
+}
+
+bool learnAllowed(const sim::Json& controller, uint64_t now) { return learnRefusal(controller, now) == sim::kStOk; }
+
+bool nextLearnChange(const sim::Json& controller, uint64_t& at) {
+    uint64_t next = 0, period = 0, delay = 0;
+    return learnSchedule(controller, at, next, period, delay);
+}
+
+void makeLearnChange(sim::Json& system, sim::Json& controller, uint64_t until) {
+    uint64_t at = 0, next = 0, period = 0, delay = 0;
+    if (!learnSchedule(controller, at, next, period, delay)) return;
+    sim::Json& b = *batteryIn(controller);
+    const uint64_t now = system.value("clock", uint64_t(0));
+    uint64_t after = now;  // the next learn is due after this moment
+    if (learnAllowed(controller, now)) {
+        beginLearn(system, controller, b, now);
+    } else if (const uint64_t end = learnEnd(controller, now)) {
+        after = end - 1;  // due again once the running learn has ended
+    } else {
+        after = until;  // nothing in this move lets the pack learn
+    }
+    b["nextLearnTime"] = firstDueAfter(next, period, delay, after);
+}
 
 bool reportedStatus(const sim::Json& controller, uint64_t now, uint32_t& status, int& type) {
     const sim::Json* b = batteryIn(controller);

@@ -7,6 +7,7 @@
 
 #include "sim/SimCore.h"
 #include "sim/dcmd_cfg.h"
+#include "sim/dcmd_pr.h"
 
 namespace {
 
@@ -251,6 +252,15 @@ int getPdProgress(sim::Request& rq) {
         size_t at = (bit == 0 || bit == 3) ? 4 : bit == 1 ? 8 : 12;
         rq.put16(at, progress);
         rq.put16(at + 2, static_cast<uint16_t>(sim::operationElapsed(op, rq.now())));
+    }
+    uint16_t patrol = 0;
+    uint32_t patrolSeconds = 0;
+    bool patrolPaused = false;
+    if (simpr::patrolProgress(c, id, rq.now(), patrol, patrolSeconds, patrolPaused)) {
+        running |= 1u << 1;
+        if (patrolPaused) paused |= 1u << 1;
+        rq.put16(8, patrol);
+        rq.put16(10, static_cast<uint16_t>(patrolSeconds));
     }
     rq.put32(0, running);
     rq.put32(16, paused);

@@ -25,7 +25,9 @@
 #include <string>
 #include <vector>
 
+#include "sim/dcmd_bbu.h"
 #include "sim/dcmd_ldops.h"
+#include "sim/pd_smart.h"
 #include "sim/events.h"
 
 namespace {
@@ -120,21 +122,31 @@ PatrolChange nextChange(const Json& c, uint64_t& at) {
     return PatrolChange::kStart;
 }
 
+// The seconds a running patrol read has read at `now`, not counting the time it was
+// suspended, and the run's length.
+uint64_t runElapsed(const Json& p, uint64_t now, uint64_t& runSeconds) {
+    runSeconds = runSecondsOf(p);
+    const uint64_t at = p.contains("suspendedAt") ? p.value("suspendedAt", uint64_t(0)) : now;
+    const uint64_t started = p.value("runStartedAt", at);
+    // A run past its end (a state written so) ends at the clock's next move.
+    return at < started ? 0 : at - started < runSeconds ? at - started : runSeconds;
+}
+
+// A suspended run reads neither stopped, ready, active nor aborted: the drive it reads
+// tells that it is suspended.
+constexpr uint8_t kPrSuspended = 3;
+
 int getPrStatus(sim::Request& rq) {
     if (rq.length() < kStatusSize) return sim::kStInvalidParameter;
     const Json& p = prState(rq.controller());
     rq.zero();
     rq.put32(0, p.value("iterations", 0u));
     int state = p.value("state", 0);
-    rq.put8(4, static_cast<uint8_t>(state));
+    rq.put8(4, static_cast<uint8_t>(state == 2 && p.contains("suspendedAt") ? kPrSuspended : state));
     if (state == 2) {
-        unsigned online = onlineDrives(rq.controller());
-        const uint64_t runSeconds = runSecondsOf(p);
-        const uint64_t at = p.contains("suspendedAt") ? p.value("suspendedAt", uint64_t(0)) : rq.now();
-        const uint64_t started = p.value("runStartedAt", at);
-        // A run past its end (a state written so) ends at the clock's next move.
-        const uint64_t elapsed = at < started ? 0 : at - started < runSeconds ? at - started : runSeconds;
-        rq.put8(5, static_cast<uint8_t>(online * elapsed / runSeconds));
+        uint64_t runSeconds = 0;
+        const uint64_t elapsed = runElapsed(p, rq.now(), runSeconds);
+        rq.put8(5, static_cast<uint8_t>(onlineDrives(rq.controller()) * elapsed / runSeconds));
     }
     return sim::kStOk;
 }
@@ -256,23 +268,16 @@ uint32_t nextStartAfter(uint32_t start, uint32_t delay, uint32_t now) {
     return startTime(start + (uint64_t(now - start) / delay + 1) * delay);
 }
 
-// Takes the ended checks off the run, starts a sequential run's next check and ends the
-// run when nothing is left to check.
+// Takes the ended checks off the run (the completed ones were counted as they completed),
+// starts a sequential run's next check and ends the run when nothing is left to check.
 void settleRun(Json& system, Json& c, Json& s) {
     Json checking = Json::array();
-    unsigned completed = s.value("vdsCompleted", 0u);
-    for (uint8_t t : targetsOf(s, "checking")) {
-        if (simld::findOp(c, t, {"cc"}) >= 0) {
-            checking.push_back(t);
-        } else {
-            ++completed;
-        }
-    }
+    for (uint8_t t : targetsOf(s, "checking"))
+        if (simld::findOp(c, t, {"cc"}) >= 0) checking.push_back(t);
     std::vector<uint8_t> pending = targetsOf(s, "pending");
     size_t next = 0;
     while (checking.empty() && next < pending.size())
         if (simld::startCheck(system, c, pending[next++])) checking.push_back(pending[next - 1]);
-    s["vdsCompleted"] = std::min(completed, 0xFFu);
     s["checking"] = checking;
     s["pending"] = Json(std::vector<uint8_t>(pending.begin() + static_cast<long>(next), pending.end()));
     if (checking.empty()) {
@@ -392,9 +397,12 @@ int setCcSchedule(sim::Request& rq) {
 // Ends runs one after another, as many as end before `horizon` with nothing else
 // happening between them (the patrol read repeats alone): the count, the state and the
 // log come out as the runs one by one give them, without a step per run. Of their events
-// the log keeps what its capacity holds; the others only use up their numbers. The
-// patrol read has just ended a run at the clock's moment.
-void repeatRuns(Json& system, Json& c, uint64_t horizon) {
+// the log keeps what its capacity holds; the others only use up their numbers. Until
+// `quiet` (at most the end of the move, `until`) nothing but the learn schedule happens,
+// which leaves the patrol read alone: its runs up to then push these events out of the log
+// too, so those are not logged either. The patrol read has just ended a run at the
+// clock's moment.
+void repeatRuns(Json& system, Json& c, uint64_t horizon, uint64_t quiet) {
     Json& p = prState(c);
     const uint64_t ended = system.value("clock", uint64_t(0));
     const uint64_t length = runSecondsOf(p), period = gapOf(p) + length;
@@ -403,8 +411,16 @@ void repeatRuns(Json& system, Json& c, uint64_t horizon) {
         return;
     const uint64_t runs = (horizon - 1 - first - length) / period + 1;
     const uint64_t lastEnd = first + (runs - 1) * period + length;
-    const uint64_t events = 2 * runs, kept = events < sim::eventLogCapacity(c) ? events : sim::eventLogCapacity(c);
+    // The whole runs still to come before `quiet`, two events each.
+    const uint64_t later = quiet > lastEnd + period ? 2 * ((quiet - 1 - lastEnd) / period) : 0;
+    const uint64_t capacity = sim::eventLogCapacity(c), room = later < capacity ? capacity - later : 0;
+    const uint64_t events = 2 * runs, kept = events < room ? events : room;
     sim::skipEventSeqs(c, static_cast<uint32_t>(events - kept));
+    // The oldest events the kept ones push out of the log go at once, not one by one.
+    Json& log = c["events"]["log"];
+    if (log.is_array() && log.size() + kept > capacity)
+        log.erase(log.begin(),
+                  log.begin() + static_cast<long>(std::min<uint64_t>(log.size(), log.size() + kept - capacity)));
     for (uint64_t e = events - kept; e < events; ++e) {
         const uint64_t run = e / 2;
         system["clock"] = first + run * period + (e % 2 ? length : 0);
@@ -416,19 +432,23 @@ void repeatRuns(Json& system, Json& c, uint64_t horizon) {
     p["nextStart"] = startTime(uint64_t(fwTime(lastEnd)) + gapOf(p));
 }
 
-// The earliest moment at which anything else on the controller happens by itself: an
-// operation's end or a change of the check schedule.
-uint64_t otherChange(const Json& c, uint64_t until) {
+// The earliest moment at which anything else on the controller happens by itself, at
+// the latest a second after `until`: an operation's end, a change of the check schedule, a
+// due SMART copyback, and (unless `butLearns`) a learn's start or end.
+uint64_t otherChange(const Json& c, uint64_t until, bool butLearns) {
     uint64_t first = until + 1;
     auto ops = c.find("backgroundOps");
     if (ops != c.end() && ops->is_array())
         for (const Json& op : *ops) {
-            if (!op.is_object() || op.value("paused", false)) continue;
+            if (!op.is_object() || op.value("paused", false) || (butLearns && op.value("kind", "") == "learn"))
+                continue;
             const uint64_t end = op.value("startedAt", uint64_t(0)) + op.value("durationSec", uint64_t(0));
             if (end < first) first = end;
         }
     uint64_t at = 0;
     if (nextCcChange(c, at) != CcChange::kNone && at < first) first = at;
+    if (!butLearns && simbbu::nextLearnChange(c, at) && at < first) first = at;
+    if (simsmart::nextCopyback(c, at) && at < first) first = at;
     return first;
 }
 
@@ -436,24 +456,84 @@ uint64_t otherChange(const Json& c, uint64_t until) {
 
 namespace simpr {
 
-bool nextScheduledChange(const Json& controller, uint64_t& at) {
-    uint64_t pr = 0, cc = 0;
-    const bool patrol = nextChange(controller, pr) != PatrolChange::kNone;
-    const bool check = nextCcChange(controller, cc) != CcChange::kNone;
-    if (!patrol && !check) return false;
-    at = !check ? pr : !patrol ? cc : std::min(pr, cc);
-    return true;
+namespace {
+
+enum class Work { kNone, kPatrol, kCheck, kLearn, kSmart };
+
+// The scheduled work that changes first, and when: the patrol read at a tie with the
+// check schedule, both before the learn schedule, and that before a SMART copyback.
+Work firstWork(const Json& c, uint64_t& at) {
+    Work first = Work::kNone;
+    uint64_t t = 0;
+    auto consider = [&](bool due, Work w) {
+        if (due && (first == Work::kNone || t < at)) {
+            first = w;
+            at = t;
+        }
+    };
+    consider(nextChange(c, t) != PatrolChange::kNone, Work::kPatrol);
+    consider(nextCcChange(c, t) != CcChange::kNone, Work::kCheck);
+    consider(simbbu::nextLearnChange(c, t), Work::kLearn);
+    consider(simsmart::nextCopyback(c, t), Work::kSmart);
+    return first;
+}
+
+}  // namespace
+
+bool nextScheduledChange(const Json& controller, uint64_t& at) { return firstWork(controller, at) != Work::kNone; }
+
+void checkCompleted(Json& controller, uint8_t targetId) {
+    auto found = controller.find("ccSchedule");
+    if (found == controller.end() || !found->is_object() || found->value("state", 0) != 2) return;
+    Json& s = *found;
+    for (uint8_t t : targetsOf(s, "checking"))
+        if (t == targetId) s["vdsCompleted"] = std::min(s.value("vdsCompleted", 0u) + 1, 0xFFu);
+}
+
+bool patrolProgress(const Json& controller, uint16_t deviceId, uint64_t now, uint16_t& progress, uint32_t& elapsed,
+                    bool& paused) {
+    auto found = controller.find("patrolRead");
+    if (found == controller.end() || !found->is_object() || found->value("state", 0) != 2) return false;
+    const Json& p = *found;
+    const unsigned online = onlineDrives(controller);
+    uint64_t runSeconds = 0;
+    const uint64_t read = online * runElapsed(p, now, runSeconds);
+    const uint64_t current = read / runSeconds;  // the drives done, one after another in list order
+    auto drives = controller.find("drives");
+    if (drives == controller.end() || !drives->is_array()) return false;
+    unsigned index = 0;
+    for (const Json& d : *drives) {
+        if (d.value("state", 0) != kOnline) continue;
+        if (index++ != current) continue;
+        if (d.value("deviceId", -1) != deviceId) return false;
+        const uint64_t into = read - current * runSeconds;  // of the drive's share, in run seconds
+        progress = static_cast<uint16_t>(into * 0xFFFF / runSeconds);
+        elapsed = static_cast<uint32_t>(into / online);
+        paused = p.contains("suspendedAt");
+        return true;
+    }
+    return false;
 }
 
 void makeScheduledChange(Json& system, Json& controller, uint64_t until) {
-    uint64_t pr = 0, cc = 0;
-    const PatrolChange change = nextChange(controller, pr);
-    const CcChange ccChange = nextCcChange(controller, cc);
-    if (ccChange != CcChange::kNone && (change == PatrolChange::kNone || cc < pr)) {
-        changeCc(system, controller, ccChange);
+    uint64_t at = 0;
+    const Work work = firstWork(controller, at);
+    if (work == Work::kCheck) {
+        uint64_t cc = 0;
+        changeCc(system, controller, nextCcChange(controller, cc));
         return;
     }
-    if (change == PatrolChange::kNone) return;
+    if (work == Work::kLearn) {
+        simbbu::makeLearnChange(system, controller, until);
+        return;
+    }
+    if (work == Work::kSmart) {
+        simsmart::startCopyback(system, controller);
+        return;
+    }
+    if (work != Work::kPatrol) return;
+    uint64_t pr = 0;
+    const PatrolChange change = nextChange(controller, pr);
     Json& p = prState(controller);
     const uint64_t now = system.value("clock", uint64_t(0));
     if (change == PatrolChange::kEnd) {
@@ -461,7 +541,7 @@ void makeScheduledChange(Json& system, Json& controller, uint64_t until) {
         p["iterations"] = p.value("iterations", 0u) + 1;
         p["nextStart"] = startTime(uint64_t(fwTime(now)) + gapOf(p));
         sim::logEvent(system, controller, sim::Event::kPatrolReadComplete);
-        repeatRuns(system, controller, otherChange(controller, until));
+        repeatRuns(system, controller, otherChange(controller, until, false), otherChange(controller, until, true));
     } else if (change == PatrolChange::kStart) {
         beginRun(p, now);
         sim::logEvent(system, controller, sim::Event::kPatrolReadStarted);

@@ -12,14 +12,27 @@ namespace simpr {
 // The moment the controller's scheduled work next changes by itself, in `at` (0: at once):
 // the end of its patrol run (unless suspended), the start of an automatic run that is due
 // while there are online drives to read, the first start time of Auto mode, a due
-// scheduled check, or a scheduled run whose check ended. False when it waits for nothing.
+// scheduled check, a scheduled run whose check ended, a due learn cycle of the battery's
+// schedule (simbbu) or a due copyback of a drive's SMART alert (simsmart). False when it
+// waits for nothing.
 bool nextScheduledChange(const sim::Json& controller, uint64_t& at);
 
 // Makes that change, the clock standing at its moment, and logs it: a patrol run that ends
 // counts an iteration and sets the next start by the delay; a run that starts begins now;
-// a due check starts its run. A patrol read that then repeats alone runs at once the runs
-// that end before anything else happens on the controller and before `until`, the end of
-// the clock's move (their events at their own moments).
+// a due check starts its run; a due learn or SMART copyback starts. A patrol read that then repeats alone runs at once
+// the runs that end before anything else happens on the controller and before `until`, the end of the clock's move
+// (their events at their own moments).
 void makeScheduledChange(sim::Json& system, sim::Json& controller, uint64_t until);
+
+// The patrol read's part of a drive's progress record at `now`: true while the running
+// patrol read reads the drive, with its progress (0..0xFFFF), the seconds it has read it
+// and whether the run is suspended. A run reads the online drives one after another in
+// list order, each an equal share of the run.
+bool patrolProgress(const sim::Json& controller, uint16_t deviceId, uint64_t now, uint16_t& progress, uint32_t& elapsed,
+                    bool& paused);
+
+// A check of a scheduled run completed (the clock ended it): the run counts it. Checks
+// that were stopped, or whose virtual drive went away, do not count.
+void checkCompleted(sim::Json& controller, uint8_t targetId);
 
 }  // namespace simpr

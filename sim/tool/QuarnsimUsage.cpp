@@ -49,11 +49,15 @@ const char kClockIntro[] =
     "reconstructions, patrol reads, learn cycles) run on a virtual clock kept in the state, a "
     "32-bit count of seconds. It stands still until it is moved: by a number of seconds at once, "
     "as tests do, or by the wall clock while it runs. What the settings schedule runs on it too: "
-    "the patrol read in Auto mode (first a delay after the clock first moves) and each due "
-    "scheduled consistency check, which checks its virtual drives and logs their events; with "
-    "spin-down of unconfigured drives on, each unconfigured good drive and hot spare (unless their "
-    "spin-down is disabled) that stays idle for the spin-down time spins down, logged, and spins "
-    "up again once it is taken into use. A move "
+    "the patrol read in Auto mode (first a delay after the clock first moves); each due "
+    "scheduled consistency check, which checks its virtual drives and logs their events (the "
+    "schedule counts as completed only the checks that complete, not one stopped or one of a "
+    "virtual drive deleted meanwhile); the battery's learn cycle with Auto Learn Mode enabled, "
+    "which starts the learn delay after its scheduled time (the Next Learn time) and moves that "
+    "time on by the learn period, skipping a learn the pack cannot take; and the copyback of a "
+    "drive's S.M.A.R.T alert (see drive predict); with spin-down of unconfigured drives on, each "
+    "unconfigured good drive and hot spare (unless their spin-down is disabled) that stays idle for "
+    "the spin-down time spins down, logged, and spins up again once it is taken into use. A move "
     "costs what happens in it, not its length: the runs of a patrol read that repeats alone are "
     "counted at once. One table of the firmware says what each operation needs and what it may "
     "not run beside: a start the table forbids is refused with the firmware's status (0x3F beside "
@@ -161,15 +165,23 @@ const CommandUsage kCommands[] = {
      "the drive reports a predictive failure (a S.M.A.R.T alert)",
      "The drive's predictive-failure count goes up by one, which the tool shows as a S.M.A.R.T "
      "alert, and the event is logged; its sequence number becomes the drive's last "
-     "predictive-failure event."},
+     "predictive-failure event. When the drive is an online array member and copyback on "
+     "S.M.A.R.T error is on (SMARTCpyBkEnbl, or SSDSMARTCpyBkEnbl for a solid-state drive, and "
+     "copyback not disabled), the controller's next poll of the drives (its predictive fail poll "
+     "interval later, or as soon as a hot spare comes) copies the drive onto a hot spare: one dedicated to its array, "
+     "else a global one, of the same media and at least its size, which leaves the spares. The "
+     "copyback runs on the virtual clock with its events; then the spare takes the member's row "
+     "online and the member is Unconfigured Good, its alert still shown. One copyback for an "
+     "alert: a copyback stopped is not started again."},
     {Group::kDrill, "battery fail [--controller N]", "the battery fails",
      "The battery stays present but reports the status of a dead pack, which the tool shows as "
      "Non Operational: it needs replacing, its capacity is low and its charge gone; a learn cycle "
-     "in progress stops. Write-back virtual drives write through until the battery is replaced "
+     "in progress stops, and until the pack is replaced none starts: -BbuLearn is refused "
+     "(status 0x32) and the learn schedule skips its learns. Write-back virtual drives write through until the battery is replaced "
      "(as they do during a learn cycle), unless their policy keeps the write cache with a bad one."},
     {Group::kDrill, "battery replace [--controller N]", "a new, charged battery takes the old one's place",
      "The new pack is operational and fully charged, made on the virtual clock's date, with its "
-     "next learn cycle one learn period away."},
+     "next learn cycle (the Next Learn time) one learn period away."},
     {Group::kClock, "clock +SECONDS", "move the virtual clock forward",
      "Background operations that end within the time complete, as they would have on the "
      "controller: one after another in the order they end, what each end changes and the "

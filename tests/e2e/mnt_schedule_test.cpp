@@ -171,8 +171,10 @@ TEST_F(AdpPr, AutomaticRunStartsByDefault) {
                0}});
     clock("3600");
     runCases({{"done", {"-AdpPR", "-Info", "-a0"}, prInfo("Auto", "168 hours", 1, "Ready"), 0}});
+    // The battery's first scheduled learn falls due at the same moment, after the patrol read.
     EXPECT_EQ(logged(controller()),
-              (std::vector<std::string>{"604800 Patrol Read started", "608400 Patrol Read complete"}));
+              (std::vector<std::string>{"604800 Patrol Read started", "604800 Battery relearn started",
+                                        "608400 Patrol Read complete"}));
     EXPECT_EQ(controller()["patrolRead"]["nextStart"], 820918800u + 608400u + 604800u);  // a week after the end
 }
 
@@ -194,10 +196,7 @@ TEST_F(AdpPr, SuspendedRunStaysSuspended) {
         clock("1800");
         clock("2000000");
         const std::string modeName = mode[5] == 'M' ? "Manual" : "Auto";
-        runCases({{"still suspended",
-                   {"-AdpPR", "-Info", "-a0"},
-                   prInfo(modeName, "168 hours", 0, "Active", "Adapter 0: Number of PDs completed: 0\n"),
-                   0},
+        runCases({{"still suspended", {"-AdpPR", "-Info", "-a0"}, prInfo(modeName, "168 hours", 0, "Suspend"), 0},
                   {"resume", {"-AdpPR", "-Resume", "-a0"}, "Patrol Read Resume Successfull.\n", 0}});
         clock("3599");
         runCases({{"the run's last second",
@@ -207,6 +206,48 @@ TEST_F(AdpPr, SuspendedRunStaysSuspended) {
         clock("1");
         runCases({{"done", {"-AdpPR", "-Info", "-a0"}, prInfo(modeName, "168 hours", 1, "Ready"), 0}});
     }
+}
+
+// The drives' progress records carry the patrol read: the drive it reads (the online ones
+// one after another) shows it, and a suspended run reads "Suspend" through them.
+TEST_F(AdpPr, TheDriveBeingReadCarriesThePatrolRead) {
+    configure();
+    auto reading = [&]() {
+        // The connector of each drive block of the summary that shows a patrol read.
+        std::vector<std::string> drives;
+        const std::string out = run({"-ShowSummary", "-a0"}).out;
+        std::string connector;
+        size_t at = 0;
+        while (at < out.size()) {
+            size_t end = out.find('\n', at);
+            if (end == std::string::npos) end = out.size();
+            const std::string line = out.substr(at, end - at);
+            if (line.find("Connector          : ") != std::string::npos) connector = line.substr(line.find(": ") + 2);
+            if (line.find("Operation In Progress : Patrol Read") != std::string::npos) drives.push_back(connector);
+            at = end + 1;
+        }
+        return drives;
+    };
+    // Drives 0 and 1, the online ones, in slots 0 and 1 of the first enclosure.
+    auto slot = [](int i) { return "<Unknown><Encl Pos 0 >: Slot " + std::to_string(i) + " "; };
+    EXPECT_EQ(reading(), std::vector<std::string>{});
+    runCases({{"start", {"-AdpPR", "-Start", "-a0"}, "Adapter 0: Patrol Read is started.\n", 0}});
+    EXPECT_EQ(reading(), std::vector<std::string>{slot(0)});
+    clock("1799");
+    EXPECT_EQ(reading(), std::vector<std::string>{slot(0)});
+    clock("1");
+    EXPECT_EQ(reading(), std::vector<std::string>{slot(1)});
+    runCases({
+        {"suspend", {"-AdpPR", "-Suspend", "-a0"}, "Patrol Read Suspend Successfull.\n", 0},
+        {"suspended", {"-AdpPR", "-Info", "-a0"}, prInfo("Auto", "168 hours", 0, "Suspend"), 0},
+    });
+    clock("7200");
+    EXPECT_EQ(reading(), std::vector<std::string>{slot(1)});
+    runCases({
+        {"stop", {"-AdpPR", "-Stop", "-a0"}, "Adapter 0: Patrol Read is stopped.\n", 0},
+        {"stopped", {"-AdpPR", "-Info", "-a0"}, prInfo("Auto", "168 hours", 0, "Stopped"), 0},
+    });
+    EXPECT_EQ(reading(), std::vector<std::string>{});
 }
 
 TEST_F(AdpPr, FirmwareRefusals) {
@@ -368,7 +409,10 @@ TEST_F(AdpCcSched, ChecksCountAsTheClockPasses) {
 // Nine daily checks in nine days: each one checks the drive and logs its events.
 TEST_F(AdpCcSched, EachDueCheckChecksTheDrives) {
     configure();
-    edit([](nlohmann::json& s) { s["controllers"][0]["patrolRead"] = {{"mode", 2}}; });
+    edit([](nlohmann::json& s) {
+        s["controllers"][0]["patrolRead"] = {{"mode", 2}};
+        s["controllers"][0]["battery"]["autoLearnMode"] = 1;
+    });
     schedule("Conc", {"-SetStartTime", "20260106", "02", "-SetDelay", "24"});
     for (int day = 0; day < 9; ++day) clock("86400");
     info("Concurrent", "24", "01/15/2026, 02:00:00", "Ready", 9, 1);
@@ -416,7 +460,8 @@ TEST_F(AdpCcSched, ConcurrentAndSequentialRuns) {
                {"-LDCC", "-Abort", "-L1", "-a0"},
                "Abort Check Consistency on Virtual Drive 1 (target id: 1) Success.\n",
                0}});
-    info("Sequential", "2", "01/05/2026, 16:00:00", "Ready", 3, 1, "0 \n");
+    // A stopped check does not count as completed.
+    info("Sequential", "2", "01/05/2026, 16:00:00", "Ready", 3, 0, "0 \n");
     EXPECT_FALSE(controller().contains("backgroundOps") && !controller()["backgroundOps"].empty());
 }
 
@@ -451,6 +496,33 @@ TEST_F(AdpCcSched, LongRunsAndContinuousSchedules) {
         info("Concurrent", "Continuous", "01/05/2026, 12:00:00", "Active", 2, 0);
         clock("3600");  // 13:00: the next one at once
         info("Concurrent", "Continuous", "01/05/2026, 14:00:00", "Active", 3, 0);
+    }
+}
+
+// Only checks that complete count in a run: not one stopped, nor one whose virtual drive
+// was deleted during the run.
+TEST_F(AdpCcSched, OnlyCompletedChecksCount) {
+    const struct {
+        const char* name;
+        const char* mode;
+        std::vector<std::vector<std::string>> during;  // at 10:00, as the run starts
+        int completed;
+    } rows[] = {
+        {"both complete", "Conc", {}, 2},
+        {"one stopped", "Conc", {{"-LDCC", "-Abort", "-L0", "-a0"}}, 1},
+        {"both stopped", "Conc", {{"-LDCC", "-Abort", "-L0", "-a0"}, {"-LDCC", "-Abort", "-L1", "-a0"}}, 0},
+        {"one's virtual drive deleted", "Conc", {{"-CfgLdDel", "-L1", "-a0"}}, 1},
+        {"the first of a sequence stopped", "Seq", {{"-LDCC", "-Abort", "-L0", "-a0"}}, 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        threeDrives(600);
+        schedule(row.mode, {"-SetStartTime", "20260105", "10", "-SetDelay", "2"});
+        clock("3600");
+        for (const auto& args : row.during) ASSERT_EQ(0, run(args).code) << args[0];
+        clock("1200");
+        info(row.mode[0] == 'C' ? "Concurrent" : "Sequential", "2", "01/05/2026, 12:00:00", "Ready", 1, row.completed);
     }
 }
 
