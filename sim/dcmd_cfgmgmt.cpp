@@ -36,15 +36,15 @@ int clearConfig(sim::Request& rq) {
     if (!force)
         for (const auto& v : simcfg::arr(config, "virtualDrives"))
             if (v.value("lumidex", false) && v.value("cachedData", false)) return kStCachedData;
-    for (const auto& a : simcfg::arr(config, "arrays"))
-        for (const auto& id : simcfg::arr(a, "drives"))
-            if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) (*d)["state"] = 0;
     for (const auto& s : simcfg::arr(config, "spares"))
         if (sim::Json* d = sim::findDrive(c, s.value("deviceId", 0xFFFF))) (*d)["state"] = 0;
     c["config"] = sim::Json{{"arrays", sim::Json::array()},
                             {"virtualDrives", sim::Json::array()},
                             {"spares", sim::Json::array()}};
     sim::logEvent(rq.system(), c, sim::Event::kConfigCleared);
+    for (const auto& a : simcfg::arr(config, "arrays"))
+        for (const auto& id : simcfg::arr(a, "drives"))
+            if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) simcfg::leaveArray(rq.system(), c, *d);
     rq.markDirty();
     return sim::kStOk;
 }
