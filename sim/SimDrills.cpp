@@ -164,8 +164,8 @@ void plugIn(Json& system, Json& c, Json drive) {
     Json missing = drive.value("missingFrom", Json());
     Json spare = drive.value("spare", Json());
     Json onDisk = drive.value("onDisk", Json());
-    const int was = drive.value("state", 0);
-    for (const char* key : {"missingFrom", "spare", "revertTo", "preparedForRemoval", "locating", "onDisk"})
+    const bool failed = drive.value("failed", false);
+    for (const char* key : {"missingFrom", "spare", "revertTo", "preparedForRemoval", "locating", "onDisk", "failed"})
         drive.erase(key);
     drive["state"] = simpd::kUnconfiguredGood;
     drive["spunUp"] = true;
@@ -179,7 +179,7 @@ void plugIn(Json& system, Json& c, Json drive) {
     pdEvent(system, c, d, sim::Event::kPdInserted);
 
     // A drive that failed stays marked bad while the controller keeps the drives' fail history.
-    if ((was == simpd::kFailed || was == simpd::kUnconfiguredBad) && propertyOn(c, "maintainPdFailHistory", true)) {
+    if (failed && propertyOn(c, "maintainPdFailHistory", true)) {
         changeState(system, c, d, simpd::kUnconfiguredBad, sim::kEvWarning);
         return;
     }
@@ -194,15 +194,17 @@ void plugIn(Json& system, Json& c, Json drive) {
         }
         Json& rows = listOf(*home, "drives");
         const size_t row = onDisk.value("row", kNone);
-        if (row >= rows.size() || rows[row] != kMissing) return;  // another drive holds its row
-        // Nothing was written while it was away: it takes its row back as it is.
-        if (simcfg::dataCurrent(c, onDisk)) {
-            rows[row] = id;
-            changeState(system, c, d, simpd::kOnline, sim::kEvInfo);
-            simpd::refreshVdStates(system, c);
-            return;
+        missing = Json();
+        if (row < rows.size() && rows[row] == kMissing) {
+            // Nothing was written while it was away: it takes its row back as it is.
+            if (simcfg::dataCurrent(c, onDisk)) {
+                rows[row] = id;
+                changeState(system, c, d, simpd::kOnline, sim::kEvInfo);
+                simpd::refreshVdStates(system, c);
+                return;
+            }
+            missing = Json{{"array", home->value("ref", 0)}, {"row", row}};
         }
-        missing = Json{{"array", home->value("ref", 0)}, {"row", row}};
     }
     if (missing.is_object() && propertyOn(c, "autoRebuild", true)) {
         for (Json& a : listOf(c["config"], "arrays")) {
@@ -257,6 +259,7 @@ Json newDriveLike(const Json& old, uint64_t clock) {
     d["foreign"] = false;
     d["state"] = simpd::kUnconfiguredGood;
     d.erase("onDisk");
+    d.erase("failed");
     Json& security = d["security"];
     if (!security.is_object()) security = Json::object();
     for (const char* key : {"fdeEnabled", "secured", "locked", "foreignKey"}) security[key] = false;
@@ -373,6 +376,8 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     } else if (d.value("foreign", false)) {
         simcfg::withdrawForeign(c, d);
     }
+    // A drive that had failed is known for it when it comes back.
+    if (state == simpd::kFailed || state == simpd::kUnconfiguredBad) away["failed"] = true;
     Json& drives = c["drives"];
     const size_t at = indexIn(drives, s);
     Json pulled = std::move(d);

@@ -9,6 +9,7 @@
 //   "missingFrom": { "array": ref, "row": n }   the array row it left empty
 //   "spare": { the hot-spare record it was }
 //   "onDisk": { the configuration it carries (sim/dcmd_cfg.h) }
+//   "failed": true  it had failed (Failed or Unconfigured Bad) when it was pulled
 // Each function answers an empty text on success, else why the event cannot
 // happen to the system as it is (nothing changed then).
 #pragma once

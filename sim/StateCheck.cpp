@@ -147,6 +147,7 @@ const Member kDrive[] = {
     {"firmwareImageBytes", &kU32},
     {"missingFrom", &kMissingFromNode},
     {"onDisk", &kOnDiskNode},
+    {"failed", &kFlag},
     {"revertTo", &kRevertToNode},
     {nullptr, nullptr},
 };

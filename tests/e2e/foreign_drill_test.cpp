@@ -170,6 +170,14 @@ TEST_F(Keep, AReseatedMemberTakesItsRowBackAsItsDataAllows) {
          {{"252:4", "Unconfigured(bad)"}},
          "[8, 9, 10]",
          {"Inserted: PD 252:4", "State change on PD 252:4 from UNCONFIGURED_GOOD to UNCONFIGURED_BAD"}},
+        // Pulled, not failed: the spare took its row, and it comes back good.
+        {"a member a hot spare replaced, pulled and put back",
+         "-r1[252:0,252:1]",
+         {{"-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"}, {"drive", "remove", "252:0"}, {"drive", "insert", "252:0"}},
+         "Degraded",
+         {{"252:0", kUg}, {"252:5", "Rebuild"}},
+         "[13, 9]",
+         {"Inserted: PD 252:0"}},
         // A new drive carries nothing: the drill's replacement of a failed drive is good.
         {"a failed member replaced by a new drive is rebuilt",
          "-r5[252:0,252:1,252:2]",
@@ -393,13 +401,19 @@ TEST_F(Keep, MoveRefusals) {
         std::string err;
     };
     const std::vector<Case> cases = {
-        {"a slot that holds a drive there", {}, {"drive", "move", "252:0", "--to", "1"},
+        {"a slot that holds a drive there",
+         {},
+         {"drive", "move", "252:0", "--to", "1"},
          "quarnsim: slot 252:0 of the other controller holds a drive\n"},
         {"no such controller", {}, {"drive", "move", "252:0", "--to", "2"}, "quarnsim: no controller 2\n"},
-        {"the same controller", {}, {"drive", "move", "252:0", "--to", "0"},
+        {"the same controller",
+         {},
+         {"drive", "move", "252:0", "--to", "0"},
          "quarnsim: the drive is on that controller\n"},
         {"an empty slot", {}, {"drive", "move", "252:7", "--to", "1"}, "quarnsim: no drive in slot 252:7\n"},
-        {"no enclosure there", {{"drive", "remove", "252:0", "--controller", "1"}, {"set", "/controllers/1/enclosures", "[]"}}, {"drive", "move", "252:0", "--to", "1"},
+        {"no enclosure there",
+         {{"drive", "remove", "252:0", "--controller", "1"}, {"set", "/controllers/1/enclosures", "[]"}},
+         {"drive", "move", "252:0", "--to", "1"},
          "quarnsim: the other controller has no enclosure 252\n"},
     };
     for (const Case& c : cases) {
@@ -433,8 +447,12 @@ TEST_F(Keep, ARestoreGivesEachMemberTheStateItsDataAllows) {
          {{"252:5", "Rebuild"}, {"252:1", "Unconfigured(bad)"}},
          "[8, 13, 10]",
          1},
-        {"a failed member", {{"drive", "fail", "252:1"}}, "Degraded", {{"252:1", "Unconfigured(bad)"}},
-         "[8, 65535, 10]", 0},
+        {"a failed member",
+         {{"drive", "fail", "252:1"}},
+         "Degraded",
+         {{"252:1", "Unconfigured(bad)"}},
+         "[8, 65535, 10]",
+         0},
         {"a member pulled", {{"drive", "remove", "252:1"}}, "Degraded", {{"252:0", kOnline}}, "[8, 65535, 10]", 0},
         {"a member taken offline",
          {{"-PDOffline", "-PhysDrv[252:2]", "-a0"}},
@@ -479,7 +497,8 @@ TEST_F(Keep, AFailedDriveLeavingItsArrayStaysBad) {
         EXPECT_EQ(pdState("252:4"), "Unconfigured(bad)");
         EXPECT_EQ(pdState("252:5"), kUg);
         const std::string done = gone[0] == "-CfgClr" ? "Configuration cleared" : "Deleted VD";
-        EXPECT_EQ(eventsAfter(done), std::vector<std::string>{"State change on PD 252:4 from FAILED to UNCONFIGURED_BAD"});
+        EXPECT_EQ(eventsAfter(done),
+                  std::vector<std::string>{"State change on PD 252:4 from FAILED to UNCONFIGURED_BAD"});
         // A drive taken offline by hand is a good drive.
         SetUp();
         tarnix({"-CfgLdAdd", "-r1[252:4,252:5]", "-a0"});
