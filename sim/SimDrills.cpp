@@ -155,11 +155,13 @@ Json onDiskOf(Json& c, Json& array, size_t row, int state, uint32_t leftAt) {
                 {"config", std::move(config)}};
 }
 
-// Puts a drive into its slot: it comes up unconfigured good; with automatic
-// rebuilds on it takes back the array row its slot left empty and rebuilds when
-// the array still holds redundancy, with hot-spare restore on it becomes again
-// the spare its slot held, and a revertible spare that took its slot's row copies
-// the data back onto it.
+// Puts a drive into its slot: it comes up unconfigured good. A drive that had failed
+// stays unconfigured bad while the controller keeps the fail history. A member that
+// carries its configuration takes back its empty array row: online when its data is
+// current, else, with automatic rebuilds on, rebuilding when the array still holds
+// redundancy; one whose array the controller no longer has is foreign. With hot-spare
+// restore on it becomes again the spare its slot held, and a revertible spare that
+// took its slot's row copies the data back onto it.
 void plugIn(Json& system, Json& c, Json drive) {
     Json missing = drive.value("missingFrom", Json());
     Json spare = drive.value("spare", Json());
@@ -437,7 +439,8 @@ std::string moveDrive(Json& system, Json& from, Json& to, const Slot& s) {
     // The drive takes a device id the controller does not use.
     std::set<int> used;
     for (const char* key : {"drives", "pulledDrives", "enclosures"})
-        for (const Json& e : listOf(to, key)) used.insert(e.value("deviceId", -1));
+        for (const Json& e : listOf(to, key))
+            if (e.contains("deviceId")) used.insert(e["deviceId"].get<int>());
     int id = drive.value("deviceId", 0);
     while (used.count(id)) id = (id + 1) % kMissing;
     drive["deviceId"] = id;

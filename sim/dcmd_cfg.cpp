@@ -310,14 +310,22 @@ namespace {
 
 constexpr uint16_t kMissingRow = 0xFFFF;
 constexpr uint32_t kVdStateChangeCode = 0x0051;
+constexpr size_t kVdStateArgBytes = 12;  // target id, 3 bytes, previous state, new state
 
 sim::Json& foreignListOf(sim::Json& c) {
     if (!c.contains("foreignConfigs") || !c["foreignConfigs"].is_array()) c["foreignConfigs"] = sim::Json::array();
     return c["foreignConfigs"];
 }
 
-uint8_t hexByte(const std::string& hex, size_t at) {
-    return at + 2 <= hex.size() ? static_cast<uint8_t>(std::stoul(hex.substr(at, 2), nullptr, 16)) : 0;
+// The argument bytes of a logged event (its hexadecimal text), as far as they read.
+std::vector<uint8_t> argBytes(const std::string& hex) {
+    std::vector<uint8_t> out;
+    for (size_t at = 0; at + 1 < hex.size(); at += 2) {
+        const std::string two = hex.substr(at, 2);
+        if (two.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) break;
+        out.push_back(static_cast<uint8_t>(std::stoul(two, nullptr, 16)));
+    }
+    return out;
 }
 
 }  // namespace
@@ -338,7 +346,10 @@ bool dataCurrent(const sim::Json& c, const sim::Json& onDisk) {
     std::set<int> targets;
     auto config = onDisk.find("config");
     if (config != onDisk.end())
-        for (const auto& v : arr(*config, "virtualDrives")) targets.insert(v.value("targetId", -1));
+        for (const auto& v : arr(*config, "virtualDrives")) {
+            const sim::Json target = v.value("targetId", sim::Json());
+            if (target.is_number_integer()) targets.insert(target.get<int>());
+        }
     auto events = c.find("events");
     if (events == c.end()) return false;
     const sim::Json& log = arr(*events, "log");
@@ -346,8 +357,10 @@ bool dataCurrent(const sim::Json& c, const sim::Json& onDisk) {
     if (log.empty() || log[0].value("seq", 0u) > leftAt) return false;
     for (const auto& e : log) {
         if (e.value("seq", 0u) <= leftAt || e.value("code", 0u) != kVdStateChangeCode) continue;
-        const std::string args = e.value("args", "");
-        if (targets.count(hexByte(args, 0)) && hexByte(args, 16) != 0) return false;
+        // The virtual drive and its new state; one whose new state does not read came back too.
+        const std::vector<uint8_t> args = argBytes(e.value("args", ""));
+        if (args.empty() || !targets.count(args[0])) continue;
+        if (args.size() < kVdStateArgBytes || (args[8] | args[9] | args[10] | args[11]) != 0) return false;
     }
     return true;
 }
@@ -547,7 +560,7 @@ void judgeForeign(sim::Json& c, sim::Json& fc) {
             if (m != Member::kAbsent)
                 probe["drives"].push_back(sim::Json{{"deviceId", id}, {"state", m == Member::kCurrent ? 24 : 16}});
         }
-    sim::Json system = {{"clock", 0}};
+    sim::Json system = sim::Json::object();  // what the probe logs is thrown away
     simpd::refreshVdStates(system, probe);
     sim::Json& vds = fc["virtualDrives"];
     const sim::Json& judged = probe["config"]["virtualDrives"];

@@ -2,7 +2,8 @@
 //
 // State keys read (controller["config"] or a foreign configuration's "config"):
 //   "arrays": [ { "ref", "drives": [deviceId...], "sizeBlocks" (per drive; default:
-//                 smallest coerced size of the members) } ]
+//                 smallest coerced size of the members), "guid" (its identity, given
+//                 when a member first leaves it) } ]
 //   "virtualDrives": [ { "targetId", "sequence", "name", "raidLevel" (0, 1, 5, 6),
 //                 "arrays": [ref...] (one span per array), "start" (first block of each
 //                 span; default: after the virtual drives before it on that array),

@@ -212,6 +212,54 @@ TEST_F(Keep, AReseatedMemberTakesItsRowBackAsItsDataAllows) {
     }
 }
 
+// Whether a member's data is still current is read from the event log: a state change of
+// one of its virtual drives to other than Offline since it left (or one whose new state
+// does not read) means writes it missed. A RAID 0 member pulled, an event logged, put back.
+TEST_F(Keep, TheEventLogTellsWhetherAMemberMissedWrites) {
+    struct Case {
+        const char* name;
+        const char* args;  // of the state change event (code 0x51) logged while it is away
+        bool current;
+    };
+    const Case cases[] = {
+        {"its virtual drive came back", "000000000000000003000000", false},
+        {"its virtual drive went offline again", "000000000300000000000000", true},
+        {"another virtual drive came back", "010000000000000003000000", true},
+        {"a new state that does not read", "0000000000000000000000", false},
+        {"a new state beyond the low byte", "000000000000000000010000", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        tarnix({"-CfgLdAdd", "-r0[252:0,252:1]", "-a0"});
+        quarnsim({"drive", "remove", "252:0"});
+        RunResult r = runQuarnsim(dir_, {"event", "0x51", "0", "State change on VD", "--locale", "1", "--type", "8",
+                                         "--args", c.args});
+        ASSERT_EQ(r.code, 0) << r.err;
+        quarnsim({"drive", "insert", "252:0"});
+        EXPECT_EQ(pdState("252:0"), c.current ? kOnline : kUg);
+        EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse(c.current ? "[8, 9]" : "[65535, 9]"));
+    }
+}
+
+// Each array has an identity of its own: a drive of a deleted array is foreign, though
+// another array has the same row empty.
+TEST_F(Keep, ADriveOfAGoneArrayJoinsNoOther) {
+    tarnix({"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"});
+    tarnix({"-CfgLdAdd", "-r1[252:2,252:3]", "-a0"});
+    run({{"drive", "remove", "252:0"},
+         {"drive", "remove", "252:2"},
+         {"-CfgLdDel", "-L0", "-a0"},
+         {"drive", "insert", "252:0"}});
+    EXPECT_EQ(foreignState("252:0"), "Foreign ");
+    EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse("[65535, 11]"));
+    EXPECT_EQ(scan(), "There are 1 foreign configuration(s) on controller 0.");
+    // The other array's own drive takes its row back.
+    quarnsim({"drive", "insert", "252:2"});
+    EXPECT_EQ(pdState("252:2"), "Rebuild");
+    EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse("[10, 11]"));
+}
+
 // The drives of a configuration the controller no longer has come up foreign; the
 // configuration they form is previewed and imported with the states its members give
 // it, and refused whole with 0x3B when they no longer hold its data.
