@@ -145,14 +145,8 @@ Json onDiskOf(Json& c, Json& array, size_t row, int state, uint32_t leftAt) {
         if (onArray && v->value("state", 3) != 0) current = false;
         config["virtualDrives"].push_back(*v);
     }
-    return Json{{"guid", group},
-                {"arrayGuid", array["guid"]},
-                {"array", array.value("ref", 0)},
-                {"row", row},
-                {"state", state},
-                {"current", current},
-                {"leftAt", leftAt},
-                {"config", std::move(config)}};
+    return Json{{"guid", group},  {"arrayGuid", array["guid"]}, {"array", array["ref"]}, {"row", row},
+                {"state", state}, {"current", current},         {"leftAt", leftAt},      {"config", std::move(config)}};
 }
 
 // Puts a drive into its slot: it comes up unconfigured good. A drive that had failed

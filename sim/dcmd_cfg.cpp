@@ -380,12 +380,15 @@ void offerForeign(sim::Json& c, sim::Json& drive, sim::Json onDisk) {
         list.push_back(sim::Json{{"guid", onDisk.value("guid", "")}, {"config", std::move(config)}});
         fc = &list.back();
     }
+    const sim::Json where = onDisk["row"];
     for (auto& a : (*fc)["config"]["arrays"]) {
-        if (a.value("ref", -1) != onDisk.value("array", -2)) continue;
+        if (a["ref"] != onDisk["array"]) continue;
         sim::Json& rows = a["drives"];
-        const size_t row = onDisk.value("row", size_t(0));
         // A second copy of a row that a drive already holds is no member.
-        if (row >= rows.size() || rows[row] != kMissingRow) return;
+        if (!where.is_number_unsigned() || where.get<size_t>() >= rows.size() ||
+            rows[where.get<size_t>()] != kMissingRow)
+            return;
+        const size_t row = where.get<size_t>();
         rows[row] = id;
         drive["foreign"] = true;
         drive["onDisk"] = std::move(onDisk);

@@ -260,6 +260,63 @@ TEST_F(Keep, ADriveOfAGoneArrayJoinsNoOther) {
     EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse("[10, 11]"));
 }
 
+// Drives of two configurations make two foreign configurations.
+TEST_F(Keep, EachConfigurationIsForeignOnItsOwn) {
+    tarnix({"-CfgLdAdd", "-r0[252:0]", "-a0"});
+    tarnix({"-CfgLdAdd", "-r0[252:2]", "-a0"});
+    run({{"drive", "remove", "252:0"},
+         {"drive", "remove", "252:2"},
+         {"-CfgClr", "-a0"},
+         {"drive", "insert", "252:0"},
+         {"drive", "insert", "252:2"}});
+    EXPECT_EQ(scan(), "There are 2 foreign configuration(s) on controller 0.");
+    EXPECT_EQ(foreignState("252:2"), "Foreign ");
+    tarnix({"-CfgForeign", "-Import", "-a0"});
+    EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse("[8]"));
+    EXPECT_EQ(show("/controllers/0/config/arrays/1/drives"), Json::parse("[10]"));
+    EXPECT_EQ(pdState("252:2"), kOnline);
+}
+
+// What the drills cannot make, set by hand: whether a member's data is current is judged
+// by the virtual drives on its own array, and a row its array no longer has is no row.
+TEST_F(Keep, AMemberIsJudgedByItsOwnArray) {
+    auto edit = [this](const std::string& pointer, const std::string& value) {
+        RunResult r = runQuarnsim(dir_, {"set", pointer, value});
+        ASSERT_EQ(r.code, 0) << r.err;
+    };
+    auto online = [&](int drives) {
+        for (int i = 0; i < drives; ++i) edit("/controllers/0/drives/" + std::to_string(i) + "/state", "24");
+    };
+    // A RAID 10 over arrays 0 and 1, and a RAID 1 on array 1 alone: array 0 pulled whole
+    // leaves the RAID 10 offline, and its last drive out is current although the RAID 1
+    // on the other array stays in use.
+    edit("/controllers/0/config",
+         R"({"arrays": [{"ref": 0, "drives": [8, 9]}, {"ref": 1, "drives": [10, 11]}],
+             "virtualDrives": [{"targetId": 0, "raidLevel": 1, "arrays": [0, 1], "blocksPerDrive": 65536},
+                               {"targetId": 1, "raidLevel": 1, "arrays": [1], "start": 65536}],
+             "spares": []})");
+    online(4);
+    run({{"drive", "remove", "252:0"}, {"drive", "remove", "252:1"}, {"drive", "insert", "252:1"}});
+    EXPECT_EQ(pdState("252:1"), kOnline);
+    EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse("[65535, 9]"));
+
+    // A virtual drive still in use when its member leaves, though no state change says so.
+    SetUp();
+    tarnix({"-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"});
+    edit("/controllers/0/config/virtualDrives/0/state", "2");
+    run({{"drive", "remove", "252:0"}, {"drive", "insert", "252:0"}});
+    EXPECT_EQ(pdState("252:0"), "Rebuild");
+
+    // The array lost the row the drive left.
+    SetUp();
+    tarnix({"-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"});
+    quarnsim({"drive", "remove", "252:2"});
+    edit("/controllers/0/config/arrays/0/drives", "[8, 9]");
+    quarnsim({"drive", "insert", "252:2"});
+    EXPECT_EQ(pdState("252:2"), kUg);
+    EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse("[8, 9]"));
+}
+
 // The drives of a configuration the controller no longer has come up foreign; the
 // configuration they form is previewed and imported with the states its members give
 // it, and refused whole with 0x3B when they no longer hold its data.
