@@ -199,7 +199,7 @@ void plugIn(Json& system, Json& c, Json drive) {
                 simpd::refreshVdStates(system, c);
                 return;
             }
-            missing = Json{{"array", home->value("ref", 0)}, {"row", row}};
+            missing = Json{{"array", (*home)["ref"]}, {"row", row}};
         }
     }
     if (missing.is_object() && propertyOn(c, "autoRebuild", true)) {

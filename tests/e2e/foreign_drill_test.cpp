@@ -411,6 +411,22 @@ TEST_F(Keep, DrivesOfAGoneConfigurationAreForeign) {
     }
 }
 
+// Without automatic rebuilds a member that missed writes is imported offline.
+TEST_F(Keep, WithoutAutomaticRebuildsAStaleMemberIsImportedOffline) {
+    tarnix({"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"});
+    run({{"-AdpAutoRbld", "-Dsbl", "-a0"},
+         {"drive", "remove", "252:0"},
+         {"drive", "remove", "252:1"},
+         {"-CfgLdDel", "-L0", "-a0"},
+         {"drive", "insert", "252:0"},
+         {"drive", "insert", "252:1"},
+         {"-CfgForeign", "-Import", "-a0"}});
+    EXPECT_EQ(ldState(), "Degraded");
+    EXPECT_EQ(pdState("252:0"), "Offline");
+    EXPECT_EQ(pdState("252:1"), kOnline);
+    EXPECT_TRUE(show("/controllers/0/backgroundOps").empty());
+}
+
 // A partial import leaves the rows without a member missing, for -PdReplaceMissing to fill.
 TEST_F(Keep, APartialImportLeavesItsEmptyRowsMissing) {
     tarnix({"-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"});
