@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <ctime>
+#include <set>
 #include <utility>
+#include <vector>
 
+#include "sim/dcmd_cfg.h"
 #include "sim/dcmd_ldprops.h"
 #include "sim/dcmd_pdstate.h"
 #include "sim/events.h"
@@ -87,15 +90,81 @@ bool propertyOn(const Json& c, const char* key, bool def) {
     return it->is_number() ? it->get<int>() != 0 : def;
 }
 
-// Puts a drive into its slot: it comes up unconfigured good; with automatic
-// rebuilds on it takes back the array row its slot left empty and rebuilds when
-// the array still holds redundancy, with hot-spare restore on it becomes again
-// the spare its slot held, and a revertible spare that took its slot's row copies
-// the data back onto it.
+// The arrays and virtual drives that share data with `ref`: the array, every virtual
+// drive on it and every array those span, until none is added.
+void groupOf(Json& cfg, int ref, std::vector<Json*>& arrays, std::vector<Json*>& vds) {
+    std::set<int> refs = {ref};
+    for (size_t seen = 0; seen != refs.size();) {
+        seen = refs.size();
+        for (Json& v : listOf(cfg, "virtualDrives")) {
+            bool on = false;
+            for (const Json& r : v.value("arrays", Json::array())) on = on || refs.count(r.get<int>());
+            if (on)
+                for (const Json& r : v.value("arrays", Json::array())) refs.insert(r.get<int>());
+        }
+    }
+    arrays.clear();
+    vds.clear();
+    for (Json& a : listOf(cfg, "arrays"))
+        if (refs.count(a.value("ref", -1))) arrays.push_back(&a);
+    for (Json& v : listOf(cfg, "virtualDrives"))
+        for (const Json& r : v.value("arrays", Json::array()))
+            if (refs.count(r.get<int>())) {
+                vds.push_back(&v);
+                break;
+            }
+}
+
+// What a member leaving row `row` of `array` carries on its disk: its array's identity, its
+// row, the state it left in and whether its data is current (nothing can have been written
+// to its array since: its virtual drives are offline as it leaves), and the configuration it
+// belongs to (the arrays and virtual drives sharing data with its array). An array takes
+// its identity ("guid") when a member first leaves it.
+Json onDiskOf(Json& c, Json& array, size_t row, int state, uint32_t leftAt) {
+    Json& cfg = c["config"];
+    std::vector<Json*> arrays, vds;
+    groupOf(cfg, array.value("ref", -1), arrays, vds);
+    std::string group;
+    for (Json* a : arrays) {
+        if (!a->contains("guid")) {
+            const uint32_t n = c.value("nextArrayGuid", 1u);
+            c["nextArrayGuid"] = n + 1;
+            (*a)["guid"] = std::to_string(c.value("libraryId", 0u)) + "-" + std::to_string(n);
+        }
+        const std::string g = (*a)["guid"].get<std::string>();
+        if (group.empty() || g < group) group = g;
+    }
+    bool current = state == simpd::kOnline;
+    Json config = {{"arrays", Json::array()}, {"virtualDrives", Json::array()}, {"spares", Json::array()}};
+    for (Json* a : arrays) {
+        Json copy = *a;
+        copy["sizeBlocks"] = simcfg::arraySize(c, *a);
+        config["arrays"].push_back(std::move(copy));
+    }
+    for (Json* v : vds) {
+        bool onArray = false;
+        for (const Json& r : v->value("arrays", Json::array())) onArray = onArray || r == array.value("ref", -1);
+        if (onArray && v->value("state", 3) != 0) current = false;
+        config["virtualDrives"].push_back(*v);
+    }
+    return Json{{"guid", group},  {"arrayGuid", array["guid"]}, {"array", array["ref"]}, {"row", row},
+                {"state", state}, {"current", current},         {"leftAt", leftAt},      {"config", std::move(config)}};
+}
+
+// Puts a drive into its slot: it comes up unconfigured good. A drive that had failed
+// stays unconfigured bad while the controller keeps the fail history. A member that
+// carries its configuration takes back its empty array row: online when its data is
+// current, else, with automatic rebuilds on, rebuilding when the array still holds
+// redundancy; one whose array the controller no longer has is foreign. With hot-spare
+// restore on it becomes again the spare its slot held, and a revertible spare that
+// took its slot's row copies the data back onto it.
 void plugIn(Json& system, Json& c, Json drive) {
     Json missing = drive.value("missingFrom", Json());
     Json spare = drive.value("spare", Json());
-    for (const char* key : {"missingFrom", "spare", "revertTo", "preparedForRemoval", "locating"}) drive.erase(key);
+    Json onDisk = drive.value("onDisk", Json());
+    const bool failed = drive.value("failed", false);
+    for (const char* key : {"missingFrom", "spare", "revertTo", "preparedForRemoval", "locating", "onDisk", "failed"})
+        drive.erase(key);
     drive["state"] = simpd::kUnconfiguredGood;
     drive["spunUp"] = true;
     drive["sequence"] = (drive.value("sequence", 1) + 1) & 0xFFFF;
@@ -107,6 +176,34 @@ void plugIn(Json& system, Json& c, Json drive) {
     Json& d = drives[at];
     pdEvent(system, c, d, sim::Event::kPdInserted);
 
+    // A drive that failed stays marked bad while the controller keeps the drives' fail history.
+    if (failed && propertyOn(c, "maintainPdFailHistory", true)) {
+        changeState(system, c, d, simpd::kUnconfiguredBad, sim::kEvWarning);
+        return;
+    }
+    if (onDisk.is_object()) {
+        Json* home = nullptr;
+        for (Json& a : listOf(c["config"], "arrays"))
+            if (a.value("guid", Json()) == onDisk.value("arrayGuid", Json())) home = &a;
+        // Its configuration is no longer the controller's: the drive offers it as foreign.
+        if (!home) {
+            simcfg::offerForeign(c, d, std::move(onDisk));
+            return;
+        }
+        Json& rows = listOf(*home, "drives");
+        const size_t row = onDisk.value("row", kNone);
+        missing = Json();
+        if (row < rows.size() && rows[row] == kMissing) {
+            // Nothing was written while it was away: it takes its row back as it is.
+            if (simcfg::dataCurrent(c, onDisk)) {
+                rows[row] = id;
+                changeState(system, c, d, simpd::kOnline, sim::kEvInfo);
+                simpd::refreshVdStates(system, c);
+                return;
+            }
+            missing = Json{{"array", (*home)["ref"]}, {"row", row}};
+        }
+    }
     if (missing.is_object() && propertyOn(c, "autoRebuild", true)) {
         for (Json& a : listOf(c["config"], "arrays")) {
             if (a.value("ref", -1) != missing.value("array", -2)) continue;
@@ -158,6 +255,9 @@ Json newDriveLike(const Json& old, uint64_t clock) {
                             "primaryDefects", "grownDefects", "revertTo"})
         d.erase(key);
     d["foreign"] = false;
+    d["state"] = simpd::kUnconfiguredGood;
+    d.erase("onDisk");
+    d.erase("failed");
     Json& security = d["security"];
     if (!security.is_object()) security = Json::object();
     for (const char* key : {"fdeEnabled", "secured", "locked", "foreignKey"}) security[key] = false;
@@ -246,7 +346,7 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     Json& d = *found;
     const int state = d.value("state", 0);
     const uint16_t id = static_cast<uint16_t>(d.value("deviceId", kMissing));
-    pdEvent(system, c, d, sim::Event::kPdRemoved);
+    const uint32_t leftAt = pdEvent(system, c, d, sim::Event::kPdRemoved);
     simops::driveLost(system, c, d);
     stopDriveOperations(c, id);
     Json away = Json::object();
@@ -255,19 +355,30 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
             changeState(system, c, d, simpd::kOffline, sim::kEvWarning);
             simpd::replaceWithSpare(system, c, *array, d);
         }
-        // No spare took its row: the row stays empty, the drive is missing.
+        // No spare took its row: the row stays empty, the drive is missing and carries
+        // its configuration away.
+        size_t row = kNone;
         if (Json* still = simpd::arrayOf(c, id)) {
             Json& rows = (*still)["drives"];
             for (size_t r = 0; r < rows.size(); ++r) {
                 if (rows[r] != id) continue;
                 rows[r] = kMissing;
+                row = r;
                 away["missingFrom"] = Json{{"array", still->value("ref", 0)}, {"row", r}};
             }
         }
         simpd::refreshVdStates(system, c);
+        if (row != kNone)
+            for (Json& a : listOf(c["config"], "arrays"))
+                if (a.value("ref", -1) == away["missingFrom"].value("array", -2))
+                    away["onDisk"] = onDiskOf(c, a, row, state, leftAt);
     } else if (state == simpd::kHotSpare) {
         away["spare"] = takeSpare(c, id);
+    } else if (d.value("foreign", false)) {
+        simcfg::withdrawForeign(c, d);
     }
+    // A drive that had failed is known for it when it comes back.
+    if (state == simpd::kFailed || state == simpd::kUnconfiguredBad) away["failed"] = true;
     Json& drives = c["drives"];
     const size_t at = indexIn(drives, s);
     Json pulled = std::move(d);
@@ -300,6 +411,42 @@ std::string replaceDrive(Json& system, Json& c, const Slot& s) {
     Json old = std::move(pulled[p]);
     pulled.erase(p);
     plugIn(system, c, newDriveLike(old, system.value("clock", uint64_t(0))));
+    return "";
+}
+
+std::string moveDrive(Json& system, Json& from, Json& to, const Slot& s) {
+    if (&from == &to) return "the drive is on that controller";
+    if (indexIn(listOf(to, "drives"), s) != kNone)
+        return "slot " + slotName(s) + " of the other controller holds a drive";
+    if (s.enclosure != 0xFFFF && !sim::findEnclosure(to, s.enclosure))
+        return "the other controller has no enclosure " + std::to_string(s.enclosure);
+    if (indexIn(listOf(from, "drives"), s) != kNone) {
+        std::string why = removeDrive(system, from, s);
+        if (!why.empty()) return why;
+    }
+    Json& pulled = listOf(from, "pulledDrives");
+    const size_t p = indexIn(pulled, s);
+    if (p == kNone) return "no drive in slot " + slotName(s);
+    Json drive = std::move(pulled[p]);
+    pulled.erase(p);
+    // What it carries is judged against the controller it leaves: whether it missed writes there.
+    if (drive.contains("onDisk")) {
+        Json& onDisk = drive["onDisk"];
+        onDisk["current"] = simcfg::dataCurrent(from, onDisk);
+        onDisk.erase("leftAt");
+    }
+    for (const char* key : {"missingFrom", "spare", "revertTo"}) drive.erase(key);
+    // The drive takes a device id the controller does not use.
+    std::set<int> used;
+    for (const char* key : {"drives", "pulledDrives", "enclosures"})
+        for (const Json& e : listOf(to, key))
+            if (e.contains("deviceId")) used.insert(e["deviceId"].get<int>());
+    int id = drive.value("deviceId", 0);
+    while (used.count(id)) id = (id + 1) % kMissing;
+    drive["deviceId"] = id;
+    if (const Json* e = s.enclosure != 0xFFFF ? sim::findEnclosure(to, s.enclosure) : nullptr)
+        drive["enclosureIndex"] = e->value("index", 0);
+    plugIn(system, to, std::move(drive));
     return "";
 }
 

@@ -8,6 +8,8 @@
 // "pulledDrives" list, with, where it applies:
 //   "missingFrom": { "array": ref, "row": n }   the array row it left empty
 //   "spare": { the hot-spare record it was }
+//   "onDisk": { the configuration it carries (sim/dcmd_cfg.h) }
+//   "failed": true  it had failed (Failed or Unconfigured Bad) when it was pulled
 // Each function answers an empty text on success, else why the event cannot
 // happen to the system as it is (nothing changed then).
 #pragma once
@@ -39,6 +41,9 @@ std::string failDrive(sim::Json& system, sim::Json& controller, const Slot& s);
 std::string removeDrive(sim::Json& system, sim::Json& controller, const Slot& s);
 std::string insertDrive(sim::Json& system, sim::Json& controller, const Slot& s);
 std::string replaceDrive(sim::Json& system, sim::Json& controller, const Slot& s);
+// Pulls the drive from its slot on `from` (or takes the one pulled from it) and puts it into
+// the same slot on `to`, under a device id `to` does not use.
+std::string moveDrive(sim::Json& system, sim::Json& from, sim::Json& to, const Slot& s);
 std::string predictFailure(sim::Json& system, sim::Json& controller, const Slot& s);
 std::string failBattery(sim::Json& system, sim::Json& controller);
 std::string replaceBattery(sim::Json& system, sim::Json& controller);

@@ -102,6 +102,13 @@ const Member kDriveSecurity[] = {{"fdeCapable", &kFlag}, {"fdeEnabled", &kFlag},
                                  {"locked", &kFlag},     {"foreignKey", &kFlag}, {nullptr, nullptr}};
 const Node kDriveSecurityNode = objectOf(kDriveSecurity);
 
+// The configuration a drive carries away from its array (sim/dcmd_cfg.h).
+extern const Node kConfigNode;
+const Member kOnDisk[] = {{"guid", &kText},  {"arrayGuid", &kText},    {"array", &kU16},
+                          {"row", &kU64},    {"state", &kU16},         {"current", &kFlag},
+                          {"leftAt", &kU32}, {"config", &kConfigNode}, {nullptr, nullptr}};
+const Node kOnDiskNode = objectOf(kOnDisk);
+
 const Member kDrive[] = {
     {"deviceId", &kU16},
     {"sequence", &kU16},
@@ -139,6 +146,8 @@ const Member kDrive[] = {
     {"firmwareDownloads", &kInt},
     {"firmwareImageBytes", &kU32},
     {"missingFrom", &kMissingFromNode},
+    {"onDisk", &kOnDiskNode},
+    {"failed", &kFlag},
     {"revertTo", &kRevertToNode},
     {nullptr, nullptr},
 };
@@ -178,7 +187,8 @@ const Member kEnclosure[] = {
 const Node kEnclosureNode = objectOf(kEnclosure);
 const Node kEnclosures = arrayOf(&kEnclosureNode);
 
-const Member kArray[] = {{"ref", &kU16}, {"drives", &kU16s}, {"sizeBlocks", &kU64}, {nullptr, nullptr}};
+const Member kArray[] = {
+    {"ref", &kU16}, {"drives", &kU16s}, {"sizeBlocks", &kU64}, {"guid", &kText}, {nullptr, nullptr}};
 const Node kArrayNode = objectOf(kArray);
 extern const Node kConfigNode;
 const Member kSnapshot[] = {{"time", &kMomentNode}, {"name", &kText}, {nullptr, nullptr}};
@@ -235,7 +245,7 @@ const Member kConfig[] = {{"arrays", &kArrays},
                           {"spares", &kSpares},
                           {nullptr, nullptr}};
 const Node kConfigNode = objectOf(kConfig);
-const Member kForeign[] = {{"config", &kConfigNode}, {nullptr, nullptr}};
+const Member kForeign[] = {{"config", &kConfigNode}, {"guid", &kText}, {nullptr, nullptr}};
 const Node kForeignNode = objectOf(kForeign);
 const Node kForeignConfigs = arrayOf(&kForeignNode);
 
@@ -541,6 +551,7 @@ const Member kController[] = {
     {"clockUnset", &kFlag},
     {"jbodConversionsLeft", &kInt},
     {"nextVdSequence", &kU32},
+    {"nextArrayGuid", &kU32},
     {"phyCount", &kInt},
     {"ttyBattery", &kU8},
     {"termLog", &kText},

@@ -2,6 +2,7 @@
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_ctrlinfo.h"
 #include "sim/dcmd_ldprops.h"
+#include "sim/dcmd_pdstate.h"
 #include "sim/dcmd_snapshot.h"
 #include "sim/events.h"
 
@@ -362,11 +363,120 @@ std::vector<uint8_t> configRecord(sim::Json& controller, const sim::Json& config
     return d;
 }
 
+namespace {
+
+constexpr uint16_t kMissingRow = 0xFFFF;
+constexpr uint32_t kVdStateChangeCode = 0x0051;
+constexpr size_t kVdStateArgBytes = 12;  // target id, 3 bytes, previous state, new state
+
+sim::Json& foreignListOf(sim::Json& c) {
+    if (!c.contains("foreignConfigs") || !c["foreignConfigs"].is_array()) c["foreignConfigs"] = sim::Json::array();
+    return c["foreignConfigs"];
+}
+
+// The argument bytes of a logged event (its hexadecimal text), as far as they read.
+std::vector<uint8_t> argBytes(const std::string& hex) {
+    std::vector<uint8_t> out;
+    for (size_t at = 0; at + 1 < hex.size(); at += 2) {
+        const std::string two = hex.substr(at, 2);
+        if (two.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) break;
+        out.push_back(static_cast<uint8_t>(std::stoul(two, nullptr, 16)));
+    }
+    return out;
+}
+
+}  // namespace
+
+void leaveArray(sim::Json& system, sim::Json& c, sim::Json& drive) {
+    if (drive.value("state", 0) != simpd::kFailed) {
+        drive["state"] = simpd::kUnconfiguredGood;
+        return;
+    }
+    drive["state"] = simpd::kUnconfiguredBad;
+    simpd::stateChangeEvent(system, c, drive, simpd::kFailed, simpd::kUnconfiguredBad);
+}
+
+bool dataCurrent(const sim::Json& c, const sim::Json& onDisk) {
+    if (!onDisk.is_object() || !onDisk.value("current", false)) return false;
+    if (!onDisk.contains("leftAt")) return true;
+    const uint32_t leftAt = onDisk.value("leftAt", 0u);
+    std::set<int> targets;
+    auto config = onDisk.find("config");
+    if (config != onDisk.end())
+        for (const auto& v : arr(*config, "virtualDrives")) {
+            const sim::Json target = v.value("targetId", sim::Json());
+            if (target.is_number_integer()) targets.insert(target.get<int>());
+        }
+    auto events = c.find("events");
+    if (events == c.end()) return false;
+    const sim::Json& log = arr(*events, "log");
+    // A log that no longer reaches back to the drive's removal tells nothing: not current.
+    if (log.empty() || log[0].value("seq", 0u) > leftAt) return false;
+    for (const auto& e : log) {
+        if (e.value("seq", 0u) <= leftAt || e.value("code", 0u) != kVdStateChangeCode) continue;
+        // The virtual drive and its new state; one whose new state does not read came back too.
+        const std::vector<uint8_t> args = argBytes(e.value("args", ""));
+        if (args.empty() || !targets.count(args[0])) continue;
+        if (args.size() < kVdStateArgBytes || (args[8] | args[9] | args[10] | args[11]) != 0) return false;
+    }
+    return true;
+}
+
+void offerForeign(sim::Json& c, sim::Json& drive, sim::Json onDisk) {
+    const uint16_t id = drive.value("deviceId", kMissingRow);
+    onDisk["current"] = dataCurrent(c, onDisk);
+    onDisk.erase("leftAt");
+    sim::Json& list = foreignListOf(c);
+    sim::Json* fc = nullptr;
+    for (auto& f : list)
+        if (f.value("guid", "") == onDisk.value("guid", "")) fc = &f;
+    if (!fc) {
+        sim::Json config = onDisk.value("config", sim::Json::object());
+        for (auto& a : config["arrays"])
+            for (auto& row : a["drives"]) row = kMissingRow;
+        list.push_back(sim::Json{{"guid", onDisk.value("guid", "")}, {"config", std::move(config)}});
+        fc = &list.back();
+    }
+    const sim::Json where = onDisk["row"];
+    for (auto& a : (*fc)["config"]["arrays"]) {
+        if (a["ref"] != onDisk["array"]) continue;
+        sim::Json& rows = a["drives"];
+        // A second copy of a row that a drive already holds is no member.
+        if (!where.is_number_unsigned() || where.get<size_t>() >= rows.size() ||
+            rows[where.get<size_t>()] != kMissingRow)
+            return;
+        const size_t row = where.get<size_t>();
+        rows[row] = id;
+        drive["foreign"] = true;
+        drive["onDisk"] = std::move(onDisk);
+        return;
+    }
+}
+
+void withdrawForeign(sim::Json& c, sim::Json& drive) {
+    if (!drive.contains("onDisk")) return;
+    const uint16_t id = drive.value("deviceId", kMissingRow);
+    sim::Json& list = foreignListOf(c);
+    const std::string guid = drive["onDisk"].value("guid", "");
+    for (size_t f = 0; f < list.size(); ++f) {
+        if (list[f].value("guid", "") != guid) continue;
+        bool held = false;
+        for (auto& a : list[f]["config"]["arrays"])
+            for (auto& row : a["drives"]) {
+                if (row == id) row = kMissingRow;
+                held = held || row != kMissingRow;
+            }
+        if (!held) list.erase(list.begin() + static_cast<std::ptrdiff_t>(f--));
+    }
+    drive["foreign"] = false;
+}
+
 }  // namespace simcfg
 
 namespace {
 
-constexpr int kStTooManyLds = 0x1A;  // the controller holds its maximum of virtual drives
+constexpr int kStTooManyLds = 0x1A;         // the controller holds its maximum of virtual drives
+constexpr int kStIncompleteForeign = 0x3B;  // the foreign drives do not form a complete configuration
 
 // A record answer: as much as the caller's buffer holds (two-call reads).
 int answerRecord(sim::Request& rq, const std::vector<uint8_t>& rec) {
@@ -487,6 +597,37 @@ std::vector<sim::Json> foreignConfigs(sim::Request& rq, uint8_t index, bool plac
     return out;
 }
 
+// What a row of a foreign configuration holds: no member (no drive, or one that is not
+// foreign), a member whose data is stale (it missed writes before it left), or a current one.
+enum class Member { kAbsent, kStale, kCurrent };
+
+Member memberIn(sim::Json& c, const sim::Json& id) {
+    const sim::Json* d = id.is_number_integer() ? sim::findDrive(c, id.get<uint16_t>()) : nullptr;
+    if (!d || !d->value("foreign", false)) return Member::kAbsent;
+    auto onDisk = d->find("onDisk");
+    if (onDisk == d->end()) return Member::kCurrent;
+    return simcfg::dataCurrent(c, *onDisk) ? Member::kCurrent : Member::kStale;
+}
+
+// A foreign configuration's virtual drives take the states their members give them, by the
+// controller's own rule: a current member counts as online, any other as lost.
+void judgeForeign(sim::Json& c, sim::Json& fc) {
+    if (!fc.is_object() || !fc.contains("virtualDrives")) return;
+    sim::Json probe = {{"drives", sim::Json::array()}, {"config", fc}};
+    for (const auto& a : simcfg::arr(fc, "arrays"))
+        for (const auto& id : simcfg::arr(a, "drives")) {
+            const Member m = memberIn(c, id);
+            if (m != Member::kAbsent)
+                probe["drives"].push_back(sim::Json{{"deviceId", id}, {"state", m == Member::kCurrent ? 24 : 16}});
+        }
+    sim::Json system = sim::Json::object();  // what the probe logs is thrown away
+    simpd::refreshVdStates(system, probe);
+    sim::Json& vds = fc["virtualDrives"];
+    const sim::Json& judged = probe["config"]["virtualDrives"];
+    for (size_t i = 0; i < vds.size() && i < judged.size(); ++i)
+        if (vds[i].is_object()) vds[i]["state"] = judged[i].value("state", 3);
+}
+
 // Index 255: every foreign configuration merged into one.
 sim::Json merged(const std::vector<sim::Json>& configs) {
     if (configs.size() == 1) return configs[0];
@@ -508,24 +649,30 @@ int readForeign(sim::Request& rq) {
     bool full = false;
     std::vector<sim::Json> configs = foreignConfigs(rq, index, rq.opcode() == 0x04060300, full);
     if (full) configs = foreignConfigs(rq, index, false, full);
+    for (sim::Json& fc : configs) judgeForeign(rq.controller(), fc);
     return answerRecord(rq, simcfg::configRecord(rq.controller(), merged(configs)));
 }
 
-// The foreign drives take the foreign configuration's states and join the configuration.
-void importOne(sim::Request& rq, const sim::Json& fc) {
+// The foreign configuration (judged) joins the configuration: a current member comes
+// online, a stale one offline (noted in `stale`), and a row without a member is missing.
+void importOne(sim::Request& rq, sim::Json fc, std::vector<uint16_t>& stale) {
     sim::Json& c = rq.controller();
-    if (!c.contains("config") || !c["config"].is_object()) c["config"] = sim::Json::object();
-    sim::Json& cfg = c["config"];
-    for (const char* k : {"arrays", "virtualDrives", "spares"}) {
-        if (!cfg.contains(k)) cfg[k] = sim::Json::array();
-        for (const auto& e : fc.value(k, sim::Json::array())) cfg[k].push_back(e);
-    }
-    for (const auto& a : simcfg::arr(fc, "arrays"))
-        for (const auto& id : simcfg::arr(a, "drives"))
-            if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) {
-                (*d)["state"] = 24;
-                (*d)["foreign"] = false;
+    for (auto& a : fc["arrays"])
+        for (auto& id : a["drives"]) {
+            const Member m = memberIn(c, id);
+            if (m == Member::kAbsent) {
+                id = 0xFFFF;
+                continue;
             }
+            sim::Json& d = *sim::findDrive(c, id.get<uint16_t>());
+            d["state"] = m == Member::kCurrent ? 24 : 16;
+            d["foreign"] = false;
+            d.erase("onDisk");
+            if (m == Member::kStale) stale.push_back(id.get<uint16_t>());
+        }
+    sim::Json& cfg = simcfg::configOf(c);
+    for (const char* k : {"arrays", "virtualDrives", "spares"})
+        for (const auto& e : fc.value(k, sim::Json::array())) cfg[k].push_back(e);
     for (const auto& s : simcfg::arr(fc, "spares"))
         if (sim::Json* d = sim::findDrive(c, s.value("deviceId", 0xFFFF))) {
             (*d)["state"] = 2;
@@ -538,7 +685,10 @@ void forgetDrives(sim::Request& rq, const sim::Json& f) {
     const sim::Json fc = f.value("config", sim::Json::object());
     for (const auto& a : simcfg::arr(fc, "arrays"))
         for (const auto& id : simcfg::arr(a, "drives"))
-            if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) (*d)["foreign"] = false;
+            if (sim::Json* d = id.is_number_integer() ? sim::findDrive(c, id.get<uint16_t>()) : nullptr) {
+                (*d)["foreign"] = false;
+                d->erase("onDisk");
+            }
     for (const auto& s : simcfg::arr(fc, "spares"))
         if (sim::Json* d = sim::findDrive(c, s.value("deviceId", 0xFFFF))) (*d)["foreign"] = false;
 }
@@ -561,14 +711,31 @@ int importForeign(sim::Request& rq) {
     bool full = false;
     std::vector<sim::Json> configs = foreignConfigs(rq, index, true, full);
     if (full) return kStTooManyLds;
+    // A virtual drive whose members no longer hold its data is no configuration to import.
+    for (sim::Json& fc : configs) {
+        judgeForeign(rq.controller(), fc);
+        for (const auto& v : simcfg::arr(fc, "virtualDrives"))
+            if (v.value("state", 3) == 0) return kStIncompleteForeign;
+    }
     const int st = simcfg::checkAddition(rq.controller(), rq.controller().value("config", sim::Json::object()),
                                          merged(configs));
     if (st != sim::kStOk) return st;
-    for (const auto& fc : configs) importOne(rq, fc);
+    std::vector<uint16_t> stale;
+    for (const auto& fc : configs) importOne(rq, fc, stale);
     simld::refreshCachePolicies(rq.system(), rq.controller());
     if (index == 255) list = sim::Json::array();
     else list.erase(list.begin() + index);
     sim::logEvent(rq.system(), rq.controller(), sim::Event::kForeignImported);
+    // A stale member is rebuilt from the others, as a drive put back into its row is.
+    sim::Json& c = rq.controller();
+    const sim::Json props = c.value("properties", sim::Json::object());
+    const sim::Json automatic = props.value("autoRebuild", sim::Json(true));
+    if (automatic.is_boolean() ? automatic.get<bool>() : !automatic.is_number() || automatic.get<int>() != 0)
+        for (uint16_t id : stale) {
+            sim::Json* d = sim::findDrive(c, id);
+            const sim::Json* a = simpd::arrayOf(c, id);
+            if (d && a && simpd::rebuildable(c, *a)) simpd::startRebuild(rq.system(), c, *d, rq.now());
+        }
     rq.markDirty();
     return sim::kStOk;
 }

@@ -2,7 +2,8 @@
 //
 // State keys read (controller["config"] or a foreign configuration's "config"):
 //   "arrays": [ { "ref", "drives": [deviceId...], "sizeBlocks" (per drive; default:
-//                 smallest coerced size of the members) } ]
+//                 smallest coerced size of the members), "guid" (its identity, given
+//                 when a member first leaves it) } ]
 //   "virtualDrives": [ { "targetId", "sequence", "name", "raidLevel" (0, 1, 5, 6),
 //                 "arrays": [ref...] (one span per array), "start" (first block of each
 //                 span; default: after the virtual drives before it on that array),
@@ -60,6 +61,28 @@ bool isConfigured(const sim::Json& config, uint16_t deviceId);
 
 // Applies a reconstruction or expansion that the virtual clock completed.
 void finishReconstruction(sim::Json& system, sim::Json& controller, const sim::Json& op);
+
+// What a drive that left its array carries on its disk ("onDisk", on the drive):
+//   "guid": the configuration it belongs to (the same for every drive of the arrays
+//       that share virtual drives), "arrayGuid": its array's identity (the array's "guid"),
+//   "array", "row": its place, "state": the state it left in, "current": whether its
+//       data was current when it left (its virtual drives offline, so nothing could be
+//       written after), "leftAt": the sequence number of its removal event on this
+//       controller (none once it moved to another),
+//   "config": the arrays and virtual drives of that configuration as they were.
+// Whether the drive's data is still current: it was when it left and none of its virtual
+// drives came back into use since (a state change to other than offline in the event log).
+bool dataCurrent(const sim::Json& controller, const sim::Json& onDisk);
+// A drive whose configuration is not the controller's comes up foreign: it takes its row
+// in the foreign configuration of its "guid" (made, rows empty, by its first drive).
+void offerForeign(sim::Json& controller, sim::Json& drive, sim::Json onDisk);
+// A foreign drive that leaves: its row of its foreign configuration is empty again, and a
+// foreign configuration left without drives goes.
+void withdrawForeign(sim::Json& controller, sim::Json& drive);
+
+// A member whose array goes (its virtual drives deleted, the configuration cleared):
+// unconfigured good, or unconfigured bad when it had failed, that change logged.
+void leaveArray(sim::Json& system, sim::Json& controller, sim::Json& drive);
 
 // False while a foreign configuration's drives are locked by a key the controller lacks.
 bool foreignUnlocked(const sim::Json& controller, const sim::Json& foreign);

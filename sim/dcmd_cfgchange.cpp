@@ -19,6 +19,7 @@
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_ctrlinfo.h"
 #include "sim/dcmd_ldprops.h"
+#include "sim/dcmd_pdstate.h"
 #include "sim/events.h"
 #include "sim/pinned_cache.h"
 #include "sim/security.h"
@@ -70,6 +71,21 @@ struct NewArray {
     bool exists;
 };
 
+// A new array's member takes its row in the state the request gives it, as far as its data
+// allows: a restored configuration names the states its members had. A drive that had failed
+// stays out of the array (its row missing), one that was offline comes back offline, one
+// that was rebuilding rebuilds again; any other comes online.
+enum class Restored { kOnline, kOffline, kRebuild, kOut };
+Restored restoredAs(uint16_t state) {
+    switch (state) {
+    case simpd::kFailed: return Restored::kOut;
+    case simpd::kOffline: return Restored::kOffline;
+    case simpd::kRebuild: return Restored::kRebuild;
+    default: return Restored::kOnline;
+    }
+}
+constexpr uint16_t kNoDrive = 0xFFFF;
+
 // The request is checked whole, then its new arrays, virtual drives and spares are
 // held to the controller's limits together with the configuration (simcfg::checkAddition).
 int addConfig(sim::Request& rq) {
@@ -90,6 +106,7 @@ int addConfig(sim::Request& rq) {
     // Arrays: existing references keep their drive set; new ones take unconfigured drives.
     std::vector<NewArray> arrays;
     std::set<uint16_t> taken;
+    std::map<uint16_t, Restored> restored;  // members of new arrays that do not come online
     for (unsigned i = 0; i < na; ++i) {
         size_t at = 32 + 288u * i;
         NewArray a;
@@ -102,20 +119,36 @@ int addConfig(sim::Request& rq) {
         sim::Json* old = findArrayRef(cfg, a.ref);
         a.exists = old != nullptr;
         uint64_t smallest = 0;
+        bool member = false;
         for (unsigned k = 0; k < n; ++k) {
             uint16_t id = rq.get16(at + 32 + 8 * k);
             uint16_t seq = rq.get16(at + 34 + 8 * k);
+            const Restored as = a.exists ? Restored::kOnline : restoredAs(rq.get16(at + 36 + 8 * k));
+            // A restored row may be empty, or hold a failed drive that stays out: a missing row.
+            if (!a.exists && id == kNoDrive) {
+                a.drives.push_back(kNoDrive);
+                continue;
+            }
             sim::Json* d = sim::findDrive(c, id);
             if (!d || d->value("sequence", 1) != seq) return sim::kStNoDevice;
             if (!a.exists) {
-                if (d->value("state", 0) != 0 || d->value("foreign", false) || simcfg::isConfigured(cfg, id) ||
-                    !taken.insert(id).second)
+                const int state = d->value("state", 0);
+                const bool free = state == simpd::kUnconfiguredGood ||
+                                  (as == Restored::kOut && state == simpd::kUnconfiguredBad);
+                if (!free || d->value("foreign", false) || simcfg::isConfigured(cfg, id) || !taken.insert(id).second)
                     return sim::kStWrongState;
+                if (as == Restored::kOut) {
+                    a.drives.push_back(kNoDrive);
+                    continue;
+                }
+                if (as != Restored::kOnline) restored[id] = as;
             }
             uint64_t s = d->value("coercedBlocks", uint64_t(0));
-            if (k == 0 || s < smallest) smallest = s;
+            if (!member || s < smallest) smallest = s;
+            member = true;
             a.drives.push_back(id);
         }
+        if (!member) return sim::kStInvalidParameter;
         if (a.exists) {
             std::set<uint16_t> was, now(a.drives.begin(), a.drives.end());
             for (const auto& id : simcfg::arr(*old, "drives")) was.insert(id.get<uint16_t>());
@@ -211,7 +244,13 @@ int addConfig(sim::Request& rq) {
 
     // Apply.
     for (const auto& a : added["arrays"]) {
-        for (const auto& id : a["drives"]) (*sim::findDrive(c, id.get<uint16_t>()))["state"] = 24;
+        for (const auto& id : a["drives"]) {
+            if (id == kNoDrive) continue;
+            auto as = restored.find(id.get<uint16_t>());
+            (*sim::findDrive(c, id.get<uint16_t>()))["state"] = as == restored.end()
+                                                                    ? simpd::kOnline
+                                                                    : static_cast<int>(simpd::kOffline);
+        }
         cfg["arrays"].push_back(a);
     }
     uint32_t nextSeq = c.value("nextVdSequence", 1u);
@@ -223,12 +262,20 @@ int addConfig(sim::Request& rq) {
         event(rq, sim::Event::kVdCreated, sim::ldEventArg(vd["targetId"].get<uint8_t>()));
     }
     c["nextVdSequence"] = nextSeq;
+    // The new virtual drives take the states their members give them.
+    simpd::refreshVdStates(rq.system(), c);
     simld::refreshCachePolicies(rq.system(), c);
     for (const auto& s : added["spares"]) {
         sim::Json& d = *sim::findDrive(c, s["deviceId"].get<uint16_t>());
         d["state"] = 2;
         cfg["spares"].push_back(s);
         event(rq, sim::Event::kSpareCreated, sim::spareEventArg(d, s));
+    }
+    for (const auto& r : restored) {
+        sim::Json* d = sim::findDrive(c, r.first);
+        const sim::Json* array = simpd::arrayOf(c, r.first);
+        if (r.second == Restored::kRebuild && d && array && simpd::rebuildable(c, *array))
+            simpd::startRebuild(rq.system(), c, *d, rq.now());
     }
     rq.markDirty();
     return sim::kStOk;
@@ -261,6 +308,7 @@ int deleteLd(sim::Request& rq) {
     std::set<uint16_t> used = usedRefs(cfg);
     sim::Json kept = sim::Json::array();
     std::set<uint16_t> gone;
+    std::vector<uint16_t> leaving;
     for (auto& a : cfg["arrays"]) {
         uint16_t ref = a.value("ref", 0);
         if (used.count(ref)) {
@@ -268,8 +316,7 @@ int deleteLd(sim::Request& rq) {
             continue;
         }
         gone.insert(ref);
-        for (const auto& id : simcfg::arr(a, "drives"))
-            if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) (*d)["state"] = 0;
+        for (const auto& id : simcfg::arr(a, "drives")) leaving.push_back(id.get<uint16_t>());
     }
     cfg["arrays"] = kept;
     // Dedicated spares lose the arrays that went; one left with none returns to unconfigured good.
@@ -292,6 +339,8 @@ int deleteLd(sim::Request& rq) {
     }
     cfg["spares"] = spares;
     event(rq, sim::Event::kVdDeleted, sim::ldEventArg(target));
+    for (uint16_t id : leaving)
+        if (sim::Json* d = sim::findDrive(c, id)) simcfg::leaveArray(rq.system(), c, *d);
     rq.markDirty();
     return sim::kStOk;
 }

@@ -43,9 +43,6 @@ int clearConfig(sim::Request& rq) {
     for (const auto& v : simcfg::arr(config, "virtualDrives")) every.vds.insert(v.value("targetId", -1));
     const int running = simops::admit(c, simops::Op::kClearConfig, every);
     if (running != sim::kStOk) return running;
-    for (const auto& a : simcfg::arr(config, "arrays"))
-        for (const auto& id : simcfg::arr(a, "drives"))
-            if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) (*d)["state"] = 0;
     for (const auto& s : simcfg::arr(config, "spares"))
         if (sim::Json* d = sim::findDrive(c, s.value("deviceId", 0xFFFF))) (*d)["state"] = 0;
     c["config"] = sim::Json{{"arrays", sim::Json::array()},
@@ -53,6 +50,9 @@ int clearConfig(sim::Request& rq) {
                             {"spares", sim::Json::array()}};
     simcache::forgetAll(c);
     sim::logEvent(rq.system(), c, sim::Event::kConfigCleared);
+    for (const auto& a : simcfg::arr(config, "arrays"))
+        for (const auto& id : simcfg::arr(a, "drives"))
+            if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) simcfg::leaveArray(rq.system(), c, *d);
     rq.markDirty();
     return sim::kStOk;
 }

@@ -474,6 +474,7 @@ void powerUp(const sim::Json& c, sim::Json& drive) {
     if (!opens) {
         drive.erase("missingFrom");
         drive.erase("spare");
+        drive.erase("onDisk");
     }
 }
 

@@ -696,9 +696,15 @@ int cmdDrive(const Args& a, sim::StateLock& lock) {
         {"replace", simdrill::replaceDrive}, {"predict", simdrill::predictFailure},
     };
     const std::vector<std::string>& w = a.operands;
-    if (w.size() != 2) return usageError("drive: fail|remove|insert|replace|predict ENCL:SLOT");
+    if (w.size() != 2) return usageError("drive: fail|remove|insert|replace|predict|move ENCL:SLOT");
     auto drill = drills.find(w[0]);
-    if (drill == drills.end()) return usageError("drive: " + w[0] + ": not fail, remove, insert, replace or predict");
+    const bool move = w[0] == "move";
+    if (drill == drills.end() && !move)
+        return usageError("drive: " + w[0] + ": not fail, remove, insert, replace, predict or move");
+    if (move != a.has("to")) return usageError(move ? "drive: move needs --to N" : "drive: --to goes with move");
+    int to = 0;
+    if (move && !parseInt(a.get("to"), to, 4096))
+        return usageError(std::string("drive: --to ") + a.get("to") + ": not a controller number");
     simdrill::Slot slot;
     if (!simdrill::parseSlot(w[1], slot)) return usageError("drive: " + w[1] + ": not ENCL:SLOT");
     Json state;
@@ -706,9 +712,16 @@ int cmdDrive(const Args& a, sim::StateLock& lock) {
     int rc = 0;
     Json* c = controllerAt(state, a, rc);
     if (!c) return rc;
-    std::string why = drill->second(state, *c, slot);
+    Json* other = nullptr;
+    if (move) {
+        Json& ctrls = state["controllers"];
+        if (static_cast<size_t>(to) >= ctrls.size()) return refused("no controller " + std::to_string(to));
+        other = &ctrls[static_cast<size_t>(to)];
+    }
+    std::string why = move ? simdrill::moveDrive(state, *c, *other, slot) : drill->second(state, *c, slot);
     if (!why.empty()) return refused(why);
     simops::settle(state, *c);
+    if (other) simops::settle(state, *other);
     return save(state, lock);
 }
 
@@ -739,7 +752,7 @@ const Command kCommandTable[] = {
     {"set", cmdSet, {nullptr}, true},
     {"show", cmdShow, {nullptr}, true},
     {"event", cmdEvent, {"locale", "type", "args", "controller", nullptr}, false},
-    {"drive", cmdDrive, {"controller", nullptr}, false},
+    {"drive", cmdDrive, {"controller", "to", nullptr}, false},
     {"battery", cmdBattery, {"controller", nullptr}, false},
 };
 

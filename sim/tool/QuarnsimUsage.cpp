@@ -135,32 +135,52 @@ const CommandUsage kCommands[] = {
      "Partially Degraded), a RAID 0 with one. A span with no redundancy left stays lost: its "
      "rebuilds fail, their drives go Offline, and nothing rebuilds it (no spare, no drive put into "
      "its slot, no -PDRbld) until a member is forced online with -PDOnline. The work on the drive "
-     "ends with it (a rebuild, a copyback to or from it, a clear), logged as failed. A write-back virtual drive that goes Offline keeps the data "
+     "ends with it (a rebuild, a copyback to or from it, a clear), logged as failed. A write-back "
+     "virtual drive that goes Offline keeps the data "
      "of its cache as preserved cache (-GetPreservedCacheList, -DiscardPreservedCache) until it "
-     "comes back, the cache is discarded, or the drive is deleted or the configuration cleared."},
+     "comes back, the cache is discarded, or the drive is deleted or the configuration cleared. A failed drive stays Unconfigured Bad when its array "
+     "goes (-CfgLdDel, -CfgClr) and, while the controller keeps the drives' fail history (Maintain "
+     "PD Fail History, on by default), when it is pulled and put back."},
     {Group::kDrill, "drive remove ENCL:SLOT [--controller N]", "pull the drive from its slot",
      "The drive leaves the controller's drive list. An array member goes missing: a hot spare "
-     "takes its place and rebuilds, else its array row stays empty (until a spare comes) and its "
-     "virtual drive degrades. A hot spare pulled from its slot is a spare no longer. The work on "
-     "the drive ends with it, logged as failed."},
+     "takes its place and rebuilds, else its array row stays empty (until a spare comes) and its virtual drive "
+     "degrades, and the drive carries its configuration away (its array, row and virtual "
+     "drives, and whether its data is current: it is when its virtual drives are Offline as it "
+     "leaves, so that nothing can be written after). A hot spare pulled from its slot is a spare "
+     "no longer. The work on the drive ends with it, logged as failed."},
     {Group::kDrill, "drive insert ENCL:SLOT [--controller N]", "put a pulled drive back into its slot",
-     "The drive comes back Unconfigured Good. When its array row is still empty, its virtual "
-     "drive is not Offline and the controller rebuilds automatically (its auto rebuild setting, on "
-     "by default), it takes the row back and rebuilds; a pulled hot spare is one again when the "
-     "controller restores hot spares on insertion. A drive that drive security secured lost its "
-     "power: it comes back locked, and the controller opens it when it holds the key that secured "
-     "it (a key change moves the secured drives to the new key). Else it stays Secured and Locked, "
-     "by a foreign key: it takes back neither its row nor its place as a spare and joins no new "
-     "virtual drive, until an instant secure erase (-PDInstantSecureErase) frees it."},
+     "The drive comes back as its configuration and data allow. A member whose array row is still "
+     "empty takes it back: Online when its data is current (nothing was written to its virtual "
+     "drives since it left: a RAID 0 member pulled and put back, the last drive out of a RAID 1), "
+     "else, when its virtual drive is not Offline and the controller rebuilds automatically (its "
+     "auto rebuild setting, on by default), it rebuilds; otherwise it is Unconfigured Good. A "
+     "member whose array the controller no longer has (its virtual drives deleted, the "
+     "configuration cleared, or a drive moved from another controller) is Unconfigured Good and "
+     "Foreign: the drives of one configuration form a foreign configuration, which -CfgForeign "
+     "scans, previews, imports or clears. Its virtual drives take the states their members give "
+     "them (a drive that missed writes counts as lost and rebuilds after the import); one left "
+     "Offline is not imported (0x3B). A failed drive stays Unconfigured Bad while the controller "
+     "keeps the fail history; a pulled hot spare is one again when the controller restores hot "
+     "spares on insertion. A drive that drive security secured lost its power: it comes back "
+     "locked, and the controller opens it when it holds the key that secured it (a key change "
+     "moves the secured drives to the new key). Else it stays Secured and Locked, by a foreign "
+     "key: it takes back neither its row nor its place as a spare and joins no new virtual drive, "
+     "until an instant secure erase (-PDInstantSecureErase) frees it."},
     {Group::kDrill, "drive replace ENCL:SLOT [--controller N]", "swap the drive for a new one of the same model",
      "The drive in the slot, or the one pulled from it, gives way to a new drive of the same "
-     "model with a serial number and WWN of its own and no errors. It comes up as an inserted "
-     "drive does: Unconfigured Good, or rebuilding into the array row its slot left empty. When a "
+     "model with a serial number and WWN of its own, no errors and no configuration. It comes up "
+     "Unconfigured Good, or rebuilding into the array row its slot left empty. When a "
      "revertible hot spare rebuilt the row of the failed drive in that slot and copyback is "
      "enabled (the controller property copybackDisabled off, as by default), the spare copies "
      "its data back onto the new drive once its rebuild is done: the copyback runs on the virtual "
      "clock with its events, then the new drive takes the row and the spare is the hot spare it "
      "was."},
+    {Group::kDrill, "drive move ENCL:SLOT --to M [--controller N]", "move the drive to the same slot of controller M",
+     "The drive in the slot, or the one pulled from it, is pulled (as drive remove does) and put "
+     "into the same slot of controller M, which must be empty (drive remove --controller M "
+     "empties it), under a device id that controller does not use. A member comes up there "
+     "Foreign with its configuration, whose data counts as current when it was on the first "
+     "controller: moving every drive of a virtual drive makes a foreign configuration of it."},
     {Group::kDrill, "drive predict ENCL:SLOT [--controller N]",
      "the drive reports a predictive failure (a S.M.A.R.T alert)",
      "The drive's predictive-failure count goes up by one, which the tool shows as a S.M.A.R.T "

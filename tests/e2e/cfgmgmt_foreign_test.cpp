@@ -146,6 +146,51 @@ TEST_F(CfgForeign, ClearDiscardsEachConfigurationUnderTheIndexTheUserCounts) {
     EXPECT_EQ(show("/controllers/0/foreignConfigs/0/guid"), "fa");
 }
 
+// A foreign configuration is what its members hold: a row whose drive is absent, or is
+// no foreign drive (one of the controller's own), holds nothing. Its virtual drive is
+// previewed and imported in the state that leaves, the empty rows missing; one left
+// offline is refused whole (0x3B).
+TEST_F(CfgForeign, AnIncompleteConfigurationImportsAsItsMembersAllowOrNotAtAll) {
+    struct Case {
+        const char* what;
+        const char* rows;
+        std::string preview;
+        int code;
+        const char* imported;  // the array's rows after the import
+    };
+    const Case cases[] = {
+        {"two of three members absent", "[12, 200, 201]", "Offline", 0x3B, nullptr},
+        {"one absent", "[12, 13, 201]", "Degraded", 0, "[12, 13, 65535]"},
+        {"one of the controller's own drives", "[12, 13, 8]", "Degraded", 0, "[12, 13, 65535]"},
+        {"all there", "[12, 13, 14]", "Optimal", 0, "[12, 13, 14]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        make({"-CfgLdAdd", "-r0[252:0]", "-a0"});
+        set("/controllers/0/foreignConfigs",
+            std::string(R"([{"guid": "f5", "config": {"arrays": [{"ref": 0, "drives": )") + c.rows +
+                R"(}], "virtualDrives": [{"targetId": 0, "raidLevel": 5, "arrays": [0], "name": "f5"}]}}])");
+        RunResult preview = tarnix({"-CfgForeign", "-Preview", "-a0"});
+        EXPECT_NE(preview.out.find("State               : " + c.preview + "\n"), std::string::npos) << preview.out;
+        const Json before = show("/controllers/0");
+        RunResult r = tarnix({"-CfgForeign", "-Import", "-a0"});
+        EXPECT_EQ(r.code, c.code) << r.out;
+        if (!c.imported) {
+            EXPECT_NE(r.out.find("Failed to import foreign configuration on controller 0.\n"), std::string::npos);
+            EXPECT_EQ(show("/controllers/0"), before);
+            continue;
+        }
+        EXPECT_EQ(show("/controllers/0/config/arrays/1/drives"), Json::parse(c.imported));
+        EXPECT_EQ(show("/controllers/0/config/virtualDrives/1/state"), c.preview == "Optimal" ? 3 : 2);
+        // The controller's own drive stays in its array.
+        EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse("[8]"));
+        EXPECT_EQ(driveStates()[0], 24);
+        const std::string missing = tarnix({"-PdGetMissing", "-a0"}).out;
+        EXPECT_EQ(missing.find("    0     1       2     ") != std::string::npos, c.preview != "Optimal") << missing;
+    }
+}
+
 class CfgForeignKey : public CfgForeign {
 protected:
     // Locks configuration 1 with `key`: the digest the controller keeps for it.
