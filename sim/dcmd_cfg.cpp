@@ -5,6 +5,7 @@
 #include "sim/dcmd_pdstate.h"
 #include "sim/dcmd_snapshot.h"
 #include "sim/events.h"
+#include "sim/pinned_cache.h"
 
 #include <algorithm>
 #include <cstring>
@@ -267,7 +268,8 @@ bool isConfigured(const sim::Json& config, uint16_t deviceId) {
 }
 
 // LD properties and parameters into a byte vector at `at`.
-static void ldHead(std::vector<uint8_t>& d, size_t at, const Vd& vd) {
+// `preserved`: the controller keeps preserved cache of the virtual drive.
+static void ldHead(std::vector<uint8_t>& d, size_t at, const Vd& vd, bool preserved) {
     const sim::Json& v = vd.json;
     le(d, at + 0, vd.targetId, 1);
     le(d, at + 2, vd.sequence, 2);
@@ -290,6 +292,7 @@ static void ldHead(std::vector<uint8_t>& d, size_t at, const Vd& vd) {
     le(d, p + 6, v.value("state", 3), 1);
     le(d, p + 8, v.value("consistent", true) ? 1 : 0, 1);
     le(d, p + 10, v.value("encryption", 0), 1);
+    le(d, p + 11, preserved ? 1 : 0, 1);
     le(d, p + 17, v.value("pi", 0), 1);
     le(d, p + 15, v.value("lumidex", false) ? 1 : 0, 1);
     le(d, p + 13, simsnap::snapshotEnabled(v) ? 1 : 0, 1);
@@ -304,11 +307,11 @@ static void ldHead(std::vector<uint8_t>& d, size_t at, const Vd& vd) {
 
 void putLdHead(sim::Request& rq, size_t at, const Vd& vd) {
     std::vector<uint8_t> d(64, 0);
-    ldHead(d, 0, vd);
+    ldHead(d, 0, vd, simcache::kept(rq.controller(), vd.targetId));
     rq.putBytes(at, d.data(), d.size());
 }
 
-std::vector<uint8_t> configRecord(sim::Json& controller, const sim::Json& config) {
+std::vector<uint8_t> configRecord(sim::Json& controller, const sim::Json& config, bool own) {
     const sim::Json arrays = arr(config, "arrays");
     const sim::Json spares = arr(config, "spares");
     std::vector<Vd> vds = virtualDrives(controller, config);
@@ -338,7 +341,8 @@ std::vector<uint8_t> configRecord(sim::Json& controller, const sim::Json& config
         at += 288;
     }
     for (const Vd& vd : vds) {
-        ldHead(d, at, vd);
+        // A foreign configuration's virtual drives have no cache on this controller.
+        ldHead(d, at, vd, own && simcache::kept(controller, vd.targetId));
         for (size_t j = 0; j < vd.spans.size() && j < kVdRecordSpans; ++j) {
             size_t s = at + 64 + 24 * j;
             le(d, s, vd.spans[j].start, 8);
@@ -488,7 +492,7 @@ int answerRecord(sim::Request& rq, const std::vector<uint8_t>& rec) {
 int getConfig(sim::Request& rq) {
     sim::Json& c = rq.controller();
     const sim::Json config = c.value("config", sim::Json::object());
-    return answerRecord(rq, simcfg::configRecord(c, config));
+    return answerRecord(rq, simcfg::configRecord(c, config, true));
 }
 
 sim::Json& foreignList(sim::Request& rq) {

@@ -51,7 +51,9 @@ std::vector<Vd> virtualDrives(sim::Json& controller, const sim::Json& config);
 uint64_t arraySize(sim::Json& controller, const sim::Json& array);
 
 // Writes the whole configuration record into `out` (bytes past its end are not written).
-std::vector<uint8_t> configRecord(sim::Json& controller, const sim::Json& config);
+// `own`: the configuration is the controller's own (its virtual drives show the
+// preserved cache the controller keeps for them), not a foreign or a mirror's one.
+std::vector<uint8_t> configRecord(sim::Json& controller, const sim::Json& config, bool own = false);
 
 // Writes the 32-byte properties and 32-byte parameters of a virtual drive at `at`.
 void putLdHead(sim::Request& rq, size_t at, const Vd& vd);

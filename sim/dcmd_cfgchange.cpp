@@ -214,6 +214,8 @@ int addConfig(sim::Request& rq) {
                                                    {"encryption", rq.get8(at + 42)},
                                                    {"pi", rq.get8(at + 49)},
                                                    {"lumidex", rq.get8(at + 47) != 0}});
+        // A virtual drive made with background initialisation off never starts one.
+        if (const uint8_t noBgi = rq.get8(at + 24)) added["virtualDrives"].back()["bgiDisabled"] = noBgi;
     }
     // Every new array must carry a span.
     for (const NewArray& a : arrays) {

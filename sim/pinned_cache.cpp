@@ -39,4 +39,9 @@ void forget(sim::Json& c, uint8_t targetId) {
 
 void forgetAll(sim::Json& c) { c.erase("preservedCache"); }
 
+bool kept(const sim::Json& c, uint8_t targetId) {
+    auto it = c.find("preservedCache");
+    return it != c.end() && it->is_array() && holds(*it, targetId);
+}
+
 }  // namespace simcache

@@ -20,4 +20,7 @@ void forget(sim::Json& controller, uint8_t targetId);
 // The configuration is cleared: every virtual drive's preserved cache goes.
 void forgetAll(sim::Json& controller);
 
+// Whether the controller keeps preserved cache of the virtual drive `targetId`.
+bool kept(const sim::Json& controller, uint8_t targetId);
+
 }  // namespace simcache

@@ -152,9 +152,13 @@ TEST_F(Adapter, PreservedCacheOfAnOfflineWriteBackDrive) {
     sim({"drive", "fail", "252:0"});
     EXPECT_EQ(tarnix({"-GetPreservedCacheList", "-a0"}).out, screen(kept, 0));
     EXPECT_EQ(show("/controllers/0/preservedCache"), Json::array({0}));
+    // -LDInfo says so of the drive that keeps it, and only of that one.
+    EXPECT_NE(tarnix({"-LDInfo", "-L0", "-a0"}).out.find("Preserved Cache Data: Yes\n"), std::string::npos);
+    EXPECT_EQ(tarnix({"-LDInfo", "-L1", "-a0"}).out.find("Preserved Cache Data"), std::string::npos);
     // Back online, the cache is written out.
     make({"-PDOnline", "-PhysDrv[252:0]", "-a0"});
     EXPECT_EQ(tarnix({"-GetPreservedCacheList", "-a0"}).out, screen(none, 0));
+    EXPECT_EQ(tarnix({"-LDInfo", "-L0", "-a0"}).out.find("Preserved Cache Data"), std::string::npos);
     sim({"drive", "fail", "252:0"});
     EXPECT_EQ(tarnix({"-GetPreservedCacheList", "-a0"}).out, screen(kept, 0));
     EXPECT_EQ(tarnix({"-DiscardPreservedCache", "-L0", "-a0"}).out,

@@ -73,6 +73,18 @@ TEST_F(CfgSaveRestore, SaveClearRestoreBringsTheVirtualDrivesBack) {
     EXPECT_EQ(driveStates(), (std::vector<int>{24, 24, 24, 24, 24, 0, 0, 2}));
 }
 
+// A virtual drive saved with background initialisation turned off is restored with it off.
+TEST_F(CfgSaveRestore, ARestoreKeepsBackgroundInitialisationOff) {
+    make({"-LDBI", "-Dsbl", "-L1", "-a0"});
+    saved();
+    make({"-CfgClr", "-a0"});
+    make({"-CfgRestore", "-f", "cfg.bin", "-a0"});
+    EXPECT_EQ(show("/controllers/0/config/virtualDrives/1/bgiDisabled"), 1);
+    EXPECT_FALSE(show("/controllers/0/config/virtualDrives/0").contains("bgiDisabled"));
+    RunResult r = tarnix({"-LDBI", "-GetSetting", "-L1", "-a0"});
+    EXPECT_NE(r.out.find("Background Initialization is Disabled on VD 1 (target id: 1)"), std::string::npos) << r.out;
+}
+
 TEST_F(CfgSaveRestore, AVersionTextOfAnotherReleaseIsAccepted) {
     std::string file = saved();
     memcpy(&file[0], "2.01.07", 7);
