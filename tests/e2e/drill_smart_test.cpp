@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/drill_fixture.h"
 #include "tests/e2e/harness.h"
 #include "tests/e2e/simedit.h"
 
@@ -21,28 +22,15 @@ const uint64_t kStart = 1767603600;  // the simulated system's start
 // Eight SAS disks in slots 0 to 7 of enclosure 252 (device ids 8 to 15), a RAID 5 of the
 // first three; the patrol read and the learn schedule off, so that the log holds what
 // the drills do.
-class Smart : public ::testing::Test {
+class Smart : public drills::DrillSystem {
 protected:
-    TempDir dir_;
     void SetUp() override {
         ASSERT_EQ(initSasDisks(dir_).code, 0);
         tarnix({"-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"});
         quarnsim({"set", "/controllers/0/patrolRead/mode", "2"});
         quarnsim({"set", "/controllers/0/battery/autoLearnMode", "1"});
     }
-    RunResult tarnix(const Args& args, int code = 0) {
-        Args withNoLog = args;
-        withNoLog.push_back("-NoLog");
-        RunResult r = runTarnix(dir_, withNoLog);
-        EXPECT_EQ(r.code, code) << r.out;
-        return r;
-    }
-    void quarnsim(const Args& args) {
-        RunResult r = runQuarnsim(dir_, args);
-        ASSERT_EQ(r.code, 0) << r.err;
-    }
     void clock(int seconds) { quarnsim({"clock", "+" + std::to_string(seconds)}); }
-    Json show(const std::string& pointer) { return showState(dir_, pointer); }
     void smartCopyback() { tarnix({"-AdpSetProp", "SMARTCpyBkEnbl", "1", "-a0"}); }
     void globalSpare(const std::string& slot) { tarnix({"-PDHSP", "-Set", "-PhysDrv[" + slot + "]", "-a0"}); }
     // The drive events logged since the predictive failure, each "SECONDS DESCRIPTION".

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/drill_fixture.h"
 #include "tests/e2e/harness.h"
 #include "tests/e2e/simedit.h"
 
@@ -21,26 +22,12 @@ using Args = std::vector<std::string>;
 
 // Four SAS disks in slots 0 to 3 of enclosure 252 (device ids 8 to 11), a
 // RAID 5 of the first three.
-class Drill : public ::testing::Test {
+class Drill : public drills::DrillSystem {
 protected:
-    TempDir dir_;
     void SetUp() override {
         ASSERT_EQ(initSasDisks(dir_, 4).code, 0);
         tarnix({"-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"});
     }
-    RunResult tarnix(const Args& args, int code = 0) {
-        Args withNoLog = args;
-        withNoLog.push_back("-NoLog");
-        RunResult r = runTarnix(dir_, withNoLog);
-        EXPECT_EQ(r.code, code) << r.out;
-        return r;
-    }
-    void quarnsim(const Args& args) {
-        RunResult r = runQuarnsim(dir_, args);
-        ASSERT_EQ(r.code, 0) << r.err;
-        ASSERT_EQ(r.out, "");
-    }
-    Json show(const std::string& pointer) { return showState(dir_, pointer); }
     std::string ldState() {
         std::string out = tarnix({"-LDInfo", "-L0", "-a0"}).out;
         size_t at = out.find("State               : ");

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/e2e/drill_fixture.h"
 #include "tests/e2e/harness.h"
 #include "tests/e2e/simedit.h"
 
@@ -25,23 +26,10 @@ const std::string kUg = "Unconfigured(good), Spun Up";
 const std::string kOnline = "Online, Spun Up";
 
 // Six SAS disks in slots 0 to 5 of enclosure 252 (device ids 8 to 13) on each controller.
-class Keep : public ::testing::Test {
+class Keep : public drills::DrillSystem {
 protected:
-    TempDir dir_;
     void SetUp() override { init(1); }
     void init(int controllers) { ASSERT_EQ(initSasDisks(dir_, 6, controllers).code, 0); }
-    RunResult tarnix(const Args& args, int code = 0) {
-        Args withNoLog = args;
-        withNoLog.push_back("-NoLog");
-        RunResult r = runTarnix(dir_, withNoLog);
-        EXPECT_EQ(r.code, code) << r.out;
-        return r;
-    }
-    void quarnsim(const Args& args) {
-        RunResult r = runQuarnsim(dir_, args);
-        ASSERT_EQ(r.code, 0) << r.err;
-        ASSERT_EQ(r.out, "");
-    }
     // Steps: quarnsim's arguments, or the tool's (they start with '-').
     void run(const std::vector<Args>& steps) {
         for (const Args& s : steps) {
@@ -52,7 +40,6 @@ protected:
             }
         }
     }
-    Json show(const std::string& pointer) { return showState(dir_, pointer); }
     static std::string field(const std::string& out, const std::string& key) {
         size_t at = out.find(key);
         return at == std::string::npos ? "" : out.substr(at + key.size(), out.find('\n', at) - at - key.size());
