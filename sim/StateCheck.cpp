@@ -591,15 +591,7 @@ const Member kTop[] = {
 const Node kTopNode = objectOf(kTop);
 
 // A member's name as a token of a JSON pointer.
-std::string token(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
-    }
-    return out;
-}
+std::string token(const std::string& key) { return (Json::json_pointer() / key).to_string().substr(1); }
 
 bool inRange(const Json& v, const Node& n) {
     if (v.is_number_unsigned()) {

@@ -169,15 +169,7 @@ bool fits(const nlohmann::json& v, Kind k) {
 }
 
 // A member's name in a JSON pointer.
-std::string pointerName(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
-    }
-    return out;
-}
+std::string pointerName(const std::string& key) { return (nlohmann::json::json_pointer() / key).to_string().substr(1); }
 
 std::string misfit(const nlohmann::json& v, const Node& node, const std::string& at) {
     if (!fits(v, node.kind)) {
