@@ -79,7 +79,8 @@ TEST_F(SecLock, TheSelfEncryptingKindGivesDrivesThatCanEncrypt) {
     TempDir other;
     for (const char* kinds : {"mix", "sas-hdd"}) {
         ASSERT_EQ(runQuarnsim(other, {"init", "--drives", "12", "--kinds", kinds}).code, 0);
-        for (const Json& d : Json::parse(other.read("quarnlib-sim.json"))["controllers"][0]["drives"]) {
+        const Json state = Json::parse(other.read("quarnlib-sim.json"));
+        for (const Json& d : state["controllers"][0]["drives"]) {
             EXPECT_FALSE(d["security"]["fdeCapable"].get<bool>()) << kinds;
             EXPECT_NE(d["product"], "HD1200SE10K") << kinds;
         }
