@@ -14,11 +14,9 @@ namespace {
 using sim::Event;
 using sim::Json;
 
-constexpr int kStResourceBusy = 0x0B;
 constexpr int kStCcRunning = 0x17;
 constexpr int kStInitRunning = 0x18;
 constexpr int kStReconRunning = 0x1D;
-constexpr int kStClearRunning = 0x25;
 constexpr int kStCopybackRunning = 0x3F;
 constexpr int kNoDrive = 0xFFFF;
 
@@ -78,12 +76,12 @@ const Clash kClashes[] = {
     {Op::kCopyback, Op::kCheck, false, kStCcRunning},
     {Op::kCopyback, Op::kInit, false, kStInitRunning},
     {Op::kCopyback, Op::kReconstruct, false, kStReconRunning},
-    {Op::kCopyback, Op::kClear, true, kStClearRunning},
+    {Op::kCopyback, Op::kClear, true, sim::kStClearRunning},
     {Op::kClear, Op::kClear, true, sim::kStWrongState},
     {Op::kClear, Op::kErase, true, sim::kStWrongState},
     {Op::kErase, Op::kErase, true, sim::kStWrongState},
-    {Op::kErase, Op::kClear, true, kStClearRunning},
-    {Op::kLearn, Op::kLearn, false, kStResourceBusy},
+    {Op::kErase, Op::kClear, true, sim::kStClearRunning},
+    {Op::kLearn, Op::kLearn, false, sim::kStResourceBusy},
     {Op::kDeleteVd, Op::kReconstruct, false, kStReconRunning},
     {Op::kClearConfig, Op::kReconstruct, false, kStReconRunning},
 };

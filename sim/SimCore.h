@@ -60,9 +60,13 @@ constexpr int kStOk = 0x00;
 constexpr int kStInvalidCmd = 0x01;        // not supported at this time
 constexpr int kStInvalidOpcode = 0x02;     // unknown opcode
 constexpr int kStInvalidParameter = 0x03;  // bad arguments
+constexpr int kStResourceBusy = 0x0B;      // the resource is busy (a learn cycle runs)
+constexpr int kStNoCapacity = 0x0D;        // the drive is too small for what is asked
 constexpr int kStNoDevice = 0x0C;          // the addressed device does not exist
 constexpr int kStNotExist = 0x23;          // the addressed object does not exist
+constexpr int kStClearRunning = 0x25;      // the drive is being cleared
 constexpr int kStWrongState = 0x32;        // device state does not allow the command
+constexpr int kStPlainDrive = 0x50;        // a drive that cannot encrypt for a secure virtual drive
 constexpr int kStSequenceMismatch = 0x67;  // a written record's sequence word is not the current one
 // Library statuses (not firmware).
 constexpr int kLibUnknownController = 0x800A;

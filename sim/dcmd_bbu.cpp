@@ -40,7 +40,6 @@
 
 namespace {
 
-constexpr int kStResourceBusy = 0x0B;
 // Status bits.
 constexpr uint32_t kVoltageLow = 1u << 1, kCharging = 1u << 3, kDischarging = 1u << 4, kLearnRequested = 1u << 5,
                    kLearnActive = 1u << 6, kReplacePack = 1u << 10, kCapacityLow = 1u << 11,
@@ -257,7 +256,7 @@ int manufacturingMode(sim::Request& rq, const char* flag, sim::Event event) {
     if (!bp) return kStHardwareMissing;
     sim::Json& b = *bp;
     if (typeOf(b) == 6) return sim::kStInvalidCmd;
-    if (learnRunning(rq.controller(), rq.now())) return kStResourceBusy;
+    if (learnRunning(rq.controller(), rq.now())) return sim::kStResourceBusy;
     b[flag] = true;
     sim::logEvent(rq.system(), rq.controller(), event);
     rq.markDirty();
@@ -325,7 +324,7 @@ int learnRefusal(const sim::Json& controller, uint64_t now) {
     int type = 0;
     reportedStatus(controller, now, status, type);
     if (b->value("sleeping", false) || b->value("sealed", false) || (status & kReplacePack)) return sim::kStWrongState;
-    if (learnRunning(controller, now)) return kStResourceBusy;
+    if (learnRunning(controller, now)) return sim::kStResourceBusy;
     return sim::kStOk;
 }
 

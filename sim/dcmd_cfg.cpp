@@ -150,7 +150,7 @@ bool canEncrypt(const sim::Json& drive) {
 
 int driveAtWork(const sim::Json& controller, const sim::Json& drive) {
     const int id = drive.value("deviceId", 0xFFFF);
-    if (runs(controller, "clear", id)) return kStClearRunning;
+    if (runs(controller, "clear", id)) return sim::kStClearRunning;
     if (runs(controller, "erase", id) || drive.value("preparedForRemoval", false)) return sim::kStWrongState;
     return sim::kStOk;
 }
@@ -160,7 +160,7 @@ int mayTakeRow(sim::Json& controller, const sim::Json& array, const sim::Json& d
     // A free drive or a hot spare takes a row; an offline member takes its own back.
     if ((state != 0 && state != 2 && state != 16) || drive.value("foreign", false)) return sim::kStWrongState;
     if (const int work = driveAtWork(controller, drive); work != sim::kStOk) return work;
-    if (drive.value("coercedBlocks", uint64_t(0)) < arraySize(controller, array)) return kStNoCapacity;
+    if (drive.value("coercedBlocks", uint64_t(0)) < arraySize(controller, array)) return sim::kStNoCapacity;
     // The row's virtual drives: secure or not, and the drives of every array they span.
     static const sim::Json none = sim::Json::object();
     const auto at = controller.find("config");
@@ -176,7 +176,7 @@ int mayTakeRow(sim::Json& controller, const sim::Json& array, const sim::Json& d
         for (const auto& r : arr(v, "arrays"))
             if (r.is_number_integer() && r != ref) refs.insert(r.get<int>());
     }
-    if (secure && !canEncrypt(drive)) return kStFdeMix;
+    if (secure && !canEncrypt(drive)) return sim::kStPlainDrive;
     std::vector<const sim::Json*> drives = {&drive};
     auto take = [&](const sim::Json& a) {
         for (const auto& m : arr(a, "drives"))

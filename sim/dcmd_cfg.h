@@ -133,11 +133,7 @@ constexpr uint8_t kMixHddSasSata = 0x08, kMixSsdSasSata = 0x20, kMixSsdHdd = 0x4
 // Whether drives of these kinds may share a virtual drive under the mix byte.
 bool mixAllowed(uint8_t mix, const std::vector<const sim::Json*>& drives);
 
-// Refusals of a drive that may not join an array: too small for it, being cleared, a
-// drive that cannot encrypt for a secure virtual drive.
-constexpr int kStNoCapacity = 0x0D, kStClearRunning = 0x25, kStFdeMix = 0x50;
-
-// Whether the drive is at work so that it may join no array: kStClearRunning while it is
+// Whether the drive is at work so that it may join no array: sim::kStClearRunning while it is
 // cleared, kStWrongState while it is securely erased or prepared for removal; else kStOk.
 int driveAtWork(const sim::Json& controller, const sim::Json& drive);
 
@@ -145,8 +141,8 @@ int driveAtWork(const sim::Json& controller, const sim::Json& drive);
 // replaced, a rebuild started by hand, a drive a reconstruction adds): kStOk, or the
 // firmware status of the refusal, in this order: kStWrongState unless the drive is
 // unconfigured good, a hot spare or offline (a member of the array, as its callers see to)
-// and not foreign; that of driveAtWork; kStNoCapacity when it is smaller than the array's
-// per-drive size; kStFdeMix when a virtual drive on the array is secure and the drive
+// and not foreign; that of driveAtWork; sim::kStNoCapacity when it is smaller than the array's
+// per-drive size; sim::kStPlainDrive when a virtual drive on the array is secure and the drive
 // cannot encrypt; kStInvalidParameter when driveMix does not let it share the array's
 // virtual drives with their other drives (the members of every array they span).
 int mayTakeRow(sim::Json& controller, const sim::Json& array, const sim::Json& drive);

@@ -191,7 +191,7 @@ int startReconstruction(sim::Request& rq) {
             // Whole strips on each drive that stays.
             const uint64_t strip = uint64_t(1) << vd->json.value("stripCode", simcfg::kDefaultStripCode);
             const uint64_t need = (vd->size + dataDrives * strip - 1) / (dataDrives * strip) * strip;
-            if (vd->spans[0].start + need > simcfg::arraySize(c, *array)) return simcfg::kStNoCapacity;
+            if (vd->spans[0].start + need > simcfg::arraySize(c, *array)) return sim::kStNoCapacity;
             op["blocksPerDriveAfter"] = need;
         }
         op["newLevel"] = newLevel;

@@ -26,7 +26,6 @@ constexpr int kStSecureVdsPresent = 75;  // the key cannot go while secure virtu
 constexpr int kStKeyMismatch = 0x03;
 constexpr int kStDriveSecurity = 0x4E;  // the drive's security properties do not allow it
 constexpr int kStSecurityType = 0x4F;   // the virtual drive's security type is not supported
-constexpr int kStPlainDrive = 0x50;     // a drive that cannot encrypt in a secure drive group
 constexpr int kControllerBased = 2;     // a virtual drive's encryption the controller would do itself
 
 enum : size_t { KEY_FIELD = 0, KEY_LEN = 36, PASS_FIELD = 36, PASS_LEN = 72, ID_FIELD = 108, ID_LEN = 256 };
@@ -450,7 +449,7 @@ int secureNewVds(sim::Json& c, const sim::Json& added) {
         for (const auto& ref : simcfg::arr(vd, "arrays"))
             for (const auto& id : rowsOf(ref.get<uint16_t>())) {
                 const sim::Json* d = sim::findDrive(c, id.get<uint16_t>());
-                if (!d || !fdeCapable(*d)) return kStPlainDrive;
+                if (!d || !fdeCapable(*d)) return sim::kStPlainDrive;
             }
     }
     for (const auto& vd : simcfg::arr(added, "virtualDrives")) {
