@@ -126,8 +126,9 @@ TEST_F(Pins, ADriveRecordWithoutASizeOrASpinStateReadsAsTheSimulatorsDefaults) {
     for (const std::string& e : eventTexts()) EXPECT_EQ(e.find("spun up"), std::string::npos) << e;
     EXPECT_EQ(drive(0).count("spunUp"), 0u);
     EXPECT_EQ(drive(3).value("spunUp", true), false);
-    EXPECT_NE(tarnix({"-PDInfo", "-PhysDrv[252:3]", "-a0"}).out.find("\nFirmware state: Unconfigured(good), Spun down\n"),
-              std::string::npos);
+    EXPECT_NE(
+        tarnix({"-PDInfo", "-PhysDrv[252:3]", "-a0"}).out.find("\nFirmware state: Unconfigured(good), Spun down\n"),
+        std::string::npos);
 }
 
 // A rebuild may not start on a virtual drive being reconstructed (0x1D); once the
@@ -166,8 +167,8 @@ TEST_F(Pins, TheDedicatedSpareServesBeforeAGlobalOne) {
         tarnix({"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"});
         tarnix({"-CfgLdAdd", "-r1[252:2,252:3]", "-a0"});
         const Args global = {"-PDHSP", "-Set", "-PhysDrv[252:" + std::to_string(c.global) + "]", "-a0"};
-        const Args dedicated = {"-PDHSP", "-Set", "-Dedicated", "-Array0",
-                                "-PhysDrv[252:" + std::to_string(c.dedicated) + "]", "-a0"};
+        const Args dedicated = {
+            "-PDHSP", "-Set", "-Dedicated", "-Array0", "-PhysDrv[252:" + std::to_string(c.dedicated) + "]", "-a0"};
         tarnix(c.globalFirst ? global : dedicated);
         tarnix(c.globalFirst ? dedicated : global);
         quarnsim({"drive", "fail", "252:1"});
@@ -212,7 +213,8 @@ TEST_F(Pins, ARowOfAForeignConfigurationCarriedTwiceIsTheFirstDrivesToComeBack) 
         EXPECT_EQ(drive(c.rowHolder).value("foreign", false), true);
         EXPECT_EQ(drive(c.other).value("foreign", true), false);
         tarnix({"-CfgForeign", "-Import", "-a0"});
-        EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse("[8, " + std::to_string(8 + c.rowHolder) + "]"));
+        EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"),
+                  Json::parse("[8, " + std::to_string(8 + c.rowHolder) + "]"));
         EXPECT_EQ(state(0), kOnline);
         EXPECT_EQ(state(c.rowHolder), kRebuild);
         EXPECT_EQ(state(c.other), kUnconfiguredGood);
@@ -225,9 +227,9 @@ TEST_F(Pins, ARowOfAForeignConfigurationCarriedTwiceIsTheFirstDrivesToComeBack) 
 // A hot spare secured by a key the controller no longer holds comes back locked, and not
 // as a spare, though the controller restores spares on insertion.
 TEST_F(Pins, ALockedSpareIsNoSpareWhenPutBack) {
-    ASSERT_EQ(runQuarnsim(dir_, {"init", "--enclosures", "1", "--drives", "4", "--direct", "0", "--kinds", "sas-fde"})
-                  .code,
-              0);
+    ASSERT_EQ(
+        runQuarnsim(dir_, {"init", "--enclosures", "1", "--drives", "4", "--direct", "0", "--kinds", "sas-fde"}).code,
+        0);
     set("/controllers/0/properties/restoreHotSpareOnInsertion", "1");
     tarnix({"-CreateSecurityKey", "-SecurityKey", "Abc123!x", "-KeyID", "rack7", "-a0"});
     tarnix({"-CfgLdAdd", "-r1[252:0,252:1]", "FDE", "-a0"});
