@@ -280,7 +280,8 @@ TEST_F(Pins, WorkOnAVirtualDriveDoesNotHoldADriveOfTheSameNumber) {
     EXPECT_EQ(state(2), kCopyback);
 }
 
-// `quarnsim show` names a virtual drive of several spans by its spanned level.
+// `quarnsim show` names a virtual drive of several spans by its spanned level, and a
+// record without a level as the tool reads it, RAID 0.
 TEST_F(Pins, ShowNamesSpannedLevels) {
     init(21);
     tarnix({"-CfgSpanAdd", "-r10", "-Array0[252:0,252:1]", "-Array1[252:2,252:3]", "-a0"});
@@ -295,6 +296,11 @@ TEST_F(Pins, ShowNamesSpannedLevels) {
     EXPECT_EQ(lines, (std::vector<std::string>{"  virtual drive 0: RAID 10", "  virtual drive 1: RAID 50",
                                                "  virtual drive 2: RAID 60", "  virtual drive 3: RAID 1",
                                                "  virtual drive 4: RAID 5"}));
+
+    editState(dir_, [](Json& st) { st["controllers"][0]["config"]["virtualDrives"][3].erase("raidLevel"); });
+    EXPECT_NE(runQuarnsim(dir_, {"show"}).out.find("\n  virtual drive 3: RAID 0, "), std::string::npos);
+    EXPECT_NE(tarnix({"-LDInfo", "-L3", "-a0"}).out.find("\nRAID Level          : Primary-0, Secondary-0"),
+              std::string::npos);
 }
 
 }  // namespace
