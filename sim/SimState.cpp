@@ -496,7 +496,7 @@ int openPrivate(const std::string& path) {
 // since the lock was taken), or a file others may use that this process cannot
 // make private. Called under the lock.
 std::string makePrivate(const std::string& path) {
-    const std::string unusable = unusableState(path);
+    std::string unusable = unusableState(path);
     if (!unusable.empty()) return unusable;
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) return errno == ENOENT ? "" : strerror(errno);

@@ -609,8 +609,10 @@ void showController(size_t index, Json& c, uint64_t now) {
                     members += " " + (d ? slotOf(*d) : std::string("missing"));
                 }
             }
-        printf("  virtual drive %d: RAID %d, %s (%d), drives%s%s\n", target, v.value("raidLevel", 0),
-               simdrill::vdStateName(state), state, members.c_str(),
+        // A virtual drive of several spans is named with its span level: RAID 10, 50, 60.
+        const bool spanned = v.value("arrays", Json::array()).size() > 1;
+        printf("  virtual drive %d: RAID %d%s, %s (%d), drives%s%s\n", target, v.value("raidLevel", 0),
+               spanned ? "0" : "", simdrill::vdStateName(state), state, members.c_str(),
                progressOf(ops, {"init", "cc", "bgi", "reconstruct", "vdErase"}, target, now).c_str());
     }
     const Json b = c.value("battery", Json::object());

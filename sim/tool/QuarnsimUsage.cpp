@@ -275,11 +275,11 @@ const size_t kFileCount = sizeof kFiles / sizeof kFiles[0];
 const NamedText kExamples[] = {
     {"quarnsim init --enclosures 1 --direct 0 --drives 4 --kinds sas-hdd",
      "a controller with four SAS disks in slots 0 to 3 of enclosure 252"},
-    {"Tarnix -CfgLdAdd -r5[252:0,252:1,252:2] -a0", "a RAID 5 of three of them"},
-    {"Tarnix -PDHSP -Set -Dedicated -Array0 -PhysDrv[252:3] -a0", "the fourth as its dedicated hot spare"},
+    {"Tarnix -CfgLdAdd '-r5[252:0,252:1,252:2]' -a0", "a RAID 5 of three of them"},
+    {"Tarnix -PDHSP -Set -Dedicated -Array0 '-PhysDrv[252:3]' -a0", "the fourth as its dedicated hot spare"},
     {"quarnsim clock run --speed 60", "a minute of controller time per second"},
     {"quarnsim drive fail 252:1", "a member fails; the spare starts rebuilding"},
-    {"Tarnix -PDRbld -ShowProg -PhysDrv[252:3] -a0", "the rebuild's progress, as often as wanted"},
+    {"Tarnix -PDRbld -ShowProg '-PhysDrv[252:3]' -a0", "the rebuild's progress, as often as wanted"},
     {"Tarnix -AdpEventLog -GetEvents -f events.txt -a0", "the events the failure logged"},
     {"quarnsim show", "every state at a glance"},
 };

@@ -10,13 +10,15 @@ namespace {
 
 using quarnsim::Group;
 
-// Text as roff reads it: backslashes and minus signs escaped, and a line may
-// not begin with a control character.
+// Text as roff reads it: backslashes and minus signs escaped, an apostrophe kept
+// the ASCII one a shell takes (in a command to copy), and a line may not begin
+// with a control character.
 std::string roff(const std::string& text) {
     std::string out;
     for (char c : text) {
         if (c == '\\') out += "\\e";
         else if (c == '-') out += "\\-";
+        else if (c == '\'') out += "\\(aq";
         else out += c;
     }
     return out;
