@@ -497,9 +497,44 @@ TEST(SeqrunNotFound, VarnelNotOnItsPathEitherStays666) {
     RunResult r = pkg.run({"autonomic", "-d"}, {{"PATH", "/usr/bin:/bin"}});
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(pkg.argText().find("1 666 VarnelMissing -x\n1 001 VarnelOne\n"), std::string::npos) << pkg.argText();
-    EXPECT_NE(pkg.log().find("DoItAgain: System(<VarnelMissing -x>) returned 1\n . . . returned 666\n"),
+    EXPECT_NE(pkg.log().find("DoItAgain: System(<VarnelMissing -x>) returned 127\n . . . returned 666\n"),
               std::string::npos)
         << pkg.log();
+}
+
+// A flash script found in the package whose own tool is missing ends with the
+// shell's 127: that is its own code, judged as such (abort), not taken for a
+// program not found and not for the interpreter's 1 ("delayed").
+TEST(SeqrunNotFound, FoundScriptKeepsItsOwnNotFoundCode) {
+    SeqrunPackage pkg;
+    script(pkg.dir(), "flash.cmd", "echo \"flash.cmd $*\" >> ran.txt\nToolMissing -f fw.rom\n");
+    pkg.argFile(
+        section("0   - flag delayed_eq 1 abort_gt 1 no_adequate_HW 16 no_update 8\n0   - flash.cmd\n0   - flash.cmd "
+                "second\n"));
+    RunResult r = pkg.run({"autonomic", "-n", "-d"}, {{"PATH", "/usr/bin:/bin"}});
+    EXPECT_EQ(r.code, 8);
+    EXPECT_NE(pkg.argText().find("1 127 flash.cmd\n0   - flash.cmd second\n"), std::string::npos) << pkg.argText();
+    EXPECT_EQ(pkg.ran(), "flash.cmd \n");
+    // A program not found, and one found that ends with 127 itself.
+    SeqrunPackage other;
+    script(other.dir(), "own127", "exit 127\n");
+    other.argFile(section("0   - ToolMissing -f fw.rom\n0   - own127 -x\n"));
+    EXPECT_EQ(other.run({"autonomic", "-d"}, {{"PATH", "/usr/bin:/bin"}}).code, 0);
+    EXPECT_NE(other.argText().find("1 666 ToolMissing -f fw.rom\n1 127 own127 -x\n"), std::string::npos)
+        << other.argText();
+}
+
+// A 64-bit program finds the framework's Path in the 32-bit view too, where the
+// framework keeps it on a 64-bit system.
+TEST(SeqrunNotFound, VarnelPathIsReadInThe32BitViewToo) {
+    SeqrunPackage pkg;
+    makeDir(pkg.sys().file("tools"));
+    script(pkg.sys(), "tools/VarnelTool", "exit $1\n");
+    pkg.state(std::string(R"({"registry": {"view32": {"HKLM\\SOFTWARE\\Morvath\\Velnor Suite\\Varnel": {"Path": ")") +
+              pkg.sys().file("tools") + "\"}}}}");
+    pkg.argFile(section("0   - VarnelTool 4\n"));
+    EXPECT_EQ(pkg.run({"autonomic", "-d"}, {{"PATH", "/usr/bin:/bin"}}).code, 0);
+    EXPECT_NE(pkg.argText().find("1 004 VarnelTool 4\n"), std::string::npos) << pkg.argText();
 }
 
 // An interpreter that cannot be started gives -1, written as "0-1" and judged
