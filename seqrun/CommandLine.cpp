@@ -190,6 +190,7 @@ int runCommandLine(char* line, size_t length, const char* externalValue) {
     }
     logPrint("exec command <%s>\n", command);
     line[0] = '1';  // done before it runs: a restart during the command does not repeat it
+    commitArgFile(line, 1);
 
     bool wrongMode = (prefix == PREFIX_FORCE && g_run.updateMode) || (prefix == PREFIX_UPDATE && g_run.forceMode);
     bool skipped = false;
@@ -217,6 +218,7 @@ int runCommandLine(char* line, size_t length, const char* externalValue) {
     if (skipped) logPrint(" . . . skipped! (Sysret = %d)\n", rc);
     else logPrint(" . . . returned %d\n", rc);
     writeReturnCode(line, rc);
+    commitArgFile(line + 2, 3);
     free(text);
     free(command);
     return result;

@@ -16,7 +16,6 @@
 #include <string>
 #include <strings.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -122,9 +121,14 @@ std::string hostPath(const char* winPath) {
 struct File {
     int fd;
 };
+// No shared mapping: a file that another writer shortens would end the
+// process (SIGBUS). The view is a copy; `known` is what the file holds as far
+// as this process knows, so that a commit never writes into another writer's
+// text.
 struct Mapping {
-    void* addr;
-    size_t size;
+    int fd;
+    std::string view;
+    std::string known;
 };
 
 int fsOpenExisting(const char* path, Share, File** out) {
@@ -157,18 +161,56 @@ int fsMapWhole(File* f, Mapping** out, char** view, size_t* size) {
     uint64_t n = 0;
     if (int rc = fsFileSize(f, &n)) return rc;
     if (n == 0) return ERR_FILE_INVALID;
-    void* a = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_SHARED, f->fd, 0);
-    if (a == MAP_FAILED) return winErrorFromErrno(errno);
-    *out = new Mapping{a, static_cast<size_t>(n)};
-    *view = static_cast<char*>(a);
-    *size = static_cast<size_t>(n);
+    if (n > SIZE_MAX / 2) return ERR_NOT_ENOUGH_MEMORY;
+    Mapping* m = new Mapping{f->fd, std::string(static_cast<size_t>(n), '\0'), ""};
+    size_t got = 0;
+    while (got < m->view.size()) {
+        ssize_t k = pread(f->fd, &m->view[got], m->view.size() - got, static_cast<off_t>(got));
+        if (k < 0 && errno == EINTR) continue;
+        if (k < 0) {
+            int err = winErrorFromErrno(errno);
+            delete m;
+            return err;
+        }
+        if (k == 0) break;  // shortened meanwhile
+        got += static_cast<size_t>(k);
+    }
+    if (got == 0) {
+        delete m;
+        return ERR_FILE_INVALID;
+    }
+    m->view.resize(got);
+    m->known = m->view;
+    *out = m;
+    *view = &m->view[0];
+    *size = got;
+    return 0;
+}
+
+int fsMapCommit(Mapping* m, size_t offset, size_t n) {
+    if (!m || offset > m->view.size() || n > m->view.size() - offset) return ERR_INVALID_PARAMETER;
+    std::string now(n, '\0');
+    size_t got = 0;
+    while (got < n) {
+        ssize_t k = pread(m->fd, &now[got], n - got, static_cast<off_t>(offset + got));
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) break;
+        got += static_cast<size_t>(k);
+    }
+    if (got != n || now.compare(0, n, m->known, offset, n) != 0) return ERR_SHARING_VIOLATION;
+    for (size_t done = 0; done < n;) {
+        ssize_t k = pwrite(m->fd, m->view.data() + offset + done, n - done, static_cast<off_t>(offset + done));
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return k < 0 ? winErrorFromErrno(errno) : ERR_WRITE_FAULT;
+        done += static_cast<size_t>(k);
+    }
+    m->known.replace(offset, n, m->view, offset, n);
     return 0;
 }
 
 void fsUnmap(Mapping* m) {
     if (!m) return;
-    msync(m->addr, m->size, MS_SYNC);
-    munmap(m->addr, m->size);
+    fdatasync(m->fd);
     delete m;
 }
 
