@@ -118,6 +118,22 @@ TEST(SeqrunPackageFiles, ArgumentFileFolderEndsAtEitherSeparator) {
     }
 }
 
+// A package file of the argument file's own name, in the package folder, is
+// neither copied over the argument file named nor deleted with the copies: the
+// file keeps its lines and their marks, and the package's file stays too.
+TEST(SeqrunPackageFiles, ArgumentFileNamedIsNeverReplacedByAPackageFile) {
+    JobFolder job("0   - rc.cmd 0\n");
+    job.dir().write("fw/wq.arg", "the package's own\n");
+    RunResult r = job.runJob();
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(job.sys().read("C/Job/wq.arg"), "[Runtime]\r\nFWPATH=fw\r\n[Commands]\r\n1 000 rc.cmd 0\r\n[Manager]\r\n");
+    EXPECT_EQ(job.dir().read("fw/wq.arg"), "the package's own\n");
+    EXPECT_EQ(job.sys().names(), (std::vector<std::string>{"C"}));
+    std::string log = job.log();
+    EXPECT_NE(log.find("file wq.arg passed over: the argument file itself\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("delete file wq.arg"), std::string::npos) << log;
+}
+
 // What the commands leave in the run folder keeps it: the copies go (whatever
 // the result), the folder stays with the rest and the log says where.
 TEST(SeqrunPackageFiles, FilesTheCommandsLeaveKeepTheRunFolder) {
