@@ -321,6 +321,80 @@ FWPATH=.
 '
     wine reg delete 'HKLM\SOFTWARE\Morvath Drellin\Varnel' /f >/dev/null 2>&1
 
+    # A flash script found in the package whose own tool is missing: its 9009
+    # is its own code (abort, the second line not run), not a program not found.
+    pkg="$work/ownnotfound"
+    package "$pkg"
+    crlf '@echo off
+echo flashing
+ToolMissing.exe -f fw.rom
+' >"$pkg/flash.cmd"
+    crlf '[Runtime]
+FWPATH=.
+[UpdCommands]
+0   - flag delayed_eq 1 abort_gt 1 no_adequate_HW 16 no_update 8
+0   - flash.cmd
+0   - flash.cmd second
+[Commands]
+[Manager]
+' >"$pkg/wq.arg"
+    (cd "$pkg" && wine ./Seqrun.exe autonomic -n -d -update >/dev/null 2>&1)
+    expect_code "own not found" $? 8
+    expect_crlf "own not found: marks" "$pkg/wq.arg" '[Runtime]
+FWPATH=.
+[UpdCommands]
+1 000 flag delayed_eq 1 abort_gt 1 no_adequate_HW 16 no_update 8
+1 900 flash.cmd
+0   - flash.cmd second
+[Commands]
+[Manager]
+'
+
+    # The framework's Path kept in the 32-bit view, where the framework keeps
+    # it on a 64-bit system: the 64-bit program reads it there too.
+    pkg="$work/view32"
+    package "$pkg"
+    mkdir -p "$pkg/tools"
+    crlf '@echo off
+exit /b %1
+' >"$pkg/tools/VarnelTool.cmd"
+    crlf '[Runtime]
+FWPATH=.
+[Commands]
+0   - VarnelTool 4
+[Manager]
+' >"$pkg/wq.arg"
+    wine reg add 'HKLM\SOFTWARE\Morvath\Velnor Suite\Varnel' /v Path /d "$(winpath "$pkg/tools")" /reg:32 /f >/dev/null 2>&1
+    (cd "$pkg" && wine ./Seqrun.exe autonomic -d >/dev/null 2>&1)
+    expect_code "32-bit view" $? 0
+    expect_crlf "32-bit view: marks" "$pkg/wq.arg" '[Runtime]
+FWPATH=.
+[Commands]
+1 004 VarnelTool 4
+[Manager]
+'
+    wine reg delete 'HKLM\SOFTWARE\Morvath\Velnor Suite\Varnel' /reg:32 /f >/dev/null 2>&1
+
+    # A package file named like the run folder's mark, in any case, is passed
+    # over.
+    pkg="$work/markname"
+    package "$pkg"
+    mkdir -p "$pkg/fw"
+    cp "$pkg/rc.cmd" "$pkg/fw/"
+    printf 'made.txt\0' >"$pkg/fw/.SEQRUN.run"
+    crlf '[Runtime]
+FWPATH=fw
+[Commands]
+0   - cd .
+[Manager]
+' >"$pkg/wq.arg"
+    (cd "$pkg" && wine ./Seqrun.exe "$(winpath "$pkg")" wq.arg >/dev/null 2>&1)
+    expect_code "mark name" $? 0
+    grep -qxF "file .SEQRUN.run passed over: the run folder's own name" <(tr -d '\r' <"$pkg/Seqrun.log") ||
+        { echo "FAIL: mark name: not passed over"; failures=$((failures + 1)); }
+    grep -q "^delete folder .* returns 0$" <(tr -d '\r' <"$pkg/Seqrun.log") ||
+        { echo "FAIL: mark name: run folder not removed"; failures=$((failures + 1)); }
+
     # An argument file named without a folder: the run's own folder goes with
     # the copies, or stays with what the lines wrote there, and the log says where.
     pkg="$work/runfolder"
