@@ -395,6 +395,43 @@ FWPATH=fw
     grep -q "^delete folder .* returns 0$" <(tr -d '\r' <"$pkg/Seqrun.log") ||
         { echo "FAIL: mark name: run folder not removed"; failures=$((failures + 1)); }
 
+    # A Ctrl+C while a line runs (sent through the console that a terminal
+    # gives the run): Seqrun leaves its run folder to remove it, and what stays
+    # (the running command holds the mark) stays marked, so the next run's
+    # sweep removes it once the command is gone.
+    pkg="$work/ctrlc"
+    package "$pkg"
+    mkdir -p "$pkg/fw"
+    echo data >"$pkg/fw/data.bin"
+    crlf "[Runtime]
+FWPATH=fw
+[Commands]
+0   - $(winpath "$build/CtrlEvent.exe")
+0   - ping -n 3 127.0.0.1
+[Manager]
+" >"$pkg/wq.arg"
+    w=$(winpath "$pkg")
+    (cd "$pkg" && script -qec "wine ./Seqrun.exe '$w' wq.arg" /dev/null >/dev/null 2>&1)
+    local interrupted
+    interrupted=$(tr -d '\r' <"$pkg/Seqrun.log" | sed -n 's/^ExecPath : //p')
+    if tr -d '\r' <"$pkg/Seqrun.log" | grep -q '^Seqrun returns'; then
+        echo "FAIL: ctrl+c: the run was not interrupted"
+        failures=$((failures + 1))
+    else
+        crlf '[Runtime]
+FWPATH=fw
+[Commands]
+0   - cd .
+[Manager]
+' >"$pkg/next.arg"
+        (cd "$pkg" && wine ./Seqrun.exe "$w" next.arg >/dev/null 2>&1)
+        expect_code "ctrl+c: next run" $? 0
+        grep -qxF "delete folder $interrupted returns 0" <(tr -d '\r' <"$pkg/Seqrun.log") ||
+            { echo "FAIL: ctrl+c: $interrupted not swept"; failures=$((failures + 1)); }
+        [ ! -e "$(command wine winepath -u "$interrupted" 2>/dev/null)" ] ||
+            { echo "FAIL: ctrl+c: $interrupted left"; failures=$((failures + 1)); }
+    fi
+
     # An argument file named without a folder: the run's own folder goes with
     # the copies, or stays with what the lines wrote there, and the log says where.
     pkg="$work/runfolder"
