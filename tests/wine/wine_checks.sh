@@ -424,12 +424,15 @@ FWPATH=fw
 0   - cd .
 [Manager]
 ' >"$pkg/next.arg"
+        local host
+        host=$(command wine winepath -u "$interrupted" 2>/dev/null)
+        local stayed=0
+        [ -e "$host" ] && stayed=1
         (cd "$pkg" && wine ./Seqrun.exe "$w" next.arg >/dev/null 2>&1)
         expect_code "ctrl+c: next run" $? 0
-        grep -qxF "delete folder $interrupted returns 0" <(tr -d '\r' <"$pkg/Seqrun.log") ||
+        [ $stayed -eq 0 ] || grep -qxF "delete folder $interrupted returns 0" <(tr -d '\r' <"$pkg/Seqrun.log") ||
             { echo "FAIL: ctrl+c: $interrupted not swept"; failures=$((failures + 1)); }
-        [ ! -e "$(command wine winepath -u "$interrupted" 2>/dev/null)" ] ||
-            { echo "FAIL: ctrl+c: $interrupted left"; failures=$((failures + 1)); }
+        [ ! -e "$host" ] || { echo "FAIL: ctrl+c: $interrupted left"; failures=$((failures + 1)); }
     fi
 
     # An argument file named without a folder: the run's own folder goes with
