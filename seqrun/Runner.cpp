@@ -178,7 +178,8 @@ void commitArgFile(const char* at, size_t n) {
     if (!g_mapping || at < g_view || static_cast<size_t>(at - g_view) > g_viewSize) return;
     size_t offset = static_cast<size_t>(at - g_view);
     int err = plat::fsMapCommit(g_mapping, offset, n);
-    if (err == plat::ERR_SHARING_VIOLATION) logPrint("argument file changed meanwhile: not written at %u\n", static_cast<unsigned>(offset));
+    if (err == plat::ERR_SHARING_VIOLATION)
+        logPrint("argument file changed meanwhile: not written at %u\n", static_cast<unsigned>(offset));
     else if (err != 0) logPrint("ERROR %d writing argument file\n", err);
 }
 

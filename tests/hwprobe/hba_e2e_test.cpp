@@ -121,8 +121,9 @@ TEST(HwprobeHba, FaultInsideLibrary) {
 
 // The stand-in library answers the version its system state names, else 2.
 TEST(HwprobeHba, LibraryVersionComesFromTheSystem) {
-    for (const auto& [state, version] : std::vector<std::pair<std::string, int>>{
-             {R"({"hba": {"version": 3}})", 3}, {R"({"hba": {"adapters": []}})", 2}, {"{}", 2}}) {
+    for (const auto& [state, version] : std::vector<std::pair<std::string, int>>{{R"({"hba": {"version": 3}})", 3},
+                                                                                 {R"({"hba": {"adapters": []}})", 2},
+                                                                                 {"{}", 2}}) {
         SCOPED_TRACE(state);
         TempDir dir;
         dir.write("winsim.json", state);

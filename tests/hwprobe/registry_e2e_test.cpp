@@ -72,9 +72,10 @@ TEST(HwprobeRegistry, ViewRule) {
 // A state file that is refused (damaged, of the wrong kind, unreadable) is no
 // key created: createQWNkey answers the failure (1) and the file stays.
 TEST(HwprobeRegistry, RefusedStateCreatesNoKey) {
-    for (const char* text : {R"({"registry": {"view64": {}})",
-                             R"({"registry": {"defaultView": 32, "view32": [{"HKLM\\SOFTWARE\\Keep": {"A": "precious"}}]}})",
-                             R"({"registry": {"denyWrite": "yes"}})"}) {
+    for (const char* text :
+         {R"({"registry": {"view64": {}})",
+          R"({"registry": {"defaultView": 32, "view32": [{"HKLM\\SOFTWARE\\Keep": {"A": "precious"}}]}})",
+          R"({"registry": {"denyWrite": "yes"}})"}) {
         SCOPED_TRACE(text);
         HwprobeRig rig;
         rig.root().write("winsim.json", text);

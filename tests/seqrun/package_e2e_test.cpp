@@ -126,7 +126,8 @@ TEST(SeqrunPackageFiles, ArgumentFileNamedIsNeverReplacedByAPackageFile) {
     job.dir().write("fw/wq.arg", "the package's own\n");
     RunResult r = job.runJob();
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(job.sys().read("C/Job/wq.arg"), "[Runtime]\r\nFWPATH=fw\r\n[Commands]\r\n1 000 rc.cmd 0\r\n[Manager]\r\n");
+    EXPECT_EQ(job.sys().read("C/Job/wq.arg"),
+              "[Runtime]\r\nFWPATH=fw\r\n[Commands]\r\n1 000 rc.cmd 0\r\n[Manager]\r\n");
     EXPECT_EQ(job.dir().read("fw/wq.arg"), "the package's own\n");
     EXPECT_EQ(job.sys().names(), (std::vector<std::string>{"C"}));
     std::string log = job.log();

@@ -229,8 +229,7 @@ TEST(SeqrunRunFolder, APackageFileNeverTakesTheMarksPlace) {
     ASSERT_EQ(folders.size(), 1u);
     const std::string runFolder = job.tmp.file(folders[0]);
     std::string mark = job.tmp.read(folders[0] + "/.Seqrun.run");
-    EXPECT_TRUE(mark == std::string("data.bin\0rc.cmd\0", 16) || mark == std::string("rc.cmd\0data.bin\0", 16))
-        << mark;
+    EXPECT_TRUE(mark == std::string("data.bin\0rc.cmd\0", 16) || mark == std::string("rc.cmd\0data.bin\0", 16)) << mark;
     EXPECT_EQ(endWith(pid, SIGKILL), SIGKILL);
     EXPECT_NE(job.log().find("file .Seqrun.run passed over: the run folder's own name\n"), std::string::npos)
         << job.log();
