@@ -114,6 +114,16 @@ exit /b %1
 ' >"$1/rc.cmd"
 }
 
+# The same with tools\VarnelTool.cmd, a framework command that ends with its
+# first argument, for a framework Path to name.
+framework_package() {
+    package "$1"
+    mkdir -p "$1/tools"
+    crlf '@echo off
+exit /b %1
+' >"$1/tools/VarnelTool.cmd"
+}
+
 check_seqrun() {
     # The engine's call: the console text, the marks, the lines run and the log.
     local pkg="$work/engine" code
@@ -297,11 +307,7 @@ FWPATH=.
     # The interpreter's "not found" (9009) goes to the probe: 666, and a
     # framework command is tried again with the framework's Path.
     pkg="$work/notfound"
-    package "$pkg"
-    mkdir -p "$pkg/tools"
-    crlf '@echo off
-exit /b %1
-' >"$pkg/tools/VarnelTool.cmd"
+    framework_package "$pkg"
     crlf '[Runtime]
 FWPATH=.
 [Commands]
@@ -353,11 +359,7 @@ FWPATH=.
     # The framework's Path kept in the 32-bit view, where the framework keeps
     # it on a 64-bit system: the 64-bit program reads it there too.
     pkg="$work/view32"
-    package "$pkg"
-    mkdir -p "$pkg/tools"
-    crlf '@echo off
-exit /b %1
-' >"$pkg/tools/VarnelTool.cmd"
+    framework_package "$pkg"
     crlf '[Runtime]
 FWPATH=.
 [Commands]
