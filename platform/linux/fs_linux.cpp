@@ -158,52 +158,31 @@ void fsClose(File* f) {
 }
 
 int fsMapWhole(File* f, Mapping** out, char** view, size_t* size) {
-    uint64_t n = 0;
-    if (int rc = fsFileSize(f, &n)) return rc;
-    if (n == 0) return ERR_FILE_INVALID;
-    if (n > SIZE_MAX / 2) return ERR_NOT_ENOUGH_MEMORY;
-    Mapping* m = new Mapping{f->fd, std::string(static_cast<size_t>(n), '\0'), ""};
-    size_t got = 0;
-    while (got < m->view.size()) {
-        ssize_t k = pread(f->fd, &m->view[got], m->view.size() - got, static_cast<off_t>(got));
-        if (k < 0 && errno == EINTR) continue;
-        if (k < 0) {
-            int err = winErrorFromErrno(errno);
-            delete m;
-            return err;
-        }
-        if (k == 0) break;  // shortened meanwhile
-        got += static_cast<size_t>(k);
-    }
-    if (got == 0) {
-        delete m;
-        return ERR_FILE_INVALID;
-    }
-    m->view.resize(got);
-    m->known = m->view;
+    // The file up to its end as it is now.
+    std::string text;
+    char chunk[65536];
+    ssize_t k;
+    while ((k = pread(f->fd, chunk, sizeof chunk, static_cast<off_t>(text.size()))) > 0 || (k < 0 && errno == EINTR))
+        if (k > 0) text.append(chunk, static_cast<size_t>(k));
+    if (k < 0) return winErrorFromErrno(errno);
+    if (text.empty()) return ERR_FILE_INVALID;
+    Mapping* m = new Mapping{f->fd, text, text};
     *out = m;
     *view = &m->view[0];
-    *size = got;
+    *size = text.size();
     return 0;
 }
 
 int fsMapCommit(Mapping* m, size_t offset, size_t n) {
     if (!m || offset > m->view.size() || n > m->view.size() - offset) return ERR_INVALID_PARAMETER;
+    // A regular file reads and writes whole but at its end (or a full disk).
     std::string now(n, '\0');
-    size_t got = 0;
-    while (got < n) {
-        ssize_t k = pread(m->fd, &now[got], n - got, static_cast<off_t>(offset + got));
-        if (k < 0 && errno == EINTR) continue;
-        if (k <= 0) break;
-        got += static_cast<size_t>(k);
-    }
-    if (got != n || now.compare(0, n, m->known, offset, n) != 0) return ERR_SHARING_VIOLATION;
-    for (size_t done = 0; done < n;) {
-        ssize_t k = pwrite(m->fd, m->view.data() + offset + done, n - done, static_cast<off_t>(offset + done));
-        if (k < 0 && errno == EINTR) continue;
-        if (k <= 0) return k < 0 ? winErrorFromErrno(errno) : ERR_WRITE_FAULT;
-        done += static_cast<size_t>(k);
-    }
+    const off_t at = static_cast<off_t>(offset);
+    if (pread(m->fd, &now[0], n, at) != static_cast<ssize_t>(n) || now.compare(0, n, m->known, offset, n) != 0)
+        return ERR_SHARING_VIOLATION;
+    errno = 0;
+    if (pwrite(m->fd, m->view.data() + offset, n, at) != static_cast<ssize_t>(n))
+        return errno != 0 ? winErrorFromErrno(errno) : ERR_DISK_FULL;
     m->known.replace(offset, n, m->view, offset, n);
     return 0;
 }

@@ -101,6 +101,15 @@ int endWith(pid_t pid, int sig) {
     return WIFSIGNALED(status) ? WTERMSIG(status) : -WEXITSTATUS(status);
 }
 
+// Waits until no command of a killed run holds its folder's mark any more
+// (the signal that ends them is delivered, their descriptors closed).
+void waitForCommands(const std::string& runFolder) {
+    int mark = open((runFolder + "/.Seqrun.run").c_str(), O_RDONLY);
+    for (int i = 0; mark >= 0 && i < 500 && flock(mark, LOCK_EX | LOCK_NB) != 0; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (mark >= 0) close(mark);
+}
+
 TEST(SeqrunRunFolder, AnEndingSignalRemovesWhatWasCopiedAndTheFolderUnlessTheCommandsLeftFiles) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         for (bool made : {false, true}) {
@@ -168,6 +177,7 @@ TEST(SeqrunRunFolder, AFolderLeftByAKilledRunIsSweptByTheNextRun) {
         ASSERT_EQ(folders.size(), 1u);
         const std::string runFolder = job.tmp.file(folders[0]);
         EXPECT_EQ(endWith(pid, SIGKILL), SIGKILL);
+        waitForCommands(runFolder);
         EXPECT_EQ(listAll(runFolder), made ? (Names{".Seqrun.run", "data.bin", "made.txt", "rc.cmd"})
                                            : (Names{".Seqrun.run", "data.bin", "rc.cmd"}));
 
@@ -209,10 +219,7 @@ TEST(SeqrunRunFolder, AFolderACommandStillUsesIsNotSwept) {
     EXPECT_EQ(log.substr(0, log.find("basic parameters:")), "Open argument file next.arg\n") << log;
     EXPECT_EQ(listAll(runFolder), (Names{".Seqrun.run", "data.bin", "rc.cmd"}));
     // Once the command is gone, the folder is swept.
-    int mark = open((runFolder + "/.Seqrun.run").c_str(), O_RDONLY);
-    for (int i = 0; i < 500 && flock(mark, LOCK_EX | LOCK_NB) != 0; i++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    close(mark);
+    waitForCommands(runFolder);
     job.lines("0   - rc.cmd 0\n", "third.arg");
     EXPECT_EQ(job.runFile("third.arg").code, 0);
     EXPECT_FALSE(present(runFolder));
@@ -231,6 +238,7 @@ TEST(SeqrunRunFolder, APackageFileNeverTakesTheMarksPlace) {
     std::string mark = job.tmp.read(folders[0] + "/.Seqrun.run");
     EXPECT_TRUE(mark == std::string("data.bin\0rc.cmd\0", 16) || mark == std::string("rc.cmd\0data.bin\0", 16)) << mark;
     EXPECT_EQ(endWith(pid, SIGKILL), SIGKILL);
+    waitForCommands(runFolder);
     EXPECT_NE(job.log().find("file .Seqrun.run passed over: the run folder's own name\n"), std::string::npos)
         << job.log();
     job.lines("0   - rc.cmd 0\n", "next.arg");

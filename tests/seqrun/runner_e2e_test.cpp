@@ -201,6 +201,7 @@ TEST(SeqrunRun, BrokenFilesFailWithTheFailureCode) {
         {"last line without line feed", argWith("[Commands]\n0   - rc.cmd 0 [Manager]"),
          "ERROR : corrupted arg file\n"},
         {"empty file", "", "ERROR 1006 creating file map\n"},
+        {"one byte", "x", "ERROR 570621956 reading basic parameters\n"},
         // A zero byte would cut the command short: damage, as a missing line feed is.
         {"zero byte in a command line",
          argWith("[Commands]\n0   - rc.cmd 0 a") + std::string(1, '\0') + "b\n[Manager]\n",
