@@ -591,6 +591,19 @@ TEST(SeqrunWinPE, NetAndVorpaktLinesAreNotRun) {
 
 // An omit-list number out of range used to end the program with 1, which the
 // engine reads as "delayed": the run now fails.
+// An interpreter that answers 1 for a program it cannot find, as the Windows
+// one may: the probe turns it into 666; a program found keeps its 1.
+TEST(SeqrunNotFound, InterpretersOneForAMissingProgramGives666) {
+    SeqrunPackage pkg;
+    makeDir(pkg.sys().file("C"));
+    pkg.sys().write("C/cmd.exe", "#!/bin/sh\nexit 1\n");
+    chmod(pkg.sys().file("C/cmd.exe").c_str(), 0755);
+    pkg.argFile(section("0   - nosuchprogram -x\n0   - rc.cmd 0\n"));
+    RunResult r = pkg.run({"autonomic", "-d"}, {{"COMSPEC", "C:\\cmd.exe"}, {"PATH", "/usr/bin:/bin"}});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(pkg.argText().find("1 666 nosuchprogram -x\n1 001 rc.cmd 0\n"), std::string::npos) << pkg.argText();
+}
+
 TEST(SeqrunRules, OmitListNumberOutOfRangeFailsTheRun) {
     for (bool autonomic : {true, false}) {
         SeqrunPackage pkg;

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -289,6 +290,22 @@ TEST(WinsimRefused, AnUnreadableFileIsRefused) {
         EXPECT_EQ(r.code, 0);
         EXPECT_EQ(r.err, "winsim: cannot read state file " + dir.file("winsim.json") + ": " + c.why + "\n");
     }
+}
+
+// A process whose standard input is closed reads the state through descriptor
+// 0 as through any other.
+TEST(WinsimRefused, StateReadThroughDescriptorZero) {
+    TempDir dir;
+    dir.write("winsim.json", R"({"registry": {"view64": {"HKLM\\SOFTWARE\\X": {"V": "x"}}}})");
+    EXPECT_EQ(inChild(dir,
+                      [] {
+                          close(0);
+                          plat::RegKey* key = nullptr;
+                          int err = plat::regOpenKey(plat::HKLM, "SOFTWARE\\X", plat::KEY_QUERY, plat::VIEW_64, &key);
+                          if (err == 0) plat::regCloseKey(key);
+                          return err != 0 ? 1 : fcntl(0, F_GETFD) == -1 ? 0 : 2;  // found, and no descriptor left
+                      }),
+              0);
 }
 
 // An empty file (or one of blanks only) is an empty system, as a missing one is.

@@ -377,13 +377,14 @@ FWPATH=.
 '
     wine reg delete 'HKLM\SOFTWARE\Morvath\Velnor Suite\Varnel' /reg:32 /f >/dev/null 2>&1
 
-    # A package file named like the run folder's mark, in any case, is passed
-    # over.
+    # A package file named like the run folder's mark, in any case or with a
+    # trailing dot (which the file system drops), is passed over.
     pkg="$work/markname"
     package "$pkg"
     mkdir -p "$pkg/fw"
     cp "$pkg/rc.cmd" "$pkg/fw/"
     printf 'made.txt\0' >"$pkg/fw/.SEQRUN.run"
+    printf 'made.txt\0' >"$pkg/fw/.Seqrun.run."
     crlf '[Runtime]
 FWPATH=fw
 [Commands]
@@ -392,8 +393,10 @@ FWPATH=fw
 ' >"$pkg/wq.arg"
     (cd "$pkg" && wine ./Seqrun.exe "$(winpath "$pkg")" wq.arg >/dev/null 2>&1)
     expect_code "mark name" $? 0
-    grep -qxF "file .SEQRUN.run passed over: the run folder's own name" <(tr -d '\r' <"$pkg/Seqrun.log") ||
-        { echo "FAIL: mark name: not passed over"; failures=$((failures + 1)); }
+    for name in .SEQRUN.run .Seqrun.run.; do
+        grep -qxF "file $name passed over: the run folder's own name" <(tr -d '\r' <"$pkg/Seqrun.log") ||
+            { echo "FAIL: mark name: $name not passed over"; failures=$((failures + 1)); }
+    done
     grep -q "^delete folder .* returns 0$" <(tr -d '\r' <"$pkg/Seqrun.log") ||
         { echo "FAIL: mark name: run folder not removed"; failures=$((failures + 1)); }
 
