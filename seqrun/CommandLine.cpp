@@ -28,9 +28,9 @@ static int runInterpreter(const char* command) {
 
 // The interpreter's answer 1 may mean the command was not found: the probe's
 // answer (1 or 666) replaces it. Its own code for a command it cannot find
-// (9009 on Windows, 127 from the Linux shell) is that only when the probe finds no program: a
-// program found gave the code itself (a script whose own tool is missing), and
-// it stays.
+// (9009 on Windows, 127 from the Linux shell) means that only when the probe
+// finds no program: a program found gave the code itself (a script whose own
+// tool is missing), and it stays.
 static int judgeNotFound(const char* command, int rc) {
     if (rc == 1) return probeCommand(command);
     if (rc == plat::shellNotFoundCode() && probeCommand(command) == RC_NOT_FOUND) return RC_NOT_FOUND;
