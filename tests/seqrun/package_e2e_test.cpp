@@ -20,6 +20,14 @@ void script(const TempDir& dir, const std::string& name, const std::string& body
 
 std::string section(const std::string& lines) { return argWith("[Commands]\n" + lines + "[Manager]\n"); }
 
+// C:\cmd.exe of the package's system, an executable file of the given text,
+// for COMSPEC to name.
+void interpreter(const SeqrunPackage& pkg, const std::string& text) {
+    makeDir(pkg.sys().file("C"));
+    pkg.sys().write("C/cmd.exe", text);
+    chmod(pkg.sys().file("C/cmd.exe").c_str(), 0755);
+}
+
 // Non-autonomic: the argument file in C:\Job (spelled in other cases), the
 // package files in fw\ of the working folder, one of them stored with tag 1.
 struct JobFolder : SeqrunPackage {
@@ -558,9 +566,7 @@ TEST(SeqrunNotFound, VarnelPathIsReadInThe32BitViewToo) {
 // as the unsigned 0xFFFFFFFF.
 TEST(SeqrunNotFound, NoInterpreterGivesMinusOne) {
     SeqrunPackage pkg;
-    makeDir(pkg.sys().file("C"));
-    pkg.sys().write("C/cmd.exe", "not a program\n");
-    chmod(pkg.sys().file("C/cmd.exe").c_str(), 0755);
+    interpreter(pkg, "not a program\n");
     pkg.argFile(section("0   - flag abort_gt 5\n0   - rc.cmd 0\n0   - rc.cmd 0 after\n"));
     RunResult r = pkg.run({"autonomic", "-d"}, {{"COMSPEC", "C:\\cmd.exe"}});
     EXPECT_EQ(r.code, 8);
@@ -569,6 +575,17 @@ TEST(SeqrunNotFound, NoInterpreterGivesMinusOne) {
               std::string::npos)
         << pkg.log();
     EXPECT_EQ(pkg.ran(), "");
+}
+
+// An interpreter that answers 1 for a program it cannot find, as the Windows
+// one may: the probe turns it into 666; a program found keeps its 1.
+TEST(SeqrunNotFound, InterpretersOneForAMissingProgramGives666) {
+    SeqrunPackage pkg;
+    interpreter(pkg, "#!/bin/sh\nexit 1\n");
+    pkg.argFile(section("0   - nosuchprogram -x\n0   - rc.cmd 0\n"));
+    RunResult r = pkg.run({"autonomic", "-d"}, {{"COMSPEC", "C:\\cmd.exe"}, {"PATH", "/usr/bin:/bin"}});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(pkg.argText().find("1 666 nosuchprogram -x\n1 001 rc.cmd 0\n"), std::string::npos) << pkg.argText();
 }
 
 TEST(SeqrunWinPE, NetAndVorpaktLinesAreNotRun) {
@@ -591,19 +608,6 @@ TEST(SeqrunWinPE, NetAndVorpaktLinesAreNotRun) {
 
 // An omit-list number out of range used to end the program with 1, which the
 // engine reads as "delayed": the run now fails.
-// An interpreter that answers 1 for a program it cannot find, as the Windows
-// one may: the probe turns it into 666; a program found keeps its 1.
-TEST(SeqrunNotFound, InterpretersOneForAMissingProgramGives666) {
-    SeqrunPackage pkg;
-    makeDir(pkg.sys().file("C"));
-    pkg.sys().write("C/cmd.exe", "#!/bin/sh\nexit 1\n");
-    chmod(pkg.sys().file("C/cmd.exe").c_str(), 0755);
-    pkg.argFile(section("0   - nosuchprogram -x\n0   - rc.cmd 0\n"));
-    RunResult r = pkg.run({"autonomic", "-d"}, {{"COMSPEC", "C:\\cmd.exe"}, {"PATH", "/usr/bin:/bin"}});
-    EXPECT_EQ(r.code, 0);
-    EXPECT_NE(pkg.argText().find("1 666 nosuchprogram -x\n1 001 rc.cmd 0\n"), std::string::npos) << pkg.argText();
-}
-
 TEST(SeqrunRules, OmitListNumberOutOfRangeFailsTheRun) {
     for (bool autonomic : {true, false}) {
         SeqrunPackage pkg;
