@@ -74,6 +74,9 @@ bool isOSTypeX64() {
     return g_bitnessX64 == 2;
 }
 
+// A 64-bit system: x64, or IA64 (bitness 1) under its 32-bit emulation.
+static bool is64BitSystem() { return isOSTypeX64() || g_bitnessX64 == 1; }
+
 // The view rule: 0 with the path and view to use, or `denied`.
 static int frameworkAccess(const char* plain, const char* wow, const char** path, plat::RegView* view, int denied) {
     bool v61or62 = isWindows2008R2() || isWindows2012();
@@ -83,7 +86,7 @@ static int frameworkAccess(const char* plain, const char* wow, const char** path
         return 0;
     }
     *path = wow;
-    if (isOSTypeX64()) {
+    if (is64BitSystem()) {
         *view = plat::VIEW_32;
         return 0;
     }
@@ -186,7 +189,7 @@ int getSubKeyValue(const char* subKey, const char* name, int, char* buf, unsigne
 int getSubKeyValue_X64(const char* subKey, const char* name, int, char* buf, unsigned size) {
     if (!subKey || !name) return 1;
     plat::RegView view;
-    if (isOSTypeX64() || isWindows2008R2() || isWindows2012()) view = plat::VIEW_64;
+    if (is64BitSystem() || isWindows2008R2() || isWindows2012()) view = plat::VIEW_64;
     else if (isOSTypeX86()) view = plat::VIEW_DEFAULT;
     else return 1;
     return readValue(subKey, view, plat::KEY_ALL, name, buf, size);

@@ -21,9 +21,15 @@ int fsOpenExisting(const char* path, Share share, File** out);
 int fsFileSize(File* f, uint64_t* size);
 void fsClose(File* f);
 
-// Maps the whole file for reading and writing; changes reach the file.
-// An empty file cannot be mapped (ERR_FILE_INVALID).
+// Maps the whole file for reading and writing. An empty file cannot be mapped
+// (ERR_FILE_INVALID). A change of the view reaches the file at the latest with
+// fsMapCommit; the view holds the file as it was mapped, whatever another
+// writer does to the file meanwhile.
 int fsMapWhole(File* f, Mapping** out, char** view, size_t* size);
+// Makes the view's bytes [offset, offset + n) reach the file now. Refused
+// (ERR_SHARING_VIOLATION, the file left as it is) when another writer changed
+// those bytes of the file since they were mapped or last committed.
+int fsMapCommit(Mapping* m, size_t offset, size_t n);
 void fsUnmap(Mapping* m);
 
 enum : unsigned { ATTR_DIRECTORY = 0x10 };

@@ -14,10 +14,11 @@ const char* shellMetacharacters();
 // Runs a command line through the interpreter `interpreter` (as the C library's
 // system call does with COMSPEC) and waits for it. Returns its exit code, or -1
 // with *errnum set when no interpreter could be started. A command the
-// interpreter cannot find gives shellNotFoundCode().
+// interpreter cannot find gives shellNotFoundCode(), which a program found may
+// also give as its own exit code.
 int runShell(const char* interpreter, const char* command, int* errnum);
 // What the interpreter answers for a command it cannot find: 9009 on Windows,
-// 1 here (the shell's 127 is given as 1).
+// the shell's 127 here.
 int shellNotFoundCode();
 
 // The shutdown privilege of the own process token.

@@ -12,12 +12,17 @@ namespace plat {
 // the running process's own and writes its path into buf. Until runDirRemove,
 // an ending signal (an interrupt, a console closed, a termination request)
 // removes the files named by runDirAdd, the mark and the folder when nothing
-// else is left in it (a folder kept is marked again, for the next sweep to
-// report), and then ends the process as it would have.
+// else is left in it (a folder that stays, for any reason, is marked again, for
+// the next sweep), and then ends the process as it would have. The commands
+// the run starts hold the mark too: a folder stays in use while one of them
+// lasts, even when the run itself was killed.
 int runDirMake(char* buf, size_t size);
 // Names a file (a plain name in the run folder) that the run puts there: it
 // goes with the folder. Named before the file is written.
 void runDirAdd(const char* name);
+// True for a name the run folder keeps for itself (its mark): no file of the
+// run may take it.
+bool runDirOwnName(const char* name);
 // Removes the files named by runDirAdd (those still there), the mark and the
 // folder. 0 when the folder is gone, ERR_DIR_NOT_EMPTY when other files keep
 // it (it is then no longer marked), else the error of its removal.
@@ -27,8 +32,8 @@ int runDirRemove();
 // gone (one ended by a signal that cannot be caught): the files that run named
 // and its mark, then the folder when nothing else is left in it. Reports each
 // folder with 0 (removed) or ERR_DIR_NOT_EMPTY (kept). A link is never followed;
-// a folder not marked by a run, another user's, or one whose run still holds it
-// is left alone.
+// a folder not marked by a run, another user's, or one whose run (or a command
+// it started) still holds it is left alone.
 void runDirSweep(void (*report)(const char* folder, int rc));
 
 }  // namespace plat

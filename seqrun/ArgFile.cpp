@@ -56,6 +56,8 @@ int readRuntimeSection(const char* text, size_t len, const char* workingFolder) 
             return ARG_ERR_RUNTIME;
         }
         if (valueLen > SEQ_MAX_PATH) return ARG_ERR_RUNTIME;  // longer than any package path
+        // A zero byte would cut the folder's name short: the file is damaged.
+        if (memchr(value, '\0', valueLen)) return ARG_ERR_RUNTIME;
     } else {
         value = workingFolder;
         valueLen = strlen(workingFolder);

@@ -26,9 +26,16 @@ static int runInterpreter(const char* command) {
     return rc;
 }
 
-// The interpreter's answers that may mean the command was not found: 1, and
-// the interpreter's own code for it (9009 on Windows).
-static bool notFoundAnswer(int rc) { return rc == 1 || rc == plat::shellNotFoundCode(); }
+// The interpreter's answer 1 may mean the command was not found: the probe's
+// answer (1 or 666) replaces it. Its own code for a command it cannot find
+// (9009 on Windows, 127 from the Linux shell) means that only when the probe
+// finds no program: a program found gave the code itself (a script whose own
+// tool is missing), and it stays.
+static int judgeNotFound(const char* command, int rc) {
+    if (rc == 1) return probeCommand(command);
+    if (rc == plat::shellNotFoundCode() && probeCommand(command) == RC_NOT_FOUND) return RC_NOT_FOUND;
+    return rc;
+}
 
 static bool pathExists(const char* path) {
     unsigned attrs;
@@ -86,8 +93,12 @@ int probeCommand(const char* command) {
 int DoItAgain(const char* keyPath, const char* valueName, const char* command) {
     logPrint("DoItAgain: try to get Varnel-Path from registry ...\n");
     plat::RegKey* key = nullptr;
+    // The program's own view, the 64-bit one, and last the 32-bit one, where the
+    // framework keeps its key on a 64-bit system (a 64-bit program's own view
+    // is the 64-bit one).
     int err = plat::regOpenKey(plat::HKLM, keyPath, plat::KEY_QUERY, plat::VIEW_DEFAULT, &key);
     if (err != 0) err = plat::regOpenKey(plat::HKLM, keyPath, plat::KEY_QUERY, plat::VIEW_64, &key);
+    if (err != 0) err = plat::regOpenKey(plat::HKLM, keyPath, plat::KEY_QUERY, plat::VIEW_32, &key);
     if (err != 0) {
         logPrint("Unknown registry key %s, error %d\n", keyPath, err);
         return RC_NOT_FOUND;
@@ -127,8 +138,7 @@ int DoItAgain(const char* keyPath, const char* valueName, const char* command) {
     }
     int rc = runInterpreter(command);
     logPrint("DoItAgain: System(<%s>) returned %d\n", command, rc);
-    if (notFoundAnswer(rc)) rc = probeCommand(command);
-    return rc;
+    return judgeNotFound(command, rc);
 }
 
 // Under Windows PE only the server-control service may be handled by "net".
@@ -180,6 +190,7 @@ int runCommandLine(char* line, size_t length, const char* externalValue) {
     }
     logPrint("exec command <%s>\n", command);
     line[0] = '1';  // done before it runs: a restart during the command does not repeat it
+    commitArgFile(line, 1);
 
     bool wrongMode = (prefix == PREFIX_FORCE && g_run.updateMode) || (prefix == PREFIX_UPDATE && g_run.forceMode);
     bool skipped = false;
@@ -196,8 +207,7 @@ int runCommandLine(char* line, size_t length, const char* externalValue) {
         } else if (wrongMode) {
             skipped = true;
         } else {
-            rc = runInterpreter(command);
-            if (notFoundAnswer(rc)) rc = probeCommand(command);
+            rc = judgeNotFound(command, runInterpreter(command));
             if (rc == RC_NOT_FOUND && strncasecmp(command, "Varnel", 6) == 0) {
                 rc = DoItAgain(kVarnelKey1, "Path", command);
                 if (rc == RC_NOT_FOUND) rc = DoItAgain(kVarnelKey2, "Path", command);
@@ -208,6 +218,7 @@ int runCommandLine(char* line, size_t length, const char* externalValue) {
     if (skipped) logPrint(" . . . skipped! (Sysret = %d)\n", rc);
     else logPrint(" . . . returned %d\n", rc);
     writeReturnCode(line, rc);
+    commitArgFile(line + 2, 3);
     free(text);
     free(command);
     return result;

@@ -130,7 +130,15 @@ static void logRunFolderEnd(const char* folder, int rc) {
     else logPrint("delete folder %s returns %d\n", folder, rc);
 }
 
-static int copyPackageFiles() {
+// Takes package file i out of the list: neither copied nor deleted.
+static void passOver(int i, const char* why) {
+    logPrint("file %s passed over: %s\n", g_run.packageFiles[i], why);
+    free(g_run.packageFiles[i]);
+    for (int k = i + 1; k < g_run.fileCount; k++) g_run.packageFiles[k - 1] = g_run.packageFiles[k];
+    g_run.fileCount--;
+}
+
+static int copyPackageFiles(const char* argFile) {
     g_filesInPlace = plat::fsSameFile(g_run.fwPath, g_run.execPath);
     if (g_filesInPlace) return 0;
     PackageFileCopier* copier = new PackageFileCopier;
@@ -143,12 +151,36 @@ static int copyPackageFiles() {
             rc = plat::ERR_FILENAME_EXCED_RANGE;
             break;
         }
+        // The run's own argument file, and the run folder's mark, are never
+        // replaced by a package file of the same name.
+        if (plat::fsSameFile(to, argFile)) {
+            passOver(i--, "the argument file itself");
+            continue;
+        }
+        if (g_runFolder && plat::runDirOwnName(g_run.packageFiles[i])) {
+            passOver(i--, "the run folder's own name");
+            continue;
+        }
         logPrint("Copy file from %s to %s\n", from, to);
         if (g_runFolder) plat::runDirAdd(g_run.packageFiles[i]);
         rc = copier->copy(from, to, 0);
     }
     delete copier;
     return rc;
+}
+
+// The argument file's view while the run walks it.
+static plat::Mapping* g_mapping;
+static const char* g_view;
+static size_t g_viewSize;
+
+void commitArgFile(const char* at, size_t n) {
+    if (!g_mapping || at < g_view || static_cast<size_t>(at - g_view) > g_viewSize) return;
+    size_t offset = static_cast<size_t>(at - g_view);
+    int err = plat::fsMapCommit(g_mapping, offset, n);
+    if (err == plat::ERR_SHARING_VIOLATION)
+        logPrint("argument file changed meanwhile: not written at %u\n", static_cast<unsigned>(offset));
+    else if (err != 0) logPrint("ERROR %d writing argument file\n", err);
 }
 
 // Walks the command section; returns the run result.
@@ -303,7 +335,7 @@ int seqrunMain(int argc, char** argv) {
         logPrint("basic parameters:\nExecPath : %s\nFwPath : %s\nNumberOfFiles : %d\n", g_run.execPath, g_run.fwPath,
                  g_run.fileCount);
         if (!g_run.autonomic) {
-            int rc = copyPackageFiles();
+            int rc = copyPackageFiles(argFile);
             if (rc != 0) {
                 logPrint("ERROR %d copy files\n", rc);
                 result = SEQ_FAILURE;
@@ -314,7 +346,11 @@ int seqrunMain(int argc, char** argv) {
     }
     if (result == 0) {
         clearKeywordRules();
+        g_mapping = mapping;
+        g_view = text;
+        g_viewSize = len;
         result = walkCommandSection(text, len);
+        g_mapping = nullptr;
     }
 
     // End of the run.

@@ -69,6 +69,11 @@ int findCommandSection(const char* text, size_t len, bool updateMode, size_t* fi
 // -1 when the line has no line feed or holds a zero byte (corrupted file).
 int nextCommandLine(const char* text, size_t len, size_t end, size_t* pos, size_t* lineStart, size_t* lineLen);
 
+// Writes the bytes [at, at + n) of the argument file's view into the file now.
+// Bytes that another writer changed in the file meanwhile are kept (and logged);
+// bytes outside the view are no part of the file.
+void commitArgFile(const char* at, size_t n);
+
 // ---- keyword rules ----
 void clearKeywordRules();
 // A flag line's text (after "flag" and its separator): a service operation or rules.

@@ -16,7 +16,6 @@
 #include <string>
 #include <strings.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -122,9 +121,14 @@ std::string hostPath(const char* winPath) {
 struct File {
     int fd;
 };
+// No shared mapping: a file that another writer shortens would end the
+// process (SIGBUS). The view is a copy; `known` is what the file holds as far
+// as this process knows, so that a commit never writes into another writer's
+// text.
 struct Mapping {
-    void* addr;
-    size_t size;
+    int fd;
+    std::string view;
+    std::string known;
 };
 
 int fsOpenExisting(const char* path, Share, File** out) {
@@ -154,21 +158,38 @@ void fsClose(File* f) {
 }
 
 int fsMapWhole(File* f, Mapping** out, char** view, size_t* size) {
-    uint64_t n = 0;
-    if (int rc = fsFileSize(f, &n)) return rc;
-    if (n == 0) return ERR_FILE_INVALID;
-    void* a = mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_SHARED, f->fd, 0);
-    if (a == MAP_FAILED) return winErrorFromErrno(errno);
-    *out = new Mapping{a, static_cast<size_t>(n)};
-    *view = static_cast<char*>(a);
-    *size = static_cast<size_t>(n);
+    // The file up to its end as it is now.
+    std::string text;
+    char chunk[65536];
+    ssize_t k;
+    while ((k = pread(f->fd, chunk, sizeof chunk, static_cast<off_t>(text.size()))) > 0 || (k < 0 && errno == EINTR))
+        if (k > 0) text.append(chunk, static_cast<size_t>(k));
+    if (k < 0) return winErrorFromErrno(errno);
+    if (text.empty()) return ERR_FILE_INVALID;
+    Mapping* m = new Mapping{f->fd, text, text};
+    *out = m;
+    *view = &m->view[0];
+    *size = text.size();
+    return 0;
+}
+
+int fsMapCommit(Mapping* m, size_t offset, size_t n) {
+    if (!m || offset > m->view.size() || n > m->view.size() - offset) return ERR_INVALID_PARAMETER;
+    // A regular file reads and writes whole but at its end (or a full disk).
+    std::string now(n, '\0');
+    const off_t at = static_cast<off_t>(offset);
+    if (pread(m->fd, &now[0], n, at) != static_cast<ssize_t>(n) || now.compare(0, n, m->known, offset, n) != 0)
+        return ERR_SHARING_VIOLATION;
+    errno = 0;
+    if (pwrite(m->fd, m->view.data() + offset, n, at) != static_cast<ssize_t>(n))
+        return errno != 0 ? winErrorFromErrno(errno) : ERR_DISK_FULL;
+    m->known.replace(offset, n, m->view, offset, n);
     return 0;
 }
 
 void fsUnmap(Mapping* m) {
     if (!m) return;
-    msync(m->addr, m->size, MS_SYNC);
-    munmap(m->addr, m->size);
+    fdatasync(m->fd);
     delete m;
 }
 

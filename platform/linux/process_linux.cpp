@@ -1,8 +1,9 @@
 // Process services over POSIX. The command interpreter is /bin/sh (or the
 // COMSPEC program when it names an executable host file), run in the current
 // folder with that folder searched first for programs, as the Windows
-// interpreter does; "command not found" (127) becomes the Windows
-// interpreter's 1. Privilege and restart are simulated in the system state:
+// interpreter does; the shell's code for a command it cannot find is 127, as a
+// program's own exit code 127 is (the caller tells them apart). Privilege and
+// restart are simulated in the system state:
 //   "shutdownPrivilege": false   the token lacks the privilege
 //   "restarts": N                restarts requested so far (never performed)
 #include "platform/process.h"
@@ -33,7 +34,7 @@ int envPut(const char* entry) {
 
 char pathListSeparator() { return ':'; }
 
-int shellNotFoundCode() { return 1; }
+int shellNotFoundCode() { return 127; }
 
 const char* shellMetacharacters() { return "&|<>^%;$`'\"()*?[]{}#\n"; }
 
@@ -79,8 +80,7 @@ int runShell(const char* interpreter, const char* command, int* errnum) {
         return -1;
     }
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    int code = WEXITSTATUS(status);
-    return code == 127 ? 1 : code;
+    return WEXITSTATUS(status);
 }
 
 int enableShutdownPrivilege(bool enable) {

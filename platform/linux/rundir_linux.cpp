@@ -1,8 +1,9 @@
 // The run folder over POSIX: "Seqrun.XXXXXX" under $TMPDIR (when absolute, else
 // /tmp), mode 0700. Its mark, ".Seqrun.run", is locked (flock) while the run
 // lasts and lists, each ended by a zero byte, the files the run put in the
-// folder; the lock goes with the process however it ends, so a run folder whose
-// mark can be locked belongs to a run that is gone.
+// folder; the lock goes with the process however it ends, and the commands the
+// run starts inherit it, so a run folder whose mark can be locked belongs to a
+// run that is gone and whose commands are gone too.
 #include "platform/rundir.h"
 #include "platform/winerr.h"
 #include "platform/linux/hostpath.h"
@@ -50,13 +51,13 @@ std::string tempBase() {
     return base;
 }
 
-// Async-signal-safe. A folder that other files keep is marked again, with no
-// file named and no lock, so that the next sweep says where it is.
+// Async-signal-safe. A folder that stays is marked again, with no file named
+// and no lock, so that the next sweep removes it or says where it is.
 void removeOwn() {
     if (!g_folder || getpid() != g_owner) return;
     for (int i = 0; i < g_count; i++) unlink(g_files[i]);
     unlink(g_markPath);
-    if (rmdir(g_folder) != 0 && (errno == ENOTEMPTY || errno == EEXIST)) {
+    if (rmdir(g_folder) != 0) {
         int fd = open(g_markPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) close(fd);
     }
@@ -161,6 +162,13 @@ int runDirMake(char* buf, size_t size) {
         unlink(newMark.c_str());
         fd = -1;
     }
+    // The commands inherit the lock: the folder stays in use while they last.
+    if (fd >= 0 && fcntl(fd, F_SETFD, 0) != 0) {
+        err = errno;
+        close(fd);
+        unlink(mark.c_str());
+        fd = -1;
+    }
     char* folderCopy = fd >= 0 ? strdup(folder.c_str()) : nullptr;
     char* markCopy = fd >= 0 ? strdup(mark.c_str()) : nullptr;
     if (fd < 0 || !folderCopy || !markCopy) {
@@ -184,8 +192,10 @@ int runDirMake(char* buf, size_t size) {
     return 0;
 }
 
+bool runDirOwnName(const char* name) { return strcmp(name, kMark) == 0 || strcmp(name, kNewMark) == 0; }
+
 void runDirAdd(const char* name) {
-    if (!g_folder || g_count >= kMaxFiles || !plainName(name)) return;
+    if (!g_folder || g_count >= kMaxFiles || !plainName(name) || runDirOwnName(name)) return;
     std::string path = std::string(g_folder) + "/" + name;
     char* copy = strdup(path.c_str());
     if (!copy) return;

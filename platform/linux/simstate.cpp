@@ -126,7 +126,12 @@ const Node kScsi = objectOf(kScsiMembers);
 const Node kHost = objectOf(kHostMembers);
 const Node kKmrp = objectOf(kKmrpMembers);
 const Node kHba = objectOf(kHbaMembers, nullptr, true);
-const Node kRegistry = objectOf(nullptr, nullptr, true);
+// A view holds keys, each an object of values.
+const Node kRegKey = objectOf(nullptr, nullptr, true);
+const Node kRegView = objectOf(nullptr, &kRegKey, true);
+const Member kRegistryMembers[] = {
+    {"defaultView", &kNumber}, {"denyWrite", &kFlag}, {"view32", &kRegView}, {"view64", &kRegView}, {}};
+const Node kRegistry = objectOf(kRegistryMembers, nullptr, true);
 
 const Member kTopMembers[] = {{"registry", &kRegistry},
                               {"restarts", &kNumber},
@@ -202,29 +207,45 @@ std::string simMisfit(const nlohmann::json& state) {
     return misfit(state, top, "");
 }
 
+// Says why the file is refused, once, not at every call that reads it.
+static void sayRefused(const std::string& why) {
+    static std::string said;
+    if (why != said) fprintf(stderr, "winsim: cannot read state file %s: %s\n", statePath().c_str(), why.c_str());
+    said = why;
+}
+
 int simLoad(nlohmann::json& state) {
     // Only a regular file is read; anything else there (a FIFO is not waited on)
-    // is an empty system, as an unreadable file is.
+    // is an empty system, as a missing file is. A file that cannot be read is
+    // refused: it is not a bare system to be written over.
     state = nlohmann::json::object();
     int fd = open(statePath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return 0;
+    if (fd < 0) {
+        if (errno == ENOENT) return 0;
+        const int err = errno;
+        sayRefused(strerror(err));
+        return winErrorFromErrno(err);
+    }
     struct stat st;
     std::string text;
+    int readError = 0;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         char buf[65536];
         ssize_t n;
         while ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
             if (n > 0) text.append(buf, static_cast<size_t>(n));
+        if (n < 0) readError = errno;
     }
     close(fd);
+    if (readError != 0) {
+        sayRefused(strerror(readError));
+        return winErrorFromErrno(readError);
+    }
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) return 0;  // an empty file
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     std::string why = j.is_discarded() ? "not valid JSON" : simMisfit(j);
     if (!why.empty()) {
-        // Said once, not at every call that reads it.
-        static std::string said;
-        if (why != said) fprintf(stderr, "winsim: cannot read state file %s: %s\n", statePath().c_str(), why.c_str());
-        said = why;
+        sayRefused(why);
         return ERR_FILE_CORRUPT;
     }
     state = std::move(j);

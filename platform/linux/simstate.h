@@ -12,7 +12,9 @@ namespace plat {
 // a member the back ends read of another kind than they read it as, is refused:
 // standard error gets "winsim: cannot read state file PATH: WHY" and the result
 // is ERR_FILE_CORRUPT, which the back end's call then fails with (nothing is
-// written over the file). Else 0.
+// written over the file). A file that cannot be read is refused the same way,
+// with the Windows code of the failure (ERR_ACCESS_DENIED for one the user may
+// not read). A missing file is an empty system: 0.
 int simLoad(nlohmann::json& state);
 // Replaces the file whole through the tool's writer (toolos::openFile). 0, or the
 // Windows error code of the failure (a full disk is ERR_DISK_FULL), the file then

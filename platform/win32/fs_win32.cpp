@@ -72,6 +72,9 @@ int fsMapWhole(File* f, Mapping** out, char** view, size_t* size) {
     return 0;
 }
 
+// The view is the file itself, and the sharing mode keeps other writers out.
+int fsMapCommit(Mapping*, size_t, size_t) { return 0; }
+
 void fsUnmap(Mapping* m) {
     if (!m) return;
     FlushViewOfFile(m->view, 0);

@@ -2,8 +2,9 @@
 // open to the user and the system only (fsMakePrivateTempDir). Its mark,
 // ".Seqrun.run", is held open without sharing while the run lasts and lists,
 // each ended by a zero byte, the files the run put in the folder; the handle
-// goes with the process however it ends, so a run folder whose mark can be
-// opened belongs to a run that is gone.
+// goes with the process however it ends, and the commands the run starts
+// inherit it, so a run folder whose mark can be opened belongs to a run that is
+// gone and whose commands are gone too.
 #include "platform/rundir.h"
 #include "platform/fs.h"
 #include "platform/winerr.h"
@@ -48,16 +49,22 @@ bool runFolderName(const char* name) {
 }
 
 // With g_lock held: removes the files named, the mark and the folder. With
-// `remark`, a folder that other files keep is marked again, with no file named,
-// so that the next sweep says where it is.
+// `remark` (the process ends), the process first leaves the folder if it is its
+// current one, and a folder that stays for any reason is marked again, with no
+// file named, so that the next sweep removes it or says where it is.
 int removeOwn(bool remark) {
     if (g_folder.empty()) return ERR_INVALID_PARAMETER;
     for (const std::string& f : g_files) DeleteFileA(f.c_str());
     if (g_mark != INVALID_HANDLE_VALUE) CloseHandle(g_mark);
     g_mark = INVALID_HANDLE_VALUE;
     DeleteFileA((g_folder + "\\" + kMark).c_str());
+    if (remark) {
+        // A process's current folder cannot be removed.
+        size_t cut = g_folder.find_last_of("\\/");
+        if (cut != std::string::npos) SetCurrentDirectoryA(g_folder.substr(0, cut + 1).c_str());
+    }
     int rc = RemoveDirectoryA(g_folder.c_str()) ? 0 : lastError();
-    if (remark && rc == ERROR_DIR_NOT_EMPTY) {
+    if (remark && rc != 0) {
         HANDLE h = CreateFileA((g_folder + "\\" + kMark).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
@@ -83,7 +90,9 @@ int runDirMake(char* buf, size_t size) {
     }
     if (int rc = fsMakePrivateTempDir(buf, size)) return rc;
     std::string mark = std::string(buf) + "\\" + kMark;
-    HANDLE h = CreateFileA(mark.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Inherited by the commands: the folder stays in use while they last.
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    HANDLE h = CreateFileA(mark.c_str(), GENERIC_WRITE, 0, &inherited, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         int rc = lastError();
         RemoveDirectoryA(buf);
@@ -98,8 +107,15 @@ int runDirMake(char* buf, size_t size) {
     return 0;
 }
 
+bool runDirOwnName(const char* name) {
+    // The file system drops trailing dots and blanks and ignores case.
+    size_t n = strlen(name);
+    while (n > 0 && (name[n - 1] == '.' || name[n - 1] == ' ')) n--;
+    return n == sizeof kMark - 1 && _strnicmp(name, kMark, n) == 0;
+}
+
 void runDirAdd(const char* name) {
-    if (!g_lockMade || !plainName(name)) return;
+    if (!g_lockMade || !plainName(name) || runDirOwnName(name)) return;
     EnterCriticalSection(&g_lock);
     if (!g_folder.empty()) {
         // Listed in the mark first: a run ended by any means from here on is swept.

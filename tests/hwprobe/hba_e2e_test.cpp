@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace hba_e2e_test {
 
 static const char kTwoHbas[] = R"({"hba": {"adapters": [
@@ -113,6 +117,28 @@ TEST(HwprobeHba, FaultInsideLibrary) {
               "\n\n####################################################################"
               "\n####                   Exception in CHBAAPI !!                  ####"
               "\n####################################################################\n");
+}
+
+// The stand-in library answers the version its system state names, else 2.
+TEST(HwprobeHba, LibraryVersionComesFromTheSystem) {
+    for (const auto& [state, version] : std::vector<std::pair<std::string, int>>{{R"({"hba": {"version": 3}})", 3},
+                                                                                 {R"({"hba": {"adapters": []}})", 2},
+                                                                                 {"{}", 2}}) {
+        SCOPED_TRACE(state);
+        TempDir dir;
+        dir.write("winsim.json", state);
+        pid_t pid = fork();
+        if (pid == 0) {
+            setenv("TARNIX_WINSIM", dir.file("winsim.json").c_str(), 1);
+            void* lib = dlopen((binDir() + "/standins/libHbaApi.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+            auto get = lib ? reinterpret_cast<uint32_t (*)()>(dlsym(lib, "HBA_GetVersion")) : nullptr;
+            _exit(get ? static_cast<int>(get()) : 100);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), version);
+    }
 }
 
 }  // namespace hba_e2e_test

@@ -28,6 +28,10 @@ TEST(HwprobeRegistry, ViewRule) {
          R"({"system": {"arch": "x86", "version": "5.2"}})",
          {},
          "createQWNkey = 0\ncheckQWNkey = 1\nsetRegistryValue = 0\n"},
+        {"IA64 emulation on 6.0: Wow6432Node path",
+         R"({"system": {"arch": "x86", "wow64": true, "version": "6.0"}})",
+         {{"PROCESSOR_ARCHITEW6432", "IA64"}},
+         "createQWNkey = 0\ncheckQWNkey = 1\nsetRegistryValue = 0\n"},
         {"undetermined bitness on 6.0: no access",
          R"({"system": {"arch": "x86", "wow64": true, "version": "6.0"}})",
          {},
@@ -45,6 +49,15 @@ TEST(HwprobeRegistry, ViewRule) {
             EXPECT_EQ(rig.frameworkKey(), nlohmann::json::parse(R"({"Chassis": "ZJ1"})"));
         else EXPECT_EQ(rig.frameworkKey(), nlohmann::json::object());
     }
+    {
+        HwprobeRig rig;
+        rig.system(R"({"system": {"arch": "x86", "wow64": true, "version": "6.0"},
+            "registry": {"view64": {"HKLM\\SOFTWARE\\Other": {"Path": "C:\\64"}}}})");
+        EXPECT_EQ(rig.run({"-screen", "createQWNkey"}, {{"PROCESSOR_ARCHITEW6432", "IA64"}}).err,
+                  "+++ Registry Key 'SOFTWARE\\Wow6432Node\\Morvath\\Velnor Suite\\Varnel' was newly created!\n");
+        EXPECT_EQ(rig.run({"getSubKeyValue_X64", "SOFTWARE\\Other", "Path"}, {{"PROCESSOR_ARCHITEW6432", "IA64"}}).out,
+                  "getSubKeyValue_X64 = 0 \"C:\\64\"\n");
+    }
     HwprobeRig rig;
     rig.system(R"({"system": {"arch": "amd64", "version": "6.0"}})");
     EXPECT_EQ(rig.run({"-screen", "createQWNkey", "+", "createQWNkey"}).err,
@@ -54,6 +67,23 @@ TEST(HwprobeRegistry, ViewRule) {
     EXPECT_EQ(rig.run({"-screen", "createQWNkey", "+", "checkQVRkey", "+", "createQVRkey", "+", "checkQVRkey"}).err,
               "+++ Existing Registry Key 'SOFTWARE\\Morvath\\Velnor Suite\\Varnel' was opened!\n");
     EXPECT_TRUE(rig.state()["registry"]["view32"].contains("HKLM\\SOFTWARE\\Morvath Drellin\\Varnel"));
+}
+
+// A state file that is refused (damaged, of the wrong kind, unreadable) is no
+// key created: createQWNkey answers the failure (1) and the file stays.
+TEST(HwprobeRegistry, RefusedStateCreatesNoKey) {
+    for (const char* text :
+         {R"({"registry": {"view64": {}})",
+          R"({"registry": {"defaultView": 32, "view32": [{"HKLM\\SOFTWARE\\Keep": {"A": "precious"}}]}})",
+          R"({"registry": {"denyWrite": "yes"}})"}) {
+        SCOPED_TRACE(text);
+        HwprobeRig rig;
+        rig.root().write("winsim.json", text);
+        RunResult r = rig.run({"createQWNkey", "+", "checkQWNkey"});
+        EXPECT_EQ(r.out, "createQWNkey = 1\ncheckQWNkey = 0\n");
+        EXPECT_EQ(rig.root().read("winsim.json"), text);
+        EXPECT_NE(r.err.find("winsim: cannot read state file "), std::string::npos) << r.err;
+    }
 }
 
 TEST(HwprobeRegistry, ValuesByExactName) {

@@ -20,6 +20,14 @@ void script(const TempDir& dir, const std::string& name, const std::string& body
 
 std::string section(const std::string& lines) { return argWith("[Commands]\n" + lines + "[Manager]\n"); }
 
+// C:\cmd.exe of the package's system, an executable file of the given text,
+// for COMSPEC to name.
+void interpreter(const SeqrunPackage& pkg, const std::string& text) {
+    makeDir(pkg.sys().file("C"));
+    pkg.sys().write("C/cmd.exe", text);
+    chmod(pkg.sys().file("C/cmd.exe").c_str(), 0755);
+}
+
 // Non-autonomic: the argument file in C:\Job (spelled in other cases), the
 // package files in fw\ of the working folder, one of them stored with tag 1.
 struct JobFolder : SeqrunPackage {
@@ -116,6 +124,23 @@ TEST(SeqrunPackageFiles, ArgumentFileFolderEndsAtEitherSeparator) {
             << log;
         EXPECT_NE(log.find("delete file rc.cmd returns 0\nSeqrun returns error 0x0\n"), std::string::npos) << log;
     }
+}
+
+// A package file of the argument file's own name, in the package folder, is
+// neither copied over the argument file named nor deleted with the copies: the
+// file keeps its lines and their marks, and the package's file stays too.
+TEST(SeqrunPackageFiles, ArgumentFileNamedIsNeverReplacedByAPackageFile) {
+    JobFolder job("0   - rc.cmd 0\n");
+    job.dir().write("fw/wq.arg", "the package's own\n");
+    RunResult r = job.runJob();
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(job.sys().read("C/Job/wq.arg"),
+              "[Runtime]\r\nFWPATH=fw\r\n[Commands]\r\n1 000 rc.cmd 0\r\n[Manager]\r\n");
+    EXPECT_EQ(job.dir().read("fw/wq.arg"), "the package's own\n");
+    EXPECT_EQ(job.sys().names(), (std::vector<std::string>{"C"}));
+    std::string log = job.log();
+    EXPECT_NE(log.find("file wq.arg passed over: the argument file itself\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("delete file wq.arg"), std::string::npos) << log;
 }
 
 // What the commands leave in the run folder keeps it: the copies go (whatever
@@ -497,18 +522,51 @@ TEST(SeqrunNotFound, VarnelNotOnItsPathEitherStays666) {
     RunResult r = pkg.run({"autonomic", "-d"}, {{"PATH", "/usr/bin:/bin"}});
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(pkg.argText().find("1 666 VarnelMissing -x\n1 001 VarnelOne\n"), std::string::npos) << pkg.argText();
-    EXPECT_NE(pkg.log().find("DoItAgain: System(<VarnelMissing -x>) returned 1\n . . . returned 666\n"),
+    EXPECT_NE(pkg.log().find("DoItAgain: System(<VarnelMissing -x>) returned 127\n . . . returned 666\n"),
               std::string::npos)
         << pkg.log();
+}
+
+// A flash script found in the package whose own tool is missing ends with the
+// shell's 127: that is its own code, judged as such (abort), not taken for a
+// program not found and not for the interpreter's 1 ("delayed").
+TEST(SeqrunNotFound, FoundScriptKeepsItsOwnNotFoundCode) {
+    SeqrunPackage pkg;
+    script(pkg.dir(), "flash.cmd", "echo \"flash.cmd $*\" >> ran.txt\nToolMissing -f fw.rom\n");
+    pkg.argFile(
+        section("0   - flag delayed_eq 1 abort_gt 1 no_adequate_HW 16 no_update 8\n0   - flash.cmd\n0   - flash.cmd "
+                "second\n"));
+    RunResult r = pkg.run({"autonomic", "-n", "-d"}, {{"PATH", "/usr/bin:/bin"}});
+    EXPECT_EQ(r.code, 8);
+    EXPECT_NE(pkg.argText().find("1 127 flash.cmd\n0   - flash.cmd second\n"), std::string::npos) << pkg.argText();
+    EXPECT_EQ(pkg.ran(), "flash.cmd \n");
+    // A program not found, and one found that ends with 127 itself.
+    SeqrunPackage other;
+    script(other.dir(), "own127", "exit 127\n");
+    other.argFile(section("0   - ToolMissing -f fw.rom\n0   - own127 -x\n"));
+    EXPECT_EQ(other.run({"autonomic", "-d"}, {{"PATH", "/usr/bin:/bin"}}).code, 0);
+    EXPECT_NE(other.argText().find("1 666 ToolMissing -f fw.rom\n1 127 own127 -x\n"), std::string::npos)
+        << other.argText();
+}
+
+// A 64-bit program finds the framework's Path in the 32-bit view too, where the
+// framework keeps it on a 64-bit system.
+TEST(SeqrunNotFound, VarnelPathIsReadInThe32BitViewToo) {
+    SeqrunPackage pkg;
+    makeDir(pkg.sys().file("tools"));
+    script(pkg.sys(), "tools/VarnelTool", "exit $1\n");
+    pkg.state(std::string(R"({"registry": {"view32": {"HKLM\\SOFTWARE\\Morvath\\Velnor Suite\\Varnel": {"Path": ")") +
+              pkg.sys().file("tools") + "\"}}}}");
+    pkg.argFile(section("0   - VarnelTool 4\n"));
+    EXPECT_EQ(pkg.run({"autonomic", "-d"}, {{"PATH", "/usr/bin:/bin"}}).code, 0);
+    EXPECT_NE(pkg.argText().find("1 004 VarnelTool 4\n"), std::string::npos) << pkg.argText();
 }
 
 // An interpreter that cannot be started gives -1, written as "0-1" and judged
 // as the unsigned 0xFFFFFFFF.
 TEST(SeqrunNotFound, NoInterpreterGivesMinusOne) {
     SeqrunPackage pkg;
-    makeDir(pkg.sys().file("C"));
-    pkg.sys().write("C/cmd.exe", "not a program\n");
-    chmod(pkg.sys().file("C/cmd.exe").c_str(), 0755);
+    interpreter(pkg, "not a program\n");
     pkg.argFile(section("0   - flag abort_gt 5\n0   - rc.cmd 0\n0   - rc.cmd 0 after\n"));
     RunResult r = pkg.run({"autonomic", "-d"}, {{"COMSPEC", "C:\\cmd.exe"}});
     EXPECT_EQ(r.code, 8);
@@ -517,6 +575,17 @@ TEST(SeqrunNotFound, NoInterpreterGivesMinusOne) {
               std::string::npos)
         << pkg.log();
     EXPECT_EQ(pkg.ran(), "");
+}
+
+// An interpreter that answers 1 for a program it cannot find, as the Windows
+// one may: the probe turns it into 666; a program found keeps its 1.
+TEST(SeqrunNotFound, InterpretersOneForAMissingProgramGives666) {
+    SeqrunPackage pkg;
+    interpreter(pkg, "#!/bin/sh\nexit 1\n");
+    pkg.argFile(section("0   - nosuchprogram -x\n0   - rc.cmd 0\n"));
+    RunResult r = pkg.run({"autonomic", "-d"}, {{"COMSPEC", "C:\\cmd.exe"}, {"PATH", "/usr/bin:/bin"}});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(pkg.argText().find("1 666 nosuchprogram -x\n1 001 rc.cmd 0\n"), std::string::npos) << pkg.argText();
 }
 
 TEST(SeqrunWinPE, NetAndVorpaktLinesAreNotRun) {

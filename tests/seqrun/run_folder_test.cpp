@@ -101,6 +101,15 @@ int endWith(pid_t pid, int sig) {
     return WIFSIGNALED(status) ? WTERMSIG(status) : -WEXITSTATUS(status);
 }
 
+// Waits until no command of a killed run holds its folder's mark any more
+// (the signal that ends them is delivered, their descriptors closed).
+void waitForCommands(const std::string& runFolder) {
+    int mark = open((runFolder + "/.Seqrun.run").c_str(), O_RDONLY);
+    for (int i = 0; mark >= 0 && i < 500 && flock(mark, LOCK_EX | LOCK_NB) != 0; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (mark >= 0) close(mark);
+}
+
 TEST(SeqrunRunFolder, AnEndingSignalRemovesWhatWasCopiedAndTheFolderUnlessTheCommandsLeftFiles) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         for (bool made : {false, true}) {
@@ -168,6 +177,7 @@ TEST(SeqrunRunFolder, AFolderLeftByAKilledRunIsSweptByTheNextRun) {
         ASSERT_EQ(folders.size(), 1u);
         const std::string runFolder = job.tmp.file(folders[0]);
         EXPECT_EQ(endWith(pid, SIGKILL), SIGKILL);
+        waitForCommands(runFolder);
         EXPECT_EQ(listAll(runFolder), made ? (Names{".Seqrun.run", "data.bin", "made.txt", "rc.cmd"})
                                            : (Names{".Seqrun.run", "data.bin", "rc.cmd"}));
 
@@ -188,6 +198,53 @@ TEST(SeqrunRunFolder, AFolderLeftByAKilledRunIsSweptByTheNextRun) {
         }
         EXPECT_EQ(listAll(job.tmp.path()), made ? Names{folders[0]} : Names{});
     }
+}
+
+// A command that outlives a killed run holds the run's mark: the next run's
+// sweep leaves the folder and the package files it reads alone until it ends.
+TEST(SeqrunRunFolder, AFolderACommandStillUsesIsNotSwept) {
+    Job job;
+    job.lines(job.waitingLine());
+    pid_t pid = job.start();
+    Names folders = listAll(job.tmp.path());
+    ASSERT_EQ(folders.size(), 1u);
+    const std::string runFolder = job.tmp.file(folders[0]);
+    kill(pid, SIGKILL);  // the run only: its command goes on
+    waitpid(pid, nullptr, 0);
+    job.lines("0   - rc.cmd 0\n", "next.arg");
+    EXPECT_EQ(job.runFile("next.arg").code, 0);
+    killpg(pid, SIGKILL);
+    std::string log = job.log();
+    log = log.substr(log.rfind("Open argument file next.arg"));
+    EXPECT_EQ(log.substr(0, log.find("basic parameters:")), "Open argument file next.arg\n") << log;
+    EXPECT_EQ(listAll(runFolder), (Names{".Seqrun.run", "data.bin", "rc.cmd"}));
+    // Once the command is gone, the folder is swept.
+    waitForCommands(runFolder);
+    job.lines("0   - rc.cmd 0\n", "third.arg");
+    EXPECT_EQ(job.runFile("third.arg").code, 0);
+    EXPECT_FALSE(present(runFolder));
+}
+
+// A package file named like the run folder's mark is passed over: the mark
+// keeps the list of what the run copied, and a killed run is swept by it.
+TEST(SeqrunRunFolder, APackageFileNeverTakesTheMarksPlace) {
+    Job job;
+    writeFile(job.dir().file("fw/.Seqrun.run"), std::string("made.txt\0", 9));
+    job.lines("0   - echo made > made.txt\n" + job.waitingLine());
+    pid_t pid = job.start();
+    Names folders = listAll(job.tmp.path());
+    ASSERT_EQ(folders.size(), 1u);
+    const std::string runFolder = job.tmp.file(folders[0]);
+    std::string mark = job.tmp.read(folders[0] + "/.Seqrun.run");
+    EXPECT_TRUE(mark == std::string("data.bin\0rc.cmd\0", 16) || mark == std::string("rc.cmd\0data.bin\0", 16)) << mark;
+    EXPECT_EQ(endWith(pid, SIGKILL), SIGKILL);
+    waitForCommands(runFolder);
+    EXPECT_NE(job.log().find("file .Seqrun.run passed over: the run folder's own name\n"), std::string::npos)
+        << job.log();
+    job.lines("0   - rc.cmd 0\n", "next.arg");
+    EXPECT_EQ(job.runFile("next.arg").code, 0);
+    EXPECT_EQ(listAll(runFolder), Names{"made.txt"});
+    EXPECT_EQ(job.dir().read("fw/.Seqrun.run"), std::string("made.txt\0", 9));
 }
 
 // The sweep takes only the same user's folders of the run folders' name whose

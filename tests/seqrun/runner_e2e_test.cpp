@@ -201,6 +201,7 @@ TEST(SeqrunRun, BrokenFilesFailWithTheFailureCode) {
         {"last line without line feed", argWith("[Commands]\n0   - rc.cmd 0 [Manager]"),
          "ERROR : corrupted arg file\n"},
         {"empty file", "", "ERROR 1006 creating file map\n"},
+        {"one byte", "x", "ERROR 570621956 reading basic parameters\n"},
         // A zero byte would cut the command short: damage, as a missing line feed is.
         {"zero byte in a command line",
          argWith("[Commands]\n0   - rc.cmd 0 a") + std::string(1, '\0') + "b\n[Manager]\n",
@@ -219,6 +220,39 @@ TEST(SeqrunRun, BrokenFilesFailWithTheFailureCode) {
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
         EXPECT_NE(log.find("Current directory $PKG\nSeqrun returns error 0x22030003\n"), std::string::npos) << log;
         EXPECT_EQ(pkg.ran(), "");
+    }
+}
+
+// A zero byte in the package folder's name is damage too: no folder's files
+// are copied, none of the lines runs.
+TEST(SeqrunRun, ZeroByteInThePackageFolderIsDamage) {
+    SeqrunPackage pkg;
+    pkg.dir().write("fw/rc.cmd", "x");
+    pkg.argFile("[Runtime]\nFWPATH=fw" + std::string(1, '\0') + "/../other\n[Commands]\n0   - rc.cmd 0\n[Manager]\n",
+                "job.arg");
+    RunResult r = pkg.run({pkg.dir().path(), pkg.dir().file("job.arg")});
+    EXPECT_EQ(r.code, 0x03);
+    std::string log = pkg.log();
+    EXPECT_NE(log.find("ERROR 570621956 reading basic parameters\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Copy file"), std::string::npos) << log;
+}
+
+// A command that rewrites the argument file in place while it runs neither
+// ends the run (a shorter file) nor gets Seqrun's marks written into its text;
+// the run goes on with the lines it read.
+TEST(SeqrunRun, ArgumentFileRewrittenByACommandIsNotWrittenInto) {
+    for (const std::string& now : {std::string(), std::string(200, 'n') + "\n"}) {
+        SCOPED_TRACE(now.size());
+        SeqrunPackage pkg;
+        pkg.dir().write("new.txt", now);
+        pkg.argFile(argWith("[Commands]\n0   - cat new.txt > wq.arg\n0   - rc.cmd 0\n[Manager]\n"));
+        RunResult r = pkg.run({"autonomic", "-d"});
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(pkg.dir().read("wq.arg"), now);
+        EXPECT_EQ(pkg.ran(), "rc.cmd 0\n");
+        std::string log = pkg.log();
+        EXPECT_NE(log.find(" . . . returned 0\nargument file changed meanwhile: not written at "), std::string::npos)
+            << log;
     }
 }
 

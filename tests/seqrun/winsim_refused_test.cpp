@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -62,6 +64,13 @@ TEST(WinsimRefused, TheReasonNamesTheMemberOfTheWrongKind) {
         {R"({"restarts": "one"})", "/restarts: not a number"},
         {R"({"shutdownPrivilege": "no"})", "/shutdownPrivilege: not true or false"},
         {R"({"registry": 5})", "/registry: not an object"},
+        {R"({"registry": {"defaultView": "64"}})", "/registry/defaultView: not a number"},
+        {R"({"registry": {"denyWrite": "yes"}})", "/registry/denyWrite: not true or false"},
+        {R"({"registry": {"view64": 5}})", "/registry/view64: not an object"},
+        {R"({"registry": {"view32": [{"HKLM\\SOFTWARE\\Keep": {"A": "precious"}}]}})",
+         "/registry/view32: not an object"},
+        {R"({"registry": {"view64": {"HKLM\\SOFTWARE\\Keep": "precious"}}})",
+         "/registry/view64/HKLM\\SOFTWARE\\Keep: not an object"},
         {R"({"services": {"Agent": "running"}})", "/services/Agent: not an object"},
         {R"({"services": {"a/b~c": {"state": 1}}})", "/services/a~1b~0c/state: not a text"},
         {R"({"services": {"A": {"stopPendingQueries": null}}})", "/services/A/stopPendingQueries: not a number"},
@@ -106,7 +115,7 @@ TEST(WinsimRefused, TheReasonNamesTheMemberOfTheWrongKind) {
         // What the readers pass over when it is not an object or an array stays allowed.
         {R"({"console": 5, "system": [], "scsi": "x", "services": [1], "host": 3, "kmrp": 1, "disks": 2,
             "serviceManager": 0, "kobhw": [], "consolesCreated": {}, "custom": {"any": [1, "x"]},
-            "registry": {"view64": 5, "defaultView": "64"}})",
+            "registry": {"custom": 5}})",
          ""},
         {R"({"scsi": {"adapters": 5}, "hba": {"adapters": {}}, "kmrp": {"status": 1, "objects": 2},
             "disks": {"openError": 3}, "kobhw": {"wmi": 4, "smbios": {"1": "text", "2": 5}}})",
@@ -232,6 +241,71 @@ TEST(WinsimRefused, EveryCallOnARefusedStateFailsAndWritesNothing) {
             EXPECT_EQ(dir.read("winsim.json"), state);
         }
     }
+}
+
+// A file that cannot be read is no bare system: refused, with the reason, and
+// nothing is written over it.
+TEST(WinsimRefused, AnUnreadableFileIsRefused) {
+    struct Case {
+        const char* what;
+        std::function<void(const TempDir&)> make;
+        int code;
+        const char* why;
+    };
+    std::vector<Case> cases = {
+        {"a link that leads to itself",
+         [](const TempDir& d) { ASSERT_EQ(symlink(d.file("winsim.json").c_str(), d.file("winsim.json").c_str()), 0); },
+         plat::ERR_ACCESS_DENIED, "Too many levels of symbolic links"},
+    };
+    if (geteuid() != 0)  // the superuser reads any file
+        cases.push_back({"a file its user may not read",
+                         [](const TempDir& d) {
+                             d.write("winsim.json", R"({"restarts": 1})");
+                             chmod(d.file("winsim.json").c_str(), 0200);
+                         },
+                         plat::ERR_ACCESS_DENIED, "Permission denied"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        c.make(dir);
+        EXPECT_EQ(inChild(dir, [] { return plat::restartSystem(); }), c.code);
+        EXPECT_EQ(inChild(dir,
+                          [] {
+                              plat::RegKey* key = nullptr;
+                              bool created = false;
+                              return plat::regCreateKey(plat::HKLM, "SOFTWARE\\X", plat::VIEW_64, &key, &created);
+                          }),
+                  c.code);
+        struct stat st;
+        EXPECT_EQ(lstat(dir.file("winsim.json").c_str(), &st), 0);
+        EXPECT_EQ(S_ISLNK(st.st_mode), std::string(c.what).find("link") != std::string::npos);
+        if (!S_ISLNK(st.st_mode)) {
+            chmod(dir.file("winsim.json").c_str(), 0600);
+            EXPECT_EQ(dir.read("winsim.json"), R"({"restarts": 1})");
+        }
+        // Seqrun says why on standard error.
+        SeqrunPackage pkg;
+        pkg.argFile(argWith("[Commands]\n0   - rc.cmd 0\n[Manager]\n"));
+        RunResult r = pkg.run({"autonomic"}, {{"TARNIX_WINSIM", dir.file("winsim.json")}});
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.err, "winsim: cannot read state file " + dir.file("winsim.json") + ": " + c.why + "\n");
+    }
+}
+
+// A process whose standard input is closed reads the state through descriptor
+// 0 as through any other.
+TEST(WinsimRefused, StateReadThroughDescriptorZero) {
+    TempDir dir;
+    dir.write("winsim.json", R"({"registry": {"view64": {"HKLM\\SOFTWARE\\X": {"V": "x"}}}})");
+    EXPECT_EQ(inChild(dir,
+                      [] {
+                          close(0);
+                          plat::RegKey* key = nullptr;
+                          int err = plat::regOpenKey(plat::HKLM, "SOFTWARE\\X", plat::KEY_QUERY, plat::VIEW_64, &key);
+                          if (err == 0) plat::regCloseKey(key);
+                          return err != 0 ? 1 : fcntl(0, F_GETFD) == -1 ? 0 : 2;  // found, and no descriptor left
+                      }),
+              0);
 }
 
 // An empty file (or one of blanks only) is an empty system, as a missing one is.

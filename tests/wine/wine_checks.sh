@@ -114,6 +114,16 @@ exit /b %1
 ' >"$1/rc.cmd"
 }
 
+# The same with tools\VarnelTool.cmd, a framework command that ends with its
+# first argument, for a framework Path to name.
+framework_package() {
+    package "$1"
+    mkdir -p "$1/tools"
+    crlf '@echo off
+exit /b %1
+' >"$1/tools/VarnelTool.cmd"
+}
+
 check_seqrun() {
     # The engine's call: the console text, the marks, the lines run and the log.
     local pkg="$work/engine" code
@@ -297,11 +307,7 @@ FWPATH=.
     # The interpreter's "not found" (9009) goes to the probe: 666, and a
     # framework command is tried again with the framework's Path.
     pkg="$work/notfound"
-    package "$pkg"
-    mkdir -p "$pkg/tools"
-    crlf '@echo off
-exit /b %1
-' >"$pkg/tools/VarnelTool.cmd"
+    framework_package "$pkg"
     crlf '[Runtime]
 FWPATH=.
 [Commands]
@@ -320,6 +326,119 @@ FWPATH=.
 [Manager]
 '
     wine reg delete 'HKLM\SOFTWARE\Morvath Drellin\Varnel' /f >/dev/null 2>&1
+
+    # A flash script found in the package whose own tool is missing: its 9009
+    # is its own code (abort, the second line not run), not a program not found.
+    pkg="$work/ownnotfound"
+    package "$pkg"
+    crlf '@echo off
+echo flashing
+ToolMissing.exe -f fw.rom
+' >"$pkg/flash.cmd"
+    crlf '[Runtime]
+FWPATH=.
+[UpdCommands]
+0   - flag delayed_eq 1 abort_gt 1 no_adequate_HW 16 no_update 8
+0   - flash.cmd
+0   - flash.cmd second
+[Commands]
+[Manager]
+' >"$pkg/wq.arg"
+    (cd "$pkg" && wine ./Seqrun.exe autonomic -n -d -update >/dev/null 2>&1)
+    expect_code "own not found" $? 8
+    expect_crlf "own not found: marks" "$pkg/wq.arg" '[Runtime]
+FWPATH=.
+[UpdCommands]
+1 000 flag delayed_eq 1 abort_gt 1 no_adequate_HW 16 no_update 8
+1 900 flash.cmd
+0   - flash.cmd second
+[Commands]
+[Manager]
+'
+
+    # The framework's Path kept in the 32-bit view, where the framework keeps
+    # it on a 64-bit system: the 64-bit program reads it there too.
+    pkg="$work/view32"
+    framework_package "$pkg"
+    crlf '[Runtime]
+FWPATH=.
+[Commands]
+0   - VarnelTool 4
+[Manager]
+' >"$pkg/wq.arg"
+    wine reg add 'HKLM\SOFTWARE\Morvath\Velnor Suite\Varnel' /v Path /d "$(winpath "$pkg/tools")" /reg:32 /f >/dev/null 2>&1
+    (cd "$pkg" && wine ./Seqrun.exe autonomic -d >/dev/null 2>&1)
+    expect_code "32-bit view" $? 0
+    expect_crlf "32-bit view: marks" "$pkg/wq.arg" '[Runtime]
+FWPATH=.
+[Commands]
+1 004 VarnelTool 4
+[Manager]
+'
+    wine reg delete 'HKLM\SOFTWARE\Morvath\Velnor Suite\Varnel' /reg:32 /f >/dev/null 2>&1
+
+    # A package file named like the run folder's mark, in any case or with a
+    # trailing dot (which the file system drops), is passed over.
+    pkg="$work/markname"
+    package "$pkg"
+    mkdir -p "$pkg/fw"
+    cp "$pkg/rc.cmd" "$pkg/fw/"
+    printf 'made.txt\0' >"$pkg/fw/.SEQRUN.run"
+    printf 'made.txt\0' >"$pkg/fw/.Seqrun.run."
+    crlf '[Runtime]
+FWPATH=fw
+[Commands]
+0   - cd .
+[Manager]
+' >"$pkg/wq.arg"
+    (cd "$pkg" && wine ./Seqrun.exe "$(winpath "$pkg")" wq.arg >/dev/null 2>&1)
+    expect_code "mark name" $? 0
+    for name in .SEQRUN.run .Seqrun.run.; do
+        grep -qxF "file $name passed over: the run folder's own name" <(tr -d '\r' <"$pkg/Seqrun.log") ||
+            { echo "FAIL: mark name: $name not passed over"; failures=$((failures + 1)); }
+    done
+    grep -q "^delete folder .* returns 0$" <(tr -d '\r' <"$pkg/Seqrun.log") ||
+        { echo "FAIL: mark name: run folder not removed"; failures=$((failures + 1)); }
+
+    # A Ctrl+C while a line runs (sent through the console that a terminal
+    # gives the run): Seqrun leaves its run folder to remove it, and what stays
+    # (the running command holds the mark) stays marked, so the next run's
+    # sweep removes it once the command is gone.
+    pkg="$work/ctrlc"
+    package "$pkg"
+    mkdir -p "$pkg/fw"
+    echo data >"$pkg/fw/data.bin"
+    crlf "[Runtime]
+FWPATH=fw
+[Commands]
+0   - $(winpath "$build/CtrlEvent.exe")
+0   - ping -n 3 127.0.0.1
+[Manager]
+" >"$pkg/wq.arg"
+    w=$(winpath "$pkg")
+    (cd "$pkg" && script -qec "wine ./Seqrun.exe '$w' wq.arg" /dev/null >/dev/null 2>&1)
+    local interrupted
+    interrupted=$(tr -d '\r' <"$pkg/Seqrun.log" | sed -n 's/^ExecPath : //p')
+    if tr -d '\r' <"$pkg/Seqrun.log" | grep -q '^Seqrun returns'; then
+        echo "FAIL: ctrl+c: the run was not interrupted"
+        failures=$((failures + 1))
+    else
+        crlf '[Runtime]
+FWPATH=fw
+[Commands]
+0   - cd .
+[Manager]
+' >"$pkg/next.arg"
+        local host
+        host=$(command wine winepath -u "$interrupted" 2>/dev/null)
+        local stayed=0
+        [ -e "$host" ] && stayed=1
+        (cd "$pkg" && wine ./Seqrun.exe "$w" next.arg >/dev/null 2>&1)
+        expect_code "ctrl+c: next run" $? 0
+        [ $stayed -eq 0 ] || grep -qxF "delete folder $interrupted returns 0" <(tr -d '\r' <"$pkg/Seqrun.log") ||
+            { echo "FAIL: ctrl+c: $interrupted not swept"; failures=$((failures + 1)); }
+        [ ! -e "$host" ] || { echo "FAIL: ctrl+c: $interrupted left"; failures=$((failures + 1)); }
+    fi
 
     # An argument file named without a folder: the run's own folder goes with
     # the copies, or stays with what the lines wrote there, and the log says where.
