@@ -69,6 +69,49 @@ long logSize(LogHandle log) {
 
 void closeLog(LogHandle log) { CloseHandle(reinterpret_cast<HANDLE>(log)); }
 
+namespace {
+
+// The rotation's lock: one byte far beyond any log's end, so that no write meets it.
+const DWORD kRotationLockHigh = 0x7FFFFFFF;
+
+}  // namespace
+
+LogHandle holdLogForRotation(const char* path) {
+    HANDLE h = openNoLink(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, OPEN_EXISTING);
+    if (h == nullptr) return kNoLogHandle;
+    BY_HANDLE_FILE_INFORMATION info;
+    OVERLAPPED at = {};
+    at.OffsetHigh = kRotationLockHigh;
+    if (!GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        !LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) {
+        CloseHandle(h);
+        return kNoLogHandle;
+    }
+    return reinterpret_cast<LogHandle>(h);
+}
+
+bool isHeldLogAt(LogHandle held, const char* path, long size) {
+    BY_HANDLE_FILE_INFORMATION mine, there;
+    if (!GetFileInformationByHandle(reinterpret_cast<HANDLE>(held), &mine)) return false;
+    HANDLE h = openNoLink(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING);
+    if (h == nullptr) return false;
+    bool same = GetFileInformationByHandle(h, &there) && mine.dwVolumeSerialNumber == there.dwVolumeSerialNumber &&
+                mine.nFileIndexHigh == there.nFileIndexHigh && mine.nFileIndexLow == there.nFileIndexLow;
+    CloseHandle(h);
+    const unsigned long long bytes = (static_cast<unsigned long long>(mine.nFileSizeHigh) << 32) | mine.nFileSizeLow;
+    return same && bytes >= static_cast<unsigned long long>(size);
+}
+
+bool mayReplace(const char* path) {
+    // Replacing a file takes the right to delete it.
+    HANDLE h = openNoLink(path, DELETE | FILE_READ_ATTRIBUTES, OPEN_EXISTING);
+    if (h == nullptr) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    BY_HANDLE_FILE_INFORMATION info;
+    bool file = GetFileInformationByHandle(h, &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    CloseHandle(h);
+    return file;
+}
+
 void atForkInChild(void (*)()) {}
 
 int readKey() {

@@ -52,12 +52,26 @@ TEST_F(MissingRow, ForeignPreviewListsEveryRowAndWarnsOnce) {
         std::string drives;  // the drive section after "Physical Disk Information:\n"
     };
     const Case cases[] = {
-        {"RAID 0, one member back", "-r0", {"252:3", "252:4"}, {"252:3", "252:4"}, {"252:3"}, kMissingDrives,
+        {"RAID 0, one member back",
+         "-r0",
+         {"252:3", "252:4"},
+         {"252:3", "252:4"},
+         {"252:3"},
+         kMissingDrives,
          "Physical Disk: 0\n[252:3]\nPhysical Disk: 1\nThis Physical Disk is Missing.\n"},
-        {"RAID 1, the last pulled back alone", "-r1", {"252:3", "252:4"}, {"252:3", "252:4"}, {"252:4"}, kOutdated,
+        {"RAID 1, the last pulled back alone",
+         "-r1",
+         {"252:3", "252:4"},
+         {"252:3", "252:4"},
+         {"252:4"},
+         kOutdated,
          "Physical Disk: 0\nThis Physical Disk is Missing.\nPhysical Disk: 1\n[252:4]\n"},
-        {"RAID 5, two of three missing", "-r5", {"252:2", "252:3", "252:4"}, {"252:2", "252:3", "252:4"},
-         {"252:4"}, kMissingDrives,
+        {"RAID 5, two of three missing",
+         "-r5",
+         {"252:2", "252:3", "252:4"},
+         {"252:2", "252:3", "252:4"},
+         {"252:4"},
+         kMissingDrives,
          "Physical Disk: 0\nThis Physical Disk is Missing.\nPhysical Disk: 1\nThis Physical Disk is "
          "Missing.\nPhysical Disk: 2\n[252:4]\n"},
     };
@@ -92,23 +106,27 @@ TEST_F(MissingRow, OwnConfigurationNumbersTheRowsAsTheyStand) {
     EXPECT_NE(missing.out.find("    0     0       1     "), std::string::npos) << missing.out;
 
     RunResult shown = tarnix({"-CfgDsply", "-a0"});
-    EXPECT_EQ(skeleton(afterVd(shown.out)), "Is VD Cached: No\nPhysical Disk Information:\nPhysical Disk: 0\n[252:0]\n"
-                                            "Physical Disk: 1\n\n\n\nPhysical Disk: 2\n[252:2]\n" +
-                                                exitCodeLine(0));
+    EXPECT_EQ(skeleton(afterVd(shown.out)),
+              "Is VD Cached: No\nPhysical Disk Information:\nPhysical Disk: 0\n[252:0]\n"
+              "Physical Disk: 1\n\n\n\nPhysical Disk: 2\n[252:2]\n" +
+                  exitCodeLine(0));
     EXPECT_EQ(shown.code, 0);
 
     RunResult pdInfo = tarnix({"-LdPdInfo", "-a0"});
     size_t span = pdInfo.out.find("Span: 0 - Number of PDs: 3\n");
     ASSERT_NE(span, std::string::npos) << pdInfo.out;
-    EXPECT_EQ(skeleton(pdInfo.out.substr(span)), "Span: 0 - Number of PDs: 3\n\nPD: 0 Information\n[252:0]\n\n"
-                                                 "PD: 1 Information\n\n\n\n\nPD: 2 Information\n[252:2]\n" +
-                                                     exitCodeLine(0));
+    EXPECT_EQ(skeleton(pdInfo.out.substr(span)),
+              "Span: 0 - Number of PDs: 3\n\nPD: 0 Information\n[252:0]\n\n"
+              "PD: 1 Information\n\n\n\n\nPD: 2 Information\n[252:2]\n" +
+                  exitCodeLine(0));
     EXPECT_EQ(pdInfo.code, 0);
 
     RunResult list = tarnix({"-PDList", "-a0"});
     EXPECT_EQ(list.code, 0);
     std::string drives = skeleton(list.out);
-    EXPECT_EQ(drives, std::string(kCleared) + "Adapter #0\n\n[252:0]\n[252:2]\n[252:3]\n[252:4]\n[252:5]\n[252:6]\n[252:7]\n" + exitCodeLine(0));
+    EXPECT_EQ(drives, std::string(kCleared) +
+                          "Adapter #0\n\n[252:0]\n[252:2]\n[252:3]\n[252:4]\n[252:5]\n[252:6]\n[252:7]\n" +
+                          exitCodeLine(0));
 }
 
 }  // namespace
