@@ -30,10 +30,10 @@ bool appendLog(LogHandle log, const char* data, size_t size);
 // Size of the open log; -1 when it cannot be read.
 long logSize(LogHandle log);
 void closeLog(LogHandle log);
-// The log at `path` held for its rotation: the regular file there, opened to write
-// and locked against every other rotation of it (waiting for one under way);
-// closeLog ends the hold. kNoLogHandle when the caller may not write it, or when
-// there is none.
+// The log at `path` held for its rotation: the file there (a link is refused),
+// opened to write and locked against every other rotation of it (waiting for one
+// under way); closeLog ends the hold. kNoLogHandle when the caller may not write
+// it, or when there is none.
 LogHandle holdLogForRotation(const char* path);
 // Whether the file at `path` is still the one `held` (no other rotation has moved
 // it away) and holds at least `size` bytes.

@@ -69,13 +69,9 @@ long logSize(LogHandle log) {
 void closeLog(LogHandle log) { ::close(static_cast<int>(log)); }
 
 LogHandle holdLogForRotation(const char* path) {
+    // Not blocking: a FIFO there is not waited on (isHeldLogAt tells it from a log).
     int fd = ::open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return kNoLogHandle;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return kNoLogHandle;
-    }
     int rc;
     do {
         rc = flock(fd, LOCK_EX);

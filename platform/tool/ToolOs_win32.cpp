@@ -77,13 +77,12 @@ const DWORD kRotationLockHigh = 0x7FFFFFFF;
 }  // namespace
 
 LogHandle holdLogForRotation(const char* path) {
+    // A folder is not opened without backup semantics.
     HANDLE h = openNoLink(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, OPEN_EXISTING);
     if (h == nullptr) return kNoLogHandle;
-    BY_HANDLE_FILE_INFORMATION info;
     OVERLAPPED at = {};
     at.OffsetHigh = kRotationLockHigh;
-    if (!GetFileInformationByHandle(h, &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        !LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) {
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) {
         CloseHandle(h);
         return kNoLogHandle;
     }
@@ -103,13 +102,12 @@ bool isHeldLogAt(LogHandle held, const char* path, long size) {
 }
 
 bool mayReplace(const char* path) {
-    // Replacing a file takes the right to delete it.
+    // Replacing a file takes the right to delete it; a folder is not opened
+    // without backup semantics.
     HANDLE h = openNoLink(path, DELETE | FILE_READ_ATTRIBUTES, OPEN_EXISTING);
     if (h == nullptr) return GetLastError() == ERROR_FILE_NOT_FOUND;
-    BY_HANDLE_FILE_INFORMATION info;
-    bool file = GetFileInformationByHandle(h, &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
     CloseHandle(h);
-    return file;
+    return true;
 }
 
 void atForkInChild(void (*)()) {}

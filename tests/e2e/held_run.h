@@ -26,7 +26,8 @@ struct Hold {
 
 // Starts Tarnix with `args` in `dir`, held as `hold` says; the process id, and
 // whether it was held there. Removing the file "held" lets it go on.
-inline pid_t startHeld(const TempDir& dir, const std::vector<std::string>& args, bool* held, const Hold& hold = Hold()) {
+inline pid_t startHeld(const TempDir& dir, const std::vector<std::string>& args, bool* held,
+                       const Hold& hold = Hold()) {
     const std::string binary = binDir() + "/Tarnix";
     unlink(dir.file("held").c_str());
     pid_t pid = fork();

@@ -81,12 +81,20 @@ int main(int argc, char** argv) {
     toolos::LogHandle held = toolos::holdLogForRotation(log.c_str());
     check("a log is held", held != toolos::kNoLogHandle);
     check("the held log at the limit", toolos::isHeldLogAt(held, log.c_str(), 524288));
+    check("the held log at its very size", toolos::isHeldLogAt(held, log.c_str(), 600000));
     check("the held log below a larger size", !toolos::isHeldLogAt(held, log.c_str(), 600001));
     check("the held log may be moved", MoveFileA(log.c_str(), copy.c_str()) != 0);
+    check("a log moved away and not replaced is not the one held", !toolos::isHeldLogAt(held, log.c_str(), 0));
     writeFile(log, 600000);
     check("a log moved away is no longer the one held", !toolos::isHeldLogAt(held, log.c_str(), 0));
     toolos::closeLog(held);
-    check("no log, no hold", toolos::holdLogForRotation((dir + "\\none.log").c_str()) == toolos::kNoLogHandle);
+    // Nothing the checks opened stays open: once deleted, the name takes a new file.
+    HANDLE again = INVALID_HANDLE_VALUE;
+    if (DeleteFileA(log.c_str()))
+        again = CreateFileA(log.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    check("the log's name is free once it is deleted", again != INVALID_HANDLE_VALUE);
+    if (again != INVALID_HANDLE_VALUE) CloseHandle(again);
+    writeFile(log, 600000);
 
     // What the caller may replace.
     check("a file may be replaced", toolos::mayReplace(copy.c_str()));
@@ -94,6 +102,8 @@ int main(int argc, char** argv) {
     const std::string folder = dir + "\\sub";
     CreateDirectoryA(folder.c_str(), nullptr);
     check("a folder may not be replaced", !toolos::mayReplace(folder.c_str()));
+    check("no log, no hold", toolos::holdLogForRotation((dir + "\\none.log").c_str()) == toolos::kNoLogHandle);
+    check("a folder is no log to hold", toolos::holdLogForRotation(folder.c_str()) == toolos::kNoLogHandle);
     HANDLE open = CreateFileA(copy.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     check("a file open without delete sharing may not be replaced", !toolos::mayReplace(copy.c_str()));
@@ -106,6 +116,16 @@ int main(int argc, char** argv) {
     PROCESS_INFORMATION pi = {};
     bool started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi) != 0;
     check("the holding process runs", started && waitFor(log + ".held", 10000));
+    HANDLE reader = CreateFileA(log.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    char first = 0;
+    DWORD got = 0;
+    check("the held log's bytes stay readable", ReadFile(reader, &first, 1, &got, nullptr) && got == 1 && first == 'z');
+    OVERLAPPED start = {};
+    check("and free to lock",
+          LockFileEx(reader, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &start) &&
+              UnlockFileEx(reader, 0, 1, 0, &start));
+    CloseHandle(reader);
     Waiter w;
     w.log = log;
     HANDLE thread = CreateThread(nullptr, 0, takeHold, &w, 0, nullptr);
