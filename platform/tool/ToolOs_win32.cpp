@@ -90,11 +90,11 @@ LogHandle holdLogForRotation(const char* path) {
 }
 
 bool isHeldLogAt(LogHandle held, const char* path, long size) {
-    BY_HANDLE_FILE_INFORMATION mine, there;
-    if (!GetFileInformationByHandle(reinterpret_cast<HANDLE>(held), &mine)) return false;
     HANDLE h = openNoLink(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING);
     if (h == nullptr) return false;
-    bool same = GetFileInformationByHandle(h, &there) && mine.dwVolumeSerialNumber == there.dwVolumeSerialNumber &&
+    BY_HANDLE_FILE_INFORMATION mine = {}, there = {};
+    bool same = GetFileInformationByHandle(reinterpret_cast<HANDLE>(held), &mine) &&
+                GetFileInformationByHandle(h, &there) && mine.dwVolumeSerialNumber == there.dwVolumeSerialNumber &&
                 mine.nFileIndexHigh == there.nFileIndexHigh && mine.nFileIndexLow == there.nFileIndexLow;
     CloseHandle(h);
     const unsigned long long bytes = (static_cast<unsigned long long>(mine.nFileSizeHigh) << 32) | mine.nFileSizeLow;

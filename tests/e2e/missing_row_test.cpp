@@ -129,6 +129,29 @@ TEST_F(MissingRow, OwnConfigurationNumbersTheRowsAsTheyStand) {
                           exitCodeLine(0));
 }
 
+// Eight spans of 32 rows each: rows that name one drive over and over are more
+// members than the drive list holds, and the run fails with 1 before anything is
+// printed; the same rows empty are no drives, and the drive list shows the drives.
+TEST_F(MissingRow, EmptyRowsAreNoEntriesOfTheDriveList) {
+    for (int row : {8, 0xFFFF}) {
+        SCOPED_TRACE(row);
+        Json cfg = {{"arrays", Json::array()}, {"spares", Json::array()}};
+        for (int k = 0; k < 8; ++k) cfg["arrays"].push_back({{"ref", k}, {"drives", std::vector<int>(32, row)}});
+        cfg["virtualDrives"] = {
+            {{"targetId", 0}, {"raidLevel", 0}, {"arrays", {0, 1, 2, 3, 4, 5, 6, 7}}, {"state", 0}}};
+        set("/controllers/0/config", cfg.dump());
+        RunResult r = tarnix({"-PDList", "-a0"});
+        if (row == 8) {
+            EXPECT_EQ(r.out, out("", 1));
+            EXPECT_EQ(r.code, 1);
+        } else {
+            EXPECT_EQ(skeleton(r.out),
+                      out("Adapter #0\n\n[252:0]\n[252:1]\n[252:2]\n[252:3]\n[252:4]\n[252:5]\n[252:6]\n[252:7]\n", 0));
+            EXPECT_EQ(r.code, 0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace missing_row_test
 }  // namespace cfgmgmt
