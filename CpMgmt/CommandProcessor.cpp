@@ -38,7 +38,8 @@ int CommandProcessor::resolveEnclosureId(CpController* cp, unsigned short* enclo
 
 void printDriveText(int adapter, PhysicalDevice* pd, int* failure) {
     uint16_t encl = 0;
-    int st = pd->getEnclosureId(&encl);
+    // A row without a drive has no record to read: its texts are printed as they are.
+    int st = pd->isEmptyRow() ? 0 : pd->getEnclosureId(&encl);
     if (st != 0) {
         PdIdOzm* id = dynamic_cast<PdIdOzm*>(pd->getId());
         printMessage(kMsgInfoFailed, adapter, formatEnclosureId(id ? id->getEnclosureId() : 0xFFFF),

@@ -41,6 +41,8 @@ int adapterWithoutRefresh(CpController* cp, RaidManager** rm, Adapter** adapter)
 // through the "%s" line. When the drive's information cannot be read, prints instead
 // the line 0x33006 with `adapter` and the drive's enclosure and slot as the drive list
 // gives them, and keeps the read's status in `*failure` unless one is there already.
+// The element of an array row without a drive prints its texts as they are (empty,
+// each with its line end).
 void printDriveText(int adapter, PhysicalDevice* pd, int* failure);
 
 // `record` as a T; when it is not one, prints the cast-failure line with `adapter`

@@ -39,21 +39,7 @@ static int appendTo(ArrayList<T>*& list, T item) {
     return 0;
 }
 
-int Array::addPd(PhysicalDevice* pd) {
-    uint8_t index = pds_ ? pds_->count() : 0;
-    if (appendTo(pds_, pd) != 0 || !pds_ || pds_->count() == index) return -1;
-    if (index < MAX_POSITIONS) memberArms_[index] = positions_;
-    if (positions_ < 0xFF) ++positions_;
-    return 0;
-}
-
-// An array whose every position is empty still has its (empty) member list.
-int Array::addMissingPosition() {
-    if (!pds_) pds_ = new ArrayList<PhysicalDevice*>(4);
-    if (positions_ < MAX_POSITIONS) missingArms_ |= 1u << positions_;
-    if (positions_ < 0xFF) ++positions_;
-    return 0;
-}
+int Array::addPd(PhysicalDevice* pd) { return appendTo(pds_, pd); }
 int Array::addVd(VirtualDisk* vd) { return appendTo(vds_, vd); }
 int Array::addSpare(Spare* spare) { return appendTo(spares_, spare); }
 

@@ -36,14 +36,8 @@ public:
     virtual int isHomogeneous() = 0;
     virtual int isRedundant(uint8_t* out) = 0;
 
-    // Appends a drive at the array's next position.
+    // Appends a drive at the array's next position (arm).
     int addPd(PhysicalDevice* pd);
-    // The array's next position holds no drive (device id 0xFFFF in the record).
-    int addMissingPosition();
-    // Position (arm) in the array of the member at `index` of getPds().
-    uint8_t getArm(uint8_t index) const { return index < MAX_POSITIONS ? memberArms_[index] : index; }
-    uint8_t getPositionCount() const { return positions_; }
-    bool isPositionMissing(uint8_t arm) const { return arm < MAX_POSITIONS && ((missingArms_ >> arm) & 1u); }
     int addVd(VirtualDisk* vd);
     int addSpare(Spare* spare);
     int setParent(DiskGroup* group) {
@@ -78,12 +72,8 @@ protected:
 private:
     Array(const Array&);
     Array& operator=(const Array&);
-    static constexpr uint8_t MAX_POSITIONS = 32;
     ArrayData* arrayData_;
     ArrayList<PhysicalDevice*>* pds_;
-    uint8_t memberArms_[MAX_POSITIONS] = {};
-    uint8_t positions_ = 0;
-    uint32_t missingArms_ = 0;
     ArrayList<VirtualDisk*>* vds_;
     DiskGroup* parent_;
     ArrayList<Spare*>* spares_;

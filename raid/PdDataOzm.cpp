@@ -41,12 +41,15 @@ PdDataOzm::~PdDataOzm() { delete info; }
 int PdDataOzm::loadInfo() {
     if (!pdId_) return -1;
     if (info) return 0;
+    if (emptyRowStatus_ != 0) return emptyRowStatus_;
     PdInfo* rec = new (std::nothrow) PdInfo;
     if (!rec) return -1;
     memset(rec, 0, sizeof(*rec));
     int st = sendDcmd(controller_, OPC_PD_INFO, rec, 0, pdId_->getDeviceId());
     if (st != 0) {
         delete rec;
+        // No drive takes an empty row's device id: the firmware is asked once.
+        if (pdId_->getDeviceId() == 0xFFFF) emptyRowStatus_ = st;
         return st;
     }
     info = rec;
@@ -675,7 +678,7 @@ int PdDataOzm::findDrivePosition(uint8_t* dgOut, uint8_t* spanOut, uint8_t* armO
                 if (idLocal == pdId_->getDeviceId()) {
                     *dgOut = g;
                     *spanOut = s;
-                    *armOut = a->getArm(m);
+                    *armOut = m;
                     return 0;
                 }
             }

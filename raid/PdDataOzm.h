@@ -158,4 +158,6 @@ private:
     uint32_t allowedOps;
     uint16_t stateOverride;
     uint8_t outdated;
+    // The failed read of an empty row's element (device id 0xFFFF), answered again.
+    int emptyRowStatus_ = 0;
 };

@@ -16,6 +16,11 @@ string PhysicalDevice::withTail(const string& text) {
     return text + string("\n");
 }
 
+bool PhysicalDevice::isEmptyRow() {
+    PdIdOzm* id = dynamic_cast<PdIdOzm*>(getId());
+    return id && id->getDeviceId() == 0xFFFF;
+}
+
 string PhysicalDevice::toString() { return withTail(pdData_->toString()); }
 string PhysicalDevice::toStringStatus() { return withTail(pdData_->toStringStatus()); }
 string PhysicalDevice::toStringFeatures() { return withTail(pdData_->toStringFeatures()); }

@@ -29,6 +29,9 @@ public:
         return 0;
     }
     Spare* getSpare() const { return spare; }
+    // True for the element of an array row that holds no drive (device id 0xFFFF):
+    // no drive the firmware reports.
+    bool isEmptyRow();
 
     // The state reaches the data as its low 8 bits.
     int setState(uint16_t state) { return pd()->setState(static_cast<uint8_t>(state)); }

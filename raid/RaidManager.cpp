@@ -113,8 +113,9 @@ int SnapShotRaidManager::refresh() {
     for (uint8_t a = 0; arrays && a < arrays->count(); ++a) {
         PdList* members = nullptr;
         if (arrays->get(a)->getPds(&members) != 0 || !members) continue;
+        // A row without a drive is no drive the firmware reports.
         for (uint8_t d = 0; d < members->count(); ++d)
-            if (allPds_->add(members->get(d)) != 0) return -1;
+            if (!members->get(d)->isEmptyRow() && allPds_->add(members->get(d)) != 0) return -1;
     }
     return 0;
 }

@@ -145,11 +145,8 @@ int buildCfg(RmDataOzm* rm, ConfigRecord* rec, uint32_t size, uint8_t foreign, R
                     uint8_t n = arec->driveCount > 32 ? 32 : arec->driveCount;
                     for (uint8_t k = 0; k < n; ++k) {
                         ArrayDriveEntry& e = arec->drives[k];
-                        // An empty position is no drive: nothing asks the firmware about it.
-                        if (e.deviceId == 0xFFFF) {
-                            array->addMissingPosition();
-                            continue;
-                        }
+                        // Every row is a member, an empty one (device id 0xFFFF) too: its
+                        // element's reads fail, so it shows as missing.
                         PhysicalDevice* pd = driveFor(e.deviceId);
                         if (!pd) break;
                         if (foreign) {

@@ -82,8 +82,10 @@ private:
     // Moves the file to the name + ".1" (replacing an older copy), or removes it
     // when it cannot be moved. A log the caller may not write stays as it is, and
     // so does the older copy; the record is then lost, as the log cannot be opened.
-    // Both stay as well when the caller may not write the older copy (another
-    // user's, a link, no regular file); the record then goes to the log.
+    // Both stay as well when the caller may not write or replace the older copy
+    // (another user's, in a sticky folder too; a link, no regular file) or may not
+    // replace the log; the record then goes to the log. Runs rotating at once move
+    // the log once: each holds it and moves it only while it is the one at the limit.
     void rotate();
 
     string path_;

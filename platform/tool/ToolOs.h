@@ -30,6 +30,19 @@ bool appendLog(LogHandle log, const char* data, size_t size);
 // Size of the open log; -1 when it cannot be read.
 long logSize(LogHandle log);
 void closeLog(LogHandle log);
+// The log at `path` held for its rotation: the file there (a link is refused),
+// opened to write and locked against every other rotation of it (waiting for one
+// under way); closeLog ends the hold. kNoLogHandle when the caller may not write
+// it, or when there is none.
+LogHandle holdLogForRotation(const char* path);
+// Whether the file at `path` is still the one `held` (no other rotation has moved
+// it away) and holds at least `size` bytes.
+bool isHeldLogAt(LogHandle held, const char* path, long size);
+// Whether the caller may replace the entry at `path`: remove it, or move another
+// file over it (made when missing). False for a link, for anything but a regular
+// file, and for a file the folder keeps for its owner (another user's in a
+// folder with the sticky bit, or one the caller may not delete).
+bool mayReplace(const char* path);
 // Has `reset` run in the child of every later fork (a no-op where processes
 // do not fork); for state the child must not share with its parent.
 void atForkInChild(void (*reset)());

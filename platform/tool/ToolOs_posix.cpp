@@ -2,10 +2,12 @@
 #include "platform/tool/ToolOs.h"
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -65,6 +67,40 @@ long logSize(LogHandle log) {
 }
 
 void closeLog(LogHandle log) { ::close(static_cast<int>(log)); }
+
+LogHandle holdLogForRotation(const char* path) {
+    // Not blocking: a FIFO there is not waited on (isHeldLogAt tells it from a log).
+    int fd = ::open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return kNoLogHandle;
+    int rc;
+    do {
+        rc = flock(fd, LOCK_EX);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        ::close(fd);
+        return kNoLogHandle;
+    }
+    return fd;
+}
+
+bool isHeldLogAt(LogHandle held, const char* path, long size) {
+    struct stat mine, there;
+    return fstat(static_cast<int>(held), &mine) == 0 && lstat(path, &there) == 0 && mine.st_dev == there.st_dev &&
+           mine.st_ino == there.st_ino && mine.st_size >= size;
+}
+
+bool mayReplace(const char* path) {
+    const char* slash = strrchr(path, '/');
+    const std::string folder = slash == nullptr ? "." : slash == path ? "/" : std::string(path, slash);
+    struct stat dir, st;
+    if (stat(folder.c_str(), &dir) != 0 || faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        return false;
+    if (lstat(path, &st) != 0) return errno == ENOENT;
+    if (!S_ISREG(st.st_mode)) return false;
+    // In a sticky folder only the file's owner, the folder's or root may remove it.
+    const uid_t me = geteuid();
+    return (dir.st_mode & S_ISVTX) == 0 || me == 0 || st.st_uid == me || dir.st_uid == me;
+}
 
 void atForkInChild(void (*reset)()) { pthread_atfork(nullptr, nullptr, reset); }
 

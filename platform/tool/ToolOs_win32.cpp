@@ -69,6 +69,47 @@ long logSize(LogHandle log) {
 
 void closeLog(LogHandle log) { CloseHandle(reinterpret_cast<HANDLE>(log)); }
 
+namespace {
+
+// The rotation's lock: one byte far beyond any log's end, so that no write meets it.
+const DWORD kRotationLockHigh = 0x7FFFFFFF;
+
+}  // namespace
+
+LogHandle holdLogForRotation(const char* path) {
+    // A folder is not opened without backup semantics.
+    HANDLE h = openNoLink(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, OPEN_EXISTING);
+    if (h == nullptr) return kNoLogHandle;
+    OVERLAPPED at = {};
+    at.OffsetHigh = kRotationLockHigh;
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) {
+        CloseHandle(h);
+        return kNoLogHandle;
+    }
+    return reinterpret_cast<LogHandle>(h);
+}
+
+bool isHeldLogAt(LogHandle held, const char* path, long size) {
+    HANDLE h = openNoLink(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING);
+    if (h == nullptr) return false;
+    BY_HANDLE_FILE_INFORMATION mine = {}, there = {};
+    bool same = GetFileInformationByHandle(reinterpret_cast<HANDLE>(held), &mine) &&
+                GetFileInformationByHandle(h, &there) && mine.dwVolumeSerialNumber == there.dwVolumeSerialNumber &&
+                mine.nFileIndexHigh == there.nFileIndexHigh && mine.nFileIndexLow == there.nFileIndexLow;
+    CloseHandle(h);
+    const unsigned long long bytes = (static_cast<unsigned long long>(mine.nFileSizeHigh) << 32) | mine.nFileSizeLow;
+    return same && bytes >= static_cast<unsigned long long>(size);
+}
+
+bool mayReplace(const char* path) {
+    // Replacing a file takes the right to delete it; a folder is not opened
+    // without backup semantics.
+    HANDLE h = openNoLink(path, DELETE | FILE_READ_ATTRIBUTES, OPEN_EXISTING);
+    if (h == nullptr) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    CloseHandle(h);
+    return true;
+}
+
 void atForkInChild(void (*)()) {}
 
 int readKey() {

@@ -379,9 +379,10 @@ TEST_F(PdList, RefusedDriveCommandsOnlyReplaceTheirLines) {
     }
 }
 
-// A degraded array whose middle position holds no drive: the empty position is
-// not a drive, nothing asks the firmware about device 0xFFFF, the order holds
-// and the member after the gap keeps its arm.
+// A degraded array whose middle position holds no drive: the empty row is a
+// member whose reads fail, not a drive of the list; each model the run builds
+// asks the firmware about device 0xFFFF once, the order holds and the member
+// after the gap keeps its arm.
 TEST_F(PdList, DegradedArrayKeepsOrderAndArms) {
     drives({drive(22, 252, 2, "SAS", "HDD", 24, "HD300SS", 33), drive(20, 252, 0, "SAS", "HDD", 24, "HD300SS", 33),
             drive(21, 252, 1, "SAS", "HDD", 0, "HD300SS", 33)});
@@ -396,7 +397,11 @@ TEST_F(PdList, DegradedArrayKeepsOrderAndArms) {
     EXPECT_NE(r.out.find("Slot Number: 0\nDrive's postion: DiskGroup: 0, Span: 0, Arm: 0\n"), std::string::npos);
     EXPECT_NE(r.out.find("Slot Number: 2\nDrive's postion: DiskGroup: 0, Span: 0, Arm: 2\n"), std::string::npos);
     EXPECT_EQ(r.out.find("\n\n\n\n\n\n"), std::string::npos) << "an empty block";
-    EXPECT_EQ(dir_.read("trace").find("mbox=0x0000FFFF"), std::string::npos);
+    const std::string trace = dir_.read("trace");
+    size_t asked = 0;
+    for (size_t at = trace.find("mbox=0x0000FFFF"); at != std::string::npos; at = trace.find("mbox=0x0000FFFF", at + 1))
+        ++asked;
+    EXPECT_EQ(asked, 2u) << trace;
 }
 
 // Drives whose record cannot be read are reported by address after the others,

@@ -14,6 +14,8 @@
 //                      its first pwrite takes half the bytes, its second fails (EIO)
 //                      "tear": as "fail", and every later pwrite of it fails too, so
 //                      that the older bytes cannot be put back
+//                      "lock": once an exclusive flock of the file itself is taken
+//                      "rename": before the file itself is moved to another name
 //   WRITE_HOLD_MARKER  created when the hold begins; removing it ends the hold
 //
 // A hold ends by itself after 30 seconds.
@@ -22,6 +24,7 @@
 #undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -175,6 +178,26 @@ int fsync(int fd) {
         hold();
     }
     return next<int (*)(int)>("fsync")(fd);
+}
+
+int flock(int fd, int operation) {
+    static bool held = false;
+    int rc = next<int (*)(int, int)>("flock")(fd, operation);
+    if (rc == 0 && !held && (operation & LOCK_EX) && holdsAt("lock") && isHeldFile(fd)) {
+        held = true;
+        hold();
+    }
+    return rc;
+}
+
+int rename(const char* from, const char* to) {
+    static bool held = false;
+    const char* file = setting("WRITE_HOLD_FILE");
+    if (!held && holdsAt("rename") && file != nullptr && from != nullptr && strcmp(lastPart(from), file) == 0) {
+        held = true;
+        hold();
+    }
+    return next<int (*)(const char*, const char*)>("rename")(from, to);
 }
 
 int fchmod(int fd, mode_t mode) {

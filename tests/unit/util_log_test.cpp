@@ -252,6 +252,71 @@ TEST(UtilLog, RotationLeavesACopyTheCallerMayNotWrite) {
     }
 }
 
+// In a folder with the sticky bit only the owner of a file (or of the folder, or
+// root) may replace it, whoever may write it. A log at the limit whose older copy,
+// or which itself, the caller may write but not replace stays as it is, and so does
+// the copy; the record goes to the log. Where the caller may replace both, the log
+// is moved as usual.
+TEST(UtilLog, RotationReplacesOnlyWhatTheCallerMayReplace) {
+    if (geteuid() != 0) GTEST_SKIP() << "gives files to other users, which needs root";
+    const uid_t nobody = 65534;
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner, logOwner, copyOwner;
+        bool asRoot;  // the caller: root, else nobody
+        bool rotated;
+    };
+    const Case cases[] = {
+        {"another user's copy, sticky folder", 01777, 0, nobody, 0, false, false},
+        {"another user's log, sticky folder", 01777, 0, 0, nobody, false, false},
+        {"the caller's own files, sticky folder", 01777, 0, nobody, nobody, false, true},
+        {"another user's copy, folder without the sticky bit", 0777, 0, nobody, 0, false, true},
+        {"another user's copy, the caller's own sticky folder", 01777, nobody, nobody, 0, false, true},
+        {"root, another user's files, sticky folder", 01777, nobody, nobody, nobody, true, true},
+    };
+    const std::string record = "(Pravik)(Info) r.cpp 1 : AdpAllInfo option execution completed successfully";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UtilTempDir dir;
+        std::string big(655360, 'z');
+        dir.write("Pravik.log", big);
+        dir.write("Pravik.log.1", "older\n");
+        ASSERT_EQ(0, chown(dir.path().c_str(), c.folderOwner, c.folderOwner));
+        ASSERT_EQ(0, chmod(dir.path().c_str(), c.folderMode));
+        ASSERT_EQ(0, chown(dir.file("Pravik.log").c_str(), c.logOwner, c.logOwner));
+        ASSERT_EQ(0, chown(dir.file("Pravik.log.1").c_str(), c.copyOwner, c.copyOwner));
+        ASSERT_EQ(0, chmod(dir.file("Pravik.log").c_str(), 0666));
+        ASSERT_EQ(0, chmod(dir.file("Pravik.log.1").c_str(), 0666));
+        int status = -1;
+        const bool asRoot = c.asRoot;
+        runUtilChild(
+            dir.path(), "",
+            [asRoot] {
+                if (!asRoot && (setgid(nobody) != 0 || setuid(nobody) != 0)) {
+                    return 99;
+                }
+                appLog("r.cpp", 1, ModPravik, LogInfo, 0x0301);
+                return 0;
+            },
+            &status);
+        ASSERT_EQ(0, status);
+        std::string log = dir.read("Pravik.log");
+        if (c.rotated) {
+            EXPECT_TRUE(big == dir.read("Pravik.log.1")) << "the log was not moved";
+            EXPECT_EQ((Lines{record}), records(log));
+        } else {
+            EXPECT_EQ("older\n", dir.read("Pravik.log.1"));
+            if (log.size() < big.size()) {
+                ADD_FAILURE() << "the log was removed";
+                continue;
+            }
+            EXPECT_TRUE(log.compare(0, big.size(), big) == 0) << "the log was changed";
+            EXPECT_EQ((Lines{record}), records(log.substr(big.size())));
+        }
+    }
+}
+
 TEST(UtilLog, LongTextIsCutAndUnopenableLogIsSkipped) {
     UtilTempDir dir;
     std::string out = runUtilChild(dir.path(), "", [] {
