@@ -6,6 +6,7 @@
 #include "sim/dcmd_snapshot.h"
 #include "sim/events.h"
 #include "sim/pinned_cache.h"
+#include "sim/security.h"
 
 #include <algorithm>
 #include <cstring>
@@ -160,6 +161,7 @@ int mayTakeRow(sim::Json& controller, const sim::Json& array, const sim::Json& d
     // A free drive or a hot spare takes a row; an offline member takes its own back.
     if ((state != 0 && state != 2 && state != 16) || drive.value("foreign", false)) return sim::kStWrongState;
     if (const int work = driveAtWork(controller, drive); work != sim::kStOk) return work;
+    if (simsec::driveLocked(drive)) return simsec::kStDriveLocked;
     if (drive.value("coercedBlocks", uint64_t(0)) < arraySize(controller, array)) return sim::kStNoCapacity;
     // The row's virtual drives: secure or not, and the drives of every array they span.
     static const sim::Json none = sim::Json::object();
@@ -187,6 +189,15 @@ int mayTakeRow(sim::Json& controller, const sim::Json& array, const sim::Json& d
     for (const auto& a : arr(config, "arrays"))
         if (refs.count(a.value("ref", -1))) take(a);
     return mixAllowed(driveMix(controller), drives) ? sim::kStOk : sim::kStInvalidParameter;
+}
+
+bool secureArray(const sim::Json& controller, int ref) {
+    auto cfg = controller.find("config");
+    if (cfg == controller.end()) return false;
+    for (const auto& v : arr(*cfg, "virtualDrives"))
+        for (const auto& r : arr(v, "arrays"))
+            if (r == ref && v.value("encryption", 0) != 0) return true;
+    return false;
 }
 
 namespace {

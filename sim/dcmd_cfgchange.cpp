@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "sim/Operations.h"
+#include "sim/Roles.h"
 #include "sim/SimCore.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_ctrlinfo.h"
@@ -362,12 +363,16 @@ int makeHotSpare(sim::Request& rq) {
         return simctrl::kStUnsupported;
     sim::Json* d = sim::findDrive(c, id);
     if (!d || d->value("sequence", 1) != rq.get16(2)) return sim::kStNoDevice;
-    if (d->value("state", 0) != 0 || simcfg::isConfigured(cfg, id)) return sim::kStWrongState;
+    simrole::Take t;
+    t.role = simrole::Role::kHotSpare;
+    t.spare = std::move(spare);
+    t.logChange = false;
+    if (simcfg::isConfigured(cfg, id)) return sim::kStWrongState;
+    if (const int why = simrole::mayTake(c, *d, t); why != sim::kStOk) return why;
     for (uint16_t ref : to)
         if (!findArrayRef(cfg, ref)) return sim::kStNotExist;
-    (*d)["state"] = 2;
-    cfg["spares"].push_back(std::move(spare));
-    event(rq, sim::Event::kSpareCreated, sim::spareEventArg(*d, cfg["spares"].back()));
+    event(rq, sim::Event::kSpareCreated, sim::spareEventArg(*d, t.spare));
+    simrole::take(rq.system(), c, *d, t);
     rq.markDirty();
     return sim::kStOk;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sim/Operations.h"
+#include "sim/Roles.h"
 #include "sim/events.h"
 #include "sim/pinned_cache.h"
 #include "sim/dcmd_cfg.h"
@@ -94,6 +95,17 @@ int setPdState(sim::Request& rq) {
     uint16_t id = static_cast<uint16_t>(d->value("deviceId", kNoDrive));
     sim::Json* array = arrayOf(c, id);
     if (!stateChangeAllowed(from, to, array != nullptr)) return sim::kStWrongState;
+    // A member keeps its row (forced online or offline); another drive takes its new role.
+    simrole::Take t;
+    t.role = array                    ? simrole::Role::kMember
+             : to == kJbod            ? simrole::Role::kJbod
+             : to == kUnconfiguredBad ? simrole::Role::kUnconfiguredBad
+                                      : simrole::Role::kUnconfiguredGood;
+    t.state = to;
+    t.eventClass = to == kOffline ? sim::kEvWarning : sim::kEvInfo;
+    if (!array) {
+        if (const int why = simrole::mayTake(c, *d, t); why != sim::kStOk) return why;
+    }
     if (from == kJbod && to == kUnconfiguredGood && c.contains("jbodConversionsLeft")) {
         int left = c.value("jbodConversionsLeft", 0);
         if (left <= 0) return kStConversionLimit;
@@ -105,8 +117,7 @@ int setPdState(sim::Request& rq) {
             if (!(op.value("kind", "") == "rebuild" && op.value("target", -1) == id)) kept.push_back(op);
         c["backgroundOps"] = kept;
     }
-    (*d)["state"] = to;
-    stateChangeEvent(rq.system(), c, *d, from, to, to == kOffline ? sim::kEvWarning : sim::kEvInfo);
+    simrole::take(rq.system(), c, *d, t);
     if (to == kOffline) replaceWithSpare(rq.system(), c, *array, *d);
     refreshVdStates(rq.system(), c);
     rq.markDirty();
@@ -144,10 +155,13 @@ int replaceMissing(sim::Request& rq) {
         if (a.value("ref", -1) != ref) continue;
         if (!a.contains("drives") || row >= a["drives"].size()) return sim::kStInvalidParameter;
         if (a["drives"][row] != kNoDrive) return sim::kStWrongState;
-        const int fits = simcfg::mayTakeRow(rq.controller(), a, *d);
+        simrole::Take t;
+        t.array = &a;
+        t.row = row;
+        t.state = kOffline;
+        t.role = simrole::Role::kMember;
+        const int fits = simrole::takeRole(rq.system(), rq.controller(), *d, t);
         if (fits != sim::kStOk) return fits;
-        a["drives"][row] = d->value("deviceId", kNoDrive);
-        (*d)["state"] = kOffline;
         pdEvent(rq, *d, sim::Event::kReplacedMissing);
         refreshVdStates(rq.system(), rq.controller());
         rq.markDirty();
