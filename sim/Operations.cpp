@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/Roles.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_pdstate.h"
 
@@ -297,21 +298,21 @@ bool takeRow(Json& system, Json& c, Json& array, size_t row) {
     size_t index = 0;
     Json* spare = spareFor(c, array, &index);
     if (!spare) return false;
-    Json& cfg = simcfg::configOf(c);
-    Json record = cfg["spares"][index];
+    Json record = simcfg::configOf(c)["spares"][index];
     Json& rows = array["drives"];
     Json* failed = driveById(c, rows[row].is_number_integer() ? rows[row].get<int>() : -1);
     const Json* slotOf = failed ? failed : pulledFrom(c, array.value("ref", -1), row);
-    rows[row] = spare->value("deviceId", kNoDrive);
     // A revertible spare remembers where it came from and what it was, for the copyback.
     if (record.value("revertible", false) && slotOf)
         (*spare)["revertTo"] = Json{{"array", array.value("ref", 0)},
                                     {"enclosureId", slotOf->value("enclosureId", 0xFFFF)},
                                     {"slot", slotOf->value("slot", 0)},
                                     {"spare", record}};
-    cfg["spares"].erase(index);
-    if (failed) setDriveState(system, c, *failed, simpd::kUnconfiguredBad);
-    simpd::startRebuild(system, c, *spare, system.value("clock", uint64_t(0)));
+    rows[row] = kNoDrive;
+    if (failed) simrole::take(system, c, *failed, simrole::Take(simrole::Role::kUnconfiguredBad));
+    simrole::Take t(simrole::Role::kMember, &array, row);
+    t.state = simpd::kRebuild;
+    simrole::take(system, c, *spare, t);
     return true;
 }
 

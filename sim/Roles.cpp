@@ -118,8 +118,7 @@ void arraysGone(Json& system, Json& c, const std::set<uint16_t>& refs) {
     if (pulled == c.end() || !pulled->is_array()) return;
     for (Json& d : *pulled) {
         auto spare = d.find("spare");
-        if (spare != d.end() && spare->is_object() && simcfg::dedicatedSpare(*spare) && !keep(*spare))
-            d.erase("spare");
+        if (spare != d.end() && spare->is_object() && simcfg::dedicatedSpare(*spare) && !keep(*spare)) d.erase("spare");
     }
 }
 

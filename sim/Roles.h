@@ -32,6 +32,9 @@ enum class Role : uint8_t {
 constexpr size_t kNoRow = static_cast<size_t>(-1);
 
 struct Take {
+    Take() = default;
+    explicit Take(Role r, sim::Json* inArray = nullptr, size_t atRow = kNoRow) : role(r), array(inArray), row(atRow) {}
+
     Role role = Role::kUnconfiguredGood;
     // A member's or copyback destination's array, and the member's row in it (kNoRow: the
     // caller places it, as a new array of a configuration request or an import does).

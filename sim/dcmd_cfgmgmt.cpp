@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "sim/Operations.h"
+#include "sim/Roles.h"
 #include "sim/SimCore.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_ctrlinfo.h"
@@ -159,7 +160,10 @@ int startReconstruction(sim::Request& rq) {
             for (uint16_t id : named) {
                 sim::Json* d = sim::findDrive(c, id);
                 if (d->value("state", 0) != 0 || simcfg::isConfigured(cfg, id)) return sim::kStWrongState;
-                if (const int why = simcfg::mayTakeRow(c, grown, *d); why != sim::kStOk) return why;
+                simrole::Take t;
+                t.role = simrole::Role::kMember;
+                t.array = &grown;
+                if (const int why = simrole::mayTake(c, *d, t); why != sim::kStOk) return why;
                 grown["drives"].push_back(id);
                 after.push_back(id);
             }
@@ -197,7 +201,14 @@ int startReconstruction(sim::Request& rq) {
         op["newLevel"] = newLevel;
     }
     for (uint16_t id : named)
-        if (mode == 1) (*sim::findDrive(c, id))["state"] = 24;
+        if (mode == 1) {
+            // Held online for the array it joins when the reconstruction completes.
+            simrole::Take t;
+            t.role = simrole::Role::kMember;
+            t.array = array;
+            t.logChange = false;
+            simrole::take(rq.system(), c, *sim::findDrive(c, id), t);
+        }
     simops::makeWay(rq.system(), c, simops::Op::kReconstruct, subject);
     if (!c.contains("backgroundOps") || !c["backgroundOps"].is_array()) c["backgroundOps"] = sim::Json::array();
     c["backgroundOps"].push_back(op);
