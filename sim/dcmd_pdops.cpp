@@ -57,13 +57,15 @@ int rebuild(sim::Request& rq) {
     uint16_t id = static_cast<uint16_t>(d->value("deviceId", 0xFFFF));
     if (rq.opcode() == 0x02040100) {
         if (!simctrl::supports(c, simctrl::Op::kForceRebuild)) return simctrl::kStUnsupported;
-        const sim::Json* array = simpd::arrayOf(c, id);
+        sim::Json* array = simpd::arrayOf(c, id);
         if (d->value("state", 0) != simpd::kOffline || !array || !simpd::rebuildable(c, *array))
             return sim::kStWrongState;
-        st = simcfg::mayTakeRow(c, *array, *d);
+        simrole::Take t(simrole::Role::kMember, array);
+        t.state = simpd::kRebuild;
+        st = simrole::mayTake(c, *d, t);
         if (st == sim::kStOk) st = simops::admit(c, simops::Op::kRebuild, simops::driveSubject(c, id));
         if (st != sim::kStOk) return st;
-        simpd::startRebuild(rq.system(), c, *d, rq.now());
+        simrole::take(rq.system(), c, *d, t);
         simpd::refreshVdStates(rq.system(), c);
     } else {
         size_t index = 0;

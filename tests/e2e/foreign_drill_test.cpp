@@ -491,6 +491,8 @@ TEST_F(Keep, DrivesMovedToAnotherControllerAreForeignThere) {
                                         "State change on VD 0 to OFFLINE"}));
     EXPECT_EQ(eventsAfter("Inserted: PD 252:1", 1),
               (std::vector<std::string>{"Foreign configuration imported",
+                                        "State change on PD 252:0 from UNCONFIGURED_GOOD to OFFLINE",
+                                        "State change on PD 252:1 from UNCONFIGURED_GOOD to ONLINE",
                                         "State change on PD 252:0 from OFFLINE to REBUILD",
                                         "Rebuild started on PD 252:0"}));
     quarnsim({"clock", "+3600"});
