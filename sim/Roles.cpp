@@ -60,8 +60,9 @@ void take(Json& system, Json& c, Json& drive, const Take& t) {
     const int from = drive.value("state", 0);
     const int to = stateOf(t);
     const uint16_t id = static_cast<uint16_t>(drive.value("deviceId", kNoDrive));
-    // The former role is given up: a foreign configuration's row, a spare's place.
-    if (drive.value("foreign", false)) dropCarried(c, drive);
+    // The former role is given up: what the drive carried (a foreign configuration's row, a
+    // stale member's place), a spare's place.
+    dropCarried(c, drive);
     if (from == simpd::kHotSpare && t.role != Role::kHotSpare) leaveSpares(c, id);
     if (inUse(t.role)) spinUp(system, c, drive);
     if ((t.role == Role::kMember || t.role == Role::kCopyTarget) && t.array &&

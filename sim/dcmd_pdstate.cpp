@@ -250,12 +250,15 @@ bool rebuildable(const sim::Json& controller, const sim::Json& array) {
     if (cfg == controller.end() || !cfg->is_object()) return true;
     auto vds = cfg->find("virtualDrives");
     if (vds == cfg->end() || !vds->is_array()) return true;
+    // A virtual drive on the array that lost any span lost its data: nothing is rebuilt for it.
     for (const auto& v : *vds) {
-        if (!v.is_object()) continue;
-        auto arrays = v.find("arrays");
-        if (arrays == v.end() || !arrays->is_array()) continue;
-        for (const auto& r : *arrays)
-            if (r == ref && spanState(controller, array, v.value("raidLevel", 0)) == 0) return false;
+        const sim::Json& spans = simcfg::arr(v, "arrays");
+        bool on = false;
+        for (const auto& r : spans) on = on || r == ref;
+        if (!on) continue;
+        for (const auto& r : spans)
+            for (const auto& a : simcfg::arr(*cfg, "arrays"))
+                if (a.value("ref", -1) == r && spanState(controller, a, v.value("raidLevel", 0)) == 0) return false;
     }
     return true;
 }
@@ -274,6 +277,15 @@ void finishRebuild(sim::Json& system, sim::Json& controller, const sim::Json& op
         stateChangeEvent(system, controller, *d, kRebuild, kOnline);
         startRevertCopyback(system, controller, *d);
     }
+}
+
+void rebuildInto(sim::Json& system, sim::Json& c, sim::Json& drive, sim::Json& array, size_t row) {
+    simrole::Take t(simrole::Role::kMember, &array, row);
+    t.state = kOffline;
+    simrole::take(system, c, drive, t);
+    t.row = simrole::kNoRow;
+    t.state = kRebuild;
+    simrole::take(system, c, drive, t);
 }
 
 void startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive, uint64_t now) {
