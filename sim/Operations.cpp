@@ -7,6 +7,7 @@
 
 #include "sim/Roles.h"
 #include "sim/dcmd_cfg.h"
+#include "sim/dcmd_ctrlinfo.h"
 #include "sim/dcmd_pdstate.h"
 
 namespace simops {
@@ -294,41 +295,90 @@ const Json* pulledFrom(const Json& c, int ref, size_t row) {
 
 }  // namespace
 
-bool takeRow(Json& system, Json& c, Json& array, size_t row) {
-    size_t index = 0;
-    Json* spare = spareFor(c, array, &index);
-    if (!spare) return false;
-    Json record = simcfg::configOf(c)["spares"][index];
+namespace {
+
+// The row goes to `drive`, which rebuilds it: the member it replaces, if any, leaves as
+// unconfigured bad. A revertible spare (`record`) remembers where it came from and what
+// it was, for the copyback.
+void handRow(Json& system, Json& c, Json& array, size_t row, Json& drive, const Json& record) {
     Json& rows = array["drives"];
     Json* failed = driveById(c, rows[row].is_number_integer() ? rows[row].get<int>() : -1);
     const Json* slotOf = failed ? failed : pulledFrom(c, array.value("ref", -1), row);
-    // A revertible spare remembers where it came from and what it was, for the copyback.
     if (record.value("revertible", false) && slotOf)
-        (*spare)["revertTo"] = Json{{"array", array.value("ref", 0)},
-                                    {"enclosureId", slotOf->value("enclosureId", 0xFFFF)},
-                                    {"slot", slotOf->value("slot", 0)},
-                                    {"spare", record}};
+        drive["revertTo"] = Json{{"array", array.value("ref", 0)},
+                                 {"enclosureId", slotOf->value("enclosureId", 0xFFFF)},
+                                 {"slot", slotOf->value("slot", 0)},
+                                 {"spare", record}};
     rows[row] = kNoDrive;
     if (failed) simrole::take(system, c, *failed, simrole::Take(simrole::Role::kUnconfiguredBad));
     simrole::Take t(simrole::Role::kMember, &array, row);
     t.state = simpd::kRebuild;
-    simrole::take(system, c, *spare, t);
+    simrole::take(system, c, drive, t);
+}
+
+// With emergency spares of unconfigured good drives on (controller properties byte 34
+// bit 3), the first unconfigured good drive the row rule lets take the row, carrying
+// nothing of another array; null when there is none.
+Json* emergencySpare(Json& c, const Json& array) {
+    uint8_t props[64];
+    simctrl::encodeProperties(c.value("properties", Json::object()), props);
+    if (!(props[34] & 0x08)) return nullptr;
+    const Json& cfg = configIn(c);
+    for (Json& d : c["drives"]) {
+        const int id = d.value("deviceId", kNoDrive);
+        if (d.value("state", 0) != simpd::kUnconfiguredGood || d.contains("onDisk") ||
+            simcfg::isConfigured(cfg, static_cast<uint16_t>(id)) ||
+            simrole::mayTake(c, d, simrole::Take(simrole::Role::kMember, const_cast<Json*>(&array))) != sim::kStOk)
+            continue;
+        return &d;
+    }
+    return nullptr;
+}
+
+// The stale member of the array's row put back into its slot (unconfigured good, carrying
+// the array's identity and the row), or null.
+Json* staleMember(Json& c, const Json& array, size_t row) {
+    if (!array.contains("guid")) return nullptr;
+    for (Json& d : c["drives"]) {
+        auto onDisk = d.find("onDisk");
+        if (onDisk != d.end() && onDisk->is_object() && !d.value("foreign", false) &&
+            d.value("state", 0) == simpd::kUnconfiguredGood && onDisk->value("arrayGuid", Json()) == array["guid"] &&
+            onDisk->value("row", simrole::kNoRow) == row)
+            return &d;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool takeRow(Json& system, Json& c, Json& array, size_t row) {
+    size_t index = 0;
+    Json* spare = spareFor(c, array, &index);
+    if (spare) {
+        const Json record = simcfg::configOf(c)["spares"][index];
+        handRow(system, c, array, row, *spare, record);
+        return true;
+    }
+    Json* emergency = emergencySpare(c, array);
+    if (!emergency) return false;
+    handRow(system, c, array, row, *emergency, Json());
     return true;
 }
 
 namespace {
 
-// Whether the row waits for a spare: its drive is gone or failed (an offline member
-// waits for its own rebuild).
+// Whether the row waits for a drive: its drive is gone, failed or put offline (not one
+// placed there to be rebuilt by hand, nor one whose rebuild runs).
 bool rowLost(Json& c, const Json& id) {
     if (!id.is_number_integer() || id.get<int>() == kNoDrive) return true;
     const Json* d = driveById(c, id.get<int>());
-    return !d || d->value("state", 0) == simpd::kFailed;
+    if (!d) return true;
+    const int state = d->value("state", 0);
+    return state == simpd::kFailed || (state == simpd::kOffline && !d->value("awaitsRebuild", false));
 }
 
 void bringSparesIn(Json& system, Json& c) {
-    if (!autoRebuild(c) || simcfg::arr(configIn(c), "spares").empty() || simcfg::arr(configIn(c), "arrays").empty())
-        return;
+    if (!autoRebuild(c) || simcfg::arr(configIn(c), "arrays").empty()) return;
     Json& cfg = simcfg::configOf(c);
     for (auto& a : cfg["arrays"]) {
         if (!a.contains("drives") || !a["drives"].is_array() || !simpd::rebuildable(c, a)) continue;
@@ -336,7 +386,13 @@ void bringSparesIn(Json& system, Json& c) {
             if (!rowLost(c, a["drives"][row])) continue;
             Subject s;
             addArrayVds(c, a.value("ref", -1), s);
-            if (admit(c, Op::kRebuild, s) != sim::kStOk || !takeRow(system, c, a, row)) break;
+            if (admit(c, Op::kRebuild, s) != sim::kStOk) break;
+            // A stale member put back waits for its own row; a spare serves another.
+            if (Json* stale = a["drives"][row] == kNoDrive ? staleMember(c, a, row) : nullptr) {
+                simpd::rebuildInto(system, c, *stale, a, row);
+                continue;
+            }
+            if (!takeRow(system, c, a, row)) break;
         }
     }
 }

@@ -74,6 +74,8 @@ void take(Json& system, Json& c, Json& drive, const Take& t) {
         record["deviceId"] = id;
         simcfg::configOf(c)["spares"].push_back(std::move(record));
     }
+    if (t.awaitsRebuild) drive["awaitsRebuild"] = true;
+    else drive.erase("awaitsRebuild");
     drive["state"] = to;
     if (from != to && t.logChange) simpd::stateChangeEvent(system, c, drive, from, to, t.eventClass);
     if (t.role == Role::kMember && to == simpd::kRebuild)

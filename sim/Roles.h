@@ -47,6 +47,8 @@ struct Take {
     int8_t eventClass = sim::kEvInfo;
     // False where the caller's own event tells the change ("Hot spare created").
     bool logChange = true;
+    // An offline member placed to be rebuilt by hand: no spare takes its row meanwhile.
+    bool awaitsRebuild = false;
 };
 
 // Whether the drive may take the role: sim::kStOk or the firmware status of the refusal.

@@ -160,6 +160,7 @@ int replaceMissing(sim::Request& rq) {
         t.row = row;
         t.state = kOffline;
         t.role = simrole::Role::kMember;
+        t.awaitsRebuild = true;
         const int fits = simrole::takeRole(rq.system(), rq.controller(), *d, t);
         if (fits != sim::kStOk) return fits;
         pdEvent(rq, *d, sim::Event::kReplacedMissing);
