@@ -44,6 +44,10 @@ int clearConfig(sim::Request& rq) {
     for (const auto& v : simcfg::arr(config, "virtualDrives")) every.vds.insert(v.value("targetId", -1));
     const int running = simops::admit(c, simops::Op::kClearConfig, every);
     if (running != sim::kStOk) return running;
+    // Dedicated spares, in their slots or pulled, lose every array; then the global ones go.
+    std::set<uint16_t> refs;
+    for (const auto& a : simcfg::arr(config, "arrays")) refs.insert(a.value("ref", uint16_t(0)));
+    simrole::arraysGone(rq.system(), c, refs);
     for (const auto& s : simcfg::arr(config, "spares"))
         if (sim::Json* d = sim::findDrive(c, s.value("deviceId", 0xFFFF))) (*d)["state"] = 0;
     c["config"] = sim::Json{{"arrays", sim::Json::array()},

@@ -94,6 +94,9 @@ int clear(sim::Request& rq) {
         subject.drives.insert(id);
         st = simops::admit(c, simops::Op::kClear, subject);
         if (st != sim::kStOk) return st;
+        // The clear overwrites what the drive carried, and the drive works: it spins up first.
+        simrole::dropCarried(c, *d);
+        simrole::spinUp(rq.system(), c, *d);
         ops(c).push_back(sim::Json{{"kind", "clear"},
                                    {"target", id},
                                    {"startedAt", rq.now()},
