@@ -13,6 +13,7 @@
 #include "sim/dcmd_ctrlinfo.h"
 #include "sim/dcmd_pdstate.h"
 #include "sim/events.h"
+#include "sim/security.h"
 
 namespace {
 
@@ -90,6 +91,8 @@ int clear(sim::Request& rq) {
     if (rq.opcode() == 0x02050100) {
         int state = d->value("state", 0);
         if (state != simpd::kUnconfiguredGood && state != simpd::kUnconfiguredBad) return sim::kStWrongState;
+        // A locked drive is freed by an instant secure erase alone.
+        if (simsec::driveLocked(*d)) return simsec::kStDriveLocked;
         simops::Subject subject;
         subject.drives.insert(id);
         st = simops::admit(c, simops::Op::kClear, subject);
