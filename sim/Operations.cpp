@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "sim/dcmd_cfg.h"
+#include "sim/dcmd_ldprops.h"
 #include "sim/dcmd_pdstate.h"
+#include "sim/dcmd_pr.h"
+#include "sim/security.h"
 
 namespace simops {
 namespace {
@@ -19,25 +22,37 @@ constexpr int kStInitRunning = 0x18;
 constexpr int kStReconRunning = 0x1D;
 constexpr int kStCopybackRunning = 0x3F;
 constexpr int kNoDrive = 0xFFFF;
+constexpr uint32_t kLearnFailedBit = 0x80;  // of the battery's firmware status
 
 // What each operation needs and the events that end it. A drive operation's needs of
 // its own drive's state stay with its start request, which reads them first.
 const Row kRows[] = {
-    {Op::kRebuild, "rebuild", VdNeed::kAny, VdNeed::kAny, false, Event::kRebuildFailed, Event::kRebuildAborted},
+    {Op::kRebuild, "rebuild", VdNeed::kAny, VdNeed::kAny, false, Event::kRebuildFailed, Event::kRebuildAborted,
+     Event::kRebuildStarted, Event::kRebuildStopped},
     {Op::kCopyback, "copyback", VdNeed::kNotOffline, VdNeed::kNotOffline, false, Event::kCopybackFailed,
-     Event::kCopybackAborted},
-    {Op::kCheck, "cc", VdNeed::kOptimal, VdNeed::kOptimal, true, Event::kCcFailed, Event::kCcAborted},
-    {Op::kInit, "init", VdNeed::kNotOffline, VdNeed::kNotOffline, false, Event::kInitFailed, Event::kInitAborted},
-    {Op::kBgi, "bgi", VdNeed::kOptimal, VdNeed::kOptimal, true, Event::kBgiFailed, Event::kBgiAborted},
+     Event::kCopybackAborted, Event::kCopybackStarted, Event::kCopybackStopped},
+    {Op::kCheck, "cc", VdNeed::kOptimal, VdNeed::kOptimal, true, Event::kCcFailed, Event::kCcAborted, Event::kCcStarted,
+     Event::kCcAborted},
+    {Op::kInit, "init", VdNeed::kNotOffline, VdNeed::kNotOffline, false, Event::kInitFailed, Event::kInitAborted,
+     Event::kFastInitStarted, Event::kInitAborted},
+    {Op::kBgi, "bgi", VdNeed::kOptimal, VdNeed::kOptimal, true, Event::kBgiFailed, Event::kBgiAborted,
+     Event::kBgiStarted, Event::kBgiAborted},
     {Op::kReconstruct, "reconstruct", VdNeed::kOptimal, VdNeed::kNotOffline, false, Event::kReconFailed,
-     Event::kReconFailed},
-    {Op::kPatrol, "patrol", VdNeed::kAny, VdNeed::kAny, false, Event::kPatrolReadStopped, Event::kPatrolReadStopped},
-    {Op::kLearn, "learn", VdNeed::kAny, VdNeed::kAny, false, Event::kRelearnComplete, Event::kRelearnComplete},
-    {Op::kClear, "clear", VdNeed::kAny, VdNeed::kAny, false, Event::kClearFailed, Event::kClearAborted},
-    {Op::kErase, "erase", VdNeed::kAny, VdNeed::kAny, false, Event::kPdEraseAborted, Event::kPdEraseAborted},
-    {Op::kVdErase, "vdErase", VdNeed::kAny, VdNeed::kAny, false, Event::kVdEraseAborted, Event::kVdEraseAborted},
-    {Op::kDeleteVd, nullptr, VdNeed::kAny, VdNeed::kAny, false, Event::kVdDeleted, Event::kVdDeleted},
-    {Op::kClearConfig, nullptr, VdNeed::kAny, VdNeed::kAny, false, Event::kConfigCleared, Event::kConfigCleared},
+     Event::kReconFailed, Event::kReconStarted, Event::kReconFailed},
+    {Op::kPatrol, "patrol", VdNeed::kOptimal, VdNeed::kAny, false, Event::kPatrolReadStopped, Event::kPatrolReadStopped,
+     Event::kPatrolReadStarted, Event::kPatrolReadStopped},
+    {Op::kLearn, "learn", VdNeed::kAny, VdNeed::kAny, false, Event::kRelearnFailed, Event::kRelearnFailed,
+     Event::kRelearnStarted, Event::kRelearnFailed},
+    {Op::kClear, "clear", VdNeed::kAny, VdNeed::kAny, false, Event::kClearFailed, Event::kClearAborted,
+     Event::kClearStarted, Event::kClearAborted},
+    {Op::kErase, "erase", VdNeed::kAny, VdNeed::kAny, false, Event::kPdEraseAborted, Event::kPdEraseAborted,
+     Event::kPdEraseStarted, Event::kPdEraseAborted},
+    {Op::kVdErase, "vdErase", VdNeed::kAny, VdNeed::kAny, false, Event::kVdEraseAborted, Event::kVdEraseAborted,
+     Event::kVdEraseStarted, Event::kVdEraseAborted},
+    {Op::kDeleteVd, nullptr, VdNeed::kAny, VdNeed::kAny, false, Event::kVdDeleted, Event::kVdDeleted, Event::kVdDeleted,
+     Event::kVdDeleted},
+    {Op::kClearConfig, nullptr, VdNeed::kAny, VdNeed::kAny, false, Event::kConfigCleared, Event::kConfigCleared,
+     Event::kConfigCleared, Event::kConfigCleared},
 };
 
 // What may not start beside what: the starting operation, the running one, whether
@@ -131,10 +146,24 @@ bool meetsNeed(int vdState, VdNeed need) {
     return true;
 }
 
+// An event of a virtual drive's operation (a text without "%s" leaves the number out).
 void ldEvent(Json& system, Json& c, Event event, int target) {
-    const uint8_t t = static_cast<uint8_t>(target);
-    if (event == Event::kReconFailed) sim::logEvent(system, c, event, sim::ldEventArg(t));
-    else sim::logEvent(system, c, event, sim::ldEventArg(t), {std::to_string(target)});
+    sim::logEvent(system, c, event, sim::ldEventArg(static_cast<uint8_t>(target)), {std::to_string(target)});
+}
+
+bool onDrive(Op op) { return op == Op::kRebuild || op == Op::kCopyback || op == Op::kClear || op == Op::kErase; }
+
+// An event of the operation, on its subject: its drive, its virtual drive or the controller.
+void opEvent(Json& system, Json& c, const Row& r, Event event, int target) {
+    if (onDrive(r.op)) {
+        if (const Json* d = target >= 0 && target < kNoDrive ? sim::findDrive(c, static_cast<uint16_t>(target))
+                                                             : nullptr)
+            simpd::driveOperationEvent(system, c, *d, event);
+    } else if (r.op == Op::kLearn || r.op == Op::kPatrol) {
+        sim::logEvent(system, c, event);
+    } else {
+        ldEvent(system, c, event, target);
+    }
 }
 
 void setDriveState(Json& system, Json& c, Json& d, int to, int8_t cls = sim::kEvInfo) {
@@ -228,6 +257,11 @@ void endOne(Json& system, Json& c, const Json& op, const Row& r, Verdict v) {
     }
     const Event event = v == Verdict::kFail ? r.failed : r.aborted;
     const int target = op.value("target", -1);
+    // A learn the pack could not finish says so in the battery's status word.
+    if (r.op == Op::kLearn && v == Verdict::kFail) {
+        auto b = c.find("battery");
+        if (b != c.end() && b->is_object()) (*b)["fwStatus"] = b->value("fwStatus", 0u) | kLearnFailedBit;
+    }
     switch (r.op) {
     case Op::kRebuild:
     case Op::kCopyback:
@@ -245,10 +279,71 @@ void endOne(Json& system, Json& c, const Json& op, const Row& r, Verdict v) {
         return;
     }
     default:
-        ldEvent(system, c, event, target);
+        opEvent(system, c, r, event, target);
         if (r.op == Op::kReconstruct) releaseHeldDrives(system, c, op);
         return;
     }
+}
+
+// What a starting operation holds: a rebuild's drive rebuilds, a copyback's target is
+// held in Copyback so that no one takes it, the drives a reconstruction adds are held
+// online until it ends.
+void hold(Json& system, Json& c, const Row& r, const Json& record) {
+    Json* d = onDrive(r.op) ? driveById(c, record.value("target", -1)) : nullptr;
+    if (r.op == Op::kRebuild && d) setDriveState(system, c, *d, simpd::kRebuild);
+    if (r.op == Op::kCopyback && d) setDriveState(system, c, *d, simpd::kCopyback);
+    if (r.op == Op::kReconstruct)
+        for (const auto& id : record.value("addDrives", Json::array()))
+            if (Json* added = id.is_number_integer() ? driveById(c, id.get<int>()) : nullptr)
+                (*added)["state"] = simpd::kOnline;
+}
+
+// An operation whose time is up makes its change, with its events.
+void done(Json& system, Json& c, const Json& op, const Row& r) {
+    const int target = op.value("target", -1);
+    switch (r.op) {
+    case Op::kRebuild: simpd::finishRebuild(system, c, op); return;
+    case Op::kCopyback:
+        // Only a copyback whose source is still a member takes its row.
+        if (!simpd::finishCopyback(system, c, op)) endOne(system, c, op, r, Verdict::kAbort);
+        return;
+    case Op::kClear: opEvent(system, c, r, Event::kClearComplete, target); return;
+    case Op::kCheck:
+    case Op::kInit:
+    case Op::kBgi:
+        // A finished check or initialisation leaves the virtual drive consistent.
+        if (Json* v = sim::findVirtualDrive(c, static_cast<uint8_t>(target))) {
+            (*v)["consistent"] = true;
+            if (r.op == Op::kCheck) simpr::checkCompleted(c, static_cast<uint8_t>(target));
+            ldEvent(system, c,
+                    r.op == Op::kCheck ? Event::kCcComplete
+                    : r.op == Op::kBgi ? Event::kBgiComplete
+                                       : Event::kInitComplete,
+                    target);
+        }
+        return;
+    case Op::kErase:
+    case Op::kVdErase: simsec::finishErase(system, c, op); return;
+    case Op::kReconstruct: simcfg::finishReconstruction(system, c, op); return;
+    case Op::kLearn:
+        sim::logEvent(system, c, Event::kRelearnComplete);
+        simld::refreshCachePolicies(system, c);
+        return;
+    default: return;
+    }
+}
+
+// An operation a request stopped: its stop event, then what it held is let go.
+void stopped(Json& system, Json& c, const Json& op, const Row& r) {
+    const int target = op.value("target", -1);
+    if (r.op == Op::kRebuild)
+        if (Json* d = driveById(c, target)) (*d)["state"] = simpd::kOffline;
+    // A stopped background initialisation does not start again by itself.
+    if (r.op == Op::kBgi)
+        if (Json* v = sim::findVirtualDrive(c, static_cast<uint8_t>(target))) (*v)["bgiHeld"] = true;
+    opEvent(system, c, r, r.stopped, target);
+    if (r.op == Op::kCopyback) releaseCopybackTarget(system, c, op);
+    if (r.op == Op::kReconstruct) releaseHeldDrives(system, c, op);
 }
 
 bool propertyOn(const Json& c, const char* key, bool def) {
@@ -294,6 +389,10 @@ const Json* pulledFrom(const Json& c, int ref, size_t row) {
 }  // namespace
 
 bool takeRow(Json& system, Json& c, Json& array, size_t row) {
+    // The spare's rebuild starts only beside what the table lets it.
+    Subject arrayVds;
+    addArrayVds(c, array.value("ref", -1), arrayVds);
+    if (admit(c, Op::kRebuild, arrayVds) != sim::kStOk) return false;
     size_t index = 0;
     Json* spare = spareFor(c, array, &index);
     if (!spare) return false;
@@ -311,7 +410,7 @@ bool takeRow(Json& system, Json& c, Json& array, size_t row) {
                                     {"spare", record}};
     cfg["spares"].erase(index);
     if (failed) setDriveState(system, c, *failed, simpd::kUnconfiguredBad);
-    simpd::startRebuild(system, c, *spare, system.value("clock", uint64_t(0)));
+    simpd::startRebuild(system, c, *spare);
     return true;
 }
 
@@ -355,19 +454,30 @@ bool bgiDue(Json& c, const Json& v) {
     return false;
 }
 
+// A member whose rebuild the firmware wanted while the table refused it starts once
+// the table lets it, while it still waits offline in a rebuildable array.
+void startDueRebuilds(Json& system, Json& c) {
+    if (!c.contains("drives") || !c["drives"].is_array()) return;
+    for (Json& d : c["drives"]) {
+        if (!d.is_object() || !d.value("rebuildDue", false)) continue;
+        const Json* array = simpd::arrayOf(c, static_cast<uint16_t>(d.value("deviceId", kNoDrive)));
+        if (!array || d.value("state", 0) != simpd::kOffline || !simpd::rebuildable(c, *array)) {
+            d.erase("rebuildDue");
+            continue;
+        }
+        if (autoRebuild(c)) simpd::startRebuild(system, c, d);
+    }
+}
+
 void startDueBgis(Json& system, Json& c) {
     for (const auto& v : simcfg::arr(configIn(c), "virtualDrives")) {
         if (!bgiDue(c, v)) continue;
         const int target = v.value("targetId", -1);
-        if (admit(c, Op::kBgi, vdSubject(c, target)) != sim::kStOk) continue;
         const Json seconds = c.value("ldOpSeconds", Json::object());
-        opsOf(c).push_back(
-            Json{{"kind", "bgi"},
-                 {"target", target},
-                 {"startedAt", system.value("clock", uint64_t(0))},
-                 {"durationSec", seconds.is_object() ? seconds.value("bgi", kDefaultBgiSeconds) : kDefaultBgiSeconds},
-                 {"paused", false}});
-        ldEvent(system, c, Event::kBgiStarted, target);
+        Work work;
+        work.target = target;
+        work.seconds = seconds.is_object() ? seconds.value("bgi", kDefaultBgiSeconds) : kDefaultBgiSeconds;
+        start(system, c, Op::kBgi, vdSubject(c, target), work);
     }
 }
 
@@ -506,9 +616,53 @@ void driveLost(Json& system, Json& c, const Json& drive) {
     }
 }
 
-void end(Json& system, Json& c, const Json& op, bool failed) {
-    if (const Row* r = rowOfKind(op.value("kind", "")))
-        endOne(system, c, op, *r, failed ? Verdict::kFail : Verdict::kAbort);
+int start(Json& system, Json& c, Op op, const Subject& subject, const Work& work) {
+    const Row& r = row(op);
+    if (!r.kind) return sim::kStInvalidParameter;
+    const int admitted = admit(c, op, subject);
+    if (admitted != sim::kStOk) return admitted;
+    makeWay(system, c, op, subject);
+    Json record = {{"kind", r.kind},
+                   {"target", work.target},
+                   {"startedAt", system.value("clock", uint64_t(0))},
+                   {"durationSec", work.seconds},
+                   {"paused", false}};
+    if (work.more.is_object())
+        for (const auto& kv : work.more.items()) record[kv.key()] = kv.value();
+    hold(system, c, r, record);
+    opsOf(c).push_back(record);
+    opEvent(system, c, r, work.started.value_or(r.started), work.target);
+    // A learn turns off the write caches the battery no longer backs.
+    if (op == Op::kLearn) simld::refreshCachePolicies(system, c);
+    return sim::kStOk;
+}
+
+void finish(Json& system, Json& c, size_t index, Ending how) {
+    Json& ops = opsOf(c);
+    if (index >= ops.size()) return;
+    const Json op = ops[index];
+    ops.erase(index);
+    const Row* r = rowOfKind(op.value("kind", ""));
+    if (!r) return;
+    switch (how) {
+    case Ending::kDone: done(system, c, op, *r); return;
+    case Ending::kStopped: stopped(system, c, op, *r); return;
+    case Ending::kAborted: endOne(system, c, op, *r, Verdict::kAbort); return;
+    case Ending::kFailed: endOne(system, c, op, *r, Verdict::kFail); return;
+    }
+}
+
+long find(const Json& c, Op op, int target) {
+    const Row& r = row(op);
+    auto ops = c.find("backgroundOps");
+    if (!r.kind || ops == c.end() || !ops->is_array()) return -1;
+    for (size_t k = 0; k < ops->size(); ++k) {
+        const Json& o = (*ops)[k];
+        if (o.is_object() && o.value("kind", "") == r.kind &&
+            (o.value("target", -1) == target || (op == Op::kCopyback && o.value("source", -1) == target)))
+            return static_cast<long>(k);
+    }
+    return -1;
 }
 
 bool autoRebuild(const Json& c) { return propertyOn(c, "autoRebuild", true); }
@@ -522,6 +676,7 @@ void settle(Json& system, Json& c) {
     // A rebuild a spare starts leaves the states as they are, and a background
     // initialisation starts only on an optimal drive, so one pass settles.
     simpd::refreshVdStates(system, c);
+    startDueRebuilds(system, c);
     bringSparesIn(system, c);
     startDueBgis(system, c);
 }

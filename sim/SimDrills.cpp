@@ -212,7 +212,7 @@ void plugIn(Json& system, Json& c, Json drive) {
             if (row >= rows.size() || rows[row] != kMissing || !simpd::rebuildable(c, a)) break;
             rows[row] = id;
             changeState(system, c, d, simpd::kOffline, sim::kEvInfo);
-            simpd::startRebuild(system, c, d, system.value("clock", uint64_t(0)));
+            simpd::startRebuild(system, c, d);
             simpd::refreshVdStates(system, c);
             return;
         }
@@ -277,12 +277,10 @@ void setGaugeCharged(Json& b, bool charged) {
     b["gasGaugeStatus"] = gauge | (charged ? 0x20u : 0x10u);
 }
 
-void stopLearnCycle(Json& c) {
-    Json& ops = listOf(c, "backgroundOps");
-    Json kept = Json::array();
-    for (Json& op : ops)
-        if (op.value("kind", "") != "learn") kept.push_back(std::move(op));
-    ops = std::move(kept);
+// A learn cut short by the pack ends through the door: failed by a dead pack, aborted by a new one.
+void stopLearnCycle(Json& system, Json& c, simops::Ending how) {
+    for (long at = simops::find(c, simops::Op::kLearn, 0); at >= 0; at = simops::find(c, simops::Op::kLearn, 0))
+        simops::finish(system, c, static_cast<size_t>(at), how);
 }
 
 }  // namespace
@@ -476,8 +474,8 @@ std::string failBattery(Json& system, Json& c) {
     (*b)["fwStatus"] = status;
     for (const char* key : {"chargePercent", "absoluteChargePercent", "remainingMah"}) (*b)[key] = 0;
     setGaugeCharged(*b, false);
-    stopLearnCycle(c);
     sim::logEvent(system, c, sim::Event::kBatteryFailed);
+    stopLearnCycle(system, c, simops::Ending::kFailed);
     simld::refreshCachePolicies(system, c);
     return "";
 }
@@ -506,7 +504,7 @@ std::string replaceBattery(Json& system, Json& c) {
              day.tm_mday % 100);
     p["manufactureDate"] = date;
     p["nextLearnTime"] = now + p.value("learnPeriodSec", uint64_t(28 * 86400));
-    stopLearnCycle(c);
+    stopLearnCycle(system, c, simops::Ending::kAborted);
     sim::logEvent(system, c, sim::Event::kBatteryReplaced);
     simld::refreshCachePolicies(system, c);
     return "";

@@ -738,7 +738,7 @@ int importForeign(sim::Request& rq) {
         for (uint16_t id : stale) {
             sim::Json* d = sim::findDrive(c, id);
             const sim::Json* a = simpd::arrayOf(c, id);
-            if (d && a && simpd::rebuildable(c, *a)) simpd::startRebuild(rq.system(), c, *d, rq.now());
+            if (d && a && simpd::rebuildable(c, *a)) simpd::startRebuild(rq.system(), c, *d);
         }
     rq.markDirty();
     return sim::kStOk;

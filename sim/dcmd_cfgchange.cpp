@@ -277,7 +277,7 @@ int addConfig(sim::Request& rq) {
         sim::Json* d = sim::findDrive(c, r.first);
         const sim::Json* array = simpd::arrayOf(c, r.first);
         if (r.second == Restored::kRebuild && d && array && simpd::rebuildable(c, *array))
-            simpd::startRebuild(rq.system(), c, *d, rq.now());
+            simpd::startRebuild(rq.system(), c, *d);
     }
     rq.markDirty();
     return sim::kStOk;

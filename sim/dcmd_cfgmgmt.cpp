@@ -96,8 +96,7 @@ int startReconstruction(sim::Request& rq) {
     if (count > 32 || mode > 2) return sim::kStWrongState;
     // Only an optimal virtual drive is reconstructed, and not beside the work the table names.
     const simops::Subject subject = simops::vdSubject(c, target);
-    const int admitted = simops::admit(c, simops::Op::kReconstruct, subject);
-    if (admitted != sim::kStOk) return admitted;
+    if (const int admitted = simops::admit(c, simops::Op::kReconstruct, subject)) return admitted;
     sim::Json& cfg = c["config"];
     std::vector<simcfg::Vd> vds = simcfg::virtualDrives(c, cfg);
     const simcfg::Vd* vd = nullptr;
@@ -119,11 +118,7 @@ int startReconstruction(sim::Request& rq) {
         if (std::find(named.begin(), named.end(), id) != named.end()) return sim::kStInvalidParameter;
         named.push_back(id);
     }
-    sim::Json op = {{"kind", "reconstruct"},
-                    {"target", target},
-                    {"startedAt", rq.now()},
-                    {"durationSec", c.value("reconstructSeconds", 3600)},
-                    {"paused", false}};
+    sim::Json op = sim::Json::object();
     if (expansion) {
         // Grows the virtual drive into the free space after it on its arrays, by `extra` percent.
         if (extra > 100 || (level != vd->level && !(level == 1 && vd->level == 17))) return sim::kStInvalidParameter;
@@ -196,13 +191,13 @@ int startReconstruction(sim::Request& rq) {
         }
         op["newLevel"] = newLevel;
     }
-    for (uint16_t id : named)
-        if (mode == 1) (*sim::findDrive(c, id))["state"] = 24;
-    simops::makeWay(rq.system(), c, simops::Op::kReconstruct, subject);
-    if (!c.contains("backgroundOps") || !c["backgroundOps"].is_array()) c["backgroundOps"] = sim::Json::array();
-    c["backgroundOps"].push_back(op);
-    sim::logEvent(rq.system(), c, expansion ? sim::Event::kExpansionStarted : sim::Event::kReconStarted,
-                  sim::ldEventArg(target));
+    simops::Work work;
+    work.target = target;
+    work.seconds = c.value("reconstructSeconds", uint64_t(3600));
+    work.more = op;
+    if (expansion) work.started = sim::Event::kExpansionStarted;
+    const int started = simops::start(rq.system(), c, simops::Op::kReconstruct, subject, work);
+    if (started != sim::kStOk) return started;
     rq.markDirty();
     return sim::kStOk;
 }
