@@ -65,33 +65,50 @@ struct Clash {
     int status;
 };
 const Clash kClashes[] = {
-    {Op::kCheck, Op::kCheck, false, sim::kStWrongState},
-    {Op::kCheck, Op::kBgi, false, sim::kStWrongState},
-    {Op::kCheck, Op::kInit, false, sim::kStWrongState},
-    {Op::kCheck, Op::kReconstruct, false, sim::kStWrongState},
+    {Op::kCheck, Op::kCheck, false, kStCcRunning},
+    {Op::kCheck, Op::kBgi, false, kStInitRunning},
+    {Op::kCheck, Op::kInit, false, kStInitRunning},
+    {Op::kCheck, Op::kReconstruct, false, kStReconRunning},
     {Op::kCheck, Op::kCopyback, false, kStCopybackRunning},
-    {Op::kInit, Op::kCheck, false, sim::kStWrongState},
-    {Op::kInit, Op::kInit, false, sim::kStWrongState},
-    {Op::kInit, Op::kReconstruct, false, sim::kStWrongState},
+    {Op::kCheck, Op::kVdErase, false, sim::kStWrongState},
+    {Op::kInit, Op::kCheck, false, kStCcRunning},
+    {Op::kInit, Op::kInit, false, kStInitRunning},
+    {Op::kInit, Op::kReconstruct, false, kStReconRunning},
     {Op::kInit, Op::kRebuild, false, sim::kStWrongState},
     {Op::kInit, Op::kCopyback, false, kStCopybackRunning},
-    {Op::kBgi, Op::kCheck, false, sim::kStWrongState},
-    {Op::kBgi, Op::kBgi, false, sim::kStWrongState},
-    {Op::kBgi, Op::kInit, false, sim::kStWrongState},
-    {Op::kBgi, Op::kReconstruct, false, sim::kStWrongState},
+    {Op::kInit, Op::kVdErase, false, sim::kStWrongState},
+    {Op::kBgi, Op::kCheck, false, kStCcRunning},
+    {Op::kBgi, Op::kBgi, false, kStInitRunning},
+    {Op::kBgi, Op::kInit, false, kStInitRunning},
+    {Op::kBgi, Op::kReconstruct, false, kStReconRunning},
     {Op::kBgi, Op::kRebuild, false, sim::kStWrongState},
     {Op::kBgi, Op::kCopyback, false, kStCopybackRunning},
-    {Op::kReconstruct, Op::kReconstruct, false, sim::kStWrongState},
+    {Op::kBgi, Op::kVdErase, false, sim::kStWrongState},
+    {Op::kReconstruct, Op::kReconstruct, false, kStReconRunning},
     {Op::kReconstruct, Op::kRebuild, false, sim::kStWrongState},
     {Op::kReconstruct, Op::kCheck, false, kStCcRunning},
     {Op::kReconstruct, Op::kInit, false, kStInitRunning},
     {Op::kReconstruct, Op::kCopyback, false, kStCopybackRunning},
+    {Op::kReconstruct, Op::kVdErase, false, sim::kStWrongState},
     {Op::kRebuild, Op::kReconstruct, false, kStReconRunning},
+    {Op::kRebuild, Op::kVdErase, false, sim::kStWrongState},
     {Op::kCopyback, Op::kCopyback, true, sim::kStWrongState},
     {Op::kCopyback, Op::kCheck, false, kStCcRunning},
     {Op::kCopyback, Op::kInit, false, kStInitRunning},
+    {Op::kCopyback, Op::kBgi, false, kStInitRunning},
     {Op::kCopyback, Op::kReconstruct, false, kStReconRunning},
     {Op::kCopyback, Op::kClear, true, sim::kStClearRunning},
+    {Op::kCopyback, Op::kVdErase, false, sim::kStWrongState},
+    {Op::kVdErase, Op::kVdErase, false, sim::kStWrongState},
+    {Op::kVdErase, Op::kCheck, false, kStCcRunning},
+    {Op::kVdErase, Op::kInit, false, kStInitRunning},
+    {Op::kVdErase, Op::kBgi, false, kStInitRunning},
+    {Op::kVdErase, Op::kReconstruct, false, kStReconRunning},
+    {Op::kVdErase, Op::kCopyback, false, kStCopybackRunning},
+    {Op::kVdErase, Op::kRebuild, false, sim::kStWrongState},
+    {Op::kPatrol, Op::kCheck, false, kStCcRunning},
+    {Op::kPatrol, Op::kInit, false, kStInitRunning},
+    {Op::kPatrol, Op::kBgi, false, kStInitRunning},
     {Op::kClear, Op::kClear, true, sim::kStWrongState},
     {Op::kClear, Op::kErase, true, sim::kStWrongState},
     {Op::kErase, Op::kErase, true, sim::kStWrongState},
@@ -101,8 +118,15 @@ const Clash kClashes[] = {
     {Op::kClearConfig, Op::kReconstruct, false, kStReconRunning},
 };
 
-// What gives way: the running operation ends when the starting one starts.
-const std::pair<Op, Op> kGivesWay[] = {{Op::kInit, Op::kBgi}, {Op::kReconstruct, Op::kBgi}};
+// What gives way: the running operation ends, aborted, when the starting one starts
+// (work on a virtual drive ends before a request takes the drive away).
+const std::pair<Op, Op> kGivesWay[] = {
+    {Op::kInit, Op::kBgi},          {Op::kReconstruct, Op::kBgi},
+    {Op::kDeleteVd, Op::kCheck},    {Op::kDeleteVd, Op::kInit},
+    {Op::kDeleteVd, Op::kBgi},      {Op::kDeleteVd, Op::kVdErase},
+    {Op::kClearConfig, Op::kCheck}, {Op::kClearConfig, Op::kInit},
+    {Op::kClearConfig, Op::kBgi},   {Op::kClearConfig, Op::kVdErase},
+};
 
 // The controller's configuration as it is, without making any of its members.
 const Json& configIn(const Json& c) {
@@ -201,6 +225,28 @@ bool allMeet(Json& c, const Subject& s, VdNeed need) {
     return true;
 }
 
+// Whether a reconstruction's new layout holds the virtual drive's data as the drives
+// stand: every drive it adds still online, and the new level bears the members lost.
+bool layoutHolds(Json& c, const Json& op, const Json& vd) {
+    const Json& refs = simcfg::arr(vd, "arrays");
+    const Json* array = nullptr;
+    for (const auto& a : simcfg::arr(configIn(c), "arrays"))
+        if (!refs.empty() && a.value("ref", -1) == refs[0]) array = &a;
+    if (!array) return true;
+    std::set<int> leaving;
+    for (const auto& id : simcfg::arr(op, "removeDrives"))
+        if (id.is_number_integer()) leaving.insert(id.get<int>());
+    Json after = Json{{"drives", Json::array()}};
+    for (const auto& id : simcfg::arr(*array, "drives"))
+        if (!id.is_number_integer() || !leaving.count(id.get<int>())) after["drives"].push_back(id);
+    for (const auto& id : simcfg::arr(op, "addDrives")) {
+        const Json* d = id.is_number_integer() ? driveById(c, id.get<int>()) : nullptr;
+        if (!d || d->value("state", 0) != simpd::kOnline) return false;
+        after["drives"].push_back(id);
+    }
+    return simpd::spanState(c, after, op.value("newLevel", vd.value("raidLevel", 0))) != 0;
+}
+
 Verdict judge(Json& c, const Json& op, const Row& r, const std::set<int>& members, const std::set<int>& spares) {
     const int target = op.value("target", -1);
     auto memberIn = [&](int id, int state) {
@@ -231,6 +277,9 @@ Verdict judge(Json& c, const Json& op, const Row& r, const std::set<int>& member
     case Op::kVdErase: {
         const Json* v = sim::findVirtualDrive(c, static_cast<uint8_t>(target));
         if (!v) return Verdict::kDrop;
+        // A reconstruction fails when a drive it adds is gone or when the layout it
+        // makes could no longer hold the data with the members lost so far.
+        if (r.op == Op::kReconstruct && !layoutHolds(c, op, *v)) return Verdict::kFail;
         const int st = v->value("state", 3);
         if (meetsNeed(st, r.toRun)) return Verdict::kRuns;
         return st == 0 ? Verdict::kFail : Verdict::kAbort;
@@ -592,6 +641,24 @@ bool endDisallowed(Json& system, Json& c) {
     return true;
 }
 
+namespace {
+
+bool adds(const Json& op, int id) {
+    for (const auto& a : simcfg::arr(op, "addDrives"))
+        if (a.is_number_integer() && a.get<int>() == id) return true;
+    return false;
+}
+
+}  // namespace
+
+bool holds(const Json& c, int deviceId) {
+    auto ops = c.find("backgroundOps");
+    if (ops == c.end() || !ops->is_array()) return false;
+    for (const auto& op : *ops)
+        if (op.is_object() && op.value("kind", "") == row(Op::kReconstruct).kind && adds(op, deviceId)) return true;
+    return false;
+}
+
 void driveLost(Json& system, Json& c, const Json& drive) {
     const int id = drive.value("deviceId", -1);
     Json& ops = opsOf(c);
@@ -599,14 +666,22 @@ void driveLost(Json& system, Json& c, const Json& drive) {
     Json kept = Json::array();
     for (auto& op : ops) {
         const Row* r = rowOfKind(op.value("kind", ""));
-        const bool onDrive = r && (r->op == Op::kRebuild || r->op == Op::kCopyback || r->op == Op::kClear ||
-                                   r->op == Op::kErase);
-        if (onDrive && (op.value("target", -1) == id || op.value("source", -1) == id)) ended.push_back({op, r});
+        const bool onIt = r && onDrive(r->op) && (op.value("target", -1) == id || op.value("source", -1) == id);
+        if (onIt || (r && r->op == Op::kReconstruct && adds(op, id))) ended.push_back({op, r});
         else kept.push_back(op);
     }
     ops = std::move(kept);
     for (const auto& e : ended) {
         const Json& op = e.first;
+        // A reconstruction loses a drive it adds: it fails, and frees the others it held.
+        if (e.second->op == Op::kReconstruct) {
+            Json others = op;
+            others["addDrives"] = Json::array();
+            for (const auto& a : simcfg::arr(op, "addDrives"))
+                if (a != id) others["addDrives"].push_back(a);
+            endOne(system, c, others, *e.second, Verdict::kFail);
+            continue;
+        }
         // The lost drive's own state is the caller's; a copyback it fed ends on its target.
         if (e.second->op == Op::kCopyback && op.value("target", -1) != id) {
             endOne(system, c, op, *e.second, Verdict::kFail);

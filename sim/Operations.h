@@ -117,9 +117,13 @@ long find(const sim::Json& controller, Op op, int target);
 // offline, the drives a reconstruction held free. True when one ended.
 bool endDisallowed(sim::Json& system, sim::Json& controller);
 
+// Whether running work holds the drive outside any row: a reconstruction that adds it.
+bool holds(const sim::Json& controller, int deviceId);
+
 // The drive fails or leaves its slot: every operation on it ends with its failed
-// event, and a copyback's target it was the source of is unconfigured good again.
-// The drive's own state is the caller's to change.
+// event, a copyback's target it was the source of is unconfigured good again, and a
+// reconstruction that adds it fails (freeing the other drives it held). The drive's
+// own state is the caller's to change.
 void driveLost(sim::Json& system, sim::Json& controller, const sim::Json& drive);
 
 // A hot spare the array may use (dedicated to it first, then a global one, each a drive

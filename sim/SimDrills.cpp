@@ -57,19 +57,6 @@ void changeState(Json& system, Json& c, Json& d, int to, int8_t cls) {
     simpd::stateChangeEvent(system, c, d, from, to, cls);
 }
 
-// A drive that fails or leaves stops every operation that runs on it.
-void stopDriveOperations(Json& c, uint16_t id) {
-    Json& ops = listOf(c, "backgroundOps");
-    Json kept = Json::array();
-    for (Json& op : ops) {
-        std::string kind = op.value("kind", "");
-        bool onDrive = kind == "rebuild" || kind == "copyback" || kind == "clear" || kind == "erase";
-        if (onDrive && (op.value("target", -1) == id || op.value("source", -1) == id)) continue;
-        kept.push_back(std::move(op));
-    }
-    ops = std::move(kept);
-}
-
 // Takes the drive's hot-spare record out of the configuration (null when it has none).
 Json takeSpare(Json& c, uint16_t id) {
     Json& spares = listOf(c["config"], "spares");
@@ -319,7 +306,6 @@ std::string failDrive(Json& system, Json& c, const Slot& s) {
             state != simpd::kCopyback)
             return failed;
         simops::driveLost(system, c, d);
-        stopDriveOperations(c, id);
         changeState(system, c, d, simpd::kFailed, sim::kEvCritical);
         simpd::replaceWithSpare(system, c, *array, d);
         simpd::refreshVdStates(system, c);
@@ -327,9 +313,9 @@ std::string failDrive(Json& system, Json& c, const Slot& s) {
     }
     if (state == simpd::kHotSpare) {
         takeSpare(c, id);
-    } else if (state == simpd::kUnconfiguredGood || state == simpd::kJbod || state == simpd::kCopyback) {
+    } else if (state == simpd::kUnconfiguredGood || state == simpd::kJbod || state == simpd::kCopyback ||
+               simops::holds(c, id)) {
         simops::driveLost(system, c, d);
-        stopDriveOperations(c, id);
     } else {
         return failed;
     }
@@ -346,7 +332,6 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     const uint16_t id = static_cast<uint16_t>(d.value("deviceId", kMissing));
     const uint32_t leftAt = pdEvent(system, c, d, sim::Event::kPdRemoved);
     simops::driveLost(system, c, d);
-    stopDriveOperations(c, id);
     Json away = Json::object();
     if (Json* array = simpd::arrayOf(c, id)) {
         if (state == simpd::kOnline || state == simpd::kRebuild || state == simpd::kCopyback) {

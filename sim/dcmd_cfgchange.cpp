@@ -302,8 +302,10 @@ int deleteLd(sim::Request& rq) {
         if (vds[i].value("targetId", -1) == target) index = i;
     if (index == vds.size()) return sim::kStNotExist;
     if (vds[index].value("sequence", 1) != seq) return sim::kStInvalidParameter;
-    const int running = simops::admit(c, simops::Op::kDeleteVd, simops::vdSubject(c, target));
+    const simops::Subject subject = simops::vdSubject(c, target);
+    const int running = simops::admit(c, simops::Op::kDeleteVd, subject);
     if (running != sim::kStOk) return running;
+    simops::makeWay(rq.system(), c, simops::Op::kDeleteVd, subject);
     vds.erase(vds.begin() + static_cast<long>(index));
     simcache::forget(c, target);
     // Arrays no virtual drive uses any more go; their drives are unconfigured again.

@@ -43,13 +43,20 @@ int clearConfig(sim::Request& rq) {
     for (const auto& v : simcfg::arr(config, "virtualDrives")) every.vds.insert(v.value("targetId", -1));
     const int running = simops::admit(c, simops::Op::kClearConfig, every);
     if (running != sim::kStOk) return running;
-    for (const auto& s : simcfg::arr(config, "spares"))
-        if (sim::Json* d = sim::findDrive(c, s.value("deviceId", 0xFFFF))) (*d)["state"] = 0;
+    // The work on the virtual drives ends first, each with its event.
+    simops::makeWay(rq.system(), c, simops::Op::kClearConfig, every);
     c["config"] = sim::Json{{"arrays", sim::Json::array()},
                             {"virtualDrives", sim::Json::array()},
                             {"spares", sim::Json::array()}};
     simcache::forgetAll(c);
     sim::logEvent(rq.system(), c, sim::Event::kConfigCleared);
+    for (const auto& s : simcfg::arr(config, "spares"))
+        if (sim::Json* d = sim::findDrive(c, s.value("deviceId", 0xFFFF))) {
+            const int from = d->value("state", 0);
+            (*d)["state"] = simpd::kUnconfiguredGood;
+            if (from != simpd::kUnconfiguredGood)
+                simpd::stateChangeEvent(rq.system(), c, *d, from, simpd::kUnconfiguredGood);
+        }
     for (const auto& a : simcfg::arr(config, "arrays"))
         for (const auto& id : simcfg::arr(a, "drives"))
             if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) simcfg::leaveArray(rq.system(), c, *d);
@@ -309,12 +316,14 @@ void finishReconstruction(sim::Json& system, sim::Json& c, const sim::Json& op) 
         for (const auto& id : arr(op, "removeDrives")) gone.insert(id.get<uint16_t>());
         for (const auto& id : drives)
             if (!gone.count(id.get<uint16_t>())) kept.push_back(id);
+        // A drive that leaves is unconfigured good, or bad when it failed meanwhile.
         for (uint16_t id : gone)
             if (sim::Json* d = sim::findDrive(c, id)) {
                 const int from = d->value("state", 0);
-                (*d)["state"] = simpd::kUnconfiguredGood;
-                if (from != simpd::kUnconfiguredGood)
-                    simpd::stateChangeEvent(system, c, *d, from, simpd::kUnconfiguredGood);
+                const int to = from == simpd::kFailed || from == simpd::kUnconfiguredBad ? simpd::kUnconfiguredBad
+                                                                                         : simpd::kUnconfiguredGood;
+                (*d)["state"] = to;
+                if (from != to) simpd::stateChangeEvent(system, c, *d, from, to);
             }
         (*array)["drives"] = kept;
         (*vd)["raidLevel"] = op.value("newLevel", vd->value("raidLevel", 0));
