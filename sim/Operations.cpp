@@ -264,10 +264,11 @@ Verdict judge(Json& c, const Json& op, const Row& r, const std::set<int>& member
         const Json* t = driveById(c, target);
         const int ts = t ? t->value("state", 0) : -1;
         if (ts != simpd::kCopyback && ts != simpd::kUnconfiguredGood) return Verdict::kAbort;
-        // A source that left its row or went out of service ends the copy; an array
-        // that lost its data fails it.
-        if (!memberIn(op.value("source", -1), simpd::kOnline)) return Verdict::kAbort;
+        // A source that failed or was pulled (driveLost) or an array that lost its data
+        // fails the copy; a source that left its row or went out of service ends it.
         const int source = op.value("source", -1);
+        if (op.value("sourceLost", false)) return Verdict::kFail;
+        if (!memberIn(source, simpd::kOnline)) return Verdict::kAbort;
         return allMeet(c, driveSubject(c, source), r.toRun) ? Verdict::kRuns : Verdict::kFail;
     }
     case Op::kCheck:
@@ -641,21 +642,13 @@ bool endDisallowed(Json& system, Json& c) {
     return true;
 }
 
-namespace {
-
-bool adds(const Json& op, int id) {
-    for (const auto& a : simcfg::arr(op, "addDrives"))
-        if (a.is_number_integer() && a.get<int>() == id) return true;
-    return false;
-}
-
-}  // namespace
-
 bool holds(const Json& c, int deviceId) {
     auto ops = c.find("backgroundOps");
     if (ops == c.end() || !ops->is_array()) return false;
     for (const auto& op : *ops)
-        if (op.is_object() && op.value("kind", "") == row(Op::kReconstruct).kind && adds(op, deviceId)) return true;
+        if (op.is_object() && op.value("kind", "") == row(Op::kReconstruct).kind)
+            for (const auto& a : simcfg::arr(op, "addDrives"))
+                if (a.is_number_integer() && a.get<int>() == deviceId) return true;
     return false;
 }
 
@@ -666,29 +659,20 @@ void driveLost(Json& system, Json& c, const Json& drive) {
     Json kept = Json::array();
     for (auto& op : ops) {
         const Row* r = rowOfKind(op.value("kind", ""));
-        const bool onIt = r && onDrive(r->op) && (op.value("target", -1) == id || op.value("source", -1) == id);
-        if (onIt || (r && r->op == Op::kReconstruct && adds(op, id))) ended.push_back({op, r});
-        else kept.push_back(op);
-    }
-    ops = std::move(kept);
-    for (const auto& e : ended) {
-        const Json& op = e.first;
-        // A reconstruction loses a drive it adds: it fails, and frees the others it held.
-        if (e.second->op == Op::kReconstruct) {
-            Json others = op;
-            others["addDrives"] = Json::array();
-            for (const auto& a : simcfg::arr(op, "addDrives"))
-                if (a != id) others["addDrives"].push_back(a);
-            endOne(system, c, others, *e.second, Verdict::kFail);
+        if (r && onDrive(r->op) && op.value("target", -1) == id) {
+            ended.push_back({op, r});
             continue;
         }
-        // The lost drive's own state is the caller's; a copyback it fed ends on its target.
-        if (e.second->op == Op::kCopyback && op.value("target", -1) != id) {
-            endOne(system, c, op, *e.second, Verdict::kFail);
-        } else if (Json* d = driveById(c, op.value("target", -1))) {
-            simpd::driveOperationEvent(system, c, *d, e.second->failed);
-        }
+        // A copyback it fed fails at the settle that follows the drive's own change.
+        if (r && r->op == Op::kCopyback && op.value("source", -1) == id) op["sourceLost"] = true;
+        kept.push_back(op);
     }
+    ops = std::move(kept);
+    // The lost drive's own state is the caller's; a reconstruction that adds it fails at
+    // the settle too (its added drive is no longer online).
+    for (const auto& e : ended)
+        if (Json* d = driveById(c, e.first.value("target", -1)))
+            simpd::driveOperationEvent(system, c, *d, e.second->failed);
 }
 
 int start(Json& system, Json& c, Op op, const Subject& subject, const Work& work) {

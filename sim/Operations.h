@@ -121,9 +121,9 @@ bool endDisallowed(sim::Json& system, sim::Json& controller);
 bool holds(const sim::Json& controller, int deviceId);
 
 // The drive fails or leaves its slot: every operation on it ends with its failed
-// event, a copyback's target it was the source of is unconfigured good again, and a
-// reconstruction that adds it fails (freeing the other drives it held). The drive's
-// own state is the caller's to change.
+// event. The drive's own state is the caller's to change; the work that depended on
+// it (a copyback it fed, a reconstruction that adds it) fails at the settle after
+// that change, so the events come in the order they happen.
 void driveLost(sim::Json& system, sim::Json& controller, const sim::Json& drive);
 
 // A hot spare the array may use (dedicated to it first, then a global one, each a drive
