@@ -5,8 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include "sim/Roles.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_ldprops.h"
+#include "sim/dcmd_ctrlinfo.h"
 #include "sim/dcmd_pdstate.h"
 #include "sim/dcmd_pr.h"
 #include "sim/security.h"
@@ -201,7 +203,7 @@ void setDriveState(Json& system, Json& c, Json& d, int to, int8_t cls = sim::kEv
 void releaseCopybackTarget(Json& system, Json& c, const Json& op) {
     Json* t = driveById(c, op.value("target", -1));
     if (t && t->value("state", 0) == simpd::kCopyback && !simpd::arrayOf(c, static_cast<uint16_t>(op["target"])))
-        setDriveState(system, c, *t, simpd::kUnconfiguredGood);
+        simrole::take(system, c, *t, simrole::Take{});
 }
 
 // The drives a reconstruction held that joined no array are free again.
@@ -209,7 +211,7 @@ void releaseHeldDrives(Json& system, Json& c, const Json& op) {
     for (const auto& id : op.value("addDrives", Json::array())) {
         Json* d = id.is_number_integer() ? driveById(c, id.get<int>()) : nullptr;
         if (d && !simpd::arrayOf(c, id.get<uint16_t>()) && d->value("state", 0) == simpd::kOnline)
-            setDriveState(system, c, *d, simpd::kUnconfiguredGood);
+            simrole::take(system, c, *d, simrole::Take{});
     }
 }
 
@@ -336,16 +338,21 @@ void endOne(Json& system, Json& c, const Json& op, const Row& r, Verdict v) {
 }
 
 // What a starting operation holds: a rebuild's drive rebuilds, a copyback's target is
-// held in Copyback so that no one takes it, the drives a reconstruction adds are held
-// online until it ends.
+// held in Copyback (through the role door) so that no one takes it. (The drives a
+// reconstruction adds its request holds through the role door.)
 void hold(Json& system, Json& c, const Row& r, const Json& record) {
     Json* d = onDrive(r.op) ? driveById(c, record.value("target", -1)) : nullptr;
-    if (r.op == Op::kRebuild && d) setDriveState(system, c, *d, simpd::kRebuild);
-    if (r.op == Op::kCopyback && d) setDriveState(system, c, *d, simpd::kCopyback);
-    if (r.op == Op::kReconstruct)
-        for (const auto& id : record.value("addDrives", Json::array()))
-            if (Json* added = id.is_number_integer() ? driveById(c, id.get<int>()) : nullptr)
-                (*added)["state"] = simpd::kOnline;
+    if (!d) return;
+    // A rebuilding member is made by the role door (simrole::take), which starts its rebuild.
+    if (r.op == Op::kRebuild) {
+        d->erase("rebuildDue");
+        setDriveState(system, c, *d, simpd::kRebuild);
+    }
+    if (r.op == Op::kCopyback) {
+        simrole::Take t(simrole::Role::kCopyTarget,
+                        simpd::arrayOf(c, static_cast<uint16_t>(record.value("source", kNoDrive))));
+        simrole::take(system, c, *d, t);
+    }
 }
 
 // An operation whose time is up makes its change, with its events.
@@ -438,6 +445,62 @@ const Json* pulledFrom(const Json& c, int ref, size_t row) {
 
 }  // namespace
 
+namespace {
+
+// The row goes to `drive`, which rebuilds it: the member it replaces, if any, leaves as
+// unconfigured bad. A revertible spare (`record`) remembers where it came from and what
+// it was, for the copyback.
+void handRow(Json& system, Json& c, Json& array, size_t row, Json& drive, const Json& record) {
+    Json& rows = array["drives"];
+    Json* failed = driveById(c, rows[row].is_number_integer() ? rows[row].get<int>() : -1);
+    const Json* slotOf = failed ? failed : pulledFrom(c, array.value("ref", -1), row);
+    if (record.value("revertible", false) && slotOf)
+        drive["revertTo"] = Json{{"array", array.value("ref", 0)},
+                                 {"enclosureId", slotOf->value("enclosureId", 0xFFFF)},
+                                 {"slot", slotOf->value("slot", 0)},
+                                 {"spare", record}};
+    rows[row] = kNoDrive;
+    if (failed) simrole::take(system, c, *failed, simrole::Take(simrole::Role::kUnconfiguredBad));
+    simrole::Take t(simrole::Role::kMember, &array, row);
+    t.state = simpd::kRebuild;
+    simrole::take(system, c, drive, t);
+}
+
+// With emergency spares of unconfigured good drives on (controller properties byte 34
+// bit 3), the first unconfigured good drive the row rule lets take the row, carrying
+// nothing of another array; null when there is none.
+Json* emergencySpare(Json& c, const Json& array) {
+    uint8_t props[64];
+    simctrl::encodeProperties(c.value("properties", Json::object()), props);
+    if (!(props[34] & 0x08)) return nullptr;
+    const Json& cfg = configIn(c);
+    for (Json& d : c["drives"]) {
+        const int id = d.value("deviceId", kNoDrive);
+        if (d.value("state", 0) != simpd::kUnconfiguredGood || d.contains("onDisk") ||
+            simcfg::isConfigured(cfg, static_cast<uint16_t>(id)) ||
+            simrole::mayTake(c, d, simrole::Take(simrole::Role::kMember, const_cast<Json*>(&array))) != sim::kStOk)
+            continue;
+        return &d;
+    }
+    return nullptr;
+}
+
+// The stale member of the array's row put back into its slot (unconfigured good, carrying
+// the array's identity and the row), or null.
+Json* staleMember(Json& c, const Json& array, size_t row) {
+    if (!array.contains("guid")) return nullptr;
+    for (Json& d : c["drives"]) {
+        auto onDisk = d.find("onDisk");
+        if (onDisk != d.end() && onDisk->is_object() && !d.value("foreign", false) &&
+            d.value("state", 0) == simpd::kUnconfiguredGood && onDisk->value("arrayGuid", Json()) == array["guid"] &&
+            onDisk->value("row", simrole::kNoRow) == row)
+            return &d;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 bool takeRow(Json& system, Json& c, Json& array, size_t row) {
     // The spare's rebuild starts only beside what the table lets it.
     Subject arrayVds;
@@ -445,38 +508,31 @@ bool takeRow(Json& system, Json& c, Json& array, size_t row) {
     if (admit(c, Op::kRebuild, arrayVds) != sim::kStOk) return false;
     size_t index = 0;
     Json* spare = spareFor(c, array, &index);
-    if (!spare) return false;
-    Json& cfg = simcfg::configOf(c);
-    Json record = cfg["spares"][index];
-    Json& rows = array["drives"];
-    Json* failed = driveById(c, rows[row].is_number_integer() ? rows[row].get<int>() : -1);
-    const Json* slotOf = failed ? failed : pulledFrom(c, array.value("ref", -1), row);
-    rows[row] = spare->value("deviceId", kNoDrive);
-    // A revertible spare remembers where it came from and what it was, for the copyback.
-    if (record.value("revertible", false) && slotOf)
-        (*spare)["revertTo"] = Json{{"array", array.value("ref", 0)},
-                                    {"enclosureId", slotOf->value("enclosureId", 0xFFFF)},
-                                    {"slot", slotOf->value("slot", 0)},
-                                    {"spare", record}};
-    cfg["spares"].erase(index);
-    if (failed) setDriveState(system, c, *failed, simpd::kUnconfiguredBad);
-    simpd::startRebuild(system, c, *spare);
+    if (spare) {
+        const Json record = simcfg::configOf(c)["spares"][index];
+        handRow(system, c, array, row, *spare, record);
+        return true;
+    }
+    Json* emergency = emergencySpare(c, array);
+    if (!emergency) return false;
+    handRow(system, c, array, row, *emergency, Json());
     return true;
 }
 
 namespace {
 
-// Whether the row waits for a spare: its drive is gone or failed (an offline member
-// waits for its own rebuild).
+// Whether the row waits for a drive: its drive is gone, failed or put offline (not one
+// placed there to be rebuilt by hand, nor one whose rebuild runs).
 bool rowLost(Json& c, const Json& id) {
     if (!id.is_number_integer() || id.get<int>() == kNoDrive) return true;
     const Json* d = driveById(c, id.get<int>());
-    return !d || d->value("state", 0) == simpd::kFailed;
+    if (!d) return true;
+    const int state = d->value("state", 0);
+    return state == simpd::kFailed || (state == simpd::kOffline && !d->value("awaitsRebuild", false));
 }
 
 void bringSparesIn(Json& system, Json& c) {
-    if (!autoRebuild(c) || simcfg::arr(configIn(c), "spares").empty() || simcfg::arr(configIn(c), "arrays").empty())
-        return;
+    if (!autoRebuild(c) || simcfg::arr(configIn(c), "arrays").empty()) return;
     Json& cfg = simcfg::configOf(c);
     for (auto& a : cfg["arrays"]) {
         if (!a.contains("drives") || !a["drives"].is_array() || !simpd::rebuildable(c, a)) continue;
@@ -484,7 +540,13 @@ void bringSparesIn(Json& system, Json& c) {
             if (!rowLost(c, a["drives"][row])) continue;
             Subject s;
             addArrayVds(c, a.value("ref", -1), s);
-            if (admit(c, Op::kRebuild, s) != sim::kStOk || !takeRow(system, c, a, row)) break;
+            if (admit(c, Op::kRebuild, s) != sim::kStOk) break;
+            // A stale member put back waits for its own row; a spare serves another.
+            if (Json* stale = a["drives"][row] == kNoDrive ? staleMember(c, a, row) : nullptr) {
+                simpd::rebuildInto(system, c, *stale, a, row);
+                continue;
+            }
+            if (!takeRow(system, c, a, row)) break;
         }
     }
 }
@@ -510,12 +572,15 @@ void startDueRebuilds(Json& system, Json& c) {
     if (!c.contains("drives") || !c["drives"].is_array()) return;
     for (Json& d : c["drives"]) {
         if (!d.is_object() || !d.value("rebuildDue", false)) continue;
-        const Json* array = simpd::arrayOf(c, static_cast<uint16_t>(d.value("deviceId", kNoDrive)));
+        Json* array = simpd::arrayOf(c, static_cast<uint16_t>(d.value("deviceId", kNoDrive)));
         if (!array || d.value("state", 0) != simpd::kOffline || !simpd::rebuildable(c, *array)) {
             d.erase("rebuildDue");
             continue;
         }
-        if (autoRebuild(c)) simpd::startRebuild(system, c, d);
+        if (!autoRebuild(c) || !rebuildAdmitted(c, d)) continue;
+        simrole::Take t(simrole::Role::kMember, array);
+        t.state = simpd::kRebuild;
+        simrole::take(system, c, d, t);
     }
 }
 
@@ -640,6 +705,10 @@ bool endDisallowed(Json& system, Json& c) {
     *all = std::move(kept);
     for (const auto& e : ended) endOne(system, c, e.first, *e.second.first, e.second.second);
     return true;
+}
+
+bool rebuildAdmitted(Json& c, const Json& drive) {
+    return admit(c, Op::kRebuild, driveSubject(c, drive.value("deviceId", -1))) == sim::kStOk;
 }
 
 bool holds(const Json& c, int deviceId) {

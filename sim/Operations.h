@@ -117,6 +117,9 @@ long find(const sim::Json& controller, Op op, int target);
 // offline, the drives a reconstruction held free. True when one ended.
 bool endDisallowed(sim::Json& system, sim::Json& controller);
 
+// Whether the table lets a rebuild of the member start beside what runs now.
+bool rebuildAdmitted(sim::Json& controller, const sim::Json& drive);
+
 // Whether running work holds the drive outside any row: a reconstruction that adds it.
 bool holds(const sim::Json& controller, int deviceId);
 

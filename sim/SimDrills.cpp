@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/Roles.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_ldprops.h"
 #include "sim/dcmd_pdstate.h"
@@ -48,13 +49,6 @@ Json* driveIn(Json& c, const Slot& s, std::string& why) {
 
 uint32_t pdEvent(Json& system, Json& c, const Json& d, sim::Event event) {
     return sim::logEvent(system, c, event, sim::pdEventArg(d), {simpd::slotText(d)});
-}
-
-// The drive takes the new state and the change is logged.
-void changeState(Json& system, Json& c, Json& d, int to, int8_t cls) {
-    int from = d.value("state", 0);
-    d["state"] = to;
-    simpd::stateChangeEvent(system, c, d, from, to, cls);
 }
 
 // Takes the drive's hot-spare record out of the configuration (null when it has none).
@@ -165,7 +159,9 @@ void plugIn(Json& system, Json& c, Json drive) {
 
     // A drive that failed stays marked bad while the controller keeps the drives' fail history.
     if (failed && propertyOn(c, "maintainPdFailHistory", true)) {
-        changeState(system, c, d, simpd::kUnconfiguredBad, sim::kEvWarning);
+        simrole::Take bad(simrole::Role::kUnconfiguredBad);
+        bad.eventClass = sim::kEvWarning;
+        simrole::take(system, c, d, bad);
         return;
     }
     if (onDisk.is_object()) {
@@ -183,11 +179,15 @@ void plugIn(Json& system, Json& c, Json drive) {
         if (row < rows.size() && rows[row] == kMissing) {
             // Nothing was written while it was away: it takes its row back as it is.
             if (simcfg::dataCurrent(c, onDisk)) {
-                rows[row] = id;
-                changeState(system, c, d, simpd::kOnline, sim::kEvInfo);
+                simrole::take(system, c, d, simrole::Take(simrole::Role::kMember, home, row));
                 simpd::refreshVdStates(system, c);
                 return;
             }
+            // Its data is stale: it waits as the array's stale member until the array can
+            // rebuild it (simops::settle), keeping what it carries.
+            onDisk.erase("leftAt");
+            onDisk["current"] = false;
+            d["onDisk"] = std::move(onDisk);
             missing = Json{{"array", (*home)["ref"]}, {"row", row}};
         }
     }
@@ -197,17 +197,15 @@ void plugIn(Json& system, Json& c, Json drive) {
             Json& rows = listOf(a, "drives");
             size_t row = missing.value("row", kNone);
             if (row >= rows.size() || rows[row] != kMissing || !simpd::rebuildable(c, a)) break;
-            rows[row] = id;
-            changeState(system, c, d, simpd::kOffline, sim::kEvInfo);
-            simpd::startRebuild(system, c, d);
+            simpd::rebuildInto(system, c, d, a, row);
             simpd::refreshVdStates(system, c);
             return;
         }
     }
     if (spare.is_object() && propertyOn(c, "restoreHotSpareOnInsertion", false)) {
-        spare["deviceId"] = id;
-        listOf(c["config"], "spares").push_back(std::move(spare));
-        changeState(system, c, d, simpd::kHotSpare, sim::kEvInfo);
+        simrole::Take t(simrole::Role::kHotSpare);
+        t.spare = std::move(spare);
+        simrole::take(system, c, d, t);
         return;
     }
     for (Json& other : drives) simpd::startRevertCopyback(system, c, other);
@@ -306,20 +304,24 @@ std::string failDrive(Json& system, Json& c, const Slot& s) {
             state != simpd::kCopyback)
             return failed;
         simops::driveLost(system, c, d);
-        changeState(system, c, d, simpd::kFailed, sim::kEvCritical);
+        simrole::Take t(simrole::Role::kMember, array);
+        t.state = simpd::kFailed;
+        t.eventClass = sim::kEvCritical;
+        simrole::take(system, c, d, t);
         simpd::replaceWithSpare(system, c, *array, d);
         simpd::refreshVdStates(system, c);
         return "";
     }
-    if (state == simpd::kHotSpare) {
-        takeSpare(c, id);
-    } else if (state == simpd::kUnconfiguredGood || state == simpd::kJbod || state == simpd::kCopyback ||
-               simops::holds(c, id)) {
+    if (state == simpd::kUnconfiguredGood || state == simpd::kJbod || state == simpd::kCopyback ||
+        simops::holds(c, id)) {
         simops::driveLost(system, c, d);
-    } else {
+    } else if (state != simpd::kHotSpare) {
         return failed;
     }
-    changeState(system, c, d, simpd::kUnconfiguredBad, sim::kEvCritical);
+    // A failed drive holds no role: its spare's place and any configuration it carried go.
+    simrole::Take t(simrole::Role::kUnconfiguredBad);
+    t.eventClass = sim::kEvCritical;
+    simrole::take(system, c, d, t);
     return "";
 }
 
@@ -335,7 +337,10 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     Json away = Json::object();
     if (Json* array = simpd::arrayOf(c, id)) {
         if (state == simpd::kOnline || state == simpd::kRebuild || state == simpd::kCopyback) {
-            changeState(system, c, d, simpd::kOffline, sim::kEvWarning);
+            simrole::Take t(simrole::Role::kMember, array);
+            t.state = simpd::kOffline;
+            t.eventClass = sim::kEvWarning;
+            simrole::take(system, c, d, t);
             simpd::replaceWithSpare(system, c, *array, d);
         }
         // No spare took its row: the row stays empty, the drive is missing and carries
@@ -429,6 +434,8 @@ std::string moveDrive(Json& system, Json& from, Json& to, const Slot& s) {
     drive["deviceId"] = id;
     if (const Json* e = s.enclosure != 0xFFFF ? sim::findEnclosure(to, s.enclosure) : nullptr)
         drive["enclosureIndex"] = e->value("index", 0);
+    // It lost its power on the way, as a pulled drive does.
+    simsec::powerUp(to, drive);
     plugIn(system, to, std::move(drive));
     return "";
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "sim/Operations.h"
+#include "sim/Roles.h"
 #include "sim/SimCore.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_ctrlinfo.h"
@@ -161,7 +162,10 @@ int startReconstruction(sim::Request& rq) {
             for (uint16_t id : named) {
                 sim::Json* d = sim::findDrive(c, id);
                 if (d->value("state", 0) != 0 || simcfg::isConfigured(cfg, id)) return sim::kStWrongState;
-                if (const int why = simcfg::mayTakeRow(c, grown, *d); why != sim::kStOk) return why;
+                simrole::Take t;
+                t.role = simrole::Role::kMember;
+                t.array = &grown;
+                if (const int why = simrole::mayTake(c, *d, t); why != sim::kStOk) return why;
                 grown["drives"].push_back(id);
                 after.push_back(id);
             }
@@ -198,6 +202,15 @@ int startReconstruction(sim::Request& rq) {
         }
         op["newLevel"] = newLevel;
     }
+    for (uint16_t id : named)
+        if (mode == 1) {
+            // Held online for the array it joins when the reconstruction completes.
+            simrole::Take t;
+            t.role = simrole::Role::kMember;
+            t.array = array;
+            t.logChange = false;
+            simrole::take(rq.system(), c, *sim::findDrive(c, id), t);
+        }
     simops::Work work;
     work.target = target;
     work.seconds = c.value("reconstructSeconds", uint64_t(3600));

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "sim/Operations.h"
+#include "sim/Roles.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_ctrlinfo.h"
 #include "sim/dcmd_pdstate.h"
@@ -56,13 +57,15 @@ int rebuild(sim::Request& rq) {
     uint16_t id = static_cast<uint16_t>(d->value("deviceId", 0xFFFF));
     if (rq.opcode() == 0x02040100) {
         if (!simctrl::supports(c, simctrl::Op::kForceRebuild)) return simctrl::kStUnsupported;
-        const sim::Json* array = simpd::arrayOf(c, id);
+        sim::Json* array = simpd::arrayOf(c, id);
         if (d->value("state", 0) != simpd::kOffline || !array || !simpd::rebuildable(c, *array))
             return sim::kStWrongState;
-        st = simcfg::mayTakeRow(c, *array, *d);
+        simrole::Take t(simrole::Role::kMember, array);
+        t.state = simpd::kRebuild;
+        st = simrole::mayTake(c, *d, t);
         if (st == sim::kStOk) st = simops::admit(c, simops::Op::kRebuild, simops::driveSubject(c, id));
         if (st != sim::kStOk) return st;
-        simpd::startRebuild(rq.system(), c, *d);
+        simrole::take(rq.system(), c, *d, t);
         simpd::refreshVdStates(rq.system(), c);
     } else {
         size_t index = 0;
@@ -119,9 +122,15 @@ int copyback(sim::Request& rq) {
     if (!source) return sim::kStNoDevice;
     if (source->value("sequence", 1) != static_cast<int>(rq.mbox[1] >> 16)) return 0x04;
     uint16_t sourceId = static_cast<uint16_t>(source->value("deviceId", 0xFFFF));
-    if (source->value("state", 0) != simpd::kOnline || !simpd::arrayOf(c, sourceId) ||
-        d->value("state", 0) != simpd::kUnconfiguredGood)
+    sim::Json* array = simpd::arrayOf(c, sourceId);
+    if (source->value("state", 0) != simpd::kOnline || !array || d->value("state", 0) != simpd::kUnconfiguredGood)
         return sim::kStWrongState;
+    // The destination takes the source's row when the copy completes: the row rule holds now.
+    simrole::Take t;
+    t.role = simrole::Role::kCopyTarget;
+    t.array = array;
+    st = simrole::mayTake(c, *d, t);
+    if (st != sim::kStOk) return st;
     st = simpd::startCopyback(rq.system(), c, *d, sourceId);
     if (st != sim::kStOk) return st;
     rq.markDirty();
@@ -158,6 +167,10 @@ SIM_DCMD(0x020E0200, suspendOperation);
 
 namespace simpd {
 
+namespace {
+constexpr uint16_t kNoDrive = 0xFFFF;
+}
+
 bool finishCopyback(sim::Json& system, sim::Json& controller, const sim::Json& op) {
     uint16_t target = static_cast<uint16_t>(op.value("target", 0xFFFF));
     uint16_t source = static_cast<uint16_t>(op.value("source", 0xFFFF));
@@ -167,21 +180,23 @@ bool finishCopyback(sim::Json& system, sim::Json& controller, const sim::Json& o
     const int toState = to ? to->value("state", 0) : -1;
     if (!array || !from || !to || arrayOf(controller, target) || (toState != kCopyback && toState != kUnconfiguredGood))
         return false;
-    for (auto& m : (*array)["drives"])
-        if (m == source) m = target;
+    size_t row = 0;
+    while (row < (*array)["drives"].size() && (*array)["drives"][row] != source) ++row;
+    (*array)["drives"][row] = kNoDrive;
     driveOperationEvent(system, controller, *to, sim::Event::kCopybackComplete);
-    const int sourceState = from->value("state", 0);
     // A revertible spare goes back to being the spare it was.
-    sim::Json spare = op.value("spare", sim::Json());
-    const int sourceTo = spare.is_object() ? kHotSpare : kUnconfiguredGood;
+    const sim::Json spare = op.value("spare", sim::Json());
+    simrole::Take leaves;
     if (spare.is_object()) {
-        spare["deviceId"] = source;
-        controller["config"]["spares"].push_back(std::move(spare));
+        leaves.role = simrole::Role::kHotSpare;
+        leaves.spare = spare;
     }
-    (*from)["state"] = sourceTo;
-    stateChangeEvent(system, controller, *from, sourceState, sourceTo);
-    (*to)["state"] = kOnline;
-    stateChangeEvent(system, controller, *to, toState, kOnline);
+    simrole::take(system, controller, *from, leaves);
+    simrole::Take joins;
+    joins.role = simrole::Role::kMember;
+    joins.array = array;
+    joins.row = row;
+    simrole::take(system, controller, *to, joins);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // replaced by a hot spare that starts rebuilding.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -68,10 +69,14 @@ sim::Json* arrayOf(sim::Json& controller, uint16_t deviceId);
 // spare could take the row.
 bool replaceWithSpare(sim::Json& system, sim::Json& controller, sim::Json& array, sim::Json& failed);
 
-// Whether the array's members may be rebuilt: as a span of each virtual drive on it, it
-// still holds what to rebuild from (spanState is not offline). A rebuild starts, runs and
-// completes only on such an array.
+// Whether the array's members may be rebuilt: no virtual drive on it lost its data (every
+// span of each, on this array or another, is not offline by spanState). A rebuild starts,
+// runs and completes, and a spare is taken, only on such an array.
 bool rebuildable(const sim::Json& controller, const sim::Json& array);
+
+// The drive takes the empty row `row` of the array offline, then starts rebuilding it
+// (each change through the role door, logged).
+void rebuildInto(sim::Json& system, sim::Json& controller, sim::Json& drive, sim::Json& array, size_t row);
 
 // Starts a rebuild of the drive (state 20 and a background operation) through
 // simops::start: sim::kStOk, or the table's status; refused, the drive waits in its

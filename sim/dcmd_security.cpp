@@ -24,9 +24,8 @@ namespace {
 
 constexpr int kStSecureVdsPresent = 75;  // the key cannot go while secure virtual drives exist
 constexpr int kStKeyMismatch = 0x03;
-constexpr int kStDriveSecurity = 0x4E;  // the drive's security properties do not allow it
-constexpr int kStSecurityType = 0x4F;   // the virtual drive's security type is not supported
-constexpr int kControllerBased = 2;     // a virtual drive's encryption the controller would do itself
+constexpr int kStSecurityType = 0x4F;  // the virtual drive's security type is not supported
+constexpr int kControllerBased = 2;    // a virtual drive's encryption the controller would do itself
 
 enum : size_t { KEY_FIELD = 0, KEY_LEN = 36, PASS_FIELD = 36, PASS_LEN = 72, ID_FIELD = 108, ID_LEN = 256 };
 constexpr size_t kKeyTextBlock = 104;
@@ -239,11 +238,12 @@ std::vector<sim::Json*> vdDrives(sim::Json& c, const sim::Json& vd) {
 
 bool fdeCapable(const sim::Json& d) { return d.value("security", sim::Json::object()).value("fdeCapable", false); }
 
-bool locked(const sim::Json& d) { return d.value("security", sim::Json::object()).value("locked", false); }
+bool locked(const sim::Json& d) { return simsec::driveLocked(d); }
 
 // The drive keeps its data under the controller's key from now on.
-void secureDrive(sim::Json& d, const sim::Json& s) {
+void secureWith(sim::Json& d, const sim::Json& s) {
     sim::Json& ds = d["security"];
+    if (!ds.is_object()) ds = sim::Json::object();
     ds["fdeEnabled"] = true;
     ds["secured"] = true;
     ds["keyId"] = s.value("keyId", "");
@@ -271,7 +271,7 @@ int makeSecure(sim::Request& rq) {
         for (const auto& r : simcfg::arr(other, "arrays"))
             for (uint16_t ref : refs)
                 if (r.get<uint16_t>() == ref) other["encryption"] = 1;
-    for (sim::Json* d : vdDrives(c, *vd)) secureDrive(*d, s);
+    for (sim::Json* d : vdDrives(c, *vd)) secureWith(*d, s);
     sim::logEvent(rq.system(), c, sim::Event::kVdSecured, sim::ldEventArg(rq.mboxByte(0)));
     rq.markDirty();
     return sim::kStOk;
@@ -394,6 +394,13 @@ int reprovision(sim::Request& rq) {
 
 namespace simsec {
 
+bool driveLocked(const sim::Json& d) {
+    auto s = d.find("security");
+    return s != d.end() && s->is_object() && s->value("locked", false);
+}
+
+void secureDrive(const sim::Json& c, sim::Json& drive) { secureWith(drive, c.value("security", sim::Json::object())); }
+
 bool secretByte(uint32_t opcode, size_t offset) {
     switch (opcode) {
     case 0x01150100: return offset - KEY_FIELD < KEY_LEN || offset - PASS_FIELD < PASS_LEN;
@@ -424,7 +431,8 @@ int secureNewVds(sim::Json& c, const sim::Json& added) {
     };
     for (const auto& a : simcfg::arr(added, "arrays"))
         for (const auto& id : simcfg::arr(a, "drives"))
-            if (const sim::Json* d = sim::findDrive(c, id.get<uint16_t>()); d && locked(*d)) return kStDriveSecurity;
+            if (const sim::Json* d = sim::findDrive(c, id.get<uint16_t>()); d && locked(*d))
+                return simsec::kStDriveLocked;
     const sim::Json& s = security(c);
     for (const auto& vd : simcfg::arr(added, "virtualDrives")) {
         const int type = vd.value("encryption", 0);
@@ -440,7 +448,7 @@ int secureNewVds(sim::Json& c, const sim::Json& added) {
         if (vd.value("encryption", 0) == 0) continue;
         for (const auto& ref : simcfg::arr(vd, "arrays"))
             for (const auto& id : rowsOf(ref.get<uint16_t>()))
-                if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) secureDrive(*d, s);
+                if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) secureWith(*d, s);
     }
     return sim::kStOk;
 }

@@ -110,7 +110,8 @@ TEST_F(Keep, AReseatedMemberTakesItsRowBackAsItsDataAllows) {
          "[8, 9]",
          {"Inserted: PD 252:0", "State change on PD 252:0 from UNCONFIGURED_GOOD to OFFLINE",
           "State change on PD 252:0 from OFFLINE to REBUILD", "Rebuild started on PD 252:0"}},
-        // The first one out missed the writes the other took: nothing can rebuild it yet.
+        // The first one out missed the writes the other took: nothing can rebuild it yet, so
+        // it waits as the array's stale member and is rebuilt once the other is back.
         {"a RAID 1 pulled whole, the first one out put back first",
          "-r1[252:0,252:1]",
          {{"drive", "remove", "252:0"},
@@ -118,10 +119,11 @@ TEST_F(Keep, AReseatedMemberTakesItsRowBackAsItsDataAllows) {
           {"drive", "insert", "252:0"},
           {"drive", "insert", "252:1"}},
          "Degraded",
-         {{"252:1", kOnline}, {"252:0", kUg}},
-         "[65535, 9]",
+         {{"252:1", kOnline}, {"252:0", "Rebuild"}},
+         "[8, 9]",
          {"Inserted: PD 252:1", "State change on PD 252:1 from UNCONFIGURED_GOOD to ONLINE",
-          "State change on VD 0 to DEGRADED"}},
+          "State change on VD 0 to DEGRADED", "State change on PD 252:0 from UNCONFIGURED_GOOD to OFFLINE",
+          "State change on PD 252:0 from OFFLINE to REBUILD", "Rebuild started on PD 252:0"}},
         // Forced online, the virtual drive took writes while 252:1 was away.
         {"a member away while its virtual drive came back into use",
          "-r5[252:0,252:1,252:2]",
@@ -491,6 +493,8 @@ TEST_F(Keep, DrivesMovedToAnotherControllerAreForeignThere) {
                                         "State change on VD 0 to OFFLINE"}));
     EXPECT_EQ(eventsAfter("Inserted: PD 252:1", 1),
               (std::vector<std::string>{"Foreign configuration imported",
+                                        "State change on PD 252:0 from UNCONFIGURED_GOOD to OFFLINE",
+                                        "State change on PD 252:1 from UNCONFIGURED_GOOD to ONLINE",
                                         "State change on PD 252:0 from OFFLINE to REBUILD",
                                         "Rebuild started on PD 252:0"}));
     quarnsim({"clock", "+3600"});
