@@ -206,6 +206,31 @@ void releaseCopybackTarget(Json& system, Json& c, const Json& op) {
         simrole::take(system, c, *t, simrole::Take{});
 }
 
+// The slot of a drive in its slot or pulled from it, as {"enclosureId", "slot"}; null when unknown.
+Json slotOf(Json& c, int id) {
+    for (const char* list : {"drives", "pulledDrives"}) {
+        auto all = c.find(list);
+        if (all == c.end() || !all->is_array()) continue;
+        for (const auto& d : *all)
+            if (d.is_object() && d.value("deviceId", -1) == id)
+                return Json{{"enclosureId", d.value("enclosureId", 0xFFFF)}, {"slot", d.value("slot", 0)}};
+    }
+    return Json();
+}
+
+// A revertible spare's copy back (its record in the operation) that did not complete is
+// tried again once a good drive is back in the slot: the member remembers it again.
+void revertLater(Json& c, const Json& op) {
+    const Json spare = op.value("spare", Json());
+    Json* source = driveById(c, op.value("source", -1));
+    const Json* array = source ? simpd::arrayOf(c, static_cast<uint16_t>(op.value("source", kNoDrive))) : nullptr;
+    Json slot = slotOf(c, op.value("target", -1));
+    if (!spare.is_object() || !array || !slot.is_object() || source->value("state", 0) != simpd::kOnline) return;
+    slot["array"] = array->value("ref", 0);
+    slot["spare"] = spare;
+    (*source)["revertTo"] = slot;
+}
+
 // The drives a reconstruction held that joined no array are free again.
 void releaseHeldDrives(Json& system, Json& c, const Json& op) {
     for (const auto& id : op.value("addDrives", Json::array())) {
@@ -327,7 +352,10 @@ void endOne(Json& system, Json& c, const Json& op, const Row& r, Verdict v) {
             return;
         }
         simpd::driveOperationEvent(system, c, *d, event);
-        if (r.op == Op::kCopyback) releaseCopybackTarget(system, c, op);
+        if (r.op == Op::kCopyback) {
+            releaseCopybackTarget(system, c, op);
+            revertLater(c, op);
+        }
         return;
     }
     default:
@@ -739,9 +767,11 @@ void driveLost(Json& system, Json& c, const Json& drive) {
     ops = std::move(kept);
     // The lost drive's own state is the caller's; a reconstruction that adds it fails at
     // the settle too (its added drive is no longer online).
-    for (const auto& e : ended)
+    for (const auto& e : ended) {
         if (Json* d = driveById(c, e.first.value("target", -1)))
             simpd::driveOperationEvent(system, c, *d, e.second->failed);
+        if (e.second->op == Op::kCopyback) revertLater(c, e.first);
+    }
 }
 
 int start(Json& system, Json& c, Op op, const Subject& subject, const Work& work) {
