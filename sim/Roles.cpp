@@ -1,6 +1,8 @@
 // The door into every row and role (sim/Roles.h).
 #include "sim/Roles.h"
 
+#include "sim/Operations.h"
+
 #include <string>
 #include <utility>
 
@@ -58,7 +60,7 @@ int mayTake(Json& c, const Json& drive, const Take& t) {
 
 void take(Json& system, Json& c, Json& drive, const Take& t) {
     const int from = drive.value("state", 0);
-    const int to = stateOf(t);
+    int to = stateOf(t);
     const uint16_t id = static_cast<uint16_t>(drive.value("deviceId", kNoDrive));
     // The former role is given up: what the drive carried (a foreign configuration's row, a
     // stale member's place), a spare's place.
@@ -76,10 +78,14 @@ void take(Json& system, Json& c, Json& drive, const Take& t) {
     }
     if (t.awaitsRebuild) drive["awaitsRebuild"] = true;
     else drive.erase("awaitsRebuild");
+    // A rebuild the operations table refuses waits offline in its row (simops::settle starts it).
+    if (t.role == Role::kMember && to == simpd::kRebuild && !simops::rebuildAdmitted(c, drive)) {
+        to = simpd::kOffline;
+        drive["rebuildDue"] = true;
+    }
     drive["state"] = to;
     if (from != to && t.logChange) simpd::stateChangeEvent(system, c, drive, from, to, t.eventClass);
-    if (t.role == Role::kMember && to == simpd::kRebuild)
-        simpd::startRebuild(system, c, drive, system.value("clock", uint64_t(0)));
+    if (t.role == Role::kMember && to == simpd::kRebuild) simpd::startRebuild(system, c, drive);
 }
 
 int takeRole(Json& system, Json& c, Json& drive, const Take& t) {

@@ -51,19 +51,6 @@ uint32_t pdEvent(Json& system, Json& c, const Json& d, sim::Event event) {
     return sim::logEvent(system, c, event, sim::pdEventArg(d), {simpd::slotText(d)});
 }
 
-// A drive that fails or leaves stops every operation that runs on it.
-void stopDriveOperations(Json& c, uint16_t id) {
-    Json& ops = listOf(c, "backgroundOps");
-    Json kept = Json::array();
-    for (Json& op : ops) {
-        std::string kind = op.value("kind", "");
-        bool onDrive = kind == "rebuild" || kind == "copyback" || kind == "clear" || kind == "erase";
-        if (onDrive && (op.value("target", -1) == id || op.value("source", -1) == id)) continue;
-        kept.push_back(std::move(op));
-    }
-    ops = std::move(kept);
-}
-
 // Takes the drive's hot-spare record out of the configuration (null when it has none).
 Json takeSpare(Json& c, uint16_t id) {
     Json& spares = listOf(c["config"], "spares");
@@ -275,12 +262,10 @@ void setGaugeCharged(Json& b, bool charged) {
     b["gasGaugeStatus"] = gauge | (charged ? 0x20u : 0x10u);
 }
 
-void stopLearnCycle(Json& c) {
-    Json& ops = listOf(c, "backgroundOps");
-    Json kept = Json::array();
-    for (Json& op : ops)
-        if (op.value("kind", "") != "learn") kept.push_back(std::move(op));
-    ops = std::move(kept);
+// A learn cut short by the pack ends through the door: failed by a dead pack, aborted by a new one.
+void stopLearnCycle(Json& system, Json& c, simops::Ending how) {
+    for (long at = simops::find(c, simops::Op::kLearn, 0); at >= 0; at = simops::find(c, simops::Op::kLearn, 0))
+        simops::finish(system, c, static_cast<size_t>(at), how);
 }
 
 }  // namespace
@@ -319,7 +304,6 @@ std::string failDrive(Json& system, Json& c, const Slot& s) {
             state != simpd::kCopyback)
             return failed;
         simops::driveLost(system, c, d);
-        stopDriveOperations(c, id);
         simrole::Take t(simrole::Role::kMember, array);
         t.state = simpd::kFailed;
         t.eventClass = sim::kEvCritical;
@@ -328,9 +312,9 @@ std::string failDrive(Json& system, Json& c, const Slot& s) {
         simpd::refreshVdStates(system, c);
         return "";
     }
-    if (state == simpd::kUnconfiguredGood || state == simpd::kJbod || state == simpd::kCopyback) {
+    if (state == simpd::kUnconfiguredGood || state == simpd::kJbod || state == simpd::kCopyback ||
+        simops::holds(c, id)) {
         simops::driveLost(system, c, d);
-        stopDriveOperations(c, id);
     } else if (state != simpd::kHotSpare) {
         return failed;
     }
@@ -350,7 +334,6 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     const uint16_t id = static_cast<uint16_t>(d.value("deviceId", kMissing));
     const uint32_t leftAt = pdEvent(system, c, d, sim::Event::kPdRemoved);
     simops::driveLost(system, c, d);
-    stopDriveOperations(c, id);
     Json away = Json::object();
     if (Json* array = simpd::arrayOf(c, id)) {
         if (state == simpd::kOnline || state == simpd::kRebuild || state == simpd::kCopyback) {
@@ -483,8 +466,8 @@ std::string failBattery(Json& system, Json& c) {
     (*b)["fwStatus"] = status;
     for (const char* key : {"chargePercent", "absoluteChargePercent", "remainingMah"}) (*b)[key] = 0;
     setGaugeCharged(*b, false);
-    stopLearnCycle(c);
     sim::logEvent(system, c, sim::Event::kBatteryFailed);
+    stopLearnCycle(system, c, simops::Ending::kFailed);
     simld::refreshCachePolicies(system, c);
     return "";
 }
@@ -513,7 +496,7 @@ std::string replaceBattery(Json& system, Json& c) {
              day.tm_mday % 100);
     p["manufactureDate"] = date;
     p["nextLearnTime"] = now + p.value("learnPeriodSec", uint64_t(28 * 86400));
-    stopLearnCycle(c);
+    stopLearnCycle(system, c, simops::Ending::kAborted);
     sim::logEvent(system, c, sim::Event::kBatteryReplaced);
     simld::refreshCachePolicies(system, c);
     return "";

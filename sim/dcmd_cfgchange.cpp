@@ -282,7 +282,7 @@ int addConfig(sim::Request& rq) {
         sim::Json* d = sim::findDrive(c, r.first);
         const sim::Json* array = simpd::arrayOf(c, r.first);
         if (r.second == Restored::kRebuild && d && array && simpd::rebuildable(c, *array))
-            simpd::startRebuild(rq.system(), c, *d, rq.now());
+            simpd::startRebuild(rq.system(), c, *d);
     }
     rq.markDirty();
     return sim::kStOk;
@@ -307,8 +307,10 @@ int deleteLd(sim::Request& rq) {
         if (vds[i].value("targetId", -1) == target) index = i;
     if (index == vds.size()) return sim::kStNotExist;
     if (vds[index].value("sequence", 1) != seq) return sim::kStInvalidParameter;
-    const int running = simops::admit(c, simops::Op::kDeleteVd, simops::vdSubject(c, target));
+    const simops::Subject subject = simops::vdSubject(c, target);
+    const int running = simops::admit(c, simops::Op::kDeleteVd, subject);
     if (running != sim::kStOk) return running;
+    simops::makeWay(rq.system(), c, simops::Op::kDeleteVd, subject);
     vds.erase(vds.begin() + static_cast<long>(index));
     simcache::forget(c, target);
     // Arrays no virtual drive uses any more go; their drives are unconfigured again.

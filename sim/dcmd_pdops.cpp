@@ -71,9 +71,7 @@ int rebuild(sim::Request& rq) {
     } else {
         size_t index = 0;
         if (d->value("state", 0) != simpd::kRebuild || !findOp(c, "rebuild", id, &index)) return sim::kStWrongState;
-        ops(c).erase(index);
-        (*d)["state"] = simpd::kOffline;
-        opEvent(rq, *d, sim::Event::kRebuildStopped);
+        simops::finish(rq.system(), c, index, simops::Ending::kStopped);
     }
     rq.markDirty();
     return sim::kStOk;
@@ -95,21 +93,19 @@ int clear(sim::Request& rq) {
         if (simsec::driveLocked(*d)) return simsec::kStDriveLocked;
         simops::Subject subject;
         subject.drives.insert(id);
+        simops::Work work;
+        work.target = id;
+        work.seconds = c.value("clearSeconds", kDefaultClearSeconds);
         st = simops::admit(c, simops::Op::kClear, subject);
         if (st != sim::kStOk) return st;
         // The clear overwrites what the drive carried, and the drive works: it spins up first.
         simrole::dropCarried(c, *d);
         simrole::spinUp(rq.system(), c, *d);
-        ops(c).push_back(sim::Json{{"kind", "clear"},
-                                   {"target", id},
-                                   {"startedAt", rq.now()},
-                                   {"durationSec", c.value("clearSeconds", kDefaultClearSeconds)},
-                                   {"paused", false}});
-        opEvent(rq, *d, sim::Event::kClearStarted);
+        st = simops::start(rq.system(), c, simops::Op::kClear, subject, work);
+        if (st != sim::kStOk) return st;
     } else {
         if (!op) return sim::kStWrongState;
-        ops(c).erase(index);
-        opEvent(rq, *d, sim::Event::kClearAborted);
+        simops::finish(rq.system(), c, index, simops::Ending::kStopped);
     }
     rq.markDirty();
     return sim::kStOk;
@@ -125,15 +121,8 @@ int copyback(sim::Request& rq) {
     uint16_t id = static_cast<uint16_t>(d->value("deviceId", 0xFFFF));
     size_t index = 0;
     if (rq.opcode() == 0x020B0200) {
-        sim::Json* op = findOp(c, "copyback", id, &index);
-        if (!op) return sim::kStWrongState;
-        const uint16_t target = static_cast<uint16_t>(op->value("target", 0xFFFF));
-        ops(c).erase(index);
-        opEvent(rq, *d, sim::Event::kCopybackStopped);
-        // Its target holds nothing of the array.
-        sim::Json* t = sim::findDrive(c, target);
-        if (t && t->value("state", 0) == simpd::kCopyback && !simpd::arrayOf(c, target))
-            simrole::take(rq.system(), c, *t, simrole::Take{});
+        if (!findOp(c, "copyback", id, &index)) return sim::kStWrongState;
+        simops::finish(rq.system(), c, index, simops::Ending::kStopped);
         rq.markDirty();
         return sim::kStOk;
     }
@@ -150,11 +139,8 @@ int copyback(sim::Request& rq) {
     t.array = array;
     st = simrole::mayTake(c, *d, t);
     if (st != sim::kStOk) return st;
-    simops::Subject subject = simops::driveSubject(c, sourceId);
-    subject.drives.insert(id);
-    st = simops::admit(c, simops::Op::kCopyback, subject);
+    st = simpd::startCopyback(rq.system(), c, *d, sourceId);
     if (st != sim::kStOk) return st;
-    simpd::startCopyback(rq.system(), c, *d, sourceId, rq.now());
     rq.markDirty();
     return sim::kStOk;
 }
@@ -222,22 +208,18 @@ bool finishCopyback(sim::Json& system, sim::Json& controller, const sim::Json& o
     return true;
 }
 
-void startCopyback(sim::Json& system, sim::Json& controller, sim::Json& destination, uint16_t source, uint64_t now,
-                   const sim::Json& spare) {
-    sim::Json op = {{"kind", "copyback"},
-                    {"target", destination.value("deviceId", 0xFFFF)},
-                    {"source", source},
-                    {"startedAt", now},
-                    {"durationSec", controller.value("copybackSeconds", kDefaultRebuildSeconds)},
-                    {"paused", false}};
-    if (spare.is_object()) op["spare"] = spare;
-    ops(controller).push_back(std::move(op));
+int startCopyback(sim::Json& system, sim::Json& controller, sim::Json& destination, uint16_t source,
+                  const sim::Json& spare) {
+    const int id = destination.value("deviceId", 0xFFFF);
+    simops::Subject subject = simops::driveSubject(controller, source);
+    subject.drives.insert(id);
+    simops::Work work;
+    work.target = id;
+    work.seconds = controller.value("copybackSeconds", kDefaultRebuildSeconds);
+    work.more["source"] = source;
+    if (spare.is_object()) work.more["spare"] = spare;
     // The target is held for the copy: no one may take it meanwhile.
-    simrole::Take t;
-    t.role = simrole::Role::kCopyTarget;
-    t.array = arrayOf(controller, source);
-    simrole::take(system, controller, destination, t);
-    driveOperationEvent(system, controller, destination, sim::Event::kCopybackStarted);
+    return simops::start(system, controller, simops::Op::kCopyback, subject, work);
 }
 
 void driveOperationEvent(sim::Json& system, sim::Json& controller, const sim::Json& drive, sim::Event event) {

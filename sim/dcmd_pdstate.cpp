@@ -292,19 +292,16 @@ void rebuildInto(sim::Json& system, sim::Json& c, sim::Json& drive, sim::Json& a
     simrole::take(system, c, drive, t);
 }
 
-void startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive, uint64_t now) {
-    const int from = drive.value("state", 0);
-    drive["state"] = kRebuild;
-    if (from != kRebuild) stateChangeEvent(system, controller, drive, from, kRebuild);
-    if (!controller.contains("backgroundOps") || !controller["backgroundOps"].is_array())
-        controller["backgroundOps"] = sim::Json::array();
-    controller["backgroundOps"].push_back(
-        sim::Json{{"kind", "rebuild"},
-                  {"target", drive.value("deviceId", kNoDrive)},
-                  {"startedAt", now},
-                  {"durationSec", controller.value("rebuildSeconds", kDefaultRebuildSeconds)},
-                  {"paused", false}});
-    driveOperationEvent(system, controller, drive, sim::Event::kRebuildStarted);
+int startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive) {
+    const int id = drive.value("deviceId", kNoDrive);
+    simops::Work work;
+    work.target = id;
+    work.seconds = controller.value("rebuildSeconds", kDefaultRebuildSeconds);
+    const int st = simops::start(system, controller, simops::Op::kRebuild, simops::driveSubject(controller, id), work);
+    // Refused by the work that runs, it waits in its row to start when the table lets it.
+    if (st == sim::kStOk) drive.erase("rebuildDue");
+    else drive["rebuildDue"] = true;
+    return st;
 }
 
 void startRevertCopyback(sim::Json& system, sim::Json& c, sim::Json& drive) {
@@ -324,7 +321,7 @@ void startRevertCopyback(sim::Json& system, sim::Json& c, sim::Json& drive) {
         s.drives.insert(dest);
         if (simops::admit(c, simops::Op::kCopyback, s) != sim::kStOk) return;
         drive.erase("revertTo");
-        startCopyback(system, c, d, id, system.value("clock", uint64_t(0)), to.value("spare", sim::Json()));
+        startCopyback(system, c, d, id, to.value("spare", sim::Json()));
         return;
     }
 }

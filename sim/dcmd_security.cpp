@@ -259,13 +259,6 @@ sim::Json* runningOp(sim::Json& c, const char* kind, uint32_t target) {
     return nullptr;
 }
 
-void removeOp(sim::Json& c, const char* kind, uint32_t target) {
-    sim::Json kept = sim::Json::array();
-    for (auto& op : c["backgroundOps"])
-        if (!(op.value("kind", "") == kind && op.value("target", 0xFFFFFFFFu) == target)) kept.push_back(op);
-    c["backgroundOps"] = kept;
-}
-
 int makeSecure(sim::Request& rq) {
     sim::Json& c = rq.controller();
     sim::Json* vd = vdByTarget(c, rq.mboxByte(0));
@@ -295,16 +288,13 @@ int startLdErase(sim::Request& rq) {
     uint8_t mode = rq.mboxByte(4);
     if (mode > 2) return sim::kStInvalidParameter;
     if (vd->value("encryption", 0) != 0 || runningOp(c, "vdErase", target)) return sim::kStWrongState;
-    c["backgroundOps"].push_back(sim::Json{{"kind", "vdErase"},
-                                           {"target", target},
-                                           {"startedAt", rq.now()},
-                                           {"durationSec", eraseSeconds(mode)},
-                                           {"paused", false},
-                                           {"mode", mode},
-                                           {"patternA", rq.mboxByte(5)},
-                                           {"patternB", rq.mboxByte(6)},
-                                           {"deleteVd", rq.mboxByte(7) != 0}});
-    sim::logEvent(rq.system(), c, sim::Event::kVdEraseStarted, sim::ldEventArg(target));
+    const sim::Json more = {{"mode", mode},
+                            {"patternA", rq.mboxByte(5)},
+                            {"patternB", rq.mboxByte(6)},
+                            {"deleteVd", rq.mboxByte(7) != 0}};
+    if (const int st = simops::start(rq.system(), c, simops::Op::kVdErase, simops::vdSubject(c, target),
+                                     simops::Work{target, eraseSeconds(mode), more, std::nullopt}))
+        return st;
     rq.markDirty();
     return sim::kStOk;
 }
@@ -312,9 +302,9 @@ int startLdErase(sim::Request& rq) {
 int stopLdErase(sim::Request& rq) {
     sim::Json& c = rq.controller();
     uint8_t target = rq.mboxByte(0);
-    if (!runningOp(c, "vdErase", target)) return sim::kStWrongState;
-    removeOp(c, "vdErase", target);
-    sim::logEvent(rq.system(), c, sim::Event::kVdEraseAborted, sim::ldEventArg(target));
+    const long at = simops::find(c, simops::Op::kVdErase, target);
+    if (at < 0) return sim::kStWrongState;
+    simops::finish(rq.system(), c, static_cast<size_t>(at), simops::Ending::kStopped);
     rq.markDirty();
     return sim::kStOk;
 }
@@ -349,15 +339,10 @@ int startPdErase(sim::Request& rq) {
     // The erase overwrites what the drive carried, and the drive works: it spins up first.
     simrole::dropCarried(c, *d);
     simrole::spinUp(rq.system(), c, *d);
-    c["backgroundOps"].push_back(sim::Json{{"kind", "erase"},
-                                           {"target", id},
-                                           {"startedAt", rq.now()},
-                                           {"durationSec", eraseSeconds(mode)},
-                                           {"paused", false},
-                                           {"mode", mode},
-                                           {"patternA", rq.mboxByte(5)},
-                                           {"patternB", rq.mboxByte(6)}});
-    sim::logEvent(rq.system(), c, sim::Event::kPdEraseStarted, sim::pdEventArg(*d));
+    const sim::Json more = {{"mode", mode}, {"patternA", rq.mboxByte(5)}, {"patternB", rq.mboxByte(6)}};
+    if (const int busy = simops::start(rq.system(), c, simops::Op::kErase, simops::driveSubject(c, id),
+                                       simops::Work{id, eraseSeconds(mode), more, std::nullopt}))
+        return busy;
     rq.markDirty();
     return sim::kStOk;
 }
@@ -368,9 +353,9 @@ int stopPdErase(sim::Request& rq) {
     sim::Json* d = driveOf(rq, &st);
     if (!d) return st;
     uint16_t id = rq.mboxU16(0);
-    if (!runningOp(c, "erase", id)) return sim::kStWrongState;
-    removeOp(c, "erase", id);
-    sim::logEvent(rq.system(), c, sim::Event::kPdEraseAborted, sim::pdEventArg(*d));
+    const long at = simops::find(c, simops::Op::kErase, id);
+    if (at < 0) return sim::kStWrongState;
+    simops::finish(rq.system(), c, static_cast<size_t>(at), simops::Ending::kStopped);
     rq.markDirty();
     return sim::kStOk;
 }

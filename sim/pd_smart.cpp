@@ -98,6 +98,14 @@ long spareFor(const Json& c, int arrayRef) {
     return -1;
 }
 
+// Whether the table lets a copyback of the member onto the spare start beside what runs.
+bool admitted(const Json& c, int member, int spare) {
+    Json& controller = const_cast<Json&>(c);
+    simops::Subject s = simops::driveSubject(controller, member);
+    s.drives.insert(spare);
+    return simops::admit(controller, simops::Op::kCopyback, s) == sim::kStOk;
+}
+
 // The controller properties' copyback bits (byte 32): 0 copyback disabled, 1 copyback on
 // SMART error, 5 the same for solid-state drives.
 bool smartCopybackOn(const Json& c, const Json& d) {
@@ -119,7 +127,8 @@ bool firstDue(const Json& c, uint64_t& at, size_t& drive, long& spare) {
         const int ref = arrayRefOf(c, id);
         if (d.value("state", 0) != simpd::kOnline || ref < 0 || busy(c, id) || !smartCopybackOn(c, d)) continue;
         const long k = spareFor(c, ref);
-        if (k < 0) continue;
+        if (k < 0 || !admitted(c, id, listIn(configOf(c), "spares")[static_cast<size_t>(k)].value("deviceId", -1)))
+            continue;
         found = true;
         at = due;
         drive = i;
@@ -133,9 +142,8 @@ bool firstDue(const Json& c, uint64_t& at, size_t& drive, long& spare) {
 namespace simsmart {
 
 void alert(Json& system, Json& controller, Json& drive) {
-    if (drive.value("state", 0) != simpd::kOnline || arrayRefOf(controller, drive.value("deviceId", -1)) < 0 ||
-        !smartCopybackOn(controller, drive))
-        return;
+    // The alert stands: the copyback starts at the first poll that finds the member
+    // online, SMART copyback on, a spare and the table willing.
     uint8_t props[64];
     simctrl::encodeProperties(controller.value("properties", Json::object()), props);
     const uint64_t poll = props[2] | props[3] << 8;
@@ -157,11 +165,15 @@ void startCopyback(Json& system, Json& controller) {
     Json& spares = controller["config"]["spares"];
     Json* spare = sim::findDrive(controller,
                                  static_cast<uint16_t>(spares[static_cast<size_t>(k)].value("deviceId", kNoDrive)));
+    const Json record = spares[static_cast<size_t>(k)];
     spares.erase(static_cast<size_t>(k));
-    source.erase("smartCopybackAt");
     // The spare is the copyback's destination now, held in state Copyback, no spare any more.
-    simpd::startCopyback(system, controller, *spare, static_cast<uint16_t>(source.value("deviceId", kNoDrive)),
-                         system.value("clock", uint64_t(0)));
+    if (simpd::startCopyback(system, controller, *spare, static_cast<uint16_t>(source.value("deviceId", kNoDrive))) ==
+        sim::kStOk) {
+        source.erase("smartCopybackAt");
+        return;
+    }
+    spares.insert(spares.begin() + k, record);
 }
 
 }  // namespace simsmart

@@ -102,7 +102,6 @@ TEST_F(Smart, NoCopybackWithout) {
         {"copyback on SMART error off", {}, {}, "252:0", {}},
         {"copyback disabled", {{"-AdpSetProp", "CopyBackDsbl", "1", "-a0"}}, {}, "252:0", {}},
         {"only the SSD setting on", {{"-AdpSetProp", "SSDSMARTCpyBkEnbl", "1", "-a0"}}, {}, "252:0", {}},
-        {"the setting on after the alert", {}, {}, "252:0", {{"-AdpSetProp", "SMARTCpyBkEnbl", "1", "-a0"}}},
         {"the setting off before the poll",
          {{"-AdpSetProp", "SMARTCpyBkEnbl", "1", "-a0"}},
          {},

@@ -26,7 +26,7 @@ const std::string kNoForeign = "There is no foreign configuration on controller 
 const std::string kOneForeign = "There are 1 foreign configuration(s) on controller 0.";
 
 // Twelve drives in slots 0 to 11 of enclosure 252, of the kinds `init` names.
-class Door : public drills::DrillSystem {
+class RoleDoor : public drills::DrillSystem {
 protected:
     void init(const std::string& kinds, int controllers = 1) {
         RunResult r = runQuarnsim(dir_, {"init", "--controllers", std::to_string(controllers), "--enclosures", "1",
@@ -82,7 +82,7 @@ protected:
 
 // A foreign drive put to another use gives its foreign configuration up, or the use is
 // refused; a failed, cleared or erased drive carries no configuration any more.
-TEST_F(Door, AForeignDriveIsAMemberOnlyWhileItHoldsItsConfiguration) {
+TEST_F(RoleDoor, AForeignDriveIsAMemberOnlyWhileItHoldsItsConfiguration) {
     struct Case {
         const char* name;
         std::vector<Args> steps;
@@ -139,7 +139,7 @@ TEST_F(Door, AForeignDriveIsAMemberOnlyWhileItHoldsItsConfiguration) {
 }
 
 // The import takes each member into its row through the door: every change is logged.
-TEST_F(Door, AnImportLogsItsMembersStateChanges) {
+TEST_F(RoleDoor, AnImportLogsItsMembersStateChanges) {
     foreignMirror();
     tarnix({"-CfgForeign", "-Import", "-a0"});
     EXPECT_EQ(eventsAfter("Foreign configuration imported"),
@@ -150,7 +150,7 @@ TEST_F(Door, AnImportLogsItsMembersStateChanges) {
 }
 
 // A securely erased foreign member keeps nothing: not here, nor on another controller.
-TEST_F(Door, AnErasedForeignDriveCarriesNoConfiguration) {
+TEST_F(RoleDoor, AnErasedForeignDriveCarriesNoConfiguration) {
     init("sas-hdd", 2);
     run({{"-CfgLdAdd", "-r0[252:3]", "-a0"},
          {"drive", "remove", "252:3"},
@@ -166,9 +166,9 @@ TEST_F(Door, AnErasedForeignDriveCarriesNoConfiguration) {
 
 // A copyback's destination takes the source's row: smaller drives and kinds that may not
 // mix are refused as at every other way in, by hand and by the SMART copyback.
-TEST_F(Door, ACopybackDestinationHoldsTheRowRule) {
+TEST_F(RoleDoor, ACopybackDestinationHoldsTheRowRule) {
     init("mix");
-    tarnix({"-CfgLdAdd", "-r1[252:4,252:10]", "-a0"});  // 3.638 TB SAS disks
+    tarnix({"-CfgLdAdd", "-r1[252:4,252:10]", "-a0"});                      // 3.638 TB SAS disks
     tarnix({"-PDCpyBk", "-Start", "-PhysDrv[252:4,252:0]", "-a0"}, 0x0D);   // 1.090 TB SAS disk
     tarnix({"-PDCpyBk", "-Start", "-PhysDrv[252:4,252:11]", "-a0"}, 0x03);  // 3.638 TB SATA disk
     EXPECT_EQ(pdState("252:0"), "Unconfigured(good), Spun Up");
@@ -185,7 +185,7 @@ TEST_F(Door, ACopybackDestinationHoldsTheRowRule) {
 
 // No spare goes to a virtual drive that lost its data, and a rebuild there fails, whichever
 // span lost it.
-TEST_F(Door, NoSpareForAVirtualDriveThatLostASpan) {
+TEST_F(RoleDoor, NoSpareForAVirtualDriveThatLostASpan) {
     init("sas-hdd");
     run({{"-CfgSpanAdd", "-r10", "-Array0[252:0,252:2]", "-Array1[252:4,252:6]", "-a0"},
          {"-CfgLdAdd", "-r5[252:8,252:9,252:10]", "-a0"},
@@ -214,7 +214,7 @@ TEST_F(Door, NoSpareForAVirtualDriveThatLostASpan) {
 
 // A spare meets a degraded array whatever came first: an offline member's row goes to a
 // spare set after it, as to one set before.
-TEST_F(Door, AnOfflineRowGoesToASpareSetAfterIt) {
+TEST_F(RoleDoor, AnOfflineRowGoesToASpareSetAfterIt) {
     for (bool spareFirst : {true, false}) {
         SCOPED_TRACE(spareFirst ? "spare first" : "spare after");
         init("sas-hdd");
@@ -243,7 +243,7 @@ TEST_F(Door, AnOfflineRowGoesToASpareSetAfterIt) {
 }
 
 // A dedicated spare whose arrays went is freed, in its slot or pulled from it.
-TEST_F(Door, ADedicatedSpareWithoutItsArrayIsFreed) {
+TEST_F(RoleDoor, ADedicatedSpareWithoutItsArrayIsFreed) {
     for (bool pulled : {false, true}) {
         SCOPED_TRACE(pulled ? "pulled" : "in its slot");
         init("sas-hdd");
@@ -260,7 +260,8 @@ TEST_F(Door, ADedicatedSpareWithoutItsArrayIsFreed) {
         run({{"-CfgLdAdd", "-r5[252:0,252:2,252:4]", "-a0"}, {"drive", "fail", "252:0"}});
         EXPECT_EQ(pdState("252:5"), "Unconfigured(good), Spun Up");
         if (!pulled) {
-            EXPECT_EQ(eventsAfter("Deleted VD").front(), "State change on PD 252:5 from HOT_SPARE to UNCONFIGURED_GOOD");
+            EXPECT_EQ(eventsAfter("Deleted VD").front(),
+                      "State change on PD 252:5 from HOT_SPARE to UNCONFIGURED_GOOD");
         }
     }
     // The same when the whole configuration is cleared.
@@ -276,7 +277,7 @@ TEST_F(Door, ADedicatedSpareWithoutItsArrayIsFreed) {
 
 // With emergency spares of unconfigured good drives on, the first free drive the row rule
 // lets take the row rebuilds it; off, the array waits.
-TEST_F(Door, AnEmergencySpareServesWhenNoHotSpareDoes) {
+TEST_F(RoleDoor, AnEmergencySpareServesWhenNoHotSpareDoes) {
     for (bool on : {false, true}) {
         SCOPED_TRACE(on ? "on" : "off");
         init("sas-hdd");  // even slots 1.09 TB, odd ones 3.64 TB
@@ -291,7 +292,7 @@ TEST_F(Door, AnEmergencySpareServesWhenNoHotSpareDoes) {
 }
 
 // Setup Lk: a drive secured by the key the controller had before a change comes back locked.
-TEST_F(Door, ALockedDriveJoinsNothing) {
+TEST_F(RoleDoor, ALockedDriveJoinsNothing) {
     init("sas-fde");
     run({{"-CreateSecurityKey", "-SecurityKey", "Abcd#1234", "-KeyID", "MyKey01", "-a0"},
          {"-CfgLdAdd", "-r1[252:0,252:1]", "FDE", "-a0"},
@@ -316,7 +317,7 @@ TEST_F(Door, ALockedDriveJoinsNothing) {
 
 // A moved drive lost its power: a secured one comes up locked on a controller without its
 // key, and the configuration it carries stays hidden there.
-TEST_F(Door, MovedSecuredDrivesComeUpLocked) {
+TEST_F(RoleDoor, MovedSecuredDrivesComeUpLocked) {
     init("sas-fde", 2);
     run({{"-CreateSecurityKey", "-SecurityKey", "Abcd#1234", "-KeyID", "MyKey01", "-a0"},
          {"-CfgLdAdd", "-r1[252:0,252:1]", "FDE", "-a0"},
@@ -332,13 +333,15 @@ TEST_F(Door, MovedSecuredDrivesComeUpLocked) {
 
 // A drive that joins a secure virtual drive is secured with the controller's key, however
 // it joins.
-TEST_F(Door, ADriveJoiningASecureVirtualDriveIsSecured) {
+TEST_F(RoleDoor, ADriveJoiningASecureVirtualDriveIsSecured) {
     struct Case {
         const char* name;
         std::vector<Args> steps;
         std::string slot;
     } cases[] = {
-        {"added by a reconstruction", {{"-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:2]", "-L0", "-a0"}}, "252:2"},
+        {"added by a reconstruction",
+         {{"-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:2]", "-L0", "-a0"}},
+         "252:2"},
         {"a copyback's destination", {{"-PDCpyBk", "-Start", "-PhysDrv[252:0,252:3]", "-a0"}}, "252:3"},
         {"a spare's rebuild", {{"-PDHSP", "-Set", "-PhysDrv[252:4]", "-a0"}, {"drive", "fail", "252:1"}}, "252:4"},
         {"a new drive in a failed member's slot", {{"drive", "fail", "252:1"}, {"drive", "replace", "252:1"}}, "252:1"},
@@ -361,7 +364,7 @@ TEST_F(Door, ADriveJoiningASecureVirtualDriveIsSecured) {
 }
 
 // A spun-down drive taken into use, or put to work, spins up before it starts.
-TEST_F(Door, ADriveTakenIntoUseSpinsUpFirst) {
+TEST_F(RoleDoor, ADriveTakenIntoUseSpinsUpFirst) {
     init("sas-hdd");
     run({{"-AdpSetProp", "EnblSpinDownUnConfigDrvs", "1", "-a0"},
          {"clock", "+3600"},
@@ -380,7 +383,7 @@ TEST_F(Door, ADriveTakenIntoUseSpinsUpFirst) {
 }
 
 // A spare a configuration request names is no drive at work either.
-TEST_F(Door, ANewConfigurationsSpareIsNoDriveAtWork) {
+TEST_F(RoleDoor, ANewConfigurationsSpareIsNoDriveAtWork) {
     init("sas-hdd");
     tarnix({"-PDClear", "-Start", "-PhysDrv[252:6]", "-a0"});
     tarnix({"-CfgLdAdd", "-r1[252:0,252:2]", "-Hsp[252:6]", "-a0"}, 0x25);
