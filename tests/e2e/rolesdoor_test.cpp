@@ -352,6 +352,22 @@ TEST_F(RoleDoor, ADriveTakenIntoUseSpinsUpFirst) {
               (std::vector<std::string>{"Drive spun up", "Secure erase started on PD"}));
     quarnsim({"clock", "+3600"});
     for (const char* slot : {"252:6", "252:8"}) EXPECT_EQ(pdState(slot), "Online, Spun Up");
+    // A hot spare is not in use: made of a spun-down drive it stays spun down, and its
+    // removal tells only that.
+    ASSERT_EQ(pdState("252:10"), "Unconfigured(good), Spun down");
+    tarnix({"-PDHSP", "-Set", "-PhysDrv[252:10]", "-a0"});
+    EXPECT_EQ(pdState("252:10"), "Hotspare, Spun down");
+    EXPECT_EQ(eventsAfter("Secure erase completed on PD"), (std::vector<std::string>{"Hot spare created"}));
+    tarnix({"-PDHSP", "-Rmv", "-PhysDrv[252:10]", "-a0"});
+    EXPECT_EQ(eventsAfter("Hot spare created"), (std::vector<std::string>{"Hot spare removed: PD 252:10"}));
+    // A copyback's destination and a JBOD are.
+    run({{"-PDCpyBk", "-Start", "-PhysDrv[252:6,252:4]", "-a0"}});
+    EXPECT_EQ(eventsAfter("Hot spare removed: PD 252:10"),
+              (std::vector<std::string>{"Drive spun up", "State change on PD 252:4 from UNCONFIGURED_GOOD to COPYBACK",
+                                        "Copyback started on PD 252:4"}));
+    run({{"-AdpSetProp", "EnableJBOD", "1", "-a0"}, {"-PDMakeJBOD", "-PhysDrv[252:2]", "-a0"}});
+    EXPECT_EQ(eventsAfter("Controller property jbodEnabled changed from 0 to 1"),
+              (std::vector<std::string>{"Drive spun up", "State change on PD 252:2 from UNCONFIGURED_GOOD to JBOD"}));
 }
 
 // A spare a configuration request names is no drive at work either.
