@@ -1,10 +1,11 @@
 // The background operations of the simulated firmware as one table: what each
 // needs of its drive's and its virtual drive's state to start and to keep
 // running, which operations it may not run beside, and the status of each
-// refusal. Every start asks admit(); every change of the state (a request, a
-// drill, a clock step) ends in settle(), which ends what may no longer run,
-// with its event, brings usable spares into service and starts the background
-// initialisations that are due.
+// refusal. Work starts through one door, start(), which asks admit(), and ends
+// through one, finish() (or, for what the state no longer allows, settle()).
+// Every change of the state (a request, a drill, a clock step) ends in settle(),
+// which ends what may no longer run, with its event, brings usable spares into
+// service and starts the rebuilds and background initialisations that are due.
 //
 // "Beside" means on a common virtual drive (a drive operation touches the
 // virtual drives of its array) or on a common drive.
@@ -12,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <set>
 
 #include "sim/SimCore.h"
@@ -48,6 +50,8 @@ struct Row {
     bool redundant;      // only on a virtual drive with redundancy (not RAID 0)
     sim::Event failed;   // logged when what it runs on lost its data
     sim::Event aborted;  // logged when it ends for another reason
+    sim::Event started;  // logged when it starts
+    sim::Event stopped;  // logged when a request stops it
 };
 
 // The row of an operation, and of a "backgroundOps" kind (null for an unknown kind).
@@ -74,19 +78,55 @@ int admit(sim::Json& controller, Op op, const Subject& subject);
 // (a background initialisation gives way to an initialisation and a reconstruction).
 void makeWay(sim::Json& system, sim::Json& controller, Op op, const Subject& subject);
 
+// What a start records beyond the row's kind and the clock: the operation's target (a
+// drive's device id, a virtual drive's target id; 0 for the controller's own work),
+// its length on the virtual clock, the record's own keys ("source", "addDrives",
+// "full", ...) and its start event when it is not the row's.
+struct Work {
+    int target = 0;
+    uint64_t seconds = 0;
+    sim::Json more = sim::Json::object();
+    std::optional<sim::Event> started;
+};
+
+// The one door through which work starts. It asks admit() (the status of a refusal,
+// with nothing changed), ends the work that gives way to it (makeWay), takes what
+// the operation holds (a rebuild's drive rebuilding, a copyback's target held in
+// Copyback, the drives a reconstruction adds held online), records it in the
+// controller's "backgroundOps" and logs its start. sim::kStOk when it started.
+int start(sim::Json& system, sim::Json& controller, Op op, const Subject& subject, const Work& work);
+
+// How work ends: done (its time is up), stopped by a request, aborted or failed.
+enum class Ending { kDone, kStopped, kAborted, kFailed };
+
+// The one door through which work ends: the operation at `index` of the controller's
+// "backgroundOps" leaves the list, its end is logged and what it held is let go (a
+// stopped rebuild leaves its drive offline, a copyback's target that holds no row is
+// unconfigured good again, a reconstruction's added drives that joined nothing are
+// free). A done operation makes its change (the rebuilt drive online, the copy's
+// target in its source's row, the new layout, ...). The caller settles.
+void finish(sim::Json& system, sim::Json& controller, size_t index, Ending how);
+
+// The index in "backgroundOps" of the first operation of the row's kind on `target` (or
+// a copyback's source), or -1.
+long find(const sim::Json& controller, Op op, int target);
+
 // Ends the running operations that may no longer run as the state now is, each with
 // its event (failed when what it ran on lost its data, else aborted), undoing what it
 // held: a copyback's target is unconfigured good again, a failed rebuild's drive
 // offline, the drives a reconstruction held free. True when one ended.
 bool endDisallowed(sim::Json& system, sim::Json& controller);
 
-// Ends an operation already taken out of the list as endDisallowed does: its failed or
-// aborted event, then what it held is let go.
-void end(sim::Json& system, sim::Json& controller, const sim::Json& op, bool failed);
+// Whether the table lets a rebuild of the member start beside what runs now.
+bool rebuildAdmitted(sim::Json& controller, const sim::Json& drive);
+
+// Whether running work holds the drive outside any row: a reconstruction that adds it.
+bool holds(const sim::Json& controller, int deviceId);
 
 // The drive fails or leaves its slot: every operation on it ends with its failed
-// event, and a copyback's target it was the source of is unconfigured good again.
-// The drive's own state is the caller's to change.
+// event. The drive's own state is the caller's to change; the work that depended on
+// it (a copyback it fed, a reconstruction that adds it) fails at the settle after
+// that change, so the events come in the order they happen.
 void driveLost(sim::Json& system, sim::Json& controller, const sim::Json& drive);
 
 // A hot spare the array may use (dedicated to it first, then a global one, each a drive

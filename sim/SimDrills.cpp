@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/Roles.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_ldprops.h"
 #include "sim/dcmd_pdstate.h"
@@ -48,26 +49,6 @@ Json* driveIn(Json& c, const Slot& s, std::string& why) {
 
 uint32_t pdEvent(Json& system, Json& c, const Json& d, sim::Event event) {
     return sim::logEvent(system, c, event, sim::pdEventArg(d), {simpd::slotText(d)});
-}
-
-// The drive takes the new state and the change is logged.
-void changeState(Json& system, Json& c, Json& d, int to, int8_t cls) {
-    int from = d.value("state", 0);
-    d["state"] = to;
-    simpd::stateChangeEvent(system, c, d, from, to, cls);
-}
-
-// A drive that fails or leaves stops every operation that runs on it.
-void stopDriveOperations(Json& c, uint16_t id) {
-    Json& ops = listOf(c, "backgroundOps");
-    Json kept = Json::array();
-    for (Json& op : ops) {
-        std::string kind = op.value("kind", "");
-        bool onDrive = kind == "rebuild" || kind == "copyback" || kind == "clear" || kind == "erase";
-        if (onDrive && (op.value("target", -1) == id || op.value("source", -1) == id)) continue;
-        kept.push_back(std::move(op));
-    }
-    ops = std::move(kept);
 }
 
 // Takes the drive's hot-spare record out of the configuration (null when it has none).
@@ -178,7 +159,9 @@ void plugIn(Json& system, Json& c, Json drive) {
 
     // A drive that failed stays marked bad while the controller keeps the drives' fail history.
     if (failed && propertyOn(c, "maintainPdFailHistory", true)) {
-        changeState(system, c, d, simpd::kUnconfiguredBad, sim::kEvWarning);
+        simrole::Take bad(simrole::Role::kUnconfiguredBad);
+        bad.eventClass = sim::kEvWarning;
+        simrole::take(system, c, d, bad);
         return;
     }
     if (onDisk.is_object()) {
@@ -196,11 +179,15 @@ void plugIn(Json& system, Json& c, Json drive) {
         if (row < rows.size() && rows[row] == kMissing) {
             // Nothing was written while it was away: it takes its row back as it is.
             if (simcfg::dataCurrent(c, onDisk)) {
-                rows[row] = id;
-                changeState(system, c, d, simpd::kOnline, sim::kEvInfo);
+                simrole::take(system, c, d, simrole::Take(simrole::Role::kMember, home, row));
                 simpd::refreshVdStates(system, c);
                 return;
             }
+            // Its data is stale: it waits as the array's stale member until the array can
+            // rebuild it (simops::settle), keeping what it carries.
+            onDisk.erase("leftAt");
+            onDisk["current"] = false;
+            d["onDisk"] = std::move(onDisk);
             missing = Json{{"array", (*home)["ref"]}, {"row", row}};
         }
     }
@@ -210,17 +197,15 @@ void plugIn(Json& system, Json& c, Json drive) {
             Json& rows = listOf(a, "drives");
             size_t row = missing.value("row", kNone);
             if (row >= rows.size() || rows[row] != kMissing || !simpd::rebuildable(c, a)) break;
-            rows[row] = id;
-            changeState(system, c, d, simpd::kOffline, sim::kEvInfo);
-            simpd::startRebuild(system, c, d, system.value("clock", uint64_t(0)));
+            simpd::rebuildInto(system, c, d, a, row);
             simpd::refreshVdStates(system, c);
             return;
         }
     }
     if (spare.is_object() && propertyOn(c, "restoreHotSpareOnInsertion", false)) {
-        spare["deviceId"] = id;
-        listOf(c["config"], "spares").push_back(std::move(spare));
-        changeState(system, c, d, simpd::kHotSpare, sim::kEvInfo);
+        simrole::Take t(simrole::Role::kHotSpare);
+        t.spare = std::move(spare);
+        simrole::take(system, c, d, t);
         return;
     }
     for (Json& other : drives) simpd::startRevertCopyback(system, c, other);
@@ -277,12 +262,10 @@ void setGaugeCharged(Json& b, bool charged) {
     b["gasGaugeStatus"] = gauge | (charged ? 0x20u : 0x10u);
 }
 
-void stopLearnCycle(Json& c) {
-    Json& ops = listOf(c, "backgroundOps");
-    Json kept = Json::array();
-    for (Json& op : ops)
-        if (op.value("kind", "") != "learn") kept.push_back(std::move(op));
-    ops = std::move(kept);
+// A learn cut short by the pack ends through the door: failed by a dead pack, aborted by a new one.
+void stopLearnCycle(Json& system, Json& c, simops::Ending how) {
+    for (long at = simops::find(c, simops::Op::kLearn, 0); at >= 0; at = simops::find(c, simops::Op::kLearn, 0))
+        simops::finish(system, c, static_cast<size_t>(at), how);
 }
 
 }  // namespace
@@ -321,21 +304,24 @@ std::string failDrive(Json& system, Json& c, const Slot& s) {
             state != simpd::kCopyback)
             return failed;
         simops::driveLost(system, c, d);
-        stopDriveOperations(c, id);
-        changeState(system, c, d, simpd::kFailed, sim::kEvCritical);
+        simrole::Take t(simrole::Role::kMember, array);
+        t.state = simpd::kFailed;
+        t.eventClass = sim::kEvCritical;
+        simrole::take(system, c, d, t);
         simpd::replaceWithSpare(system, c, *array, d);
         simpd::refreshVdStates(system, c);
         return "";
     }
-    if (state == simpd::kHotSpare) {
-        takeSpare(c, id);
-    } else if (state == simpd::kUnconfiguredGood || state == simpd::kJbod || state == simpd::kCopyback) {
+    if (state == simpd::kUnconfiguredGood || state == simpd::kJbod || state == simpd::kCopyback ||
+        simops::holds(c, id)) {
         simops::driveLost(system, c, d);
-        stopDriveOperations(c, id);
-    } else {
+    } else if (state != simpd::kHotSpare) {
         return failed;
     }
-    changeState(system, c, d, simpd::kUnconfiguredBad, sim::kEvCritical);
+    // A failed drive holds no role: its spare's place and any configuration it carried go.
+    simrole::Take t(simrole::Role::kUnconfiguredBad);
+    t.eventClass = sim::kEvCritical;
+    simrole::take(system, c, d, t);
     return "";
 }
 
@@ -348,11 +334,13 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     const uint16_t id = static_cast<uint16_t>(d.value("deviceId", kMissing));
     const uint32_t leftAt = pdEvent(system, c, d, sim::Event::kPdRemoved);
     simops::driveLost(system, c, d);
-    stopDriveOperations(c, id);
     Json away = Json::object();
     if (Json* array = simpd::arrayOf(c, id)) {
         if (state == simpd::kOnline || state == simpd::kRebuild || state == simpd::kCopyback) {
-            changeState(system, c, d, simpd::kOffline, sim::kEvWarning);
+            simrole::Take t(simrole::Role::kMember, array);
+            t.state = simpd::kOffline;
+            t.eventClass = sim::kEvWarning;
+            simrole::take(system, c, d, t);
             simpd::replaceWithSpare(system, c, *array, d);
         }
         // No spare took its row: the row stays empty, the drive is missing and carries
@@ -446,6 +434,8 @@ std::string moveDrive(Json& system, Json& from, Json& to, const Slot& s) {
     drive["deviceId"] = id;
     if (const Json* e = s.enclosure != 0xFFFF ? sim::findEnclosure(to, s.enclosure) : nullptr)
         drive["enclosureIndex"] = e->value("index", 0);
+    // It lost its power on the way, as a pulled drive does.
+    simsec::powerUp(to, drive);
     plugIn(system, to, std::move(drive));
     return "";
 }
@@ -476,8 +466,8 @@ std::string failBattery(Json& system, Json& c) {
     (*b)["fwStatus"] = status;
     for (const char* key : {"chargePercent", "absoluteChargePercent", "remainingMah"}) (*b)[key] = 0;
     setGaugeCharged(*b, false);
-    stopLearnCycle(c);
     sim::logEvent(system, c, sim::Event::kBatteryFailed);
+    stopLearnCycle(system, c, simops::Ending::kFailed);
     simld::refreshCachePolicies(system, c);
     return "";
 }
@@ -506,7 +496,7 @@ std::string replaceBattery(Json& system, Json& c) {
              day.tm_mday % 100);
     p["manufactureDate"] = date;
     p["nextLearnTime"] = now + p.value("learnPeriodSec", uint64_t(28 * 86400));
-    stopLearnCycle(c);
+    stopLearnCycle(system, c, simops::Ending::kAborted);
     sim::logEvent(system, c, sim::Event::kBatteryReplaced);
     simld::refreshCachePolicies(system, c);
     return "";

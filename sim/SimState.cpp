@@ -1282,42 +1282,6 @@ namespace {
 // The moment an operation ends on the virtual clock.
 uint64_t endOf(const Json& op) { return op.value("startedAt", uint64_t(0)) + op.value("durationSec", uint64_t(0)); }
 
-// Ends an operation taken out of the controller's list, at the clock's present
-// moment: what its end changes, and the events that logs.
-void complete(Json& state, Json& ctrl, const Json& op) {
-    const std::string kind = op.value("kind", "");
-    const uint32_t target = op.value("target", 0u);
-    if (kind == "rebuild") {
-        simpd::finishRebuild(state, ctrl, op);
-    } else if (kind == "clear") {
-        if (Json* d = findDrive(ctrl, static_cast<uint16_t>(target)))
-            simpd::driveOperationEvent(state, ctrl, *d, Event::kClearComplete);
-    } else if (kind == "copyback") {
-        // Only a copyback whose source is still a member takes its row.
-        if (!simpd::finishCopyback(state, ctrl, op)) simops::end(state, ctrl, op, false);
-    } else if (kind == "cc" || kind == "bgi" || kind == "init") {
-        // A finished check or initialisation leaves the virtual drive consistent.
-        if (Json* v = findVirtualDrive(ctrl, static_cast<uint8_t>(target))) {
-            (*v)["consistent"] = true;
-            if (kind == "cc") simpr::checkCompleted(ctrl, static_cast<uint8_t>(target));
-            logEvent(state, ctrl,
-                     kind == "cc"    ? Event::kCcComplete
-                     : kind == "bgi" ? Event::kBgiComplete
-                                     : Event::kInitComplete,
-                     ldEventArg(static_cast<uint8_t>(target)), {std::to_string(target)});
-        }
-    } else if (kind == "erase" || kind == "vdErase") {
-        simsec::finishErase(state, ctrl, op);
-    } else if (kind == "reconstruct") {
-        simcfg::finishReconstruction(state, ctrl, op);
-    } else if (kind == "learn") {
-        logEvent(state, ctrl, Event::kRelearnComplete);
-        simld::refreshCachePolicies(state, ctrl);
-    }
-    // What the end changed settles: states, work that may no longer run, spares.
-    simops::settle(state, ctrl);
-}
-
 }  // namespace
 
 void advanceClock(Json& state, uint64_t seconds) {
@@ -1383,10 +1347,9 @@ void advanceClock(Json& state, uint64_t seconds) {
             simpr::makeScheduledChange(state, *endingCtrl, until);
             continue;
         }
-        Json& ops = (*endingCtrl)["backgroundOps"];
-        const Json op = ops[endingAt];
-        ops.erase(endingAt);
-        complete(state, *endingCtrl, op);
+        // The operation ends through the one door; what its end changed settles.
+        simops::finish(state, *endingCtrl, endingAt, simops::Ending::kDone);
+        simops::settle(state, *endingCtrl);
     }
     state["clock"] = until;
 }

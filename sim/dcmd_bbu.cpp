@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <string>
 
+#include "sim/Operations.h"
 #include "sim/SimCore.h"
 #include "sim/dcmd_ctrlinfo.h"
 #include "sim/dcmd_ldprops.h"
@@ -86,16 +87,10 @@ uint64_t learnEnd(const sim::Json& controller, uint64_t now) {
 }
 
 // Starts a learn cycle now: the operation, its event and the write caches it turns off.
-void beginLearn(sim::Json& system, sim::Json& c, const sim::Json& b, uint64_t now) {
-    sim::Json& ops = c["backgroundOps"];
-    if (!ops.is_array()) ops = sim::Json::array();
-    ops.push_back({{"kind", "learn"},
-                   {"target", 0},
-                   {"startedAt", now},
-                   {"durationSec", num<uint64_t>(b, "learnDurationSec", 4 * 3600)},
-                   {"paused", false}});
-    sim::logEvent(system, c, sim::Event::kRelearnStarted);
-    simld::refreshCachePolicies(system, c);
+void beginLearn(sim::Json& system, sim::Json& c, const sim::Json& b) {
+    simops::Work work;
+    work.seconds = num<uint64_t>(b, "learnDurationSec", 4 * 3600);
+    simops::start(system, c, simops::Op::kLearn, simops::Subject(), work);
 }
 
 // When the scheduled learn is due (its time and the learn delay), in `at`, and its
@@ -245,7 +240,7 @@ int setProperties(sim::Request& rq) {
 int startLearn(sim::Request& rq) {
     const int st = simbbu::learnRefusal(rq.controller(), rq.now());
     if (st != sim::kStOk) return st;
-    beginLearn(rq.system(), rq.controller(), *battery(rq), rq.now());
+    beginLearn(rq.system(), rq.controller(), *battery(rq));
     rq.markDirty();
     return sim::kStOk;
 }
@@ -342,7 +337,7 @@ void makeLearnChange(sim::Json& system, sim::Json& controller, uint64_t until) {
     const uint64_t now = system.value("clock", uint64_t(0));
     uint64_t after = now;  // the next learn is due after this moment
     if (learnAllowed(controller, now)) {
-        beginLearn(system, controller, b, now);
+        beginLearn(system, controller, b);
     } else if (const uint64_t end = learnEnd(controller, now)) {
         after = end - 1;  // due again once the running learn has ended
     } else {

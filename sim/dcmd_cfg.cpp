@@ -1,11 +1,13 @@
 // Configuration record (0x04010000) and foreign configurations (0x040601xx).
 #include "sim/dcmd_cfg.h"
+#include "sim/Roles.h"
 #include "sim/dcmd_ctrlinfo.h"
 #include "sim/dcmd_ldprops.h"
 #include "sim/dcmd_pdstate.h"
 #include "sim/dcmd_snapshot.h"
 #include "sim/events.h"
 #include "sim/pinned_cache.h"
+#include "sim/security.h"
 
 #include <algorithm>
 #include <cstring>
@@ -160,6 +162,7 @@ int mayTakeRow(sim::Json& controller, const sim::Json& array, const sim::Json& d
     // A free drive or a hot spare takes a row; an offline member takes its own back.
     if ((state != 0 && state != 2 && state != 16) || drive.value("foreign", false)) return sim::kStWrongState;
     if (const int work = driveAtWork(controller, drive); work != sim::kStOk) return work;
+    if (simsec::driveLocked(drive)) return simsec::kStDriveLocked;
     if (drive.value("coercedBlocks", uint64_t(0)) < arraySize(controller, array)) return sim::kStNoCapacity;
     // The row's virtual drives: secure or not, and the drives of every array they span.
     static const sim::Json none = sim::Json::object();
@@ -187,6 +190,15 @@ int mayTakeRow(sim::Json& controller, const sim::Json& array, const sim::Json& d
     for (const auto& a : arr(config, "arrays"))
         if (refs.count(a.value("ref", -1))) take(a);
     return mixAllowed(driveMix(controller), drives) ? sim::kStOk : sim::kStInvalidParameter;
+}
+
+bool secureArray(const sim::Json& controller, int ref) {
+    auto cfg = controller.find("config");
+    if (cfg == controller.end()) return false;
+    for (const auto& v : arr(*cfg, "virtualDrives"))
+        for (const auto& r : arr(v, "arrays"))
+            if (r == ref && v.value("encryption", 0) != 0) return true;
+    return false;
 }
 
 namespace {
@@ -392,12 +404,10 @@ std::vector<uint8_t> argBytes(const std::string& hex) {
 }  // namespace
 
 void leaveArray(sim::Json& system, sim::Json& c, sim::Json& drive) {
-    if (drive.value("state", 0) != simpd::kFailed) {
-        drive["state"] = simpd::kUnconfiguredGood;
-        return;
-    }
-    drive["state"] = simpd::kUnconfiguredBad;
-    simpd::stateChangeEvent(system, c, drive, simpd::kFailed, simpd::kUnconfiguredBad);
+    const bool failed = drive.value("state", 0) == simpd::kFailed;
+    simrole::Take t(failed ? simrole::Role::kUnconfiguredBad : simrole::Role::kUnconfiguredGood);
+    t.logChange = failed;
+    simrole::take(system, c, drive, t);
 }
 
 bool dataCurrent(const sim::Json& c, const sim::Json& onDisk) {
@@ -659,28 +669,30 @@ int readForeign(sim::Request& rq) {
 
 // The foreign configuration (judged) joins the configuration: a current member comes
 // online, a stale one offline (noted in `stale`), and a row without a member is missing.
+// Each member takes its row through the role door, its change logged.
 void importOne(sim::Request& rq, sim::Json fc, std::vector<uint16_t>& stale) {
     sim::Json& c = rq.controller();
+    std::vector<std::pair<uint16_t, Member>> members;
     for (auto& a : fc["arrays"])
         for (auto& id : a["drives"]) {
             const Member m = memberIn(c, id);
-            if (m == Member::kAbsent) {
-                id = 0xFFFF;
-                continue;
-            }
-            sim::Json& d = *sim::findDrive(c, id.get<uint16_t>());
-            d["state"] = m == Member::kCurrent ? 24 : 16;
-            d["foreign"] = false;
-            d.erase("onDisk");
-            if (m == Member::kStale) stale.push_back(id.get<uint16_t>());
+            if (m == Member::kAbsent) id = 0xFFFF;
+            else members.push_back({id.get<uint16_t>(), m});
         }
     sim::Json& cfg = simcfg::configOf(c);
-    for (const char* k : {"arrays", "virtualDrives", "spares"})
+    for (const char* k : {"arrays", "virtualDrives"})
         for (const auto& e : fc.value(k, sim::Json::array())) cfg[k].push_back(e);
+    for (const auto& [id, m] : members) {
+        simrole::Take t(simrole::Role::kMember, simpd::arrayOf(c, id));
+        t.state = m == Member::kCurrent ? simpd::kOnline : simpd::kOffline;
+        simrole::take(rq.system(), c, *sim::findDrive(c, id), t);
+        if (m == Member::kStale) stale.push_back(id);
+    }
     for (const auto& s : simcfg::arr(fc, "spares"))
         if (sim::Json* d = sim::findDrive(c, s.value("deviceId", 0xFFFF))) {
-            (*d)["state"] = 2;
-            (*d)["foreign"] = false;
+            simrole::Take t(simrole::Role::kHotSpare);
+            t.spare = s;
+            simrole::take(rq.system(), c, *d, t);
         }
 }
 
@@ -724,12 +736,13 @@ int importForeign(sim::Request& rq) {
     const int st = simcfg::checkAddition(rq.controller(), rq.controller().value("config", sim::Json::object()),
                                          merged(configs));
     if (st != sim::kStOk) return st;
-    std::vector<uint16_t> stale;
-    for (const auto& fc : configs) importOne(rq, fc, stale);
-    simld::refreshCachePolicies(rq.system(), rq.controller());
+    // The foreign configurations are the controller's now: their drives give up nothing more.
     if (index == 255) list = sim::Json::array();
     else list.erase(list.begin() + index);
     sim::logEvent(rq.system(), rq.controller(), sim::Event::kForeignImported);
+    std::vector<uint16_t> stale;
+    for (const auto& fc : configs) importOne(rq, fc, stale);
+    simld::refreshCachePolicies(rq.system(), rq.controller());
     // A stale member is rebuilt from the others, as a drive put back into its row is.
     sim::Json& c = rq.controller();
     const sim::Json props = c.value("properties", sim::Json::object());
@@ -737,8 +750,11 @@ int importForeign(sim::Request& rq) {
     if (automatic.is_boolean() ? automatic.get<bool>() : !automatic.is_number() || automatic.get<int>() != 0)
         for (uint16_t id : stale) {
             sim::Json* d = sim::findDrive(c, id);
-            const sim::Json* a = simpd::arrayOf(c, id);
-            if (d && a && simpd::rebuildable(c, *a)) simpd::startRebuild(rq.system(), c, *d, rq.now());
+            sim::Json* a = simpd::arrayOf(c, id);
+            if (!d || !a || !simpd::rebuildable(c, *a)) continue;
+            simrole::Take t(simrole::Role::kMember, a);
+            t.state = simpd::kRebuild;
+            simrole::take(rq.system(), c, *d, t);
         }
     rq.markDirty();
     return sim::kStOk;

@@ -137,14 +137,17 @@ bool mixAllowed(uint8_t mix, const std::vector<const sim::Json*>& drives);
 // cleared, kStWrongState while it is securely erased or prepared for removal; else kStOk.
 int driveAtWork(const sim::Json& controller, const sim::Json& drive);
 
-// Whether `drive` may take a row of `array` (a hot spare's rebuild, a missing row
-// replaced, a rebuild started by hand, a drive a reconstruction adds): kStOk, or the
-// firmware status of the refusal, in this order: kStWrongState unless the drive is
-// unconfigured good, a hot spare or offline (a member of the array, as its callers see to)
-// and not foreign; that of driveAtWork; sim::kStNoCapacity when it is smaller than the array's
+// Whether `drive` may take a row of `array` (asked by simrole::mayTake for every way into a
+// row): kStOk, or the firmware status of the refusal, in this order: kStWrongState unless
+// the drive is unconfigured good, a hot spare or offline (a member of the array, as its
+// callers see to) and not foreign; that of driveAtWork; simsec::kStDriveLocked for a locked
+// drive; sim::kStNoCapacity when it is smaller than the array's
 // per-drive size; sim::kStPlainDrive when a virtual drive on the array is secure and the drive
 // cannot encrypt; kStInvalidParameter when driveMix does not let it share the array's
 // virtual drives with their other drives (the members of every array they span).
 int mayTakeRow(sim::Json& controller, const sim::Json& array, const sim::Json& drive);
+
+// Whether a virtual drive on the array `ref` of the controller's configuration is secure.
+bool secureArray(const sim::Json& controller, int ref);
 
 }  // namespace simcfg

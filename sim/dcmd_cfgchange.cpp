@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "sim/Operations.h"
+#include "sim/Roles.h"
 #include "sim/SimCore.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_ctrlinfo.h"
@@ -237,6 +238,8 @@ int addConfig(sim::Request& rq) {
         sim::Json spare;
         const int shape = simcfg::spareRecord(id, rq.get8(at + 4), to, spare);
         if (shape != sim::kStOk) return shape;
+        if (const int why = simrole::mayTake(c, *d, simrole::Take(simrole::Role::kHotSpare)); why != sim::kStOk)
+            return why;
         added["spares"].push_back(std::move(spare));
     }
     const int st = simcfg::checkAddition(c, cfg, added);
@@ -246,14 +249,14 @@ int addConfig(sim::Request& rq) {
 
     // Apply.
     for (const auto& a : added["arrays"]) {
+        cfg["arrays"].push_back(a);
         for (const auto& id : a["drives"]) {
             if (id == kNoDrive) continue;
-            auto as = restored.find(id.get<uint16_t>());
-            (*sim::findDrive(c, id.get<uint16_t>()))["state"] = as == restored.end()
-                                                                    ? simpd::kOnline
-                                                                    : static_cast<int>(simpd::kOffline);
+            simrole::Take t(simrole::Role::kMember, &cfg["arrays"].back());
+            t.state = restored.count(id.get<uint16_t>()) ? simpd::kOffline : simpd::kOnline;
+            t.logChange = false;
+            simrole::take(rq.system(), c, *sim::findDrive(c, id.get<uint16_t>()), t);
         }
-        cfg["arrays"].push_back(a);
     }
     uint32_t nextSeq = c.value("nextVdSequence", 1u);
     for (auto& vd : added["virtualDrives"]) {
@@ -269,15 +272,17 @@ int addConfig(sim::Request& rq) {
     simld::refreshCachePolicies(rq.system(), c);
     for (const auto& s : added["spares"]) {
         sim::Json& d = *sim::findDrive(c, s["deviceId"].get<uint16_t>());
-        d["state"] = 2;
-        cfg["spares"].push_back(s);
         event(rq, sim::Event::kSpareCreated, sim::spareEventArg(d, s));
+        simrole::Take t(simrole::Role::kHotSpare);
+        t.spare = s;
+        t.logChange = false;
+        simrole::take(rq.system(), c, d, t);
     }
     for (const auto& r : restored) {
         sim::Json* d = sim::findDrive(c, r.first);
         const sim::Json* array = simpd::arrayOf(c, r.first);
         if (r.second == Restored::kRebuild && d && array && simpd::rebuildable(c, *array))
-            simpd::startRebuild(rq.system(), c, *d, rq.now());
+            simpd::startRebuild(rq.system(), c, *d);
     }
     rq.markDirty();
     return sim::kStOk;
@@ -302,8 +307,10 @@ int deleteLd(sim::Request& rq) {
         if (vds[i].value("targetId", -1) == target) index = i;
     if (index == vds.size()) return sim::kStNotExist;
     if (vds[index].value("sequence", 1) != seq) return sim::kStInvalidParameter;
-    const int running = simops::admit(c, simops::Op::kDeleteVd, simops::vdSubject(c, target));
+    const simops::Subject subject = simops::vdSubject(c, target);
+    const int running = simops::admit(c, simops::Op::kDeleteVd, subject);
     if (running != sim::kStOk) return running;
+    simops::makeWay(rq.system(), c, simops::Op::kDeleteVd, subject);
     vds.erase(vds.begin() + static_cast<long>(index));
     simcache::forget(c, target);
     // Arrays no virtual drive uses any more go; their drives are unconfigured again.
@@ -321,26 +328,9 @@ int deleteLd(sim::Request& rq) {
         for (const auto& id : simcfg::arr(a, "drives")) leaving.push_back(id.get<uint16_t>());
     }
     cfg["arrays"] = kept;
-    // Dedicated spares lose the arrays that went; one left with none returns to unconfigured good.
-    sim::Json spares = sim::Json::array();
-    for (auto& s : cfg["spares"]) {
-        sim::Json to = simcfg::arr(s, "dedicatedTo");
-        if (to.empty()) {
-            spares.push_back(s);
-            continue;
-        }
-        sim::Json left = sim::Json::array();
-        for (const auto& r : to)
-            if (!gone.count(r.get<uint16_t>())) left.push_back(r);
-        if (left.empty()) {
-            if (sim::Json* d = sim::findDrive(c, s.value("deviceId", 0xFFFF))) (*d)["state"] = 0;
-            continue;
-        }
-        s["dedicatedTo"] = left;
-        spares.push_back(s);
-    }
-    cfg["spares"] = spares;
     event(rq, sim::Event::kVdDeleted, sim::ldEventArg(target));
+    // Dedicated spares lose the arrays that went; one left with none returns to unconfigured good.
+    simrole::arraysGone(rq.system(), c, gone);
     for (uint16_t id : leaving)
         if (sim::Json* d = sim::findDrive(c, id)) simcfg::leaveArray(rq.system(), c, *d);
     rq.markDirty();
@@ -362,12 +352,16 @@ int makeHotSpare(sim::Request& rq) {
         return simctrl::kStUnsupported;
     sim::Json* d = sim::findDrive(c, id);
     if (!d || d->value("sequence", 1) != rq.get16(2)) return sim::kStNoDevice;
-    if (d->value("state", 0) != 0 || simcfg::isConfigured(cfg, id)) return sim::kStWrongState;
+    simrole::Take t;
+    t.role = simrole::Role::kHotSpare;
+    t.spare = std::move(spare);
+    t.logChange = false;
+    if (simcfg::isConfigured(cfg, id)) return sim::kStWrongState;
+    if (const int why = simrole::mayTake(c, *d, t); why != sim::kStOk) return why;
     for (uint16_t ref : to)
         if (!findArrayRef(cfg, ref)) return sim::kStNotExist;
-    (*d)["state"] = 2;
-    cfg["spares"].push_back(std::move(spare));
-    event(rq, sim::Event::kSpareCreated, sim::spareEventArg(*d, cfg["spares"].back()));
+    event(rq, sim::Event::kSpareCreated, sim::spareEventArg(*d, t.spare));
+    simrole::take(rq.system(), c, *d, t);
     rq.markDirty();
     return sim::kStOk;
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "sim/Operations.h"
+#include "sim/Roles.h"
 #include "sim/SimCore.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_ctrlinfo.h"
@@ -43,13 +44,24 @@ int clearConfig(sim::Request& rq) {
     for (const auto& v : simcfg::arr(config, "virtualDrives")) every.vds.insert(v.value("targetId", -1));
     const int running = simops::admit(c, simops::Op::kClearConfig, every);
     if (running != sim::kStOk) return running;
-    for (const auto& s : simcfg::arr(config, "spares"))
-        if (sim::Json* d = sim::findDrive(c, s.value("deviceId", 0xFFFF))) (*d)["state"] = 0;
+    // The work on the virtual drives ends first, each with its event.
+    simops::makeWay(rq.system(), c, simops::Op::kClearConfig, every);
     c["config"] = sim::Json{{"arrays", sim::Json::array()},
                             {"virtualDrives", sim::Json::array()},
                             {"spares", sim::Json::array()}};
     simcache::forgetAll(c);
     sim::logEvent(rq.system(), c, sim::Event::kConfigCleared);
+    for (const auto& s : simcfg::arr(config, "spares"))
+        if (sim::Json* d = sim::findDrive(c, s.value("deviceId", 0xFFFF))) {
+            const int from = d->value("state", 0);
+            (*d)["state"] = simpd::kUnconfiguredGood;
+            if (from != simpd::kUnconfiguredGood)
+                simpd::stateChangeEvent(rq.system(), c, *d, from, simpd::kUnconfiguredGood);
+        }
+    // Dedicated spares pulled from their slots lose their arrays too.
+    std::set<uint16_t> refs;
+    for (const auto& a : simcfg::arr(config, "arrays")) refs.insert(a.value("ref", uint16_t(0)));
+    simrole::arraysGone(rq.system(), c, refs);
     for (const auto& a : simcfg::arr(config, "arrays"))
         for (const auto& id : simcfg::arr(a, "drives"))
             if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) simcfg::leaveArray(rq.system(), c, *d);
@@ -96,8 +108,7 @@ int startReconstruction(sim::Request& rq) {
     if (count > 32 || mode > 2) return sim::kStWrongState;
     // Only an optimal virtual drive is reconstructed, and not beside the work the table names.
     const simops::Subject subject = simops::vdSubject(c, target);
-    const int admitted = simops::admit(c, simops::Op::kReconstruct, subject);
-    if (admitted != sim::kStOk) return admitted;
+    if (const int admitted = simops::admit(c, simops::Op::kReconstruct, subject)) return admitted;
     sim::Json& cfg = c["config"];
     std::vector<simcfg::Vd> vds = simcfg::virtualDrives(c, cfg);
     const simcfg::Vd* vd = nullptr;
@@ -119,11 +130,7 @@ int startReconstruction(sim::Request& rq) {
         if (std::find(named.begin(), named.end(), id) != named.end()) return sim::kStInvalidParameter;
         named.push_back(id);
     }
-    sim::Json op = {{"kind", "reconstruct"},
-                    {"target", target},
-                    {"startedAt", rq.now()},
-                    {"durationSec", c.value("reconstructSeconds", 3600)},
-                    {"paused", false}};
+    sim::Json op = sim::Json::object();
     if (expansion) {
         // Grows the virtual drive into the free space after it on its arrays, by `extra` percent.
         if (extra > 100 || (level != vd->level && !(level == 1 && vd->level == 17))) return sim::kStInvalidParameter;
@@ -159,7 +166,10 @@ int startReconstruction(sim::Request& rq) {
             for (uint16_t id : named) {
                 sim::Json* d = sim::findDrive(c, id);
                 if (d->value("state", 0) != 0 || simcfg::isConfigured(cfg, id)) return sim::kStWrongState;
-                if (const int why = simcfg::mayTakeRow(c, grown, *d); why != sim::kStOk) return why;
+                simrole::Take t;
+                t.role = simrole::Role::kMember;
+                t.array = &grown;
+                if (const int why = simrole::mayTake(c, *d, t); why != sim::kStOk) return why;
                 grown["drives"].push_back(id);
                 after.push_back(id);
             }
@@ -197,12 +207,21 @@ int startReconstruction(sim::Request& rq) {
         op["newLevel"] = newLevel;
     }
     for (uint16_t id : named)
-        if (mode == 1) (*sim::findDrive(c, id))["state"] = 24;
-    simops::makeWay(rq.system(), c, simops::Op::kReconstruct, subject);
-    if (!c.contains("backgroundOps") || !c["backgroundOps"].is_array()) c["backgroundOps"] = sim::Json::array();
-    c["backgroundOps"].push_back(op);
-    sim::logEvent(rq.system(), c, expansion ? sim::Event::kExpansionStarted : sim::Event::kReconStarted,
-                  sim::ldEventArg(target));
+        if (mode == 1) {
+            // Held online for the array it joins when the reconstruction completes.
+            simrole::Take t;
+            t.role = simrole::Role::kMember;
+            t.array = array;
+            t.logChange = false;
+            simrole::take(rq.system(), c, *sim::findDrive(c, id), t);
+        }
+    simops::Work work;
+    work.target = target;
+    work.seconds = c.value("reconstructSeconds", uint64_t(3600));
+    work.more = op;
+    if (expansion) work.started = sim::Event::kExpansionStarted;
+    const int started = simops::start(rq.system(), c, simops::Op::kReconstruct, subject, work);
+    if (started != sim::kStOk) return started;
     rq.markDirty();
     return sim::kStOk;
 }
@@ -314,12 +333,14 @@ void finishReconstruction(sim::Json& system, sim::Json& c, const sim::Json& op) 
         for (const auto& id : arr(op, "removeDrives")) gone.insert(id.get<uint16_t>());
         for (const auto& id : drives)
             if (!gone.count(id.get<uint16_t>())) kept.push_back(id);
+        // A drive that leaves is unconfigured good, or bad when it failed meanwhile.
         for (uint16_t id : gone)
             if (sim::Json* d = sim::findDrive(c, id)) {
                 const int from = d->value("state", 0);
-                (*d)["state"] = simpd::kUnconfiguredGood;
-                if (from != simpd::kUnconfiguredGood)
-                    simpd::stateChangeEvent(system, c, *d, from, simpd::kUnconfiguredGood);
+                const int to = from == simpd::kFailed || from == simpd::kUnconfiguredBad ? simpd::kUnconfiguredBad
+                                                                                         : simpd::kUnconfiguredGood;
+                (*d)["state"] = to;
+                if (from != to) simpd::stateChangeEvent(system, c, *d, from, to);
             }
         (*array)["drives"] = kept;
         (*vd)["raidLevel"] = op.value("newLevel", vd->value("raidLevel", 0));

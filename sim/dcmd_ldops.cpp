@@ -29,13 +29,6 @@ sim::Json& ops(sim::Json& c) {
 
 using simld::findOp;
 
-void startOp(sim::Request& rq, const char* kind, uint8_t target, uint64_t duration, bool full) {
-    sim::Json op = {
-        {"kind", kind}, {"target", target}, {"startedAt", rq.now()}, {"durationSec", duration}, {"paused", false}};
-    if (full) op["full"] = true;
-    ops(rq.controller()).push_back(op);
-}
-
 int startCc(sim::Request& rq) {
     int st = 0;
     if (!simld::byRef(rq, &st)) return st;
@@ -51,12 +44,7 @@ int stopCcBgi(sim::Request& rq) {
     sim::Json& c = rq.controller();
     long at = findOp(c, target, {"cc", "bgi"});
     if (at < 0) return sim::kStWrongState;
-    std::string kind = ops(c)[static_cast<size_t>(at)].value("kind", "");
-    ops(c).erase(ops(c).begin() + at);
-    // A stopped background initialisation does not start again by itself.
-    if (kind == "bgi")
-        if (sim::Json* vd = sim::findVirtualDrive(c, target)) (*vd)["bgiHeld"] = true;
-    simld::event(rq, target, kind == "cc" ? sim::Event::kCcAborted : sim::Event::kBgiAborted);
+    simops::finish(rq.system(), c, static_cast<size_t>(at), simops::Ending::kStopped);
     rq.markDirty();
     return sim::kStOk;
 }
@@ -69,15 +57,18 @@ int startInit(sim::Request& rq) {
     uint8_t full = rq.mboxByte(4);
     if (full > 1) return sim::kStInvalidParameter;
     sim::Json& c = rq.controller();
-    const simops::Subject subject = simops::vdSubject(c, target);
-    st = simops::admit(c, simops::Op::kInit, subject);
-    if (st != sim::kStOk) return st;
+    simops::Work work;
+    work.target = target;
+    work.seconds = full ? durationOf(c, "fullInit", 1200) : durationOf(c, "init", 60);
+    if (full) {
+        work.more["full"] = true;
+        work.started = sim::Event::kFullInitStarted;
+    }
     // Initialisation replaces a background initialisation; the data is not consistent until it ends.
-    simops::makeWay(rq.system(), c, simops::Op::kInit, subject);
+    st = simops::start(rq.system(), c, simops::Op::kInit, simops::vdSubject(c, target), work);
+    if (st != sim::kStOk) return st;
     (*vd)["consistent"] = false;
     (*vd)["bgiHeld"] = true;
-    startOp(rq, "init", target, full ? durationOf(c, "fullInit", 1200) : durationOf(c, "init", 60), full == 1);
-    simld::event(rq, target, full ? sim::Event::kFullInitStarted : sim::Event::kFastInitStarted);
     rq.markDirty();
     return sim::kStOk;
 }
@@ -89,8 +80,7 @@ int stopInit(sim::Request& rq) {
     sim::Json& c = rq.controller();
     long at = findOp(c, target, {"init"});
     if (at < 0) return sim::kStWrongState;
-    ops(c).erase(ops(c).begin() + at);
-    simld::event(rq, target, sim::Event::kInitAborted);
+    simops::finish(rq.system(), c, static_cast<size_t>(at), simops::Ending::kStopped);
     rq.markDirty();
     return sim::kStOk;
 }
@@ -133,19 +123,15 @@ long findOp(const sim::Json& controller, uint8_t target, std::initializer_list<c
 }
 
 bool startCheck(sim::Json& system, sim::Json& controller, uint8_t targetId, int* status) {
-    int st = sim::findVirtualDrive(controller, targetId)
-                 ? simops::admit(controller, simops::Op::kCheck, simops::vdSubject(controller, targetId))
-                 : sim::kStWrongState;
+    int st = sim::findVirtualDrive(controller, targetId) ? sim::kStOk : sim::kStWrongState;
+    if (st == sim::kStOk) {
+        simops::Work work;
+        work.target = targetId;
+        work.seconds = durationOf(controller, "cc", 1200);
+        st = simops::start(system, controller, simops::Op::kCheck, simops::vdSubject(controller, targetId), work);
+    }
     if (status) *status = st;
-    if (st != sim::kStOk) return false;
-    ops(controller)
-        .push_back({{"kind", "cc"},
-                    {"target", targetId},
-                    {"startedAt", system.value("clock", uint64_t(0))},
-                    {"durationSec", durationOf(controller, "cc", 1200)},
-                    {"paused", false}});
-    sim::logEvent(system, controller, sim::Event::kCcStarted, sim::ldEventArg(targetId), {std::to_string(targetId)});
-    return true;
+    return st == sim::kStOk;
 }
 
 }  // namespace simld

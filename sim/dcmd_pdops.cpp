@@ -8,10 +8,12 @@
 #include <utility>
 
 #include "sim/Operations.h"
+#include "sim/Roles.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_ctrlinfo.h"
 #include "sim/dcmd_pdstate.h"
 #include "sim/events.h"
+#include "sim/security.h"
 
 namespace {
 
@@ -56,20 +58,20 @@ int rebuild(sim::Request& rq) {
     uint16_t id = static_cast<uint16_t>(d->value("deviceId", 0xFFFF));
     if (rq.opcode() == 0x02040100) {
         if (!simctrl::supports(c, simctrl::Op::kForceRebuild)) return simctrl::kStUnsupported;
-        const sim::Json* array = simpd::arrayOf(c, id);
+        sim::Json* array = simpd::arrayOf(c, id);
         if (d->value("state", 0) != simpd::kOffline || !array || !simpd::rebuildable(c, *array))
             return sim::kStWrongState;
-        st = simcfg::mayTakeRow(c, *array, *d);
+        simrole::Take t(simrole::Role::kMember, array);
+        t.state = simpd::kRebuild;
+        st = simrole::mayTake(c, *d, t);
         if (st == sim::kStOk) st = simops::admit(c, simops::Op::kRebuild, simops::driveSubject(c, id));
         if (st != sim::kStOk) return st;
-        simpd::startRebuild(rq.system(), c, *d, rq.now());
+        simrole::take(rq.system(), c, *d, t);
         simpd::refreshVdStates(rq.system(), c);
     } else {
         size_t index = 0;
         if (d->value("state", 0) != simpd::kRebuild || !findOp(c, "rebuild", id, &index)) return sim::kStWrongState;
-        ops(c).erase(index);
-        (*d)["state"] = simpd::kOffline;
-        opEvent(rq, *d, sim::Event::kRebuildStopped);
+        simops::finish(rq.system(), c, index, simops::Ending::kStopped);
     }
     rq.markDirty();
     return sim::kStOk;
@@ -87,20 +89,23 @@ int clear(sim::Request& rq) {
     if (rq.opcode() == 0x02050100) {
         int state = d->value("state", 0);
         if (state != simpd::kUnconfiguredGood && state != simpd::kUnconfiguredBad) return sim::kStWrongState;
+        // A locked drive is freed by an instant secure erase alone.
+        if (simsec::driveLocked(*d)) return simsec::kStDriveLocked;
         simops::Subject subject;
         subject.drives.insert(id);
+        simops::Work work;
+        work.target = id;
+        work.seconds = c.value("clearSeconds", kDefaultClearSeconds);
         st = simops::admit(c, simops::Op::kClear, subject);
         if (st != sim::kStOk) return st;
-        ops(c).push_back(sim::Json{{"kind", "clear"},
-                                   {"target", id},
-                                   {"startedAt", rq.now()},
-                                   {"durationSec", c.value("clearSeconds", kDefaultClearSeconds)},
-                                   {"paused", false}});
-        opEvent(rq, *d, sim::Event::kClearStarted);
+        // The clear overwrites what the drive carried, and the drive works: it spins up first.
+        simrole::dropCarried(c, *d);
+        simrole::spinUp(rq.system(), c, *d);
+        st = simops::start(rq.system(), c, simops::Op::kClear, subject, work);
+        if (st != sim::kStOk) return st;
     } else {
         if (!op) return sim::kStWrongState;
-        ops(c).erase(index);
-        opEvent(rq, *d, sim::Event::kClearAborted);
+        simops::finish(rq.system(), c, index, simops::Ending::kStopped);
     }
     rq.markDirty();
     return sim::kStOk;
@@ -116,17 +121,8 @@ int copyback(sim::Request& rq) {
     uint16_t id = static_cast<uint16_t>(d->value("deviceId", 0xFFFF));
     size_t index = 0;
     if (rq.opcode() == 0x020B0200) {
-        sim::Json* op = findOp(c, "copyback", id, &index);
-        if (!op) return sim::kStWrongState;
-        const uint16_t target = static_cast<uint16_t>(op->value("target", 0xFFFF));
-        ops(c).erase(index);
-        opEvent(rq, *d, sim::Event::kCopybackStopped);
-        // Its target holds nothing of the array.
-        sim::Json* t = sim::findDrive(c, target);
-        if (t && t->value("state", 0) == simpd::kCopyback && !simpd::arrayOf(c, target)) {
-            (*t)["state"] = simpd::kUnconfiguredGood;
-            simpd::stateChangeEvent(rq.system(), c, *t, simpd::kCopyback, simpd::kUnconfiguredGood);
-        }
+        if (!findOp(c, "copyback", id, &index)) return sim::kStWrongState;
+        simops::finish(rq.system(), c, index, simops::Ending::kStopped);
         rq.markDirty();
         return sim::kStOk;
     }
@@ -134,14 +130,17 @@ int copyback(sim::Request& rq) {
     if (!source) return sim::kStNoDevice;
     if (source->value("sequence", 1) != static_cast<int>(rq.mbox[1] >> 16)) return 0x04;
     uint16_t sourceId = static_cast<uint16_t>(source->value("deviceId", 0xFFFF));
-    if (source->value("state", 0) != simpd::kOnline || !simpd::arrayOf(c, sourceId) ||
-        d->value("state", 0) != simpd::kUnconfiguredGood)
+    sim::Json* array = simpd::arrayOf(c, sourceId);
+    if (source->value("state", 0) != simpd::kOnline || !array || d->value("state", 0) != simpd::kUnconfiguredGood)
         return sim::kStWrongState;
-    simops::Subject subject = simops::driveSubject(c, sourceId);
-    subject.drives.insert(id);
-    st = simops::admit(c, simops::Op::kCopyback, subject);
+    // The destination takes the source's row when the copy completes: the row rule holds now.
+    simrole::Take t;
+    t.role = simrole::Role::kCopyTarget;
+    t.array = array;
+    st = simrole::mayTake(c, *d, t);
     if (st != sim::kStOk) return st;
-    simpd::startCopyback(rq.system(), c, *d, sourceId, rq.now());
+    st = simpd::startCopyback(rq.system(), c, *d, sourceId);
+    if (st != sim::kStOk) return st;
     rq.markDirty();
     return sim::kStOk;
 }
@@ -176,6 +175,10 @@ SIM_DCMD(0x020E0200, suspendOperation);
 
 namespace simpd {
 
+namespace {
+constexpr uint16_t kNoDrive = 0xFFFF;
+}
+
 bool finishCopyback(sim::Json& system, sim::Json& controller, const sim::Json& op) {
     uint16_t target = static_cast<uint16_t>(op.value("target", 0xFFFF));
     uint16_t source = static_cast<uint16_t>(op.value("source", 0xFFFF));
@@ -185,39 +188,38 @@ bool finishCopyback(sim::Json& system, sim::Json& controller, const sim::Json& o
     const int toState = to ? to->value("state", 0) : -1;
     if (!array || !from || !to || arrayOf(controller, target) || (toState != kCopyback && toState != kUnconfiguredGood))
         return false;
-    for (auto& m : (*array)["drives"])
-        if (m == source) m = target;
+    size_t row = 0;
+    while (row < (*array)["drives"].size() && (*array)["drives"][row] != source) ++row;
+    (*array)["drives"][row] = kNoDrive;
     driveOperationEvent(system, controller, *to, sim::Event::kCopybackComplete);
-    const int sourceState = from->value("state", 0);
     // A revertible spare goes back to being the spare it was.
-    sim::Json spare = op.value("spare", sim::Json());
-    const int sourceTo = spare.is_object() ? kHotSpare : kUnconfiguredGood;
+    const sim::Json spare = op.value("spare", sim::Json());
+    simrole::Take leaves;
     if (spare.is_object()) {
-        spare["deviceId"] = source;
-        controller["config"]["spares"].push_back(std::move(spare));
+        leaves.role = simrole::Role::kHotSpare;
+        leaves.spare = spare;
     }
-    (*from)["state"] = sourceTo;
-    stateChangeEvent(system, controller, *from, sourceState, sourceTo);
-    (*to)["state"] = kOnline;
-    stateChangeEvent(system, controller, *to, toState, kOnline);
+    simrole::take(system, controller, *from, leaves);
+    simrole::Take joins;
+    joins.role = simrole::Role::kMember;
+    joins.array = array;
+    joins.row = row;
+    simrole::take(system, controller, *to, joins);
     return true;
 }
 
-void startCopyback(sim::Json& system, sim::Json& controller, sim::Json& destination, uint16_t source, uint64_t now,
-                   const sim::Json& spare) {
-    sim::Json op = {{"kind", "copyback"},
-                    {"target", destination.value("deviceId", 0xFFFF)},
-                    {"source", source},
-                    {"startedAt", now},
-                    {"durationSec", controller.value("copybackSeconds", kDefaultRebuildSeconds)},
-                    {"paused", false}};
-    if (spare.is_object()) op["spare"] = spare;
-    ops(controller).push_back(std::move(op));
+int startCopyback(sim::Json& system, sim::Json& controller, sim::Json& destination, uint16_t source,
+                  const sim::Json& spare) {
+    const int id = destination.value("deviceId", 0xFFFF);
+    simops::Subject subject = simops::driveSubject(controller, source);
+    subject.drives.insert(id);
+    simops::Work work;
+    work.target = id;
+    work.seconds = controller.value("copybackSeconds", kDefaultRebuildSeconds);
+    work.more["source"] = source;
+    if (spare.is_object()) work.more["spare"] = spare;
     // The target is held for the copy: no one may take it meanwhile.
-    const int from = destination.value("state", 0);
-    destination["state"] = kCopyback;
-    stateChangeEvent(system, controller, destination, from, kCopyback);
-    driveOperationEvent(system, controller, destination, sim::Event::kCopybackStarted);
+    return simops::start(system, controller, simops::Op::kCopyback, subject, work);
 }
 
 void driveOperationEvent(sim::Json& system, sim::Json& controller, const sim::Json& drive, sim::Event event) {

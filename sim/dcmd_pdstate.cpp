@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sim/Operations.h"
+#include "sim/Roles.h"
 #include "sim/events.h"
 #include "sim/pinned_cache.h"
 #include "sim/dcmd_cfg.h"
@@ -94,6 +95,17 @@ int setPdState(sim::Request& rq) {
     uint16_t id = static_cast<uint16_t>(d->value("deviceId", kNoDrive));
     sim::Json* array = arrayOf(c, id);
     if (!stateChangeAllowed(from, to, array != nullptr)) return sim::kStWrongState;
+    // A member keeps its row (forced online or offline); another drive takes its new role.
+    simrole::Take t;
+    t.role = array                    ? simrole::Role::kMember
+             : to == kJbod            ? simrole::Role::kJbod
+             : to == kUnconfiguredBad ? simrole::Role::kUnconfiguredBad
+                                      : simrole::Role::kUnconfiguredGood;
+    t.state = to;
+    t.eventClass = to == kOffline ? sim::kEvWarning : sim::kEvInfo;
+    if (!array) {
+        if (const int why = simrole::mayTake(c, *d, t); why != sim::kStOk) return why;
+    }
     if (from == kJbod && to == kUnconfiguredGood && c.contains("jbodConversionsLeft")) {
         int left = c.value("jbodConversionsLeft", 0);
         if (left <= 0) return kStConversionLimit;
@@ -105,8 +117,7 @@ int setPdState(sim::Request& rq) {
             if (!(op.value("kind", "") == "rebuild" && op.value("target", -1) == id)) kept.push_back(op);
         c["backgroundOps"] = kept;
     }
-    (*d)["state"] = to;
-    stateChangeEvent(rq.system(), c, *d, from, to, to == kOffline ? sim::kEvWarning : sim::kEvInfo);
+    simrole::take(rq.system(), c, *d, t);
     if (to == kOffline) replaceWithSpare(rq.system(), c, *array, *d);
     refreshVdStates(rq.system(), c);
     rq.markDirty();
@@ -124,7 +135,9 @@ int markMissing(sim::Request& rq) {
     if (!array || (state != kOffline && state != kFailed)) return sim::kStWrongState;
     for (auto& m : (*array)["drives"])
         if (m == id) m = kNoDrive;
-    (*d)["state"] = kUnconfiguredBad;
+    simrole::Take t(simrole::Role::kUnconfiguredBad);
+    t.logChange = false;
+    simrole::take(rq.system(), rq.controller(), *d, t);
     pdEvent(rq, *d, sim::Event::kMarkedMissing);
     refreshVdStates(rq.system(), rq.controller());
     rq.markDirty();
@@ -144,10 +157,14 @@ int replaceMissing(sim::Request& rq) {
         if (a.value("ref", -1) != ref) continue;
         if (!a.contains("drives") || row >= a["drives"].size()) return sim::kStInvalidParameter;
         if (a["drives"][row] != kNoDrive) return sim::kStWrongState;
-        const int fits = simcfg::mayTakeRow(rq.controller(), a, *d);
+        simrole::Take t;
+        t.array = &a;
+        t.row = row;
+        t.state = kOffline;
+        t.role = simrole::Role::kMember;
+        t.awaitsRebuild = true;
+        const int fits = simrole::takeRole(rq.system(), rq.controller(), *d, t);
         if (fits != sim::kStOk) return fits;
-        a["drives"][row] = d->value("deviceId", kNoDrive);
-        (*d)["state"] = kOffline;
         pdEvent(rq, *d, sim::Event::kReplacedMissing);
         refreshVdStates(rq.system(), rq.controller());
         rq.markDirty();
@@ -194,8 +211,9 @@ int removeHotSpare(sim::Request& rq) {
         if (spares[k].value("deviceId", kNoDrive) != d->value("deviceId", kNoDrive)) continue;
         sim::logEvent(rq.system(), rq.controller(), sim::Event::kSpareRemoved, sim::spareEventArg(*d, spares[k]),
                       {slotText(*d)});
-        spares.erase(k);
-        (*d)["state"] = kUnconfiguredGood;
+        simrole::Take t;
+        t.logChange = false;
+        simrole::take(rq.system(), rq.controller(), *d, t);
         rq.markDirty();
         return sim::kStOk;
     }
@@ -236,12 +254,15 @@ bool rebuildable(const sim::Json& controller, const sim::Json& array) {
     if (cfg == controller.end() || !cfg->is_object()) return true;
     auto vds = cfg->find("virtualDrives");
     if (vds == cfg->end() || !vds->is_array()) return true;
+    // A virtual drive on the array that lost any span lost its data: nothing is rebuilt for it.
     for (const auto& v : *vds) {
-        if (!v.is_object()) continue;
-        auto arrays = v.find("arrays");
-        if (arrays == v.end() || !arrays->is_array()) continue;
-        for (const auto& r : *arrays)
-            if (r == ref && spanState(controller, array, v.value("raidLevel", 0)) == 0) return false;
+        const sim::Json& spans = simcfg::arr(v, "arrays");
+        bool on = false;
+        for (const auto& r : spans) on = on || r == ref;
+        if (!on) continue;
+        for (const auto& r : spans)
+            for (const auto& a : simcfg::arr(*cfg, "arrays"))
+                if (a.value("ref", -1) == r && spanState(controller, a, v.value("raidLevel", 0)) == 0) return false;
     }
     return true;
 }
@@ -262,19 +283,25 @@ void finishRebuild(sim::Json& system, sim::Json& controller, const sim::Json& op
     }
 }
 
-void startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive, uint64_t now) {
-    const int from = drive.value("state", 0);
-    drive["state"] = kRebuild;
-    if (from != kRebuild) stateChangeEvent(system, controller, drive, from, kRebuild);
-    if (!controller.contains("backgroundOps") || !controller["backgroundOps"].is_array())
-        controller["backgroundOps"] = sim::Json::array();
-    controller["backgroundOps"].push_back(
-        sim::Json{{"kind", "rebuild"},
-                  {"target", drive.value("deviceId", kNoDrive)},
-                  {"startedAt", now},
-                  {"durationSec", controller.value("rebuildSeconds", kDefaultRebuildSeconds)},
-                  {"paused", false}});
-    driveOperationEvent(system, controller, drive, sim::Event::kRebuildStarted);
+void rebuildInto(sim::Json& system, sim::Json& c, sim::Json& drive, sim::Json& array, size_t row) {
+    simrole::Take t(simrole::Role::kMember, &array, row);
+    t.state = kOffline;
+    simrole::take(system, c, drive, t);
+    t.row = simrole::kNoRow;
+    t.state = kRebuild;
+    simrole::take(system, c, drive, t);
+}
+
+int startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive) {
+    const int id = drive.value("deviceId", kNoDrive);
+    simops::Work work;
+    work.target = id;
+    work.seconds = controller.value("rebuildSeconds", kDefaultRebuildSeconds);
+    const int st = simops::start(system, controller, simops::Op::kRebuild, simops::driveSubject(controller, id), work);
+    // Refused by the work that runs, it waits in its row to start when the table lets it.
+    if (st == sim::kStOk) drive.erase("rebuildDue");
+    else drive["rebuildDue"] = true;
+    return st;
 }
 
 void startRevertCopyback(sim::Json& system, sim::Json& c, sim::Json& drive) {
@@ -294,7 +321,7 @@ void startRevertCopyback(sim::Json& system, sim::Json& c, sim::Json& drive) {
         s.drives.insert(dest);
         if (simops::admit(c, simops::Op::kCopyback, s) != sim::kStOk) return;
         drive.erase("revertTo");
-        startCopyback(system, c, d, id, system.value("clock", uint64_t(0)), to.value("spare", sim::Json()));
+        startCopyback(system, c, d, id, to.value("spare", sim::Json()));
         return;
     }
 }

@@ -3,6 +3,7 @@
 // replaced by a hot spare that starts rebuilding.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -68,22 +69,29 @@ sim::Json* arrayOf(sim::Json& controller, uint16_t deviceId);
 // spare could take the row.
 bool replaceWithSpare(sim::Json& system, sim::Json& controller, sim::Json& array, sim::Json& failed);
 
-// Whether the array's members may be rebuilt: as a span of each virtual drive on it, it
-// still holds what to rebuild from (spanState is not offline). A rebuild starts, runs and
-// completes only on such an array.
+// Whether the array's members may be rebuilt: no virtual drive on it lost its data (every
+// span of each, on this array or another, is not offline by spanState). A rebuild starts,
+// runs and completes, and a spare is taken, only on such an array.
 bool rebuildable(const sim::Json& controller, const sim::Json& array);
 
-// Starts a rebuild of the drive (state 20 and a background operation).
-void startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive, uint64_t now);
+// The drive takes the empty row `row` of the array offline, then starts rebuilding it
+// (each change through the role door, logged).
+void rebuildInto(sim::Json& system, sim::Json& controller, sim::Json& drive, sim::Json& array, size_t row);
+
+// Starts a rebuild of the drive (state 20 and a background operation) through
+// simops::start: sim::kStOk, or the table's status; refused, the drive waits in its
+// row ("rebuildDue") and simops::settle starts the rebuild once the table lets it.
+int startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive);
 
 // A rebuild the clock completed: the drive comes online when it still rebuilds a
 // rebuildable array (and a copyback its spare record asks for starts), it fails
 // (offline) when the array has nothing left to rebuild from, else it was aborted.
 void finishRebuild(sim::Json& system, sim::Json& controller, const sim::Json& op);
 
-// Starts a copyback of an online array member onto an unconfigured good drive.
-void startCopyback(sim::Json& system, sim::Json& controller, sim::Json& destination, uint16_t source, uint64_t now,
-                   const sim::Json& spare = sim::Json());
+// Starts a copyback of an online array member onto a drive, through simops::start:
+// sim::kStOk, or the table's status with nothing changed.
+int startCopyback(sim::Json& system, sim::Json& controller, sim::Json& destination, uint16_t source,
+                  const sim::Json& spare = sim::Json());
 
 // A drive that rebuilt the row of a failed member in place of a revertible spare
 // ("revertTo": its array, the member's enclosure and slot, and the spare's record) copies its

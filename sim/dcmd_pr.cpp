@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/Operations.h"
 #include "sim/dcmd_bbu.h"
 #include "sim/dcmd_ldops.h"
 #include "sim/pd_smart.h"
@@ -59,12 +60,21 @@ Json& ccState(Json& c) {
     return s;
 }
 
+// Whether the patrol read reads the drive: an online drive whose virtual drives the
+// table lets it read (optimal, no check or initialisation on them).
+bool readable(const Json& c, const Json& drive) {
+    if (drive.value("state", 0) != kOnline) return false;
+    Json& controller = const_cast<Json&>(c);
+    const int id = drive.value("deviceId", -1);
+    return simops::admit(controller, simops::Op::kPatrol, simops::driveSubject(controller, id)) == sim::kStOk;
+}
+
 unsigned onlineDrives(const Json& c) {
     unsigned n = 0;
     auto d = c.find("drives");
     if (d != c.end())
         for (const Json& drive : *d)
-            if (drive.value("state", 0) == kOnline) ++n;
+            if (readable(c, drive)) ++n;
     return n;
 }
 
@@ -503,7 +513,7 @@ bool patrolProgress(const Json& controller, uint16_t deviceId, uint64_t now, uin
     if (drives == controller.end() || !drives->is_array()) return false;
     unsigned index = 0;
     for (const Json& d : *drives) {
-        if (d.value("state", 0) != kOnline) continue;
+        if (!readable(controller, d)) continue;
         if (index++ != current) continue;
         if (d.value("deviceId", -1) != deviceId) return false;
         const uint64_t into = read - current * runSeconds;  // of the drive's share, in run seconds

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "sim/Operations.h"
+#include "sim/Roles.h"
 #include "sim/SimCore.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/events.h"
@@ -24,9 +25,8 @@ namespace {
 
 constexpr int kStSecureVdsPresent = 75;  // the key cannot go while secure virtual drives exist
 constexpr int kStKeyMismatch = 0x03;
-constexpr int kStDriveSecurity = 0x4E;  // the drive's security properties do not allow it
-constexpr int kStSecurityType = 0x4F;   // the virtual drive's security type is not supported
-constexpr int kControllerBased = 2;     // a virtual drive's encryption the controller would do itself
+constexpr int kStSecurityType = 0x4F;  // the virtual drive's security type is not supported
+constexpr int kControllerBased = 2;    // a virtual drive's encryption the controller would do itself
 
 enum : size_t { KEY_FIELD = 0, KEY_LEN = 36, PASS_FIELD = 36, PASS_LEN = 72, ID_FIELD = 108, ID_LEN = 256 };
 constexpr size_t kKeyTextBlock = 104;
@@ -239,11 +239,12 @@ std::vector<sim::Json*> vdDrives(sim::Json& c, const sim::Json& vd) {
 
 bool fdeCapable(const sim::Json& d) { return d.value("security", sim::Json::object()).value("fdeCapable", false); }
 
-bool locked(const sim::Json& d) { return d.value("security", sim::Json::object()).value("locked", false); }
+bool locked(const sim::Json& d) { return simsec::driveLocked(d); }
 
 // The drive keeps its data under the controller's key from now on.
-void secureDrive(sim::Json& d, const sim::Json& s) {
+void secureWith(sim::Json& d, const sim::Json& s) {
     sim::Json& ds = d["security"];
+    if (!ds.is_object()) ds = sim::Json::object();
     ds["fdeEnabled"] = true;
     ds["secured"] = true;
     ds["keyId"] = s.value("keyId", "");
@@ -256,13 +257,6 @@ sim::Json* runningOp(sim::Json& c, const char* kind, uint32_t target) {
     for (auto& op : ops)
         if (op.value("kind", "") == kind && op.value("target", 0xFFFFFFFFu) == target) return &op;
     return nullptr;
-}
-
-void removeOp(sim::Json& c, const char* kind, uint32_t target) {
-    sim::Json kept = sim::Json::array();
-    for (auto& op : c["backgroundOps"])
-        if (!(op.value("kind", "") == kind && op.value("target", 0xFFFFFFFFu) == target)) kept.push_back(op);
-    c["backgroundOps"] = kept;
 }
 
 int makeSecure(sim::Request& rq) {
@@ -278,7 +272,7 @@ int makeSecure(sim::Request& rq) {
         for (const auto& r : simcfg::arr(other, "arrays"))
             for (uint16_t ref : refs)
                 if (r.get<uint16_t>() == ref) other["encryption"] = 1;
-    for (sim::Json* d : vdDrives(c, *vd)) secureDrive(*d, s);
+    for (sim::Json* d : vdDrives(c, *vd)) secureWith(*d, s);
     sim::logEvent(rq.system(), c, sim::Event::kVdSecured, sim::ldEventArg(rq.mboxByte(0)));
     rq.markDirty();
     return sim::kStOk;
@@ -294,16 +288,13 @@ int startLdErase(sim::Request& rq) {
     uint8_t mode = rq.mboxByte(4);
     if (mode > 2) return sim::kStInvalidParameter;
     if (vd->value("encryption", 0) != 0 || runningOp(c, "vdErase", target)) return sim::kStWrongState;
-    c["backgroundOps"].push_back(sim::Json{{"kind", "vdErase"},
-                                           {"target", target},
-                                           {"startedAt", rq.now()},
-                                           {"durationSec", eraseSeconds(mode)},
-                                           {"paused", false},
-                                           {"mode", mode},
-                                           {"patternA", rq.mboxByte(5)},
-                                           {"patternB", rq.mboxByte(6)},
-                                           {"deleteVd", rq.mboxByte(7) != 0}});
-    sim::logEvent(rq.system(), c, sim::Event::kVdEraseStarted, sim::ldEventArg(target));
+    const sim::Json more = {{"mode", mode},
+                            {"patternA", rq.mboxByte(5)},
+                            {"patternB", rq.mboxByte(6)},
+                            {"deleteVd", rq.mboxByte(7) != 0}};
+    if (const int st = simops::start(rq.system(), c, simops::Op::kVdErase, simops::vdSubject(c, target),
+                                     simops::Work{target, eraseSeconds(mode), more, std::nullopt}))
+        return st;
     rq.markDirty();
     return sim::kStOk;
 }
@@ -311,9 +302,9 @@ int startLdErase(sim::Request& rq) {
 int stopLdErase(sim::Request& rq) {
     sim::Json& c = rq.controller();
     uint8_t target = rq.mboxByte(0);
-    if (!runningOp(c, "vdErase", target)) return sim::kStWrongState;
-    removeOp(c, "vdErase", target);
-    sim::logEvent(rq.system(), c, sim::Event::kVdEraseAborted, sim::ldEventArg(target));
+    const long at = simops::find(c, simops::Op::kVdErase, target);
+    if (at < 0) return sim::kStWrongState;
+    simops::finish(rq.system(), c, static_cast<size_t>(at), simops::Ending::kStopped);
     rq.markDirty();
     return sim::kStOk;
 }
@@ -345,15 +336,13 @@ int startPdErase(sim::Request& rq) {
         runningOp(c, "erase", id))
         return sim::kStWrongState;
     if (const int busy = simops::admit(c, simops::Op::kErase, simops::driveSubject(c, id))) return busy;
-    c["backgroundOps"].push_back(sim::Json{{"kind", "erase"},
-                                           {"target", id},
-                                           {"startedAt", rq.now()},
-                                           {"durationSec", eraseSeconds(mode)},
-                                           {"paused", false},
-                                           {"mode", mode},
-                                           {"patternA", rq.mboxByte(5)},
-                                           {"patternB", rq.mboxByte(6)}});
-    sim::logEvent(rq.system(), c, sim::Event::kPdEraseStarted, sim::pdEventArg(*d));
+    // The erase overwrites what the drive carried, and the drive works: it spins up first.
+    simrole::dropCarried(c, *d);
+    simrole::spinUp(rq.system(), c, *d);
+    const sim::Json more = {{"mode", mode}, {"patternA", rq.mboxByte(5)}, {"patternB", rq.mboxByte(6)}};
+    if (const int busy = simops::start(rq.system(), c, simops::Op::kErase, simops::driveSubject(c, id),
+                                       simops::Work{id, eraseSeconds(mode), more, std::nullopt}))
+        return busy;
     rq.markDirty();
     return sim::kStOk;
 }
@@ -364,21 +353,21 @@ int stopPdErase(sim::Request& rq) {
     sim::Json* d = driveOf(rq, &st);
     if (!d) return st;
     uint16_t id = rq.mboxU16(0);
-    if (!runningOp(c, "erase", id)) return sim::kStWrongState;
-    removeOp(c, "erase", id);
-    sim::logEvent(rq.system(), c, sim::Event::kPdEraseAborted, sim::pdEventArg(*d));
+    const long at = simops::find(c, simops::Op::kErase, id);
+    if (at < 0) return sim::kStWrongState;
+    simops::finish(rq.system(), c, static_cast<size_t>(at), simops::Ending::kStopped);
     rq.markDirty();
     return sim::kStOk;
 }
 
 // Erasing a self-encrypting drive drops its lock and its data with the key it held.
-void unlockDrive(sim::Json& d) {
+void unlockDrive(sim::Json& c, sim::Json& d) {
     sim::Json& s = d["security"];
     s["secured"] = false;
     s["locked"] = false;
     s["foreignKey"] = false;
     s["keyId"] = "";
-    d["foreign"] = false;
+    simrole::dropCarried(c, d);
 }
 
 int instantErase(sim::Request& rq) {
@@ -387,7 +376,7 @@ int instantErase(sim::Request& rq) {
     sim::Json* d = driveOf(rq, &st);
     if (!d) return st;
     if (!fdeCapable(*d) || d->value("state", 0) != 0) return sim::kStWrongState;
-    unlockDrive(*d);
+    unlockDrive(c, *d);
     sim::logEvent(rq.system(), c, sim::Event::kInstantErase, sim::pdEventArg(*d));
     rq.markDirty();
     return sim::kStOk;
@@ -400,7 +389,7 @@ int reprovision(sim::Request& rq) {
     if (!d) return st;
     const sim::Json s = d->value("security", sim::Json::object());
     if (!s.value("foreignKey", false) || !s.value("locked", false)) return sim::kStWrongState;
-    unlockDrive(*d);
+    unlockDrive(c, *d);
     sim::logEvent(rq.system(), c, sim::Event::kReprovisioned, sim::pdEventArg(*d));
     rq.markDirty();
     return sim::kStOk;
@@ -409,6 +398,13 @@ int reprovision(sim::Request& rq) {
 }  // namespace
 
 namespace simsec {
+
+bool driveLocked(const sim::Json& d) {
+    auto s = d.find("security");
+    return s != d.end() && s->is_object() && s->value("locked", false);
+}
+
+void secureDrive(const sim::Json& c, sim::Json& drive) { secureWith(drive, c.value("security", sim::Json::object())); }
 
 bool secretByte(uint32_t opcode, size_t offset) {
     switch (opcode) {
@@ -440,7 +436,8 @@ int secureNewVds(sim::Json& c, const sim::Json& added) {
     };
     for (const auto& a : simcfg::arr(added, "arrays"))
         for (const auto& id : simcfg::arr(a, "drives"))
-            if (const sim::Json* d = sim::findDrive(c, id.get<uint16_t>()); d && locked(*d)) return kStDriveSecurity;
+            if (const sim::Json* d = sim::findDrive(c, id.get<uint16_t>()); d && locked(*d))
+                return simsec::kStDriveLocked;
     const sim::Json& s = security(c);
     for (const auto& vd : simcfg::arr(added, "virtualDrives")) {
         const int type = vd.value("encryption", 0);
@@ -456,7 +453,7 @@ int secureNewVds(sim::Json& c, const sim::Json& added) {
         if (vd.value("encryption", 0) == 0) continue;
         for (const auto& ref : simcfg::arr(vd, "arrays"))
             for (const auto& id : rowsOf(ref.get<uint16_t>()))
-                if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) secureDrive(*d, s);
+                if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) secureWith(*d, s);
     }
     return sim::kStOk;
 }
@@ -480,10 +477,8 @@ void powerUp(const sim::Json& c, sim::Json& drive) {
 void finishErase(sim::Json& system, sim::Json& c, const sim::Json& op) {
     uint32_t target = op.value("target", 0u);
     if (op.value("kind", "") == "erase") {
-        if (sim::Json* d = sim::findDrive(c, static_cast<uint16_t>(target))) {
-            (*d)["foreign"] = false;
+        if (sim::Json* d = sim::findDrive(c, static_cast<uint16_t>(target)))
             sim::logEvent(system, c, sim::Event::kPdEraseComplete, sim::pdEventArg(*d));
-        }
         return;
     }
     sim::logEvent(system, c, sim::Event::kVdEraseComplete, sim::ldEventArg(static_cast<uint8_t>(target)));

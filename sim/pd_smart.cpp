@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "sim/dcmd_cfg.h"
 #include "sim/dcmd_ctrlinfo.h"
 #include "sim/dcmd_pdstate.h"
 
@@ -73,11 +74,13 @@ bool alertAt(const Json& d, uint64_t& at) {
 }
 
 // The index in the spares of the hot spare the member's copyback may go to: dedicated to
-// its array first, then a global one; it must be a hot spare with nothing running on it,
-// of the member's media and at least its size. -1 when there is none.
-long spareFor(const Json& c, const Json& source, int arrayRef) {
+// its array first, then a global one; it must be a hot spare with nothing running on it that
+// the row rule lets take the member's row. -1 when there is none.
+long spareFor(const Json& c, int arrayRef) {
     const Json& spares = listIn(configOf(c), "spares");
-    const uint64_t size = source.value("coercedBlocks", uint64_t(0));
+    const Json* array = nullptr;
+    for (const Json& a : listIn(configOf(c), "arrays"))
+        if (a.value("ref", -1) == arrayRef) array = &a;
     for (int pass = 0; pass < 2; ++pass)
         for (size_t k = 0; k < spares.size(); ++k) {
             const Json& to = listIn(spares[k], "dedicatedTo");
@@ -86,12 +89,21 @@ long spareFor(const Json& c, const Json& source, int arrayRef) {
             if (pass == 0 ? !dedicated : !to.empty()) continue;
             const int id = spares[k].value("deviceId", -1);
             const Json* d = driveById(c, id);
-            if (!d || d->value("state", 0) != simpd::kHotSpare || busy(c, id) || isSsd(*d) != isSsd(source) ||
-                d->value("coercedBlocks", uint64_t(0)) < size)
+            // The spare takes the member's row when the copy completes: the row rule holds now.
+            if (!d || d->value("state", 0) != simpd::kHotSpare || busy(c, id) || !array ||
+                simcfg::mayTakeRow(const_cast<Json&>(c), *array, *d) != sim::kStOk)
                 continue;
             return static_cast<long>(k);
         }
     return -1;
+}
+
+// Whether the table lets a copyback of the member onto the spare start beside what runs.
+bool admitted(const Json& c, int member, int spare) {
+    Json& controller = const_cast<Json&>(c);
+    simops::Subject s = simops::driveSubject(controller, member);
+    s.drives.insert(spare);
+    return simops::admit(controller, simops::Op::kCopyback, s) == sim::kStOk;
 }
 
 // The controller properties' copyback bits (byte 32): 0 copyback disabled, 1 copyback on
@@ -114,8 +126,9 @@ bool firstDue(const Json& c, uint64_t& at, size_t& drive, long& spare) {
         const int id = d.value("deviceId", -1);
         const int ref = arrayRefOf(c, id);
         if (d.value("state", 0) != simpd::kOnline || ref < 0 || busy(c, id) || !smartCopybackOn(c, d)) continue;
-        const long k = spareFor(c, d, ref);
-        if (k < 0) continue;
+        const long k = spareFor(c, ref);
+        if (k < 0 || !admitted(c, id, listIn(configOf(c), "spares")[static_cast<size_t>(k)].value("deviceId", -1)))
+            continue;
         found = true;
         at = due;
         drive = i;
@@ -129,9 +142,8 @@ bool firstDue(const Json& c, uint64_t& at, size_t& drive, long& spare) {
 namespace simsmart {
 
 void alert(Json& system, Json& controller, Json& drive) {
-    if (drive.value("state", 0) != simpd::kOnline || arrayRefOf(controller, drive.value("deviceId", -1)) < 0 ||
-        !smartCopybackOn(controller, drive))
-        return;
+    // The alert stands: the copyback starts at the first poll that finds the member
+    // online, SMART copyback on, a spare and the table willing.
     uint8_t props[64];
     simctrl::encodeProperties(controller.value("properties", Json::object()), props);
     const uint64_t poll = props[2] | props[3] << 8;
@@ -153,11 +165,15 @@ void startCopyback(Json& system, Json& controller) {
     Json& spares = controller["config"]["spares"];
     Json* spare = sim::findDrive(controller,
                                  static_cast<uint16_t>(spares[static_cast<size_t>(k)].value("deviceId", kNoDrive)));
+    const Json record = spares[static_cast<size_t>(k)];
     spares.erase(static_cast<size_t>(k));
-    source.erase("smartCopybackAt");
     // The spare is the copyback's destination now, held in state Copyback, no spare any more.
-    simpd::startCopyback(system, controller, *spare, static_cast<uint16_t>(source.value("deviceId", kNoDrive)),
-                         system.value("clock", uint64_t(0)));
+    if (simpd::startCopyback(system, controller, *spare, static_cast<uint16_t>(source.value("deviceId", kNoDrive))) ==
+        sim::kStOk) {
+        source.erase("smartCopybackAt");
+        return;
+    }
+    spares.insert(spares.begin() + k, record);
 }
 
 }  // namespace simsmart

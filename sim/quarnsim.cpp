@@ -691,7 +691,12 @@ int cmdEvent(const Args& a, sim::StateLock& lock) {
 
 // ---- drills ----
 
-int cmdDrive(const Args& a, sim::StateLock& lock) {
+// A drill changes the system: once its words are checked it loads the state, then
+// names the controllers it changed, which the runner settles (sim/Operations.h)
+// before it saves the state.
+typedef std::vector<Json*> Changed;
+
+int cmdDrive(const Args& a, sim::StateLock& lock, Json& state, Changed& changed) {
     typedef std::string (*Drill)(Json&, Json&, const simdrill::Slot&);
     static const std::map<std::string, Drill> drills = {
         {"fail", simdrill::failDrive},       {"remove", simdrill::removeDrive},     {"insert", simdrill::insertDrive},
@@ -709,7 +714,6 @@ int cmdDrive(const Args& a, sim::StateLock& lock) {
         return usageError(std::string("drive: --to ") + a.get("to") + ": not a controller number");
     simdrill::Slot slot;
     if (!simdrill::parseSlot(w[1], slot)) return usageError("drive: " + w[1] + ": not ENCL:SLOT");
-    Json state;
     if (!load(lock, state)) return kExitUsage;
     int rc = 0;
     Json* c = controllerAt(state, a, rc);
@@ -722,41 +726,53 @@ int cmdDrive(const Args& a, sim::StateLock& lock) {
     }
     std::string why = move ? simdrill::moveDrive(state, *c, *other, slot) : drill->second(state, *c, slot);
     if (!why.empty()) return refused(why);
-    simops::settle(state, *c);
-    if (other) simops::settle(state, *other);
-    return save(state, lock);
+    changed = {c};
+    if (other) changed.push_back(other);
+    return 0;
 }
 
-int cmdBattery(const Args& a, sim::StateLock& lock) {
+int cmdBattery(const Args& a, sim::StateLock& lock, Json& state, Changed& changed) {
     const std::vector<std::string>& w = a.operands;
     if (w.size() != 1 || (w[0] != "fail" && w[0] != "replace")) return usageError("battery: fail or replace");
-    Json state;
     if (!load(lock, state)) return kExitUsage;
     int rc = 0;
     Json* c = controllerAt(state, a, rc);
     if (!c) return rc;
     std::string why = w[0] == "fail" ? simdrill::failBattery(state, *c) : simdrill::replaceBattery(state, *c);
     if (!why.empty()) return refused(why);
-    return save(state, lock);
+    changed = {c};
+    return 0;
 }
 
+// A command either runs on the state file itself (run), or is a drill that changes
+// the system (change): the runner loads the state, settles what the drill changed
+// and saves it, so that no drill forgets to.
 struct Command {
     const char* name;
     int (*run)(const Args&, sim::StateLock&);
     const char* options[7];  // each takes a value; null after the last
     bool inOrder;            // options only before the operands
+    int (*change)(const Args&, sim::StateLock&, Json&, Changed&);
 };
 
 const Command kCommandTable[] = {
-    {"init", cmdInit, {"controllers", "enclosures", "drives", "direct", "kinds", "size", nullptr}, false},
-    {"fault", cmdFault, {"controller", nullptr}, false},
-    {"clock", cmdClock, {"speed", nullptr}, false},
-    {"set", cmdSet, {nullptr}, true},
-    {"show", cmdShow, {nullptr}, true},
-    {"event", cmdEvent, {"locale", "type", "args", "controller", nullptr}, false},
-    {"drive", cmdDrive, {"controller", "to", nullptr}, false},
-    {"battery", cmdBattery, {"controller", nullptr}, false},
+    {"init", cmdInit, {"controllers", "enclosures", "drives", "direct", "kinds", "size", nullptr}, false, nullptr},
+    {"fault", cmdFault, {"controller", nullptr}, false, nullptr},
+    {"clock", cmdClock, {"speed", nullptr}, false, nullptr},
+    {"set", cmdSet, {nullptr}, true, nullptr},
+    {"show", cmdShow, {nullptr}, true, nullptr},
+    {"event", cmdEvent, {"locale", "type", "args", "controller", nullptr}, false, nullptr},
+    {"drive", nullptr, {"controller", "to", nullptr}, false, cmdDrive},
+    {"battery", nullptr, {"controller", nullptr}, false, cmdBattery},
 };
+
+int runChange(const Command& cmd, const Args& a, sim::StateLock& lock) {
+    Json state;
+    Changed changed;
+    if (const int rc = cmd.change(a, lock, state, changed)) return rc;
+    for (Json* c : changed) simops::settle(state, *c);
+    return save(state, lock);
+}
 
 int run(int argc, char** argv) {
     static const option global[] = {{"help", no_argument, nullptr, 'h'},
@@ -782,7 +798,7 @@ int run(int argc, char** argv) {
         if (a.help) return help();
         sim::StateLock lock(sim::statePath());
         try {
-            return cmd.run(a, lock);
+            return cmd.change ? runChange(cmd, a, lock) : cmd.run(a, lock);
         } catch (const std::exception& e) {
             // A state edited into a shape the simulator does not know.
             fprintf(stderr, "quarnsim: %s holds a value of the wrong kind: %s\n", lock.path().c_str(), e.what());

@@ -228,12 +228,15 @@ TEST_F(Adapter, IdleDrivesSpinDownOnTheClock) {
     EXPECT_EQ(s[6], "Unconfigured(good), Spun down");
     EXPECT_EQ(s[3], "Unconfigured(good), Spun down");  // an hour after its clear
 
-    // The spun-down spare rebuilds a failed member: it spins up.
+    // The spun-down spare rebuilds a failed member: it spins up first, logged before its rebuild starts.
     sim({"drive", "fail", "252:0"});
     EXPECT_EQ(show("/controllers/0/drives/2/state"), 20);
-    clock(1);
     EXPECT_EQ(show("/controllers/0/drives/2/spunUp"), true);
-    EXPECT_EQ(newestEvent(), "Time: Mon Jan  5 13:00:00 2026\nEvent Description: Drive spun up\n");
+    const Json log = show("/controllers/0/events/log");
+    std::vector<std::string> last;
+    for (size_t i = log.size() - 3; i < log.size(); ++i) last.push_back(log[i].value("description", ""));
+    EXPECT_EQ(last, (std::vector<std::string>{"Drive spun up", "State change on PD 252:2 from HOT_SPARE to REBUILD",
+                                              "Rebuild started on PD 252:2"}));
 }
 
 // A drive is idle from the moment it last came free: time spent in use does not count.

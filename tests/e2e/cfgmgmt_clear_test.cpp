@@ -34,8 +34,11 @@ TEST_F(CfgClear, ClearsEveryVirtualDriveArrayAndSpareAndFreesTheDrives) {
     EXPECT_EQ(driveStates(), std::vector<int>(8, 0));
     RunResult info = tarnix({"-LDInfo", "-LAll", "-a0"});
     EXPECT_NE(info.out.find("Adapter 0: No Virtual Drive Configured."), std::string::npos) << info.out;
+    // The spare's change follows the clear, logged.
     Json log = show("/controllers/0/events/log");
-    EXPECT_EQ(log.back().value("description", ""), "Configuration cleared");
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2].value("description", ""), "Configuration cleared");
+    EXPECT_EQ(log.back().value("description", ""), "State change on PD 252:7 from HOT_SPARE to UNCONFIGURED_GOOD");
 }
 
 TEST_F(CfgClear, CachedDataRefusesThePlainClearAndForceClearsAnyway) {

@@ -30,49 +30,14 @@ class Keep : public drills::DrillSystem {
 protected:
     void SetUp() override { init(1); }
     void init(int controllers) { ASSERT_EQ(initSasDisks(dir_, 6, controllers).code, 0); }
-    // Steps: quarnsim's arguments, or the tool's (they start with '-').
-    void run(const std::vector<Args>& steps) {
-        for (const Args& s : steps) {
-            if (s[0][0] == '-') {
-                tarnix(s);
-            } else {
-                quarnsim(s);
-            }
-        }
-    }
-    static std::string field(const std::string& out, const std::string& key) {
-        size_t at = out.find(key);
-        return at == std::string::npos ? "" : out.substr(at + key.size(), out.find('\n', at) - at - key.size());
-    }
     std::string ldState(int a = 0) {
         return field(tarnix({"-LDInfo", "-L0", "-a" + std::to_string(a)}).out, "State               : ");
-    }
-    std::string pdState(const std::string& slot, int a = 0) {
-        return field(tarnix({"-PDInfo", "-PhysDrv[" + slot + "]", "-a" + std::to_string(a)}).out, "Firmware state: ");
     }
     std::string foreignState(const std::string& slot, int a = 0) {
         return field(tarnix({"-PDInfo", "-PhysDrv[" + slot + "]", "-a" + std::to_string(a)}).out, "Foreign State: ");
     }
     std::string previewState(int a = 0) {
         return field(tarnix({"-CfgForeign", "-Preview", "-a" + std::to_string(a)}).out, "State               : ");
-    }
-    std::string scan(int a = 0) {
-        const std::string out = tarnix({"-CfgForeign", "-Scan", "-a" + std::to_string(a)}).out;
-        const size_t at = out.find("There");
-        return at == std::string::npos ? out : out.substr(at, out.find('\n', at) - at);
-    }
-    // The event descriptions of the log, in order.
-    std::vector<std::string> events(int a = 0) {
-        std::vector<std::string> out;
-        for (const Json& e : show("/controllers/" + std::to_string(a) + "/events/log"))
-            out.push_back(e.value("description", ""));
-        return out;
-    }
-    // The descriptions logged after the last one that reads `from`.
-    std::vector<std::string> eventsAfter(const std::string& from, int a = 0) {
-        std::vector<std::string> all = events(a);
-        auto at = std::find(all.rbegin(), all.rend(), from);
-        return std::vector<std::string>(at.base(), all.end());
     }
 };
 
@@ -110,7 +75,8 @@ TEST_F(Keep, AReseatedMemberTakesItsRowBackAsItsDataAllows) {
          "[8, 9]",
          {"Inserted: PD 252:0", "State change on PD 252:0 from UNCONFIGURED_GOOD to OFFLINE",
           "State change on PD 252:0 from OFFLINE to REBUILD", "Rebuild started on PD 252:0"}},
-        // The first one out missed the writes the other took: nothing can rebuild it yet.
+        // The first one out missed the writes the other took: nothing can rebuild it yet, so
+        // it waits as the array's stale member and is rebuilt once the other is back.
         {"a RAID 1 pulled whole, the first one out put back first",
          "-r1[252:0,252:1]",
          {{"drive", "remove", "252:0"},
@@ -118,10 +84,11 @@ TEST_F(Keep, AReseatedMemberTakesItsRowBackAsItsDataAllows) {
           {"drive", "insert", "252:0"},
           {"drive", "insert", "252:1"}},
          "Degraded",
-         {{"252:1", kOnline}, {"252:0", kUg}},
-         "[65535, 9]",
+         {{"252:1", kOnline}, {"252:0", "Rebuild"}},
+         "[8, 9]",
          {"Inserted: PD 252:1", "State change on PD 252:1 from UNCONFIGURED_GOOD to ONLINE",
-          "State change on VD 0 to DEGRADED"}},
+          "State change on VD 0 to DEGRADED", "State change on PD 252:0 from UNCONFIGURED_GOOD to OFFLINE",
+          "State change on PD 252:0 from OFFLINE to REBUILD", "Rebuild started on PD 252:0"}},
         // Forced online, the virtual drive took writes while 252:1 was away.
         {"a member away while its virtual drive came back into use",
          "-r5[252:0,252:1,252:2]",
@@ -491,6 +458,8 @@ TEST_F(Keep, DrivesMovedToAnotherControllerAreForeignThere) {
                                         "State change on VD 0 to OFFLINE"}));
     EXPECT_EQ(eventsAfter("Inserted: PD 252:1", 1),
               (std::vector<std::string>{"Foreign configuration imported",
+                                        "State change on PD 252:0 from UNCONFIGURED_GOOD to OFFLINE",
+                                        "State change on PD 252:1 from UNCONFIGURED_GOOD to ONLINE",
                                         "State change on PD 252:0 from OFFLINE to REBUILD",
                                         "Rebuild started on PD 252:0"}));
     quarnsim({"clock", "+3600"});

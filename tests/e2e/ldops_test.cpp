@@ -76,7 +76,7 @@ TEST_F(LdOps, ConsistencyCheckRefusals) {
     EXPECT_TRUE(requests("0x03050100").empty());
     make({"-LDInit", "-Start", "-Full", "-L0", "-a0"});
     expect({"-LDCC", "-Start", "-Force", "-L0", "-a0"},
-           "Start Check Consistency on Virtual Drive 0 (target id: 0) Failed.\n", 0x32);
+           "Start Check Consistency on Virtual Drive 0 (target id: 0) Failed.\n", 0x18);
     expect({"-LDCC", "-ShowProg", "-L5", "-a0"}, "Adapter 0: Virtual Drive 5 Does not Exist.\n", 1);
     expect({"-LDCC", "-ProgDsply", "-L0", "-a0"}, "", 0);
 }
@@ -96,7 +96,7 @@ TEST_F(LdOps, InitialisationFastAndFull) {
            "Initialization on VD #0 (target id #0) Complete 74% in 15 Minutes.\n", 0);
     // One initialisation at a time: the controller refuses a second start.
     expect({"-LDInit", "-Start", "-L0", "-a0"}, "Start Initialization on Virtual Drive 0 (target id: 0) Failed.\n",
-           0x32);
+           0x18);
     // Suspension is for checks and background initialisations: nothing is printed.
     expect({"-LDInit", "-Suspend", "-L0", "-a0"}, "", 0);
     EXPECT_TRUE(requests("0x03120200").empty());

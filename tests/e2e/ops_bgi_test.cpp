@@ -75,7 +75,7 @@ TEST_F(Bgi, SuspendResumeAbortAndWhatMayRunBeside) {
     EXPECT_EQ(progress(), "LD-BGI is in Suspend Stage\n\nExit Code: 0x00\n");
     steps({{{"-LDBI", "-Resume", "-L0", "-a0"}}});
     EXPECT_EQ(progress(), done(33, 10));
-    steps({{{"-LDCC", "-Start", "-force", "-L0", "-a0"}, 0x32}});
+    steps({{{"-LDCC", "-Start", "-force", "-L0", "-a0"}, 0x18}});
     EXPECT_EQ(eventsOf({{{"-LDBI", "-Abort", "-L0", "-a0"}}, clock(9000)}),
               std::vector<std::string>{"VD 0 background initialization aborted"});
     EXPECT_EQ(progress(), kNone);

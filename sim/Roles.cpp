@@ -1,0 +1,134 @@
+// The door into every row and role (sim/Roles.h).
+#include "sim/Roles.h"
+
+#include "sim/Operations.h"
+
+#include <string>
+#include <utility>
+
+#include "sim/dcmd_cfg.h"
+#include "sim/dcmd_pdstate.h"
+#include "sim/security.h"
+
+namespace simrole {
+namespace {
+
+using sim::Json;
+
+constexpr uint16_t kNoDrive = 0xFFFF;
+
+bool inUse(Role r) { return r == Role::kMember || r == Role::kCopyTarget || r == Role::kJbod; }
+
+int stateOf(const Take& t) {
+    switch (t.role) {
+    case Role::kMember: return t.state;
+    case Role::kCopyTarget: return simpd::kCopyback;
+    case Role::kHotSpare: return simpd::kHotSpare;
+    case Role::kJbod: return simpd::kJbod;
+    case Role::kUnconfiguredBad: return simpd::kUnconfiguredBad;
+    case Role::kUnconfiguredGood: break;
+    }
+    return simpd::kUnconfiguredGood;
+}
+
+// A hot spare that takes another role leaves the spares.
+void leaveSpares(Json& c, uint16_t id) {
+    auto cfg = c.find("config");
+    if (cfg == c.end() || !cfg->is_object() || !cfg->contains("spares") || !(*cfg)["spares"].is_array()) return;
+    Json& spares = (*cfg)["spares"];
+    for (size_t k = 0; k < spares.size(); ++k)
+        if (spares[k].value("deviceId", -1) == id) spares.erase(k--);
+}
+
+}  // namespace
+
+int mayTake(Json& c, const Json& drive, const Take& t) {
+    switch (t.role) {
+    case Role::kMember:
+    case Role::kCopyTarget: return t.array ? simcfg::mayTakeRow(c, *t.array, drive) : sim::kStWrongState;
+    case Role::kHotSpare:
+    case Role::kJbod:
+        if (drive.value("state", 0) != simpd::kUnconfiguredGood || drive.value("foreign", false))
+            return sim::kStWrongState;
+        if (const int work = simcfg::driveAtWork(c, drive); work != sim::kStOk) return work;
+        return simsec::driveLocked(drive) ? simsec::kStDriveLocked : sim::kStOk;
+    case Role::kUnconfiguredGood:
+    case Role::kUnconfiguredBad: break;
+    }
+    return sim::kStOk;
+}
+
+void take(Json& system, Json& c, Json& drive, const Take& t) {
+    const int from = drive.value("state", 0);
+    int to = stateOf(t);
+    const uint16_t id = static_cast<uint16_t>(drive.value("deviceId", kNoDrive));
+    // The former role is given up: what the drive carried (a foreign configuration's row, a
+    // stale member's place), a spare's place.
+    dropCarried(c, drive);
+    if (from == simpd::kHotSpare && t.role != Role::kHotSpare) leaveSpares(c, id);
+    if (inUse(t.role)) spinUp(system, c, drive);
+    if ((t.role == Role::kMember || t.role == Role::kCopyTarget) && t.array &&
+        simcfg::secureArray(c, t.array->value("ref", -1)))
+        simsec::secureDrive(c, drive);
+    if (t.role == Role::kMember && t.array && t.row != kNoRow) (*t.array)["drives"][t.row] = id;
+    if (t.role == Role::kHotSpare && t.spare.is_object()) {
+        Json record = t.spare;
+        record["deviceId"] = id;
+        simcfg::configOf(c)["spares"].push_back(std::move(record));
+    }
+    if (t.awaitsRebuild) drive["awaitsRebuild"] = true;
+    else drive.erase("awaitsRebuild");
+    // A rebuild the operations table refuses waits offline in its row (simops::settle starts it).
+    if (t.role == Role::kMember && to == simpd::kRebuild && !simops::rebuildAdmitted(c, drive)) {
+        to = simpd::kOffline;
+        drive["rebuildDue"] = true;
+    }
+    drive["state"] = to;
+    if (from != to && t.logChange) simpd::stateChangeEvent(system, c, drive, from, to, t.eventClass);
+    if (t.role == Role::kMember && to == simpd::kRebuild) simpd::startRebuild(system, c, drive);
+}
+
+int takeRole(Json& system, Json& c, Json& drive, const Take& t) {
+    const int st = mayTake(c, drive, t);
+    if (st == sim::kStOk) take(system, c, drive, t);
+    return st;
+}
+
+void dropCarried(Json& c, Json& drive) {
+    if (drive.value("foreign", false)) simcfg::withdrawForeign(c, drive);
+    drive["foreign"] = false;
+    drive.erase("onDisk");
+}
+
+void spinUp(Json& system, Json& c, Json& drive) {
+    if (drive.value("spunUp", true)) return;
+    drive["spunUp"] = true;
+    drive.erase("idleSince");
+    sim::logEvent(system, c, sim::Event::kSpunUp, sim::pdEventArg(drive));
+}
+
+void arraysGone(Json& system, Json& c, const std::set<uint16_t>& refs) {
+    // What remains of a dedicated spare's arrays; false when none is left.
+    auto keep = [&refs](Json& spare) {
+        Json left = Json::array();
+        for (const auto& r : simcfg::arr(spare, "dedicatedTo"))
+            if (!r.is_number_integer() || !refs.count(r.get<uint16_t>())) left.push_back(r);
+        spare["dedicatedTo"] = left;
+        return !left.empty();
+    };
+    Json& spares = simcfg::configOf(c)["spares"];
+    for (size_t k = 0; k < spares.size(); ++k) {
+        if (!simcfg::dedicatedSpare(spares[k]) || keep(spares[k])) continue;
+        Json* d = sim::findDrive(c, spares[k].value("deviceId", kNoDrive));
+        spares.erase(k--);
+        if (d) take(system, c, *d, Take{});
+    }
+    auto pulled = c.find("pulledDrives");
+    if (pulled == c.end() || !pulled->is_array()) return;
+    for (Json& d : *pulled) {
+        auto spare = d.find("spare");
+        if (spare != d.end() && spare->is_object() && simcfg::dedicatedSpare(*spare) && !keep(*spare)) d.erase("spare");
+    }
+}
+
+}  // namespace simrole
