@@ -23,8 +23,8 @@ class Door : public ops::OpsTest {
 protected:
     // Drives of their models' sizes (even slots 1.09 TB, odd slots 3.64 TB).
     void initFullSize(int drives) {
-        steps({quarnsim({"init", "--enclosures", "1", "--drives", std::to_string(drives), "--direct", "0", "--kinds",
-                         "sas-hdd"})});
+        steps({quarnsim(
+            {"init", "--enclosures", "1", "--drives", std::to_string(drives), "--direct", "0", "--kinds", "sas-hdd"})});
     }
     std::string ld(const std::string& label) { return field({"-LDInfo", "-L0", "-a0"}, label); }
     bool logged(const std::vector<std::string>& events, const std::string& e) {
@@ -275,8 +275,9 @@ TEST_F(Door, ABackgroundInitialisationWaitsForACopyback) {
     EXPECT_NE(std::find(copied, after.end(), "VD 0 background initialization started"), after.end());
 }
 
-// A deletion or a clear ends the work on its virtual drives first, each with its event.
-TEST_F(Door, DeletionsEndTheWorkFirst) {
+// A deletion or a clear ends the work on its virtual drives first, each with its event;
+// a drive taken out of service ends its rebuild after its own change.
+TEST_F(Door, RequestsEndTheWorkWithItsEvent) {
     struct Case {
         const char* name;
         std::vector<Step> work;
@@ -303,6 +304,10 @@ TEST_F(Door, DeletionsEndTheWorkFirst) {
          {kRaid1, kVdErase},
          {"-CfgLdDel", "-L0", "-a0"},
          {"Secure erase aborted on VD", "Deleted VD"}},
+        {"a rebuilding drive taken offline",
+         {kRaid1, fail("252:1"), kSpare},
+         {"-PDOffline", "-PhysDrv[252:5]", "-a0"},
+         {"State change on PD 252:5 from REBUILD to OFFLINE", "Rebuild aborted on PD 252:5"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
