@@ -543,7 +543,7 @@ bool takeRow(Json& system, Json& c, Json& array, size_t row) {
     }
     Json* emergency = emergencySpare(c, array);
     if (!emergency) return false;
-    handRow(system, c, array, row, *emergency, Json());
+    handRow(system, c, array, row, *emergency, Json::object());
     return true;
 }
 

@@ -404,12 +404,10 @@ std::vector<uint8_t> argBytes(const std::string& hex) {
 }  // namespace
 
 void leaveArray(sim::Json& system, sim::Json& c, sim::Json& drive) {
-    if (drive.value("state", 0) != simpd::kFailed) {
-        drive["state"] = simpd::kUnconfiguredGood;
-        return;
-    }
-    drive["state"] = simpd::kUnconfiguredBad;
-    simpd::stateChangeEvent(system, c, drive, simpd::kFailed, simpd::kUnconfiguredBad);
+    const bool failed = drive.value("state", 0) == simpd::kFailed;
+    simrole::Take t(failed ? simrole::Role::kUnconfiguredBad : simrole::Role::kUnconfiguredGood);
+    t.logChange = failed;
+    simrole::take(system, c, drive, t);
 }
 
 bool dataCurrent(const sim::Json& c, const sim::Json& onDisk) {

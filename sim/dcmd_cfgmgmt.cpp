@@ -58,6 +58,10 @@ int clearConfig(sim::Request& rq) {
             if (from != simpd::kUnconfiguredGood)
                 simpd::stateChangeEvent(rq.system(), c, *d, from, simpd::kUnconfiguredGood);
         }
+    // Dedicated spares pulled from their slots lose their arrays too.
+    std::set<uint16_t> refs;
+    for (const auto& a : simcfg::arr(config, "arrays")) refs.insert(a.value("ref", uint16_t(0)));
+    simrole::arraysGone(rq.system(), c, refs);
     for (const auto& a : simcfg::arr(config, "arrays"))
         for (const auto& id : simcfg::arr(a, "drives"))
             if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) simcfg::leaveArray(rq.system(), c, *d);

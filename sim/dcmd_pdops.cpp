@@ -13,6 +13,7 @@
 #include "sim/dcmd_ctrlinfo.h"
 #include "sim/dcmd_pdstate.h"
 #include "sim/events.h"
+#include "sim/security.h"
 
 namespace {
 
@@ -88,11 +89,18 @@ int clear(sim::Request& rq) {
     if (rq.opcode() == 0x02050100) {
         int state = d->value("state", 0);
         if (state != simpd::kUnconfiguredGood && state != simpd::kUnconfiguredBad) return sim::kStWrongState;
+        // A locked drive is freed by an instant secure erase alone.
+        if (simsec::driveLocked(*d)) return simsec::kStDriveLocked;
         simops::Subject subject;
         subject.drives.insert(id);
         simops::Work work;
         work.target = id;
         work.seconds = c.value("clearSeconds", kDefaultClearSeconds);
+        st = simops::admit(c, simops::Op::kClear, subject);
+        if (st != sim::kStOk) return st;
+        // The clear overwrites what the drive carried, and the drive works: it spins up first.
+        simrole::dropCarried(c, *d);
+        simrole::spinUp(rq.system(), c, *d);
         st = simops::start(rq.system(), c, simops::Op::kClear, subject, work);
         if (st != sim::kStOk) return st;
     } else {

@@ -134,7 +134,9 @@ int markMissing(sim::Request& rq) {
     if (!array || (state != kOffline && state != kFailed)) return sim::kStWrongState;
     for (auto& m : (*array)["drives"])
         if (m == id) m = kNoDrive;
-    (*d)["state"] = kUnconfiguredBad;
+    simrole::Take t(simrole::Role::kUnconfiguredBad);
+    t.logChange = false;
+    simrole::take(rq.system(), rq.controller(), *d, t);
     pdEvent(rq, *d, sim::Event::kMarkedMissing);
     refreshVdStates(rq.system(), rq.controller());
     rq.markDirty();
@@ -208,8 +210,9 @@ int removeHotSpare(sim::Request& rq) {
         if (spares[k].value("deviceId", kNoDrive) != d->value("deviceId", kNoDrive)) continue;
         sim::logEvent(rq.system(), rq.controller(), sim::Event::kSpareRemoved, sim::spareEventArg(*d, spares[k]),
                       {slotText(*d)});
-        spares.erase(k);
-        (*d)["state"] = kUnconfiguredGood;
+        simrole::Take t;
+        t.logChange = false;
+        simrole::take(rq.system(), rq.controller(), *d, t);
         rq.markDirty();
         return sim::kStOk;
     }

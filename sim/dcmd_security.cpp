@@ -15,6 +15,7 @@
 #include <string>
 
 #include "sim/Operations.h"
+#include "sim/Roles.h"
 #include "sim/SimCore.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/events.h"
@@ -334,6 +335,10 @@ int startPdErase(sim::Request& rq) {
     if (d->value("state", 0) != 0 || d->value("security", sim::Json::object()).value("secured", false) ||
         runningOp(c, "erase", id))
         return sim::kStWrongState;
+    if (const int busy = simops::admit(c, simops::Op::kErase, simops::driveSubject(c, id))) return busy;
+    // The erase overwrites what the drive carried, and the drive works: it spins up first.
+    simrole::dropCarried(c, *d);
+    simrole::spinUp(rq.system(), c, *d);
     const sim::Json more = {{"mode", mode}, {"patternA", rq.mboxByte(5)}, {"patternB", rq.mboxByte(6)}};
     if (const int busy = simops::start(rq.system(), c, simops::Op::kErase, simops::driveSubject(c, id),
                                        simops::Work{id, eraseSeconds(mode), more, std::nullopt}))
@@ -356,13 +361,13 @@ int stopPdErase(sim::Request& rq) {
 }
 
 // Erasing a self-encrypting drive drops its lock and its data with the key it held.
-void unlockDrive(sim::Json& d) {
+void unlockDrive(sim::Json& c, sim::Json& d) {
     sim::Json& s = d["security"];
     s["secured"] = false;
     s["locked"] = false;
     s["foreignKey"] = false;
     s["keyId"] = "";
-    d["foreign"] = false;
+    simrole::dropCarried(c, d);
 }
 
 int instantErase(sim::Request& rq) {
@@ -371,7 +376,7 @@ int instantErase(sim::Request& rq) {
     sim::Json* d = driveOf(rq, &st);
     if (!d) return st;
     if (!fdeCapable(*d) || d->value("state", 0) != 0) return sim::kStWrongState;
-    unlockDrive(*d);
+    unlockDrive(c, *d);
     sim::logEvent(rq.system(), c, sim::Event::kInstantErase, sim::pdEventArg(*d));
     rq.markDirty();
     return sim::kStOk;
@@ -384,7 +389,7 @@ int reprovision(sim::Request& rq) {
     if (!d) return st;
     const sim::Json s = d->value("security", sim::Json::object());
     if (!s.value("foreignKey", false) || !s.value("locked", false)) return sim::kStWrongState;
-    unlockDrive(*d);
+    unlockDrive(c, *d);
     sim::logEvent(rq.system(), c, sim::Event::kReprovisioned, sim::pdEventArg(*d));
     rq.markDirty();
     return sim::kStOk;
@@ -472,10 +477,8 @@ void powerUp(const sim::Json& c, sim::Json& drive) {
 void finishErase(sim::Json& system, sim::Json& c, const sim::Json& op) {
     uint32_t target = op.value("target", 0u);
     if (op.value("kind", "") == "erase") {
-        if (sim::Json* d = sim::findDrive(c, static_cast<uint16_t>(target))) {
-            (*d)["foreign"] = false;
+        if (sim::Json* d = sim::findDrive(c, static_cast<uint16_t>(target)))
             sim::logEvent(system, c, sim::Event::kPdEraseComplete, sim::pdEventArg(*d));
-        }
         return;
     }
     sim::logEvent(system, c, sim::Event::kVdEraseComplete, sim::ldEventArg(static_cast<uint8_t>(target)));

@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "sim/dcmd_cfg.h"
 #include "sim/dcmd_ctrlinfo.h"
 #include "sim/dcmd_pdstate.h"
 
@@ -73,11 +74,13 @@ bool alertAt(const Json& d, uint64_t& at) {
 }
 
 // The index in the spares of the hot spare the member's copyback may go to: dedicated to
-// its array first, then a global one; it must be a hot spare with nothing running on it,
-// of the member's media and at least its size. -1 when there is none.
-long spareFor(const Json& c, const Json& source, int arrayRef) {
+// its array first, then a global one; it must be a hot spare with nothing running on it that
+// the row rule lets take the member's row. -1 when there is none.
+long spareFor(const Json& c, int arrayRef) {
     const Json& spares = listIn(configOf(c), "spares");
-    const uint64_t size = source.value("coercedBlocks", uint64_t(0));
+    const Json* array = nullptr;
+    for (const Json& a : listIn(configOf(c), "arrays"))
+        if (a.value("ref", -1) == arrayRef) array = &a;
     for (int pass = 0; pass < 2; ++pass)
         for (size_t k = 0; k < spares.size(); ++k) {
             const Json& to = listIn(spares[k], "dedicatedTo");
@@ -86,8 +89,9 @@ long spareFor(const Json& c, const Json& source, int arrayRef) {
             if (pass == 0 ? !dedicated : !to.empty()) continue;
             const int id = spares[k].value("deviceId", -1);
             const Json* d = driveById(c, id);
-            if (!d || d->value("state", 0) != simpd::kHotSpare || busy(c, id) || isSsd(*d) != isSsd(source) ||
-                d->value("coercedBlocks", uint64_t(0)) < size)
+            // The spare takes the member's row when the copy completes: the row rule holds now.
+            if (!d || d->value("state", 0) != simpd::kHotSpare || busy(c, id) || !array ||
+                simcfg::mayTakeRow(const_cast<Json&>(c), *array, *d) != sim::kStOk)
                 continue;
             return static_cast<long>(k);
         }
@@ -122,7 +126,7 @@ bool firstDue(const Json& c, uint64_t& at, size_t& drive, long& spare) {
         const int id = d.value("deviceId", -1);
         const int ref = arrayRefOf(c, id);
         if (d.value("state", 0) != simpd::kOnline || ref < 0 || busy(c, id) || !smartCopybackOn(c, d)) continue;
-        const long k = spareFor(c, d, ref);
+        const long k = spareFor(c, ref);
         if (k < 0 || !admitted(c, id, listIn(configOf(c), "spares")[static_cast<size_t>(k)].value("deviceId", -1)))
             continue;
         found = true;

@@ -1,6 +1,7 @@
-// Which drive may take an array's row: one rule for every request that puts a drive into
-// an array (a missing row replaced, a rebuild started by hand, a drive a reconstruction
-// adds, a new virtual drive) and for the hot spares that rebuild a failed member.
+// Which drive may take an array's row or a role: one rule for every request that puts a
+// drive into an array (a missing row replaced, a rebuild started by hand, a drive a
+// reconstruction adds, a new virtual drive, a copyback's destination), makes it a hot
+// spare or a JBOD, and for the hot spares that rebuild a failed member.
 #include "tests/e2e/pdcmd_fixture.h"
 
 namespace rowrule_join_test {
@@ -16,7 +17,8 @@ struct Join {
     std::vector<std::vector<std::string>> setup;
     std::vector<std::string> command;
     std::string taken, refused;
-    int stateTaken;  // slot 4's state once it joined
+    int stateTaken;        // slot 4's state once it joined
+    int refusedExit = -1;  // the tool's exit code for any refusal (-1: the firmware status)
 };
 
 const Join kReplace = {"replace missing",
@@ -50,6 +52,28 @@ const Join kCreate = {"new virtual drive",
                       "\nAdapter 0: Configure Adapter Failed\n",
                       24};
 
+// The copyback's destination takes the source's row when the copy completes.
+const Join kCopyback = {"copyback destination",
+                        {{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}},
+                        {"-PDCpyBk", "-Start", "-PhysDrv[252:0,252:4]", "-a0"},
+                        "Started Copyback Operation Successfully. \n",
+                        "Cannot Start Copyback on specified Physical Drive.\n",
+                        32};
+// A spare or a JBOD takes no row yet, but a role: the same rule of state, work and lock.
+const Join kSpare = {"hot spare",
+                     {{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}},
+                     {"-PDHSP", "-Set", "-PhysDrv[252:4]", "-a0"},
+                     "Adapter: 0: Set Physical Drive at EnclId-252 SlotId-4 as Hot Spare Success.\n",
+                     "Adapter: 0: Set Physical Drive at EnclId-252 SlotId-4 as Hot Spare Failed.\n",
+                     2};
+const Join kJbod = {"JBOD",
+                    {{"-AdpSetProp", "EnableJBOD", "1", "-a0"}},
+                    {"-PDMakeJBOD", "-PhysDrv[252:4]", "-a0"},
+                    "Adapter: 0: EnclId-252 SlotId-4 state changed to JBOD.\n",
+                    "Adapter: 0: Failed to change PD state at EnclId-252 SlotId-4.\n",
+                    64,
+                    1};
+
 // What is true of slot 4 (or of the array) when the request comes, made by the tool's
 // commands or written into the state, and the status each request then answers.
 struct Condition {
@@ -63,48 +87,63 @@ const std::string kDrive4 = "/controllers/0/drives/4/";
 const std::string kVd0 = "/controllers/0/config/virtualDrives/0/";
 
 const Condition kConditions[] = {
-    {"a drive like the members", {}, {}, {{&kReplace, 0}, {&kRebuild, 0}, {&kRecon, 0}, {&kCreate, 0}}},
+    {"a drive like the members",
+     {},
+     {},
+     {{&kReplace, 0}, {&kRebuild, 0}, {&kRecon, 0}, {&kCreate, 0}, {&kCopyback, 0}, {&kSpare, 0}, {&kJbod, 0}}},
     {"smaller than the array's drives",
      {},
      {{kDrive4 + "coercedBlocks", "1048576"}},
-     {{&kReplace, 0x0D}, {&kRebuild, 0x0D}, {&kRecon, 0x0D}}},
+     {{&kReplace, 0x0D}, {&kRebuild, 0x0D}, {&kRecon, 0x0D}, {&kCopyback, 0x0D}}},
     {"a SATA disk beside SAS disks",
      {},
      {{kDrive4 + "interface", "SATA"}},
-     {{&kReplace, 3}, {&kRebuild, 3}, {&kRecon, 3}}},
+     {{&kReplace, 3}, {&kRebuild, 3}, {&kRecon, 3}, {&kCopyback, 3}}},
     {"a SATA disk where the controller lets SAS and SATA disks mix",
      {},
      {{kDrive4 + "interface", "SATA"}, {"/controllers/0/info/hddSasSataMix", "true"}},
-     {{&kReplace, 0}, {&kRebuild, 0}, {&kRecon, 0}}},
+     {{&kReplace, 0}, {&kRebuild, 0}, {&kRecon, 0}, {&kCopyback, 0}}},
     {"a solid-state drive beside hard disks",
      {},
      {{kDrive4 + "media", "SSD"}},
-     {{&kReplace, 3}, {&kRebuild, 3}, {&kRecon, 3}}},
+     {{&kReplace, 3}, {&kRebuild, 3}, {&kRecon, 3}, {&kCopyback, 3}}},
     {"a solid-state drive where the controller lets them mix with hard disks",
      {},
      {{kDrive4 + "media", "SSD"}, {"/controllers/0/info/ssdHddMix", "true"}},
-     {{&kReplace, 0}, {&kRebuild, 0}, {&kRecon, 0}}},
+     {{&kReplace, 0}, {&kRebuild, 0}, {&kRecon, 0}, {&kCopyback, 0}}},
     {"a drive that cannot encrypt for a secure virtual drive",
      {},
      {{kVd0 + "encryption", "1"}},
-     {{&kReplace, 0x50}, {&kRebuild, 0x50}, {&kRecon, 0x50}}},
+     {{&kReplace, 0x50}, {&kRebuild, 0x50}, {&kRecon, 0x50}, {&kCopyback, 0x50}}},
     {"a self-encrypting drive for a secure virtual drive",
      {},
      {{kVd0 + "encryption", "1"}, {kDrive4 + "security/fdeCapable", "true"}},
-     {{&kReplace, 0}, {&kRebuild, 0}, {&kRecon, 0}}},
+     {{&kReplace, 0}, {&kRebuild, 0}, {&kRecon, 0}, {&kCopyback, 0}}},
     {"being cleared",
      {{"-PDClear", "-Start", "-PhysDrv[252:4]", "-a0"}},
      {},
-     {{&kReplace, 0x25}, {&kRecon, 0x25}, {&kCreate, 0x25}}},
+     {{&kReplace, 0x25}, {&kRecon, 0x25}, {&kCreate, 0x25}, {&kCopyback, 0x25}, {&kSpare, 0x25}, {&kJbod, 0x25}}},
     {"being securely erased",
      {{"-SecureErase", "Start", "Simple", "-PhysDrv[252:4]", "-a0"}},
      {},
-     {{&kReplace, 0x32}, {&kRecon, 0x32}, {&kCreate, 0x32}}},
+     {{&kReplace, 0x32}, {&kRecon, 0x32}, {&kCreate, 0x32}, {&kCopyback, 0x32}, {&kSpare, 0x32}, {&kJbod, 0x32}}},
     {"prepared for removal",
      {{"-PdPrpRmv", "-PhysDrv[252:4]", "-a0"}},
      {},
-     {{&kReplace, 0x32}, {&kRecon, 0x32}, {&kCreate, 0x32}}},
-    {"a foreign drive", {}, {{kDrive4 + "foreign", "true"}}, {{&kReplace, 0x32}, {&kRecon, 0x32}}},
+     {{&kReplace, 0x32}, {&kRecon, 0x32}, {&kCreate, 0x32}, {&kCopyback, 0x32}, {&kSpare, 0x32}, {&kJbod, 0x32}}},
+    {"a foreign drive",
+     {},
+     {{kDrive4 + "foreign", "true"}},
+     {{&kReplace, 0x32}, {&kRecon, 0x32}, {&kCopyback, 0x32}, {&kSpare, 0x32}, {&kJbod, 0x32}}},
+    // Secured by a key the controller does not hold: it joins nothing until an instant erase
+    // (a new virtual drive and a reconstruction are refused by the tool itself, without -force).
+    {"a locked drive",
+     {},
+     {{kDrive4 + "security/fdeCapable", "true"},
+      {kDrive4 + "security/secured", "true"},
+      {kDrive4 + "security/locked", "true"},
+      {kDrive4 + "security/foreignKey", "true"}},
+     {{&kReplace, 0x4E}, {&kRebuild, 0x4E}, {&kCopyback, 0x4E}, {&kSpare, 0x4E}, {&kJbod, 0x4E}}},
 };
 
 // A refused drive changes nothing and logs nothing; a taken one joins the array.
@@ -121,8 +160,9 @@ protected:
                 for (const auto& [pointer, value] : cond.sets) set(pointer, value);
                 const Json before = show("/controllers/0");
                 RunResult r = tarnix(join.command);
-                EXPECT_EQ(r.out, screen(status == 0 ? join.taken : join.refused, status));
-                EXPECT_EQ(r.code, status);
+                const int code = status != 0 && join.refusedExit >= 0 ? join.refusedExit : status;
+                EXPECT_EQ(r.out, screen(status == 0 ? join.taken : join.refused, code));
+                EXPECT_EQ(r.code, code);
                 const Json after = show("/controllers/0");
                 if (status != 0) {
                     for (const char* key : {"config", "drives", "backgroundOps"})
@@ -139,6 +179,9 @@ TEST_F(RowRule, AMissingRowIsReplacedByADriveThatMayTakeIt) { joinUnderEachCondi
 TEST_F(RowRule, AnOfflineMemberIsRebuiltWhenItMayTakeItsRow) { joinUnderEachCondition(kRebuild); }
 TEST_F(RowRule, AReconstructionAddsDrivesThatMayTakeARow) { joinUnderEachCondition(kRecon); }
 TEST_F(RowRule, ANewVirtualDriveTakesNoDriveAtWork) { joinUnderEachCondition(kCreate); }
+TEST_F(RowRule, ACopybackDestinationMayTakeTheSourcesRow) { joinUnderEachCondition(kCopyback); }
+TEST_F(RowRule, AHotSpareIsNoDriveAtWorkForeignOrLocked) { joinUnderEachCondition(kSpare); }
+TEST_F(RowRule, AJbodIsNoDriveAtWorkForeignOrLocked) { joinUnderEachCondition(kJbod); }
 
 // A drive joins the array as it will be with the drives named before it: two that each
 // mix with the members may not mix with each other.
