@@ -375,5 +375,25 @@ TEST_F(Door, ASmartAlertStands) {
     EXPECT_EQ(pdState("252:6"), "Copyback");
 }
 
+// What a request asks of its work is what the door records: a VD's erase keeps its mode,
+// both patterns and whether it deletes the drive after.
+TEST_F(Door, TheRecordKeepsWhatTheRequestAsked) {
+    init(8);
+    steps(
+        {kRaid1,
+         {{"-SecureErase", "Start", "Normal", "ErasePattern", "00000000", "ErasePattern", "11110000", "-L0", "-a0"}}});
+    const nlohmann::json ops = nlohmann::json::parse(run({"quarnsim", "show", "/controllers/0/backgroundOps"}).out);
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0]["kind"], "vdErase");
+    EXPECT_EQ(ops[0]["mode"], 1);
+    EXPECT_EQ(ops[0]["patternA"], 0x00);
+    EXPECT_EQ(ops[0]["patternB"], 0xF0);
+    EXPECT_EQ(ops[0]["deleteVd"], false);
+    EXPECT_EQ(ops[0]["durationSec"], 1200);
+    // A spare given up logs its removal alone.
+    EXPECT_EQ(eventsOf({kSpare, {{"-PDHSP", "-Rmv", "-PhysDrv[252:5]", "-a0"}}}),
+              (std::vector<std::string>{"Hot spare created", "Hot spare removed: PD 252:5"}));
+}
+
 }  // namespace
 }  // namespace opsdoor_test
