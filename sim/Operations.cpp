@@ -550,13 +550,14 @@ bool takeRow(Json& system, Json& c, Json& array, size_t row) {
 namespace {
 
 // Whether the row waits for a drive: its drive is gone, failed or put offline (not one
-// placed there to be rebuilt by hand, nor one whose rebuild runs).
+// placed there to be rebuilt by hand, nor one whose rebuild waits for the table).
 bool rowLost(Json& c, const Json& id) {
     if (!id.is_number_integer() || id.get<int>() == kNoDrive) return true;
     const Json* d = driveById(c, id.get<int>());
     if (!d) return true;
     const int state = d->value("state", 0);
-    return state == simpd::kFailed || (state == simpd::kOffline && !d->value("awaitsRebuild", false));
+    return state == simpd::kFailed ||
+           (state == simpd::kOffline && !d->value("awaitsRebuild", false) && !d->value("rebuildDue", false));
 }
 
 void bringSparesIn(Json& system, Json& c) {

@@ -30,49 +30,14 @@ class Keep : public drills::DrillSystem {
 protected:
     void SetUp() override { init(1); }
     void init(int controllers) { ASSERT_EQ(initSasDisks(dir_, 6, controllers).code, 0); }
-    // Steps: quarnsim's arguments, or the tool's (they start with '-').
-    void run(const std::vector<Args>& steps) {
-        for (const Args& s : steps) {
-            if (s[0][0] == '-') {
-                tarnix(s);
-            } else {
-                quarnsim(s);
-            }
-        }
-    }
-    static std::string field(const std::string& out, const std::string& key) {
-        size_t at = out.find(key);
-        return at == std::string::npos ? "" : out.substr(at + key.size(), out.find('\n', at) - at - key.size());
-    }
     std::string ldState(int a = 0) {
         return field(tarnix({"-LDInfo", "-L0", "-a" + std::to_string(a)}).out, "State               : ");
-    }
-    std::string pdState(const std::string& slot, int a = 0) {
-        return field(tarnix({"-PDInfo", "-PhysDrv[" + slot + "]", "-a" + std::to_string(a)}).out, "Firmware state: ");
     }
     std::string foreignState(const std::string& slot, int a = 0) {
         return field(tarnix({"-PDInfo", "-PhysDrv[" + slot + "]", "-a" + std::to_string(a)}).out, "Foreign State: ");
     }
     std::string previewState(int a = 0) {
         return field(tarnix({"-CfgForeign", "-Preview", "-a" + std::to_string(a)}).out, "State               : ");
-    }
-    std::string scan(int a = 0) {
-        const std::string out = tarnix({"-CfgForeign", "-Scan", "-a" + std::to_string(a)}).out;
-        const size_t at = out.find("There");
-        return at == std::string::npos ? out : out.substr(at, out.find('\n', at) - at);
-    }
-    // The event descriptions of the log, in order.
-    std::vector<std::string> events(int a = 0) {
-        std::vector<std::string> out;
-        for (const Json& e : show("/controllers/" + std::to_string(a) + "/events/log"))
-            out.push_back(e.value("description", ""));
-        return out;
-    }
-    // The descriptions logged after the last one that reads `from`.
-    std::vector<std::string> eventsAfter(const std::string& from, int a = 0) {
-        std::vector<std::string> all = events(a);
-        auto at = std::find(all.rbegin(), all.rend(), from);
-        return std::vector<std::string>(at.base(), all.end());
     }
 };
 

@@ -33,39 +33,11 @@ protected:
                                          "--drives", "12", "--direct", "0", "--kinds", kinds});
         ASSERT_EQ(r.code, 0) << r.err;
     }
-    // Steps: quarnsim's arguments, or the tool's (they start with '-'), which must succeed.
-    void run(const std::vector<Args>& steps) {
-        for (const Args& s : steps) {
-            if (s[0][0] == '-') {
-                tarnix(s);
-            } else {
-                quarnsim(s);
-            }
-        }
-    }
-    static std::string field(const std::string& out, const std::string& key) {
-        size_t at = out.find(key);
-        return at == std::string::npos ? "" : out.substr(at + key.size(), out.find('\n', at) - at - key.size());
-    }
     std::string pd(const std::string& slot, const std::string& key, int a = 0) {
         return field(tarnix({"-PDInfo", "-PhysDrv[" + slot + "]", "-a" + std::to_string(a)}).out, key);
     }
-    std::string pdState(const std::string& slot, int a = 0) { return pd(slot, "Firmware state: ", a); }
     std::string ldState(int target = 0) {
         return field(tarnix({"-LDInfo", "-L" + std::to_string(target), "-a0"}).out, "State               : ");
-    }
-    std::string scan(int a = 0) {
-        const std::string out = tarnix({"-CfgForeign", "-Scan", "-a" + std::to_string(a)}).out;
-        const size_t at = out.find("There");
-        return at == std::string::npos ? out : out.substr(at, out.find('\n', at) - at);
-    }
-    // The event descriptions logged after the last one that reads `from`.
-    std::vector<std::string> eventsAfter(const std::string& from, int a = 0) {
-        std::vector<std::string> all;
-        for (const Json& e : show("/controllers/" + std::to_string(a) + "/events/log"))
-            all.push_back(e.value("description", ""));
-        auto at = std::find(all.rbegin(), all.rend(), from);
-        return std::vector<std::string>(at.base(), all.end());
     }
     // Setup F: a RAID 1 of 252:0 and 252:1 pulled whole, deleted and put back: one foreign
     // configuration, 252:0 (the first out) stale.
