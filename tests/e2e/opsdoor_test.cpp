@@ -247,6 +247,7 @@ TEST_F(Door, EachPairHasItsStatus) {
         {"patrol read beside a check", {kRaid1, kCheck}, {"-AdpPR", "-Start", "-a0"}, 0x58},
         {"patrol read beside an initialisation", {kRaid1, kFastInit}, {"-AdpPR", "-Start", "-a0"}, 0x58},
         {"patrol read beside a background initialisation", {kRaid5Of5}, {"-AdpPR", "-Start", "-a0"}, 0x58},
+        {"initialisation of a RAID 0", {{{"-CfgLdAdd", "-r0[252:0]", "-a0"}}}, kFullInit.args, 0},
         {"patrol read of another, optimal drive",
          {kRaid1, {{"-CfgLdAdd", "-r0[252:4]", "-a0"}}, kCheck},
          {"-AdpPR", "-Start", "-a0"},
