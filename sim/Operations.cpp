@@ -29,32 +29,32 @@ constexpr uint32_t kLearnFailedBit = 0x80;  // of the battery's firmware status
 // What each operation needs and the events that end it. A drive operation's needs of
 // its own drive's state stay with its start request, which reads them first.
 const Row kRows[] = {
-    {Op::kRebuild, "rebuild", VdNeed::kAny, VdNeed::kAny, false, Event::kRebuildFailed, Event::kRebuildAborted,
-     Event::kRebuildStarted, Event::kRebuildStopped},
-    {Op::kCopyback, "copyback", VdNeed::kNotOffline, VdNeed::kNotOffline, false, Event::kCopybackFailed,
+    {Op::kRebuild, "rebuild", On::kDrive, VdNeed::kAny, VdNeed::kAny, false, Event::kRebuildFailed,
+     Event::kRebuildAborted, Event::kRebuildStarted, Event::kRebuildStopped},
+    {Op::kCopyback, "copyback", On::kDrive, VdNeed::kNotOffline, VdNeed::kNotOffline, false, Event::kCopybackFailed,
      Event::kCopybackAborted, Event::kCopybackStarted, Event::kCopybackStopped},
-    {Op::kCheck, "cc", VdNeed::kOptimal, VdNeed::kOptimal, true, Event::kCcFailed, Event::kCcAborted, Event::kCcStarted,
-     Event::kCcAborted},
-    {Op::kInit, "init", VdNeed::kNotOffline, VdNeed::kNotOffline, false, Event::kInitFailed, Event::kInitAborted,
-     Event::kFastInitStarted, Event::kInitAborted},
-    {Op::kBgi, "bgi", VdNeed::kOptimal, VdNeed::kOptimal, true, Event::kBgiFailed, Event::kBgiAborted,
+    {Op::kCheck, "cc", On::kVd, VdNeed::kOptimal, VdNeed::kOptimal, true, Event::kCcFailed, Event::kCcAborted,
+     Event::kCcStarted, Event::kCcAborted},
+    {Op::kInit, "init", On::kVd, VdNeed::kNotOffline, VdNeed::kNotOffline, false, Event::kInitFailed,
+     Event::kInitAborted, Event::kFastInitStarted, Event::kInitAborted},
+    {Op::kBgi, "bgi", On::kVd, VdNeed::kOptimal, VdNeed::kOptimal, true, Event::kBgiFailed, Event::kBgiAborted,
      Event::kBgiStarted, Event::kBgiAborted},
-    {Op::kReconstruct, "reconstruct", VdNeed::kOptimal, VdNeed::kNotOffline, false, Event::kReconFailed,
+    {Op::kReconstruct, "reconstruct", On::kVd, VdNeed::kOptimal, VdNeed::kNotOffline, false, Event::kReconFailed,
      Event::kReconFailed, Event::kReconStarted, Event::kReconFailed},
-    {Op::kPatrol, "patrol", VdNeed::kOptimal, VdNeed::kAny, false, Event::kPatrolReadStopped, Event::kPatrolReadStopped,
-     Event::kPatrolReadStarted, Event::kPatrolReadStopped},
-    {Op::kLearn, "learn", VdNeed::kAny, VdNeed::kAny, false, Event::kRelearnFailed, Event::kRelearnFailed,
-     Event::kRelearnStarted, Event::kRelearnFailed},
-    {Op::kClear, "clear", VdNeed::kAny, VdNeed::kAny, false, Event::kClearFailed, Event::kClearAborted,
+    {Op::kPatrol, "patrol", On::kController, VdNeed::kOptimal, VdNeed::kAny, false, Event::kPatrolReadStopped,
+     Event::kPatrolReadStopped, Event::kPatrolReadStarted, Event::kPatrolReadStopped},
+    {Op::kLearn, "learn", On::kController, VdNeed::kAny, VdNeed::kAny, false, Event::kRelearnFailed,
+     Event::kRelearnFailed, Event::kRelearnStarted, Event::kRelearnFailed},
+    {Op::kClear, "clear", On::kDrive, VdNeed::kAny, VdNeed::kAny, false, Event::kClearFailed, Event::kClearAborted,
      Event::kClearStarted, Event::kClearAborted},
-    {Op::kErase, "erase", VdNeed::kAny, VdNeed::kAny, false, Event::kPdEraseAborted, Event::kPdEraseAborted,
+    {Op::kErase, "erase", On::kDrive, VdNeed::kAny, VdNeed::kAny, false, Event::kPdEraseAborted, Event::kPdEraseAborted,
      Event::kPdEraseStarted, Event::kPdEraseAborted},
-    {Op::kVdErase, "vdErase", VdNeed::kAny, VdNeed::kAny, false, Event::kVdEraseAborted, Event::kVdEraseAborted,
-     Event::kVdEraseStarted, Event::kVdEraseAborted},
-    {Op::kDeleteVd, nullptr, VdNeed::kAny, VdNeed::kAny, false, Event::kVdDeleted, Event::kVdDeleted, Event::kVdDeleted,
-     Event::kVdDeleted},
-    {Op::kClearConfig, nullptr, VdNeed::kAny, VdNeed::kAny, false, Event::kConfigCleared, Event::kConfigCleared,
-     Event::kConfigCleared, Event::kConfigCleared},
+    {Op::kVdErase, "vdErase", On::kVd, VdNeed::kAny, VdNeed::kAny, false, Event::kVdEraseAborted,
+     Event::kVdEraseAborted, Event::kVdEraseStarted, Event::kVdEraseAborted},
+    {Op::kDeleteVd, nullptr, On::kVd, VdNeed::kAny, VdNeed::kAny, false, Event::kVdDeleted, Event::kVdDeleted,
+     Event::kVdDeleted, Event::kVdDeleted},
+    {Op::kClearConfig, nullptr, On::kController, VdNeed::kAny, VdNeed::kAny, false, Event::kConfigCleared,
+     Event::kConfigCleared, Event::kConfigCleared, Event::kConfigCleared},
 };
 
 // What may not start beside what: the starting operation, the running one, whether
@@ -177,7 +177,7 @@ void ldEvent(Json& system, Json& c, Event event, int target) {
     sim::logEvent(system, c, event, sim::ldEventArg(static_cast<uint8_t>(target)), {std::to_string(target)});
 }
 
-bool onDrive(Op op) { return op == Op::kRebuild || op == Op::kCopyback || op == Op::kClear || op == Op::kErase; }
+bool onDrive(Op op) { return row(op).on == On::kDrive; }
 
 // An event of the operation, on its subject: its drive, its virtual drive or the controller.
 void opEvent(Json& system, Json& c, const Row& r, Event event, int target) {
@@ -185,7 +185,7 @@ void opEvent(Json& system, Json& c, const Row& r, Event event, int target) {
         if (const Json* d = target >= 0 && target < kNoDrive ? sim::findDrive(c, static_cast<uint16_t>(target))
                                                              : nullptr)
             simpd::driveOperationEvent(system, c, *d, event);
-    } else if (r.op == Op::kLearn || r.op == Op::kPatrol) {
+    } else if (r.on == On::kController) {
         sim::logEvent(system, c, event);
     } else {
         ldEvent(system, c, event, target);
@@ -659,19 +659,18 @@ Subject subjectOf(Json& c, const Json& op) {
     const Row* r = rowOfKind(op.value("kind", ""));
     const int target = op.value("target", -1);
     if (!r) return Subject();
-    switch (r->op) {
-    case Op::kRebuild:
-    case Op::kClear:
-    case Op::kErase:
-    case Op::kPatrol: return driveSubject(c, target);
-    case Op::kCopyback: {
+    switch (r->on) {
+    case On::kDrive: {
+        // A copyback runs on its source's array and its target.
+        if (r->op != Op::kCopyback) return driveSubject(c, target);
         Subject s = driveSubject(c, op.value("source", -1));
         s.drives.insert(target);
         return s;
     }
-    case Op::kLearn: return Subject();
-    default: return vdSubject(c, target);
+    case On::kVd: return vdSubject(c, target);
+    case On::kController: break;
     }
+    return Subject();
 }
 
 int admit(Json& c, Op op, const Subject& subject) {

@@ -41,11 +41,16 @@ enum class Op {
 // The lowest virtual-drive state an operation needs (states of simpd::vdStateName).
 enum class VdNeed : uint8_t { kAny, kNotOffline, kOptimal };
 
+// What an operation runs on, which its target names: a drive (its device id; a
+// copyback's source with it), a virtual drive (its target id) or the controller.
+enum class On : uint8_t { kDrive, kVd, kController };
+
 // One row of the table.
 struct Row {
     Op op;
     const char* kind;  // its "kind" in the controller's "backgroundOps" (null for a request)
-    VdNeed toStart;    // of each virtual drive it touches
+    On on;
+    VdNeed toStart;  // of each virtual drive it touches
     VdNeed toRun;
     bool redundant;      // only on a virtual drive with redundancy (not RAID 0)
     sim::Event failed;   // logged when what it runs on lost its data

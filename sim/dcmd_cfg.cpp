@@ -406,7 +406,6 @@ std::vector<uint8_t> argBytes(const std::string& hex) {
 void leaveArray(sim::Json& system, sim::Json& c, sim::Json& drive) {
     const bool failed = drive.value("state", 0) == simpd::kFailed;
     simrole::Take t(failed ? simrole::Role::kUnconfiguredBad : simrole::Role::kUnconfiguredGood);
-    t.logChange = failed;
     simrole::take(system, c, drive, t);
 }
 

@@ -111,13 +111,12 @@ int setPdState(sim::Request& rq) {
         if (left <= 0) return kStConversionLimit;
         c["jbodConversionsLeft"] = left - 1;
     }
-    if (from == kRebuild) {
-        sim::Json kept = sim::Json::array();
-        for (const auto& op : c.value("backgroundOps", sim::Json::array()))
-            if (!(op.value("kind", "") == "rebuild" && op.value("target", -1) == id)) kept.push_back(op);
-        c["backgroundOps"] = kept;
-    }
     simrole::take(rq.system(), c, *d, t);
+    // The rebuild of a drive taken out of service ends, after the drive's change.
+    if (from == kRebuild)
+        for (long at = simops::find(c, simops::Op::kRebuild, id); at >= 0;
+             at = simops::find(c, simops::Op::kRebuild, id))
+            simops::finish(rq.system(), c, static_cast<size_t>(at), simops::Ending::kAborted);
     if (to == kOffline) replaceWithSpare(rq.system(), c, *array, *d);
     refreshVdStates(rq.system(), c);
     rq.markDirty();

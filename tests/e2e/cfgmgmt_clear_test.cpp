@@ -1,4 +1,6 @@
 // Configuration clear (-CfgClr): plain, refused while a cache drive holds data, forced.
+#include <algorithm>
+
 #include "tests/e2e/cfgmgmt_fixture.h"
 
 namespace cfgmgmt {
@@ -34,11 +36,18 @@ TEST_F(CfgClear, ClearsEveryVirtualDriveArrayAndSpareAndFreesTheDrives) {
     EXPECT_EQ(driveStates(), std::vector<int>(8, 0));
     RunResult info = tarnix({"-LDInfo", "-LAll", "-a0"});
     EXPECT_NE(info.out.find("Adapter 0: No Virtual Drive Configured."), std::string::npos) << info.out;
-    // The spare's change follows the clear, logged.
+    // Each drive's change follows the clear, logged.
     Json log = show("/controllers/0/events/log");
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(log[log.size() - 2].value("description", ""), "Configuration cleared");
-    EXPECT_EQ(log.back().value("description", ""), "State change on PD 252:7 from HOT_SPARE to UNCONFIGURED_GOOD");
+    size_t cleared = log.size();
+    for (size_t i = 0; i < log.size(); ++i)
+        if (log[i].value("description", "") == "Configuration cleared") cleared = i;
+    ASSERT_LT(cleared, log.size());
+    std::vector<std::string> after;
+    for (size_t i = cleared + 1; i < log.size(); ++i) after.push_back(log[i].value("description", ""));
+    EXPECT_NE(std::find(after.begin(), after.end(), "State change on PD 252:7 from HOT_SPARE to UNCONFIGURED_GOOD"),
+              after.end());
+    EXPECT_NE(std::find(after.begin(), after.end(), "State change on PD 252:0 from ONLINE to UNCONFIGURED_GOOD"),
+              after.end());
 }
 
 TEST_F(CfgClear, CachedDataRefusesThePlainClearAndForceClearsAnyway) {

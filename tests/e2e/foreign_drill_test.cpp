@@ -563,7 +563,7 @@ TEST_F(Keep, ARestoreGivesEachMemberTheStateItsDataAllows) {
 }
 
 // A failed member whose array goes (its virtual drive deleted, the configuration
-// cleared) stays bad, and the change is logged; the other members are unconfigured good.
+// cleared) stays bad; the other members are unconfigured good; each change is logged.
 TEST_F(Keep, AFailedDriveLeavingItsArrayStaysBad) {
     for (const Args& gone : {Args{"-CfgLdDel", "-L0", "-a0"}, Args{"-CfgClr", "-a0"}}) {
         SCOPED_TRACE(gone[0]);
@@ -575,14 +575,17 @@ TEST_F(Keep, AFailedDriveLeavingItsArrayStaysBad) {
         EXPECT_EQ(pdState("252:5"), kUg);
         const std::string done = gone[0] == "-CfgClr" ? "Configuration cleared" : "Deleted VD";
         EXPECT_EQ(eventsAfter(done),
-                  std::vector<std::string>{"State change on PD 252:4 from FAILED to UNCONFIGURED_BAD"});
+                  (std::vector<std::string>{"State change on PD 252:4 from FAILED to UNCONFIGURED_BAD",
+                                            "State change on PD 252:5 from ONLINE to UNCONFIGURED_GOOD"}));
         // A drive taken offline by hand is a good drive.
         SetUp();
         tarnix({"-CfgLdAdd", "-r1[252:4,252:5]", "-a0"});
         tarnix({"-PDOffline", "-PhysDrv[252:4]", "-a0"});
         tarnix(gone);
         EXPECT_EQ(pdState("252:4"), kUg);
-        EXPECT_EQ(eventsAfter(done), std::vector<std::string>{});
+        EXPECT_EQ(eventsAfter(done),
+                  (std::vector<std::string>{"State change on PD 252:4 from OFFLINE to UNCONFIGURED_GOOD",
+                                            "State change on PD 252:5 from ONLINE to UNCONFIGURED_GOOD"}));
     }
 }
 

@@ -247,6 +247,7 @@ TEST_F(Door, EachPairHasItsStatus) {
         {"patrol read beside a check", {kRaid1, kCheck}, {"-AdpPR", "-Start", "-a0"}, 0x58},
         {"patrol read beside an initialisation", {kRaid1, kFastInit}, {"-AdpPR", "-Start", "-a0"}, 0x58},
         {"patrol read beside a background initialisation", {kRaid5Of5}, {"-AdpPR", "-Start", "-a0"}, 0x58},
+        {"initialisation of a RAID 0", {{{"-CfgLdAdd", "-r0[252:0]", "-a0"}}}, kFullInit.args, 0},
         {"patrol read of another, optimal drive",
          {kRaid1, {{"-CfgLdAdd", "-r0[252:4]", "-a0"}}, kCheck},
          {"-AdpPR", "-Start", "-a0"},
@@ -275,8 +276,9 @@ TEST_F(Door, ABackgroundInitialisationWaitsForACopyback) {
     EXPECT_NE(std::find(copied, after.end(), "VD 0 background initialization started"), after.end());
 }
 
-// A deletion or a clear ends the work on its virtual drives first, each with its event.
-TEST_F(Door, DeletionsEndTheWorkFirst) {
+// A deletion or a clear ends the work on its virtual drives first, each with its event;
+// a drive taken out of service ends its rebuild after its own change.
+TEST_F(Door, RequestsEndTheWorkWithItsEvent) {
     struct Case {
         const char* name;
         std::vector<Step> work;
@@ -303,6 +305,10 @@ TEST_F(Door, DeletionsEndTheWorkFirst) {
          {kRaid1, kVdErase},
          {"-CfgLdDel", "-L0", "-a0"},
          {"Secure erase aborted on VD", "Deleted VD"}},
+        {"a rebuilding drive taken offline",
+         {kRaid1, fail("252:1"), kSpare},
+         {"-PDOffline", "-PhysDrv[252:5]", "-a0"},
+         {"State change on PD 252:5 from REBUILD to OFFLINE", "Rebuild aborted on PD 252:5"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -368,6 +374,26 @@ TEST_F(Door, ASmartAlertStands) {
     EXPECT_EQ(pdState("252:6"), "Hotspare, Spun Up");
     steps({clock(3600)});
     EXPECT_EQ(pdState("252:6"), "Copyback");
+}
+
+// What a request asks of its work is what the door records: a VD's erase keeps its mode,
+// both patterns and whether it deletes the drive after.
+TEST_F(Door, TheRecordKeepsWhatTheRequestAsked) {
+    init(8);
+    steps(
+        {kRaid1,
+         {{"-SecureErase", "Start", "Normal", "ErasePattern", "00000000", "ErasePattern", "11110000", "-L0", "-a0"}}});
+    const nlohmann::json ops = nlohmann::json::parse(run({"quarnsim", "show", "/controllers/0/backgroundOps"}).out);
+    ASSERT_EQ(ops.size(), 1u);
+    EXPECT_EQ(ops[0]["kind"], "vdErase");
+    EXPECT_EQ(ops[0]["mode"], 1);
+    EXPECT_EQ(ops[0]["patternA"], 0x00);
+    EXPECT_EQ(ops[0]["patternB"], 0xF0);
+    EXPECT_EQ(ops[0]["deleteVd"], false);
+    EXPECT_EQ(ops[0]["durationSec"], 1200);
+    // A spare given up logs its removal alone.
+    EXPECT_EQ(eventsOf({kSpare, {{"-PDHSP", "-Rmv", "-PhysDrv[252:5]", "-a0"}}}),
+              (std::vector<std::string>{"Hot spare created", "Hot spare removed: PD 252:5"}));
 }
 
 }  // namespace
