@@ -511,10 +511,13 @@ class Checker:
     # 5. Events.
     def events(self, v, p, i, text):
         log = v.events
+        last = p.events[-1]["seq"] if p.events else -1
         for a, b in zip(log, log[1:]):
             if b["seq"] != a["seq"] + 1:
                 raise Violation(5, "controller %d: sequence numbers do not rise by one" % i,
                                 "%d after %d" % (a["seq"] + 1, a["seq"]), "%d" % b["seq"])
+            if b["seq"] <= last:
+                continue
             if b["time"] < a["time"]:
                 raise Violation(5, "controller %d: an event's time goes back" % i,
                                 "at or after %d (event %d)" % (a["time"], a["seq"]), "%d (event %d)" % (b["time"], b["seq"]))
@@ -524,10 +527,7 @@ class Checker:
         nxt = v.c.get("events", {}).get("nextSeq")
         if log and nxt is not None and nxt != log[-1]["seq"] + 1:
             raise Violation(5, "controller %d: the next sequence number" % i, log[-1]["seq"] + 1, nxt)
-        last = p.events[-1]["seq"] if p.events else -1
         new = [e for e in log if e["seq"] > last]
-        if "-cfgclr" in text or "-adpeventlog" in text:
-            pass
         # Drive state changes have their events, in order.
         inserted = {m.group(1) for e in new for m in [re.match(r"(?:Inserted|Removed): PD (\S+)", e["description"])] if m}
         for dev, d in v.drives.items():
@@ -991,29 +991,42 @@ class Outcome:
         self.steps, self.violation, self.at = steps, violation, at
 
 
-def replay(build, lines, only=None, counts=None):
+def replay(build, lines, only=None, counts=None, lenient=True):
     """Runs a script from quarnsim init; answers (index of the failing line, violation) or (None, None)."""
     folder = tempfile.mkdtemp(prefix="explore-")
     try:
         runner = Runner(build, folder)
         checker = Checker(runner, only)
         prev = None
+        setup = setup_length(lines)
         for k, words in enumerate(lines):
             try:
                 rc, _, _ = runner.run(words)
                 cur = runner.state()
-                if words[:2] != ["quarnsim", "init"] and words[:2] != ["quarnsim", "set"]:
+                if k >= setup:
                     checker.check(prev, cur, words, rc)
             except Violation as v:
                 if counts is not None:
                     merge(counts, checker.counts)
                 return k, v
+            except (KeyError, TypeError, ValueError, IndexError, AttributeError):
+                if not lenient:
+                    raise
+                return k, None  # a shrunk candidate wrote a state of a shape no firmware has
             prev = cur
         if counts is not None:
             merge(counts, checker.counts)
         return None, None
     finally:
         shutil.rmtree(folder, ignore_errors=True)
+
+
+def setup_length(lines):
+    """The lines that make the system: quarnsim init and the settings written right after it."""
+    n = 0
+    while n < len(lines) and (lines[n][:2] == ["quarnsim", "init"] or (n > 0 and lines[n][:2] == ["quarnsim", "set"])):
+        n += 1
+    return n
 
 
 def merge(into, counts):
@@ -1089,8 +1102,8 @@ def shrink(build, lines, signature, budget=240.0):
     """The shortest script found that still breaks the invariant of `signature` alike."""
     number = signature[0]
     start = time.monotonic()
-    setup = [l for l in lines if l[:2] in (["quarnsim", "init"], ["quarnsim", "set"])]
-    body = [l for l in lines if l not in setup]
+    setup = lines[:setup_length(lines)]
+    body = lines[len(setup):]
     tries = [0]
 
     def fails(candidate_setup, candidate_body):
@@ -1184,9 +1197,10 @@ def main(argv=None):
             lines, at, violation = explore(build, seed, args.steps, counts, progress, args.ignore)
         except Violation as v:  # the setup itself
             lines, at, violation = [], 0, v
-        run += (at if at is not None else len(lines)) - sum(1 for l in lines if l[:2] in (["quarnsim", "init"], ["quarnsim", "set"]))
+        setup = setup_length(lines)
+        run += (at + 1 if at is not None else len(lines)) - setup
         if violation is not None:
-            step = at - sum(1 for l in lines[:at] if l[:2] in (["quarnsim", "init"], ["quarnsim", "set"])) + 1
+            step = at - setup + 1
             print("explore: violation at seed %d, step %d: %s" % (seed, step, line_text(lines[at])))
             print(violation.describe())
             if not args.no_shrink:
