@@ -849,7 +849,7 @@ class Generator:
         ctrls = r.choice([1, 1, 2])
         encls = r.choice([1, 2])
         drives = r.randint(4, 24 if encls == 2 else 12)
-        kinds = r.choice(["sas-hdd", "sas-hdd", "mix", "sas-fde", "sas-ssd", "sata-hdd"])
+        kinds = r.choice(["sas-hdd", "sas-hdd", "mix", "sas-fde", "sas-ssd", "sata-hdd", "sata-ssd"])
         lines = [["quarnsim", "init", "--controllers", str(ctrls), "--enclosures", str(encls), "--drives", str(drives),
                   "--direct", "0", "--kinds", kinds]]
         if r.random() < 0.2:
@@ -991,14 +991,16 @@ class Outcome:
         self.steps, self.violation, self.at = steps, violation, at
 
 
-def replay(build, lines, only=None, counts=None, lenient=True):
-    """Runs a script from quarnsim init; answers (index of the failing line, violation) or (None, None)."""
+def replay(build, lines, only=None, counts=None, lenient=True, setup=None):
+    """Runs a script from quarnsim init, checking each line after the first `setup` ones
+    (default: quarnsim init and the settings written right after it); answers (index of
+    the failing line, violation) or (None, None)."""
     folder = tempfile.mkdtemp(prefix="explore-")
     try:
         runner = Runner(build, folder)
         checker = Checker(runner, only)
         prev = None
-        setup = setup_length(lines)
+        setup = setup_length(lines) if setup is None else setup
         for k, words in enumerate(lines):
             try:
                 rc, _, _ = runner.run(words)
@@ -1110,14 +1112,14 @@ def shrink(build, lines, signature, budget=240.0):
         if time.monotonic() - start > budget:
             return None
         tries[0] += 1
-        k, v = replay(build, candidate_setup + candidate_body, only=number)
+        k, v = replay(build, candidate_setup + candidate_body, only=number, setup=len(candidate_setup))
         if v is None or v.signature() != signature:
             return None
         return k - len(candidate_setup)
 
     k = fails(setup, body)
     if k is None:
-        return setup + body, tries[0], False
+        return setup + body, tries[0], False, len(setup)
     body = body[:k + 1]
     chunk = max(1, len(body) // 2)
     while chunk >= 1:
@@ -1150,7 +1152,7 @@ def shrink(build, lines, signature, budget=240.0):
                 body = cand[:k + 1]
                 break
         n += 1
-    return setup + body, tries[0], time.monotonic() - start <= budget
+    return setup + body, tries[0], time.monotonic() - start <= budget, len(setup)
 
 
 def script_text(lines):
@@ -1205,8 +1207,8 @@ def main(argv=None):
             print(violation.describe())
             if not args.no_shrink:
                 print("explore: shrinking (at most %d s)" % args.shrink_seconds, file=sys.stderr, flush=True)
-                short, tries, whole = shrink(build, lines[:at + 1], violation.signature(), args.shrink_seconds)
-                k, again = replay(build, short, only=violation.number)
+                short, tries, whole, kept = shrink(build, lines[:at + 1], violation.signature(), args.shrink_seconds)
+                k, again = replay(build, short, only=violation.number, setup=kept)
                 print("explore: shrunk to %d lines in %d replays%s; it reproduces from quarnsim init:"
                       % (len(short), tries, "" if whole else " (time ran out)"))
                 if again is not None and k is not None:

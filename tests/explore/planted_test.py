@@ -6,7 +6,9 @@ Usage: planted_test.py BUILD-DIR
 """
 
 import os
+import shutil
 import sys
+import tempfile
 import unittest
 
 sys.dont_write_bytecode = True
@@ -17,6 +19,8 @@ BUILD = None
 INIT = ["quarnsim", "init", "--enclosures", "1", "--drives", "8", "--direct", "0", "--kinds", "sas-hdd"]
 NOISE = [["quarnsim", "clock", "+86400"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:7]", "-a0"],
          ["quarnsim", "drive", "predict", "252:6"]]
+FOREIGN = ('{"guid":"9-9","config":{"arrays":[{"ref":0,"guid":"9-9","drives":[8,10],"sizeBlocks":2344091648}],'
+           '"spares":[],"virtualDrives":[]}}')
 OP = '{"kind":"init","target":0,"startedAt":1767603600,"durationSec":600,"paused":false}'
 
 # name, the lines that plant it (after INIT and NOISE), the invariant, words of its message
@@ -41,28 +45,71 @@ PLANTS = [
      [["Tarnix", "-CfgLdAdd", "-r1[252:0,252:1]", "-a0"],
       ["quarnsim", "set", "/controllers/0/drives/1/coercedBlocks", "1000"]],
      2, "252:1 of array 0 is smaller than its row"),
+    ("a drive's state changed with no event",
+     [["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"], ["quarnsim", "set", "/controllers/0/drives/3/state", "1"]],
+     5, "252:3 changed state with no event"),
+    ("a foreign configuration holding a member",
+     [["Tarnix", "-CfgLdAdd", "-r1[252:0,252:1]", "-a0"], ["quarnsim", "set", "/controllers/0/foreignConfigs/-", FOREIGN]],
+     7, "foreign configuration 9-9 holds 252:0"),
+    ("preserved cache for an Optimal virtual drive",
+     [["Tarnix", "-CfgLdAdd", "-r1[252:0,252:1]", "-a0"], ["quarnsim", "set", "/controllers/0/preservedCache", "[0]"]],
+     8, "preserved cache for VD 0"),
+]
+# Faults of the programs themselves, planted by wrappers in a build folder's place:
+# name, the wrapper's case for Tarnix (sh), the lines, the invariant, words of its message.
+WRAPPED = [
+    ("a refused request that changed the state", '*-PDClear*) "$real" "$@"; exit 50;;',
+     [["Tarnix", "-PDClear", "-Start", "-PhysDrv[252:4]", "-a0"]], 6, "a refused request changed the state"),
+    ("a drive list that disagrees with the state",
+     '*-PDList*) "$real" "$@" | sed "s/Firmware state: Unconfigured(bad)/Firmware state: Unconfigured(good)/"; exit 0;;',
+     [["quarnsim", "drive", "fail", "252:4"]], 9, "-PDList shows 252:4's state"),
+    ("a crash", '*-PDOffline*) kill -SEGV $$;;', [["Tarnix", "-PDOffline", "-PhysDrv[252:4]", "-a0"]], 10,
+     "a program crashed"),
 ]
 
 
+def wrapped_build(case):
+    """A build folder whose Tarnix runs the real one but for the planted case."""
+    folder = tempfile.mkdtemp(prefix="explore-wrapped-")
+    for program, body in (("Tarnix", 'case "$*" in %s esac\nexec "$real" "$@"' % case),
+                          ("quarnsim", 'exec "$real" "$@"')):
+        path = os.path.join(folder, program)
+        with open(path, "w") as f:
+            f.write('#!/bin/sh\nreal="%s"\n%s\n' % (os.path.join(os.path.abspath(BUILD), program), body))
+        os.chmod(path, 0o755)
+    return folder
+
+
 class Planted(unittest.TestCase):
+    def assert_named_and_shrunk(self, build, lines, number, words):
+        at, v = explore.replay(build, lines, only=number)
+        self.assertIsNotNone(v, "no violation reported")
+        self.assertEqual(number, v.number, v.describe())
+        self.assertIn(words, v.message)
+        self.assertEqual(len(lines) - 1, at, "reported at another line")
+        short, _, whole, setup = explore.shrink(build, lines, v.signature(), budget=60)
+        self.assertTrue(whole)
+        self.assertEqual(lines[-1], short[-1])
+        self.assertFalse([n for n in NOISE if n in short], explore.script_text(short))
+        self.assertEqual(INIT[:2], short[0][:2])
+        again_at, again = explore.replay(build, short, only=number, setup=setup)
+        self.assertIsNotNone(again, explore.script_text(short))
+        self.assertEqual(v.signature(), again.signature())
+        self.assertEqual(len(short) - 1, again_at)
+
     def test_each_plant_is_named_and_its_shrunk_script_reproduces_it(self):
         for name, plant, number, words in PLANTS:
             with self.subTest(name):
-                lines = [INIT] + NOISE[:2] + plant[:1] + NOISE[2:] + plant[1:]
-                at, v = explore.replay(BUILD, lines, only=number)
-                self.assertIsNotNone(v, "no violation reported")
-                self.assertEqual(number, v.number, v.describe())
-                self.assertIn(words, v.message)
-                self.assertEqual(len(lines) - 1, at, "reported at another line")
-                short, _, whole = explore.shrink(BUILD, lines, v.signature(), budget=60)
-                self.assertTrue(whole)
-                self.assertEqual(plant[-1], short[-1])
-                self.assertFalse([n for n in NOISE if n in short], explore.script_text(short))
-                self.assertEqual(INIT[:2], short[0][:2])
-                again_at, again = explore.replay(BUILD, short, only=number)
-                self.assertIsNotNone(again, explore.script_text(short))
-                self.assertEqual(v.signature(), again.signature())
-                self.assertEqual(len(short) - 1, again_at)
+                self.assert_named_and_shrunk(BUILD, [INIT] + NOISE[:2] + plant[:1] + NOISE[2:] + plant[1:], number, words)
+
+    def test_each_fault_of_a_program_is_named(self):
+        for name, case, plant, number, words in WRAPPED:
+            with self.subTest(name):
+                build = wrapped_build(case)
+                try:
+                    self.assert_named_and_shrunk(build, [INIT] + NOISE + plant, number, words)
+                finally:
+                    shutil.rmtree(build, ignore_errors=True)
 
     def test_a_clean_sequence_breaks_nothing(self):
         lines = [INIT, ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"],
@@ -71,28 +118,6 @@ class Planted(unittest.TestCase):
             with self.subTest(invariant=number):
                 at, v = explore.replay(BUILD, lines, only=number)
                 self.assertIsNone(v, v.describe() if v else "")
-
-    def test_a_crash_is_reported(self):
-        # A program that dies by a signal in the build folder's place of quarnsim.
-        import tempfile
-        folder = tempfile.mkdtemp(prefix="explore-crash-")
-        try:
-            for program in ("Tarnix", "quarnsim"):
-                path = os.path.join(folder, program)
-                target = os.path.join(os.path.abspath(BUILD), program)
-                with open(path, "w") as f:
-                    if program == "Tarnix":
-                        f.write('#!/bin/sh\ncase "$*" in *-PDHSP*) kill -SEGV $$;; esac\nexec "%s" "$@"\n' % target)
-                    else:
-                        f.write('#!/bin/sh\nexec "%s" "$@"\n' % target)
-                os.chmod(path, 0o755)
-            at, v = explore.replay(folder, [INIT, NOISE[1]])
-            self.assertIsNotNone(v)
-            self.assertEqual(10, v.number)
-            self.assertIn("signal 11", v.found)
-        finally:
-            import shutil
-            shutil.rmtree(folder, ignore_errors=True)
 
 
 if __name__ == "__main__":
