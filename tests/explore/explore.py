@@ -428,9 +428,11 @@ class Checker:
                         now = row_good(v, rows_now[k]) if k < len(rows_now) else False
                         if was and not now:
                             lost = True
-                if not lost:
+                # A migration to a level of less redundancy lowers it, but loses no data.
+                migrated = any(op.get("kind") == "reconstruct" and op.get("target") == tid for op in p.ops)
+                if not lost and not (migrated and vd["state"] != VD_OFFLINE):
                     raise Violation(3, "controller %d: VD %d lost redundancy with no member lost" % (i, tid),
-                                    "%s as before (every member it had still Online)" % VD_TOOL_NAMES[before["state"]],
+                                    "%s as before (no member lost in the step)" % VD_TOOL_NAMES[before["state"]],
                                     VD_TOOL_NAMES.get(vd["state"]))
 
     # 4. Work runs only where it may, and not beside what it may not.
