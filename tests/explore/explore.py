@@ -291,7 +291,8 @@ class Checker:
                 self.preserved(v, p, i)
         if prev is not None and rc != 0 and self.refusal(words) and self.wants(6):
             self.unchanged(prev, cur, words, rc)
-        if self.wants(9):
+        # The tool's lists of a state unchanged since they were read agree as they did.
+        if (prev is None or cur != prev) and self.wants(9):
             self.tool_agrees(cur)
 
     # 1. Every drive present holds exactly one role.
@@ -1055,6 +1056,7 @@ def explore(build, seed, steps, counts, progress=None, ignore=()):
             lines.append(words)
             try:
                 rc, _, _ = runner.run(words)
+                counts["accepted"] = counts.get("accepted", 0) + (rc == 0)
                 cur = runner.state()
                 checker.check(prev, cur, words, rc)
             except Violation as v:
@@ -1226,7 +1228,8 @@ def main(argv=None):
 
 
 def print_summary(steps, seeds, counts, began):
-    print("explore: %d steps, seeds %d to %d, %.1f s" % (steps, seeds[0], seeds[-1], time.monotonic() - began))
+    print("explore: %d steps (%d exit 0), seeds %d to %d, %.1f s"
+          % (steps, counts.get("accepted", 0), seeds[0], seeds[-1], time.monotonic() - began))
     for n in sorted(INVARIANTS):
         print("  invariant %2d (%s): %d checks" % (n, INVARIANTS[n], counts.get(n, 0)))
 
