@@ -1140,6 +1140,14 @@ def shrink(build, lines, signature, budget=240.0):
             chunk //= 2
         if time.monotonic() - start > budget:
             break
+    n = 1
+    while n < len(setup):  # the settings written after quarnsim init
+        cand = setup[:n] + setup[n + 1:]
+        k = fails(cand, body)
+        if k is not None:
+            setup, body = cand, body[:k + 1]
+        else:
+            n += 1
     for n, words in enumerate(list(setup)):
         for alt in simpler(words):
             cand = setup[:n] + [alt] + setup[n + 1:]
