@@ -83,6 +83,12 @@ END_EVENTS = {
     "patrol": (r"Patrol Read (complete|stopped|aborted|failed)", False),
     "learn": (r"(?i)learn.*(complete|abort|fail|stop|end)", False),
 }
+# The events that tell the state changes of the drives that join or leave a virtual
+# drive's array with them.
+CONFIG_EVENTS = ("Created VD", "Deleted VD", "Configuration cleared", "Reconstruction started",
+                 "Reconstruction complete", "Reconstruction failed")
+# The events of a drive's own that tell its change of role.
+TOLD_BY_DRIVE_EVENT = ("Hot spare created", "Hot spare removed")
 # Tarnix commands that only read (any exit code: some report a count).
 READ_ONLY = ("-pdlist", "-ldinfo", "-adpallinfo", "-cfgforeign -scan", "-cfgforeign -preview", "-cfgforeign -dsply",
              "-adpeventlog", "-showprog", "-getkeyid", "-adpgetprop", "-pdinfo", "-adpbbucmd -getbbustatus")
@@ -108,6 +114,14 @@ class Violation(Exception):
 def pd_name(drive):
     enc = drive.get("enclosureId", MISSING)
     return "%s:%d" % ("" if enc == MISSING else enc, drive["slot"])
+
+
+def role_in_config(view, dev):
+    """The array a drive is a member of, or is added to by a reconstruction (None: neither)."""
+    ref = view.array_of_drive(dev)
+    if ref is None and dev in view.reconstruct_adds():
+        return "added"
+    return ref
 
 
 def event_device(event):
@@ -532,6 +546,7 @@ class Checker:
             raise Violation(5, "controller %d: the next sequence number" % i, log[-1]["seq"] + 1, nxt)
         new = [e for e in log if e["seq"] > last]
         # Drive state changes have their events, in order.
+        configured = any(e["description"] in CONFIG_EVENTS for e in new)
         inserted = {m.group(1) for e in new for m in [re.match(r"(?:Inserted|Removed): PD (\S+)", e["description"])] if m}
         for dev, d in v.drives.items():
             old = p.drives.get(dev)
@@ -543,11 +558,20 @@ class Checker:
                      if m and m.group(1) == name]
             if old["state"] == d["state"] and not chain:
                 continue
-            if not chain and {old["state"], d["state"]} == {UG, HSP} and any(
-                    e["description"].startswith("Hot spare") and event_device(e) == dev for e in new):
-                continue  # "Hot spare created" and "Hot spare removed" tell the change
             states = [PD_EVENT_NAMES.get(old["state"], old["state"])] + [c[2] for c in chain]
             froms = [c[1] for c in chain]
+            # An event of the drive's own that tells its change of role (a spare made
+            # or removed, a row marked missing or replaced), or of the configuration
+            # it joined or left (created, deleted, cleared, restored, reconstructed),
+            # accounts for the change, or for the first change of its chain.
+            told = any(event_device(e) == dev and e["description"].startswith(TOLD_BY_DRIVE_EVENT) for e in new)
+            told = told or any(re.match(r"PD %s (marked missing|replaced a missing drive)$" % re.escape(name),
+                                        e["description"]) for e in new)
+            told = told or (configured and (role_in_config(p, dev) != role_in_config(v, dev)))
+            if told:
+                if not chain:
+                    continue
+                states[0] = froms[0]
             if not chain:
                 raise Violation(5, "controller %d: %s changed state with no event" % (i, name),
                                 "State change on PD %s from %s to %s" % (name, states[0], PD_EVENT_NAMES.get(d["state"])),
@@ -591,7 +615,8 @@ class Checker:
             if not any(r.search(e["description"]) for r in regs for e in new):
                 raise Violation(5, "controller %d: %s on %s ended with no end event" % (i, op["kind"], names[0] if names
                                                                                        else op.get("target")),
-                                "an end event (%s)" % pattern.replace("{pd}", "PD").replace("{vd}", str(op.get("target"))),
+                                "an end event (%s)" % pattern.replace("PD {pd}", "PD " + (names[0] if names else ""))
+                                .replace("{vd}", str(op.get("target"))),
                                 "none among %d new events" % len(new))
         # Work reported complete only while its needs held.
         vd_state = {tid: vd["state"] for tid, vd in p.vds.items()}
