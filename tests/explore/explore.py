@@ -89,6 +89,19 @@ CONFIG_EVENTS = ("Created VD", "Deleted VD", "Configuration cleared", "Reconstru
                  "Reconstruction complete", "Reconstruction failed")
 # The events of a drive's own that tell its change of role.
 TOLD_BY_DRIVE_EVENT = ("Hot spare created", "Hot spare removed")
+END_HINTS = {
+    "rebuild": "Rebuild complete|aborted|failed|stopped on PD {pd}",
+    "copyback": "Copyback complete|aborted|failed|stopped on PD {pd}",
+    "clear": "Clear complete|aborted|failed on PD {pd}",
+    "erase": "Secure erase completed|aborted on PD",
+    "vdErase": "Secure erase completed|aborted on VD",
+    "cc": "VD {vd} consistency check complete|aborted|failed",
+    "init": "VD {vd} initialization complete|aborted|failed",
+    "bgi": "VD {vd} background initialization complete|aborted|failed",
+    "reconstruct": "Reconstruction complete|failed",
+    "patrol": "Patrol Read complete|stopped",
+    "learn": "a learn cycle's end (Battery relearn complete, or its failure)",
+}
 # Tarnix commands that only read (any exit code: some report a count).
 READ_ONLY = ("-pdlist", "-ldinfo", "-adpallinfo", "-cfgforeign -scan", "-cfgforeign -preview", "-cfgforeign -dsply",
              "-adpeventlog", "-showprog", "-getkeyid", "-adpgetprop", "-pdinfo", "-adpbbucmd -getbbustatus")
@@ -508,8 +521,10 @@ class Checker:
                                     "an unconfigured drive", "state 0x%02x" % d["state"])
             elif kind == "learn":
                 bat = v.c.get("battery", {})
-                if not bat.get("present", False) or bat.get("fwStatus", 0) & 0x0F00 or "failed" in json.dumps(bat).lower():
-                    pass  # the pack's own health words are read by the tool (invariant 9 leaves it)
+                if not bat.get("present", False) or bat.get("failed", False):
+                    raise Violation(4, "controller %d: a learn cycle runs without a working battery" % i,
+                                    "a learn only on a present pack that has not failed",
+                                    "present %s, failed %s" % (bat.get("present", False), bat.get("failed", False)))
             subjects.append((kind, target, vds, drives))
         for a in range(len(subjects)):
             for b in range(a + 1, len(subjects)):
@@ -615,8 +630,8 @@ class Checker:
             if not any(r.search(e["description"]) for r in regs for e in new):
                 raise Violation(5, "controller %d: %s on %s ended with no end event" % (i, op["kind"], names[0] if names
                                                                                        else op.get("target")),
-                                "an end event (%s)" % pattern.replace("PD {pd}", "PD " + (names[0] if names else ""))
-                                .replace("{vd}", str(op.get("target"))),
+                                "an end event: %s" % END_HINTS[op["kind"]].format(pd=names[0] if names else "",
+                                                                                 vd=op.get("target")),
                                 "none among %d new events" % len(new))
         # Work reported complete only while its needs held.
         vd_state = {tid: vd["state"] for tid, vd in p.vds.items()}
