@@ -51,18 +51,22 @@ INVARIANTS = {
     10: "no crash, no sanitizer report, no step over its time",
 }
 
-# Operations that may not run side by side on a common virtual drive or drive.
-# Each pair once; the documented refusals: 0x3F beside a copyback, 0x1D beside a
-# reconstruction, 0x17 beside a check, 0x18 beside an initialisation.
+# Operations that may not run side by side on a common virtual drive or drive, each
+# pair once: what the documented refusals name (0x3F beside a copyback, 0x1D beside a
+# reconstruction, 0x17 beside a check, 0x18 beside an initialisation), a background
+# initialisation that gives way to an initialisation and a reconstruction, and a
+# virtual drive's erase beside an initialisation or a reconstruction. Pairs no page
+# settles (a check, a background init, a copyback or a rebuild beside a virtual
+# drive's erase; a rebuild beside an initialisation; a background init beside a
+# copyback) are left out; a check and a background init need the redundancy a
+# rebuild means is missing (see work()).
 CLASHES = {
     frozenset(p) for p in [
         ("reconstruct", "cc"), ("reconstruct", "init"), ("reconstruct", "rebuild"), ("reconstruct", "copyback"),
         ("reconstruct", "bgi"), ("reconstruct", "vdErase"), ("reconstruct", "reconstruct"),
-        ("cc", "init"), ("cc", "copyback"), ("cc", "vdErase"), ("cc", "rebuild"), ("cc", "cc"),
-        ("init", "copyback"), ("init", "bgi"), ("init", "vdErase"), ("init", "init"), ("init", "rebuild"),
-        ("vdErase", "copyback"), ("vdErase", "bgi"), ("vdErase", "rebuild"), ("vdErase", "vdErase"),
-        ("bgi", "bgi"), ("clear", "erase"),
-        ("clear", "rebuild"), ("clear", "copyback"), ("erase", "rebuild"), ("erase", "copyback"),
+        ("cc", "init"), ("cc", "copyback"), ("cc", "cc"),
+        ("init", "copyback"), ("init", "bgi"), ("init", "vdErase"), ("init", "init"),
+        ("vdErase", "vdErase"), ("bgi", "bgi"), ("clear", "erase"),
     ]
 }
 # Two of one kind on one drive (two rebuilds of one array may run at once).
