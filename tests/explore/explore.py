@@ -15,6 +15,7 @@ import random
 import re
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -1218,6 +1219,8 @@ def script_text(lines):
 # ---------------------------------------------------------------- entry
 
 def main(argv=None):
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)  # a reader that stops early, as head does
+    sys.stdout.reconfigure(line_buffering=True)  # its lines and the progress lines in order
     parser = argparse.ArgumentParser(
         prog="./dev explore",
         description="Drives the practice controller through seeded random sequences of documented Tarnix commands "
