@@ -376,6 +376,11 @@ class Checker:
             if want:
                 raise Violation(1, "controller %d: drive %s's state does not match its role" % (i, v.pd(dev)),
                                 want, "state 0x%02x, %s" % (st, role or "no role"))
+        for sp in v.spares:
+            gone = [ref for ref in sp.get("dedicatedTo", []) if ref not in v.arrays]
+            if gone:
+                raise Violation(1, "controller %d: hot spare %s is dedicated to an array that is gone" % (i, v.pd(sp["deviceId"])),
+                                "a dedicated spare of existing arrays", "array(s) %s" % gone)
         # A drill fails or pulls any drive a firmware could lose.
         if (len(words) > 3 and words[0] == "quarnsim" and words[1] == "drive" and words[2] == "fail"
                 and rc == 1 and p is not None and drill_controller(words) == i):
@@ -531,6 +536,13 @@ class Checker:
                                     "a learn only on a present pack that has not failed",
                                     "present %s, failed %s" % (bat.get("present", False), bat.get("failed", False)))
             subjects.append((kind, target, vds, drives))
+        self.spares_serve(v, i, subjects)
+        # Drives spin down only while unconfigured or spares; one taken into use spins up.
+        busy = {dev for _, _, _, drives in subjects for dev in drives}
+        for dev, d in sorted(v.drives.items()):
+            if d.get("spunUp", True) is False and (d["state"] in (ONLINE, REBUILD, COPYBACK, JBOD) or dev in busy):
+                raise Violation(4, "controller %d: drive %s is in use but spun down" % (i, pd_name(d)),
+                                "spun up once taken into use", "state 0x%02x, spun down" % d["state"])
         for a in range(len(subjects)):
             for b in range(a + 1, len(subjects)):
                 ka, ta, va, da = subjects[a]
@@ -544,6 +556,54 @@ class Checker:
                 if common:
                     raise Violation(4, "controller %d: %s and %s run side by side on %s" % (i, ka, kb, common[0]),
                                     "%s not beside %s" % (ka, kb), "%s on %s, %s on %s" % (ka, ta, kb, tb))
+
+    def spares_serve(self, v, i, subjects):
+        """Where a degraded array waits (a failed or missing row) and the controller
+        rebuilds automatically, an idle hot spare that plainly fits (global or dedicated
+        to it, of its members' kind, at least their size, unlocked, at no work) takes the
+        row; with emergency spares on, so does such an unconfigured good drive. Arrays of
+        a secure virtual drive, or with work on them, are left out."""
+        props = v.c.get("properties", {})
+        if not props.get("autoRebuild", True):
+            return
+        busy = {dev for _, _, _, drives in subjects for dev in drives}
+        worked = {t for kind, t, vds, _ in subjects for t in vds}
+        for ref, a in sorted(v.arrays.items()):
+            vds = v.vds_of_array(ref)
+            if not vds or any(vd["state"] in (VD_OFFLINE, VD_OPTIMAL) or vd.get("encryption") for vd in vds):
+                continue
+            if any(vd["targetId"] in worked for vd in vds):
+                continue
+            rows = a.get("drives", [])
+            members = [v.drives[d] for d in rows if d != MISSING and d in v.drives]
+            waiting = [k for k, d in enumerate(rows) if d == MISSING or (d in v.drives and v.drives[d]["state"] == FAILED)]
+            if not waiting or not members:
+                continue
+            kinds = {(m.get("interface"), m.get("media")) for m in members}
+            if len(kinds) != 1:
+                continue
+
+            def fits(d):
+                sec = d.get("security", {})
+                return ((d.get("interface"), d.get("media")) in kinds and d.get("coercedBlocks", 0) >= a.get("sizeBlocks", 0)
+                        and not sec.get("locked") and not d.get("foreign") and not d.get("preparedForRemoval")
+                        and d["deviceId"] not in busy)
+            for sp in v.spares:
+                d = v.drives.get(sp["deviceId"])
+                if d is None or d["state"] != HSP or sp.get("affinity") or not fits(d):
+                    continue
+                if sp.get("dedicatedTo") and ref not in sp["dedicatedTo"]:
+                    continue
+                raise Violation(4, "controller %d: hot spare %s stays idle beside degraded array %d" % (i, pd_name(d), ref),
+                                "the spare takes row %d and rebuilds" % waiting[0], "a hot spare, idle")
+            if props.get("emergencyUgSpare"):
+                for d in v.drives.values():
+                    if d["state"] == UG and fits(d) and not any(dev == d["deviceId"] for fc in v.foreign
+                                                                 for fa in fc.get("config", {}).get("arrays", [])
+                                                                 for dev in fa.get("drives", [])):
+                        raise Violation(4, "controller %d: emergency spare %s stays idle beside degraded array %d"
+                                        % (i, pd_name(d), ref), "with emergency spares on, it takes row %d" % waiting[0],
+                                        "unconfigured good, idle")
 
     # 5. Events.
     def events(self, v, p, i, text):
