@@ -1306,13 +1306,14 @@ def main(argv=None):
     run = 0
     began = time.monotonic()
     seeds = range(args.seed, args.seed + args.seeds)
-    for seed in seeds:
-        last = [time.monotonic()]
+    last = [time.monotonic()]
+    for done, seed in enumerate(seeds):
 
         def progress(k):
-            if not args.quiet and (time.monotonic() - last[0] > 10 or k == args.steps) and args.steps >= 100:
+            if not args.quiet and time.monotonic() - last[0] >= 10:
                 last[0] = time.monotonic()
-                print("explore: seed %d, step %d of %d" % (seed, k, args.steps), file=sys.stderr, flush=True)
+                print("explore: seed %d (%d of %d), step %d of %d" % (seed, done + 1, len(seeds), k, args.steps),
+                      file=sys.stderr, flush=True)
 
         try:
             lines, at, violation = explore(build, seed, args.steps, counts, progress, args.ignore)
