@@ -888,15 +888,22 @@ def first_difference(a, b, path=""):
     return path or "/", json.dumps(a)[:200], json.dumps(b)[:200]
 
 
-def parse_pdlist(out):
-    adapters, cur, drive = {}, None, None
+def report_lines(out, adapter_line, adapters):
+    """Each line of a report as (its adapter's entries, key, value, line), the
+    adapters' entries kept in `adapters` by adapter number."""
+    cur = None
     for line in out.splitlines():
-        m = re.match(r"Adapter #(\d+)", line)
+        m = re.match(adapter_line, line)
         if m:
             cur = adapters.setdefault(int(m.group(1)), {})
             continue
         key, _, value = line.partition(":")
-        key, value = key.strip(), value.strip()
+        yield cur, key.strip(), value.strip(), line
+
+
+def parse_pdlist(out):
+    adapters, drive = {}, None
+    for cur, key, value, _ in report_lines(out, r"Adapter #(\d+)", adapters):
         if key == "Enclosure Device ID":
             drive = {"encl": value}
         elif key == "Slot Number" and drive is not None and cur is not None:
@@ -914,18 +921,12 @@ UNITS = {"KB": 2 ** 10, "MB": 2 ** 20, "GB": 2 ** 30, "TB": 2 ** 40, "PB": 2 ** 
 
 
 def parse_ldinfo(out):
-    adapters, cur, vd = {}, None, None
-    for line in out.splitlines():
-        m = re.match(r"Adapter (\d+) -- Virtual Drive Information", line)
-        if m:
-            cur = adapters.setdefault(int(m.group(1)), {})
-            continue
+    adapters, vd = {}, None
+    for cur, key, value, line in report_lines(out, r"Adapter (\d+) -- Virtual Drive Information", adapters):
         m = re.match(r"Virtual Drive: (\d+) \(Target Id: (\d+)\)", line)
         if m and cur is not None:
             vd = cur.setdefault(int(m.group(2)), {})
             continue
-        key, _, value = line.partition(":")
-        key, value = key.strip(), value.strip()
         if vd is None:
             continue
         if key == "State":
