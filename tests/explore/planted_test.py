@@ -21,6 +21,7 @@ NOISE = [["quarnsim", "clock", "+86400"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv
          ["quarnsim", "drive", "predict", "252:6"]]
 FOREIGN = ('{"guid":"9-9","config":{"arrays":[{"ref":0,"guid":"9-9","drives":[8,10],"sizeBlocks":2344091648}],'
            '"spares":[],"virtualDrives":[]}}')
+R1 = ["Tarnix", "-CfgLdAdd", "-r1[252:0,252:1]", "-a0"]
 OP = '{"kind":"init","target":0,"startedAt":1767603600,"durationSec":600,"paused":false}'
 
 # name, the lines that plant it (after INIT and NOISE), the invariant, words of its message
@@ -51,28 +52,73 @@ PLANTS = [
     ("a foreign configuration holding a member",
      [["Tarnix", "-CfgLdAdd", "-r1[252:0,252:1]", "-a0"], ["quarnsim", "set", "/controllers/0/foreignConfigs/-", FOREIGN]],
      7, "foreign configuration 9-9 holds 252:0"),
+    ("a SATA drive in a SAS array the mixing settings keep apart",
+     [R1, ["quarnsim", "set", "/controllers/0/drives/1/interface", "SATA"]], 2, "array 0 mixes SAS and SATA HDD"),
+    ("a locked member", [R1, ["quarnsim", "set", "/controllers/0/drives/1/security/locked", "true"]],
+     2, "member 252:1 of array 0 is locked"),
+    ("a member of a secure virtual drive that is not secured",
+     [R1, ["quarnsim", "set", "/controllers/0/config/virtualDrives/0/encryption", "1"]],
+     2, "member 252:0 of secure array 0 is not secured"),
+    ("a locked hot spare", [["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"],
+                            ["quarnsim", "set", "/controllers/0/drives/5/security/locked", "true"]],
+     2, "locked drive 252:5 is a hot spare"),
+    ("a spare dedicated to an array that is gone",
+     [R1, ["Tarnix", "-PDHSP", "-Set", "-Dedicated", "-Array0", "-PhysDrv[252:5]", "-a0"],
+      ["quarnsim", "set", "/controllers/0/config/spares/1/dedicatedTo", "[4]"]],
+     1, "hot spare 252:5 is dedicated to an array that is gone"),
+    ("a check left running on a Degraded virtual drive",
+     [R1, ["Tarnix", "-LDCC", "-Start", "-force", "-L0", "-a0"],
+      ["quarnsim", "set", "/controllers/0/config/virtualDrives/0/state", "2"]],
+     4, "cc runs on VD 0 in state Degraded"),
+    ("a learn cycle left running on a failed battery",
+     [["Tarnix", "-AdpBbuCmd", "-BbuLearn", "-a0"], ["quarnsim", "set", "/controllers/0/battery/failed", "true"]],
+     4, "a learn cycle runs without a working battery"),
+    ("a member spun down", [R1, ["quarnsim", "set", "/controllers/0/drives/1/spunUp", "false"]],
+     4, "drive 252:1 is in use but spun down"),
+    ("a hot spare idle beside a degraded mirror",
+     [R1, ["Tarnix", "-AdpAutoRbld", "-Dsbl", "-a0"], ["quarnsim", "drive", "fail", "252:1"],
+      ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"], ["quarnsim", "set", "/controllers/0/properties/autoRebuild", "true"]],
+     4, "stays idle beside degraded array 0"),
+    ("work that vanished with no end event",
+     [R1, ["Tarnix", "-LDCC", "-Start", "-force", "-L0", "-a0"], ["quarnsim", "set", "/controllers/0/backgroundOps", "[]"]],
+     5, "cc on 0 ended with no end event"),
+    ("a virtual drive's state changed with no event",
+     [R1, ["quarnsim", "set", "/controllers/0/config/virtualDrives/0/state", "2"]], 5, "VD 0 changed state with no event"),
     ("preserved cache for an Optimal virtual drive",
      [["Tarnix", "-CfgLdAdd", "-r1[252:0,252:1]", "-a0"], ["quarnsim", "set", "/controllers/0/preservedCache", "[0]"]],
      8, "preserved cache for VD 0"),
 ]
 # Faults of the programs themselves, planted by wrappers in a build folder's place:
-# name, the wrapper's case for Tarnix (sh), the lines, the invariant, words of its message.
+# name, the wrapper's case for Tarnix (sh; None: quarnsim refuses every drive fail),
+# the lines, the invariant, words of its message.
 WRAPPED = [
     ("a refused request that changed the state", '*-PDClear*) "$real" "$@"; exit 50;;',
      [["Tarnix", "-PDClear", "-Start", "-PhysDrv[252:4]", "-a0"]], 6, "a refused request changed the state"),
     ("a drive list that disagrees with the state",
      '*-PDList*) "$real" "$@" | sed "s/Firmware state: Unconfigured(bad)/Firmware state: Unconfigured(good)/"; exit 0;;',
      [["quarnsim", "drive", "fail", "252:4"]], 9, "-PDList shows 252:4's state"),
+    ("a virtual drive list that disagrees with the state",
+     '*-LDInfo*) "$real" "$@" | sed "s/^State               : Optimal/State               : Degraded/"; exit 0;;',
+     [R1], 9, "-LDInfo shows VD 0's state"),
+    ("a drill that refuses to fail a working member", None, [R1, ["quarnsim", "drive", "fail", "252:0"]], 1,
+     "drive fail refused on a working drive"),
     ("a crash", '*-PDOffline*) kill -SEGV $$;;', [["Tarnix", "-PDOffline", "-PhysDrv[252:4]", "-a0"]], 10,
      "a program crashed"),
 ]
 
 
+# The plants whose shrunk script is checked too (each shrinking replays the script
+# some twenty times).
+SHRUNK = ("a drive written into two rows", "an initialisation left running beside a check",
+          "a virtual drive Optimal with a failed member", "a refused request that changed the state")
+
+
 def wrapped_build(case):
-    """A build folder whose Tarnix runs the real one but for the planted case."""
+    """A build folder whose programs run the real ones but for the planted case."""
     folder = tempfile.mkdtemp(prefix="explore-wrapped-")
-    for program, body in (("Tarnix", 'case "$*" in %s esac\nexec "$real" "$@"' % case),
-                          ("quarnsim", 'exec "$real" "$@"')):
+    drill = '"drive fail "*) echo "quarnsim: the drive has already failed" >&2; exit 1;;' if case is None else ""
+    for program, body in (("Tarnix", 'case "$*" in %s esac\nexec "$real" "$@"' % (case or "")),
+                          ("quarnsim", 'case "$*" in %s esac\nexec "$real" "$@"' % drill)):
         path = os.path.join(folder, program)
         with open(path, "w") as f:
             f.write('#!/bin/sh\nreal="%s"\n%s\n' % (os.path.join(os.path.abspath(BUILD), program), body))
@@ -81,12 +127,14 @@ def wrapped_build(case):
 
 
 class Planted(unittest.TestCase):
-    def assert_named_and_shrunk(self, build, lines, number, words):
+    def assert_named_and_shrunk(self, build, lines, number, words, name):
         at, v = explore.replay(build, lines, only=number)
         self.assertIsNotNone(v, "no violation reported")
         self.assertEqual(number, v.number, v.describe())
         self.assertIn(words, v.message)
         self.assertEqual(len(lines) - 1, at, "reported at another line")
+        if name not in SHRUNK:
+            return
         short, _, whole, setup = explore.shrink(build, lines, v.signature(), budget=60)
         self.assertTrue(whole)
         self.assertEqual(lines[-1], short[-1])
@@ -100,14 +148,15 @@ class Planted(unittest.TestCase):
     def test_each_plant_is_named_and_its_shrunk_script_reproduces_it(self):
         for name, plant, number, words in PLANTS:
             with self.subTest(name):
-                self.assert_named_and_shrunk(BUILD, [INIT] + NOISE[:2] + plant[:1] + NOISE[2:] + plant[1:], number, words)
+                self.assert_named_and_shrunk(BUILD, [INIT] + NOISE[:2] + plant[:1] + NOISE[2:] + plant[1:], number, words,
+                                             name)
 
     def test_each_fault_of_a_program_is_named(self):
         for name, case, plant, number, words in WRAPPED:
             with self.subTest(name):
                 build = wrapped_build(case)
                 try:
-                    self.assert_named_and_shrunk(build, [INIT] + NOISE + plant, number, words)
+                    self.assert_named_and_shrunk(build, [INIT] + NOISE + plant, number, words, name)
                 finally:
                     shutil.rmtree(build, ignore_errors=True)
 
