@@ -74,19 +74,19 @@ CLASHES = {
 SAME_DRIVE = {"rebuild", "copyback", "clear", "erase"}
 VD_KINDS = {"cc", "init", "bgi", "reconstruct", "vdErase"}
 DRIVE_KINDS = {"rebuild", "copyback", "clear", "erase"}
-# The words of an operation's end event: its name, and whether it names its subject.
+# An operation's end events ({pd}: its drive, {vd}: its virtual drive, where they name it).
 END_EVENTS = {
-    "rebuild": (r"Rebuild (complete|aborted|failed|stopped) on PD {pd}", True),
-    "copyback": (r"Copyback (complete|aborted|failed|stopped) on PD {pd}", True),
-    "clear": (r"Clear (complete|aborted|failed|stopped) on PD {pd}", True),
-    "erase": (r"Secure erase (completed?|aborted|failed|stopped) on PD", False),
-    "vdErase": (r"Secure erase (completed?|aborted|failed|stopped) on VD", False),
-    "cc": (r"VD {vd} consistency check (complete|aborted|failed|stopped)", True),
-    "init": (r"VD {vd} initialization (complete|aborted|failed|stopped)", True),
-    "bgi": (r"VD {vd} background initialization (complete|aborted|failed|stopped)", True),
-    "reconstruct": (r"Reconstruction (complete|aborted|failed|stopped)", False),
-    "patrol": (r"Patrol Read (complete|stopped|aborted|failed)", False),
-    "learn": (r"(?i)learn.*(complete|abort|fail|stop|end)", False),
+    "rebuild": r"Rebuild (complete|aborted|failed|stopped) on PD {pd}",
+    "copyback": r"Copyback (complete|aborted|failed|stopped) on PD {pd}",
+    "clear": r"Clear (complete|aborted|failed|stopped) on PD {pd}",
+    "erase": r"Secure erase (completed?|aborted|failed|stopped) on PD",
+    "vdErase": r"Secure erase (completed?|aborted|failed|stopped) on VD",
+    "cc": r"VD {vd} consistency check (complete|aborted|failed|stopped)",
+    "init": r"VD {vd} initialization (complete|aborted|failed|stopped)",
+    "bgi": r"VD {vd} background initialization (complete|aborted|failed|stopped)",
+    "reconstruct": r"Reconstruction (complete|aborted|failed|stopped)",
+    "patrol": r"Patrol Read (complete|stopped|aborted|failed)",
+    "learn": r"(?i)learn.*(complete|abort|fail|stop|end)",
 }
 # The events that tell the state changes of the drives that join or leave a virtual
 # drive's array with them.
@@ -683,7 +683,7 @@ class Checker:
             key = (op.get("kind"), op.get("target"), op.get("startedAt"))
             if key in now or op.get("kind") not in END_EVENTS:
                 continue
-            pattern, named = END_EVENTS[op["kind"]]
+            pattern = END_EVENTS[op["kind"]]
             names = []
             if "{pd}" in pattern:
                 names = [p.pd(op["target"])] + ([p.pd(op["source"])] if "source" in op else [])
@@ -1094,11 +1094,6 @@ class Generator:
 
 
 # ---------------------------------------------------------------- one run
-
-class Outcome:
-    def __init__(self, steps, violation=None, at=None, state=None):
-        self.steps, self.violation, self.at = steps, violation, at
-
 
 def replay(build, lines, only=None, counts=None, lenient=True, setup=None):
     """Runs a script from quarnsim init, checking each line after the first `setup` ones
