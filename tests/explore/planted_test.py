@@ -19,7 +19,7 @@ BUILD = None
 INIT = ["quarnsim", "init", "--enclosures", "1", "--drives", "8", "--direct", "0", "--kinds", "sas-hdd"]
 NOISE = [["quarnsim", "clock", "+86400"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:7]", "-a0"],
          ["quarnsim", "drive", "predict", "252:6"]]
-FOREIGN = ('{"guid":"9-9","config":{"arrays":[{"ref":0,"guid":"9-9","drives":[8,10],"sizeBlocks":2344091648}],'
+FOREIGN = ('{"guid":"9-9","config":{"arrays":[{"ref":0,"guid":"9-9","drives":[65535,8],"sizeBlocks":2344091648}],'
            '"spares":[],"virtualDrives":[]}}')
 R1 = ["Tarnix", "-CfgLdAdd", "-r1[252:0,252:1]", "-a0"]
 OP = '{"kind":"init","target":0,"startedAt":1767603600,"durationSec":600,"paused":false}'
@@ -73,6 +73,9 @@ PLANTS = [
     ("a learn cycle left running on a failed battery",
      [["Tarnix", "-AdpBbuCmd", "-BbuLearn", "-a0"], ["quarnsim", "set", "/controllers/0/battery/failed", "true"]],
      4, "a learn cycle runs without a working battery"),
+    ("a copyback from a drive no longer Online",
+     [R1, ["Tarnix", "-PDCpyBk", "-Start", "-PhysDrv[252:0,252:5]", "-a0"], ["quarnsim", "set", "/controllers/0/drives/0/state", "16"]],
+     4, "a copyback from 252:0 runs"),
     ("a member spun down", [R1, ["quarnsim", "set", "/controllers/0/drives/1/spunUp", "false"]],
      4, "drive 252:1 is in use but spun down"),
     ("a hot spare idle beside a degraded mirror",
@@ -82,6 +85,9 @@ PLANTS = [
     ("work that vanished with no end event",
      [R1, ["Tarnix", "-LDCC", "-Start", "-force", "-L0", "-a0"], ["quarnsim", "set", "/controllers/0/backgroundOps", "[]"]],
      5, "cc on 0 ended with no end event"),
+    ("a virtual drive's state event that is not its state",
+     [R1, ["quarnsim", "event", "81", "1", "State change on VD 0 to OFFLINE", "--locale", "1"]],
+     5, "VD 0's last state event does not give its state"),
     ("a virtual drive's state changed with no event",
      [R1, ["quarnsim", "set", "/controllers/0/config/virtualDrives/0/state", "2"]], 5, "VD 0 changed state with no event"),
     ("preserved cache for an Optimal virtual drive",
@@ -160,13 +166,20 @@ class Planted(unittest.TestCase):
                 finally:
                     shutil.rmtree(build, ignore_errors=True)
 
-    def test_a_clean_sequence_breaks_nothing(self):
-        lines = [INIT, ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"],
-                 ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:3]", "-a0"], ["quarnsim", "clock", "+60"]]
-        for number in (1, 2, 3, 4, 7, 8, 9):
-            with self.subTest(invariant=number):
-                at, v = explore.replay(BUILD, lines, only=number)
-                self.assertIsNone(v, v.describe() if v else "")
+    def test_clean_sequences_break_nothing(self):
+        sequences = [
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"],
+             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:3]", "-a0"], ["quarnsim", "clock", "+60"]],
+            # A migration to less redundancy lowers the state it ends in, losing no data.
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r6[252:0,252:1,252:2,252:3,252:4]", "-a0"],
+             ["Tarnix", "-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:5]", "-L0", "-a0"],
+             ["quarnsim", "drive", "fail", "252:1"], ["quarnsim", "clock", "+3600"]],
+        ]
+        for k, lines in enumerate(sequences):
+            for number in (1, 2, 3, 4, 7, 8, 9):
+                with self.subTest(sequence=k, invariant=number):
+                    at, v = explore.replay(BUILD, lines, only=number)
+                    self.assertIsNone(v, v.describe() if v else "")
 
 
 if __name__ == "__main__":
