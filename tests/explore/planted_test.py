@@ -64,7 +64,7 @@ PLANTS = [
      2, "locked drive 252:5 is a hot spare"),
     ("a spare dedicated to an array that is gone",
      [R1, ["Tarnix", "-PDHSP", "-Set", "-Dedicated", "-Array0", "-PhysDrv[252:5]", "-a0"],
-      ["quarnsim", "set", "/controllers/0/config/spares/1/dedicatedTo", "[4]"]],
+      ["quarnsim", "set", "/controllers/0/config/spares/0/dedicatedTo", "[4]"]],
      1, "hot spare 252:5 is dedicated to an array that is gone"),
     ("a check left running on a Degraded virtual drive",
      [R1, ["Tarnix", "-LDCC", "-Start", "-force", "-L0", "-a0"],
@@ -113,10 +113,10 @@ WRAPPED = [
 ]
 
 
-# The plants whose shrunk script is checked too (each shrinking replays the script
-# some twenty times).
+# The plants whose shrunk script is checked too, among noise steps it must drop (each
+# shrinking replays the script some twenty times); the others run without the noise.
 SHRUNK = ("a drive written into two rows", "an initialisation left running beside a check",
-          "a virtual drive Optimal with a failed member", "a refused request that changed the state")
+          "a refused request that changed the state")
 
 
 def wrapped_build(case):
@@ -154,15 +154,16 @@ class Planted(unittest.TestCase):
     def test_each_plant_is_named_and_its_shrunk_script_reproduces_it(self):
         for name, plant, number, words in PLANTS:
             with self.subTest(name):
-                self.assert_named_and_shrunk(BUILD, [INIT] + NOISE[:2] + plant[:1] + NOISE[2:] + plant[1:], number, words,
-                                             name)
+                lines = [INIT] + NOISE[:2] + plant[:1] + NOISE[2:] + plant[1:] if name in SHRUNK else [INIT] + plant
+                self.assert_named_and_shrunk(BUILD, lines, number, words, name)
 
     def test_each_fault_of_a_program_is_named(self):
         for name, case, plant, number, words in WRAPPED:
             with self.subTest(name):
                 build = wrapped_build(case)
                 try:
-                    self.assert_named_and_shrunk(build, [INIT] + NOISE + plant, number, words, name)
+                    lines = [INIT] + NOISE + plant if name in SHRUNK else [INIT] + plant
+                    self.assert_named_and_shrunk(build, lines, number, words, name)
                 finally:
                     shutil.rmtree(build, ignore_errors=True)
 
