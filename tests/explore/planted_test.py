@@ -1,0 +1,190 @@
+#!/usr/bin/env python3
+"""The explorer's own test: broken states planted with quarnsim set are reported by
+the invariant that names them, and the shrunk script still reproduces them.
+
+Usage: planted_test.py BUILD-DIR
+"""
+
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import explore  # noqa: E402
+
+BUILD = None
+INIT = ["quarnsim", "init", "--enclosures", "1", "--drives", "8", "--direct", "0", "--kinds", "sas-hdd"]
+NOISE = [["quarnsim", "clock", "+86400"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:7]", "-a0"],
+         ["quarnsim", "drive", "predict", "252:6"]]
+FOREIGN = ('{"guid":"9-9","config":{"arrays":[{"ref":0,"guid":"9-9","drives":[65535,8],"sizeBlocks":2344091648}],'
+           '"spares":[],"virtualDrives":[]}}')
+R1 = ["Tarnix", "-CfgLdAdd", "-r1[252:0,252:1]", "-a0"]
+OP = '{"kind":"init","target":0,"startedAt":1767603600,"durationSec":600,"paused":false}'
+
+# name, the lines that plant it (after INIT and NOISE), the invariant, words of its message
+PLANTS = [
+    ("a drive written into two rows",
+     [["Tarnix", "-CfgLdAdd", "-r1[252:0,252:1]", "-a0"], ["Tarnix", "-CfgLdAdd", "-r1[252:2,252:3]", "-a0"],
+      ["quarnsim", "set", "/controllers/0/config/arrays/1/drives/0", "8"]],
+     1, "252:0 holds 2 roles"),
+    ("a spare that is also a member",
+     [["Tarnix", "-CfgLdAdd", "-r1[252:0,252:1]", "-a0"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"],
+      ["quarnsim", "set", "/controllers/0/config/arrays/0/drives/1", "13"]],
+     1, "252:5 holds 2 roles"),
+    ("an initialisation left running beside a check",
+     [["Tarnix", "-CfgLdAdd", "-r1[252:0,252:1]", "-a0"], ["Tarnix", "-LDCC", "-Start", "-force", "-L0", "-a0"],
+      ["quarnsim", "set", "/controllers/0/backgroundOps/-", OP]],
+     4, "cc and init run side by side on VD 0"),
+    ("a virtual drive Optimal with a failed member",
+     [["Tarnix", "-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"], ["quarnsim", "drive", "fail", "252:1"],
+      ["quarnsim", "set", "/controllers/0/config/virtualDrives/0/state", "3"]],
+     3, "is not in its spans' state"),
+    ("a member smaller than its row",
+     [["Tarnix", "-CfgLdAdd", "-r1[252:0,252:1]", "-a0"],
+      ["quarnsim", "set", "/controllers/0/drives/1/coercedBlocks", "1000"]],
+     2, "252:1 of array 0 is smaller than its row"),
+    ("a drive's state changed with no event",
+     [["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"], ["quarnsim", "set", "/controllers/0/drives/3/state", "1"]],
+     5, "252:3 changed state with no event"),
+    ("a foreign configuration holding a member",
+     [["Tarnix", "-CfgLdAdd", "-r1[252:0,252:1]", "-a0"], ["quarnsim", "set", "/controllers/0/foreignConfigs/-", FOREIGN]],
+     7, "foreign configuration 9-9 holds 252:0"),
+    ("a SATA drive in a SAS array the mixing settings keep apart",
+     [R1, ["quarnsim", "set", "/controllers/0/drives/1/interface", "SATA"]], 2, "array 0 mixes SAS and SATA HDD"),
+    ("a locked member", [R1, ["quarnsim", "set", "/controllers/0/drives/1/security/locked", "true"]],
+     2, "member 252:1 of array 0 is locked"),
+    ("a member of a secure virtual drive that is not secured",
+     [R1, ["quarnsim", "set", "/controllers/0/config/virtualDrives/0/encryption", "1"]],
+     2, "member 252:0 of secure array 0 is not secured"),
+    ("a locked hot spare", [["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"],
+                            ["quarnsim", "set", "/controllers/0/drives/5/security/locked", "true"]],
+     2, "locked drive 252:5 is a hot spare"),
+    ("a spare dedicated to an array that is gone",
+     [R1, ["Tarnix", "-PDHSP", "-Set", "-Dedicated", "-Array0", "-PhysDrv[252:5]", "-a0"],
+      ["quarnsim", "set", "/controllers/0/config/spares/0/dedicatedTo", "[4]"]],
+     1, "hot spare 252:5 is dedicated to an array that is gone"),
+    ("a check left running on a Degraded virtual drive",
+     [R1, ["Tarnix", "-LDCC", "-Start", "-force", "-L0", "-a0"],
+      ["quarnsim", "set", "/controllers/0/config/virtualDrives/0/state", "2"]],
+     4, "cc runs on VD 0 in state Degraded"),
+    ("a learn cycle left running on a failed battery",
+     [["Tarnix", "-AdpBbuCmd", "-BbuLearn", "-a0"], ["quarnsim", "set", "/controllers/0/battery/failed", "true"]],
+     4, "a learn cycle runs without a working battery"),
+    ("a copyback from a drive no longer Online",
+     [R1, ["Tarnix", "-PDCpyBk", "-Start", "-PhysDrv[252:0,252:5]", "-a0"], ["quarnsim", "set", "/controllers/0/drives/0/state", "16"]],
+     4, "a copyback from 252:0 runs"),
+    ("a member spun down", [R1, ["quarnsim", "set", "/controllers/0/drives/1/spunUp", "false"]],
+     4, "drive 252:1 is in use but spun down"),
+    ("a hot spare idle beside a degraded mirror",
+     [R1, ["Tarnix", "-AdpAutoRbld", "-Dsbl", "-a0"], ["quarnsim", "drive", "fail", "252:1"],
+      ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"], ["quarnsim", "set", "/controllers/0/properties/autoRebuild", "true"]],
+     4, "stays idle beside degraded array 0"),
+    ("work that vanished with no end event",
+     [R1, ["Tarnix", "-LDCC", "-Start", "-force", "-L0", "-a0"], ["quarnsim", "set", "/controllers/0/backgroundOps", "[]"]],
+     5, "cc on 0 ended with no end event"),
+    ("a virtual drive's state event that is not its state",
+     [R1, ["quarnsim", "event", "81", "1", "State change on VD 0 to OFFLINE", "--locale", "1"]],
+     5, "VD 0's last state event does not give its state"),
+    ("a virtual drive's state changed with no event",
+     [R1, ["quarnsim", "set", "/controllers/0/config/virtualDrives/0/state", "2"]], 5, "VD 0 changed state with no event"),
+    ("preserved cache for an Optimal virtual drive",
+     [["Tarnix", "-CfgLdAdd", "-r1[252:0,252:1]", "-a0"], ["quarnsim", "set", "/controllers/0/preservedCache", "[0]"]],
+     8, "preserved cache for VD 0"),
+]
+# Faults of the programs themselves, planted by wrappers in a build folder's place:
+# name, the wrapper's case for Tarnix (sh; None: quarnsim refuses every drive fail),
+# the lines, the invariant, words of its message.
+WRAPPED = [
+    ("a refused request that changed the state", '*-PDClear*) "$real" "$@"; exit 50;;',
+     [["Tarnix", "-PDClear", "-Start", "-PhysDrv[252:4]", "-a0"]], 6, "a refused request changed the state"),
+    ("a drive list that disagrees with the state",
+     '*-PDList*) "$real" "$@" | sed "s/Firmware state: Unconfigured(bad)/Firmware state: Unconfigured(good)/"; exit 0;;',
+     [["quarnsim", "drive", "fail", "252:4"]], 9, "-PDList shows 252:4's state"),
+    ("a virtual drive list that disagrees with the state",
+     '*-LDInfo*) "$real" "$@" | sed "s/^State               : Optimal/State               : Degraded/"; exit 0;;',
+     [R1], 9, "-LDInfo shows VD 0's state"),
+    ("a drill that refuses to fail a working member", None, [R1, ["quarnsim", "drive", "fail", "252:0"]], 1,
+     "drive fail refused on a working drive"),
+    ("a crash", '*-PDOffline*) kill -SEGV $$;;', [["Tarnix", "-PDOffline", "-PhysDrv[252:4]", "-a0"]], 10,
+     "a program crashed"),
+]
+
+
+# The plants whose shrunk script is checked too, among noise steps it must drop (each
+# shrinking replays the script some twenty times); the others run without the noise.
+SHRUNK = ("a drive written into two rows", "an initialisation left running beside a check",
+          "a refused request that changed the state")
+
+
+def wrapped_build(case):
+    """A build folder whose programs run the real ones but for the planted case."""
+    folder = tempfile.mkdtemp(prefix="explore-wrapped-")
+    drill = '"drive fail "*) echo "quarnsim: the drive has already failed" >&2; exit 1;;' if case is None else ""
+    for program, body in (("Tarnix", 'case "$*" in %s esac\nexec "$real" "$@"' % (case or "")),
+                          ("quarnsim", 'case "$*" in %s esac\nexec "$real" "$@"' % drill)):
+        path = os.path.join(folder, program)
+        with open(path, "w") as f:
+            f.write('#!/bin/sh\nreal="%s"\n%s\n' % (os.path.join(os.path.abspath(BUILD), program), body))
+        os.chmod(path, 0o755)
+    return folder
+
+
+class Planted(unittest.TestCase):
+    def assert_named_and_shrunk(self, build, lines, number, words, name):
+        at, v = explore.replay(build, lines, only=number)
+        self.assertIsNotNone(v, "no violation reported")
+        self.assertEqual(number, v.number, v.describe())
+        self.assertIn(words, v.message)
+        self.assertEqual(len(lines) - 1, at, "reported at another line")
+        if name not in SHRUNK:
+            return
+        short, _, whole, setup = explore.shrink(build, lines, v.signature(), budget=60)
+        self.assertTrue(whole)
+        self.assertEqual(lines[-1], short[-1])
+        self.assertFalse([n for n in NOISE if n in short], explore.script_text(short))
+        self.assertEqual(INIT[:2], short[0][:2])
+        again_at, again = explore.replay(build, short, only=number, setup=setup)
+        self.assertIsNotNone(again, explore.script_text(short))
+        self.assertEqual(v.signature(), again.signature())
+        self.assertEqual(len(short) - 1, again_at)
+
+    def test_each_plant_is_named_and_its_shrunk_script_reproduces_it(self):
+        for name, plant, number, words in PLANTS:
+            with self.subTest(name):
+                lines = [INIT] + NOISE[:2] + plant[:1] + NOISE[2:] + plant[1:] if name in SHRUNK else [INIT] + plant
+                self.assert_named_and_shrunk(BUILD, lines, number, words, name)
+
+    def test_each_fault_of_a_program_is_named(self):
+        for name, case, plant, number, words in WRAPPED:
+            with self.subTest(name):
+                build = wrapped_build(case)
+                try:
+                    lines = [INIT] + NOISE + plant if name in SHRUNK else [INIT] + plant
+                    self.assert_named_and_shrunk(build, lines, number, words, name)
+                finally:
+                    shutil.rmtree(build, ignore_errors=True)
+
+    def test_clean_sequences_break_nothing(self):
+        sequences = [
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"],
+             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:3]", "-a0"], ["quarnsim", "clock", "+60"]],
+            # A migration to less redundancy lowers the state it ends in, losing no data.
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r6[252:0,252:1,252:2,252:3,252:4]", "-a0"],
+             ["Tarnix", "-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:5]", "-L0", "-a0"],
+             ["quarnsim", "drive", "fail", "252:1"], ["quarnsim", "clock", "+3600"]],
+        ]
+        for k, lines in enumerate(sequences):
+            for number in (1, 2, 3, 4, 7, 8, 9):
+                with self.subTest(sequence=k, invariant=number):
+                    at, v = explore.replay(BUILD, lines, only=number)
+                    self.assertIsNone(v, v.describe() if v else "")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit("usage: planted_test.py BUILD-DIR")
+    BUILD = sys.argv.pop(1)
+    unittest.main()
