@@ -67,6 +67,7 @@ constexpr int kStNotExist = 0x23;          // the addressed object does not exis
 constexpr int kStClearRunning = 0x25;      // the drive is being cleared
 constexpr int kStWrongState = 0x32;        // device state does not allow the command
 constexpr int kStPlainDrive = 0x50;        // a drive that cannot encrypt for a secure virtual drive
+constexpr int kStCachePreserved = 0x54;    // cache of offline or missing virtual drives is kept
 constexpr int kStSequenceMismatch = 0x67;  // a written record's sequence word is not the current one
 // Library statuses (not firmware).
 constexpr int kLibUnknownController = 0x800A;

@@ -52,7 +52,10 @@ TEST_F(AdapterClock, EachScheduleRunsByTheControllerClock) {
         long long due;  // on the controller's clock
         std::function<bool()> ran;
     } cases[] = {
-        {"battery learn", [&] { tarnix({"-AdpBbuCmd", "-ScheduleLearn", "-SETSTARTTIME", "TUE", "5", "-a0"}); },
+        {"battery learn",
+         [&] {
+             tarnix({"-AdpBbuCmd", "-ScheduleLearn", "-SETSTARTTIME", "TUE", "5", "-a0"});
+         },
          tuesday0500, [&] { return running("learn"); }},
         {"scheduled check",
          [&] {
@@ -61,7 +64,11 @@ TEST_F(AdapterClock, EachScheduleRunsByTheControllerClock) {
          },
          tuesday0200, [&] { return controller()["ccSchedule"].value("iterations", 0) == 1; }},
         // The first automatic patrol read starts a week after the firmware first looks.
-        {"patrol read", [&] { tarnix({"-CfgLdAdd", "-r1[252:1,252:3]", "-a0"}); }, kSetTime + 604800, [&] { return controller()["patrolRead"].value("state", 0) == 2; }},
+        {"patrol read",
+         [&] {
+             tarnix({"-CfgLdAdd", "-r1[252:1,252:3]", "-a0"});
+         },
+         kSetTime + 604800, [&] { return controller()["patrolRead"].value("state", 0) == 2; }},
     };
     for (const Case& c : cases) {
         SetUp();
