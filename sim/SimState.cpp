@@ -201,7 +201,7 @@ Json makeController(const SystemSpec& plan, int c) {
           {"cachedBadBbu", 0},
           {"cachedIo", 0},
           {"uncertifiedHddPolicy", 0}}},
-        {"oem", {{"oemId", 0}, {"snapshot", 0}, {"lumidex", 0}}},
+        {"oem", {{"oemId", 0}, {"snapshot", 0}, {"lumidex", 1}}},
         {"enclosures", Json::array()},
         {"drives", Json::array()},
         {"battery",

@@ -275,7 +275,8 @@ int getCtrlInfo(sim::Request& rq) {
     rq.put16(kLimits + 16, limit(2, arms));
     rq.put16(kLimits + 18, limit(4, spanned));
     rq.put8(1928, static_cast<uint8_t>(limits.maxLdsPerArray));
-    rq.put16(1936, info.value("maxLumidexGB", 512));
+    // No room for cache drives without the OEM record's feature.
+    rq.put16(1936, simctrl::supportsLumidex(c) ? info.value("maxLumidexGB", 512) : 0);
     unsigned cacheDrives = 0;
     const sim::Json config = c.value("config", sim::Json::object());
     for (const auto& v : simcfg::arr(config, "virtualDrives")) cacheDrives += v.value("lumidex", false) ? 1 : 0;

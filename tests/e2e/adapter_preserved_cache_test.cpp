@@ -41,7 +41,10 @@ const Attempt kAttempts[] = {
      {"-CfgLdAdd", "-r0[252:5]", "-a0"},
      kAccepted + "\nAdapter 0: Configure Adapter Failed\n\nExit Code: 0x54\n",
      kAccepted + "Adapter 0: Created VD 0\n\nAdapter 0: Configured the Adapter!!\n\nExit Code: 0x00\n"},
-    {"every free drive", {"-CfgAllFreeDrv", "-r5", "-a0"}, kAccepted + "\nAdapter 0: Configure Adapter Failed\n\nExit Code: 0x54\n", ""},
+    {"every free drive",
+     {"-CfgAllFreeDrv", "-r5", "-a0"},
+     kAccepted + "\nAdapter 0: Configure Adapter Failed\n\nExit Code: 0x54\n",
+     ""},
     {"foreign import",
      {"-CfgForeign", "-Import", "-a0"},
      kAccepted +
