@@ -23,8 +23,8 @@ TEST_F(CacheDrives, TheRoomFollowsTheFeature) {
         {"0", "0", kAccepted + "SSC is not supported \n\nExit Code: 0x01\n", 1},
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(0, runQuarnsim(dir_, {"init", "--enclosures", "1", "--drives", "4", "--direct", "0", "--kinds",
-                                        "sas-ssd"})
+        ASSERT_EQ(0, runQuarnsim(dir_,
+                                 {"init", "--enclosures", "1", "--drives", "4", "--direct", "0", "--kinds", "sas-ssd"})
                          .code);
         if (*c.feature) quarnsim({"set", "/controllers/0/oem/lumidex", c.feature});
         const std::string info = tarnix({"-AdpAllInfo", "-a0"}).out;
