@@ -188,6 +188,10 @@ void forgetIndexes();
 Json* findEnclosure(Json& controller, uint16_t deviceId);
 Json* findVirtualDrive(Json& controller, uint8_t targetId);
 
+// The last sequence number an event takes: the log's counter holds there for good, so
+// that the numbers never start again at 0; each later event takes it too, in the place
+// of the one before it in the log.
+constexpr uint32_t kLastEventSeq = 0xFFFFFFFEu;
 // Appends an event to the controller's log and answers it. Fields: seq, time,
 // code, class, locale, description, plus any given in `extra`.
 Json& addEvent(Json& controller, uint64_t time, uint32_t code, int8_t eventClass, uint16_t locale,
