@@ -208,7 +208,8 @@ size_t eventLogCapacity(const Json& controller) {
 
 void skipEventSeqs(Json& controller, uint32_t count) {
     Json& ev = events(controller);
-    ev["nextSeq"] = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(ev.value("nextSeq", 1u)) + count, kLastEventSeq + 1ull));
+    ev["nextSeq"] = static_cast<uint32_t>(
+        std::min<uint64_t>(uint64_t(ev.value("nextSeq", 1u)) + count, kLastEventSeq + 1ull));
 }
 
 void encodeEvent(const Json& e, uint8_t* out) {
