@@ -28,7 +28,9 @@ protected:
         withNoLog.push_back("-NoLog");
         return runTarnix(dir_, withNoLog, {{"QUARNLIB_SIM_STATE", path_}, {"QUARNLIB_SIM_LOCK_WAIT", wait}});
     }
-    std::string said(const std::string& why) { return "quarnlib: cannot write state file " + path_ + ": " + why + "\n"; }
+    std::string said(const std::string& why) {
+        return "quarnlib: cannot write state file " + path_ + ": " + why + "\n";
+    }
     std::string path_;
 };
 
