@@ -5,8 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include <functional>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/harness.h"
 #include "tests/e2e/simedit.h"
@@ -15,73 +16,72 @@
 namespace adapter_flash_walk_test {
 namespace {
 
-FwComponent part(const char* tag, int64_t size, const char* version) {
-    FwComponent c;
-    c.tag = tag;
-    c.size = size;
-    c.version = version;
-    return c;
+// A part's header at byte `at` of the image.
+struct Placed {
+    uint32_t at;
+    const char* tag;
+    int64_t size;
+    const char* version;
+};
+
+std::string imageOf(uint32_t bytes, const std::vector<Placed>& parts) {
+    FwImageBuilder b(bytes);
+    for (const Placed& p : parts) {
+        FwComponent c;
+        c.tag = p.tag;
+        c.size = p.size;
+        c.version = p.version;
+        b.addAt(p.at, c);
+    }
+    return b.str();
 }
 
 TEST(FlashWalk, AnImageIsWholeByTheReadersWalk) {
     const struct {
         const char* name;
-        std::function<std::string()> image;
+        uint32_t bytes;
+        std::vector<Placed> parts;
         int code;
         const char* app;   // the firmware version the controller then reports
         const char* bios;  // nullptr: as before
     } cases[] = {
         {"one block, its header at 0x2020, sized from the block",
-         [] {
-             FwImageBuilder b(0x10000);
-             FwComponent app = part("APP ", 0x10000, "5.1.0");
-             app.probe = 0x2020;
-             b.add(app);
-             return b.str();
-         },
-         0, "5.1.0", nullptr},
+         0x10000,
+         {{0x2020, "APP ", 0x10000, "5.1.0"}},
+         0,
+         "5.1.0",
+         nullptr},
         {"one block, sized from its header",
-         [] {
-             FwImageBuilder b(0x10000);
-             FwComponent app = part("APP ", 0x10000 - 0x2020, "5.1.0");
-             app.probe = 0x2020;
-             b.add(app);
-             return b.str();
-         },
-         17, nullptr, nullptr},
+         0x10000,
+         {{0x2020, "APP ", 0x10000 - 0x2020, "5.1.0"}},
+         17,
+         nullptr,
+         nullptr},
         // The second search begins at 0x8000: its last probe lies across two chunks.
         {"a search that begins inside a block",
-         [] {
-             FwImageBuilder b(0x20000);
-             b.add(part("APP ", 0x8000, "5.2.0"));
-             b.addAt(0x8000 + 0xFF80, part("BIOS", 0x18000, "7.0.1"));
-             return b.str();
-         },
-         0, "5.2.0", "7.0.1"},
+         0x20000,
+         {{0, "APP ", 0x8000, "5.2.0"}, {0x8000 + 0xFF80, "BIOS", 0x18000, "7.0.1"}},
+         0,
+         "5.2.0",
+         "7.0.1"},
         {"a part a block past where its search began",
-         [] {
-             FwImageBuilder b(0x30000);
-             b.add(part("APP ", 0x10000, "5.3.0"));
-             FwComponent bios = part("BIOS", 0x10000, "7.0.2");
-             bios.block = 2;
-             b.add(bios);
-             return b.str();
-         },
-         17, nullptr, nullptr},
+         0x30000,
+         {{0, "APP ", 0x10000, "5.3.0"}, {0x20000, "BIOS", 0x10000, "7.0.2"}},
+         17,
+         nullptr,
+         nullptr},
         {"a last header cut off by the image's end",
-         [] {
-             FwImageBuilder b(0x10000);
-             b.add(part("APP ", 0xFF80, "5.4.0"));
-             b.addAt(0xFF80, part("BIOS", 0x80, "7.0.3"));
-             return b.str();
-         },
-         0, "5.4.0", "7.0.3"},
+         0x10000,
+         {{0, "APP ", 0xFF80, "5.4.0"}, {0xFF80, "BIOS", 0x80, "7.0.3"}},
+         0,
+         "5.4.0",
+         "7.0.3"},
     };
     for (const auto& c : cases) {
         TempDir dir;
         editState(dir, [](nlohmann::json&) {});
         const nlohmann::json before = showState(dir, "/controllers/0/info");
-        dir.write("img.rom", c.image());
+        dir.write("img.rom", imageOf(c.bytes, c.parts));
         RunResult r = runTarnix(dir, {"-AdpFwFlash", "-f", "img.rom", "-NoVerChk", "-a0", "-NoLog"});
         EXPECT_EQ(c.code, r.code) << c.name << "\n" << r.out;
         const std::string last = c.code ? "Firmware Failed to FLASH flash. Stop!!!\n" : "Adapter 0: Flash Completed.\n";
