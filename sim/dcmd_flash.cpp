@@ -131,8 +131,9 @@ void findComponents(sim::Json& flash, const std::string& signature, uint32_t off
                 const uint8_t* hdr = bytes.data() + (at - base);
                 if (memcmp(hdr, signature.data(), 4) != 0) continue;
                 const uint32_t size = le32(hdr + 0x18);
-                if (block != 0 || size == 0) flash["unreadable"] = true;
+                if (block != 0) flash["unreadable"] = true;
                 flash["components"].push_back(componentOf(hdr));
+                // A part of no size ends the walk short of the image's end.
                 if (size == 0) return;
                 from += size;
                 flash["nextPart"] = from;

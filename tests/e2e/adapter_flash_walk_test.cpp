@@ -22,6 +22,7 @@ struct Placed {
     const char* tag;
     int64_t size;
     const char* version;
+    const char* package = nullptr;
 };
 
 std::string imageOf(uint32_t bytes, const std::vector<Placed>& parts) {
@@ -31,6 +32,7 @@ std::string imageOf(uint32_t bytes, const std::vector<Placed>& parts) {
         c.tag = p.tag;
         c.size = p.size;
         c.version = p.version;
+        if (p.package) c.keys = {std::string("PACKAGE=") + p.package};
         b.addAt(p.at, c);
     }
     return b.str();
@@ -70,6 +72,13 @@ TEST(FlashWalk, AnImageIsWholeByTheReadersWalk) {
          17,
          nullptr,
          nullptr},
+        // The second search begins at 0x50 and finds its part at probe 0x2020.
+        {"a key block past its part's end",
+         0x10000,
+         {{0, "APP ", 0x50, "5.5.0", "9.9.9-0001"}, {0x50 + 0x2020, "BIOS", 0x10000 - 0x50, "7.0.4"}},
+         0,
+         "5.5.0",
+         "7.0.4"},
         {"a last header cut off by the image's end",
          0x10000,
          {{0, "APP ", 0xFF80, "5.4.0"}, {0xFF80, "BIOS", 0x80, "7.0.3"}},
@@ -89,6 +98,7 @@ TEST(FlashWalk, AnImageIsWholeByTheReadersWalk) {
         const nlohmann::json info = showState(dir, "/controllers/0/info");
         EXPECT_EQ(c.app ? c.app : before.value("firmwareVersion", ""), info.value("firmwareVersion", "")) << c.name;
         EXPECT_EQ(c.bios ? c.bios : before.value("biosVersion", ""), info.value("biosVersion", "")) << c.name;
+        EXPECT_EQ(before.value("packageVersion", ""), info.value("packageVersion", "")) << c.name;
     }
 }
 
