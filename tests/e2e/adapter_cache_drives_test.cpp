@@ -26,7 +26,12 @@ TEST_F(CacheDrives, TheRoomFollowsTheFeature) {
         ASSERT_EQ(0, runQuarnsim(dir_,
                                  {"init", "--enclosures", "1", "--drives", "4", "--direct", "0", "--kinds", "sas-ssd"})
                          .code);
-        if (*c.feature) quarnsim({"set", "/controllers/0/oem/lumidex", c.feature});
+        // The default controller's OEM record reports the feature as 1.
+        if (*c.feature) {
+            quarnsim({"set", "/controllers/0/oem/lumidex", c.feature});
+        } else {
+            EXPECT_EQ(1, show("/controllers/0/oem/lumidex"));
+        }
         const std::string info = tarnix({"-AdpAllInfo", "-a0"}).out;
         EXPECT_NE(std::string::npos, info.find("Max Configurable Lumidex Size: " + std::string(c.room) + " GB\n"))
             << c.feature;
