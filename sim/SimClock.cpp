@@ -33,7 +33,26 @@ uint64_t clockOf(const Json& state) {
     return it != state.end() && count(*it) ? it->get<uint64_t>() : 0;
 }
 
+// Unix time of 2000-01-01 00:00:00 UTC, where firmware time starts.
+constexpr int64_t kFirmwareEpoch = 946684800;
+
 }  // namespace
+
+int64_t controllerClockOffset(const Json& controller) {
+    if (!controller.is_object() || controller.value("clockUnset", false)) return 0;
+    auto it = controller.find("clockOffset");
+    return it != controller.end() && it->is_number_integer() ? it->get<int64_t>() : 0;
+}
+
+uint32_t firmwareTime(const Json& controller, uint64_t at) {
+    const int64_t t = static_cast<int64_t>(at) + controllerClockOffset(controller) - kFirmwareEpoch;
+    return t <= 0 ? 0u : t >= int64_t(kClockMax) ? uint32_t(kClockMax) : static_cast<uint32_t>(t);
+}
+
+uint64_t virtualTimeOf(const Json& controller, uint64_t fwSeconds) {
+    const int64_t t = static_cast<int64_t>(fwSeconds) + kFirmwareEpoch - controllerClockOffset(controller);
+    return t <= 0 ? 0u : static_cast<uint64_t>(t);
+}
 
 bool clockRunning(const Json& state, double* speed) {
     const Json* a = anchor(state);

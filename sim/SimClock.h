@@ -29,4 +29,14 @@ void stopClock(Json& state);
 // True while the clock runs; its speed in `speed`.
 bool clockRunning(const Json& state, double* speed = nullptr);
 
+// A controller's own clock is the virtual clock moved by what -AdpSetTime set
+// ("clockOffset"; none while "clockUnset"). Every time the controller reads, stamps or
+// schedules goes through these.
+int64_t controllerClockOffset(const Json& controller);
+// The controller's firmware time (seconds since 2000-01-01 UTC; 0 before) at virtual time `at`.
+uint32_t firmwareTime(const Json& controller, uint64_t at);
+// The virtual time at which the controller's firmware time reads `fwSeconds` (0 when
+// that came before the virtual clock's start).
+uint64_t virtualTimeOf(const Json& controller, uint64_t fwSeconds);
+
 }  // namespace sim

@@ -1,6 +1,7 @@
 // Request accessors, handler registry and state helpers.
 #include "sim/SimCore.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -215,10 +216,12 @@ Json& addEvent(Json& controller, uint64_t time, uint32_t code, int8_t eventClass
                const std::string& description, const Json& extra) {
     Json& ev = controller["events"];
     if (!ev.is_object()) ev = Json::object();
-    uint32_t seq = ev.value("nextSeq", 1u);
+    const uint32_t seq = std::min(ev.value("nextSeq", 1u), kLastEventSeq);
     ev["nextSeq"] = seq + 1;
     Json& log = ev["log"];
     if (!log.is_array()) log = Json::array();
+    if (seq == kLastEventSeq && !log.empty() && log.back().is_object() && log.back().value("seq", 0u) == seq)
+        log.erase(log.size() - 1);
     Json e = {{"seq", seq},          {"time", time},     {"code", code},
               {"class", eventClass}, {"locale", locale}, {"description", description}};
     if (extra.is_object())

@@ -67,6 +67,7 @@ constexpr int kStNotExist = 0x23;          // the addressed object does not exis
 constexpr int kStClearRunning = 0x25;      // the drive is being cleared
 constexpr int kStWrongState = 0x32;        // device state does not allow the command
 constexpr int kStPlainDrive = 0x50;        // a drive that cannot encrypt for a secure virtual drive
+constexpr int kStCachePreserved = 0x54;    // cache of offline or missing virtual drives is kept
 constexpr int kStSequenceMismatch = 0x67;  // a written record's sequence word is not the current one
 // Library statuses (not firmware).
 constexpr int kLibUnknownController = 0x800A;
@@ -187,6 +188,10 @@ void forgetIndexes();
 Json* findEnclosure(Json& controller, uint16_t deviceId);
 Json* findVirtualDrive(Json& controller, uint8_t targetId);
 
+// The last sequence number an event takes: the log's counter holds there for good, so
+// that the numbers never start again at 0; each later event takes it too, in the place
+// of the one before it in the log.
+constexpr uint32_t kLastEventSeq = 0xFFFFFFFEu;
 // Appends an event to the controller's log and answers it. Fields: seq, time,
 // code, class, locale, description, plus any given in `extra`.
 Json& addEvent(Json& controller, uint64_t time, uint32_t code, int8_t eventClass, uint16_t locale,

@@ -38,6 +38,13 @@ size_t indexIn(Json& list, const Slot& s) {
     return kNone;
 }
 
+// The drive last pulled from the slot (pulled drives are kept in the order they left).
+size_t lastPulledIn(Json& pulled, const Slot& s) {
+    for (size_t i = pulled.size(); i-- > 0;)
+        if (inSlot(pulled[i], s)) return i;
+    return kNone;
+}
+
 // The drive in the slot, or null with why not.
 Json* driveIn(Json& c, const Slot& s, std::string& why) {
     Json& drives = listOf(c, "drives");
@@ -211,14 +218,24 @@ void plugIn(Json& system, Json& c, Json drive) {
     for (Json& other : drives) simpd::startRevertCopyback(system, c, other);
 }
 
-// A new drive of the same model as `old`: its own serial number and names,
-// no errors, nothing configured.
-Json newDriveLike(const Json& old, uint64_t clock) {
+// The place of controller `c` in the system.
+unsigned controllerIndex(const Json& system, const Json& c) {
+    auto list = system.find("controllers");
+    if (list != system.end() && list->is_array())
+        for (size_t i = 0; i < list->size(); ++i)
+            if (&(*list)[i] == &c) return static_cast<unsigned>(i);
+    return 0;
+}
+
+// A new drive of the same model as `old` on controller `ctrl`: its own serial number (the
+// controller's place in it, so no two controllers make the same) and names, no errors,
+// nothing configured.
+Json newDriveLike(const Json& old, uint64_t clock, unsigned ctrl) {
     Json d = old;
     const uint16_t id = static_cast<uint16_t>(old.value("deviceId", 0));
     const unsigned generation = (old.value("sequence", 1u) + 1) & 0xFFFF;
-    char tail[8];
-    snprintf(tail, sizeof tail, "%06X",
+    char tail[24];
+    snprintf(tail, sizeof tail, "%02X%06X", ctrl,
              static_cast<unsigned>((clock * 2654435761u ^ (uint64_t(id) << 12) ^ generation) & 0xFFFFFF));
     d["serial"] = old.value("serial", std::string("NEW0")).substr(0, 4) + tail;
     // The drive's names move on by its generation, so no two drives share them.
@@ -379,7 +396,7 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
 std::string insertDrive(Json& system, Json& c, const Slot& s) {
     if (indexIn(listOf(c, "drives"), s) != kNone) return "slot " + slotName(s) + " holds a drive";
     Json& pulled = listOf(c, "pulledDrives");
-    size_t p = indexIn(pulled, s);
+    size_t p = lastPulledIn(pulled, s);
     if (p == kNone) return "no drive was removed from slot " + slotName(s);
     Json drive = std::move(pulled[p]);
     pulled.erase(p);
@@ -394,11 +411,11 @@ std::string replaceDrive(Json& system, Json& c, const Slot& s) {
         if (!why.empty()) return why;
     }
     Json& pulled = listOf(c, "pulledDrives");
-    size_t p = indexIn(pulled, s);
+    size_t p = lastPulledIn(pulled, s);
     if (p == kNone) return "no drive in slot " + slotName(s);
     Json old = std::move(pulled[p]);
     pulled.erase(p);
-    plugIn(system, c, newDriveLike(old, system.value("clock", uint64_t(0))));
+    plugIn(system, c, newDriveLike(old, system.value("clock", uint64_t(0)), controllerIndex(system, c)));
     return "";
 }
 
@@ -413,7 +430,7 @@ std::string moveDrive(Json& system, Json& from, Json& to, const Slot& s) {
         if (!why.empty()) return why;
     }
     Json& pulled = listOf(from, "pulledDrives");
-    const size_t p = indexIn(pulled, s);
+    const size_t p = lastPulledIn(pulled, s);
     if (p == kNone) return "no drive in slot " + slotName(s);
     Json drive = std::move(pulled[p]);
     pulled.erase(p);

@@ -80,7 +80,7 @@ void trace(const std::string& line) {
     fclose(f);
 }
 
-// Says once per process on stderr why the state cannot be used.
+// Says once per process on stderr why the state cannot be used or saved.
 void reportOnce(const std::string& why) {
     static std::string said;
     if (why == said) return;
@@ -390,13 +390,14 @@ int answer(Outcome& o) {
 // A state that could not be saved. Firmware keeps a change whole or refuses
 // it: a change the request made is refused as a write that failed, with the
 // caller's block as it was (the process's copy of the state was dropped with
-// the failed save). A read answers all the same; only the clock's move or a
-// fault's count it brought is not kept.
-int answerUnsaved(Outcome& o, const Replay& replay) {
+// the failed save), and why is said once on stderr. A read answers all the same;
+// only the clock's move or a fault's count it brought is not kept.
+int answerUnsaved(Outcome& o, const Replay& replay, const std::string& why) {
     o.line += " save=failed";
     if (o.requestChanged && o.status == kStOk) {
         replay.restore();
         o.status = kStIoFailed;
+        reportOnce(why);
     }
     return answer(o);
 }
@@ -425,9 +426,10 @@ int process(LibBlock* block) {
         run(*state, b, o);
         use.ended = true;
         if (!o.stateChanged) return answer(o);
-        Commit c = commitCopy();
+        std::string why;
+        Commit c = commitCopy(&why);
         if (c == Commit::kSaved) return answer(o);
-        if (c == Commit::kFailed) return answerUnsaved(o, replay);
+        if (c == Commit::kFailed) return answerUnsaved(o, replay, why);
         replay.restore();
     }
     StateSession session;
@@ -436,7 +438,7 @@ int process(LibBlock* block) {
     Outcome o;
     o.tracing = tracing;
     run(*state, b, o);
-    if (!session.finish(o.stateChanged)) return answerUnsaved(o, replay);
+    if (!session.finish(o.stateChanged)) return answerUnsaved(o, replay, session.error());
     return answer(o);
 }
 

@@ -201,7 +201,7 @@ Json makeController(const SystemSpec& plan, int c) {
           {"cachedBadBbu", 0},
           {"cachedIo", 0},
           {"uncertifiedHddPolicy", 0}}},
-        {"oem", {{"oemId", 0}, {"snapshot", 0}, {"lumidex", 0}}},
+        {"oem", {{"oemId", 0}, {"snapshot", 0}, {"lumidex", 1}}},
         {"enclosures", Json::array()},
         {"drives", Json::array()},
         {"battery",
@@ -367,6 +367,8 @@ struct LockFile {
     int depth = 0;
     pid_t pid = 0;        // a child's inherited descriptor shares its parent's lock
     bool gaveUp = false;  // the last wait for it timed out
+    // The last save in place timed out waiting for another program's lock of the state.
+    bool inPlaceGaveUp = false;
 };
 
 LockFile& lockFile() {
@@ -543,13 +545,17 @@ std::string saveLocked(const std::string& text, const std::string& path, int* ke
             return strerror(e);
         }
         // A state written in place (one with more names) waits for another program's
-        // lock of it as long as for the state's own lock, then is left as it was.
+        // lock of it as long as for the state's own lock, then is left as it was; a
+        // process that waited so once tries only once at its next saves, until one
+        // goes through, as for the state's own lock.
         const int waitSeconds = lockWaitSeconds();
-        if (toolos::closeFileWaiting(out, waitSeconds * 1000) != 0) {
-            if (errno == EWOULDBLOCK)
-                return "timed out after " + std::to_string(waitSeconds) + " s waiting for another program's lock of it";
-            return strerror(errno ? errno : EIO);
+        LockFile& l = lockFile();
+        if (toolos::closeFileWaiting(out, l.inPlaceGaveUp ? 0 : waitSeconds * 1000) != 0) {
+            if (errno != EWOULDBLOCK) return strerror(errno ? errno : EIO);
+            l.inPlaceGaveUp = true;
+            return "timed out after " + std::to_string(waitSeconds) + " s waiting for another program's lock of it";
         }
+        l.inPlaceGaveUp = false;
     }
     // A new file took the umask off its permissions.
     int fd = openPrivate(path);
@@ -965,6 +971,7 @@ StateLock::StateLock(const std::string& path) : path_(path) {
         l.fd = -1;
         l.depth = 0;
         l.gaveUp = false;
+        l.inPlaceGaveUp = false;
     }
     if (l.fd >= 0 && l.path != path) {
         if (l.depth > 0) {
@@ -1153,7 +1160,9 @@ bool StateSession::finish(bool changed) {
     finished_ = true;
     if (!changed || !state_) return true;
     Loaded& l = loaded();
-    return saveLoaded(l, lock_);
+    if (saveLoaded(l, lock_)) return true;
+    error_ = lock_.error();
+    return false;
 }
 
 Json* currentCopy() {
@@ -1163,14 +1172,16 @@ Json* currentCopy() {
     return &l.state;
 }
 
-Commit commitCopy() {
+Commit commitCopy(std::string* why) {
     Loaded& l = loaded();
     StateLock lock(l.path);
     if (!lock.ok() || !l.id.unchanged()) {
         l.valid = false;
         return Commit::kStale;
     }
-    return saveLoaded(l, lock) ? Commit::kSaved : Commit::kFailed;
+    if (saveLoaded(l, lock)) return Commit::kSaved;
+    if (why) *why = lock.error();
+    return Commit::kFailed;
 }
 
 void dropCopy() { loaded().valid = false; }

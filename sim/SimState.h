@@ -186,7 +186,8 @@ public:
     Json* state();
     const std::string& error() const { return error_; }
     // Ends the request; saves the state when it changed. False when the save
-    // failed: the process's copy is then dropped, the next request reads the file.
+    // failed (error() says why): the process's copy is then dropped, the next
+    // request reads the file.
     bool finish(bool changed);
 private:
     StateLock lock_;
@@ -202,8 +203,9 @@ Json* currentCopy();
 // Saves the copy after a request run on currentCopy() changed it. kStale when
 // another process saved the file meanwhile: the copy is dropped and the request
 // must run again under a StateSession.
+// kFailed when it could not be saved (`why` then says why).
 enum class Commit { kSaved, kFailed, kStale };
-Commit commitCopy();
+Commit commitCopy(std::string* why = nullptr);
 // Drops the copy (a request on it ended half way).
 void dropCopy();
 

@@ -34,6 +34,7 @@
 #include <string>
 
 #include "sim/Operations.h"
+#include "sim/SimClock.h"
 #include "sim/SimCore.h"
 #include "sim/dcmd_ctrlinfo.h"
 #include "sim/dcmd_ldprops.h"
@@ -47,8 +48,6 @@ constexpr uint32_t kVoltageLow = 1u << 1, kCharging = 1u << 3, kDischarging = 1u
                    kPeriodicLearnRequired = 1u << 12;
 constexpr int kTypeBbu = 2;
 constexpr int kStHardwareMissing = 0x22;
-// Unix time of 2000-01-01 00:00:00: the firmware counts its time from there.
-constexpr uint64_t kFwEpoch = 946684800;
 
 // The controller's battery when one is present (Json or const Json).
 template <class J>
@@ -112,8 +111,6 @@ bool learnSchedule(const sim::Json& controller, uint64_t& at, uint64_t& next, ui
 uint64_t firstDueAfter(uint64_t next, uint64_t period, uint64_t delay, uint64_t t) {
     return next + ((t - next - delay) / period + 1) * period;
 }
-
-uint32_t fwTime(uint64_t clock) { return clock > kFwEpoch ? static_cast<uint32_t>(clock - kFwEpoch) : 0; }
 
 int getStatus(sim::Request& rq) {
     const sim::Json* bp = battery(rq);
@@ -204,7 +201,7 @@ int getProperties(sim::Request& rq) {
     if (!bp) return kStHardwareMissing;
     const sim::Json& b = *bp;
     rq.put32(0, num<uint32_t>(b, "learnPeriodSec", 28 * 86400));
-    rq.put32(4, fwTime(num<uint64_t>(b, "nextLearnTime", 0)));
+    rq.put32(4, sim::firmwareTime(rq.controller(), num<uint64_t>(b, "nextLearnTime", 0)));
     rq.put8(8, num<uint8_t>(b, "learnDelayHours", 0));
     rq.put8(9, num<uint8_t>(b, "autoLearnMode", 0));
     rq.put8(10, num<uint8_t>(b, "bbuMode", 0));
@@ -228,7 +225,7 @@ int setProperties(sim::Request& rq) {
         (typeOf(b) != 5 || !b.value("modeSupported", false) || !modeListed(b, bbuMode)))
         return sim::kStInvalidParameter;
     b["learnPeriodSec"] = rq.get32(0);
-    b["nextLearnTime"] = kFwEpoch + rq.get32(4);
+    b["nextLearnTime"] = sim::virtualTimeOf(rq.controller(), rq.get32(4));
     b["learnDelayHours"] = rq.get8(8);
     b["autoLearnMode"] = mode;
     b["bbuMode"] = bbuMode;
@@ -298,7 +295,7 @@ int readEeprom(sim::Request& rq) {
 }
 
 int getFwTime(sim::Request& rq) {
-    rq.put32(0, fwTime(rq.now()));
+    rq.put32(0, sim::firmwareTime(rq.controller(), rq.now()));
     return sim::kStOk;
 }
 

@@ -290,7 +290,7 @@ static void ldHead(std::vector<uint8_t>& d, size_t at, const Vd& vd, bool preser
     le(d, at + 20, v.value("defaultCache", kDefaultCachePolicy), 1);
     le(d, at + 21, v.value("access", 0), 1);
     le(d, at + 22, v.value("diskCache", 0), 1);
-    le(d, at + 23, v.value("currentCache", v.value("defaultCache", kDefaultCachePolicy)), 1);
+    le(d, at + 23, currentCacheOf(v), 1);
     le(d, at + 26, v.value("powerPolicy", 0), 1);
     le(d, at + 27, v.value("powerPolicy", 0), 1);
     le(d, at + 25, simsnap::snapshotFlags(v), 1);
@@ -714,6 +714,7 @@ void forgetDrives(sim::Request& rq, const sim::Json& f) {
 // configuration is held to.
 int importForeign(sim::Request& rq) {
     if (!simctrl::supports(rq.controller(), simctrl::Op::kForeignConfigImport)) return simctrl::kStUnsupported;
+    if (const int st = simcache::newConfigRefusal(rq.controller()); st != sim::kStOk) return st;
     sim::Json& list = foreignList(rq);
     uint8_t index = rq.mboxByte(0);
     if (index == 255 ? list.empty() : index >= list.size()) return sim::kStInvalidParameter;

@@ -106,6 +106,10 @@ constexpr unsigned kArrayRecordDrives = 32, kVdRecordSpans = 8;
 // that names none.
 constexpr unsigned kDefaultStripCode = 7;
 constexpr uint8_t kDefaultCachePolicy = 0x0D;
+// The cache policy in effect on a virtual drive: as created, its default one.
+inline uint8_t currentCacheOf(const sim::Json& vd) {
+    return vd.value("currentCache", vd.value("defaultCache", kDefaultCachePolicy));
+}
 
 // A hot spare's record, built from a request: the drive, the flags byte (bit 0 dedicated,
 // bit 1 revertible, bit 2 enclosure affinity) and the arrays it is for. A spare is dedicated

@@ -98,6 +98,7 @@ int addConfig(sim::Request& rq) {
     if (size > len || (na && rq.get16(6) != 288) || (nl && rq.get16(10) != 256) || (ns && rq.get16(14) != 40) ||
         size != 32 + 288u * na + 256u * nl + 40u * ns || nl == 0 || na == 0)
         return sim::kStInvalidParameter;
+    if (const int st = simcache::newConfigRefusal(c); st != sim::kStOk) return st;
     sim::Json& cfg = simcfg::configOf(c);
     const std::vector<simcfg::Vd> existing = simcfg::virtualDrives(c, cfg);
     sim::Json added = {{"arrays", sim::Json::array()},

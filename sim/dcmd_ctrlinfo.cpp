@@ -15,6 +15,7 @@
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_ctrlinfo.h"
 #include "sim/dcmd_pdstate.h"
+#include "sim/pinned_cache.h"
 
 namespace simphy {
 sim::Json phys(const sim::Json& controller);
@@ -251,7 +252,7 @@ int getCtrlInfo(sim::Request& rq) {
     putPortAddresses(rq, c);
     rq.put16(1524, info.value("eccBucketCount", 255));
     rq.put8(1528, static_cast<uint8_t>(flag(sec, "keyAssigned", false, 1) | flag(sec, "keyFailed", false, 2) |
-                                       flag(sec, "rebootRequired", false, 6)));
+                                       flag(sec, "rebootRequired", false, 6) | (simcache::anyKept(c) ? 0x20 : 0)));
     // Compatibility levels: 0 means this firmware fits every tool.
     rq.put16(1532, info.value("forwardCompatibility", 0));
     rq.put16(1534, info.value("backwardCompatibility", 0));
@@ -274,7 +275,8 @@ int getCtrlInfo(sim::Request& rq) {
     rq.put16(kLimits + 16, limit(2, arms));
     rq.put16(kLimits + 18, limit(4, spanned));
     rq.put8(1928, static_cast<uint8_t>(limits.maxLdsPerArray));
-    rq.put16(1936, info.value("maxLumidexGB", 512));
+    // No room for cache drives without the OEM record's feature.
+    rq.put16(1936, simctrl::supportsLumidex(c) ? info.value("maxLumidexGB", 512) : 0);
     unsigned cacheDrives = 0;
     const sim::Json config = c.value("config", sim::Json::object());
     for (const auto& v : simcfg::arr(config, "virtualDrives")) cacheDrives += v.value("lumidex", false) ? 1 : 0;

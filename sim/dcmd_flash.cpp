@@ -9,9 +9,9 @@
 //   "busy": true  - another download holds the flash: open answers 15;
 //   "maxImageBytes" - larger images are refused with 14 (default 64 MiB);
 //   "flashed": the digest of the last image written;
-//   "nextPart": where the part after the last one found must begin (its header lies in
-//   the 64 KiB block of that offset, at or after it); "unreadable": a part was not
-//   where the one before it ends.
+//   "nextPart": where the search for the next part begins (the last part's size after
+//   where the search for it began; its header lies in the 64 KiB from there);
+//   "unreadable": a part was not where the search for it looked first.
 // Chunks must arrive in order and stay inside the announced size. An image whose parts
 // the controller finds must be read whole: its parts follow one another from the first
 // block to its end, else the flash is refused (0x11) and nothing is written. A flash writes the
@@ -19,6 +19,7 @@
 // package version, "BIOS" and "BTBL" their versions.
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "sim/SimCore.h"
 #include "sim/StateCheck.h"
@@ -79,36 +80,66 @@ std::string headerText(const uint8_t* hdr, uint32_t at) {
     return std::string(reinterpret_cast<const char*>(hdr + at));
 }
 
-// Components whose whole header lies in this chunk.
+// The part a header describes, as a component.
+sim::Json componentOf(const uint8_t* hdr) {
+    sim::Json comp = {{"tag", std::string(reinterpret_cast<const char*>(hdr + 0x10), 4)},
+                      {"version", headerText(hdr, le32(hdr + 0x1C))}};
+    uint32_t kv = le32(hdr + 0x28);
+    if (kv < le32(hdr + 0x18) && kv + 4 < kHeaderBytes) {
+        for (uint32_t p = kv + 4; p < kHeaderBytes && hdr[p];) {
+            std::string t = headerText(hdr, p);
+            if (t.empty()) break;
+            if (t.rfind("PACKAGE=", 0) == 0) {
+                comp["package"] = t.substr(8);
+                break;
+            }
+            p += static_cast<uint32_t>(t.size()) + 1;
+        }
+    }
+    return comp;
+}
+
+// Components found as the image's reader finds them: a search begins at "nextPart" and
+// probes each 64 KiB block from there; the next one begins the part's size after where
+// this one began. A part whose header is not in the search's first block leaves bytes
+// unread. A header across chunks is read with the end of the chunk before ("tail"); one
+// cut off by the image's end reads zeros past it.
 void findComponents(sim::Json& flash, const std::string& signature, uint32_t offset, const uint8_t* data,
                     uint32_t length) {
+    std::vector<uint8_t> bytes;
+    for (const auto& b : flash.value("tail", sim::Json::array()))
+        bytes.push_back(b.is_number_unsigned() ? b.get<uint8_t>() : 0);
+    if (bytes.size() > offset) bytes.clear();
+    const uint64_t base = uint64_t(offset) - bytes.size();
+    bytes.insert(bytes.end(), data, data + length);
+    const uint64_t chunkEnd = uint64_t(offset) + length;
+    const bool last = chunkEnd >= flash.value("size", uint64_t(0));
+    const size_t keep = bytes.size() < kHeaderBytes - 1 ? bytes.size() : kHeaderBytes - 1;
+    flash["tail"] = sim::Json(std::vector<uint8_t>(bytes.end() - static_cast<long>(keep), bytes.end()));
+    if (last) bytes.resize(bytes.size() + kHeaderBytes, 0);
     if (signature.size() != 4) return;
-    uint64_t firstBlock = offset / kBlock * uint64_t(kBlock);
-    for (uint64_t block = firstBlock; block < uint64_t(offset) + length; block += kBlock) {
-        for (uint32_t probe : kProbes) {
-            uint64_t at = block + probe;
-            if (at < offset || at + kHeaderBytes > uint64_t(offset) + length) continue;
-            const uint8_t* hdr = data + (at - offset);
-            if (memcmp(hdr, signature.data(), 4) != 0) continue;
-            const uint64_t expected = flash.value("nextPart", uint64_t(0));
-            if (at < expected || at / kBlock != expected / kBlock) flash["unreadable"] = true;
-            flash["nextPart"] = at + le32(hdr + 0x18);
-            sim::Json comp = {{"tag", std::string(reinterpret_cast<const char*>(hdr + 0x10), 4)},
-                              {"version", headerText(hdr, le32(hdr + 0x1C))}};
-            uint32_t kv = le32(hdr + 0x28);
-            if (kv < le32(hdr + 0x18) && kv + 4 < kHeaderBytes) {
-                for (uint32_t p = kv + 4; p < kHeaderBytes && hdr[p];) {
-                    std::string t = headerText(hdr, p);
-                    if (t.empty()) break;
-                    if (t.rfind("PACKAGE=", 0) == 0) {
-                        comp["package"] = t.substr(8);
-                        break;
-                    }
-                    p += static_cast<uint32_t>(t.size()) + 1;
-                }
+    uint64_t from = flash.value("nextPart", uint64_t(0));
+    for (bool found = true; found;) {
+        found = false;
+        // The blocks before the one of the data's start were searched with the chunks before.
+        for (uint64_t block = base > from ? (base - from) / kBlock : 0; !found && from + block * kBlock < chunkEnd;
+             ++block) {
+            for (uint32_t probe : kProbes) {
+                const uint64_t at = from + block * kBlock + probe;
+                // A header the chunks before held whole was read with them.
+                if (at < base || at + kHeaderBytes <= offset || at + (last ? 4 : kHeaderBytes) > chunkEnd) continue;
+                const uint8_t* hdr = bytes.data() + (at - base);
+                if (memcmp(hdr, signature.data(), 4) != 0) continue;
+                const uint32_t size = le32(hdr + 0x18);
+                if (block != 0) flash["unreadable"] = true;
+                flash["components"].push_back(componentOf(hdr));
+                // A part of no size ends the walk short of the image's end.
+                if (size == 0) return;
+                from += size;
+                flash["nextPart"] = from;
+                found = true;
+                break;
             }
-            flash["components"].push_back(comp);
-            break;
         }
     }
 }
@@ -126,6 +157,7 @@ int flashOpen(sim::Request& rq) {
     flash["components"] = sim::Json::array();
     flash.erase("nextPart");
     flash.erase("unreadable");
+    flash.erase("tail");
     rq.markDirty();
     return sim::kStOk;
 }
@@ -167,6 +199,7 @@ int flashWrite(sim::Request& rq) {
     }
     flash["flashed"] = hex64(digestOf(flash));
     flash["open"] = false;
+    flash.erase("tail");
     sim::logEvent(rq.system(), c, sim::Event::kFirmwareFlashed);
     rq.markDirty();
     return sim::kStOk;
@@ -176,6 +209,7 @@ int flashClose(sim::Request& rq) {
     sim::Json& flash = flashState(rq);
     if (flash.value("open", false)) {
         flash["open"] = false;
+        flash.erase("tail");
         rq.markDirty();
     }
     return sim::kStOk;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "sim/Operations.h"
+#include "sim/SimClock.h"
 #include "sim/dcmd_bbu.h"
 #include "sim/dcmd_ldops.h"
 #include "sim/pd_smart.h"
@@ -39,14 +40,11 @@ constexpr uint32_t kPrSize = 208;
 constexpr uint32_t kCcSize = 168;
 constexpr uint32_t kStatusSize = 16;
 constexpr uint32_t kContinuous = 0xFFFFFFFFu;
-constexpr uint64_t kEpoch2000 = 946684800;  // the firmware clock runs on UTC
 constexpr int kStPrDisabled = 39;
 constexpr int kStNoPatrolDrives = 88;
 constexpr unsigned kMaxExcluded = 74;
 constexpr uint8_t kOnline = 24;
 constexpr uint32_t kCcRunSeconds = 3600;  // a continuous schedule's least time from start to start
-
-uint32_t fwTime(uint64_t unixTime) { return unixTime > kEpoch2000 ? uint32_t(unixTime - kEpoch2000) : 0; }
 
 Json& prState(Json& c) {
     Json& p = c["patrolRead"];
@@ -128,7 +126,7 @@ PatrolChange nextChange(const Json& c, uint64_t& at) {
         return PatrolChange::kSchedule;
     }
     if (onlineDrives(c) == 0) return PatrolChange::kNone;
-    at = kEpoch2000 + next;
+    at = sim::virtualTimeOf(c, next);
     return PatrolChange::kStart;
 }
 
@@ -268,7 +266,7 @@ CcChange nextCcChange(const Json& c, uint64_t& at) {
     const uint32_t start = s.value("start", 0u);
     if (!s.value("supported", true) || s.value("mode", 0) == 0 || start == 0) return CcChange::kNone;
     if (active && continuous(s.value("delay", 604800u))) return CcChange::kNone;
-    at = kEpoch2000 + start;
+    at = sim::virtualTimeOf(c, start);
     return active ? CcChange::kSkip : CcChange::kStart;
 }
 
@@ -298,7 +296,7 @@ void settleRun(Json& system, Json& c, Json& s) {
 }
 
 void startRun(Json& system, Json& c, Json& s) {
-    const uint32_t now = fwTime(system.value("clock", uint64_t(0)));
+    const uint32_t now = sim::firmwareTime(c, system.value("clock", uint64_t(0)));
     const uint32_t delay = s.value("delay", 604800u);
     if (continuous(delay)) {
         s["start"] = startTime(uint64_t(now) + kCcRunSeconds);
@@ -339,7 +337,7 @@ void changeCc(Json& system, Json& c, CcChange change) {
         startRun(system, c, s);
     } else if (change == CcChange::kSkip) {
         s["start"] = nextStartAfter(s.value("start", 0u), s.value("delay", 604800u),
-                                    fwTime(system.value("clock", uint64_t(0))));
+                                    sim::firmwareTime(c, system.value("clock", uint64_t(0))));
     }
 }
 
@@ -416,7 +414,7 @@ void repeatRuns(Json& system, Json& c, uint64_t horizon, uint64_t quiet) {
     Json& p = prState(c);
     const uint64_t ended = system.value("clock", uint64_t(0));
     const uint64_t length = runSecondsOf(p), period = gapOf(p) + length;
-    const uint64_t first = kEpoch2000 + p.value("nextStart", 0u);  // the next run's start
+    const uint64_t first = sim::virtualTimeOf(c, p.value("nextStart", 0u));  // the next run's start
     if (p.value("mode", 0) != 0 || onlineDrives(c) == 0 || first != ended + gapOf(p) || horizon <= first + length)
         return;
     const uint64_t runs = (horizon - 1 - first - length) / period + 1;
@@ -439,7 +437,7 @@ void repeatRuns(Json& system, Json& c, uint64_t horizon, uint64_t quiet) {
     system["clock"] = ended;
     p["iterations"] = static_cast<uint32_t>(p.value("iterations", 0u) + runs);
     p["runStartedAt"] = lastEnd - length;
-    p["nextStart"] = startTime(uint64_t(fwTime(lastEnd)) + gapOf(p));
+    p["nextStart"] = startTime(uint64_t(sim::firmwareTime(c, lastEnd)) + gapOf(p));
 }
 
 // The earliest moment at which anything else on the controller happens by itself, at
@@ -549,14 +547,14 @@ void makeScheduledChange(Json& system, Json& controller, uint64_t until) {
     if (change == PatrolChange::kEnd) {
         p["state"] = 1;
         p["iterations"] = p.value("iterations", 0u) + 1;
-        p["nextStart"] = startTime(uint64_t(fwTime(now)) + gapOf(p));
+        p["nextStart"] = startTime(uint64_t(sim::firmwareTime(controller, now)) + gapOf(p));
         sim::logEvent(system, controller, sim::Event::kPatrolReadComplete);
         repeatRuns(system, controller, otherChange(controller, until, false), otherChange(controller, until, true));
     } else if (change == PatrolChange::kStart) {
         beginRun(p, now);
         sim::logEvent(system, controller, sim::Event::kPatrolReadStarted);
     } else {
-        p["nextStart"] = startTime(uint64_t(fwTime(now)) + gapOf(p));
+        p["nextStart"] = startTime(uint64_t(sim::firmwareTime(controller, now)) + gapOf(p));
     }
 }
 

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <string>
 
+#include "sim/SimClock.h"
 #include "sim/dcmd_cfg.h"
 
 namespace simsnap {
@@ -32,7 +33,7 @@ Json& views(Request& rq) {
 }
 
 Json timeNow(Request& rq) {
-    time_t t = static_cast<time_t>(rq.now());
+    time_t t = static_cast<time_t>(static_cast<int64_t>(rq.now()) + sim::controllerClockOffset(rq.controller()));
     struct tm tm;
     gmtime_r(&t, &tm);
     return Json::array({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec});

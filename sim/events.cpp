@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "sim/SimClock.h"
+
 namespace sim {
 
 namespace {
@@ -143,8 +145,8 @@ uint32_t append(Json& controller, uint64_t time, uint32_t code, int8_t eventClas
     if (argType) extra["argType"] = argType;
     if (!args.empty()) extra["args"] = hex(args);
     // A controller whose time was set (-AdpSetTime) stamps its events with its own time.
-    const int64_t offset = controller.value("clockOffset", int64_t(0));
-    if (offset != 0 && !controller.value("clockUnset", false)) extra["stamp"] = stampOf(int64_t(time) + offset);
+    const int64_t offset = controllerClockOffset(controller);
+    if (offset != 0) extra["stamp"] = stampOf(int64_t(time) + offset);
     Json& e = addEvent(controller, time, code, eventClass, locale, description, extra);
     uint32_t seq = e.value("seq", 0u);
     capture(controller, e);
@@ -206,7 +208,8 @@ size_t eventLogCapacity(const Json& controller) {
 
 void skipEventSeqs(Json& controller, uint32_t count) {
     Json& ev = events(controller);
-    ev["nextSeq"] = static_cast<uint32_t>(ev.value("nextSeq", 1u) + count);
+    ev["nextSeq"] = static_cast<uint32_t>(
+        std::min<uint64_t>(uint64_t(ev.value("nextSeq", 1u)) + count, kLastEventSeq + 1ull));
 }
 
 void encodeEvent(const Json& e, uint8_t* out) {

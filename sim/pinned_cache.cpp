@@ -1,5 +1,6 @@
 #include "sim/pinned_cache.h"
 
+#include "sim/dcmd_cfg.h"
 
 namespace simcache {
 
@@ -18,7 +19,7 @@ bool holds(const sim::Json& list, uint8_t target) {
 void vdStateChanged(sim::Json& c, const sim::Json& vd, int from, int to) {
     const uint8_t target = static_cast<uint8_t>(vd.value("targetId", 0));
     if (to == 0 && from != 0) {
-        if ((vd.value("currentCache", 0) & kWriteBack) == 0) return;
+        if ((simcfg::currentCacheOf(vd) & kWriteBack) == 0) return;
         sim::Json& list = c["preservedCache"];
         if (!list.is_array()) list = sim::Json::array();
         if (holds(list, target)) return;
@@ -43,5 +44,12 @@ bool kept(const sim::Json& c, uint8_t targetId) {
     auto it = c.find("preservedCache");
     return it != c.end() && it->is_array() && holds(*it, targetId);
 }
+
+bool anyKept(const sim::Json& c) {
+    auto it = c.find("preservedCache");
+    return it != c.end() && it->is_array() && !it->empty();
+}
+
+int newConfigRefusal(const sim::Json& c) { return anyKept(c) ? sim::kStCachePreserved : sim::kStOk; }
 
 }  // namespace simcache

@@ -22,5 +22,10 @@ void forgetAll(sim::Json& controller);
 
 // Whether the controller keeps preserved cache of the virtual drive `targetId`.
 bool kept(const sim::Json& controller, uint8_t targetId);
+// Whether it keeps preserved cache of any virtual drive.
+bool anyKept(const sim::Json& controller);
+// While it does, no new configuration is made (a virtual drive created or imported):
+// sim::kStCachePreserved; else sim::kStOk.
+int newConfigRefusal(const sim::Json& controller);
 
 }  // namespace simcache

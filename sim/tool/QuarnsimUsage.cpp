@@ -56,7 +56,9 @@ const char kClockIntro[] =
     "Background operations (rebuilds, copybacks, clears, initialisations, consistency checks, "
     "reconstructions, patrol reads, learn cycles) run on a virtual clock kept in the state, a "
     "32-bit count of seconds. It stands still until it is moved: by a number of seconds at once, "
-    "as tests do, or by the wall clock while it runs. What the settings schedule runs on it too: "
+    "as tests do, or by the wall clock while it runs. A controller reads it as its own clock, "
+    "moved to the time -AdpSetTime set: its time reads, event stamps and schedules (the start "
+    "times they show and when they run) all go by that time. What the settings schedule runs on it too: "
     "the patrol read in Auto mode (first a delay after the clock first moves); each due "
     "scheduled consistency check, which checks its virtual drives and logs their events (the "
     "schedule counts as completed only the checks that complete, not one stopped or one of a "
@@ -114,7 +116,10 @@ const CommandUsage kCommands[] = {
      "enclosures are attached through four of the controller's eight PHYs each, the others behind "
      "them; each drive outside the enclosures takes a PHY of its own, past the enclosures' or the "
      "last ones, of which the last attached enclosure gives up all but one: at most 8 such drives "
-     "with no enclosure, 7 with one, 3 with more."},
+     "with no enclosure, 7 with one, 3 with more. Each controller has the SSD cache feature (the "
+     "cache byte of its OEM record), so -CfgLumidexAdd makes cache drives of solid-state drives; "
+     "quarnsim set /controllers/N/oem/lumidex 0 takes it away: the adapter then reports no room "
+     "for them (Max Configurable Lumidex Size: 0 GB) and the tool refuses them."},
     {Group::kSetup, "fault TARGET STATUS [COUNT|always] [--controller N]",
      "make the next COUNT requests to TARGET fail with STATUS",
      "TARGET is a direct-command opcode (such as 0x01010000), ctrlinfo, ctrllist, init, pd (every "
@@ -135,7 +140,8 @@ const CommandUsage kCommands[] = {
      "sequence number it gives (events/nextSeq): an edit that would lower it, through whatever "
      "pointer, is refused, so that no number is given twice; and a counter an edit sets leaves "
      "room for a full log (its capacity, 4096 events unless events/capacity says otherwise) below "
-     "4294967295, so that the log never starts its numbers again at 0."},
+     "4294967295. The log never starts its numbers again at 0: at its last number, 4294967294, "
+     "the counter holds, and each later event takes that number in the place of the one before it."},
     {Group::kSetup, "show [JSON-POINTER]", "show the system, or the state at JSON-POINTER as JSON",
      "Without a pointer: the clock, and for each controller its drives, virtual drives, background "
      "operations with their progress and its battery, states by name beside their numbers. With a "
@@ -164,7 +170,10 @@ const CommandUsage kCommands[] = {
      "ends with it (a rebuild, a copyback to or from it, a clear), logged as failed. A write-back "
      "virtual drive that goes Offline keeps the data "
      "of its cache as preserved cache (-GetPreservedCacheList, -DiscardPreservedCache) until it "
-     "comes back, the cache is discarded, or the drive is deleted or the configuration cleared. A failed drive stays Unconfigured Bad when its array "
+     "comes back, the cache is discarded, or the drive is deleted or the configuration cleared; "
+     "while the controller keeps any, -AdpAllInfo says Any Offline VD Cache Preserved: Yes and no new "
+     "configuration is made: a new virtual drive (-CfgLdAdd, -CfgAllFreeDrv) and a foreign import "
+     "are refused with 0x54. A failed drive stays Unconfigured Bad when its array "
      "goes (-CfgLdDel, -CfgClr) and, while the controller keeps the drives' fail history (Maintain "
      "PD Fail History, on by default), when it is pulled and put back."},
     {Group::kDrill, "drive remove ENCL:SLOT [--controller N]", "pull the drive from its slot",
@@ -175,7 +184,7 @@ const CommandUsage kCommands[] = {
      "leaves, so that nothing can be written after). A hot spare pulled from its slot is a spare "
      "no longer. The work on the drive ends with it, logged as failed."},
     {Group::kDrill, "drive insert ENCL:SLOT [--controller N]", "put a pulled drive back into its slot",
-     "The drive comes back as its configuration and data allow. A member whose array row is still "
+     "The drive last pulled from the slot comes back as its configuration and data allow. A member whose array row is still "
      "empty takes it back: Online when its data is current (nothing was written to its virtual "
      "drives since it left: a RAID 0 member pulled and put back, the last drive out of a RAID 1), "
      "else, when its virtual drive is not Offline and the controller rebuilds automatically (its "
@@ -201,8 +210,9 @@ const CommandUsage kCommands[] = {
      "key: it takes back neither its row nor its place as a spare and joins no new virtual drive, "
      "until an instant secure erase (-PDInstantSecureErase) frees it."},
     {Group::kDrill, "drive replace ENCL:SLOT [--controller N]", "swap the drive for a new one of the same model",
-     "The drive in the slot, or the one pulled from it, gives way to a new drive of the same "
-     "model with a serial number and WWN of its own, no errors and no configuration. It comes up "
+     "The drive in the slot, or the one last pulled from it, gives way to a new drive of the same "
+     "model with a serial number (which carries the controller's place, so that no other "
+     "controller's new drive has it) and WWN of its own, no errors and no configuration. It comes up "
      "Unconfigured Good, or rebuilding into the array row its slot left empty. When a "
      "revertible hot spare rebuilt the row of the failed drive in that slot and copyback is "
      "enabled (the controller property copybackDisabled off, as by default), the spare copies "
@@ -211,7 +221,7 @@ const CommandUsage kCommands[] = {
      "was. A copyback cut short (its target failed or pulled) is tried again once a good drive "
      "is back in the slot."},
     {Group::kDrill, "drive move ENCL:SLOT --to M [--controller N]", "move the drive to the same slot of controller M",
-     "The drive in the slot, or the one pulled from it, is pulled (as drive remove does) and put "
+     "The drive in the slot, or the one last pulled from it, is pulled (as drive remove does) and put "
      "into the same slot of controller M, which must be empty (drive remove --controller M "
      "empties it), under a device id that controller does not use. A member comes up there "
      "Foreign with its configuration, whose data counts as current when it was on the first "
@@ -296,7 +306,9 @@ const NamedText kEnvironment[] = {
      "other value is refused. A program waits that long once: after a wait ran out, its later "
      "requests try the lock once each until they have it. A state with more than one name is "
      "written in place, and its save waits as long for another program's lock of the file, then "
-     "fails with the state as it was"},
+     "fails with the state as it was; that wait too comes once a program, whose later saves then "
+     "try once each until one goes through. A change that cannot be saved fails as the firmware "
+     "refused it, and the program says why once on standard error"},
     {"QUARNLIB_SIM_FOLLOW_CLOCK",
      "when set, the simulator's virtual clock moves with the clock of a program that hands it "
      "its own (the Windows programs' simulated clock)"},

@@ -114,10 +114,11 @@ TEST_F(Adapter, EventsAreStampedWithTheControllersOwnTime) {
 // the feature; there -CfgLdDel asks for -Force before it deletes one.
 TEST_F(Adapter, CacheDrivesOnlyWhereTheAdapterSupportsThem) {
     for (int slot = 4; slot < 8; ++slot) set("/controllers/0/drives/" + std::to_string(slot) + "/media", "\"SSD\"");
+    set("/controllers/0/oem/lumidex", "0");
     make({"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"});
     RunResult refused = tarnix({"-CfgLumidexAdd", "-PhysDrv[252:4,252:5]", "-Name", "cache1", "-a0"});
-    EXPECT_EQ(refused.out, screen("\nAdapter 0: Configure Adapter Failed\n", 2));
-    EXPECT_EQ(refused.code, 2);
+    EXPECT_EQ(refused.out, screen("SSC is not supported \n", 1));
+    EXPECT_EQ(refused.code, 1);
     EXPECT_EQ(show("/controllers/0/config/virtualDrives").size(), 1u);
     EXPECT_EQ(driveState(4), 0);
     EXPECT_EQ(tarnix({"-CfgLumidexDel", "-LALL", "-a0"}).out, screen("Lumidex is not supported \n", 1));

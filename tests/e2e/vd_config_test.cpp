@@ -403,6 +403,7 @@ TEST_F(VdConfig, HotSpareNotFoundFailsTheRunButKeepsTheVirtualDrive) {
 }
 
 TEST_F(VdConfig, AFailedCacheAssociationIsNotTurnedIntoSuccessByALaterSize) {
+    set("/controllers/0/oem/lumidex", "0");
     RunResult r = tarnix({"-CfgLdAdd", "-r1[252:0,252:1]", "-sz100MB", "-sz100MB", "-Cache", "-a0"});
     EXPECT_EQ(r.out, std::string(kCleared) +
                          "Adapter 0: Created VD 0\n"
@@ -640,6 +641,7 @@ TEST_F(VdConfig, CacheDrivesAreShownApartAndDeletedOnlyOnPurpose) {
     make({"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"});
     make({"-CfgLdAdd", "-r0[252:2]", "-a0"});
     set("/controllers/0/config/virtualDrives/0/lumidex", "true");
+    set("/controllers/0/oem/lumidex", "0");
     RunResult unsupported = tarnix({"-CfgLumidexDel", "-LALL", "-a0"});
     EXPECT_EQ(unsupported.out, std::string(kCleared) + "Lumidex is not supported \n" + exitLine(1));
     set("/controllers/0/oem/lumidex", "1");

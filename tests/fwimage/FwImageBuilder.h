@@ -13,7 +13,7 @@ struct FwComponent {
     std::string signature = "CV94";
     std::string tag = "APP ";  // four characters
     uint8_t afterTag = 0;      // byte 0x14
-    int64_t size = -1;         // size field; -1: up to the next component or the end
+    int64_t size = -1;         // size field; -1: from its block up to the end
     std::string version = "4.800.00-9000";
     uint32_t versionOffset = 0x40;  // 0: no version text written
     std::vector<std::string> keys;  // KEY=VALUE texts; empty: no key/value block
@@ -51,9 +51,15 @@ public:
         return b;
     }
 
-    void add(const FwComponent& c) { addAt(size_t(c.block) * 0x10000u + c.probe, c); }
+    // A part's size counts from its block, where the reader's search for it begins.
+    void add(const FwComponent& c) {
+        const size_t block = size_t(c.block) * 0x10000u;
+        FwComponent part = c;
+        if (part.size < 0) part.size = static_cast<int64_t>(image_.size() - block);
+        addAt(block + c.probe, part);
+    }
 
-    // A header at any byte offset (crafted images).
+    // A header at any byte offset (crafted images); a size of -1 runs from there to the end.
     void addAt(size_t at, const FwComponent& c) {
         uint8_t hdr[1084] = {};
         memcpy(hdr, c.signature.data(), c.signature.size() < 4 ? c.signature.size() : 4);
