@@ -194,6 +194,9 @@ int prepareForRemoval(sim::Request& rq) {
     if (state != kUnconfiguredGood && state != kUnconfiguredBad) return sim::kStWrongState;
     // Preparing twice, or undoing what was not prepared, is refused.
     if (d->value("preparedForRemoval", false) != undo) return sim::kStWrongState;
+    // A drive being cleared or erased keeps spinning until its work ends.
+    if (!undo)
+        if (const int work = simcfg::driveAtWork(rq.controller(), *d); work != sim::kStOk) return work;
     (*d)["preparedForRemoval"] = !undo;
     (*d)["spunUp"] = undo;
     pdEvent(rq, *d, undo ? sim::Event::kRemovalUndone : sim::Event::kPreparedForRemoval);

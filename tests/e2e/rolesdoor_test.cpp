@@ -380,5 +380,26 @@ TEST_F(RoleDoor, ANewConfigurationsSpareIsNoDriveAtWork) {
     EXPECT_EQ(show("/controllers/0/backgroundOps/0/kind"), "clear");
 }
 
+// A drive at work is not spun down for removal: the clear or erase runs on, and the drive
+// may be prepared once it ends.
+TEST_F(RoleDoor, ADriveAtWorkIsNotPreparedForRemoval) {
+    init("sas-hdd");
+    const std::vector<std::pair<Args, int>> work = {
+        {{"-PDClear", "-Start", "-PhysDrv[252:3]", "-a0"}, 0x25},
+        {{"-SecureErase", "Start", "Simple", "-PhysDrv[252:3]", "-a0"}, 0x32},
+    };
+    for (const auto& [start, status] : work) {
+        SCOPED_TRACE(start[0]);
+        tarnix(start);
+        tarnix({"-PdPrpRmv", "-PhysDrv[252:3]", "-a0"}, status);
+        EXPECT_EQ(pdState("252:3"), "Unconfigured(good), Spun Up");
+        EXPECT_EQ(show("/controllers/0/backgroundOps").size(), 1u);
+        run({{"clock", "+86400"}});
+        EXPECT_EQ(show("/controllers/0/backgroundOps"), Json::array());
+    }
+    tarnix({"-PdPrpRmv", "-PhysDrv[252:3]", "-a0"});
+    EXPECT_EQ(pdState("252:3"), "Unconfigured(good), Spun down");
+}
+
 }  // namespace
 }  // namespace rolesdoor_test
