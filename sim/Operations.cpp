@@ -421,12 +421,16 @@ void done(Json& system, Json& c, const Json& op, const Row& r) {
 // An operation a request stopped: its stop event, then what it held is let go.
 void stopped(Json& system, Json& c, const Json& op, const Row& r) {
     const int target = op.value("target", -1);
-    if (r.op == Op::kRebuild)
-        if (Json* d = driveById(c, target)) (*d)["state"] = simpd::kOffline;
     // A stopped background initialisation does not start again by itself.
     if (r.op == Op::kBgi)
         if (Json* v = sim::findVirtualDrive(c, static_cast<uint8_t>(target))) (*v)["bgiHeld"] = true;
     opEvent(system, c, r, r.stopped, target);
+    // A stopped rebuild leaves its drive offline in its row, the change logged after the stop.
+    if (r.op == Op::kRebuild)
+        if (Json* d = driveById(c, target); d && d->value("state", 0) == simpd::kRebuild) {
+            (*d)["state"] = simpd::kOffline;
+            simpd::stateChangeEvent(system, c, *d, simpd::kRebuild, simpd::kOffline);
+        }
     if (r.op == Op::kCopyback) releaseCopybackTarget(system, c, op);
     if (r.op == Op::kReconstruct) releaseHeldDrives(system, c, op);
 }

@@ -309,6 +309,10 @@ TEST_F(Door, RequestsEndTheWorkWithItsEvent) {
          {kRaid1, fail("252:1"), kSpare},
          {"-PDOffline", "-PhysDrv[252:5]", "-a0"},
          {"State change on PD 252:5 from REBUILD to OFFLINE", "Rebuild aborted on PD 252:5"}},
+        {"a rebuild stopped",
+         {kRaid1, fail("252:1"), kSpare},
+         {"-PDRbld", "-Stop", "-PhysDrv[252:5]", "-a0"},
+         {"Rebuild stopped on PD 252:5", "State change on PD 252:5 from REBUILD to OFFLINE"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
