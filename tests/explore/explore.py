@@ -678,10 +678,13 @@ class Checker:
                 raise Violation(5, "controller %d: VD %d's last state event does not give its state" % (i, tid),
                                 VD_EVENT_NAMES.get(vd["state"]), chain[-1])
         # Work that ends has its end event.
+        # A paused operation's start moves with the clock (its progress stands still): it is
+        # the same work while its kind and subject still run.
         now = {(op.get("kind"), op.get("target"), op.get("startedAt")) for op in v.ops}
+        running = {(op.get("kind"), op.get("target")) for op in v.ops}
         for op in p.ops:
             key = (op.get("kind"), op.get("target"), op.get("startedAt"))
-            if key in now or op.get("kind") not in END_EVENTS:
+            if key in now or (op.get("paused") and key[:2] in running) or op.get("kind") not in END_EVENTS:
                 continue
             pattern = END_EVENTS[op["kind"]]
             names = []
