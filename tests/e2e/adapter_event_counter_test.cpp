@@ -45,6 +45,8 @@ TEST_F(EventCounter, NumbersUsedUpAtOnceStopAtTheEnd) {
     EXPECT_EQ(4294967295u, show("/controllers/0/events/nextSeq"));
     const auto log = show("/controllers/0/events/log");
     ASSERT_FALSE(log.empty());
+    // Even the oldest event kept took the last number.
+    EXPECT_EQ(4294967294u, log.front()["seq"]);
     EXPECT_EQ(4294967294u, log.back()["seq"]);
 }
 

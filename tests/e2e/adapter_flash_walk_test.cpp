@@ -79,6 +79,14 @@ TEST(FlashWalk, AnImageIsWholeByTheReadersWalk) {
          0,
          "5.5.0",
          "7.0.4"},
+        // The chunk ends one byte into the second header: its other bytes come from the
+        // chunk before.
+        {"a header one byte into the next chunk",
+         0x10000,
+         {{0, "APP ", 0x7BC5, "5.6.0"}, {0x7BC5, "BIOS", 0x10000 - 0x7BC5, "7.0.5"}},
+         0,
+         "5.6.0",
+         "7.0.5"},
         {"a last header cut off by the image's end",
          0x10000,
          {{0, "APP ", 0xFF80, "5.4.0"}, {0xFF80, "BIOS", 0x80, "7.0.3"}},
@@ -99,6 +107,8 @@ TEST(FlashWalk, AnImageIsWholeByTheReadersWalk) {
         EXPECT_EQ(c.app ? c.app : before.value("firmwareVersion", ""), info.value("firmwareVersion", "")) << c.name;
         EXPECT_EQ(c.bios ? c.bios : before.value("biosVersion", ""), info.value("biosVersion", "")) << c.name;
         EXPECT_EQ(before.value("packageVersion", ""), info.value("packageVersion", "")) << c.name;
+        // What the download kept of one chunk for the next goes with it.
+        EXPECT_FALSE(showState(dir, "/controllers/0/flash").contains("tail")) << c.name;
     }
 }
 

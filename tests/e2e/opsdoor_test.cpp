@@ -187,7 +187,12 @@ TEST_F(Door, AMigrationFailsWhereItsLevelCouldNotBearTheLosses) {
 // then fails after the drive's own change, and the virtual drive never lists it.
 TEST_F(Door, ADriveAReconstructionAddsIsADriveLikeAnyOther) {
     init(10);
-    steps({kRaid5, {{"-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:8]", "-L0", "-a0"}}, clock(600)});
+    steps(
+        {kRaid5, fail("252:9"), {{"-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:8]", "-L0", "-a0"}}, clock(600)});
+    // Only the drive it adds is held: another failed drive stays failed.
+    const RunResult again = run({"quarnsim", "drive", "fail", "252:9"});
+    EXPECT_NE(again.code, 0);
+    EXPECT_EQ(again.err, "quarnsim: the drive in slot 252:9 has already failed\n");
     EXPECT_EQ(eventsOf({fail("252:8")}), (std::vector<std::string>{"State change on PD 252:8 from ONLINE to "
                                                                    "UNCONFIGURED_BAD",
                                                                    "Reconstruction failed"}));
@@ -395,6 +400,11 @@ TEST_F(Door, TheRecordKeepsWhatTheRequestAsked) {
     EXPECT_EQ(ops[0]["patternB"], 0xF0);
     EXPECT_EQ(ops[0]["deleteVd"], false);
     EXPECT_EQ(ops[0]["durationSec"], 1200);
+    // A full initialisation says so in its record.
+    init(8);
+    steps({kRaid1, kFullInit});
+    EXPECT_EQ(nlohmann::json::parse(run({"quarnsim", "show", "/controllers/0/backgroundOps/0"}).out)["full"], true);
+    init(8);
     // A spare given up logs its removal alone.
     EXPECT_EQ(eventsOf({kSpare, {{"-PDHSP", "-Rmv", "-PhysDrv[252:5]", "-a0"}}}),
               (std::vector<std::string>{"Hot spare created", "Hot spare removed: PD 252:5"}));
