@@ -52,12 +52,8 @@ int clearConfig(sim::Request& rq) {
     simcache::forgetAll(c);
     sim::logEvent(rq.system(), c, sim::Event::kConfigCleared);
     for (const auto& s : simcfg::arr(config, "spares"))
-        if (sim::Json* d = sim::findDrive(c, s.value("deviceId", 0xFFFF))) {
-            const int from = d->value("state", 0);
-            (*d)["state"] = simpd::kUnconfiguredGood;
-            if (from != simpd::kUnconfiguredGood)
-                simpd::stateChangeEvent(rq.system(), c, *d, from, simpd::kUnconfiguredGood);
-        }
+        if (sim::Json* d = sim::findDrive(c, s.value("deviceId", 0xFFFF)))
+            simrole::take(rq.system(), c, *d, simrole::Take(simrole::Role::kUnconfiguredGood));
     // Dedicated spares pulled from their slots lose their arrays too.
     std::set<uint16_t> refs;
     for (const auto& a : simcfg::arr(config, "arrays")) refs.insert(a.value("ref", uint16_t(0)));
@@ -337,10 +333,9 @@ void finishReconstruction(sim::Json& system, sim::Json& c, const sim::Json& op) 
         for (uint16_t id : gone)
             if (sim::Json* d = sim::findDrive(c, id)) {
                 const int from = d->value("state", 0);
-                const int to = from == simpd::kFailed || from == simpd::kUnconfiguredBad ? simpd::kUnconfiguredBad
-                                                                                         : simpd::kUnconfiguredGood;
-                (*d)["state"] = to;
-                if (from != to) simpd::stateChangeEvent(system, c, *d, from, to);
+                const bool bad = from == simpd::kFailed || from == simpd::kUnconfiguredBad;
+                simrole::take(system, c, *d,
+                              simrole::Take(bad ? simrole::Role::kUnconfiguredBad : simrole::Role::kUnconfiguredGood));
             }
         (*array)["drives"] = kept;
         (*vd)["raidLevel"] = op.value("newLevel", vd->value("raidLevel", 0));
