@@ -427,10 +427,7 @@ void stopped(Json& system, Json& c, const Json& op, const Row& r) {
     opEvent(system, c, r, r.stopped, target);
     // A stopped rebuild leaves its drive offline in its row, the change logged after the stop.
     if (r.op == Op::kRebuild)
-        if (Json* d = driveById(c, target); d && d->value("state", 0) == simpd::kRebuild) {
-            (*d)["state"] = simpd::kOffline;
-            simpd::stateChangeEvent(system, c, *d, simpd::kRebuild, simpd::kOffline);
-        }
+        if (Json* d = driveById(c, target)) setDriveState(system, c, *d, simpd::kOffline);
     if (r.op == Op::kCopyback) releaseCopybackTarget(system, c, op);
     if (r.op == Op::kReconstruct) releaseHeldDrives(system, c, op);
 }

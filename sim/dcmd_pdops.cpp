@@ -24,16 +24,12 @@ sim::Json& ops(sim::Json& c) {
     return c["backgroundOps"];
 }
 
-// The running operation of that kind on the drive (its target, or a copyback's source), or null.
-sim::Json* findOp(sim::Json& c, const char* kind, uint16_t id, size_t* index = nullptr) {
-    sim::Json& all = ops(c);
-    for (size_t k = 0; k < all.size(); ++k)
-        if (all[k].value("kind", "") == kind &&
-            (all[k].value("target", -1) == id || all[k].value("source", -1) == id)) {
-            if (index) *index = k;
-            return &all[k];
-        }
-    return nullptr;
+// The running operation on the drive (its target, or a copyback's source), or null.
+sim::Json* findOp(sim::Json& c, simops::Op op, uint16_t id, size_t* index = nullptr) {
+    const long at = simops::find(c, op, id);
+    if (at < 0) return nullptr;
+    if (index) *index = static_cast<size_t>(at);
+    return &ops(c)[static_cast<size_t>(at)];
 }
 
 int driveOf(sim::Request& rq, sim::Json** out) {
@@ -70,7 +66,8 @@ int rebuild(sim::Request& rq) {
         simpd::refreshVdStates(rq.system(), c);
     } else {
         size_t index = 0;
-        if (d->value("state", 0) != simpd::kRebuild || !findOp(c, "rebuild", id, &index)) return sim::kStWrongState;
+        if (d->value("state", 0) != simpd::kRebuild || !findOp(c, simops::Op::kRebuild, id, &index))
+            return sim::kStWrongState;
         simops::finish(rq.system(), c, index, simops::Ending::kStopped);
     }
     rq.markDirty();
@@ -85,7 +82,7 @@ int clear(sim::Request& rq) {
     sim::Json& c = rq.controller();
     uint16_t id = static_cast<uint16_t>(d->value("deviceId", 0xFFFF));
     size_t index = 0;
-    sim::Json* op = findOp(c, "clear", id, &index);
+    sim::Json* op = findOp(c, simops::Op::kClear, id, &index);
     if (rq.opcode() == 0x02050100) {
         int state = d->value("state", 0);
         if (state != simpd::kUnconfiguredGood && state != simpd::kUnconfiguredBad) return sim::kStWrongState;
@@ -121,7 +118,7 @@ int copyback(sim::Request& rq) {
     uint16_t id = static_cast<uint16_t>(d->value("deviceId", 0xFFFF));
     size_t index = 0;
     if (rq.opcode() == 0x020B0200) {
-        if (!findOp(c, "copyback", id, &index)) return sim::kStWrongState;
+        if (!findOp(c, simops::Op::kCopyback, id, &index)) return sim::kStWrongState;
         simops::finish(rq.system(), c, index, simops::Ending::kStopped);
         rq.markDirty();
         return sim::kStOk;
@@ -150,7 +147,7 @@ int suspendOperation(sim::Request& rq) {
     int st = driveOf(rq, &d);
     if (st != sim::kStOk) return st;
     bool rebuild = rq.opcode() == 0x020E0100;
-    sim::Json* op = findOp(rq.controller(), rebuild ? "rebuild" : "copyback",
+    sim::Json* op = findOp(rq.controller(), rebuild ? simops::Op::kRebuild : simops::Op::kCopyback,
                            static_cast<uint16_t>(d->value("deviceId", 0xFFFF)));
     bool suspend = (rq.mbox[1] & 0xFF) == 0;
     if (!op || op->value("paused", false) == suspend) return sim::kStWrongState;
