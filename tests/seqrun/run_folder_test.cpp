@@ -273,24 +273,32 @@ TEST(SeqrunRunFolder, AFolderACommandStillUsesIsNotSwept) {
 
 // A package file named like the run folder's mark is passed over: the mark
 // keeps the list of what the run copied, and a killed run is swept by it.
+// The same holds for the name the mark has before it takes its own.
 TEST(SeqrunRunFolder, APackageFileNeverTakesTheMarksPlace) {
-    Job job;
-    writeFile(job.dir().file("fw/.Seqrun.run"), std::string("made.txt\0", 9));
-    job.lines("0   - echo made > made.txt\n" + job.waitingLine());
-    pid_t pid = job.start();
-    Names folders = listAll(job.tmp.path());
-    ASSERT_EQ(folders.size(), 1u);
-    const std::string runFolder = job.tmp.file(folders[0]);
-    std::string mark = job.tmp.read(folders[0] + "/.Seqrun.run");
-    EXPECT_TRUE(mark == std::string("data.bin\0rc.cmd\0", 16) || mark == std::string("rc.cmd\0data.bin\0", 16)) << mark;
-    EXPECT_EQ(endWith(pid, SIGKILL), SIGKILL);
-    waitForCommands(runFolder);
-    EXPECT_NE(job.log().find("file .Seqrun.run passed over: the run folder's own name\n"), std::string::npos)
-        << job.log();
-    job.lines("0   - rc.cmd 0\n", "next.arg");
-    EXPECT_EQ(job.runFile("next.arg").code, 0);
-    EXPECT_EQ(listAll(runFolder), Names{"made.txt"});
-    EXPECT_EQ(job.dir().read("fw/.Seqrun.run"), std::string("made.txt\0", 9));
+    for (const char* own : {".Seqrun.run", ".Seqrun.new"}) {
+        SCOPED_TRACE(own);
+        Job job;
+        writeFile(job.dir().file(std::string("fw/") + own), std::string("made.txt\0", 9));
+        job.lines("0   - echo made > made.txt\n" + job.waitingLine());
+        pid_t pid = job.start();
+        Names folders = listAll(job.tmp.path());
+        ASSERT_EQ(folders.size(), 1u);
+        const std::string runFolder = job.tmp.file(folders[0]);
+        std::string mark = job.tmp.read(folders[0] + "/.Seqrun.run");
+        EXPECT_TRUE(mark == std::string("data.bin\0rc.cmd\0", 16) || mark == std::string("rc.cmd\0data.bin\0", 16))
+            << mark;
+        EXPECT_EQ(listAll(runFolder), (Names{".Seqrun.run", "data.bin", "made.txt", "rc.cmd"}));
+        EXPECT_EQ(endWith(pid, SIGKILL), SIGKILL);
+        waitForCommands(runFolder);
+        EXPECT_NE(job.log().find(std::string("NumberOfFiles : 3\nfile ") + own +
+                                 " passed over: the run folder's own name\n"),
+                  std::string::npos)
+            << job.log();
+        job.lines("0   - rc.cmd 0\n", "next.arg");
+        EXPECT_EQ(job.runFile("next.arg").code, 0);
+        EXPECT_EQ(listAll(runFolder), Names{"made.txt"});
+        EXPECT_EQ(job.dir().read(std::string("fw/") + own), std::string("made.txt\0", 9));
+    }
 }
 
 // The sweep takes only the same user's folders of the run folders' name whose
