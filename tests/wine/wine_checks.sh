@@ -377,6 +377,63 @@ FWPATH=.
 '
     wine reg delete 'HKLM\SOFTWARE\Morvath\Velnor Suite\Varnel' /reg:32 /f >/dev/null 2>&1
 
+    # A quoted program without a folder is found without its quotes: its 1
+    # stays. A value of -external-variable with parentheses, "!" and "%" goes
+    # into the command as it is.
+    pkg="$work/quoted"
+    package "$pkg"
+    crlf '[Runtime]
+FWPATH=.
+[Commands]
+0   - "rc.cmd" 1
+0   - ".\rc.cmd" 1 "!{EXTVAR}"
+[Manager]
+' >"$pkg/wq.arg"
+    (cd "$pkg" && wine ./Seqrun.exe autonomic -d -external-variable 'C:\Program Files (x86)\Tool 100% !' \
+        >/dev/null 2>&1)
+    expect_code "quoted" $? 0
+    expect_crlf "quoted: marks" "$pkg/wq.arg" '[Runtime]
+FWPATH=.
+[Commands]
+1 001 "rc.cmd" 1
+1 001 ".\rc.cmd" 1 "!{EXTVAR}"
+[Manager]
+'
+    grep -qxF 'rc.cmd 1 "C:\Program Files (x86)\Tool 100% !"' <(tr -d '\r' <"$pkg/ran.txt") ||
+        { echo "FAIL: quoted: ran $(cat "$pkg/ran.txt")"; failures=$((failures + 1)); }
+
+    # Package files that may only be read are copied. A name the code page
+    # cannot hold is no look-alike of another file: it is copied as it is, or
+    # its copy fails the run, but another file is never copied in its place.
+    pkg="$work/names"
+    package "$pkg"
+    mkdir -p "$pkg/fw" "$pkg/job"
+    cp "$pkg/rc.cmd" "$pkg/fw/"
+    printf 'plain' >"$pkg/fw/O.bin"
+    printf 'omega' >"$pkg/fw/$(printf '\316\251').bin"
+    printf 'ro' >"$pkg/fw/ro.bin"
+    chmod 0444 "$pkg/fw/ro.bin"
+    crlf '[Runtime]
+FWPATH=fw
+[Commands]
+0   - flag abort_gt 1
+0   - rc.cmd 2
+[Manager]
+' >"$pkg/job/wq.arg"
+    w=$(winpath "$pkg")
+    (cd "$pkg" && wine ./Seqrun.exe "$w" "$w\job\wq.arg" >/dev/null 2>&1)
+    code=$?
+    if [ $code -eq 2 ]; then
+        [ "$(cat "$pkg/job/O.bin" "$pkg/job/$(printf '\316\251').bin" "$pkg/job/ro.bin" 2>&1)" = "plainomegaro" ] ||
+            { echo "FAIL: names: copies $(ls "$pkg/job" | tr '\n' ' ')"; failures=$((failures + 1)); }
+    else
+        expect_code "names" $code 3
+        grep -qxF "ERROR 5 copy files" <(tr -d '\r' <"$pkg/Seqrun.log") ||
+            { echo "FAIL: names: $(tr -d '\r' <"$pkg/Seqrun.log" | grep -i copy)"; failures=$((failures + 1)); }
+        [ ! -e "$pkg/job/O.bin" ] || [ "$(cat "$pkg/job/O.bin")" = "plain" ] ||
+            { echo "FAIL: names: O.bin replaced"; failures=$((failures + 1)); }
+    fi
+
     # A package file named like the run folder's mark, in any case or with a
     # trailing dot (which the file system drops), is passed over.
     pkg="$work/markname"
@@ -463,8 +520,13 @@ FWPATH=fw
     else
         local host
         host=$(command wine winepath -u "$kept" 2>/dev/null)
-        [ "$(ls -A "$host" 2>/dev/null)" = "made.txt" ] ||
+        # Marked again, for the next run's sweep, once what the lines left is gone.
+        [ "$(ls -A "$host" 2>/dev/null | tr '\n' ' ')" = ".Seqrun.run made.txt " ] ||
             { echo "FAIL: run folder: $kept holds $(ls -A "$host" 2>&1 | tr '\n' ' ')"; failures=$((failures + 1)); }
+        rm -f "$host/made.txt"
+        (cd "$pkg" && wine ./Seqrun.exe "$w" wq.arg >/dev/null 2>&1)
+        grep -qxF "delete folder $kept returns 0" <(tr -d '\r' <"$pkg/Seqrun.log") ||
+            { echo "FAIL: run folder: $kept not swept"; failures=$((failures + 1)); }
         rm -rf "$host"
     fi
 }
