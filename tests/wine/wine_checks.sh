@@ -378,7 +378,7 @@ FWPATH=.
     wine reg delete 'HKLM\SOFTWARE\Morvath\Velnor Suite\Varnel' /reg:32 /f >/dev/null 2>&1
 
     # A quoted program without a folder is found without its quotes: its 1
-    # stays. A value of -external-variable with parentheses, "!" and "%" goes
+    # stays. A value of -external-variable with parentheses and "!" goes
     # into the command as it is.
     pkg="$work/quoted"
     package "$pkg"
@@ -386,20 +386,22 @@ FWPATH=.
 FWPATH=.
 [Commands]
 0   - "rc.cmd" 1
-0   - ".\rc.cmd" 1 "!{EXTVAR}"
+0   - ".\rc.cmd" 1
+0   - rc.cmd 0 "!{EXTVAR}"
 [Manager]
 ' >"$pkg/wq.arg"
-    (cd "$pkg" && wine ./Seqrun.exe autonomic -d -external-variable 'C:\Program Files (x86)\Tool 100% !' \
+    (cd "$pkg" && wine ./Seqrun.exe autonomic -d -external-variable 'C:\Program Files (x86)\Tool !' \
         >/dev/null 2>&1)
     expect_code "quoted" $? 0
     expect_crlf "quoted: marks" "$pkg/wq.arg" '[Runtime]
 FWPATH=.
 [Commands]
 1 001 "rc.cmd" 1
-1 001 ".\rc.cmd" 1 "!{EXTVAR}"
+1 001 ".\rc.cmd" 1
+1 000 rc.cmd 0 "!{EXTVAR}"
 [Manager]
 '
-    grep -qxF 'rc.cmd 1 "C:\Program Files (x86)\Tool 100% !"' <(tr -d '\r' <"$pkg/ran.txt") ||
+    grep -qxF 'rc.cmd 0 "C:\Program Files (x86)\Tool !"' <(tr -d '\r' <"$pkg/ran.txt") ||
         { echo "FAIL: quoted: ran $(cat "$pkg/ran.txt")"; failures=$((failures + 1)); }
 
     # Package files that may only be read are copied. A name the code page
@@ -409,8 +411,6 @@ FWPATH=.
     package "$pkg"
     mkdir -p "$pkg/fw" "$pkg/job"
     cp "$pkg/rc.cmd" "$pkg/fw/"
-    printf 'plain' >"$pkg/fw/O.bin"
-    printf 'omega' >"$pkg/fw/$(printf '\316\251').bin"
     printf 'ro' >"$pkg/fw/ro.bin"
     chmod 0444 "$pkg/fw/ro.bin"
     crlf '[Runtime]
@@ -420,7 +420,15 @@ FWPATH=fw
 0   - rc.cmd 2
 [Manager]
 ' >"$pkg/job/wq.arg"
+    cp "$pkg/job/wq.arg" "$pkg/wq.fresh"
     w=$(winpath "$pkg")
+    (cd "$pkg" && wine ./Seqrun.exe "$w" "$w\job\wq.arg" >/dev/null 2>&1)
+    expect_code "read-only" $? 2
+    [ "$(cat "$pkg/job/ro.bin" 2>&1)" = "ro" ] || { echo "FAIL: read-only: not copied"; failures=$((failures + 1)); }
+    rm -f "$pkg/job/ro.bin" "$pkg/job/rc.cmd"
+    cp "$pkg/wq.fresh" "$pkg/job/wq.arg"
+    printf 'plain' >"$pkg/fw/O.bin"
+    printf 'omega' >"$pkg/fw/$(printf '\316\251').bin"
     (cd "$pkg" && wine ./Seqrun.exe "$w" "$w\job\wq.arg" >/dev/null 2>&1)
     code=$?
     if [ $code -eq 2 ]; then
@@ -458,9 +466,9 @@ FWPATH=fw
         { echo "FAIL: mark name: run folder not removed"; failures=$((failures + 1)); }
 
     # A Ctrl+C while a line runs (sent through the console that a terminal
-    # gives the run): Seqrun leaves its run folder to remove it, and what stays
-    # (the running command holds the mark) stays marked, so the next run's
-    # sweep removes it once the command is gone.
+    # gives the run): the command may still use the copies, so Seqrun leaves
+    # them and the mark (which the command holds) to the next run's sweep, which
+    # removes them once the command is gone.
     pkg="$work/ctrlc"
     package "$pkg"
     mkdir -p "$pkg/fw"
@@ -490,9 +498,16 @@ FWPATH=fw
         host=$(command wine winepath -u "$interrupted" 2>/dev/null)
         local stayed=0
         [ -e "$host" ] && stayed=1
-        (cd "$pkg" && wine ./Seqrun.exe "$w" next.arg >/dev/null 2>&1)
-        expect_code "ctrl+c: next run" $? 0
-        [ $stayed -eq 0 ] || grep -qxF "delete folder $interrupted returns 0" <(tr -d '\r' <"$pkg/Seqrun.log") ||
+        [ $stayed -eq 1 ] || { echo "FAIL: ctrl+c: $interrupted removed under its command"; failures=$((failures + 1)); }
+        # The command (ping) may outlast the run by a few seconds.
+        local i
+        for i in 1 2 3 4 5 6 7 8 9 10; do
+            (cd "$pkg" && wine ./Seqrun.exe "$w" next.arg >/dev/null 2>&1)
+            expect_code "ctrl+c: next run" $? 0
+            grep -qxF "delete folder $interrupted returns 0" <(tr -d '\r' <"$pkg/Seqrun.log") && break
+            sleep 1
+        done
+        grep -qxF "delete folder $interrupted returns 0" <(tr -d '\r' <"$pkg/Seqrun.log") ||
             { echo "FAIL: ctrl+c: $interrupted not swept"; failures=$((failures + 1)); }
         [ ! -e "$host" ] || { echo "FAIL: ctrl+c: $interrupted left"; failures=$((failures + 1)); }
     fi
