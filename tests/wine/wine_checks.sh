@@ -539,10 +539,19 @@ FWPATH=fw
         [ "$(ls -A "$host" 2>/dev/null | tr '\n' ' ')" = ".Seqrun.run made.txt " ] ||
             { echo "FAIL: run folder: $kept holds $(ls -A "$host" 2>&1 | tr '\n' ' ')"; failures=$((failures + 1)); }
         rm -f "$host/made.txt"
+        # A folder of a run killed while it copied: the sweep takes the part the
+        # file writer left of a listed copy too.
+        local killed="${host%/*}/Seqrun.0BADF00D"
+        mkdir -p "$killed"
+        printf 'data.bin\0' >"$killed/.Seqrun.run"
+        printf 'part' >"$killed/data.bin.tmp.4242.0badf00d"
         (cd "$pkg" && wine ./Seqrun.exe "$w" wq.arg >/dev/null 2>&1)
         grep -qxF "delete folder $kept returns 0" <(tr -d '\r' <"$pkg/Seqrun.log") ||
             { echo "FAIL: run folder: $kept not swept"; failures=$((failures + 1)); }
-        rm -rf "$host"
+        grep -qxF "delete folder ${kept%\\*}\\Seqrun.0BADF00D returns 0" <(tr -d '\r' <"$pkg/Seqrun.log") ||
+            { echo "FAIL: run folder: the killed run's folder not swept"; failures=$((failures + 1)); }
+        [ ! -e "$killed" ] || { echo "FAIL: run folder: $(ls -A "$killed" | tr '\n' ' ') left"; failures=$((failures + 1)); }
+        rm -rf "$host" "$killed"
     fi
 }
 
