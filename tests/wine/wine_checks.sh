@@ -375,7 +375,24 @@ FWPATH=.
 1 004 VarnelTool 4
 [Manager]
 '
+    # Also once the identification library has opened the framework key.
+    (cd "$pkg" && wine "$build/HwprobeHost.exe" createQWNkey >"$pkg/host.txt" 2>&1)
+    crlf '[Runtime]
+FWPATH=.
+[Commands]
+0   - VarnelTool 4
+[Manager]
+' >"$pkg/wq.arg"
+    (cd "$pkg" && wine ./Seqrun.exe autonomic -d >/dev/null 2>&1)
+    expect_code "32-bit view after the library" $? 0
+    expect_crlf "32-bit view after the library: marks" "$pkg/wq.arg" '[Runtime]
+FWPATH=.
+[Commands]
+1 004 VarnelTool 4
+[Manager]
+'
     wine reg delete 'HKLM\SOFTWARE\Morvath\Velnor Suite\Varnel' /reg:32 /f >/dev/null 2>&1
+    wine reg delete 'HKLM\SOFTWARE\Morvath' /reg:64 /f >/dev/null 2>&1
 
     # A quoted program without a folder is found without its quotes: its 1
     # stays. A value of -external-variable with parentheses and "!" goes
@@ -653,9 +670,11 @@ isOSTypeX64 = 1
 '
 
     # The framework key on a 6.1 system: created, found and written through the
-    # plain path in the program's own view (the 64-bit one for this build).
+    # plain path in the 32-bit view, where the framework keeps its values, also
+    # from this 64-bit build (whose own view is the 64-bit one).
     local key='SOFTWARE\Morvath\Velnor Suite\Varnel'
     wine reg delete 'HKLM\SOFTWARE\Morvath' /f /reg:64 >/dev/null 2>&1
+    wine reg delete 'HKLM\SOFTWARE\Morvath' /f /reg:32 >/dev/null 2>&1
     host -screen createQWNkey + checkQWNkey + setRegistryValue "$key" Chassis ZJ1 + createQWNkey + \
         getSubKeyValue "$key" Chassis + getSubKeyValue "$key" chassis + getSubKeyValue "$key" Chassis 3
     expect_crlf "framework key" "$work/out.txt" 'createQWNkey = 0
@@ -669,8 +688,10 @@ getSubKeyValue = 0 "ZJ"
     expect_crlf "framework key: messages" "$work/err.txt" "+++ Registry Key '$key' was newly created!
 +++ Existing Registry Key '$key' was opened!
 "
-    wine reg query "HKLM\\$key" /v Chassis /reg:64 2>/dev/null | tr -d '\r' |
-        grep -q 'Chassis.*REG_SZ.*ZJ1' || { echo "FAIL: framework key not in the 64-bit view"; failures=$((failures + 1)); }
+    wine reg query "HKLM\\$key" /v Chassis /reg:32 2>/dev/null | tr -d '\r' |
+        grep -q 'Chassis.*REG_SZ.*ZJ1' || { echo "FAIL: framework key not in the 32-bit view"; failures=$((failures + 1)); }
+    ! wine reg query "HKLM\\$key" /reg:64 >/dev/null 2>&1 ||
+        { echo "FAIL: framework key in the 64-bit view"; failures=$((failures + 1)); }
 
     # The argument-file copy: the 64-bit variant over wq.arg; a missing
     # variant leaves the stale file and refuses.
