@@ -53,9 +53,10 @@ int fsDeleteFile(const char* path);
 // refuses anything but a regular file, and "w" replaces the file whole when
 // fsCloseStream completes it.
 FILE* fsOpenStream(const char* path, const char* mode, int* err);
-// fsOpenStream for a copy of the file `like`: a file it creates takes no
-// permission `like` has not, but its owner's writing (and what the umask takes
-// off); on Windows fsOpenStream.
+// fsOpenStream for a copy of the file `like`: anything but a regular file at the
+// path (a pipe, a device, a folder) is refused (ERR_ACCESS_DENIED), and a file it
+// creates takes no permission `like` has not, but its owner's writing (and what
+// the umask takes off); on Windows fsOpenStream.
 FILE* fsOpenStreamLike(const char* path, const char* mode, const char* like, int* err);
 // Takes off the file at `path` every permission the file `like` lacks (nothing
 // on Windows).

@@ -268,12 +268,20 @@ FILE* fsOpenStream(const char* path, const char* mode, int* err) {
 }
 
 FILE* fsOpenStreamLike(const char* path, const char* mode, const char* like, int* err) {
-    struct stat st;
+    struct stat st, at;
+    std::string target = hostPath(path);
     if (stat(hostPath(like).c_str(), &st) != 0) {
         if (err) *err = winErrorFromErrno(errno);
         return nullptr;
     }
-    FILE* f = toolos::openFile(hostPath(path).c_str(), mode, (st.st_mode & 0777) | S_IWUSR);
+    // A copy is a file of the program's own: a pipe or a device in its place
+    // (which may never take the bytes) is refused, as a link is.
+    if (lstat(target.c_str(), &at) == 0 && !S_ISREG(at.st_mode)) {
+        if (err) *err = ERR_ACCESS_DENIED;
+        errno = S_ISDIR(at.st_mode) ? EISDIR : EINVAL;
+        return nullptr;
+    }
+    FILE* f = toolos::openFile(target.c_str(), mode, (st.st_mode & 0777) | S_IWUSR);
     if (!f && err) *err = winErrorFromErrno(errno);
     return f;
 }

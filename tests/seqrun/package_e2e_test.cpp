@@ -214,6 +214,27 @@ TEST(SeqrunPackageFiles, CopiesOfReadOnlyAndPrivateFiles) {
     if (!readOnly) GTEST_SKIP() << "no read-only file can be made here";
 }
 
+// A pipe or a folder where a copy goes is no file to copy into: the copy step
+// fails at once (a pipe without a reader is never waited for) and what is there
+// stays.
+TEST(SeqrunPackageFiles, NoFileWhereACopyGoesFailsTheCopy) {
+    for (bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "a pipe" : "a folder");
+        JobFolder job("0   - rc.cmd 0\n");
+        const std::string at = job.sys().file("C/Job/rc.cmd");
+        ASSERT_EQ(pipe ? mkfifo(at.c_str(), 0600) : mkdir(at.c_str(), 0700), 0);
+        RunResult r = job.runJob();
+        EXPECT_EQ(r.code, 3);
+        std::string log = job.log();
+        EXPECT_NE(log.find("Copy file from fw\\rc.cmd to c:\\JOB\\rc.cmd\nERROR 5 copy files\n"), std::string::npos)
+            << log;
+        struct stat st;
+        ASSERT_EQ(lstat(at.c_str(), &st), 0);
+        EXPECT_TRUE(pipe ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
+        EXPECT_EQ(job.sys().read("C/Job/wq.arg").find("1 000"), std::string::npos);
+    }
+}
+
 // What the commands leave in the run folder keeps it: the copies go (whatever
 // the result), the folder stays with the rest, marked again for the next run's
 // sweep, and the log says where.
