@@ -166,6 +166,27 @@ TEST_F(WinRoot, ProbeCommand) {
     for (const Case& c : cases) EXPECT_EQ(probeCommand(c.command), c.result) << c.command;
 }
 
+// A copy's stream says why it cannot be opened: no folder, no source, no
+// regular file where the copy goes.
+TEST(SeqrunMapping, CopyStreamRefusalsSayWhy) {
+    TempDir d;
+    d.write("src", "x");
+    ASSERT_EQ(mkfifo(d.file("pipe").c_str(), 0600), 0);
+    struct Case {
+        std::string path, like;
+        int err;
+    } cases[] = {
+        {d.file("none/dst"), d.file("src"), plat::ERR_FILE_NOT_FOUND},
+        {d.file("dst"), d.file("none"), plat::ERR_FILE_NOT_FOUND},
+        {d.file("pipe"), d.file("src"), plat::ERR_ACCESS_DENIED},
+    };
+    for (const Case& c : cases) {
+        int err = 0;
+        EXPECT_EQ(plat::fsOpenStreamLike(c.path.c_str(), "ab", c.like.c_str(), &err), nullptr) << c.path;
+        EXPECT_EQ(err, c.err) << c.path;
+    }
+}
+
 // A commit reaches the file for every range of the view up to its last byte,
 // and none beyond it.
 TEST(SeqrunMapping, CommitsUpToTheViewsLastByte) {

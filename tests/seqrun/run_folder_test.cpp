@@ -338,6 +338,13 @@ TEST(SeqrunRunFolder, TheSweepLeavesAloneWhatIsNotALeftRunFolder) {
     writeFile(l + "tail", "named without its end");
     ASSERT_EQ(symlink((t + "/victim").c_str(), (l + "link").c_str()), 0);
     writeFile(l + ".Seqrun.run", std::string("data.bin\0../victim\0sub\0sub/x\0link\0.\0tail", 40));
+    // What the file writer left of a listed copy (also in the short form of a long
+    // name) goes; a part its writer still holds stays, as does one of a name not listed.
+    for (const char* part :
+         {"data.bin.tmp.4242.0badf00d", ".tmp.4243.0badf00d", "tail.tmp.4244.0badf00d", "data.bin.tmp.4245.0badf00d"})
+        writeFile(l + part, "part");
+    int writer = open((l + "data.bin.tmp.4245.0badf00d").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(writer, LOCK_EX), 0);
     Names others;
     if (geteuid() == 0) {  // another user's folder, and another user's mark in a folder of ours
         folder("Seqrun.others", list);
@@ -351,6 +358,7 @@ TEST(SeqrunRunFolder, TheSweepLeavesAloneWhatIsNotALeftRunFolder) {
     job.lines("0   - rc.cmd 0\n");
     RunResult r = job.runFile();
     close(held);
+    close(writer);
     EXPECT_EQ(r.code, 0);
     std::string log = job.log();
     EXPECT_EQ(log.substr(log.find("Open argument file"),
@@ -365,7 +373,8 @@ TEST(SeqrunRunFolder, TheSweepLeavesAloneWhatIsNotALeftRunFolder) {
     for (const std::string& name : others) EXPECT_EQ(job.tmp.read(name + "/data.bin"), "kept") << name;
     EXPECT_EQ(listAll(t + "/Seqrun.locked"), (Names{".Seqrun.run", "data.bin"}));
     EXPECT_EQ(job.tmp.read("mark"), list);
-    EXPECT_EQ(listAll(t + "/Seqrun.listed"), (Names{"sub", "tail"}));
+    EXPECT_EQ(listAll(t + "/Seqrun.listed"),
+              (Names{"data.bin.tmp.4245.0badf00d", "sub", "tail", "tail.tmp.4244.0badf00d"}));
     EXPECT_EQ(job.tmp.read("Seqrun.listed/sub/x"), "in a folder");
     EXPECT_EQ(job.tmp.read("victim"), "outside");
 }
