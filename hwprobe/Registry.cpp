@@ -82,7 +82,9 @@ static int frameworkAccess(const char* plain, const char* wow, const char** path
     bool v61or62 = isWindows2008R2() || isWindows2012();
     if (isOSTypeX86() || v61or62) {
         *path = plain;
-        *view = plat::VIEW_DEFAULT;
+        // The framework's values live in the 32-bit view, whatever this build's
+        // own view is: a 64-bit build asks for it by name.
+        *view = isOSTypeX86() ? plat::VIEW_DEFAULT : plat::VIEW_32;
         return 0;
     }
     *path = wow;

@@ -28,7 +28,8 @@ void fsClose(File* f);
 int fsMapWhole(File* f, Mapping** out, char** view, size_t* size);
 // Makes the view's bytes [offset, offset + n) reach the file now. Refused
 // (ERR_SHARING_VIOLATION, the file left as it is) when another writer changed
-// those bytes of the file since they were mapped or last committed.
+// the file anywhere since it was mapped or last committed, or put another file
+// in its place.
 int fsMapCommit(Mapping* m, size_t offset, size_t n);
 void fsUnmap(Mapping* m);
 
@@ -52,6 +53,14 @@ int fsDeleteFile(const char* path);
 // refuses anything but a regular file, and "w" replaces the file whole when
 // fsCloseStream completes it.
 FILE* fsOpenStream(const char* path, const char* mode, int* err);
+// fsOpenStream for a copy of the file `like`: anything but a regular file at the
+// path (a pipe, a device, a folder) is refused (ERR_ACCESS_DENIED), and a file it
+// creates takes no permission `like` has not, but its owner's writing (and what
+// the umask takes off); on Windows fsOpenStream.
+FILE* fsOpenStreamLike(const char* path, const char* mode, const char* like, int* err);
+// Takes off the file at `path` every permission the file `like` lacks (nothing
+// on Windows).
+int fsLimitPermissions(const char* path, const char* like);
 // Closes a stream of fsOpenStream: 0 when everything written reached the file
 // (a file opened with "w" is then on disk in its place), else an error code and
 // a file opened with "w" keeps its older content.
@@ -62,7 +71,8 @@ void fsDiscardStream(FILE* f);
 
 // Folder search with a pattern such as "C:\pkg\*" (only "*" and "*.*" as the
 // last component are understood). Entries come in name order, "." and ".."
-// included as on a Windows folder.
+// included as on a Windows folder. A name the code page cannot hold comes with
+// "?" for each character it lacks: a name that no file call opens.
 struct FindData {
     char name[260];
     bool isDirectory;

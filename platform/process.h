@@ -8,7 +8,8 @@ const char* envGet(const char* name);  // null when unset
 int envPut(const char* entry);         // "NAME=value"; the text is kept
 char pathListSeparator();              // between the folders of PATH
 
-// Characters of the command interpreter that change what a command does.
+// Characters of the command interpreter that make a plain command line run or
+// redirect more than its command.
 const char* shellMetacharacters();
 
 // Runs a command line through the interpreter `interpreter` (as the C library's

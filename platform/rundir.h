@@ -23,14 +23,20 @@ void runDirAdd(const char* name);
 // True for a name the run folder keeps for itself (its mark): no file of the
 // run may take it.
 bool runDirOwnName(const char* name);
+// Says that a command of the run starts (true) or has ended (false). While one
+// runs, an ending signal leaves the files and the mark to the sweep: the command
+// may still use them, and holds the mark until it ends.
+void runDirCommand(bool runs);
 // Removes the files named by runDirAdd (those still there), the mark and the
 // folder. 0 when the folder is gone, ERR_DIR_NOT_EMPTY when other files keep
-// it (it is then no longer marked), else the error of its removal.
+// it (it is then marked again, with no file named, for the next sweep), else the
+// error of its removal.
 int runDirRemove();
 
 // Removes the same user's run folders under the temporary folder whose run is
 // gone (one ended by a signal that cannot be caught): the files that run named
-// and its mark, then the folder when nothing else is left in it. Reports each
+// (with what the file writer left of one cut short) and its mark, then the folder
+// when nothing else is left in it. Reports each
 // folder with 0 (removed) or ERR_DIR_NOT_EMPTY (kept). A link is never followed;
 // a folder not marked by a run, another user's, or one whose run (or a command
 // it started) still holds it is left alone.

@@ -5,6 +5,7 @@
 #include "platform/fs.h"
 #include "platform/process.h"
 #include "platform/registry.h"
+#include "platform/rundir.h"
 #include "platform/winerr.h"
 
 #include <cerrno>
@@ -21,7 +22,9 @@ static const char kVarnelKey2[] = "SOFTWARE\\Morvath Drellin\\Varnel";
 static int runInterpreter(const char* command) {
     const char* comspec = plat::envGet("COMSPEC");
     int errnum = 0;
+    plat::runDirCommand(true);
     int rc = plat::runShell(comspec && *comspec ? comspec : "cmd.exe", command, &errnum);
+    plat::runDirCommand(false);
     if (rc == -1) logPrint("... returned %d, errno %d\n", rc, errnum);
     return rc;
 }
@@ -63,16 +66,15 @@ int probeCommand(const char* command) {
 
     bool quotedAbsolute = program[0] == '"' && n >= 4 && program[2] == ':' && program[3] == '\\';
     bool absolute = n >= 3 && program[1] == ':' && program[2] == '\\';
-    if (quotedAbsolute || absolute) {
-        char* path = program;
-        if (program[0] == '"') {
-            path = program + 1;
-            char* last = strrchr(path, '"');
-            if (last) *last = '\0';
-        }
-        return pathExists(path) ? 1 : RC_NOT_FOUND;
+    // A quoted program is the text between its quotes, absolute or not.
+    char* name = program;
+    if (program[0] == '"') {
+        name = program + 1;
+        char* last = strrchr(name, '"');
+        if (last) *last = '\0';
     }
-    if (pathExists(program)) return 1;  // the current folder
+    if (quotedAbsolute || absolute) return pathExists(name) ? 1 : RC_NOT_FOUND;
+    if (pathExists(name)) return 1;  // the current folder
     const char* path = plat::envGet("PATH");
     if (!path) return RC_NOT_FOUND;
     char sep = plat::pathListSeparator();
@@ -81,7 +83,7 @@ int probeCommand(const char* command) {
         size_t len = end ? static_cast<size_t>(end - folder) : strlen(folder);
         if (len > 0) {
             char full[SEQ_FOLDER_SIZE * 2];
-            int k = snprintf(full, sizeof full, "%.*s\\%s", static_cast<int>(len), folder, program);
+            int k = snprintf(full, sizeof full, "%.*s\\%s", static_cast<int>(len), folder, name);
             if (k > 0 && k < static_cast<int>(sizeof full) && pathExists(full)) return 1;
         }
         if (!end) break;

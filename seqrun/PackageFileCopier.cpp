@@ -61,15 +61,19 @@ int PackageFileCopier::copy(const char* source, const char* destination, int mod
     if (!f) return 5;
     measure(f, &size_);
     fclose(f);
-    f = plat::fsOpenStream(destination, "ab", nullptr);  // created when missing
+    // Created when missing, with no permission the source lacks but writing.
+    f = plat::fsOpenStreamLike(destination, "ab", source, nullptr);
     if (!f) return 5;
     measure(f, &size_);
     fclose(f);
-    return copyStreams(source, destination, mode);
+    int rc = copyStreams(source, destination, mode);
+    // A copy is not open to more than its source, as a copy the system makes.
+    if (rc == 0 && plat::fsLimitPermissions(destination, source) != 0) rc = 5;
+    return rc;
 }
 
 int PackageFileCopier::copyStreams(const char* source, const char* destination, int mode) {
-    FILE* f = plat::fsOpenStream(source, "ab+", nullptr);
+    FILE* f = plat::fsOpenStream(source, "rb", nullptr);  // a package may be read-only
     if (!f) return -2;
     measure(f, &size_);
     fclose(f);
@@ -98,7 +102,7 @@ int PackageFileCopier::copyStreams(const char* source, const char* destination, 
         type = tag;
         direction = 0;
     } else if (mode == 0) {
-        FILE* out = plat::fsOpenStream(destination, "wb", nullptr);
+        FILE* out = plat::fsOpenStreamLike(destination, "wb", source, nullptr);
         if (!out) {
             fclose(in);
             return 5;
@@ -127,7 +131,7 @@ int PackageFileCopier::copyStreams(const char* source, const char* destination, 
         type = mode;
         direction = 1;
     }
-    FILE* out = plat::fsOpenStream(destination, "wb", nullptr);
+    FILE* out = plat::fsOpenStreamLike(destination, "wb", source, nullptr);
     if (!out) {
         fclose(in);
         return 5;

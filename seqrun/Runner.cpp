@@ -141,6 +141,9 @@ static void passOver(int i, const char* why) {
 static int copyPackageFiles(const char* argFile) {
     g_filesInPlace = plat::fsSameFile(g_run.fwPath, g_run.execPath);
     if (g_filesInPlace) return 0;
+    // The log was opened in the working folder.
+    char logPath[SEQ_FOLDER_SIZE + 16];
+    snprintf(logPath, sizeof logPath, "%s\\Seqrun.log", g_run.workingFolder);
     PackageFileCopier* copier = new PackageFileCopier;
     int rc = 0;
     for (int i = 0; i < g_run.fileCount && rc == 0; i++) {
@@ -155,6 +158,10 @@ static int copyPackageFiles(const char* argFile) {
         // replaced by a package file of the same name.
         if (plat::fsSameFile(to, argFile)) {
             passOver(i--, "the argument file itself");
+            continue;
+        }
+        if (g_run.log && plat::fsSameFile(to, logPath)) {
+            passOver(i--, "the run's log");
             continue;
         }
         if (g_runFolder && plat::runDirOwnName(g_run.packageFiles[i])) {

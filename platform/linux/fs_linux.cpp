@@ -120,27 +120,45 @@ std::string hostPath(const char* winPath) {
 
 struct File {
     int fd;
+    std::string path;  // the host path it was opened by
 };
 // No shared mapping: a file that another writer shortens would end the
 // process (SIGBUS). The view is a copy; `known` is what the file holds as far
 // as this process knows, so that a commit never writes into another writer's
-// text.
+// text, nor into a file that the path no longer names.
 struct Mapping {
     int fd;
+    std::string path;
     std::string view;
     std::string known;
 };
 
+// The whole file from its start.
+static int readWhole(int fd, std::string* text) {
+    char chunk[65536];
+    ssize_t k;
+    text->clear();
+    while ((k = pread(fd, chunk, sizeof chunk, static_cast<off_t>(text->size()))) > 0 || (k < 0 && errno == EINTR))
+        if (k > 0) text->append(chunk, static_cast<size_t>(k));
+    return k < 0 ? winErrorFromErrno(errno) : 0;
+}
+
 int fsOpenExisting(const char* path, Share, File** out) {
     // Opened for writing: a link at the path is refused, as by toolos::openFile.
-    int fd = open(hostPath(path).c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    std::string host = hostPath(path);
+    int fd = open(host.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return winErrorFromErrno(errno);
     // Both sharing modes keep other writers out; readers that do not lock are not stopped.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         close(fd);
         return ERR_SHARING_VIOLATION;
     }
-    *out = new File{fd};
+    // Kept absolute: the run changes its current folder.
+    if (host[0] != '/') {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd)) host = joined(cwd, host);
+    }
+    *out = new File{fd, host};
     return 0;
 }
 
@@ -160,13 +178,9 @@ void fsClose(File* f) {
 int fsMapWhole(File* f, Mapping** out, char** view, size_t* size) {
     // The file up to its end as it is now.
     std::string text;
-    char chunk[65536];
-    ssize_t k;
-    while ((k = pread(f->fd, chunk, sizeof chunk, static_cast<off_t>(text.size()))) > 0 || (k < 0 && errno == EINTR))
-        if (k > 0) text.append(chunk, static_cast<size_t>(k));
-    if (k < 0) return winErrorFromErrno(errno);
+    if (int err = readWhole(f->fd, &text)) return err;
     if (text.empty()) return ERR_FILE_INVALID;
-    Mapping* m = new Mapping{f->fd, text, text};
+    Mapping* m = new Mapping{f->fd, f->path, text, text};
     *out = m;
     *view = &m->view[0];
     *size = text.size();
@@ -175,11 +189,15 @@ int fsMapWhole(File* f, Mapping** out, char** view, size_t* size) {
 
 int fsMapCommit(Mapping* m, size_t offset, size_t n) {
     if (!m || offset > m->view.size() || n > m->view.size() - offset) return ERR_INVALID_PARAMETER;
-    // A regular file reads and writes whole but at its end (or a full disk).
-    std::string now(n, '\0');
-    const off_t at = static_cast<off_t>(offset);
-    if (pread(m->fd, &now[0], n, at) != static_cast<ssize_t>(n) || now.compare(0, n, m->known, offset, n) != 0)
+    // Another writer's change anywhere in the file, or a new file in its place,
+    // makes it another text than the one the view was taken from.
+    struct stat named, opened;
+    if (stat(m->path.c_str(), &named) != 0 || fstat(m->fd, &opened) != 0 || named.st_dev != opened.st_dev ||
+        named.st_ino != opened.st_ino)
         return ERR_SHARING_VIOLATION;
+    std::string now;
+    if (readWhole(m->fd, &now) != 0 || now != m->known) return ERR_SHARING_VIOLATION;
+    const off_t at = static_cast<off_t>(offset);
     errno = 0;
     if (pwrite(m->fd, m->view.data() + offset, n, at) != static_cast<ssize_t>(n))
         return errno != 0 ? winErrorFromErrno(errno) : ERR_DISK_FULL;
@@ -247,6 +265,35 @@ FILE* fsOpenStream(const char* path, const char* mode, int* err) {
     FILE* f = toolos::openFile(hostPath(path).c_str(), mode, 0777);
     if (!f && err) *err = winErrorFromErrno(errno);
     return f;
+}
+
+FILE* fsOpenStreamLike(const char* path, const char* mode, const char* like, int* err) {
+    struct stat st, at;
+    std::string target = hostPath(path);
+    if (stat(hostPath(like).c_str(), &st) != 0) {
+        if (err) *err = winErrorFromErrno(errno);
+        return nullptr;
+    }
+    // A copy is a file of the program's own: a pipe or a device in its place
+    // (which may never take the bytes) is refused, as a link is.
+    if (lstat(target.c_str(), &at) == 0 && !S_ISREG(at.st_mode)) {
+        if (err) *err = ERR_ACCESS_DENIED;
+        errno = S_ISDIR(at.st_mode) ? EISDIR : EINVAL;
+        return nullptr;
+    }
+    FILE* f = toolos::openFile(target.c_str(), mode, (st.st_mode & 0777) | S_IWUSR);
+    if (!f && err) *err = winErrorFromErrno(errno);
+    return f;
+}
+
+int fsLimitPermissions(const char* path, const char* like) {
+    struct stat st, lk;
+    std::string p = hostPath(path);
+    if (lstat(p.c_str(), &st) != 0 || stat(hostPath(like).c_str(), &lk) != 0) return winErrorFromErrno(errno);
+    if (!S_ISREG(st.st_mode)) return ERR_ACCESS_DENIED;
+    mode_t limited = st.st_mode & lk.st_mode & 0777;
+    if (limited == (st.st_mode & 0777)) return 0;
+    return chmod(p.c_str(), limited) == 0 ? 0 : winErrorFromErrno(errno);
 }
 
 int fsCloseStream(FILE* f) { return toolos::closeFile(f) == 0 ? 0 : winErrorFromErrno(errno); }

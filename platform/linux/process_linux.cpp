@@ -36,7 +36,9 @@ char pathListSeparator() { return ':'; }
 
 int shellNotFoundCode() { return 127; }
 
-const char* shellMetacharacters() { return "&|<>^%;$`'\"()*?[]{}#\n"; }
+// What chains, redirects or runs another command in the shell, what starts a
+// comment, and what opens a quote around the rest of the line.
+const char* shellMetacharacters() { return "&|<>^;$`'\"#\r\n"; }
 
 int runShell(const char* interpreter, const char* command, int* errnum) {
     std::string shell = "/bin/sh";

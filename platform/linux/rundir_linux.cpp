@@ -7,6 +7,7 @@
 #include "platform/rundir.h"
 #include "platform/winerr.h"
 #include "platform/linux/hostpath.h"
+#include "filewriter/Replacements.h"
 
 #include <cctype>
 #include <cerrno>
@@ -19,6 +20,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace plat {
 
@@ -43,6 +45,9 @@ char* g_files[kMaxFiles];
 volatile sig_atomic_t g_count;
 int g_markFd = -1;
 pid_t g_owner;  // a forked child removes nothing
+// A command runs: it may use the files, so an ending signal leaves them and the
+// mark (which the command holds) to the sweep.
+volatile sig_atomic_t g_commandRuns;
 
 std::string tempBase() {
     const char* tmp = getenv("TMPDIR");
@@ -51,16 +56,19 @@ std::string tempBase() {
     return base;
 }
 
+// A mark with no file named and no lock, for the next sweep.
+void remark() {
+    int fd = open(g_markPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) close(fd);
+}
+
 // Async-signal-safe. A folder that stays is marked again, with no file named
 // and no lock, so that the next sweep removes it or says where it is.
 void removeOwn() {
-    if (!g_folder || getpid() != g_owner) return;
+    if (!g_folder || getpid() != g_owner || g_commandRuns) return;
     for (int i = 0; i < g_count; i++) unlink(g_files[i]);
     unlink(g_markPath);
-    if (rmdir(g_folder) != 0) {
-        int fd = open(g_markPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) close(fd);
-    }
+    if (rmdir(g_folder) != 0) remark();
 }
 
 void onSignal(int sig) {
@@ -126,20 +134,48 @@ bool plainName(const char* name) {
     return *name && strchr(name, '/') == nullptr && strcmp(name, ".") != 0 && strcmp(name, "..") != 0;
 }
 
-// Removes, within the open folder dir, the files the mark lists, then the mark.
+// Whether the entry `name` of the open folder dir is a file that the file
+// writer left while it wrote one of `names` (or a name too long for its
+// suffix), and that no writer holds any more.
+bool leftTemporary(int dir, const char* name, const std::vector<std::string>& names) {
+    bool ours = toolos::replacements::temporaryOwner(name, "") != 0;
+    for (size_t i = 0; !ours && i < names.size(); i++) ours = toolos::replacements::temporaryOwner(name, names[i]) != 0;
+    if (!ours) return false;
+    int fd = openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool free = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    close(fd);
+    return free;
+}
+
+// Removes, within the open folder dir, the files the mark lists (and what the
+// file writer left of them, a copy cut short), then the mark.
 void removeListed(int dir, int mark) {
     std::string names;
     char buf[4096];
     ssize_t n;
     while ((n = read(mark, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
         if (n > 0) names.append(buf, static_cast<size_t>(n));
+    std::vector<std::string> listed;
     for (size_t p = 0; p < names.size();) {
         size_t end = names.find('\0', p);
         if (end == std::string::npos) break;  // a name cut short is no name
         std::string name = names.substr(p, end - p);
-        if (plainName(name.c_str())) unlinkat(dir, name.c_str(), 0);  // a link goes itself
+        if (plainName(name.c_str())) {
+            unlinkat(dir, name.c_str(), 0);  // a link goes itself
+            listed.push_back(name);
+        }
         p = end + 1;
     }
+    int again = dup(dir);
+    DIR* d = again >= 0 ? fdopendir(again) : nullptr;
+    if (!d && again >= 0) close(again);
+    std::vector<std::string> left;
+    while (struct dirent* e = d ? readdir(d) : nullptr)
+        if (leftTemporary(dir, e->d_name, listed)) left.push_back(e->d_name);
+    if (d) closedir(d);
+    for (const std::string& name : left) unlinkat(dir, name.c_str(), 0);
     unlinkat(dir, kMark, 0);
 }
 
@@ -148,6 +184,9 @@ void removeListed(int dir, int mark) {
 int runDirMake(char* buf, size_t size) {
     std::string name = tempBase() + "/" + kPrefix + "XXXXXX";
     if (name.size() >= size) return ERR_INSUFFICIENT_BUFFER;
+    // An ending signal waits until the folder is marked and the handler set, so
+    // that no folder is left without its mark.
+    SignalsHeld held;
     strcpy(buf, name.c_str());
     // mkdtemp makes the folder with mode 0700 under a name no file had.
     if (!mkdtemp(buf)) return errno == ENOENT ? ERR_PATH_NOT_FOUND : winErrorFromErrno(errno);  // as CreateDirectory
@@ -182,11 +221,11 @@ int runDirMake(char* buf, size_t size) {
         rmdir(folder.c_str());
         return winErrorFromErrno(err);
     }
-    SignalsHeld held;
     g_folder = folderCopy;
     g_markPath = markCopy;
     g_markFd = fd;
     g_count = 0;
+    g_commandRuns = 0;
     g_owner = getpid();
     arm();
     return 0;
@@ -208,6 +247,8 @@ void runDirAdd(const char* name) {
     g_count = g_count + 1;
 }
 
+void runDirCommand(bool runs) { g_commandRuns = runs ? 1 : 0; }
+
 int runDirRemove() {
     if (!g_folder) return ERR_INVALID_PARAMETER;
     int rc;
@@ -219,6 +260,7 @@ int runDirRemove() {
         rc = rmdir(g_folder) == 0                    ? 0
              : errno == ENOTEMPTY || errno == EEXIST ? ERR_DIR_NOT_EMPTY
                                                      : winErrorFromErrno(errno);
+        if (rc != 0) remark();
         disarm();
         for (int i = 0; i < g_count; i++) free(g_files[i]);
         g_count = 0;

@@ -145,6 +145,12 @@ FILE* fsOpenStream(const char* path, const char* mode, int* err) {
     return f;
 }
 
+FILE* fsOpenStreamLike(const char* path, const char* mode, const char*, int* err) {
+    return fsOpenStream(path, mode, err);
+}
+
+int fsLimitPermissions(const char*, const char*) { return 0; }
+
 int fsCloseStream(FILE* f) {
     SetLastError(0);
     return toolos::closeFile(f) == 0 ? 0 : lastError();
@@ -158,16 +164,26 @@ struct Search {
 };
 
 int fsFindFirst(const char* pattern, Search** out, FindData* first) {
-    WIN32_FIND_DATAA wfd;
-    HANDLE h = FindFirstFileA(pattern, &wfd);
+    // Listed with the wide calls: the narrow ones give a name the code page cannot
+    // hold as a look-alike that may name another file.
+    int wn = MultiByteToWideChar(CP_ACP, 0, pattern, -1, nullptr, 0);
+    if (wn <= 0) return lastError();
+    std::wstring wide(static_cast<size_t>(wn), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, pattern, -1, &wide[0], wn);
+    WIN32_FIND_DATAW wfd;
+    HANDLE h = FindFirstFileW(wide.c_str(), &wfd);
     if (h == INVALID_HANDLE_VALUE) return lastError();
     auto* s = new Search;
     do {
         FindData fd{};
-        snprintf(fd.name, sizeof fd.name, "%s", wfd.cFileName);
+        // UTF-8 holds every name, and takes neither flags nor a default character.
+        bool utf8 = GetACP() == CP_UTF8;
+        int n = WideCharToMultiByte(CP_ACP, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, wfd.cFileName, -1, fd.name, sizeof fd.name,
+                                    utf8 ? nullptr : "?", nullptr);
+        if (n <= 0) snprintf(fd.name, sizeof fd.name, "?");  // longer than a narrow name may be
         fd.isDirectory = (wfd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         s->entries.push_back(fd);
-    } while (FindNextFileA(h, &wfd));
+    } while (FindNextFileW(h, &wfd));
     FindClose(h);
     // Name order whatever the file system's own order.
     std::sort(s->entries.begin(), s->entries.end(), [](const FindData& a, const FindData& b) {

@@ -24,7 +24,8 @@ int envPut(const char* entry) {
 
 char pathListSeparator() { return ';'; }
 
-const char* shellMetacharacters() { return "&|<>^%!\"()\r\n"; }
+// What chains or redirects a command, and the quote that would hide them.
+const char* shellMetacharacters() { return "&|<>^\"\r\n"; }
 
 // A bare interpreter name is taken from the system folder, never from the
 // current folder or PATH.

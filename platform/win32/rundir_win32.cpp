@@ -8,6 +8,7 @@
 #include "platform/rundir.h"
 #include "platform/fs.h"
 #include "platform/winerr.h"
+#include "filewriter/Replacements.h"
 
 #include <cctype>
 #include <cstring>
@@ -28,6 +29,9 @@ bool g_lockMade = false;
 std::string g_folder;
 HANDLE g_mark = INVALID_HANDLE_VALUE;
 std::vector<std::string> g_files;
+// A command runs: it may use the files, so an ending event leaves them and the
+// mark (which the command holds) to the sweep.
+volatile LONG g_commandRuns = 0;
 
 int lastError() {
     DWORD e = GetLastError();
@@ -49,22 +53,22 @@ bool runFolderName(const char* name) {
 }
 
 // With g_lock held: removes the files named, the mark and the folder. With
-// `remark` (the process ends), the process first leaves the folder if it is its
-// current one, and a folder that stays for any reason is marked again, with no
+// `ending` (the process ends), the process first leaves the folder if it is its
+// current one. A folder that stays for any reason is marked again, with no
 // file named, so that the next sweep removes it or says where it is.
-int removeOwn(bool remark) {
+int removeOwn(bool ending) {
     if (g_folder.empty()) return ERR_INVALID_PARAMETER;
     for (const std::string& f : g_files) DeleteFileA(f.c_str());
     if (g_mark != INVALID_HANDLE_VALUE) CloseHandle(g_mark);
     g_mark = INVALID_HANDLE_VALUE;
     DeleteFileA((g_folder + "\\" + kMark).c_str());
-    if (remark) {
+    if (ending) {
         // A process's current folder cannot be removed.
         size_t cut = g_folder.find_last_of("\\/");
         if (cut != std::string::npos) SetCurrentDirectoryA(g_folder.substr(0, cut + 1).c_str());
     }
     int rc = RemoveDirectoryA(g_folder.c_str()) ? 0 : lastError();
-    if (remark && rc != 0) {
+    if (rc != 0) {
         HANDLE h = CreateFileA((g_folder + "\\" + kMark).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
@@ -74,9 +78,26 @@ int removeOwn(bool remark) {
     return rc == ERROR_DIR_NOT_EMPTY ? ERR_DIR_NOT_EMPTY : rc;
 }
 
+// Removes what the file writer left in `folder` of a copy of one of `names`
+// cut short (or of a name too long for its suffix); a copy its writer still
+// holds cannot be deleted.
+void removeLeftTemporaries(const std::string& folder, const std::vector<std::string>& names) {
+    WIN32_FIND_DATAA wfd;
+    HANDLE find = FindFirstFileA((folder + "\\*").c_str(), &wfd);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        if (wfd.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+        bool ours = toolos::replacements::temporaryOwner(wfd.cFileName, "") != 0;
+        for (size_t i = 0; !ours && i < names.size(); i++)
+            ours = toolos::replacements::temporaryOwner(wfd.cFileName, names[i]) != 0;
+        if (ours) DeleteFileA((folder + "\\" + wfd.cFileName).c_str());
+    } while (FindNextFileA(find, &wfd));
+    FindClose(find);
+}
+
 BOOL WINAPI onControl(DWORD) {
     EnterCriticalSection(&g_lock);
-    removeOwn(true);
+    if (!g_commandRuns) removeOwn(true);
     LeaveCriticalSection(&g_lock);
     return FALSE;  // the next handler (in the end the system's) ends the process
 }
@@ -126,6 +147,8 @@ void runDirAdd(const char* name) {
     LeaveCriticalSection(&g_lock);
 }
 
+void runDirCommand(bool runs) { InterlockedExchange(&g_commandRuns, runs ? 1 : 0); }
+
 int runDirRemove() {
     if (!g_lockMade) return ERR_INVALID_PARAMETER;
     EnterCriticalSection(&g_lock);
@@ -160,13 +183,18 @@ void runDirSweep(void (*report)(const char* folder, int rc)) {
         while (plain && ReadFile(h, chunk, sizeof chunk, &got, nullptr) && got > 0) names.append(chunk, got);
         CloseHandle(h);
         if (!plain) continue;
+        std::vector<std::string> listed;
         for (size_t p = 0; p < names.size();) {
             size_t end = names.find('\0', p);
             if (end == std::string::npos) break;  // a name cut short is no name
             std::string name = names.substr(p, end - p);
-            if (plainName(name.c_str())) DeleteFileA((folder + "\\" + name).c_str());
+            if (plainName(name.c_str())) {
+                DeleteFileA((folder + "\\" + name).c_str());
+                listed.push_back(name);
+            }
             p = end + 1;
         }
+        removeLeftTemporaries(folder, listed);
         DeleteFileA(mark.c_str());
         int rc = RemoveDirectoryA(folder.c_str()) ? 0 : lastError();
         if (report) report(folder.c_str(), rc == ERROR_DIR_NOT_EMPTY ? ERR_DIR_NOT_EMPTY : rc);

@@ -3,11 +3,14 @@
 #include "seqrun/PackageFileCopier.h"
 #include "seqrun/Seqrun.h"
 #include "tests/e2e/harness.h"
+#include "platform/fs.h"
 #include "platform/linux/hostpath.h"
+#include "platform/winerr.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 
@@ -156,9 +159,65 @@ TEST_F(WinRoot, ProbeCommand) {
         {"C:\\Tools\\none.exe", RC_NOT_FOUND},
         {"\"C:\\Program Files\\none.exe\"", RC_NOT_FOUND},
         {"sh -c true", 1},
+        {"\"sh\" -c true", 1},  // a quoted program without a folder, searched without its quotes
+        {"\"surely-not-a-program-here\"", RC_NOT_FOUND},
         {"surely-not-a-program-here", RC_NOT_FOUND},
     };
     for (const Case& c : cases) EXPECT_EQ(probeCommand(c.command), c.result) << c.command;
+}
+
+// A copy's stream says why it cannot be opened: no folder, no source, no
+// regular file where the copy goes.
+TEST(SeqrunMapping, CopyStreamRefusalsSayWhy) {
+    TempDir d;
+    d.write("src", "x");
+    ASSERT_EQ(mkfifo(d.file("pipe").c_str(), 0600), 0);
+    struct Case {
+        std::string path, like;
+        int err;
+    } cases[] = {
+        {d.file("none/dst"), d.file("src"), plat::ERR_FILE_NOT_FOUND},
+        {d.file("dst"), d.file("none"), plat::ERR_FILE_NOT_FOUND},
+        {d.file("pipe"), d.file("src"), plat::ERR_ACCESS_DENIED},
+    };
+    for (const Case& c : cases) {
+        int err = 0;
+        EXPECT_EQ(plat::fsOpenStreamLike(c.path.c_str(), "ab", c.like.c_str(), &err), nullptr) << c.path;
+        EXPECT_EQ(err, c.err) << c.path;
+    }
+}
+
+// A commit reaches the file for every range of the view up to its last byte,
+// and none beyond it.
+TEST(SeqrunMapping, CommitsUpToTheViewsLastByte) {
+    struct Case {
+        size_t offset, n;
+        int rc;
+        const char* file;
+    } cases[] = {
+        {0, 1, 0, "Xbcdef"},
+        {5, 1, 0, "abcdeX"},
+        {2, 4, 0, "abXXXX"},
+        {6, 0, 0, "abcdef"},
+        {5, 2, plat::ERR_INVALID_PARAMETER, "abcdef"},
+        {7, 0, plat::ERR_INVALID_PARAMETER, "abcdef"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.offset) + "+" + std::to_string(c.n));
+        TempDir d;
+        d.write("f", "abcdef");
+        plat::File* f = nullptr;
+        ASSERT_EQ(plat::fsOpenExisting(d.file("f").c_str(), plat::SHARE_NONE, &f), 0);
+        plat::Mapping* m = nullptr;
+        char* view = nullptr;
+        size_t size = 0;
+        ASSERT_EQ(plat::fsMapWhole(f, &m, &view, &size), 0);
+        memset(view, 'X', size);
+        EXPECT_EQ(plat::fsMapCommit(m, c.offset, c.n), c.rc);
+        plat::fsUnmap(m);
+        plat::fsClose(f);
+        EXPECT_EQ(d.read("f"), c.file);
+    }
 }
 
 }  // namespace

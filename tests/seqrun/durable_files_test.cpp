@@ -56,6 +56,7 @@ TEST(SeqrunDurableFiles, FailedWritesAreErrorsAndKeepTheOlderFile) {
         std::function<int(const std::string&)> write;
         int failure;       // the result when the file cannot be written
         std::string done;  // the file's content when it can
+        int device;        // the result for a device (a package copy refuses one at once)
     } rows[] = {
         {"stream",
          [&](const std::string& path) {
@@ -65,21 +66,21 @@ TEST(SeqrunDurableFiles, FailedWritesAreErrorsAndKeepTheOlderFile) {
              fputs("new bytes\n", f);
              return plat::fsCloseStream(f);
          },
-         plat::ERR_DISK_FULL, "new bytes\n"},
+         plat::ERR_DISK_FULL, "new bytes\n", plat::ERR_DISK_FULL},
         {"copy",
          [&](const std::string& path) { return plat::fsCopyFile(d.file("plain").c_str(), path.c_str(), false); },
-         plat::ERR_DISK_FULL, body},
+         plat::ERR_DISK_FULL, body, plat::ERR_DISK_FULL},
         {"package copy",
          [&](const std::string& path) { return PackageFileCopier().copy(d.file("plain").c_str(), path.c_str(), 0); }, 5,
-         body},
+         body, 5},
         {"package copy untagged",
          [&](const std::string& path) { return PackageFileCopier().copy(d.file("tagged").c_str(), path.c_str(), 0); },
-         10, "\x21\x0A"},
+         10, "\x21\x0A", 5},
     };
     const std::vector<std::string> before = {"plain", "tagged", "target"};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(row.write("/dev/full"), row.failure) << "the full device";
+        EXPECT_EQ(row.write("/dev/full"), row.device) << "the full device";
 
         d.write("target", kOlder);
         int result;

@@ -3,9 +3,15 @@
 #include "tests/seqrun/seqrun_fixture.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <nlohmann/json.hpp>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace package_e2e_test {
 
@@ -143,8 +149,95 @@ TEST(SeqrunPackageFiles, ArgumentFileNamedIsNeverReplacedByAPackageFile) {
     EXPECT_EQ(log.find("delete file wq.arg"), std::string::npos) << log;
 }
 
+// The package's own Seqrun.log, in the form whose argument file lies in the
+// working folder, is passed over as the argument file is: the run's log keeps
+// its history, and no copy of the package's log replaces it or is deleted.
+TEST(SeqrunPackageFiles, PackagesOwnLogNeverReplacesTheRunsLog) {
+    JobFolder job("0   - rc.cmd 0\n");
+    job.dir().write("fw/Seqrun.log", "the package's own log\n");
+    job.dir().write("Seqrun.log", "an earlier run\n");
+    job.argFile("[Runtime]\nFWPATH=fw\n[Commands]\n0   - rc.cmd 0\n[Manager]\n");
+    RunResult r = job.run({job.dir().path(), job.dir().path() + "/wq.arg"});
+    EXPECT_EQ(r.code, 0);
+    std::string log = job.log();
+    EXPECT_EQ(log.compare(0, 15, "an earlier run\n"), 0) << log;
+    EXPECT_NE(log.find("NumberOfFiles : 3\nCopy file from fw\\data.bin to $PKG\\data.bin\n"
+                       "Copy file from fw\\rc.cmd to $PKG\\rc.cmd\nfile Seqrun.log passed over: the run's log\n"
+                       "exec command <rc.cmd 0>\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("delete file data.bin returns 0\ndelete file rc.cmd returns 0\nSeqrun returns error 0x0\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(job.dir().read("fw/Seqrun.log"), "the package's own log\n");
+}
+
+// A package file that may be read but not written is copied, and a copy takes
+// no permission its source lacks (less the umask, as a new file does), after a
+// failed run too.
+TEST(SeqrunPackageFiles, CopiesOfReadOnlyAndPrivateFiles) {
+    JobFolder job("0   - flag abort_ne 0\n0   - rc.cmd 3\n");
+    chmod(job.dir().file("fw/data.bin").c_str(), 0400);
+    job.dir().write("fw/private.txt", "secret");
+    chmod(job.dir().file("fw/private.txt").c_str(), 0600);
+    chmod(job.dir().file("fw/rc.cmd").c_str(), 0750);
+    // Root writes any file: the source is then made immutable where it can be.
+    bool immutable = false;
+    int fd = geteuid() == 0 ? open(job.dir().file("fw/data.bin").c_str(), O_RDONLY) : -1;
+    int flags = 0;
+    if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags |= FS_IMMUTABLE_FL;
+        immutable = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    int probe = open(job.dir().file("fw/data.bin").c_str(), O_WRONLY | O_APPEND);
+    bool readOnly = probe < 0;
+    if (probe >= 0) close(probe);
+    RunResult r = job.runJob();
+    if (immutable) {
+        flags &= ~FS_IMMUTABLE_FL;
+        ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    if (fd >= 0) close(fd);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(job.sys().read("C/Job/data.bin"), "\x21\x0A");
+    mode_t mask = umask(0);
+    umask(mask);
+    struct Want {
+        const char* name;
+        mode_t mode;
+    } wants[] = {{"data.bin", 0400}, {"private.txt", 0600}, {"rc.cmd", 0750}};
+    for (const Want& w : wants) {
+        struct stat st;
+        ASSERT_EQ(stat(job.sys().file(std::string("C/Job/") + w.name).c_str(), &st), 0) << w.name;
+        EXPECT_EQ(st.st_mode & 0777, w.mode & ~mask) << w.name;
+    }
+    if (!readOnly) GTEST_SKIP() << "no read-only file can be made here";
+}
+
+// A pipe or a folder where a copy goes is no file to copy into: the copy step
+// fails at once (a pipe without a reader is never waited for) and what is there
+// stays.
+TEST(SeqrunPackageFiles, NoFileWhereACopyGoesFailsTheCopy) {
+    for (bool pipe : {true, false}) {
+        SCOPED_TRACE(pipe ? "a pipe" : "a folder");
+        JobFolder job("0   - rc.cmd 0\n");
+        const std::string at = job.sys().file("C/Job/rc.cmd");
+        ASSERT_EQ(pipe ? mkfifo(at.c_str(), 0600) : mkdir(at.c_str(), 0700), 0);
+        RunResult r = job.runJob();
+        EXPECT_EQ(r.code, 3);
+        std::string log = job.log();
+        EXPECT_NE(log.find("Copy file from fw\\rc.cmd to c:\\JOB\\rc.cmd\nERROR 5 copy files\n"), std::string::npos)
+            << log;
+        struct stat st;
+        ASSERT_EQ(lstat(at.c_str(), &st), 0);
+        EXPECT_TRUE(pipe ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
+        EXPECT_EQ(job.sys().read("C/Job/wq.arg").find("1 000"), std::string::npos);
+    }
+}
+
 // What the commands leave in the run folder keeps it: the copies go (whatever
-// the result), the folder stays with the rest and the log says where.
+// the result), the folder stays with the rest, marked again for the next run's
+// sweep, and the log says where.
 TEST(SeqrunPackageFiles, FilesTheCommandsLeaveKeepTheRunFolder) {
     for (int rc : {0, 2}) {
         SCOPED_TRACE("rc " + std::to_string(rc));
@@ -165,12 +258,20 @@ TEST(SeqrunPackageFiles, FilesTheCommandsLeaveKeepTheRunFolder) {
         while (struct dirent* e = d ? readdir(d) : nullptr)
             if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) held.push_back(e->d_name);
         if (d) closedir(d);
-        EXPECT_EQ(held, std::vector<std::string>{"made.txt"});
+        std::sort(held.begin(), held.end());
+        EXPECT_EQ(held, (std::vector<std::string>{".Seqrun.run", "made.txt"}));
         std::string log = job.log();
-        EXPECT_NE(log.find("folder " + runFolder + " kept: the commands left files in it\nSeqrun returns error 0x" +
-                           std::to_string(rc) + "\n"),
-                  std::string::npos)
-            << log;
+        const std::string said = "folder " + runFolder + " kept: the commands left files in it\n";
+        EXPECT_NE(log.find(said + "Seqrun returns error 0x" + std::to_string(rc) + "\n"), std::string::npos) << log;
+        // Once the commands' file is gone, the next run's sweep takes the folder.
+        unlink((runFolder + "/made.txt").c_str());
+        job.argFile("[Runtime]\nFWPATH=fw\n[Commands]\n0   - rc.cmd 0\n[Manager]\n");
+        EXPECT_EQ(job.run({job.dir().path(), "wq.arg"}, {{"TMPDIR", tmp.path()}}).code, 0);
+        std::string next = job.log().substr(log.size());
+        EXPECT_EQ(next.find("delete folder " + runFolder + " returns 0\n"),
+                  next.find("Open argument file wq.arg\n") + strlen("Open argument file wq.arg\n"))
+            << next;
+        EXPECT_EQ(tmp.names(), std::vector<std::string>{});
     }
 }
 
@@ -419,12 +520,15 @@ TEST(SeqrunExternal, ValueReplacesFirstPlaceholder) {
         {{"-external-variable", "v1.2"}, "rc.cmd 0 [v1.2] !{EXTVAR}\n"},
         {{"-external-variable", "  \"v2\"\t"}, "rc.cmd 0 [v2] !{EXTVAR}\n"},
         {{"-external-variable", "<ExternalVariable>"}, "rc.cmd 0 [] !{EXTVAR}\n"},
+        // Nothing that chains or redirects: the value goes in as it is.
+        {{"-external-variable", "\"C:\\Program Files (x86)\\Tool\" 100% !"},
+         "rc.cmd 0 [C:\\Program Files (x86)\\Tool  100% !] !{EXTVAR}\n"},
         {{"-external-variable", std::string(511, 'x')}, nullptr},
         {{}, "rc.cmd 0 [] !{EXTVAR}\n"},
     };
     for (const Case& c : cases) {
         SeqrunPackage pkg;
-        pkg.argFile(section("0   - rc.cmd 0 [!{EXTVAR}] '!{EXTVAR}'\n"));
+        pkg.argFile(section("0   - rc.cmd 0 \"[!{EXTVAR}]\" '!{EXTVAR}'\n"));
         std::vector<std::string> args = {"autonomic", "-d"};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         RunResult r = pkg.run(args);
@@ -444,9 +548,14 @@ TEST(SeqrunExternal, RefusedValues) {
         {"1 & touch hacked", "ERROR : external variable refused, it holds the character '&'\n"},
         {"a|b", "ERROR : external variable refused, it holds the character '|'\n"},
         {"x>y", "ERROR : external variable refused, it holds the character '>'\n"},
-        {"%PATH%", "ERROR : external variable refused, it holds the character '%'\n"},
+        {"a<b", "ERROR : external variable refused, it holds the character '<'\n"},
+        {"a^b", "ERROR : external variable refused, it holds the character '^'\n"},
+        {"a\rtouch hacked", "ERROR : external variable refused, it holds the character '\r'\n"},
         {"$(touch hacked)", "ERROR : external variable refused, it holds the character '$'\n"},
+        {"`touch hacked`", "ERROR : external variable refused, it holds the character '`'\n"},
         {"a;touch hacked", "ERROR : external variable refused, it holds the character ';'\n"},
+        {"a'b", "ERROR : external variable refused, it holds the character '''\n"},
+        {"a #b", "ERROR : external variable refused, it holds the character '#'\n"},
         {std::string(512, 'x'), "ERROR : external variable longer than 511 characters\n"},
     };
     for (const Case& c : cases) {
@@ -550,16 +659,54 @@ TEST(SeqrunNotFound, FoundScriptKeepsItsOwnNotFoundCode) {
 }
 
 // A 64-bit program finds the framework's Path in the 32-bit view too, where the
-// framework keeps it on a 64-bit system.
+// framework keeps it on a 64-bit system, also once the identification library
+// has opened the framework key (64-bit programs on 6.1 and 6.2, whose plain path
+// is the 32-bit view's, and on 6.0, the Wow6432Node path).
 TEST(SeqrunNotFound, VarnelPathIsReadInThe32BitViewToo) {
+    for (const char* version : {"6.1", "6.2", "6.0"}) {
+        SCOPED_TRACE(version);
+        SeqrunPackage pkg;
+        makeDir(pkg.sys().file("tools"));
+        script(pkg.sys(), "tools/VarnelTool", "exit $1\n");
+        const std::string state =
+            std::string(R"({"system": {"arch": "amd64", "version": ")") + version +
+            R"("}, "registry": {"view32": {"HKLM\\SOFTWARE\\Morvath\\Velnor Suite\\Varnel": {"Path": ")" +
+            pkg.sys().file("tools") + "\"}}}}";
+        pkg.state(state);
+        pkg.argFile(section("0   - VarnelTool 4\n"));
+        EXPECT_EQ(pkg.run({"autonomic", "-d"}, {{"PATH", "/usr/bin:/bin"}}).code, 0);
+        EXPECT_NE(pkg.argText().find("1 004 VarnelTool 4\n"), std::string::npos) << pkg.argText();
+
+        RunResult host = runProgram(binDir() + "/HwprobeHost",
+                                    {"createQWNkey", "+", "setRegistryValue", "SOFTWARE\\Morvath\\Velnor Suite\\Varnel",
+                                     "Chassis", "ZJ1"},
+                                    pkg.dir().path(),
+                                    {{"TARNIX_WINSIM", pkg.sys().file("winsim.json")}, {"PROCESSOR_ARCHITEW6432", ""}});
+        EXPECT_EQ(host.out, "createQWNkey = 0\nsetRegistryValue = 0\n");
+        nlohmann::json after = nlohmann::json::parse(pkg.stateText());
+        EXPECT_FALSE(after["registry"].contains("view64")) << after.dump();
+        EXPECT_EQ(after["registry"]["view32"]["HKLM\\SOFTWARE\\Morvath\\Velnor Suite\\Varnel"]["Chassis"], "ZJ1");
+        pkg.argFile(section("0   - VarnelTool 4\n"));
+        EXPECT_EQ(pkg.run({"autonomic", "-d"}, {{"PATH", "/usr/bin:/bin"}}).code, 0);
+        EXPECT_NE(pkg.argText().find("1 004 VarnelTool 4\n"), std::string::npos) << pkg.argText();
+    }
+}
+
+// A quoted program without a folder is looked for without its quotes: found,
+// its 1 stays (and the shipped rules ask for a later reboot, not an abort).
+TEST(SeqrunNotFound, QuotedProgramWithARelativeNameKeepsItsOne) {
     SeqrunPackage pkg;
-    makeDir(pkg.sys().file("tools"));
-    script(pkg.sys(), "tools/VarnelTool", "exit $1\n");
-    pkg.state(std::string(R"({"registry": {"view32": {"HKLM\\SOFTWARE\\Morvath\\Velnor Suite\\Varnel": {"Path": ")") +
-              pkg.sys().file("tools") + "\"}}}}");
-    pkg.argFile(section("0   - VarnelTool 4\n"));
-    EXPECT_EQ(pkg.run({"autonomic", "-d"}, {{"PATH", "/usr/bin:/bin"}}).code, 0);
-    EXPECT_NE(pkg.argText().find("1 004 VarnelTool 4\n"), std::string::npos) << pkg.argText();
+    makeDir(pkg.dir().file("sub"));
+    script(pkg.dir(), "t.sh", "exit 1\n");
+    script(pkg.dir(), "sub/u.sh", "exit 1\n");
+    pkg.argFile(
+        section("0   - flag delayed_eq 1 abort_gt 1\n0   - \"t.sh\" 1\n0   - \"sub/u.sh\" -x\n"
+                "0   - \"t.sh\"\n0   - \"nosuch.sh\" 1\n"));
+    RunResult r = pkg.run({"autonomic", "-d"}, {{"PATH", "/usr/bin:/bin"}});
+    EXPECT_EQ(r.code, 8);
+    EXPECT_NE(pkg.argText().find("1 001 \"t.sh\" 1\n1 001 \"sub/u.sh\" -x\n1 001 \"t.sh\"\n1 666 \"nosuch.sh\" 1\n"),
+              std::string::npos)
+        << pkg.argText();
 }
 
 // An interpreter that cannot be started gives -1, written as "0-1" and judged

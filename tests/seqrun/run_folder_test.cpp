@@ -1,7 +1,8 @@
 // The run folder of an argument file named without a folder: an ending signal
-// removes what Seqrun copied into it (and the folder, unless the commands left
-// files there), and the next run sweeps the folders of runs that could not
-// clean up (a SIGKILL), never touching what is not such a folder.
+// between commands removes what Seqrun copied into it (and the folder, unless
+// the commands left files there), and the next run sweeps the folders of runs
+// that could not clean up (a SIGKILL) or that a command still used, never
+// touching what is not such a folder.
 #include "tests/seqrun/seqrun_fixture.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -66,9 +68,10 @@ struct Job : SeqrunPackage {
     RunResult runFile(const std::string& name = "wq.arg") const {
         return run({dir().path(), name}, {{"TMPDIR", tmp.path()}});
     }
-    // Starts a run whose last line waits; returns once that line runs.
-    pid_t start() const {
-        const std::string ready = sys().file("ready");
+    // Starts a run whose last line waits; returns once that line runs (or once
+    // the file `ready` is made, with the settings `env`).
+    pid_t start(const std::map<std::string, std::string>& env = {}, std::string ready = "") const {
+        if (ready.empty()) ready = sys().file("ready");
         unlink(ready.c_str());
         pid_t pid = fork();
         if (pid == 0) {
@@ -80,6 +83,7 @@ struct Job : SeqrunPackage {
             if (chdir(dir().path().c_str()) != 0) _exit(126);
             setenv("TMPDIR", tmp.path().c_str(), 1);
             setenv("TARNIX_WINSIM", sys().file("winsim.json").c_str(), 1);
+            for (const auto& e : env) setenv(e.first.c_str(), e.second.c_str(), 1);
             const std::string prog = binDir() + "/Seqrun";
             execl(prog.c_str(), prog.c_str(), dir().path().c_str(), "wq.arg", static_cast<char*>(nullptr));
             _exit(127);
@@ -110,7 +114,11 @@ void waitForCommands(const std::string& runFolder) {
     if (mark >= 0) close(mark);
 }
 
-TEST(SeqrunRunFolder, AnEndingSignalRemovesWhatWasCopiedAndTheFolderUnlessTheCommandsLeftFiles) {
+// An ending signal while a command runs leaves the copies and the mark: the
+// command may still read them, and holds the mark until it ends. The next run
+// after it sweeps the folder, and says once where a folder that the commands'
+// files keep is.
+TEST(SeqrunRunFolder, AnEndingSignalDuringACommandLeavesTheFolderToTheSweep) {
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         for (bool made : {false, true}) {
             SCOPED_TRACE(std::string(strsignal(sig)) + (made ? ", a file made" : ""));
@@ -121,26 +129,24 @@ TEST(SeqrunRunFolder, AnEndingSignalRemovesWhatWasCopiedAndTheFolderUnlessTheCom
             ASSERT_EQ(folders.size(), 1u);
             const std::string runFolder = job.tmp.file(folders[0]);
             EXPECT_EQ(endWith(pid, sig), sig);  // ended as the signal ends a program
-            if (made) {
-                // Kept with the commands' file and marked, for the next run to report.
-                EXPECT_EQ(listAll(runFolder), (Names{".Seqrun.run", "made.txt"}));
-                EXPECT_EQ(job.dir().read("fw/data.bin"), "data");
-            } else {
-                EXPECT_EQ(listAll(job.tmp.path()), Names{});
-            }
+            waitForCommands(runFolder);
+            EXPECT_EQ(listAll(runFolder), made ? (Names{".Seqrun.run", "data.bin", "made.txt", "rc.cmd"})
+                                               : (Names{".Seqrun.run", "data.bin", "rc.cmd"}));
+            EXPECT_EQ(job.dir().read("fw/data.bin"), "data");
             const std::string log = job.log();
             EXPECT_EQ(log.substr(log.rfind("exec command")), "exec command <touch $SYS/ready; exec sleep 60>\n") << log;
             EXPECT_NE(job.argText().find("1   - touch"), std::string::npos) << job.argText();
             EXPECT_NE(job.argText().find("0   - rc.cmd 0 after"), std::string::npos) << job.argText();
 
-            // The next run says where the kept folder is, once.
             job.lines("0   - rc.cmd 0\n", "next.arg");
             RunResult r = job.runFile("next.arg");
             EXPECT_EQ(r.code, 0);
             std::string next = job.log();
             next = next.substr(next.rfind("Open argument file next.arg"));
             const std::string said = "folder " + runFolder + " kept: the commands left files in it\n";
-            EXPECT_EQ(next.find(said) != std::string::npos, made) << next;
+            EXPECT_EQ(next.substr(0, next.find("basic parameters:")),
+                      "Open argument file next.arg\n" + (made ? said : "delete folder " + runFolder + " returns 0\n"));
+            EXPECT_EQ(listAll(job.tmp.path()), made ? Names{folders[0]} : Names{});
             if (made) {
                 EXPECT_EQ(listAll(runFolder), Names{"made.txt"});
             }
@@ -149,6 +155,46 @@ TEST(SeqrunRunFolder, AnEndingSignalRemovesWhatWasCopiedAndTheFolderUnlessTheCom
             std::string third = job.log();
             EXPECT_EQ(third.substr(third.rfind("Open argument file third.arg")).find(said), std::string::npos);
         }
+    }
+}
+
+// An ending signal while a package file is copied (no command runs) removes
+// the part copied, what was copied before, the mark and the folder. A run
+// killed there leaves them to the next run's sweep, the part copied included.
+TEST(SeqrunRunFolder, ASignalDuringTheCopyLeavesNoFolderForGood) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
+        SCOPED_TRACE(strsignal(sig));
+        Job job;
+        job.dir().write("fw/rc.cmd", "#!/bin/sh\nexit 0\n");  // copied first
+        job.dir().write("fw/zz.bin", "held");
+        job.lines("0   - rc.cmd 0\n");
+        const std::string marker = job.sys().file("held");
+        pid_t pid = job.start({{"LD_PRELOAD", TARNIX_WRITE_HOLD},
+                               {"WRITE_HOLD_FILE", "zz.bin"},
+                               {"WRITE_HOLD_AT", "create"},
+                               {"WRITE_HOLD_MARKER", marker}},
+                              marker);
+        Names folders = listAll(job.tmp.path());
+        ASSERT_EQ(folders.size(), 1u);
+        const std::string runFolder = job.tmp.file(folders[0]);
+        Names during = listAll(runFolder);
+        ASSERT_EQ(during.size(), 5u) << during.size();  // the mark, data.bin, rc.cmd, zz.bin and its part
+        EXPECT_EQ(during[4].compare(0, 11, "zz.bin.tmp."), 0) << during[4];
+        // The writer holds the signal until its file is whole.
+        kill(pid, sig);
+        unlink(marker.c_str());
+        EXPECT_EQ(endWith(pid, sig), sig);
+        if (sig != SIGKILL) {
+            EXPECT_EQ(listAll(job.tmp.path()), Names{});
+            continue;
+        }
+        EXPECT_EQ(listAll(runFolder).size(), 5u);
+        job.lines("0   - rc.cmd 0\n", "next.arg");
+        EXPECT_EQ(job.runFile("next.arg").code, 0);
+        EXPECT_NE(job.log().find("Open argument file next.arg\ndelete folder " + runFolder + " returns 0\n"),
+                  std::string::npos)
+            << job.log();
+        EXPECT_EQ(listAll(job.tmp.path()), Names{});
     }
 }
 
@@ -227,24 +273,32 @@ TEST(SeqrunRunFolder, AFolderACommandStillUsesIsNotSwept) {
 
 // A package file named like the run folder's mark is passed over: the mark
 // keeps the list of what the run copied, and a killed run is swept by it.
+// The same holds for the name the mark has before it takes its own.
 TEST(SeqrunRunFolder, APackageFileNeverTakesTheMarksPlace) {
-    Job job;
-    writeFile(job.dir().file("fw/.Seqrun.run"), std::string("made.txt\0", 9));
-    job.lines("0   - echo made > made.txt\n" + job.waitingLine());
-    pid_t pid = job.start();
-    Names folders = listAll(job.tmp.path());
-    ASSERT_EQ(folders.size(), 1u);
-    const std::string runFolder = job.tmp.file(folders[0]);
-    std::string mark = job.tmp.read(folders[0] + "/.Seqrun.run");
-    EXPECT_TRUE(mark == std::string("data.bin\0rc.cmd\0", 16) || mark == std::string("rc.cmd\0data.bin\0", 16)) << mark;
-    EXPECT_EQ(endWith(pid, SIGKILL), SIGKILL);
-    waitForCommands(runFolder);
-    EXPECT_NE(job.log().find("file .Seqrun.run passed over: the run folder's own name\n"), std::string::npos)
-        << job.log();
-    job.lines("0   - rc.cmd 0\n", "next.arg");
-    EXPECT_EQ(job.runFile("next.arg").code, 0);
-    EXPECT_EQ(listAll(runFolder), Names{"made.txt"});
-    EXPECT_EQ(job.dir().read("fw/.Seqrun.run"), std::string("made.txt\0", 9));
+    for (const char* own : {".Seqrun.run", ".Seqrun.new"}) {
+        SCOPED_TRACE(own);
+        Job job;
+        writeFile(job.dir().file(std::string("fw/") + own), std::string("made.txt\0", 9));
+        job.lines("0   - echo made > made.txt\n" + job.waitingLine());
+        pid_t pid = job.start();
+        Names folders = listAll(job.tmp.path());
+        ASSERT_EQ(folders.size(), 1u);
+        const std::string runFolder = job.tmp.file(folders[0]);
+        std::string mark = job.tmp.read(folders[0] + "/.Seqrun.run");
+        EXPECT_TRUE(mark == std::string("data.bin\0rc.cmd\0", 16) || mark == std::string("rc.cmd\0data.bin\0", 16))
+            << mark;
+        EXPECT_EQ(listAll(runFolder), (Names{".Seqrun.run", "data.bin", "made.txt", "rc.cmd"}));
+        EXPECT_EQ(endWith(pid, SIGKILL), SIGKILL);
+        waitForCommands(runFolder);
+        EXPECT_NE(job.log().find(std::string("NumberOfFiles : 3\nfile ") + own +
+                                 " passed over: the run folder's own name\n"),
+                  std::string::npos)
+            << job.log();
+        job.lines("0   - rc.cmd 0\n", "next.arg");
+        EXPECT_EQ(job.runFile("next.arg").code, 0);
+        EXPECT_EQ(listAll(runFolder), Names{"made.txt"});
+        EXPECT_EQ(job.dir().read(std::string("fw/") + own), std::string("made.txt\0", 9));
+    }
 }
 
 // The sweep takes only the same user's folders of the run folders' name whose
@@ -284,6 +338,13 @@ TEST(SeqrunRunFolder, TheSweepLeavesAloneWhatIsNotALeftRunFolder) {
     writeFile(l + "tail", "named without its end");
     ASSERT_EQ(symlink((t + "/victim").c_str(), (l + "link").c_str()), 0);
     writeFile(l + ".Seqrun.run", std::string("data.bin\0../victim\0sub\0sub/x\0link\0.\0tail", 40));
+    // What the file writer left of a listed copy (also in the short form of a long
+    // name) goes; a part its writer still holds stays, as does one of a name not listed.
+    for (const char* part :
+         {"data.bin.tmp.4242.0badf00d", ".tmp.4243.0badf00d", "tail.tmp.4244.0badf00d", "data.bin.tmp.4245.0badf00d"})
+        writeFile(l + part, "part");
+    int writer = open((l + "data.bin.tmp.4245.0badf00d").c_str(), O_RDONLY);
+    ASSERT_EQ(flock(writer, LOCK_EX), 0);
     Names others;
     if (geteuid() == 0) {  // another user's folder, and another user's mark in a folder of ours
         folder("Seqrun.others", list);
@@ -297,6 +358,7 @@ TEST(SeqrunRunFolder, TheSweepLeavesAloneWhatIsNotALeftRunFolder) {
     job.lines("0   - rc.cmd 0\n");
     RunResult r = job.runFile();
     close(held);
+    close(writer);
     EXPECT_EQ(r.code, 0);
     std::string log = job.log();
     EXPECT_EQ(log.substr(log.find("Open argument file"),
@@ -311,7 +373,8 @@ TEST(SeqrunRunFolder, TheSweepLeavesAloneWhatIsNotALeftRunFolder) {
     for (const std::string& name : others) EXPECT_EQ(job.tmp.read(name + "/data.bin"), "kept") << name;
     EXPECT_EQ(listAll(t + "/Seqrun.locked"), (Names{".Seqrun.run", "data.bin"}));
     EXPECT_EQ(job.tmp.read("mark"), list);
-    EXPECT_EQ(listAll(t + "/Seqrun.listed"), (Names{"sub", "tail"}));
+    EXPECT_EQ(listAll(t + "/Seqrun.listed"),
+              (Names{"data.bin.tmp.4245.0badf00d", "sub", "tail", "tail.tmp.4244.0badf00d"}));
     EXPECT_EQ(job.tmp.read("Seqrun.listed/sub/x"), "in a folder");
     EXPECT_EQ(job.tmp.read("victim"), "outside");
 }

@@ -256,6 +256,41 @@ TEST(SeqrunRun, ArgumentFileRewrittenByACommandIsNotWrittenInto) {
     }
 }
 
+// A command that puts another text into the argument file gets no mark written
+// into it, wherever the new text has the bytes the marks would replace, nor when
+// a new file takes the argument file's name: the file stays as the command left
+// it, and the log says so at each mark.
+TEST(SeqrunRun, MarksGoOnlyIntoTheFileAsItWasRead) {
+    struct Case {
+        const char* name;
+        const char* command;
+    } cases[] = {
+        {"rewritten with the same bytes at the marks", "cat new.txt > wq.arg"},
+        {"replaced by a new file of the same text", "cp wq.arg n.tmp && mv n.tmp wq.arg"},
+        {"replaced by a new file of another text", "cp new.txt n.tmp && mv n.tmp wq.arg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SeqrunPackage pkg;
+        const std::string head = "[Runtime]\r\n# package folder\r\nFILES=rc.cmd\r\nFWPATH=.\r\n[Commands]\r\n";
+        const std::string marked = head + "1   - " + c.command + "\r\n";
+        // As the file reads while the command runs: the new text differs only in a later line.
+        const std::string fresh = marked + "0   - rc.cmd 5\r\n[Manager]\r\n";
+        pkg.dir().write("new.txt", fresh);
+        pkg.argFile(argWith(std::string("[Commands]\n0   - ") + c.command + "\n0   - rc.cmd 0\n[Manager]\n"));
+        RunResult r = pkg.run({"autonomic", "-d"});
+        EXPECT_EQ(r.code, 0);
+        bool same = std::string(c.name).find("same text") != std::string::npos;
+        std::string want = same ? marked + "0   - rc.cmd 0\r\n[Manager]\r\n" : fresh;
+        EXPECT_EQ(pkg.dir().read("wq.arg"), want);
+        EXPECT_EQ(pkg.ran(), "rc.cmd 0\n");  // the lines as read
+        std::string log = pkg.log();
+        const std::string refused = "argument file changed meanwhile: not written at ";
+        EXPECT_NE(log.find(" . . . returned 0\n" + refused), std::string::npos) << log;
+        EXPECT_NE(log.find("exec command <rc.cmd 0>\n" + refused), std::string::npos) << log;
+    }
+}
+
 // A zero byte in a line that is not run (a comment, a line done) is no damage.
 TEST(SeqrunRun, ZeroByteOutsideALineToRunIsNoDamage) {
     SeqrunPackage pkg;

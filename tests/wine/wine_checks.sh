@@ -375,7 +375,89 @@ FWPATH=.
 1 004 VarnelTool 4
 [Manager]
 '
+    # Also once the identification library has opened the framework key.
+    (cd "$pkg" && wine "$build/HwprobeHost.exe" createQWNkey >"$pkg/host.txt" 2>&1)
+    crlf '[Runtime]
+FWPATH=.
+[Commands]
+0   - VarnelTool 4
+[Manager]
+' >"$pkg/wq.arg"
+    (cd "$pkg" && wine ./Seqrun.exe autonomic -d >/dev/null 2>&1)
+    expect_code "32-bit view after the library" $? 0
+    expect_crlf "32-bit view after the library: marks" "$pkg/wq.arg" '[Runtime]
+FWPATH=.
+[Commands]
+1 004 VarnelTool 4
+[Manager]
+'
     wine reg delete 'HKLM\SOFTWARE\Morvath\Velnor Suite\Varnel' /reg:32 /f >/dev/null 2>&1
+    wine reg delete 'HKLM\SOFTWARE\Morvath' /reg:64 /f >/dev/null 2>&1
+
+    # A quoted program without a folder is found without its quotes: its 1
+    # stays. A value of -external-variable with parentheses and "!" goes
+    # into the command as it is.
+    pkg="$work/quoted"
+    package "$pkg"
+    crlf '[Runtime]
+FWPATH=.
+[Commands]
+0   - "rc.cmd" 1
+0   - ".\rc.cmd" 1
+0   - rc.cmd 0 "!{EXTVAR}"
+[Manager]
+' >"$pkg/wq.arg"
+    (cd "$pkg" && wine ./Seqrun.exe autonomic -d -external-variable 'C:\Program Files (x86)\Tool !' \
+        >/dev/null 2>&1)
+    expect_code "quoted" $? 0
+    expect_crlf "quoted: marks" "$pkg/wq.arg" '[Runtime]
+FWPATH=.
+[Commands]
+1 001 "rc.cmd" 1
+1 001 ".\rc.cmd" 1
+1 000 rc.cmd 0 "!{EXTVAR}"
+[Manager]
+'
+    grep -qxF 'rc.cmd 0 "C:\Program Files (x86)\Tool !"' <(tr -d '\r' <"$pkg/ran.txt") ||
+        { echo "FAIL: quoted: ran $(cat "$pkg/ran.txt")"; failures=$((failures + 1)); }
+
+    # Package files that may only be read are copied. A name the code page
+    # cannot hold is no look-alike of another file: it is copied as it is, or
+    # its copy fails the run, but another file is never copied in its place.
+    pkg="$work/names"
+    package "$pkg"
+    mkdir -p "$pkg/fw" "$pkg/job"
+    cp "$pkg/rc.cmd" "$pkg/fw/"
+    printf 'ro' >"$pkg/fw/ro.bin"
+    chmod 0444 "$pkg/fw/ro.bin"
+    crlf '[Runtime]
+FWPATH=fw
+[Commands]
+0   - flag abort_gt 1
+0   - rc.cmd 2
+[Manager]
+' >"$pkg/job/wq.arg"
+    cp "$pkg/job/wq.arg" "$pkg/wq.fresh"
+    w=$(winpath "$pkg")
+    (cd "$pkg" && wine ./Seqrun.exe "$w" "$w\job\wq.arg" >/dev/null 2>&1)
+    expect_code "read-only" $? 2
+    [ "$(cat "$pkg/job/ro.bin" 2>&1)" = "ro" ] || { echo "FAIL: read-only: not copied"; failures=$((failures + 1)); }
+    rm -f "$pkg/job/ro.bin" "$pkg/job/rc.cmd"
+    cp "$pkg/wq.fresh" "$pkg/job/wq.arg"
+    printf 'plain' >"$pkg/fw/O.bin"
+    printf 'omega' >"$pkg/fw/$(printf '\316\251').bin"
+    (cd "$pkg" && wine ./Seqrun.exe "$w" "$w\job\wq.arg" >/dev/null 2>&1)
+    code=$?
+    if [ $code -eq 2 ]; then
+        [ "$(cat "$pkg/job/O.bin" "$pkg/job/$(printf '\316\251').bin" "$pkg/job/ro.bin" 2>&1)" = "plainomegaro" ] ||
+            { echo "FAIL: names: copies $(ls "$pkg/job" | tr '\n' ' ')"; failures=$((failures + 1)); }
+    else
+        expect_code "names" $code 3
+        grep -qxF "ERROR 5 copy files" <(tr -d '\r' <"$pkg/Seqrun.log") ||
+            { echo "FAIL: names: $(tr -d '\r' <"$pkg/Seqrun.log" | grep -i copy)"; failures=$((failures + 1)); }
+        [ ! -e "$pkg/job/O.bin" ] || [ "$(cat "$pkg/job/O.bin")" = "plain" ] ||
+            { echo "FAIL: names: O.bin replaced"; failures=$((failures + 1)); }
+    fi
 
     # A package file named like the run folder's mark, in any case or with a
     # trailing dot (which the file system drops), is passed over.
@@ -401,9 +483,9 @@ FWPATH=fw
         { echo "FAIL: mark name: run folder not removed"; failures=$((failures + 1)); }
 
     # A Ctrl+C while a line runs (sent through the console that a terminal
-    # gives the run): Seqrun leaves its run folder to remove it, and what stays
-    # (the running command holds the mark) stays marked, so the next run's
-    # sweep removes it once the command is gone.
+    # gives the run): the command may still use the copies, so Seqrun leaves
+    # them and the mark (which the command holds) to the next run's sweep, which
+    # removes them once the command is gone.
     pkg="$work/ctrlc"
     package "$pkg"
     mkdir -p "$pkg/fw"
@@ -433,9 +515,16 @@ FWPATH=fw
         host=$(command wine winepath -u "$interrupted" 2>/dev/null)
         local stayed=0
         [ -e "$host" ] && stayed=1
-        (cd "$pkg" && wine ./Seqrun.exe "$w" next.arg >/dev/null 2>&1)
-        expect_code "ctrl+c: next run" $? 0
-        [ $stayed -eq 0 ] || grep -qxF "delete folder $interrupted returns 0" <(tr -d '\r' <"$pkg/Seqrun.log") ||
+        [ $stayed -eq 1 ] || { echo "FAIL: ctrl+c: $interrupted removed under its command"; failures=$((failures + 1)); }
+        # The command (ping) may outlast the run by a few seconds.
+        local i
+        for i in 1 2 3 4 5 6 7 8 9 10; do
+            (cd "$pkg" && wine ./Seqrun.exe "$w" next.arg >/dev/null 2>&1)
+            expect_code "ctrl+c: next run" $? 0
+            grep -qxF "delete folder $interrupted returns 0" <(tr -d '\r' <"$pkg/Seqrun.log") && break
+            sleep 1
+        done
+        grep -qxF "delete folder $interrupted returns 0" <(tr -d '\r' <"$pkg/Seqrun.log") ||
             { echo "FAIL: ctrl+c: $interrupted not swept"; failures=$((failures + 1)); }
         [ ! -e "$host" ] || { echo "FAIL: ctrl+c: $interrupted left"; failures=$((failures + 1)); }
     fi
@@ -463,9 +552,23 @@ FWPATH=fw
     else
         local host
         host=$(command wine winepath -u "$kept" 2>/dev/null)
-        [ "$(ls -A "$host" 2>/dev/null)" = "made.txt" ] ||
+        # Marked again, for the next run's sweep, once what the lines left is gone.
+        [ "$(ls -A "$host" 2>/dev/null | tr '\n' ' ')" = ".Seqrun.run made.txt " ] ||
             { echo "FAIL: run folder: $kept holds $(ls -A "$host" 2>&1 | tr '\n' ' ')"; failures=$((failures + 1)); }
-        rm -rf "$host"
+        rm -f "$host/made.txt"
+        # A folder of a run killed while it copied: the sweep takes the part the
+        # file writer left of a listed copy too.
+        local killed="${host%/*}/Seqrun.0BADF00D"
+        mkdir -p "$killed"
+        printf 'data.bin\0' >"$killed/.Seqrun.run"
+        printf 'part' >"$killed/data.bin.tmp.4242.0badf00d"
+        (cd "$pkg" && wine ./Seqrun.exe "$w" wq.arg >/dev/null 2>&1)
+        grep -qxF "delete folder $kept returns 0" <(tr -d '\r' <"$pkg/Seqrun.log") ||
+            { echo "FAIL: run folder: $kept not swept"; failures=$((failures + 1)); }
+        grep -qxF "delete folder ${kept%\\*}\\Seqrun.0BADF00D returns 0" <(tr -d '\r' <"$pkg/Seqrun.log") ||
+            { echo "FAIL: run folder: the killed run's folder not swept"; failures=$((failures + 1)); }
+        [ ! -e "$killed" ] || { echo "FAIL: run folder: $(ls -A "$killed" | tr '\n' ' ') left"; failures=$((failures + 1)); }
+        rm -rf "$host" "$killed"
     fi
 }
 
@@ -567,9 +670,11 @@ isOSTypeX64 = 1
 '
 
     # The framework key on a 6.1 system: created, found and written through the
-    # plain path in the program's own view (the 64-bit one for this build).
+    # plain path in the 32-bit view, where the framework keeps its values, also
+    # from this 64-bit build (whose own view is the 64-bit one).
     local key='SOFTWARE\Morvath\Velnor Suite\Varnel'
     wine reg delete 'HKLM\SOFTWARE\Morvath' /f /reg:64 >/dev/null 2>&1
+    wine reg delete 'HKLM\SOFTWARE\Morvath' /f /reg:32 >/dev/null 2>&1
     host -screen createQWNkey + checkQWNkey + setRegistryValue "$key" Chassis ZJ1 + createQWNkey + \
         getSubKeyValue "$key" Chassis + getSubKeyValue "$key" chassis + getSubKeyValue "$key" Chassis 3
     expect_crlf "framework key" "$work/out.txt" 'createQWNkey = 0
@@ -583,8 +688,10 @@ getSubKeyValue = 0 "ZJ"
     expect_crlf "framework key: messages" "$work/err.txt" "+++ Registry Key '$key' was newly created!
 +++ Existing Registry Key '$key' was opened!
 "
-    wine reg query "HKLM\\$key" /v Chassis /reg:64 2>/dev/null | tr -d '\r' |
-        grep -q 'Chassis.*REG_SZ.*ZJ1' || { echo "FAIL: framework key not in the 64-bit view"; failures=$((failures + 1)); }
+    wine reg query "HKLM\\$key" /v Chassis /reg:32 2>/dev/null | tr -d '\r' |
+        grep -q 'Chassis.*REG_SZ.*ZJ1' || { echo "FAIL: framework key not in the 32-bit view"; failures=$((failures + 1)); }
+    ! wine reg query "HKLM\\$key" /reg:64 >/dev/null 2>&1 ||
+        { echo "FAIL: framework key in the 64-bit view"; failures=$((failures + 1)); }
 
     # The argument-file copy: the 64-bit variant over wq.arg; a missing
     # variant leaves the stale file and refuses.
