@@ -20,6 +20,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import traceback
 
 STEP_TIMEOUT = 60  # seconds a single command may take
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "ERROR: UndefinedBehaviorSanitizer")
@@ -1953,7 +1954,7 @@ class Generator:
             chosen = pick(good, r.choice([2, 3]))
             level = 1 if len(chosen) == 2 else 5
             later(lambda pools: ["Tarnix", "-CfgLdAdd", "-r%d[%s]" % (level, ",".join(chosen)), "-sz10240", a],
-                  lambda pools: ["quarnsim", "drive", "fail", r.choice(chosen)] + ctl)
+                  lambda pools: ["quarnsim", "drive", "fail", r.choice(chosen or ["252:0"])] + ctl)
             return ["Tarnix", "-CfgLdAdd", "-r%d[%s]" % (level, ",".join(chosen)), "-sz10240", a]
 
         def patrol():
@@ -2296,6 +2297,8 @@ def one_seed(job):
         lines, at, violation = explore(build, seed, steps, counts, None, ignore, past)
     except Violation as v:  # the setup itself
         lines, at, violation = [], 0, v
+    except Exception as e:  # the explorer's own fault: named with its seed
+        raise RuntimeError("seed %d: %s" % (seed, traceback.format_exc())) from e
     if past:
         at, violation = past[0]
         counts["past"] = {seed: [(k, v) for k, v in past]}
