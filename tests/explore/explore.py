@@ -338,7 +338,7 @@ class LDrive:
         self.host = False  # a host's data (a JBOD)
         self.key = None  # the key that secured it (None: not secured)
         self.ctrl = None  # the controller it was last seen on
-        self.pulled_jbod = False
+        self.last_state = UG  # its state when last seen
 
 
 class LArray:
@@ -437,7 +437,8 @@ class Ledger:
             for serial, dev in v.serials.items():
                 if p is not None and serial not in p.serials and serial in self.drives:
                     d = self.drives[serial]
-                    delta["carried"][serial] = (d.ctrl, d.array, d.current, d.host, d.key, self.row_of(d))
+                    delta["carried"][serial] = (d.ctrl, d.array if d.last_state not in (UB, FAILED) else None,
+                                                d.current, d.host, d.key, self.row_of(d))
         # Keys, from the requests that change them.
         if ok and "-createsecuritykey" in req:
             self.keys[target] = words[words.index("-SecurityKey") + 1] if "-SecurityKey" in words else "?"
@@ -481,6 +482,7 @@ class Ledger:
         here = words[0] == "Tarnix" and target == i or words[0] == "quarnsim" and drill_controller(words) == i
         for serial, dev in v.serials.items():
             self.drive(serial).ctrl = i
+            self.drive(serial).last_state = v.drives[dev]["state"]
         by_name = {pd_name(dd): dd.get("serial") for dd in v.drives.values()}
         pby_name = {pd_name(dd): dd.get("serial") for dd in p.drives.values()} if p else {}
         # Arrays gone: the drives here no longer carry them; those out carry them away.
