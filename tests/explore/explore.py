@@ -373,8 +373,7 @@ class Ledger:
         return self.drives[serial]
 
     def array_of(self, d):
-        a = self.arrays_by_uid().get(d.array) if d.array else None
-        return a
+        return self.arrays_by_uid().get(d.array) if d.array else None
 
     def arrays_by_uid(self):
         return {a.uid: a for a in self.arrays.values()}
@@ -492,9 +491,7 @@ class Ledger:
                 a.gone = True
                 del self.arrays[key]
                 for d in self.drives.values():
-                    if d.array == a.uid and d.serial in v.serials and v.drives[v.serials[d.serial]].get("state") != UB:
-                        d.array, d.current = None, False
-                    elif d.array == a.uid and d.serial in v.serials:
+                    if d.array == a.uid and d.serial in v.serials:
                         d.array, d.current = None, False
         # Clears and erases leave no data; an instant secure erase no security either.
         for desc in descs:
