@@ -1887,7 +1887,12 @@ class Generator:
                  lambda pools: ["Tarnix", "-ChangeSecurityKey", "-OldSecurityKey", r.choice(KEYS), "-SecurityKey",
                                 r.choice(KEYS), "-KeyID", "Key%d" % r.randint(1, 3), a],
                  lambda pools: ["quarnsim", "drive", "insert", pair[0]] + ctl,
-                 lambda pools: ["quarnsim", "drive", "insert", pair[1]] + ctl],
+                 lambda pools: ["quarnsim", "drive", "insert", pair[1]] + ctl,
+                 # The drives may be locked now: offered to a spare's place, a missing row, a JBOD.
+                 lambda pools: ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[%s]" % pair[0], a],
+                 lambda pools: ["Tarnix", "-PdReplaceMissing", "-PhysDrv[%s]" % pair[1], "-Array%d" % r.randint(0, 1),
+                                "-row%d" % r.randint(0, 1), a],
+                 lambda pools: ["Tarnix", "-PDMakeJBOD", "-PhysDrv[%s]" % pair[0], a]],
                 [lambda pools: ["Tarnix", "-CfgLdDel", "-L" + str(max(pools["vds"] or [0])), a],
                  lambda pools: ["Tarnix", "-CfgLdAdd", "-r0[%s]" % pair[0], "-Force", a],
                  lambda pools: ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[%s]" % pair[1], a]],
