@@ -20,6 +20,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import traceback
 
 STEP_TIMEOUT = 60  # seconds a single command may take
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:", "ERROR: UndefinedBehaviorSanitizer")
@@ -50,6 +51,12 @@ INVARIANTS = {
     8: "preserved cache",
     9: "the tool and the state agree",
     10: "no crash, no sanitizer report, no step over its time",
+    11: "no data from nowhere",
+    12: "nothing written over unasked",
+    13: "keys",
+    14: "what a drive carries survives power",
+    15: "spares serve",
+    16: "a refusal names its rule",
 }
 
 # Operations that may not run side by side on a common virtual drive or drive, each
@@ -120,6 +127,9 @@ class Violation(Exception):
         super().__init__(message)
         self.number, self.message, self.expected, self.found = number, message, expected, found
 
+    def __reduce__(self):
+        return Violation, (self.number, self.message, self.expected, self.found)
+
     def signature(self):
         """What a shrunk script must still break: the invariant and its message but for numbers and names."""
         return self.number, re.sub(r"[0-9]+", "#", self.message)
@@ -158,6 +168,15 @@ def reseated_current(v, p, words, i, vd):
             if dev in v.drives and pd_name(v.drives[dev]) == words[3] and dev not in p.drives:
                 return v.drives[dev]["state"] == ONLINE
     return False
+
+
+def drill_controller_of_request(req):
+    """The adapter a Tarnix request names (-aN; 0 when it names none)."""
+    for w in req:
+        m = re.match(r"-a(\d+)$", w)
+        if m:
+            return int(m.group(1))
+    return 0
 
 
 def drill_controller(words):
@@ -283,6 +302,380 @@ def expected_vd_state(view, vd):
     return worst
 
 
+# ---------------------------------------------------------------- the ledger
+
+def named_drives(words):
+    """The drives a Tarnix request names (its -PhysDrv, -rN[...], -ArrayN[...], -Hsp[...] lists)."""
+    if not words or words[0] != "Tarnix":
+        return set()
+    out = set()
+    for w in words[1:]:
+        m = re.search(r"\[([^\]]*)\]", w)
+        if m and re.match(r"(?i)-(physdrv|r\d+|array\d+|hsp)\[", w):
+            out.update(x.strip() for x in m.group(1).split(",") if x.strip())
+    return out
+
+
+def request(words):
+    """A Tarnix request's words in lower case, for matching what it asks."""
+    return [w.lower() for w in words] if words and words[0] == "Tarnix" else []
+
+
+def has(req, *parts):
+    return all(p in req for p in parts)
+
+
+CREATES = ("-cfgldadd", "-cfgspanadd", "-cfgeachdskraid0", "-cfgallfreedrv")
+
+
+class LDrive:
+    """What one drive (by its serial number) holds by the ledger."""
+
+    def __init__(self, serial):
+        self.serial = serial
+        self.array = None  # the ledger array whose data it holds (a configuration it carries)
+        self.current = False  # whether that copy is current
+        self.host = False  # a host's data (a JBOD)
+        self.key = None  # the key that secured it (None: not secured)
+        self.ctrl = None  # the controller it was last seen on
+        self.last_state = UG  # its state when last seen
+
+
+class LArray:
+    """A drive group by the ledger: its rows (serial numbers) and, during or after a
+    reconstruction that moved data, its two layouts."""
+    count = 0
+
+    def __init__(self, ctrl, ref, rows, trusted=True):
+        LArray.count += 1
+        self.uid = LArray.count
+        self.ctrl, self.ref, self.rows, self.trusted = ctrl, ref, rows, trusted
+        self.recon = None  # {"rows", "level", "old_level", "f", "tid"}: the new layout and the share laid out in it
+        self.gone = False
+
+
+class Ledger:
+    """The explorer's own record of where each virtual drive's data lives, written from
+    what each step means (the tool's and quarnsim's pages), never from the simulator's
+    code: the state gives only what the tool also shows (which drive sits in which row,
+    a drive's state and security, the events, the progress the tool reports)."""
+
+    def __init__(self, runner):
+        self.runner = runner
+        self.drives = {}  # serial -> LDrive
+        self.arrays = {}  # (ctrl, ref) -> LArray
+        self.keys = {}  # ctrl -> the key it holds (None: none)
+        self.started = False
+
+    def drive(self, serial):
+        if serial not in self.drives:
+            self.drives[serial] = LDrive(serial)
+        return self.drives[serial]
+
+    def array_of(self, d):
+        return self.arrays_by_uid().get(d.array) if d.array else None
+
+    def arrays_by_uid(self):
+        return {a.uid: a for a in self.arrays.values()}
+
+    # The state of a ledger array under a level: each part judged by its layout.
+    def parts(self, a, level):
+        if a.recon is None:
+            return [(a.rows, level)]
+        out = []
+        if a.recon["f"] > 0:
+            out.append((a.recon["rows"], a.recon["level"]))
+        if a.recon["f"] < 1:
+            out.append((a.rows, a.recon["old_level"] if a.recon.get("old_level") is not None else level))
+        return out
+
+    def good(self, view, a, serial):
+        """A row whose drive is here, Online, in the array and holds its current copy."""
+        if serial is None:
+            return False
+        d = self.drives.get(serial)
+        dev = view.serials.get(serial)
+        if d is None or dev is None or d.array != a.uid or not d.current:
+            return False
+        return view.drives[dev]["state"] == ONLINE
+
+    def state_of(self, view, a, level, but=None):
+        worst = VD_OPTIMAL
+        for rows, lv in self.parts(a, level):
+            s = span_state(lv, [self.good(view, a, x) and x != but for x in rows])
+            if s is None:
+                return None
+            worst = min(worst, s, key=VD_RANK.get)
+        return worst
+
+    # ------------------------------------------------------------ one step
+    def advance(self, prev, cur, words, rc):
+        """Takes in one step; answers what the checks need of the ledger before it."""
+        req = request(words)
+        ok = rc == 0
+        delta = {"carried": {}, "keys_before": dict(self.keys),
+                 "before": {d.serial: (d.array, d.current, d.host, d.key) for d in self.drives.values()}}
+        ctrls = cur.get("controllers", [])
+        views = [View(c) for c in ctrls]
+        pviews = [View(c) for c in prev.get("controllers", [])] if prev else [None] * len(views)
+        for i, v in enumerate(views):
+            v.serials = {d.get("serial"): dev for dev, d in v.drives.items()}
+            p = pviews[i] if i < len(pviews) else None
+            if p is not None:
+                p.serials = {d.get("serial"): dev for dev, d in p.drives.items()}
+        if not self.started:
+            self.started = True
+            for i, v in enumerate(views):
+                self.keys[i] = None if not v.c.get("security", {}).get("keyAssigned") else "?"
+                self.learn_all(i, v, trusted=False)
+            return delta
+        target = int(re.sub(r"\D", "", next((w for w in req if re.match(r"-a\d+$", w)), "-a0")) or 0)
+        # What the drives that appear in this step carried as they left.
+        for i, v in enumerate(views):
+            p = pviews[i]
+            for serial, dev in v.serials.items():
+                if p is not None and serial not in p.serials and serial in self.drives:
+                    d = self.drives[serial]
+                    delta["carried"][serial] = (d.ctrl, d.array if d.last_state not in (UB, FAILED) else None,
+                                                d.current, d.host, d.key, self.row_of(d))
+        # Keys, from the requests that change them.
+        if ok and "-createsecuritykey" in req:
+            self.keys[target] = words[words.index("-SecurityKey") + 1] if "-SecurityKey" in words else "?"
+        if ok and "-changesecuritykey" in req and "-SecurityKey" in words:
+            old = self.keys.get(target)
+            new = words[words.index("-SecurityKey") + 1]
+            for d in self.drives.values():
+                if d.ctrl == target and d.key == old and d.serial in views[target].serials:
+                    d.key = new
+            self.keys[target] = new
+        if ok and "-destroysecuritykey" in req:
+            self.keys[target] = None
+        for i, v in enumerate(views):
+            self.advance_one(i, v, pviews[i], words, req, ok, target)
+        return delta
+
+    def row_of(self, d):
+        a = self.array_of(d)
+        if a is None or a.gone or d.serial not in a.rows:
+            return None
+        return a.ref, a.rows.index(d.serial)
+
+    def learn_all(self, i, v, trusted):
+        for ref, arr in v.arrays.items():
+            rows = [v.drives[dev].get("serial") if dev in v.drives else None for dev in arr.get("drives", [])]
+            la = LArray(i, ref, rows, trusted)
+            self.arrays[(i, ref)] = la
+            for x in rows:
+                if x is not None:
+                    d = self.drive(x)
+                    d.array, d.current = la.uid, True
+        for dev, dd in v.drives.items():
+            d = self.drive(dd.get("serial"))
+            d.ctrl = i
+            d.host = dd["state"] == JBOD
+            d.key = self.keys.get(i) if dd.get("security", {}).get("secured") else None
+
+    def advance_one(self, i, v, p, words, req, ok, target):
+        new = [e for e in v.events if p is None or not p.events or e["seq"] > p.events[-1]["seq"]]
+        descs = [e["description"] for e in new]
+        here = words[0] == "Tarnix" and target == i or words[0] == "quarnsim" and drill_controller(words) == i
+        for serial, dev in v.serials.items():
+            self.drive(serial).ctrl = i
+            self.drive(serial).last_state = v.drives[dev]["state"]
+        by_name = {pd_name(dd): dd.get("serial") for dd in v.drives.values()}
+        pby_name = {pd_name(dd): dd.get("serial") for dd in p.drives.values()} if p else {}
+        # Arrays gone: the drives here no longer carry them; those out carry them away.
+        for key in [k for k in self.arrays if k[0] == i]:
+            a = self.arrays[key]
+            if key[1] not in v.arrays or not v.vds_of_array(key[1]):
+                a.gone = True
+                del self.arrays[key]
+                for d in self.drives.values():
+                    if d.array == a.uid and d.serial in v.serials:
+                        d.array, d.current = None, False
+        # Clears and erases leave no data; an instant secure erase no security either.
+        for desc in descs:
+            m = re.match(r"(?:Clear complete on|Secure erase completed? on) PD (\S+)", desc)
+            if m and m.group(1) in by_name:
+                d = self.drive(by_name[m.group(1)])
+                d.array, d.current, d.host = None, False, False
+        if here and ok and "-pdinstantsecureerase" in req:
+            for name in named_drives(words):
+                pdev = next((k for k, x in p.drives.items() if pd_name(x) == name), None) if p else None
+                if name in by_name and pdev is not None and p.drives[pdev]["state"] in (UG, UB) \
+                        and p.array_of_drive(pdev) is None:
+                    d = self.drive(by_name[name])
+                    d.array, d.current, d.host, d.key = None, False, False, None
+        # JBOD: made by request, left by request (a drive made good, a new use asked).
+        for dev, dd in v.drives.items():
+            d = self.drive(dd.get("serial"))
+            was = p.drives.get(p.serials.get(d.serial)) if p else None
+            if dd["state"] == JBOD:
+                d.host = True
+            elif was is not None and was["state"] == JBOD and pd_name(dd) in named_drives(words):
+                d.host = False
+            # Security: a drive secured here is secured by the key the controller holds.
+            sec = dd.get("security", {})
+            if sec.get("secured") and (was is None or not was.get("security", {}).get("secured")) and d.key is None:
+                d.key = self.keys.get(i)
+            if not sec.get("secured") and not sec.get("locked") and (was is not None and was.get("security", {}).get("secured")):
+                d.key = None
+        # New arrays: a new virtual drive's members are current; an import brings each
+        # member with the copy it holds; a restore is a recovery the user asked for.
+        created = here and ok and any(c in req for c in CREATES)
+        imported = here and ok and has(req, "-cfgforeign", "-import")
+        restored = here and ok and "-cfgrestore" in req
+        for ref, arr in v.arrays.items():
+            if (i, ref) in self.arrays or not v.vds_of_array(ref):
+                continue
+            rows = [v.drives[dev].get("serial") if dev in v.drives else None for dev in arr.get("drives", [])]
+            la = LArray(i, ref, rows, trusted=created or imported or restored)
+            self.arrays[(i, ref)] = la
+            for x in rows:
+                if x is None:
+                    continue
+                d = self.drive(x)
+                if imported:
+                    d.current = d.current and d.array is not None
+                else:
+                    d.current = True
+                d.array = la.uid
+        # Rows that changed hands, and the work that completes.
+        for (ci, ref), a in list(self.arrays.items()):
+            if ci != i or ref not in v.arrays:
+                continue
+            rows = [v.drives[dev].get("serial") if dev in v.drives else None for dev in v.arrays[ref].get("drives", [])]
+            recon_done = "Reconstruction complete" in descs and any(
+                op.get("kind") == "reconstruct" and v.vds_of_array(ref) and op.get("target") in
+                [x["targetId"] for x in v.vds_of_array(ref)] for op in (p.ops if p else []))
+            recon_failed = "Reconstruction failed" in descs and a.recon is not None and a.recon.get("running")
+            if recon_done and a.recon is not None:
+                for x in a.rows:
+                    if x is not None and x not in rows and self.drive(x).array == a.uid:
+                        self.drive(x).array, self.drive(x).current = None, False
+                for x in rows:
+                    if x is not None and x not in a.rows and x not in a.recon["rows"]:
+                        self.drive(x).array, self.drive(x).current = a.uid, False
+                a.rows, a.recon = rows, None
+                continue
+            if recon_failed:
+                a.recon["running"] = False
+                if a.recon["f"] <= 0:
+                    for x in a.recon["rows"]:
+                        if x not in a.rows and x is not None and self.drive(x).array == a.uid:
+                            self.drive(x).array, self.drive(x).current = None, False
+                    a.recon = None
+            if len(rows) != len(a.rows):
+                if a.recon is None:
+                    a.rows = rows
+                continue
+            for k, x in enumerate(rows):
+                old = a.rows[k]
+                if x == old or x is None:
+                    continue
+                d = self.drive(x)
+                d.array, d.current = a.uid, False
+                if a.recon is not None and old in a.recon["rows"]:
+                    a.recon["rows"][a.recon["rows"].index(old)] = x
+                a.rows[k] = x
+        # A drive put to another use, or failed out of its array, no longer holds its copy.
+        uids = self.arrays_by_uid()
+        for dev, dd in v.drives.items():
+            d = self.drive(dd.get("serial"))
+            a = uids.get(d.array) if d.array else None
+            if a is None or a.ctrl != i or a.ref not in v.arrays:
+                continue
+            inside = dev in v.arrays[a.ref].get("drives", []) or any(
+                dev in op.get("addDrives", []) for op in v.ops if op.get("kind") == "reconstruct")
+            if dd["state"] in (UB, FAILED) or not inside and (dd["state"] in (HSP, JBOD, COPYBACK)
+                                                               or v.array_of_drive(dev) is not None):
+                d.array, d.current = None, False
+        for desc in descs:
+            m = re.match(r"(Rebuild|Copyback) complete on PD (\S+)$", desc)
+            if not m or m.group(2) not in by_name:
+                continue
+            serial = by_name[m.group(2)]
+            d = self.drive(serial)
+            a = self.array_of(d)
+            if a is None or a.gone:
+                continue
+            if m.group(1) == "Copyback":
+                src = next((op.get("source") for op in (p.ops if p else [])
+                            if op.get("kind") == "copyback" and p.drives.get(op.get("target"), {}).get("serial") == serial), None)
+                s = self.drives.get(p.drives[src].get("serial")) if p and src in p.drives else None
+                d.current = s is None or (s.current and s.array == a.uid)
+                if s is not None and s.serial not in a.rows:
+                    s.array, s.current = None, False
+                continue
+            lv = self.level_of(v, a)
+            d.current = lv is not None and self.state_of(v, a, lv, but=serial) != VD_OFFLINE
+        # A request that forces a member online makes its data the current copy.
+        if here and ok and "-pdonline" in req:
+            for name in named_drives(words):
+                dev = next((k for k, x in v.drives.items() if pd_name(x) == name), None)
+                ref = v.array_of_drive(dev) if dev is not None else None
+                if ref is not None and (i, ref) in self.arrays:
+                    d = self.drive(by_name[name])
+                    d.array, d.current = self.arrays[(i, ref)].uid, True
+        # A reconstruction: its new layout and the share of the data laid out in it.
+        if here and ok and has(req, "-ldrecon", "-start"):
+            tid = int(next(w[2:] for w in req if re.match(r"-l\d+$", w))) if any(re.match(r"-l\d+$", w) for w in req) else None
+            vd = v.vds.get(tid) if tid is not None else None
+            if vd is not None and len(vd.get("arrays", [])) == 1 and (i, vd["arrays"][0]) in self.arrays:
+                a = self.arrays[(i, vd["arrays"][0])]
+                level = int(next(w[2:] for w in req if re.match(r"-r\d+$", w)))
+                rows = list(a.rows)
+                listed = [by_name.get(n) for n in sorted(named_drives(words))]
+                if "-add" in req:
+                    rows += [x for x in listed if x is not None]
+                    for x in listed:
+                        if x is not None:
+                            self.drive(x).array, self.drive(x).current = a.uid, True
+                elif "-rmv" in req:
+                    rows = [x for x in rows if x not in listed]
+                old_level = p.vds.get(tid, {}).get("raidLevel") if p else vd.get("raidLevel")
+                a.recon = {"rows": rows, "level": level, "old_level": old_level, "f": 0.0, "tid": tid, "running": True}
+        for a in self.arrays.values():
+            if a.ctrl == i and a.recon is not None and a.recon.get("running") and (
+                    words[:2] == ["quarnsim", "clock"] or not self.progress_known(a)):
+                f = self.progress(i, a.recon["tid"])
+                if f is not None:
+                    a.recon["f"] = f
+        # Staleness: a copy that is not Online in its row while its virtual drives are in
+        # use (not all Offline) stops being current.
+        for a in self.arrays.values():
+            if a.ctrl != i or a.ref not in v.arrays:
+                continue
+            vds = v.vds_of_array(a.ref)
+            if not vds or all(x["state"] == VD_OFFLINE for x in vds):
+                continue
+            devs = set(v.arrays[a.ref].get("drives", [])) | {dev for op in v.ops if op.get("kind") == "reconstruct"
+                                                             for dev in op.get("addDrives", [])}
+            for x in set(a.rows) | set(a.recon["rows"] if a.recon else []):
+                d = self.drives.get(x)
+                if d is None or d.array != a.uid or not d.current:
+                    continue
+                dev = v.serials.get(x)
+                if dev is None or dev not in devs or v.drives[dev]["state"] != ONLINE:
+                    d.current = False
+
+    def progress_known(self, a):
+        return "read" in a.recon
+
+    def progress(self, i, tid):
+        a = next((x for x in self.arrays.values() if x.ctrl == i and x.recon and x.recon["tid"] == tid), None)
+        rc, out, _ = self.runner.run(["Tarnix", "-LDRecon", "-ShowProg", "-L%d" % tid, "-a%d" % i, "-NoLog"])
+        if a is not None:
+            a.recon["read"] = True
+        m = re.search(r"Completed (\d+)%", out)
+        return int(m.group(1)) / 100.0 if m else None
+
+    @staticmethod
+    def level_of(v, a):
+        vds = v.vds_of_array(a.ref)
+        return vds[0].get("raidLevel") if vds else None
+
+
 # ---------------------------------------------------------------- the invariants
 
 class Checker:
@@ -294,6 +687,11 @@ class Checker:
         self.ignore = set(ignore)
         self.counts = {n: 0 for n in INVARIANTS}
         self.mixing = {}
+        self.ledger = Ledger(runner)
+
+    def observe(self, prev, cur, words, rc):
+        """Takes a step into the ledger without checking it (the system's setup)."""
+        return self.ledger.advance(prev, cur, words, rc)
 
     def wants(self, n):
         if n not in self.ignore and (self.only is None or self.only == n):
@@ -303,6 +701,7 @@ class Checker:
 
     def check(self, prev, cur, words, rc):
         text = line_text(words).lower()
+        delta = self.ledger.advance(prev, cur, words, rc)
         self.wants(10)
         for i, c in enumerate(cur.get("controllers", [])):
             v = View(c)
@@ -326,6 +725,7 @@ class Checker:
         # The tool's lists of a state unchanged since they were read agree as they did.
         if (prev is None or cur != prev) and self.wants(9):
             self.tool_agrees(cur)
+        self.ledger_checks(prev, cur, words, rc, delta)
 
     # 1. Every drive present holds exactly one role.
     def roles(self, v, i, words, rc, p):
@@ -536,7 +936,6 @@ class Checker:
                                     "a learn only on a present pack that has not failed",
                                     "present %s, failed %s" % (bat.get("present", False), bat.get("failed", False)))
             subjects.append((kind, target, vds, drives))
-        self.spares_serve(v, i, subjects)
         # Drives spin down only while unconfigured or spares; one taken into use spins up.
         busy = {dev for _, _, _, drives in subjects for dev in drives}
         for dev, d in sorted(v.drives.items()):
@@ -557,7 +956,7 @@ class Checker:
                     raise Violation(4, "controller %d: %s and %s run side by side on %s" % (i, ka, kb, common[0]),
                                     "%s not beside %s" % (ka, kb), "%s on %s, %s on %s" % (ka, ta, kb, tb))
 
-    def spares_serve(self, v, i, subjects):
+    def spares_serve(self, v, i):
         """Where a degraded array waits (a failed or missing row) and the controller
         rebuilds automatically, an idle hot spare that plainly fits (global or dedicated
         to it, of its members' kind, at least their size, unlocked, at no work) takes the
@@ -566,8 +965,17 @@ class Checker:
         props = v.c.get("properties", {})
         if not props.get("autoRebuild", True):
             return
-        busy = {dev for _, _, _, drives in subjects for dev in drives}
-        worked = {t for kind, t, vds, _ in subjects for t in vds}
+        busy, worked = set(), set()
+        for op in v.ops:
+            kind, target = op.get("kind"), op.get("target")
+            if kind in VD_KINDS and target in v.vds:
+                worked.add(target)
+                for ref in v.vds[target].get("arrays", []):
+                    busy.update(v.arrays.get(ref, {}).get("drives", []))
+            elif kind in DRIVE_KINDS:
+                for dev in [target] + ([op["source"]] if "source" in op else []):
+                    busy.add(dev)
+                    worked.update(vd["targetId"] for vd in v.vds_of_drive(dev))
         for ref, a in sorted(v.arrays.items()):
             vds = v.vds_of_array(ref)
             if not vds or any(vd["state"] in (VD_OFFLINE, VD_OPTIMAL) or vd.get("encryption") for vd in vds):
@@ -594,16 +1002,326 @@ class Checker:
                     continue
                 if sp.get("dedicatedTo") and ref not in sp["dedicatedTo"]:
                     continue
-                raise Violation(4, "controller %d: hot spare %s stays idle beside degraded array %d" % (i, pd_name(d), ref),
+                raise Violation(15, "controller %d: hot spare %s stays idle beside degraded array %d" % (i, pd_name(d), ref),
                                 "the spare takes row %d and rebuilds" % waiting[0], "a hot spare, idle")
             if props.get("emergencyUgSpare"):
                 for d in v.drives.values():
                     if d["state"] == UG and fits(d) and not any(dev == d["deviceId"] for fc in v.foreign
                                                                  for fa in fc.get("config", {}).get("arrays", [])
                                                                  for dev in fa.get("drives", [])):
-                        raise Violation(4, "controller %d: emergency spare %s stays idle beside degraded array %d"
+                        raise Violation(15, "controller %d: emergency spare %s stays idle beside degraded array %d"
                                         % (i, pd_name(d), ref), "with emergency spares on, it takes row %d" % waiting[0],
                                         "unconfigured good, idle")
+
+    # ------------------------------------------------------------ the ledger's invariants
+    def ledger_checks(self, prev, cur, words, rc, delta):
+        ctrls = cur.get("controllers", [])
+        for i, c in enumerate(ctrls):
+            v = View(c)
+            v.serials = {d.get("serial"): dev for dev, d in v.drives.items()}
+            p = View(prev["controllers"][i]) if prev and i < len(prev.get("controllers", [])) else None
+            if p is not None:
+                p.serials = {d.get("serial"): dev for dev, d in p.drives.items()}
+            if self.wants(11):
+                self.from_nowhere(v, i)
+            if p is not None and self.wants(12):
+                self.written_over(v, p, i, words, rc, delta)
+            if self.wants(13):
+                self.keys_held(v, p, i, words, rc, delta)
+            if p is not None and self.wants(14):
+                self.carried(v, p, i, words, delta)
+            if self.wants(15):
+                self.spares_serve(v, i)
+                if p is not None:
+                    self.dedicated_fit(v, p, i, words, rc)
+            if p is not None and rc != 0 and self.wants(16):
+                self.refusal_rule(v, p, i, words, rc)
+
+    # 11. A VD the tool shows with its data has enough current copies, by the ledger.
+    def from_nowhere(self, v, i):
+        lg = self.ledger
+        for tid, vd in sorted(v.vds.items()):
+            if vd["state"] == VD_OFFLINE:
+                continue
+            for ref in vd.get("arrays", []):
+                a = lg.arrays.get((i, ref))
+                if a is None or not a.trusted:
+                    continue
+                want = lg.state_of(v, a, vd.get("raidLevel"))
+                if want is None or VD_RANK.get(vd["state"], 3) <= VD_RANK[want]:
+                    continue
+                stale = [v.pd(v.serials[x]) if x in v.serials else "a drive not present"
+                         for rows, _ in lg.parts(a, vd.get("raidLevel")) for x in rows if not lg.good(v, a, x)]
+                layout = "" if a.recon is None else " (%d%% laid out as RAID %d)" % (round(a.recon["f"] * 100), a.recon["level"])
+                raise Violation(11, "controller %d: VD %d reads %s on data no drive holds" % (i, tid, VD_TOOL_NAMES[vd["state"]]),
+                                "%s by the ledger%s: no current copy on %s" % (VD_TOOL_NAMES[want], layout,
+                                                                              ", ".join(sorted(set(stale))) or "none"),
+                                VD_TOOL_NAMES[vd["state"]])
+
+    # 12. A drive holding what no other drive holds is written only by a request naming it.
+    def written_over(self, v, p, i, words, rc, delta):
+        req = request(words)
+        named = named_drives(words) if rc == 0 or words[0] == "Tarnix" else set()
+        if words[0] == "Tarnix" and drill_controller_of_request(req) != i:
+            named = set()
+        foreign_asked = has(req, "-cfgforeign") and ("-import" in req or "-clear" in req)
+
+        def in_foreign(view, dev):
+            return any(dev in fa.get("drives", []) for fc in view.foreign for fa in fc.get("config", {}).get("arrays", []))
+
+        def taken(dev, was):
+            d = v.drives[dev]
+            if d["state"] in (REBUILD, COPYBACK, HSP) and was["state"] != d["state"]:
+                return "state 0x%02x" % d["state"]
+            if v.array_of_drive(dev) is not None and p.array_of_drive(p.serials.get(d.get("serial"))) is None:
+                return "a row of array %d" % v.array_of_drive(dev)
+            if any(op.get("target") == dev and op.get("kind") in ("clear", "erase") for op in v.ops) and not any(
+                    op.get("target") == p.serials.get(d.get("serial")) and op.get("kind") in ("clear", "erase") for op in p.ops):
+                return "a clear or erase"
+            return None
+
+        for dev, d in sorted(v.drives.items()):
+            serial = d.get("serial")
+            pdev = p.serials.get(serial)
+            name = pd_name(d)
+            if pdev is None:
+                # Put back: a host's data stays the host's.
+                carried = delta["carried"].get(serial)
+                if carried is not None and carried[3] and carried[0] == i and d["state"] != JBOD and (
+                        d["state"] in (REBUILD, COPYBACK, HSP, ONLINE) or v.array_of_drive(dev) is not None):
+                    raise Violation(12, "controller %d: JBOD %s was written over as it came back" % (i, name),
+                                    "a host's disk used only by a request naming it", "state 0x%02x" % d["state"])
+                continue
+            was = p.drives[pdev]
+            what = taken(dev, was)
+            if what is None or name in named:
+                continue
+            holds = None
+            if was["state"] == JBOD:
+                holds = "a host's data (JBOD)"
+            elif in_foreign(p, pdev) and not foreign_asked:
+                holds = "a foreign configuration"
+            elif was.get("preparedForRemoval"):
+                holds = "nothing, prepared for removal"
+            else:
+                b = delta["before"].get(serial)
+                if b is not None and b[0] is not None and b[1] and p.array_of_drive(pdev) is None:
+                    a = self.ledger.arrays_by_uid().get(b[0])
+                    if a is not None and not a.gone and not any(
+                            self.ledger.drives.get(x) is not None and x != serial and self.ledger.drives[x].current
+                            and x in p.serials and p.drives[p.serials[x]]["state"] == ONLINE for x in a.rows):
+                        holds = "the only current copy of array %d's data" % a.ref
+            if holds is not None:
+                raise Violation(12, "controller %d: %s, holding %s, was taken unasked" % (i, name, holds),
+                                "used only by a request that names it", "%s after %s" % (what, line_text(words)))
+
+    # 13. Keys and the drives that need them.
+    def keys_held(self, v, p, i, words, rc, delta):
+        key = self.ledger.keys.get(i)
+        for tid, vd in sorted(v.vds.items()):
+            if vd.get("encryption"):
+                continue
+            for ref in vd.get("arrays", []):
+                for dev in v.arrays.get(ref, {}).get("drives", []):
+                    d = v.drives.get(dev)
+                    if d is not None and d.get("security", {}).get("secured"):
+                        raise Violation(13, "controller %d: secured drive %s is a member of plain VD %d" % (i, pd_name(d), tid),
+                                        "a secured drive joining a VD that is not secure has its security erased",
+                                        "Secured, in a VD with Encryption Type: None")
+        if key is None:
+            roles = {}
+            for ref, a in v.arrays.items():
+                for dev in a.get("drives", []):
+                    roles[dev] = "a member of array %d" % ref
+            for s in v.spares:
+                roles[s["deviceId"]] = "a hot spare"
+            for fc in v.foreign:
+                for fa in fc.get("config", {}).get("arrays", []):
+                    for dev in fa.get("drives", []):
+                        roles[dev] = "a member of foreign configuration %s" % fc.get("guid")
+            for dev, d in sorted(v.drives.items()):
+                sec = d.get("security", {})
+                role = roles.get(dev) or ("a JBOD" if d["state"] == JBOD else None)
+                if role and sec.get("secured") and not sec.get("locked"):
+                    raise Violation(13, "controller %d: %s, %s, is secured by a key the controller let go" % (i, pd_name(d), role),
+                                    "no drive a configuration needs left secured without its key",
+                                    "Secured, the controller holding no key")
+        req = request(words)
+        if p is not None and rc == 0 and has(req, "-cfgforeign", "-import") and delta["keys_before"].get(i) is None:
+            for tid, vd in sorted(v.vds.items()):
+                if tid not in p.vds and vd.get("encryption"):
+                    raise Violation(13, "controller %d: secure VD %d imported without a key" % (i, tid),
+                                    "refused (0x4F) on a controller without a key", "imported, Encryption Type: FDE")
+
+    # 14. What a drive carries comes back with it.
+    def carried(self, v, p, i, words, delta):
+        key = self.ledger.keys.get(i)
+        for dev, d in sorted(v.drives.items()):
+            serial = d.get("serial")
+            if serial in p.serials or serial not in delta["carried"]:
+                continue
+            ctrl, uid, current, host, dkey, row = delta["carried"][serial]
+            sec = d.get("security", {})
+            name = pd_name(d)
+            locked = dkey is not None and dkey != key
+            if dkey is not None and bool(sec.get("locked")) != locked:
+                raise Violation(14, "controller %d: %s came back %s" % (i, name, "unlocked" if sec.get("locked") is False else "locked"),
+                                "Locked" if locked else "opened by the key the controller holds",
+                                "Locked" if sec.get("locked") else "Unlocked")
+            if dkey is None and (sec.get("secured") or sec.get("locked")):
+                raise Violation(14, "controller %d: %s came back secured" % (i, name), "not secured, as it left",
+                                "Secured%s" % (", Locked" if sec.get("locked") else ""))
+            if sec.get("locked"):
+                continue
+            if host and ctrl == i and d["state"] != JBOD and d["state"] not in (UB, FAILED):
+                raise Violation(14, "controller %d: JBOD %s came back %s" % (i, name, PD_TOOL_NAMES.get(d["state"], d["state"])),
+                                "JBOD, as it left", "state 0x%02x" % d["state"])
+            if uid is None or d["state"] in (UB, FAILED):
+                continue
+            a = self.ledger.arrays_by_uid().get(uid)
+            in_fc = any(dev in fa.get("drives", []) for fc in v.foreign for fa in fc.get("config", {}).get("arrays", []))
+            if a is None or a.gone or a.ctrl != i:
+                if not in_fc and not d.get("foreign") and v.array_of_drive(dev) is None:
+                    raise Violation(14, "controller %d: %s came back without the configuration it carries" % (i, name),
+                                    "Foreign, its configuration offered", "state 0x%02x, no foreign configuration" % d["state"])
+                continue
+            if current and row is not None and row[0] in p.arrays:
+                rows = p.arrays[row[0]].get("drives", [])
+                if row[1] < len(rows) and rows[row[1]] == MISSING and not (in_fc or d.get("foreign")):
+                    now = v.arrays.get(row[0], {}).get("drives", [])
+                    if not (row[1] < len(now) and now[row[1]] == dev):
+                        raise Violation(14, "controller %d: %s came back without taking its row" % (i, name),
+                                        "row %d of array %d back, its data current" % (row[1], row[0]),
+                                        "state 0x%02x, the row still empty" % d["state"])
+
+    # 15. A dedicated spare is accepted only for an array it can serve.
+    def dedicated_fit(self, v, p, i, words, rc):
+        req = request(words)
+        if rc != 0 or not has(req, "-pdhsp", "-set", "-dedicated") or drill_controller_of_request(req) != i:
+            return
+        refs = self.dedicated_refs(req, p)
+        for name in named_drives(words):
+            d = next((x for x in p.drives.values() if pd_name(x) == name), None)
+            if d is None:
+                continue
+            for ref in refs:
+                why = self.cannot_serve(p, i, d, ref)
+                if why:
+                    raise Violation(15, "controller %d: %s accepted as a spare dedicated to array %d" % (i, name, ref),
+                                    "refused: %s" % why, "accepted")
+
+    def cannot_serve(self, p, i, d, ref, statuses=False):
+        a = p.arrays.get(ref)
+        if a is None:
+            return None
+        vds = p.vds_of_array(ref)
+        members = [p.drives[x] for x in a.get("drives", []) if x in p.drives]
+        if vds and all(vd.get("raidLevel") == 0 for vd in vds):
+            return "an array without redundancy"
+        if members and d.get("coercedBlocks", 0) < min(m.get("coercedBlocks", 0) for m in members):
+            return "smaller than the array's smallest member" if not statuses else 0x0D
+        if members and not self.mixes(i, d, members):
+            return "a kind that may not mix with the members" if not statuses else 0x03
+        return None
+
+    def mixes(self, i, d, members):
+        mixing = self.mixing_of(i)
+        kinds = {(m.get("interface"), m.get("media")) for m in members} | {(d.get("interface"), d.get("media"))}
+        for media in ("HDD", "SSD"):
+            if len({f for f, m in kinds if m == media}) > 1 and not mixing.get(media + " SAS/SATA", True):
+                return False
+        return not (len({m for _, m in kinds}) > 1 and not mixing.get("HDD/SSD", True))
+
+    # 16. A refusal that the explorer's model can name has that rule's status.
+    def refusal_rule(self, v, p, i, words, rc):
+        req = request(words)
+        # Exit 1 is the tool's own refusal, made before it asks the firmware.
+        if not req or drill_controller_of_request(req) != i or rc == 1:
+            return
+        want, why = None, None
+        names = sorted(named_drives(words))
+        if has(req, "-pdhsp", "-set") and len(names) == 1:
+            want, why = self.drive_rule(p, i, names[0], self.dedicated_refs(req, p))
+        elif has(req, "-pdreplacemissing") and len(names) == 1:
+            refs = self.dedicated_refs(req, p)
+            rows = [int(m.group(1)) for w in req for m in [re.match(r"-row(\d+)$", w)] if m]
+            if refs and rows and refs[0] in p.arrays and rows[0] < len(p.arrays[refs[0]].get("drives", [])) \
+                    and p.arrays[refs[0]]["drives"][rows[0]] == MISSING:
+                want, why = self.drive_rule(p, i, names[0], refs, grow=True)
+        elif has(req, "-ldrecon", "-start", "-add") and len(names) == 1:
+            tid = next((int(w[2:]) for w in req if re.match(r"-l\d+$", w)), None)
+            vd = p.vds.get(tid)
+            level = next((int(w[2:]) for w in req if re.match(r"-r\d+$", w)), None)
+            if vd is not None and vd["state"] == VD_OPTIMAL and len(vd.get("arrays", [])) == 1 and level == vd.get(
+                    "raidLevel") and not any(
+                    op.get("target") == tid or op.get("kind") in ("reconstruct",) for op in p.ops):
+                want, why = self.drive_rule(p, i, names[0], vd["arrays"], grow=True)
+        elif has(req, "-ldcc", "-start") or has(req, "-ldinit", "-start") or has(req, "-ldrecon", "-start"):
+            want, why = self.work_rule(p, req)
+        if want is not None and rc != want:
+            raise Violation(16, "controller %d: a refusal with another rule's status" % i,
+                            "status 0x%02X (%s)" % (want, why), "exit %d (0x%02X) from %s" % (rc, rc, line_text(words)))
+
+    @staticmethod
+    def dedicated_refs(req, view):
+        """The arrays -ArrayN names: N counts the arrays in the configuration's order (-1: none such)."""
+        order = list(view.arrays)
+        return [order[n] if n < len(order) else -1
+                for w in req for m in [re.match(r"-array(\d+)$", w)] if m for n in [int(m.group(1))]]
+
+    def drive_rule(self, p, i, name, refs, grow=False):
+        """The first rule a drive breaks to take a row or a spare's place, in the order the
+        pages give: its state, its work, its lock, its size, its kind, its security."""
+        d = next((x for x in p.drives.values() if pd_name(x) == name), None)
+        if d is None or d["state"] != UG:
+            return None, None
+        dev = d["deviceId"]
+        if any(ref not in p.arrays for ref in refs):
+            return None, None
+        if any(op.get("target") == dev and op.get("kind") == "clear" for op in p.ops):
+            return 0x25, "the drive is being cleared"
+        if any(op.get("target") == dev for op in p.ops):
+            return (0x32, "the drive is at work") if any(op.get("kind") == "erase" and op.get("target") == dev
+                                                         for op in p.ops) else (None, None)
+        if d.get("preparedForRemoval"):
+            return 0x32, "the drive is prepared for removal"
+        if d.get("foreign") or any(dev in fa.get("drives", []) for fc in p.foreign for fa in fc.get("config", {}).get("arrays", [])):
+            return 0x32, "the drive is foreign"
+        if d.get("security", {}).get("locked"):
+            return 0x4E, "the drive is locked"
+        for ref in refs:
+            if ref not in p.arrays:
+                return None, None
+            vds = p.vds_of_array(ref)
+            if not grow and vds and all(vd.get("raidLevel") == 0 for vd in vds):
+                return None, None
+            members = [p.drives[x] for x in p.arrays[ref].get("drives", []) if x in p.drives]
+            if members and d.get("coercedBlocks", 0) < p.arrays[ref].get("sizeBlocks", 0):
+                return 0x0D, "smaller than the array's drives"
+            if members and not self.mixes(i, d, members):
+                return 0x03, "a kind that may not mix with the members"
+            if any(vd.get("encryption") for vd in vds) and not d.get("security", {}).get("fdeCapable"):
+                return 0x50, "a secure VD and a drive that cannot encrypt"
+        return None, None
+
+    @staticmethod
+    def work_rule(p, req):
+        """The table's status for work asked beside the one other work on its virtual drive."""
+        tid = next((int(w[2:]) for w in req if re.match(r"-l\d+$", w)), None)
+        vd = p.vds.get(tid)
+        if vd is None or vd["state"] != VD_OPTIMAL or vd.get("raidLevel") == 0 and "-ldinit" not in req:
+            return None, None
+        mine = set(vd.get("arrays", []))
+        beside = [op for op in p.ops if op.get("target") == tid and op.get("kind") in VD_KINDS
+                  or op.get("kind") in DRIVE_KINDS and p.array_of_drive(op.get("target")) in mine]
+        if len(beside) != 1:
+            return None, None
+        kind = beside[0].get("kind")
+        asked = "cc" if "-ldcc" in req else "init" if "-ldinit" in req else "reconstruct"
+        if frozenset((asked, kind)) not in CLASHES or (asked, kind) in (("init", "bgi"), ("reconstruct", "bgi")):
+            return None, None
+        status = {"copyback": 0x3F, "reconstruct": 0x1D, "cc": 0x17, "init": 0x18, "bgi": 0x18}.get(kind)
+        return status, "beside %s" % kind
 
     # 5. Events.
     def events(self, v, p, i, text):
@@ -739,8 +1457,10 @@ class Checker:
         text = line_text(words).lower()
         if words[0] == "quarnsim":
             return words[1] in ("drive", "battery")
-        # -Hsp and several sizes are requests of their own after the creation.
-        if any(w.startswith("-Hsp[") for w in words) or sum(w.startswith("-sz") for w in words) > 1:
+        # -Hsp and several sizes are requests of their own after the creation, and
+        # -CfgEachDskRaid0 one request for each drive.
+        if any(w.startswith("-Hsp[") for w in words) or sum(w.startswith("-sz") for w in words) > 1 \
+                or "-cfgeachdskraid0" in text:
             return False
         return not any(r in text for r in READ_ONLY)
 
@@ -834,10 +1554,13 @@ class Checker:
                 if got.get("coerced") is not None and got["coerced"] != d.get("coercedBlocks"):
                     raise Violation(9, "adapter %d: -PDList shows %s's coerced size other than the state's" % (i, name),
                                     d.get("coercedBlocks"), got["coerced"])
+            if any(vd.get("lumidex") for c2 in cur.get("controllers", []) for vd in c2.get("config", {}).get("virtualDrives", [])):
+                continue  # -LDInfo shows no cache drive, and shows the others beside them under headings of its own
             lds = vds.get(i, {})
-            if len(lds) != len(v.vds):
-                raise Violation(9, "adapter %d: -LDInfo shows a VD count other than the state's" % i, len(v.vds), len(lds))
-            for tid, vd in v.vds.items():
+            plain = {tid: vd for tid, vd in v.vds.items() if not vd.get("lumidex")}  # -LDInfo leaves out cache drives
+            if len(lds) != len(plain):
+                raise Violation(9, "adapter %d: -LDInfo shows a VD count other than the state's" % i, len(plain), len(lds))
+            for tid, vd in plain.items():
                 got = lds.get(tid)
                 if got is None:
                     raise Violation(9, "adapter %d: -LDInfo does not show VD %d" % (i, tid), tid, sorted(lds))
@@ -955,13 +1678,26 @@ class Generator:
 
     def __init__(self, seed):
         self.rng = random.Random(seed)
+        self.plan = []  # the rest of a chain: (controller, a function of the drive pools)
+
+    @staticmethod
+    def pools(c):
+        """The drives of a controller by what they are, for a chain's later steps."""
+        v = View(c)
+        drives = sorted(v.drives.values(), key=lambda d: (d.get("enclosureId", 0), d["slot"]))
+        copying = [pd_name(v.drives[op["target"]]) for op in v.ops if op.get("kind") == "copyback" and op["target"] in v.drives]
+        return {"names": [pd_name(d) for d in drives], "good": [pd_name(d) for d in drives if d["state"] == UG],
+                "members": [pd_name(d) for d in drives if d["state"] in MEMBER_STATES],
+                "bad": [pd_name(d) for d in drives if d["state"] in (UB, FAILED)], "copying": copying,
+                "spares": [pd_name(v.drives[s["deviceId"]]) for s in v.spares if s["deviceId"] in v.drives],
+                "vds": sorted(v.vds)}
 
     def system(self):
         r = self.rng
         ctrls = r.choice([1, 1, 2])
         encls = r.choice([1, 2])
         drives = r.randint(4, 24 if encls == 2 else 12)
-        kinds = r.choice(["sas-hdd", "sas-hdd", "mix", "sas-fde", "sas-ssd", "sata-hdd", "sata-ssd"])
+        kinds = r.choice(["sas-hdd", "sas-hdd", "mix", "sas-fde", "sas-fde", "sas-ssd", "sata-hdd", "sata-ssd"])
         lines = [["quarnsim", "init", "--controllers", str(ctrls), "--enclosures", str(encls), "--drives", str(drives),
                   "--direct", "0", "--kinds", kinds]]
         if r.random() < 0.2:
@@ -972,6 +1708,12 @@ class Generator:
     def step(self, state):
         r = self.rng
         ctrls = state["controllers"]
+        while self.plan and r.random() < 0.85:
+            ci, fn = self.plan.pop(0)
+            if ci < len(ctrls):
+                words = fn(self.pools(ctrls[ci]))
+                if words:
+                    return words
         ci = r.randrange(len(ctrls))
         v = View(ctrls[ci])
         a = "-a%d" % ci
@@ -1087,6 +1829,165 @@ class Generator:
             add(2, lambda: ["quarnsim", "drive", "move", some(pulled + names), "--to", str(1 - ci)] + ctl)
         add(1, lambda: ["quarnsim", "battery", r.choice(["fail", "replace"])] + ctl)
         add(8, lambda: ["quarnsim", "clock", "+%d" % r.choice([60, 300, 600, 1800, 3600, 7200, 86400])])
+        # Chains: a few steps drawn together so that what they reach is common in a run
+        # (a reconstruction part way, a key let go, a JBOD reseated, a copy's destination
+        # lost, a revertible spare's copy back); their later steps are drawn as they come.
+        if len(ctrls) > 1:
+            others = [pd_name(d) for d in View(ctrls[1 - ci]).c.get("pulledDrives", [])]
+        else:
+            others = []
+
+        def later(*fns):
+            self.plan[:0] = [(ci, fn) for fn in fns]
+
+        def clock(*choices_):
+            return lambda pools: ["quarnsim", "clock", "+%d" % r.choice(choices_ or (300, 600, 900, 1200, 1800))]
+
+        def lose(pools, among):
+            pool = [x for x in among if x in pools["names"]] or among or pools["members"]
+            x = some(pool)
+            kinds = ["fail", "fail", "remove"] + (["move"] if len(ctrls) > 1 else []) + ["offline"]
+            k = r.choice(kinds)
+            if k == "offline":
+                return ["Tarnix", "-PDOffline", "-PhysDrv[%s]" % x, a]
+            if k == "move":
+                return ["quarnsim", "drive", "move", x, "--to", str(1 - ci)] + ctl
+            return ["quarnsim", "drive", k, x] + ctl
+
+        def recon():
+            optimal = [t for t, x in v.vds.items() if x["state"] == VD_OPTIMAL and len(x.get("arrays", [])) == 1]
+            if not optimal:
+                return create()
+            t = r.choice(optimal)
+            rows = [pd_name(v.drives[dev]) for dev in v.arrays.get(v.vds[t]["arrays"][0], {}).get("drives", [])
+                    if dev in v.drives]
+            form = r.choice(["add", "add", "rmv", "migrate"])
+            words = ["Tarnix", "-LDRecon", "-Start", "-r%d" % r.choice([0, 1, 5, 6, 5])]
+            if form == "add":
+                extra = some(good)
+                words += ["-Add", "-PhysDrv[%s]" % extra]
+                rows = rows + [extra]
+            elif form == "rmv" and rows:
+                words += ["-Rmv", "-PhysDrv[%s]" % r.choice(rows)]
+            later(*([clock()] * r.randint(1, 3) + [lambda pools: lose(pools, rows), clock()]
+                    + ([lambda pools: lose(pools, rows)] if r.random() < 0.4 else []) + [clock(600, 3600)]))
+            return words + ["-L%d" % t, a]
+
+        def keys():
+            fde = [n for n in good if v.drives[next(k for k, d in v.drives.items() if pd_name(d) == n)]
+                   .get("security", {}).get("fdeCapable")]
+            pair = (pick(fde, 2) + ["252:0", "252:1"])[:2]
+            old, new = r.sample(KEYS, 2)
+            first = (["Tarnix", "-CreateSecurityKey", "-SecurityKey", old, "-KeyID", "Key1", a]
+                     if not v.c.get("security", {}).get("keyAssigned") else
+                     ["Tarnix", "-CfgLdAdd", "-r1[%s]" % ",".join(pair), "FDE", a])
+            mid = r.choice([
+                [lambda pools: ["quarnsim", "drive", "remove", pair[0]] + ctl,
+                 lambda pools: ["quarnsim", "drive", "remove", pair[1]] + ctl,
+                 lambda pools: ["Tarnix", "-ChangeSecurityKey", "-OldSecurityKey", r.choice(KEYS), "-SecurityKey",
+                                r.choice(KEYS), "-KeyID", "Key%d" % r.randint(1, 3), a],
+                 lambda pools: ["quarnsim", "drive", "insert", pair[0]] + ctl,
+                 lambda pools: ["quarnsim", "drive", "insert", pair[1]] + ctl,
+                 # The drives may be locked now: offered to a spare's place, a missing row, a JBOD.
+                 lambda pools: ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[%s]" % pair[0], a],
+                 lambda pools: ["Tarnix", "-PdReplaceMissing", "-PhysDrv[%s]" % pair[1], "-Array%d" % r.randint(0, 1),
+                                "-row%d" % r.randint(0, 1), a],
+                 lambda pools: ["Tarnix", "-PDMakeJBOD", "-PhysDrv[%s]" % pair[0], a]],
+                [lambda pools: ["Tarnix", "-CfgLdDel", "-L" + str(max(pools["vds"] or [0])), a],
+                 lambda pools: ["Tarnix", "-CfgLdAdd", "-r0[%s]" % pair[0], "-Force", a],
+                 lambda pools: ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[%s]" % pair[1], a]],
+                [lambda pools: ["quarnsim", "drive", "remove", pair[0]] + ctl,
+                 lambda pools: ["quarnsim", "drive", "remove", pair[1]] + ctl,
+                 lambda pools: ["Tarnix", "-CfgLdDel", "-L" + str(max(pools["vds"] or [0])), a],
+                 lambda pools: ["quarnsim", "drive", "insert", pair[0]] + ctl,
+                 lambda pools: ["quarnsim", "drive", "insert", pair[1]] + ctl],
+                [lambda pools: ["Tarnix", "-LDMakeSecure", "-L" + str(max(pools["vds"] or [0])), a]],
+            ])
+            end = r.choice([
+                [lambda pools: ["Tarnix", "-DestroySecurityKey", "-Force", a]],
+                [lambda pools: ["Tarnix", "-DestroySecurityKey", "-Force", a],
+                 lambda pools: ["Tarnix", "-CfgForeign", "-Import", a]],
+                [lambda pools: ["quarnsim", "drive", "remove", pair[0]] + ctl,
+                 lambda pools: ["quarnsim", "drive", "insert", pair[0]] + ctl],
+                [lambda pools: ["Tarnix", "-ChangeSecurityKey", "-OldSecurityKey", new, "-SecurityKey", old,
+                                "-KeyID", "Key1", a]],
+            ])
+            if first[1] == "-CreateSecurityKey":
+                later(lambda pools: ["Tarnix", "-CfgLdAdd", "-r1[%s]" % ",".join(pair), "FDE", a])
+            later(*(mid + end))
+            return first
+
+        def jbod():
+            x = some(good)
+            later(lambda pools: ["Tarnix", "-PDMakeJBOD", "-PhysDrv[%s]" % x, a],
+                  lambda pools: ["Tarnix", "-AdpSetProp", "ENABLEEUG", str(r.randint(0, 1)), a],
+                  lambda pools: ["quarnsim", "drive", "fail", some(pools["members"])] + ctl,
+                  lambda pools: ["quarnsim", "drive", "remove", x] + ctl,
+                  lambda pools: ["quarnsim", "drive", "insert", x] + ctl,
+                  lambda pools: r.choice([["Tarnix", "-CfgEachDskRaid0", a], ["Tarnix", "-CfgAllFreeDrv", "-r0", a],
+                                          ["quarnsim", "clock", "+600"]]))
+            return ["Tarnix", "-AdpSetProp", "-EnableJBOD", "1", a]
+
+        def smart():
+            later(lambda pools: ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[%s]" % some(pools["good"]), a],
+                  lambda pools: ["quarnsim", "drive", "predict", some(pools["members"])] + ctl,
+                  clock(300, 400, 600),
+                  lambda pools: ["quarnsim", "drive", r.choice(["remove", "fail"]),
+                                 some(pools["copying"], pools["spares"])] + ctl,
+                  clock(3600, 7200))
+            return ["Tarnix", "-AdpSetProp", "SMARTCpyBkEnbl", "1", a]
+
+        def revert():
+            later(lambda pools: ["quarnsim", "drive", "fail", some(pools["members"])] + ctl,
+                  lambda pools: ["quarnsim", "drive", "replace", some(pools["bad"], pools["names"])] + ctl,
+                  lambda pools: (["Tarnix", "-PdPrpRmv", "-PhysDrv[%s]" % some(pools["good"]), a] if r.random() < 0.6
+                                 else ["quarnsim", "clock", "+60"]),
+                  clock(3600, 7000, 7200))
+            return ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[%s]" % some(good), a]
+
+        def fit():
+            words = ["Tarnix", "-PDHSP", "-Set"]
+            if r.random() < 0.7:
+                words += ["-Dedicated", "-Array%d" % (r.choice(arrays) if arrays else 0)]
+            if r.random() < 0.5:
+                words.append("-EnclAffinity")
+            later(lambda pools: ["quarnsim", "drive", "fail", some(pools["members"])] + ctl, clock(60, 600))
+            return words + ["-PhysDrv[%s]" % some(good), a]
+
+        def several():
+            chosen = pick(good, r.choice([2, 3]))
+            level = 1 if len(chosen) == 2 else 5
+            later(lambda pools: ["Tarnix", "-CfgLdAdd", "-r%d[%s]" % (level, ",".join(chosen)), "-sz10240", a],
+                  lambda pools: ["quarnsim", "drive", "fail", r.choice(chosen or ["252:0"])] + ctl)
+            return ["Tarnix", "-CfgLdAdd", "-r%d[%s]" % (level, ",".join(chosen)), "-sz10240", a]
+
+        def patrol():
+            later(lambda pools: ["Tarnix", "-AdpPR", "-Start", a], clock(60, 300),
+                  lambda pools: ["Tarnix", "-AdpPR", r.choice(["-Dsbl", "-Stop", "-Dsbl"]), a])
+            return ["Tarnix", "-AdpPR", r.choice(["-EnblMan", "-EnblAuto"]), a]
+
+        def set_time():
+            t = state.get("clock", 1767603600)
+            later(clock(3600, 21600, 86400),
+                  lambda pools: ["Tarnix", "-AdpSetTime", time.strftime("%Y%m%d", time.gmtime(t + 86400 * r.randint(0, 30))),
+                                 "%02d:00:00" % r.randint(0, 23), a],
+                  clock(3600, 21600, 86400 * 7))
+            return ["Tarnix", "-AdpSetTime", time.strftime("%Y%m%d", time.gmtime(t)), "%02d:00:00" % r.randint(0, 23), a]
+
+        add(6, recon)
+        add(2, keys)
+        add(2, jbod)
+        add(2, smart)
+        add(2, revert)
+        add(2, fit)
+        add(1, several)
+        add(1, patrol)
+        add(1, set_time)
+        add(1, lambda: ["Tarnix", "-CfgLumidexAdd", "-r0", "-Physdrv[%s]" % ",".join(pick(good, r.randint(1, 2))), a])
+        add(1, lambda: ["Tarnix", "-CfgEachDskRaid0", a])
+        add(1, lambda: ["Tarnix", "-CfgAllFreeDrv", "-r%d" % r.choice([0, 1, 5]), a])
+        add(1, lambda: ["Tarnix", "-DestroySecurityKey", "-Force", a])
+        add(1, lambda: ["Tarnix", "-LDMakeSecure", "-L" + vd(), a])
         total = sum(w for w, _ in choices)
         x = r.uniform(0, total)
         for w, fn in choices:
@@ -1114,6 +2015,8 @@ def replay(build, lines, only=None, counts=None, lenient=True, setup=None):
                 cur = runner.state()
                 if k >= setup:
                     checker.check(prev, cur, words, rc)
+                else:
+                    checker.observe(prev, cur, words, rc)
             except Violation as v:
                 if counts is not None:
                     merge(counts, checker.counts)
@@ -1140,11 +2043,40 @@ def setup_length(lines):
 
 def merge(into, counts):
     for n, c in counts.items():
-        into[n] = into.get(n, 0) + c
+        if n == "past":
+            into.setdefault("past", {}).update(c)
+        elif n == "kinds":
+            for kind, (yes, no) in c.items():
+                tally = into.setdefault("kinds", {}).setdefault(kind, [0, 0])
+                tally[0] += yes
+                tally[1] += no
+        else:
+            into[n] = into.get(n, 0) + c
 
 
-def explore(build, seed, steps, counts, progress=None, ignore=()):
-    """Draws and runs one seed; answers (lines, failing index, violation)."""
+# The words that name what a Tarnix request does, as against its arguments.
+ACTION_WORDS = {"-start", "-stop", "-suspend", "-resume", "-abort", "-set", "-rmv", "-scan", "-preview", "-import",
+                "-clear", "-dsbl", "-enblauto", "-enblman", "-add", "-dedicated", "-undo", "-bbulearn", "-full",
+                "-enbl", "start", "stop", "-enclaffinity"}
+
+
+def step_kind(words):
+    """A step's kind for the tally: the drill, or the request and what it asks."""
+    if words[0] == "quarnsim":
+        return " ".join(words[:3] if words[1] in ("drive", "battery") else words[:2])
+    kind = [words[1]]
+    if words[1] == "-AdpSetProp" and len(words) > 2:
+        kind.append(words[2])
+    kind += [w for w in words[2:] if w.lower() in ACTION_WORDS]
+    if words[1] == "-SecureErase":
+        kind.append("-L" if any(w.startswith("-L") for w in words) else "-PhysDrv")
+    return " ".join(kind)
+
+
+def explore(build, seed, steps, counts, progress=None, ignore=(), past=None):
+    """Draws and runs one seed; answers (lines, failing index, violation). With a list
+    `past`, it goes on past each violation, leaving that invariant unchecked from then
+    on, and adds each (index, violation) to the list."""
     gen = Generator(seed)
     folder = tempfile.mkdtemp(prefix="explore-")
     lines = []
@@ -1155,17 +2087,25 @@ def explore(build, seed, steps, counts, progress=None, ignore=()):
             lines.append(words)
             runner.run(words)
         prev = runner.state()
+        checker.observe(None, prev, [], 0)
+        kinds = counts.setdefault("kinds", {})
         for k in range(steps):
             words = gen.step(prev)
             lines.append(words)
             try:
                 rc, _, _ = runner.run(words)
                 counts["accepted"] = counts.get("accepted", 0) + (rc == 0)
+                tally = kinds.setdefault(step_kind(words), [0, 0])
+                tally[0 if rc == 0 else 1] += 1
                 cur = runner.state()
                 checker.check(prev, cur, words, rc)
             except Violation as v:
-                merge(counts, checker.counts)
-                return lines, len(lines) - 1, v
+                if past is None or v.number == 10:
+                    merge(counts, checker.counts)
+                    return lines, len(lines) - 1, v
+                past.append((len(lines) - 1, v))
+                checker.ignore.add(v.number)
+                cur = runner.state()
             prev = cur
             if progress:
                 progress(k + 1)
@@ -1292,6 +2232,9 @@ def main(argv=None):
     parser.add_argument("--shrink-seconds", type=float, default=240.0, help="time the shrinking may take (default 240)")
     parser.add_argument("--no-shrink", action="store_true", help="report the violation without shrinking it")
     parser.add_argument("--quiet", action="store_true", help="no progress lines")
+    parser.add_argument("-j", "--jobs", type=int, default=1, metavar="N", help="run N seeds at a time (default 1)")
+    parser.add_argument("--keep-going", action="store_true",
+                        help="run every seed and list each one's violation (unshrunk), with a count per invariant")
     parser.add_argument("--ignore", type=int, action="append", default=[], metavar="N",
                         help="leave invariant N unchecked, to look past a fault already known (repeatable)")
     args = parser.parse_args(argv)
@@ -1306,40 +2249,108 @@ def main(argv=None):
     began = time.monotonic()
     seeds = range(args.seed, args.seed + args.seeds)
     last = [time.monotonic()]
-    for done, seed in enumerate(seeds):
-
-        def progress(k):
-            if not args.quiet and time.monotonic() - last[0] >= 10:
-                last[0] = time.monotonic()
-                print("explore: seed %d (%d of %d), step %d of %d" % (seed, done + 1, len(seeds), k, args.steps),
-                      file=sys.stderr, flush=True)
-
-        try:
-            lines, at, violation = explore(build, seed, args.steps, counts, progress, args.ignore)
-        except Violation as v:  # the setup itself
-            lines, at, violation = [], 0, v
+    results = run_seeds(build, seeds, args, counts, last)
+    found = []
+    for seed, lines, at, violation in results:
         setup = setup_length(lines)
         run += (at + 1 if at is not None else len(lines)) - setup
         if violation is not None:
-            step = at - setup + 1
-            print("explore: violation at seed %d, step %d: %s" % (seed, step, line_text(lines[at])))
-            print(violation.describe())
-            if not args.no_shrink:
-                print("explore: shrinking (at most %d s)" % args.shrink_seconds, file=sys.stderr, flush=True)
-                short, tries, whole, kept = shrink(build, lines[:at + 1], violation.signature(), args.shrink_seconds)
-                k, again = replay(build, short, only=violation.number, setup=kept)
-                print("explore: shrunk to %d lines in %d replays%s; it reproduces from quarnsim init:"
-                      % (len(short), tries, "" if whole else " (time ran out)"))
-                if again is not None and k is not None:
-                    print("# " + again.describe().replace("\n", "\n# "))
-                print("export QUARNLIB_SIM_STATE=$PWD/state.json")
-                print(script_text(short))
-            else:
-                print(script_text(lines[:at + 1]))
-            print_summary(run, seeds, counts, began)
-            return 1
+            found.append((seed, lines, at, violation))
+    if args.keep_going:
+        hits = {}
+        past = counts.get("past", {})
+        for seed, lines, at, violation in found:
+            for k, v in past.get(seed, [(at, violation)]):
+                print("explore: seed %d, step %d: invariant %d (%s): %s"
+                      % (seed, k - setup_length(lines) + 1, v.number, INVARIANTS[v.number], v.message))
+                hits[v.number] = hits.get(v.number, 0) + 1
+        for n in sorted(hits):
+            print("explore: invariant %d (%s) broke in %d of %d seeds" % (n, INVARIANTS[n], hits[n], len(seeds)))
+        print_summary(run, seeds, counts, began)
+        return 1 if found else 0
+    if found:
+        seed, lines, at, violation = found[0]
+        setup = setup_length(lines)
+        step = at - setup + 1
+        print("explore: violation at seed %d, step %d: %s" % (seed, step, line_text(lines[at])))
+        print(violation.describe())
+        if not args.no_shrink:
+            print("explore: shrinking (at most %d s)" % args.shrink_seconds, file=sys.stderr, flush=True)
+            short, tries, whole, kept = shrink(build, lines[:at + 1], violation.signature(), args.shrink_seconds)
+            k, again = replay(build, short, only=violation.number, setup=kept)
+            print("explore: shrunk to %d lines in %d replays%s; it reproduces from quarnsim init:"
+                  % (len(short), tries, "" if whole else " (time ran out)"))
+            if again is not None and k is not None:
+                print("# " + again.describe().replace("\n", "\n# "))
+            print("export QUARNLIB_SIM_STATE=$PWD/state.json")
+            print(script_text(short))
+        else:
+            print(script_text(lines[:at + 1]))
+        print_summary(run, seeds, counts, began)
+        return 1
     print_summary(run, seeds, counts, began)
     return 0
+
+
+def one_seed(job):
+    """Runs one seed in a worker: (seed, lines, failing index, violation, counts)."""
+    build, seed, steps, ignore, keep_going = job
+    counts = {}
+    past = [] if keep_going else None
+    try:
+        lines, at, violation = explore(build, seed, steps, counts, None, ignore, past)
+    except Violation as v:  # the setup itself
+        lines, at, violation = [], 0, v
+    except Exception as e:  # the explorer's own fault: named with its seed
+        raise RuntimeError("seed %d: %s" % (seed, traceback.format_exc())) from e
+    if past:
+        at, violation = past[0]
+        counts["past"] = {seed: [(k, v) for k, v in past]}
+    return seed, lines, at, violation, counts
+
+
+def run_seeds(build, seeds, args, counts, last):
+    """Runs the seeds, -j at a time; without --keep-going it stops at the first seed that
+    breaks an invariant (with several at a time, the lowest of those run)."""
+    results = []
+    if args.jobs <= 1:
+        for done, seed in enumerate(seeds):
+
+            def progress(k):
+                if not args.quiet and time.monotonic() - last[0] >= 10:
+                    last[0] = time.monotonic()
+                    print("explore: seed %d (%d of %d), step %d of %d" % (seed, done + 1, len(seeds), k, args.steps),
+                          file=sys.stderr, flush=True)
+
+            past = [] if args.keep_going else None
+            try:
+                lines, at, violation = explore(build, seed, args.steps, counts, progress, args.ignore, past)
+            except Violation as v:
+                lines, at, violation = [], 0, v
+            if past:
+                at, violation = past[0]
+                counts.setdefault("past", {})[seed] = past
+            results.append((seed, lines, at, violation))
+            if violation is not None and not args.keep_going:
+                break
+        return results
+    import concurrent.futures
+    with concurrent.futures.ProcessPoolExecutor(max_workers=args.jobs) as pool:
+        futures = [pool.submit(one_seed, (build, seed, args.steps, args.ignore, args.keep_going)) for seed in seeds]
+        stop = False
+        for n, fut in enumerate(futures):
+            seed, lines, at, violation, c = fut.result()
+            merge(counts, c)
+            results.append((seed, lines, at, violation))
+            if not args.quiet and time.monotonic() - last[0] >= 10:
+                last[0] = time.monotonic()
+                print("explore: %d of %d seeds run" % (n + 1, len(seeds)), file=sys.stderr, flush=True)
+            if violation is not None and not args.keep_going and not stop:
+                stop = True
+                for f in futures[n + 1:]:
+                    f.cancel()
+                break
+    return results
 
 
 def print_summary(steps, seeds, counts, began):
@@ -1347,6 +2358,12 @@ def print_summary(steps, seeds, counts, began):
           % (steps, counts.get("accepted", 0), seeds[0], seeds[-1], time.monotonic() - began))
     for n in sorted(INVARIANTS):
         print("  invariant %2d (%s): %d checks" % (n, INVARIANTS[n], counts.get(n, 0)))
+    kinds = counts.get("kinds", {})
+    if kinds:
+        print("explore: steps by kind (accepted, refused):")
+        for kind in sorted(kinds):
+            yes, no = kinds[kind]
+            print("  %-44s %5d %5d%s" % (kind, yes, no, "  never accepted" if not yes else ""))
 
 
 if __name__ == "__main__":

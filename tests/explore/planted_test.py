@@ -22,6 +22,7 @@ NOISE = [["quarnsim", "clock", "+86400"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv
 FOREIGN = ('{"guid":"9-9","config":{"arrays":[{"ref":0,"guid":"9-9","drives":[65535,8],"sizeBlocks":2344091648}],'
            '"spares":[],"virtualDrives":[]}}')
 R1 = ["Tarnix", "-CfgLdAdd", "-r1[252:0,252:1]", "-a0"]
+JBOD = [["Tarnix", "-AdpSetProp", "-EnableJBOD", "1", "-a0"], ["Tarnix", "-PDMakeJBOD", "-PhysDrv[252:4]", "-a0"]]
 OP = '{"kind":"init","target":0,"startedAt":1767603600,"durationSec":600,"paused":false}'
 
 # name, the lines that plant it (after INIT and NOISE), the invariant, words of its message
@@ -81,7 +82,7 @@ PLANTS = [
     ("a hot spare idle beside a degraded mirror",
      [R1, ["Tarnix", "-AdpAutoRbld", "-Dsbl", "-a0"], ["quarnsim", "drive", "fail", "252:1"],
       ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"], ["quarnsim", "set", "/controllers/0/properties/autoRebuild", "true"]],
-     4, "stays idle beside degraded array 0"),
+     15, "stays idle beside degraded array 0"),
     ("work that vanished with no end event",
      [R1, ["Tarnix", "-LDCC", "-Start", "-force", "-L0", "-a0"], ["quarnsim", "set", "/controllers/0/backgroundOps", "[]"]],
      5, "cc on 0 ended with no end event"),
@@ -90,6 +91,15 @@ PLANTS = [
      5, "VD 0's last state event does not give its state"),
     ("a virtual drive's state changed with no event",
      [R1, ["quarnsim", "set", "/controllers/0/config/virtualDrives/0/state", "2"]], 5, "VD 0 changed state with no event"),
+    ("a member brought back Online on data it missed",
+     [R1, ["quarnsim", "drive", "fail", "252:1"], ["quarnsim", "clock", "+60"],
+      ["quarnsim", "set", "/controllers/0/drives/1/state", "24"],
+      ["quarnsim", "set", "/controllers/0/config/virtualDrives/0/state", "3"]],
+     11, "VD 0 reads Optimal on data no drive holds"),
+    ("a JBOD taken for a rebuild", JBOD + [["quarnsim", "set", "/controllers/0/drives/4/state", "20"]],
+     12, "252:4, holding a host's data (JBOD), was taken unasked"),
+    ("a secured drive in a plain virtual drive", [R1, ["quarnsim", "set", "/controllers/0/drives/0/security/secured", "true"]],
+     13, "secured drive 252:0 is a member of plain VD 0"),
     ("preserved cache for an Optimal virtual drive",
      [["Tarnix", "-CfgLdAdd", "-r1[252:0,252:1]", "-a0"], ["quarnsim", "set", "/controllers/0/preservedCache", "[0]"]],
      8, "preserved cache for VD 0"),
@@ -110,20 +120,33 @@ WRAPPED = [
      "drive fail refused on a working drive"),
     ("a crash", '*-PDOffline*) kill -SEGV $$;;', [["Tarnix", "-PDOffline", "-PhysDrv[252:4]", "-a0"]], 10,
      "a program crashed"),
+    ("a refusal of a drive prepared for removal with another status", '*-PDHSP*) "$real" "$@"; exit 13;;',
+     [["Tarnix", "-PdPrpRmv", "-PhysDrv[252:4]", "-a0"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:4]", "-a0"]], 16,
+     "a refusal with another rule's status"),
+]
+# Drills a wrapper of quarnsim breaks after the real one ran: name, the drill's words
+# (sh case), the state it writes after it (a JSON pointer with DEV for the drive's place
+# in the list, and a value), the lines, the invariant, words of its message.
+DRILLS = [
+    ("a JBOD put back as an unconfigured drive", '"drive insert 252:4"', ("/controllers/0/drives/DEV/state", "0"),
+     JBOD + [["quarnsim", "drive", "remove", "252:4"], ["quarnsim", "drive", "insert", "252:4"]], 14,
+     "JBOD 252:4 came back Unconfigured(good)"),
 ]
 
 
 # The plants whose shrunk script is checked too, among noise steps it must drop (each
 # shrinking replays the script some twenty times); the others run without the noise.
 SHRUNK = ("a drive written into two rows", "an initialisation left running beside a check",
-          "a refused request that changed the state")
+          "a refused request that changed the state", "a JBOD taken for a rebuild")
 
 
-def wrapped_build(case):
+def wrapped_build(case, drill=""):
     """A build folder whose programs run the real ones but for the planted case."""
     folder = tempfile.mkdtemp(prefix="explore-wrapped-")
-    drill = '"drive fail "*) echo "quarnsim: the drive has already failed" >&2; exit 1;;' if case is None else ""
-    for program, body in (("Tarnix", 'case "$*" in %s esac\nexec "$real" "$@"' % (case or "")),
+    if case is None:
+        drill = '"drive fail "*) echo "quarnsim: the drive has already failed" >&2; exit 1;;'
+        case = ""
+    for program, body in (("Tarnix", 'case "$*" in %s esac\nexec "$real" "$@"' % case),
                           ("quarnsim", 'case "$*" in %s esac\nexec "$real" "$@"' % drill)):
         path = os.path.join(folder, program)
         with open(path, "w") as f:
@@ -167,6 +190,20 @@ class Planted(unittest.TestCase):
                 finally:
                     shutil.rmtree(build, ignore_errors=True)
 
+    def test_each_broken_drill_is_named(self):
+        for name, words, (pointer, value), plant, number, message in DRILLS:
+            with self.subTest(name):
+                # The drill runs, then the drive's entry, wherever the list holds it, is written over.
+                find = ('"$real" show /controllers/0/drives | python3 -c "import json,sys; print(next(k for k, d in '
+                        'enumerate(json.load(sys.stdin)) if d[\'slot\'] == %s))"' % words.strip('"').split(":")[-1])
+                case = '%s) "$real" "$@" || exit $?; dev=$(%s); "$real" set "%s" %s >/dev/null; exit 0;;' % (
+                    words, find, pointer.replace("DEV", "$dev"), value)
+                build = wrapped_build("", case)
+                try:
+                    self.assert_named_and_shrunk(build, [INIT] + plant, number, message, name)
+                finally:
+                    shutil.rmtree(build, ignore_errors=True)
+
     def test_clean_sequences_break_nothing(self):
         sequences = [
             [INIT, ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"],
@@ -177,7 +214,7 @@ class Planted(unittest.TestCase):
              ["quarnsim", "drive", "fail", "252:1"], ["quarnsim", "clock", "+3600"]],
         ]
         for k, lines in enumerate(sequences):
-            for number in (1, 2, 3, 4, 7, 8, 9):
+            for number in (1, 2, 3, 4, 7, 8, 9, 11, 12, 13, 14, 15, 16):
                 with self.subTest(sequence=k, invariant=number):
                     at, v = explore.replay(BUILD, lines, only=number)
                     self.assertIsNone(v, v.describe() if v else "")
