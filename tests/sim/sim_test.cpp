@@ -169,6 +169,26 @@ TEST_F(Sim, ControllerListWritesNoMoreThanSixteenIds) {
     for (size_t i = 68; i < sizeof reply; ++i) ASSERT_EQ(reply[i], 0xAA) << i;
 }
 
+TEST_F(Sim, EveryControllersDrivesHaveSerialNumbersOfTheirOwn) {
+    // Controllers 0, 25, 26 and 27 end in the letters A, Z, AA and AB.
+    ASSERT_EQ(quarnsim("init --controllers 28 --drives 2 --kinds sas-hdd"), 0);
+    const Json s = sim::readStateFile(state_);
+    std::set<std::string> serials;
+    size_t drives = 0;
+    for (const Json& c : s["controllers"])
+        for (const Json& d : c["drives"]) {
+            serials.insert(d["serial"].get<std::string>());
+            ++drives;
+        }
+    EXPECT_EQ(drives, 56u);
+    EXPECT_EQ(serials.size(), drives);
+    const auto serialAt = [&](int c) { return s["controllers"][c]["drives"][0]["serial"].get<std::string>(); };
+    EXPECT_EQ(serialAt(0), "WBN0A2A700");
+    EXPECT_EQ(serialAt(25), "WBN0Z2A700");
+    EXPECT_EQ(serialAt(26), "WBN0AA2A700");
+    EXPECT_EQ(serialAt(27), "WBN0AB2A700");
+}
+
 TEST_F(Sim, ReadOnlyRequestsLeaveTheFileAloneAndChangesAreSavedAtomically) {
     std::vector<uint32_t> ids = controllerIds();
     ASSERT_EQ(ids.size(), 1u);
