@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 
 #include <cstdio>
 #include <fstream>
@@ -315,6 +318,48 @@ TEST(UtilLog, RotationReplacesOnlyWhatTheCallerMayReplace) {
             EXPECT_EQ((Lines{record}), records(log.substr(big.size())));
         }
     }
+}
+
+namespace {
+
+// Sets or clears the append-only flag of a file; false where it cannot be set.
+bool setAppendOnly(const std::string& path, bool on) {
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    close(fd);
+    return ok;
+}
+
+}  // namespace
+
+// An older copy that cannot be removed nor replaced (append-only) keeps the log:
+// the record goes to it, as to a log that is not moved.
+TEST(UtilLog, RotationKeepsTheLogWhenItsCopyCanNeitherGoNorBeReplaced) {
+    UtilTempDir dir;
+    std::string big(524288, 'z');
+    dir.write("Pravik.log", big);
+    dir.write("Pravik.log.1", "older\n");
+    if (!setAppendOnly(dir.file("Pravik.log.1"), true)) GTEST_SKIP() << "no append-only files here";
+    int status = -1;
+    runUtilChild(
+        dir.path(), "",
+        [] {
+            appLog("r.cpp", 1, ModPravik, LogInfo, 0x0301);
+            return 0;
+        },
+        &status);
+    setAppendOnly(dir.file("Pravik.log.1"), false);
+    EXPECT_EQ(0, status);
+    EXPECT_EQ("older\n", dir.read("Pravik.log.1"));
+    const std::string log = dir.read("Pravik.log");
+    ASSERT_GE(log.size(), big.size()) << "the log was removed";
+    EXPECT_TRUE(log.compare(0, big.size(), big) == 0) << "the log was changed";
+    EXPECT_EQ((Lines{"(Pravik)(Info) r.cpp 1 : AdpAllInfo option execution completed successfully"}),
+              records(log.substr(big.size())));
 }
 
 TEST(UtilLog, LongTextIsCutAndUnopenableLogIsSkipped) {
