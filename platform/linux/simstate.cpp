@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -207,11 +208,23 @@ std::string simMisfit(const nlohmann::json& state) {
     return misfit(state, top, "");
 }
 
+// The refusal said last. A program and the libraries it loads each carry this
+// code; they share the program's copy when it exports one (HwprobeHost does), so
+// that the process says a refusal once.
+extern "C" {
+__attribute__((visibility("default"))) char tarnixWinsimRefusal[1024];
+}
+
 // Says why the file is refused, once, not at every call that reads it.
 static void sayRefused(const std::string& why) {
-    static std::string said;
-    if (why != said) fprintf(stderr, "winsim: cannot read state file %s: %s\n", statePath().c_str(), why.c_str());
-    said = why;
+    static char* const said = [] {
+        void* shared = dlsym(RTLD_DEFAULT, "tarnixWinsimRefusal");
+        return shared ? static_cast<char*>(shared) : tarnixWinsimRefusal;
+    }();
+    const size_t room = sizeof tarnixWinsimRefusal - 1;
+    if (why.compare(0, room, said) != 0)
+        fprintf(stderr, "winsim: cannot read state file %s: %s\n", statePath().c_str(), why.c_str());
+    snprintf(said, room + 1, "%s", why.c_str());
 }
 
 int simLoad(nlohmann::json& state) {

@@ -258,10 +258,10 @@ TEST(HwprobeHost, PreparedArgumentFileRunsInSeqrun) {
 
 namespace host_e2e_test {
 
-// A system state of the wrong shape, or not JSON at all, is refused: each
-// module that reads it (the host, for the exports a state may hide, and the
-// plug-in) says why, the calls fail as their system calls would and nothing
-// is written over it, not even the board the identification would store.
+// A system state of the wrong shape, or not JSON at all, is refused: the
+// process says why once, though the host (for the exports a state may hide)
+// and the plug-in both read it; the calls fail as their system calls would and
+// nothing is written over it, not even the board the identification would store.
 TEST(HwprobeHost, ARefusedSystemStateIsSaidAndNeverWrittenOver) {
     const struct {
         std::string state;
@@ -279,7 +279,7 @@ TEST(HwprobeHost, ARefusedSystemStateIsSaidAndNeverWrittenOver) {
         EXPECT_EQ(r.code, 0);
         EXPECT_EQ(r.out, "getOsBitness = 0\nGetCondition_3 = 0\nGet_Systemboard_D_Nummer = 0 \"\"\n");
         const std::string said = std::string("winsim: cannot read state file $ROOT/winsim.json: ") + row.why + "\n";
-        EXPECT_EQ(r.err, said + said);
+        EXPECT_EQ(r.err, said);
         EXPECT_EQ(rig.root().read("winsim.json"), row.state);
     }
 }
