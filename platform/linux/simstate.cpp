@@ -284,8 +284,8 @@ static void sayRefused(const std::string& why) {
 }
 
 int simLoad(nlohmann::json& state) {
-    // Only a regular file is read; anything else there (a FIFO is not waited on)
-    // is an empty system, as a missing file is. A file that cannot be read is
+    // Only a regular file is read. A file that cannot be read, and anything
+    // else there (a FIFO is not waited on, nor a device or a folder read), is
     // refused: it is not a bare system to be written over.
     state = nlohmann::json::object();
     int fd = open(statePath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -298,7 +298,13 @@ int simLoad(nlohmann::json& state) {
     struct stat st;
     std::string text;
     int readError = 0;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0) {
+        readError = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        sayRefused("not a regular file");
+        return ERR_ACCESS_DENIED;
+    } else {
         char buf[65536];
         ssize_t n;
         while ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
