@@ -38,6 +38,12 @@ LogHandle openLogHandle(const char* path, bool startAnew) {
     HANDLE h = openNoLink(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | (startAnew ? FILE_WRITE_DATA : 0),
                           OPEN_ALWAYS);
     if (h == nullptr) return kNoLogHandle;
+    // A log is a file of the tool's own: a device or a pipe at its name is refused.
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return kNoLogHandle;
+    }
     // Started anew only once it is known not to be a link.
     if (startAnew && !SetEndOfFile(h)) {
         CloseHandle(h);
