@@ -110,6 +110,15 @@ TEST(HwprobeRegistry, StateThatIsNoRegularFileIsRefusedAtOnce) {
     }
 }
 
+// A state that opens but cannot be read (its read fails) is refused with the
+// system's reason, as one that cannot be opened is.
+TEST(HwprobeRegistry, StateWhoseReadFailsIsRefusedWithItsReason) {
+    HwprobeRig rig;
+    RunResult r = rig.run({"createQWNkey"}, {{"TARNIX_WINSIM", "/proc/self/mem"}});
+    EXPECT_EQ(r.out, "createQWNkey = 1\n");
+    EXPECT_EQ(r.err, "winsim: cannot read state file /proc/self/mem: Input/output error\n");
+}
+
 TEST(HwprobeRegistry, ValuesByExactName) {
     HwprobeRig rig;
     rig.system(R"({"registry": {"view32": {"HKLM\\SOFTWARE\\Morvath\\Velnor Suite\\Varnel":

@@ -466,6 +466,28 @@ TEST(SimHandlers, AMisfitThatReachesAReaderIsPassedOver) {
     EXPECT_EQ(ctrl["flash"]["digest"], "be7a5e775165785d");
 }
 
+// A header the kept tail holds whole, ending where the next chunk starts, was
+// read with the chunks before: the walk does not list that part again.
+TEST_F(Sim, AHeaderWholeInTheKeptTailIsListedOnce) {
+    const uint32_t kHeader = 1084;
+    std::vector<uint8_t> header(kHeader, 0);
+    memcpy(header.data(), "CV94", 4);
+    header[0x1A] = 0x01;  // the part's size: 0x10000
+    Json system = Json::object();
+    Json ctrl = {{"flash",
+                  {{"open", true},
+                   {"size", kHeader + 16},
+                   {"received", kHeader},
+                   {"tail", header},
+                   {"nextPart", 0},
+                   {"components", Json::array({{{"tag", "APP "}, {"version", "listed"}}})}}}};
+    std::vector<uint8_t> chunk(16, 0);
+    sim::Request rq(sim::Request::kDcmd, system, ctrl, 0x010F0200, sim::kDirToCtrl, chunk);
+    rq.mbox[0] = kHeader;
+    ASSERT_EQ(sim::findDcmdHandler(0x010F0200)(rq), sim::kStOk);
+    EXPECT_EQ(ctrl["flash"]["components"].size(), 1u) << ctrl["flash"]["components"].dump();
+}
+
 TEST_F(Sim, RequestAccessorsStayInsideTheArea) {
     Json system = Json::object(), ctrl = Json::object();
     std::vector<uint8_t> data(10, 0);
