@@ -24,6 +24,7 @@
 #include "sim/SimCore.h"
 #include "tests/sim/sim_fixture.h"
 #include "sim/SimState.h"
+#include "sim/dcmd_cfg.h"
 
 namespace sim_test {
 
@@ -486,6 +487,25 @@ TEST_F(Sim, AHeaderWholeInTheKeptTailIsListedOnce) {
     rq.mbox[0] = kHeader;
     ASSERT_EQ(sim::findDcmdHandler(0x010F0200)(rq), sim::kStOk);
     EXPECT_EQ(ctrl["flash"]["components"].size(), 1u) << ctrl["flash"]["components"].dump();
+}
+
+// The row rule's size: a drive that gives no coerced size has none, so it takes
+// no row of even one block per drive; one of that one block does.
+TEST_F(Sim, ARowNeedsTheArraysSizeOnTheDrive) {
+    const struct {
+        const char* what;
+        Json drive;
+        int status;
+    } rows[] = {
+        {"no coerced size", {{"deviceId", 9}, {"state", 0}}, sim::kStNoCapacity},
+        {"none", {{"deviceId", 9}, {"state", 0}, {"coercedBlocks", 0}}, sim::kStNoCapacity},
+        {"the array's one block", {{"deviceId", 9}, {"state", 0}, {"coercedBlocks", 1}}, sim::kStOk},
+    };
+    for (const auto& row : rows) {
+        Json ctrl = {{"drives", Json::array({row.drive})}, {"config", Json::object()}};
+        const Json array = {{"ref", 0}, {"sizeBlocks", 1}, {"drives", Json::array()}};
+        EXPECT_EQ(simcfg::mayTakeRow(ctrl, array, row.drive), row.status) << row.what;
+    }
 }
 
 TEST_F(Sim, RequestAccessorsStayInsideTheArea) {
