@@ -265,11 +265,14 @@ namespace host_e2e_test {
 TEST(HwprobeHost, ARefusedSystemStateIsSaidAndNeverWrittenOver) {
     const struct {
         std::string state;
-        const char* why;
+        std::string why;
     } rows[] = {
         {R"({"system": {"arch": 64}})", "/system/arch: not a text"},
         {R"({"system": {"arch": "amd64"}, "registry": {"defaultView": 32})", "not valid JSON"},
         {kobhw("", "D3000-B1", "").substr(1).insert(0, R"({"restarts": "one", )"), "/restarts: not a number"},
+        // A reason longer than what is kept of it is said once too.
+        {R"({"services": {")" + std::string(1100, 's') + R"(": {"state": 1}}})",
+         "/services/" + std::string(1100, 's') + "/state: not a text"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.state);
