@@ -96,9 +96,8 @@ const Member kServiceManagerMembers[] = {{"openError", &kNumber}, {}};
 const Node kNumberEach = objectOf(nullptr, &kNumber);
 const Member kDisksMembers[] = {{"openError", &kNumberEach}, {"lockError", &kNumber}, {"lockPending", &kFlag}, {}};
 const Node kVersion = arrayOf(&kUnsigned, true);
-const Member kHostMembers[] = {{"version", &kVersion},       {"servicePack", &kText},
-                               {"processorLevel", &kU16}, {"processorRevision", &kU16},
-                               {"physicalMemory", &kU64}, {}};
+const Member kHostMembers[] = {{"version", &kVersion},       {"servicePack", &kText},   {"processorLevel", &kU16},
+                               {"processorRevision", &kU16}, {"physicalMemory", &kU64}, {}};
 const Member kConsoleMembers[] = {{"noAttach", &kFlag}, {"attachParent", &kNumber}, {"attachOwn", &kNumber}, {}};
 const Node kCreatedConsole = objectOf(nullptr, nullptr, true);
 const Member kSystemMembers[] = {{"arch", &kArch}, {"wow64Query", &kFlag}, {"wow64", &kFlag}, {"version", &kText}, {}};
@@ -119,7 +118,7 @@ const Member kScsiMembers[] = {{"adapters", &kAdapters}, {"classError", &kNumber
 const Node kStep = arrayOf(&kNumber);
 const Node kSteps = arrayOf(&kStep);
 const Node kTexts = objectOf(nullptr, &kText);
-const Member kKmrpMembers[] = {{"statusReply", &kUnsigned},  {"status", &kSteps},         {"objects", &kTexts},
+const Member kKmrpMembers[] = {{"statusReply", &kUnsigned},  {"status", &kSteps},        {"objects", &kTexts},
                                {"cabinetReply", &kUnsigned}, {"cabinetProperty", &kI16}, {}};
 const Member kKobhwItemMembers[] = {{"status", &kNumber}, {"text", &kText}, {}};
 const Node kKobhwItem = objectOf(kKobhwItemMembers);

@@ -296,8 +296,8 @@ std::string tempBase() {
 
 // Tests of files of other owners run the tool as nobody: why they cannot here ("" when they can).
 const std::string& whyNotAsNobody() {
-    static const std::string why =
-        whyNobodyCannotRun({binDir() + "/Tarnix", binDir() + "/libquarnlib.so", TARNIX_WRITE_HOLD, tempBase()});
+    static const std::string why = whyNobodyCannotRun(
+        {binDir() + "/Tarnix", binDir() + "/libquarnlib.so", TARNIX_WRITE_HOLD, tempBase()});
     return why;
 }
 

@@ -4,9 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 
 #include <cstdio>
 #include <fstream>
@@ -16,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "tests/e2e/file_flags.h"
 #include "tests/unit/util_child.h"
 
 namespace util_log_test {
@@ -320,22 +318,6 @@ TEST(UtilLog, RotationReplacesOnlyWhatTheCallerMayReplace) {
     }
 }
 
-namespace {
-
-// Sets or clears the append-only flag of a file; false where it cannot be set.
-bool setAppendOnly(const std::string& path, bool on) {
-    int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
-    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    close(fd);
-    return ok;
-}
-
-}  // namespace
-
 // An older copy that cannot be removed nor replaced (append-only) keeps the log:
 // the record goes to it, as to a log that is not moved.
 TEST(UtilLog, RotationKeepsTheLogWhenItsCopyCanNeitherGoNorBeReplaced) {
@@ -343,7 +325,7 @@ TEST(UtilLog, RotationKeepsTheLogWhenItsCopyCanNeitherGoNorBeReplaced) {
     std::string big(524288, 'z');
     dir.write("Pravik.log", big);
     dir.write("Pravik.log.1", "older\n");
-    if (!setAppendOnly(dir.file("Pravik.log.1"), true)) GTEST_SKIP() << "no append-only files here";
+    if (!setFileFlag(dir.file("Pravik.log.1"), FS_APPEND_FL, true)) GTEST_SKIP() << "no append-only files here";
     int status = -1;
     runUtilChild(
         dir.path(), "",
@@ -352,7 +334,7 @@ TEST(UtilLog, RotationKeepsTheLogWhenItsCopyCanNeitherGoNorBeReplaced) {
             return 0;
         },
         &status);
-    setAppendOnly(dir.file("Pravik.log.1"), false);
+    setFileFlag(dir.file("Pravik.log.1"), FS_APPEND_FL, false);
     EXPECT_EQ(0, status);
     EXPECT_EQ("older\n", dir.read("Pravik.log.1"));
     const std::string log = dir.read("Pravik.log");
