@@ -104,7 +104,8 @@ int AdAECCp::dump(Adapter* ad, int adapter, const string& fileName) {
     // The tool's own dump file is only ever a regular file; one the user names with
     // -f may be anything (a FIFO that a reader drains).
     const bool own = fileName == AdAECPo::kDefaultFileName;
-    FileHandle* f = io && (!own || toolos::mayHoldOwnFile(fileName.c_str())) ? io->open(fileName.c_str(), "wb") : nullptr;
+    FileHandle* f = io && (!own || toolos::mayHoldOwnFile(fileName.c_str())) ? io->open(fileName.c_str(), "wb")
+                                                                             : nullptr;
     if (!f) {
         appLog(kSource, __LINE__, ModPravik, LogError, kLogAdpAllInfoStarted, fileName.c_str());
         printMessage(kMsgWriteFailed);
