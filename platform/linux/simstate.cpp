@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -263,20 +262,21 @@ std::string simMisfit(const nlohmann::json& state) {
     return misfit(state, top, "");
 }
 
-// The refusal said last. A program and the libraries it loads each carry this
-// code; they share the program's copy when it exports one (HwprobeHost does), so
-// that the process says a refusal once.
-extern "C" {
-__attribute__((visibility("default"))) char tarnixWinsimRefusal[1024];
-}
+}  // namespace plat
+
+// The record of the refusal said last, where a program keeps one for the whole
+// process: a program and the libraries it loads each carry this code, and
+// HwprobeHost defines (and exports) this for the plug-in it loads, so that the
+// process says a refusal once. Elsewhere each program keeps its own.
+extern "C" char* tarnixWinsimRefusalRecord() __attribute__((weak));
+
+namespace plat {
 
 // Says why the file is refused, once, not at every call that reads it.
 static void sayRefused(const std::string& why) {
-    static char* const said = [] {
-        void* shared = dlsym(RTLD_DEFAULT, "tarnixWinsimRefusal");
-        return shared ? static_cast<char*>(shared) : tarnixWinsimRefusal;
-    }();
-    const size_t room = sizeof tarnixWinsimRefusal - 1;
+    static char own[kRefusalRoom];
+    char* const said = tarnixWinsimRefusalRecord ? tarnixWinsimRefusalRecord() : own;
+    const size_t room = kRefusalRoom - 1;
     if (why.compare(0, room, said) != 0)
         fprintf(stderr, "winsim: cannot read state file %s: %s\n", statePath().c_str(), why.c_str());
     snprintf(said, room + 1, "%s", why.c_str());
