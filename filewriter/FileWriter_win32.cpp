@@ -23,6 +23,8 @@ HANDLE openNoLink(const char* path, DWORD access, DWORD disposition) {
     HANDLE h = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
+    // A device or a pipe (NUL, CON, a named pipe) is no link: opened as fopen opens it.
+    if (GetFileType(h) != FILE_TYPE_DISK) return h;
     BY_HANDLE_FILE_INFORMATION info;
     bool known = GetFileInformationByHandle(h, &info) != 0;
     if (!known || (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
@@ -536,8 +538,8 @@ FILE* openFile(const char* path, const char* mode, unsigned) {
         }
         DWORD access = (update ? GENERIC_READ : 0) | (append ? FILE_APPEND_DATA : GENERIC_WRITE);
         h = openNoLink(path, access, exclusive ? CREATE_NEW : OPEN_ALWAYS);
-        // Started anew only once it is known not to be a link.
-        if (h != nullptr && !append && !SetEndOfFile(h)) {
+        // Started anew only once it is known not to be a link; a device or a pipe has no end to set.
+        if (h != nullptr && !append && GetFileType(h) == FILE_TYPE_DISK && !SetEndOfFile(h)) {
             CloseHandle(h);
             return nullptr;
         }

@@ -63,6 +63,8 @@ int string2int(char* text, int base) {
         negative = true;
         ++p;
     }
+    // strtoul knows no other base (and then leaves `end` unset).
+    if (base != 0 && (base < 2 || base > 36)) return -1;
     errno = 0;
     char* end = nullptr;
     unsigned long value = strtoul(p, &end, base);

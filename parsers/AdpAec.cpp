@@ -10,7 +10,6 @@
 namespace {
 ParserFactoryRegistration<AdAECParser> adAecRegistration;
 
-const char kDefaultDumpFile[] = "KVAEC.dat";
 
 // The number token at the position, marked used.
 bool takeNumberAt(ArrayList<Token*>* tokens, unsigned int position, uint32_t* value) {
@@ -120,7 +119,7 @@ int AdAECParser::parseAecOption(ArrayList<Token*>* tokens, unsigned char positio
 ArrayList<ParsedObject*>* AdAECParser::parse(ArrayList<Token*>* tokens) {
     if (!checkSyntax(keywords, tokens)) return nullptr;
     if (parseTokens(tokens) != 0) return nullptr;
-    string fileName = fileFromOption ? ParserUtil::getFileName() : string(kDefaultDumpFile);
+    string fileName = fileFromOption ? ParserUtil::getFileName() : string(AdAECPo::kDefaultFileName);
     return recordsPerAdapter([this, &fileName](unsigned char adapter) -> ParsedObject* {
         return new (std::nothrow)
             AdAECPo(getCommandToken(), action, numEvents, captureMode, filterMask, filterGroup, fileName, adapter);

@@ -9,6 +9,8 @@
 class AdAECPo : public ParsedObject {
 public:
     enum { kStart = 1, kStop = 2, kDisable = 3, kMode = 4, kGet = 5, kShow = 6, kFilter = 7, kClear = 8 };
+    // The dump's file when -f names none.
+    static constexpr const char* kDefaultFileName = "KVAEC.dat";
 
     AdAECPo(unsigned short commandToken, uint8_t action, uint32_t numEvents, uint8_t captureMode, uint32_t filterMask,
             uint8_t filterGroup, const string& fileName, unsigned char adapter);

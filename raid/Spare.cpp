@@ -85,7 +85,6 @@ string Spare::toString() {
             if (i > 0) append(buf, sizeof(buf), len, ", ");
             append(buf, sizeof(buf), len, "%d", ref);
         }
-        append(buf, sizeof(buf), len, "\n");
     }
     append(buf, sizeof(buf), len, "\n\n");
     return string(buf);

@@ -71,9 +71,16 @@ bool modelFits(const DriveModel& m, const std::string& kinds) {
     return k == kinds;
 }
 
+// The controller's letters: A to Z, then AA to AZ, BA and on, so that no two
+// controllers share a drive's serial number.
 std::string serialOf(const DriveModel& m, int ctrl, int n) {
+    char letters[3] = {static_cast<char>('A' + ctrl % 26), '\0', '\0'};
+    if (ctrl >= 26) {
+        letters[1] = letters[0];
+        letters[0] = static_cast<char>('A' + ctrl / 26 - 1);
+    }
     char buf[32];
-    snprintf(buf, sizeof buf, "%s%c%03X%02d", m.serialPrefix, 'A' + ctrl % 26, 0x2A7 + n * 37, n);
+    snprintf(buf, sizeof buf, "%s%s%03X%02d", m.serialPrefix, letters, 0x2A7 + n * 37, n);
     return buf;
 }
 

@@ -107,10 +107,12 @@ bool mayWriteLog(const string& path) {
 }  // namespace
 
 // Moves the file to the name + ".1" (replacing an older copy); removes it when it
-// cannot be moved. A log the caller may not write stays as it is, and so does its
-// copy; so do both when the caller may not write or replace the copy, or may not
-// replace the log. Under the rotation's hold of the log, and only while the log is
-// still the one found at the limit: another run may have moved it meanwhile.
+// cannot be moved but the older copy is gone. When neither the copy can be removed
+// nor the log moved over it, the log stays: the records go on into it. A log the
+// caller may not write stays as it is, and so does its copy; so do both when the
+// caller may not write or replace the copy, or may not replace the log. Under the
+// rotation's hold of the log, and only while the log is still the one found at the
+// limit: another run may have moved it meanwhile.
 void FileLogger::rotate() {
     string old = path_ + ".1";
     toolos::LogHandle held = toolos::holdLogForRotation(path_.c_str());
@@ -120,9 +122,8 @@ void FileLogger::rotate() {
     if (toolos::isHeldLogAt(held, path_.c_str(), kRotateSize) && toolos::mayReplace(path_.c_str()) &&
         toolos::mayReplace(old.c_str()) && mayWriteLog(old)) {
         FileIO* fs = FileIO::getInstance();
-        if (fs->remove(old.c_str()) != 0 && errno != ENOENT) {
-            fs->remove(path_.c_str());
-        } else if (fs->rename(path_.c_str(), old.c_str()) != 0) {
+        const bool copyGone = fs->remove(old.c_str()) == 0 || errno == ENOENT;
+        if (fs->rename(path_.c_str(), old.c_str()) != 0 && copyGone) {
             fs->remove(path_.c_str());
         }
     }

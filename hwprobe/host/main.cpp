@@ -8,6 +8,9 @@
 #include "hwprobe/Hwprobe.h"
 #include "platform/dynlib.h"
 #include "platform/process.h"
+#ifndef _WIN32
+#include "platform/linux/simstate.h"
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -196,6 +199,16 @@ int run(const Args& a) {
 }
 
 }  // namespace
+
+#ifndef _WIN32
+// The one record, for this process, of the simulated system state's refusal said
+// last (platform/linux/simstate.cpp): the plug-in's copy of that code finds this
+// one, exported, so that a refusal both read is said once.
+extern "C" __attribute__((visibility("default"))) char* tarnixWinsimRefusalRecord() {
+    static char said[plat::kRefusalRoom];
+    return said;
+}
+#endif
 
 int main(int argc, char** argv) {
     int i = 1;

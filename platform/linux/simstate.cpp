@@ -1,6 +1,9 @@
 #include "platform/linux/simstate.h"
 
 #include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +45,11 @@ struct Node {
     bool strict;
     const Member* members;  // ends with a null key
     const Node* each;       // every member (or element) that `members` does not name
+    // A number: a whole one from `min` to `max`, the range its reader takes.
+    long long min = 0;
+    unsigned long long max = 0;
+    // A text (or number) that must be one of these (null-ended); any when null.
+    const char* const* choices = nullptr;
 };
 
 struct Member {
@@ -54,24 +62,45 @@ constexpr Node objectOf(const Member* members, const Node* each = nullptr, bool 
 }
 constexpr Node arrayOf(const Node* each, bool strict = false) { return Node{Kind::kArray, strict, nullptr, each}; }
 
-const Node kNumber{Kind::kNumber, true, nullptr, nullptr};
+constexpr Node numberIn(long long min, unsigned long long max) {
+    return Node{Kind::kNumber, true, nullptr, nullptr, min, max};
+}
+constexpr Node oneOf(Kind kind, const char* const* choices) {
+    return Node{kind, true, nullptr, nullptr, 0, 0, choices};
+}
+
+// The numbers by the type their readers take them as.
+const Node kNumber = numberIn(INT_MIN, INT_MAX);
+const Node kUnsigned = numberIn(0, UINT32_MAX);
+const Node kU16 = numberIn(0, UINT16_MAX);
+const Node kU8 = numberIn(0, UINT8_MAX);
+const Node kI16 = numberIn(INT16_MIN, INT16_MAX);
+const Node kI64 = numberIn(INT64_MIN, INT64_MAX);
+const Node kU64 = numberIn(0, UINT64_MAX);
+// A count the back end adds one to.
+const Node kCount = numberIn(0, INT_MAX - 1);
 const Node kText{Kind::kText, true, nullptr, nullptr};
+const char* const kArchs[] = {"x86", "amd64", "ia64", nullptr};
+const Node kArch = oneOf(Kind::kText, kArchs);
+const char* const kServiceStates[] = {"running", "stopped", "stop_pending", nullptr};
+const Node kServiceState = oneOf(Kind::kText, kServiceStates);
+const char* const kViews[] = {"32", "64", nullptr};
+const Node kView = oneOf(Kind::kNumber, kViews);
 const Node kFlag{Kind::kFlag, true, nullptr, nullptr};
 
 const Member kServiceMembers[] = {
-    {"state", &kText}, {"stopPendingQueries", &kNumber}, {"pendingLeft", &kNumber}, {"binaryPath", &kText}, {}};
+    {"state", &kServiceState}, {"stopPendingQueries", &kNumber}, {"pendingLeft", &kNumber}, {"binaryPath", &kText}, {}};
 const Node kService = objectOf(kServiceMembers, nullptr, true);
 const Member kServiceManagerMembers[] = {{"openError", &kNumber}, {}};
 const Node kNumberEach = objectOf(nullptr, &kNumber);
 const Member kDisksMembers[] = {{"openError", &kNumberEach}, {"lockError", &kNumber}, {"lockPending", &kFlag}, {}};
-const Node kVersion = arrayOf(&kNumber, true);
-const Member kHostMembers[] = {{"version", &kVersion},       {"servicePack", &kText},
-                               {"processorLevel", &kNumber}, {"processorRevision", &kNumber},
-                               {"physicalMemory", &kNumber}, {}};
+const Node kVersion = arrayOf(&kUnsigned, true);
+const Member kHostMembers[] = {{"version", &kVersion},       {"servicePack", &kText},   {"processorLevel", &kU16},
+                               {"processorRevision", &kU16}, {"physicalMemory", &kU64}, {}};
 const Member kConsoleMembers[] = {{"noAttach", &kFlag}, {"attachParent", &kNumber}, {"attachOwn", &kNumber}, {}};
 const Node kCreatedConsole = objectOf(nullptr, nullptr, true);
-const Member kSystemMembers[] = {{"arch", &kText}, {"wow64Query", &kFlag}, {"wow64", &kFlag}, {"version", &kText}, {}};
-const Node kLun = arrayOf(&kNumber);
+const Member kSystemMembers[] = {{"arch", &kArch}, {"wow64Query", &kFlag}, {"wow64", &kFlag}, {"version", &kText}, {}};
+const Node kLun = arrayOf(&kU8);
 const Node kLuns = arrayOf(&kLun);
 const Member kAdapterMembers[] = {{"hardwareId", &kText},
                                   {"noHardwareId", &kFlag},
@@ -79,7 +108,7 @@ const Member kAdapterMembers[] = {{"hardwareId", &kText},
                                   {"openError", &kNumber},
                                   {"miniportError", &kNumber},
                                   {"ignoresRequests", &kFlag},
-                                  {"controller", &kNumber},
+                                  {"controller", &kI64},
                                   {"luns", &kLuns},
                                   {}};
 const Node kAdapter = objectOf(kAdapterMembers);
@@ -88,8 +117,8 @@ const Member kScsiMembers[] = {{"adapters", &kAdapters}, {"classError", &kNumber
 const Node kStep = arrayOf(&kNumber);
 const Node kSteps = arrayOf(&kStep);
 const Node kTexts = objectOf(nullptr, &kText);
-const Member kKmrpMembers[] = {{"statusReply", &kNumber},  {"status", &kSteps},           {"objects", &kTexts},
-                               {"cabinetReply", &kNumber}, {"cabinetProperty", &kNumber}, {}};
+const Member kKmrpMembers[] = {{"statusReply", &kUnsigned},  {"status", &kSteps},        {"objects", &kTexts},
+                               {"cabinetReply", &kUnsigned}, {"cabinetProperty", &kI16}, {}};
 const Member kKobhwItemMembers[] = {{"status", &kNumber}, {"text", &kText}, {}};
 const Node kKobhwItem = objectOf(kKobhwItemMembers);
 const Node kKobhwSource = objectOf(nullptr, &kKobhwItem);
@@ -98,23 +127,23 @@ const Node kKobhw = objectOf(nullptr, &kKobhwSource);
 // port found through another is a port too.
 extern const Node kPort;
 const Node kPortList = arrayOf(&kPort, true);
-const Member kPortMembers[] = {{"status", &kNumber},
-                               {"fcId", &kNumber},
-                               {"type", &kNumber},
-                               {"state", &kNumber},
-                               {"cos", &kNumber},
-                               {"supportedSpeed", &kNumber},
-                               {"speed", &kNumber},
-                               {"maxFrame", &kNumber},
-                               {"inquiryStatus", &kNumber},
+const Member kPortMembers[] = {{"status", &kUnsigned},
+                               {"fcId", &kUnsigned},
+                               {"type", &kUnsigned},
+                               {"state", &kUnsigned},
+                               {"cos", &kUnsigned},
+                               {"supportedSpeed", &kUnsigned},
+                               {"speed", &kUnsigned},
+                               {"maxFrame", &kUnsigned},
+                               {"inquiryStatus", &kUnsigned},
                                {"discovered", &kPortList},
                                {}};
 const Node kPort = objectOf(kPortMembers, &kText, true);
-const Member kHbaAdapterMembers[] = {{"nameStatus", &kNumber}, {"open", &kFlag},      {"throw", &kFlag},
-                                     {"attrStatus", &kNumber}, {"ports", &kPortList}, {}};
+const Member kHbaAdapterMembers[] = {{"nameStatus", &kUnsigned}, {"open", &kFlag},      {"throw", &kFlag},
+                                     {"attrStatus", &kUnsigned}, {"ports", &kPortList}, {}};
 const Node kHbaAdapter = objectOf(kHbaAdapterMembers, &kText, true);
 const Node kHbaAdapters = arrayOf(&kHbaAdapter);
-const Member kHbaMembers[] = {{"version", &kNumber}, {"adapters", &kHbaAdapters}, {}};
+const Member kHbaMembers[] = {{"version", &kUnsigned}, {"adapters", &kHbaAdapters}, {}};
 
 const Node kServices = objectOf(nullptr, &kService);
 const Node kServiceManager = objectOf(kServiceManagerMembers);
@@ -130,11 +159,11 @@ const Node kHba = objectOf(kHbaMembers, nullptr, true);
 const Node kRegKey = objectOf(nullptr, nullptr, true);
 const Node kRegView = objectOf(nullptr, &kRegKey, true);
 const Member kRegistryMembers[] = {
-    {"defaultView", &kNumber}, {"denyWrite", &kFlag}, {"view32", &kRegView}, {"view64", &kRegView}, {}};
+    {"defaultView", &kView}, {"denyWrite", &kFlag}, {"view32", &kRegView}, {"view64", &kRegView}, {}};
 const Node kRegistry = objectOf(kRegistryMembers, nullptr, true);
 
 const Member kTopMembers[] = {{"registry", &kRegistry},
-                              {"restarts", &kNumber},
+                              {"restarts", &kCount},
                               {"shutdownPrivilege", &kFlag},
                               {"services", &kServices},
                               {"serviceManager", &kServiceManager},
@@ -176,12 +205,38 @@ bool fits(const nlohmann::json& v, Kind k) {
 // A member's name in a JSON pointer.
 std::string pointerName(const std::string& key) { return (nlohmann::json::json_pointer() / key).to_string().substr(1); }
 
+// Whether a number is a whole one the node's range holds (2.0 and 1e9 are).
+bool inRange(const nlohmann::json& v, const Node& node) {
+    if (v.is_number_unsigned()) return v.get<unsigned long long>() <= node.max;
+    if (v.is_number_float()) {
+        const double d = v.get<double>();
+        return d == std::floor(d) && d >= static_cast<double>(node.min) && d < static_cast<double>(node.max) + 1.0;
+    }
+    const long long n = v.get<long long>();
+    return n >= node.min && (n < 0 || static_cast<unsigned long long>(n) <= node.max);
+}
+
+// The choices as a list: "x86, amd64, ia64".
+std::string listOf(const char* const* choices) {
+    std::string list;
+    for (const char* const* c = choices; *c; c++) list += (list.empty() ? "" : ", ") + std::string(*c);
+    return list;
+}
+
 std::string misfit(const nlohmann::json& v, const Node& node, const std::string& at) {
     if (!fits(v, node.kind)) {
         // An object or array the readers pass over when it is none.
         if ((node.kind == Kind::kObject || node.kind == Kind::kArray) && !node.strict) return "";
         return at + ": " + kindName(node.kind);
     }
+    if (node.choices) {
+        const std::string value = v.is_string() ? v.get<std::string>() : v.dump();
+        for (const char* const* c = node.choices; *c; c++)
+            if (value == *c) return "";
+        return at + ": not one of " + listOf(node.choices);
+    }
+    if (node.kind == Kind::kNumber && !inRange(v, node))
+        return at + ": not a whole number from " + std::to_string(node.min) + " to " + std::to_string(node.max);
     if (node.kind == Kind::kArray && node.each) {
         for (size_t i = 0; i < v.size(); i++)
             if (std::string why = misfit(v[i], *node.each, at + "/" + std::to_string(i)); !why.empty()) return why;
@@ -207,16 +262,29 @@ std::string simMisfit(const nlohmann::json& state) {
     return misfit(state, top, "");
 }
 
+}  // namespace plat
+
+// The record of the refusal said last, where a program keeps one for the whole
+// process: a program and the libraries it loads each carry this code, and
+// HwprobeHost defines (and exports) this for the plug-in it loads, so that the
+// process says a refusal once. Elsewhere each program keeps its own.
+extern "C" char* tarnixWinsimRefusalRecord() __attribute__((weak));
+
+namespace plat {
+
 // Says why the file is refused, once, not at every call that reads it.
 static void sayRefused(const std::string& why) {
-    static std::string said;
-    if (why != said) fprintf(stderr, "winsim: cannot read state file %s: %s\n", statePath().c_str(), why.c_str());
-    said = why;
+    static char own[kRefusalRoom];
+    char* const said = tarnixWinsimRefusalRecord ? tarnixWinsimRefusalRecord() : own;
+    const size_t room = kRefusalRoom - 1;
+    if (why.compare(0, room, said) != 0)
+        fprintf(stderr, "winsim: cannot read state file %s: %s\n", statePath().c_str(), why.c_str());
+    snprintf(said, room + 1, "%s", why.c_str());
 }
 
 int simLoad(nlohmann::json& state) {
-    // Only a regular file is read; anything else there (a FIFO is not waited on)
-    // is an empty system, as a missing file is. A file that cannot be read is
+    // Only a regular file is read. A file that cannot be read, and anything
+    // else there (a FIFO is not waited on, nor a device or a folder read), is
     // refused: it is not a bare system to be written over.
     state = nlohmann::json::object();
     int fd = open(statePath().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -229,7 +297,13 @@ int simLoad(nlohmann::json& state) {
     struct stat st;
     std::string text;
     int readError = 0;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0) {
+        readError = errno;
+    } else if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        sayRefused("not a regular file");
+        return ERR_ACCESS_DENIED;
+    } else {
         char buf[65536];
         ssize_t n;
         while ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))

@@ -24,4 +24,7 @@ int simSave(const nlohmann::json& state);
 // Why a state is refused ("/system/arch: not a text"), or "" when it is not.
 std::string simMisfit(const nlohmann::json& state);
 
+// The room of the record of the refusal said last (tarnixWinsimRefusalRecord).
+constexpr size_t kRefusalRoom = 1024;
+
 }  // namespace plat

@@ -43,6 +43,10 @@ bool isHeldLogAt(LogHandle held, const char* path, long size);
 // file, and for a file the folder keeps for its owner (another user's in a
 // folder with the sticky bit, or one the caller may not delete).
 bool mayReplace(const char* path);
+// Whether a file the tool names itself may be written at `path`: nothing is
+// there, or a regular file (a FIFO would wait for a reader, a device or a folder
+// is no file of the tool's). A link is judged by what it leads to.
+bool mayHoldOwnFile(const char* path);
 // Has `reset` run in the child of every later fork (a no-op where processes
 // do not fork); for state the child must not share with its parent.
 void atForkInChild(void (*reset)());

@@ -102,6 +102,12 @@ bool mayReplace(const char* path) {
     return (dir.st_mode & S_ISVTX) == 0 || me == 0 || st.st_uid == me || dir.st_uid == me;
 }
 
+bool mayHoldOwnFile(const char* path) {
+    struct stat st;
+    if (stat(path, &st) != 0) return errno == ENOENT;
+    return S_ISREG(st.st_mode);
+}
+
 void atForkInChild(void (*reset)()) { pthread_atfork(nullptr, nullptr, reset); }
 
 int readKey() {

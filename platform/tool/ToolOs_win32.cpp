@@ -38,6 +38,12 @@ LogHandle openLogHandle(const char* path, bool startAnew) {
     HANDLE h = openNoLink(path, FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | (startAnew ? FILE_WRITE_DATA : 0),
                           OPEN_ALWAYS);
     if (h == nullptr) return kNoLogHandle;
+    // A log is a file of the tool's own: a device or a pipe at its name is refused.
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return kNoLogHandle;
+    }
     // Started anew only once it is known not to be a link.
     if (startAnew && !SetEndOfFile(h)) {
         CloseHandle(h);
@@ -108,6 +114,17 @@ bool mayReplace(const char* path) {
     if (h == nullptr) return GetLastError() == ERROR_FILE_NOT_FOUND;
     CloseHandle(h);
     return true;
+}
+
+bool mayHoldOwnFile(const char* path) {
+    HANDLE h = CreateFileA(path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool file = GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
+                      !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    CloseHandle(h);
+    return file;
 }
 
 void atForkInChild(void (*)()) {}

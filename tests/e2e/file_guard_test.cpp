@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "tests/e2e/harness.h"
+#include "tests/e2e/run_as_nobody.h"
 #include "tests/e2e/held_run.h"
 #include "tests/e2e/report_common.h"
 
@@ -287,8 +288,18 @@ RunResult runAsNobody(const TempDir& dir, const std::vector<std::string>& args) 
     return runLimited(dir, args, "unlimited", true);
 }
 
-// Tests of files of other owners run the tool as nobody, which needs root.
-bool canRunAsNobody() { return geteuid() == 0 && access("/usr/bin/setpriv", X_OK) == 0; }
+// The folder the tests' folders are made in.
+std::string tempBase() {
+    const char* base = getenv("TMPDIR");
+    return base && *base ? base : "/tmp";
+}
+
+// Tests of files of other owners run the tool as nobody: why they cannot here ("" when they can).
+const std::string& whyNotAsNobody() {
+    static const std::string why = whyNobodyCannotRun(
+        {binDir() + "/Tarnix", binDir() + "/libquarnlib.so", TARNIX_WRITE_HOLD, tempBase()});
+    return why;
+}
 
 // Lets nobody use the folder and its files (the folder has no sticky bit), and
 // gives nobody a copy of the simulator's state of nobody's own.
@@ -314,7 +325,7 @@ struct stat statOf(const std::string& path) {
 // as it was (bytes, owner, permissions): the user's own read-only file, and another
 // user's file in a folder where the caller may create files.
 TEST(FileGuard, FilesTheCallerMayNotWriteAreKept) {
-    if (!canRunAsNobody()) GTEST_SKIP() << "runs the tool as nobody, which needs root";
+    if (!whyNotAsNobody().empty()) GTEST_SKIP() << whyNotAsNobody();
     struct Case {
         const char* name;
         uid_t owner;
@@ -349,7 +360,7 @@ class NoRoom : public ::testing::TestWithParam<bool> {};
 
 TEST_P(NoRoom, InPlaceWritesThatCannotFitKeepTheOlderFile) {
     const bool fullDisk = GetParam();
-    if (!canRunAsNobody()) GTEST_SKIP() << "runs the tool as nobody, which needs root";
+    if (!whyNotAsNobody().empty()) GTEST_SKIP() << whyNotAsNobody();
     TempDir dir;
     ASSERT_EQ(initSasDisks(dir, 24).code, 0);
     openToNobody(dir);
@@ -643,7 +654,7 @@ class InPlace : public ::testing::TestWithParam<InPlaceCase> {};
 
 TEST_P(InPlace, FilesANewOneCouldNotStandInForAreWrittenInPlace) {
     const InPlaceCase& c = GetParam();
-    if (c.asNobody && !canRunAsNobody()) GTEST_SKIP() << "runs the tool as nobody, which needs root";
+    if (c.asNobody && !whyNotAsNobody().empty()) GTEST_SKIP() << whyNotAsNobody();
     if ((c.mode & 06000) != 0 && geteuid() != 0) GTEST_SKIP() << "only root's writes keep a set-id bit";
     const bool acl = c.carries == AclEntry || c.defaultAcl != nullptr;
     const char* lister = acl ? "getfacl" : "getfattr";
@@ -652,7 +663,7 @@ TEST_P(InPlace, FilesANewOneCouldNotStandInForAreWrittenInPlace) {
         GTEST_SKIP() << "needs " << setter << " and " << lister << " (package " << (acl ? "acl" : "attr") << ")";
     TempDir dir;
     makeSystem(dir);
-    if (canRunAsNobody()) openToNobody(dir);
+    if (whyNotAsNobody().empty()) openToNobody(dir);
     ASSERT_EQ(mkdir(dir.file("shared").c_str(), 0777), 0);
     if (c.folder != 0) {
         ASSERT_EQ(chmod(dir.file("shared").c_str(), c.folder), 0);
@@ -958,7 +969,7 @@ TEST(FileDurability, FailedWritesInPlaceThatCannotBeUndoneSaySo) {
         "the file may be torn\n";
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        if (row.asNobody && !canRunAsNobody()) continue;  // runs the tool as nobody, which needs root
+        if (row.asNobody && !whyNotAsNobody().empty()) continue;  // runs the tool as nobody
         if (row.asNobody) openToNobody(dir);
         writeTwoNames(dir, older);
         ASSERT_EQ(chmod(dir.file("out.bin").c_str(), row.mode), 0);

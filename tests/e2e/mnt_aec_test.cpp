@@ -296,6 +296,15 @@ TEST_F(AdpAec, SecondSegmentReadFailures) {
 TEST_F(AdpAec, UnwritableDumpFile) {
     captured(32768, false);
     runCases({{"folder", {"-AdpAEC", "-get", "-f", "no/such/dir.dat", "-a0"}, "\n File write failed \n", 1}});
+    // The dump's own name holds only a regular file: a FIFO there is not waited on
+    // (nor a link to one), and stays.
+    ASSERT_EQ(0, mkfifo(dir_.file("pipe").c_str(), 0600));
+    ASSERT_EQ(0, symlink("pipe", dir_.file("KVAEC.dat").c_str()));
+    runCases({{"link to a FIFO at the own name", {"-AdpAEC", "-get", "-a0"}, "\n File write failed \n", 1}});
+    ASSERT_EQ(0, rename(dir_.file("pipe").c_str(), dir_.file("KVAEC.dat").c_str()));
+    runCases({{"FIFO at the own name", {"-AdpAEC", "-get", "-a0"}, "\n File write failed \n", 1}});
+    struct stat st;
+    EXPECT_TRUE(lstat(dir_.file("KVAEC.dat").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
 }
 
 class AdpDiag : public mnt::MntTest {};

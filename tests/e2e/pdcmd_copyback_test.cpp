@@ -5,6 +5,21 @@ namespace pdcmd_copyback_test {
 
 namespace {
 
+// A running copyback is found by its source drive as by its destination: its
+// progress shows under the source's address and naming the source stops it.
+TEST_F(PdCmd, ACopybackIsShownAndStoppedByItsSource) {
+    make({"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"});
+    ASSERT_EQ(tarnix({"-PdCpyBk", "-Start", "-PhysDrv[252:1,252:4]", "-a0"}).code, 0);
+    clock(600);
+    RunResult r = tarnix({"-PdCpyBk", "-ShowProg", "-PhysDrv[252:1]", "-a0"});
+    EXPECT_EQ(screen("Copyback Progress on Device at Enclosure 252, Slot 1 Completed 16% in 10 Minutes.\n", 0), r.out);
+    r = tarnix({"-PdCpyBk", "-Stop", "-PhysDrv[252:1]", "-a0"});
+    EXPECT_EQ(screen("Stopped Copyback Operation Successfully. \n", 0), r.out);
+    EXPECT_EQ(0, r.code);
+    r = tarnix({"-PdCpyBk", "-ShowProg", "-PhysDrv[252:4]", "-a0"});
+    EXPECT_EQ(screen("Physical Drive is not in Copyback state.\n", 0), r.out);
+}
+
 TEST_F(PdCmd, CopybackTable) {
     make({"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"});
     const std::vector<std::string> showDest = {"-PdCpyBk", "-ShowProg", "-PhysDrv[252:4]", "-a0"};

@@ -142,7 +142,7 @@ TEST_F(PdList, ConfiguredDrivesShowPositionStateAndSpare) {
     EXPECT_NE(r.out.find("Firmware state: Online, Spun Up\n"), std::string::npos);
     // The spare's text closes each of its drive's three texts.
     EXPECT_NE(r.out.find("PD Type: SATAHotspare Information: \nType: Dedicated, with enclosure affinity\n"
-                         "Array #: 0, 1\n\n\nRaw Size"),
+                         "Array #: 0, 1\n\nRaw Size"),
               std::string::npos);
     EXPECT_NE(r.out.find("PD Type: SASHotspare Information: \nType: Global\n\n\nRaw Size"), std::string::npos);
     EXPECT_NE(r.out.find("Firmware state: Hotspare, Spun Up\n"), std::string::npos);

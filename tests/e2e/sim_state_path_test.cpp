@@ -10,6 +10,7 @@
 #include <chrono>
 
 #include "tests/e2e/cfgmgmt_fixture.h"
+#include "tests/e2e/run_as_nobody.h"
 
 namespace sim_state_path_test {
 namespace {
@@ -18,8 +19,6 @@ using cfgmgmt::out;
 
 const char kNotDetected[] =
     "ERROR:Could not detect controller.\nFailed to get ControllerId List.\nFailed to get CpController object.\n";
-
-bool canRunAsNobody() { return geteuid() == 0 && access("/usr/bin/setpriv", X_OK) == 0; }
 
 RunResult asNobody(const TempDir& dir, const std::vector<std::string>& args) {
     std::vector<std::string> all = {"--reuid=65534", "--regid=65534", "--clear-groups"};
@@ -78,8 +77,8 @@ TEST_F(SimStatePath, ALinkAtTheStateIsRefusedByEveryProgram) {
 // made, and it stays that user's and empty. So does another user's lock beside
 // root's own state.
 TEST_F(SimStatePath, AnotherUsersFileTakesNoState) {
-    if (!canRunAsNobody()) GTEST_SKIP() << "runs a program as nobody, which needs root";
     ASSERT_EQ(chmod(dir_.path().c_str(), 01777), 0);
+    if (const std::string why = whyNobodyCannotRun({"/bin/sh", dir_.path()}); !why.empty()) GTEST_SKIP() << why;
     RunResult made = asNobody(dir_, {"/bin/sh", "-c", "umask 077; : > root-state.json; : > own.json.lock"});
     ASSERT_EQ(made.code, 0) << made.err;
     const std::string state = dir_.file("root-state.json");

@@ -258,18 +258,21 @@ TEST(HwprobeHost, PreparedArgumentFileRunsInSeqrun) {
 
 namespace host_e2e_test {
 
-// A system state of the wrong shape, or not JSON at all, is refused: each
-// module that reads it (the host, for the exports a state may hide, and the
-// plug-in) says why, the calls fail as their system calls would and nothing
-// is written over it, not even the board the identification would store.
+// A system state of the wrong shape, or not JSON at all, is refused: the
+// process says why once, though the host (for the exports a state may hide)
+// and the plug-in both read it; the calls fail as their system calls would and
+// nothing is written over it, not even the board the identification would store.
 TEST(HwprobeHost, ARefusedSystemStateIsSaidAndNeverWrittenOver) {
     const struct {
         std::string state;
-        const char* why;
+        std::string why;
     } rows[] = {
         {R"({"system": {"arch": 64}})", "/system/arch: not a text"},
         {R"({"system": {"arch": "amd64"}, "registry": {"defaultView": 32})", "not valid JSON"},
         {kobhw("", "D3000-B1", "").substr(1).insert(0, R"({"restarts": "one", )"), "/restarts: not a number"},
+        // A reason longer than what is kept of it is said once too.
+        {R"({"services": {")" + std::string(1100, 's') + R"(": {"state": 1}}})",
+         "/services/" + std::string(1100, 's') + "/state: not a text"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.state);
@@ -279,7 +282,7 @@ TEST(HwprobeHost, ARefusedSystemStateIsSaidAndNeverWrittenOver) {
         EXPECT_EQ(r.code, 0);
         EXPECT_EQ(r.out, "getOsBitness = 0\nGetCondition_3 = 0\nGet_Systemboard_D_Nummer = 0 \"\"\n");
         const std::string said = std::string("winsim: cannot read state file $ROOT/winsim.json: ") + row.why + "\n";
-        EXPECT_EQ(r.err, said + said);
+        EXPECT_EQ(r.err, said);
         EXPECT_EQ(rig.root().read("winsim.json"), row.state);
     }
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace registry_e2e_test {
 
 static const char kKey[] = "SOFTWARE\\Morvath\\Velnor Suite\\Varnel";
@@ -84,6 +87,36 @@ TEST(HwprobeRegistry, RefusedStateCreatesNoKey) {
         EXPECT_EQ(rig.root().read("winsim.json"), text);
         EXPECT_NE(r.err.find("winsim: cannot read state file "), std::string::npos) << r.err;
     }
+}
+
+// Anything but a regular file at the state's path (a FIFO, a folder, a device)
+// is refused without waiting for a reader, once, and nothing is written there.
+TEST(HwprobeRegistry, StateThatIsNoRegularFileIsRefusedAtOnce) {
+    for (const char* kind : {"FIFO", "folder", "device"}) {
+        SCOPED_TRACE(kind);
+        HwprobeRig rig;
+        const std::string at = rig.root().file("winsim.json");
+        unlink(at.c_str());
+        const int made = kind[0] == 'F'   ? mkfifo(at.c_str(), 0600)
+                         : kind[0] == 'f' ? mkdir(at.c_str(), 0700)
+                                          : symlink("/dev/null", at.c_str());
+        ASSERT_EQ(made, 0);
+        RunResult r = rig.run({"createQWNkey", "+", "checkQWNkey"});
+        EXPECT_EQ(r.out, "createQWNkey = 1\ncheckQWNkey = 0\n");
+        EXPECT_EQ(r.err, "winsim: cannot read state file $ROOT/winsim.json: not a regular file\n");
+        struct stat st;
+        ASSERT_EQ(stat(at.c_str(), &st), 0);
+        EXPECT_FALSE(S_ISREG(st.st_mode));
+    }
+}
+
+// A state that opens but cannot be read (its read fails) is refused with the
+// system's reason, as one that cannot be opened is.
+TEST(HwprobeRegistry, StateWhoseReadFailsIsRefusedWithItsReason) {
+    HwprobeRig rig;
+    RunResult r = rig.run({"createQWNkey"}, {{"TARNIX_WINSIM", "/proc/self/mem"}});
+    EXPECT_EQ(r.out, "createQWNkey = 1\n");
+    EXPECT_EQ(r.err, "winsim: cannot read state file /proc/self/mem: Input/output error\n");
 }
 
 TEST(HwprobeRegistry, ValuesByExactName) {

@@ -96,13 +96,21 @@ TEST(HwprobeTables, NumberParser) {
         const char* text;
         const char* base;
         const char* out;
+        const char* err = "";
     } cases[] = {
         {"0x1F \n", "16", "string2int = 31\n"},
         {"  -12", "10", "string2int = -12\n"},
         {"12a", "10", "string2int = -1\n"},
         {" \n", "10", "string2int = -1\n"},
         {"7fffffff", "16", "string2int = 2147483647\n"},
-        {"99999999999", "10", "string2int = -1\n"},
+        {"99999999999", "10", "string2int = -1\n", "strtoul: Numerical result out of range\n"},
+        // Every base strtoul knows, and the failure value for any other.
+        {"010", "0", "string2int = 8\n"},
+        {"101", "2", "string2int = 5\n"},
+        {"z", "36", "string2int = 35\n"},
+        {"1", "1", "string2int = -1\n"},
+        {"1", "37", "string2int = -1\n"},
+        {"1", "-2", "string2int = -1\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -110,6 +118,7 @@ TEST(HwprobeTables, NumberParser) {
         RunResult r = rig.run({"string2int", c.text, c.base});
         EXPECT_EQ(r.code, 0);
         EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
     }
 }
 

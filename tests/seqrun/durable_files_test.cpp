@@ -5,6 +5,7 @@
 #include "seqrun/PackageFileCopier.h"
 #include "platform/fs.h"
 #include "platform/winerr.h"
+#include "tests/e2e/file_flags.h"
 #include "tests/e2e/harness.h"
 
 #include <gtest/gtest.h>
@@ -100,16 +101,7 @@ TEST(SeqrunDurableFiles, FailedWritesAreErrorsAndKeepTheOlderFile) {
 
 // Sets or clears the immutable flag of a folder (no entry is made, renamed or
 // removed in it; its files may still be written); false where it cannot be set.
-bool setImmutable(const std::string& folder, bool on) {
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-    ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    close(fd);
-    return ok;
-}
+bool setImmutable(const std::string& folder, bool on) { return setFileFlag(folder, FS_IMMUTABLE_FL, on); }
 
 // A folder that takes no new file: a file there that may be written is written in
 // place, and a new one cannot be made.

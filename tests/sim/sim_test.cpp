@@ -24,6 +24,7 @@
 #include "sim/SimCore.h"
 #include "tests/sim/sim_fixture.h"
 #include "sim/SimState.h"
+#include "sim/dcmd_cfg.h"
 
 namespace sim_test {
 
@@ -167,6 +168,26 @@ TEST_F(Sim, ControllerListWritesNoMoreThanSixteenIds) {
     memcpy(&last, reply + 64, 4);
     EXPECT_EQ(last, 0x100u + 15);
     for (size_t i = 68; i < sizeof reply; ++i) ASSERT_EQ(reply[i], 0xAA) << i;
+}
+
+TEST_F(Sim, EveryControllersDrivesHaveSerialNumbersOfTheirOwn) {
+    // Controllers 0, 25, 26 and 27 end in the letters A, Z, AA and AB.
+    ASSERT_EQ(quarnsim("init --controllers 28 --drives 2 --kinds sas-hdd"), 0);
+    const Json s = sim::readStateFile(state_);
+    std::set<std::string> serials;
+    size_t drives = 0;
+    for (const Json& c : s["controllers"])
+        for (const Json& d : c["drives"]) {
+            serials.insert(d["serial"].get<std::string>());
+            ++drives;
+        }
+    EXPECT_EQ(drives, 56u);
+    EXPECT_EQ(serials.size(), drives);
+    const auto serialAt = [&](int c) { return s["controllers"][c]["drives"][0]["serial"].get<std::string>(); };
+    EXPECT_EQ(serialAt(0), "WBN0A2A700");
+    EXPECT_EQ(serialAt(25), "WBN0Z2A700");
+    EXPECT_EQ(serialAt(26), "WBN0AA2A700");
+    EXPECT_EQ(serialAt(27), "WBN0AB2A700");
 }
 
 TEST_F(Sim, ReadOnlyRequestsLeaveTheFileAloneAndChangesAreSavedAtomically) {
@@ -444,6 +465,47 @@ TEST(SimHandlers, AMisfitThatReachesAReaderIsPassedOver) {
     sim::Request rq(sim::Request::kDcmd, system, ctrl, 0x010F0200, sim::kDirToCtrl, chunk);
     EXPECT_EQ(sim::findDcmdHandler(0x010F0200)(rq), sim::kStOk);
     EXPECT_EQ(ctrl["flash"]["digest"], "be7a5e775165785d");
+}
+
+// A header the kept tail holds whole, ending where the next chunk starts, was
+// read with the chunks before: the walk does not list that part again.
+TEST_F(Sim, AHeaderWholeInTheKeptTailIsListedOnce) {
+    const uint32_t kHeader = 1084;
+    std::vector<uint8_t> header(kHeader, 0);
+    memcpy(header.data(), "CV94", 4);
+    header[0x1A] = 0x01;  // the part's size: 0x10000
+    Json system = Json::object();
+    Json ctrl = {{"flash",
+                  {{"open", true},
+                   {"size", kHeader + 16},
+                   {"received", kHeader},
+                   {"tail", header},
+                   {"nextPart", 0},
+                   {"components", Json::array({{{"tag", "APP "}, {"version", "listed"}}})}}}};
+    std::vector<uint8_t> chunk(16, 0);
+    sim::Request rq(sim::Request::kDcmd, system, ctrl, 0x010F0200, sim::kDirToCtrl, chunk);
+    rq.mbox[0] = kHeader;
+    ASSERT_EQ(sim::findDcmdHandler(0x010F0200)(rq), sim::kStOk);
+    EXPECT_EQ(ctrl["flash"]["components"].size(), 1u) << ctrl["flash"]["components"].dump();
+}
+
+// The row rule's size: a drive that gives no coerced size has none, so it takes
+// no row of even one block per drive; one of that one block does.
+TEST_F(Sim, ARowNeedsTheArraysSizeOnTheDrive) {
+    const struct {
+        const char* what;
+        Json drive;
+        int status;
+    } rows[] = {
+        {"no coerced size", {{"deviceId", 9}, {"state", 0}}, sim::kStNoCapacity},
+        {"none", {{"deviceId", 9}, {"state", 0}, {"coercedBlocks", 0}}, sim::kStNoCapacity},
+        {"the array's one block", {{"deviceId", 9}, {"state", 0}, {"coercedBlocks", 1}}, sim::kStOk},
+    };
+    for (const auto& row : rows) {
+        Json ctrl = {{"drives", Json::array({row.drive})}, {"config", Json::object()}};
+        const Json array = {{"ref", 0}, {"sizeBlocks", 1}, {"drives", Json::array()}};
+        EXPECT_EQ(simcfg::mayTakeRow(ctrl, array, row.drive), row.status) << row.what;
+    }
 }
 
 TEST_F(Sim, RequestAccessorsStayInsideTheArea) {

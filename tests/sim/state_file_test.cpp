@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/e2e/file_size_limit.h"
+#include "tests/e2e/run_as_nobody.h"
 
 #include <cerrno>
 #include <chrono>
@@ -74,6 +75,11 @@ constexpr int kStIoFailed = 0x2E;
 
 class SimStateFile : public SimDir {
 protected:
+    // Why quarnsim cannot be run as nobody here ("" when it can): the folder the
+    // test's folder is made in counts too, which the test opens to nobody itself.
+    static std::string whyNotAsNobody(const std::string& dir) {
+        return whyNobodyCannotRun({QUARNSIM_PATH, dir.substr(0, dir.find_last_of('/'))});
+    }
     std::string read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         std::stringstream ss;
@@ -287,6 +293,7 @@ TEST_F(SimStateFile, EverySaveLeavesTheStatePrivateOrIsRefused) {
         {"root's with two names, which nobody may write", 0666, false, true, true, true},
     };
     ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
+    if (geteuid() == 0 && !whyNotAsNobody(dir_).empty()) GTEST_SKIP() << whyNotAsNobody(dir_);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if ((c.nobodysFile || c.byNobody) && geteuid() != 0) {
@@ -400,7 +407,7 @@ TEST_F(SimStateFile, ALockWaitOutsideItsRangeIsRefused) {
 // with key digests, must not go into a file another user owns), before a lock is
 // made beside it, and leave it as it was; the user's own runs use it.
 TEST_F(SimStateFile, AnotherUsersStateIsRefusedAndStaysTheirs) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root";
+    if (const std::string why = whyNotAsNobody(dir_); !why.empty()) GTEST_SKIP() << why;
     const uid_t nobody = 65534;
     const gid_t nogroup = 65534;
     ASSERT_EQ(quarnsim("init"), 0);
@@ -439,7 +446,7 @@ TEST_F(SimStateFile, AnotherUsersStateIsRefusedAndStaysTheirs) {
 // be read, and a save names the lock; a folder that takes no new lock is named
 // as that.
 TEST_F(SimStateFile, ALockThatCannotBeHadIsNamed) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root";
+    if (const std::string why = whyNotAsNobody(dir_); !why.empty()) GTEST_SKIP() << why;
     ASSERT_EQ(quarnsim("init"), 0);
     const std::string lock = state_ + ".lock", text = read(state_);
     ASSERT_EQ(chmod(dir_.c_str(), 01777), 0);

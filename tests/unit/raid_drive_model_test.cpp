@@ -170,7 +170,7 @@ TEST_F(RaidDriveModel, ConversionGroupsArraysAndLinksDrivesAndSpares) {
     ArrayList<Spare*>* dedicated = nullptr;
     ASSERT_EQ(0, a0->getSpares(&dedicated));
     ASSERT_NE(dedicated, nullptr);
-    EXPECT_STREQ("Hotspare Information: \nType: Dedicated, with enclosure affinity\nArray #: 0\n\n\n",
+    EXPECT_STREQ("Hotspare Information: \nType: Dedicated, with enclosure affinity\nArray #: 0\n\n",
                  dedicated->get(0)->toString().c_str());
     EXPECT_EQ(nullptr, rm->getPdByDeviceId(17)->getSpare());
 

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <vector>
 
+#include "tests/e2e/file_flags.h"
 #include "tests/unit/util_child.h"
 
 namespace util_log_test {
@@ -315,6 +316,32 @@ TEST(UtilLog, RotationReplacesOnlyWhatTheCallerMayReplace) {
             EXPECT_EQ((Lines{record}), records(log.substr(big.size())));
         }
     }
+}
+
+// An older copy that cannot be removed nor replaced (append-only) keeps the log:
+// the record goes to it, as to a log that is not moved.
+TEST(UtilLog, RotationKeepsTheLogWhenItsCopyCanNeitherGoNorBeReplaced) {
+    UtilTempDir dir;
+    std::string big(524288, 'z');
+    dir.write("Pravik.log", big);
+    dir.write("Pravik.log.1", "older\n");
+    if (!setFileFlag(dir.file("Pravik.log.1"), FS_APPEND_FL, true)) GTEST_SKIP() << "no append-only files here";
+    int status = -1;
+    runUtilChild(
+        dir.path(), "",
+        [] {
+            appLog("r.cpp", 1, ModPravik, LogInfo, 0x0301);
+            return 0;
+        },
+        &status);
+    setFileFlag(dir.file("Pravik.log.1"), FS_APPEND_FL, false);
+    EXPECT_EQ(0, status);
+    EXPECT_EQ("older\n", dir.read("Pravik.log.1"));
+    const std::string log = dir.read("Pravik.log");
+    ASSERT_GE(log.size(), big.size()) << "the log was removed";
+    EXPECT_TRUE(log.compare(0, big.size(), big) == 0) << "the log was changed";
+    EXPECT_EQ((Lines{"(Pravik)(Info) r.cpp 1 : AdpAllInfo option execution completed successfully"}),
+              records(log.substr(big.size())));
 }
 
 TEST(UtilLog, LongTextIsCutAndUnopenableLogIsSkipped) {

@@ -578,7 +578,23 @@ accepted=$'\r                                     \n'
 banner=$'\n      Tarnix SAS RAID Management Tool  Ver 8.03.07 Mar 2, 2012\n\n'
 exit00=$'\nExit Code: 0x00\n'
 
-tarnix() { (cd "$work" && wine "$build/WinTarnix.exe" "$@" >"$work/out.txt" 2>"$work/err.txt"); }
+# WinTarnix writes before it ends, whatever it ends with: the accepted line comes
+# first, and a write that fails is said on standard error. A run that ends with
+# an error and wrote nothing on either stream was never the program's: Wine ended
+# it before its first write (one run in several hundred on a busy machine, with
+# no message of Wine's). That run is said and tried once more; a second such end
+# is the program's and fails as any other.
+tarnix() {
+    local code
+    (cd "$work" && wine "$build/WinTarnix.exe" "$@" >"$work/out.txt" 2>"$work/err.txt")
+    code=$?
+    if [ $code -ne 0 ] && [ ! -s "$work/out.txt" ] && [ ! -s "$work/err.txt" ] && [ ! -e "$startFailure" ]; then
+        echo "note: WinTarnix.exe $*: exit code $code and no output, which the program never ends with; once more"
+        (cd "$work" && wine "$build/WinTarnix.exe" "$@" >"$work/out.txt" 2>"$work/err.txt")
+        code=$?
+    fi
+    return $code
+}
 
 # The golden help block of a topic: the Windows build's own where it has one.
 help_golden() {
