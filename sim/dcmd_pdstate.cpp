@@ -77,6 +77,7 @@ int setPdState(sim::Request& rq) {
              : to == kJbod            ? simrole::Role::kJbod
              : to == kUnconfiguredBad ? simrole::Role::kUnconfiguredBad
                                       : simrole::Role::kUnconfiguredGood;
+    t.array = array;
     t.state = to;
     t.eventClass = to == kOffline ? sim::kEvWarning : sim::kEvInfo;
     if (!array) {
@@ -138,7 +139,7 @@ int replaceMissing(sim::Request& rq) {
         t.state = kOffline;
         t.role = simrole::Role::kMember;
         t.awaitsRebuild = true;
-        const int fits = simrole::takeRole(rq.system(), rq.controller(), *d, t);
+        const int fits = simrole::take(rq.system(), rq.controller(), *d, t);
         if (fits != sim::kStOk) return fits;
         pdEvent(rq, *d, sim::Event::kReplacedMissing);
         refreshVdStates(rq.system(), rq.controller());
