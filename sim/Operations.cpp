@@ -445,8 +445,8 @@ void handRow(Json& system, Json& c, Json& array, size_t row, Json& drive, const 
                                  {"enclosureId", slotOf->value("enclosureId", 0xFFFF)},
                                  {"slot", slotOf->value("slot", 0)},
                                  {"spare", record}};
-    rows[row] = kNoDrive;
-    if (failed) simrole::take(system, c, *failed, simrole::Take(simrole::Role::kUnconfiguredBad));
+    if (failed) simrole::leave(system, c, *failed, simrole::Leave(simrole::Role::kUnconfiguredBad));
+    else rows[row] = kNoDrive;
     simpd::placeForRebuild(system, c, drive, simrole::Take(simrole::Role::kMember, &array, row));
 }
 
