@@ -684,6 +684,13 @@ void finish(Json& system, Json& c, size_t index, Ending how) {
 }
 
 
+void endLeaving(Json& system, Json& c, const std::vector<uint16_t>& drives) {
+    for (uint16_t id : drives)
+        for (Op op : {Op::kRebuild, Op::kCopyback})
+            for (long at = find(c, op, id); at >= 0; at = find(c, op, id))
+                finish(system, c, static_cast<size_t>(at), Ending::kAborted);
+}
+
 bool autoRebuild(const Json& c) { return propertyOn(c, "autoRebuild", true); }
 
 void settle(Json& system, Json& c) {
