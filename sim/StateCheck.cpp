@@ -148,6 +148,7 @@ const Member kDrive[] = {
     {"missingFrom", &kMissingFromNode},
     {"onDisk", &kOnDiskNode},
     {"failed", &kFlag},
+    {"lostAt", &kU32},
     {"revertTo", &kRevertToNode},
     {nullptr, nullptr},
 };
