@@ -1,14 +1,11 @@
-// The background operations of the simulated firmware as one table: what each
-// needs of its drive's and its virtual drive's state to start and to keep
-// running, which operations it may not run beside, and the status of each
-// refusal. Work starts through one door, start(), which asks admit(), and ends
-// through one, finish() (or, for what the state no longer allows, settle()).
-// Every change of the state (a request, a drill, a clock step) ends in settle(),
-// which ends what may no longer run, with its event, brings usable spares into
-// service and starts the rebuilds and background initialisations that are due.
-//
-// "Beside" means on a common virtual drive (a drive operation touches the
-// virtual drives of its array) or on a common drive.
+// The operations door: the only way background work starts and ends. Work starts
+// through start(), which asks the table (admit(), sim/OpsTable.h) and the rule for what
+// the work holds, and ends through finish(), with its event; settle(), after every change
+// of the state (a request, a drill, a clock step), ends what may no longer run, with its
+// event, brings usable spares into service in the order rows were lost and starts the
+// rebuilds and background initialisations that are due. Handlers and drills end work only
+// through finish() or settle() (endLeaving() is finish() for the drives a request takes
+// away). The door calls the role door (sim/Roles.h), never the reverse.
 #pragma once
 
 #include <cstddef>
