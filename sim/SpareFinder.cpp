@@ -37,7 +37,8 @@ std::vector<Candidate> candidates(sim::Json& c, const sim::Json& array, SpareKin
         if (!dedicated && !to.empty()) continue;
         const int id = spares[k].value("deviceId", -1);
         sim::Json* d = simpd::driveById(c, id);
-        if (!d || d->value("state", 0) != simpd::kHotSpare || simops::driveBusy(c, id) || mayTakeRow(c, array, *d) != sim::kStOk)
+        if (!d || d->value("state", 0) != simpd::kHotSpare || simops::driveBusy(c, id) ||
+            mayTakeRow(c, array, *d) != sim::kStOk)
             continue;
         out.push_back({dedicated ? Kind::kDedicated : Kind::kGlobal, {d, static_cast<long>(k)}});
     }
