@@ -252,29 +252,55 @@ bool allMeet(Json& c, const Subject& s, VdNeed need) {
     return true;
 }
 
-// Whether a reconstruction's new layout holds the virtual drive's data as the drives
-// stand: every drive it adds still online, and the new level bears the members lost.
-bool layoutHolds(Json& c, const Json& op, const Json& vd) {
-    const Json& refs = simcfg::arr(vd, "arrays");
-    const Json* array = nullptr;
-    for (const auto& a : simcfg::arr(configIn(c), "arrays"))
-        if (!refs.empty() && a.value("ref", -1) == refs[0]) array = &a;
-    if (!array) return true;
+// Whether a reconstruction has moved data: part of its virtual drive lies in the new layout.
+bool moved(const Json& op, uint64_t now) {
+    const uint16_t progress = sim::operationProgress(op, now);
+    return progress != 0 && progress != 0xFFFF;
+}
+
+// The rows of a reconstruction's new layout of `array`: its members but those it
+// removes, then the drives it adds (a lost one's row empty).
+Json newLayout(const Json& op, const Json& array) {
     std::set<int> leaving;
     for (const auto& id : simcfg::arr(op, "removeDrives"))
         if (id.is_number_integer()) leaving.insert(id.get<int>());
     Json after = Json{{"drives", Json::array()}};
-    for (const auto& id : simcfg::arr(*array, "drives"))
+    for (const auto& id : simcfg::arr(array, "drives"))
         if (!id.is_number_integer() || !leaving.count(id.get<int>())) after["drives"].push_back(id);
-    for (const auto& id : simcfg::arr(op, "addDrives")) {
-        const Json* d = id.is_number_integer() ? driveById(c, id.get<int>()) : nullptr;
-        if (!d || d->value("state", 0) != simpd::kOnline) return false;
-        after["drives"].push_back(id);
-    }
-    return simpd::spanState(c, after, op.value("newLevel", vd.value("raidLevel", 0))) != 0;
+    for (const auto& id : simcfg::arr(op, "addDrives")) after["drives"].push_back(id);
+    return after;
 }
 
-Verdict judge(Json& c, const Json& op, const Row& r, const std::set<int>& members, const std::set<int>& spares) {
+// The first array of the virtual drive, or null.
+const Json* firstArrayOf(const Json& c, const Json& vd) {
+    const Json& refs = simcfg::arr(vd, "arrays");
+    for (const auto& a : simcfg::arr(configIn(c), "arrays"))
+        if (!refs.empty() && a.value("ref", -1) == refs[0]) return &a;
+    return nullptr;
+}
+
+// Whether a reconstruction's new layout holds the virtual drive's data as the drives
+// stand. Before any data moved, every drive it adds must still be online and the new
+// level bear the members lost; once data moved, a drive it adds that is no longer
+// online leaves its row of the new layout empty (in `op`), and the rewritten part
+// holds while the new level bears its losses.
+bool layoutHolds(Json& c, Json& op, const Json& vd, uint64_t now) {
+    const Json* array = firstArrayOf(c, vd);
+    if (!array) return true;
+    const bool progressed = moved(op, now);
+    auto adds = op.find("addDrives");
+    if (adds != op.end() && adds->is_array())
+        for (auto& id : *adds) {
+            const Json* d = id.is_number_integer() ? driveById(c, id.get<int>()) : nullptr;
+            if (d && d->value("state", 0) == simpd::kOnline) continue;
+            if (!progressed) return false;
+            id = kNoDrive;
+        }
+    return simpd::spanState(c, newLayout(op, *array), op.value("newLevel", vd.value("raidLevel", 0))) != 0;
+}
+
+Verdict judge(Json& c, Json& op, const Row& r, const std::set<int>& members, const std::set<int>& spares,
+              uint64_t now) {
     const int target = op.value("target", -1);
     auto memberIn = [&](int id, int state) {
         const Json* d = driveById(c, id);
@@ -307,7 +333,7 @@ Verdict judge(Json& c, const Json& op, const Row& r, const std::set<int>& member
         if (!v) return Verdict::kDrop;
         // A reconstruction fails when a drive it adds is gone or when the layout it
         // makes could no longer hold the data with the members lost so far.
-        if (r.op == Op::kReconstruct && !layoutHolds(c, op, *v)) return Verdict::kFail;
+        if (r.op == Op::kReconstruct && !layoutHolds(c, op, *v, now)) return Verdict::kFail;
         const int st = v->value("state", 3);
         if (meetsNeed(st, r.toRun)) return Verdict::kRuns;
         return st == 0 ? Verdict::kFail : Verdict::kAbort;
@@ -360,7 +386,12 @@ void endOne(Json& system, Json& c, const Json& op, const Row& r, Verdict v) {
     }
     default:
         opEvent(system, c, r, event, target);
-        if (r.op == Op::kReconstruct) releaseHeldDrives(system, c, op);
+        if (r.op != Op::kReconstruct) return;
+        // A reconstruction that failed after it moved data leaves its virtual drive in
+        // two layouts, neither of which holds all of it: its data is lost.
+        if (v == Verdict::kFail && moved(op, system.value("clock", uint64_t(0))))
+            if (Json* vd = sim::findVirtualDrive(c, static_cast<uint8_t>(target))) (*vd)["dataLost"] = true;
+        releaseHeldDrives(system, c, op);
         return;
     }
 }
@@ -726,7 +757,7 @@ bool endDisallowed(Json& system, Json& c) {
     Json kept = Json::array();
     for (auto& op : *all) {
         const Row* r = op.is_object() ? rowOfKind(op.value("kind", "")) : nullptr;
-        const Verdict v = r ? judge(c, op, *r, members, spares) : Verdict::kRuns;
+        const Verdict v = r ? judge(c, op, *r, members, spares, system.value("clock", uint64_t(0))) : Verdict::kRuns;
         if (v == Verdict::kRuns) kept.push_back(op);
         else ended.push_back({op, {r, v}});
     }
@@ -734,6 +765,18 @@ bool endDisallowed(Json& system, Json& c) {
     *all = std::move(kept);
     for (const auto& e : ended) endOne(system, c, e.first, *e.second.first, e.second.second);
     return true;
+}
+
+bool movedData(const Json& c, int targetId, uint64_t now) {
+    const long at = find(c, Op::kReconstruct, targetId);
+    return at >= 0 && moved(c["backgroundOps"][static_cast<size_t>(at)], now);
+}
+
+int rewrittenState(Json& c, const Json& vd, uint64_t now) {
+    const Json* array = firstArrayOf(c, vd);
+    if (!array || !movedData(c, vd.value("targetId", -1), now)) return 3;
+    const Json& op = c["backgroundOps"][static_cast<size_t>(find(c, Op::kReconstruct, vd.value("targetId", -1)))];
+    return simpd::spanState(c, newLayout(op, *array), op.value("newLevel", vd.value("raidLevel", 0)));
 }
 
 bool rebuildAdmitted(Json& c, const Json& drive) {

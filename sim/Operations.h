@@ -122,6 +122,14 @@ long find(const sim::Json& controller, Op op, int target);
 // offline, the drives a reconstruction held free. True when one ended.
 bool endDisallowed(sim::Json& system, sim::Json& controller);
 
+// Whether the virtual drive's running reconstruction has moved data: part of it lies in
+// the new layout, the rest in the old.
+bool movedData(const sim::Json& controller, int targetId, uint64_t now);
+
+// The state of the part of a virtual drive that its running reconstruction has already
+// rewritten, judged by the new layout as the drives stand; 3 (optimal) while nothing moved.
+int rewrittenState(sim::Json& controller, const sim::Json& vd, uint64_t now);
+
 // Whether the table lets a rebuild of the member start beside what runs now.
 bool rebuildAdmitted(sim::Json& controller, const sim::Json& drive);
 

@@ -148,6 +148,7 @@ const Member kDrive[] = {
     {"missingFrom", &kMissingFromNode},
     {"onDisk", &kOnDiskNode},
     {"failed", &kFlag},
+    {"jbod", &kFlag},
     {"revertTo", &kRevertToNode},
     {nullptr, nullptr},
 };
@@ -226,6 +227,8 @@ const Member kVirtualDrive[] = {
     {"pi", &kU8},
     {"bgiDisabled", &kU8},
     {"consistent", &kFlag},
+    {"dataLost", &kFlag},
+    {"reconstructing", &kFlag},
     {"cachedData", &kFlag},
     {"lumidex", &kFlag},
     {"sscdOffline", &kFlag},

@@ -262,6 +262,7 @@ bool rebuildable(const sim::Json& controller, const sim::Json& array) {
         bool on = false;
         for (const auto& r : spans) on = on || r == ref;
         if (!on) continue;
+        if (v.value("dataLost", false)) return false;
         for (const auto& r : spans)
             for (const auto& a : simcfg::arr(*cfg, "arrays"))
                 if (a.value("ref", -1) == r && spanState(controller, a, v.value("raidLevel", 0)) == 0) return false;
@@ -361,7 +362,9 @@ void refreshVdStates(sim::Json& system, sim::Json& controller) {
     auto rank = [](int state) { return state == 0 ? 0 : state == 2 ? 1 : state == 1 ? 2 : 3; };
     for (auto& v : cfg["virtualDrives"]) {
         const int level = v.value("raidLevel", 0);
-        int state = 3;
+        // A virtual drive under reconstruction is also judged by the part already rewritten;
+        // one whose data was lost stays offline.
+        int state = simops::rewrittenState(controller, v, system.value("clock", uint64_t(0)));
         for (const auto& ref : v.value("arrays", sim::Json::array())) {
             for (const auto& a : simcfg::arr(cfg, "arrays")) {
                 if (a.value("ref", -1) != ref) continue;
@@ -369,6 +372,7 @@ void refreshVdStates(sim::Json& system, sim::Json& controller) {
                 if (rank(s) < rank(state)) state = s;
             }
         }
+        if (v.value("dataLost", false)) state = 0;
         const int from = v.value("state", 3);
         if (from != state) {
             v["state"] = state;
