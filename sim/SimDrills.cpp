@@ -135,7 +135,8 @@ Json onDiskOf(Json& c, Json& array, size_t row, int state, uint32_t leftAt, uint
         for (const Json& r : v->value("arrays", Json::array())) onArray = onArray || r == array.value("ref", -1);
         if (onArray && v->value("state", 3) != 0) current = false;
         config["virtualDrives"].push_back(*v);
-        if (simops::movedData(c, v->value("targetId", -1), now)) config["virtualDrives"].back()["reconstructing"] = true;
+        if (simops::movedData(c, v->value("targetId", -1), now))
+            config["virtualDrives"].back()["reconstructing"] = true;
     }
     return Json{{"guid", group},  {"arrayGuid", array["guid"]}, {"array", array["ref"]}, {"row", row},
                 {"state", state}, {"current", current},         {"leftAt", leftAt},      {"config", std::move(config)}};
