@@ -218,7 +218,8 @@ TEST_F(Progress, DrivesMovedInTheMiddleOfAReconstruction) {
         steps({{{"-CfgForeign", "-Import", "-a1"}, c.import}});
         EXPECT_EQ(field({"-LDInfo", "-L0", "-a1"}, "State               : "), c.imported);
         if (c.import != 0) {
-            EXPECT_EQ(field({"-CfgForeign", "-Scan", "-a1"}, "There are "), "1 foreign configuration(s) on controller 1.");
+            EXPECT_EQ(field({"-CfgForeign", "-Scan", "-a1"}, "There are "),
+                      "1 foreign configuration(s) on controller 1.");
         }
     }
 }
