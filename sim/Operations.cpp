@@ -252,10 +252,10 @@ bool allMeet(Json& c, const Subject& s, VdNeed need) {
     return true;
 }
 
-// Whether a reconstruction has moved data: part of its virtual drive lies in the new layout.
+// Whether a reconstruction has moved data: part of its virtual drive lies in the new
+// layout. An expansion moves none: it grows the virtual drive into free space.
 bool moved(const Json& op, uint64_t now) {
-    const uint16_t progress = sim::operationProgress(op, now);
-    return progress != 0 && progress != 0xFFFF;
+    return !op.contains("newBlocksPerDrive") && sim::operationProgress(op, now) != 0;
 }
 
 // The rows of a reconstruction's new layout of `array`: its members but those it

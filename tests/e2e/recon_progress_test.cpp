@@ -190,6 +190,22 @@ TEST_F(Progress, AVirtualDriveLeftBetweenTwoLayoutsStaysOffline) {
     EXPECT_EQ(vdState(), "Optimal");
 }
 
+// An expansion moves no data (it grows into free space): one cut short leaves the virtual
+// drive as it was, and its member put back brings it back.
+TEST_F(Progress, AnExpansionCutShortMovedNoData) {
+    init(8);
+    steps({quarnsim({"set", "/controllers/0/info/expansionWithoutDrives", "true"}),
+           {{"-CfgLdAdd", "-r0[252:0]", "-sz300MB", "-a0"}},
+           {{"-LdExpansion", "-p50", "-L0", "-a0"}},
+           clock(1800)});
+    EXPECT_EQ(eventsOf({quarnsim({"drive", "remove", "252:0"})}),
+              (std::vector<std::string>{"Removed: PD 252:0", "State change on PD 252:0 from ONLINE to OFFLINE",
+                                        "State change on VD 0 to OFFLINE", "Reconstruction failed"}));
+    steps({quarnsim({"drive", "insert", "252:0"})});
+    EXPECT_EQ(vdState(), "Optimal");
+    EXPECT_EQ(ld("Size                : "), "300.0 MB");
+}
+
 // Drives moved to another controller in the middle of a reconstruction: before any data
 // moved they carry the old layout, which imports; once data moved they hold neither
 // layout whole, and the configuration they offer is Offline and not imported.
