@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/ReconstructionEnd.h"
 #include "sim/Roles.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_ldprops.h"
@@ -135,7 +136,7 @@ Json onDiskOf(Json& c, Json& array, size_t row, int state, uint32_t leftAt, uint
         for (const Json& r : v->value("arrays", Json::array())) onArray = onArray || r == array.value("ref", -1);
         if (onArray && v->value("state", 3) != 0) current = false;
         config["virtualDrives"].push_back(*v);
-        if (simops::movedData(c, v->value("targetId", -1), now))
+        if (simcfg::movedReconstruction(c, v->value("targetId", -1), now))
             config["virtualDrives"].back()["reconstructing"] = true;
     }
     return Json{{"guid", group},  {"arrayGuid", array["guid"]}, {"array", array["ref"]}, {"row", row},
@@ -178,7 +179,7 @@ void plugIn(Json& system, Json& c, Json drive) {
         return;
     }
     // A JBOD stays the host's: it comes up as a JBOD again, as far as the role door lets it.
-    if (jbod && simrole::takeRole(system, c, d, simrole::Take(simrole::Role::kJbod)) == sim::kStOk) return;
+    if (jbod && simrole::take(system, c, d, simrole::Take(simrole::Role::kJbod)) == sim::kStOk) return;
     if (onDisk.is_object()) {
         Json* home = nullptr;
         for (Json& a : listOf(c["config"], "arrays"))

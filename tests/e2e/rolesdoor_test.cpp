@@ -401,5 +401,47 @@ TEST_F(RoleDoor, ADriveAtWorkIsNotPreparedForRemoval) {
     EXPECT_EQ(pdState("252:3"), "Unconfigured(good), Spun down");
 }
 
+// A revertible spare's copy back asks the row rule of the drive in the failed member's slot,
+// as a copy by hand does: a drive prepared for removal or a foreign one is not written.
+TEST_F(RoleDoor, ARevertibleSparesCopyBackAsksTheRowRule) {
+    struct Case {
+        const char* name;
+        std::vector<Args> slot;  // what stands in 252:0's slot while the spare rebuilds its row
+        std::string state;       // 252:0 afterwards
+        std::string spare;       // 252:5 afterwards
+        std::string foreign;     // -CfgForeign -Scan afterwards
+    } cases[] = {
+        {"a new drive", {{"drive", "replace", "252:0"}}, "Copyback", "Online, Spun Up", kNoForeign},
+        {"a new drive prepared for removal",
+         {{"drive", "replace", "252:0"}, {"-PdPrpRmv", "-PhysDrv[252:0]", "-a0"}},
+         "Unconfigured(good), Spun down",
+         "Online, Spun Up",
+         kNoForeign},
+        {"a foreign drive",
+         {{"drive", "remove", "252:0"}, {"drive", "move", "252:0", "--controller", "1", "--to", "0"}},
+         "Unconfigured(good), Spun Up",
+         "Online, Spun Up",
+         kOneForeign},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        init("sas-hdd", 2);
+        run({{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"},
+             {"-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"},
+             {"-CfgLdAdd", "-r0[252:0]", "-a1"},
+             {"drive", "fail", "252:0"}});
+        run(c.slot);
+        run({{"clock", "+7000"}});
+        EXPECT_EQ(pdState("252:0"), c.state);
+        EXPECT_EQ(pdState("252:5"), c.spare);
+        EXPECT_EQ(scan(), c.foreign);
+        if (c.state != "Copyback") {
+            EXPECT_EQ(show("/controllers/0/backgroundOps"), Json::array());
+            // By hand the copy is refused with the rule's status.
+            tarnix({"-PDCpyBk", "-Start", "-PhysDrv[252:5,252:0]", "-a0"}, 0x32);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace rolesdoor_test

@@ -1,0 +1,47 @@
+// The layout a reconstruction leaves (sim/ReconstructionEnd.h).
+#include "sim/ReconstructionEnd.h"
+
+#include "sim/ConfigState.h"
+#include "sim/OpsTable.h"
+#include "sim/SpanRule.h"
+
+namespace simcfg {
+
+bool newLayout(sim::Json& c, const sim::Json& op, NewLayout& out) {
+    sim::Json* vd = sim::findVirtualDrive(c, static_cast<uint8_t>(op.value("target", 0)));
+    if (!vd) return false;
+    out.vd = vd;
+    const sim::Json refs = arr(*vd, "arrays");
+    if (!refs.empty())
+        for (auto& a : c["config"]["arrays"])
+            if (a.value("ref", -1) == refs[0].get<int>()) out.array = &a;
+    out.expansion = op.contains("newBlocksPerDrive");
+    if (out.expansion || !out.array) return true;
+    sim::Json drives = arr(*out.array, "drives");
+    for (const auto& id : arr(op, "addDrives")) drives.push_back(id);
+    for (const auto& id : arr(op, "removeDrives")) out.leaving.insert(id.get<uint16_t>());
+    for (const auto& id : drives)
+        if (!out.leaving.count(id.get<uint16_t>())) out.rows.push_back(id);
+    out.level = op.value("newLevel", vd->value("raidLevel", 0));
+    return true;
+}
+
+bool movedData(const sim::Json& op, uint64_t now) {
+    return !op.contains("newBlocksPerDrive") && sim::operationProgress(op, now) != 0;
+}
+
+const sim::Json* movedReconstruction(sim::Json& c, int targetId, uint64_t now) {
+    const long at = simops::find(c, simops::Op::kReconstruct, targetId);
+    if (at < 0) return nullptr;
+    const sim::Json& op = c["backgroundOps"][static_cast<size_t>(at)];
+    return movedData(op, now) ? &op : nullptr;
+}
+
+int rewrittenState(sim::Json& c, const sim::Json& vd, uint64_t now) {
+    const sim::Json* op = movedReconstruction(c, vd.value("targetId", -1), now);
+    NewLayout layout;
+    if (!op || !newLayout(c, *op, layout) || !layout.array) return 3;
+    return simpd::spanState(c, sim::Json{{"drives", layout.rows}}, layout.level);
+}
+
+}  // namespace simcfg
