@@ -149,6 +149,7 @@ const Member kDrive[] = {
     {"onDisk", &kOnDiskNode},
     {"failed", &kFlag},
     {"jbod", &kFlag},
+    {"lostAt", &kU32},
     {"revertTo", &kRevertToNode},
     {nullptr, nullptr},
 };

@@ -109,12 +109,9 @@ int markMissing(sim::Request& rq) {
     sim::Json* array = arrayOf(rq.controller(), id);
     int state = d->value("state", 0);
     if (!array || (state != kOffline && state != kFailed)) return sim::kStWrongState;
-    for (auto& m : (*array)["drives"])
-        if (m == id) m = kNoDrive;
-    simrole::Take t(simrole::Role::kUnconfiguredBad);
-    t.logChange = false;
-    simrole::take(rq.system(), rq.controller(), *d, t);
+    // The mark, then the drive's change it causes.
     pdEvent(rq, *d, sim::Event::kMarkedMissing);
+    simrole::leave(rq.system(), rq.controller(), *d, simrole::Leave(simrole::Role::kUnconfiguredBad));
     refreshVdStates(rq.system(), rq.controller());
     rq.markDirty();
     return sim::kStOk;
