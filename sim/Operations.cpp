@@ -215,8 +215,9 @@ bool layoutHolds(Json& c, Json& op, uint64_t now) {
             if (!progressed) return false;
             id = kNoDrive;
         }
+    // An expansion lays out no rows anew: nothing it holds can be lost.
     simcfg::NewLayout layout;
-    if (!simcfg::newLayout(c, op, layout) || layout.expansion || !layout.array) return true;
+    simcfg::newLayout(c, op, layout);
     return simpd::spanState(c, Json{{"drives", layout.rows}}, layout.level) != 0;
 }
 

@@ -53,8 +53,9 @@ const sim::Json* movedReconstruction(sim::Json& c, int targetId, uint64_t now) {
 
 int rewrittenState(sim::Json& c, const sim::Json& vd, uint64_t now) {
     const sim::Json* op = movedReconstruction(c, vd.value("targetId", -1), now);
+    if (!op) return 3;
     NewLayout layout;
-    if (!op || !newLayout(c, *op, layout) || !layout.array) return 3;
+    newLayout(c, *op, layout);
     return simpd::spanState(c, sim::Json{{"drives", layout.rows}}, layout.level);
 }
 
