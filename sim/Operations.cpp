@@ -201,28 +201,28 @@ bool allMeet(Json& c, const Subject& s, VdNeed need) {
 }
 
 // Whether a reconstruction's new layout holds the virtual drive's data as the drives
-// stand: every drive it adds still online, and the new level bears the members lost.
-bool layoutHolds(Json& c, const Json& op, const Json& vd) {
-    const Json& refs = simcfg::arr(vd, "arrays");
-    const Json* array = nullptr;
-    for (const auto& a : simcfg::arr(configIn(c), "arrays"))
-        if (!refs.empty() && a.value("ref", -1) == refs[0]) array = &a;
-    if (!array) return true;
-    std::set<int> leaving;
-    for (const auto& id : simcfg::arr(op, "removeDrives"))
-        if (id.is_number_integer()) leaving.insert(id.get<int>());
-    Json after = Json{{"drives", Json::array()}};
-    for (const auto& id : simcfg::arr(*array, "drives"))
-        if (!id.is_number_integer() || !leaving.count(id.get<int>())) after["drives"].push_back(id);
-    for (const auto& id : simcfg::arr(op, "addDrives")) {
-        const Json* d = id.is_number_integer() ? driveById(c, id.get<int>()) : nullptr;
-        if (!d || d->value("state", 0) != simpd::kOnline) return false;
-        after["drives"].push_back(id);
-    }
-    return simpd::spanState(c, after, op.value("newLevel", vd.value("raidLevel", 0))) != 0;
+// stand. Before any data moved, every drive it adds must still be online and the new
+// level bear the members lost; once data moved, a drive it adds that is no longer
+// online leaves its row of the new layout empty (in `op`), and the rewritten part
+// holds while the new level bears its losses.
+bool layoutHolds(Json& c, Json& op, uint64_t now) {
+    const bool progressed = simcfg::movedData(op, now);
+    auto adds = op.find("addDrives");
+    if (adds != op.end() && adds->is_array())
+        for (auto& id : *adds) {
+            const Json* d = id.is_number_integer() ? driveById(c, id.get<int>()) : nullptr;
+            if (d && d->value("state", 0) == simpd::kOnline) continue;
+            if (!progressed) return false;
+            id = kNoDrive;
+        }
+    // An expansion lays out no rows anew: nothing it holds can be lost.
+    simcfg::NewLayout layout;
+    simcfg::newLayout(c, op, layout);
+    return simpd::spanState(c, Json{{"drives", layout.rows}}, layout.level) != 0;
 }
 
-Verdict judge(Json& c, const Json& op, const Row& r, const std::set<int>& members, const std::set<int>& spares) {
+Verdict judge(Json& c, Json& op, const Row& r, const std::set<int>& members, const std::set<int>& spares,
+              uint64_t now) {
     const int target = op.value("target", -1);
     auto memberIn = [&](int id, int state) {
         const Json* d = driveById(c, id);
@@ -255,7 +255,7 @@ Verdict judge(Json& c, const Json& op, const Row& r, const std::set<int>& member
         if (!v) return Verdict::kDrop;
         // A reconstruction fails when a drive it adds is gone or when the layout it
         // makes could no longer hold the data with the members lost so far.
-        if (r.op == Op::kReconstruct && !layoutHolds(c, op, *v)) return Verdict::kFail;
+        if (r.op == Op::kReconstruct && !layoutHolds(c, op, now)) return Verdict::kFail;
         const int st = v->value("state", 3);
         if (meetsNeed(st, r.toRun)) return Verdict::kRuns;
         return st == 0 ? Verdict::kFail : Verdict::kAbort;
@@ -308,7 +308,12 @@ void endOne(Json& system, Json& c, const Json& op, const Row& r, Verdict v) {
     }
     default:
         opEvent(system, c, r, event, target);
-        if (r.op == Op::kReconstruct) releaseHeldDrives(system, c, op);
+        if (r.op != Op::kReconstruct) return;
+        // A reconstruction that failed after it moved data leaves its virtual drive in
+        // two layouts, neither of which holds all of it: its data is lost.
+        if (v == Verdict::kFail && simcfg::movedData(op, system.value("clock", uint64_t(0))))
+            if (Json* vd = sim::findVirtualDrive(c, static_cast<uint8_t>(target))) (*vd)["dataLost"] = true;
+        releaseHeldDrives(system, c, op);
         return;
     }
 }
@@ -612,7 +617,7 @@ bool endDisallowed(Json& system, Json& c) {
     Json kept = Json::array();
     for (auto& op : *all) {
         const Row* r = op.is_object() ? rowOfKind(op.value("kind", "")) : nullptr;
-        const Verdict v = r ? judge(c, op, *r, members, spares) : Verdict::kRuns;
+        const Verdict v = r ? judge(c, op, *r, members, spares, system.value("clock", uint64_t(0))) : Verdict::kRuns;
         if (v == Verdict::kRuns) kept.push_back(op);
         else ended.push_back({op, {r, v}});
     }
@@ -736,7 +741,9 @@ void refreshVdStates(sim::Json& system, sim::Json& controller) {
     auto rank = [](int state) { return state == 0 ? 0 : state == 2 ? 1 : state == 1 ? 2 : 3; };
     for (auto& v : cfg["virtualDrives"]) {
         const int level = v.value("raidLevel", 0);
-        int state = 3;
+        // A virtual drive under reconstruction is also judged by the part already rewritten;
+        // one whose data was lost stays offline.
+        int state = simcfg::rewrittenState(controller, v, system.value("clock", uint64_t(0)));
         for (const auto& ref : v.value("arrays", sim::Json::array())) {
             for (const auto& a : simcfg::arr(cfg, "arrays")) {
                 if (a.value("ref", -1) != ref) continue;
@@ -744,6 +751,7 @@ void refreshVdStates(sim::Json& system, sim::Json& controller) {
                 if (rank(s) < rank(state)) state = s;
             }
         }
+        if (v.value("dataLost", false)) state = 0;
         const int from = v.value("state", 3);
         if (from != state) {
             v["state"] = state;

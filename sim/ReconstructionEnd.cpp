@@ -2,6 +2,8 @@
 #include "sim/ReconstructionEnd.h"
 
 #include "sim/ConfigState.h"
+#include "sim/OpsTable.h"
+#include "sim/SpanRule.h"
 
 namespace simcfg {
 
@@ -36,6 +38,25 @@ bool newLayout(sim::Json& c, const sim::Json& op, NewLayout& out) {
     for (const auto& id : arr(op, "addDrives")) out.rows.push_back(id);
     out.level = op.value("newLevel", vd->value("raidLevel", 0));
     return true;
+}
+
+bool movedData(const sim::Json& op, uint64_t now) {
+    return !op.contains("newBlocksPerDrive") && sim::operationProgress(op, now) != 0;
+}
+
+const sim::Json* movedReconstruction(sim::Json& c, int targetId, uint64_t now) {
+    const long at = simops::find(c, simops::Op::kReconstruct, targetId);
+    if (at < 0) return nullptr;
+    const sim::Json& op = c["backgroundOps"][static_cast<size_t>(at)];
+    return movedData(op, now) ? &op : nullptr;
+}
+
+int rewrittenState(sim::Json& c, const sim::Json& vd, uint64_t now) {
+    const sim::Json* op = movedReconstruction(c, vd.value("targetId", -1), now);
+    if (!op) return 3;
+    NewLayout layout;
+    newLayout(c, *op, layout);
+    return simpd::spanState(c, sim::Json{{"drives", layout.rows}}, layout.level);
 }
 
 }  // namespace simcfg

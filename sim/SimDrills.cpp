@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/ReconstructionEnd.h"
 #include "sim/Roles.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_ldprops.h"
@@ -106,9 +107,10 @@ void groupOf(Json& cfg, int ref, std::vector<Json*>& arrays, std::vector<Json*>&
 // What a member leaving row `row` of `array` carries on its disk: its array's identity, its
 // row, the state it left in and whether its data is current (nothing can have been written
 // to its array since: its virtual drives are offline as it leaves), and the configuration it
-// belongs to (the arrays and virtual drives sharing data with its array). An array takes
-// its identity ("guid") when a member first leaves it.
-Json onDiskOf(Json& c, Json& array, size_t row, int state, uint32_t leftAt) {
+// belongs to (the arrays and virtual drives sharing data with its array; one caught by a
+// reconstruction that had moved data is marked "reconstructing"). An array takes its
+// identity ("guid") when a member first leaves it.
+Json onDiskOf(Json& c, Json& array, size_t row, int state, uint32_t leftAt, uint64_t now) {
     Json& cfg = c["config"];
     std::vector<Json*> arrays, vds;
     groupOf(cfg, array.value("ref", -1), arrays, vds);
@@ -134,13 +136,16 @@ Json onDiskOf(Json& c, Json& array, size_t row, int state, uint32_t leftAt) {
         for (const Json& r : v->value("arrays", Json::array())) onArray = onArray || r == array.value("ref", -1);
         if (onArray && v->value("state", 3) != 0) current = false;
         config["virtualDrives"].push_back(*v);
+        if (simcfg::movedReconstruction(c, v->value("targetId", -1), now))
+            config["virtualDrives"].back()["reconstructing"] = true;
     }
     return Json{{"guid", group},  {"arrayGuid", array["guid"]}, {"array", array["ref"]}, {"row", row},
                 {"state", state}, {"current", current},         {"leftAt", leftAt},      {"config", std::move(config)}};
 }
 
 // Puts a drive into its slot: it comes up unconfigured good. A drive that had failed
-// stays unconfigured bad while the controller keeps the fail history. A member that
+// stays unconfigured bad while the controller keeps the fail history; a JBOD is a JBOD
+// again. A member that
 // carries its configuration takes back its empty array row: online when its data is
 // current, else, with automatic rebuilds on, rebuilding when the array still holds
 // redundancy; one whose array the controller no longer has is foreign. With hot-spare
@@ -151,7 +156,9 @@ void plugIn(Json& system, Json& c, Json drive) {
     Json spare = drive.value("spare", Json());
     Json onDisk = drive.value("onDisk", Json());
     const bool failed = drive.value("failed", false);
-    for (const char* key : {"missingFrom", "spare", "revertTo", "preparedForRemoval", "locating", "onDisk", "failed"})
+    const bool jbod = drive.value("jbod", false);
+    for (const char* key :
+         {"missingFrom", "spare", "revertTo", "preparedForRemoval", "locating", "onDisk", "failed", "jbod"})
         drive.erase(key);
     drive["state"] = simpd::kUnconfiguredGood;
     drive["spunUp"] = true;
@@ -171,6 +178,8 @@ void plugIn(Json& system, Json& c, Json drive) {
         simrole::take(system, c, d, bad);
         return;
     }
+    // A JBOD stays the host's: it comes up as a JBOD again, as far as the role door lets it.
+    if (jbod && simrole::take(system, c, d, simrole::Take(simrole::Role::kJbod)) == sim::kStOk) return;
     if (onDisk.is_object()) {
         Json* home = nullptr;
         for (Json& a : listOf(c["config"], "arrays"))
@@ -254,7 +263,7 @@ Json newDriveLike(const Json& old, uint64_t clock, unsigned ctrl) {
     }
     for (const char* key : {"mediaErrors", "otherErrors", "predictiveFailures"}) d[key] = 0;
     for (const char* key : {"lastPredictiveFailureSeq", "dpm", "firmwareDownloads", "fwDownloadBlocked",
-                            "primaryDefects", "grownDefects", "revertTo"})
+                            "primaryDefects", "grownDefects", "revertTo", "jbod"})
         d.erase(key);
     d["foreign"] = false;
     d["state"] = simpd::kUnconfiguredGood;
@@ -377,10 +386,12 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
         if (row != kNone)
             for (Json& a : listOf(c["config"], "arrays"))
                 if (a.value("ref", -1) == away["missingFrom"].value("array", -2))
-                    away["onDisk"] = onDiskOf(c, a, row, state, leftAt);
+                    away["onDisk"] = onDiskOf(c, a, row, state, leftAt, system.value("clock", uint64_t(0)));
         spareRow = row;
     } else if (state == simpd::kHotSpare) {
         away["spare"] = takeSpare(c, id);
+    } else if (state == simpd::kJbod) {
+        away["jbod"] = true;
     } else if (d.value("foreign", false)) {
         simcfg::withdrawForeign(c, d);
     }

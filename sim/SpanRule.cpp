@@ -51,6 +51,7 @@ bool rebuildable(const sim::Json& controller, const sim::Json& array) {
         bool on = false;
         for (const auto& r : spans) on = on || r == ref;
         if (!on) continue;
+        if (v.value("dataLost", false)) return false;
         for (const auto& r : spans)
             for (const auto& a : simcfg::arr(*cfg, "arrays"))
                 if (a.value("ref", -1) == r && spanState(controller, a, v.value("raidLevel", 0)) == 0) return false;

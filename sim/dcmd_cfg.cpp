@@ -328,7 +328,8 @@ Member memberIn(sim::Json& c, const sim::Json& id) {
 }
 
 // A foreign configuration's virtual drives take the states their members give them, by the
-// controller's own rule: a current member counts as online, any other as lost.
+// controller's own rule: a current member counts as online, any other as lost. One its drives
+// left in the middle of a reconstruction lies in two layouts and is not brought in: offline.
 void judgeForeign(sim::Json& c, sim::Json& fc) {
     if (!fc.is_object() || !fc.contains("virtualDrives")) return;
     sim::Json probe = {{"drives", sim::Json::array()}, {"config", fc}};
@@ -343,7 +344,8 @@ void judgeForeign(sim::Json& c, sim::Json& fc) {
     sim::Json& vds = fc["virtualDrives"];
     const sim::Json& judged = probe["config"]["virtualDrives"];
     for (size_t i = 0; i < vds.size() && i < judged.size(); ++i)
-        if (vds[i].is_object()) vds[i]["state"] = judged[i].value("state", 3);
+        if (vds[i].is_object())
+            vds[i]["state"] = vds[i].value("reconstructing", false) ? 0 : judged[i].value("state", 3);
 }
 
 // Index 255: every foreign configuration merged into one.

@@ -468,6 +468,61 @@ TEST_F(Keep, DrivesMovedToAnotherControllerAreForeignThere) {
     EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse("[65535, 65535]"));
 }
 
+// A JBOD's state is the drive's: pulled and put back, or moved to another controller, it
+// is the host's disk again and no emergency spare takes it; a new drive in its slot is
+// an unconfigured drive like any other.
+TEST_F(Keep, AJbodStaysAJbod) {
+    struct Case {
+        const char* name;
+        std::vector<Args> steps;
+        int a;
+        std::string state;
+        std::vector<std::string> tail;  // the last events of controller `a`
+        std::string vd;                 // controller 0's mirror
+    };
+    const Args eugOn = {"-AdpSetProp", "ENABLEEUG", "1", "-a0"};
+    const std::vector<Case> cases = {
+        {"reseated beside a degraded mirror, emergency spares on",
+         {eugOn, {"drive", "fail", "252:0"}, {"drive", "remove", "252:2"}, {"drive", "insert", "252:2"}},
+         0,
+         "JBOD",
+         {"Removed: PD 252:2", "Inserted: PD 252:2", "State change on PD 252:2 from UNCONFIGURED_GOOD to JBOD"},
+         "Degraded"},
+        {"reseated, emergency spares off",
+         {{"drive", "fail", "252:0"}, {"drive", "remove", "252:2"}, {"drive", "insert", "252:2"}},
+         0,
+         "JBOD",
+         {"Removed: PD 252:2", "Inserted: PD 252:2", "State change on PD 252:2 from UNCONFIGURED_GOOD to JBOD"},
+         "Degraded"},
+        {"moved to another controller",
+         {{"drive", "remove", "252:2", "--controller", "1"}, {"drive", "move", "252:2", "--to", "1"}},
+         1,
+         "JBOD",
+         {"Inserted: PD 252:2", "State change on PD 252:2 from UNCONFIGURED_GOOD to JBOD"},
+         "Optimal"},
+        {"replaced by a new drive, emergency spares on",
+         {eugOn, {"drive", "fail", "252:0"}, {"drive", "replace", "252:2"}},
+         0,
+         "Rebuild",
+         {"State change on PD 252:2 from UNCONFIGURED_GOOD to REBUILD", "Rebuild started on PD 252:2"},
+         "Degraded"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(initSasDisks(dir_, 3, 2).code, 0);
+        run({{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"},
+             {"-AdpSetProp", "EnableJBOD", "1", "-a0"},
+             {"-PDMakeJBOD", "-PhysDrv[252:2]", "-a0"}});
+        run(c.steps);
+        EXPECT_EQ(pdState("252:2", c.a), c.state);
+        const std::vector<std::string> all = events(c.a);
+        EXPECT_EQ(std::vector<std::string>(all.end() - static_cast<long>(std::min(all.size(), c.tail.size())),
+                                           all.end()),
+                  c.tail);
+        EXPECT_EQ(ldState(), c.vd);
+    }
+}
+
 // The move drill's refusals: one line, exit 1, nothing changed.
 TEST_F(Keep, MoveRefusals) {
     init(2);

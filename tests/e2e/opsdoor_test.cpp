@@ -183,12 +183,12 @@ TEST_F(Door, AMigrationFailsWhereItsLevelCouldNotBearTheLosses) {
     }
 }
 
-// A drive a reconstruction adds fails and is pulled as any drive; the reconstruction
-// then fails after the drive's own change, and the virtual drive never lists it.
+// A drive a reconstruction adds fails and is pulled as any drive; before any data moved
+// the reconstruction then fails after the drive's own change, and the virtual drive
+// never lists it.
 TEST_F(Door, ADriveAReconstructionAddsIsADriveLikeAnyOther) {
     init(10);
-    steps(
-        {kRaid5, fail("252:9"), {{"-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:8]", "-L0", "-a0"}}, clock(600)});
+    steps({kRaid5, fail("252:9"), {{"-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:8]", "-L0", "-a0"}}});
     // Only the drive it adds is held: another failed drive stays failed.
     const RunResult again = run({"quarnsim", "drive", "fail", "252:9"});
     EXPECT_NE(again.code, 0);

@@ -290,6 +290,9 @@ def row_good(view, dev):
 
 
 def expected_vd_state(view, vd):
+    # A VD whose reconstruction failed after it had moved data lost it: Offline for good.
+    if vd.get("dataLost"):
+        return VD_OFFLINE
     worst = VD_OPTIMAL
     for ref in vd.get("arrays", []):
         a = view.arrays.get(ref)
