@@ -428,7 +428,12 @@ void stopped(Json& system, Json& c, const Json& op, const Row& r) {
     // A stopped rebuild leaves its drive offline in its row, the change logged after the stop.
     if (r.op == Op::kRebuild)
         if (Json* d = driveById(c, target)) setDriveState(system, c, *d, simpd::kOffline);
-    if (r.op == Op::kCopyback) releaseCopybackTarget(system, c, op);
+    if (r.op == Op::kCopyback) {
+        // A stopped S.M.A.R.T copyback served its alert: it does not start again.
+        if (Json* from = op.value("smart", false) ? driveById(c, op.value("source", -1)) : nullptr)
+            from->erase("smartCopybackAt");
+        releaseCopybackTarget(system, c, op);
+    }
     if (r.op == Op::kReconstruct) releaseHeldDrives(system, c, op);
 }
 

@@ -188,6 +188,8 @@ bool finishCopyback(sim::Json& system, sim::Json& controller, const sim::Json& o
     size_t row = 0;
     while (row < (*array)["drives"].size() && (*array)["drives"][row] != source) ++row;
     (*array)["drives"][row] = kNoDrive;
+    // The member's data is off it: its S.M.A.R.T alert is served.
+    from->erase("smartCopybackAt");
     driveOperationEvent(system, controller, *to, sim::Event::kCopybackComplete);
     // A revertible spare goes back to being the spare it was.
     const sim::Json spare = op.value("spare", sim::Json());

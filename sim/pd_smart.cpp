@@ -3,8 +3,11 @@
 // "smartCopybackAt": the virtual clock's moment of the firmware's next poll of the drives'
 // SMART status. From then on, whenever copyback on SMART error may
 // start (simsmart::nextCopyback), the clock starts it through the scheduled work
-// (sim/dcmd_pr.h) and the mark goes: one copyback for an alert. A drive with no predictive
-// failure left (a new drive in its slot) has no alert to act on.
+// (sim/dcmd_pr.h). The mark stands until the alert is served: it goes when a copyback off
+// the member completes or a request stops the SMART copyback (one copyback for an alert);
+// a copyback that fails (its destination pulled or failed) leaves it, and the next poll
+// copies again. A drive with no predictive failure left (a new drive in its slot) has no
+// alert to act on.
 #include "sim/pd_smart.h"
 
 #include <string>
@@ -170,7 +173,8 @@ void startCopyback(Json& system, Json& controller) {
     // The spare is the copyback's destination now, held in state Copyback, no spare any more.
     if (simpd::startCopyback(system, controller, *spare, static_cast<uint16_t>(source.value("deviceId", kNoDrive))) ==
         sim::kStOk) {
-        source.erase("smartCopybackAt");
+        // The alert stands while its copy runs: the copy's end serves it (simops::finish).
+        controller["backgroundOps"].back()["smart"] = true;
         return;
     }
     spares.insert(spares.begin() + k, record);

@@ -245,9 +245,11 @@ const CommandUsage kCommands[] = {
      "online and the member is Unconfigured Good, its alert still shown. The alert stands: raised "
      "while the drive rebuilds, while copyback on S.M.A.R.T error is off or while the table keeps "
      "the copyback from starting (beside a check, an initialisation or a reconstruction), it is "
-     "acted on at the first poll that finds the member online, the setting on and a spare. One "
-     "copyback for an alert: a copyback stopped is not started again, and its target, the former "
-     "spare, is Unconfigured Good and no spare any more."},
+     "acted on at the first poll that finds the member online, the setting on and a spare. It "
+     "stands until it is served, by a copyback that completes or one a request stops: a copyback "
+     "that fails (its destination pulled or failed) leaves the member with its alert, and the next "
+     "poll copies it onto another spare. A copyback stopped is not started again, and its target, "
+     "the former spare, is Unconfigured Good and no spare any more."},
     {Group::kDrill, "battery fail [--controller N]", "the battery fails",
      "The battery stays present but reports the status of a dead pack, which the tool shows as "
      "Non Operational: it needs replacing, its capacity is low and its charge gone; a learn cycle "
