@@ -40,6 +40,18 @@ void leaveSpares(Json& c, uint16_t id) {
         if (spares[k].value("deviceId", -1) == id) spares.erase(k--);
 }
 
+// A dedicated spare must be one that could serve each of its arrays (an array the
+// configuration does not have is the caller's to refuse).
+int mayServe(Json& c, const Json& drive, const Json& spare) {
+    const auto cfg = c.find("config");
+    if (!spare.is_object() || cfg == c.end()) return sim::kStOk;
+    for (const auto& ref : simcfg::arr(spare, "dedicatedTo"))
+        for (const auto& a : simcfg::arr(*cfg, "arrays"))
+            if (a.value("ref", -1) == ref)
+                if (const int st = simcfg::mayCover(c, a, drive); st != sim::kStOk) return st;
+    return sim::kStOk;
+}
+
 }  // namespace
 
 int mayTake(Json& c, const Json& drive, const Take& t) {
@@ -51,7 +63,8 @@ int mayTake(Json& c, const Json& drive, const Take& t) {
         if (drive.value("state", 0) != simpd::kUnconfiguredGood || drive.value("foreign", false))
             return sim::kStWrongState;
         if (const int work = simcfg::driveAtWork(c, drive); work != sim::kStOk) return work;
-        return simsec::driveLocked(drive) ? simsec::kStDriveLocked : sim::kStOk;
+        if (simsec::driveLocked(drive)) return simsec::kStDriveLocked;
+        return t.role == Role::kHotSpare ? mayServe(c, drive, t.spare) : sim::kStOk;
     case Role::kUnconfiguredGood:
     case Role::kUnconfiguredBad: break;
     }

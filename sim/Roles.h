@@ -54,7 +54,8 @@ struct Take {
 // Whether the drive may take the role: sim::kStOk or the firmware status of the refusal.
 // A member or a copyback's destination: simcfg::mayTakeRow on its array. A hot spare or a
 // JBOD: kStWrongState unless the drive is unconfigured good and not foreign, then the
-// status of simcfg::driveAtWork, then simsec::kStDriveLocked for a locked drive.
+// status of simcfg::driveAtWork, then simsec::kStDriveLocked for a locked drive; a spare
+// dedicated to arrays then that of simcfg::mayCover for each of them.
 // Unconfigured: always (the callers judge the transition).
 int mayTake(sim::Json& controller, const sim::Json& drive, const Take& take);
 

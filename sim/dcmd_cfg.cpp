@@ -192,6 +192,21 @@ int mayTakeRow(sim::Json& controller, const sim::Json& array, const sim::Json& d
     return mixAllowed(driveMix(controller), drives) ? sim::kStOk : sim::kStInvalidParameter;
 }
 
+int mayCover(sim::Json& controller, const sim::Json& array, const sim::Json& drive) {
+    const auto cfg = controller.find("config");
+    const int ref = array.value("ref", -1);
+    int level = -1;
+    if (cfg != controller.end())
+        for (const auto& v : arr(*cfg, "virtualDrives")) {
+            const sim::Json& refs = arr(v, "arrays");
+            if (std::find(refs.begin(), refs.end(), sim::Json(ref)) == refs.end()) continue;
+            level = v.value("raidLevel", 0);
+            break;
+        }
+    if (level != 1 && level != 5 && level != 6) return sim::kStInvalidParameter;
+    return mayTakeRow(controller, array, drive);
+}
+
 bool secureArray(const sim::Json& controller, int ref) {
     auto cfg = controller.find("config");
     if (cfg == controller.end()) return false;
