@@ -61,8 +61,9 @@ TEST_F(SparesFit, ADedicatedSpareMustBeAbleToServeItsArrays) {
         init(row.kinds);
         for (const Args& a : row.arrays) tarnix(a);
         const Json spares = show("/controllers/0/config/spares");
-        const RunResult r =
-            tarnix({"-PDHSP", "-Set", "-Dedicated", row.arrayList, "-PhysDrv[252:" + row.slot + "]", "-a0"}, row.code);
+        const RunResult r = tarnix({"-PDHSP", "-Set", "-Dedicated", row.arrayList, "-PhysDrv[252:" + row.slot + "]",
+                                    "-a0"},
+                                   row.code);
         // The scanner echoes the separators of the number list.
         const std::string echo(static_cast<size_t>(std::count(row.arrayList.begin(), row.arrayList.end(), ',')), ',');
         EXPECT_EQ(r.out, echo + "\r                                     \n" +
