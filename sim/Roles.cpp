@@ -47,8 +47,10 @@ int mayServe(Json& c, const Json& drive, const Json& spare) {
     if (!spare.is_object() || cfg == c.end()) return sim::kStOk;
     for (const auto& ref : simcfg::arr(spare, "dedicatedTo"))
         for (const auto& a : simcfg::arr(*cfg, "arrays"))
-            if (a.value("ref", -1) == ref)
-                if (const int st = simcfg::mayCover(c, a, drive); st != sim::kStOk) return st;
+            if (a.value("ref", -1) == ref) {
+                const int level = simcfg::firstLevelOn(simcfg::arr(*cfg, "virtualDrives"), a.value("ref", -1));
+                if (const int st = simcfg::mayCover(c, a, level, drive); st != sim::kStOk) return st;
+            }
     return sim::kStOk;
 }
 

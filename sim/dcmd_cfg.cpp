@@ -192,17 +192,15 @@ int mayTakeRow(sim::Json& controller, const sim::Json& array, const sim::Json& d
     return mixAllowed(driveMix(controller), drives) ? sim::kStOk : sim::kStInvalidParameter;
 }
 
-int mayCover(sim::Json& controller, const sim::Json& array, const sim::Json& drive) {
-    const auto cfg = controller.find("config");
-    const int ref = array.value("ref", -1);
-    int level = -1;
-    if (cfg != controller.end())
-        for (const auto& v : arr(*cfg, "virtualDrives")) {
-            const sim::Json& refs = arr(v, "arrays");
-            if (std::find(refs.begin(), refs.end(), sim::Json(ref)) == refs.end()) continue;
-            level = v.value("raidLevel", 0);
-            break;
-        }
+int firstLevelOn(const sim::Json& vds, int ref) {
+    for (const auto& v : vds.is_array() ? vds : sim::Json::array()) {
+        const sim::Json& refs = arr(v, "arrays");
+        if (std::find(refs.begin(), refs.end(), sim::Json(ref)) != refs.end()) return v.value("raidLevel", 0);
+    }
+    return -1;
+}
+
+int mayCover(sim::Json& controller, const sim::Json& array, int level, const sim::Json& drive) {
     if (level != 1 && level != 5 && level != 6) return sim::kStInvalidParameter;
     return mayTakeRow(controller, array, drive);
 }

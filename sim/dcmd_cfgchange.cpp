@@ -241,6 +241,16 @@ int addConfig(sim::Request& rq) {
         if (shape != sim::kStOk) return shape;
         if (const int why = simrole::mayTake(c, *d, simrole::Take(simrole::Role::kHotSpare)); why != sim::kStOk)
             return why;
+        // A dedicated spare, of an array there or a new one, must be able to serve it.
+        for (uint16_t ref : to) {
+            const sim::Json* array = findArrayRef(cfg, ref);
+            for (const auto& a : added["arrays"])
+                if (!array && a.value("ref", -1) == ref) array = &a;
+            if (!array) continue;
+            int level = simcfg::firstLevelOn(simcfg::arr(cfg, "virtualDrives"), ref);
+            if (level < 0) level = simcfg::firstLevelOn(added["virtualDrives"], ref);
+            if (const int why = simcfg::mayCover(c, *array, level, *d); why != sim::kStOk) return why;
+        }
         added["spares"].push_back(std::move(spare));
     }
     const int st = simcfg::checkAddition(c, cfg, added);
