@@ -318,6 +318,7 @@ const Member kBattery[] = {
     {"appData", &kU8},
     {"learnPeriodSec", &kU32},
     {"nextLearnTime", &kU64},
+    {"nextLearnFwTime", &kU32},
     {"learnDelayHours", &kU8},
     {"autoLearnMode", &kU8},
     {"bbuMode", &kU8},
