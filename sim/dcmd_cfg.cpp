@@ -226,17 +226,6 @@ const sim::Json* findArray(const sim::Json& config, uint16_t ref) {
     return nullptr;
 }
 
-uint64_t userSize(uint8_t level, uint8_t n, uint64_t perDrive) {
-    switch (level) {
-    case 0: return n * perDrive;
-    case 1:
-    case 17: return n * perDrive / 2;
-    case 5: return n > 1 ? (n - 1) * perDrive : 0;
-    case 6: return n > 2 ? (n - 2) * perDrive : 0;
-    default: return 0;
-    }
-}
-
 }  // namespace
 
 uint64_t arraySize(sim::Json& controller, const sim::Json& array) {
@@ -281,6 +270,26 @@ std::vector<Vd> virtualDrives(sim::Json& controller, const sim::Json& config) {
         out.push_back(vd);
     }
     return out;
+}
+
+uint64_t userSize(uint8_t level, uint8_t n, uint64_t perDrive) {
+    switch (level) {
+    case 0: return n * perDrive;
+    case 1:
+    case 17: return n * perDrive / 2;
+    case 5: return n > 1 ? (n - 1) * perDrive : 0;
+    case 6: return n > 2 ? (n - 2) * perDrive : 0;
+    default: return 0;
+    }
+}
+
+uint64_t cacheBlocks(sim::Json& controller) {
+    uint64_t blocks = 0;
+    const auto cfg = controller.find("config");
+    if (cfg == controller.end()) return 0;
+    for (const Vd& v : virtualDrives(controller, *cfg))
+        if (v.json.value("lumidex", false)) blocks += v.size;
+    return blocks;
 }
 
 bool isConfigured(const sim::Json& config, uint16_t deviceId) {

@@ -47,6 +47,12 @@ sim::Json& configOf(sim::Json& controller);
 // Virtual drives of a configuration with their spans and sizes, in configuration order.
 std::vector<Vd> virtualDrives(sim::Json& controller, const sim::Json& config);
 
+// The user blocks of a span of `n` drives of `perDrive` blocks each at the RAID level.
+uint64_t userSize(uint8_t level, uint8_t n, uint64_t perDrive);
+
+// The user blocks of the controller's SSD cache drives.
+uint64_t cacheBlocks(sim::Json& controller);
+
 // Per-drive size of an array.
 uint64_t arraySize(sim::Json& controller, const sim::Json& array);
 

@@ -8,6 +8,7 @@
 //   controller "spinUpBusyPolls" / "spinUpOtherPolls": spin-up polls still answered
 //       85 (spin-up under way) / 86 (another set is spinning up)
 //   virtual drive "secondaryLevel", "encryption", "pi", "associations": [target ids]
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -167,6 +168,7 @@ int addConfig(sim::Request& rq) {
     std::set<uint8_t> targets;
     for (const simcfg::Vd& v : existing) targets.insert(v.targetId);
     std::vector<std::vector<NewSpan>> spansOf(nl);
+    uint64_t cacheBlocks = simcfg::cacheBlocks(c);
     for (unsigned l = 0; l < nl; ++l) {
         size_t at = 32 + 288u * na + 256u * l;
         uint8_t target = rq.get8(at);
@@ -195,6 +197,16 @@ int addConfig(sim::Request& rq) {
                     if (o.ref == span.ref && span.start < o.start + o.blocks && o.start < span.start + span.blocks)
                         return sim::kStInvalidParameter;
             spansOf[l].push_back(span);
+        }
+        // A cache drive is held to the room the adapter reports for the cache.
+        if (rq.get8(at + 47) != 0) {
+            const uint64_t room = uint64_t(simctrl::maxLumidexGB(c)) << simctrl::kGbShift;
+            const uint64_t data = simcfg::userSize(level, dps, 1) * depth;
+            uint64_t most = room > cacheBlocks ? (room - cacheBlocks) / (data ? data : 1) : 0;
+            most -= most % stripBlocks;
+            if (most == 0) return sim::kStInvalidParameter;
+            for (NewSpan& sp : spansOf[l]) sp.blocks = std::min(sp.blocks, most);
+            cacheBlocks += simcfg::userSize(level, dps, spansOf[l][0].blocks) * depth;
         }
         sim::Json refs = sim::Json::array();
         for (const NewSpan& sp : spansOf[l]) refs.push_back(sp.ref);

@@ -39,6 +39,11 @@ bool supports(const sim::Json& controller, Op op);
 // them (-CfgLumidexAdd), only when it is not 0.
 uint8_t lumidexFeature(const sim::Json& controller);
 inline bool supportsLumidex(const sim::Json& controller) { return lumidexFeature(controller) != 0; }
+// The largest SSD cache the adapter reports room for, in GB (0 without the feature); the
+// firmware makes its cache drives no larger.
+unsigned maxLumidexGB(const sim::Json& controller);
+// One GB of the cache sizes, in 512-byte blocks.
+constexpr unsigned kGbShift = 21;
 // True when `name` (of `size` bytes) names an operation of "supported".
 bool isOperationName(const char* name, size_t size);
 

@@ -117,9 +117,12 @@ const CommandUsage kCommands[] = {
      "them; each drive outside the enclosures takes a PHY of its own, past the enclosures' or the "
      "last ones, of which the last attached enclosure gives up all but one: at most 8 such drives "
      "with no enclosure, 7 with one, 3 with more. Each controller has the SSD cache feature (the "
-     "cache byte of its OEM record), so -CfgLumidexAdd makes cache drives of solid-state drives; "
-     "quarnsim set /controllers/N/oem/lumidex 0 takes it away: the adapter then reports no room "
-     "for them (Max Configurable Lumidex Size: 0 GB) and the tool refuses them."},
+     "cache byte of its OEM record), so -CfgLumidexAdd makes cache drives of solid-state drives, "
+     "together no larger than the room the adapter reports (Max Configurable Lumidex Size, 512 "
+     "GB; Current Size of Lumidex is what they take): a cache drive that would be larger takes "
+     "what room is left. quarnsim set /controllers/N/oem/lumidex 0 takes the feature away: the "
+     "adapter then reports no room for them (Max Configurable Lumidex Size: 0 GB) and the tool "
+     "refuses them."},
     {Group::kSetup, "fault TARGET STATUS [COUNT|always] [--controller N]",
      "make the next COUNT requests to TARGET fail with STATUS",
      "TARGET is a direct-command opcode (such as 0x01010000), ctrlinfo, ctrllist, init, pd (every "
