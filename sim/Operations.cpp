@@ -1,6 +1,7 @@
 // The operations door (sim/Operations.h): work starts, ends and settles here.
 #include "sim/Operations.h"
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "sim/ReconstructionEnd.h"
 #include "sim/Roles.h"
 #include "sim/RowRule.h"
+#include "sim/SpareFit.h"
 #include "sim/SpanRule.h"
 #include "sim/pinned_cache.h"
 #include "sim/DriveSecurity.h"
@@ -394,12 +396,14 @@ bool propertyOn(const Json& c, const char* key, bool def) {
     return it->is_number() ? it->get<int>() != 0 : def;
 }
 
-// A hot spare that may take a row of the array: dedicated to it first, then a global
-// one, each a drive the row rule accepts.
-Json* spareFor(Json& c, Json& array, size_t* index) {
+// A hot spare that may take a row of the array, whose lost drive sat in `enclosure`:
+// dedicated to it first, then a global one, each a drive the row rule accepts, the one
+// that fits the row best (simspare::fitsBetter).
+Json* spareFor(Json& c, Json& array, uint16_t enclosure, size_t* index) {
     Json& spares = simcfg::configOf(c)["spares"];
     const int ref = array.value("ref", -1);
-    for (int pass = 0; pass < 2; ++pass)
+    for (int pass = 0; pass < 2; ++pass) {
+        Json* best = nullptr;
         for (size_t k = 0; k < spares.size(); ++k) {
             const Json& to = simcfg::arr(spares[k], "dedicatedTo");
             bool dedicated = false;
@@ -408,9 +412,12 @@ Json* spareFor(Json& c, Json& array, size_t* index) {
             Json* d = driveById(c, spares[k].value("deviceId", -1));
             if (!d || d->value("state", 0) != simpd::kHotSpare || simcfg::mayTakeRow(c, array, *d) != sim::kStOk)
                 continue;
+            if (best && !simspare::fitsBetter(*d, &spares[k], *best, &spares[*index], enclosure)) continue;
             *index = k;
-            return d;
+            best = d;
         }
+        if (best) return best;
+    }
     return nullptr;
 }
 
@@ -447,22 +454,23 @@ void handRow(Json& system, Json& c, Json& array, size_t row, Json& drive, const 
 }
 
 // With emergency spares of unconfigured good drives on (controller properties byte 34
-// bit 3), the first unconfigured good drive the row rule lets take the row, carrying
-// nothing of another array; null when there is none.
+// bit 3), the unconfigured good drive the row rule lets take the row that fits it best,
+// carrying nothing of another array; null when there is none.
 Json* emergencySpare(Json& c, const Json& array) {
     uint8_t props[64];
     simctrl::encodeProperties(c.value("properties", Json::object()), props);
     if (!(props[34] & 0x08)) return nullptr;
     const Json& cfg = configIn(c);
+    Json* best = nullptr;
     for (Json& d : c["drives"]) {
         const int id = d.value("deviceId", kNoDrive);
         if (d.value("state", 0) != simpd::kUnconfiguredGood || d.contains("onDisk") ||
             simcfg::isConfigured(cfg, static_cast<uint16_t>(id)) ||
             simrole::mayTake(c, d, simrole::Take(simrole::Role::kMember, const_cast<Json*>(&array))) != sim::kStOk)
             continue;
-        return &d;
+        if (!best || simspare::fitsBetter(d, nullptr, *best, nullptr, simspare::kNoEnclosure)) best = &d;
     }
-    return nullptr;
+    return best;
 }
 
 // The stale member of the array's row put back into its slot (unconfigured good, carrying
@@ -486,8 +494,13 @@ bool takeRow(Json& system, Json& c, Json& array, size_t row) {
     Subject arrayVds;
     addArrayVds(c, array.value("ref", -1), arrayVds);
     if (admit(c, Op::kRebuild, arrayVds) != sim::kStOk) return false;
+    // The enclosure the lost drive sat in.
+    const Json& rows = array["drives"];
+    const Json* lost = driveById(c, rows[row].is_number_integer() ? rows[row].get<int>() : -1);
+    if (!lost) lost = pulledFrom(c, array.value("ref", -1), row);
+    const uint16_t enclosure = lost ? lost->value("enclosureId", simspare::kNoEnclosure) : simspare::kNoEnclosure;
     size_t index = 0;
-    Json* spare = spareFor(c, array, &index);
+    Json* spare = spareFor(c, array, enclosure, &index);
     if (spare) {
         const Json record = simcfg::configOf(c)["spares"][index];
         handRow(system, c, array, row, *spare, record);
@@ -512,23 +525,63 @@ bool rowLost(Json& c, const Json& id) {
            (state == simpd::kOffline && !d->value("awaitsRebuild", false) && !d->value("rebuildDue", false));
 }
 
+// The array of the configuration with the reference, or null.
+Json* arrayByRef(Json& c, int ref) {
+    for (Json& a : simcfg::configOf(c)["arrays"])
+        if (a.value("ref", -1) == ref) return &a;
+    return nullptr;
+}
+
+// The rows that wait for a drive, in the order they were lost (the controller's
+// "lostRows", each {"array", "row"}): a row lost since the last change joins at the end,
+// one no longer lost, or whose array went, leaves.
+void noteLostRows(Json& c) {
+    Json kept = Json::array();
+    std::set<std::pair<int, size_t>> listed;
+    const Json before = c.value("lostRows", Json::array());
+    for (const Json& e : before.is_array() ? before : Json::array()) {
+        const int ref = e.value("array", -1);
+        const size_t row = e.value("row", simrole::kNoRow);
+        const Json* a = arrayByRef(c, ref);
+        const Json& rows = a ? simcfg::arr(*a, "drives") : Json::array();
+        if (row >= rows.size() || !rowLost(c, rows[row]) || !listed.insert({ref, row}).second) continue;
+        kept.push_back(e);
+    }
+    for (const Json& a : simcfg::arr(configIn(c), "arrays")) {
+        const Json& rows = simcfg::arr(a, "drives");
+        for (size_t row = 0; row < rows.size(); ++row)
+            if (rowLost(c, rows[row]) && listed.insert({a.value("ref", -1), row}).second)
+                kept.push_back(Json{{"array", a.value("ref", -1)}, {"row", row}});
+    }
+    if (kept.empty()) c.erase("lostRows");
+    else c["lostRows"] = std::move(kept);
+}
+
+// Spares meet the lost rows, the row lost first first.
 void bringSparesIn(Json& system, Json& c) {
-    if (!autoRebuild(c) || simcfg::arr(configIn(c), "arrays").empty()) return;
-    Json& cfg = simcfg::configOf(c);
-    for (auto& a : cfg["arrays"]) {
-        if (!a.contains("drives") || !a["drives"].is_array() || !simpd::rebuildable(c, a)) continue;
-        for (size_t row = 0; row < a["drives"].size(); ++row) {
-            if (!rowLost(c, a["drives"][row])) continue;
-            Subject s;
-            addArrayVds(c, a.value("ref", -1), s);
-            if (admit(c, Op::kRebuild, s) != sim::kStOk) break;
-            // A stale member put back waits for its own row; a spare serves another.
-            if (Json* stale = a["drives"][row] == kNoDrive ? staleMember(c, a, row) : nullptr) {
-                simpd::rebuildInto(system, c, *stale, a, row);
-                continue;
-            }
-            if (!takeRow(system, c, a, row)) break;
+    auto lost = c.find("lostRows");
+    if (!autoRebuild(c) || lost == c.end() || !lost->is_array()) return;
+    const Json order = *lost;
+    std::set<int> served;  // arrays no spare serves now
+    for (const Json& e : order) {
+        const int ref = e.value("array", -1);
+        const size_t row = e.value("row", simrole::kNoRow);
+        Json* a = served.count(ref) ? nullptr : arrayByRef(c, ref);
+        if (!a || row >= simcfg::arr(*a, "drives").size() || !simpd::rebuildable(c, *a) ||
+            !rowLost(c, (*a)["drives"][row]))
+            continue;
+        Subject s;
+        addArrayVds(c, ref, s);
+        if (admit(c, Op::kRebuild, s) != sim::kStOk) {
+            served.insert(ref);
+            continue;
         }
+        // A stale member put back waits for its own row; a spare serves another.
+        if (Json* stale = (*a)["drives"][row] == kNoDrive ? staleMember(c, *a, row) : nullptr) {
+            simpd::rebuildInto(system, c, *stale, *a, row);
+            continue;
+        }
+        if (!takeRow(system, c, *a, row)) served.insert(ref);
     }
 }
 
@@ -691,6 +744,7 @@ void settle(Json& system, Json& c) {
     // initialisation starts only on an optimal drive, so one pass settles.
     simpd::refreshVdStates(system, c);
     startDueRebuilds(system, c);
+    noteLostRows(c);
     bringSparesIn(system, c);
     startDueBgis(system, c);
 }

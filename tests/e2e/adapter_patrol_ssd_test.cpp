@@ -19,8 +19,8 @@ using Args = std::vector<std::string>;
 class PatrolSsd : public drills::DrillSystem {
 protected:
     void SetUp() override {
-        const RunResult r =
-            runQuarnsim(dir_, {"init", "--enclosures", "1", "--drives", "12", "--direct", "0", "--kinds", "mix"});
+        const RunResult r = runQuarnsim(dir_, {"init", "--enclosures", "1", "--drives", "12", "--direct", "0",
+                                               "--kinds", "mix"});
         ASSERT_EQ(r.code, 0) << r.err;
         tarnix({"-AdpPR", "-EnblMan", "-a0"});
     }
@@ -55,10 +55,8 @@ TEST_F(PatrolSsd, VirtualDrivesOfSolidStateDrivesAloneArePassedOverWhileItIsDisa
         SetUp();
         tarnix({"-CfgLdAdd", "-r1[252:8,252:2]", "-a0"});
         for (const Args& a : row.before) {
-            if (a[0] == "quarnsim")
-                quarnsim(Args(a.begin() + 1, a.end()));
-            else
-                tarnix(a);
+            if (a[0] == "quarnsim") quarnsim(Args(a.begin() + 1, a.end()));
+            else tarnix(a);
         }
         tarnix({"-AdpPR", "-Start", "-a0"});
         std::vector<std::string> read;
