@@ -132,18 +132,17 @@ void finishRebuild(Json& system, Json& c, const Json& op) {
 bool finishCopyback(Json& system, Json& c, const Json& op) {
     simpd::CopybackEnd end;
     if (!simpd::copybackEnd(c, op, end)) return false;
-    (*end.array)["drives"][end.row] = kNoDrive;
     // The member's data is off it: its S.M.A.R.T alert is served.
     end.source->erase("smartCopybackAt");
     simpd::driveOperationEvent(system, c, *end.destination, Event::kCopybackComplete);
     // A revertible spare goes back to being the spare it was.
     const Json spare = op.value("spare", Json());
-    simrole::Take leaves;
+    simrole::Leave leaves;
     if (spare.is_object()) {
-        leaves.role = simrole::Role::kHotSpare;
+        leaves.to = simrole::Role::kHotSpare;
         leaves.spare = spare;
     }
-    simrole::take(system, c, *end.source, leaves);
+    simrole::leave(system, c, *end.source, leaves);
     simrole::Take joins;
     joins.role = simrole::Role::kMember;
     joins.array = end.array;
@@ -315,6 +314,11 @@ void endOne(Json& system, Json& c, const Json& op, const Row& r, Verdict v) {
     }
 }
 
+// The array a copyback copies: its source's.
+Json* copiedArray(Json& c, const Json& record) {
+    return simpd::arrayOf(c, static_cast<uint16_t>(record.value("source", kNoDrive)));
+}
+
 // What a starting operation holds: a rebuild's drive rebuilds, a copyback's target is
 // held in Copyback (through the role door) so that no one takes it. (The drives a
 // reconstruction adds its request holds through the role door.)
@@ -326,11 +330,18 @@ void hold(Json& system, Json& c, const Row& r, const Json& record) {
         d->erase("rebuildDue");
         setDriveState(system, c, *d, simpd::kRebuild);
     }
-    if (r.op == Op::kCopyback) {
-        simrole::Take t(simrole::Role::kCopyTarget,
-                        simpd::arrayOf(c, static_cast<uint16_t>(record.value("source", kNoDrive))));
-        simrole::take(system, c, *d, t);
-    }
+    if (r.op == Op::kCopyback)
+        simrole::take(system, c, *d, simrole::Take(simrole::Role::kCopyTarget, copiedArray(c, record)));
+}
+
+// Whether the operation may take what it holds: a copyback's destination the row rule
+// lets take the copied array's row (sim::kStOk, else the rule's status).
+int mayHold(Json& c, const Row& r, const Work& work) {
+    if (r.op != Op::kCopyback) return sim::kStOk;
+    Json* d = driveById(c, work.target);
+    const Json* source = work.more.is_object() ? &work.more : nullptr;
+    if (!d || !source) return sim::kStOk;
+    return simrole::mayTake(c, *d, simrole::Take(simrole::Role::kCopyTarget, copiedArray(c, *source)));
 }
 
 // An operation whose time is up makes its change, with its events.
@@ -448,8 +459,8 @@ void handRow(Json& system, Json& c, Json& array, size_t row, Json& drive, const 
                                  {"enclosureId", slotOf->value("enclosureId", 0xFFFF)},
                                  {"slot", slotOf->value("slot", 0)},
                                  {"spare", record}};
-    rows[row] = kNoDrive;
-    if (failed) simrole::take(system, c, *failed, simrole::Take(simrole::Role::kUnconfiguredBad));
+    if (failed) simrole::leave(system, c, *failed, simrole::Leave(simrole::Role::kUnconfiguredBad));
+    else rows[row] = kNoDrive;
     simpd::placeForRebuild(system, c, drive, simrole::Take(simrole::Role::kMember, &array, row));
 }
 
@@ -701,6 +712,7 @@ int start(Json& system, Json& c, Op op, const Subject& subject, const Work& work
     if (!r.kind) return sim::kStInvalidParameter;
     const int admitted = admit(c, op, subject);
     if (admitted != sim::kStOk) return admitted;
+    if (const int held = mayHold(c, r, work); held != sim::kStOk) return held;
     makeWay(system, c, op, subject);
     Json record = {{"kind", r.kind},
                    {"target", work.target},
@@ -854,8 +866,9 @@ void startRevertCopyback(sim::Json& system, sim::Json& c, sim::Json& drive) {
         simops::Subject s = simops::driveSubject(c, id);
         s.drives.insert(dest);
         if (simops::admit(c, simops::Op::kCopyback, s) != sim::kStOk) return;
-        drive.erase("revertTo");
-        startCopyback(system, c, d, id, to.value("spare", sim::Json()));
+        // A drive the row rule refuses (prepared for removal, foreign, ...) is not written:
+        // the copy waits for another drive in the slot.
+        if (startCopyback(system, c, d, id, to.value("spare", sim::Json())) == sim::kStOk) drive.erase("revertTo");
         return;
     }
 }

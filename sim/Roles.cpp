@@ -41,40 +41,35 @@ void leaveSpares(Json& c, uint16_t id) {
         if (spares[k].value("deviceId", -1) == id) spares.erase(k--);
 }
 
-// A dedicated spare must be one that could serve each of its arrays (an array the
-// configuration does not have is the caller's to refuse).
-int mayServe(Json& c, const Json& drive, const Json& spare) {
-    const auto cfg = c.find("config");
-    if (!spare.is_object() || cfg == c.end()) return sim::kStOk;
-    for (const auto& ref : simcfg::arr(spare, "dedicatedTo"))
-        for (const auto& a : simcfg::arr(*cfg, "arrays"))
-            if (a.value("ref", -1) == ref) {
-                const int level = simcfg::firstLevelOn(simcfg::arr(*cfg, "virtualDrives"), a.value("ref", -1));
-                if (const int st = simcfg::mayCover(c, a, level, drive); st != sim::kStOk) return st;
-            }
-    return sim::kStOk;
-}
-
-}  // namespace
-
-int mayTake(Json& c, const Json& drive, const Take& t) {
-    switch (t.role) {
-    case Role::kMember:
-    case Role::kCopyTarget: return t.array ? simcfg::mayTakeRow(c, *t.array, drive) : sim::kStWrongState;
-    case Role::kHotSpare:
-    case Role::kJbod:
-        if (drive.value("state", 0) != simpd::kUnconfiguredGood || drive.value("foreign", false))
-            return sim::kStWrongState;
-        if (const int work = simcfg::driveAtWork(c, drive); work != sim::kStOk) return work;
-        if (simsec::driveLocked(drive)) return simsec::kStDriveLocked;
-        return t.role == Role::kHotSpare ? mayServe(c, drive, t.spare) : sim::kStOk;
-    case Role::kUnconfiguredGood:
-    case Role::kUnconfiguredBad: break;
+// A drive that leaves its row: each row of the controller's arrays that names it is empty.
+void leaveRows(Json& c, uint16_t id) {
+    auto cfg = c.find("config");
+    if (cfg == c.end() || !cfg->is_object()) return;
+    auto arrays = cfg->find("arrays");
+    if (arrays == cfg->end() || !arrays->is_array()) return;
+    for (Json& a : *arrays) {
+        auto rows = a.find("drives");
+        if (rows == a.end() || !rows->is_array()) continue;
+        for (Json& m : *rows)
+            if (m == id) m = kNoDrive;
     }
-    return sim::kStOk;
 }
 
-void take(Json& system, Json& c, Json& drive, const Take& t) {
+// The moves into a role that need no rule, as the door names them: a member kept in its
+// own row (forced online or offline, rebuilt, taken back by an import), and a copyback's
+// destination, held in Copyback since the rule let it take the copy, taking the row of
+// the copy's source.
+bool ruleFree(Json& c, const Json& drive, const Take& t) {
+    if (t.role != Role::kMember || !t.array) return false;
+    if (drive.value("state", 0) == simpd::kCopyback) return true;
+    const uint16_t id = static_cast<uint16_t>(drive.value("deviceId", kNoDrive));
+    if (simpd::arrayOf(c, id) != t.array) return false;
+    const Json& rows = (*t.array)["drives"];
+    return t.row == kNoRow || (t.row < rows.size() && rows[t.row] == id);
+}
+
+// The drive takes the role: the mechanics both halves of the door share.
+void place(Json& system, Json& c, Json& drive, const Take& t) {
     const int from = drive.value("state", 0);
     int to = stateOf(t);
     const uint16_t id = static_cast<uint16_t>(drive.value("deviceId", kNoDrive));
@@ -87,6 +82,9 @@ void take(Json& system, Json& c, Json& drive, const Take& t) {
         simcfg::secureArray(c, t.array->value("ref", -1)))
         simsec::secureDrive(c, drive);
     if (t.role == Role::kMember && t.array && t.row != kNoRow) (*t.array)["drives"][t.row] = id;
+    // A drive that leaves for no row leaves the rows that name it.
+    if (t.role == Role::kUnconfiguredGood || t.role == Role::kUnconfiguredBad || t.role == Role::kHotSpare)
+        leaveRows(c, id);
     if (t.role == Role::kHotSpare && t.spare.is_object()) {
         Json record = t.spare;
         record["deviceId"] = id;
@@ -104,10 +102,45 @@ void take(Json& system, Json& c, Json& drive, const Take& t) {
     if (from != to && t.logChange) simpd::stateChangeEvent(system, c, drive, from, to, t.eventClass);
 }
 
-int takeRole(Json& system, Json& c, Json& drive, const Take& t) {
-    const int st = mayTake(c, drive, t);
-    if (st == sim::kStOk) take(system, c, drive, t);
-    return st;
+}  // namespace
+
+int mayTake(Json& c, const Json& drive, const Take& t) {
+    switch (t.role) {
+    case Role::kMember:
+    case Role::kCopyTarget: return t.array ? simcfg::mayTakeRow(c, *t.array, drive) : sim::kStWrongState;
+    case Role::kHotSpare:
+    case Role::kJbod:
+        if (drive.value("state", 0) != simpd::kUnconfiguredGood || drive.value("foreign", false))
+            return sim::kStWrongState;
+        if (const int work = simcfg::driveAtWork(c, drive); work != sim::kStOk) return work;
+        return simsec::driveLocked(drive) ? simsec::kStDriveLocked : sim::kStOk;
+    case Role::kUnconfiguredGood:
+    case Role::kUnconfiguredBad: break;
+    }
+    return sim::kStOk;
+}
+
+
+int take(Json& system, Json& c, Json& drive, const Take& t) {
+    if (t.role == Role::kUnconfiguredGood || t.role == Role::kUnconfiguredBad) {
+        Leave l(t.role);
+        l.eventClass = t.eventClass;
+        l.logChange = t.logChange;
+        leave(system, c, drive, l);
+        return sim::kStOk;
+    }
+    if (!ruleFree(c, drive, t))
+        if (const int st = mayTake(c, drive, t); st != sim::kStOk) return st;
+    place(system, c, drive, t);
+    return sim::kStOk;
+}
+
+void leave(Json& system, Json& c, Json& drive, const Leave& l) {
+    Take t(l.to == Role::kHotSpare || l.to == Role::kUnconfiguredBad ? l.to : Role::kUnconfiguredGood);
+    t.spare = l.spare;
+    t.eventClass = l.eventClass;
+    t.logChange = l.logChange;
+    place(system, c, drive, t);
 }
 
 void dropCarried(Json& c, Json& drive) {
@@ -137,7 +170,7 @@ void arraysGone(Json& system, Json& c, const std::set<uint16_t>& refs) {
         if (!simcfg::dedicatedSpare(spares[k]) || keep(spares[k])) continue;
         Json* d = sim::findDrive(c, spares[k].value("deviceId", kNoDrive));
         spares.erase(k--);
-        if (d) take(system, c, *d, Take{});
+        if (d) leave(system, c, *d, Leave{});
     }
     auto pulled = c.find("pulledDrives");
     if (pulled == c.end() || !pulled->is_array()) return;

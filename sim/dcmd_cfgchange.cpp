@@ -88,6 +88,23 @@ Restored restoredAs(uint16_t state) {
 }
 constexpr uint16_t kNoDrive = 0xFFFF;
 
+// A dedicated spare is made only for arrays it could serve: each array `refs` names, of
+// the configuration or of `added` (a new configuration's arrays and virtual drives), must
+// pass simcfg::mayCover. kStOk or its refusal; an array neither has is the caller's to refuse.
+int mayServe(sim::Json& c, const sim::Json& added, const std::vector<uint16_t>& refs, const sim::Json& drive) {
+    sim::Json& cfg = simcfg::configOf(c);
+    for (uint16_t ref : refs) {
+        const sim::Json* array = findArrayRef(cfg, ref);
+        for (const auto& a : simcfg::arr(added, "arrays"))
+            if (!array && a.value("ref", -1) == ref) array = &a;
+        if (!array) continue;
+        int level = simcfg::firstLevelOn(simcfg::arr(cfg, "virtualDrives"), ref);
+        if (level < 0) level = simcfg::firstLevelOn(simcfg::arr(added, "virtualDrives"), ref);
+        if (const int why = simcfg::mayCover(c, *array, level, drive); why != sim::kStOk) return why;
+    }
+    return sim::kStOk;
+}
+
 // The request is checked whole, then its new arrays, virtual drives and spares are
 // held to the controller's limits together with the configuration (simcfg::checkAddition).
 int addConfig(sim::Request& rq) {
@@ -253,16 +270,7 @@ int addConfig(sim::Request& rq) {
         if (shape != sim::kStOk) return shape;
         if (const int why = simrole::mayTake(c, *d, simrole::Take(simrole::Role::kHotSpare)); why != sim::kStOk)
             return why;
-        // A dedicated spare, of an array there or a new one, must be able to serve it.
-        for (uint16_t ref : to) {
-            const sim::Json* array = findArrayRef(cfg, ref);
-            for (const auto& a : added["arrays"])
-                if (!array && a.value("ref", -1) == ref) array = &a;
-            if (!array) continue;
-            int level = simcfg::firstLevelOn(simcfg::arr(cfg, "virtualDrives"), ref);
-            if (level < 0) level = simcfg::firstLevelOn(added["virtualDrives"], ref);
-            if (const int why = simcfg::mayCover(c, *array, level, *d); why != sim::kStOk) return why;
-        }
+        if (const int why = mayServe(c, added, to, *d); why != sim::kStOk) return why;
         added["spares"].push_back(std::move(spare));
     }
     const int st = simcfg::checkAddition(c, cfg, added);
@@ -383,6 +391,7 @@ int makeHotSpare(sim::Request& rq) {
     if (const int why = simrole::mayTake(c, *d, t); why != sim::kStOk) return why;
     for (uint16_t ref : to)
         if (!findArrayRef(cfg, ref)) return sim::kStNotExist;
+    if (const int why = mayServe(c, sim::Json::object(), to, *d); why != sim::kStOk) return why;
     event(rq, sim::Event::kSpareCreated, sim::spareEventArg(*d, t.spare));
     simrole::take(rq.system(), c, *d, t);
     rq.markDirty();

@@ -296,12 +296,17 @@ int joinMirror(sim::Request& rq) {
     if (!vd->contains("mirror")) return sim::kStInvalidCmd;
     if (rq.mboxByte(4) > 1) return sim::kStInvalidParameter;
     const sim::Json cfg = (*vd)["mirror"].value("config", sim::Json::object());
-    for (const auto& a : simcfg::arr(cfg, "arrays"))
-        for (const auto& id : simcfg::arr(a, "drives"))
-            if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) (*d)["state"] = 0;
     vd->erase("mirror");
     sim::logEvent(rq.system(), c, rq.mboxByte(4) == 1 ? sim::Event::kMirrorJoinedFromDrives : sim::Event::kMirrorJoined,
                   sim::ldEventArg(target));
+    // Only the drives still the split mirror's (online outside the configuration) come
+    // back, through the door, after the join's event; a drive put to another use since keeps it.
+    for (const auto& a : simcfg::arr(cfg, "arrays"))
+        for (const auto& id : simcfg::arr(a, "drives"))
+            if (sim::Json* d = id.is_number_integer() ? sim::findDrive(c, id.get<uint16_t>()) : nullptr)
+                if (d->value("state", 0) == simpd::kOnline &&
+                    !simcfg::isConfigured(simcfg::configIn(c), id.get<uint16_t>()))
+                    simrole::leave(rq.system(), c, *d, simrole::Leave{});
     rq.markDirty();
     return sim::kStOk;
 }
