@@ -1,7 +1,7 @@
 // The operations door (sim/Operations.h): work starts, ends and settles here.
 #include "sim/Operations.h"
 
-#include <set>
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,8 +14,8 @@
 #include "sim/ReconstructionEnd.h"
 #include "sim/Roles.h"
 #include "sim/RowRule.h"
-#include "sim/SpareFit.h"
 #include "sim/SpanRule.h"
+#include "sim/SpareFinder.h"
 #include "sim/pinned_cache.h"
 #include "sim/DriveSecurity.h"
 
@@ -29,6 +29,7 @@ using simpd::driveById;
 using simpd::setDriveState;
 
 constexpr int kNoDrive = 0xFFFF;
+constexpr size_t kNoRow = static_cast<size_t>(-1);
 constexpr uint32_t kLearnFailedBit = 0x80;  // of the battery's firmware status
 
 // The controller's configuration as it is, without making any of its members.
@@ -407,30 +408,6 @@ bool propertyOn(const Json& c, const char* key, bool def) {
     return it->is_number() ? it->get<int>() != 0 : def;
 }
 
-// A hot spare that may take a row of the array, whose lost drive sat in `enclosure`:
-// dedicated to it first, then a global one, each a drive the row rule accepts, the one
-// that fits the row best (simspare::fitsBetter).
-Json* spareFor(Json& c, Json& array, uint16_t enclosure, size_t* index) {
-    Json& spares = simcfg::configOf(c)["spares"];
-    const int ref = array.value("ref", -1);
-    for (int pass = 0; pass < 2; ++pass) {
-        Json* best = nullptr;
-        for (size_t k = 0; k < spares.size(); ++k) {
-            const Json& to = simcfg::arr(spares[k], "dedicatedTo");
-            bool dedicated = false;
-            for (const auto& r : to) dedicated = dedicated || (r.is_number_integer() && r.get<int>() == ref);
-            if (!(pass == 0 ? dedicated : to.empty())) continue;
-            Json* d = driveById(c, spares[k].value("deviceId", -1));
-            if (!d || d->value("state", 0) != simpd::kHotSpare || simcfg::mayTakeRow(c, array, *d) != sim::kStOk)
-                continue;
-            if (best && !simspare::fitsBetter(*d, &spares[k], *best, &spares[*index], enclosure)) continue;
-            *index = k;
-            best = d;
-        }
-        if (best) return best;
-    }
-    return nullptr;
-}
 
 // The pulled drive whose slot left the row empty, or null.
 const Json* pulledFrom(const Json& c, int ref, size_t row) {
@@ -464,25 +441,6 @@ void handRow(Json& system, Json& c, Json& array, size_t row, Json& drive, const 
     simpd::placeForRebuild(system, c, drive, simrole::Take(simrole::Role::kMember, &array, row));
 }
 
-// With emergency spares of unconfigured good drives on (controller properties byte 34
-// bit 3), the unconfigured good drive the row rule lets take the row that fits it best,
-// carrying nothing of another array; null when there is none.
-Json* emergencySpare(Json& c, const Json& array) {
-    uint8_t props[64];
-    simctrl::encodeProperties(c.value("properties", Json::object()), props);
-    if (!(props[34] & 0x08)) return nullptr;
-    const Json& cfg = configIn(c);
-    Json* best = nullptr;
-    for (Json& d : c["drives"]) {
-        const int id = d.value("deviceId", kNoDrive);
-        if (d.value("state", 0) != simpd::kUnconfiguredGood || d.contains("onDisk") ||
-            simcfg::isConfigured(cfg, static_cast<uint16_t>(id)) ||
-            simrole::mayTake(c, d, simrole::Take(simrole::Role::kMember, const_cast<Json*>(&array))) != sim::kStOk)
-            continue;
-        if (!best || simspare::fitsBetter(d, nullptr, *best, nullptr, simspare::kNoEnclosure)) best = &d;
-    }
-    return best;
-}
 
 // The stale member of the array's row put back into its slot (unconfigured good, carrying
 // the array's identity and the row), or null.
@@ -509,17 +467,12 @@ bool takeRow(Json& system, Json& c, Json& array, size_t row) {
     const Json& rows = array["drives"];
     const Json* lost = driveById(c, rows[row].is_number_integer() ? rows[row].get<int>() : -1);
     if (!lost) lost = pulledFrom(c, array.value("ref", -1), row);
-    const uint16_t enclosure = lost ? lost->value("enclosureId", simspare::kNoEnclosure) : simspare::kNoEnclosure;
-    size_t index = 0;
-    Json* spare = spareFor(c, array, enclosure, &index);
-    if (spare) {
-        const Json record = simcfg::configOf(c)["spares"][index];
-        handRow(system, c, array, row, *spare, record);
-        return true;
-    }
-    Json* emergency = emergencySpare(c, array);
-    if (!emergency) return false;
-    handRow(system, c, array, row, *emergency, Json::object());
+    const uint16_t enclosure = lost ? lost->value("enclosureId", simcfg::kNoEnclosure) : simcfg::kNoEnclosure;
+    const simcfg::SpareChoice spare = simcfg::findSpare(c, array, simcfg::SpareKinds::kHotOrEmergency, enclosure);
+    if (!spare.drive) return false;
+    const Json record = spare.spare >= 0 ? simcfg::configOf(c)["spares"][static_cast<size_t>(spare.spare)]
+                                         : Json::object();
+    handRow(system, c, array, row, *spare.drive, record);
     return true;
 }
 
@@ -536,63 +489,58 @@ bool rowLost(Json& c, const Json& id) {
            (state == simpd::kOffline && !d->value("awaitsRebuild", false) && !d->value("rebuildDue", false));
 }
 
-// The array of the configuration with the reference, or null.
-Json* arrayByRef(Json& c, int ref) {
-    for (Json& a : simcfg::configOf(c)["arrays"])
-        if (a.value("ref", -1) == ref) return &a;
-    return nullptr;
+// When the row was lost: the event sequence number its drive's loss stamped ("lostAt"), or
+// that of the removal of the drive pulled from it; 0 when unknown.
+uint64_t lostAt(const Json& c, const Json& array, size_t row) {
+    const Json& id = array["drives"][row];
+    if (const Json* d = id.is_number_integer() ? driveById(const_cast<Json&>(c), id.get<int>()) : nullptr)
+        return d->value("lostAt", uint64_t(0));
+    for (const auto& p : simcfg::arr(c, "pulledDrives")) {
+        const Json m = p.value("missingFrom", Json());
+        if (m.is_object() && m.value("array", -1) == array.value("ref", -2) && m.value("row", kNoRow) == row)
+            return p.value("onDisk", Json::object()).value("leftAt", uint64_t(0));
+    }
+    return 0;
 }
 
-// The rows that wait for a drive, in the order they were lost (the controller's
-// "lostRows", each {"array", "row"}): a row lost since the last change joins at the end,
-// one no longer lost, or whose array went, leaves.
-void noteLostRows(Json& c) {
-    Json kept = Json::array();
-    std::set<std::pair<int, size_t>> listed;
-    const Json before = c.value("lostRows", Json::array());
-    for (const Json& e : before.is_array() ? before : Json::array()) {
-        const int ref = e.value("array", -1);
-        const size_t row = e.value("row", simrole::kNoRow);
-        const Json* a = arrayByRef(c, ref);
-        const Json& rows = a ? simcfg::arr(*a, "drives") : Json::array();
-        if (row >= rows.size() || !rowLost(c, rows[row]) || !listed.insert({ref, row}).second) continue;
-        kept.push_back(e);
-    }
-    for (const Json& a : simcfg::arr(configIn(c), "arrays")) {
-        const Json& rows = simcfg::arr(a, "drives");
-        for (size_t row = 0; row < rows.size(); ++row)
-            if (rowLost(c, rows[row]) && listed.insert({a.value("ref", -1), row}).second)
-                kept.push_back(Json{{"array", a.value("ref", -1)}, {"row", row}});
-    }
-    if (kept.empty()) c.erase("lostRows");
-    else c["lostRows"] = std::move(kept);
-}
-
-// Spares meet the lost rows, the row lost first first.
+// Spares meet the rows that wait for a drive in the order the rows were lost (ties in
+// the table's order); an array whose row finds no spare, or whose rebuild the table
+// refuses, waits as a whole.
 void bringSparesIn(Json& system, Json& c) {
-    auto lost = c.find("lostRows");
-    if (!autoRebuild(c) || lost == c.end() || !lost->is_array()) return;
-    const Json order = *lost;
-    std::set<int> served;  // arrays no spare serves now
-    for (const Json& e : order) {
-        const int ref = e.value("array", -1);
-        const size_t row = e.value("row", simrole::kNoRow);
-        Json* a = served.count(ref) ? nullptr : arrayByRef(c, ref);
-        if (!a || row >= simcfg::arr(*a, "drives").size() || !simpd::rebuildable(c, *a) ||
-            !rowLost(c, (*a)["drives"][row]))
+    if (!autoRebuild(c) || simcfg::arr(configIn(c), "arrays").empty()) return;
+    Json& arrays = simcfg::configOf(c)["arrays"];
+    struct Lost {
+        uint64_t at;
+        size_t array, row;
+    };
+    std::vector<Lost> lost;
+    for (size_t k = 0; k < arrays.size(); ++k) {
+        const Json& a = arrays[k];
+        if (!a.contains("drives") || !a["drives"].is_array()) continue;
+        for (size_t row = 0; row < a["drives"].size(); ++row)
+            if (rowLost(c, a["drives"][row])) lost.push_back({lostAt(c, a, row), k, row});
+    }
+    std::stable_sort(lost.begin(), lost.end(), [](const Lost& x, const Lost& y) { return x.at < y.at; });
+    std::set<size_t> waiting;
+    for (const Lost& l : lost) {
+        Json& a = arrays[l.array];
+        if (waiting.count(l.array) || !rowLost(c, a["drives"][l.row])) continue;
+        if (!simpd::rebuildable(c, a)) {
+            waiting.insert(l.array);
             continue;
+        }
         Subject s;
-        addArrayVds(c, ref, s);
+        addArrayVds(c, a.value("ref", -1), s);
         if (admit(c, Op::kRebuild, s) != sim::kStOk) {
-            served.insert(ref);
+            waiting.insert(l.array);
             continue;
         }
         // A stale member put back waits for its own row; a spare serves another.
-        if (Json* stale = (*a)["drives"][row] == kNoDrive ? staleMember(c, *a, row) : nullptr) {
-            simpd::rebuildInto(system, c, *stale, *a, row);
+        if (Json* stale = a["drives"][l.row] == kNoDrive ? staleMember(c, a, l.row) : nullptr) {
+            simpd::rebuildInto(system, c, *stale, a, l.row);
             continue;
         }
-        if (!takeRow(system, c, *a, row)) served.insert(ref);
+        if (!takeRow(system, c, a, l.row)) waiting.insert(l.array);
     }
 }
 
@@ -744,6 +692,13 @@ void finish(Json& system, Json& c, size_t index, Ending how) {
 }
 
 
+void endLeaving(Json& system, Json& c, const std::vector<uint16_t>& drives) {
+    for (uint16_t id : drives)
+        for (Op op : {Op::kRebuild, Op::kCopyback})
+            for (long at = find(c, op, id); at >= 0; at = find(c, op, id))
+                finish(system, c, static_cast<size_t>(at), Ending::kAborted);
+}
+
 bool autoRebuild(const Json& c) { return propertyOn(c, "autoRebuild", true); }
 
 void settle(Json& system, Json& c) {
@@ -756,7 +711,6 @@ void settle(Json& system, Json& c) {
     // initialisation starts only on an optimal drive, so one pass settles.
     simpd::refreshVdStates(system, c);
     startDueRebuilds(system, c);
-    noteLostRows(c);
     bringSparesIn(system, c);
     startDueBgis(system, c);
 }

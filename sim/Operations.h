@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "sim/OpsTable.h"
 #include "sim/Roles.h"
@@ -77,6 +78,11 @@ bool takeRow(sim::Json& system, sim::Json& controller, sim::Json& array, size_t 
 // meet degraded arrays (when automatic rebuild is on) and due background
 // initialisations start.
 void settle(sim::Json& system, sim::Json& controller);
+
+// The drives leave their arrays (their virtual drives deleted, the configuration
+// cleared): the rebuilds and copybacks on them end first, aborted, each with its event,
+// before the request logs its own.
+void endLeaving(sim::Json& system, sim::Json& controller, const std::vector<uint16_t>& drives);
 
 // Whether automatic rebuild is on (the controller property "autoRebuild").
 bool autoRebuild(const sim::Json& controller);

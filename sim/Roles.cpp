@@ -98,6 +98,12 @@ void place(Json& system, Json& c, Json& drive, const Take& t) {
         drive["rebuildDue"] = true;
         if (!simops::rebuildAdmitted(c, drive)) to = simpd::kOffline;
     }
+    // A member lost (offline or failed) remembers when, so that spares serve rows in the
+    // order they were lost.
+    const bool lost = [](int s) { return s == simpd::kOffline || s == simpd::kFailed; }(to);
+    if (t.role == Role::kMember && lost && from != simpd::kOffline && from != simpd::kFailed)
+        drive["lostAt"] = sim::newestEventSeq(c);
+    else if (!lost) drive.erase("lostAt");
     drive["state"] = to;
     if (from != to && t.logChange) simpd::stateChangeEvent(system, c, drive, from, to, t.eventClass);
 }

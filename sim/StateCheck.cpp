@@ -148,6 +148,7 @@ const Member kDrive[] = {
     {"missingFrom", &kMissingFromNode},
     {"onDisk", &kOnDiskNode},
     {"failed", &kFlag},
+    {"lostAt", &kU32},
     {"revertTo", &kRevertToNode},
     {nullptr, nullptr},
 };
@@ -525,13 +526,8 @@ const Member kPdFwDownload[] = {{"busyAnswers", &kInt}, {"deviceId", &kU16}, {"c
                                 {"size", &kU32},        {"received", &kU32}, {"deferred", &kFlag}, {nullptr, nullptr}};
 const Node kPdFwDownloadNode = objectOf(kPdFwDownload);
 
-const Member kLostRow[] = {{"array", &kU16}, {"row", &kU8}, {nullptr, nullptr}};
-const Node kLostRowNode = objectOf(kLostRow);
-const Node kLostRows = arrayOf(&kLostRowNode);
-
 const Member kController[] = {
     {"libraryId", &kU32},
-    {"lostRows", &kLostRows},
     {"info", &kInfoNode},
     {"drives", &kDrives},
     {"pulledDrives", &kDrives},

@@ -358,6 +358,7 @@ int deleteLd(sim::Request& rq) {
         gone.insert(ref);
         for (const auto& id : simcfg::arr(a, "drives")) leaving.push_back(id.get<uint16_t>());
     }
+    simops::endLeaving(rq.system(), c, leaving);
     cfg["arrays"] = kept;
     event(rq, sim::Event::kVdDeleted, sim::ldEventArg(target));
     // Dedicated spares lose the arrays that went; one left with none returns to unconfigured good.

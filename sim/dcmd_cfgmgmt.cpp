@@ -46,10 +46,15 @@ int clearConfig(sim::Request& rq) {
     if (running != sim::kStOk) return running;
     // The work on the virtual drives ends first, each with its event.
     simops::makeWay(rq.system(), c, simops::Op::kClearConfig, every);
+    std::vector<uint16_t> members;
+    for (const auto& a : simcfg::arr(config, "arrays"))
+        for (const auto& id : simcfg::arr(a, "drives"))
+            if (id.is_number_integer()) members.push_back(id.get<uint16_t>());
+    simops::endLeaving(rq.system(), c, members);
+    simcache::discardAll(rq.system(), c);
     c["config"] = sim::Json{{"arrays", sim::Json::array()},
                             {"virtualDrives", sim::Json::array()},
                             {"spares", sim::Json::array()}};
-    simcache::forgetAll(c);
     sim::logEvent(rq.system(), c, sim::Event::kConfigCleared);
     for (const auto& s : simcfg::arr(config, "spares"))
         if (sim::Json* d = sim::findDrive(c, s.value("deviceId", 0xFFFF)))

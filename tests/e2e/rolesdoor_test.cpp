@@ -495,5 +495,42 @@ TEST_F(RoleDoor, ADriveLeavesOnlyTheRowItHolds) {
               (std::vector<std::string>{"Mirror joined", "State change on PD 252:7 from ONLINE to UNCONFIGURED_GOOD"}));
 }
 
+// A hot spare serves the row lost first, whichever array the table lists first; within one
+// array the same. The drills fail or pull the members a minute apart before the spare comes.
+TEST_F(RoleDoor, ASpareTakesTheRowLostFirst) {
+    struct Case {
+        const char* name;
+        std::vector<Args> arrays;
+        std::vector<Args> losses;
+        std::string rebuilt;  // the row 252:8 takes, as the array's drives read
+        int array;
+    } cases[] = {
+        {"two mirrors, the second degraded first",
+         {{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}, {"-CfgLdAdd", "-r1[252:2,252:3]", "-a0"}},
+         {{"drive", "fail", "252:3"}, {"clock", "+60"}, {"drive", "fail", "252:1"}},
+         "[10, 16]",
+         1},
+        {"two mirrors, a member of the second pulled first",
+         {{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}, {"-CfgLdAdd", "-r1[252:2,252:3]", "-a0"}},
+         {{"drive", "remove", "252:3"}, {"clock", "+60"}, {"drive", "fail", "252:1"}},
+         "[10, 16]",
+         1},
+        {"a RAID 6, its fourth member lost before its second",
+         {{"-CfgLdAdd", "-r6[252:0,252:1,252:2,252:3]", "-a0"}},
+         {{"drive", "fail", "252:3"}, {"clock", "+60"}, {"drive", "fail", "252:1"}},
+         "[8, 9, 10, 16]",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        init("sas-hdd");
+        run(c.arrays);
+        run(c.losses);
+        tarnix({"-PDHSP", "-Set", "-PhysDrv[252:8]", "-a0"});
+        EXPECT_EQ(show("/controllers/0/config/arrays/" + std::to_string(c.array) + "/drives"), Json::parse(c.rebuilt));
+        EXPECT_EQ(pdState("252:8"), "Rebuild");
+    }
+}
+
 }  // namespace
 }  // namespace rolesdoor_test
