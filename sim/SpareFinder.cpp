@@ -54,17 +54,17 @@ std::vector<Candidate> candidates(sim::Json& c, const sim::Json& array, SpareKin
     return out;
 }
 
-// 0 for a hot spare with affinity to the row's enclosure, else 1.
-int affinityRank(const sim::Json& c, const Candidate& k, uint16_t enclosure) {
-    if (k.choice.spare < 0 || enclosure == kNoEnclosure) return 1;
+// Whether the candidate is a hot spare with affinity to the row's enclosure.
+bool near(const sim::Json& c, const Candidate& k, uint16_t enclosure) {
+    if (k.choice.spare < 0 || enclosure == kNoEnclosure) return false;
     const sim::Json& spare = arr(configIn(c), "spares")[static_cast<size_t>(k.choice.spare)];
-    return spare.value("affinity", false) && k.choice.drive->value("enclosureId", kNoEnclosure) == enclosure ? 0 : 1;
+    return spare.value("affinity", false) && k.choice.drive->value("enclosureId", kNoEnclosure) == enclosure;
 }
 
 // Whether candidate `a` fits the row better than `b`, of the same kind.
 bool fitsBetter(const sim::Json& c, const Candidate& a, const Candidate& b, uint16_t enclosure) {
-    const int ra = affinityRank(c, a, enclosure), rb = affinityRank(c, b, enclosure);
-    if (ra != rb) return ra < rb;
+    const bool na = near(c, a, enclosure), nb = near(c, b, enclosure);
+    if (na != nb) return na;
     return a.choice.drive->value("coercedBlocks", uint64_t(0)) < b.choice.drive->value("coercedBlocks", uint64_t(0));
 }
 

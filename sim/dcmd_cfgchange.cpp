@@ -218,8 +218,9 @@ int addConfig(sim::Request& rq) {
         // A cache drive is held to the room the adapter reports for the cache.
         if (rq.get8(at + 47) != 0) {
             const uint64_t room = uint64_t(simctrl::maxLumidexGB(c)) << simctrl::kGbShift;
+            // The drives that hold data, at least one for each level driveCountFits lets by.
             const uint64_t data = simcfg::userSize(level, dps, 1) * depth;
-            uint64_t most = room > cacheBlocks ? (room - cacheBlocks) / (data ? data : 1) : 0;
+            uint64_t most = room > cacheBlocks ? (room - cacheBlocks) / data : 0;
             most -= most % stripBlocks;
             if (most == 0) return sim::kStInvalidParameter;
             for (NewSpan& sp : spansOf[l]) sp.blocks = std::min(sp.blocks, most);
