@@ -590,6 +590,9 @@ void startDueBgis(Json& system, Json& c) {
 }  // namespace
 
 
+namespace {
+
+// Ends, with their aborted events, the running operations that give way to `op`.
 void makeWay(Json& system, Json& c, Op op, const Subject& subject) {
     Json& ops = opsOf(c);
     std::vector<std::pair<Json, const Row*>> ended;
@@ -603,6 +606,8 @@ void makeWay(Json& system, Json& c, Op op, const Subject& subject) {
     ops = std::move(kept);
     for (const auto& e : ended) endOne(system, c, e.first, *e.second, Verdict::kAbort);
 }
+
+}  // namespace
 
 bool endDisallowed(Json& system, Json& c) {
     auto all = c.find("backgroundOps");
@@ -692,7 +697,8 @@ void finish(Json& system, Json& c, size_t index, Ending how) {
 }
 
 
-void endLeaving(Json& system, Json& c, const std::vector<uint16_t>& drives) {
+void takeAway(Json& system, Json& c, Op request, const Subject& subject, const std::vector<uint16_t>& drives) {
+    makeWay(system, c, request, subject);
     for (uint16_t id : drives)
         for (Op op : {Op::kRebuild, Op::kCopyback})
             for (long at = find(c, op, id); at >= 0; at = find(c, op, id))

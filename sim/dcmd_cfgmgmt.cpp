@@ -45,12 +45,11 @@ int clearConfig(sim::Request& rq) {
     const int running = simops::admit(c, simops::Op::kClearConfig, every);
     if (running != sim::kStOk) return running;
     // The work on the virtual drives ends first, each with its event.
-    simops::makeWay(rq.system(), c, simops::Op::kClearConfig, every);
     std::vector<uint16_t> members;
     for (const auto& a : simcfg::arr(config, "arrays"))
         for (const auto& id : simcfg::arr(a, "drives"))
             if (id.is_number_integer()) members.push_back(id.get<uint16_t>());
-    simops::endLeaving(rq.system(), c, members);
+    simops::takeAway(rq.system(), c, simops::Op::kClearConfig, every, members);
     simcache::discardAll(rq.system(), c);
     c["config"] = sim::Json{{"arrays", sim::Json::array()},
                             {"virtualDrives", sim::Json::array()},
