@@ -88,6 +88,22 @@ Restored restoredAs(uint16_t state) {
 }
 constexpr uint16_t kNoDrive = 0xFFFF;
 
+// A cache drive is held to the room the adapter reports for the cache, of which the cache
+// drives take `cacheBlocks` (a new one's added): its spans are cut to fit. False when no
+// strip is left for it.
+bool holdToCacheRoom(sim::Json& c, uint8_t level, uint8_t dps, uint64_t stripBlocks, std::vector<NewSpan>& spans,
+                     uint64_t& cacheBlocks) {
+    const uint64_t room = uint64_t(simctrl::maxLumidexGB(c)) << simctrl::kGbShift;
+    // The drives that hold data, at least one for each level driveCountFits lets by.
+    const uint64_t data = simcfg::userSize(level, dps, 1) * spans.size();
+    uint64_t most = room > cacheBlocks ? (room - cacheBlocks) / data : 0;
+    most -= most % stripBlocks;
+    if (most == 0) return false;
+    for (NewSpan& sp : spans) sp.blocks = std::min(sp.blocks, most);
+    cacheBlocks += simcfg::userSize(level, dps, spans[0].blocks) * spans.size();
+    return true;
+}
+
 // A dedicated spare is made only for arrays it could serve: each array `refs` names, of
 // the configuration or of `added` (a new configuration's arrays and virtual drives), must
 // pass simcfg::mayCover. kStOk or its refusal; an array neither has is the caller's to refuse.
@@ -215,17 +231,8 @@ int addConfig(sim::Request& rq) {
                         return sim::kStInvalidParameter;
             spansOf[l].push_back(span);
         }
-        // A cache drive is held to the room the adapter reports for the cache.
-        if (rq.get8(at + 47) != 0) {
-            const uint64_t room = uint64_t(simctrl::maxLumidexGB(c)) << simctrl::kGbShift;
-            // The drives that hold data, at least one for each level driveCountFits lets by.
-            const uint64_t data = simcfg::userSize(level, dps, 1) * depth;
-            uint64_t most = room > cacheBlocks ? (room - cacheBlocks) / data : 0;
-            most -= most % stripBlocks;
-            if (most == 0) return sim::kStInvalidParameter;
-            for (NewSpan& sp : spansOf[l]) sp.blocks = std::min(sp.blocks, most);
-            cacheBlocks += simcfg::userSize(level, dps, spansOf[l][0].blocks) * depth;
-        }
+        if (rq.get8(at + 47) != 0 && !holdToCacheRoom(c, level, dps, stripBlocks, spansOf[l], cacheBlocks))
+            return sim::kStInvalidParameter;
         sim::Json refs = sim::Json::array();
         for (const NewSpan& sp : spansOf[l]) refs.push_back(sp.ref);
         added["virtualDrives"].push_back(sim::Json{{"targetId", target},
