@@ -121,6 +121,14 @@ int mayServe(sim::Json& c, const sim::Json& added, const std::vector<uint16_t>& 
     return sim::kStOk;
 }
 
+// A new configuration's spare: the role door's terms for a spare, then the arrays it could
+// serve (mayServe).
+int newSpareRefusal(sim::Json& c, const sim::Json& added, const std::vector<uint16_t>& refs, const sim::Json& drive) {
+    if (const int why = simrole::mayTake(c, drive, simrole::Take(simrole::Role::kHotSpare)); why != sim::kStOk)
+        return why;
+    return mayServe(c, added, refs, drive);
+}
+
 // The request is checked whole, then its new arrays, virtual drives and spares are
 // held to the controller's limits together with the configuration (simcfg::checkAddition).
 int addConfig(sim::Request& rq) {
@@ -274,11 +282,8 @@ int addConfig(sim::Request& rq) {
         std::vector<uint16_t> to;
         for (unsigned k = 0; k < rq.get8(at + 7); ++k) to.push_back(rq.get16(at + 8 + 2 * k));
         sim::Json spare;
-        const int shape = simcfg::spareRecord(id, rq.get8(at + 4), to, spare);
-        if (shape != sim::kStOk) return shape;
-        if (const int why = simrole::mayTake(c, *d, simrole::Take(simrole::Role::kHotSpare)); why != sim::kStOk)
-            return why;
-        if (const int why = mayServe(c, added, to, *d); why != sim::kStOk) return why;
+        if (const int shape = simcfg::spareRecord(id, rq.get8(at + 4), to, spare); shape != sim::kStOk) return shape;
+        if (const int why = newSpareRefusal(c, added, to, *d); why != sim::kStOk) return why;
         added["spares"].push_back(std::move(spare));
     }
     const int st = simcfg::checkAddition(c, cfg, added);
