@@ -10,6 +10,8 @@ const sim::Json* findArray(const sim::Json& config, uint16_t ref) {
     return nullptr;
 }
 
+}  // namespace
+
 uint64_t userSize(uint8_t level, uint8_t n, uint64_t perDrive) {
     switch (level) {
     case 0: return n * perDrive;
@@ -20,8 +22,6 @@ uint64_t userSize(uint8_t level, uint8_t n, uint64_t perDrive) {
     default: return 0;
     }
 }
-
-}  // namespace
 
 const sim::Json& arr(const sim::Json& j, const char* key) {
     static const sim::Json empty = sim::Json::array();
@@ -49,6 +49,15 @@ Limits limitsOf(const sim::Json& c) {
     return Limits{info.value("maxArms", 32u),     info.value("maxSpans", 8u),        info.value("maxArrays", 128u),
                   info.value("maxLds", 64u),      info.value("maxLdsPerArray", 16u), info.value("minStripCode", 3u),
                   info.value("maxStripCode", 11u)};
+}
+
+uint64_t cacheBlocks(sim::Json& controller) {
+    uint64_t blocks = 0;
+    const auto cfg = controller.find("config");
+    if (cfg == controller.end()) return 0;
+    for (const Vd& v : virtualDrives(controller, *cfg))
+        if (v.json.value("lumidex", false)) blocks += v.size;
+    return blocks;
 }
 
 bool isConfigured(const sim::Json& config, uint16_t deviceId) {

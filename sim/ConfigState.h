@@ -40,6 +40,12 @@ struct Vd {
 // Virtual drives of a configuration with their spans and sizes, in configuration order.
 std::vector<Vd> virtualDrives(sim::Json& controller, const sim::Json& config);
 
+// The user blocks of a span of `n` drives of `perDrive` blocks each at the RAID level.
+uint64_t userSize(uint8_t level, uint8_t n, uint64_t perDrive);
+
+// The user blocks of the controller's SSD cache drives.
+uint64_t cacheBlocks(sim::Json& controller);
+
 // The limits the controller reports in its information record and holds every new
 // configuration to, from its "info": "maxArms" (drives per span), "maxSpans" (per
 // virtual drive), "maxArrays", "maxLds", "maxLdsPerArray" (0: 16), "minStripCode",

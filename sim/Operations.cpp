@@ -133,6 +133,8 @@ void finishRebuild(Json& system, Json& c, const Json& op) {
 bool finishCopyback(Json& system, Json& c, const Json& op) {
     simpd::CopybackEnd end;
     if (!simpd::copybackEnd(c, op, end)) return false;
+    // The member's data is off it: its S.M.A.R.T alert is served.
+    end.source->erase("smartCopybackAt");
     simpd::driveOperationEvent(system, c, *end.destination, Event::kCopybackComplete);
     // A revertible spare goes back to being the spare it was.
     const Json spare = op.value("spare", Json());
@@ -393,7 +395,12 @@ void stopped(Json& system, Json& c, const Json& op, const Row& r) {
     // A stopped rebuild leaves its drive offline in its row, the change logged after the stop.
     if (r.op == Op::kRebuild)
         if (Json* d = driveById(c, target)) setDriveState(system, c, *d, simpd::kOffline);
-    if (r.op == Op::kCopyback) releaseCopybackTarget(system, c, op);
+    if (r.op == Op::kCopyback) {
+        // A stopped S.M.A.R.T copyback served its alert: it does not start again.
+        if (Json* from = op.value("smart", false) ? driveById(c, op.value("source", -1)) : nullptr)
+            from->erase("smartCopybackAt");
+        releaseCopybackTarget(system, c, op);
+    }
     if (r.op == Op::kReconstruct) releaseHeldDrives(system, c, op);
 }
 
@@ -461,7 +468,12 @@ bool takeRow(Json& system, Json& c, Json& array, size_t row) {
     Subject arrayVds;
     addArrayVds(c, array.value("ref", -1), arrayVds);
     if (admit(c, Op::kRebuild, arrayVds) != sim::kStOk) return false;
-    const simcfg::SpareChoice spare = simcfg::findSpare(c, array, simcfg::SpareKinds::kHotOrEmergency);
+    // The enclosure the lost drive sat in.
+    const Json& rows = array["drives"];
+    const Json* lost = driveById(c, rows[row].is_number_integer() ? rows[row].get<int>() : -1);
+    if (!lost) lost = pulledFrom(c, array.value("ref", -1), row);
+    const uint16_t enclosure = lost ? lost->value("enclosureId", simcfg::kNoEnclosure) : simcfg::kNoEnclosure;
+    const simcfg::SpareChoice spare = simcfg::findSpare(c, array, simcfg::SpareKinds::kHotOrEmergency, enclosure);
     if (!spare.drive) return false;
     const Json record = spare.spare >= 0 ? simcfg::configOf(c)["spares"][static_cast<size_t>(spare.spare)]
                                          : Json::object();

@@ -1,6 +1,7 @@
 // The row rule (sim/RowRule.h).
 #include "sim/RowRule.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -93,6 +94,19 @@ int mayTakeRow(sim::Json& controller, const sim::Json& array, const sim::Json& d
     for (const auto& a : arr(config, "arrays"))
         if (refs.count(a.value("ref", -1))) take(a);
     return mixAllowed(driveMix(controller), drives) ? sim::kStOk : sim::kStInvalidParameter;
+}
+
+int firstLevelOn(const sim::Json& vds, int ref) {
+    for (const auto& v : vds.is_array() ? vds : sim::Json::array()) {
+        const sim::Json& refs = arr(v, "arrays");
+        if (std::find(refs.begin(), refs.end(), sim::Json(ref)) != refs.end()) return v.value("raidLevel", 0);
+    }
+    return -1;
+}
+
+int mayCover(sim::Json& controller, const sim::Json& array, int level, const sim::Json& drive) {
+    if (level != 1 && level != 5 && level != 6) return sim::kStInvalidParameter;
+    return mayTakeRow(controller, array, drive);
 }
 
 bool secureArray(const sim::Json& controller, int ref) {

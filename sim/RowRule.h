@@ -34,6 +34,14 @@ int driveAtWork(const sim::Json& controller, const sim::Json& drive);
 // virtual drives with their other drives (the members of every array they span).
 int mayTakeRow(sim::Json& controller, const sim::Json& array, const sim::Json& drive);
 
+// The RAID level of the first of the virtual drives `vds` that spans the array `ref`, or -1.
+int firstLevelOn(const sim::Json& vds, int ref);
+
+// Whether `drive` may be a hot spare dedicated to `array`, whose first virtual drive has
+// the RAID level `level`: one that could serve it. kStOk, or kStInvalidParameter when the
+// array bears no loss (not RAID 1, 5 or 6), else the refusal of mayTakeRow.
+int mayCover(sim::Json& controller, const sim::Json& array, int level, const sim::Json& drive);
+
 // Whether a virtual drive on the array `ref` of the controller's configuration is secure.
 bool secureArray(const sim::Json& controller, int ref);
 

@@ -8,6 +8,7 @@
 
 #include "sim/ReconstructionEnd.h"
 #include "sim/Roles.h"
+#include "sim/dcmd_bbu.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_ldprops.h"
 #include "sim/dcmd_pdstate.h"
@@ -534,7 +535,7 @@ std::string replaceBattery(Json& system, Json& c) {
     snprintf(date, sizeof date, "%04d/%02d/%02d", (day.tm_year + 1900) % 10000, (day.tm_mon + 1) % 100,
              day.tm_mday % 100);
     p["manufactureDate"] = date;
-    p["nextLearnTime"] = now + p.value("learnPeriodSec", uint64_t(28 * 86400));
+    simbbu::scheduleLearn(c, now + p.value("learnPeriodSec", uint64_t(28 * 86400)));
     stopLearnCycle(system, c, simops::Ending::kAborted);
     sim::logEvent(system, c, sim::Event::kBatteryReplaced);
     simld::refreshCachePolicies(system, c);

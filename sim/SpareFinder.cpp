@@ -54,14 +54,31 @@ std::vector<Candidate> candidates(sim::Json& c, const sim::Json& array, SpareKin
     return out;
 }
 
+// Whether the candidate is a hot spare with affinity to the row's enclosure.
+bool near(const sim::Json& c, const Candidate& k, uint16_t enclosure) {
+    if (k.choice.spare < 0 || enclosure == kNoEnclosure) return false;
+    const sim::Json& spare = arr(configIn(c), "spares")[static_cast<size_t>(k.choice.spare)];
+    return spare.value("affinity", false) && k.choice.drive->value("enclosureId", kNoEnclosure) == enclosure;
+}
+
+// Whether candidate `a` fits the row better than `b`, of the same kind.
+bool fitsBetter(const sim::Json& c, const Candidate& a, const Candidate& b, uint16_t enclosure) {
+    const bool na = near(c, a, enclosure), nb = near(c, b, enclosure);
+    if (na != nb) return na;
+    return a.choice.drive->value("coercedBlocks", uint64_t(0)) < b.choice.drive->value("coercedBlocks", uint64_t(0));
+}
+
 }  // namespace
 
-SpareChoice findSpare(sim::Json& c, const sim::Json& array, SpareKinds kinds) {
+SpareChoice findSpare(sim::Json& c, const sim::Json& array, SpareKinds kinds, uint16_t enclosure) {
     const std::vector<Candidate> all = candidates(c, array, kinds);
     // The choice among the candidates.
-    for (Kind kind : {Kind::kDedicated, Kind::kGlobal, Kind::kEmergency})
+    for (Kind kind : {Kind::kDedicated, Kind::kGlobal, Kind::kEmergency}) {
+        const Candidate* best = nullptr;
         for (const Candidate& k : all)
-            if (k.kind == kind) return k.choice;
+            if (k.kind == kind && (!best || fitsBetter(c, k, *best, enclosure))) best = &k;
+        if (best) return best->choice;
+    }
     return SpareChoice();
 }
 

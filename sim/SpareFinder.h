@@ -2,6 +2,8 @@
 // rebuild (simops::takeRow) and for a S.M.A.R.T copyback (sim/pd_smart.cpp).
 #pragma once
 
+#include <cstdint>
+
 #include "sim/SimCore.h"
 
 namespace simcfg {
@@ -16,13 +18,18 @@ struct SpareChoice {
     long spare = -1;
 };
 
-// The spare that takes a row of `array`. The candidates: the hot spares dedicated to the
-// array or global, each in state Hot Spare with no work running on it, that the row rule
+constexpr uint16_t kNoEnclosure = 0xFFFF;
+
+// The spare that takes a row of `array` whose drive sat in enclosure `enclosure`
+// (kNoEnclosure: unknown). The candidates: the hot spares dedicated to the array or
+// global, each in state Hot Spare with no work running on it, that the row rule
 // (simcfg::mayTakeRow) lets take the array's row; with kHotOrEmergency and emergency
 // spares on (controller properties byte 34 bit 3), also the unconfigured good drives the
 // row rule accepts that carry nothing of another array. The choice among them: a
-// dedicated spare first, then a global one, then an emergency spare, each in list order.
-// No drive when there is none.
-SpareChoice findSpare(sim::Json& controller, const sim::Json& array, SpareKinds kinds);
+// dedicated spare first, then a global one, then an emergency spare; of each kind the one
+// that fits the row best: a hot spare with enclosure affinity in the row's enclosure, then
+// the smallest drive (the larger ones are kept for the rows that need them), then the
+// first in list order. No drive when there is none.
+SpareChoice findSpare(sim::Json& controller, const sim::Json& array, SpareKinds kinds, uint16_t enclosure);
 
 }  // namespace simcfg

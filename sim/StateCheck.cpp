@@ -257,7 +257,8 @@ const Member kOperation[] = {{"kind", &kText},         {"target", &kU32},      {
                              {"startedAt", &kU64},     {"durationSec", &kU64}, {"paused", &kFlag},
                              {"deleteVd", &kFlag},     {"raidLevel", &kU8},    {"addDrives", &kU16s},
                              {"removeDrives", &kU16s}, {"newLevel", &kU8},     {"newBlocksPerDrive", &kU64},
-                             {"full", &kFlag},         {"spare", &kSpareNode}, {nullptr, nullptr}};
+                             {"full", &kFlag},         {"spare", &kSpareNode}, {"smart", &kFlag},
+                             {nullptr, nullptr}};
 const Node kOperationNode = objectOf(kOperation);
 const Node kOperations = arrayOf(&kOperationNode);
 
@@ -321,6 +322,7 @@ const Member kBattery[] = {
     {"appData", &kU8},
     {"learnPeriodSec", &kU32},
     {"nextLearnTime", &kU64},
+    {"nextLearnFwTime", &kU32},
     {"learnDelayHours", &kU8},
     {"autoLearnMode", &kU8},
     {"bbuMode", &kU8},

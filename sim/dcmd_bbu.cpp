@@ -18,14 +18,15 @@
 //   design: "manufactureDate" ("YYYY/MM/DD"), "designCapacity", "designVoltageMv",
 //     "specificationInfo", "serial", "packConfiguration", "manufacturer", "deviceName",
 //     "chemistry", "modeSupported", "transparentLearn", "moduleVersion", "appData";
-//   properties: "learnPeriodSec", "nextLearnTime" (virtual clock seconds),
+//   properties: "learnPeriodSec", "nextLearnFwTime" (firmware seconds; a state that has
+//     "nextLearnTime", virtual clock seconds, in its place is read where it stands),
 //     "learnDelayHours", "autoLearnMode", "bbuMode";
 //   "modes": [ { "id", "retentionHours", "serviceLifeYears", "temperatureC",
 //                "transparentLearn" } ] (absent: the pack reports no mode information),
 //   "eeprom": [ byte, ... ], "learnDurationSec", "sleeping", "sealed".
 // A learn cycle is a background operation of kind "learn" that ends with the clock. With
 // the automatic learn mode on (0) one starts by itself "learnDelayHours" after its
-// scheduled time "nextLearnTime", which then moves on by "learnPeriodSec"; a scheduled
+// scheduled time, which then moves on by "learnPeriodSec"; a scheduled
 // learn the pack cannot take (one runs already, or it sleeps, is sealed or must be
 // replaced) is skipped. A pack that must be replaced takes no learn cycle at all.
 #include "sim/dcmd_bbu.h"
@@ -91,6 +92,26 @@ void beginLearn(sim::Json& system, sim::Json& c, const sim::Json& b) {
     simops::start(system, c, simops::Op::kLearn, simops::Subject(), work);
 }
 
+// The scheduled learn's time on the virtual clock. It is kept in firmware time, as the
+// patrol read's and the check's starts are, so that it stays where it is on the
+// controller's clock when -AdpSetTime sets that clock again.
+uint64_t learnTime(const sim::Json& controller, const sim::Json& b) {
+    auto fw = b.find("nextLearnFwTime");
+    if (fw != b.end() && fw->is_number_unsigned()) return sim::virtualTimeOf(controller, fw->get<uint32_t>());
+    return num<uint64_t>(b, "nextLearnTime", 0);
+}
+
+uint32_t learnFwTime(const sim::Json& controller, const sim::Json& b) {
+    auto fw = b.find("nextLearnFwTime");
+    if (fw != b.end() && fw->is_number_unsigned()) return fw->get<uint32_t>();
+    return sim::firmwareTime(controller, num<uint64_t>(b, "nextLearnTime", 0));
+}
+
+void setLearnFwTime(sim::Json& b, uint32_t fw) {
+    b["nextLearnFwTime"] = fw;
+    b.erase("nextLearnTime");
+}
+
 // When the scheduled learn is due (its time and the learn delay), in `at`, and its
 // sequence: the scheduled time, the period. False when nothing is scheduled: no battery,
 // the automatic learn mode off, or no period to move on by.
@@ -99,7 +120,7 @@ bool learnSchedule(const sim::Json& controller, uint64_t& at, uint64_t& next, ui
     if (!b || num<int>(*b, "autoLearnMode", 0) != 0) return false;
     period = num<uint64_t>(*b, "learnPeriodSec", 28 * 86400);
     if (period == 0) return false;
-    next = num<uint64_t>(*b, "nextLearnTime", 0);
+    next = learnTime(controller, *b);
     delay = num<uint64_t>(*b, "learnDelayHours", 0) * 3600;
     at = next + delay;
     return true;
@@ -200,7 +221,7 @@ int getProperties(sim::Request& rq) {
     if (!bp) return kStHardwareMissing;
     const sim::Json& b = *bp;
     rq.put32(0, num<uint32_t>(b, "learnPeriodSec", 28 * 86400));
-    rq.put32(4, sim::firmwareTime(rq.controller(), num<uint64_t>(b, "nextLearnTime", 0)));
+    rq.put32(4, learnFwTime(rq.controller(), b));
     rq.put8(8, num<uint8_t>(b, "learnDelayHours", 0));
     rq.put8(9, num<uint8_t>(b, "autoLearnMode", 0));
     rq.put8(10, num<uint8_t>(b, "bbuMode", 0));
@@ -224,7 +245,7 @@ int setProperties(sim::Request& rq) {
         (typeOf(b) != 5 || !b.value("modeSupported", false) || !modeListed(b, bbuMode)))
         return sim::kStInvalidParameter;
     b["learnPeriodSec"] = rq.get32(0);
-    b["nextLearnTime"] = sim::virtualTimeOf(rq.controller(), rq.get32(4));
+    setLearnFwTime(b, rq.get32(4));
     b["learnDelayHours"] = rq.get8(8);
     b["autoLearnMode"] = mode;
     b["bbuMode"] = bbuMode;
@@ -339,7 +360,11 @@ void makeLearnChange(sim::Json& system, sim::Json& controller, uint64_t until) {
     } else {
         after = until;  // nothing in this move lets the pack learn
     }
-    b["nextLearnTime"] = firstDueAfter(next, period, delay, after);
+    setLearnFwTime(b, sim::firmwareTime(controller, firstDueAfter(next, period, delay, after)));
+}
+
+void scheduleLearn(sim::Json& controller, uint64_t at) {
+    if (sim::Json* b = batteryIn(controller)) setLearnFwTime(*b, sim::firmwareTime(controller, at));
 }
 
 bool reportedStatus(const sim::Json& controller, uint64_t now, uint32_t& status, int& type) {

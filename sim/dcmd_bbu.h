@@ -24,12 +24,15 @@ int learnRefusal(const sim::Json& controller, uint64_t now);
 bool learnAllowed(const sim::Json& controller, uint64_t now);
 
 // The learn schedule on the virtual clock (through simpr's scheduled work): the moment the
-// scheduled learn is due, in `at` ("nextLearnTime" and the learn delay); false when none is
+// scheduled learn is due, in `at` (its scheduled time and the learn delay); false when none is
 // scheduled (no battery, the automatic learn mode not on, a period of 0).
 bool nextLearnChange(const sim::Json& controller, uint64_t& at);
 // The due learn, the clock standing at its moment: it starts when learnAllowed, and the
 // schedule moves on by whole periods to the next learn due after it (after the running
 // learn's end, or after `until`, the end of the clock's move, for a pack that cannot learn).
 void makeLearnChange(sim::Json& system, sim::Json& controller, uint64_t until);
+
+// The next learn is scheduled for the virtual clock's moment `at`.
+void scheduleLearn(sim::Json& controller, uint64_t at);
 
 }  // namespace simbbu

@@ -8,6 +8,7 @@
 //   controller "spinUpBusyPolls" / "spinUpOtherPolls": spin-up polls still answered
 //       85 (spin-up under way) / 86 (another set is spinning up)
 //   virtual drive "secondaryLevel", "encryption", "pi", "associations": [target ids]
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -86,6 +87,47 @@ Restored restoredAs(uint16_t state) {
     }
 }
 constexpr uint16_t kNoDrive = 0xFFFF;
+
+// A cache drive is held to the room the adapter reports for the cache, of which the cache
+// drives take `cacheBlocks` (a new one's added): its spans are cut to fit. False when no
+// strip is left for it.
+bool holdToCacheRoom(sim::Json& c, uint8_t level, uint8_t dps, uint64_t stripBlocks, std::vector<NewSpan>& spans,
+                     uint64_t& cacheBlocks) {
+    const uint64_t room = uint64_t(simctrl::maxLumidexGB(c)) << simctrl::kGbShift;
+    // The drives that hold data, at least one for each level driveCountFits lets by.
+    const uint64_t data = simcfg::userSize(level, dps, 1) * spans.size();
+    uint64_t most = room > cacheBlocks ? (room - cacheBlocks) / data : 0;
+    most -= most % stripBlocks;
+    if (most == 0) return false;
+    for (NewSpan& sp : spans) sp.blocks = std::min(sp.blocks, most);
+    cacheBlocks += simcfg::userSize(level, dps, spans[0].blocks) * spans.size();
+    return true;
+}
+
+// A dedicated spare is made only for arrays it could serve: each array `refs` names, of
+// the configuration or of `added` (a new configuration's arrays and virtual drives), must
+// pass simcfg::mayCover. kStOk or its refusal; an array neither has is the caller's to refuse.
+int mayServe(sim::Json& c, const sim::Json& added, const std::vector<uint16_t>& refs, const sim::Json& drive) {
+    sim::Json& cfg = simcfg::configOf(c);
+    for (uint16_t ref : refs) {
+        const sim::Json* array = findArrayRef(cfg, ref);
+        for (const auto& a : simcfg::arr(added, "arrays"))
+            if (!array && a.value("ref", -1) == ref) array = &a;
+        if (!array) continue;
+        int level = simcfg::firstLevelOn(simcfg::arr(cfg, "virtualDrives"), ref);
+        if (level < 0) level = simcfg::firstLevelOn(simcfg::arr(added, "virtualDrives"), ref);
+        if (const int why = simcfg::mayCover(c, *array, level, drive); why != sim::kStOk) return why;
+    }
+    return sim::kStOk;
+}
+
+// A new configuration's spare: the role door's terms for a spare, then the arrays it could
+// serve (mayServe).
+int newSpareRefusal(sim::Json& c, const sim::Json& added, const std::vector<uint16_t>& refs, const sim::Json& drive) {
+    if (const int why = simrole::mayTake(c, drive, simrole::Take(simrole::Role::kHotSpare)); why != sim::kStOk)
+        return why;
+    return mayServe(c, added, refs, drive);
+}
 
 // The request is checked whole, then its new arrays, virtual drives and spares are
 // held to the controller's limits together with the configuration (simcfg::checkAddition).
@@ -167,6 +209,7 @@ int addConfig(sim::Request& rq) {
     std::set<uint8_t> targets;
     for (const simcfg::Vd& v : existing) targets.insert(v.targetId);
     std::vector<std::vector<NewSpan>> spansOf(nl);
+    uint64_t cacheBlocks = simcfg::cacheBlocks(c);
     for (unsigned l = 0; l < nl; ++l) {
         size_t at = 32 + 288u * na + 256u * l;
         uint8_t target = rq.get8(at);
@@ -196,6 +239,8 @@ int addConfig(sim::Request& rq) {
                         return sim::kStInvalidParameter;
             spansOf[l].push_back(span);
         }
+        if (rq.get8(at + 47) != 0 && !holdToCacheRoom(c, level, dps, stripBlocks, spansOf[l], cacheBlocks))
+            return sim::kStInvalidParameter;
         sim::Json refs = sim::Json::array();
         for (const NewSpan& sp : spansOf[l]) refs.push_back(sp.ref);
         added["virtualDrives"].push_back(sim::Json{{"targetId", target},
@@ -237,10 +282,8 @@ int addConfig(sim::Request& rq) {
         std::vector<uint16_t> to;
         for (unsigned k = 0; k < rq.get8(at + 7); ++k) to.push_back(rq.get16(at + 8 + 2 * k));
         sim::Json spare;
-        const int shape = simcfg::spareRecord(id, rq.get8(at + 4), to, spare);
-        if (shape != sim::kStOk) return shape;
-        if (const int why = simrole::mayTake(c, *d, simrole::Take(simrole::Role::kHotSpare)); why != sim::kStOk)
-            return why;
+        if (const int shape = simcfg::spareRecord(id, rq.get8(at + 4), to, spare); shape != sim::kStOk) return shape;
+        if (const int why = newSpareRefusal(c, added, to, *d); why != sim::kStOk) return why;
         added["spares"].push_back(std::move(spare));
     }
     const int st = simcfg::checkAddition(c, cfg, added);
@@ -361,6 +404,7 @@ int makeHotSpare(sim::Request& rq) {
     if (const int why = simrole::mayTake(c, *d, t); why != sim::kStOk) return why;
     for (uint16_t ref : to)
         if (!findArrayRef(cfg, ref)) return sim::kStNotExist;
+    if (const int why = mayServe(c, sim::Json::object(), to, *d); why != sim::kStOk) return why;
     event(rq, sim::Event::kSpareCreated, sim::spareEventArg(*d, t.spare));
     simrole::take(rq.system(), c, *d, t);
     rq.markDirty();

@@ -8,6 +8,7 @@
 // (simctrl::supports); "maxArms", "maxArrays", "maxLdsPerArray" (see
 // simcfg::Limits); "maxParallelCommands", "maxSgeCount", "maxTransferSectors",
 // "maxStripsPerIo"; "nvramKB", "flashMB".
+#include <algorithm>
 #include <cstring>
 
 #include "sim/SimCore.h"
@@ -241,11 +242,11 @@ int getCtrlInfo(sim::Request& rq) {
     rq.put16(kLimits + 18, limit(4, spanned));
     rq.put8(1928, static_cast<uint8_t>(limits.maxLdsPerArray));
     // No room for cache drives without the OEM record's feature.
-    rq.put16(1936, simctrl::supportsLumidex(c) ? info.value("maxLumidexGB", 512) : 0);
-    unsigned cacheDrives = 0;
-    const sim::Json config = c.value("config", sim::Json::object());
-    for (const auto& v : simcfg::arr(config, "virtualDrives")) cacheDrives += v.value("lumidex", false) ? 1 : 0;
-    rq.put16(1938, info.value("lumidexGB", cacheDrives));
+    rq.put16(1936, static_cast<uint16_t>(simctrl::maxLumidexGB(c)));
+    // The cache drives' size, a part of a GB counted whole.
+    const uint64_t cacheGb = (simcfg::cacheBlocks(rq.controller()) + (1u << simctrl::kGbShift) - 1) >>
+                             simctrl::kGbShift;
+    rq.put16(1938, info.value("lumidexGB", static_cast<uint16_t>(std::min<uint64_t>(cacheGb, 0xFFFF))));
     rq.put8(1510, static_cast<uint8_t>(flag(info, "lumidexManualAssociation", false, 0)));
     rq.put8(1956,
             static_cast<uint8_t>(flag(info, "protectionInformation", false, 0) | flag(info, "suspendResume", true, 7)));
@@ -265,6 +266,10 @@ namespace simctrl {
 
 uint8_t lumidexFeature(const sim::Json& controller) {
     return controller.value("oem", sim::Json::object()).value("lumidex", uint8_t(0));
+}
+
+unsigned maxLumidexGB(const sim::Json& controller) {
+    return supportsLumidex(controller) ? controller.value("info", sim::Json::object()).value("maxLumidexGB", 512u) : 0;
 }
 
 }  // namespace simctrl

@@ -17,5 +17,10 @@ namespace simctrl {
 // them (-CfgLumidexAdd), only when it is not 0.
 uint8_t lumidexFeature(const sim::Json& controller);
 inline bool supportsLumidex(const sim::Json& controller) { return lumidexFeature(controller) != 0; }
+// The largest SSD cache the adapter reports room for, in GB (0 without the feature); the
+// firmware makes its cache drives no larger.
+unsigned maxLumidexGB(const sim::Json& controller);
+// One GB of the cache sizes, in 512-byte blocks.
+constexpr unsigned kGbShift = 21;
 
 }  // namespace simctrl

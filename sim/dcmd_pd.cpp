@@ -148,6 +148,15 @@ void enclosureInfo(sim::Request& rq, const sim::Json& e) {
     rq.put8(402, 255);
 }
 
+// Whether the drive is a hot spare of no particular array.
+bool globalSpare(const sim::Json& c, uint16_t id) {
+    const auto cfg = c.find("config");
+    if (cfg == c.end()) return false;
+    for (const auto& s : simcfg::arr(*cfg, "spares"))
+        if (s.value("deviceId", -1) == id) return !simcfg::dedicatedSpare(s);
+    return false;
+}
+
 void driveInfo(sim::Request& rq, const sim::Json& d) {
     sim::Json& c = rq.controller();
     uint16_t id = u16(d, "deviceId", 0xFFFF);
@@ -168,7 +177,7 @@ void driveInfo(sim::Request& rq, const sim::Json& d) {
     rq.put32(180, d.value("lastPredictiveFailureSeq", 0u));
     rq.put16(184, d.value("state", 0));
     rq.put8(187, d.value("linkSpeed", 3));
-    rq.put8(188, d.value("foreign", false) ? 0x10 : 0);
+    rq.put8(188, static_cast<uint8_t>((d.value("foreign", false) ? 0x10 : 0) | (globalSpare(c, id) ? 0x04 : 0)));
     rq.put8(189, sas ? 0x20 : 0x30);
     const sim::Json& addrs = member(d, "sasAddresses", noList());
     const sim::Json& ports = member(d, "ports", noList());

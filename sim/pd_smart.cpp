@@ -3,8 +3,11 @@
 // "smartCopybackAt": the virtual clock's moment of the firmware's next poll of the drives'
 // SMART status. From then on, whenever copyback on SMART error may
 // start (simsmart::nextCopyback), the clock starts it through the scheduled work
-// (sim/dcmd_pr.h) and the mark goes: one copyback for an alert. A drive with no predictive
-// failure left (a new drive in its slot) has no alert to act on.
+// (sim/dcmd_pr.h). The mark stands until the alert is served: it goes when a copyback off
+// the member completes or a request stops the SMART copyback (one copyback for an alert);
+// a copyback that fails (its destination pulled or failed) leaves it, and the next poll
+// copies again. A drive with no predictive failure left (a new drive in its slot) has no
+// alert to act on.
 #include "sim/pd_smart.h"
 
 #include <string>
@@ -76,7 +79,8 @@ bool firstDue(const Json& c, uint64_t& at, size_t& drive, long& spare) {
         const Json* array = simpd::arrayOf(controller, static_cast<uint16_t>(id));
         if (d.value("state", 0) != simpd::kOnline || !array || simops::driveBusy(c, id) || !smartCopybackOn(c, d))
             continue;
-        const simcfg::SpareChoice choice = simcfg::findSpare(controller, *array, simcfg::SpareKinds::kHotSpares);
+        const simcfg::SpareChoice choice = simcfg::findSpare(controller, *array, simcfg::SpareKinds::kHotSpares,
+                                                             d.value("enclosureId", simcfg::kNoEnclosure));
         const long k = choice.spare;
         if (!choice.drive || !admitted(c, id, choice.drive->value("deviceId", -1))) continue;
         found = true;
@@ -119,7 +123,8 @@ void startCopyback(Json& system, Json& controller) {
     // spare any more); refused, it stays the spare it is.
     if (spare && simpd::startCopyback(system, controller, *spare,
                                       static_cast<uint16_t>(source.value("deviceId", kNoDrive))) == sim::kStOk)
-        source.erase("smartCopybackAt");
+        // The alert stands while its copy runs: the copy's end serves it (simops::finish).
+        controller["backgroundOps"].back()["smart"] = true;
 }
 
 }  // namespace simsmart

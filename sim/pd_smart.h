@@ -21,8 +21,9 @@ void alert(sim::Json& system, sim::Json& controller, sim::Json& drive);
 bool nextCopyback(const sim::Json& controller, uint64_t& at);
 
 // Starts that copyback, the clock standing at its moment: the spare leaves the spares as
-// the copyback's destination and the member's data is copied onto it; when the copyback
-// completes the spare takes the member's row.
+// the copyback's destination and the member's data is copied onto it (the operation marked
+// "smart"); when the copyback completes the spare takes the member's row and the alert is
+// served. A copyback that fails leaves the alert standing.
 void startCopyback(sim::Json& system, sim::Json& controller);
 
 }  // namespace simsmart

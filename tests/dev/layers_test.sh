@@ -30,7 +30,7 @@ check filewriter filewriter
 check stdstreams stdstreams
 # The doors and the rules, beneath the request handlers and the drills.
 sim_low="Roles Operations OpsTable ConfigState DriveState DriveSecurity SpanRule RowRule Carried PatrolScope
-  RebuildEnd CopybackEnd ReconstructionEnd CtrlProperties CtrlSupport"
+  RebuildEnd CopybackEnd ReconstructionEnd CtrlProperties CtrlSupport SpareFinder"
 if ! python3 - sim $sim_low <<'PY'
 import os, re, sys
 folder, low = sys.argv[1], set(sys.argv[2:])

@@ -51,6 +51,7 @@ TEST_F(AdapterClock, EachScheduleRunsByTheControllerClock) {
         std::function<void()> schedule;
         long long due;  // on the controller's clock
         std::function<bool()> ran;
+        bool setFor = true;  // set for a time (the patrol read's is set when the firmware first looks)
     } cases[] = {
         {"battery learn",
          [&] {
@@ -68,16 +69,33 @@ TEST_F(AdapterClock, EachScheduleRunsByTheControllerClock) {
          [&] {
              tarnix({"-CfgLdAdd", "-r1[252:1,252:3]", "-a0"});
          },
-         kSetTime + 604800, [&] { return controller()["patrolRead"].value("state", 0) == 2; }},
+         kSetTime + 604800, [&] { return controller()["patrolRead"].value("state", 0) == 2; }, false},
     };
-    for (const Case& c : cases) {
-        SetUp();
-        c.schedule();
-        clockTo(c.due - 1);
-        EXPECT_FALSE(c.ran()) << c.name;
-        clockTo(c.due);
-        EXPECT_TRUE(c.ran()) << c.name;
-    }
+    // The controller's clock set again, six hours on, after the schedules were set: each keeps
+    // its time on that clock.
+    for (bool setAgain : {false, true})
+        for (const Case& c : cases) {
+            if (setAgain && !c.setFor) continue;
+            SCOPED_TRACE(setAgain ? "the clock set again" : "the clock set once");
+            SetUp();
+            c.schedule();
+            if (setAgain) tarnix({"-AdpSetTime", "20270315", "20:30:00", "-a0"});
+            clockTo(c.due - 1);
+            EXPECT_FALSE(c.ran()) << c.name;
+            clockTo(c.due);
+            EXPECT_TRUE(c.ran()) << c.name;
+        }
+}
+
+// The learn's time shown after the clock is set again is the one it was set for.
+TEST_F(AdapterClock, ALearnSetForATimeKeepsItWhenTheClockIsSetAgain) {
+    tarnix({"-AdpBbuCmd", "-ScheduleLearn", "-SETSTARTTIME", "TUE", "5", "-a0"});
+    tarnix({"-AdpSetTime", "20270315", "20:30:00", "-a0"});
+    EXPECT_TRUE(has(tarnix({"-AdpBbuCmd", "-GetBbuProperties", "-a0"}), "Next Learn time: Mar 16 2027 05:00:00"));
+    // A learn the clock ran moves on by the period, on the controller's clock.
+    clockTo(1805173200);
+    tarnix({"-AdpSetTime", "20270316", "11:00:00", "-a0"});
+    EXPECT_TRUE(has(tarnix({"-AdpBbuCmd", "-GetBbuProperties", "-a0"}), "Next Learn time: Apr 13 2027 05:00:00"));
 }
 
 }  // namespace

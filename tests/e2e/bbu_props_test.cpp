@@ -187,7 +187,7 @@ TEST_F(BbuTest, PropertiesFileKeepsTheRestOfTheRecord) {
     EXPECT_EQ(screen(kSucceeded, 0), r.out);
     EXPECT_EQ("1209600\n", show("/controllers/0/battery/learnPeriodSec"));
     EXPECT_EQ("3\n", show("/controllers/0/battery/learnDelayHours"));
-    EXPECT_EQ("1768000000\n", show("/controllers/0/battery/nextLearnTime"));
+    EXPECT_EQ(std::to_string(1768000000 - 946684800) + "\n", show("/controllers/0/battery/nextLearnFwTime"));
     EXPECT_EQ("2\n", show("/controllers/0/battery/autoLearnMode"));
 }
 

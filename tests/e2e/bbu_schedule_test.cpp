@@ -7,6 +7,10 @@ namespace {
 
 // Wednesday 2026-01-07 10:30:00 on the controller's clock.
 const long long kWednesday1030 = 1767781800;
+// Where firmware time starts (2000-01-01 00:00:00 UTC): the state keeps the learn's time as
+// firmware seconds, a line of the state's show.
+const long long kFirmwareEpoch = 946684800;
+std::string firmwareSeconds(long long unixTime) { return std::to_string(unixTime - kFirmwareEpoch) + "\n"; }
 
 std::string scheduleBlock(const std::string& mode, const std::string& time, const std::string& weeks) {
     return "Battery Learn Scheduling Information:\n\nAuto Learn Mode:  " + mode + "\nSchedule Time: " + time +
@@ -38,7 +42,7 @@ TEST_F(BbuTest, LearnStartIsTheNextOccurrenceOfDayAndHour) {
         RunResult r = run({"-AdpBbuCmd", "-ScheduleLearn", "-SETSTARTTIME", row.day, row.hour, "-a0"});
         EXPECT_EQ(screen(std::string(kSetOk) + scheduleBlock("Enabled", row.shown, "4"), 0), r.out)
             << row.day << " " << row.hour;
-        EXPECT_EQ(std::to_string(kWednesday1030 + row.offset) + "\n", show("/controllers/0/battery/nextLearnTime"))
+        EXPECT_EQ(firmwareSeconds(kWednesday1030 + row.offset), show("/controllers/0/battery/nextLearnFwTime"))
             << row.day << " " << row.hour;
         EXPECT_EQ("0\n", show("/controllers/0/battery/autoLearnMode"));
     }
@@ -64,7 +68,7 @@ TEST_F(BbuTest, LearnStartInDaylightSavingTime) {
     RunResult r = runTarnix(dir_, {"-AdpBbuCmd", "-ScheduleLearn", "-SETSTARTTIME", "WED", "12", "-a0"},
                             {{"TZ", "EST5EDT,M3.2.0,M11.1.0"}});
     EXPECT_EQ(screen(std::string(kSetOk) + scheduleBlock("Enabled", "WED, July 1, 2026 at 12:00:00 ", "4"), 0), r.out);
-    EXPECT_EQ(std::to_string(july + 5400) + "\n", show("/controllers/0/battery/nextLearnTime"));
+    EXPECT_EQ(firmwareSeconds(july + 5400), show("/controllers/0/battery/nextLearnFwTime"));
 }
 
 TEST_F(BbuTest, LearnScheduleInfoAndDisable) {
@@ -183,8 +187,8 @@ TEST_F(BbuTest, LearnStartOnAllAdapters) {
         screen(std::string(kSetOk) + block + "Adapter 1:  Battery Learn Scheduling Operation Successful.\n" + block, 0),
         r.out);
     for (const char* c : {"0", "1"})
-        EXPECT_EQ(std::to_string(kWednesday1030 + 412200) + "\n",
-                  show(std::string("/controllers/") + c + "/battery/nextLearnTime"));
+        EXPECT_EQ(firmwareSeconds(kWednesday1030 + 412200),
+                  show(std::string("/controllers/") + c + "/battery/nextLearnFwTime"));
 }
 
 }  // namespace

@@ -50,6 +50,52 @@ TEST_F(Lumidex, ACacheDriveIsMadeFromSolidStateDrivesAndServesTheVirtualDrivesNa
               out("Adapter 0: Virtual Drive 5 Does not Exist.\n", 1));
 }
 
+// The cache drives are held to the room the adapter reports for them, and it reports the
+// size they take (a part of a GB counted whole).
+TEST_F(Lumidex, CacheDrivesAreHeldToTheRoomTheAdapterReports) {
+    const auto cacheSize = [this] {
+        const std::string all = tarnix({"-AdpAllInfo", "-a0"}).out;
+        const size_t at = all.find("Current Size of Lumidex      : ");
+        return all.substr(at + 31, all.find('\n', at) - at - 31);
+    };
+    const uint64_t gb = 1u << 21;         // blocks
+    const uint64_t kLarge = 2344091648u;  // a 1.09 TB drive's, a whole number of strips
+    // A cache drive made while the adapter reports `max` GB of room.
+    struct Cache {
+        const char* max;
+        std::string level, drives;
+        uint64_t blocks;  // per drive
+    };
+    const struct {
+        const char* name;
+        std::vector<Cache> caches;
+        const char* size;
+    } rows[] = {
+        {"a RAID 0 of two", {{"512", "-r0", "[252:4,252:5]", 256 * gb}}, "512 GB"},
+        {"one drive", {{"100", "-r0", "[252:4]", 100 * gb}}, "100 GB"},
+        {"the room a first cache drive left",
+         {{"512", "-r0", "[252:4,252:5]", 256 * gb}, {"600", "-r0", "[252:6]", 88 * gb}},
+         "600 GB"},
+        {"a cache drive smaller than the room", {{"2000", "-r0", "[252:6]", kLarge}}, "1118 GB"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        for (int slot : {4, 5, 6})
+            set("/controllers/0/drives/" + std::to_string(slot) + "/coercedBlocks", std::to_string(kLarge));
+        for (size_t k = 0; k < row.caches.size(); ++k) {
+            const Cache& cache = row.caches[k];
+            set("/controllers/0/info/maxLumidexGB", cache.max);
+            EXPECT_EQ(tarnix({"-CfgLumidexAdd", cache.level, "-PhysDrv" + cache.drives, "-a0"}).out,
+                      out("Adapter 0: Created VD " + std::to_string(2 + k) + "\n", 0));
+            EXPECT_EQ(show("/controllers/0/config/virtualDrives/" + std::to_string(2 + k) + "/blocksPerDrive")
+                          .get<uint64_t>(),
+                      cache.blocks);
+        }
+        EXPECT_EQ(cacheSize(), row.size);
+    }
+}
+
 TEST_F(Lumidex, AssociationsWorkWhileTheCacheRoomIsFull) {
     set("/controllers/0/info/maxLumidexGB", "1");
     make({"-CfgLumidexAdd", "-PhysDrv[252:4]", "-a0"});

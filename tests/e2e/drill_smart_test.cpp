@@ -167,6 +167,11 @@ TEST_F(Smart, TheSpareAndTheMoment) {
          {{"/controllers/0/drives/5/coercedBlocks", "1000"}},
          "252:6",
          300},
+        {"the smaller of two spares that fit",
+         {{"-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"}, {"-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"}},
+         {{"/controllers/0/drives/6/coercedBlocks", "3000000"}},
+         "252:5",
+         300},
         {"the poll interval",
          {{"-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"}, {"-AdpSetProp", "PredFailPollInterval", "60", "-a0"}},
          {},
@@ -221,6 +226,58 @@ TEST_F(Smart, ALateSpareAndAStoppedCopyback) {
                                         "601 State change on PD 252:5 from COPYBACK to UNCONFIGURED_GOOD",
                                         "601 Hot spare created"}));
     EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse("[8, 9, 10]"));
+}
+
+// The alert stands until it is served: a copyback whose destination is pulled or fails
+// leaves the member with its alert, and the clock's next move copies it onto the other
+// spare; once that copy completes the alert is served and nothing more is copied.
+TEST_F(Smart, TheAlertStandsUntilACopyCompletes) {
+    const struct {
+        const char* name;
+        Args drill;
+        std::vector<std::string> ended;  // the events of the failed copy's end
+    } rows[] = {
+        {"the destination pulled",
+         {"drive", "remove", "252:5"},
+         {"400 Removed: PD 252:5", "400 Copyback failed on PD 252:5"}},
+        {"the destination failed",
+         {"drive", "fail", "252:5"},
+         {"400 Copyback failed on PD 252:5", "400 State change on PD 252:5 from COPYBACK to UNCONFIGURED_BAD"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        globalSpare("252:5");
+        globalSpare("252:6");
+        smartCopyback();
+        quarnsim({"drive", "predict", "252:0"});
+        clock(400);
+        quarnsim(row.drill);
+        std::vector<std::string> expected = {"300 State change on PD 252:5 from HOT_SPARE to COPYBACK",
+                                             "300 Copyback started on PD 252:5"};
+        expected.insert(expected.end(), row.ended.begin(), row.ended.end());
+        EXPECT_EQ(afterAlert(), expected);
+        EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse("[8, 9, 10]"));
+        EXPECT_EQ(field("252:0", "Predictive Failure Count: "), "1");
+        clock(1);
+        expected.push_back("400 State change on PD 252:6 from HOT_SPARE to COPYBACK");
+        expected.push_back("400 Copyback started on PD 252:6");
+        EXPECT_EQ(afterAlert(), expected);
+        clock(3600);
+        expected.push_back("4000 Copyback complete on PD 252:6");
+        expected.push_back("4000 State change on PD 252:0 from ONLINE to UNCONFIGURED_GOOD");
+        expected.push_back("4000 State change on PD 252:6 from COPYBACK to ONLINE");
+        EXPECT_EQ(afterAlert(), expected);
+        EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse("[14, 9, 10]"));
+        // Served: the former member, a free drive with its count shown, takes no further copy.
+        globalSpare("252:7");
+        tarnix({"-CfgLdAdd", "-r1[252:0,252:3]", "-a0"});
+        clock(7200);
+        expected.push_back("4001 Hot spare created");
+        expected.push_back("4001 Created VD");
+        EXPECT_EQ(afterAlert(), expected);
+        EXPECT_EQ(pdState("252:7"), "Hotspare, Spun Up");
+    }
 }
 
 // Two alerts of one poll: the members are copied in their order in the drive list, each

@@ -104,6 +104,29 @@ TEST_F(PdCmd, HotSpareRecordCarriesTypeAndArrays) {
     EXPECT_EQ(false, show("/controllers/0/config/spares/3/revertible").get<bool>());
 }
 
+// The drive record tells a global spare from a dedicated one: the summary names each, and
+// only a global spare (like an unconfigured drive) has the emergency spare line.
+TEST_F(PdCmd, AGlobalSpareIsShownAsOne) {
+    make({"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"});
+    make({"-PDHSP", "-Set", "-PhysDrv[252:4]", "-a0"});
+    make({"-PDHSP", "-Set", "-Dedicated", "-Array0", "-PhysDrv[252:5]", "-a0"});
+    const std::string summary = tarnix({"-ShowSummary", "-a0"}).out;
+    const auto stateOf = [&summary](const std::string& slot) {
+        const size_t at = summary.find("State              : ", summary.find("Slot " + slot + " \n"));
+        return summary.substr(at + 21, summary.find('\n', at) - at - 21);
+    };
+    EXPECT_EQ(stateOf("4"), "Global HotSpare");
+    EXPECT_EQ(stateOf("5"), "Dedicated HotSpare");
+    const auto emergencyLine = [this](const std::string& slot) {
+        const std::string out = tarnix({"-PDInfo", "-PhysDrv[252:" + slot + "]", "-a0"}).out;
+        return out.find("Is Emergency Spare    : NO\n") != std::string::npos;
+    };
+    EXPECT_TRUE(emergencyLine("4"));
+    EXPECT_FALSE(emergencyLine("5"));
+    EXPECT_TRUE(emergencyLine("6"));
+    EXPECT_FALSE(emergencyLine("0"));
+}
+
 // More array references than a spare record holds are refused before anything is sent.
 TEST_F(PdCmd, HotSpareWithMoreThanSixteenArraysIsRefused) {
     std::string arrays = "-Array0";

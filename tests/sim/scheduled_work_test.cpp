@@ -77,7 +77,7 @@ TEST(ScheduledWork, AMoveComesOutAsSecondBySecond) {
         EXPECT_EQ(stepped, s);
         const Json& c = s["controllers"][0];
         EXPECT_EQ(300, c["patrolRead"]["iterations"]);
-        EXPECT_EQ(kT + 310, c["battery"]["nextLearnTime"].get<uint64_t>());
+        EXPECT_EQ(kFwT + 310, c["battery"]["nextLearnFwTime"].get<uint64_t>());
         EXPECT_EQ((Json{8, 11}), c["config"]["arrays"][0]["drives"]);
         // 300 runs and their restarts, six learns, the copyback's start and end.
         EXPECT_EQ(601 + 12 + 5, c["events"]["nextSeq"].get<uint64_t>());
@@ -96,7 +96,7 @@ TEST(ScheduledWork, AYearOfPatrolRunsAndLearnsIsQuick) {
     sim::advanceClock(s, year);
     const Json& c = s["controllers"][0];
     EXPECT_EQ(year, c["patrolRead"]["iterations"].get<uint64_t>());
-    EXPECT_EQ(kT + 371 * day, c["battery"]["nextLearnTime"].get<uint64_t>());
+    EXPECT_EQ(kFwT + 371 * day, c["battery"]["nextLearnFwTime"].get<uint64_t>());
     // 13 learns, at 7 days and every 28 after.
     EXPECT_EQ(2 * year + 26 + 1, c["events"]["nextSeq"].get<uint64_t>());
     const Json& log = c["events"]["log"];
@@ -118,7 +118,7 @@ TEST(ScheduledWork, ABatteryWithoutLearnSettingsLearnsByTheDefaults) {
     sim::advanceClock(s, 1);
     const Json& b = s["controllers"][0]["battery"];
     const uint64_t period = 28 * 86400;
-    EXPECT_EQ((kT / period + 1) * period, b["nextLearnTime"].get<uint64_t>());
+    EXPECT_EQ((kT / period + 1) * period - (kT - kFwT), b["nextLearnFwTime"].get<uint64_t>());
     EXPECT_EQ(1u, count(s["controllers"][0]["events"]["log"], "Battery relearn started"));
 }
 

@@ -1493,15 +1493,16 @@ TEST_F(Sim, BothRequestsMakeAHotSpareByOneRule) {
         put(rec, at, 10, 2), put(rec, at + 2, 1, 2), put(rec, at + 4, flags, 1), put(rec, at + 7, refs.size(), 1);
         for (size_t k = 0; k < refs.size() && k < 16; ++k) put(rec, at + 8 + 2 * k, refs[k], 2);
     };
-    // A RAID 0 of drive 8 on array 8, with the spare when one is given.
+    // A RAID 1 of drives 8 and 9 on array 8, with the spare when one is given.
     auto addConfig = [&](bool withSpare, uint8_t flags, const std::vector<uint16_t>& refs) {
         std::vector<uint8_t> rec(32 + 288 + 256 + (withSpare ? 40 : 0));
         put(rec, 0, rec.size(), 4);
         put(rec, 4, 1, 2), put(rec, 6, 288, 2), put(rec, 8, 1, 2), put(rec, 10, 256, 2);
         if (withSpare) put(rec, 12, 1, 2), put(rec, 14, 40, 2);
-        put(rec, 32, 1 << 20, 8), put(rec, 40, 1, 1), put(rec, 42, 8, 2), put(rec, 64, 8, 2), put(rec, 66, 1, 2);
+        put(rec, 32, 1 << 20, 8), put(rec, 40, 2, 1), put(rec, 42, 8, 2), put(rec, 64, 8, 2), put(rec, 66, 1, 2);
+        put(rec, 72, 9, 2), put(rec, 74, 1, 2);
         const size_t ld = 32 + 288;
-        put(rec, ld + 32, 0, 1), put(rec, ld + 35, 7, 1), put(rec, ld + 36, 1, 1), put(rec, ld + 37, 1, 1);
+        put(rec, ld + 32, 1, 1), put(rec, ld + 35, 7, 1), put(rec, ld + 36, 2, 1), put(rec, ld + 37, 1, 1);
         put(rec, ld + 72, 1 << 20, 8), put(rec, ld + 80, 8, 2);
         if (withSpare) spare(rec, 32 + 288 + 256, flags, refs);
         return dcmd(0x100, 0x04020000, rec.data(), static_cast<uint32_t>(rec.size()), 1);
@@ -1518,7 +1519,8 @@ TEST_F(Sim, BothRequestsMakeAHotSpareByOneRule) {
         uint8_t flags;
         std::vector<uint16_t> refs;
         int status;
-        const char* record;  // the spare made, on success
+        const char* record;           // the spare made, on success
+        const char* small = nullptr;  // the spare's size, when it is not the members'
     } cases[] = {
         {"dedicated by its flag without arrays", nullptr, 1, none, sim::kStInvalidParameter, nullptr},
         {"more than 16 arrays", nullptr, 0, std::vector<uint16_t>(17, 8), sim::kStInvalidParameter, nullptr},
@@ -1529,6 +1531,9 @@ TEST_F(Sim, BothRequestsMakeAHotSpareByOneRule) {
          R"({"deviceId": 10, "dedicatedTo": [], "revertible": false, "affinity": false})"},
         {"dedicated, revertible, with affinity", "globalHotSpare", 7, array8, 0,
          R"({"deviceId": 10, "dedicatedTo": [8], "revertible": true, "affinity": true})"},
+        {"dedicated to an array it is too small for", nullptr, 1, array8, sim::kStNoCapacity, nullptr, "1000"},
+        {"global, smaller than the array", nullptr, 0, none, 0,
+         R"({"deviceId": 10, "dedicatedTo": [], "revertible": false, "affinity": false})", "1000"},
     };
     const std::string fresh = dir_ + "/fresh.json";
     ASSERT_EQ(system(("cp '" + state_ + "' '" + fresh + "'").c_str()), 0);
@@ -1539,6 +1544,9 @@ TEST_F(Sim, BothRequestsMakeAHotSpareByOneRule) {
             ASSERT_EQ(system(("cp '" + fresh + "' '" + state_ + "'").c_str()), 0);
             if (c.set) {
                 ASSERT_EQ(quarnsim(std::string("set /controllers/0/info/supported/") + c.set + " false"), 0);
+            }
+            if (c.small) {
+                ASSERT_EQ(quarnsim(std::string("set /controllers/0/drives/2/coercedBlocks ") + c.small), 0);
             }
             if (!inConfig) {
                 ASSERT_EQ(addConfig(false, 0, none), 0);
