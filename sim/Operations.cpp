@@ -432,15 +432,6 @@ void stopped(Json& system, Json& c, const Json& op, const Row& r) {
     if (r.op == Op::kReconstruct) releaseHeldDrives(system, c, op);
 }
 
-bool propertyOn(const Json& c, const char* key, bool def) {
-    auto props = c.find("properties");
-    if (props == c.end() || !props->is_object()) return def;
-    auto it = props->find(key);
-    if (it == props->end()) return def;
-    if (it->is_boolean()) return it->get<bool>();
-    return it->is_number() ? it->get<int>() != 0 : def;
-}
-
 // A hot spare that may take a row of the array: dedicated to it first, then a global
 // one, each a drive the row rule accepts.
 Json* spareFor(Json& c, Json& array, size_t* index) {
@@ -824,7 +815,7 @@ long find(const Json& c, Op op, int target) {
     return -1;
 }
 
-bool autoRebuild(const Json& c) { return propertyOn(c, "autoRebuild", true); }
+bool autoRebuild(const Json& c) { return sim::propertyOn(c, "autoRebuild", true); }
 
 void settle(Json& system, Json& c) {
     auto cfg = c.find("config");

@@ -19,6 +19,12 @@ constexpr uint16_t kNoDrive = 0xFFFF;
 
 bool inUse(Role r) { return r == Role::kMember || r == Role::kCopyTarget || r == Role::kJbod; }
 
+// A role whose data is not kept under a key: a row or copyback destination of an array no
+// secure virtual drive spans, or a JBOD.
+bool joinsPlainGroup(const Take& t) {
+    return t.role == Role::kJbod || ((t.role == Role::kMember || t.role == Role::kCopyTarget) && t.array);
+}
+
 int stateOf(const Take& t) {
     switch (t.role) {
     case Role::kMember: return t.state;
@@ -62,6 +68,9 @@ void take(Json& system, Json& c, Json& drive, const Take& t) {
     const int from = drive.value("state", 0);
     int to = stateOf(t);
     const uint16_t id = static_cast<uint16_t>(drive.value("deviceId", kNoDrive));
+    // A drive that brings its row's data (a foreign member imported, a member kept in its
+    // own row) is never repurposed.
+    const bool brought = drive.value("foreign", false) || (t.array && simpd::arrayOf(c, id) == t.array);
     // The former role is given up: what the drive carried (a foreign configuration's row, a
     // stale member's place), a spare's place.
     dropCarried(c, drive);
@@ -70,6 +79,8 @@ void take(Json& system, Json& c, Json& drive, const Take& t) {
     if ((t.role == Role::kMember || t.role == Role::kCopyTarget) && t.array &&
         simcfg::secureArray(c, t.array->value("ref", -1)))
         simsec::secureDrive(c, drive);
+    else if (joinsPlainGroup(t) && !brought && simsec::secured(drive))
+        simsec::repurpose(system, c, drive);
     if (t.role == Role::kMember && t.array && t.row != kNoRow) (*t.array)["drives"][t.row] = id;
     if (t.role == Role::kHotSpare && t.spare.is_object()) {
         Json record = t.spare;
@@ -94,10 +105,62 @@ int takeRole(Json& system, Json& c, Json& drive, const Take& t) {
     return st;
 }
 
+void arrive(Json& system, Json& c, Json& d, Json carried) {
+    Json missing = carried.value("missingFrom", Json());
+    Json spare = carried.value("spare", Json());
+    Json onDisk = carried.value("onDisk", Json());
+    if (onDisk.is_object()) {
+        Json* home = nullptr;
+        for (Json& a : simcfg::configOf(c)["arrays"])
+            if (a.value("guid", Json()) == onDisk.value("arrayGuid", Json())) home = &a;
+        // Its configuration is no longer the controller's: the drive offers it as foreign.
+        if (!home) {
+            simcfg::offerForeign(c, d, std::move(onDisk));
+            return;
+        }
+        Json& rows = (*home)["drives"];
+        const size_t row = onDisk.value("row", kNoRow);
+        missing = Json();
+        if (row < rows.size() && rows[row] == kNoDrive) {
+            // Nothing was written while it was away: it takes its row back as it is.
+            if (simcfg::dataCurrent(c, onDisk)) {
+                take(system, c, d, Take(Role::kMember, home, row));
+                simpd::refreshVdStates(system, c);
+                return;
+            }
+            // Its data is stale: it waits as the array's stale member until the array can
+            // rebuild it (simops::settle), keeping what it carries.
+            onDisk.erase("leftAt");
+            onDisk["current"] = false;
+            d["onDisk"] = std::move(onDisk);
+            missing = Json{{"array", (*home)["ref"]}, {"row", row}};
+        }
+    }
+    if (missing.is_object() && sim::propertyOn(c, "autoRebuild", true)) {
+        for (Json& a : simcfg::configOf(c)["arrays"]) {
+            if (a.value("ref", -1) != missing.value("array", -2)) continue;
+            Json& rows = a["drives"];
+            size_t row = missing.value("row", kNoRow);
+            if (row >= rows.size() || rows[row] != kNoDrive || !simpd::rebuildable(c, a)) break;
+            simpd::rebuildInto(system, c, d, a, row);
+            simpd::refreshVdStates(system, c);
+            return;
+        }
+    }
+    if (spare.is_object() && sim::propertyOn(c, "restoreHotSpareOnInsertion", false)) {
+        Take t(Role::kHotSpare);
+        t.spare = std::move(spare);
+        take(system, c, d, t);
+        return;
+    }
+    for (Json& other : c["drives"]) simpd::startRevertCopyback(system, c, other);
+}
+
 void dropCarried(Json& c, Json& drive) {
     if (drive.value("foreign", false)) simcfg::withdrawForeign(c, drive);
     drive["foreign"] = false;
     drive.erase("onDisk");
+    drive.erase("sealed");
 }
 
 void spinUp(Json& system, Json& c, Json& drive) {

@@ -7,7 +7,8 @@
 // gives up the drive's former role (its foreign configuration, a spare's place, the
 // work running on it, each with its event), spins the drive up when it is taken into
 // use (the event first, before its work starts), secures a drive that joins a secure
-// virtual drive, writes its row and logs its state change. takeRole() is the two.
+// virtual drive and repurposes a secured one that joins a group that is not secure
+// (simsec::repurpose), writes its row and logs its state change. takeRole() is the two.
 // No handler writes a drive's role by hand.
 #pragma once
 
@@ -63,6 +64,16 @@ void take(sim::Json& system, sim::Json& controller, sim::Json& drive, const Take
 
 // mayTake, then take when it allows: its status.
 int takeRole(sim::Json& system, sim::Json& controller, sim::Json& drive, const Take& take);
+
+// A drive comes to the controller carrying `carried` (its array row "missingFrom", its
+// spare's place "spare", its configuration "onDisk"): put into its slot, or opened in it by
+// a key. A member whose array the controller still has takes back its empty row, online
+// when its data is current, else it waits as the array's stale member and, with automatic
+// rebuilds on, rebuilds when the array still holds redundancy; one whose array the
+// controller no longer has offers its configuration as foreign. With hot-spare restore on
+// it becomes again the spare it was; else a revertible spare that took its slot's row
+// copies the data back onto it.
+void arrive(sim::Json& system, sim::Json& controller, sim::Json& drive, sim::Json carried);
 
 // The drive's data is gone (it failed, is cleared or securely erased): it no longer holds
 // its row of a foreign configuration and carries no configuration.
