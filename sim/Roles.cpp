@@ -69,8 +69,9 @@ void take(Json& system, Json& c, Json& drive, const Take& t) {
     int to = stateOf(t);
     const uint16_t id = static_cast<uint16_t>(drive.value("deviceId", kNoDrive));
     // A drive that brings its row's data (a foreign member imported, a member kept in its
-    // own row) is never repurposed.
-    const bool brought = drive.value("foreign", false) || (t.array && simpd::arrayOf(c, id) == t.array);
+    // row, a copyback's destination taking the row it copied) is never repurposed.
+    const bool brought = drive.value("foreign", false) ||
+                         (from != simpd::kUnconfiguredGood && from != simpd::kHotSpare && from != simpd::kJbod);
     // The former role is given up: what the drive carried (a foreign configuration's row, a
     // stale member's place), a spare's place.
     dropCarried(c, drive);
@@ -79,8 +80,7 @@ void take(Json& system, Json& c, Json& drive, const Take& t) {
     if ((t.role == Role::kMember || t.role == Role::kCopyTarget) && t.array &&
         simcfg::secureArray(c, t.array->value("ref", -1)))
         simsec::secureDrive(c, drive);
-    else if (joinsPlainGroup(t) && !brought && simsec::secured(drive))
-        simsec::repurpose(system, c, drive);
+    else if (joinsPlainGroup(t) && !brought && simsec::secured(drive)) simsec::repurpose(system, c, drive);
     if (t.role == Role::kMember && t.array && t.row != kNoRow) (*t.array)["drives"][t.row] = id;
     if (t.role == Role::kHotSpare && t.spare.is_object()) {
         Json record = t.spare;

@@ -159,8 +159,10 @@ void plugIn(Json& system, Json& c, Json drive) {
         simrole::take(system, c, d, bad);
         return;
     }
-    simrole::arrive(system, c, d, Json{{"missingFrom", std::move(missing)}, {"spare", std::move(spare)},
-                                       {"onDisk", std::move(onDisk)}});
+    simrole::arrive(system, c, d,
+                    Json{{"missingFrom", std::move(missing)},
+                         {"spare", std::move(spare)},
+                         {"onDisk", std::move(onDisk)}});
 }
 
 // The place of controller `c` in the system.

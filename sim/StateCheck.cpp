@@ -109,8 +109,10 @@ const Member kOnDisk[] = {{"guid", &kText},  {"arrayGuid", &kText},    {"array",
                           {"leftAt", &kU32}, {"config", &kConfigNode}, {nullptr, nullptr}};
 const Node kOnDiskNode = objectOf(kOnDisk);
 // What a locked drive carries, unread until a key opens it (sim/security.h).
-const Member kSealed[] = {
-    {"missingFrom", &kMissingFromNode}, {"spare", &kSpareNode}, {"onDisk", &kOnDiskNode}, {nullptr, nullptr}};
+const Member kSealed[] = {{"missingFrom", &kMissingFromNode},
+                          {"spare", &kSpareNode},
+                          {"onDisk", &kOnDiskNode},
+                          {nullptr, nullptr}};
 const Node kSealedNode = objectOf(kSealed);
 
 const Member kDrive[] = {

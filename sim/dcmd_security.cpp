@@ -453,7 +453,8 @@ bool canMakeSecure(sim::Json& c, const sim::Json& vd) {
 int keyForSecureVds(sim::Json& c, const sim::Json& config) {
     for (const auto& vd : simcfg::arr(config, "virtualDrives")) {
         const int type = vd.value("encryption", 0);
-        if (type != 0 && (type == kControllerBased || !securitySupported(c) || !security(c).value("keyAssigned", false)))
+        if (type != 0 &&
+            (type == kControllerBased || !securitySupported(c) || !security(c).value("keyAssigned", false)))
             return kStSecurityType;
     }
     return sim::kStOk;
@@ -558,8 +559,9 @@ void repurpose(sim::Json& system, sim::Json& c, sim::Json& drive) {
 
 bool secureForeign(const sim::Json& c) {
     for (const auto& f : simcfg::arr(c, "foreignConfigs"))
-        for (const auto& vd : simcfg::arr(f.value("config", sim::Json::object()), "virtualDrives"))
-            if (vd.value("encryption", 0) != 0) return true;
+        if (f.is_object() && f.contains("config"))
+            for (const auto& vd : simcfg::arr(f["config"], "virtualDrives"))
+                if (vd.value("encryption", 0) != 0) return true;
     return false;
 }
 
