@@ -77,12 +77,16 @@ TEST_F(SecKeep, ALockedDriveKeepsWhatItCarriesUntilAKeyOpensIt) {
     struct Case {
         const char* name;
         std::vector<Args> steps;
-        int a;               // the controller the drives are on afterwards
-        std::string state;   // 252:1's state there
-        std::string scan;    // -CfgForeign -Scan there
-        std::string ld;      // VD 0's state there after the clock has run
+        int a;              // the controller the drives are on afterwards
+        std::string state;  // 252:1's state there
+        std::string scan;   // -CfgForeign -Scan there
+        std::string ld;     // VD 0's state there after the clock has run
     } cases[] = {
-        {"the key changed back", {changeKey(kOtherKey, kKey, "MyKey01")}, 0, "Online, Spun Up", kNoForeign + "0.",
+        {"the key changed back",
+         {changeKey(kOtherKey, kKey, "MyKey01")},
+         0,
+         "Online, Spun Up",
+         kNoForeign + "0.",
          "Optimal"},
         {"the key changed back, the drives reseated",
          {changeKey(kOtherKey, kKey, "MyKey01"),
@@ -90,20 +94,40 @@ TEST_F(SecKeep, ALockedDriveKeepsWhatItCarriesUntilAKeyOpensIt) {
           {"drive", "remove", "252:1"},
           {"drive", "insert", "252:0"},
           {"drive", "insert", "252:1"}},
-         0, "Online, Spun Up", kNoForeign + "0.", "Optimal"},
+         0,
+         "Online, Spun Up",
+         kNoForeign + "0.",
+         "Optimal"},
         {"reseated while locked, then the key changed back",
          {{"drive", "remove", "252:1"}, {"drive", "insert", "252:1"}, changeKey(kOtherKey, kKey, "MyKey01")},
-         0, "Online, Spun Up", kNoForeign + "0.", "Optimal"},
+         0,
+         "Online, Spun Up",
+         kNoForeign + "0.",
+         "Optimal"},
         {"the virtual drive deleted, then the key changed back",
          {{"-CfgLdDel", "-L0", "-a0"}, changeKey(kOtherKey, kKey, "MyKey01")},
-         0, "Unconfigured(good), Spun Up", "There are 1 foreign configuration(s) on controller 0.", ""},
+         0,
+         "Unconfigured(good), Spun Up",
+         "There are 1 foreign configuration(s) on controller 0.",
+         ""},
+        {"the virtual drive deleted, the key destroyed and created again",
+         {{"-CfgLdDel", "-L0", "-a0"},
+          kForce,
+          {"-CreateSecurityKey", "-SecurityKey", kKey, "-KeyID", "MyKey01", "-a0"}},
+         0,
+         "Unconfigured(good), Spun Up",
+         "There are 1 foreign configuration(s) on controller 0.",
+         ""},
         {"moved to a controller holding the key",
          {{"-CreateSecurityKey", "-SecurityKey", kKey, "-KeyID", "Ctrl1", "-a1"},
           {"drive", "remove", "252:0", "--controller", "1"},
           {"drive", "remove", "252:1", "--controller", "1"},
           {"drive", "move", "252:0", "--to", "1"},
           {"drive", "move", "252:1", "--to", "1"}},
-         1, "Unconfigured(good), Spun Up", "There are 1 foreign configuration(s) on controller 1.", ""},
+         1,
+         "Unconfigured(good), Spun Up",
+         "There are 1 foreign configuration(s) on controller 1.",
+         ""},
         {"the key that unlocks foreign drives given",
          {{"-CreateSecurityKey", "-SecurityKey", kOtherKey, "-KeyID", "Ctrl1", "-a1"},
           {"drive", "remove", "252:0", "--controller", "1"},
@@ -111,7 +135,10 @@ TEST_F(SecKeep, ALockedDriveKeepsWhatItCarriesUntilAKeyOpensIt) {
           {"drive", "move", "252:0", "--to", "1"},
           {"drive", "move", "252:1", "--to", "1"},
           {"-CfgForeign", "-Scan", "-SecurityKey", kKey, "-a1"}},
-         1, "Unconfigured(good), Spun Up", "There are 1 foreign configuration(s) on controller 1.", ""},
+         1,
+         "Unconfigured(good), Spun Up",
+         "There are 1 foreign configuration(s) on controller 1.",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,6 +170,30 @@ TEST_F(SecKeep, ALockedDriveKeepsWhatItCarriesUntilAKeyOpensIt) {
     }
 }
 
+// A locked hot spare keeps its place hidden: opened, it is the spare again where the
+// controller restores spares on insertion.
+TEST_F(SecKeep, ALockedSpareIsASpareAgainOnceOpened) {
+    init();
+    run({{"-CfgLdAdd", "-r1[252:0,252:1]", "FDE", "-a0"},
+         {"-CfgLdDel", "-L0", "-a0"},
+         {"-CfgLdAdd", "-r1[252:2,252:3]", "FDE", "-a0"},
+         {"-PDHSP", "-Set", "-PhysDrv[252:0]", "-a0"},
+         {"-AdpSetProp", "RstrHotSpareOnInsert", "1", "-a0"},
+         {"drive", "remove", "252:0"},
+         changeKey(kKey, kNewKey, "NewKey02"),
+         {"drive", "insert", "252:0"}});
+    EXPECT_EQ(pd("252:0", "Locked: "), "Locked");
+    EXPECT_EQ(pdState("252:0"), "Unconfigured(good), Spun Up");
+    EXPECT_TRUE(show("/controllers/0/config/spares").empty());
+    run({changeKey(kNewKey, kKey, "MyKey01")});
+    EXPECT_EQ(pd("252:0", "Locked: "), "Unlocked");
+    EXPECT_EQ(pdState("252:0"), "Hotspare, Spun Up");
+    // The spare serves the secure mirror.
+    run({{"drive", "fail", "252:3"}, {"clock", "+36000"}});
+    EXPECT_EQ(pdState("252:0"), "Online, Spun Up");
+    EXPECT_EQ(ldState(), "Optimal");
+}
+
 // A secured drive that joins a group which is not secure is repurposed, its security
 // erased, on every path: the key may then go, and the drive opens after a power loss.
 TEST_F(SecKeep, ASecuredDriveJoiningAPlainGroupIsRepurposed) {
@@ -150,31 +201,48 @@ TEST_F(SecKeep, ASecuredDriveJoiningAPlainGroupIsRepurposed) {
     struct Case {
         const char* name;
         std::vector<Args> steps;
-        std::string state;     // 252:6's state afterwards
-        std::string reseated;  // and once it has been pulled and put back (a mirror's rebuilds it)
+        std::string state;              // 252:6's state afterwards
+        std::string reseated;           // and once it has been pulled and put back (a mirror's rebuilds it)
         std::vector<Args> before = {};  // steps before 252:6 is secured
     } cases[] = {
-        {"a new plain virtual drive made with -Force", {{"-CfgLdAdd", "-r0[252:6]", "-Force", "-a0"}},
-         "Online, Spun Up", "Online, Spun Up"},
+        {"a new plain virtual drive made with -Force",
+         {{"-CfgLdAdd", "-r0[252:6]", "-Force", "-a0"}},
+         "Online, Spun Up",
+         "Online, Spun Up"},
         {"a hot spare's rebuild of a plain mirror",
-         {{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}, {"-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"},
-          {"drive", "fail", "252:0"}, rebuilt},
-         "Online, Spun Up", "Rebuild"},
+         {{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"},
+          {"-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"},
+          {"drive", "fail", "252:0"},
+          rebuilt},
+         "Online, Spun Up",
+         "Rebuild"},
         {"a copyback's destination",
          {{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}, {"-PDCpyBk", "-Start", "-PhysDrv[252:0,252:6]", "-a0"}, rebuilt},
-         "Online, Spun Up", "Rebuild"},
+         "Online, Spun Up",
+         "Rebuild"},
         {"a S.M.A.R.T copyback's spare",
-         {{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}, {"-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"},
-          {"-AdpSetProp", "SMARTCpyBkEnbl", "1", "-a0"}, {"drive", "predict", "252:0"}, {"clock", "+400"}, rebuilt},
-         "Online, Spun Up", "Rebuild"},
+         {{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"},
+          {"-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"},
+          {"-AdpSetProp", "SMARTCpyBkEnbl", "1", "-a0"},
+          {"drive", "predict", "252:0"},
+          {"clock", "+400"},
+          rebuilt},
+         "Online, Spun Up",
+         "Rebuild"},
         {"a drive a reconstruction adds",
          {{"-CfgLdAdd", "-r0[252:0]", "-a0"},
-          {"-LDRecon", "-Start", "-r0", "-Add", "-PhysDrv[252:6]", "-L0", "-Force", "-a0"}, rebuilt},
-         "Online, Spun Up", "Online, Spun Up"},
-        {"a saved plain configuration restored", {{"-CfgRestore", "-f", "cfg.bin", "-a0"}}, "Online, Spun Up",
+          {"-LDRecon", "-Start", "-r0", "-Add", "-PhysDrv[252:6]", "-L0", "-Force", "-a0"},
+          rebuilt},
+         "Online, Spun Up",
+         "Online, Spun Up"},
+        {"a saved plain configuration restored",
+         {{"-CfgRestore", "-f", "cfg.bin", "-a0"}},
+         "Online, Spun Up",
          "Online, Spun Up",
          {{"-CfgLdAdd", "-r0[252:6]", "-a0"}, {"-CfgSave", "-f", "cfg.bin", "-a0"}, {"-CfgLdDel", "-L0", "-a0"}}},
-        {"a JBOD", {{"-AdpSetProp", "EnableJBOD", "1", "-a0"}, {"-PDMakeJBOD", "-PhysDrv[252:6]", "-a0"}}, "JBOD",
+        {"a JBOD",
+         {{"-AdpSetProp", "EnableJBOD", "1", "-a0"}, {"-PDMakeJBOD", "-PhysDrv[252:6]", "-a0"}},
+         "JBOD",
          "Unconfigured(good), Spun Up"},
     };
     for (const Case& c : cases) {
@@ -221,14 +289,20 @@ TEST_F(SecKeep, TheKeyStaysWhileDrivesNeedIt) {
         {"a secure virtual drive", {{"-CfgLdAdd", "-r1[252:0,252:1]", "FDE", "-a0"}}, vds, 0x4B},
         {"a secure foreign configuration", secureForeign, vds, 0x4B},
         {"a hot spare the key secured",
-         {{"-CfgLdAdd", "-r1[252:0,252:1]", "FDE", "-a0"}, {"-CfgLdDel", "-L0", "-a0"},
+         {{"-CfgLdAdd", "-r1[252:0,252:1]", "FDE", "-a0"},
+          {"-CfgLdDel", "-L0", "-a0"},
           {"-PDHSP", "-Set", "-PhysDrv[252:0]", "-a0"}},
-         held, 0x32},
+         held,
+         0x32},
         {"drives the key secured, unconfigured",
-         {{"-CfgLdAdd", "-r1[252:0,252:1]", "FDE", "-a0"}, {"-CfgLdDel", "-L0", "-a0"}}, gone, 0},
+         {{"-CfgLdAdd", "-r1[252:0,252:1]", "FDE", "-a0"}, {"-CfgLdDel", "-L0", "-a0"}},
+         gone,
+         0},
         {"the secure foreign configuration cleared", cleared, gone, 0},
         {"a plain virtual drive and a plain hot spare",
-         {{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}, {"-PDHSP", "-Set", "-PhysDrv[252:2]", "-a0"}}, gone, 0},
+         {{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}, {"-PDHSP", "-Set", "-PhysDrv[252:2]", "-a0"}},
+         gone,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,12 +322,12 @@ TEST_F(SecKeep, ASecureForeignConfigurationNeedsAKeyToBeImported) {
         std::string body;
         int code;
     } cases[] = {
-        {"secure", {"-CfgLdAdd", "-r1[252:0,252:1]", "FDE", "-a0"},
+        {"secure",
+         {"-CfgLdAdd", "-r1[252:0,252:1]", "FDE", "-a0"},
          "FW does not have Security key, create Security key first. \n"
          "Failed to import foreign configuration on controller 1.\n",
          0x4F},
-        {"plain", {"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}, "Foreign configuration is imported on controller 1.\n",
-         0},
+        {"plain", {"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}, "Foreign configuration is imported on controller 1.\n", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
