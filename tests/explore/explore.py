@@ -389,7 +389,7 @@ class Checker:
                     raise Violation(1, "controller %d: drive fail refused on a working drive" % i,
                                     "the drive fails", "refused while it was state 0x%02x" % d["state"])
 
-    # 2. Every member fits its row; a locked drive joins nothing.
+    # 2. Every member fits its row; a locked drive joins nothing; a secured one joins no plain group.
     def fit(self, v, i):
         mixing = self.mixing_of(i)
         key = v.c.get("security", {}).get("keyDigest", "")
@@ -412,7 +412,13 @@ class Checker:
             if len({m for _, m in kinds}) > 1 and not mixing.get("HDD/SSD", True):
                 raise Violation(2, "controller %d: array %d mixes hard disks and solid-state drives" % (i, ref),
                                 "one medium (Allow HDD/SSD Mix in VD: No)", sorted(kinds))
-            if any(vd.get("encryption") for vd in v.vds_of_array(ref)):
+            vds = v.vds_of_array(ref)
+            if vds and not any(vd.get("encryption") for vd in vds):
+                for d in members:
+                    if d.get("security", {}).get("secured"):
+                        raise Violation(2, "controller %d: member %s of plain array %d is secured" % (i, pd_name(d), ref),
+                                        "repurposed as it joined (security erased)", "Secured")
+            if any(vd.get("encryption") for vd in vds):
                 for d in members:
                     sec = d.get("security", {})
                     if not sec.get("secured") or (key and sec.get("keyDigest", key) != key):
@@ -428,6 +434,9 @@ class Checker:
             if d["state"] == JBOD and d.get("security", {}).get("locked"):
                 raise Violation(2, "controller %d: locked drive %s is a JBOD" % (i, pd_name(d)),
                                 "a locked drive joins nothing", "JBOD, Locked")
+            if d["state"] == JBOD and d.get("security", {}).get("secured"):
+                raise Violation(2, "controller %d: JBOD %s is secured" % (i, pd_name(d)),
+                                "repurposed as it joined (security erased)", "JBOD, Secured")
 
     def mixing_of(self, i):
         if i not in self.mixing:
