@@ -1,148 +1,36 @@
-// The table of background operations (sim/Operations.h) and the rules that read it.
+// The operations door (sim/Operations.h): work starts, ends and settles here.
 #include "sim/Operations.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "sim/ConfigState.h"
+#include "sim/CopybackEnd.h"
+#include "sim/CtrlProperties.h"
+#include "sim/DriveState.h"
+#include "sim/RebuildEnd.h"
+#include "sim/ReconstructionEnd.h"
 #include "sim/Roles.h"
-#include "sim/dcmd_cfg.h"
-#include "sim/dcmd_ldprops.h"
-#include "sim/dcmd_ctrlinfo.h"
-#include "sim/dcmd_pdstate.h"
-#include "sim/dcmd_pr.h"
-#include "sim/security.h"
+#include "sim/RowRule.h"
+#include "sim/SpanRule.h"
+#include "sim/pinned_cache.h"
+#include "sim/DriveSecurity.h"
 
 namespace simops {
 namespace {
 
 using sim::Event;
 using sim::Json;
+using simcfg::configIn;
+using simpd::driveById;
+using simpd::setDriveState;
 
-constexpr int kStCcRunning = 0x17;
-constexpr int kStInitRunning = 0x18;
-constexpr int kStReconRunning = 0x1D;
-constexpr int kStCopybackRunning = 0x3F;
 constexpr int kNoDrive = 0xFFFF;
 constexpr uint32_t kLearnFailedBit = 0x80;  // of the battery's firmware status
 
-// What each operation needs and the events that end it. A drive operation's needs of
-// its own drive's state stay with its start request, which reads them first.
-const Row kRows[] = {
-    {Op::kRebuild, "rebuild", On::kDrive, VdNeed::kAny, VdNeed::kAny, false, Event::kRebuildFailed,
-     Event::kRebuildAborted, Event::kRebuildStarted, Event::kRebuildStopped},
-    {Op::kCopyback, "copyback", On::kDrive, VdNeed::kNotOffline, VdNeed::kNotOffline, false, Event::kCopybackFailed,
-     Event::kCopybackAborted, Event::kCopybackStarted, Event::kCopybackStopped},
-    {Op::kCheck, "cc", On::kVd, VdNeed::kOptimal, VdNeed::kOptimal, true, Event::kCcFailed, Event::kCcAborted,
-     Event::kCcStarted, Event::kCcAborted},
-    {Op::kInit, "init", On::kVd, VdNeed::kNotOffline, VdNeed::kNotOffline, false, Event::kInitFailed,
-     Event::kInitAborted, Event::kFastInitStarted, Event::kInitAborted},
-    {Op::kBgi, "bgi", On::kVd, VdNeed::kOptimal, VdNeed::kOptimal, true, Event::kBgiFailed, Event::kBgiAborted,
-     Event::kBgiStarted, Event::kBgiAborted},
-    {Op::kReconstruct, "reconstruct", On::kVd, VdNeed::kOptimal, VdNeed::kNotOffline, false, Event::kReconFailed,
-     Event::kReconFailed, Event::kReconStarted, Event::kReconFailed},
-    {Op::kPatrol, "patrol", On::kController, VdNeed::kOptimal, VdNeed::kAny, false, Event::kPatrolReadStopped,
-     Event::kPatrolReadStopped, Event::kPatrolReadStarted, Event::kPatrolReadStopped},
-    {Op::kLearn, "learn", On::kController, VdNeed::kAny, VdNeed::kAny, false, Event::kRelearnFailed,
-     Event::kRelearnFailed, Event::kRelearnStarted, Event::kRelearnFailed},
-    {Op::kClear, "clear", On::kDrive, VdNeed::kAny, VdNeed::kAny, false, Event::kClearFailed, Event::kClearAborted,
-     Event::kClearStarted, Event::kClearAborted},
-    {Op::kErase, "erase", On::kDrive, VdNeed::kAny, VdNeed::kAny, false, Event::kPdEraseAborted, Event::kPdEraseAborted,
-     Event::kPdEraseStarted, Event::kPdEraseAborted},
-    {Op::kVdErase, "vdErase", On::kVd, VdNeed::kAny, VdNeed::kAny, false, Event::kVdEraseAborted,
-     Event::kVdEraseAborted, Event::kVdEraseStarted, Event::kVdEraseAborted},
-    {Op::kDeleteVd, nullptr, On::kVd, VdNeed::kAny, VdNeed::kAny, false, Event::kVdDeleted, Event::kVdDeleted,
-     Event::kVdDeleted, Event::kVdDeleted},
-    {Op::kClearConfig, nullptr, On::kController, VdNeed::kAny, VdNeed::kAny, false, Event::kConfigCleared,
-     Event::kConfigCleared, Event::kConfigCleared, Event::kConfigCleared},
-};
-
-// What may not start beside what: the starting operation, the running one, whether
-// they meet on a common drive only (else on a common virtual drive or drive), and
-// the status of the refusal.
-struct Clash {
-    Op starting;
-    Op running;
-    bool sameDrive;
-    int status;
-};
-const Clash kClashes[] = {
-    {Op::kCheck, Op::kCheck, false, kStCcRunning},
-    {Op::kCheck, Op::kBgi, false, kStInitRunning},
-    {Op::kCheck, Op::kInit, false, kStInitRunning},
-    {Op::kCheck, Op::kReconstruct, false, kStReconRunning},
-    {Op::kCheck, Op::kCopyback, false, kStCopybackRunning},
-    {Op::kCheck, Op::kVdErase, false, sim::kStWrongState},
-    {Op::kInit, Op::kCheck, false, kStCcRunning},
-    {Op::kInit, Op::kInit, false, kStInitRunning},
-    {Op::kInit, Op::kReconstruct, false, kStReconRunning},
-    {Op::kInit, Op::kRebuild, false, sim::kStWrongState},
-    {Op::kInit, Op::kCopyback, false, kStCopybackRunning},
-    {Op::kInit, Op::kVdErase, false, sim::kStWrongState},
-    {Op::kBgi, Op::kCheck, false, kStCcRunning},
-    {Op::kBgi, Op::kBgi, false, kStInitRunning},
-    {Op::kBgi, Op::kInit, false, kStInitRunning},
-    {Op::kBgi, Op::kReconstruct, false, kStReconRunning},
-    {Op::kBgi, Op::kRebuild, false, sim::kStWrongState},
-    {Op::kBgi, Op::kCopyback, false, kStCopybackRunning},
-    {Op::kBgi, Op::kVdErase, false, sim::kStWrongState},
-    {Op::kReconstruct, Op::kReconstruct, false, kStReconRunning},
-    {Op::kReconstruct, Op::kRebuild, false, sim::kStWrongState},
-    {Op::kReconstruct, Op::kCheck, false, kStCcRunning},
-    {Op::kReconstruct, Op::kInit, false, kStInitRunning},
-    {Op::kReconstruct, Op::kCopyback, false, kStCopybackRunning},
-    {Op::kReconstruct, Op::kVdErase, false, sim::kStWrongState},
-    {Op::kRebuild, Op::kReconstruct, false, kStReconRunning},
-    {Op::kRebuild, Op::kVdErase, false, sim::kStWrongState},
-    {Op::kCopyback, Op::kCopyback, true, sim::kStWrongState},
-    {Op::kCopyback, Op::kCheck, false, kStCcRunning},
-    {Op::kCopyback, Op::kInit, false, kStInitRunning},
-    {Op::kCopyback, Op::kBgi, false, kStInitRunning},
-    {Op::kCopyback, Op::kReconstruct, false, kStReconRunning},
-    {Op::kCopyback, Op::kClear, true, sim::kStClearRunning},
-    {Op::kCopyback, Op::kVdErase, false, sim::kStWrongState},
-    {Op::kVdErase, Op::kVdErase, false, sim::kStWrongState},
-    {Op::kVdErase, Op::kCheck, false, kStCcRunning},
-    {Op::kVdErase, Op::kInit, false, kStInitRunning},
-    {Op::kVdErase, Op::kBgi, false, kStInitRunning},
-    {Op::kVdErase, Op::kReconstruct, false, kStReconRunning},
-    {Op::kVdErase, Op::kCopyback, false, kStCopybackRunning},
-    {Op::kVdErase, Op::kRebuild, false, sim::kStWrongState},
-    {Op::kPatrol, Op::kCheck, false, kStCcRunning},
-    {Op::kPatrol, Op::kInit, false, kStInitRunning},
-    {Op::kPatrol, Op::kBgi, false, kStInitRunning},
-    {Op::kClear, Op::kClear, true, sim::kStWrongState},
-    {Op::kClear, Op::kErase, true, sim::kStWrongState},
-    {Op::kErase, Op::kErase, true, sim::kStWrongState},
-    {Op::kErase, Op::kClear, true, sim::kStClearRunning},
-    {Op::kLearn, Op::kLearn, false, sim::kStResourceBusy},
-    {Op::kDeleteVd, Op::kReconstruct, false, kStReconRunning},
-    {Op::kClearConfig, Op::kReconstruct, false, kStReconRunning},
-};
-
-// What gives way: the running operation ends, aborted, when the starting one starts
-// (work on a virtual drive ends before a request takes the drive away).
-const std::pair<Op, Op> kGivesWay[] = {
-    {Op::kInit, Op::kBgi},          {Op::kReconstruct, Op::kBgi},
-    {Op::kDeleteVd, Op::kCheck},    {Op::kDeleteVd, Op::kInit},
-    {Op::kDeleteVd, Op::kBgi},      {Op::kDeleteVd, Op::kVdErase},
-    {Op::kClearConfig, Op::kCheck}, {Op::kClearConfig, Op::kInit},
-    {Op::kClearConfig, Op::kBgi},   {Op::kClearConfig, Op::kVdErase},
-};
-
 // The controller's configuration as it is, without making any of its members.
-const Json& configIn(const Json& c) {
-    static const Json none = Json::object();
-    auto cfg = c.find("config");
-    return cfg != c.end() && cfg->is_object() ? *cfg : none;
-}
 
-// The virtual drives with a span on the array `ref`.
-void addArrayVds(const Json& c, int ref, Subject& s) {
-    for (const auto& v : simcfg::arr(configIn(c), "virtualDrives"))
-        for (const auto& r : simcfg::arr(v, "arrays"))
-            if (r == ref) s.vds.insert(v.value("targetId", -1));
-}
 
 Json& opsOf(Json& c) {
     Json& ops = c["backgroundOps"];
@@ -150,27 +38,6 @@ Json& opsOf(Json& c) {
     return ops;
 }
 
-Json* driveById(Json& c, int id) {
-    return id >= 0 && id < kNoDrive ? sim::findDrive(c, static_cast<uint16_t>(id)) : nullptr;
-}
-
-bool meets(const Subject& a, const Subject& b, bool sameDrive) {
-    for (int d : a.drives)
-        if (b.drives.count(d)) return true;
-    if (sameDrive) return false;
-    for (int v : a.vds)
-        if (b.vds.count(v)) return true;
-    return false;
-}
-
-bool meetsNeed(int vdState, VdNeed need) {
-    switch (need) {
-    case VdNeed::kOptimal: return vdState == 3;
-    case VdNeed::kNotOffline: return vdState != 0;
-    case VdNeed::kAny: break;
-    }
-    return true;
-}
 
 // An event of a virtual drive's operation (a text without "%s" leaves the number out).
 void ldEvent(Json& system, Json& c, Event event, int target) {
@@ -192,12 +59,6 @@ void opEvent(Json& system, Json& c, const Row& r, Event event, int target) {
     }
 }
 
-void setDriveState(Json& system, Json& c, Json& d, int to, int8_t cls = sim::kEvInfo) {
-    const int from = d.value("state", 0);
-    if (from == to) return;
-    d["state"] = to;
-    simpd::stateChangeEvent(system, c, d, from, to, cls);
-}
 
 // A copyback's target that holds no row: unconfigured good again.
 void releaseCopybackTarget(Json& system, Json& c, const Json& op) {
@@ -238,6 +99,91 @@ void releaseHeldDrives(Json& system, Json& c, const Json& op) {
         if (d && !simpd::arrayOf(c, id.get<uint16_t>()) && d->value("state", 0) == simpd::kOnline)
             simrole::take(system, c, *d, simrole::Take{});
     }
+}
+
+// A rebuild with nothing left to rebuild from fails: logged, its drive stays in its row offline.
+void failRebuild(Json& system, Json& c, Json& drive) {
+    simpd::driveOperationEvent(system, c, drive, Event::kRebuildFailed);
+    if (drive.value("state", 0) == simpd::kRebuild) setDriveState(system, c, drive, simpd::kOffline, sim::kEvWarning);
+}
+
+// A rebuild whose time is up ends as simpd::rebuildEnd says: complete, the drive online
+// (and a copy back its spare record asks for starts), failed or aborted.
+void finishRebuild(Json& system, Json& c, const Json& op) {
+    Json* d = driveById(c, op.value("target", -1));
+    if (!d) return;
+    switch (simpd::rebuildEnd(c, *d)) {
+    case simpd::RebuildEnd::kAborted: simpd::driveOperationEvent(system, c, *d, Event::kRebuildAborted); return;
+    case simpd::RebuildEnd::kFailed: failRebuild(system, c, *d); return;
+    case simpd::RebuildEnd::kComplete:
+        simpd::driveOperationEvent(system, c, *d, Event::kRebuildComplete);
+        setDriveState(system, c, *d, simpd::kOnline);
+        simpd::startRevertCopyback(system, c, *d);
+        return;
+    }
+}
+
+// A completed copyback: the destination takes the source's row online and the source
+// leaves the array, unconfigured good or, when the operation carries a spare's record
+// ("spare"), a hot spare again, each change logged. False, with nothing changed or
+// logged, when the copy takes no row (simpd::copybackEnd).
+bool finishCopyback(Json& system, Json& c, const Json& op) {
+    simpd::CopybackEnd end;
+    if (!simpd::copybackEnd(c, op, end)) return false;
+    (*end.array)["drives"][end.row] = kNoDrive;
+    simpd::driveOperationEvent(system, c, *end.destination, Event::kCopybackComplete);
+    // A revertible spare goes back to being the spare it was.
+    const Json spare = op.value("spare", Json());
+    simrole::Take leaves;
+    if (spare.is_object()) {
+        leaves.role = simrole::Role::kHotSpare;
+        leaves.spare = spare;
+    }
+    simrole::take(system, c, *end.source, leaves);
+    simrole::Take joins;
+    joins.role = simrole::Role::kMember;
+    joins.array = end.array;
+    joins.row = end.row;
+    simrole::take(system, c, *end.destination, joins);
+    return true;
+}
+
+// A reconstruction or an expansion the clock completed takes its new layout
+// (simcfg::newLayout): a drive that leaves is unconfigured good, or bad when it failed
+// meanwhile.
+void finishReconstruction(Json& system, Json& c, const Json& op) {
+    simcfg::NewLayout layout;
+    if (!simcfg::newLayout(c, op, layout)) return;
+    if (layout.expansion) {
+        (*layout.vd)["blocksPerDrive"] = op["newBlocksPerDrive"];
+    } else if (layout.array) {
+        for (uint16_t id : layout.leaving)
+            if (Json* d = sim::findDrive(c, id)) {
+                const int from = d->value("state", 0);
+                const bool bad = from == simpd::kFailed || from == simpd::kUnconfiguredBad;
+                simrole::take(system, c, *d,
+                              simrole::Take(bad ? simrole::Role::kUnconfiguredBad : simrole::Role::kUnconfiguredGood));
+            }
+        (*layout.array)["drives"] = layout.rows;
+        (*layout.vd)["raidLevel"] = layout.level;
+        if (op.contains("blocksPerDriveAfter")) (*layout.vd)["blocksPerDrive"] = op["blocksPerDriveAfter"];
+    }
+    sim::logEvent(system, c, Event::kReconComplete, sim::ldEventArg(static_cast<uint8_t>(op.value("target", 0))));
+}
+
+// The followers registered for work of a kind at a moment (SIM_AFTER_WORK).
+struct FollowerRow {
+    Op op;
+    Moment when;
+    Follower fn;
+};
+constexpr size_t kMaxFollowers = 8;
+FollowerRow g_followers[kMaxFollowers];
+size_t g_followerCount = 0;
+
+void follow(Json& system, Json& c, Op op, Moment when, const Json& record) {
+    for (size_t k = 0; k < g_followerCount; ++k)
+        if (g_followers[k].op == op && g_followers[k].when == when) g_followers[k].fn(system, c, record);
 }
 
 // How a running operation stands against the state.
@@ -348,7 +294,7 @@ void endOne(Json& system, Json& c, const Json& op, const Row& r, Verdict v) {
         if (!d) return;
         // A rebuild with nothing left to rebuild from leaves its drive offline in its row.
         if (r.op == Op::kRebuild && v == Verdict::kFail) {
-            simpd::failRebuild(system, c, *d);
+            failRebuild(system, c, *d);
             return;
         }
         simpd::driveOperationEvent(system, c, *d, event);
@@ -371,7 +317,7 @@ void endOne(Json& system, Json& c, const Json& op, const Row& r, Verdict v) {
 void hold(Json& system, Json& c, const Row& r, const Json& record) {
     Json* d = onDrive(r.op) ? driveById(c, record.value("target", -1)) : nullptr;
     if (!d) return;
-    // A rebuilding member is made by the role door (simrole::take), which starts its rebuild.
+    // A member placed to be rebuilt (simpd::placeForRebuild) rebuilds from here on.
     if (r.op == Op::kRebuild) {
         d->erase("rebuildDue");
         setDriveState(system, c, *d, simpd::kRebuild);
@@ -387,10 +333,10 @@ void hold(Json& system, Json& c, const Row& r, const Json& record) {
 void done(Json& system, Json& c, const Json& op, const Row& r) {
     const int target = op.value("target", -1);
     switch (r.op) {
-    case Op::kRebuild: simpd::finishRebuild(system, c, op); return;
+    case Op::kRebuild: finishRebuild(system, c, op); return;
     case Op::kCopyback:
         // Only a copyback whose source is still a member takes its row.
-        if (!simpd::finishCopyback(system, c, op)) endOne(system, c, op, r, Verdict::kAbort);
+        if (!finishCopyback(system, c, op)) endOne(system, c, op, r, Verdict::kAbort);
         return;
     case Op::kClear: opEvent(system, c, r, Event::kClearComplete, target); return;
     case Op::kCheck:
@@ -399,7 +345,7 @@ void done(Json& system, Json& c, const Json& op, const Row& r) {
         // A finished check or initialisation leaves the virtual drive consistent.
         if (Json* v = sim::findVirtualDrive(c, static_cast<uint8_t>(target))) {
             (*v)["consistent"] = true;
-            if (r.op == Op::kCheck) simpr::checkCompleted(c, static_cast<uint8_t>(target));
+            follow(system, c, r.op, Moment::kDone, op);
             ldEvent(system, c,
                     r.op == Op::kCheck ? Event::kCcComplete
                     : r.op == Op::kBgi ? Event::kBgiComplete
@@ -408,11 +354,11 @@ void done(Json& system, Json& c, const Json& op, const Row& r) {
         }
         return;
     case Op::kErase:
-    case Op::kVdErase: simsec::finishErase(system, c, op); return;
-    case Op::kReconstruct: simcfg::finishReconstruction(system, c, op); return;
+    case Op::kVdErase: follow(system, c, r.op, Moment::kDone, op); return;
+    case Op::kReconstruct: finishReconstruction(system, c, op); return;
     case Op::kLearn:
         sim::logEvent(system, c, Event::kRelearnComplete);
-        simld::refreshCachePolicies(system, c);
+        follow(system, c, r.op, Moment::kDone, op);
         return;
     default: return;
     }
@@ -481,9 +427,7 @@ void handRow(Json& system, Json& c, Json& array, size_t row, Json& drive, const 
                                  {"spare", record}};
     rows[row] = kNoDrive;
     if (failed) simrole::take(system, c, *failed, simrole::Take(simrole::Role::kUnconfiguredBad));
-    simrole::Take t(simrole::Role::kMember, &array, row);
-    t.state = simpd::kRebuild;
-    simrole::take(system, c, drive, t);
+    simpd::placeForRebuild(system, c, drive, simrole::Take(simrole::Role::kMember, &array, row));
 }
 
 // With emergency spares of unconfigured good drives on (controller properties byte 34
@@ -599,9 +543,7 @@ void startDueRebuilds(Json& system, Json& c) {
             continue;
         }
         if (!autoRebuild(c) || !rebuildAdmitted(c, d)) continue;
-        simrole::Take t(simrole::Role::kMember, array);
-        t.state = simpd::kRebuild;
-        simrole::take(system, c, d, t);
+        simpd::placeForRebuild(system, c, d, simrole::Take(simrole::Role::kMember, array));
     }
 }
 
@@ -619,73 +561,6 @@ void startDueBgis(Json& system, Json& c) {
 
 }  // namespace
 
-const Row& row(Op op) {
-    for (const Row& r : kRows)
-        if (r.op == op) return r;
-    return kRows[0];
-}
-
-const Row* rowOfKind(const std::string& kind) {
-    for (const Row& r : kRows)
-        if (r.kind && kind == r.kind) return &r;
-    return nullptr;
-}
-
-Subject vdSubject(Json&, int targetId) {
-    Subject s;
-    s.vds.insert(targetId);
-    return s;
-}
-
-Subject driveSubject(Json& c, int deviceId) {
-    Subject s;
-    s.drives.insert(deviceId);
-    const Json* array = deviceId >= 0 && deviceId < kNoDrive ? simpd::arrayOf(c, static_cast<uint16_t>(deviceId))
-                                                             : nullptr;
-    if (!array) return s;
-    addArrayVds(c, array->value("ref", -1), s);
-    return s;
-}
-
-Subject subjectOf(Json& c, const Json& op) {
-    const Row* r = rowOfKind(op.value("kind", ""));
-    const int target = op.value("target", -1);
-    if (!r) return Subject();
-    switch (r->on) {
-    case On::kDrive: {
-        // A copyback runs on its source's array and its target.
-        if (r->op != Op::kCopyback) return driveSubject(c, target);
-        Subject s = driveSubject(c, op.value("source", -1));
-        s.drives.insert(target);
-        return s;
-    }
-    case On::kVd: return vdSubject(c, target);
-    case On::kController: break;
-    }
-    return Subject();
-}
-
-int admit(Json& c, Op op, const Subject& subject) {
-    const Row& r = row(op);
-    for (int t : subject.vds) {
-        const Json* v = sim::findVirtualDrive(c, static_cast<uint8_t>(t));
-        if (!v) continue;
-        if (!meetsNeed(v->value("state", 3), r.toStart) || (r.redundant && v->value("raidLevel", 0) == 0))
-            return sim::kStWrongState;
-    }
-    auto ops = c.find("backgroundOps");
-    if (ops == c.end() || !ops->is_array()) return sim::kStOk;
-    for (const auto& running : *ops) {
-        const Row* rr = running.is_object() ? rowOfKind(running.value("kind", "")) : nullptr;
-        if (!rr) continue;
-        for (const Clash& k : kClashes) {
-            if (k.starting != op || k.running != rr->op) continue;
-            // A learn cycle is the controller's own: one at a time.
-            if (op == Op::kLearn || meets(subject, subjectOf(c, running), k.sameDrive)) return k.status;
-        }
-    }
-    return sim::kStOk;
-}
 
 void makeWay(Json& system, Json& c, Op op, const Subject& subject) {
     Json& ops = opsOf(c);
@@ -693,8 +568,7 @@ void makeWay(Json& system, Json& c, Op op, const Subject& subject) {
     Json kept = Json::array();
     for (auto& running : ops) {
         const Row* rr = rowOfKind(running.value("kind", ""));
-        bool yields = false;
-        for (const auto& w : kGivesWay) yields = yields || (rr && w.first == op && w.second == rr->op);
+        const bool yields = rr && givesWay(op, rr->op);
         if (yields && meets(subject, subjectOf(c, running), false)) ended.push_back({running, rr});
         else kept.push_back(running);
     }
@@ -727,19 +601,6 @@ bool endDisallowed(Json& system, Json& c) {
     return true;
 }
 
-bool rebuildAdmitted(Json& c, const Json& drive) {
-    return admit(c, Op::kRebuild, driveSubject(c, drive.value("deviceId", -1))) == sim::kStOk;
-}
-
-bool holds(const Json& c, int deviceId) {
-    auto ops = c.find("backgroundOps");
-    if (ops == c.end() || !ops->is_array()) return false;
-    for (const auto& op : *ops)
-        if (op.is_object() && op.value("kind", "") == row(Op::kReconstruct).kind)
-            for (const auto& a : simcfg::arr(op, "addDrives"))
-                if (a.is_number_integer() && a.get<int>() == deviceId) return true;
-    return false;
-}
 
 void driveLost(Json& system, Json& c, const Json& drive) {
     const int id = drive.value("deviceId", -1);
@@ -782,8 +643,7 @@ int start(Json& system, Json& c, Op op, const Subject& subject, const Work& work
     hold(system, c, r, record);
     opsOf(c).push_back(record);
     opEvent(system, c, r, work.started.value_or(r.started), work.target);
-    // A learn turns off the write caches the battery no longer backs.
-    if (op == Op::kLearn) simld::refreshCachePolicies(system, c);
+    follow(system, c, op, Moment::kStarted, record);
     return sim::kStOk;
 }
 
@@ -802,18 +662,6 @@ void finish(Json& system, Json& c, size_t index, Ending how) {
     }
 }
 
-long find(const Json& c, Op op, int target) {
-    const Row& r = row(op);
-    auto ops = c.find("backgroundOps");
-    if (!r.kind || ops == c.end() || !ops->is_array()) return -1;
-    for (size_t k = 0; k < ops->size(); ++k) {
-        const Json& o = (*ops)[k];
-        if (o.is_object() && o.value("kind", "") == r.kind &&
-            (o.value("target", -1) == target || (op == Op::kCopyback && o.value("source", -1) == target)))
-            return static_cast<long>(k);
-    }
-    return -1;
-}
 
 bool autoRebuild(const Json& c) { return sim::propertyOn(c, "autoRebuild", true); }
 
@@ -831,4 +679,115 @@ void settle(Json& system, Json& c) {
     startDueBgis(system, c);
 }
 
+FollowerRegistration::FollowerRegistration(Op op, Moment when, Follower fn) {
+    if (g_followerCount < kMaxFollowers) g_followers[g_followerCount++] = FollowerRow{op, when, fn};
+}
+
 }  // namespace simops
+
+namespace simpd {
+namespace {
+
+constexpr uint16_t kNoDrive = 0xFFFF;
+
+// The controller properties' copyback setting (byte 32 bit 0: disabled).
+bool copybackDisabled(const sim::Json& c) {
+    uint8_t props[64];
+    simctrl::encodeProperties(c.value("properties", sim::Json::object()), props);
+    return (props[32] & 0x01) != 0;
+}
+
+}  // namespace
+
+void refreshVdStates(sim::Json& system, sim::Json& controller) {
+    if (!controller.contains("config") || !controller["config"].contains("virtualDrives")) return;
+    sim::Json& cfg = controller["config"];
+    // Offline is the worst, then degraded, then partially degraded.
+    auto rank = [](int state) { return state == 0 ? 0 : state == 2 ? 1 : state == 1 ? 2 : 3; };
+    for (auto& v : cfg["virtualDrives"]) {
+        const int level = v.value("raidLevel", 0);
+        int state = 3;
+        for (const auto& ref : v.value("arrays", sim::Json::array())) {
+            for (const auto& a : simcfg::arr(cfg, "arrays")) {
+                if (a.value("ref", -1) != ref) continue;
+                const int s = spanState(controller, a, level);
+                if (rank(s) < rank(state)) state = s;
+            }
+        }
+        const int from = v.value("state", 3);
+        if (from != state) {
+            v["state"] = state;
+            const uint8_t target = static_cast<uint8_t>(v.value("targetId", 0));
+            sim::logEvent(system, controller, sim::Event::kVdStateChange, sim::ldStateEventArg(target, from, state),
+                          {std::to_string(target), eventStateName(vdStateName(state))},
+                          state == 3 ? sim::kEvInfo : sim::kEvWarning);
+            simcache::vdStateChanged(controller, v, from, state);
+        }
+    }
+    // What may no longer run as the drives now stand ends.
+    simops::endDisallowed(system, controller);
+}
+
+void rebuildInto(sim::Json& system, sim::Json& c, sim::Json& drive, sim::Json& array, size_t row) {
+    simrole::Take t(simrole::Role::kMember, &array, row);
+    t.state = kOffline;
+    simrole::take(system, c, drive, t);
+    t.row = simrole::kNoRow;
+    placeForRebuild(system, c, drive, t);
+}
+
+void placeForRebuild(sim::Json& system, sim::Json& c, sim::Json& drive, simrole::Take t) {
+    t.state = kRebuild;
+    simrole::take(system, c, drive, t);
+    if (drive.value("state", 0) == kRebuild) startRebuild(system, c, drive);
+}
+
+int startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive) {
+    const int id = drive.value("deviceId", kNoDrive);
+    simops::Work work;
+    work.target = id;
+    work.seconds = controller.value("rebuildSeconds", kDefaultRebuildSeconds);
+    const int st = simops::start(system, controller, simops::Op::kRebuild, simops::driveSubject(controller, id), work);
+    // Refused by the work that runs, it waits in its row to start when the table lets it.
+    if (st == sim::kStOk) drive.erase("rebuildDue");
+    else drive["rebuildDue"] = true;
+    return st;
+}
+
+int startCopyback(sim::Json& system, sim::Json& controller, sim::Json& destination, uint16_t source,
+                  const sim::Json& spare) {
+    const int id = destination.value("deviceId", 0xFFFF);
+    simops::Subject subject = simops::driveSubject(controller, source);
+    subject.drives.insert(id);
+    simops::Work work;
+    work.target = id;
+    work.seconds = controller.value("copybackSeconds", kDefaultRebuildSeconds);
+    work.more["source"] = source;
+    if (spare.is_object()) work.more["spare"] = spare;
+    // The target is held for the copy: no one may take it meanwhile.
+    return simops::start(system, controller, simops::Op::kCopyback, subject, work);
+}
+
+void startRevertCopyback(sim::Json& system, sim::Json& c, sim::Json& drive) {
+    const sim::Json to = drive.value("revertTo", sim::Json());
+    const uint16_t id = static_cast<uint16_t>(drive.value("deviceId", kNoDrive));
+    const sim::Json* array = arrayOf(c, id);
+    if (!to.is_object() || drive.value("state", 0) != kOnline || !array ||
+        array->value("ref", -1) != to.value("array", -1) || copybackDisabled(c))
+        return;
+    for (auto& d : c["drives"]) {
+        if (d.value("enclosureId", 0xFFFF) != to.value("enclosureId", 0xFFFF) ||
+            d.value("slot", -1) != to.value("slot", -1))
+            continue;
+        const uint16_t dest = static_cast<uint16_t>(d.value("deviceId", kNoDrive));
+        if (d.value("state", 0) != kUnconfiguredGood || simcfg::isConfigured(simcfg::configOf(c), dest)) return;
+        simops::Subject s = simops::driveSubject(c, id);
+        s.drives.insert(dest);
+        if (simops::admit(c, simops::Op::kCopyback, s) != sim::kStOk) return;
+        drive.erase("revertTo");
+        startCopyback(system, c, d, id, to.value("spare", sim::Json()));
+        return;
+    }
+}
+
+}  // namespace simpd

@@ -16,68 +16,12 @@
 #include <optional>
 #include <set>
 
+#include "sim/OpsTable.h"
+#include "sim/Roles.h"
 #include "sim/SimCore.h"
 #include "sim/events.h"
 
 namespace simops {
-
-enum class Op {
-    kRebuild,
-    kCopyback,
-    kCheck,
-    kInit,
-    kBgi,
-    kReconstruct,
-    kPatrol,
-    kLearn,
-    kClear,
-    kErase,
-    kVdErase,
-    // Requests that take work's subject away.
-    kDeleteVd,
-    kClearConfig,
-};
-
-// The lowest virtual-drive state an operation needs (states of simpd::vdStateName).
-enum class VdNeed : uint8_t { kAny, kNotOffline, kOptimal };
-
-// What an operation runs on, which its target names: a drive (its device id; a
-// copyback's source with it), a virtual drive (its target id) or the controller.
-enum class On : uint8_t { kDrive, kVd, kController };
-
-// One row of the table.
-struct Row {
-    Op op;
-    const char* kind;  // its "kind" in the controller's "backgroundOps" (null for a request)
-    On on;
-    VdNeed toStart;  // of each virtual drive it touches
-    VdNeed toRun;
-    bool redundant;      // only on a virtual drive with redundancy (not RAID 0)
-    sim::Event failed;   // logged when what it runs on lost its data
-    sim::Event aborted;  // logged when it ends for another reason
-    sim::Event started;  // logged when it starts
-    sim::Event stopped;  // logged when a request stops it
-};
-
-// The row of an operation, and of a "backgroundOps" kind (null for an unknown kind).
-const Row& row(Op op);
-const Row* rowOfKind(const std::string& kind);
-
-// What an operation runs on: virtual drives (target ids) and drives (device ids).
-struct Subject {
-    std::set<int> vds;
-    std::set<int> drives;
-};
-// The subject of an operation on a virtual drive, of one on a drive (its array's
-// virtual drives with it), and of a running operation.
-Subject vdSubject(sim::Json& controller, int targetId);
-Subject driveSubject(sim::Json& controller, int deviceId);
-Subject subjectOf(sim::Json& controller, const sim::Json& op);
-
-// Whether `op` may start on `subject` beside the work that runs: sim::kStOk, or the
-// status of the refusal (its needs of the virtual drives' states, then the first
-// running operation it may not run beside, in the order they run).
-int admit(sim::Json& controller, Op op, const Subject& subject);
 
 // Ends, with their aborted events, the running operations that give way to `op`
 // (a background initialisation gives way to an initialisation and a reconstruction).
@@ -112,21 +56,11 @@ enum class Ending { kDone, kStopped, kAborted, kFailed };
 // target in its source's row, the new layout, ...). The caller settles.
 void finish(sim::Json& system, sim::Json& controller, size_t index, Ending how);
 
-// The index in "backgroundOps" of the first operation of the row's kind on `target` (or
-// a copyback's source), or -1.
-long find(const sim::Json& controller, Op op, int target);
-
 // Ends the running operations that may no longer run as the state now is, each with
 // its event (failed when what it ran on lost its data, else aborted), undoing what it
 // held: a copyback's target is unconfigured good again, a failed rebuild's drive
 // offline, the drives a reconstruction held free. True when one ended.
 bool endDisallowed(sim::Json& system, sim::Json& controller);
-
-// Whether the table lets a rebuild of the member start beside what runs now.
-bool rebuildAdmitted(sim::Json& controller, const sim::Json& drive);
-
-// Whether running work holds the drive outside any row: a reconstruction that adds it.
-bool holds(const sim::Json& controller, int deviceId);
 
 // The drive fails or leaves its slot: every operation on it ends with its failed
 // event. The drive's own state is the caller's to change; the work that depended on
@@ -150,4 +84,57 @@ bool autoRebuild(const sim::Json& controller);
 // Background initialisation length on the virtual clock ("ldOpSeconds" "bgi").
 constexpr uint64_t kDefaultBgiSeconds = 1800;
 
+// What another part of the firmware does when work of a kind has started or is done (a
+// learn turns off the write caches the battery no longer backs, a check the schedule ran
+// counts as completed, a secure erase logs its completion and may delete its virtual
+// drive): registered where that part lives, called by the door with the operation's
+// record after the start's or the end's event.
+enum class Moment : uint8_t { kStarted, kDone };
+using Follower = void (*)(sim::Json& system, sim::Json& controller, const sim::Json& op);
+struct FollowerRegistration {
+    FollowerRegistration(Op op, Moment when, Follower fn);
+};
+#define SIM_AFTER_WORK(op, when, fn) \
+    static ::simops::FollowerRegistration SIM_CONCAT(simFollowerRegistration_, __LINE__)(op, when, fn)
+
 }  // namespace simops
+
+// The starts of rebuilds and copybacks, through the door, and the virtual drives'
+// states as their spans judge them.
+namespace simpd {
+
+// Rebuild length on the virtual clock when the controller names none ("rebuildSeconds").
+constexpr uint64_t kDefaultRebuildSeconds = 3600;
+
+// Recomputes each virtual drive's state: the worst of its spans' (offline, then
+// degraded, then partially degraded). Then what may no longer run ends
+// (simops::endDisallowed): a rebuild on a span that went offline fails, its drive offline.
+void refreshVdStates(sim::Json& system, sim::Json& controller);
+
+// The drive takes the empty row `row` of the array offline, then starts rebuilding it
+// (each change through the role door, logged).
+void rebuildInto(sim::Json& system, sim::Json& controller, sim::Json& drive, sim::Json& array, size_t row);
+
+// The member takes its row to be rebuilt through the role door (`take` names it, its
+// state becomes simpd::kRebuild), marked due, and its rebuild starts when the table lets
+// it; else it waits offline and simops::settle starts it later.
+void placeForRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive, simrole::Take take);
+
+// Starts a rebuild of the drive (state 20 and a background operation) through
+// simops::start: sim::kStOk, or the table's status; refused, the drive waits in its
+// row ("rebuildDue") and simops::settle starts the rebuild once the table lets it.
+int startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive);
+
+// Starts a copyback of an online array member onto a drive, through simops::start:
+// sim::kStOk, or the table's status with nothing changed.
+int startCopyback(sim::Json& system, sim::Json& controller, sim::Json& destination, uint16_t source,
+                  const sim::Json& spare = sim::Json());
+
+// A drive that rebuilt the row of a failed member in place of a revertible spare
+// ("revertTo": its array, the member's enclosure and slot, and the spare's record) copies its
+// data back onto a new drive in that slot when copyback is enabled (the controller
+// property "copybackDisabled" off): the copyback starts once the drive is online and
+// an unconfigured good drive sits in the slot.
+void startRevertCopyback(sim::Json& system, sim::Json& controller, sim::Json& drive);
+
+}  // namespace simpd

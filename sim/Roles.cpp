@@ -1,14 +1,15 @@
 // The door into every row and role (sim/Roles.h).
 #include "sim/Roles.h"
 
-#include "sim/Operations.h"
-
 #include <string>
 #include <utility>
 
-#include "sim/dcmd_cfg.h"
-#include "sim/dcmd_pdstate.h"
-#include "sim/security.h"
+#include "sim/Carried.h"
+#include "sim/ConfigState.h"
+#include "sim/DriveSecurity.h"
+#include "sim/DriveState.h"
+#include "sim/OpsTable.h"
+#include "sim/RowRule.h"
 
 namespace simrole {
 namespace {
@@ -89,14 +90,14 @@ void take(Json& system, Json& c, Json& drive, const Take& t) {
     }
     if (t.awaitsRebuild) drive["awaitsRebuild"] = true;
     else drive.erase("awaitsRebuild");
-    // A rebuild the operations table refuses waits offline in its row (simops::settle starts it).
-    if (t.role == Role::kMember && to == simpd::kRebuild && !simops::rebuildAdmitted(c, drive)) {
-        to = simpd::kOffline;
+    // A member placed to be rebuilt is due: the operations door starts its rebuild. One the
+    // table refuses now waits offline in its row (simops::settle starts it later).
+    if (t.role == Role::kMember && to == simpd::kRebuild) {
         drive["rebuildDue"] = true;
+        if (!simops::rebuildAdmitted(c, drive)) to = simpd::kOffline;
     }
     drive["state"] = to;
     if (from != to && t.logChange) simpd::stateChangeEvent(system, c, drive, from, to, t.eventClass);
-    if (t.role == Role::kMember && to == simpd::kRebuild) simpd::startRebuild(system, c, drive);
 }
 
 int takeRole(Json& system, Json& c, Json& drive, const Take& t) {

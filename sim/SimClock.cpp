@@ -2,7 +2,6 @@
 
 #include <ctime>
 
-#include "sim/SimState.h"
 
 namespace sim {
 namespace {
@@ -69,7 +68,9 @@ void stopClock(Json& state) {
     if (it != state.end()) state.erase(it);
 }
 
-bool followWallClock(Json& state) {
+
+bool wallClockLead(Json& state, uint64_t& seconds) {
+    seconds = 0;
     const Json* a = anchor(state);
     if (!a) return false;
     const uint64_t wall = wallMicros();
@@ -87,7 +88,7 @@ bool followWallClock(Json& state) {
                                                                            : from + static_cast<uint64_t>(moved);
     const uint64_t now = clockOf(state);
     if (target <= now) return false;
-    advanceClock(state, target - now);
+    seconds = target - now;
     return true;
 }
 

@@ -4,7 +4,7 @@
 //                 "virtual": the virtual clock at the anchor, "speed": factor }
 // and every library request and quarnsim command then moves the virtual clock
 // to virtual + (wall now - wallUsec) * speed, never backwards, through
-// sim::advanceClock, so that background operations progress while someone
+// sim::advanceClock (sim/ClockStep.h), so that background operations progress while someone
 // watches. Nothing runs between requests.
 #pragma once
 
@@ -19,9 +19,10 @@ constexpr uint64_t kClockMax = 0xFFFFFFFFull;
 // The fastest a running clock may go.
 constexpr double kClockMaxSpeed = 1e6;
 
-// Moves the virtual clock to where the running clock stands now. True when
-// the state changed (the clock moved, or the anchor had to be renewed).
-bool followWallClock(Json& state);
+// How far the running clock stands ahead of the virtual clock, in `seconds`. True when
+// the state must change: the clock is to move, or the anchor had to be renewed (the
+// wall clock was set back; `seconds` 0). sim::followWallClock (sim/ClockStep.h) moves it.
+bool wallClockLead(Json& state, uint64_t& seconds);
 // Starts the running clock at `speed` from the virtual clock's present value
 // (a running clock is anchored anew).
 void runClock(Json& state, double speed);

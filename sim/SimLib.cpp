@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "sim/LibBlock.h"
+#include "sim/ClockStep.h"
 #include "sim/SimClock.h"
 #include "sim/SimCore.h"
 #include "sim/SimState.h"

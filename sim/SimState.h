@@ -233,10 +233,7 @@ Json* findControllerWithDriveMembers(Json& state, uint32_t libraryId, Json& scra
 size_t controllerCount(Json& state);
 uint32_t controllerIdAt(Json& state, size_t i, uint32_t absent);
 
-// Moves the virtual clock and completes the background operations that end within
-// the time, one by one in the order they end, the clock standing at each one's end
-// while what it changes is done and logged; patrol read runs end and start among
-// them (sim/dcmd_pr.h).
-void advanceClock(Json& state, uint64_t seconds);
+// Every controller of the loaded state read, and kept for this request.
+void parseAllControllers(Json& state);
 
 }  // namespace sim

@@ -2,7 +2,7 @@
 // simulator reads must be, and the range of each number it reads at a fixed width.
 #include "sim/StateCheck.h"
 #include "sim/JsonText.h"
-#include "sim/dcmd_ctrlinfo.h"
+#include "sim/CtrlSupport.h"
 
 #include <cmath>
 #include <cstdint>

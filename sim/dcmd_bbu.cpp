@@ -36,8 +36,7 @@
 #include "sim/Operations.h"
 #include "sim/SimClock.h"
 #include "sim/SimCore.h"
-#include "sim/dcmd_ctrlinfo.h"
-#include "sim/dcmd_ldprops.h"
+#include "sim/CtrlSupport.h"
 #include "sim/events.h"
 
 namespace {

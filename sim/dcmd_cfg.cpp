@@ -1,9 +1,11 @@
 // Configuration record (0x04010000) and foreign configurations (0x040601xx).
 #include "sim/dcmd_cfg.h"
 #include "sim/Roles.h"
-#include "sim/dcmd_ctrlinfo.h"
+#include "sim/CtrlSupport.h"
 #include "sim/dcmd_ldprops.h"
-#include "sim/dcmd_pdstate.h"
+#include "sim/DriveState.h"
+#include "sim/Operations.h"
+#include "sim/SpanRule.h"
 #include "sim/dcmd_snapshot.h"
 #include "sim/events.h"
 #include "sim/pinned_cache.h"
@@ -16,72 +18,8 @@
 #include <string>
 #include <vector>
 
-namespace simctrl {
-unsigned mfgByte(const sim::Json& controller, const char* name);
-}
-
 namespace simcfg {
 
-const sim::Json& arr(const sim::Json& j, const char* key) {
-    static const sim::Json empty = sim::Json::array();
-    if (!j.is_object()) return empty;
-    auto it = j.find(key);
-    return it != j.end() && it->is_array() ? *it : empty;
-}
-
-sim::Json& configOf(sim::Json& c) {
-    if (!c.contains("config") || !c["config"].is_object()) c["config"] = sim::Json::object();
-    sim::Json& cfg = c["config"];
-    for (const char* k : {"arrays", "virtualDrives", "spares"})
-        if (!cfg.contains(k) || !cfg[k].is_array()) cfg[k] = sim::Json::array();
-    return cfg;
-}
-
-Limits limitsOf(const sim::Json& c) {
-    const sim::Json info = c.value("info", sim::Json::object());
-    return Limits{info.value("maxArms", 32u),     info.value("maxSpans", 8u),        info.value("maxArrays", 128u),
-                  info.value("maxLds", 64u),      info.value("maxLdsPerArray", 16u), info.value("minStripCode", 3u),
-                  info.value("maxStripCode", 11u)};
-}
-
-uint8_t driveMix(const sim::Json& c) {
-    const sim::Json info = c.value("info", sim::Json::object());
-    const unsigned types = simctrl::mfgByte(c, "allowedDeviceTypes");  // 0 both, 2 SATA only, else SAS only
-    auto bit = [&](const char* infoKey, const char* mfgKey, uint8_t value) -> uint8_t {
-        bool on = simctrl::mfgByte(c, mfgKey) != 0;
-        if (infoKey) on = info.value(infoKey, on);
-        return on ? value : 0;
-    };
-    return static_cast<uint8_t>(
-        (types != 2 ? 0x01 : 0) | (types == 0 || types == 2 ? 0x02 : 0) | bit(nullptr, "allowMixInEnclosure", 0x04) |
-        bit("hddSasSataMix", "allowMixInLD", kMixHddSasSata) | bit(nullptr, "allowSataInCluster", 0x10) |
-        bit("ssdSasSataMix", "allowSSDMixInLD", kMixSsdSasSata) | bit("ssdHddMix", "allowMixSSDHDDInLD", kMixSsdHdd));
-}
-
-bool mixAllowed(uint8_t mix, const std::vector<const sim::Json*>& drives) {
-    bool hdd = false, ssd = false, sasHdd = false, sataHdd = false, sasSsd = false, sataSsd = false;
-    for (const sim::Json* d : drives) {
-        bool isSsd = d->value("media", "HDD") == "SSD", isSata = d->value("interface", "SAS") == "SATA";
-        (isSsd ? ssd : hdd) = true;
-        (isSsd ? (isSata ? sataSsd : sasSsd) : (isSata ? sataHdd : sasHdd)) = true;
-    }
-    if (hdd && ssd && !(mix & kMixSsdHdd)) return false;
-    if (sasHdd && sataHdd && !(mix & kMixHddSasSata)) return false;
-    return !(sasSsd && sataSsd && !(mix & kMixSsdSasSata));
-}
-
-int spareRecord(uint16_t deviceId, uint8_t flags, const std::vector<uint16_t>& arrays, sim::Json& out) {
-    if (arrays.size() > 16 || ((flags & 1) && arrays.empty())) return sim::kStInvalidParameter;
-    sim::Json to = sim::Json::array();
-    for (uint16_t ref : arrays) to.push_back(ref);
-    out = sim::Json{{"deviceId", deviceId},
-                    {"dedicatedTo", to},
-                    {"revertible", (flags & 2) != 0},
-                    {"affinity", (flags & 4) != 0}};
-    return sim::kStOk;
-}
-
-bool dedicatedSpare(const sim::Json& spare) { return !arr(spare, "dedicatedTo").empty(); }
 
 int checkAddition(sim::Json& controller, const sim::Json& config, const sim::Json& added) {
     const Limits limits = limitsOf(controller);
@@ -138,146 +76,12 @@ int checkAddition(sim::Json& controller, const sim::Json& config, const sim::Jso
 
 namespace {
 
-bool runs(const sim::Json& controller, const char* kind, int deviceId) {
-    for (const auto& op : arr(controller, "backgroundOps"))
-        if (op.value("kind", "") == kind && op.value("target", -1) == deviceId) return true;
-    return false;
-}
-
-bool canEncrypt(const sim::Json& drive) {
-    return drive.value("security", sim::Json::object()).value("fdeCapable", false);
-}
-
-}  // namespace
-
-int driveAtWork(const sim::Json& controller, const sim::Json& drive) {
-    const int id = drive.value("deviceId", 0xFFFF);
-    if (runs(controller, "clear", id)) return sim::kStClearRunning;
-    if (runs(controller, "erase", id) || drive.value("preparedForRemoval", false)) return sim::kStWrongState;
-    return sim::kStOk;
-}
-
-int mayTakeRow(sim::Json& controller, const sim::Json& array, const sim::Json& drive) {
-    const int state = drive.value("state", 0);
-    // A free drive or a hot spare takes a row; an offline member takes its own back.
-    if ((state != 0 && state != 2 && state != 16) || drive.value("foreign", false)) return sim::kStWrongState;
-    if (const int work = driveAtWork(controller, drive); work != sim::kStOk) return work;
-    if (simsec::driveLocked(drive)) return simsec::kStDriveLocked;
-    if (drive.value("coercedBlocks", uint64_t(0)) < arraySize(controller, array)) return sim::kStNoCapacity;
-    // The row's virtual drives: secure or not, and the drives of every array they span.
-    static const sim::Json none = sim::Json::object();
-    const auto at = controller.find("config");
-    const sim::Json& config = at != controller.end() ? *at : none;
-    const int ref = array.value("ref", -1);
-    std::set<int> refs;
-    bool secure = false;
-    for (const auto& v : arr(config, "virtualDrives")) {
-        bool here = false;
-        for (const auto& r : arr(v, "arrays")) here = here || r == ref;
-        if (!here) continue;
-        secure = secure || v.value("encryption", 0) != 0;
-        for (const auto& r : arr(v, "arrays"))
-            if (r.is_number_integer() && r != ref) refs.insert(r.get<int>());
-    }
-    if (secure && !canEncrypt(drive)) return sim::kStPlainDrive;
-    std::vector<const sim::Json*> drives = {&drive};
-    auto take = [&](const sim::Json& a) {
-        for (const auto& m : arr(a, "drives"))
-            if (const sim::Json* d = m.is_number_integer() ? sim::findDrive(controller, m.get<uint16_t>()) : nullptr)
-                drives.push_back(d);
-    };
-    take(array);
-    for (const auto& a : arr(config, "arrays"))
-        if (refs.count(a.value("ref", -1))) take(a);
-    return mixAllowed(driveMix(controller), drives) ? sim::kStOk : sim::kStInvalidParameter;
-}
-
-bool secureArray(const sim::Json& controller, int ref) {
-    auto cfg = controller.find("config");
-    if (cfg == controller.end()) return false;
-    for (const auto& v : arr(*cfg, "virtualDrives"))
-        for (const auto& r : arr(v, "arrays"))
-            if (r == ref && v.value("encryption", 0) != 0) return true;
-    return false;
-}
-
-namespace {
-
 void le(std::vector<uint8_t>& d, size_t off, uint64_t v, size_t width) {
     for (size_t i = 0; i < width && off + i < d.size(); ++i) d[off + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-const sim::Json* findArray(const sim::Json& config, uint16_t ref) {
-    for (const auto& a : arr(config, "arrays"))
-        if (a.value("ref", -1) == ref) return &a;
-    return nullptr;
-}
-
-uint64_t userSize(uint8_t level, uint8_t n, uint64_t perDrive) {
-    switch (level) {
-    case 0: return n * perDrive;
-    case 1:
-    case 17: return n * perDrive / 2;
-    case 5: return n > 1 ? (n - 1) * perDrive : 0;
-    case 6: return n > 2 ? (n - 2) * perDrive : 0;
-    default: return 0;
-    }
-}
-
 }  // namespace
 
-uint64_t arraySize(sim::Json& controller, const sim::Json& array) {
-    if (array.contains("sizeBlocks")) return array["sizeBlocks"].get<uint64_t>();
-    uint64_t smallest = 0;
-    for (const auto& id : arr(array, "drives")) {
-        sim::Json* d = sim::findDrive(controller, id.get<uint16_t>());
-        if (!d) continue;
-        uint64_t s = d->value("coercedBlocks", uint64_t(0));
-        if (smallest == 0 || s < smallest) smallest = s;
-    }
-    return smallest;
-}
-
-std::vector<Vd> virtualDrives(sim::Json& controller, const sim::Json& config) {
-    std::vector<Vd> out;
-    for (const auto& v : arr(config, "virtualDrives")) {
-        Vd vd;
-        vd.json = v;
-        vd.targetId = v.value("targetId", 0);
-        vd.sequence = v.value("sequence", 1);
-        vd.level = v.value("raidLevel", 0);
-        vd.drivesPerSpan = 0;
-        vd.size = 0;
-        for (const auto& r : arr(v, "arrays")) {
-            uint16_t ref = r.get<uint16_t>();
-            const sim::Json* a = findArray(config, ref);
-            uint64_t asize = a ? arraySize(controller, *a) : 0;
-            uint8_t n = a ? static_cast<uint8_t>(arr(*a, "drives").size()) : 0;
-            if (vd.drivesPerSpan == 0) vd.drivesPerSpan = n;
-            // Default start: after the spans of earlier virtual drives on this array.
-            uint64_t start = 0;
-            for (const Vd& before : out)
-                for (const Span& s : before.spans)
-                    if (s.arrayRef == ref && s.start + s.blocks > start) start = s.start + s.blocks;
-            if (v.contains("start")) start = v["start"].get<uint64_t>();
-            uint64_t blocks = v.contains("blocksPerDrive") ? v["blocksPerDrive"].get<uint64_t>()
-                                                           : (asize > start ? asize - start : 0);
-            vd.spans.push_back(Span{ref, start, blocks});
-            vd.size += userSize(vd.level, n, blocks);
-        }
-        out.push_back(vd);
-    }
-    return out;
-}
-
-bool isConfigured(const sim::Json& config, uint16_t deviceId) {
-    for (const auto& a : arr(config, "arrays"))
-        for (const auto& id : arr(a, "drives"))
-            if (id.get<uint16_t>() == deviceId) return true;
-    for (const auto& s : arr(config, "spares"))
-        if (s.value("deviceId", -1) == deviceId) return true;
-    return false;
-}
 
 // LD properties and parameters into a byte vector at `at`.
 // `preserved`: the controller keeps preserved cache of the virtual drive.
@@ -379,109 +183,10 @@ std::vector<uint8_t> configRecord(sim::Json& controller, const sim::Json& config
     return d;
 }
 
-namespace {
-
-constexpr uint16_t kMissingRow = 0xFFFF;
-constexpr uint32_t kVdStateChangeCode = 0x0051;
-constexpr size_t kVdStateArgBytes = 12;  // target id, 3 bytes, previous state, new state
-
-sim::Json& foreignListOf(sim::Json& c) {
-    if (!c.contains("foreignConfigs") || !c["foreignConfigs"].is_array()) c["foreignConfigs"] = sim::Json::array();
-    return c["foreignConfigs"];
-}
-
-// The argument bytes of a logged event (its hexadecimal text), as far as they read.
-std::vector<uint8_t> argBytes(const std::string& hex) {
-    std::vector<uint8_t> out;
-    for (size_t at = 0; at + 1 < hex.size(); at += 2) {
-        const std::string two = hex.substr(at, 2);
-        if (two.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) break;
-        out.push_back(static_cast<uint8_t>(std::stoul(two, nullptr, 16)));
-    }
-    return out;
-}
-
-}  // namespace
-
 void leaveArray(sim::Json& system, sim::Json& c, sim::Json& drive) {
     const bool failed = drive.value("state", 0) == simpd::kFailed;
     simrole::Take t(failed ? simrole::Role::kUnconfiguredBad : simrole::Role::kUnconfiguredGood);
     simrole::take(system, c, drive, t);
-}
-
-bool dataCurrent(const sim::Json& c, const sim::Json& onDisk) {
-    if (!onDisk.is_object() || !onDisk.value("current", false)) return false;
-    if (!onDisk.contains("leftAt")) return true;
-    const uint32_t leftAt = onDisk.value("leftAt", 0u);
-    std::set<int> targets;
-    auto config = onDisk.find("config");
-    if (config != onDisk.end())
-        for (const auto& v : arr(*config, "virtualDrives")) {
-            const sim::Json target = v.value("targetId", sim::Json());
-            if (target.is_number_integer()) targets.insert(target.get<int>());
-        }
-    auto events = c.find("events");
-    if (events == c.end()) return false;
-    const sim::Json& log = arr(*events, "log");
-    // A log that no longer reaches back to the drive's removal tells nothing: not current.
-    if (log.empty() || log[0].value("seq", 0u) > leftAt) return false;
-    for (const auto& e : log) {
-        if (e.value("seq", 0u) <= leftAt || e.value("code", 0u) != kVdStateChangeCode) continue;
-        // The virtual drive and its new state; one whose new state does not read came back too.
-        const std::vector<uint8_t> args = argBytes(e.value("args", ""));
-        if (args.empty() || !targets.count(args[0])) continue;
-        if (args.size() < kVdStateArgBytes || (args[8] | args[9] | args[10] | args[11]) != 0) return false;
-    }
-    return true;
-}
-
-void offerForeign(sim::Json& c, sim::Json& drive, sim::Json onDisk) {
-    const uint16_t id = drive.value("deviceId", kMissingRow);
-    onDisk["current"] = dataCurrent(c, onDisk);
-    onDisk.erase("leftAt");
-    sim::Json& list = foreignListOf(c);
-    sim::Json* fc = nullptr;
-    for (auto& f : list)
-        if (f.value("guid", "") == onDisk.value("guid", "")) fc = &f;
-    if (!fc) {
-        sim::Json config = onDisk.value("config", sim::Json::object());
-        for (auto& a : config["arrays"])
-            for (auto& row : a["drives"]) row = kMissingRow;
-        list.push_back(sim::Json{{"guid", onDisk.value("guid", "")}, {"config", std::move(config)}});
-        fc = &list.back();
-    }
-    const sim::Json where = onDisk["row"];
-    for (auto& a : (*fc)["config"]["arrays"]) {
-        if (a["ref"] != onDisk["array"]) continue;
-        sim::Json& rows = a["drives"];
-        // A second copy of a row that a drive already holds is no member.
-        if (!where.is_number_unsigned() || where.get<size_t>() >= rows.size() ||
-            rows[where.get<size_t>()] != kMissingRow)
-            return;
-        const size_t row = where.get<size_t>();
-        rows[row] = id;
-        drive["foreign"] = true;
-        drive["onDisk"] = std::move(onDisk);
-        return;
-    }
-}
-
-void withdrawForeign(sim::Json& c, sim::Json& drive) {
-    if (!drive.contains("onDisk")) return;
-    const uint16_t id = drive.value("deviceId", kMissingRow);
-    sim::Json& list = foreignListOf(c);
-    const std::string guid = drive["onDisk"].value("guid", "");
-    for (size_t f = 0; f < list.size(); ++f) {
-        if (list[f].value("guid", "") != guid) continue;
-        bool held = false;
-        for (auto& a : list[f]["config"]["arrays"])
-            for (auto& row : a["drives"]) {
-                if (row == id) row = kMissingRow;
-                held = held || row != kMissingRow;
-            }
-        if (!held) list.erase(list.begin() + static_cast<std::ptrdiff_t>(f--));
-    }
-    drive["foreign"] = false;
 }
 
 }  // namespace simcfg
@@ -755,9 +460,7 @@ int importForeign(sim::Request& rq) {
             sim::Json* d = sim::findDrive(c, id);
             sim::Json* a = simpd::arrayOf(c, id);
             if (!d || !a || !simpd::rebuildable(c, *a)) continue;
-            simrole::Take t(simrole::Role::kMember, a);
-            t.state = simpd::kRebuild;
-            simrole::take(rq.system(), c, *d, t);
+            simpd::placeForRebuild(rq.system(), c, *d, simrole::Take(simrole::Role::kMember, a));
         }
     rq.markDirty();
     return sim::kStOk;

@@ -308,44 +308,6 @@ int joinMirror(sim::Request& rq) {
 
 }  // namespace
 
-namespace simcfg {
-
-void finishReconstruction(sim::Json& system, sim::Json& c, const sim::Json& op) {
-    uint8_t target = op.value("target", 0);
-    sim::Json* vd = sim::findVirtualDrive(c, target);
-    if (!vd) return;
-    sim::Json refs = arr(*vd, "arrays");
-    sim::Json* array = nullptr;
-    if (!refs.empty())
-        for (auto& a : c["config"]["arrays"])
-            if (a.value("ref", -1) == refs[0].get<int>()) array = &a;
-    if (op.contains("newBlocksPerDrive")) {
-        (*vd)["blocksPerDrive"] = op["newBlocksPerDrive"];
-    } else if (array) {
-        sim::Json drives = arr(*array, "drives");
-        for (const auto& id : arr(op, "addDrives")) drives.push_back(id);
-        sim::Json kept = sim::Json::array();
-        std::set<uint16_t> gone;
-        for (const auto& id : arr(op, "removeDrives")) gone.insert(id.get<uint16_t>());
-        for (const auto& id : drives)
-            if (!gone.count(id.get<uint16_t>())) kept.push_back(id);
-        // A drive that leaves is unconfigured good, or bad when it failed meanwhile.
-        for (uint16_t id : gone)
-            if (sim::Json* d = sim::findDrive(c, id)) {
-                const int from = d->value("state", 0);
-                const bool bad = from == simpd::kFailed || from == simpd::kUnconfiguredBad;
-                simrole::take(system, c, *d,
-                              simrole::Take(bad ? simrole::Role::kUnconfiguredBad : simrole::Role::kUnconfiguredGood));
-            }
-        (*array)["drives"] = kept;
-        (*vd)["raidLevel"] = op.value("newLevel", vd->value("raidLevel", 0));
-        if (op.contains("blocksPerDriveAfter")) (*vd)["blocksPerDrive"] = op["blocksPerDriveAfter"];
-    }
-    sim::logEvent(system, c, sim::Event::kReconComplete, sim::ldEventArg(target));
-}
-
-}  // namespace simcfg
-
 SIM_DCMD(0x04030000, clearConfig);
 SIM_DCMD(0x03070100, startReconstruction);
 SIM_DCMD(0x03120100, suspendResumeReconstruction);

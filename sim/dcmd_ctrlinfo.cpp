@@ -14,7 +14,7 @@
 #include "sim/StateCheck.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_ctrlinfo.h"
-#include "sim/dcmd_pdstate.h"
+#include "sim/DriveState.h"
 #include "sim/pinned_cache.h"
 
 namespace simphy {
@@ -45,46 +45,11 @@ uint8_t flag(const sim::Json& o, const char* key, bool def, unsigned bit) {
     return o.value(key, def) ? static_cast<uint8_t>(1u << bit) : 0;
 }
 
-// Operations this firmware carries out: a bit of the record each, set unless "info"
-// "supported" names it false (simctrl::supports); in enum order.
-struct Operation {
-    simctrl::Op op;
-    const char* name;
-    size_t offset;
-    unsigned bit;
-};
 using simctrl::Op;
-constexpr Operation kOperations[] = {
-    {Op::kRebuildRate, "rebuildRate", 1504, 0},
-    {Op::kCcRate, "ccRate", 1504, 1},
-    {Op::kBgiRate, "bgiRate", 1504, 2},
-    {Op::kReconstructRate, "reconstructRate", 1504, 3},
-    {Op::kPatrolReadRate, "patrolReadRate", 1504, 4},
-    {Op::kAlarmControl, "alarmControl", 1504, 5},
-    {Op::kBbu, "bbu", 1504, 7},
-    {Op::kDedicatedHotSpare, "dedicatedHotSpare", 1505, 1},
-    {Op::kForeignConfigImport, "foreignConfigImport", 1505, 3},
-    {Op::kSelfDiagnostic, "selfDiagnostic", 1505, 4},
-    {Op::kGlobalHotSpare, "globalHotSpare", 1505, 6},
-    {Op::kReadPolicy, "readPolicy", 1508, 0},
-    {Op::kWritePolicy, "writePolicy", 1508, 1},
-    {Op::kIoPolicy, "ioPolicy", 1508, 2},
-    {Op::kAccessPolicy, "accessPolicy", 1508, 3},
-    {Op::kReconstruction, "reconstruction", 1508, 5},
-    {Op::kForceOnline, "forceOnline", 1516, 0},
-    {Op::kForceOffline, "forceOffline", 1516, 1},
-    {Op::kForceRebuild, "forceRebuild", 1516, 2},
-};
-constexpr bool inEnumOrder() {
-    for (size_t i = 0; i < sizeof kOperations / sizeof kOperations[0]; ++i)
-        if (static_cast<size_t>(kOperations[i].op) != i) return false;
-    return true;
-}
-static_assert(inEnumOrder(), "kOperations is indexed by simctrl::Op");
 
 // The alarm and battery bits also need the alarm and the battery present.
 void putOperations(sim::Request& rq, const sim::Json& c, const sim::Json& info, bool battery) {
-    for (const Operation& op : kOperations) {
+    for (const simctrl::Operation& op : simctrl::kOperations) {
         bool on = simctrl::supports(c, op.op);
         if (op.op == Op::kAlarmControl) on = on && info.value("alarmPresent", true);
         if (op.op == Op::kBbu) on = on && battery;
@@ -298,22 +263,8 @@ int getCtrlInfo(sim::Request& rq) {
 
 namespace simctrl {
 
-bool supports(const sim::Json& controller, Op op) {
-    const auto info = controller.find("info");
-    if (info == controller.end() || !info->is_object()) return true;
-    const auto supported = info->find("supported");
-    if (supported == info->end() || !supported->is_object()) return true;
-    return supported->value(kOperations[static_cast<size_t>(op)].name, true);
-}
-
 uint8_t lumidexFeature(const sim::Json& controller) {
     return controller.value("oem", sim::Json::object()).value("lumidex", uint8_t(0));
-}
-
-bool isOperationName(const char* name, size_t size) {
-    for (const Operation& op : kOperations)
-        if (strlen(op.name) == size && memcmp(op.name, name, size) == 0) return true;
-    return false;
 }
 
 }  // namespace simctrl

@@ -10,11 +10,12 @@
 
 #include <string>
 
+#include "sim/Operations.h"
 #include "sim/RecordSequence.h"
 #include "sim/SimCore.h"
 #include "sim/dcmd_bbu.h"
-#include "sim/dcmd_cfg.h"
-#include "sim/dcmd_ctrlinfo.h"
+#include "sim/ConfigState.h"
+#include "sim/CtrlSupport.h"
 #include "sim/ldref.h"
 
 namespace simld {
@@ -185,8 +186,15 @@ int getAllBadBlockCounts(sim::Request& rq) {
     return sim::kStOk;
 }
 
+// A learn cycle that starts or ends changes what the battery backs.
+void learnChanged(sim::Json& system, sim::Json& controller, const sim::Json&) {
+    simld::refreshCachePolicies(system, controller);
+}
+
 }  // namespace
 
+SIM_AFTER_WORK(simops::Op::kLearn, simops::Moment::kStarted, learnChanged);
+SIM_AFTER_WORK(simops::Op::kLearn, simops::Moment::kDone, learnChanged);
 SIM_DCMD(0x03040000, setProperties);
 SIM_DCMD(0x03040010, removeBlocked);
 SIM_DCMD(0x0305E100, setConsistent);

@@ -62,7 +62,7 @@ int rebuild(sim::Request& rq) {
         st = simrole::mayTake(c, *d, t);
         if (st == sim::kStOk) st = simops::admit(c, simops::Op::kRebuild, simops::driveSubject(c, id));
         if (st != sim::kStOk) return st;
-        simrole::take(rq.system(), c, *d, t);
+        simpd::placeForRebuild(rq.system(), c, *d, t);
         simpd::refreshVdStates(rq.system(), c);
     } else {
         size_t index = 0;
@@ -169,58 +169,3 @@ SIM_DCMD(0x020B0100, copyback);
 SIM_DCMD(0x020B0200, copyback);
 SIM_DCMD(0x020E0100, suspendOperation);
 SIM_DCMD(0x020E0200, suspendOperation);
-
-namespace simpd {
-
-namespace {
-constexpr uint16_t kNoDrive = 0xFFFF;
-}
-
-bool finishCopyback(sim::Json& system, sim::Json& controller, const sim::Json& op) {
-    uint16_t target = static_cast<uint16_t>(op.value("target", 0xFFFF));
-    uint16_t source = static_cast<uint16_t>(op.value("source", 0xFFFF));
-    sim::Json* array = arrayOf(controller, source);
-    sim::Json* from = sim::findDrive(controller, source);
-    sim::Json* to = sim::findDrive(controller, target);
-    const int toState = to ? to->value("state", 0) : -1;
-    if (!array || !from || !to || arrayOf(controller, target) || (toState != kCopyback && toState != kUnconfiguredGood))
-        return false;
-    size_t row = 0;
-    while (row < (*array)["drives"].size() && (*array)["drives"][row] != source) ++row;
-    (*array)["drives"][row] = kNoDrive;
-    driveOperationEvent(system, controller, *to, sim::Event::kCopybackComplete);
-    // A revertible spare goes back to being the spare it was.
-    const sim::Json spare = op.value("spare", sim::Json());
-    simrole::Take leaves;
-    if (spare.is_object()) {
-        leaves.role = simrole::Role::kHotSpare;
-        leaves.spare = spare;
-    }
-    simrole::take(system, controller, *from, leaves);
-    simrole::Take joins;
-    joins.role = simrole::Role::kMember;
-    joins.array = array;
-    joins.row = row;
-    simrole::take(system, controller, *to, joins);
-    return true;
-}
-
-int startCopyback(sim::Json& system, sim::Json& controller, sim::Json& destination, uint16_t source,
-                  const sim::Json& spare) {
-    const int id = destination.value("deviceId", 0xFFFF);
-    simops::Subject subject = simops::driveSubject(controller, source);
-    subject.drives.insert(id);
-    simops::Work work;
-    work.target = id;
-    work.seconds = controller.value("copybackSeconds", kDefaultRebuildSeconds);
-    work.more["source"] = source;
-    if (spare.is_object()) work.more["spare"] = spare;
-    // The target is held for the copy: no one may take it meanwhile.
-    return simops::start(system, controller, simops::Op::kCopyback, subject, work);
-}
-
-void driveOperationEvent(sim::Json& system, sim::Json& controller, const sim::Json& drive, sim::Event event) {
-    sim::logEvent(system, controller, event, sim::pdEventArg(drive), {slotText(drive)});
-}
-
-}  // namespace simpd

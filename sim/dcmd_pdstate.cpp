@@ -3,7 +3,7 @@
 // (0x02090100, 0x02090200) and hot-spare removal (0x04050000).
 //
 // State keys: drive "locating", "preparedForRemoval"; controller
-// "jbodConversionsLeft" (absent: no limit), "rebuildSeconds"; an array row
+// "jbodConversionsLeft" (absent: no limit); an array row
 // without a drive holds 65535 in "drives".
 #include "sim/dcmd_pdstate.h"
 
@@ -16,7 +16,6 @@
 #include "sim/Operations.h"
 #include "sim/Roles.h"
 #include "sim/events.h"
-#include "sim/pinned_cache.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_ctrlinfo.h"
 
@@ -26,22 +25,6 @@ namespace {
 constexpr int kStBadSequence = 0x04;
 constexpr int kStConversionLimit = 95;
 constexpr uint16_t kNoDrive = 0xFFFF;
-
-struct StateName {
-    int state;
-    const char* name;
-};
-const StateName kDriveStates[] = {
-    {kUnconfiguredGood, "Unconfigured Good"},
-    {kUnconfiguredBad, "Unconfigured Bad"},
-    {kHotSpare, "Hot Spare"},
-    {kOffline, "Offline"},
-    {kFailed, "Failed"},
-    {kRebuild, "Rebuild"},
-    {kOnline, "Online"},
-    {kCopyback, "Copyback"},
-    {kJbod, "JBOD"},
-};
 
 void pdEvent(sim::Request& rq, const sim::Json& drive, sim::Event event) {
     sim::logEvent(rq.system(), rq.controller(), event, sim::pdEventArg(drive), {slotText(drive)});
@@ -61,13 +44,6 @@ bool jbodEnabled(const sim::Json& c) {
     uint8_t props[64];
     simctrl::encodeProperties(c.value("properties", sim::Json::object()), props);
     return (props[33] & 0x20) != 0;
-}
-
-// The controller properties' copyback setting (byte 32 bit 0: disabled).
-bool copybackDisabled(const sim::Json& c) {
-    uint8_t props[64];
-    simctrl::encodeProperties(c.value("properties", sim::Json::object()), props);
-    return (props[32] & 0x01) != 0;
 }
 
 bool stateChangeAllowed(int from, int to, bool member) {
@@ -235,181 +211,6 @@ bool replaceWithSpare(sim::Json& system, sim::Json& c, sim::Json& array, sim::Js
     return false;
 }
 
-void failRebuild(sim::Json& system, sim::Json& c, sim::Json& drive) {
-    driveOperationEvent(system, c, drive, sim::Event::kRebuildFailed);
-    if (drive.value("state", 0) != kRebuild) return;
-    drive["state"] = kOffline;
-    stateChangeEvent(system, c, drive, kRebuild, kOffline, sim::kEvWarning);
-}
-
-sim::Json* arrayOf(sim::Json& controller, uint16_t deviceId) {
-    if (!controller.contains("config") || !controller["config"].contains("arrays")) return nullptr;
-    for (auto& a : controller["config"]["arrays"])
-        for (const auto& m : a.value("drives", sim::Json::array()))
-            if (m == deviceId) return &a;
-    return nullptr;
-}
-
-bool rebuildable(const sim::Json& controller, const sim::Json& array) {
-    const int ref = array.value("ref", -1);
-    auto cfg = controller.find("config");
-    if (cfg == controller.end() || !cfg->is_object()) return true;
-    auto vds = cfg->find("virtualDrives");
-    if (vds == cfg->end() || !vds->is_array()) return true;
-    // A virtual drive on the array that lost any span lost its data: nothing is rebuilt for it.
-    for (const auto& v : *vds) {
-        const sim::Json& spans = simcfg::arr(v, "arrays");
-        bool on = false;
-        for (const auto& r : spans) on = on || r == ref;
-        if (!on) continue;
-        for (const auto& r : spans)
-            for (const auto& a : simcfg::arr(*cfg, "arrays"))
-                if (a.value("ref", -1) == r && spanState(controller, a, v.value("raidLevel", 0)) == 0) return false;
-    }
-    return true;
-}
-
-void finishRebuild(sim::Json& system, sim::Json& controller, const sim::Json& op) {
-    sim::Json* d = sim::findDrive(controller, static_cast<uint16_t>(op.value("target", kNoDrive)));
-    if (!d) return;
-    const sim::Json* array = arrayOf(controller, static_cast<uint16_t>(d->value("deviceId", kNoDrive)));
-    if (d->value("state", 0) != kRebuild || !array) {
-        driveOperationEvent(system, controller, *d, sim::Event::kRebuildAborted);
-    } else if (!rebuildable(controller, *array)) {
-        failRebuild(system, controller, *d);
-    } else {
-        driveOperationEvent(system, controller, *d, sim::Event::kRebuildComplete);
-        (*d)["state"] = kOnline;
-        stateChangeEvent(system, controller, *d, kRebuild, kOnline);
-        startRevertCopyback(system, controller, *d);
-    }
-}
-
-void rebuildInto(sim::Json& system, sim::Json& c, sim::Json& drive, sim::Json& array, size_t row) {
-    simrole::Take t(simrole::Role::kMember, &array, row);
-    t.state = kOffline;
-    simrole::take(system, c, drive, t);
-    t.row = simrole::kNoRow;
-    t.state = kRebuild;
-    simrole::take(system, c, drive, t);
-}
-
-int startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive) {
-    const int id = drive.value("deviceId", kNoDrive);
-    simops::Work work;
-    work.target = id;
-    work.seconds = controller.value("rebuildSeconds", kDefaultRebuildSeconds);
-    const int st = simops::start(system, controller, simops::Op::kRebuild, simops::driveSubject(controller, id), work);
-    // Refused by the work that runs, it waits in its row to start when the table lets it.
-    if (st == sim::kStOk) drive.erase("rebuildDue");
-    else drive["rebuildDue"] = true;
-    return st;
-}
-
-void startRevertCopyback(sim::Json& system, sim::Json& c, sim::Json& drive) {
-    const sim::Json to = drive.value("revertTo", sim::Json());
-    const uint16_t id = static_cast<uint16_t>(drive.value("deviceId", kNoDrive));
-    const sim::Json* array = arrayOf(c, id);
-    if (!to.is_object() || drive.value("state", 0) != kOnline || !array ||
-        array->value("ref", -1) != to.value("array", -1) || copybackDisabled(c))
-        return;
-    for (auto& d : c["drives"]) {
-        if (d.value("enclosureId", 0xFFFF) != to.value("enclosureId", 0xFFFF) ||
-            d.value("slot", -1) != to.value("slot", -1))
-            continue;
-        const uint16_t dest = static_cast<uint16_t>(d.value("deviceId", kNoDrive));
-        if (d.value("state", 0) != kUnconfiguredGood || simcfg::isConfigured(simcfg::configOf(c), dest)) return;
-        simops::Subject s = simops::driveSubject(c, id);
-        s.drives.insert(dest);
-        if (simops::admit(c, simops::Op::kCopyback, s) != sim::kStOk) return;
-        drive.erase("revertTo");
-        startCopyback(system, c, d, id, to.value("spare", sim::Json()));
-        return;
-    }
-}
-
-int spanState(const sim::Json& controller, const sim::Json& array, int level) {
-    auto drives = array.find("drives");
-    if (drives == array.end() || !drives->is_array()) return 3;
-    std::vector<bool> lost;
-    for (const auto& m : *drives) {
-        const sim::Json* d = m.is_number_integer() && m.get<int>() >= 0 && m.get<int>() < kNoDrive
-                                 ? sim::findDrive(const_cast<sim::Json&>(controller), m.get<uint16_t>())
-                                 : nullptr;
-        lost.push_back(!d || d->value("state", 0) != kOnline);
-    }
-    size_t down = 0;
-    for (bool l : lost) down += l;
-    if (down == 0) return 3;
-    switch (level) {
-    case 1:
-    case 17:
-        // Mirror sets by pairs: a pair that lost both copies loses the span.
-        for (size_t i = 0; i < lost.size(); i += 2)
-            if (lost[i] && (i + 1 >= lost.size() || lost[i + 1])) return 0;
-        return 2;
-    case 5: return down > 1 ? 0 : 2;
-    case 6: return down > 2 ? 0 : down == 2 ? 2 : 1;
-    default: return 0;
-    }
-}
-
-void refreshVdStates(sim::Json& system, sim::Json& controller) {
-    if (!controller.contains("config") || !controller["config"].contains("virtualDrives")) return;
-    sim::Json& cfg = controller["config"];
-    // Offline is the worst, then degraded, then partially degraded.
-    auto rank = [](int state) { return state == 0 ? 0 : state == 2 ? 1 : state == 1 ? 2 : 3; };
-    for (auto& v : cfg["virtualDrives"]) {
-        const int level = v.value("raidLevel", 0);
-        int state = 3;
-        for (const auto& ref : v.value("arrays", sim::Json::array())) {
-            for (const auto& a : simcfg::arr(cfg, "arrays")) {
-                if (a.value("ref", -1) != ref) continue;
-                const int s = spanState(controller, a, level);
-                if (rank(s) < rank(state)) state = s;
-            }
-        }
-        const int from = v.value("state", 3);
-        if (from != state) {
-            v["state"] = state;
-            const uint8_t target = static_cast<uint8_t>(v.value("targetId", 0));
-            sim::logEvent(system, controller, sim::Event::kVdStateChange, sim::ldStateEventArg(target, from, state),
-                          {std::to_string(target), eventStateName(vdStateName(state))},
-                          state == 3 ? sim::kEvInfo : sim::kEvWarning);
-            simcache::vdStateChanged(controller, v, from, state);
-        }
-    }
-    // What may no longer run as the drives now stand ends.
-    simops::endDisallowed(system, controller);
-}
-
-const char* driveStateName(int state) {
-    for (const StateName& n : kDriveStates)
-        if (n.state == state) return n.name;
-    return "Unknown";
-}
-
-const char* vdStateName(int state) {
-    static const char* const names[] = {"Offline", "Partially Degraded", "Degraded", "Optimal"};
-    return state >= 0 && state <= 3 ? names[state] : "Unknown";
-}
-
-std::string eventStateName(const char* name) {
-    std::string s = name;
-    for (char& ch : s) ch = ch == ' ' ? '_' : static_cast<char>(toupper(static_cast<unsigned char>(ch)));
-    return s;
-}
-
-void stateChangeEvent(sim::Json& system, sim::Json& controller, const sim::Json& drive, int from, int to,
-                      int8_t eventClass) {
-    sim::logEvent(system, controller, sim::Event::kPdStateChange, sim::pdStateEventArg(drive, from, to),
-                  {slotText(drive), eventStateName(driveStateName(from)), eventStateName(driveStateName(to))},
-                  eventClass);
-}
-
-std::string slotText(const sim::Json& d) {
-    return "PD " + std::to_string(d.value("enclosureId", 0xFFFF)) + ":" + std::to_string(d.value("slot", 0));
-}
 
 }  // namespace simpd
 

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "sim/Operations.h"
+#include "sim/PatrolScope.h"
 #include "sim/SimClock.h"
 #include "sim/dcmd_bbu.h"
 #include "sim/dcmd_ldops.h"
@@ -35,6 +36,8 @@
 namespace {
 
 using sim::Json;
+using simpr::readable;
+using simpr::readableDrives;
 
 constexpr uint32_t kPrSize = 208;
 constexpr uint32_t kCcSize = 168;
@@ -43,7 +46,6 @@ constexpr uint32_t kContinuous = 0xFFFFFFFFu;
 constexpr int kStPrDisabled = 39;
 constexpr int kStNoPatrolDrives = 88;
 constexpr unsigned kMaxExcluded = 74;
-constexpr uint8_t kOnline = 24;
 constexpr uint32_t kCcRunSeconds = 3600;  // a continuous schedule's least time from start to start
 
 Json& prState(Json& c) {
@@ -58,23 +60,6 @@ Json& ccState(Json& c) {
     return s;
 }
 
-// Whether the patrol read reads the drive: an online drive whose virtual drives the
-// table lets it read (optimal, no check or initialisation on them).
-bool readable(const Json& c, const Json& drive) {
-    if (drive.value("state", 0) != kOnline) return false;
-    Json& controller = const_cast<Json&>(c);
-    const int id = drive.value("deviceId", -1);
-    return simops::admit(controller, simops::Op::kPatrol, simops::driveSubject(controller, id)) == sim::kStOk;
-}
-
-unsigned onlineDrives(const Json& c) {
-    unsigned n = 0;
-    auto d = c.find("drives");
-    if (d != c.end())
-        for (const Json& drive : *d)
-            if (readable(c, drive)) ++n;
-    return n;
-}
 
 void logCtrl(sim::Request& rq, sim::Event event) {
     sim::logEvent(rq.system(), rq.controller(), event);
@@ -125,7 +110,7 @@ PatrolChange nextChange(const Json& c, uint64_t& at) {
         at = 0;
         return PatrolChange::kSchedule;
     }
-    if (onlineDrives(c) == 0) return PatrolChange::kNone;
+    if (readableDrives(c) == 0) return PatrolChange::kNone;
     at = sim::virtualTimeOf(c, next);
     return PatrolChange::kStart;
 }
@@ -154,7 +139,7 @@ int getPrStatus(sim::Request& rq) {
     if (state == 2) {
         uint64_t runSeconds = 0;
         const uint64_t elapsed = runElapsed(p, rq.now(), runSeconds);
-        rq.put8(5, static_cast<uint8_t>(onlineDrives(rq.controller()) * elapsed / runSeconds));
+        rq.put8(5, static_cast<uint8_t>(readableDrives(rq.controller()) * elapsed / runSeconds));
     }
     return sim::kStOk;
 }
@@ -190,7 +175,7 @@ int startPr(sim::Request& rq) {
     Json& p = prState(rq.controller());
     if (p.value("mode", 0) == 2) return kStPrDisabled;
     if (p.value("state", 0) == 2) return sim::kStInvalidCmd;
-    if (onlineDrives(rq.controller()) == 0) return kStNoPatrolDrives;
+    if (readableDrives(rq.controller()) == 0) return kStNoPatrolDrives;
     beginRun(p, rq.now());
     logCtrl(rq, sim::Event::kPatrolReadStarted);
     return sim::kStOk;
@@ -415,7 +400,7 @@ void repeatRuns(Json& system, Json& c, uint64_t horizon, uint64_t quiet) {
     const uint64_t ended = system.value("clock", uint64_t(0));
     const uint64_t length = runSecondsOf(p), period = gapOf(p) + length;
     const uint64_t first = sim::virtualTimeOf(c, p.value("nextStart", 0u));  // the next run's start
-    if (p.value("mode", 0) != 0 || onlineDrives(c) == 0 || first != ended + gapOf(p) || horizon <= first + length)
+    if (p.value("mode", 0) != 0 || readableDrives(c) == 0 || first != ended + gapOf(p) || horizon <= first + length)
         return;
     const uint64_t runs = (horizon - 1 - first - length) / period + 1;
     const uint64_t lastEnd = first + (runs - 1) * period + length;
@@ -503,7 +488,7 @@ bool patrolProgress(const Json& controller, uint16_t deviceId, uint64_t now, uin
     auto found = controller.find("patrolRead");
     if (found == controller.end() || !found->is_object() || found->value("state", 0) != 2) return false;
     const Json& p = *found;
-    const unsigned online = onlineDrives(controller);
+    const unsigned online = readableDrives(controller);
     uint64_t runSeconds = 0;
     const uint64_t read = online * runElapsed(p, now, runSeconds);
     const uint64_t current = read / runSeconds;  // the drives done, one after another in list order
@@ -560,6 +545,16 @@ void makeScheduledChange(Json& system, Json& controller, uint64_t until) {
 
 }  // namespace simpr
 
+namespace {
+
+// A check the schedule runs counts as completed in it.
+void checkDone(Json&, Json& controller, const Json& op) {
+    simpr::checkCompleted(controller, static_cast<uint8_t>(op.value("target", -1)));
+}
+
+}  // namespace
+
+SIM_AFTER_WORK(simops::Op::kCheck, simops::Moment::kDone, checkDone);
 SIM_DCMD(0x01070100, getPrStatus);
 SIM_DCMD(0x01070200, getPrProperties);
 SIM_DCMD(0x01070300, setPrProperties);

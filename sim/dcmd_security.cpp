@@ -261,14 +261,6 @@ bool fdeCapable(const sim::Json& d) { return d.value("security", sim::Json::obje
 bool locked(const sim::Json& d) { return simsec::driveLocked(d); }
 
 // The drive keeps its data under the controller's key from now on.
-void secureWith(sim::Json& d, const sim::Json& s) {
-    sim::Json& ds = d["security"];
-    if (!ds.is_object()) ds = sim::Json::object();
-    ds["fdeEnabled"] = true;
-    ds["secured"] = true;
-    ds["keyId"] = s.value("keyId", "");
-    ds["keyDigest"] = s.value("keyDigest", "");
-}
 
 sim::Json* runningOp(sim::Json& c, const char* kind, uint32_t target) {
     sim::Json& ops = c["backgroundOps"];
@@ -291,7 +283,7 @@ int makeSecure(sim::Request& rq) {
         for (const auto& r : simcfg::arr(other, "arrays"))
             for (uint16_t ref : refs)
                 if (r.get<uint16_t>() == ref) other["encryption"] = 1;
-    for (sim::Json* d : vdDrives(c, *vd)) secureWith(*d, s);
+    for (sim::Json* d : vdDrives(c, *vd)) simsec::secureWith(*d, s);
     sim::logEvent(rq.system(), c, sim::Event::kVdSecured, sim::ldEventArg(rq.mboxByte(0)));
     rq.markDirty();
     return sim::kStOk;
@@ -424,12 +416,6 @@ int reprovision(sim::Request& rq) {
 
 namespace simsec {
 
-bool driveLocked(const sim::Json& d) {
-    auto s = d.find("security");
-    return s != d.end() && s->is_object() && s->value("locked", false);
-}
-
-void secureDrive(const sim::Json& c, sim::Json& drive) { secureWith(drive, c.value("security", sim::Json::object())); }
 
 bool secretByte(uint32_t opcode, size_t offset) {
     switch (opcode) {
@@ -487,7 +473,7 @@ int secureNewVds(sim::Json& c, const sim::Json& added) {
         if (vd.value("encryption", 0) == 0) continue;
         for (const auto& ref : simcfg::arr(vd, "arrays"))
             for (const auto& id : rowsOf(ref.get<uint16_t>()))
-                if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) secureWith(*d, s);
+                if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) simsec::secureWith(*d, s);
     }
     return sim::kStOk;
 }
@@ -586,6 +572,8 @@ void finishErase(sim::Json& system, sim::Json& c, const sim::Json& op) {
 
 }  // namespace simsec
 
+SIM_AFTER_WORK(simops::Op::kErase, simops::Moment::kDone, simsec::finishErase);
+SIM_AFTER_WORK(simops::Op::kVdErase, simops::Moment::kDone, simsec::finishErase);
 SIM_DCMD(0x01150100, createKey);
 SIM_DCMD(0x01150200, readCtrlKeyId);
 SIM_DCMD(0x01150301, getKeyId);

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "sim/SimClock.h"
-#include "sim/dcmd_cfg.h"
+#include "sim/ConfigState.h"
 
 namespace simsnap {
 

@@ -1,6 +1,6 @@
 #include "sim/pinned_cache.h"
 
-#include "sim/dcmd_cfg.h"
+#include "sim/ConfigState.h"
 
 namespace simcache {
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "sim/tool/QuarnsimUsage.h"
+#include "sim/ClockStep.h"
 #include "sim/SimClock.h"
 #include "sim/SimDrills.h"
 #include "sim/RecordSequence.h"

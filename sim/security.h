@@ -5,18 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "sim/DriveSecurity.h"
 #include "sim/SimCore.h"
 
 namespace simsec {
-
-// The drive's security properties do not allow the request: a locked drive.
-constexpr int kStDriveLocked = 0x4E;
-
-// Whether the drive is locked (secured by a key the controller does not hold).
-bool driveLocked(const sim::Json& drive);
-
-// A drive that joins a secure virtual drive is secured with the controller's key.
-void secureDrive(const sim::Json& controller, sim::Json& drive);
 
 // Whether byte `offset` of the data sent with `opcode` holds a key or a pass phrase:
 // the key (bytes 0-35) and pass phrase (36-107) of a create or change (0x01150100),

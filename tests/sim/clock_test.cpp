@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/ClockStep.h"
 #include "sim/SimClock.h"
 #include "sim/SimState.h"
 

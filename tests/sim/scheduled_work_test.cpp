@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "sim/ClockStep.h"
 #include "sim/SimState.h"
 #include "tests/sim/sim_fixture.h"
 

@@ -1,0 +1,112 @@
+// What a drive carries of the configuration it left (sim/Carried.h).
+#include "sim/Carried.h"
+
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "sim/ConfigState.h"
+
+namespace simcfg {
+
+namespace {
+
+constexpr uint16_t kMissingRow = 0xFFFF;
+constexpr uint32_t kVdStateChangeCode = 0x0051;
+constexpr size_t kVdStateArgBytes = 12;  // target id, 3 bytes, previous state, new state
+
+sim::Json& foreignListOf(sim::Json& c) {
+    if (!c.contains("foreignConfigs") || !c["foreignConfigs"].is_array()) c["foreignConfigs"] = sim::Json::array();
+    return c["foreignConfigs"];
+}
+
+// The argument bytes of a logged event (its hexadecimal text), as far as they read.
+std::vector<uint8_t> argBytes(const std::string& hex) {
+    std::vector<uint8_t> out;
+    for (size_t at = 0; at + 1 < hex.size(); at += 2) {
+        const std::string two = hex.substr(at, 2);
+        if (two.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) break;
+        out.push_back(static_cast<uint8_t>(std::stoul(two, nullptr, 16)));
+    }
+    return out;
+}
+
+}  // namespace
+
+bool dataCurrent(const sim::Json& c, const sim::Json& onDisk) {
+    if (!onDisk.is_object() || !onDisk.value("current", false)) return false;
+    if (!onDisk.contains("leftAt")) return true;
+    const uint32_t leftAt = onDisk.value("leftAt", 0u);
+    std::set<int> targets;
+    auto config = onDisk.find("config");
+    if (config != onDisk.end())
+        for (const auto& v : arr(*config, "virtualDrives")) {
+            const sim::Json target = v.value("targetId", sim::Json());
+            if (target.is_number_integer()) targets.insert(target.get<int>());
+        }
+    auto events = c.find("events");
+    if (events == c.end()) return false;
+    const sim::Json& log = arr(*events, "log");
+    // A log that no longer reaches back to the drive's removal tells nothing: not current.
+    if (log.empty() || log[0].value("seq", 0u) > leftAt) return false;
+    for (const auto& e : log) {
+        if (e.value("seq", 0u) <= leftAt || e.value("code", 0u) != kVdStateChangeCode) continue;
+        // The virtual drive and its new state; one whose new state does not read came back too.
+        const std::vector<uint8_t> args = argBytes(e.value("args", ""));
+        if (args.empty() || !targets.count(args[0])) continue;
+        if (args.size() < kVdStateArgBytes || (args[8] | args[9] | args[10] | args[11]) != 0) return false;
+    }
+    return true;
+}
+
+void offerForeign(sim::Json& c, sim::Json& drive, sim::Json onDisk) {
+    const uint16_t id = drive.value("deviceId", kMissingRow);
+    onDisk["current"] = dataCurrent(c, onDisk);
+    onDisk.erase("leftAt");
+    sim::Json& list = foreignListOf(c);
+    sim::Json* fc = nullptr;
+    for (auto& f : list)
+        if (f.value("guid", "") == onDisk.value("guid", "")) fc = &f;
+    if (!fc) {
+        sim::Json config = onDisk.value("config", sim::Json::object());
+        for (auto& a : config["arrays"])
+            for (auto& row : a["drives"]) row = kMissingRow;
+        list.push_back(sim::Json{{"guid", onDisk.value("guid", "")}, {"config", std::move(config)}});
+        fc = &list.back();
+    }
+    const sim::Json where = onDisk["row"];
+    for (auto& a : (*fc)["config"]["arrays"]) {
+        if (a["ref"] != onDisk["array"]) continue;
+        sim::Json& rows = a["drives"];
+        // A second copy of a row that a drive already holds is no member.
+        if (!where.is_number_unsigned() || where.get<size_t>() >= rows.size() ||
+            rows[where.get<size_t>()] != kMissingRow)
+            return;
+        const size_t row = where.get<size_t>();
+        rows[row] = id;
+        drive["foreign"] = true;
+        drive["onDisk"] = std::move(onDisk);
+        return;
+    }
+}
+
+void withdrawForeign(sim::Json& c, sim::Json& drive) {
+    if (!drive.contains("onDisk")) return;
+    const uint16_t id = drive.value("deviceId", kMissingRow);
+    sim::Json& list = foreignListOf(c);
+    const std::string guid = drive["onDisk"].value("guid", "");
+    for (size_t f = 0; f < list.size(); ++f) {
+        if (list[f].value("guid", "") != guid) continue;
+        bool held = false;
+        for (auto& a : list[f]["config"]["arrays"])
+            for (auto& row : a["drives"]) {
+                if (row == id) row = kMissingRow;
+                held = held || row != kMissingRow;
+            }
+        if (!held) list.erase(list.begin() + static_cast<std::ptrdiff_t>(f--));
+    }
+    drive["foreign"] = false;
+}
+
+}  // namespace simcfg

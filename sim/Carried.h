@@ -1,0 +1,29 @@
+// What a drive carries of the configuration it left, and the foreign configurations
+// made of such drives (controller "foreignConfigs").
+#pragma once
+
+#include <cstdint>
+
+#include "sim/SimCore.h"
+
+namespace simcfg {
+
+// What a drive that left its array carries on its disk ("onDisk", on the drive):
+//   "guid": the configuration it belongs to (the same for every drive of the arrays
+//       that share virtual drives), "arrayGuid": its array's identity (the array's "guid"),
+//   "array", "row": its place, "state": the state it left in, "current": whether its
+//       data was current when it left (its virtual drives offline, so nothing could be
+//       written after), "leftAt": the sequence number of its removal event on this
+//       controller (none once it moved to another),
+//   "config": the arrays and virtual drives of that configuration as they were.
+// Whether the drive's data is still current: it was when it left and none of its virtual
+// drives came back into use since (a state change to other than offline in the event log).
+bool dataCurrent(const sim::Json& controller, const sim::Json& onDisk);
+// A drive whose configuration is not the controller's comes up foreign: it takes its row
+// in the foreign configuration of its "guid" (made, rows empty, by its first drive).
+void offerForeign(sim::Json& controller, sim::Json& drive, sim::Json onDisk);
+// A foreign drive that leaves: its row of its foreign configuration is empty again, and a
+// foreign configuration left without drives goes.
+void withdrawForeign(sim::Json& controller, sim::Json& drive);
+
+}  // namespace simcfg

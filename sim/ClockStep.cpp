@@ -1,0 +1,93 @@
+// The clock step (sim/ClockStep.h).
+#include "sim/ClockStep.h"
+
+#include <cstdint>
+
+#include "sim/Operations.h"
+#include "sim/SimClock.h"
+#include "sim/SimState.h"
+#include "sim/dcmd_pr.h"
+#include "sim/spin_down.h"
+
+namespace sim {
+
+namespace {
+
+// The moment an operation ends on the virtual clock.
+uint64_t endOf(const Json& op) { return op.value("startedAt", uint64_t(0)) + op.value("durationSec", uint64_t(0)); }
+
+}  // namespace
+
+void advanceClock(Json& state, uint64_t seconds) {
+    // Every controller's operations move: read the ones not parsed yet, and
+    // keep them for this request.
+    parseAllControllers(state);
+    uint64_t now = state.value("clock", uint64_t(0));
+    const uint64_t until = now + seconds;
+    Json& ctrls = state["controllers"];
+    // A paused operation does not advance.
+    for (Json& ctrl : ctrls) {
+        Json& ops = ctrl["backgroundOps"];
+        if (!ops.is_array()) continue;
+        for (Json& op : ops)
+            if (op.value("paused", false)) op["startedAt"] = op.value("startedAt", uint64_t(0)) + seconds;
+    }
+    // The operations that end within the time end one by one in the order of their
+    // end (the first in the list at a tie), each with the clock at its moment, so
+    // that what the end changes and logs, and what that starts, carries that time.
+    // A controller's scheduled work (patrol read, check schedule) changes among them
+    // (after the operations at a tie).
+    for (;;) {
+        Json* endingCtrl = nullptr;
+        size_t endingAt = 0;
+        uint64_t endingTime = 0;
+        bool patrol = false;
+        for (Json& ctrl : ctrls) {
+            auto ops = ctrl.find("backgroundOps");
+            if (ops == ctrl.end() || !ops->is_array()) continue;
+            for (size_t k = 0; k < ops->size(); ++k) {
+                const Json& op = (*ops)[k];
+                if (op.value("paused", false) || operationProgress(op, until) != 0xFFFF) continue;
+                const uint64_t end = endOf(op);
+                if (!endingCtrl || end < endingTime) {
+                    endingCtrl = &ctrl;
+                    endingAt = k;
+                    endingTime = end;
+                }
+            }
+        }
+        for (Json& ctrl : ctrls) {
+            uint64_t at = 0;
+            if (simpr::nextScheduledChange(ctrl, at) && at <= until && (!endingCtrl || at < endingTime)) {
+                endingCtrl = &ctrl;
+                endingTime = at;
+                patrol = true;
+            }
+        }
+        // Idle drives spin down up to the next change.
+        for (Json& ctrl : ctrls)
+            simpower::spinDownIdle(state, ctrl, now, endingCtrl && endingTime < until ? endingTime : until);
+        if (!endingCtrl) break;
+        // An operation overdue already (a state written so) ends now.
+        if (endingTime > now) now = endingTime < until ? endingTime : until;
+        state["clock"] = now;
+        if (patrol) {
+            simpr::makeScheduledChange(state, *endingCtrl, until);
+            continue;
+        }
+        // The operation ends through the one door; what its end changed settles.
+        simops::finish(state, *endingCtrl, endingAt, simops::Ending::kDone);
+        simops::settle(state, *endingCtrl);
+    }
+    state["clock"] = until;
+}
+
+
+bool followWallClock(Json& state) {
+    uint64_t seconds = 0;
+    if (!wallClockLead(state, seconds)) return false;
+    if (seconds) advanceClock(state, seconds);
+    return true;
+}
+
+}  // namespace sim

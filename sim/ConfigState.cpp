@@ -1,0 +1,120 @@
+// The configuration as the state holds it (sim/ConfigState.h).
+#include "sim/ConfigState.h"
+
+namespace simcfg {
+namespace {
+
+const sim::Json* findArray(const sim::Json& config, uint16_t ref) {
+    for (const auto& a : arr(config, "arrays"))
+        if (a.value("ref", -1) == ref) return &a;
+    return nullptr;
+}
+
+uint64_t userSize(uint8_t level, uint8_t n, uint64_t perDrive) {
+    switch (level) {
+    case 0: return n * perDrive;
+    case 1:
+    case 17: return n * perDrive / 2;
+    case 5: return n > 1 ? (n - 1) * perDrive : 0;
+    case 6: return n > 2 ? (n - 2) * perDrive : 0;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+const sim::Json& arr(const sim::Json& j, const char* key) {
+    static const sim::Json empty = sim::Json::array();
+    if (!j.is_object()) return empty;
+    auto it = j.find(key);
+    return it != j.end() && it->is_array() ? *it : empty;
+}
+
+sim::Json& configOf(sim::Json& c) {
+    if (!c.contains("config") || !c["config"].is_object()) c["config"] = sim::Json::object();
+    sim::Json& cfg = c["config"];
+    for (const char* k : {"arrays", "virtualDrives", "spares"})
+        if (!cfg.contains(k) || !cfg[k].is_array()) cfg[k] = sim::Json::array();
+    return cfg;
+}
+
+const sim::Json& configIn(const sim::Json& c) {
+    static const sim::Json none = sim::Json::object();
+    auto cfg = c.find("config");
+    return cfg != c.end() && cfg->is_object() ? *cfg : none;
+}
+
+Limits limitsOf(const sim::Json& c) {
+    const sim::Json info = c.value("info", sim::Json::object());
+    return Limits{info.value("maxArms", 32u),     info.value("maxSpans", 8u),        info.value("maxArrays", 128u),
+                  info.value("maxLds", 64u),      info.value("maxLdsPerArray", 16u), info.value("minStripCode", 3u),
+                  info.value("maxStripCode", 11u)};
+}
+
+bool isConfigured(const sim::Json& config, uint16_t deviceId) {
+    for (const auto& a : arr(config, "arrays"))
+        for (const auto& id : arr(a, "drives"))
+            if (id.get<uint16_t>() == deviceId) return true;
+    for (const auto& s : arr(config, "spares"))
+        if (s.value("deviceId", -1) == deviceId) return true;
+    return false;
+}
+
+uint64_t arraySize(sim::Json& controller, const sim::Json& array) {
+    if (array.contains("sizeBlocks")) return array["sizeBlocks"].get<uint64_t>();
+    uint64_t smallest = 0;
+    for (const auto& id : arr(array, "drives")) {
+        sim::Json* d = sim::findDrive(controller, id.get<uint16_t>());
+        if (!d) continue;
+        uint64_t s = d->value("coercedBlocks", uint64_t(0));
+        if (smallest == 0 || s < smallest) smallest = s;
+    }
+    return smallest;
+}
+
+int spareRecord(uint16_t deviceId, uint8_t flags, const std::vector<uint16_t>& arrays, sim::Json& out) {
+    if (arrays.size() > 16 || ((flags & 1) && arrays.empty())) return sim::kStInvalidParameter;
+    sim::Json to = sim::Json::array();
+    for (uint16_t ref : arrays) to.push_back(ref);
+    out = sim::Json{{"deviceId", deviceId},
+                    {"dedicatedTo", to},
+                    {"revertible", (flags & 2) != 0},
+                    {"affinity", (flags & 4) != 0}};
+    return sim::kStOk;
+}
+
+bool dedicatedSpare(const sim::Json& spare) { return !arr(spare, "dedicatedTo").empty(); }
+
+std::vector<Vd> virtualDrives(sim::Json& controller, const sim::Json& config) {
+    std::vector<Vd> out;
+    for (const auto& v : arr(config, "virtualDrives")) {
+        Vd vd;
+        vd.json = v;
+        vd.targetId = v.value("targetId", 0);
+        vd.sequence = v.value("sequence", 1);
+        vd.level = v.value("raidLevel", 0);
+        vd.drivesPerSpan = 0;
+        vd.size = 0;
+        for (const auto& r : arr(v, "arrays")) {
+            uint16_t ref = r.get<uint16_t>();
+            const sim::Json* a = findArray(config, ref);
+            uint64_t asize = a ? arraySize(controller, *a) : 0;
+            uint8_t n = a ? static_cast<uint8_t>(arr(*a, "drives").size()) : 0;
+            if (vd.drivesPerSpan == 0) vd.drivesPerSpan = n;
+            // Default start: after the spans of earlier virtual drives on this array.
+            uint64_t start = 0;
+            for (const Vd& before : out)
+                for (const Span& s : before.spans)
+                    if (s.arrayRef == ref && s.start + s.blocks > start) start = s.start + s.blocks;
+            if (v.contains("start")) start = v["start"].get<uint64_t>();
+            uint64_t blocks = v.contains("blocksPerDrive") ? v["blocksPerDrive"].get<uint64_t>()
+                                                           : (asize > start ? asize - start : 0);
+            vd.spans.push_back(Span{ref, start, blocks});
+            vd.size += userSize(vd.level, n, blocks);
+        }
+        out.push_back(vd);
+    }
+    return out;
+}
+
+}  // namespace simcfg

@@ -1,0 +1,78 @@
+// The controller's configuration as the state holds it:
+//   "arrays": [ { "ref", "drives": [deviceId...], "sizeBlocks" (per drive; default:
+//                 smallest coerced size of the members), "guid" (its identity, given
+//                 when a member first leaves it) } ]
+//   "virtualDrives": [ { "targetId", "raidLevel", "arrays": [ref...], ... } ] (sim/dcmd_cfg.h)
+//   "spares": [ { "deviceId", "dedicatedTo": [ref...], "revertible", "affinity" } ]
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "sim/SimCore.h"
+
+namespace simcfg {
+
+// The array under `key` of an object, or an empty one; a reference, never a copy.
+const sim::Json& arr(const sim::Json& j, const char* key);
+
+// The controller's configuration, its "arrays", "virtualDrives" and "spares" made
+// arrays where they are missing or of another kind.
+sim::Json& configOf(sim::Json& controller);
+
+// One span of a virtual drive, per drive of its array.
+struct Span {
+    uint16_t arrayRef;
+    uint64_t start;
+    uint64_t blocks;
+};
+
+struct Vd {
+    sim::Json json;  // the virtual drive's own entry
+    uint8_t targetId;
+    uint16_t sequence;
+    uint8_t level;
+    uint8_t drivesPerSpan;
+    std::vector<Span> spans;
+    uint64_t size;  // user blocks
+};
+
+// Virtual drives of a configuration with their spans and sizes, in configuration order.
+std::vector<Vd> virtualDrives(sim::Json& controller, const sim::Json& config);
+
+// The limits the controller reports in its information record and holds every new
+// configuration to, from its "info": "maxArms" (drives per span), "maxSpans" (per
+// virtual drive), "maxArrays", "maxLds", "maxLdsPerArray" (0: 16), "minStripCode",
+// "maxStripCode".
+struct Limits {
+    unsigned maxArms, maxSpans, maxArrays, maxLds, maxLdsPerArray, minStrip, maxStrip;
+    // Virtual drives an array may carry: the record's byte, 16 when it is 0.
+    unsigned ldsPerArray() const { return maxLdsPerArray ? maxLdsPerArray : 16; }
+};
+Limits limitsOf(const sim::Json& controller);
+
+// The controller's configuration as it is, without making any of its members.
+const sim::Json& configIn(const sim::Json& controller);
+
+// Configured device ids of a configuration (array members and spares).
+bool isConfigured(const sim::Json& config, uint16_t deviceId);
+
+// Per-drive size of an array.
+uint64_t arraySize(sim::Json& controller, const sim::Json& array);
+
+// The cache policy (write back, adaptive read ahead, direct) of a virtual drive that names none.
+constexpr uint8_t kDefaultCachePolicy = 0x0D;
+// The cache policy in effect on a virtual drive: as created, its default one.
+inline uint8_t currentCacheOf(const sim::Json& vd) {
+    return vd.value("currentCache", vd.value("defaultCache", kDefaultCachePolicy));
+}
+
+// A hot spare's record, built from a request: the drive, the flags byte (bit 0 dedicated,
+// bit 1 revertible, bit 2 enclosure affinity) and the arrays it is for. A spare is dedicated
+// when bit 0 is set or it names arrays, and a dedicated one names 1 to 16 of them:
+// kStInvalidParameter, with `out` untouched, for another shape.
+int spareRecord(uint16_t deviceId, uint8_t flags, const std::vector<uint16_t>& arrays, sim::Json& out);
+// Whether a spare's record is of a dedicated spare (one that names arrays).
+bool dedicatedSpare(const sim::Json& spare);
+
+}  // namespace simcfg

@@ -1,0 +1,55 @@
+// A drive's state as the firmware keeps it, and the one setter of it: every change of a
+// drive's state is written and logged ("State change on PD 252:3 from ONLINE to OFFLINE")
+// here, by the doors (sim/Roles.h, sim/Operations.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "sim/SimCore.h"
+#include "sim/events.h"
+
+namespace simpd {
+
+// Firmware drive states.
+enum : int {
+    kUnconfiguredGood = 0,
+    kUnconfiguredBad = 1,
+    kHotSpare = 2,
+    kOffline = 16,
+    kFailed = 17,
+    kRebuild = 20,
+    kOnline = 24,
+    kCopyback = 32,
+    kJbod = 64
+};
+
+// The name of a firmware drive state ("Unconfigured Good"), "Unknown" for another number.
+const char* driveStateName(int state);
+// The name of a virtual-drive state (0 "Offline", 1 "Partially Degraded", 2 "Degraded",
+// 3 "Optimal"), "Unknown" for another number.
+const char* vdStateName(int state);
+// A state's name as event texts give it: upper case, words joined by '_' ("UNCONFIGURED_GOOD").
+std::string eventStateName(const char* name);
+
+// A drive as events name it: "PD enclosure:slot".
+std::string slotText(const sim::Json& drive);
+// Logs a drive's state change: "State change on PD 252:3 from ONLINE to OFFLINE", with
+// the drive and both states as its argument data.
+void stateChangeEvent(sim::Json& system, sim::Json& controller, const sim::Json& drive, int from, int to,
+                      int8_t eventClass = sim::kEvInfo);
+
+// The one setter of a drive's state: the drive takes state `to`, the change logged
+// (nothing when it is in that state already).
+void setDriveState(sim::Json& system, sim::Json& controller, sim::Json& drive, int to, int8_t eventClass = sim::kEvInfo);
+
+// Logs an event of a drive's background operation ("Rebuild started on PD 252:3").
+void driveOperationEvent(sim::Json& system, sim::Json& controller, const sim::Json& drive, sim::Event event);
+
+// The array (in the controller's configuration) that holds the drive as a member, or null.
+sim::Json* arrayOf(sim::Json& controller, uint16_t deviceId);
+
+// The drive of a device id (one of 0..0xFFFE), or null.
+sim::Json* driveById(sim::Json& controller, int deviceId);
+
+}  // namespace simpd
