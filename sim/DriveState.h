@@ -41,7 +41,8 @@ void stateChangeEvent(sim::Json& system, sim::Json& controller, const sim::Json&
 
 // The one setter of a drive's state: the drive takes state `to`, the change logged
 // (nothing when it is in that state already).
-void setDriveState(sim::Json& system, sim::Json& controller, sim::Json& drive, int to, int8_t eventClass = sim::kEvInfo);
+void setDriveState(sim::Json& system, sim::Json& controller, sim::Json& drive, int to,
+                   int8_t eventClass = sim::kEvInfo);
 
 // Logs an event of a drive's background operation ("Rebuild started on PD 252:3").
 void driveOperationEvent(sim::Json& system, sim::Json& controller, const sim::Json& drive, sim::Event event);

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/Carried.h"
 #include "sim/ConfigState.h"
 #include "sim/CopybackEnd.h"
 #include "sim/CtrlProperties.h"
@@ -788,6 +789,57 @@ void startRevertCopyback(sim::Json& system, sim::Json& c, sim::Json& drive) {
         startCopyback(system, c, d, id, to.value("spare", sim::Json()));
         return;
     }
+}
+
+void arrive(sim::Json& system, sim::Json& c, sim::Json& d, sim::Json carried) {
+    sim::Json missing = carried.value("missingFrom", sim::Json());
+    sim::Json spare = carried.value("spare", sim::Json());
+    sim::Json onDisk = carried.value("onDisk", sim::Json());
+    if (onDisk.is_object()) {
+        sim::Json* home = nullptr;
+        for (sim::Json& a : simcfg::configOf(c)["arrays"])
+            if (a.value("guid", sim::Json()) == onDisk.value("arrayGuid", sim::Json())) home = &a;
+        // Its configuration is no longer the controller's: the drive offers it as foreign.
+        if (!home) {
+            simcfg::offerForeign(c, d, std::move(onDisk));
+            return;
+        }
+        sim::Json& rows = (*home)["drives"];
+        const size_t row = onDisk.value("row", simrole::kNoRow);
+        missing = sim::Json();
+        if (row < rows.size() && rows[row] == kNoDrive) {
+            // Nothing was written while it was away: it takes its row back as it is.
+            if (simcfg::dataCurrent(c, onDisk)) {
+                simrole::take(system, c, d, simrole::Take(simrole::Role::kMember, home, row));
+                refreshVdStates(system, c);
+                return;
+            }
+            // Its data is stale: it waits as the array's stale member until the array can
+            // rebuild it (simops::settle), keeping what it carries.
+            onDisk.erase("leftAt");
+            onDisk["current"] = false;
+            d["onDisk"] = std::move(onDisk);
+            missing = sim::Json{{"array", (*home)["ref"]}, {"row", row}};
+        }
+    }
+    if (missing.is_object() && sim::propertyOn(c, "autoRebuild", true)) {
+        for (sim::Json& a : simcfg::configOf(c)["arrays"]) {
+            if (a.value("ref", -1) != missing.value("array", -2)) continue;
+            sim::Json& rows = a["drives"];
+            size_t row = missing.value("row", simrole::kNoRow);
+            if (row >= rows.size() || rows[row] != kNoDrive || !rebuildable(c, a)) break;
+            rebuildInto(system, c, d, a, row);
+            refreshVdStates(system, c);
+            return;
+        }
+    }
+    if (spare.is_object() && sim::propertyOn(c, "restoreHotSpareOnInsertion", false)) {
+        simrole::Take t(simrole::Role::kHotSpare);
+        t.spare = std::move(spare);
+        simrole::take(system, c, d, t);
+        return;
+    }
+    for (sim::Json& other : c["drives"]) startRevertCopyback(system, c, other);
 }
 
 }  // namespace simpd

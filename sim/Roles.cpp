@@ -106,57 +106,6 @@ int takeRole(Json& system, Json& c, Json& drive, const Take& t) {
     return st;
 }
 
-void arrive(Json& system, Json& c, Json& d, Json carried) {
-    Json missing = carried.value("missingFrom", Json());
-    Json spare = carried.value("spare", Json());
-    Json onDisk = carried.value("onDisk", Json());
-    if (onDisk.is_object()) {
-        Json* home = nullptr;
-        for (Json& a : simcfg::configOf(c)["arrays"])
-            if (a.value("guid", Json()) == onDisk.value("arrayGuid", Json())) home = &a;
-        // Its configuration is no longer the controller's: the drive offers it as foreign.
-        if (!home) {
-            simcfg::offerForeign(c, d, std::move(onDisk));
-            return;
-        }
-        Json& rows = (*home)["drives"];
-        const size_t row = onDisk.value("row", kNoRow);
-        missing = Json();
-        if (row < rows.size() && rows[row] == kNoDrive) {
-            // Nothing was written while it was away: it takes its row back as it is.
-            if (simcfg::dataCurrent(c, onDisk)) {
-                take(system, c, d, Take(Role::kMember, home, row));
-                simpd::refreshVdStates(system, c);
-                return;
-            }
-            // Its data is stale: it waits as the array's stale member until the array can
-            // rebuild it (simops::settle), keeping what it carries.
-            onDisk.erase("leftAt");
-            onDisk["current"] = false;
-            d["onDisk"] = std::move(onDisk);
-            missing = Json{{"array", (*home)["ref"]}, {"row", row}};
-        }
-    }
-    if (missing.is_object() && sim::propertyOn(c, "autoRebuild", true)) {
-        for (Json& a : simcfg::configOf(c)["arrays"]) {
-            if (a.value("ref", -1) != missing.value("array", -2)) continue;
-            Json& rows = a["drives"];
-            size_t row = missing.value("row", kNoRow);
-            if (row >= rows.size() || rows[row] != kNoDrive || !simpd::rebuildable(c, a)) break;
-            simpd::rebuildInto(system, c, d, a, row);
-            simpd::refreshVdStates(system, c);
-            return;
-        }
-    }
-    if (spare.is_object() && sim::propertyOn(c, "restoreHotSpareOnInsertion", false)) {
-        Take t(Role::kHotSpare);
-        t.spare = std::move(spare);
-        take(system, c, d, t);
-        return;
-    }
-    for (Json& other : c["drives"]) simpd::startRevertCopyback(system, c, other);
-}
-
 void dropCarried(Json& c, Json& drive) {
     if (drive.value("foreign", false)) simcfg::withdrawForeign(c, drive);
     drive["foreign"] = false;

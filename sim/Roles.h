@@ -65,16 +65,6 @@ void take(sim::Json& system, sim::Json& controller, sim::Json& drive, const Take
 // mayTake, then take when it allows: its status.
 int takeRole(sim::Json& system, sim::Json& controller, sim::Json& drive, const Take& take);
 
-// A drive comes to the controller carrying `carried` (its array row "missingFrom", its
-// spare's place "spare", its configuration "onDisk"): put into its slot, or opened in it by
-// a key. A member whose array the controller still has takes back its empty row, online
-// when its data is current, else it waits as the array's stale member and, with automatic
-// rebuilds on, rebuilds when the array still holds redundancy; one whose array the
-// controller no longer has offers its configuration as foreign. With hot-spare restore on
-// it becomes again the spare it was; else a revertible spare that took its slot's row
-// copies the data back onto it.
-void arrive(sim::Json& system, sim::Json& controller, sim::Json& drive, sim::Json carried);
-
 // The drive's data is gone (it failed, is cleared or securely erased): it no longer holds
 // its row of a foreign configuration and carries no configuration.
 void dropCarried(sim::Json& controller, sim::Json& drive);

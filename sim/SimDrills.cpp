@@ -133,7 +133,7 @@ Json onDiskOf(Json& c, Json& array, size_t row, int state, uint32_t leftAt) {
 
 // Puts a drive into its slot: it comes up unconfigured good. A drive that had failed
 // stays unconfigured bad while the controller keeps the fail history; any other arrives
-// with what it carries (simrole::arrive).
+// with what it carries (simpd::arrive).
 void plugIn(Json& system, Json& c, Json drive) {
     Json missing = drive.value("missingFrom", Json());
     Json spare = drive.value("spare", Json());
@@ -159,10 +159,10 @@ void plugIn(Json& system, Json& c, Json drive) {
         simrole::take(system, c, d, bad);
         return;
     }
-    simrole::arrive(system, c, d,
-                    Json{{"missingFrom", std::move(missing)},
-                         {"spare", std::move(spare)},
-                         {"onDisk", std::move(onDisk)}});
+    simpd::arrive(system, c, d,
+                  Json{{"missingFrom", std::move(missing)},
+                       {"spare", std::move(spare)},
+                       {"onDisk", std::move(onDisk)}});
 }
 
 // The place of controller `c` in the system.

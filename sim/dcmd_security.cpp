@@ -371,19 +371,9 @@ int stopPdErase(sim::Request& rq) {
     return sim::kStOk;
 }
 
-// The drive's security erased: no key secures it, and what it held under one is gone.
-void eraseSecurity(sim::Json& d) {
-    sim::Json& s = d["security"];
-    s["secured"] = false;
-    s["locked"] = false;
-    s["foreignKey"] = false;
-    s["keyId"] = "";
-    s.erase("keyDigest");
-}
-
 // Erasing a self-encrypting drive drops its lock and its data with the key it held.
 void unlockDrive(sim::Json& c, sim::Json& d) {
-    eraseSecurity(d);
+    simsec::eraseSecurity(d);
     simrole::dropCarried(c, d);
 }
 
@@ -529,18 +519,8 @@ void openLocked(sim::Json& system, sim::Json& c, const std::string& digest) {
         ds["foreignKey"] = digest != own;
         sim::Json carried = d->value("sealed", sim::Json::object());
         d->erase("sealed");
-        simrole::arrive(system, c, *d, std::move(carried));
+        simpd::arrive(system, c, *d, std::move(carried));
     }
-}
-
-bool secured(const sim::Json& drive) {
-    auto s = drive.find("security");
-    return s != drive.end() && s->is_object() && s->value("secured", false);
-}
-
-void repurpose(sim::Json& system, sim::Json& c, sim::Json& drive) {
-    eraseSecurity(drive);
-    sim::logEvent(system, c, sim::Event::kInstantErase, sim::pdEventArg(drive));
 }
 
 bool secureForeign(const sim::Json& c) {

@@ -46,17 +46,9 @@ void unseal(sim::Json& drive);
 
 // The locked drives that the key of digest `digest` secured open in their slots; each
 // then takes back its row or its spare's place, or offers its configuration, as a drive
-// put into its slot does (simrole::arrive). The controller's own key (a key created, or
+// put into its slot does (simpd::arrive). The controller's own key (a key created, or
 // changed back) and an escrow key (-CfgForeign ... -SecurityKey) open them alike.
 void openLocked(sim::Json& system, sim::Json& controller, const std::string& digest);
-
-// Whether the drive is secured (by any key).
-bool secured(const sim::Json& drive);
-
-// A secured drive that joins a group that is not secured (a plain virtual drive's row, a
-// copyback's destination for one, a JBOD) is repurposed: its security, and with it its
-// data, is erased, logged as an instant secure erase.
-void repurpose(sim::Json& system, sim::Json& controller, sim::Json& drive);
 
 // Whether the foreign configurations of the controller hold a secure virtual drive.
 bool secureForeign(const sim::Json& controller);
