@@ -1,6 +1,7 @@
 // The operations door (sim/Operations.h): work starts, ends and settles here.
 #include "sim/Operations.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "sim/Roles.h"
 #include "sim/RowRule.h"
 #include "sim/SpanRule.h"
+#include "sim/SpareFinder.h"
 #include "sim/pinned_cache.h"
 #include "sim/DriveSecurity.h"
 
@@ -28,6 +30,7 @@ using simpd::driveById;
 using simpd::setDriveState;
 
 constexpr int kNoDrive = 0xFFFF;
+constexpr size_t kNoRow = static_cast<size_t>(-1);
 constexpr uint32_t kLearnFailedBit = 0x80;  // of the battery's firmware status
 
 // The controller's configuration as it is, without making any of its members.
@@ -131,16 +134,15 @@ void finishRebuild(Json& system, Json& c, const Json& op) {
 bool finishCopyback(Json& system, Json& c, const Json& op) {
     simpd::CopybackEnd end;
     if (!simpd::copybackEnd(c, op, end)) return false;
-    (*end.array)["drives"][end.row] = kNoDrive;
     simpd::driveOperationEvent(system, c, *end.destination, Event::kCopybackComplete);
     // A revertible spare goes back to being the spare it was.
     const Json spare = op.value("spare", Json());
-    simrole::Take leaves;
+    simrole::Leave leaves;
     if (spare.is_object()) {
-        leaves.role = simrole::Role::kHotSpare;
+        leaves.to = simrole::Role::kHotSpare;
         leaves.spare = spare;
     }
-    simrole::take(system, c, *end.source, leaves);
+    simrole::leave(system, c, *end.source, leaves);
     simrole::Take joins;
     joins.role = simrole::Role::kMember;
     joins.array = end.array;
@@ -312,6 +314,11 @@ void endOne(Json& system, Json& c, const Json& op, const Row& r, Verdict v) {
     }
 }
 
+// The array a copyback copies: its source's.
+Json* copiedArray(Json& c, const Json& record) {
+    return simpd::arrayOf(c, static_cast<uint16_t>(record.value("source", kNoDrive)));
+}
+
 // What a starting operation holds: a rebuild's drive rebuilds, a copyback's target is
 // held in Copyback (through the role door) so that no one takes it. (The drives a
 // reconstruction adds its request holds through the role door.)
@@ -323,11 +330,18 @@ void hold(Json& system, Json& c, const Row& r, const Json& record) {
         d->erase("rebuildDue");
         setDriveState(system, c, *d, simpd::kRebuild);
     }
-    if (r.op == Op::kCopyback) {
-        simrole::Take t(simrole::Role::kCopyTarget,
-                        simpd::arrayOf(c, static_cast<uint16_t>(record.value("source", kNoDrive))));
-        simrole::take(system, c, *d, t);
-    }
+    if (r.op == Op::kCopyback)
+        simrole::take(system, c, *d, simrole::Take(simrole::Role::kCopyTarget, copiedArray(c, record)));
+}
+
+// Whether the operation may take what it holds: a copyback's destination the row rule
+// lets take the copied array's row (sim::kStOk, else the rule's status).
+int mayHold(Json& c, const Row& r, const Work& work) {
+    if (r.op != Op::kCopyback) return sim::kStOk;
+    Json* d = driveById(c, work.target);
+    const Json* source = work.more.is_object() ? &work.more : nullptr;
+    if (!d || !source) return sim::kStOk;
+    return simrole::mayTake(c, *d, simrole::Take(simrole::Role::kCopyTarget, copiedArray(c, *source)));
 }
 
 // An operation whose time is up makes its change, with its events.
@@ -379,25 +393,6 @@ void stopped(Json& system, Json& c, const Json& op, const Row& r) {
     if (r.op == Op::kReconstruct) releaseHeldDrives(system, c, op);
 }
 
-// A hot spare that may take a row of the array: dedicated to it first, then a global
-// one, each a drive the row rule accepts.
-Json* spareFor(Json& c, Json& array, size_t* index) {
-    Json& spares = simcfg::configOf(c)["spares"];
-    const int ref = array.value("ref", -1);
-    for (int pass = 0; pass < 2; ++pass)
-        for (size_t k = 0; k < spares.size(); ++k) {
-            const Json& to = simcfg::arr(spares[k], "dedicatedTo");
-            bool dedicated = false;
-            for (const auto& r : to) dedicated = dedicated || (r.is_number_integer() && r.get<int>() == ref);
-            if (!(pass == 0 ? dedicated : to.empty())) continue;
-            Json* d = driveById(c, spares[k].value("deviceId", -1));
-            if (!d || d->value("state", 0) != simpd::kHotSpare || simcfg::mayTakeRow(c, array, *d) != sim::kStOk)
-                continue;
-            *index = k;
-            return d;
-        }
-    return nullptr;
-}
 
 // The pulled drive whose slot left the row empty, or null.
 const Json* pulledFrom(const Json& c, int ref, size_t row) {
@@ -426,29 +421,11 @@ void handRow(Json& system, Json& c, Json& array, size_t row, Json& drive, const 
                                  {"enclosureId", slotOf->value("enclosureId", 0xFFFF)},
                                  {"slot", slotOf->value("slot", 0)},
                                  {"spare", record}};
-    rows[row] = kNoDrive;
-    if (failed) simrole::take(system, c, *failed, simrole::Take(simrole::Role::kUnconfiguredBad));
+    if (failed) simrole::leave(system, c, *failed, simrole::Leave(simrole::Role::kUnconfiguredBad));
+    else rows[row] = kNoDrive;
     simpd::placeForRebuild(system, c, drive, simrole::Take(simrole::Role::kMember, &array, row));
 }
 
-// With emergency spares of unconfigured good drives on (controller properties byte 34
-// bit 3), the first unconfigured good drive the row rule lets take the row, carrying
-// nothing of another array; null when there is none.
-Json* emergencySpare(Json& c, const Json& array) {
-    uint8_t props[64];
-    simctrl::encodeProperties(c.value("properties", Json::object()), props);
-    if (!(props[34] & 0x08)) return nullptr;
-    const Json& cfg = configIn(c);
-    for (Json& d : c["drives"]) {
-        const int id = d.value("deviceId", kNoDrive);
-        if (d.value("state", 0) != simpd::kUnconfiguredGood || d.contains("onDisk") ||
-            simcfg::isConfigured(cfg, static_cast<uint16_t>(id)) ||
-            simrole::mayTake(c, d, simrole::Take(simrole::Role::kMember, const_cast<Json*>(&array))) != sim::kStOk)
-            continue;
-        return &d;
-    }
-    return nullptr;
-}
 
 // The stale member of the array's row put back into its slot (unconfigured good, carrying
 // the array's identity and the row), or null.
@@ -471,16 +448,11 @@ bool takeRow(Json& system, Json& c, Json& array, size_t row) {
     Subject arrayVds;
     addArrayVds(c, array.value("ref", -1), arrayVds);
     if (admit(c, Op::kRebuild, arrayVds) != sim::kStOk) return false;
-    size_t index = 0;
-    Json* spare = spareFor(c, array, &index);
-    if (spare) {
-        const Json record = simcfg::configOf(c)["spares"][index];
-        handRow(system, c, array, row, *spare, record);
-        return true;
-    }
-    Json* emergency = emergencySpare(c, array);
-    if (!emergency) return false;
-    handRow(system, c, array, row, *emergency, Json::object());
+    const simcfg::SpareChoice spare = simcfg::findSpare(c, array, simcfg::SpareKinds::kHotOrEmergency);
+    if (!spare.drive) return false;
+    const Json record = spare.spare >= 0 ? simcfg::configOf(c)["spares"][static_cast<size_t>(spare.spare)]
+                                         : Json::object();
+    handRow(system, c, array, row, *spare.drive, record);
     return true;
 }
 
@@ -497,23 +469,58 @@ bool rowLost(Json& c, const Json& id) {
            (state == simpd::kOffline && !d->value("awaitsRebuild", false) && !d->value("rebuildDue", false));
 }
 
+// When the row was lost: the event sequence number its drive's loss stamped ("lostAt"), or
+// that of the removal of the drive pulled from it; 0 when unknown.
+uint64_t lostAt(const Json& c, const Json& array, size_t row) {
+    const Json& id = array["drives"][row];
+    if (const Json* d = id.is_number_integer() ? driveById(const_cast<Json&>(c), id.get<int>()) : nullptr)
+        return d->value("lostAt", uint64_t(0));
+    for (const auto& p : simcfg::arr(c, "pulledDrives")) {
+        const Json m = p.value("missingFrom", Json());
+        if (m.is_object() && m.value("array", -1) == array.value("ref", -2) && m.value("row", kNoRow) == row)
+            return p.value("onDisk", Json::object()).value("leftAt", uint64_t(0));
+    }
+    return 0;
+}
+
+// Spares meet the rows that wait for a drive in the order the rows were lost (ties in
+// the table's order); an array whose row finds no spare, or whose rebuild the table
+// refuses, waits as a whole.
 void bringSparesIn(Json& system, Json& c) {
     if (!autoRebuild(c) || simcfg::arr(configIn(c), "arrays").empty()) return;
-    Json& cfg = simcfg::configOf(c);
-    for (auto& a : cfg["arrays"]) {
-        if (!a.contains("drives") || !a["drives"].is_array() || !simpd::rebuildable(c, a)) continue;
-        for (size_t row = 0; row < a["drives"].size(); ++row) {
-            if (!rowLost(c, a["drives"][row])) continue;
-            Subject s;
-            addArrayVds(c, a.value("ref", -1), s);
-            if (admit(c, Op::kRebuild, s) != sim::kStOk) break;
-            // A stale member put back waits for its own row; a spare serves another.
-            if (Json* stale = a["drives"][row] == kNoDrive ? staleMember(c, a, row) : nullptr) {
-                simpd::rebuildInto(system, c, *stale, a, row);
-                continue;
-            }
-            if (!takeRow(system, c, a, row)) break;
+    Json& arrays = simcfg::configOf(c)["arrays"];
+    struct Lost {
+        uint64_t at;
+        size_t array, row;
+    };
+    std::vector<Lost> lost;
+    for (size_t k = 0; k < arrays.size(); ++k) {
+        const Json& a = arrays[k];
+        if (!a.contains("drives") || !a["drives"].is_array()) continue;
+        for (size_t row = 0; row < a["drives"].size(); ++row)
+            if (rowLost(c, a["drives"][row])) lost.push_back({lostAt(c, a, row), k, row});
+    }
+    std::stable_sort(lost.begin(), lost.end(), [](const Lost& x, const Lost& y) { return x.at < y.at; });
+    std::set<size_t> waiting;
+    for (const Lost& l : lost) {
+        Json& a = arrays[l.array];
+        if (waiting.count(l.array) || !rowLost(c, a["drives"][l.row])) continue;
+        if (!simpd::rebuildable(c, a)) {
+            waiting.insert(l.array);
+            continue;
         }
+        Subject s;
+        addArrayVds(c, a.value("ref", -1), s);
+        if (admit(c, Op::kRebuild, s) != sim::kStOk) {
+            waiting.insert(l.array);
+            continue;
+        }
+        // A stale member put back waits for its own row; a spare serves another.
+        if (Json* stale = a["drives"][l.row] == kNoDrive ? staleMember(c, a, l.row) : nullptr) {
+            simpd::rebuildInto(system, c, *stale, a, l.row);
+            continue;
+        }
+        if (!takeRow(system, c, a, l.row)) waiting.insert(l.array);
     }
 }
 
@@ -563,6 +570,9 @@ void startDueBgis(Json& system, Json& c) {
 }  // namespace
 
 
+namespace {
+
+// Ends, with their aborted events, the running operations that give way to `op`.
 void makeWay(Json& system, Json& c, Op op, const Subject& subject) {
     Json& ops = opsOf(c);
     std::vector<std::pair<Json, const Row*>> ended;
@@ -576,6 +586,8 @@ void makeWay(Json& system, Json& c, Op op, const Subject& subject) {
     ops = std::move(kept);
     for (const auto& e : ended) endOne(system, c, e.first, *e.second, Verdict::kAbort);
 }
+
+}  // namespace
 
 bool endDisallowed(Json& system, Json& c) {
     auto all = c.find("backgroundOps");
@@ -633,6 +645,7 @@ int start(Json& system, Json& c, Op op, const Subject& subject, const Work& work
     if (!r.kind) return sim::kStInvalidParameter;
     const int admitted = admit(c, op, subject);
     if (admitted != sim::kStOk) return admitted;
+    if (const int held = mayHold(c, r, work); held != sim::kStOk) return held;
     makeWay(system, c, op, subject);
     Json record = {{"kind", r.kind},
                    {"target", work.target},
@@ -663,6 +676,14 @@ void finish(Json& system, Json& c, size_t index, Ending how) {
     }
 }
 
+
+void takeAway(Json& system, Json& c, Op request, const Subject& subject, const std::vector<uint16_t>& drives) {
+    makeWay(system, c, request, subject);
+    for (uint16_t id : drives)
+        for (Op op : {Op::kRebuild, Op::kCopyback})
+            for (long at = find(c, op, id); at >= 0; at = find(c, op, id))
+                finish(system, c, static_cast<size_t>(at), Ending::kAborted);
+}
 
 bool autoRebuild(const Json& c) { return sim::propertyOn(c, "autoRebuild", true); }
 
@@ -785,8 +806,9 @@ void startRevertCopyback(sim::Json& system, sim::Json& c, sim::Json& drive) {
         simops::Subject s = simops::driveSubject(c, id);
         s.drives.insert(dest);
         if (simops::admit(c, simops::Op::kCopyback, s) != sim::kStOk) return;
-        drive.erase("revertTo");
-        startCopyback(system, c, d, id, to.value("spare", sim::Json()));
+        // A drive the row rule refuses (prepared for removal, foreign, ...) is not written:
+        // the copy waits for another drive in the slot.
+        if (startCopyback(system, c, d, id, to.value("spare", sim::Json())) == sim::kStOk) drive.erase("revertTo");
         return;
     }
 }

@@ -1,20 +1,18 @@
-// The background operations of the simulated firmware as one table: what each
-// needs of its drive's and its virtual drive's state to start and to keep
-// running, which operations it may not run beside, and the status of each
-// refusal. Work starts through one door, start(), which asks admit(), and ends
-// through one, finish() (or, for what the state no longer allows, settle()).
-// Every change of the state (a request, a drill, a clock step) ends in settle(),
-// which ends what may no longer run, with its event, brings usable spares into
-// service and starts the rebuilds and background initialisations that are due.
-//
-// "Beside" means on a common virtual drive (a drive operation touches the
-// virtual drives of its array) or on a common drive.
+// The operations door: the only way background work starts and ends. Work starts
+// through start(), which asks the table (admit(), sim/OpsTable.h) and the rule for what
+// the work holds, and ends through finish(), with its event; settle(), after every change
+// of the state (a request, a drill, a clock step), ends what may no longer run, with its
+// event, brings usable spares into service in the order rows were lost and starts the
+// rebuilds and background initialisations that are due. Handlers and drills end work only
+// through finish(), takeAway() (what a deletion or a clear takes away) or settle(); a
+// drill's lost drive fails its work through driveLost(). The door calls the role door (sim/Roles.h), never the reverse.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <vector>
 
 #include "sim/OpsTable.h"
 #include "sim/Roles.h"
@@ -22,10 +20,6 @@
 #include "sim/events.h"
 
 namespace simops {
-
-// Ends, with their aborted events, the running operations that give way to `op`
-// (a background initialisation gives way to an initialisation and a reconstruction).
-void makeWay(sim::Json& system, sim::Json& controller, Op op, const Subject& subject);
 
 // What a start records beyond the row's kind and the clock: the operation's target (a
 // drive's device id, a virtual drive's target id; 0 for the controller's own work),
@@ -77,6 +71,13 @@ bool takeRow(sim::Json& system, sim::Json& controller, sim::Json& array, size_t 
 // meet degraded arrays (when automatic rebuild is on) and due background
 // initialisations start.
 void settle(sim::Json& system, sim::Json& controller);
+
+// A request takes its subject away (simops::Op::kDeleteVd, kClearConfig; admitted): the
+// work that gives way to it ends (a check, an initialisation, ...), then the rebuilds and
+// copybacks on the drives that leave their arrays, each aborted with its event, before the
+// request logs its own.
+void takeAway(sim::Json& system, sim::Json& controller, Op request, const Subject& subject,
+              const std::vector<uint16_t>& drives);
 
 // Whether automatic rebuild is on (the controller property "autoRebuild").
 bool autoRebuild(const sim::Json& controller);

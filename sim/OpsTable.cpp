@@ -250,4 +250,10 @@ bool holds(const Json& c, int deviceId) {
     return false;
 }
 
+bool driveBusy(const Json& c, int deviceId) {
+    for (Op op : {Op::kRebuild, Op::kCopyback, Op::kClear, Op::kErase})
+        if (find(c, op, deviceId) >= 0) return true;
+    return false;
+}
+
 }  // namespace simops

@@ -97,4 +97,7 @@ bool rebuildAdmitted(sim::Json& controller, const sim::Json& drive);
 // Whether running work holds the drive outside any row: a reconstruction that adds it.
 bool holds(const sim::Json& controller, int deviceId);
 
+// Whether an operation on a drive runs on it (its target, or a copyback's source).
+bool driveBusy(const sim::Json& controller, int deviceId);
+
 }  // namespace simops

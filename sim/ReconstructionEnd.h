@@ -12,8 +12,9 @@ struct NewLayout {
     sim::Json* vd = nullptr;
     // An expansion: the virtual drive's new size per drive ("newBlocksPerDrive").
     bool expansion = false;
-    // A reconstruction: the virtual drive's array, its rows after (the members, then the
-    // drives added, without those removed), the drives that leave and the new level.
+    // A reconstruction: the virtual drive's array, its rows after (the members' rows, without
+    // the rows of the drives removed, then the drives added), the drives that leave and the
+    // new level.
     sim::Json* array = nullptr;
     sim::Json rows = sim::Json::array();
     std::set<uint16_t> leaving;

@@ -47,6 +47,78 @@ void leaveSpares(Json& c, uint16_t id) {
         if (spares[k].value("deviceId", -1) == id) spares.erase(k--);
 }
 
+// A drive that leaves its row: each row of the controller's arrays that names it is empty.
+void leaveRows(Json& c, uint16_t id) {
+    auto cfg = c.find("config");
+    if (cfg == c.end() || !cfg->is_object()) return;
+    auto arrays = cfg->find("arrays");
+    if (arrays == cfg->end() || !arrays->is_array()) return;
+    for (Json& a : *arrays) {
+        auto rows = a.find("drives");
+        if (rows == a.end() || !rows->is_array()) continue;
+        for (Json& m : *rows)
+            if (m == id) m = kNoDrive;
+    }
+}
+
+// The moves into a role that need no rule, as the door names them: a member kept in its
+// own row (forced online or offline, rebuilt, taken back by an import), and a copyback's
+// destination, held in Copyback since the rule let it take the copy, taking the row of
+// the copy's source.
+bool ruleFree(Json& c, const Json& drive, const Take& t) {
+    if (t.role != Role::kMember || !t.array) return false;
+    if (drive.value("state", 0) == simpd::kCopyback) return true;
+    const uint16_t id = static_cast<uint16_t>(drive.value("deviceId", kNoDrive));
+    if (simpd::arrayOf(c, id) != t.array) return false;
+    const Json& rows = (*t.array)["drives"];
+    return t.row == kNoRow || (t.row < rows.size() && rows[t.row] == id);
+}
+
+// The drive takes the role: the mechanics both halves of the door share.
+void place(Json& system, Json& c, Json& drive, const Take& t) {
+    const int from = drive.value("state", 0);
+    int to = stateOf(t);
+    const uint16_t id = static_cast<uint16_t>(drive.value("deviceId", kNoDrive));
+    // A drive that brings its row's data (a foreign member imported, a member kept in its
+    // row, a copyback's destination taking the row it copied) is never repurposed.
+    const bool brought = drive.value("foreign", false) ||
+                         (from != simpd::kUnconfiguredGood && from != simpd::kHotSpare && from != simpd::kJbod);
+    // The former role is given up: what the drive carried (a foreign configuration's row, a
+    // stale member's place), a spare's place.
+    dropCarried(c, drive);
+    if (from == simpd::kHotSpare && t.role != Role::kHotSpare) leaveSpares(c, id);
+    if (inUse(t.role)) spinUp(system, c, drive);
+    if ((t.role == Role::kMember || t.role == Role::kCopyTarget) && t.array &&
+        simcfg::secureArray(c, t.array->value("ref", -1)))
+        simsec::secureDrive(c, drive);
+    else if (joinsPlainGroup(t) && !brought && simsec::secured(drive)) simsec::repurpose(system, c, drive);
+    if (t.role == Role::kMember && t.array && t.row != kNoRow) (*t.array)["drives"][t.row] = id;
+    // A drive that leaves for no row leaves the rows that name it.
+    if (t.role == Role::kUnconfiguredGood || t.role == Role::kUnconfiguredBad || t.role == Role::kHotSpare)
+        leaveRows(c, id);
+    if (t.role == Role::kHotSpare && t.spare.is_object()) {
+        Json record = t.spare;
+        record["deviceId"] = id;
+        simcfg::configOf(c)["spares"].push_back(std::move(record));
+    }
+    if (t.awaitsRebuild) drive["awaitsRebuild"] = true;
+    else drive.erase("awaitsRebuild");
+    // A member placed to be rebuilt is due: the operations door starts its rebuild. One the
+    // table refuses now waits offline in its row (simops::settle starts it later).
+    if (t.role == Role::kMember && to == simpd::kRebuild) {
+        drive["rebuildDue"] = true;
+        if (!simops::rebuildAdmitted(c, drive)) to = simpd::kOffline;
+    }
+    // A member lost (offline or failed) remembers when, so that spares serve rows in the
+    // order they were lost.
+    const bool lost = [](int s) { return s == simpd::kOffline || s == simpd::kFailed; }(to);
+    if (t.role == Role::kMember && lost && from != simpd::kOffline && from != simpd::kFailed)
+        drive["lostAt"] = sim::newestEventSeq(c);
+    else if (!lost) drive.erase("lostAt");
+    drive["state"] = to;
+    if (from != to && t.logChange) simpd::stateChangeEvent(system, c, drive, from, to, t.eventClass);
+}
+
 }  // namespace
 
 int mayTake(Json& c, const Json& drive, const Take& t) {
@@ -65,45 +137,27 @@ int mayTake(Json& c, const Json& drive, const Take& t) {
     return sim::kStOk;
 }
 
-void take(Json& system, Json& c, Json& drive, const Take& t) {
-    const int from = drive.value("state", 0);
-    int to = stateOf(t);
-    const uint16_t id = static_cast<uint16_t>(drive.value("deviceId", kNoDrive));
-    // A drive that brings its row's data (a foreign member imported, a member kept in its
-    // row, a copyback's destination taking the row it copied) is never repurposed.
-    const bool brought = drive.value("foreign", false) ||
-                         (from != simpd::kUnconfiguredGood && from != simpd::kHotSpare && from != simpd::kJbod);
-    // The former role is given up: what the drive carried (a foreign configuration's row, a
-    // stale member's place), a spare's place.
-    dropCarried(c, drive);
-    if (from == simpd::kHotSpare && t.role != Role::kHotSpare) leaveSpares(c, id);
-    if (inUse(t.role)) spinUp(system, c, drive);
-    if ((t.role == Role::kMember || t.role == Role::kCopyTarget) && t.array &&
-        simcfg::secureArray(c, t.array->value("ref", -1)))
-        simsec::secureDrive(c, drive);
-    else if (joinsPlainGroup(t) && !brought && simsec::secured(drive)) simsec::repurpose(system, c, drive);
-    if (t.role == Role::kMember && t.array && t.row != kNoRow) (*t.array)["drives"][t.row] = id;
-    if (t.role == Role::kHotSpare && t.spare.is_object()) {
-        Json record = t.spare;
-        record["deviceId"] = id;
-        simcfg::configOf(c)["spares"].push_back(std::move(record));
+
+int take(Json& system, Json& c, Json& drive, const Take& t) {
+    if (t.role == Role::kUnconfiguredGood || t.role == Role::kUnconfiguredBad) {
+        Leave l(t.role);
+        l.eventClass = t.eventClass;
+        l.logChange = t.logChange;
+        leave(system, c, drive, l);
+        return sim::kStOk;
     }
-    if (t.awaitsRebuild) drive["awaitsRebuild"] = true;
-    else drive.erase("awaitsRebuild");
-    // A member placed to be rebuilt is due: the operations door starts its rebuild. One the
-    // table refuses now waits offline in its row (simops::settle starts it later).
-    if (t.role == Role::kMember && to == simpd::kRebuild) {
-        drive["rebuildDue"] = true;
-        if (!simops::rebuildAdmitted(c, drive)) to = simpd::kOffline;
-    }
-    drive["state"] = to;
-    if (from != to && t.logChange) simpd::stateChangeEvent(system, c, drive, from, to, t.eventClass);
+    if (!ruleFree(c, drive, t))
+        if (const int st = mayTake(c, drive, t); st != sim::kStOk) return st;
+    place(system, c, drive, t);
+    return sim::kStOk;
 }
 
-int takeRole(Json& system, Json& c, Json& drive, const Take& t) {
-    const int st = mayTake(c, drive, t);
-    if (st == sim::kStOk) take(system, c, drive, t);
-    return st;
+void leave(Json& system, Json& c, Json& drive, const Leave& l) {
+    Take t(l.to == Role::kHotSpare || l.to == Role::kUnconfiguredBad ? l.to : Role::kUnconfiguredGood);
+    t.spare = l.spare;
+    t.eventClass = l.eventClass;
+    t.logChange = l.logChange;
+    place(system, c, drive, t);
 }
 
 void dropCarried(Json& c, Json& drive) {
@@ -134,7 +188,7 @@ void arraysGone(Json& system, Json& c, const std::set<uint16_t>& refs) {
         if (!simcfg::dedicatedSpare(spares[k]) || keep(spares[k])) continue;
         Json* d = sim::findDrive(c, spares[k].value("deviceId", kNoDrive));
         spares.erase(k--);
-        if (d) take(system, c, *d, Take{});
+        if (d) leave(system, c, *d, Leave{});
     }
     auto pulled = c.find("pulledDrives");
     if (pulled == c.end() || !pulled->is_array()) return;

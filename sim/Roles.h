@@ -1,15 +1,20 @@
-// The one door through which a drive takes a row or a role: a member (by creation, a
-// rebuild, a copyback, a reconstruction, a replacement or an import), a copyback's
-// destination, a global or dedicated hot spare, a JBOD, or unconfigured good or bad.
+// The one door through which a drive takes or leaves a row or a role: a member (by
+// creation, a rebuild, a copyback, a reconstruction, a replacement or an import), a
+// copyback's destination, a global or dedicated hot spare, a JBOD, or unconfigured good or
+// bad. Nothing else writes a drive's row, its role or the spare list.
 //
-// mayTake() asks the row rule (simcfg::mayTakeRow: state, work on the drive, lock,
-// size, kind, security) or, for a spare or a JBOD, what of it applies; take() then
-// gives up the drive's former role (its foreign configuration, a spare's place, the
-// work running on it, each with its event), spins the drive up when it is taken into
-// use (the event first, before its work starts), secures a drive that joins a secure
-// virtual drive and repurposes a secured one that joins a group that is not secure
-// (simsec::repurpose), writes its row and logs its state change. takeRole() is the two.
-// No handler writes a drive's role by hand.
+// take() asks the rule itself (mayTake: simcfg::mayTakeRow for a row, what of it applies
+// for a spare or a JBOD) and answers its status with nothing changed; the moves that need
+// no rule it names itself: a member kept in its own row, and a copyback's destination
+// taking its source's row. It then gives up the drive's former role (its foreign
+// configuration, a spare's place), spins the drive up when it is taken into use (the
+// event first), secures a drive that joins a secure virtual drive and repurposes a secured
+// one that joins a group that is not secure (simsec::repurpose), writes its row and logs
+// its state change. A member placed to be rebuilt is marked due ("rebuildDue"): the
+// operations door starts its rebuild (sim/Operations.h), this door starts no work.
+// leave() is the other half: the drive leaves its row or role for unconfigured good or
+// bad, or for the hot spare it was (a copy back's source), and needs no rule.
+// A request that changes several drives may ask mayTake for all of them first.
 #pragma once
 
 #include <cstddef>
@@ -56,14 +61,27 @@ struct Take {
 // A member or a copyback's destination: simcfg::mayTakeRow on its array. A hot spare or a
 // JBOD: kStWrongState unless the drive is unconfigured good and not foreign, then the
 // status of simcfg::driveAtWork, then simsec::kStDriveLocked for a locked drive.
-// Unconfigured: always (the callers judge the transition).
+// Unconfigured: always (the callers judge the transition; leave() takes it).
 int mayTake(sim::Json& controller, const sim::Json& drive, const Take& take);
 
-// The drive takes the role, as the head of this file says.
-void take(sim::Json& system, sim::Json& controller, sim::Json& drive, const Take& take);
+// The drive takes the role, as the head of this file says: sim::kStOk, or the rule's
+// status with nothing changed. Unconfigured good or bad: leave().
+int take(sim::Json& system, sim::Json& controller, sim::Json& drive, const Take& take);
 
-// mayTake, then take when it allows: its status.
-int takeRole(sim::Json& system, sim::Json& controller, sim::Json& drive, const Take& take);
+// How a drive leaves its row or role.
+struct Leave {
+    Leave() = default;
+    explicit Leave(Role r) : to(r) {}
+    // kUnconfiguredGood, kUnconfiguredBad, or kHotSpare: the spare it was (its record in
+    // `spare`), which a revertible spare's copy back returns to.
+    Role to = Role::kUnconfiguredGood;
+    sim::Json spare;
+    int8_t eventClass = sim::kEvInfo;
+    bool logChange = true;
+};
+
+// The drive leaves every row that names it and its role, its change logged.
+void leave(sim::Json& system, sim::Json& controller, sim::Json& drive, const Leave& leave);
 
 // The drive's data is gone (it failed, is cleared or securely erased): it no longer holds
 // its row of a foreign configuration and carries no configuration.

@@ -300,16 +300,17 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     const uint32_t leftAt = pdEvent(system, c, d, sim::Event::kPdRemoved);
     simops::driveLost(system, c, d);
     Json away = Json::object();
+    Json* spareFor = nullptr;  // the array whose row a spare may take once the drive is out
+    size_t spareRow = kNone;
     if (Json* array = simpd::arrayOf(c, id)) {
         if (state == simpd::kOnline || state == simpd::kRebuild || state == simpd::kCopyback) {
             simrole::Take t(simrole::Role::kMember, array);
             t.state = simpd::kOffline;
             t.eventClass = sim::kEvWarning;
             simrole::take(system, c, d, t);
-            simpd::replaceWithSpare(system, c, *array, d);
+            spareFor = array;
         }
-        // No spare took its row: the row stays empty, the drive is missing and carries
-        // its configuration away.
+        // The row stays empty, the drive is missing and carries its configuration away.
         size_t row = kNone;
         if (Json* still = simpd::arrayOf(c, id)) {
             Json& rows = (*still)["drives"];
@@ -325,6 +326,7 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
             for (Json& a : listOf(c["config"], "arrays"))
                 if (a.value("ref", -1) == away["missingFrom"].value("array", -2))
                     away["onDisk"] = onDiskOf(c, a, row, state, leftAt);
+        spareRow = row;
     } else if (state == simpd::kHotSpare) {
         away["spare"] = takeSpare(c, id);
     } else if (d.value("foreign", false)) {
@@ -337,7 +339,16 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     Json pulled = std::move(d);
     for (auto it = away.begin(); it != away.end(); ++it) pulled[it.key()] = it.value();
     drives.erase(at);
-    listOf(c, "pulledDrives").push_back(std::move(pulled));
+    Json& pulledList = listOf(c, "pulledDrives");
+    pulledList.push_back(std::move(pulled));
+    // A hot spare takes the empty row of a drive no longer there (no drive is left to be
+    // made bad); the drive then carries nothing of the row back.
+    if (spareFor && spareRow != kNone && simops::autoRebuild(c) && simpd::rebuildable(c, *spareFor) &&
+        simops::takeRow(system, c, *spareFor, spareRow)) {
+        Json& back = pulledList.back();
+        back.erase("missingFrom");
+        back.erase("onDisk");
+    }
     return "";
 }
 

@@ -155,6 +155,7 @@ const Member kDrive[] = {
     {"onDisk", &kOnDiskNode},
     {"sealed", &kSealedNode},
     {"failed", &kFlag},
+    {"lostAt", &kU32},
     {"revertTo", &kRevertToNode},
     {nullptr, nullptr},
 };

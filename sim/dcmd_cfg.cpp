@@ -394,6 +394,8 @@ void importOne(sim::Request& rq, sim::Json fc, std::vector<uint16_t>& stale) {
     }
     for (const auto& s : simcfg::arr(fc, "spares"))
         if (sim::Json* d = sim::findDrive(c, s.value("deviceId", 0xFFFF))) {
+            // Its configuration is the controller's now: it carries nothing foreign.
+            simrole::dropCarried(c, *d);
             simrole::Take t(simrole::Role::kHotSpare);
             t.spare = s;
             simrole::take(rq.system(), c, *d, t);

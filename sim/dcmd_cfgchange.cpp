@@ -313,7 +313,6 @@ int deleteLd(sim::Request& rq) {
     const simops::Subject subject = simops::vdSubject(c, target);
     const int running = simops::admit(c, simops::Op::kDeleteVd, subject);
     if (running != sim::kStOk) return running;
-    simops::makeWay(rq.system(), c, simops::Op::kDeleteVd, subject);
     vds.erase(vds.begin() + static_cast<long>(index));
     simcache::forget(c, target);
     // Arrays no virtual drive uses any more go; their drives are unconfigured again.
@@ -330,6 +329,7 @@ int deleteLd(sim::Request& rq) {
         gone.insert(ref);
         for (const auto& id : simcfg::arr(a, "drives")) leaving.push_back(id.get<uint16_t>());
     }
+    simops::takeAway(rq.system(), c, simops::Op::kDeleteVd, subject, leaving);
     cfg["arrays"] = kept;
     event(rq, sim::Event::kVdDeleted, sim::ldEventArg(target));
     // Dedicated spares lose the arrays that went; one left with none returns to unconfigured good.

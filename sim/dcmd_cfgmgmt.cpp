@@ -45,11 +45,15 @@ int clearConfig(sim::Request& rq) {
     const int running = simops::admit(c, simops::Op::kClearConfig, every);
     if (running != sim::kStOk) return running;
     // The work on the virtual drives ends first, each with its event.
-    simops::makeWay(rq.system(), c, simops::Op::kClearConfig, every);
+    std::vector<uint16_t> members;
+    for (const auto& a : simcfg::arr(config, "arrays"))
+        for (const auto& id : simcfg::arr(a, "drives"))
+            if (id.is_number_integer()) members.push_back(id.get<uint16_t>());
+    simops::takeAway(rq.system(), c, simops::Op::kClearConfig, every, members);
+    simcache::discardAll(rq.system(), c);
     c["config"] = sim::Json{{"arrays", sim::Json::array()},
                             {"virtualDrives", sim::Json::array()},
                             {"spares", sim::Json::array()}};
-    simcache::forgetAll(c);
     sim::logEvent(rq.system(), c, sim::Event::kConfigCleared);
     for (const auto& s : simcfg::arr(config, "spares"))
         if (sim::Json* d = sim::findDrive(c, s.value("deviceId", 0xFFFF)))
@@ -296,12 +300,17 @@ int joinMirror(sim::Request& rq) {
     if (!vd->contains("mirror")) return sim::kStInvalidCmd;
     if (rq.mboxByte(4) > 1) return sim::kStInvalidParameter;
     const sim::Json cfg = (*vd)["mirror"].value("config", sim::Json::object());
-    for (const auto& a : simcfg::arr(cfg, "arrays"))
-        for (const auto& id : simcfg::arr(a, "drives"))
-            if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) (*d)["state"] = 0;
     vd->erase("mirror");
     sim::logEvent(rq.system(), c, rq.mboxByte(4) == 1 ? sim::Event::kMirrorJoinedFromDrives : sim::Event::kMirrorJoined,
                   sim::ldEventArg(target));
+    // Only the drives still the split mirror's (online outside the configuration) come
+    // back, through the door, after the join's event; a drive put to another use since keeps it.
+    for (const auto& a : simcfg::arr(cfg, "arrays"))
+        for (const auto& id : simcfg::arr(a, "drives"))
+            if (sim::Json* d = id.is_number_integer() ? sim::findDrive(c, id.get<uint16_t>()) : nullptr)
+                if (d->value("state", 0) == simpd::kOnline &&
+                    !simcfg::isConfigured(simcfg::configIn(c), id.get<uint16_t>()))
+                    simrole::leave(rq.system(), c, *d, simrole::Leave{});
     rq.markDirty();
     return sim::kStOk;
 }

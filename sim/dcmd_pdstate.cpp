@@ -77,6 +77,7 @@ int setPdState(sim::Request& rq) {
              : to == kJbod            ? simrole::Role::kJbod
              : to == kUnconfiguredBad ? simrole::Role::kUnconfiguredBad
                                       : simrole::Role::kUnconfiguredGood;
+    t.array = array;
     t.state = to;
     t.eventClass = to == kOffline ? sim::kEvWarning : sim::kEvInfo;
     if (!array) {
@@ -108,12 +109,9 @@ int markMissing(sim::Request& rq) {
     sim::Json* array = arrayOf(rq.controller(), id);
     int state = d->value("state", 0);
     if (!array || (state != kOffline && state != kFailed)) return sim::kStWrongState;
-    for (auto& m : (*array)["drives"])
-        if (m == id) m = kNoDrive;
-    simrole::Take t(simrole::Role::kUnconfiguredBad);
-    t.logChange = false;
-    simrole::take(rq.system(), rq.controller(), *d, t);
+    // The mark, then the drive's change it causes.
     pdEvent(rq, *d, sim::Event::kMarkedMissing);
+    simrole::leave(rq.system(), rq.controller(), *d, simrole::Leave(simrole::Role::kUnconfiguredBad));
     refreshVdStates(rq.system(), rq.controller());
     rq.markDirty();
     return sim::kStOk;
@@ -138,7 +136,7 @@ int replaceMissing(sim::Request& rq) {
         t.state = kOffline;
         t.role = simrole::Role::kMember;
         t.awaitsRebuild = true;
-        const int fits = simrole::takeRole(rq.system(), rq.controller(), *d, t);
+        const int fits = simrole::take(rq.system(), rq.controller(), *d, t);
         if (fits != sim::kStOk) return fits;
         pdEvent(rq, *d, sim::Event::kReplacedMissing);
         refreshVdStates(rq.system(), rq.controller());

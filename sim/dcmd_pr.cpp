@@ -166,7 +166,12 @@ int setPrProperties(sim::Request& rq) {
     p["onSsd"] = onSsd;
     p["nextStart"] = rq.get32(196);
     p["delay"] = rq.get32(200);
-    if (mode == 2 && p.value("state", 0) == 2) p["state"] = 0;
+    // Disabled, a running patrol read stops as -AdpPR -Stop stops it, its stop logged first.
+    if (mode == 2 && p.value("state", 0) == 2) {
+        p["state"] = 0;
+        p.erase("suspendedAt");
+        logCtrl(rq, sim::Event::kPatrolReadStopped);
+    }
     logCtrl(rq, sim::Event::kPatrolReadProps);
     return sim::kStOk;
 }

@@ -9,9 +9,10 @@
 
 #include <string>
 
-#include "sim/dcmd_cfg.h"
-#include "sim/dcmd_ctrlinfo.h"
-#include "sim/dcmd_pdstate.h"
+#include "sim/CtrlProperties.h"
+#include "sim/DriveState.h"
+#include "sim/Operations.h"
+#include "sim/SpareFinder.h"
 
 namespace {
 
@@ -30,35 +31,6 @@ const Json& listIn(const Json& owner, const char* key) {
     return l && l->is_array() ? *l : none;
 }
 
-const Json& configOf(const Json& c) {
-    static const Json none = Json::object();
-    const Json* cfg = member(c, "config");
-    return cfg && cfg->is_object() ? *cfg : none;
-}
-
-const Json* driveById(const Json& c, int id) {
-    for (const Json& d : listIn(c, "drives"))
-        if (d.is_object() && d.value("deviceId", -1) == id) return &d;
-    return nullptr;
-}
-
-// The reference of the array that holds the drive as a member, or -1.
-int arrayRefOf(const Json& c, int id) {
-    for (const Json& a : listIn(configOf(c), "arrays"))
-        for (const Json& m : listIn(a, "drives"))
-            if (m.is_number_integer() && m.get<int>() == id) return a.value("ref", -1);
-    return -1;
-}
-
-// Whether any background operation runs on the drive.
-bool busy(const Json& c, int id) {
-    for (const Json& op : listIn(c, "backgroundOps")) {
-        const std::string kind = op.value("kind", "");
-        const bool onDrive = kind == "rebuild" || kind == "copyback" || kind == "clear" || kind == "erase";
-        if (onDrive && (op.value("target", -1) == id || op.value("source", -1) == id)) return true;
-    }
-    return false;
-}
 
 bool isSsd(const Json& d) { return d.value("media", "HDD") == "SSD"; }
 
@@ -73,30 +45,6 @@ bool alertAt(const Json& d, uint64_t& at) {
     return true;
 }
 
-// The index in the spares of the hot spare the member's copyback may go to: dedicated to
-// its array first, then a global one; it must be a hot spare with nothing running on it that
-// the row rule lets take the member's row. -1 when there is none.
-long spareFor(const Json& c, int arrayRef) {
-    const Json& spares = listIn(configOf(c), "spares");
-    const Json* array = nullptr;
-    for (const Json& a : listIn(configOf(c), "arrays"))
-        if (a.value("ref", -1) == arrayRef) array = &a;
-    for (int pass = 0; pass < 2; ++pass)
-        for (size_t k = 0; k < spares.size(); ++k) {
-            const Json& to = listIn(spares[k], "dedicatedTo");
-            bool dedicated = false;
-            for (const Json& r : to) dedicated = dedicated || (r.is_number_integer() && r.get<int>() == arrayRef);
-            if (pass == 0 ? !dedicated : !to.empty()) continue;
-            const int id = spares[k].value("deviceId", -1);
-            const Json* d = driveById(c, id);
-            // The spare takes the member's row when the copy completes: the row rule holds now.
-            if (!d || d->value("state", 0) != simpd::kHotSpare || busy(c, id) || !array ||
-                simcfg::mayTakeRow(const_cast<Json&>(c), *array, *d) != sim::kStOk)
-                continue;
-            return static_cast<long>(k);
-        }
-    return -1;
-}
 
 // Whether the table lets a copyback of the member onto the spare start beside what runs.
 bool admitted(const Json& c, int member, int spare) {
@@ -124,11 +72,13 @@ bool firstDue(const Json& c, uint64_t& at, size_t& drive, long& spare) {
         uint64_t due = 0;
         if (!alertAt(d, due) || (found && due >= at)) continue;
         const int id = d.value("deviceId", -1);
-        const int ref = arrayRefOf(c, id);
-        if (d.value("state", 0) != simpd::kOnline || ref < 0 || busy(c, id) || !smartCopybackOn(c, d)) continue;
-        const long k = spareFor(c, ref);
-        if (k < 0 || !admitted(c, id, listIn(configOf(c), "spares")[static_cast<size_t>(k)].value("deviceId", -1)))
+        Json& controller = const_cast<Json&>(c);
+        const Json* array = simpd::arrayOf(controller, static_cast<uint16_t>(id));
+        if (d.value("state", 0) != simpd::kOnline || !array || simops::driveBusy(c, id) || !smartCopybackOn(c, d))
             continue;
+        const simcfg::SpareChoice choice = simcfg::findSpare(controller, *array, simcfg::SpareKinds::kHotSpares);
+        const long k = choice.spare;
+        if (!choice.drive || !admitted(c, id, choice.drive->value("deviceId", -1))) continue;
         found = true;
         at = due;
         drive = i;
@@ -162,18 +112,14 @@ void startCopyback(Json& system, Json& controller) {
     long k = -1;
     if (!firstDue(controller, at, index, k)) return;
     Json& source = controller["drives"][index];
-    Json& spares = controller["config"]["spares"];
-    Json* spare = sim::findDrive(controller,
-                                 static_cast<uint16_t>(spares[static_cast<size_t>(k)].value("deviceId", kNoDrive)));
-    const Json record = spares[static_cast<size_t>(k)];
-    spares.erase(static_cast<size_t>(k));
-    // The spare is the copyback's destination now, held in state Copyback, no spare any more.
-    if (simpd::startCopyback(system, controller, *spare, static_cast<uint16_t>(source.value("deviceId", kNoDrive))) ==
-        sim::kStOk) {
+    Json* spare = sim::findDrive(
+        controller,
+        static_cast<uint16_t>(controller["config"]["spares"][static_cast<size_t>(k)].value("deviceId", kNoDrive)));
+    // The spare becomes the copyback's destination through the door (held in Copyback, no
+    // spare any more); refused, it stays the spare it is.
+    if (spare && simpd::startCopyback(system, controller, *spare,
+                                      static_cast<uint16_t>(source.value("deviceId", kNoDrive))) == sim::kStOk)
         source.erase("smartCopybackAt");
-        return;
-    }
-    spares.insert(spares.begin() + k, record);
 }
 
 }  // namespace simsmart

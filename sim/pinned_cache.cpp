@@ -1,6 +1,7 @@
 #include "sim/pinned_cache.h"
 
 #include "sim/ConfigState.h"
+#include "sim/events.h"
 
 namespace simcache {
 
@@ -38,7 +39,15 @@ void forget(sim::Json& c, uint8_t targetId) {
     *it = std::move(kept);
 }
 
-void forgetAll(sim::Json& c) { c.erase("preservedCache"); }
+void discardAll(sim::Json& system, sim::Json& c) {
+    auto it = c.find("preservedCache");
+    if (it != c.end() && it->is_array())
+        for (const auto& t : *it)
+            if (t.is_number_unsigned() && t.get<uint32_t>() <= 0xFF)
+                sim::logEvent(system, c, sim::Event::kPreservedCacheDiscarded,
+                              sim::ldEventArg(static_cast<uint8_t>(t.get<uint32_t>())));
+    c.erase("preservedCache");
+}
 
 bool kept(const sim::Json& c, uint8_t targetId) {
     auto it = c.find("preservedCache");

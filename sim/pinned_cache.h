@@ -17,8 +17,9 @@ void vdStateChanged(sim::Json& controller, const sim::Json& vd, int from, int to
 
 // The virtual drive `targetId` is deleted: its preserved cache goes with it.
 void forget(sim::Json& controller, uint8_t targetId);
-// The configuration is cleared: every virtual drive's preserved cache goes.
-void forgetAll(sim::Json& controller);
+// The configuration is cleared: every virtual drive's preserved cache is discarded, each
+// logged ("Preserved cache discarded").
+void discardAll(sim::Json& system, sim::Json& controller);
 
 // Whether the controller keeps preserved cache of the virtual drive `targetId`.
 bool kept(const sim::Json& controller, uint8_t targetId);

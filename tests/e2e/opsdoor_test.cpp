@@ -318,6 +318,34 @@ TEST_F(Door, RequestsEndTheWorkWithItsEvent) {
          {kRaid1, fail("252:1"), kSpare},
          {"-PDRbld", "-Stop", "-PhysDrv[252:5]", "-a0"},
          {"Rebuild stopped on PD 252:5", "State change on PD 252:5 from REBUILD to OFFLINE"}},
+        // What a request takes away ends before the request's own event, as the check does.
+        {"a rebuild deleted",
+         {kRaid1, fail("252:1"), kSpare},
+         {"-CfgLdDel", "-L0", "-a0"},
+         {"Rebuild aborted on PD 252:5", "Deleted VD"}},
+        {"a rebuild cleared",
+         {kRaid1, fail("252:1"), kSpare},
+         {"-CfgClr", "-a0"},
+         {"Rebuild aborted on PD 252:5", "Configuration cleared"}},
+        {"a copyback deleted",
+         {kRaid5, kCopyback},
+         {"-CfgLdDel", "-L0", "-a0"},
+         {"Copyback aborted on PD 252:6", "State change on PD 252:6 from COPYBACK to UNCONFIGURED_GOOD", "Deleted VD"}},
+        {"a copyback cleared",
+         {kRaid5, kCopyback},
+         {"-CfgClr", "-a0"},
+         {"Copyback aborted on PD 252:6", "State change on PD 252:6 from COPYBACK to UNCONFIGURED_GOOD",
+          "Configuration cleared"}},
+        // A patrol read the adapter no longer does stops as -AdpPR -Stop stops it.
+        {"a patrol read disabled",
+         {kRaid1, {{"-AdpPR", "-EnblMan", "-a0"}}, {{"-AdpPR", "-Start", "-a0"}}},
+         {"-AdpPR", "-Dsbl", "-a0"},
+         {"Patrol Read stopped", "Patrol Read properties changed"}},
+        // Preserved cache the clear drops is discarded as -DiscardPreservedCache discards it.
+        {"preserved cache cleared",
+         {{{"-CfgLdAdd", "-r0[252:0]", "WB", "-a0"}}, fail("252:0")},
+         {"-CfgClr", "-a0"},
+         {"Preserved cache discarded", "Configuration cleared"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -401,5 +401,136 @@ TEST_F(RoleDoor, ADriveAtWorkIsNotPreparedForRemoval) {
     EXPECT_EQ(pdState("252:3"), "Unconfigured(good), Spun down");
 }
 
+// A revertible spare's copy back asks the row rule of the drive in the failed member's slot,
+// as a copy by hand does: a drive prepared for removal or a foreign one is not written.
+TEST_F(RoleDoor, ARevertibleSparesCopyBackAsksTheRowRule) {
+    struct Case {
+        const char* name;
+        std::vector<Args> slot;  // what stands in 252:0's slot while the spare rebuilds its row
+        std::string state;       // 252:0 afterwards
+        std::string spare;       // 252:5 afterwards
+        std::string foreign;     // -CfgForeign -Scan afterwards
+    } cases[] = {
+        {"a new drive", {{"drive", "replace", "252:0"}}, "Copyback", "Online, Spun Up", kNoForeign},
+        {"a new drive prepared for removal",
+         {{"drive", "replace", "252:0"}, {"-PdPrpRmv", "-PhysDrv[252:0]", "-a0"}},
+         "Unconfigured(good), Spun down",
+         "Online, Spun Up",
+         kNoForeign},
+        {"a foreign drive",
+         {{"drive", "remove", "252:0"}, {"drive", "move", "252:0", "--controller", "1", "--to", "0"}},
+         "Unconfigured(good), Spun Up",
+         "Online, Spun Up",
+         kOneForeign},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        init("sas-hdd", 2);
+        run({{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"},
+             {"-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"},
+             {"-CfgLdAdd", "-r0[252:0]", "-a1"},
+             {"drive", "fail", "252:0"}});
+        run(c.slot);
+        run({{"clock", "+7000"}});
+        EXPECT_EQ(pdState("252:0"), c.state);
+        EXPECT_EQ(pdState("252:5"), c.spare);
+        EXPECT_EQ(scan(), c.foreign);
+        if (c.state != "Copyback") {
+            EXPECT_EQ(show("/controllers/0/backgroundOps"), Json::array());
+            // By hand the copy is refused with the rule's status.
+            tarnix({"-PDCpyBk", "-Start", "-PhysDrv[252:5,252:0]", "-a0"}, 0x32);
+        }
+    }
+}
+
+// A drive leaves its row or role only through the door, and only what still holds it: a
+// pulled member leaves no state behind it, a reconstruction removes the row its removed
+// drive held, and a joined mirror takes back only the drives still its own.
+TEST_F(RoleDoor, ADriveLeavesOnlyTheRowItHolds) {
+    // A member pulled while a spare is there: the removal, the virtual drive's state and
+    // the spare's rebuild; put back, the drive is as it left.
+    init("sas-hdd");
+    run({{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}, {"-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"}});
+    quarnsim({"drive", "remove", "252:0"});
+    EXPECT_EQ(eventsAfter("Removed: PD 252:0"),
+              (std::vector<std::string>{"State change on PD 252:0 from ONLINE to OFFLINE",
+                                        "State change on VD 0 to DEGRADED",
+                                        "State change on PD 252:5 from HOT_SPARE to REBUILD",
+                                        "Rebuild started on PD 252:5"}));
+    quarnsim({"drive", "insert", "252:0"});
+    EXPECT_EQ(pdState("252:0"), "Unconfigured(good), Spun Up");
+    EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse("[13, 9]"));
+
+    // The drive a reconstruction removes, pulled while it runs: its row goes with it.
+    init("sas-hdd");
+    run({{"-CfgLdAdd", "-r5[252:0,252:1,252:2,252:6]", "-sz100000", "-a0"},
+         {"-LDRecon", "-Start", "-r5", "-Rmv", "-PhysDrv[252:6]", "-L0", "-a0"},
+         {"clock", "+60"},
+         {"drive", "remove", "252:6"},
+         {"clock", "+7200"}});
+    EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse("[8, 9, 10]"));
+    EXPECT_EQ(ldState(), "Optimal");
+    quarnsim({"drive", "insert", "252:6"});
+    EXPECT_EQ(pdState("252:6"), "Unconfigured(good), Spun Up");
+    EXPECT_EQ(show("/controllers/0/backgroundOps"), Json::array());
+
+    // A split mirror of 252:4, 252:5 and 252:7 (made by hand: the controller breaks none),
+    // joined after 252:4 joined another virtual drive and 252:5 became a hot spare.
+    init("sas-hdd");
+    run({{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}});
+    quarnsim({"set", "/controllers/0/info/breakMirror", "true"});
+    quarnsim({"set", "/controllers/0/config/virtualDrives/0/mirror",
+              R"({"config":{"arrays":[{"ref":10,"drives":[12,13,15]}],"virtualDrives":[{"targetId":0,"raidLevel":1,)"
+              R"("arrays":[10],"name":"m0"}],"spares":[]}})"});
+    quarnsim({"set", "/controllers/0/drives/7/state", "24"});
+    run({{"-CfgLdAdd", "-r1[252:4,252:6]", "-a0"}, {"-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"}});
+    tarnix({"-LDJoinMirror", "-DataSrc", "0", "-Force", "-L0", "-a0"});
+    EXPECT_EQ(pdState("252:4"), "Online, Spun Up");
+    EXPECT_EQ(ldState(1), "Optimal");
+    EXPECT_EQ(pdState("252:5"), "Hotspare, Spun Up");
+    EXPECT_EQ(show("/controllers/0/config/spares/0/deviceId"), 13);
+    EXPECT_EQ(pdState("252:7"), "Unconfigured(good), Spun Up");
+    const std::vector<std::string> all = events();
+    EXPECT_EQ(std::vector<std::string>(all.end() - 2, all.end()),
+              (std::vector<std::string>{"Mirror joined", "State change on PD 252:7 from ONLINE to UNCONFIGURED_GOOD"}));
+}
+
+// A hot spare serves the row lost first, whichever array the table lists first; within one
+// array the same. The drills fail or pull the members a minute apart before the spare comes.
+TEST_F(RoleDoor, ASpareTakesTheRowLostFirst) {
+    struct Case {
+        const char* name;
+        std::vector<Args> arrays;
+        std::vector<Args> losses;
+        std::string rebuilt;  // the row 252:8 takes, as the array's drives read
+        int array;
+    } cases[] = {
+        {"two mirrors, the second degraded first",
+         {{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}, {"-CfgLdAdd", "-r1[252:2,252:3]", "-a0"}},
+         {{"drive", "fail", "252:3"}, {"clock", "+60"}, {"drive", "fail", "252:1"}},
+         "[10, 16]",
+         1},
+        {"two mirrors, a member of the second pulled first",
+         {{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}, {"-CfgLdAdd", "-r1[252:2,252:3]", "-a0"}},
+         {{"drive", "remove", "252:3"}, {"clock", "+60"}, {"drive", "fail", "252:1"}},
+         "[10, 16]",
+         1},
+        {"a RAID 6, its fourth member lost before its second",
+         {{"-CfgLdAdd", "-r6[252:0,252:1,252:2,252:3]", "-a0"}},
+         {{"drive", "fail", "252:3"}, {"clock", "+60"}, {"drive", "fail", "252:1"}},
+         "[8, 9, 10, 16]",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        init("sas-hdd");
+        run(c.arrays);
+        run(c.losses);
+        tarnix({"-PDHSP", "-Set", "-PhysDrv[252:8]", "-a0"});
+        EXPECT_EQ(show("/controllers/0/config/arrays/" + std::to_string(c.array) + "/drives"), Json::parse(c.rebuilt));
+        EXPECT_EQ(pdState("252:8"), "Rebuild");
+    }
+}
+
 }  // namespace
 }  // namespace rolesdoor_test
