@@ -73,6 +73,30 @@ TEST_F(SecKeep, ALockedDriveKeepsWhatItCarriesUntilAKeyOpensIt) {
     // The key that does not open them opens nothing.
     run({changeKey(kNewKey, kOtherKey, "Other03")});
     EXPECT_EQ(pd("252:1", "Locked: "), "Locked");
+    // Opened by the key changed back: 252:1, the last out, is current and takes its row
+    // online; 252:0 missed writes and is rebuilt.
+    run({changeKey(kOtherKey, kKey, "MyKey01")});
+    EXPECT_EQ(eventsAfter("Security key changed"),
+              (std::vector<std::string>{"State change on PD 252:1 from UNCONFIGURED_GOOD to ONLINE",
+                                        "State change on VD 0 to DEGRADED",
+                                        "State change on PD 252:0 from UNCONFIGURED_GOOD to OFFLINE",
+                                        "State change on PD 252:0 from OFFLINE to REBUILD",
+                                        "Rebuild started on PD 252:0"}));
+    // Drives opened together arrive in turn, each with its virtual drive's change.
+    init();
+    run({{"-CfgLdAdd", "-r0[252:0]", "FDE", "-a0"},
+         {"-CfgLdAdd", "-r0[252:1]", "FDE", "-a0"},
+         {"drive", "remove", "252:0"},
+         {"drive", "remove", "252:1"},
+         changeKey(kKey, kNewKey, "NewKey02"),
+         {"drive", "insert", "252:0"},
+         {"drive", "insert", "252:1"},
+         changeKey(kNewKey, kKey, "MyKey01")});
+    EXPECT_EQ(eventsAfter("Security key changed"),
+              (std::vector<std::string>{"State change on PD 252:0 from UNCONFIGURED_GOOD to ONLINE",
+                                        "State change on VD 0 to OPTIMAL",
+                                        "State change on PD 252:1 from UNCONFIGURED_GOOD to ONLINE",
+                                        "State change on VD 1 to OPTIMAL"}));
 
     struct Case {
         const char* name;
