@@ -813,7 +813,7 @@ void startRevertCopyback(sim::Json& system, sim::Json& c, sim::Json& drive) {
     }
 }
 
-void arrive(sim::Json& system, sim::Json& c, sim::Json& d, sim::Json carried) {
+void arrive(sim::Json& system, sim::Json& c, sim::Json& d, const sim::Json& carried) {
     sim::Json missing = carried.value("missingFrom", sim::Json());
     sim::Json spare = carried.value("spare", sim::Json());
     sim::Json onDisk = carried.value("onDisk", sim::Json());

@@ -146,6 +146,6 @@ void startRevertCopyback(sim::Json& system, sim::Json& controller, sim::Json& dr
 // controller no longer has offers its configuration as foreign. With hot-spare restore on
 // it becomes again the spare it was; else a revertible spare that took its slot's row
 // copies the data back onto it.
-void arrive(sim::Json& system, sim::Json& controller, sim::Json& drive, sim::Json carried);
+void arrive(sim::Json& system, sim::Json& controller, sim::Json& drive, const sim::Json& carried);
 
 }  // namespace simpd

@@ -519,7 +519,7 @@ void openLocked(sim::Json& system, sim::Json& c, const std::string& digest) {
         ds["foreignKey"] = digest != own;
         sim::Json carried = d->value("sealed", sim::Json::object());
         d->erase("sealed");
-        simpd::arrive(system, c, *d, std::move(carried));
+        simpd::arrive(system, c, *d, carried);
     }
 }
 
