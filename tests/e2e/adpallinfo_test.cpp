@@ -341,6 +341,10 @@ TEST(AdpAllInfo, FieldDependentLines) {
           "Disable Join Mirror              : No\nEnable Shield State              : Yes\n"
           "Time taken to detect CME         : 45s\n"},
          {}},
+        {"SAS only",
+         [&](json& s) { mfc(s, "allowedDeviceTypes", 1); },
+         {"Supported Drives                 : SAS\n"},
+         {}},
         {"layout level 64 hides them",
          [&](json& s) {
              mfc(s, "layoutLevel", 64);
@@ -366,8 +370,8 @@ TEST(AdpAllInfo, FieldDependentLines) {
           "ZCR Config                       : IDSEL\n",
           "Spin Down Mode                   : Internal & External\n"
           "Allowed Device Type              : SATA Only\n",
-          "Auto Detect BackPlane Enable     : SGPIO\n", "Un-Certified Hard Disk Drives    : Warn & allow\n",
-          "Max LD per array                 : 64\n"},
+          "Supported Drives                 : SATA\n", "Auto Detect BackPlane Enable     : SGPIO\n",
+          "Un-Certified Hard Disk Drives    : Warn & allow\n", "Max LD per array                 : 64\n"},
          {}},
     };
     for (const Case& c : cases) {

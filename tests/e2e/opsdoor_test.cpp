@@ -438,5 +438,14 @@ TEST_F(Door, TheRecordKeepsWhatTheRequestAsked) {
               (std::vector<std::string>{"Hot spare created", "Hot spare removed: PD 252:5"}));
 }
 
+// A member's rebuild does not start beside a secure erase of its virtual drive: refused
+// with the table's status, and it starts once the erase has ended.
+TEST_F(Door, ARebuildWaitsForAVirtualDrivesErase) {
+    init(8);
+    steps({kRaid1, kVdErase, {{"-PDOffline", "-PhysDrv[252:1]", "-a0"}}});
+    steps({{{"-PDRbld", "-Start", "-PhysDrv[252:1]", "-a0"}, 0x32}});
+    EXPECT_EQ(pdState("252:1"), "Offline");
+}
+
 }  // namespace
 }  // namespace opsdoor_test

@@ -532,5 +532,17 @@ TEST_F(RoleDoor, ASpareTakesTheRowLostFirst) {
     }
 }
 
+// A virtual drive whose record names no level is a stripe set, as its records read: one
+// member lost loses it.
+TEST_F(RoleDoor, AVirtualDriveOfNoLevelIsAStripeSet) {
+    init("sas-hdd");
+    run({{"-CfgLdAdd", "-r0[252:0,252:1]", "-a0"}});
+    Json vd = show("/controllers/0/config/virtualDrives/0");
+    vd.erase("raidLevel");
+    quarnsim({"set", "/controllers/0/config/virtualDrives/0", vd.dump()});
+    quarnsim({"drive", "fail", "252:1"});
+    EXPECT_EQ(ldState(), "Offline");
+}
+
 }  // namespace
 }  // namespace rolesdoor_test
