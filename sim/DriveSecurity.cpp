@@ -1,6 +1,8 @@
 // The security a drive carries (sim/DriveSecurity.h).
 #include "sim/DriveSecurity.h"
 
+#include "sim/events.h"
+
 namespace simsec {
 
 void secureWith(sim::Json& d, const sim::Json& s) {
@@ -18,5 +20,24 @@ bool driveLocked(const sim::Json& d) {
 }
 
 void secureDrive(const sim::Json& c, sim::Json& drive) { secureWith(drive, c.value("security", sim::Json::object())); }
+
+bool secured(const sim::Json& drive) {
+    auto s = drive.find("security");
+    return s != drive.end() && s->is_object() && s->value("secured", false);
+}
+
+void eraseSecurity(sim::Json& d) {
+    sim::Json& s = d["security"];
+    s["secured"] = false;
+    s["locked"] = false;
+    s["foreignKey"] = false;
+    s["keyId"] = "";
+    s.erase("keyDigest");
+}
+
+void repurpose(sim::Json& system, sim::Json& c, sim::Json& drive) {
+    eraseSecurity(drive);
+    sim::logEvent(system, c, sim::Event::kInstantErase, sim::pdEventArg(drive));
+}
 
 }  // namespace simsec

@@ -19,4 +19,15 @@ void secureDrive(const sim::Json& controller, sim::Json& drive);
 // "security": "keyId", "keyDigest").
 void secureWith(sim::Json& drive, const sim::Json& security);
 
+// Whether the drive is secured (by any key).
+bool secured(const sim::Json& drive);
+
+// The drive's security erased: no key secures it, and what it held under one is gone.
+void eraseSecurity(sim::Json& drive);
+
+// A secured drive that joins a group that is not secured (a plain virtual drive's row, a
+// copyback's destination for one, a JBOD) is repurposed: its security, and with it its
+// data, is erased, logged as an instant secure erase.
+void repurpose(sim::Json& system, sim::Json& controller, sim::Json& drive);
+
 }  // namespace simsec

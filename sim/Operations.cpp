@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/Carried.h"
 #include "sim/ConfigState.h"
 #include "sim/CopybackEnd.h"
 #include "sim/CtrlProperties.h"
@@ -404,15 +405,6 @@ void stopped(Json& system, Json& c, const Json& op, const Row& r) {
     if (r.op == Op::kReconstruct) releaseHeldDrives(system, c, op);
 }
 
-bool propertyOn(const Json& c, const char* key, bool def) {
-    auto props = c.find("properties");
-    if (props == c.end() || !props->is_object()) return def;
-    auto it = props->find(key);
-    if (it == props->end()) return def;
-    if (it->is_boolean()) return it->get<bool>();
-    return it->is_number() ? it->get<int>() != 0 : def;
-}
-
 
 // The pulled drive whose slot left the row empty, or null.
 const Json* pulledFrom(const Json& c, int ref, size_t row) {
@@ -710,7 +702,7 @@ void takeAway(Json& system, Json& c, Op request, const Subject& subject, const s
                 finish(system, c, static_cast<size_t>(at), Ending::kAborted);
 }
 
-bool autoRebuild(const Json& c) { return propertyOn(c, "autoRebuild", true); }
+bool autoRebuild(const Json& c) { return sim::propertyOn(c, "autoRebuild", true); }
 
 void settle(Json& system, Json& c) {
     auto cfg = c.find("config");
@@ -839,6 +831,61 @@ void startRevertCopyback(sim::Json& system, sim::Json& c, sim::Json& drive) {
         if (startCopyback(system, c, d, id, to.value("spare", sim::Json())) == sim::kStOk) drive.erase("revertTo");
         return;
     }
+}
+
+void arrive(sim::Json& system, sim::Json& c, sim::Json& d, const sim::Json& carried) {
+    sim::Json missing = carried.value("missingFrom", sim::Json());
+    sim::Json spare = carried.value("spare", sim::Json());
+    sim::Json onDisk = carried.value("onDisk", sim::Json());
+    // A JBOD stays the host's: it comes up as a JBOD again, as far as the role door lets it.
+    if (carried.value("jbod", false) &&
+        simrole::take(system, c, d, simrole::Take(simrole::Role::kJbod)) == sim::kStOk)
+        return;
+    if (onDisk.is_object()) {
+        sim::Json* home = nullptr;
+        for (sim::Json& a : simcfg::configOf(c)["arrays"])
+            if (a.value("guid", sim::Json()) == onDisk.value("arrayGuid", sim::Json())) home = &a;
+        // Its configuration is no longer the controller's: the drive offers it as foreign.
+        if (!home) {
+            simcfg::offerForeign(c, d, std::move(onDisk));
+            return;
+        }
+        sim::Json& rows = (*home)["drives"];
+        const size_t row = onDisk.value("row", simrole::kNoRow);
+        missing = sim::Json();
+        if (row < rows.size() && rows[row] == kNoDrive) {
+            // Nothing was written while it was away: it takes its row back as it is.
+            if (simcfg::dataCurrent(c, onDisk)) {
+                simrole::take(system, c, d, simrole::Take(simrole::Role::kMember, home, row));
+                refreshVdStates(system, c);
+                return;
+            }
+            // Its data is stale: it waits as the array's stale member until the array can
+            // rebuild it (simops::settle), keeping what it carries.
+            onDisk.erase("leftAt");
+            onDisk["current"] = false;
+            d["onDisk"] = std::move(onDisk);
+            missing = sim::Json{{"array", (*home)["ref"]}, {"row", row}};
+        }
+    }
+    if (missing.is_object() && sim::propertyOn(c, "autoRebuild", true)) {
+        for (sim::Json& a : simcfg::configOf(c)["arrays"]) {
+            if (a.value("ref", -1) != missing.value("array", -2)) continue;
+            sim::Json& rows = a["drives"];
+            size_t row = missing.value("row", simrole::kNoRow);
+            if (row >= rows.size() || rows[row] != kNoDrive || !rebuildable(c, a)) break;
+            rebuildInto(system, c, d, a, row);
+            refreshVdStates(system, c);
+            return;
+        }
+    }
+    if (spare.is_object() && sim::propertyOn(c, "restoreHotSpareOnInsertion", false)) {
+        simrole::Take t(simrole::Role::kHotSpare);
+        t.spare = std::move(spare);
+        simrole::take(system, c, d, t);
+        return;
+    }
+    for (sim::Json& other : c["drives"]) startRevertCopyback(system, c, other);
 }
 
 }  // namespace simpd

@@ -20,6 +20,12 @@ constexpr uint16_t kNoDrive = 0xFFFF;
 
 bool inUse(Role r) { return r == Role::kMember || r == Role::kCopyTarget || r == Role::kJbod; }
 
+// A role whose data is not kept under a key: a row or copyback destination of an array no
+// secure virtual drive spans, or a JBOD.
+bool joinsPlainGroup(const Take& t) {
+    return t.role == Role::kJbod || ((t.role == Role::kMember || t.role == Role::kCopyTarget) && t.array);
+}
+
 int stateOf(const Take& t) {
     switch (t.role) {
     case Role::kMember: return t.state;
@@ -73,6 +79,10 @@ void place(Json& system, Json& c, Json& drive, const Take& t) {
     const int from = drive.value("state", 0);
     int to = stateOf(t);
     const uint16_t id = static_cast<uint16_t>(drive.value("deviceId", kNoDrive));
+    // A drive that brings its row's data (a foreign member imported, a member kept in its
+    // row, a copyback's destination taking the row it copied) is never repurposed.
+    const bool brought = drive.value("foreign", false) ||
+                         (from != simpd::kUnconfiguredGood && from != simpd::kHotSpare && from != simpd::kJbod);
     // The former role is given up: what the drive carried (a foreign configuration's row, a
     // stale member's place), a spare's place.
     dropCarried(c, drive);
@@ -81,6 +91,7 @@ void place(Json& system, Json& c, Json& drive, const Take& t) {
     if ((t.role == Role::kMember || t.role == Role::kCopyTarget) && t.array &&
         simcfg::secureArray(c, t.array->value("ref", -1)))
         simsec::secureDrive(c, drive);
+    else if (joinsPlainGroup(t) && !brought && simsec::secured(drive)) simsec::repurpose(system, c, drive);
     if (t.role == Role::kMember && t.array && t.row != kNoRow) (*t.array)["drives"][t.row] = id;
     // A drive that leaves for no row leaves the rows that name it.
     if (t.role == Role::kUnconfiguredGood || t.role == Role::kUnconfiguredBad || t.role == Role::kHotSpare)
@@ -153,6 +164,7 @@ void dropCarried(Json& c, Json& drive) {
     if (drive.value("foreign", false)) simcfg::withdrawForeign(c, drive);
     drive["foreign"] = false;
     drive.erase("onDisk");
+    drive.erase("sealed");
 }
 
 void spinUp(Json& system, Json& c, Json& drive) {

@@ -8,7 +8,8 @@
 // no rule it names itself: a member kept in its own row, and a copyback's destination
 // taking its source's row. It then gives up the drive's former role (its foreign
 // configuration, a spare's place), spins the drive up when it is taken into use (the
-// event first), secures a drive that joins a secure virtual drive, writes its row and logs
+// event first), secures a drive that joins a secure virtual drive and repurposes a secured
+// one that joins a group that is not secure (simsec::repurpose), writes its row and logs
 // its state change. A member placed to be rebuilt is marked due ("rebuildDue"): the
 // operations door starts its rebuild (sim/Operations.h), this door starts no work.
 // leave() is the other half: the drive leaves its row or role for unconfigured good or

@@ -245,4 +245,13 @@ uint16_t operationProgress(const Json& op, uint64_t now) {
     return static_cast<uint16_t>(elapsed * 0xFFFF / duration);
 }
 
+bool propertyOn(const Json& c, const char* key, bool def) {
+    auto props = c.find("properties");
+    if (props == c.end() || !props->is_object()) return def;
+    auto it = props->find(key);
+    if (it == props->end()) return def;
+    if (it->is_boolean()) return it->get<bool>();
+    return it->is_number() ? it->get<int>() != 0 : def;
+}
+
 }  // namespace sim

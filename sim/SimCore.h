@@ -206,4 +206,7 @@ uint32_t operationElapsed(const Json& op, uint64_t now);
 // compare digests, never store or trace the key.
 std::string keyDigest(const std::string& key);
 
+// A controller property of "properties" read as a switch: `def` where it is not set.
+bool propertyOn(const Json& controller, const char* key, bool def);
+
 }  // namespace sim

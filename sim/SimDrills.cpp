@@ -72,14 +72,6 @@ Json takeSpare(Json& c, uint16_t id) {
     return Json();
 }
 
-bool propertyOn(const Json& c, const char* key, bool def) {
-    const Json props = c.value("properties", Json::object());
-    auto it = props.find(key);
-    if (it == props.end()) return def;
-    if (it->is_boolean()) return it->get<bool>();
-    return it->is_number() ? it->get<int>() != 0 : def;
-}
-
 // The arrays and virtual drives that share data with `ref`: the array, every virtual
 // drive on it and every array those span, until none is added.
 void groupOf(Json& cfg, int ref, std::vector<Json*>& arrays, std::vector<Json*>& vds) {
@@ -145,13 +137,8 @@ Json onDiskOf(Json& c, Json& array, size_t row, int state, uint32_t leftAt, uint
 }
 
 // Puts a drive into its slot: it comes up unconfigured good. A drive that had failed
-// stays unconfigured bad while the controller keeps the fail history; a JBOD is a JBOD
-// again. A member that
-// carries its configuration takes back its empty array row: online when its data is
-// current, else, with automatic rebuilds on, rebuilding when the array still holds
-// redundancy; one whose array the controller no longer has is foreign. With hot-spare
-// restore on it becomes again the spare its slot held, and a revertible spare that
-// took its slot's row copies the data back onto it.
+// stays unconfigured bad while the controller keeps the fail history; any other arrives
+// with what it carries (simpd::arrive): its row, its spare's place, its JBOD state.
 void plugIn(Json& system, Json& c, Json drive) {
     Json missing = drive.value("missingFrom", Json());
     Json spare = drive.value("spare", Json());
@@ -173,59 +160,17 @@ void plugIn(Json& system, Json& c, Json drive) {
     pdEvent(system, c, d, sim::Event::kPdInserted);
 
     // A drive that failed stays marked bad while the controller keeps the drives' fail history.
-    if (failed && propertyOn(c, "maintainPdFailHistory", true)) {
+    if (failed && sim::propertyOn(c, "maintainPdFailHistory", true)) {
         simrole::Take bad(simrole::Role::kUnconfiguredBad);
         bad.eventClass = sim::kEvWarning;
         simrole::take(system, c, d, bad);
         return;
     }
-    // A JBOD stays the host's: it comes up as a JBOD again, as far as the role door lets it.
-    if (jbod && simrole::take(system, c, d, simrole::Take(simrole::Role::kJbod)) == sim::kStOk) return;
-    if (onDisk.is_object()) {
-        Json* home = nullptr;
-        for (Json& a : listOf(c["config"], "arrays"))
-            if (a.value("guid", Json()) == onDisk.value("arrayGuid", Json())) home = &a;
-        // Its configuration is no longer the controller's: the drive offers it as foreign.
-        if (!home) {
-            simcfg::offerForeign(c, d, std::move(onDisk));
-            return;
-        }
-        Json& rows = listOf(*home, "drives");
-        const size_t row = onDisk.value("row", kNone);
-        missing = Json();
-        if (row < rows.size() && rows[row] == kMissing) {
-            // Nothing was written while it was away: it takes its row back as it is.
-            if (simcfg::dataCurrent(c, onDisk)) {
-                simrole::take(system, c, d, simrole::Take(simrole::Role::kMember, home, row));
-                simpd::refreshVdStates(system, c);
-                return;
-            }
-            // Its data is stale: it waits as the array's stale member until the array can
-            // rebuild it (simops::settle), keeping what it carries.
-            onDisk.erase("leftAt");
-            onDisk["current"] = false;
-            d["onDisk"] = std::move(onDisk);
-            missing = Json{{"array", (*home)["ref"]}, {"row", row}};
-        }
-    }
-    if (missing.is_object() && propertyOn(c, "autoRebuild", true)) {
-        for (Json& a : listOf(c["config"], "arrays")) {
-            if (a.value("ref", -1) != missing.value("array", -2)) continue;
-            Json& rows = listOf(a, "drives");
-            size_t row = missing.value("row", kNone);
-            if (row >= rows.size() || rows[row] != kMissing || !simpd::rebuildable(c, a)) break;
-            simpd::rebuildInto(system, c, d, a, row);
-            simpd::refreshVdStates(system, c);
-            return;
-        }
-    }
-    if (spare.is_object() && propertyOn(c, "restoreHotSpareOnInsertion", false)) {
-        simrole::Take t(simrole::Role::kHotSpare);
-        t.spare = std::move(spare);
-        simrole::take(system, c, d, t);
-        return;
-    }
-    for (Json& other : drives) simpd::startRevertCopyback(system, c, other);
+    simpd::arrive(system, c, d,
+                  Json{{"missingFrom", std::move(missing)},
+                       {"spare", std::move(spare)},
+                       {"onDisk", std::move(onDisk)},
+                       {"jbod", jbod}});
 }
 
 // The place of controller `c` in the system.
@@ -269,6 +214,7 @@ Json newDriveLike(const Json& old, uint64_t clock, unsigned ctrl) {
     d["foreign"] = false;
     d["state"] = simpd::kUnconfiguredGood;
     d.erase("onDisk");
+    d.erase("sealed");
     d.erase("failed");
     Json& security = d["security"];
     if (!security.is_object()) security = Json::object();
@@ -458,6 +404,7 @@ std::string moveDrive(Json& system, Json& from, Json& to, const Slot& s) {
     Json drive = std::move(pulled[p]);
     pulled.erase(p);
     // What it carries is judged against the controller it leaves: whether it missed writes there.
+    simsec::unseal(drive);
     if (drive.contains("onDisk")) {
         Json& onDisk = drive["onDisk"];
         onDisk["current"] = simcfg::dataCurrent(from, onDisk);

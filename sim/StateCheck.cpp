@@ -108,6 +108,12 @@ const Member kOnDisk[] = {{"guid", &kText},  {"arrayGuid", &kText},    {"array",
                           {"row", &kU64},    {"state", &kU16},         {"current", &kFlag},
                           {"leftAt", &kU32}, {"config", &kConfigNode}, {nullptr, nullptr}};
 const Node kOnDiskNode = objectOf(kOnDisk);
+// What a locked drive carries, unread until a key opens it (sim/security.h).
+const Member kSealed[] = {{"missingFrom", &kMissingFromNode},
+                          {"spare", &kSpareNode},
+                          {"onDisk", &kOnDiskNode},
+                          {nullptr, nullptr}};
+const Node kSealedNode = objectOf(kSealed);
 
 const Member kDrive[] = {
     {"deviceId", &kU16},
@@ -147,6 +153,7 @@ const Member kDrive[] = {
     {"firmwareImageBytes", &kU32},
     {"missingFrom", &kMissingFromNode},
     {"onDisk", &kOnDiskNode},
+    {"sealed", &kSealedNode},
     {"failed", &kFlag},
     {"jbod", &kFlag},
     {"lostAt", &kU32},

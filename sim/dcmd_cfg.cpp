@@ -435,6 +435,9 @@ int importForeign(sim::Request& rq) {
     }
     bool full = false;
     std::vector<sim::Json> configs = foreignConfigs(rq, index, true, full);
+    // A secure foreign virtual drive joins only a controller holding a key, as a new one does.
+    for (const sim::Json& fc : configs)
+        if (const int st = simsec::keyForSecureVds(rq.controller(), fc); st != sim::kStOk) return st;
     if (full) return kStTooManyLds;
     // A virtual drive whose members no longer hold its data is no configuration to import.
     for (sim::Json& fc : configs) {

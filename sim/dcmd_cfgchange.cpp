@@ -291,26 +291,28 @@ int addConfig(sim::Request& rq) {
     const int secure = simsec::secureNewVds(c, added);
     if (secure != sim::kStOk) return secure;
 
-    // Apply.
-    for (const auto& a : added["arrays"]) {
-        cfg["arrays"].push_back(a);
-        for (const auto& id : a["drives"]) {
-            if (id == kNoDrive) continue;
-            simrole::Take t(simrole::Role::kMember, &cfg["arrays"].back());
-            t.state = restored.count(id.get<uint16_t>()) ? simpd::kOffline : simpd::kOnline;
-            t.logChange = false;
-            simrole::take(rq.system(), c, *sim::findDrive(c, id.get<uint16_t>()), t);
-        }
-    }
+    // Apply. The virtual drives stand before their members take their rows, so that the
+    // door knows whether each row is secure.
+    const size_t firstNew = cfg["arrays"].size();
+    for (const auto& a : added["arrays"]) cfg["arrays"].push_back(a);
     uint32_t nextSeq = c.value("nextVdSequence", 1u);
     for (auto& vd : added["virtualDrives"]) {
         uint16_t seq = static_cast<uint16_t>(nextSeq++);
         if (seq == 0 || seq == 0xFFFF) seq = 1, nextSeq = 2;
         vd["sequence"] = seq;
         cfg["virtualDrives"].push_back(vd);
-        event(rq, sim::Event::kVdCreated, sim::ldEventArg(vd["targetId"].get<uint8_t>()));
     }
     c["nextVdSequence"] = nextSeq;
+    for (size_t i = firstNew; i < cfg["arrays"].size(); ++i)
+        for (const auto& id : cfg["arrays"][i]["drives"]) {
+            if (id == kNoDrive) continue;
+            simrole::Take t(simrole::Role::kMember, &cfg["arrays"][i]);
+            t.state = restored.count(id.get<uint16_t>()) ? simpd::kOffline : simpd::kOnline;
+            t.logChange = false;
+            simrole::take(rq.system(), c, *sim::findDrive(c, id.get<uint16_t>()), t);
+        }
+    for (const auto& vd : added["virtualDrives"])
+        event(rq, sim::Event::kVdCreated, sim::ldEventArg(vd["targetId"].get<uint8_t>()));
     // The new virtual drives take the states their members give them.
     simpd::refreshVdStates(rq.system(), c);
     simld::refreshCachePolicies(rq.system(), c);

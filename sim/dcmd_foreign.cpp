@@ -11,6 +11,7 @@
 #include "sim/SimCore.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/events.h"
+#include "sim/security.h"
 
 namespace simcfg {
 
@@ -35,9 +36,12 @@ int setEscrowKey(sim::Request& rq) {
     std::string key(reinterpret_cast<const char*>(block), static_cast<const uint8_t*>(end) - block);
     sim::Json& c = rq.controller();
     if (!c.contains("security") || !c["security"].is_object()) c["security"] = sim::Json::object();
-    c["security"]["escrowDigest"] = sim::keyDigest(key);
+    const std::string digest = sim::keyDigest(key);
+    c["security"]["escrowDigest"] = digest;
     std::fill(key.begin(), key.end(), '\0');
     sim::logEvent(rq.system(), c, sim::Event::kEscrowKey);
+    // The locked drives that key secured open, and offer what they carry.
+    simsec::openLocked(rq.system(), c, digest);
     rq.markDirty();
     return sim::kStOk;
 }

@@ -18,6 +18,7 @@
 #include "sim/Roles.h"
 #include "sim/SimCore.h"
 #include "sim/dcmd_cfg.h"
+#include "sim/dcmd_pdstate.h"
 #include "sim/events.h"
 #include "sim/security.h"
 
@@ -105,6 +106,7 @@ int createKey(sim::Request& rq) {
         s["keyFailed"] = false;
         s["ekms"] = false;
         ctrlEvent(rq, sim::Event::kKeyCreated);
+        simsec::openLocked(rq.system(), c, s["keyDigest"].get<std::string>());
     } else {
         s["pendingDigest"] = sim::keyDigest(key);
         s["pendingKeyId"] = id;
@@ -149,6 +151,7 @@ int confirmChange(sim::Request& rq) {
         s["keyId"] = s.value("pendingKeyId", "");
         rekeyDrives(rq.controller(), was, s);
         ctrlEvent(rq, sim::Event::kKeyChanged);
+        simsec::openLocked(rq.system(), rq.controller(), s.value("keyDigest", ""));
     }
     if (s.contains("pendingDigest")) {
         s.erase("pendingDigest");
@@ -176,11 +179,27 @@ bool anySecureVd(sim::Json& c) {
     return false;
 }
 
+// Whether a drive the controller's key secured holds a role or carries a configuration:
+// a member, a copyback's destination, a hot spare, a foreign drive.
+bool keyHeldByConfigured(sim::Json& c) {
+    const std::string own = security(c).value("keyDigest", "");
+    for (const sim::Json& d : simcfg::arr(c, "drives")) {
+        if (!simsec::secured(d) || d["security"].value("keyDigest", std::string(1, '\0')) != own) continue;
+        const int state = d.value("state", 0);
+        if (state != simpd::kUnconfiguredGood && state != simpd::kUnconfiguredBad) return true;
+        if (d.value("foreign", false)) return true;
+    }
+    return false;
+}
+
+// The key does not go while drives need it: secure virtual drives, of the configuration or
+// of a foreign one (75), or another drive it secured that holds a role (0x32).
 int destroyKey(sim::Request& rq) {
     sim::Json& c = rq.controller();
     sim::Json& s = security(c);
     if (!s.value("keyAssigned", false)) return sim::kStInvalidCmd;
-    if (anySecureVd(c)) return kStSecureVdsPresent;
+    if (anySecureVd(c) || simsec::secureForeign(c)) return kStSecureVdsPresent;
+    if (keyHeldByConfigured(c)) return sim::kStWrongState;
     s["keyAssigned"] = false;
     s["keyFailed"] = false;
     s["keyDigest"] = "";
@@ -354,11 +373,7 @@ int stopPdErase(sim::Request& rq) {
 
 // Erasing a self-encrypting drive drops its lock and its data with the key it held.
 void unlockDrive(sim::Json& c, sim::Json& d) {
-    sim::Json& s = d["security"];
-    s["secured"] = false;
-    s["locked"] = false;
-    s["foreignKey"] = false;
-    s["keyId"] = "";
+    simsec::eraseSecurity(d);
     simrole::dropCarried(c, d);
 }
 
@@ -411,6 +426,16 @@ bool canMakeSecure(sim::Json& c, const sim::Json& vd) {
     return true;
 }
 
+int keyForSecureVds(sim::Json& c, const sim::Json& config) {
+    for (const auto& vd : simcfg::arr(config, "virtualDrives")) {
+        const int type = vd.value("encryption", 0);
+        if (type != 0 &&
+            (type == kControllerBased || !securitySupported(c) || !security(c).value("keyAssigned", false)))
+            return kStSecurityType;
+    }
+    return sim::kStOk;
+}
+
 int secureNewVds(sim::Json& c, const sim::Json& added) {
     const sim::Json& cfg = simcfg::configOf(c);
     // The drive ids of an array of the addition or of the configuration.
@@ -425,10 +450,9 @@ int secureNewVds(sim::Json& c, const sim::Json& added) {
             if (const sim::Json* d = sim::findDrive(c, id.get<uint16_t>()); d && locked(*d))
                 return simsec::kStDriveLocked;
     const sim::Json& s = security(c);
+    if (const int st = simsec::keyForSecureVds(c, added); st != sim::kStOk) return st;
     for (const auto& vd : simcfg::arr(added, "virtualDrives")) {
-        const int type = vd.value("encryption", 0);
-        if (type == 0) continue;
-        if (type == kControllerBased || !securitySupported(c) || !s.value("keyAssigned", false)) return kStSecurityType;
+        if (vd.value("encryption", 0) == 0) continue;
         for (const auto& ref : simcfg::arr(vd, "arrays"))
             for (const auto& id : rowsOf(ref.get<uint16_t>())) {
                 const sim::Json* d = sim::findDrive(c, id.get<uint16_t>());
@@ -444,7 +468,14 @@ int secureNewVds(sim::Json& c, const sim::Json& added) {
     return sim::kStOk;
 }
 
+namespace {
+
+const char* const kCarried[] = {"missingFrom", "spare", "onDisk", "jbod"};
+
+}  // namespace
+
 void powerUp(const sim::Json& c, sim::Json& drive) {
+    unseal(drive);
     sim::Json& ds = drive["security"];
     if (!ds.is_object() || !ds.value("secured", false)) return;
     const sim::Json s = c.value("security", sim::Json::object());
@@ -452,12 +483,52 @@ void powerUp(const sim::Json& c, sim::Json& drive) {
                        ds.value("keyDigest", "") == s.value("keyDigest", "");
     ds["locked"] = !opens;
     ds["foreignKey"] = !opens;
-    // A drive the controller cannot open takes back neither its row nor its spare's place.
-    if (!opens) {
-        drive.erase("missingFrom");
-        drive.erase("spare");
-        drive.erase("onDisk");
+    if (opens) return;
+    // A drive the controller cannot open keeps what it carries, unread: it takes back
+    // neither its row nor its spare's place and offers no configuration until a key opens it.
+    sim::Json sealed = sim::Json::object();
+    for (const char* key : kCarried)
+        if (drive.contains(key)) {
+            sealed[key] = std::move(drive[key]);
+            drive.erase(key);
+        }
+    if (!sealed.empty()) drive["sealed"] = std::move(sealed);
+}
+
+void unseal(sim::Json& drive) {
+    auto sealed = drive.find("sealed");
+    if (sealed == drive.end()) return;
+    sim::Json carried = std::move(*sealed);
+    drive.erase("sealed");
+    for (auto it = carried.begin(); it != carried.end(); ++it) drive[it.key()] = std::move(it.value());
+}
+
+void openLocked(sim::Json& system, sim::Json& c, const std::string& digest) {
+    if (digest.empty() || !c["drives"].is_array()) return;
+    // The drives to open, by device id: each arrival may change the drive list.
+    std::vector<uint16_t> ids;
+    for (const sim::Json& d : c["drives"])
+        if (locked(d) && d["security"].value("keyDigest", std::string(1, '\0')) == digest)
+            ids.push_back(static_cast<uint16_t>(d.value("deviceId", 0xFFFF)));
+    const std::string own = security(c).value("keyDigest", "");
+    for (uint16_t id : ids) {
+        sim::Json* d = sim::findDrive(c, id);
+        if (!d) continue;
+        sim::Json& ds = (*d)["security"];
+        ds["locked"] = false;
+        ds["foreignKey"] = digest != own;
+        sim::Json carried = d->value("sealed", sim::Json::object());
+        d->erase("sealed");
+        simpd::arrive(system, c, *d, carried);
     }
+}
+
+bool secureForeign(const sim::Json& c) {
+    for (const auto& f : simcfg::arr(c, "foreignConfigs"))
+        if (f.is_object() && f.contains("config"))
+            for (const auto& vd : simcfg::arr(f["config"], "virtualDrives"))
+                if (vd.value("encryption", 0) != 0) return true;
+    return false;
 }
 
 void finishErase(sim::Json& system, sim::Json& c, const sim::Json& op) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "sim/DriveSecurity.h"
 #include "sim/SimCore.h"
@@ -27,10 +28,30 @@ bool canMakeSecure(sim::Json& controller, const sim::Json& vd);
 // each secure virtual drive are secured with the controller's key.
 int secureNewVds(sim::Json& controller, const sim::Json& added);
 
+// A configuration's secure virtual drives (an addition, or a foreign configuration to be
+// imported) need drive security and a key on the controller, and encryption by the
+// drives: sim::kStOk, else 0x4F.
+int keyForSecureVds(sim::Json& controller, const sim::Json& config);
+
 // A drive put into its slot powers up: a secured drive comes up locked, and the
 // controller opens it when it holds the key that secured it; else the drive stays
-// locked, secured by a foreign key.
+// locked, secured by a foreign key, and what it carries (its array row, its spare's
+// place, its configuration: "missingFrom", "spare", "onDisk") is sealed on it unread
+// ("sealed") until a key opens it.
 void powerUp(const sim::Json& controller, sim::Json& drive);
+
+// What a locked drive carries, as it carries it when open (a pulled drive on its way to
+// another controller is judged by what it carries).
+void unseal(sim::Json& drive);
+
+// The locked drives that the key of digest `digest` secured open in their slots; each
+// then takes back its row or its spare's place, or offers its configuration, as a drive
+// put into its slot does (simpd::arrive). The controller's own key (a key created, or
+// changed back) and an escrow key (-CfgForeign ... -SecurityKey) open them alike.
+void openLocked(sim::Json& system, sim::Json& controller, const std::string& digest);
+
+// Whether the foreign configurations of the controller hold a secure virtual drive.
+bool secureForeign(const sim::Json& controller);
 
 // Ends a finished drive ("erase") or virtual-drive ("vdErase") secure erase: logs its
 // completion and, for a virtual drive erased with "deleteVd", deletes the virtual drive.

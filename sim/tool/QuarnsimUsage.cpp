@@ -49,7 +49,13 @@ const char kDrillsIntro[] =
     "arrays is made only for arrays it could serve: each must bear a loss (its first virtual "
     "drive RAID 1, 5 or 6; else 0x03) and the drive must pass the row rule for it, 0x0D when it "
     "is smaller than the array's drives, 0x03 when its kind may not mix with theirs. A drive that joins "
-    "a secure virtual drive, however it joins, is secured with the controller's key. A spun-down "
+    "a secure virtual drive, however it joins, is secured with the controller's key; a secured "
+    "drive that joins a group which is not secure (a plain virtual drive's row, however it "
+    "joins, or a JBOD) is repurposed: its security, and with it its data, is erased (Instant "
+    "secure erase done on PD logged), as -Force agrees to. The key stays while drives need it: "
+    "-DestroySecurityKey is refused with 0x4B while a secure virtual drive exists, of the "
+    "configuration or of a foreign one, and with 0x32 while a hot spare or another drive the key "
+    "secured holds a role. A spun-down "
     "drive taken into use (a member, a copyback's destination, a JBOD) or put to work (a clear, "
     "a secure erase) spins up first, its Drive spun up logged before its work starts. "
     "-LDRecon -Rmv takes one drive out at a time when the data fits on the drives that stay, "
@@ -230,8 +236,12 @@ const CommandUsage kCommands[] = {
      "spare takes the host's disk. A drive that drive security secured lost its power: it comes back "
      "locked, and the controller opens it when it holds the key that secured it (a key change "
      "moves the secured drives to the new key). Else it stays Secured and Locked, by a foreign "
-     "key: it takes back neither its row nor its place as a spare and joins no new virtual drive, "
-     "until an instant secure erase (-PDInstantSecureErase) frees it."},
+     "key, and keeps what it carries hidden: it takes back neither its row nor its place as a "
+     "spare, offers no foreign configuration and joins no new virtual drive. Once a key opens it "
+     "(the controller's key created or changed back to the one that secured it, or that key "
+     "given with -CfgForeign ... -SecurityKey) it is Unlocked where it stands and takes back its "
+     "row or its spare's place, or offers its configuration, as if it had been put in now; an "
+     "instant secure erase (-PDInstantSecureErase) frees it instead, erasing what it carries."},
     {Group::kDrill, "drive replace ENCL:SLOT [--controller N]", "swap the drive for a new one of the same model",
      "The drive in the slot, or the one last pulled from it, gives way to a new drive of the same "
      "model with a serial number (which carries the controller's place, so that no other "
@@ -251,9 +261,12 @@ const CommandUsage kCommands[] = {
      "controller: moving every drive of a virtual drive makes a foreign configuration of it. A "
      "moved drive lost its power as a pulled one does: a drive that drive security secured comes "
      "up locked unless the controller holds the key that secured it, and the configuration a "
-     "locked drive carries stays hidden there (-CfgForeign -Scan does not find it, and the "
-     "simulator does not open it with -CfgForeign ... -SecurityKey); an instant secure erase "
-     "frees the drive."},
+     "locked drive carries stays hidden there (-CfgForeign -Scan does not find it) until a key "
+     "opens the drive: the controller's own, or the key that secured it given with -CfgForeign "
+     "... -SecurityKey, after which the configuration is offered as foreign. A secure foreign "
+     "configuration is imported only onto a controller that holds a key (else 0x4F, which the "
+     "tool reports as FW does not have Security key), and its drives are then kept under that "
+     "key. An instant secure erase frees a locked drive."},
     {Group::kDrill, "drive predict ENCL:SLOT [--controller N]",
      "the drive reports a predictive failure (a S.M.A.R.T alert)",
      "The drive's predictive-failure count goes up by one, which the tool shows as a S.M.A.R.T "

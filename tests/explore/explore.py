@@ -792,7 +792,8 @@ class Checker:
                     raise Violation(1, "controller %d: drive fail refused on a working drive" % i,
                                     "the drive fails", "refused while it was state 0x%02x" % d["state"])
 
-    # 2. Every member fits its row; a locked drive joins nothing.
+    # 2. Every member fits its row; a locked drive joins nothing; a secured one is no JBOD
+    # (a secured member of a plain virtual drive is invariant 13's).
     def fit(self, v, i):
         mixing = self.mixing_of(i)
         key = v.c.get("security", {}).get("keyDigest", "")
@@ -831,6 +832,9 @@ class Checker:
             if d["state"] == JBOD and d.get("security", {}).get("locked"):
                 raise Violation(2, "controller %d: locked drive %s is a JBOD" % (i, pd_name(d)),
                                 "a locked drive joins nothing", "JBOD, Locked")
+            if d["state"] == JBOD and d.get("security", {}).get("secured"):
+                raise Violation(2, "controller %d: JBOD %s is secured" % (i, pd_name(d)),
+                                "repurposed as it joined (security erased)", "JBOD, Secured")
 
     def mixing_of(self, i):
         if i not in self.mixing:
