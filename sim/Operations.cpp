@@ -838,8 +838,7 @@ void arrive(sim::Json& system, sim::Json& c, sim::Json& d, const sim::Json& carr
     sim::Json spare = carried.value("spare", sim::Json());
     sim::Json onDisk = carried.value("onDisk", sim::Json());
     // A JBOD stays the host's: it comes up as a JBOD again, as far as the role door lets it.
-    if (carried.value("jbod", false) &&
-        simrole::take(system, c, d, simrole::Take(simrole::Role::kJbod)) == sim::kStOk)
+    if (carried.value("jbod", false) && simrole::take(system, c, d, simrole::Take(simrole::Role::kJbod)) == sim::kStOk)
         return;
     if (onDisk.is_object()) {
         sim::Json* home = nullptr;

@@ -140,12 +140,11 @@ void startRevertCopyback(sim::Json& system, sim::Json& controller, sim::Json& dr
 
 // A drive comes to the controller carrying `carried` (its array row "missingFrom", its
 // spare's place "spare", its configuration "onDisk", its JBOD state "jbod"): put into its
-// slot, or opened in it by a key. A JBOD is a JBOD again. A member whose array the controller still has takes back its empty row, online
-// when its data is current, else it waits as the array's stale member and, with automatic
-// rebuilds on, rebuilds when the array still holds redundancy; one whose array the
-// controller no longer has offers its configuration as foreign. With hot-spare restore on
-// it becomes again the spare it was; else a revertible spare that took its slot's row
-// copies the data back onto it.
+// slot, or opened in it by a key. A JBOD is a JBOD again. A member whose array the controller still has takes back its
+// empty row, online when its data is current, else it waits as the array's stale member and, with automatic rebuilds
+// on, rebuilds when the array still holds redundancy; one whose array the controller no longer has offers its
+// configuration as foreign. With hot-spare restore on it becomes again the spare it was; else a revertible spare that
+// took its slot's row copies the data back onto it.
 void arrive(sim::Json& system, sim::Json& controller, sim::Json& drive, const sim::Json& carried);
 
 }  // namespace simpd
