@@ -129,6 +129,27 @@ int newSpareRefusal(sim::Json& c, const sim::Json& added, const std::vector<uint
     return mayServe(c, added, refs, drive);
 }
 
+// The request's `count` spare records from `at`, checked and added to `added`'s spares: a
+// drive unconfigured good, in no array of the configuration nor of the request (`taken`).
+int readSpares(sim::Request& rq, size_t at, unsigned count, const std::set<uint16_t>& taken, sim::Json& added) {
+    sim::Json& c = rq.controller();
+    const sim::Json& cfg = simcfg::configOf(c);
+    for (unsigned i = 0; i < count; ++i, at += 40) {
+        uint16_t id = rq.get16(at);
+        sim::Json* d = sim::findDrive(c, id);
+        if (!d || d->value("sequence", 1) != rq.get16(at + 2) || d->value("state", 0) != 0 ||
+            simcfg::isConfigured(cfg, id) || taken.count(id))
+            return sim::kStWrongState;
+        std::vector<uint16_t> to;
+        for (unsigned k = 0; k < rq.get8(at + 7); ++k) to.push_back(rq.get16(at + 8 + 2 * k));
+        sim::Json spare;
+        if (const int shape = simcfg::spareRecord(id, rq.get8(at + 4), to, spare); shape != sim::kStOk) return shape;
+        if (const int why = newSpareRefusal(c, added, to, *d); why != sim::kStOk) return why;
+        added["spares"].push_back(std::move(spare));
+    }
+    return sim::kStOk;
+}
+
 // The request is checked whole, then its new arrays, virtual drives and spares are
 // held to the controller's limits together with the configuration (simcfg::checkAddition).
 int addConfig(sim::Request& rq) {
@@ -271,21 +292,7 @@ int addConfig(sim::Request& rq) {
             for (const NewSpan& s : list) used = used || s.ref == a.ref;
         if (!used) return sim::kStInvalidParameter;
     }
-    // Spares of the request.
-    for (unsigned i = 0; i < ns; ++i) {
-        size_t at = 32 + 288u * na + 256u * nl + 40u * i;
-        uint16_t id = rq.get16(at);
-        sim::Json* d = sim::findDrive(c, id);
-        if (!d || d->value("sequence", 1) != rq.get16(at + 2) || d->value("state", 0) != 0 ||
-            simcfg::isConfigured(cfg, id) || taken.count(id))
-            return sim::kStWrongState;
-        std::vector<uint16_t> to;
-        for (unsigned k = 0; k < rq.get8(at + 7); ++k) to.push_back(rq.get16(at + 8 + 2 * k));
-        sim::Json spare;
-        if (const int shape = simcfg::spareRecord(id, rq.get8(at + 4), to, spare); shape != sim::kStOk) return shape;
-        if (const int why = newSpareRefusal(c, added, to, *d); why != sim::kStOk) return why;
-        added["spares"].push_back(std::move(spare));
-    }
+    if (const int why = readSpares(rq, 32 + 288u * na + 256u * nl, ns, taken, added); why != sim::kStOk) return why;
     const int st = simcfg::checkAddition(c, cfg, added);
     if (st != sim::kStOk) return st;
     const int secure = simsec::secureNewVds(c, added);
