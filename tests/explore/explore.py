@@ -544,6 +544,7 @@ class Ledger:
                     d.current = True
                 d.array = la.uid
         # Rows that changed hands, and the work that completes.
+        held = {d.serial: (d.array, d.current) for d in self.drives.values()}  # as the step began
         for (ci, ref), a in list(self.arrays.items()):
             if ci != i or ref not in v.arrays:
                 continue
@@ -581,6 +582,37 @@ class Ledger:
                 if a.recon is not None and old in a.recon["rows"]:
                     a.recon["rows"][a.recon["rows"].index(old)] = x
                 a.rows[k] = x
+        # Work that completed, judged before its drives are put to other uses (a copyback's
+        # source goes back to being a spare as it ends). Works that end in one step may
+        # rest on each other in either order (a rebuild read from a copyback's source, a
+        # copyback from a drive just rebuilt): judged twice, a copy once current stays so.
+        freed = []
+        for _ in range(2):
+            for desc in descs:
+                m = re.match(r"(Rebuild|Copyback) complete on PD (\S+)$", desc)
+                if not m or m.group(2) not in by_name:
+                    continue
+                serial = by_name[m.group(2)]
+                d = self.drive(serial)
+                a = self.array_of(d)
+                if a is None or a.gone:
+                    continue
+                if m.group(1) == "Copyback":
+                    src = next((op.get("source") for op in (p.ops if p else []) if op.get("kind") == "copyback"
+                                and p.drives.get(op.get("target"), {}).get("serial") == serial), None)
+                    s = self.drives.get(p.drives[src].get("serial")) if p and src in p.drives else None
+                    # The source's copy as the step began (it may take another row as the
+                    # copyback ends) or as a rebuild ending in this step left it.
+                    d.current = d.current or s is None or (s.current and s.array == a.uid) or held.get(
+                        s.serial) == (a.uid, True)
+                    if s is not None and s.serial not in a.rows:
+                        freed.append((s, a.uid))
+                    continue
+                lv = self.level_of(v, a)
+                d.current = d.current or lv is not None and self.state_of(v, a, lv, but=serial) != VD_OFFLINE
+        for s, uid in freed:
+            if s.array == uid:
+                s.array, s.current = None, False
         # A drive put to another use, or failed out of its array, no longer holds its copy.
         uids = self.arrays_by_uid()
         for dev, dd in v.drives.items():
@@ -593,25 +625,6 @@ class Ledger:
             if dd["state"] in (UB, FAILED) or not inside and (dd["state"] in (HSP, JBOD, COPYBACK)
                                                                or v.array_of_drive(dev) is not None):
                 d.array, d.current = None, False
-        for desc in descs:
-            m = re.match(r"(Rebuild|Copyback) complete on PD (\S+)$", desc)
-            if not m or m.group(2) not in by_name:
-                continue
-            serial = by_name[m.group(2)]
-            d = self.drive(serial)
-            a = self.array_of(d)
-            if a is None or a.gone:
-                continue
-            if m.group(1) == "Copyback":
-                src = next((op.get("source") for op in (p.ops if p else [])
-                            if op.get("kind") == "copyback" and p.drives.get(op.get("target"), {}).get("serial") == serial), None)
-                s = self.drives.get(p.drives[src].get("serial")) if p and src in p.drives else None
-                d.current = s is None or (s.current and s.array == a.uid)
-                if s is not None and s.serial not in a.rows:
-                    s.array, s.current = None, False
-                continue
-            lv = self.level_of(v, a)
-            d.current = lv is not None and self.state_of(v, a, lv, but=serial) != VD_OFFLINE
         # A request that forces a member online makes its data the current copy.
         if here and ok and "-pdonline" in req:
             for name in named_drives(words):

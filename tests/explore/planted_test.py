@@ -212,6 +212,18 @@ class Planted(unittest.TestCase):
             [INIT, ["Tarnix", "-CfgLdAdd", "-r6[252:0,252:1,252:2,252:3,252:4]", "-a0"],
              ["Tarnix", "-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:5]", "-L0", "-a0"],
              ["quarnsim", "drive", "fail", "252:1"], ["quarnsim", "clock", "+3600"]],
+            # A revertible spare's copy back onto a new drive: the spare's copy moves with it.
+            [INIT, R1, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:2]", "-a0"], ["quarnsim", "drive", "replace", "252:1"],
+             ["quarnsim", "clock", "+7000"], ["quarnsim", "clock", "+300"]],
+            # A rebuild that read from a copyback's source, both ending in one step.
+            [INIT, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:2]", "-a0"], R1,
+             ["Tarnix", "-PDOffline", "-PhysDrv[252:0]", "-a0"], ["Tarnix", "-PDCpyBk", "-Start", "-PhysDrv[252:1,252:3]", "-a0"],
+             ["quarnsim", "clock", "+3600"]],
+            # A copy back onto a new drive whose source then rebuilds another row, in one step.
+            [INIT, ["Tarnix", "-CfgSpanAdd", "-r10", "-Array0[252:0,252:1]", "-Array1[252:4,252:5]", "-a0"],
+             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:3]", "-a0"], ["Tarnix", "-PDOffline", "-PhysDrv[252:0]", "-a0"],
+             ["quarnsim", "clock", "+3600"], ["quarnsim", "drive", "fail", "252:1"], ["quarnsim", "drive", "replace", "252:0"],
+             ["quarnsim", "clock", "+7200"]],
         ]
         for k, lines in enumerate(sequences):
             for number in (1, 2, 3, 4, 7, 8, 9, 11, 12, 13, 14, 15, 16):
