@@ -515,6 +515,8 @@ class Ledger:
             was = p.drives.get(p.serials.get(d.serial)) if p else None
             if dd["state"] == JBOD:
                 d.host = True
+            elif dd["state"] in (UB, FAILED):
+                d.host = False  # a failed drive holds no role, a host's disk neither
             elif was is not None and was["state"] == JBOD and pd_name(dd) in named_drives(words):
                 d.host = False
             # Security: a drive secured here is secured by the key the controller holds.

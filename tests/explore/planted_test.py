@@ -212,6 +212,10 @@ class Planted(unittest.TestCase):
             [INIT, ["Tarnix", "-CfgLdAdd", "-r6[252:0,252:1,252:2,252:3,252:4]", "-a0"],
              ["Tarnix", "-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:5]", "-L0", "-a0"],
              ["quarnsim", "drive", "fail", "252:1"], ["quarnsim", "clock", "+3600"]],
+            # A JBOD that failed holds no role: put back without the fail history, it is unconfigured.
+            [INIT, ["Tarnix", "-AdpSetProp", "MaintainPdFailHistoryEnbl", "0", "-a0"]] + JBOD +
+            [["quarnsim", "drive", "fail", "252:4"], ["quarnsim", "drive", "remove", "252:4"],
+             ["quarnsim", "drive", "insert", "252:4"]],
         ]
         for k, lines in enumerate(sequences):
             for number in (1, 2, 3, 4, 7, 8, 9, 11, 12, 13, 14, 15, 16):
