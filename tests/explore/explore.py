@@ -580,6 +580,9 @@ class Ledger:
                     continue
                 d = self.drive(x)
                 d.array, d.current = a.uid, False
+                # A pulled drive whose row another took carries nothing of the row back.
+                if old is not None and old not in v.serials and self.drive(old).array == a.uid:
+                    self.drive(old).array, self.drive(old).current = None, False
                 if a.recon is not None and old in a.recon["rows"]:
                     a.recon["rows"][a.recon["rows"].index(old)] = x
                 a.rows[k] = x

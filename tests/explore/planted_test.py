@@ -216,6 +216,9 @@ class Planted(unittest.TestCase):
             [INIT, ["Tarnix", "-AdpSetProp", "MaintainPdFailHistoryEnbl", "0", "-a0"]] + JBOD +
             [["quarnsim", "drive", "fail", "252:4"], ["quarnsim", "drive", "remove", "252:4"],
              ["quarnsim", "drive", "insert", "252:4"]],
+            # A pulled member whose row a spare took carries nothing back once its VD is deleted.
+            [INIT, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"], R1, ["quarnsim", "drive", "remove", "252:0"],
+             ["Tarnix", "-CfgLdDel", "-L0", "-a0"], ["quarnsim", "drive", "insert", "252:0"]],
         ]
         for k, lines in enumerate(sequences):
             for number in (1, 2, 3, 4, 7, 8, 9, 11, 12, 13, 14, 15, 16):
