@@ -496,9 +496,10 @@ class Ledger:
                 for d in self.drives.values():
                     if d.array == a.uid and d.serial in v.serials:
                         d.array, d.current = None, False
-        # Clears and erases leave no data; an instant secure erase no security either.
+        # Clears (from their start: they write over what the drive carries) and erases leave
+        # no data; an instant secure erase no security either.
         for desc in descs:
-            m = re.match(r"(?:Clear complete on|Secure erase completed? on) PD (\S+)", desc)
+            m = re.match(r"(?:Clear (?:started|complete) on|Secure erase completed? on) PD (\S+)", desc)
             if m and m.group(1) in by_name:
                 d = self.drive(by_name[m.group(1)])
                 d.array, d.current, d.host = None, False, False
@@ -1502,7 +1503,7 @@ class Checker:
         if p is None:
             return
         cleared = {m.group(1) for e in v.events if e["seq"] > (p.events[-1]["seq"] if p.events else -1)
-                   for m in [re.match(r"(?:Clear complete on|Secure erase completed on) PD (\S*)", e["description"])] if m}
+                   for m in [re.match(r"(?:Clear (?:started|complete) on|Secure erase completed on) PD (\S*)", e["description"])] if m}
         for fc in v.foreign:
             for a in fc.get("config", {}).get("arrays", []):
                 for dev in a.get("drives", []):
