@@ -1503,7 +1503,7 @@ class Checker:
         if p is None:
             return
         cleared = {m.group(1) for e in v.events if e["seq"] > (p.events[-1]["seq"] if p.events else -1)
-                   for m in [re.match(r"(?:Clear (?:started|complete) on|Secure erase completed on) PD (\S*)", e["description"])] if m}
+                   for m in [re.match(r"(?:Clear complete on|Secure erase completed on) PD (\S*)", e["description"])] if m}
         for fc in v.foreign:
             for a in fc.get("config", {}).get("arrays", []):
                 for dev in a.get("drives", []):
