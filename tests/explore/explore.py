@@ -496,9 +496,10 @@ class Ledger:
                 for d in self.drives.values():
                     if d.array == a.uid and d.serial in v.serials:
                         d.array, d.current = None, False
-        # Clears and erases leave no data; an instant secure erase no security either.
+        # Clears (from their start: they write over what the drive carries) and erases leave
+        # no data; an instant secure erase no security either.
         for desc in descs:
-            m = re.match(r"(?:Clear complete on|Secure erase completed? on) PD (\S+)", desc)
+            m = re.match(r"(?:Clear (?:started|complete) on|Secure erase completed? on) PD (\S+)", desc)
             if m and m.group(1) in by_name:
                 d = self.drive(by_name[m.group(1)])
                 d.array, d.current, d.host = None, False, False
@@ -515,6 +516,8 @@ class Ledger:
             was = p.drives.get(p.serials.get(d.serial)) if p else None
             if dd["state"] == JBOD:
                 d.host = True
+            elif dd["state"] in (UB, FAILED):
+                d.host = False  # a failed drive holds no role, a host's disk neither
             elif was is not None and was["state"] == JBOD and pd_name(dd) in named_drives(words):
                 d.host = False
             # Security: a drive secured here is secured by the key the controller holds.
@@ -579,6 +582,9 @@ class Ledger:
                     continue
                 d = self.drive(x)
                 d.array, d.current = a.uid, False
+                # A pulled drive whose row another took carries nothing of the row back.
+                if old is not None and old not in v.serials and self.drive(old).array == a.uid:
+                    self.drive(old).array, self.drive(old).current = None, False
                 if a.recon is not None and old in a.recon["rows"]:
                     a.recon["rows"][a.recon["rows"].index(old)] = x
                 a.rows[k] = x

@@ -224,6 +224,18 @@ class Planted(unittest.TestCase):
              ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:3]", "-a0"], ["Tarnix", "-PDOffline", "-PhysDrv[252:0]", "-a0"],
              ["quarnsim", "clock", "+3600"], ["quarnsim", "drive", "fail", "252:1"], ["quarnsim", "drive", "replace", "252:0"],
              ["quarnsim", "clock", "+7200"]],
+            # A JBOD that failed holds no role: put back without the fail history, it is unconfigured.
+            [INIT, ["Tarnix", "-AdpSetProp", "MaintainPdFailHistoryEnbl", "0", "-a0"]] + JBOD +
+            [["quarnsim", "drive", "fail", "252:4"], ["quarnsim", "drive", "remove", "252:4"],
+             ["quarnsim", "drive", "insert", "252:4"]],
+            # A pulled member whose row a spare took carries nothing back once its VD is deleted.
+            [INIT, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"], R1, ["quarnsim", "drive", "remove", "252:0"],
+             ["Tarnix", "-CfgLdDel", "-L0", "-a0"], ["quarnsim", "drive", "insert", "252:0"]],
+            # A foreign drive whose clear started carries no configuration, though pulled before it ends.
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"], ["quarnsim", "drive", "remove", "252:1"],
+             ["Tarnix", "-CfgLdDel", "-L0", "-a0"], ["quarnsim", "drive", "insert", "252:1"],
+             ["Tarnix", "-PDClear", "-Start", "-PhysDrv[252:1]", "-a0"], ["quarnsim", "drive", "remove", "252:1"],
+             ["quarnsim", "drive", "insert", "252:1"]],
         ]
         for k, lines in enumerate(sequences):
             for number in (1, 2, 3, 4, 7, 8, 9, 11, 12, 13, 14, 15, 16):
