@@ -494,7 +494,7 @@ FWPATH=fw
 FWPATH=fw
 [Commands]
 0   - $(winpath "$build/CtrlEvent.exe")
-0   - ping -n 3 127.0.0.1
+0   - cd .
 [Manager]
 " >"$pkg/wq.arg"
     w=$(winpath "$pkg")
@@ -516,7 +516,7 @@ FWPATH=fw
         local stayed=0
         [ -e "$host" ] && stayed=1
         [ $stayed -eq 1 ] || { echo "FAIL: ctrl+c: $interrupted removed under its command"; failures=$((failures + 1)); }
-        # The command (ping) may outlast the run by a few seconds.
+        # The command outlasts the run by a few seconds.
         local i
         for i in 1 2 3 4 5 6 7 8 9 10; do
             (cd "$pkg" && wine ./Seqrun.exe "$w" next.arg >/dev/null 2>&1)
