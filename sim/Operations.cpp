@@ -263,7 +263,9 @@ Verdict judge(Json& c, Json& op, const Row& r, const std::set<int>& members, con
         if (meetsNeed(st, r.toRun)) return Verdict::kRuns;
         return st == 0 ? Verdict::kFail : Verdict::kAbort;
     }
-    case Op::kPatrol: return members.count(target) ? Verdict::kRuns : Verdict::kDrop;
+    // The patrol read reads what it may as it goes (sim/PatrolScope.h): its schedule or a
+    // request ends it.
+    case Op::kPatrol: return Verdict::kRuns;
     case Op::kClear:
     case Op::kErase: {
         const Json* d = driveById(c, target);
@@ -378,6 +380,7 @@ void done(Json& system, Json& c, const Json& op, const Row& r) {
     case Op::kErase:
     case Op::kVdErase: follow(system, c, r.op, Moment::kDone, op); return;
     case Op::kReconstruct: finishReconstruction(system, c, op); return;
+    case Op::kPatrol: opEvent(system, c, r, Event::kPatrolReadComplete, target); return;
     case Op::kLearn:
         sim::logEvent(system, c, Event::kRelearnComplete);
         follow(system, c, r.op, Moment::kDone, op);

@@ -250,6 +250,8 @@ bool holds(const Json& c, int deviceId) {
     return false;
 }
 
+bool endsBySchedule(const Json& op) { return op.is_object() && op.value("kind", "") == row(Op::kPatrol).kind; }
+
 bool driveBusy(const Json& c, int deviceId) {
     for (Op op : {Op::kRebuild, Op::kCopyback, Op::kClear, Op::kErase})
         if (find(c, op, deviceId) >= 0) return true;

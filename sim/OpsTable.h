@@ -97,6 +97,10 @@ bool rebuildAdmitted(sim::Json& controller, const sim::Json& drive);
 // Whether running work holds the drive outside any row: a reconstruction that adds it.
 bool holds(const sim::Json& controller, int deviceId);
 
+// Whether a running operation ends when its schedule says, not by its length on the
+// clock: the patrol read's run (sim/dcmd_pr.h).
+bool endsBySchedule(const sim::Json& op);
+
 // Whether an operation on a drive runs on it (its target, or a copyback's source).
 bool driveBusy(const sim::Json& controller, int deviceId);
 
