@@ -91,6 +91,10 @@ bool givesWay(Op starting, Op running);
 // a copyback's source), or -1.
 long find(const sim::Json& controller, Op op, int target);
 
+// The index in "backgroundOps" of the first operation on a drive whose target is the
+// drive (not a copyback's source), or -1.
+long findOnDrive(const sim::Json& controller, int deviceId);
+
 // Whether the table lets a rebuild of the member start beside what runs now.
 bool rebuildAdmitted(sim::Json& controller, const sim::Json& drive);
 

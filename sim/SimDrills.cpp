@@ -67,6 +67,13 @@ Json spareRecordOf(Json& c, uint16_t id) {
     return Json();
 }
 
+// The drive fails or leaves its slot: the work on it ends with it, failed, through the
+// operations door.
+void loseWork(Json& system, Json& c, uint16_t id) {
+    for (long at = simops::findOnDrive(c, id); at >= 0; at = simops::findOnDrive(c, id))
+        simops::finish(system, c, static_cast<size_t>(at), simops::Ending::kLost);
+}
+
 // The arrays and virtual drives that share data with `ref`: the array, every virtual
 // drive on it and every array those span, until none is added.
 void groupOf(Json& cfg, int ref, std::vector<Json*>& arrays, std::vector<Json*>& vds) {
@@ -276,7 +283,7 @@ std::string failDrive(Json& system, Json& c, const Slot& s) {
         if (state != simpd::kOnline && state != simpd::kRebuild && state != simpd::kOffline &&
             state != simpd::kCopyback)
             return failed;
-        simops::driveLost(system, c, d);
+        loseWork(system, c, id);
         simrole::Take t(simrole::Role::kMember, array);
         t.state = simpd::kFailed;
         t.eventClass = sim::kEvCritical;
@@ -287,7 +294,7 @@ std::string failDrive(Json& system, Json& c, const Slot& s) {
     }
     if (state == simpd::kUnconfiguredGood || state == simpd::kJbod || state == simpd::kCopyback ||
         simops::holds(c, id)) {
-        simops::driveLost(system, c, d);
+        loseWork(system, c, id);
     } else if (state != simpd::kHotSpare) {
         return failed;
     }
@@ -306,7 +313,7 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     const int state = d.value("state", 0);
     const uint16_t id = static_cast<uint16_t>(d.value("deviceId", kMissing));
     const uint32_t leftAt = pdEvent(system, c, d, sim::Event::kPdRemoved);
-    simops::driveLost(system, c, d);
+    loseWork(system, c, id);
     Json away = Json::object();
     const Json* array = simpd::arrayOf(c, id);
     const int ref = array ? array->value("ref", -1) : -1;
