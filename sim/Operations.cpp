@@ -246,8 +246,7 @@ Verdict judge(Json& c, Json& op, const Row& r, const std::set<int>& members, con
         // copy; a source that left its row or went out of service ends it.
         const int source = op.value("source", -1);
         const Json* from = driveById(c, source);
-        const int fs = from ? from->value("state", 0) : simpd::kFailed;
-        if (fs == simpd::kFailed || fs == simpd::kUnconfiguredBad) return Verdict::kFail;
+        if (!from || from->value("state", 0) == simpd::kFailed) return Verdict::kFail;
         if (!memberIn(source, simpd::kOnline)) return Verdict::kAbort;
         return allMeet(c, driveSubject(c, source), r.toRun) ? Verdict::kRuns : Verdict::kFail;
     }
