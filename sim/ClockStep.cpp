@@ -47,7 +47,8 @@ void advanceClock(Json& state, uint64_t seconds) {
             if (ops == ctrl.end() || !ops->is_array()) continue;
             for (size_t k = 0; k < ops->size(); ++k) {
                 const Json& op = (*ops)[k];
-                if (op.value("paused", false) || operationProgress(op, until) != 0xFFFF) continue;
+                if (op.value("paused", false) || simops::endsBySchedule(op) || operationProgress(op, until) != 0xFFFF)
+                    continue;
                 const uint64_t end = endOf(op);
                 if (!endingCtrl || end < endingTime) {
                     endingCtrl = &ctrl;

@@ -242,10 +242,11 @@ Verdict judge(Json& c, Json& op, const Row& r, const std::set<int>& members, con
         const Json* t = driveById(c, target);
         const int ts = t ? t->value("state", 0) : -1;
         if (ts != simpd::kCopyback && ts != simpd::kUnconfiguredGood) return Verdict::kAbort;
-        // A source that failed or was pulled (driveLost) or an array that lost its data
-        // fails the copy; a source that left its row or went out of service ends it.
+        // A source that failed or was pulled or an array that lost its data fails the
+        // copy; a source that left its row or went out of service ends it.
         const int source = op.value("source", -1);
-        if (op.value("sourceLost", false)) return Verdict::kFail;
+        const Json* from = driveById(c, source);
+        if (!from || from->value("state", 0) == simpd::kFailed) return Verdict::kFail;
         if (!memberIn(source, simpd::kOnline)) return Verdict::kAbort;
         return allMeet(c, driveSubject(c, source), r.toRun) ? Verdict::kRuns : Verdict::kFail;
     }
@@ -263,7 +264,9 @@ Verdict judge(Json& c, Json& op, const Row& r, const std::set<int>& members, con
         if (meetsNeed(st, r.toRun)) return Verdict::kRuns;
         return st == 0 ? Verdict::kFail : Verdict::kAbort;
     }
-    case Op::kPatrol: return members.count(target) ? Verdict::kRuns : Verdict::kDrop;
+    // The patrol read reads what it may as it goes (sim/PatrolScope.h): its schedule or a
+    // request ends it.
+    case Op::kPatrol: return Verdict::kRuns;
     case Op::kClear:
     case Op::kErase: {
         const Json* d = driveById(c, target);
@@ -378,6 +381,7 @@ void done(Json& system, Json& c, const Json& op, const Row& r) {
     case Op::kErase:
     case Op::kVdErase: follow(system, c, r.op, Moment::kDone, op); return;
     case Op::kReconstruct: finishReconstruction(system, c, op); return;
+    case Op::kPatrol: opEvent(system, c, r, Event::kPatrolReadComplete, target); return;
     case Op::kLearn:
         sim::logEvent(system, c, Event::kRelearnComplete);
         follow(system, c, r.op, Moment::kDone, op);
@@ -632,31 +636,6 @@ bool endDisallowed(Json& system, Json& c) {
 }
 
 
-void driveLost(Json& system, Json& c, const Json& drive) {
-    const int id = drive.value("deviceId", -1);
-    Json& ops = opsOf(c);
-    std::vector<std::pair<Json, const Row*>> ended;
-    Json kept = Json::array();
-    for (auto& op : ops) {
-        const Row* r = rowOfKind(op.value("kind", ""));
-        if (r && onDrive(r->op) && op.value("target", -1) == id) {
-            ended.push_back({op, r});
-            continue;
-        }
-        // A copyback it fed fails at the settle that follows the drive's own change.
-        if (r && r->op == Op::kCopyback && op.value("source", -1) == id) op["sourceLost"] = true;
-        kept.push_back(op);
-    }
-    ops = std::move(kept);
-    // The lost drive's own state is the caller's; a reconstruction that adds it fails at
-    // the settle too (its added drive is no longer online).
-    for (const auto& e : ended) {
-        if (Json* d = driveById(c, e.first.value("target", -1)))
-            simpd::driveOperationEvent(system, c, *d, e.second->failed);
-        if (e.second->op == Op::kCopyback) revertLater(c, e.first);
-    }
-}
-
 int start(Json& system, Json& c, Op op, const Subject& subject, const Work& work) {
     const Row& r = row(op);
     if (!r.kind) return sim::kStInvalidParameter;
@@ -690,6 +669,16 @@ void finish(Json& system, Json& c, size_t index, Ending how) {
     case Ending::kStopped: stopped(system, c, op, *r); return;
     case Ending::kAborted: endOne(system, c, op, *r, Verdict::kAbort); return;
     case Ending::kFailed: endOne(system, c, op, *r, Verdict::kFail); return;
+    case Ending::kLost:
+        if (!onDrive(r->op)) {
+            endOne(system, c, op, *r, Verdict::kFail);
+            return;
+        }
+        // What it held stays for the drill's change of the drive; a copy back not done is
+        // tried again later.
+        if (Json* d = driveById(c, op.value("target", -1))) simpd::driveOperationEvent(system, c, *d, r->failed);
+        if (r->op == Op::kCopyback) revertLater(c, op);
+        return;
     }
 }
 

@@ -4,8 +4,9 @@
 // of the state (a request, a drill, a clock step), ends what may no longer run, with its
 // event, brings usable spares into service in the order rows were lost and starts the
 // rebuilds and background initialisations that are due. Handlers and drills end work only
-// through finish(), takeAway() (what a deletion or a clear takes away) or settle(); a
-// drill's lost drive fails its work through driveLost(). The door calls the role door (sim/Roles.h), never the reverse.
+// through finish() (a drill's lost drive ends its work as Ending::kLost), takeAway() (what a
+// deletion or a clear takes away) or settle(). The door calls the role door (sim/Roles.h),
+// never the reverse.
 #pragma once
 
 #include <cstddef>
@@ -39,8 +40,11 @@ struct Work {
 // controller's "backgroundOps" and logs its start. sim::kStOk when it started.
 int start(sim::Json& system, sim::Json& controller, Op op, const Subject& subject, const Work& work);
 
-// How work ends: done (its time is up), stopped by a request, aborted or failed.
-enum class Ending { kDone, kStopped, kAborted, kFailed };
+// How work ends: done (its time is up), stopped by a request, aborted, failed, or lost
+// with its drive (the drive it runs on fails or leaves its slot: its failed event, and
+// the drive's own change is the drill's; a copyback that drive fed fails at the settle
+// after that change, so the events come in the order they happen).
+enum class Ending { kDone, kStopped, kAborted, kFailed, kLost };
 
 // The one door through which work ends: the operation at `index` of the controller's
 // "backgroundOps" leaves the list, its end is logged and what it held is let go (a
@@ -55,12 +59,6 @@ void finish(sim::Json& system, sim::Json& controller, size_t index, Ending how);
 // held: a copyback's target is unconfigured good again, a failed rebuild's drive
 // offline, the drives a reconstruction held free. True when one ended.
 bool endDisallowed(sim::Json& system, sim::Json& controller);
-
-// The drive fails or leaves its slot: every operation on it ends with its failed
-// event. The drive's own state is the caller's to change; the work that depended on
-// it (a copyback it fed, a reconstruction that adds it) fails at the settle after
-// that change, so the events come in the order they happen.
-void driveLost(sim::Json& system, sim::Json& controller, const sim::Json& drive);
 
 // A hot spare the array may use (dedicated to it first, then a global one, each a drive
 // simcfg::mayTakeRow accepts) takes the row: the member it replaces, if any, leaves as

@@ -236,6 +236,15 @@ long find(const Json& c, Op op, int target) {
     return -1;
 }
 
+long findOnDrive(const Json& c, int deviceId) {
+    const Json& ops = simcfg::arr(c, "backgroundOps");
+    for (size_t k = 0; k < ops.size(); ++k) {
+        const Row* r = ops[k].is_object() ? rowOfKind(ops[k].value("kind", "")) : nullptr;
+        if (r && r->on == On::kDrive && ops[k].value("target", -1) == deviceId) return static_cast<long>(k);
+    }
+    return -1;
+}
+
 bool rebuildAdmitted(Json& c, const Json& drive) {
     return admit(c, Op::kRebuild, driveSubject(c, drive.value("deviceId", -1))) == sim::kStOk;
 }
@@ -249,6 +258,8 @@ bool holds(const Json& c, int deviceId) {
                 if (a.is_number_integer() && a.get<int>() == deviceId) return true;
     return false;
 }
+
+bool endsBySchedule(const Json& op) { return op.is_object() && op.value("kind", "") == row(Op::kPatrol).kind; }
 
 bool driveBusy(const Json& c, int deviceId) {
     for (Op op : {Op::kRebuild, Op::kCopyback, Op::kClear, Op::kErase})

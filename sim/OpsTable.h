@@ -91,11 +91,19 @@ bool givesWay(Op starting, Op running);
 // a copyback's source), or -1.
 long find(const sim::Json& controller, Op op, int target);
 
+// The index in "backgroundOps" of the first operation on a drive whose target is the
+// drive (not a copyback's source), or -1.
+long findOnDrive(const sim::Json& controller, int deviceId);
+
 // Whether the table lets a rebuild of the member start beside what runs now.
 bool rebuildAdmitted(sim::Json& controller, const sim::Json& drive);
 
 // Whether running work holds the drive outside any row: a reconstruction that adds it.
 bool holds(const sim::Json& controller, int deviceId);
+
+// Whether a running operation ends when its schedule says, not by its length on the
+// clock: the patrol read's run (sim/dcmd_pr.h).
+bool endsBySchedule(const sim::Json& op);
 
 // Whether an operation on a drive runs on it (its target, or a copyback's source).
 bool driveBusy(const sim::Json& controller, int deviceId);

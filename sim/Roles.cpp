@@ -74,8 +74,9 @@ bool ruleFree(Json& c, const Json& drive, const Take& t) {
     return t.row == kNoRow || (t.row < rows.size() && rows[t.row] == id);
 }
 
-// The drive takes the role: the mechanics both halves of the door share.
-void place(Json& system, Json& c, Json& drive, const Take& t) {
+// The drive takes the role: the mechanics both halves of the door share. A drive that
+// `keepsCarried` gives up only its place in a foreign configuration.
+void place(Json& system, Json& c, Json& drive, const Take& t, bool keepsCarried = false) {
     const int from = drive.value("state", 0);
     int to = stateOf(t);
     const uint16_t id = static_cast<uint16_t>(drive.value("deviceId", kNoDrive));
@@ -85,7 +86,8 @@ void place(Json& system, Json& c, Json& drive, const Take& t) {
                          (from != simpd::kUnconfiguredGood && from != simpd::kHotSpare && from != simpd::kJbod);
     // The former role is given up: what the drive carried (a foreign configuration's row, a
     // stale member's place), a spare's place.
-    dropCarried(c, drive);
+    if (!keepsCarried) dropCarried(c, drive);
+    else if (drive.value("foreign", false)) simcfg::withdrawForeign(c, drive);
     if (from == simpd::kHotSpare && t.role != Role::kHotSpare) leaveSpares(c, id);
     if (inUse(t.role)) spinUp(system, c, drive);
     if ((t.role == Role::kMember || t.role == Role::kCopyTarget) && t.array &&
@@ -157,7 +159,7 @@ void leave(Json& system, Json& c, Json& drive, const Leave& l) {
     t.spare = l.spare;
     t.eventClass = l.eventClass;
     t.logChange = l.logChange;
-    place(system, c, drive, t);
+    place(system, c, drive, t, l.keepsCarried);
 }
 
 void dropCarried(Json& c, Json& drive) {

@@ -13,7 +13,8 @@
 // its state change. A member placed to be rebuilt is marked due ("rebuildDue"): the
 // operations door starts its rebuild (sim/Operations.h), this door starts no work.
 // leave() is the other half: the drive leaves its row or role for unconfigured good or
-// bad, or for the hot spare it was (a copy back's source), and needs no rule.
+// bad, or for the hot spare it was (a copy back's source), and needs no rule; a drive
+// pulled from its slot or put into one leaves so too, keeping what its disk carries.
 // A request that changes several drives may ask mayTake for all of them first.
 #pragma once
 
@@ -78,6 +79,10 @@ struct Leave {
     sim::Json spare;
     int8_t eventClass = sim::kEvInfo;
     bool logChange = true;
+    // The drive leaves its slot or comes into one (a drill): what its disk carries goes with
+    // it (its configuration, what a locked drive keeps sealed); only its place in a foreign
+    // configuration is given up.
+    bool keepsCarried = false;
 };
 
 // The drive leaves every row that names it and its role, its change logged.

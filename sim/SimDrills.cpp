@@ -60,16 +60,18 @@ uint32_t pdEvent(Json& system, Json& c, const Json& d, sim::Event event) {
     return sim::logEvent(system, c, event, sim::pdEventArg(d), {simpd::slotText(d)});
 }
 
-// Takes the drive's hot-spare record out of the configuration (null when it has none).
-Json takeSpare(Json& c, uint16_t id) {
-    Json& spares = listOf(c["config"], "spares");
-    for (size_t k = 0; k < spares.size(); ++k) {
-        if (spares[k].value("deviceId", -1) != id) continue;
-        Json spare = spares[k];
-        spares.erase(k);
-        return spare;
-    }
+// The drive's hot-spare record in the configuration (null when it has none).
+Json spareRecordOf(Json& c, uint16_t id) {
+    for (const Json& spare : listOf(c["config"], "spares"))
+        if (spare.value("deviceId", -1) == id) return spare;
     return Json();
+}
+
+// The drive fails or leaves its slot: the work on it ends with it, failed, through the
+// operations door.
+void loseWork(Json& system, Json& c, uint16_t id) {
+    for (long at = simops::findOnDrive(c, id); at >= 0; at = simops::findOnDrive(c, id))
+        simops::finish(system, c, static_cast<size_t>(at), simops::Ending::kLost);
 }
 
 // The arrays and virtual drives that share data with `ref`: the array, every virtual
@@ -148,7 +150,6 @@ void plugIn(Json& system, Json& c, Json drive) {
     for (const char* key :
          {"missingFrom", "spare", "revertTo", "preparedForRemoval", "locating", "onDisk", "failed", "jbod"})
         drive.erase(key);
-    drive["state"] = simpd::kUnconfiguredGood;
     drive["spunUp"] = true;
     drive["sequence"] = (drive.value("sequence", 1) + 1) & 0xFFFF;
     const uint16_t id = static_cast<uint16_t>(drive.value("deviceId", kMissing));
@@ -157,6 +158,12 @@ void plugIn(Json& system, Json& c, Json drive) {
     while (at < drives.size() && drives[at].value("deviceId", 0) < id) ++at;
     drives.insert(drives.begin() + static_cast<std::ptrdiff_t>(at), std::move(drive));
     Json& d = drives[at];
+    // It comes up unconfigured good through the role door, keeping what it carries; the
+    // insertion's event tells it.
+    simrole::Leave up;
+    up.logChange = false;
+    up.keepsCarried = true;
+    simrole::leave(system, c, d, up);
     pdEvent(system, c, d, sim::Event::kPdInserted);
 
     // A drive that failed stays marked bad while the controller keeps the drives' fail history.
@@ -276,7 +283,7 @@ std::string failDrive(Json& system, Json& c, const Slot& s) {
         if (state != simpd::kOnline && state != simpd::kRebuild && state != simpd::kOffline &&
             state != simpd::kCopyback)
             return failed;
-        simops::driveLost(system, c, d);
+        loseWork(system, c, id);
         simrole::Take t(simrole::Role::kMember, array);
         t.state = simpd::kFailed;
         t.eventClass = sim::kEvCritical;
@@ -287,7 +294,7 @@ std::string failDrive(Json& system, Json& c, const Slot& s) {
     }
     if (state == simpd::kUnconfiguredGood || state == simpd::kJbod || state == simpd::kCopyback ||
         simops::holds(c, id)) {
-        simops::driveLost(system, c, d);
+        loseWork(system, c, id);
     } else if (state != simpd::kHotSpare) {
         return failed;
     }
@@ -306,41 +313,29 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     const int state = d.value("state", 0);
     const uint16_t id = static_cast<uint16_t>(d.value("deviceId", kMissing));
     const uint32_t leftAt = pdEvent(system, c, d, sim::Event::kPdRemoved);
-    simops::driveLost(system, c, d);
+    loseWork(system, c, id);
     Json away = Json::object();
-    Json* spareFor = nullptr;  // the array whose row a spare may take once the drive is out
-    size_t spareRow = kNone;
-    if (Json* array = simpd::arrayOf(c, id)) {
-        if (state == simpd::kOnline || state == simpd::kRebuild || state == simpd::kCopyback) {
-            simrole::Take t(simrole::Role::kMember, array);
-            t.state = simpd::kOffline;
-            t.eventClass = sim::kEvWarning;
-            simrole::take(system, c, d, t);
-            spareFor = array;
-        }
-        // The row stays empty, the drive is missing and carries its configuration away.
-        size_t row = kNone;
-        if (Json* still = simpd::arrayOf(c, id)) {
-            Json& rows = (*still)["drives"];
-            for (size_t r = 0; r < rows.size(); ++r) {
-                if (rows[r] != id) continue;
-                rows[r] = kMissing;
-                row = r;
-                away["missingFrom"] = Json{{"array", still->value("ref", 0)}, {"row", r}};
-            }
-        }
-        simpd::refreshVdStates(system, c);
-        if (row != kNone)
-            for (Json& a : listOf(c["config"], "arrays"))
-                if (a.value("ref", -1) == away["missingFrom"].value("array", -2))
-                    away["onDisk"] = onDiskOf(c, a, row, state, leftAt, system.value("clock", uint64_t(0)));
-        spareRow = row;
+    const Json* array = simpd::arrayOf(c, id);
+    const int ref = array ? array->value("ref", -1) : -1;
+    // A member's row stays empty: the drive is missing and carries its configuration away.
+    size_t row = kNone;
+    if (array) {
+        const Json& rows = (*array)["drives"];
+        for (size_t r = 0; r < rows.size(); ++r)
+            if (rows[r] == id) row = r;
+        if (row != kNone) away["missingFrom"] = Json{{"array", ref}, {"row", row}};
     } else if (state == simpd::kHotSpare) {
-        away["spare"] = takeSpare(c, id);
+        away["spare"] = spareRecordOf(c, id);
     } else if (state == simpd::kJbod) {
         away["jbod"] = true;
-    } else if (d.value("foreign", false)) {
-        simcfg::withdrawForeign(c, d);
+    }
+    // The drive leaves its row, its spare's place or its foreign configuration through the
+    // role door; a removal changes no drive state, so none is logged.
+    if (array || state == simpd::kHotSpare || d.value("foreign", false)) {
+        simrole::Leave out;
+        out.logChange = false;
+        out.keepsCarried = true;
+        simrole::leave(system, c, d, out);
     }
     // A drive that had failed is known for it when it comes back.
     if (state == simpd::kFailed || state == simpd::kUnconfiguredBad) away["failed"] = true;
@@ -351,10 +346,17 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     drives.erase(at);
     Json& pulledList = listOf(c, "pulledDrives");
     pulledList.push_back(std::move(pulled));
+    if (!array) return "";
+    simpd::refreshVdStates(system, c);
+    Json* from = nullptr;  // the drive's array, found anew: the change may have moved it
+    for (Json& a : listOf(c["config"], "arrays"))
+        if (a.value("ref", -2) == ref) from = &a;
+    if (!from || row == kNone) return "";
+    pulledList.back()["onDisk"] = onDiskOf(c, *from, row, state, leftAt, system.value("clock", uint64_t(0)));
     // A hot spare takes the empty row of a drive no longer there (no drive is left to be
     // made bad); the drive then carries nothing of the row back.
-    if (spareFor && spareRow != kNone && simops::autoRebuild(c) && simpd::rebuildable(c, *spareFor) &&
-        simops::takeRow(system, c, *spareFor, spareRow)) {
+    const bool inUse = state == simpd::kOnline || state == simpd::kRebuild || state == simpd::kCopyback;
+    if (inUse && simops::autoRebuild(c) && simpd::rebuildable(c, *from) && simops::takeRow(system, c, *from, row)) {
         Json& back = pulledList.back();
         back.erase("missingFrom");
         back.erase("onDisk");

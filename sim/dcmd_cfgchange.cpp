@@ -367,25 +367,25 @@ int deleteLd(sim::Request& rq) {
     simcache::forget(c, target);
     // Arrays no virtual drive uses any more go; their drives are unconfigured again.
     std::set<uint16_t> used = usedRefs(cfg);
-    sim::Json kept = sim::Json::array();
     std::set<uint16_t> gone;
     std::vector<uint16_t> leaving;
     for (auto& a : cfg["arrays"]) {
         uint16_t ref = a.value("ref", 0);
-        if (used.count(ref)) {
-            kept.push_back(a);
-            continue;
-        }
+        if (used.count(ref)) continue;
         gone.insert(ref);
         for (const auto& id : simcfg::arr(a, "drives")) leaving.push_back(id.get<uint16_t>());
     }
     simops::takeAway(rq.system(), c, simops::Op::kDeleteVd, subject, leaving);
-    cfg["arrays"] = kept;
     event(rq, sim::Event::kVdDeleted, sim::ldEventArg(target));
     // Dedicated spares lose the arrays that went; one left with none returns to unconfigured good.
     simrole::arraysGone(rq.system(), c, gone);
+    // The drives leave their rows through the role door; then the arrays, which no row
+    // names any more, go.
     for (uint16_t id : leaving)
         if (sim::Json* d = sim::findDrive(c, id)) simcfg::leaveArray(rq.system(), c, *d);
+    sim::Json& arrays = cfg["arrays"];
+    for (size_t k = 0; k < arrays.size(); ++k)
+        if (gone.count(arrays[k].value("ref", uint16_t(0)))) arrays.erase(k--);
     rq.markDirty();
     return sim::kStOk;
 }

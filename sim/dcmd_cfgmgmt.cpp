@@ -51,13 +51,14 @@ int clearConfig(sim::Request& rq) {
             if (id.is_number_integer()) members.push_back(id.get<uint16_t>());
     simops::takeAway(rq.system(), c, simops::Op::kClearConfig, every, members);
     simcache::discardAll(rq.system(), c);
-    c["config"] = sim::Json{{"arrays", sim::Json::array()},
-                            {"virtualDrives", sim::Json::array()},
-                            {"spares", sim::Json::array()}};
+    sim::Json& cleared = simcfg::configOf(c);
+    cleared["virtualDrives"] = sim::Json::array();
     sim::logEvent(rq.system(), c, sim::Event::kConfigCleared);
+    // The spares and the members leave through the role door, each change logged; then
+    // the arrays, which no row names any more, go.
     for (const auto& s : simcfg::arr(config, "spares"))
         if (sim::Json* d = sim::findDrive(c, s.value("deviceId", 0xFFFF)))
-            simrole::take(rq.system(), c, *d, simrole::Take(simrole::Role::kUnconfiguredGood));
+            simrole::leave(rq.system(), c, *d, simrole::Leave(simrole::Role::kUnconfiguredGood));
     // Dedicated spares pulled from their slots lose their arrays too.
     std::set<uint16_t> refs;
     for (const auto& a : simcfg::arr(config, "arrays")) refs.insert(a.value("ref", uint16_t(0)));
@@ -65,6 +66,8 @@ int clearConfig(sim::Request& rq) {
     for (const auto& a : simcfg::arr(config, "arrays"))
         for (const auto& id : simcfg::arr(a, "drives"))
             if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) simcfg::leaveArray(rq.system(), c, *d);
+    cleared["arrays"] = sim::Json::array();
+    cleared["spares"] = sim::Json::array();
     rq.markDirty();
     return sim::kStOk;
 }

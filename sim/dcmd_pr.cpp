@@ -10,7 +10,10 @@
 //                 (seconds, 0xFFFFFFFF continuous), "iterations", "state" (0 stopped, 1 ready,
 //                 2 active), "vdsCompleted", "checking": [targetId...] (the run's checks under
 //                 way), "pending": [targetId...] (a sequential run's drives still to check) }
-// Both move on the virtual clock (sim/dcmd_pr.h). A patrol run ends "runSeconds" after it
+// Both move on the virtual clock (sim/dcmd_pr.h). A patrol run is a row of the operations
+// table (kind "patrol", paused while suspended): it starts through simops::start and ends
+// through simops::finish, when it is done, stopped or disabled; its schedule, kept here, says
+// when it ends, not the row's length. A patrol run ends "runSeconds" after it
 // started, not counting the time it was suspended; in Auto mode a run starts when its start
 // time has come, the first one a delay after the clock first moves. A scheduled check starts
 // at its start time: it counts an iteration and checks every virtual drive it does not
@@ -66,10 +69,29 @@ void logCtrl(sim::Request& rq, sim::Event event) {
     rq.markDirty();
 }
 
-void beginRun(Json& p, uint64_t at) {
+// The patrol read's run in the operations table, or -1.
+long runIndex(const Json& c) { return simops::find(c, simops::Op::kPatrol, 0); }
+
+// A run starts through the operations door, which logs its start.
+void beginRun(Json& system, Json& c, uint64_t at) {
+    if (simops::start(system, c, simops::Op::kPatrol, simops::Subject(), simops::Work()) != sim::kStOk) return;
+    Json& p = prState(c);
     p["state"] = 2;
     p["runStartedAt"] = at;
     p.erase("suspendedAt");
+}
+
+// A run ends through the operations door, which logs its end: done, or stopped by a
+// request. A run the state holds without its row (written so) ends the same way.
+void endRun(Json& system, Json& c, simops::Ending how) {
+    Json& p = prState(c);
+    p["state"] = how == simops::Ending::kDone ? 1 : 0;
+    p.erase("suspendedAt");
+    const long at = runIndex(c);
+    if (at >= 0) simops::finish(system, c, static_cast<size_t>(at), how);
+    else
+        sim::logEvent(system, c,
+                      how == simops::Ending::kDone ? sim::Event::kPatrolReadComplete : sim::Event::kPatrolReadStopped);
 }
 
 // A start time in firmware seconds as the record holds it: 0 means none, so a start
@@ -167,11 +189,7 @@ int setPrProperties(sim::Request& rq) {
     p["nextStart"] = rq.get32(196);
     p["delay"] = rq.get32(200);
     // Disabled, a running patrol read stops as -AdpPR -Stop stops it, its stop logged first.
-    if (mode == 2 && p.value("state", 0) == 2) {
-        p["state"] = 0;
-        p.erase("suspendedAt");
-        logCtrl(rq, sim::Event::kPatrolReadStopped);
-    }
+    if (mode == 2 && p.value("state", 0) == 2) endRun(rq.system(), rq.controller(), simops::Ending::kStopped);
     logCtrl(rq, sim::Event::kPatrolReadProps);
     return sim::kStOk;
 }
@@ -181,8 +199,8 @@ int startPr(sim::Request& rq) {
     if (p.value("mode", 0) == 2) return kStPrDisabled;
     if (p.value("state", 0) == 2) return sim::kStInvalidCmd;
     if (readableDrives(rq.controller()) == 0) return kStNoPatrolDrives;
-    beginRun(p, rq.now());
-    logCtrl(rq, sim::Event::kPatrolReadStarted);
+    beginRun(rq.system(), rq.controller(), rq.now());
+    rq.markDirty();
     return sim::kStOk;
 }
 
@@ -190,9 +208,8 @@ int stopPr(sim::Request& rq) {
     Json& p = prState(rq.controller());
     if (p.value("mode", 0) == 2) return kStPrDisabled;
     if (p.value("state", 0) != 2) return sim::kStOk;
-    p["state"] = 0;
-    p.erase("suspendedAt");
-    logCtrl(rq, sim::Event::kPatrolReadStopped);
+    endRun(rq.system(), rq.controller(), simops::Ending::kStopped);
+    rq.markDirty();
     return sim::kStOk;
 }
 
@@ -202,6 +219,10 @@ int suspendResumePr(sim::Request& rq) {
     uint8_t resume = rq.mboxByte(0);
     if (resume > 1 || p.value("state", 0) != 2) return sim::kStWrongState;
     bool suspended = p.contains("suspendedAt");
+    // The run's row in the table is paused with it.
+    if ((resume != 0) == suspended)
+        if (const long at = runIndex(rq.controller()); at >= 0)
+            rq.controller()["backgroundOps"][static_cast<size_t>(at)]["paused"] = !resume;
     if (resume) {
         if (!suspended) return sim::kStWrongState;
         p["runStartedAt"] = p.value("runStartedAt", uint64_t(0)) + (rq.now() - p.value("suspendedAt", rq.now()));
@@ -535,14 +556,12 @@ void makeScheduledChange(Json& system, Json& controller, uint64_t until) {
     Json& p = prState(controller);
     const uint64_t now = system.value("clock", uint64_t(0));
     if (change == PatrolChange::kEnd) {
-        p["state"] = 1;
         p["iterations"] = p.value("iterations", 0u) + 1;
         p["nextStart"] = startTime(uint64_t(sim::firmwareTime(controller, now)) + gapOf(p));
-        sim::logEvent(system, controller, sim::Event::kPatrolReadComplete);
+        endRun(system, controller, simops::Ending::kDone);
         repeatRuns(system, controller, otherChange(controller, until, false), otherChange(controller, until, true));
     } else if (change == PatrolChange::kStart) {
-        beginRun(p, now);
-        sim::logEvent(system, controller, sim::Event::kPatrolReadStarted);
+        beginRun(system, controller, now);
     } else {
         p["nextStart"] = startTime(uint64_t(sim::firmwareTime(controller, now)) + gapOf(p));
     }

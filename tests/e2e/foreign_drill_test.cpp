@@ -453,9 +453,7 @@ TEST_F(Keep, DrivesMovedToAnotherControllerAreForeignThere) {
     // The moved drives take device ids controller 1 does not use (its own are 8 to 13, the
     // pulled ones among them).
     EXPECT_EQ(show("/controllers/1/config/arrays/0/drives"), Json::parse("[14, 15]"));
-    EXPECT_EQ(eventsAfter("Removed: PD 252:1", 0),
-              (std::vector<std::string>{"State change on PD 252:1 from ONLINE to OFFLINE",
-                                        "State change on VD 0 to OFFLINE"}));
+    EXPECT_EQ(eventsAfter("Removed: PD 252:1", 0), (std::vector<std::string>{"State change on VD 0 to OFFLINE"}));
     EXPECT_EQ(eventsAfter("Inserted: PD 252:1", 1),
               (std::vector<std::string>{"Foreign configuration imported",
                                         "State change on PD 252:0 from UNCONFIGURED_GOOD to OFFLINE",

@@ -447,5 +447,34 @@ TEST_F(Door, ARebuildWaitsForAVirtualDrivesErase) {
     EXPECT_EQ(pdState("252:1"), "Offline");
 }
 
+// The patrol read's run is a row of the table: it starts and ends through the door, is
+// paused while suspended, and its schedule, not the row's length, ends it.
+TEST_F(Door, APatrolReadRunsAsARowOfTheTable) {
+    // The paused flag of each patrol read's row.
+    auto patrolRows = [&] {
+        std::vector<bool> rows;
+        for (const auto& op : nlohmann::json::parse(run({"quarnsim", "show", "/controllers/0/backgroundOps"}).out))
+            if (op["kind"] == "patrol") rows.push_back(op.value("paused", false));
+        return rows;
+    };
+    const Step start = {{"-AdpPR", "-Start", "-a0"}};
+    init(8);
+    steps({kRaid1, {{"-AdpPR", "-EnblMan", "-a0"}}});
+    EXPECT_EQ(eventsOf({start}), std::vector<std::string>{"Patrol Read started"});
+    EXPECT_EQ(patrolRows(), std::vector<bool>{false});
+    steps({{{"-AdpPR", "-Suspend", "-a0"}}});
+    EXPECT_EQ(patrolRows(), std::vector<bool>{true});
+    steps({{{"-AdpPR", "-Resume", "-a0"}}});
+    EXPECT_EQ(patrolRows(), std::vector<bool>{false});
+    EXPECT_EQ(eventsOf({clock(3599)}), std::vector<std::string>{});
+    EXPECT_EQ(eventsOf({clock(1)}), std::vector<std::string>{"Patrol Read complete"});
+    EXPECT_EQ(patrolRows(), std::vector<bool>{});
+    // Stopped, it leaves the table with its event, and nothing of it ends later.
+    steps({start});
+    EXPECT_EQ(eventsOf({{{"-AdpPR", "-Stop", "-a0"}}}), std::vector<std::string>{"Patrol Read stopped"});
+    EXPECT_EQ(patrolRows(), std::vector<bool>{});
+    EXPECT_EQ(eventsOf({clock(7200)}), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace opsdoor_test

@@ -199,8 +199,8 @@ TEST_F(Progress, AnExpansionCutShortMovedNoData) {
            {{"-LdExpansion", "-p50", "-L0", "-a0"}},
            clock(1800)});
     EXPECT_EQ(eventsOf({quarnsim({"drive", "remove", "252:0"})}),
-              (std::vector<std::string>{"Removed: PD 252:0", "State change on PD 252:0 from ONLINE to OFFLINE",
-                                        "State change on VD 0 to OFFLINE", "Reconstruction failed"}));
+              (std::vector<std::string>{"Removed: PD 252:0", "State change on VD 0 to OFFLINE",
+                                        "Reconstruction failed"}));
     steps({quarnsim({"drive", "insert", "252:0"})});
     EXPECT_EQ(vdState(), "Optimal");
     EXPECT_EQ(ld("Size                : "), "300.0 MB");

@@ -453,8 +453,7 @@ TEST_F(RoleDoor, ADriveLeavesOnlyTheRowItHolds) {
     run({{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}, {"-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"}});
     quarnsim({"drive", "remove", "252:0"});
     EXPECT_EQ(eventsAfter("Removed: PD 252:0"),
-              (std::vector<std::string>{"State change on PD 252:0 from ONLINE to OFFLINE",
-                                        "State change on VD 0 to DEGRADED",
+              (std::vector<std::string>{"State change on VD 0 to DEGRADED",
                                         "State change on PD 252:5 from HOT_SPARE to REBUILD",
                                         "Rebuild started on PD 252:5"}));
     quarnsim({"drive", "insert", "252:0"});
