@@ -1,13 +1,14 @@
 # Precompiled headers for the targets whose every source parses the same large
-# headers (the JSON library in the simulator): parsed once per target instead of
-# once per source. A build through a compiler cache goes without them: the cache
-# cannot take a compile that reads a precompiled header, and saves more than they do.
+# headers (the JSON library in the simulator, the test framework in the test
+# programs): parsed once per target instead of once per translation unit. A
+# build through a compiler cache goes without them: the cache cannot take a
+# compile that reads a precompiled header, and saves more than they do.
 if(CMAKE_CXX_COMPILER_LAUNCHER)
   set(TARNIX_PCH_DEFAULT OFF)
 else()
   set(TARNIX_PCH_DEFAULT ON)
 endif()
-option(TARNIX_PCH "Precompile the headers every source of the simulator includes" ${TARNIX_PCH_DEFAULT})
+option(TARNIX_PCH "Precompile the large headers of the simulator and the test programs" ${TARNIX_PCH_DEFAULT})
 
 # tarnix_precompile(TARGET HEADER...): HEADER... (<name> forms) precompiled for TARGET.
 function(tarnix_precompile target)
