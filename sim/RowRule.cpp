@@ -106,7 +106,16 @@ int firstLevelOn(const sim::Json& vds, int ref) {
 
 int mayCover(sim::Json& controller, const sim::Json& array, int level, const sim::Json& drive) {
     if (level != 1 && level != 5 && level != 6) return sim::kStInvalidParameter;
-    return mayTakeRow(controller, array, drive);
+    const int why = mayTakeRow(controller, array, drive);
+    // Past the row's size, a spare must be as large as the array's smallest member.
+    if (why != sim::kStOk && why != sim::kStPlainDrive && why != sim::kStInvalidParameter) return why;
+    uint64_t smallest = 0;
+    for (const auto& m : arr(array, "drives"))
+        if (const sim::Json* d = m.is_number_integer() ? sim::findDrive(controller, m.get<uint16_t>()) : nullptr) {
+            const uint64_t s = d->value("coercedBlocks", uint64_t(0));
+            if (smallest == 0 || s < smallest) smallest = s;
+        }
+    return drive.value("coercedBlocks", uint64_t(0)) < smallest ? sim::kStNoCapacity : why;
 }
 
 bool secureArray(const sim::Json& controller, int ref) {

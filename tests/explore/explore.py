@@ -268,6 +268,12 @@ class View:
         return adds
 
 
+def covers(vds):
+    """Whether an array may have a dedicated spare: its first virtual drive is RAID 1, 5 or 6
+    (a RAID 1 of more than two drives, level 17, counts as none of them)."""
+    return not vds or vds[0].get("raidLevel") in (1, 5, 6)
+
+
 def span_state(level, states):
     """A span's state from its rows' states (True: the row's drive is Online)."""
     lost = sum(1 for good in states if not good)
@@ -892,6 +898,10 @@ class Checker:
                         now = row_good(v, rows_now[k]) if k < len(rows_now) else False
                         if was and not now:
                             lost = True
+                # A drive a reconstruction adds holds part of the new layout: it is a member lost too.
+                for op in p.ops:
+                    if op.get("kind") == "reconstruct" and op.get("target") == tid:
+                        lost = lost or any(row_good(p, dev) and not row_good(v, dev) for dev in op.get("addDrives", []))
                 # A migration to a level of less redundancy lowers it, but loses no data.
                 migrated = any(op.get("kind") == "reconstruct" and op.get("target") == tid for op in p.ops)
                 if not lost and not (migrated and vd["state"] != VD_OFFLINE):
@@ -1242,7 +1252,7 @@ class Checker:
             return None
         vds = p.vds_of_array(ref)
         members = [p.drives[x] for x in a.get("drives", []) if x in p.drives]
-        if vds and all(vd.get("raidLevel") == 0 for vd in vds):
+        if not covers(vds):
             return "an array without redundancy"
         if members and d.get("coercedBlocks", 0) < min(m.get("coercedBlocks", 0) for m in members):
             return "smaller than the array's smallest member" if not statuses else 0x0D
@@ -1319,10 +1329,13 @@ class Checker:
             if ref not in p.arrays:
                 return None, None
             vds = p.vds_of_array(ref)
-            if not grow and vds and all(vd.get("raidLevel") == 0 for vd in vds):
+            if not grow and not covers(vds):
                 return None, None
             members = [p.drives[x] for x in p.arrays[ref].get("drives", []) if x in p.drives]
-            if members and d.get("coercedBlocks", 0) < p.arrays[ref].get("sizeBlocks", 0):
+            # A row needs the row's size; a dedicated spare the smallest member's.
+            least = p.arrays[ref].get("sizeBlocks", 0) if grow else min(
+                (m.get("coercedBlocks", 0) for m in members), default=0)
+            if members and d.get("coercedBlocks", 0) < least:
                 return 0x0D, "smaller than the array's drives"
             if members and not self.mixes(i, d, members):
                 return 0x03, "a kind that may not mix with the members"
