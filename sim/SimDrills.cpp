@@ -99,11 +99,12 @@ void groupOf(Json& cfg, int ref, std::vector<Json*>& arrays, std::vector<Json*>&
 
 // What a member leaving row `row` of `array` carries on its disk: its array's identity, its
 // row, the state it left in and whether its data is current (nothing can have been written
-// to its array since: its virtual drives are offline as it leaves), and the configuration it
+// to its array since: its virtual drives are offline as it leaves, and were so from the
+// moment it went offline, if it did), and the configuration it
 // belongs to (the arrays and virtual drives sharing data with its array; one caught by a
 // reconstruction that had moved data is marked "reconstructing"). An array takes its
 // identity ("guid") when a member first leaves it.
-Json onDiskOf(Json& c, Json& array, size_t row, int state, uint32_t leftAt, uint64_t now) {
+Json onDiskOf(Json& c, Json& array, size_t row, int state, bool missedWrites, uint32_t leftAt, uint64_t now) {
     Json& cfg = c["config"];
     std::vector<Json*> arrays, vds;
     groupOf(cfg, array.value("ref", -1), arrays, vds);
@@ -117,7 +118,7 @@ Json onDiskOf(Json& c, Json& array, size_t row, int state, uint32_t leftAt, uint
         const std::string g = (*a)["guid"].get<std::string>();
         if (group.empty() || g < group) group = g;
     }
-    bool current = state == simpd::kOnline;
+    bool current = state == simpd::kOnline || (state == simpd::kOffline && !missedWrites);
     Json config = {{"arrays", Json::array()}, {"virtualDrives", Json::array()}, {"spares", Json::array()}};
     for (Json* a : arrays) {
         Json copy = *a;
@@ -145,8 +146,8 @@ void plugIn(Json& system, Json& c, Json drive) {
     Json onDisk = drive.value("onDisk", Json());
     const bool failed = drive.value("failed", false);
     const bool jbod = drive.value("jbod", false);
-    for (const char* key :
-         {"missingFrom", "spare", "revertTo", "preparedForRemoval", "locating", "onDisk", "failed", "jbod"})
+    for (const char* key : {"missingFrom", "spare", "revertTo", "preparedForRemoval", "locating", "onDisk", "failed",
+                            "jbod", "missedWrites"})
         drive.erase(key);
     drive["state"] = simpd::kUnconfiguredGood;
     drive["spunUp"] = true;
@@ -333,7 +334,8 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
         if (row != kNone)
             for (Json& a : listOf(c["config"], "arrays"))
                 if (a.value("ref", -1) == away["missingFrom"].value("array", -2))
-                    away["onDisk"] = onDiskOf(c, a, row, state, leftAt, system.value("clock", uint64_t(0)));
+                    away["onDisk"] = onDiskOf(c, a, row, state, d.value("missedWrites", false), leftAt,
+                                              system.value("clock", uint64_t(0)));
         spareRow = row;
     } else if (state == simpd::kHotSpare) {
         away["spare"] = takeSpare(c, id);
