@@ -170,6 +170,16 @@ def reseated_current(v, p, words, i, vd):
     return False
 
 
+def opened_by_key(v, p, vd):
+    """A locked member opened by a key takes its row back Online (a documented recovery)."""
+    for ref in vd.get("arrays", []):
+        for dev in v.arrays.get(ref, {}).get("drives", []):
+            was = p.drives.get(dev)
+            if was is not None and was.get("security", {}).get("locked") and row_good(v, dev):
+                return True
+    return False
+
+
 def drill_controller_of_request(req):
     """The adapter a Tarnix request names (-aN; 0 when it names none)."""
     for w in req:
@@ -416,6 +426,18 @@ class Ledger:
                 return None
             worst = min(worst, s, key=VD_RANK.get)
         return worst
+
+    def recoverable(self, a, level, serial):
+        """Whether the array's data could still be read, `serial`'s copy and every other
+        current copy (present or pulled) in place."""
+        if level is None:
+            return True
+        for rows, lv in self.parts(a, level):
+            held = [x is not None and (x == serial or x in self.drives and self.drives[x].array == a.uid
+                                       and self.drives[x].current) for x in rows]
+            if span_state(lv, held) == VD_OFFLINE:
+                return False
+        return True
 
     # ------------------------------------------------------------ one step
     def advance(self, prev, cur, words, rc):
@@ -885,7 +907,7 @@ class Checker:
                 continue
             before = p.vds[tid]
             if (before["state"] == VD_OFFLINE and vd["state"] != VD_OFFLINE and not any(r in text for r in RECOVERIES)
-                    and not reseated_current(v, p, words, i, vd)):
+                    and not reseated_current(v, p, words, i, vd) and not opened_by_key(v, p, vd)):
                 raise Violation(3, "controller %d: Offline VD %d came back without a recovery" % (i, tid),
                                 "Offline until -PDOnline, an import or a restore", VD_TOOL_NAMES.get(vd["state"]))
             if VD_RANK.get(vd["state"], 3) < VD_RANK.get(before["state"], 3):
@@ -1143,6 +1165,12 @@ class Checker:
                 b = delta["before"].get(serial)
                 if b is not None and b[0] is not None and b[1] and p.array_of_drive(pdev) is None:
                     a = self.ledger.arrays_by_uid().get(b[0])
+                    # Taking back its own row is no writing over.
+                    if a is not None and a.ctrl == i and a.ref == v.array_of_drive(dev):
+                        a = None
+                    # Nor a copy of data already lost for want of the other rows.
+                    if a is not None and not self.ledger.recoverable(a, Ledger.level_of(p, a), serial):
+                        a = None
                     if a is not None and not a.gone and not any(
                             self.ledger.drives.get(x) is not None and x != serial and self.ledger.drives[x].current
                             and x in p.serials and p.drives[p.serials[x]]["state"] == ONLINE for x in a.rows):
@@ -1827,8 +1855,14 @@ class Generator:
         add(2, lambda: ["Tarnix", "-PdMarkMissing", "-PhysDrv[%s]" % some(members), a])
         add(2, lambda: ["Tarnix", "-PdReplaceMissing", "-PhysDrv[%s]" % some(good),
                         "-Array%d" % (r.choice(arrays) if arrays else 0), "-row%d" % r.randint(0, 3), a])
-        add(3, lambda: ["Tarnix", "-PDRbld", r.choice(["-Start", "-Stop", "-Suspend", "-Resume"]),
-                        "-PhysDrv[%s]" % some(members), a])
+        def rebuild():
+            # A start where a drive waits offline in its row, the others where a rebuild runs.
+            act = r.choice(["-Start", "-Stop", "-Suspend", "-Resume"])
+            at = OFFLINE if act == "-Start" else REBUILD
+            return ["Tarnix", "-PDRbld", act, "-PhysDrv[%s]" % some([x for x, d in zip(names, drives) if d["state"] == at]
+                                                                      or members), a]
+
+        add(3, rebuild)
         add(3, lambda: ["Tarnix", "-PDCpyBk", "-Start", "-PhysDrv[%s,%s]" % (some(members), some(good + spares)), a])
         add(1, lambda: ["Tarnix", "-PDCpyBk", r.choice(["-Stop", "-Suspend", "-Resume"]), "-PhysDrv[%s]" % some(names), a])
         add(2, lambda: ["Tarnix", "-PDOnline", "-PhysDrv[%s]" % some(members), a])
