@@ -756,16 +756,6 @@ void refreshVdStates(sim::Json& system, sim::Json& controller) {
             }
         }
         if (v.value("dataLost", false)) state = 0;
-        // A virtual drive in use is written: a member not online in it misses the writes.
-        if (state != 0)
-            for (const auto& ref : v.value("arrays", sim::Json::array()))
-                for (const auto& a : simcfg::arr(cfg, "arrays"))
-                    if (a.value("ref", -1) == ref)
-                        for (const auto& m : simcfg::arr(a, "drives"))
-                            if (sim::Json* d = m.is_number_integer() ? driveById(controller, m.get<int>()) : nullptr) {
-                                if (d->value("state", 0) == kOnline) d->erase("missedWrites");
-                                else (*d)["missedWrites"] = true;
-                            }
         const int from = v.value("state", 3);
         if (from != state) {
             v["state"] = state;

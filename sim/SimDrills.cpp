@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/Carried.h"
 #include "sim/ReconstructionEnd.h"
 #include "sim/Roles.h"
 #include "sim/dcmd_bbu.h"
@@ -104,7 +105,7 @@ void groupOf(Json& cfg, int ref, std::vector<Json*>& arrays, std::vector<Json*>&
 // belongs to (the arrays and virtual drives sharing data with its array; one caught by a
 // reconstruction that had moved data is marked "reconstructing"). An array takes its
 // identity ("guid") when a member first leaves it.
-Json onDiskOf(Json& c, Json& array, size_t row, int state, bool missedWrites, uint32_t leftAt, uint64_t now) {
+Json onDiskOf(Json& c, Json& array, size_t row, int state, const Json& lostAt, uint32_t leftAt, uint64_t now) {
     Json& cfg = c["config"];
     std::vector<Json*> arrays, vds;
     groupOf(cfg, array.value("ref", -1), arrays, vds);
@@ -118,7 +119,10 @@ Json onDiskOf(Json& c, Json& array, size_t row, int state, bool missedWrites, ui
         const std::string g = (*a)["guid"].get<std::string>();
         if (group.empty() || g < group) group = g;
     }
-    bool current = state == simpd::kOnline || (state == simpd::kOffline && !missedWrites);
+    std::set<int> targets;
+    for (Json* v : vds) targets.insert(v->value("targetId", -1));
+    bool current = state == simpd::kOnline || (state == simpd::kOffline && lostAt.is_number_unsigned() &&
+                                               !simcfg::writtenSince(c, targets, lostAt.get<uint32_t>()));
     Json config = {{"arrays", Json::array()}, {"virtualDrives", Json::array()}, {"spares", Json::array()}};
     for (Json* a : arrays) {
         Json copy = *a;
@@ -334,7 +338,7 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
         if (row != kNone)
             for (Json& a : listOf(c["config"], "arrays"))
                 if (a.value("ref", -1) == away["missingFrom"].value("array", -2))
-                    away["onDisk"] = onDiskOf(c, a, row, state, d.value("missedWrites", false), leftAt,
+                    away["onDisk"] = onDiskOf(c, a, row, state, d.value("lostAt", Json()), leftAt,
                                               system.value("clock", uint64_t(0)));
         spareRow = row;
     } else if (state == simpd::kHotSpare) {

@@ -157,7 +157,6 @@ const Member kDrive[] = {
     {"failed", &kFlag},
     {"jbod", &kFlag},
     {"lostAt", &kU32},
-    {"missedWrites", &kFlag},
     {"revertTo", &kRevertToNode},
     {nullptr, nullptr},
 };
