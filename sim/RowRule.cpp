@@ -109,13 +109,7 @@ int mayCover(sim::Json& controller, const sim::Json& array, int level, const sim
     const int why = mayTakeRow(controller, array, drive);
     // Past the row's size, a spare must be as large as the array's smallest member.
     if (why != sim::kStOk && why != sim::kStPlainDrive && why != sim::kStInvalidParameter) return why;
-    uint64_t smallest = 0;
-    for (const auto& m : arr(array, "drives"))
-        if (const sim::Json* d = m.is_number_integer() ? sim::findDrive(controller, m.get<uint16_t>()) : nullptr) {
-            const uint64_t s = d->value("coercedBlocks", uint64_t(0));
-            if (smallest == 0 || s < smallest) smallest = s;
-        }
-    return drive.value("coercedBlocks", uint64_t(0)) < smallest ? sim::kStNoCapacity : why;
+    return drive.value("coercedBlocks", uint64_t(0)) < smallestMember(controller, array) ? sim::kStNoCapacity : why;
 }
 
 bool secureArray(const sim::Json& controller, int ref) {
