@@ -580,10 +580,13 @@ class Ledger:
             if ci != i or ref not in v.arrays:
                 continue
             rows = [v.drives[dev].get("serial") if dev in v.drives else None for dev in v.arrays[ref].get("drives", [])]
-            recon_done = "Reconstruction complete" in descs and any(
-                op.get("kind") == "reconstruct" and v.vds_of_array(ref) and op.get("target") in
-                [x["targetId"] for x in v.vds_of_array(ref)] for op in (p.ops if p else []))
-            recon_failed = "Reconstruction failed" in descs and a.recon is not None and a.recon.get("running")
+            # A reconstruction's end event names no virtual drive: the end is that of the
+            # reconstruction of this array's virtual drive that no longer runs.
+            tids = [x["targetId"] for x in v.vds_of_array(ref)]
+            ended = any(op.get("kind") == "reconstruct" and op.get("target") in tids for op in (p.ops if p else [])) \
+                and not any(op.get("kind") == "reconstruct" and op.get("target") in tids for op in v.ops)
+            recon_done = "Reconstruction complete" in descs and ended
+            recon_failed = "Reconstruction failed" in descs and a.recon is not None and a.recon.get("running") and ended
             if recon_done and a.recon is not None:
                 for x in a.rows:
                     if x is not None and x not in rows and self.drive(x).array == a.uid:

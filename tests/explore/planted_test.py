@@ -264,6 +264,11 @@ class Planted(unittest.TestCase):
              ["Tarnix", "-LDRecon", "-Start", "-r0", "-Add", "-PhysDrv[252:3]", "-L0", "-a0"],
              ["quarnsim", "clock", "+60"], ["quarnsim", "drive", "remove", "252:2"], ["quarnsim", "drive", "fail", "252:1"],
              ["Tarnix", "-CfgEachDskRaid0", "-a0"]],
+            # Two reconstructions at once: the one that fails is the one whose virtual drive lost a drive.
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r1[252:1,252:6]", "-a0"], ["Tarnix", "-CfgLdAdd", "-r1[252:5,252:4]", "-a0"],
+             ["Tarnix", "-LDRecon", "-Start", "-r0", "-Rmv", "-PhysDrv[252:6]", "-L0", "-a0"],
+             ["Tarnix", "-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:3]", "-L1", "-a0"],
+             ["quarnsim", "drive", "remove", "252:6"], ["quarnsim", "clock", "+3600"]],
             # A RAID 0 member taken offline and reseated holds its data: it takes its row back.
             [INIT, ["Tarnix", "-CfgLdAdd", "-r0[252:2]", "-a0"], ["Tarnix", "-PDOffline", "-PhysDrv[252:2]", "-a0"],
              ["quarnsim", "drive", "remove", "252:2"], ["quarnsim", "drive", "insert", "252:2"],
