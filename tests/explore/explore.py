@@ -609,9 +609,14 @@ class Ledger:
                 continue
             for k, x in enumerate(rows):
                 old = a.rows[k]
-                if x == old or x is None:
+                if x is None:
                     continue
                 d = self.drive(x)
+                if x == old:
+                    # Back in its row holding nothing of it (it failed): a stale copy to rebuild.
+                    if d.array is None:
+                        d.array, d.current = a.uid, False
+                    continue
                 d.array, d.current = a.uid, False
                 # A pulled drive whose row another took carries nothing of the row back.
                 if old is not None and old not in v.serials and self.drive(old).array == a.uid:
