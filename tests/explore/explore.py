@@ -1867,8 +1867,26 @@ class Generator:
             # A start where a drive waits offline in its row, the others where a rebuild runs.
             act = r.choice(["-Start", "-Stop", "-Suspend", "-Resume"])
             at = OFFLINE if act == "-Start" else REBUILD
-            return ["Tarnix", "-PDRbld", act, "-PhysDrv[%s]" % some([x for x, d in zip(names, drives) if d["state"] == at]
-                                                                      or members), a]
+            pool = [x for x, d in zip(names, drives) if d["state"] == at]
+            # None such: a member of an optimal redundant array (a new mirror where none is)
+            # is taken offline, rebuilt by hand, and its rebuild stopped part way.
+            whole = [pd_name(v.drives[dev]) for ref, arr in v.arrays.items() if v.vds_of_array(ref) and all(
+                x["state"] == VD_OPTIMAL and x.get("raidLevel") in (1, 5, 6) for x in v.vds_of_array(ref))
+                for dev in arr.get("drives", []) if dev in v.drives]
+            idle = [pd_name(d) for d in drives if d["state"] == UG and not d.get("foreign") and not d.get(
+                "preparedForRemoval") and not d.get("security", {}).get("locked") and not any(
+                op.get("target") == d["deviceId"] for op in v.ops)]
+            if not pool and act in ("-Start", "-Stop") and (whole or len(idle) >= 2):
+                pair = [] if whole else pick(idle, 2)
+                x = r.choice(whole or pair)
+                later(*([lambda pools: ["Tarnix", "-PDOffline", "-PhysDrv[%s]" % x, a]] if pair else []),
+                      lambda pools: ["Tarnix", "-PDRbld", "-Start", "-PhysDrv[%s]" % x, a], clock(30, 60, 300),
+                      lambda pools: ["Tarnix", "-PDRbld", r.choice(["-Stop", "-Stop", "-Suspend"]), "-PhysDrv[%s]" % x, a],
+                      clock(60, 600))
+                if pair:
+                    return ["Tarnix", "-CfgLdAdd", "-r1[%s]" % ",".join(pair), a]
+                return ["Tarnix", "-PDOffline", "-PhysDrv[%s]" % x, a]
+            return ["Tarnix", "-PDRbld", act, "-PhysDrv[%s]" % some(pool or members), a]
 
         add(3, rebuild)
         add(3, lambda: ["Tarnix", "-PDCpyBk", "-Start", "-PhysDrv[%s,%s]" % (some(members), some(good + spares)), a])
