@@ -618,8 +618,11 @@ class Ledger:
                         d.array, d.current = a.uid, False
                     continue
                 d.array, d.current = a.uid, False
-                # A pulled drive whose row another took carries nothing of the row back.
-                if old is not None and old not in v.serials and self.drive(old).array == a.uid:
+                # A pulled drive whose row another took carries nothing of the row back, but
+                # where nothing could be written to the array since (its virtual drives Offline).
+                vds = v.vds_of_array(ref)
+                if old is not None and old not in v.serials and self.drive(old).array == a.uid and not (
+                        vds and all(x["state"] == VD_OFFLINE for x in vds)):
                     self.drive(old).array, self.drive(old).current = None, False
                 if a.recon is not None and old in a.recon["rows"]:
                     a.recon["rows"][a.recon["rows"].index(old)] = x

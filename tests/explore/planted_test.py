@@ -273,6 +273,12 @@ class Planted(unittest.TestCase):
             [INIT, R1, ["Tarnix", "-AdpSetProp", "MaintainPdFailHistoryEnbl", "0", "-a0"],
              ["quarnsim", "drive", "fail", "252:1"], ["quarnsim", "drive", "remove", "252:1"],
              ["quarnsim", "drive", "insert", "252:1"], ["quarnsim", "clock", "+3600"]],
+            # A RAID 0 member pulled, its row replaced while the virtual drive was Offline: once
+            # the configuration is cleared, it brings its data back as a foreign configuration.
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r0[252:2]", "-a0"], ["quarnsim", "drive", "remove", "252:2"],
+             ["Tarnix", "-PdReplaceMissing", "-PhysDrv[252:3]", "-Array0", "-row0", "-a0"],
+             ["Tarnix", "-CfgClr", "-Force", "-a0"], ["quarnsim", "drive", "insert", "252:2"],
+             ["Tarnix", "-CfgForeign", "-Import", "-a0"]],
             # A RAID 0 member taken offline and reseated holds its data: it takes its row back.
             [INIT, ["Tarnix", "-CfgLdAdd", "-r0[252:2]", "-a0"], ["Tarnix", "-PDOffline", "-PhysDrv[252:2]", "-a0"],
              ["quarnsim", "drive", "remove", "252:2"], ["quarnsim", "drive", "insert", "252:2"],
