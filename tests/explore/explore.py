@@ -1075,12 +1075,19 @@ class Checker:
                                 "the spare takes row %d and rebuilds" % waiting[0], "a hot spare, idle")
             if props.get("emergencyUgSpare"):
                 for d in v.drives.values():
-                    if d["state"] == UG and fits(d) and not any(dev == d["deviceId"] for fc in v.foreign
+                    if d["state"] == UG and fits(d) and not self.stale_member(i, d) and not any(dev == d["deviceId"] for fc in v.foreign
                                                                  for fa in fc.get("config", {}).get("arrays", [])
                                                                  for dev in fa.get("drives", [])):
                         raise Violation(15, "controller %d: emergency spare %s stays idle beside degraded array %d"
                                         % (i, pd_name(d), ref), "with emergency spares on, it takes row %d" % waiting[0],
                                         "unconfigured good, idle")
+
+    def stale_member(self, i, d):
+        """An unconfigured drive that carries a row of an array here, waiting to be rebuilt
+        into it (whether it may serve as an emergency spare elsewhere the pages do not say)."""
+        ld = self.ledger.drives.get(d.get("serial"))
+        a = self.ledger.arrays_by_uid().get(ld.array) if ld is not None and ld.array else None
+        return a is not None and not a.gone and a.ctrl == i
 
     # ------------------------------------------------------------ the ledger's invariants
     def ledger_checks(self, prev, cur, words, rc, delta):

@@ -279,6 +279,12 @@ class Planted(unittest.TestCase):
              ["Tarnix", "-PdReplaceMissing", "-PhysDrv[252:3]", "-Array0", "-row0", "-a0"],
              ["Tarnix", "-CfgClr", "-Force", "-a0"], ["quarnsim", "drive", "insert", "252:2"],
              ["Tarnix", "-CfgForeign", "-Import", "-a0"]],
+            # A stale member put back beside another degraded array waits for its own row.
+            [INIT[:5] + ["6"] + INIT[6:], ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"],
+             ["Tarnix", "-CfgLdAdd", "-r1[252:3,252:4]", "-a0"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"],
+             ["quarnsim", "drive", "fail", "252:4"], ["quarnsim", "drive", "fail", "252:3"],
+             ["Tarnix", "-AdpSetProp", "ENABLEEUG", "1", "-a0"], ["quarnsim", "drive", "fail", "252:0"],
+             ["quarnsim", "drive", "remove", "252:5"], ["quarnsim", "drive", "insert", "252:5"]],
             # A RAID 0 member taken offline and reseated holds its data: it takes its row back.
             [INIT, ["Tarnix", "-CfgLdAdd", "-r0[252:2]", "-a0"], ["Tarnix", "-PDOffline", "-PhysDrv[252:2]", "-a0"],
              ["quarnsim", "drive", "remove", "252:2"], ["quarnsim", "drive", "insert", "252:2"],
