@@ -35,9 +35,9 @@ std::vector<uint8_t> argBytes(const std::string& hex) {
 }  // namespace
 
 bool writtenSince(const sim::Json& c, const std::set<int>& targets, uint32_t since) {
-    auto events = c.find("events");
-    if (events == c.end()) return true;
-    const sim::Json& log = arr(*events, "log");
+    static const sim::Json none = sim::Json::object();
+    const auto events = c.find("events");
+    const sim::Json& log = arr(events != c.end() ? *events : none, "log");
     if (log.empty() || log[0].value("seq", 0u) > since) return true;
     uint64_t from = 0;  // the moment of the first event after `since`
     for (const auto& e : log) {
