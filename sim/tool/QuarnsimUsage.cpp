@@ -214,7 +214,8 @@ const CommandUsage kCommands[] = {
     {Group::kDrill, "drive insert ENCL:SLOT [--controller N]", "put a pulled drive back into its slot",
      "The drive last pulled from the slot comes back as its configuration and data allow. A member whose array row is still "
      "empty takes it back: Online when its data is current (nothing was written to its virtual "
-     "drives since it left: a RAID 0 member pulled and put back, the last drive out of a RAID 1), "
+     "drives since it left, nor since it went offline: a RAID 0 member pulled, or taken offline, "
+     "and put back, the last drive out of a RAID 1), "
      "else, when its virtual drive is not Offline and the controller rebuilds automatically (its "
      "auto rebuild setting, on by default), it rebuilds; otherwise it waits, Unconfigured Good, "
      "as its array's stale member and rebuilds into its row once the array can be rebuilt (the "

@@ -52,9 +52,22 @@ TEST_F(SparesFit, ADedicatedSpareMustBeAbleToServeItsArrays) {
          "-Array0,1",
          "4",
          0x0D},
+        {"as large as the row but smaller than the span's members",
+         "sas-hdd",
+         {{"-CfgSpanAdd", "-r10", "-Array0[252:0,252:2]", "-Array1[252:1,252:3]", "-a0"}},
+         "-Array1",
+         "4",
+         0x0D},
+        {"as large as the other span's members",
+         "sas-hdd",
+         {{"-CfgSpanAdd", "-r10", "-Array0[252:0,252:2]", "-Array1[252:1,252:3]", "-a0"}},
+         "-Array0",
+         "4",
+         0},
         {"as large as the members", "sas-hdd", {{"-CfgLdAdd", "-r1[252:0,252:2]", "-a0"}}, "-Array0", "4", 0},
         {"larger than the members", "sas-hdd", {{"-CfgLdAdd", "-r5[252:0,252:2,252:4]", "-a0"}}, "-Array0", "1", 0},
         {"a RAID 6", "sas-hdd", {{"-CfgLdAdd", "-r6[252:0,252:2,252:4,252:6]", "-a0"}}, "-Array0", "8", 0},
+        {"a mirror of three drives", "sas-hdd", {{"-CfgLdAdd", "-r1[252:0,252:2,252:4]", "-a0"}}, "-Array0", "6", 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -170,6 +170,16 @@ def reseated_current(v, p, words, i, vd):
     return False
 
 
+def opened_by_key(v, p, vd):
+    """A locked member opened by a key takes its row back Online (a documented recovery)."""
+    for ref in vd.get("arrays", []):
+        for dev in v.arrays.get(ref, {}).get("drives", []):
+            was = p.drives.get(dev)
+            if was is not None and was.get("security", {}).get("locked") and row_good(v, dev):
+                return True
+    return False
+
+
 def drill_controller_of_request(req):
     """The adapter a Tarnix request names (-aN; 0 when it names none)."""
     for w in req:
@@ -266,6 +276,12 @@ class View:
                 for dev in op.get("addDrives", []):
                     adds.setdefault(dev, []).append(op["target"])
         return adds
+
+
+def covers(vds):
+    """Whether an array may have a dedicated spare: its first virtual drive is RAID 1, 5 or 6
+    (a RAID 1 of more than two drives, level 17, is read as a RAID 1)."""
+    return not vds or vds[0].get("raidLevel") in (1, 17, 5, 6)
 
 
 def span_state(level, states):
@@ -411,6 +427,18 @@ class Ledger:
             worst = min(worst, s, key=VD_RANK.get)
         return worst
 
+    def recoverable(self, a, level, serial):
+        """Whether the array's data could still be read, `serial`'s copy and every other
+        current copy (present or pulled) in place."""
+        if level is None:
+            return True
+        for rows, lv in self.parts(a, level):
+            held = [x is not None and (x == serial or x in self.drives and self.drives[x].array == a.uid
+                                       and self.drives[x].current) for x in rows]
+            if span_state(lv, held) == VD_OFFLINE:
+                return False
+        return True
+
     # ------------------------------------------------------------ one step
     def advance(self, prev, cur, words, rc):
         """Takes in one step; answers what the checks need of the ledger before it."""
@@ -552,10 +580,13 @@ class Ledger:
             if ci != i or ref not in v.arrays:
                 continue
             rows = [v.drives[dev].get("serial") if dev in v.drives else None for dev in v.arrays[ref].get("drives", [])]
-            recon_done = "Reconstruction complete" in descs and any(
-                op.get("kind") == "reconstruct" and v.vds_of_array(ref) and op.get("target") in
-                [x["targetId"] for x in v.vds_of_array(ref)] for op in (p.ops if p else []))
-            recon_failed = "Reconstruction failed" in descs and a.recon is not None and a.recon.get("running")
+            # A reconstruction's end event names no virtual drive: the end is that of the
+            # reconstruction of this array's virtual drive that no longer runs.
+            tids = [x["targetId"] for x in v.vds_of_array(ref)]
+            ended = any(op.get("kind") == "reconstruct" and op.get("target") in tids for op in (p.ops if p else [])) \
+                and not any(op.get("kind") == "reconstruct" and op.get("target") in tids for op in v.ops)
+            recon_done = "Reconstruction complete" in descs and ended
+            recon_failed = "Reconstruction failed" in descs and a.recon is not None and a.recon.get("running") and ended
             if recon_done and a.recon is not None:
                 for x in a.rows:
                     if x is not None and x not in rows and self.drive(x).array == a.uid:
@@ -578,12 +609,20 @@ class Ledger:
                 continue
             for k, x in enumerate(rows):
                 old = a.rows[k]
-                if x == old or x is None:
+                if x is None:
                     continue
                 d = self.drive(x)
+                if x == old:
+                    # Back in its row holding nothing of it (it failed): a stale copy to rebuild.
+                    if d.array is None:
+                        d.array, d.current = a.uid, False
+                    continue
                 d.array, d.current = a.uid, False
-                # A pulled drive whose row another took carries nothing of the row back.
-                if old is not None and old not in v.serials and self.drive(old).array == a.uid:
+                # A pulled drive whose row another took carries nothing of the row back, but
+                # where nothing could be written to the array since (its virtual drives Offline).
+                vds = v.vds_of_array(ref)
+                if old is not None and old not in v.serials and self.drive(old).array == a.uid and not (
+                        vds and all(x["state"] == VD_OFFLINE for x in vds)):
                     self.drive(old).array, self.drive(old).current = None, False
                 if a.recon is not None and old in a.recon["rows"]:
                     a.recon["rows"][a.recon["rows"].index(old)] = x
@@ -879,7 +918,7 @@ class Checker:
                 continue
             before = p.vds[tid]
             if (before["state"] == VD_OFFLINE and vd["state"] != VD_OFFLINE and not any(r in text for r in RECOVERIES)
-                    and not reseated_current(v, p, words, i, vd)):
+                    and not reseated_current(v, p, words, i, vd) and not opened_by_key(v, p, vd)):
                 raise Violation(3, "controller %d: Offline VD %d came back without a recovery" % (i, tid),
                                 "Offline until -PDOnline, an import or a restore", VD_TOOL_NAMES.get(vd["state"]))
             if VD_RANK.get(vd["state"], 3) < VD_RANK.get(before["state"], 3):
@@ -892,6 +931,10 @@ class Checker:
                         now = row_good(v, rows_now[k]) if k < len(rows_now) else False
                         if was and not now:
                             lost = True
+                # A drive a reconstruction adds holds part of the new layout: it is a member lost too.
+                for op in p.ops:
+                    if op.get("kind") == "reconstruct" and op.get("target") == tid:
+                        lost = lost or any(row_good(p, dev) and not row_good(v, dev) for dev in op.get("addDrives", []))
                 # A migration to a level of less redundancy lowers it, but loses no data.
                 migrated = any(op.get("kind") == "reconstruct" and op.get("target") == tid for op in p.ops)
                 if not lost and not (migrated and vd["state"] != VD_OFFLINE):
@@ -1032,12 +1075,19 @@ class Checker:
                                 "the spare takes row %d and rebuilds" % waiting[0], "a hot spare, idle")
             if props.get("emergencyUgSpare"):
                 for d in v.drives.values():
-                    if d["state"] == UG and fits(d) and not any(dev == d["deviceId"] for fc in v.foreign
+                    if d["state"] == UG and fits(d) and not self.stale_member(i, d) and not any(dev == d["deviceId"] for fc in v.foreign
                                                                  for fa in fc.get("config", {}).get("arrays", [])
                                                                  for dev in fa.get("drives", [])):
                         raise Violation(15, "controller %d: emergency spare %s stays idle beside degraded array %d"
                                         % (i, pd_name(d), ref), "with emergency spares on, it takes row %d" % waiting[0],
                                         "unconfigured good, idle")
+
+    def stale_member(self, i, d):
+        """An unconfigured drive that carries a row of an array here, waiting to be rebuilt
+        into it (whether it may serve as an emergency spare elsewhere the pages do not say)."""
+        ld = self.ledger.drives.get(d.get("serial"))
+        a = self.ledger.arrays_by_uid().get(ld.array) if ld is not None and ld.array else None
+        return a is not None and not a.gone and a.ctrl == i
 
     # ------------------------------------------------------------ the ledger's invariants
     def ledger_checks(self, prev, cur, words, rc, delta):
@@ -1133,6 +1183,12 @@ class Checker:
                 b = delta["before"].get(serial)
                 if b is not None and b[0] is not None and b[1] and p.array_of_drive(pdev) is None:
                     a = self.ledger.arrays_by_uid().get(b[0])
+                    # Taking back its own row is no writing over.
+                    if a is not None and a.ctrl == i and a.ref == v.array_of_drive(dev):
+                        a = None
+                    # Nor a copy of data already lost for want of the other rows.
+                    if a is not None and not self.ledger.recoverable(a, Ledger.level_of(p, a), serial):
+                        a = None
                     if a is not None and not a.gone and not any(
                             self.ledger.drives.get(x) is not None and x != serial and self.ledger.drives[x].current
                             and x in p.serials and p.drives[p.serials[x]]["state"] == ONLINE for x in a.rows):
@@ -1242,7 +1298,7 @@ class Checker:
             return None
         vds = p.vds_of_array(ref)
         members = [p.drives[x] for x in a.get("drives", []) if x in p.drives]
-        if vds and all(vd.get("raidLevel") == 0 for vd in vds):
+        if not covers(vds):
             return "an array without redundancy"
         if members and d.get("coercedBlocks", 0) < min(m.get("coercedBlocks", 0) for m in members):
             return "smaller than the array's smallest member" if not statuses else 0x0D
@@ -1319,10 +1375,13 @@ class Checker:
             if ref not in p.arrays:
                 return None, None
             vds = p.vds_of_array(ref)
-            if not grow and vds and all(vd.get("raidLevel") == 0 for vd in vds):
+            if not grow and not covers(vds):
                 return None, None
             members = [p.drives[x] for x in p.arrays[ref].get("drives", []) if x in p.drives]
-            if members and d.get("coercedBlocks", 0) < p.arrays[ref].get("sizeBlocks", 0):
+            # A row needs the row's size; a dedicated spare the smallest member's.
+            least = p.arrays[ref].get("sizeBlocks", 0) if grow else min(
+                (m.get("coercedBlocks", 0) for m in members), default=0)
+            if members and d.get("coercedBlocks", 0) < least:
                 return 0x0D, "smaller than the array's drives"
             if members and not self.mixes(i, d, members):
                 return 0x03, "a kind that may not mix with the members"
@@ -1814,8 +1873,32 @@ class Generator:
         add(2, lambda: ["Tarnix", "-PdMarkMissing", "-PhysDrv[%s]" % some(members), a])
         add(2, lambda: ["Tarnix", "-PdReplaceMissing", "-PhysDrv[%s]" % some(good),
                         "-Array%d" % (r.choice(arrays) if arrays else 0), "-row%d" % r.randint(0, 3), a])
-        add(3, lambda: ["Tarnix", "-PDRbld", r.choice(["-Start", "-Stop", "-Suspend", "-Resume"]),
-                        "-PhysDrv[%s]" % some(members), a])
+        def rebuild():
+            # A start where a drive waits offline in its row, the others where a rebuild runs.
+            act = r.choice(["-Start", "-Stop", "-Suspend", "-Resume"])
+            at = OFFLINE if act == "-Start" else REBUILD
+            pool = [x for x, d in zip(names, drives) if d["state"] == at]
+            # None such: a member of an optimal redundant array (a new mirror where none is)
+            # is taken offline, rebuilt by hand, and its rebuild stopped part way.
+            whole = [pd_name(v.drives[dev]) for ref, arr in v.arrays.items() if v.vds_of_array(ref) and all(
+                x["state"] == VD_OPTIMAL and x.get("raidLevel") in (1, 5, 6) for x in v.vds_of_array(ref))
+                for dev in arr.get("drives", []) if dev in v.drives]
+            idle = [pd_name(d) for d in drives if d["state"] == UG and not d.get("foreign") and not d.get(
+                "preparedForRemoval") and not d.get("security", {}).get("locked") and not any(
+                op.get("target") == d["deviceId"] for op in v.ops)]
+            if not pool and act in ("-Start", "-Stop") and (whole or len(idle) >= 2):
+                pair = [] if whole else pick(idle, 2)
+                x = r.choice(whole or pair)
+                later(*([lambda pools: ["Tarnix", "-PDOffline", "-PhysDrv[%s]" % x, a]] if pair else []),
+                      lambda pools: ["Tarnix", "-PDRbld", "-Start", "-PhysDrv[%s]" % x, a], clock(30, 60, 300),
+                      lambda pools: ["Tarnix", "-PDRbld", r.choice(["-Stop", "-Stop", "-Suspend"]), "-PhysDrv[%s]" % x, a],
+                      clock(60, 600))
+                if pair:
+                    return ["Tarnix", "-CfgLdAdd", "-r1[%s]" % ",".join(pair), a]
+                return ["Tarnix", "-PDOffline", "-PhysDrv[%s]" % x, a]
+            return ["Tarnix", "-PDRbld", act, "-PhysDrv[%s]" % some(pool or members), a]
+
+        add(3, rebuild)
         add(3, lambda: ["Tarnix", "-PDCpyBk", "-Start", "-PhysDrv[%s,%s]" % (some(members), some(good + spares)), a])
         add(1, lambda: ["Tarnix", "-PDCpyBk", r.choice(["-Stop", "-Suspend", "-Resume"]), "-PhysDrv[%s]" % some(names), a])
         add(2, lambda: ["Tarnix", "-PDOnline", "-PhysDrv[%s]" % some(members), a])

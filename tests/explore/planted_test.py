@@ -236,6 +236,59 @@ class Planted(unittest.TestCase):
              ["Tarnix", "-CfgLdDel", "-L0", "-a0"], ["quarnsim", "drive", "insert", "252:1"],
              ["Tarnix", "-PDClear", "-Start", "-PhysDrv[252:1]", "-a0"], ["quarnsim", "drive", "remove", "252:1"],
              ["quarnsim", "drive", "insert", "252:1"]],
+            # A drive a reconstruction adds holds part of the new layout: losing it is losing a member.
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r0[252:6]", "-a0"],
+             ["Tarnix", "-LDRecon", "-Start", "-r0", "-Add", "-PhysDrv[252:7]", "-L0", "-a0"],
+             ["quarnsim", "clock", "+1"], ["quarnsim", "drive", "remove", "252:7"]],
+            # A spare dedicated to a RAID 1 of four drives (level 17), and to a span whose
+            # members are larger than its row: refused by the spare's own test.
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r1[252:0,252:1,252:2,252:3]", "-a0"],
+             ["Tarnix", "-PDHSP", "-Set", "-Dedicated", "-Array0", "-PhysDrv[252:4]", "-a0"]],
+            [["quarnsim", "init", "--enclosures", "1", "--drives", "6", "--direct", "0", "--kinds", "sas-hdd"],
+             ["Tarnix", "-CfgSpanAdd", "-r10", "-Array0[252:3,252:2]", "-Array1[252:5,252:1]", "-a0"],
+             ["quarnsim", "set", "/controllers/0/drives/0/interface", "SATA"],
+             ["Tarnix", "-PDHSP", "-Set", "-Dedicated", "-Array1", "-PhysDrv[252:0]", "-a0"]],
+            # A locked member opened by the key again takes its own row back.
+            [["quarnsim", "init", "--enclosures", "1", "--drives", "5", "--direct", "0", "--kinds", "sas-fde"],
+             ["Tarnix", "-CreateSecurityKey", "-SecurityKey", "Abcd#1234", "-KeyID", "Key1", "-a0"],
+             ["Tarnix", "-CfgLdAdd", "-r1[252:1,252:4]", "FDE", "-a0"],
+             ["quarnsim", "drive", "remove", "252:1"], ["quarnsim", "drive", "remove", "252:4"],
+             ["Tarnix", "-ChangeSecurityKey", "-OldSecurityKey", "Abcd#1234", "-SecurityKey", "Wxyz!9876", "-KeyID",
+              "Key3", "-a0"],
+             ["quarnsim", "drive", "insert", "252:4"],
+             ["Tarnix", "-ChangeSecurityKey", "-OldSecurityKey", "Wxyz!9876", "-SecurityKey", "Abcd#1234", "-KeyID",
+              "Key1", "-a0"]],
+            # A drive a failed reconstruction freed holds a copy of data lost with a failed member.
+            [["quarnsim", "init", "--enclosures", "1", "--drives", "8", "--direct", "0", "--kinds", "sas-ssd"],
+             ["Tarnix", "-CfgLumidexAdd", "-r0", "-Physdrv[252:1,252:2]", "-a0"],
+             ["Tarnix", "-LDRecon", "-Start", "-r0", "-Add", "-PhysDrv[252:3]", "-L0", "-a0"],
+             ["quarnsim", "clock", "+60"], ["quarnsim", "drive", "remove", "252:2"], ["quarnsim", "drive", "fail", "252:1"],
+             ["Tarnix", "-CfgEachDskRaid0", "-a0"]],
+            # Two reconstructions at once: the one that fails is the one whose virtual drive lost a drive.
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r1[252:1,252:6]", "-a0"], ["Tarnix", "-CfgLdAdd", "-r1[252:5,252:4]", "-a0"],
+             ["Tarnix", "-LDRecon", "-Start", "-r0", "-Rmv", "-PhysDrv[252:6]", "-L0", "-a0"],
+             ["Tarnix", "-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:3]", "-L1", "-a0"],
+             ["quarnsim", "drive", "remove", "252:6"], ["quarnsim", "clock", "+3600"]],
+            # A failed member put back without the fail history is rebuilt into its row.
+            [INIT, R1, ["Tarnix", "-AdpSetProp", "MaintainPdFailHistoryEnbl", "0", "-a0"],
+             ["quarnsim", "drive", "fail", "252:1"], ["quarnsim", "drive", "remove", "252:1"],
+             ["quarnsim", "drive", "insert", "252:1"], ["quarnsim", "clock", "+3600"]],
+            # A RAID 0 member pulled, its row replaced while the virtual drive was Offline: once
+            # the configuration is cleared, it brings its data back as a foreign configuration.
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r0[252:2]", "-a0"], ["quarnsim", "drive", "remove", "252:2"],
+             ["Tarnix", "-PdReplaceMissing", "-PhysDrv[252:3]", "-Array0", "-row0", "-a0"],
+             ["Tarnix", "-CfgClr", "-Force", "-a0"], ["quarnsim", "drive", "insert", "252:2"],
+             ["Tarnix", "-CfgForeign", "-Import", "-a0"]],
+            # A stale member put back beside another degraded array waits for its own row.
+            [INIT[:5] + ["6"] + INIT[6:], ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"],
+             ["Tarnix", "-CfgLdAdd", "-r1[252:3,252:4]", "-a0"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"],
+             ["quarnsim", "drive", "fail", "252:4"], ["quarnsim", "drive", "fail", "252:3"],
+             ["Tarnix", "-AdpSetProp", "ENABLEEUG", "1", "-a0"], ["quarnsim", "drive", "fail", "252:0"],
+             ["quarnsim", "drive", "remove", "252:5"], ["quarnsim", "drive", "insert", "252:5"]],
+            # A RAID 0 member taken offline and reseated holds its data: it takes its row back.
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r0[252:2]", "-a0"], ["Tarnix", "-PDOffline", "-PhysDrv[252:2]", "-a0"],
+             ["quarnsim", "drive", "remove", "252:2"], ["quarnsim", "drive", "insert", "252:2"],
+             ["Tarnix", "-CfgEachDskRaid0", "-a0"]],
         ]
         for k, lines in enumerate(sequences):
             for number in (1, 2, 3, 4, 7, 8, 9, 11, 12, 13, 14, 15, 16):
