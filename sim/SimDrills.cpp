@@ -317,6 +317,7 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     Json& d = *found;
     const int state = d.value("state", 0);
     const uint16_t id = static_cast<uint16_t>(d.value("deviceId", kMissing));
+    const Json lostAt = d.value("lostAt", Json());  // the moment it went offline, if it did
     const uint32_t leftAt = pdEvent(system, c, d, sim::Event::kPdRemoved);
     loseWork(system, c, id);
     Json away = Json::object();
@@ -358,8 +359,7 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
         if (a.value("ref", -2) == ref) from = &a;
     if (!from || row == kNone) return "";
     Json& back = pulledList.back();
-    back["onDisk"] = onDiskOf(c, *from, row, state, back.value("lostAt", Json()), leftAt,
-                              system.value("clock", uint64_t(0)));
+    back["onDisk"] = onDiskOf(c, *from, row, state, lostAt, leftAt, system.value("clock", uint64_t(0)));
     // A hot spare takes the empty row of a drive no longer there (no drive is left to be
     // made bad); the drive then carries nothing of the row back.
     const bool inUse = state == simpd::kOnline || state == simpd::kRebuild || state == simpd::kCopyback;

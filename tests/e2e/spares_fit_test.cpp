@@ -67,7 +67,12 @@ TEST_F(SparesFit, ADedicatedSpareMustBeAbleToServeItsArrays) {
         {"as large as the members", "sas-hdd", {{"-CfgLdAdd", "-r1[252:0,252:2]", "-a0"}}, "-Array0", "4", 0},
         {"larger than the members", "sas-hdd", {{"-CfgLdAdd", "-r5[252:0,252:2,252:4]", "-a0"}}, "-Array0", "1", 0},
         {"a RAID 6", "sas-hdd", {{"-CfgLdAdd", "-r6[252:0,252:2,252:4,252:6]", "-a0"}}, "-Array0", "8", 0},
-        {"a mirror of three drives", "sas-hdd", {{"-CfgLdAdd", "-r1[252:0,252:2,252:4]", "-a0"}}, "-Array0", "6", 0},
+        {"a mirror of four drives",
+         "sas-hdd",
+         {{"-CfgLdAdd", "-r1[252:0,252:2,252:4,252:6]", "-a0"}},
+         "-Array0",
+         "8",
+         0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -240,8 +240,9 @@ class Planted(unittest.TestCase):
             [INIT, ["Tarnix", "-CfgLdAdd", "-r0[252:6]", "-a0"],
              ["Tarnix", "-LDRecon", "-Start", "-r0", "-Add", "-PhysDrv[252:7]", "-L0", "-a0"],
              ["quarnsim", "clock", "+1"], ["quarnsim", "drive", "remove", "252:7"]],
-            # A spare dedicated to a RAID 1 of four drives (level 17), and to a span whose
-            # members are larger than its row: refused by the spare's own test.
+            # A spare dedicated to a RAID 1 of four drives (level 17, a RAID 1 to the spare's
+            # test): accepted; one dedicated to a span whose members are larger than its row:
+            # refused by the spare's own test.
             [INIT, ["Tarnix", "-CfgLdAdd", "-r1[252:0,252:1,252:2,252:3]", "-a0"],
              ["Tarnix", "-PDHSP", "-Set", "-Dedicated", "-Array0", "-PhysDrv[252:4]", "-a0"]],
             [["quarnsim", "init", "--enclosures", "1", "--drives", "6", "--direct", "0", "--kinds", "sas-hdd"],
