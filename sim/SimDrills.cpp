@@ -352,13 +352,11 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     Json& pulledList = listOf(c, "pulledDrives");
     pulledList.push_back(std::move(pulled));
     // A hot spare takes the empty row of a drive no longer there (no drive is left to be
-    // made bad); the drive then carries nothing of the row back.
+    // made bad); the drive then takes the row back no more, but nothing writes the
+    // configuration it carries (another controller finds it foreign).
     if (spareFor && spareRow != kNone && simops::autoRebuild(c) && simpd::rebuildable(c, *spareFor) &&
-        simops::takeRow(system, c, *spareFor, spareRow)) {
-        Json& back = pulledList.back();
-        back.erase("missingFrom");
-        back.erase("onDisk");
-    }
+        simops::takeRow(system, c, *spareFor, spareRow))
+        pulledList.back().erase("missingFrom");
     return "";
 }
 

@@ -582,12 +582,21 @@ class Ledger:
                     continue
                 d = self.drive(x)
                 d.array, d.current = a.uid, False
-                # A pulled drive whose row another took carries nothing of the row back.
+                # A pulled drive whose row another took takes it back no more; nothing writes
+                # the configuration it carries (another controller finds it foreign).
                 if old is not None and old not in v.serials and self.drive(old).array == a.uid:
-                    self.drive(old).array, self.drive(old).current = None, False
+                    self.drive(old).current = False
                 if a.recon is not None and old in a.recon["rows"]:
                     a.recon["rows"][a.recon["rows"].index(old)] = x
                 a.rows[k] = x
+        # A drive back on its array's controller whose row another holds carries nothing: the
+        # controller takes its configuration for the old one it is.
+        for serial in v.serials:
+            d = self.drives.get(serial)
+            a = self.array_of(d) if d is not None and p is not None and serial not in p.serials else None
+            if a is not None and not a.gone and a.ctrl == i and serial not in a.rows and not (
+                    a.recon and serial in a.recon["rows"]):
+                d.array, d.current = None, False
         # Work that completed, judged before its drives are put to other uses (a copyback's
         # source goes back to being a spare as it ends). Works that end in one step may
         # rest on each other in either order (a rebuild read from a copyback's source, a
