@@ -496,12 +496,15 @@ class Ledger:
                 for d in self.drives.values():
                     if d.array == a.uid and d.serial in v.serials:
                         d.array, d.current = None, False
-        # Clears (from their start: they write over what the drive carries) and erases leave
+        # Clears and erases (from their start: they write over what the drive carries) leave
         # no data; an instant secure erase no security either.
-        for desc in descs:
-            m = re.match(r"(?:Clear (?:started|complete) on|Secure erase completed? on) PD (\S+)", desc)
-            if m and m.group(1) in by_name:
-                d = self.drive(by_name[m.group(1)])
+        for e in new:
+            # A secure erase's events name their drive by its device id alone.
+            m = re.match(r"(?:Clear|Secure erase) (?:started|completed?) on PD ?(\S*)$", e["description"])
+            serial = (by_name.get(m.group(1)) if m.group(1) else v.drives.get(event_device(e), {}).get("serial")) \
+                if m else None
+            if serial is not None:
+                d = self.drive(serial)
                 d.array, d.current, d.host = None, False, False
         if here and ok and "-pdinstantsecureerase" in req:
             for name in named_drives(words):

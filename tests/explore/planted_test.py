@@ -238,11 +238,16 @@ class Planted(unittest.TestCase):
             [INIT2, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"], R1, ["quarnsim", "drive", "remove", "252:0"],
              ["quarnsim", "drive", "insert", "252:0"], ["quarnsim", "drive", "remove", "252:0", "--controller", "1"],
              ["quarnsim", "drive", "move", "252:0", "--to", "1"]],
-            # A foreign drive whose clear started carries no configuration, though pulled before it ends.
+            # A foreign drive whose clear or erase started carries no configuration, though pulled
+            # before it ends.
             [INIT, ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"], ["quarnsim", "drive", "remove", "252:1"],
              ["Tarnix", "-CfgLdDel", "-L0", "-a0"], ["quarnsim", "drive", "insert", "252:1"],
              ["Tarnix", "-PDClear", "-Start", "-PhysDrv[252:1]", "-a0"], ["quarnsim", "drive", "remove", "252:1"],
              ["quarnsim", "drive", "insert", "252:1"]],
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"], ["quarnsim", "drive", "remove", "252:1"],
+             ["Tarnix", "-CfgLdDel", "-L0", "-a0"], ["quarnsim", "drive", "insert", "252:1"],
+             ["Tarnix", "-SecureErase", "Start", "Simple", "-PhysDrv[252:1]", "-a0"],
+             ["quarnsim", "drive", "remove", "252:1"], ["quarnsim", "drive", "insert", "252:1"]],
         ]
         for k, lines in enumerate(sequences):
             for number in (1, 2, 3, 4, 7, 8, 9, 11, 12, 13, 14, 15, 16):
