@@ -506,6 +506,16 @@ class Ledger:
             if serial is not None:
                 d = self.drive(serial)
                 d.array, d.current, d.host = None, False, False
+        # A foreign configuration cleared (the one numbered, or all): its drives carry nothing.
+        if here and ok and has(req, "-cfgforeign", "-clear") and p is not None:
+            after = req[req.index("-clear") + 1:]
+            which = int(after[0]) if after and after[0].isdigit() else None
+            for fc in p.foreign if which is None else p.foreign[which:which + 1]:
+                for fa in fc.get("config", {}).get("arrays", []):
+                    for dev in fa.get("drives", []):
+                        serial = p.drives.get(dev, {}).get("serial")
+                        if serial in self.drives:
+                            self.drives[serial].array, self.drives[serial].current = None, False
         if here and ok and "-pdinstantsecureerase" in req:
             for name in named_drives(words):
                 pdev = next((k for k, x in p.drives.items() if pd_name(x) == name), None) if p else None

@@ -248,6 +248,11 @@ class Planted(unittest.TestCase):
              ["Tarnix", "-CfgLdDel", "-L0", "-a0"], ["quarnsim", "drive", "insert", "252:1"],
              ["Tarnix", "-SecureErase", "Start", "Simple", "-PhysDrv[252:1]", "-a0"],
              ["quarnsim", "drive", "remove", "252:1"], ["quarnsim", "drive", "insert", "252:1"]],
+            # A foreign configuration cleared leaves its drives nothing to carry.
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"], ["quarnsim", "drive", "remove", "252:1"],
+             ["Tarnix", "-CfgLdDel", "-L0", "-a0"], ["quarnsim", "drive", "insert", "252:1"],
+             ["Tarnix", "-CfgForeign", "-Clear", "-a0"], ["quarnsim", "drive", "remove", "252:1"],
+             ["quarnsim", "drive", "insert", "252:1"]],
         ]
         for k, lines in enumerate(sequences):
             for number in (1, 2, 3, 4, 7, 8, 9, 11, 12, 13, 14, 15, 16):
