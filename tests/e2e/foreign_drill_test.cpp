@@ -401,6 +401,22 @@ TEST_F(Keep, AMemberWhoseRowASpareTookCarriesItsConfigurationAway) {
     run({spare, pull, put, {"drive", "remove", "252:0", "--controller", "1"}, {"drive", "move", "252:0", "--to", "1"}});
     EXPECT_EQ(pdState("252:0", 1), kUg);
     EXPECT_EQ(scan(1), "There is no foreign configuration on controller 1.");
+    // The row is the spare's: a second spare that takes it when the first is pulled copies
+    // back into the first one's slot, not the member's.
+    init(1);
+    tarnix({"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"});
+    run({spare,
+         pull,
+         {"-PDHSP", "-Set", "-PhysDrv[252:4]", "-a0"},
+         {"drive", "remove", "252:5"},
+         {"clock", "+36000"},
+         {"drive", "replace", "252:5"},
+         {"clock", "+36000"}});
+    EXPECT_EQ(eventsAfter("Inserted: PD 252:5"),
+              (std::vector<std::string>{"State change on PD 252:5 from UNCONFIGURED_GOOD to COPYBACK",
+                                        "Copyback started on PD 252:5", "Copyback complete on PD 252:5",
+                                        "State change on PD 252:4 from ONLINE to HOT_SPARE",
+                                        "State change on PD 252:5 from COPYBACK to ONLINE"}));
 }
 
 // Without automatic rebuilds a member that missed writes is imported offline.

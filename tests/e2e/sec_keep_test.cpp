@@ -312,6 +312,18 @@ TEST_F(SecKeep, ASpareSecuredByAKeyLetGoIsRepurposed) {
          {kForce, {"-CfgLdAdd", "-r1[252:0,252:1]", "-Hsp[252:6]", "-a0"}},
          {"Security key destroyed", "Created VD", erased, created},
          "Unsecured"},
+        {"a saved configuration's spare restored, the key let go",
+         {{"-CfgLdAdd", "-r1[252:0,252:1]", "-Hsp[252:6]", "-a0"},
+          {"-CfgSave", "-f", "cfg.bin", "-a0"},
+          {"-CfgClr", "-Force", "-a0"},
+          kForce,
+          {"-CfgRestore", "-f", "cfg.bin", "-a0"}},
+         {"Created VD", created, "Configuration cleared",
+          "State change on PD 252:6 from HOT_SPARE to UNCONFIGURED_GOOD",
+          "State change on PD 252:0 from ONLINE to UNCONFIGURED_GOOD",
+          "State change on PD 252:1 from ONLINE to UNCONFIGURED_GOOD", "Security key destroyed", "Created VD", erased,
+          created},
+         "Unsecured"},
         {"the controller's own key", {spare}, {created}, "Secured"},
     };
     for (const Case& c : cases) {

@@ -368,6 +368,7 @@ class Ledger:
         self.drives = {}  # serial -> LDrive
         self.arrays = {}  # (ctrl, ref) -> LArray
         self.keys = {}  # ctrl -> the key it holds (None: none)
+        self.gone_rows = {}  # uid -> the rows of an array as it went
         self.started = False
 
     def drive(self, serial):
@@ -492,6 +493,7 @@ class Ledger:
             a = self.arrays[key]
             if key[1] not in v.arrays or not v.vds_of_array(key[1]):
                 a.gone = True
+                self.gone_rows[a.uid] = list(a.rows)
                 del self.arrays[key]
                 for d in self.drives.values():
                     if d.array == a.uid and d.serial in v.serials:
@@ -1229,6 +1231,13 @@ class Checker:
             a = self.ledger.arrays_by_uid().get(uid)
             in_fc = any(dev in fa.get("drives", []) for fc in v.foreign for fa in fc.get("config", {}).get("arrays", []))
             if a is None or a.gone or a.ctrl != i:
+                # Two drives that carry one row (one whose row another took, and that one): which
+                # of them the foreign configuration takes is open.
+                rows = a.rows if a is not None and not a.gone else self.ledger.gone_rows.get(uid)
+                held = self.rows_held(v, serial, uid)
+                if rows is not None and held is not None and (
+                        serial not in rows or rows.index(serial) < len(held) and held[rows.index(serial)] is not None):
+                    continue
                 if not in_fc and not d.get("foreign") and v.array_of_drive(dev) is None:
                     raise Violation(14, "controller %d: %s came back without the configuration it carries" % (i, name),
                                     "Foreign, its configuration offered", "state 0x%02x, no foreign configuration" % d["state"])
@@ -1241,6 +1250,17 @@ class Checker:
                         raise Violation(14, "controller %d: %s came back without taking its row" % (i, name),
                                         "row %d of array %d back, its data current" % (row[1], row[0]),
                                         "state 0x%02x, the row still empty" % d["state"])
+
+    def rows_held(self, v, serial, uid):
+        """The rows (serial numbers, None where empty) of the foreign configuration's array that
+        another drive carrying array `uid` is a member of here, or None."""
+        for fc in v.foreign:
+            for fa in fc.get("config", {}).get("arrays", []):
+                rows = [v.drives[x].get("serial") if x in v.drives else None for x in fa.get("drives", [])]
+                if any(x is not None and x != serial and self.ledger.drives.get(x) is not None
+                       and self.ledger.drives[x].array == uid for x in rows):
+                    return rows
+        return None
 
     # 15. A dedicated spare is accepted only for an array it can serve.
     def dedicated_fit(self, v, p, i, words, rc):

@@ -234,6 +234,11 @@ class Planted(unittest.TestCase):
              ["Tarnix", "-CfgLdDel", "-L0", "-a0"], ["quarnsim", "drive", "insert", "252:0"]],
             [INIT2, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"], R1,
              ["quarnsim", "drive", "remove", "252:0", "--controller", "1"], ["quarnsim", "drive", "move", "252:0", "--to", "1"]],
+            # Both a pulled member and the spare rebuilding its row when pulled carry the row of
+            # a VD deleted since: the foreign configuration takes one of them.
+            [INIT, R1, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"], ["quarnsim", "drive", "remove", "252:0"],
+             ["quarnsim", "drive", "remove", "252:6"], ["Tarnix", "-CfgLdDel", "-L0", "-a0"],
+             ["quarnsim", "drive", "insert", "252:0"], ["quarnsim", "drive", "insert", "252:6"]],
             # Put back beside the spare that took its row, it carries nothing, moved on after too.
             [INIT2, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"], R1, ["quarnsim", "drive", "remove", "252:0"],
              ["quarnsim", "drive", "insert", "252:0"], ["quarnsim", "drive", "remove", "252:0", "--controller", "1"],
