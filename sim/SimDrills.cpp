@@ -361,12 +361,11 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     Json& back = pulledList.back();
     back["onDisk"] = onDiskOf(c, *from, row, state, lostAt, leftAt, system.value("clock", uint64_t(0)));
     // A hot spare takes the empty row of a drive no longer there (no drive is left to be
-    // made bad); the drive then carries nothing of the row back.
+    // made bad); the drive then takes the row back no more, but nothing writes the
+    // configuration it carries (another controller finds it foreign).
     const bool inUse = state == simpd::kOnline || state == simpd::kRebuild || state == simpd::kCopyback;
-    if (inUse && simops::autoRebuild(c) && simpd::rebuildable(c, *from) && simops::takeRow(system, c, *from, row)) {
+    if (inUse && simops::autoRebuild(c) && simpd::rebuildable(c, *from) && simops::takeRow(system, c, *from, row))
         back.erase("missingFrom");
-        back.erase("onDisk");
-    }
     return "";
 }
 

@@ -384,6 +384,7 @@ class Ledger:
         self.drives = {}  # serial -> LDrive
         self.arrays = {}  # (ctrl, ref) -> LArray
         self.keys = {}  # ctrl -> the key it holds (None: none)
+        self.gone_rows = {}  # uid -> the rows of an array as it went
         self.started = False
 
     def drive(self, serial):
@@ -520,17 +521,31 @@ class Ledger:
             a = self.arrays[key]
             if key[1] not in v.arrays or not v.vds_of_array(key[1]):
                 a.gone = True
+                self.gone_rows[a.uid] = list(a.rows)
                 del self.arrays[key]
                 for d in self.drives.values():
                     if d.array == a.uid and d.serial in v.serials:
                         d.array, d.current = None, False
-        # Clears (from their start: they write over what the drive carries) and erases leave
+        # Clears and erases (from their start: they write over what the drive carries) leave
         # no data; an instant secure erase no security either.
-        for desc in descs:
-            m = re.match(r"(?:Clear (?:started|complete) on|Secure erase completed? on) PD (\S+)", desc)
-            if m and m.group(1) in by_name:
-                d = self.drive(by_name[m.group(1)])
+        for e in new:
+            # A secure erase's events name their drive by its device id alone.
+            m = re.match(r"(?:Clear|Secure erase) (?:started|completed?) on PD ?(\S*)$", e["description"])
+            serial = (by_name.get(m.group(1)) if m.group(1) else v.drives.get(event_device(e), {}).get("serial")) \
+                if m else None
+            if serial is not None:
+                d = self.drive(serial)
                 d.array, d.current, d.host = None, False, False
+        # A foreign configuration cleared (the one numbered, or all): its drives carry nothing.
+        if here and ok and has(req, "-cfgforeign", "-clear") and p is not None:
+            after = req[req.index("-clear") + 1:]
+            which = int(after[0]) if after and after[0].isdigit() else None
+            for fc in p.foreign if which is None else p.foreign[which:which + 1]:
+                for fa in fc.get("config", {}).get("arrays", []):
+                    for dev in fa.get("drives", []):
+                        serial = p.drives.get(dev, {}).get("serial")
+                        if serial in self.drives:
+                            self.drives[serial].array, self.drives[serial].current = None, False
         if here and ok and "-pdinstantsecureerase" in req:
             for name in named_drives(words):
                 pdev = next((k for k, x in p.drives.items() if pd_name(x) == name), None) if p else None
@@ -618,15 +633,25 @@ class Ledger:
                         d.array, d.current = a.uid, False
                     continue
                 d.array, d.current = a.uid, False
-                # A pulled drive whose row another took carries nothing of the row back, but
-                # where nothing could be written to the array since (its virtual drives Offline).
+                # A pulled drive whose row another took takes it back no more; nothing writes
+                # the configuration it carries (another controller finds it foreign), and its
+                # copy stays current where nothing could be written to the array since (its
+                # virtual drives Offline).
                 vds = v.vds_of_array(ref)
                 if old is not None and old not in v.serials and self.drive(old).array == a.uid and not (
                         vds and all(x["state"] == VD_OFFLINE for x in vds)):
-                    self.drive(old).array, self.drive(old).current = None, False
+                    self.drive(old).current = False
                 if a.recon is not None and old in a.recon["rows"]:
                     a.recon["rows"][a.recon["rows"].index(old)] = x
                 a.rows[k] = x
+        # A drive back on its array's controller whose row another holds carries nothing: the
+        # controller takes its configuration for the old one it is.
+        for serial in v.serials:
+            d = self.drives.get(serial)
+            a = self.array_of(d) if d is not None and p is not None and serial not in p.serials else None
+            if a is not None and not a.gone and a.ctrl == i and serial not in a.rows and not (
+                    a.recon and serial in a.recon["rows"]):
+                d.array, d.current = None, False
         # Work that completed, judged before its drives are put to other uses (a copyback's
         # source goes back to being a spare as it ends). Works that end in one step may
         # rest on each other in either order (a rebuild read from a copyback's source, a
@@ -1263,6 +1288,13 @@ class Checker:
             a = self.ledger.arrays_by_uid().get(uid)
             in_fc = any(dev in fa.get("drives", []) for fc in v.foreign for fa in fc.get("config", {}).get("arrays", []))
             if a is None or a.gone or a.ctrl != i:
+                # Two drives that carry one row (one whose row another took, and that one): which
+                # of them the foreign configuration takes is open.
+                rows = a.rows if a is not None and not a.gone else self.ledger.gone_rows.get(uid)
+                held = self.rows_held(v, serial, uid)
+                if rows is not None and held is not None and (
+                        serial not in rows or rows.index(serial) < len(held) and held[rows.index(serial)] is not None):
+                    continue
                 if not in_fc and not d.get("foreign") and v.array_of_drive(dev) is None:
                     raise Violation(14, "controller %d: %s came back without the configuration it carries" % (i, name),
                                     "Foreign, its configuration offered", "state 0x%02x, no foreign configuration" % d["state"])
@@ -1275,6 +1307,17 @@ class Checker:
                         raise Violation(14, "controller %d: %s came back without taking its row" % (i, name),
                                         "row %d of array %d back, its data current" % (row[1], row[0]),
                                         "state 0x%02x, the row still empty" % d["state"])
+
+    def rows_held(self, v, serial, uid):
+        """The rows (serial numbers, None where empty) of the foreign configuration's array that
+        another drive carrying array `uid` is a member of here, or None."""
+        for fc in v.foreign:
+            for fa in fc.get("config", {}).get("arrays", []):
+                rows = [v.drives[x].get("serial") if x in v.drives else None for x in fa.get("drives", [])]
+                if any(x is not None and x != serial and self.ledger.drives.get(x) is not None
+                       and self.ledger.drives[x].array == uid for x in rows):
+                    return rows
+        return None
 
     # 15. A dedicated spare is accepted only for an array it can serve.
     def dedicated_fit(self, v, p, i, words, rc):

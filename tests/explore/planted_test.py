@@ -17,6 +17,7 @@ import explore  # noqa: E402
 
 BUILD = None
 INIT = ["quarnsim", "init", "--enclosures", "1", "--drives", "8", "--direct", "0", "--kinds", "sas-hdd"]
+INIT2 = INIT[:2] + ["--controllers", "2"] + INIT[2:]
 NOISE = [["quarnsim", "clock", "+86400"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:7]", "-a0"],
          ["quarnsim", "drive", "predict", "252:6"]]
 FOREIGN = ('{"guid":"9-9","config":{"arrays":[{"ref":0,"guid":"9-9","drives":[65535,8],"sizeBlocks":2344091648}],'
@@ -228,13 +229,34 @@ class Planted(unittest.TestCase):
             [INIT, ["Tarnix", "-AdpSetProp", "MaintainPdFailHistoryEnbl", "0", "-a0"]] + JBOD +
             [["quarnsim", "drive", "fail", "252:4"], ["quarnsim", "drive", "remove", "252:4"],
              ["quarnsim", "drive", "insert", "252:4"]],
-            # A pulled member whose row a spare took carries nothing back once its VD is deleted.
+            # A pulled member whose row a spare took is foreign once its VD is deleted, or moved.
             [INIT, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"], R1, ["quarnsim", "drive", "remove", "252:0"],
              ["Tarnix", "-CfgLdDel", "-L0", "-a0"], ["quarnsim", "drive", "insert", "252:0"]],
-            # A foreign drive whose clear started carries no configuration, though pulled before it ends.
+            [INIT2, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"], R1,
+             ["quarnsim", "drive", "remove", "252:0", "--controller", "1"], ["quarnsim", "drive", "move", "252:0", "--to", "1"]],
+            # Both a pulled member and the spare rebuilding its row when pulled carry the row of
+            # a VD deleted since: the foreign configuration takes one of them.
+            [INIT, R1, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"], ["quarnsim", "drive", "remove", "252:0"],
+             ["quarnsim", "drive", "remove", "252:6"], ["Tarnix", "-CfgLdDel", "-L0", "-a0"],
+             ["quarnsim", "drive", "insert", "252:0"], ["quarnsim", "drive", "insert", "252:6"]],
+            # Put back beside the spare that took its row, it carries nothing, moved on after too.
+            [INIT2, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"], R1, ["quarnsim", "drive", "remove", "252:0"],
+             ["quarnsim", "drive", "insert", "252:0"], ["quarnsim", "drive", "remove", "252:0", "--controller", "1"],
+             ["quarnsim", "drive", "move", "252:0", "--to", "1"]],
+            # A foreign drive whose clear or erase started carries no configuration, though pulled
+            # before it ends.
             [INIT, ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"], ["quarnsim", "drive", "remove", "252:1"],
              ["Tarnix", "-CfgLdDel", "-L0", "-a0"], ["quarnsim", "drive", "insert", "252:1"],
              ["Tarnix", "-PDClear", "-Start", "-PhysDrv[252:1]", "-a0"], ["quarnsim", "drive", "remove", "252:1"],
+             ["quarnsim", "drive", "insert", "252:1"]],
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"], ["quarnsim", "drive", "remove", "252:1"],
+             ["Tarnix", "-CfgLdDel", "-L0", "-a0"], ["quarnsim", "drive", "insert", "252:1"],
+             ["Tarnix", "-SecureErase", "Start", "Simple", "-PhysDrv[252:1]", "-a0"],
+             ["quarnsim", "drive", "remove", "252:1"], ["quarnsim", "drive", "insert", "252:1"]],
+            # A foreign configuration cleared leaves its drives nothing to carry.
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"], ["quarnsim", "drive", "remove", "252:1"],
+             ["Tarnix", "-CfgLdDel", "-L0", "-a0"], ["quarnsim", "drive", "insert", "252:1"],
+             ["Tarnix", "-CfgForeign", "-Clear", "-a0"], ["quarnsim", "drive", "remove", "252:1"],
              ["quarnsim", "drive", "insert", "252:1"]],
             # A drive a reconstruction adds holds part of the new layout: losing it is losing a member.
             [INIT, ["Tarnix", "-CfgLdAdd", "-r0[252:6]", "-a0"],
