@@ -34,6 +34,25 @@ std::vector<uint8_t> argBytes(const std::string& hex) {
 
 }  // namespace
 
+bool writtenSince(const sim::Json& c, const std::set<int>& targets, uint32_t since) {
+    static const sim::Json none = sim::Json::object();
+    const auto events = c.find("events");
+    const sim::Json& log = arr(events != c.end() ? *events : none, "log");
+    if (log.empty() || log[0].value("seq", 0u) > since) return true;
+    uint64_t from = 0;  // the moment of the first event after `since`
+    for (const auto& e : log) {
+        if (e.value("seq", 0u) <= since) continue;
+        if (from == 0) from = e.value("time", uint64_t(0));
+        if (e.value("code", 0u) != kVdStateChangeCode) continue;
+        const std::vector<uint8_t> args = argBytes(e.value("args", ""));
+        if (args.empty() || !targets.count(args[0])) continue;
+        if (args.size() < kVdStateArgBytes || (args[8] | args[9] | args[10] | args[11]) != 0) return true;
+        // It went offline only after time had passed in use.
+        if ((args[4] | args[5] | args[6] | args[7]) != 0 && e.value("time", uint64_t(0)) > from) return true;
+    }
+    return false;
+}
+
 bool dataCurrent(const sim::Json& c, const sim::Json& onDisk) {
     if (!onDisk.is_object() || !onDisk.value("current", false)) return false;
     if (!onDisk.contains("leftAt")) return true;

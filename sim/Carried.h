@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 
 #include "sim/SimCore.h"
 
@@ -19,6 +20,11 @@ namespace simcfg {
 // Whether the drive's data is still current: it was when it left and none of its virtual
 // drives came back into use since (a state change to other than offline in the event log).
 bool dataCurrent(const sim::Json& controller, const sim::Json& onDisk);
+
+// Whether the virtual drives `targets` may have been written after the event `since`: one
+// came back from Offline, or went Offline only after time had passed, or the log no
+// longer reaches back to it.
+bool writtenSince(const sim::Json& controller, const std::set<int>& targets, uint32_t since);
 // A drive whose configuration is not the controller's comes up foreign: it takes its row
 // in the foreign configuration of its "guid" (made, rows empty, by its first drive).
 void offerForeign(sim::Json& controller, sim::Json& drive, sim::Json onDisk);

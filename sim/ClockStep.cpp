@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "sim/Operations.h"
+#include "sim/ReconstructionEnd.h"
 #include "sim/SimClock.h"
 #include "sim/SimState.h"
 #include "sim/dcmd_pr.h"
@@ -15,6 +16,27 @@ namespace {
 
 // The moment an operation ends on the virtual clock.
 uint64_t endOf(const Json& op) { return op.value("startedAt", uint64_t(0)) + op.value("durationSec", uint64_t(0)); }
+
+// The first moment after `now`, up to `until`, at which a running reconstruction of `ctrl`
+// has moved data (from then on its rewritten part counts in its virtual drive's state).
+bool firstMove(const Json& ctrl, uint64_t now, uint64_t until, uint64_t& at) {
+    auto ops = ctrl.find("backgroundOps");
+    if (ops == ctrl.end() || !ops->is_array()) return false;
+    bool found = false;
+    for (const Json& op : *ops) {
+        if (op.value("kind", "") != "reconstruct" || op.value("paused", false) || simcfg::movedData(op, now) ||
+            !simcfg::movedData(op, until))
+            continue;
+        uint64_t lo = now, hi = until;  // not moved at lo, moved at hi
+        while (hi - lo > 1) {
+            const uint64_t mid = lo + (hi - lo) / 2;
+            (simcfg::movedData(op, mid) ? hi : lo) = mid;
+        }
+        if (!found || hi < at) at = hi;
+        found = true;
+    }
+    return found;
+}
 
 }  // namespace
 
@@ -57,12 +79,19 @@ void advanceClock(Json& state, uint64_t seconds) {
                 }
             }
         }
+        bool moved = false;
         for (Json& ctrl : ctrls) {
             uint64_t at = 0;
             if (simpr::nextScheduledChange(ctrl, at) && at <= until && (!endingCtrl || at < endingTime)) {
                 endingCtrl = &ctrl;
                 endingTime = at;
                 patrol = true;
+            }
+            if (firstMove(ctrl, now, until, at) && (!endingCtrl || at < endingTime)) {
+                endingCtrl = &ctrl;
+                endingTime = at;
+                patrol = false;
+                moved = true;
             }
         }
         // Idle drives spin down up to the next change.
@@ -74,6 +103,11 @@ void advanceClock(Json& state, uint64_t seconds) {
         state["clock"] = now;
         if (patrol) {
             simpr::makeScheduledChange(state, *endingCtrl, until);
+            continue;
+        }
+        // A reconstruction that starts to move data: its virtual drive is judged anew.
+        if (moved) {
+            simops::settle(state, *endingCtrl);
             continue;
         }
         // The operation ends through the one door; what its end changed settles.

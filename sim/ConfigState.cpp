@@ -71,6 +71,10 @@ bool isConfigured(const sim::Json& config, uint16_t deviceId) {
 
 uint64_t arraySize(sim::Json& controller, const sim::Json& array) {
     if (array.contains("sizeBlocks")) return array["sizeBlocks"].get<uint64_t>();
+    return smallestMember(controller, array);
+}
+
+uint64_t smallestMember(sim::Json& controller, const sim::Json& array) {
     uint64_t smallest = 0;
     for (const auto& id : arr(array, "drives")) {
         sim::Json* d = sim::findDrive(controller, id.get<uint16_t>());

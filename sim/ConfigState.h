@@ -65,6 +65,8 @@ bool isConfigured(const sim::Json& config, uint16_t deviceId);
 
 // Per-drive size of an array.
 uint64_t arraySize(sim::Json& controller, const sim::Json& array);
+// The smallest coerced size among the array's members present (0: none).
+uint64_t smallestMember(sim::Json& controller, const sim::Json& array);
 
 // The cache policy (write back, adaptive read ahead, direct) of a virtual drive that names none.
 constexpr uint8_t kDefaultCachePolicy = 0x0D;

@@ -26,6 +26,13 @@ bool secured(const sim::Json& drive) {
     return s != drive.end() && s->is_object() && s->value("secured", false);
 }
 
+bool ownKey(const sim::Json& c, const sim::Json& drive) {
+    const sim::Json s = c.value("security", sim::Json::object());
+    const sim::Json ds = drive.value("security", sim::Json::object());
+    return s.value("keyAssigned", false) && ds.contains("keyDigest") &&
+           ds.value("keyDigest", "") == s.value("keyDigest", "");
+}
+
 void eraseSecurity(sim::Json& d) {
     sim::Json& s = d["security"];
     s["secured"] = false;

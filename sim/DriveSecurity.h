@@ -22,12 +22,16 @@ void secureWith(sim::Json& drive, const sim::Json& security);
 // Whether the drive is secured (by any key).
 bool secured(const sim::Json& drive);
 
+// Whether the key the controller holds secured the drive (the key that opens it).
+bool ownKey(const sim::Json& controller, const sim::Json& drive);
+
 // The drive's security erased: no key secures it, and what it held under one is gone.
 void eraseSecurity(sim::Json& drive);
 
 // A secured drive that joins a group that is not secured (a plain virtual drive's row, a
-// copyback's destination for one, a JBOD) is repurposed: its security, and with it its
-// data, is erased, logged as an instant secure erase.
+// copyback's destination for one, a JBOD), or becomes a hot spare under a key the
+// controller does not hold, is repurposed: its security, and with it its data, is erased,
+// logged as an instant secure erase.
 void repurpose(sim::Json& system, sim::Json& controller, sim::Json& drive);
 
 }  // namespace simsec

@@ -94,6 +94,11 @@ void place(Json& system, Json& c, Json& drive, const Take& t, bool keepsCarried 
         simcfg::secureArray(c, t.array->value("ref", -1)))
         simsec::secureDrive(c, drive);
     else if (joinsPlainGroup(t) && !brought && simsec::secured(drive)) simsec::repurpose(system, c, drive);
+    // A new spare secured by a key the controller does not hold (one let go, another
+    // controller's) would come up locked after a power loss, a spare no longer.
+    else if (t.role == Role::kHotSpare && from == simpd::kUnconfiguredGood && simsec::secured(drive) &&
+             !simsec::ownKey(c, drive))
+        simsec::repurpose(system, c, drive);
     if (t.role == Role::kMember && t.array && t.row != kNoRow) (*t.array)["drives"][t.row] = id;
     // A drive that leaves for no row leaves the rows that name it.
     if (t.role == Role::kUnconfiguredGood || t.role == Role::kUnconfiguredBad || t.role == Role::kHotSpare)

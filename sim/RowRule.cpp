@@ -105,8 +105,12 @@ int firstLevelOn(const sim::Json& vds, int ref) {
 }
 
 int mayCover(sim::Json& controller, const sim::Json& array, int level, const sim::Json& drive) {
-    if (level != 1 && level != 5 && level != 6) return sim::kStInvalidParameter;
-    return mayTakeRow(controller, array, drive);
+    // Redundant: RAID 1 (17 is a mirror of more than two drives, a RAID 1 as well), 5, 6.
+    if (level != 1 && level != 17 && level != 5 && level != 6) return sim::kStInvalidParameter;
+    const int why = mayTakeRow(controller, array, drive);
+    // Past the row's size, a spare must be as large as the array's smallest member.
+    if (why != sim::kStOk && why != sim::kStPlainDrive && why != sim::kStInvalidParameter) return why;
+    return drive.value("coercedBlocks", uint64_t(0)) < smallestMember(controller, array) ? sim::kStNoCapacity : why;
 }
 
 bool secureArray(const sim::Json& controller, int ref) {

@@ -39,7 +39,8 @@ int firstLevelOn(const sim::Json& vds, int ref);
 
 // Whether `drive` may be a hot spare dedicated to `array`, whose first virtual drive has
 // the RAID level `level`: one that could serve it. kStOk, or kStInvalidParameter when the
-// array bears no loss (not RAID 1, 5 or 6), else the refusal of mayTakeRow.
+// array bears no loss (not RAID 1, 5 or 6), else the refusal of mayTakeRow, with
+// sim::kStNoCapacity for a drive smaller than the array's smallest member.
 int mayCover(sim::Json& controller, const sim::Json& array, int level, const sim::Json& drive);
 
 // Whether a virtual drive on the array `ref` of the controller's configuration is secure.

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/Carried.h"
 #include "sim/ReconstructionEnd.h"
 #include "sim/Roles.h"
 #include "sim/dcmd_bbu.h"
@@ -101,11 +102,12 @@ void groupOf(Json& cfg, int ref, std::vector<Json*>& arrays, std::vector<Json*>&
 
 // What a member leaving row `row` of `array` carries on its disk: its array's identity, its
 // row, the state it left in and whether its data is current (nothing can have been written
-// to its array since: its virtual drives are offline as it leaves), and the configuration it
+// to its array since: its virtual drives are offline as it leaves, and were so from the
+// moment it went offline, if it did), and the configuration it
 // belongs to (the arrays and virtual drives sharing data with its array; one caught by a
 // reconstruction that had moved data is marked "reconstructing"). An array takes its
 // identity ("guid") when a member first leaves it.
-Json onDiskOf(Json& c, Json& array, size_t row, int state, uint32_t leftAt, uint64_t now) {
+Json onDiskOf(Json& c, Json& array, size_t row, int state, const Json& lostAt, uint32_t leftAt, uint64_t now) {
     Json& cfg = c["config"];
     std::vector<Json*> arrays, vds;
     groupOf(cfg, array.value("ref", -1), arrays, vds);
@@ -119,7 +121,10 @@ Json onDiskOf(Json& c, Json& array, size_t row, int state, uint32_t leftAt, uint
         const std::string g = (*a)["guid"].get<std::string>();
         if (group.empty() || g < group) group = g;
     }
-    bool current = state == simpd::kOnline;
+    std::set<int> targets;
+    for (Json* v : vds) targets.insert(v->value("targetId", -1));
+    bool current = state == simpd::kOnline || (state == simpd::kOffline && lostAt.is_number_unsigned() &&
+                                               !simcfg::writtenSince(c, targets, lostAt.get<uint32_t>()));
     Json config = {{"arrays", Json::array()}, {"virtualDrives", Json::array()}, {"spares", Json::array()}};
     for (Json* a : arrays) {
         Json copy = *a;
@@ -312,6 +317,7 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     Json& d = *found;
     const int state = d.value("state", 0);
     const uint16_t id = static_cast<uint16_t>(d.value("deviceId", kMissing));
+    const Json lostAt = d.value("lostAt", Json());  // the moment it went offline, if it did
     const uint32_t leftAt = drillDriveEvent(system, c, d, sim::Event::kPdRemoved);
     loseWork(system, c, id);
     Json away = Json::object();
@@ -352,15 +358,14 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     for (Json& a : listOf(c["config"], "arrays"))
         if (a.value("ref", -2) == ref) from = &a;
     if (!from || row == kNone) return "";
-    pulledList.back()["onDisk"] = onDiskOf(c, *from, row, state, leftAt, system.value("clock", uint64_t(0)));
+    Json& back = pulledList.back();
+    back["onDisk"] = onDiskOf(c, *from, row, state, lostAt, leftAt, system.value("clock", uint64_t(0)));
     // A hot spare takes the empty row of a drive no longer there (no drive is left to be
-    // made bad); the drive then carries nothing of the row back.
+    // made bad); the drive then takes the row back no more, but nothing writes the
+    // configuration it carries (another controller finds it foreign).
     const bool inUse = state == simpd::kOnline || state == simpd::kRebuild || state == simpd::kCopyback;
-    if (inUse && simops::autoRebuild(c) && simpd::rebuildable(c, *from) && simops::takeRow(system, c, *from, row)) {
-        Json& back = pulledList.back();
+    if (inUse && simops::autoRebuild(c) && simpd::rebuildable(c, *from) && simops::takeRow(system, c, *from, row))
         back.erase("missingFrom");
-        back.erase("onDisk");
-    }
     return "";
 }
 

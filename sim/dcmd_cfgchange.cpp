@@ -325,11 +325,11 @@ int addConfig(sim::Request& rq) {
     simld::refreshCachePolicies(rq.system(), c);
     for (const auto& s : added["spares"]) {
         sim::Json& d = *sim::findDrive(c, s["deviceId"].get<uint16_t>());
-        event(rq, sim::Event::kSpareCreated, sim::spareEventArg(d, s));
         simrole::Take t(simrole::Role::kHotSpare);
         t.spare = s;
         t.logChange = false;
         simrole::take(rq.system(), c, d, t);
+        event(rq, sim::Event::kSpareCreated, sim::spareEventArg(d, s));
     }
     for (const auto& r : restored) {
         sim::Json* d = sim::findDrive(c, r.first);
@@ -414,8 +414,9 @@ int makeHotSpare(sim::Request& rq) {
     for (uint16_t ref : to)
         if (!findArrayRef(cfg, ref)) return sim::kStNotExist;
     if (const int why = mayServe(c, sim::Json::object(), to, *d); why != sim::kStOk) return why;
-    event(rq, sim::Event::kSpareCreated, sim::spareEventArg(*d, t.spare));
+    // A drive repurposed on its way is erased before it is the spare.
     simrole::take(rq.system(), c, *d, t);
+    event(rq, sim::Event::kSpareCreated, sim::spareEventArg(*d, t.spare));
     rq.markDirty();
     return sim::kStOk;
 }

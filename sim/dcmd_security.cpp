@@ -478,9 +478,7 @@ void powerUp(const sim::Json& c, sim::Json& drive) {
     unseal(drive);
     sim::Json& ds = drive["security"];
     if (!ds.is_object() || !ds.value("secured", false)) return;
-    const sim::Json s = c.value("security", sim::Json::object());
-    const bool opens = s.value("keyAssigned", false) && ds.contains("keyDigest") &&
-                       ds.value("keyDigest", "") == s.value("keyDigest", "");
+    const bool opens = ownKey(c, drive);
     ds["locked"] = !opens;
     ds["foreignKey"] = !opens;
     if (opens) return;

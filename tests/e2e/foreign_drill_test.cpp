@@ -365,6 +365,60 @@ TEST_F(Keep, DrivesOfAGoneConfigurationAreForeign) {
     }
 }
 
+// A member whose row a hot spare took as it was pulled takes the row back no more, but
+// nothing writes the configuration it carries: where its array is gone (deleted, or on
+// another controller) it is offered as foreign, as one whose row a spare took later is.
+TEST_F(Keep, AMemberWhoseRowASpareTookCarriesItsConfigurationAway) {
+    const Args spare = {"-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"};
+    const Args del = {"-CfgLdDel", "-L0", "-a0"};
+    const Args pull = {"drive", "remove", "252:0"};
+    const Args put = {"drive", "insert", "252:0"};
+    struct Case {
+        const char* name;
+        std::vector<Args> steps;
+        int a;  // the controller the drive is on afterwards
+    } cases[] = {
+        {"the spare there as it was pulled, its virtual drive deleted", {spare, pull, del, put}, 0},
+        {"the spare set once it was out, its virtual drive deleted", {pull, spare, del, put}, 0},
+        {"moved to another controller",
+         {spare, {"drive", "remove", "252:0", "--controller", "1"}, {"drive", "move", "252:0", "--to", "1"}},
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        init(2);
+        tarnix({"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"});
+        run(c.steps);
+        EXPECT_EQ(scan(c.a), "There are 1 foreign configuration(s) on controller " + std::to_string(c.a) + ".");
+        EXPECT_EQ(foreignState("252:0", c.a), "Foreign ");
+        // Its copy missed the writes its mirror took since.
+        EXPECT_EQ(previewState(c.a), "Offline");
+    }
+    // Put back beside its array, it is unconfigured and carries nothing: moved on, it offers
+    // nothing either.
+    init(2);
+    tarnix({"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"});
+    run({spare, pull, put, {"drive", "remove", "252:0", "--controller", "1"}, {"drive", "move", "252:0", "--to", "1"}});
+    EXPECT_EQ(pdState("252:0", 1), kUg);
+    EXPECT_EQ(scan(1), "There is no foreign configuration on controller 1.");
+    // The row is the spare's: a second spare that takes it when the first is pulled copies
+    // back into the first one's slot, not the member's.
+    init(1);
+    tarnix({"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"});
+    run({spare,
+         pull,
+         {"-PDHSP", "-Set", "-PhysDrv[252:4]", "-a0"},
+         {"drive", "remove", "252:5"},
+         {"clock", "+36000"},
+         {"drive", "replace", "252:5"},
+         {"clock", "+36000"}});
+    EXPECT_EQ(eventsAfter("Inserted: PD 252:5"),
+              (std::vector<std::string>{"State change on PD 252:5 from UNCONFIGURED_GOOD to COPYBACK",
+                                        "Copyback started on PD 252:5", "Copyback complete on PD 252:5",
+                                        "State change on PD 252:4 from ONLINE to HOT_SPARE",
+                                        "State change on PD 252:5 from COPYBACK to ONLINE"}));
+}
+
 // Without automatic rebuilds a member that missed writes is imported offline.
 TEST_F(Keep, WithoutAutomaticRebuildsAStaleMemberIsImportedOffline) {
     tarnix({"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"});

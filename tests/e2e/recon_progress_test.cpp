@@ -177,6 +177,17 @@ TEST_F(Progress, ALossIsJudgedByTheLayoutOfEachPart) {
     }
 }
 
+// A loss borne before any data moved counts in the new layout from the moment the
+// reconstruction first moves data: the virtual drive is judged anew then, by the clock.
+TEST_F(Progress, TheRewrittenPartCountsFromTheFirstDataMoved) {
+    init(8);
+    steps({{kRaid6}, {kToRaid5}, fail("252:0")});
+    EXPECT_EQ(vdState(), "Partially Degraded");
+    EXPECT_EQ(eventsOf({clock(1)}), std::vector<std::string>{"State change on VD 0 to DEGRADED"});
+    EXPECT_EQ(vdState(), "Degraded");
+    EXPECT_EQ(eventsOf({clock(60)}), std::vector<std::string>{});
+}
+
 // A virtual drive a reconstruction left between two layouts stays Offline: its members
 // forced online or put back bring back nothing, and it can only be deleted.
 TEST_F(Progress, AVirtualDriveLeftBetweenTwoLayoutsStaysOffline) {

@@ -290,6 +290,56 @@ TEST_F(SecKeep, ASecuredDriveJoiningAPlainGroupIsRepurposed) {
     }
 }
 
+// A drive made a hot spare while a key the controller does not hold secures it (the key let
+// go, another one created since) is repurposed: it would come up locked, a spare no longer.
+// Secured by the controller's key, it stays secured.
+TEST_F(SecKeep, ASpareSecuredByAKeyLetGoIsRepurposed) {
+    const std::string erased = "Instant secure erase done on PD";
+    const std::string created = "Hot spare created";
+    const Args spare = {"-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"};
+    struct Case {
+        const char* name;
+        std::vector<Args> steps;
+        std::vector<std::string> events;  // after the secure mirror's deletion
+        std::string secured;              // 252:6 afterwards
+    } cases[] = {
+        {"the key let go", {kForce, spare}, {"Security key destroyed", erased, created}, "Unsecured"},
+        {"another key created since",
+         {kForce, {"-CreateSecurityKey", "-SecurityKey", kNewKey, "-KeyID", "NewKey02", "-a0"}, spare},
+         {"Security key destroyed", "Security key created", erased, created},
+         "Unsecured"},
+        {"a spare of a new virtual drive, the key let go",
+         {kForce, {"-CfgLdAdd", "-r1[252:0,252:1]", "-Hsp[252:6]", "-a0"}},
+         {"Security key destroyed", "Created VD", erased, created},
+         "Unsecured"},
+        {"a saved configuration's spare restored, the key let go",
+         {{"-CfgLdAdd", "-r1[252:0,252:1]", "-Hsp[252:6]", "-a0"},
+          {"-CfgSave", "-f", "cfg.bin", "-a0"},
+          {"-CfgClr", "-Force", "-a0"},
+          kForce,
+          {"-CfgRestore", "-f", "cfg.bin", "-a0"}},
+         {"Created VD", created, "Configuration cleared",
+          "State change on PD 252:6 from HOT_SPARE to UNCONFIGURED_GOOD",
+          "State change on PD 252:0 from ONLINE to UNCONFIGURED_GOOD",
+          "State change on PD 252:1 from ONLINE to UNCONFIGURED_GOOD", "Security key destroyed", "Created VD", erased,
+          created},
+         "Unsecured"},
+        {"the controller's own key", {spare}, {created}, "Secured"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        init();
+        run({{"-CfgLdAdd", "-r1[252:6,252:7]", "FDE", "-a0"}, {"-CfgLdDel", "-L0", "-a0"}});
+        run(c.steps);
+        EXPECT_EQ(eventsAfter("State change on PD 252:7 from ONLINE to UNCONFIGURED_GOOD"), c.events);
+        EXPECT_EQ(pdState("252:6"), "Hotspare, Spun Up");
+        EXPECT_EQ(pd("252:6", "Secured: "), c.secured);
+        // Pulled and put back, it opens.
+        run({{"drive", "remove", "252:6"}, {"drive", "insert", "252:6"}});
+        EXPECT_EQ(pd("252:6", "Locked: "), "Unlocked");
+    }
+}
+
 // -DestroySecurityKey does not let go of a key that drives need: secure virtual drives of
 // the configuration or of a foreign one (75), a hot spare it secured (0x32).
 TEST_F(SecKeep, TheKeyStaysWhileDrivesNeedIt) {

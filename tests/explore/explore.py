@@ -170,6 +170,16 @@ def reseated_current(v, p, words, i, vd):
     return False
 
 
+def opened_by_key(v, p, vd):
+    """A locked member opened by a key takes its row back Online (a documented recovery)."""
+    for ref in vd.get("arrays", []):
+        for dev in v.arrays.get(ref, {}).get("drives", []):
+            was = p.drives.get(dev)
+            if was is not None and was.get("security", {}).get("locked") and row_good(v, dev):
+                return True
+    return False
+
+
 def drill_controller_of_request(req):
     """The adapter a Tarnix request names (-aN; 0 when it names none)."""
     for w in req:
@@ -266,6 +276,12 @@ class View:
                 for dev in op.get("addDrives", []):
                     adds.setdefault(dev, []).append(op["target"])
         return adds
+
+
+def covers(vds):
+    """Whether an array may have a dedicated spare: its first virtual drive is RAID 1, 5 or 6
+    (a RAID 1 of more than two drives, level 17, is read as a RAID 1)."""
+    return not vds or vds[0].get("raidLevel") in (1, 17, 5, 6)
 
 
 def span_state(level, states):
@@ -368,6 +384,7 @@ class Ledger:
         self.drives = {}  # serial -> LDrive
         self.arrays = {}  # (ctrl, ref) -> LArray
         self.keys = {}  # ctrl -> the key it holds (None: none)
+        self.gone_rows = {}  # uid -> the rows of an array as it went
         self.started = False
 
     def drive(self, serial):
@@ -410,6 +427,18 @@ class Ledger:
                 return None
             worst = min(worst, s, key=VD_RANK.get)
         return worst
+
+    def recoverable(self, a, level, serial):
+        """Whether the array's data could still be read, `serial`'s copy and every other
+        current copy (present or pulled) in place."""
+        if level is None:
+            return True
+        for rows, lv in self.parts(a, level):
+            held = [x is not None and (x == serial or x in self.drives and self.drives[x].array == a.uid
+                                       and self.drives[x].current) for x in rows]
+            if span_state(lv, held) == VD_OFFLINE:
+                return False
+        return True
 
     # ------------------------------------------------------------ one step
     def advance(self, prev, cur, words, rc):
@@ -492,17 +521,31 @@ class Ledger:
             a = self.arrays[key]
             if key[1] not in v.arrays or not v.vds_of_array(key[1]):
                 a.gone = True
+                self.gone_rows[a.uid] = list(a.rows)
                 del self.arrays[key]
                 for d in self.drives.values():
                     if d.array == a.uid and d.serial in v.serials:
                         d.array, d.current = None, False
-        # Clears (from their start: they write over what the drive carries) and erases leave
+        # Clears and erases (from their start: they write over what the drive carries) leave
         # no data; an instant secure erase no security either.
-        for desc in descs:
-            m = re.match(r"(?:Clear (?:started|complete) on|Secure erase completed? on) PD (\S+)", desc)
-            if m and m.group(1) in by_name:
-                d = self.drive(by_name[m.group(1)])
+        for e in new:
+            # A secure erase's events name their drive by its device id alone.
+            m = re.match(r"(?:Clear|Secure erase) (?:started|completed?) on PD ?(\S*)$", e["description"])
+            serial = (by_name.get(m.group(1)) if m.group(1) else v.drives.get(event_device(e), {}).get("serial")) \
+                if m else None
+            if serial is not None:
+                d = self.drive(serial)
                 d.array, d.current, d.host = None, False, False
+        # A foreign configuration cleared (the one numbered, or all): its drives carry nothing.
+        if here and ok and has(req, "-cfgforeign", "-clear") and p is not None:
+            after = req[req.index("-clear") + 1:]
+            which = int(after[0]) if after and after[0].isdigit() else None
+            for fc in p.foreign if which is None else p.foreign[which:which + 1]:
+                for fa in fc.get("config", {}).get("arrays", []):
+                    for dev in fa.get("drives", []):
+                        serial = p.drives.get(dev, {}).get("serial")
+                        if serial in self.drives:
+                            self.drives[serial].array, self.drives[serial].current = None, False
         if here and ok and "-pdinstantsecureerase" in req:
             for name in named_drives(words):
                 pdev = next((k for k, x in p.drives.items() if pd_name(x) == name), None) if p else None
@@ -552,10 +595,13 @@ class Ledger:
             if ci != i or ref not in v.arrays:
                 continue
             rows = [v.drives[dev].get("serial") if dev in v.drives else None for dev in v.arrays[ref].get("drives", [])]
-            recon_done = "Reconstruction complete" in descs and any(
-                op.get("kind") == "reconstruct" and v.vds_of_array(ref) and op.get("target") in
-                [x["targetId"] for x in v.vds_of_array(ref)] for op in (p.ops if p else []))
-            recon_failed = "Reconstruction failed" in descs and a.recon is not None and a.recon.get("running")
+            # A reconstruction's end event names no virtual drive: the end is that of the
+            # reconstruction of this array's virtual drive that no longer runs.
+            tids = [x["targetId"] for x in v.vds_of_array(ref)]
+            ended = any(op.get("kind") == "reconstruct" and op.get("target") in tids for op in (p.ops if p else [])) \
+                and not any(op.get("kind") == "reconstruct" and op.get("target") in tids for op in v.ops)
+            recon_done = "Reconstruction complete" in descs and ended
+            recon_failed = "Reconstruction failed" in descs and a.recon is not None and a.recon.get("running") and ended
             if recon_done and a.recon is not None:
                 for x in a.rows:
                     if x is not None and x not in rows and self.drive(x).array == a.uid:
@@ -578,16 +624,34 @@ class Ledger:
                 continue
             for k, x in enumerate(rows):
                 old = a.rows[k]
-                if x == old or x is None:
+                if x is None:
                     continue
                 d = self.drive(x)
+                if x == old:
+                    # Back in its row holding nothing of it (it failed): a stale copy to rebuild.
+                    if d.array is None:
+                        d.array, d.current = a.uid, False
+                    continue
                 d.array, d.current = a.uid, False
-                # A pulled drive whose row another took carries nothing of the row back.
-                if old is not None and old not in v.serials and self.drive(old).array == a.uid:
-                    self.drive(old).array, self.drive(old).current = None, False
+                # A pulled drive whose row another took takes it back no more; nothing writes
+                # the configuration it carries (another controller finds it foreign), and its
+                # copy stays current where nothing could be written to the array since (its
+                # virtual drives Offline).
+                vds = v.vds_of_array(ref)
+                if old is not None and old not in v.serials and self.drive(old).array == a.uid and not (
+                        vds and all(x["state"] == VD_OFFLINE for x in vds)):
+                    self.drive(old).current = False
                 if a.recon is not None and old in a.recon["rows"]:
                     a.recon["rows"][a.recon["rows"].index(old)] = x
                 a.rows[k] = x
+        # A drive back on its array's controller whose row another holds carries nothing: the
+        # controller takes its configuration for the old one it is.
+        for serial in v.serials:
+            d = self.drives.get(serial)
+            a = self.array_of(d) if d is not None and p is not None and serial not in p.serials else None
+            if a is not None and not a.gone and a.ctrl == i and serial not in a.rows and not (
+                    a.recon and serial in a.recon["rows"]):
+                d.array, d.current = None, False
         # Work that completed, judged before its drives are put to other uses (a copyback's
         # source goes back to being a spare as it ends). Works that end in one step may
         # rest on each other in either order (a rebuild read from a copyback's source, a
@@ -879,7 +943,7 @@ class Checker:
                 continue
             before = p.vds[tid]
             if (before["state"] == VD_OFFLINE and vd["state"] != VD_OFFLINE and not any(r in text for r in RECOVERIES)
-                    and not reseated_current(v, p, words, i, vd)):
+                    and not reseated_current(v, p, words, i, vd) and not opened_by_key(v, p, vd)):
                 raise Violation(3, "controller %d: Offline VD %d came back without a recovery" % (i, tid),
                                 "Offline until -PDOnline, an import or a restore", VD_TOOL_NAMES.get(vd["state"]))
             if VD_RANK.get(vd["state"], 3) < VD_RANK.get(before["state"], 3):
@@ -892,6 +956,10 @@ class Checker:
                         now = row_good(v, rows_now[k]) if k < len(rows_now) else False
                         if was and not now:
                             lost = True
+                # A drive a reconstruction adds holds part of the new layout: it is a member lost too.
+                for op in p.ops:
+                    if op.get("kind") == "reconstruct" and op.get("target") == tid:
+                        lost = lost or any(row_good(p, dev) and not row_good(v, dev) for dev in op.get("addDrives", []))
                 # A migration to a level of less redundancy lowers it, but loses no data.
                 migrated = any(op.get("kind") == "reconstruct" and op.get("target") == tid for op in p.ops)
                 if not lost and not (migrated and vd["state"] != VD_OFFLINE):
@@ -1032,12 +1100,19 @@ class Checker:
                                 "the spare takes row %d and rebuilds" % waiting[0], "a hot spare, idle")
             if props.get("emergencyUgSpare"):
                 for d in v.drives.values():
-                    if d["state"] == UG and fits(d) and not any(dev == d["deviceId"] for fc in v.foreign
+                    if d["state"] == UG and fits(d) and not self.stale_member(i, d) and not any(dev == d["deviceId"] for fc in v.foreign
                                                                  for fa in fc.get("config", {}).get("arrays", [])
                                                                  for dev in fa.get("drives", [])):
                         raise Violation(15, "controller %d: emergency spare %s stays idle beside degraded array %d"
                                         % (i, pd_name(d), ref), "with emergency spares on, it takes row %d" % waiting[0],
                                         "unconfigured good, idle")
+
+    def stale_member(self, i, d):
+        """An unconfigured drive that carries a row of an array here, waiting to be rebuilt
+        into it (whether it may serve as an emergency spare elsewhere the pages do not say)."""
+        ld = self.ledger.drives.get(d.get("serial"))
+        a = self.ledger.arrays_by_uid().get(ld.array) if ld is not None and ld.array else None
+        return a is not None and not a.gone and a.ctrl == i
 
     # ------------------------------------------------------------ the ledger's invariants
     def ledger_checks(self, prev, cur, words, rc, delta):
@@ -1133,6 +1208,12 @@ class Checker:
                 b = delta["before"].get(serial)
                 if b is not None and b[0] is not None and b[1] and p.array_of_drive(pdev) is None:
                     a = self.ledger.arrays_by_uid().get(b[0])
+                    # Taking back its own row is no writing over.
+                    if a is not None and a.ctrl == i and a.ref == v.array_of_drive(dev):
+                        a = None
+                    # Nor a copy of data already lost for want of the other rows.
+                    if a is not None and not self.ledger.recoverable(a, Ledger.level_of(p, a), serial):
+                        a = None
                     if a is not None and not a.gone and not any(
                             self.ledger.drives.get(x) is not None and x != serial and self.ledger.drives[x].current
                             and x in p.serials and p.drives[p.serials[x]]["state"] == ONLINE for x in a.rows):
@@ -1207,6 +1288,13 @@ class Checker:
             a = self.ledger.arrays_by_uid().get(uid)
             in_fc = any(dev in fa.get("drives", []) for fc in v.foreign for fa in fc.get("config", {}).get("arrays", []))
             if a is None or a.gone or a.ctrl != i:
+                # Two drives that carry one row (one whose row another took, and that one): which
+                # of them the foreign configuration takes is open.
+                rows = a.rows if a is not None and not a.gone else self.ledger.gone_rows.get(uid)
+                held = self.rows_held(v, serial, uid)
+                if rows is not None and held is not None and (
+                        serial not in rows or rows.index(serial) < len(held) and held[rows.index(serial)] is not None):
+                    continue
                 if not in_fc and not d.get("foreign") and v.array_of_drive(dev) is None:
                     raise Violation(14, "controller %d: %s came back without the configuration it carries" % (i, name),
                                     "Foreign, its configuration offered", "state 0x%02x, no foreign configuration" % d["state"])
@@ -1219,6 +1307,17 @@ class Checker:
                         raise Violation(14, "controller %d: %s came back without taking its row" % (i, name),
                                         "row %d of array %d back, its data current" % (row[1], row[0]),
                                         "state 0x%02x, the row still empty" % d["state"])
+
+    def rows_held(self, v, serial, uid):
+        """The rows (serial numbers, None where empty) of the foreign configuration's array that
+        another drive carrying array `uid` is a member of here, or None."""
+        for fc in v.foreign:
+            for fa in fc.get("config", {}).get("arrays", []):
+                rows = [v.drives[x].get("serial") if x in v.drives else None for x in fa.get("drives", [])]
+                if any(x is not None and x != serial and self.ledger.drives.get(x) is not None
+                       and self.ledger.drives[x].array == uid for x in rows):
+                    return rows
+        return None
 
     # 15. A dedicated spare is accepted only for an array it can serve.
     def dedicated_fit(self, v, p, i, words, rc):
@@ -1242,7 +1341,7 @@ class Checker:
             return None
         vds = p.vds_of_array(ref)
         members = [p.drives[x] for x in a.get("drives", []) if x in p.drives]
-        if vds and all(vd.get("raidLevel") == 0 for vd in vds):
+        if not covers(vds):
             return "an array without redundancy"
         if members and d.get("coercedBlocks", 0) < min(m.get("coercedBlocks", 0) for m in members):
             return "smaller than the array's smallest member" if not statuses else 0x0D
@@ -1319,10 +1418,13 @@ class Checker:
             if ref not in p.arrays:
                 return None, None
             vds = p.vds_of_array(ref)
-            if not grow and vds and all(vd.get("raidLevel") == 0 for vd in vds):
+            if not grow and not covers(vds):
                 return None, None
             members = [p.drives[x] for x in p.arrays[ref].get("drives", []) if x in p.drives]
-            if members and d.get("coercedBlocks", 0) < p.arrays[ref].get("sizeBlocks", 0):
+            # A row needs the row's size; a dedicated spare the smallest member's.
+            least = p.arrays[ref].get("sizeBlocks", 0) if grow else min(
+                (m.get("coercedBlocks", 0) for m in members), default=0)
+            if members and d.get("coercedBlocks", 0) < least:
                 return 0x0D, "smaller than the array's drives"
             if members and not self.mixes(i, d, members):
                 return 0x03, "a kind that may not mix with the members"
@@ -1814,8 +1916,32 @@ class Generator:
         add(2, lambda: ["Tarnix", "-PdMarkMissing", "-PhysDrv[%s]" % some(members), a])
         add(2, lambda: ["Tarnix", "-PdReplaceMissing", "-PhysDrv[%s]" % some(good),
                         "-Array%d" % (r.choice(arrays) if arrays else 0), "-row%d" % r.randint(0, 3), a])
-        add(3, lambda: ["Tarnix", "-PDRbld", r.choice(["-Start", "-Stop", "-Suspend", "-Resume"]),
-                        "-PhysDrv[%s]" % some(members), a])
+        def rebuild():
+            # A start where a drive waits offline in its row, the others where a rebuild runs.
+            act = r.choice(["-Start", "-Stop", "-Suspend", "-Resume"])
+            at = OFFLINE if act == "-Start" else REBUILD
+            pool = [x for x, d in zip(names, drives) if d["state"] == at]
+            # None such: a member of an optimal redundant array (a new mirror where none is)
+            # is taken offline, rebuilt by hand, and its rebuild stopped part way.
+            whole = [pd_name(v.drives[dev]) for ref, arr in v.arrays.items() if v.vds_of_array(ref) and all(
+                x["state"] == VD_OPTIMAL and x.get("raidLevel") in (1, 5, 6) for x in v.vds_of_array(ref))
+                for dev in arr.get("drives", []) if dev in v.drives]
+            idle = [pd_name(d) for d in drives if d["state"] == UG and not d.get("foreign") and not d.get(
+                "preparedForRemoval") and not d.get("security", {}).get("locked") and not any(
+                op.get("target") == d["deviceId"] for op in v.ops)]
+            if not pool and act in ("-Start", "-Stop") and (whole or len(idle) >= 2):
+                pair = [] if whole else pick(idle, 2)
+                x = r.choice(whole or pair)
+                later(*([lambda pools: ["Tarnix", "-PDOffline", "-PhysDrv[%s]" % x, a]] if pair else []),
+                      lambda pools: ["Tarnix", "-PDRbld", "-Start", "-PhysDrv[%s]" % x, a], clock(30, 60, 300),
+                      lambda pools: ["Tarnix", "-PDRbld", r.choice(["-Stop", "-Stop", "-Suspend"]), "-PhysDrv[%s]" % x, a],
+                      clock(60, 600))
+                if pair:
+                    return ["Tarnix", "-CfgLdAdd", "-r1[%s]" % ",".join(pair), a]
+                return ["Tarnix", "-PDOffline", "-PhysDrv[%s]" % x, a]
+            return ["Tarnix", "-PDRbld", act, "-PhysDrv[%s]" % some(pool or members), a]
+
+        add(3, rebuild)
         add(3, lambda: ["Tarnix", "-PDCpyBk", "-Start", "-PhysDrv[%s,%s]" % (some(members), some(good + spares)), a])
         add(1, lambda: ["Tarnix", "-PDCpyBk", r.choice(["-Stop", "-Suspend", "-Resume"]), "-PhysDrv[%s]" % some(names), a])
         add(2, lambda: ["Tarnix", "-PDOnline", "-PhysDrv[%s]" % some(members), a])

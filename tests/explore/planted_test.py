@@ -17,6 +17,7 @@ import explore  # noqa: E402
 
 BUILD = None
 INIT = ["quarnsim", "init", "--enclosures", "1", "--drives", "8", "--direct", "0", "--kinds", "sas-hdd"]
+INIT2 = INIT[:2] + ["--controllers", "2"] + INIT[2:]
 NOISE = [["quarnsim", "clock", "+86400"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:7]", "-a0"],
          ["quarnsim", "drive", "predict", "252:6"]]
 FOREIGN = ('{"guid":"9-9","config":{"arrays":[{"ref":0,"guid":"9-9","drives":[65535,8],"sizeBlocks":2344091648}],'
@@ -228,14 +229,89 @@ class Planted(unittest.TestCase):
             [INIT, ["Tarnix", "-AdpSetProp", "MaintainPdFailHistoryEnbl", "0", "-a0"]] + JBOD +
             [["quarnsim", "drive", "fail", "252:4"], ["quarnsim", "drive", "remove", "252:4"],
              ["quarnsim", "drive", "insert", "252:4"]],
-            # A pulled member whose row a spare took carries nothing back once its VD is deleted.
+            # A pulled member whose row a spare took is foreign once its VD is deleted, or moved.
             [INIT, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"], R1, ["quarnsim", "drive", "remove", "252:0"],
              ["Tarnix", "-CfgLdDel", "-L0", "-a0"], ["quarnsim", "drive", "insert", "252:0"]],
-            # A foreign drive whose clear started carries no configuration, though pulled before it ends.
+            [INIT2, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"], R1,
+             ["quarnsim", "drive", "remove", "252:0", "--controller", "1"], ["quarnsim", "drive", "move", "252:0", "--to", "1"]],
+            # Both a pulled member and the spare rebuilding its row when pulled carry the row of
+            # a VD deleted since: the foreign configuration takes one of them.
+            [INIT, R1, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"], ["quarnsim", "drive", "remove", "252:0"],
+             ["quarnsim", "drive", "remove", "252:6"], ["Tarnix", "-CfgLdDel", "-L0", "-a0"],
+             ["quarnsim", "drive", "insert", "252:0"], ["quarnsim", "drive", "insert", "252:6"]],
+            # Put back beside the spare that took its row, it carries nothing, moved on after too.
+            [INIT2, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"], R1, ["quarnsim", "drive", "remove", "252:0"],
+             ["quarnsim", "drive", "insert", "252:0"], ["quarnsim", "drive", "remove", "252:0", "--controller", "1"],
+             ["quarnsim", "drive", "move", "252:0", "--to", "1"]],
+            # A foreign drive whose clear or erase started carries no configuration, though pulled
+            # before it ends.
             [INIT, ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"], ["quarnsim", "drive", "remove", "252:1"],
              ["Tarnix", "-CfgLdDel", "-L0", "-a0"], ["quarnsim", "drive", "insert", "252:1"],
              ["Tarnix", "-PDClear", "-Start", "-PhysDrv[252:1]", "-a0"], ["quarnsim", "drive", "remove", "252:1"],
              ["quarnsim", "drive", "insert", "252:1"]],
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"], ["quarnsim", "drive", "remove", "252:1"],
+             ["Tarnix", "-CfgLdDel", "-L0", "-a0"], ["quarnsim", "drive", "insert", "252:1"],
+             ["Tarnix", "-SecureErase", "Start", "Simple", "-PhysDrv[252:1]", "-a0"],
+             ["quarnsim", "drive", "remove", "252:1"], ["quarnsim", "drive", "insert", "252:1"]],
+            # A foreign configuration cleared leaves its drives nothing to carry.
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"], ["quarnsim", "drive", "remove", "252:1"],
+             ["Tarnix", "-CfgLdDel", "-L0", "-a0"], ["quarnsim", "drive", "insert", "252:1"],
+             ["Tarnix", "-CfgForeign", "-Clear", "-a0"], ["quarnsim", "drive", "remove", "252:1"],
+             ["quarnsim", "drive", "insert", "252:1"]],
+            # A drive a reconstruction adds holds part of the new layout: losing it is losing a member.
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r0[252:6]", "-a0"],
+             ["Tarnix", "-LDRecon", "-Start", "-r0", "-Add", "-PhysDrv[252:7]", "-L0", "-a0"],
+             ["quarnsim", "clock", "+1"], ["quarnsim", "drive", "remove", "252:7"]],
+            # A spare dedicated to a RAID 1 of four drives (level 17, a RAID 1 to the spare's
+            # test): accepted; one dedicated to a span whose members are larger than its row:
+            # refused by the spare's own test.
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r1[252:0,252:1,252:2,252:3]", "-a0"],
+             ["Tarnix", "-PDHSP", "-Set", "-Dedicated", "-Array0", "-PhysDrv[252:4]", "-a0"]],
+            [["quarnsim", "init", "--enclosures", "1", "--drives", "6", "--direct", "0", "--kinds", "sas-hdd"],
+             ["Tarnix", "-CfgSpanAdd", "-r10", "-Array0[252:3,252:2]", "-Array1[252:5,252:1]", "-a0"],
+             ["quarnsim", "set", "/controllers/0/drives/0/interface", "SATA"],
+             ["Tarnix", "-PDHSP", "-Set", "-Dedicated", "-Array1", "-PhysDrv[252:0]", "-a0"]],
+            # A locked member opened by the key again takes its own row back.
+            [["quarnsim", "init", "--enclosures", "1", "--drives", "5", "--direct", "0", "--kinds", "sas-fde"],
+             ["Tarnix", "-CreateSecurityKey", "-SecurityKey", "Abcd#1234", "-KeyID", "Key1", "-a0"],
+             ["Tarnix", "-CfgLdAdd", "-r1[252:1,252:4]", "FDE", "-a0"],
+             ["quarnsim", "drive", "remove", "252:1"], ["quarnsim", "drive", "remove", "252:4"],
+             ["Tarnix", "-ChangeSecurityKey", "-OldSecurityKey", "Abcd#1234", "-SecurityKey", "Wxyz!9876", "-KeyID",
+              "Key3", "-a0"],
+             ["quarnsim", "drive", "insert", "252:4"],
+             ["Tarnix", "-ChangeSecurityKey", "-OldSecurityKey", "Wxyz!9876", "-SecurityKey", "Abcd#1234", "-KeyID",
+              "Key1", "-a0"]],
+            # A drive a failed reconstruction freed holds a copy of data lost with a failed member.
+            [["quarnsim", "init", "--enclosures", "1", "--drives", "8", "--direct", "0", "--kinds", "sas-ssd"],
+             ["Tarnix", "-CfgLumidexAdd", "-r0", "-Physdrv[252:1,252:2]", "-a0"],
+             ["Tarnix", "-LDRecon", "-Start", "-r0", "-Add", "-PhysDrv[252:3]", "-L0", "-a0"],
+             ["quarnsim", "clock", "+60"], ["quarnsim", "drive", "remove", "252:2"], ["quarnsim", "drive", "fail", "252:1"],
+             ["Tarnix", "-CfgEachDskRaid0", "-a0"]],
+            # Two reconstructions at once: the one that fails is the one whose virtual drive lost a drive.
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r1[252:1,252:6]", "-a0"], ["Tarnix", "-CfgLdAdd", "-r1[252:5,252:4]", "-a0"],
+             ["Tarnix", "-LDRecon", "-Start", "-r0", "-Rmv", "-PhysDrv[252:6]", "-L0", "-a0"],
+             ["Tarnix", "-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:3]", "-L1", "-a0"],
+             ["quarnsim", "drive", "remove", "252:6"], ["quarnsim", "clock", "+3600"]],
+            # A failed member put back without the fail history is rebuilt into its row.
+            [INIT, R1, ["Tarnix", "-AdpSetProp", "MaintainPdFailHistoryEnbl", "0", "-a0"],
+             ["quarnsim", "drive", "fail", "252:1"], ["quarnsim", "drive", "remove", "252:1"],
+             ["quarnsim", "drive", "insert", "252:1"], ["quarnsim", "clock", "+3600"]],
+            # A RAID 0 member pulled, its row replaced while the virtual drive was Offline: once
+            # the configuration is cleared, it brings its data back as a foreign configuration.
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r0[252:2]", "-a0"], ["quarnsim", "drive", "remove", "252:2"],
+             ["Tarnix", "-PdReplaceMissing", "-PhysDrv[252:3]", "-Array0", "-row0", "-a0"],
+             ["Tarnix", "-CfgClr", "-Force", "-a0"], ["quarnsim", "drive", "insert", "252:2"],
+             ["Tarnix", "-CfgForeign", "-Import", "-a0"]],
+            # A stale member put back beside another degraded array waits for its own row.
+            [INIT[:5] + ["6"] + INIT[6:], ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"],
+             ["Tarnix", "-CfgLdAdd", "-r1[252:3,252:4]", "-a0"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"],
+             ["quarnsim", "drive", "fail", "252:4"], ["quarnsim", "drive", "fail", "252:3"],
+             ["Tarnix", "-AdpSetProp", "ENABLEEUG", "1", "-a0"], ["quarnsim", "drive", "fail", "252:0"],
+             ["quarnsim", "drive", "remove", "252:5"], ["quarnsim", "drive", "insert", "252:5"]],
+            # A RAID 0 member taken offline and reseated holds its data: it takes its row back.
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r0[252:2]", "-a0"], ["Tarnix", "-PDOffline", "-PhysDrv[252:2]", "-a0"],
+             ["quarnsim", "drive", "remove", "252:2"], ["quarnsim", "drive", "insert", "252:2"],
+             ["Tarnix", "-CfgEachDskRaid0", "-a0"]],
         ]
         for k, lines in enumerate(sequences):
             for number in (1, 2, 3, 4, 7, 8, 9, 11, 12, 13, 14, 15, 16):
