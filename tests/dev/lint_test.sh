@@ -26,9 +26,10 @@ ${esc}[0m"
 # run EXIT ANSWER: lint with a run-clang-tidy that prints ANSWER and ends with EXIT.
 run() {
   printf '%s' "$2" >"$tree/answer"
-  # It keeps the compile commands it was given (-p DIR, its third argument).
-  printf '#!/bin/sh\ncp "$3/compile_commands.json" "%s/db.json"\ncat "%s/answer"\nexit %s\n' "$tree" "$tree" "$1" \
-    >"$tree/bin/run-clang-tidy"
+  # It keeps the compile commands it was given (-p DIR, its third argument) and
+  # the pattern of the files to check (its last).
+  printf '#!/bin/sh\ncp "$3/compile_commands.json" "%s/db.json"\nfor a; do :; done\nprintf "%%s" "$a" >"%s/files"\ncat "%s/answer"\nexit %s\n' \
+    "$tree" "$tree" "$tree" "$1" >"$tree/bin/run-clang-tidy"
   chmod +x "$tree/bin/run-clang-tidy"
   (
     set -euo pipefail
@@ -111,6 +112,9 @@ for e in json.load(open(sys.argv[1])): print(e["file"], "|", e["command"])' "$tr
 [ "$commands" = "$tree/sim/a.cpp | c++ -o a.o -c $tree/sim/a.cpp
 $batch | c++ -o u.o -c $batch" ] || fail "a batch: compile commands
 $commands"
+for file in "$tree/sim/a.cpp" "$batch"; do
+  printf '%s\n' "$file" | grep -qE "$(cat "$tree/files")" || fail "a batch: $file is not among the files checked"
+done
 
 [ "$failures" -eq 0 ] && echo "lint report: all cases pass"
 exit $((failures > 0))
