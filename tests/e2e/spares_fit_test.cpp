@@ -173,6 +173,22 @@ TEST_F(SparesFit, ALostRowTakesTheSpareThatFitsItBest) {
     }
 }
 
+// A spare record that does not say it has affinity (a state written by hand) has none: the
+// smaller spare of the other enclosure takes the row before the larger one beside it.
+TEST_F(SparesFit, ASpareWithoutAffinityOnRecordHasNone) {
+    init("sas-hdd", 12, 2);
+    run({{"-CfgLdAdd", "-r1[251:0,251:2]", "-a0"},
+         {"-PDHSP", "-Set", "-PhysDrv[252:4]", "-a0"},
+         {"-PDHSP", "-Set", "-PhysDrv[251:5]", "-a0"}});
+    Json spares = show("/controllers/0/config/spares");
+    ASSERT_EQ(spares.size(), 2u);
+    for (Json& s : spares) s.erase("affinity");
+    quarnsim({"set", "/controllers/0/config/spares", spares.dump()});
+    run({{"drive", "fail", "251:0"}});
+    EXPECT_EQ(pdState("252:4"), "Rebuild");
+    EXPECT_EQ(pdState("251:5"), "Hotspare, Spun Up");
+}
+
 // Spares take the lost rows in the order they were lost, whatever the order of the arrays
 // or the rows: a mirror lost a minute before another, the row of a RAID 6 lost first.
 TEST_F(SparesFit, SparesTakeTheRowLostFirst) {

@@ -1617,12 +1617,16 @@ class Checker:
                                         "state 0x%02x%s" % (d["state"], ", configured here" if dev in local else ""))
         if p is None:
             return
-        cleared = {m.group(1) for e in v.events if e["seq"] > (p.events[-1]["seq"] if p.events else -1)
-                   for m in [re.match(r"(?:Clear complete on|Secure erase completed on) PD (\S*)", e["description"])] if m}
+        # A secure erase's events name their drive by its device id alone.
+        cleared = set()
+        for e in v.events:
+            m = re.match(r"(?:Clear complete on|Secure erase completed on) PD ?(\S*)", e["description"])
+            if m and e["seq"] > (p.events[-1]["seq"] if p.events else -1):
+                cleared.add(m.group(1) or event_device(e))
         for fc in v.foreign:
             for a in fc.get("config", {}).get("arrays", []):
                 for dev in a.get("drives", []):
-                    if dev in v.drives and pd_name(v.drives[dev]) in cleared:
+                    if dev in v.drives and (pd_name(v.drives[dev]) in cleared or dev in cleared):
                         raise Violation(7, "controller %d: a cleared drive stays in a foreign configuration" % i,
                                         "a clear erases the configuration data", pd_name(v.drives[dev]))
         if "-cfgforeign" in text and "-import" in text:
