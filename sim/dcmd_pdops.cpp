@@ -25,7 +25,7 @@ sim::Json& pdBackgroundOps(sim::Json& c) {
 }
 
 // The running operation on the drive (its target, or a copyback's source), or null.
-sim::Json* findOp(sim::Json& c, simops::Op op, uint16_t id, size_t* index = nullptr) {
+sim::Json* findDriveOp(sim::Json& c, simops::Op op, uint16_t id, size_t* index = nullptr) {
     const long at = simops::find(c, op, id);
     if (at < 0) return nullptr;
     if (index) *index = static_cast<size_t>(at);
@@ -66,7 +66,7 @@ int rebuildDrive(sim::Request& rq) {
         simpd::refreshVdStates(rq.system(), c);
     } else {
         size_t index = 0;
-        if (d->value("state", 0) != simpd::kRebuild || !findOp(c, simops::Op::kRebuild, id, &index))
+        if (d->value("state", 0) != simpd::kRebuild || !findDriveOp(c, simops::Op::kRebuild, id, &index))
             return sim::kStWrongState;
         simops::finish(rq.system(), c, index, simops::Ending::kStopped);
     }
@@ -82,7 +82,7 @@ int clear(sim::Request& rq) {
     sim::Json& c = rq.controller();
     uint16_t id = static_cast<uint16_t>(d->value("deviceId", 0xFFFF));
     size_t index = 0;
-    sim::Json* op = findOp(c, simops::Op::kClear, id, &index);
+    sim::Json* op = findDriveOp(c, simops::Op::kClear, id, &index);
     if (rq.opcode() == 0x02050100) {
         int state = d->value("state", 0);
         if (state != simpd::kUnconfiguredGood && state != simpd::kUnconfiguredBad) return sim::kStWrongState;
@@ -118,7 +118,7 @@ int copyback(sim::Request& rq) {
     uint16_t id = static_cast<uint16_t>(d->value("deviceId", 0xFFFF));
     size_t index = 0;
     if (rq.opcode() == 0x020B0200) {
-        if (!findOp(c, simops::Op::kCopyback, id, &index)) return sim::kStWrongState;
+        if (!findDriveOp(c, simops::Op::kCopyback, id, &index)) return sim::kStWrongState;
         simops::finish(rq.system(), c, index, simops::Ending::kStopped);
         rq.markDirty();
         return sim::kStOk;
@@ -147,8 +147,8 @@ int suspendOperation(sim::Request& rq) {
     int st = addressedDrive(rq, &d);
     if (st != sim::kStOk) return st;
     bool rebuildDrive = rq.opcode() == 0x020E0100;
-    sim::Json* op = findOp(rq.controller(), rebuildDrive ? simops::Op::kRebuild : simops::Op::kCopyback,
-                           static_cast<uint16_t>(d->value("deviceId", 0xFFFF)));
+    sim::Json* op = findDriveOp(rq.controller(), rebuildDrive ? simops::Op::kRebuild : simops::Op::kCopyback,
+                                static_cast<uint16_t>(d->value("deviceId", 0xFFFF)));
     bool suspend = (rq.mbox[1] & 0xFF) == 0;
     if (!op || op->value("paused", false) == suspend) return sim::kStWrongState;
     (*op)["paused"] = suspend;
