@@ -75,7 +75,7 @@ const Field kFields[] = {
     {"perfModeByte", 47, kU8, 0, 0},
 };
 
-constexpr uint32_t kRecordSize = simctrl::kPropertiesSize;
+constexpr uint32_t kPropertiesRecordSize = simctrl::kPropertiesSize;
 constexpr unsigned kTuningPairs = 8;
 
 int fieldValue(const sim::Json& props, const Field& f) {
@@ -92,7 +92,7 @@ namespace simctrl {
 
 // The 64-byte controller properties record of a controller's "properties" object.
 void encodeProperties(const sim::Json& props, uint8_t* out) {
-    memset(out, 0, kRecordSize);
+    memset(out, 0, kPropertiesRecordSize);
     for (const Field& f : kFields) {
         int v = fieldValue(props, f);
         switch (f.kind) {

@@ -7,7 +7,7 @@
 namespace simpd {
 namespace {
 
-constexpr uint16_t kNoDrive = 0xFFFF;
+constexpr uint16_t kNoDriveId = 0xFFFF;
 
 struct StateName {
     int state;
@@ -44,6 +44,9 @@ std::string eventStateName(const char* name) {
     return s;
 }
 
+bool isSata(const sim::Json& drive) { return drive.value("interface", "SAS") == "SATA"; }
+bool isSsd(const sim::Json& drive) { return drive.value("media", "HDD") == "SSD"; }
+
 std::string slotText(const sim::Json& d) {
     return "PD " + std::to_string(d.value("enclosureId", 0xFFFF)) + ":" + std::to_string(d.value("slot", 0));
 }
@@ -75,7 +78,7 @@ sim::Json* arrayOf(sim::Json& controller, uint16_t deviceId) {
 }
 
 sim::Json* driveById(sim::Json& c, int id) {
-    return id >= 0 && id < kNoDrive ? sim::findDrive(c, static_cast<uint16_t>(id)) : nullptr;
+    return id >= 0 && id < kNoDriveId ? sim::findDrive(c, static_cast<uint16_t>(id)) : nullptr;
 }
 
 }  // namespace simpd

@@ -32,6 +32,10 @@ const char* vdStateName(int state);
 // A state's name as event texts give it: upper case, words joined by '_' ("UNCONFIGURED_GOOD").
 std::string eventStateName(const char* name);
 
+// Whether the drive is a SATA one ("interface"), an SSD ("media").
+bool isSata(const sim::Json& drive);
+bool isSsd(const sim::Json& drive);
+
 // A drive as events name it: "PD enclosure:slot".
 std::string slotText(const sim::Json& drive);
 // Logs a drive's state change: "State change on PD 252:3 from ONLINE to OFFLINE", with

@@ -29,7 +29,7 @@ using simcfg::configIn;
 using simpd::driveById;
 using simpd::setDriveState;
 
-constexpr int kNoDrive = 0xFFFF;
+constexpr int kNoOpDrive = 0xFFFF;
 constexpr size_t kNoRow = static_cast<size_t>(-1);
 constexpr uint32_t kLearnFailedBit = 0x80;  // of the battery's firmware status
 
@@ -51,10 +51,10 @@ void ldEvent(Json& system, Json& c, Event event, int target) {
 bool onDrive(Op op) { return row(op).on == On::kDrive; }
 
 // An event of the operation, on its subject: its drive, its virtual drive or the controller.
-void opEvent(Json& system, Json& c, const Row& r, Event event, int target) {
+void operationEvent(Json& system, Json& c, const Row& r, Event event, int target) {
     if (onDrive(r.op)) {
-        if (const Json* d = target >= 0 && target < kNoDrive ? sim::findDrive(c, static_cast<uint16_t>(target))
-                                                             : nullptr)
+        if (const Json* d = target >= 0 && target < kNoOpDrive ? sim::findDrive(c, static_cast<uint16_t>(target))
+                                                               : nullptr)
             simpd::driveOperationEvent(system, c, *d, event);
     } else if (r.on == On::kController) {
         sim::logEvent(system, c, event);
@@ -88,7 +88,7 @@ Json slotOf(Json& c, int id) {
 void revertLater(Json& c, const Json& op) {
     const Json spare = op.value("spare", Json());
     Json* source = driveById(c, op.value("source", -1));
-    const Json* array = source ? simpd::arrayOf(c, static_cast<uint16_t>(op.value("source", kNoDrive))) : nullptr;
+    const Json* array = source ? simpd::arrayOf(c, static_cast<uint16_t>(op.value("source", kNoOpDrive))) : nullptr;
     Json slot = slotOf(c, op.value("target", -1));
     if (!spare.is_object() || !array || !slot.is_object() || source->value("state", 0) != simpd::kOnline) return;
     slot["array"] = array->value("ref", 0);
@@ -216,7 +216,7 @@ bool layoutHolds(Json& c, Json& op, uint64_t now) {
             const Json* d = id.is_number_integer() ? driveById(c, id.get<int>()) : nullptr;
             if (d && d->value("state", 0) == simpd::kOnline) continue;
             if (!progressed) return false;
-            id = kNoDrive;
+            id = kNoOpDrive;
         }
     // An expansion lays out no rows anew: nothing it holds can be lost.
     simcfg::NewLayout layout;
@@ -313,7 +313,7 @@ void endOne(Json& system, Json& c, const Json& op, const Row& r, Verdict v) {
         return;
     }
     default:
-        opEvent(system, c, r, event, target);
+        operationEvent(system, c, r, event, target);
         if (r.op != Op::kReconstruct) return;
         // A reconstruction that failed after it moved data leaves its virtual drive in
         // two layouts, neither of which holds all of it: its data is lost.
@@ -326,7 +326,7 @@ void endOne(Json& system, Json& c, const Json& op, const Row& r, Verdict v) {
 
 // The array a copyback copies: its source's.
 Json* copiedArray(Json& c, const Json& record) {
-    return simpd::arrayOf(c, static_cast<uint16_t>(record.value("source", kNoDrive)));
+    return simpd::arrayOf(c, static_cast<uint16_t>(record.value("source", kNoOpDrive)));
 }
 
 // What a starting operation holds: a rebuild's drive rebuilds, a copyback's target is
@@ -363,7 +363,7 @@ void done(Json& system, Json& c, const Json& op, const Row& r) {
         // Only a copyback whose source is still a member takes its row.
         if (!finishCopyback(system, c, op)) endOne(system, c, op, r, Verdict::kAbort);
         return;
-    case Op::kClear: opEvent(system, c, r, Event::kClearComplete, target); return;
+    case Op::kClear: operationEvent(system, c, r, Event::kClearComplete, target); return;
     case Op::kCheck:
     case Op::kInit:
     case Op::kBgi:
@@ -381,7 +381,7 @@ void done(Json& system, Json& c, const Json& op, const Row& r) {
     case Op::kErase:
     case Op::kVdErase: follow(system, c, r.op, Moment::kDone, op); return;
     case Op::kReconstruct: finishReconstruction(system, c, op); return;
-    case Op::kPatrol: opEvent(system, c, r, Event::kPatrolReadComplete, target); return;
+    case Op::kPatrol: operationEvent(system, c, r, Event::kPatrolReadComplete, target); return;
     case Op::kLearn:
         sim::logEvent(system, c, Event::kRelearnComplete);
         follow(system, c, r.op, Moment::kDone, op);
@@ -396,7 +396,7 @@ void stopped(Json& system, Json& c, const Json& op, const Row& r) {
     // A stopped background initialisation does not start again by itself.
     if (r.op == Op::kBgi)
         if (Json* v = sim::findVirtualDrive(c, static_cast<uint8_t>(target))) (*v)["bgiHeld"] = true;
-    opEvent(system, c, r, r.stopped, target);
+    operationEvent(system, c, r, r.stopped, target);
     // A stopped rebuild leaves its drive offline in its row, the change logged after the stop.
     if (r.op == Op::kRebuild)
         if (Json* d = driveById(c, target)) setDriveState(system, c, *d, simpd::kOffline);
@@ -438,7 +438,7 @@ void handRow(Json& system, Json& c, Json& array, size_t row, Json& drive, const 
                                  {"slot", slotOf->value("slot", 0)},
                                  {"spare", record}};
     if (failed) simrole::leave(system, c, *failed, simrole::Leave(simrole::Role::kUnconfiguredBad));
-    else rows[row] = kNoDrive;
+    else rows[row] = kNoOpDrive;
     simpd::placeForRebuild(system, c, drive, simrole::Take(simrole::Role::kMember, &array, row));
 }
 
@@ -482,7 +482,7 @@ namespace {
 // Whether the row waits for a drive: its drive is gone, failed or put offline (not one
 // placed there to be rebuilt by hand, nor one whose rebuild waits for the table).
 bool rowLost(Json& c, const Json& id) {
-    if (!id.is_number_integer() || id.get<int>() == kNoDrive) return true;
+    if (!id.is_number_integer() || id.get<int>() == kNoOpDrive) return true;
     const Json* d = driveById(c, id.get<int>());
     if (!d) return true;
     const int state = d->value("state", 0);
@@ -537,7 +537,7 @@ void bringSparesIn(Json& system, Json& c) {
             continue;
         }
         // A stale member put back waits for its own row; a spare serves another.
-        if (Json* stale = a["drives"][l.row] == kNoDrive ? staleMember(c, a, l.row) : nullptr) {
+        if (Json* stale = a["drives"][l.row] == kNoOpDrive ? staleMember(c, a, l.row) : nullptr) {
             simpd::rebuildInto(system, c, *stale, a, l.row);
             continue;
         }
@@ -566,7 +566,7 @@ void startDueRebuilds(Json& system, Json& c) {
     if (!c.contains("drives") || !c["drives"].is_array()) return;
     for (Json& d : c["drives"]) {
         if (!d.is_object() || !d.value("rebuildDue", false)) continue;
-        Json* array = simpd::arrayOf(c, static_cast<uint16_t>(d.value("deviceId", kNoDrive)));
+        Json* array = simpd::arrayOf(c, static_cast<uint16_t>(d.value("deviceId", kNoOpDrive)));
         if (!array || d.value("state", 0) != simpd::kOffline || !simpd::rebuildable(c, *array)) {
             d.erase("rebuildDue");
             continue;
@@ -652,7 +652,7 @@ int start(Json& system, Json& c, Op op, const Subject& subject, const Work& work
         for (const auto& kv : work.more.items()) record[kv.key()] = kv.value();
     hold(system, c, r, record);
     opsOf(c).push_back(record);
-    opEvent(system, c, r, work.started.value_or(r.started), work.target);
+    operationEvent(system, c, r, work.started.value_or(r.started), work.target);
     follow(system, c, op, Moment::kStarted, record);
     return sim::kStOk;
 }
@@ -716,7 +716,7 @@ FollowerRegistration::FollowerRegistration(Op op, Moment when, Follower fn) {
 namespace simpd {
 namespace {
 
-constexpr uint16_t kNoDrive = 0xFFFF;
+constexpr uint16_t kNoCopybackDrive = 0xFFFF;
 
 // The controller properties' copyback setting (byte 32 bit 0: disabled).
 bool copybackDisabled(const sim::Json& c) {
@@ -774,7 +774,7 @@ void placeForRebuild(sim::Json& system, sim::Json& c, sim::Json& drive, simrole:
 }
 
 int startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive) {
-    const int id = drive.value("deviceId", kNoDrive);
+    const int id = drive.value("deviceId", kNoCopybackDrive);
     simops::Work work;
     work.target = id;
     work.seconds = controller.value("rebuildSeconds", kDefaultRebuildSeconds);
@@ -801,7 +801,7 @@ int startCopyback(sim::Json& system, sim::Json& controller, sim::Json& destinati
 
 void startRevertCopyback(sim::Json& system, sim::Json& c, sim::Json& drive) {
     const sim::Json to = drive.value("revertTo", sim::Json());
-    const uint16_t id = static_cast<uint16_t>(drive.value("deviceId", kNoDrive));
+    const uint16_t id = static_cast<uint16_t>(drive.value("deviceId", kNoCopybackDrive));
     const sim::Json* array = arrayOf(c, id);
     if (!to.is_object() || drive.value("state", 0) != kOnline || !array ||
         array->value("ref", -1) != to.value("array", -1) || copybackDisabled(c))
@@ -810,7 +810,7 @@ void startRevertCopyback(sim::Json& system, sim::Json& c, sim::Json& drive) {
         if (d.value("enclosureId", 0xFFFF) != to.value("enclosureId", 0xFFFF) ||
             d.value("slot", -1) != to.value("slot", -1))
             continue;
-        const uint16_t dest = static_cast<uint16_t>(d.value("deviceId", kNoDrive));
+        const uint16_t dest = static_cast<uint16_t>(d.value("deviceId", kNoCopybackDrive));
         if (d.value("state", 0) != kUnconfiguredGood || simcfg::isConfigured(simcfg::configOf(c), dest)) return;
         simops::Subject s = simops::driveSubject(c, id);
         s.drives.insert(dest);
@@ -841,7 +841,7 @@ void arrive(sim::Json& system, sim::Json& c, sim::Json& d, const sim::Json& carr
         sim::Json& rows = (*home)["drives"];
         const size_t row = onDisk.value("row", simrole::kNoRow);
         missing = sim::Json();
-        if (row < rows.size() && rows[row] == kNoDrive) {
+        if (row < rows.size() && rows[row] == kNoCopybackDrive) {
             // Nothing was written while it was away: it takes its row back as it is.
             if (simcfg::dataCurrent(c, onDisk)) {
                 simrole::take(system, c, d, simrole::Take(simrole::Role::kMember, home, row));
@@ -861,7 +861,7 @@ void arrive(sim::Json& system, sim::Json& c, sim::Json& d, const sim::Json& carr
             if (a.value("ref", -1) != missing.value("array", -2)) continue;
             sim::Json& rows = a["drives"];
             size_t row = missing.value("row", simrole::kNoRow);
-            if (row >= rows.size() || rows[row] != kNoDrive || !rebuildable(c, a)) break;
+            if (row >= rows.size() || rows[row] != kNoCopybackDrive || !rebuildable(c, a)) break;
             rebuildInto(system, c, d, a, row);
             refreshVdStates(system, c);
             return;

@@ -94,7 +94,7 @@ struct FollowerRegistration {
     FollowerRegistration(Op op, Moment when, Follower fn);
 };
 #define SIM_AFTER_WORK(op, when, fn) \
-    static ::simops::FollowerRegistration SIM_CONCAT(simFollowerRegistration_, __LINE__)(op, when, fn)
+    static ::simops::FollowerRegistration SIM_CONCAT(simFollowerRegistration_, __COUNTER__)(op, when, fn)
 
 }  // namespace simops
 

@@ -16,7 +16,7 @@ constexpr int kStCcRunning = 0x17;
 constexpr int kStInitRunning = 0x18;
 constexpr int kStReconRunning = 0x1D;
 constexpr int kStCopybackRunning = 0x3F;
-constexpr int kNoDrive = 0xFFFF;
+constexpr int kNoOpTarget = 0xFFFF;
 
 // What each operation needs and the events that end it. A drive operation's needs of
 // its own drive's state stay with its start request, which reads them first.
@@ -145,8 +145,8 @@ Subject vdSubject(Json&, int targetId) {
 Subject driveSubject(Json& c, int deviceId) {
     Subject s;
     s.drives.insert(deviceId);
-    const Json* array = deviceId >= 0 && deviceId < kNoDrive ? simpd::arrayOf(c, static_cast<uint16_t>(deviceId))
-                                                             : nullptr;
+    const Json* array = deviceId >= 0 && deviceId < kNoOpTarget ? simpd::arrayOf(c, static_cast<uint16_t>(deviceId))
+                                                                : nullptr;
     if (!array) return s;
     addArrayVds(c, array->value("ref", -1), s);
     return s;

@@ -10,8 +10,6 @@
 namespace simpr {
 namespace {
 
-bool isSsd(const sim::Json& d) { return d.value("media", "HDD") == "SSD"; }
-
 // Whether a virtual drive on the solid-state drive's array spans a drive that is not one.
 bool onHardDisks(const sim::Json& c, const sim::Json& drive) {
     sim::Json& controller = const_cast<sim::Json&>(c);
@@ -26,7 +24,7 @@ bool onHardDisks(const sim::Json& c, const sim::Json& drive) {
             if (std::find(refs.begin(), refs.end(), a.value("ref", sim::Json())) == refs.end()) continue;
             for (const auto& id : simcfg::arr(a, "drives")) {
                 const sim::Json* d = id.is_number_integer() ? sim::findDrive(controller, id.get<uint16_t>()) : nullptr;
-                if (d && !isSsd(*d)) return true;
+                if (d && !simpd::isSsd(*d)) return true;
             }
         }
     }
@@ -40,7 +38,7 @@ bool readable(const sim::Json& c, const sim::Json& drive) {
     // With patrol read on SSDs off, virtual drives of solid-state drives alone are passed over.
     const auto p = c.find("patrolRead");
     const bool onSsd = p != c.end() && p->is_object() && p->value("onSsd", 0) != 0;
-    if (!onSsd && isSsd(drive) && !onHardDisks(c, drive)) return false;
+    if (!onSsd && simpd::isSsd(drive) && !onHardDisks(c, drive)) return false;
     sim::Json& controller = const_cast<sim::Json&>(c);
     const int id = drive.value("deviceId", -1);
     return simops::admit(controller, simops::Op::kPatrol, simops::driveSubject(controller, id)) == sim::kStOk;

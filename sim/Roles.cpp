@@ -16,7 +16,7 @@ namespace {
 
 using sim::Json;
 
-constexpr uint16_t kNoDrive = 0xFFFF;
+constexpr uint16_t kNoRoleDrive = 0xFFFF;
 
 bool inUse(Role r) { return r == Role::kMember || r == Role::kCopyTarget || r == Role::kJbod; }
 
@@ -57,7 +57,7 @@ void leaveRows(Json& c, uint16_t id) {
         auto rows = a.find("drives");
         if (rows == a.end() || !rows->is_array()) continue;
         for (Json& m : *rows)
-            if (m == id) m = kNoDrive;
+            if (m == id) m = kNoRoleDrive;
     }
 }
 
@@ -68,7 +68,7 @@ void leaveRows(Json& c, uint16_t id) {
 bool ruleFree(Json& c, const Json& drive, const Take& t) {
     if (t.role != Role::kMember || !t.array) return false;
     if (drive.value("state", 0) == simpd::kCopyback) return true;
-    const uint16_t id = static_cast<uint16_t>(drive.value("deviceId", kNoDrive));
+    const uint16_t id = static_cast<uint16_t>(drive.value("deviceId", kNoRoleDrive));
     if (simpd::arrayOf(c, id) != t.array) return false;
     const Json& rows = (*t.array)["drives"];
     return t.row == kNoRow || (t.row < rows.size() && rows[t.row] == id);
@@ -79,7 +79,7 @@ bool ruleFree(Json& c, const Json& drive, const Take& t) {
 void place(Json& system, Json& c, Json& drive, const Take& t, bool keepsCarried = false) {
     const int from = drive.value("state", 0);
     int to = stateOf(t);
-    const uint16_t id = static_cast<uint16_t>(drive.value("deviceId", kNoDrive));
+    const uint16_t id = static_cast<uint16_t>(drive.value("deviceId", kNoRoleDrive));
     // A drive that brings its row's data (a foreign member imported, a member kept in its
     // row, a copyback's destination taking the row it copied) is never repurposed.
     const bool brought = drive.value("foreign", false) ||
@@ -193,7 +193,7 @@ void arraysGone(Json& system, Json& c, const std::set<uint16_t>& refs) {
     Json& spares = simcfg::configOf(c)["spares"];
     for (size_t k = 0; k < spares.size(); ++k) {
         if (!simcfg::dedicatedSpare(spares[k]) || keep(spares[k])) continue;
-        Json* d = sim::findDrive(c, spares[k].value("deviceId", kNoDrive));
+        Json* d = sim::findDrive(c, spares[k].value("deviceId", kNoRoleDrive));
         spares.erase(k--);
         if (d) leave(system, c, *d, Leave{});
     }

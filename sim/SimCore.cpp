@@ -107,7 +107,7 @@ Registry& registry() {
     static Registry r;
     return r;
 }
-std::string hex(uint32_t v) {
+std::string hexOpcode(uint32_t v) {
     char buf[16];
     snprintf(buf, sizeof buf, "0x%08X", v);
     return buf;
@@ -116,12 +116,12 @@ std::string hex(uint32_t v) {
 
 DcmdRegistration::DcmdRegistration(uint32_t opcode, Handler h) {
     Registry& r = registry();
-    if (!r.dcmd.emplace(opcode, h).second) r.duplicates.push_back("dcmd " + hex(opcode));
+    if (!r.dcmd.emplace(opcode, h).second) r.duplicates.push_back("dcmd " + hexOpcode(opcode));
 }
 
 PassThroughRegistration::PassThroughRegistration(uint8_t scsiOpcode, Handler h) {
     Registry& r = registry();
-    if (!r.passThrough.emplace(scsiOpcode, h).second) r.duplicates.push_back("scsi " + hex(scsiOpcode));
+    if (!r.passThrough.emplace(scsiOpcode, h).second) r.duplicates.push_back("scsi " + hexOpcode(scsiOpcode));
 }
 
 Handler findDcmdHandler(uint32_t opcode) {
@@ -166,7 +166,7 @@ std::unordered_map<const Json*, DriveIndex>& driveIndexes() {
     return indexes;
 }
 
-void rebuild(DriveIndex& index, const Json& drives) {
+void rebuildIndex(DriveIndex& index, const Json& drives) {
     index.drives = &drives;
     index.size = drives.size();
     index.at.clear();
@@ -198,7 +198,7 @@ Json* findDrive(Json& controller, uint16_t deviceId) {
     if (index.drives == &drives && index.size == drives.size()) {
         if (Json* d = hit(index, drives, deviceId)) return d;
     }
-    rebuild(index, drives);
+    rebuildIndex(index, drives);
     return hit(index, drives, deviceId);
 }
 
@@ -210,6 +210,20 @@ Json* findVirtualDrive(Json& controller, uint8_t targetId) {
     auto cfg = controller.find("config");
     if (cfg == controller.end() || !cfg->is_object()) return nullptr;
     return findIn(*cfg, "virtualDrives", "targetId", targetId);
+}
+
+bool virtualDriveExists(const Json& controller, uint16_t targetId) {
+    auto cfg = controller.find("config");
+    if (cfg == controller.end() || !cfg->contains("virtualDrives")) return false;
+    for (const Json& vd : (*cfg)["virtualDrives"])
+        if (vd.value("targetId", -1) == targetId) return true;
+    return false;
+}
+
+int refuseScsi(Request& rq) {
+    rq.setScsiStatus(kScsiCheckCondition);
+    rq.setTransferred(0);
+    return kStScsiError;
 }
 
 Json& addEvent(Json& controller, uint64_t time, uint32_t code, int8_t eventClass, uint16_t locale,

@@ -161,6 +161,11 @@ private:
 
 using Handler = int (*)(Request&);
 
+// Status of a pass-through command the device refused with CHECK CONDITION.
+constexpr int kStScsiError = 0x2D;
+// Refuses a pass-through command: CHECK CONDITION, no data, kStScsiError.
+int refuseScsi(Request& rq);
+
 // Static registration. The first registration of an opcode wins; later ones
 // are recorded in duplicateRegistrations() (the simulator's tests check it).
 struct DcmdRegistration {
@@ -176,9 +181,9 @@ const std::vector<std::string>& duplicateRegistrations();
 
 #define SIM_CONCAT2(a, b) a##b
 #define SIM_CONCAT(a, b) SIM_CONCAT2(a, b)
-#define SIM_DCMD(opcode, fn) static ::sim::DcmdRegistration SIM_CONCAT(simDcmdRegistration_, __LINE__)(opcode, fn)
+#define SIM_DCMD(opcode, fn) static ::sim::DcmdRegistration SIM_CONCAT(simDcmdRegistration_, __COUNTER__)(opcode, fn)
 #define SIM_PASSTHROUGH(scsiOpcode, fn) \
-    static ::sim::PassThroughRegistration SIM_CONCAT(simPtRegistration_, __LINE__)(scsiOpcode, fn)
+    static ::sim::PassThroughRegistration SIM_CONCAT(simPtRegistration_, __COUNTER__)(scsiOpcode, fn)
 
 // Lookups in a controller object (null when absent). Drives are found through
 // an index kept per controller object; forgetIndexes() drops them all (the
@@ -187,6 +192,8 @@ Json* findDrive(Json& controller, uint16_t deviceId);
 void forgetIndexes();
 Json* findEnclosure(Json& controller, uint16_t deviceId);
 Json* findVirtualDrive(Json& controller, uint8_t targetId);
+// Whether the controller has the virtual drive of that target id.
+bool virtualDriveExists(const Json& controller, uint16_t targetId);
 
 // The last sequence number an event takes: the log's counter holds there for good, so
 // that the numbers never start again at 0; each later event takes it too, in the place

@@ -57,7 +57,7 @@ Json* driveIn(Json& c, const Slot& s, std::string& why) {
     return nullptr;
 }
 
-uint32_t pdEvent(Json& system, Json& c, const Json& d, sim::Event event) {
+uint32_t drillDriveEvent(Json& system, Json& c, const Json& d, sim::Event event) {
     return sim::logEvent(system, c, event, sim::pdEventArg(d), {simpd::slotText(d)});
 }
 
@@ -169,7 +169,7 @@ void plugIn(Json& system, Json& c, Json drive) {
     up.logChange = false;
     up.keepsCarried = true;
     simrole::leave(system, c, d, up);
-    pdEvent(system, c, d, sim::Event::kPdInserted);
+    drillDriveEvent(system, c, d, sim::Event::kPdInserted);
 
     // A drive that failed stays marked bad while the controller keeps the drives' fail history.
     if (failed && sim::propertyOn(c, "maintainPdFailHistory", true)) {
@@ -318,7 +318,7 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     const int state = d.value("state", 0);
     const uint16_t id = static_cast<uint16_t>(d.value("deviceId", kMissing));
     const Json lostAt = d.value("lostAt", Json());  // the moment it went offline, if it did
-    const uint32_t leftAt = pdEvent(system, c, d, sim::Event::kPdRemoved);
+    const uint32_t leftAt = drillDriveEvent(system, c, d, sim::Event::kPdRemoved);
     loseWork(system, c, id);
     Json away = Json::object();
     const Json* array = simpd::arrayOf(c, id);
@@ -440,7 +440,7 @@ std::string predictFailure(Json& system, Json& c, const Slot& s) {
     if (!found) return why;
     Json& d = *found;
     if (d.value("state", 0) == simpd::kFailed) return "the drive in slot " + slotName(s) + " has failed";
-    uint32_t seq = pdEvent(system, c, d, sim::Event::kPredictiveFailure);
+    uint32_t seq = drillDriveEvent(system, c, d, sim::Event::kPredictiveFailure);
     d["predictiveFailures"] = d.value("predictiveFailures", 0u) + 1;
     d["lastPredictiveFailureSeq"] = seq;
     simsmart::alert(system, c, d);

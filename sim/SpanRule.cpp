@@ -9,7 +9,7 @@
 namespace simpd {
 namespace {
 
-constexpr uint16_t kNoDrive = 0xFFFF;
+constexpr uint16_t kNoSpanDrive = 0xFFFF;
 
 }  // namespace
 
@@ -18,7 +18,7 @@ int spanState(const sim::Json& controller, const sim::Json& array, int level) {
     if (drives == array.end() || !drives->is_array()) return 3;
     std::vector<bool> lost;
     for (const auto& m : *drives) {
-        const sim::Json* d = m.is_number_integer() && m.get<int>() >= 0 && m.get<int>() < kNoDrive
+        const sim::Json* d = m.is_number_integer() && m.get<int>() >= 0 && m.get<int>() < kNoSpanDrive
                                  ? sim::findDrive(const_cast<sim::Json&>(controller), m.get<uint16_t>())
                                  : nullptr;
         lost.push_back(!d || d->value("state", 0) != kOnline);

@@ -466,10 +466,10 @@ const Member kEvent[] = {{"seq", &kU32},          {"time", &kU64},         {"sta
                          {"description", &kText}, {nullptr, nullptr}};
 const Node kEventNode = objectOf(kEvent);
 const Node kEventLog = arrayOf(&kEventNode);
-const Member kEvents[] = {{"nextSeq", &kU32},       {"bootSeq", &kU32},  {"clearedSeq", &kU32},
-                          {"shutdownSeq", &kU32},   {"log", &kEventLog}, {"capacity", &kU32},
-                          {"countOverride", &kU32}, {"arriving", &kU32}, {nullptr, nullptr}};
-const Node kEventsNode = objectOf(kEvents);
+const Member kEventFields[] = {{"nextSeq", &kU32},       {"bootSeq", &kU32},  {"clearedSeq", &kU32},
+                               {"shutdownSeq", &kU32},   {"log", &kEventLog}, {"capacity", &kU32},
+                               {"countOverride", &kU32}, {"arriving", &kU32}, {nullptr, nullptr}};
+const Node kEventsNode = objectOf(kEventFields);
 
 // Seconds from the virtual clock to the controller's own, either way.
 const Node kClockOffset = number(0xFFFFFFFFu, -0xFFFFFFFFLL);

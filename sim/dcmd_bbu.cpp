@@ -216,7 +216,7 @@ int getDesign(sim::Request& rq) {
     return sim::kStOk;
 }
 
-int getProperties(sim::Request& rq) {
+int getBbuProperties(sim::Request& rq) {
     const sim::Json* bp = battery(rq);
     if (!bp) return kStHardwareMissing;
     const sim::Json& b = *bp;
@@ -235,7 +235,7 @@ bool modeListed(const sim::Json& b, unsigned id) {
 }
 
 // The whole record comes back; a changed field is checked before anything is stored.
-int setProperties(sim::Request& rq) {
+int setBbuProperties(sim::Request& rq) {
     sim::Json* bp = battery(rq);
     if (!bp) return kStHardwareMissing;
     sim::Json& b = *bp;
@@ -391,8 +391,8 @@ SIM_DCMD(0x05010000, batteryCommand<getStatus>);
 SIM_DCMD(0x05020000, batteryCommand<getCapacity>);
 SIM_DCMD(0x05030000, batteryCommand<getDesign>);
 SIM_DCMD(0x05040000, batteryCommand<startLearn>);
-SIM_DCMD(0x05050100, batteryCommand<getProperties>);
-SIM_DCMD(0x05050200, batteryCommand<setProperties>);
+SIM_DCMD(0x05050100, batteryCommand<getBbuProperties>);
+SIM_DCMD(0x05050200, batteryCommand<setBbuProperties>);
 SIM_DCMD(0x05060100, batteryCommand<mfgSleep>);
 SIM_DCMD(0x05060200, batteryCommand<mfgSeal>);
 SIM_DCMD(0x05070100, batteryCommand<getModes>);

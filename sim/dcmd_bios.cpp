@@ -14,7 +14,7 @@ namespace {
 
 using sim::Json;
 
-constexpr uint32_t kRecordSize = 64;
+constexpr uint32_t kBiosRecordSize = 64;
 constexpr uint16_t kNoTarget = 0xFFFF;
 constexpr uint16_t kNoTargetRead = 0x00FF;
 
@@ -35,16 +35,8 @@ bool driveExists(const Json& c, uint16_t deviceId) {
     return false;
 }
 
-bool vdExists(const Json& c, uint16_t targetId) {
-    auto cfg = c.find("config");
-    if (cfg == c.end() || !cfg->contains("virtualDrives")) return false;
-    for (const Json& vd : (*cfg)["virtualDrives"])
-        if (vd.value("targetId", -1) == targetId) return true;
-    return false;
-}
-
 int getBiosData(sim::Request& rq) {
-    if (rq.length() < kRecordSize) return sim::kStInvalidParameter;
+    if (rq.length() < kBiosRecordSize) return sim::kStInvalidParameter;
     const Json& b = biosState(rq.controller());
     rq.zero();
     auto raw = b.find("rawBytes");
@@ -52,7 +44,7 @@ int getBiosData(sim::Request& rq) {
         for (auto it = raw->begin(); it != raw->end(); ++it) {
             uint64_t off;
             uint8_t v;
-            if (sim::indexName(it.key(), kRecordSize - 1, off) && !namedOffset(static_cast<unsigned>(off)) &&
+            if (sim::indexName(it.key(), kBiosRecordSize - 1, off) && !namedOffset(static_cast<unsigned>(off)) &&
                 sim::byteOf(it.value(), v))
                 rq.put8(off, v);
         }
@@ -63,15 +55,15 @@ int getBiosData(sim::Request& rq) {
     rq.put8(9, b.value("keyAgentFlags", 0));
     rq.put8(10, b.value("autoSelectBoot", 0));
     uint8_t sum = 0;
-    for (unsigned i = 0; i < kRecordSize - 1; ++i) sum = static_cast<uint8_t>(sum + rq.get8(i));
+    for (unsigned i = 0; i < kBiosRecordSize - 1; ++i) sum = static_cast<uint8_t>(sum + rq.get8(i));
     rq.put8(63, static_cast<uint8_t>(-sum));
     return sim::kStOk;
 }
 
 int setBiosData(sim::Request& rq) {
-    if (rq.length() < kRecordSize) return sim::kStInvalidParameter;
+    if (rq.length() < kBiosRecordSize) return sim::kStInvalidParameter;
     uint8_t sum = 0;
-    for (unsigned i = 0; i < kRecordSize; ++i) sum = static_cast<uint8_t>(sum + rq.get8(i));
+    for (unsigned i = 0; i < kBiosRecordSize; ++i) sum = static_cast<uint8_t>(sum + rq.get8(i));
     if (sum != 0) return sim::kStInvalidParameter;
     Json& c = rq.controller();
     uint16_t target = rq.get16(0);
@@ -79,11 +71,11 @@ int setBiosData(sim::Request& rq) {
     if (isDrive > 1) return sim::kStInvalidParameter;
     if (target != kNoTarget && target != kNoTargetRead) {
         if (isDrive && !driveExists(c, target)) return sim::kStNoDevice;
-        if (!isDrive && !vdExists(c, target)) return sim::kStNotExist;
+        if (!isDrive && !sim::virtualDriveExists(c, target)) return sim::kStNotExist;
     }
     Json& b = biosState(c);
     Json raw = Json::object();
-    for (unsigned i = 0; i < kRecordSize; ++i)
+    for (unsigned i = 0; i < kBiosRecordSize; ++i)
         if (!namedOffset(i) && rq.get8(i) != 0) raw[std::to_string(i)] = rq.get8(i);
     b["rawBytes"] = raw;
     b["bootTarget"] = target;

@@ -86,7 +86,7 @@ Restored restoredAs(uint16_t state) {
     default: return Restored::kOnline;
     }
 }
-constexpr uint16_t kNoDrive = 0xFFFF;
+constexpr uint16_t kNoChangeDrive = 0xFFFF;
 
 // A cache drive is held to the room the adapter reports for the cache, of which the cache
 // drives take `cacheBlocks` (a new one's added): its spans are cut to fit. False when no
@@ -190,8 +190,8 @@ int addConfig(sim::Request& rq) {
             uint16_t seq = rq.get16(at + 34 + 8 * k);
             const Restored as = a.exists ? Restored::kOnline : restoredAs(rq.get16(at + 36 + 8 * k));
             // A restored row may be empty, or hold a failed drive that stays out: a missing row.
-            if (!a.exists && id == kNoDrive) {
-                a.drives.push_back(kNoDrive);
+            if (!a.exists && id == kNoChangeDrive) {
+                a.drives.push_back(kNoChangeDrive);
                 continue;
             }
             sim::Json* d = sim::findDrive(c, id);
@@ -203,7 +203,7 @@ int addConfig(sim::Request& rq) {
                 if (!free || d->value("foreign", false) || simcfg::isConfigured(cfg, id) || !taken.insert(id).second)
                     return sim::kStWrongState;
                 if (as == Restored::kOut) {
-                    a.drives.push_back(kNoDrive);
+                    a.drives.push_back(kNoChangeDrive);
                     continue;
                 }
                 if (as != Restored::kOnline) restored[id] = as;
@@ -312,7 +312,7 @@ int addConfig(sim::Request& rq) {
     c["nextVdSequence"] = nextSeq;
     for (size_t i = firstNew; i < cfg["arrays"].size(); ++i)
         for (const auto& id : cfg["arrays"][i]["drives"]) {
-            if (id == kNoDrive) continue;
+            if (id == kNoChangeDrive) continue;
             simrole::Take t(simrole::Role::kMember, &cfg["arrays"][i]);
             t.state = restored.count(id.get<uint16_t>()) ? simpd::kOffline : simpd::kOnline;
             t.logChange = false;

@@ -3,7 +3,7 @@
 
 namespace {
 
-constexpr size_t kHeader = 8;
+constexpr size_t kEnclHeader = 8;
 constexpr size_t kEntry = 144;
 constexpr size_t kMaxEntries = 32;
 
@@ -21,7 +21,7 @@ int getEnclosureList(sim::Request& rq) {
     rq.put32(0, static_cast<uint32_t>(n));
     for (size_t i = 0; i < n; ++i) {
         const sim::Json& e = encls[i];
-        size_t at = kHeader + kEntry * i;
+        size_t at = kEnclHeader + kEntry * i;
         int id = e.value("deviceId", 0);
         rq.put16(at + 0, static_cast<uint16_t>(id));
         rq.put8(at + 3, e.value("slots", 0));

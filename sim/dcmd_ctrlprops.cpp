@@ -20,12 +20,12 @@ void advanceSequence(sim::Json& props, uint16_t current) { props["sequence"] = s
 
 namespace {
 
-constexpr uint32_t kRecordSize = simctrl::kPropertiesSize;
+constexpr uint32_t kCtrlPropsRecordSize = simctrl::kPropertiesSize;
 
-int getProperties(sim::Request& rq) {
-    uint8_t rec[kRecordSize];
+int getCtrlProperties(sim::Request& rq) {
+    uint8_t rec[kCtrlPropsRecordSize];
     simctrl::encodeProperties(rq.controller().value("properties", sim::Json::object()), rec);
-    rq.putBytes(0, rec, rq.length() < kRecordSize ? rq.length() : kRecordSize);
+    rq.putBytes(0, rec, rq.length() < kCtrlPropsRecordSize ? rq.length() : kCtrlPropsRecordSize);
     return sim::kStOk;
 }
 
@@ -54,7 +54,7 @@ bool changedRange(const uint8_t* now, const uint8_t* in, unsigned off, unsigned 
     return memcmp(now + off, in + off, n) != 0;
 }
 
-uint16_t u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 using simctrl::advanceSequence;
 
@@ -67,9 +67,9 @@ int checkProperties(const sim::Json& c, const uint8_t* now, const uint8_t* in) {
     for (unsigned off : {31u, 36u, 37u})
         if (in[off] > 100) return sim::kStInvalidParameter;  // snapshot and view space, percent
     if ((in[47] & 3) > 1) return sim::kStInvalidParameter;   // performance modes 0 and 1
-    if (changedRange(now, in, 38, 2) && (u16(in + 38) < 30 || u16(in + 38) > 1440))
+    if (changedRange(now, in, 38, 2) && (le16(in + 38) < 30 || le16(in + 38) > 1440))
         return sim::kStInvalidParameter;  // spin-down time, minutes
-    if (changedRange(now, in, 42, 2) && u16(in + 42) >= 1440)
+    if (changedRange(now, in, 42, 2) && le16(in + 42) >= 1440)
         return sim::kStInvalidParameter;  // start time, minutes after midnight
 
     if ((changed(now, in, 32, 0x80) || changed(now, in, 33, 0x10) || changedRange(now, in, 38, 2)) &&
@@ -101,14 +101,14 @@ int checkProperties(const sim::Json& c, const uint8_t* now, const uint8_t* in) {
     return sim::kStOk;
 }
 
-int setProperties(sim::Request& rq) {
-    if (rq.length() < kRecordSize) return sim::kStInvalidParameter;
+int setCtrlProperties(sim::Request& rq) {
+    if (rq.length() < kCtrlPropsRecordSize) return sim::kStInvalidParameter;
     sim::Json& c = rq.controller();
     const sim::Json before = c.value("properties", sim::Json::object());
-    uint8_t now[kRecordSize];
+    uint8_t now[kCtrlPropsRecordSize];
     simctrl::encodeProperties(before, now);
     // A record built from an older read would put back fields changed since.
-    if (u16(rq.data()) != u16(now)) return sim::kStSequenceMismatch;
+    if (le16(rq.data()) != le16(now)) return sim::kStSequenceMismatch;
     int st = checkProperties(c, now, rq.data());
     if (st != sim::kStOk) return st;
     sim::Json& props = c["properties"];
@@ -118,7 +118,7 @@ int setProperties(sim::Request& rq) {
                       {p.key, std::to_string(p.from), std::to_string(p.to)});
     if (changedRange(now, rq.data(), 48, 16))
         sim::logEvent(rq.system(), c, sim::Event::kPropertyBlockChanged, {}, {"perfTuning"});
-    advanceSequence(props, u16(now));
+    advanceSequence(props, le16(now));
     rq.markDirty();
     return sim::kStOk;
 }
@@ -176,8 +176,8 @@ int restoreFactoryDefaults(sim::Request& rq) {
 
 }  // namespace
 
-SIM_DCMD(0x01020100, getProperties);
-SIM_DCMD(0x01020200, setProperties);
+SIM_DCMD(0x01020100, getCtrlProperties);
+SIM_DCMD(0x01020200, setCtrlProperties);
 SIM_DCMD(0x01030100, getAlarm);
 SIM_DCMD(0x01030200, enableAlarm);
 SIM_DCMD(0x01030300, disableAlarm);

@@ -128,7 +128,7 @@ int clearTermLog(sim::Request& rq) {
     return sim::kStOk;
 }
 
-Json& capture(Json& c) {
+Json& captureRecord(Json& c) {
     Json& cap = c["eventCapture"];
     if (!cap.is_object()) cap = Json::object();
     return cap;
@@ -138,7 +138,7 @@ Json& capture(Json& c) {
 // a stop keeps what was captured for reading; disabling drops it.
 int captureControl(sim::Request& rq) {
     Json& c = rq.controller();
-    Json& cap = capture(c);
+    Json& cap = captureRecord(c);
     const bool running = cap.value("running", false);
     switch (rq.mbox[0]) {
     case 0:
@@ -180,7 +180,7 @@ int captureControl(sim::Request& rq) {
 // Capture data: the hex text "data" of the controller's "eventCapture", in blocks of 0x8000 bytes;
 // refused with 97 while the capture runs.
 int readCaptureBlock(sim::Request& rq) {
-    Json& cap = capture(rq.controller());
+    Json& cap = captureRecord(rq.controller());
     if (cap.value("running", false)) return kStCaptureRunning;
     std::string hex = cap.value("data", std::string());
     size_t total = hex.size() / 2;
@@ -204,7 +204,7 @@ int readCaptureBlock(sim::Request& rq) {
 }
 
 int getCaptureSettings(sim::Request& rq) {
-    Json& cap = capture(rq.controller());
+    Json& cap = captureRecord(rq.controller());
     rq.put8(0, cap.value("enabled", false) ? 1 : 0);
     rq.put8(1, cap.value("running", false) ? 1 : 0);
     rq.put8(2, static_cast<uint8_t>(cap.value("mode", 0)));

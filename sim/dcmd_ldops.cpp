@@ -21,7 +21,7 @@ uint64_t durationOf(sim::Json& c, const char* key, uint64_t fallback) {
     return d.is_object() ? d.value(key, fallback) : fallback;
 }
 
-sim::Json& ops(sim::Json& c) {
+sim::Json& ldBackgroundOps(sim::Json& c) {
     sim::Json& o = c["backgroundOps"];
     if (!o.is_array()) o = sim::Json::array();
     return o;
@@ -94,7 +94,7 @@ int suspendResume(sim::Request& rq) {
     sim::Json& c = rq.controller();
     long at = findOp(c, target, {"cc", "bgi"});
     if (at < 0) return sim::kStWrongState;
-    sim::Json& op = ops(c)[static_cast<size_t>(at)];
+    sim::Json& op = ldBackgroundOps(c)[static_cast<size_t>(at)];
     if (op.value("paused", false) == (resume == 0)) return sim::kStWrongState;
     op["paused"] = resume == 0;
     const bool cc = op.value("kind", "") == "cc";

@@ -26,13 +26,13 @@ uint16_t nextSequence(uint16_t seq) {
 }
 
 namespace {
-constexpr uint8_t kWriteBack = 0x01, kCachedBadBbu = 0x10;
+constexpr uint8_t kLdWriteBack = 0x01, kCachedBadBbu = 0x10;
 }  // namespace
 
 uint8_t currentCachePolicy(const sim::Json& system, const sim::Json& controller, uint8_t policy) {
-    if ((policy & kWriteBack) && !(policy & kCachedBadBbu) &&
+    if ((policy & kLdWriteBack) && !(policy & kCachedBadBbu) &&
         !simbbu::backsWriteCache(controller, system.value("clock", uint64_t(0))))
-        policy &= static_cast<uint8_t>(~kWriteBack);
+        policy &= static_cast<uint8_t>(~kLdWriteBack);
     return policy;
 }
 
@@ -58,7 +58,7 @@ using simld::nextSequence;
 // The 32-byte record carries the drive's sequence number (bytes 2-3), as its reference
 // does: a record built from an older read is refused, and every accepted write
 // advances the number.
-int setProperties(sim::Request& rq) {
+int setLdProperties(sim::Request& rq) {
     sim::Json* vd = sim::findVirtualDrive(rq.controller(), rq.mboxByte(0));
     if (!vd) return sim::kStNoDevice;
     if (rq.length() < 32) return sim::kStInvalidParameter;
@@ -195,7 +195,7 @@ void learnChanged(sim::Json& system, sim::Json& controller, const sim::Json&) {
 
 SIM_AFTER_WORK(simops::Op::kLearn, simops::Moment::kStarted, learnChanged);
 SIM_AFTER_WORK(simops::Op::kLearn, simops::Moment::kDone, learnChanged);
-SIM_DCMD(0x03040000, setProperties);
+SIM_DCMD(0x03040000, setLdProperties);
 SIM_DCMD(0x03040010, removeBlocked);
 SIM_DCMD(0x0305E100, setConsistent);
 SIM_DCMD(0x03140100, disablePi);

@@ -13,13 +13,13 @@ namespace {
 
 constexpr uint8_t kTypeEnclosure = 13;
 
-uint16_t u16(const sim::Json& j, const char* key, uint16_t dflt) {
+uint16_t fieldU16(const sim::Json& j, const char* key, uint16_t dflt) {
     auto it = j.is_object() ? j.find(key) : j.end();
     return it != j.end() && it->is_number() ? it->get<uint16_t>() : dflt;
 }
 
 // A member as value(key, fallback) gives it, without the copy.
-const sim::Json& member(const sim::Json& j, const char* key, const sim::Json& fallback) {
+const sim::Json& memberOr(const sim::Json& j, const char* key, const sim::Json& fallback) {
     auto it = j.is_object() ? j.find(key) : j.end();
     return it != j.end() ? *it : fallback;
 }
@@ -59,10 +59,11 @@ int listDevices(sim::Request& rq, bool jbodOnly) {
     };
     if (!jbodOnly)
         for (const auto& e : enclosures(c))
-            entry(u16(e, "deviceId", 0xFFFF), u16(e, "deviceId", 0xFFFF), e.value("index", 0), 0xFF, kTypeEnclosure);
+            entry(fieldU16(e, "deviceId", 0xFFFF), fieldU16(e, "deviceId", 0xFFFF), e.value("index", 0), 0xFF,
+                  kTypeEnclosure);
     for (const auto& d : drives(c)) {
         if (jbodOnly && d.value("state", 0) != 64) continue;
-        entry(u16(d, "deviceId", 0xFFFF), u16(d, "enclosureId", 0xFFFF), d.value("enclosureIndex", 0),
+        entry(fieldU16(d, "deviceId", 0xFFFF), fieldU16(d, "enclosureId", 0xFFFF), d.value("enclosureIndex", 0),
               d.value("slot", 0), 0);
     }
     rq.put32(0, 8 + 24 * n);
@@ -122,7 +123,7 @@ uint8_t portBits(const sim::Json& ports) {
 }
 
 void enclosureInfo(sim::Request& rq, const sim::Json& e) {
-    uint16_t id = u16(e, "deviceId", 0xFFFF);
+    uint16_t id = fieldU16(e, "deviceId", 0xFFFF);
     rq.put16(0, id);
     rq.put16(2, 1);
     putInquiry(rq, 4, kTypeEnclosure, e.value("vendor", ""), e.value("product", ""), e.value("revision", ""),
@@ -159,7 +160,7 @@ bool globalSpare(const sim::Json& c, uint16_t id) {
 
 void driveInfo(sim::Request& rq, const sim::Json& d) {
     sim::Json& c = rq.controller();
-    uint16_t id = u16(d, "deviceId", 0xFFFF);
+    uint16_t id = fieldU16(d, "deviceId", 0xFFFF);
     bool sas = isSas(d);
     bool ssd = d.value("media", "HDD") == "SSD";
     rq.put16(0, id);
@@ -169,7 +170,7 @@ void driveInfo(sim::Request& rq, const sim::Json& d) {
     putInquiry(rq, 4, 0, vendor, d.value("product", ""), d.value("revision", ""), d.value("serial", ""));
     putIdentification(rq, hexValue(d.value("wwn", "")), sas);
     rq.put8(165, 0);
-    rq.put8(166, portBits(member(d, "ports", noList())));
+    rq.put8(166, portBits(memberOr(d, "ports", noList())));
     rq.put8(167, d.value("deviceSpeed", 3));
     rq.put32(168, d.value("mediaErrors", 0u));
     rq.put32(172, d.value("otherErrors", 0u));
@@ -179,8 +180,8 @@ void driveInfo(sim::Request& rq, const sim::Json& d) {
     rq.put8(187, d.value("linkSpeed", 3));
     rq.put8(188, static_cast<uint8_t>((d.value("foreign", false) ? 0x10 : 0) | (globalSpare(c, id) ? 0x04 : 0)));
     rq.put8(189, sas ? 0x20 : 0x30);
-    const sim::Json& addrs = member(d, "sasAddresses", noList());
-    const sim::Json& ports = member(d, "ports", noList());
+    const sim::Json& addrs = memberOr(d, "sasAddresses", noList());
+    const sim::Json& ports = memberOr(d, "ports", noList());
     // A SATA drive has one port.
     uint8_t paths = static_cast<uint8_t>(addrs.size() > 2 ? 2 : addrs.size());
     if (!sas && paths > 1) paths = 1;
@@ -192,7 +193,7 @@ void driveInfo(sim::Request& rq, const sim::Json& d) {
     rq.put64(232, d.value("rawBlocks", uint64_t(0)));
     rq.put64(240, d.value("nonCoercedBlocks", uint64_t(0)));
     rq.put64(248, d.value("coercedBlocks", uint64_t(0)));
-    uint16_t encl = u16(d, "enclosureId", 0xFFFF);
+    uint16_t encl = fieldU16(d, "enclosureId", 0xFFFF);
     rq.put16(256, encl);
     rq.put8(258, d.value("enclosureIndex", 0));
     rq.put8(259, d.value("slot", 0));
@@ -201,7 +202,7 @@ void driveInfo(sim::Request& rq, const sim::Json& d) {
     rq.put8(359, e ? e->value("position", 1) : 0);
     rq.put16(364, 0xFFFF);
     rq.put16(366, 0xFFFF);
-    const sim::Json& sec = member(d, "security", noObject());
+    const sim::Json& sec = memberOr(d, "security", noObject());
     uint8_t bits = (sec.value("fdeCapable", false) ? 0x01 : 0) | (sec.value("fdeEnabled", false) ? 0x02 : 0) |
                    (sec.value("secured", false) ? 0x04 : 0) | (sec.value("locked", false) ? 0x08 : 0) |
                    (sec.value("foreignKey", false) ? 0x10 : 0);
@@ -213,7 +214,7 @@ void driveInfo(sim::Request& rq, const sim::Json& d) {
     rq.put16(404, d.value("blockSize", 512));
     rq.put8(408, sas ? 0 : 0x20);
     // Rebuild suspend (bit 4) and resume (bit 5) allowed; copyback the same in bits 6 and 7.
-    for (const auto& op : member(c, "backgroundOps", noList())) {
+    for (const auto& op : memberOr(c, "backgroundOps", noList())) {
         std::string kind = op.value("kind", "");
         bool paused = op.value("paused", false);
         if (kind == "rebuild" && op.value("target", -1) == id)

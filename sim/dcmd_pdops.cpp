@@ -19,20 +19,20 @@ namespace {
 
 constexpr uint64_t kDefaultClearSeconds = 7200;
 
-sim::Json& ops(sim::Json& c) {
+sim::Json& pdBackgroundOps(sim::Json& c) {
     if (!c.contains("backgroundOps") || !c["backgroundOps"].is_array()) c["backgroundOps"] = sim::Json::array();
     return c["backgroundOps"];
 }
 
 // The running operation on the drive (its target, or a copyback's source), or null.
-sim::Json* findOp(sim::Json& c, simops::Op op, uint16_t id, size_t* index = nullptr) {
+sim::Json* findDriveOp(sim::Json& c, simops::Op op, uint16_t id, size_t* index = nullptr) {
     const long at = simops::find(c, op, id);
     if (at < 0) return nullptr;
     if (index) *index = static_cast<size_t>(at);
-    return &ops(c)[static_cast<size_t>(at)];
+    return &pdBackgroundOps(c)[static_cast<size_t>(at)];
 }
 
-int driveOf(sim::Request& rq, sim::Json** out) {
+int addressedDrive(sim::Request& rq, sim::Json** out) {
     sim::Json* d = sim::findDrive(rq.controller(), static_cast<uint16_t>(rq.mbox[0] & 0xFFFF));
     if (!d) return sim::kStNoDevice;
     if (d->value("sequence", 1) != static_cast<int>(rq.mbox[0] >> 16)) return 0x04;
@@ -40,15 +40,15 @@ int driveOf(sim::Request& rq, sim::Json** out) {
     return sim::kStOk;
 }
 
-void opEvent(sim::Request& rq, const sim::Json& d, sim::Event event) {
+void driveOpEvent(sim::Request& rq, const sim::Json& d, sim::Event event) {
     simpd::driveOperationEvent(rq.system(), rq.controller(), d, event);
 }
 
 // Only an offline member of an array that still holds redundancy can be rebuilt;
 // only a rebuilding drive stopped.
-int rebuild(sim::Request& rq) {
+int rebuildDrive(sim::Request& rq) {
     sim::Json* d = nullptr;
-    int st = driveOf(rq, &d);
+    int st = addressedDrive(rq, &d);
     if (st != sim::kStOk) return st;
     sim::Json& c = rq.controller();
     uint16_t id = static_cast<uint16_t>(d->value("deviceId", 0xFFFF));
@@ -66,7 +66,7 @@ int rebuild(sim::Request& rq) {
         simpd::refreshVdStates(rq.system(), c);
     } else {
         size_t index = 0;
-        if (d->value("state", 0) != simpd::kRebuild || !findOp(c, simops::Op::kRebuild, id, &index))
+        if (d->value("state", 0) != simpd::kRebuild || !findDriveOp(c, simops::Op::kRebuild, id, &index))
             return sim::kStWrongState;
         simops::finish(rq.system(), c, index, simops::Ending::kStopped);
     }
@@ -77,12 +77,12 @@ int rebuild(sim::Request& rq) {
 // Only unconfigured drives are cleared.
 int clear(sim::Request& rq) {
     sim::Json* d = nullptr;
-    int st = driveOf(rq, &d);
+    int st = addressedDrive(rq, &d);
     if (st != sim::kStOk) return st;
     sim::Json& c = rq.controller();
     uint16_t id = static_cast<uint16_t>(d->value("deviceId", 0xFFFF));
     size_t index = 0;
-    sim::Json* op = findOp(c, simops::Op::kClear, id, &index);
+    sim::Json* op = findDriveOp(c, simops::Op::kClear, id, &index);
     if (rq.opcode() == 0x02050100) {
         int state = d->value("state", 0);
         if (state != simpd::kUnconfiguredGood && state != simpd::kUnconfiguredBad) return sim::kStWrongState;
@@ -113,12 +113,12 @@ int clear(sim::Request& rq) {
 int copyback(sim::Request& rq) {
     sim::Json& c = rq.controller();
     sim::Json* d = nullptr;
-    int st = driveOf(rq, &d);
+    int st = addressedDrive(rq, &d);
     if (st != sim::kStOk) return st;
     uint16_t id = static_cast<uint16_t>(d->value("deviceId", 0xFFFF));
     size_t index = 0;
     if (rq.opcode() == 0x020B0200) {
-        if (!findOp(c, simops::Op::kCopyback, id, &index)) return sim::kStWrongState;
+        if (!findDriveOp(c, simops::Op::kCopyback, id, &index)) return sim::kStWrongState;
         simops::finish(rq.system(), c, index, simops::Ending::kStopped);
         rq.markDirty();
         return sim::kStOk;
@@ -144,25 +144,25 @@ int copyback(sim::Request& rq) {
 
 int suspendOperation(sim::Request& rq) {
     sim::Json* d = nullptr;
-    int st = driveOf(rq, &d);
+    int st = addressedDrive(rq, &d);
     if (st != sim::kStOk) return st;
-    bool rebuild = rq.opcode() == 0x020E0100;
-    sim::Json* op = findOp(rq.controller(), rebuild ? simops::Op::kRebuild : simops::Op::kCopyback,
-                           static_cast<uint16_t>(d->value("deviceId", 0xFFFF)));
+    bool rebuildDrive = rq.opcode() == 0x020E0100;
+    sim::Json* op = findDriveOp(rq.controller(), rebuildDrive ? simops::Op::kRebuild : simops::Op::kCopyback,
+                                static_cast<uint16_t>(d->value("deviceId", 0xFFFF)));
     bool suspend = (rq.mbox[1] & 0xFF) == 0;
     if (!op || op->value("paused", false) == suspend) return sim::kStWrongState;
     (*op)["paused"] = suspend;
-    opEvent(rq, *d,
-            rebuild ? (suspend ? sim::Event::kRebuildSuspended : sim::Event::kRebuildResumed)
-                    : (suspend ? sim::Event::kCopybackSuspended : sim::Event::kCopybackResumed));
+    driveOpEvent(rq, *d,
+                 rebuildDrive ? (suspend ? sim::Event::kRebuildSuspended : sim::Event::kRebuildResumed)
+                              : (suspend ? sim::Event::kCopybackSuspended : sim::Event::kCopybackResumed));
     rq.markDirty();
     return sim::kStOk;
 }
 
 }  // namespace
 
-SIM_DCMD(0x02040100, rebuild);
-SIM_DCMD(0x02040200, rebuild);
+SIM_DCMD(0x02040100, rebuildDrive);
+SIM_DCMD(0x02040200, rebuildDrive);
 SIM_DCMD(0x02050100, clear);
 SIM_DCMD(0x02050200, clear);
 SIM_DCMD(0x020B0100, copyback);

@@ -24,9 +24,9 @@ namespace {
 
 constexpr int kStBadSequence = 0x04;
 constexpr int kStConversionLimit = 95;
-constexpr uint16_t kNoDrive = 0xFFFF;
+constexpr uint16_t kNoStateDrive = 0xFFFF;
 
-void pdEvent(sim::Request& rq, const sim::Json& drive, sim::Event event) {
+void stateDriveEvent(sim::Request& rq, const sim::Json& drive, sim::Event event) {
     sim::logEvent(rq.system(), rq.controller(), event, sim::pdEventArg(drive), {slotText(drive)});
 }
 
@@ -68,7 +68,7 @@ int setPdState(sim::Request& rq) {
         (to == kOffline && !simctrl::supports(c, simctrl::Op::kForceOffline)))
         return simctrl::kStUnsupported;
     if (to == kJbod && !jbodEnabled(c)) return sim::kStInvalidCmd;
-    uint16_t id = static_cast<uint16_t>(d->value("deviceId", kNoDrive));
+    uint16_t id = static_cast<uint16_t>(d->value("deviceId", kNoStateDrive));
     sim::Json* array = arrayOf(c, id);
     if (!stateChangeAllowed(from, to, array != nullptr)) return sim::kStWrongState;
     // A member keeps its row (forced online or offline); another drive takes its new role.
@@ -105,12 +105,12 @@ int markMissing(sim::Request& rq) {
     sim::Json* d = nullptr;
     int st = driveByRef(rq, rq.mbox[0], &d);
     if (st != sim::kStOk) return st;
-    uint16_t id = static_cast<uint16_t>(d->value("deviceId", kNoDrive));
+    uint16_t id = static_cast<uint16_t>(d->value("deviceId", kNoStateDrive));
     sim::Json* array = arrayOf(rq.controller(), id);
     int state = d->value("state", 0);
     if (!array || (state != kOffline && state != kFailed)) return sim::kStWrongState;
     // The mark, then the drive's change it causes.
-    pdEvent(rq, *d, sim::Event::kMarkedMissing);
+    stateDriveEvent(rq, *d, sim::Event::kMarkedMissing);
     simrole::leave(rq.system(), rq.controller(), *d, simrole::Leave(simrole::Role::kUnconfiguredBad));
     refreshVdStates(rq.system(), rq.controller());
     rq.markDirty();
@@ -129,7 +129,7 @@ int replaceMissing(sim::Request& rq) {
     for (auto& a : simcfg::configOf(rq.controller())["arrays"]) {
         if (a.value("ref", -1) != ref) continue;
         if (!a.contains("drives") || row >= a["drives"].size()) return sim::kStInvalidParameter;
-        if (a["drives"][row] != kNoDrive) return sim::kStWrongState;
+        if (a["drives"][row] != kNoStateDrive) return sim::kStWrongState;
         simrole::Take t;
         t.array = &a;
         t.row = row;
@@ -138,7 +138,7 @@ int replaceMissing(sim::Request& rq) {
         t.awaitsRebuild = true;
         const int fits = simrole::take(rq.system(), rq.controller(), *d, t);
         if (fits != sim::kStOk) return fits;
-        pdEvent(rq, *d, sim::Event::kReplacedMissing);
+        stateDriveEvent(rq, *d, sim::Event::kReplacedMissing);
         refreshVdStates(rq.system(), rq.controller());
         rq.markDirty();
         return sim::kStOk;
@@ -152,7 +152,7 @@ int locate(sim::Request& rq) {
     bool start = rq.opcode() == 0x02070100;
     if (d->value("locating", false) != start) {
         (*d)["locating"] = start;
-        pdEvent(rq, *d, start ? sim::Event::kLocateStarted : sim::Event::kLocateStopped);
+        stateDriveEvent(rq, *d, start ? sim::Event::kLocateStarted : sim::Event::kLocateStopped);
         rq.markDirty();
     }
     return sim::kStOk;
@@ -173,7 +173,7 @@ int prepareForRemoval(sim::Request& rq) {
         if (const int work = simcfg::driveAtWork(rq.controller(), *d); work != sim::kStOk) return work;
     (*d)["preparedForRemoval"] = !undo;
     (*d)["spunUp"] = undo;
-    pdEvent(rq, *d, undo ? sim::Event::kRemovalUndone : sim::Event::kPreparedForRemoval);
+    stateDriveEvent(rq, *d, undo ? sim::Event::kRemovalUndone : sim::Event::kPreparedForRemoval);
     rq.markDirty();
     return sim::kStOk;
 }
@@ -184,7 +184,7 @@ int removeHotSpare(sim::Request& rq) {
     if (st != sim::kStOk) return st;
     sim::Json& spares = simcfg::configOf(rq.controller())["spares"];
     for (size_t k = 0; k < spares.size(); ++k) {
-        if (spares[k].value("deviceId", kNoDrive) != d->value("deviceId", kNoDrive)) continue;
+        if (spares[k].value("deviceId", kNoStateDrive) != d->value("deviceId", kNoStateDrive)) continue;
         sim::logEvent(rq.system(), rq.controller(), sim::Event::kSpareRemoved, sim::spareEventArg(*d, spares[k]),
                       {slotText(*d)});
         simrole::Take t;
@@ -202,7 +202,7 @@ bool replaceWithSpare(sim::Json& system, sim::Json& c, sim::Json& array, sim::Js
     // The virtual drives degrade when the member goes, before a spare can start.
     refreshVdStates(system, c);
     if (!simops::autoRebuild(c) || !rebuildable(c, array)) return false;
-    const uint16_t id = static_cast<uint16_t>(failed.value("deviceId", kNoDrive));
+    const uint16_t id = static_cast<uint16_t>(failed.value("deviceId", kNoStateDrive));
     sim::Json& rows = array["drives"];
     for (size_t row = 0; row < rows.size(); ++row)
         if (rows[row] == id) return simops::takeRow(system, c, array, row);

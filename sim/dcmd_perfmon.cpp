@@ -14,7 +14,7 @@ namespace {
 
 using sim::Json;
 
-constexpr uint32_t kHeader = 40;
+constexpr uint32_t kPerfHeader = 40;
 constexpr uint32_t kCacheRecord = 104;
 constexpr uint32_t kOverallRecord = 120;
 
@@ -53,10 +53,11 @@ int results(sim::Request& rq) {
     if (cfg != c.end() && cfg->contains("virtualDrives"))
         for (const Json& vd : (*cfg)["virtualDrives"]) targets.push_back(vd.value("targetId", 0));
     std::sort(targets.begin(), targets.end());
-    uint32_t fit = rq.length() >= kHeader + 8 ? (rq.length() - kHeader - 8) / (kCacheRecord + kOverallRecord) : 0;
+    uint32_t fit = rq.length() >= kPerfHeader + 8 ? (rq.length() - kPerfHeader - 8) / (kCacheRecord + kOverallRecord)
+                                                  : 0;
     if (targets.size() > fit) targets.resize(fit);
     uint32_t count = static_cast<uint32_t>(targets.size());
-    uint32_t overall = kHeader + kCacheRecord * count;
+    uint32_t overall = kPerfHeader + kCacheRecord * count;
     if (rq.length() < overall + 8) return sim::kStInvalidParameter;
     rq.put32(0, overall);
     if (period == 0) return sim::kStOk;
@@ -71,7 +72,7 @@ int results(sim::Request& rq) {
     rq.put32(32, m.value("flushBlockMs", 12u));
     rq.put16(38, static_cast<uint16_t>(count));
     for (uint32_t i = 0; i < count; ++i) {
-        uint32_t at = kHeader + kCacheRecord * i, t = static_cast<uint32_t>(targets[i]);
+        uint32_t at = kPerfHeader + kCacheRecord * i, t = static_cast<uint32_t>(targets[i]);
         rq.put8(at, static_cast<uint8_t>(t));
         for (uint32_t h = 0; h < 4; ++h)
             for (uint32_t k = 0; k < 6; ++k) rq.put32(at + 8 + 24 * h + 4 * k, t * 100 + h * 10 + k);

@@ -236,14 +236,6 @@ int suspendResumePr(sim::Request& rq) {
     return sim::kStOk;
 }
 
-bool vdExists(const Json& c, uint16_t targetId) {
-    auto cfg = c.find("config");
-    if (cfg == c.end() || !cfg->contains("virtualDrives")) return false;
-    for (const Json& vd : (*cfg)["virtualDrives"])
-        if (vd.value("targetId", -1) == targetId) return true;
-    return false;
-}
-
 std::vector<uint8_t> targetsOf(const Json& s, const char* key) {
     std::vector<uint8_t> ids;
     auto it = s.find(key);
@@ -402,7 +394,7 @@ int setCcSchedule(sim::Request& rq) {
     Json excluded = Json::array();
     for (unsigned i = 0; i < count; ++i) {
         uint16_t id = rq.get16(4 + 2 * i);
-        if (!vdExists(rq.controller(), id)) return sim::kStNotExist;
+        if (!sim::virtualDriveExists(rq.controller(), id)) return sim::kStNotExist;
         excluded.push_back(id);
     }
     (*s)["mode"] = mode;

@@ -321,7 +321,7 @@ int stopLdErase(sim::Request& rq) {
 }
 
 // Drive commands carry the device id in mailbox bytes 0-1 and the sequence number in 2-3.
-sim::Json* driveOf(sim::Request& rq, int* st) {
+sim::Json* securityDrive(sim::Request& rq, int* st) {
     sim::Json* d = sim::findDrive(rq.controller(), rq.mboxU16(0));
     if (!d) {
         *st = sim::kStNoDevice;
@@ -338,7 +338,7 @@ sim::Json* driveOf(sim::Request& rq, int* st) {
 int startPdErase(sim::Request& rq) {
     sim::Json& c = rq.controller();
     int st;
-    sim::Json* d = driveOf(rq, &st);
+    sim::Json* d = securityDrive(rq, &st);
     if (!d) return st;
     uint8_t mode = rq.mboxByte(4);
     uint16_t id = rq.mboxU16(0);
@@ -361,7 +361,7 @@ int startPdErase(sim::Request& rq) {
 int stopPdErase(sim::Request& rq) {
     sim::Json& c = rq.controller();
     int st;
-    sim::Json* d = driveOf(rq, &st);
+    sim::Json* d = securityDrive(rq, &st);
     if (!d) return st;
     uint16_t id = rq.mboxU16(0);
     const long at = simops::find(c, simops::Op::kErase, id);
@@ -380,7 +380,7 @@ void unlockDrive(sim::Json& c, sim::Json& d) {
 int instantErase(sim::Request& rq) {
     sim::Json& c = rq.controller();
     int st;
-    sim::Json* d = driveOf(rq, &st);
+    sim::Json* d = securityDrive(rq, &st);
     if (!d) return st;
     if (!fdeCapable(*d) || d->value("state", 0) != 0) return sim::kStWrongState;
     unlockDrive(c, *d);
@@ -392,7 +392,7 @@ int instantErase(sim::Request& rq) {
 int reprovision(sim::Request& rq) {
     sim::Json& c = rq.controller();
     int st;
-    sim::Json* d = driveOf(rq, &st);
+    sim::Json* d = securityDrive(rq, &st);
     if (!d) return st;
     const sim::Json s = d->value("security", sim::Json::object());
     if (!s.value("foreignKey", false) || !s.value("locked", false)) return sim::kStWrongState;

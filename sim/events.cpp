@@ -9,12 +9,12 @@ namespace sim {
 
 namespace {
 
-constexpr EventEntry kEvents[] = {
+constexpr EventEntry kEventTable[] = {
 #define SIM_EVENT(name, code, cls, locale, type, text) {#name, code, kEv##cls, kLoc##locale, kArg##type, text},
 #include "sim/EventTable.def"
 #undef SIM_EVENT
 };
-constexpr size_t kEventCount = sizeof kEvents / sizeof kEvents[0];
+constexpr size_t kEventCount = sizeof kEventTable / sizeof kEventTable[0];
 
 constexpr uint64_t kEpoch2000 = 946684800;  // 2000-01-01 00:00:00 UTC
 constexpr size_t kDefaultCapacity = 4096;
@@ -28,7 +28,7 @@ Json& events(Json& controller) {
     return ev;
 }
 
-std::string hex(const std::vector<uint8_t>& bytes) {
+std::string hexBytes(const std::vector<uint8_t>& bytes) {
     static const char digits[] = "0123456789abcdef";
     std::string s;
     for (uint8_t b : bytes) {
@@ -101,11 +101,11 @@ std::vector<uint8_t> spareEventArg(const Json& drive, const Json& spare) {
     return a;
 }
 
-const EventEntry& eventEntry(Event event) { return kEvents[static_cast<size_t>(event)]; }
+const EventEntry& eventEntry(Event event) { return kEventTable[static_cast<size_t>(event)]; }
 
 const EventEntry* eventTable(size_t* count) {
     *count = kEventCount;
-    return kEvents;
+    return kEventTable;
 }
 
 namespace {
@@ -114,7 +114,7 @@ namespace {
 // event into its "data": up to the number of events it was started with (0: as many
 // as its buffer holds); a full capture then takes no more, a continuous one drops its
 // oldest record.
-void capture(Json& controller, const Json& event) {
+void captureEvent(Json& controller, const Json& event) {
     auto found = controller.find("eventCapture");
     if (found == controller.end() || !found->is_object() || !found->value("running", false)) return;
     Json& cap = *found;
@@ -128,7 +128,7 @@ void capture(Json& controller, const Json& event) {
         if (cap.value("mode", 0) != 0) return;  // full
         data.erase(0, data.size() - (most - 1) * recordHex);
     }
-    data += hex(std::vector<uint8_t>(record, record + sizeof record));
+    data += hexBytes(std::vector<uint8_t>(record, record + sizeof record));
     cap["data"] = data;
 }
 
@@ -143,13 +143,13 @@ uint32_t append(Json& controller, uint64_t time, uint32_t code, int8_t eventClas
                 const std::string& description, uint8_t argType, const std::vector<uint8_t>& args) {
     Json extra = Json::object();
     if (argType) extra["argType"] = argType;
-    if (!args.empty()) extra["args"] = hex(args);
+    if (!args.empty()) extra["args"] = hexBytes(args);
     // A controller whose time was set (-AdpSetTime) stamps its events with its own time.
     const int64_t offset = controllerClockOffset(controller);
     if (offset != 0) extra["stamp"] = stampOf(int64_t(time) + offset);
     Json& e = addEvent(controller, time, code, eventClass, locale, description, extra);
     uint32_t seq = e.value("seq", 0u);
-    capture(controller, e);
+    captureEvent(controller, e);
     Json& log = events(controller)["log"];
     const size_t capacity = eventLogCapacity(controller);
     if (log.size() > capacity) log.erase(log.begin(), log.begin() + (log.size() - capacity));

@@ -4,33 +4,24 @@
 #include <cstring>
 #include <string>
 
+#include "sim/DriveState.h"
 #include "sim/SimCore.h"
 #include "sim/passthru_fwdl.h"
 
 namespace {
 
-// Status of a command the device refused with CHECK CONDITION.
-constexpr int kStScsiError = 0x2D;
-
-int refuse(sim::Request& rq) {
-    rq.setScsiStatus(sim::kScsiCheckCondition);
-    rq.setTransferred(0);
-    return kStScsiError;
-}
-
-bool isSata(const sim::Json& d) { return d.value("interface", "SAS") == "SATA"; }
 
 int inquiry(sim::Request& rq) {
     sim::Json& c = rq.controller();
     const uint8_t* cdb = rq.cdb();
-    if (cdb[1] & 0x01) return refuse(rq);  // no vital product data pages beyond the record
+    if (cdb[1] & 0x01) return sim::refuseScsi(rq);  // no vital product data pages beyond the record
     rq.zero();
     if (sim::Json* d = sim::findDrive(c, rq.deviceId())) {
         rq.put8(0, 0);
         rq.put8(2, 6);
         rq.put8(3, 0x12);
         rq.put8(4, 91);
-        rq.putPadded(8, 8, isSata(*d) ? std::string("ATA") : d->value("vendor", ""));
+        rq.putPadded(8, 8, simpd::isSata(*d) ? std::string("ATA") : d->value("vendor", ""));
         rq.putPadded(16, 16, d->value("product", ""));
         rq.putPadded(32, 4, d->value("revision", ""));
         rq.putPadded(36, 20, d->value("serial", ""));
@@ -57,8 +48,8 @@ void putAtaString(sim::Request& rq, size_t at, size_t width, const std::string& 
 
 int ataPassThrough(sim::Request& rq) {
     sim::Json* d = sim::findDrive(rq.controller(), rq.deviceId());
-    if (d && isSata(*d) && rq.cdbLength() >= 10 && rq.cdb()[9] == 0x92) return simfwdl::ataDownloadMicrocode(rq);
-    if (!d || !isSata(*d) || rq.cdbLength() < 10 || rq.cdb()[9] != 0xEC) return refuse(rq);
+    if (d && simpd::isSata(*d) && rq.cdbLength() >= 10 && rq.cdb()[9] == 0x92) return simfwdl::ataDownloadMicrocode(rq);
+    if (!d || !simpd::isSata(*d) || rq.cdbLength() < 10 || rq.cdb()[9] != 0xEC) return sim::refuseScsi(rq);
     rq.zero();
     rq.put16(0, 0x0040);
     putAtaString(rq, 20, 20, d->value("serial", ""));
@@ -72,7 +63,7 @@ int ataPassThrough(sim::Request& rq) {
 
 int logSense(sim::Request& rq) {
     sim::Json* d = sim::findDrive(rq.controller(), rq.deviceId());
-    if (!d || (rq.cdb()[2] & 0x3F) != 0x0D) return refuse(rq);
+    if (!d || (rq.cdb()[2] & 0x3F) != 0x0D) return sim::refuseScsi(rq);
     rq.zero();
     int temp = d->value("temperature", 255);
     rq.put8(0, 0x0D);

@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr int kStScsiError = 0x2D;
 constexpr size_t kDefectEntry = 8;  // physical-sector format
 
 int readDefectData(sim::Request& rq) {
@@ -12,7 +11,7 @@ int readDefectData(sim::Request& rq) {
     if (!d) {
         rq.setScsiStatus(sim::kScsiCheckCondition);
         rq.setTransferred(0);
-        return kStScsiError;
+        return sim::kStScsiError;
     }
     const uint8_t* cdb = rq.cdb();
     bool primary = (cdb[2] & 0x10) != 0;

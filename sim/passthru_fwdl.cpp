@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "sim/DriveState.h"
 #include "sim/events.h"
 
 namespace {
@@ -20,21 +21,12 @@ using sim::Json;
 constexpr uint32_t kPrepareSize = 40;
 constexpr int kStBusy = 50;
 constexpr int kStInvalidDevice = 12;
-constexpr int kStScsiError = 0x2D;
 constexpr uint32_t kMaxChunk = 0x10000;
 
 Json& session(Json& c) {
     Json& s = c["pdFwDownload"];
     if (!s.is_object()) s = Json::object();
     return s;
-}
-
-bool isSata(const Json& d) { return d.value("interface", "SAS") == "SATA"; }
-
-int refuse(sim::Request& rq) {
-    rq.setScsiStatus(sim::kScsiCheckCondition);
-    rq.setTransferred(0);
-    return kStScsiError;
 }
 
 int prepare(sim::Request& rq) {
@@ -100,29 +92,29 @@ uint32_t get24(const uint8_t* p) { return (uint32_t(p[0]) << 16) | (uint32_t(p[1
 int writeBuffer(sim::Request& rq) {
     Json& c = rq.controller();
     Json* d = sim::findDrive(c, rq.deviceId());
-    if (d && isSata(*d)) return refuse(rq);
+    if (d && simpd::isSata(*d)) return sim::refuseScsi(rq);
     Json* s = sessionOf(rq);
-    if (!s || rq.cdbLength() < 10) return refuse(rq);
+    if (!s || rq.cdbLength() < 10) return sim::refuseScsi(rq);
     const uint8_t* cdb = rq.cdb();
     uint32_t offset = get24(cdb + 3), length = get24(cdb + 6);
-    if (length != rq.length()) return refuse(rq);
+    if (length != rq.length()) return sim::refuseScsi(rq);
     uint32_t size = s->value("size", 0u);
     switch (cdb[1] & 0x1F) {
     case 0x07:
     case 0x0E:
-        if (!takeChunk(*s, offset, length)) return refuse(rq);
+        if (!takeChunk(*s, offset, length)) return sim::refuseScsi(rq);
         if ((cdb[1] & 0x1F) == 0x0E) (*s)["deferred"] = true;
         if (s->value("received", 0u) == size && (cdb[1] & 0x1F) == 0x07) complete(rq, *s);
         break;
     case 0x0F:
-        if (!s->value("deferred", false) || s->value("received", 0u) != size || length != 0) return refuse(rq);
+        if (!s->value("deferred", false) || s->value("received", 0u) != size || length != 0) return sim::refuseScsi(rq);
         complete(rq, *s);
         break;
     case 0x05:
-        if (offset != 0 || length != size) return refuse(rq);
+        if (offset != 0 || length != size) return sim::refuseScsi(rq);
         complete(rq, *s);
         break;
-    default: return refuse(rq);
+    default: return sim::refuseScsi(rq);
     }
     rq.markDirty();
     return sim::kStOk;
@@ -136,10 +128,10 @@ int ataDownloadMicrocode(sim::Request& rq) {
     Json* s = sessionOf(rq);
     const uint8_t* cdb = rq.cdb();
     uint32_t blocks = cdb[4] | (uint32_t(cdb[5]) << 8);
-    if (!s || cdb[3] != 0x07 || blocks * 512 > rq.length()) return refuse(rq);
+    if (!s || cdb[3] != 0x07 || blocks * 512 > rq.length()) return sim::refuseScsi(rq);
     uint32_t received = s->value("received", 0u);
     if (!takeChunk(*s, received, rq.length()) && !(s->value("commands", 0) == 1 && rq.length() == s->value("size", 0u)))
-        return refuse(rq);
+        return sim::refuseScsi(rq);
     if (s->value("commands", 0) == 1) (*s)["received"] = s->value("size", 0u);
     if (s->value("received", 0u) == s->value("size", 0u)) complete(rq, *s);
     rq.markDirty();

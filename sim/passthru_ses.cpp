@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kStScsiError = 0x2D;
 
 constexpr uint8_t kSesCritical = 0x02;
 constexpr uint8_t kSesNotInstalled = 0x05;
@@ -66,16 +65,10 @@ std::vector<ElementType> elementTypes(const sim::Json& e) {
     return types;
 }
 
-int refuse(sim::Request& rq) {
-    rq.setScsiStatus(sim::kScsiCheckCondition);
-    rq.setTransferred(0);
-    return kStScsiError;
-}
-
 int receiveDiagnostic(sim::Request& rq) {
     const sim::Json* e = sim::findEnclosure(rq.controller(), rq.deviceId());
     const uint8_t* cdb = rq.cdb();
-    if (!e || !(cdb[1] & 0x01)) return refuse(rq);
+    if (!e || !(cdb[1] & 0x01)) return sim::refuseScsi(rq);
     uint8_t page = cdb[2];
     std::vector<uint8_t> out;
     std::vector<ElementType> types = elementTypes(*e);
@@ -115,7 +108,7 @@ int receiveDiagnostic(sim::Request& rq) {
             }
         }
     } else {
-        return refuse(rq);
+        return sim::refuseScsi(rq);
     }
     size_t length = out.size() - 4;
     out[2] = static_cast<uint8_t>(length >> 8);

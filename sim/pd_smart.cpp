@@ -21,26 +21,24 @@ namespace {
 
 using sim::Json;
 
-constexpr uint16_t kNoDrive = 0xFFFF;
+constexpr uint16_t kNoSmartDrive = 0xFFFF;
 
-const Json* member(const Json& owner, const char* key) {
+const Json* memberOf(const Json& owner, const char* key) {
     auto it = owner.find(key);
     return it != owner.end() ? &*it : nullptr;
 }
 
 const Json& listIn(const Json& owner, const char* key) {
     static const Json none = Json::array();
-    const Json* l = member(owner, key);
+    const Json* l = memberOf(owner, key);
     return l && l->is_array() ? *l : none;
 }
 
 
-bool isSsd(const Json& d) { return d.value("media", "HDD") == "SSD"; }
-
 // The moment the drive's alert is acted on, or false when it has none.
 bool alertAt(const Json& d, uint64_t& at) {
-    const Json* due = member(d, "smartCopybackAt");
-    const Json* count = member(d, "predictiveFailures");
+    const Json* due = memberOf(d, "smartCopybackAt");
+    const Json* count = memberOf(d, "predictiveFailures");
     if (!due || !due->is_number_integer() || due->get<int64_t>() < 0 || !count || !count->is_number_integer() ||
         count->get<int64_t>() <= 0)
         return false;
@@ -62,7 +60,7 @@ bool admitted(const Json& c, int member, int spare) {
 bool smartCopybackOn(const Json& c, const Json& d) {
     uint8_t props[64];
     simctrl::encodeProperties(c.value("properties", Json::object()), props);
-    return !(props[32] & 0x01) && (props[32] & (isSsd(d) ? 0x20 : 0x02));
+    return !(props[32] & 0x01) && (props[32] & (simpd::isSsd(d) ? 0x20 : 0x02));
 }
 
 // The member whose SMART copyback is due first (its index in the drives, the spare's in
@@ -118,11 +116,11 @@ void startCopyback(Json& system, Json& controller) {
     Json& source = controller["drives"][index];
     Json* spare = sim::findDrive(
         controller,
-        static_cast<uint16_t>(controller["config"]["spares"][static_cast<size_t>(k)].value("deviceId", kNoDrive)));
+        static_cast<uint16_t>(controller["config"]["spares"][static_cast<size_t>(k)].value("deviceId", kNoSmartDrive)));
     // The spare becomes the copyback's destination through the door (held in Copyback, no
     // spare any more); refused, it stays the spare it is.
     if (spare && simpd::startCopyback(system, controller, *spare,
-                                      static_cast<uint16_t>(source.value("deviceId", kNoDrive))) == sim::kStOk)
+                                      static_cast<uint16_t>(source.value("deviceId", kNoSmartDrive))) == sim::kStOk)
         // The alert stands while its copy runs: the copy's end serves it (simops::finish).
         controller["backgroundOps"].back()["smart"] = true;
 }

@@ -7,7 +7,7 @@ namespace simcache {
 
 namespace {
 
-constexpr uint8_t kWriteBack = 0x01;  // cache policy bit of write back
+constexpr uint8_t kPinnedWriteBack = 0x01;  // cache policy bit of write back
 
 bool holds(const sim::Json& list, uint8_t target) {
     for (const auto& t : list)
@@ -20,7 +20,7 @@ bool holds(const sim::Json& list, uint8_t target) {
 void vdStateChanged(sim::Json& c, const sim::Json& vd, int from, int to) {
     const uint8_t target = static_cast<uint8_t>(vd.value("targetId", 0));
     if (to == 0 && from != 0) {
-        if ((simcfg::currentCacheOf(vd) & kWriteBack) == 0) return;
+        if ((simcfg::currentCacheOf(vd) & kPinnedWriteBack) == 0) return;
         sim::Json& list = c["preservedCache"];
         if (!list.is_array()) list = sim::Json::array();
         if (holds(list, target)) return;
