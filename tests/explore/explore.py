@@ -1633,8 +1633,14 @@ class Checker:
             before = set()
             for a in p.arrays.values():
                 before.update(dev for dev in a.get("drives", []) if dev != MISSING)
+            # The rows a foreign configuration brings in empty, by its array's guid: the degraded
+            # array meets the spares as it comes in, and a hot spare (or, with emergency spares
+            # on, an unconfigured good drive of no foreign configuration) takes them to rebuild.
+            empty = {fa.get("guid"): {k for k, dev in enumerate(fa.get("drives", [])) if dev not in p.drives}
+                     for fc in p.foreign for fa in fc.get("config", {}).get("arrays", [])}
+            eug = p.c.get("properties", {}).get("emergencyUgSpare")
             for ref, a in v.arrays.items():
-                for dev in a.get("drives", []):
+                for row, dev in enumerate(a.get("drives", [])):
                     if dev == MISSING or dev in before:
                         continue
                     old = p.drives.get(dev)
@@ -1642,7 +1648,12 @@ class Checker:
                         continue
                     infc = any(dev in fa.get("drives", []) for fc in p.foreign
                                for fa in fc.get("config", {}).get("arrays", []))
-                    if old["state"] != UG or not infc or any(s["deviceId"] == dev for s in p.spares):
+                    spare = next((s for s in p.spares if s["deviceId"] == dev), None)
+                    if (row in empty.get(a.get("guid"), ()) and v.drives[dev]["state"] == REBUILD
+                            and ((spare is not None and not spare.get("dedicatedTo"))
+                                 or (eug and old["state"] == UG and not old.get("foreign")))):
+                        continue
+                    if old["state"] != UG or not infc or spare is not None:
                         raise Violation(7, "controller %d: the import made %s a member" % (i, pd_name(old)),
                                         "only unconfigured good drives of the foreign configuration",
                                         "it was state 0x%02x%s" % (old["state"], "" if infc else ", in no foreign configuration"))

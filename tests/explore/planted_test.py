@@ -5,6 +5,7 @@ the invariant that names them, and the shrunk script still reproduces them.
 Usage: planted_test.py BUILD-DIR
 """
 
+import json
 import os
 import shutil
 import sys
@@ -24,6 +25,11 @@ FOREIGN = ('{"guid":"9-9","config":{"arrays":[{"ref":0,"guid":"9-9","drives":[65
            '"spares":[],"virtualDrives":[]}}')
 R1 = ["Tarnix", "-CfgLdAdd", "-r1[252:0,252:1]", "-a0"]
 JBOD = [["Tarnix", "-AdpSetProp", "-EnableJBOD", "1", "-a0"], ["Tarnix", "-PDMakeJBOD", "-PhysDrv[252:4]", "-a0"]]
+# A mirror that lost 252:1, deleted while 252:0 was out: 252:0 brings it back degraded.
+IMPORT_DEGRADED = [INIT, R1, ["quarnsim", "drive", "fail", "252:1"], ["quarnsim", "drive", "remove", "252:0"],
+                   ["Tarnix", "-CfgLdDel", "-L0", "-a0"], ["quarnsim", "drive", "insert", "252:0"],
+                   ["Tarnix", "-CfgForeign", "-Import", "-a0"]]
+IMPORT_WITH_SPARE = IMPORT_DEGRADED[:-2] + [["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:4]", "-a0"]] + IMPORT_DEGRADED[-2:]
 OP = '{"kind":"init","target":0,"startedAt":1767603600,"durationSec":600,"paused":false}'
 
 # name, the lines that plant it (after INIT and NOISE), the invariant, words of its message
@@ -209,6 +215,52 @@ class Planted(unittest.TestCase):
                 finally:
                     shutil.rmtree(build, ignore_errors=True)
 
+    def test_an_import_makes_members_of_its_drives_and_of_spares_for_its_empty_rows(self):
+        # The states around an import after which hot spare 252:4 rebuilds the row the
+        # foreign configuration lacks, changed as a faulty import would leave them.
+        folder = tempfile.mkdtemp(prefix="explore-import-")
+        try:
+            runner = explore.Runner(BUILD, folder)
+            for words in IMPORT_WITH_SPARE[:-1]:
+                runner.run(words)
+            before = runner.state()["controllers"][0]
+            self.assertEqual(0, runner.run(IMPORT_WITH_SPARE[-1])[0])
+            after = runner.state()["controllers"][0]
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+        spare = next(d for d in after["drives"] if d["slot"] == 4)["deviceId"]
+        other = next(d for d in before["drives"] if d["slot"] == 5)["deviceId"]
+
+        def unspared(b, a):
+            b["config"]["spares"] = []
+            next(d for d in b["drives"] if d["deviceId"] == spare)["state"] = explore.UG
+
+        def set_drive(c, key, value):
+            next(d for d in c["drives"] if d["deviceId"] == spare)[key] = value
+
+        cases = [
+            ("the spare Online in the row", lambda b, a: set_drive(a, "state", explore.ONLINE), True),
+            ("the spare dedicated", lambda b, a: b["config"]["spares"][0].update(dedicatedTo=[1]), True),
+            ("a row the foreign configuration fills",
+             lambda b, a: b["foreignConfigs"][0]["config"]["arrays"][0]["drives"].__setitem__(1, other), True),
+            ("an unconfigured drive with emergency spares on",
+             lambda b, a: (unspared(b, a), b["properties"].update(emergencyUgSpare=1)), False),
+            ("an unconfigured drive with emergency spares off",
+             lambda b, a: (unspared(b, a), b["properties"].update(emergencyUgSpare=0)), True),
+            ("a foreign unconfigured drive with emergency spares on",
+             lambda b, a: (unspared(b, a), set_drive(b, "foreign", True), b["properties"].update(emergencyUgSpare=1)),
+             True),
+        ]
+        for name, change, broken in cases:
+            with self.subTest(name):
+                b, a = json.loads(json.dumps(before)), json.loads(json.dumps(after))
+                change(b, a)
+                if broken:
+                    with self.assertRaisesRegex(explore.Violation, "the import made 252:4 a member"):
+                        explore.Checker.foreign(None, explore.View(a), explore.View(b), 0, "-cfgforeign -import -a0")
+                else:
+                    explore.Checker.foreign(None, explore.View(a), explore.View(b), 0, "-cfgforeign -import -a0")
+
     def test_clean_sequences_break_nothing(self):
         sequences = [
             [INIT, ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"],
@@ -316,6 +368,10 @@ class Planted(unittest.TestCase):
             [INIT, ["Tarnix", "-CfgLdAdd", "-r0[252:2]", "-a0"], ["Tarnix", "-PDOffline", "-PhysDrv[252:2]", "-a0"],
              ["quarnsim", "drive", "remove", "252:2"], ["quarnsim", "drive", "insert", "252:2"],
              ["Tarnix", "-CfgEachDskRaid0", "-a0"]],
+            # An import brings a degraded mirror in: a hot spare, or with emergency spares on an
+            # unconfigured good drive, takes the row it lacks.
+            IMPORT_WITH_SPARE,
+            IMPORT_DEGRADED[:-2] + [["Tarnix", "-AdpSetProp", "ENABLEEUG", "1", "-a0"]] + IMPORT_DEGRADED[-2:],
         ]
         for k, lines in enumerate(sequences):
             for number in (1, 2, 3, 4, 7, 8, 9, 11, 12, 13, 14, 15, 16):
