@@ -316,6 +316,12 @@ class Planted(unittest.TestCase):
             [INIT, ["Tarnix", "-CfgLdAdd", "-r0[252:2]", "-a0"], ["Tarnix", "-PDOffline", "-PhysDrv[252:2]", "-a0"],
              ["quarnsim", "drive", "remove", "252:2"], ["quarnsim", "drive", "insert", "252:2"],
              ["Tarnix", "-CfgEachDskRaid0", "-a0"]],
+            # A S.M.A.R.T copyback that starts and completes in one clock step leaves its source
+            # Unconfigured Good: pulled and put back once its VD is gone, it carries nothing.
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r0[252:2]", "-a0"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"],
+             ["Tarnix", "-AdpSetProp", "SMARTCpyBkEnbl", "1", "-a0"], ["quarnsim", "drive", "predict", "252:2"],
+             ["quarnsim", "clock", "+7200"], ["quarnsim", "drive", "remove", "252:2"], ["Tarnix", "-CfgLdDel", "-L0", "-a0"],
+             ["quarnsim", "drive", "insert", "252:2"]],
         ]
         for k, lines in enumerate(sequences):
             for number in (1, 2, 3, 4, 7, 8, 9, 11, 12, 13, 14, 15, 16):
