@@ -1278,7 +1278,11 @@ class Checker:
                 raise Violation(14, "controller %d: %s came back %s" % (i, name, "unlocked" if sec.get("locked") is False else "locked"),
                                 "Locked" if locked else "opened by the key the controller holds",
                                 "Locked" if sec.get("locked") else "Unlocked")
-            if dkey is None and (sec.get("secured") or sec.get("locked")):
+            # One that joins a secure virtual drive's row as it comes (an emergency spare) is
+            # secured by the controller's key.
+            joined = key is not None and sec.get("secured") and not sec.get("locked") and any(
+                vd.get("encryption") for vd in v.vds_of_drive(dev))
+            if dkey is None and (sec.get("secured") or sec.get("locked")) and not joined:
                 raise Violation(14, "controller %d: %s came back secured" % (i, name), "not secured, as it left",
                                 "Secured%s" % (", Locked" if sec.get("locked") else ""))
             if sec.get("locked"):
