@@ -591,6 +591,7 @@ class Ledger:
                 d.array = la.uid
         # Rows that changed hands, and the work that completes.
         held = {d.serial: (d.array, d.current) for d in self.drives.values()}  # as the step began
+        took = {}  # serial -> the drive whose row it took in this step
         for (ci, ref), a in list(self.arrays.items()):
             if ci != i or ref not in v.arrays:
                 continue
@@ -643,6 +644,7 @@ class Ledger:
                     self.drive(old).current = False
                 if a.recon is not None and old in a.recon["rows"]:
                     a.recon["rows"][a.recon["rows"].index(old)] = x
+                took[x] = old
                 a.rows[k] = x
         # A drive back on its array's controller whose row another holds carries nothing: the
         # controller takes its configuration for the old one it is.
@@ -670,7 +672,8 @@ class Ledger:
                 if m.group(1) == "Copyback":
                     src = next((op.get("source") for op in (p.ops if p else []) if op.get("kind") == "copyback"
                                 and p.drives.get(op.get("target"), {}).get("serial") == serial), None)
-                    s = self.drives.get(p.drives[src].get("serial")) if p and src in p.drives else None
+                    # One that started and ended in this step copied the drive whose row it took.
+                    s = self.drives.get(p.drives[src].get("serial") if p and src in p.drives else took.get(serial))
                     # The source's copy as the step began (it may take another row as the
                     # copyback ends) or as a rebuild ending in this step left it.
                     d.current = d.current or s is None or (s.current and s.array == a.uid) or held.get(
@@ -1275,7 +1278,11 @@ class Checker:
                 raise Violation(14, "controller %d: %s came back %s" % (i, name, "unlocked" if sec.get("locked") is False else "locked"),
                                 "Locked" if locked else "opened by the key the controller holds",
                                 "Locked" if sec.get("locked") else "Unlocked")
-            if dkey is None and (sec.get("secured") or sec.get("locked")):
+            # One that joins a secure virtual drive's row as it comes (an emergency spare) is
+            # secured by the controller's key.
+            joined = key is not None and sec.get("secured") and not sec.get("locked") and any(
+                vd.get("encryption") for vd in v.vds_of_drive(dev))
+            if dkey is None and (sec.get("secured") or sec.get("locked")) and not joined:
                 raise Violation(14, "controller %d: %s came back secured" % (i, name), "not secured, as it left",
                                 "Secured%s" % (", Locked" if sec.get("locked") else ""))
             if sec.get("locked"):

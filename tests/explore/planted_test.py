@@ -372,6 +372,21 @@ class Planted(unittest.TestCase):
             # unconfigured good drive, takes the row it lacks.
             IMPORT_WITH_SPARE,
             IMPORT_DEGRADED[:-2] + [["Tarnix", "-AdpSetProp", "ENABLEEUG", "1", "-a0"]] + IMPORT_DEGRADED[-2:],
+            # A S.M.A.R.T copyback that starts and completes in one clock step leaves its source
+            # Unconfigured Good: pulled and put back once its VD is gone, it carries nothing.
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r0[252:2]", "-a0"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"],
+             ["Tarnix", "-AdpSetProp", "SMARTCpyBkEnbl", "1", "-a0"], ["quarnsim", "drive", "predict", "252:2"],
+             ["quarnsim", "clock", "+7200"], ["quarnsim", "drive", "remove", "252:2"], ["Tarnix", "-CfgLdDel", "-L0", "-a0"],
+             ["quarnsim", "drive", "insert", "252:2"]],
+            # A drive put back without the fail history is the emergency spare of a secure VD as
+            # it comes: it is secured by the controller's key.
+            [["quarnsim", "init", "--enclosures", "1", "--drives", "3", "--direct", "0", "--kinds", "sas-fde"],
+             ["Tarnix", "-CreateSecurityKey", "-SecurityKey", "Abcd#1234", "-KeyID", "Key1", "-a0"],
+             ["Tarnix", "-CfgLdAdd", "-r1[252:0,252:1]", "FDE", "-a0"],
+             ["Tarnix", "-AdpSetProp", "MaintainPdFailHistoryEnbl", "0", "-a0"],
+             ["Tarnix", "-AdpSetProp", "ENABLEEUG", "1", "-a0"], ["quarnsim", "drive", "fail", "252:2"],
+             ["quarnsim", "drive", "remove", "252:2"], ["quarnsim", "drive", "fail", "252:1"],
+             ["quarnsim", "drive", "insert", "252:2"]],
         ]
         for k, lines in enumerate(sequences):
             for number in (1, 2, 3, 4, 7, 8, 9, 11, 12, 13, 14, 15, 16):
