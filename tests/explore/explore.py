@@ -659,6 +659,7 @@ class Ledger:
         # rest on each other in either order (a rebuild read from a copyback's source, a
         # copyback from a drive just rebuilt): judged twice, a copy once current stays so.
         freed = []
+        rebuilt = {by_name.get(m.group(1)) for m in (re.match(r"Rebuild complete on PD (\S+)$", x) for x in descs) if m}
         for _ in range(2):
             for desc in descs:
                 m = re.match(r"(Rebuild|Copyback) complete on PD (\S+)$", desc)
@@ -676,8 +677,9 @@ class Ledger:
                     s = self.drives.get(p.drives[src].get("serial") if p and src in p.drives else took.get(serial))
                     # The source's copy as the step began (it may take another row as the
                     # copyback ends) or as a rebuild ending in this step left it.
+                    # One that started in this step copied a source a rebuild of this step made current.
                     d.current = d.current or s is None or (s.current and s.array == a.uid) or held.get(
-                        s.serial) == (a.uid, True)
+                        s.serial) == (a.uid, True) or (not (p and src in p.drives) and s.serial in rebuilt)
                     if s is not None and s.serial not in a.rows:
                         freed.append((s, a.uid))
                     continue

@@ -378,6 +378,15 @@ class Planted(unittest.TestCase):
              ["Tarnix", "-AdpSetProp", "SMARTCpyBkEnbl", "1", "-a0"], ["quarnsim", "drive", "predict", "252:2"],
              ["quarnsim", "clock", "+7200"], ["quarnsim", "drive", "remove", "252:2"], ["Tarnix", "-CfgLdDel", "-L0", "-a0"],
              ["quarnsim", "drive", "insert", "252:2"]],
+            # A spare's rebuild and its copy back onto the failed member's new drive, both in one
+            # clock step: the new drive holds the copy the rebuild made.
+            [["quarnsim", "init", "--controllers", "1", "--enclosures", "2", "--drives", "16", "--direct", "0",
+              "--kinds", "sata-ssd"],
+             ["Tarnix", "-CfgLdAdd", "-r1[251:2,252:5]", "-a0"], ["quarnsim", "drive", "fail", "251:2"],
+             ["Tarnix", "-CfgSpanAdd", "-r60", "-Array0[252:7,251:4,251:3,252:6]", "-Array1[251:5,251:0,252:4,251:6]",
+              "-a0"],
+             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[251:7]", "-a0"], ["quarnsim", "drive", "fail", "252:6"],
+             ["quarnsim", "drive", "replace", "251:2"], ["quarnsim", "clock", "+7200"]],
             # A drive put back without the fail history is the emergency spare of a secure VD as
             # it comes: it is secured by the controller's key.
             [["quarnsim", "init", "--enclosures", "1", "--drives", "3", "--direct", "0", "--kinds", "sas-fde"],
