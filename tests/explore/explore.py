@@ -57,7 +57,15 @@ INVARIANTS = {
     14: "what a drive carries survives power",
     15: "spares serve",
     16: "a refusal names its rule",
+    17: "a role still fits",
+    18: "nothing is thrown away",
+    19: "work is taken up again",
+    20: "a flagged drive is the last choice",
+    21: "one owner",
+    22: "the log is a chain",
 }
+# Clock steps a degraded array may wait with a drive that can rebuild its lost row (19).
+TAKE_UP_STEPS = 2
 
 # Operations that may not run side by side on a common virtual drive or drive, each
 # pair once: what the documented refusals name (0x3F beside a copyback, 0x1D beside a
@@ -160,8 +168,10 @@ def event_device(event):
 
 
 def reseated_current(v, p, words, i, vd):
-    """A drive put back whose data is current takes its row back Online (a documented recovery)."""
-    if words[:3] != ["quarnsim", "drive", "insert"] or drill_controller(words) != i:
+    """A drive put back whose data is current takes its row back Online (a documented recovery); so
+    does one moved back from another controller that wrote nothing on it."""
+    if not (words[:3] == ["quarnsim", "drive", "insert"] and drill_controller(words) == i
+            or words[:3] == ["quarnsim", "drive", "move"] and int(words[words.index("--to") + 1]) == i):
         return False
     for ref in vd.get("arrays", []):
         for dev in v.arrays.get(ref, {}).get("drives", []):
@@ -299,6 +309,21 @@ def span_state(level, states):
     if level == 6:
         return [VD_OPTIMAL, VD_PARTIAL, VD_DEGRADED][lost] if lost < 3 else VD_OFFLINE
     return None
+
+
+def new_events(v, p):
+    """The events a step logged on a controller."""
+    last = p.events[-1]["seq"] if p is not None and p.events else -1
+    return [e for e in v.events if e["seq"] > last]
+
+
+def critical(event):
+    """Whether an event is logged critical or worse (classes 128 to 255 are the negative ones)."""
+    return 2 <= event.get("class", 0) < 128
+
+
+def in_foreign(view, dev):
+    return any(dev in fa.get("drives", []) for fc in view.foreign for fa in fc.get("config", {}).get("arrays", []))
 
 
 def row_good(view, dev):
@@ -778,7 +803,9 @@ class Checker:
         self.ignore = set(ignore)
         self.counts = {n: 0 for n in INVARIANTS}
         self.mixing = {}
+        self.room = {}
         self.ledger = Ledger(runner)
+        self.memory = {}  # controller -> what the invariants of several steps remember
 
     def observe(self, prev, cur, words, rc):
         """Takes a step into the ledger without checking it (the system's setup)."""
@@ -924,9 +951,16 @@ class Checker:
                 raise Violation(2, "controller %d: JBOD %s is secured" % (i, pd_name(d)),
                                 "repurposed as it joined (security erased)", "JBOD, Secured")
 
+    def room_of(self, i):
+        """The room for cache VDs the adapter reports, in bytes (None: not reported)."""
+        self.mixing_of(i)
+        return self.room.get(i)
+
     def mixing_of(self, i):
         if i not in self.mixing:
             rc, out, _ = self.runner.run(["Tarnix", "-AdpAllInfo", "-a%d" % i, "-NoLog"])
+            room = re.search(r"Max Configurable Lumidex Size\s*:\s*(\d+) GB", out)
+            self.room[i] = int(room.group(1)) * 2 ** 30 if room else None
             m = {}
             for name, key in (("HDD SAS/SATA", "Allow HDD SAS/SATA Mix in VD"),
                               ("SSD SAS/SATA", "Allow SSD SAS/SATA Mix in VD"), ("HDD/SSD", "Allow HDD/SSD Mix in VD")):
@@ -1142,6 +1176,19 @@ class Checker:
                     self.dedicated_fit(v, p, i, words, rc)
             if p is not None and rc != 0 and self.wants(16):
                 self.refusal_rule(v, p, i, words, rc)
+            mem = self.memory.setdefault(i, {})
+            if self.wants(17):
+                self.roles_fit(v, i)
+            if p is not None and self.wants(18):
+                self.given_back(v, p, i, words, rc, mem)
+            if p is not None and self.wants(19):
+                self.taken_up(v, p, i, words, rc, mem)
+            if p is not None and self.wants(20):
+                self.flagged_last(v, p, i, words, rc)
+            if p is not None and self.wants(21):
+                self.one_owner(v, p, i, delta, cur)
+            if self.wants(22):
+                self.chain(v, p, i, mem)
 
     # 11. A VD the tool shows with its data has enough current copies, by the ledger.
     def from_nowhere(self, v, i):
@@ -1171,9 +1218,6 @@ class Checker:
         if words[0] == "Tarnix" and drill_controller_of_request(req) != i:
             named = set()
         foreign_asked = has(req, "-cfgforeign") and ("-import" in req or "-clear" in req)
-
-        def in_foreign(view, dev):
-            return any(dev in fa.get("drives", []) for fc in view.foreign for fa in fc.get("config", {}).get("arrays", []))
 
         def taken(dev, was):
             d = v.drives[dev]
@@ -1344,7 +1388,9 @@ class Checker:
                     raise Violation(15, "controller %d: %s accepted as a spare dedicated to array %d" % (i, name, ref),
                                     "refused: %s" % why, "accepted")
 
-    def cannot_serve(self, p, i, d, ref, statuses=False):
+    def cannot_serve(self, p, i, d, ref, statuses=False, least=None):
+        """Why a spare cannot be dedicated to an array (None: it can): none smaller than the
+        array's smallest member (`least`: than this many blocks)."""
         a = p.arrays.get(ref)
         if a is None:
             return None
@@ -1352,7 +1398,9 @@ class Checker:
         members = [p.drives[x] for x in a.get("drives", []) if x in p.drives]
         if not covers(vds):
             return "an array without redundancy"
-        if members and d.get("coercedBlocks", 0) < min(m.get("coercedBlocks", 0) for m in members):
+        if least is None and members:
+            least = min(m.get("coercedBlocks", 0) for m in members)
+        if members and d.get("coercedBlocks", 0) < least:
             return "smaller than the array's smallest member" if not statuses else 0x0D
         if members and not self.mixes(i, d, members):
             return "a kind that may not mix with the members" if not statuses else 0x03
@@ -1365,6 +1413,244 @@ class Checker:
             if len({f for f, m in kinds if m == media}) > 1 and not mixing.get(media + " SAS/SATA", True):
                 return False
         return not (len({m for _, m in kinds}) > 1 and not mixing.get("HDD/SSD", True))
+
+    # 17. A role still fits what its array and drives became.
+    def roles_fit(self, v, i):
+        for sp in v.spares:
+            d = v.drives.get(sp["deviceId"])
+            for ref in sp.get("dedicatedTo", []) if d is not None else []:
+                why = self.cannot_serve(v, i, d, ref, least=v.arrays.get(ref, {}).get("sizeBlocks", 0))
+                if why:
+                    raise Violation(17, "controller %d: hot spare %s stays dedicated to array %d" % (i, pd_name(d), ref),
+                                    "a dedicated spare its arrays can use", why)
+        for tid, vd in sorted(v.vds.items()):
+            if not vd.get("encryption"):
+                continue
+            devs = [dev for ref in vd.get("arrays", []) for dev in v.arrays.get(ref, {}).get("drives", [])]
+            devs += [dev for op in v.ops if op.get("kind") == "reconstruct" and op.get("target") == tid
+                     for dev in op.get("addDrives", [])]
+            for dev in devs:
+                d = v.drives.get(dev)
+                if d is not None and d["state"] not in (UB, FAILED) and not d.get("security", {}).get("secured"):
+                    raise Violation(17, "controller %d: drive %s of secure VD %d is not secured" % (i, pd_name(d), tid),
+                                    "every member of a secure VD secured, a drive a reconstruction adds too",
+                                    "Secured: Unsecured")
+        room = self.room_of(i)
+        cache = [vd for vd in v.vds.values() if vd.get("lumidex")]
+        total = sum(vd_bytes(v, vd) or 0 for vd in cache)
+        if room is not None and total > room + 2 ** 30:
+            raise Violation(17, "controller %d: cache VDs larger than the adapter's room" % i,
+                            "at most %d GB (Max Configurable Lumidex Size)" % (room // 2 ** 30),
+                            "%d cache VD(s) of %.1f GB" % (len(cache), total / 2 ** 30))
+
+    # 18. A spare, or a lost row's replacement, that work took and ended early is given back;
+    # a hot spare stops being one only for a reason the step gives.
+    def given_back(self, v, p, i, words, rc, mem):
+        req = request(words)
+        named = named_drives(words) if words[0] == "Tarnix" and drill_controller_of_request(req) == i else set()
+        # A clear or restore of the configuration decides every role; a copyback stopped leaves
+        # its target Unconfigured Good.
+        decided = rc == 0 and words[0] == "Tarnix" and drill_controller_of_request(req) == i and (
+            "-cfgclr" in req or "-cfgrestore" in req or has(req, "-pdcpybk", "-stop"))
+        done = {m.group(1) for e in new_events(v, p)
+                for m in [re.match(r"(?:Rebuild|Copyback) complete on PD (\S+)$", e["description"])] if m}
+        dest = mem.setdefault("destinations", {})
+        for dev, d in v.drives.items():
+            s = d.get("serial")
+            was = p.drives.get(p.serials.get(s))
+            if was is None or d["state"] not in (COPYBACK, REBUILD) or was["state"] == d["state"] or s in dest \
+                    or pd_name(d) in named:
+                continue
+            src = next((op.get("source") for op in v.ops if op.get("kind") == "copyback" and op.get("target") == dev), None)
+            ref = v.array_of_drive(src if d["state"] == COPYBACK else dev)
+            spare = next((x for x in p.spares if x["deviceId"] == was["deviceId"]), None)
+            dest[s] = ("spare" if spare is not None else "row", ref, list(spare.get("dedicatedTo", [])) if spare else [])
+        for s in list(dest):
+            dev = v.serials.get(s)
+            if dev is None:
+                del dest[s]
+                continue
+            d = v.drives[dev]
+            if d["state"] in (COPYBACK, REBUILD):
+                continue
+            origin, ref, dedicated = dest.pop(s)
+            name = pd_name(d)
+            if d["state"] in (UB, FAILED) or name in named or decided or name in done or v.array_of_drive(dev) is not None \
+                    or d["state"] == HSP or dedicated and not any(r in v.arrays for r in dedicated):
+                continue
+            if origin == "row":
+                # A lost row's drive that waits, unconfigured, as the array's stale member serves it.
+                a = self.ledger.arrays.get((i, ref))
+                ld = self.ledger.drives.get(s)
+                if a is None or ref not in v.arrays or ld is not None and ld.array == a.uid:
+                    continue
+            raise Violation(18, "controller %d: %s was thrown away as its work ended" % (i, name),
+                            "the %s it was a moment before, or in the lost row" % ("hot spare" if origin == "spare"
+                                                                                 else "lost row's drive"),
+                            "state 0x%02x after %s" % (d["state"], line_text(words)))
+        adds = v.reconstruct_adds()
+        for pdev, was in sorted(p.drives.items()):
+            dev = v.serials.get(was.get("serial"))
+            if was["state"] != HSP or dev is None or decided:
+                continue
+            d = v.drives[dev]
+            sp = next((x for x in p.spares if x["deviceId"] == pdev), {})
+            ded = sp.get("dedicatedTo", [])
+            if d["state"] in (HSP, COPYBACK, REBUILD, UB, FAILED) or v.array_of_drive(dev) is not None or dev in adds \
+                    or pd_name(d) in named or ded and not any(r in v.arrays for r in ded) \
+                    or d.get("security", {}).get("locked"):
+                continue
+            raise Violation(18, "controller %d: hot spare %s is a spare no more" % (i, pd_name(d)),
+                            "a spare until a request names it or it takes a row", "state 0x%02x after %s"
+                            % (d["state"], line_text(words)))
+
+    # 19. A degraded array whose lost row a present drive can rebuild is rebuilding soon.
+    def taken_up(self, v, p, i, words, rc, mem):
+        req = request(words)
+        named = named_drives(words) if words[0] == "Tarnix" and drill_controller_of_request(req) == i else set()
+        # Drives a request put where they are (offline, marked missing, placed for -PDRbld,
+        # prepared for removal) wait for a request; one put back comes as its data allows.
+        asked = mem.setdefault("asked", set())
+        for s, dev in v.serials.items():
+            if pd_name(v.drives[dev]) in named:
+                asked.add(s)
+            elif s not in p.serials:
+                asked.discard(s)
+        waits, now = mem.get("waits", {}), {}
+        clocked = words[:2] == ["quarnsim", "clock"]
+        if v.c.get("properties", {}).get("autoRebuild", True):
+            for s, dev in sorted(v.serials.items(), key=lambda x: x[1]):
+                d = v.drives[dev]
+                if s in asked or d["state"] not in (UG, OFFLINE) or d.get("foreign") or d.get("preparedForRemoval") \
+                        or d.get("security", {}).get("locked"):
+                    continue
+                ld = self.ledger.drives.get(s)
+                a = self.ledger.array_of(ld) if ld is not None else None
+                if a is None or a.gone or a.ctrl != i or a.ref not in v.arrays or a.recon is not None or s not in a.rows:
+                    continue
+                k = a.rows.index(s)
+                rows = v.arrays[a.ref].get("drives", [])
+                vds = v.vds_of_array(a.ref)
+                if k >= len(rows) or rows[k] not in (MISSING, dev) or not vds or any(
+                        x["state"] in (VD_OFFLINE, VD_OPTIMAL) for x in vds):
+                    continue
+                tids = {x["targetId"] for x in vds}
+                if any(op.get("target") in tids if op.get("kind") in VD_KINDS else
+                       op.get("target") in rows or op.get("source") in rows for op in v.ops):
+                    continue
+                now[s] = waits.get(s, 0) + clocked
+                if now[s] > TAKE_UP_STEPS:
+                    raise Violation(19, "controller %d: %s waits beside degraded VD %d" % (i, pd_name(d), min(tids)),
+                                    "rebuilding row %d of array %d (automatic rebuild on)" % (k, a.ref),
+                                    "state 0x%02x after %d clock steps" % (d["state"], now[s]))
+        mem["waits"] = now
+
+    # 20. A drive with a standing S.M.A.R.T alert is the destination of the VD's data only
+    # where no clean drive that fits is there.
+    def flagged_last(self, v, p, i, words, rc):
+        req = request(words)
+        named = named_drives(words) if words[0] == "Tarnix" and drill_controller_of_request(req) == i else set()
+        busy = {x for op in v.ops for x in (op.get("target"), op.get("source"))}
+        for dev, d in sorted(v.drives.items()):
+            was = p.drives.get(p.serials.get(d.get("serial")))
+            if was is None or d["state"] not in (REBUILD, COPYBACK) or was["state"] not in (HSP, UG) \
+                    or not d.get("predictiveFailures") or pd_name(d) in named:
+                continue
+            src = next((op.get("source") for op in v.ops if op.get("kind") == "copyback" and op.get("target") == dev), None)
+            ref = v.array_of_drive(src if d["state"] == COPYBACK else dev)
+            if ref is None or ref not in p.arrays:
+                continue
+            if src in v.drives and not v.drives[src].get("predictiveFailures") and was["state"] == UG:
+                raise Violation(20, "controller %d: flagged %s takes a copy back from clean %s" % (i, pd_name(d),
+                                                                                                   pd_name(v.drives[src])),
+                                "the clean drive keeps serving", "a copyback onto a drive with a S.M.A.R.T alert")
+            members = [p.drives[x] for x in p.arrays[ref].get("drives", []) if x in p.drives and x != src]
+            size = p.arrays[ref].get("sizeBlocks", 0)
+            eug = p.c.get("properties", {}).get("emergencyUgSpare")
+            for cdev, c in sorted(v.drives.items()):
+                pc = p.drives.get(p.serials.get(c.get("serial")))
+                spare = next((x for x in p.spares if pc is not None and x["deviceId"] == pc["deviceId"]), None)
+                usable = spare is not None and not spare.get("affinity") and (
+                    not spare.get("dedicatedTo") or ref in spare["dedicatedTo"]) and c["state"] == HSP
+                usable = usable or was["state"] == UG and eug and c["state"] == UG and pc is not None \
+                    and pc["state"] == UG and not self.stale_member(i, c) and not in_foreign(v, cdev)
+                sec = c.get("security", {})
+                if cdev == dev or not usable or c.get("predictiveFailures") or cdev in busy or c.get("foreign") \
+                        or c.get("preparedForRemoval") or sec.get("locked") or c.get("coercedBlocks", 0) < size \
+                        or members and not self.mixes(i, c, members):
+                    continue
+                raise Violation(20, "controller %d: flagged %s takes array %d's data beside clean %s"
+                                % (i, pd_name(d), ref, pd_name(c)), "the clean drive that fits takes it",
+                                "state 0x%02x on a drive with a S.M.A.R.T alert" % d["state"])
+
+    # 21. A configuration lives on one controller.
+    def one_owner(self, v, p, i, delta, cur):
+        uids = self.ledger.arrays_by_uid()
+        for dev, d in sorted(v.drives.items()):
+            s = d.get("serial")
+            if s in p.serials or s not in delta["carried"]:
+                continue
+            a = uids.get(delta["carried"][s][1])
+            ref = v.array_of_drive(dev)
+            if a is not None and not a.gone and a.ctrl != i and ref is not None:
+                raise Violation(21, "controller %d: %s, of controller %d's configuration, came back a member here"
+                                % (i, pd_name(d), a.ctrl), "Foreign (or kept out)", "a member of array %d" % ref)
+        if i:
+            return
+        where = {}
+        for k, c in enumerate(cur.get("controllers", [])):
+            view = View(c)
+            for ref, arr in view.arrays.items():
+                if arr.get("guid") and view.vds_of_array(ref):
+                    where.setdefault(arr["guid"], []).append("controller %d's array %d" % (k, ref))
+        for guid, places in sorted(where.items()):
+            if len(places) > 1:
+                raise Violation(21, "configuration %s is listed on two controllers" % guid, "on one controller",
+                                ", ".join(places))
+
+    # 22. Each drive's state events follow on from each other to the state it is in.
+    def chain(self, v, p, i, mem):
+        chain = mem.get("chain")
+        if chain is None:
+            chain = mem["chain"] = {pd_name(d): (d.get("serial"), PD_EVENT_NAMES.get(d["state"]))
+                                    for d in (p or v).drives.values()}
+        if p is None:
+            return
+        serials = {pd_name(d): d.get("serial") for d in v.drives.values()}
+        for e in new_events(v, p):
+            desc = e["description"]
+            m = re.match(r"(?:Inserted|Removed): PD (\S+)", desc)
+            if m:
+                chain.pop(m.group(1), None)  # a drive put in comes as its data allows
+                continue
+            m = re.match(r"State change on PD (\S+) from (\S+) to (\S+)$", desc)
+            if m:
+                name, frm, to = m.groups()
+                last = chain.get(name)
+                if last is not None and last[0] == serials.get(name, last[0]) and frm != last[1]:
+                    raise Violation(22, "controller %d: %s's state change does not start where the last ended" % (i, name),
+                                    "from %s" % last[1], desc)
+                chain[name] = (serials.get(name), to)
+                if to == "FAILED" and frm == "ONLINE" and not critical(e) and any(
+                        x.get("raidLevel") in (1, 5, 6, 10, 50, 60, 17) for x in p.vds_of_drive(
+                            next((k for k, x in p.drives.items() if pd_name(x) == name), -1))):
+                    raise Violation(22, "controller %d: a failed member of a redundant VD is not logged critical" % i,
+                                    "class 2 or above", "class %d: %s" % (e.get("class", 0), desc))
+            m = re.match(r"State change on VD (\d+) to OFFLINE$", desc)
+            if m and not critical(e):
+                raise Violation(22, "controller %d: VD %s going Offline is not logged critical" % (i, m.group(1)),
+                                "class 2 or above", "class %d: %s" % (e.get("class", 0), desc))
+        for name in [n for n in chain if n not in serials]:
+            del chain[name]
+        for d in sorted(v.drives.values(), key=pd_name):
+            name, state = pd_name(d), PD_EVENT_NAMES.get(d["state"])
+            last = chain.get(name)
+            if last is None or last[0] != d.get("serial"):
+                chain[name] = (d.get("serial"), state)
+            elif last[1] != state:
+                chain[name] = (d.get("serial"), state)
+                raise Violation(22, "controller %d: %s's last state event does not name its state" % (i, name),
+                                "a state change to %s logged" % state, "last logged: %s" % last[1])
 
     # 16. A refusal that the explorer's model can name has that rule's status.
     def refusal_rule(self, v, p, i, words, rc):

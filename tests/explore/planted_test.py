@@ -398,10 +398,319 @@ class Planted(unittest.TestCase):
              ["quarnsim", "drive", "insert", "252:2"]],
         ]
         for k, lines in enumerate(sequences):
-            for number in (1, 2, 3, 4, 7, 8, 9, 11, 12, 13, 14, 15, 16):
+            for number in (1, 2, 3, 4, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21):
                 with self.subTest(sequence=k, invariant=number):
                     at, v = explore.replay(BUILD, lines, only=number)
                     self.assertIsNone(v, v.describe() if v else "")
+
+def run_script(test, lines):
+    """The state after each line of a script, and a checker whose ledger took them in (it
+    checks nothing itself): the fixture of a table test."""
+    folder = tempfile.mkdtemp(prefix="explore-table-")
+    test.addCleanup(shutil.rmtree, folder, True)
+    runner = explore.Runner(BUILD, folder)
+    checker = explore.Checker(runner, only=0)
+    states, prev = [], None
+    for k, words in enumerate(lines):
+        rc = runner.run(words)[0]
+        cur = runner.state()
+        (checker.observe if k == 0 else checker.check)(prev, cur, words, rc)
+        states.append(cur)
+        prev = cur
+    return checker, states
+
+
+def view(state, i=0):
+    v = explore.View(state["controllers"][i])
+    v.serials = {d.get("serial"): dev for dev, d in v.drives.items()}
+    return v
+
+
+def slot(c, n):
+    """The drive in slot n of a controller's state."""
+    return next(d for d in c["drives"] if d["slot"] == n)
+
+
+def copy(state):
+    return json.loads(json.dumps(state))
+
+
+CLOCK = ["quarnsim", "clock", "+60"]
+
+
+class Tables(unittest.TestCase):
+    """Each new invariant over a real state and that state altered as a fault would leave it:
+    (name, the alteration, whether the invariant breaks)."""
+
+    def table(self, cases, check, words):
+        for name, change, broken in cases:
+            with self.subTest(name):
+                if broken:
+                    with self.assertRaisesRegex(explore.Violation, words):
+                        check(change)
+                else:
+                    check(change)
+
+    def test_17_a_role_still_fits(self):
+        checker, states = run_script(self, [INIT, ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"],
+                                            ["Tarnix", "-PDHSP", "-Set", "-Dedicated", "-Array0", "-PhysDrv[252:5]",
+                                             "-a0"]])
+        state = states[-1]
+
+        def secured(c, *slots):
+            for n in slots:
+                slot(c, n)["security"]["secured"] = True
+
+        def cache(c, gb):
+            c["config"]["virtualDrives"][0].update(lumidex=True, blocksPerDrive=gb * 2 ** 30 // 512 // 2)
+
+        adds = {"kind": "reconstruct", "target": 0, "addDrives": [slot(state["controllers"][0], 6)["deviceId"]]}
+        cases = [
+            ("as made", lambda c: None, False),
+            ("the spare's array made RAID 0", lambda c: c["config"]["virtualDrives"][0].update(raidLevel=0), True),
+            ("the spare smaller than the row", lambda c: slot(c, 5).update(coercedBlocks=1000), True),
+            ("the spare of a kind that may not mix", lambda c: slot(c, 5).update(interface="SATA"), True),
+            ("a secure VD's members secured",
+             lambda c: (c["config"]["virtualDrives"][0].update(encryption=1), secured(c, 0, 1, 2)), False),
+            ("a secure VD's member plain",
+             lambda c: (c["config"]["virtualDrives"][0].update(encryption=1), secured(c, 0, 1)), True),
+            ("a plain drive a reconstruction adds to a secure VD",
+             lambda c: (c["config"]["virtualDrives"][0].update(encryption=1), secured(c, 0, 1, 2),
+                        c["backgroundOps"].append(adds)), True),
+            ("a secured drive a reconstruction adds to a secure VD",
+             lambda c: (c["config"]["virtualDrives"][0].update(encryption=1), secured(c, 0, 1, 2, 6),
+                        c["backgroundOps"].append(adds)), False),
+            ("cache VDs within the room", lambda c: cache(c, 500), False),
+            ("cache VDs over the room", lambda c: cache(c, 600), True),
+        ]
+
+        def check(change):
+            s = copy(state)
+            change(s["controllers"][0])
+            checker.roles_fit(view(s), 0)
+        self.table(cases, check, "stays dedicated|is not secured|larger than the adapter's room")
+
+    def test_18_nothing_is_thrown_away(self):
+        # A S.M.A.R.T copyback onto hot spare 252:4 part way; global spare 252:6 idle.
+        checker, states = run_script(self, [INIT, R1, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:4]", "-a0"],
+                                            ["Tarnix", "-AdpSetProp", "SMARTCpyBkEnbl", "1", "-a0"],
+                                            ["quarnsim", "drive", "predict", "252:0"], ["quarnsim", "clock", "+300"],
+                                            ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"],
+                                            ["quarnsim", "clock", "+600"]])
+        before, copying = states[4], states[-1]
+        self.assertEqual(explore.COPYBACK, slot(copying["controllers"][0], 4)["state"])
+        mem = {}
+        checker.given_back(view(copying), view(before), 0, CLOCK, 0, mem)
+
+        def ended(c, state):
+            c["backgroundOps"] = [op for op in c["backgroundOps"] if op.get("kind") != "copyback"]
+            slot(c, 4)["state"] = state
+
+        def spare_again(c):
+            ended(c, explore.HSP)
+            c["config"]["spares"].append({"deviceId": slot(c, 4)["deviceId"]})
+
+        def in_row(c):
+            ended(c, explore.REBUILD)
+            slot(c, 0)["state"] = explore.FAILED
+            c["config"]["arrays"][0]["drives"][0] = slot(c, 4)["deviceId"]
+
+        def spare_lost(c):
+            slot(c, 6)["state"] = explore.UG
+            c["config"]["spares"] = [x for x in c["config"]["spares"] if x["deviceId"] != slot(c, 6)["deviceId"]]
+
+        def completed(c):
+            ended(c, explore.UG)
+            c["events"]["log"].append(dict(c["events"]["log"][-1], seq=c["events"]["log"][-1]["seq"] + 1,
+                                           description="Copyback complete on PD 252:4"))
+        fail = ["quarnsim", "drive", "fail", "252:0"]
+        cases = [
+            ("still copying", lambda c: None, fail, False),
+            ("the destination Unconfigured Good as its source fails", lambda c: ended(c, explore.UG), fail, True),
+            ("the destination a hot spare again", spare_again, fail, False),
+            ("the destination rebuilding the lost row", in_row, fail, False),
+            ("the destination failed too", lambda c: ended(c, explore.UB), fail, False),
+            ("the copyback stopped by request", lambda c: ended(c, explore.UG),
+             ["Tarnix", "-PDCpyBk", "-Stop", "-PhysDrv[252:0]", "-a0"], False),
+            ("the copyback completed", completed, CLOCK, False),
+            ("an idle hot spare Unconfigured Good unasked", spare_lost, CLOCK, True),
+            ("an idle hot spare removed by request", spare_lost, ["Tarnix", "-PDHSP", "-Rmv", "-PhysDrv[252:6]", "-a0"],
+             False),
+        ]
+        for name, change, words, broken in cases:
+            with self.subTest(name):
+                s = copy(copying)
+                change(s["controllers"][0])
+                check = lambda: checker.given_back(view(s), view(copying), 0, words, 0, copy(mem))
+                if broken:
+                    self.assertRaisesRegex(explore.Violation, "thrown away|a spare no more", check)
+                else:
+                    check()
+
+    def test_19_work_is_taken_up_again(self):
+        # A mirror's rebuild that lost its source, the source put back: 252:0 waits in its row.
+        checker, states = run_script(self, [INIT[:5] + ["4"] + INIT[6:], R1, ["quarnsim", "drive", "remove", "252:0"],
+                                            ["quarnsim", "drive", "insert", "252:0"], ["quarnsim", "clock", "+600"],
+                                            ["quarnsim", "drive", "remove", "252:1"],
+                                            ["quarnsim", "drive", "insert", "252:1"]])
+        state = states[-1]
+
+        def waiting(c):
+            c["backgroundOps"] = []
+            c["config"]["virtualDrives"][0]["state"] = explore.VD_DEGRADED
+            slot(c, 1)["state"] = explore.ONLINE
+            slot(c, 0)["state"] = explore.OFFLINE
+            c["config"]["arrays"][0]["drives"] = [slot(c, 0)["deviceId"], slot(c, 1)["deviceId"]]
+
+        def unconfigured(c):
+            waiting(c)
+            slot(c, 0)["state"] = explore.UG
+            c["config"]["arrays"][0]["drives"][0] = explore.MISSING
+        offline = ["Tarnix", "-PDOffline", "-PhysDrv[252:0]", "-a0"]
+        cases = [
+            ("waiting in its row", waiting, 3, None, True),
+            ("waiting, two clock steps", waiting, 2, None, False),
+            ("waiting unconfigured beside its empty row", unconfigured, 3, None, True),
+            ("rebuilding", lambda c: (waiting(c), slot(c, 0).update(state=explore.REBUILD)), 3, None, False),
+            ("automatic rebuild off", lambda c: (waiting(c), c["properties"].update(autoRebuild=False)), 3, None, False),
+            ("taken offline by a request", waiting, 3, offline, False),
+            ("its VD Offline", lambda c: (waiting(c), c["config"]["virtualDrives"][0].update(state=explore.VD_OFFLINE)),
+             3, None, False),
+            ("its row another's", lambda c: (unconfigured(c), c["config"]["arrays"][0]["drives"].__setitem__(
+                0, slot(c, 3)["deviceId"]), slot(c, 3).update(state=explore.REBUILD)), 3, None, False),
+        ]
+        for name, change, steps, asked, broken in cases:
+            with self.subTest(name):
+                s = copy(state)
+                change(s["controllers"][0])
+                mem = {}
+
+                def check():
+                    if asked:
+                        checker.taken_up(view(s), view(s), 0, asked, 0, mem)
+                    for _ in range(steps):
+                        checker.taken_up(view(s), view(s), 0, CLOCK, 0, mem)
+                if broken:
+                    self.assertRaisesRegex(explore.Violation, "252:0 waits beside degraded VD 0", check)
+                else:
+                    check()
+
+    def test_20_a_flagged_drive_is_the_last_choice(self):
+        # A mirror, global spares 252:4 (flagged) and 252:6, and its member 252:0 failed.
+        checker, states = run_script(self, [INIT, R1, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:4]", "-a0"],
+                                            ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"],
+                                            ["quarnsim", "drive", "predict", "252:4"],
+                                            ["quarnsim", "drive", "fail", "252:0"]])
+        before, after = states[-2], states[-1]
+
+        def takes(c, n):
+            c["backgroundOps"] = [{"kind": "rebuild", "target": slot(c, n)["deviceId"]}]
+            for k in (4, 6):
+                slot(c, k)["state"] = explore.REBUILD if k == n else explore.HSP
+            c["config"]["arrays"][0]["drives"][0] = slot(c, n)["deviceId"]
+            c["config"]["spares"] = [{"deviceId": slot(c, 10 - n)["deviceId"]}]
+
+        def copies_back(c):
+            slot(c, 4)["state"] = explore.COPYBACK
+            c["backgroundOps"] = [{"kind": "copyback", "target": slot(c, 4)["deviceId"],
+                                   "source": slot(c, 1)["deviceId"]}]
+        cases = [
+            ("the flagged spare rebuilds beside a clean one", lambda b, c: takes(c, 4), True),
+            ("the clean spare rebuilds", lambda b, c: takes(c, 6), False),
+            ("the flagged spare is the only one",
+             lambda b, c: (takes(c, 4), b["config"]["spares"].pop(), slot(b, 6).update(state=explore.UG),
+                           slot(c, 6).update(state=explore.UG)), False),
+            ("the clean spare too small", lambda b, c: (takes(c, 4), slot(c, 6).update(coercedBlocks=1000)), False),
+            ("the clean spare dedicated elsewhere",
+             lambda b, c: (takes(c, 4), b["config"]["spares"][1].update(dedicatedTo=[7])), False),
+            ("a copy back onto a flagged drive from a clean one",
+             lambda b, c: (copies_back(c), slot(b, 4).update(state=explore.UG)), True),
+        ]
+
+        def check(change):
+            b, a = copy(before), copy(after)
+            change(b["controllers"][0], a["controllers"][0])
+            checker.flagged_last(view(a), view(b), 0, CLOCK, 0)
+        self.table(cases, check, "flagged 252:4 takes")
+
+    def test_21_one_owner(self):
+        # A mirror moved to controller 1 and imported there; 252:0 moved back to controller 0.
+        lines = [INIT2, R1]
+        for n in (0, 1):
+            lines += [["quarnsim", "drive", "remove", "252:%d" % n, "--controller", "1"],
+                      ["quarnsim", "drive", "move", "252:%d" % n, "--to", "1"]]
+        lines += [["Tarnix", "-CfgForeign", "-Import", "-a1"], ["quarnsim", "drive", "remove", "252:0"]]
+        checker, states = run_script(self, lines)
+        before = states[-1]
+        moved = copy(before)
+        d = moved["controllers"][1]["drives"].pop(next(k for k, x in enumerate(moved["controllers"][1]["drives"])
+                                                       if x["slot"] == 0))
+        d["deviceId"] = 40
+        moved["controllers"][0]["drives"].append(d)
+        moved["controllers"][1]["config"]["arrays"][0]["guid"] = "9-9"
+        lg = checker.ledger
+        serial = d["serial"]
+        theirs = lg.drives[serial].array
+        ours = lg.arrays[(0, 0)].uid
+
+        def member(c):
+            c["controllers"][0]["config"]["arrays"][0]["drives"][0] = 40
+            d.update(state=explore.ONLINE)
+        cases = [
+            ("back as a member of the first controller's mirror", member, theirs, True),
+            ("back foreign", lambda c: d.update(foreign=True), theirs, False),
+            ("back unimported elsewhere, in its row", member, ours, False),
+            ("the mirror under one identity on both controllers",
+             lambda c: c["controllers"][1]["config"]["arrays"][0].update(guid=c["controllers"][0]["config"]["arrays"][0]
+                                                                          ["guid"]), theirs, True),
+        ]
+        for name, change, uid, broken in cases:
+            with self.subTest(name):
+                s = copy(moved)
+                d = next(x for x in s["controllers"][0]["drives"] if x["deviceId"] == 40)
+                change(s)
+                delta = {"carried": {serial: (1, uid, True, False, None, None)}}
+                check = lambda: checker.one_owner(view(s), view(before), 0, delta, s)
+                if broken:
+                    self.assertRaisesRegex(explore.Violation, "came back a member here|listed on two controllers", check)
+                else:
+                    check()
+
+    def test_22_the_log_is_a_chain(self):
+        checker, states = run_script(self, [INIT, R1, ["quarnsim", "drive", "fail", "252:1"]])
+        before, after = states[-2], states[-1]
+
+        def event(c, desc, klass):
+            log = c["events"]["log"]
+            log.append(dict(log[-1], seq=log[-1]["seq"] + 1, description=desc, **{"class": klass}))
+
+        def pd_event(c, change):
+            for e in c["events"]["log"]:
+                if e["description"].startswith("State change on PD 252:1"):
+                    change(e)
+        cases = [
+            ("as logged", lambda c: None, False),
+            ("a change from a state the drive was not in",
+             lambda c: pd_event(c, lambda e: e.update(description="State change on PD 252:1 from REBUILD to FAILED")), True),
+            ("a change with no event",
+             lambda c: c["events"]["log"].__setitem__(slice(None), [e for e in c["events"]["log"] if not e[
+                 "description"].startswith("State change on PD")]), True),
+            ("a redundant member's failure logged as a warning", lambda c: pd_event(c, lambda e: e.update(**{"class": 1})),
+             True),
+            ("a VD's loss logged as a warning", lambda c: event(c, "State change on VD 0 to OFFLINE", 1), True),
+            ("a VD's loss logged critical", lambda c: event(c, "State change on VD 0 to OFFLINE", 2), False),
+            ("a drive put in comes as it comes",
+             lambda c: (event(c, "Inserted: PD 252:3", 0), slot(c, 3).update(state=explore.ONLINE)), False),
+            ("a new drive in the slot", lambda c: slot(c, 3).update(serial="NEW", state=explore.JBOD), False),
+        ]
+
+        def check(change):
+            s = copy(after)
+            change(s["controllers"][0])
+            mem = {}
+            checker.chain(view(before), None, 0, mem)
+            checker.chain(view(s), view(before), 0, mem)
+        self.table(cases, check, "does not start where|does not name its state|not logged critical")
 
 
 if __name__ == "__main__":
