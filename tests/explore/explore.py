@@ -396,6 +396,7 @@ class LArray:
         self.ctrl, self.ref, self.rows, self.trusted = ctrl, ref, rows, trusted
         self.recon = None  # {"rows", "level", "old_level", "f", "tid"}: the new layout and the share laid out in it
         self.gone = False
+        self.left = {}  # serial -> the row it held, current, when another took it while nothing was written
 
 
 class Ledger:
@@ -658,15 +659,19 @@ class Ledger:
                     if d.array is None:
                         d.array, d.current = a.uid, False
                     continue
-                d.array, d.current = a.uid, False
+                # Back in the row it left while nothing could be written: its copy is current.
+                d.current = a.left.pop(x, None) == k and d.array == a.uid and d.current
+                d.array = a.uid
                 # A pulled drive whose row another took takes it back no more; nothing writes
                 # the configuration it carries (another controller finds it foreign), and its
                 # copy stays current where nothing could be written to the array since (its
                 # virtual drives Offline).
                 vds = v.vds_of_array(ref)
-                if old is not None and old not in v.serials and self.drive(old).array == a.uid and not (
-                        vds and all(x["state"] == VD_OFFLINE for x in vds)):
-                    self.drive(old).current = False
+                if old is not None and old not in v.serials and self.drive(old).array == a.uid:
+                    if vds and all(x["state"] == VD_OFFLINE for x in vds):
+                        a.left[old] = k
+                    else:
+                        self.drive(old).current = False
                 if a.recon is not None and old in a.recon["rows"]:
                     a.recon["rows"][a.recon["rows"].index(old)] = x
                 took[x] = old
@@ -1249,8 +1254,9 @@ class Checker:
             holds = None
             if was["state"] == JBOD:
                 holds = "a host's data (JBOD)"
-            elif in_foreign(p, pdev) and not foreign_asked:
-                holds = "a foreign configuration"
+            elif in_foreign(p, pdev):
+                # An import takes a foreign configuration's drives with what they carry.
+                holds = None if foreign_asked else "a foreign configuration"
             elif was.get("preparedForRemoval"):
                 holds = "nothing, prepared for removal"
             else:
@@ -1352,6 +1358,12 @@ class Checker:
                     raise Violation(14, "controller %d: %s came back without the configuration it carries" % (i, name),
                                     "Foreign, its configuration offered", "state 0x%02x, no foreign configuration" % d["state"])
                 continue
+            # A drive a running reconstruction adds carries its row of the new layout, as a member does.
+            if a.recon is not None and a.recon.get("running") and serial in a.recon["rows"] and serial not in a.rows \
+                    and not (in_fc or d.get("foreign") or dev in v.reconstruct_adds() or v.array_of_drive(dev) is not None):
+                raise Violation(14, "controller %d: %s came back without taking its row" % (i, name),
+                                "its row of array %d's new layout back" % a.ref,
+                                "state 0x%02x, out of the reconstruction" % d["state"])
             if current and row is not None and row[0] in p.arrays:
                 rows = p.arrays[row[0]].get("drives", [])
                 if row[1] < len(rows) and rows[row[1]] == MISSING and not (in_fc or d.get("foreign")):
@@ -1464,7 +1476,8 @@ class Checker:
             src = next((op.get("source") for op in v.ops if op.get("kind") == "copyback" and op.get("target") == dev), None)
             ref = v.array_of_drive(src if d["state"] == COPYBACK else dev)
             spare = next((x for x in p.spares if x["deviceId"] == was["deviceId"]), None)
-            dest[s] = ("spare" if spare is not None else "row", ref, list(spare.get("dedicatedTo", [])) if spare else [])
+            dest[s] = ("spare" if spare is not None else "row", ref, list(spare.get("dedicatedTo", [])) if spare else [],
+                       d["state"])
         for s in list(dest):
             dev = v.serials.get(s)
             if dev is None:
@@ -1473,10 +1486,14 @@ class Checker:
             d = v.drives[dev]
             if d["state"] in (COPYBACK, REBUILD):
                 continue
-            origin, ref, dedicated = dest.pop(s)
+            origin, ref, dedicated, work = dest.pop(s)
             name = pd_name(d)
-            if d["state"] in (UB, FAILED) or name in named or decided or name in done or v.array_of_drive(dev) is not None \
-                    or d["state"] == HSP or dedicated and not any(r in v.arrays for r in dedicated):
+            # A drive rebuilding in its row is a member: deleting its virtual drive frees it.
+            deleted = work == REBUILD and rc == 0 and "-cfglddel" in req and drill_controller_of_request(req) == i \
+                and not v.vds_of_array(ref)
+            if d["state"] in (UB, FAILED) or name in named or decided or deleted or name in done \
+                    or v.array_of_drive(dev) is not None or d["state"] == HSP \
+                    or dedicated and not any(r in v.arrays for r in dedicated):
                 continue
             if origin == "row":
                 # A lost row's drive that waits, unconfigured, as the array's stale member serves it.
@@ -2461,14 +2478,14 @@ class Generator:
 
 # ---------------------------------------------------------------- one run
 
-def replay(build, lines, only=None, counts=None, lenient=True, setup=None):
+def replay(build, lines, only=None, counts=None, lenient=True, setup=None, ignore=()):
     """Runs a script from quarnsim init, checking each line after the first `setup` ones
     (default: quarnsim init and the settings written right after it); answers (index of
     the failing line, violation) or (None, None)."""
     folder = tempfile.mkdtemp(prefix="explore-")
     try:
         runner = Runner(build, folder)
-        checker = Checker(runner, only)
+        checker = Checker(runner, only, ignore)
         prev = None
         setup = setup_length(lines) if setup is None else setup
         for k, words in enumerate(lines):

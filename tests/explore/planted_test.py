@@ -30,6 +30,34 @@ IMPORT_DEGRADED = [INIT, R1, ["quarnsim", "drive", "fail", "252:1"], ["quarnsim"
                    ["Tarnix", "-CfgLdDel", "-L0", "-a0"], ["quarnsim", "drive", "insert", "252:0"],
                    ["Tarnix", "-CfgForeign", "-Import", "-a0"]]
 IMPORT_WITH_SPARE = IMPORT_DEGRADED[:-2] + [["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:4]", "-a0"]] + IMPORT_DEGRADED[-2:]
+# The invariants a clean sequence leaves unchecked: the events, a refusal's state, a crash
+# (each named by its plants) and the log's chain, which the simulator breaks until it logs
+# both ends of every role change.
+UNCHECKED = (5, 6, 10, 22)
+SSD4 = ["quarnsim", "init", "--enclosures", "1", "--drives", "4", "--direct", "0", "--kinds", "sas-ssd"]
+C2_8 = ["quarnsim", "init", "--controllers", "2", "--enclosures", "2", "--drives", "8", "--direct", "0", "--kinds", "sas-fde"]
+# Clean sequences that a fault of the simulator still breaks: (the invariant it breaks, the
+# lines). The others are checked with that one left out.
+AWAITING = [
+    # A RAID 0's drive erased while foreign: the import brings nothing back.
+    (11, [SSD4, ["Tarnix", "-CfgLdAdd", "-r0[252:1]", "-Force", "-a0"], ["quarnsim", "drive", "remove", "252:1"],
+          ["Tarnix", "-CfgClr", "-Force", "-a0"], ["quarnsim", "drive", "insert", "252:1"],
+          ["Tarnix", "-PDInstantSecureErase", "-PhysDrv[252:1]", "-Force", "-a0"],
+          ["Tarnix", "-CfgForeign", "-Import", "-a0"]]),
+    # A new VD on an array a reconstruction is changing keeps the size it was given.
+    (9, [SSD4[:5] + ["8"] + SSD4[6:], ["Tarnix", "-CfgLdAdd", "-r1[252:4,252:5]", "-sz10240", "-a0"],
+         ["Tarnix", "-LDRecon", "-Start", "-r0", "-Rmv", "-PhysDrv[252:4]", "-L0", "-a0"],
+         ["Tarnix", "-CfgLdAdd", "-r1[252:4,252:5]", "-a0"], ["quarnsim", "clock", "+3600"]]),
+    # A drive a reconstruction adds, pulled and put back, takes its row of the new layout back.
+    (14, [INIT[:5] + ["12"] + INIT[6:], ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:2,252:4]", "-a0"],
+          ["Tarnix", "-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:6]", "-L0", "-a0"], ["quarnsim", "clock", "+3300"],
+          ["quarnsim", "drive", "remove", "252:6"], ["quarnsim", "clock", "+60"], ["quarnsim", "drive", "insert", "252:6"]]),
+    # A RAID 0 of controller 1 imported on controller 0 comes in under its own new identity.
+    (21, [C2_8, ["Tarnix", "-CfgEachDskRaid0", "-a1"], ["quarnsim", "drive", "remove", "251:3"],
+          ["quarnsim", "drive", "move", "251:3", "--to", "0", "--controller", "1"], ["Tarnix", "-CfgForeign", "-Import", "-a0"]]),
+    # A hot spare's making is logged as the drive's change of state.
+    (22, [INIT, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"]]),
+]
 OP = '{"kind":"init","target":0,"startedAt":1767603600,"durationSec":600,"paused":false}'
 
 # name, the lines that plant it (after INIT and NOISE), the invariant, words of its message
@@ -396,12 +424,26 @@ class Planted(unittest.TestCase):
              ["Tarnix", "-AdpSetProp", "ENABLEEUG", "1", "-a0"], ["quarnsim", "drive", "fail", "252:2"],
              ["quarnsim", "drive", "remove", "252:2"], ["quarnsim", "drive", "fail", "252:1"],
              ["quarnsim", "drive", "insert", "252:2"]],
+            # A mirror's member put back after its row went, while the mirror was Offline, to a
+            # drive since pulled: nothing was written meanwhile, its copy is current.
+            [["quarnsim", "init", "--enclosures", "2", "--drives", "15", "--direct", "0", "--kinds", "sas-fde"],
+             ["Tarnix", "-CfgLdAdd", "-r1[252:1,252:3]", "-a0"], ["quarnsim", "drive", "remove", "252:3"],
+             ["quarnsim", "drive", "remove", "252:1"],
+             ["Tarnix", "-PdReplaceMissing", "-PhysDrv[251:3]", "-Array0", "-row0", "-a0"],
+             ["quarnsim", "drive", "remove", "251:3"], ["quarnsim", "drive", "insert", "252:1"]],
         ]
-        for k, lines in enumerate(sequences):
-            for number in (1, 2, 3, 4, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21):
-                with self.subTest(sequence=k, invariant=number):
-                    at, v = explore.replay(BUILD, lines, only=number)
-                    self.assertIsNone(v, v.describe() if v else "")
+        for k, lines in enumerate(sequences + [lines for _, lines in AWAITING]):
+            with self.subTest(sequence=k):
+                at, v = explore.replay(BUILD, lines, ignore=UNCHECKED + tuple(n for n, x in AWAITING if x is lines))
+                self.assertIsNone(v, v.describe() if v else "")
+
+    @unittest.skip("the simulator breaks these until its mends of work ended early, roles and owners land")
+    def test_sequences_the_simulator_breaks_break_nothing(self):
+        for k, (number, lines) in enumerate(AWAITING):
+            with self.subTest(sequence=k, invariant=number):
+                at, v = explore.replay(BUILD, lines, only=number)
+                self.assertIsNone(v, v.describe() if v else "")
+
 
 def run_script(test, lines):
     """The state after each line of a script, and a checker whose ledger took them in (it
