@@ -494,6 +494,8 @@ class Ledger:
             for serial, dev in v.serials.items():
                 if p is not None and serial not in p.serials and serial in self.drives:
                     d = self.drives[serial]
+                    if d.last_state in (UB, FAILED):
+                        delta.setdefault("failed", set()).add(serial)
                     delta["carried"][serial] = (d.ctrl, d.array if d.last_state not in (UB, FAILED) else None,
                                                 d.current, d.host, d.key, self.row_of(d))
         # Keys, from the requests that change them.
@@ -510,6 +512,14 @@ class Ledger:
             self.keys[target] = None
         for i, v in enumerate(views):
             self.advance_one(i, v, pviews[i], words, req, ok, target)
+            # A drive that failed may come back with what it carried or without: one that
+            # came back plain carries nothing from then on.
+            for serial in delta.get("failed", ()):
+                dev = v.serials.get(serial)
+                if dev is not None and pviews[i] is not None and serial not in pviews[i].serials \
+                        and not v.drives[dev].get("foreign") and not in_foreign(v, dev) \
+                        and v.array_of_drive(dev) is None and dev not in v.reconstruct_adds():
+                    self.drives[serial].array, self.drives[serial].current = None, False
         return delta
 
     def row_of(self, d):
@@ -2141,7 +2151,12 @@ class Generator:
         v = View(c)
         drives = sorted(v.drives.values(), key=lambda d: (d.get("enclosureId", 0), d["slot"]))
         copying = [pd_name(v.drives[op["target"]]) for op in v.ops if op.get("kind") == "copyback" and op["target"] in v.drives]
-        return {"names": [pd_name(d) for d in drives], "good": [pd_name(d) for d in drives if d["state"] == UG],
+        sources = [pd_name(v.drives[op["source"]]) for op in v.ops if op.get("kind") == "copyback"
+                   and op.get("source") in v.drives]
+        vd_of = {pd_name(v.drives[dev]): t for t, x in v.vds.items() for ref in x.get("arrays", [])
+                 for dev in v.arrays.get(ref, {}).get("drives", []) if dev in v.drives}
+        return {"sources": sources, "vd_of": vd_of, "ub": [pd_name(d) for d in drives if d["state"] in (UB, JBOD)],
+                "names": [pd_name(d) for d in drives], "good": [pd_name(d) for d in drives if d["state"] == UG],
                 "members": [pd_name(d) for d in drives if d["state"] in MEMBER_STATES],
                 "bad": [pd_name(d) for d in drives if d["state"] in (UB, FAILED)], "copying": copying,
                 "spares": [pd_name(v.drives[s["deviceId"]]) for s in v.spares if s["deviceId"] in v.drives],
@@ -2149,7 +2164,7 @@ class Generator:
 
     def system(self):
         r = self.rng
-        ctrls = r.choice([1, 1, 2])
+        ctrls = r.choice([1, 2])
         encls = r.choice([1, 2])
         drives = r.randint(4, 24 if encls == 2 else 12)
         kinds = r.choice(["sas-hdd", "sas-hdd", "mix", "sas-fde", "sas-fde", "sas-ssd", "sata-hdd", "sata-ssd"])
@@ -2233,16 +2248,36 @@ class Generator:
         add(2, lambda: ["Tarnix", "-PDHSP", "-Rmv", "-PhysDrv[%s]" % some(spares), a])
         add(2, lambda: ["Tarnix", "-AdpSetProp", "-EnableJBOD", str(r.randint(0, 1)), a])
         add(2, lambda: ["Tarnix", "-PDMakeJBOD", "-PhysDrv[%s]" % some(good), a])
-        add(2, lambda: ["Tarnix", "-PDMakeGood", "-PhysDrv[%s]" % some(names), a])
-        add(3, lambda: ["Tarnix", "-PDClear", r.choice(["-Start", "-Start", "-Stop"]), "-PhysDrv[%s]" % some(good), a])
+        add(2, lambda: ["Tarnix", "-PDMakeGood", "-PhysDrv[%s]" % some(
+            [pd_name(d) for d in drives if d["state"] in (UB, JBOD)], names), a])
+        # The drives at some work or in some place, where a request about it is drawn.
+        clearing = [pd_name(v.drives[op["target"]]) for op in v.ops if op.get("kind") == "clear" and op.get("target") in v.drives]
+        sources = [pd_name(v.drives[op["source"]]) for op in v.ops if op.get("kind") == "copyback"
+                   and op.get("source") in v.drives]
+        prepared = [pd_name(d) for d in drives if d.get("preparedForRemoval")]
+        gaps = [(k, row) for k, ref in enumerate(v.arrays) for row, dev in enumerate(v.arrays[ref].get("drives", []))
+                if dev == MISSING]
+        checkable = [str(t) for t, x in v.vds.items() if x["state"] == VD_OPTIMAL and x.get("raidLevel") != 0
+                     and not any(op.get("target") == t for op in v.ops if op.get("kind") in VD_KINDS)]
+
+        def clear():
+            act = r.choice(["-Start", "-Start", "-Stop"])
+            return ["Tarnix", "-PDClear", act, "-PhysDrv[%s]" % some(clearing if act == "-Stop" else good, good), a]
+
+        def replace_missing():
+            k, row = r.choice(gaps) if gaps and r.random() < 0.85 else (r.randrange(len(arrays)) if arrays else 0,
+                                                                         r.randint(0, 3))
+            return ["Tarnix", "-PdReplaceMissing", "-PhysDrv[%s]" % some(good), "-Array%d" % k, "-row%d" % row, a]
+
+        add(3, clear)
         add(2, lambda: ["Tarnix", "-SecureErase", "Start", "Simple", "-PhysDrv[%s]" % some(good), a])
         add(1, lambda: ["Tarnix", "-SecureErase", "Start", "Simple", "-L" + vd(), a])
         add(1, lambda: ["Tarnix", "-SecureErase", "Stop", "-PhysDrv[%s]" % some(good), a])
         add(2, lambda: ["Tarnix", "-PDInstantSecureErase", "-PhysDrv[%s]" % some(names), "-Force", a])
-        add(2, lambda: ["Tarnix", "-PdPrpRmv"] + (["-UnDo"] if r.random() < 0.4 else []) + ["-PhysDrv[%s]" % some(names), a])
+        add(2, lambda: (["Tarnix", "-PdPrpRmv", "-UnDo", "-PhysDrv[%s]" % some(prepared)] if r.random() < 0.4 else
+                        ["Tarnix", "-PdPrpRmv", "-PhysDrv[%s]" % some(names)]) + [a])
         add(2, lambda: ["Tarnix", "-PdMarkMissing", "-PhysDrv[%s]" % some(members), a])
-        add(2, lambda: ["Tarnix", "-PdReplaceMissing", "-PhysDrv[%s]" % some(good),
-                        "-Array%d" % (r.choice(arrays) if arrays else 0), "-row%d" % r.randint(0, 3), a])
+        add(2, replace_missing)
         def rebuild():
             # A start where a drive waits offline in its row, the others where a rebuild runs.
             act = r.choice(["-Start", "-Stop", "-Suspend", "-Resume"])
@@ -2270,10 +2305,11 @@ class Generator:
 
         add(3, rebuild)
         add(3, lambda: ["Tarnix", "-PDCpyBk", "-Start", "-PhysDrv[%s,%s]" % (some(members), some(good + spares)), a])
-        add(1, lambda: ["Tarnix", "-PDCpyBk", r.choice(["-Stop", "-Suspend", "-Resume"]), "-PhysDrv[%s]" % some(names), a])
+        add(1, lambda: ["Tarnix", "-PDCpyBk", r.choice(["-Stop", "-Suspend", "-Resume"]), "-PhysDrv[%s]" % some(sources), a])
         add(2, lambda: ["Tarnix", "-PDOnline", "-PhysDrv[%s]" % some(members), a])
         add(2, lambda: ["Tarnix", "-PDOffline", "-PhysDrv[%s]" % some(members), a])
-        add(3, lambda: ["Tarnix", "-LDCC", "-Start"] + (["-force"] if r.random() < 0.5 else []) + ["-L" + vd(), a])
+        add(3, lambda: ["Tarnix", "-LDCC", "-Start"] + (["-force"] if r.random() < 0.5 else []) + [
+            "-L" + (r.choice(checkable) if checkable and r.random() < 0.7 else vd()), a])
         add(1, lambda: ["Tarnix", "-LDCC", r.choice(["-Abort", "-Suspend", "-Resume"]), "-L" + vd(), a])
         add(2, lambda: ["Tarnix", "-LDInit", "-Start"] + (["-full"] if r.random() < 0.5 else []) + ["-L" + vd(), a])
         add(1, lambda: ["Tarnix", "-LDInit", "-Abort", "-L" + vd(), a])
@@ -2287,6 +2323,14 @@ class Generator:
         add(1, lambda: ["Tarnix", "-CfgSave", "-f", "config%d.bin" % ci, a])
         add(1, lambda: ["Tarnix", "-CfgClr", "-Force", a])
         add(1, lambda: ["Tarnix", "-CfgRestore", "-f", "config%d.bin" % ci, a])
+
+        def restore():
+            # A configuration saved, cleared (drives pulled or failed meanwhile) and restored.
+            later(*([lambda pools: lose(pools, pools["members"])] if r.random() < 0.4 else []),
+                  lambda pools: ["Tarnix", "-CfgClr", "-Force", a],
+                  *([lambda pools: ["Tarnix", "-CfgLdAdd", "-r0[%s]" % some(pools["good"]), a]] if r.random() < 0.2 else []),
+                  lambda pools: ["Tarnix", "-CfgRestore", "-f", "config%d.bin" % ci, a], clock(60, 3600))
+            return ["Tarnix", "-CfgSave", "-f", "config%d.bin" % ci, a]
         add(3, lambda: ["Tarnix", "-CfgForeign", r.choice(["-Scan", "-Preview", "-Import", "-Import", "-Clear"]), a])
         add(1, lambda: ["Tarnix", "-CreateSecurityKey", "-SecurityKey", r.choice(KEYS), "-KeyID", "Key%d" % r.randint(1, 3), a])
         add(1, lambda: ["Tarnix", "-ChangeSecurityKey", "-OldSecurityKey", r.choice(KEYS), "-SecurityKey", r.choice(KEYS),
@@ -2317,7 +2361,9 @@ class Generator:
             others = []
 
         def later(*fns):
-            self.plan[:0] = [(ci, fn) for fn in fns]
+            """The chain's next steps: functions of the drive pools of this controller, or
+            (controller, function) for another's."""
+            self.plan[:0] = [fn if isinstance(fn, tuple) else (ci, fn) for fn in fns]
 
         def clock(*choices_):
             return lambda pools: ["quarnsim", "clock", "+%d" % r.choice(choices_ or (300, 600, 900, 1200, 1800))]
@@ -2347,6 +2393,10 @@ class Generator:
                 words += ["-Add", "-PhysDrv[%s]" % extra]
                 rows = rows + [extra]
             elif form == "rmv" and rows:
+                lv = v.vds[t].get("raidLevel")
+                down = {1: 0, 5: 0 if len(rows) <= 3 else r.choice([0, 5]), 6: r.choice([0, 5, 6])}.get(lv)
+                if down is not None and r.random() < 0.8:
+                    words[3] = "-r%d" % down
                 words += ["-Rmv", "-PhysDrv[%s]" % r.choice(rows)]
             later(*([clock()] * r.randint(1, 3) + [lambda pools: lose(pools, rows), clock()]
                     + ([lambda pools: lose(pools, rows)] if r.random() < 0.4 else []) + [clock(600, 3600)]))
@@ -2407,22 +2457,149 @@ class Generator:
                                           ["quarnsim", "clock", "+600"]]))
             return ["Tarnix", "-AdpSetProp", "-EnableJBOD", "1", a]
 
+        def cut_short(pools):
+            """A copyback's source or destination lost part way, or its virtual drive deleted."""
+            how = r.choice(["fail", "remove", "fail", "remove", "delete", "target"])
+            src = some(pools["sources"], pools["members"])
+            if how == "delete":
+                return ["Tarnix", "-CfgLdDel", "-L%d" % pools["vd_of"].get(src, 0), a]
+            if how == "target":
+                return ["quarnsim", "drive", r.choice(["remove", "fail"]), some(pools["copying"], pools["spares"])] + ctl
+            return ["quarnsim", "drive", how, src] + ctl
+
         def smart():
-            later(lambda pools: ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[%s]" % some(pools["good"]), a],
+            # A S.M.A.R.T alert on a member (or on the spare itself, which the copy then
+            # avoids) with copyback on, cut short at a random share.
+            spare = ["Tarnix", "-PDHSP", "-Set"]
+            if arrays and r.random() < 0.3:
+                spare += ["-Dedicated", "-Array%d" % r.choice(arrays)]
+            flagged = r.random() < 0.25
+            later(lambda pools: spare + ["-PhysDrv[%s]" % some(pools["good"]), a],
+                  *([lambda pools: ["quarnsim", "drive", "predict", some(pools["spares"])] + ctl,
+                     lambda pools: ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[%s]" % some(pools["good"]), a]]
+                    if flagged else []),
                   lambda pools: ["quarnsim", "drive", "predict", some(pools["members"])] + ctl,
-                  clock(300, 400, 600),
-                  lambda pools: ["quarnsim", "drive", r.choice(["remove", "fail"]),
-                                 some(pools["copying"], pools["spares"])] + ctl,
-                  clock(3600, 7200))
+                  clock(60, 300, 600, 1200, 1800, 3000), cut_short, clock(3600, 7200))
             return ["Tarnix", "-AdpSetProp", "SMARTCpyBkEnbl", "1", a]
 
         def revert():
+            # A revertible spare's copy back onto the lost member's replacement, cut short or not.
             later(lambda pools: ["quarnsim", "drive", "fail", some(pools["members"])] + ctl,
+                  *([clock(3600, 7200, 8000)] if r.random() < 0.5 else []),
                   lambda pools: ["quarnsim", "drive", "replace", some(pools["bad"], pools["names"])] + ctl,
-                  lambda pools: (["Tarnix", "-PdPrpRmv", "-PhysDrv[%s]" % some(pools["good"]), a] if r.random() < 0.6
-                                 else ["quarnsim", "clock", "+60"]),
-                  clock(3600, 7000, 7200))
+                  lambda pools: (["Tarnix", "-PdPrpRmv", "-PhysDrv[%s]" % some(pools["good"]), a] if r.random() < 0.4
+                                 else ["quarnsim", "clock", "+%d" % r.choice([60, 600, 1800])]),
+                  *([cut_short] if r.random() < 0.5 else []), clock(3600, 7000, 7200))
             return ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[%s]" % some(good), a]
+
+        def lower():
+            # A migration that lowers redundancy beside a spare dedicated to its array, then
+            # another array's loss.
+            cands = [t for t, x in v.vds.items() if x["state"] == VD_OPTIMAL and len(x.get("arrays", [])) == 1
+                     and x.get("raidLevel") in (1, 5, 6)]
+            if not cands or not good:
+                return create()
+            t = r.choice(cands)
+            ref, lv = v.vds[t]["arrays"][0], v.vds[t]["raidLevel"]
+            rows = [pd_name(v.drives[dev]) for dev in v.arrays.get(ref, {}).get("drives", []) if dev in v.drives]
+            words = ["Tarnix", "-LDRecon", "-Start", "-r%d" % (5 if lv == 6 and r.random() < 0.5 else 0)]
+            if rows and (lv == 1 or lv == 5 and len(rows) > 3) and r.random() < 0.5:
+                words += ["-Rmv", "-PhysDrv[%s]" % r.choice(rows)]
+            later(lambda pools: words + ["-L%d" % t, a], clock(3600, 9000, 20000),
+                  lambda pools: ["quarnsim", "drive", "fail", some([x for x in pools["members"] if x not in rows],
+                                                                   pools["members"])] + ctl, clock(60, 600))
+            return ["Tarnix", "-PDHSP", "-Set", "-Dedicated", "-Array%d" % ref, "-PhysDrv[%s]" % some(good), a]
+
+        def secure_work():
+            # -LDMakeSecure while a reconstruction or a rebuild of the virtual drive runs.
+            fde = [n for n, d in zip(names, drives) if d["state"] == UG and d.get("security", {}).get("fdeCapable")]
+            pair = (pick(fde, 2) + pick(good, 2))[:2]
+            rest = [lambda pools: ["Tarnix", "-CfgLdAdd", "-r1[%s]" % ",".join(pair), a]]
+            if r.random() < 0.5:
+                rest.append(lambda pools: ["Tarnix", "-LDRecon", "-Start", "-r%d" % r.choice([5, 6, 1]), "-Add",
+                                           "-PhysDrv[%s]" % some([x for x in fde if x not in pair], pools["good"]),
+                                           "-L%d" % max(pools["vds"] or [0]), a])
+            else:
+                rest += [lambda pools: ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[%s]" % some(
+                    [x for x in fde if x not in pair and x in pools["good"]], pools["good"]), a],
+                         lambda pools: ["quarnsim", "drive", "fail", pair[0]] + ctl]
+            rest += [clock(60, 300, 1200), lambda pools: ["Tarnix", "-LDMakeSecure", "-L%d" % max(pools["vds"] or [0]), a],
+                     clock(3600, 20000)]
+            if not v.c.get("security", {}).get("keyAssigned"):
+                later(*rest)
+                return ["Tarnix", "-CreateSecurityKey", "-SecurityKey", r.choice(KEYS), "-KeyID", "Key1", a]
+            later(*rest[1:])
+            return rest[0](None)
+
+        def reseat():
+            # A member reseated with automatic rebuild off, then on again.
+            x = some(members)
+            later(lambda pools: ["quarnsim", "drive", "remove", x] + ctl, clock(60, 600),
+                  lambda pools: ["quarnsim", "drive", "insert", x] + ctl,
+                  *([lambda pools: ["Tarnix", "-PdPrpRmv", "-PhysDrv[%s]" % x, a]] if r.random() < 0.3 else []),
+                  *([lambda pools: ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[%s]" % some(pools["good"]), a]]
+                    if r.random() < 0.5 else []),
+                  lambda pools: ["Tarnix", "-AdpAutoRbld", "-Enbl", a], clock(600, 3600, 7200))
+            return ["Tarnix", "-AdpAutoRbld", "-Dsbl", a]
+
+        def wipe():
+            # A foreign, stale or spare drive cleared or erased, then what it carried asked for.
+            erase = r.choice([lambda x: ["-PDInstantSecureErase", "-PhysDrv[%s]" % x, "-Force"],
+                              lambda x: ["-PDClear", "-Start", "-PhysDrv[%s]" % x],
+                              lambda x: ["-SecureErase", "Start", "Simple", "-PhysDrv[%s]" % x]])
+            kind = r.choice(["foreign", "foreign", "stale", "spare"])
+            x = some(good if kind == "spare" else members)
+            end = [lambda pools: ["Tarnix"] + erase(x) + [a], clock(60, 3600, 86400),
+                   lambda pools: ["Tarnix", "-CfgForeign", r.choice(["-Import", "-Scan"]), a]]
+            if kind == "spare":
+                later(*end)
+                return ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[%s]" % x, a]
+            tid = self.pools(ctrls[ci])["vd_of"].get(x, 0)
+            gone = (lambda pools: ["Tarnix", "-CfgLdDel", "-L%d" % tid, a]) if r.random() < 0.6 \
+                else (lambda pools: ["Tarnix", "-CfgClr", "-Force", a])
+            later(*([gone] if kind == "foreign" else [clock(60, 600)]),
+                  lambda pools: ["quarnsim", "drive", "insert", x] + ctl, *end)
+            return ["quarnsim", "drive", "remove", x] + ctl
+
+        def pauses():
+            # A background initialisation or a check suspended and resumed.
+            if len(good) >= 5 and r.random() < 0.5:
+                later(lambda pools: ["Tarnix", "-LDBI", "-Suspend", "-L%d" % max(pools["vds"] or [0]), a], clock(60, 300),
+                      lambda pools: ["Tarnix", "-LDBI", "-Resume", "-L%d" % max(pools["vds"] or [0]), a], clock(60, 600))
+                return ["Tarnix", "-CfgLdAdd", "-r5[%s]" % ",".join(pick(good, 5)), a]
+            cands = [t for t, x in v.vds.items() if x["state"] == VD_OPTIMAL and x.get("raidLevel") in (1, 5, 6, 10, 50, 60)]
+            t = str(r.choice(cands)) if cands else vd()
+            later(lambda pools: ["Tarnix", "-LDCC", "-Suspend", "-L" + t, a], clock(60, 300),
+                  lambda pools: ["Tarnix", "-LDCC", r.choice(["-Resume", "-Resume", "-Abort"]), "-L" + t, a], clock(60, 600))
+            return ["Tarnix", "-LDCC", "-Start", "-force", "-L" + t, a]
+
+        def travel():
+            # An array's drives moved to the other controller, imported (and reconstructed)
+            # there, and moved back.
+            o = 1 - ci
+            tids = [t for t, x in v.vds.items() if len(x.get("arrays", [])) == 1]
+            if not tids:
+                return create()
+            t = r.choice(tids)
+            rows = [pd_name(v.drives[dev]) for dev in v.arrays.get(v.vds[t]["arrays"][0], {}).get("drives", [])
+                    if dev in v.drives]
+            moved = rows if r.random() < 0.7 else rows[:1]
+            there = []
+            for x in moved:
+                there += [(o, lambda pools, x=x: ["quarnsim", "drive", "remove", x, "--controller", str(o)]),
+                          lambda pools, x=x: ["quarnsim", "drive", "move", x, "--to", str(o)] + ctl]
+            there.append((o, lambda pools: ["Tarnix", "-CfgForeign", r.choice(["-Import", "-Import", "-Scan"]), "-a%d" % o]))
+            if r.random() < 0.4:
+                there += [(o, lambda pools: ["Tarnix", "-LDRecon", "-Start", "-r%d" % r.choice([5, 0, 6]), "-Add",
+                                             "-PhysDrv[%s]" % some(pools["good"]), "-L%d" % max(pools["vds"] or [0]),
+                                             "-a%d" % o]), clock(600, 3600, 86400)]
+            elif r.random() < 0.5:
+                there.append(clock(60, 3600))
+            back = [lambda pools, x=x: ["quarnsim", "drive", "move", x, "--to", str(ci), "--controller", str(o)]
+                    for x in moved if r.random() < 0.8]
+            later(*(there[1:] + back + [lambda pools: ["Tarnix", "-CfgForeign", r.choice(["-Scan", "-Import"]), a],
+                                        clock(60, 3600)]))
+            return there[0][1](None)
 
         def fit():
             words = ["Tarnix", "-PDHSP", "-Set"]
@@ -2442,6 +2619,8 @@ class Generator:
 
         def patrol():
             later(lambda pools: ["Tarnix", "-AdpPR", "-Start", a], clock(60, 300),
+                  *([lambda pools: ["Tarnix", "-AdpPR", "-Suspend", a], clock(60, 300),
+                     lambda pools: ["Tarnix", "-AdpPR", "-Resume", a]] if r.random() < 0.5 else []),
                   lambda pools: ["Tarnix", "-AdpPR", r.choice(["-Dsbl", "-Stop", "-Dsbl"]), a])
             return ["Tarnix", "-AdpPR", r.choice(["-EnblMan", "-EnblAuto"]), a]
 
@@ -2454,6 +2633,14 @@ class Generator:
             return ["Tarnix", "-AdpSetTime", time.strftime("%Y%m%d", time.gmtime(t)), "%02d:00:00" % r.randint(0, 23), a]
 
         add(6, recon)
+        add(2, lower)
+        add(1, secure_work)
+        add(1, reseat)
+        add(2, wipe)
+        add(1, pauses)
+        add(1, restore)
+        if len(ctrls) > 1:
+            add(4, travel)
         add(2, keys)
         add(2, jbod)
         add(2, smart)

@@ -431,6 +431,13 @@ class Planted(unittest.TestCase):
              ["quarnsim", "drive", "remove", "252:1"],
              ["Tarnix", "-PdReplaceMissing", "-PhysDrv[251:3]", "-Array0", "-row0", "-a0"],
              ["quarnsim", "drive", "remove", "251:3"], ["quarnsim", "drive", "insert", "252:1"]],
+            # A RAID 0's drive moved to controller 1 and failed there comes back without the
+            # configuration: reseated again, it carries nothing.
+            [["quarnsim", "init", "--controllers", "2", "--enclosures", "2", "--drives", "4", "--direct", "0", "--kinds",
+              "sas-hdd"], ["quarnsim", "drive", "remove", "251:0", "--controller", "1"], ["Tarnix", "-CfgEachDskRaid0", "-a0"],
+             ["Tarnix", "-AdpSetProp", "MaintainPdFailHistoryEnbl", "0", "-a1"],
+             ["quarnsim", "drive", "move", "251:0", "--to", "1"]]
+            + [["quarnsim", "drive", k, "251:0", "--controller", "1"] for k in ("fail", "remove", "insert", "remove", "insert")],
         ]
         for k, lines in enumerate(sequences + [lines for _, lines in AWAITING]):
             with self.subTest(sequence=k):
