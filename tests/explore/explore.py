@@ -2417,8 +2417,10 @@ class Generator:
                                 r.choice(KEYS), "-KeyID", "Key%d" % r.randint(1, 3), a],
                  lambda pools: ["quarnsim", "drive", "insert", pair[0]] + ctl,
                  lambda pools: ["quarnsim", "drive", "insert", pair[1]] + ctl,
-                 # The drives may be locked now: offered to a spare's place, a missing row, a JBOD.
-                 lambda pools: ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[%s]" % pair[0], a],
+                 # The drives may be locked now: offered to a spare's place (one dedicated to an
+                 # array of other drives, larger perhaps), a missing row, a JBOD.
+                 lambda pools: ["Tarnix", "-PDHSP", "-Set"] + (["-Dedicated", "-Array%d" % r.randint(0, 2)]
+                                                               if r.random() < 0.5 else []) + ["-PhysDrv[%s]" % pair[0], a],
                  lambda pools: ["Tarnix", "-PdReplaceMissing", "-PhysDrv[%s]" % pair[1], "-Array%d" % r.randint(0, 1),
                                 "-row%d" % r.randint(0, 1), a],
                  lambda pools: ["Tarnix", "-PDMakeJBOD", "-PhysDrv[%s]" % pair[0], a]],
