@@ -385,6 +385,11 @@ void importOne(sim::Request& rq, sim::Json fc, std::vector<uint16_t>& stale) {
             if (m == Member::kAbsent) id = 0xFFFF;
             else members.push_back({id.get<uint16_t>(), m});
         }
+    // The controller writes the configuration to its drives as its own: its arrays take new
+    // identities (given when a member first leaves), so that the controller they came from
+    // finds them foreign, never its members.
+    for (auto& a : fc["arrays"])
+        if (a.is_object()) a.erase("guid");
     sim::Json& cfg = simcfg::configOf(c);
     for (const char* k : {"arrays", "virtualDrives"})
         for (const auto& e : fc.value(k, sim::Json::array())) cfg[k].push_back(e);
