@@ -246,5 +246,24 @@ TEST_F(Owner, ThePreservedCacheStaysUntilTheAdministratorDecides) {
     EXPECT_EQ(show("/controllers/0/config/arrays"), Json::array());
 }
 
+// Half a mirror imported on controller 1; the other half, which controller 0 wrote last,
+// follows it there: it is foreign beside the imported mirror, not a member to rebuild.
+TEST_F(Owner, TheOtherHalfIsForeignBesideTheImportedMirror) {
+    init("sas-hdd", {"252:0", "252:2"});
+    run({{"-CfgLdAdd", "-r1[252:0,252:2]", "WT", "-a0"},
+         {"drive", "remove", "252:2"},
+         toSecond("252:0"),
+         {"-CfgForeign", "-Import", "-a1"},
+         {"drive", "insert", "252:2"},
+         toSecond("252:2")});
+    EXPECT_EQ(eventsAfter("State change on PD 252:0 from UNCONFIGURED_GOOD to ONLINE", 1),
+              (std::vector<std::string>{"Inserted: PD 252:2"}));
+    EXPECT_EQ(pdState("252:2", 1), kUg);
+    EXPECT_EQ(scan(1), "There are 1 foreign configuration(s) on controller 1.");
+    quarnsim({"clock", "+30000"});
+    EXPECT_EQ(ldState(1), "Degraded");
+    EXPECT_EQ(show("/controllers/1/config/arrays/0/drives"), Json::parse("[14, 65535]"));
+}
+
 }  // namespace
 }  // namespace drill_owner_test
