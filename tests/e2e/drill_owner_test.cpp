@@ -63,6 +63,11 @@ protected:
 TEST_F(Owner, BackOnTheFirstController) {
     const Args mirror = {"-CfgLdAdd", "-r1[252:0,252:2]", "WT", "-a0"};
     const Args importThere = {"-CfgForeign", "-Import", "-a1"};
+    // The mirror's two drives: their slots, their way back, their insertions, their states.
+    const std::vector<std::string> pair = {"252:0", "252:2"};
+    const std::vector<Args> pairBack = {toFirst("252:0"), toFirst("252:2")};
+    const std::vector<std::string> pairInserted = {"Inserted: PD 252:0", "Inserted: PD 252:2"};
+    const std::vector<std::pair<std::string, std::string>> pairUg = {{"252:0", kUg}, {"252:2", kUg}};
     const struct {
         const char* name;
         std::string kinds;
@@ -80,7 +85,7 @@ TEST_F(Owner, BackOnTheFirstController) {
         {"imported and reconstructed to a RAID 5 there",
          "sas-hdd",
          6,
-         {"252:0", "252:2"},
+         pair,
          {mirror,
           toSecond("252:0"),
           toSecond("252:2"),
@@ -88,9 +93,9 @@ TEST_F(Owner, BackOnTheFirstController) {
           {"clock", "+30000"},
           {"-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:4]", "-L0", "-a1"},
           {"clock", "+200000"}},
-         {toFirst("252:0"), toFirst("252:2")},
-         {"Inserted: PD 252:0", "Inserted: PD 252:2"},
-         {{"252:0", kUg}, {"252:2", kUg}},
+         pairBack,
+         pairInserted,
+         pairUg,
          kOneForeign,
          0,
          "Offline",
@@ -98,7 +103,7 @@ TEST_F(Owner, BackOnTheFirstController) {
         {"a write-back mirror imported there, one drive back",
          "sas-hdd",
          6,
-         {"252:0", "252:2"},
+         pair,
          {{"-CfgLdAdd", "-r1[252:0,252:2]", "WB", "-a0"},
           toSecond("252:0"),
           toSecond("252:2"),
@@ -146,11 +151,11 @@ TEST_F(Owner, BackOnTheFirstController) {
         {"its foreign configuration cleared there",
          "sas-hdd",
          6,
-         {"252:0", "252:2"},
+         pair,
          {mirror, toSecond("252:0"), toSecond("252:2"), {"-CfgForeign", "-Clear", "-a1"}},
-         {toFirst("252:0"), toFirst("252:2")},
-         {"Inserted: PD 252:0", "Inserted: PD 252:2"},
-         {{"252:0", kUg}, {"252:2", kUg}},
+         pairBack,
+         pairInserted,
+         pairUg,
          kNoForeign,
          0,
          "Offline",
@@ -158,11 +163,11 @@ TEST_F(Owner, BackOnTheFirstController) {
         {"imported there and deleted",
          "sas-hdd",
          6,
-         {"252:0", "252:2"},
+         pair,
          {mirror, toSecond("252:0"), toSecond("252:2"), importThere, {"-CfgLdDel", "-L0", "-a1"}},
-         {toFirst("252:0"), toFirst("252:2")},
-         {"Inserted: PD 252:0", "Inserted: PD 252:2"},
-         {{"252:0", kUg}, {"252:2", kUg}},
+         pairBack,
+         pairInserted,
+         pairUg,
          kNoForeign,
          0,
          "Offline",
