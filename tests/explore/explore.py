@@ -1364,9 +1364,14 @@ class Checker:
                 if rows is not None and held is not None and (
                         serial not in rows or rows.index(serial) < len(held) and held[rows.index(serial)] is not None):
                     continue
-                if not in_fc and not d.get("foreign") and v.array_of_drive(dev) is None:
+                # A configuration belongs to the controller that last wrote it: a drive of another
+                # controller's comes back foreign, never a member here.
+                theirs = a is not None and not a.gone
+                if not in_fc and not d.get("foreign") and (theirs or v.array_of_drive(dev) is None):
                     raise Violation(14, "controller %d: %s came back without the configuration it carries" % (i, name),
-                                    "Foreign, its configuration offered", "state 0x%02x, no foreign configuration" % d["state"])
+                                    "Foreign, its configuration offered", "state 0x%02x, %s" % (
+                                        d["state"], "no foreign configuration" if v.array_of_drive(dev) is None
+                                        else "a member of array %d" % v.array_of_drive(dev)))
                 continue
             # A drive a running reconstruction adds carries its row of the new layout, as a member does.
             if a.recon is not None and a.recon.get("running") and serial in a.recon["rows"] and serial not in a.rows \
@@ -1955,11 +1960,18 @@ class Checker:
             before = set()
             for a in p.arrays.values():
                 before.update(dev for dev in a.get("drives", []) if dev != MISSING)
-            # The rows a foreign configuration brings in empty, by its array's guid: the degraded
-            # array meets the spares as it comes in, and a hot spare (or, with emergency spares
-            # on, an unconfigured good drive of no foreign configuration) takes them to rebuild.
-            empty = {fa.get("guid"): {k for k, dev in enumerate(fa.get("drives", [])) if dev not in p.drives}
-                     for fc in p.foreign for fa in fc.get("config", {}).get("arrays", [])}
+            # The rows a foreign configuration brings in empty, by the drives present in it (an
+            # import by another controller than the one that wrote it gives the array a new
+            # identity): the degraded array meets the spares as it comes in, and a hot spare
+            # (or, with emergency spares on, an unconfigured good drive of no foreign
+            # configuration) takes them to rebuild.
+            brought = [({dev for dev in fa.get("drives", []) if dev in p.drives},
+                        {k for k, dev in enumerate(fa.get("drives", [])) if dev not in p.drives})
+                       for fc in p.foreign for fa in fc.get("config", {}).get("arrays", [])]
+
+            def empty_rows(a):
+                devs = set(a.get("drives", []))
+                return next((rows for present, rows in brought if present and present <= devs), set())
             eug = p.c.get("properties", {}).get("emergencyUgSpare")
             for ref, a in v.arrays.items():
                 for row, dev in enumerate(a.get("drives", [])):
@@ -1971,7 +1983,7 @@ class Checker:
                     infc = any(dev in fa.get("drives", []) for fc in p.foreign
                                for fa in fc.get("config", {}).get("arrays", []))
                     spare = next((s for s in p.spares if s["deviceId"] == dev), None)
-                    if (row in empty.get(a.get("guid"), ()) and v.drives[dev]["state"] == REBUILD
+                    if (row in empty_rows(a) and v.drives[dev]["state"] == REBUILD
                             and ((spare is not None and not spare.get("dedicatedTo"))
                                  or (eug and old["state"] == UG and not old.get("foreign")))):
                         continue

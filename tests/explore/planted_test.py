@@ -52,9 +52,6 @@ AWAITING = [
     (14, [INIT[:5] + ["12"] + INIT[6:], ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:2,252:4]", "-a0"],
           ["Tarnix", "-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:6]", "-L0", "-a0"], ["quarnsim", "clock", "+3300"],
           ["quarnsim", "drive", "remove", "252:6"], ["quarnsim", "clock", "+60"], ["quarnsim", "drive", "insert", "252:6"]]),
-    # A RAID 0 of controller 1 imported on controller 0 comes in under its own new identity.
-    (21, [C2_8, ["Tarnix", "-CfgEachDskRaid0", "-a1"], ["quarnsim", "drive", "remove", "251:3"],
-          ["quarnsim", "drive", "move", "251:3", "--to", "0", "--controller", "1"], ["Tarnix", "-CfgForeign", "-Import", "-a0"]]),
     # A hot spare's making is logged as the drive's change of state.
     (22, [INIT, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"]]),
 ]
@@ -438,13 +435,29 @@ class Planted(unittest.TestCase):
              ["Tarnix", "-AdpSetProp", "MaintainPdFailHistoryEnbl", "0", "-a1"],
              ["quarnsim", "drive", "move", "251:0", "--to", "1"]]
             + [["quarnsim", "drive", k, "251:0", "--controller", "1"] for k in ("fail", "remove", "insert", "remove", "insert")],
+            # A RAID 0 of controller 1 imported on controller 0 comes in under its own new identity.
+            [C2_8, ["Tarnix", "-CfgEachDskRaid0", "-a1"], ["quarnsim", "drive", "remove", "251:3"],
+             ["quarnsim", "drive", "move", "251:3", "--to", "0", "--controller", "1"],
+             ["Tarnix", "-CfgForeign", "-Import", "-a0"]],
+            # A mirror's half imported on controller 1 comes in under a new identity: the hot
+            # spare there takes the row it lacks.
+            [INIT2, ["Tarnix", "-CfgLdAdd", "-r1[252:0,252:2]", "WT", "-a0"], ["quarnsim", "drive", "remove", "252:2"],
+             ["quarnsim", "drive", "remove", "252:0", "--controller", "1"], ["quarnsim", "drive", "move", "252:0", "--to", "1"],
+             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:4]", "-a1"], ["Tarnix", "-CfgForeign", "-Import", "-a1"]],
+            # A mirror imported on controller 1, one half brought back: foreign on controller 0,
+            # imported there as controller 1's once more.
+            [INIT2, R1] + [["quarnsim", "drive", k, "252:%d" % n] + x for n in (0, 1) for k, x in
+                           (("remove", ["--controller", "1"]), ("move", ["--to", "1"]))]
+            + [["Tarnix", "-CfgForeign", "-Import", "-a1"], ["quarnsim", "drive", "remove", "252:0"],
+               ["quarnsim", "drive", "move", "252:0", "--to", "0", "--controller", "1"],
+               ["Tarnix", "-CfgForeign", "-Import", "-a0"], ["quarnsim", "clock", "+3600"]],
         ]
         for k, lines in enumerate(sequences + [lines for _, lines in AWAITING]):
             with self.subTest(sequence=k):
                 at, v = explore.replay(BUILD, lines, ignore=UNCHECKED + tuple(n for n, x in AWAITING if x is lines))
                 self.assertIsNone(v, v.describe() if v else "")
 
-    @unittest.skip("the simulator breaks these until its mends of work ended early, roles and owners land")
+    @unittest.skip("the simulator breaks these until its mends of work ended early and roles land")
     def test_sequences_the_simulator_breaks_break_nothing(self):
         for k, (number, lines) in enumerate(AWAITING):
             with self.subTest(sequence=k, invariant=number):
@@ -724,6 +737,13 @@ class Tables(unittest.TestCase):
                     self.assertRaisesRegex(explore.Violation, "came back a member here|listed on two controllers", check)
                 else:
                     check()
+                # What it carries: another controller's configuration comes back foreign.
+                if name.startswith("back"):
+                    carried = lambda: checker.carried(view(s), view(before), 0, CLOCK, delta)
+                    if broken:
+                        self.assertRaisesRegex(explore.Violation, "came back without the configuration", carried)
+                    else:
+                        carried()
 
     def test_22_the_log_is_a_chain(self):
         checker, states = run_script(self, [INIT, R1, ["quarnsim", "drive", "fail", "252:1"]])
