@@ -2334,7 +2334,8 @@ class Generator:
         add(2, lambda: ["Tarnix", "-AdpPR", r.choice(["-Start", "-Stop", "-Suspend", "-Resume", "-EnblAuto", "-Dsbl"]), a])
         add(1, lambda: ["Tarnix", "-CfgSave", "-f", "config%d.bin" % ci, a])
         add(1, lambda: ["Tarnix", "-CfgClr", "-Force", a])
-        add(1, lambda: ["Tarnix", "-CfgRestore", "-f", "config%d.bin" % ci, a])
+        # A restore is refused while a configuration stands: drawn mostly on a cleared one.
+        add(2 if not v.vds else 0.1, lambda: ["Tarnix", "-CfgRestore", "-f", "config%d.bin" % ci, a])
 
         def restore():
             # A configuration saved, cleared (drives pulled or failed meanwhile) and restored.
@@ -2664,7 +2665,8 @@ class Generator:
         add(1, patrol)
         add(1, set_time)
         add(1, lambda: ["Tarnix", "-CfgLumidexAdd", "-r0", "-Physdrv[%s]" % ",".join(pick(good, r.randint(1, 2))), a])
-        add(1, lambda: ["Tarnix", "-CfgEachDskRaid0", a])
+        # Each free drive a RAID 0: refused while no drive is free.
+        add(1 if good else 0.05, lambda: ["Tarnix", "-CfgEachDskRaid0", a])
         add(1, lambda: ["Tarnix", "-CfgAllFreeDrv", "-r%d" % r.choice([0, 1, 5]), a])
         add(1, lambda: ["Tarnix", "-DestroySecurityKey", "-Force", a])
         add(1, lambda: ["Tarnix", "-LDMakeSecure", "-L" + vd(), a])
