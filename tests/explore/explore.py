@@ -2320,9 +2320,12 @@ class Generator:
         add(1, lambda: ["Tarnix", "-PDCpyBk", r.choice(["-Stop", "-Suspend", "-Resume"]), "-PhysDrv[%s]" % some(sources), a])
         add(2, lambda: ["Tarnix", "-PDOnline", "-PhysDrv[%s]" % some(members), a])
         add(2, lambda: ["Tarnix", "-PDOffline", "-PhysDrv[%s]" % some(members), a])
-        add(3, lambda: ["Tarnix", "-LDCC", "-Start"] + (["-force"] if r.random() < 0.5 else []) + [
-            "-L" + (r.choice(checkable) if checkable and r.random() < 0.7 else vd()), a])
-        add(1, lambda: ["Tarnix", "-LDCC", r.choice(["-Abort", "-Suspend", "-Resume"]), "-L" + vd(), a])
+        # A check without -force is the tool's own refusal on a virtual drive not initialised.
+        add(3, lambda: ["Tarnix", "-LDCC", "-Start"] + (["-force"] if r.random() < 0.8 else []) + [
+            "-L" + (r.choice(checkable) if checkable and r.random() < 0.85 else vd()), a])
+        checking = [str(op["target"]) for op in v.ops if op.get("kind") == "cc"]
+        add(1, lambda: ["Tarnix", "-LDCC", r.choice(["-Abort", "-Suspend", "-Resume"]),
+                        "-L" + (r.choice(checking) if checking and r.random() < 0.8 else vd()), a])
         add(2, lambda: ["Tarnix", "-LDInit", "-Start"] + (["-full"] if r.random() < 0.5 else []) + ["-L" + vd(), a])
         add(1, lambda: ["Tarnix", "-LDInit", "-Abort", "-L" + vd(), a])
         add(1, lambda: ["Tarnix", "-LDBI", r.choice(["-Abort", "-Suspend", "-Resume"]), "-L" + vd(), a])
@@ -2664,7 +2667,11 @@ class Generator:
         add(1, several)
         add(1, patrol)
         add(1, set_time)
-        add(1, lambda: ["Tarnix", "-CfgLumidexAdd", "-r0", "-Physdrv[%s]" % ",".join(pick(good, r.randint(1, 2))), a])
+        # A cache VD takes free solid state drives, within the adapter's room.
+        ssds = [pd_name(d) for d in drives if d["state"] == UG and d.get("media") == "SSD"]
+        cached = any(x.get("lumidex") for x in v.vds.values())
+        add(1 if ssds and not cached else 0.2, lambda: ["Tarnix", "-CfgLumidexAdd", "-r0", "-Physdrv[%s]" % ",".join(
+            pick(ssds or good, r.randint(1, 2))), a])
         # Each free drive a RAID 0: refused while no drive is free.
         add(1 if good else 0.05, lambda: ["Tarnix", "-CfgEachDskRaid0", a])
         add(1, lambda: ["Tarnix", "-CfgAllFreeDrv", "-r%d" % r.choice([0, 1, 5]), a])
