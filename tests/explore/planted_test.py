@@ -435,6 +435,12 @@ class Planted(unittest.TestCase):
              ["Tarnix", "-AdpSetProp", "MaintainPdFailHistoryEnbl", "0", "-a1"],
              ["quarnsim", "drive", "move", "251:0", "--to", "1"]]
             + [["quarnsim", "drive", k, "251:0", "--controller", "1"] for k in ("fail", "remove", "insert", "remove", "insert")],
+            # A RAID 0's drive moved to controller 1 and back, not imported there: it is still
+            # controller 0's, and takes its row back.
+            [["quarnsim", "init", "--controllers", "2", "--enclosures", "1", "--drives", "10", "--direct", "0", "--kinds",
+              "sata-ssd"], ["Tarnix", "-CfgEachDskRaid0", "-a0"], ["quarnsim", "drive", "remove", "252:8", "--controller", "1"],
+             ["quarnsim", "drive", "move", "252:8", "--to", "1"], ["quarnsim", "clock", "+600"],
+             ["quarnsim", "drive", "move", "252:8", "--to", "0", "--controller", "1"], ["quarnsim", "clock", "+600"]],
             # A RAID 0 of controller 1 imported on controller 0 comes in under its own new identity.
             [C2_8, ["Tarnix", "-CfgEachDskRaid0", "-a1"], ["quarnsim", "drive", "remove", "251:3"],
              ["quarnsim", "drive", "move", "251:3", "--to", "0", "--controller", "1"],
