@@ -847,6 +847,8 @@ class Checker:
                 self.vd_states(v, p, i, text, words)
             if self.wants(4):
                 self.work(v, i)
+                if p is not None and rc == 0:
+                    self.rebuild_accepted(p, i, words)
             if p is not None and self.wants(5):
                 self.events(v, p, i, text)
             if self.wants(7):
@@ -1189,7 +1191,7 @@ class Checker:
                 self.spares_serve(v, i)
                 if p is not None:
                     self.dedicated_fit(v, p, i, words, rc)
-            if p is not None and rc != 0 and self.wants(16):
+            if p is not None and self.wants(16):
                 self.refusal_rule(v, p, i, words, rc)
             mem = self.memory.setdefault(i, {})
             if self.wants(17):
@@ -1269,6 +1271,10 @@ class Checker:
                 holds = None if foreign_asked else "a foreign configuration"
             elif was.get("preparedForRemoval"):
                 holds = "nothing, prepared for removal"
+            elif words[0] == "quarnsim" and self.waits_for_row(p, i, was, delta) not in (None, v.array_of_drive(dev)):
+                # A drive put back that waits, unconfigured, as its array's stale member
+                # rebuilds into its own row: only a request puts it to another use.
+                holds = "array %d's row, waiting as its stale member" % self.waits_for_row(p, i, was, delta)
             else:
                 b = delta["before"].get(serial)
                 if b is not None and b[0] is not None and b[1] and p.array_of_drive(pdev) is None:
@@ -1286,6 +1292,18 @@ class Checker:
             if holds is not None:
                 raise Violation(12, "controller %d: %s, holding %s, was taken unasked" % (i, name, holds),
                                 "used only by a request that names it", "%s after %s" % (what, line_text(words)))
+
+    def waits_for_row(self, p, i, d, delta):
+        """The array here whose empty row the unconfigured drive `d` of the view `p` waits to
+        be rebuilt into, by the ledger before the step, or None."""
+        b = delta["before"].get(d.get("serial"))
+        a = self.ledger.arrays_by_uid().get(b[0]) if b is not None and b[0] is not None else None
+        if a is None or a.gone or a.ctrl != i or a.ref not in p.arrays or d.get("serial") not in a.rows \
+                or d["state"] != UG or d.get("foreign") or d.get("security", {}).get("locked"):
+            return None
+        k = a.rows.index(d.get("serial"))
+        rows = p.arrays[a.ref].get("drives", [])
+        return a.ref if k < len(rows) and rows[k] == MISSING else None
 
     # 13. Keys and the drives that need them.
     def keys_held(self, v, p, i, words, rc, delta):
@@ -1402,6 +1420,20 @@ class Checker:
     # 15. A dedicated spare is accepted only for an array it can serve.
     def dedicated_fit(self, v, p, i, words, rc):
         req = request(words)
+        # A spare dedicated to arrays serves those alone (a restore decides every role).
+        for sp in [] if "-cfgrestore" in req else p.spares:
+            was = p.drives.get(sp["deviceId"])
+            dev = v.serials.get(was.get("serial")) if was is not None else None
+            ref = v.array_of_drive(dev) if dev is not None else None
+            if ref is None and dev is not None and v.drives[dev]["state"] == COPYBACK:
+                src = next((op.get("source") for op in v.ops if op.get("kind") == "copyback" and op.get("target") == dev), None)
+                ref = v.array_of_drive(src) if src is not None else None
+            if ref is not None and sp.get("dedicatedTo") and ref not in sp["dedicatedTo"] and ref in p.arrays \
+                    and pd_name(was) not in named_drives(words):
+                raise Violation(15, "controller %d: %s, dedicated to array %s, serves array %d"
+                                % (i, pd_name(was), ",".join(map(str, sp["dedicatedTo"])), ref),
+                                "a spare of the arrays it is dedicated to alone", "state 0x%02x after %s"
+                                % (v.drives[dev]["state"], line_text(words)))
         if rc != 0 or not has(req, "-pdhsp", "-set", "-dedicated") or drill_controller_of_request(req) != i:
             return
         refs = self.dedicated_refs(req, p)
@@ -1708,8 +1740,16 @@ class Checker:
                     "raidLevel") and not any(
                     op.get("target") == tid or op.get("kind") in ("reconstruct",) for op in p.ops):
                 want, why = self.drive_rule(p, i, names[0], vd["arrays"], grow=True)
+        elif has(req, "-pdclear", "-start") and len(names) == 1:
+            d = next((x for x in p.drives.values() if pd_name(x) == names[0]), None)
+            if d is not None and d["state"] in (UG, UB) and d.get("security", {}).get("locked") and not any(
+                    op.get("target") == d["deviceId"] for op in p.ops):
+                want, why = 0x4E, "a locked drive is freed by an instant secure erase alone"
         elif has(req, "-ldcc", "-start") or has(req, "-ldinit", "-start") or has(req, "-ldrecon", "-start"):
             want, why = self.work_rule(p, req)
+        if want is not None and rc == 0:
+            raise Violation(16, "controller %d: a request accepted that a rule refuses" % i,
+                            "status 0x%02X (%s)" % (want, why), "exit 0 from %s" % line_text(words))
         if want is not None and rc != want:
             raise Violation(16, "controller %d: a refusal with another rule's status" % i,
                             "status 0x%02X (%s)" % (want, why), "exit %d (0x%02X) from %s" % (rc, rc, line_text(words)))
@@ -1777,6 +1817,23 @@ class Checker:
             return None, None
         status = {"copyback": 0x3F, "reconstruct": 0x1D, "cc": 0x17, "init": 0x18, "bgi": 0x18}.get(kind)
         return status, "beside %s" % kind
+
+    @staticmethod
+    def rebuild_accepted(p, i, words):
+        """-PDRbld -Start rebuilds only an offline member of an array that still holds
+        redundancy: none into a virtual drive Offline or without redundancy."""
+        req = request(words)
+        if not has(req, "-pdrbld", "-start") or drill_controller_of_request(req) != i:
+            return
+        for name in named_drives(words):
+            dev = next((k for k, x in p.drives.items() if pd_name(x) == name), None)
+            ref = p.array_of_drive(dev) if dev is not None else None
+            lost = [vd["targetId"] for vd in p.vds_of_array(ref) if vd["state"] == VD_OFFLINE
+                    or vd.get("raidLevel") == 0] if ref is not None else []
+            if lost:
+                raise Violation(4, "controller %d: a rebuild of %s accepted into VD %d" % (i, name, lost[0]),
+                                "refused: the array holds no redundancy to rebuild from",
+                                "exit 0 from %s" % line_text(words))
 
     # 5. Events.
     def events(self, v, p, i, text):
@@ -2185,6 +2242,15 @@ class Generator:
         if r.random() < 0.2:
             for i in range(ctrls):
                 lines.append(["quarnsim", "set", "/controllers/%d/battery/present" % i, "false"])
+        # Self-encrypting drives of two sizes in half such systems: a third of each
+        # controller's are half as large, so that a locked drive can be too small for a row.
+        if kinds == "sas-fde" and r.random() < 0.5:
+            raw = 1172123568
+            sizes = {"rawBlocks": raw, "nonCoercedBlocks": raw - 2048, "coercedBlocks": (raw - 2048) & ~0x7FFFF}
+            for i in range(ctrls):
+                for k in range(drives - drives // 3, drives):
+                    for key, blocks in sizes.items():
+                        lines.append(["quarnsim", "set", "/controllers/%d/drives/%d/%s" % (i, k, key), str(blocks)])
         return lines
 
     def step(self, state):
@@ -2317,7 +2383,9 @@ class Generator:
 
         add(3, rebuild)
         add(3, lambda: ["Tarnix", "-PDCpyBk", "-Start", "-PhysDrv[%s,%s]" % (some(members), some(good + spares)), a])
-        add(1, lambda: ["Tarnix", "-PDCpyBk", r.choice(["-Stop", "-Suspend", "-Resume"]), "-PhysDrv[%s]" % some(sources), a])
+        # A copyback's -Stop, -Suspend or -Resume, mostly while one runs.
+        add(4 if sources else 0.3, lambda: ["Tarnix", "-PDCpyBk", r.choice(["-Stop", "-Suspend", "-Resume"]),
+                                            "-PhysDrv[%s]" % some(sources), a])
         add(2, lambda: ["Tarnix", "-PDOnline", "-PhysDrv[%s]" % some(members), a])
         add(2, lambda: ["Tarnix", "-PDOffline", "-PhysDrv[%s]" % some(members), a])
         # A check without -force is the tool's own refusal on a virtual drive not initialised.
@@ -2331,8 +2399,30 @@ class Generator:
         add(1, lambda: ["Tarnix", "-LDBI", r.choice(["-Abort", "-Suspend", "-Resume"]), "-L" + vd(), a])
         add(3, lambda: ["Tarnix", "-LDRecon", "-Start", "-r%d" % r.choice([0, 1, 5, 6]), "-Add",
                         "-PhysDrv[%s]" % some(good), "-L" + vd(), a])
-        add(2, lambda: ["Tarnix", "-LDRecon", "-Start", "-r%d" % r.choice([0, 5]), "-Rmv",
-                        "-PhysDrv[%s]" % some(members), "-L" + vd(), a])
+        # A drive's removal, mostly from an optimal virtual drive alone on its array, to a
+        # level whose drives left hold as much data (RAID 0 from 1, 5 or 6; RAID 5 from 6).
+        shrinkable = [(t, [pd_name(v.drives[dev]) for dev in v.arrays[x["arrays"][0]].get("drives", []) if dev in v.drives])
+                      for t, x in v.vds.items() if x["state"] == VD_OPTIMAL and len(x.get("arrays", [])) == 1
+                      and x["arrays"][0] in v.arrays and len(v.vds_of_array(x["arrays"][0])) == 1]
+        shrinkable = [(t, rows) for t, rows in shrinkable if len(rows) > 1]
+
+        def remove_drive():
+            # None such: a new mirror, then one of its drives removed.
+            if not shrinkable and len(good) >= 2 and r.random() < 0.6:
+                pair = pick(good, 2)
+                later(lambda pools: ["Tarnix", "-LDRecon", "-Start", "-r0", "-Rmv", "-PhysDrv[%s]" % r.choice(pair),
+                                     "-L%d" % max(pools["vds"] or [0]), a])
+                return ["Tarnix", "-CfgLdAdd", "-r1[%s]" % ",".join(pair), a]
+            if not shrinkable or r.random() < 0.15:
+                return ["Tarnix", "-LDRecon", "-Start", "-r%d" % r.choice([0, 5]), "-Rmv",
+                        "-PhysDrv[%s]" % some(members), "-L" + vd(), a]
+            t, rows = r.choice(shrinkable)
+            was = v.vds[t].get("raidLevel")
+            level = r.choice([0] + ([5] if was == 6 and len(rows) > 3 else [])) if was in (1, 5, 6) \
+                else r.choice([0, 5])
+            return ["Tarnix", "-LDRecon", "-Start", "-r%d" % level, "-Rmv", "-PhysDrv[%s]" % r.choice(rows), "-L%d" % t, a]
+
+        add(2 if shrinkable else 1, remove_drive)
         add(1, lambda: ["Tarnix", "-LDRecon", "-Start", "-r%d" % r.choice([0, 1, 5]), "-L" + vd(), a])
         add(2, lambda: ["Tarnix", "-AdpPR", r.choice(["-Start", "-Stop", "-Suspend", "-Resume", "-EnblAuto", "-Dsbl"]), a])
         add(1, lambda: ["Tarnix", "-CfgSave", "-f", "config%d.bin" % ci, a])
@@ -2477,8 +2567,10 @@ class Generator:
 
         def cut_short(pools):
             """A copyback's source or destination lost part way, or its virtual drive deleted."""
-            how = r.choice(["fail", "remove", "fail", "remove", "delete", "target"])
+            how = r.choice(["fail", "remove", "fail", "remove", "delete", "target", "stop"])
             src = some(pools["sources"], pools["members"])
+            if how == "stop":
+                return ["Tarnix", "-PDCpyBk", "-Stop", "-PhysDrv[%s]" % src, a]
             if how == "delete":
                 return ["Tarnix", "-CfgLdDel", "-L%d" % pools["vd_of"].get(src, 0), a]
             if how == "target":
@@ -2531,7 +2623,7 @@ class Generator:
         def secure_work():
             # -LDMakeSecure while a reconstruction or a rebuild of the virtual drive runs.
             fde = [n for n, d in zip(names, drives) if d["state"] == UG and d.get("security", {}).get("fdeCapable")]
-            pair = (pick(fde, 2) + pick(good, 2))[:2]
+            pair = (pick(fde, 2) + pick(good, 2) + ["252:0", "252:1"])[:2]
             rest = [lambda pools: ["Tarnix", "-CfgLdAdd", "-r1[%s]" % ",".join(pair), a]]
             if r.random() < 0.5:
                 rest.append(lambda pools: ["Tarnix", "-LDRecon", "-Start", "-r%d" % r.choice([5, 6, 1]), "-Add",
