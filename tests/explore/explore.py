@@ -3144,7 +3144,9 @@ def print_summary(steps, seeds, counts, began):
         print("explore: steps by kind (accepted, refused):")
         for kind in sorted(kinds):
             yes, no = kinds[kind]
-            print("  %-44s %5d %5d%s" % (kind, yes, no, "  never accepted" if not yes else ""))
+            # Each kind is drawn where it can be accepted: in at least one draw of twenty.
+            mark = "  never accepted" if not yes else "  accepted in under 1 of 20" if yes * 20 < yes + no else ""
+            print("  %-44s %5d %5d%s" % (kind, yes, no, mark))
 
 
 if __name__ == "__main__":

@@ -159,6 +159,9 @@ WRAPPED = [
     ("a refusal of a drive prepared for removal with another status", '*-PDHSP*) "$real" "$@"; exit 13;;',
      [["Tarnix", "-PdPrpRmv", "-PhysDrv[252:4]", "-a0"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:4]", "-a0"]], 16,
      "a refusal with another rule's status"),
+    ("a request accepted that a rule refuses", '*-PDHSP*) "$real" "$@"; exit 0;;',
+     [["Tarnix", "-PdPrpRmv", "-PhysDrv[252:4]", "-a0"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:4]", "-a0"]], 16,
+     "a request accepted that a rule refuses"),
 ]
 # Drills a wrapper of quarnsim breaks after the real one ran: name, the drill's words
 # (sh case), the state it writes after it (a JSON pointer with DEV for the drive's place
@@ -518,6 +521,107 @@ class Tables(unittest.TestCase):
                         check(change)
                 else:
                     check(change)
+
+    def test_4_a_forced_rebuild_only_where_redundancy_holds(self):
+        # A mirror whose 252:1 was taken offline with automatic rebuild off.
+        _, states = run_script(self, [INIT, R1, ["Tarnix", "-AdpAutoRbld", "-Dsbl", "-a0"],
+                                      ["Tarnix", "-PDOffline", "-PhysDrv[252:1]", "-a0"]])
+        state = states[-1]
+        rebuild = ["Tarnix", "-PDRbld", "-Start", "-PhysDrv[252:1]", "-a0"]
+        vd = lambda c: c["config"]["virtualDrives"][0]
+        cases = [
+            ("into a Degraded mirror", lambda c: None, rebuild, False),
+            ("into an Offline VD", lambda c: vd(c).update(state=explore.VD_OFFLINE), rebuild, True),
+            ("into a RAID 0", lambda c: vd(c).update(raidLevel=0), rebuild, True),
+            ("another drive's rebuild", lambda c: vd(c).update(state=explore.VD_OFFLINE),
+             ["Tarnix", "-PDRbld", "-Start", "-PhysDrv[252:5]", "-a0"], False),
+            ("its stop", lambda c: vd(c).update(state=explore.VD_OFFLINE),
+             ["Tarnix", "-PDRbld", "-Stop", "-PhysDrv[252:1]", "-a0"], False),
+        ]
+        for name, change, words, broken in cases:
+            with self.subTest(name):
+                s = copy(state)
+                change(s["controllers"][0])
+                check = lambda: explore.Checker.rebuild_accepted(view(s), 0, words)
+                if broken:
+                    self.assertRaisesRegex(explore.Violation, "a rebuild of 252:1 accepted into VD 0", check)
+                else:
+                    check()
+
+    def test_15_a_dedicated_spare_serves_its_arrays_alone(self):
+        # Two mirrors; 252:5 dedicated to the second (array 1).
+        checker, states = run_script(self, [INIT, R1, ["Tarnix", "-CfgLdAdd", "-r1[252:2,252:3]", "-a0"],
+                                            ["Tarnix", "-PDHSP", "-Set", "-Dedicated", "-Array1", "-PhysDrv[252:5]",
+                                             "-a0"]])
+        before = states[-1]
+
+        def rebuilds(c, ref):
+            c["config"]["spares"] = []
+            slot(c, 5)["state"] = explore.REBUILD
+            c["config"]["arrays"][ref]["drives"][0] = slot(c, 5)["deviceId"]
+
+        def copies(c, source):
+            c["config"]["spares"] = []
+            slot(c, 5)["state"] = explore.COPYBACK
+            c["backgroundOps"] = [{"kind": "copyback", "target": slot(c, 5)["deviceId"],
+                                   "source": slot(c, source)["deviceId"]}]
+        fail = ["quarnsim", "drive", "fail", "252:0"]
+        cases = [
+            ("idle", lambda c: None, CLOCK, False),
+            ("rebuilding its own array's row", lambda c: rebuilds(c, 1), fail, False),
+            ("rebuilding another array's row", lambda c: rebuilds(c, 0), fail, True),
+            ("the copy's destination from its own array", lambda c: copies(c, 2), CLOCK, False),
+            ("the copy's destination from another array", lambda c: copies(c, 0), CLOCK, True),
+            ("another array's row by a request naming it", lambda c: rebuilds(c, 0),
+             ["Tarnix", "-PdReplaceMissing", "-PhysDrv[252:5]", "-Array0", "-row0", "-a0"], False),
+            ("another array's row by a restore", lambda c: rebuilds(c, 0),
+             ["Tarnix", "-CfgRestore", "-f", "config0.bin", "-a0"], False),
+        ]
+        for name, change, words, broken in cases:
+            with self.subTest(name):
+                s = copy(before)
+                change(s["controllers"][0])
+                check = lambda: checker.dedicated_fit(view(s), view(before), 0, words, 0)
+                if broken:
+                    self.assertRaisesRegex(explore.Violation, "252:5, dedicated to array 1, serves array 0", check)
+                else:
+                    check()
+
+    def test_12_a_stale_member_waiting_for_its_row(self):
+        # A mirror's 252:0 put back with automatic rebuild off: it waits, unconfigured,
+        # beside its empty row; a RAID 5 beside it.
+        lines = [INIT, R1, ["Tarnix", "-CfgLdAdd", "-r5[252:2,252:3,252:4]", "-a0"],
+                 ["Tarnix", "-AdpAutoRbld", "-Dsbl", "-a0"], ["quarnsim", "drive", "remove", "252:0"],
+                 ["quarnsim", "drive", "insert", "252:0"]]
+        checker, states = run_script(self, lines)
+        before = states[-1]
+        c0 = before["controllers"][0]
+        self.assertEqual(explore.UG, slot(c0, 0)["state"])
+        self.assertEqual(explore.MISSING, c0["config"]["arrays"][0]["drives"][0])
+        serial = slot(c0, 0)["serial"]
+        d0 = checker.ledger.drives[serial]
+        delta = {"before": {serial: (d0.array, d0.current, d0.host, d0.key)}, "carried": {}}
+
+        def rebuilds(c, ref, row):
+            slot(c, 0)["state"] = explore.REBUILD
+            c["config"]["arrays"][ref]["drives"][row] = slot(c, 0)["deviceId"]
+        cases = [
+            ("its own row", lambda c: rebuilds(c, 0, 0), CLOCK, False),
+            ("another array's row", lambda c: rebuilds(c, 1, 2), CLOCK, True),
+            ("another array's row by a request naming it", lambda c: rebuilds(c, 1, 2),
+             ["Tarnix", "-PdReplaceMissing", "-PhysDrv[252:0]", "-Array1", "-row2", "-a0"], False),
+            ("made a hot spare by a drill", lambda c: slot(c, 0).update(state=explore.HSP), CLOCK, True),
+        ]
+        for name, change, words, broken in cases:
+            with self.subTest(name):
+                s = copy(before)
+                change(s["controllers"][0])
+                check = lambda: checker.written_over(view(s), view(before), 0, words, 0, delta)
+                if broken:
+                    self.assertRaisesRegex(explore.Violation, "252:0, holding array 0's row, waiting as its stale member",
+                                           check)
+                else:
+                    check()
 
     def test_17_a_role_still_fits(self):
         checker, states = run_script(self, [INIT, ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"],
