@@ -1163,6 +1163,50 @@ class Checker:
                                         % (i, pd_name(d), ref), "with emergency spares on, it takes row %d" % waiting[0],
                                         "unconfigured good, idle")
 
+    def spare_choice(self, v, p, i, words):
+        """Of the idle hot spares that may take a lost row, a spare dedicated to its array
+        takes it before a global one, and of two of one kind the smaller (quarnsim(1)).
+        Spares with enclosure affinity, flagged or at work are left out, as is a spare a
+        request names."""
+        req = request(words)
+        named = named_drives(words) if words[0] == "Tarnix" and drill_controller_of_request(req) == i else set()
+        record = {x["deviceId"]: x for x in p.spares}
+        busy = {x for op in v.ops for x in (op.get("target"), op.get("source"))}
+
+        def fits(c, ref, members, secure):
+            sec = c.get("security", {})
+            return not (c.get("predictiveFailures") or c.get("foreign") or c.get("preparedForRemoval")
+                        or sec.get("locked") or (secure and not sec.get("fdeCapable"))
+                        or c.get("coercedBlocks", 0) < p.arrays[ref].get("sizeBlocks", 0)
+                        or members and not self.mixes(i, c, members))
+        for dev, d in sorted(v.drives.items()):
+            pdev = p.serials.get(d.get("serial"))
+            was, sp = p.drives.get(pdev), record.get(pdev)
+            ref = v.array_of_drive(dev)
+            if was is None or sp is None or was["state"] != HSP or d["state"] != REBUILD or ref is None \
+                    or ref not in p.arrays or pd_name(d) in named or sp.get("affinity") or d.get("predictiveFailures"):
+                continue
+            members = [p.drives[x] for x in p.arrays[ref].get("drives", []) if x in p.drives]
+            secure = any(x.get("encryption") for x in p.vds_of_array(ref))
+            mine = bool(sp.get("dedicatedTo"))
+            for cdev, c in sorted(v.drives.items()):
+                pc = p.serials.get(c.get("serial"))
+                other = record.get(pc)
+                if cdev == dev or other is None or other.get("affinity") or c["state"] != HSP or cdev in busy \
+                        or p.drives[pc]["state"] != HSP or not fits(c, ref, members, secure):
+                    continue
+                theirs = other.get("dedicatedTo")
+                if theirs and ref not in theirs:
+                    continue
+                if theirs and not mine:
+                    raise Violation(15, "controller %d: global spare %s takes array %d's row beside %s, dedicated to it"
+                                    % (i, pd_name(d), ref, pd_name(c)), "the dedicated spare takes it",
+                                    "state 0x%02x" % d["state"])
+                if bool(theirs) == mine and c.get("coercedBlocks", 0) < d.get("coercedBlocks", 0):
+                    raise Violation(15, "controller %d: %s takes array %d's row beside smaller %s"
+                                    % (i, pd_name(d), ref, pd_name(c)), "the smallest spare that fits takes it",
+                                    "%d blocks against %d" % (d.get("coercedBlocks", 0), c.get("coercedBlocks", 0)))
+
     def stale_member(self, i, d):
         """An unconfigured drive that carries a row of an array here, waiting to be rebuilt
         into it (whether it may serve as an emergency spare elsewhere the pages do not say)."""
@@ -1191,6 +1235,7 @@ class Checker:
                 self.spares_serve(v, i)
                 if p is not None:
                     self.dedicated_fit(v, p, i, words, rc)
+                    self.spare_choice(v, p, i, words)
             if p is not None and self.wants(16):
                 self.refusal_rule(v, p, i, words, rc)
             mem = self.memory.setdefault(i, {})

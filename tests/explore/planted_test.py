@@ -587,6 +587,53 @@ class Tables(unittest.TestCase):
                 else:
                     check()
 
+    def test_15_the_spare_that_fits_best_takes_the_row(self):
+        # A mirror, global spare 252:4, spare 252:6 dedicated to it; 252:0 fails.
+        checker, states = run_script(self, [INIT, R1, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:4]", "-a0"],
+                                            ["Tarnix", "-PDHSP", "-Set", "-Dedicated", "-Array0", "-PhysDrv[252:6]",
+                                             "-a0"], ["quarnsim", "drive", "fail", "252:0"]])
+        before, after = states[-2], states[-1]
+        self.assertEqual(explore.REBUILD, slot(after["controllers"][0], 6)["state"])
+
+        def record(c, n):
+            return next(x for x in c["config"]["spares"] if x["deviceId"] == slot(c, n)["deviceId"])
+
+        def takes(b, c, n):
+            other = 10 - n
+            slot(c, n)["state"], slot(c, other)["state"] = explore.REBUILD, explore.HSP
+            c["config"]["arrays"][0]["drives"][0] = slot(c, n)["deviceId"]
+            c["config"]["spares"] = [dict(record(b, other))]
+            c["backgroundOps"] = [{"kind": "rebuild", "target": slot(c, n)["deviceId"]}]
+
+        def global_spares(b, c, larger):
+            record(b, 6).pop("dedicatedTo", None)
+            for x in (b, c):
+                slot(x, larger)["coercedBlocks"] += 1 << 20
+        fail = ["quarnsim", "drive", "fail", "252:0"]
+        cases = [
+            ("the dedicated spare takes it", lambda b, c: None, fail, False),
+            ("the global spare takes it beside the dedicated one", lambda b, c: takes(b, c, 4), fail, True),
+            ("the global spare beside one dedicated elsewhere",
+             lambda b, c: (record(b, 6).update(dedicatedTo=[7]), takes(b, c, 4)), fail, False),
+            ("the global spare beside a dedicated one with enclosure affinity",
+             lambda b, c: (record(b, 6).update(affinity=True), takes(b, c, 4)), fail, False),
+            ("the global spare beside a flagged dedicated one",
+             lambda b, c: (slot(c, 6).update(predictiveFailures=1), takes(b, c, 4)), fail, False),
+            ("the larger of two global spares", lambda b, c: (global_spares(b, c, 4), takes(b, c, 4)), fail, True),
+            ("the smaller of two global spares", lambda b, c: (global_spares(b, c, 6), takes(b, c, 4)), fail, False),
+            ("the larger, named by a request", lambda b, c: (global_spares(b, c, 4), takes(b, c, 4)),
+             ["Tarnix", "-PDRbld", "-Start", "-PhysDrv[252:4]", "-a0"], False),
+        ]
+        for name, change, words, broken in cases:
+            with self.subTest(name):
+                b, a = copy(before), copy(after)
+                change(b["controllers"][0], a["controllers"][0])
+                check = lambda: checker.spare_choice(view(a), view(b), 0, words)
+                if broken:
+                    self.assertRaisesRegex(explore.Violation, "takes array 0's row beside", check)
+                else:
+                    check()
+
     def test_12_a_stale_member_waiting_for_its_row(self):
         # A mirror's 252:0 put back with automatic rebuild off: it waits, unconfigured,
         # beside its empty row; a RAID 5 beside it.
