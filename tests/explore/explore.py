@@ -851,6 +851,7 @@ class Checker:
                     self.rebuild_accepted(p, i, words)
             if p is not None and self.wants(5):
                 self.events(v, p, i, text)
+                self.copyback_end(v, p, i, words, rc)
             if self.wants(7):
                 self.foreign(v, p, i, text)
             if self.wants(8):
@@ -861,6 +862,34 @@ class Checker:
         if (prev is None or cur != prev) and self.wants(9):
             self.tool_agrees(cur)
         self.ledger_checks(prev, cur, words, rc, delta)
+
+    @staticmethod
+    def copyback_end(v, p, i, words, rc):
+        """A copyback whose source a drill fails or pulls ends failed; one whose virtual
+        drive a request deletes or clears, aborted (quarnsim(1))."""
+        req = request(words)
+        lost = words[:3] in (["quarnsim", "drive", "fail"], ["quarnsim", "drive", "remove"]) and "--to" not in words \
+            and drill_controller(words) == i
+        gone = words[0] == "Tarnix" and rc == 0 and drill_controller_of_request(req) == i and (
+            "-cfglddel" in req or "-cfgclr" in req)
+        if not lost and not gone:
+            return
+        new = [e["description"] for e in new_events(v, p)]
+        for op in p.ops:
+            if op.get("kind") != "copyback" or op.get("source") not in p.drives or op.get("target") not in p.drives:
+                continue
+            source, target = p.drives[op["source"]], p.pd(op["target"])
+            if lost and pd_name(source) == words[3]:
+                want = "failed"
+            elif gone and not any(x.get("targetId") in v.vds for x in p.vds_of_drive(op["source"])):
+                want = "aborted"
+            else:
+                continue
+            ends = [m.group(1) for d in new for m in [re.match(r"Copyback (\w+) on PD (\S+)$", d)]
+                    if m and m.group(2) == target and m.group(1) in ("complete", "aborted", "failed", "stopped")]
+            if ends and ends[-1] != want:
+                raise Violation(5, "controller %d: the copyback onto %s ended %s" % (i, target, ends[-1]),
+                                "Copyback %s on PD %s" % (want, target), "after %s" % line_text(words))
 
     # 1. Every drive present holds exactly one role.
     def roles(self, v, i, words, rc, p):

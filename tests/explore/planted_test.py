@@ -548,6 +548,46 @@ class Tables(unittest.TestCase):
                 else:
                     check()
 
+    def test_5_how_a_copyback_cut_short_ends(self):
+        # A S.M.A.R.T copyback from 252:0 onto hot spare 252:4, then 252:0 fails.
+        _, states = run_script(self, [INIT, R1, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:4]", "-a0"],
+                                      ["Tarnix", "-AdpSetProp", "SMARTCpyBkEnbl", "1", "-a0"],
+                                      ["quarnsim", "drive", "predict", "252:0"], ["quarnsim", "clock", "+300"],
+                                      ["quarnsim", "drive", "fail", "252:0"]])
+        before, after = states[-2], states[-1]
+        self.assertTrue(any(op["kind"] == "copyback" for op in before["controllers"][0]["backgroundOps"]))
+
+        def ends(c, how):
+            for e in c["events"]["log"]:
+                if e["description"].startswith("Copyback ") and e["description"].endswith(" on PD 252:4"):
+                    e["description"] = "Copyback %s on PD 252:4" % how
+
+        def deleted(c, how):
+            ends(c, how)
+            c["config"]["virtualDrives"] = []
+        fail = ["quarnsim", "drive", "fail", "252:0"]
+        delete = ["Tarnix", "-CfgLdDel", "-L0", "-a0"]
+        cases = [
+            ("failed as its source fails", lambda c: ends(c, "failed"), fail, False),
+            ("aborted as its source fails", lambda c: ends(c, "aborted"), fail, True),
+            ("aborted as its source is pulled", lambda c: ends(c, "aborted"), ["quarnsim", "drive", "remove", "252:0"],
+             True),
+            ("aborted as another drive fails", lambda c: ends(c, "aborted"), ["quarnsim", "drive", "fail", "252:1"],
+             False),
+            ("aborted as its VD is deleted", lambda c: deleted(c, "aborted"), delete, False),
+            ("failed as its VD is deleted", lambda c: deleted(c, "failed"), delete, True),
+            ("failed as the configuration is cleared", lambda c: deleted(c, "failed"), ["Tarnix", "-CfgClr", "-a0"], True),
+        ]
+        for name, change, words, broken in cases:
+            with self.subTest(name):
+                a = copy(after)
+                change(a["controllers"][0])
+                check = lambda: explore.Checker.copyback_end(view(a), view(before), 0, words, 0)
+                if broken:
+                    self.assertRaisesRegex(explore.Violation, "the copyback onto 252:4 ended", check)
+                else:
+                    check()
+
     def test_15_a_dedicated_spare_serves_its_arrays_alone(self):
         # Two mirrors; 252:5 dedicated to the second (array 1).
         checker, states = run_script(self, [INIT, R1, ["Tarnix", "-CfgLdAdd", "-r1[252:2,252:3]", "-a0"],
