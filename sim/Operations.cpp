@@ -64,11 +64,71 @@ void operationEvent(Json& system, Json& c, const Row& r, Event event, int target
 }
 
 
+void handRow(Json& system, Json& c, Json& array, size_t row, Json& drive, const Json& record);
+
+// A copyback's target held in Copyback that took no row, or null.
+Json* heldCopyTarget(Json& c, const Json& op) {
+    Json* t = driveById(c, op.value("target", -1));
+    const bool held = t && t->value("state", 0) == simpd::kCopyback &&
+                      !simpd::arrayOf(c, static_cast<uint16_t>(op.value("target", kNoOpDrive)));
+    return held ? t : nullptr;
+}
+
 // A copyback's target that holds no row: unconfigured good again.
 void releaseCopybackTarget(Json& system, Json& c, const Json& op) {
-    Json* t = driveById(c, op.value("target", -1));
-    if (t && t->value("state", 0) == simpd::kCopyback && !simpd::arrayOf(c, static_cast<uint16_t>(op["target"])))
-        simrole::take(system, c, *t, simrole::Take{});
+    if (Json* t = heldCopyTarget(c, op)) simrole::take(system, c, *t, simrole::Take{});
+}
+
+// The row the copy's source lost (it failed in it, or left it empty when pulled), in
+// `array` and `row`; false while the source holds it online.
+bool lostSourceRow(Json& c, const Json& op, Json*& array, size_t& row) {
+    const int source = op.value("source", -1);
+    if (const Json* from = driveById(c, source)) {
+        array = simpd::arrayOf(c, static_cast<uint16_t>(source));
+        if (!array || from->value("state", 0) != simpd::kFailed) return false;
+        const Json& rows = (*array)["drives"];
+        for (row = 0; row < rows.size() && rows[row] != source; ++row) {
+        }
+        return row < rows.size();
+    }
+    for (const auto& p : simcfg::arr(c, "pulledDrives")) {
+        const Json m = p.value("missingFrom", Json());
+        if (p.value("deviceId", -1) != source || !m.is_object()) continue;
+        for (Json& a : simcfg::configOf(c)["arrays"]) {
+            row = m.value("row", kNoRow);
+            if (a.value("ref", -1) == m.value("array", -2) && row < a["drives"].size() &&
+                a["drives"][row] == kNoOpDrive) {
+                array = &a;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A copyback that failed or was aborted gives its target back to what it was a moment
+// before: the hot spare it was (global or dedicated as it was; the settle brings it to
+// the lost row), or, for a revertible spare's copy back onto a new drive in the slot of
+// the row the spare rebuilt, that drive, which takes the row its source lost and
+// rebuilds it; else it is unconfigured good again.
+void giveBackCopybackTarget(Json& system, Json& c, const Json& op) {
+    Json* t = heldCopyTarget(c, op);
+    if (!t) return;
+    const Json was = op.value("targetSpare", Json());
+    if (was.is_object()) {
+        simrole::Leave back(simrole::Role::kHotSpare);
+        back.spare = was;
+        simrole::leave(system, c, *t, back);
+        return;
+    }
+    Json* array = nullptr;
+    size_t row = kNoRow;
+    if (op.value("spare", Json()).is_object() && autoRebuild(c) && lostSourceRow(c, op, array, row) &&
+        simpd::rebuildable(c, *array)) {
+        handRow(system, c, *array, row, *t, Json::object());
+        return;
+    }
+    simrole::take(system, c, *t, simrole::Take{});
 }
 
 // The slot of a drive in its slot or pulled from it, as {"enclosureId", "slot"}; null when unknown.
@@ -105,10 +165,13 @@ void releaseHeldDrives(Json& system, Json& c, const Json& op) {
     }
 }
 
-// A rebuild with nothing left to rebuild from fails: logged, its drive stays in its row offline.
+// A rebuild with nothing left to rebuild from fails: logged, its drive stays in its row
+// offline, due to be rebuilt once the array can be rebuilt again (simops::settle).
 void failRebuild(Json& system, Json& c, Json& drive) {
     simpd::driveOperationEvent(system, c, drive, Event::kRebuildFailed);
-    if (drive.value("state", 0) == simpd::kRebuild) setDriveState(system, c, drive, simpd::kOffline, sim::kEvWarning);
+    if (drive.value("state", 0) != simpd::kRebuild) return;
+    setDriveState(system, c, drive, simpd::kOffline, sim::kEvWarning);
+    drive["rebuildDue"] = true;
 }
 
 // A rebuild whose time is up ends as simpd::rebuildEnd says: complete, the drive online
@@ -307,7 +370,7 @@ void endOne(Json& system, Json& c, const Json& op, const Row& r, Verdict v) {
         }
         simpd::driveOperationEvent(system, c, *d, event);
         if (r.op == Op::kCopyback) {
-            releaseCopybackTarget(system, c, op);
+            giveBackCopybackTarget(system, c, op);
             revertLater(c, op);
         }
         return;
@@ -330,9 +393,10 @@ Json* copiedArray(Json& c, const Json& record) {
 }
 
 // What a starting operation holds: a rebuild's drive rebuilds, a copyback's target is
-// held in Copyback (through the role door) so that no one takes it. (The drives a
-// reconstruction adds its request holds through the role door.)
-void hold(Json& system, Json& c, const Row& r, const Json& record) {
+// held in Copyback (through the role door) so that no one takes it; a hot spare taken so
+// leaves its record in the operation ("targetSpare"), to be the spare again should the copy
+// not complete. (The drives a reconstruction adds its request holds through the role door.)
+void hold(Json& system, Json& c, const Row& r, Json& record) {
     Json* d = onDrive(r.op) ? driveById(c, record.value("target", -1)) : nullptr;
     if (!d) return;
     // A member placed to be rebuilt (simpd::placeForRebuild) rebuilds from here on.
@@ -340,8 +404,11 @@ void hold(Json& system, Json& c, const Row& r, const Json& record) {
         d->erase("rebuildDue");
         setDriveState(system, c, *d, simpd::kRebuild);
     }
-    if (r.op == Op::kCopyback)
-        simrole::take(system, c, *d, simrole::Take(simrole::Role::kCopyTarget, copiedArray(c, record)));
+    if (r.op != Op::kCopyback) return;
+    if (d->value("state", 0) == simpd::kHotSpare)
+        for (const Json& spare : simcfg::arr(configIn(c), "spares"))
+            if (spare.value("deviceId", -1) == record.value("target", -2)) record["targetSpare"] = spare;
+    simrole::take(system, c, *d, simrole::Take(simrole::Role::kCopyTarget, copiedArray(c, record)));
 }
 
 // Whether the operation may take what it holds: a copyback's destination the row rule
@@ -560,18 +627,19 @@ bool bgiDue(Json& c, const Json& v) {
     return false;
 }
 
-// A member whose rebuild the firmware wanted while the table refused it starts once
-// the table lets it, while it still waits offline in a rebuildable array.
+// A member whose rebuild the firmware wanted while the table refused it, or whose rebuild
+// lost its source, waits offline in its row and starts once its array can be rebuilt and
+// the table lets it, while the controller rebuilds automatically.
 void startDueRebuilds(Json& system, Json& c) {
     if (!c.contains("drives") || !c["drives"].is_array()) return;
     for (Json& d : c["drives"]) {
         if (!d.is_object() || !d.value("rebuildDue", false)) continue;
         Json* array = simpd::arrayOf(c, static_cast<uint16_t>(d.value("deviceId", kNoOpDrive)));
-        if (!array || d.value("state", 0) != simpd::kOffline || !simpd::rebuildable(c, *array)) {
+        if (!array || d.value("state", 0) != simpd::kOffline) {
             d.erase("rebuildDue");
             continue;
         }
-        if (!autoRebuild(c) || !rebuildAdmitted(c, d)) continue;
+        if (!simpd::rebuildable(c, *array) || !autoRebuild(c) || !rebuildAdmitted(c, d)) continue;
         simpd::placeForRebuild(system, c, d, simrole::Take(simrole::Role::kMember, array));
     }
 }

@@ -360,6 +360,11 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     if (!from || row == kNone) return "";
     Json& back = pulledList.back();
     back["onDisk"] = onDiskOf(c, *from, row, state, lostAt, leftAt, system.value("clock", uint64_t(0)));
+    // The copy back the drive fed gave its row to the new drive in the spare's old slot.
+    if ((*from)["drives"][row] != kMissing) {
+        back.erase("missingFrom");
+        return "";
+    }
     // A hot spare takes the empty row of a drive no longer there (no drive is left to be
     // made bad); the drive then takes the row back no more, but nothing writes the
     // configuration it carries (another controller finds it foreign).

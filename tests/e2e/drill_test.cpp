@@ -311,7 +311,8 @@ TEST_F(Drill, AForcedMemberBringsBackWhatARebuildCanRestore) {
     EXPECT_EQ(show("/controllers/0/backgroundOps"), Json::array());
     tarnix({"-PDOnline", "-PhysDrv[252:0]", "-a0"});
     EXPECT_EQ(ldState(), "Degraded");
-    tarnix({"-PDRbld", "-Start", "-PhysDrv[252:3]", "-a0"});
+    // The drive whose rebuild failed rebuilds by itself once its array can be rebuilt again.
+    EXPECT_EQ(pdState("252:3"), "Rebuild");
     quarnsim({"clock", "+3600"});
     EXPECT_EQ(ldState(), "Optimal");
     EXPECT_EQ(pdState("252:3"), "Online, Spun Up");
