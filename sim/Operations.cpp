@@ -156,12 +156,15 @@ void revertLater(Json& c, const Json& op) {
     (*source)["revertTo"] = slot;
 }
 
-// The drives a reconstruction held that joined no array are free again.
+// The drives a reconstruction held that joined no array are free again: unconfigured
+// good, or bad when they failed meanwhile.
 void releaseHeldDrives(Json& system, Json& c, const Json& op) {
     for (const auto& id : op.value("addDrives", Json::array())) {
         Json* d = id.is_number_integer() ? driveById(c, id.get<int>()) : nullptr;
-        if (d && !simpd::arrayOf(c, id.get<uint16_t>()) && d->value("state", 0) == simpd::kOnline)
-            simrole::take(system, c, *d, simrole::Take{});
+        const int state = d ? d->value("state", 0) : -1;
+        if (!d || simpd::arrayOf(c, id.get<uint16_t>())) continue;
+        if (state == simpd::kFailed) simrole::take(system, c, *d, simrole::Take(simrole::Role::kUnconfiguredBad));
+        else if (state == simpd::kOnline || state == simpd::kOffline) simrole::take(system, c, *d, simrole::Take{});
     }
 }
 
@@ -185,6 +188,8 @@ void finishRebuild(Json& system, Json& c, const Json& op) {
     case simpd::RebuildEnd::kComplete:
         simpd::driveOperationEvent(system, c, *d, Event::kRebuildComplete);
         setDriveState(system, c, *d, simpd::kOnline);
+        // The virtual drive is whole again before the copy back begins.
+        simpd::refreshVdStates(system, c);
         simpd::startRevertCopyback(system, c, *d);
         return;
     }
@@ -266,11 +271,18 @@ bool allMeet(Json& c, const Subject& s, VdNeed need) {
     return true;
 }
 
+// A drive a reconstruction adds that waits in its row of the new layout as a lost member
+// does: failed, or back in its slot and offline until it can be rebuilt.
+bool waitsInRow(const Json& d) {
+    const int state = d.value("state", 0);
+    return state == simpd::kFailed || (state == simpd::kOffline && d.value("rebuildDue", false));
+}
+
 // Whether a reconstruction's new layout holds the virtual drive's data as the drives
 // stand. Before any data moved, every drive it adds must still be online and the new
-// level bear the members lost; once data moved, a drive it adds that is no longer
-// online leaves its row of the new layout empty (in `op`), and the rewritten part
-// holds while the new level bears its losses.
+// level bear the members lost; once data moved, a drive it adds that is gone leaves its
+// row of the new layout empty (in `op`), one that waits in it keeps it, and the rewritten
+// part holds while the new level bears its losses.
 bool layoutHolds(Json& c, Json& op, uint64_t now) {
     const bool progressed = simcfg::movedData(op, now);
     auto adds = op.find("addDrives");
@@ -279,7 +291,7 @@ bool layoutHolds(Json& c, Json& op, uint64_t now) {
             const Json* d = id.is_number_integer() ? driveById(c, id.get<int>()) : nullptr;
             if (d && d->value("state", 0) == simpd::kOnline) continue;
             if (!progressed) return false;
-            id = kNoOpDrive;
+            if (!d || !waitsInRow(*d)) id = kNoOpDrive;
         }
     // An expansion lays out no rows anew: nothing it holds can be lost.
     simcfg::NewLayout layout;
@@ -635,6 +647,8 @@ void startDueRebuilds(Json& system, Json& c) {
     for (Json& d : c["drives"]) {
         if (!d.is_object() || !d.value("rebuildDue", false)) continue;
         Json* array = simpd::arrayOf(c, static_cast<uint16_t>(d.value("deviceId", kNoOpDrive)));
+        // One back in its row of a reconstruction's new layout waits for the layout.
+        if (!array && holds(c, d.value("deviceId", kNoOpDrive))) continue;
         if (!array || d.value("state", 0) != simpd::kOffline) {
             d.erase("rebuildDue");
             continue;
@@ -761,6 +775,45 @@ void takeAway(Json& system, Json& c, Op request, const Subject& subject, const s
 
 bool autoRebuild(const Json& c) { return sim::propertyOn(c, "autoRebuild", true); }
 
+namespace {
+
+// The running reconstruction that adds the drive, or null.
+Json* reconstructionHolding(Json& c, int deviceId) {
+    for (Json& op : opsOf(c))
+        if (op.value("kind", "") == row(Op::kReconstruct).kind)
+            for (const auto& id : simcfg::arr(op, "addDrives"))
+                if (id == deviceId) return &op;
+    return nullptr;
+}
+
+}  // namespace
+
+bool leaveHeldRow(Json& system, Json& c, int deviceId, int& ref, size_t& at) {
+    Json* op = reconstructionHolding(c, deviceId);
+    simcfg::NewLayout layout;
+    if (!op || !simcfg::movedData(*op, system.value("clock", uint64_t(0))) || !simcfg::newLayout(c, *op, layout) ||
+        !layout.array)
+        return false;
+    for (at = 0; at < layout.rows.size() && layout.rows[at] != deviceId; ++at) {
+    }
+    ref = layout.array->value("ref", -1);
+    Json& adds = (*op)["addDrives"];
+    for (auto& id : adds)
+        if (id == deviceId) id = kNoOpDrive;
+    return true;
+}
+
+bool failHeld(Json& system, Json& c, Json& drive) {
+    const int state = drive.value("state", 0);
+    if ((state != simpd::kOnline && !waitsInRow(drive)) || state == simpd::kFailed ||
+        !reconstructionHolding(c, drive.value("deviceId", kNoOpDrive)))
+        return false;
+    if (state == simpd::kOnline) drive["lostAt"] = sim::newestEventSeq(c);
+    drive.erase("rebuildDue");
+    setDriveState(system, c, drive, simpd::kFailed, sim::kEvCritical);
+    return true;
+}
+
 void settle(Json& system, Json& c) {
     auto cfg = c.find("config");
     if (cfg == c.end() || !cfg->is_object()) {
@@ -793,6 +846,29 @@ bool copybackDisabled(const sim::Json& c) {
     return (props[32] & 0x01) != 0;
 }
 
+// A drive a running reconstruction added, pulled after it moved data, back while its row
+// of the new layout is still empty: it takes the row again, offline, to be rebuilt once
+// the new layout is taken. False when the row is no longer empty.
+bool rejoinReconstruction(sim::Json& system, sim::Json& c, sim::Json& d, sim::Json& array, size_t row) {
+    for (sim::Json& op : c["backgroundOps"]) {
+        simcfg::NewLayout layout;
+        if (op.value("kind", "") != simops::row(simops::Op::kReconstruct).kind || !simcfg::newLayout(c, op, layout) ||
+            layout.array != &array || row >= layout.rows.size() || layout.rows[row] != kNoCopybackDrive)
+            continue;
+        sim::Json& adds = op["addDrives"];
+        const size_t kept = layout.rows.size() - adds.size();
+        if (row < kept) return false;
+        simrole::Take t(simrole::Role::kMember, &array);
+        t.state = kOffline;
+        if (simrole::take(system, c, d, t) != sim::kStOk) return false;
+        adds[row - kept] = d["deviceId"];
+        d["rebuildDue"] = true;
+        refreshVdStates(system, c);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void refreshVdStates(sim::Json& system, sim::Json& controller) {
@@ -819,7 +895,9 @@ void refreshVdStates(sim::Json& system, sim::Json& controller) {
             const uint8_t target = static_cast<uint8_t>(v.value("targetId", 0));
             sim::logEvent(system, controller, sim::Event::kVdStateChange, sim::ldStateEventArg(target, from, state),
                           {std::to_string(target), eventStateName(vdStateName(state))},
-                          state == 3 ? sim::kEvInfo : sim::kEvWarning);
+                          state == 3   ? sim::kEvInfo
+                          : state == 0 ? sim::kEvCritical
+                                       : sim::kEvWarning);
             simcache::vdStateChanged(controller, v, from, state);
         }
     }
@@ -929,6 +1007,7 @@ void arrive(sim::Json& system, sim::Json& c, sim::Json& d, const sim::Json& carr
             if (a.value("ref", -1) != missing.value("array", -2)) continue;
             sim::Json& rows = a["drives"];
             size_t row = missing.value("row", simrole::kNoRow);
+            if (row >= rows.size() && rejoinReconstruction(system, c, d, a, row)) return;
             if (row >= rows.size() || rows[row] != kNoCopybackDrive || !rebuildable(c, a)) break;
             rebuildInto(system, c, d, a, row);
             refreshVdStates(system, c);

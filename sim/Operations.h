@@ -80,6 +80,15 @@ void takeAway(sim::Json& system, sim::Json& controller, Op request, const Subjec
 // Whether automatic rebuild is on (the controller property "autoRebuild").
 bool autoRebuild(const sim::Json& controller);
 
+// A drive a running reconstruction adds (simops::holds) holds its row of the new layout
+// as a member does. leaveHeldRow: the drive leaves it empty (pulled), its array's ref and
+// the row in `ref` and `row`, once the reconstruction has moved data (false, with nothing
+// changed, before, or when no reconstruction holds the drive). failHeld: the drive fails
+// in it (logged critical), the row waiting for a drive when the new layout is taken;
+// false, with nothing changed, when no reconstruction holds it online or waiting in it.
+bool leaveHeldRow(sim::Json& system, sim::Json& controller, int deviceId, int& ref, size_t& row);
+bool failHeld(sim::Json& system, sim::Json& controller, sim::Json& drive);
+
 // Background initialisation length on the virtual clock ("ldOpSeconds" "bgi").
 constexpr uint64_t kDefaultBgiSeconds = 1800;
 

@@ -297,6 +297,11 @@ std::string failDrive(Json& system, Json& c, const Slot& s) {
         simpd::refreshVdStates(system, c);
         return "";
     }
+    // A drive a reconstruction adds fails in its row of the new layout, as a member does.
+    if (simops::failHeld(system, c, d)) {
+        simpd::refreshVdStates(system, c);
+        return "";
+    }
     if (state == simpd::kUnconfiguredGood || state == simpd::kJbod || state == simpd::kCopyback ||
         simops::holds(c, id)) {
         loseWork(system, c, id);
@@ -323,6 +328,11 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     Json away = Json::object();
     const Json* array = simpd::arrayOf(c, id);
     const int ref = array ? array->value("ref", -1) : -1;
+    // A drive a reconstruction adds leaves its row of the new layout empty, to take it back.
+    int heldRef = -1;
+    size_t heldAt = kNone;
+    if (!array && simops::leaveHeldRow(system, c, id, heldRef, heldAt))
+        away["missingFrom"] = Json{{"array", heldRef}, {"row", heldAt}};
     // A member's row stays empty: the drive is missing and carries its configuration away.
     size_t row = kNone;
     if (array) {
