@@ -288,7 +288,8 @@ TEST_F(Ends, ADriveAReconstructionAddsHoldsItsRowOfTheNewLayout) {
          "Optimal"},
         {"the added drive fails, a spare made",
          {{"drive", "fail", "252:6"}, {"-PDHSP", "-Set", "-PhysDrv[252:8]", "-a0"}},
-         {"State change on PD 252:6 from ONLINE to FAILED", "State change on VD 0 to DEGRADED", "Hot spare created"},
+         {"State change on PD 252:6 from ONLINE to FAILED", "State change on VD 0 to DEGRADED",
+          "State change on PD 252:8 from UNCONFIGURED_GOOD to HOT_SPARE", "Hot spare created"},
          "252:6",
          "Failed",
          {"Reconstruction complete", "State change on PD 252:6 from FAILED to UNCONFIGURED_BAD",
@@ -404,6 +405,79 @@ TEST_F(Ends, TheScheduledLearnKeepsItsControllerTime) {
         EXPECT_EQ(field(tarnix({"-AdpBbuCmd", "-GetBbuProperties", "-a0"}).out, "Next Learn time: "), c.next);
         const Lines all = events();
         EXPECT_EQ(std::find(all.begin(), all.end(), "Battery relearn started") != all.end(), c.learnt);
+    }
+}
+
+// A drive taken in, by a creation, a spare, a reconstruction, a restore or an import, logs
+// its change as its way out does: both ends of every path.
+TEST_F(Ends, ADriveTakenInLogsItsChangeAsItsWayOutDoes) {
+    const auto change = [](const std::string& slot, const char* from, const char* to) {
+        return "State change on PD 252:" + slot + " from " + from + " to " + to;
+    };
+    const Args mirror = {"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"};
+    const Args withSpare = {"-CfgLdAdd", "-r1[252:0,252:1]", "-Hsp[252:2]", "-a0"};
+    const std::vector<Args> pulledAndCleared = {{"-CfgLdAdd", "-r0[252:0,252:1]", "-a0"},
+                                                {"drive", "remove", "252:0"},
+                                                {"drive", "remove", "252:1"},
+                                                {"-CfgClr", "-Force", "-a0"},
+                                                {"drive", "insert", "252:0"},
+                                                {"drive", "insert", "252:1"}};
+    struct Case {
+        const char* name;
+        std::vector<Args> setup;
+        Args step;
+        Lines logged;
+    } const cases[] = {
+        {"a creation",
+         {},
+         mirror,
+         {change("0", "UNCONFIGURED_GOOD", "ONLINE"), change("1", "UNCONFIGURED_GOOD", "ONLINE"), "Created VD"}},
+        {"its deletion",
+         {mirror},
+         {"-CfgLdDel", "-L0", "-a0"},
+         {"Deleted VD", change("0", "ONLINE", "UNCONFIGURED_GOOD"), change("1", "ONLINE", "UNCONFIGURED_GOOD")}},
+        {"a creation with a spare",
+         {},
+         withSpare,
+         {change("0", "UNCONFIGURED_GOOD", "ONLINE"), change("1", "UNCONFIGURED_GOOD", "ONLINE"), "Created VD",
+          change("2", "UNCONFIGURED_GOOD", "HOT_SPARE"), "Hot spare created"}},
+        {"the configuration cleared",
+         {withSpare},
+         {"-CfgClr", "-Force", "-a0"},
+         {"Configuration cleared", change("2", "HOT_SPARE", "UNCONFIGURED_GOOD"),
+          change("0", "ONLINE", "UNCONFIGURED_GOOD"), change("1", "ONLINE", "UNCONFIGURED_GOOD")}},
+        {"a global spare",
+         {},
+         {"-PDHSP", "-Set", "-PhysDrv[252:3]", "-a0"},
+         {change("3", "UNCONFIGURED_GOOD", "HOT_SPARE"), "Hot spare created"}},
+        {"a dedicated spare",
+         {mirror},
+         {"-PDHSP", "-Set", "-Dedicated", "-Array0", "-PhysDrv[252:3]", "-a0"},
+         {change("3", "UNCONFIGURED_GOOD", "HOT_SPARE"), "Hot spare created"}},
+        {"a spare given up",
+         {{"-PDHSP", "-Set", "-PhysDrv[252:3]", "-a0"}},
+         {"-PDHSP", "-Rmv", "-PhysDrv[252:3]", "-a0"},
+         {"Hot spare removed: PD 252:3", change("3", "HOT_SPARE", "UNCONFIGURED_GOOD")}},
+        {"a drive a reconstruction adds",
+         {mirror},
+         {"-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:3]", "-L0", "-a0"},
+         {change("3", "UNCONFIGURED_GOOD", "ONLINE"), "Reconstruction started"}},
+        {"a restore",
+         {withSpare, {"-CfgSave", "-f", "cfg.bin", "-a0"}, {"-CfgClr", "-Force", "-a0"}},
+         {"-CfgRestore", "-f", "cfg.bin", "-a0"},
+         {change("0", "UNCONFIGURED_GOOD", "ONLINE"), change("1", "UNCONFIGURED_GOOD", "ONLINE"), "Created VD",
+          change("2", "UNCONFIGURED_GOOD", "HOT_SPARE"), "Hot spare created"}},
+        {"an import",
+         pulledAndCleared,
+         {"-CfgForeign", "-Import", "-a0"},
+         {"Foreign configuration imported", change("0", "UNCONFIGURED_GOOD", "ONLINE"),
+          change("1", "UNCONFIGURED_GOOD", "ONLINE")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        init(6);
+        run(c.setup);
+        EXPECT_EQ(logged({c.step}), c.logged);
     }
 }
 

@@ -434,9 +434,11 @@ TEST_F(Door, TheRecordKeepsWhatTheRequestAsked) {
     steps({kRaid1, kFullInit});
     EXPECT_EQ(nlohmann::json::parse(run({"quarnsim", "show", "/controllers/0/backgroundOps/0"}).out)["full"], true);
     init(8);
-    // A spare given up logs its removal alone.
+    // A spare made and given up logs each with the drive's change.
     EXPECT_EQ(eventsOf({kSpare, {{"-PDHSP", "-Rmv", "-PhysDrv[252:5]", "-a0"}}}),
-              (std::vector<std::string>{"Hot spare created", "Hot spare removed: PD 252:5"}));
+              (std::vector<std::string>{"State change on PD 252:5 from UNCONFIGURED_GOOD to HOT_SPARE",
+                                        "Hot spare created", "Hot spare removed: PD 252:5",
+                                        "State change on PD 252:5 from HOT_SPARE to UNCONFIGURED_GOOD"}));
 }
 
 // A member's rebuild does not start beside a secure erase of its virtual drive: refused
