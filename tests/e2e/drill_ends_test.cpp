@@ -71,6 +71,13 @@ TEST_F(Ends, ACopybackThatDoesNotCompleteGivesItsDestinationBack) {
     const Lines spareRebuilds = {"State change on PD 252:4 from COPYBACK to HOT_SPARE",
                                  "State change on PD 252:0 from FAILED to UNCONFIGURED_BAD",
                                  "State change on PD 252:4 from HOT_SPARE to REBUILD", "Rebuild started on PD 252:4"};
+    const Lines sourceFails = {"State change on PD 252:0 from ONLINE to FAILED",
+                               "State change on VD 0 to DEGRADED",
+                               "Copyback failed on PD 252:4",
+                               spareRebuilds[0],
+                               spareRebuilds[1],
+                               spareRebuilds[2],
+                               spareRebuilds[3]};
     struct Case {
         const char* name;
         std::vector<Args> setup;
@@ -85,8 +92,7 @@ TEST_F(Ends, ACopybackThatDoesNotCompleteGivesItsDestinationBack) {
          smartCopy,
          {"drive", "fail", "252:0"},
          "252:4",
-         {"State change on PD 252:0 from ONLINE to FAILED", "State change on VD 0 to DEGRADED",
-          "Copyback failed on PD 252:4", spareRebuilds[0], spareRebuilds[1], spareRebuilds[2], spareRebuilds[3]},
+         sourceFails,
          "Rebuild",
          "Online, Spun Up",
          "Optimal"},
@@ -103,8 +109,7 @@ TEST_F(Ends, ACopybackThatDoesNotCompleteGivesItsDestinationBack) {
          dedicatedCopy,
          {"drive", "fail", "252:0"},
          "252:4",
-         {"State change on PD 252:0 from ONLINE to FAILED", "State change on VD 0 to DEGRADED",
-          "Copyback failed on PD 252:4", spareRebuilds[0], spareRebuilds[1], spareRebuilds[2], spareRebuilds[3]},
+         sourceFails,
          "Rebuild",
          "Online, Spun Up",
          "Optimal"},
@@ -184,40 +189,16 @@ TEST_F(Ends, ARebuildThatLostItsSourceIsTakenUpAgain) {
                                      {"-PDHSP", "-Set", "-PhysDrv[252:2]", "-a0"},
                                      {"drive", "fail", "252:0"},
                                      {"clock", "+600"}};
-    const Lines back = {"State change on PD 252:1 from UNCONFIGURED_GOOD to ONLINE",
-                        "State change on VD 0 to DEGRADED"};
     struct Case {
         const char* name;
         std::vector<Args> setup;
         std::string rebuilding;  // the slot of the drive whose rebuild failed
-        std::vector<Args> back;  // the source comes back
-        Lines logged;
+        bool manual;             // automatic rebuild off while the source comes back
     } const cases[] = {
-        {"a mirror's drives reseated one after the other",
-         mirror,
-         "252:0",
-         {{"drive", "insert", "252:1"}},
-         {"Inserted: PD 252:1", back[0], back[1], "State change on PD 252:0 from OFFLINE to REBUILD",
-          "Rebuild started on PD 252:0"}},
-        {"a RAID 5",
-         raid5,
-         "252:0",
-         {{"drive", "insert", "252:1"}},
-         {"Inserted: PD 252:1", back[0], back[1], "State change on PD 252:0 from OFFLINE to REBUILD",
-          "Rebuild started on PD 252:0"}},
-        {"a spare's rebuild",
-         spare,
-         "252:2",
-         {{"drive", "insert", "252:1"}},
-         {"Inserted: PD 252:1", back[0], back[1], "State change on PD 252:2 from OFFLINE to REBUILD",
-          "Rebuild started on PD 252:2"}},
-        {"automatic rebuild off until the source is back",
-         mirror,
-         "252:0",
-         {{"-AdpAutoRbld", "-Dsbl", "-a0"}, {"drive", "insert", "252:1"}, {"-AdpAutoRbld", "-Enbl", "-a0"}},
-         {"Controller property autoRebuild changed from 1 to 0", "Inserted: PD 252:1", back[0], back[1],
-          "Controller property autoRebuild changed from 0 to 1", "State change on PD 252:0 from OFFLINE to REBUILD",
-          "Rebuild started on PD 252:0"}},
+        {"a mirror's drives reseated one after the other", mirror, "252:0", false},
+        {"a RAID 5", raid5, "252:0", false},
+        {"a spare's rebuild", spare, "252:2", false},
+        {"automatic rebuild off until the source is back", mirror, "252:0", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,7 +209,18 @@ TEST_F(Ends, ARebuildThatLostItsSourceIsTakenUpAgain) {
                   (Lines{"Removed: PD 252:1", "State change on VD 0 to OFFLINE", "Rebuild failed on PD " + c.rebuilding,
                          "State change on PD " + c.rebuilding + " from REBUILD to OFFLINE"}));
         EXPECT_EQ(pdState(c.rebuilding), "Offline");
-        EXPECT_EQ(logged(c.back), c.logged);
+        // The source back: the virtual drive degraded, the rebuild starts again.
+        Lines expected = {"Inserted: PD 252:1", "State change on PD 252:1 from UNCONFIGURED_GOOD to ONLINE",
+                          "State change on VD 0 to DEGRADED"};
+        std::vector<Args> back = {{"drive", "insert", "252:1"}};
+        if (c.manual) {
+            back = {{"-AdpAutoRbld", "-Dsbl", "-a0"}, back[0], {"-AdpAutoRbld", "-Enbl", "-a0"}};
+            expected.insert(expected.begin(), "Controller property autoRebuild changed from 1 to 0");
+            expected.push_back("Controller property autoRebuild changed from 0 to 1");
+        }
+        expected.push_back("State change on PD " + c.rebuilding + " from OFFLINE to REBUILD");
+        expected.push_back("Rebuild started on PD " + c.rebuilding);
+        EXPECT_EQ(logged(back), expected);
         quarnsim({"clock", "+100000"});
         EXPECT_EQ(pdState(c.rebuilding), "Online, Spun Up");
         EXPECT_EQ(vdState(), "Optimal");
@@ -251,6 +243,15 @@ const Args kAdd6 = {"-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:6]", "-L0
 // adds, or an old member, is pulled and put back, or fails: each holds its row of the new
 // layout, rebuilt once the reconstruction is done (by a spare for a failed drive).
 TEST_F(Ends, ADriveAReconstructionAddsHoldsItsRowOfTheNewLayout) {
+    // A drive back in its slot waits in its row, offline, and rebuilds once the layout is taken.
+    const auto backInRow = [](const std::string& slot) {
+        return Lines{"Removed: PD " + slot, "State change on VD 0 to DEGRADED", "Inserted: PD " + slot,
+                     "State change on PD " + slot + " from UNCONFIGURED_GOOD to OFFLINE"};
+    };
+    const auto rebuiltAtEnd = [](const std::string& slot) {
+        return Lines{"Reconstruction complete", "State change on PD " + slot + " from OFFLINE to REBUILD",
+                     "Rebuild started on PD " + slot};
+    };
     struct Case {
         const char* name;
         std::vector<Args> loss;
@@ -261,29 +262,26 @@ TEST_F(Ends, ADriveAReconstructionAddsHoldsItsRowOfTheNewLayout) {
     } const cases[] = {
         {"the added drive pulled and put back",
          {{"drive", "remove", "252:6"}, {"clock", "+60"}, {"drive", "insert", "252:6"}},
-         {"Removed: PD 252:6", "State change on VD 0 to DEGRADED", "Inserted: PD 252:6",
-          "State change on PD 252:6 from UNCONFIGURED_GOOD to OFFLINE"},
+         backInRow("252:6"),
          "252:6",
          "Offline",
-         {"Reconstruction complete", "State change on PD 252:6 from OFFLINE to REBUILD", "Rebuild started on PD 252:6"},
+         rebuiltAtEnd("252:6"),
          "Online, Spun Up",
          "Optimal"},
         {"an old member pulled and put back",
          {{"drive", "remove", "252:0"}, {"clock", "+60"}, {"drive", "insert", "252:0"}},
-         {"Removed: PD 252:0", "State change on VD 0 to DEGRADED", "Inserted: PD 252:0",
-          "State change on PD 252:0 from UNCONFIGURED_GOOD to OFFLINE"},
+         backInRow("252:0"),
          "252:0",
          "Offline",
-         {"Reconstruction complete", "State change on PD 252:0 from OFFLINE to REBUILD", "Rebuild started on PD 252:0"},
+         rebuiltAtEnd("252:0"),
          "Online, Spun Up",
          "Optimal"},
         {"the added drive replaced",
          {{"drive", "remove", "252:6"}, {"drive", "replace", "252:6"}},
-         {"Removed: PD 252:6", "State change on VD 0 to DEGRADED", "Inserted: PD 252:6",
-          "State change on PD 252:6 from UNCONFIGURED_GOOD to OFFLINE"},
+         backInRow("252:6"),
          "252:6",
          "Offline",
-         {"Reconstruction complete", "State change on PD 252:6 from OFFLINE to REBUILD", "Rebuild started on PD 252:6"},
+         rebuiltAtEnd("252:6"),
          "Online, Spun Up",
          "Optimal"},
         {"the added drive fails, a spare made",
