@@ -234,6 +234,9 @@ TEST_F(Ends, ARebuildThatLostItsSourceIsTakenUpAgain) {
          {"clock", "+100000"}});
     EXPECT_EQ(pdState("252:0"), "Offline");
     EXPECT_EQ(vdState(), "Degraded");
+    // Asked for, its rebuild starts at once.
+    EXPECT_EQ(logged({{"-PDRbld", "-Start", "-PhysDrv[252:0]", "-a0"}}),
+              (Lines{"State change on PD 252:0 from OFFLINE to REBUILD", "Rebuild started on PD 252:0"}));
 }
 
 const Args kRaid5 = {"-CfgLdAdd", "-r5[252:0,252:2,252:4]", "-a0"};
@@ -382,6 +385,13 @@ TEST_F(Ends, TheScheduledLearnKeepsItsControllerTime) {
          false},
         {"the clock set past the learn",
          {{"-AdpSetTime", "20270315", "14:30:00", "-a0"}, {"clock", "+60"}},
+         "Apr 5 2027 09:00:00  ",
+         true},
+        {"the clock set past the learn, then on again",
+         {{"-AdpSetTime", "20270315", "14:30:00", "-a0"},
+          {"clock", "+60"},
+          {"-AdpSetTime", "20270325", "14:30:00", "-a0"},
+          {"clock", "+60"}},
          "Apr 5 2027 09:00:00  ",
          true},
         {"set twice",
