@@ -2,9 +2,10 @@
 # folder its files go to that does not exist yet, and each missing folder above it,
 # is listed in install_folders.txt of the build folder (install_folders_NAME.txt
 # for `--component NAME`, as cmake names the manifest), children before their
-# parents, with the manifest's DESTDIR and prefix: removing the files of the
-# manifest and then these folders (README) leaves what was there before. Included
-# before any install rule, so that these run first.
+# parents, under the manifest's prefix: removing the files of the manifest and then
+# these folders (README) leaves what was there before. A folder is named with DESTDIR
+# in front, which the manifest leaves out. Included before any install rule, so that
+# these run first.
 
 # Each package's documentation folder carries its name.
 set(TARNIX_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/tarnix)

@@ -27,11 +27,14 @@ nobody="nobody cannot reach or run /root/t/build/Tarnix (a folder above it is cl
     "[  SKIPPED ] B/C.AsNobody/1 (0 ms)"
   entry package_deb "skipped: dpkg-shlibdeps (dpkg-dev) is not installed"
   entry D.Bare "[  SKIPPED ] D.Bare (0 ms)"
+  # The first reason counts: a later "skipped: " line (here of a program the test ran) is not the test's.
+  entry E.Child "[ RUN      ] E.Child" "tests/e2e/e.cpp:7: Skipped" "$nobody" "skipped: a child's line" \
+    "[  SKIPPED ] E.Child (0 ms)"
 } >"$work/log"
 cat >"$work/console" <<'OUT'
 4/5 Test #4: package_deb ......................***Skipped   0.00 sec
 
-100% tests passed, 0 tests failed out of 5
+100% tests passed, 0 tests failed out of 6
 
 Total Test time (real) =   0.01 sec
 
@@ -40,10 +43,11 @@ The following tests did not run:
 	  3 - B/C.AsNobody/1 (Skipped)
 	  4 - package_deb (Skipped)
 	  5 - D.Bare (Skipped)
+	  6 - E.Child (Skipped)
 OUT
 expected="
-4 of 5 tests were skipped (ctest counts them as passed):
-  2: $nobody
+5 of 6 tests were skipped (ctest counts them as passed):
+  3: $nobody
   1: dpkg-shlibdeps (dpkg-dev) is not installed
   1: no reason given
 README (\"Skipped tests\") tells how to run them."
