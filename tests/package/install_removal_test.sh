@@ -37,6 +37,7 @@ mkdir "$scratch/root"
 install "$scratch/root/opt/tarnix" fresh
 [ -x "$scratch/root/opt/tarnix/sbin/Tarnix" ] || fail "no Tarnix under the fresh prefix"
 grep -qx "$scratch/root/opt" "$scratch/fresh.folders" || fail "the folder above the prefix is not listed"
+[ -z "$(tail -c 1 "$scratch/fresh.folders")" ] || fail "the folder list does not end its last line"
 remove fresh
 same "a fresh prefix is left behind" "" "$(tree "$scratch/root")"
 
