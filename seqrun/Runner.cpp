@@ -311,7 +311,10 @@ int seqrunMain(int argc, char** argv) {
     }
     if (result == 0) {
         int rc = readRuntimeSection(text, len, g_run.workingFolder);
-        if (rc != 0) {
+        if (rc == ARG_ERR_TOO_MANY_FILES) {
+            logPrint("ERROR : package folder holds more than %d files\n", SEQ_MAX_PACKAGE_FILES);
+            result = SEQ_FAILURE;
+        } else if (rc != 0) {
             logPrint("ERROR %d reading basic parameters\n", rc);
             result = SEQ_FAILURE;
         }

@@ -273,8 +273,8 @@ bool fsSameFile(const char* a, const char* b) {
 }
 
 FILE* fsOpenStream(const char* path, const char* mode, int* err) {
-    // A file it creates can be run, as any file can on Windows.
-    FILE* f = toolos::openFile(hostPath(path).c_str(), mode, 0777);
+    // A file it creates is no program: read and write, less the umask.
+    FILE* f = toolos::openFile(hostPath(path).c_str(), mode, 0666);
     if (!f && err) *err = winErrorFromErrno(errno);
     return f;
 }

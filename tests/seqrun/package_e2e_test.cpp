@@ -433,7 +433,10 @@ TEST(SeqrunPackageFiles, MoreThan51PackageFilesAreRefused) {
     job.sys().write("C/Job/wq.arg", "[Runtime]\r\nFWPATH=fw\r\n[Commands]\r\n0   - rc.cmd 0\r\n[Manager]\r\n");
     r = job.runJob();
     EXPECT_EQ(r.code, 0x03);
-    EXPECT_NE(job.log().find("ERROR 570621956 reading basic parameters\n"), std::string::npos);
+    EXPECT_NE(job.log().find("NumberOfFiles : 51\n"), std::string::npos);
+    EXPECT_NE(job.log().find("\nERROR : package folder holds more than 51 files\nCurrent directory "),
+              std::string::npos)
+        << job.log();
     EXPECT_NE(job.sys().read("C/Job/wq.arg").find("0   - rc.cmd 0"), std::string::npos);
 }
 
