@@ -254,12 +254,13 @@ void makeSystem(const TempDir& dir) {
 }
 
 // Files beside out.bin (in `folder` of the test's folder) that a write left behind.
-std::vector<std::string> leftovers(const TempDir& dir, const std::string& folder = ".") {
+std::vector<std::string> leftovers(const TempDir& dir, const std::string& folder = ".",
+                                   const std::string& prefix = "out.bin.") {
     std::vector<std::string> names;
     if (DIR* d = opendir(dir.file(folder).c_str())) {
         while (dirent* e = readdir(d)) {
             std::string name = e->d_name;
-            if (name.compare(0, 8, "out.bin.") == 0) names.push_back(name);
+            if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
         }
         closedir(d);
     }
@@ -868,6 +869,11 @@ TEST(FileDurability, InPlaceWritesWhereNoRoomIsReserved) {
         std::string seen = dir.read(name);
         EXPECT_TRUE(seen == "OLD\n" || seen == events.written) << name << ": " << seen.size() << " bytes";
     }
+    // The next run takes what the killed one kept beside the file.
+    r = runTarnix(dir, withPath(events.args, file));
+    EXPECT_EQ(r.code, 0) << r.out;
+    expectWritten(events, dir.read(second), second);
+    EXPECT_EQ(leftovers(dir, "ext2", "h1."), std::vector<std::string>());
 
     // Full: the summary needs a block more than the older file has.
     const std::string older(3000, 'o');
@@ -938,6 +944,15 @@ RunResult runHeld(const TempDir& dir, const std::vector<std::string>& args, cons
                        {"WRITE_HOLD_MARKER", dir.file("held")}});
 }
 
+// The name beside `file` that keeps its write in place until it is whole.
+std::string keptName(const TempDir& dir, const std::string& file) {
+    struct stat st;
+    if (stat(dir.file(file).c_str(), &st) != 0) return "";
+    char suffix[40];
+    snprintf(suffix, sizeof suffix, ".tmp.kept.%llx", static_cast<unsigned long long>(st.st_ino));
+    return file + suffix;
+}
+
 // out.bin with `bytes` and a second name, second.bin: written in place.
 void writeTwoNames(const TempDir& dir, const std::string& bytes) {
     unlink(dir.file("out.bin").c_str());
@@ -1000,6 +1015,61 @@ TEST(FileDurability, FailedWritesInPlaceThatCannotBeUndoneSaySo) {
     }
 }
 
+// A write in place killed part way (kill -9) leaves beside the file what it kept
+// until the file is whole: the next program that opens the file (here one that
+// appends to it) puts the older bytes back where the file is torn, keeps the new
+// ones where they are whole, and leaves what another program wrote since.
+TEST(FileDurability, WritesInPlaceKilledPartWayAreTakenByTheNextProgram) {
+    struct Row {
+        const char* name;
+        const char* at;      // where the write is killed
+        const char* since;   // written over the file in place after the kill, if any
+        bool torn;           // the file torn at the kill
+        const char* before;  // what the file begins with for the next program: "older", "new" or `since`
+    };
+    const Row rows[] = {
+        {"torn", "part", nullptr, true, "older"},
+        {"new bytes whole", "sync", nullptr, false, "new"},
+        {"written since", "part", "written since\n", true, nullptr},
+    };
+    TempDir dir;
+    makeSystem(dir);
+    const Writer& w = writers()[2];
+    const Writer& appender = writers()[6];
+    ASSERT_TRUE(appender.appends);
+    const std::string older(5000, 'o');
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeTwoNames(dir, older);
+        Hold hold;
+        hold.at = row.at;
+        bool held = false;
+        pid_t pid = startHeld(dir, withPath(w.args, "out.bin"), &held, hold);
+        ASSERT_TRUE(held) << "the run wrote no file in place";
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        unlink(dir.file("held").c_str());
+        const std::string seen = dir.read("out.bin");
+        EXPECT_EQ(seen != older && seen != w.written, row.torn) << seen.size() << " bytes";
+        EXPECT_EQ(leftovers(dir), std::vector<std::string>{keptName(dir, "out.bin")});
+        if (row.since) {
+            FILE* f = fopen(dir.file("out.bin").c_str(), "r+");
+            ASSERT_NE(f, nullptr);
+            fputs(row.since, f);
+            ASSERT_EQ(ftruncate(fileno(f), static_cast<off_t>(strlen(row.since))), 0);
+            fclose(f);
+        }
+        const std::string begins = !row.before ? row.since : std::string(row.before) == "older" ? older : w.written;
+        RunResult r = runTarnix(dir, withPath(appender.args, "out.bin"));
+        EXPECT_EQ(r.code, 0) << r.out;
+        const std::string now = dir.read("out.bin");
+        EXPECT_GT(now.size(), begins.size());
+        EXPECT_TRUE(now.compare(0, begins.size(), begins) == 0) << now.substr(0, 200);
+        EXPECT_TRUE(dir.read("second.bin") == now);
+        EXPECT_EQ(leftovers(dir), std::vector<std::string>());
+    }
+}
+
 // A file with two names is written in place from the start (no new file shows
 // beside it). A run ended by SIGINT or SIGTERM while it writes it (held before it
 // cuts the file to its new length) ends once the file is whole: the new bytes at
@@ -1016,12 +1086,14 @@ TEST(FileDurability, SignalsWaitForAWholeWriteInPlace) {
         bool held = false;
         pid_t pid = startHeld(dir, withPath(w.args, "out.bin"), &held, hold);
         ASSERT_TRUE(held) << "the run wrote no file in place";
-        // Written in place from the start: no new file beside it.
-        EXPECT_EQ(leftovers(dir), std::vector<std::string>());
+        // Written in place from the start: no new file beside it, only what the
+        // write keeps until it is whole.
+        EXPECT_EQ(leftovers(dir), std::vector<std::string>{keptName(dir, "out.bin")});
         ASSERT_EQ(kill(pid, sig), 0);
         releaseHeld(dir, pid);
         expectWritten(w, dir.read("out.bin"), "out.bin");
         expectWritten(w, dir.read("second.bin"), "second.bin");
+        EXPECT_EQ(leftovers(dir), std::vector<std::string>());
     }
 }
 
