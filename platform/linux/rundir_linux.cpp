@@ -205,7 +205,9 @@ int runDirMake(char* buf, size_t size) {
     // An ending signal waits until the folder is marked and the handler set, so
     // that no folder is left without its mark.
     SignalsHeld held;
-    int parent = open(base.empty() ? "/" : base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // Only named through: a temporary folder that may be written and searched
+    // but not read serves as well.
+    int parent = open(base.empty() ? "/" : base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (parent < 0) return errno == ENOENT ? ERR_PATH_NOT_FOUND : winErrorFromErrno(errno);
     strcpy(buf, name.c_str());
     // mkdtemp makes the folder with mode 0700 under a name no file had.
@@ -220,14 +222,17 @@ int runDirMake(char* buf, size_t size) {
     int dir = openat(parent, leaf, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st;
     int err = dir < 0 ? errno : 0;
-    if (dir >= 0 && (fstat(dir, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 07777) != 0700)) {
+    if (dir >= 0 && (fstat(dir, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0)) {
         err = EACCES;
         close(dir);
         dir = -1;
     }
+    char* folderCopy = dir >= 0 ? strdup(buf) : nullptr;
+    char* baseCopy = dir >= 0 ? strdup(leaf) : nullptr;
+    if (dir >= 0 && (!folderCopy || !baseCopy)) err = ENOMEM;
     // Locked before it takes its name, so that no sweep ever finds it unlocked.
-    int fd = dir < 0 ? -1 : openat(dir, kNewMark, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (dir >= 0 && fd < 0) err = errno;
+    int fd = err != 0 ? -1 : openat(dir, kNewMark, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (err == 0 && fd < 0) err = errno;
     if (fd >= 0 && (flock(fd, LOCK_EX | LOCK_NB) != 0 || renameat(dir, kNewMark, dir, kMark) != 0)) {
         err = errno;
         close(fd);
@@ -241,14 +246,7 @@ int runDirMake(char* buf, size_t size) {
         unlinkat(dir, kMark, 0);
         fd = -1;
     }
-    char* folderCopy = fd >= 0 ? strdup(buf) : nullptr;
-    char* baseCopy = fd >= 0 ? strdup(leaf) : nullptr;
-    if (fd < 0 || !folderCopy || !baseCopy) {
-        if (fd >= 0) {
-            err = ENOMEM;
-            close(fd);
-            unlinkat(dir, kMark, 0);
-        }
+    if (fd < 0) {
         free(folderCopy);
         free(baseCopy);
         // Only the folder made goes.

@@ -186,6 +186,9 @@ TEST_F(SimSave, AnOutsideLockOfAStateWrittenInPlaceHoldsAChangeOnlyForTheLockWai
 // write kept: the next command, a read or a change, puts the older state back first,
 // whole at both names, and goes on as if the killed change had not been made.
 TEST_F(SimSave, AStateWrittenInPlaceAndKilledPartWayIsWholeForTheNextCommand) {
+    // A state of more than one 64 KiB write.
+    ASSERT_EQ(initSasDisks(dir_, 120).code, 0);
+    ASSERT_GT(state().size(), size_t(1) << 16);
     ASSERT_EQ(link(dir_.file("quarnlib-sim.json").c_str(), dir_.file("second.json").c_str()), 0);
     const std::string before = state();
     struct Row {
