@@ -991,6 +991,7 @@ TEST(FileDurability, FailedWritesInPlaceThatCannotBeUndoneSaySo) {
     };
     const Row rows[] = {
         {"older bytes put back", "fail", false, 0644, false},
+        {"flush failed, older bytes put back", "syncfail", false, 0644, false},
         {"older bytes not put back", "tear", false, 0644, true},
         {"older bytes not readable", "fail", true, 0622, true},
     };
@@ -1020,26 +1021,36 @@ TEST(FileDurability, FailedWritesInPlaceThatCannotBeUndoneSaySo) {
 // appends to it) puts the older bytes back where the file is torn, keeps the new
 // ones where they are whole, and leaves what another program wrote since.
 TEST(FileDurability, WritesInPlaceKilledPartWayAreTakenByTheNextProgram) {
+    // The event capture's 32 KiB over 16380 bytes, and since the kill its bytes again
+    // but one: past the older file's end, the byte the kept bytes hold at that place
+    // (the new ones' fifth), where the new bytes have a zero: no place of a torn write.
+    const Writer& capture = writers()[5];
+    std::string oneOff = capture.written;
+    ASSERT_EQ(oneOff.size(), 32768u);
+    oneOff[16384] = oneOff[4];
     struct Row {
         const char* name;
         const char* at;      // where the write is killed
-        const char* since;   // written over the file in place after the kill, if any
+        size_t writer;       // of writers()
+        size_t older;        // the older file's size
+        std::string since;   // written over the file in place after the kill, if any
         bool torn;           // the file torn at the kill
         const char* before;  // what the file begins with for the next program: "older", "new" or `since`
     };
     const Row rows[] = {
-        {"torn", "part", nullptr, true, "older"},
-        {"new bytes whole", "sync", nullptr, false, "new"},
-        {"written since", "part", "written since\n", true, nullptr},
+        {"torn", "part", 2, 5000, "", true, "older"},
+        {"new bytes whole", "sync", 2, 5000, "", false, "new"},
+        {"written since", "part", 2, 5000, "written since\n", true, nullptr},
+        {"written since, of the new bytes but one", "part", 5, 16380, oneOff, true, nullptr},
     };
     TempDir dir;
     makeSystem(dir);
-    const Writer& w = writers()[2];
     const Writer& appender = writers()[6];
     ASSERT_TRUE(appender.appends);
-    const std::string older(5000, 'o');
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        const Writer& w = writers()[row.writer];
+        const std::string older(row.older, 'o');
         writeTwoNames(dir, older);
         Hold hold;
         hold.at = row.at;
@@ -1052,11 +1063,12 @@ TEST(FileDurability, WritesInPlaceKilledPartWayAreTakenByTheNextProgram) {
         const std::string seen = dir.read("out.bin");
         EXPECT_EQ(seen != older && seen != w.written, row.torn) << seen.size() << " bytes";
         EXPECT_EQ(leftovers(dir), std::vector<std::string>{keptName(dir, "out.bin")});
-        if (row.since) {
+        if (!row.since.empty()) {
             FILE* f = fopen(dir.file("out.bin").c_str(), "r+");
             ASSERT_NE(f, nullptr);
-            fputs(row.since, f);
-            ASSERT_EQ(ftruncate(fileno(f), static_cast<off_t>(strlen(row.since))), 0);
+            ASSERT_EQ(fwrite(row.since.data(), 1, row.since.size(), f), row.since.size());
+            ASSERT_EQ(fflush(f), 0);
+            ASSERT_EQ(ftruncate(fileno(f), static_cast<off_t>(row.since.size())), 0);
             fclose(f);
         }
         const std::string begins = !row.before ? row.since : std::string(row.before) == "older" ? older : w.written;

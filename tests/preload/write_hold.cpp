@@ -16,6 +16,8 @@
 //                      that the older bytes cannot be put back
 //                      "part": in a write of the file itself, its first pwrite takes
 //                      half the bytes, then the hold (the file torn meanwhile)
+//                      "syncfail": no hold, but the first flush to disk (fsync) of
+//                      the file itself fails (EIO), its bytes all written
 //                      "lock": once an exclusive flock of the file itself is taken
 //                      "rename": before the file itself is moved to another name
 //   WRITE_HOLD_MARKER  created when the hold begins; removing it ends the hold
@@ -185,6 +187,12 @@ int fsync(int fd) {
     if (!held && holdsAt("sync") && isHeldFile(fd)) {
         held = true;
         hold();
+    }
+    static bool failed = false;
+    if (!failed && holdsAt("syncfail") && isHeldFile(fd)) {
+        failed = true;
+        errno = EIO;
+        return -1;
     }
     return next<int (*)(int)>("fsync")(fd);
 }
