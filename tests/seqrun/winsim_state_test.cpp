@@ -3,6 +3,7 @@
 // it is followed, and a save that cannot be written whole leaves the older state
 // as it was, with nothing beside it, and fails the call that made it.
 #include "platform/conattach.h"
+#include "platform/linux/codepage.h"
 #include "platform/linux/disksim.h"
 #include "platform/linux/simstate.h"
 #include "platform/process.h"
@@ -228,6 +229,45 @@ TEST(WinsimState, ChangesAtTheSameTimeAreAllKept) {
     EXPECT_EQ(state["registry"]["view64"]["HKLM\\SOFTWARE\\Kelvor"].size(), size_t(kPrograms * kWrites));
     EXPECT_EQ(state["restarts"], kPrograms * kWrites);
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"winsim.json", "winsim.json.lock"}));
+}
+
+// The simulated code page: what 1252 holds of each kind of character, "?" for
+// each one it lacks (a byte that starts no UTF-8 character among them), and
+// 65001 or no code page holding every text as it is.
+TEST(WinsimState, TheCodePageHoldsItsCharacters) {
+    struct Case {
+        const char* state;
+        const char* text;
+        const char* narrow;
+    } cases[] = {
+        {R"({"system": {"codePage": 1252}})", "plain \x7F", "plain \x7F"},
+        {R"({"system": {"codePage": 1252}})", "café \xC2\xA0\xC3\xBF", "café \xC2\xA0\xC3\xBF"},  // U+00A0, U+00FF
+        {R"({"system": {"codePage": 1252}})", "\xE2\x82\xAC \xC5\xB8 \xC2\x81",
+         "\xE2\x82\xAC \xC5\xB8 \xC2\x81"},                                            // row 0x80
+        {R"({"system": {"codePage": 1252}})", "\xC2\x80|\xC2\x9F|\xC4\x80", "?|?|?"},  // U+0080, U+009F, U+0100
+        {R"({"system": {"codePage": 1252}})", "Ω-pkg \xF0\x9F\x98\x80", "?-pkg ?"},
+        {R"({"system": {"codePage": 1252}})", "\xC0\xAF|\xE0\x80\xAF|\xED\xA0\x80|\xF4\x90\x80\x80|a\xE2\x82",
+         "??|???|???|????|a??"},  // overlong, surrogate, past U+10FFFF, cut short
+        {R"({"system": {"codePage": 65001}})", "Ω-pkg \xC0\xAF", "Ω-pkg \xC0\xAF"},
+        {R"({"system": {}})", "Ω", "Ω"},
+        {R"({"system": {"codePage": 1253}})", "Ω", "Ω"},  // refused: the calls that read it fail
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TempDir dir;
+        dir.write("winsim.json", c.state);
+        EXPECT_EQ(inChild(dir,
+                          [&] {
+                              std::string narrow;
+                              const bool held = plat::cpNarrow(c.text, &narrow);
+                              const bool whole = strcmp(c.text, c.narrow) == 0;
+                              if (narrow != c.narrow) fprintf(stderr, "narrow: %s\n", narrow.c_str());
+                              const int path = plat::cpPathHeld(c.text);
+                              return (narrow == c.narrow ? 0 : 1) | (held == whole ? 0 : 2) |
+                                     (path == (whole ? 0 : plat::ERR_NO_UNICODE_TRANSLATION) ? 0 : 4);
+                          }),
+                  0);
+    }
 }
 
 }  // namespace winsim_state_test
