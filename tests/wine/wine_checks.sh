@@ -570,6 +570,37 @@ FWPATH=fw
         [ ! -e "$killed" ] || { echo "FAIL: run folder: $(ls -A "$killed" | tr '\n' ' ') left"; failures=$((failures + 1)); }
         rm -rf "$host" "$killed"
     fi
+
+    # Arguments outside the code page (Wine's 1252) are refused, never taken for
+    # their look-alikes: the job of the folder O-pkg beside Ω-pkg does not run,
+    # nor that of the folder Seqrun started in, and the external value is refused
+    # in the log.
+    local top="$work/codepage" d
+    for d in "$top" "$top/Ω-pkg" "$top/O-pkg"; do
+        package "$d"
+        crlf "[Runtime]
+FILES=rc.cmd
+FWPATH=.
+[Commands]
+0   - rc.cmd 0 ${d##*/}
+[Manager]
+" >"$d/wq.arg"
+    done
+    (cd "$top" && LC_ALL=C.UTF-8 wine ./Seqrun.exe Ω-pkg '.\wq.arg' >/dev/null 2>"$work/err.txt")
+    expect_code "folder outside the code page" $? 3
+    expect_crlf "folder outside the code page" "$work/err.txt" \
+        $'Seqrun: argument 1 holds a character outside the code page\n'
+    for d in "$top" "$top/Ω-pkg" "$top/O-pkg"; do
+        [ ! -e "$d/ran.txt" ] || { echo "FAIL: folder outside the code page: ${d##*/} ran"; failures=$((failures + 1)); }
+    done
+    (cd "$top" && LC_ALL=C.UTF-8 wine ./Seqrun.exe autonomic -d -external-variable Ωmega >/dev/null 2>&1)
+    expect_code "external value outside the code page" $? 3
+    tail -n 2 "$top/Seqrun.log" | tr -d '\r' >"$work/log-tail.txt"
+    expect "external value outside the code page" "$work/log-tail.txt" \
+        "ERROR : external variable refused, it holds a character outside the code page
+Seqrun returns error 0x22030003
+"
+    [ ! -e "$top/ran.txt" ] || { echo "FAIL: external value outside the code page: a line ran"; failures=$((failures + 1)); }
 }
 
 # ---------------------------------------------------------------- WinTarnix
@@ -737,6 +768,27 @@ $'Hello\tthere\nSetExecution_4 = 1\r\nSetExecution_4 = 0\r\nSetExecution_5 = 0\r
 
     # Every export the engine and other hosts use, resolved by its plain name.
     host_exports
+
+    # A folder outside the code page (Wine's 1252): Hwprobe reads the table of its
+    # own folder through the folder's short name, never the look-alike folder's,
+    # and the host refuses an argument the code page cannot hold.
+    local own="$work/Ωbin" alike="$work/Obin" d
+    for d in "$own" "$alike"; do
+        mkdir -p "$d"
+        cp "$build/HwprobeHost.exe" "$build/Hwprobe.dll" "$build/Kobhw.dll" "$d/"
+    done
+    printf 'D1 | ZJ | own\r\n' >"$own/System_Ids_2_Abstract_Ids.txt"
+    printf 'D9 | QQ | look-alike\r\n' >"$alike/System_Ids_2_Abstract_Ids.txt"
+    (cd "$work" && LC_ALL=C.UTF-8 wine "./Ωbin/HwprobeHost.exe" Read_System_ID_File + exec 4 Ωmega \
+        >"$work/out.txt" 2>"$work/err.txt")
+    expect_code "own folder outside the code page" $? 2
+    expect_crlf "own folder outside the code page" "$work/err.txt" \
+        $'HwprobeHost: argument 5 holds a character outside the code page\n'
+    (cd "$work" && LC_ALL=C.UTF-8 wine "./Ωbin/HwprobeHost.exe" Read_System_ID_File >"$work/out.txt" 2>"$work/err.txt")
+    expect_code "own folder outside the code page: table" $? 0
+    expect_crlf "own folder outside the code page: table" "$work/out.txt" 'Read_System_ID_File = 0
+  row 0: [D1] [ZJ] [own] [] []
+'
 }
 
 # The plain names Hwprobe.h declares for export.
