@@ -674,6 +674,18 @@ Exit Code: 0x01
     expect "-AdpCount" "$work/out.txt" "$accepted
 Controller Count: 0.
 $exit00"
+
+    # An application log named outside the code page (Wine's 1252) is no file,
+    # never its look-alike Oapp.log; a name the code page holds is written.
+    LC_ALL=C.UTF-8 tarnix -AdpCount -AppLogFile Ωapp.log
+    expect_code "-AppLogFile outside the code page" $? 0
+    expect "-AppLogFile outside the code page" "$work/out.txt" "$accepted
+Controller Count: 0.
+$exit00"
+    [ ! -e "$work/Oapp.log" ] && [ ! -e "$work/Ωapp.log" ] ||
+        { echo "FAIL: -AppLogFile outside the code page: $(ls "$work" | grep app.log)"; failures=$((failures + 1)); }
+    LC_ALL=C.UTF-8 tarnix -AdpCount -AppLogFile éapp.log
+    [ -s "$work/éapp.log" ] || { echo "FAIL: -AppLogFile in the code page: not written"; failures=$((failures + 1)); }
 }
 
 # ---------------------------------------------------------------- Hwprobe
