@@ -861,6 +861,16 @@ TEST(SeqrunCodePage, ArgumentsOutsideTheCodePage) {
          "",
          "ERROR : external variable refused, it holds a character outside the code page\n"
          "Seqrun returns error 0x22030003\n"},
+        // The value is the last of four to eight arguments; without -d there is no log.
+        {"1252", {"autonomic", "-external-variable", "Ωmega"}, 3, "", "", "", ""},
+        {"1252",
+         {"autonomic", "-d", "-n", "-update", "-force", "-external-variable", "Ωmega"},
+         3,
+         "",
+         "",
+         "",
+         "ERROR : external variable refused, it holds a character outside the code page\n"
+         "Seqrun returns error 0x22030003\n"},
         {"1252", {"autonomic", "-d", "-external-variable", "café"}, 0, "", "rc.cmd 0 start [café]\n", "", ""},
         {"65001", {"autonomic", "-d", "-external-variable", "Ωmega"}, 0, "", "rc.cmd 0 start [Ωmega]\n", "", ""},
     };

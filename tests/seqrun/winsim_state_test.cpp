@@ -234,6 +234,17 @@ TEST(WinsimState, ChangesAtTheSameTimeAreAllKept) {
 // The simulated code page: what 1252 holds of each kind of character, "?" for
 // each one it lacks (a byte that starts no UTF-8 character among them), and
 // 65001 or no code page holding every text as it is.
+// `text` with each byte past ASCII as \xNN, for a trace that stays valid text.
+std::string shown(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        char hex[5];
+        snprintf(hex, sizeof hex, "\\x%02X", c);
+        out += c < 0x80 ? std::string(1, static_cast<char>(c)) : std::string(hex);
+    }
+    return out;
+}
+
 TEST(WinsimState, TheCodePageHoldsItsCharacters) {
     struct Case {
         const char* state;
@@ -253,7 +264,7 @@ TEST(WinsimState, TheCodePageHoldsItsCharacters) {
         {R"({"system": {"codePage": 1253}})", "Ω", "Ω"},  // refused: the calls that read it fail
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(shown(c.text));
         TempDir dir;
         dir.write("winsim.json", c.state);
         EXPECT_EQ(inChild(dir,
@@ -261,7 +272,7 @@ TEST(WinsimState, TheCodePageHoldsItsCharacters) {
                               std::string narrow;
                               const bool held = plat::cpNarrow(c.text, &narrow);
                               const bool whole = strcmp(c.text, c.narrow) == 0;
-                              if (narrow != c.narrow) fprintf(stderr, "narrow: %s\n", narrow.c_str());
+                              if (narrow != c.narrow) fprintf(stderr, "narrow: %s\n", shown(narrow).c_str());
                               const int path = plat::cpPathHeld(c.text);
                               return (narrow == c.narrow ? 0 : 1) | (held == whole ? 0 : 2) |
                                      (path == (whole ? 0 : plat::ERR_NO_UNICODE_TRANSLATION) ? 0 : 4);
