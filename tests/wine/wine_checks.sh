@@ -601,6 +601,36 @@ FWPATH=.
 Seqrun returns error 0x22030003
 "
     [ ! -e "$top/ran.txt" ] || { echo "FAIL: external value outside the code page: a line ran"; failures=$((failures + 1)); }
+
+    # A temporary folder outside the code page: the run folder is made in it
+    # through its short name, never in the look-alike folder beside it, and goes
+    # at the end of the run.
+    pkg="$work/tempname"
+    package "$pkg"
+    mkdir -p "$pkg/fw" "$pkg/Ωtmp" "$pkg/Otmp"
+    echo data >"$pkg/fw/data.bin"
+    crlf "[Runtime]
+FWPATH=fw
+[Commands]
+0   - if exist data.bin echo copied>>$(winpath "$pkg/ran.txt")
+[Manager]
+" >"$pkg/wq.arg"
+    local t made host
+    t=$(winpath "$pkg/Ωtmp")
+    (cd "$pkg" && LC_ALL=C.UTF-8 wine cmd /c "set TMP=$t&&set TEMP=$t&&Seqrun.exe $(winpath "$pkg") wq.arg" \
+        >/dev/null 2>&1)
+    expect_code "temporary folder outside the code page" $? 0
+    made=$(tr -d '\r' <"$pkg/Seqrun.log" | sed -n 's/^ExecPath : //p')
+    host=$(command wine winepath -u "$made" 2>/dev/null)
+    [ "${host%/*}" = "$pkg/Ωtmp" ] ||
+        { echo "FAIL: temporary folder outside the code page: run folder $made ($host)"; failures=$((failures + 1)); }
+    grep -qxF "delete folder $made returns 0" <(tr -d '\r' <"$pkg/Seqrun.log") ||
+        { echo "FAIL: temporary folder outside the code page: $made not removed"; failures=$((failures + 1)); }
+    [ "$(cat "$pkg/ran.txt" 2>&1 | tr -d '\r ')" = "copied" ] ||
+        { echo "FAIL: temporary folder outside the code page: ran $(cat "$pkg/ran.txt" 2>&1)"; failures=$((failures + 1)); }
+    local left
+    left=$(find "$pkg/Ωtmp" "$pkg/Otmp" -mindepth 1 | tr '\n' ' ')
+    [ -z "$left" ] || { echo "FAIL: temporary folder outside the code page: left $left"; failures=$((failures + 1)); }
 }
 
 # ---------------------------------------------------------------- WinTarnix
