@@ -716,6 +716,14 @@ $exit00"
         { echo "FAIL: -AppLogFile outside the code page: $(ls "$work" | grep app.log)"; failures=$((failures + 1)); }
     LC_ALL=C.UTF-8 tarnix -AdpCount -AppLogFile éapp.log
     [ -s "$work/éapp.log" ] || { echo "FAIL: -AppLogFile in the code page: not written"; failures=$((failures + 1)); }
+
+    # The console (CON, given by a terminal) appended to once per section, as
+    # -f CON -aALL appends one adapter after another: every section reaches it
+    # and every close succeeds. Wine's cursor codes aside.
+    (cd "$work" && script -qec "wine '$build/AppendDevice.exe' CON first, second" /dev/null >"$work/con.txt" 2>&1)
+    expect_code "CON appended to" $? 0
+    sed -e 's/\x1b\[?25[lh]//g' -e 's/\r//g' "$work/con.txt" >"$work/con-text.txt"
+    expect "CON appended to" "$work/con-text.txt" "first,second"
 }
 
 # ---------------------------------------------------------------- Hwprobe
