@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks of the cross-built Windows programs, run under Wine.
 #   wine_checks.sh BUILD_DIR SOURCE_DIR CHECK
-#   CHECK: prefix | seqrun | hwprobe | wintarnix | exports | cleanup
+#   CHECK: prefix | seqrun | hwprobe | wintarnix | arguments | exports | cleanup
 # "prefix" makes a fresh Wine prefix in BUILD_DIR/wine-prefix (a Windows 7
 # system, so version tests answer as on the Linux build's default system) and
 # starts its Wine server, which stays up for all the checks (no check's start
@@ -841,6 +841,42 @@ $'Hello\tthere\nSetExecution_4 = 1\r\nSetExecution_4 = 0\r\nSetExecution_5 = 0\r
 '
 }
 
+# ---------------------------------------------------------------- Arguments
+# The arguments every program reads, in the code page with no best fit: from a
+# folder outside the code page the name is the program's short name, and so is
+# its own path; a name outside it that is no file is told apart from the
+# arguments; the list ends with a null.
+check_arguments() {
+    fresh "$work"
+    mkdir "$work/Ωdir"
+    cp "$build/ArgsCheck.exe" "$work/Ωdir/"
+    (cd "$work" && LC_ALL=C.UTF-8 wine 'Ωdir/ArgsCheck.exe' é Ωb >"$work/out.txt")
+    expect_code "a folder outside the code page" $? 0
+    expect_crlf "a folder outside the code page" "$work/out.txt" "name: a file
+$(printf '\xe9')
+?b
+bad 2
+end
+program: a file
+"
+    (cd "$work" && LC_ALL=C.UTF-8 wine 'Ωdir/ArgsCheck.exe' é >"$work/out.txt")
+    expect_code "every argument in the code page" $? 0
+    expect_crlf "every argument in the code page" "$work/out.txt" "name: a file
+$(printf '\xe9')
+bad -1
+end
+program: a file
+"
+    (cd "$work" && wine 'Ωdir/ArgsCheck.exe' -unheld >"$work/out.txt")
+    expect_code "a name outside the code page that is no file" $? 0
+    expect_crlf "a name outside the code page that is no file" "$work/out.txt" "name: no file
+$(printf '\xe9')
+bad 0
+end
+program: a file
+"
+}
+
 # The plain names Hwprobe.h declares for export.
 export_names() {
     local h="$source/hwprobe/Hwprobe.h"
@@ -896,6 +932,7 @@ case "$check" in
     seqrun) check_seqrun ;;
     hwprobe) check_hwprobe ;;
     wintarnix) check_wintarnix ;;
+    arguments) check_arguments ;;
     exports) check_exports ;;
     cleanup)
         [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null
