@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -229,6 +231,36 @@ TEST(WinsimState, ChangesAtTheSameTimeAreAllKept) {
     EXPECT_EQ(state["registry"]["view64"]["HKLM\\SOFTWARE\\Kelvor"].size(), size_t(kPrograms * kWrites));
     EXPECT_EQ(state["restarts"], kPrograms * kWrites);
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"winsim.json", "winsim.json.lock"}));
+}
+
+// A change lets go of the state's lock when it ends, whichever descriptor the
+// lock took (the lowest, 0, when standard input is closed): another program
+// may then change the state at once.
+TEST(WinsimState, AChangeLetsGoOfTheLockWhenItEnds) {
+    TempDir dir;
+    dir.write("winsim.json", "{}\n");
+    const std::string lockPath = dir.file("winsim.json.lock");
+    // Whether another open of the lock may take it now.
+    auto othersMayLock = [&lockPath] {
+        const int fd = open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
+        const bool taken = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0) close(fd);
+        return taken;
+    };
+    for (const bool stdinClosed : {false, true}) {
+        EXPECT_EQ(inChild(dir,
+                          [&] {
+                              if (stdinClosed) close(0);
+                              {
+                                  plat::SimLock lock;
+                                  if (lock.error() != 0) return 10;
+                                  if (othersMayLock()) return 11;
+                              }
+                              return othersMayLock() ? 0 : 12;
+                          }),
+                  0)
+            << (stdinClosed ? "standard input closed" : "standard input open");
+    }
 }
 
 // The simulated code page: what 1252 holds of each kind of character, "?" for
