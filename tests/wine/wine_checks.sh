@@ -842,15 +842,17 @@ $'Hello\tthere\nSetExecution_4 = 1\r\nSetExecution_4 = 0\r\nSetExecution_5 = 0\r
 }
 
 # ---------------------------------------------------------------- Arguments
-# The arguments every program reads, in the code page with no best fit: from a
-# folder outside the code page the name is the program's short name, and so is
-# its own path; a name outside it that is no file is told apart from the
-# arguments; the list ends with a null.
+# The arguments and paths every program reads, in the code page with no best
+# fit: from a folder outside the code page the name is the program's short
+# name, and so are its program and module paths, each written just into a
+# buffer of its size; a name outside it that is no file is told apart from the
+# arguments; the list ends with a null. A copy onto a device is refused (5),
+# and a temporary folder as long as the system's limit is read whole.
 check_arguments() {
     fresh "$work"
     mkdir "$work/Ωdir"
-    cp "$build/ArgsCheck.exe" "$work/Ωdir/"
-    (cd "$work" && LC_ALL=C.UTF-8 wine 'Ωdir/ArgsCheck.exe' é Ωb >"$work/out.txt")
+    cp "$build/PlatformCheck.exe" "$work/Ωdir/"
+    (cd "$work" && LC_ALL=C.UTF-8 wine 'Ωdir/PlatformCheck.exe' é Ωb >"$work/out.txt")
     expect_code "a folder outside the code page" $? 0
     expect_crlf "a folder outside the code page" "$work/out.txt" "name: a file
 $(printf '\xe9')
@@ -858,22 +860,37 @@ $(printf '\xe9')
 bad 2
 end
 program: a file
+module: a file
+copy onto NUL: 5
 "
-    (cd "$work" && LC_ALL=C.UTF-8 wine 'Ωdir/ArgsCheck.exe' é >"$work/out.txt")
+    (cd "$work" && LC_ALL=C.UTF-8 wine 'Ωdir/PlatformCheck.exe' é >"$work/out.txt")
     expect_code "every argument in the code page" $? 0
     expect_crlf "every argument in the code page" "$work/out.txt" "name: a file
 $(printf '\xe9')
 bad -1
 end
 program: a file
+module: a file
+copy onto NUL: 5
 "
-    (cd "$work" && wine 'Ωdir/ArgsCheck.exe' -unheld >"$work/out.txt")
+    (cd "$work" && wine 'Ωdir/PlatformCheck.exe' -unheld >"$work/out.txt")
     expect_code "a name outside the code page that is no file" $? 0
     expect_crlf "a name outside the code page that is no file" "$work/out.txt" "name: no file
 $(printf '\xe9')
 bad 0
 end
 program: a file
+module: a file
+copy onto NUL: 5
+"
+    # The longest temporary folder Wine gives: 259 characters, its closing
+    # backslash included.
+    local long
+    long="Z:\\$(printf 'T%.0s' {1..255})"
+    cp "$build/PlatformCheck.exe" "$work/"
+    (cd "$work" && wine cmd /c "set TMP=$long&&set TEMP=$long&&PlatformCheck.exe -temp" >"$work/out.txt")
+    expect_code "the longest temporary folder" $? 0
+    expect_crlf "the longest temporary folder" "$work/out.txt" "temp: 0 $long\\
 "
 }
 
