@@ -24,11 +24,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace winsim_state_test {
@@ -233,9 +236,21 @@ TEST(WinsimState, ChangesAtTheSameTimeAreAllKept) {
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"winsim.json", "winsim.json.lock"}));
 }
 
+// Whether another thread of this program takes the state's lock within 10
+// seconds (a thread left waiting for it is given up with the child).
+bool anotherThreadMayLock() {
+    auto result = std::make_shared<std::atomic<int>>(-1);
+    std::thread([result] {
+        plat::SimLock lock;
+        *result = lock.error() == 0 ? 1 : 0;
+    }).detach();
+    for (int waited = 0; *result < 0 && waited < 10000; waited += 10) usleep(10000);
+    return *result == 1;
+}
+
 // A change lets go of the state's lock when it ends, whichever descriptor the
-// lock took (the lowest, 0, when standard input is closed): another program
-// may then change the state at once.
+// lock took (the lowest, 0, when standard input is closed): another program,
+// or another thread of the same, may then change the state at once.
 TEST(WinsimState, AChangeLetsGoOfTheLockWhenItEnds) {
     TempDir dir;
     dir.write("winsim.json", "{}\n");
@@ -256,7 +271,8 @@ TEST(WinsimState, AChangeLetsGoOfTheLockWhenItEnds) {
                                   if (lock.error() != 0) return 10;
                                   if (othersMayLock()) return 11;
                               }
-                              return othersMayLock() ? 0 : 12;
+                              if (!othersMayLock()) return 12;
+                              return anotherThreadMayLock() ? 0 : 13;
                           }),
                   0)
             << (stdinClosed ? "standard input closed" : "standard input open");
