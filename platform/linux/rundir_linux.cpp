@@ -6,6 +6,7 @@
 // run that is gone and whose commands are gone too.
 #include "platform/rundir.h"
 #include "platform/winerr.h"
+#include "platform/linux/codepage.h"
 #include "platform/linux/hostpath.h"
 #include "filewriter/Replacements.h"
 
@@ -182,7 +183,9 @@ void removeListed(int dir, int mark) {
 }  // namespace
 
 int runDirMake(char* buf, size_t size) {
-    std::string name = tempBase() + "/" + kPrefix + "XXXXXX";
+    const std::string base = tempBase();
+    if (int err = cpPathHeld(base.c_str())) return err;
+    std::string name = base + "/" + kPrefix + "XXXXXX";
     if (name.size() >= size) return ERR_INSUFFICIENT_BUFFER;
     // An ending signal waits until the folder is marked and the handler set, so
     // that no folder is left without its mark.
@@ -274,6 +277,7 @@ int runDirRemove() {
 
 void runDirSweep(void (*report)(const char* folder, int rc)) {
     std::string base = tempBase();
+    if (cpPathHeld(base.c_str()) != 0) return;
     int top = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (top < 0) return;
     DIR* d = fdopendir(dup(top));
