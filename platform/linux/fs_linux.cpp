@@ -1,6 +1,7 @@
 // Files, mapping, search and current folder over POSIX.
 #include "platform/fs.h"
 #include "platform/winerr.h"
+#include "platform/linux/codepage.h"
 #include "platform/linux/hostpath.h"
 #include "filewriter/FileWriter.h"
 
@@ -387,7 +388,7 @@ int fsRemoveTree(const char* path) {
 }
 
 int fsGetCurrentDir(char* buf, size_t size) {
-    if (getcwd(buf, size)) return 0;
+    if (getcwd(buf, size)) return cpPathHeld(buf);
     return errno == ERANGE ? ERR_INSUFFICIENT_BUFFER : winErrorFromErrno(errno);
 }
 

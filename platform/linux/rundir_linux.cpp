@@ -10,6 +10,7 @@
 // or another folder takes no removal and no mark.
 #include "platform/rundir.h"
 #include "platform/winerr.h"
+#include "platform/linux/codepage.h"
 #include "platform/linux/hostpath.h"
 #include "filewriter/Replacements.h"
 
@@ -199,7 +200,8 @@ void removeListed(int dir, int mark) {
 }  // namespace
 
 int runDirMake(char* buf, size_t size) {
-    std::string base = tempBase();
+    const std::string base = tempBase();
+    if (int err = cpPathHeld(base.c_str())) return err;
     std::string name = base + "/" + kPrefix + "XXXXXX";
     if (name.size() >= size) return ERR_INSUFFICIENT_BUFFER;
     // An ending signal waits until the folder is marked and the handler set, so
@@ -310,6 +312,7 @@ int runDirRemove() {
 
 void runDirSweep(void (*report)(const char* folder, int rc)) {
     std::string base = tempBase();
+    if (cpPathHeld(base.c_str()) != 0) return;
     int top = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (top < 0) return;
     DIR* d = fdopendir(dup(top));

@@ -11,6 +11,7 @@
 #include "platform/rundir.h"
 #include "platform/fs.h"
 #include "platform/winerr.h"
+#include "platform/win32/narrow_win32.h"
 #include "filewriter/Replacements.h"
 
 #include <cctype>
@@ -205,18 +206,17 @@ int runDirRemove() {
 }
 
 void runDirSweep(void (*report)(const char* folder, int rc)) {
-    char base[MAX_PATH + 1];
-    DWORD n = GetTempPathA(sizeof base, base);
-    if (n == 0 || n >= sizeof base) return;
+    std::string base;
+    if (tempFolder(&base) != 0) return;
     WIN32_FIND_DATAA wfd;
-    HANDLE find = FindFirstFileA((std::string(base) + kPrefix + "*").c_str(), &wfd);
+    HANDLE find = FindFirstFileA((base + kPrefix + "*").c_str(), &wfd);
     if (find == INVALID_HANDLE_VALUE) return;
     do {
         // A junction or folder link is never entered.
         if (!(wfd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (wfd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
             continue;
         if (!runFolderName(wfd.cFileName)) continue;
-        std::string folder = std::string(base) + wfd.cFileName;
+        std::string folder = base + wfd.cFileName;
         std::string mark = folder + "\\" + kMark;
         HANDLE h = CreateFileA(mark.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
                                nullptr);

@@ -167,14 +167,18 @@ struct Writer {
 };
 
 // The events of makeSystem's system as the event log shows them.
+const std::string kJoinedEvent =
+    "seqNum: 0x00000001\nTime: Mon Jan  5 09:00:00 2026\n\nCode: 0x00000072\nClass: 0\nLocale: 0x02\n"
+    "Event Description: State change on PD 252:0 from UNCONFIGURED_GOOD to ONLINE\nEvent Data:\n===========\n"
+    "Device ID: 8\nEnclosure Index: 1\nSlot Number: 0\nPrevious state: 0\nNew state: 24\n";
 const std::string kCreatedEvent =
-    "seqNum: 0x00000001\nTime: Mon Jan  5 09:00:00 2026\n\nCode: 0x00000052\nClass: 0\nLocale: 0x01\n"
+    "seqNum: 0x00000002\nTime: Mon Jan  5 09:00:00 2026\n\nCode: 0x00000052\nClass: 0\nLocale: 0x01\n"
     "Event Description: Created VD\nEvent Data:\n===========\nTarget Id: 0\n";
 const std::string kInconsistencyEvent =
-    "seqNum: 0x00000002\nTime: Mon Jan  5 09:00:00 2026\n\nCode: 0x0000003f\nClass: 1\nLocale: 0x01\n"
+    "seqNum: 0x00000003\nTime: Mon Jan  5 09:00:00 2026\n\nCode: 0x0000003f\nClass: 1\nLocale: 0x01\n"
     "Event Description: Inconsistency\nEvent Data:\n===========\nTarget Id: 0\nStrip: 9\n";
-const std::string kEvents = "\nAdapter: 0 - Number of Events : 2\n\n\n\n" + kCreatedEvent + "\n\n" +
-                            kInconsistencyEvent;
+const std::string kEvents = "\nAdapter: 0 - Number of Events : 3\n\n\n\n" + kJoinedEvent + "\n\n" + kCreatedEvent +
+                            "\n\n" + kInconsistencyEvent;
 
 const std::vector<Writer>& writers() {
     const std::string events = "\n File write failed \nAdpEventLog failed\n";
