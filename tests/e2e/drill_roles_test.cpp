@@ -303,13 +303,15 @@ TEST_F(Roles, NoNewVirtualDriveJoinsAnArrayBeingReconstructed) {
 
 // An imported cache drive is held to the room the adapter reports for the cache, as a new one
 // is: an import past it, or onto an adapter that makes no cache drives, is refused whole and
-// the configuration stays foreign; one that fits is imported.
+// the configuration stays foreign; one that fits is imported, and so is a plain virtual drive
+// anywhere.
 TEST_F(Roles, AnImportedCacheDriveIsHeldToTheCacheRoom) {
     const struct {
         const char* name;
         std::vector<Args> onOne;  // on controller 1 before the import
         int code;
         std::vector<std::string> sizes;  // of controller 1's cache drives after it
+        bool cache = true;               // 252:1 holds a cache drive, else a RAID 0
     } rows[] = {
         {"cache drives of 447 and 65 GB there",
          {{"-CfgLumidexAdd", "-r0", "-Physdrv[252:7]", "-a1"}, {"-CfgLumidexAdd", "-r0", "-Physdrv[252:2]", "-a1"}},
@@ -318,11 +320,17 @@ TEST_F(Roles, AnImportedCacheDriveIsHeldToTheCacheRoom) {
         {"room for 400 GB", {{"set", "/controllers/1/info/maxLumidexGB", "400"}}, 0x03, {}},
         {"no cache drives made there", {{"set", "/controllers/1/oem/lumidex", "0"}}, 0x02, {}},
         {"room for it", {}, 0, {"447.0 GB"}},
+        {"a plain drive onto an adapter that makes no cache drives",
+         {{"set", "/controllers/1/oem/lumidex", "0"}},
+         0,
+         {},
+         false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         init("mix", 2);
-        tarnix({"-CfgLumidexAdd", "-r0", "-Physdrv[252:1]", "-a0"});
+        tarnix(row.cache ? Args{"-CfgLumidexAdd", "-r0", "-Physdrv[252:1]", "-a0"}
+                         : Args{"-CfgLdAdd", "-r0[252:1]", "-a0"});
         run(row.onOne);
         quarnsim({"drive", "remove", "252:1", "--controller", "1"});
         quarnsim({"drive", "move", "252:1", "--to", "1"});
@@ -333,6 +341,10 @@ TEST_F(Roles, AnImportedCacheDriveIsHeldToTheCacheRoom) {
             << r.out;
         EXPECT_EQ(scan(1), row.code ? "There are 1 foreign configuration(s) on controller 1."
                                     : "There is no foreign configuration on controller 1.");
+        if (!row.cache) {
+            EXPECT_EQ(show("/controllers/1/config/virtualDrives").size(), 1u);
+            continue;
+        }
         std::vector<std::string> sizes;
         const std::string listed = tarnix({"-CfgLumidexDsply", "-a1"}).out;
         for (size_t at = listed.find("\nSize:"); at != std::string::npos; at = listed.find("\nSize:", at + 1))
