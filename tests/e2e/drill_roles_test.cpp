@@ -44,6 +44,14 @@ protected:
             quarnsim({"set", "/controllers/" + std::to_string(a) + "/battery/autoLearnMode", "1"});
         }
     }
+    // Self-encrypting drives under the controller's key; drive `plain` (its index, -1 none)
+    // cannot encrypt.
+    void secureSystem(int plain) {
+        init("sas-fde");
+        if (plain >= 0)
+            quarnsim({"set", "/controllers/0/drives/" + std::to_string(plain) + "/security/fdeCapable", "false"});
+        tarnix({"-CreateSecurityKey", "-SecurityKey", "Abcdef1!", "-a0"});
+    }
     void clock(int seconds) { quarnsim({"clock", "+" + std::to_string(seconds)}); }
     std::string pdField(const std::string& slot, const std::string& label) {
         return field(tarnix({"-PDInfo", "-PhysDrv[" + slot + "]", "-a0"}).out, label);
@@ -120,10 +128,8 @@ TEST_F(Roles, ADedicatedSpareFollowsWhatItsArraysBecome) {
 TEST_F(Roles, ADedicatedSpareThatCannotEncryptLeavesAVirtualDriveMadeSecure) {
     for (const bool plain : {true, false}) {
         SCOPED_TRACE(plain ? "a plain spare" : "a self-encrypting spare");
-        init("sas-fde");
-        if (plain) quarnsim({"set", "/controllers/0/drives/6/security/fdeCapable", "false"});
-        run({{"-CreateSecurityKey", "-SecurityKey", "Abcdef1!", "-a0"},
-             {"-CfgLdAdd", "-r1[252:0,252:2]", "-a0"},
+        secureSystem(plain ? 6 : -1);
+        run({{"-CfgLdAdd", "-r1[252:0,252:2]", "-a0"},
              {"-PDHSP", "-Set", "-Dedicated", "-Array0", "-PhysDrv[252:6]", "-a0"},
              {"-LDMakeSecure", "-L0", "-a0"}});
         EXPECT_EQ(ldField(0, "Encryption Type     : "), "FDE");
@@ -135,6 +141,9 @@ TEST_F(Roles, ADedicatedSpareThatCannotEncryptLeavesAVirtualDriveMadeSecure) {
 // the spare finder, the emergency spare and a S.M.A.R.T copyback take a clean drive that
 // fits first; the flagged one serves only where it is the only one, its alert standing.
 TEST_F(Roles, AFlaggedDriveIsTheLastChoiceForAVirtualDrivesData) {
+    const Args spare4 = {"-PDHSP", "-Set", "-PhysDrv[252:4]", "-a0"},
+               spare6 = {"-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"};
+    const Args flag4 = {"drive", "predict", "252:4"}, fail0 = {"drive", "fail", "252:0"};
     const struct {
         const char* name;
         std::vector<Args> steps;  // after the mirror of 252:0 and 252:1; then the clock's next moves
@@ -142,38 +151,20 @@ TEST_F(Roles, AFlaggedDriveIsTheLastChoiceForAVirtualDrivesData) {
         std::string flagged;  // the drive with the alert, and its state after
         std::string flaggedState;
     } rows[] = {
-        {"two global spares",
-         {{"-PDHSP", "-Set", "-PhysDrv[252:4]", "-a0"},
-          {"-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"},
-          {"drive", "predict", "252:4"},
-          {"drive", "fail", "252:0"}},
-         "252:6",
-         "252:4",
-         "Hotspare, Spun Up"},
+        {"two global spares", {spare4, spare6, flag4, fail0}, "252:6", "252:4", "Hotspare, Spun Up"},
         {"a flagged dedicated spare and a clean global one",
-         {{"-PDHSP", "-Set", "-Dedicated", "-Array0", "-PhysDrv[252:4]", "-a0"},
-          {"-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"},
-          {"drive", "predict", "252:4"},
-          {"drive", "fail", "252:0"}},
+         {{"-PDHSP", "-Set", "-Dedicated", "-Array0", "-PhysDrv[252:4]", "-a0"}, spare6, flag4, fail0},
          "252:6",
          "252:4",
          "Hotspare, Spun Up"},
-        {"the only spare",
-         {{"-PDHSP", "-Set", "-PhysDrv[252:4]", "-a0"}, {"drive", "predict", "252:4"}, {"drive", "fail", "252:0"}},
-         "252:4",
-         "252:4",
-         "Online, Spun Up"},
+        {"the only spare", {spare4, flag4, fail0}, "252:4", "252:4", "Online, Spun Up"},
         {"emergency spares",
-         {{"-AdpSetProp", "-ENABLEEUG", "1", "-a0"}, {"drive", "predict", "252:2"}, {"drive", "fail", "252:0"}},
+         {{"-AdpSetProp", "-ENABLEEUG", "1", "-a0"}, {"drive", "predict", "252:2"}, fail0},
          "252:3",
          "252:2",
          "Unconfigured(good), Spun Up"},
         {"a S.M.A.R.T copyback",
-         {{"-AdpSetProp", "SMARTCpyBkEnbl", "1", "-a0"},
-          {"-PDHSP", "-Set", "-PhysDrv[252:4]", "-a0"},
-          {"-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"},
-          {"drive", "predict", "252:4"},
-          {"drive", "predict", "252:0"}},
+         {{"-AdpSetProp", "SMARTCpyBkEnbl", "1", "-a0"}, spare4, spare6, flag4, {"drive", "predict", "252:0"}},
          "252:6",
          "252:4",
          "Hotspare, Spun Up"},
@@ -219,10 +210,8 @@ TEST_F(Roles, ARevertibleSpareCopiesNothingBackOntoAFlaggedDrive) {
 TEST_F(Roles, ADriveAReconstructionAddsIsSecuredWithItsVirtualDrive) {
     for (const bool plain : {false, true}) {
         SCOPED_TRACE(plain ? "the added drive cannot encrypt" : "self-encrypting drives");
-        init("sas-fde");
-        if (plain) quarnsim({"set", "/controllers/0/drives/0/security/fdeCapable", "false"});
-        run({{"-CreateSecurityKey", "-SecurityKey", "Abcdef1!", "-a0"},
-             {"-CfgLdAdd", "-r1[252:1,252:4]", "-a0"},
+        secureSystem(plain ? 0 : -1);
+        run({{"-CfgLdAdd", "-r1[252:1,252:4]", "-a0"},
              {"-LDRecon", "-Start", "-r6", "-Add", "-PhysDrv[252:0]", "-L0", "-a0"}});
         const RunResult secure = tarnix({"-LDMakeSecure", "-L0", "-a0"}, plain ? 0x32 : 0);
         EXPECT_EQ(secure.out.find("Unable to secure specified LD.") != std::string::npos, plain) << secure.out;
