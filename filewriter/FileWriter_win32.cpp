@@ -538,6 +538,12 @@ FILE* openFile(const char* path, const char* mode, unsigned) {
         }
         DWORD access = (update ? GENERIC_READ : 0) | (append ? FILE_APPEND_DATA : GENERIC_WRITE);
         h = openNoLink(path, access, exclusive ? CREATE_NEW : OPEN_ALWAYS);
+        // A device or a pipe (CON) takes no data from a handle that may only append:
+        // it is opened to write, as fopen opens it.
+        if (h != nullptr && append && GetFileType(h) != FILE_TYPE_DISK) {
+            CloseHandle(h);
+            h = openNoLink(path, (update ? GENERIC_READ : 0) | GENERIC_WRITE, OPEN_EXISTING);
+        }
         // Started anew only once it is known not to be a link; a device or a pipe has no end to set.
         if (h != nullptr && !append && GetFileType(h) == FILE_TYPE_DISK && !SetEndOfFile(h)) {
             CloseHandle(h);

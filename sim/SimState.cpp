@@ -2,6 +2,7 @@
 #include "sim/SimState.h"
 #include "sim/dcmd_sasphy.h"
 #include "sim/JsonText.h"
+#include "sim/SimClock.h"
 #include "sim/StateCheck.h"
 #include "filewriter/FileWriter.h"
 
@@ -243,7 +244,7 @@ Json makeController(const SystemSpec& plan, int c) {
           {"moduleVersion", ""},
           {"appData", 0},
           {"learnPeriodSec", 28 * 86400},
-          {"nextLearnTime", kStartClock + 7 * 86400},
+          {"nextLearnFwTime", firmwareTime(Json::object(), kStartClock + 7 * 86400)},
           {"learnDelayHours", 0},
           {"autoLearnMode", 0},
           {"bbuMode", 0},

@@ -392,6 +392,14 @@ void importOne(sim::Request& rq, sim::Json fc, std::vector<uint16_t>& stale) {
             if (m == Member::kAbsent) id = 0xFFFF;
             else members.push_back({id.get<uint16_t>(), m});
         }
+    // The controller writes the configuration to its drives as its own: an array whose
+    // identity ("LIBRARYID-N", given as a member first leaves: sim/SimDrills.cpp) another
+    // controller gave takes one of this controller's, so that the controller it came from
+    // finds its drives foreign, never its members. Its own configuration imported back
+    // keeps its identity.
+    const std::string own = std::to_string(c.value("libraryId", 0u)) + "-";
+    for (auto& a : fc["arrays"])
+        if (a.is_object() && a.value("guid", std::string()).compare(0, own.size(), own) != 0) a.erase("guid");
     sim::Json& cfg = simcfg::configOf(c);
     for (const char* k : {"arrays", "virtualDrives"})
         for (const auto& e : fc.value(k, sim::Json::array())) cfg[k].push_back(e);

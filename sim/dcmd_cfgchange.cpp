@@ -315,7 +315,6 @@ int addConfig(sim::Request& rq) {
             if (id == kNoChangeDrive) continue;
             simrole::Take t(simrole::Role::kMember, &cfg["arrays"][i]);
             t.state = restored.count(id.get<uint16_t>()) ? simpd::kOffline : simpd::kOnline;
-            t.logChange = false;
             simrole::take(rq.system(), c, *sim::findDrive(c, id.get<uint16_t>()), t);
         }
     for (const auto& vd : added["virtualDrives"])
@@ -327,7 +326,6 @@ int addConfig(sim::Request& rq) {
         sim::Json& d = *sim::findDrive(c, s["deviceId"].get<uint16_t>());
         simrole::Take t(simrole::Role::kHotSpare);
         t.spare = s;
-        t.logChange = false;
         simrole::take(rq.system(), c, d, t);
         event(rq, sim::Event::kSpareCreated, sim::spareEventArg(d, s));
     }
@@ -408,7 +406,6 @@ int makeHotSpare(sim::Request& rq) {
     simrole::Take t;
     t.role = simrole::Role::kHotSpare;
     t.spare = std::move(spare);
-    t.logChange = false;
     if (simcfg::isConfigured(cfg, id)) return sim::kStWrongState;
     if (const int why = simrole::mayTake(c, *d, t); why != sim::kStOk) return why;
     for (uint16_t ref : to)

@@ -215,7 +215,6 @@ int startReconstruction(sim::Request& rq) {
             simrole::Take t;
             t.role = simrole::Role::kMember;
             t.array = array;
-            t.logChange = false;
             simrole::take(rq.system(), c, *sim::findDrive(c, id), t);
         }
     simops::Work work;

@@ -188,7 +188,6 @@ int removeHotSpare(sim::Request& rq) {
         sim::logEvent(rq.system(), rq.controller(), sim::Event::kSpareRemoved, sim::spareEventArg(*d, spares[k]),
                       {slotText(*d)});
         simrole::Take t;
-        t.logChange = false;
         simrole::take(rq.system(), rq.controller(), *d, t);
         rq.markDirty();
         return sim::kStOk;

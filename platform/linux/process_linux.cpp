@@ -12,6 +12,7 @@
 #include "platform/linux/simstate.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,9 +95,13 @@ int enableShutdownPrivilege(bool enable) {
 }
 
 int restartSystem() {
+    SimLock lock;
+    if (int err = lock.error()) return err;
     nlohmann::json s;
     if (int err = simLoad(s)) return err;
-    s["restarts"] = s.value("restarts", 0) + 1;
+    // A count at the bound its reader takes stays there.
+    const long long restarts = s.value("restarts", 0LL);
+    s["restarts"] = restarts < INT_MAX ? restarts + 1 : restarts;
     return simSave(s);
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <io.h>
 #include <windows.h>
 
 #include <sddl.h>
@@ -113,8 +114,8 @@ int fsCopyFile(const char* from, const char* to, bool failIfExists) {
     int err = 0;
     FILE* in = fsOpenStream(from, "rb", &err);
     if (!in) return err;
-    // The target is written as every file is: a reparse point there is refused.
-    FILE* out = fsOpenStream(to, failIfExists ? "wbx" : "wb", &err);
+    // The target is written as every copy is: a reparse point or a device there is refused.
+    FILE* out = fsOpenStreamLike(to, failIfExists ? "wbx" : "wb", from, &err);
     if (!out) {
         fclose(in);
         return err;
@@ -146,7 +147,16 @@ FILE* fsOpenStream(const char* path, const char* mode, int* err) {
 }
 
 FILE* fsOpenStreamLike(const char* path, const char* mode, const char*, int* err) {
-    return fsOpenStream(path, mode, err);
+    FILE* f = fsOpenStream(path, mode, err);
+    // A copy is a file on disk: a device or a pipe at the path (which may never take
+    // the bytes, or take them away) is refused, untouched.
+    if (f && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)))) != FILE_TYPE_DISK) {
+        fsDiscardStream(f);
+        if (err) *err = ERR_ACCESS_DENIED;
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    return f;
 }
 
 int fsLimitPermissions(const char*, const char*) { return 0; }

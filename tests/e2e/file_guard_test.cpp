@@ -1,11 +1,10 @@
 // Files named on the command line: an output file is never written through a link
-// planted at its path, nor replaced when the caller may not write it, and an input
+// planted at its path, nor replaced when the caller may not write it, and a file
 // that is no regular file (a device that never ends, a pipe that never answers) is
-// refused at once. A write that fails (on the full device, or past a file-size limit
-// as on a full disk) is reported with the command's own text and a non-zero exit,
-// and an older file at the name keeps its bytes, also where it is written in place;
-// a run ended while its file is being written leaves the older file whole, after
-// SIGTERM no temporary file, and the copy a SIGKILL leaves goes with the next write.
+// refused at once. A write that fails (past a file-size limit as on a full disk) is reported with the command's own
+// text and a non-zero exit, and an older file at the name keeps its bytes, also where it is written in place; a run
+// ended while its file is being written leaves the older file whole, after SIGTERM no temporary file, and the copy a
+// SIGKILL leaves goes with the next write.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -168,14 +167,18 @@ struct Writer {
 };
 
 // The events of makeSystem's system as the event log shows them.
+const std::string kJoinedEvent =
+    "seqNum: 0x00000001\nTime: Mon Jan  5 09:00:00 2026\n\nCode: 0x00000072\nClass: 0\nLocale: 0x02\n"
+    "Event Description: State change on PD 252:0 from UNCONFIGURED_GOOD to ONLINE\nEvent Data:\n===========\n"
+    "Device ID: 8\nEnclosure Index: 1\nSlot Number: 0\nPrevious state: 0\nNew state: 24\n";
 const std::string kCreatedEvent =
-    "seqNum: 0x00000001\nTime: Mon Jan  5 09:00:00 2026\n\nCode: 0x00000052\nClass: 0\nLocale: 0x01\n"
+    "seqNum: 0x00000002\nTime: Mon Jan  5 09:00:00 2026\n\nCode: 0x00000052\nClass: 0\nLocale: 0x01\n"
     "Event Description: Created VD\nEvent Data:\n===========\nTarget Id: 0\n";
 const std::string kInconsistencyEvent =
-    "seqNum: 0x00000002\nTime: Mon Jan  5 09:00:00 2026\n\nCode: 0x0000003f\nClass: 1\nLocale: 0x01\n"
+    "seqNum: 0x00000003\nTime: Mon Jan  5 09:00:00 2026\n\nCode: 0x0000003f\nClass: 1\nLocale: 0x01\n"
     "Event Description: Inconsistency\nEvent Data:\n===========\nTarget Id: 0\nStrip: 9\n";
-const std::string kEvents = "\nAdapter: 0 - Number of Events : 2\n\n\n\n" + kCreatedEvent + "\n\n" +
-                            kInconsistencyEvent;
+const std::string kEvents = "\nAdapter: 0 - Number of Events : 3\n\n\n\n" + kJoinedEvent + "\n\n" + kCreatedEvent +
+                            "\n\n" + kInconsistencyEvent;
 
 const std::vector<Writer>& writers() {
     const std::string events = "\n File write failed \nAdpEventLog failed\n";
@@ -353,6 +356,30 @@ TEST(FileGuard, FilesTheCallerMayNotWriteAreKept) {
     }
 }
 
+// A FIFO at an output file's name (which would wait for a reader for ever), or a
+// device there, is refused at once, as a file that cannot be opened, and stays as it is.
+TEST(FileGuard, OutputsThatAreNoRegularFileAreRefusedAtOnce) {
+    TempDir dir;
+    makeSystem(dir);
+    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    const std::string state = dir.read("quarnlib-sim.json");
+    for (const Writer& w : writers()) {
+        for (const std::string file : {"pipe", "/dev/null", "/dev/full"}) {
+            SCOPED_TRACE(std::string(w.name) + " to " + file);
+            std::vector<std::string> args = {"-s", "KILL", "20", binDir() + "/Tarnix"};
+            for (const std::string& a : withPath(w.args, file)) args.push_back(a);
+            args.push_back("-NoLog");
+            RunResult r = runProgram("/usr/bin/timeout", args, dir.path(),
+                                     {{"QUARNLIB_SIM_STATE", dir.file("quarnlib-sim.json")}});
+            EXPECT_EQ(r.out, report::framed(withPath(w.refusal, file), w.code)) << r.err;
+            EXPECT_EQ(r.code, w.code);
+        }
+    }
+    struct stat st = statOf(dir.file("pipe"));
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(leftovers(dir), std::vector<std::string>());
+}
+
 // A folder that takes no new file, a file in it the caller may write: the file is
 // written in place, but only once the room for the new bytes is sure, so a full
 // file system or a file-size limit leaves the older file whole (never a fragment).
@@ -411,12 +438,8 @@ TEST(FileDurability, FailedWritesAreReportedAndKeepTheOlderFile) {
     makeSystem(dir);
     for (const Writer& w : writers()) {
         SCOPED_TRACE(w.name);
-        RunResult r = runTarnix(dir, withPath(w.args, "/dev/full"));
-        EXPECT_EQ(r.out, report::framed(w.failure, w.code)) << "the full device";
-        EXPECT_EQ(r.code, w.code) << "the full device";
-
         dir.write("out.bin", kOlder);
-        r = runLimited(dir, withPath(w.args, "out.bin"));
+        RunResult r = runLimited(dir, withPath(w.args, "out.bin"));
         EXPECT_EQ(r.out, report::framed(w.failure, w.code)) << "a full disk";
         EXPECT_EQ(r.code, w.code) << "a full disk";
         EXPECT_EQ(dir.read("out.bin"), kOlder);

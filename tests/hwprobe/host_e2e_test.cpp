@@ -3,7 +3,13 @@
 #include "tests/hwprobe/hwprobe_fixture.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace host_e2e_test {
 
@@ -184,6 +190,95 @@ TEST(HwprobeHost, ExtractFiles) {
     EXPECT_EQ(rig.root().read("C/out.par"), "first\n");
     EXPECT_EQ(rig.root().read("C/copy.txt"), "one\n" + longLine + "\nlast");
     EXPECT_FALSE(rig.root().exists("C/x"));
+}
+
+// Extract File copies the bytes as they are, zero bytes among them (a UTF-16 text),
+// and its copy takes no permission the source lacks (none to run it, none for others
+// where the source gives them none).
+TEST(HwprobeHost, ExtractFileKeepsEveryByteAndTheSourcesPermissions) {
+    HwprobeRig rig;
+    mkdir(rig.root().file("C/pkg").c_str(), 0755);
+    // "Release notes\r\nVersion 2\r\n" in UTF-16 with its byte-order mark: 54 bytes.
+    std::string notes16 = "\xff\xfe";
+    for (char c : std::string("Release notes\r\nVersion 2\r\n")) notes16 += std::string(1, c) + '\0';
+    ASSERT_EQ(notes16.size(), 54u);
+    rig.root().write("C/pkg/notes16.txt", notes16);
+    rig.root().write("C/pkg/private.txt", "owner only\n");
+    ASSERT_EQ(chmod(rig.root().file("C/pkg/private.txt").c_str(), 0640), 0);
+    RunResult r = rig.run({"exec", "0", "C:\\pkg\\notes16.txt", "C:\\out16.txt", "+", "exec", "0",
+                           "C:\\pkg\\private.txt", "C:\\private.txt"});
+    EXPECT_EQ(r.out, "SetExecution_0 = 1\nSetExecution_0 = 1\n");
+    EXPECT_TRUE(rig.root().read("C/out16.txt") == notes16) << rig.root().read("C/out16.txt").size() << " bytes";
+    struct stat st;
+    ASSERT_EQ(stat(rig.root().file("C/private.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u & ~022u);
+    ASSERT_EQ(stat(rig.root().file("C/out16.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0111, 0u);
+}
+
+// A FIFO or a device where an extraction writes, a name it is given or one it chooses
+// itself, is refused at once and stays as it is. A reader comes to each FIFO after a
+// while, so that a run that waits on one fails instead of hanging.
+TEST(HwprobeHost, ExtractionsRefuseTargetsThatAreNoRegularFile) {
+    HwprobeRig rig;
+    mkdir(rig.root().file("C/pkg").c_str(), 0755);
+    rig.root().write("C/pkg/A#wq.par", "par\n");
+    rig.root().write("C/pkg/rel_note.txt", "notes\n");
+    rig.root().write("C/pkg/X86_wq.arg", "lines\n");
+    rig.root().write("C/pkg/src.txt", "one\n");
+    const std::vector<std::string> fifos = {"C/pipe", "C/pkg/wq.arg", "work/wq.par", "work/rel_note.txt"};
+    for (const std::string& f : fifos) ASSERT_EQ(mkfifo(rig.root().file(f).c_str(), 0600), 0) << f;
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        for (int i = 0; i < 100 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (const std::string& f : fifos) {
+            int fd = open(rig.root().file(f).c_str(), O_RDONLY | O_NONBLOCK);
+            if (fd >= 0) close(fd);
+        }
+    });
+    RunResult r = rig.run({"exec",
+                           "0",
+                           "C:\\pkg\\src.txt",
+                           "C:\\pipe",
+                           "+",
+                           "exec",
+                           "0",
+                           "C:\\pkg\\src.txt",
+                           "/dev/null",
+                           "+",
+                           "exec",
+                           "1",
+                           "C:\\pkg",
+                           "C:",
+                           "+",
+                           "exec",
+                           "2",
+                           "C:\\pkg",
+                           "C:\\pipe",
+                           "+",
+                           "exec",
+                           "2",
+                           "C:\\pkg",
+                           "''",
+                           "+",
+                           "exec",
+                           "3",
+                           "C:\\pkg",
+                           "/dev/null",
+                           "+",
+                           "exec",
+                           "3",
+                           "C:\\pkg",
+                           "<TargetReleaseNotesPath>"});
+    done = true;
+    reader.join();
+    EXPECT_EQ(r.out,
+              "SetExecution_0 = 0\nSetExecution_0 = 0\nSetExecution_1 = 0\nSetExecution_2 = 0\nSetExecution_2 = 0\n"
+              "SetExecution_3 = 0\nSetExecution_3 = 0\n");
+    for (const std::string& f : fifos) {
+        struct stat st;
+        EXPECT_TRUE(lstat(rig.root().file(f).c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << f;
+    }
 }
 
 // An extraction whose target cannot be written (the full device, a missing folder)

@@ -692,6 +692,46 @@ TEST(SeqrunNotFound, VarnelPathIsReadInThe32BitViewToo) {
     }
 }
 
+// The framework's Path is read in the 32-bit view first, whatever the program's
+// own view; a key there or in another view that has no Path (the empty key a
+// previous identification made) gives way to the next view.
+TEST(SeqrunNotFound, VarnelPathOfThe32BitViewFirstAndPastKeysWithoutIt) {
+    struct Case {
+        const char* name;
+        const char* defaultView;
+        const char* view32;
+        const char* view64;
+        const char* folder;  // the tools folder whose Path is taken
+    } cases[] = {
+        {"empty 64-bit key of a 64-bit program", "64", "tools32", nullptr, "tools32"},
+        {"both views hold a Path: the 32-bit one", "64", "tools32", "tools64", "tools32"},
+        {"both views hold a Path, 32-bit program", "32", "tools32", "tools64", "tools32"},
+        {"empty 32-bit key of a 32-bit program", "32", nullptr, "tools64", "tools64"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SeqrunPackage pkg;
+        makeDir(pkg.sys().file("tools32"));
+        makeDir(pkg.sys().file("tools64"));
+        script(pkg.sys(), std::string(c.folder) + "/VarnelTool", "exit $1\n");
+        auto key = [&](const char* folder) {
+            return std::string(R"({"HKLM\\SOFTWARE\\Morvath\\Velnor Suite\\Varnel": {)") +
+                   (folder ? "\"Path\": \"" + pkg.sys().file(folder) + "\"" : std::string()) + "}}";
+        };
+        pkg.state(std::string(R"({"registry": {"defaultView": )") + c.defaultView + ", \"view32\": " + key(c.view32) +
+                  ", \"view64\": " + key(c.view64) + "}}");
+        pkg.argFile(section("0   - VarnelTool 4\n"));
+        EXPECT_EQ(pkg.run({"autonomic", "-d"}, {{"PATH", "/usr/bin:/bin"}}).code, 0);
+        EXPECT_NE(pkg.argText().find("1 004 VarnelTool 4\n"), std::string::npos) << pkg.argText();
+        std::string log = pkg.log();
+        EXPECT_NE(log.find("DoItAgain: try to get Varnel-Path from registry ...\n"
+                           "DoItAgain: set path from /usr/bin:/bin to PATH=/usr/bin:/bin:$SYS/" +
+                           std::string(c.folder) + "\n"),
+                  std::string::npos)
+            << log;
+    }
+}
+
 // A quoted program without a folder is looked for without its quotes: found,
 // its 1 stays (and the shipped rules ask for a later reboot, not an abort).
 TEST(SeqrunNotFound, QuotedProgramWithARelativeNameKeepsItsOne) {

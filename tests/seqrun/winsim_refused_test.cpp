@@ -113,9 +113,9 @@ TEST(WinsimRefused, TheReasonNamesTheMemberOfTheWrongKind) {
         {R"({"hba": {"adapters": [{"ports": [{"discovered": [{"discovered": [{"inquiryStatus": "0"}]}]}]}]}})",
          "/hba/adapters/0/ports/0/discovered/0/discovered/0/inquiryStatus: not a number"},
         // A number beyond its reader's range, or not whole; a text or number of no known choice.
-        {R"({"restarts": 2147483647})", "/restarts: not a whole number from 0 to 2147483646"},
-        {R"({"restarts": -1})", "/restarts: not a whole number from 0 to 2147483646"},
-        {R"({"restarts": 1.5})", "/restarts: not a whole number from 0 to 2147483646"},
+        {R"({"restarts": 2147483648})", "/restarts: not a whole number from 0 to 2147483647"},
+        {R"({"restarts": -1})", "/restarts: not a whole number from 0 to 2147483647"},
+        {R"({"restarts": 1.5})", "/restarts: not a whole number from 0 to 2147483647"},
         {R"({"serviceManager": {"openError": 4294967298}})",
          "/serviceManager/openError: not a whole number from -2147483648 to 2147483647"},
         {R"({"disks": {"lockError": -2147483649}})",
@@ -135,7 +135,7 @@ TEST(WinsimRefused, TheReasonNamesTheMemberOfTheWrongKind) {
         {R"({"registry": {"defaultView": 32.0}})", "/registry/defaultView: not one of 32, 64"},
         {R"({"services": {"A": {"state": "paused"}}})", "/services/A/state: not one of running, stopped, stop_pending"},
         // The ends of those ranges, and every choice, are taken.
-        {R"({"restarts": 2147483646, "serviceManager": {"openError": -2147483648},
+        {R"({"restarts": 2147483647, "serviceManager": {"openError": -2147483648},
             "disks": {"lockError": 2147483647, "openError": {"0": 5}}, "host": {"processorLevel": 65535,
             "processorRevision": 0, "version": [4294967295, 0], "physicalMemory": 18446744073709551615},
             "scsi": {"adapters": [{"luns": [[255, 0, 0]], "controller": -1}]},

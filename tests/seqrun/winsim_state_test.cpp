@@ -175,4 +175,59 @@ TEST(WinsimState, ASeqrunStepWhoseChangeCannotBeSavedFails) {
     EXPECT_EQ(pkg.stateText(), older);
 }
 
+// The restart count stops at the bound its reader takes: the state stays
+// readable and every later restart is still answered.
+TEST(WinsimState, TheRestartCountStaysAtItsBound) {
+    TempDir dir;
+    dir.write("winsim.json", R"({"restarts": 2147483646})");
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(inChild(dir, [] { return plat::restartSystem(); }), 0);
+        EXPECT_EQ(nlohmann::json::parse(dir.read("winsim.json")), nlohmann::json({{"restarts", 2147483647}}));
+    }
+    EXPECT_EQ(inChild(dir,
+                      [] {
+                          plat::RegKey* key = nullptr;
+                          return plat::regOpenKey(plat::HKLM, "SOFTWARE\\X", plat::KEY_QUERY, plat::VIEW_64, &key);
+                      }),
+              plat::ERR_FILE_NOT_FOUND);
+}
+
+// Programs that change the state at the same time keep each other's changes:
+// each load, change and save is one step under the state's lock.
+TEST(WinsimState, ChangesAtTheSameTimeAreAllKept) {
+    TempDir dir;
+    // Large enough that a load and a save take their time.
+    dir.write("winsim.json", R"({"padding": ")" + std::string(256 * 1024, 'x') + "\"}\n");
+    constexpr int kPrograms = 6, kWrites = 10;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kPrograms; p++) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            setenv("TARNIX_WINSIM", dir.file("winsim.json").c_str(), 1);
+            int failed = 0;
+            for (int w = 0; w < kWrites; w++) {
+                plat::RegKey* key = nullptr;
+                bool created = false;
+                const std::string name = "V" + std::to_string(p) + "_" + std::to_string(w);
+                if (plat::regCreateKey(plat::HKLM, "SOFTWARE\\Kelvor", plat::VIEW_64, &key, &created) != 0 ||
+                    plat::regSetValue(key, name.c_str(), plat::REG_T_SZ, "x", 2) != 0)
+                    failed++;
+                if (key) plat::regCloseKey(key);
+                if (plat::restartSystem() != 0) failed++;
+            }
+            _exit(failed);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    const nlohmann::json state = nlohmann::json::parse(dir.read("winsim.json"));
+    EXPECT_EQ(state["registry"]["view64"]["HKLM\\SOFTWARE\\Kelvor"].size(), size_t(kPrograms * kWrites));
+    EXPECT_EQ(state["restarts"], kPrograms * kWrites);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"winsim.json", "winsim.json.lock"}));
+}
+
 }  // namespace winsim_state_test
