@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -339,6 +340,145 @@ TEST_F(Roles, AnImportedCacheDriveIsHeldToTheCacheRoom) {
         for (size_t at = listed.find("\nSize:"); at != std::string::npos; at = listed.find("\nSize:", at + 1))
             sizes.push_back(listed.substr(at + 6, listed.find('\n', at + 1) - at - 6));
         EXPECT_EQ(sizes, row.sizes);
+    }
+}
+
+// Each drill as an administrator met it: its system, its lines, and the lines the tool
+// shows after them, each a whole line of its output; a line of the tool fails with `code`.
+TEST_F(Roles, EachDrillEndsAsAFirmwaresWould) {
+    struct Step {
+        Args line;
+        std::vector<std::string> shows = {};
+        int code = 0;
+    };
+    struct Drill {
+        const char* name;
+        Args system;  // quarnsim init's arguments
+        std::vector<Step> steps;
+    };
+    const Args twelve = {"init", "--enclosures", "1", "--drives", "12", "--direct", "0", "--kinds", "sas-hdd"};
+    const Args fde = {"init", "--enclosures", "1", "--drives", "12", "--direct", "0", "--kinds", "sas-fde"};
+    const auto pd = [](const char* slot) { return Args{"-PDInfo", "-PhysDrv[" + std::string(slot) + "]", "-a0"}; };
+    const auto erased = [](const char* kind) {
+        return Args{"init", "--enclosures", "1", "--drives", "4", "--direct", "0", "--kinds", kind};
+    };
+    const std::vector<Step> foreignRaid0 = {{{"-CfgLdAdd", "-r0[252:1]", "-Force", "-a0"}},
+                                            {{"drive", "remove", "252:1"}},
+                                            {{"-CfgClr", "-Force", "-a0"}},
+                                            {{"drive", "insert", "252:1"}},
+                                            {{"-CfgForeign", "-Scan", "-a0"},
+                                             {"There are 1 foreign configuration(s) on controller 0."}}};
+    const Args erase = {"-PDInstantSecureErase", "-PhysDrv[252:1]", "-Force", "-a0"};
+    const Args import = {"-CfgForeign", "-Import", "-a0"};
+    const auto then = [](std::vector<Step> steps, const std::vector<Step>& more) {
+        steps.insert(steps.end(), more.begin(), more.end());
+        return steps;
+    };
+    const Drill drills[] = {
+        {"a dedicated spare after a migration to RAID 0",
+         twelve,
+         {{{"-CfgLdAdd", "-r5[252:0,252:2,252:4]", "-a0"}},
+          {{"-CfgLdAdd", "-r1[252:8,252:10]", "-a0"}},
+          {{"-PDHSP", "-Set", "-Dedicated", "-Array0", "-PhysDrv[252:6]", "-a0"}},
+          {{"-LDRecon", "-Start", "-r0", "-L0", "-a0"}},
+          {{"clock", "+9000"}},
+          {{"-LDInfo", "-L0", "-a0"},
+           {"RAID Level          : Primary-0, Secondary-0, RAID Level Qualifier-0", "State               : Optimal"}},
+          {pd("252:6"), {"Firmware state: Hotspare, Spun Up", "Type: Global, is revertible"}},
+          {{"-PDHSP", "-Set", "-Dedicated", "-Array0", "-PhysDrv[252:7]", "-a0"},
+           {"Adapter: 0: Set Physical Drive at EnclId-252 SlotId-7 as Hot Spare Failed."},
+           0x03},
+          {{"drive", "fail", "252:8"}},
+          {{"-LDInfo", "-L1", "-a0"}, {"State               : Degraded"}},
+          {pd("252:6"), {"Firmware state: Rebuild"}}}},
+        {"a flagged spare beside a clean one",
+         twelve,
+         {{{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}},
+          {{"-PDHSP", "-Set", "-PhysDrv[252:4]", "-a0"}},
+          {{"-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"}},
+          {{"drive", "predict", "252:4"}},
+          {{"drive", "fail", "252:0"}},
+          {pd("252:6"), {"Firmware state: Rebuild"}},
+          {pd("252:4"), {"Firmware state: Hotspare, Spun Up", "Drive has flagged a S.M.A.R.T alert : Yes"}}}},
+        {"a secure virtual drive's new member",
+         fde,
+         {{{"-CreateSecurityKey", "-SecurityKey", "Abcdef1!", "-a0"}},
+          {{"-CfgLdAdd", "-r1[252:1,252:4]", "-a0"}},
+          {{"-LDRecon", "-Start", "-r6", "-Add", "-PhysDrv[252:0]", "-L0", "-a0"}},
+          {{"-LDMakeSecure", "-L0", "-a0"}},
+          {{"clock", "+20000"}},
+          {{"-LDInfo", "-L0", "-a0"},
+           {"RAID Level          : Primary-6, Secondary-0, RAID Level Qualifier-3", "Encryption Type     : FDE"}},
+          {pd("252:0"), {"Firmware state: Online, Spun Up", "Secured: Secured"}}}},
+        {"a stale member prepared for removal",
+         {"init", "--enclosures", "1", "--drives", "8", "--direct", "0", "--kinds", "sas-hdd", "--size", "2000000"},
+         {{{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"}},
+          {{"-AdpAutoRbld", "-Dsbl", "-a0"}},
+          {{"drive", "remove", "252:0"}},
+          {{"drive", "insert", "252:0"}},
+          {{"-PDPrpRmv", "-PhysDrv[252:0]", "-a0"}},
+          {{"-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"}},
+          {{"-AdpAutoRbld", "-Enbl", "-a0"}},
+          {{"clock", "+7200"}},
+          {{"-LDInfo", "-L0", "-a0"}, {"State               : Optimal"}},
+          {pd("252:5"), {"Firmware state: Online, Spun Up"}},
+          {pd("252:0"), {"Firmware state: Unconfigured(good), Spun down"}}}},
+        // A drive that cannot be erased at once is passed over: it keeps what it carries.
+        {"a plain drive erased", erased("sas-ssd"),
+         then(foreignRaid0,
+              {{erase, {"Adapter 0: Secure Erase is not allowed on device at Enclosure - 252, Slot - 1. "}},
+               {import, {"Foreign configuration is imported on controller 0."}},
+               {{"-LDInfo", "-L0", "-a0"},
+                {"RAID Level          : Primary-0, Secondary-0, RAID Level Qualifier-0",
+                 "State               : Optimal"}}})},
+        {"a self-encrypting drive erased", erased("sas-fde"),
+         then(foreignRaid0,
+              {{erase, {"Adapter 0: Pd Secure Erase is successfully done on device at Enclosure - 252, Slot - 1."}},
+               {import, {"There is no foreign configuration on controller 0."}},
+               {{"-LDGetNum", "-a0"}, {" Number of Virtual Drives Configured on Adapter 0: 0"}},
+               {pd("252:1"), {"Firmware state: Unconfigured(good), Spun Up", "Foreign State: None "}}})},
+        {"a new virtual drive on an array being reconstructed",
+         {"init", "--enclosures", "1", "--drives", "8", "--direct", "0", "--kinds", "sas-ssd"},
+         {{{"-CfgLdAdd", "-r1[252:4,252:5]", "-sz10240", "-a0"}},
+          {{"-LDRecon", "-Start", "-r0", "-Rmv", "-PhysDrv[252:4]", "-L0", "-a0"}},
+          {{"-CfgLdAdd", "-r1[252:4,252:5]", "-a0"}, {"Adapter 0: Configure Adapter Failed"}, 0x1D},
+          {{"clock", "+7200"}},
+          // -LDGetNum exits with the count.
+          {{"-LDGetNum", "-a0"}, {" Number of Virtual Drives Configured on Adapter 0: 1"}, 1},
+          {{"-LDInfo", "-L0", "-a0"},
+           {"RAID Level          : Primary-0, Secondary-0, RAID Level Qualifier-0", "Size                : 10.0 GB",
+            "State               : Optimal", "Number Of Drives    : 1"}}}},
+        {"an imported cache drive past the cache room",
+         {"init", "--controllers", "2", "--enclosures", "1", "--drives", "12", "--direct", "0", "--kinds", "mix"},
+         {{{"-CfgLumidexAdd", "-r0", "-Physdrv[252:1]", "-a0"}},
+          {{"-CfgLumidexAdd", "-r0", "-Physdrv[252:7]", "-a1"}},
+          {{"-CfgLumidexAdd", "-r0", "-Physdrv[252:2]", "-a1"}},
+          {{"drive", "remove", "252:1", "--controller", "1"}},
+          {{"drive", "move", "252:1", "--to", "1"}},
+          {{"-CfgForeign", "-Import", "-a1"}, {"Failed to import foreign configuration on controller 1."}, 0x03},
+          {{"-CfgForeign", "-Scan", "-a1"}, {"There are 1 foreign configuration(s) on controller 1."}},
+          {{"-CfgLumidexDsply", "-a1"}, {"Size:447.0 GB", "Size:65.0 GB"}}}},
+    };
+    for (const Drill& drill : drills) {
+        SCOPED_TRACE(drill.name);
+        ASSERT_EQ(runQuarnsim(dir_, drill.system).code, 0);
+        for (const Step& step : drill.steps) {
+            if (step.line[0][0] != '-') {
+                quarnsim(step.line);
+                continue;
+            }
+            const RunResult r = tarnix(step.line, step.code);
+            std::vector<std::string> lines;
+            for (size_t at = 0; at < r.out.size();) {
+                const size_t end = std::min(r.out.find('\n', at), r.out.size());
+                lines.push_back(r.out.substr(at, end - at));
+                at = end + 1;
+            }
+            for (const std::string& line : step.shows)
+                EXPECT_TRUE(std::find(lines.begin(), lines.end(), line) != lines.end())
+                    << step.line[0] << ": \"" << line << "\" in\n"
+                    << r.out;
+        }
     }
 }
 
