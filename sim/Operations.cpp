@@ -859,7 +859,7 @@ bool copybackDisabled(const sim::Json& c) {
 
 // A drive a running reconstruction added, pulled after it moved data, back while its row
 // of the new layout is still empty: it takes the row again, offline, to be rebuilt once
-// the new layout is taken. False when the row is no longer empty.
+// the new layout is taken. False when the row is no longer empty, or is an old member's.
 bool rejoinReconstruction(sim::Json& system, sim::Json& c, sim::Json& d, sim::Json& array, size_t row) {
     for (sim::Json& op : c["backgroundOps"]) {
         simcfg::NewLayout layout;
@@ -1022,7 +1022,7 @@ void arrive(sim::Json& system, sim::Json& c, sim::Json& d, const sim::Json& carr
             if (a.value("ref", -1) != missing.value("array", -2)) continue;
             sim::Json& rows = a["drives"];
             size_t row = missing.value("row", simrole::kNoRow);
-            if (row >= rows.size() && rejoinReconstruction(system, c, d, a, row)) return;
+            if (rejoinReconstruction(system, c, d, a, row)) return;
             if (row >= rows.size() || rows[row] != kNoCopybackDrive || !rebuildable(c, a) ||
                 rebuildInto(system, c, d, a, row) != sim::kStOk)
                 break;
