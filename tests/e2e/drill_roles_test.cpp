@@ -310,6 +310,7 @@ TEST_F(Roles, AnImportedCacheDriveIsHeldToTheCacheRoom) {
         {"room for 400 GB", {{"set", "/controllers/1/info/maxLumidexGB", "400"}}, 0x03, {}},
         {"no cache drives made there", {{"set", "/controllers/1/oem/lumidex", "0"}}, 0x02, {}},
         {"room for it", {}, 0, {"447.0 GB"}},
+        {"room for it and no more", {{"set", "/controllers/1/info/maxLumidexGB", "447"}}, 0, {"447.0 GB"}},
         {"a plain drive onto an adapter that makes no cache drives",
          {{"set", "/controllers/1/oem/lumidex", "0"}},
          0,
