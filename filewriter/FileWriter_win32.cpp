@@ -488,6 +488,10 @@ FILE* startReplacement(const char* path, bool update, bool exclusive, bool older
 
 }  // namespace
 
+// The older bytes of a write in place wait in a scratch file that goes with the
+// process however it ends: nothing is left beside the file to take.
+void recoverFile(const char*) {}
+
 FILE* openFile(const char* path, const char* mode, unsigned) {
     const bool update = strchr(mode, '+') != nullptr;
     const bool exclusive = strchr(mode, 'x') != nullptr;

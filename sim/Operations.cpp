@@ -615,13 +615,23 @@ void bringSparesIn(Json& system, Json& c) {
             waiting.insert(l.array);
             continue;
         }
-        // A stale member put back waits for its own row; a spare serves another.
-        if (Json* stale = a["drives"][l.row] == kNoOpDrive ? staleMember(c, a, l.row) : nullptr) {
-            simpd::rebuildInto(system, c, *stale, a, l.row);
-            continue;
-        }
+        // A stale member put back waits for its own row; a spare serves another, and this one
+        // when the row rule refuses the stale member.
+        Json* stale = a["drives"][l.row] == kNoOpDrive ? staleMember(c, a, l.row) : nullptr;
+        if (stale && simpd::rebuildInto(system, c, *stale, a, l.row) == sim::kStOk) continue;
         if (!takeRow(system, c, a, l.row)) waiting.insert(l.array);
     }
+}
+
+// A dedicated spare whose arrays became what it can no longer serve (a migration to a
+// level that bears no loss, a secure virtual drive, an expansion past its size) loses them;
+// one left with none serves as a global spare.
+void rejudgeSpares(Json& c) {
+    std::vector<std::pair<uint16_t, std::set<uint16_t>>> unserved;
+    for (const auto& spare : simcfg::arr(configIn(c), "spares"))
+        if (std::set<uint16_t> refs = simcfg::unservedArrays(c, spare); !refs.empty())
+            unserved.push_back({spare.value("deviceId", uint16_t(kNoOpDrive)), std::move(refs)});
+    for (const auto& [id, refs] : unserved) simrole::servesNoLonger(c, id, refs);
 }
 
 // A background initialisation is due on a new parity virtual drive of five or more
@@ -823,6 +833,7 @@ void settle(Json& system, Json& c) {
     // A rebuild a spare starts leaves the states as they are, and a background
     // initialisation starts only on an optimal drive, so one pass settles.
     simpd::refreshVdStates(system, c);
+    rejudgeSpares(c);
     startDueRebuilds(system, c);
     bringSparesIn(system, c);
     startDueBgis(system, c);
@@ -848,7 +859,7 @@ bool copybackDisabled(const sim::Json& c) {
 
 // A drive a running reconstruction added, pulled after it moved data, back while its row
 // of the new layout is still empty: it takes the row again, offline, to be rebuilt once
-// the new layout is taken. False when the row is no longer empty.
+// the new layout is taken. False when the row is no longer empty, or is an old member's.
 bool rejoinReconstruction(sim::Json& system, sim::Json& c, sim::Json& d, sim::Json& array, size_t row) {
     for (sim::Json& op : c["backgroundOps"]) {
         simcfg::NewLayout layout;
@@ -905,12 +916,13 @@ void refreshVdStates(sim::Json& system, sim::Json& controller) {
     simops::endDisallowed(system, controller);
 }
 
-void rebuildInto(sim::Json& system, sim::Json& c, sim::Json& drive, sim::Json& array, size_t row) {
+int rebuildInto(sim::Json& system, sim::Json& c, sim::Json& drive, sim::Json& array, size_t row) {
     simrole::Take t(simrole::Role::kMember, &array, row);
     t.state = kOffline;
-    simrole::take(system, c, drive, t);
+    if (const int st = simrole::take(system, c, drive, t); st != sim::kStOk) return st;
     t.row = simrole::kNoRow;
     placeForRebuild(system, c, drive, t);
+    return sim::kStOk;
 }
 
 void placeForRebuild(sim::Json& system, sim::Json& c, sim::Json& drive, simrole::Take t) {
@@ -957,7 +969,10 @@ void startRevertCopyback(sim::Json& system, sim::Json& c, sim::Json& drive) {
             d.value("slot", -1) != to.value("slot", -1))
             continue;
         const uint16_t dest = static_cast<uint16_t>(d.value("deviceId", kNoCopybackDrive));
-        if (d.value("state", 0) != kUnconfiguredGood || simcfg::isConfigured(simcfg::configOf(c), dest)) return;
+        // A drive with a standing S.M.A.R.T alert is no destination for the data the spare holds.
+        if (d.value("state", 0) != kUnconfiguredGood || simcfg::isConfigured(simcfg::configOf(c), dest) ||
+            simcfg::smartFlagged(d))
+            return;
         simops::Subject s = simops::driveSubject(c, id);
         s.drives.insert(dest);
         if (simops::admit(c, simops::Op::kCopyback, s) != sim::kStOk) return;
@@ -1007,9 +1022,10 @@ void arrive(sim::Json& system, sim::Json& c, sim::Json& d, const sim::Json& carr
             if (a.value("ref", -1) != missing.value("array", -2)) continue;
             sim::Json& rows = a["drives"];
             size_t row = missing.value("row", simrole::kNoRow);
-            if (row >= rows.size() && rejoinReconstruction(system, c, d, a, row)) return;
-            if (row >= rows.size() || rows[row] != kNoCopybackDrive || !rebuildable(c, a)) break;
-            rebuildInto(system, c, d, a, row);
+            if (rejoinReconstruction(system, c, d, a, row)) return;
+            if (row >= rows.size() || rows[row] != kNoCopybackDrive || !rebuildable(c, a) ||
+                rebuildInto(system, c, d, a, row) != sim::kStOk)
+                break;
             refreshVdStates(system, c);
             return;
         }

@@ -593,6 +593,9 @@ bool readFile(const std::string& path, std::string& text, std::string* why, int*
         if (why) *why = reason;
         return false;
     };
+    // A save in place cut short (kill -9) left the older text beside the state: it
+    // is put back first, so that the state is whole.
+    toolos::recoverFile(path.c_str());
     // Not blocking: a FIFO at the path is refused, not waited on; nor through a link.
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) return fail(errno == ELOOP ? "a symbolic link" : strerror(errno));

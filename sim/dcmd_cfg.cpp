@@ -20,7 +20,6 @@
 
 namespace simcfg {
 
-
 int checkAddition(sim::Json& controller, const sim::Json& config, const sim::Json& added) {
     const Limits limits = limitsOf(controller);
     const sim::Json& arrays = arr(config, "arrays");
@@ -43,6 +42,14 @@ int checkAddition(sim::Json& controller, const sim::Json& config, const sim::Jso
                 auto at = perArray.find(refOf(ref));
                 if (at != perArray.end() && ++at->second > limits.ldsPerArray()) return sim::kStInvalidParameter;
             }
+    // The virtual drives already on the arrays the new ones span: the table keeps a new one
+    // off what their work changes.
+    simops::Subject onArrays;
+    for (const auto& v : newVds)
+        for (const auto& ref : arr(v, "arrays"))
+            simops::addArrayVds(controller, static_cast<int>(refOf(ref)), onArrays);
+    if (const int running = simops::admit(controller, simops::Op::kAddVd, onArrays); running != sim::kStOk)
+        return running;
     const uint8_t mix = driveMix(controller);
     for (const auto& v : newVds) {
         const sim::Json& refs = arr(v, "arrays");
@@ -456,6 +463,7 @@ int importForeign(sim::Request& rq) {
     const int st = simcfg::checkAddition(rq.controller(), rq.controller().value("config", sim::Json::object()),
                                          merged(configs));
     if (st != sim::kStOk) return st;
+    if (const int room = simcfg::cacheRoomRefusal(rq.controller(), merged(configs)); room != sim::kStOk) return room;
     // The foreign configurations are the controller's now: their drives give up nothing more.
     if (index == 255) list = sim::Json::array();
     else list.erase(list.begin() + index);

@@ -1,6 +1,7 @@
 // Files, mapping, search and current folder over POSIX.
 #include "platform/fs.h"
 #include "platform/winerr.h"
+#include "platform/linux/codepage.h"
 #include "platform/linux/hostpath.h"
 #include "filewriter/FileWriter.h"
 
@@ -273,8 +274,8 @@ bool fsSameFile(const char* a, const char* b) {
 }
 
 FILE* fsOpenStream(const char* path, const char* mode, int* err) {
-    // A file it creates can be run, as any file can on Windows.
-    FILE* f = toolos::openFile(hostPath(path).c_str(), mode, 0777);
+    // A file it creates is no program: read and write, less the umask.
+    FILE* f = toolos::openFile(hostPath(path).c_str(), mode, 0666);
     if (!f && err) *err = winErrorFromErrno(errno);
     return f;
 }
@@ -387,7 +388,7 @@ int fsRemoveTree(const char* path) {
 }
 
 int fsGetCurrentDir(char* buf, size_t size) {
-    if (getcwd(buf, size)) return 0;
+    if (getcwd(buf, size)) return cpPathHeld(buf);
     return errno == ERANGE ? ERR_INSUFFICIENT_BUFFER : winErrorFromErrno(errno);
 }
 

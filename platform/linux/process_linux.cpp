@@ -8,6 +8,7 @@
 //   "restarts": N                restarts requested so far (never performed)
 #include "platform/process.h"
 #include "platform/winerr.h"
+#include "platform/linux/codepage.h"
 #include "platform/linux/hostpath.h"
 #include "platform/linux/simstate.h"
 
@@ -23,6 +24,20 @@
 #include <unistd.h>
 
 namespace plat {
+
+char** procArguments(int* argc, char** argv, int* bad) {
+    *bad = -1;
+    bool nameUnheld = false;
+    for (int i = 0; i < *argc; ++i) {
+        std::string narrow;
+        if (cpNarrow(argv[i], &narrow)) continue;
+        if (i == 0) nameUnheld = true;
+        else if (*bad < 0) *bad = i;
+        if (char* text = strdup(narrow.c_str())) argv[i] = text;
+    }
+    if (*bad < 0 && nameUnheld) *bad = 0;
+    return argv;
+}
 
 const char* envGet(const char* name) { return getenv(name); }
 

@@ -48,7 +48,14 @@ const char kDrillsIntro[] =
     "asks no more: it serves whichever arrays it fits when a row is lost. A spare dedicated to "
     "arrays is made only for arrays it could serve: each must bear a loss (its first virtual "
     "drive RAID 1, 5 or 6; else 0x03) and the drive must pass the row rule for it, 0x0D when it "
-    "is smaller than the array's drives, 0x03 when its kind may not mix with theirs. A drive that joins "
+    "is smaller than the array's drives, 0x03 when its kind may not mix with theirs. It serves an "
+    "array only while it could: one an array's change leaves unable to serve it (a migration to "
+    "RAID 0, a member removed that was smaller than it, -LDMakeSecure when it cannot encrypt) "
+    "loses that array, and with none left it is a global spare. A drive with a standing "
+    "S.M.A.R.T alert is the last choice for an array's data: a spare's or an emergency spare's "
+    "rebuild and a S.M.A.R.T copyback take a drive without one first, it serves only where it is "
+    "the only one (its alert still standing), and a revertible spare copies nothing back onto it. "
+    "A drive that joins "
     "a secure virtual drive, however it joins, is secured with the controller's key; a secured "
     "drive that joins a group which is not secure (a plain virtual drive's row, however it "
     "joins, or a JBOD), or that becomes a hot spare while a key the controller does not hold "
@@ -62,7 +69,9 @@ const char kDrillsIntro[] =
     "a secure erase) spins up first, its Drive spun up logged before its work starts. "
     "-LDRecon -Rmv takes one drive out at a time when the data fits on the drives that stay, "
     "each of them then holding more of it as far as the array reaches, else it is refused with "
-    "0x0D.";
+    "0x0D. While a reconstruction or an expansion runs, no new virtual drive joins its array "
+    "(0x1D), and -LDMakeSecure secures the drives -LDRecon -Add adds with the members (0x32 when "
+    "one of them cannot encrypt).";
 
 const char kClockIntro[] =
     "Background operations (rebuilds, copybacks, clears, initialisations, consistency checks, "
@@ -153,9 +162,10 @@ const CommandUsage kCommands[] = {
      "cache byte of its OEM record), so -CfgLumidexAdd makes cache drives of solid-state drives, "
      "together no larger than the room the adapter reports (Max Configurable Lumidex Size, 512 "
      "GB; Current Size of Lumidex is what they take): a cache drive that would be larger takes "
-     "what room is left. quarnsim set /controllers/N/oem/lumidex 0 takes the feature away: the "
-     "adapter then reports no room for them (Max Configurable Lumidex Size: 0 GB) and the tool "
-     "refuses them."},
+     "what room is left; an import whose cache drives do not fit that room beside the controller's "
+     "own is refused whole (0x03). quarnsim set /controllers/N/oem/lumidex 0 takes the feature "
+     "away: the adapter then reports no room for them (Max Configurable Lumidex Size: 0 GB), the "
+     "tool refuses them and an import of one is refused (0x02)."},
     {Group::kSetup, "fault TARGET STATUS [COUNT|always] [--controller N]",
      "make the next COUNT requests to TARGET fail with STATUS",
      "TARGET is a direct-command opcode (such as 0x01010000), ctrlinfo, ctrllist, init, pd (every "

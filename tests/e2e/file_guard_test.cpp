@@ -258,12 +258,13 @@ void makeSystem(const TempDir& dir) {
 }
 
 // Files beside out.bin (in `folder` of the test's folder) that a write left behind.
-std::vector<std::string> leftovers(const TempDir& dir, const std::string& folder = ".") {
+std::vector<std::string> leftovers(const TempDir& dir, const std::string& folder = ".",
+                                   const std::string& prefix = "out.bin.") {
     std::vector<std::string> names;
     if (DIR* d = opendir(dir.file(folder).c_str())) {
         while (dirent* e = readdir(d)) {
             std::string name = e->d_name;
-            if (name.compare(0, 8, "out.bin.") == 0) names.push_back(name);
+            if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
         }
         closedir(d);
     }
@@ -872,6 +873,11 @@ TEST(FileDurability, InPlaceWritesWhereNoRoomIsReserved) {
         std::string seen = dir.read(name);
         EXPECT_TRUE(seen == "OLD\n" || seen == events.written) << name << ": " << seen.size() << " bytes";
     }
+    // The next run takes what the killed one kept beside the file.
+    r = runTarnix(dir, withPath(events.args, file));
+    EXPECT_EQ(r.code, 0) << r.out;
+    expectWritten(events, dir.read(second), second);
+    EXPECT_EQ(leftovers(dir, "ext2", "h1."), std::vector<std::string>());
 
     // Full: the summary needs a block more than the older file has.
     const std::string older(3000, 'o');
@@ -942,6 +948,15 @@ RunResult runHeld(const TempDir& dir, const std::vector<std::string>& args, cons
                        {"WRITE_HOLD_MARKER", dir.file("held")}});
 }
 
+// The name beside `file` that keeps its write in place until it is whole.
+std::string keptName(const TempDir& dir, const std::string& file) {
+    struct stat st;
+    if (stat(dir.file(file).c_str(), &st) != 0) return "";
+    char suffix[40];
+    snprintf(suffix, sizeof suffix, ".tmp.kept.%llx", static_cast<unsigned long long>(st.st_ino));
+    return file + suffix;
+}
+
 // out.bin with `bytes` and a second name, second.bin: written in place.
 void writeTwoNames(const TempDir& dir, const std::string& bytes) {
     unlink(dir.file("out.bin").c_str());
@@ -980,6 +995,7 @@ TEST(FileDurability, FailedWritesInPlaceThatCannotBeUndoneSaySo) {
     };
     const Row rows[] = {
         {"older bytes put back", "fail", false, 0644, false},
+        {"flush failed, older bytes put back", "syncfail", false, 0644, false},
         {"older bytes not put back", "tear", false, 0644, true},
         {"older bytes not readable", "fail", true, 0622, true},
     };
@@ -1004,6 +1020,72 @@ TEST(FileDurability, FailedWritesInPlaceThatCannotBeUndoneSaySo) {
     }
 }
 
+// A write in place killed part way (kill -9) leaves beside the file what it kept
+// until the file is whole: the next program that opens the file (here one that
+// appends to it) puts the older bytes back where the file is torn, keeps the new
+// ones where they are whole, and leaves what another program wrote since.
+TEST(FileDurability, WritesInPlaceKilledPartWayAreTakenByTheNextProgram) {
+    // The event capture's 32 KiB over 16380 bytes, and since the kill its bytes again
+    // but one: past the older file's end, the byte the kept bytes hold at that place
+    // (the new ones' fifth), where the new bytes have a zero: no place of a torn write.
+    const Writer& capture = writers()[5];
+    std::string oneOff = capture.written;
+    ASSERT_EQ(oneOff.size(), 32768u);
+    oneOff[16384] = oneOff[4];
+    struct Row {
+        const char* name;
+        const char* at;      // where the write is killed
+        size_t writer;       // of writers()
+        size_t older;        // the older file's size
+        std::string since;   // written over the file in place after the kill, if any
+        bool torn;           // the file torn at the kill
+        const char* before;  // what the file begins with for the next program: "older", "new" or `since`
+    };
+    const Row rows[] = {
+        {"torn", "part", 2, 5000, "", true, "older"},
+        {"new bytes whole", "sync", 2, 5000, "", false, "new"},
+        {"written since", "part", 2, 5000, "written since\n", true, nullptr},
+        {"written since, of the new bytes but one", "part", 5, 16380, oneOff, true, nullptr},
+    };
+    TempDir dir;
+    makeSystem(dir);
+    const Writer& appender = writers()[6];
+    ASSERT_TRUE(appender.appends);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Writer& w = writers()[row.writer];
+        const std::string older(row.older, 'o');
+        writeTwoNames(dir, older);
+        Hold hold;
+        hold.at = row.at;
+        bool held = false;
+        pid_t pid = startHeld(dir, withPath(w.args, "out.bin"), &held, hold);
+        ASSERT_TRUE(held) << "the run wrote no file in place";
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        unlink(dir.file("held").c_str());
+        const std::string seen = dir.read("out.bin");
+        EXPECT_EQ(seen != older && seen != w.written, row.torn) << seen.size() << " bytes";
+        EXPECT_EQ(leftovers(dir), std::vector<std::string>{keptName(dir, "out.bin")});
+        if (!row.since.empty()) {
+            FILE* f = fopen(dir.file("out.bin").c_str(), "r+");
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(fwrite(row.since.data(), 1, row.since.size(), f), row.since.size());
+            ASSERT_EQ(fflush(f), 0);
+            ASSERT_EQ(ftruncate(fileno(f), static_cast<off_t>(row.since.size())), 0);
+            fclose(f);
+        }
+        const std::string begins = !row.before ? row.since : std::string(row.before) == "older" ? older : w.written;
+        RunResult r = runTarnix(dir, withPath(appender.args, "out.bin"));
+        EXPECT_EQ(r.code, 0) << r.out;
+        const std::string now = dir.read("out.bin");
+        EXPECT_GT(now.size(), begins.size());
+        EXPECT_TRUE(now.compare(0, begins.size(), begins) == 0) << now.substr(0, 200);
+        EXPECT_TRUE(dir.read("second.bin") == now);
+        EXPECT_EQ(leftovers(dir), std::vector<std::string>());
+    }
+}
+
 // A file with two names is written in place from the start (no new file shows
 // beside it). A run ended by SIGINT or SIGTERM while it writes it (held before it
 // cuts the file to its new length) ends once the file is whole: the new bytes at
@@ -1020,12 +1102,14 @@ TEST(FileDurability, SignalsWaitForAWholeWriteInPlace) {
         bool held = false;
         pid_t pid = startHeld(dir, withPath(w.args, "out.bin"), &held, hold);
         ASSERT_TRUE(held) << "the run wrote no file in place";
-        // Written in place from the start: no new file beside it.
-        EXPECT_EQ(leftovers(dir), std::vector<std::string>());
+        // Written in place from the start: no new file beside it, only what the
+        // write keeps until it is whole.
+        EXPECT_EQ(leftovers(dir), std::vector<std::string>{keptName(dir, "out.bin")});
         ASSERT_EQ(kill(pid, sig), 0);
         releaseHeld(dir, pid);
         expectWritten(w, dir.read("out.bin"), "out.bin");
         expectWritten(w, dir.read("second.bin"), "second.bin");
+        EXPECT_EQ(leftovers(dir), std::vector<std::string>());
     }
 }
 

@@ -39,11 +39,6 @@ C2_8 = ["quarnsim", "init", "--controllers", "2", "--enclosures", "2", "--drives
 # Clean sequences that a fault of the simulator still breaks: (the invariant it breaks, the
 # lines). The others are checked with that one left out.
 AWAITING = [
-    # A RAID 0's drive erased while foreign: the import brings nothing back.
-    (11, [SSD4, ["Tarnix", "-CfgLdAdd", "-r0[252:1]", "-Force", "-a0"], ["quarnsim", "drive", "remove", "252:1"],
-          ["Tarnix", "-CfgClr", "-Force", "-a0"], ["quarnsim", "drive", "insert", "252:1"],
-          ["Tarnix", "-PDInstantSecureErase", "-PhysDrv[252:1]", "-Force", "-a0"],
-          ["Tarnix", "-CfgForeign", "-Import", "-a0"]]),
     # A new VD on an array a reconstruction is changing keeps the size it was given.
     (9, [SSD4[:5] + ["8"] + SSD4[6:], ["Tarnix", "-CfgLdAdd", "-r1[252:4,252:5]", "-sz10240", "-a0"],
          ["Tarnix", "-LDRecon", "-Start", "-r0", "-Rmv", "-PhysDrv[252:4]", "-L0", "-a0"],
@@ -460,7 +455,14 @@ class Planted(unittest.TestCase):
             + [["Tarnix", "-CfgForeign", "-Import", "-a1"], ["quarnsim", "drive", "remove", "252:0"],
                ["quarnsim", "drive", "move", "252:0", "--to", "0", "--controller", "1"],
                ["Tarnix", "-CfgForeign", "-Import", "-a0"], ["quarnsim", "clock", "+3600"]],
-        ]
+        ] + [
+            # An instant secure erase of a foreign drive: a plain one is passed over and brings
+            # its RAID 0 back when imported; a self-encrypting one carries nothing after it.
+            [["quarnsim", "init", "--enclosures", "1", "--drives", "4", "--direct", "0", "--kinds", kind],
+             ["Tarnix", "-CfgLdAdd", "-r0[252:1]", "-Force", "-a0"], ["quarnsim", "drive", "remove", "252:1"],
+             ["Tarnix", "-CfgClr", "-Force", "-a0"], ["quarnsim", "drive", "insert", "252:1"],
+             ["Tarnix", "-PDInstantSecureErase", "-PhysDrv[252:1]", "-Force", "-a0"],
+             ["Tarnix", "-CfgForeign", "-Import", "-a0"]] for kind in ("sas-ssd", "sas-fde")]
         for k, lines in enumerate(sequences + [lines for _, lines in AWAITING]):
             with self.subTest(sequence=k):
                 at, v = explore.replay(BUILD, lines, ignore=UNCHECKED + tuple(n for n, x in AWAITING if x is lines))

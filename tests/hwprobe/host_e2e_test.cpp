@@ -39,6 +39,36 @@ TEST(HwprobeHost, VersionAndAliasTables) {
 }
 
 // Conditions 2 to 5 answer from the installer, the registry and the version.
+// An argument the code page cannot hold is refused before anything runs,
+// never taken for its look-alike; one it holds is taken.
+TEST(HwprobeHost, ArgumentsOutsideTheCodePage) {
+    struct Case {
+        const char* page;
+        std::vector<std::string> args;
+        int code;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {"1252", {"exec", "4", "Ωmega"}, 2, "", "HwprobeHost: argument 3 holds a character outside the code page\n"},
+        {"1252",
+         {"-screen", "Ω", "version"},
+         2,
+         "",
+         "HwprobeHost: argument 2 holds a character outside the code page\n"},
+        {"1252", {"exec", "4", "café"}, 0, "caféSetExecution_4 = 1\n", ""},
+        {"65001", {"exec", "4", "Ωmega"}, 0, "ΩmegaSetExecution_4 = 1\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page + (" " + c.args.back()));
+        HwprobeRig rig;
+        rig.system(std::string(R"({"system": {"codePage": )") + c.page + "}}");
+        RunResult r = rig.run(c.args);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
 TEST(HwprobeHost, SystemConditions) {
     const std::string up1 = "{6B2E51D4-0C77-4A39-9E2F-21D85A4C7E10}", up2 = "{A4F0C3B9-5D18-4E62-8B7A-93C6E2F15D84}";
     const std::string prod = "{11111111-2222-3333-4444-555555555555}";

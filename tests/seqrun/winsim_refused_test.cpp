@@ -132,6 +132,8 @@ TEST(WinsimRefused, TheReasonNamesTheMemberOfTheWrongKind) {
         {R"({"hba": {"version": 4294967296}})", "/hba/version: not a whole number from 0 to 4294967295"},
         {R"({"system": {"arch": "arm64"}})", "/system/arch: not one of x86, amd64, ia64"},
         {R"({"registry": {"defaultView": 99}})", "/registry/defaultView: not one of 32, 64"},
+        {R"({"system": {"codePage": 1253}})", "/system/codePage: not one of 1252, 65001"},
+        {R"({"system": {"codePage": "1252"}})", "/system/codePage: not a number"},
         {R"({"registry": {"defaultView": 32.0}})", "/registry/defaultView: not one of 32, 64"},
         {R"({"services": {"A": {"state": "paused"}}})", "/services/A/state: not one of running, stopped, stop_pending"},
         // The ends of those ranges, and every choice, are taken.
@@ -143,7 +145,8 @@ TEST(WinsimRefused, TheReasonNamesTheMemberOfTheWrongKind) {
             "system": {"arch": "ia64"}, "registry": {"defaultView": 32},
             "services": {"A": {"state": "stop_pending"}, "B": {"state": "stopped"}, "C": {"state": "running"}}})",
          ""},
-        {R"({"system": {"arch": "x86"}, "registry": {"defaultView": 64}})", ""},
+        {R"({"system": {"arch": "x86", "codePage": 1252}, "registry": {"defaultView": 64}})", ""},
+        {R"({"system": {"codePage": 65001}})", ""},
         // What the readers pass over when it is not an object or an array stays allowed.
         {R"({"console": 5, "system": [], "scsi": "x", "services": [1], "host": 3, "kmrp": 1, "disks": 2,
             "serviceManager": 0, "kobhw": [], "consolesCreated": {}, "custom": {"any": [1, "x"]},
