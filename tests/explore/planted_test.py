@@ -31,25 +31,13 @@ IMPORT_DEGRADED = [INIT, R1, ["quarnsim", "drive", "fail", "252:1"], ["quarnsim"
                    ["Tarnix", "-CfgForeign", "-Import", "-a0"]]
 IMPORT_WITH_SPARE = IMPORT_DEGRADED[:-2] + [["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:4]", "-a0"]] + IMPORT_DEGRADED[-2:]
 # The invariants a clean sequence leaves unchecked: the events, a refusal's state, a crash
-# (each named by its plants) and the log's chain, which the simulator breaks until it logs
-# both ends of every role change.
-UNCHECKED = (5, 6, 10, 22)
+# (each named by its plants).
+UNCHECKED = (5, 6, 10)
 SSD4 = ["quarnsim", "init", "--enclosures", "1", "--drives", "4", "--direct", "0", "--kinds", "sas-ssd"]
 C2_8 = ["quarnsim", "init", "--controllers", "2", "--enclosures", "2", "--drives", "8", "--direct", "0", "--kinds", "sas-fde"]
 # Clean sequences that a fault of the simulator still breaks: (the invariant it breaks, the
-# lines). The others are checked with that one left out.
-AWAITING = [
-    # A new VD on an array a reconstruction is changing keeps the size it was given.
-    (9, [SSD4[:5] + ["8"] + SSD4[6:], ["Tarnix", "-CfgLdAdd", "-r1[252:4,252:5]", "-sz10240", "-a0"],
-         ["Tarnix", "-LDRecon", "-Start", "-r0", "-Rmv", "-PhysDrv[252:4]", "-L0", "-a0"],
-         ["Tarnix", "-CfgLdAdd", "-r1[252:4,252:5]", "-a0"], ["quarnsim", "clock", "+3600"]]),
-    # A drive a reconstruction adds, pulled and put back, takes its row of the new layout back.
-    (14, [INIT[:5] + ["12"] + INIT[6:], ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:2,252:4]", "-a0"],
-          ["Tarnix", "-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:6]", "-L0", "-a0"], ["quarnsim", "clock", "+3300"],
-          ["quarnsim", "drive", "remove", "252:6"], ["quarnsim", "clock", "+60"], ["quarnsim", "drive", "insert", "252:6"]]),
-    # A hot spare's making is logged as the drive's change of state.
-    (22, [INIT, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"]]),
-]
+# lines). The others are checked with that one left out. None at present.
+AWAITING = []
 OP = '{"kind":"init","target":0,"startedAt":1767603600,"durationSec":600,"paused":false}'
 
 # name, the lines that plant it (after INIT and NOISE), the invariant, words of its message
@@ -455,6 +443,17 @@ class Planted(unittest.TestCase):
             + [["Tarnix", "-CfgForeign", "-Import", "-a1"], ["quarnsim", "drive", "remove", "252:0"],
                ["quarnsim", "drive", "move", "252:0", "--to", "0", "--controller", "1"],
                ["Tarnix", "-CfgForeign", "-Import", "-a0"], ["quarnsim", "clock", "+3600"]],
+            # A new VD on an array a reconstruction is changing keeps the size it was given.
+            [SSD4[:5] + ["8"] + SSD4[6:], ["Tarnix", "-CfgLdAdd", "-r1[252:4,252:5]", "-sz10240", "-a0"],
+             ["Tarnix", "-LDRecon", "-Start", "-r0", "-Rmv", "-PhysDrv[252:4]", "-L0", "-a0"],
+             ["Tarnix", "-CfgLdAdd", "-r1[252:4,252:5]", "-a0"], ["quarnsim", "clock", "+3600"]],
+            # A drive a reconstruction adds, pulled and put back, takes its row of the new layout back.
+            [INIT[:5] + ["12"] + INIT[6:], ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:2,252:4]", "-a0"],
+             ["Tarnix", "-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:6]", "-L0", "-a0"],
+             ["quarnsim", "clock", "+3300"], ["quarnsim", "drive", "remove", "252:6"], ["quarnsim", "clock", "+60"],
+             ["quarnsim", "drive", "insert", "252:6"]],
+            # A hot spare's making is logged as the drive's change of state.
+            [INIT, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"]],
         ] + [
             # An instant secure erase of a foreign drive: a plain one is passed over and brings
             # its RAID 0 back when imported; a self-encrypting one carries nothing after it.
@@ -468,7 +467,6 @@ class Planted(unittest.TestCase):
                 at, v = explore.replay(BUILD, lines, ignore=UNCHECKED + tuple(n for n, x in AWAITING if x is lines))
                 self.assertIsNone(v, v.describe() if v else "")
 
-    @unittest.skip("the simulator breaks these until its mends of work ended early and roles land")
     def test_sequences_the_simulator_breaks_break_nothing(self):
         for k, (number, lines) in enumerate(AWAITING):
             with self.subTest(sequence=k, invariant=number):
