@@ -1506,8 +1506,13 @@ class Checker:
             if ref is None and dev is not None and v.drives[dev]["state"] == COPYBACK:
                 src = next((op.get("source") for op in v.ops if op.get("kind") == "copyback" and op.get("target") == dev), None)
                 ref = v.array_of_drive(src) if src is not None else None
+            # A spare whose arrays changed in the step may have been given back as a global one.
+            kept = all(r in v.arrays and covers(v.vds_of_array(r)) and [(x.get("raidLevel"), x.get("encryption"))
+                                                                         for x in v.vds_of_array(r)]
+                       == [(x.get("raidLevel"), x.get("encryption")) for x in p.vds_of_array(r)]
+                       for r in sp.get("dedicatedTo", []))
             if ref is not None and sp.get("dedicatedTo") and ref not in sp["dedicatedTo"] and ref in p.arrays \
-                    and pd_name(was) not in named_drives(words):
+                    and kept and pd_name(was) not in named_drives(words):
                 raise Violation(15, "controller %d: %s, dedicated to array %s, serves array %d"
                                 % (i, pd_name(was), ",".join(map(str, sp["dedicatedTo"])), ref),
                                 "a spare of the arrays it is dedicated to alone", "state 0x%02x after %s"
