@@ -807,9 +807,11 @@ bool leaveHeldRow(Json& system, Json& c, int deviceId, int& ref, size_t& at) {
     for (at = 0; at < layout.rows.size() && layout.rows[at] != deviceId; ++at) {
     }
     ref = layout.array->value("ref", -1);
-    Json& adds = (*op)["addDrives"];
-    for (auto& id : adds)
-        if (id == deviceId) id = kNoOpDrive;
+    // A removal adds no drives: its operation has no such list to write.
+    auto adds = op->find("addDrives");
+    if (adds != op->end() && adds->is_array())
+        for (auto& id : *adds)
+            if (id == deviceId) id = kNoOpDrive;
     return true;
 }
 
@@ -866,7 +868,9 @@ bool rejoinReconstruction(sim::Json& system, sim::Json& c, sim::Json& d, sim::Js
         if (op.value("kind", "") != simops::row(simops::Op::kReconstruct).kind || !simcfg::newLayout(c, op, layout) ||
             layout.array != &array || row >= layout.rows.size() || layout.rows[row] != kNoCopybackDrive)
             continue;
-        sim::Json& adds = op["addDrives"];
+        auto added = op.find("addDrives");
+        if (added == op.end() || !added->is_array()) return false;
+        sim::Json& adds = *added;
         const size_t kept = layout.rows.size() - adds.size();
         if (row < kept) return false;
         simrole::Take t(simrole::Role::kMember, &array);

@@ -460,6 +460,12 @@ class Planted(unittest.TestCase):
              ["Tarnix", "-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:6]", "-L0", "-a0"],
              ["quarnsim", "clock", "+3300"], ["quarnsim", "drive", "remove", "252:6"], ["quarnsim", "clock", "+60"],
              ["quarnsim", "drive", "insert", "252:6"]],
+            # A drive a reconstruction removes, replaced while it runs: the removal's operation
+            # holds no list of added drives to write, and the state stays readable.
+            [["quarnsim", "init", "--enclosures", "2", "--drives", "4", "--direct", "0", "--kinds", "sata-hdd"],
+             ["Tarnix", "-CfgLdAdd", "-r5[251:0,251:1,252:0]", "-a0"],
+             ["Tarnix", "-LDRecon", "-Start", "-r0", "-Rmv", "-PhysDrv[251:0]", "-L0", "-a0"],
+             ["quarnsim", "drive", "replace", "251:0"], ["quarnsim", "clock", "+3600"]],
             # A hot spare's making is logged as the drive's change of state.
             [INIT, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"]],
         ] + [
