@@ -528,6 +528,13 @@ class Tables(unittest.TestCase):
     """Each new invariant over a real state and that state altered as a fault would leave it:
     (name, the alteration, whether the invariant breaks)."""
 
+    def expect(self, broken, words, check):
+        """The check reports a violation matching `words` exactly when the case is broken."""
+        if broken:
+            self.assertRaisesRegex(explore.Violation, words, check)
+        else:
+            check()
+
     def table(self, cases, check, words):
         for name, change, broken in cases:
             with self.subTest(name):
@@ -558,10 +565,7 @@ class Tables(unittest.TestCase):
                 s = copy(state)
                 change(s["controllers"][0])
                 check = lambda: explore.Checker.rebuild_accepted(view(s), 0, words)
-                if broken:
-                    self.assertRaisesRegex(explore.Violation, "a rebuild of 252:1 accepted into VD 0", check)
-                else:
-                    check()
+                self.expect(broken, "a rebuild of 252:1 accepted into VD 0", check)
 
     def test_5_how_a_copyback_cut_short_ends(self):
         # A S.M.A.R.T copyback from 252:0 onto hot spare 252:4, then 252:0 fails.
@@ -598,10 +602,7 @@ class Tables(unittest.TestCase):
                 a = copy(after)
                 change(a["controllers"][0])
                 check = lambda: explore.Checker.copyback_end(view(a), view(before), 0, words, 0)
-                if broken:
-                    self.assertRaisesRegex(explore.Violation, "the copyback onto 252:4 ended", check)
-                else:
-                    check()
+                self.expect(broken, "the copyback onto 252:4 ended", check)
 
     def test_15_a_dedicated_spare_serves_its_arrays_alone(self):
         # Two mirrors; 252:5 dedicated to the second (array 1).
@@ -637,10 +638,7 @@ class Tables(unittest.TestCase):
                 s = copy(before)
                 change(s["controllers"][0])
                 check = lambda: checker.dedicated_fit(view(s), view(before), 0, words, 0)
-                if broken:
-                    self.assertRaisesRegex(explore.Violation, "252:5, dedicated to array 1, serves array 0", check)
-                else:
-                    check()
+                self.expect(broken, "252:5, dedicated to array 1, serves array 0", check)
 
     def test_15_the_spare_that_fits_best_takes_the_row(self):
         # A mirror, global spare 252:4, spare 252:6 dedicated to it; 252:0 fails.
@@ -684,10 +682,7 @@ class Tables(unittest.TestCase):
                 b, a = copy(before), copy(after)
                 change(b["controllers"][0], a["controllers"][0])
                 check = lambda: checker.spare_choice(view(a), view(b), 0, words)
-                if broken:
-                    self.assertRaisesRegex(explore.Violation, "takes array 0's row beside", check)
-                else:
-                    check()
+                self.expect(broken, "takes array 0's row beside", check)
 
     def test_12_a_stale_member_waiting_for_its_row(self):
         # A mirror's 252:0 put back with automatic rebuild off: it waits, unconfigured,
@@ -719,11 +714,7 @@ class Tables(unittest.TestCase):
                 s = copy(before)
                 change(s["controllers"][0])
                 check = lambda: checker.written_over(view(s), view(before), 0, words, 0, delta)
-                if broken:
-                    self.assertRaisesRegex(explore.Violation, "252:0, holding array 0's row, waiting as its stale member",
-                                           check)
-                else:
-                    check()
+                self.expect(broken, "252:0, holding array 0's row, waiting as its stale member", check)
 
     def test_17_a_role_still_fits(self):
         checker, states = run_script(self, [INIT, ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"],
@@ -816,10 +807,7 @@ class Tables(unittest.TestCase):
                 s = copy(copying)
                 change(s["controllers"][0])
                 check = lambda: checker.given_back(view(s), view(copying), 0, words, 0, copy(mem))
-                if broken:
-                    self.assertRaisesRegex(explore.Violation, "thrown away|a spare no more", check)
-                else:
-                    check()
+                self.expect(broken, "thrown away|a spare no more", check)
 
     def test_19_work_is_taken_up_again(self):
         # A mirror's rebuild that lost its source, the source put back: 252:0 waits in its row.
@@ -864,10 +852,7 @@ class Tables(unittest.TestCase):
                         checker.taken_up(view(s), view(s), 0, asked, 0, mem)
                     for _ in range(steps):
                         checker.taken_up(view(s), view(s), 0, CLOCK, 0, mem)
-                if broken:
-                    self.assertRaisesRegex(explore.Violation, "252:0 waits beside degraded VD 0", check)
-                else:
-                    check()
+                self.expect(broken, "252:0 waits beside degraded VD 0", check)
 
     def test_20_a_flagged_drive_is_the_last_choice(self):
         # A mirror, global spares 252:4 (flagged) and 252:6, and its member 252:0 failed.
@@ -945,17 +930,11 @@ class Tables(unittest.TestCase):
                 change(s)
                 delta = {"carried": {serial: (1, uid, True, False, None, None)}}
                 check = lambda: checker.one_owner(view(s), view(before), 0, delta, s)
-                if broken:
-                    self.assertRaisesRegex(explore.Violation, "came back a member here|listed on two controllers", check)
-                else:
-                    check()
+                self.expect(broken, "came back a member here|listed on two controllers", check)
                 # What it carries: another controller's configuration comes back foreign.
                 if name.startswith("back"):
                     carried = lambda: checker.carried(view(s), view(before), 0, CLOCK, delta)
-                    if broken:
-                        self.assertRaisesRegex(explore.Violation, "came back without the configuration", carried)
-                    else:
-                        carried()
+                    self.expect(broken, "came back without the configuration", carried)
 
     def test_22_the_log_is_a_chain(self):
         checker, states = run_script(self, [INIT, R1, ["quarnsim", "drive", "fail", "252:1"]])
