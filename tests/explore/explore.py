@@ -1819,9 +1819,14 @@ class Checker:
             tid = next((int(w[2:]) for w in req if re.match(r"-l\d+$", w)), None)
             vd = p.vds.get(tid)
             level = next((int(w[2:]) for w in req if re.match(r"-r\d+$", w)), None)
+            # Beside work on the virtual drive or its drives (a copyback's too) which rule
+            # answers first the pages do not say.
+            members = {x for ref in (vd or {}).get("arrays", []) for x in p.arrays.get(ref, {}).get("drives", [])}
+            busy = any(op.get("kind") == "reconstruct" or (op.get("kind") in VD_KINDS and op.get("target") == tid)
+                       or (op.get("kind") not in VD_KINDS and {op.get("target"), op.get("source")} & members)
+                       for op in p.ops)
             if vd is not None and vd["state"] == VD_OPTIMAL and len(vd.get("arrays", [])) == 1 and level == vd.get(
-                    "raidLevel") and not any(
-                    op.get("target") == tid or op.get("kind") in ("reconstruct",) for op in p.ops):
+                    "raidLevel") and not busy:
                 want, why = self.drive_rule(p, i, names[0], vd["arrays"], grow=True)
         elif has(req, "-pdclear", "-start") and len(names) == 1:
             d = next((x for x in p.drives.values() if pd_name(x) == names[0]), None)

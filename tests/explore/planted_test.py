@@ -466,6 +466,11 @@ class Planted(unittest.TestCase):
              ["Tarnix", "-CfgLdAdd", "-r5[251:0,251:1,252:0]", "-a0"],
              ["Tarnix", "-LDRecon", "-Start", "-r0", "-Rmv", "-PhysDrv[251:0]", "-L0", "-a0"],
              ["quarnsim", "drive", "replace", "251:0"], ["quarnsim", "clock", "+3600"]],
+            # A drive too small added by a reconstruction to a VD whose drive a copyback copies:
+            # which of the two refusals comes first the pages leave open.
+            [["quarnsim", "init", "--enclosures", "2", "--drives", "16", "--direct", "0", "--kinds", "mix"],
+             ["Tarnix", "-CfgLdAdd", "-r0[251:1]", "-a0"], ["Tarnix", "-PDCpyBk", "-Start", "-PhysDrv[251:1,252:5]", "-a0"],
+             ["Tarnix", "-LDRecon", "-Start", "-r0", "-Add", "-PhysDrv[252:2]", "-L0", "-a0"]],
             # A hot spare's making is logged as the drive's change of state.
             [INIT, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"]],
         ] + [
