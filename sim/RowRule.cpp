@@ -6,11 +6,8 @@
 #include <vector>
 
 #include "sim/ConfigState.h"
+#include "sim/CtrlProperties.h"
 #include "sim/DriveSecurity.h"
-
-namespace simctrl {
-unsigned mfgByte(const sim::Json& controller, const char* name);
-}
 
 namespace simcfg {
 
