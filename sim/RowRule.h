@@ -1,6 +1,6 @@
 // The row rule: whether a drive may take a row of an array, asked for every way into
-// a row (sim/Roles.h). It reads the drive, its work, its lock, its size and its kind
-// against the array's virtual drives.
+// a row (sim/Roles.h). It reads the drive, its work, its lock, its size, its security
+// and its kind against the array's virtual drives.
 #pragma once
 
 #include <cstdint>

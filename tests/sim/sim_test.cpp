@@ -25,6 +25,7 @@
 #include "tests/sim/sim_fixture.h"
 #include "sim/SimState.h"
 #include "sim/dcmd_cfg.h"
+#include "sim/DriveSecurity.h"
 
 namespace sim_test {
 
@@ -504,6 +505,38 @@ TEST_F(Sim, ARowNeedsTheArraysSizeOnTheDrive) {
     for (const auto& row : rows) {
         Json ctrl = {{"drives", Json::array({row.drive})}, {"config", Json::object()}};
         const Json array = {{"ref", 0}, {"sizeBlocks", 1}, {"drives", Json::array()}};
+        EXPECT_EQ(simcfg::mayTakeRow(ctrl, array, row.drive), row.status) << row.what;
+    }
+}
+
+// The row rule's order: a drive that breaks several of its rules is refused with the
+// first one's status (state, work, lock, size, security, kind).
+TEST_F(Sim, ARowRefusesWithTheFirstRuleADriveBreaks) {
+    const Json member = {{"deviceId", 1}, {"state", 24}, {"interface", "SAS"}, {"coercedBlocks", 100}};
+    auto drive = [](const char* interface, bool encrypts, uint64_t blocks, bool locked) {
+        return Json{{"deviceId", 9},
+                    {"state", 0},
+                    {"interface", interface},
+                    {"coercedBlocks", blocks},
+                    {"security", {{"fdeCapable", encrypts}, {"locked", locked}}}};
+    };
+    const struct {
+        const char* what;
+        Json drive;
+        int status;
+    } rows[] = {
+        {"locked, small, plain, SATA", drive("SATA", false, 10, true), simsec::kStDriveLocked},
+        {"small, plain, SATA", drive("SATA", false, 10, false), sim::kStNoCapacity},
+        {"plain, SATA", drive("SATA", false, 100, false), sim::kStPlainDrive},
+        {"SATA", drive("SATA", true, 100, false), sim::kStInvalidParameter},
+        {"none", drive("SAS", true, 100, false), sim::kStOk},
+    };
+    for (const auto& row : rows) {
+        const Json array = {{"ref", 0}, {"sizeBlocks", 50}, {"drives", {1}}};
+        Json ctrl = {{"drives", Json::array({member, row.drive})},
+                     {"config",
+                      {{"arrays", Json::array({array})},
+                       {"virtualDrives", Json::array({{{"targetId", 0}, {"arrays", {0}}, {"encryption", 1}}})}}}};
         EXPECT_EQ(simcfg::mayTakeRow(ctrl, array, row.drive), row.status) << row.what;
     }
 }
