@@ -68,7 +68,7 @@ void operationEvent(Json& system, Json& c, const Row& r, Event event, int target
 void releaseCopybackTarget(Json& system, Json& c, const Json& op) {
     Json* t = driveById(c, op.value("target", -1));
     if (t && t->value("state", 0) == simpd::kCopyback && !simpd::arrayOf(c, static_cast<uint16_t>(op["target"])))
-        simrole::take(system, c, *t, simrole::Take{});
+        simrole::leave(system, c, *t, simrole::Leave{});
 }
 
 // The slot of a drive in its slot or pulled from it, as {"enclosureId", "slot"}; null when unknown.
@@ -101,7 +101,7 @@ void releaseHeldDrives(Json& system, Json& c, const Json& op) {
     for (const auto& id : op.value("addDrives", Json::array())) {
         Json* d = id.is_number_integer() ? driveById(c, id.get<int>()) : nullptr;
         if (d && !simpd::arrayOf(c, id.get<uint16_t>()) && d->value("state", 0) == simpd::kOnline)
-            simrole::take(system, c, *d, simrole::Take{});
+            simrole::leave(system, c, *d, simrole::Leave{});
     }
 }
 
@@ -149,7 +149,8 @@ bool finishCopyback(Json& system, Json& c, const Json& op) {
     joins.role = simrole::Role::kMember;
     joins.array = end.array;
     joins.row = end.row;
-    simrole::take(system, c, *end.destination, joins);
+    // A copyback's destination taking its source's row needs no rule: never refused.
+    static_cast<void>(simrole::take(system, c, *end.destination, joins));
     return true;
 }
 
@@ -166,8 +167,9 @@ void finishReconstruction(Json& system, Json& c, const Json& op) {
             if (Json* d = sim::findDrive(c, id)) {
                 const int from = d->value("state", 0);
                 const bool bad = from == simpd::kFailed || from == simpd::kUnconfiguredBad;
-                simrole::take(system, c, *d,
-                              simrole::Take(bad ? simrole::Role::kUnconfiguredBad : simrole::Role::kUnconfiguredGood));
+                simrole::leave(system, c, *d,
+                               simrole::Leave(bad ? simrole::Role::kUnconfiguredBad
+                                                  : simrole::Role::kUnconfiguredGood));
             }
         (*layout.array)["drives"] = layout.rows;
         (*layout.vd)["raidLevel"] = layout.level;
@@ -340,8 +342,10 @@ void hold(Json& system, Json& c, const Row& r, const Json& record) {
         d->erase("rebuildDue");
         setDriveState(system, c, *d, simpd::kRebuild);
     }
+    // The rule for the copy's destination was asked before anything changed (mayHold).
     if (r.op == Op::kCopyback)
-        simrole::take(system, c, *d, simrole::Take(simrole::Role::kCopyTarget, copiedArray(c, record)));
+        static_cast<void>(
+            simrole::take(system, c, *d, simrole::Take(simrole::Role::kCopyTarget, copiedArray(c, record))));
 }
 
 // Whether the operation may take what it holds: a copyback's destination the row rule
@@ -537,8 +541,9 @@ void bringSparesIn(Json& system, Json& c) {
             continue;
         }
         // A stale member put back waits for its own row; a spare serves another.
+        // Refused by the row rule, the row waits for it.
         if (Json* stale = a["drives"][l.row] == kNoOpDrive ? staleMember(c, a, l.row) : nullptr) {
-            simpd::rebuildInto(system, c, *stale, a, l.row);
+            static_cast<void>(simpd::rebuildInto(system, c, *stale, a, l.row));
             continue;
         }
         if (!takeRow(system, c, a, l.row)) waiting.insert(l.array);
@@ -759,18 +764,21 @@ void refreshVdStates(sim::Json& system, sim::Json& controller) {
     simops::endDisallowed(system, controller);
 }
 
-void rebuildInto(sim::Json& system, sim::Json& c, sim::Json& drive, sim::Json& array, size_t row) {
+int rebuildInto(sim::Json& system, sim::Json& c, sim::Json& drive, sim::Json& array, size_t row) {
     simrole::Take t(simrole::Role::kMember, &array, row);
     t.state = kOffline;
-    simrole::take(system, c, drive, t);
+    if (const int st = simrole::take(system, c, drive, t); st != sim::kStOk) return st;
     t.row = simrole::kNoRow;
     placeForRebuild(system, c, drive, t);
+    return sim::kStOk;
 }
 
 void placeForRebuild(sim::Json& system, sim::Json& c, sim::Json& drive, simrole::Take t) {
     t.state = kRebuild;
-    simrole::take(system, c, drive, t);
-    if (drive.value("state", 0) == kRebuild) startRebuild(system, c, drive);
+    // Refused, the drive stays as it is; taken while the table refuses the rebuild, it
+    // waits offline in its row.
+    if (simrole::take(system, c, drive, t) == sim::kStOk && drive.value("state", 0) == kRebuild)
+        startRebuild(system, c, drive);
 }
 
 int startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive) {
@@ -844,8 +852,10 @@ void arrive(sim::Json& system, sim::Json& c, sim::Json& d, const sim::Json& carr
         if (row < rows.size() && rows[row] == kNoCopybackDrive) {
             // Nothing was written while it was away: it takes its row back as it is.
             if (simcfg::dataCurrent(c, onDisk)) {
-                simrole::take(system, c, d, simrole::Take(simrole::Role::kMember, home, row));
-                refreshVdStates(system, c);
+                // Refused (the mixing settings changed while it was away, ...), it stays
+                // unconfigured good, carrying its configuration.
+                if (simrole::take(system, c, d, simrole::Take(simrole::Role::kMember, home, row)) == sim::kStOk)
+                    refreshVdStates(system, c);
                 return;
             }
             // Its data is stale: it waits as the array's stale member until the array can
@@ -862,15 +872,16 @@ void arrive(sim::Json& system, sim::Json& c, sim::Json& d, const sim::Json& carr
             sim::Json& rows = a["drives"];
             size_t row = missing.value("row", simrole::kNoRow);
             if (row >= rows.size() || rows[row] != kNoCopybackDrive || !rebuildable(c, a)) break;
-            rebuildInto(system, c, d, a, row);
-            refreshVdStates(system, c);
+            // Refused, it stays unconfigured good, carrying its row.
+            if (rebuildInto(system, c, d, a, row) == sim::kStOk) refreshVdStates(system, c);
             return;
         }
     }
     if (spare.is_object() && sim::propertyOn(c, "restoreHotSpareOnInsertion", false)) {
         simrole::Take t(simrole::Role::kHotSpare);
         t.spare = std::move(spare);
-        simrole::take(system, c, d, t);
+        // Refused (locked, ...), it stays unconfigured good.
+        static_cast<void>(simrole::take(system, c, d, t));
         return;
     }
     for (sim::Json& other : c["drives"]) startRevertCopyback(system, c, other);

@@ -111,8 +111,9 @@ constexpr uint64_t kDefaultRebuildSeconds = 3600;
 void refreshVdStates(sim::Json& system, sim::Json& controller);
 
 // The drive takes the empty row `row` of the array offline, then starts rebuilding it
-// (each change through the role door, logged).
-void rebuildInto(sim::Json& system, sim::Json& controller, sim::Json& drive, sim::Json& array, size_t row);
+// (each change through the role door, logged): sim::kStOk, or the row rule's status with
+// nothing changed.
+[[nodiscard]] int rebuildInto(sim::Json& system, sim::Json& controller, sim::Json& drive, sim::Json& array, size_t row);
 
 // The member takes its row to be rebuilt through the role door (`take` names it, its
 // state becomes simpd::kRebuild), marked due, and its rebuild starts when the table lets

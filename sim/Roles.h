@@ -66,8 +66,9 @@ struct Take {
 int mayTake(sim::Json& controller, const sim::Json& drive, const Take& take);
 
 // The drive takes the role, as the head of this file says: sim::kStOk, or the rule's
-// status with nothing changed. Unconfigured good or bad: leave().
-int take(sim::Json& system, sim::Json& controller, sim::Json& drive, const Take& take);
+// status with nothing changed; every caller decides what a refusal means for it.
+// Unconfigured good or bad: leave().
+[[nodiscard]] int take(sim::Json& system, sim::Json& controller, sim::Json& drive, const Take& take);
 
 // How a drive leaves its row or role.
 struct Leave {

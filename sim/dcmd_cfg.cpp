@@ -185,8 +185,8 @@ std::vector<uint8_t> configRecord(sim::Json& controller, const sim::Json& config
 
 void leaveArray(sim::Json& system, sim::Json& c, sim::Json& drive) {
     const bool failed = drive.value("state", 0) == simpd::kFailed;
-    simrole::Take t(failed ? simrole::Role::kUnconfiguredBad : simrole::Role::kUnconfiguredGood);
-    simrole::take(system, c, drive, t);
+    simrole::leave(system, c, drive,
+                   simrole::Leave(failed ? simrole::Role::kUnconfiguredBad : simrole::Role::kUnconfiguredGood));
 }
 
 }  // namespace simcfg
@@ -391,7 +391,8 @@ void importOne(sim::Request& rq, sim::Json fc, std::vector<uint16_t>& stale) {
     for (const auto& [id, m] : members) {
         simrole::Take t(simrole::Role::kMember, simpd::arrayOf(c, id));
         t.state = m == Member::kCurrent ? simpd::kOnline : simpd::kOffline;
-        simrole::take(rq.system(), c, *sim::findDrive(c, id), t);
+        // A member imported into its own row needs no rule.
+        static_cast<void>(simrole::take(rq.system(), c, *sim::findDrive(c, id), t));
         if (m == Member::kStale) stale.push_back(id);
     }
     for (const auto& s : simcfg::arr(fc, "spares"))
@@ -400,7 +401,8 @@ void importOne(sim::Request& rq, sim::Json fc, std::vector<uint16_t>& stale) {
             simrole::dropCarried(c, *d);
             simrole::Take t(simrole::Role::kHotSpare);
             t.spare = s;
-            simrole::take(rq.system(), c, *d, t);
+            // Refused (at work, locked), it stays unconfigured good.
+            static_cast<void>(simrole::take(rq.system(), c, *d, t));
         }
 }
 

@@ -316,7 +316,8 @@ int addConfig(sim::Request& rq) {
             simrole::Take t(simrole::Role::kMember, &cfg["arrays"][i]);
             t.state = restored.count(id.get<uint16_t>()) ? simpd::kOffline : simpd::kOnline;
             t.logChange = false;
-            simrole::take(rq.system(), c, *sim::findDrive(c, id.get<uint16_t>()), t);
+            // checkAddition asked the row rule for every new row before anything changed.
+            static_cast<void>(simrole::take(rq.system(), c, *sim::findDrive(c, id.get<uint16_t>()), t));
         }
     for (const auto& vd : added["virtualDrives"])
         event(rq, sim::Event::kVdCreated, sim::ldEventArg(vd["targetId"].get<uint8_t>()));
@@ -328,7 +329,8 @@ int addConfig(sim::Request& rq) {
         simrole::Take t(simrole::Role::kHotSpare);
         t.spare = s;
         t.logChange = false;
-        simrole::take(rq.system(), c, d, t);
+        // readSpares asked the door for every new spare before anything changed.
+        static_cast<void>(simrole::take(rq.system(), c, d, t));
         event(rq, sim::Event::kSpareCreated, sim::spareEventArg(d, s));
     }
     for (const auto& r : restored) {
@@ -415,7 +417,7 @@ int makeHotSpare(sim::Request& rq) {
         if (!findArrayRef(cfg, ref)) return sim::kStNotExist;
     if (const int why = mayServe(c, sim::Json::object(), to, *d); why != sim::kStOk) return why;
     // A drive repurposed on its way is erased before it is the spare.
-    simrole::take(rq.system(), c, *d, t);
+    if (const int why = simrole::take(rq.system(), c, *d, t); why != sim::kStOk) return why;
     event(rq, sim::Event::kSpareCreated, sim::spareEventArg(*d, t.spare));
     rq.markDirty();
     return sim::kStOk;

@@ -216,7 +216,8 @@ int startReconstruction(sim::Request& rq) {
             t.role = simrole::Role::kMember;
             t.array = array;
             t.logChange = false;
-            simrole::take(rq.system(), c, *sim::findDrive(c, id), t);
+            // Asked above for each drive, against the array as it grows.
+            static_cast<void>(simrole::take(rq.system(), c, *sim::findDrive(c, id), t));
         }
     simops::Work work;
     work.target = target;
