@@ -688,6 +688,18 @@ void finish(Json& system, Json& c, size_t index, Ending how) {
 }
 
 
+void pause(Json& c, size_t index, bool paused) {
+    Json& ops = opsOf(c);
+    if (index < ops.size()) ops[index]["paused"] = paused;
+}
+
+void holdPaused(Json& c, uint64_t seconds) {
+    Json& ops = c["backgroundOps"];
+    if (!ops.is_array()) return;
+    for (Json& op : ops)
+        if (op.value("paused", false)) op["startedAt"] = op.value("startedAt", uint64_t(0)) + seconds;
+}
+
 void takeAway(Json& system, Json& c, Op request, const Subject& subject, const std::vector<uint16_t>& drives) {
     makeWay(system, c, request, subject);
     for (uint16_t id : drives)
@@ -794,7 +806,7 @@ int startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive) {
 }
 
 int startCopyback(sim::Json& system, sim::Json& controller, sim::Json& destination, uint16_t source,
-                  const sim::Json& spare) {
+                  const sim::Json& spare, bool smart) {
     const int id = destination.value("deviceId", 0xFFFF);
     simops::Subject subject = simops::driveSubject(controller, source);
     subject.drives.insert(id);
@@ -803,6 +815,7 @@ int startCopyback(sim::Json& system, sim::Json& controller, sim::Json& destinati
     work.seconds = controller.value("copybackSeconds", kDefaultRebuildSeconds);
     work.more["source"] = source;
     if (spare.is_object()) work.more["spare"] = spare;
+    if (smart) work.more["smart"] = true;
     // The target is held for the copy: no one may take it meanwhile.
     return simops::start(system, controller, simops::Op::kCopyback, subject, work);
 }

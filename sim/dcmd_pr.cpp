@@ -222,7 +222,7 @@ int suspendResumePr(sim::Request& rq) {
     // The run's row in the table is paused with it.
     if ((resume != 0) == suspended)
         if (const long at = runIndex(rq.controller()); at >= 0)
-            rq.controller()["backgroundOps"][static_cast<size_t>(at)]["paused"] = !resume;
+            simops::pause(rq.controller(), static_cast<size_t>(at), !resume);
     if (resume) {
         if (!suspended) return sim::kStWrongState;
         p["runStartedAt"] = p.value("runStartedAt", uint64_t(0)) + (rq.now() - p.value("suspendedAt", rq.now()));
