@@ -122,8 +122,7 @@ void place(Json& system, Json& c, Json& drive, const Take& t, bool keepsCarried 
     if (t.role == Role::kMember && lost && from != simpd::kOffline && from != simpd::kFailed)
         drive["lostAt"] = sim::newestEventSeq(c);
     else if (!lost) drive.erase("lostAt");
-    drive["state"] = to;
-    if (from != to && t.logChange) simpd::stateChangeEvent(system, c, drive, from, to, t.eventClass);
+    simpd::setDriveState(system, c, drive, to, t.eventClass, t.logChange);
 }
 
 }  // namespace
