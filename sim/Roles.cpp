@@ -62,7 +62,7 @@ void leaveRows(Json& c, uint16_t id) {
 }
 
 // The moves into a role that need no rule, as the door names them: a member kept in its
-// own row (forced online or offline, rebuilt, taken back by an import), and a copyback's
+// own row (forced online or offline, rebuilt), and a copyback's
 // destination, held in Copyback since the rule let it take the copy, taking the row of
 // the copy's source.
 bool ruleFree(Json& c, const Json& drive, const Take& t) {
@@ -130,7 +130,7 @@ void place(Json& system, Json& c, Json& drive, const Take& t, bool keepsCarried 
 int mayTake(Json& c, const Json& drive, const Take& t) {
     switch (t.role) {
     case Role::kMember:
-    case Role::kCopyTarget: return t.array ? simcfg::mayTakeRow(c, *t.array, drive) : sim::kStWrongState;
+    case Role::kCopyTarget: return t.array ? simcfg::mayTakeRow(c, *t.array, drive, t.imported) : sim::kStWrongState;
     case Role::kHotSpare:
     case Role::kJbod:
         if (drive.value("state", 0) != simpd::kUnconfiguredGood || drive.value("foreign", false))
@@ -143,6 +143,26 @@ int mayTake(Json& c, const Json& drive, const Take& t) {
     return sim::kStOk;
 }
 
+int mayTakeRows(Json& c, const Json& added, bool imported) {
+    // The configuration as it would be, asked in place of the controller's, then put back.
+    Json& cfg = simcfg::configOf(c);
+    Json trial = cfg;
+    const size_t first = trial["arrays"].size();
+    for (const char* k : {"arrays", "virtualDrives"})
+        for (const auto& e : simcfg::arr(added, k)) trial[k].push_back(e);
+    std::swap(cfg, trial);
+    int st = sim::kStOk;
+    for (size_t i = first; i < cfg["arrays"].size() && st == sim::kStOk; ++i)
+        for (const auto& id : simcfg::arr(cfg["arrays"][i], "drives")) {
+            const Json* d = id.is_number_integer() ? sim::findDrive(c, id.get<uint16_t>()) : nullptr;
+            if (!d || (imported && !d->value("foreign", false))) continue;
+            Take t(Role::kMember, &cfg["arrays"][i]);
+            t.imported = imported;
+            if ((st = mayTake(c, *d, t)) != sim::kStOk) break;
+        }
+    std::swap(cfg, trial);
+    return st;
+}
 
 int take(Json& system, Json& c, Json& drive, const Take& t) {
     if (t.role == Role::kUnconfiguredGood || t.role == Role::kUnconfiguredBad) {

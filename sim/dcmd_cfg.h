@@ -46,9 +46,9 @@ constexpr unsigned kArrayRecordDrives = 32, kVdRecordSpans = 8;
 // Whether `added` (the new arrays, virtual drives and spares of a configuration
 // request or of an import; a span may name an array of `config`) may join the
 // controller's configuration `config`: kStOk; kStInvalidParameter when the two together
-// pass a limit of limitsOf or a virtual drive mixes drives as driveMix does not allow;
-// simctrl::kStUnsupported for a kind of hot spare the controller does not make; then the
-// status of driveAtWork for the first drive of a new array that is at work.
+// pass a limit of limitsOf or a new virtual drive on the configuration's arrays alone mixes
+// drives as driveMix does not allow; simctrl::kStUnsupported for a kind of hot spare the
+// controller does not make. The rows of new arrays ask the row rule (simrole::mayTakeRows).
 int checkAddition(sim::Json& controller, const sim::Json& config, const sim::Json& added);
 
 }  // namespace simcfg
