@@ -144,22 +144,29 @@ int mayTake(Json& c, const Json& drive, const Take& t) {
 }
 
 int mayTakeRows(Json& c, const Json& added, bool imported) {
-    // The configuration as it would be, asked in place of the controller's, then put back.
+    // The configuration as it would be, asked in place of the controller's, then put back:
+    // the new arrays stand empty and each drive is asked for its row as the array will be
+    // with the rows before it.
     Json& cfg = simcfg::configOf(c);
     Json trial = cfg;
     const size_t first = trial["arrays"].size();
     for (const char* k : {"arrays", "virtualDrives"})
         for (const auto& e : simcfg::arr(added, k)) trial[k].push_back(e);
+    for (size_t i = first; i < trial["arrays"].size(); ++i)
+        for (auto& row : trial["arrays"][i]["drives"]) row = kNoRoleDrive;
     std::swap(cfg, trial);
     int st = sim::kStOk;
-    for (size_t i = first; i < cfg["arrays"].size() && st == sim::kStOk; ++i)
-        for (const auto& id : simcfg::arr(cfg["arrays"][i], "drives")) {
-            const Json* d = id.is_number_integer() ? sim::findDrive(c, id.get<uint16_t>()) : nullptr;
+    for (size_t i = first; i < cfg["arrays"].size() && st == sim::kStOk; ++i) {
+        const Json& rows = simcfg::arr(simcfg::arr(added, "arrays")[i - first], "drives");
+        for (size_t row = 0; row < rows.size() && st == sim::kStOk; ++row) {
+            const Json* d = rows[row].is_number_integer() ? sim::findDrive(c, rows[row].get<uint16_t>()) : nullptr;
             if (!d || (imported && !d->value("foreign", false))) continue;
             Take t(Role::kMember, &cfg["arrays"][i]);
             t.imported = imported;
-            if ((st = mayTake(c, *d, t)) != sim::kStOk) break;
+            st = mayTake(c, *d, t);
+            cfg["arrays"][i]["drives"][row] = rows[row];
         }
+    }
     std::swap(cfg, trial);
     return st;
 }

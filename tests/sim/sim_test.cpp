@@ -1600,3 +1600,67 @@ TEST_F(Sim, BothRequestsMakeAHotSpareByOneRule) {
 }  // namespace
 
 }  // namespace sim_test
+
+namespace sim_test {
+
+// A new configuration's rows are judged by the row rule, drive after drive, each against
+// the array as it stands with the drives before it: the first rule a drive breaks gives
+// the status (its work and its lock before its kind), and a refusal changes nothing.
+TEST_F(Sim, ANewConfigurationsRowsAnswerTheRowRule) {
+    ASSERT_EQ(quarnsim("init --enclosures 1 --drives 4 --direct 0 --kinds sas-hdd --size 2000000"), 0);
+    auto put = [](std::vector<uint8_t>& rec, size_t at, uint64_t v, size_t width) {
+        for (size_t k = 0; k < width; ++k) rec[at + k] = static_cast<uint8_t>(v >> (8 * k));
+    };
+    // A RAID 1 of drives 8 and 9 on array 8.
+    auto addConfig = [&]() {
+        std::vector<uint8_t> rec(32 + 288 + 256);
+        put(rec, 0, rec.size(), 4);
+        put(rec, 4, 1, 2), put(rec, 6, 288, 2), put(rec, 8, 1, 2), put(rec, 10, 256, 2);
+        put(rec, 32, 1 << 20, 8), put(rec, 40, 2, 1), put(rec, 42, 8, 2), put(rec, 64, 8, 2), put(rec, 66, 1, 2);
+        put(rec, 72, 9, 2), put(rec, 74, 1, 2);
+        const size_t ld = 32 + 288;
+        put(rec, ld + 32, 1, 1), put(rec, ld + 35, 7, 1), put(rec, ld + 36, 2, 1), put(rec, ld + 37, 1, 1);
+        put(rec, ld + 72, 1 << 20, 8), put(rec, ld + 80, 8, 2);
+        return dcmd(0x100, 0x04020000, rec.data(), static_cast<uint32_t>(rec.size()), 1);
+    };
+    const std::string clearing =
+        R"('[{"kind": "clear", "target": 9, "startedAt": 0, "durationSec": 100000, "paused": false}]')";
+    const std::string locked = R"('{"fdeCapable": true, "secured": true, "locked": true, "foreignKey": true}')";
+    const struct {
+        const char* name;
+        std::vector<std::string> sets;
+        int status;
+    } cases[] = {
+        {"drives alike", {}, sim::kStOk},
+        {"the second a SATA disk", {"drives/1/interface SATA"}, sim::kStInvalidParameter},
+        {"the second cleared", {"backgroundOps " + clearing}, sim::kStClearRunning},
+        {"the second cleared and a SATA disk",
+         {"backgroundOps " + clearing, "drives/1/interface SATA"},
+         sim::kStClearRunning},
+        {"the first a SATA disk, the second cleared",
+         {"drives/0/interface SATA", "backgroundOps " + clearing},
+         sim::kStClearRunning},
+        {"the second locked and a SATA disk", {"drives/1/security " + locked, "drives/1/interface SATA"}, 0x4E},
+        {"the second prepared for removal", {"drives/1/preparedForRemoval true"}, sim::kStWrongState},
+    };
+    const std::string fresh = dir_ + "/fresh.json";
+    ASSERT_EQ(system(("cp '" + state_ + "' '" + fresh + "'").c_str()), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(system(("cp '" + fresh + "' '" + state_ + "'").c_str()), 0);
+        for (const std::string& s : c.sets) ASSERT_EQ(quarnsim("set /controllers/0/" + s), 0) << s;
+        const Json before = sim::readStateFile(state_);
+        EXPECT_EQ(addConfig(), c.status);
+        const Json after = sim::readStateFile(state_);
+        if (c.status != sim::kStOk) {
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        const Json& ctrl = after["controllers"][0];
+        EXPECT_EQ(ctrl["config"]["arrays"][0]["drives"], Json::parse("[8, 9]"));
+        EXPECT_EQ(ctrl["drives"][0]["state"], 24);
+        EXPECT_EQ(ctrl["drives"][1]["state"], 24);
+    }
+}
+
+}  // namespace sim_test
