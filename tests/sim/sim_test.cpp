@@ -1512,15 +1512,34 @@ TEST_F(Sim, NewConfigurationsAreHeldToTheReportedLimits) {
     EXPECT_EQ(sim::readStateFile(state_)["controllers"][0]["config"]["virtualDrives"].size(), 2u);
 }
 
+// Writes `v` into `rec` at `at`, `width` bytes, least significant first.
+void putLe(std::vector<uint8_t>& rec, size_t at, uint64_t v, size_t width) {
+    for (size_t k = 0; k < width; ++k) rec[at + k] = static_cast<uint8_t>(v >> (8 * k));
+}
+
+// A configuration request (0x04020000) for a RAID 1 of drives 8 and 9 on array 8, with
+// room for `spares` spare records after it.
+std::vector<uint8_t> mirrorRequest(unsigned spares) {
+    std::vector<uint8_t> rec(32 + 288 + 256 + 40 * spares);
+    auto put = putLe;
+    put(rec, 0, rec.size(), 4);
+    put(rec, 4, 1, 2), put(rec, 6, 288, 2), put(rec, 8, 1, 2), put(rec, 10, 256, 2);
+    if (spares) put(rec, 12, spares, 2), put(rec, 14, 40, 2);
+    put(rec, 32, 1 << 20, 8), put(rec, 40, 2, 1), put(rec, 42, 8, 2), put(rec, 64, 8, 2), put(rec, 66, 1, 2);
+    put(rec, 72, 9, 2), put(rec, 74, 1, 2);
+    const size_t ld = 32 + 288;
+    put(rec, ld + 32, 1, 1), put(rec, ld + 35, 7, 1), put(rec, ld + 36, 2, 1), put(rec, ld + 37, 1, 1);
+    put(rec, ld + 72, 1 << 20, 8), put(rec, ld + 80, 8, 2);
+    return rec;
+}
+
 // A hot spare is of one kind whichever request makes it, a new configuration or the
 // make-spare command: dedicated when its flag says so or it names arrays, and a
 // dedicated one names some. Both requests refuse the same shapes and kinds with the
 // same status and make the same record.
 TEST_F(Sim, BothRequestsMakeAHotSpareByOneRule) {
     ASSERT_EQ(quarnsim("init --enclosures 1 --drives 4 --direct 0 --kinds sas-hdd --size 2000000"), 0);
-    auto put = [](std::vector<uint8_t>& rec, size_t at, uint64_t v, size_t width) {
-        for (size_t k = 0; k < width; ++k) rec[at + k] = static_cast<uint8_t>(v >> (8 * k));
-    };
+    auto put = putLe;
     // The 40-byte spare record of drive 10: its flags and the arrays it names (room for 16).
     auto spare = [&](std::vector<uint8_t>& rec, size_t at, uint8_t flags, const std::vector<uint16_t>& refs) {
         put(rec, at, 10, 2), put(rec, at + 2, 1, 2), put(rec, at + 4, flags, 1), put(rec, at + 7, refs.size(), 1);
@@ -1528,15 +1547,7 @@ TEST_F(Sim, BothRequestsMakeAHotSpareByOneRule) {
     };
     // A RAID 1 of drives 8 and 9 on array 8, with the spare when one is given.
     auto addConfig = [&](bool withSpare, uint8_t flags, const std::vector<uint16_t>& refs) {
-        std::vector<uint8_t> rec(32 + 288 + 256 + (withSpare ? 40 : 0));
-        put(rec, 0, rec.size(), 4);
-        put(rec, 4, 1, 2), put(rec, 6, 288, 2), put(rec, 8, 1, 2), put(rec, 10, 256, 2);
-        if (withSpare) put(rec, 12, 1, 2), put(rec, 14, 40, 2);
-        put(rec, 32, 1 << 20, 8), put(rec, 40, 2, 1), put(rec, 42, 8, 2), put(rec, 64, 8, 2), put(rec, 66, 1, 2);
-        put(rec, 72, 9, 2), put(rec, 74, 1, 2);
-        const size_t ld = 32 + 288;
-        put(rec, ld + 32, 1, 1), put(rec, ld + 35, 7, 1), put(rec, ld + 36, 2, 1), put(rec, ld + 37, 1, 1);
-        put(rec, ld + 72, 1 << 20, 8), put(rec, ld + 80, 8, 2);
+        std::vector<uint8_t> rec = mirrorRequest(withSpare ? 1 : 0);
         if (withSpare) spare(rec, 32 + 288 + 256, flags, refs);
         return dcmd(0x100, 0x04020000, rec.data(), static_cast<uint32_t>(rec.size()), 1);
     };
@@ -1597,30 +1608,13 @@ TEST_F(Sim, BothRequestsMakeAHotSpareByOneRule) {
     }
 }
 
-}  // namespace
-
-}  // namespace sim_test
-
-namespace sim_test {
-
 // A new configuration's rows are judged by the row rule, drive after drive, each against
 // the array as it stands with the drives before it: the first rule a drive breaks gives
 // the status (its work and its lock before its kind), and a refusal changes nothing.
 TEST_F(Sim, ANewConfigurationsRowsAnswerTheRowRule) {
     ASSERT_EQ(quarnsim("init --enclosures 1 --drives 4 --direct 0 --kinds sas-hdd --size 2000000"), 0);
-    auto put = [](std::vector<uint8_t>& rec, size_t at, uint64_t v, size_t width) {
-        for (size_t k = 0; k < width; ++k) rec[at + k] = static_cast<uint8_t>(v >> (8 * k));
-    };
-    // A RAID 1 of drives 8 and 9 on array 8.
     auto addConfig = [&]() {
-        std::vector<uint8_t> rec(32 + 288 + 256);
-        put(rec, 0, rec.size(), 4);
-        put(rec, 4, 1, 2), put(rec, 6, 288, 2), put(rec, 8, 1, 2), put(rec, 10, 256, 2);
-        put(rec, 32, 1 << 20, 8), put(rec, 40, 2, 1), put(rec, 42, 8, 2), put(rec, 64, 8, 2), put(rec, 66, 1, 2);
-        put(rec, 72, 9, 2), put(rec, 74, 1, 2);
-        const size_t ld = 32 + 288;
-        put(rec, ld + 32, 1, 1), put(rec, ld + 35, 7, 1), put(rec, ld + 36, 2, 1), put(rec, ld + 37, 1, 1);
-        put(rec, ld + 72, 1 << 20, 8), put(rec, ld + 80, 8, 2);
+        std::vector<uint8_t> rec = mirrorRequest(0);
         return dcmd(0x100, 0x04020000, rec.data(), static_cast<uint32_t>(rec.size()), 1);
     };
     const std::string clearing =
@@ -1662,5 +1656,7 @@ TEST_F(Sim, ANewConfigurationsRowsAnswerTheRowRule) {
         EXPECT_EQ(ctrl["drives"][1]["state"], 24);
     }
 }
+
+}  // namespace
 
 }  // namespace sim_test
