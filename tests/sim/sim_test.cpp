@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -26,6 +27,7 @@
 #include "sim/SimState.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/DriveSecurity.h"
+#include "raid/MfcDefaults.h"
 
 namespace sim_test {
 
@@ -1655,6 +1657,72 @@ TEST_F(Sim, ANewConfigurationsRowsAnswerTheRowRule) {
         EXPECT_EQ(ctrl["drives"][0]["state"], 24);
         EXPECT_EQ(ctrl["drives"][1]["state"], 24);
     }
+}
+
+// Every byte field of the manufacturing defaults stands where the tool's record has it:
+// each set by its name to a value of its own is read back there.
+TEST_F(Sim, ManufacturingBytesStandWhereTheToolReadsThem) {
+    ASSERT_EQ(quarnsim("init --enclosures 1 --drives 2 --direct 0 --kinds sas-hdd"), 0);
+#define FIELD(name, member) \
+    { name, offsetof(MfcDefaultsRecord, member) }
+    const struct {
+        const char* name;
+        size_t offset;
+    } fields[] = {
+        FIELD("phyPolarity", phyPolarity),
+        FIELD("backGroundRate", backgroundRate),
+        FIELD("flushTime", flushTime),
+        FIELD("smartMode", smartMode),
+        FIELD("alarmDisable", alarmDisable),
+        FIELD("coercion", coercion),
+        FIELD("zcrConfig", zcrConfig),
+        FIELD("dirtyLedShowsDriveActivity", dirtyLedShowsDriveActivity),
+        FIELD("biosContinueOnError", biosContinueOnError),
+        FIELD("spindownMode", spinDownMode),
+        FIELD("allowedDeviceTypes", allowedDeviceTypes),
+        FIELD("allowMixInEnclosure", allowMixInEnclosure),
+        FIELD("allowMixInLD", allowMixInLd),
+        FIELD("allowSataInCluster", allowSataInCluster),
+        FIELD("maxChainedEnclosures", maxChainedEnclosures),
+        FIELD("disableCtrlR", disableCtrlR),
+        FIELD("enableDovbios", enableDovbios),
+        FIELD("phyPolaritySplit", phyPolaritySplit),
+        FIELD("directPdMapping", directPdMapping),
+        FIELD("biosEnumerateLds", biosEnumerateLds),
+        FIELD("restoreHotSpareOnInsertion", restoreHotSpareOnInsertion),
+        FIELD("exposeEnclosureDevices", exposeEnclosureDevices),
+        FIELD("maintainPdFailHistory", maintainPdFailHistory),
+        FIELD("disablePuncturing", disablePuncturing),
+        FIELD("zeroBasedEnclEnumeration", zeroBasedEnclEnumeration),
+        FIELD("disableBootCLI", disableBootCli),
+        FIELD("quadPortConnectorMap", quadPortConnectorMap),
+        FIELD("driveActivityLed", driveActivityLed),
+        FIELD("disableAutoDetectBackplane", disableAutoDetectBackplane),
+        FIELD("useFdeOnly", useFdeOnly),
+        FIELD("enableLedHeaders", enableLedHeaders),
+        FIELD("allowSSDMixInLD", allowSsdMixInLd),
+        FIELD("allowMixSSDHDDInLD", allowMixSsdHddInLd),
+        FIELD("delayPOST", delayPost),
+        FIELD("enableCrashDump", enableCrashDump),
+        FIELD("enableLDBBM", enableLdBbm),
+        FIELD("failPdOnSMARTer", failPdOnSmartError),
+        FIELD("nonRevertibleSpares", nonRevertibleSpares),
+        FIELD("disableOnlineCtrlReset", disableOnlineCtrlReset),
+        FIELD("snapVDSpace", snapVdSpace),
+        FIELD("autoSnapVDSpace", autoSnapVdSpace),
+        FIELD("viewSpace", viewSpace),
+        FIELD("layoutLevel", layoutLevel),
+        FIELD("EnableJBOD", enableJbod),
+        FIELD("flags65", flags65),
+        FIELD("detectCMETimer", cmeDetectTime),
+    };
+#undef FIELD
+    Json m = Json::object();
+    for (size_t k = 0; k < std::size(fields); ++k) m[fields[k].name] = 100 + k;
+    ASSERT_EQ(quarnsim("set /controllers/0/manufacturing '" + m.dump() + "'"), 0);
+    std::vector<uint8_t> record(MFC_DEFAULTS_BYTES);
+    ASSERT_EQ(dcmd(0x100, 0x010E0201, record.data(), static_cast<uint32_t>(record.size())), 0);
+    for (size_t k = 0; k < std::size(fields); ++k) EXPECT_EQ(record[fields[k].offset], 100 + k) << fields[k].name;
 }
 
 }  // namespace
