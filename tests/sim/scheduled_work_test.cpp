@@ -39,12 +39,12 @@ Json controller(uint64_t runSeconds, uint64_t learnPeriod, uint64_t firstLearn, 
                {{{"targetId", 0}, {"raidLevel", 1}, {"arrays", {0}}, {"state", 3}},
                 {{"targetId", 1}, {"raidLevel", 0}, {"arrays", {1}}, {"state", 3}}}},
               {"spares", {{{"deviceId", 11}, {"dedicatedTo", Json::array()}}}}}},
-            {"backgroundOps", Json::array()},
+            {"backgroundOps",
+             {{{"kind", "patrol"}, {"target", 0}, {"startedAt", kT}, {"durationSec", 0}, {"paused", false}}}},
             {"patrolRead",
              {{"mode", 0},
               {"delay", 0xFFFFFFFFu},
               {"state", 2},
-              {"runStartedAt", kT},
               {"runSeconds", runSeconds},
               {"nextStart", kFwT}}},
             {"battery",
@@ -147,8 +147,9 @@ TEST_F(PatrolRecord, TheDriveBeingReadCarriesItsProgress) {
     ASSERT_EQ(0, quarnsim("init --enclosures 1 --drives 3 --direct 0 --kinds sas-hdd"));
     ASSERT_EQ(0, quarnsim("set /controllers/0/drives/0/state 24"));
     ASSERT_EQ(0, quarnsim("set /controllers/0/drives/1/state 24"));
-    ASSERT_EQ(0, quarnsim("set /controllers/0/patrolRead '{\"mode\": 1, \"state\": 2, \"runStartedAt\": " +
-                          std::to_string(kT) + ", \"runSeconds\": 3600}'"));
+    ASSERT_EQ(0, quarnsim("set /controllers/0/patrolRead '{\"mode\": 1, \"state\": 2, \"runSeconds\": 3600}'"));
+    ASSERT_EQ(0, quarnsim("set /controllers/0/backgroundOps '[{\"kind\": \"patrol\", \"target\": 0, \"startedAt\": " +
+                          std::to_string(kT) + ", \"durationSec\": 0, \"paused\": false}]'"));
     ASSERT_EQ(0, quarnsim("clock +900"));
     Record first = read(8), second = read(9);
     EXPECT_EQ(2u, first.running);
@@ -170,6 +171,14 @@ TEST_F(PatrolRecord, TheDriveBeingReadCarriesItsProgress) {
     EXPECT_EQ(2u, second.running);
     EXPECT_EQ(2u, second.paused);
     EXPECT_EQ(450, second.seconds);
+    // Resumed, it reads on from where it stood: the time suspended is not counted.
+    ASSERT_EQ(0, dcmd(0x100, 0x01070600, nullptr, 0, 0, blk, 1));  // resume
+    ASSERT_EQ(0, quarnsim("clock +450"));
+    second = read(9);
+    EXPECT_EQ(2u, second.running);
+    EXPECT_EQ(0u, second.paused);
+    EXPECT_EQ(0x7FFF, second.progress);
+    EXPECT_EQ(900, second.seconds);
 }
 
 }  // namespace
