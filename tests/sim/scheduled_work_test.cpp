@@ -148,8 +148,9 @@ TEST_F(PatrolRecord, TheDriveBeingReadCarriesItsProgress) {
     ASSERT_EQ(0, quarnsim("set /controllers/0/drives/0/state 24"));
     ASSERT_EQ(0, quarnsim("set /controllers/0/drives/1/state 24"));
     ASSERT_EQ(0, quarnsim("set /controllers/0/patrolRead '{\"mode\": 1, \"state\": 2, \"runSeconds\": 3600}'"));
+    // The run's row as a state may be written, without a pause flag: it runs.
     ASSERT_EQ(0, quarnsim("set /controllers/0/backgroundOps '[{\"kind\": \"patrol\", \"target\": 0, \"startedAt\": " +
-                          std::to_string(kT) + ", \"durationSec\": 0, \"paused\": false}]'"));
+                          std::to_string(kT) + ", \"durationSec\": 0}]'"));
     ASSERT_EQ(0, quarnsim("clock +900"));
     Record first = read(8), second = read(9);
     EXPECT_EQ(2u, first.running);
