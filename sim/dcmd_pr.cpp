@@ -14,13 +14,13 @@
 // table (kind "patrol", paused while suspended), the run's one record: it starts through
 // simops::start and ends through simops::finish, when it is done, stopped or disabled; its
 // schedule, kept here, says when it ends, not the row's length. A patrol run ends
-// "runSeconds" after the row's start, which the clock moves on while it is suspended; in Auto mode a run starts when its start
-// time has come, the first one a delay after the clock first moves. A scheduled check starts
-// at its start time: it counts an iteration and checks every virtual drive it does not
-// exclude that a check may start on (all at once, or one after another), each check a
-// background operation with its events; the next start is a delay later (a start that
-// falls in a run is skipped), or for a continuous schedule when the run ends, an hour after
-// the last start at the soonest.
+// "runSeconds" after the row's start, which the clock moves on while it is suspended; in
+// Auto mode a run starts when its start time has come, the first one a delay after the clock
+// first moves. A scheduled check starts at its start time: it counts an iteration and checks
+// every virtual drive it does not exclude that a check may start on (all at once, or one
+// after another), each check a background operation with its events; the next start is a
+// delay later (a start that falls in a run is skipped), or for a continuous schedule when
+// the run ends, an hour after the last start at the soonest.
 #include "sim/dcmd_pr.h"
 
 #include <algorithm>
