@@ -6,6 +6,9 @@
 #include "cli/Tokenizer.h"
 #include "stdstreams/stdstreams.h"
 #include "platform/tool/ToolOs.h"
+#ifdef TARNIX_WINDOWS_BUILD
+#include "platform/process.h"
+#endif
 
 #include <cstring>
 
@@ -81,6 +84,16 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
     stdstreams::openClosedOntoNull();
     toolos::prepareStandardOutput();
+#ifdef TARNIX_WINDOWS_BUILD
+    // The arguments as given, with no best fit: a character the code page lacks
+    // is "?", which names no file, never a look-alike's. The given ones holding
+    // a key or pass phrase are wiped at once, the new ones when the text is built.
+    char** given = argv;
+    const int givenCount = argc;
+    int unheld = -1;
+    argv = plat::procArguments(&argc, argv, &unheld);
+    if (argv != given) wipeSecretArguments(givenCount, given);
+#endif
     // The exit code line is the last output: whether it was written decides too.
     return stdstreams::finishOutput(kProgram, run(argc, argv));
 }

@@ -5,9 +5,8 @@
 #               library folder, quarnsim and its manual page
 # Files other parts of the build install go into a package by their component.
 
-# Each package's documentation folder carries its name.
-set(TARNIX_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/tarnix)
-set(TARNIX_SIM_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/tarnix-sim)
+# Each package's documentation folder carries its name (TARNIX_DOCDIR,
+# TARNIX_SIM_DOCDIR: cmake/InstallFolders.cmake).
 
 # The copyright file in Debian's machine-readable form, with the licence text
 # taken from LICENSE (its text after the copyright line).

@@ -43,7 +43,10 @@ namespace toolos {
 // file (two such writers end with one whole output, as two replacements do), after
 // its room for the new bytes is reserved where the file system can reserve it;
 // the older bytes are kept (where the caller may read them) and put back when a
-// write fails, so that the file is then as it was, at every name. Where they could
+// write fails, so that the file is then as it was, at every name. They are kept
+// on disk beside the file (in memory where its folder takes no new file) until the
+// file is whole, so that a run cut short there by any means leaves them for
+// recoverFile. Where they could
 // not be kept or not be put back, the failure also says on standard error that the
 // file may be torn ("PROGRAM: PATH: the write failed and the older bytes could not
 // be put back: the file may be torn"). On POSIX the
@@ -53,6 +56,13 @@ namespace toolos {
 // With "x" an existing file is refused (and never replaced). Modes "a" and "r+"
 // write in place.
 FILE* openFile(const char* path, const char* mode, unsigned permissions = 0666);
+// Puts back the older bytes of the regular file at `path` that a write in place cut
+// short (a run ended by a signal that cannot be caught, or a crash) left beside it,
+// so that the file is as it was before that write, whole, at every name; nothing
+// when no write left any, or its writer still holds the file. openFile does this
+// first; a program that reads the file by other means calls it before it reads.
+// errno is kept.
+void recoverFile(const char* path);
 // Closes a stream of openFile. 0 when everything written reached the file: no write
 // failed, the last bytes were flushed and the close succeeded; a replacement ("w")
 // is then on disk under its name. Otherwise EOF with errno (POSIX) or the last

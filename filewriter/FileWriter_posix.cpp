@@ -535,20 +535,41 @@ int writeAt(int fd, const char* data, size_t size, off_t at) {
     return 0;
 }
 
-// Copies the first `size` bytes of `from` over those of `to`, then ends `to` there
-// and flushes it to disk. 0 or the error.
-int copyOver(int from, int to, off_t size) {
-    char block[65536];
-    for (off_t at = 0; at < size;) {
-        ssize_t got = pread(from, block, static_cast<size_t>(std::min<off_t>(size - at, sizeof block)), at);
+// Reads `size` bytes at `at` of `fd` into `data`; false on an error or an end before them.
+bool readAt(int fd, char* data, size_t size, off_t at) {
+    for (size_t done = 0; done < size;) {
+        ssize_t got = pread(fd, data + done, size - done, at + static_cast<off_t>(done));
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return got < 0 ? errno : EIO;
-        if (int err = writeAt(to, block, static_cast<size_t>(got), at)) return err;
-        at += got;
+        if (got <= 0) {
+            if (got == 0) errno = EIO;
+            return false;
+        }
+        done += static_cast<size_t>(got);
     }
-    if (ftruncate(to, size) != 0) return errno;
-    if (fsync(to) != 0 && errno != EINVAL) return errno;
+    return true;
+}
+
+// Copies `size` bytes of `from`, from `fromAt` on, over those of `to` from `toAt`
+// on. 0 or the error.
+int copyBytes(int from, int to, off_t size, off_t fromAt = 0, off_t toAt = 0) {
+    char block[65536];
+    for (off_t done = 0; done < size;) {
+        const size_t n = static_cast<size_t>(std::min<off_t>(size - done, sizeof block));
+        if (!readAt(from, block, n, fromAt + done)) return errno;
+        if (int err = writeAt(to, block, n, toAt + done)) return err;
+        done += static_cast<off_t>(n);
+    }
     return 0;
+}
+
+// Flushes `fd` to disk; 0 or the error (none where the file cannot be flushed).
+int flushFile(int fd) { return fsync(fd) != 0 && errno != EINVAL ? errno : 0; }
+
+// copyBytes, then ends `to` there and flushes it to disk. 0 or the error.
+int copyOver(int from, int to, off_t size) {
+    if (int err = copyBytes(from, to, size)) return err;
+    if (ftruncate(to, size) != 0) return errno;
+    return flushFile(to);
 }
 
 // Reserves the room for `size` bytes in `target` (holes of a sparse file too)
@@ -603,6 +624,125 @@ int lockTarget(int target) {
     return 0;
 }
 
+// ---- a write in place, kept beside the file ----
+//
+// Until a write in place is whole, the older bytes of the file and the new ones
+// wait beside it under a name of its own ("NAME.tmp.kept.INODE"), flushed to disk,
+// with a record of the file they are of at their end. A run cut short there (a
+// signal that cannot be caught, a crash) leaves them, and the next program that
+// opens the file through the writer (recoverFile) puts the older bytes back where
+// the file is torn: the file is then as it was. A file that holds the new bytes
+// whole stays so, and one that holds what the write could not have left (written
+// since by another program) is left as it is. The writer of a file holds its lock
+// while they are there, so a file whose lock is free has no write under way.
+
+// The record at the end of what is kept: the file it is of and the sizes.
+struct KeptRecord {
+    char magic[8];
+    uint64_t device, inode, olderSize, newSize;
+};
+const char kKeptMagic[8] = {'T', 'n', 'x', 'K', 'e', 'p', 't', '1'};
+
+std::string keptName(const std::string& path, ino_t inode) {
+    char suffix[40];
+    snprintf(suffix, sizeof suffix, ".tmp.kept.%llx", static_cast<unsigned long long>(inode));
+    return path + suffix;
+}
+
+// Removes what is kept at `kept`, for good. Called with the signals held.
+void dropKept(const std::string& kept) {
+    if (unlink(kept.c_str()) == 0) syncFolder(kept);
+}
+
+// Keeps the older bytes of the regular file `target` (`st`) and the `newSize`
+// new ones of `source` beside it, at `*kept`: a private copy of a fresh name,
+// complete and flushed, then given the kept name. Its descriptor (the older bytes
+// first), or -1 where none could be made (a folder that takes no new file, a full
+// file system, bytes the caller may not read, a name too long): the older bytes
+// are then kept in memory only. Called with the signals held.
+int keepBeside(const std::string& path, int target, const struct stat& st, int source, off_t newSize,
+               std::string* kept) {
+    Replacement copy;
+    copy.path = path;
+    *kept = keptName(path, st.st_ino);
+    int fd = createCopy(copy);
+    if (fd < 0) return -1;
+    KeptRecord record;
+    memcpy(record.magic, kKeptMagic, sizeof record.magic);
+    record.device = st.st_dev;
+    record.inode = st.st_ino;
+    record.olderSize = static_cast<uint64_t>(st.st_size);
+    record.newSize = static_cast<uint64_t>(newSize);
+    bool made = copyBytes(target, fd, st.st_size) == 0 && copyBytes(source, fd, newSize, 0, st.st_size) == 0 &&
+                writeAt(fd, reinterpret_cast<const char*>(&record), sizeof record, st.st_size + newSize) == 0 &&
+                flushFile(fd) == 0 && rename(copy.temp.c_str(), kept->c_str()) == 0;
+    if (!made) {
+        unlink(copy.temp.c_str());
+        ::close(fd);
+        return -1;
+    }
+    syncFolder(path);
+    return fd;
+}
+
+enum class Seen { kNew, kTorn, kOther };
+
+// What the file `target` (`st`) holds, against the older bytes and the new ones
+// of `kept` (`record`): the new bytes whole; each byte the older one or the new one
+// at its place, as a write cut short leaves it (torn, or still the older file);
+// or anything else.
+Seen seenAgainst(int target, const struct stat& st, int kept, const KeptRecord& record) {
+    const off_t older = static_cast<off_t>(record.olderSize), fresh = static_cast<off_t>(record.newSize);
+    const off_t size = st.st_size;
+    if (size < std::min(older, fresh) || size > std::max(older, fresh)) return Seen::kOther;
+    bool whole = size == fresh;
+    char file[16384], was[16384], now[16384];
+    for (off_t at = 0; at < size;) {
+        const size_t n = static_cast<size_t>(std::min<off_t>(size - at, sizeof file));
+        const size_t o = static_cast<size_t>(std::max<off_t>(0, std::min<off_t>(older - at, n)));
+        const size_t w = static_cast<size_t>(std::max<off_t>(0, std::min<off_t>(fresh - at, n)));
+        if (!readAt(target, file, n, at) || !readAt(kept, was, o, at) || !readAt(kept, now, w, older + at))
+            return Seen::kOther;
+        for (size_t i = 0; i < n; i++) {
+            const bool isNew = i < w && file[i] == now[i];
+            if (!isNew && !(i < o && file[i] == was[i])) return Seen::kOther;
+            whole = whole && isNew;
+        }
+        at += static_cast<off_t>(n);
+    }
+    return whole ? Seen::kNew : Seen::kTorn;
+}
+
+// With the lock of `target` (the regular file at `path`) held: what a write in
+// place cut short left beside it is taken: the older bytes put back where the
+// file is torn, then it is removed. Only what was kept of this very file counts: a
+// regular file of one name, the caller's, private, whose record names the file.
+// 0, or the error of putting the older bytes back (they stay then, for the next
+// program).
+int restoreKept(const std::string& path, int target) {
+    struct stat st, ks;
+    if (fstat(target, &st) != 0) return errno;
+    const std::string kept = keptName(path, st.st_ino);
+    int fd = ::open(kept.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return 0;
+    KeptRecord record;
+    const off_t at = fstat(fd, &ks) == 0 ? ks.st_size - static_cast<off_t>(sizeof record) : -1;
+    bool ours = at >= 0 && S_ISREG(ks.st_mode) && ks.st_nlink == 1 && ks.st_uid == geteuid() &&
+                (ks.st_mode & 077) == 0 && readAt(fd, reinterpret_cast<char*>(&record), sizeof record, at) &&
+                memcmp(record.magic, kKeptMagic, sizeof record.magic) == 0 && record.device == st.st_dev &&
+                record.inode == st.st_ino && record.olderSize <= static_cast<uint64_t>(at) &&
+                record.newSize == static_cast<uint64_t>(at) - record.olderSize;
+    int err = 0;
+    if (ours) {
+        SignalsHeld held;
+        if (seenAgainst(target, st, fd, record) == Seen::kTorn)
+            err = copyOver(fd, target, static_cast<off_t>(record.olderSize));
+        if (err == 0) dropKept(kept);
+    }
+    ::close(fd);
+    return err;
+}
+
 // Writes the bytes of `source` (the in-place stream's memory, flushed, or a
 // complete copy) to the regular file `target`, under an exclusive lock of the file
 // so that a second writer's bytes come whole before or after: the room first, then
@@ -610,19 +750,37 @@ int lockTarget(int target) {
 // write fails, and the ending signals wait until the file is whole, old or new.
 // 0 or the error; `torn` set when a write failed and the older bytes are not back
 // (they could not be kept, or not be put back).
-int writeInPlace(int source, int target, bool* torn) {
+int writeInPlace(const std::string& path, int source, int target, bool* torn) {
     struct stat st;
     if (fstat(source, &st) != 0) return errno;
     const off_t size = st.st_size;
     // Not with the signals held: another writer may hold the lock for a while.
     if (int err = lockTarget(target)) return err;
+    // A write cut short before this one is undone first: its older bytes are the
+    // file's. Where they cannot be put back, they stay for the next program.
+    if (int err = restoreKept(path, target)) return err;
     off_t olderSize = 0;
-    int backup = keepBytes(target, &olderSize);
-    int err = reserveRoom(target, size);
-    if (err == 0) {
+    std::string kept;
+    int backup = -1;
+    struct stat older;
+    if (fstat(target, &older) == 0) {
         SignalsHeld held;
-        err = copyOver(source, target, size);
-        if (err != 0) *torn = backup < 0 || copyOver(backup, target, olderSize) != 0;
+        backup = keepBeside(path, target, older, source, size, &kept);
+        olderSize = older.st_size;
+    }
+    if (backup < 0) {
+        kept.clear();
+        backup = keepBytes(target, &olderSize);
+    }
+    int err = reserveRoom(target, size);
+    {
+        SignalsHeld held;
+        if (err == 0) {
+            err = copyOver(source, target, size);
+            if (err != 0) *torn = backup < 0 || copyOver(backup, target, olderSize) != 0;
+        }
+        // Whole again, old or new: the kept bytes go. A file left torn keeps them.
+        if (!kept.empty() && !*torn) dropKept(kept);
     }
     if (backup >= 0) ::close(backup);
     return err;
@@ -652,7 +810,20 @@ int checkAgain(Replacement& r, int copy) {
 
 }  // namespace
 
+void recoverFile(const char* path) {
+    const int saved = errno;
+    struct stat st, ks;
+    if (lstat(path, &st) == 0 && S_ISREG(st.st_mode) && lstat(keptName(path, st.st_ino).c_str(), &ks) == 0) {
+        int target = openTarget(path);
+        // A lock that is held: its writer is still at work.
+        if (target >= 0 && flock(target, LOCK_EX | LOCK_NB) == 0) restoreKept(path, target);
+        if (target >= 0) ::close(target);
+    }
+    errno = saved;
+}
+
 FILE* openFile(const char* path, const char* mode, unsigned permissions) {
+    recoverFile(path);
     const bool update = strchr(mode, '+') != nullptr;
     const bool exclusive = strchr(mode, 'x') != nullptr;
     if (mode[0] == 'w') {
@@ -733,7 +904,7 @@ int closeFile(FILE* stream) {
     const bool inPlace = r && r->target >= 0;
     if (replaced && !inPlace && err == 0 && r->mode != mode && fchmod(fileno(stream), r->mode) != 0) err = errno;
     bool torn = false;
-    if (inPlace && err == 0) err = writeInPlace(fileno(stream), static_cast<int>(r->target), &torn);
+    if (inPlace && err == 0) err = writeInPlace(r->path, fileno(stream), static_cast<int>(r->target), &torn);
     if (torn) replacements::reportTorn(program_invocation_short_name, r->path);
     if (fclose(stream) != 0 && err == 0) err = errno;
     if (inPlace) ::close(static_cast<int>(r->target));

@@ -488,6 +488,10 @@ FILE* startReplacement(const char* path, bool update, bool exclusive, bool older
 
 }  // namespace
 
+// The older bytes of a write in place wait in a scratch file that goes with the
+// process however it ends: nothing is left beside the file to take.
+void recoverFile(const char*) {}
+
 FILE* openFile(const char* path, const char* mode, unsigned) {
     const bool update = strchr(mode, '+') != nullptr;
     const bool exclusive = strchr(mode, 'x') != nullptr;
@@ -538,6 +542,12 @@ FILE* openFile(const char* path, const char* mode, unsigned) {
         }
         DWORD access = (update ? GENERIC_READ : 0) | (append ? FILE_APPEND_DATA : GENERIC_WRITE);
         h = openNoLink(path, access, exclusive ? CREATE_NEW : OPEN_ALWAYS);
+        // A device or a pipe (CON) takes no data from a handle that may only append:
+        // it is opened to write, as fopen opens it.
+        if (h != nullptr && append && GetFileType(h) != FILE_TYPE_DISK) {
+            CloseHandle(h);
+            h = openNoLink(path, (update ? GENERIC_READ : 0) | GENERIC_WRITE, OPEN_EXISTING);
+        }
         // Started anew only once it is known not to be a link; a device or a pipe has no end to set.
         if (h != nullptr && !append && GetFileType(h) == FILE_TYPE_DISK && !SetEndOfFile(h)) {
             CloseHandle(h);

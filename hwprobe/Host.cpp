@@ -114,14 +114,18 @@ int SetExecution_0(void*, void*, const char* first, const char* second) {
     int err = 0;
     FILE* in = plat::fsOpenStream(first, "rb", &err);
     if (!in) return 0;
-    FILE* out = plat::fsOpenStream(second, "wb", &err);
+    // A copy of the source's: anything but a regular file at the target is refused
+    // at once, and the copy takes no permission the source lacks.
+    FILE* out = plat::fsOpenStreamLike(second, "wb", first, &err);
     if (!out) {
         fclose(in);
         return 0;
     }
-    char line[256];
+    // The bytes each read returned, zero bytes among them: the text is copied unchanged.
+    char block[256];
     bool ok = true;
-    while (ok && fgets(line, sizeof line, in)) ok = fputs(line, out) != EOF;
+    size_t got;
+    while (ok && (got = fread(block, 1, sizeof block, in)) > 0) ok = fwrite(block, 1, got, out) == got;
     if (ferror(in)) ok = false;
     fclose(in);
     // A copy that could not be read or written whole is refused, the older target kept.

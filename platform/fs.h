@@ -47,8 +47,8 @@ int fsCopyFile(const char* from, const char* to, bool failIfExists);
 int fsDeleteFile(const char* path);
 
 // Opens a C stream on a Windows-spelled path (binary, untranslated).
-// Returns null and sets *err on failure. A file it creates can be run, as
-// any file can on Windows. Opened by toolos::openFile: a mode that writes
+// Returns null and sets *err on failure. A file it creates is no program
+// (0666 less the umask on POSIX). Opened by toolos::openFile: a mode that writes
 // refuses a link at the path (ERR_ACCESS_DENIED), a mode that only reads
 // refuses anything but a regular file, and "w" replaces the file whole when
 // fsCloseStream completes it.

@@ -1,8 +1,19 @@
-// The process: environment, the command interpreter, the shutdown privilege
-// and the system restart.
+// The process: its arguments, environment, the command interpreter, the
+// shutdown privilege and the system restart.
 #pragma once
 
 namespace plat {
+
+// The program's arguments as they were given, from main's: on Windows read
+// from the wide command line, each in the ANSI code page with no best fit. A
+// character the code page lacks is "?" (which names no file, never a
+// look-alike's); the program's own name (argument 0) is its short name then,
+// when it has one the code page holds. *bad receives the index of the first
+// argument after the name that holds such a character, else 0 when the name
+// does, else -1. *argc receives their count; the texts last as long as the
+// process. The Linux simulation takes main's (the host's bytes) under its code
+// page (linux/codepage.h).
+char** procArguments(int* argc, char** argv, int* bad);
 
 const char* envGet(const char* name);  // null when unset
 int envPut(const char* entry);         // "NAME=value"; the text is kept

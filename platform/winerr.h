@@ -28,6 +28,7 @@ enum : int {
     ERR_SERVICE_DOES_NOT_EXIST = 1060,
     ERR_SERVICE_NOT_ACTIVE = 1062,
     ERR_FILE_INVALID = 1006,
+    ERR_NO_UNICODE_TRANSLATION = 1113,  // a character the code page cannot hold
     ERR_NOT_ALL_ASSIGNED = 1300,
     ERR_FILE_CORRUPT = 1392,
 };

@@ -83,7 +83,7 @@ int readRuntimeSection(const char* text, size_t len, const char* workingFolder) 
                 if (strcmp(fd.name, name) == 0) skip = true;
         if (skip) continue;
         if (g_run.fileCount >= SEQ_MAX_PACKAGE_FILES) {  // the list cannot hold them all
-            rc = ARG_ERR_RUNTIME;
+            rc = ARG_ERR_TOO_MANY_FILES;
             break;
         }
         char* copy = strdup(fd.name);
@@ -94,6 +94,10 @@ int readRuntimeSection(const char* text, size_t len, const char* workingFolder) 
         g_run.packageFiles[g_run.fileCount++] = copy;
     } while (plat::fsFindNext(search, &fd) == 0);
     plat::fsFindClose(search);
+    if (rc == ARG_ERR_TOO_MANY_FILES) {
+        releasePackageList();
+        return rc;
+    }
     if (rc != 0) return listingFailure(rc);
     return 0;
 }

@@ -94,26 +94,37 @@ int probeCommand(const char* command) {
 
 int DoItAgain(const char* keyPath, const char* valueName, const char* command) {
     logPrint("DoItAgain: try to get Varnel-Path from registry ...\n");
+    // The framework keeps its values in the 32-bit view: that one first (a
+    // 64-bit program's own view is the 64-bit one), then the program's own and
+    // the 64-bit one. A key without the value (an empty one that another program
+    // made) gives way to the next view.
+    static const plat::RegView kViews[] = {plat::VIEW_32, plat::VIEW_DEFAULT, plat::VIEW_64};
     plat::RegKey* key = nullptr;
-    // The program's own view, the 64-bit one, and last the 32-bit one, where the
-    // framework keeps its key on a 64-bit system (a 64-bit program's own view
-    // is the 64-bit one).
-    int err = plat::regOpenKey(plat::HKLM, keyPath, plat::KEY_QUERY, plat::VIEW_DEFAULT, &key);
-    if (err != 0) err = plat::regOpenKey(plat::HKLM, keyPath, plat::KEY_QUERY, plat::VIEW_64, &key);
-    if (err != 0) err = plat::regOpenKey(plat::HKLM, keyPath, plat::KEY_QUERY, plat::VIEW_32, &key);
-    if (err != 0) {
-        logPrint("Unknown registry key %s, error %d\n", keyPath, err);
-        return RC_NOT_FOUND;
-    }
     size_t size = 0;
-    err = plat::regQueryValue(key, valueName, nullptr, nullptr, &size);
-    if (err != 0) {
-        logPrint("Unknown registry value %s, error %d\n", valueName, err);
-        plat::regCloseKey(key);
+    int keyErr = 0, valueErr = 0;
+    for (plat::RegView view : kViews) {
+        plat::RegKey* opened = nullptr;
+        int err = plat::regOpenKey(plat::HKLM, keyPath, plat::KEY_QUERY, view, &opened);
+        if (err != 0) {
+            keyErr = err;
+            continue;
+        }
+        size = 0;
+        err = plat::regQueryValue(opened, valueName, nullptr, nullptr, &size);
+        if (err == 0) {
+            key = opened;
+            break;
+        }
+        valueErr = err;
+        plat::regCloseKey(opened);
+    }
+    if (!key) {
+        if (valueErr != 0) logPrint("Unknown registry value %s, error %d\n", valueName, valueErr);
+        else logPrint("Unknown registry key %s, error %d\n", keyPath, keyErr);
         return RC_NOT_FOUND;
     }
     char* value = static_cast<char*>(calloc(1, size + 1));
-    err = value ? plat::regQueryValue(key, valueName, nullptr, value, &size) : plat::ERR_NOT_ENOUGH_MEMORY;
+    int err = value ? plat::regQueryValue(key, valueName, nullptr, value, &size) : plat::ERR_NOT_ENOUGH_MEMORY;
     plat::regCloseKey(key);
     if (err != 0) {
         logPrint("Wrong registry entry %s, error %d\n", valueName, err);

@@ -6,6 +6,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/fs.h"
+#include "platform/process.h"
 #include "platform/registry.h"
 #include "platform/rundir.h"
 #include "platform/winerr.h"
@@ -221,6 +222,11 @@ int seqrunMain(int argc, char** argv) {
     resetRunState();
     g_filesInPlace = false;
     g_runFolder = nullptr;
+    // An argument the code page cannot hold is refused: "?" in its place would
+    // name no file, or leave the run in the folder it started in. The external
+    // value is refused in the log, as its other refusals are.
+    int unheld = -1;
+    argv = plat::procArguments(&argc, argv, &unheld);
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "-version") == 0) {
             printf("%d.%d.%d.%d\n", VERSION_MAJOR, VERSION_MINOR, VERSION_BUILD, VERSION_REVISION);
@@ -233,6 +239,13 @@ int seqrunMain(int argc, char** argv) {
     else if (argc > 1 && strcmp(argv[1], "pspmode") == 0) g_run.autonomic = g_run.pspMode = true;
     else if (argc > 2 && strcmp(argv[2], "autonomic") == 0) g_run.autonomic = true;
     else if (argc > 1 && strcmp(argv[1], "autonomic") == 0) g_run.autonomic = true;
+    const int externalAt = g_run.autonomic && argc >= 4 && argc <= 8 && hasPrefix(argv[argc - 2], "-external-variable")
+                               ? argc - 1
+                               : -1;
+    if (unheld >= 0 && unheld != externalAt) {
+        plat::conErrorf("Seqrun: argument %d holds a character outside the code page\n", unheld);
+        return SEQ_FAILURE;
+    }
     if (!g_run.autonomic && argc < 3) return SEQ_FAILURE;
     // Folder and argument file names beyond the path limit are refused.
     if (!g_run.autonomic && (strlen(argv[1]) > SEQ_MAX_PATH || strlen(argv[2]) > SEQ_MAX_PATH)) return SEQ_FAILURE;
@@ -257,7 +270,7 @@ int seqrunMain(int argc, char** argv) {
             readSingleOption(argv[2]);
         } else if (argc >= 4 && argc <= 8) {
             readOptions(argv, 2, argc - 1 < 6 ? argc - 1 : 6);
-            if (hasPrefix(argv[argc - 2], "-external-variable")) external = argv[argc - 1];
+            if (externalAt > 0) external = argv[externalAt];
         }
     } else if (argc == 4) {
         if (hasPrefix(argv[3], "-n")) g_run.noReboot = true;
@@ -269,7 +282,7 @@ int seqrunMain(int argc, char** argv) {
     }
     int externalRefused = 0, badChar = 0;
     if (external) {
-        externalRefused = checkExternalValue(external, g_run.externalValue, &badChar);
+        externalRefused = unheld == externalAt ? 3 : checkExternalValue(external, g_run.externalValue, &badChar);
         g_run.externalGiven = externalRefused == 0;
     }
     if (g_run.autonomic && g_run.pspMode && strchr(argv[0], '\\')) enterProgramFolder(argv[0]);
@@ -282,6 +295,8 @@ int seqrunMain(int argc, char** argv) {
     if (externalRefused) {
         // Outside input must not change the commands that the file names.
         if (externalRefused == 1) logPrint("ERROR : external variable longer than %d characters\n", SEQ_MAX_EXTERNAL);
+        else if (externalRefused == 3)
+            logPrint("ERROR : external variable refused, it holds a character outside the code page\n");
         else logPrint("ERROR : external variable refused, it holds the character '%c'\n", badChar);
         logPrint("Seqrun returns error 0x%X\n", static_cast<unsigned>(SEQ_FAILURE));
         closeLog();
@@ -311,7 +326,10 @@ int seqrunMain(int argc, char** argv) {
     }
     if (result == 0) {
         int rc = readRuntimeSection(text, len, g_run.workingFolder);
-        if (rc != 0) {
+        if (rc == ARG_ERR_TOO_MANY_FILES) {
+            logPrint("ERROR : package folder holds more than %d files\n", SEQ_MAX_PACKAGE_FILES);
+            result = SEQ_FAILURE;
+        } else if (rc != 0) {
             logPrint("ERROR %d reading basic parameters\n", rc);
             result = SEQ_FAILURE;
         }

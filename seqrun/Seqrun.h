@@ -11,6 +11,7 @@ enum : int {
     ARG_ERR_RUNTIME = 0x22030004,  // basic parameters not readable
     ARG_ERR_MEMORY = 0x22030005,
     ARG_ERR_NO_FWPATH = 0x22030007,
+    ARG_ERR_TOO_MANY_FILES = 0x22030008,  // more package files than the list holds (logged by its own text)
     SEQ_AUTONOMIC_FAILURE = 55,
     RC_NOT_FOUND = 666,  // return code of a command that was not found
     SEQ_DELAYED_BIT = 0x100000,
@@ -56,7 +57,8 @@ size_t findText(const char* text, size_t len, size_t from, const char* needle);
 
 // ---- argument file ----
 // Reads the "[Runtime]" section: sets g_run.fwPath and g_run.packageFiles.
-// Returns 0 or an error code (ARG_ERR_*, or 55 in autonomic mode).
+// Returns 0 or an error code (ARG_ERR_*, or 55 in autonomic mode;
+// ARG_ERR_TOO_MANY_FILES in both modes).
 int readRuntimeSection(const char* text, size_t len, const char* workingFolder);
 void releasePackageList();
 

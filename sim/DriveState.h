@@ -47,7 +47,7 @@ void stateChangeEvent(sim::Json& system, sim::Json& controller, const sim::Json&
 // the caller's own event tells it (`logged` false); nothing when it is in that state already.
 // Only the doors call it: the role door for the state of a role a drive takes or leaves,
 // the operations door for the states work gives a drive it holds (rebuilding, then online
-// or offline again).
+// or offline again; a reconstruction's added drive failing in its row of the new layout).
 void setDriveState(sim::Json& system, sim::Json& controller, sim::Json& drive, int to, int8_t eventClass = sim::kEvInfo,
                    bool logged = true);
 

@@ -64,11 +64,71 @@ void operationEvent(Json& system, Json& c, const Row& r, Event event, int target
 }
 
 
+void handRow(Json& system, Json& c, Json& array, size_t row, Json& drive, const Json& record);
+
+// A copyback's target held in Copyback that took no row, or null.
+Json* heldCopyTarget(Json& c, const Json& op) {
+    Json* t = driveById(c, op.value("target", -1));
+    const bool held = t && t->value("state", 0) == simpd::kCopyback &&
+                      !simpd::arrayOf(c, static_cast<uint16_t>(op.value("target", kNoOpDrive)));
+    return held ? t : nullptr;
+}
+
 // A copyback's target that holds no row: unconfigured good again.
 void releaseCopybackTarget(Json& system, Json& c, const Json& op) {
-    Json* t = driveById(c, op.value("target", -1));
-    if (t && t->value("state", 0) == simpd::kCopyback && !simpd::arrayOf(c, static_cast<uint16_t>(op["target"])))
-        simrole::leave(system, c, *t, simrole::Leave{});
+    if (Json* t = heldCopyTarget(c, op)) simrole::leave(system, c, *t, simrole::Leave{});
+}
+
+// The row the copy's source lost (it failed in it, or left it empty when pulled), in
+// `array` and `row`; false while the source holds it online.
+bool lostSourceRow(Json& c, const Json& op, Json*& array, size_t& row) {
+    const int source = op.value("source", -1);
+    if (const Json* from = driveById(c, source)) {
+        array = simpd::arrayOf(c, static_cast<uint16_t>(source));
+        if (!array || from->value("state", 0) != simpd::kFailed) return false;
+        const Json& rows = (*array)["drives"];
+        for (row = 0; row < rows.size() && rows[row] != source; ++row) {
+        }
+        return row < rows.size();
+    }
+    for (const auto& p : simcfg::arr(c, "pulledDrives")) {
+        const Json m = p.value("missingFrom", Json());
+        if (p.value("deviceId", -1) != source || !m.is_object()) continue;
+        for (Json& a : simcfg::configOf(c)["arrays"]) {
+            row = m.value("row", kNoRow);
+            if (a.value("ref", -1) == m.value("array", -2) && row < a["drives"].size() &&
+                a["drives"][row] == kNoOpDrive) {
+                array = &a;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A copyback that failed or was aborted gives its target back to what it was a moment
+// before: the hot spare it was (global or dedicated as it was; the settle brings it to
+// the lost row), or, for a revertible spare's copy back onto a new drive in the slot of
+// the row the spare rebuilt, that drive, which takes the row its source lost and
+// rebuilds it; else it is unconfigured good again.
+void giveBackCopybackTarget(Json& system, Json& c, const Json& op) {
+    Json* t = heldCopyTarget(c, op);
+    if (!t) return;
+    const Json was = op.value("targetSpare", Json());
+    if (was.is_object()) {
+        simrole::Leave back(simrole::Role::kHotSpare);
+        back.spare = was;
+        simrole::leave(system, c, *t, back);
+        return;
+    }
+    Json* array = nullptr;
+    size_t row = kNoRow;
+    if (op.value("spare", Json()).is_object() && autoRebuild(c) && lostSourceRow(c, op, array, row) &&
+        simpd::rebuildable(c, *array)) {
+        handRow(system, c, *array, row, *t, Json::object());
+        return;
+    }
+    simrole::leave(system, c, *t, simrole::Leave{});
 }
 
 // The slot of a drive in its slot or pulled from it, as {"enclosureId", "slot"}; null when unknown.
@@ -96,19 +156,25 @@ void revertLater(Json& c, const Json& op) {
     (*source)["revertTo"] = slot;
 }
 
-// The drives a reconstruction held that joined no array are free again.
+// The drives a reconstruction held that joined no array are free again: unconfigured
+// good, or bad when they failed meanwhile.
 void releaseHeldDrives(Json& system, Json& c, const Json& op) {
     for (const auto& id : op.value("addDrives", Json::array())) {
         Json* d = id.is_number_integer() ? driveById(c, id.get<int>()) : nullptr;
-        if (d && !simpd::arrayOf(c, id.get<uint16_t>()) && d->value("state", 0) == simpd::kOnline)
-            simrole::leave(system, c, *d, simrole::Leave{});
+        const int state = d ? d->value("state", 0) : -1;
+        if (!d || simpd::arrayOf(c, id.get<uint16_t>())) continue;
+        if (state == simpd::kFailed) simrole::leave(system, c, *d, simrole::Leave(simrole::Role::kUnconfiguredBad));
+        else if (state == simpd::kOnline || state == simpd::kOffline) simrole::leave(system, c, *d, simrole::Leave{});
     }
 }
 
-// A rebuild with nothing left to rebuild from fails: logged, its drive stays in its row offline.
+// A rebuild with nothing left to rebuild from fails: logged, its drive stays in its row
+// offline, due to be rebuilt once the array can be rebuilt again (simops::settle).
 void failRebuild(Json& system, Json& c, Json& drive) {
     simpd::driveOperationEvent(system, c, drive, Event::kRebuildFailed);
-    if (drive.value("state", 0) == simpd::kRebuild) setDriveState(system, c, drive, simpd::kOffline, sim::kEvWarning);
+    if (drive.value("state", 0) != simpd::kRebuild) return;
+    setDriveState(system, c, drive, simpd::kOffline, sim::kEvWarning);
+    drive["rebuildDue"] = true;
 }
 
 // A rebuild whose time is up ends as simpd::rebuildEnd says: complete, the drive online
@@ -122,6 +188,8 @@ void finishRebuild(Json& system, Json& c, const Json& op) {
     case simpd::RebuildEnd::kComplete:
         simpd::driveOperationEvent(system, c, *d, Event::kRebuildComplete);
         setDriveState(system, c, *d, simpd::kOnline);
+        // The virtual drive is whole again before the copy back begins.
+        simpd::refreshVdStates(system, c);
         simpd::startRevertCopyback(system, c, *d);
         return;
     }
@@ -205,11 +273,18 @@ bool allMeet(Json& c, const Subject& s, VdNeed need) {
     return true;
 }
 
+// A drive a reconstruction adds that waits in its row of the new layout as a lost member
+// does: failed, or back in its slot and offline until it can be rebuilt.
+bool waitsInRow(const Json& d) {
+    const int state = d.value("state", 0);
+    return state == simpd::kFailed || (state == simpd::kOffline && d.value("rebuildDue", false));
+}
+
 // Whether a reconstruction's new layout holds the virtual drive's data as the drives
 // stand. Before any data moved, every drive it adds must still be online and the new
-// level bear the members lost; once data moved, a drive it adds that is no longer
-// online leaves its row of the new layout empty (in `op`), and the rewritten part
-// holds while the new level bears its losses.
+// level bear the members lost; once data moved, a drive it adds that is gone leaves its
+// row of the new layout empty (in `op`), one that waits in it keeps it, and the rewritten
+// part holds while the new level bears its losses.
 bool layoutHolds(Json& c, Json& op, uint64_t now) {
     const bool progressed = simcfg::movedData(op, now);
     auto adds = op.find("addDrives");
@@ -218,7 +293,7 @@ bool layoutHolds(Json& c, Json& op, uint64_t now) {
             const Json* d = id.is_number_integer() ? driveById(c, id.get<int>()) : nullptr;
             if (d && d->value("state", 0) == simpd::kOnline) continue;
             if (!progressed) return false;
-            id = kNoOpDrive;
+            if (!d || !waitsInRow(*d)) id = kNoOpDrive;
         }
     // An expansion lays out no rows anew: nothing it holds can be lost.
     simcfg::NewLayout layout;
@@ -309,7 +384,7 @@ void endOne(Json& system, Json& c, const Json& op, const Row& r, Verdict v) {
         }
         simpd::driveOperationEvent(system, c, *d, event);
         if (r.op == Op::kCopyback) {
-            releaseCopybackTarget(system, c, op);
+            giveBackCopybackTarget(system, c, op);
             revertLater(c, op);
         }
         return;
@@ -332,9 +407,10 @@ Json* copiedArray(Json& c, const Json& record) {
 }
 
 // What a starting operation holds: a rebuild's drive rebuilds, a copyback's target is
-// held in Copyback (through the role door) so that no one takes it. (The drives a
-// reconstruction adds its request holds through the role door.)
-void hold(Json& system, Json& c, const Row& r, const Json& record) {
+// held in Copyback (through the role door) so that no one takes it; a hot spare taken so
+// leaves its record in the operation ("targetSpare"), to be the spare again should the copy
+// not complete. (The drives a reconstruction adds its request holds through the role door.)
+void hold(Json& system, Json& c, const Row& r, Json& record) {
     Json* d = onDrive(r.op) ? driveById(c, record.value("target", -1)) : nullptr;
     if (!d) return;
     // A member placed to be rebuilt (simpd::placeForRebuild) rebuilds from here on.
@@ -342,10 +418,12 @@ void hold(Json& system, Json& c, const Row& r, const Json& record) {
         d->erase("rebuildDue");
         setDriveState(system, c, *d, simpd::kRebuild);
     }
+    if (r.op != Op::kCopyback) return;
+    if (d->value("state", 0) == simpd::kHotSpare)
+        for (const Json& spare : simcfg::arr(configIn(c), "spares"))
+            if (spare.value("deviceId", -1) == record.value("target", -2)) record["targetSpare"] = spare;
     // The rule for the copy's destination was asked before anything changed (mayHold).
-    if (r.op == Op::kCopyback)
-        static_cast<void>(
-            simrole::take(system, c, *d, simrole::Take(simrole::Role::kCopyTarget, copiedArray(c, record))));
+    static_cast<void>(simrole::take(system, c, *d, simrole::Take(simrole::Role::kCopyTarget, copiedArray(c, record))));
 }
 
 // Whether the operation may take what it holds: a copyback's destination the row rule
@@ -540,14 +618,23 @@ void bringSparesIn(Json& system, Json& c) {
             waiting.insert(l.array);
             continue;
         }
-        // A stale member put back waits for its own row; a spare serves another.
-        // Refused by the row rule, the row waits for it.
-        if (Json* stale = a["drives"][l.row] == kNoOpDrive ? staleMember(c, a, l.row) : nullptr) {
-            static_cast<void>(simpd::rebuildInto(system, c, *stale, a, l.row));
-            continue;
-        }
+        // A stale member put back waits for its own row; a spare serves another, and this one
+        // when the row rule refuses the stale member.
+        Json* stale = a["drives"][l.row] == kNoOpDrive ? staleMember(c, a, l.row) : nullptr;
+        if (stale && simpd::rebuildInto(system, c, *stale, a, l.row) == sim::kStOk) continue;
         if (!takeRow(system, c, a, l.row)) waiting.insert(l.array);
     }
+}
+
+// A dedicated spare whose arrays became what it can no longer serve (a migration to a
+// level that bears no loss, a secure virtual drive, an expansion past its size) loses them;
+// one left with none serves as a global spare.
+void rejudgeSpares(Json& c) {
+    std::vector<std::pair<uint16_t, std::set<uint16_t>>> unserved;
+    for (const auto& spare : simcfg::arr(configIn(c), "spares"))
+        if (std::set<uint16_t> refs = simcfg::unservedArrays(c, spare); !refs.empty())
+            unserved.push_back({spare.value("deviceId", uint16_t(kNoOpDrive)), std::move(refs)});
+    for (const auto& [id, refs] : unserved) simrole::servesNoLonger(c, id, refs);
 }
 
 // A background initialisation is due on a new parity virtual drive of five or more
@@ -565,18 +652,21 @@ bool bgiDue(Json& c, const Json& v) {
     return false;
 }
 
-// A member whose rebuild the firmware wanted while the table refused it starts once
-// the table lets it, while it still waits offline in a rebuildable array.
+// A member whose rebuild the firmware wanted while the table refused it, or whose rebuild
+// lost its source, waits offline in its row and starts once its array can be rebuilt and
+// the table lets it, while the controller rebuilds automatically.
 void startDueRebuilds(Json& system, Json& c) {
     if (!c.contains("drives") || !c["drives"].is_array()) return;
     for (Json& d : c["drives"]) {
         if (!d.is_object() || !d.value("rebuildDue", false)) continue;
         Json* array = simpd::arrayOf(c, static_cast<uint16_t>(d.value("deviceId", kNoOpDrive)));
-        if (!array || d.value("state", 0) != simpd::kOffline || !simpd::rebuildable(c, *array)) {
+        // One back in its row of a reconstruction's new layout waits for the layout.
+        if (!array && holds(c, d.value("deviceId", kNoOpDrive))) continue;
+        if (!array || d.value("state", 0) != simpd::kOffline) {
             d.erase("rebuildDue");
             continue;
         }
-        if (!autoRebuild(c) || !rebuildAdmitted(c, d)) continue;
+        if (!simpd::rebuildable(c, *array) || !autoRebuild(c) || !rebuildAdmitted(c, d)) continue;
         simpd::placeForRebuild(system, c, d, simrole::Take(simrole::Role::kMember, array));
     }
 }
@@ -710,6 +800,45 @@ void takeAway(Json& system, Json& c, Op request, const Subject& subject, const s
 
 bool autoRebuild(const Json& c) { return sim::propertyOn(c, "autoRebuild", true); }
 
+namespace {
+
+// The running reconstruction that adds the drive, or null.
+Json* reconstructionHolding(Json& c, int deviceId) {
+    for (Json& op : opsOf(c))
+        if (op.value("kind", "") == row(Op::kReconstruct).kind)
+            for (const auto& id : simcfg::arr(op, "addDrives"))
+                if (id == deviceId) return &op;
+    return nullptr;
+}
+
+}  // namespace
+
+bool leaveHeldRow(Json& system, Json& c, int deviceId, int& ref, size_t& at) {
+    Json* op = reconstructionHolding(c, deviceId);
+    simcfg::NewLayout layout;
+    if (!op || !simcfg::movedData(*op, system.value("clock", uint64_t(0))) || !simcfg::newLayout(c, *op, layout) ||
+        !layout.array)
+        return false;
+    for (at = 0; at < layout.rows.size() && layout.rows[at] != deviceId; ++at) {
+    }
+    ref = layout.array->value("ref", -1);
+    Json& adds = (*op)["addDrives"];
+    for (auto& id : adds)
+        if (id == deviceId) id = kNoOpDrive;
+    return true;
+}
+
+bool failHeld(Json& system, Json& c, Json& drive) {
+    const int state = drive.value("state", 0);
+    if ((state != simpd::kOnline && !waitsInRow(drive)) || state == simpd::kFailed ||
+        !reconstructionHolding(c, drive.value("deviceId", kNoOpDrive)))
+        return false;
+    if (state == simpd::kOnline) drive["lostAt"] = sim::newestEventSeq(c);
+    drive.erase("rebuildDue");
+    setDriveState(system, c, drive, simpd::kFailed, sim::kEvCritical);
+    return true;
+}
+
 void settle(Json& system, Json& c) {
     auto cfg = c.find("config");
     if (cfg == c.end() || !cfg->is_object()) {
@@ -719,6 +848,7 @@ void settle(Json& system, Json& c) {
     // A rebuild a spare starts leaves the states as they are, and a background
     // initialisation starts only on an optimal drive, so one pass settles.
     simpd::refreshVdStates(system, c);
+    rejudgeSpares(c);
     startDueRebuilds(system, c);
     bringSparesIn(system, c);
     startDueBgis(system, c);
@@ -740,6 +870,29 @@ bool copybackDisabled(const sim::Json& c) {
     uint8_t props[64];
     simctrl::encodeProperties(c.value("properties", sim::Json::object()), props);
     return (props[32] & 0x01) != 0;
+}
+
+// A drive a running reconstruction added, pulled after it moved data, back while its row
+// of the new layout is still empty: it takes the row again, offline, to be rebuilt once
+// the new layout is taken. False when the row is no longer empty.
+bool rejoinReconstruction(sim::Json& system, sim::Json& c, sim::Json& d, sim::Json& array, size_t row) {
+    for (sim::Json& op : c["backgroundOps"]) {
+        simcfg::NewLayout layout;
+        if (op.value("kind", "") != simops::row(simops::Op::kReconstruct).kind || !simcfg::newLayout(c, op, layout) ||
+            layout.array != &array || row >= layout.rows.size() || layout.rows[row] != kNoCopybackDrive)
+            continue;
+        sim::Json& adds = op["addDrives"];
+        const size_t kept = layout.rows.size() - adds.size();
+        if (row < kept) return false;
+        simrole::Take t(simrole::Role::kMember, &array);
+        t.state = kOffline;
+        if (simrole::take(system, c, d, t) != sim::kStOk) return false;
+        adds[row - kept] = d["deviceId"];
+        d["rebuildDue"] = true;
+        refreshVdStates(system, c);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -768,7 +921,9 @@ void refreshVdStates(sim::Json& system, sim::Json& controller) {
             const uint8_t target = static_cast<uint8_t>(v.value("targetId", 0));
             sim::logEvent(system, controller, sim::Event::kVdStateChange, sim::ldStateEventArg(target, from, state),
                           {std::to_string(target), eventStateName(vdStateName(state))},
-                          state == 3 ? sim::kEvInfo : sim::kEvWarning);
+                          state == 3   ? sim::kEvInfo
+                          : state == 0 ? sim::kEvCritical
+                                       : sim::kEvWarning);
             simcache::vdStateChanged(controller, v, from, state);
         }
     }
@@ -832,7 +987,10 @@ void startRevertCopyback(sim::Json& system, sim::Json& c, sim::Json& drive) {
             d.value("slot", -1) != to.value("slot", -1))
             continue;
         const uint16_t dest = static_cast<uint16_t>(d.value("deviceId", kNoCopybackDrive));
-        if (d.value("state", 0) != kUnconfiguredGood || simcfg::isConfigured(simcfg::configOf(c), dest)) return;
+        // A drive with a standing S.M.A.R.T alert is no destination for the data the spare holds.
+        if (d.value("state", 0) != kUnconfiguredGood || simcfg::isConfigured(simcfg::configOf(c), dest) ||
+            simcfg::smartFlagged(d))
+            return;
         simops::Subject s = simops::driveSubject(c, id);
         s.drives.insert(dest);
         if (simops::admit(c, simops::Op::kCopyback, s) != sim::kStOk) return;
@@ -884,9 +1042,11 @@ void arrive(sim::Json& system, sim::Json& c, sim::Json& d, const sim::Json& carr
             if (a.value("ref", -1) != missing.value("array", -2)) continue;
             sim::Json& rows = a["drives"];
             size_t row = missing.value("row", simrole::kNoRow);
-            if (row >= rows.size() || rows[row] != kNoCopybackDrive || !rebuildable(c, a)) break;
-            // Refused, it stays unconfigured good, carrying its row.
-            if (rebuildInto(system, c, d, a, row) == sim::kStOk) refreshVdStates(system, c);
+            if (row >= rows.size() && rejoinReconstruction(system, c, d, a, row)) return;
+            if (row >= rows.size() || rows[row] != kNoCopybackDrive || !rebuildable(c, a) ||
+                rebuildInto(system, c, d, a, row) != sim::kStOk)
+                break;
+            refreshVdStates(system, c);
             return;
         }
     }

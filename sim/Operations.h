@@ -48,16 +48,18 @@ enum class Ending { kDone, kStopped, kAborted, kFailed, kLost };
 
 // The one door through which work ends: the operation at `index` of the controller's
 // "backgroundOps" leaves the list, its end is logged and what it held is let go (a
-// stopped rebuild leaves its drive offline, a copyback's target that holds no row is
-// unconfigured good again, a reconstruction's added drives that joined nothing are
-// free). A done operation makes its change (the rebuilt drive online, the copy's
+// stopped rebuild leaves its drive offline, a stopped copyback's target that holds no
+// row is unconfigured good again, one that failed or was aborted is what it was before
+// (the spare it was, or the lost row's replacement taking that row), a reconstruction's
+// added drives that joined nothing are free). A done operation makes its change (the rebuilt drive online, the copy's
 // target in its source's row, the new layout, ...). The caller settles.
 void finish(sim::Json& system, sim::Json& controller, size_t index, Ending how);
 
 // Ends the running operations that may no longer run as the state now is, each with
 // its event (failed when what it ran on lost its data, else aborted), undoing what it
-// held: a copyback's target is unconfigured good again, a failed rebuild's drive
-// offline, the drives a reconstruction held free. True when one ended.
+// held: a copyback's target is given back (finish), a failed rebuild's drive waits
+// offline in its row to be rebuilt once its array can be, the drives a reconstruction
+// held free. True when one ended.
 bool endDisallowed(sim::Json& system, sim::Json& controller);
 
 // A hot spare the array may use (dedicated to it first, then a global one, each a drive
@@ -87,6 +89,15 @@ void takeAway(sim::Json& system, sim::Json& controller, Op request, const Subjec
 
 // Whether automatic rebuild is on (the controller property "autoRebuild").
 bool autoRebuild(const sim::Json& controller);
+
+// A drive a running reconstruction adds (simops::holds) holds its row of the new layout
+// as a member does. leaveHeldRow: the drive leaves it empty (pulled), its array's ref and
+// the row in `ref` and `row`, once the reconstruction has moved data (false, with nothing
+// changed, before, or when no reconstruction holds the drive). failHeld: the drive fails
+// in it (logged critical), the row waiting for a drive when the new layout is taken;
+// false, with nothing changed, when no reconstruction holds it online or waiting in it.
+bool leaveHeldRow(sim::Json& system, sim::Json& controller, int deviceId, int& ref, size_t& row);
+bool failHeld(sim::Json& system, sim::Json& controller, sim::Json& drive);
 
 // Background initialisation length on the virtual clock ("ldOpSeconds" "bgi").
 constexpr uint64_t kDefaultBgiSeconds = 1800;

@@ -47,6 +47,8 @@ const Row kRows[] = {
      Event::kVdDeleted, Event::kVdDeleted},
     {Op::kClearConfig, nullptr, On::kController, VdNeed::kAny, VdNeed::kAny, false, Event::kConfigCleared,
      Event::kConfigCleared, Event::kConfigCleared, Event::kConfigCleared},
+    {Op::kAddVd, nullptr, On::kVd, VdNeed::kAny, VdNeed::kAny, false, Event::kVdCreated, Event::kVdCreated,
+     Event::kVdCreated, Event::kVdCreated},
 };
 
 // What may not start beside what: the starting operation, the running one, whether
@@ -110,6 +112,8 @@ const Clash kClashes[] = {
     {Op::kLearn, Op::kLearn, false, sim::kStResourceBusy},
     {Op::kDeleteVd, Op::kReconstruct, false, kStReconRunning},
     {Op::kClearConfig, Op::kReconstruct, false, kStReconRunning},
+    // A reconstruction lays its array out anew: no new virtual drive joins it meanwhile.
+    {Op::kAddVd, Op::kReconstruct, false, kStReconRunning},
 };
 
 // What gives way: the running operation ends, aborted, when the starting one starts

@@ -30,6 +30,8 @@ enum class Op {
     // Requests that take work's subject away.
     kDeleteVd,
     kClearConfig,
+    // A request that puts a new virtual drive on arrays that have some (its subject).
+    kAddVd,
 };
 
 // The lowest virtual-drive state an operation needs (states of simpd::vdStateName).

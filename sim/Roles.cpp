@@ -74,6 +74,15 @@ bool ruleFree(Json& c, const Json& drive, const Take& t) {
     return t.row == kNoRow || (t.row < rows.size() && rows[t.row] == id);
 }
 
+// A dedicated spare's record loses the arrays `refs`: false when none is left.
+bool loseArrays(Json& spare, const std::set<uint16_t>& refs) {
+    Json left = Json::array();
+    for (const auto& r : simcfg::arr(spare, "dedicatedTo"))
+        if (!r.is_number_integer() || !refs.count(r.get<uint16_t>())) left.push_back(r);
+    spare["dedicatedTo"] = left;
+    return !left.empty();
+}
+
 // The drive takes the role: the mechanics both halves of the door share. A drive that
 // `keepsCarried` gives up only its place in a foreign configuration.
 void place(Json& system, Json& c, Json& drive, const Take& t, bool keepsCarried = false) {
@@ -208,17 +217,9 @@ void spinUp(Json& system, Json& c, Json& drive) {
 }
 
 void arraysGone(Json& system, Json& c, const std::set<uint16_t>& refs) {
-    // What remains of a dedicated spare's arrays; false when none is left.
-    auto keep = [&refs](Json& spare) {
-        Json left = Json::array();
-        for (const auto& r : simcfg::arr(spare, "dedicatedTo"))
-            if (!r.is_number_integer() || !refs.count(r.get<uint16_t>())) left.push_back(r);
-        spare["dedicatedTo"] = left;
-        return !left.empty();
-    };
     Json& spares = simcfg::configOf(c)["spares"];
     for (size_t k = 0; k < spares.size(); ++k) {
-        if (!simcfg::dedicatedSpare(spares[k]) || keep(spares[k])) continue;
+        if (!simcfg::dedicatedSpare(spares[k]) || loseArrays(spares[k], refs)) continue;
         Json* d = sim::findDrive(c, spares[k].value("deviceId", kNoRoleDrive));
         spares.erase(k--);
         if (d) leave(system, c, *d, Leave{});
@@ -227,8 +228,14 @@ void arraysGone(Json& system, Json& c, const std::set<uint16_t>& refs) {
     if (pulled == c.end() || !pulled->is_array()) return;
     for (Json& d : *pulled) {
         auto spare = d.find("spare");
-        if (spare != d.end() && spare->is_object() && simcfg::dedicatedSpare(*spare) && !keep(*spare)) d.erase("spare");
+        if (spare != d.end() && spare->is_object() && simcfg::dedicatedSpare(*spare) && !loseArrays(*spare, refs))
+            d.erase("spare");
     }
+}
+
+void servesNoLonger(Json& c, uint16_t id, const std::set<uint16_t>& refs) {
+    for (Json& spare : simcfg::configOf(c)["spares"])
+        if (spare.value("deviceId", kNoRoleDrive) == id) loseArrays(spare, refs);
 }
 
 }  // namespace simrole

@@ -111,4 +111,8 @@ void spinUp(sim::Json& system, sim::Json& controller, sim::Json& drive);
 // will come back so.
 void arraysGone(sim::Json& system, sim::Json& controller, const std::set<uint16_t>& refs);
 
+// The dedicated spare `deviceId` can no longer serve the arrays `refs` (the settle's
+// judgement, simcfg::unservedArrays): it loses them, and one left with none is a global spare.
+void servesNoLonger(sim::Json& controller, uint16_t deviceId, const std::set<uint16_t>& refs);
+
 }  // namespace simrole

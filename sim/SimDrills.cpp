@@ -298,6 +298,11 @@ std::string failDrive(Json& system, Json& c, const Slot& s) {
         simpd::refreshVdStates(system, c);
         return "";
     }
+    // A drive a reconstruction adds fails in its row of the new layout, as a member does.
+    if (simops::failHeld(system, c, d)) {
+        simpd::refreshVdStates(system, c);
+        return "";
+    }
     if (state == simpd::kUnconfiguredGood || state == simpd::kJbod || state == simpd::kCopyback ||
         simops::holds(c, id)) {
         loseWork(system, c, id);
@@ -324,6 +329,11 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     Json away = Json::object();
     const Json* array = simpd::arrayOf(c, id);
     const int ref = array ? array->value("ref", -1) : -1;
+    // A drive a reconstruction adds leaves its row of the new layout empty, to take it back.
+    int heldRef = -1;
+    size_t heldAt = kNone;
+    if (!array && simops::leaveHeldRow(system, c, id, heldRef, heldAt))
+        away["missingFrom"] = Json{{"array", heldRef}, {"row", heldAt}};
     // A member's row stays empty: the drive is missing and carries its configuration away.
     size_t row = kNone;
     if (array) {
@@ -361,6 +371,11 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     if (!from || row == kNone) return "";
     Json& back = pulledList.back();
     back["onDisk"] = onDiskOf(c, *from, row, state, lostAt, leftAt, system.value("clock", uint64_t(0)));
+    // The copy back the drive fed gave its row to the new drive in the spare's old slot.
+    if ((*from)["drives"][row] != kMissing) {
+        back.erase("missingFrom");
+        return "";
+    }
     // A hot spare takes the empty row of a drive no longer there (no drive is left to be
     // made bad); the drive then takes the row back no more, but nothing writes the
     // configuration it carries (another controller finds it foreign).

@@ -1,6 +1,7 @@
 // State file: default system, loading, atomic saving (the clock step: sim/ClockStep.h).
 #include "sim/SimState.h"
 #include "sim/JsonText.h"
+#include "sim/SimClock.h"
 #include "sim/StateCheck.h"
 #include "filewriter/FileWriter.h"
 
@@ -242,7 +243,7 @@ Json makeController(const SystemSpec& plan, int c) {
           {"moduleVersion", ""},
           {"appData", 0},
           {"learnPeriodSec", 28 * 86400},
-          {"nextLearnTime", kStartClock + 7 * 86400},
+          {"nextLearnFwTime", firmwareTime(Json::object(), kStartClock + 7 * 86400)},
           {"learnDelayHours", 0},
           {"autoLearnMode", 0},
           {"bbuMode", 0},
@@ -591,6 +592,9 @@ bool readFile(const std::string& path, std::string& text, std::string* why, int*
         if (why) *why = reason;
         return false;
     };
+    // A save in place cut short (kill -9) left the older text beside the state: it
+    // is put back first, so that the state is whole.
+    toolos::recoverFile(path.c_str());
     // Not blocking: a FIFO at the path is refused, not waited on; nor through a link.
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) return fail(errno == ELOOP ? "a symbolic link" : strerror(errno));

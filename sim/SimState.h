@@ -38,7 +38,7 @@
 //                   "security": { "fdeCapable", "fdeEnabled", "secured", "locked",
 //                                 "foreignKey", "keyId", "keyDigest" } } ], (dcmd_security.cpp)
 //     "battery": { "present", "typeCode", "voltageMv", "currentMa", "temperatureC",
-//                  "fwStatus", "chargePercent", "nextLearnTime", "autoLearnMode", ...
+//                  "fwStatus", "chargePercent", "nextLearnFwTime", "autoLearnMode", ...
 //                  (every field: sim/dcmd_bbu.cpp) },
 //     "config": { "arrays": [ { "ref", "drives": [deviceId...], ... } ],
 //                 "virtualDrives": [ { "targetId", "sequence", "name", "raidLevel",

@@ -1,7 +1,9 @@
 // The one spare finder (sim/SpareFinder.h).
 #include "sim/SpareFinder.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "sim/ConfigState.h"
@@ -70,16 +72,38 @@ bool fitsBetter(const sim::Json& c, const Candidate& a, const Candidate& b, uint
 
 }  // namespace
 
+bool smartFlagged(const sim::Json& drive) { return drive.value("predictiveFailures", 0u) > 0; }
+
 SpareChoice findSpare(sim::Json& c, const sim::Json& array, SpareKinds kinds, uint16_t enclosure) {
     const std::vector<Candidate> all = candidates(c, array, kinds);
-    // The choice among the candidates.
-    for (Kind kind : {Kind::kDedicated, Kind::kGlobal, Kind::kEmergency}) {
-        const Candidate* best = nullptr;
-        for (const Candidate& k : all)
-            if (k.kind == kind && (!best || fitsBetter(c, k, *best, enclosure))) best = &k;
-        if (best) return best->choice;
-    }
+    // The choice among the candidates: the clean drives first, a flagged one only when none is left.
+    for (bool flagged : {false, true})
+        for (Kind kind : {Kind::kDedicated, Kind::kGlobal, Kind::kEmergency}) {
+            const Candidate* best = nullptr;
+            for (const Candidate& k : all)
+                if (k.kind == kind && smartFlagged(*k.choice.drive) == flagged &&
+                    (!best || fitsBetter(c, k, *best, enclosure)))
+                    best = &k;
+            if (best) return best->choice;
+        }
     return SpareChoice();
+}
+
+std::set<uint16_t> unservedArrays(sim::Json& c, const sim::Json& spare) {
+    std::set<uint16_t> out;
+    const sim::Json* d = sim::findDrive(c, spare.value("deviceId", uint16_t(0xFFFF)));
+    if (!d) return out;
+    const sim::Json& cfg = configIn(c);
+    const sim::Json& to = arr(spare, "dedicatedTo");
+    for (const auto& array : arr(cfg, "arrays")) {
+        const int ref = array.value("ref", -1);
+        if (std::find(to.begin(), to.end(), sim::Json(ref)) == to.end()) continue;
+        // What concerns the drive alone (its state, its work) is not the array's to judge.
+        const int why = mayCover(c, array, firstLevelOn(arr(cfg, "virtualDrives"), ref), *d);
+        if (why == sim::kStInvalidParameter || why == sim::kStNoCapacity || why == sim::kStPlainDrive)
+            out.insert(static_cast<uint16_t>(ref));
+    }
+    return out;
 }
 
 }  // namespace simcfg

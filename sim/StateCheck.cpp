@@ -260,12 +260,12 @@ const Member kForeign[] = {{"config", &kConfigNode}, {"guid", &kText}, {nullptr,
 const Node kForeignNode = objectOf(kForeign);
 const Node kForeignConfigs = arrayOf(&kForeignNode);
 
-const Member kOperation[] = {{"kind", &kText},         {"target", &kU32},      {"source", &kU16},
-                             {"startedAt", &kU64},     {"durationSec", &kU64}, {"paused", &kFlag},
-                             {"deleteVd", &kFlag},     {"raidLevel", &kU8},    {"addDrives", &kU16s},
-                             {"removeDrives", &kU16s}, {"newLevel", &kU8},     {"newBlocksPerDrive", &kU64},
-                             {"full", &kFlag},         {"spare", &kSpareNode}, {"smart", &kFlag},
-                             {nullptr, nullptr}};
+const Member kOperation[] = {
+    {"kind", &kText},       {"target", &kU32},        {"source", &kU16},    {"startedAt", &kU64},
+    {"durationSec", &kU64}, {"paused", &kFlag},       {"deleteVd", &kFlag}, {"raidLevel", &kU8},
+    {"addDrives", &kU16s},  {"removeDrives", &kU16s}, {"newLevel", &kU8},   {"newBlocksPerDrive", &kU64},
+    {"full", &kFlag},       {"spare", &kSpareNode},   {"smart", &kFlag},    {"targetSpare", &kSpareNode},
+    {nullptr, nullptr}};
 const Node kOperationNode = objectOf(kOperation);
 const Node kOperations = arrayOf(&kOperationNode);
 

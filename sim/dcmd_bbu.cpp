@@ -18,8 +18,8 @@
 //   design: "manufactureDate" ("YYYY/MM/DD"), "designCapacity", "designVoltageMv",
 //     "specificationInfo", "serial", "packConfiguration", "manufacturer", "deviceName",
 //     "chemistry", "modeSupported", "transparentLearn", "moduleVersion", "appData";
-//   properties: "learnPeriodSec", "nextLearnFwTime" (firmware seconds; a state that has
-//     "nextLearnTime", virtual clock seconds, in its place is read where it stands),
+//   properties: "learnPeriodSec", "nextLearnFwTime" (firmware seconds; "nextLearnTime",
+//     virtual clock seconds, in a state stands in its place until the schedule moves),
 //     "learnDelayHours", "autoLearnMode", "bbuMode";
 //   "modes": [ { "id", "retentionHours", "serviceLifeYears", "temperatureC",
 //                "transparentLearn" } ] (absent: the pack reports no mode information),
@@ -95,15 +95,18 @@ void beginLearn(sim::Json& system, sim::Json& c, const sim::Json& b) {
 // The scheduled learn's time on the virtual clock. It is kept in firmware time, as the
 // patrol read's and the check's starts are, so that it stays where it is on the
 // controller's clock when -AdpSetTime sets that clock again.
+// (Every schedule the firmware writes drops "nextLearnTime": one the state holds was
+// written after it and stands.)
 uint64_t learnTime(const sim::Json& controller, const sim::Json& b) {
     auto fw = b.find("nextLearnFwTime");
-    if (fw != b.end() && fw->is_number_unsigned()) return sim::virtualTimeOf(controller, fw->get<uint32_t>());
+    if (!b.contains("nextLearnTime") && fw != b.end() && fw->is_number_unsigned())
+        return sim::virtualTimeOf(controller, fw->get<uint32_t>());
     return num<uint64_t>(b, "nextLearnTime", 0);
 }
 
 uint32_t learnFwTime(const sim::Json& controller, const sim::Json& b) {
     auto fw = b.find("nextLearnFwTime");
-    if (fw != b.end() && fw->is_number_unsigned()) return fw->get<uint32_t>();
+    if (!b.contains("nextLearnTime") && fw != b.end() && fw->is_number_unsigned()) return fw->get<uint32_t>();
     return sim::firmwareTime(controller, num<uint64_t>(b, "nextLearnTime", 0));
 }
 
@@ -365,6 +368,12 @@ void makeLearnChange(sim::Json& system, sim::Json& controller, uint64_t until) {
 
 void scheduleLearn(sim::Json& controller, uint64_t at) {
     if (sim::Json* b = batteryIn(controller)) setLearnFwTime(*b, sim::firmwareTime(controller, at));
+}
+
+void keepLearnTime(sim::Json& controller) {
+    auto b = controller.find("battery");
+    if (b != controller.end() && b->is_object() && b->contains("nextLearnTime"))
+        setLearnFwTime(*b, learnFwTime(controller, *b));
 }
 
 bool reportedStatus(const sim::Json& controller, uint64_t now, uint32_t& status, int& type) {

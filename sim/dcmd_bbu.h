@@ -35,4 +35,9 @@ void makeLearnChange(sim::Json& system, sim::Json& controller, uint64_t until);
 // The next learn is scheduled for the virtual clock's moment `at`.
 void scheduleLearn(sim::Json& controller, uint64_t at);
 
+// Before the controller's clock is set: a scheduled learn the state holds as a virtual
+// clock time ("nextLearnTime") is held at the controller time it stands at, as every
+// schedule is, so that the setting does not move it.
+void keepLearnTime(sim::Json& controller);
+
 }  // namespace simbbu

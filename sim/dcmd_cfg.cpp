@@ -20,7 +20,6 @@
 
 namespace simcfg {
 
-
 int checkAddition(sim::Json& controller, const sim::Json& config, const sim::Json& added) {
     const Limits limits = limitsOf(controller);
     const sim::Json& arrays = arr(config, "arrays");
@@ -43,6 +42,14 @@ int checkAddition(sim::Json& controller, const sim::Json& config, const sim::Jso
                 auto at = perArray.find(refOf(ref));
                 if (at != perArray.end() && ++at->second > limits.ldsPerArray()) return sim::kStInvalidParameter;
             }
+    // The virtual drives already on the arrays the new ones span: the table keeps a new one
+    // off what their work changes.
+    simops::Subject onArrays;
+    for (const auto& v : newVds)
+        for (const auto& ref : arr(v, "arrays"))
+            simops::addArrayVds(controller, static_cast<int>(refOf(ref)), onArrays);
+    if (const int running = simops::admit(controller, simops::Op::kAddVd, onArrays); running != sim::kStOk)
+        return running;
     const uint8_t mix = driveMix(controller);
     auto isNew = [&](const sim::Json& ref) {
         for (const auto& a : newArrays)
@@ -387,6 +394,14 @@ void importOne(sim::Request& rq, sim::Json fc, std::vector<uint16_t>& stale) {
         Member m;
     };
     std::vector<Row> members;
+    // The controller writes the configuration to its drives as its own: an array whose
+    // identity ("LIBRARYID-N", given as a member first leaves: sim/SimDrills.cpp) another
+    // controller gave takes one of this controller's, so that the controller it came from
+    // finds its drives foreign, never its members. Its own configuration imported back
+    // keeps its identity.
+    const std::string own = std::to_string(c.value("libraryId", 0u)) + "-";
+    for (auto& a : fc["arrays"])
+        if (a.is_object() && a.value("guid", std::string()).compare(0, own.size(), own) != 0) a.erase("guid");
     sim::Json& cfg = simcfg::configOf(c);
     const size_t first = cfg["arrays"].size();
     for (size_t i = 0; i < fc["arrays"].size(); ++i) {
@@ -464,6 +479,7 @@ int importForeign(sim::Request& rq) {
     if (st != sim::kStOk) return st;
     // Every member's row as the row rule judges it, all of them before anything changes.
     if (const int rows = simrole::mayTakeRows(rq.controller(), all, true); rows != sim::kStOk) return rows;
+    if (const int room = simcfg::cacheRoomRefusal(rq.controller(), all); room != sim::kStOk) return room;
     // The foreign configurations are the controller's now: their drives give up nothing more.
     if (index == 255) list = sim::Json::array();
     else list.erase(list.begin() + index);

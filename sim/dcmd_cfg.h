@@ -38,6 +38,12 @@ void leaveArray(sim::Json& system, sim::Json& controller, sim::Json& drive);
 // False while a foreign configuration's drives are locked by a key the controller lacks.
 bool foreignUnlocked(const sim::Json& controller, const sim::Json& foreign);
 
+// Whether the cache drives of the foreign configuration `foreign` (as it would be imported)
+// fit the room the adapter reports for the cache beside those of the configuration, as a
+// creation's are held to it: sim::kStOk; simctrl::kStUnsupported where the adapter makes no
+// cache drives, kStInvalidParameter when they do not fit (the import is refused whole).
+int cacheRoomRefusal(sim::Json& controller, const sim::Json& foreign);
+
 // Strip size code (64 KiB) of a virtual drive that names none.
 constexpr unsigned kDefaultStripCode = 7;
 
@@ -46,7 +52,9 @@ constexpr unsigned kArrayRecordDrives = 32, kVdRecordSpans = 8;
 // Whether `added` (the new arrays, virtual drives and spares of a configuration
 // request or of an import; a span may name an array of `config`) may join the
 // controller's configuration `config`: kStOk; kStInvalidParameter when the two together
-// pass a limit of limitsOf or a new virtual drive on the configuration's arrays alone mixes
+// pass a limit of limitsOf; the table's refusal (simops::Op::kAddVd: 0x1D while a
+// reconstruction or an expansion changes an array a new virtual drive spans);
+// kStInvalidParameter when a new virtual drive on the configuration's arrays alone mixes
 // drives as driveMix does not allow; simctrl::kStUnsupported for a kind of hot spare the
 // controller does not make. The rows of new arrays ask the row rule (simrole::mayTakeRows).
 int checkAddition(sim::Json& controller, const sim::Json& config, const sim::Json& added);

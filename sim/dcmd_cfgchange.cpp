@@ -321,7 +321,6 @@ int addConfig(sim::Request& rq) {
             if (id == kNoChangeDrive) continue;
             simrole::Take t(simrole::Role::kMember, &cfg["arrays"][i], row);
             t.state = restored.count(id) ? simpd::kOffline : simpd::kOnline;
-            t.logChange = false;
             // Asked for every new row above (mayTakeRows): not refused.
             static_cast<void>(simrole::take(rq.system(), c, *sim::findDrive(c, id), t));
         }
@@ -335,7 +334,6 @@ int addConfig(sim::Request& rq) {
         sim::Json& d = *sim::findDrive(c, s["deviceId"].get<uint16_t>());
         simrole::Take t(simrole::Role::kHotSpare);
         t.spare = s;
-        t.logChange = false;
         // readSpares asked the door for every new spare before anything changed.
         static_cast<void>(simrole::take(rq.system(), c, d, t));
         event(rq, sim::Event::kSpareCreated, sim::spareEventArg(d, s));
@@ -417,7 +415,6 @@ int makeHotSpare(sim::Request& rq) {
     simrole::Take t;
     t.role = simrole::Role::kHotSpare;
     t.spare = std::move(spare);
-    t.logChange = false;
     if (simcfg::isConfigured(cfg, id)) return sim::kStWrongState;
     if (const int why = simrole::mayTake(c, *d, t); why != sim::kStOk) return why;
     for (uint16_t ref : to)

@@ -209,7 +209,6 @@ int startReconstruction(sim::Request& rq) {
             simrole::Take t;
             t.role = simrole::Role::kMember;
             t.array = array;
-            t.logChange = false;
             // Asked above for each drive, against the array as it grows.
             static_cast<void>(simrole::take(rq.system(), c, *sim::findDrive(c, id), t));
         }

@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "sim/SimCore.h"
+#include "sim/dcmd_bbu.h"
 #include "sim/events.h"
 
 namespace {
@@ -75,12 +76,19 @@ int getClock(sim::Request& rq) {
     return sim::kStOk;
 }
 
+// The days of a month of the Gregorian calendar.
+unsigned monthDays(unsigned year, unsigned month) {
+    static const unsigned days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+// A day that does not exist (29 February 2100) is refused, not set as another.
 int setClock(sim::Request& rq) {
-    static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     unsigned year = rq.get16(0), month = rq.get8(2), day = rq.get8(3);
     unsigned hour = rq.get8(4), minute = rq.get8(5), second = rq.get8(6);
-    if (year < 1970 || year > 9999 || month < 1 || month > 12 || day < 1 || day > unsigned(days[month - 1]) ||
-        hour > 23 || minute > 59 || second > 59)
+    if (year < 1970 || year > 9999 || month < 1 || month > 12 || day < 1 || day > monthDays(year, month) || hour > 23 ||
+        minute > 59 || second > 59)
         return sim::kStInvalidParameter;
     struct tm tm = {};
     tm.tm_year = static_cast<int>(year) - 1900;
@@ -91,6 +99,7 @@ int setClock(sim::Request& rq) {
     tm.tm_sec = static_cast<int>(second);
     int64_t t = static_cast<int64_t>(timegm(&tm));
     sim::Json& c = rq.controller();
+    simbbu::keepLearnTime(c);
     c["clockOffset"] = t - static_cast<int64_t>(rq.now());
     c.erase("clockUnset");
     sim::logEvent(rq.system(), c, sim::Event::kTimeEstablished);

@@ -1,15 +1,18 @@
 // Escrow key for locked foreign drives (0x01150800): a 104-byte block holding the key
-// text and its terminating NUL. Only the key's digest is kept.
+// text and its terminating NUL. Only the key's digest is kept. Also the room an import's
+// cache drives must find (simcfg::cacheRoomRefusal).
 //
 // State keys:
 //   controller "security"."escrowDigest": digest of the last escrow key handed over
 //   foreign configuration "keyDigest": digest of the key that locks its drives; the
 //       configuration imports only after an escrow key with the same digest
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "sim/SimCore.h"
 #include "sim/dcmd_cfg.h"
+#include "sim/dcmd_ctrlinfo.h"
 #include "sim/events.h"
 #include "sim/security.h"
 
@@ -20,6 +23,16 @@ bool foreignUnlocked(const sim::Json& controller, const sim::Json& foreign) {
     if (lock.empty()) return true;
     const sim::Json sec = controller.value("security", sim::Json::object());
     return sec.value("escrowDigest", "") == lock;
+}
+
+int cacheRoomRefusal(sim::Json& c, const sim::Json& foreign) {
+    uint64_t blocks = 0;
+    for (const Vd& v : virtualDrives(c, foreign))
+        if (v.json.value("lumidex", false)) blocks += v.size;
+    if (blocks == 0) return sim::kStOk;
+    if (!simctrl::supportsLumidex(c)) return simctrl::kStUnsupported;
+    const uint64_t room = uint64_t(simctrl::maxLumidexGB(c)) << simctrl::kGbShift;
+    return cacheBlocks(c) + blocks > room ? sim::kStInvalidParameter : sim::kStOk;
 }
 
 }  // namespace simcfg

@@ -188,9 +188,7 @@ int removeHotSpare(sim::Request& rq) {
         if (spares[k].value("deviceId", kNoStateDrive) != d->value("deviceId", kNoStateDrive)) continue;
         sim::logEvent(rq.system(), rq.controller(), sim::Event::kSpareRemoved, sim::spareEventArg(*d, spares[k]),
                       {slotText(*d)});
-        simrole::Leave l;
-        l.logChange = false;
-        simrole::leave(rq.system(), rq.controller(), *d, l);
+        simrole::leave(rq.system(), rq.controller(), *d, simrole::Leave{});
         rq.markDirty();
         return sim::kStOk;
     }

@@ -245,7 +245,8 @@ sim::Json* vdByTarget(sim::Json& c, uint8_t target) {
     return nullptr;
 }
 
-// Member drives of a virtual drive (through its arrays).
+// Member drives of a virtual drive (through its arrays), and the drives a reconstruction of
+// it adds, which join it when it completes.
 std::vector<sim::Json*> vdDrives(sim::Json& c, const sim::Json& vd) {
     std::vector<sim::Json*> out;
     for (const auto& ref : simcfg::arr(vd, "arrays"))
@@ -253,6 +254,11 @@ std::vector<sim::Json*> vdDrives(sim::Json& c, const sim::Json& vd) {
             if (a.value("ref", -1) == ref.get<int>())
                 for (const auto& id : simcfg::arr(a, "drives"))
                     if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) out.push_back(d);
+    const long at = simops::find(c, simops::Op::kReconstruct, vd.value("targetId", -1));
+    if (at >= 0)
+        for (const auto& id : simcfg::arr(c["backgroundOps"][static_cast<size_t>(at)], "addDrives"))
+            if (sim::Json* d = id.is_number_integer() ? sim::findDrive(c, id.get<uint16_t>()) : nullptr)
+                out.push_back(d);
     return out;
 }
 

@@ -21,6 +21,9 @@ FileIO* FileIO::getInstance() {
 }
 
 FileHandle* FileIOLibStdC::open(const char* path, const char* mode) {
+    // A FIFO where the tool writes would wait for a reader for ever, a device or a
+    // folder takes no file: refused at once, as a file that cannot be opened.
+    if (mode[0] != 'r' && !toolos::mayWriteNamedFile(path)) return nullptr;
     FILE* stream = toolos::openFile(path, mode);
     if (stream == nullptr) {
         return nullptr;

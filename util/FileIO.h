@@ -28,7 +28,8 @@ public:
     static FileIO* getInstance();
 
     // Null when the file cannot be opened. A mode that writes refuses a symbolic
-    // link at the path; a mode that only reads refuses anything but a regular file;
+    // link at the path, and on POSIX anything but a regular file (a FIFO is not
+    // waited on); a mode that only reads refuses anything but a regular file;
     // "w" replaces the file whole at the close (toolos::openFile).
     virtual FileHandle* open(const char* path, const char* mode) = 0;
     // Closes the stream and deletes the handle. 0 when everything written reached

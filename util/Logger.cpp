@@ -1,7 +1,6 @@
 // Application and debug log files.
 #include "util/Logger.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
@@ -106,9 +105,9 @@ bool mayWriteLog(const string& path) {
 
 }  // namespace
 
-// Moves the file to the name + ".1" (replacing an older copy); removes it when it
-// cannot be moved but the older copy is gone. When neither the copy can be removed
-// nor the log moved over it, the log stays: the records go on into it. A log the
+// Moves the file to the name + ".1", over an older copy (removed first only where
+// the system moves no file over another). One of the two always stays: when the log
+// cannot be moved, it stays and the records go on into it. A log the
 // caller may not write stays as it is, and so does its copy; so do both when the
 // caller may not write or replace the copy, or may not replace the log. Under the
 // rotation's hold of the log, and only while the log is still the one found at the
@@ -122,9 +121,8 @@ void FileLogger::rotate() {
     if (toolos::isHeldLogAt(held, path_.c_str(), kRotateSize) && toolos::mayReplace(path_.c_str()) &&
         toolos::mayReplace(old.c_str()) && mayWriteLog(old)) {
         FileIO* fs = FileIO::getInstance();
-        const bool copyGone = fs->remove(old.c_str()) == 0 || errno == ENOENT;
-        if (fs->rename(path_.c_str(), old.c_str()) != 0 && copyGone) {
-            fs->remove(path_.c_str());
+        if (fs->rename(path_.c_str(), old.c_str()) != 0 && fs->remove(old.c_str()) == 0) {
+            fs->rename(path_.c_str(), old.c_str());
         }
     }
     toolos::closeLog(held);

@@ -11,7 +11,6 @@
 #include "CpMgmt/CpController.h"
 #include "raid/EventLog.h"
 #include "util/FileIO.h"
-#include "platform/tool/ToolOs.h"
 #include "util/Logger.h"
 #include "raid/OzmData.h"
 #include "raid/RaidManager.h"
@@ -101,11 +100,8 @@ int AdAECCp::dump(Adapter* ad, int adapter, const string& fileName) {
         return st;
     }
     FileIO* io = FileIO::getInstance();
-    // The tool's own dump file is only ever a regular file; one the user names with
-    // -f may be anything (a FIFO that a reader drains).
-    const bool own = fileName == AdAECPo::kDefaultFileName;
-    FileHandle* f = io && (!own || toolos::mayHoldOwnFile(fileName.c_str())) ? io->open(fileName.c_str(), "wb")
-                                                                             : nullptr;
+    // A FIFO at the dump's name is refused, not waited on (FileIO::open).
+    FileHandle* f = io ? io->open(fileName.c_str(), "wb") : nullptr;
     if (!f) {
         appLog(kSource, __LINE__, ModPravik, LogError, kLogAdpAllInfoStarted, fileName.c_str());
         printMessage(kMsgWriteFailed);

@@ -34,7 +34,7 @@ int LdInfoCp::process(CpController* cp, ParsedObject* parsed) {
     bool all = record->getLdNumber(0) == LdParsedObject::kAll;
     const VdPreamble how = {kMsgNoRaidManager, kMsgVdCount, nullptr, kMsgHeading, kMsgNoVd, nullptr, 0, true};
     return withVirtualDrives(
-        cp, adapter, how, [&](RaidManager* rm, uint8_t configured, ArrayList<VirtualDisk*>* vds) -> int {
+        cp, adapter, how, [&](RaidManager*, uint8_t configured, ArrayList<VirtualDisk*>* vds) -> int {
             if (all) count = configured;
             int status = 0;
             for (unsigned i = 0; i < count; ++i) {
@@ -44,12 +44,8 @@ int LdInfoCp::process(CpController* cp, ParsedObject* parsed) {
                     number = static_cast<VdId*>(vds->get(static_cast<unsigned char>(i))->getId())->getNumber();
                 } else {
                     number = record->getLdNumber(static_cast<unsigned char>(i));
-                    if (!rm->vdExists(number, 0)) {
-                        printMessage(kMsgVdMissing, adapter, (int)number);
-                        status = -1;
-                        continue;
-                    }
                 }
+                // The list holds a drive for each record of the configuration.
                 VirtualDisk* vd = nullptr;
                 for (unsigned char k = 0; k < vds->count() && !vd; ++k)
                     if (static_cast<VdId*>(vds->get(k)->getId())->getNumber() == number) vd = vds->get(k);

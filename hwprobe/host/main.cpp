@@ -211,6 +211,13 @@ extern "C" __attribute__((visibility("default"))) char* tarnixWinsimRefusalRecor
 #endif
 
 int main(int argc, char** argv) {
+    // An argument the code page cannot hold is refused (its own name is not used).
+    int unheld = -1;
+    argv = plat::procArguments(&argc, argv, &unheld);
+    if (unheld > 0) {
+        fprintf(stderr, "HwprobeHost: argument %d holds a character outside the code page\n", unheld);
+        return 2;
+    }
     int i = 1;
     int verbose = -1;
     bool screen = false, registry = false, external = false;

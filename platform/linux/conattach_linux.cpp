@@ -28,6 +28,8 @@ int conAttach(unsigned pid) {
 }
 
 int conCreate() {
+    SimLock lock;
+    if (int err = lock.error()) return err;
     nlohmann::json state;
     if (int err = simLoad(state)) return err;
     nlohmann::json& list = state["consolesCreated"];
@@ -42,6 +44,8 @@ int conCreate() {
 int conSetTitle(const char* title) {
     if (!g_attached) return ERR_INVALID_HANDLE;
     if (g_created < 0) return 0;
+    SimLock lock;
+    if (int err = lock.error()) return err;
     nlohmann::json state;
     if (int err = simLoad(state)) return err;
     nlohmann::json& list = state["consolesCreated"];

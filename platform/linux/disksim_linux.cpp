@@ -97,6 +97,8 @@ int diskState(nlohmann::json& d) {
 
 // Records what was done to the disk; 0 or the error of the save.
 int logEvent(const char* what, int disk) {
+    SimLock lock;
+    if (int err = lock.error()) return err;
     nlohmann::json s;
     if (int err = simLoad(s)) return err;
     if (!s["disks"].is_object()) s["disks"] = nlohmann::json::object();

@@ -5,6 +5,7 @@
 // that lacks them: "dynlib": {"hidden": {"HbaApi.dll": ["HBA_SendScsiInquiry"]}}.
 #include "platform/dynlib.h"
 #include "platform/winerr.h"
+#include "platform/linux/codepage.h"
 #include "platform/linux/hostpath.h"
 #include "platform/linux/simstate.h"
 
@@ -84,6 +85,7 @@ int dlModulePath(const char* name, char* buf, size_t size) {
     ModuleSearch s{hostLibName(name), ""};
     dl_iterate_phdr(findModule, &s);
     if (s.found.empty()) return ERR_MOD_NOT_FOUND;
+    if (int err = cpPathHeld(s.found.c_str())) return err;
     // Windows spelling: the host path with backslashes.
     std::string win = s.found;
     for (char& c : win)

@@ -1,6 +1,7 @@
 // Files, mapping, search and current folder over POSIX.
 #include "platform/fs.h"
 #include "platform/winerr.h"
+#include "platform/linux/codepage.h"
 #include "platform/linux/hostpath.h"
 #include "filewriter/FileWriter.h"
 
@@ -218,15 +219,27 @@ int fsAttributes(const char* path, unsigned* attrs) {
     return 0;
 }
 
+// A copy is a file of the program's own: a pipe or a device at its host path
+// `target` (which may never take the bytes, or take them away) is refused at
+// once, as a link is. ERR_ACCESS_DENIED with errno set; else 0.
+static int refuseNoFile(const std::string& target) {
+    struct stat at;
+    if (lstat(target.c_str(), &at) != 0 || S_ISREG(at.st_mode)) return 0;
+    errno = S_ISDIR(at.st_mode) ? EISDIR : S_ISLNK(at.st_mode) ? ELOOP : EINVAL;
+    return ERR_ACCESS_DENIED;
+}
+
 int fsCopyFile(const char* from, const char* to, bool failIfExists) {
     // A file is never copied onto itself (opening the target would empty it).
     if (fsSameFile(from, to)) return ERR_SHARING_VIOLATION;
+    const std::string target = hostPath(to);
+    if (int refused = refuseNoFile(target)) return refused;
     int err = 0;
     FILE* in = fsOpenStream(from, "rb", &err);
     if (!in) return err;
     struct stat st;
     unsigned permissions = fstat(fileno(in), &st) == 0 ? st.st_mode & 0777 : 0644;
-    FILE* out = toolos::openFile(hostPath(to).c_str(), failIfExists ? "wbx" : "wb", permissions);
+    FILE* out = toolos::openFile(target.c_str(), failIfExists ? "wbx" : "wb", permissions);
     if (!out) {
         err = winErrorFromErrno(errno);
         fclose(in);
@@ -261,24 +274,21 @@ bool fsSameFile(const char* a, const char* b) {
 }
 
 FILE* fsOpenStream(const char* path, const char* mode, int* err) {
-    // A file it creates can be run, as any file can on Windows.
-    FILE* f = toolos::openFile(hostPath(path).c_str(), mode, 0777);
+    // A file it creates is no program: read and write, less the umask.
+    FILE* f = toolos::openFile(hostPath(path).c_str(), mode, 0666);
     if (!f && err) *err = winErrorFromErrno(errno);
     return f;
 }
 
 FILE* fsOpenStreamLike(const char* path, const char* mode, const char* like, int* err) {
-    struct stat st, at;
+    struct stat st;
     std::string target = hostPath(path);
     if (stat(hostPath(like).c_str(), &st) != 0) {
         if (err) *err = winErrorFromErrno(errno);
         return nullptr;
     }
-    // A copy is a file of the program's own: a pipe or a device in its place
-    // (which may never take the bytes) is refused, as a link is.
-    if (lstat(target.c_str(), &at) == 0 && !S_ISREG(at.st_mode)) {
-        if (err) *err = ERR_ACCESS_DENIED;
-        errno = S_ISDIR(at.st_mode) ? EISDIR : EINVAL;
+    if (int refused = refuseNoFile(target)) {
+        if (err) *err = refused;
         return nullptr;
     }
     FILE* f = toolos::openFile(target.c_str(), mode, (st.st_mode & 0777) | S_IWUSR);
@@ -378,7 +388,7 @@ int fsRemoveTree(const char* path) {
 }
 
 int fsGetCurrentDir(char* buf, size_t size) {
-    if (getcwd(buf, size)) return 0;
+    if (getcwd(buf, size)) return cpPathHeld(buf);
     return errno == ERANGE ? ERR_INSUFFICIENT_BUFFER : winErrorFromErrno(errno);
 }
 

@@ -8,10 +8,12 @@
 //   "restarts": N                restarts requested so far (never performed)
 #include "platform/process.h"
 #include "platform/winerr.h"
+#include "platform/linux/codepage.h"
 #include "platform/linux/hostpath.h"
 #include "platform/linux/simstate.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +24,20 @@
 #include <unistd.h>
 
 namespace plat {
+
+char** procArguments(int* argc, char** argv, int* bad) {
+    *bad = -1;
+    bool nameUnheld = false;
+    for (int i = 0; i < *argc; ++i) {
+        std::string narrow;
+        if (cpNarrow(argv[i], &narrow)) continue;
+        if (i == 0) nameUnheld = true;
+        else if (*bad < 0) *bad = i;
+        if (char* text = strdup(narrow.c_str())) argv[i] = text;
+    }
+    if (*bad < 0 && nameUnheld) *bad = 0;
+    return argv;
+}
 
 const char* envGet(const char* name) { return getenv(name); }
 
@@ -94,9 +110,13 @@ int enableShutdownPrivilege(bool enable) {
 }
 
 int restartSystem() {
+    SimLock lock;
+    if (int err = lock.error()) return err;
     nlohmann::json s;
     if (int err = simLoad(s)) return err;
-    s["restarts"] = s.value("restarts", 0) + 1;
+    // A count at the bound its reader takes stays there.
+    const long long restarts = s.value("restarts", 0LL);
+    s["restarts"] = restarts < INT_MAX ? restarts + 1 : restarts;
     return simSave(s);
 }
 

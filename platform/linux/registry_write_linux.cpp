@@ -46,6 +46,8 @@ bool regDenyWrite(const nlohmann::json& state) {
 }
 
 int regCreateKey(Hive hive, const char* path, RegView view, RegKey** out, bool* created) {
+    SimLock lock;
+    if (int err = lock.error()) return err;
     nlohmann::json state;
     if (int err = simLoad(state)) return err;
     if (regDenyWrite(state)) return ERR_ACCESS_DENIED;
@@ -81,6 +83,8 @@ int regSetValue(RegKey* key, const char* name, RegType type, const void* data, s
     } else {
         return ERR_INVALID_PARAMETER;
     }
+    SimLock lock;
+    if (int err = lock.error()) return err;
     nlohmann::json state;
     if (int err = simLoad(state)) return err;
     if (regDenyWrite(state)) return ERR_ACCESS_DENIED;

@@ -3,9 +3,14 @@
 // lasts and lists, each ended by a zero byte, the files the run put in the
 // folder; the lock goes with the process however it ends, and the commands the
 // run starts inherit it, so a run folder whose mark can be locked belongs to a
-// run that is gone and whose commands are gone too.
+// run that is gone and whose commands are gone too. The end of the run works on
+// the folder through the descriptor taken when it was made, and removes the
+// folder by its name only while that name is still the folder: a folder another
+// user may rename (a temporary folder open to all, not sticky) swapped for a link
+// or another folder takes no removal and no mark.
 #include "platform/rundir.h"
 #include "platform/winerr.h"
+#include "platform/linux/codepage.h"
 #include "platform/linux/hostpath.h"
 #include "filewriter/Replacements.h"
 
@@ -37,10 +42,15 @@ struct sigaction g_previous[kSignalCount];
 bool g_armed[kSignalCount];
 
 // The folder, its mark and the files named, as the signal handler sees them:
-// host paths made in advance, the count raised only once an entry is whole.
+// the folder open, its name in the temporary folder (open too) and the plain
+// names of the files made in advance, the count raised only once an entry is whole.
 const int kMaxFiles = 64;
 char* g_folder;
-char* g_markPath;
+char* g_base;
+int g_dirFd = -1;
+int g_parentFd = -1;
+dev_t g_dev;
+ino_t g_ino;
 char* g_files[kMaxFiles];
 volatile sig_atomic_t g_count;
 int g_markFd = -1;
@@ -56,24 +66,32 @@ std::string tempBase() {
     return base;
 }
 
-// A mark with no file named and no lock, for the next sweep.
-void remark() {
-    int fd = open(g_markPath, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) close(fd);
-}
-
-// Async-signal-safe. A folder that stays is marked again, with no file named
-// and no lock, so that the next sweep removes it or says where it is.
-void removeOwn() {
-    if (!g_folder || getpid() != g_owner || g_commandRuns) return;
-    for (int i = 0; i < g_count; i++) unlink(g_files[i]);
-    unlink(g_markPath);
-    if (rmdir(g_folder) != 0) remark();
+// Async-signal-safe. Removes the files named and the mark (its lock goes)
+// within the folder, then the folder when its name is still that folder: 0 or
+// the errno of that.
+// A folder that stays is marked again, with no file named and no lock, so that
+// the next sweep removes it or says where it is.
+int removeOwn() {
+    for (int i = 0; i < g_count; i++) unlinkat(g_dirFd, g_files[i], 0);
+    unlinkat(g_dirFd, kMark, 0);
+    close(g_markFd);
+    g_markFd = -1;
+    struct stat st;
+    int err = 0;
+    if (fstatat(g_parentFd, g_base, &st, AT_SYMLINK_NOFOLLOW) != 0) err = errno;
+    // A link or another folder put at its name since is no folder of this run.
+    else if (!S_ISDIR(st.st_mode) || st.st_dev != g_dev || st.st_ino != g_ino) err = ENOENT;
+    else if (unlinkat(g_parentFd, g_base, AT_REMOVEDIR) != 0) err = errno;
+    if (err != 0) {
+        int fd = openat(g_dirFd, kMark, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) close(fd);
+    }
+    return err;
 }
 
 void onSignal(int sig) {
     int saved = errno;
-    removeOwn();
+    if (g_folder && getpid() == g_owner && !g_commandRuns) removeOwn();
     int i = 0;
     while (i < kSignalCount - 1 && kSignals[i] != sig) ++i;
     sigaction(sig, &g_previous[i], nullptr);
@@ -182,47 +200,71 @@ void removeListed(int dir, int mark) {
 }  // namespace
 
 int runDirMake(char* buf, size_t size) {
-    std::string name = tempBase() + "/" + kPrefix + "XXXXXX";
+    const std::string base = tempBase();
+    if (int err = cpPathHeld(base.c_str())) return err;
+    std::string name = base + "/" + kPrefix + "XXXXXX";
     if (name.size() >= size) return ERR_INSUFFICIENT_BUFFER;
     // An ending signal waits until the folder is marked and the handler set, so
     // that no folder is left without its mark.
     SignalsHeld held;
+    // Only named through: a temporary folder that may be written and searched
+    // but not read serves as well.
+    int parent = open(base.empty() ? "/" : base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) return errno == ENOENT ? ERR_PATH_NOT_FOUND : winErrorFromErrno(errno);
     strcpy(buf, name.c_str());
     // mkdtemp makes the folder with mode 0700 under a name no file had.
-    if (!mkdtemp(buf)) return errno == ENOENT ? ERR_PATH_NOT_FOUND : winErrorFromErrno(errno);  // as CreateDirectory
-    std::string folder = buf;
-    std::string newMark = folder + "/" + kNewMark, mark = folder + "/" + kMark;
+    if (!mkdtemp(buf)) {
+        int err = errno;
+        close(parent);
+        return err == ENOENT ? ERR_PATH_NOT_FOUND : winErrorFromErrno(err);  // as CreateDirectory
+    }
+    const char* leaf = buf + base.size() + 1;
+    // The folder made, unless another took its name at once: what the run does
+    // with it goes through this descriptor.
+    int dir = openat(parent, leaf, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    int err = dir < 0 ? errno : 0;
+    if (dir >= 0 && (fstat(dir, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0)) {
+        err = EACCES;
+        close(dir);
+        dir = -1;
+    }
+    char* folderCopy = dir >= 0 ? strdup(buf) : nullptr;
+    char* baseCopy = dir >= 0 ? strdup(leaf) : nullptr;
+    if (dir >= 0 && (!folderCopy || !baseCopy)) err = ENOMEM;
     // Locked before it takes its name, so that no sweep ever finds it unlocked.
-    int fd = open(newMark.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    int err = fd < 0 ? errno : 0;
-    if (fd >= 0 && (flock(fd, LOCK_EX | LOCK_NB) != 0 || rename(newMark.c_str(), mark.c_str()) != 0)) {
+    int fd = err != 0 ? -1 : openat(dir, kNewMark, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (err == 0 && fd < 0) err = errno;
+    if (fd >= 0 && (flock(fd, LOCK_EX | LOCK_NB) != 0 || renameat(dir, kNewMark, dir, kMark) != 0)) {
         err = errno;
         close(fd);
-        unlink(newMark.c_str());
+        unlinkat(dir, kNewMark, 0);
         fd = -1;
     }
     // The commands inherit the lock: the folder stays in use while they last.
     if (fd >= 0 && fcntl(fd, F_SETFD, 0) != 0) {
         err = errno;
         close(fd);
-        unlink(mark.c_str());
+        unlinkat(dir, kMark, 0);
         fd = -1;
     }
-    char* folderCopy = fd >= 0 ? strdup(folder.c_str()) : nullptr;
-    char* markCopy = fd >= 0 ? strdup(mark.c_str()) : nullptr;
-    if (fd < 0 || !folderCopy || !markCopy) {
-        if (fd >= 0) {
-            err = ENOMEM;
-            close(fd);
-            unlink(mark.c_str());
-        }
+    if (fd < 0) {
         free(folderCopy);
-        free(markCopy);
-        rmdir(folder.c_str());
+        free(baseCopy);
+        // Only the folder made goes.
+        if (dir >= 0) {
+            close(dir);
+            unlinkat(parent, leaf, AT_REMOVEDIR);
+        }
+        close(parent);
         return winErrorFromErrno(err);
     }
     g_folder = folderCopy;
-    g_markPath = markCopy;
+    g_base = baseCopy;
+    g_dirFd = dir;
+    g_parentFd = parent;
+    g_dev = st.st_dev;
+    g_ino = st.st_ino;
     g_markFd = fd;
     g_count = 0;
     g_commandRuns = 0;
@@ -235,8 +277,7 @@ bool runDirOwnName(const char* name) { return strcmp(name, kMark) == 0 || strcmp
 
 void runDirAdd(const char* name) {
     if (!g_folder || g_count >= kMaxFiles || !plainName(name) || runDirOwnName(name)) return;
-    std::string path = std::string(g_folder) + "/" + name;
-    char* copy = strdup(path.c_str());
+    char* copy = strdup(name);
     if (!copy) return;
     SignalsHeld held;
     // Listed in the mark first: a run ended by any signal from here on is swept.
@@ -254,26 +295,24 @@ int runDirRemove() {
     int rc;
     {
         SignalsHeld held;
-        for (int i = 0; i < g_count; i++) unlink(g_files[i]);
-        unlink(g_markPath);
-        close(g_markFd);
-        rc = rmdir(g_folder) == 0                    ? 0
-             : errno == ENOTEMPTY || errno == EEXIST ? ERR_DIR_NOT_EMPTY
-                                                     : winErrorFromErrno(errno);
-        if (rc != 0) remark();
+        int err = removeOwn();
+        rc = err == 0 ? 0 : err == ENOTEMPTY || err == EEXIST ? ERR_DIR_NOT_EMPTY : winErrorFromErrno(err);
         disarm();
         for (int i = 0; i < g_count; i++) free(g_files[i]);
         g_count = 0;
+        close(g_dirFd);
+        close(g_parentFd);
         free(g_folder);
-        free(g_markPath);
-        g_folder = g_markPath = nullptr;
-        g_markFd = -1;
+        free(g_base);
+        g_folder = g_base = nullptr;
+        g_dirFd = g_parentFd = g_markFd = -1;
     }
     return rc;
 }
 
 void runDirSweep(void (*report)(const char* folder, int rc)) {
     std::string base = tempBase();
+    if (cpPathHeld(base.c_str()) != 0) return;
     int top = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (top < 0) return;
     DIR* d = fdopendir(dup(top));

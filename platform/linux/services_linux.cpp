@@ -37,6 +37,8 @@ int svcOpenService(ScHandle*, const char* name, ScHandle** out) {
 static std::string stateOf(const nlohmann::json& svc) { return svc.value("state", std::string("stopped")); }
 
 int svcStop(ScHandle* h) {
+    SimLock lock;
+    if (int err = lock.error()) return err;
     nlohmann::json s;
     if (int err = simLoad(s)) return err;
     if (!s.contains("services") || !s["services"].contains(h->service)) return ERR_SERVICE_DOES_NOT_EXIST;
@@ -49,6 +51,8 @@ int svcStop(ScHandle* h) {
 }
 
 int svcQueryState(ScHandle* h, SvcState* state) {
+    SimLock lock;
+    if (int err = lock.error()) return err;
     nlohmann::json s;
     if (int err = simLoad(s)) return err;
     if (!s.contains("services") || !s["services"].contains(h->service)) return ERR_SERVICE_DOES_NOT_EXIST;
@@ -71,6 +75,8 @@ int svcQueryState(ScHandle* h, SvcState* state) {
 }
 
 int svcStart(ScHandle* h) {
+    SimLock lock;
+    if (int err = lock.error()) return err;
     nlohmann::json s;
     if (int err = simLoad(s)) return err;
     if (!s.contains("services") || !s["services"].contains(h->service)) return ERR_SERVICE_DOES_NOT_EXIST;

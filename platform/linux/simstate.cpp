@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,8 +79,8 @@ const Node kU8 = numberIn(0, UINT8_MAX);
 const Node kI16 = numberIn(INT16_MIN, INT16_MAX);
 const Node kI64 = numberIn(INT64_MIN, INT64_MAX);
 const Node kU64 = numberIn(0, UINT64_MAX);
-// A count the back end adds one to.
-const Node kCount = numberIn(0, INT_MAX - 1);
+// A count the back end adds one to, up to its bound.
+const Node kCount = numberIn(0, INT_MAX);
 const Node kText{Kind::kText, true, nullptr, nullptr};
 const char* const kArchs[] = {"x86", "amd64", "ia64", nullptr};
 const Node kArch = oneOf(Kind::kText, kArchs);
@@ -99,7 +101,10 @@ const Member kHostMembers[] = {{"version", &kVersion},       {"servicePack", &kT
                                {"processorRevision", &kU16}, {"physicalMemory", &kU64}, {}};
 const Member kConsoleMembers[] = {{"noAttach", &kFlag}, {"attachParent", &kNumber}, {"attachOwn", &kNumber}, {}};
 const Node kCreatedConsole = objectOf(nullptr, nullptr, true);
-const Member kSystemMembers[] = {{"arch", &kArch}, {"wow64Query", &kFlag}, {"wow64", &kFlag}, {"version", &kText}, {}};
+const char* const kCodePages[] = {"1252", "65001", nullptr};
+const Node kCodePage = oneOf(Kind::kNumber, kCodePages);
+const Member kSystemMembers[] = {{"arch", &kArch},    {"wow64Query", &kFlag},   {"wow64", &kFlag},
+                                 {"version", &kText}, {"codePage", &kCodePage}, {}};
 const Node kLun = arrayOf(&kU8);
 const Node kLuns = arrayOf(&kLun);
 const Member kAdapterMembers[] = {{"hardwareId", &kText},
@@ -343,6 +348,74 @@ int simSave(const nlohmann::json& state) {
     }
     errno = 0;
     return toolos::closeFile(out) == 0 ? 0 : saveFailure();
+}
+
+namespace {
+
+// The process's hold of the lock: one descriptor, taken by the first holder
+// (of any thread) and let go by the last.
+struct LockHold {
+    std::recursive_mutex mutex;
+    int fd = -1;
+    int depth = 0;
+};
+
+LockHold& lockHold() {
+    static LockHold hold;
+    return hold;
+}
+
+// Opens the lock and waits for it: 0, or the Windows code of the failure. A
+// lock that cannot be made leaves fd -1 (unlocked).
+int takeLock(int* fd) {
+    const std::string path = statePath() + ".lock";
+    // Not blocking and not through a link: a FIFO there is refused, not waited on.
+    *fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (*fd < 0) return errno == EACCES || errno == EROFS || errno == ENOENT ? 0 : winErrorFromErrno(errno);
+    struct stat st;
+    if (fstat(*fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(*fd);
+        *fd = -1;
+        return ERR_ACCESS_DENIED;
+    }
+    constexpr int kWaitMs = 30000;
+    for (int waited = 0, pause = 1; flock(*fd, LOCK_EX | LOCK_NB) != 0;) {
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK || waited >= kWaitMs) {
+            const int err = errno == EWOULDBLOCK ? ERR_SHARING_VIOLATION : winErrorFromErrno(errno);
+            close(*fd);
+            *fd = -1;
+            return err;
+        }
+        usleep(static_cast<useconds_t>(pause) * 1000);
+        waited += pause;
+        if (pause < 20) pause *= 2;
+    }
+    return 0;
+}
+
+}  // namespace
+
+SimLock::SimLock() {
+    LockHold& h = lockHold();
+    h.mutex.lock();
+    if (h.depth == 0) error_ = takeLock(&h.fd);
+    if (error_ != 0) {
+        h.mutex.unlock();
+        return;
+    }
+    ++h.depth;
+    held_ = true;
+}
+
+SimLock::~SimLock() {
+    if (!held_) return;
+    LockHold& h = lockHold();
+    if (--h.depth == 0 && h.fd >= 0) {
+        close(h.fd);
+        h.fd = -1;
+    }
+    h.mutex.unlock();
 }
 
 }  // namespace plat

@@ -21,6 +21,26 @@ int simLoad(nlohmann::json& state);
 // as it was: the back end's call fails with it, as the Windows call would.
 int simSave(const nlohmann::json& state);
 
+// The state file's lock for a change: held from its making to its end, so that
+// a load, the change and its save are one step that no other program's change
+// comes between (each would otherwise save over the other's). The lock is the
+// file "<state>.lock" beside the state; holders in one process nest. A folder
+// where no lock can be made (one the caller may not write) leaves the change
+// unlocked: its save fails there all the same. error() is 0, or the Windows code
+// the change fails with (ERR_SHARING_VIOLATION when another program held the
+// lock for 30 seconds, ERR_ACCESS_DENIED when the lock is no regular file).
+class SimLock {
+public:
+    SimLock();
+    ~SimLock();
+    SimLock(const SimLock&) = delete;
+    SimLock& operator=(const SimLock&) = delete;
+    int error() const { return error_; }
+private:
+    int error_ = 0;
+    bool held_ = false;
+};
+
 // Why a state is refused ("/system/arch: not a text"), or "" when it is not.
 std::string simMisfit(const nlohmann::json& state);
 

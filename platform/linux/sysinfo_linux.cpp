@@ -6,6 +6,7 @@
 #include "platform/registry_write.h"
 #include "platform/sysinfo.h"
 #include "platform/winerr.h"
+#include "platform/linux/codepage.h"
 #include "platform/linux/simstate.h"
 
 #include <cstdio>
@@ -93,6 +94,7 @@ int sysProgramPath(char* buf, size_t size) {
     ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
     if (n < 0) return ERR_GEN_FAILURE;
     path[n] = '\0';
+    if (int err = cpPathHeld(path)) return err;
     if (static_cast<size_t>(n) >= size) return ERR_INSUFFICIENT_BUFFER;
     for (ssize_t i = 0; i < n; ++i) buf[i] = path[i] == '/' ? '\\' : path[i];
     buf[n] = '\0';

@@ -47,6 +47,10 @@ bool mayReplace(const char* path);
 // there, or a regular file (a FIFO would wait for a reader, a device or a folder
 // is no file of the tool's). A link is judged by what it leads to.
 bool mayHoldOwnFile(const char* path);
+// Whether a file the user names may be written at `path`: on POSIX as for the
+// tool's own (a FIFO there would wait for a reader for ever); on Windows any
+// name, a device such as CON or NUL taking the bytes as fopen gives them.
+bool mayWriteNamedFile(const char* path);
 // Has `reset` run in the child of every later fork (a no-op where processes
 // do not fork); for state the child must not share with its parent.
 void atForkInChild(void (*reset)());

@@ -108,6 +108,8 @@ bool mayHoldOwnFile(const char* path) {
     return S_ISREG(st.st_mode);
 }
 
+bool mayWriteNamedFile(const char* path) { return mayHoldOwnFile(path); }
+
 void atForkInChild(void (*reset)()) { pthread_atfork(nullptr, nullptr, reset); }
 
 int readKey() {

@@ -127,6 +127,8 @@ bool mayHoldOwnFile(const char* path) {
     return file;
 }
 
+bool mayWriteNamedFile(const char*) { return true; }
+
 void atForkInChild(void (*)()) {}
 
 int readKey() {

@@ -1,8 +1,10 @@
 // Dynamic libraries over LoadLibrary and GetProcAddress.
 #include "platform/dynlib.h"
 #include "platform/winerr.h"
+#include "platform/win32/narrow_win32.h"
 
 #include <cstring>
+#include <string>
 #include <windows.h>
 
 namespace plat {
@@ -36,10 +38,11 @@ void dlFree(Library* lib) {
 int dlModulePath(const char* name, char* buf, size_t size) {
     HMODULE h = GetModuleHandleA(name);
     if (!h) return ERR_MOD_NOT_FOUND;
-    DWORD cap = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
-    DWORD n = GetModuleFileNameA(h, buf, cap);
-    if (n == 0) return static_cast<int>(GetLastError());
-    return n >= cap ? ERR_INSUFFICIENT_BUFFER : 0;
+    std::string path;
+    if (int rc = modulePath(h, &path)) return rc;
+    if (path.size() >= size) return ERR_INSUFFICIENT_BUFFER;
+    memcpy(buf, path.c_str(), path.size() + 1);
+    return 0;
 }
 
 }  // namespace plat

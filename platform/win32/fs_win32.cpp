@@ -1,12 +1,14 @@
 // Files, mapping, search and current folder over the Win32 file calls.
 #include "platform/fs.h"
 #include "platform/winerr.h"
+#include "platform/win32/narrow_win32.h"
 #include "filewriter/FileWriter.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
+#include <io.h>
 #include <windows.h>
 
 #include <sddl.h>
@@ -113,8 +115,8 @@ int fsCopyFile(const char* from, const char* to, bool failIfExists) {
     int err = 0;
     FILE* in = fsOpenStream(from, "rb", &err);
     if (!in) return err;
-    // The target is written as every file is: a reparse point there is refused.
-    FILE* out = fsOpenStream(to, failIfExists ? "wbx" : "wb", &err);
+    // The target is written as every copy is: a reparse point or a device there is refused.
+    FILE* out = fsOpenStreamLike(to, failIfExists ? "wbx" : "wb", from, &err);
     if (!out) {
         fclose(in);
         return err;
@@ -146,7 +148,16 @@ FILE* fsOpenStream(const char* path, const char* mode, int* err) {
 }
 
 FILE* fsOpenStreamLike(const char* path, const char* mode, const char*, int* err) {
-    return fsOpenStream(path, mode, err);
+    FILE* f = fsOpenStream(path, mode, err);
+    // A copy is a file on disk: a device or a pipe at the path (which may never take
+    // the bytes, or take them away) is refused, untouched.
+    if (f && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)))) != FILE_TYPE_DISK) {
+        fsDiscardStream(f);
+        if (err) *err = ERR_ACCESS_DENIED;
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    return f;
 }
 
 int fsLimitPermissions(const char*, const char*) { return 0; }
@@ -176,11 +187,10 @@ int fsFindFirst(const char* pattern, Search** out, FindData* first) {
     auto* s = new Search;
     do {
         FindData fd{};
-        // UTF-8 holds every name, and takes neither flags nor a default character.
-        bool utf8 = GetACP() == CP_UTF8;
-        int n = WideCharToMultiByte(CP_ACP, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, wfd.cFileName, -1, fd.name, sizeof fd.name,
-                                    utf8 ? nullptr : "?", nullptr);
-        if (n <= 0) snprintf(fd.name, sizeof fd.name, "?");  // longer than a narrow name may be
+        std::string name;
+        narrowText(wfd.cFileName, &name);
+        // Longer than a narrow name may be: "?" alone.
+        snprintf(fd.name, sizeof fd.name, "%s", name.size() < sizeof fd.name ? name.c_str() : "?");
         fd.isDirectory = (wfd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         s->entries.push_back(fd);
     } while (FindNextFileW(h, &wfd));
@@ -227,10 +237,8 @@ static PSECURITY_DESCRIPTOR privateDescriptor() {
 }
 
 int fsMakePrivateTempDir(char* buf, size_t size) {
-    char base[MAX_PATH + 1];
-    DWORD n = GetTempPathA(sizeof base, base);
-    if (n == 0) return lastError();
-    if (n >= sizeof base) return ERR_FILENAME_EXCED_RANGE;
+    std::string base;
+    if (int rc = tempFolder(&base)) return rc;
     PSECURITY_DESCRIPTOR sd = privateDescriptor();
     if (!sd) return lastError();
     SECURITY_ATTRIBUTES sa = {sizeof sa, sd, FALSE};
@@ -241,7 +249,7 @@ int fsMakePrivateTempDir(char* buf, size_t size) {
     // A name taken already (by anyone) fails the creation; another is tried.
     for (int i = 0; i < 100 && rc == ERR_FILE_EXISTS; i++) {
         seed = seed * 1103515245u + 12345u;
-        int k = snprintf(buf, size, "%sSeqrun.%08X", base, seed);
+        int k = snprintf(buf, size, "%sSeqrun.%08X", base.c_str(), seed);
         if (k < 0 || static_cast<size_t>(k) >= size) {
             rc = ERR_INSUFFICIENT_BUFFER;
             break;
@@ -281,10 +289,13 @@ int fsRemoveTree(const char* path) {
 }
 
 int fsGetCurrentDir(char* buf, size_t size) {
-    DWORD cap = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
-    DWORD n = GetCurrentDirectoryA(cap, buf);
+    DWORD n = GetCurrentDirectoryW(0, nullptr);
     if (n == 0) return lastError();
-    return n >= cap ? ERR_INSUFFICIENT_BUFFER : 0;
+    std::vector<wchar_t> wide(n);
+    DWORD got = GetCurrentDirectoryW(n, wide.data());
+    if (got == 0) return lastError();
+    if (got >= n) return ERR_INSUFFICIENT_BUFFER;
+    return narrowPathInto(wide.data(), buf, size);
 }
 
 int fsSetCurrentDir(const char* path) { return SetCurrentDirectoryA(path) ? 0 : lastError(); }

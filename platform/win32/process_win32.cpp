@@ -4,6 +4,7 @@
 // local machine (no message, no delay, applications forced).
 #include "platform/process.h"
 #include "platform/winerr.h"
+#include "platform/win32/narrow_win32.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,7 +13,40 @@
 #include <string>
 #include <windows.h>
 
+#include <shellapi.h>
+
 namespace plat {
+
+char** procArguments(int* argc, char** argv, int* bad) {
+    *bad = -1;
+    int n = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &n);
+    if (!wide) return argv;
+    char** args = static_cast<char**>(calloc(static_cast<size_t>(n) + 1, sizeof(char*)));
+    bool nameUnheld = false;
+    for (int i = 0; args && i < n; i++) {
+        std::string text;
+        // The program's name is a file's: its short name serves where its own cannot be said.
+        const bool held = i == 0 ? narrowPath(wide[i], &text) == 0 || narrowText(wide[i], &text)
+                                 : narrowText(wide[i], &text);
+        if (!held && i == 0) nameUnheld = true;
+        else if (!held && *bad < 0) *bad = i;
+        args[i] = strdup(text.c_str());
+        if (!args[i]) {
+            for (int k = 0; k < i; k++) free(args[k]);
+            free(args);
+            args = nullptr;
+        }
+    }
+    LocalFree(wide);
+    if (!args) {
+        *bad = -1;
+        return argv;
+    }
+    if (*bad < 0 && nameUnheld) *bad = 0;
+    *argc = n;
+    return args;
+}
 
 const char* envGet(const char* name) { return getenv(name); }
 

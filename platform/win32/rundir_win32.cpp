@@ -4,10 +4,14 @@
 // each ended by a zero byte, the files the run put in the folder; the handle
 // goes with the process however it ends, and the commands the run starts
 // inherit it, so a run folder whose mark can be opened belongs to a run that is
-// gone and whose commands are gone too.
+// gone and whose commands are gone too. The folder is held open from its making
+// and shares no deletion, so that no one can rename it or put a link at its name
+// while the run lasts; it is removed, or marked again, only through a handle of
+// the folder made.
 #include "platform/rundir.h"
 #include "platform/fs.h"
 #include "platform/winerr.h"
+#include "platform/win32/narrow_win32.h"
 #include "filewriter/Replacements.h"
 
 #include <cctype>
@@ -27,6 +31,8 @@ const char kPrefix[] = "Seqrun.";
 CRITICAL_SECTION g_lock;
 bool g_lockMade = false;
 std::string g_folder;
+HANDLE g_dir = INVALID_HANDLE_VALUE;  // the folder made, shared for reading and writing only
+BY_HANDLE_FILE_INFORMATION g_dirId;
 HANDLE g_mark = INVALID_HANDLE_VALUE;
 std::vector<std::string> g_files;
 // A command runs: it may use the files, so an ending event leaves them and the
@@ -52,6 +58,29 @@ bool runFolderName(const char* name) {
     return n == 8;
 }
 
+// The folder at `path` itself (a link is not followed), with `access`, shared
+// for reading and writing only, when it is the folder whose identity `id` holds
+// (or any folder, `id` null); else INVALID_HANDLE_VALUE.
+HANDLE openFolder(const std::string& path, DWORD access, const BY_HANDLE_FILE_INFORMATION* id,
+                  BY_HANDLE_FILE_INFORMATION* got) {
+    HANDLE h = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return h;
+    BY_HANDLE_FILE_INFORMATION info;
+    bool folder = GetFileInformationByHandle(h, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                  !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    if (folder && id)
+        folder = info.dwVolumeSerialNumber == id->dwVolumeSerialNumber && info.nFileIndexHigh == id->nFileIndexHigh &&
+                 info.nFileIndexLow == id->nFileIndexLow;
+    if (!folder) {
+        CloseHandle(h);
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (got) *got = info;
+    return h;
+}
+
 // With g_lock held: removes the files named, the mark and the folder. With
 // `ending` (the process ends), the process first leaves the folder if it is its
 // current one. A folder that stays for any reason is marked again, with no
@@ -67,11 +96,22 @@ int removeOwn(bool ending) {
         size_t cut = g_folder.find_last_of("\\/");
         if (cut != std::string::npos) SetCurrentDirectoryA(g_folder.substr(0, cut + 1).c_str());
     }
-    int rc = RemoveDirectoryA(g_folder.c_str()) ? 0 : lastError();
-    if (rc != 0) {
-        HANDLE h = CreateFileA((g_folder + "\\" + kMark).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    // Removed through a handle that may delete it, taken once the one that
+    // shares no deletion is closed, and only when it is still the folder made:
+    // it is held the same way while it is marked again.
+    if (g_dir != INVALID_HANDLE_VALUE) CloseHandle(g_dir);
+    g_dir = INVALID_HANDLE_VALUE;
+    HANDLE dir = openFolder(g_folder, DELETE | FILE_READ_ATTRIBUTES, &g_dirId, nullptr);
+    int rc = dir == INVALID_HANDLE_VALUE ? lastError() : 0;
+    if (rc == 0) {
+        FILE_DISPOSITION_INFO gone = {TRUE};
+        if (!SetFileInformationByHandle(dir, FileDispositionInfo, &gone, sizeof gone)) rc = lastError();
+        if (rc != 0) {
+            HANDLE h = CreateFileA((g_folder + "\\" + kMark).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        }
+        CloseHandle(dir);
     }
     g_folder.clear();
     g_files.clear();
@@ -110,17 +150,24 @@ int runDirMake(char* buf, size_t size) {
         g_lockMade = true;
     }
     if (int rc = fsMakePrivateTempDir(buf, size)) return rc;
+    // Held from now on: the files the run puts there go into this folder.
+    BY_HANDLE_FILE_INFORMATION id;
+    HANDLE dir = openFolder(buf, FILE_READ_ATTRIBUTES, nullptr, &id);
+    if (dir == INVALID_HANDLE_VALUE) return lastError();
     std::string mark = std::string(buf) + "\\" + kMark;
     // Inherited by the commands: the folder stays in use while they last.
     SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
     HANDLE h = CreateFileA(mark.c_str(), GENERIC_WRITE, 0, &inherited, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         int rc = lastError();
+        CloseHandle(dir);
         RemoveDirectoryA(buf);
         return rc;
     }
     EnterCriticalSection(&g_lock);
     g_folder = buf;
+    g_dir = dir;
+    g_dirId = id;
     g_mark = h;
     g_files.clear();
     LeaveCriticalSection(&g_lock);
@@ -159,18 +206,17 @@ int runDirRemove() {
 }
 
 void runDirSweep(void (*report)(const char* folder, int rc)) {
-    char base[MAX_PATH + 1];
-    DWORD n = GetTempPathA(sizeof base, base);
-    if (n == 0 || n >= sizeof base) return;
+    std::string base;
+    if (tempFolder(&base) != 0) return;
     WIN32_FIND_DATAA wfd;
-    HANDLE find = FindFirstFileA((std::string(base) + kPrefix + "*").c_str(), &wfd);
+    HANDLE find = FindFirstFileA((base + kPrefix + "*").c_str(), &wfd);
     if (find == INVALID_HANDLE_VALUE) return;
     do {
         // A junction or folder link is never entered.
         if (!(wfd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || (wfd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
             continue;
         if (!runFolderName(wfd.cFileName)) continue;
-        std::string folder = std::string(base) + wfd.cFileName;
+        std::string folder = base + wfd.cFileName;
         std::string mark = folder + "\\" + kMark;
         HANDLE h = CreateFileA(mark.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
                                nullptr);

@@ -2,6 +2,10 @@
 #include "platform/registry_write.h"
 #include "platform/sysinfo.h"
 #include "platform/winerr.h"
+#include "platform/win32/narrow_win32.h"
+
+#include <cstring>
+#include <string>
 
 #include <windows.h>
 #include <msi.h>
@@ -54,10 +58,11 @@ int msiProductInfo(const char* product, const char* property, char* buf, size_t*
 }
 
 int sysProgramPath(char* buf, size_t size) {
-    DWORD cap = size > MAXDWORD ? MAXDWORD : static_cast<DWORD>(size);
-    DWORD n = GetModuleFileNameA(nullptr, buf, cap);
-    if (n == 0) return static_cast<int>(GetLastError());
-    return n >= cap ? ERR_INSUFFICIENT_BUFFER : 0;
+    std::string path;
+    if (int rc = modulePath(nullptr, &path)) return rc;
+    if (path.size() >= size) return ERR_INSUFFICIENT_BUFFER;
+    memcpy(buf, path.c_str(), path.size() + 1);
+    return 0;
 }
 
 }  // namespace plat

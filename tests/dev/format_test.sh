@@ -7,7 +7,7 @@
 # Usage: format_test.sh DEV CLANG_FORMAT_CONFIG
 set -uo pipefail
 dev=$1 config=$2
-command -v clang-format >/dev/null || { echo "clang-format is not installed"; exit 77; }
+command -v clang-format >/dev/null || { echo "skipped: clang-format is not installed"; exit 77; }
 
 functions=$(sed -n -e '/^cxx_sources() {$/,/^}$/p' -e '/^format() {$/,/^}$/p' "$dev")
 tree=$(mktemp -d)

@@ -34,7 +34,8 @@ protected:
 
 TEST_F(AdapterClock, TheReadsFollowTheSetTime) {
     EXPECT_EQ(kSetTime, controllerNow());
-    EXPECT_TRUE(has(tarnix({"-AdpBbuCmd", "-GetBbuProperties", "-a0"}), "Next Learn time: Mar 22 2027 14:30:00"));
+    // The learn a new controller scheduled keeps its time on the controller's clock.
+    EXPECT_TRUE(has(tarnix({"-AdpBbuCmd", "-GetBbuProperties", "-a0"}), "Next Learn time: Jan 12 2026 09:00:00"));
     RunResult r = tarnix({"-AdpBbuCmd", "-ScheduleLearn", "-SETSTARTTIME", "TUE", "5", "-a0"});
     EXPECT_TRUE(has(r, "Schedule Time: TUE, March 16, 2027 at 05:00:00 \n")) << r.out;
     EXPECT_TRUE(has(tarnix({"-AdpBbuCmd", "-GetBbuProperties", "-a0"}), "Next Learn time: Mar 16 2027 05:00:00"));

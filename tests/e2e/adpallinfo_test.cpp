@@ -384,6 +384,26 @@ TEST(AdpAllInfo, FieldDependentLines) {
     }
 }
 
+// The default strip size is 2 to the power (code - 1) KiB as a 64-bit number: exact up
+// to code 64; 2 to the power 64 has no such number, so 65 and above show 0kB. Code 0
+// is 512 bytes.
+TEST(AdpAllInfo, DefaultStripSizeAtTheCodesEdges) {
+    const struct {
+        int code;
+        const char* text;
+    } rows[] = {{0, "512Bytes"}, {1, "1kB"}, {7, "64kB"}, {63, "4611686018427387904kB"}, {64, "9223372036854775808kB"},
+                {65, "0kB"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.code);
+        TempDir dir;
+        editState(dir, [&](nlohmann::json& s) { s["controllers"][0]["manufacturing"]["stripCode"] = row.code; });
+        const RunResult r = allInfo(dir);
+        EXPECT_EQ(0, r.code);
+        EXPECT_NE(std::string::npos,
+                  r.out.find(std::string("\nStrip Size                       : ") + row.text + "\nFlush Time"));
+    }
+}
+
 }  // namespace
 
 }  // namespace adpallinfo_test

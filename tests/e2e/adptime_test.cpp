@@ -82,11 +82,15 @@ TEST(AdpTime, MalformedDatesAndTimesAreRefusedBeforeTheController) {
         EXPECT_EQ(1, r.code) << c.name;
         EXPECT_TRUE(traceDcmds(dir.read("trace.txt"), "0x01080102").empty()) << c.name;
     }
-    // Only divisibility by 4 is tested: 29 February 2100 passes the parser.
+    // Only divisibility by 4 is tested: 29 February 2100 passes the parser, and the
+    // controller, which keeps the real calendar, refuses the day (0x03); 2000 has one.
     TempDir dir;
     RunResult r = run(dir, {"-AdpSetTime", "21000229", "12:00:00", "-a0"});
-    EXPECT_EQ(0, r.code) << r.out;
+    EXPECT_EQ(3, r.code) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("Failed to Set data on Adapter 0\n")) << r.out;
     EXPECT_EQ(1u, traceDcmds(dir.read("trace.txt"), "0x01080102").size());
+    EXPECT_EQ(0, run(dir, {"-AdpSetTime", "20000229", "12:00:00", "-a0"}).code);
+    EXPECT_NE(std::string::npos, run(dir, {"-AdpGetTime", "-a0"}).out.find("Date: 02/29/2000")) << r.out;
 }
 
 TEST(AdpTime, FirmwareRefusalsAreReported) {

@@ -57,7 +57,7 @@ TEST_F(BbuTest, LearnStartInTheCurrentHourIsRefused) {
               r.out);
     EXPECT_EQ(1, r.code);
     EXPECT_TRUE(requests("0x05050200").empty());
-    EXPECT_EQ("1768208400\n", show("/controllers/0/battery/nextLearnTime"));
+    EXPECT_EQ("821523600\n", show("/controllers/0/battery/nextLearnFwTime"));
 }
 
 // In a zone with daylight saving the stored start is the controller's wall-clock hour.

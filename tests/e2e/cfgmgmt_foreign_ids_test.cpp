@@ -9,7 +9,7 @@ namespace {
 
 // Virtual drives 0 (RAID 1 on device ids 8, 9) and 1 (RAID 0 on 10, 11); two
 // foreign configurations that both number their virtual drive 0 and its array
-// 0: "fa" a RAID 1 on 12 and 13, "fb" a RAID 0 on 14 with 15 a spare
+// 0: "fa" a RAID 0 on 12, "fb" a RAID 1 on 13 and 14 with 15 a spare
 // dedicated to that array.
 class ForeignOntoConfigured : public CfgMgmt {
 protected:
@@ -22,13 +22,13 @@ protected:
             c["foreignConfigs"] = Json::array({
                 {{"guid", "fa"},
                  {"config",
-                  {{"arrays", {{{"ref", 0}, {"drives", {12, 13}}}}},
-                   {"virtualDrives", {{{"targetId", 0}, {"raidLevel", 1}, {"arrays", {0}}, {"name", "fa"}}}},
+                  {{"arrays", {{{"ref", 0}, {"drives", {12}}}}},
+                   {"virtualDrives", {{{"targetId", 0}, {"raidLevel", 0}, {"arrays", {0}}, {"name", "fa"}}}},
                    {"spares", Json::array()}}}},
                 {{"guid", "fb"},
                  {"config",
-                  {{"arrays", {{{"ref", 0}, {"drives", {14}}}}},
-                   {"virtualDrives", {{{"targetId", 0}, {"raidLevel", 0}, {"arrays", {0}}, {"name", "fb"}}}},
+                  {{"arrays", {{{"ref", 0}, {"drives", {13, 14}}}}},
+                   {"virtualDrives", {{{"targetId", 0}, {"raidLevel", 1}, {"arrays", {0}}, {"name", "fb"}}}},
                    {"spares", {{{"deviceId", 15}, {"dedicatedTo", {0}}}}}}}},
             });
             for (Json& d : c["drives"])

@@ -213,18 +213,20 @@ TEST_F(Smart, ALateSpareAndAStoppedCopyback) {
     EXPECT_EQ(afterAlert(), std::vector<std::string>{});
     globalSpare("252:5");
     clock(1);
-    EXPECT_EQ(afterAlert(), (std::vector<std::string>{"600 Hot spare created",
-                                                      "600 State change on PD 252:5 from HOT_SPARE to COPYBACK",
-                                                      "600 Copyback started on PD 252:5"}));
+    EXPECT_EQ(afterAlert(),
+              (std::vector<std::string>{"600 State change on PD 252:5 from UNCONFIGURED_GOOD to HOT_SPARE",
+                                        "600 Hot spare created",
+                                        "600 State change on PD 252:5 from HOT_SPARE to COPYBACK",
+                                        "600 Copyback started on PD 252:5"}));
     tarnix({"-PdCpyBk", "-Stop", "-PhysDrv[252:5]", "-a0"});
     globalSpare("252:6");
     clock(7200);
     EXPECT_EQ(afterAlert(),
-              (std::vector<std::string>{"600 Hot spare created",
-                                        "600 State change on PD 252:5 from HOT_SPARE to COPYBACK",
-                                        "600 Copyback started on PD 252:5", "601 Copyback stopped on PD 252:5",
-                                        "601 State change on PD 252:5 from COPYBACK to UNCONFIGURED_GOOD",
-                                        "601 Hot spare created"}));
+              (std::vector<std::string>{
+                  "600 State change on PD 252:5 from UNCONFIGURED_GOOD to HOT_SPARE", "600 Hot spare created",
+                  "600 State change on PD 252:5 from HOT_SPARE to COPYBACK", "600 Copyback started on PD 252:5",
+                  "601 Copyback stopped on PD 252:5", "601 State change on PD 252:5 from COPYBACK to UNCONFIGURED_GOOD",
+                  "601 State change on PD 252:6 from UNCONFIGURED_GOOD to HOT_SPARE", "601 Hot spare created"}));
     EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse("[8, 9, 10]"));
 }
 
@@ -273,7 +275,10 @@ TEST_F(Smart, TheAlertStandsUntilACopyCompletes) {
         globalSpare("252:7");
         tarnix({"-CfgLdAdd", "-r1[252:0,252:3]", "-a0"});
         clock(7200);
+        expected.push_back("4001 State change on PD 252:7 from UNCONFIGURED_GOOD to HOT_SPARE");
         expected.push_back("4001 Hot spare created");
+        expected.push_back("4001 State change on PD 252:0 from UNCONFIGURED_GOOD to ONLINE");
+        expected.push_back("4001 State change on PD 252:3 from UNCONFIGURED_GOOD to ONLINE");
         expected.push_back("4001 Created VD");
         EXPECT_EQ(afterAlert(), expected);
         EXPECT_EQ(pdState("252:7"), "Hotspare, Spun Up");

@@ -311,7 +311,8 @@ TEST_F(Drill, AForcedMemberBringsBackWhatARebuildCanRestore) {
     EXPECT_EQ(show("/controllers/0/backgroundOps"), Json::array());
     tarnix({"-PDOnline", "-PhysDrv[252:0]", "-a0"});
     EXPECT_EQ(ldState(), "Degraded");
-    tarnix({"-PDRbld", "-Start", "-PhysDrv[252:3]", "-a0"});
+    // The drive whose rebuild failed rebuilds by itself once its array can be rebuilt again.
+    EXPECT_EQ(pdState("252:3"), "Rebuild");
     quarnsim({"clock", "+3600"});
     EXPECT_EQ(ldState(), "Optimal");
     EXPECT_EQ(pdState("252:3"), "Online, Spun Up");
@@ -486,7 +487,7 @@ TEST_F(Drill, DrillTable) {
          0,
          "",
          {{"/controllers/0/drives/2/predictiveFailures", "1"},
-          {"/controllers/0/drives/2/lastPredictiveFailureSeq", "2"}}},
+          {"/controllers/0/drives/2/lastPredictiveFailureSeq", "5"}}},
         {"battery fail",
          {},
          {"battery", "fail"},
@@ -545,7 +546,7 @@ TEST_F(Drill, DrillTable) {
 TEST_F(Drill, ToolShowsPredictionAndBattery) {
     quarnsim({"drive", "predict", "252:2"});
     std::string pd = tarnix({"-PDInfo", "-PhysDrv[252:2]", "-a0"}).out;
-    EXPECT_NE(pd.find("Predictive Failure Count: 1\nLast Predictive Failure Event Seq Number: 2\n"), std::string::npos);
+    EXPECT_NE(pd.find("Predictive Failure Count: 1\nLast Predictive Failure Event Seq Number: 5\n"), std::string::npos);
     EXPECT_NE(pd.find("Drive has flagged a S.M.A.R.T alert : Yes\n"), std::string::npos);
 
     // A failed battery needs replacing and reports the status of a dead pack, which the

@@ -368,20 +368,31 @@ TEST_F(EventLog, DrillEventsCarryTheirCodesSubjectsAndMoments) {
     auto states = [](int from, int to) {
         return "Previous state: " + std::to_string(from) + "\nNew state: " + std::to_string(to) + "\n";
     };
-    EXPECT_EQ(countHeader(0, 10) + block(1, 0x52, 0, 0x01, "Created VD", "Target Id: 0\n", at9) +
-                  block(2, 0x54, 0, 0x02, "Hot spare created",
+    const std::string pd0 = "Device ID: 8\nEnclosure Index: 1\nSlot Number: 0\n";
+    const std::string pd2 = "Device ID: 10\nEnclosure Index: 1\nSlot Number: 2\n";
+    EXPECT_EQ(countHeader(0, 14) +
+                  block(1, 0x72, 0, 0x02, "State change on PD 252:0 from UNCONFIGURED_GOOD to ONLINE",
+                        pd0 + states(0, 24), at9) +
+                  block(2, 0x72, 0, 0x02, "State change on PD 252:1 from UNCONFIGURED_GOOD to ONLINE",
+                        pd1 + states(0, 24), at9) +
+                  block(3, 0x72, 0, 0x02, "State change on PD 252:2 from UNCONFIGURED_GOOD to ONLINE",
+                        pd2 + states(0, 24), at9) +
+                  block(4, 0x52, 0, 0x01, "Created VD", "Target Id: 0\n", at9) +
+                  block(5, 0x72, 0, 0x02, "State change on PD 252:5 from UNCONFIGURED_GOOD to HOT_SPARE",
+                        pd5 + states(0, 2), at9) +
+                  block(6, 0x54, 0, 0x02, "Hot spare created",
                         pd5 + "Spare Type: Dedicated Revertible \nArrays Dedicated to:0 \n", at9) +
-                  block(3, 0x72, 2, 0x02, "State change on PD 252:1 from ONLINE to FAILED", pd1 + states(24, 17), at9) +
-                  block(4, 0x51, 1, 0x01, "State change on VD 0 to DEGRADED", "Target Id: 0\n" + states(3, 2), at9) +
-                  block(5, 0x72, 0, 0x02, "State change on PD 252:1 from FAILED to UNCONFIGURED_BAD",
+                  block(7, 0x72, 2, 0x02, "State change on PD 252:1 from ONLINE to FAILED", pd1 + states(24, 17), at9) +
+                  block(8, 0x51, 1, 0x01, "State change on VD 0 to DEGRADED", "Target Id: 0\n" + states(3, 2), at9) +
+                  block(9, 0x72, 0, 0x02, "State change on PD 252:1 from FAILED to UNCONFIGURED_BAD",
                         pd1 + states(17, 1), at9) +
-                  block(6, 0x72, 0, 0x02, "State change on PD 252:5 from HOT_SPARE to REBUILD", pd5 + states(2, 20),
+                  block(10, 0x72, 0, 0x02, "State change on PD 252:5 from HOT_SPARE to REBUILD", pd5 + states(2, 20),
                         at9) +
-                  block(7, 0x80, 0, 0x02, "Rebuild started on PD 252:5", pd5, at9) +
-                  block(8, 0x81, 0, 0x02, "Rebuild complete on PD 252:5", pd5, at10) +
-                  block(9, 0x72, 0, 0x02, "State change on PD 252:5 from REBUILD to ONLINE", pd5 + states(20, 24),
+                  block(11, 0x80, 0, 0x02, "Rebuild started on PD 252:5", pd5, at9) +
+                  block(12, 0x81, 0, 0x02, "Rebuild complete on PD 252:5", pd5, at10) +
+                  block(13, 0x72, 0, 0x02, "State change on PD 252:5 from REBUILD to ONLINE", pd5 + states(20, 24),
                         at10) +
-                  block(10, 0x51, 0, 0x01, "State change on VD 0 to OPTIMAL", "Target Id: 0\n" + states(2, 3), at10),
+                  block(14, 0x51, 0, 0x01, "State change on VD 0 to OPTIMAL", "Target Id: 0\n" + states(2, 3), at10),
               dir_.read("ev.txt"));
 }
 
@@ -397,20 +408,27 @@ TEST_F(EventLog, PatrolReadEndsAtItsOwnMoment) {
     }
     ASSERT_EQ(0, runQuarnsim(dir_, {"clock", "+86400"}).code);
     const std::string at9 = "Time: " + kStartTime + "\n", at10 = "Time: Mon Jan  5 10:00:00 2026\n\n";
-    const std::string ran = block(1, 0x52, 0, 0x01, "Created VD", "Target Id: 0\n", at9) +
-                            block(2, 0x28, 0, 0x20, "Patrol Read started", "None\n", at9) +
-                            block(3, 0x27, 0, 0x20, "Patrol Read complete", "None\n", at10);
+    std::string ran;
+    for (int slot = 0; slot < 3; ++slot)
+        ran += block(slot + 1, 0x72, 0, 0x02,
+                     "State change on PD 252:" + std::to_string(slot) + " from UNCONFIGURED_GOOD to ONLINE",
+                     "Device ID: " + std::to_string(8 + slot) + "\nEnclosure Index: 1\nSlot Number: " +
+                         std::to_string(slot) + "\nPrevious state: 0\nNew state: 24\n",
+                     at9);
+    ran += block(4, 0x52, 0, 0x01, "Created VD", "Target Id: 0\n", at9) +
+           block(5, 0x28, 0, 0x20, "Patrol Read started", "None\n", at9) +
+           block(6, 0x27, 0, 0x20, "Patrol Read complete", "None\n", at10);
     RunResult r = run({"-GetEvents", "-f", "ev.txt", "-a0"});
     EXPECT_EQ(screen(kSuccess, 0), r.out);
-    EXPECT_EQ(countHeader(0, 3) + ran, dir_.read("ev.txt"));
+    EXPECT_EQ(countHeader(0, 6) + ran, dir_.read("ev.txt"));
 
     ASSERT_EQ(0, runQuarnsim(dir_, {"drive", "predict", "252:2"}).code);
     r = runTarnix(dir_, {"-AdpPR", "-Info", "-a0"}, env_);
     EXPECT_NE(std::string::npos, r.out.find("Number of iterations completed: 1 \nCurrent State: Ready\n")) << r.out;
     r = run({"-GetEvents", "-f", "ev.txt", "-a0"});
     EXPECT_EQ(screen(kSuccess, 0), r.out);
-    EXPECT_EQ(countHeader(0, 4) + ran +
-                  block(4, 0x76, 1, 0x02, "Predictive failure: PD 252:2",
+    EXPECT_EQ(countHeader(0, 7) + ran +
+                  block(7, 0x76, 1, 0x02, "Predictive failure: PD 252:2",
                         "Device ID: 10\nEnclosure Index: 1\nSlot Number: 2\n", "Time: Tue Jan  6 09:00:00 2026\n\n"),
               dir_.read("ev.txt"));
 }

@@ -1,11 +1,10 @@
 // Files named on the command line: an output file is never written through a link
-// planted at its path, nor replaced when the caller may not write it, and an input
+// planted at its path, nor replaced when the caller may not write it, and a file
 // that is no regular file (a device that never ends, a pipe that never answers) is
-// refused at once. A write that fails (on the full device, or past a file-size limit
-// as on a full disk) is reported with the command's own text and a non-zero exit,
-// and an older file at the name keeps its bytes, also where it is written in place;
-// a run ended while its file is being written leaves the older file whole, after
-// SIGTERM no temporary file, and the copy a SIGKILL leaves goes with the next write.
+// refused at once. A write that fails (past a file-size limit as on a full disk) is reported with the command's own
+// text and a non-zero exit, and an older file at the name keeps its bytes, also where it is written in place; a run
+// ended while its file is being written leaves the older file whole, after SIGTERM no temporary file, and the copy a
+// SIGKILL leaves goes with the next write.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -168,14 +167,18 @@ struct Writer {
 };
 
 // The events of makeSystem's system as the event log shows them.
+const std::string kJoinedEvent =
+    "seqNum: 0x00000001\nTime: Mon Jan  5 09:00:00 2026\n\nCode: 0x00000072\nClass: 0\nLocale: 0x02\n"
+    "Event Description: State change on PD 252:0 from UNCONFIGURED_GOOD to ONLINE\nEvent Data:\n===========\n"
+    "Device ID: 8\nEnclosure Index: 1\nSlot Number: 0\nPrevious state: 0\nNew state: 24\n";
 const std::string kCreatedEvent =
-    "seqNum: 0x00000001\nTime: Mon Jan  5 09:00:00 2026\n\nCode: 0x00000052\nClass: 0\nLocale: 0x01\n"
+    "seqNum: 0x00000002\nTime: Mon Jan  5 09:00:00 2026\n\nCode: 0x00000052\nClass: 0\nLocale: 0x01\n"
     "Event Description: Created VD\nEvent Data:\n===========\nTarget Id: 0\n";
 const std::string kInconsistencyEvent =
-    "seqNum: 0x00000002\nTime: Mon Jan  5 09:00:00 2026\n\nCode: 0x0000003f\nClass: 1\nLocale: 0x01\n"
+    "seqNum: 0x00000003\nTime: Mon Jan  5 09:00:00 2026\n\nCode: 0x0000003f\nClass: 1\nLocale: 0x01\n"
     "Event Description: Inconsistency\nEvent Data:\n===========\nTarget Id: 0\nStrip: 9\n";
-const std::string kEvents = "\nAdapter: 0 - Number of Events : 2\n\n\n\n" + kCreatedEvent + "\n\n" +
-                            kInconsistencyEvent;
+const std::string kEvents = "\nAdapter: 0 - Number of Events : 3\n\n\n\n" + kJoinedEvent + "\n\n" + kCreatedEvent +
+                            "\n\n" + kInconsistencyEvent;
 
 const std::vector<Writer>& writers() {
     const std::string events = "\n File write failed \nAdpEventLog failed\n";
@@ -255,12 +258,13 @@ void makeSystem(const TempDir& dir) {
 }
 
 // Files beside out.bin (in `folder` of the test's folder) that a write left behind.
-std::vector<std::string> leftovers(const TempDir& dir, const std::string& folder = ".") {
+std::vector<std::string> leftovers(const TempDir& dir, const std::string& folder = ".",
+                                   const std::string& prefix = "out.bin.") {
     std::vector<std::string> names;
     if (DIR* d = opendir(dir.file(folder).c_str())) {
         while (dirent* e = readdir(d)) {
             std::string name = e->d_name;
-            if (name.compare(0, 8, "out.bin.") == 0) names.push_back(name);
+            if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
         }
         closedir(d);
     }
@@ -353,6 +357,30 @@ TEST(FileGuard, FilesTheCallerMayNotWriteAreKept) {
     }
 }
 
+// A FIFO at an output file's name (which would wait for a reader for ever), or a
+// device there, is refused at once, as a file that cannot be opened, and stays as it is.
+TEST(FileGuard, OutputsThatAreNoRegularFileAreRefusedAtOnce) {
+    TempDir dir;
+    makeSystem(dir);
+    ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+    const std::string state = dir.read("quarnlib-sim.json");
+    for (const Writer& w : writers()) {
+        for (const std::string file : {"pipe", "/dev/null", "/dev/full"}) {
+            SCOPED_TRACE(std::string(w.name) + " to " + file);
+            std::vector<std::string> args = {"-s", "KILL", "20", binDir() + "/Tarnix"};
+            for (const std::string& a : withPath(w.args, file)) args.push_back(a);
+            args.push_back("-NoLog");
+            RunResult r = runProgram("/usr/bin/timeout", args, dir.path(),
+                                     {{"QUARNLIB_SIM_STATE", dir.file("quarnlib-sim.json")}});
+            EXPECT_EQ(r.out, report::framed(withPath(w.refusal, file), w.code)) << r.err;
+            EXPECT_EQ(r.code, w.code);
+        }
+    }
+    struct stat st = statOf(dir.file("pipe"));
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(leftovers(dir), std::vector<std::string>());
+}
+
 // A folder that takes no new file, a file in it the caller may write: the file is
 // written in place, but only once the room for the new bytes is sure, so a full
 // file system or a file-size limit leaves the older file whole (never a fragment).
@@ -411,12 +439,8 @@ TEST(FileDurability, FailedWritesAreReportedAndKeepTheOlderFile) {
     makeSystem(dir);
     for (const Writer& w : writers()) {
         SCOPED_TRACE(w.name);
-        RunResult r = runTarnix(dir, withPath(w.args, "/dev/full"));
-        EXPECT_EQ(r.out, report::framed(w.failure, w.code)) << "the full device";
-        EXPECT_EQ(r.code, w.code) << "the full device";
-
         dir.write("out.bin", kOlder);
-        r = runLimited(dir, withPath(w.args, "out.bin"));
+        RunResult r = runLimited(dir, withPath(w.args, "out.bin"));
         EXPECT_EQ(r.out, report::framed(w.failure, w.code)) << "a full disk";
         EXPECT_EQ(r.code, w.code) << "a full disk";
         EXPECT_EQ(dir.read("out.bin"), kOlder);
@@ -849,6 +873,11 @@ TEST(FileDurability, InPlaceWritesWhereNoRoomIsReserved) {
         std::string seen = dir.read(name);
         EXPECT_TRUE(seen == "OLD\n" || seen == events.written) << name << ": " << seen.size() << " bytes";
     }
+    // The next run takes what the killed one kept beside the file.
+    r = runTarnix(dir, withPath(events.args, file));
+    EXPECT_EQ(r.code, 0) << r.out;
+    expectWritten(events, dir.read(second), second);
+    EXPECT_EQ(leftovers(dir, "ext2", "h1."), std::vector<std::string>());
 
     // Full: the summary needs a block more than the older file has.
     const std::string older(3000, 'o');
@@ -919,6 +948,15 @@ RunResult runHeld(const TempDir& dir, const std::vector<std::string>& args, cons
                        {"WRITE_HOLD_MARKER", dir.file("held")}});
 }
 
+// The name beside `file` that keeps its write in place until it is whole.
+std::string keptName(const TempDir& dir, const std::string& file) {
+    struct stat st;
+    if (stat(dir.file(file).c_str(), &st) != 0) return "";
+    char suffix[40];
+    snprintf(suffix, sizeof suffix, ".tmp.kept.%llx", static_cast<unsigned long long>(st.st_ino));
+    return file + suffix;
+}
+
 // out.bin with `bytes` and a second name, second.bin: written in place.
 void writeTwoNames(const TempDir& dir, const std::string& bytes) {
     unlink(dir.file("out.bin").c_str());
@@ -957,6 +995,7 @@ TEST(FileDurability, FailedWritesInPlaceThatCannotBeUndoneSaySo) {
     };
     const Row rows[] = {
         {"older bytes put back", "fail", false, 0644, false},
+        {"flush failed, older bytes put back", "syncfail", false, 0644, false},
         {"older bytes not put back", "tear", false, 0644, true},
         {"older bytes not readable", "fail", true, 0622, true},
     };
@@ -981,6 +1020,72 @@ TEST(FileDurability, FailedWritesInPlaceThatCannotBeUndoneSaySo) {
     }
 }
 
+// A write in place killed part way (kill -9) leaves beside the file what it kept
+// until the file is whole: the next program that opens the file (here one that
+// appends to it) puts the older bytes back where the file is torn, keeps the new
+// ones where they are whole, and leaves what another program wrote since.
+TEST(FileDurability, WritesInPlaceKilledPartWayAreTakenByTheNextProgram) {
+    // The event capture's 32 KiB over 16380 bytes, and since the kill its bytes again
+    // but one: past the older file's end, the byte the kept bytes hold at that place
+    // (the new ones' fifth), where the new bytes have a zero: no place of a torn write.
+    const Writer& capture = writers()[5];
+    std::string oneOff = capture.written;
+    ASSERT_EQ(oneOff.size(), 32768u);
+    oneOff[16384] = oneOff[4];
+    struct Row {
+        const char* name;
+        const char* at;      // where the write is killed
+        size_t writer;       // of writers()
+        size_t older;        // the older file's size
+        std::string since;   // written over the file in place after the kill, if any
+        bool torn;           // the file torn at the kill
+        const char* before;  // what the file begins with for the next program: "older", "new" or `since`
+    };
+    const Row rows[] = {
+        {"torn", "part", 2, 5000, "", true, "older"},
+        {"new bytes whole", "sync", 2, 5000, "", false, "new"},
+        {"written since", "part", 2, 5000, "written since\n", true, nullptr},
+        {"written since, of the new bytes but one", "part", 5, 16380, oneOff, true, nullptr},
+    };
+    TempDir dir;
+    makeSystem(dir);
+    const Writer& appender = writers()[6];
+    ASSERT_TRUE(appender.appends);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Writer& w = writers()[row.writer];
+        const std::string older(row.older, 'o');
+        writeTwoNames(dir, older);
+        Hold hold;
+        hold.at = row.at;
+        bool held = false;
+        pid_t pid = startHeld(dir, withPath(w.args, "out.bin"), &held, hold);
+        ASSERT_TRUE(held) << "the run wrote no file in place";
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        unlink(dir.file("held").c_str());
+        const std::string seen = dir.read("out.bin");
+        EXPECT_EQ(seen != older && seen != w.written, row.torn) << seen.size() << " bytes";
+        EXPECT_EQ(leftovers(dir), std::vector<std::string>{keptName(dir, "out.bin")});
+        if (!row.since.empty()) {
+            FILE* f = fopen(dir.file("out.bin").c_str(), "r+");
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(fwrite(row.since.data(), 1, row.since.size(), f), row.since.size());
+            ASSERT_EQ(fflush(f), 0);
+            ASSERT_EQ(ftruncate(fileno(f), static_cast<off_t>(row.since.size())), 0);
+            fclose(f);
+        }
+        const std::string begins = !row.before ? row.since : std::string(row.before) == "older" ? older : w.written;
+        RunResult r = runTarnix(dir, withPath(appender.args, "out.bin"));
+        EXPECT_EQ(r.code, 0) << r.out;
+        const std::string now = dir.read("out.bin");
+        EXPECT_GT(now.size(), begins.size());
+        EXPECT_TRUE(now.compare(0, begins.size(), begins) == 0) << now.substr(0, 200);
+        EXPECT_TRUE(dir.read("second.bin") == now);
+        EXPECT_EQ(leftovers(dir), std::vector<std::string>());
+    }
+}
+
 // A file with two names is written in place from the start (no new file shows
 // beside it). A run ended by SIGINT or SIGTERM while it writes it (held before it
 // cuts the file to its new length) ends once the file is whole: the new bytes at
@@ -997,12 +1102,14 @@ TEST(FileDurability, SignalsWaitForAWholeWriteInPlace) {
         bool held = false;
         pid_t pid = startHeld(dir, withPath(w.args, "out.bin"), &held, hold);
         ASSERT_TRUE(held) << "the run wrote no file in place";
-        // Written in place from the start: no new file beside it.
-        EXPECT_EQ(leftovers(dir), std::vector<std::string>());
+        // Written in place from the start: no new file beside it, only what the
+        // write keeps until it is whole.
+        EXPECT_EQ(leftovers(dir), std::vector<std::string>{keptName(dir, "out.bin")});
         ASSERT_EQ(kill(pid, sig), 0);
         releaseHeld(dir, pid);
         expectWritten(w, dir.read("out.bin"), "out.bin");
         expectWritten(w, dir.read("second.bin"), "second.bin");
+        EXPECT_EQ(leftovers(dir), std::vector<std::string>());
     }
 }
 

@@ -90,5 +90,22 @@ TEST_F(LogRotation, ALogEmptiedWhileWaitingIsNotMoved) {
     EXPECT_EQ(records(dir_.read("Pravik.log")), (std::vector<std::string>{kRecord}));
 }
 
+// The log cannot be moved to its older copy's name (a folder with a file in it was put
+// there while the run was held before the move): the log stays whole, the record goes
+// on into it, and what is at the copy's name stays too.
+TEST_F(LogRotation, ALogThatCannotBeMovedStays) {
+    bool held = false;
+    pid_t run = startHeld(dir_, kLogging, &held, Hold{"Pravik.log", "rename"});
+    ASSERT_TRUE(held);
+    unlink(dir_.file("Pravik.log.1").c_str());
+    ASSERT_EQ(mkdir(dir_.file("Pravik.log.1").c_str(), 0700), 0);
+    dir_.write("Pravik.log.1/kept", "kept\n");
+    EXPECT_EQ(releaseHeld(dir_, run), 0);
+    const std::string log = dir_.read("Pravik.log");
+    EXPECT_TRUE(log.compare(0, big_.size(), big_) == 0) << "the log was lost: " << log.size();
+    EXPECT_EQ(records(log.substr(big_.size())), (std::vector<std::string>{kRecord}));
+    EXPECT_EQ(dir_.read("Pravik.log.1/kept"), "kept\n");
+}
+
 }  // namespace
 }  // namespace log_rotation_test

@@ -127,10 +127,9 @@ TEST_F(AdpAec, RefusedReadKeepsTheEarlierDump) {
             {{"refused", {"-AdpAEC", "-get", "-f", "aec.bin", "-a0"}, "Advanced Event Capture is not stopped.\n", 1}});
         EXPECT_TRUE(dir_.read("aec.bin") == dump) << dir_.read("aec.bin").size() << " bytes";
     }
-    // A device at the name stays one.
+    // A device at the name is refused as no file, and stays one.
     if (mknod(dir_.file("nulldev").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
-        runCases(
-            {{"device", {"-AdpAEC", "-get", "-f", "nulldev", "-a0"}, "Advanced Event Capture is not stopped.\n", 1}});
+        runCases({{"device", {"-AdpAEC", "-get", "-f", "nulldev", "-a0"}, "\n File write failed \n", 1}});
         struct stat st;
         EXPECT_TRUE(lstat(dir_.file("nulldev").c_str(), &st) == 0 && S_ISCHR(st.st_mode));
     }
@@ -240,9 +239,14 @@ TEST_F(AdpAec, FailedReadsLeaveNoDump) {
     dir_.write("b.dat", std::string("older\0dump", 10));
     for (const char* name : {"none.dat", "b.dat", "nulldev"}) {
         SCOPED_TRACE(name);
-        if (std::string(name) == "nulldev" && !devices) continue;  // mknod needs root
+        const bool device = std::string(name) == "nulldev";
+        if (device && !devices) continue;  // mknod needs root
         fault("0x01180200", "0x2d");
-        runCases({{"segment", {"-AdpAEC", "-get", "-f", name, "-a0"}, "Failed to get data on Adapter 0\n", 0x2d}});
+        // A device is no file of the dump's: refused before a segment is read.
+        runCases({{"segment",
+                   {"-AdpAEC", "-get", "-f", name, "-a0"},
+                   device ? "\n File write failed \n" : "Failed to get data on Adapter 0\n",
+                   device ? 1 : 0x2d}});
     }
     EXPECT_FALSE(dir_.exists("none.dat"));
     EXPECT_EQ(std::string("older\0dump", 10), dir_.read("b.dat"));

@@ -2,6 +2,7 @@
 // five drives or more a span (seven for RAID 6), as a row of the operations table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,13 @@ TEST_F(Bgi, StartsOnANewParityDriveOfFiveOrMore) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         init(12);
-        const std::vector<std::string> log = eventsOf({{c.create}});
+        std::vector<std::string> log = eventsOf({{c.create}});
+        // Each member's change comes first, then the creation's own events.
+        size_t members = 0;
+        for (const std::string& a : c.create) members += static_cast<size_t>(std::count(a.begin(), a.end(), ':'));
+        ASSERT_GE(log.size(), members);
+        for (size_t k = 0; k < members; ++k) EXPECT_EQ(log[k].find("State change on PD 252:"), 0u) << log[k];
+        log.erase(log.begin(), log.begin() + static_cast<long>(members));
         EXPECT_EQ(log.size(), c.starts ? 2u : 1u);
         if (c.starts) {
             EXPECT_EQ(log.back(), "VD 0 background initialization started");
@@ -82,7 +89,12 @@ TEST_F(Bgi, SuspendResumeAbortAndWhatMayRunBeside) {
 
     init(8);
     EXPECT_EQ(eventsOf({kRaid5Of5, {{"-LDInit", "-Start", "-L0", "-a0"}}}),
-              (std::vector<std::string>{"Created VD", "VD 0 background initialization started",
+              (std::vector<std::string>{"State change on PD 252:0 from UNCONFIGURED_GOOD to ONLINE",
+                                        "State change on PD 252:1 from UNCONFIGURED_GOOD to ONLINE",
+                                        "State change on PD 252:2 from UNCONFIGURED_GOOD to ONLINE",
+                                        "State change on PD 252:3 from UNCONFIGURED_GOOD to ONLINE",
+                                        "State change on PD 252:4 from UNCONFIGURED_GOOD to ONLINE", "Created VD",
+                                        "VD 0 background initialization started",
                                         "VD 0 background initialization aborted", "VD 0 fast initialization started"}));
     EXPECT_EQ(eventsOf({clock(9000)}), std::vector<std::string>{"VD 0 initialization complete"});
 

@@ -183,9 +183,9 @@ TEST_F(Door, AMigrationFailsWhereItsLevelCouldNotBearTheLosses) {
     }
 }
 
-// A drive a reconstruction adds fails and is pulled as any drive; before any data moved
-// the reconstruction then fails after the drive's own change, and the virtual drive
-// never lists it.
+// A drive a reconstruction adds fails and is pulled as a member does; before any data
+// moved the reconstruction then fails after the drive's own change, the drive leaves the
+// layout that was not made, and the virtual drive never lists it.
 TEST_F(Door, ADriveAReconstructionAddsIsADriveLikeAnyOther) {
     init(10);
     steps({kRaid5, fail("252:9"), {{"-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:8]", "-L0", "-a0"}}});
@@ -193,9 +193,10 @@ TEST_F(Door, ADriveAReconstructionAddsIsADriveLikeAnyOther) {
     const RunResult again = run({"quarnsim", "drive", "fail", "252:9"});
     EXPECT_NE(again.code, 0);
     EXPECT_EQ(again.err, "quarnsim: the drive in slot 252:9 has already failed\n");
-    EXPECT_EQ(eventsOf({fail("252:8")}), (std::vector<std::string>{"State change on PD 252:8 from ONLINE to "
-                                                                   "UNCONFIGURED_BAD",
-                                                                   "Reconstruction failed"}));
+    EXPECT_EQ(eventsOf({fail("252:8")}),
+              (std::vector<std::string>{"State change on PD 252:8 from ONLINE to FAILED", "Reconstruction failed",
+                                        "State change on PD 252:8 from FAILED to "
+                                        "UNCONFIGURED_BAD"}));
     EXPECT_EQ(pdState("252:8"), "Unconfigured(bad)");
     EXPECT_EQ(ld("Number Of Drives    : "), "3");
     EXPECT_EQ(vdState(), "Optimal");
@@ -433,9 +434,11 @@ TEST_F(Door, TheRecordKeepsWhatTheRequestAsked) {
     steps({kRaid1, kFullInit});
     EXPECT_EQ(nlohmann::json::parse(run({"quarnsim", "show", "/controllers/0/backgroundOps/0"}).out)["full"], true);
     init(8);
-    // A spare given up logs its removal alone.
+    // A spare made and given up logs each with the drive's change.
     EXPECT_EQ(eventsOf({kSpare, {{"-PDHSP", "-Rmv", "-PhysDrv[252:5]", "-a0"}}}),
-              (std::vector<std::string>{"Hot spare created", "Hot spare removed: PD 252:5"}));
+              (std::vector<std::string>{"State change on PD 252:5 from UNCONFIGURED_GOOD to HOT_SPARE",
+                                        "Hot spare created", "Hot spare removed: PD 252:5",
+                                        "State change on PD 252:5 from HOT_SPARE to UNCONFIGURED_GOOD"}));
 }
 
 // A member's rebuild does not start beside a secure erase of its virtual drive: refused

@@ -344,7 +344,9 @@ TEST_F(RoleDoor, ADriveTakenIntoUseSpinsUpFirst) {
     ASSERT_EQ(pdState("252:6"), "Unconfigured(good), Spun down");
     run({{"-CfgLdAdd", "-r1[252:6,252:8]", "-a0"}});
     EXPECT_EQ(eventsAfter("Controller property spinDownUnconfigured changed from 1 to 0"),
-              (std::vector<std::string>{"Drive spun up", "Drive spun up", "Created VD"}));
+              (std::vector<std::string>{"Drive spun up", "State change on PD 252:6 from UNCONFIGURED_GOOD to ONLINE",
+                                        "Drive spun up", "State change on PD 252:8 from UNCONFIGURED_GOOD to ONLINE",
+                                        "Created VD"}));
     run({{"-PDClear", "-Start", "-PhysDrv[252:3]", "-a0"}});
     EXPECT_EQ(eventsAfter("Created VD"), (std::vector<std::string>{"Drive spun up", "Clear started on PD 252:3"}));
     run({{"-SecureErase", "Start", "Simple", "-PhysDrv[252:5]", "-a0"}});
@@ -353,16 +355,20 @@ TEST_F(RoleDoor, ADriveTakenIntoUseSpinsUpFirst) {
     quarnsim({"clock", "+3600"});
     for (const char* slot : {"252:6", "252:8"}) EXPECT_EQ(pdState(slot), "Online, Spun Up");
     // A hot spare is not in use: made of a spun-down drive it stays spun down, and its
-    // removal tells only that.
+    // making and its removal tell only the drive's change.
     ASSERT_EQ(pdState("252:10"), "Unconfigured(good), Spun down");
     tarnix({"-PDHSP", "-Set", "-PhysDrv[252:10]", "-a0"});
     EXPECT_EQ(pdState("252:10"), "Hotspare, Spun down");
-    EXPECT_EQ(eventsAfter("Secure erase completed on PD"), (std::vector<std::string>{"Hot spare created"}));
+    EXPECT_EQ(eventsAfter("Secure erase completed on PD"),
+              (std::vector<std::string>{"State change on PD 252:10 from UNCONFIGURED_GOOD to HOT_SPARE",
+                                        "Hot spare created"}));
     tarnix({"-PDHSP", "-Rmv", "-PhysDrv[252:10]", "-a0"});
-    EXPECT_EQ(eventsAfter("Hot spare created"), (std::vector<std::string>{"Hot spare removed: PD 252:10"}));
+    EXPECT_EQ(eventsAfter("Hot spare created"),
+              (std::vector<std::string>{"Hot spare removed: PD 252:10",
+                                        "State change on PD 252:10 from HOT_SPARE to UNCONFIGURED_GOOD"}));
     // A copyback's destination and a JBOD are.
     run({{"-PDCpyBk", "-Start", "-PhysDrv[252:6,252:4]", "-a0"}});
-    EXPECT_EQ(eventsAfter("Hot spare removed: PD 252:10"),
+    EXPECT_EQ(eventsAfter("State change on PD 252:10 from HOT_SPARE to UNCONFIGURED_GOOD"),
               (std::vector<std::string>{"Drive spun up", "State change on PD 252:4 from UNCONFIGURED_GOOD to COPYBACK",
                                         "Copyback started on PD 252:4"}));
     run({{"-AdpSetProp", "EnableJBOD", "1", "-a0"}, {"-PDMakeJBOD", "-PhysDrv[252:2]", "-a0"}});

@@ -295,7 +295,10 @@ TEST_F(SecKeep, ASecuredDriveJoiningAPlainGroupIsRepurposed) {
 // Secured by the controller's key, it stays secured.
 TEST_F(SecKeep, ASpareSecuredByAKeyLetGoIsRepurposed) {
     const std::string erased = "Instant secure erase done on PD";
+    const std::string spareOf6 = "State change on PD 252:6 from UNCONFIGURED_GOOD to HOT_SPARE";
     const std::string created = "Hot spare created";
+    const std::string join0 = "State change on PD 252:0 from UNCONFIGURED_GOOD to ONLINE";
+    const std::string join1 = "State change on PD 252:1 from UNCONFIGURED_GOOD to ONLINE";
     const Args spare = {"-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"};
     struct Case {
         const char* name;
@@ -303,14 +306,14 @@ TEST_F(SecKeep, ASpareSecuredByAKeyLetGoIsRepurposed) {
         std::vector<std::string> events;  // after the secure mirror's deletion
         std::string secured;              // 252:6 afterwards
     } cases[] = {
-        {"the key let go", {kForce, spare}, {"Security key destroyed", erased, created}, "Unsecured"},
+        {"the key let go", {kForce, spare}, {"Security key destroyed", erased, spareOf6, created}, "Unsecured"},
         {"another key created since",
          {kForce, {"-CreateSecurityKey", "-SecurityKey", kNewKey, "-KeyID", "NewKey02", "-a0"}, spare},
-         {"Security key destroyed", "Security key created", erased, created},
+         {"Security key destroyed", "Security key created", erased, spareOf6, created},
          "Unsecured"},
         {"a spare of a new virtual drive, the key let go",
          {kForce, {"-CfgLdAdd", "-r1[252:0,252:1]", "-Hsp[252:6]", "-a0"}},
-         {"Security key destroyed", "Created VD", erased, created},
+         {"Security key destroyed", join0, join1, "Created VD", erased, spareOf6, created},
          "Unsecured"},
         {"a saved configuration's spare restored, the key let go",
          {{"-CfgLdAdd", "-r1[252:0,252:1]", "-Hsp[252:6]", "-a0"},
@@ -318,13 +321,13 @@ TEST_F(SecKeep, ASpareSecuredByAKeyLetGoIsRepurposed) {
           {"-CfgClr", "-Force", "-a0"},
           kForce,
           {"-CfgRestore", "-f", "cfg.bin", "-a0"}},
-         {"Created VD", created, "Configuration cleared",
+         {join0, join1, "Created VD", spareOf6, created, "Configuration cleared",
           "State change on PD 252:6 from HOT_SPARE to UNCONFIGURED_GOOD",
           "State change on PD 252:0 from ONLINE to UNCONFIGURED_GOOD",
-          "State change on PD 252:1 from ONLINE to UNCONFIGURED_GOOD", "Security key destroyed", "Created VD", erased,
-          created},
+          "State change on PD 252:1 from ONLINE to UNCONFIGURED_GOOD", "Security key destroyed", join0, join1,
+          "Created VD", erased, spareOf6, created},
          "Unsecured"},
-        {"the controller's own key", {spare}, {created}, "Secured"},
+        {"the controller's own key", {spare}, {spareOf6, created}, "Secured"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "tests/e2e/cfgmgmt_fixture.h"
+#include "tests/e2e/held_run.h"
 
 namespace sim_save_test {
 namespace {
@@ -178,6 +179,52 @@ TEST_F(SimSave, AnOutsideLockOfAStateWrittenInPlaceHoldsAChangeOnlyForTheLockWai
     EXPECT_EQ(tarnix({"-AdpSetProp", "RebuildRate", "41", "-a0"}).code, 0);
     EXPECT_EQ(show("/controllers/0/properties/rebuildRate"), 41);
     EXPECT_EQ(dir_.read("second.json"), state());
+}
+
+// A state with two names is written in place. A change killed part way (kill -9
+// once its first bytes are out) leaves the state torn, and beside it what the
+// write kept: the next command, a read or a change, puts the older state back first,
+// whole at both names, and goes on as if the killed change had not been made.
+TEST_F(SimSave, AStateWrittenInPlaceAndKilledPartWayIsWholeForTheNextCommand) {
+    // A state of more than one 64 KiB write.
+    ASSERT_EQ(initSasDisks(dir_, 120).code, 0);
+    ASSERT_GT(state().size(), size_t(1) << 16);
+    ASSERT_EQ(link(dir_.file("quarnlib-sim.json").c_str(), dir_.file("second.json").c_str()), 0);
+    const std::string before = state();
+    struct Row {
+        std::vector<std::string> args;
+        std::string out;
+        int rate;
+    };
+    const Row rows[] = {
+        {{"-AdpGetProp", "RebuildRate", "-a0"}, "Adapter 0: Rebuild Rate = 30%\n", 30},
+        {{"-AdpSetProp", "RebuildRate", "42", "-a0"}, "Adapter 0: Set rebuild rate to 42% success.\n", 42},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args[0]);
+        dir_.write("quarnlib-sim.json", before);
+        Hold hold;
+        hold.file = "quarnlib-sim.json";
+        hold.at = "part";
+        bool held = false;
+        pid_t pid = startHeld(dir_, {"-CfgLdAdd", "-r0", "[252:0]", "-a0"}, &held, hold);
+        ASSERT_TRUE(held) << "the change wrote no state in place";
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        unlink(dir_.file("held").c_str());
+        EXPECT_TRUE(state() != before);
+        EXPECT_EQ(temporaries().size(), 1u);
+        RunResult r = tarnix(row.args);
+        EXPECT_EQ(r.out, out(row.out, 0)) << r.err;
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(show("/controllers/0/properties/rebuildRate"), row.rate);
+        EXPECT_EQ(show("/controllers/0/config/virtualDrives").size(), 0u);
+        if (row.rate == 30) {
+            EXPECT_TRUE(state() == before);
+        }
+        EXPECT_TRUE(dir_.read("second.json") == state());
+        EXPECT_TRUE(temporaries().empty());
+    }
 }
 
 }  // namespace

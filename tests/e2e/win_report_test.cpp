@@ -171,4 +171,23 @@ TEST_F(WinReportLines, LinuxBuildDoesNotAskTheDriverVersionCommand) {
 
 }  // namespace
 
+// WinTarnix takes its arguments as given: one holding a character the code page
+// lacks names no file of its own (Windows takes no file of the name "?app.log"
+// it becomes), never its look-alike's; one the code page holds names its file.
+TEST(WinArguments, AppLogFileOutsideTheCodePage) {
+    struct Case {
+        const char* page;
+        bool written;
+    } cases[] = {{"1252", false}, {"65001", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        TempDir dir;
+        ASSERT_EQ(runQuarnsim(dir, {"init"}).code, 0);
+        dir.write("winsim.json", std::string(R"({"system": {"codePage": )") + c.page + "}}");
+        RunResult r = runWinTarnix(dir, {"-AdpCount", "-AppLogFile", "Ωapp.log"});
+        EXPECT_EQ(r.out, kAccepted + "\nController Count: 1.\n" + exitLine("01"));
+        EXPECT_EQ(dir.exists("Ωapp.log"), c.written);
+    }
+}
+
 }  // namespace win_report_test

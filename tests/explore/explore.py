@@ -546,10 +546,14 @@ class Ledger:
                         serial = p.drives.get(dev, {}).get("serial")
                         if serial in self.drives:
                             self.drives[serial].array, self.drives[serial].current = None, False
+        # Only a drive that can be erased at once (or one locked by a foreign key, which is
+        # reprovisioned) is erased; the tool passes over any other, which keeps what it carries.
         if here and ok and "-pdinstantsecureerase" in req:
             for name in named_drives(words):
                 pdev = next((k for k, x in p.drives.items() if pd_name(x) == name), None) if p else None
-                if name in by_name and pdev is not None and p.drives[pdev]["state"] in (UG, UB) \
+                was = p.drives[pdev].get("security", {}) if pdev is not None else {}
+                erasable = was.get("fdeCapable") or (was.get("foreignKey") and was.get("locked"))
+                if name in by_name and pdev is not None and erasable and p.drives[pdev]["state"] in (UG, UB) \
                         and p.array_of_drive(pdev) is None:
                     d = self.drive(by_name[name])
                     d.array, d.current, d.host, d.key = None, False, False, None

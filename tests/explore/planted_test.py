@@ -396,7 +396,14 @@ class Planted(unittest.TestCase):
              ["Tarnix", "-AdpSetProp", "ENABLEEUG", "1", "-a0"], ["quarnsim", "drive", "fail", "252:2"],
              ["quarnsim", "drive", "remove", "252:2"], ["quarnsim", "drive", "fail", "252:1"],
              ["quarnsim", "drive", "insert", "252:2"]],
-        ]
+        ] + [
+            # An instant secure erase of a foreign drive: a plain one is passed over and brings
+            # its RAID 0 back when imported; a self-encrypting one carries nothing after it.
+            [["quarnsim", "init", "--enclosures", "1", "--drives", "4", "--direct", "0", "--kinds", kind],
+             ["Tarnix", "-CfgLdAdd", "-r0[252:1]", "-Force", "-a0"], ["quarnsim", "drive", "remove", "252:1"],
+             ["Tarnix", "-CfgClr", "-Force", "-a0"], ["quarnsim", "drive", "insert", "252:1"],
+             ["Tarnix", "-PDInstantSecureErase", "-PhysDrv[252:1]", "-Force", "-a0"],
+             ["Tarnix", "-CfgForeign", "-Import", "-a0"]] for kind in ("sas-ssd", "sas-fde")]
         for k, lines in enumerate(sequences):
             for number in (1, 2, 3, 4, 7, 8, 9, 11, 12, 13, 14, 15, 16):
                 with self.subTest(sequence=k, invariant=number):

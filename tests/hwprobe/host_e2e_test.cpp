@@ -3,7 +3,13 @@
 #include "tests/hwprobe/hwprobe_fixture.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace host_e2e_test {
 
@@ -33,6 +39,36 @@ TEST(HwprobeHost, VersionAndAliasTables) {
 }
 
 // Conditions 2 to 5 answer from the installer, the registry and the version.
+// An argument the code page cannot hold is refused before anything runs,
+// never taken for its look-alike; one it holds is taken.
+TEST(HwprobeHost, ArgumentsOutsideTheCodePage) {
+    struct Case {
+        const char* page;
+        std::vector<std::string> args;
+        int code;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {"1252", {"exec", "4", "Ωmega"}, 2, "", "HwprobeHost: argument 3 holds a character outside the code page\n"},
+        {"1252",
+         {"-screen", "Ω", "version"},
+         2,
+         "",
+         "HwprobeHost: argument 2 holds a character outside the code page\n"},
+        {"1252", {"exec", "4", "café"}, 0, "caféSetExecution_4 = 1\n", ""},
+        {"65001", {"exec", "4", "Ωmega"}, 0, "ΩmegaSetExecution_4 = 1\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page + (" " + c.args.back()));
+        HwprobeRig rig;
+        rig.system(std::string(R"({"system": {"codePage": )") + c.page + "}}");
+        RunResult r = rig.run(c.args);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
 TEST(HwprobeHost, SystemConditions) {
     const std::string up1 = "{6B2E51D4-0C77-4A39-9E2F-21D85A4C7E10}", up2 = "{A4F0C3B9-5D18-4E62-8B7A-93C6E2F15D84}";
     const std::string prod = "{11111111-2222-3333-4444-555555555555}";
@@ -184,6 +220,95 @@ TEST(HwprobeHost, ExtractFiles) {
     EXPECT_EQ(rig.root().read("C/out.par"), "first\n");
     EXPECT_EQ(rig.root().read("C/copy.txt"), "one\n" + longLine + "\nlast");
     EXPECT_FALSE(rig.root().exists("C/x"));
+}
+
+// Extract File copies the bytes as they are, zero bytes among them (a UTF-16 text),
+// and its copy takes no permission the source lacks (none to run it, none for others
+// where the source gives them none).
+TEST(HwprobeHost, ExtractFileKeepsEveryByteAndTheSourcesPermissions) {
+    HwprobeRig rig;
+    mkdir(rig.root().file("C/pkg").c_str(), 0755);
+    // "Release notes\r\nVersion 2\r\n" in UTF-16 with its byte-order mark: 54 bytes.
+    std::string notes16 = "\xff\xfe";
+    for (char c : std::string("Release notes\r\nVersion 2\r\n")) notes16 += std::string(1, c) + '\0';
+    ASSERT_EQ(notes16.size(), 54u);
+    rig.root().write("C/pkg/notes16.txt", notes16);
+    rig.root().write("C/pkg/private.txt", "owner only\n");
+    ASSERT_EQ(chmod(rig.root().file("C/pkg/private.txt").c_str(), 0640), 0);
+    RunResult r = rig.run({"exec", "0", "C:\\pkg\\notes16.txt", "C:\\out16.txt", "+", "exec", "0",
+                           "C:\\pkg\\private.txt", "C:\\private.txt"});
+    EXPECT_EQ(r.out, "SetExecution_0 = 1\nSetExecution_0 = 1\n");
+    EXPECT_TRUE(rig.root().read("C/out16.txt") == notes16) << rig.root().read("C/out16.txt").size() << " bytes";
+    struct stat st;
+    ASSERT_EQ(stat(rig.root().file("C/private.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u & ~022u);
+    ASSERT_EQ(stat(rig.root().file("C/out16.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0111, 0u);
+}
+
+// A FIFO or a device where an extraction writes, a name it is given or one it chooses
+// itself, is refused at once and stays as it is. A reader comes to each FIFO after a
+// while, so that a run that waits on one fails instead of hanging.
+TEST(HwprobeHost, ExtractionsRefuseTargetsThatAreNoRegularFile) {
+    HwprobeRig rig;
+    mkdir(rig.root().file("C/pkg").c_str(), 0755);
+    rig.root().write("C/pkg/A#wq.par", "par\n");
+    rig.root().write("C/pkg/rel_note.txt", "notes\n");
+    rig.root().write("C/pkg/X86_wq.arg", "lines\n");
+    rig.root().write("C/pkg/src.txt", "one\n");
+    const std::vector<std::string> fifos = {"C/pipe", "C/pkg/wq.arg", "work/wq.par", "work/rel_note.txt"};
+    for (const std::string& f : fifos) ASSERT_EQ(mkfifo(rig.root().file(f).c_str(), 0600), 0) << f;
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        for (int i = 0; i < 100 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        for (const std::string& f : fifos) {
+            int fd = open(rig.root().file(f).c_str(), O_RDONLY | O_NONBLOCK);
+            if (fd >= 0) close(fd);
+        }
+    });
+    RunResult r = rig.run({"exec",
+                           "0",
+                           "C:\\pkg\\src.txt",
+                           "C:\\pipe",
+                           "+",
+                           "exec",
+                           "0",
+                           "C:\\pkg\\src.txt",
+                           "/dev/null",
+                           "+",
+                           "exec",
+                           "1",
+                           "C:\\pkg",
+                           "C:",
+                           "+",
+                           "exec",
+                           "2",
+                           "C:\\pkg",
+                           "C:\\pipe",
+                           "+",
+                           "exec",
+                           "2",
+                           "C:\\pkg",
+                           "''",
+                           "+",
+                           "exec",
+                           "3",
+                           "C:\\pkg",
+                           "/dev/null",
+                           "+",
+                           "exec",
+                           "3",
+                           "C:\\pkg",
+                           "<TargetReleaseNotesPath>"});
+    done = true;
+    reader.join();
+    EXPECT_EQ(r.out,
+              "SetExecution_0 = 0\nSetExecution_0 = 0\nSetExecution_1 = 0\nSetExecution_2 = 0\nSetExecution_2 = 0\n"
+              "SetExecution_3 = 0\nSetExecution_3 = 0\n");
+    for (const std::string& f : fifos) {
+        struct stat st;
+        EXPECT_TRUE(lstat(rig.root().file(f).c_str(), &st) == 0 && S_ISFIFO(st.st_mode)) << f;
+    }
 }
 
 // An extraction whose target cannot be written (the full device, a missing folder)

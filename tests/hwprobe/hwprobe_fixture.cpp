@@ -43,7 +43,8 @@ nlohmann::json HwprobeRig::frameworkKey() const {
     return nlohmann::json::object();
 }
 
-RunResult HwprobeRig::run(const std::vector<std::string>& args, std::map<std::string, std::string> env) const {
+RunResult HwprobeRig::run(const std::vector<std::string>& args, std::map<std::string, std::string> env,
+                          const std::string& bin) const {
     env.emplace("TARNIX_WINSIM", root_.file("winsim.json"));
     env.emplace("TARNIX_WINROOT", root_.path());
     env.emplace("TARNIX_CLOCK", "1800000000");
@@ -52,7 +53,7 @@ RunResult HwprobeRig::run(const std::vector<std::string>& args, std::map<std::st
     // The lists the plug-in hands to its host live as long as the host process, as they
     // do in the setup engine; the host does not free them before it ends.
     env.emplace("ASAN_OPTIONS", "detect_leaks=0");
-    RunResult r = runProgram(root_.file("bin/HwprobeHost"), args, root_.file("work"), env);
+    RunResult r = runProgram(root_.file(bin + "/HwprobeHost"), args, root_.file("work"), env);
     r.out = normalise(r.out);
     r.err = normalise(r.err);
     return r;

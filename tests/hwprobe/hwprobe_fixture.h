@@ -21,7 +21,9 @@ public:
     // The framework key's values in the 32-bit view ({} when absent).
     nlohmann::json frameworkKey() const;
     void table(const std::string& text) const { root_.write("bin/System_Ids_2_Abstract_Ids.txt", text); }
-    RunResult run(const std::vector<std::string>& args, std::map<std::string, std::string> env = {}) const;
+    // Runs the host of ROOT/`bin` (the folder the rig made, moved there).
+    RunResult run(const std::vector<std::string>& args, std::map<std::string, std::string> env = {},
+                  const std::string& bin = "bin") const;
     std::string normalise(std::string text) const;
 private:
     TempDir root_;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sys/stat.h>
+
 namespace tables_e2e_test {
 
 TEST(HwprobeTables, IdentificationTableLines) {
@@ -56,6 +59,35 @@ TEST(HwprobeTables, IdentificationTableMissing) {
     EXPECT_EQ(r.err,
               "system-id-file: $ROOT\\bin\\System_Ids_2_Abstract_Ids.txt\n"
               "Error: Could not open file $ROOT\\bin\\System_Ids_2_Abstract_Ids.txt\n");
+}
+
+// Hwprobe's own folder is the system's wide path of its module: one the code
+// page cannot say (the simulation gives no short names) leaves it without a
+// folder, so that no table is read, not the look-alike folder's either, and the
+// service client goes without the program's name. The host takes its own name
+// as it comes, since it does not use it.
+TEST(HwprobeTables, OwnFolderOutsideTheCodePage) {
+    struct Case {
+        const char* page;
+        const char* out;
+        const char* client;
+    } cases[] = {
+        {"1252", "Read_System_ID_File = 49\n", ""},
+        {"65001", "Read_System_ID_File = 0\n  row 0: [D1] [ZJ] [A1] [] []\n", "HwprobeHost"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        HwprobeRig rig;
+        rig.system(std::string(R"({"system": {"codePage": )") + c.page +
+                   R"(}, "kmrp": {"objects": {"0x0108": "CAB-X"}}})");
+        rig.table("D1 | ZJ | A1\n");
+        ASSERT_EQ(rename(rig.root().file("bin").c_str(), rig.root().file("Ωbin").c_str()), 0);
+        mkdir(rig.root().file("Obin").c_str(), 0755);
+        rig.root().write("Obin/System_Ids_2_Abstract_Ids.txt", "D9 | QQ | A9\n");
+        RunResult r = rig.run({"Read_System_ID_File", "+", "Get_Chassis_ID_KMRP"}, {}, "Ωbin");
+        EXPECT_EQ(r.out, std::string(c.out) + "Get_Chassis_ID_KMRP = 0 \"CAB-X\"\n");
+        EXPECT_EQ(rig.state().value("kmrpClient", std::string()), c.client);
+    }
 }
 
 TEST(HwprobeTables, FibreChannelFile) {

@@ -14,6 +14,10 @@
 //                      its first pwrite takes half the bytes, its second fails (EIO)
 //                      "tear": as "fail", and every later pwrite of it fails too, so
 //                      that the older bytes cannot be put back
+//                      "part": in a write of the file itself, its first pwrite takes
+//                      half the bytes, then the hold (the file torn meanwhile)
+//                      "syncfail": no hold, but the first flush to disk (fsync) of
+//                      the file itself fails (EIO), its bytes all written
 //                      "lock": once an exclusive flock of the file itself is taken
 //                      "rename": before the file itself is moved to another name
 //   WRITE_HOLD_MARKER  created when the hold begins; removing it ends the hold
@@ -97,6 +101,13 @@ bool isHeldFile(int fd) {
 template <typename Pwrite, typename Off>
 ssize_t heldPwrite(Pwrite real, int fd, const void* data, size_t size, Off at) {
     static int writes = 0;
+    static bool parted = false;
+    if (!parted && holdsAt("part") && size > 1 && isHeldFile(fd)) {
+        parted = true;
+        ssize_t put = real(fd, data, size / 2, at);
+        hold();
+        return put;
+    }
     const bool tear = holdsAt("tear");
     if ((tear || holdsAt("fail")) && size > 1 && isHeldFile(fd)) {
         if (++writes == 1) return real(fd, data, size / 2, at);
@@ -176,6 +187,12 @@ int fsync(int fd) {
     if (!held && holdsAt("sync") && isHeldFile(fd)) {
         held = true;
         hold();
+    }
+    static bool failed = false;
+    if (!failed && holdsAt("syncfail") && isHeldFile(fd)) {
+        failed = true;
+        errno = EIO;
+        return -1;
     }
     return next<int (*)(int)>("fsync")(fd);
 }

@@ -57,7 +57,7 @@ TEST(SeqrunDurableFiles, FailedWritesAreErrorsAndKeepTheOlderFile) {
         std::function<int(const std::string&)> write;
         int failure;       // the result when the file cannot be written
         std::string done;  // the file's content when it can
-        int device;        // the result for a device (a package copy refuses one at once)
+        int device;        // the result for a device (a copy refuses one at once)
     } rows[] = {
         {"stream",
          [&](const std::string& path) {
@@ -70,7 +70,7 @@ TEST(SeqrunDurableFiles, FailedWritesAreErrorsAndKeepTheOlderFile) {
          plat::ERR_DISK_FULL, "new bytes\n", plat::ERR_DISK_FULL},
         {"copy",
          [&](const std::string& path) { return plat::fsCopyFile(d.file("plain").c_str(), path.c_str(), false); },
-         plat::ERR_DISK_FULL, body, plat::ERR_DISK_FULL},
+         plat::ERR_DISK_FULL, body, plat::ERR_ACCESS_DENIED},
         {"package copy",
          [&](const std::string& path) { return PackageFileCopier().copy(d.file("plain").c_str(), path.c_str(), 0); }, 5,
          body, 5},

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <cstring>
 #include <dirent.h>
+#include <fstream>
+#include <iterator>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -433,7 +435,10 @@ TEST(SeqrunPackageFiles, MoreThan51PackageFilesAreRefused) {
     job.sys().write("C/Job/wq.arg", "[Runtime]\r\nFWPATH=fw\r\n[Commands]\r\n0   - rc.cmd 0\r\n[Manager]\r\n");
     r = job.runJob();
     EXPECT_EQ(r.code, 0x03);
-    EXPECT_NE(job.log().find("ERROR 570621956 reading basic parameters\n"), std::string::npos);
+    EXPECT_NE(job.log().find("NumberOfFiles : 51\n"), std::string::npos);
+    EXPECT_NE(job.log().find("\nERROR : package folder holds more than 51 files\nCurrent directory "),
+              std::string::npos)
+        << job.log();
     EXPECT_NE(job.sys().read("C/Job/wq.arg").find("0   - rc.cmd 0"), std::string::npos);
 }
 
@@ -692,6 +697,46 @@ TEST(SeqrunNotFound, VarnelPathIsReadInThe32BitViewToo) {
     }
 }
 
+// The framework's Path is read in the 32-bit view first, whatever the program's
+// own view; a key there or in another view that has no Path (the empty key a
+// previous identification made) gives way to the next view.
+TEST(SeqrunNotFound, VarnelPathOfThe32BitViewFirstAndPastKeysWithoutIt) {
+    struct Case {
+        const char* name;
+        const char* defaultView;
+        const char* view32;
+        const char* view64;
+        const char* folder;  // the tools folder whose Path is taken
+    } cases[] = {
+        {"empty 64-bit key of a 64-bit program", "64", "tools32", nullptr, "tools32"},
+        {"both views hold a Path: the 32-bit one", "64", "tools32", "tools64", "tools32"},
+        {"both views hold a Path, 32-bit program", "32", "tools32", "tools64", "tools32"},
+        {"empty 32-bit key of a 32-bit program", "32", nullptr, "tools64", "tools64"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SeqrunPackage pkg;
+        makeDir(pkg.sys().file("tools32"));
+        makeDir(pkg.sys().file("tools64"));
+        script(pkg.sys(), std::string(c.folder) + "/VarnelTool", "exit $1\n");
+        auto key = [&](const char* folder) {
+            return std::string(R"({"HKLM\\SOFTWARE\\Morvath\\Velnor Suite\\Varnel": {)") +
+                   (folder ? "\"Path\": \"" + pkg.sys().file(folder) + "\"" : std::string()) + "}}";
+        };
+        pkg.state(std::string(R"({"registry": {"defaultView": )") + c.defaultView + ", \"view32\": " + key(c.view32) +
+                  ", \"view64\": " + key(c.view64) + "}}");
+        pkg.argFile(section("0   - VarnelTool 4\n"));
+        EXPECT_EQ(pkg.run({"autonomic", "-d"}, {{"PATH", "/usr/bin:/bin"}}).code, 0);
+        EXPECT_NE(pkg.argText().find("1 004 VarnelTool 4\n"), std::string::npos) << pkg.argText();
+        std::string log = pkg.log();
+        EXPECT_NE(log.find("DoItAgain: try to get Varnel-Path from registry ...\n"
+                           "DoItAgain: set path from /usr/bin:/bin to PATH=/usr/bin:/bin:$SYS/" +
+                           std::string(c.folder) + "\n"),
+                  std::string::npos)
+            << log;
+    }
+}
+
 // A quoted program without a folder is looked for without its quotes: found,
 // its 1 stays (and the shipped rules ask for a later reboot, not an abort).
 TEST(SeqrunNotFound, QuotedProgramWithARelativeNameKeepsItsOne) {
@@ -782,6 +827,129 @@ TEST(SeqrunFolders, PspModeRunsInProgramFolder) {
                              pkg.sys().path(), {{"TARNIX_WINSIM", pkg.sys().file("winsim.json")}});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(pkg.ran(), "rc.cmd 0 psp\n");
+}
+
+std::string codePage(const char* page) { return std::string(R"({"system": {"codePage": )") + page + "}}"; }
+
+// An argument holding a character the code page lacks is refused, never taken
+// for a look-alike or left as a name that finds no folder (which would run the
+// job of the folder Seqrun started in). The external value is refused in the
+// log, as its other refusals are; a character the code page holds goes in.
+TEST(SeqrunCodePage, ArgumentsOutsideTheCodePage) {
+    struct Case {
+        const char* page;
+        std::vector<std::string> args;
+        int code;
+        const char* err;
+        const char* ranStart;   // in the folder Seqrun started in
+        const char* ranFolder;  // in the folder "Ω-pkg" or "é-pkg"
+        const char* logged;     // the start folder's log, from "ERROR" on
+    } cases[] = {
+        {"1252", {"Ω-pkg", "./wq.arg"}, 3, "Seqrun: argument 1 holds a character outside the code page\n", "", "", ""},
+        {"65001", {"Ω-pkg", "./wq.arg"}, 0, "", "", "rc.cmd 0 own\n", ""},
+        {"1252", {"é-pkg", "./wq.arg"}, 0, "", "", "rc.cmd 0 own\n", ""},
+        {"1252", {".", "Ω.arg"}, 3, "Seqrun: argument 2 holds a character outside the code page\n", "", "", ""},
+        {"1252",
+         {"autonomic", "-d", "-n", "Ω"},
+         3,
+         "Seqrun: argument 4 holds a character outside the code page\n",
+         "",
+         "",
+         ""},
+        {"1252",
+         {"autonomic", "-d", "-external-variable", "Ωmega"},
+         3,
+         "",
+         "",
+         "",
+         "ERROR : external variable refused, it holds a character outside the code page\n"
+         "Seqrun returns error 0x22030003\n"},
+        // The value is the last of four to eight arguments; without -d there is no log.
+        {"1252", {"autonomic", "-external-variable", "Ωmega"}, 3, "", "", "", ""},
+        {"1252",
+         {"autonomic", "-d", "-n", "-update", "-force", "-external-variable", "Ωmega"},
+         3,
+         "",
+         "",
+         "",
+         "ERROR : external variable refused, it holds a character outside the code page\n"
+         "Seqrun returns error 0x22030003\n"},
+        {"1252", {"autonomic", "-d", "-external-variable", "café"}, 0, "", "rc.cmd 0 start [café]\n", "", ""},
+        {"65001", {"autonomic", "-d", "-external-variable", "Ωmega"}, 0, "", "rc.cmd 0 start [Ωmega]\n", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + " " + c.args[0] + " " + c.args.back());
+        SeqrunPackage pkg;
+        pkg.state(codePage(c.page));
+        pkg.argFile(section("0   - rc.cmd 0 start [!{EXTVAR}]\n"));
+        const std::string folder = c.args[0] == "é-pkg" ? "é-pkg" : "Ω-pkg";
+        makeDir(pkg.dir().file(folder));
+        script(pkg.dir(), folder + "/rc.cmd", "echo \"rc.cmd $*\" >> ran.txt\n");
+        pkg.argFile(section("0   - rc.cmd 0 own\n"), folder + "/wq.arg");
+        RunResult r = pkg.run(c.args);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(pkg.ran(), c.ranStart);
+        EXPECT_EQ(pkg.dir().exists(folder + "/ran.txt") ? pkg.dir().read(folder + "/ran.txt") : "", c.ranFolder);
+        std::string log = pkg.dir().exists("Seqrun.log") ? pkg.log() : "";
+        EXPECT_EQ(log.find("ERROR") == std::string::npos ? "" : log.substr(log.find("ERROR")), c.logged);
+    }
+}
+
+// The program's own folder, the folder it starts in and the temporary folder
+// are the system's wide paths: one the code page cannot say (the simulation
+// gives no short names) fails the run where the program would otherwise work
+// in a folder that is not the one meant. A run folder is then made nowhere,
+// and the sweep does not work in the folder either.
+TEST(SeqrunCodePage, FoldersOutsideTheCodePage) {
+    struct Case {
+        const char* page;
+        const char* where;  // which folder is "Ω"
+        int code;
+        const char* err;
+        const char* logged;  // in the package folder's log ("": none written)
+        bool staleStays;
+    } cases[] = {
+        {"1252", "program", 3, "Seqrun: argument 0 holds a character outside the code page\n", "", true},
+        {"65001", "program", 0, "", " . . . returned 0\n", true},
+        {"1252", "start", 3, "", "", true},
+        {"65001", "start", 0, "", " . . . returned 0\n", true},
+        {"1252", "temp", 3, "",
+         "ERROR 1113 creating run folder\nCurrent directory $PKG\nSeqrun returns error 0x22030003\n", true},
+        {"65001", "temp", 0, "", " . . . returned 0\n", false},
+    };
+    std::ifstream in(binDir() + "/Seqrun", std::ios::binary);
+    const std::string seqrun((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + " " + c.where);
+        const std::string where = c.where;
+        SeqrunPackage pkg;
+        pkg.state(codePage(c.page));
+        pkg.argFile(section("0   - rc.cmd 0\n"));
+        const std::string omega = pkg.sys().file("Ω");
+        makeDir(omega);
+        // A run folder left by a run that is gone, in the temporary folder.
+        makeDir(omega + "/Seqrun.aB3dE9");
+        pkg.sys().write("Ω/Seqrun.aB3dE9/.Seqrun.run", "");
+        std::string program = binDir() + "/Seqrun";
+        if (where == "program") {
+            program = omega + "/Seqrun";
+            pkg.sys().write("Ω/Seqrun", seqrun);
+            chmod(program.c_str(), 0755);
+        }
+        std::vector<std::string> args = {pkg.dir().path(), where == "temp" ? "wq.arg" : pkg.dir().path() + "/wq.arg"};
+        std::map<std::string, std::string> env = {{"TARNIX_WINSIM", pkg.sys().file("winsim.json")},
+                                                  {"TARNIX_WINROOT", pkg.sys().path()},
+                                                  {"TARNIX_CLOCK", "1800000000"},
+                                                  {"TMPDIR", where == "temp" ? omega : pkg.sys().path()}};
+        RunResult r = runProgram(program, args, where == "start" ? omega : pkg.dir().path(), env);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.err, c.err);
+        const std::string log = pkg.log();
+        if (*c.logged) EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        else EXPECT_EQ(log, "");
+        EXPECT_EQ(pkg.sys().exists("Ω/Seqrun.aB3dE9"), c.staleStays);
+    }
 }
 
 }  // namespace

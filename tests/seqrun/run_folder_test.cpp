@@ -271,6 +271,44 @@ TEST(SeqrunRunFolder, AFolderACommandStillUsesIsNotSwept) {
     EXPECT_FALSE(present(runFolder));
 }
 
+// A run folder put away while a command runs, and a link or another folder put
+// at its name (as another user may, in a temporary folder open to all that is
+// not sticky): the end of the run removes what it copied from the folder it
+// made, wherever it is now, and neither removes nor marks anything at its name.
+TEST(SeqrunRunFolder, AFolderSwappedDuringACommandTakesNothingAtItsName) {
+    struct Case {
+        const char* what;
+        const char* swap;  // a command run in the run folder; $d is that folder
+    };
+    const Case cases[] = {
+        {"a link", "ln -s \"$v\" \"$d\""},
+        {"another folder", "mkdir \"$d\" && cp \"$v\"/* \"$d\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Job job;
+        TempDir victim;
+        victim.write("data.bin", "kept");
+        victim.write("rc.cmd", "kept");
+        job.lines(std::string("0   - d=$(pwd -P); v=") + victim.path() + "; mv \"$d\" \"$d.away\" && " + c.swap + "\n" +
+                  "0   - rc.cmd 0\n");
+        RunResult r = job.runFile();
+        EXPECT_EQ(r.code, 0);
+        Names folders = listAll(job.tmp.path());
+        ASSERT_EQ(folders.size(), 2u);
+        const std::string runFolder = job.tmp.file(folders[0]);
+        EXPECT_EQ(folders[1], folders[0] + ".away");
+        EXPECT_EQ(victim.read("data.bin"), "kept");
+        EXPECT_EQ(victim.read("rc.cmd"), "kept");
+        EXPECT_EQ(listAll(victim.path()), (Names{"data.bin", "rc.cmd"}));
+        EXPECT_EQ(listAll(runFolder), (Names{"data.bin", "rc.cmd"}));  // the link's target, or the other folder
+        // The folder made keeps only its mark, for the next sweep.
+        EXPECT_EQ(listAll(runFolder + ".away"), Names{".Seqrun.run"});
+        EXPECT_EQ(job.tmp.read(folders[1] + "/.Seqrun.run"), "");
+        EXPECT_NE(job.log().find("delete folder " + runFolder + " returns 2\n"), std::string::npos) << job.log();
+    }
+}
+
 // A package file named like the run folder's mark is passed over: the mark
 // keeps the list of what the run copied, and a killed run is swept by it.
 // The same holds for the name the mark has before it takes its own.

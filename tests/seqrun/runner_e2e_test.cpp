@@ -2,6 +2,7 @@
 #include "tests/seqrun/seqrun_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace runner_e2e_test {
 
@@ -71,6 +72,12 @@ TEST(SeqrunRun, EngineCallWritesTheWholeLogAndMarksEveryLine) {
               " . . . returned 0\n"
               "Current directory $PKG\n"
               "Seqrun returns error 0x0\n");
+    // The log is no program: made with read and write, less the umask.
+    const mode_t mask = umask(0);
+    umask(mask);
+    struct stat st;
+    ASSERT_EQ(stat(pkg.dir().file("Seqrun.log").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
 }
 
 // Each return code of the shipped rules, in both modes: the exit code, the

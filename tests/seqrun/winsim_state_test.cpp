@@ -3,6 +3,7 @@
 // it is followed, and a save that cannot be written whole leaves the older state
 // as it was, with nothing beside it, and fails the call that made it.
 #include "platform/conattach.h"
+#include "platform/linux/codepage.h"
 #include "platform/linux/disksim.h"
 #include "platform/linux/simstate.h"
 #include "platform/process.h"
@@ -15,17 +16,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace winsim_state_test {
@@ -173,6 +179,154 @@ TEST(WinsimState, ASeqrunStepWhoseChangeCannotBeSavedFails) {
     EXPECT_NE(pkg.argText().find("1 112 flag StopAgent\n"), std::string::npos) << pkg.argText();
     EXPECT_EQ(pkg.ran(), "rc.cmd 0 after\n");
     EXPECT_EQ(pkg.stateText(), older);
+}
+
+// The restart count stops at the bound its reader takes: the state stays
+// readable and every later restart is still answered.
+TEST(WinsimState, TheRestartCountStaysAtItsBound) {
+    TempDir dir;
+    dir.write("winsim.json", R"({"restarts": 2147483646})");
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(inChild(dir, [] { return plat::restartSystem(); }), 0);
+        EXPECT_EQ(nlohmann::json::parse(dir.read("winsim.json")), nlohmann::json({{"restarts", 2147483647}}));
+    }
+    EXPECT_EQ(inChild(dir,
+                      [] {
+                          plat::RegKey* key = nullptr;
+                          return plat::regOpenKey(plat::HKLM, "SOFTWARE\\X", plat::KEY_QUERY, plat::VIEW_64, &key);
+                      }),
+              plat::ERR_FILE_NOT_FOUND);
+}
+
+// Programs that change the state at the same time keep each other's changes:
+// each load, change and save is one step under the state's lock.
+TEST(WinsimState, ChangesAtTheSameTimeAreAllKept) {
+    TempDir dir;
+    // Large enough that a load and a save take their time.
+    dir.write("winsim.json", R"({"padding": ")" + std::string(256 * 1024, 'x') + "\"}\n");
+    constexpr int kPrograms = 6, kWrites = 10;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kPrograms; p++) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            setenv("TARNIX_WINSIM", dir.file("winsim.json").c_str(), 1);
+            int failed = 0;
+            for (int w = 0; w < kWrites; w++) {
+                plat::RegKey* key = nullptr;
+                bool created = false;
+                const std::string name = "V" + std::to_string(p) + "_" + std::to_string(w);
+                if (plat::regCreateKey(plat::HKLM, "SOFTWARE\\Kelvor", plat::VIEW_64, &key, &created) != 0 ||
+                    plat::regSetValue(key, name.c_str(), plat::REG_T_SZ, "x", 2) != 0)
+                    failed++;
+                if (key) plat::regCloseKey(key);
+                if (plat::restartSystem() != 0) failed++;
+            }
+            _exit(failed);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    const nlohmann::json state = nlohmann::json::parse(dir.read("winsim.json"));
+    EXPECT_EQ(state["registry"]["view64"]["HKLM\\SOFTWARE\\Kelvor"].size(), size_t(kPrograms * kWrites));
+    EXPECT_EQ(state["restarts"], kPrograms * kWrites);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"winsim.json", "winsim.json.lock"}));
+}
+
+// Whether another thread of this program takes the state's lock within 10
+// seconds (a thread left waiting for it is given up with the child).
+bool anotherThreadMayLock() {
+    auto result = std::make_shared<std::atomic<int>>(-1);
+    std::thread([result] {
+        plat::SimLock lock;
+        *result = lock.error() == 0 ? 1 : 0;
+    }).detach();
+    for (int waited = 0; *result < 0 && waited < 10000; waited += 10) usleep(10000);
+    return *result == 1;
+}
+
+// A change lets go of the state's lock when it ends, whichever descriptor the
+// lock took (the lowest, 0, when standard input is closed): another program,
+// or another thread of the same, may then change the state at once.
+TEST(WinsimState, AChangeLetsGoOfTheLockWhenItEnds) {
+    TempDir dir;
+    dir.write("winsim.json", "{}\n");
+    const std::string lockPath = dir.file("winsim.json.lock");
+    // Whether another open of the lock may take it now.
+    auto othersMayLock = [&lockPath] {
+        const int fd = open(lockPath.c_str(), O_RDWR | O_CLOEXEC);
+        const bool taken = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0) close(fd);
+        return taken;
+    };
+    for (const bool stdinClosed : {false, true}) {
+        EXPECT_EQ(inChild(dir,
+                          [&] {
+                              if (stdinClosed) close(0);
+                              {
+                                  plat::SimLock lock;
+                                  if (lock.error() != 0) return 10;
+                                  if (othersMayLock()) return 11;
+                              }
+                              if (!othersMayLock()) return 12;
+                              return anotherThreadMayLock() ? 0 : 13;
+                          }),
+                  0)
+            << (stdinClosed ? "standard input closed" : "standard input open");
+    }
+}
+
+// The simulated code page: what 1252 holds of each kind of character, "?" for
+// each one it lacks (a byte that starts no UTF-8 character among them), and
+// 65001 or no code page holding every text as it is.
+// `text` with each byte past ASCII as \xNN, for a trace that stays valid text.
+std::string shown(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        char hex[5];
+        snprintf(hex, sizeof hex, "\\x%02X", c);
+        out += c < 0x80 ? std::string(1, static_cast<char>(c)) : std::string(hex);
+    }
+    return out;
+}
+
+TEST(WinsimState, TheCodePageHoldsItsCharacters) {
+    struct Case {
+        const char* state;
+        const char* text;
+        const char* narrow;
+    } cases[] = {
+        {R"({"system": {"codePage": 1252}})", "plain \x7F", "plain \x7F"},
+        {R"({"system": {"codePage": 1252}})", "café \xC2\xA0\xC3\xBF", "café \xC2\xA0\xC3\xBF"},  // U+00A0, U+00FF
+        {R"({"system": {"codePage": 1252}})", "\xE2\x82\xAC \xC5\xB8 \xC2\x81",
+         "\xE2\x82\xAC \xC5\xB8 \xC2\x81"},                                            // row 0x80
+        {R"({"system": {"codePage": 1252}})", "\xC2\x80|\xC2\x9F|\xC4\x80", "?|?|?"},  // U+0080, U+009F, U+0100
+        {R"({"system": {"codePage": 1252}})", "Ω-pkg \xF0\x9F\x98\x80", "?-pkg ?"},
+        {R"({"system": {"codePage": 1252}})", "\xC0\xAF|\xE0\x80\xAF|\xED\xA0\x80|\xF4\x90\x80\x80|a\xE2\x82",
+         "??|???|???|????|a??"},  // overlong, surrogate, past U+10FFFF, cut short
+        {R"({"system": {"codePage": 65001}})", "Ω-pkg \xC0\xAF", "Ω-pkg \xC0\xAF"},
+        {R"({"system": {}})", "Ω", "Ω"},
+        {R"({"system": {"codePage": 1253}})", "Ω", "Ω"},  // refused: the calls that read it fail
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(shown(c.text));
+        TempDir dir;
+        dir.write("winsim.json", c.state);
+        EXPECT_EQ(inChild(dir,
+                          [&] {
+                              std::string narrow;
+                              const bool held = plat::cpNarrow(c.text, &narrow);
+                              const bool whole = strcmp(c.text, c.narrow) == 0;
+                              if (narrow != c.narrow) fprintf(stderr, "narrow: %s\n", shown(narrow).c_str());
+                              const int path = plat::cpPathHeld(c.text);
+                              return (narrow == c.narrow ? 0 : 1) | (held == whole ? 0 : 2) |
+                                     (path == (whole ? 0 : plat::ERR_NO_UNICODE_TRANSLATION) ? 0 : 4);
+                          }),
+                  0);
+    }
 }
 
 }  // namespace winsim_state_test

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim/ClockStep.h"
+#include "sim/SimCore.h"
 #include "sim/SimClock.h"
 #include "sim/SimState.h"
 
@@ -232,6 +233,41 @@ TEST(SimClock, AYearOfOneSecondPatrolRunsIsQuick) {
     EXPECT_EQ(2 * year, log[4095]["seq"].get<uint64_t>());
     EXPECT_EQ("Patrol Read started", log[4095]["description"]);
     EXPECT_EQ(t + year, log[4095]["time"].get<uint64_t>());
+}
+
+// The controller's clock keeps the Gregorian calendar: the last day of each month is set,
+// the day after it refused (0x03), also where the tool's own parse lets a date through
+// (29 February of a year divisible by 100 and not by 400).
+TEST(ControllerClock, SetsOnlyDaysTheCalendarHas) {
+    const unsigned lastDay[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    auto set = [](unsigned year, unsigned month, unsigned day) {
+        Json system = {{"clock", 1767603600}}, ctrl = Json::object();
+        std::vector<uint8_t> data = {static_cast<uint8_t>(year & 0xFF),
+                                     static_cast<uint8_t>(year >> 8),
+                                     static_cast<uint8_t>(month),
+                                     static_cast<uint8_t>(day),
+                                     12,
+                                     0,
+                                     0,
+                                     0};
+        sim::Request rq(sim::Request::kDcmd, system, ctrl, 0x01080102, sim::kDirToCtrl, data);
+        return sim::findDcmdHandler(0x01080102)(rq);
+    };
+    for (unsigned month = 1; month <= 12; ++month) {
+        SCOPED_TRACE(month);
+        EXPECT_EQ(set(2023, month, lastDay[month - 1]), sim::kStOk);
+        EXPECT_EQ(set(2023, month, lastDay[month - 1] + 1), sim::kStInvalidParameter);
+    }
+    const struct {
+        unsigned year;
+        int status;  // of 29 February
+    } leap[] = {{2000, sim::kStOk},
+                {2024, sim::kStOk},
+                {2100, sim::kStInvalidParameter},
+                {2023, sim::kStInvalidParameter},
+                {2400, sim::kStOk}};
+    for (const auto& l : leap) EXPECT_EQ(set(l.year, 2, 29), l.status) << l.year;
+    EXPECT_EQ(set(2024, 2, 30), sim::kStInvalidParameter);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks of the cross-built Windows programs, run under Wine.
 #   wine_checks.sh BUILD_DIR SOURCE_DIR CHECK
-#   CHECK: prefix | seqrun | hwprobe | wintarnix | exports | cleanup
+#   CHECK: prefix | seqrun | hwprobe | wintarnix | arguments | exports | cleanup
 # "prefix" makes a fresh Wine prefix in BUILD_DIR/wine-prefix (a Windows 7
 # system, so version tests answer as on the Linux build's default system) and
 # starts its Wine server, which stays up for all the checks (no check's start
@@ -570,6 +570,67 @@ FWPATH=fw
         [ ! -e "$killed" ] || { echo "FAIL: run folder: $(ls -A "$killed" | tr '\n' ' ') left"; failures=$((failures + 1)); }
         rm -rf "$host" "$killed"
     fi
+
+    # Arguments outside the code page (Wine's 1252) are refused, never taken for
+    # their look-alikes: the job of the folder O-pkg beside Ω-pkg does not run,
+    # nor that of the folder Seqrun started in, and the external value is refused
+    # in the log.
+    local top="$work/codepage" d
+    for d in "$top" "$top/Ω-pkg" "$top/O-pkg"; do
+        package "$d"
+        crlf "[Runtime]
+FILES=rc.cmd
+FWPATH=.
+[Commands]
+0   - rc.cmd 0 ${d##*/}
+[Manager]
+" >"$d/wq.arg"
+    done
+    (cd "$top" && LC_ALL=C.UTF-8 wine ./Seqrun.exe Ω-pkg '.\wq.arg' >/dev/null 2>"$work/err.txt")
+    expect_code "folder outside the code page" $? 3
+    expect_crlf "folder outside the code page" "$work/err.txt" \
+        $'Seqrun: argument 1 holds a character outside the code page\n'
+    for d in "$top" "$top/Ω-pkg" "$top/O-pkg"; do
+        [ ! -e "$d/ran.txt" ] || { echo "FAIL: folder outside the code page: ${d##*/} ran"; failures=$((failures + 1)); }
+    done
+    (cd "$top" && LC_ALL=C.UTF-8 wine ./Seqrun.exe autonomic -d -external-variable Ωmega >/dev/null 2>&1)
+    expect_code "external value outside the code page" $? 3
+    tail -n 2 "$top/Seqrun.log" | tr -d '\r' >"$work/log-tail.txt"
+    expect "external value outside the code page" "$work/log-tail.txt" \
+        "ERROR : external variable refused, it holds a character outside the code page
+Seqrun returns error 0x22030003
+"
+    [ ! -e "$top/ran.txt" ] || { echo "FAIL: external value outside the code page: a line ran"; failures=$((failures + 1)); }
+
+    # A temporary folder outside the code page: the run folder is made in it
+    # through its short name, never in the look-alike folder beside it, and goes
+    # at the end of the run.
+    pkg="$work/tempname"
+    package "$pkg"
+    mkdir -p "$pkg/fw" "$pkg/Ωtmp" "$pkg/Otmp"
+    echo data >"$pkg/fw/data.bin"
+    crlf "[Runtime]
+FWPATH=fw
+[Commands]
+0   - if exist data.bin echo copied>>$(winpath "$pkg/ran.txt")
+[Manager]
+" >"$pkg/wq.arg"
+    local t made host
+    t=$(winpath "$pkg/Ωtmp")
+    (cd "$pkg" && LC_ALL=C.UTF-8 wine cmd /c "set TMP=$t&&set TEMP=$t&&Seqrun.exe $(winpath "$pkg") wq.arg" \
+        >/dev/null 2>&1)
+    expect_code "temporary folder outside the code page" $? 0
+    made=$(tr -d '\r' <"$pkg/Seqrun.log" | sed -n 's/^ExecPath : //p')
+    host=$(command wine winepath -u "$made" 2>/dev/null)
+    [ "${host%/*}" = "$pkg/Ωtmp" ] ||
+        { echo "FAIL: temporary folder outside the code page: run folder $made ($host)"; failures=$((failures + 1)); }
+    grep -qxF "delete folder $made returns 0" <(tr -d '\r' <"$pkg/Seqrun.log") ||
+        { echo "FAIL: temporary folder outside the code page: $made not removed"; failures=$((failures + 1)); }
+    [ "$(cat "$pkg/ran.txt" 2>&1 | tr -d '\r ')" = "copied" ] ||
+        { echo "FAIL: temporary folder outside the code page: ran $(cat "$pkg/ran.txt" 2>&1)"; failures=$((failures + 1)); }
+    local left
+    left=$(find "$pkg/Ωtmp" "$pkg/Otmp" -mindepth 1 | tr '\n' ' ')
+    [ -z "$left" ] || { echo "FAIL: temporary folder outside the code page: left $left"; failures=$((failures + 1)); }
 }
 
 # ---------------------------------------------------------------- WinTarnix
@@ -643,6 +704,26 @@ Exit Code: 0x01
     expect "-AdpCount" "$work/out.txt" "$accepted
 Controller Count: 0.
 $exit00"
+
+    # An application log named outside the code page (Wine's 1252) is no file,
+    # never its look-alike Oapp.log; a name the code page holds is written.
+    LC_ALL=C.UTF-8 tarnix -AdpCount -AppLogFile Ωapp.log
+    expect_code "-AppLogFile outside the code page" $? 0
+    expect "-AppLogFile outside the code page" "$work/out.txt" "$accepted
+Controller Count: 0.
+$exit00"
+    [ ! -e "$work/Oapp.log" ] && [ ! -e "$work/Ωapp.log" ] ||
+        { echo "FAIL: -AppLogFile outside the code page: $(ls "$work" | grep app.log)"; failures=$((failures + 1)); }
+    LC_ALL=C.UTF-8 tarnix -AdpCount -AppLogFile éapp.log
+    [ -s "$work/éapp.log" ] || { echo "FAIL: -AppLogFile in the code page: not written"; failures=$((failures + 1)); }
+
+    # The console (CON, given by a terminal) appended to once per section, as
+    # -f CON -aALL appends one adapter after another: every section reaches it
+    # and every close succeeds. Wine's cursor codes aside.
+    (cd "$work" && script -qec "wine '$build/AppendDevice.exe' CON first, second" /dev/null >"$work/con.txt" 2>&1)
+    expect_code "CON appended to" $? 0
+    sed -e 's/\x1b\[?25[lh]//g' -e 's/\r//g' "$work/con.txt" >"$work/con-text.txt"
+    expect "CON appended to" "$work/con-text.txt" "first,second"
 }
 
 # ---------------------------------------------------------------- Hwprobe
@@ -737,6 +818,80 @@ $'Hello\tthere\nSetExecution_4 = 1\r\nSetExecution_4 = 0\r\nSetExecution_5 = 0\r
 
     # Every export the engine and other hosts use, resolved by its plain name.
     host_exports
+
+    # A folder outside the code page (Wine's 1252): Hwprobe reads the table of its
+    # own folder through the folder's short name, never the look-alike folder's,
+    # and the host refuses an argument the code page cannot hold.
+    local own="$work/Ωbin" alike="$work/Obin" d
+    for d in "$own" "$alike"; do
+        mkdir -p "$d"
+        cp "$build/HwprobeHost.exe" "$build/Hwprobe.dll" "$build/Kobhw.dll" "$d/"
+    done
+    printf 'D1 | ZJ | own\r\n' >"$own/System_Ids_2_Abstract_Ids.txt"
+    printf 'D9 | QQ | look-alike\r\n' >"$alike/System_Ids_2_Abstract_Ids.txt"
+    (cd "$work" && LC_ALL=C.UTF-8 wine "./Ωbin/HwprobeHost.exe" Read_System_ID_File + exec 4 Ωmega \
+        >"$work/out.txt" 2>"$work/err.txt")
+    expect_code "own folder outside the code page" $? 2
+    expect_crlf "own folder outside the code page" "$work/err.txt" \
+        $'HwprobeHost: argument 5 holds a character outside the code page\n'
+    (cd "$work" && LC_ALL=C.UTF-8 wine "./Ωbin/HwprobeHost.exe" Read_System_ID_File >"$work/out.txt" 2>"$work/err.txt")
+    expect_code "own folder outside the code page: table" $? 0
+    expect_crlf "own folder outside the code page: table" "$work/out.txt" 'Read_System_ID_File = 0
+  row 0: [D1] [ZJ] [own] [] []
+'
+}
+
+# ---------------------------------------------------------------- Arguments
+# The arguments and paths every program reads, in the code page with no best
+# fit: from a folder outside the code page the name is the program's short
+# name, and so are its program and module paths, each written just into a
+# buffer of its size; a name outside it that is no file is told apart from the
+# arguments; the list ends with a null. A copy onto a device is refused (5),
+# and a temporary folder as long as the system's limit is read whole.
+check_arguments() {
+    fresh "$work"
+    mkdir "$work/Ωdir"
+    cp "$build/PlatformCheck.exe" "$work/Ωdir/"
+    (cd "$work" && LC_ALL=C.UTF-8 wine 'Ωdir/PlatformCheck.exe' é Ωb >"$work/out.txt")
+    expect_code "a folder outside the code page" $? 0
+    expect_crlf "a folder outside the code page" "$work/out.txt" "name: a file
+$(printf '\xe9')
+?b
+bad 2
+end
+program: a file
+module: a file
+copy onto NUL: 5
+"
+    (cd "$work" && LC_ALL=C.UTF-8 wine 'Ωdir/PlatformCheck.exe' é >"$work/out.txt")
+    expect_code "every argument in the code page" $? 0
+    expect_crlf "every argument in the code page" "$work/out.txt" "name: a file
+$(printf '\xe9')
+bad -1
+end
+program: a file
+module: a file
+copy onto NUL: 5
+"
+    (cd "$work" && wine 'Ωdir/PlatformCheck.exe' -unheld >"$work/out.txt")
+    expect_code "a name outside the code page that is no file" $? 0
+    expect_crlf "a name outside the code page that is no file" "$work/out.txt" "name: no file
+$(printf '\xe9')
+bad 0
+end
+program: a file
+module: a file
+copy onto NUL: 5
+"
+    # The longest temporary folder Wine gives: 259 characters, its closing
+    # backslash included.
+    local long
+    long="Z:\\$(printf 'T%.0s' {1..255})"
+    cp "$build/PlatformCheck.exe" "$work/"
+    (cd "$work" && wine cmd /c "set TMP=$long&&set TEMP=$long&&PlatformCheck.exe -temp" >"$work/out.txt")
+    expect_code "the longest temporary folder" $? 0
+    expect_crlf "the longest temporary folder" "$work/out.txt" "temp: 0 $long\\
+"
 }
 
 # The plain names Hwprobe.h declares for export.
@@ -794,6 +949,7 @@ case "$check" in
     seqrun) check_seqrun ;;
     hwprobe) check_hwprobe ;;
     wintarnix) check_wintarnix ;;
+    arguments) check_arguments ;;
     exports) check_exports ;;
     cleanup)
         [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null
