@@ -48,12 +48,7 @@ void advanceClock(Json& state, uint64_t seconds) {
     const uint64_t until = now + seconds;
     Json& ctrls = state["controllers"];
     // A paused operation does not advance.
-    for (Json& ctrl : ctrls) {
-        Json& ops = ctrl["backgroundOps"];
-        if (!ops.is_array()) continue;
-        for (Json& op : ops)
-            if (op.value("paused", false)) op["startedAt"] = op.value("startedAt", uint64_t(0)) + seconds;
-    }
+    for (Json& ctrl : ctrls) simops::holdPaused(ctrl, seconds);
     // The operations that end within the time end one by one in the order of their
     // end (the first in the list at a tie), each with the clock at its moment, so
     // that what the end changes and logs, and what that starts, carries that time.

@@ -144,4 +144,61 @@ std::vector<PropertyChange> changedProperties(const sim::Json& before, const sim
     return out;
 }
 
+constexpr MfcField kMfcFields[kMfcFieldCount] = {
+    {"phyPolarity", 8, 0},
+    {"backGroundRate", 9, 30},
+    {"flushTime", 11, 4},
+    {"smartMode", 16, 0},
+    {"alarmDisable", 17, 0},
+    {"coercion", 18, 1},
+    {"zcrConfig", 19, 0},
+    {"dirtyLedShowsDriveActivity", 20, 0},
+    {"biosContinueOnError", 21, 1},
+    {"spindownMode", 22, 0},
+    {"allowedDeviceTypes", 23, 0},
+    {"allowMixInEnclosure", 24, 1},
+    {"allowMixInLD", 25, 0},
+    {"allowSataInCluster", 26, 0},
+    {"maxChainedEnclosures", 27, 8},
+    {"disableCtrlR", 28, 0},
+    {"enableDovbios", 29, 1},
+    {"phyPolaritySplit", 30, 0},
+    {"directPdMapping", 31, 0},
+    {"biosEnumerateLds", 32, 1},
+    {"restoreHotSpareOnInsertion", 33, 0},
+    {"exposeEnclosureDevices", 34, 1},
+    {"maintainPdFailHistory", 35, 1},
+    {"disablePuncturing", 36, 0},
+    {"zeroBasedEnclEnumeration", 37, 0},
+    {"disableBootCLI", 38, 0},
+    {"quadPortConnectorMap", 39, 0},
+    {"driveActivityLed", 40, 0},
+    {"disableAutoDetectBackplane", 41, 0},
+    {"useFdeOnly", 42, 0},
+    {"enableLedHeaders", 43, 0},
+    {"allowSSDMixInLD", 44, 0},
+    {"allowMixSSDHDDInLD", 45, 0},
+    {"delayPOST", 46, 0},
+    {"enableCrashDump", 47, 0},
+    {"enableLDBBM", 48, 1},
+    {"failPdOnSMARTer", 52, 0},
+    {"nonRevertibleSpares", 53, 0},
+    {"disableOnlineCtrlReset", 54, 0},
+    {"snapVDSpace", 58, 0},
+    {"autoSnapVDSpace", 59, 0},
+    {"viewSpace", 60, 0},
+    {"layoutLevel", 62, 0},
+    {"EnableJBOD", 63, 0},
+    {"flags65", 65, 0},
+    {"detectCMETimer", 68, 0},
+};
+static_assert(kMfcFields[kMfcFieldCount - 1].name != nullptr, "kMfcFieldCount counts kMfcFields");
+
+unsigned mfgByte(const sim::Json& controller, const char* name) {
+    const sim::Json m = controller.value("manufacturing", sim::Json::object());
+    for (const MfcField& f : kMfcFields)
+        if (strcmp(f.name, name) == 0) return m.value(name, f.def);
+    return m.value(name, 0u);
+}
+
 }  // namespace simctrl

@@ -58,11 +58,11 @@ void stateChangeEvent(sim::Json& system, sim::Json& controller, const sim::Json&
                   eventClass);
 }
 
-void setDriveState(sim::Json& system, sim::Json& c, sim::Json& d, int to, int8_t cls) {
+void setDriveState(sim::Json& system, sim::Json& c, sim::Json& d, int to, int8_t cls, bool logged) {
     const int from = d.value("state", 0);
     if (from == to) return;
     d["state"] = to;
-    stateChangeEvent(system, c, d, from, to, cls);
+    if (logged) stateChangeEvent(system, c, d, from, to, cls);
 }
 
 void driveOperationEvent(sim::Json& system, sim::Json& controller, const sim::Json& drive, sim::Event event) {

@@ -1,6 +1,6 @@
 // A drive's state as the firmware keeps it, and the one setter of it: every change of a
 // drive's state is written and logged ("State change on PD 252:3 from ONLINE to OFFLINE")
-// here, by the doors (sim/Roles.h, sim/Operations.h).
+// here, called by the doors (sim/Roles.h, sim/Operations.h).
 #pragma once
 
 #include <cstdint>
@@ -43,10 +43,13 @@ std::string slotText(const sim::Json& drive);
 void stateChangeEvent(sim::Json& system, sim::Json& controller, const sim::Json& drive, int from, int to,
                       int8_t eventClass = sim::kEvInfo);
 
-// The one setter of a drive's state: the drive takes state `to`, the change logged
-// (nothing when it is in that state already).
-void setDriveState(sim::Json& system, sim::Json& controller, sim::Json& drive, int to,
-                   int8_t eventClass = sim::kEvInfo);
+// The one setter of a drive's state: the drive takes state `to`, the change logged unless
+// the caller's own event tells it (`logged` false); nothing when it is in that state already.
+// Only the doors call it: the role door for the state of a role a drive takes or leaves,
+// the operations door for the states work gives a drive it holds (rebuilding, then online
+// or offline again; a reconstruction's added drive failing in its row of the new layout).
+void setDriveState(sim::Json& system, sim::Json& controller, sim::Json& drive, int to, int8_t eventClass = sim::kEvInfo,
+                   bool logged = true);
 
 // Logs an event of a drive's background operation ("Rebuild started on PD 252:3").
 void driveOperationEvent(sim::Json& system, sim::Json& controller, const sim::Json& drive, sim::Event event);

@@ -76,7 +76,7 @@ Json* heldCopyTarget(Json& c, const Json& op) {
 
 // A copyback's target that holds no row: unconfigured good again.
 void releaseCopybackTarget(Json& system, Json& c, const Json& op) {
-    if (Json* t = heldCopyTarget(c, op)) simrole::take(system, c, *t, simrole::Take{});
+    if (Json* t = heldCopyTarget(c, op)) simrole::leave(system, c, *t, simrole::Leave{});
 }
 
 // The row the copy's source lost (it failed in it, or left it empty when pulled), in
@@ -128,7 +128,7 @@ void giveBackCopybackTarget(Json& system, Json& c, const Json& op) {
         handRow(system, c, *array, row, *t, Json::object());
         return;
     }
-    simrole::take(system, c, *t, simrole::Take{});
+    simrole::leave(system, c, *t, simrole::Leave{});
 }
 
 // The slot of a drive in its slot or pulled from it, as {"enclosureId", "slot"}; null when unknown.
@@ -163,8 +163,8 @@ void releaseHeldDrives(Json& system, Json& c, const Json& op) {
         Json* d = id.is_number_integer() ? driveById(c, id.get<int>()) : nullptr;
         const int state = d ? d->value("state", 0) : -1;
         if (!d || simpd::arrayOf(c, id.get<uint16_t>())) continue;
-        if (state == simpd::kFailed) simrole::take(system, c, *d, simrole::Take(simrole::Role::kUnconfiguredBad));
-        else if (state == simpd::kOnline || state == simpd::kOffline) simrole::take(system, c, *d, simrole::Take{});
+        if (state == simpd::kFailed) simrole::leave(system, c, *d, simrole::Leave(simrole::Role::kUnconfiguredBad));
+        else if (state == simpd::kOnline || state == simpd::kOffline) simrole::leave(system, c, *d, simrole::Leave{});
     }
 }
 
@@ -217,7 +217,8 @@ bool finishCopyback(Json& system, Json& c, const Json& op) {
     joins.role = simrole::Role::kMember;
     joins.array = end.array;
     joins.row = end.row;
-    simrole::take(system, c, *end.destination, joins);
+    // A copyback's destination taking its source's row needs no rule: never refused.
+    static_cast<void>(simrole::take(system, c, *end.destination, joins));
     return true;
 }
 
@@ -234,8 +235,9 @@ void finishReconstruction(Json& system, Json& c, const Json& op) {
             if (Json* d = sim::findDrive(c, id)) {
                 const int from = d->value("state", 0);
                 const bool bad = from == simpd::kFailed || from == simpd::kUnconfiguredBad;
-                simrole::take(system, c, *d,
-                              simrole::Take(bad ? simrole::Role::kUnconfiguredBad : simrole::Role::kUnconfiguredGood));
+                simrole::leave(system, c, *d,
+                               simrole::Leave(bad ? simrole::Role::kUnconfiguredBad
+                                                  : simrole::Role::kUnconfiguredGood));
             }
         (*layout.array)["drives"] = layout.rows;
         (*layout.vd)["raidLevel"] = layout.level;
@@ -420,7 +422,8 @@ void hold(Json& system, Json& c, const Row& r, Json& record) {
     if (d->value("state", 0) == simpd::kHotSpare)
         for (const Json& spare : simcfg::arr(configIn(c), "spares"))
             if (spare.value("deviceId", -1) == record.value("target", -2)) record["targetSpare"] = spare;
-    simrole::take(system, c, *d, simrole::Take(simrole::Role::kCopyTarget, copiedArray(c, record)));
+    // The rule for the copy's destination was asked before anything changed (mayHold).
+    static_cast<void>(simrole::take(system, c, *d, simrole::Take(simrole::Role::kCopyTarget, copiedArray(c, record))));
 }
 
 // Whether the operation may take what it holds: a copyback's destination the row rule
@@ -775,6 +778,18 @@ void finish(Json& system, Json& c, size_t index, Ending how) {
 }
 
 
+void pause(Json& c, size_t index, bool paused) {
+    Json& ops = opsOf(c);
+    if (index < ops.size()) ops[index]["paused"] = paused;
+}
+
+void holdPaused(Json& c, uint64_t seconds) {
+    Json& ops = c["backgroundOps"];
+    if (!ops.is_array()) return;
+    for (Json& op : ops)
+        if (op.value("paused", false)) op["startedAt"] = op.value("startedAt", uint64_t(0)) + seconds;
+}
+
 void takeAway(Json& system, Json& c, Op request, const Subject& subject, const std::vector<uint16_t>& drives) {
     makeWay(system, c, request, subject);
     for (uint16_t id : drives)
@@ -861,7 +876,7 @@ bool copybackDisabled(const sim::Json& c) {
 
 // A drive a running reconstruction added, pulled after it moved data, back while its row
 // of the new layout is still empty: it takes the row again, offline, to be rebuilt once
-// the new layout is taken. False when the row is no longer empty, or is an old member's.
+// the new layout is taken. False when the row is no longer empty.
 bool rejoinReconstruction(sim::Json& system, sim::Json& c, sim::Json& d, sim::Json& array, size_t row) {
     for (sim::Json& op : c["backgroundOps"]) {
         simcfg::NewLayout layout;
@@ -931,8 +946,10 @@ int rebuildInto(sim::Json& system, sim::Json& c, sim::Json& drive, sim::Json& ar
 
 void placeForRebuild(sim::Json& system, sim::Json& c, sim::Json& drive, simrole::Take t) {
     t.state = kRebuild;
-    simrole::take(system, c, drive, t);
-    if (drive.value("state", 0) == kRebuild) startRebuild(system, c, drive);
+    // Refused, the drive stays as it is; taken while the table refuses the rebuild, it
+    // waits offline in its row.
+    if (simrole::take(system, c, drive, t) == sim::kStOk && drive.value("state", 0) == kRebuild)
+        startRebuild(system, c, drive);
 }
 
 int startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive) {
@@ -948,7 +965,7 @@ int startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive) {
 }
 
 int startCopyback(sim::Json& system, sim::Json& controller, sim::Json& destination, uint16_t source,
-                  const sim::Json& spare) {
+                  const sim::Json& spare, bool smart) {
     const int id = destination.value("deviceId", 0xFFFF);
     simops::Subject subject = simops::driveSubject(controller, source);
     subject.drives.insert(id);
@@ -957,6 +974,7 @@ int startCopyback(sim::Json& system, sim::Json& controller, sim::Json& destinati
     work.seconds = controller.value("copybackSeconds", kDefaultRebuildSeconds);
     work.more["source"] = source;
     if (spare.is_object()) work.more["spare"] = spare;
+    if (smart) work.more["smart"] = true;
     // The target is held for the copy: no one may take it meanwhile.
     return simops::start(system, controller, simops::Op::kCopyback, subject, work);
 }
@@ -1009,8 +1027,10 @@ void arrive(sim::Json& system, sim::Json& c, sim::Json& d, const sim::Json& carr
         if (row < rows.size() && rows[row] == kNoCopybackDrive) {
             // Nothing was written while it was away: it takes its row back as it is.
             if (simcfg::dataCurrent(c, onDisk)) {
-                simrole::take(system, c, d, simrole::Take(simrole::Role::kMember, home, row));
-                refreshVdStates(system, c);
+                // Refused (the mixing settings changed while it was away, ...), it stays
+                // unconfigured good, carrying its configuration.
+                if (simrole::take(system, c, d, simrole::Take(simrole::Role::kMember, home, row)) == sim::kStOk)
+                    refreshVdStates(system, c);
                 return;
             }
             // Its data is stale: it waits as the array's stale member until the array can
@@ -1026,7 +1046,7 @@ void arrive(sim::Json& system, sim::Json& c, sim::Json& d, const sim::Json& carr
             if (a.value("ref", -1) != missing.value("array", -2)) continue;
             sim::Json& rows = a["drives"];
             size_t row = missing.value("row", simrole::kNoRow);
-            if (rejoinReconstruction(system, c, d, a, row)) return;
+            if (row >= rows.size() && rejoinReconstruction(system, c, d, a, row)) return;
             if (row >= rows.size() || rows[row] != kNoCopybackDrive || !rebuildable(c, a) ||
                 rebuildInto(system, c, d, a, row) != sim::kStOk)
                 break;
@@ -1037,7 +1057,8 @@ void arrive(sim::Json& system, sim::Json& c, sim::Json& d, const sim::Json& carr
     if (spare.is_object() && sim::propertyOn(c, "restoreHotSpareOnInsertion", false)) {
         simrole::Take t(simrole::Role::kHotSpare);
         t.spare = std::move(spare);
-        simrole::take(system, c, d, t);
+        // Refused (locked, ...), it stays unconfigured good.
+        static_cast<void>(simrole::take(system, c, d, t));
         return;
     }
     for (sim::Json& other : c["drives"]) startRevertCopyback(system, c, other);

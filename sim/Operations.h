@@ -72,6 +72,14 @@ bool takeRow(sim::Json& system, sim::Json& controller, sim::Json& array, size_t 
 // initialisations start.
 void settle(sim::Json& system, sim::Json& controller);
 
+// The one way running work is suspended or resumed: the operation at `index` of the
+// controller's "backgroundOps" stands still while `paused` (the caller logs the change).
+void pause(sim::Json& controller, size_t index, bool paused);
+
+// The clock moves `seconds` on: a paused operation does not advance, its start moves with
+// the clock.
+void holdPaused(sim::Json& controller, uint64_t seconds);
+
 // A request takes its subject away (simops::Op::kDeleteVd, kClearConfig; admitted): the
 // work that gives way to it ends (a check, an initialisation, ...), then the rebuilds and
 // copybacks on the drives that leave their arrays, each aborted with its event, before the
@@ -122,9 +130,9 @@ constexpr uint64_t kDefaultRebuildSeconds = 3600;
 void refreshVdStates(sim::Json& system, sim::Json& controller);
 
 // The drive takes the empty row `row` of the array offline, then starts rebuilding it
-// (each change through the role door, logged): sim::kStOk, or the row rule's refusal with
+// (each change through the role door, logged): sim::kStOk, or the row rule's status with
 // nothing changed.
-int rebuildInto(sim::Json& system, sim::Json& controller, sim::Json& drive, sim::Json& array, size_t row);
+[[nodiscard]] int rebuildInto(sim::Json& system, sim::Json& controller, sim::Json& drive, sim::Json& array, size_t row);
 
 // The member takes its row to be rebuilt through the role door (`take` names it, its
 // state becomes simpd::kRebuild), marked due, and its rebuild starts when the table lets
@@ -137,9 +145,10 @@ void placeForRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive,
 int startRebuild(sim::Json& system, sim::Json& controller, sim::Json& drive);
 
 // Starts a copyback of an online array member onto a drive, through simops::start:
-// sim::kStOk, or the table's status with nothing changed.
+// sim::kStOk, or the table's status with nothing changed. `smart`: the copy serves the
+// source's S.M.A.R.T alert (its end, or its stop, serves it).
 int startCopyback(sim::Json& system, sim::Json& controller, sim::Json& destination, uint16_t source,
-                  const sim::Json& spare = sim::Json());
+                  const sim::Json& spare = sim::Json(), bool smart = false);
 
 // A drive that rebuilt the row of a failed member in place of a revertible spare
 // ("revertTo": its array, the member's enclosure and slot, and the spare's record) copies its

@@ -62,7 +62,7 @@ void leaveRows(Json& c, uint16_t id) {
 }
 
 // The moves into a role that need no rule, as the door names them: a member kept in its
-// own row (forced online or offline, rebuilt, taken back by an import), and a copyback's
+// own row (forced online or offline, rebuilt), and a copyback's
 // destination, held in Copyback since the rule let it take the copy, taking the row of
 // the copy's source.
 bool ruleFree(Json& c, const Json& drive, const Take& t) {
@@ -131,8 +131,7 @@ void place(Json& system, Json& c, Json& drive, const Take& t, bool keepsCarried 
     if (t.role == Role::kMember && lost && from != simpd::kOffline && from != simpd::kFailed)
         drive["lostAt"] = sim::newestEventSeq(c);
     else if (!lost) drive.erase("lostAt");
-    drive["state"] = to;
-    if (from != to && t.logChange) simpd::stateChangeEvent(system, c, drive, from, to, t.eventClass);
+    simpd::setDriveState(system, c, drive, to, t.eventClass, t.logChange);
 }
 
 }  // namespace
@@ -140,7 +139,7 @@ void place(Json& system, Json& c, Json& drive, const Take& t, bool keepsCarried 
 int mayTake(Json& c, const Json& drive, const Take& t) {
     switch (t.role) {
     case Role::kMember:
-    case Role::kCopyTarget: return t.array ? simcfg::mayTakeRow(c, *t.array, drive) : sim::kStWrongState;
+    case Role::kCopyTarget: return t.array ? simcfg::mayTakeRow(c, *t.array, drive, t.imported) : sim::kStWrongState;
     case Role::kHotSpare:
     case Role::kJbod:
         if (drive.value("state", 0) != simpd::kUnconfiguredGood || drive.value("foreign", false))
@@ -153,6 +152,33 @@ int mayTake(Json& c, const Json& drive, const Take& t) {
     return sim::kStOk;
 }
 
+int mayTakeRows(Json& c, const Json& added, bool imported) {
+    // The configuration as it would be, asked in place of the controller's, then put back:
+    // the new arrays stand empty and each drive is asked for its row as the array will be
+    // with the rows before it.
+    Json& cfg = simcfg::configOf(c);
+    Json trial = cfg;
+    const size_t first = trial["arrays"].size();
+    for (const char* k : {"arrays", "virtualDrives"})
+        for (const auto& e : simcfg::arr(added, k)) trial[k].push_back(e);
+    for (size_t i = first; i < trial["arrays"].size(); ++i)
+        for (auto& row : trial["arrays"][i]["drives"]) row = kNoRoleDrive;
+    std::swap(cfg, trial);
+    int st = sim::kStOk;
+    for (size_t i = first; i < cfg["arrays"].size() && st == sim::kStOk; ++i) {
+        const Json& rows = simcfg::arr(simcfg::arr(added, "arrays")[i - first], "drives");
+        for (size_t row = 0; row < rows.size() && st == sim::kStOk; ++row) {
+            const Json* d = rows[row].is_number_integer() ? sim::findDrive(c, rows[row].get<uint16_t>()) : nullptr;
+            if (!d || (imported && !d->value("foreign", false))) continue;
+            Take t(Role::kMember, &cfg["arrays"][i]);
+            t.imported = imported;
+            st = mayTake(c, *d, t);
+            cfg["arrays"][i]["drives"][row] = rows[row];
+        }
+    }
+    std::swap(cfg, trial);
+    return st;
+}
 
 int take(Json& system, Json& c, Json& drive, const Take& t) {
     if (t.role == Role::kUnconfiguredGood || t.role == Role::kUnconfiguredBad) {

@@ -15,7 +15,8 @@
 // leave() is the other half: the drive leaves its row or role for unconfigured good or
 // bad, or for the hot spare it was (a copy back's source), and needs no rule; a drive
 // pulled from its slot or put into one leaves so too, keeping what its disk carries.
-// A request that changes several drives may ask mayTake for all of them first.
+// A request that changes several drives may ask mayTake for all of them first; one that
+// makes new arrays (a creation, an import) asks mayTakeRows, then each drive takes its row.
 #pragma once
 
 #include <cstddef>
@@ -56,6 +57,8 @@ struct Take {
     bool logChange = true;
     // An offline member placed to be rebuilt by hand: no spare takes its row meanwhile.
     bool awaitsRebuild = false;
+    // A foreign drive taking the row its imported configuration gives it.
+    bool imported = false;
 };
 
 // Whether the drive may take the role: sim::kStOk or the firmware status of the refusal.
@@ -65,9 +68,17 @@ struct Take {
 // Unconfigured: always (the callers judge the transition; leave() takes it).
 int mayTake(sim::Json& controller, const sim::Json& drive, const Take& take);
 
+// Whether every drive of the arrays of `added` (new arrays and their virtual drives, of a
+// configuration request or an import, `imported`) may take its row: mayTake for each row,
+// against the configuration as it would be with `added`. sim::kStOk, or the status of the
+// first refusal, with nothing changed. An import asks for the drives that bring their rows
+// (its foreign members). A request that makes several rows asks it first: all or nothing.
+int mayTakeRows(sim::Json& controller, const sim::Json& added, bool imported = false);
+
 // The drive takes the role, as the head of this file says: sim::kStOk, or the rule's
-// status with nothing changed. Unconfigured good or bad: leave().
-int take(sim::Json& system, sim::Json& controller, sim::Json& drive, const Take& take);
+// status with nothing changed; every caller decides what a refusal means for it.
+// Unconfigured good or bad: leave().
+[[nodiscard]] int take(sim::Json& system, sim::Json& controller, sim::Json& drive, const Take& take);
 
 // How a drive leaves its row or role.
 struct Leave {

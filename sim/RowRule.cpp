@@ -6,11 +6,8 @@
 #include <vector>
 
 #include "sim/ConfigState.h"
+#include "sim/CtrlProperties.h"
 #include "sim/DriveSecurity.h"
-
-namespace simctrl {
-unsigned mfgByte(const sim::Json& controller, const char* name);
-}
 
 namespace simcfg {
 
@@ -61,10 +58,12 @@ int driveAtWork(const sim::Json& controller, const sim::Json& drive) {
     return sim::kStOk;
 }
 
-int mayTakeRow(sim::Json& controller, const sim::Json& array, const sim::Json& drive) {
+int mayTakeRow(sim::Json& controller, const sim::Json& array, const sim::Json& drive, bool imported) {
     const int state = drive.value("state", 0);
-    // A free drive or a hot spare takes a row; an offline member takes its own back.
-    if ((state != 0 && state != 2 && state != 16) || drive.value("foreign", false)) return sim::kStWrongState;
+    // A free drive or a hot spare takes a row; an offline member takes its own back; a
+    // foreign drive only the row an import gives it.
+    if ((state != 0 && state != 2 && state != 16) || (drive.value("foreign", false) && !imported))
+        return sim::kStWrongState;
     if (const int work = driveAtWork(controller, drive); work != sim::kStOk) return work;
     if (simsec::driveLocked(drive)) return simsec::kStDriveLocked;
     if (drive.value("coercedBlocks", uint64_t(0)) < arraySize(controller, array)) return sim::kStNoCapacity;

@@ -1,6 +1,6 @@
 // The row rule: whether a drive may take a row of an array, asked for every way into
-// a row (sim/Roles.h). It reads the drive, its work, its lock, its size and its kind
-// against the array's virtual drives.
+// a row (sim/Roles.h). It reads the drive, its work, its lock, its size, its security
+// and its kind against the array's virtual drives.
 #pragma once
 
 #include <cstdint>
@@ -27,12 +27,13 @@ int driveAtWork(const sim::Json& controller, const sim::Json& drive);
 // Whether `drive` may take a row of `array` (asked by simrole::mayTake for every way into a
 // row): kStOk, or the firmware status of the refusal, in this order: kStWrongState unless
 // the drive is unconfigured good, a hot spare or offline (a member of the array, as its
-// callers see to) and not foreign; that of driveAtWork; simsec::kStDriveLocked for a locked
+// callers see to) and not foreign (unless `imported`: the row its foreign configuration,
+// imported, gives it); that of driveAtWork; simsec::kStDriveLocked for a locked
 // drive; sim::kStNoCapacity when it is smaller than the array's
 // per-drive size; sim::kStPlainDrive when a virtual drive on the array is secure and the drive
 // cannot encrypt; kStInvalidParameter when driveMix does not let it share the array's
 // virtual drives with their other drives (the members of every array they span).
-int mayTakeRow(sim::Json& controller, const sim::Json& array, const sim::Json& drive);
+int mayTakeRow(sim::Json& controller, const sim::Json& array, const sim::Json& drive, bool imported = false);
 
 // The RAID level of the first of the virtual drives `vds` that spans the array `ref`, or -1.
 int firstLevelOn(const sim::Json& vds, int ref);

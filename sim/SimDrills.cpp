@@ -173,9 +173,9 @@ void plugIn(Json& system, Json& c, Json drive) {
 
     // A drive that failed stays marked bad while the controller keeps the drives' fail history.
     if (failed && sim::propertyOn(c, "maintainPdFailHistory", true)) {
-        simrole::Take bad(simrole::Role::kUnconfiguredBad);
+        simrole::Leave bad(simrole::Role::kUnconfiguredBad);
         bad.eventClass = sim::kEvWarning;
-        simrole::take(system, c, d, bad);
+        simrole::leave(system, c, d, bad);
         return;
     }
     simpd::arrive(system, c, d,
@@ -292,7 +292,8 @@ std::string failDrive(Json& system, Json& c, const Slot& s) {
         simrole::Take t(simrole::Role::kMember, array);
         t.state = simpd::kFailed;
         t.eventClass = sim::kEvCritical;
-        simrole::take(system, c, d, t);
+        // A member that fails keeps its row: no rule.
+        static_cast<void>(simrole::take(system, c, d, t));
         simpd::replaceWithSpare(system, c, *array, d);
         simpd::refreshVdStates(system, c);
         return "";
@@ -309,9 +310,9 @@ std::string failDrive(Json& system, Json& c, const Slot& s) {
         return failed;
     }
     // A failed drive holds no role: its spare's place and any configuration it carried go.
-    simrole::Take t(simrole::Role::kUnconfiguredBad);
-    t.eventClass = sim::kEvCritical;
-    simrole::take(system, c, d, t);
+    simrole::Leave l(simrole::Role::kUnconfiguredBad);
+    l.eventClass = sim::kEvCritical;
+    simrole::leave(system, c, d, l);
     return "";
 }
 

@@ -1,6 +1,5 @@
 // State file: default system, loading, atomic saving (the clock step: sim/ClockStep.h).
 #include "sim/SimState.h"
-#include "sim/dcmd_sasphy.h"
 #include "sim/JsonText.h"
 #include "sim/SimClock.h"
 #include "sim/StateCheck.h"
@@ -127,7 +126,7 @@ Json makeDrive(const DriveModel& m, int ctrl, int n, uint16_t deviceId, uint16_t
 
 // How a controller's drives are spread over its enclosures and direct slots. The
 // first two enclosures are attached to the controller's PHYs, each through the wide
-// port of its "port" (sim/dcmd_sasphy.h), the others behind them. Each drive outside
+// port of its "port" (simphy::kPhysPerPort), the others behind them. Each drive outside
 // an enclosure takes a PHY of its own: the PHYs past the enclosures' ports, or the
 // last ones, which the second (or only) enclosure's port then gives up, keeping one.
 struct Layout {

@@ -100,6 +100,16 @@
 
 #include "sim/SimCore.h"
 
+namespace simphy {
+
+// The PHYs of a controller whose state lists none ("phys"): two connectors of four.
+constexpr unsigned kDefaultPhys = 8;
+// An enclosure's expander is attached through a wide port of up to four PHYs: those of
+// its "port" (port * 4 onwards) that no drive outside an enclosure takes ("ports"[0]).
+constexpr unsigned kPhysPerPort = 4;
+
+}  // namespace simphy
+
 namespace sim {
 
 // Path of the state file: $QUARNLIB_SIM_STATE, else quarnlib-sim.json in the current folder.

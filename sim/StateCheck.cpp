@@ -499,10 +499,9 @@ const Node kSnapshotViewNode = objectOf(kSnapshotView);
 const Node kSnapshotViews = arrayOf(&kSnapshotViewNode);
 const Member kLdOpSeconds[] = {{"cc", &kU64}, {"init", &kU64}, {"fullInit", &kU64}, {nullptr, nullptr}};
 const Node kLdOpSecondsNode = objectOf(kLdOpSeconds);
-const Member kPatrolRead[] = {{"mode", &kU8},         {"maxConcurrent", &kU8}, {"onSsd", &kU8},
-                              {"nextStart", &kU32},   {"delay", &kU32},        {"iterations", &kU32},
-                              {"state", &kU8},        {"runStartedAt", &kU64}, {"runSeconds", &kU64},
-                              {"suspendedAt", &kU64}, {nullptr, nullptr}};
+const Member kPatrolRead[] = {{"mode", &kU8},       {"maxConcurrent", &kU8}, {"onSsd", &kU8},
+                              {"nextStart", &kU32}, {"delay", &kU32},        {"iterations", &kU32},
+                              {"state", &kU8},      {"runSeconds", &kU64},   {nullptr, nullptr}};
 const Node kPatrolReadNode = objectOf(kPatrolRead);
 const Member kCcSchedule[] = {{"supported", &kFlag}, {"mode", &kU8},         {"excluded", &kU16s},
                               {"start", &kU32},      {"delay", &kU32},       {"iterations", &kU32},

@@ -51,22 +51,28 @@ int checkAddition(sim::Json& controller, const sim::Json& config, const sim::Jso
     if (const int running = simops::admit(controller, simops::Op::kAddVd, onArrays); running != sim::kStOk)
         return running;
     const uint8_t mix = driveMix(controller);
+    auto isNew = [&](const sim::Json& ref) {
+        for (const auto& a : newArrays)
+            if (refOf(a.value("ref", sim::Json())) == refOf(ref)) return true;
+        return false;
+    };
     for (const auto& v : newVds) {
         const sim::Json& refs = arr(v, "arrays");
         const unsigned strip = v.value("stripCode", kDefaultStripCode);
         if (v.value("targetId", 0u) >= limits.maxLds || refs.empty() || refs.size() > limits.maxSpans ||
             strip < limits.minStrip || strip > limits.maxStrip)
             return sim::kStInvalidParameter;
+        // One with a new array: its new rows ask the row rule (simrole::mayTakeRows). One on
+        // the configuration's arrays alone: their members must still mix.
+        if (std::any_of(refs.begin(), refs.end(), isNew)) continue;
         std::vector<const sim::Json*> members;
         for (const auto& ref : refs)
-            for (const sim::Json* list : {&newArrays, &arrays})
-                for (const auto& a : *list)
-                    if (refOf(a.value("ref", sim::Json())) == refOf(ref))
-                        for (const auto& id : arr(a, "drives"))
-                            if (const sim::Json* d = id.is_number_integer()
-                                                         ? sim::findDrive(controller, id.get<uint16_t>())
-                                                         : nullptr)
-                                members.push_back(d);
+            for (const auto& a : arrays)
+                if (refOf(a.value("ref", sim::Json())) == refOf(ref))
+                    for (const auto& id : arr(a, "drives"))
+                        if (const sim::Json* d = id.is_number_integer() ? sim::findDrive(controller, id.get<uint16_t>())
+                                                                        : nullptr)
+                            members.push_back(d);
         if (!mixAllowed(mix, members)) return sim::kStInvalidParameter;
     }
     for (const auto& sp : arr(added, "spares")) {
@@ -74,10 +80,6 @@ int checkAddition(sim::Json& controller, const sim::Json& config, const sim::Jso
                                dedicatedSpare(sp) ? simctrl::Op::kDedicatedHotSpare : simctrl::Op::kGlobalHotSpare))
             return simctrl::kStUnsupported;
     }
-    for (const auto& a : newArrays)
-        for (const auto& id : arr(a, "drives"))
-            if (const sim::Json* d = id.is_number_integer() ? sim::findDrive(controller, id.get<uint16_t>()) : nullptr)
-                if (const int work = driveAtWork(controller, *d); work != sim::kStOk) return work;
     return sim::kStOk;
 }
 
@@ -192,8 +194,8 @@ std::vector<uint8_t> configRecord(sim::Json& controller, const sim::Json& config
 
 void leaveArray(sim::Json& system, sim::Json& c, sim::Json& drive) {
     const bool failed = drive.value("state", 0) == simpd::kFailed;
-    simrole::Take t(failed ? simrole::Role::kUnconfiguredBad : simrole::Role::kUnconfiguredGood);
-    simrole::take(system, c, drive, t);
+    simrole::leave(system, c, drive,
+                   simrole::Leave(failed ? simrole::Role::kUnconfiguredBad : simrole::Role::kUnconfiguredGood));
 }
 
 }  // namespace simcfg
@@ -382,16 +384,16 @@ int readForeign(sim::Request& rq) {
 
 // The foreign configuration (judged) joins the configuration: a current member comes
 // online, a stale one offline (noted in `stale`), and a row without a member is missing.
-// Each member takes its row through the role door, its change logged.
+// The arrays stand with their rows empty and each member takes its row through the role
+// door, its change logged.
 void importOne(sim::Request& rq, sim::Json fc, std::vector<uint16_t>& stale) {
     sim::Json& c = rq.controller();
-    std::vector<std::pair<uint16_t, Member>> members;
-    for (auto& a : fc["arrays"])
-        for (auto& id : a["drives"]) {
-            const Member m = memberIn(c, id);
-            if (m == Member::kAbsent) id = 0xFFFF;
-            else members.push_back({id.get<uint16_t>(), m});
-        }
+    struct Row {
+        size_t array, row;
+        uint16_t id;
+        Member m;
+    };
+    std::vector<Row> members;
     // The controller writes the configuration to its drives as its own: an array whose
     // identity ("LIBRARYID-N", given as a member first leaves: sim/SimDrills.cpp) another
     // controller gave takes one of this controller's, so that the controller it came from
@@ -401,13 +403,24 @@ void importOne(sim::Request& rq, sim::Json fc, std::vector<uint16_t>& stale) {
     for (auto& a : fc["arrays"])
         if (a.is_object() && a.value("guid", std::string()).compare(0, own.size(), own) != 0) a.erase("guid");
     sim::Json& cfg = simcfg::configOf(c);
+    const size_t first = cfg["arrays"].size();
+    for (size_t i = 0; i < fc["arrays"].size(); ++i) {
+        sim::Json& rows = fc["arrays"][i]["drives"];
+        for (size_t row = 0; row < rows.size(); ++row) {
+            const Member m = memberIn(c, rows[row]);
+            if (m != Member::kAbsent) members.push_back({first + i, row, rows[row].get<uint16_t>(), m});
+            rows[row] = 0xFFFF;
+        }
+    }
     for (const char* k : {"arrays", "virtualDrives"})
         for (const auto& e : fc.value(k, sim::Json::array())) cfg[k].push_back(e);
-    for (const auto& [id, m] : members) {
-        simrole::Take t(simrole::Role::kMember, simpd::arrayOf(c, id));
-        t.state = m == Member::kCurrent ? simpd::kOnline : simpd::kOffline;
-        simrole::take(rq.system(), c, *sim::findDrive(c, id), t);
-        if (m == Member::kStale) stale.push_back(id);
+    for (const Row& r : members) {
+        simrole::Take t(simrole::Role::kMember, &cfg["arrays"][r.array], r.row);
+        t.state = r.m == Member::kCurrent ? simpd::kOnline : simpd::kOffline;
+        t.imported = true;
+        // Asked for every member before anything changed (simrole::mayTakeRows): not refused.
+        static_cast<void>(simrole::take(rq.system(), c, *sim::findDrive(c, r.id), t));
+        if (r.m == Member::kStale) stale.push_back(r.id);
     }
     for (const auto& s : simcfg::arr(fc, "spares"))
         if (sim::Json* d = sim::findDrive(c, s.value("deviceId", 0xFFFF))) {
@@ -415,7 +428,8 @@ void importOne(sim::Request& rq, sim::Json fc, std::vector<uint16_t>& stale) {
             simrole::dropCarried(c, *d);
             simrole::Take t(simrole::Role::kHotSpare);
             t.spare = s;
-            simrole::take(rq.system(), c, *d, t);
+            // Refused (at work, locked), it stays unconfigured good.
+            static_cast<void>(simrole::take(rq.system(), c, *d, t));
         }
 }
 
@@ -460,10 +474,12 @@ int importForeign(sim::Request& rq) {
         for (const auto& v : simcfg::arr(fc, "virtualDrives"))
             if (v.value("state", 3) == 0) return kStIncompleteForeign;
     }
-    const int st = simcfg::checkAddition(rq.controller(), rq.controller().value("config", sim::Json::object()),
-                                         merged(configs));
+    const sim::Json all = merged(configs);
+    const int st = simcfg::checkAddition(rq.controller(), rq.controller().value("config", sim::Json::object()), all);
     if (st != sim::kStOk) return st;
-    if (const int room = simcfg::cacheRoomRefusal(rq.controller(), merged(configs)); room != sim::kStOk) return room;
+    // Every member's row as the row rule judges it, all of them before anything changes.
+    if (const int rows = simrole::mayTakeRows(rq.controller(), all, true); rows != sim::kStOk) return rows;
+    if (const int room = simcfg::cacheRoomRefusal(rq.controller(), all); room != sim::kStOk) return room;
     // The foreign configurations are the controller's now: their drives give up nothing more.
     if (index == 255) list = sim::Json::array();
     else list.erase(list.begin() + index);

@@ -54,10 +54,9 @@ constexpr unsigned kArrayRecordDrives = 32, kVdRecordSpans = 8;
 // controller's configuration `config`: kStOk; kStInvalidParameter when the two together
 // pass a limit of limitsOf; the table's refusal (simops::Op::kAddVd: 0x1D while a
 // reconstruction or an expansion changes an array a new virtual drive spans);
-// kStInvalidParameter when a virtual drive mixes drives as
-// driveMix does not allow; simctrl::kStUnsupported for a kind of hot spare the controller
-// does not make; then the status of driveAtWork for the first drive of a new array that
-// is at work.
+// kStInvalidParameter when a new virtual drive on the configuration's arrays alone mixes
+// drives as driveMix does not allow; simctrl::kStUnsupported for a kind of hot spare the
+// controller does not make. The rows of new arrays ask the row rule (simrole::mayTakeRows).
 int checkAddition(sim::Json& controller, const sim::Json& config, const sim::Json& added);
 
 }  // namespace simcfg

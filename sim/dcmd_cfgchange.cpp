@@ -200,8 +200,7 @@ int addConfig(sim::Request& rq) {
                 const int state = d->value("state", 0);
                 const bool free = state == simpd::kUnconfiguredGood ||
                                   (as == Restored::kOut && state == simpd::kUnconfiguredBad);
-                if (!free || d->value("foreign", false) || simcfg::isConfigured(cfg, id) || !taken.insert(id).second)
-                    return sim::kStWrongState;
+                if (!free || simcfg::isConfigured(cfg, id) || !taken.insert(id).second) return sim::kStWrongState;
                 if (as == Restored::kOut) {
                     a.drives.push_back(kNoChangeDrive);
                     continue;
@@ -295,13 +294,18 @@ int addConfig(sim::Request& rq) {
     if (const int why = readSpares(rq, 32 + 288u * na + 256u * nl, ns, taken, added); why != sim::kStOk) return why;
     const int st = simcfg::checkAddition(c, cfg, added);
     if (st != sim::kStOk) return st;
+    // Every new row as the row rule judges it, all of them before anything changes.
+    if (const int rows = simrole::mayTakeRows(c, added); rows != sim::kStOk) return rows;
     const int secure = simsec::secureNewVds(c, added);
     if (secure != sim::kStOk) return secure;
 
-    // Apply. The virtual drives stand before their members take their rows, so that the
-    // door knows whether each row is secure.
+    // Apply. The new arrays stand with their rows empty and the virtual drives beside them
+    // before each member takes its row through the door, which knows then whether it is secure.
     const size_t firstNew = cfg["arrays"].size();
-    for (const auto& a : added["arrays"]) cfg["arrays"].push_back(a);
+    for (const auto& a : added["arrays"]) {
+        cfg["arrays"].push_back(a);
+        for (auto& row : cfg["arrays"].back()["drives"]) row = kNoChangeDrive;
+    }
     uint32_t nextSeq = c.value("nextVdSequence", 1u);
     for (auto& vd : added["virtualDrives"]) {
         uint16_t seq = static_cast<uint16_t>(nextSeq++);
@@ -310,13 +314,17 @@ int addConfig(sim::Request& rq) {
         cfg["virtualDrives"].push_back(vd);
     }
     c["nextVdSequence"] = nextSeq;
-    for (size_t i = firstNew; i < cfg["arrays"].size(); ++i)
-        for (const auto& id : cfg["arrays"][i]["drives"]) {
+    for (size_t i = firstNew; i < cfg["arrays"].size(); ++i) {
+        const sim::Json& rows = added["arrays"][i - firstNew]["drives"];
+        for (size_t row = 0; row < rows.size(); ++row) {
+            const uint16_t id = rows[row].get<uint16_t>();
             if (id == kNoChangeDrive) continue;
-            simrole::Take t(simrole::Role::kMember, &cfg["arrays"][i]);
-            t.state = restored.count(id.get<uint16_t>()) ? simpd::kOffline : simpd::kOnline;
-            simrole::take(rq.system(), c, *sim::findDrive(c, id.get<uint16_t>()), t);
+            simrole::Take t(simrole::Role::kMember, &cfg["arrays"][i], row);
+            t.state = restored.count(id) ? simpd::kOffline : simpd::kOnline;
+            // Asked for every new row above (mayTakeRows): not refused.
+            static_cast<void>(simrole::take(rq.system(), c, *sim::findDrive(c, id), t));
         }
+    }
     for (const auto& vd : added["virtualDrives"])
         event(rq, sim::Event::kVdCreated, sim::ldEventArg(vd["targetId"].get<uint8_t>()));
     // The new virtual drives take the states their members give them.
@@ -326,7 +334,8 @@ int addConfig(sim::Request& rq) {
         sim::Json& d = *sim::findDrive(c, s["deviceId"].get<uint16_t>());
         simrole::Take t(simrole::Role::kHotSpare);
         t.spare = s;
-        simrole::take(rq.system(), c, d, t);
+        // readSpares asked the door for every new spare before anything changed.
+        static_cast<void>(simrole::take(rq.system(), c, d, t));
         event(rq, sim::Event::kSpareCreated, sim::spareEventArg(d, s));
     }
     for (const auto& r : restored) {
@@ -412,7 +421,7 @@ int makeHotSpare(sim::Request& rq) {
         if (!findArrayRef(cfg, ref)) return sim::kStNotExist;
     if (const int why = mayServe(c, sim::Json::object(), to, *d); why != sim::kStOk) return why;
     // A drive repurposed on its way is erased before it is the spare.
-    simrole::take(rq.system(), c, *d, t);
+    if (const int why = simrole::take(rq.system(), c, *d, t); why != sim::kStOk) return why;
     event(rq, sim::Event::kSpareCreated, sim::spareEventArg(*d, t.spare));
     rq.markDirty();
     return sim::kStOk;

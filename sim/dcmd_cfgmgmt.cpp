@@ -72,12 +72,6 @@ int clearConfig(sim::Request& rq) {
     return sim::kStOk;
 }
 
-sim::Json* runningReconstruction(sim::Json& c, uint8_t target) {
-    if (!c.contains("backgroundOps") || !c["backgroundOps"].is_array()) return nullptr;
-    for (auto& op : c["backgroundOps"])
-        if (op.value("kind", "") == "reconstruct" && op.value("target", -1) == target) return &op;
-    return nullptr;
-}
 
 bool levelOffered(const sim::Json& c, uint8_t level) {
     const sim::Json info = c.value("info", sim::Json::object());
@@ -215,7 +209,8 @@ int startReconstruction(sim::Request& rq) {
             simrole::Take t;
             t.role = simrole::Role::kMember;
             t.array = array;
-            simrole::take(rq.system(), c, *sim::findDrive(c, id), t);
+            // Asked above for each drive, against the array as it grows.
+            static_cast<void>(simrole::take(rq.system(), c, *sim::findDrive(c, id), t));
         }
     simops::Work work;
     work.target = target;
@@ -232,11 +227,12 @@ int suspendResumeReconstruction(sim::Request& rq) {
     sim::Json& c = rq.controller();
     uint8_t target = rq.mboxByte(0);
     if (!sim::findVirtualDrive(c, target)) return sim::kStNotExist;
-    sim::Json* op = runningReconstruction(c, target);
+    const long at = simops::find(c, simops::Op::kReconstruct, target);
+    const sim::Json* op = at >= 0 ? &c["backgroundOps"][static_cast<size_t>(at)] : nullptr;
     if (!op || sim::operationProgress(*op, rq.now()) == 0xFFFF) return sim::kStWrongState;
     bool resume = rq.mboxByte(4) == 1;
     if (op->value("paused", false) == !resume) return sim::kStWrongState;
-    (*op)["paused"] = !resume;
+    simops::pause(c, static_cast<size_t>(at), !resume);
     sim::logEvent(rq.system(), c, resume ? sim::Event::kReconResumed : sim::Event::kReconSuspended,
                   sim::ldEventArg(target));
     rq.markDirty();

@@ -15,6 +15,7 @@
 #include "sim/StateCheck.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_ctrlinfo.h"
+#include "sim/dcmd_sasphy.h"
 #include "sim/DriveState.h"
 #include "sim/pinned_cache.h"
 

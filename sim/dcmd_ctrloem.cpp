@@ -2,11 +2,15 @@
 // 0x010E0202 write, 72 bytes) and the PCI identity (0x010E0100, 8 bytes).
 #include <cstring>
 
+#include "sim/CtrlProperties.h"
 #include "sim/SimCore.h"
 #include "sim/dcmd_ctrlinfo.h"
 #include "sim/events.h"
 
 namespace {
+
+using simctrl::kMfcFields;
+using simctrl::MfcField;
 
 int getOemInfo(sim::Request& rq) {
     const sim::Json oem = rq.controller().value("oem", sim::Json::object());
@@ -29,77 +33,9 @@ int getOemInfo(sim::Request& rq) {
 
 // Manufacturing defaults in the firmware's encodings: write policy 0 write through,
 // 1 write back, 2 adaptive; read policy 0 none, 1 read-ahead, 2 adaptive; cached IO 1.
-// Every byte field can also be set by its record name (see kMfcFields), the SAS
+// Every byte field can also be set by its record name (simctrl::kMfcFields), the SAS
 // address by "sasAddress" (default: the controller's), the bit fields of bytes 64
 // and 65 by "flags64" and "flags65".
-struct MfcField {
-    const char* name;
-    uint8_t offset;
-    uint8_t def;
-};
-const MfcField kMfcFields[] = {
-    {"phyPolarity", 8, 0},
-    {"backGroundRate", 9, 30},
-    {"flushTime", 11, 4},
-    {"smartMode", 16, 0},
-    {"alarmDisable", 17, 0},
-    {"coercion", 18, 1},
-    {"zcrConfig", 19, 0},
-    {"dirtyLedShowsDriveActivity", 20, 0},
-    {"biosContinueOnError", 21, 1},
-    {"spindownMode", 22, 0},
-    {"allowedDeviceTypes", 23, 0},
-    {"allowMixInEnclosure", 24, 1},
-    {"allowMixInLD", 25, 0},
-    {"allowSataInCluster", 26, 0},
-    {"maxChainedEnclosures", 27, 8},
-    {"disableCtrlR", 28, 0},
-    {"enableDovbios", 29, 1},
-    {"phyPolaritySplit", 30, 0},
-    {"directPdMapping", 31, 0},
-    {"biosEnumerateLds", 32, 1},
-    {"restoreHotSpareOnInsertion", 33, 0},
-    {"exposeEnclosureDevices", 34, 1},
-    {"maintainPdFailHistory", 35, 1},
-    {"disablePuncturing", 36, 0},
-    {"zeroBasedEnclEnumeration", 37, 0},
-    {"disableBootCLI", 38, 0},
-    {"quadPortConnectorMap", 39, 0},
-    {"driveActivityLed", 40, 0},
-    {"disableAutoDetectBackplane", 41, 0},
-    {"useFdeOnly", 42, 0},
-    {"enableLedHeaders", 43, 0},
-    {"allowSSDMixInLD", 44, 0},
-    {"allowMixSSDHDDInLD", 45, 0},
-    {"delayPOST", 46, 0},
-    {"enableCrashDump", 47, 0},
-    {"enableLDBBM", 48, 1},
-    {"failPdOnSMARTer", 52, 0},
-    {"nonRevertibleSpares", 53, 0},
-    {"disableOnlineCtrlReset", 54, 0},
-    {"snapVDSpace", 58, 0},
-    {"autoSnapVDSpace", 59, 0},
-    {"viewSpace", 60, 0},
-    {"layoutLevel", 62, 0},
-    {"EnableJBOD", 63, 0},
-    {"flags65", 65, 0},
-    {"detectCMETimer", 68, 0},
-};
-
-}  // namespace
-
-namespace simctrl {
-// A byte of the manufacturing defaults by its record name, the firmware's default when unset.
-unsigned mfgByte(const sim::Json& controller, const char* name) {
-    const sim::Json m = controller.value("manufacturing", sim::Json::object());
-    for (const MfcField& f : kMfcFields)
-        if (strcmp(f.name, name) == 0) return m.value(name, f.def);
-    return m.value(name, 0u);
-}
-}  // namespace simctrl
-
-namespace {
-
 int getMfgDefaults(sim::Request& rq) {
     const sim::Json& c = rq.controller();
     const sim::Json m = c.value("manufacturing", sim::Json::object());

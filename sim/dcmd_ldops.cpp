@@ -96,7 +96,7 @@ int suspendResume(sim::Request& rq) {
     if (at < 0) return sim::kStWrongState;
     sim::Json& op = ldBackgroundOps(c)[static_cast<size_t>(at)];
     if (op.value("paused", false) == (resume == 0)) return sim::kStWrongState;
-    op["paused"] = resume == 0;
+    simops::pause(c, static_cast<size_t>(at), resume == 0);
     const bool cc = op.value("kind", "") == "cc";
     simld::event(rq, target,
                  cc ? (resume ? sim::Event::kCcResumed : sim::Event::kCcSuspended)

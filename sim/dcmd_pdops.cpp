@@ -147,11 +147,12 @@ int suspendOperation(sim::Request& rq) {
     int st = addressedDrive(rq, &d);
     if (st != sim::kStOk) return st;
     bool rebuildDrive = rq.opcode() == 0x020E0100;
+    size_t index = 0;
     sim::Json* op = findDriveOp(rq.controller(), rebuildDrive ? simops::Op::kRebuild : simops::Op::kCopyback,
-                                static_cast<uint16_t>(d->value("deviceId", 0xFFFF)));
+                                static_cast<uint16_t>(d->value("deviceId", 0xFFFF)), &index);
     bool suspend = (rq.mbox[1] & 0xFF) == 0;
     if (!op || op->value("paused", false) == suspend) return sim::kStWrongState;
-    (*op)["paused"] = suspend;
+    simops::pause(rq.controller(), index, suspend);
     driveOpEvent(rq, *d,
                  rebuildDrive ? (suspend ? sim::Event::kRebuildSuspended : sim::Event::kRebuildResumed)
                               : (suspend ? sim::Event::kCopybackSuspended : sim::Event::kCopybackResumed));

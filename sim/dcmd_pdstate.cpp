@@ -88,7 +88,8 @@ int setPdState(sim::Request& rq) {
         if (left <= 0) return kStConversionLimit;
         c["jbodConversionsLeft"] = left - 1;
     }
-    simrole::take(rq.system(), c, *d, t);
+    // A member kept in its row needs no rule; another drive's was asked above.
+    static_cast<void>(simrole::take(rq.system(), c, *d, t));
     // The rebuild of a drive taken out of service ends, after the drive's change.
     if (from == kRebuild)
         for (long at = simops::find(c, simops::Op::kRebuild, id); at >= 0;
@@ -187,8 +188,7 @@ int removeHotSpare(sim::Request& rq) {
         if (spares[k].value("deviceId", kNoStateDrive) != d->value("deviceId", kNoStateDrive)) continue;
         sim::logEvent(rq.system(), rq.controller(), sim::Event::kSpareRemoved, sim::spareEventArg(*d, spares[k]),
                       {slotText(*d)});
-        simrole::Take t;
-        simrole::take(rq.system(), rq.controller(), *d, t);
+        simrole::leave(rq.system(), rq.controller(), *d, simrole::Leave{});
         rq.markDirty();
         return sim::kStOk;
     }

@@ -4,23 +4,23 @@
 //   patrolRead: { "mode" (0 auto, 1 manual, 2 disabled), "maxConcurrent", "onSsd",
 //                 "nextStart" (firmware time: seconds since 2000-01-01; 0 not set yet),
 //                 "delay" (seconds, 0xFFFFFFFF continuous), "iterations", "state" (0 stopped,
-//                 1 ready, 2 active, 255 aborted), "runStartedAt", "runSeconds", "suspendedAt" }
+//                 1 ready, 2 active, 255 aborted), "runSeconds" }
 //   ccSchedule: { "supported", "mode" (0 disabled, 1 sequential, 2 concurrent),
 //                 "excluded": [targetId...], "start" (firmware time; 0 not set), "delay"
 //                 (seconds, 0xFFFFFFFF continuous), "iterations", "state" (0 stopped, 1 ready,
 //                 2 active), "vdsCompleted", "checking": [targetId...] (the run's checks under
 //                 way), "pending": [targetId...] (a sequential run's drives still to check) }
 // Both move on the virtual clock (sim/dcmd_pr.h). A patrol run is a row of the operations
-// table (kind "patrol", paused while suspended): it starts through simops::start and ends
-// through simops::finish, when it is done, stopped or disabled; its schedule, kept here, says
-// when it ends, not the row's length. A patrol run ends "runSeconds" after it
-// started, not counting the time it was suspended; in Auto mode a run starts when its start
-// time has come, the first one a delay after the clock first moves. A scheduled check starts
-// at its start time: it counts an iteration and checks every virtual drive it does not
-// exclude that a check may start on (all at once, or one after another), each check a
-// background operation with its events; the next start is a delay later (a start that
-// falls in a run is skipped), or for a continuous schedule when the run ends, an hour after
-// the last start at the soonest.
+// table (kind "patrol", paused while suspended), the run's one record: it starts through
+// simops::start and ends through simops::finish, when it is done, stopped or disabled; its
+// schedule, kept here, says when it ends, not the row's length. A patrol run ends
+// "runSeconds" after the row's start, which the clock moves on while it is suspended; in
+// Auto mode a run starts when its start time has come, the first one a delay after the clock
+// first moves. A scheduled check starts at its start time: it counts an iteration and checks
+// every virtual drive it does not exclude that a check may start on (all at once, or one
+// after another), each check a background operation with its events; the next start is a
+// delay later (a start that falls in a run is skipped), or for a continuous schedule when
+// the run ends, an hour after the last start at the soonest.
 #include "sim/dcmd_pr.h"
 
 #include <algorithm>
@@ -72,13 +72,21 @@ void logCtrl(sim::Request& rq, sim::Event event) {
 // The patrol read's run in the operations table, or -1.
 long runIndex(const Json& c) { return simops::find(c, simops::Op::kPatrol, 0); }
 
+// The run's row: its start (moved on while it is suspended) and whether it is suspended.
+const Json* runOf(const Json& c) {
+    const long at = runIndex(c);
+    return at >= 0 ? &c.at("backgroundOps")[static_cast<size_t>(at)] : nullptr;
+}
+
+bool suspended(const Json& c) {
+    const Json* run = runOf(c);
+    return run && run->value("paused", false);
+}
+
 // A run starts through the operations door, which logs its start.
-void beginRun(Json& system, Json& c, uint64_t at) {
+void beginRun(Json& system, Json& c) {
     if (simops::start(system, c, simops::Op::kPatrol, simops::Subject(), simops::Work()) != sim::kStOk) return;
-    Json& p = prState(c);
-    p["state"] = 2;
-    p["runStartedAt"] = at;
-    p.erase("suspendedAt");
+    prState(c)["state"] = 2;
 }
 
 // A run ends through the operations door, which logs its end: done, or stopped by a
@@ -86,7 +94,6 @@ void beginRun(Json& system, Json& c, uint64_t at) {
 void endRun(Json& system, Json& c, simops::Ending how) {
     Json& p = prState(c);
     p["state"] = how == simops::Ending::kDone ? 1 : 0;
-    p.erase("suspendedAt");
     const long at = runIndex(c);
     if (at >= 0) simops::finish(system, c, static_cast<size_t>(at), how);
     else
@@ -120,8 +127,14 @@ PatrolChange nextChange(const Json& c, uint64_t& at) {
     const Json none = Json::object();
     const Json& p = found != c.end() && found->is_object() ? *found : none;
     if (p.value("state", 0) == 2) {
-        if (p.contains("suspendedAt")) return PatrolChange::kNone;
-        const uint64_t started = p.value("runStartedAt", uint64_t(0)), length = runSecondsOf(p);
+        const Json* run = runOf(c);
+        // A run the state holds without its row (written so) ends at once.
+        if (!run) {
+            at = 0;
+            return PatrolChange::kEnd;
+        }
+        if (run->value("paused", false)) return PatrolChange::kNone;
+        const uint64_t started = run->value("startedAt", uint64_t(0)), length = runSecondsOf(p);
         at = started > UINT64_MAX - length ? UINT64_MAX : started + length;
         return PatrolChange::kEnd;
     }
@@ -138,13 +151,13 @@ PatrolChange nextChange(const Json& c, uint64_t& at) {
 }
 
 // The seconds a running patrol read has read at `now`, not counting the time it was
-// suspended, and the run's length.
-uint64_t runElapsed(const Json& p, uint64_t now, uint64_t& runSeconds) {
+// suspended (the row's start moves on meanwhile), and the run's length.
+uint64_t runElapsed(const Json& c, const Json& p, uint64_t now, uint64_t& runSeconds) {
     runSeconds = runSecondsOf(p);
-    const uint64_t at = p.contains("suspendedAt") ? p.value("suspendedAt", uint64_t(0)) : now;
-    const uint64_t started = p.value("runStartedAt", at);
+    const Json* run = runOf(c);
+    const uint64_t started = run ? run->value("startedAt", now) : now;
     // A run past its end (a state written so) ends at the clock's next move.
-    return at < started ? 0 : at - started < runSeconds ? at - started : runSeconds;
+    return now < started ? 0 : now - started < runSeconds ? now - started : runSeconds;
 }
 
 // A suspended run reads neither stopped, ready, active nor aborted: the drive it reads
@@ -153,14 +166,15 @@ constexpr uint8_t kPrSuspended = 3;
 
 int getPrStatus(sim::Request& rq) {
     if (rq.length() < kStatusSize) return sim::kStInvalidParameter;
+    const Json& c = rq.controller();
     const Json& p = prState(rq.controller());
     rq.zero();
     rq.put32(0, p.value("iterations", 0u));
     int state = p.value("state", 0);
-    rq.put8(4, static_cast<uint8_t>(state == 2 && p.contains("suspendedAt") ? kPrSuspended : state));
+    rq.put8(4, static_cast<uint8_t>(state == 2 && suspended(c) ? kPrSuspended : state));
     if (state == 2) {
         uint64_t runSeconds = 0;
-        const uint64_t elapsed = runElapsed(p, rq.now(), runSeconds);
+        const uint64_t elapsed = runElapsed(c, p, rq.now(), runSeconds);
         rq.put8(5, static_cast<uint8_t>(readableDrives(rq.controller()) * elapsed / runSeconds));
     }
     return sim::kStOk;
@@ -199,7 +213,7 @@ int startPr(sim::Request& rq) {
     if (p.value("mode", 0) == 2) return kStPrDisabled;
     if (p.value("state", 0) == 2) return sim::kStInvalidCmd;
     if (readableDrives(rq.controller()) == 0) return kStNoPatrolDrives;
-    beginRun(rq.system(), rq.controller(), rq.now());
+    beginRun(rq.system(), rq.controller());
     rq.markDirty();
     return sim::kStOk;
 }
@@ -213,26 +227,16 @@ int stopPr(sim::Request& rq) {
     return sim::kStOk;
 }
 
-// Mailbox byte 0: 0 suspend, 1 resume.
+// Mailbox byte 0: 0 suspend, 1 resume. The run's row is paused through the operations
+// door; while it stands still the clock moves its start on.
 int suspendResumePr(sim::Request& rq) {
-    Json& p = prState(rq.controller());
-    uint8_t resume = rq.mboxByte(0);
-    if (resume > 1 || p.value("state", 0) != 2) return sim::kStWrongState;
-    bool suspended = p.contains("suspendedAt");
-    // The run's row in the table is paused with it.
-    if ((resume != 0) == suspended)
-        if (const long at = runIndex(rq.controller()); at >= 0)
-            rq.controller()["backgroundOps"][static_cast<size_t>(at)]["paused"] = !resume;
-    if (resume) {
-        if (!suspended) return sim::kStWrongState;
-        p["runStartedAt"] = p.value("runStartedAt", uint64_t(0)) + (rq.now() - p.value("suspendedAt", rq.now()));
-        p.erase("suspendedAt");
-        logCtrl(rq, sim::Event::kPatrolReadResumed);
-    } else {
-        if (suspended) return sim::kStWrongState;
-        p["suspendedAt"] = rq.now();
-        logCtrl(rq, sim::Event::kPatrolReadSuspended);
-    }
+    const uint8_t resume = rq.mboxByte(0);
+    const long at = runIndex(rq.controller());
+    if (resume > 1 || prState(rq.controller()).value("state", 0) != 2 || at < 0 ||
+        suspended(rq.controller()) != (resume == 1))
+        return sim::kStWrongState;
+    simops::pause(rq.controller(), static_cast<size_t>(at), resume == 0);
+    logCtrl(rq, resume ? sim::Event::kPatrolReadResumed : sim::Event::kPatrolReadSuspended);
     return sim::kStOk;
 }
 
@@ -439,7 +443,6 @@ void repeatRuns(Json& system, Json& c, uint64_t horizon, uint64_t quiet) {
     }
     system["clock"] = ended;
     p["iterations"] = static_cast<uint32_t>(p.value("iterations", 0u) + runs);
-    p["runStartedAt"] = lastEnd - length;
     p["nextStart"] = startTime(uint64_t(sim::firmwareTime(c, lastEnd)) + gapOf(p));
 }
 
@@ -508,7 +511,7 @@ bool patrolProgress(const Json& controller, uint16_t deviceId, uint64_t now, uin
     const Json& p = *found;
     const unsigned online = readableDrives(controller);
     uint64_t runSeconds = 0;
-    const uint64_t read = online * runElapsed(p, now, runSeconds);
+    const uint64_t read = online * runElapsed(controller, p, now, runSeconds);
     const uint64_t current = read / runSeconds;  // the drives done, one after another in list order
     auto drives = controller.find("drives");
     if (drives == controller.end() || !drives->is_array()) return false;
@@ -520,7 +523,7 @@ bool patrolProgress(const Json& controller, uint16_t deviceId, uint64_t now, uin
         const uint64_t into = read - current * runSeconds;  // of the drive's share, in run seconds
         progress = static_cast<uint16_t>(into * 0xFFFF / runSeconds);
         elapsed = static_cast<uint32_t>(into / online);
-        paused = p.contains("suspendedAt");
+        paused = suspended(controller);
         return true;
     }
     return false;
@@ -553,7 +556,7 @@ void makeScheduledChange(Json& system, Json& controller, uint64_t until) {
         endRun(system, controller, simops::Ending::kDone);
         repeatRuns(system, controller, otherChange(controller, until, false), otherChange(controller, until, true));
     } else if (change == PatrolChange::kStart) {
-        beginRun(system, controller, now);
+        beginRun(system, controller);
     } else {
         p["nextStart"] = startTime(uint64_t(sim::firmwareTime(controller, now)) + gapOf(p));
     }

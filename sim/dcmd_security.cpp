@@ -451,16 +451,19 @@ int secureNewVds(sim::Json& c, const sim::Json& added) {
                 if (a.value("ref", -1) == ref) return simcfg::arr(a, "drives");
         return sim::Json::array();
     };
-    for (const auto& a : simcfg::arr(added, "arrays"))
-        for (const auto& id : simcfg::arr(a, "drives"))
-            if (const sim::Json* d = sim::findDrive(c, id.get<uint16_t>()); d && locked(*d))
-                return simsec::kStDriveLocked;
+    // A new array's rows ask the row rule (simrole::mayTakeRows), and its members are
+    // secured as they take them: here the configuration's arrays that a new virtual drive spans.
+    auto isNew = [&](uint16_t ref) {
+        for (const auto& a : simcfg::arr(added, "arrays"))
+            if (a.value("ref", -1) == ref) return true;
+        return false;
+    };
     const sim::Json& s = security(c);
     if (const int st = simsec::keyForSecureVds(c, added); st != sim::kStOk) return st;
     for (const auto& vd : simcfg::arr(added, "virtualDrives")) {
         if (vd.value("encryption", 0) == 0) continue;
         for (const auto& ref : simcfg::arr(vd, "arrays"))
-            for (const auto& id : rowsOf(ref.get<uint16_t>())) {
+            for (const auto& id : isNew(ref.get<uint16_t>()) ? sim::Json::array() : rowsOf(ref.get<uint16_t>())) {
                 const sim::Json* d = sim::findDrive(c, id.get<uint16_t>());
                 if (!d || !fdeCapable(*d)) return sim::kStPlainDrive;
             }
@@ -468,7 +471,7 @@ int secureNewVds(sim::Json& c, const sim::Json& added) {
     for (const auto& vd : simcfg::arr(added, "virtualDrives")) {
         if (vd.value("encryption", 0) == 0) continue;
         for (const auto& ref : simcfg::arr(vd, "arrays"))
-            for (const auto& id : rowsOf(ref.get<uint16_t>()))
+            for (const auto& id : isNew(ref.get<uint16_t>()) ? sim::Json::array() : rowsOf(ref.get<uint16_t>()))
                 if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) simsec::secureWith(*d, s);
     }
     return sim::kStOk;

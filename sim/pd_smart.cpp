@@ -118,11 +118,11 @@ void startCopyback(Json& system, Json& controller) {
         controller,
         static_cast<uint16_t>(controller["config"]["spares"][static_cast<size_t>(k)].value("deviceId", kNoSmartDrive)));
     // The spare becomes the copyback's destination through the door (held in Copyback, no
-    // spare any more); refused, it stays the spare it is.
-    if (spare && simpd::startCopyback(system, controller, *spare,
-                                      static_cast<uint16_t>(source.value("deviceId", kNoSmartDrive))) == sim::kStOk)
-        // The alert stands while its copy runs: the copy's end serves it (simops::finish).
-        controller["backgroundOps"].back()["smart"] = true;
+    // spare any more); refused, it stays the spare it is. The alert stands while its copy
+    // runs: the copy's end serves it (simops::finish).
+    if (spare)
+        simpd::startCopyback(system, controller, *spare, static_cast<uint16_t>(source.value("deviceId", kNoSmartDrive)),
+                             sim::Json(), true);
 }
 
 }  // namespace simsmart

@@ -23,9 +23,10 @@ bool canMakeSecure(sim::Json& controller, const sim::Json& vd);
 
 // The security of the virtual drives an addition of configuration makes (`added`:
 // "arrays", "virtualDrives" as sim/dcmd_cfgchange.cpp builds them), checked whole:
-// a locked drive joins no array (0x4E); a secure virtual drive needs drive security
-// and a key (0x4F) and self-encrypting drives alone (0x50). On kStOk the drives of
-// each secure virtual drive are secured with the controller's key.
+// a secure virtual drive needs drive security and a key (0x4F) and, on the
+// configuration's arrays it spans, self-encrypting drives alone (0x50). On kStOk those
+// arrays' drives are secured with the controller's key (a new array's rows ask the row
+// rule, and its members are secured as they take them: sim/Roles.h).
 int secureNewVds(sim::Json& controller, const sim::Json& added);
 
 // A configuration's secure virtual drives (an addition, or a foreign configuration to be

@@ -2,8 +2,8 @@
 # The bottom of the layers: the simulator (sim/) includes nothing of the project but
 # its own headers and the bottom libraries, the file writer (filewriter/) and the
 # standard streams' guard (stdstreams/); each bottom library includes only its own.
-# Inside sim/, the units (a .cpp with its header) include one another without a circle,
-# and no door or rule includes a request handler's header (sim/README.md: the layers).
+# Inside sim/, every unit stands on one of the six layers sim/README.md names and
+# includes only its own and those below, without a circle (sim/README.md: the layers).
 # Prints every include that climbs, and fails then.
 # Usage: layers_test.sh SOURCE_DIR
 set -uo pipefail
@@ -28,30 +28,55 @@ check() {
 check sim sim filewriter stdstreams
 check filewriter filewriter
 check stdstreams stdstreams
-# The doors and the rules, beneath the request handlers and the drills.
-sim_low="Roles Operations OpsTable ConfigState DriveState DriveSecurity SpanRule RowRule Carried PatrolScope
-  RebuildEnd CopybackEnd ReconstructionEnd CtrlProperties CtrlSupport SpareFinder"
-if ! python3 - sim $sim_low <<'PY'
-import os, re, sys
-folder, low = sys.argv[1], set(sys.argv[2:])
-units = {}
-for name in sorted(os.listdir(folder)):
-    base, ext = os.path.splitext(name)
-    if ext not in (".cpp", ".h"):
-        continue
-    text = open(os.path.join(folder, name), encoding="utf-8").read()
-    u = units.setdefault(base, {"includes": set(), "registers": False})
-    u["includes"] |= {i for i in re.findall(r'^\s*#\s*include\s*"sim/([^"/]+)\.h"', text, re.M) if i != base}
-    u["registers"] |= bool(re.search(r"^SIM_(DCMD|PASSTHROUGH)\(", text, re.M))
-# A request handler's header: that of a unit that answers requests, or of the drills.
-def handler(h):
-    return h.startswith(("dcmd_", "passthru")) or h in ("SimDrills", "security") or units.get(h, {}).get("registers")
+# sim/'s six layers, as sim/README.md names them: every unit (a .cpp with its header,
+# or a header alone) stands on one of them, includes only its own layer and those
+# below, answers no request below the handlers' layer, and reaches itself through no
+# include circle.
+if ! python3 - sim sim/README.md <<'PY'
+import fnmatch, os, re, sys
+folder, page = sys.argv[1], sys.argv[2]
 bad = 0
-for u in sorted(low):
-    for h in sorted(units.get(u, {}).get("includes", ())):
-        if handler(h):
-            print(f"sim/{u} includes the request handler's header sim/{h}.h")
-            bad = 1
+def fail(text):
+    global bad
+    print(text)
+    bad = 1
+units = {}
+for root, _, names in os.walk(folder):
+    for name in sorted(names):
+        base, ext = os.path.splitext(name)
+        if ext not in (".cpp", ".h", ".def"):
+            continue
+        unit = os.path.relpath(os.path.join(root, base), folder)
+        text = open(os.path.join(root, name), encoding="utf-8").read()
+        u = units.setdefault(unit, {"includes": set(), "registers": False})
+        u["includes"] |= {i for i in re.findall(r'^\s*#\s*include\s*"sim/([^"]+)\.(?:h|def)"', text, re.M) if i != unit}
+        u["registers"] |= bool(re.search(r"^SIM_(DCMD|PASSTHROUGH)\(", text, re.M))
+# The layers: the numbered list under "## The layers", each item's names in backticks
+# (a unit, or a pattern such as dcmd_*; other names are not units).
+text = open(page, encoding="utf-8").read()
+section = re.search(r"^## The layers\n(.*?)(?=^## )", text, re.M | re.S)
+items = re.findall(r"^(\d+)\. (.*?)(?=^\d+\. |\Z)", section.group(1) if section else "", re.M | re.S)
+if [int(n) for n, _ in items] != list(range(1, 7)):
+    fail(f"{page}: the layers are not numbered 1 to 6")
+layer = {}
+for n, item in items:
+    for name in re.findall(r"`([^`]+)`", item):
+        name = re.sub(r"\.(cpp|h|def)$", "", name)
+        for unit in sorted(units):
+            if unit == name or ("*" in name and fnmatch.fnmatchcase(unit, name)):
+                if layer.get(unit, int(n)) != int(n):
+                    fail(f"sim/{unit} stands on layers {layer[unit]} and {n} of {page}")
+                layer.setdefault(unit, int(n))
+handlers = 5
+for unit in sorted(units):
+    if unit not in layer:
+        fail(f"sim/{unit} stands on no layer of {page}")
+        continue
+    if units[unit]["registers"] and layer[unit] < handlers:
+        fail(f"sim/{unit} answers requests below the request handlers (layer {layer[unit]})")
+    for h in sorted(units[unit]["includes"]):
+        if layer.get(h, 0) > layer[unit]:
+            fail(f"sim/{unit} (layer {layer[unit]}) includes sim/{h} (layer {layer[h]})")
 # A circle: a unit that reaches itself through the includes.
 state = {}
 def visit(u, path):

@@ -191,6 +191,45 @@ TEST_F(CfgForeign, AnIncompleteConfigurationImportsAsItsMembersAllowOrNotAtAll) 
     }
 }
 
+// An imported member takes its row as any drive does, by the row rule, asked for every
+// member before anything changes: one refused refuses the import whole.
+TEST_F(CfgForeign, AnImportedMemberIsJudgedByTheRowRule) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> sets;  // on device 13, "fa"'s second member
+        int code;
+    } cases[] = {
+        {"members like the controller's drives", {}, 0},
+        {"a SATA disk beside SAS disks", {{"interface", "\"SATA\""}}, 3},
+        {"a SATA disk where the controller lets them mix",
+         {{"interface", "\"SATA\""}, {"/controllers/0/info/hddSasSataMix", "true"}},
+         0},
+        {"prepared for removal", {{"preparedForRemoval", "true"}}, 0x32},
+        {"prepared for removal, a SATA disk", {{"preparedForRemoval", "true"}, {"interface", "\"SATA\""}}, 0x32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        const Json drives = show("/controllers/0/drives");
+        size_t at = 0;
+        while (at < drives.size() && drives[at].value("deviceId", -1) != 13) ++at;
+        ASSERT_LT(at, drives.size());
+        for (const auto& [key, value] : c.sets)
+            set(key[0] == '/' ? key : "/controllers/0/drives/" + std::to_string(at) + "/" + key, value);
+        const Json before = show("/controllers/0");
+        RunResult r = tarnix({"-CfgForeign", "-Import", "0", "-a0"});
+        EXPECT_EQ(r.code, c.code) << r.out;
+        if (c.code != 0) {
+            EXPECT_EQ(show("/controllers/0"), before);
+            continue;
+        }
+        EXPECT_EQ(importedNames(), std::vector<std::string>{"fa"});
+        EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse("[12, 13]"));
+        EXPECT_EQ(show("/controllers/0/drives/" + std::to_string(at) + "/state"), 24);
+        EXPECT_EQ(show("/controllers/0/drives/" + std::to_string(at) + "/foreign"), false);
+    }
+}
+
 class CfgForeignKey : public CfgForeign {
 protected:
     // Locks configuration 1 with `key`: the digest the controller keeps for it.

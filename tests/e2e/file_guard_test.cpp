@@ -898,10 +898,21 @@ TEST(FileDurability, InPlaceWritesWhereNoRoomIsReserved) {
     EXPECT_EQ(leftovers(dir, "ext2"), std::vector<std::string>());
 }
 
+// The name beside `file` that keeps its write in place until it is whole.
+std::string keptName(const TempDir& dir, const std::string& file) {
+    struct stat st;
+    if (stat(dir.file(file).c_str(), &st) != 0) return "";
+    char suffix[40];
+    snprintf(suffix, sizeof suffix, ".tmp.kept.%llx", static_cast<unsigned long long>(st.st_ino));
+    return file + suffix;
+}
+
 // On a full file system that reserves room ahead of a write (tmpfs), a file written
 // in place (it has two names) with as many bytes as it holds needs no room it does
 // not have: the dump of a captured buffer over an older dump of its size succeeds,
-// with the new bytes at both names.
+// with the new bytes at both names. Its older bytes could be kept in memory only, and
+// nothing beside the file goes: a file at the name of what it would keep, not the
+// writer's (others may read it), stays.
 TEST(FileDurability, InPlaceRewritesOfTheSameSizeFitAFullFileSystem) {
     if (geteuid() != 0) GTEST_SKIP() << "mounts a file system, which needs root";
     TempDir dir;
@@ -919,6 +930,9 @@ TEST(FileDurability, InPlaceRewritesOfTheSameSizeFitAFullFileSystem) {
     const std::string older(dump.written.size(), 'o');
     dir.write(file, older);
     ASSERT_EQ(link(dir.file(file).c_str(), dir.file(second).c_str()), 0);
+    const std::string notKept = keptName(dir, file), notKeptText = "not the writer's\n";
+    dir.write(notKept, notKeptText);
+    ASSERT_EQ(chmod(dir.file(notKept).c_str(), 0644), 0);
     int filler = open(dir.file("full/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(filler, 0);
     const std::string block(4096, 'f');
@@ -929,6 +943,7 @@ TEST(FileDurability, InPlaceRewritesOfTheSameSizeFitAFullFileSystem) {
     EXPECT_EQ(r.code, 0) << r.out << r.err;
     expectWritten(dump, dir.read(file), file);
     expectWritten(dump, dir.read(second), second);
+    EXPECT_EQ(dir.read(notKept), notKeptText);
 }
 
 // Tarnix with the test library write_hold, as for startHeld, failing or holding the
@@ -946,15 +961,6 @@ RunResult runHeld(const TempDir& dir, const std::vector<std::string>& args, cons
                        {"WRITE_HOLD_FILE", "out.bin"},
                        {"WRITE_HOLD_AT", at},
                        {"WRITE_HOLD_MARKER", dir.file("held")}});
-}
-
-// The name beside `file` that keeps its write in place until it is whole.
-std::string keptName(const TempDir& dir, const std::string& file) {
-    struct stat st;
-    if (stat(dir.file(file).c_str(), &st) != 0) return "";
-    char suffix[40];
-    snprintf(suffix, sizeof suffix, ".tmp.kept.%llx", static_cast<unsigned long long>(st.st_ino));
-    return file + suffix;
 }
 
 // out.bin with `bytes` and a second name, second.bin: written in place.
@@ -1022,8 +1028,9 @@ TEST(FileDurability, FailedWritesInPlaceThatCannotBeUndoneSaySo) {
 
 // A write in place killed part way (kill -9) leaves beside the file what it kept
 // until the file is whole: the next program that opens the file (here one that
-// appends to it) puts the older bytes back where the file is torn, keeps the new
-// ones where they are whole, and leaves what another program wrote since.
+// appends to it) puts the older bytes back where the file is torn (also where the
+// older file is as long as the new one), keeps the new ones where they are whole,
+// and leaves what another program wrote since.
 TEST(FileDurability, WritesInPlaceKilledPartWayAreTakenByTheNextProgram) {
     // The event capture's 32 KiB over 16380 bytes, and since the kill its bytes again
     // but one: past the older file's end, the byte the kept bytes hold at that place
@@ -1043,6 +1050,7 @@ TEST(FileDurability, WritesInPlaceKilledPartWayAreTakenByTheNextProgram) {
     };
     const Row rows[] = {
         {"torn", "part", 2, 5000, "", true, "older"},
+        {"torn, the older file as long as the new one", "part", 2, writers()[2].written.size(), "", true, "older"},
         {"new bytes whole", "sync", 2, 5000, "", false, "new"},
         {"written since", "part", 2, 5000, "written since\n", true, nullptr},
         {"written since, of the new bytes but one", "part", 5, 16380, oneOff, true, nullptr},
@@ -1084,6 +1092,33 @@ TEST(FileDurability, WritesInPlaceKilledPartWayAreTakenByTheNextProgram) {
         EXPECT_TRUE(dir.read("second.bin") == now);
         EXPECT_EQ(leftovers(dir), std::vector<std::string>());
     }
+}
+
+// An empty dump (a capture of no segment) written in place over an empty file and
+// killed before its flush leaves beside the file what it kept, which holds no byte:
+// the next program that opens the file takes it as well, and nothing stays beside.
+TEST(FileDurability, AnEmptyWriteInPlaceKilledPartWayIsTakenByTheNextProgram) {
+    TempDir dir;
+    makeSystem(dir);
+    nlohmann::json state = nlohmann::json::parse(dir.read("quarnlib-sim.json"));
+    state["controllers"][0]["eventCapture"]["data"] = "";
+    dir.write("quarnlib-sim.json", state.dump(1));
+    writeTwoNames(dir, "");
+    Hold hold;
+    hold.at = "sync";
+    bool held = false;
+    pid_t pid = startHeld(dir, withPath(writers()[5].args, "out.bin"), &held, hold);
+    ASSERT_TRUE(held) << "the run wrote no file in place";
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    unlink(dir.file("held").c_str());
+    EXPECT_EQ(dir.read("out.bin"), "");
+    EXPECT_EQ(leftovers(dir), std::vector<std::string>{keptName(dir, "out.bin")});
+    RunResult r = runTarnix(dir, withPath(writers()[6].args, "out.bin"));
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(dir.read("out.bin"), "");
+    EXPECT_EQ(dir.read("second.bin"), dir.read("out.bin"));
+    EXPECT_EQ(leftovers(dir), std::vector<std::string>());
 }
 
 // A file with two names is written in place from the start (no new file shows

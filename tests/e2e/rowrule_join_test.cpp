@@ -102,7 +102,7 @@ const Condition kConditions[] = {
     {"a SATA disk where the controller lets SAS and SATA disks mix",
      {},
      {{kDrive4 + "interface", "SATA"}, {"/controllers/0/info/hddSasSataMix", "true"}},
-     {{&kReplace, 0}, {&kRebuild, 0}, {&kRecon, 0}, {&kCopyback, 0}}},
+     {{&kReplace, 0}, {&kRebuild, 0}, {&kRecon, 0}, {&kCreate, 0}, {&kCopyback, 0}}},
     {"a solid-state drive beside hard disks",
      {},
      {{kDrive4 + "media", "SSD"}},
@@ -110,7 +110,7 @@ const Condition kConditions[] = {
     {"a solid-state drive where the controller lets them mix with hard disks",
      {},
      {{kDrive4 + "media", "SSD"}, {"/controllers/0/info/ssdHddMix", "true"}},
-     {{&kReplace, 0}, {&kRebuild, 0}, {&kRecon, 0}, {&kCopyback, 0}}},
+     {{&kReplace, 0}, {&kRebuild, 0}, {&kRecon, 0}, {&kCreate, 0}, {&kCopyback, 0}}},
     {"a drive that cannot encrypt for a secure virtual drive",
      {},
      {{kVd0 + "encryption", "1"}},
@@ -135,6 +135,16 @@ const Condition kConditions[] = {
      {},
      {{kDrive4 + "foreign", "true"}},
      {{&kReplace, 0x32}, {&kRecon, 0x32}, {&kCopyback, 0x32}, {&kSpare, 0x32}, {&kJbod, 0x32}}},
+    // A drive that breaks several rules is refused with the first the row rule asks: its
+    // work before its kind.
+    {"being cleared, a SATA disk beside SAS disks",
+     {{"-PDClear", "-Start", "-PhysDrv[252:4]", "-a0"}},
+     {{kDrive4 + "interface", "SATA"}},
+     {{&kReplace, 0x25}, {&kRecon, 0x25}, {&kCopyback, 0x25}}},
+    {"prepared for removal, a solid-state drive beside hard disks",
+     {{"-PdPrpRmv", "-PhysDrv[252:4]", "-a0"}},
+     {{kDrive4 + "media", "SSD"}},
+     {{&kReplace, 0x32}, {&kRecon, 0x32}, {&kCopyback, 0x32}}},
     // Secured by a key the controller does not hold: it joins nothing until an instant erase
     // (a new virtual drive and a reconstruction are refused by the tool itself, without -force).
     {"a locked drive",

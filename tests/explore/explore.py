@@ -1851,7 +1851,7 @@ class Checker:
 
     def drive_rule(self, p, i, name, refs, grow=False):
         """The first rule a drive breaks to take a row or a spare's place, in the order the
-        pages give: its state, its work, its lock, its size, its kind, its security."""
+        pages give: its state, its work, its lock, its size, its security, its kind."""
         d = next((x for x in p.drives.values() if pd_name(x) == name), None)
         if d is None or d["state"] != UG:
             return None, None
@@ -1881,10 +1881,10 @@ class Checker:
                 (m.get("coercedBlocks", 0) for m in members), default=0)
             if members and d.get("coercedBlocks", 0) < least:
                 return 0x0D, "smaller than the array's drives"
-            if members and not self.mixes(i, d, members):
-                return 0x03, "a kind that may not mix with the members"
             if any(vd.get("encryption") for vd in vds) and not d.get("security", {}).get("fdeCapable"):
                 return 0x50, "a secure VD and a drive that cannot encrypt"
+            if members and not self.mixes(i, d, members):
+                return 0x03, "a kind that may not mix with the members"
         return None, None
 
     @staticmethod

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -276,6 +277,55 @@ TEST(WinsimState, AChangeLetsGoOfTheLockWhenItEnds) {
                           }),
                   0)
             << (stdinClosed ? "standard input closed" : "standard input open");
+    }
+}
+
+// A lock that cannot be made because the folder takes no file there (its user may
+// not write it) leaves the state unlocked: a call that only reads it is answered.
+// Anything else at the lock's name (a folder, a link) is refused (ERROR_ACCESS_DENIED)
+// by every call, and nothing changes.
+TEST(WinsimState, OnlyAFolderThatTakesNoLockLeavesTheStateUnlocked) {
+    const std::string running = R"({"services": {"Agent": {"state": "running"}}})";
+    struct Case {
+        const char* what;
+        std::function<void(const TempDir&)> make;
+        bool asNobody;
+        int code;  // of each call
+    };
+    const Case cases[] = {
+        {"a folder at the lock's name",
+         [](const TempDir& d) { ASSERT_EQ(mkdir(d.file("winsim.json.lock").c_str(), 0700), 0); }, false,
+         plat::ERR_ACCESS_DENIED},
+        {"a link at the lock's name",
+         [](const TempDir& d) {
+             ASSERT_EQ(symlink(d.file("elsewhere").c_str(), d.file("winsim.json.lock").c_str()), 0);
+         },
+         false, plat::ERR_ACCESS_DENIED},
+        {"a folder its user may not write",
+         [](const TempDir& d) {
+             ASSERT_EQ(chmod(d.file("winsim.json").c_str(), 0644), 0);
+             ASSERT_EQ(chmod(d.path().c_str(), 0755), 0);
+         },
+         true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.asNobody && geteuid() != 0) continue;  // becomes nobody, which needs root
+        TempDir dir;
+        dir.write("winsim.json", running);
+        c.make(dir);
+        const int code = inChild(dir, [&] {
+            if (c.asNobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) return 100;
+            plat::ScHandle *manager = nullptr, *agent = nullptr;
+            if (plat::svcOpenManager(&manager) != 0 || plat::svcOpenService(manager, "Agent", &agent) != 0) return 101;
+            plat::SvcState state = plat::SVC_STOPPED;
+            if (plat::svcQueryState(agent, &state) != c.code) return 102;
+            if (c.code == 0 && state != plat::SVC_RUNNING) return 103;
+            return c.asNobody || plat::svcStop(agent) == c.code ? 0 : 104;
+        });
+        EXPECT_EQ(code, 0);
+        EXPECT_EQ(dir.read("winsim.json"), running);
+        EXPECT_FALSE(dir.exists("elsewhere"));
     }
 }
 

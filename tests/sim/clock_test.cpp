@@ -87,12 +87,12 @@ TEST(SimClock, OperationsEndAtTheirOwnMoments) {
            {"backgroundOps",
             {{{"kind", "rebuild"}, {"target", 10}, {"startedAt", t}, {"durationSec", 3600}, {"paused", false}},
              {{"kind", "cc"}, {"target", 1}, {"startedAt", t}, {"durationSec", 60}, {"paused", true}},
-             {{"kind", "init"}, {"target", 2}, {"startedAt", t - 100}, {"durationSec", 1300}, {"paused", false}}}},
+             {{"kind", "init"}, {"target", 2}, {"startedAt", t - 100}, {"durationSec", 1300}, {"paused", false}},
+             {{"kind", "patrol"}, {"target", 0}, {"startedAt", t - 1800}, {"durationSec", 0}, {"paused", false}}}},
            {"patrolRead",
             {{"mode", 0},
              {"delay", 1800},
              {"state", 2},
-             {"runStartedAt", t - 1800},
              {"runSeconds", 3600},
              {"nextStart", fwT - 1800},
              {"iterations", 4}}},
@@ -155,7 +155,8 @@ Json patrolController(uint32_t id, uint64_t t, const Json& patrolRead, size_t ca
                 {{"targetId", 1}, {"raidLevel", 0}, {"arrays", {1}}, {"state", 3}}}},
               {"spares", Json::array()}}},
             {"backgroundOps",
-             {{{"kind", "init"}, {"target", 1}, {"startedAt", t}, {"durationSec", 37 + id}, {"paused", false}}}},
+             {{{"kind", "init"}, {"target", 1}, {"startedAt", t}, {"durationSec", 37 + id}, {"paused", false}},
+              {{"kind", "patrol"}, {"target", 0}, {"startedAt", t}, {"durationSec", 0}, {"paused", false}}}},
             {"patrolRead", patrolRead},
             {"events", {{"nextSeq", 1}, {"capacity", capacity}, {"log", Json::array()}}}};
 }
@@ -169,10 +170,8 @@ TEST(SimClock, RepeatedPatrolRunsComeOutAsRunByRun) {
     const uint32_t fwT = static_cast<uint32_t>(t - 946684800);
     for (size_t capacity : {size_t(7), size_t(1000)}) {
         SCOPED_TRACE(capacity);
-        Json continuous = {{"mode", 0},         {"delay", 0xFFFFFFFFu}, {"state", 2},
-                           {"runStartedAt", t}, {"runSeconds", 1},      {"nextStart", fwT}};
-        Json everyFive = {{"mode", 0},         {"delay", 2},      {"state", 2},
-                          {"runStartedAt", t}, {"runSeconds", 3}, {"nextStart", fwT}};
+        Json continuous = {{"mode", 0}, {"delay", 0xFFFFFFFFu}, {"state", 2}, {"runSeconds", 1}, {"nextStart", fwT}};
+        Json everyFive = {{"mode", 0}, {"delay", 2}, {"state", 2}, {"runSeconds", 3}, {"nextStart", fwT}};
         Json s = {{"clock", t},
                   {"controllers",
                    {patrolController(0, t, continuous, capacity), patrolController(1, t, everyFive, capacity)}}};
@@ -201,7 +200,7 @@ TEST(SimClock, OnlyAnAutomaticPatrolReadRepeats) {
     } rows[] = {{"auto", 0, 24, 100}, {"manual", 1, 24, 1}, {"no online drive", 0, 0, 1}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        Json pr = {{"mode", row.mode}, {"delay", 0xFFFFFFFFu}, {"state", 2}, {"runStartedAt", t}, {"runSeconds", 1}};
+        Json pr = {{"mode", row.mode}, {"delay", 0xFFFFFFFFu}, {"state", 2}, {"runSeconds", 1}};
         Json s = {{"clock", t}, {"controllers", {patrolController(0, t, pr, 4096)}}};
         for (Json& d : s["controllers"][0]["drives"]) d["state"] = row.driveState;
         sim::advanceClock(s, 100);
@@ -213,17 +212,18 @@ TEST(SimClock, OnlyAnAutomaticPatrolReadRepeats) {
 // run, and the log holds the last of its events at their moments.
 TEST(SimClock, AYearOfOneSecondPatrolRunsIsQuick) {
     const uint64_t t = 1767603600, year = 31536000;
-    Json continuous = {{"mode", 0},         {"delay", 0xFFFFFFFFu}, {"state", 2},
-                       {"runStartedAt", t}, {"runSeconds", 1},      {"nextStart", 0}};
+    Json continuous = {{"mode", 0}, {"delay", 0xFFFFFFFFu}, {"state", 2}, {"runSeconds", 1}, {"nextStart", 0}};
     Json s = {{"clock", t}, {"controllers", {patrolController(0, t, continuous, 4096)}}};
     // A suspended check, which ends nothing meanwhile.
-    s["controllers"][0]["backgroundOps"] = {
-        {{"kind", "cc"}, {"target", 0}, {"startedAt", t}, {"durationSec", 60}, {"paused", true}}};
+    s["controllers"][0]["backgroundOps"][0] = {
+        {"kind", "cc"}, {"target", 0}, {"startedAt", t}, {"durationSec", 60}, {"paused", true}};
     sim::advanceClock(s, year);
     const Json& c = s["controllers"][0];
     EXPECT_EQ(year, c["patrolRead"]["iterations"].get<uint64_t>());
     EXPECT_EQ(2, c["patrolRead"]["state"]);  // the next run began as the move ended
-    EXPECT_EQ(t + year, c["patrolRead"]["runStartedAt"].get<uint64_t>());
+    ASSERT_EQ(2u, c["backgroundOps"].size());
+    EXPECT_EQ("patrol", c["backgroundOps"][1]["kind"]);
+    EXPECT_EQ(t + year, c["backgroundOps"][1]["startedAt"].get<uint64_t>());
     EXPECT_EQ(2 * year + 1, c["events"]["nextSeq"].get<uint64_t>());
     const Json& log = c["events"]["log"];
     ASSERT_EQ(4096u, log.size());

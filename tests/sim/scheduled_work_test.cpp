@@ -39,14 +39,10 @@ Json controller(uint64_t runSeconds, uint64_t learnPeriod, uint64_t firstLearn, 
                {{{"targetId", 0}, {"raidLevel", 1}, {"arrays", {0}}, {"state", 3}},
                 {{"targetId", 1}, {"raidLevel", 0}, {"arrays", {1}}, {"state", 3}}}},
               {"spares", {{{"deviceId", 11}, {"dedicatedTo", Json::array()}}}}}},
-            {"backgroundOps", Json::array()},
+            {"backgroundOps",
+             {{{"kind", "patrol"}, {"target", 0}, {"startedAt", kT}, {"durationSec", 0}, {"paused", false}}}},
             {"patrolRead",
-             {{"mode", 0},
-              {"delay", 0xFFFFFFFFu},
-              {"state", 2},
-              {"runStartedAt", kT},
-              {"runSeconds", runSeconds},
-              {"nextStart", kFwT}}},
+             {{"mode", 0}, {"delay", 0xFFFFFFFFu}, {"state", 2}, {"runSeconds", runSeconds}, {"nextStart", kFwT}}},
             {"battery",
              {{"present", true},
               {"typeCode", 4},
@@ -147,8 +143,10 @@ TEST_F(PatrolRecord, TheDriveBeingReadCarriesItsProgress) {
     ASSERT_EQ(0, quarnsim("init --enclosures 1 --drives 3 --direct 0 --kinds sas-hdd"));
     ASSERT_EQ(0, quarnsim("set /controllers/0/drives/0/state 24"));
     ASSERT_EQ(0, quarnsim("set /controllers/0/drives/1/state 24"));
-    ASSERT_EQ(0, quarnsim("set /controllers/0/patrolRead '{\"mode\": 1, \"state\": 2, \"runStartedAt\": " +
-                          std::to_string(kT) + ", \"runSeconds\": 3600}'"));
+    ASSERT_EQ(0, quarnsim("set /controllers/0/patrolRead '{\"mode\": 1, \"state\": 2, \"runSeconds\": 3600}'"));
+    // The run's row as a state may be written, without a pause flag: it runs.
+    ASSERT_EQ(0, quarnsim("set /controllers/0/backgroundOps '[{\"kind\": \"patrol\", \"target\": 0, \"startedAt\": " +
+                          std::to_string(kT) + ", \"durationSec\": 0}]'"));
     ASSERT_EQ(0, quarnsim("clock +900"));
     Record first = read(8), second = read(9);
     EXPECT_EQ(2u, first.running);
@@ -163,13 +161,25 @@ TEST_F(PatrolRecord, TheDriveBeingReadCarriesItsProgress) {
     EXPECT_EQ(0x3FFF, second.progress);
     EXPECT_EQ(450, second.seconds);
     EXPECT_EQ(0u, read(8).running);
-    sim::DcmdBlock blk;
-    ASSERT_EQ(0, dcmd(0x100, 0x01070600, nullptr, 0, 0, blk, 0));  // suspend
-    ASSERT_EQ(0, quarnsim("clock +600"));
-    second = read(9);
-    EXPECT_EQ(2u, second.running);
-    EXPECT_EQ(2u, second.paused);
-    EXPECT_EQ(450, second.seconds);
+    // Suspended, it stands still; resumed, it reads on from where it stood: the time
+    // suspended is not counted.
+    const struct {
+        uint8_t resume;
+        const char* clock;
+        uint32_t paused;
+        uint16_t progress, seconds;
+    } steps[] = {{0, "clock +600", 2, 0x3FFF, 450}, {1, "clock +450", 0, 0x7FFF, 900}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.resume);
+        sim::DcmdBlock blk;
+        ASSERT_EQ(0, dcmd(0x100, 0x01070600, nullptr, 0, 0, blk, step.resume));
+        ASSERT_EQ(0, quarnsim(step.clock));
+        second = read(9);
+        EXPECT_EQ(2u, second.running);
+        EXPECT_EQ(step.paused, second.paused);
+        EXPECT_EQ(step.progress, second.progress);
+        EXPECT_EQ(step.seconds, second.seconds);
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -25,6 +26,8 @@
 #include "tests/sim/sim_fixture.h"
 #include "sim/SimState.h"
 #include "sim/dcmd_cfg.h"
+#include "sim/DriveSecurity.h"
+#include "raid/MfcDefaults.h"
 
 namespace sim_test {
 
@@ -504,6 +507,38 @@ TEST_F(Sim, ARowNeedsTheArraysSizeOnTheDrive) {
     for (const auto& row : rows) {
         Json ctrl = {{"drives", Json::array({row.drive})}, {"config", Json::object()}};
         const Json array = {{"ref", 0}, {"sizeBlocks", 1}, {"drives", Json::array()}};
+        EXPECT_EQ(simcfg::mayTakeRow(ctrl, array, row.drive), row.status) << row.what;
+    }
+}
+
+// The row rule's order: a drive that breaks several of its rules is refused with the
+// first one's status (state, work, lock, size, security, kind).
+TEST_F(Sim, ARowRefusesWithTheFirstRuleADriveBreaks) {
+    const Json member = {{"deviceId", 1}, {"state", 24}, {"interface", "SAS"}, {"coercedBlocks", 100}};
+    auto drive = [](const char* interface, bool encrypts, uint64_t blocks, bool locked) {
+        return Json{{"deviceId", 9},
+                    {"state", 0},
+                    {"interface", interface},
+                    {"coercedBlocks", blocks},
+                    {"security", {{"fdeCapable", encrypts}, {"locked", locked}}}};
+    };
+    const struct {
+        const char* what;
+        Json drive;
+        int status;
+    } rows[] = {
+        {"locked, small, plain, SATA", drive("SATA", false, 10, true), simsec::kStDriveLocked},
+        {"small, plain, SATA", drive("SATA", false, 10, false), sim::kStNoCapacity},
+        {"plain, SATA", drive("SATA", false, 100, false), sim::kStPlainDrive},
+        {"SATA", drive("SATA", true, 100, false), sim::kStInvalidParameter},
+        {"none", drive("SAS", true, 100, false), sim::kStOk},
+    };
+    for (const auto& row : rows) {
+        const Json array = {{"ref", 0}, {"sizeBlocks", 50}, {"drives", {1}}};
+        Json ctrl = {{"drives", Json::array({member, row.drive})},
+                     {"config",
+                      {{"arrays", Json::array({array})},
+                       {"virtualDrives", Json::array({{{"targetId", 0}, {"arrays", {0}}, {"encryption", 1}}})}}}};
         EXPECT_EQ(simcfg::mayTakeRow(ctrl, array, row.drive), row.status) << row.what;
     }
 }
@@ -1479,15 +1514,34 @@ TEST_F(Sim, NewConfigurationsAreHeldToTheReportedLimits) {
     EXPECT_EQ(sim::readStateFile(state_)["controllers"][0]["config"]["virtualDrives"].size(), 2u);
 }
 
+// Writes `v` into `rec` at `at`, `width` bytes, least significant first.
+void putLe(std::vector<uint8_t>& rec, size_t at, uint64_t v, size_t width) {
+    for (size_t k = 0; k < width; ++k) rec[at + k] = static_cast<uint8_t>(v >> (8 * k));
+}
+
+// A configuration request (0x04020000) for a RAID 1 of drives 8 and 9 on array 8, with
+// room for `spares` spare records after it.
+std::vector<uint8_t> mirrorRequest(unsigned spares) {
+    std::vector<uint8_t> rec(32 + 288 + 256 + 40 * spares);
+    auto put = putLe;
+    put(rec, 0, rec.size(), 4);
+    put(rec, 4, 1, 2), put(rec, 6, 288, 2), put(rec, 8, 1, 2), put(rec, 10, 256, 2);
+    if (spares) put(rec, 12, spares, 2), put(rec, 14, 40, 2);
+    put(rec, 32, 1 << 20, 8), put(rec, 40, 2, 1), put(rec, 42, 8, 2), put(rec, 64, 8, 2), put(rec, 66, 1, 2);
+    put(rec, 72, 9, 2), put(rec, 74, 1, 2);
+    const size_t ld = 32 + 288;
+    put(rec, ld + 32, 1, 1), put(rec, ld + 35, 7, 1), put(rec, ld + 36, 2, 1), put(rec, ld + 37, 1, 1);
+    put(rec, ld + 72, 1 << 20, 8), put(rec, ld + 80, 8, 2);
+    return rec;
+}
+
 // A hot spare is of one kind whichever request makes it, a new configuration or the
 // make-spare command: dedicated when its flag says so or it names arrays, and a
 // dedicated one names some. Both requests refuse the same shapes and kinds with the
 // same status and make the same record.
 TEST_F(Sim, BothRequestsMakeAHotSpareByOneRule) {
     ASSERT_EQ(quarnsim("init --enclosures 1 --drives 4 --direct 0 --kinds sas-hdd --size 2000000"), 0);
-    auto put = [](std::vector<uint8_t>& rec, size_t at, uint64_t v, size_t width) {
-        for (size_t k = 0; k < width; ++k) rec[at + k] = static_cast<uint8_t>(v >> (8 * k));
-    };
+    auto put = putLe;
     // The 40-byte spare record of drive 10: its flags and the arrays it names (room for 16).
     auto spare = [&](std::vector<uint8_t>& rec, size_t at, uint8_t flags, const std::vector<uint16_t>& refs) {
         put(rec, at, 10, 2), put(rec, at + 2, 1, 2), put(rec, at + 4, flags, 1), put(rec, at + 7, refs.size(), 1);
@@ -1495,15 +1549,7 @@ TEST_F(Sim, BothRequestsMakeAHotSpareByOneRule) {
     };
     // A RAID 1 of drives 8 and 9 on array 8, with the spare when one is given.
     auto addConfig = [&](bool withSpare, uint8_t flags, const std::vector<uint16_t>& refs) {
-        std::vector<uint8_t> rec(32 + 288 + 256 + (withSpare ? 40 : 0));
-        put(rec, 0, rec.size(), 4);
-        put(rec, 4, 1, 2), put(rec, 6, 288, 2), put(rec, 8, 1, 2), put(rec, 10, 256, 2);
-        if (withSpare) put(rec, 12, 1, 2), put(rec, 14, 40, 2);
-        put(rec, 32, 1 << 20, 8), put(rec, 40, 2, 1), put(rec, 42, 8, 2), put(rec, 64, 8, 2), put(rec, 66, 1, 2);
-        put(rec, 72, 9, 2), put(rec, 74, 1, 2);
-        const size_t ld = 32 + 288;
-        put(rec, ld + 32, 1, 1), put(rec, ld + 35, 7, 1), put(rec, ld + 36, 2, 1), put(rec, ld + 37, 1, 1);
-        put(rec, ld + 72, 1 << 20, 8), put(rec, ld + 80, 8, 2);
+        std::vector<uint8_t> rec = mirrorRequest(withSpare ? 1 : 0);
         if (withSpare) spare(rec, 32 + 288 + 256, flags, refs);
         return dcmd(0x100, 0x04020000, rec.data(), static_cast<uint32_t>(rec.size()), 1);
     };
@@ -1562,6 +1608,121 @@ TEST_F(Sim, BothRequestsMakeAHotSpareByOneRule) {
             }
         }
     }
+}
+
+// A new configuration's rows are judged by the row rule, drive after drive, each against
+// the array as it stands with the drives before it: the first rule a drive breaks gives
+// the status (its work and its lock before its kind), and a refusal changes nothing.
+TEST_F(Sim, ANewConfigurationsRowsAnswerTheRowRule) {
+    ASSERT_EQ(quarnsim("init --enclosures 1 --drives 4 --direct 0 --kinds sas-hdd --size 2000000"), 0);
+    auto addConfig = [&]() {
+        std::vector<uint8_t> rec = mirrorRequest(0);
+        return dcmd(0x100, 0x04020000, rec.data(), static_cast<uint32_t>(rec.size()), 1);
+    };
+    const std::string clearing =
+        R"('[{"kind": "clear", "target": 9, "startedAt": 0, "durationSec": 100000, "paused": false}]')";
+    const std::string locked = R"('{"fdeCapable": true, "secured": true, "locked": true, "foreignKey": true}')";
+    const struct {
+        const char* name;
+        std::vector<std::string> sets;
+        int status;
+    } cases[] = {
+        {"drives alike", {}, sim::kStOk},
+        {"the second a SATA disk", {"drives/1/interface SATA"}, sim::kStInvalidParameter},
+        {"the second cleared", {"backgroundOps " + clearing}, sim::kStClearRunning},
+        {"the second cleared and a SATA disk",
+         {"backgroundOps " + clearing, "drives/1/interface SATA"},
+         sim::kStClearRunning},
+        {"the first a SATA disk, the second cleared",
+         {"drives/0/interface SATA", "backgroundOps " + clearing},
+         sim::kStClearRunning},
+        {"the second locked and a SATA disk", {"drives/1/security " + locked, "drives/1/interface SATA"}, 0x4E},
+        {"the second prepared for removal", {"drives/1/preparedForRemoval true"}, sim::kStWrongState},
+    };
+    const std::string fresh = dir_ + "/fresh.json";
+    ASSERT_EQ(system(("cp '" + state_ + "' '" + fresh + "'").c_str()), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(system(("cp '" + fresh + "' '" + state_ + "'").c_str()), 0);
+        for (const std::string& s : c.sets) ASSERT_EQ(quarnsim("set /controllers/0/" + s), 0) << s;
+        const Json before = sim::readStateFile(state_);
+        EXPECT_EQ(addConfig(), c.status);
+        const Json after = sim::readStateFile(state_);
+        if (c.status != sim::kStOk) {
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        const Json& ctrl = after["controllers"][0];
+        EXPECT_EQ(ctrl["config"]["arrays"][0]["drives"], Json::parse("[8, 9]"));
+        EXPECT_EQ(ctrl["drives"][0]["state"], 24);
+        EXPECT_EQ(ctrl["drives"][1]["state"], 24);
+    }
+}
+
+// Every byte field of the manufacturing defaults stands where the tool's record has it:
+// each set by its name to a value of its own is read back there.
+TEST_F(Sim, ManufacturingBytesStandWhereTheToolReadsThem) {
+    ASSERT_EQ(quarnsim("init --enclosures 1 --drives 2 --direct 0 --kinds sas-hdd"), 0);
+#define FIELD(name, member) \
+    { name, offsetof(MfcDefaultsRecord, member) }
+    const struct {
+        const char* name;
+        size_t offset;
+    } fields[] = {
+        FIELD("phyPolarity", phyPolarity),
+        FIELD("backGroundRate", backgroundRate),
+        FIELD("flushTime", flushTime),
+        FIELD("smartMode", smartMode),
+        FIELD("alarmDisable", alarmDisable),
+        FIELD("coercion", coercion),
+        FIELD("zcrConfig", zcrConfig),
+        FIELD("dirtyLedShowsDriveActivity", dirtyLedShowsDriveActivity),
+        FIELD("biosContinueOnError", biosContinueOnError),
+        FIELD("spindownMode", spinDownMode),
+        FIELD("allowedDeviceTypes", allowedDeviceTypes),
+        FIELD("allowMixInEnclosure", allowMixInEnclosure),
+        FIELD("allowMixInLD", allowMixInLd),
+        FIELD("allowSataInCluster", allowSataInCluster),
+        FIELD("maxChainedEnclosures", maxChainedEnclosures),
+        FIELD("disableCtrlR", disableCtrlR),
+        FIELD("enableDovbios", enableDovbios),
+        FIELD("phyPolaritySplit", phyPolaritySplit),
+        FIELD("directPdMapping", directPdMapping),
+        FIELD("biosEnumerateLds", biosEnumerateLds),
+        FIELD("restoreHotSpareOnInsertion", restoreHotSpareOnInsertion),
+        FIELD("exposeEnclosureDevices", exposeEnclosureDevices),
+        FIELD("maintainPdFailHistory", maintainPdFailHistory),
+        FIELD("disablePuncturing", disablePuncturing),
+        FIELD("zeroBasedEnclEnumeration", zeroBasedEnclEnumeration),
+        FIELD("disableBootCLI", disableBootCli),
+        FIELD("quadPortConnectorMap", quadPortConnectorMap),
+        FIELD("driveActivityLed", driveActivityLed),
+        FIELD("disableAutoDetectBackplane", disableAutoDetectBackplane),
+        FIELD("useFdeOnly", useFdeOnly),
+        FIELD("enableLedHeaders", enableLedHeaders),
+        FIELD("allowSSDMixInLD", allowSsdMixInLd),
+        FIELD("allowMixSSDHDDInLD", allowMixSsdHddInLd),
+        FIELD("delayPOST", delayPost),
+        FIELD("enableCrashDump", enableCrashDump),
+        FIELD("enableLDBBM", enableLdBbm),
+        FIELD("failPdOnSMARTer", failPdOnSmartError),
+        FIELD("nonRevertibleSpares", nonRevertibleSpares),
+        FIELD("disableOnlineCtrlReset", disableOnlineCtrlReset),
+        FIELD("snapVDSpace", snapVdSpace),
+        FIELD("autoSnapVDSpace", autoSnapVdSpace),
+        FIELD("viewSpace", viewSpace),
+        FIELD("layoutLevel", layoutLevel),
+        FIELD("EnableJBOD", enableJbod),
+        FIELD("flags65", flags65),
+        FIELD("detectCMETimer", cmeDetectTime),
+    };
+#undef FIELD
+    Json m = Json::object();
+    for (size_t k = 0; k < std::size(fields); ++k) m[fields[k].name] = 100 + k;
+    ASSERT_EQ(quarnsim("set /controllers/0/manufacturing '" + m.dump() + "'"), 0);
+    std::vector<uint8_t> record(MFC_DEFAULTS_BYTES);
+    ASSERT_EQ(dcmd(0x100, 0x010E0201, record.data(), static_cast<uint32_t>(record.size())), 0);
+    for (size_t k = 0; k < std::size(fields); ++k) EXPECT_EQ(record[fields[k].offset], 100 + k) << fields[k].name;
 }
 
 }  // namespace

@@ -7,9 +7,13 @@
 // "PlatformCheck -unheld" runs itself with the command line
 // "<Omega>missing.exe <e acute>", a name outside the code page that is no file;
 // "PlatformCheck -temp" prints the error of plat::tempFolder and the folder.
+// "PlatformCheck -runfolder" makes a run folder, waits (30 seconds at most) for a
+// file "swapped" in the working folder, removes the run folder and prints that
+// error, then whether what is at the run folder's path now may be removed at once.
 #include "platform/dynlib.h"
 #include "platform/fs.h"
 #include "platform/process.h"
+#include "platform/rundir.h"
 #include "platform/sysinfo.h"
 #include "platform/win32/narrow_win32.h"
 
@@ -45,6 +49,18 @@ int main(int argc, char** argv) {
         std::string temp;
         const int rc = plat::tempFolder(&temp);
         printf("temp: %d %s\n", rc, temp.c_str());
+        return 0;
+    }
+    if (argc == 2 && strcmp(argv[1], "-runfolder") == 0) {
+        char folder[MAX_PATH];
+        if (int rc = plat::runDirMake(folder, sizeof folder)) {
+            printf("make: %d\n", rc);
+            return 0;
+        }
+        for (int waited = 0; waited < 3000 && GetFileAttributesA("swapped") == INVALID_FILE_ATTRIBUTES; waited++)
+            Sleep(10);
+        printf("remove: %d\n", plat::runDirRemove());
+        printf("in its place: %s\n", RemoveDirectoryA(folder) ? "removed" : "held");
         return 0;
     }
     if (argc == 2 && strcmp(argv[1], "-unheld") == 0) {

@@ -873,6 +873,27 @@ program: a file
 module: a file
 copy onto NUL: 5
 "
+    # A folder put in the run folder's place while it is held (moved away beneath
+    # Wine) is not the folder made: its removal says so and leaves it as it is, held
+    # by nothing, so that it may be removed at once.
+    local tmp="$work/tmp" made=""
+    mkdir "$tmp"
+    (cd "$work" && wine cmd /c "set TMP=$(winpath "$tmp")&&set TEMP=$(winpath "$tmp")&&Ωdir\PlatformCheck.exe -runfolder" \
+        >"$work/out.txt") &
+    local run=$! tries
+    for tries in $(seq 300); do
+        made=$(ls -d "$tmp"/Seqrun.* 2>/dev/null | head -n 1)
+        [ -n "$made" ] && break
+        sleep 0.1
+    done
+    [ -n "$made" ] && mv "$made" "$made.made" && mkdir "$made"
+    touch "$work/swapped"
+    wait $run
+    expect_crlf "a folder in the run folder's place" "$work/out.txt" "remove: 2
+in its place: removed
+"
+    [ -n "$made" ] && [ ! -e "$made" ] && [ -d "$made.made" ] ||
+        { echo "FAIL: a folder in the run folder's place: $(ls -a "$tmp")"; failures=$((failures + 1)); }
     (cd "$work" && wine 'Ωdir/PlatformCheck.exe' -unheld >"$work/out.txt")
     expect_code "a name outside the code page that is no file" $? 0
     expect_crlf "a name outside the code page that is no file" "$work/out.txt" "name: no file

@@ -1,8 +1,10 @@
 // The file writer on a device, run under Wine: NUL is opened and written in every
-// mode that writes, as fopen does, while a log (a file of the tool's own) refuses a
-// device at its name. Exit 0 when all hold.
+// mode that writes, as fopen does, also as a file the user names (the tool's
+// FileIO), while a log (a file of the tool's own) refuses a device at its name.
+// Exit 0 when all hold.
 #include "filewriter/FileWriter.h"
 #include "platform/tool/ToolOs.h"
+#include "util/FileIO.h"
 
 #include <windows.h>
 
@@ -20,6 +22,15 @@ int main() {
         printf("%s: NUL, mode %s (open %lu, close %lu)\n", ok ? "ok" : "FAIL", mode, opened, closed);
         failures += ok ? 0 : 1;
     }
+    // A file the user names, on disk or a device, is written as any name fopen takes.
+    FileIO* io = FileIO::getInstance();
+    for (const char* name : {"named.txt", "NUL"}) {
+        FileHandle* f = io->open(name, "w");
+        const bool ok = f && io->write("a named file\n", 1, 13, f) == 13 && io->close(f) == 0;
+        printf("%s: a file the user names, %s\n", ok ? "ok" : "FAIL", name);
+        failures += ok ? 0 : 1;
+    }
+    remove("named.txt");
     // A file on disk opened to append keeps its bytes, and a log on disk opens.
     if (FILE* older = fopen("appended.txt", "wb")) {
         fputs("older\n", older);
