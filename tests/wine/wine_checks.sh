@@ -516,8 +516,13 @@ FWPATH=fw
         local stayed=0
         [ -e "$host" ] && stayed=1
         [ $stayed -eq 1 ] || { echo "FAIL: ctrl+c: $interrupted removed under its command"; failures=$((failures + 1)); }
-        # The command outlasts the run by a few seconds.
+        # The command outlasts the run by a few seconds, the interrupted Seqrun
+        # perhaps too on a loaded machine: the sweep waits for both to be gone.
         local i
+        for i in $(seq 1 120); do
+            pgrep -f 'CtrlEvent\.exe|Seqrun\.exe' >/dev/null || break
+            sleep 0.5
+        done
         for i in 1 2 3 4 5 6 7 8 9 10; do
             (cd "$pkg" && wine ./Seqrun.exe "$w" next.arg >/dev/null 2>&1)
             expect_code "ctrl+c: next run" $? 0
