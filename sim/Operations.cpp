@@ -1023,7 +1023,8 @@ void arrive(sim::Json& system, sim::Json& c, sim::Json& d, const sim::Json& carr
         }
         sim::Json& rows = (*home)["drives"];
         const size_t row = onDisk.value("row", simrole::kNoRow);
-        missing = sim::Json();
+        // A row past the array's is one of a running reconstruction's new layout (below).
+        if (row < rows.size()) missing = sim::Json();
         if (row < rows.size() && rows[row] == kNoCopybackDrive) {
             // Nothing was written while it was away: it takes its row back as it is.
             if (simcfg::dataCurrent(c, onDisk)) {

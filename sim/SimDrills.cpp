@@ -100,13 +100,13 @@ void groupOf(Json& cfg, int ref, std::vector<Json*>& arrays, std::vector<Json*>&
             }
 }
 
-// What a member leaving row `row` of `array` carries on its disk: its array's identity, its
-// row, the state it left in and whether its data is current (nothing can have been written
-// to its array since: its virtual drives are offline as it leaves, and were so from the
-// moment it went offline, if it did), and the configuration it
-// belongs to (the arrays and virtual drives sharing data with its array; one caught by a
-// reconstruction that had moved data is marked "reconstructing"). An array takes its
-// identity ("guid") when a member first leaves it.
+// What a member leaving row `row` of `array` (or a drive a running reconstruction adds,
+// its row of the new layout) carries on its disk: its array's identity, its row, the state it left in and whether its
+// data is current (nothing can have been written to its array since: its virtual drives are offline as it leaves, and
+// were so from the moment it went offline, if it did), and the configuration it belongs to (the arrays and virtual
+// drives sharing data with its array; one caught by a reconstruction that had moved data is marked "reconstructing",
+// its array's rows followed by those the reconstruction adds). An array takes its identity ("guid") when a member first
+// leaves it.
 Json onDiskOf(Json& c, Json& array, size_t row, int state, const Json& lostAt, uint32_t leftAt, uint64_t now) {
     Json& cfg = c["config"];
     std::vector<Json*> arrays, vds;
@@ -136,8 +136,14 @@ Json onDiskOf(Json& c, Json& array, size_t row, int state, const Json& lostAt, u
         for (const Json& r : v->value("arrays", Json::array())) onArray = onArray || r == array.value("ref", -1);
         if (onArray && v->value("state", 3) != 0) current = false;
         config["virtualDrives"].push_back(*v);
-        if (simcfg::movedReconstruction(c, v->value("targetId", -1), now))
-            config["virtualDrives"].back()["reconstructing"] = true;
+        const Json* op = simcfg::movedReconstruction(c, v->value("targetId", -1), now);
+        if (!op) continue;
+        config["virtualDrives"].back()["reconstructing"] = true;
+        // Its array lies in two layouts: the rows the reconstruction adds follow the old ones.
+        const Json& spans = simcfg::arr(*v, "arrays");
+        for (Json& a : config["arrays"])
+            if (!spans.empty() && a["ref"] == spans[0])
+                for (const Json& added : simcfg::arr(*op, "addDrives")) a["drives"].push_back(added);
     }
     return Json{{"guid", group},  {"arrayGuid", array["guid"]}, {"array", array["ref"]}, {"row", row},
                 {"state", state}, {"current", current},         {"leftAt", leftAt},      {"config", std::move(config)}};
@@ -328,14 +334,12 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     loseWork(system, c, id);
     Json away = Json::object();
     const Json* array = simpd::arrayOf(c, id);
-    const int ref = array ? array->value("ref", -1) : -1;
-    // A drive a reconstruction adds leaves its row of the new layout empty, to take it back.
-    int heldRef = -1;
-    size_t heldAt = kNone;
-    if (!array && simops::leaveHeldRow(system, c, id, heldRef, heldAt))
-        away["missingFrom"] = Json{{"array", heldRef}, {"row", heldAt}};
     // A member's row stays empty: the drive is missing and carries its configuration away.
+    // A drive a reconstruction adds leaves its row of the new layout so, to take it back.
+    int ref = array ? array->value("ref", -1) : -1;
     size_t row = kNone;
+    if (!array && simops::leaveHeldRow(system, c, id, ref, row))
+        away["missingFrom"] = Json{{"array", ref}, {"row", row}};
     if (array) {
         const Json& rows = (*array)["drives"];
         for (size_t r = 0; r < rows.size(); ++r)
@@ -363,14 +367,16 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     drives.erase(at);
     Json& pulledList = listOf(c, "pulledDrives");
     pulledList.push_back(std::move(pulled));
-    if (!array) return "";
+    if (row == kNone) return "";
     simpd::refreshVdStates(system, c);
     Json* from = nullptr;  // the drive's array, found anew: the change may have moved it
     for (Json& a : listOf(c["config"], "arrays"))
         if (a.value("ref", -2) == ref) from = &a;
-    if (!from || row == kNone) return "";
+    if (!from) return "";
     Json& back = pulledList.back();
     back["onDisk"] = onDiskOf(c, *from, row, state, lostAt, leftAt, system.value("clock", uint64_t(0)));
+    // A row of the new layout is the reconstruction's to give back.
+    if (!array) return "";
     // The copy back the drive fed gave its row to the new drive in the spare's old slot.
     if ((*from)["drives"][row] != kMissing) {
         back.erase("missingFrom");

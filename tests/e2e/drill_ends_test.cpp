@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -340,6 +341,65 @@ TEST_F(Ends, ADriveAReconstructionAddsHoldsItsRowOfTheNewLayout) {
     EXPECT_EQ(classOf("State change on PD 252:6 from ONLINE to FAILED"), 2);
     EXPECT_EQ(ld("Number Of Drives    : "), "3");
     EXPECT_EQ(vdState(), "Optimal");
+}
+
+// 3300 seconds into the reconstruction that adds 252:6, the drive it adds, an old member, or
+// both (to a RAID 6, which bears the two losses) are pulled and stay out until it is done;
+// then the virtual drive is deleted or the configuration cleared. Each drive put back carries
+// its row of the layout it left, the added one as a member does: it comes back foreign, the
+// virtual drive caught in two layouts Offline, its array's rows those of both.
+TEST_F(Ends, ADriveAReconstructionAddsCarriesItsRowAwayAsAMemberDoes) {
+    const Args toRaid6 = {"-LDRecon", "-Start", "-r6", "-Add", "-PhysDrv[252:6]", "-L0", "-a0"};
+    const Args deleteVd = {"-CfgLdDel", "-L0", "-a0"};
+    const Args clear = {"-CfgClr", "-Force", "-a0"};
+    const std::string missing = "This Physical Disk is Missing.";
+    // The rows' lines for the slots of enclosure 252 ("": the row's drive missing).
+    const auto disks = [&](const Lines& slots) {
+        Lines out;
+        for (size_t row = 0; row < slots.size(); ++row) {
+            out.push_back("Physical Disk: " + std::to_string(row));
+            out.push_back(slots[row].empty() ? missing : "Slot Number: " + slots[row]);
+        }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        Args reconstruction;
+        Lines pulled;  // slots of enclosure 252, pulled and put back in this order
+        Args gone;
+        Lines rows;  // the foreign array's rows, as -CfgForeign -Dsply lists them
+    } const cases[] = {
+        {"the added drive, its virtual drive deleted", kAdd6, {"6"}, deleteVd, disks({"", "", "", "6"})},
+        {"the added drive, the configuration cleared", kAdd6, {"6"}, clear, disks({"", "", "", "6"})},
+        {"an old member, its virtual drive deleted", kAdd6, {"0"}, deleteVd, disks({"0", "", "", ""})},
+        {"an old member then the added drive, the configuration cleared",
+         toRaid6,
+         {"0", "6"},
+         clear,
+         disks({"0", "", "", "6"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        init(12);
+        run({kRaid5, c.reconstruction, {"clock", "+3300"}});
+        for (const std::string& slot : c.pulled) quarnsim({"drive", "remove", "252:" + slot});
+        run({{"clock", "+300"}, c.gone});
+        for (const std::string& slot : c.pulled) quarnsim({"drive", "insert", "252:" + slot});
+        EXPECT_EQ(scan(), "There are 1 foreign configuration(s) on controller 0.");
+        for (const std::string& slot : c.pulled) {
+            const std::string info = tarnix({"-PDInfo", "-PhysDrv[252:" + slot + "]", "-a0"}).out;
+            EXPECT_EQ(field(info, "Foreign State: "), "Foreign ") << slot;
+        }
+        const std::string shown = tarnix({"-CfgForeign", "-Dsply", "-a0"}).out;
+        EXPECT_EQ(field(shown, "State               : "), "Offline");
+        EXPECT_EQ(field(shown, "Number Of Drives    : "), "4");
+        Lines rows;
+        std::istringstream in(shown);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("Physical Disk: ", 0) == 0 || line.rfind("Slot Number: ", 0) == 0 || line == missing)
+                rows.push_back(line);
+        EXPECT_EQ(rows, c.rows);
+    }
 }
 
 // A virtual drive lost is a critical event (a script finds it by -critical's exit code);

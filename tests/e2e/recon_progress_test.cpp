@@ -221,17 +221,18 @@ TEST_F(Progress, AnExpansionCutShortMovedNoData) {
 
 // Drives moved to another controller in the middle of a reconstruction: before any data
 // moved they carry the old layout, which imports; once data moved they hold neither
-// layout whole, and the configuration they offer is Offline and not imported.
+// layout whole, and the configuration they offer (the rows of both) is Offline and not
+// imported.
 TEST_F(Progress, DrivesMovedInTheMiddleOfAReconstruction) {
     struct Case {
         const char* name;
         int seconds;
-        std::string preview;
+        std::string preview, drives;
         int import;
         std::string imported;  // controller 1's virtual drive after the import
     } const cases[] = {
-        {"before any data moved", 0, "Degraded", 0, "Degraded"},
-        {"at 49 %", 1800, "Offline", 0x3B, ""},
+        {"before any data moved", 0, "Degraded", "3", 0, "Degraded"},
+        {"at 49 %", 1800, "Offline", "4", 0x3B, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,7 +244,7 @@ TEST_F(Progress, DrivesMovedInTheMiddleOfAReconstruction) {
             steps({quarnsim({"drive", "move", slot, "--to", "1"})});
         EXPECT_EQ(vdState(), "Offline");
         EXPECT_EQ(field({"-CfgForeign", "-Preview", "-a1"}, "State               : "), c.preview);
-        EXPECT_EQ(field({"-CfgForeign", "-Preview", "-a1"}, "Number Of Drives    : "), "3");
+        EXPECT_EQ(field({"-CfgForeign", "-Preview", "-a1"}, "Number Of Drives    : "), c.drives);
         steps({{{"-CfgForeign", "-Import", "-a1"}, c.import}});
         EXPECT_EQ(field({"-LDInfo", "-L0", "-a1"}, "State               : "), c.imported);
         if (c.import != 0) {

@@ -36,16 +36,8 @@ UNCHECKED = (5, 6, 10)
 SSD4 = ["quarnsim", "init", "--enclosures", "1", "--drives", "4", "--direct", "0", "--kinds", "sas-ssd"]
 C2_8 = ["quarnsim", "init", "--controllers", "2", "--enclosures", "2", "--drives", "8", "--direct", "0", "--kinds", "sas-fde"]
 # Clean sequences that a fault of the simulator still breaks: (the invariant it breaks, the
-# lines). The others are checked with that one left out.
-AWAITING = [
-    # A drive a reconstruction adds, pulled, and put back once the configuration is cleared:
-    # it carries its row of the new layout, as a member pulled does, and comes back foreign.
-    (14, [["quarnsim", "init", "--enclosures", "2", "--drives", "11", "--direct", "0", "--kinds", "sata-ssd"],
-          ["Tarnix", "-CfgLdAdd", "-r1[252:1,252:5,252:3,251:1]", "-a0"],
-          ["Tarnix", "-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:4]", "-L0", "-a0"], ["quarnsim", "clock", "+1"],
-          ["quarnsim", "drive", "remove", "252:4"], ["quarnsim", "clock", "+3600"], ["Tarnix", "-CfgClr", "-Force", "-a0"],
-          ["quarnsim", "drive", "insert", "252:4"]]),
-]
+# lines). The others are checked with that one left out. None at present.
+AWAITING = []
 OP = '{"kind":"init","target":0,"startedAt":1767603600,"durationSec":600,"paused":false}'
 
 # name, the lines that plant it (after INIT and NOISE), the invariant, words of its message
@@ -473,6 +465,13 @@ class Planted(unittest.TestCase):
              ["Tarnix", "-LDRecon", "-Start", "-r0", "-Add", "-PhysDrv[252:2]", "-L0", "-a0"]],
             # A hot spare's making is logged as the drive's change of state.
             [INIT, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"]],
+            # A drive a reconstruction adds, pulled, and put back once the configuration is cleared:
+            # it carries its row of the new layout, as a member pulled does, and comes back foreign.
+            [["quarnsim", "init", "--enclosures", "2", "--drives", "11", "--direct", "0", "--kinds", "sata-ssd"],
+             ["Tarnix", "-CfgLdAdd", "-r1[252:1,252:5,252:3,251:1]", "-a0"],
+             ["Tarnix", "-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:4]", "-L0", "-a0"], ["quarnsim", "clock", "+1"],
+             ["quarnsim", "drive", "remove", "252:4"], ["quarnsim", "clock", "+3600"],
+             ["Tarnix", "-CfgClr", "-Force", "-a0"], ["quarnsim", "drive", "insert", "252:4"]],
         ] + [
             # An instant secure erase of a foreign drive: a plain one is passed over and brings
             # its RAID 0 back when imported; a self-encrypting one carries nothing after it.
@@ -486,7 +485,6 @@ class Planted(unittest.TestCase):
                 at, v = explore.replay(BUILD, lines, ignore=UNCHECKED + tuple(n for n, x in AWAITING if x is lines))
                 self.assertIsNone(v, v.describe() if v else "")
 
-    @unittest.skip("the simulator breaks these until it mends what a drive a reconstruction added carries")
     def test_sequences_the_simulator_breaks_break_nothing(self):
         for k, (number, lines) in enumerate(AWAITING):
             with self.subTest(sequence=k, invariant=number):
