@@ -377,6 +377,8 @@ TEST_F(Ends, ADriveAReconstructionAddsCarriesItsRowAwayAsAMemberDoes) {
          {"0", "6"},
          clear,
          disks({"0", "", "", "6"})},
+        // Its drives hold it whole, yet in two layouts: still not brought in.
+        {"every drive, the configuration cleared", kAdd6, {"6", "0", "2", "4"}, clear, disks({"0", "2", "4", "6"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
