@@ -472,6 +472,26 @@ class Planted(unittest.TestCase):
              ["Tarnix", "-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:4]", "-L0", "-a0"], ["quarnsim", "clock", "+1"],
              ["quarnsim", "drive", "remove", "252:4"], ["quarnsim", "clock", "+3600"],
              ["Tarnix", "-CfgClr", "-Force", "-a0"], ["quarnsim", "drive", "insert", "252:4"]],
+            # A drive put into a lost row of a RAID 0 holds none of its data: pulled and put
+            # back, or moved to the other controller and imported, it brings none back.
+            [["quarnsim", "init", "--enclosures", "1", "--drives", "8", "--direct", "0", "--kinds", "sas-fde"],
+             ["Tarnix", "-CfgLdAdd", "-r0[252:6]", "-a0"], ["quarnsim", "drive", "remove", "252:6"],
+             ["Tarnix", "-PdReplaceMissing", "-PhysDrv[252:5]", "-Array0", "-row0", "-a0"],
+             ["quarnsim", "drive", "remove", "252:5"], ["quarnsim", "drive", "insert", "252:5"]],
+            [["quarnsim", "init", "--controllers", "2", "--enclosures", "1", "--drives", "4", "--direct", "0", "--kinds",
+              "sas-hdd"], ["Tarnix", "-CfgLdAdd", "-r0[252:2]", "-a1"],
+             ["quarnsim", "drive", "remove", "252:2", "--controller", "1"],
+             ["Tarnix", "-PdReplaceMissing", "-PhysDrv[252:3]", "-Array0", "-row0", "-a1"],
+             ["quarnsim", "drive", "remove", "252:3"], ["quarnsim", "drive", "move", "252:3", "--to", "0", "--controller", "1"],
+             ["Tarnix", "-CfgForeign", "-Import", "-a0"]],
+            # A stale member waiting for its rebuild (beside a secure erase) holds no current copy
+            # either, once its array is lost.
+            [["quarnsim", "init", "--enclosures", "1", "--drives", "7", "--direct", "0", "--kinds", "sas-ssd"],
+             ["Tarnix", "-CfgLdAdd", "-r6[252:2,252:3,252:0,252:5]", "-a0"],
+             ["Tarnix", "-SecureErase", "Start", "Simple", "-L0", "-a0"], ["quarnsim", "drive", "fail", "252:5"],
+             ["quarnsim", "drive", "remove", "252:3"], ["quarnsim", "drive", "insert", "252:3"],
+             ["quarnsim", "drive", "replace", "252:2"], ["quarnsim", "drive", "remove", "252:3"],
+             ["quarnsim", "drive", "insert", "252:3"]],
         ] + [
             # An instant secure erase of a foreign drive: a plain one is passed over and brings
             # its RAID 0 back when imported; a self-encrypting one carries nothing after it.
