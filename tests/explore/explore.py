@@ -610,7 +610,8 @@ class Ledger:
             if not sec.get("secured") and not sec.get("locked") and (was is not None and was.get("security", {}).get("secured")):
                 d.key = None
         # New arrays: a new virtual drive's members are current; an import brings each
-        # member with the copy it holds; a restore is a recovery the user asked for.
+        # member with the copy it holds; a restore is a recovery the user asked for, but
+        # nothing vouches for the copy of a member it names offline.
         created = here and ok and any(c in req for c in CREATES)
         imported = here and ok and has(req, "-cfgforeign", "-import")
         restored = here and ok and "-cfgrestore" in req
@@ -627,7 +628,7 @@ class Ledger:
                 if imported:
                     d.current = d.current and d.array is not None
                 else:
-                    d.current = True
+                    d.current = not restored or v.drives[v.serials[x]]["state"] != OFFLINE
                 d.array = la.uid
         # Rows that changed hands, and the work that completes.
         held = {d.serial: (d.array, d.current) for d in self.drives.values()}  # as the step began

@@ -492,6 +492,16 @@ class Planted(unittest.TestCase):
              ["quarnsim", "drive", "remove", "252:3"], ["quarnsim", "drive", "insert", "252:3"],
              ["quarnsim", "drive", "replace", "252:2"], ["quarnsim", "drive", "remove", "252:3"],
              ["quarnsim", "drive", "insert", "252:3"]],
+            # A restore names a spare whose rebuild failed an offline member: nothing vouches for
+            # its copy, and put back it waits for a rebuild.
+            [["quarnsim", "init", "--enclosures", "2", "--drives", "15", "--direct", "0", "--kinds", "sas-hdd"],
+             ["Tarnix", "-CfgLdAdd", "-r1[251:0,252:7,252:3,251:4]", "-a0"],
+             ["Tarnix", "-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[251:2]", "-L0", "-a0"],
+             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:0]", "-a0"], ["quarnsim", "clock", "+3600"],
+             ["quarnsim", "drive", "fail", "252:3"], ["Tarnix", "-PDOffline", "-PhysDrv[252:7]", "-a0"],
+             ["Tarnix", "-CfgSave", "-f", "config0.bin", "-a0"], ["Tarnix", "-CfgClr", "-Force", "-a0"],
+             ["Tarnix", "-CfgRestore", "-f", "config0.bin", "-a0"], ["quarnsim", "drive", "remove", "252:0"],
+             ["quarnsim", "drive", "insert", "252:0"]],
         ] + [
             # An instant secure erase of a foreign drive: a plain one is passed over and brings
             # its RAID 0 back when imported; a self-encrypting one carries nothing after it.
