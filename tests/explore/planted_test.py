@@ -502,6 +502,21 @@ class Planted(unittest.TestCase):
              ["Tarnix", "-CfgSave", "-f", "config0.bin", "-a0"], ["Tarnix", "-CfgClr", "-Force", "-a0"],
              ["Tarnix", "-CfgRestore", "-f", "config0.bin", "-a0"], ["quarnsim", "drive", "remove", "252:0"],
              ["quarnsim", "drive", "insert", "252:0"]],
+            # A foreign drive that fails leaves its foreign configuration: made good and put back,
+            # it carries none.
+            [INIT[:5] + ["10"] + INIT[6:], ["Tarnix", "-CfgLdAdd", "-r1[252:9,252:4]", "-a0"],
+             ["quarnsim", "drive", "remove", "252:4"], ["Tarnix", "-CfgLdDel", "-L0", "-a0"],
+             ["quarnsim", "drive", "insert", "252:4"], ["quarnsim", "drive", "fail", "252:4"],
+             ["Tarnix", "-PDMakeGood", "-PhysDrv[252:4]", "-a0"], ["quarnsim", "drive", "remove", "252:4"],
+             ["quarnsim", "drive", "insert", "252:4"]],
+            # A revertible spare's copy back cut short as its virtual drive goes Offline: the spare
+            # still holds the row, and the drive made good in the lost row's slot is given back.
+            [["quarnsim", "init", "--controllers", "2", "--enclosures", "2", "--drives", "16", "--direct", "0", "--kinds",
+              "sata-hdd"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:2]", "-a1"],
+             ["Tarnix", "-CfgLdAdd", "-r5[251:6,252:0,252:3]", "-a1"], ["quarnsim", "drive", "fail", "252:3", "--controller", "1"],
+             ["Tarnix", "-PDMakeGood", "-PhysDrv[252:3]", "-a1"], ["quarnsim", "clock", "+3600"],
+             ["quarnsim", "drive", "remove", "252:0", "--controller", "1"],
+             ["quarnsim", "drive", "remove", "251:6", "--controller", "1"]],
         ] + [
             # An instant secure erase of a foreign drive: a plain one is passed over and brings
             # its RAID 0 back when imported; a self-encrypting one carries nothing after it.
@@ -841,6 +856,44 @@ class Tables(unittest.TestCase):
                 change(s["controllers"][0])
                 check = lambda: checker.given_back(view(s), view(copying), 0, words, 0, copy(mem))
                 self.expect(broken, "thrown away|a spare no more", check)
+
+    def test_18_a_copy_back_cut_short(self):
+        # Spare 252:4 rebuilt the row of failed 252:0 and copies it back onto 252:0, made good.
+        checker, states = run_script(self, [INIT, R1, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:4]", "-a0"],
+                                            ["quarnsim", "drive", "fail", "252:0"],
+                                            ["Tarnix", "-PDMakeGood", "-PhysDrv[252:0]", "-a0"],
+                                            ["quarnsim", "clock", "+3600"]])
+        before, copying = states[-2], states[-1]
+        self.assertEqual(explore.COPYBACK, slot(copying["controllers"][0], 0)["state"])
+        mem = {}
+        checker.given_back(view(copying), view(before), 0, CLOCK, 0, mem)
+
+        def ended(c, source_state=explore.ONLINE):
+            c["backgroundOps"] = [op for op in c["backgroundOps"] if op.get("kind") != "copyback"]
+            slot(c, 0)["state"] = explore.UG
+            slot(c, 4)["state"] = source_state
+
+        def source_gone(c):
+            ended(c)
+            c["config"]["arrays"][0]["drives"][0] = explore.MISSING
+
+        def in_row(c):
+            source_gone(c)
+            slot(c, 0)["state"] = explore.REBUILD
+            c["config"]["arrays"][0]["drives"][0] = slot(c, 0)["deviceId"]
+        cases = [
+            ("still copying", lambda c: None, False),
+            ("Unconfigured Good, the spare still holding the row", ended, False),
+            ("Unconfigured Good, the spare failed in the row", lambda c: ended(c, explore.FAILED), True),
+            ("Unconfigured Good, the spare gone from the row", source_gone, True),
+            ("rebuilding the lost row", in_row, False),
+        ]
+        for name, change, broken in cases:
+            with self.subTest(name):
+                s = copy(copying)
+                change(s["controllers"][0])
+                check = lambda: checker.given_back(view(s), view(copying), 0, CLOCK, 0, copy(mem))
+                self.expect(broken, "thrown away", check)
 
     def test_19_work_is_taken_up_again(self):
         # A mirror's rebuild that lost its source, the source put back: 252:0 waits in its row.
