@@ -517,6 +517,11 @@ class Planted(unittest.TestCase):
              ["Tarnix", "-PDMakeGood", "-PhysDrv[252:3]", "-a1"], ["quarnsim", "clock", "+3600"],
              ["quarnsim", "drive", "remove", "252:0", "--controller", "1"],
              ["quarnsim", "drive", "remove", "251:6", "--controller", "1"]],
+            # A forced clear under a S.M.A.R.T copy: the copyback's destination, the hot spare it
+            # was again as the copyback is aborted, leaves with the other spares.
+            [INIT, R1, ["Tarnix", "-AdpSetProp", "SMARTCpyBkEnbl", "1", "-a0"],
+             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"], ["quarnsim", "drive", "predict", "252:1"],
+             ["quarnsim", "clock", "+600"], ["Tarnix", "-CfgClr", "-Force", "-a0"]],
         ] + [
             # An instant secure erase of a foreign drive: a plain one is passed over and brings
             # its RAID 0 back when imported; a self-encrypting one carries nothing after it.
