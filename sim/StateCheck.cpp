@@ -157,6 +157,7 @@ const Member kDrive[] = {
     {"failed", &kFlag},
     {"jbod", &kFlag},
     {"lostAt", &kU32},
+    {"heldWhenLost", &kFlag},
     {"revertTo", &kRevertToNode},
     {nullptr, nullptr},
 };

@@ -54,9 +54,11 @@ int clearConfig(sim::Request& rq) {
     sim::Json& cleared = simcfg::configOf(c);
     cleared["virtualDrives"] = sim::Json::array();
     sim::logEvent(rq.system(), c, sim::Event::kConfigCleared);
-    // The spares and the members leave through the role door, each change logged; then
-    // the arrays, which no row names any more, go.
-    for (const auto& s : simcfg::arr(config, "spares"))
+    // The spares (as the work's end left them: a copyback's destination given back is one
+    // again) and the members leave through the role door, each change logged; then the
+    // arrays, which no row names any more, go.
+    const sim::Json spares = simcfg::arr(cleared, "spares");
+    for (const auto& s : spares)
         if (sim::Json* d = sim::findDrive(c, s.value("deviceId", 0xFFFF)))
             simrole::leave(rq.system(), c, *d, simrole::Leave(simrole::Role::kUnconfiguredGood));
     // Dedicated spares pulled from their slots lose their arrays too.

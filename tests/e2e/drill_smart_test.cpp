@@ -230,6 +230,27 @@ TEST_F(Smart, ALateSpareAndAStoppedCopyback) {
     EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse("[8, 9, 10]"));
 }
 
+// A forced clear under the copy: the copyback is aborted, its destination is the hot spare
+// it was, and then leaves with the other spares and the members.
+TEST_F(Smart, AClearUnderTheCopyFreesTheSpareItGaveBack) {
+    smartCopyback();
+    globalSpare("252:5");
+    quarnsim({"drive", "predict", "252:0"});
+    clock(600);
+    EXPECT_EQ(tarnix({"-CfgClr", "-Force", "-a0"}).code, 0);
+    EXPECT_EQ(afterAlert(),
+              (std::vector<std::string>{"300 State change on PD 252:5 from HOT_SPARE to COPYBACK",
+                                        "300 Copyback started on PD 252:5", "600 Copyback aborted on PD 252:5",
+                                        "600 State change on PD 252:5 from COPYBACK to HOT_SPARE",
+                                        "600 Configuration cleared",
+                                        "600 State change on PD 252:5 from HOT_SPARE to UNCONFIGURED_GOOD",
+                                        "600 State change on PD 252:0 from ONLINE to UNCONFIGURED_GOOD",
+                                        "600 State change on PD 252:1 from ONLINE to UNCONFIGURED_GOOD",
+                                        "600 State change on PD 252:2 from ONLINE to UNCONFIGURED_GOOD"}));
+    EXPECT_EQ(pdState("252:5"), "Unconfigured(good), Spun Up");
+    EXPECT_EQ(show("/controllers/0/config/spares"), Json::array());
+}
+
 // The alert stands until it is served: a copyback whose destination is pulled or fails
 // leaves the member with its alert, and the clock's next move copies it onto the other
 // spare; once that copy completes the alert is served and nothing more is copied.

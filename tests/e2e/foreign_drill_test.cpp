@@ -150,6 +150,30 @@ TEST_F(Keep, AReseatedMemberTakesItsRowBackAsItsDataAllows) {
          {{"252:0", kUg}, {"252:3", "Offline"}},
          "[11, 9]",
          {"Inserted: PD 252:0"}},
+        // Only a member that went offline from online held its row's data: a drive put into a
+        // lost row, or a stale member waiting for its rebuild, brings nothing back.
+        {"a drive put into a RAID 0's lost row, pulled and put back",
+         "-r0[252:0,252:1]",
+         {{"drive", "remove", "252:0"},
+          {"-PdReplaceMissing", "-PhysDrv[252:2]", "-Array0", "-row0", "-a0"},
+          {"drive", "remove", "252:2"},
+          {"drive", "insert", "252:2"}},
+         "Offline",
+         {{"252:2", kUg}},
+         "[65535, 9]",
+         {"Removed: PD 252:2", "Inserted: PD 252:2"}},
+        {"a stale member whose rebuild waits, reseated once its array is lost",
+         "-r5[252:0,252:1,252:2]",
+         {{"-SecureErase", "Start", "Simple", "-L0", "-a0"},
+          {"drive", "remove", "252:0"},
+          {"drive", "insert", "252:0"},
+          {"drive", "remove", "252:1"},
+          {"drive", "remove", "252:0"},
+          {"drive", "insert", "252:0"}},
+         "Offline",
+         {{"252:0", kUg}},
+         "[65535, 65535, 10]",
+         {"Removed: PD 252:0", "Inserted: PD 252:0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -601,6 +601,9 @@ class Ledger:
                 d.host = True
             elif dd["state"] in (UB, FAILED):
                 d.host = False  # a failed drive holds no role, a host's disk neither
+                # A foreign drive that fails leaves its foreign configuration (quarnsim(1)).
+                if was is not None and (was.get("foreign") or in_foreign(p, p.serials[d.serial])):
+                    d.array, d.current = None, False
             elif was is not None and was["state"] == JBOD and pd_name(dd) in named_drives(words):
                 d.host = False
             # Security: a drive secured here is secured by the key the controller holds.
@@ -610,7 +613,8 @@ class Ledger:
             if not sec.get("secured") and not sec.get("locked") and (was is not None and was.get("security", {}).get("secured")):
                 d.key = None
         # New arrays: a new virtual drive's members are current; an import brings each
-        # member with the copy it holds; a restore is a recovery the user asked for.
+        # member with the copy it holds; a restore is a recovery the user asked for, but
+        # nothing vouches for the copy of a member it names offline.
         created = here and ok and any(c in req for c in CREATES)
         imported = here and ok and has(req, "-cfgforeign", "-import")
         restored = here and ok and "-cfgrestore" in req
@@ -627,7 +631,7 @@ class Ledger:
                 if imported:
                     d.current = d.current and d.array is not None
                 else:
-                    d.current = True
+                    d.current = not restored or v.drives[v.serials[x]]["state"] != OFFLINE
                 d.array = la.uid
         # Rows that changed hands, and the work that completes.
         held = {d.serial: (d.array, d.current) for d in self.drives.values()}  # as the step began
@@ -1607,7 +1611,7 @@ class Checker:
             ref = v.array_of_drive(src if d["state"] == COPYBACK else dev)
             spare = next((x for x in p.spares if x["deviceId"] == was["deviceId"]), None)
             dest[s] = ("spare" if spare is not None else "row", ref, list(spare.get("dedicatedTo", [])) if spare else [],
-                       d["state"])
+                       d["state"], v.drives.get(src, {}).get("serial"))
         for s in list(dest):
             dev = v.serials.get(s)
             if dev is None:
@@ -1616,7 +1620,7 @@ class Checker:
             d = v.drives[dev]
             if d["state"] in (COPYBACK, REBUILD):
                 continue
-            origin, ref, dedicated, work = dest.pop(s)
+            origin, ref, dedicated, work, source = dest.pop(s)
             name = pd_name(d)
             # A drive rebuilding in its row is a member: deleting its virtual drive frees it.
             deleted = work == REBUILD and rc == 0 and "-cfglddel" in req and drill_controller_of_request(req) == i \
@@ -1630,6 +1634,11 @@ class Checker:
                 a = self.ledger.arrays.get((i, ref))
                 ld = self.ledger.drives.get(s)
                 if a is None or ref not in v.arrays or ld is not None and ld.array == a.uid:
+                    continue
+                # A copy back cut short while its source still holds the row: no row is lost
+                # for it to take, and it is given back as it was.
+                held = v.serials.get(source)
+                if held in v.arrays[ref].get("drives", []) and v.drives[held]["state"] == ONLINE:
                     continue
             raise Violation(18, "controller %d: %s was thrown away as its work ended" % (i, name),
                             "the %s it was a moment before, or in the lost row" % ("hot spare" if origin == "spare"

@@ -472,6 +472,56 @@ class Planted(unittest.TestCase):
              ["Tarnix", "-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:4]", "-L0", "-a0"], ["quarnsim", "clock", "+1"],
              ["quarnsim", "drive", "remove", "252:4"], ["quarnsim", "clock", "+3600"],
              ["Tarnix", "-CfgClr", "-Force", "-a0"], ["quarnsim", "drive", "insert", "252:4"]],
+            # A drive put into a lost row of a RAID 0 holds none of its data: pulled and put
+            # back, or moved to the other controller and imported, it brings none back.
+            [["quarnsim", "init", "--enclosures", "1", "--drives", "8", "--direct", "0", "--kinds", "sas-fde"],
+             ["Tarnix", "-CfgLdAdd", "-r0[252:6]", "-a0"], ["quarnsim", "drive", "remove", "252:6"],
+             ["Tarnix", "-PdReplaceMissing", "-PhysDrv[252:5]", "-Array0", "-row0", "-a0"],
+             ["quarnsim", "drive", "remove", "252:5"], ["quarnsim", "drive", "insert", "252:5"]],
+            [["quarnsim", "init", "--controllers", "2", "--enclosures", "1", "--drives", "4", "--direct", "0", "--kinds",
+              "sas-hdd"], ["Tarnix", "-CfgLdAdd", "-r0[252:2]", "-a1"],
+             ["quarnsim", "drive", "remove", "252:2", "--controller", "1"],
+             ["Tarnix", "-PdReplaceMissing", "-PhysDrv[252:3]", "-Array0", "-row0", "-a1"],
+             ["quarnsim", "drive", "remove", "252:3"], ["quarnsim", "drive", "move", "252:3", "--to", "0", "--controller", "1"],
+             ["Tarnix", "-CfgForeign", "-Import", "-a0"]],
+            # A stale member waiting for its rebuild (beside a secure erase) holds no current copy
+            # either, once its array is lost.
+            [["quarnsim", "init", "--enclosures", "1", "--drives", "7", "--direct", "0", "--kinds", "sas-ssd"],
+             ["Tarnix", "-CfgLdAdd", "-r6[252:2,252:3,252:0,252:5]", "-a0"],
+             ["Tarnix", "-SecureErase", "Start", "Simple", "-L0", "-a0"], ["quarnsim", "drive", "fail", "252:5"],
+             ["quarnsim", "drive", "remove", "252:3"], ["quarnsim", "drive", "insert", "252:3"],
+             ["quarnsim", "drive", "replace", "252:2"], ["quarnsim", "drive", "remove", "252:3"],
+             ["quarnsim", "drive", "insert", "252:3"]],
+            # A restore names a spare whose rebuild failed an offline member: nothing vouches for
+            # its copy, and put back it waits for a rebuild.
+            [["quarnsim", "init", "--enclosures", "2", "--drives", "15", "--direct", "0", "--kinds", "sas-hdd"],
+             ["Tarnix", "-CfgLdAdd", "-r1[251:0,252:7,252:3,251:4]", "-a0"],
+             ["Tarnix", "-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[251:2]", "-L0", "-a0"],
+             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:0]", "-a0"], ["quarnsim", "clock", "+3600"],
+             ["quarnsim", "drive", "fail", "252:3"], ["Tarnix", "-PDOffline", "-PhysDrv[252:7]", "-a0"],
+             ["Tarnix", "-CfgSave", "-f", "config0.bin", "-a0"], ["Tarnix", "-CfgClr", "-Force", "-a0"],
+             ["Tarnix", "-CfgRestore", "-f", "config0.bin", "-a0"], ["quarnsim", "drive", "remove", "252:0"],
+             ["quarnsim", "drive", "insert", "252:0"]],
+            # A foreign drive that fails leaves its foreign configuration: made good and put back,
+            # it carries none.
+            [INIT[:5] + ["10"] + INIT[6:], ["Tarnix", "-CfgLdAdd", "-r1[252:9,252:4]", "-a0"],
+             ["quarnsim", "drive", "remove", "252:4"], ["Tarnix", "-CfgLdDel", "-L0", "-a0"],
+             ["quarnsim", "drive", "insert", "252:4"], ["quarnsim", "drive", "fail", "252:4"],
+             ["Tarnix", "-PDMakeGood", "-PhysDrv[252:4]", "-a0"], ["quarnsim", "drive", "remove", "252:4"],
+             ["quarnsim", "drive", "insert", "252:4"]],
+            # A revertible spare's copy back cut short as its virtual drive goes Offline: the spare
+            # still holds the row, and the drive made good in the lost row's slot is given back.
+            [["quarnsim", "init", "--controllers", "2", "--enclosures", "2", "--drives", "16", "--direct", "0", "--kinds",
+              "sata-hdd"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:2]", "-a1"],
+             ["Tarnix", "-CfgLdAdd", "-r5[251:6,252:0,252:3]", "-a1"], ["quarnsim", "drive", "fail", "252:3", "--controller", "1"],
+             ["Tarnix", "-PDMakeGood", "-PhysDrv[252:3]", "-a1"], ["quarnsim", "clock", "+3600"],
+             ["quarnsim", "drive", "remove", "252:0", "--controller", "1"],
+             ["quarnsim", "drive", "remove", "251:6", "--controller", "1"]],
+            # A forced clear under a S.M.A.R.T copy: the copyback's destination, the hot spare it
+            # was again as the copyback is aborted, leaves with the other spares.
+            [INIT, R1, ["Tarnix", "-AdpSetProp", "SMARTCpyBkEnbl", "1", "-a0"],
+             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"], ["quarnsim", "drive", "predict", "252:1"],
+             ["quarnsim", "clock", "+600"], ["Tarnix", "-CfgClr", "-Force", "-a0"]],
         ] + [
             # An instant secure erase of a foreign drive: a plain one is passed over and brings
             # its RAID 0 back when imported; a self-encrypting one carries nothing after it.
@@ -811,6 +861,44 @@ class Tables(unittest.TestCase):
                 change(s["controllers"][0])
                 check = lambda: checker.given_back(view(s), view(copying), 0, words, 0, copy(mem))
                 self.expect(broken, "thrown away|a spare no more", check)
+
+    def test_18_a_copy_back_cut_short(self):
+        # Spare 252:4 rebuilt the row of failed 252:0 and copies it back onto 252:0, made good.
+        checker, states = run_script(self, [INIT, R1, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:4]", "-a0"],
+                                            ["quarnsim", "drive", "fail", "252:0"],
+                                            ["Tarnix", "-PDMakeGood", "-PhysDrv[252:0]", "-a0"],
+                                            ["quarnsim", "clock", "+3600"]])
+        before, copying = states[-2], states[-1]
+        self.assertEqual(explore.COPYBACK, slot(copying["controllers"][0], 0)["state"])
+        mem = {}
+        checker.given_back(view(copying), view(before), 0, CLOCK, 0, mem)
+
+        def ended(c, source_state=explore.ONLINE):
+            c["backgroundOps"] = [op for op in c["backgroundOps"] if op.get("kind") != "copyback"]
+            slot(c, 0)["state"] = explore.UG
+            slot(c, 4)["state"] = source_state
+
+        def source_gone(c):
+            ended(c)
+            c["config"]["arrays"][0]["drives"][0] = explore.MISSING
+
+        def in_row(c):
+            source_gone(c)
+            slot(c, 0)["state"] = explore.REBUILD
+            c["config"]["arrays"][0]["drives"][0] = slot(c, 0)["deviceId"]
+        cases = [
+            ("still copying", lambda c: None, False),
+            ("Unconfigured Good, the spare still holding the row", ended, False),
+            ("Unconfigured Good, the spare failed in the row", lambda c: ended(c, explore.FAILED), True),
+            ("Unconfigured Good, the spare gone from the row", source_gone, True),
+            ("rebuilding the lost row", in_row, False),
+        ]
+        for name, change, broken in cases:
+            with self.subTest(name):
+                s = copy(copying)
+                change(s["controllers"][0])
+                check = lambda: checker.given_back(view(s), view(copying), 0, CLOCK, 0, copy(mem))
+                self.expect(broken, "thrown away", check)
 
     def test_19_work_is_taken_up_again(self):
         # A mirror's rebuild that lost its source, the source put back: 252:0 waits in its row.
