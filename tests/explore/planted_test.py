@@ -472,6 +472,32 @@ class Planted(unittest.TestCase):
              ["Tarnix", "-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:4]", "-L0", "-a0"], ["quarnsim", "clock", "+1"],
              ["quarnsim", "drive", "remove", "252:4"], ["quarnsim", "clock", "+3600"],
              ["Tarnix", "-CfgClr", "-Force", "-a0"], ["quarnsim", "drive", "insert", "252:4"]],
+            # A S.M.A.R.T copyback that failed with its source: the spare given back rebuilds the
+            # row, a member as any, which the deletion of its VD frees.
+            [INIT, ["quarnsim", "drive", "predict", "252:1"], ["Tarnix", "-AdpSetProp", "SMARTCpyBkEnbl", "1", "-a0"],
+             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:7]", "-a0"], ["Tarnix", "-CfgLdAdd", "-r6[252:0,252:1,252:2,252:3]", "-a0"],
+             ["quarnsim", "clock", "+300"], ["quarnsim", "drive", "fail", "252:1"], ["Tarnix", "-CfgLdDel", "-L0", "-a0"]],
+            # A S.M.A.R.T copyback goes onto no flagged spare: the spares stay spares.
+            [INIT, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:7]", "-a0"],
+             ["Tarnix", "-CfgLdAdd", "-r0[252:0]", "-a0"], ["quarnsim", "drive", "predict", "252:0"],
+             ["Tarnix", "-AdpSetProp", "SMARTCpyBkEnbl", "1", "-a0"], ["quarnsim", "drive", "predict", "252:6"],
+             ["quarnsim", "drive", "predict", "252:7"], ["quarnsim", "clock", "+43200"]],
+            # A clear aborts a S.M.A.R.T copyback, and the spare it gives back goes with the clear.
+            [INIT, ["Tarnix", "-AdpSetProp", "SMARTCpyBkEnbl", "1", "-a0"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:7]", "-a0"],
+             R1, ["quarnsim", "drive", "predict", "252:0"], ["quarnsim", "clock", "+300"], ["Tarnix", "-CfgClr", "-Force", "-a0"]],
+            # A reconstruction that moved data, failed as its members moved away: its data is
+            # lost, and the drive it added holds nothing an emergency spare could write over.
+            [INIT2[:7] + ["6"] + INIT2[8:], R1, ["quarnsim", "drive", "fail", "252:1"],
+             ["Tarnix", "-CfgLdAdd", "-r5[252:2,252:3,252:4]", "-a0"],
+             ["Tarnix", "-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:5]", "-L1", "-a0"], ["quarnsim", "clock", "+60"]]
+            + [["quarnsim", "drive", k, "252:%d" % n] + x for n in (2, 3, 4) for k, x in
+               (("remove", ["--controller", "1"]), ("move", ["--to", "1"]))]
+            + [["Tarnix", "-AdpSetProp", "ENABLEEUG", "1", "-a0"]],
+            # A stale member with a S.M.A.R.T alert, put back while the controller did not
+            # rebuild, gives its row to a clean spare once it does.
+            [INIT, ["quarnsim", "drive", "predict", "252:0"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:7]", "-a0"], R1,
+             ["Tarnix", "-AdpAutoRbld", "-Dsbl", "-a0"], ["quarnsim", "drive", "remove", "252:0"],
+             ["quarnsim", "drive", "insert", "252:0"], ["Tarnix", "-AdpAutoRbld", "-Enbl", "-a0"]],
         ] + [
             # An instant secure erase of a foreign drive: a plain one is passed over and brings
             # its RAID 0 back when imported; a self-encrypting one carries nothing after it.
