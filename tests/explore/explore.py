@@ -1621,7 +1621,8 @@ class Checker:
             if d["state"] in (COPYBACK, REBUILD):
                 # A copyback that ended gave the spare back, and it took a row to rebuild.
                 if d["state"] != dest[s][3] and v.array_of_drive(dev) is not None:
-                    dest[s] = dest[s][:1] + (v.array_of_drive(dev),) + dest[s][2:3] + (d["state"],)
+                    origin, _, dedicated, _ = dest[s]
+                    dest[s] = (origin, v.array_of_drive(dev), dedicated, d["state"])
                 continue
             origin, ref, dedicated, work = dest.pop(s)
             name = pd_name(d)

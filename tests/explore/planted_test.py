@@ -837,6 +837,17 @@ class Tables(unittest.TestCase):
                 change(s["controllers"][0])
                 check = lambda: checker.given_back(view(s), view(copying), 0, words, 0, copy(mem))
                 self.expect(broken, "thrown away|a spare no more", check)
+        # The destination that turned to rebuilding the lost row is a member: the deletion of
+        # its virtual drive frees it.
+        rebuilding, m = copy(copying), copy(mem)
+        in_row(rebuilding["controllers"][0])
+        checker.given_back(view(rebuilding), view(copying), 0, fail, 0, m)
+        deleted = copy(rebuilding)
+        c = deleted["controllers"][0]
+        c["config"]["arrays"], c["config"]["virtualDrives"] = [], []
+        for n in (1, 4):
+            slot(c, n)["state"] = explore.UG
+        checker.given_back(view(deleted), view(rebuilding), 0, ["Tarnix", "-CfgLdDel", "-L0", "-a0"], 0, m)
 
     def test_19_work_is_taken_up_again(self):
         # A mirror's rebuild that lost its source, the source put back: 252:0 waits in its row.
