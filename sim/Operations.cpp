@@ -619,8 +619,14 @@ void bringSparesIn(Json& system, Json& c) {
             continue;
         }
         // A stale member put back waits for its own row; a spare serves another, and this one
-        // when the row rule refuses the stale member.
+        // when the row rule refuses the stale member or it has a standing S.M.A.R.T alert
+        // and a clean spare may take the row (a flagged drive is the last choice).
         Json* stale = a["drives"][l.row] == kNoOpDrive ? staleMember(c, a, l.row) : nullptr;
+        if (stale && simcfg::smartFlagged(*stale)) {
+            const simcfg::SpareChoice clean = simcfg::findSpare(c, a, simcfg::SpareKinds::kHotOrEmergency,
+                                                                stale->value("enclosureId", simcfg::kNoEnclosure));
+            if (clean.drive && !simcfg::smartFlagged(*clean.drive)) stale = nullptr;
+        }
         if (stale && simpd::rebuildInto(system, c, *stale, a, l.row) == sim::kStOk) continue;
         if (!takeRow(system, c, a, l.row)) waiting.insert(l.array);
     }

@@ -52,20 +52,21 @@ int clearConfig(sim::Request& rq) {
     simops::takeAway(rq.system(), c, simops::Op::kClearConfig, every, members);
     simcache::discardAll(rq.system(), c);
     sim::Json& cleared = simcfg::configOf(c);
+    // The roles as the ended work left them: an aborted copyback gave its target back as
+    // the spare it was, or to the lost row, and the clear takes that too.
+    const sim::Json left = cleared;
     cleared["virtualDrives"] = sim::Json::array();
     sim::logEvent(rq.system(), c, sim::Event::kConfigCleared);
-    // The spares (as the work's end left them: a copyback's destination given back is one
-    // again) and the members leave through the role door, each change logged; then the
-    // arrays, which no row names any more, go.
-    const sim::Json spares = simcfg::arr(cleared, "spares");
-    for (const auto& s : spares)
+    // The spares and the members leave through the role door, each change logged; then
+    // the arrays, which no row names any more, go.
+    for (const auto& s : simcfg::arr(left, "spares"))
         if (sim::Json* d = sim::findDrive(c, s.value("deviceId", 0xFFFF)))
             simrole::leave(rq.system(), c, *d, simrole::Leave(simrole::Role::kUnconfiguredGood));
     // Dedicated spares pulled from their slots lose their arrays too.
     std::set<uint16_t> refs;
-    for (const auto& a : simcfg::arr(config, "arrays")) refs.insert(a.value("ref", uint16_t(0)));
+    for (const auto& a : simcfg::arr(left, "arrays")) refs.insert(a.value("ref", uint16_t(0)));
     simrole::arraysGone(rq.system(), c, refs);
-    for (const auto& a : simcfg::arr(config, "arrays"))
+    for (const auto& a : simcfg::arr(left, "arrays"))
         for (const auto& id : simcfg::arr(a, "drives"))
             if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) simcfg::leaveArray(rq.system(), c, *d);
     cleared["arrays"] = sim::Json::array();

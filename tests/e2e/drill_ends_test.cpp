@@ -137,6 +137,18 @@ TEST_F(Ends, ACopybackThatDoesNotCompleteGivesItsDestinationBack) {
          "Unconfigured(good), Spun Up",
          "Unconfigured(good), Spun Up",
          "Degraded"},
+        // The clear takes the spare the aborted copy gave back with the other spares.
+        {"the configuration cleared",
+         smartCopy,
+         {"-CfgClr", "-Force", "-a0"},
+         "252:4",
+         {"Copyback aborted on PD 252:4", "State change on PD 252:4 from COPYBACK to HOT_SPARE",
+          "Configuration cleared", "State change on PD 252:4 from HOT_SPARE to UNCONFIGURED_GOOD",
+          "State change on PD 252:0 from ONLINE to UNCONFIGURED_GOOD",
+          "State change on PD 252:2 from ONLINE to UNCONFIGURED_GOOD"},
+         "Unconfigured(good), Spun Up",
+         "Unconfigured(good), Spun Up",
+         "Degraded"},
         {"the copy back onto the replacement, its source fails",
          copyBack,
          {"drive", "fail", "252:4"},
@@ -164,7 +176,7 @@ TEST_F(Ends, ACopybackThatDoesNotCompleteGivesItsDestinationBack) {
         ASSERT_EQ(pdState(c.destination), "Copyback");
         EXPECT_EQ(logged({c.end}), c.logged);
         EXPECT_EQ(pdState(c.destination), c.state);
-        if (c.end[0] == "-CfgLdDel") {
+        if (c.end[0] != "drive") {
             // The next array to lose a member.
             run({{"-CfgLdAdd", "-r1[252:6,252:8]", "-a0"}, {"drive", "fail", "252:6"}});
         }

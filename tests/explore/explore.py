@@ -459,6 +459,8 @@ class Ledger:
         current copy (present or pulled) in place."""
         if level is None:
             return True
+        if a.recon is not None and a.recon.get("lost"):
+            return False
         for rows, lv in self.parts(a, level):
             held = [x is not None and (x == serial or x in self.drives and self.drives[x].array == a.uid
                                        and self.drives[x].current) for x in rows]
@@ -658,6 +660,8 @@ class Ledger:
                 continue
             if recon_failed:
                 a.recon["running"] = False
+                # Failed once it moved data: the virtual drive is Offline for good, its data lost.
+                a.recon["lost"] = a.recon["f"] > 0
                 if a.recon["f"] <= 0:
                     for x in a.recon["rows"]:
                         if x not in a.rows and x is not None and self.drive(x).array == a.uid:
@@ -1619,6 +1623,10 @@ class Checker:
                 continue
             d = v.drives[dev]
             if d["state"] in (COPYBACK, REBUILD):
+                # A copyback that ended gave the spare back, and it took a row to rebuild.
+                if d["state"] != dest[s][3] and v.array_of_drive(dev) is not None:
+                    origin, _, dedicated, _ = dest[s]
+                    dest[s] = (origin, v.array_of_drive(dev), dedicated, d["state"])
                 continue
             origin, ref, dedicated, work, source = dest.pop(s)
             name = pd_name(d)

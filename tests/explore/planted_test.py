@@ -517,11 +517,32 @@ class Planted(unittest.TestCase):
              ["Tarnix", "-PDMakeGood", "-PhysDrv[252:3]", "-a1"], ["quarnsim", "clock", "+3600"],
              ["quarnsim", "drive", "remove", "252:0", "--controller", "1"],
              ["quarnsim", "drive", "remove", "251:6", "--controller", "1"]],
-            # A forced clear under a S.M.A.R.T copy: the copyback's destination, the hot spare it
-            # was again as the copyback is aborted, leaves with the other spares.
-            [INIT, R1, ["Tarnix", "-AdpSetProp", "SMARTCpyBkEnbl", "1", "-a0"],
-             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"], ["quarnsim", "drive", "predict", "252:1"],
-             ["quarnsim", "clock", "+600"], ["Tarnix", "-CfgClr", "-Force", "-a0"]],
+            # A S.M.A.R.T copyback that failed with its source: the spare given back rebuilds the
+            # row, a member as any, which the deletion of its VD frees.
+            [INIT, ["quarnsim", "drive", "predict", "252:1"], ["Tarnix", "-AdpSetProp", "SMARTCpyBkEnbl", "1", "-a0"],
+             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:7]", "-a0"], ["Tarnix", "-CfgLdAdd", "-r6[252:0,252:1,252:2,252:3]", "-a0"],
+             ["quarnsim", "clock", "+300"], ["quarnsim", "drive", "fail", "252:1"], ["Tarnix", "-CfgLdDel", "-L0", "-a0"]],
+            # A S.M.A.R.T copyback goes onto no flagged spare: the spares stay spares.
+            [INIT, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:7]", "-a0"],
+             ["Tarnix", "-CfgLdAdd", "-r0[252:0]", "-a0"], ["quarnsim", "drive", "predict", "252:0"],
+             ["Tarnix", "-AdpSetProp", "SMARTCpyBkEnbl", "1", "-a0"], ["quarnsim", "drive", "predict", "252:6"],
+             ["quarnsim", "drive", "predict", "252:7"], ["quarnsim", "clock", "+43200"]],
+            # A clear aborts a S.M.A.R.T copyback, and the spare it gives back goes with the clear.
+            [INIT, ["Tarnix", "-AdpSetProp", "SMARTCpyBkEnbl", "1", "-a0"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:7]", "-a0"],
+             R1, ["quarnsim", "drive", "predict", "252:0"], ["quarnsim", "clock", "+300"], ["Tarnix", "-CfgClr", "-Force", "-a0"]],
+            # A reconstruction that moved data, failed as its members moved away: its data is
+            # lost, and the drive it added holds nothing an emergency spare could write over.
+            [INIT2[:7] + ["6"] + INIT2[8:], R1, ["quarnsim", "drive", "fail", "252:1"],
+             ["Tarnix", "-CfgLdAdd", "-r5[252:2,252:3,252:4]", "-a0"],
+             ["Tarnix", "-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:5]", "-L1", "-a0"], ["quarnsim", "clock", "+60"]]
+            + [["quarnsim", "drive", k, "252:%d" % n] + x for n in (2, 3, 4) for k, x in
+               (("remove", ["--controller", "1"]), ("move", ["--to", "1"]))]
+            + [["Tarnix", "-AdpSetProp", "ENABLEEUG", "1", "-a0"]],
+            # A stale member with a S.M.A.R.T alert, put back while the controller did not
+            # rebuild, gives its row to a clean spare once it does.
+            [INIT, ["quarnsim", "drive", "predict", "252:0"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:7]", "-a0"], R1,
+             ["Tarnix", "-AdpAutoRbld", "-Dsbl", "-a0"], ["quarnsim", "drive", "remove", "252:0"],
+             ["quarnsim", "drive", "insert", "252:0"], ["Tarnix", "-AdpAutoRbld", "-Enbl", "-a0"]],
         ] + [
             # An instant secure erase of a foreign drive: a plain one is passed over and brings
             # its RAID 0 back when imported; a self-encrypting one carries nothing after it.
@@ -861,6 +882,17 @@ class Tables(unittest.TestCase):
                 change(s["controllers"][0])
                 check = lambda: checker.given_back(view(s), view(copying), 0, words, 0, copy(mem))
                 self.expect(broken, "thrown away|a spare no more", check)
+        # The destination that turned to rebuilding the lost row is a member: the deletion of
+        # its virtual drive frees it.
+        rebuilding, m = copy(copying), copy(mem)
+        in_row(rebuilding["controllers"][0])
+        checker.given_back(view(rebuilding), view(copying), 0, fail, 0, m)
+        deleted = copy(rebuilding)
+        c = deleted["controllers"][0]
+        c["config"]["arrays"], c["config"]["virtualDrives"] = [], []
+        for n in (1, 4):
+            slot(c, n)["state"] = explore.UG
+        checker.given_back(view(deleted), view(rebuilding), 0, ["Tarnix", "-CfgLdDel", "-L0", "-a0"], 0, m)
 
     def test_18_a_copy_back_cut_short(self):
         # Spare 252:4 rebuilt the row of failed 252:0 and copies it back onto 252:0, made good.
