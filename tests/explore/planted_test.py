@@ -35,6 +35,9 @@ IMPORT_WITH_SPARE = IMPORT_DEGRADED[:-2] + [["Tarnix", "-PDHSP", "-Set", "-PhysD
 UNCHECKED = (5, 6, 10)
 SSD4 = ["quarnsim", "init", "--enclosures", "1", "--drives", "4", "--direct", "0", "--kinds", "sas-ssd"]
 C2_8 = ["quarnsim", "init", "--controllers", "2", "--enclosures", "2", "--drives", "8", "--direct", "0", "--kinds", "sas-fde"]
+C2_FDE = C2_8[:7] + ["12"] + C2_8[8:]
+C2_SATA = ["quarnsim", "init", "--controllers", "2", "--enclosures", "2", "--drives", "12", "--direct", "0", "--kinds",
+           "sata-hdd"]
 # Clean sequences that a fault of the simulator still breaks: (the invariant it breaks, the
 # lines). The others are checked with that one left out. None at present.
 AWAITING = []
@@ -472,6 +475,65 @@ class Planted(unittest.TestCase):
              ["Tarnix", "-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:4]", "-L0", "-a0"], ["quarnsim", "clock", "+1"],
              ["quarnsim", "drive", "remove", "252:4"], ["quarnsim", "clock", "+3600"],
              ["Tarnix", "-CfgClr", "-Force", "-a0"], ["quarnsim", "drive", "insert", "252:4"]],
+            # The row a removal takes out goes whatever became of its drive: pulled and put back
+            # unconfigured, it takes the mirror to no lower state than Degraded.
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r1[252:0,252:2]", "-a0"],
+             ["Tarnix", "-LDRecon", "-Start", "-r0", "-Rmv", "-PhysDrv[252:0]", "-L0", "-a0"],
+             ["Tarnix", "-AdpAutoRbld", "-Dsbl", "-a0"], ["quarnsim", "drive", "remove", "252:0"],
+             ["quarnsim", "clock", "+1"], ["quarnsim", "drive", "insert", "252:0"]],
+            # A member pulled during a removal takes its row, moved up, when put back after it.
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:1,252:2,252:3]", "-sz10240", "-a0"],
+             ["Tarnix", "-LDRecon", "-Start", "-r5", "-Rmv", "-PhysDrv[252:0]", "-L0", "-a0"],
+             ["quarnsim", "clock", "+600"], ["quarnsim", "drive", "remove", "252:3"], ["quarnsim", "clock", "+4000"],
+             ["quarnsim", "drive", "insert", "252:3"], CLOCK, CLOCK, CLOCK],
+            # Two drives carry a mirror's row to controller 1; the second, no member there, keeps
+            # it and takes it back on controller 0.
+            [INIT2, ["quarnsim", "drive", "remove", "252:2", "--controller", "1"],
+             ["quarnsim", "drive", "remove", "252:3", "--controller", "1"], R1,
+             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:2]", "-a0"], ["Tarnix", "-PDOffline", "-PhysDrv[252:1]", "-a0"],
+             ["quarnsim", "drive", "move", "252:2", "--to", "1"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:3]", "-a0"],
+             ["quarnsim", "clock", "+20000"], ["quarnsim", "drive", "remove", "252:0"],
+             ["quarnsim", "drive", "move", "252:3", "--to", "1"],
+             ["quarnsim", "drive", "move", "252:3", "--to", "0", "--controller", "1"]],
+            # A drive a migration to RAID 0 adds, moved once data moved: its leaving fails the
+            # reconstruction, and it carries the two layouts to controller 1, foreign there.
+            [C2_SATA, ["Tarnix", "-CfgLdAdd", "-r1[251:0,252:0]", "-sz10240", "-a0"],
+             ["quarnsim", "drive", "remove", "252:5", "--controller", "1"],
+             ["Tarnix", "-LDRecon", "-Start", "-r0", "-Add", "-PhysDrv[252:5]", "-L0", "-a0"],
+             ["quarnsim", "clock", "+2700"], ["quarnsim", "drive", "move", "252:5", "--to", "1"]],
+            # Moved before any data moved, it fails the reconstruction and carries nothing.
+            [C2_SATA, ["Tarnix", "-CfgLdAdd", "-r1[251:0,252:0]", "-sz10240", "-a0"],
+             ["quarnsim", "drive", "remove", "252:5", "--controller", "1"],
+             ["Tarnix", "-LDRecon", "-Start", "-r0", "-Add", "-PhysDrv[252:5]", "-L0", "-a0"],
+             ["quarnsim", "drive", "move", "252:5", "--to", "1"]],
+            # A new drive put back as a revertible spare's copy back of a secure mirror begins
+            # onto it is secured for it.
+            [["quarnsim", "init", "--controllers", "2", "--enclosures", "2", "--drives", "12", "--direct", "0",
+              "--kinds", "sas-fde"],
+             ["Tarnix", "-CreateSecurityKey", "-SecurityKey", "Wxyz!9876", "-KeyID", "Key1", "-a1"],
+             ["Tarnix", "-CfgLdAdd", "-r1[252:1,252:3]", "-a1"], ["Tarnix", "-LDMakeSecure", "-L0", "-a1"],
+             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:2]", "-a1"], ["quarnsim", "drive", "replace", "252:3", "--controller", "1"],
+             ["Tarnix", "-PdPrpRmv", "-PhysDrv[252:3]", "-a1"], ["quarnsim", "clock", "+3600"],
+             ["quarnsim", "drive", "remove", "252:3", "--controller", "1"],
+             ["quarnsim", "drive", "insert", "252:3", "--controller", "1"]],
+            # A foreign drive that fails carries its configuration no more.
+            [INIT[:5] + ["10"] + INIT[6:], ["Tarnix", "-CfgLdAdd", "-r1[252:7,252:9]", "-a0"],
+             ["quarnsim", "drive", "remove", "252:9"], ["Tarnix", "-CfgLdDel", "-L0", "-a0"],
+             ["quarnsim", "drive", "insert", "252:9"], ["quarnsim", "drive", "fail", "252:9"],
+             ["Tarnix", "-PDMakeGood", "-PhysDrv[252:9]", "-a0"], ["quarnsim", "drive", "remove", "252:9"],
+             ["quarnsim", "drive", "insert", "252:9"]],
+            # A failed RAID 0 member, foreign on a controller without fail history, is its own
+            # controller's stale member when brought back: no emergency spare.
+            [C2_FDE, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:2]", "-a1"],
+             ["Tarnix", "-CfgLdAdd", "-r1[252:3,251:4]", "-sz1024", "-a1"],
+             ["Tarnix", "-AdpSetProp", "MaintainPdFailHistoryEnbl", "0", "-a0"],
+             ["Tarnix", "-AdpSetProp", "ENABLEEUG", "1", "-a1"], ["quarnsim", "drive", "remove", "252:3", "--controller", "1"],
+             ["Tarnix", "-CfgEachDskRaid0", "-a1"], ["quarnsim", "drive", "fail", "252:1", "--controller", "1"],
+             ["quarnsim", "drive", "remove", "252:1"], ["Tarnix", "-AdpSetProp", "-EnableJBOD", "1", "-a0"],
+             ["quarnsim", "drive", "move", "252:1", "--to", "0", "--controller", "1"], ["quarnsim", "drive", "remove", "252:2"],
+             ["quarnsim", "drive", "move", "252:2", "--to", "0", "--controller", "1"], ["quarnsim", "drive", "remove", "251:3"],
+             ["Tarnix", "-LDRecon", "-Start", "-r6", "-Add", "-PhysDrv[251:0]", "-L2", "-a1"],
+             ["quarnsim", "drive", "move", "252:1", "--to", "1"]],
         ] + [
             # An instant secure erase of a foreign drive: a plain one is passed over and brings
             # its RAID 0 back when imported; a self-encrypting one carries nothing after it.
