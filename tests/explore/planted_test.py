@@ -5,6 +5,7 @@ the invariant that names them, and the shrunk script still reproduces them.
 Usage: planted_test.py BUILD-DIR
 """
 
+import copy as copy_module
 import json
 import os
 import shutil
@@ -586,6 +587,13 @@ def copy(state):
     return json.loads(json.dumps(state))
 
 
+def copy_ledger(checker):
+    """A copy of the checker's ledger, to take in one altered step."""
+    ledger = explore.Ledger(checker.runner)
+    ledger.__dict__.update(copy_module.deepcopy({k: x for k, x in checker.ledger.__dict__.items() if k != "runner"}))
+    return ledger
+
+
 CLOCK = ["quarnsim", "clock", "+60"]
 
 
@@ -780,6 +788,37 @@ class Tables(unittest.TestCase):
                 change(s["controllers"][0])
                 check = lambda: checker.written_over(view(s), view(before), 0, words, 0, delta)
                 self.expect(broken, "252:0, holding array 0's row, waiting as its stale member", check)
+
+    def test_14_a_drive_comes_back_secured_only_for_a_secure_use(self):
+        # Controller 1's secure mirror: the drive put back into 252:3's slot is the destination
+        # of the revertible spare's copy back as it comes, and secured for it.
+        lines = [C2_FDE, ["Tarnix", "-CreateSecurityKey", "-SecurityKey", "Wxyz!9876", "-a1"],
+                 ["Tarnix", "-CfgLdAdd", "-r1[252:1,252:3]", "-a1"], ["Tarnix", "-LDMakeSecure", "-L0", "-a1"],
+                 ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:2]", "-a1"], ["quarnsim", "drive", "replace", "252:3", "--controller", "1"],
+                 ["Tarnix", "-PdPrpRmv", "-PhysDrv[252:3]", "-a1"], ["quarnsim", "clock", "+3600"],
+                 ["quarnsim", "drive", "remove", "252:3", "--controller", "1"]]
+        checker, states = run_script(self, lines)
+        words = ["quarnsim", "drive", "insert", "252:3", "--controller", "1"]
+        rc = checker.runner.run(words)[0]
+        before, after = states[-1], checker.runner.state()
+        self.assertEqual([explore.COPYBACK], [d["state"] for d in after["controllers"][1]["drives"]
+                                              if (d["enclosureId"], d["slot"]) == (252, 3)])
+
+        def plain(c):
+            for vd in c["config"]["virtualDrives"]:
+                vd["encryption"] = 0
+        cases = [
+            ("secured as a secure mirror's copy back begins onto it", lambda c: None, False),
+            ("secured with no copy onto it", lambda c: c.update(backgroundOps=[]), True),
+            ("secured for a plain mirror's copy", plain, True),
+        ]
+        for name, change, broken in cases:
+            with self.subTest(name):
+                a = copy(after)
+                change(a["controllers"][1])
+                delta = copy_ledger(checker).advance(before, a, words, rc)
+                check = lambda: checker.carried(view(a, 1), view(before, 1), 1, words, delta)
+                self.expect(broken, "252:3 came back secured", check)
 
     def test_17_a_role_still_fits(self):
         checker, states = run_script(self, [INIT, ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"],
