@@ -232,7 +232,8 @@ const CommandUsage kCommands[] = {
      "takes its place and rebuilds, else its array row stays empty (until a spare comes) and its virtual drive "
      "degrades, and the drive carries its configuration away (its array, row and virtual "
      "drives, and whether its data is current: it is when its virtual drives are Offline as it "
-     "leaves, so that nothing can be written after). A hot spare pulled from its slot is a spare "
+     "leaves, so that nothing can be written after, unless it was placed in the row to be rebuilt and holds "
+     "none of its data). A hot spare pulled from its slot is a spare "
      "no longer; a JBOD carries its JBOD state away. The work on the drive ends with it, logged as failed."},
     {Group::kDrill, "drive insert ENCL:SLOT [--controller N]", "put a pulled drive back into its slot",
      "The drive last pulled from the slot comes back as its configuration and data allow. A member whose array row is still "

@@ -476,6 +476,22 @@ TEST_F(Ends, TheRowARemovalTakesOutGoesWhateverBecameOfItsDrive) {
     EXPECT_EQ(vdState(), "Degraded");
 }
 
+// A drive -PdReplaceMissing puts into a RAID 0's lost row holds none of its data: pulled, its
+// virtual drive deleted and put back, the configuration it offers is Offline and not imported.
+TEST_F(Ends, ADrivePlacedInALostRowCarriesNoneOfItsData) {
+    init(6);
+    run({{"-CfgLdAdd", "-r0[252:3]", "-Force", "-a0"},
+         {"drive", "remove", "252:3"},
+         {"-PdReplaceMissing", "-PhysDrv[252:1]", "-Array0", "-row0", "-a0"},
+         {"drive", "remove", "252:1"},
+         {"-CfgLdDel", "-L0", "-a0"},
+         {"drive", "insert", "252:1"}});
+    EXPECT_EQ(scan(), "There are 1 foreign configuration(s) on controller 0.");
+    EXPECT_EQ(field(tarnix({"-CfgForeign", "-Dsply", "-a0"}).out, "State               : "), "Offline");
+    tarnix({"-CfgForeign", "-Import", "-a0"}, 0x3B);
+    EXPECT_EQ(show("/controllers/0/config/virtualDrives").size(), 0u);
+}
+
 // A virtual drive lost is a critical event (a script finds it by -critical's exit code);
 // a degraded one a warning.
 TEST_F(Ends, AVirtualDriveLostIsCritical) {

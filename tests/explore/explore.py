@@ -1634,6 +1634,9 @@ class Checker:
                 continue
             d = v.drives[dev]
             if d["state"] in (COPYBACK, REBUILD):
+                # A copy's destination given back that took the lost row rebuilds it, a member now.
+                if d["state"] == REBUILD and dest[s][3] == COPYBACK:
+                    dest[s] = (dest[s][0], v.array_of_drive(dev), dest[s][2], REBUILD)
                 continue
             origin, ref, dedicated, work = dest.pop(s)
             name = pd_name(d)
@@ -1645,10 +1648,12 @@ class Checker:
                     or dedicated and not any(r in v.arrays for r in dedicated):
                 continue
             if origin == "row":
-                # A lost row's drive that waits, unconfigured, as the array's stale member serves it.
+                # A lost row's drive that waits, unconfigured, as the array's stale member serves it;
+                # one whose array lost its data has nothing to rebuild the row from.
                 a = self.ledger.arrays.get((i, ref))
                 ld = self.ledger.drives.get(s)
-                if a is None or ref not in v.arrays or ld is not None and ld.array == a.uid:
+                if a is None or ref not in v.arrays or ld is not None and ld.array == a.uid or any(
+                        x["state"] == VD_OFFLINE for x in v.vds_of_array(ref)):
                     continue
             raise Violation(18, "controller %d: %s was thrown away as its work ended" % (i, name),
                             "the %s it was a moment before, or in the lost row" % ("hot spare" if origin == "spare"

@@ -535,6 +535,33 @@ class Planted(unittest.TestCase):
              ["quarnsim", "drive", "move", "252:2", "--to", "0", "--controller", "1"], ["quarnsim", "drive", "remove", "251:3"],
              ["Tarnix", "-LDRecon", "-Start", "-r6", "-Add", "-PhysDrv[251:0]", "-L2", "-a1"],
              ["quarnsim", "drive", "move", "252:1", "--to", "1"]],
+            # A drive put into a mirror's lost row holds none of its data: moved and imported
+            # on controller 1, it brings nothing back.
+            [["quarnsim", "init", "--controllers", "2", "--enclosures", "1", "--drives", "7", "--direct", "0",
+              "--kinds", "sas-hdd"], ["Tarnix", "-CfgLdAdd", "-r1[252:5,252:6]", "-a0"],
+             ["quarnsim", "drive", "remove", "252:4", "--controller", "1"],
+             ["quarnsim", "drive", "remove", "252:5", "--controller", "1"], ["quarnsim", "drive", "move", "252:5", "--to", "1"],
+             ["quarnsim", "drive", "remove", "252:6", "--controller", "1"], ["quarnsim", "drive", "move", "252:6", "--to", "1"],
+             ["Tarnix", "-CfgForeign", "-Import", "-a1"],
+             ["Tarnix", "-PdReplaceMissing", "-PhysDrv[252:4]", "-Array0", "-row0", "-a0"],
+             ["quarnsim", "drive", "move", "252:4", "--to", "1"], ["Tarnix", "-CfgForeign", "-Import", "-a1"]],
+            # A S.M.A.R.T copy's destination given back takes the lost row and rebuilds it: a
+            # member, freed with its deleted virtual drive.
+            [INIT[:5] + ["9"] + INIT[6:], ["Tarnix", "-CfgLdAdd", "-r6[252:8,252:4,252:2,252:0]", "-sz10240", "-a0"],
+             ["Tarnix", "-AdpSetProp", "SMARTCpyBkEnbl", "1", "-a0"], ["quarnsim", "drive", "predict", "252:0"],
+             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:7]", "-a0"], ["quarnsim", "clock", "+300"],
+             ["quarnsim", "drive", "remove", "252:0"], ["Tarnix", "-CfgLdDel", "-L0", "-a0"]],
+            # A spare moved away and back, its slot a lost row's: the copy back onto it fails as
+            # the virtual drive goes Offline, and with nothing to rebuild from it stays unconfigured.
+            [["quarnsim", "init", "--controllers", "2", "--enclosures", "2", "--drives", "23", "--direct", "0",
+              "--kinds", "sas-ssd"],
+             ["Tarnix", "-CfgSpanAdd", "-r10", "-Array0[251:1,252:1]", "-Array1[252:7,252:9]", "-a0"],
+             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[251:6]", "-a0"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"],
+             ["Tarnix", "-PDHSP", "-Set", "-Dedicated", "-Array1", "-PhysDrv[252:0]", "-a0"],
+             ["Tarnix", "-PDOffline", "-PhysDrv[252:7]", "-a0"], ["quarnsim", "drive", "remove", "252:1"],
+             ["quarnsim", "drive", "remove", "251:6", "--controller", "1"], ["quarnsim", "drive", "move", "251:6", "--to", "1"],
+             ["quarnsim", "drive", "move", "251:6", "--to", "0", "--controller", "1"], ["quarnsim", "clock", "+3600"],
+             ["quarnsim", "drive", "fail", "252:0"], ["quarnsim", "drive", "fail", "252:9"]],
         ] + [
             # An instant secure erase of a foreign drive: a plain one is passed over and brings
             # its RAID 0 back when imported; a self-encrypting one carries nothing after it.
