@@ -239,6 +239,7 @@ void finishReconstruction(Json& system, Json& c, const Json& op) {
                                simrole::Leave(bad ? simrole::Role::kUnconfiguredBad
                                                   : simrole::Role::kUnconfiguredGood));
             }
+        simcfg::rowsTakenOut(c, *layout.array, layout.gone);
         (*layout.array)["drives"] = layout.rows;
         (*layout.vd)["raidLevel"] = layout.level;
         if (op.contains("blocksPerDriveAfter")) (*layout.vd)["blocksPerDrive"] = op["blocksPerDriveAfter"];

@@ -10,7 +10,8 @@
 //   virtual drive "cachedData": true on a cache drive that still holds data of a virtual
 //       drive; an unforced clear is then refused with 0x66
 //   backgroundOps entry of kind "reconstruct": "newLevel", "addDrives" / "removeDrives"
-//       [deviceId...] (added drives are held in state 24 while it runs), "newBlocksPerDrive"
+//       [deviceId...] (added drives are held in state 24 while it runs), "removeRows" [row...]
+//       (the rows a removal takes out), "newBlocksPerDrive"
 //       (expansion), "blocksPerDriveAfter" (the drives that stay after a removal take more
 //       of the data); controller "reconstructSeconds" (default 3600): its duration
 //   virtual drive "mirror": { "config": { same shape as "config" } }: a split mirror; its
@@ -175,13 +176,12 @@ int startReconstruction(sim::Request& rq) {
             }
             op["addDrives"] = named;
         } else if (mode == 2) {
-            // One drive leaves at a time.
+            // One drive leaves at a time. The row goes, whatever becomes of its drive meanwhile.
             if (named.size() != 1) return sim::kStInvalidParameter;
-            for (uint16_t id : named) {
-                auto at = std::find(after.begin(), after.end(), id);
-                if (at == after.end()) return sim::kStInvalidParameter;
-                after.erase(at);
-            }
+            auto at = std::find(after.begin(), after.end(), named[0]);
+            if (at == after.end()) return sim::kStInvalidParameter;
+            op["removeRows"] = sim::Json::array({at - after.begin()});
+            after.erase(at);
             op["removeDrives"] = named;
         } else if (!named.empty()) {
             return sim::kStInvalidParameter;

@@ -383,6 +383,7 @@ class LDrive:
         self.key = None  # the key that secured it (None: not secured)
         self.ctrl = None  # the controller it was last seen on
         self.last_state = UG  # its state when last seen
+        self.failed_from = None  # the array it was a member of when it failed in its row
 
 
 class LArray:
@@ -498,8 +499,13 @@ class Ledger:
                     d = self.drives[serial]
                     if d.last_state in (UB, FAILED):
                         delta.setdefault("failed", set()).add(serial)
-                    delta["carried"][serial] = (d.ctrl, d.array if d.last_state not in (UB, FAILED) else None,
-                                                d.current, d.host, d.key, self.row_of(d))
+                    # A drive a reconstruction adds, taken away before any data moved, fails the
+                    # reconstruction and leaves the virtual drive as it was: it carries none of it.
+                    a = self.array_of(d)
+                    unmoved = a is not None and a.recon is not None and a.recon.get("running") and a.recon["f"] <= 0 \
+                        and serial in a.recon["rows"] and serial not in a.rows
+                    delta["carried"][serial] = (d.ctrl, d.array if d.last_state not in (UB, FAILED) and not unmoved
+                                                else None, d.current, d.host, d.key, self.row_of(d))
         # Keys, from the requests that change them.
         if ok and "-createsecuritykey" in req:
             self.keys[target] = words[words.index("-SecurityKey") + 1] if "-SecurityKey" in words else "?"
@@ -573,7 +579,7 @@ class Ledger:
                 if m else None
             if serial is not None:
                 d = self.drive(serial)
-                d.array, d.current, d.host = None, False, False
+                d.array, d.current, d.host, d.failed_from = None, False, False, None
         # A foreign configuration cleared (the one numbered, or all): its drives carry nothing.
         if here and ok and has(req, "-cfgforeign", "-clear") and p is not None:
             after = req[req.index("-clear") + 1:]
@@ -650,6 +656,9 @@ class Ledger:
             recon_done = "Reconstruction complete" in descs and ended
             recon_failed = "Reconstruction failed" in descs and a.recon is not None and a.recon.get("running") and ended
             if recon_done and a.recon is not None:
+                # A member pulled meanwhile keeps its row of the new layout, as one of the old does.
+                if len(rows) == len(a.recon["rows"]):
+                    rows = [x if x is not None else a.recon["rows"][k] for k, x in enumerate(rows)]
                 for x in a.rows:
                     if x is not None and x not in rows and self.drive(x).array == a.uid:
                         self.drive(x).array, self.drive(x).current = None, False
@@ -746,11 +755,16 @@ class Ledger:
             d = self.drive(dd.get("serial"))
             a = uids.get(d.array) if d.array else None
             if a is None or a.ctrl != i or a.ref not in v.arrays:
+                # Failed, a drive carries no configuration any more: a gone array's, another controller's.
+                if dd["state"] in (UB, FAILED):
+                    d.array, d.current = None, False
                 continue
             inside = dev in v.arrays[a.ref].get("drives", []) or any(
                 dev in op.get("addDrives", []) for op in v.ops if op.get("kind") == "reconstruct")
             if dd["state"] in (UB, FAILED) or not inside and (dd["state"] in (HSP, JBOD, COPYBACK)
                                                                or v.array_of_drive(dev) is not None):
+                if dd["state"] == FAILED and inside:
+                    d.failed_from = d.array
                 d.array, d.current = None, False
         # A request that forces a member online makes its data the current copy.
         if here and ok and "-pdonline" in req:
@@ -1252,7 +1266,10 @@ class Checker:
         """An unconfigured drive that carries a row of an array here, waiting to be rebuilt
         into it (whether it may serve as an emergency spare elsewhere the pages do not say)."""
         ld = self.ledger.drives.get(d.get("serial"))
-        a = self.ledger.arrays_by_uid().get(ld.array) if ld is not None and ld.array else None
+        # One that failed in its row and came back unconfigured may still carry it: the pages
+        # leave open whether a failed member's configuration survives (the simulator keeps it).
+        uid = (ld.array or ld.failed_from) if ld is not None else None
+        a = self.ledger.arrays_by_uid().get(uid) if uid else None
         return a is not None and not a.gone and a.ctrl == i
 
     # ------------------------------------------------------------ the ledger's invariants
@@ -1446,8 +1463,10 @@ class Checker:
                                 "Locked" if sec.get("locked") else "Unlocked")
             # One that joins a secure virtual drive's row as it comes (an emergency spare) is
             # secured by the controller's key.
+            # So is one that comes back as a copyback's destination of a secure virtual drive.
+            copied = [op["source"] for op in v.ops if op.get("kind") == "copyback" and op.get("target") == dev]
             joined = key is not None and sec.get("secured") and not sec.get("locked") and any(
-                vd.get("encryption") for vd in v.vds_of_drive(dev))
+                vd.get("encryption") for x in [dev] + copied for vd in v.vds_of_drive(x))
             if dkey is None and (sec.get("secured") or sec.get("locked")) and not joined:
                 raise Violation(14, "controller %d: %s came back secured" % (i, name), "not secured, as it left",
                                 "Secured%s" % (", Locked" if sec.get("locked") else ""))
@@ -1625,8 +1644,8 @@ class Checker:
             if d["state"] in (COPYBACK, REBUILD):
                 # A copyback that ended gave the spare back, and it took a row to rebuild.
                 if d["state"] != dest[s][3] and v.array_of_drive(dev) is not None:
-                    origin, _, dedicated, _ = dest[s]
-                    dest[s] = (origin, v.array_of_drive(dev), dedicated, d["state"])
+                    origin, _, dedicated, _, source = dest[s]
+                    dest[s] = (origin, v.array_of_drive(dev), dedicated, d["state"], source)
                 continue
             origin, ref, dedicated, work, source = dest.pop(s)
             name = pd_name(d)
@@ -1638,10 +1657,12 @@ class Checker:
                     or dedicated and not any(r in v.arrays for r in dedicated):
                 continue
             if origin == "row":
-                # A lost row's drive that waits, unconfigured, as the array's stale member serves it.
+                # A lost row's drive that waits, unconfigured, as the array's stale member serves it;
+                # one whose array lost its data has nothing to rebuild the row from.
                 a = self.ledger.arrays.get((i, ref))
                 ld = self.ledger.drives.get(s)
-                if a is None or ref not in v.arrays or ld is not None and ld.array == a.uid:
+                if a is None or ref not in v.arrays or ld is not None and ld.array == a.uid or any(
+                        x["state"] == VD_OFFLINE for x in v.vds_of_array(ref)):
                     continue
                 # A copy back cut short while its source still holds the row: no row is lost
                 # for it to take, and it is given back as it was.

@@ -5,6 +5,7 @@ the invariant that names them, and the shrunk script still reproduces them.
 Usage: planted_test.py BUILD-DIR
 """
 
+import copy as copy_module
 import json
 import os
 import shutil
@@ -35,6 +36,9 @@ IMPORT_WITH_SPARE = IMPORT_DEGRADED[:-2] + [["Tarnix", "-PDHSP", "-Set", "-PhysD
 UNCHECKED = (5, 6, 10)
 SSD4 = ["quarnsim", "init", "--enclosures", "1", "--drives", "4", "--direct", "0", "--kinds", "sas-ssd"]
 C2_8 = ["quarnsim", "init", "--controllers", "2", "--enclosures", "2", "--drives", "8", "--direct", "0", "--kinds", "sas-fde"]
+C2_FDE = C2_8[:7] + ["12"] + C2_8[8:]
+C2_SATA = ["quarnsim", "init", "--controllers", "2", "--enclosures", "2", "--drives", "12", "--direct", "0", "--kinds",
+           "sata-hdd"]
 # Clean sequences that a fault of the simulator still breaks: (the invariant it breaks, the
 # lines). The others are checked with that one left out. None at present.
 AWAITING = []
@@ -543,6 +547,92 @@ class Planted(unittest.TestCase):
             [INIT, ["quarnsim", "drive", "predict", "252:0"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:7]", "-a0"], R1,
              ["Tarnix", "-AdpAutoRbld", "-Dsbl", "-a0"], ["quarnsim", "drive", "remove", "252:0"],
              ["quarnsim", "drive", "insert", "252:0"], ["Tarnix", "-AdpAutoRbld", "-Enbl", "-a0"]],
+            # The row a removal takes out goes whatever became of its drive: pulled and put back
+            # unconfigured, it takes the mirror to no lower state than Degraded.
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r1[252:0,252:2]", "-a0"],
+             ["Tarnix", "-LDRecon", "-Start", "-r0", "-Rmv", "-PhysDrv[252:0]", "-L0", "-a0"],
+             ["Tarnix", "-AdpAutoRbld", "-Dsbl", "-a0"], ["quarnsim", "drive", "remove", "252:0"],
+             ["quarnsim", "clock", "+1"], ["quarnsim", "drive", "insert", "252:0"]],
+            # A member pulled during a removal takes its row, moved up, when put back after it.
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:1,252:2,252:3]", "-sz10240", "-a0"],
+             ["Tarnix", "-LDRecon", "-Start", "-r5", "-Rmv", "-PhysDrv[252:0]", "-L0", "-a0"],
+             ["quarnsim", "clock", "+600"], ["quarnsim", "drive", "remove", "252:3"], ["quarnsim", "clock", "+4000"],
+             ["quarnsim", "drive", "insert", "252:3"], CLOCK, CLOCK, CLOCK],
+            # Two drives carry a mirror's row to controller 1; the second, no member there, keeps
+            # it and takes it back on controller 0.
+            [INIT2, ["quarnsim", "drive", "remove", "252:2", "--controller", "1"],
+             ["quarnsim", "drive", "remove", "252:3", "--controller", "1"], R1,
+             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:2]", "-a0"], ["Tarnix", "-PDOffline", "-PhysDrv[252:1]", "-a0"],
+             ["quarnsim", "drive", "move", "252:2", "--to", "1"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:3]", "-a0"],
+             ["quarnsim", "clock", "+20000"], ["quarnsim", "drive", "remove", "252:0"],
+             ["quarnsim", "drive", "move", "252:3", "--to", "1"],
+             ["quarnsim", "drive", "move", "252:3", "--to", "0", "--controller", "1"]],
+            # A drive a migration to RAID 0 adds, moved once data moved: its leaving fails the
+            # reconstruction, and it carries the two layouts to controller 1, foreign there.
+            [C2_SATA, ["Tarnix", "-CfgLdAdd", "-r1[251:0,252:0]", "-sz10240", "-a0"],
+             ["quarnsim", "drive", "remove", "252:5", "--controller", "1"],
+             ["Tarnix", "-LDRecon", "-Start", "-r0", "-Add", "-PhysDrv[252:5]", "-L0", "-a0"],
+             ["quarnsim", "clock", "+2700"], ["quarnsim", "drive", "move", "252:5", "--to", "1"]],
+            # Moved before any data moved, it fails the reconstruction and carries nothing.
+            [C2_SATA, ["Tarnix", "-CfgLdAdd", "-r1[251:0,252:0]", "-sz10240", "-a0"],
+             ["quarnsim", "drive", "remove", "252:5", "--controller", "1"],
+             ["Tarnix", "-LDRecon", "-Start", "-r0", "-Add", "-PhysDrv[252:5]", "-L0", "-a0"],
+             ["quarnsim", "drive", "move", "252:5", "--to", "1"]],
+            # A new drive put back as a revertible spare's copy back of a secure mirror begins
+            # onto it is secured for it.
+            [["quarnsim", "init", "--controllers", "2", "--enclosures", "2", "--drives", "12", "--direct", "0",
+              "--kinds", "sas-fde"],
+             ["Tarnix", "-CreateSecurityKey", "-SecurityKey", "Wxyz!9876", "-KeyID", "Key1", "-a1"],
+             ["Tarnix", "-CfgLdAdd", "-r1[252:1,252:3]", "-a1"], ["Tarnix", "-LDMakeSecure", "-L0", "-a1"],
+             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:2]", "-a1"], ["quarnsim", "drive", "replace", "252:3", "--controller", "1"],
+             ["Tarnix", "-PdPrpRmv", "-PhysDrv[252:3]", "-a1"], ["quarnsim", "clock", "+3600"],
+             ["quarnsim", "drive", "remove", "252:3", "--controller", "1"],
+             ["quarnsim", "drive", "insert", "252:3", "--controller", "1"]],
+            # A foreign drive that fails carries its configuration no more.
+            [INIT[:5] + ["10"] + INIT[6:], ["Tarnix", "-CfgLdAdd", "-r1[252:7,252:9]", "-a0"],
+             ["quarnsim", "drive", "remove", "252:9"], ["Tarnix", "-CfgLdDel", "-L0", "-a0"],
+             ["quarnsim", "drive", "insert", "252:9"], ["quarnsim", "drive", "fail", "252:9"],
+             ["Tarnix", "-PDMakeGood", "-PhysDrv[252:9]", "-a0"], ["quarnsim", "drive", "remove", "252:9"],
+             ["quarnsim", "drive", "insert", "252:9"]],
+            # A failed RAID 0 member, foreign on a controller without fail history, is its own
+            # controller's stale member when brought back: no emergency spare.
+            [C2_FDE, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:2]", "-a1"],
+             ["Tarnix", "-CfgLdAdd", "-r1[252:3,251:4]", "-sz1024", "-a1"],
+             ["Tarnix", "-AdpSetProp", "MaintainPdFailHistoryEnbl", "0", "-a0"],
+             ["Tarnix", "-AdpSetProp", "ENABLEEUG", "1", "-a1"], ["quarnsim", "drive", "remove", "252:3", "--controller", "1"],
+             ["Tarnix", "-CfgEachDskRaid0", "-a1"], ["quarnsim", "drive", "fail", "252:1", "--controller", "1"],
+             ["quarnsim", "drive", "remove", "252:1"], ["Tarnix", "-AdpSetProp", "-EnableJBOD", "1", "-a0"],
+             ["quarnsim", "drive", "move", "252:1", "--to", "0", "--controller", "1"], ["quarnsim", "drive", "remove", "252:2"],
+             ["quarnsim", "drive", "move", "252:2", "--to", "0", "--controller", "1"], ["quarnsim", "drive", "remove", "251:3"],
+             ["Tarnix", "-LDRecon", "-Start", "-r6", "-Add", "-PhysDrv[251:0]", "-L2", "-a1"],
+             ["quarnsim", "drive", "move", "252:1", "--to", "1"]],
+            # A drive put into a mirror's lost row holds none of its data: moved and imported
+            # on controller 1, it brings nothing back.
+            [["quarnsim", "init", "--controllers", "2", "--enclosures", "1", "--drives", "7", "--direct", "0",
+              "--kinds", "sas-hdd"], ["Tarnix", "-CfgLdAdd", "-r1[252:5,252:6]", "-a0"],
+             ["quarnsim", "drive", "remove", "252:4", "--controller", "1"],
+             ["quarnsim", "drive", "remove", "252:5", "--controller", "1"], ["quarnsim", "drive", "move", "252:5", "--to", "1"],
+             ["quarnsim", "drive", "remove", "252:6", "--controller", "1"], ["quarnsim", "drive", "move", "252:6", "--to", "1"],
+             ["Tarnix", "-CfgForeign", "-Import", "-a1"],
+             ["Tarnix", "-PdReplaceMissing", "-PhysDrv[252:4]", "-Array0", "-row0", "-a0"],
+             ["quarnsim", "drive", "move", "252:4", "--to", "1"], ["Tarnix", "-CfgForeign", "-Import", "-a1"]],
+            # A S.M.A.R.T copy's destination given back takes the lost row and rebuilds it: a
+            # member, freed with its deleted virtual drive.
+            [INIT[:5] + ["9"] + INIT[6:], ["Tarnix", "-CfgLdAdd", "-r6[252:8,252:4,252:2,252:0]", "-sz10240", "-a0"],
+             ["Tarnix", "-AdpSetProp", "SMARTCpyBkEnbl", "1", "-a0"], ["quarnsim", "drive", "predict", "252:0"],
+             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:7]", "-a0"], ["quarnsim", "clock", "+300"],
+             ["quarnsim", "drive", "remove", "252:0"], ["Tarnix", "-CfgLdDel", "-L0", "-a0"]],
+            # A spare moved away and back, its slot a lost row's: the copy back onto it fails as
+            # the virtual drive goes Offline, and with nothing to rebuild from it stays unconfigured.
+            [["quarnsim", "init", "--controllers", "2", "--enclosures", "2", "--drives", "23", "--direct", "0",
+              "--kinds", "sas-ssd"],
+             ["Tarnix", "-CfgSpanAdd", "-r10", "-Array0[251:1,252:1]", "-Array1[252:7,252:9]", "-a0"],
+             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[251:6]", "-a0"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"],
+             ["Tarnix", "-PDHSP", "-Set", "-Dedicated", "-Array1", "-PhysDrv[252:0]", "-a0"],
+             ["Tarnix", "-PDOffline", "-PhysDrv[252:7]", "-a0"], ["quarnsim", "drive", "remove", "252:1"],
+             ["quarnsim", "drive", "remove", "251:6", "--controller", "1"], ["quarnsim", "drive", "move", "251:6", "--to", "1"],
+             ["quarnsim", "drive", "move", "251:6", "--to", "0", "--controller", "1"], ["quarnsim", "clock", "+3600"],
+             ["quarnsim", "drive", "fail", "252:0"], ["quarnsim", "drive", "fail", "252:9"]],
         ] + [
             # An instant secure erase of a foreign drive: a plain one is passed over and brings
             # its RAID 0 back when imported; a self-encrypting one carries nothing after it.
@@ -593,6 +683,13 @@ def slot(c, n):
 
 def copy(state):
     return json.loads(json.dumps(state))
+
+
+def copy_ledger(checker):
+    """A copy of the checker's ledger, to take in one altered step."""
+    ledger = explore.Ledger(checker.runner)
+    ledger.__dict__.update(copy_module.deepcopy({k: x for k, x in checker.ledger.__dict__.items() if k != "runner"}))
+    return ledger
 
 
 CLOCK = ["quarnsim", "clock", "+60"]
@@ -789,6 +886,37 @@ class Tables(unittest.TestCase):
                 change(s["controllers"][0])
                 check = lambda: checker.written_over(view(s), view(before), 0, words, 0, delta)
                 self.expect(broken, "252:0, holding array 0's row, waiting as its stale member", check)
+
+    def test_14_a_drive_comes_back_secured_only_for_a_secure_use(self):
+        # Controller 1's secure mirror: the drive put back into 252:3's slot is the destination
+        # of the revertible spare's copy back as it comes, and secured for it.
+        lines = [C2_FDE, ["Tarnix", "-CreateSecurityKey", "-SecurityKey", "Wxyz!9876", "-a1"],
+                 ["Tarnix", "-CfgLdAdd", "-r1[252:1,252:3]", "-a1"], ["Tarnix", "-LDMakeSecure", "-L0", "-a1"],
+                 ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:2]", "-a1"], ["quarnsim", "drive", "replace", "252:3", "--controller", "1"],
+                 ["Tarnix", "-PdPrpRmv", "-PhysDrv[252:3]", "-a1"], ["quarnsim", "clock", "+3600"],
+                 ["quarnsim", "drive", "remove", "252:3", "--controller", "1"]]
+        checker, states = run_script(self, lines)
+        words = ["quarnsim", "drive", "insert", "252:3", "--controller", "1"]
+        rc = checker.runner.run(words)[0]
+        before, after = states[-1], checker.runner.state()
+        self.assertEqual([explore.COPYBACK], [d["state"] for d in after["controllers"][1]["drives"]
+                                              if (d["enclosureId"], d["slot"]) == (252, 3)])
+
+        def plain(c):
+            for vd in c["config"]["virtualDrives"]:
+                vd["encryption"] = 0
+        cases = [
+            ("secured as a secure mirror's copy back begins onto it", lambda c: None, False),
+            ("secured with no copy onto it", lambda c: c.update(backgroundOps=[]), True),
+            ("secured for a plain mirror's copy", plain, True),
+        ]
+        for name, change, broken in cases:
+            with self.subTest(name):
+                a = copy(after)
+                change(a["controllers"][1])
+                delta = copy_ledger(checker).advance(before, a, words, rc)
+                check = lambda: checker.carried(view(a, 1), view(before, 1), 1, words, delta)
+                self.expect(broken, "252:3 came back secured", check)
 
     def test_17_a_role_still_fits(self):
         checker, states = run_script(self, [INIT, ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"],
