@@ -609,9 +609,6 @@ class Ledger:
                 d.host = True
             elif dd["state"] in (UB, FAILED):
                 d.host = False  # a failed drive holds no role, a host's disk neither
-                # A foreign drive that fails leaves its foreign configuration (quarnsim(1)).
-                if was is not None and (was.get("foreign") or in_foreign(p, p.serials[d.serial])):
-                    d.array, d.current = None, False
             elif was is not None and was["state"] == JBOD and pd_name(dd) in named_drives(words):
                 d.host = False
             # Security: a drive secured here is secured by the key the controller holds.
