@@ -984,13 +984,13 @@ class Checker:
             if any(vd.get("encryption") for vd in v.vds_of_array(ref)):
                 for d in members:
                     sec = d.get("security", {})
-                    if not sec.get("fdeCapable"):
-                        raise Violation(2, "controller %d: member %s of secure array %d cannot encrypt" % (i, pd_name(d), ref),
-                                        "a drive that can encrypt (else 0x50)", "not FDE capable")
                     if not sec.get("secured") or (key and sec.get("keyDigest", key) != key):
                         raise Violation(2, "controller %d: member %s of secure array %d is not secured under the key"
                                         % (i, pd_name(d), ref), "Secured by the controller's key",
                                         "secured %s, key %s" % (sec.get("secured"), "ours" if sec.get("keyDigest") == key else "another"))
+                    if not sec.get("fdeCapable"):
+                        raise Violation(2, "controller %d: member %s of secure array %d cannot encrypt" % (i, pd_name(d), ref),
+                                        "a drive that can encrypt (else 0x50)", "not FDE capable")
         for s in v.spares:
             d = v.drives.get(s["deviceId"])
             if d and d.get("security", {}).get("locked"):
