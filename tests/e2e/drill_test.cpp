@@ -262,6 +262,18 @@ TEST_F(Drill, AnArrayWithoutRedundancyStaysLost) {
          {{"252:3", "Offline"}},
          "[11, 9]",
          {}},
+        // It never held the RAID 0's data: reseated, it brings none back.
+        {"the drive that replaced a RAID 0 member reseated",
+         "-r0[252:0,252:1]",
+         {{{"drive", "fail", "252:0"}},
+          {{"-PdMarkMissing", "-PhysDrv[252:0]", "-a0"}},
+          {{"-PdReplaceMissing", "-PhysDrv[252:3]", "-Array0", "-row0", "-a0"}},
+          {{"drive", "remove", "252:3"}},
+          {{"drive", "insert", "252:3"}}},
+         "Offline",
+         {{"252:3", ug}},
+         "[65535, 9]",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
