@@ -262,6 +262,19 @@ TEST_F(Drill, AnArrayWithoutRedundancyStaysLost) {
          {{"252:3", "Offline"}},
          "[11, 9]",
          {}},
+        // The first out finds no spare; the second, put back before the third, still waits
+        // for its own row and rebuilds once the third brings the array back.
+        {"a RAID 6's stale member put back before the last out",
+         "-r6[252:0,252:1,252:2,252:3]",
+         {{{"drive", "remove", "252:0"}},
+          {{"drive", "remove", "252:1"}},
+          {{"drive", "remove", "252:2"}},
+          {{"drive", "insert", "252:1"}},
+          {{"drive", "insert", "252:2"}}},
+         "Partially Degraded",
+         {{"252:1", "Online, Spun Up"}, {"252:2", "Online, Spun Up"}},
+         "[65535, 9, 10, 11]",
+         {"Rebuild started on PD 252:1", "Rebuild complete on PD 252:1"}},
         // It never held the RAID 0's data: reseated, it brings none back.
         {"the drive that replaced a RAID 0 member reseated",
          "-r0[252:0,252:1]",
