@@ -262,11 +262,12 @@ TEST_F(Drill, AnArrayWithoutRedundancyStaysLost) {
          {{"252:3", "Offline"}},
          "[11, 9]",
          {}},
-        // The first out finds no spare; the second, put back before the third, still waits
-        // for its own row and rebuilds once the third brings the array back.
+        // The row marked missing finds no spare; the second out, put back before the third,
+        // still waits for its own row and rebuilds once the third brings the array back.
         {"a RAID 6's stale member put back before the last out",
          "-r6[252:0,252:1,252:2,252:3]",
-         {{{"drive", "remove", "252:0"}},
+         {{{"-PDOffline", "-PhysDrv[252:0]", "-a0"}},
+          {{"-PdMarkMissing", "-PhysDrv[252:0]", "-a0"}},
           {{"drive", "remove", "252:1"}},
           {{"drive", "remove", "252:2"}},
           {{"drive", "insert", "252:1"}},

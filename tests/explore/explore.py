@@ -1664,8 +1664,8 @@ class Checker:
         for s, dev in v.serials.items():
             if pd_name(v.drives[dev]) in named:
                 asked.add(s)
-            elif s not in p.serials or p.drives[p.serials[s]]["state"] != v.drives[dev]["state"]:
-                asked.discard(s)  # gone, or moved on by what no request asked
+            elif s not in p.serials or words[0] == "quarnsim" and p.drives[p.serials[s]]["state"] != v.drives[dev]["state"]:
+                asked.discard(s)  # gone, or moved on by a drill or the clock
         waits, now = mem.get("waits", {}), {}
         clocked = words[:2] == ["quarnsim", "clock"]
         if v.c.get("properties", {}).get("autoRebuild", True):
@@ -2497,7 +2497,21 @@ class Generator:
             return ["Tarnix", "-PDRbld", act, "-PhysDrv[%s]" % some(pool or members), a]
 
         add(3, rebuild)
-        add(3, lambda: ["Tarnix", "-PDCpyBk", "-Start", "-PhysDrv[%s,%s]" % (some(members), some(good + spares)), a])
+        # A copyback by hand, mostly from an idle optimal array's member onto a drive that fits it.
+        idle_vds = [t for t, x in v.vds.items() if x["state"] == VD_OPTIMAL and not any(
+            op.get("target") == t for op in v.ops if op.get("kind") in VD_KINDS)]
+        whole = [pd_name(v.drives[dev]) for t in idle_vds for ref in v.vds[t].get("arrays", [])
+                 for dev in v.arrays.get(ref, {}).get("drives", []) if dev in v.drives
+                 and not any(dev in (op.get("target"), op.get("source")) for op in v.ops)]
+
+        def copyback():
+            src = some(whole, members)
+            d = next((x for x in drives if pd_name(x) == src), {})
+            fit = [pd_name(x) for x in drives if x["state"] in (UG, HSP) and x.get("coercedBlocks", 0) >= d.get(
+                "coercedBlocks", 0) and (x.get("interface"), x.get("media")) == (d.get("interface"), d.get("media"))
+                and not x.get("foreign") and not x.get("security", {}).get("locked")]
+            return ["Tarnix", "-PDCpyBk", "-Start", "-PhysDrv[%s,%s]" % (src, some(fit, good + spares)), a]
+        add(3, copyback)
         # A copyback's -Stop, -Suspend or -Resume, mostly while one runs.
         add(4 if sources else 0.3, lambda: ["Tarnix", "-PDCpyBk", r.choice(["-Stop", "-Suspend", "-Resume"]),
                                             "-PhysDrv[%s]" % some(sources), a])
@@ -2701,8 +2715,10 @@ class Generator:
                 # Another member of its virtual drive lost (a RAID 0's takes its data).
                 mates = [x for x, t in pools["vd_of"].items() if t == pools["vd_of"].get(src) and x != src]
                 return ["quarnsim", "drive", "fail", some(mates, pools["members"])] + ctl
-            if how == "stop":
+            if how == "stop" and pools["sources"]:
                 return ["Tarnix", "-PDCpyBk", "-Stop", "-PhysDrv[%s]" % src, a]
+            if how == "stop":
+                how = "fail"
             if how == "delete":
                 return ["Tarnix", "-CfgLdDel", "-L%d" % pools["vd_of"].get(src, 0), a]
             if how == "target":
@@ -2816,8 +2832,9 @@ class Generator:
                       lambda pools: ["Tarnix", "-LDBI", "-Resume", "-L%d" % max(pools["vds"] or [0]), a], clock(60, 600))
                 return ["Tarnix", "-CfgLdAdd", "-r5[%s]" % ",".join(pick(good, 5)), a]
             cands = [t for t, x in v.vds.items() if x["state"] == VD_OPTIMAL and x.get("raidLevel") in (1, 5, 6, 10, 50, 60)]
-            t = str(r.choice(cands)) if cands else vd()
-            later(lambda pools: ["Tarnix", "-LDCC", "-Suspend", "-L" + t, a], clock(60, 300),
+            idle = [t for t in cands if str(t) in checkable]
+            t = str(r.choice(idle or cands)) if cands else vd()
+            later(lambda pools: ["Tarnix", "-LDCC", "-Suspend", "-L" + t, a], clock(30, 60, 300),
                   lambda pools: ["Tarnix", "-LDCC", r.choice(["-Resume", "-Resume", "-Abort"]), "-L" + t, a], clock(60, 600))
             return ["Tarnix", "-LDCC", "-Start", "-force", "-L" + t, a]
 
@@ -2964,7 +2981,9 @@ class Generator:
         add(1 if ssds and not cached else 0.2, lambda: ["Tarnix", "-CfgLumidexAdd", "-r0", "-Physdrv[%s]" % ",".join(
             pick(ssds or good, r.randint(1, 2))), a])
         # Each free drive a RAID 0: refused while no drive is free.
-        add(1 if good else 0.05, lambda: ["Tarnix", "-CfgEachDskRaid0", a])
+        free = [d for d in drives if d["state"] == UG and not d.get("foreign") and not d.get("preparedForRemoval")
+                and not d.get("security", {}).get("locked")]
+        add(1 if free and not v.c.get("preservedCache") else 0.05, lambda: ["Tarnix", "-CfgEachDskRaid0", a])
         add(1, lambda: ["Tarnix", "-CfgAllFreeDrv", "-r%d" % r.choice([0, 1, 5]), a])
         add(1, lambda: ["Tarnix", "-DestroySecurityKey", "-Force", a])
         add(1, lambda: ["Tarnix", "-LDMakeSecure", "-L" + vd(), a])

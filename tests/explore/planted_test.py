@@ -867,7 +867,12 @@ class Tables(unittest.TestCase):
                         checker.taken_up(view(s), view(s), 0, CLOCK, 0, mem)
                 self.expect(broken, "252:0 waits beside degraded VD 0", check)
         # Named once (a hot spare then), moved on by a drill since: it waits for no request.
-        for name, moved in [("a spare named once, then taken by a drill", True), ("named and left as it was", False)]:
+        # A request (a restore) that puts it back where it was asked to be leaves it waiting.
+        fail = ["quarnsim", "drive", "fail", "252:1"]
+        restore = ["Tarnix", "-CfgRestore", "-f", "config0.bin", "-a0"]
+        for name, moved, step, broken in [("a spare named once, then taken by a drill", True, fail, True),
+                                          ("named and left as it was", False, fail, False),
+                                          ("named once, then put back by a request", True, restore, False)]:
             with self.subTest(name):
                 s = copy(state)
                 waiting(s["controllers"][0])
@@ -878,10 +883,10 @@ class Tables(unittest.TestCase):
 
                 def check():
                     checker.taken_up(view(was), view(was), 0, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:0]", "-a0"], 0, mem)
-                    checker.taken_up(view(s), view(was), 0, ["quarnsim", "drive", "fail", "252:1"], 0, mem)
+                    checker.taken_up(view(s), view(was), 0, step, 0, mem)
                     for _ in range(3):
                         checker.taken_up(view(s), view(s), 0, CLOCK, 0, mem)
-                self.expect(moved, "252:0 waits beside degraded VD 0", check)
+                self.expect(broken, "252:0 waits beside degraded VD 0", check)
 
     def test_20_a_flagged_drive_is_the_last_choice(self):
         # A mirror, global spares 252:4 (flagged) and 252:6, and its member 252:0 failed.
