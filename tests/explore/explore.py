@@ -2900,18 +2900,19 @@ class Generator:
         def locked():
             # A secured drive pulled while the key changes comes back locked: offered to a
             # lost row of larger drives, a spare's place, a clear, a JBOD, a reconstruction.
-            fde = [n for n, d in zip(names, drives) if d["state"] == UG and d.get("security", {}).get("fdeCapable")]
-            if len(fde) < 2 or len(good) < 4:
+            usable = [n for n, d in zip(names, drives) if d["state"] == UG and not d.get("foreign") and not d.get(
+                "preparedForRemoval") and not d.get("security", {}).get("locked")]
+            fde = [n for n, d in zip(names, drives) if n in usable and d.get("security", {}).get("fdeCapable")]
+            if len(fde) < 2 or len(usable) < 4:
                 return create()
             size = {n: d.get("coercedBlocks", 0) for n, d in zip(names, drives)}
             x = min(fde, key=lambda n: (size[n], r.random()))
             mate = r.choice([n for n in fde if n != x])
-            big = sorted((n for n in good if n not in (x, mate)), key=lambda n: (-size[n], r.random()))[:2]
+            big = sorted((n for n in usable if n not in (x, mate)), key=lambda n: (-size[n], r.random()))[:2]
             old = self.keys.get(ci, r.choice(KEYS))
             new = r.choice([k for k in KEYS if k != old])
-            offers = [lambda pools: (lambda gap: ["Tarnix", "-PdReplaceMissing", "-PhysDrv[%s]" % x, "-Array%d" % gap[0],
-                                                  "-row%d" % gap[1], a])(r.choice(pools["gaps"] or [(0, 1)])),
-                      lambda pools: ["Tarnix", "-PDHSP", "-Set", "-Dedicated", "-Array%d" % pools["array_of"].get(
+            # The lost row of the larger drives' mirror first, then two of the rest.
+            offers = [lambda pools: ["Tarnix", "-PDHSP", "-Set", "-Dedicated", "-Array%d" % pools["array_of"].get(
                           big[0], 0), "-PhysDrv[%s]" % x, a],
                       lambda pools: ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[%s]" % x, a],
                       lambda pools: ["Tarnix", "-PDClear", "-Start", "-PhysDrv[%s]" % x, a],
@@ -2919,6 +2920,9 @@ class Generator:
                       lambda pools: ["Tarnix", "-LDRecon", "-Start", "-r1", "-Add", "-PhysDrv[%s]" % x, "-L%d"
                                      % pools["vd_of"].get(big[0], 0), a]]
             r.shuffle(offers)
+            offers[:0] = [lambda pools: (lambda gap: ["Tarnix", "-PdReplaceMissing", "-PhysDrv[%s]" % x, "-Array%d" % gap[0],
+                                                      "-row%d" % gap[1], a])(next(
+                (g for g in pools["gaps"] if g[0] == pools["array_of"].get(big[0])), (0, 1)))]
             rest = [lambda pools: ["Tarnix", "-CfgLdAdd", "-r1[%s]" % ",".join([x, mate]), "FDE", a],
                     lambda pools: ["Tarnix", "-CfgLdAdd", "-r1[%s]" % ",".join(big), a],
                     lambda pools: ["quarnsim", "drive", "remove", x] + ctl,
