@@ -76,6 +76,11 @@ PLANTS = [
      [["quarnsim", "set", "/controllers/0/foreignConfigs/-", FOREIGN.replace("[65535,8]", "[65535,12]")],
       ["Tarnix", "-SecureErase", "Start", "Simple", "-PhysDrv[252:4]", "-a0"], ["quarnsim", "clock", "+86400"]],
      7, "a cleared drive stays in a foreign configuration"),
+    ("a drive erased at once and left in a foreign configuration",
+     [["quarnsim", "set", "/controllers/0/foreignConfigs/-", FOREIGN.replace("[65535,8]", "[65535,12]")],
+      ["quarnsim", "set", "/controllers/0/drives/4/security/fdeCapable", "true"],
+      ["Tarnix", "-PDInstantSecureErase", "-PhysDrv[252:4]", "-Force", "-a0"]],
+     7, "a cleared drive stays in a foreign configuration"),
     ("a SATA drive in a SAS array the mixing settings keep apart",
      [R1, ["quarnsim", "set", "/controllers/0/drives/1/interface", "SATA"]], 2, "array 0 mixes SAS and SATA HDD"),
     ("a locked member", [R1, ["quarnsim", "set", "/controllers/0/drives/1/security/locked", "true"]],
@@ -83,6 +88,11 @@ PLANTS = [
     ("a member of a secure virtual drive that is not secured",
      [R1, ["quarnsim", "set", "/controllers/0/config/virtualDrives/0/encryption", "1"]],
      2, "member 252:0 of secure array 0 is not secured"),
+    ("a member of a secure virtual drive that cannot encrypt",
+     [R1, ["quarnsim", "set", "/controllers/0/drives/0/security/secured", "true"],
+      ["quarnsim", "set", "/controllers/0/drives/1/security/secured", "true"],
+      ["quarnsim", "set", "/controllers/0/config/virtualDrives/0/encryption", "1"]],
+     2, "member 252:0 of secure array 0 cannot encrypt"),
     ("a locked hot spare", [["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"],
                             ["quarnsim", "set", "/controllers/0/drives/5/security/locked", "true"]],
      2, "locked drive 252:5 is a hot spare"),
@@ -1104,6 +1114,27 @@ class Tables(unittest.TestCase):
                     for _ in range(steps):
                         checker.taken_up(view(s), view(s), 0, CLOCK, 0, mem)
                 self.expect(broken, "252:0 waits beside degraded VD 0", check)
+        # Named once (a hot spare then), moved on by a drill since: it waits for no request.
+        # A request (a restore) that puts it back where it was asked to be leaves it waiting.
+        fail = ["quarnsim", "drive", "fail", "252:1"]
+        restore = ["Tarnix", "-CfgRestore", "-f", "config0.bin", "-a0"]
+        for name, moved, step, broken in [("a spare named once, then taken by a drill", True, fail, True),
+                                          ("named and left as it was", False, fail, False),
+                                          ("named once, then put back by a request", True, restore, False)]:
+            with self.subTest(name):
+                s = copy(state)
+                waiting(s["controllers"][0])
+                was = copy(s)
+                if moved:
+                    slot(was["controllers"][0], 0)["state"] = explore.HSP
+                mem = {}
+
+                def check():
+                    checker.taken_up(view(was), view(was), 0, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:0]", "-a0"], 0, mem)
+                    checker.taken_up(view(s), view(was), 0, step, 0, mem)
+                    for _ in range(3):
+                        checker.taken_up(view(s), view(s), 0, CLOCK, 0, mem)
+                self.expect(broken, "252:0 waits beside degraded VD 0", check)
 
     def test_20_a_flagged_drive_is_the_last_choice(self):
         # A mirror, global spares 252:4 (flagged) and 252:6, and its member 252:0 failed.
@@ -1213,7 +1244,17 @@ class Tables(unittest.TestCase):
             ("a drive put in comes as it comes",
              lambda c: (event(c, "Inserted: PD 252:3", 0), slot(c, 3).update(state=explore.ONLINE)), False),
             ("a new drive in the slot", lambda c: slot(c, 3).update(serial="NEW", state=explore.JBOD), False),
+            ("a missing mark logged after the change it brought", lambda c: event(c, "PD 252:1 marked missing", 1), True),
+            ("a missing mark logged before it", lambda c: marked_first(c, "252:1"), False),
+            ("another drive's mark", lambda c: event(c, "PD 252:3 marked missing", 1), False),
         ]
+
+        def marked_first(c, name):
+            log = c["events"]["log"]
+            k = next(n for n, e in enumerate(log) if e["description"].startswith("State change on PD " + name))
+            log.insert(k, dict(log[k], description="PD %s marked missing" % name))
+            for n, e in enumerate(log):
+                e["seq"] = log[0]["seq"] + n
 
         def check(change):
             s = copy(after)
@@ -1221,7 +1262,7 @@ class Tables(unittest.TestCase):
             mem = {}
             checker.chain(view(before), None, 0, mem)
             checker.chain(view(s), view(before), 0, mem)
-        self.table(cases, check, "does not start where|does not name its state|not logged critical")
+        self.table(cases, check, "does not start where|does not name its state|not logged critical|logged after its state change")
 
 
 if __name__ == "__main__":
