@@ -475,6 +475,16 @@ TEST_F(Ends, TheRowARemovalTakesOutGoesWhateverBecameOfItsDrive) {
               (Lines{"Inserted: PD 252:3", "State change on PD 252:3 from UNCONFIGURED_GOOD to OFFLINE",
                      "State change on PD 252:3 from OFFLINE to REBUILD", "Rebuild started on PD 252:3"}));
     EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse("[9, 10, 11]"));
+    // The drive taken out, pulled meanwhile, takes no row of the array when put back.
+    init(6);
+    run({raid5,
+         less,
+         {"clock", "+600"},
+         {"drive", "remove", "252:0"},
+         {"clock", "+4000"},
+         {"drive", "remove", "252:1"}});
+    EXPECT_EQ(logged({{"drive", "insert", "252:0"}, {"clock", "+10"}}), (Lines{"Inserted: PD 252:0"}));
+    EXPECT_EQ(pdState("252:0"), "Unconfigured(good), Spun Up");
     init(6);
     run({raid5,
          less,
