@@ -263,6 +263,24 @@ TEST_F(RoleDoor, AnEmergencySpareServesWhenNoHotSpareDoes) {
     }
 }
 
+// A stale member put back, waiting for its own row while its mirror is Offline, is no
+// emergency spare of another array: a free drive serves that one.
+TEST_F(RoleDoor, AnEmergencySpareCarriesNoStaleRow) {
+    init("sas-hdd");
+    run({{"-AdpSetProp", "ENABLEEUG", "1", "-a0"},
+         {"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"},
+         {"-CfgLdAdd", "-r1[252:2,252:3]", "-a0"},
+         {"-AdpAutoRbld", "-Dsbl", "-a0"},
+         {"drive", "remove", "252:0"},
+         {"clock", "+60"},
+         {"drive", "remove", "252:1"},
+         {"drive", "insert", "252:0"},
+         {"-AdpAutoRbld", "-Enbl", "-a0"},
+         {"drive", "fail", "252:2"}});
+    EXPECT_EQ(pdState("252:0"), "Unconfigured(good), Spun Up");
+    EXPECT_EQ(pdState("252:4"), "Rebuild");
+}
+
 // Setup Lk: a drive secured by the key the controller had before a change comes back locked.
 TEST_F(RoleDoor, ALockedDriveJoinsNothing) {
     init("sas-fde");

@@ -154,6 +154,15 @@ const Condition kConditions[] = {
       {kDrive4 + "security/locked", "true"},
       {kDrive4 + "security/foreignKey", "true"}},
      {{&kReplace, 0x4E}, {&kRebuild, 0x4E}, {&kCopyback, 0x4E}, {&kSpare, 0x4E}, {&kJbod, 0x4E}}},
+    // Its lock is asked before its size.
+    {"a locked drive smaller than the array's drives",
+     {},
+     {{kDrive4 + "coercedBlocks", "1048576"},
+      {kDrive4 + "security/fdeCapable", "true"},
+      {kDrive4 + "security/secured", "true"},
+      {kDrive4 + "security/locked", "true"},
+      {kDrive4 + "security/foreignKey", "true"}},
+     {{&kReplace, 0x4E}, {&kRebuild, 0x4E}, {&kCopyback, 0x4E}}},
 };
 
 // A refused drive changes nothing and logs nothing; a taken one joins the array.

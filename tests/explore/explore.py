@@ -2907,8 +2907,18 @@ class Generator:
                 words += ["-Dedicated", "-Array%d" % (r.choice(arrays) if arrays else 0)]
             if r.random() < 0.5:
                 words.append("-EnclAffinity")
-            later(lambda pools: ["quarnsim", "drive", "fail", some(pools["members"])] + ctl, clock(60, 600))
-            return words + ["-PhysDrv[%s]" % some(good), a]
+            x = some(good)
+
+            def source(pools, act):
+                # The drive the spare rebuilds from (a mirror's other member) pulled and put back.
+                mates = [n for n, t in pools["vd_of"].items() if t == pools["vd_of"].get(x, -1) and n != x]
+                return ["quarnsim", "drive", act, mates[0]] + ctl if len(mates) == 1 else None
+            back = [clock(30, 60), lambda pools: source(pools, "remove"), clock(60, 600),
+                    lambda pools: source(pools, "insert"), clock(60, 600), clock(600, 3600), clock(600, 3600)] \
+                if r.random() < 0.4 else []
+            later(lambda pools: ["quarnsim", "drive", "fail", some(pools["members"])] + ctl, clock(60, 600)
+                  if not back else clock(1, 30), *back)
+            return words + ["-PhysDrv[%s]" % x, a]
 
         def several():
             chosen = pick(good, r.choice([2, 3]))
@@ -2980,16 +2990,32 @@ class Generator:
                 x["state"] == VD_OPTIMAL and x.get("raidLevel") in (1, 5, 6, 10) for x in v.vds_of_array(ref))]
             steps = [lambda pools: ["quarnsim", "drive", r.choice(["fail", "remove"]), some(pools["members"])] + ctl,
                      clock(60, 600, 3600)]
-            if mirrors and r.random() < 0.6:
-                rows = [pd_name(v.drives[dev]) for dev in v.arrays[r.choice(mirrors)]["drives"]]
-                x, y = r.sample(rows, 2)
+            size = {n: d.get("coercedBlocks", 0) for n, d in zip(names, drives)}
+            free = sorted((n for n, d in zip(names, drives) if d["state"] == UG and not d.get("foreign") and not d.get(
+                "preparedForRemoval") and not d.get("security", {}).get("locked")), key=lambda n: (size[n], r.random()))
+            made, other = [], []
+            if (mirrors or len(free) >= 4) and r.random() < 0.6:
+                if mirrors and (len(free) < 4 or r.random() < 0.5):
+                    # The smallest drives' array, its smallest member the stale one: the first
+                    # choice of an emergency spare that took no heed of what it carries.
+                    least = min(min(size[pd_name(v.drives[dev])] for dev in v.arrays[ref]["drives"]) for ref in mirrors)
+                    ref = r.choice([ref for ref in mirrors if min(
+                        size[pd_name(v.drives[dev])] for dev in v.arrays[ref]["drives"]) == least])
+                    rows = sorted((pd_name(v.drives[dev]) for dev in v.arrays[ref]["drives"]),
+                                  key=lambda n: (size[n], r.random()))
+                else:
+                    # Two new mirrors, the smallest free drives in the first.
+                    rows, other = free[:2], r.sample(free[2:], 2)
+                    made = [lambda pools: ["Tarnix", "-CfgLdAdd", "-r1[%s]" % ",".join(rows), a],
+                            lambda pools: ["Tarnix", "-CfgLdAdd", "-r1[%s]" % ",".join(other), a]]
+                x, y = rows[0], r.choice(rows[1:])
                 both = r.random() < 0.6
-                steps = [lambda pools: ["Tarnix", "-AdpAutoRbld", "-Dsbl", a],
+                steps = made + [lambda pools: ["Tarnix", "-AdpAutoRbld", "-Dsbl", a],
                          lambda pools: ["quarnsim", "drive", "remove", x] + ctl, clock(60, 600),
                          *([lambda pools: ["quarnsim", "drive", "remove", y] + ctl] if both else []),
                          lambda pools: ["quarnsim", "drive", "insert", x] + ctl,
                          lambda pools: ["Tarnix", "-AdpAutoRbld", "-Enbl", a],
-                         lambda pools: ["quarnsim", "drive", "fail", some([m for m in pools["members"] if m not in rows],
+                         lambda pools: ["quarnsim", "drive", "fail", some(other or [m for m in pools["members"] if m not in rows],
                                                                           pools["members"])] + ctl, clock(60, 600),
                          *([lambda pools: ["quarnsim", "drive", "insert", y] + ctl, clock(600, 3600)] if both else [])]
             later(*steps, *([lambda pools: ["Tarnix", "-AdpSetProp", "ENABLEEUG", "0", a]] if r.random() < 0.5 else []))
