@@ -98,16 +98,16 @@ void offerForeign(sim::Json& c, sim::Json& drive, sim::Json onDisk) {
     for (auto& a : (*fc)["config"]["arrays"]) {
         if (a["ref"] != onDisk["array"]) continue;
         sim::Json& rows = a["drives"];
-        // A second copy of a row that a drive already holds is no member.
-        if (!where.is_number_unsigned() || where.get<size_t>() >= rows.size() ||
-            rows[where.get<size_t>()] != kMissingRow)
-            return;
-        const size_t row = where.get<size_t>();
-        rows[row] = id;
-        drive["foreign"] = true;
-        drive["onDisk"] = std::move(onDisk);
-        return;
+        // A second copy of a row that a drive already holds is no member, but its disk still
+        // carries what it carries (taken back where its array is).
+        if (where.is_number_unsigned() && where.get<size_t>() < rows.size() &&
+            rows[where.get<size_t>()] == kMissingRow) {
+            rows[where.get<size_t>()] = id;
+            drive["foreign"] = true;
+        }
+        break;
     }
+    drive["onDisk"] = std::move(onDisk);
 }
 
 void withdrawForeign(sim::Json& c, sim::Json& drive) {

@@ -26,7 +26,8 @@ bool dataCurrent(const sim::Json& controller, const sim::Json& onDisk);
 // longer reaches back to it.
 bool writtenSince(const sim::Json& controller, const std::set<int>& targets, uint32_t since);
 // A drive whose configuration is not the controller's comes up foreign: it takes its row
-// in the foreign configuration of its "guid" (made, rows empty, by its first drive).
+// in the foreign configuration of its "guid" (made, rows empty, by its first drive). One
+// whose row another drive holds there is not foreign, and keeps what it carries.
 void offerForeign(sim::Json& controller, sim::Json& drive, sim::Json onDisk);
 // A foreign drive that leaves: its row of its foreign configuration is empty again, and a
 // foreign configuration left without drives goes.

@@ -270,5 +270,27 @@ TEST_F(Owner, TheOtherHalfIsForeignBesideTheImportedMirror) {
     EXPECT_EQ(show("/controllers/1/config/arrays/0/drives"), Json::parse("[14, 65535]"));
 }
 
+// A mirror's member visits controller 1 (foreign there), and the drive rebuilt into its row
+// follows it: a second copy of a row the foreign configuration holds is no member of it,
+// but it still carries its configuration, and back on controller 0 it takes its row (stale:
+// the mirror was written meanwhile) and is rebuilt.
+TEST_F(Owner, ASecondCopyOfAForeignRowKeepsWhatItCarries) {
+    init("sas-hdd", {"252:0", "252:2"});
+    run({{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"},
+         toSecond("252:0"),
+         {"-PdReplaceMissing", "-PhysDrv[252:2]", "-Array0", "-row0", "-a0"},
+         {"-PDRbld", "-Start", "-PhysDrv[252:2]", "-a0"},
+         {"clock", "+8000"},
+         toSecond("252:2")});
+    EXPECT_EQ(scan(1), "There are 1 foreign configuration(s) on controller 1.");
+    EXPECT_EQ(field(tarnix({"-PDInfo", "-PhysDrv[252:2]", "-a1"}).out, "Foreign State: "), "None ");
+    run({toFirst("252:2")});
+    EXPECT_EQ(
+        eventsAfter("State change on VD 0 to DEGRADED"),
+        (std::vector<std::string>{"Inserted: PD 252:2", "State change on PD 252:2 from UNCONFIGURED_GOOD to OFFLINE",
+                                  "State change on PD 252:2 from OFFLINE to REBUILD", "Rebuild started on PD 252:2"}));
+    EXPECT_EQ(ldState(0), "Degraded");
+}
+
 }  // namespace
 }  // namespace drill_owner_test

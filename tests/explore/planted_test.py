@@ -522,6 +522,16 @@ class Planted(unittest.TestCase):
             [INIT, R1, ["Tarnix", "-AdpSetProp", "SMARTCpyBkEnbl", "1", "-a0"],
              ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"], ["quarnsim", "drive", "predict", "252:1"],
              ["quarnsim", "clock", "+600"], ["Tarnix", "-CfgClr", "-Force", "-a0"]],
+            # A second copy of a row a foreign configuration holds (the drive rebuilt into the row
+            # of a member that visits the other controller, taken there as its mirror is lost)
+            # still carries its configuration: back, it takes its row with its data.
+            [INIT2, R1, ["quarnsim", "drive", "remove", "252:0", "--controller", "1"],
+             ["quarnsim", "drive", "move", "252:0", "--to", "1"],
+             ["Tarnix", "-PdReplaceMissing", "-PhysDrv[252:2]", "-Array0", "-row0", "-a0"],
+             ["Tarnix", "-PDRbld", "-Start", "-PhysDrv[252:2]", "-a0"], ["quarnsim", "clock", "+8000"],
+             ["quarnsim", "drive", "remove", "252:1"], ["quarnsim", "drive", "remove", "252:2", "--controller", "1"],
+             ["quarnsim", "drive", "move", "252:2", "--to", "1"],
+             ["quarnsim", "drive", "move", "252:2", "--to", "0", "--controller", "1"]],
         ] + [
             # An instant secure erase of a foreign drive: a plain one is passed over and brings
             # its RAID 0 back when imported; a self-encrypting one carries nothing after it.
