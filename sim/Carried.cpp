@@ -99,13 +99,15 @@ void offerForeign(sim::Json& c, sim::Json& drive, sim::Json onDisk) {
         if (a["ref"] != onDisk["array"]) continue;
         sim::Json& rows = a["drives"];
         // A second copy of a row that a drive already holds is no member, but its disk still
-        // carries what it carries (taken back where its array is).
-        if (where.is_number_unsigned() && where.get<size_t>() < rows.size() &&
-            rows[where.get<size_t>()] == kMissingRow) {
-            rows[where.get<size_t>()] = id;
-            drive["foreign"] = true;
-        }
-        break;
+        // carries it: taken elsewhere, the drive offers it there.
+        if (!where.is_number_unsigned() || where.get<size_t>() >= rows.size() ||
+            rows[where.get<size_t>()] != kMissingRow)
+            break;
+        const size_t row = where.get<size_t>();
+        rows[row] = id;
+        drive["foreign"] = true;
+        drive["onDisk"] = std::move(onDisk);
+        return;
     }
     drive["onDisk"] = std::move(onDisk);
 }
@@ -126,6 +128,45 @@ void withdrawForeign(sim::Json& c, sim::Json& drive) {
         if (!held) list.erase(list.begin() + static_cast<std::ptrdiff_t>(f--));
     }
     drive["foreign"] = false;
+}
+
+namespace {
+
+// Where row `row` of an array stands once the rows `gone` went: kMissingRow when it went too.
+size_t rowAfter(size_t row, const std::set<size_t>& gone) {
+    if (gone.count(row)) return kMissingRow;
+    size_t before = 0;
+    for (size_t g : gone) before += g < row ? 1 : 0;
+    return row - before;
+}
+
+// A place {"array"/"arrayGuid", "row"} in the array follows it; false when its row went.
+bool follows(sim::Json& place, const std::set<size_t>& gone) {
+    const size_t row = rowAfter(place.value("row", size_t(kMissingRow)), gone);
+    if (row == kMissingRow) return false;
+    place["row"] = row;
+    return true;
+}
+
+}  // namespace
+
+void rowsTakenOut(sim::Json& c, const sim::Json& array, const std::set<size_t>& gone) {
+    const sim::Json ref = array.value("ref", sim::Json());
+    const sim::Json guid = array.value("guid", sim::Json());
+    auto carries = [&](const sim::Json& d) {
+        const sim::Json onDisk = d.value("onDisk", sim::Json());
+        return !d.value("foreign", false) && onDisk.is_object() && !guid.is_null() && onDisk["arrayGuid"] == guid;
+    };
+    for (const char* list : {"drives", "pulledDrives"}) {
+        auto all = c.find(list);
+        if (all == c.end() || !all->is_array()) continue;
+        for (sim::Json& d : *all) {
+            if (d.contains("missingFrom") && d["missingFrom"].value("array", sim::Json()) == ref &&
+                !follows(d["missingFrom"], gone))
+                d.erase("missingFrom");
+            if (carries(d) && !follows(d["onDisk"], gone)) d.erase("onDisk");
+        }
+    }
 }
 
 }  // namespace simcfg

@@ -27,10 +27,14 @@ bool dataCurrent(const sim::Json& controller, const sim::Json& onDisk);
 bool writtenSince(const sim::Json& controller, const std::set<int>& targets, uint32_t since);
 // A drive whose configuration is not the controller's comes up foreign: it takes its row
 // in the foreign configuration of its "guid" (made, rows empty, by its first drive). One
-// whose row another drive holds there is not foreign, and keeps what it carries.
+// whose row another drive holds there is no member, and keeps what its disk carries.
 void offerForeign(sim::Json& controller, sim::Json& drive, sim::Json onDisk);
 // A foreign drive that leaves: its row of its foreign configuration is empty again, and a
 // foreign configuration left without drives goes.
 void withdrawForeign(sim::Json& controller, sim::Json& drive);
+// The rows `gone` of `array` went (a reconstruction's removal completed) and the rows after
+// them moved up: a drive that carries one of them, pulled (its "missingFrom") or put back
+// waiting for its row, carries the array no more; one that carries a later row follows it.
+void rowsTakenOut(sim::Json& controller, const sim::Json& array, const std::set<size_t>& gone);
 
 }  // namespace simcfg

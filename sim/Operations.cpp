@@ -239,6 +239,7 @@ void finishReconstruction(Json& system, Json& c, const Json& op) {
                                simrole::Leave(bad ? simrole::Role::kUnconfiguredBad
                                                   : simrole::Role::kUnconfiguredGood));
             }
+        simcfg::rowsTakenOut(c, *layout.array, layout.gone);
         (*layout.array)["drives"] = layout.rows;
         (*layout.vd)["raidLevel"] = layout.level;
         if (op.contains("blocksPerDriveAfter")) (*layout.vd)["blocksPerDrive"] = op["blocksPerDriveAfter"];
@@ -587,8 +588,8 @@ uint64_t lostAt(const Json& c, const Json& array, size_t row) {
 }
 
 // Spares meet the rows that wait for a drive in the order the rows were lost (ties in
-// the table's order); an array whose row finds no spare, or whose rebuild the table
-// refuses, waits as a whole.
+// the table's order); an array whose rebuild the table refuses waits as a whole, and one
+// whose row finds no spare takes only its stale members back into the later rows.
 void bringSparesIn(Json& system, Json& c) {
     if (!autoRebuild(c) || simcfg::arr(configIn(c), "arrays").empty()) return;
     Json& arrays = simcfg::configOf(c)["arrays"];
@@ -604,7 +605,7 @@ void bringSparesIn(Json& system, Json& c) {
             if (rowLost(c, a["drives"][row])) lost.push_back({lostAt(c, a, row), k, row});
     }
     std::stable_sort(lost.begin(), lost.end(), [](const Lost& x, const Lost& y) { return x.at < y.at; });
-    std::set<size_t> waiting;
+    std::set<size_t> waiting, unspared;
     for (const Lost& l : lost) {
         Json& a = arrays[l.array];
         if (waiting.count(l.array) || !rowLost(c, a["drives"][l.row])) continue;
@@ -619,10 +620,18 @@ void bringSparesIn(Json& system, Json& c) {
             continue;
         }
         // A stale member put back waits for its own row; a spare serves another, and this one
-        // when the row rule refuses the stale member.
+        // when the row rule refuses the stale member or it has a standing S.M.A.R.T alert
+        // and a clean spare may take the row (a flagged drive is the last choice).
         Json* stale = a["drives"][l.row] == kNoOpDrive ? staleMember(c, a, l.row) : nullptr;
+        if (stale && simcfg::smartFlagged(*stale)) {
+            const simcfg::SpareChoice clean = simcfg::findSpare(c, a, simcfg::SpareKinds::kHotOrEmergency,
+                                                                stale->value("enclosureId", simcfg::kNoEnclosure));
+            if (clean.drive && !simcfg::smartFlagged(*clean.drive)) stale = nullptr;
+        }
         if (stale && simpd::rebuildInto(system, c, *stale, a, l.row) == sim::kStOk) continue;
-        if (!takeRow(system, c, a, l.row)) waiting.insert(l.array);
+        // A row no spare serves leaves the later ones to their own stale members alone.
+        if (unspared.count(l.array)) continue;
+        if (!takeRow(system, c, a, l.row)) unspared.insert(l.array);
     }
 }
 

@@ -7,6 +7,10 @@
 
 namespace simcfg {
 
+namespace {
+constexpr uint16_t kEmptyRow = 0xFFFF;
+}  // namespace
+
 bool newLayout(sim::Json& c, const sim::Json& op, NewLayout& out) {
     sim::Json* vd = sim::findVirtualDrive(c, static_cast<uint8_t>(op.value("target", 0)));
     if (!vd) return false;
@@ -17,21 +21,14 @@ bool newLayout(sim::Json& c, const sim::Json& op, NewLayout& out) {
             if (a.value("ref", -1) == refs[0].get<int>()) out.array = &a;
     out.expansion = op.contains("newBlocksPerDrive");
     if (out.expansion || !out.array) return true;
-    // The rows the removed drives hold, or held when they were pulled meanwhile: the row
-    // goes, not a device id.
+    // The rows a removal takes out go, whatever became of their drives meanwhile (pulled, put
+    // back unconfigured, marked missing); a drive still in one leaves with it.
     const sim::Json& rows = arr(*out.array, "drives");
-    std::set<size_t> gone;
-    for (const auto& id : arr(op, "removeDrives")) {
-        const uint16_t drive = id.get<uint16_t>();
-        out.leaving.insert(drive);
-        for (size_t row = 0; row < rows.size(); ++row)
-            if (rows[row] == drive) gone.insert(row);
-        for (const auto& p : arr(c, "pulledDrives")) {
-            const sim::Json from = p.value("missingFrom", sim::Json());
-            if (p.value("deviceId", -1) == drive && from.is_object() &&
-                from.value("array", -1) == out.array->value("ref", -2))
-                gone.insert(from.value("row", rows.size()));
-        }
+    std::set<size_t>& gone = out.gone;
+    for (const auto& row : arr(op, "removeRows")) {
+        const size_t at = row.get<size_t>();
+        gone.insert(at);
+        if (at < rows.size() && rows[at] != kEmptyRow) out.leaving.insert(rows[at].get<uint16_t>());
     }
     for (size_t row = 0; row < rows.size(); ++row)
         if (!gone.count(row)) out.rows.push_back(rows[row]);

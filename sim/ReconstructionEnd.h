@@ -18,6 +18,7 @@ struct NewLayout {
     sim::Json* array = nullptr;
     sim::Json rows = sim::Json::array();
     std::set<uint16_t> leaving;
+    std::set<size_t> gone;  // the rows a removal takes out
     int level = 0;
 };
 

@@ -369,13 +369,23 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     Json& pulledList = listOf(c, "pulledDrives");
     pulledList.push_back(std::move(pulled));
     if (row == kNone) return "";
+    // The drive's array, found anew: a change may have moved it.
+    auto arrayRef = [&]() -> Json* {
+        for (Json& a : listOf(c["config"], "arrays"))
+            if (a.value("ref", -2) == ref) return &a;
+        return nullptr;
+    };
+    const uint64_t now = system.value("clock", uint64_t(0));
+    // Its disk carries the configuration as it left, a reconstruction its leaving fails still in it;
+    // whether its data is current, as its virtual drives stand once it is gone.
+    Json* from = arrayRef();
+    const Json asLeft = from ? onDiskOf(c, *from, row, state, lostAt, leftAt, now) : Json();
     simpd::refreshVdStates(system, c);
-    Json* from = nullptr;  // the drive's array, found anew: the change may have moved it
-    for (Json& a : listOf(c["config"], "arrays"))
-        if (a.value("ref", -2) == ref) from = &a;
+    from = arrayRef();
     if (!from) return "";
     Json& back = pulledList.back();
-    back["onDisk"] = onDiskOf(c, *from, row, state, lostAt, leftAt, system.value("clock", uint64_t(0)));
+    back["onDisk"] = onDiskOf(c, *from, row, state, lostAt, leftAt, now);
+    back["onDisk"]["config"] = asLeft["config"];
     // A row of the new layout is the reconstruction's to give back.
     if (!array) return "";
     // The copy back the drive fed gave its row to the new drive in the spare's old slot.

@@ -77,7 +77,8 @@ bool smartFlagged(const sim::Json& drive) { return drive.value("predictiveFailur
 SpareChoice findSpare(sim::Json& c, const sim::Json& array, SpareKinds kinds, uint16_t enclosure) {
     const std::vector<Candidate> all = candidates(c, array, kinds);
     // The choice among the candidates: the clean drives first, a flagged one only when none is left.
-    for (bool flagged : {false, true})
+    for (bool flagged : {false, true}) {
+        if (flagged && kinds == SpareKinds::kCleanHotSpares) break;
         for (Kind kind : {Kind::kDedicated, Kind::kGlobal, Kind::kEmergency}) {
             const Candidate* best = nullptr;
             for (const Candidate& k : all)
@@ -86,6 +87,7 @@ SpareChoice findSpare(sim::Json& c, const sim::Json& array, SpareKinds kinds, ui
                     best = &k;
             if (best) return best->choice;
         }
+    }
     return SpareChoice();
 }
 

@@ -9,8 +9,9 @@
 
 namespace simcfg {
 
-// What kind of spare may serve.
-enum class SpareKinds { kHotSpares, kHotOrEmergency };
+// What kind of spare may serve: for a copy off a drive with a S.M.A.R.T alert, only a hot
+// spare without one (a flagged destination would serve no alert).
+enum class SpareKinds { kCleanHotSpares, kHotOrEmergency };
 
 // The drive chosen and, for a hot spare, its index in the spare list (-1 for an
 // emergency spare).
@@ -27,7 +28,8 @@ constexpr uint16_t kNoEnclosure = 0xFFFF;
 // (simcfg::mayTakeRow) lets take the array's row; with kHotOrEmergency and emergency
 // spares on (controller properties byte 34 bit 3), also the unconfigured good drives the
 // row rule accepts that carry nothing of another array. The choice among them: a
-// drive with no standing S.M.A.R.T alert (smartFlagged) before a flagged one; then a
+// drive with no standing S.M.A.R.T alert (smartFlagged) before a flagged one (none with
+// kCleanHotSpares); then a
 // dedicated spare first, then a global one, then an emergency spare; of each kind the one
 // that fits the row best: a hot spare with enclosure affinity in the row's enclosure, then
 // the smallest drive (the larger ones are kept for the rows that need them), then the

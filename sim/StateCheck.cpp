@@ -266,7 +266,7 @@ const Member kOperation[] = {
     {"durationSec", &kU64}, {"paused", &kFlag},       {"deleteVd", &kFlag}, {"raidLevel", &kU8},
     {"addDrives", &kU16s},  {"removeDrives", &kU16s}, {"newLevel", &kU8},   {"newBlocksPerDrive", &kU64},
     {"full", &kFlag},       {"spare", &kSpareNode},   {"smart", &kFlag},    {"targetSpare", &kSpareNode},
-    {nullptr, nullptr}};
+    {"removeRows", &kU16s}, {nullptr, nullptr}};
 const Node kOperationNode = objectOf(kOperation);
 const Node kOperations = arrayOf(&kOperationNode);
 

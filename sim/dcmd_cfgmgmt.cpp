@@ -10,7 +10,8 @@
 //   virtual drive "cachedData": true on a cache drive that still holds data of a virtual
 //       drive; an unforced clear is then refused with 0x66
 //   backgroundOps entry of kind "reconstruct": "newLevel", "addDrives" / "removeDrives"
-//       [deviceId...] (added drives are held in state 24 while it runs), "newBlocksPerDrive"
+//       [deviceId...] (added drives are held in state 24 while it runs), "removeRows" [row...]
+//       (the rows a removal takes out), "newBlocksPerDrive"
 //       (expansion), "blocksPerDriveAfter" (the drives that stay after a removal take more
 //       of the data); controller "reconstructSeconds" (default 3600): its duration
 //   virtual drive "mirror": { "config": { same shape as "config" } }: a split mirror; its
@@ -52,20 +53,21 @@ int clearConfig(sim::Request& rq) {
     simops::takeAway(rq.system(), c, simops::Op::kClearConfig, every, members);
     simcache::discardAll(rq.system(), c);
     sim::Json& cleared = simcfg::configOf(c);
+    // The roles as the ended work left them: an aborted copyback gave its target back as
+    // the spare it was, or to the lost row, and the clear takes that too.
+    const sim::Json left = cleared;
     cleared["virtualDrives"] = sim::Json::array();
     sim::logEvent(rq.system(), c, sim::Event::kConfigCleared);
-    // The spares (as the work's end left them: a copyback's destination given back is one
-    // again) and the members leave through the role door, each change logged; then the
-    // arrays, which no row names any more, go.
-    const sim::Json spares = simcfg::arr(cleared, "spares");
-    for (const auto& s : spares)
+    // The spares and the members leave through the role door, each change logged; then
+    // the arrays, which no row names any more, go.
+    for (const auto& s : simcfg::arr(left, "spares"))
         if (sim::Json* d = sim::findDrive(c, s.value("deviceId", 0xFFFF)))
             simrole::leave(rq.system(), c, *d, simrole::Leave(simrole::Role::kUnconfiguredGood));
     // Dedicated spares pulled from their slots lose their arrays too.
     std::set<uint16_t> refs;
-    for (const auto& a : simcfg::arr(config, "arrays")) refs.insert(a.value("ref", uint16_t(0)));
+    for (const auto& a : simcfg::arr(left, "arrays")) refs.insert(a.value("ref", uint16_t(0)));
     simrole::arraysGone(rq.system(), c, refs);
-    for (const auto& a : simcfg::arr(config, "arrays"))
+    for (const auto& a : simcfg::arr(left, "arrays"))
         for (const auto& id : simcfg::arr(a, "drives"))
             if (sim::Json* d = sim::findDrive(c, id.get<uint16_t>())) simcfg::leaveArray(rq.system(), c, *d);
     cleared["arrays"] = sim::Json::array();
@@ -174,13 +176,12 @@ int startReconstruction(sim::Request& rq) {
             }
             op["addDrives"] = named;
         } else if (mode == 2) {
-            // One drive leaves at a time.
+            // One drive leaves at a time. The row goes, whatever becomes of its drive meanwhile.
             if (named.size() != 1) return sim::kStInvalidParameter;
-            for (uint16_t id : named) {
-                auto at = std::find(after.begin(), after.end(), id);
-                if (at == after.end()) return sim::kStInvalidParameter;
-                after.erase(at);
-            }
+            auto at = std::find(after.begin(), after.end(), named[0]);
+            if (at == after.end()) return sim::kStInvalidParameter;
+            op["removeRows"] = sim::Json::array({at - after.begin()});
+            after.erase(at);
             op["removeDrives"] = named;
         } else if (!named.empty()) {
             return sim::kStInvalidParameter;

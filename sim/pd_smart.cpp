@@ -77,7 +77,7 @@ bool firstDue(const Json& c, uint64_t& at, size_t& drive, long& spare) {
         const Json* array = simpd::arrayOf(controller, static_cast<uint16_t>(id));
         if (d.value("state", 0) != simpd::kOnline || !array || simops::driveBusy(c, id) || !smartCopybackOn(c, d))
             continue;
-        const simcfg::SpareChoice choice = simcfg::findSpare(controller, *array, simcfg::SpareKinds::kHotSpares,
+        const simcfg::SpareChoice choice = simcfg::findSpare(controller, *array, simcfg::SpareKinds::kCleanHotSpares,
                                                              d.value("enclosureId", simcfg::kNoEnclosure));
         const long k = choice.spare;
         if (!choice.drive || !admitted(c, id, choice.drive->value("deviceId", -1))) continue;

@@ -137,6 +137,18 @@ TEST_F(Ends, ACopybackThatDoesNotCompleteGivesItsDestinationBack) {
          "Unconfigured(good), Spun Up",
          "Unconfigured(good), Spun Up",
          "Degraded"},
+        // The clear takes the spare the aborted copy gave back with the other spares.
+        {"the configuration cleared",
+         smartCopy,
+         {"-CfgClr", "-Force", "-a0"},
+         "252:4",
+         {"Copyback aborted on PD 252:4", "State change on PD 252:4 from COPYBACK to HOT_SPARE",
+          "Configuration cleared", "State change on PD 252:4 from HOT_SPARE to UNCONFIGURED_GOOD",
+          "State change on PD 252:0 from ONLINE to UNCONFIGURED_GOOD",
+          "State change on PD 252:2 from ONLINE to UNCONFIGURED_GOOD"},
+         "Unconfigured(good), Spun Up",
+         "Unconfigured(good), Spun Up",
+         "Degraded"},
         {"the copy back onto the replacement, its source fails",
          copyBack,
          {"drive", "fail", "252:4"},
@@ -164,7 +176,7 @@ TEST_F(Ends, ACopybackThatDoesNotCompleteGivesItsDestinationBack) {
         ASSERT_EQ(pdState(c.destination), "Copyback");
         EXPECT_EQ(logged({c.end}), c.logged);
         EXPECT_EQ(pdState(c.destination), c.state);
-        if (c.end[0] == "-CfgLdDel") {
+        if (c.end[0] != "drive") {
             // The next array to lose a member.
             run({{"-CfgLdAdd", "-r1[252:6,252:8]", "-a0"}, {"drive", "fail", "252:6"}});
         }
@@ -344,12 +356,15 @@ TEST_F(Ends, ADriveAReconstructionAddsHoldsItsRowOfTheNewLayout) {
 }
 
 // 3300 seconds into the reconstruction that adds 252:6, the drive it adds, an old member, or
-// both (to a RAID 6, which bears the two losses) are pulled and stay out until it is done;
+// both (to a RAID 6, which bears the two losses) are pulled and stay out until it is done (or,
+// a migration to RAID 0, the added drive's leaving fails it and loses its data: it carries
+// the layouts as it left);
 // then the virtual drive is deleted or the configuration cleared. Each drive put back carries
 // its row of the layout it left, the added one as a member does: it comes back foreign, the
 // virtual drive caught in two layouts Offline, its array's rows those of both.
 TEST_F(Ends, ADriveAReconstructionAddsCarriesItsRowAwayAsAMemberDoes) {
     const Args toRaid6 = {"-LDRecon", "-Start", "-r6", "-Add", "-PhysDrv[252:6]", "-L0", "-a0"};
+    const Args toRaid0 = {"-LDRecon", "-Start", "-r0", "-Add", "-PhysDrv[252:6]", "-L0", "-a0"};
     const Args deleteVd = {"-CfgLdDel", "-L0", "-a0"};
     const Args clear = {"-CfgClr", "-Force", "-a0"};
     const std::string missing = "This Physical Disk is Missing.";
@@ -377,6 +392,13 @@ TEST_F(Ends, ADriveAReconstructionAddsCarriesItsRowAwayAsAMemberDoes) {
          {"0", "6"},
          clear,
          disks({"0", "", "", "6"})},
+        // Its drives hold it whole, yet in two layouts: still not brought in.
+        {"every drive, the configuration cleared", kAdd6, {"6", "0", "2", "4"}, clear, disks({"0", "2", "4", "6"})},
+        {"the added drive of a migration to RAID 0, which its leaving fails",
+         toRaid0,
+         {"6"},
+         deleteVd,
+         disks({"", "", "", "6"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -400,6 +422,88 @@ TEST_F(Ends, ADriveAReconstructionAddsCarriesItsRowAwayAsAMemberDoes) {
                 rows.push_back(line);
         EXPECT_EQ(rows, c.rows);
     }
+}
+
+// The row a reconstruction's removal takes out goes, whatever became of its drive meanwhile:
+// pulled and put back while the controller does not rebuild, failed and reseated, put offline
+// and marked missing. The mirror stays Degraded beside the drive that stays, and becomes its
+// RAID 0. The rows after it move up: a member pulled meanwhile and put back after the end
+// takes its row and rebuilds; the drive taken out, back unconfigured, is no member any more.
+TEST_F(Ends, TheRowARemovalTakesOutGoesWhateverBecameOfItsDrive) {
+    const Args toRaid0 = {"-LDRecon", "-Start", "-r0", "-Rmv", "-PhysDrv[252:0]", "-L0", "-a0"};
+    const Args rebuildOff = {"-AdpAutoRbld", "-Dsbl", "-a0"};
+    struct Case {
+        const char* name;
+        std::vector<Args> loss;
+        Lines logged;
+        std::string state;  // 252:0's, then and once the reconstruction completes
+    } const cases[] = {
+        {"pulled and put back, automatic rebuild off",
+         {rebuildOff, {"drive", "remove", "252:0"}, {"clock", "+1"}, {"drive", "insert", "252:0"}},
+         {"Controller property autoRebuild changed from 1 to 0", "Removed: PD 252:0",
+          "State change on VD 0 to DEGRADED", "Inserted: PD 252:0"},
+         "Unconfigured(good), Spun Up"},
+        {"failed, pulled and put back",
+         {{"drive", "fail", "252:0"}, {"clock", "+1"}, {"drive", "remove", "252:0"}, {"drive", "insert", "252:0"}},
+         {"State change on PD 252:0 from ONLINE to FAILED", "State change on VD 0 to DEGRADED", "Removed: PD 252:0",
+          "Inserted: PD 252:0", "State change on PD 252:0 from UNCONFIGURED_GOOD to UNCONFIGURED_BAD"},
+         "Unconfigured(bad)"},
+        {"put offline and marked missing",
+         {{"-PDOffline", "-PhysDrv[252:0]", "-a0"}, {"clock", "+1"}, {"-PdMarkMissing", "-PhysDrv[252:0]", "-a0"}},
+         {"State change on PD 252:0 from ONLINE to OFFLINE", "State change on VD 0 to DEGRADED",
+          "PD 252:0 marked missing", "State change on PD 252:0 from OFFLINE to UNCONFIGURED_BAD"},
+         "Unconfigured(bad)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        init(4);
+        run({kMirror, toRaid0});
+        EXPECT_EQ(logged(c.loss), c.logged);
+        EXPECT_EQ(vdState(), "Degraded");
+        EXPECT_EQ(pdState("252:0"), c.state);
+        EXPECT_EQ(logged({{"clock", "+3600"}}), (Lines{"Reconstruction complete", "State change on VD 0 to OPTIMAL"}));
+        EXPECT_EQ(ld("RAID Level          : "), "Primary-0, Secondary-0, RAID Level Qualifier-0");
+        EXPECT_EQ(ld("Number Of Drives    : "), "1");
+        EXPECT_EQ(vdState(), "Optimal");
+        EXPECT_EQ(pdState("252:0"), c.state);
+    }
+    const Args raid5 = {"-CfgLdAdd", "-r5[252:0,252:1,252:2,252:3]", "-sz10240", "-a0"};
+    const Args less = {"-LDRecon", "-Start", "-r5", "-Rmv", "-PhysDrv[252:0]", "-L0", "-a0"};
+    init(6);
+    run({raid5, less, {"clock", "+600"}, {"drive", "remove", "252:3"}, {"clock", "+4000"}});
+    EXPECT_EQ(logged({{"drive", "insert", "252:3"}}),
+              (Lines{"Inserted: PD 252:3", "State change on PD 252:3 from UNCONFIGURED_GOOD to OFFLINE",
+                     "State change on PD 252:3 from OFFLINE to REBUILD", "Rebuild started on PD 252:3"}));
+    EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse("[9, 10, 11]"));
+    init(6);
+    run({raid5,
+         less,
+         rebuildOff,
+         {"clock", "+600"},
+         {"drive", "remove", "252:0"},
+         {"drive", "insert", "252:0"},
+         {"clock", "+4000"},
+         {"-AdpAutoRbld", "-Enbl", "-a0"}});
+    EXPECT_EQ(logged({{"drive", "remove", "252:1"}, {"clock", "+10"}}),
+              (Lines{"Removed: PD 252:1", "State change on VD 0 to DEGRADED"}));
+    EXPECT_EQ(pdState("252:0"), "Unconfigured(good), Spun Up");
+    EXPECT_EQ(vdState(), "Degraded");
+}
+
+// A drive -PdReplaceMissing puts into a RAID 0's lost row holds none of its data: pulled, its
+// virtual drive deleted and put back, the configuration it offers is Offline and not imported.
+TEST_F(Ends, ADrivePlacedInALostRowCarriesNoneOfItsData) {
+    init(6);
+    run({{"-CfgLdAdd", "-r0[252:3]", "-Force", "-a0"},
+         {"drive", "remove", "252:3"},
+         {"-PdReplaceMissing", "-PhysDrv[252:1]", "-Array0", "-row0", "-a0"},
+         {"drive", "remove", "252:1"},
+         {"-CfgLdDel", "-L0", "-a0"},
+         {"drive", "insert", "252:1"}});
+    EXPECT_EQ(scan(), "There are 1 foreign configuration(s) on controller 0.");
+    EXPECT_EQ(field(tarnix({"-CfgForeign", "-Dsply", "-a0"}).out, "State               : "), "Offline");
+    tarnix({"-CfgForeign", "-Import", "-a0"}, 0x3B);
+    EXPECT_EQ(show("/controllers/0/config/virtualDrives").size(), 0u);
 }
 
 // A virtual drive lost is a critical event (a script finds it by -critical's exit code);

@@ -270,25 +270,29 @@ TEST_F(Owner, TheOtherHalfIsForeignBesideTheImportedMirror) {
     EXPECT_EQ(show("/controllers/1/config/arrays/0/drives"), Json::parse("[14, 65535]"));
 }
 
-// A mirror's member visits controller 1 (foreign there), and the drive rebuilt into its row
-// follows it: a second copy of a row the foreign configuration holds is no member of it,
-// but it still carries its configuration, and back on controller 0 it takes its row (stale:
-// the mirror was written meanwhile) and is rebuilt.
-TEST_F(Owner, ASecondCopyOfAForeignRowKeepsWhatItCarries) {
-    init("sas-hdd", {"252:0", "252:2"});
+// Two drives carry a mirror's second row to controller 1: the spare whose rebuild into it the
+// move cut short, then the spare that rebuilt it, moved last. The foreign configuration there
+// takes the first; the second is no member, but its disk still carries the row: brought back
+// with nothing written there, it takes the row again, its data current.
+TEST_F(Owner, ADriveWhoseRowAnotherOffersKeepsWhatItCarries) {
+    init("sas-hdd", {"252:2", "252:3"});
     run({{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"},
-         toSecond("252:0"),
-         {"-PdReplaceMissing", "-PhysDrv[252:2]", "-Array0", "-row0", "-a0"},
-         {"-PDRbld", "-Start", "-PhysDrv[252:2]", "-a0"},
-         {"clock", "+8000"},
-         toSecond("252:2")});
+         {"-PDHSP", "-Set", "-PhysDrv[252:2]", "-a0"},
+         {"-PDOffline", "-PhysDrv[252:1]", "-a0"},
+         toSecond("252:2"),
+         {"-PDHSP", "-Set", "-PhysDrv[252:3]", "-a0"},
+         {"clock", "+20000"},
+         {"drive", "remove", "252:0"},
+         toSecond("252:3")});
+    EXPECT_EQ(ldState(0), "Offline");
     EXPECT_EQ(scan(1), "There are 1 foreign configuration(s) on controller 1.");
-    EXPECT_EQ(field(tarnix({"-PDInfo", "-PhysDrv[252:2]", "-a1"}).out, "Foreign State: "), "None ");
-    run({toFirst("252:2")});
-    EXPECT_EQ(
-        eventsAfter("State change on VD 0 to DEGRADED"),
-        (std::vector<std::string>{"Inserted: PD 252:2", "State change on PD 252:2 from UNCONFIGURED_GOOD to OFFLINE",
-                                  "State change on PD 252:2 from OFFLINE to REBUILD", "Rebuild started on PD 252:2"}));
+    EXPECT_EQ(pdState("252:3", 1), kUg);
+    quarnsim(toFirst("252:3"));
+    EXPECT_EQ(eventsAfter("State change on VD 0 to OFFLINE"),
+              (std::vector<std::string>{"Inserted: PD 252:3",
+                                        "State change on PD 252:3 from UNCONFIGURED_GOOD to ONLINE",
+                                        "State change on VD 0 to DEGRADED"}));
+    EXPECT_EQ(pdState("252:3"), kOnline);
     EXPECT_EQ(ldState(0), "Degraded");
 }
 

@@ -169,6 +169,17 @@ TEST_F(Roles, AFlaggedDriveIsTheLastChoiceForAVirtualDrivesData) {
          "252:6",
          "252:4",
          "Hotspare, Spun Up"},
+        // Put back while the controller did not rebuild, it gives its row to the clean spare.
+        {"a stale member",
+         {spare6,
+          {"drive", "predict", "252:0"},
+          {"-AdpAutoRbld", "-Dsbl", "-a0"},
+          {"drive", "remove", "252:0"},
+          {"drive", "insert", "252:0"},
+          {"-AdpAutoRbld", "-Enbl", "-a0"}},
+         "252:6",
+         "252:0",
+         "Unconfigured(good), Spun Up"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -184,6 +195,26 @@ TEST_F(Roles, AFlaggedDriveIsTheLastChoiceForAVirtualDrivesData) {
         EXPECT_EQ(alert(row.flagged), "Yes");
         EXPECT_EQ(ldField(0, "State               : "), "Optimal");
     }
+}
+
+// A S.M.A.R.T copyback goes onto no spare with an alert of its own, which would serve no
+// alert: the member keeps its row and its alert stands until a clean spare comes.
+TEST_F(Roles, ASmartCopybackWaitsForACleanSpare) {
+    run({{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"},
+         {"-PDHSP", "-Set", "-PhysDrv[252:4]", "-a0"},
+         {"-AdpSetProp", "SMARTCpyBkEnbl", "1", "-a0"},
+         {"drive", "predict", "252:4"},
+         {"drive", "predict", "252:0"}});
+    clock(7200);
+    EXPECT_EQ(pdField("252:4", "Firmware state: "), "Hotspare, Spun Up");
+    EXPECT_EQ(pdField("252:0", "Firmware state: "), "Online, Spun Up");
+    tarnix({"-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"});
+    clock(300);
+    EXPECT_EQ(pdField("252:6", "Firmware state: "), "Copyback");
+    clock(7200);
+    EXPECT_EQ(pdField("252:6", "Firmware state: "), "Online, Spun Up");
+    EXPECT_EQ(pdField("252:0", "Firmware state: "), "Unconfigured(good), Spun Up");
+    EXPECT_EQ(pdField("252:4", "Firmware state: "), "Hotspare, Spun Up");
 }
 
 // A revertible spare that holds a row copies it back onto a good drive put into the lost

@@ -262,6 +262,32 @@ TEST_F(Drill, AnArrayWithoutRedundancyStaysLost) {
          {{"252:3", "Offline"}},
          "[11, 9]",
          {}},
+        // The row marked missing finds no spare; the second out, put back before the third,
+        // still waits for its own row and rebuilds once the third brings the array back.
+        {"a RAID 6's stale member put back before the last out",
+         "-r6[252:0,252:1,252:2,252:3]",
+         {{{"-PDOffline", "-PhysDrv[252:0]", "-a0"}},
+          {{"-PdMarkMissing", "-PhysDrv[252:0]", "-a0"}},
+          {{"drive", "remove", "252:1"}},
+          {{"drive", "remove", "252:2"}},
+          {{"drive", "insert", "252:1"}},
+          {{"drive", "insert", "252:2"}}},
+         "Partially Degraded",
+         {{"252:1", "Online, Spun Up"}, {"252:2", "Online, Spun Up"}},
+         "[65535, 9, 10, 11]",
+         {"Rebuild started on PD 252:1", "Rebuild complete on PD 252:1"}},
+        // It never held the RAID 0's data: reseated, it brings none back.
+        {"the drive that replaced a RAID 0 member reseated",
+         "-r0[252:0,252:1]",
+         {{{"drive", "fail", "252:0"}},
+          {{"-PdMarkMissing", "-PhysDrv[252:0]", "-a0"}},
+          {{"-PdReplaceMissing", "-PhysDrv[252:3]", "-Array0", "-row0", "-a0"}},
+          {{"drive", "remove", "252:3"}},
+          {{"drive", "insert", "252:3"}}},
+         "Offline",
+         {{"252:3", ug}},
+         "[65535, 9]",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

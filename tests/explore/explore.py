@@ -383,6 +383,7 @@ class LDrive:
         self.key = None  # the key that secured it (None: not secured)
         self.ctrl = None  # the controller it was last seen on
         self.last_state = UG  # its state when last seen
+        self.failed_from = None  # the array it was a member of when it failed in its row
 
 
 class LArray:
@@ -459,6 +460,8 @@ class Ledger:
         current copy (present or pulled) in place."""
         if level is None:
             return True
+        if a.recon is not None and a.recon.get("lost"):
+            return False
         for rows, lv in self.parts(a, level):
             held = [x is not None and (x == serial or x in self.drives and self.drives[x].array == a.uid
                                        and self.drives[x].current) for x in rows]
@@ -496,8 +499,13 @@ class Ledger:
                     d = self.drives[serial]
                     if d.last_state in (UB, FAILED):
                         delta.setdefault("failed", set()).add(serial)
-                    delta["carried"][serial] = (d.ctrl, d.array if d.last_state not in (UB, FAILED) else None,
-                                                d.current, d.host, d.key, self.row_of(d))
+                    # A drive a reconstruction adds, taken away before any data moved, fails the
+                    # reconstruction and leaves the virtual drive as it was: it carries none of it.
+                    a = self.array_of(d)
+                    unmoved = a is not None and a.recon is not None and a.recon.get("running") and a.recon["f"] <= 0 \
+                        and serial in a.recon["rows"] and serial not in a.rows
+                    delta["carried"][serial] = (d.ctrl, d.array if d.last_state not in (UB, FAILED) and not unmoved
+                                                else None, d.current, d.host, d.key, self.row_of(d))
         # Keys, from the requests that change them.
         if ok and "-createsecuritykey" in req:
             self.keys[target] = words[words.index("-SecurityKey") + 1] if "-SecurityKey" in words else "?"
@@ -571,7 +579,7 @@ class Ledger:
                 if m else None
             if serial is not None:
                 d = self.drive(serial)
-                d.array, d.current, d.host = None, False, False
+                d.array, d.current, d.host, d.failed_from = None, False, False, None
         # A foreign configuration cleared (the one numbered, or all): its drives carry nothing.
         if here and ok and has(req, "-cfgforeign", "-clear") and p is not None:
             after = req[req.index("-clear") + 1:]
@@ -601,9 +609,6 @@ class Ledger:
                 d.host = True
             elif dd["state"] in (UB, FAILED):
                 d.host = False  # a failed drive holds no role, a host's disk neither
-                # A foreign drive that fails leaves its foreign configuration (quarnsim(1)).
-                if was is not None and (was.get("foreign") or in_foreign(p, p.serials[d.serial])):
-                    d.array, d.current = None, False
             elif was is not None and was["state"] == JBOD and pd_name(dd) in named_drives(words):
                 d.host = False
             # Security: a drive secured here is secured by the key the controller holds.
@@ -648,6 +653,9 @@ class Ledger:
             recon_done = "Reconstruction complete" in descs and ended
             recon_failed = "Reconstruction failed" in descs and a.recon is not None and a.recon.get("running") and ended
             if recon_done and a.recon is not None:
+                # A member pulled meanwhile keeps its row of the new layout, as one of the old does.
+                if len(rows) == len(a.recon["rows"]):
+                    rows = [x if x is not None else a.recon["rows"][k] for k, x in enumerate(rows)]
                 for x in a.rows:
                     if x is not None and x not in rows and self.drive(x).array == a.uid:
                         self.drive(x).array, self.drive(x).current = None, False
@@ -658,6 +666,8 @@ class Ledger:
                 continue
             if recon_failed:
                 a.recon["running"] = False
+                # Failed once it moved data: the virtual drive is Offline for good, its data lost.
+                a.recon["lost"] = a.recon["f"] > 0
                 if a.recon["f"] <= 0:
                     for x in a.recon["rows"]:
                         if x not in a.rows and x is not None and self.drive(x).array == a.uid:
@@ -742,11 +752,16 @@ class Ledger:
             d = self.drive(dd.get("serial"))
             a = uids.get(d.array) if d.array else None
             if a is None or a.ctrl != i or a.ref not in v.arrays:
+                # Failed, a drive carries no configuration any more: a gone array's, another controller's.
+                if dd["state"] in (UB, FAILED):
+                    d.array, d.current = None, False
                 continue
             inside = dev in v.arrays[a.ref].get("drives", []) or any(
                 dev in op.get("addDrives", []) for op in v.ops if op.get("kind") == "reconstruct")
             if dd["state"] in (UB, FAILED) or not inside and (dd["state"] in (HSP, JBOD, COPYBACK)
                                                                or v.array_of_drive(dev) is not None):
+                if dd["state"] == FAILED and inside:
+                    d.failed_from = d.array
                 d.array, d.current = None, False
         # A request that forces a member online makes its data the current copy.
         if here and ok and "-pdonline" in req:
@@ -992,6 +1007,9 @@ class Checker:
                         raise Violation(2, "controller %d: member %s of secure array %d is not secured under the key"
                                         % (i, pd_name(d), ref), "Secured by the controller's key",
                                         "secured %s, key %s" % (sec.get("secured"), "ours" if sec.get("keyDigest") == key else "another"))
+                    if not sec.get("fdeCapable"):
+                        raise Violation(2, "controller %d: member %s of secure array %d cannot encrypt" % (i, pd_name(d), ref),
+                                        "a drive that can encrypt (else 0x50)", "not FDE capable")
         for s in v.spares:
             d = v.drives.get(s["deviceId"])
             if d and d.get("security", {}).get("locked"):
@@ -1248,7 +1266,10 @@ class Checker:
         """An unconfigured drive that carries a row of an array here, waiting to be rebuilt
         into it (whether it may serve as an emergency spare elsewhere the pages do not say)."""
         ld = self.ledger.drives.get(d.get("serial"))
-        a = self.ledger.arrays_by_uid().get(ld.array) if ld is not None and ld.array else None
+        # One that failed in its row and came back unconfigured may still carry it: the pages
+        # leave open whether a failed member's configuration survives (the simulator keeps it).
+        uid = (ld.array or ld.failed_from) if ld is not None else None
+        a = self.ledger.arrays_by_uid().get(uid) if uid else None
         return a is not None and not a.gone and a.ctrl == i
 
     # ------------------------------------------------------------ the ledger's invariants
@@ -1442,8 +1463,10 @@ class Checker:
                                 "Locked" if sec.get("locked") else "Unlocked")
             # One that joins a secure virtual drive's row as it comes (an emergency spare) is
             # secured by the controller's key.
+            # So is one that comes back as a copyback's destination of a secure virtual drive.
+            copied = [op["source"] for op in v.ops if op.get("kind") == "copyback" and op.get("target") == dev]
             joined = key is not None and sec.get("secured") and not sec.get("locked") and any(
-                vd.get("encryption") for vd in v.vds_of_drive(dev))
+                vd.get("encryption") for x in [dev] + copied for vd in v.vds_of_drive(x))
             if dkey is None and (sec.get("secured") or sec.get("locked")) and not joined:
                 raise Violation(14, "controller %d: %s came back secured" % (i, name), "not secured, as it left",
                                 "Secured%s" % (", Locked" if sec.get("locked") else ""))
@@ -1619,6 +1642,10 @@ class Checker:
                 continue
             d = v.drives[dev]
             if d["state"] in (COPYBACK, REBUILD):
+                # A copyback that ended gave the spare back, and it took a row to rebuild.
+                if d["state"] != dest[s][3] and v.array_of_drive(dev) is not None:
+                    origin, _, dedicated, _, source = dest[s]
+                    dest[s] = (origin, v.array_of_drive(dev), dedicated, d["state"], source)
                 continue
             origin, ref, dedicated, work, source = dest.pop(s)
             name = pd_name(d)
@@ -1630,10 +1657,12 @@ class Checker:
                     or dedicated and not any(r in v.arrays for r in dedicated):
                 continue
             if origin == "row":
-                # A lost row's drive that waits, unconfigured, as the array's stale member serves it.
+                # A lost row's drive that waits, unconfigured, as the array's stale member serves it;
+                # one whose array lost its data has nothing to rebuild the row from.
                 a = self.ledger.arrays.get((i, ref))
                 ld = self.ledger.drives.get(s)
-                if a is None or ref not in v.arrays or ld is not None and ld.array == a.uid:
+                if a is None or ref not in v.arrays or ld is not None and ld.array == a.uid or any(
+                        x["state"] == VD_OFFLINE for x in v.vds_of_array(ref)):
                     continue
                 # A copy back cut short while its source still holds the row: no row is lost
                 # for it to take, and it is given back as it was.
@@ -1670,8 +1699,8 @@ class Checker:
         for s, dev in v.serials.items():
             if pd_name(v.drives[dev]) in named:
                 asked.add(s)
-            elif s not in p.serials:
-                asked.discard(s)
+            elif s not in p.serials or words[0] == "quarnsim" and p.drives[p.serials[s]]["state"] != v.drives[dev]["state"]:
+                asked.discard(s)  # gone, or moved on by a drill or the clock
         waits, now = mem.get("waits", {}), {}
         clocked = words[:2] == ["quarnsim", "clock"]
         if v.c.get("properties", {}).get("autoRebuild", True):
@@ -1773,8 +1802,14 @@ class Checker:
         if p is None:
             return
         serials = {pd_name(d): d.get("serial") for d in v.drives.values()}
+        changed = set()
         for e in new_events(v, p):
             desc = e["description"]
+            # A mark is logged as it is made, before the state change it brings.
+            m = re.match(r"PD (\S+) marked missing$", desc)
+            if m and m.group(1) in changed:
+                raise Violation(22, "controller %d: %s's missing mark is logged after its state change" % (i, m.group(1)),
+                                "PD %s marked missing, then its state change" % m.group(1), desc)
             m = re.match(r"(?:Inserted|Removed): PD (\S+)", desc)
             if m:
                 chain.pop(m.group(1), None)  # a drive put in comes as its data allows
@@ -1787,6 +1822,7 @@ class Checker:
                     raise Violation(22, "controller %d: %s's state change does not start where the last ended" % (i, name),
                                     "from %s" % last[1], desc)
                 chain[name] = (serials.get(name), to)
+                changed.add(name)
                 if to == "FAILED" and frm == "ONLINE" and not critical(e) and any(
                         x.get("raidLevel") in (1, 5, 6, 10, 50, 60, 17) for x in p.vds_of_drive(
                             next((k for k, x in p.drives.items() if pd_name(x) == name), -1))):
@@ -2101,7 +2137,8 @@ class Checker:
         # A secure erase's events name their drive by its device id alone.
         cleared = set()
         for e in v.events:
-            m = re.match(r"(?:Clear complete on|Secure erase completed on) PD ?(\S*)", e["description"])
+            m = re.match(r"(?:Clear complete on|Secure erase completed on|Instant secure erase done on) PD ?(\S*)",
+                         e["description"])
             if m and e["seq"] > (p.events[-1]["seq"] if p.events else -1):
                 cleared.add(m.group(1) or event_device(e))
         for fc in v.foreign:
@@ -2310,6 +2347,12 @@ class Generator:
     def __init__(self, seed):
         self.rng = random.Random(seed)
         self.plan = []  # the rest of a chain: (controller, a function of the drive pools)
+        self.keys = {}  # controller -> the security key last set there, as far as the steps tell
+
+    def note(self, words, rc):
+        """Keeps the key an accepted -CreateSecurityKey or -ChangeSecurityKey set."""
+        if rc == 0 and words[0] == "Tarnix" and words[1] in ("-CreateSecurityKey", "-ChangeSecurityKey"):
+            self.keys[drill_controller_of_request(request(words))] = words[words.index("-SecurityKey") + 1]
 
     @staticmethod
     def pools(c):
@@ -2326,7 +2369,11 @@ class Generator:
                 "members": [pd_name(d) for d in drives if d["state"] in MEMBER_STATES],
                 "bad": [pd_name(d) for d in drives if d["state"] in (UB, FAILED)], "copying": copying,
                 "spares": [pd_name(v.drives[s["deviceId"]]) for s in v.spares if s["deviceId"] in v.drives],
-                "vds": sorted(v.vds)}
+                "vds": sorted(v.vds),
+                "gaps": [(k, row) for k, ref in enumerate(v.arrays) for row, dev in enumerate(v.arrays[ref].get("drives", []))
+                         if dev == MISSING],
+                "array_of": {pd_name(v.drives[dev]): k for k, ref in enumerate(v.arrays)
+                             for dev in v.arrays[ref].get("drives", []) if dev in v.drives}}
 
     def system(self):
         r = self.rng
@@ -2339,15 +2386,21 @@ class Generator:
         if r.random() < 0.2:
             for i in range(ctrls):
                 lines.append(["quarnsim", "set", "/controllers/%d/battery/present" % i, "false"])
-        # Self-encrypting drives of two sizes in half such systems: a third of each
-        # controller's are half as large, so that a locked drive can be too small for a row.
-        if kinds == "sas-fde" and r.random() < 0.5:
+        # Self-encrypting drives of two sizes in most such systems (and SAS disks in some):
+        # a third of each controller's are half as large, so that a locked drive can be too
+        # small for a row, and an emergency spare smaller than the array.
+        if kinds == "sas-fde" and r.random() < 0.8 or kinds == "sas-hdd" and r.random() < 0.3:
             raw = 1172123568
             sizes = {"rawBlocks": raw, "nonCoercedBlocks": raw - 2048, "coercedBlocks": (raw - 2048) & ~0x7FFFF}
             for i in range(ctrls):
                 for k in range(drives - drives // 3, drives):
                     for key, blocks in sizes.items():
                         lines.append(["quarnsim", "set", "/controllers/%d/drives/%d/%s" % (i, k, key), str(blocks)])
+        # In half of them every fourth drive cannot encrypt, to be offered to a secure array.
+        if kinds == "sas-fde" and r.random() < 0.5:
+            for i in range(ctrls):
+                for k in range(3, drives, 4):
+                    lines.append(["quarnsim", "set", "/controllers/%d/drives/%d/security/fdeCapable" % (i, k), "false"])
         return lines
 
     def step(self, state):
@@ -2479,7 +2532,21 @@ class Generator:
             return ["Tarnix", "-PDRbld", act, "-PhysDrv[%s]" % some(pool or members), a]
 
         add(3, rebuild)
-        add(3, lambda: ["Tarnix", "-PDCpyBk", "-Start", "-PhysDrv[%s,%s]" % (some(members), some(good + spares)), a])
+        # A copyback by hand, mostly from an idle optimal array's member onto a drive that fits it.
+        idle_vds = [t for t, x in v.vds.items() if x["state"] == VD_OPTIMAL and not any(
+            op.get("target") == t for op in v.ops if op.get("kind") in VD_KINDS)]
+        whole = [pd_name(v.drives[dev]) for t in idle_vds for ref in v.vds[t].get("arrays", [])
+                 for dev in v.arrays.get(ref, {}).get("drives", []) if dev in v.drives
+                 and not any(dev in (op.get("target"), op.get("source")) for op in v.ops)]
+
+        def copyback():
+            src = some(whole, members)
+            d = next((x for x in drives if pd_name(x) == src), {})
+            fit = [pd_name(x) for x in drives if x["state"] in (UG, HSP) and x.get("coercedBlocks", 0) >= d.get(
+                "coercedBlocks", 0) and (x.get("interface"), x.get("media")) == (d.get("interface"), d.get("media"))
+                and not x.get("foreign") and not x.get("security", {}).get("locked")]
+            return ["Tarnix", "-PDCpyBk", "-Start", "-PhysDrv[%s,%s]" % (src, some(fit, good + spares)), a]
+        add(3, copyback)
         # A copyback's -Stop, -Suspend or -Resume, mostly while one runs.
         add(4 if sources else 0.3, lambda: ["Tarnix", "-PDCpyBk", r.choice(["-Stop", "-Suspend", "-Resume"]),
                                             "-PhysDrv[%s]" % some(sources), a])
@@ -2571,9 +2638,11 @@ class Generator:
         def clock(*choices_):
             return lambda pools: ["quarnsim", "clock", "+%d" % r.choice(choices_ or (300, 600, 900, 1200, 1800))]
 
-        def lose(pools, among):
+        def lose(pools, among, lost=None):
             pool = [x for x in among if x in pools["names"]] or among or pools["members"]
             x = some(pool)
+            if lost is not None:
+                lost.append(x)
             kinds = ["fail", "fail", "remove"] + (["move"] if len(ctrls) > 1 else []) + ["offline"]
             k = r.choice(kinds)
             if k == "offline":
@@ -2591,17 +2660,21 @@ class Generator:
                     if dev in v.drives]
             form = r.choice(["add", "add", "rmv", "migrate"])
             words = ["Tarnix", "-LDRecon", "-Start", "-r%d" % r.choice([0, 1, 5, 6, 5])]
+            lost = []
             if form == "add":
                 extra = some(good)
                 words += ["-Add", "-PhysDrv[%s]" % extra]
-                rows = rows + [extra]
+                rows = rows + [extra] * len(rows)  # the drive it adds lost as often as the rest
             elif form == "rmv" and rows:
                 lv = v.vds[t].get("raidLevel")
                 down = {1: 0, 5: 0 if len(rows) <= 3 else r.choice([0, 5]), 6: r.choice([0, 5, 6])}.get(lv)
                 if down is not None and r.random() < 0.8:
                     words[3] = "-r%d" % down
                 words += ["-Rmv", "-PhysDrv[%s]" % r.choice(rows)]
-            later(*([clock()] * r.randint(1, 3) + [lambda pools: lose(pools, rows), clock()]
+            # The drive lost put back at times (one the reconstruction adds waits in its new row).
+            back = [lambda pools: ["quarnsim", "drive", "insert", lost[0]] + ctl if lost else None, clock()] \
+                if r.random() < 0.5 else []
+            later(*([clock()] * r.randint(1, 3) + [lambda pools: lose(pools, rows, lost), clock()] + back
                     + ([lambda pools: lose(pools, rows)] if r.random() < 0.4 else []) + [clock(600, 3600)]))
             return words + ["-L%d" % t, a]
 
@@ -2609,6 +2682,7 @@ class Generator:
             fde = [n for n in good if v.drives[next(k for k, d in v.drives.items() if pd_name(d) == n)]
                    .get("security", {}).get("fdeCapable")]
             pair = (pick(fde, 2) + ["252:0", "252:1"])[:2]
+            plain = [n for n, d in zip(names, drives) if d["state"] == UG and not d.get("security", {}).get("fdeCapable")]
             old, new = r.sample(KEYS, 2)
             first = (["Tarnix", "-CreateSecurityKey", "-SecurityKey", old, "-KeyID", "Key1", a]
                      if not v.c.get("security", {}).get("keyAssigned") else
@@ -2636,6 +2710,12 @@ class Generator:
                  lambda pools: ["quarnsim", "drive", "insert", pair[0]] + ctl,
                  lambda pools: ["quarnsim", "drive", "insert", pair[1]] + ctl],
                 [lambda pools: ["Tarnix", "-LDMakeSecure", "-L" + str(max(pools["vds"] or [0])), a]],
+                # A drive that cannot encrypt offered to the secure mirror: a spare as it loses
+                # a member, the lost row.
+                [lambda pools: ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[%s]" % some(plain, pools["good"]), a],
+                 lambda pools: ["quarnsim", "drive", r.choice(["fail", "remove"]), pair[0]] + ctl, clock(60, 600),
+                 lambda pools: ["Tarnix", "-PdReplaceMissing", "-PhysDrv[%s]" % some(plain, pools["good"]), "-Array%d"
+                                % pools["array_of"].get(pair[1], 0), "-row0", a]],
             ])
             end = r.choice([
                 [lambda pools: ["Tarnix", "-DestroySecurityKey", "-Force", a]],
@@ -2664,10 +2744,16 @@ class Generator:
 
         def cut_short(pools):
             """A copyback's source or destination lost part way, or its virtual drive deleted."""
-            how = r.choice(["fail", "remove", "fail", "remove", "delete", "target", "stop"])
+            how = r.choice(["fail", "remove", "fail", "remove", "delete", "target", "stop", "other", "other"])
             src = some(pools["sources"], pools["members"])
-            if how == "stop":
+            if how == "other":
+                # Another member of its virtual drive lost (a RAID 0's takes its data).
+                mates = [x for x, t in pools["vd_of"].items() if t == pools["vd_of"].get(src) and x != src]
+                return ["quarnsim", "drive", "fail", some(mates, pools["members"])] + ctl
+            if how == "stop" and pools["sources"]:
                 return ["Tarnix", "-PDCpyBk", "-Stop", "-PhysDrv[%s]" % src, a]
+            if how == "stop":
+                how = "fail"
             if how == "delete":
                 return ["Tarnix", "-CfgLdDel", "-L%d" % pools["vd_of"].get(src, 0), a]
             if how == "target":
@@ -2681,11 +2767,15 @@ class Generator:
             if arrays and r.random() < 0.3:
                 spare += ["-Dedicated", "-Array%d" % r.choice(arrays)]
             flagged = r.random() < 0.25
-            later(lambda pools: spare + ["-PhysDrv[%s]" % some(pools["good"]), a],
+            own = pick(good, 2) if len(good) >= 3 and r.random() < 0.4 else []
+            later(*([lambda pools: ["Tarnix", "-CfgLdAdd", "-r%d[%s]" % (r.choice([0, 0, 1]), ",".join(own)), a]]
+                    if own else []),
+                  lambda pools: spare + ["-PhysDrv[%s]" % some(pools["good"]), a],
                   *([lambda pools: ["quarnsim", "drive", "predict", some(pools["spares"])] + ctl,
                      lambda pools: ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[%s]" % some(pools["good"]), a]]
                     if flagged else []),
-                  lambda pools: ["quarnsim", "drive", "predict", some(pools["members"])] + ctl,
+                  lambda pools: ["quarnsim", "drive", "predict", some([x for x in own if x in pools["members"]],
+                                                                      pools["members"])] + ctl,
                   clock(60, 300, 600, 1200, 1800, 3000), cut_short, clock(3600, 7200))
             return ["Tarnix", "-AdpSetProp", "SMARTCpyBkEnbl", "1", a]
 
@@ -2754,6 +2844,8 @@ class Generator:
             erase = r.choice([lambda x: ["-PDInstantSecureErase", "-PhysDrv[%s]" % x, "-Force"],
                               lambda x: ["-PDClear", "-Start", "-PhysDrv[%s]" % x],
                               lambda x: ["-SecureErase", "Start", "Simple", "-PhysDrv[%s]" % x]])
+            if any(d.get("security", {}).get("fdeCapable") for d in drives) and r.random() < 0.3:
+                erase = lambda x: ["-PDInstantSecureErase", "-PhysDrv[%s]" % x, "-Force"]  # self-encrypting drives'
             kind = r.choice(["foreign", "foreign", "stale", "spare"])
             x = some(good if kind == "spare" else members)
             end = [lambda pools: ["Tarnix"] + erase(x) + [a], clock(60, 3600, 86400),
@@ -2775,8 +2867,9 @@ class Generator:
                       lambda pools: ["Tarnix", "-LDBI", "-Resume", "-L%d" % max(pools["vds"] or [0]), a], clock(60, 600))
                 return ["Tarnix", "-CfgLdAdd", "-r5[%s]" % ",".join(pick(good, 5)), a]
             cands = [t for t, x in v.vds.items() if x["state"] == VD_OPTIMAL and x.get("raidLevel") in (1, 5, 6, 10, 50, 60)]
-            t = str(r.choice(cands)) if cands else vd()
-            later(lambda pools: ["Tarnix", "-LDCC", "-Suspend", "-L" + t, a], clock(60, 300),
+            idle = [t for t in cands if str(t) in checkable]
+            t = str(r.choice(idle or cands)) if cands else vd()
+            later(lambda pools: ["Tarnix", "-LDCC", "-Suspend", "-L" + t, a], clock(30, 60, 300),
                   lambda pools: ["Tarnix", "-LDCC", r.choice(["-Resume", "-Resume", "-Abort"]), "-L" + t, a], clock(60, 600))
             return ["Tarnix", "-LDCC", "-Start", "-force", "-L" + t, a]
 
@@ -2839,8 +2932,73 @@ class Generator:
                   clock(3600, 21600, 86400 * 7))
             return ["Tarnix", "-AdpSetTime", time.strftime("%Y%m%d", time.gmtime(t)), "%02d:00:00" % r.randint(0, 23), a]
 
+        def locked():
+            # A secured drive pulled while the key changes comes back locked: offered to a
+            # lost row of larger drives, a spare's place, a clear, a JBOD, a reconstruction.
+            usable = [n for n, d in zip(names, drives) if d["state"] == UG and not d.get("foreign") and not d.get(
+                "preparedForRemoval") and not d.get("security", {}).get("locked")]
+            fde = [n for n, d in zip(names, drives) if n in usable and d.get("security", {}).get("fdeCapable")]
+            if len(fde) < 2 or len(usable) < 4:
+                return create()
+            size = {n: d.get("coercedBlocks", 0) for n, d in zip(names, drives)}
+            x = min(fde, key=lambda n: (size[n], r.random()))
+            mate = r.choice([n for n in fde if n != x])
+            big = sorted((n for n in usable if n not in (x, mate)), key=lambda n: (-size[n], r.random()))[:2]
+            old = self.keys.get(ci, r.choice(KEYS))
+            new = r.choice([k for k in KEYS if k != old])
+            # The lost row of the larger drives' mirror first, then two of the rest.
+            offers = [lambda pools: ["Tarnix", "-PDHSP", "-Set", "-Dedicated", "-Array%d" % pools["array_of"].get(
+                          big[0], 0), "-PhysDrv[%s]" % x, a],
+                      lambda pools: ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[%s]" % x, a],
+                      lambda pools: ["Tarnix", "-PDClear", "-Start", "-PhysDrv[%s]" % x, a],
+                      lambda pools: ["Tarnix", "-PDMakeJBOD", "-PhysDrv[%s]" % x, a],
+                      lambda pools: ["Tarnix", "-LDRecon", "-Start", "-r1", "-Add", "-PhysDrv[%s]" % x, "-L%d"
+                                     % pools["vd_of"].get(big[0], 0), a]]
+            r.shuffle(offers)
+            offers[:0] = [lambda pools: (lambda gap: ["Tarnix", "-PdReplaceMissing", "-PhysDrv[%s]" % x, "-Array%d" % gap[0],
+                                                      "-row%d" % gap[1], a])(next(
+                (g for g in pools["gaps"] if g[0] == pools["array_of"].get(big[0])), (0, 1)))]
+            rest = [lambda pools: ["Tarnix", "-CfgLdAdd", "-r1[%s]" % ",".join([x, mate]), "FDE", a],
+                    lambda pools: ["Tarnix", "-CfgLdAdd", "-r1[%s]" % ",".join(big), a],
+                    lambda pools: ["quarnsim", "drive", "remove", x] + ctl,
+                    lambda pools: ["Tarnix", "-ChangeSecurityKey", "-OldSecurityKey", old, "-SecurityKey", new,
+                                   "-KeyID", "Key1", a],
+                    lambda pools: ["quarnsim", "drive", "insert", x] + ctl,
+                    lambda pools: ["quarnsim", "drive", "remove", big[-1]] + ctl] + offers[:3] + [
+                    lambda pools: ["quarnsim", "drive", "insert", big[-1]] + ctl, clock(60, 3600)]
+            if not v.c.get("security", {}).get("keyAssigned"):
+                later(*rest)
+                return ["Tarnix", "-CreateSecurityKey", "-SecurityKey", old, "-KeyID", "Key1", a]
+            later(*rest[1:])
+            return rest[0](None)
+
+        def emergency():
+            # Emergency spares on: a member lost beside free drives (smaller ones among them),
+            # or a stale member waiting beside another array's loss.
+            mirrors = [ref for ref, arr in v.arrays.items() if len(arr.get("drives", [])) >= 2 and all(
+                dev in v.drives for dev in arr["drives"]) and v.vds_of_array(ref) and all(
+                x["state"] == VD_OPTIMAL and x.get("raidLevel") in (1, 5, 6, 10) for x in v.vds_of_array(ref))]
+            steps = [lambda pools: ["quarnsim", "drive", r.choice(["fail", "remove"]), some(pools["members"])] + ctl,
+                     clock(60, 600, 3600)]
+            if mirrors and r.random() < 0.6:
+                rows = [pd_name(v.drives[dev]) for dev in v.arrays[r.choice(mirrors)]["drives"]]
+                x, y = r.sample(rows, 2)
+                both = r.random() < 0.6
+                steps = [lambda pools: ["Tarnix", "-AdpAutoRbld", "-Dsbl", a],
+                         lambda pools: ["quarnsim", "drive", "remove", x] + ctl, clock(60, 600),
+                         *([lambda pools: ["quarnsim", "drive", "remove", y] + ctl] if both else []),
+                         lambda pools: ["quarnsim", "drive", "insert", x] + ctl,
+                         lambda pools: ["Tarnix", "-AdpAutoRbld", "-Enbl", a],
+                         lambda pools: ["quarnsim", "drive", "fail", some([m for m in pools["members"] if m not in rows],
+                                                                          pools["members"])] + ctl, clock(60, 600),
+                         *([lambda pools: ["quarnsim", "drive", "insert", y] + ctl, clock(600, 3600)] if both else [])]
+            later(*steps, *([lambda pools: ["Tarnix", "-AdpSetProp", "ENABLEEUG", "0", a]] if r.random() < 0.5 else []))
+            return ["Tarnix", "-AdpSetProp", "ENABLEEUG", "1", a]
+
         add(6, recon)
         add(2, lower)
+        add(2 if any(d.get("security", {}).get("fdeCapable") for d in drives) else 0, locked)
+        add(2, emergency)
         add(1, secure_work)
         add(1, reseat)
         add(2, wipe)
@@ -2862,7 +3020,9 @@ class Generator:
         add(1 if ssds and not cached else 0.2, lambda: ["Tarnix", "-CfgLumidexAdd", "-r0", "-Physdrv[%s]" % ",".join(
             pick(ssds or good, r.randint(1, 2))), a])
         # Each free drive a RAID 0: refused while no drive is free.
-        add(1 if good else 0.05, lambda: ["Tarnix", "-CfgEachDskRaid0", a])
+        free = [d for d in drives if d["state"] == UG and not d.get("foreign") and not d.get("preparedForRemoval")
+                and not d.get("security", {}).get("locked")]
+        add(1 if free and not v.c.get("preservedCache") else 0.05, lambda: ["Tarnix", "-CfgEachDskRaid0", a])
         add(1, lambda: ["Tarnix", "-CfgAllFreeDrv", "-r%d" % r.choice([0, 1, 5]), a])
         add(1, lambda: ["Tarnix", "-DestroySecurityKey", "-Force", a])
         add(1, lambda: ["Tarnix", "-LDMakeSecure", "-L" + vd(), a])
@@ -2972,6 +3132,7 @@ def explore(build, seed, steps, counts, progress=None, ignore=(), past=None):
             lines.append(words)
             try:
                 rc, _, _ = runner.run(words)
+                gen.note(words, rc)
                 counts["accepted"] = counts.get("accepted", 0) + (rc == 0)
                 tally = kinds.setdefault(step_kind(words), [0, 0])
                 tally[0 if rc == 0 else 1] += 1

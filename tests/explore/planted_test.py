@@ -5,6 +5,7 @@ the invariant that names them, and the shrunk script still reproduces them.
 Usage: planted_test.py BUILD-DIR
 """
 
+import copy as copy_module
 import json
 import os
 import shutil
@@ -35,6 +36,9 @@ IMPORT_WITH_SPARE = IMPORT_DEGRADED[:-2] + [["Tarnix", "-PDHSP", "-Set", "-PhysD
 UNCHECKED = (5, 6, 10)
 SSD4 = ["quarnsim", "init", "--enclosures", "1", "--drives", "4", "--direct", "0", "--kinds", "sas-ssd"]
 C2_8 = ["quarnsim", "init", "--controllers", "2", "--enclosures", "2", "--drives", "8", "--direct", "0", "--kinds", "sas-fde"]
+C2_FDE = C2_8[:7] + ["12"] + C2_8[8:]
+C2_SATA = ["quarnsim", "init", "--controllers", "2", "--enclosures", "2", "--drives", "12", "--direct", "0", "--kinds",
+           "sata-hdd"]
 # Clean sequences that a fault of the simulator still breaks: (the invariant it breaks, the
 # lines). The others are checked with that one left out. None at present.
 AWAITING = []
@@ -72,6 +76,11 @@ PLANTS = [
      [["quarnsim", "set", "/controllers/0/foreignConfigs/-", FOREIGN.replace("[65535,8]", "[65535,12]")],
       ["Tarnix", "-SecureErase", "Start", "Simple", "-PhysDrv[252:4]", "-a0"], ["quarnsim", "clock", "+86400"]],
      7, "a cleared drive stays in a foreign configuration"),
+    ("a drive erased at once and left in a foreign configuration",
+     [["quarnsim", "set", "/controllers/0/foreignConfigs/-", FOREIGN.replace("[65535,8]", "[65535,12]")],
+      ["quarnsim", "set", "/controllers/0/drives/4/security/fdeCapable", "true"],
+      ["Tarnix", "-PDInstantSecureErase", "-PhysDrv[252:4]", "-Force", "-a0"]],
+     7, "a cleared drive stays in a foreign configuration"),
     ("a SATA drive in a SAS array the mixing settings keep apart",
      [R1, ["quarnsim", "set", "/controllers/0/drives/1/interface", "SATA"]], 2, "array 0 mixes SAS and SATA HDD"),
     ("a locked member", [R1, ["quarnsim", "set", "/controllers/0/drives/1/security/locked", "true"]],
@@ -79,6 +88,11 @@ PLANTS = [
     ("a member of a secure virtual drive that is not secured",
      [R1, ["quarnsim", "set", "/controllers/0/config/virtualDrives/0/encryption", "1"]],
      2, "member 252:0 of secure array 0 is not secured"),
+    ("a member of a secure virtual drive that cannot encrypt",
+     [R1, ["quarnsim", "set", "/controllers/0/drives/0/security/secured", "true"],
+      ["quarnsim", "set", "/controllers/0/drives/1/security/secured", "true"],
+      ["quarnsim", "set", "/controllers/0/config/virtualDrives/0/encryption", "1"]],
+     2, "member 252:0 of secure array 0 cannot encrypt"),
     ("a locked hot spare", [["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"],
                             ["quarnsim", "set", "/controllers/0/drives/5/security/locked", "true"]],
      2, "locked drive 252:5 is a hot spare"),
@@ -517,21 +531,118 @@ class Planted(unittest.TestCase):
              ["Tarnix", "-PDMakeGood", "-PhysDrv[252:3]", "-a1"], ["quarnsim", "clock", "+3600"],
              ["quarnsim", "drive", "remove", "252:0", "--controller", "1"],
              ["quarnsim", "drive", "remove", "251:6", "--controller", "1"]],
-            # A forced clear under a S.M.A.R.T copy: the copyback's destination, the hot spare it
-            # was again as the copyback is aborted, leaves with the other spares.
-            [INIT, R1, ["Tarnix", "-AdpSetProp", "SMARTCpyBkEnbl", "1", "-a0"],
-             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:5]", "-a0"], ["quarnsim", "drive", "predict", "252:1"],
-             ["quarnsim", "clock", "+600"], ["Tarnix", "-CfgClr", "-Force", "-a0"]],
-            # A second copy of a row a foreign configuration holds (the drive rebuilt into the row
-            # of a member that visits the other controller, taken there as its mirror is lost)
-            # still carries its configuration: back, it takes its row with its data.
-            [INIT2, R1, ["quarnsim", "drive", "remove", "252:0", "--controller", "1"],
-             ["quarnsim", "drive", "move", "252:0", "--to", "1"],
-             ["Tarnix", "-PdReplaceMissing", "-PhysDrv[252:2]", "-Array0", "-row0", "-a0"],
-             ["Tarnix", "-PDRbld", "-Start", "-PhysDrv[252:2]", "-a0"], ["quarnsim", "clock", "+8000"],
-             ["quarnsim", "drive", "remove", "252:1"], ["quarnsim", "drive", "remove", "252:2", "--controller", "1"],
-             ["quarnsim", "drive", "move", "252:2", "--to", "1"],
-             ["quarnsim", "drive", "move", "252:2", "--to", "0", "--controller", "1"]],
+            # A S.M.A.R.T copyback that failed with its source: the spare given back rebuilds the
+            # row, a member as any, which the deletion of its VD frees.
+            [INIT, ["quarnsim", "drive", "predict", "252:1"], ["Tarnix", "-AdpSetProp", "SMARTCpyBkEnbl", "1", "-a0"],
+             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:7]", "-a0"], ["Tarnix", "-CfgLdAdd", "-r6[252:0,252:1,252:2,252:3]", "-a0"],
+             ["quarnsim", "clock", "+300"], ["quarnsim", "drive", "fail", "252:1"], ["Tarnix", "-CfgLdDel", "-L0", "-a0"]],
+            # A S.M.A.R.T copyback goes onto no flagged spare: the spares stay spares.
+            [INIT, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:7]", "-a0"],
+             ["Tarnix", "-CfgLdAdd", "-r0[252:0]", "-a0"], ["quarnsim", "drive", "predict", "252:0"],
+             ["Tarnix", "-AdpSetProp", "SMARTCpyBkEnbl", "1", "-a0"], ["quarnsim", "drive", "predict", "252:6"],
+             ["quarnsim", "drive", "predict", "252:7"], ["quarnsim", "clock", "+43200"]],
+            # A clear aborts a S.M.A.R.T copyback, and the spare it gives back goes with the clear.
+            [INIT, ["Tarnix", "-AdpSetProp", "SMARTCpyBkEnbl", "1", "-a0"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:7]", "-a0"],
+             R1, ["quarnsim", "drive", "predict", "252:0"], ["quarnsim", "clock", "+300"], ["Tarnix", "-CfgClr", "-Force", "-a0"]],
+            # A reconstruction that moved data, failed as its members moved away: its data is
+            # lost, and the drive it added holds nothing an emergency spare could write over.
+            [INIT2[:7] + ["6"] + INIT2[8:], R1, ["quarnsim", "drive", "fail", "252:1"],
+             ["Tarnix", "-CfgLdAdd", "-r5[252:2,252:3,252:4]", "-a0"],
+             ["Tarnix", "-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:5]", "-L1", "-a0"], ["quarnsim", "clock", "+60"]]
+            + [["quarnsim", "drive", k, "252:%d" % n] + x for n in (2, 3, 4) for k, x in
+               (("remove", ["--controller", "1"]), ("move", ["--to", "1"]))]
+            + [["Tarnix", "-AdpSetProp", "ENABLEEUG", "1", "-a0"]],
+            # A stale member with a S.M.A.R.T alert, put back while the controller did not
+            # rebuild, gives its row to a clean spare once it does.
+            [INIT, ["quarnsim", "drive", "predict", "252:0"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:7]", "-a0"], R1,
+             ["Tarnix", "-AdpAutoRbld", "-Dsbl", "-a0"], ["quarnsim", "drive", "remove", "252:0"],
+             ["quarnsim", "drive", "insert", "252:0"], ["Tarnix", "-AdpAutoRbld", "-Enbl", "-a0"]],
+            # The row a removal takes out goes whatever became of its drive: pulled and put back
+            # unconfigured, it takes the mirror to no lower state than Degraded.
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r1[252:0,252:2]", "-a0"],
+             ["Tarnix", "-LDRecon", "-Start", "-r0", "-Rmv", "-PhysDrv[252:0]", "-L0", "-a0"],
+             ["Tarnix", "-AdpAutoRbld", "-Dsbl", "-a0"], ["quarnsim", "drive", "remove", "252:0"],
+             ["quarnsim", "clock", "+1"], ["quarnsim", "drive", "insert", "252:0"]],
+            # A member pulled during a removal takes its row, moved up, when put back after it.
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:1,252:2,252:3]", "-sz10240", "-a0"],
+             ["Tarnix", "-LDRecon", "-Start", "-r5", "-Rmv", "-PhysDrv[252:0]", "-L0", "-a0"],
+             ["quarnsim", "clock", "+600"], ["quarnsim", "drive", "remove", "252:3"], ["quarnsim", "clock", "+4000"],
+             ["quarnsim", "drive", "insert", "252:3"], CLOCK, CLOCK, CLOCK],
+            # Two drives carry a mirror's row to controller 1; the second, no member there, keeps
+            # it and takes it back on controller 0.
+            [INIT2, ["quarnsim", "drive", "remove", "252:2", "--controller", "1"],
+             ["quarnsim", "drive", "remove", "252:3", "--controller", "1"], R1,
+             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:2]", "-a0"], ["Tarnix", "-PDOffline", "-PhysDrv[252:1]", "-a0"],
+             ["quarnsim", "drive", "move", "252:2", "--to", "1"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:3]", "-a0"],
+             ["quarnsim", "clock", "+20000"], ["quarnsim", "drive", "remove", "252:0"],
+             ["quarnsim", "drive", "move", "252:3", "--to", "1"],
+             ["quarnsim", "drive", "move", "252:3", "--to", "0", "--controller", "1"]],
+            # A drive a migration to RAID 0 adds, moved once data moved: its leaving fails the
+            # reconstruction, and it carries the two layouts to controller 1, foreign there.
+            [C2_SATA, ["Tarnix", "-CfgLdAdd", "-r1[251:0,252:0]", "-sz10240", "-a0"],
+             ["quarnsim", "drive", "remove", "252:5", "--controller", "1"],
+             ["Tarnix", "-LDRecon", "-Start", "-r0", "-Add", "-PhysDrv[252:5]", "-L0", "-a0"],
+             ["quarnsim", "clock", "+2700"], ["quarnsim", "drive", "move", "252:5", "--to", "1"]],
+            # Moved before any data moved, it fails the reconstruction and carries nothing.
+            [C2_SATA, ["Tarnix", "-CfgLdAdd", "-r1[251:0,252:0]", "-sz10240", "-a0"],
+             ["quarnsim", "drive", "remove", "252:5", "--controller", "1"],
+             ["Tarnix", "-LDRecon", "-Start", "-r0", "-Add", "-PhysDrv[252:5]", "-L0", "-a0"],
+             ["quarnsim", "drive", "move", "252:5", "--to", "1"]],
+            # A new drive put back as a revertible spare's copy back of a secure mirror begins
+            # onto it is secured for it.
+            [["quarnsim", "init", "--controllers", "2", "--enclosures", "2", "--drives", "12", "--direct", "0",
+              "--kinds", "sas-fde"],
+             ["Tarnix", "-CreateSecurityKey", "-SecurityKey", "Wxyz!9876", "-KeyID", "Key1", "-a1"],
+             ["Tarnix", "-CfgLdAdd", "-r1[252:1,252:3]", "-a1"], ["Tarnix", "-LDMakeSecure", "-L0", "-a1"],
+             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:2]", "-a1"], ["quarnsim", "drive", "replace", "252:3", "--controller", "1"],
+             ["Tarnix", "-PdPrpRmv", "-PhysDrv[252:3]", "-a1"], ["quarnsim", "clock", "+3600"],
+             ["quarnsim", "drive", "remove", "252:3", "--controller", "1"],
+             ["quarnsim", "drive", "insert", "252:3", "--controller", "1"]],
+            # A foreign drive that fails carries its configuration no more.
+            [INIT[:5] + ["10"] + INIT[6:], ["Tarnix", "-CfgLdAdd", "-r1[252:7,252:9]", "-a0"],
+             ["quarnsim", "drive", "remove", "252:9"], ["Tarnix", "-CfgLdDel", "-L0", "-a0"],
+             ["quarnsim", "drive", "insert", "252:9"], ["quarnsim", "drive", "fail", "252:9"],
+             ["Tarnix", "-PDMakeGood", "-PhysDrv[252:9]", "-a0"], ["quarnsim", "drive", "remove", "252:9"],
+             ["quarnsim", "drive", "insert", "252:9"]],
+            # A failed RAID 0 member, foreign on a controller without fail history, is its own
+            # controller's stale member when brought back: no emergency spare.
+            [C2_FDE, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:2]", "-a1"],
+             ["Tarnix", "-CfgLdAdd", "-r1[252:3,251:4]", "-sz1024", "-a1"],
+             ["Tarnix", "-AdpSetProp", "MaintainPdFailHistoryEnbl", "0", "-a0"],
+             ["Tarnix", "-AdpSetProp", "ENABLEEUG", "1", "-a1"], ["quarnsim", "drive", "remove", "252:3", "--controller", "1"],
+             ["Tarnix", "-CfgEachDskRaid0", "-a1"], ["quarnsim", "drive", "fail", "252:1", "--controller", "1"],
+             ["quarnsim", "drive", "remove", "252:1"], ["Tarnix", "-AdpSetProp", "-EnableJBOD", "1", "-a0"],
+             ["quarnsim", "drive", "move", "252:1", "--to", "0", "--controller", "1"], ["quarnsim", "drive", "remove", "252:2"],
+             ["quarnsim", "drive", "move", "252:2", "--to", "0", "--controller", "1"], ["quarnsim", "drive", "remove", "251:3"],
+             ["Tarnix", "-LDRecon", "-Start", "-r6", "-Add", "-PhysDrv[251:0]", "-L2", "-a1"],
+             ["quarnsim", "drive", "move", "252:1", "--to", "1"]],
+            # A drive put into a mirror's lost row holds none of its data: moved and imported
+            # on controller 1, it brings nothing back.
+            [["quarnsim", "init", "--controllers", "2", "--enclosures", "1", "--drives", "7", "--direct", "0",
+              "--kinds", "sas-hdd"], ["Tarnix", "-CfgLdAdd", "-r1[252:5,252:6]", "-a0"],
+             ["quarnsim", "drive", "remove", "252:4", "--controller", "1"],
+             ["quarnsim", "drive", "remove", "252:5", "--controller", "1"], ["quarnsim", "drive", "move", "252:5", "--to", "1"],
+             ["quarnsim", "drive", "remove", "252:6", "--controller", "1"], ["quarnsim", "drive", "move", "252:6", "--to", "1"],
+             ["Tarnix", "-CfgForeign", "-Import", "-a1"],
+             ["Tarnix", "-PdReplaceMissing", "-PhysDrv[252:4]", "-Array0", "-row0", "-a0"],
+             ["quarnsim", "drive", "move", "252:4", "--to", "1"], ["Tarnix", "-CfgForeign", "-Import", "-a1"]],
+            # A S.M.A.R.T copy's destination given back takes the lost row and rebuilds it: a
+            # member, freed with its deleted virtual drive.
+            [INIT[:5] + ["9"] + INIT[6:], ["Tarnix", "-CfgLdAdd", "-r6[252:8,252:4,252:2,252:0]", "-sz10240", "-a0"],
+             ["Tarnix", "-AdpSetProp", "SMARTCpyBkEnbl", "1", "-a0"], ["quarnsim", "drive", "predict", "252:0"],
+             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:7]", "-a0"], ["quarnsim", "clock", "+300"],
+             ["quarnsim", "drive", "remove", "252:0"], ["Tarnix", "-CfgLdDel", "-L0", "-a0"]],
+            # A spare moved away and back, its slot a lost row's: the copy back onto it fails as
+            # the virtual drive goes Offline, and with nothing to rebuild from it stays unconfigured.
+            [["quarnsim", "init", "--controllers", "2", "--enclosures", "2", "--drives", "23", "--direct", "0",
+              "--kinds", "sas-ssd"],
+             ["Tarnix", "-CfgSpanAdd", "-r10", "-Array0[251:1,252:1]", "-Array1[252:7,252:9]", "-a0"],
+             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[251:6]", "-a0"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"],
+             ["Tarnix", "-PDHSP", "-Set", "-Dedicated", "-Array1", "-PhysDrv[252:0]", "-a0"],
+             ["Tarnix", "-PDOffline", "-PhysDrv[252:7]", "-a0"], ["quarnsim", "drive", "remove", "252:1"],
+             ["quarnsim", "drive", "remove", "251:6", "--controller", "1"], ["quarnsim", "drive", "move", "251:6", "--to", "1"],
+             ["quarnsim", "drive", "move", "251:6", "--to", "0", "--controller", "1"], ["quarnsim", "clock", "+3600"],
+             ["quarnsim", "drive", "fail", "252:0"], ["quarnsim", "drive", "fail", "252:9"]],
         ] + [
             # An instant secure erase of a foreign drive: a plain one is passed over and brings
             # its RAID 0 back when imported; a self-encrypting one carries nothing after it.
@@ -582,6 +693,13 @@ def slot(c, n):
 
 def copy(state):
     return json.loads(json.dumps(state))
+
+
+def copy_ledger(checker):
+    """A copy of the checker's ledger, to take in one altered step."""
+    ledger = explore.Ledger(checker.runner)
+    ledger.__dict__.update(copy_module.deepcopy({k: x for k, x in checker.ledger.__dict__.items() if k != "runner"}))
+    return ledger
 
 
 CLOCK = ["quarnsim", "clock", "+60"]
@@ -779,6 +897,37 @@ class Tables(unittest.TestCase):
                 check = lambda: checker.written_over(view(s), view(before), 0, words, 0, delta)
                 self.expect(broken, "252:0, holding array 0's row, waiting as its stale member", check)
 
+    def test_14_a_drive_comes_back_secured_only_for_a_secure_use(self):
+        # Controller 1's secure mirror: the drive put back into 252:3's slot is the destination
+        # of the revertible spare's copy back as it comes, and secured for it.
+        lines = [C2_FDE, ["Tarnix", "-CreateSecurityKey", "-SecurityKey", "Wxyz!9876", "-a1"],
+                 ["Tarnix", "-CfgLdAdd", "-r1[252:1,252:3]", "-a1"], ["Tarnix", "-LDMakeSecure", "-L0", "-a1"],
+                 ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:2]", "-a1"], ["quarnsim", "drive", "replace", "252:3", "--controller", "1"],
+                 ["Tarnix", "-PdPrpRmv", "-PhysDrv[252:3]", "-a1"], ["quarnsim", "clock", "+3600"],
+                 ["quarnsim", "drive", "remove", "252:3", "--controller", "1"]]
+        checker, states = run_script(self, lines)
+        words = ["quarnsim", "drive", "insert", "252:3", "--controller", "1"]
+        rc = checker.runner.run(words)[0]
+        before, after = states[-1], checker.runner.state()
+        self.assertEqual([explore.COPYBACK], [d["state"] for d in after["controllers"][1]["drives"]
+                                              if (d["enclosureId"], d["slot"]) == (252, 3)])
+
+        def plain(c):
+            for vd in c["config"]["virtualDrives"]:
+                vd["encryption"] = 0
+        cases = [
+            ("secured as a secure mirror's copy back begins onto it", lambda c: None, False),
+            ("secured with no copy onto it", lambda c: c.update(backgroundOps=[]), True),
+            ("secured for a plain mirror's copy", plain, True),
+        ]
+        for name, change, broken in cases:
+            with self.subTest(name):
+                a = copy(after)
+                change(a["controllers"][1])
+                delta = copy_ledger(checker).advance(before, a, words, rc)
+                check = lambda: checker.carried(view(a, 1), view(before, 1), 1, words, delta)
+                self.expect(broken, "252:3 came back secured", check)
+
     def test_17_a_role_still_fits(self):
         checker, states = run_script(self, [INIT, ["Tarnix", "-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"],
                                             ["Tarnix", "-PDHSP", "-Set", "-Dedicated", "-Array0", "-PhysDrv[252:5]",
@@ -871,6 +1020,17 @@ class Tables(unittest.TestCase):
                 change(s["controllers"][0])
                 check = lambda: checker.given_back(view(s), view(copying), 0, words, 0, copy(mem))
                 self.expect(broken, "thrown away|a spare no more", check)
+        # The destination that turned to rebuilding the lost row is a member: the deletion of
+        # its virtual drive frees it.
+        rebuilding, m = copy(copying), copy(mem)
+        in_row(rebuilding["controllers"][0])
+        checker.given_back(view(rebuilding), view(copying), 0, fail, 0, m)
+        deleted = copy(rebuilding)
+        c = deleted["controllers"][0]
+        c["config"]["arrays"], c["config"]["virtualDrives"] = [], []
+        for n in (1, 4):
+            slot(c, n)["state"] = explore.UG
+        checker.given_back(view(deleted), view(rebuilding), 0, ["Tarnix", "-CfgLdDel", "-L0", "-a0"], 0, m)
 
     def test_18_a_copy_back_cut_short(self):
         # Spare 252:4 rebuilt the row of failed 252:0 and copies it back onto 252:0, made good.
@@ -952,6 +1112,27 @@ class Tables(unittest.TestCase):
                     if asked:
                         checker.taken_up(view(s), view(s), 0, asked, 0, mem)
                     for _ in range(steps):
+                        checker.taken_up(view(s), view(s), 0, CLOCK, 0, mem)
+                self.expect(broken, "252:0 waits beside degraded VD 0", check)
+        # Named once (a hot spare then), moved on by a drill since: it waits for no request.
+        # A request (a restore) that puts it back where it was asked to be leaves it waiting.
+        fail = ["quarnsim", "drive", "fail", "252:1"]
+        restore = ["Tarnix", "-CfgRestore", "-f", "config0.bin", "-a0"]
+        for name, moved, step, broken in [("a spare named once, then taken by a drill", True, fail, True),
+                                          ("named and left as it was", False, fail, False),
+                                          ("named once, then put back by a request", True, restore, False)]:
+            with self.subTest(name):
+                s = copy(state)
+                waiting(s["controllers"][0])
+                was = copy(s)
+                if moved:
+                    slot(was["controllers"][0], 0)["state"] = explore.HSP
+                mem = {}
+
+                def check():
+                    checker.taken_up(view(was), view(was), 0, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:0]", "-a0"], 0, mem)
+                    checker.taken_up(view(s), view(was), 0, step, 0, mem)
+                    for _ in range(3):
                         checker.taken_up(view(s), view(s), 0, CLOCK, 0, mem)
                 self.expect(broken, "252:0 waits beside degraded VD 0", check)
 
@@ -1063,7 +1244,17 @@ class Tables(unittest.TestCase):
             ("a drive put in comes as it comes",
              lambda c: (event(c, "Inserted: PD 252:3", 0), slot(c, 3).update(state=explore.ONLINE)), False),
             ("a new drive in the slot", lambda c: slot(c, 3).update(serial="NEW", state=explore.JBOD), False),
+            ("a missing mark logged after the change it brought", lambda c: event(c, "PD 252:1 marked missing", 1), True),
+            ("a missing mark logged before it", lambda c: marked_first(c, "252:1"), False),
+            ("another drive's mark", lambda c: event(c, "PD 252:3 marked missing", 1), False),
         ]
+
+        def marked_first(c, name):
+            log = c["events"]["log"]
+            k = next(n for n, e in enumerate(log) if e["description"].startswith("State change on PD " + name))
+            log.insert(k, dict(log[k], description="PD %s marked missing" % name))
+            for n, e in enumerate(log):
+                e["seq"] = log[0]["seq"] + n
 
         def check(change):
             s = copy(after)
@@ -1071,7 +1262,7 @@ class Tables(unittest.TestCase):
             mem = {}
             checker.chain(view(before), None, 0, mem)
             checker.chain(view(s), view(before), 0, mem)
-        self.table(cases, check, "does not start where|does not name its state|not logged critical")
+        self.table(cases, check, "does not start where|does not name its state|not logged critical|logged after its state change")
 
 
 if __name__ == "__main__":

@@ -1659,68 +1659,71 @@ TEST_F(Sim, ANewConfigurationsRowsAnswerTheRowRule) {
     }
 }
 
-// Every byte field of the manufacturing defaults stands where the tool's record has it:
-// each set by its name to a value of its own is read back there.
+// Every byte field of the manufacturing defaults stands where the tool's record has it, a
+// new controller's value first; each set by its name to a value of its own is read back there.
 TEST_F(Sim, ManufacturingBytesStandWhereTheToolReadsThem) {
     ASSERT_EQ(quarnsim("init --enclosures 1 --drives 2 --direct 0 --kinds sas-hdd"), 0);
-#define FIELD(name, member) \
-    { name, offsetof(MfcDefaultsRecord, member) }
+#define FIELD(name, member, def) \
+    { name, offsetof(MfcDefaultsRecord, member), def }
     const struct {
         const char* name;
         size_t offset;
+        unsigned def;  // a new controller's
     } fields[] = {
-        FIELD("phyPolarity", phyPolarity),
-        FIELD("backGroundRate", backgroundRate),
-        FIELD("flushTime", flushTime),
-        FIELD("smartMode", smartMode),
-        FIELD("alarmDisable", alarmDisable),
-        FIELD("coercion", coercion),
-        FIELD("zcrConfig", zcrConfig),
-        FIELD("dirtyLedShowsDriveActivity", dirtyLedShowsDriveActivity),
-        FIELD("biosContinueOnError", biosContinueOnError),
-        FIELD("spindownMode", spinDownMode),
-        FIELD("allowedDeviceTypes", allowedDeviceTypes),
-        FIELD("allowMixInEnclosure", allowMixInEnclosure),
-        FIELD("allowMixInLD", allowMixInLd),
-        FIELD("allowSataInCluster", allowSataInCluster),
-        FIELD("maxChainedEnclosures", maxChainedEnclosures),
-        FIELD("disableCtrlR", disableCtrlR),
-        FIELD("enableDovbios", enableDovbios),
-        FIELD("phyPolaritySplit", phyPolaritySplit),
-        FIELD("directPdMapping", directPdMapping),
-        FIELD("biosEnumerateLds", biosEnumerateLds),
-        FIELD("restoreHotSpareOnInsertion", restoreHotSpareOnInsertion),
-        FIELD("exposeEnclosureDevices", exposeEnclosureDevices),
-        FIELD("maintainPdFailHistory", maintainPdFailHistory),
-        FIELD("disablePuncturing", disablePuncturing),
-        FIELD("zeroBasedEnclEnumeration", zeroBasedEnclEnumeration),
-        FIELD("disableBootCLI", disableBootCli),
-        FIELD("quadPortConnectorMap", quadPortConnectorMap),
-        FIELD("driveActivityLed", driveActivityLed),
-        FIELD("disableAutoDetectBackplane", disableAutoDetectBackplane),
-        FIELD("useFdeOnly", useFdeOnly),
-        FIELD("enableLedHeaders", enableLedHeaders),
-        FIELD("allowSSDMixInLD", allowSsdMixInLd),
-        FIELD("allowMixSSDHDDInLD", allowMixSsdHddInLd),
-        FIELD("delayPOST", delayPost),
-        FIELD("enableCrashDump", enableCrashDump),
-        FIELD("enableLDBBM", enableLdBbm),
-        FIELD("failPdOnSMARTer", failPdOnSmartError),
-        FIELD("nonRevertibleSpares", nonRevertibleSpares),
-        FIELD("disableOnlineCtrlReset", disableOnlineCtrlReset),
-        FIELD("snapVDSpace", snapVdSpace),
-        FIELD("autoSnapVDSpace", autoSnapVdSpace),
-        FIELD("viewSpace", viewSpace),
-        FIELD("layoutLevel", layoutLevel),
-        FIELD("EnableJBOD", enableJbod),
-        FIELD("flags65", flags65),
-        FIELD("detectCMETimer", cmeDetectTime),
+        FIELD("phyPolarity", phyPolarity, 0),
+        FIELD("backGroundRate", backgroundRate, 30),
+        FIELD("flushTime", flushTime, 4),
+        FIELD("smartMode", smartMode, 0),
+        FIELD("alarmDisable", alarmDisable, 0),
+        FIELD("coercion", coercion, 1),
+        FIELD("zcrConfig", zcrConfig, 0),
+        FIELD("dirtyLedShowsDriveActivity", dirtyLedShowsDriveActivity, 0),
+        FIELD("biosContinueOnError", biosContinueOnError, 1),
+        FIELD("spindownMode", spinDownMode, 0),
+        FIELD("allowedDeviceTypes", allowedDeviceTypes, 0),
+        FIELD("allowMixInEnclosure", allowMixInEnclosure, 1),
+        FIELD("allowMixInLD", allowMixInLd, 0),
+        FIELD("allowSataInCluster", allowSataInCluster, 0),
+        FIELD("maxChainedEnclosures", maxChainedEnclosures, 8),
+        FIELD("disableCtrlR", disableCtrlR, 0),
+        FIELD("enableDovbios", enableDovbios, 1),
+        FIELD("phyPolaritySplit", phyPolaritySplit, 0),
+        FIELD("directPdMapping", directPdMapping, 0),
+        FIELD("biosEnumerateLds", biosEnumerateLds, 1),
+        FIELD("restoreHotSpareOnInsertion", restoreHotSpareOnInsertion, 0),
+        FIELD("exposeEnclosureDevices", exposeEnclosureDevices, 1),
+        FIELD("maintainPdFailHistory", maintainPdFailHistory, 1),
+        FIELD("disablePuncturing", disablePuncturing, 0),
+        FIELD("zeroBasedEnclEnumeration", zeroBasedEnclEnumeration, 0),
+        FIELD("disableBootCLI", disableBootCli, 0),
+        FIELD("quadPortConnectorMap", quadPortConnectorMap, 0),
+        FIELD("driveActivityLed", driveActivityLed, 0),
+        FIELD("disableAutoDetectBackplane", disableAutoDetectBackplane, 0),
+        FIELD("useFdeOnly", useFdeOnly, 0),
+        FIELD("enableLedHeaders", enableLedHeaders, 0),
+        FIELD("allowSSDMixInLD", allowSsdMixInLd, 0),
+        FIELD("allowMixSSDHDDInLD", allowMixSsdHddInLd, 0),
+        FIELD("delayPOST", delayPost, 0),
+        FIELD("enableCrashDump", enableCrashDump, 0),
+        FIELD("enableLDBBM", enableLdBbm, 1),
+        FIELD("failPdOnSMARTer", failPdOnSmartError, 0),
+        FIELD("nonRevertibleSpares", nonRevertibleSpares, 0),
+        FIELD("disableOnlineCtrlReset", disableOnlineCtrlReset, 0),
+        FIELD("snapVDSpace", snapVdSpace, 0),
+        FIELD("autoSnapVDSpace", autoSnapVdSpace, 0),
+        FIELD("viewSpace", viewSpace, 0),
+        FIELD("layoutLevel", layoutLevel, 0),
+        FIELD("EnableJBOD", enableJbod, 0),
+        FIELD("flags65", flags65, 0),
+        FIELD("detectCMETimer", cmeDetectTime, 0),
     };
 #undef FIELD
+    std::vector<uint8_t> record(MFC_DEFAULTS_BYTES);
+    ASSERT_EQ(dcmd(0x100, 0x010E0201, record.data(), static_cast<uint32_t>(record.size())), 0);
+    for (const auto& f : fields) EXPECT_EQ(record[f.offset], f.def) << f.name;
     Json m = Json::object();
     for (size_t k = 0; k < std::size(fields); ++k) m[fields[k].name] = 100 + k;
     ASSERT_EQ(quarnsim("set /controllers/0/manufacturing '" + m.dump() + "'"), 0);
-    std::vector<uint8_t> record(MFC_DEFAULTS_BYTES);
     ASSERT_EQ(dcmd(0x100, 0x010E0201, record.data(), static_cast<uint32_t>(record.size())), 0);
     for (size_t k = 0; k < std::size(fields); ++k) EXPECT_EQ(record[fields[k].offset], 100 + k) << fields[k].name;
 }
