@@ -296,5 +296,23 @@ TEST_F(Owner, ADriveWhoseRowAnotherOffersKeepsWhatItCarries) {
     EXPECT_EQ(ldState(0), "Degraded");
 }
 
+// A RAID 5's member visits controller 1 (foreign there, its array of three rows); its row
+// rebuilt onto 252:4, the array grows by 252:3, which then follows: its row past the foreign
+// array's is none of it, and the foreign configuration stays as it was.
+TEST_F(Owner, ARowPastTheForeignArraysIsNoneOfIt) {
+    init("sas-hdd", {"252:0", "252:3"});
+    run({{"-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"},
+         toSecond("252:0"),
+         {"-PdReplaceMissing", "-PhysDrv[252:4]", "-Array0", "-row0", "-a0"},
+         {"-PDRbld", "-Start", "-PhysDrv[252:4]", "-a0"},
+         {"clock", "+8000"},
+         {"-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:3]", "-L0", "-a0"},
+         {"clock", "+30000"},
+         toSecond("252:3")});
+    EXPECT_EQ(scan(1), "There are 1 foreign configuration(s) on controller 1.");
+    EXPECT_EQ(field(tarnix({"-PDInfo", "-PhysDrv[252:3]", "-a1"}).out, "Foreign State: "), "None ");
+    EXPECT_EQ(show("/controllers/1/foreignConfigs/0/config/arrays/0/drives"), Json::parse("[14, 65535, 65535]"));
+}
+
 }  // namespace
 }  // namespace drill_owner_test
