@@ -329,7 +329,9 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     Json& d = *found;
     const int state = d.value("state", 0);
     const uint16_t id = static_cast<uint16_t>(d.value("deviceId", kMissing));
-    const Json lostAt = d.value("lostAt", Json());  // the moment it went offline, if it did
+    // The moment it went offline, if it did; a drive placed in the row to be rebuilt
+    // (-PdReplaceMissing) holds nothing of it, whenever it was placed.
+    const Json lostAt = d.value("awaitsRebuild", false) ? Json() : d.value("lostAt", Json());
     const uint32_t leftAt = drillDriveEvent(system, c, d, sim::Event::kPdRemoved);
     loseWork(system, c, id);
     Json away = Json::object();

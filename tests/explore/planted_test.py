@@ -498,6 +498,10 @@ class Planted(unittest.TestCase):
             [INIT, ["quarnsim", "drive", "predict", "252:0"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:7]", "-a0"], R1,
              ["Tarnix", "-AdpAutoRbld", "-Dsbl", "-a0"], ["quarnsim", "drive", "remove", "252:0"],
              ["quarnsim", "drive", "insert", "252:0"], ["Tarnix", "-AdpAutoRbld", "-Enbl", "-a0"]],
+            # A drive placed to be rebuilt, pulled and put back, brings no data back.
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r0[252:0,252:4,252:5]", "-a0"], ["quarnsim", "drive", "remove", "252:5"],
+             ["Tarnix", "-PdReplaceMissing", "-PhysDrv[252:1]", "-Array0", "-row2", "-a0"],
+             ["quarnsim", "drive", "remove", "252:1"], ["quarnsim", "drive", "insert", "252:1"]],
         ] + [
             # An instant secure erase of a foreign drive: a plain one is passed over and brings
             # its RAID 0 back when imported; a self-encrypting one carries nothing after it.
