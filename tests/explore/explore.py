@@ -603,6 +603,10 @@ class Ledger:
                 d.host = True
             elif dd["state"] in (UB, FAILED):
                 d.host = False  # a failed drive holds no role, a host's disk neither
+                # A foreign drive that fails leaves its foreign configuration: it carries none.
+                if was is not None and was["state"] not in (UB, FAILED) and (
+                        was.get("foreign") or in_foreign(p, p.serials.get(d.serial))):
+                    d.array, d.current = None, False
             elif was is not None and was["state"] == JBOD and pd_name(dd) in named_drives(words):
                 d.host = False
             # Security: a drive secured here is secured by the key the controller holds.

@@ -502,6 +502,12 @@ class Planted(unittest.TestCase):
             [INIT, ["Tarnix", "-CfgLdAdd", "-r0[252:0,252:4,252:5]", "-a0"], ["quarnsim", "drive", "remove", "252:5"],
              ["Tarnix", "-PdReplaceMissing", "-PhysDrv[252:1]", "-Array0", "-row2", "-a0"],
              ["quarnsim", "drive", "remove", "252:1"], ["quarnsim", "drive", "insert", "252:1"]],
+            # A foreign drive that fails leaves its foreign configuration: made good and moved
+            # back, it carries nothing.
+            [INIT2, R1, ["quarnsim", "drive", "remove", "252:0", "--controller", "1"],
+             ["quarnsim", "drive", "move", "252:0", "--to", "1"], ["Tarnix", "-CfgLdDel", "-L0", "-a0"],
+             ["quarnsim", "drive", "fail", "252:0", "--controller", "1"], ["Tarnix", "-PDMakeGood", "-PhysDrv[252:0]", "-a1"],
+             ["quarnsim", "drive", "move", "252:0", "--to", "0", "--controller", "1"]],
         ] + [
             # An instant secure erase of a foreign drive: a plain one is passed over and brings
             # its RAID 0 back when imported; a self-encrypting one carries nothing after it.
