@@ -377,8 +377,14 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     if (!from) return "";
     Json& back = pulledList.back();
     back["onDisk"] = onDiskOf(c, *from, row, state, lostAt, leftAt, system.value("clock", uint64_t(0)));
-    // A row of the new layout is the reconstruction's to give back.
-    if (!array) return "";
+    // A row of the new layout is the reconstruction's to give back. One whose reconstruction
+    // failed as the drive left still lies in the array the drive carries, empty.
+    if (!array) {
+        for (Json& a : listOf(back["onDisk"]["config"], "arrays"))
+            if (a.value("ref", -2) == ref)
+                while (listOf(a, "drives").size() <= row) a["drives"].push_back(kMissing);
+        return "";
+    }
     // The copy back the drive fed gave its row to the new drive in the spare's old slot.
     if ((*from)["drives"][row] != kMissing) {
         back.erase("missingFrom");

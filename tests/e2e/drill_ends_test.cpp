@@ -397,6 +397,13 @@ TEST_F(Ends, ADriveAReconstructionAddsCarriesItsRowAwayAsAMemberDoes) {
         {"the added drive, its virtual drive deleted", kAdd6, {"6"}, deleteVd, disks({"", "", "", "6"})},
         {"the added drive, the configuration cleared", kAdd6, {"6"}, clear, disks({"", "", "", "6"})},
         {"an old member, its virtual drive deleted", kAdd6, {"0"}, deleteVd, disks({"0", "", "", ""})},
+        // A RAID 0 bears no loss: the reconstruction fails as the drive leaves, which carries
+        // its row all the same.
+        {"the added drive of a migration to RAID 0, its virtual drive deleted",
+         {"-LDRecon", "-Start", "-r0", "-Add", "-PhysDrv[252:6]", "-L0", "-a0"},
+         {"6"},
+         deleteVd,
+         disks({"", "", "", "6"})},
         {"an old member then the added drive, the configuration cleared",
          toRaid6,
          {"0", "6"},
