@@ -186,6 +186,19 @@ TEST_F(Ends, ACopybackThatDoesNotCompleteGivesItsDestinationBack) {
     }
 }
 
+// A drive -PdReplaceMissing placed in a lost row holds nothing of it until -PDRbld writes
+// it: pulled and put back, it brings no data back, and the RAID 0 stays Offline.
+TEST_F(Ends, ADrivePlacedToBeRebuiltBringsNoDataBack) {
+    init(8);
+    run({{"-CfgLdAdd", "-r0[252:0,252:4,252:5]", "-a0"},
+         {"drive", "remove", "252:5"},
+         {"-PdReplaceMissing", "-PhysDrv[252:1]", "-Array0", "-row2", "-a0"},
+         {"drive", "remove", "252:1"}});
+    EXPECT_EQ(logged({{"drive", "insert", "252:1"}}), Lines{"Inserted: PD 252:1"});
+    EXPECT_EQ(pdState("252:1"), "Unconfigured(good), Spun Up");
+    EXPECT_EQ(vdState(), "Offline");
+}
+
 // A rebuild whose source went (the other side of a mirror pulled, a second member of a
 // RAID 5): its drive waits offline in its row and, with automatic rebuild on, rebuilds
 // as soon as its array can be rebuilt again; with it off, once it is turned on.
@@ -387,6 +400,13 @@ TEST_F(Ends, ADriveAReconstructionAddsCarriesItsRowAwayAsAMemberDoes) {
         {"the added drive, its virtual drive deleted", kAdd6, {"6"}, deleteVd, disks({"", "", "", "6"})},
         {"the added drive, the configuration cleared", kAdd6, {"6"}, clear, disks({"", "", "", "6"})},
         {"an old member, its virtual drive deleted", kAdd6, {"0"}, deleteVd, disks({"0", "", "", ""})},
+        // A RAID 0 bears no loss: the reconstruction fails as the drive leaves, which carries
+        // its row all the same.
+        {"the added drive of a migration to RAID 0, its virtual drive deleted",
+         {"-LDRecon", "-Start", "-r0", "-Add", "-PhysDrv[252:6]", "-L0", "-a0"},
+         {"6"},
+         deleteVd,
+         disks({"", "", "", "6"})},
         {"an old member then the added drive, the configuration cleared",
          toRaid6,
          {"0", "6"},

@@ -180,6 +180,18 @@ TEST_F(Roles, AFlaggedDriveIsTheLastChoiceForAVirtualDrivesData) {
          "252:6",
          "252:0",
          "Unconfigured(good), Spun Up"},
+        // Beside a spare flagged too, it rebuilds its own row.
+        {"a stale member beside a flagged spare",
+         {spare6,
+          {"drive", "predict", "252:6"},
+          {"drive", "predict", "252:0"},
+          {"-AdpAutoRbld", "-Dsbl", "-a0"},
+          {"drive", "remove", "252:0"},
+          {"drive", "insert", "252:0"},
+          {"-AdpAutoRbld", "-Enbl", "-a0"}},
+         "252:0",
+         "252:6",
+         "Hotspare, Spun Up"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

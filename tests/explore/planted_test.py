@@ -643,6 +643,21 @@ class Planted(unittest.TestCase):
              ["quarnsim", "drive", "remove", "251:6", "--controller", "1"], ["quarnsim", "drive", "move", "251:6", "--to", "1"],
              ["quarnsim", "drive", "move", "251:6", "--to", "0", "--controller", "1"], ["quarnsim", "clock", "+3600"],
              ["quarnsim", "drive", "fail", "252:0"], ["quarnsim", "drive", "fail", "252:9"]],
+            # A drive placed to be rebuilt, pulled and put back, brings no data back.
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r0[252:0,252:4,252:5]", "-a0"], ["quarnsim", "drive", "remove", "252:5"],
+             ["Tarnix", "-PdReplaceMissing", "-PhysDrv[252:1]", "-Array0", "-row2", "-a0"],
+             ["quarnsim", "drive", "remove", "252:1"], ["quarnsim", "drive", "insert", "252:1"]],
+            # A foreign drive that fails leaves its foreign configuration: made good and moved
+            # back, it carries nothing.
+            [INIT2, R1, ["quarnsim", "drive", "remove", "252:0", "--controller", "1"],
+             ["quarnsim", "drive", "move", "252:0", "--to", "1"], ["Tarnix", "-CfgLdDel", "-L0", "-a0"],
+             ["quarnsim", "drive", "fail", "252:0", "--controller", "1"], ["Tarnix", "-PDMakeGood", "-PhysDrv[252:0]", "-a1"],
+             ["quarnsim", "drive", "move", "252:0", "--to", "0", "--controller", "1"]],
+            # A drive a migration to RAID 0 adds, pulled once it moved data: the reconstruction
+            # fails, and the drive carries its row, put back foreign after the deletion.
+            [INIT, R1, ["Tarnix", "-LDRecon", "-Start", "-r0", "-Add", "-PhysDrv[252:2]", "-L0", "-a0"],
+             ["quarnsim", "clock", "+60"], ["quarnsim", "drive", "remove", "252:2"], ["Tarnix", "-CfgLdDel", "-L0", "-a0"],
+             ["quarnsim", "drive", "insert", "252:2"]],
         ] + [
             # An instant secure erase of a foreign drive: a plain one is passed over and brings
             # its RAID 0 back when imported; a self-encrypting one carries nothing after it.
