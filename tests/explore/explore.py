@@ -88,6 +88,8 @@ CLASHES = {
 # Two of one kind on one drive (two rebuilds of one array may run at once).
 SAME_DRIVE = {"rebuild", "copyback", "clear", "erase"}
 VD_KINDS = {"cc", "init", "bgi", "reconstruct", "vdErase"}
+# Work on one virtual drive alone; a reconstruction lays its whole array out anew.
+VD_LOCAL = VD_KINDS - {"reconstruct"}
 DRIVE_KINDS = {"rebuild", "copyback", "clear", "erase"}
 # An operation's end events ({pd}: its drive, {vd}: its virtual drive, where they name it).
 END_EVENTS = {
@@ -1154,7 +1156,11 @@ class Checker:
                 if ka == kb and ka in SAME_DRIVE:
                     common = ["device %d" % t for t in sorted(da & db)]
                 elif frozenset((ka, kb)) in CLASHES:
-                    common = ["VD %d" % t for t in sorted(va & vb)] + ["device %d" % t for t in sorted(da & db)]
+                    common = ["VD %d" % t for t in sorted(va & vb)]
+                    # A check's or an initialisation's refusal names the virtual drive asked:
+                    # two of them on two VDs of the same drives may run at once.
+                    if not (ka in VD_LOCAL and kb in VD_LOCAL):
+                        common += ["device %d" % t for t in sorted(da & db)]
                 else:
                     continue
                 if common:

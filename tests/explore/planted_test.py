@@ -294,6 +294,10 @@ class Planted(unittest.TestCase):
             [INIT, ["Tarnix", "-CfgLdAdd", "-r6[252:0,252:1,252:2,252:3,252:4]", "-a0"],
              ["Tarnix", "-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:5]", "-L0", "-a0"],
              ["quarnsim", "drive", "fail", "252:1"], ["quarnsim", "clock", "+3600"]],
+            # Two checks at once on two VDs of the same drives: each refusal names its own VD.
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r1[252:0,252:1]", "-sz10240", "-a0"],
+             ["Tarnix", "-CfgLdAdd", "-r1[252:0,252:1]", "-a0"], ["Tarnix", "-LDCC", "-Start", "-force", "-L1", "-a0"],
+             ["Tarnix", "-LDCC", "-Start", "-force", "-L0", "-a0"]],
             # A revertible spare's copy back onto a new drive: the spare's copy moves with it.
             [INIT, R1, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:2]", "-a0"], ["quarnsim", "drive", "replace", "252:1"],
              ["quarnsim", "clock", "+7000"], ["quarnsim", "clock", "+300"]],
