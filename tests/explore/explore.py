@@ -711,8 +711,11 @@ class Ledger:
         for serial in v.serials:
             d = self.drives.get(serial)
             a = self.array_of(d) if d is not None and p is not None and serial not in p.serials else None
+            # A row left empty by the one that took it (pulled since) is its stale copy's again.
+            empty = [k for k, dev in enumerate(v.arrays.get(a.ref, {}).get("drives", []))
+                     if dev == MISSING and k < len(a.rows) and a.rows[k] not in v.serials] if a is not None else []
             if a is not None and not a.gone and a.ctrl == i and serial not in a.rows and not (
-                    a.recon and serial in a.recon["rows"]):
+                    a.recon and serial in a.recon["rows"]) and not empty:
                 d.array, d.current = None, False
         # Work that completed, judged before its drives are put to other uses (a copyback's
         # source goes back to being a spare as it ends). Works that end in one step may
