@@ -88,6 +88,8 @@ CLASHES = {
 # Two of one kind on one drive (two rebuilds of one array may run at once).
 SAME_DRIVE = {"rebuild", "copyback", "clear", "erase"}
 VD_KINDS = {"cc", "init", "bgi", "reconstruct", "vdErase"}
+# Work on one virtual drive alone; a reconstruction lays its whole array out anew.
+VD_LOCAL = VD_KINDS - {"reconstruct"}
 DRIVE_KINDS = {"rebuild", "copyback", "clear", "erase"}
 # An operation's end events ({pd}: its drive, {vd}: its virtual drive, where they name it).
 END_EVENTS = {
@@ -709,8 +711,11 @@ class Ledger:
         for serial in v.serials:
             d = self.drives.get(serial)
             a = self.array_of(d) if d is not None and p is not None and serial not in p.serials else None
+            # A row left empty by the one that took it (pulled since) is its stale copy's again.
+            empty = [k for k, dev in enumerate(v.arrays.get(a.ref, {}).get("drives", []))
+                     if dev == MISSING and k < len(a.rows) and a.rows[k] not in v.serials] if a is not None else []
             if a is not None and not a.gone and a.ctrl == i and serial not in a.rows and not (
-                    a.recon and serial in a.recon["rows"]):
+                    a.recon and serial in a.recon["rows"]) and not empty:
                 d.array, d.current = None, False
         # Work that completed, judged before its drives are put to other uses (a copyback's
         # source goes back to being a spare as it ends). Works that end in one step may
@@ -1154,7 +1159,11 @@ class Checker:
                 if ka == kb and ka in SAME_DRIVE:
                     common = ["device %d" % t for t in sorted(da & db)]
                 elif frozenset((ka, kb)) in CLASHES:
-                    common = ["VD %d" % t for t in sorted(va & vb)] + ["device %d" % t for t in sorted(da & db)]
+                    common = ["VD %d" % t for t in sorted(va & vb)]
+                    # A check's or an initialisation's refusal names the virtual drive asked:
+                    # two of them on two VDs of the same drives may run at once.
+                    if not (ka in VD_LOCAL and kb in VD_LOCAL):
+                        common += ["device %d" % t for t in sorted(da & db)]
                 else:
                     continue
                 if common:

@@ -294,6 +294,22 @@ class Planted(unittest.TestCase):
             [INIT, ["Tarnix", "-CfgLdAdd", "-r6[252:0,252:1,252:2,252:3,252:4]", "-a0"],
              ["Tarnix", "-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:5]", "-L0", "-a0"],
              ["quarnsim", "drive", "fail", "252:1"], ["quarnsim", "clock", "+3600"]],
+            # A drive back whose row the spare that took it left empty, pulled since, is the
+            # array's stale copy again: no emergency spare for another array.
+            [["quarnsim", "init", "--controllers", "2", "--enclosures", "1", "--drives", "11", "--direct", "0",
+              "--kinds", "sas-hdd"], ["quarnsim", "set", "/controllers/0/drives/9/coercedBlocks", "1171783680"],
+             ["Tarnix", "-AdpSetProp", "-EnableJBOD", "1", "-a0"], ["Tarnix", "-PDMakeJBOD", "-PhysDrv[252:2]", "-a0"],
+             ["quarnsim", "drive", "fail", "252:6"], ["quarnsim", "drive", "fail", "252:1"],
+             ["quarnsim", "drive", "remove", "252:4"], ["quarnsim", "drive", "remove", "252:7", "--controller", "1"],
+             ["quarnsim", "drive", "move", "252:7", "--to", "1"], ["Tarnix", "-AdpSetProp", "ENABLEEUG", "1", "-a0"],
+             ["Tarnix", "-CfgLdAdd", "-r1[252:10,252:8]", "-a0"], ["Tarnix", "-CfgLdAdd", "-r1[252:9,252:0]", "-a0"],
+             ["quarnsim", "drive", "remove", "252:10"], ["Tarnix", "-PDOffline", "-PhysDrv[252:0]", "-a0"],
+             ["quarnsim", "drive", "remove", "252:3"], ["quarnsim", "drive", "remove", "252:8"],
+             ["quarnsim", "drive", "insert", "252:10"], ["quarnsim", "drive", "fail", "252:5"]],
+            # Two checks at once on two VDs of the same drives: each refusal names its own VD.
+            [INIT, ["Tarnix", "-CfgLdAdd", "-r1[252:0,252:1]", "-sz10240", "-a0"],
+             ["Tarnix", "-CfgLdAdd", "-r1[252:0,252:1]", "-a0"], ["Tarnix", "-LDCC", "-Start", "-force", "-L1", "-a0"],
+             ["Tarnix", "-LDCC", "-Start", "-force", "-L0", "-a0"]],
             # A revertible spare's copy back onto a new drive: the spare's copy moves with it.
             [INIT, R1, ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:2]", "-a0"], ["quarnsim", "drive", "replace", "252:1"],
              ["quarnsim", "clock", "+7000"], ["quarnsim", "clock", "+300"]],
