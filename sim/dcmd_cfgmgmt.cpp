@@ -205,6 +205,12 @@ int startReconstruction(sim::Request& rq) {
             op["blocksPerDriveAfter"] = need;
         }
         op["newLevel"] = newLevel;
+        // A cache drive stays within the adapter's cache room beside the others, as an import does.
+        if (vd->json.value("lumidex", false)) {
+            const uint64_t grownTo = dataDrives * op.value("blocksPerDriveAfter", per);
+            const uint64_t room = uint64_t(simctrl::maxLumidexGB(c)) << simctrl::kGbShift;
+            if (simcfg::cacheBlocks(c) - vd->size + grownTo > room) return sim::kStInvalidParameter;
+        }
     }
     for (uint16_t id : named)
         if (mode == 1) {

@@ -167,7 +167,7 @@ const CommandUsage kCommands[] = {
      "together no larger than the room the adapter reports (Max Configurable Lumidex Size, 512 "
      "GB; Current Size of Lumidex is what they take): a cache drive that would be larger takes "
      "what room is left; an import whose cache drives do not fit that room beside the controller's "
-     "own is refused whole (0x03). quarnsim set /controllers/N/oem/lumidex 0 takes the feature "
+     "own is refused whole (0x03), and so is a reconstruction that would grow a cache drive past it. quarnsim set /controllers/N/oem/lumidex 0 takes the feature "
      "away: the adapter then reports no room for them (Max Configurable Lumidex Size: 0 GB), the "
      "tool refuses them and an import of one is refused (0x02)."},
     {Group::kSetup, "fault TARGET STATUS [COUNT|always] [--controller N]",

@@ -387,6 +387,28 @@ TEST_F(Roles, AnImportedCacheDriveIsHeldToTheCacheRoom) {
     }
 }
 
+// A reconstruction holds a cache drive to the cache room too: one that would grow it past the
+// room is refused and the drive stays as it was; one within it is carried out.
+TEST_F(Roles, AReconstructionHoldsACacheDriveToTheCacheRoom) {
+    const struct {
+        const char* room;  // GB
+        int code;
+        const char* size;  // after an hour
+    } rows[] = {{"1", 0x03, "768.0 MB"}, {"2", 0, "1.5 GB"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.room);
+        init("sas-ssd");
+        run({{"set", "/controllers/0/info/maxLumidexGB", row.room},
+             {"-CfgLumidexAdd", "-r0", "-Physdrv[252:1]", "-a0"}});
+        tarnix({"-LDRecon", "-Start", "-r0", "-Add", "-PhysDrv[252:2]", "-L0", "-a0"}, row.code);
+        clock(3600);
+        const std::string listed = tarnix({"-CfgLumidexDsply", "-a0"}).out;
+        const size_t at = listed.find("\nSize:");
+        ASSERT_NE(at, std::string::npos) << listed;
+        EXPECT_EQ(listed.substr(at + 6, listed.find('\n', at + 1) - at - 6), row.size);
+    }
+}
+
 // Each drill as an administrator met it: its system, its lines, and the lines the tool
 // shows after them, each a whole line of its output; a line of the tool fails with `code`.
 TEST_F(Roles, EachDrillEndsAsAFirmwaresWould) {

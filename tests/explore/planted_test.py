@@ -674,6 +674,10 @@ class Planted(unittest.TestCase):
             [INIT, R1, ["Tarnix", "-LDRecon", "-Start", "-r0", "-Add", "-PhysDrv[252:2]", "-L0", "-a0"],
              ["quarnsim", "clock", "+60"], ["quarnsim", "drive", "remove", "252:2"], ["Tarnix", "-CfgLdDel", "-L0", "-a0"],
              ["quarnsim", "drive", "insert", "252:2"]],
+            # A reconstruction that would grow a cache drive past the adapter's cache room is refused.
+            [["quarnsim", "init", "--enclosures", "2", "--drives", "18", "--direct", "0", "--kinds", "sata-ssd"],
+             ["Tarnix", "-CfgLumidexAdd", "-r0", "-Physdrv[251:8]", "-a0"],
+             ["Tarnix", "-LDRecon", "-Start", "-r0", "-Add", "-PhysDrv[252:8]", "-L0", "-a0"], ["quarnsim", "clock", "+3600"]],
         ] + [
             # An instant secure erase of a foreign drive: a plain one is passed over and brings
             # its RAID 0 back when imported; a self-encrypting one carries nothing after it.
