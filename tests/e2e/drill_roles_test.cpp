@@ -388,19 +388,23 @@ TEST_F(Roles, AnImportedCacheDriveIsHeldToTheCacheRoom) {
 }
 
 // A reconstruction holds a cache drive to the cache room too: one that would grow it past the
-// room is refused and the drive stays as it was; one within it is carried out.
+// room is refused and the drive stays as it was; one within it, to the last block, is carried out.
 TEST_F(Roles, AReconstructionHoldsACacheDriveToTheCacheRoom) {
     const struct {
         const char* room;  // GB
         int code;
         const char* size;  // after an hour
-    } rows[] = {{"1", 0x03, "768.0 MB"}, {"2", 0, "1.5 GB"}};
+        const char* added = "-PhysDrv[252:2]";
+    } rows[] = {{"1", 0x03, "768.0 MB"},
+                {"2", 0, "1.5 GB"},
+                {"3", 0, "3.0 GB", "-PhysDrv[252:2,252:3,252:4]"},
+                {"2", 0x03, "768.0 MB", "-PhysDrv[252:2,252:3,252:4]"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.room);
         init("sas-ssd");
         run({{"set", "/controllers/0/info/maxLumidexGB", row.room},
              {"-CfgLumidexAdd", "-r0", "-Physdrv[252:1]", "-a0"}});
-        tarnix({"-LDRecon", "-Start", "-r0", "-Add", "-PhysDrv[252:2]", "-L0", "-a0"}, row.code);
+        tarnix({"-LDRecon", "-Start", "-r0", "-Add", row.added, "-L0", "-a0"}, row.code);
         clock(3600);
         const std::string listed = tarnix({"-CfgLumidexDsply", "-a0"}).out;
         const size_t at = listed.find("\nSize:");
