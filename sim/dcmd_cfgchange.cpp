@@ -93,7 +93,7 @@ constexpr uint16_t kNoChangeDrive = 0xFFFF;
 // strip is left for it.
 bool holdToCacheRoom(sim::Json& c, uint8_t level, uint8_t dps, uint64_t stripBlocks, std::vector<NewSpan>& spans,
                      uint64_t& cacheBlocks) {
-    const uint64_t room = uint64_t(simctrl::maxLumidexGB(c)) << simctrl::kGbShift;
+    const uint64_t room = simctrl::cacheRoomBlocks(c);
     // The drives that hold data, at least one for each level driveCountFits lets by.
     const uint64_t data = simcfg::userSize(level, dps, 1) * spans.size();
     uint64_t most = room > cacheBlocks ? (room - cacheBlocks) / data : 0;

@@ -76,7 +76,6 @@ int clearConfig(sim::Request& rq) {
     return sim::kStOk;
 }
 
-
 bool levelOffered(const sim::Json& c, uint8_t level) {
     const sim::Json info = c.value("info", sim::Json::object());
     for (const auto& l : info.value("raidLevels", sim::Json::array()))
@@ -208,7 +207,7 @@ int startReconstruction(sim::Request& rq) {
         // A cache drive stays within the adapter's cache room beside the others, as an import does.
         if (vd->json.value("lumidex", false)) {
             const uint64_t grownTo = dataDrives * op.value("blocksPerDriveAfter", per);
-            const uint64_t room = uint64_t(simctrl::maxLumidexGB(c)) << simctrl::kGbShift;
+            const uint64_t room = simctrl::cacheRoomBlocks(c);
             if (simcfg::cacheBlocks(c) - vd->size + grownTo > room) return sim::kStInvalidParameter;
         }
     }

@@ -22,5 +22,7 @@ inline bool supportsLumidex(const sim::Json& controller) { return lumidexFeature
 unsigned maxLumidexGB(const sim::Json& controller);
 // One GB of the cache sizes, in 512-byte blocks.
 constexpr unsigned kGbShift = 21;
+// That room in 512-byte blocks.
+inline uint64_t cacheRoomBlocks(const sim::Json& controller) { return uint64_t(maxLumidexGB(controller)) << kGbShift; }
 
 }  // namespace simctrl

@@ -31,7 +31,7 @@ int cacheRoomRefusal(sim::Json& c, const sim::Json& foreign) {
         if (v.json.value("lumidex", false)) blocks += v.size;
     if (blocks == 0) return sim::kStOk;
     if (!simctrl::supportsLumidex(c)) return simctrl::kStUnsupported;
-    const uint64_t room = uint64_t(simctrl::maxLumidexGB(c)) << simctrl::kGbShift;
+    const uint64_t room = simctrl::cacheRoomBlocks(c);
     return cacheBlocks(c) + blocks > room ? sim::kStInvalidParameter : sim::kStOk;
 }
 
