@@ -1,6 +1,7 @@
 // The file system's flags of a file or folder (FS_IOC_GETFLAGS), for tests of what
 // the programs do where a name may not go (append-only, immutable).
 #pragma once
+#include <errno.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -19,4 +20,12 @@ inline bool setFileFlag(const std::string& path, int flag, bool on) {
     ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
     close(fd);
     return ok;
+}
+
+// Why `flag` could not be set, from the errno the failed setFileFlag left: `what`
+// (such as "append-only files") needs root where the file system has the flag but
+// the user may not set it (it takes CAP_LINUX_IMMUTABLE).
+inline std::string whyNoFileFlag(const std::string& what) {
+    if (errno == EPERM && geteuid() != 0) return "makes " + what + ", which needs root";
+    return "no " + what + " here";
 }

@@ -109,7 +109,7 @@ TEST(SeqrunDurableFiles, FolderWithoutNewFilesIsWrittenInPlace) {
     TempDir d;
     ASSERT_EQ(mkdir(d.file("locked").c_str(), 0755), 0);
     d.write("locked/target", kOlder);
-    if (!setImmutable(d.file("locked"), true)) GTEST_SKIP() << "no immutable folders here";
+    if (!setImmutable(d.file("locked"), true)) GTEST_SKIP() << whyNoFileFlag("immutable folders");
     int err = 0;
     FILE* f = plat::fsOpenStream(d.file("locked/target").c_str(), "wb", &err);
     EXPECT_NE(f, nullptr);

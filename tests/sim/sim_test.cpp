@@ -1535,6 +1535,83 @@ std::vector<uint8_t> mirrorRequest(unsigned spares) {
     return rec;
 }
 
+// A new virtual drive's drives must mix whichever arrays it spans, those of the
+// configuration or new ones: after the controller stops allowing a mix its array holds,
+// one that spans that array is refused, alone or with a new array, and changes nothing.
+// A spanned one whose new drive is at work is refused for that, by the row rule.
+TEST_F(Sim, ANewVirtualDriveOnAnArrayWhoseDrivesNoLongerMixIsRefused) {
+    ASSERT_EQ(quarnsim("init --enclosures 1 --drives 6 --direct 0 --kinds sas-hdd --size 2000000"), 0);
+    ASSERT_EQ(quarnsim("set /controllers/0/drives/1/interface SATA"), 0);
+    ASSERT_EQ(quarnsim("set /controllers/0/manufacturing/allowMixInLD 1"), 0);
+    struct Array {
+        uint16_t ref;
+        std::vector<uint16_t> ids;
+        uint64_t blocks = 1 << 20;
+    };
+    // A RAID 0 (one span) or RAID 00 (more) of half of each array from `start`.
+    auto addConfig = [&](uint8_t target, const std::vector<Array>& arrays, uint64_t start) {
+        const Json c = sim::readStateFile(state_)["controllers"][0];
+        const size_t na = arrays.size(), ld = 32 + 288 * na;
+        std::vector<uint8_t> rec(ld + 256);
+        putLe(rec, 0, rec.size(), 4);
+        putLe(rec, 4, na, 2), putLe(rec, 6, 288, 2), putLe(rec, 8, 1, 2), putLe(rec, 10, 256, 2);
+        for (size_t i = 0; i < na; ++i) {
+            const size_t at = 32 + 288 * i;
+            putLe(rec, at, arrays[i].blocks, 8), putLe(rec, at + 8, arrays[i].ids.size(), 1),
+                putLe(rec, at + 10, arrays[i].ref, 2);
+            for (size_t k = 0; k < arrays[i].ids.size(); ++k) {
+                const uint16_t id = arrays[i].ids[k];
+                putLe(rec, at + 32 + 8 * k, id, 2);
+                putLe(rec, at + 34 + 8 * k, c["drives"][id - 8]["sequence"].get<uint16_t>(), 2);
+            }
+        }
+        putLe(rec, ld, target, 1), putLe(rec, ld + 32, 0, 1), putLe(rec, ld + 35, 7, 1), putLe(rec, ld + 36, 2, 1),
+            putLe(rec, ld + 37, na, 1);
+        for (size_t i = 0; i < na; ++i)
+            putLe(rec, ld + 64 + 24 * i, start, 8), putLe(rec, ld + 72 + 24 * i, 1 << 19, 8),
+                putLe(rec, ld + 80 + 24 * i, arrays[i].ref, 2);
+        return dcmd(0x100, 0x04020000, rec.data(), static_cast<uint32_t>(rec.size()), 1);
+    };
+    const Array mixed{8, {8, 9}};  // a SAS and a SATA disk
+    ASSERT_EQ(addConfig(0, {mixed}, 0), 0);
+    // Still allowed: the mixed array's free half takes a virtual drive, alone or spanned.
+    const std::string allowed = dir_ + "/allowed.json";
+    ASSERT_EQ(system(("cp '" + state_ + "' '" + allowed + "'").c_str()), 0);
+    EXPECT_EQ(addConfig(1, {mixed}, 1 << 19), 0);
+    ASSERT_EQ(system(("cp '" + allowed + "' '" + state_ + "'").c_str()), 0);
+    EXPECT_EQ(addConfig(1, {mixed, {10, {10, 11}}}, 1 << 19), 0);
+    ASSERT_EQ(system(("cp '" + allowed + "' '" + state_ + "'").c_str()), 0);
+    ASSERT_EQ(quarnsim("set /controllers/0/info/hddSasSataMix false"), 0);
+    const struct {
+        const char* what;
+        std::vector<Array> arrays;
+        const char* set;  // pointer and value for quarnsim set, or null
+        int status;
+    } refused[] = {
+        {"on the array alone", {mixed}, nullptr, sim::kStInvalidParameter},
+        {"spanning it and a new array", {mixed, {10, {10, 11}}}, nullptr, sim::kStInvalidParameter},
+        {"spanning it and a new array of a drive at work",
+         {mixed, {10, {10, 11}}},
+         "/controllers/0/drives/2/preparedForRemoval true",
+         sim::kStWrongState},
+    };
+    const std::string noMix = dir_ + "/nomix.json";
+    ASSERT_EQ(system(("cp '" + state_ + "' '" + noMix + "'").c_str()), 0);
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(system(("cp '" + noMix + "' '" + state_ + "'").c_str()), 0);
+        if (c.set) {
+            ASSERT_EQ(quarnsim(std::string("set ") + c.set), 0);
+        }
+        const std::string before = readFile(state_);
+        EXPECT_EQ(addConfig(1, c.arrays, 1 << 19), c.status);
+        EXPECT_EQ(readFile(state_), before);
+    }
+    ASSERT_EQ(system(("cp '" + noMix + "' '" + state_ + "'").c_str()), 0);
+    // A new array of its own kind alone is taken.
+    EXPECT_EQ(addConfig(1, {{10, {10, 11}}}, 0), 0);
+}
+
 // A hot spare is of one kind whichever request makes it, a new configuration or the
 // make-spare command: dedicated when its flag says so or it names arrays, and a
 // dedicated one names some. Both requests refuse the same shapes and kinds with the

@@ -294,10 +294,11 @@ TEST_F(SimStateFile, EverySaveLeavesTheStatePrivateOrIsRefused) {
     };
     ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
     if (geteuid() == 0 && !whyNotAsNobody(dir_).empty()) GTEST_SKIP() << whyNotAsNobody(dir_);
+    std::string notRun;  // the cases an ordinary user cannot make
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if ((c.nobodysFile || c.byNobody) && geteuid() != 0) {
-            ADD_FAILURE() << "needs root";
+            notRun += std::string(notRun.empty() ? "" : "; ") + c.what;
             continue;
         }
         unlink(state_.c_str());
@@ -339,6 +340,8 @@ TEST_F(SimStateFile, EverySaveLeavesTheStatePrivateOrIsRefused) {
             }
         }
     }
+    if (!notRun.empty())
+        GTEST_SKIP() << "gives files to another user or saves as nobody, which needs root (" << notRun << ")";
 }
 
 // A state path that names anything but a regular file (a FIFO, a folder, a

@@ -325,7 +325,7 @@ TEST(UtilLog, RotationKeepsTheLogWhenItsCopyCanNeitherGoNorBeReplaced) {
     std::string big(524288, 'z');
     dir.write("Pravik.log", big);
     dir.write("Pravik.log.1", "older\n");
-    if (!setFileFlag(dir.file("Pravik.log.1"), FS_APPEND_FL, true)) GTEST_SKIP() << "no append-only files here";
+    if (!setFileFlag(dir.file("Pravik.log.1"), FS_APPEND_FL, true)) GTEST_SKIP() << whyNoFileFlag("append-only files");
     int status = -1;
     runUtilChild(
         dir.path(), "",
