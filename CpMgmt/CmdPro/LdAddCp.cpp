@@ -295,9 +295,9 @@ int LdAddCp::buildSpanDriveLists(CpController* cp, CfgAddParsedObject* record) {
                 printMessage(kMsgText, "Cannot create configuration with disks in Shielded state. \n");
                 return -1;
             }
+            // Solid-state only as read: a drive whose information cannot be read is none.
             uint8_t media = 0;
-            pd->getMediaType(&media);
-            if (media == 1) ssdSeen = true;
+            if (pd->getMediaType(&media) == 0 && media == 1) ssdSeen = true;
             else allSsd = false;
             list->add(pd);
         }

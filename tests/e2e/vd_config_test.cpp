@@ -325,6 +325,12 @@ TEST_F(VdConfig, RefusedCreationsChangeNothing) {
          {"-CfgLdAdd", "-r1[252:0,252:1]", "-Maximum", "-a0"},
          "Invalid power savings level input.\n",
          1},
+        // Not taken for solid-state: the span check refuses drives it cannot read.
+        {"maximum power saving on drives whose information cannot be read",
+         {{"set", "/faults", R"([{"target":"dcmd","opcode":33685504,"status":12,"count":-1}])"}},
+         {"-CfgLdAdd", "-r1[252:0,252:1]", "-Maximum", "-a0"},
+         "The specified physical disk does not have the appropriate attributes to complete \nthe requested command.\n",
+         0x26},
         {"power policy the controller lacks",
          {{"set", "/controllers/0/info/powerSaving", "false"}},
          {"-CfgLdAdd", "-r1[252:0,252:1]", "-Automatic", "-a0"},
