@@ -1,8 +1,9 @@
 // What a firmware keeps however its code is arranged, rehearsed end to end: a member
 // whose absence the event log no longer covers, drive records without the fields the
 // simulator defaults, a rebuild beside a reconstruction, which spare serves, a row of a
-// foreign configuration carried twice, a locked spare, a reconstruction whose virtual
-// drive is gone, a copyback beside other work, and the names of spanned levels.
+// foreign configuration carried twice, a locked spare, a member pulled during a
+// reconstruction, a reconstruction whose virtual drive is gone, a copyback beside other
+// work, and the names of spanned levels.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -260,6 +261,37 @@ TEST_F(Pins, AReconstructionWithoutItsVirtualDriveFreesTheDriveItAdds) {
     EXPECT_TRUE(show("/controllers/0/backgroundOps").empty());
     EXPECT_EQ(state(3), kUnconfiguredGood);
     EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse("[8, 9, 10]"));
+}
+
+// A member pulled while a reconstruction runs carries the layout the reconstruction
+// has reached at the pull's moment: none moved yet (no clock in the state is its
+// start, 0), the old rows alone; data moved, both layouts, marked.
+TEST_F(Pins, AMemberPulledDuringAReconstructionCarriesTheLayoutOfThatMoment) {
+    const struct {
+        const char* name;
+        const char* clock;  // null: the state has none
+        bool moved;
+    } cases[] = {
+        {"no clock, the reconstruction's start", nullptr, false},
+        {"a second after its start", "1", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        init(8);
+        set("/controllers/0/info/allowedOpsQuery", "true");
+        tarnix({"-CfgLdAdd", "-r5[252:0,252:1,252:2]", "-a0"});
+        tarnix({"-LDRecon", "-Start", "-r5", "-Add", "-PhysDrv[252:3]", "-L0", "-a0"});
+        editState(dir_, [&](Json& s) {
+            s.erase("clock");
+            if (c.clock) s["clock"] = std::stoi(c.clock);
+            s["controllers"][0]["backgroundOps"][0]["startedAt"] = 0;
+            s["controllers"][0]["backgroundOps"][0]["durationSec"] = 2;
+        });
+        quarnsim({"drive", "remove", "252:1"});
+        const Json onDisk = show("/controllers/0/pulledDrives/0/onDisk/config");
+        EXPECT_EQ(onDisk["virtualDrives"][0].value("reconstructing", false), c.moved);
+        EXPECT_EQ(onDisk["arrays"][0]["drives"], Json::parse(c.moved ? "[8, 65535, 10, 11]" : "[8, 65535, 10]"));
+    }
 }
 
 // A member's S.M.A.R.T alert is copied to the spare while an initialisation runs on a
