@@ -32,6 +32,13 @@ same() {
   [ "$2" = "$3" ] || { printf 'before:\n%s\nafter:\n%s\n' "$2" "$3" >&2; fail "$1"; }
 }
 
+# README keeps the copies of the lists outside the clone, where `git clean -fdx` cannot
+# take them: each of its cp lines writes to an absolute path.
+readme=$(dirname "$0")/../../README.md
+copies=$(grep -E '^ +cp build-install/install_(manifest|folders)' "$readme") || fail "README copies no list"
+inside=$(printf '%s\n' "$copies" | awk '$3 !~ /^\//')
+[ -z "$inside" ] || fail "README keeps a list in the clone: $inside"
+
 # A fresh prefix two folders deep: everything goes, the two folders with it.
 mkdir "$scratch/root"
 install "$scratch/root/opt/tarnix" fresh
