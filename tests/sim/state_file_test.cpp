@@ -294,11 +294,11 @@ TEST_F(SimStateFile, EverySaveLeavesTheStatePrivateOrIsRefused) {
     };
     ASSERT_EQ(chmod(dir_.c_str(), 0777), 0);
     if (geteuid() == 0 && !whyNotAsNobody(dir_).empty()) GTEST_SKIP() << whyNotAsNobody(dir_);
-    std::string notRun;  // the cases an ordinary user cannot make
+    int notRun = 0;  // the cases an ordinary user cannot make
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if ((c.nobodysFile || c.byNobody) && geteuid() != 0) {
-            notRun += std::string(notRun.empty() ? "" : "; ") + c.what;
+            ++notRun;
             continue;
         }
         unlink(state_.c_str());
@@ -340,8 +340,9 @@ TEST_F(SimStateFile, EverySaveLeavesTheStatePrivateOrIsRefused) {
             }
         }
     }
-    if (!notRun.empty())
-        GTEST_SKIP() << "gives files to another user or saves as nobody, which needs root (" << notRun << ")";
+    if (notRun)
+        GTEST_SKIP() << "gives files to another user or saves as nobody, which needs root (" << notRun << " of "
+                     << std::size(cases) << " cases)";
 }
 
 // A state path that names anything but a regular file (a FIFO, a folder, a
