@@ -37,10 +37,8 @@ TEST_F(ParserStartTime, OnlyTimesTheFirmwareHolds) {
         const char* line;
         int result;
     } cases[] = {
-        {"-AdpPR -SetStartTime 20000101 0 -a0", 0},
-        {"-AdpPR -SetStartTime 21360207 6 -a0", 0},
-        {"-AdpPR -SetStartTime 21360207 7 -a0", -1},
-        {"-AdpPR -SetStartTime 21630101 1 -a0", -1},
+        {"-AdpPR -SetStartTime 20000101 0 -a0", 0},   {"-AdpPR -SetStartTime 21360207 6 -a0", 0},
+        {"-AdpPR -SetStartTime 21360207 7 -a0", -1},  {"-AdpPR -SetStartTime 21630101 1 -a0", -1},
         {"-AdpPR -SetStartTime 19991231 23 -a0", -1},
     };
     for (const auto& c : cases) {
