@@ -263,5 +263,38 @@ TEST_F(Due, ASecureVirtualDriveAsksACopysDestination) {
     }
 }
 
+// A running copy whose destination cannot hold a secure virtual drive's data (the state
+// edited under it) ends, the source keeping its row; another drive's change lets it run.
+TEST_F(Due, ACopyWhoseDestinationCannotEncryptEnds) {
+    struct Case {
+        const char* name;
+        std::string drive;                // the one made unable to encrypt
+        Lines logged;                     // after the copy's start
+        std::string source, destination;  // a day later
+    } const cases[] = {
+        {"the destination",
+         "4",
+         {"Copyback aborted on PD 252:4", "State change on PD 252:4 from COPYBACK to UNCONFIGURED_GOOD"},
+         kOnline,
+         kGood},
+        {"another drive", "5", {}, kGood, kOnline},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        init(8, 1, "sas-fde");
+        run({{"-CreateSecurityKey", "-SecurityKey", "Abcdef1!", "-a0"},
+             {"-CfgLdAdd", "-r1[252:0,252:1]", "FDE", "-a0"},
+             {"-PDCpyBk", "-Start", "-PhysDrv[252:1,252:4]", "-a0"},
+             {"clock", "+600"},
+             {"set", "/controllers/0/drives/" + c.drive + "/security/fdeCapable", "false"},
+             // The next request settles.
+             {"-AdpAutoRbld", "-Enbl", "-a0"}});
+        EXPECT_EQ(eventsAfter("Copyback started on PD 252:4"), c.logged);
+        quarnsim({"clock", "+86400"});
+        EXPECT_EQ(pdState("252:1"), c.source);
+        EXPECT_EQ(pdState("252:4"), c.destination);
+    }
+}
+
 }  // namespace
 }  // namespace drill_due_test
