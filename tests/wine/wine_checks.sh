@@ -710,13 +710,21 @@ Exit Code: 0x01
 Controller Count: 0.
 $exit00"
 
-    # An application log named outside the code page (Wine's 1252) is no file,
-    # never its look-alike Oapp.log; a name the code page holds is written.
+    # An argument outside the code page (Wine's 1252) is refused before anything
+    # runs: an application log so named is no file, never its look-alike
+    # Oapp.log, and a key is never set as the text it would become; a name the
+    # code page holds is written.
     LC_ALL=C.UTF-8 tarnix -AdpCount -AppLogFile Ωapp.log
-    expect_code "-AppLogFile outside the code page" $? 0
-    expect "-AppLogFile outside the code page" "$work/out.txt" "$accepted
-Controller Count: 0.
-$exit00"
+    expect_code "-AppLogFile outside the code page" $? 1
+    expect "-AppLogFile outside the code page" "$work/out.txt" "
+Exit Code: 0x01
+"
+    expect_crlf "-AppLogFile outside the code page: refusal" "$work/err.txt" \
+        $'WinTarnix: argument 3 holds a character outside the code page\n'
+    LC_ALL=C.UTF-8 tarnix -CreateSecurityKey -SecurityKey Ωpassw0rdX -a0
+    expect_code "key outside the code page" $? 1
+    expect_crlf "key outside the code page: refusal" "$work/err.txt" \
+        $'WinTarnix: argument 3 holds a character outside the code page\n'
     [ ! -e "$work/Oapp.log" ] && [ ! -e "$work/Ωapp.log" ] ||
         { echo "FAIL: -AppLogFile outside the code page: $(ls "$work" | grep app.log)"; failures=$((failures + 1)); }
     LC_ALL=C.UTF-8 tarnix -AdpCount -AppLogFile éapp.log
