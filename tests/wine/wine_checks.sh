@@ -394,6 +394,42 @@ FWPATH=.
     wine reg delete 'HKLM\SOFTWARE\Morvath\Velnor Suite\Varnel' /reg:32 /f >/dev/null 2>&1
     wine reg delete 'HKLM\SOFTWARE\Morvath' /reg:64 /f >/dev/null 2>&1
 
+    # The framework's Path and PATH outside the code page (Wine's 1252), read
+    # wide: each such folder is taken by its short name, never for its
+    # look-alike beside it, and PATH keeps it after a framework step, so the
+    # later lines run its programs, and one that ends 1 keeps its 1.
+    pkg="$work/widepath"
+    package "$pkg"
+    local f
+    for f in Ωtools/VarnelOwn:4 Otools/VarnelOwn:7 Ωbin/prog:5 Obin/prog:9 Ωbin/one:1; do
+        mkdir -p "$pkg/${f%%/*}"
+        crlf "@echo off
+exit /b ${f#*:}
+" >"$pkg/${f%:*}.cmd"
+    done
+    crlf '[Runtime]
+FWPATH=.
+[Commands]
+0   - VarnelOwn
+0   - prog
+0   - one.cmd
+[Manager]
+' >"$pkg/wq.arg"
+    LC_ALL=C.UTF-8 wine reg add 'HKLM\SOFTWARE\Morvath Drellin\Varnel' /v Path /d "$(winpath "$pkg/Ωtools")" /f \
+        >/dev/null 2>&1
+    (cd "$pkg" && LC_ALL=C.UTF-8 wine cmd /c "set PATH=%PATH%;$(winpath "$pkg/Ωbin")&&Seqrun.exe autonomic -d" \
+        >/dev/null 2>&1)
+    expect_code "folders outside the code page" $? 0
+    expect_crlf "folders outside the code page: marks" "$pkg/wq.arg" '[Runtime]
+FWPATH=.
+[Commands]
+1 004 VarnelOwn
+1 005 prog
+1 001 one.cmd
+[Manager]
+'
+    wine reg delete 'HKLM\SOFTWARE\Morvath Drellin\Varnel' /f >/dev/null 2>&1
+
     # A quoted program without a folder is found without its quotes: its 1
     # stays. A value of -external-variable with parentheses and "!" goes
     # into the command as it is.
