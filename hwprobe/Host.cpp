@@ -75,7 +75,7 @@ bool DLL_FindFirstFile(const char* pattern, char* name) {
     char folder[PATH_SIZE];
     copyText(folder, sizeof folder, pattern);
     const char* namePattern = pattern;
-    char* sep = strrchr(folder, '\\');
+    char* sep = const_cast<char*>(plat::fsLastSeparator(folder, true));
     if (sep) {
         namePattern = pattern + (sep - folder) + 1;
         sep[1] = '\0';

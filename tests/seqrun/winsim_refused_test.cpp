@@ -132,7 +132,7 @@ TEST(WinsimRefused, TheReasonNamesTheMemberOfTheWrongKind) {
         {R"({"hba": {"version": 4294967296}})", "/hba/version: not a whole number from 0 to 4294967295"},
         {R"({"system": {"arch": "arm64"}})", "/system/arch: not one of x86, amd64, ia64"},
         {R"({"registry": {"defaultView": 99}})", "/registry/defaultView: not one of 32, 64"},
-        {R"({"system": {"codePage": 1253}})", "/system/codePage: not one of 1252, 65001"},
+        {R"({"system": {"codePage": 1253}})", "/system/codePage: not one of 932, 1252, 65001"},
         {R"({"system": {"codePage": "1252"}})", "/system/codePage: not a number"},
         {R"({"registry": {"defaultView": 32.0}})", "/registry/defaultView: not one of 32, 64"},
         {R"({"services": {"A": {"state": "paused"}}})", "/services/A/state: not one of running, stopped, stop_pending"},
