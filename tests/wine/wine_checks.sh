@@ -612,6 +612,46 @@ FWPATH=fw
         rm -rf "$host" "$killed"
     fi
 
+    # A command started in the background (start /b) that is still in the run
+    # folder when the run ends: the folder cannot go, and it is marked again,
+    # so that the next run's sweep removes it once the command is gone.
+    pkg="$work/background"
+    package "$pkg"
+    mkdir -p "$pkg/fw"
+    cp "$pkg/rc.cmd" "$pkg/fw/"
+    crlf '[Runtime]
+FWPATH=fw
+[Commands]
+0   - start "" /b ping -n 4 127.0.0.1
+[Manager]
+' >"$pkg/wq.arg"
+    w=$(winpath "$pkg")
+    (cd "$pkg" && wine ./Seqrun.exe "$w" wq.arg >/dev/null 2>&1)
+    expect_code "background command" $? 0
+    local used
+    used=$(tr -d '\r' <"$pkg/Seqrun.log" | sed -n 's/^ExecPath : //p')
+    host=$(command wine winepath -u "$used" 2>/dev/null)
+    if ! grep -qxF "delete folder $used returns 0" <(tr -d '\r' <"$pkg/Seqrun.log"); then
+        [ -e "$host/.Seqrun.run" ] ||
+            { echo "FAIL: background command: $used left unmarked: $(ls -A "$host" 2>&1 | tr '\n' ' ')"; failures=$((failures + 1)); }
+        for i in $(seq 1 60); do
+            pgrep -f 'ping\.exe' >/dev/null || break
+            sleep 0.5
+        done
+        crlf '[Runtime]
+FWPATH=fw
+[Commands]
+0   - cd .
+[Manager]
+' >"$pkg/next.arg"
+        (cd "$pkg" && wine ./Seqrun.exe "$w" next.arg >/dev/null 2>&1)
+        grep -qxF "delete folder $used returns 0" <(tr -d '\r' <"$pkg/Seqrun.log") ||
+            { echo "FAIL: background command: $used not swept"; failures=$((failures + 1)); }
+        [ ! -e "$host" ] || { echo "FAIL: background command: $used left"; failures=$((failures + 1)); }
+    else
+        echo "note: background command: the run folder went at once (the command had left it)"
+    fi
+
     # Arguments outside the code page (Wine's 1252) are refused, never taken for
     # their look-alikes: the job of the folder O-pkg beside Ω-pkg does not run,
     # nor that of the folder Seqrun started in, and the external value is refused
