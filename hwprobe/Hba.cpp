@@ -4,7 +4,6 @@
 #include "hwprobe/HbaApi.h"
 #include "hwprobe/Hwprobe.h"
 #include "platform/dynlib.h"
-#include "platform/fs.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -81,9 +80,8 @@ bool hbaOpen(CHbaApi* api, const char* folder) {
     if (api->lib) return true;
     if (folder && *folder) {
         char path[1024];
-        const char* last = plat::fsLastSeparator(folder, true);
-        const bool ended = last && last[1] == '\0';
-        snprintf(path, sizeof path, "%s%sHbaApi.dll", folder, ended ? "" : "\\");
+        size_t n = strlen(folder);
+        snprintf(path, sizeof path, "%s%sHbaApi.dll", folder, folder[n - 1] == '\\' ? "" : "\\");
         api->loadError = plat::dlLoad(path, &api->lib);
     }
     if (!api->lib) {

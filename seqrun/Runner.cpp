@@ -278,7 +278,8 @@ int seqrunMain(int argc, char** argv) {
         externalRefused = unheld == externalAt ? 3 : checkExternalValue(external, g_run.externalValue, &badChar);
         g_run.externalGiven = externalRefused == 0;
     }
-    if (g_run.autonomic && g_run.pspMode && plat::fsLastSeparator(argv[0], true)) enterProgramFolder(argv[0]);
+    // A name without a backslash leaves the folder.
+    if (g_run.autonomic && g_run.pspMode) enterProgramFolder(argv[0]);
     if (plat::fsGetCurrentDir(g_run.workingFolder, sizeof g_run.workingFolder) != 0) return SEQ_FAILURE;
 
     if (!g_run.autonomic || g_run.verbose) {

@@ -2,6 +2,9 @@
 // driver in -Version -Driver, -AdpAlILog and -ShowSummary.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -202,9 +205,18 @@ TEST(WinArguments, AnArgumentOutsideTheCodePageIsRefused) {
         EXPECT_EQ(dir.read("?ev.txt"), "older\n");
         EXPECT_FALSE(dir.exists("Ωapp.log") || dir.exists("?app.log") || dir.exists("Ωev.txt"));
     }
-    // A code page that holds them: the command runs, its files named as typed.
+    // Its own name is not used: a program folder outside the code page is no refusal.
     TempDir dir;
     ASSERT_EQ(runQuarnsim(dir, {"init"}).code, 0);
+    dir.write("winsim.json", R"({"system": {"codePage": 1252}})");
+    ASSERT_EQ(mkdir(dir.file("Ωbin").c_str(), 0755), 0);
+    ASSERT_EQ(symlink((binDir() + "/WinTarnix").c_str(), dir.file("Ωbin/WinTarnix").c_str()), 0);
+    RunResult own = runProgram(dir.file("Ωbin/WinTarnix"), {"-AdpCount"}, dir.path(),
+                               {{"QUARNLIB_SIM_STATE", dir.file("quarnlib-sim.json")},
+                                {"TARNIX_WINSIM", dir.file("winsim.json")}});
+    EXPECT_EQ(own.out, kAccepted + "\nController Count: 1.\n" + exitLine("01"));
+    EXPECT_EQ(own.err, "");
+    // A code page that holds them: the command runs, its files named as typed.
     dir.write("winsim.json", R"({"system": {"codePage": 65001}})");
     RunResult r = runWinTarnix(dir, {"-AdpCount", "-AppLogFile", "Ωapp.log"});
     EXPECT_EQ(r.out, kAccepted + "\nController Count: 1.\n" + exitLine("01"));

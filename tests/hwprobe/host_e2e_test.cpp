@@ -1,5 +1,6 @@
 // The host interface: version, alias tables, the system conditions and the
 // six executions, run through the host program.
+#include "tests/e2e/file_size_limit.h"
 #include "tests/hwprobe/hwprobe_fixture.h"
 
 #include <gtest/gtest.h>
@@ -256,6 +257,23 @@ TEST(HwprobeHost, ExtractFileKeepsEveryByteAndTheSourcesPermissions) {
     EXPECT_EQ(st.st_mode & 0777, 0640u & ~022u);
     ASSERT_EQ(stat(rig.root().file("C/out16.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0111, 0u);
+}
+
+// An Extract File whose copy cannot be written whole (a full disk, found when
+// the copy is closed) is refused and leaves the older target as it was.
+TEST(HwprobeHost, ExtractFileThatCannotBeWrittenWholeKeepsTheOlderTarget) {
+    HwprobeRig rig;
+    mkdir(rig.root().file("C/pkg").c_str(), 0755);
+    rig.root().write("C/pkg/notes.txt", std::string(200, 'n'));
+    rig.root().write("C/notes.txt", "older\n");
+    RunResult r;
+    {
+        FileSizeLimit room(100);
+        r = rig.run({"exec", "0", "C:\\pkg\\notes.txt", "C:\\notes.txt"});
+    }
+    EXPECT_EQ(r.out, "SetExecution_0 = 0\n");
+    EXPECT_EQ(rig.root().read("C/notes.txt"), "older\n");
+    EXPECT_EQ(rig.root().names(), (std::vector<std::string>{"C", "bin", "winsim.json", "work"}));
 }
 
 // A FIFO or a device where an extraction writes, a name it is given or one it chooses
