@@ -10,6 +10,7 @@
 #include "platform/process.h"
 #endif
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -40,6 +41,19 @@ void wipeText(apstring& text) {
 const char kProgram[] = "WinTarnix";
 #else
 const char kProgram[] = "Tarnix";
+#endif
+
+#ifdef TARNIX_WINDOWS_BUILD
+// An argument the code page cannot hold is refused, never taken as the text it
+// becomes ("?" for each such character): a key must never change, nor a file
+// name become another's.
+int refuseUnheldArgument(int index) {
+    PravikCleaner cleaner;
+    fflush(stdout);
+    fprintf(stderr, "%s: argument %d holds a character outside the code page\n", kProgram, index);
+    printMessage(kMsgExitCode, 1);
+    return 1;
+}
 #endif
 
 int run(int argc, char** argv) {
@@ -93,6 +107,11 @@ int main(int argc, char** argv) {
     int unheld = -1;
     argv = plat::procArguments(&argc, argv, &unheld);
     if (argv != given) wipeSecretArguments(givenCount, given);
+    // Its own name is not used.
+    if (unheld > 0) {
+        wipeSecretArguments(argc, argv);
+        return stdstreams::finishOutput(kProgram, refuseUnheldArgument(unheld));
+    }
 #endif
     // The exit code line is the last output: whether it was written decides too.
     return stdstreams::finishOutput(kProgram, run(argc, argv));

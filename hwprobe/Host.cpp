@@ -75,7 +75,7 @@ bool DLL_FindFirstFile(const char* pattern, char* name) {
     char folder[PATH_SIZE];
     copyText(folder, sizeof folder, pattern);
     const char* namePattern = pattern;
-    char* sep = strrchr(folder, '\\');
+    char* sep = const_cast<char*>(plat::fsLastSeparator(folder, true));
     if (sep) {
         namePattern = pattern + (sep - folder) + 1;
         sep[1] = '\0';
@@ -115,7 +115,8 @@ int SetExecution_0(void*, void*, const char* first, const char* second) {
     FILE* in = plat::fsOpenStream(first, "rb", &err);
     if (!in) return 0;
     // A copy of the source's: anything but a regular file at the target is refused
-    // at once, and the copy takes no permission the source lacks.
+    // at once, and the copy takes no permission the source lacks (its owner's
+    // writing neither, once it is written).
     FILE* out = plat::fsOpenStreamLike(second, "wb", first, &err);
     if (!out) {
         fclose(in);
@@ -133,7 +134,7 @@ int SetExecution_0(void*, void*, const char* first, const char* second) {
         plat::fsDiscardStream(out);
         return 0;
     }
-    return plat::fsCloseStream(out) == 0 ? 1 : 0;
+    return plat::fsCloseStream(out) == 0 && plat::fsLimitPermissions(second, first) == 0 ? 1 : 0;
 }
 
 int SetExecution_1(void*, void*, const char* first, const char* second) {

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/com.h"
 #include "platform/sysinfo.h"
+#include "platform/fs.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -191,7 +192,7 @@ void programBaseName(char* out, size_t size) {
     char path[1024];
     out[0] = '\0';
     if (plat::sysProgramPath(path, sizeof path) != 0) return;
-    const char* base = strrchr(path, '\\');
+    const char* base = plat::fsLastSeparator(path, true);
     base = base ? base + 1 : path;
     copyText(out, size, base);
     char* dot = strrchr(out, '.');

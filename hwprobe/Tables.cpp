@@ -146,7 +146,7 @@ int Read_System_ID_File() {
         return RET_NOLIBFILE;
     }
     char folder[PATH_SIZE];
-    char* slash = strrchr(path, '\\');
+    char* slash = const_cast<char*>(plat::fsLastSeparator(path, true));
     if (slash) {
         *slash = '\0';
         copyText(folder, sizeof folder, path);

@@ -93,4 +93,9 @@ int fsRemoveTree(const char* path);
 int fsGetCurrentDir(char* buf, size_t size);
 int fsSetCurrentDir(const char* path);
 
+// The last backslash or slash (only a backslash with `backslashOnly`) of a
+// path that is a character of its own, or null: under a double-byte code page
+// the second byte of a character may be a backslash's, which separates nothing.
+const char* fsLastSeparator(const char* path, bool backslashOnly = false);
+
 }  // namespace plat

@@ -19,6 +19,17 @@ const char* envGet(const char* name);  // null when unset
 int envPut(const char* entry);         // "NAME=value"; the text is kept
 char pathListSeparator();              // between the folders of PATH
 
+// The folder list `name` (PATH) as the file calls name its folders: on Windows
+// read wide, a folder outside the code page by its short name (one without
+// such a name keeps "?" for each character the code page lacks, which names
+// no folder, never a look-alike's). Null when unset; the text lasts until the
+// next call.
+const char* envGetFolders(const char* name);
+// Appends `folder` to the folder list `name` behind the separator (the list is
+// the folder alone when unset). The folders already there stay as they are: on
+// Windows the wide list is changed, never rewritten from its code-page form.
+int envAppendFolder(const char* name, const char* folder);
+
 // Characters of the command interpreter that make a plain command line run or
 // redirect more than its command.
 const char* shellMetacharacters();

@@ -14,6 +14,9 @@ struct RegKey;
 int regOpenKey(Hive hive, const char* path, RegAccess access, RegView view, RegKey** out);
 // With data null, *size receives the size needed (strings count their
 // terminator). A buffer too small gives ERR_MORE_DATA and the needed size.
+// A text is read wide on Windows, in the code page with no best fit: one
+// outside it that names a file or folder is its short name, else the call
+// fails with ERR_NO_UNICODE_TRANSLATION (never a look-alike's text).
 int regQueryValue(RegKey* key, const char* name, RegType* type, void* data, size_t* size);
 void regCloseKey(RegKey* key);
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 enum Prefix { PREFIX_NONE, PREFIX_FORCE, PREFIX_UPDATE };
@@ -75,7 +76,8 @@ int probeCommand(const char* command) {
     }
     if (quotedAbsolute || absolute) return pathExists(name) ? 1 : RC_NOT_FOUND;
     if (pathExists(name)) return 1;  // the current folder
-    const char* path = plat::envGet("PATH");
+    // Read wide on Windows: a folder outside the code page is searched by its short name.
+    const char* path = plat::envGetFolders("PATH");
     if (!path) return RC_NOT_FOUND;
     char sep = plat::pathListSeparator();
     for (const char* folder = path; *folder;) {
@@ -131,20 +133,22 @@ int DoItAgain(const char* keyPath, const char* valueName, const char* command) {
         free(value);
         return RC_NOT_FOUND;
     }
-    const char* oldPath = plat::envGet("PATH");
-    if (!oldPath) oldPath = "";
-    size_t entrySize = strlen(oldPath) + strlen(value) + 7;
+    // The list is read and changed wide on Windows: its folders outside the code
+    // page stay themselves for every later command, never their look-alikes.
+    const char* shown = plat::envGetFolders("PATH");
+    const std::string oldPath = shown ? shown : "";
+    size_t entrySize = oldPath.size() + strlen(value) + 7;
     char* entry = static_cast<char*>(malloc(entrySize));
     if (!entry) {
         logPrint("No memory for path, erro %d", plat::ERR_NOT_ENOUGH_MEMORY);
         free(value);
         return RC_NOT_FOUND;
     }
-    snprintf(entry, entrySize, "PATH=%s%c%s", oldPath, plat::pathListSeparator(), value);
-    free(value);
-    logPrint("DoItAgain: set path from %s to %s\n", oldPath, entry);
-    err = plat::envPut(entry);
+    snprintf(entry, entrySize, "PATH=%s%c%s", oldPath.c_str(), plat::pathListSeparator(), value);
+    logPrint("DoItAgain: set path from %s to %s\n", oldPath.c_str(), entry);
     free(entry);
+    err = plat::envAppendFolder("PATH", value);
+    free(value);
     if (err != 0) {
         logPrint("DoItAgain: putenv returned error %d\n", err);
         return RC_NOT_FOUND;

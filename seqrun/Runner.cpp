@@ -41,7 +41,7 @@ static bool isWinPE() {
 // Sets the current folder to the program's folder (argument 0 up to its last
 // backslash); no backslash leaves it.
 static void enterProgramFolder(const char* arg0) {
-    const char* slash = strrchr(arg0, '\\');
+    const char* slash = plat::fsLastSeparator(arg0, true);
     if (!slash) return;
     size_t n = static_cast<size_t>(slash - arg0);
     char folder[SEQ_FOLDER_SIZE];
@@ -118,13 +118,6 @@ static bool g_filesInPlace;
 // into it, unless the commands left files of their own there.
 static char* g_runFolder;
 
-// The last backslash or slash of a path (Windows takes either), or null.
-static const char* lastSeparator(const char* path) {
-    const char* last = nullptr;
-    for (const char* c = path; *c; c++)
-        if (*c == '\\' || *c == '/') last = c;
-    return last;
-}
 
 static void logRunFolderEnd(const char* folder, int rc) {
     if (rc == plat::ERR_DIR_NOT_EMPTY) logPrint("folder %s kept: the commands left files in it\n", folder);
@@ -285,7 +278,8 @@ int seqrunMain(int argc, char** argv) {
         externalRefused = unheld == externalAt ? 3 : checkExternalValue(external, g_run.externalValue, &badChar);
         g_run.externalGiven = externalRefused == 0;
     }
-    if (g_run.autonomic && g_run.pspMode && strchr(argv[0], '\\')) enterProgramFolder(argv[0]);
+    // A name without a backslash leaves the folder.
+    if (g_run.autonomic && g_run.pspMode) enterProgramFolder(argv[0]);
     if (plat::fsGetCurrentDir(g_run.workingFolder, sizeof g_run.workingFolder) != 0) return SEQ_FAILURE;
 
     if (!g_run.autonomic || g_run.verbose) {
@@ -337,7 +331,7 @@ int seqrunMain(int argc, char** argv) {
     if (result == 0) {
         if (g_run.autonomic) {
             g_run.execPath = strdup(g_run.workingFolder);
-        } else if (const char* slash = lastSeparator(argv[2])) {
+        } else if (const char* slash = plat::fsLastSeparator(argv[2])) {
             g_run.execPath = copyPrefix(argv[2], static_cast<size_t>(slash - argv[2]));
         } else {
             // No folder in the file's name: a folder of the run's own, not one

@@ -64,10 +64,10 @@ uint32_t listCount(const uint8_t* list, uint32_t capacity) {
 }
 
 
-// Opens the output file: "a+" when appending, else "w". Null on failure (debug-logged).
+// Opens the output file: "a" when appending, else "w". Null on failure (debug-logged).
 FileHandle* openOutput(AdpEventLogPo* po) {
     string name = po->getFileName();
-    FileHandle* f = FileIO::getInstance()->open(name.c_str(), po->isAppend() ? "a+" : "w");
+    FileHandle* f = FileIO::getInstance()->open(name.c_str(), po->isAppend() ? "a" : "w");
     if (!f) debugLog(kSource, __LINE__, ModPravik, LogError, kDbgFileOpenFailed, name.c_str());
     return f;
 }
@@ -563,7 +563,7 @@ int AdpEventLogCp::getCcInconsistencies(CpController* cp, Adapter* adapter, AdpE
         return -1;
     }
     rm->sortVds(vds);
-    FileHandle* file = FileIO::getInstance()->open(po->getFileName().c_str(), po->isAppend() ? "a+" : "w");
+    FileHandle* file = FileIO::getInstance()->open(po->getFileName().c_str(), po->isAppend() ? "a" : "w");
     if (!file) {
         printMessage(kMsgOpenFailed, po->getFileName().c_str());
         delete[] events;

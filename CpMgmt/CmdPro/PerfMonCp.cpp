@@ -180,7 +180,7 @@ int PerfMonCp::process(CpController* cp, ParsedObject* record) {
         if (st == 0) {
             FileIO* io = FileIO::getInstance();
             string name = po->getFileName();
-            FileHandle* f = io ? io->open(name.c_str(), "a+") : nullptr;
+            FileHandle* f = io ? io->open(name.c_str(), "a") : nullptr;
             // A file that cannot be opened, or that the results did not reach, is
             // reported as a file that could not be written.
             if (!f) {

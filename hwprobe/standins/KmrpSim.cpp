@@ -9,7 +9,8 @@
 //            "objects": {"0x0108": "text"} (an object not listed: answered without data),
 //            "fail": ["status", "read", "cabinet"] (those calls fail)}
 // Every call is recorded in "kmrpLog" as "+<seconds>s <method> <request>", and
-// the client name put into "kmrpClient"; a call whose record cannot be saved fails.
+// the client name put into "kmrpClient", each under the state's lock; a call whose
+// record cannot be saved fails.
 #include "platform/linux/comserver.h"
 #include "platform/linux/simstate.h"
 
@@ -47,6 +48,9 @@ bool listed(const nlohmann::json& cfg, const char* key, const std::string& what,
 
 // Notes the call in the log; false when that cannot be saved (the call then fails).
 bool record(Service* s, const std::string& what) {
+    // A change of the state, as every writer of it makes one: under its lock.
+    plat::SimLock lock;
+    if (lock.error() != 0) return false;
     nlohmann::json state;
     if (plat::simLoad(state) != 0) return false;
     nlohmann::json& log = state["kmrpLog"];
@@ -124,6 +128,8 @@ int32_t invoke(void* self, int32_t id, plat::InvokeKind kind, plat::Variant* arg
                plat::Variant* result) {
     auto* s = static_cast<Service*>(self);
     if (id == ID_CLIENT && kind == plat::INVOKE_PUT && count == 1 && args[0].type == plat::VT_TEXT) {
+        plat::SimLock lock;
+        if (lock.error() != 0) return plat::COM_E_FAIL;
         nlohmann::json state;
         if (plat::simLoad(state) != 0) return plat::COM_E_FAIL;
         state["kmrpClient"] = args[0].text ? args[0].text : "";

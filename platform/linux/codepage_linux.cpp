@@ -10,6 +10,7 @@ namespace plat {
 namespace {
 
 constexpr unsigned kUtf8 = 65001;
+constexpr unsigned kJapanese = 932;
 
 bool ascii(const char* text) {
     for (const char* p = text; *p; ++p)
@@ -65,7 +66,9 @@ char32_t decode(const unsigned char* p, size_t* n) {
 
 bool cpNarrow(const char* text, std::string* out) {
     out->assign(text);
-    if (ascii(text) || codePage() == kUtf8) return true;
+    if (ascii(text)) return true;
+    const unsigned page = codePage();
+    if (page == kUtf8 || page == kJapanese) return true;
     out->clear();
     bool held = true;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p;) {
@@ -85,6 +88,24 @@ bool cpNarrow(const char* text, std::string* out) {
 int cpPathHeld(const char* path) {
     std::string narrow;
     return cpNarrow(path, &narrow) ? 0 : ERR_NO_UNICODE_TRANSLATION;
+}
+
+size_t cpCharLength(const char* p) {
+    const unsigned char lead = static_cast<unsigned char>(*p);
+    if (lead < 0x81 || (lead > 0x9F && lead < 0xE0) || lead > 0xFC || p[1] == '\0') return 1;
+    return codePage() == kJapanese ? 2 : 1;
+}
+
+std::string cpSlashes(const char* text) {
+    std::string out(text);
+    if (ascii(text)) {
+        for (char& c : out)
+            if (c == '\\') c = '/';
+        return out;
+    }
+    for (size_t i = 0; i < out.size(); i += cpCharLength(out.c_str() + i))
+        if (out[i] == '\\') out[i] = '/';
+    return out;
 }
 
 }  // namespace plat

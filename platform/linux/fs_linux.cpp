@@ -77,8 +77,7 @@ static std::string matchCase(const std::string& dir, const std::string& name) {
 }
 
 std::string hostPath(const char* winPath) {
-    std::string p(winPath ? winPath : "");
-    std::replace(p.begin(), p.end(), '\\', '/');
+    std::string p = cpSlashes(winPath ? winPath : "");
     std::string base;  // the part already resolved
     if (p.size() >= 2 && p[1] == ':' && isalpha(static_cast<unsigned char>(p[0]))) {
         const char* root = getenv("TARNIX_WINROOT");
@@ -316,8 +315,7 @@ struct Search {
 };
 
 int fsFindFirst(const char* pattern, Search** out, FindData* first) {
-    std::string p(pattern ? pattern : "");
-    std::replace(p.begin(), p.end(), '\\', '/');
+    std::string p = cpSlashes(pattern ? pattern : "");
     size_t slash = p.rfind('/');
     std::string folder = slash == std::string::npos ? "." : p.substr(0, slash);
     std::string mask = slash == std::string::npos ? p : p.substr(slash + 1);
@@ -390,6 +388,13 @@ int fsRemoveTree(const char* path) {
 int fsGetCurrentDir(char* buf, size_t size) {
     if (getcwd(buf, size)) return cpPathHeld(buf);
     return errno == ERANGE ? ERR_INSUFFICIENT_BUFFER : winErrorFromErrno(errno);
+}
+
+const char* fsLastSeparator(const char* path, bool backslashOnly) {
+    const char* last = nullptr;
+    for (const char* c = path; *c; c += cpCharLength(c))
+        if (*c == '\\' || (*c == '/' && !backslashOnly)) last = c;
+    return last;
 }
 
 int fsSetCurrentDir(const char* path) { return chdir(hostPath(path).c_str()) == 0 ? 0 : winErrorFromErrno(errno); }

@@ -50,6 +50,22 @@ int envPut(const char* entry) {
 
 char pathListSeparator() { return ':'; }
 
+const char* envGetFolders(const char* name) {
+    // The simulation gives no folder a short name: one outside the code page
+    // keeps "?" for each character it lacks.
+    static std::string folders;
+    const char* list = getenv(name);
+    if (!list) return nullptr;
+    cpNarrow(list, &folders);
+    return folders.c_str();
+}
+
+int envAppendFolder(const char* name, const char* folder) {
+    const char* list = getenv(name);
+    const std::string value = list ? std::string(list) + pathListSeparator() + folder : std::string(folder);
+    return setenv(name, value.c_str(), 1) == 0 ? 0 : winErrorFromErrno(errno);
+}
+
 int shellNotFoundCode() { return 127; }
 
 // What chains, redirects or runs another command in the shell, what starts a

@@ -2,9 +2,11 @@
 //   "registry": { "defaultView": 32|64 (64 when absent),
 //                 "view64": { "HKLM\\SOFTWARE\\X": { "Path": "C:\\x", "Count": 3 } },
 //                 "view32": { ... } }
-// Key paths and value names are matched without regard to case.
+// Key paths and value names are matched without regard to case. A text value
+// outside the simulated code page is refused (ERR_NO_UNICODE_TRANSLATION).
 #include "platform/registry.h"
 #include "platform/winerr.h"
+#include "platform/linux/codepage.h"
 #include "platform/linux/regkey.h"
 #include "platform/linux/simstate.h"
 
@@ -43,8 +45,9 @@ int regQueryValue(RegKey* key, const char* name, RegType* type, void* data, size
     std::string bytes;
     RegType t;
     if (v->is_string()) {
+        // A text outside the code page names no file here (no short names): refused.
         t = REG_T_SZ;
-        bytes = v->get<std::string>();
+        if (!cpNarrow(v->get_ref<const std::string&>().c_str(), &bytes)) return ERR_NO_UNICODE_TRANSLATION;
         bytes.push_back('\0');
     } else if (v->is_number_integer()) {
         t = REG_T_DWORD;

@@ -101,7 +101,7 @@ const Member kHostMembers[] = {{"version", &kVersion},       {"servicePack", &kT
                                {"processorRevision", &kU16}, {"physicalMemory", &kU64}, {}};
 const Member kConsoleMembers[] = {{"noAttach", &kFlag}, {"attachParent", &kNumber}, {"attachOwn", &kNumber}, {}};
 const Node kCreatedConsole = objectOf(nullptr, nullptr, true);
-const char* const kCodePages[] = {"1252", "65001", nullptr};
+const char* const kCodePages[] = {"932", "1252", "65001", nullptr};
 const Node kCodePage = oneOf(Kind::kNumber, kCodePages);
 const Member kSystemMembers[] = {{"arch", &kArch},    {"wow64Query", &kFlag},   {"wow64", &kFlag},
                                  {"version", &kText}, {"codePage", &kCodePage}, {}};

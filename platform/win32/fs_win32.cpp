@@ -298,6 +298,15 @@ int fsGetCurrentDir(char* buf, size_t size) {
     return narrowPathInto(wide.data(), buf, size);
 }
 
+const char* fsLastSeparator(const char* path, bool backslashOnly) {
+    const char* last = nullptr;
+    for (const char* c = path; *c; c++) {
+        if (*c == '\\' || (*c == '/' && !backslashOnly)) last = c;
+        else if (IsDBCSLeadByte(static_cast<BYTE>(*c)) && c[1]) c++;
+    }
+    return last;
+}
+
 int fsSetCurrentDir(const char* path) { return SetCurrentDirectoryA(path) ? 0 : lastError(); }
 
 }  // namespace plat

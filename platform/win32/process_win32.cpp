@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <windows.h>
 
 #include <shellapi.h>
@@ -57,6 +58,54 @@ int envPut(const char* entry) {
 }
 
 char pathListSeparator() { return ';'; }
+
+// The wide value of the variable `name` (false when unset).
+static bool wideVariable(const wchar_t* name, std::wstring* out) {
+    DWORD n = GetEnvironmentVariableW(name, nullptr, 0);
+    if (n == 0) return false;
+    std::vector<wchar_t> buf(n);
+    DWORD got = GetEnvironmentVariableW(name, buf.data(), n);
+    if (got >= n) return false;
+    out->assign(buf.data(), got);
+    return true;
+}
+
+static bool wideName(const char* text, std::wstring* out) {
+    int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text, -1, nullptr, 0);
+    if (n <= 0) return false;
+    std::vector<wchar_t> buf(static_cast<size_t>(n));
+    if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text, -1, buf.data(), n) <= 0) return false;
+    out->assign(buf.data());
+    return true;
+}
+
+const char* envGetFolders(const char* name) {
+    static std::string folders;
+    std::wstring wname, list;
+    if (!wideName(name, &wname) || !wideVariable(wname.c_str(), &list)) return nullptr;
+    folders.clear();
+    for (size_t at = 0;;) {
+        size_t end = list.find(L';', at);
+        std::wstring folder = list.substr(at, end == std::wstring::npos ? std::wstring::npos : end - at);
+        std::string narrow;
+        if (!folder.empty() && narrowPath(folder.c_str(), &narrow) != 0) narrowText(folder.c_str(), &narrow);
+        folders += narrow;
+        if (end == std::wstring::npos) break;
+        folders += ';';
+        at = end + 1;
+    }
+    return folders.c_str();
+}
+
+int envAppendFolder(const char* name, const char* folder) {
+    std::wstring wname, wfolder, list;
+    if (!wideName(name, &wname) || !wideName(folder, &wfolder)) return ERR_NO_UNICODE_TRANSLATION;
+    std::wstring entry = wname + L"=";
+    if (wideVariable(wname.c_str(), &list)) entry += list + L";";
+    entry += wfolder;
+    // The C library's copies and the process's own block, which the commands inherit.
+    return _wputenv(entry.c_str()) == 0 ? 0 : ERR_NOT_ENOUGH_MEMORY;
+}
 
 // What chains or redirects a command, and the quote that would hide them.
 const char* shellMetacharacters() { return "&|<>^\"\r\n"; }

@@ -106,13 +106,18 @@ int removeOwn(bool ending) {
     if (rc == 0) {
         FILE_DISPOSITION_INFO gone = {TRUE};
         if (!SetFileInformationByHandle(dir, FileDispositionInfo, &gone, sizeof gone)) rc = lastError();
-        if (rc != 0) {
-            HANDLE h = CreateFileA((g_folder + "\\" + kMark).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-        }
-        CloseHandle(dir);
     }
+    // A folder that stays, whether it could not be opened for its deletion (a
+    // command still in it, which shares no deletion) or not deleted, is marked
+    // again while a handle of the folder made holds it: one that only reads its
+    // attributes where the deletion's could not be had.
+    HANDLE held = dir != INVALID_HANDLE_VALUE ? dir : openFolder(g_folder, FILE_READ_ATTRIBUTES, &g_dirId, nullptr);
+    if (rc != 0 && held != INVALID_HANDLE_VALUE) {
+        HANDLE h = CreateFileA((g_folder + "\\" + kMark).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
     g_folder.clear();
     g_files.clear();
     return rc == ERROR_DIR_NOT_EMPTY ? ERR_DIR_NOT_EMPTY : rc;

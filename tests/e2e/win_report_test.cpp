@@ -2,6 +2,9 @@
 // driver in -Version -Driver, -AdpAlILog and -ShowSummary.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -171,23 +174,57 @@ TEST_F(WinReportLines, LinuxBuildDoesNotAskTheDriverVersionCommand) {
 
 }  // namespace
 
-// WinTarnix takes its arguments as given: one holding a character the code page
-// lacks names no file of its own (Windows takes no file of the name "?app.log"
-// it becomes), never its look-alike's; one the code page holds names its file.
-TEST(WinArguments, AppLogFileOutsideTheCodePage) {
+// WinTarnix refuses an argument holding a character the code page lacks, before
+// anything runs: it never takes the text it becomes ("?" for each such
+// character), neither as a key (Ωpassw0rdX set as ?passw0rdX, which would then
+// verify for any such key) nor as a file name (-f Ωev.txt writing over ?ev.txt).
+// The same arguments under a code page that holds them run.
+TEST(WinArguments, AnArgumentOutsideTheCodePageIsRefused) {
     struct Case {
-        const char* page;
-        bool written;
-    } cases[] = {{"1252", false}, {"65001", true}};
+        std::vector<std::string> args;
+        int index;  // of the argument refused
+    } cases[] = {
+        {{"-AdpCount", "-AppLogFile", "Ωapp.log"}, 3},
+        {{"-CreateSecurityKey", "-SecurityKey", "Ωpassw0rdX", "-a0"}, 3},
+        {{"-AdpEventLog", "-GetLatest", "1", "-f", "Ωev.txt", "-a0"}, 5},
+        {{"Ω-AdpCount"}, 1},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.page);
+        SCOPED_TRACE(c.args[0] + " " + std::to_string(c.index));
         TempDir dir;
         ASSERT_EQ(runQuarnsim(dir, {"init"}).code, 0);
-        dir.write("winsim.json", std::string(R"({"system": {"codePage": )") + c.page + "}}");
-        RunResult r = runWinTarnix(dir, {"-AdpCount", "-AppLogFile", "Ωapp.log"});
-        EXPECT_EQ(r.out, kAccepted + "\nController Count: 1.\n" + exitLine("01"));
-        EXPECT_EQ(dir.exists("Ωapp.log"), c.written);
+        dir.write("?ev.txt", "older\n");
+        const std::string before = dir.read("quarnlib-sim.json");
+        dir.write("winsim.json", R"({"system": {"codePage": 1252}})");
+        RunResult r = runWinTarnix(dir, c.args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, exitLine("01"));
+        EXPECT_EQ(r.err,
+                  "WinTarnix: argument " + std::to_string(c.index) + " holds a character outside the code page\n");
+        EXPECT_EQ(dir.read("quarnlib-sim.json"), before);
+        EXPECT_EQ(dir.read("?ev.txt"), "older\n");
+        EXPECT_FALSE(dir.exists("Ωapp.log") || dir.exists("?app.log") || dir.exists("Ωev.txt"));
     }
+    // Its own name is not used: a program folder outside the code page is no refusal.
+    TempDir dir;
+    ASSERT_EQ(runQuarnsim(dir, {"init"}).code, 0);
+    dir.write("winsim.json", R"({"system": {"codePage": 1252}})");
+    ASSERT_EQ(mkdir(dir.file("Ωbin").c_str(), 0755), 0);
+    ASSERT_EQ(symlink((binDir() + "/WinTarnix").c_str(), dir.file("Ωbin/WinTarnix").c_str()), 0);
+    RunResult own = runProgram(dir.file("Ωbin/WinTarnix"), {"-AdpCount"}, dir.path(),
+                               {{"QUARNLIB_SIM_STATE", dir.file("quarnlib-sim.json")},
+                                {"TARNIX_WINSIM", dir.file("winsim.json")}});
+    EXPECT_EQ(own.out, kAccepted + "\nController Count: 1.\n" + exitLine("01"));
+    EXPECT_EQ(own.err, "");
+    // A code page that holds them: the command runs, its files named as typed.
+    dir.write("winsim.json", R"({"system": {"codePage": 65001}})");
+    RunResult r = runWinTarnix(dir, {"-AdpCount", "-AppLogFile", "Ωapp.log"});
+    EXPECT_EQ(r.out, kAccepted + "\nController Count: 1.\n" + exitLine("01"));
+    EXPECT_TRUE(dir.exists("Ωapp.log"));
+    r = runWinTarnix(dir, {"-CreateSecurityKey", "-SecurityKey", "Ωpassw0rd#X", "-a0"});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(runWinTarnix(dir, {"-VerifySecurityKey", "-SecurityKey", "Жpassw0rd#X", "-a0"}).code, 0);
+    EXPECT_EQ(runWinTarnix(dir, {"-VerifySecurityKey", "-SecurityKey", "Ωpassw0rd#X", "-a0"}).code, 0);
 }
 
 }  // namespace win_report_test

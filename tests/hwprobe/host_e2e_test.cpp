@@ -1,5 +1,6 @@
 // The host interface: version, alias tables, the system conditions and the
 // six executions, run through the host program.
+#include "tests/e2e/file_size_limit.h"
 #include "tests/hwprobe/hwprobe_fixture.h"
 
 #include <gtest/gtest.h>
@@ -224,7 +225,8 @@ TEST(HwprobeHost, ExtractFiles) {
 
 // Extract File copies the bytes as they are, zero bytes among them (a UTF-16 text),
 // and its copy takes no permission the source lacks (none to run it, none for others
-// where the source gives them none).
+// where the source gives them none, none to write it where the source may only be
+// read, over an older copy too).
 TEST(HwprobeHost, ExtractFileKeepsEveryByteAndTheSourcesPermissions) {
     HwprobeRig rig;
     mkdir(rig.root().file("C/pkg").c_str(), 0755);
@@ -235,15 +237,43 @@ TEST(HwprobeHost, ExtractFileKeepsEveryByteAndTheSourcesPermissions) {
     rig.root().write("C/pkg/notes16.txt", notes16);
     rig.root().write("C/pkg/private.txt", "owner only\n");
     ASSERT_EQ(chmod(rig.root().file("C/pkg/private.txt").c_str(), 0640), 0);
+    rig.root().write("C/pkg/readonly.txt", "read only\n");
+    ASSERT_EQ(chmod(rig.root().file("C/pkg/readonly.txt").c_str(), 0444), 0);
+    rig.root().write("C/readonly.txt", "older\n");
+    ASSERT_EQ(chmod(rig.root().file("C/readonly.txt").c_str(), 0644), 0);
     RunResult r = rig.run({"exec", "0", "C:\\pkg\\notes16.txt", "C:\\out16.txt", "+", "exec", "0",
-                           "C:\\pkg\\private.txt", "C:\\private.txt"});
-    EXPECT_EQ(r.out, "SetExecution_0 = 1\nSetExecution_0 = 1\n");
+                           "C:\\pkg\\private.txt", "C:\\private.txt", "+", "exec", "0", "C:\\pkg\\readonly.txt",
+                           "C:\\readonly.txt", "+", "exec", "0", "C:\\pkg\\readonly.txt", "C:\\readonly2.txt"});
+    EXPECT_EQ(r.out, "SetExecution_0 = 1\nSetExecution_0 = 1\nSetExecution_0 = 1\nSetExecution_0 = 1\n");
+    for (const char* copy : {"C/readonly.txt", "C/readonly2.txt"}) {
+        struct stat ro;
+        ASSERT_EQ(stat(rig.root().file(copy).c_str(), &ro), 0) << copy;
+        EXPECT_EQ(ro.st_mode & 0777, 0444u) << copy;
+        EXPECT_EQ(rig.root().read(copy), "read only\n") << copy;
+    }
     EXPECT_TRUE(rig.root().read("C/out16.txt") == notes16) << rig.root().read("C/out16.txt").size() << " bytes";
     struct stat st;
     ASSERT_EQ(stat(rig.root().file("C/private.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u & ~022u);
     ASSERT_EQ(stat(rig.root().file("C/out16.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0111, 0u);
+}
+
+// An Extract File whose copy cannot be written whole (a full disk, found when
+// the copy is closed) is refused and leaves the older target as it was.
+TEST(HwprobeHost, ExtractFileThatCannotBeWrittenWholeKeepsTheOlderTarget) {
+    HwprobeRig rig;
+    mkdir(rig.root().file("C/pkg").c_str(), 0755);
+    rig.root().write("C/pkg/notes.txt", std::string(200, 'n'));
+    rig.root().write("C/notes.txt", "older\n");
+    RunResult r;
+    {
+        FileSizeLimit room(100);
+        r = rig.run({"exec", "0", "C:\\pkg\\notes.txt", "C:\\notes.txt"});
+    }
+    EXPECT_EQ(r.out, "SetExecution_0 = 0\n");
+    EXPECT_EQ(rig.root().read("C/notes.txt"), "older\n");
+    EXPECT_EQ(rig.root().names(), (std::vector<std::string>{"C", "bin", "winsim.json", "work"}));
 }
 
 // A FIFO or a device where an extraction writes, a name it is given or one it chooses

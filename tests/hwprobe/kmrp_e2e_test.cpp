@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <thread>
 
 namespace kmrp_e2e_test {
 
@@ -178,6 +179,47 @@ TEST(HwprobeKmrp, ACallThatCannotBeRecordedFails) {
     // A cabinet request answered without data would read as cabinet 0.
     EXPECT_EQ(r.out, "Get_BIOS_Version = 4 \"\"\nGet_CabinetNumber_KMRP = 4 cabinet 3735928559\n");
     EXPECT_EQ(rig.state(), before);
+}
+
+}  // namespace kmrp_e2e_test
+
+namespace kmrp_e2e_test {
+
+// The service stand-in records its calls under the state's lock, as every writer
+// of the state does: registry writes of one program beside service calls of
+// another keep each other's changes.
+TEST(HwprobeKmrp, ServiceCallsBesideRegistryWritesKeepEveryChange) {
+    HwprobeRig rig;
+    // Large enough that a load and a save take their time.
+    rig.system(R"({"kmrp": {"objects": {"0x0108": "CAB"}}, "padding": ")" + std::string(256 * 1024, 'x') + "\"}");
+    ASSERT_EQ(rig.run({"createQWNkey"}).out, "createQWNkey = 0\n");
+    constexpr int kCalls = 15;
+    const std::string key = "SOFTWARE\\Morvath\\Velnor Suite\\Varnel";
+    std::vector<std::string> writes, queries;
+    for (int i = 0; i < kCalls; i++) {
+        for (const std::string& a : {std::string("setRegistryValue"), key, "V" + std::to_string(i), std::string("x")})
+            writes.push_back(a);
+        queries.push_back("Get_Chassis_ID_KMRP");
+        if (i + 1 < kCalls) {
+            writes.push_back("+");
+            queries.push_back("+");
+        }
+    }
+    RunResult wrote, asked;
+    std::thread writer([&] { wrote = rig.run(writes); });
+    asked = rig.run(queries);
+    writer.join();
+    std::string wantWrites, wantQueries;
+    for (int i = 0; i < kCalls; i++) {
+        wantWrites += "setRegistryValue = 0\n";
+        wantQueries += "Get_Chassis_ID_KMRP = 0 \"CAB\"\n";
+    }
+    EXPECT_EQ(wrote.out, wantWrites);
+    EXPECT_EQ(asked.out, wantQueries);
+    const nlohmann::json values = rig.frameworkKey();
+    for (int i = 0; i < kCalls; i++) EXPECT_TRUE(values.contains("V" + std::to_string(i))) << i;
+    // Each query: the cabinet request, one status request and the object's read.
+    EXPECT_EQ(rig.state()["kmrpLog"].size(), size_t(3 * kCalls));
 }
 
 }  // namespace kmrp_e2e_test

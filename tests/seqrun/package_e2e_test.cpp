@@ -737,6 +737,38 @@ TEST(SeqrunNotFound, VarnelPathOfThe32BitViewFirstAndPastKeysWithoutIt) {
     }
 }
 
+// Under a code page that lacks a character of the framework's Path, the value is
+// refused (the simulation gives no folder a short name), never taken for its
+// look-alike's folder; a framework step leaves the folders PATH had as they
+// were, so a later line still runs the program of a folder outside the code page.
+TEST(SeqrunNotFound, FolderListsOutsideTheCodePageStayThemselves) {
+    SeqrunPackage pkg;
+    for (const char* folder : {"Ωtools", "Otools", "tools", "Ωbin", "Obin"}) makeDir(pkg.sys().file(folder));
+    script(pkg.sys(), "Ωtools/VarnelOwn", "exit 4\n");
+    script(pkg.sys(), "Otools/VarnelOwn", "exit 7\n");
+    script(pkg.sys(), "tools/VarnelTool", "exit $1\n");
+    script(pkg.sys(), "Ωbin/prog", "exit 5\n");
+    script(pkg.sys(), "Obin/prog", "exit 9\n");
+    pkg.state(std::string(R"({"system": {"codePage": 1252}, "registry": {"view64": {)") +
+              R"("HKLM\\SOFTWARE\\Morvath\\Velnor Suite\\Varnel": {"Path": ")" + pkg.sys().file("Ωtools") + R"("},)" +
+              R"("HKLM\\SOFTWARE\\Morvath Drellin\\Varnel": {"Path": ")" + pkg.sys().file("tools") + "\"}}}}");
+    pkg.argFile(section("0   - VarnelOwn\n0   - VarnelTool 3\n0   - prog\n"));
+    const std::string path = "/usr/bin:/bin:" + pkg.sys().file("Ωbin");
+    RunResult r = pkg.run({"autonomic", "-d"}, {{"PATH", path}});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(pkg.argText().find("1 666 VarnelOwn\n1 003 VarnelTool 3\n1 005 prog\n"), std::string::npos)
+        << pkg.argText();
+    std::string log = pkg.log();
+    EXPECT_NE(log.find("exec command <VarnelOwn>\n"
+                       "DoItAgain: try to get Varnel-Path from registry ...\n"
+                       "Unknown registry value Path, error 1113\n"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("DoItAgain: set path from /usr/bin:/bin:$SYS/?bin to PATH=/usr/bin:/bin:$SYS/?bin:$SYS/tools\n"),
+              std::string::npos)
+        << log;
+}
+
 // A quoted program without a folder is looked for without its quotes: found,
 // its 1 stays (and the shipped rules ask for a later reboot, not an abort).
 TEST(SeqrunNotFound, QuotedProgramWithARelativeNameKeepsItsOne) {

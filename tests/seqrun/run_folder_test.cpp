@@ -449,3 +449,32 @@ TEST(SeqrunRunFolder, EveryLeftFolderIsSweptWithFewDescriptors) {
 }  // namespace
 
 }  // namespace run_folder_test
+
+namespace run_folder_test {
+
+// Under a double-byte code page (932) the second byte of a character may be a
+// backslash's, which separates nothing: an argument file named 表.arg (0x95
+// 0x5C) holds no folder, so the run gets a folder of its own, the package files
+// land there under their own names and the command sees them.
+TEST(SeqrunRunFolder, ADoubleByteCharacterEndingInABackslashSeparatesNothing) {
+    Job job;
+    job.state(R"({"system": {"codePage": 932}})");
+    const std::string name = "\x95\x5C.arg";
+    job.lines("0   - test -f data.bin && touch " + job.sys().file("seen") + "\n", name);
+    RunResult r = job.runFile(name);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(job.argText(name).find("1 000 test -f data.bin"), std::string::npos) << job.argText(name);
+    EXPECT_TRUE(job.sys().exists("seen"));
+    EXPECT_EQ(listAll(job.dir().path()), (Names{"Seqrun.log", "fw", "rc.cmd", name}));
+    EXPECT_NE(job.log().find("ExecPath : " + job.tmp.path() + "/Seqrun."), std::string::npos) << job.log();
+    // Under a code page of single bytes the same bytes are two characters, the
+    // second a backslash: the name is ".arg" in the folder 0x95.
+    Job other;
+    other.state(R"({"system": {"codePage": 65001}})");
+    other.lines("0   - test -f data.bin\n", name);
+    other.runFile(name);
+    EXPECT_NE(other.log().find("Open argument file " + name + "\nopen returned error 2\n"), std::string::npos)
+        << other.log();
+}
+
+}  // namespace run_folder_test

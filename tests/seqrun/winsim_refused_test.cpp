@@ -132,7 +132,7 @@ TEST(WinsimRefused, TheReasonNamesTheMemberOfTheWrongKind) {
         {R"({"hba": {"version": 4294967296}})", "/hba/version: not a whole number from 0 to 4294967295"},
         {R"({"system": {"arch": "arm64"}})", "/system/arch: not one of x86, amd64, ia64"},
         {R"({"registry": {"defaultView": 99}})", "/registry/defaultView: not one of 32, 64"},
-        {R"({"system": {"codePage": 1253}})", "/system/codePage: not one of 1252, 65001"},
+        {R"({"system": {"codePage": 1253}})", "/system/codePage: not one of 932, 1252, 65001"},
         {R"({"system": {"codePage": "1252"}})", "/system/codePage: not a number"},
         {R"({"registry": {"defaultView": 32.0}})", "/registry/defaultView: not one of 32, 64"},
         {R"({"services": {"A": {"state": "paused"}}})", "/services/A/state: not one of running, stopped, stop_pending"},
@@ -311,6 +311,12 @@ TEST(WinsimRefused, AnUnreadableFileIsRefused) {
                               return plat::regCreateKey(plat::HKLM, "SOFTWARE\\X", plat::VIEW_64, &key, &created);
                           }),
                   c.code);
+        // Seqrun says why on standard error, the file still as it was made.
+        SeqrunPackage pkg;
+        pkg.argFile(argWith("[Commands]\n0   - rc.cmd 0\n[Manager]\n"));
+        RunResult r = pkg.run({"autonomic"}, {{"TARNIX_WINSIM", dir.file("winsim.json")}});
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.err, "winsim: cannot read state file " + dir.file("winsim.json") + ": " + c.why + "\n");
         struct stat st;
         EXPECT_EQ(lstat(dir.file("winsim.json").c_str(), &st), 0);
         EXPECT_EQ(S_ISLNK(st.st_mode), std::string(c.what).find("link") != std::string::npos);
@@ -318,12 +324,6 @@ TEST(WinsimRefused, AnUnreadableFileIsRefused) {
             chmod(dir.file("winsim.json").c_str(), 0600);
             EXPECT_EQ(dir.read("winsim.json"), R"({"restarts": 1})");
         }
-        // Seqrun says why on standard error.
-        SeqrunPackage pkg;
-        pkg.argFile(argWith("[Commands]\n0   - rc.cmd 0\n[Manager]\n"));
-        RunResult r = pkg.run({"autonomic"}, {{"TARNIX_WINSIM", dir.file("winsim.json")}});
-        EXPECT_EQ(r.code, 0);
-        EXPECT_EQ(r.err, "winsim: cannot read state file " + dir.file("winsim.json") + ": " + c.why + "\n");
     }
 }
 

@@ -285,6 +285,7 @@ TEST(WinsimState, AChangeLetsGoOfTheLockWhenItEnds) {
 // Anything else at the lock's name (a folder, a link) is refused (ERROR_ACCESS_DENIED)
 // by every call, and nothing changes.
 TEST(WinsimState, OnlyAFolderThatTakesNoLockLeavesTheStateUnlocked) {
+    constexpr int kUnreachable = 99;
     const std::string running = R"({"services": {"Agent": {"state": "running"}}})";
     struct Case {
         const char* what;
@@ -316,6 +317,8 @@ TEST(WinsimState, OnlyAFolderThatTakesNoLockLeavesTheStateUnlocked) {
         c.make(dir);
         const int code = inChild(dir, [&] {
             if (c.asNobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) return 100;
+            // The folders above the state's (a private temporary folder) may keep nobody out.
+            if (c.asNobody && access(dir.file("winsim.json").c_str(), R_OK) != 0) return kUnreachable;
             plat::ScHandle *manager = nullptr, *agent = nullptr;
             if (plat::svcOpenManager(&manager) != 0 || plat::svcOpenService(manager, "Agent", &agent) != 0) return 101;
             plat::SvcState state = plat::SVC_STOPPED;
@@ -323,6 +326,8 @@ TEST(WinsimState, OnlyAFolderThatTakesNoLockLeavesTheStateUnlocked) {
             if (c.code == 0 && state != plat::SVC_RUNNING) return 103;
             return c.asNobody || plat::svcStop(agent) == c.code ? 0 : 104;
         });
+        if (code == kUnreachable)  // the last case
+            GTEST_SKIP() << "nobody may not reach " << dir.path() << " (set TMPDIR to a folder open to all)";
         EXPECT_EQ(code, 0);
         EXPECT_EQ(dir.read("winsim.json"), running);
         EXPECT_FALSE(dir.exists("elsewhere"));

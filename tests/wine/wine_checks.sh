@@ -394,6 +394,42 @@ FWPATH=.
     wine reg delete 'HKLM\SOFTWARE\Morvath\Velnor Suite\Varnel' /reg:32 /f >/dev/null 2>&1
     wine reg delete 'HKLM\SOFTWARE\Morvath' /reg:64 /f >/dev/null 2>&1
 
+    # The framework's Path and PATH outside the code page (Wine's 1252), read
+    # wide: each such folder is taken by its short name, never for its
+    # look-alike beside it, and PATH keeps it after a framework step, so the
+    # later lines run its programs, and one that ends 1 keeps its 1.
+    pkg="$work/widepath"
+    package "$pkg"
+    local f
+    for f in Ωtools/VarnelOwn:4 Otools/VarnelOwn:7 Ωbin/prog:5 Obin/prog:9 Ωbin/one:1; do
+        mkdir -p "$pkg/${f%%/*}"
+        crlf "@echo off
+exit /b ${f#*:}
+" >"$pkg/${f%:*}.cmd"
+    done
+    crlf '[Runtime]
+FWPATH=.
+[Commands]
+0   - VarnelOwn
+0   - prog
+0   - one.cmd
+[Manager]
+' >"$pkg/wq.arg"
+    LC_ALL=C.UTF-8 wine reg add 'HKLM\SOFTWARE\Morvath Drellin\Varnel' /v Path /d "$(winpath "$pkg/Ωtools")" /f \
+        >/dev/null 2>&1
+    (cd "$pkg" && LC_ALL=C.UTF-8 wine cmd /c "set PATH=%PATH%;$(winpath "$pkg/Ωbin")&&Seqrun.exe autonomic -d" \
+        >/dev/null 2>&1)
+    expect_code "folders outside the code page" $? 0
+    expect_crlf "folders outside the code page: marks" "$pkg/wq.arg" '[Runtime]
+FWPATH=.
+[Commands]
+1 004 VarnelOwn
+1 005 prog
+1 001 one.cmd
+[Manager]
+'
+    wine reg delete 'HKLM\SOFTWARE\Morvath Drellin\Varnel' /f >/dev/null 2>&1
+
     # A quoted program without a folder is found without its quotes: its 1
     # stays. A value of -external-variable with parentheses and "!" goes
     # into the command as it is.
@@ -576,6 +612,46 @@ FWPATH=fw
         rm -rf "$host" "$killed"
     fi
 
+    # A command started in the background (start /b) that is still in the run
+    # folder when the run ends: the folder cannot go, and it is marked again,
+    # so that the next run's sweep removes it once the command is gone.
+    pkg="$work/background"
+    package "$pkg"
+    mkdir -p "$pkg/fw"
+    cp "$pkg/rc.cmd" "$pkg/fw/"
+    crlf '[Runtime]
+FWPATH=fw
+[Commands]
+0   - start "" /b ping -n 4 127.0.0.1
+[Manager]
+' >"$pkg/wq.arg"
+    w=$(winpath "$pkg")
+    (cd "$pkg" && wine ./Seqrun.exe "$w" wq.arg >/dev/null 2>&1)
+    expect_code "background command" $? 0
+    local used
+    used=$(tr -d '\r' <"$pkg/Seqrun.log" | sed -n 's/^ExecPath : //p')
+    host=$(command wine winepath -u "$used" 2>/dev/null)
+    if ! grep -qxF "delete folder $used returns 0" <(tr -d '\r' <"$pkg/Seqrun.log"); then
+        [ -e "$host/.Seqrun.run" ] ||
+            { echo "FAIL: background command: $used left unmarked: $(ls -A "$host" 2>&1 | tr '\n' ' ')"; failures=$((failures + 1)); }
+        for i in $(seq 1 60); do
+            pgrep -f 'ping\.exe' >/dev/null || break
+            sleep 0.5
+        done
+        crlf '[Runtime]
+FWPATH=fw
+[Commands]
+0   - cd .
+[Manager]
+' >"$pkg/next.arg"
+        (cd "$pkg" && wine ./Seqrun.exe "$w" next.arg >/dev/null 2>&1)
+        grep -qxF "delete folder $used returns 0" <(tr -d '\r' <"$pkg/Seqrun.log") ||
+            { echo "FAIL: background command: $used not swept"; failures=$((failures + 1)); }
+        [ ! -e "$host" ] || { echo "FAIL: background command: $used left"; failures=$((failures + 1)); }
+    else
+        echo "note: background command: the run folder went at once (the command had left it)"
+    fi
+
     # Arguments outside the code page (Wine's 1252) are refused, never taken for
     # their look-alikes: the job of the folder O-pkg beside Ω-pkg does not run,
     # nor that of the folder Seqrun started in, and the external value is refused
@@ -710,13 +786,21 @@ Exit Code: 0x01
 Controller Count: 0.
 $exit00"
 
-    # An application log named outside the code page (Wine's 1252) is no file,
-    # never its look-alike Oapp.log; a name the code page holds is written.
+    # An argument outside the code page (Wine's 1252) is refused before anything
+    # runs: an application log so named is no file, never its look-alike
+    # Oapp.log, and a key is never set as the text it would become; a name the
+    # code page holds is written.
     LC_ALL=C.UTF-8 tarnix -AdpCount -AppLogFile Ωapp.log
-    expect_code "-AppLogFile outside the code page" $? 0
-    expect "-AppLogFile outside the code page" "$work/out.txt" "$accepted
-Controller Count: 0.
-$exit00"
+    expect_code "-AppLogFile outside the code page" $? 1
+    expect "-AppLogFile outside the code page" "$work/out.txt" "
+Exit Code: 0x01
+"
+    expect_crlf "-AppLogFile outside the code page: refusal" "$work/err.txt" \
+        $'WinTarnix: argument 3 holds a character outside the code page\n'
+    LC_ALL=C.UTF-8 tarnix -CreateSecurityKey -SecurityKey Ωpassw0rdX -a0
+    expect_code "key outside the code page" $? 1
+    expect_crlf "key outside the code page: refusal" "$work/err.txt" \
+        $'WinTarnix: argument 3 holds a character outside the code page\n'
     [ ! -e "$work/Oapp.log" ] && [ ! -e "$work/Ωapp.log" ] ||
         { echo "FAIL: -AppLogFile outside the code page: $(ls "$work" | grep app.log)"; failures=$((failures + 1)); }
     LC_ALL=C.UTF-8 tarnix -AdpCount -AppLogFile éapp.log
