@@ -675,8 +675,7 @@ std::string absolute(const std::string& path) {
 // What the file `fd` names as kept by its write in place; empty: nothing.
 std::string keptNamed(int fd) {
     std::string named;
-    if (!readGrowing([fd](char* buffer, size_t size) { return fgetxattr(fd, kKeptAttribute, buffer, size); },
-                     &named))
+    if (!readGrowing([fd](char* buffer, size_t size) { return fgetxattr(fd, kKeptAttribute, buffer, size); }, &named))
         return std::string();
     return named;
 }
@@ -698,8 +697,8 @@ void dropKept(const std::string& kept, int target) {
 // older bytes first), or -1 with errno where none could be made (a folder that
 // takes no new file, a full file system, bytes the caller may not read): the
 // older bytes are then kept in memory only. Called with the signals held.
-int keepBeside(const std::string& path, int target, const struct stat& st, int source, off_t newSize,
-               std::string* kept, bool* found) {
+int keepBeside(const std::string& path, int target, const struct stat& st, int source, off_t newSize, std::string* kept,
+               bool* found) {
     Replacement copy;
     copy.path = path;
     int fd = createCopy(copy);
@@ -900,7 +899,8 @@ void recoverFile(const char* path) {
     const int saved = errno;
     struct stat st, ks;
     if (lstat(path, &st) == 0 && S_ISREG(st.st_mode) &&
-        (lstat(keptName(path, st.st_ino).c_str(), &ks) == 0 || lstat(keptName(path, st.st_ino, true).c_str(), &ks) == 0 ||
+        (lstat(keptName(path, st.st_ino).c_str(), &ks) == 0 ||
+         lstat(keptName(path, st.st_ino, true).c_str(), &ks) == 0 ||
          lgetxattr(path, kKeptAttribute, nullptr, 0) >= 0)) {
         int target = openTarget(path);
         // A lock that is held: its writer is still at work.
@@ -995,8 +995,7 @@ int closeStream(FILE* stream, bool* notKept) {
     const bool inPlace = r && r->target >= 0;
     if (replaced && !inPlace && err == 0 && r->mode != mode && fchmod(fileno(stream), r->mode) != 0) err = errno;
     bool torn = false;
-    if (inPlace && err == 0)
-        err = writeInPlace(r->path, fileno(stream), static_cast<int>(r->target), &torn, notKept);
+    if (inPlace && err == 0) err = writeInPlace(r->path, fileno(stream), static_cast<int>(r->target), &torn, notKept);
     if (torn) replacements::reportTorn(program_invocation_short_name, r->path);
     if (fclose(stream) != 0 && err == 0) err = errno;
     if (inPlace) ::close(static_cast<int>(r->target));

@@ -1094,6 +1094,60 @@ TEST(FileDurability, WritesInPlaceKilledPartWayAreTakenByTheNextProgram) {
     }
 }
 
+// What a write in place killed part way kept is found through every name of the
+// file, also where the name leaves no room beside it for the kept name, or where
+// another user's folder holds that name: the next program that opens the file
+// through its other name puts the older bytes back, and nothing of the write stays.
+TEST(FileDurability, WritesInPlaceKilledPartWayAreTakenThroughAnyName) {
+    struct Row {
+        const char* name;
+        std::string file;  // the name written; its second name is second.bin
+        bool planted;      // another user's folder at the kept name
+    };
+    const Row rows[] = {
+        {"the other name", "out.bin", false},
+        {"a name of 240 characters", std::string(236, 'n') + ".bin", false},
+        {"another user's folder at the kept name", "out.bin", true},
+    };
+    TempDir dir;
+    makeSystem(dir);
+    const Writer& w = writers()[2];
+    const Writer& appender = writers()[6];
+    const std::string older(5000, 'o');
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.planted && geteuid() != 0) continue;  // gives a folder to another user
+        unlink(dir.file(row.file).c_str());
+        unlink(dir.file("second.bin").c_str());
+        dir.write(row.file, older);
+        ASSERT_EQ(link(dir.file(row.file).c_str(), dir.file("second.bin").c_str()), 0);
+        const std::string planted = keptName(dir, row.file);
+        if (row.planted) {
+            ASSERT_EQ(mkdir(dir.file(planted).c_str(), 0755), 0);
+            ASSERT_EQ(chown(dir.file(planted).c_str(), 65534, 65534), 0);
+        }
+        Hold hold;
+        hold.file = row.file;
+        hold.at = "part";
+        bool held = false;
+        pid_t pid = startHeld(dir, withPath(w.args, row.file), &held, hold);
+        ASSERT_TRUE(held) << "the run wrote no file in place";
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        unlink(dir.file("held").c_str());
+        ASSERT_NE(dir.read("second.bin"), older);
+        RunResult r = runTarnix(dir, withPath(appender.args, "second.bin"));
+        EXPECT_EQ(r.code, 0) << r.out;
+        const std::string now = dir.read("second.bin");
+        EXPECT_TRUE(now.compare(0, older.size(), older) == 0) << now.substr(0, 200);
+        EXPECT_GT(now.size(), older.size());
+        EXPECT_TRUE(dir.read(row.file) == now);
+        if (row.planted) rmdir(dir.file(planted).c_str());
+        EXPECT_EQ(leftovers(dir), std::vector<std::string>());
+        unlink(dir.file(row.file).c_str());
+    }
+}
+
 // An empty dump (a capture of no segment) written in place over an empty file and
 // killed before its flush leaves beside the file what it kept, which holds no byte:
 // the next program that opens the file takes it as well, and nothing stays beside.

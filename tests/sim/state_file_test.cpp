@@ -716,5 +716,64 @@ TEST_F(SimStateFile, SignalsThatEndAChangeLeaveNoTemporaryFile) {
     }
 }
 
+// A state with two names (a hard link) has one lock: a program that holds it
+// through one name keeps a program using the other waiting (then refused, with
+// the state as it was), as through the same name; once it lets go, the other
+// goes through, and both names show its change. A state saved anew (one name
+// again) is held as the new file.
+TEST_F(SimStateFile, EveryNameOfAStateTakesTheSameLock) {
+    ASSERT_EQ(quarnsim("init"), 0);
+    const std::string second = dir_ + "/second.json";
+    ASSERT_EQ(link(state_.c_str(), second.c_str()), 0);
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(20);
+        sim::StateLock lock(second);
+        char c = lock.ok() ? '1' : '0';
+        if (write(ready[1], &c, 1) != 1) _exit(1);
+        if (::read(release[0], &c, 1) != 1) _exit(1);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_EQ(c, '1');
+    const std::string before = read(state_);
+    Ran r = runQuarnsim(state_, "clock +60", "QUARNLIB_SIM_LOCK_WAIT=0");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("timed out after 0 s waiting for another program's lock of " + state_), std::string::npos)
+        << r.err;
+    EXPECT_EQ(read(state_), before);
+    ASSERT_EQ(write(release[1], "x", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    r = runQuarnsim(state_, "clock +60", "QUARNLIB_SIM_LOCK_WAIT=0");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(read(state_), before);
+    EXPECT_EQ(read(second), read(state_));
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+    // One name again: saved anew, and the new file is the one held.
+    ASSERT_EQ(unlink(second.c_str()), 0);
+    sim::StateLock lock(state_);
+    ASSERT_TRUE(lock.ok());
+    sim::Json state;
+    ASSERT_TRUE(lock.load(state));
+    struct stat was, now;
+    ASSERT_EQ(stat(state_.c_str(), &was), 0);
+    ASSERT_TRUE(lock.save(state));
+    ASSERT_EQ(stat(state_.c_str(), &now), 0);
+    EXPECT_NE(was.st_ino, now.st_ino);
+    const int other = ::open(state_.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    EXPECT_NE(fcntl(other, F_OFD_SETLK, &whole), 0);
+    close(other);
+}
+
 }  // namespace
 }  // namespace sim_state_file_test
