@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -773,6 +774,43 @@ TEST_F(SimStateFile, EveryNameOfAStateTakesTheSameLock) {
     whole.l_whence = SEEK_SET;
     EXPECT_NE(fcntl(other, F_OFD_SETLK, &whole), 0);
     close(other);
+}
+
+// A state with two names is written in place, its older text kept on disk until
+// the new one is whole; where there is no room to keep it (a full file system),
+// the save is refused with the reason and the state stays as it was at both names.
+TEST_F(SimStateFile, ASaveInPlaceWithoutRoomToKeepTheOlderTextIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounts a file system, which needs root";
+    const std::string full = dir_ + "/full";
+    ASSERT_EQ(mkdir(full.c_str(), 0755), 0);
+    if (mount("tmpfs", full.c_str(), "tmpfs", 0, "size=1m,mode=0755") != 0)
+        GTEST_SKIP() << "needs a tmpfs mount, which this run may not make";
+    struct Unmount {
+        std::string at;
+        ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+    } unmount{full};
+    const std::string state = full + "/state.json", second = full + "/second.json";
+    ASSERT_EQ(runQuarnsim(state, "init").code, 0);
+    ASSERT_EQ(link(state.c_str(), second.c_str()), 0);
+    int filler = ::open((full + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(filler, 0);
+    const std::string block(4096, 'f');
+    while (write(filler, block.data(), block.size()) == static_cast<ssize_t>(block.size())) {
+    }
+    close(filler);
+    const std::string before = read(state);
+    Ran r = runQuarnsim(state, "clock +60");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("cannot write state file " + state +
+                         ": the older text could not be kept for a write in place: No space left on device"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(read(state) == before);
+    EXPECT_TRUE(read(second) == before);
+    unlink((full + "/filler").c_str());
+    r = runQuarnsim(state, "clock +60");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(read(second), before);
 }
 
 }  // namespace
