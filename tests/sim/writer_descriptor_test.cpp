@@ -48,9 +48,9 @@ TEST(FileWriterDescriptors, AFailedWriteInPlaceWhoseKeptCopyHasDescriptor0IsUndo
     const std::string dir = tmpl;
     std::ofstream(dir + "/out.bin", std::ios::binary) << std::string(5000, 'o');
     ASSERT_EQ(link((dir + "/out.bin").c_str(), (dir + "/second.bin").c_str()), 0);
-    const std::string filter =
-        std::string("--gtest_filter=") + ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() +
-        "." + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    const std::string filter = std::string("--gtest_filter=") +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name() + "." +
+                               ::testing::UnitTest::GetInstance()->current_test_info()->name();
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
