@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -411,6 +412,8 @@ void syncFolder(const std::string& path) {
     ::close(fd);
 }
 
+void removeOrphanedKept(const std::string& path);
+
 // Ends a replacement: in its place when `complete`, else removed.
 int finish(Replacement& r, bool complete) {
     if (r.temp.empty()) return 0;
@@ -427,6 +430,7 @@ int finish(Replacement& r, bool complete) {
     if (complete && err == 0) {
         syncFolder(r.path);
         removeStaleTemporaries(r);
+        removeOrphanedKept(r.path);
     }
     return err;
 }
@@ -643,12 +647,15 @@ int lockTarget(int target) {
 // as it is. The writer of a file holds its lock, and that of what it keeps, while
 // they are there, so a file whose lock is free has no write under way.
 
-// The record at the end of what is kept: the file it is of and the sizes.
+// The record at the end of what is kept: the file it is of, the sizes and the
+// file's names then. Records of the first form (kKeptMagicOne) end before `names`.
 struct KeptRecord {
     char magic[8];
-    uint64_t device, inode, olderSize, newSize;
+    uint64_t device, inode, olderSize, newSize, names;
 };
-const char kKeptMagic[8] = {'T', 'n', 'x', 'K', 'e', 'p', 't', '1'};
+const char kKeptMagic[8] = {'T', 'n', 'x', 'K', 'e', 'p', 't', '2'};
+const char kKeptMagicOne[8] = {'T', 'n', 'x', 'K', 'e', 'p', 't', '1'};
+const size_t kKeptRecordOne = offsetof(KeptRecord, names);
 
 // The attribute of a file written in place that names, as an absolute path, what
 // its write keeps until the file is whole.
@@ -709,6 +716,7 @@ int keepBeside(const std::string& path, int target, const struct stat& st, int s
     record.inode = st.st_ino;
     record.olderSize = static_cast<uint64_t>(st.st_size);
     record.newSize = static_cast<uint64_t>(newSize);
+    record.names = st.st_nlink;
     int err = copyBytes(target, fd, st.st_size);
     if (err == 0) err = copyBytes(source, fd, newSize, 0, st.st_size);
     if (err == 0) err = writeAt(fd, reinterpret_cast<const char*>(&record), sizeof record, st.st_size + newSize);
@@ -769,16 +777,54 @@ Seen seenAgainst(int target, const struct stat& st, int kept, const KeptRecord& 
 }
 
 // The record of what is kept in `fd` (`ks`), when it is one the writer made: a
-// regular file of one name, the caller's, private, with a whole record at its end.
-// The place of the record, or -1.
+// regular file of one name, the caller's, private, with a whole record at its end
+// (of the first form: `names` 0). The place of the record, or -1.
 off_t keptRecord(int fd, const struct stat& ks, KeptRecord* record) {
-    const off_t at = ks.st_size - static_cast<off_t>(sizeof *record);
-    const bool ours = at >= 0 && S_ISREG(ks.st_mode) && ks.st_nlink == 1 && ks.st_uid == geteuid() &&
-                      (ks.st_mode & 077) == 0 && readAt(fd, reinterpret_cast<char*>(record), sizeof *record, at) &&
-                      memcmp(record->magic, kKeptMagic, sizeof record->magic) == 0 &&
-                      record->olderSize <= static_cast<uint64_t>(at) &&
-                      record->newSize == static_cast<uint64_t>(at) - record->olderSize;
-    return ours ? at : -1;
+    if (!S_ISREG(ks.st_mode) || ks.st_nlink != 1 || ks.st_uid != geteuid() || (ks.st_mode & 077) != 0) return -1;
+    for (const size_t size : {sizeof *record, kKeptRecordOne}) {
+        const off_t at = ks.st_size - static_cast<off_t>(size);
+        memset(record, 0, sizeof *record);
+        if (at < 0 || !readAt(fd, reinterpret_cast<char*>(record), size, at) ||
+            memcmp(record->magic, size == sizeof *record ? kKeptMagic : kKeptMagicOne, sizeof record->magic) != 0)
+            continue;
+        const bool sizes = record->olderSize <= static_cast<uint64_t>(at) &&
+                           record->newSize == static_cast<uint64_t>(at) - record->olderSize;
+        return sizes ? at : -1;
+    }
+    return -1;
+}
+
+// Removes what writes in place of an older file at `path` kept beside that name
+// ("NAME.tmp.kept.INODE") where no file can claim it any more: that file had this
+// one name when its bytes were kept, and the name is another file's now (or no
+// one's). A kept copy whose lock is held has a writer still; one of another
+// folder's name (the short form) is left.
+void removeOrphanedKept(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp.kept.";
+    struct stat now;
+    const bool named = lstat(path.c_str(), &now) == 0;
+    DIR* d = opendir(folderOf(path).c_str());
+    if (d == nullptr) return;
+    const int saved = errno;
+    while (dirent* e = readdir(d)) {
+        if (strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+        const char* hex = e->d_name + prefix.size();
+        char* end = nullptr;
+        const unsigned long long inode = strtoull(hex, &end, 16);
+        if (*hex == '\0' || *end != '\0' || (named && inode == now.st_ino)) continue;
+        int fd = openToLock(dirfd(d), e->d_name);
+        if (fd < 0) continue;
+        struct stat ks;
+        KeptRecord record;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &ks) == 0 && keptRecord(fd, ks, &record) >= 0 &&
+            record.inode == inode && record.names == 1 &&
+            !(named && record.device == now.st_dev && record.inode == now.st_ino) && namesFile(dirfd(d), e->d_name, fd))
+            unlinkat(dirfd(d), e->d_name, 0);
+        ::close(fd);
+    }
+    closedir(d);
+    errno = saved;
 }
 
 // With the lock of `target` (the regular file at `path`) held: what a write in
@@ -868,6 +914,7 @@ int writeInPlace(const std::string& path, int source, int target, bool* torn, bo
         if (!kept.empty() && !*torn) dropKept(kept, target);
     }
     if (backup >= 0) ::close(backup);
+    if (err == 0) removeOrphanedKept(path);
     return err;
 }
 

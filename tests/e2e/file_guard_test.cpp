@@ -13,6 +13,7 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1145,6 +1146,61 @@ TEST(FileDurability, WritesInPlaceKilledPartWayAreTakenThroughAnyName) {
         if (row.planted) rmdir(dir.file(planted).c_str());
         EXPECT_EQ(leftovers(dir), std::vector<std::string>());
         unlink(dir.file(row.file).c_str());
+    }
+}
+
+// What a write in place killed part way kept goes once no file can claim it: the
+// file it was of (one name, written in place for an attribute of its own) has
+// given that name to another file (moved over it, or removed and written anew),
+// at that name's next write. A file with another name still claims it there: the
+// kept bytes stay, and its next program puts them back through that name.
+TEST(FileDurability, KeptCopiesThatNoFileCanClaimGo) {
+    struct Row {
+        const char* name;
+        bool twoNames;   // else one name, with an attribute a new file would lack
+        bool movedOver;  // another file moved over the name; else the file removed
+    };
+    const Row rows[] = {
+        {"another file moved over it", false, true},
+        {"removed, then written anew", false, false},
+        {"a second name left", true, false},
+    };
+    TempDir dir;
+    makeSystem(dir);
+    const Writer& w = writers()[2];
+    const std::string older(5000, 'o');
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const char* name : {"out.bin", "second.bin"}) unlink(dir.file(name).c_str());
+        dir.write("out.bin", older);
+        if (row.twoNames) ASSERT_EQ(link(dir.file("out.bin").c_str(), dir.file("second.bin").c_str()), 0);
+        else if (setxattr(dir.file("out.bin").c_str(), "user.note", "x", 1, 0) != 0)
+            GTEST_SKIP() << "no user extended attributes here";
+        const std::string kept = keptName(dir, "out.bin");
+        Hold hold;
+        hold.at = "part";
+        bool held = false;
+        pid_t pid = startHeld(dir, withPath(w.args, "out.bin"), &held, hold);
+        ASSERT_TRUE(held) << "the run wrote no file in place";
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        unlink(dir.file("held").c_str());
+        ASSERT_EQ(leftovers(dir), std::vector<std::string>{kept});
+        if (row.movedOver) {
+            dir.write("other.bin", "another file\n");
+            ASSERT_EQ(rename(dir.file("other.bin").c_str(), dir.file("out.bin").c_str()), 0);
+        } else {
+            ASSERT_EQ(unlink(dir.file("out.bin").c_str()), 0);
+        }
+        RunResult r = runTarnix(dir, withPath(w.args, "out.bin"));
+        EXPECT_EQ(r.code, 0) << r.out;
+        expectWritten(w, dir.read("out.bin"), "out.bin");
+        EXPECT_EQ(leftovers(dir), row.twoNames ? std::vector<std::string>{kept} : std::vector<std::string>());
+        if (!row.twoNames) continue;
+        r = runTarnix(dir, withPath(writers()[6].args, "second.bin"));
+        EXPECT_EQ(r.code, 0) << r.out;
+        EXPECT_TRUE(dir.read("second.bin").compare(0, older.size(), older) == 0);
+        EXPECT_EQ(leftovers(dir), std::vector<std::string>());
     }
 }
 
