@@ -1204,6 +1204,59 @@ TEST(FileDurability, KeptCopiesThatNoFileCanClaimGo) {
     }
 }
 
+// Only what the writer kept itself is taken: a file at the kept name with a
+// record of the file but others may read (not the writer's) is never put back
+// over the file, nor removed; a copy an older build kept beside the name (of the
+// first record form, the file naming nothing) is put back over its torn file, and
+// one for a file that name no longer names stays, since the first form says
+// nothing of its file's names and a file of another name may still claim it.
+TEST(FileDurability, KeptCopiesTheWriterCannotVouchForAreLeft) {
+    struct Row {
+        const char* name;
+        mode_t mode;
+        bool firstForm;
+        bool otherFile;  // of another file than the one at out.bin (else of that one, torn)
+        bool putBack;
+    };
+    const Row rows[] = {
+        {"readable by others", 0644, false, false, false},
+        {"of the first form, for the file", 0600, true, false, true},
+        {"of the first form, for another file", 0600, true, true, false},
+    };
+    TempDir dir;
+    makeSystem(dir);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const char* name : {"out.bin", "second.bin"}) unlink(dir.file(name).c_str());
+        for (const std::string& name : leftovers(dir)) unlink(dir.file(name).c_str());
+        const std::string torn = "BBBBAAAA";
+        dir.write("out.bin", torn);
+        ASSERT_EQ(link(dir.file("out.bin").c_str(), dir.file("second.bin").c_str()), 0);
+        struct stat st;
+        ASSERT_EQ(stat(dir.file("out.bin").c_str(), &st), 0);
+        // Older bytes "AAAAAAAA", new ones "BBBBBBBB" (for another file: one byte).
+        const uint64_t inode = row.otherFile ? st.st_ino + 1 : st.st_ino;
+        const uint64_t newSize = row.otherFile ? 1 : 8;
+        uint64_t record[5] = {0, static_cast<uint64_t>(st.st_dev), inode, 8, newSize};
+        memcpy(&record[0], row.firstForm ? "TnxKept1" : "TnxKept2", 8);
+        std::string kept = std::string(8, 'A') + std::string(newSize, 'B');
+        kept.append(reinterpret_cast<const char*>(record), sizeof record);
+        if (!row.firstForm) kept.append(8, '\0');  // the second form's `names`
+        char name[64];
+        snprintf(name, sizeof name, "out.bin.tmp.kept.%llx", static_cast<unsigned long long>(inode));
+        dir.write(name, kept);
+        ASSERT_EQ(chmod(dir.file(name).c_str(), row.mode), 0);
+        RunResult r = runTarnix(dir, withPath(writers()[6].args, "out.bin"));
+        EXPECT_EQ(r.code, 0) << r.out;
+        const std::string begins = row.putBack ? std::string(8, 'A') : torn;
+        EXPECT_EQ(dir.read("out.bin").compare(0, begins.size(), begins), 0) << dir.read("out.bin").substr(0, 40);
+        EXPECT_EQ(dir.exists(name), !row.putBack);
+        if (!row.putBack) {
+            EXPECT_EQ(dir.read(name), kept);
+        }
+    }
+}
+
 // An empty dump (a capture of no segment) written in place over an empty file and
 // killed before its flush leaves beside the file what it kept, which holds no byte:
 // the next program that opens the file takes it as well, and nothing stays beside.

@@ -813,5 +813,32 @@ TEST_F(SimStateFile, ASaveInPlaceWithoutRoomToKeepTheOlderTextIsRefused) {
     EXPECT_NE(read(second), before);
 }
 
+// The lock of the state file itself is let go with the state's lock, and only
+// its own descriptor: a hold of a state that is missing (removed since the last
+// hold) closes no other file of the program's.
+TEST_F(SimStateFile, LettingGoOfTheLockClosesNothingElse) {
+    ASSERT_EQ(quarnsim("init"), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(20);
+        const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (null < 0 || dup2(null, 0) != 0) _exit(3);
+        {
+            sim::StateLock held(state_);
+            if (!held.ok()) _exit(4);
+        }
+        if (unlink(state_.c_str()) != 0) _exit(5);
+        {
+            sim::StateLock held(state_);
+            if (!held.ok()) _exit(6);
+        }
+        _exit(fcntl(0, F_GETFD) == -1 ? 7 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 }  // namespace
 }  // namespace sim_state_file_test
