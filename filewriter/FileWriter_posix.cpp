@@ -776,22 +776,21 @@ Seen seenAgainst(int target, const struct stat& st, int kept, const KeptRecord& 
     return whole ? Seen::kNew : Seen::kTorn;
 }
 
-// The record of what is kept in `fd` (`ks`), when it is one the writer made: a
-// regular file of one name, the caller's, private, with a whole record at its end
-// (of the first form: `names` 0). The place of the record, or -1.
-off_t keptRecord(int fd, const struct stat& ks, KeptRecord* record) {
-    if (!S_ISREG(ks.st_mode) || ks.st_nlink != 1 || ks.st_uid != geteuid() || (ks.st_mode & 077) != 0) return -1;
+// Reads the record of what is kept in `fd` (`ks`); true when it is one the writer
+// made: a regular file of one name, the caller's, private, with a whole record at
+// its end (of the first form: `names` 0).
+bool keptRecord(int fd, const struct stat& ks, KeptRecord* record) {
+    const bool ours = S_ISREG(ks.st_mode) && ks.st_nlink == 1 && ks.st_uid == geteuid() && (ks.st_mode & 077) == 0;
     for (const size_t size : {sizeof *record, kKeptRecordOne}) {
         const off_t at = ks.st_size - static_cast<off_t>(size);
         memset(record, 0, sizeof *record);
         if (at < 0 || !readAt(fd, reinterpret_cast<char*>(record), size, at) ||
             memcmp(record->magic, size == sizeof *record ? kKeptMagic : kKeptMagicOne, sizeof record->magic) != 0)
             continue;
-        const bool sizes = record->olderSize <= static_cast<uint64_t>(at) &&
-                           record->newSize == static_cast<uint64_t>(at) - record->olderSize;
-        return sizes ? at : -1;
+        return ours && record->olderSize <= static_cast<uint64_t>(at) &&
+               record->newSize == static_cast<uint64_t>(at) - record->olderSize;
     }
-    return -1;
+    return false;
 }
 
 // Removes what writes in place of an older file at `path` kept beside that name
@@ -817,7 +816,7 @@ void removeOrphanedKept(const std::string& path) {
         if (fd < 0) continue;
         struct stat ks;
         KeptRecord record;
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &ks) == 0 && keptRecord(fd, ks, &record) >= 0 &&
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &ks) == 0 && keptRecord(fd, ks, &record) &&
             record.inode == inode && record.names == 1 &&
             !(named && record.device == now.st_dev && record.inode == now.st_ino) && namesFile(dirfd(d), e->d_name, fd))
             unlinkat(dirfd(d), e->d_name, 0);
@@ -842,7 +841,7 @@ int restoreKept(const std::string& path, int target) {
         int fd = ::open(kept.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         KeptRecord record;
-        const bool ours = fstat(fd, &ks) == 0 && keptRecord(fd, ks, &record) >= 0 && record.device == st.st_dev &&
+        const bool ours = fstat(fd, &ks) == 0 && keptRecord(fd, ks, &record) && record.device == st.st_dev &&
                           record.inode == st.st_ino;
         int err = 0;
         if (ours) {

@@ -1223,6 +1223,9 @@ TEST(FileDurability, KeptCopiesTheWriterCannotVouchForAreLeft) {
         {"of the first form, for the file", 0600, true, false, true},
         {"of the first form, for another file", 0600, true, true, false},
     };
+    // The file is appended to (no write of it that sweeps), or, where the copy is
+    // another file's, written whole (in place: it has two names), which sweeps.
+    const Writer& appender = writers()[6];
     TempDir dir;
     makeSystem(dir);
     for (const Row& row : rows) {
@@ -1246,9 +1249,10 @@ TEST(FileDurability, KeptCopiesTheWriterCannotVouchForAreLeft) {
         snprintf(name, sizeof name, "out.bin.tmp.kept.%llx", static_cast<unsigned long long>(inode));
         dir.write(name, kept);
         ASSERT_EQ(chmod(dir.file(name).c_str(), row.mode), 0);
-        RunResult r = runTarnix(dir, withPath(writers()[6].args, "out.bin"));
+        const Writer& w = row.otherFile ? writers()[2] : appender;
+        RunResult r = runTarnix(dir, withPath(w.args, "out.bin"));
         EXPECT_EQ(r.code, 0) << r.out;
-        const std::string begins = row.putBack ? std::string(8, 'A') : torn;
+        const std::string begins = row.otherFile ? w.written : row.putBack ? std::string(8, 'A') : torn;
         EXPECT_EQ(dir.read("out.bin").compare(0, begins.size(), begins), 0) << dir.read("out.bin").substr(0, 40);
         EXPECT_EQ(dir.exists(name), !row.putBack);
         if (!row.putBack) {
