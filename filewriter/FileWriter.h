@@ -46,7 +46,8 @@ namespace toolos {
 // write fails, so that the file is then as it was, at every name. They are kept
 // on disk beside the file (in memory where its folder takes no new file) until the
 // file is whole, so that a run cut short there by any means leaves them for
-// recoverFile. Where they could
+// recoverFile, which finds them through any name of the file (the file names them
+// in an extended attribute, where it may have one). Where they could
 // not be kept or not be put back, the failure also says on standard error that the
 // file may be torn ("PROGRAM: PATH: the write failed and the older bytes could not
 // be put back: the file may be torn"). On POSIX the
@@ -75,6 +76,13 @@ int closeFile(FILE* stream);
 // ERROR_LOCK_VIOLATION (Win32), the file as it was. A negative wait waits as
 // closeFile does.
 int closeFileWaiting(FILE* stream, int lockWaitMs);
+// closeFileWaiting, for a file that must never be left torn: a write in place
+// whose older bytes cannot be kept on disk where a program reaching the file
+// through any of its names finds them (a full file system, a folder that takes no
+// new file, no extended attributes for a file of more names; on Windows, always)
+// is refused, the file as it was: EOF with `*notKept` set and errno (the last
+// error) saying why.
+int closeFileKept(FILE* stream, int lockWaitMs, bool* notKept);
 // Closes a stream of openFile without completing it: a replacement ("w") is
 // dropped and the file at the path stays as it was.
 void discardFile(FILE* stream);

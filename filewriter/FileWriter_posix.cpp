@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -411,6 +412,8 @@ void syncFolder(const std::string& path) {
     ::close(fd);
 }
 
+void removeOrphanedKept(const std::string& path);
+
 // Ends a replacement: in its place when `complete`, else removed.
 int finish(Replacement& r, bool complete) {
     if (r.temp.empty()) return 0;
@@ -427,6 +430,7 @@ int finish(Replacement& r, bool complete) {
     if (complete && err == 0) {
         syncFolder(r.path);
         removeStaleTemporaries(r);
+        removeOrphanedKept(r.path);
     }
     return err;
 }
@@ -602,6 +606,9 @@ int keepBytes(int target, off_t* size) {
 // way (closeFileWaiting), in milliseconds; negative: no bound. The writer's state
 // is the process's, as its list of replacements is.
 int g_lockWaitMs = -1;
+// Whether the close under way (closeFileKept) refuses a write in place whose older
+// bytes cannot be kept on disk.
+bool g_keptRequired = false;
 
 // Takes the exclusive lock of `target` for a write in place, waiting no longer
 // than g_lockWaitMs. 0, or EWOULDBLOCK when the wait ran out. A file system
@@ -627,44 +634,80 @@ int lockTarget(int target) {
 // ---- a write in place, kept beside the file ----
 //
 // Until a write in place is whole, the older bytes of the file and the new ones
-// wait beside it under a name of its own ("NAME.tmp.kept.INODE"), flushed to disk,
-// with a record of the file they are of at their end. A run cut short there (a
-// signal that cannot be caught, a crash) leaves them, and the next program that
-// opens the file through the writer (recoverFile) puts the older bytes back where
-// the file is torn: the file is then as it was. A file that holds the new bytes
-// whole stays so, and one that holds what the write could not have left (written
-// since by another program) is left as it is. The writer of a file holds its lock
-// while they are there, so a file whose lock is free has no write under way.
+// wait beside it under a name of its own ("NAME.tmp.kept.INODE", or ".tmp.kept.INODE"
+// where the file's name leaves no room, or the fresh name they were written under
+// where another file holds that one), flushed to disk, with a record of the file
+// they are of at their end. The file itself names them (the extended attribute
+// kKeptAttribute), so that a program that reaches it through any of its names
+// finds them. A run cut short there (a signal that cannot be caught, a crash)
+// leaves them, and the next program that opens the file through the writer
+// (recoverFile) puts the older bytes back where the file is torn: the file is then
+// as it was. A file that holds the new bytes whole stays so, and one that holds
+// what the write could not have left (written since by another program) is left
+// as it is. The writer of a file holds its lock, and that of what it keeps, while
+// they are there, so a file whose lock is free has no write under way.
 
-// The record at the end of what is kept: the file it is of and the sizes.
+// The record at the end of what is kept: the file it is of, the sizes and the
+// file's names then. Records of the first form (kKeptMagicOne) end before `names`.
 struct KeptRecord {
     char magic[8];
-    uint64_t device, inode, olderSize, newSize;
+    uint64_t device, inode, olderSize, newSize, names;
 };
-const char kKeptMagic[8] = {'T', 'n', 'x', 'K', 'e', 'p', 't', '1'};
+const char kKeptMagic[8] = {'T', 'n', 'x', 'K', 'e', 'p', 't', '2'};
+const char kKeptMagicOne[8] = {'T', 'n', 'x', 'K', 'e', 'p', 't', '1'};
+const size_t kKeptRecordOne = offsetof(KeptRecord, names);
 
-std::string keptName(const std::string& path, ino_t inode) {
+// The attribute of a file written in place that names, as an absolute path, what
+// its write keeps until the file is whole.
+const char kKeptAttribute[] = "user.tarnix.kept";
+
+// The name of what a write in place of the file at `path` (`inode`) keeps beside
+// it; `shortForm`: in its folder, without the file's own name.
+std::string keptName(const std::string& path, ino_t inode, bool shortForm = false) {
     char suffix[40];
     snprintf(suffix, sizeof suffix, ".tmp.kept.%llx", static_cast<unsigned long long>(inode));
-    return path + suffix;
+    if (!shortForm) return path + suffix;
+    const size_t slash = path.rfind('/');
+    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + suffix;
 }
 
-// Removes what is kept at `kept`, for good. Called with the signals held.
-void dropKept(const std::string& kept) {
-    if (unlink(kept.c_str()) == 0) syncFolder(kept);
+// `path` from the root, so that a program in another folder finds it.
+std::string absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char here[4096];
+    if (getcwd(here, sizeof here) == nullptr) return std::string();
+    return std::string(here) + "/" + path;
+}
+
+// What the file `fd` names as kept by its write in place; empty: nothing.
+std::string keptNamed(int fd) {
+    std::string named;
+    if (!readGrowing([fd](char* buffer, size_t size) { return fgetxattr(fd, kKeptAttribute, buffer, size); }, &named))
+        return std::string();
+    return named;
+}
+
+// Removes what is kept at `kept`, for good, and the file `target`'s record of it
+// (flushed with the file's next bytes; a record of nothing is passed over).
+// Called with the signals held.
+void dropKept(const std::string& kept, int target) {
+    if (!kept.empty() && unlink(kept.c_str()) == 0) syncFolder(kept);
+    fremovexattr(target, kKeptAttribute);
 }
 
 // Keeps the older bytes of the regular file `target` (`st`) and the `newSize`
 // new ones of `source` beside it, at `*kept`: a private copy of a fresh name,
-// complete and flushed, then given the kept name. Its descriptor (the older bytes
-// first), or -1 where none could be made (a folder that takes no new file, a full
-// file system, bytes the caller may not read, a name too long): the older bytes
-// are then kept in memory only. Called with the signals held.
-int keepBeside(const std::string& path, int target, const struct stat& st, int source, off_t newSize,
-               std::string* kept) {
+// complete and flushed, then given the kept name (keptName; where another file
+// holds that name, it keeps the fresh one, which no one else can have named),
+// and named by the file (kKeptAttribute). `*found` is set when every name of the
+// file finds it: the file names it, or has no other name. Its descriptor (the
+// older bytes first), or -1 with errno where none could be made (a folder that
+// takes no new file, a full file system, bytes the caller may not read): the
+// older bytes are then kept in memory only. Called with the signals held.
+int keepBeside(const std::string& path, int target, const struct stat& st, int source, off_t newSize, std::string* kept,
+               bool* found) {
     Replacement copy;
     copy.path = path;
-    *kept = keptName(path, st.st_ino);
     int fd = createCopy(copy);
     if (fd < 0) return -1;
     KeptRecord record;
@@ -673,15 +716,35 @@ int keepBeside(const std::string& path, int target, const struct stat& st, int s
     record.inode = st.st_ino;
     record.olderSize = static_cast<uint64_t>(st.st_size);
     record.newSize = static_cast<uint64_t>(newSize);
-    bool made = copyBytes(target, fd, st.st_size) == 0 && copyBytes(source, fd, newSize, 0, st.st_size) == 0 &&
-                writeAt(fd, reinterpret_cast<const char*>(&record), sizeof record, st.st_size + newSize) == 0 &&
-                flushFile(fd) == 0 && rename(copy.temp.c_str(), kept->c_str()) == 0;
-    if (!made) {
-        unlink(copy.temp.c_str());
+    record.names = st.st_nlink;
+    int err = copyBytes(target, fd, st.st_size);
+    if (err == 0) err = copyBytes(source, fd, newSize, 0, st.st_size);
+    if (err == 0) err = writeAt(fd, reinterpret_cast<const char*>(&record), sizeof record, st.st_size + newSize);
+    if (err == 0) err = flushFile(fd);
+    *kept = copy.temp;
+    for (bool shortForm : {false, true}) {
+        if (err != 0) break;
+        const std::string name = keptName(path, st.st_ino, shortForm);
+        if (rename(copy.temp.c_str(), name.c_str()) == 0) {
+            *kept = name;
+            break;
+        }
+        if (errno != ENAMETOOLONG) break;
+    }
+    const std::string named = absolute(*kept);
+    const bool recorded = err == 0 && !named.empty() &&
+                          fsetxattr(target, kKeptAttribute, named.data(), named.size(), 0) == 0;
+    // Under its fresh name only the file's record finds it.
+    if (err == 0 && !recorded && *kept == copy.temp) err = errno ? errno : EEXIST;
+    if (err != 0) {
+        unlink(kept->c_str());
         ::close(fd);
+        kept->clear();
+        errno = err;
         return -1;
     }
-    syncFolder(path);
+    *found = recorded || st.st_nlink == 1;
+    syncFolder(*kept);
     return fd;
 }
 
@@ -713,34 +776,90 @@ Seen seenAgainst(int target, const struct stat& st, int kept, const KeptRecord& 
     return whole ? Seen::kNew : Seen::kTorn;
 }
 
+// Reads the record of what is kept in `fd` (`ks`); true when it is one the writer
+// made: a regular file of one name, the caller's, private, with a whole record at
+// its end (of the first form: `names` 0).
+bool keptRecord(int fd, const struct stat& ks, KeptRecord* record) {
+    const bool ours = S_ISREG(ks.st_mode) && ks.st_nlink == 1 && ks.st_uid == geteuid() && (ks.st_mode & 077) == 0;
+    for (const size_t size : {sizeof *record, kKeptRecordOne}) {
+        const off_t at = ks.st_size - static_cast<off_t>(size);
+        memset(record, 0, sizeof *record);
+        if (at < 0 || !readAt(fd, reinterpret_cast<char*>(record), size, at) ||
+            memcmp(record->magic, size == sizeof *record ? kKeptMagic : kKeptMagicOne, sizeof record->magic) != 0)
+            continue;
+        return ours && record->olderSize <= static_cast<uint64_t>(at) &&
+               record->newSize == static_cast<uint64_t>(at) - record->olderSize;
+    }
+    return false;
+}
+
+// Removes what writes in place of an older file at `path` kept beside that name
+// ("NAME.tmp.kept.INODE") where no file can claim it any more: that file had this
+// one name when its bytes were kept, and the name is another file's now (or no
+// one's). A kept copy whose lock is held has a writer still; one of another
+// folder's name (the short form) is left.
+void removeOrphanedKept(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp.kept.";
+    struct stat now;
+    const bool named = lstat(path.c_str(), &now) == 0;
+    DIR* d = opendir(folderOf(path).c_str());
+    if (d == nullptr) return;
+    const int saved = errno;
+    while (dirent* e = readdir(d)) {
+        if (strncmp(e->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+        const char* hex = e->d_name + prefix.size();
+        char* end = nullptr;
+        const unsigned long long inode = strtoull(hex, &end, 16);
+        if (*hex == '\0' || *end != '\0' || (named && inode == now.st_ino)) continue;
+        int fd = openToLock(dirfd(d), e->d_name);
+        if (fd < 0) continue;
+        struct stat ks;
+        KeptRecord record;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &ks) == 0 && keptRecord(fd, ks, &record) &&
+            record.inode == inode && record.names == 1 &&
+            !(named && record.device == now.st_dev && record.inode == now.st_ino) && namesFile(dirfd(d), e->d_name, fd))
+            unlinkat(dirfd(d), e->d_name, 0);
+        ::close(fd);
+    }
+    closedir(d);
+    errno = saved;
+}
+
 // With the lock of `target` (the regular file at `path`) held: what a write in
-// place cut short left beside it is taken: the older bytes put back where the
-// file is torn, then it is removed. Only what was kept of this very file counts: a
-// regular file of one name, the caller's, private, whose record names the file.
-// 0, or the error of putting the older bytes back (they stay then, for the next
-// program).
+// place cut short left for it (beside the name, or where the file names it) is
+// taken: the older bytes put back where the file is torn, then it is removed,
+// with the file's record of it. Only what was kept of this very file counts
+// (keptRecord, naming the file). 0, or the error of putting the older bytes back
+// (they stay then, for the next program).
 int restoreKept(const std::string& path, int target) {
     struct stat st, ks;
     if (fstat(target, &st) != 0) return errno;
-    const std::string kept = keptName(path, st.st_ino);
-    int fd = ::open(kept.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return 0;
-    KeptRecord record;
-    const off_t at = fstat(fd, &ks) == 0 ? ks.st_size - static_cast<off_t>(sizeof record) : -1;
-    bool ours = at >= 0 && S_ISREG(ks.st_mode) && ks.st_nlink == 1 && ks.st_uid == geteuid() &&
-                (ks.st_mode & 077) == 0 && readAt(fd, reinterpret_cast<char*>(&record), sizeof record, at) &&
-                memcmp(record.magic, kKeptMagic, sizeof record.magic) == 0 && record.device == st.st_dev &&
-                record.inode == st.st_ino && record.olderSize <= static_cast<uint64_t>(at) &&
-                record.newSize == static_cast<uint64_t>(at) - record.olderSize;
-    int err = 0;
-    if (ours) {
-        SignalsHeld held;
-        if (seenAgainst(target, st, fd, record) == Seen::kTorn)
-            err = copyOver(fd, target, static_cast<off_t>(record.olderSize));
-        if (err == 0) dropKept(kept);
+    const std::string named = keptNamed(target);
+    for (const std::string& kept : {named, keptName(path, st.st_ino), keptName(path, st.st_ino, true)}) {
+        if (kept.empty()) continue;
+        int fd = ::open(kept.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        KeptRecord record;
+        const bool ours = fstat(fd, &ks) == 0 && keptRecord(fd, ks, &record) && record.device == st.st_dev &&
+                          record.inode == st.st_ino;
+        int err = 0;
+        if (ours) {
+            SignalsHeld held;
+            if (seenAgainst(target, st, fd, record) == Seen::kTorn)
+                err = copyOver(fd, target, static_cast<off_t>(record.olderSize));
+            if (err == 0) dropKept(kept, target);
+        }
+        ::close(fd);
+        if (err != 0) return err;
+        if (ours) return 0;
     }
-    ::close(fd);
-    return err;
+    // A record of nothing this file's write left.
+    if (!named.empty()) {
+        SignalsHeld held;
+        dropKept(std::string(), target);
+    }
+    return 0;
 }
 
 // Writes the bytes of `source` (the in-place stream's memory, flushed, or a
@@ -748,9 +867,11 @@ int restoreKept(const std::string& path, int target) {
 // so that a second writer's bytes come whole before or after: the room first, then
 // the bytes, then the end. The older bytes are kept until then and put back when a
 // write fails, and the ending signals wait until the file is whole, old or new.
+// With g_keptRequired, a file whose older bytes cannot be kept on disk where every
+// name of it finds them is not written: `*notKept` is set and the error says why.
 // 0 or the error; `torn` set when a write failed and the older bytes are not back
 // (they could not be kept, or not be put back).
-int writeInPlace(const std::string& path, int source, int target, bool* torn) {
+int writeInPlace(const std::string& path, int source, int target, bool* torn, bool* notKept) {
     struct stat st;
     if (fstat(source, &st) != 0) return errno;
     const off_t size = st.st_size;
@@ -763,15 +884,24 @@ int writeInPlace(const std::string& path, int source, int target, bool* torn) {
     std::string kept;
     int backup = -1;
     struct stat older;
-    if (fstat(target, &older) == 0) {
+    bool found = false;
+    int keepError = fstat(target, &older) == 0 ? 0 : errno;
+    if (keepError == 0) {
         SignalsHeld held;
-        backup = keepBeside(path, target, older, source, size, &kept);
+        backup = keepBeside(path, target, older, source, size, &kept, &found);
+        if (backup < 0) keepError = errno;
         olderSize = older.st_size;
     }
-    if (backup < 0) {
-        kept.clear();
-        backup = keepBytes(target, &olderSize);
+    if (g_keptRequired && (backup < 0 || !found)) {
+        *notKept = true;
+        if (backup >= 0) {
+            SignalsHeld held;
+            dropKept(kept, target);
+            ::close(backup);
+        }
+        return keepError != 0 ? keepError : ENOTSUP;
     }
+    if (backup < 0) backup = keepBytes(target, &olderSize);
     int err = reserveRoom(target, size);
     {
         SignalsHeld held;
@@ -780,9 +910,10 @@ int writeInPlace(const std::string& path, int source, int target, bool* torn) {
             if (err != 0) *torn = backup < 0 || copyOver(backup, target, olderSize) != 0;
         }
         // Whole again, old or new: the kept bytes go. A file left torn keeps them.
-        if (!kept.empty() && !*torn) dropKept(kept);
+        if (!kept.empty() && !*torn) dropKept(kept, target);
     }
     if (backup >= 0) ::close(backup);
+    if (err == 0) removeOrphanedKept(path);
     return err;
 }
 
@@ -813,7 +944,10 @@ int checkAgain(Replacement& r, int copy) {
 void recoverFile(const char* path) {
     const int saved = errno;
     struct stat st, ks;
-    if (lstat(path, &st) == 0 && S_ISREG(st.st_mode) && lstat(keptName(path, st.st_ino).c_str(), &ks) == 0) {
+    if (lstat(path, &st) == 0 && S_ISREG(st.st_mode) &&
+        (lstat(keptName(path, st.st_ino).c_str(), &ks) == 0 ||
+         lstat(keptName(path, st.st_ino, true).c_str(), &ks) == 0 ||
+         lgetxattr(path, kKeptAttribute, nullptr, 0) >= 0)) {
         int target = openTarget(path);
         // A lock that is held: its writer is still at work.
         if (target >= 0 && flock(target, LOCK_EX | LOCK_NB) == 0) restoreKept(path, target);
@@ -885,7 +1019,10 @@ FILE* openFile(const char* path, const char* mode, unsigned permissions) {
     return stream;
 }
 
-int closeFile(FILE* stream) {
+namespace {
+
+// closeFile; `*notKept` set where a write in place was refused for want of a kept copy.
+int closeStream(FILE* stream, bool* notKept) {
     if (stream == nullptr) {
         errno = EBADF;
         return EOF;
@@ -904,7 +1041,7 @@ int closeFile(FILE* stream) {
     const bool inPlace = r && r->target >= 0;
     if (replaced && !inPlace && err == 0 && r->mode != mode && fchmod(fileno(stream), r->mode) != 0) err = errno;
     bool torn = false;
-    if (inPlace && err == 0) err = writeInPlace(r->path, fileno(stream), static_cast<int>(r->target), &torn);
+    if (inPlace && err == 0) err = writeInPlace(r->path, fileno(stream), static_cast<int>(r->target), &torn, notKept);
     if (torn) replacements::reportTorn(program_invocation_short_name, r->path);
     if (fclose(stream) != 0 && err == 0) err = errno;
     if (inPlace) ::close(static_cast<int>(r->target));
@@ -920,10 +1057,28 @@ int closeFile(FILE* stream) {
     return 0;
 }
 
+}  // namespace
+
+int closeFile(FILE* stream) {
+    bool notKept = false;
+    return closeStream(stream, &notKept);
+}
+
 int closeFileWaiting(FILE* stream, int lockWaitMs) {
     const int before = g_lockWaitMs;
     g_lockWaitMs = lockWaitMs;
     const int rc = closeFile(stream);
+    g_lockWaitMs = before;
+    return rc;
+}
+
+int closeFileKept(FILE* stream, int lockWaitMs, bool* notKept) {
+    const int before = g_lockWaitMs;
+    g_lockWaitMs = lockWaitMs;
+    g_keptRequired = true;
+    *notKept = false;
+    const int rc = closeStream(stream, notKept);
+    g_keptRequired = false;
     g_lockWaitMs = before;
     return rc;
 }

@@ -339,6 +339,9 @@ DWORD copyOver(HANDLE from, HANDLE to, LONGLONG size) {
 // way (closeFileWaiting), in milliseconds; negative: no bound. The writer's state
 // is the process's, as its list of replacements is.
 int g_lockWaitMs = -1;
+// Whether the close under way (closeFileKept) refuses a write in place whose older
+// bytes cannot be kept on disk.
+bool g_keptRequired = false;
 
 // Takes the exclusive lock of the whole of `target` for a write in place (`locked`
 // says whether it was had), waiting no longer than g_lockWaitMs. 0, or
@@ -367,10 +370,15 @@ DWORD lockTarget(HANDLE target, OVERLAPPED* whole, bool* locked) {
 // kept in a scratch file until then, where they may be read, and put back when a
 // write fails. 0 or the error; the file keeps its bytes when the room cannot be had.
 // `torn` set when a write failed and the older bytes are not back (they could not be
-// kept, or not be put back).
-DWORD writeInPlace(HANDLE scratch, HANDLE target, bool* torn) {
+// kept, or not be put back). The scratch file goes with a run cut short, so with
+// g_keptRequired no file is written: `*notKept` is set.
+DWORD writeInPlace(HANDLE scratch, HANDLE target, bool* torn, bool* notKept) {
     LARGE_INTEGER size, old;
     if (!GetFileSizeEx(scratch, &size) || !GetFileSizeEx(target, &old)) return lastErrorOr(ERROR_WRITE_FAULT);
+    if (g_keptRequired) {
+        *notKept = true;
+        return ERROR_NOT_SUPPORTED;
+    }
     OVERLAPPED whole = {};
     bool locked = false;
     if (DWORD err = lockTarget(target, &whole, &locked)) return err;
@@ -573,7 +581,10 @@ FILE* openFile(const char* path, const char* mode, unsigned) {
     return stream;
 }
 
-int closeFile(FILE* stream) {
+namespace {
+
+// closeFile; `*notKept` set where a write in place was refused for want of a kept copy.
+int closeStream(FILE* stream, bool* notKept) {
     if (stream == nullptr) {
         SetLastError(ERROR_INVALID_HANDLE);
         return EOF;
@@ -591,7 +602,7 @@ int closeFile(FILE* stream) {
     if (replaced && err == 0 && r->older) err = checkAgain(*r, own);
     const bool inPlace = r && r->target != -1;
     bool torn = false;
-    if (inPlace && err == 0) err = writeInPlace(own, reinterpret_cast<HANDLE>(r->target), &torn);
+    if (inPlace && err == 0) err = writeInPlace(own, reinterpret_cast<HANDLE>(r->target), &torn, notKept);
     if (torn) replacements::reportTorn(programName().c_str(), r->path);
     if (fclose(stream) != 0 && err == 0) err = lastErrorOr(ERROR_WRITE_FAULT);
     if (inPlace) CloseHandle(reinterpret_cast<HANDLE>(r->target));
@@ -607,11 +618,31 @@ int closeFile(FILE* stream) {
     return 0;
 }
 
+}  // namespace
+
+int closeFile(FILE* stream) {
+    bool notKept = false;
+    return closeStream(stream, &notKept);
+}
+
 int closeFileWaiting(FILE* stream, int lockWaitMs) {
     const int before = g_lockWaitMs;
     g_lockWaitMs = lockWaitMs;
     const int rc = closeFile(stream);
     const DWORD err = GetLastError();
+    g_lockWaitMs = before;
+    SetLastError(err);
+    return rc;
+}
+
+int closeFileKept(FILE* stream, int lockWaitMs, bool* notKept) {
+    const int before = g_lockWaitMs;
+    g_lockWaitMs = lockWaitMs;
+    g_keptRequired = true;
+    *notKept = false;
+    const int rc = closeStream(stream, notKept);
+    const DWORD err = GetLastError();
+    g_keptRequired = false;
     g_lockWaitMs = before;
     SetLastError(err);
     return rc;

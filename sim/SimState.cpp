@@ -17,6 +17,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -366,6 +367,10 @@ struct LockFile {
     std::string path;
     int fd = -1;
     int depth = 0;
+    // The state file itself, locked (an open file description's lock, F_OFD_SETLK)
+    // while the lock is held, so that programs reaching it through other names (a
+    // hard link) take turns too; -1: none there when the lock was taken.
+    int fileFd = -1;
     pid_t pid = 0;        // a child's inherited descriptor shares its parent's lock
     bool gaveUp = false;  // the last wait for it timed out
     // The last save in place timed out waiting for another program's lock of the state.
@@ -549,10 +554,15 @@ std::string saveLocked(const std::string& text, const std::string& path, int* ke
         // lock of it as long as for the state's own lock, then is left as it was; a
         // process that waited so once tries only once at its next saves, until one
         // goes through, as for the state's own lock.
+        // A write in place whose older text cannot be kept where a program reaching
+        // the state through any name finds it is refused: a kill would tear it for good.
         const int waitSeconds = lockWaitSeconds();
         LockFile& l = lockFile();
-        if (toolos::closeFileWaiting(out, l.inPlaceGaveUp ? 0 : waitSeconds * 1000) != 0) {
-            if (errno != EWOULDBLOCK) return strerror(errno ? errno : EIO);
+        bool notKept = false;
+        if (toolos::closeFileKept(out, l.inPlaceGaveUp ? 0 : waitSeconds * 1000, &notKept) != 0) {
+            const int e = errno ? errno : EIO;
+            if (notKept) return std::string("the older text could not be kept for a write in place: ") + strerror(e);
+            if (e != EWOULDBLOCK) return strerror(e);
             l.inPlaceGaveUp = true;
             return "timed out after " + std::to_string(waitSeconds) + " s waiting for another program's lock of it";
         }
@@ -955,6 +965,66 @@ void adoptText(Loaded& l, std::string&& text, const std::vector<std::pair<size_t
 
 }  // namespace
 
+namespace {
+
+// Takes the lock of the state file itself at `path` (none there: nothing to take),
+// waiting at most `waitMs`: a lock of the file open as l.fileFd, taken again where
+// the name came to name another file meanwhile. 0, EWOULDBLOCK when the wait ran
+// out, or the error. A file system without such locks leaves the file unlocked.
+int lockStateItself(LockFile& l, const std::string& path, int waitMs) {
+    int waited = 0, pause = 1;
+    for (;;) {
+        // Read and write: the lock excludes only through a descriptor that may write.
+        int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return errno == ENOENT || errno == EACCES ? 0 : errno;
+        struct flock whole;
+        memset(&whole, 0, sizeof whole);
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        while (fcntl(fd, F_OFD_SETLK, &whole) != 0) {
+            const int e = errno;
+            if (e == EINTR) continue;
+            if (e != EAGAIN && e != EACCES) {
+                close(fd);
+                return e == EINVAL || e == ENOLCK || e == EOPNOTSUPP ? 0 : e;
+            }
+            if (waited >= waitMs) {
+                close(fd);
+                return EWOULDBLOCK;
+            }
+            usleep(static_cast<useconds_t>(pause) * 1000);
+            waited += pause;
+            if (pause < 20) pause *= 2;
+        }
+        struct stat held, named;
+        if (fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
+            l.fileFd = fd;
+            return 0;
+        }
+        close(fd);
+    }
+}
+
+// Lets go of the lock of the state file itself.
+void unlockStateItself(LockFile& l) {
+    if (l.fileFd >= 0) close(l.fileFd);
+    l.fileFd = -1;
+}
+
+// After a save that put a new file at `path`: its lock is taken in place of the
+// older one's, without waiting (no other name of it can be in use yet).
+void followSavedState(LockFile& l, const std::string& path) {
+    struct stat held, named;
+    if (lstat(path.c_str(), &named) != 0) return;
+    if (l.fileFd >= 0 && fstat(l.fileFd, &held) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+        return;
+    unlockStateItself(l);
+    lockStateItself(l, path, 0);
+}
+
+}  // namespace
+
 StateLock::StateLock(const std::string& path) : path_(path) {
     const int waitSeconds = lockWaitSeconds();
     if (waitSeconds < 0) {
@@ -973,6 +1043,9 @@ StateLock::StateLock(const std::string& path) : path_(path) {
     if (l.fd >= 0 && l.pid != processId()) {
         close(l.fd);
         l.fd = -1;
+        // The parent's lock of the file itself stays its own.
+        if (l.fileFd >= 0) close(l.fileFd);
+        l.fileFd = -1;
         l.depth = 0;
         l.gaveUp = false;
         l.inPlaceGaveUp = false;
@@ -1037,6 +1110,16 @@ StateLock::StateLock(const std::string& path) : path_(path) {
             waited += pause;
             if (pause < 20) pause *= 2;
         }
+        // Then the file itself, within what is left of the wait: each of its names has a lock file of its own.
+        const int err = lockStateItself(l, path, std::max(0, waitMs - waited));
+        if (err != 0) {
+            flock(l.fd, LOCK_UN);
+            l.gaveUp = l.gaveUp || err == EWOULDBLOCK;
+            error_ = err == EWOULDBLOCK ? "timed out after " + std::to_string(waitSeconds) +
+                                              " s waiting for another program's lock of " + path
+                                        : "cannot lock " + path + ": " + strerror(err);
+            return;
+        }
         l.gaveUp = false;
     }
     ++l.depth;
@@ -1046,7 +1129,10 @@ StateLock::StateLock(const std::string& path) : path_(path) {
 StateLock::~StateLock() {
     if (!held_ || !readOnly_.empty()) return;
     LockFile& l = lockFile();
-    if (--l.depth == 0) flock(l.fd, LOCK_UN);
+    if (--l.depth == 0) {
+        unlockStateItself(l);
+        flock(l.fd, LOCK_UN);
+    }
 }
 
 bool StateLock::load(Json& out, bool* created, bool checked) {
@@ -1079,7 +1165,10 @@ bool StateLock::saveText(const std::string& text, int* kept) {
         return false;
     }
     const std::string why = saveLocked(text, path_, kept);
-    if (why.empty()) return true;
+    if (why.empty()) {
+        followSavedState(lockFile(), path_);
+        return true;
+    }
     error_ = "cannot write state file " + path_ + ": " + why;
     return false;
 }

@@ -8,6 +8,7 @@
 #include "hwprobe/Hwprobe.h"
 #include "platform/dynlib.h"
 #include "platform/process.h"
+#include "stdstreams/stdstreams.h"
 #ifndef _WIN32
 #include "platform/linux/simstate.h"
 #endif
@@ -211,6 +212,8 @@ extern "C" __attribute__((visibility("default"))) char* tarnixWinsimRefusalRecor
 #endif
 
 int main(int argc, char** argv) {
+    // A closed standard descriptor gets /dev/null, so no file it opens takes its number.
+    stdstreams::openClosedOntoNull();
     // An argument the code page cannot hold is refused (its own name is not used).
     int unheld = -1;
     argv = plat::procArguments(&argc, argv, &unheld);

@@ -21,9 +21,14 @@ const char kDescription[] =
     "one controller with two enclosures and a mix of SAS and SATA drives.\n"
     "\n"
     "Every command reads the state, changes it and writes it back whole, under the lock every "
-    "user of the state holds, so quarnsim may run while the tool does. A save replaces the file "
-    "at once with a complete new copy, except for a state with more than one name or with "
-    "extended attributes of its own, which is written in place.";
+    "user of the state holds, whatever name it reaches the state by (the state file itself is "
+    "locked too), so quarnsim may run while the tool does. A save replaces the file at once with "
+    "a complete new copy, except for a state with more than one name or with extended attributes "
+    "of its own, which is written in place: its older text is kept on disk until the new one is "
+    "whole, where a program reaching the state through any of its names finds it and puts it back "
+    "after a kill, and a save whose older text cannot be kept so (a full file system, a folder that "
+    "takes no new file, a file system without extended attributes for a state of more names) is "
+    "refused, the state as it was.";
 
 const char kDrillsIntro[] =
     "Drills make things happen to the simulated hardware as they happen to a controller: the "

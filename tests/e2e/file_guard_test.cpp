@@ -13,6 +13,7 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1091,6 +1092,172 @@ TEST(FileDurability, WritesInPlaceKilledPartWayAreTakenByTheNextProgram) {
         EXPECT_TRUE(now.compare(0, begins.size(), begins) == 0) << now.substr(0, 200);
         EXPECT_TRUE(dir.read("second.bin") == now);
         EXPECT_EQ(leftovers(dir), std::vector<std::string>());
+    }
+}
+
+// What a write in place killed part way kept is found through every name of the
+// file, also where the name leaves no room beside it for the kept name, or where
+// another user's folder holds that name: the next program that opens the file
+// through its other name puts the older bytes back, and nothing of the write stays.
+TEST(FileDurability, WritesInPlaceKilledPartWayAreTakenThroughAnyName) {
+    struct Row {
+        const char* name;
+        std::string file;  // the name written; its second name is second.bin
+        bool planted;      // another user's folder at the kept name
+    };
+    const Row rows[] = {
+        {"the other name", "out.bin", false},
+        {"a name of 240 characters", std::string(236, 'n') + ".bin", false},
+        {"another user's folder at the kept name", "out.bin", true},
+    };
+    TempDir dir;
+    makeSystem(dir);
+    const Writer& w = writers()[2];
+    const Writer& appender = writers()[6];
+    const std::string older(5000, 'o');
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.planted && geteuid() != 0) continue;  // gives a folder to another user
+        unlink(dir.file(row.file).c_str());
+        unlink(dir.file("second.bin").c_str());
+        dir.write(row.file, older);
+        ASSERT_EQ(link(dir.file(row.file).c_str(), dir.file("second.bin").c_str()), 0);
+        const std::string planted = keptName(dir, row.file);
+        if (row.planted) {
+            ASSERT_EQ(mkdir(dir.file(planted).c_str(), 0755), 0);
+            ASSERT_EQ(chown(dir.file(planted).c_str(), 65534, 65534), 0);
+        }
+        Hold hold;
+        hold.file = row.file;
+        hold.at = "part";
+        bool held = false;
+        pid_t pid = startHeld(dir, withPath(w.args, row.file), &held, hold);
+        ASSERT_TRUE(held) << "the run wrote no file in place";
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        unlink(dir.file("held").c_str());
+        ASSERT_NE(dir.read("second.bin"), older);
+        RunResult r = runTarnix(dir, withPath(appender.args, "second.bin"));
+        EXPECT_EQ(r.code, 0) << r.out;
+        const std::string now = dir.read("second.bin");
+        EXPECT_TRUE(now.compare(0, older.size(), older) == 0) << now.substr(0, 200);
+        EXPECT_GT(now.size(), older.size());
+        EXPECT_TRUE(dir.read(row.file) == now);
+        if (row.planted) rmdir(dir.file(planted).c_str());
+        EXPECT_EQ(leftovers(dir), std::vector<std::string>());
+        unlink(dir.file(row.file).c_str());
+    }
+}
+
+// What a write in place killed part way kept goes once no file can claim it: the
+// file it was of (one name, written in place for an attribute of its own) has
+// given that name to another file (moved over it, or removed and written anew),
+// at that name's next write. A file with another name still claims it there: the
+// kept bytes stay, and its next program puts them back through that name.
+TEST(FileDurability, KeptCopiesThatNoFileCanClaimGo) {
+    struct Row {
+        const char* name;
+        bool twoNames;   // else one name, with an attribute a new file would lack
+        bool movedOver;  // another file moved over the name; else the file removed
+    };
+    const Row rows[] = {
+        {"another file moved over it", false, true},
+        {"removed, then written anew", false, false},
+        {"a second name left", true, false},
+    };
+    TempDir dir;
+    makeSystem(dir);
+    const Writer& w = writers()[2];
+    const std::string older(5000, 'o');
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const char* name : {"out.bin", "second.bin"}) unlink(dir.file(name).c_str());
+        dir.write("out.bin", older);
+        if (row.twoNames) ASSERT_EQ(link(dir.file("out.bin").c_str(), dir.file("second.bin").c_str()), 0);
+        else if (setxattr(dir.file("out.bin").c_str(), "user.note", "x", 1, 0) != 0)
+            GTEST_SKIP() << "no user extended attributes here";
+        const std::string kept = keptName(dir, "out.bin");
+        Hold hold;
+        hold.at = "part";
+        bool held = false;
+        pid_t pid = startHeld(dir, withPath(w.args, "out.bin"), &held, hold);
+        ASSERT_TRUE(held) << "the run wrote no file in place";
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        unlink(dir.file("held").c_str());
+        ASSERT_EQ(leftovers(dir), std::vector<std::string>{kept});
+        if (row.movedOver) {
+            dir.write("other.bin", "another file\n");
+            ASSERT_EQ(rename(dir.file("other.bin").c_str(), dir.file("out.bin").c_str()), 0);
+        } else {
+            ASSERT_EQ(unlink(dir.file("out.bin").c_str()), 0);
+        }
+        RunResult r = runTarnix(dir, withPath(w.args, "out.bin"));
+        EXPECT_EQ(r.code, 0) << r.out;
+        expectWritten(w, dir.read("out.bin"), "out.bin");
+        EXPECT_EQ(leftovers(dir), row.twoNames ? std::vector<std::string>{kept} : std::vector<std::string>());
+        if (!row.twoNames) continue;
+        r = runTarnix(dir, withPath(writers()[6].args, "second.bin"));
+        EXPECT_EQ(r.code, 0) << r.out;
+        EXPECT_TRUE(dir.read("second.bin").compare(0, older.size(), older) == 0);
+        EXPECT_EQ(leftovers(dir), std::vector<std::string>());
+    }
+}
+
+// Only what the writer kept itself is taken: a file at the kept name with a
+// record of the file but others may read (not the writer's) is never put back
+// over the file, nor removed; a copy an older build kept beside the name (of the
+// first record form, the file naming nothing) is put back over its torn file, and
+// one for a file that name no longer names stays, since the first form says
+// nothing of its file's names and a file of another name may still claim it.
+TEST(FileDurability, KeptCopiesTheWriterCannotVouchForAreLeft) {
+    struct Row {
+        const char* name;
+        mode_t mode;
+        bool firstForm;
+        bool otherFile;  // of another file than the one at out.bin (else of that one, torn)
+        bool putBack;
+    };
+    const Row rows[] = {
+        {"readable by others", 0644, false, false, false},
+        {"of the first form, for the file", 0600, true, false, true},
+        {"of the first form, for another file", 0600, true, true, false},
+    };
+    // The file is appended to (no write of it that sweeps), or, where the copy is
+    // another file's, written whole (in place: it has two names), which sweeps.
+    const Writer& appender = writers()[6];
+    TempDir dir;
+    makeSystem(dir);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const char* name : {"out.bin", "second.bin"}) unlink(dir.file(name).c_str());
+        for (const std::string& name : leftovers(dir)) unlink(dir.file(name).c_str());
+        const std::string torn = "BBBBAAAA";
+        dir.write("out.bin", torn);
+        ASSERT_EQ(link(dir.file("out.bin").c_str(), dir.file("second.bin").c_str()), 0);
+        struct stat st;
+        ASSERT_EQ(stat(dir.file("out.bin").c_str(), &st), 0);
+        // Older bytes "AAAAAAAA", new ones "BBBBBBBB" (for another file: one byte).
+        const uint64_t inode = row.otherFile ? st.st_ino + 1 : st.st_ino;
+        const uint64_t newSize = row.otherFile ? 1 : 8;
+        uint64_t record[5] = {0, static_cast<uint64_t>(st.st_dev), inode, 8, newSize};
+        memcpy(&record[0], row.firstForm ? "TnxKept1" : "TnxKept2", 8);
+        std::string kept = std::string(8, 'A') + std::string(newSize, 'B');
+        kept.append(reinterpret_cast<const char*>(record), sizeof record);
+        if (!row.firstForm) kept.append(8, '\0');  // the second form's `names`
+        char name[64];
+        snprintf(name, sizeof name, "out.bin.tmp.kept.%llx", static_cast<unsigned long long>(inode));
+        dir.write(name, kept);
+        ASSERT_EQ(chmod(dir.file(name).c_str(), row.mode), 0);
+        const Writer& w = row.otherFile ? writers()[2] : appender;
+        RunResult r = runTarnix(dir, withPath(w.args, "out.bin"));
+        EXPECT_EQ(r.code, 0) << r.out;
+        const std::string begins = row.otherFile ? w.written : row.putBack ? std::string(8, 'A') : torn;
+        EXPECT_EQ(dir.read("out.bin").compare(0, begins.size(), begins), 0) << dir.read("out.bin").substr(0, 40);
+        EXPECT_EQ(dir.exists(name), !row.putBack);
+        if (!row.putBack) {
+            EXPECT_EQ(dir.read(name), kept);
+        }
     }
 }
 

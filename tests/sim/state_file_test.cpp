@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -718,6 +719,129 @@ TEST_F(SimStateFile, SignalsThatEndAChangeLeaveNoTemporaryFile) {
         EXPECT_EQ(names(), (std::set<std::string>{"state.json", "state.json.lock"})) << "round " << round;
         EXPECT_FALSE(sim::readStateFile(state_).is_null());
     }
+}
+
+// A state with two names (a hard link) has one lock: a program that holds it
+// through one name keeps a program using the other waiting (then refused, with
+// the state as it was), as through the same name; once it lets go, the other
+// goes through, and both names show its change. A state saved anew (one name
+// again) is held as the new file.
+TEST_F(SimStateFile, EveryNameOfAStateTakesTheSameLock) {
+    ASSERT_EQ(quarnsim("init"), 0);
+    const std::string second = dir_ + "/second.json";
+    ASSERT_EQ(link(state_.c_str(), second.c_str()), 0);
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(20);
+        sim::StateLock lock(second);
+        char c = lock.ok() ? '1' : '0';
+        if (write(ready[1], &c, 1) != 1) _exit(1);
+        if (::read(release[0], &c, 1) != 1) _exit(1);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(::read(ready[0], &c, 1), 1);
+    EXPECT_EQ(c, '1');
+    const std::string before = read(state_);
+    Ran r = runQuarnsim(state_, "clock +60", "QUARNLIB_SIM_LOCK_WAIT=0");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("timed out after 0 s waiting for another program's lock of " + state_), std::string::npos)
+        << r.err;
+    EXPECT_EQ(read(state_), before);
+    ASSERT_EQ(write(release[1], "x", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    r = runQuarnsim(state_, "clock +60", "QUARNLIB_SIM_LOCK_WAIT=0");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(read(state_), before);
+    EXPECT_EQ(read(second), read(state_));
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
+    // One name again: saved anew, and the new file is the one held.
+    ASSERT_EQ(unlink(second.c_str()), 0);
+    sim::StateLock lock(state_);
+    ASSERT_TRUE(lock.ok());
+    sim::Json state;
+    ASSERT_TRUE(lock.load(state));
+    struct stat was, now;
+    ASSERT_EQ(stat(state_.c_str(), &was), 0);
+    ASSERT_TRUE(lock.save(state));
+    ASSERT_EQ(stat(state_.c_str(), &now), 0);
+    EXPECT_NE(was.st_ino, now.st_ino);
+    const int other = ::open(state_.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    struct flock whole = {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    EXPECT_NE(fcntl(other, F_OFD_SETLK, &whole), 0);
+    close(other);
+}
+
+// A state with two names is written in place, its older text kept on disk until
+// the new one is whole; where there is no room to keep it (a full file system),
+// the save is refused with the reason and the state stays as it was at both names.
+TEST_F(SimStateFile, ASaveInPlaceWithoutRoomToKeepTheOlderTextIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounts a file system, which needs root";
+    const std::string full = dir_ + "/full";
+    ASSERT_EQ(mkdir(full.c_str(), 0755), 0);
+    if (mount("tmpfs", full.c_str(), "tmpfs", 0, "size=1m,mode=0755") != 0)
+        GTEST_SKIP() << "needs a tmpfs mount, which this run may not make";
+    struct Unmount {
+        std::string at;
+        ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+    } unmount{full};
+    const std::string state = full + "/state.json", second = full + "/second.json";
+    ASSERT_EQ(runQuarnsim(state, "init").code, 0);
+    ASSERT_EQ(link(state.c_str(), second.c_str()), 0);
+    int filler = ::open((full + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(filler, 0);
+    const std::string block(4096, 'f');
+    while (write(filler, block.data(), block.size()) == static_cast<ssize_t>(block.size())) {
+    }
+    close(filler);
+    const std::string before = read(state);
+    Ran r = runQuarnsim(state, "clock +60");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("cannot write state file " + state +
+                         ": the older text could not be kept for a write in place: No space left on device"),
+              std::string::npos)
+        << r.err;
+    EXPECT_TRUE(read(state) == before);
+    EXPECT_TRUE(read(second) == before);
+    unlink((full + "/filler").c_str());
+    r = runQuarnsim(state, "clock +60");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(read(second), before);
+}
+
+// The lock of the state file itself is let go with the state's lock, and only
+// its own descriptor: a hold of a state that is missing (removed since the last
+// hold) closes no other file of the program's.
+TEST_F(SimStateFile, LettingGoOfTheLockClosesNothingElse) {
+    ASSERT_EQ(quarnsim("init"), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(20);
+        const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (null < 0 || dup2(null, 0) != 0) _exit(3);
+        {
+            sim::StateLock held(state_);
+            if (!held.ok()) _exit(4);
+        }
+        if (unlink(state_.c_str()) != 0) _exit(5);
+        {
+            sim::StateLock held(state_);
+            if (!held.ok()) _exit(6);
+        }
+        _exit(fcntl(0, F_GETFD) == -1 ? 7 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
