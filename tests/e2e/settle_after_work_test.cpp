@@ -36,11 +36,15 @@ const Case kCases[] = {
     {"NothingScheduled", {}, [](Json&, uint64_t) {}, "Offline"},
     {"PatrolRead",
      {},
-     [](Json& c, uint64_t now) { c["patrolRead"] = {{"mode", 0}, {"nextStart", now + 100}, {"delay", 604800}}; },
+     [](Json& c, uint64_t now) {
+         c["patrolRead"] = {{"mode", 0}, {"nextStart", now + 100}, {"delay", 604800}};
+     },
      "Rebuild"},
     {"CheckSchedule",
      {},
-     [](Json& c, uint64_t now) { c["ccSchedule"] = {{"mode", 1}, {"start", now + 100}, {"delay", 604800}}; },
+     [](Json& c, uint64_t now) {
+         c["ccSchedule"] = {{"mode", 1}, {"start", now + 100}, {"delay", 604800}};
+     },
      "Rebuild"},
     {"SmartCopyback",
      {{"-PDHSP", "-Set", "-PhysDrv[252:4]", "-a0"},
@@ -58,9 +62,9 @@ TEST_P(SettleAfterWork, ADueRebuildStartsWithTheScheduledWork) {
     const Case& k = GetParam();
     // Two mirrors; 252:0 back in its row of the first by hand, offline, while automatic
     // rebuild was off.
-    ASSERT_EQ(runQuarnsim(dir_, {"init", "--enclosures", "1", "--drives", "6", "--direct", "0", "--kinds", "sas-hdd"})
-                  .code,
-              0);
+    ASSERT_EQ(
+        runQuarnsim(dir_, {"init", "--enclosures", "1", "--drives", "6", "--direct", "0", "--kinds", "sas-hdd"}).code,
+        0);
     run({{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"},
          {"-CfgLdAdd", "-r1[252:2,252:3]", "-a0"},
          {"-AdpAutoRbld", "-Dsbl", "-a0"},
