@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/ConfigState.h"
 #include "sim/Operations.h"
 #include "sim/PatrolScope.h"
 #include "sim/SimClock.h"
@@ -407,7 +408,7 @@ int setCcSchedule(sim::Request& rq) {
     Json excluded = Json::array();
     for (unsigned i = 0; i < count; ++i) {
         uint16_t id = rq.get16(4 + 2 * i);
-        if (!sim::virtualDriveExists(rq.controller(), id)) return sim::kStNotExist;
+        if (!simcfg::virtualDriveExists(rq.controller(), id)) return sim::kStNotExist;
         excluded.push_back(id);
     }
     (*s)["mode"] = mode;

@@ -21,6 +21,7 @@
 #include <vector>
 #include <dirent.h>
 
+#include "sim/ConfigState.h"
 #include "sim/LibBlock.h"
 #include "sim/SimCore.h"
 #include "tests/sim/sim_fixture.h"
@@ -1039,8 +1040,8 @@ TEST(SimLookup, FindsByIdWhateverTheNumberKind) {
     EXPECT_NE(sim::findDrive(ctrl, 264), nullptr);
     EXPECT_EQ(sim::findDrive(ctrl, 264 & 0xFF), nullptr);
     EXPECT_NE(sim::findEnclosure(ctrl, 252), nullptr);
-    EXPECT_NE(sim::findVirtualDrive(ctrl, 3), nullptr);
-    EXPECT_EQ(sim::findVirtualDrive(ctrl, 4), nullptr);
+    EXPECT_NE(simcfg::findVirtualDrive(ctrl, 3), nullptr);
+    EXPECT_EQ(simcfg::findVirtualDrive(ctrl, 4), nullptr);
 }
 
 }  // namespace
