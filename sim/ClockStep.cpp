@@ -96,8 +96,10 @@ void advanceClock(Json& state, uint64_t seconds) {
         // An operation overdue already (a state written so) ends now.
         if (endingTime > now) now = endingTime < until ? endingTime : until;
         state["clock"] = now;
+        // Scheduled work changes (a start, an end); what that changed settles.
         if (patrol) {
             simpr::makeScheduledChange(state, *endingCtrl, until);
+            simops::settle(state, *endingCtrl);
             continue;
         }
         // A reconstruction that starts to move data: its virtual drive is judged anew.

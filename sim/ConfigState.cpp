@@ -44,6 +44,34 @@ const sim::Json& configIn(const sim::Json& c) {
     return cfg != c.end() && cfg->is_object() ? *cfg : none;
 }
 
+sim::Json* arrayOf(sim::Json& controller, uint16_t deviceId) {
+    if (!controller.contains("config") || !controller["config"].contains("arrays")) return nullptr;
+    for (auto& a : controller["config"]["arrays"])
+        for (const auto& m : a.value("drives", sim::Json::array()))
+            if (m == deviceId) return &a;
+    return nullptr;
+}
+
+sim::Json* findVirtualDrive(sim::Json& controller, uint8_t targetId) {
+    auto cfg = controller.find("config");
+    if (cfg == controller.end() || !cfg->is_object()) return nullptr;
+    auto vds = cfg->find("virtualDrives");
+    if (vds == cfg->end() || !vds->is_array()) return nullptr;
+    for (sim::Json& v : *vds) {
+        auto k = v.find("targetId");
+        if (k != v.end() && k->is_number_integer() && k->get<int64_t>() == int64_t(targetId)) return &v;
+    }
+    return nullptr;
+}
+
+bool virtualDriveExists(const sim::Json& controller, uint16_t targetId) {
+    auto cfg = controller.find("config");
+    if (cfg == controller.end() || !cfg->contains("virtualDrives")) return false;
+    for (const sim::Json& vd : (*cfg)["virtualDrives"])
+        if (vd.value("targetId", -1) == targetId) return true;
+    return false;
+}
+
 Limits limitsOf(const sim::Json& c) {
     const sim::Json info = c.value("info", sim::Json::object());
     return Limits{info.value("maxArms", 32u),     info.value("maxSpans", 8u),        info.value("maxArrays", 128u),

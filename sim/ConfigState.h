@@ -60,6 +60,13 @@ Limits limitsOf(const sim::Json& controller);
 // The controller's configuration as it is, without making any of its members.
 const sim::Json& configIn(const sim::Json& controller);
 
+// The array (in the controller's configuration) that holds the drive as a member, or null.
+sim::Json* arrayOf(sim::Json& controller, uint16_t deviceId);
+// The virtual drive of that target id, or null.
+sim::Json* findVirtualDrive(sim::Json& controller, uint8_t targetId);
+// Whether the controller has the virtual drive of that target id.
+bool virtualDriveExists(const sim::Json& controller, uint16_t targetId);
+
 // Configured device ids of a configuration (array members and spares).
 bool isConfigured(const sim::Json& config, uint16_t deviceId);
 

@@ -76,14 +76,6 @@ void driveOperationEvent(sim::Json& system, sim::Json& controller, const sim::Js
     sim::logEvent(system, controller, event, sim::pdEventArg(drive), {slotText(drive)});
 }
 
-sim::Json* arrayOf(sim::Json& controller, uint16_t deviceId) {
-    if (!controller.contains("config") || !controller["config"].contains("arrays")) return nullptr;
-    for (auto& a : controller["config"]["arrays"])
-        for (const auto& m : a.value("drives", sim::Json::array()))
-            if (m == deviceId) return &a;
-    return nullptr;
-}
-
 sim::Json* driveById(sim::Json& c, int id) {
     return id >= 0 && id < kNoDriveId ? sim::findDrive(c, static_cast<uint16_t>(id)) : nullptr;
 }

@@ -55,9 +55,6 @@ void setDriveState(sim::Json& system, sim::Json& controller, sim::Json& drive, i
 // Logs an event of a drive's background operation ("Rebuild started on PD 252:3").
 void driveOperationEvent(sim::Json& system, sim::Json& controller, const sim::Json& drive, sim::Event event);
 
-// The array (in the controller's configuration) that holds the drive as a member, or null.
-sim::Json* arrayOf(sim::Json& controller, uint16_t deviceId);
-
 // The drive of a device id (one of 0..0xFFFE), or null.
 sim::Json* driveById(sim::Json& controller, int deviceId);
 

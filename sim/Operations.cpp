@@ -70,7 +70,7 @@ void handRow(Json& system, Json& c, Json& array, size_t row, Json& drive, const 
 Json* heldCopyTarget(Json& c, const Json& op) {
     Json* t = driveById(c, op.value("target", -1));
     const bool held = t && t->value("state", 0) == simpd::kCopyback &&
-                      !simpd::arrayOf(c, static_cast<uint16_t>(op.value("target", kNoOpDrive)));
+                      !simcfg::arrayOf(c, static_cast<uint16_t>(op.value("target", kNoOpDrive)));
     return held ? t : nullptr;
 }
 
@@ -79,7 +79,7 @@ Json* heldCopyTarget(Json& c, const Json& op) {
 bool lostSourceRow(Json& c, const Json& op, Json*& array, size_t& row) {
     const int source = op.value("source", -1);
     if (const Json* from = driveById(c, source)) {
-        array = simpd::arrayOf(c, static_cast<uint16_t>(source));
+        array = simcfg::arrayOf(c, static_cast<uint16_t>(source));
         const int state = from->value("state", 0);
         if (!array || (state != simpd::kFailed && state != simpd::kOffline)) return false;
         const Json& rows = (*array)["drives"];
@@ -144,7 +144,7 @@ Json slotOf(Json& c, int id) {
 void revertLater(Json& c, const Json& op) {
     const Json spare = op.value("spare", Json());
     Json* source = driveById(c, op.value("source", -1));
-    const Json* array = source ? simpd::arrayOf(c, static_cast<uint16_t>(op.value("source", kNoOpDrive))) : nullptr;
+    const Json* array = source ? simcfg::arrayOf(c, static_cast<uint16_t>(op.value("source", kNoOpDrive))) : nullptr;
     Json slot = slotOf(c, op.value("target", -1));
     if (!spare.is_object() || !array || !slot.is_object() || source->value("state", 0) != simpd::kOnline) return;
     slot["array"] = array->value("ref", 0);
@@ -158,7 +158,7 @@ void releaseHeldDrives(Json& system, Json& c, const Json& op) {
     for (const auto& id : op.value("addDrives", Json::array())) {
         Json* d = id.is_number_integer() ? driveById(c, id.get<int>()) : nullptr;
         const int state = d ? d->value("state", 0) : -1;
-        if (!d || simpd::arrayOf(c, id.get<uint16_t>())) continue;
+        if (!d || simcfg::arrayOf(c, id.get<uint16_t>())) continue;
         if (state == simpd::kFailed) simrole::leave(system, c, *d, simrole::Leave(simrole::Role::kUnconfiguredBad));
         else if (state == simpd::kOnline || state == simpd::kOffline) simrole::leave(system, c, *d, simrole::Leave{});
     }
@@ -264,7 +264,7 @@ enum class Verdict { kRuns, kDrop, kAbort, kFail };
 // Whether every virtual drive of a subject meets the need (those gone are not asked).
 bool allMeet(Json& c, const Subject& s, VdNeed need) {
     for (int t : s.vds) {
-        const Json* v = sim::findVirtualDrive(c, static_cast<uint8_t>(t));
+        const Json* v = simcfg::findVirtualDrive(c, static_cast<uint8_t>(t));
         if (v && !meetsNeed(v->value("state", 3), need)) return false;
     }
     return true;
@@ -303,7 +303,7 @@ bool layoutHolds(Json& c, Json& op, uint64_t now) {
 // alert none that the firmware itself moves (a revertible spare's copy back, a S.M.A.R.T
 // copy): the spare that holds the row keeps it.
 bool destinationFits(Json& c, const Json& op, const Json& destination) {
-    const Json* array = simpd::arrayOf(c, static_cast<uint16_t>(op.value("source", kNoOpDrive)));
+    const Json* array = simcfg::arrayOf(c, static_cast<uint16_t>(op.value("source", kNoOpDrive)));
     const bool canEncrypt = destination.value("security", Json::object()).value("fdeCapable", false);
     if (array && !canEncrypt && simcfg::secureArray(c, array->value("ref", -1))) return false;
     const bool firmwares = op.value("spare", Json()).is_object() || op.value("smart", false);
@@ -320,7 +320,7 @@ Verdict judge(Json& c, Json& op, const Row& r, const std::set<int>& members, con
     switch (r.op) {
     case Op::kRebuild: {
         if (!memberIn(target, simpd::kRebuild)) return Verdict::kAbort;
-        const Json* array = simpd::arrayOf(c, static_cast<uint16_t>(target));
+        const Json* array = simcfg::arrayOf(c, static_cast<uint16_t>(target));
         return array && simpd::rebuildable(c, *array) ? Verdict::kRuns : Verdict::kFail;
     }
     case Op::kCopyback: {
@@ -342,7 +342,7 @@ Verdict judge(Json& c, Json& op, const Row& r, const std::set<int>& members, con
     case Op::kBgi:
     case Op::kReconstruct:
     case Op::kVdErase: {
-        const Json* v = sim::findVirtualDrive(c, static_cast<uint8_t>(target));
+        const Json* v = simcfg::findVirtualDrive(c, static_cast<uint8_t>(target));
         if (!v) return Verdict::kDrop;
         // A reconstruction fails when a drive it adds is gone or when the layout it
         // makes could no longer hold the data with the members lost so far.
@@ -405,7 +405,7 @@ void endOne(Json& system, Json& c, const Json& op, const Row& r, Verdict v) {
         // A reconstruction that failed after it moved data leaves its virtual drive in
         // two layouts, neither of which holds all of it: its data is lost.
         if (v == Verdict::kFail && simcfg::movedData(op, system.value("clock", uint64_t(0))))
-            if (Json* vd = sim::findVirtualDrive(c, static_cast<uint8_t>(target))) (*vd)["dataLost"] = true;
+            if (Json* vd = simcfg::findVirtualDrive(c, static_cast<uint8_t>(target))) (*vd)["dataLost"] = true;
         releaseHeldDrives(system, c, op);
         return;
     }
@@ -413,7 +413,7 @@ void endOne(Json& system, Json& c, const Json& op, const Row& r, Verdict v) {
 
 // The array a copyback copies: its source's.
 Json* copiedArray(Json& c, const Json& record) {
-    return simpd::arrayOf(c, static_cast<uint16_t>(record.value("source", kNoOpDrive)));
+    return simcfg::arrayOf(c, static_cast<uint16_t>(record.value("source", kNoOpDrive)));
 }
 
 // What a starting operation holds: a rebuild's drive rebuilds, a copyback's target is
@@ -460,7 +460,7 @@ void done(Json& system, Json& c, const Json& op, const Row& r) {
     case Op::kInit:
     case Op::kBgi:
         // A finished check or initialisation leaves the virtual drive consistent.
-        if (Json* v = sim::findVirtualDrive(c, static_cast<uint8_t>(target))) {
+        if (Json* v = simcfg::findVirtualDrive(c, static_cast<uint8_t>(target))) {
             (*v)["consistent"] = true;
             follow(system, c, r.op, Moment::kDone, op);
             ldEvent(system, c,
@@ -487,7 +487,7 @@ void stopped(Json& system, Json& c, const Json& op, const Row& r) {
     const int target = op.value("target", -1);
     // A stopped background initialisation does not start again by itself.
     if (r.op == Op::kBgi)
-        if (Json* v = sim::findVirtualDrive(c, static_cast<uint8_t>(target))) (*v)["bgiHeld"] = true;
+        if (Json* v = simcfg::findVirtualDrive(c, static_cast<uint8_t>(target))) (*v)["bgiHeld"] = true;
     operationEvent(system, c, r, r.stopped, target);
     // A stopped rebuild leaves its drive offline in its row, the change logged after the stop.
     if (r.op == Op::kRebuild)
@@ -704,7 +704,7 @@ void startDueRebuilds(Json& system, Json& c) {
     if (!c.contains("drives") || !c["drives"].is_array()) return;
     for (Json& d : c["drives"]) {
         if (!d.is_object() || !d.value("rebuildDue", false)) continue;
-        Json* array = simpd::arrayOf(c, static_cast<uint16_t>(d.value("deviceId", kNoOpDrive)));
+        Json* array = simcfg::arrayOf(c, static_cast<uint16_t>(d.value("deviceId", kNoOpDrive)));
         // One back in its row of a reconstruction's new layout waits for the layout.
         if (!array && holds(c, d.value("deviceId", kNoOpDrive))) continue;
         if (!array || d.value("state", 0) != simpd::kOffline) {
@@ -1037,7 +1037,7 @@ int startCopyback(sim::Json& system, sim::Json& controller, sim::Json& destinati
 void startRevertCopyback(sim::Json& system, sim::Json& c, sim::Json& drive) {
     const sim::Json to = drive.value("revertTo", sim::Json());
     const uint16_t id = static_cast<uint16_t>(drive.value("deviceId", kNoCopybackDrive));
-    const sim::Json* array = arrayOf(c, id);
+    const sim::Json* array = simcfg::arrayOf(c, id);
     if (!to.is_object() || drive.value("state", 0) != kOnline || !array ||
         array->value("ref", -1) != to.value("array", -1) || copybackDisabled(c))
         return;

@@ -149,7 +149,7 @@ Subject vdSubject(Json&, int targetId) {
 Subject driveSubject(Json& c, int deviceId) {
     Subject s;
     s.drives.insert(deviceId);
-    const Json* array = deviceId >= 0 && deviceId < kNoOpTarget ? simpd::arrayOf(c, static_cast<uint16_t>(deviceId))
+    const Json* array = deviceId >= 0 && deviceId < kNoOpTarget ? simcfg::arrayOf(c, static_cast<uint16_t>(deviceId))
                                                                 : nullptr;
     if (!array) return s;
     addArrayVds(c, array->value("ref", -1), s);
@@ -208,7 +208,7 @@ bool givesWay(Op starting, Op running) {
 int admit(Json& c, Op op, const Subject& subject) {
     const Row& r = row(op);
     for (int t : subject.vds) {
-        const Json* v = sim::findVirtualDrive(c, static_cast<uint8_t>(t));
+        const Json* v = simcfg::findVirtualDrive(c, static_cast<uint8_t>(t));
         if (!v) continue;
         if (!meetsNeed(v->value("state", 3), r.toStart) || (r.redundant && v->value("raidLevel", 0) == 0))
             return sim::kStWrongState;

@@ -14,7 +14,7 @@ namespace {
 bool onHardDisks(const sim::Json& c, const sim::Json& drive) {
     sim::Json& controller = const_cast<sim::Json&>(c);
     const sim::Json& cfg = simcfg::configIn(c);
-    const sim::Json* array = simpd::arrayOf(controller, drive.value("deviceId", 0xFFFF));
+    const sim::Json* array = simcfg::arrayOf(controller, drive.value("deviceId", 0xFFFF));
     if (!array) return false;
     const sim::Json ref = array->value("ref", sim::Json());
     for (const auto& v : simcfg::arr(cfg, "virtualDrives")) {

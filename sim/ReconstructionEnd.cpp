@@ -12,7 +12,7 @@ constexpr uint16_t kEmptyRow = 0xFFFF;
 }  // namespace
 
 bool newLayout(sim::Json& c, const sim::Json& op, NewLayout& out) {
-    sim::Json* vd = sim::findVirtualDrive(c, static_cast<uint8_t>(op.value("target", 0)));
+    sim::Json* vd = simcfg::findVirtualDrive(c, static_cast<uint8_t>(op.value("target", 0)));
     if (!vd) return false;
     out.vd = vd;
     const sim::Json refs = arr(*vd, "arrays");

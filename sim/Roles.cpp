@@ -69,7 +69,7 @@ bool ruleFree(Json& c, const Json& drive, const Take& t) {
     if (t.role != Role::kMember || !t.array) return false;
     if (drive.value("state", 0) == simpd::kCopyback) return true;
     const uint16_t id = static_cast<uint16_t>(drive.value("deviceId", kNoRoleDrive));
-    if (simpd::arrayOf(c, id) != t.array) return false;
+    if (simcfg::arrayOf(c, id) != t.array) return false;
     const Json& rows = (*t.array)["drives"];
     return t.row == kNoRow || (t.row < rows.size() && rows[t.row] == id);
 }

@@ -1,7 +1,9 @@
 // The one door through which a drive takes or leaves a row or a role: a member (by
 // creation, a rebuild, a copyback, a reconstruction, a replacement or an import), a
 // copyback's destination, a global or dedicated hot spare, a JBOD, or unconfigured good or
-// bad. Nothing else writes a drive's row, its role or the spare list.
+// bad. Nothing else writes a drive's row, its role or the spare list but the three that
+// sim/README.md names (a completed reconstruction's new layout, a row a spare takes from a
+// member no longer listed, a clear's spare records of pulled spares).
 //
 // take() asks the rule itself (mayTake: simcfg::mayTakeRow for a row, what of it applies
 // for a spare or a JBOD) and answers its status with nothing changed; the moves that need

@@ -206,20 +206,6 @@ Json* findEnclosure(Json& controller, uint16_t deviceId) {
     return findIn(controller, "enclosures", "deviceId", deviceId);
 }
 
-Json* findVirtualDrive(Json& controller, uint8_t targetId) {
-    auto cfg = controller.find("config");
-    if (cfg == controller.end() || !cfg->is_object()) return nullptr;
-    return findIn(*cfg, "virtualDrives", "targetId", targetId);
-}
-
-bool virtualDriveExists(const Json& controller, uint16_t targetId) {
-    auto cfg = controller.find("config");
-    if (cfg == controller.end() || !cfg->contains("virtualDrives")) return false;
-    for (const Json& vd : (*cfg)["virtualDrives"])
-        if (vd.value("targetId", -1) == targetId) return true;
-    return false;
-}
-
 int refuseScsi(Request& rq) {
     rq.setScsiStatus(kScsiCheckCondition);
     rq.setTransferred(0);

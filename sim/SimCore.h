@@ -191,9 +191,6 @@ const std::vector<std::string>& duplicateRegistrations();
 Json* findDrive(Json& controller, uint16_t deviceId);
 void forgetIndexes();
 Json* findEnclosure(Json& controller, uint16_t deviceId);
-Json* findVirtualDrive(Json& controller, uint8_t targetId);
-// Whether the controller has the virtual drive of that target id.
-bool virtualDriveExists(const Json& controller, uint16_t targetId);
 
 // The last sequence number an event takes: the log's counter holds there for good, so
 // that the numbers never start again at 0; each later event takes it too, in the place

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/Carried.h"
+#include "sim/ConfigState.h"
 #include "sim/ReconstructionEnd.h"
 #include "sim/Roles.h"
 #include "sim/dcmd_bbu.h"
@@ -290,7 +291,7 @@ std::string failDrive(Json& system, Json& c, const Slot& s) {
     const int state = d.value("state", 0);
     const uint16_t id = static_cast<uint16_t>(d.value("deviceId", kMissing));
     std::string failed = "the drive in slot " + slotName(s) + " has already failed";
-    if (Json* array = simpd::arrayOf(c, id)) {
+    if (Json* array = simcfg::arrayOf(c, id)) {
         if (state != simpd::kOnline && state != simpd::kRebuild && state != simpd::kOffline &&
             state != simpd::kCopyback)
             return failed;
@@ -334,7 +335,7 @@ std::string removeDrive(Json& system, Json& c, const Slot& s) {
     const uint32_t leftAt = drillDriveEvent(system, c, d, sim::Event::kPdRemoved);
     loseWork(system, c, id);
     Json away = Json::object();
-    const Json* array = simpd::arrayOf(c, id);
+    const Json* array = simcfg::arrayOf(c, id);
     // A member's row stays empty: the drive is missing and carries its configuration away.
     // A drive a reconstruction adds leaves its row of the new layout so, to take it back.
     int ref = array ? array->value("ref", -1) : -1;

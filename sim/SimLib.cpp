@@ -303,6 +303,8 @@ void passThrough(Json& state, const LibBlock& b, Outcome& o) {
     Request rq(Request::kPassThrough, state, *ctrl, scsiOp, dir, data);
     rq.setPassThrough(hdr->deviceId, hdr->lun, hdr->cdb, cdbLength);
     o.status = h(rq);
+    // A pass-through request that changes the state settles as a DCMD does.
+    if (rq.dirty()) simops::settle(state, *ctrl);
     o.stateChanged |= rq.dirty();
     o.requestChanged |= rq.dirty();
     if (dir & kDirFromCtrl) {

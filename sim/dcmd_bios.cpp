@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "sim/ConfigState.h"
 #include "sim/SimCore.h"
 #include "sim/StateCheck.h"
 #include "sim/events.h"
@@ -71,7 +72,7 @@ int setBiosData(sim::Request& rq) {
     if (isDrive > 1) return sim::kStInvalidParameter;
     if (target != kNoTarget && target != kNoTargetRead) {
         if (isDrive && !driveExists(c, target)) return sim::kStNoDevice;
-        if (!isDrive && !sim::virtualDriveExists(c, target)) return sim::kStNotExist;
+        if (!isDrive && !simcfg::virtualDriveExists(c, target)) return sim::kStNotExist;
     }
     Json& b = biosState(c);
     Json raw = Json::object();

@@ -1,5 +1,6 @@
 // Configuration record (0x04010000) and foreign configurations (0x040601xx).
 #include "sim/dcmd_cfg.h"
+#include "sim/ConfigState.h"
 #include "sim/Roles.h"
 #include "sim/CtrlSupport.h"
 #include "sim/dcmd_ldprops.h"
@@ -493,7 +494,7 @@ int importForeign(sim::Request& rq) {
     sim::Json& c = rq.controller();
     for (uint16_t id : stale) {
         sim::Json* d = sim::findDrive(c, id);
-        sim::Json* a = simpd::arrayOf(c, id);
+        sim::Json* a = simcfg::arrayOf(c, id);
         if (!d || !a) continue;
         if (simops::autoRebuild(c) && simpd::rebuildable(c, *a))
             simpd::placeForRebuild(rq.system(), c, *d, simrole::Take(simrole::Role::kMember, a));

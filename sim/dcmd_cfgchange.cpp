@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/ConfigState.h"
 #include "sim/Operations.h"
 #include "sim/Roles.h"
 #include "sim/SimCore.h"
@@ -340,7 +341,7 @@ int addConfig(sim::Request& rq) {
     }
     for (const auto& r : restored) {
         sim::Json* d = sim::findDrive(c, r.first);
-        const sim::Json* array = simpd::arrayOf(c, r.first);
+        const sim::Json* array = simcfg::arrayOf(c, r.first);
         if (r.second == Restored::kRebuild && d && array && simpd::rebuildable(c, *array))
             simpd::startRebuild(rq.system(), c, *d);
     }
@@ -471,7 +472,7 @@ int setCacheAssociations(sim::Request& rq) {
     sim::Json ids = sim::Json::array();
     for (uint32_t i = 0; i < n; ++i) {
         uint8_t t = rq.get8(11 + i);
-        if (!sim::findVirtualDrive(c, t)) return sim::kStNotExist;
+        if (!simcfg::findVirtualDrive(c, t)) return sim::kStNotExist;
         ids.push_back(t);
     }
     (*cacheVd)["associations"] = ids;

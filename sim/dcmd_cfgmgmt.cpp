@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/ConfigState.h"
 #include "sim/Operations.h"
 #include "sim/Roles.h"
 #include "sim/SimCore.h"
@@ -99,7 +100,7 @@ int startReconstruction(sim::Request& rq) {
     sim::Json& c = rq.controller();
     if (rq.length() < 136) return sim::kStInvalidParameter;
     uint8_t target = rq.mboxByte(0);
-    sim::Json* vdJson = sim::findVirtualDrive(c, target);
+    sim::Json* vdJson = simcfg::findVirtualDrive(c, target);
     if (!vdJson) return sim::kStNotExist;
     if (vdJson->value("sequence", 1) != rq.mboxU16(2) && rq.mboxU16(2) != 0xFFFF) return sim::kStInvalidParameter;
     const uint8_t mode = rq.get8(4), level = rq.get8(5), count = rq.get8(6), extra = rq.get8(7);
@@ -234,7 +235,7 @@ int startReconstruction(sim::Request& rq) {
 int suspendResumeReconstruction(sim::Request& rq) {
     sim::Json& c = rq.controller();
     uint8_t target = rq.mboxByte(0);
-    if (!sim::findVirtualDrive(c, target)) return sim::kStNotExist;
+    if (!simcfg::findVirtualDrive(c, target)) return sim::kStNotExist;
     const long at = simops::find(c, simops::Op::kReconstruct, target);
     const sim::Json* op = at >= 0 ? &c["backgroundOps"][static_cast<size_t>(at)] : nullptr;
     if (!op || sim::operationProgress(*op, rq.now()) == 0xFFFF) return sim::kStWrongState;
@@ -289,7 +290,7 @@ int setArraySize(sim::Request& rq) {
 
 int getMirrorInfo(sim::Request& rq) {
     sim::Json& c = rq.controller();
-    sim::Json* vd = sim::findVirtualDrive(c, rq.mboxByte(0));
+    sim::Json* vd = simcfg::findVirtualDrive(c, rq.mboxByte(0));
     if (!vd) return sim::kStNotExist;
     if (!vd->contains("mirror")) return sim::kStInvalidCmd;
     const sim::Json cfg = (*vd)["mirror"].value("config", sim::Json::object());
@@ -301,7 +302,7 @@ int getMirrorInfo(sim::Request& rq) {
 int joinMirror(sim::Request& rq) {
     sim::Json& c = rq.controller();
     uint8_t target = rq.mboxByte(0);
-    sim::Json* vd = sim::findVirtualDrive(c, target);
+    sim::Json* vd = simcfg::findVirtualDrive(c, target);
     if (!vd) return sim::kStNotExist;
     if (!vd->contains("mirror")) return sim::kStInvalidCmd;
     if (rq.mboxByte(4) > 1) return sim::kStInvalidParameter;

@@ -2,6 +2,7 @@
 // (0x03080000), allowed operations (0x030B0000) and cache associations (0x03100200).
 #include <string>
 
+#include "sim/ConfigState.h"
 #include "sim/SimCore.h"
 #include "sim/dcmd_cfg.h"
 #include "sim/dcmd_snapshot.h"
@@ -126,7 +127,7 @@ int getLdAllowedOps(sim::Request& rq) {
 
 // The virtual drives a cache drive caches, as set by the association write; none by default.
 int getCacheAssociations(sim::Request& rq) {
-    sim::Json* vd = sim::findVirtualDrive(rq.controller(), rq.mboxByte(0));
+    sim::Json* vd = simcfg::findVirtualDrive(rq.controller(), rq.mboxByte(0));
     const sim::Json ids = vd ? simcfg::arr(*vd, "associations") : sim::Json::array();
     rq.put32(0, static_cast<uint32_t>(ids.size() * 12));
     rq.put32(4, static_cast<uint32_t>(ids.size()));

@@ -10,6 +10,7 @@
 
 #include "sim/dcmd_ldops.h"
 
+#include "sim/ConfigState.h"
 #include "sim/Operations.h"
 #include "sim/SimCore.h"
 #include "sim/ldref.h"
@@ -123,7 +124,7 @@ long findOp(const sim::Json& controller, uint8_t target, std::initializer_list<c
 }
 
 bool startCheck(sim::Json& system, sim::Json& controller, uint8_t targetId, int* status) {
-    int st = sim::findVirtualDrive(controller, targetId) ? sim::kStOk : sim::kStWrongState;
+    int st = simcfg::findVirtualDrive(controller, targetId) ? sim::kStOk : sim::kStWrongState;
     if (st == sim::kStOk) {
         simops::Work work;
         work.target = targetId;

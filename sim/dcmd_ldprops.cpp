@@ -59,7 +59,7 @@ using simld::nextSequence;
 // does: a record built from an older read is refused, and every accepted write
 // advances the number.
 int setLdProperties(sim::Request& rq) {
-    sim::Json* vd = sim::findVirtualDrive(rq.controller(), rq.mboxByte(0));
+    sim::Json* vd = simcfg::findVirtualDrive(rq.controller(), rq.mboxByte(0));
     if (!vd) return sim::kStNoDevice;
     if (rq.length() < 32) return sim::kStInvalidParameter;
     const uint16_t seq = vd->value("sequence", 1);
@@ -122,7 +122,7 @@ int removeBlocked(sim::Request& rq) {
 
 // Mailbox word 0 is the target id alone; word 1 the flag.
 int setConsistent(sim::Request& rq) {
-    sim::Json* vd = sim::findVirtualDrive(rq.controller(), rq.mboxByte(0));
+    sim::Json* vd = simcfg::findVirtualDrive(rq.controller(), rq.mboxByte(0));
     if (!vd) return sim::kStNoDevice;
     if (rq.mbox[1] > 1) return sim::kStInvalidParameter;
     (*vd)["consistent"] = rq.mbox[1] == 1;

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "sim/ConfigState.h"
 #include "sim/Operations.h"
 #include "sim/Roles.h"
 #include "sim/dcmd_cfg.h"
@@ -54,7 +55,7 @@ int rebuildDrive(sim::Request& rq) {
     uint16_t id = static_cast<uint16_t>(d->value("deviceId", 0xFFFF));
     if (rq.opcode() == 0x02040100) {
         if (!simctrl::supports(c, simctrl::Op::kForceRebuild)) return simctrl::kStUnsupported;
-        sim::Json* array = simpd::arrayOf(c, id);
+        sim::Json* array = simcfg::arrayOf(c, id);
         if (d->value("state", 0) != simpd::kOffline || !array || !simpd::rebuildable(c, *array))
             return sim::kStWrongState;
         simrole::Take t(simrole::Role::kMember, array);
@@ -127,7 +128,7 @@ int copyback(sim::Request& rq) {
     if (!source) return sim::kStNoDevice;
     if (source->value("sequence", 1) != static_cast<int>(rq.mbox[1] >> 16)) return 0x04;
     uint16_t sourceId = static_cast<uint16_t>(source->value("deviceId", 0xFFFF));
-    sim::Json* array = simpd::arrayOf(c, sourceId);
+    sim::Json* array = simcfg::arrayOf(c, sourceId);
     if (source->value("state", 0) != simpd::kOnline || !array || d->value("state", 0) != simpd::kUnconfiguredGood)
         return sim::kStWrongState;
     // The destination takes the source's row when the copy completes: the row rule holds now.

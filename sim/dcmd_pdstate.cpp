@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "sim/ConfigState.h"
 #include "sim/Operations.h"
 #include "sim/Roles.h"
 #include "sim/events.h"
@@ -69,7 +70,7 @@ int setPdState(sim::Request& rq) {
         return simctrl::kStUnsupported;
     if (to == kJbod && !jbodEnabled(c)) return sim::kStInvalidCmd;
     uint16_t id = static_cast<uint16_t>(d->value("deviceId", kNoStateDrive));
-    sim::Json* array = arrayOf(c, id);
+    sim::Json* array = simcfg::arrayOf(c, id);
     if (!stateChangeAllowed(from, to, array != nullptr)) return sim::kStWrongState;
     // A member keeps its row (forced online or offline); another drive takes its new role.
     simrole::Take t;
@@ -107,7 +108,7 @@ int markMissing(sim::Request& rq) {
     int st = driveByRef(rq, rq.mbox[0], &d);
     if (st != sim::kStOk) return st;
     uint16_t id = static_cast<uint16_t>(d->value("deviceId", kNoStateDrive));
-    sim::Json* array = arrayOf(rq.controller(), id);
+    sim::Json* array = simcfg::arrayOf(rq.controller(), id);
     int state = d->value("state", 0);
     if (!array || (state != kOffline && state != kFailed)) return sim::kStWrongState;
     // The mark, then the drive's change it causes.

@@ -3,8 +3,9 @@
 // "patrolRead" and "ccSchedule" objects:
 //   patrolRead: { "mode" (0 auto, 1 manual, 2 disabled), "maxConcurrent", "onSsd",
 //                 "nextStart" (firmware time: seconds since 2000-01-01; 0 not set yet),
-//                 "delay" (seconds, 0xFFFFFFFF continuous), "iterations", "state" (0 stopped,
-//                 1 ready, 2 active, 255 aborted), "runSeconds" }
+//                 "delay" (seconds, 0xFFFFFFFF continuous), "iterations", "state" (how the
+//                 last run ended: 0 stopped, 1 ready, 255 aborted; 2, active, in a state
+//                 written with a run and no row), "runSeconds" }
 //   ccSchedule: { "supported", "mode" (0 disabled, 1 sequential, 2 concurrent),
 //                 "excluded": [targetId...], "start" (firmware time; 0 not set), "delay"
 //                 (seconds, 0xFFFFFFFF continuous), "iterations", "state" (0 stopped, 1 ready,
@@ -28,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/ConfigState.h"
 #include "sim/Operations.h"
 #include "sim/PatrolScope.h"
 #include "sim/SimClock.h"
@@ -83,10 +85,20 @@ bool suspended(const Json& c) {
     return run && run->value("paused", false);
 }
 
+// The run's state: active while its row stands, the run's one record; else how the last
+// run ended. A state written with an active run and no row holds a run that ends at the
+// clock's next move.
+constexpr int kPrActive = 2;
+int runState(const Json& c) {
+    if (runOf(c)) return kPrActive;
+    auto p = c.find("patrolRead");
+    return p != c.end() && p->is_object() ? p->value("state", 0) : 0;
+}
+bool active(const Json& c) { return runState(c) == kPrActive; }
+
 // A run starts through the operations door, which logs its start.
 void beginRun(Json& system, Json& c) {
-    if (simops::start(system, c, simops::Op::kPatrol, simops::Subject(), simops::Work()) != sim::kStOk) return;
-    prState(c)["state"] = 2;
+    static_cast<void>(simops::start(system, c, simops::Op::kPatrol, simops::Subject(), simops::Work()));
 }
 
 // A run ends through the operations door, which logs its end: done, or stopped by a
@@ -126,7 +138,7 @@ PatrolChange nextChange(const Json& c, uint64_t& at) {
     auto found = c.find("patrolRead");
     const Json none = Json::object();
     const Json& p = found != c.end() && found->is_object() ? *found : none;
-    if (p.value("state", 0) == 2) {
+    if (active(c)) {
         const Json* run = runOf(c);
         // A run the state holds without its row (written so) ends at once.
         if (!run) {
@@ -169,9 +181,9 @@ int getPrStatus(sim::Request& rq) {
     const Json& p = prState(rq.controller());
     rq.zero();
     rq.put32(0, p.value("iterations", 0u));
-    int state = p.value("state", 0);
-    rq.put8(4, static_cast<uint8_t>(state == 2 && suspended(c) ? kPrSuspended : state));
-    if (state == 2) {
+    const int state = runState(c);
+    rq.put8(4, static_cast<uint8_t>(state == kPrActive && suspended(c) ? kPrSuspended : state));
+    if (state == kPrActive) {
         uint64_t runSeconds = 0;
         const uint64_t elapsed = runElapsed(c, p, rq.now(), runSeconds);
         rq.put8(5, static_cast<uint8_t>(readableDrives(rq.controller()) * elapsed / runSeconds));
@@ -202,7 +214,7 @@ int setPrProperties(sim::Request& rq) {
     p["nextStart"] = rq.get32(196);
     p["delay"] = rq.get32(200);
     // Disabled, a running patrol read stops as -AdpPR -Stop stops it, its stop logged first.
-    if (mode == 2 && p.value("state", 0) == 2) endRun(rq.system(), rq.controller(), simops::Ending::kStopped);
+    if (mode == 2 && active(rq.controller())) endRun(rq.system(), rq.controller(), simops::Ending::kStopped);
     logCtrl(rq, sim::Event::kPatrolReadProps);
     return sim::kStOk;
 }
@@ -210,7 +222,7 @@ int setPrProperties(sim::Request& rq) {
 int startPr(sim::Request& rq) {
     Json& p = prState(rq.controller());
     if (p.value("mode", 0) == 2) return kStPrDisabled;
-    if (p.value("state", 0) == 2) return sim::kStInvalidCmd;
+    if (active(rq.controller())) return sim::kStInvalidCmd;
     if (readableDrives(rq.controller()) == 0) return kStNoPatrolDrives;
     beginRun(rq.system(), rq.controller());
     rq.markDirty();
@@ -220,7 +232,7 @@ int startPr(sim::Request& rq) {
 int stopPr(sim::Request& rq) {
     Json& p = prState(rq.controller());
     if (p.value("mode", 0) == 2) return kStPrDisabled;
-    if (p.value("state", 0) != 2) return sim::kStOk;
+    if (!active(rq.controller())) return sim::kStOk;
     endRun(rq.system(), rq.controller(), simops::Ending::kStopped);
     rq.markDirty();
     return sim::kStOk;
@@ -231,9 +243,7 @@ int stopPr(sim::Request& rq) {
 int suspendResumePr(sim::Request& rq) {
     const uint8_t resume = rq.mboxByte(0);
     const long at = runIndex(rq.controller());
-    if (resume > 1 || prState(rq.controller()).value("state", 0) != 2 || at < 0 ||
-        suspended(rq.controller()) != (resume == 1))
-        return sim::kStWrongState;
+    if (resume > 1 || at < 0 || suspended(rq.controller()) != (resume == 1)) return sim::kStWrongState;
     simops::pause(rq.controller(), static_cast<size_t>(at), resume == 0);
     logCtrl(rq, resume ? sim::Event::kPatrolReadResumed : sim::Event::kPatrolReadSuspended);
     return sim::kStOk;
@@ -396,7 +406,7 @@ int setCcSchedule(sim::Request& rq) {
     Json excluded = Json::array();
     for (unsigned i = 0; i < count; ++i) {
         uint16_t id = rq.get16(4 + 2 * i);
-        if (!sim::virtualDriveExists(rq.controller(), id)) return sim::kStNotExist;
+        if (!simcfg::virtualDriveExists(rq.controller(), id)) return sim::kStNotExist;
         excluded.push_back(id);
     }
     (*s)["mode"] = mode;
@@ -506,7 +516,7 @@ void checkCompleted(Json& controller, uint8_t targetId) {
 bool patrolProgress(const Json& controller, uint16_t deviceId, uint64_t now, uint16_t& progress, uint32_t& elapsed,
                     bool& paused) {
     auto found = controller.find("patrolRead");
-    if (found == controller.end() || !found->is_object() || found->value("state", 0) != 2) return false;
+    if (found == controller.end() || !found->is_object() || !active(controller)) return false;
     const Json& p = *found;
     const unsigned online = readableDrives(controller);
     uint64_t runSeconds = 0;

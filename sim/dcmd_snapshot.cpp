@@ -24,7 +24,7 @@ using sim::Request;
 
 const size_t kInfoHeader = 56, kSnapEntry = 88, kViewEntry = 144, kBlock = 72;
 
-Json* vdEntry(Request& rq, uint8_t target) { return sim::findVirtualDrive(rq.controller(), target); }
+Json* vdEntry(Request& rq, uint8_t target) { return simcfg::findVirtualDrive(rq.controller(), target); }
 
 Json& views(Request& rq) {
     Json& c = rq.controller();

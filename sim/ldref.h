@@ -2,6 +2,7 @@
 // target id in byte 0, sequence number in bytes 2 and 3.
 #pragma once
 
+#include "sim/ConfigState.h"
 #include "sim/SimCore.h"
 #include "sim/events.h"
 
@@ -10,7 +11,7 @@ namespace simld {
 // The drive, or null with *status set: 0x0C when no drive has the target id,
 // 0x03 when its sequence number does not match.
 inline sim::Json* byRef(sim::Request& rq, int* status) {
-    sim::Json* vd = sim::findVirtualDrive(rq.controller(), rq.mboxByte(0));
+    sim::Json* vd = simcfg::findVirtualDrive(rq.controller(), rq.mboxByte(0));
     if (!vd) {
         *status = sim::kStNoDevice;
         return nullptr;

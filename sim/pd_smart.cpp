@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "sim/ConfigState.h"
 #include "sim/CtrlProperties.h"
 #include "sim/DriveState.h"
 #include "sim/Operations.h"
@@ -74,7 +75,7 @@ bool firstDue(const Json& c, uint64_t& at, size_t& drive, long& spare) {
         if (!alertAt(d, due) || (found && due >= at)) continue;
         const int id = d.value("deviceId", -1);
         Json& controller = const_cast<Json&>(c);
-        const Json* array = simpd::arrayOf(controller, static_cast<uint16_t>(id));
+        const Json* array = simcfg::arrayOf(controller, static_cast<uint16_t>(id));
         if (d.value("state", 0) != simpd::kOnline || !array || simops::driveBusy(c, id) || !smartCopybackOn(c, d))
             continue;
         const simcfg::SpareChoice choice = simcfg::findSpare(controller, *array, simcfg::SpareKinds::kCleanHotSpares,

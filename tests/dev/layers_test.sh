@@ -3,8 +3,9 @@
 # its own headers and the bottom libraries, the file writer (filewriter/) and the
 # standard streams' guard (stdstreams/); each bottom library includes only its own.
 # Inside sim/, every unit stands on one of the six layers sim/README.md names and
-# includes only its own and those below, without a circle (sim/README.md: the layers).
-# Prints every include that climbs, and fails then.
+# includes only its own and those below, without a circle (sim/README.md: the layers),
+# whether an include is written from the top ("sim/...") or beside the file, and
+# declares no function of a higher layer by hand. Prints every climb, and fails then.
 # Usage: layers_test.sh SOURCE_DIR
 set -uo pipefail
 cd "$1" || exit 1
@@ -40,6 +41,11 @@ def fail(text):
     global bad
     print(text)
     bad = 1
+# A declaration of a function at namespace scope (at the start of its line), not its
+# definition: its name.
+declaration = re.compile(
+    r"^(?!return\b|using\b|typedef\b|friend\b|#)(?:\[\[\w+\]\]\s*)?[A-Za-z_][\w:<>,*& \t]*?[\s*&]"
+    r"(\w+)\s*\([^;{}]*\)\s*(?:const\s*)?(?:noexcept\s*)?;", re.M)
 units = {}
 for root, _, names in os.walk(folder):
     for name in sorted(names):
@@ -48,9 +54,21 @@ for root, _, names in os.walk(folder):
             continue
         unit = os.path.relpath(os.path.join(root, base), folder)
         text = open(os.path.join(root, name), encoding="utf-8").read()
-        u = units.setdefault(unit, {"includes": set(), "registers": False})
-        u["includes"] |= {i for i in re.findall(r'^\s*#\s*include\s*"sim/([^"]+)\.(?:h|def)"', text, re.M) if i != unit}
+        u = units.setdefault(unit, {"includes": set(), "registers": False, "declares": set(), "declared": set()})
+        # An include names a unit by its path from the top ("sim/...") or, as the compiler
+        # finds it too, beside the including file.
+        for inc in re.findall(r'^\s*#\s*include\s*"([^"]+)\.(?:h|def)"', text, re.M):
+            if inc.startswith(folder + "/"):
+                target = inc[len(folder) + 1:]
+            elif os.path.exists(os.path.join(root, inc + ".h")) or os.path.exists(os.path.join(root, inc + ".def")):
+                target = os.path.relpath(os.path.join(root, inc), folder)
+            else:
+                continue
+            if target != unit:
+                u["includes"].add(target)
         u["registers"] |= bool(re.search(r"^SIM_(DCMD|PASSTHROUGH)\(", text, re.M))
+        # What the unit's header declares, and what its source declares by hand.
+        u["declares" if ext == ".h" else "declared"] |= set(declaration.findall(text))
 # The layers: the numbered list under "## The layers", each item's names in backticks
 # (a unit, or a pattern such as dcmd_*; other names are not units).
 text = open(page, encoding="utf-8").read()
@@ -77,6 +95,16 @@ for unit in sorted(units):
     for h in sorted(units[unit]["includes"]):
         if layer.get(h, 0) > layer[unit]:
             fail(f"sim/{unit} (layer {layer[unit]}) includes sim/{h} (layer {layer[h]})")
+# A function of a higher layer declared by hand, where its header would be a climb.
+owners = {}
+for unit in units:
+    for f in units[unit]["declares"]:
+        owners.setdefault(f, set()).add(unit)
+for unit in sorted(units):
+    for f in sorted(units[unit]["declared"] - units[unit]["declares"]):
+        higher = sorted(o for o in owners.get(f, ()) if o != unit and layer.get(o, 0) > layer.get(unit, 0))
+        if higher and unit in layer:
+            fail(f"sim/{unit} (layer {layer[unit]}) declares {f} of sim/{higher[0]} (layer {layer[higher[0]]}) by hand")
 # A circle: a unit that reaches itself through the includes.
 state = {}
 def visit(u, path):

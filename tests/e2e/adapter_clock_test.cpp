@@ -70,7 +70,7 @@ TEST_F(AdapterClock, EachScheduleRunsByTheControllerClock) {
          [&] {
              tarnix({"-CfgLdAdd", "-r1[252:1,252:3]", "-a0"});
          },
-         kSetTime + 604800, [&] { return controller()["patrolRead"].value("state", 0) == 2; }, false},
+         kSetTime + 604800, [&] { return running("patrol"); }, false},
     };
     // The controller's clock set again, six hours on, after the schedules were set: each keeps
     // its time on that clock.

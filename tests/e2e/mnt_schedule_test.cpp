@@ -75,6 +75,26 @@ TEST_F(AdpPr, StopWhileDisabledEndsWithTheFirmwareStatus) {
     runCases({{"stop", {"-AdpPR", "-Stop", "-a0"}, "Adapter 0: Patrol Read is stopped.\n", 39}});
 }
 
+// The run's row in the operations table is its one record: a run is active while its row
+// stands, whatever the state says of the last run's end, and its end writes that.
+TEST_F(AdpPr, ARunIsItsRow) {
+    configure();
+    runCases({{"manual", {"-AdpPR", "-EnblMan", "-a0"}, "Adapter 0: Patrol Read Mode is set to MANUAL.\n", 0},
+              {"start", {"-AdpPR", "-Start", "-a0"}, "Adapter 0: Patrol Read is started.\n", 0}});
+    EXPECT_FALSE(controller()["patrolRead"].contains("state"));  // nothing beside the row
+    edit([](nlohmann::json& s) { s["controllers"][0]["patrolRead"]["state"] = 1; });
+    runCases({
+        {"active",
+         {"-AdpPR", "-Info", "-a0"},
+         prInfo("Manual", "168 hours", 0, "Active", "Adapter 0: Number of PDs completed: 0\n"),
+         0},
+        {"start again", {"-AdpPR", "-Start", "-a0"}, "Adapter 0: Failed to start Patrol Read.\n", 1},
+        {"stop", {"-AdpPR", "-Stop", "-a0"}, "Adapter 0: Patrol Read is stopped.\n", 0},
+        {"stopped", {"-AdpPR", "-Info", "-a0"}, prInfo("Manual", "168 hours", 0, "Stopped"), 0},
+    });
+    EXPECT_EQ(0, controller()["patrolRead"]["state"]);
+}
+
 TEST_F(AdpPr, DelayConcurrencyStartTimeAndSsd) {
     runCases({
         {"delay 24",

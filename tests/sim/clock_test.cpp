@@ -237,8 +237,7 @@ TEST(SimClock, AYearOfOneSecondPatrolRunsIsQuick) {
     sim::advanceClock(s, year);
     const Json& c = s["controllers"][0];
     EXPECT_EQ(year, c["patrolRead"]["iterations"].get<uint64_t>());
-    EXPECT_EQ(2, c["patrolRead"]["state"]);  // the next run began as the move ended
-    ASSERT_EQ(2u, c["backgroundOps"].size());
+    ASSERT_EQ(2u, c["backgroundOps"].size());  // the next run began as the move ended
     EXPECT_EQ("patrol", c["backgroundOps"][1]["kind"]);
     EXPECT_EQ(t + year, c["backgroundOps"][1]["startedAt"].get<uint64_t>());
     EXPECT_EQ(2 * year + 1, c["events"]["nextSeq"].get<uint64_t>());

@@ -21,6 +21,7 @@
 #include <vector>
 #include <dirent.h>
 
+#include "sim/ConfigState.h"
 #include "sim/LibBlock.h"
 #include "sim/SimCore.h"
 #include "tests/sim/sim_fixture.h"
@@ -69,6 +70,16 @@ int scsiEcho(sim::Request& rq) {
     return sim::kStOk;
 }
 SIM_PASSTHROUGH(0xC7, scsiEcho);
+
+// A SCSI command that changes the state when its byte 1 is 1.
+int scsiChange(sim::Request& rq) {
+    if (rq.cdb()[1] == 1) {
+        rq.controller()["properties"]["rebuildRate"] = 40;
+        rq.markDirty();
+    }
+    return sim::kStOk;
+}
+SIM_PASSTHROUGH(0xC8, scsiChange);
 
 class Sim : public SimDir {
 protected:
@@ -609,6 +620,29 @@ TEST_F(Sim, PassThroughReachesSixteenBitDeviceIds) {
     }
 }
 
+// A pass-through request that changes the state settles as a direct command does: a
+// rebuild written on a drive that is no member (a state written so) ends then.
+TEST_F(Sim, APassThroughThatChangesTheStateSettles) {
+    for (uint8_t change : {0, 1}) {
+        ASSERT_EQ(quarnsim("init --enclosures 1 --drives 2 --direct 0 --kinds sas-hdd"), 0);
+        Json s = sim::readStateFile(state_);
+        s["controllers"][0]["backgroundOps"] = Json::array(
+            {{{"kind", "rebuild"}, {"target", 8}, {"startedAt", s["clock"]}, {"durationSec", 3600}}});
+        std::ofstream(state_) << s.dump();
+        uint8_t pt[64 + 8] = {};
+        sim::PassThroughBlock* hdr = reinterpret_cast<sim::PassThroughBlock*>(pt);
+        hdr->deviceId = 8;
+        hdr->direction = 2;
+        hdr->cdbLength = 10;
+        hdr->cdb[0] = 0xC8;
+        hdr->cdb[1] = change;
+        hdr->dataLength = 8;
+        ASSERT_EQ(request(6, 0, 0x100, pt, sizeof pt, 8), 0);
+        EXPECT_EQ(sim::readStateFile(state_)["controllers"][0]["backgroundOps"].size(), change ? 0u : 1u)
+            << int(change);
+    }
+}
+
 TEST_F(Sim, TraceHasOneLinePerRequest) {
     uint8_t init[68] = {};
     request(0, 0, 0, init, sizeof init);
@@ -651,13 +685,15 @@ TEST_F(Sim, ClockAdvancesBackgroundOperations) {
     ASSERT_EQ(quarnsim("set /controllers/0/drives/0/state 20"), 0);
     Json s = sim::readStateFile(state_);
     uint64_t now = s["clock"];
-    // The rebuilding drive is a member of a degraded mirror.
-    s["controllers"][0]["drives"][1]["state"] = 24;
-    s["controllers"][0]["config"] = Json::parse(R"({"arrays": [{"ref": 0, "drives": [8, 9]}],
-        "virtualDrives": [{"targetId": 0, "raidLevel": 1, "arrays": [0], "state": 2}], "spares": []})");
+    // The rebuilding drive is a member of a degraded mirror; the paused check's mirror
+    // is optimal (the check may run on).
+    for (size_t d = 1; d < 4; ++d) s["controllers"][0]["drives"][d]["state"] = 24;
+    s["controllers"][0]["config"] = Json::parse(R"({"arrays": [{"ref": 0, "drives": [8, 9]},
+        {"ref": 1, "drives": [10, 11]}], "virtualDrives": [{"targetId": 0, "raidLevel": 1, "arrays": [0],
+        "state": 2}, {"targetId": 1, "raidLevel": 1, "arrays": [1], "state": 3}], "spares": []})");
     s["controllers"][0]["backgroundOps"] = Json::array(
         {{{"kind", "rebuild"}, {"target", 8}, {"startedAt", now}, {"durationSec", 100}},
-         {{"kind", "cc"}, {"target", 0}, {"startedAt", now}, {"durationSec", 100}, {"paused", true}}});
+         {{"kind", "cc"}, {"target", 1}, {"startedAt", now}, {"durationSec", 100}, {"paused", true}}});
     ASSERT_TRUE(sim::saveState(s, state_));
     ASSERT_EQ(quarnsim("clock +50"), 0);
     s = sim::readStateFile(state_);
@@ -1004,8 +1040,8 @@ TEST(SimLookup, FindsByIdWhateverTheNumberKind) {
     EXPECT_NE(sim::findDrive(ctrl, 264), nullptr);
     EXPECT_EQ(sim::findDrive(ctrl, 264 & 0xFF), nullptr);
     EXPECT_NE(sim::findEnclosure(ctrl, 252), nullptr);
-    EXPECT_NE(sim::findVirtualDrive(ctrl, 3), nullptr);
-    EXPECT_EQ(sim::findVirtualDrive(ctrl, 4), nullptr);
+    EXPECT_NE(simcfg::findVirtualDrive(ctrl, 3), nullptr);
+    EXPECT_EQ(simcfg::findVirtualDrive(ctrl, 4), nullptr);
 }
 
 }  // namespace
