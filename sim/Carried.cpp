@@ -157,16 +157,43 @@ void rowsTakenOut(sim::Json& c, const sim::Json& array, const std::set<size_t>& 
         const sim::Json onDisk = d.value("onDisk", sim::Json());
         return !d.value("foreign", false) && onDisk.is_object() && !guid.is_null() && onDisk["arrayGuid"] == guid;
     };
-    for (const char* list : {"drives", "pulledDrives"}) {
-        auto all = c.find(list);
+    for (const bool present : {true, false}) {
+        auto all = c.find(present ? "drives" : "pulledDrives");
         if (all == c.end() || !all->is_array()) continue;
         for (sim::Json& d : *all) {
             if (d.contains("missingFrom") && d["missingFrom"].value("array", sim::Json()) == ref &&
                 !follows(d["missingFrom"], gone))
                 d.erase("missingFrom");
-            if (carries(d) && !follows(d["onDisk"], gone)) d.erase("onDisk");
+            if (!carries(d) || d["onDisk"].value("rowGone", false) || follows(d["onDisk"], gone)) continue;
+            if (present) d.erase("onDisk");
+            else d["onDisk"]["rowGone"] = true;
         }
     }
+}
+
+void arraysDeleted(sim::Json& c, const sim::Json& arrays) {
+    std::set<uint16_t> refs;
+    std::set<std::string> guids;
+    for (const auto& a : arrays) {
+        refs.insert(a.value("ref", uint16_t(kMissingRow)));
+        const sim::Json guid = a.value("guid", sim::Json());
+        if (guid.is_string()) guids.insert(guid.get<std::string>());
+    }
+    auto present = c.find("drives");
+    if (present != c.end() && present->is_array())
+        for (sim::Json& d : *present) {
+            const sim::Json onDisk = d.value("onDisk", sim::Json());
+            const sim::Json guid = onDisk.is_object() ? onDisk.value("arrayGuid", sim::Json()) : sim::Json();
+            if (!d.value("foreign", false) && guid.is_string() && guids.count(guid.get<std::string>()))
+                d.erase("onDisk");
+        }
+    auto pulled = c.find("pulledDrives");
+    if (pulled != c.end() && pulled->is_array())
+        for (sim::Json& d : *pulled) {
+            const sim::Json m = d.value("missingFrom", sim::Json());
+            const sim::Json ref = m.is_object() ? m.value("array", sim::Json()) : sim::Json();
+            if (ref.is_number_unsigned() && refs.count(ref.get<uint16_t>())) d.erase("missingFrom");
+        }
 }
 
 }  // namespace simcfg
