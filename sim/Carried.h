@@ -19,12 +19,14 @@ namespace simcfg {
 //   "config": the arrays and virtual drives of that configuration as they were,
 //   "rowGone": its row went from the array while it was away (rowsTakenOut).
 // Whether the drive's data is still current: it was when it left and none of its virtual
-// drives came back into use since (a state change to other than offline in the event log).
+// drives came back into use since (a state change to other than offline in the event log),
+// while it was there: a deletion or a clear ends it, and a later virtual drive with its
+// target id is another.
 bool dataCurrent(const sim::Json& controller, const sim::Json& onDisk);
 
 // Whether the virtual drives `targets` may have been written after the event `since`: one
-// came back from Offline, or went Offline only after time had passed, or the log no
-// longer reaches back to it.
+// came back from Offline, or went Offline only after time had passed, before a deletion or
+// a clear ended it, or the log no longer reaches back to it.
 bool writtenSince(const sim::Json& controller, const std::set<int>& targets, uint32_t since);
 // A drive whose configuration is not the controller's comes up foreign: it takes its row
 // in the foreign configuration of its "guid" (made, rows empty, by its first drive). One
