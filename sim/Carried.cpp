@@ -33,17 +33,14 @@ std::vector<uint8_t> argBytes(const std::string& hex) {
     return out;
 }
 
-// Whether the event ends the virtual drives of `targets` it names (a deletion, a clear),
-// which it then takes out of them: a later virtual drive with such a target id is another.
-bool endsTargets(const sim::Json& e, std::set<int>& targets) {
+// The virtual drives of `targets` the event ends (a deletion, a clear) leave them: a later
+// virtual drive with such a target id is another.
+void endTargets(const sim::Json& e, std::set<int>& targets) {
     const uint32_t code = e.value("code", 0u);
-    if (code == sim::eventEntry(sim::Event::kConfigCleared).code) {
-        targets.clear();
-        return true;
-    }
-    if (code != sim::eventEntry(sim::Event::kVdDeleted).code) return false;
+    if (code == sim::eventEntry(sim::Event::kConfigCleared).code) targets.clear();
+    if (code != sim::eventEntry(sim::Event::kVdDeleted).code) return;
     const std::vector<uint8_t> args = argBytes(e.value("args", ""));
-    return !args.empty() && targets.erase(args[0]) > 0;
+    if (!args.empty()) targets.erase(args[0]);
 }
 
 }  // namespace
@@ -58,7 +55,8 @@ bool writtenSince(const sim::Json& c, const std::set<int>& of, uint32_t since) {
     for (const auto& e : log) {
         if (e.value("seq", 0u) <= since) continue;
         if (from == 0) from = e.value("time", uint64_t(0));
-        if (endsTargets(e, targets) && targets.empty()) return false;
+        endTargets(e, targets);
+        if (targets.empty()) return false;
         if (e.value("code", 0u) != kVdStateChangeCode) continue;
         const std::vector<uint8_t> args = argBytes(e.value("args", ""));
         if (args.empty() || !targets.count(args[0])) continue;
@@ -87,7 +85,8 @@ bool dataCurrent(const sim::Json& c, const sim::Json& onDisk) {
     if (log.empty() || log[0].value("seq", 0u) > leftAt) return false;
     for (const auto& e : log) {
         if (e.value("seq", 0u) <= leftAt) continue;
-        if (endsTargets(e, targets) && targets.empty()) return true;
+        endTargets(e, targets);
+        if (targets.empty()) return true;
         if (e.value("code", 0u) != kVdStateChangeCode) continue;
         // The virtual drive and its new state; one whose new state does not read came back too.
         const std::vector<uint8_t> args = argBytes(e.value("args", ""));
