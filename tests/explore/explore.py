@@ -1761,6 +1761,8 @@ class Checker:
             members = [p.drives[x] for x in p.arrays[ref].get("drives", []) if x in p.drives and x != src]
             size = p.arrays[ref].get("sizeBlocks", 0)
             eug = p.c.get("properties", {}).get("emergencyUgSpare")
+            # A secure VD's data goes only to a drive that can encrypt.
+            secure = any(x.get("encryption") for x in p.vds_of_array(ref))
             for cdev, c in sorted(v.drives.items()):
                 pc = p.drives.get(p.serials.get(c.get("serial")))
                 spare = next((x for x in p.spares if pc is not None and x["deviceId"] == pc["deviceId"]), None)
@@ -1771,7 +1773,7 @@ class Checker:
                 sec = c.get("security", {})
                 if cdev == dev or not usable or c.get("predictiveFailures") or cdev in busy or c.get("foreign") \
                         or c.get("preparedForRemoval") or sec.get("locked") or c.get("coercedBlocks", 0) < size \
-                        or members and not self.mixes(i, c, members):
+                        or secure and not sec.get("fdeCapable") or members and not self.mixes(i, c, members):
                     continue
                 raise Violation(20, "controller %d: flagged %s takes array %d's data beside clean %s"
                                 % (i, pd_name(d), ref, pd_name(c)), "the clean drive that fits takes it",

@@ -678,6 +678,14 @@ class Planted(unittest.TestCase):
             [["quarnsim", "init", "--enclosures", "2", "--drives", "18", "--direct", "0", "--kinds", "sata-ssd"],
              ["Tarnix", "-CfgLumidexAdd", "-r0", "-Physdrv[251:8]", "-a0"],
              ["Tarnix", "-LDRecon", "-Start", "-r0", "-Add", "-PhysDrv[252:8]", "-L0", "-a0"], ["quarnsim", "clock", "+3600"]],
+            # A secure mirror's flagged spare rebuilds beside a clean one that cannot encrypt:
+            # the clean one cannot serve the secure VD, so the flagged one rightly does.
+            [["quarnsim", "init", "--enclosures", "1", "--drives", "8", "--direct", "0", "--kinds", "sas-fde"],
+             ["quarnsim", "set", "/controllers/0/drives/3/security/fdeCapable", "false"],
+             ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:6]", "-a0"], ["quarnsim", "drive", "predict", "252:6"],
+             ["Tarnix", "-CreateSecurityKey", "-SecurityKey", "Abcd#1234", "-KeyID", "Key1", "-a0"],
+             ["Tarnix", "-CfgLdAdd", "-r1[252:1,252:5]", "FDE", "-a0"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:3]", "-a0"],
+             ["quarnsim", "drive", "fail", "252:1"], ["quarnsim", "clock", "+600"]],
         ] + [
             # An instant secure erase of a foreign drive: a plain one is passed over and brings
             # its RAID 0 back when imported; a self-encrypting one carries nothing after it.
