@@ -705,6 +705,8 @@ class Ledger:
                 if a.recon is not None and old in a.recon["rows"]:
                     a.recon["rows"][a.recon["rows"].index(old)] = x
                 took[x] = old
+                # A drive that takes another row (a copyback's destination) leaves the one it held.
+                a.rows = [None if y == x else y for y in a.rows]
                 a.rows[k] = x
         # A drive back on its array's controller whose row another holds carries nothing: the
         # controller takes its configuration for the old one it is.

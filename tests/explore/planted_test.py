@@ -37,6 +37,8 @@ UNCHECKED = (5, 6, 10)
 SSD4 = ["quarnsim", "init", "--enclosures", "1", "--drives", "4", "--direct", "0", "--kinds", "sas-ssd"]
 C2_8 = ["quarnsim", "init", "--controllers", "2", "--enclosures", "2", "--drives", "8", "--direct", "0", "--kinds", "sas-fde"]
 C2_FDE = C2_8[:7] + ["12"] + C2_8[8:]
+C2_11 = ["quarnsim", "init", "--controllers", "2", "--enclosures", "2", "--drives", "11", "--direct", "0", "--kinds",
+         "sas-hdd"]
 C2_SATA = ["quarnsim", "init", "--controllers", "2", "--enclosures", "2", "--drives", "12", "--direct", "0", "--kinds",
            "sata-hdd"]
 # Clean sequences that a fault of the simulator still breaks: (the invariant it breaks, the
@@ -686,6 +688,14 @@ class Planted(unittest.TestCase):
              ["Tarnix", "-CreateSecurityKey", "-SecurityKey", "Abcd#1234", "-KeyID", "Key1", "-a0"],
              ["Tarnix", "-CfgLdAdd", "-r1[252:1,252:5]", "FDE", "-a0"], ["Tarnix", "-PDHSP", "-Set", "-PhysDrv[252:3]", "-a0"],
              ["quarnsim", "drive", "fail", "252:1"], ["quarnsim", "clock", "+600"]],
+            # A copyback's destination takes its source's row and leaves the one it held: moved
+            # away and back, it takes the row it was copied into.
+            [C2_11, ["Tarnix", "-AdpAutoRbld", "-Dsbl", "-a1"], ["Tarnix", "-CfgLdAdd", "-r1[252:4,251:4]", "-a1"],
+             ["quarnsim", "drive", "remove", "252:4"], ["quarnsim", "drive", "move", "252:4", "--to", "0", "--controller", "1"],
+             ["quarnsim", "drive", "move", "252:4", "--to", "1"],
+             ["Tarnix", "-PDCpyBk", "-Start", "-PhysDrv[251:4,252:4]", "-a1"], ["quarnsim", "clock", "+3600"],
+             ["quarnsim", "drive", "move", "252:4", "--to", "0", "--controller", "1"],
+             ["quarnsim", "drive", "move", "252:4", "--to", "1"]],
         ] + [
             # An instant secure erase of a foreign drive: a plain one is passed over and brings
             # its RAID 0 back when imported; a self-encrypting one carries nothing after it.
