@@ -696,6 +696,13 @@ class Planted(unittest.TestCase):
              ["Tarnix", "-PDCpyBk", "-Start", "-PhysDrv[251:4,252:4]", "-a1"], ["quarnsim", "clock", "+3600"],
              ["quarnsim", "drive", "move", "252:4", "--to", "0", "--controller", "1"],
              ["quarnsim", "drive", "move", "252:4", "--to", "1"]],
+            # A flagged member that missed writes rebuilds its own row: no spare was chosen, so
+            # a clean emergency spare beside it is no better choice.
+            [["quarnsim", "init", "--enclosures", "2", "--drives", "15", "--direct", "0", "--kinds", "mix"],
+             ["quarnsim", "drive", "predict", "252:7"], ["Tarnix", "-CfgLumidexAdd", "-r0", "-Physdrv[252:1]", "-a0"],
+             ["Tarnix", "-AdpSetProp", "ENABLEEUG", "1", "-a0"], ["Tarnix", "-CfgLdAdd", "-r1[252:7,251:5]", "-a0"],
+             ["quarnsim", "drive", "remove", "252:7"], ["quarnsim", "drive", "remove", "251:5"],
+             ["quarnsim", "drive", "insert", "252:7"], ["quarnsim", "drive", "insert", "251:5"], ["quarnsim", "clock", "+3600"]],
         ] + [
             # An instant secure erase of a foreign drive: a plain one is passed over and brings
             # its RAID 0 back when imported; a self-encrypting one carries nothing after it.
