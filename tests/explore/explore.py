@@ -1928,6 +1928,21 @@ class Checker:
                         continue
                     due[("stale", d.get("serial"))] = ("stale member %s" % pd_name(d),
                                                        "row %d of array %d rebuilding (automatic rebuild on)" % (k, ref))
+            # A stale member waiting unconfigured beside the row it held, still empty.
+            for s, dev in sorted(v.serials.items(), key=lambda x: x[1]):
+                d = v.drives[dev]
+                ld = self.ledger.drives.get(s)
+                a = self.ledger.array_of(ld) if ld is not None else None
+                if d["state"] != UG or s in kept or d.get("foreign") or in_foreign(v, dev) or d.get("preparedForRemoval") \
+                        or d.get("security", {}).get("locked") or d.get("predictiveFailures") or a is None or a.gone \
+                        or a.ctrl != i or a.ref not in v.arrays or a.recon is not None or s not in a.rows \
+                        or not quiet(a.ref):
+                    continue
+                k = a.rows.index(s)
+                rows = v.arrays[a.ref].get("drives", [])
+                if k < len(rows) and rows[k] == MISSING:
+                    due[("stale", s)] = ("stale member %s" % pd_name(d),
+                                         "row %d of array %d rebuilding (automatic rebuild on)" % (k, a.ref))
         # A revertible spare that rebuilt a lost row: remembered from its rebuild on, while it
         # holds that row of that array.
         reverts = mem.setdefault("reverts", {})
@@ -2066,7 +2081,8 @@ class Checker:
         for dev, d in sorted(v.drives.items()):
             disk = d.get("onDisk")
             g = disk.get("arrayGuid") if isinstance(disk, dict) else None
-            if g is None or d["state"] in (UB, FAILED) or d.get("security", {}).get("locked"):
+            if g is None or d["state"] in (UB, FAILED) or d.get("security", {}).get("locked") \
+                    or v.array_of_drive(dev) is not None:
                 continue
             if g not in guids and g not in offered:
                 raise Violation(24, "controller %d: %s carries array %s, which is neither here nor offered" % (
