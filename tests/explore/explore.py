@@ -3628,7 +3628,8 @@ def explore(build, seed, steps, counts, progress=None, ignore=(), past=None):
                 cur = runner.state()
                 checker.check(prev, cur, words, rc)
             except Violation as v:
-                if past is None or v.number == 10:
+                # A step over its time leaves the run behind it (each later step would wait as long).
+                if past is None or v.number == 10 or v.message.startswith(("a step ran over", "no program reads")):
                     merge(counts, checker.counts)
                     return lines, len(lines) - 1, v
                 past.append((len(lines) - 1, v))
