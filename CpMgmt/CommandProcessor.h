@@ -15,6 +15,9 @@ class CommandProcessor {
 public:
     virtual int process(CpController* cp, ParsedObject* record) = 0;
     virtual bool isComplete();
+    // True when the run's status answers only that what it looked for is not there (a
+    // search that found nothing), not that it failed.
+    virtual bool foundNothing() const { return false; }
     virtual ~CommandProcessor();
 
     // Resolves 0xCCCC (the only enclosure) to the controller's enclosure id.

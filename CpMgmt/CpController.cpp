@@ -22,6 +22,8 @@ Controller* CpController::getController() { return controller_; }
 
 bool CpController::isComplete() { return processor_ ? processor_->isComplete() : true; }
 
+bool CpController::foundNothing() const { return processor_ && processor_->foundNothing(); }
+
 // Refresh the controller's model and make sure firmware and tool fit together.
 // False when the command must end with `status`.
 bool CpController::checkController(int& status) {

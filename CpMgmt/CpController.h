@@ -18,6 +18,8 @@ public:
     virtual ~CpController();
 
     bool isComplete();
+    // The processor's CommandProcessor::foundNothing (false before one ran).
+    bool foundNothing() const;
 
 private:
     bool checkController(int& status);

@@ -149,15 +149,24 @@ void deleteBindings(ArrayList<CpController*>* list, unsigned char from) {
 }
 
 // Run status across records: a count command answers its last result; any other
-// command answers the first failure, so a later success cannot hide it.
+// command answers the first failure, so a later success cannot hide it. A search that
+// finds nothing on one adapter (the event log's class filter) is no failure: the other
+// adapters are searched too, and its status stands only when none found anything.
 struct RunStatus {
     explicit RunStatus(bool countArg) : count(countArg) {}
     void add(int r) {
         if (count) result = r;
         else if (result == 0) result = r;
+        found = found || r == 0;
     }
+    void addNothingFound(int r) {
+        if (nothingFound == 0) nothingFound = r;
+    }
+    int exitStatus() const { return result != 0 || found ? result : nothingFound; }
     bool count;
     int result = 0;
+    bool found = false;
+    int nothingFound = 0;
 };
 
 }  // namespace
@@ -217,8 +226,10 @@ int CpControllerMgmt::execute(ArrayList<ParsedObject*>* records) {
             CpController* cp = list->get(j);
             int r = cp->execute();
             ranAny = true;
-            status.add(r);
-            if (r != 0 && !isCountCommand(c)) {
+            const bool nothing = cp->foundNothing();
+            if (nothing) status.addNothingFound(r);
+            else status.add(r);
+            if (r != 0 && !isCountCommand(c) && !nothing) {
                 // The rest of this record's controllers are not run.
                 delete cp;
                 deleteBindings(list, j + 1);
@@ -236,7 +247,7 @@ int CpControllerMgmt::execute(ArrayList<ParsedObject*>* records) {
     delete records;
 
     // Further passes for processors that asked for one.
-    while (status.result == 0 && pending && pending->count() > 0 && ranAny) {
+    while (status.exitStatus() == 0 && pending && pending->count() > 0 && ranAny) {
         ranAny = false;
         for (unsigned char i = 0; i < pending->count(); ++i) {
             CpController* cp = pending->get(i);
@@ -254,5 +265,5 @@ int CpControllerMgmt::execute(ArrayList<ParsedObject*>* records) {
 
     RaidManager::destroyAll();
     releaseControllers();
-    return status.result;
+    return status.exitStatus();
 }

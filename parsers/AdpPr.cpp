@@ -5,6 +5,7 @@
 #include <new>
 
 #include "util/CtMessage.h"
+#include "util/FwTime.h"
 #include "cli/ParserFactory.h"
 #include "cli/ParserUtil.h"
 #include "TokenIds.h"
@@ -45,7 +46,9 @@ int takeStartTime(ArrayList<Token*>* tokens, unsigned char position, struct tm* 
     out->tm_hour = static_cast<int>(hour);
     out->tm_min = 0;
     out->tm_sec = 0;
-    return 0;
+    // A start the firmware's 32-bit seconds since 2000 cannot hold would come at another time.
+    uint32_t seconds = 0;
+    return toFirmwareSeconds(out, &seconds) ? 0 : -1;
 }
 
 AdpPrParsedObject::AdpPrParsedObject(unsigned short commandTokenArg, unsigned short optionArg, unsigned short valueArg,

@@ -74,8 +74,10 @@ int PdHspParser::arrayHandler(ArrayList<Token*>* tokens, unsigned char position)
         Token* number = tokens->get(static_cast<unsigned char>(k));
         if (number->getId() != TOKEN_NUMBER) break;
         int value = 0;
-        if (!ParserUtil::numberValue(number, &value)) return -1;
-        unsigned char* cell = new (std::nothrow) unsigned char(static_cast<unsigned char>(value & 0xFF));
+        if (!ParserUtil::numberValue(number, &value) || value < 0) return -1;
+        // Kept whole: a number cut to 8 bits would name another array, and one past the
+        // last array is refused as such.
+        unsigned int* cell = new (std::nothrow) unsigned int(static_cast<unsigned int>(value));
         if (cell == nullptr || arrays.add(cell) != 0) {
             delete cell;
             return -1;

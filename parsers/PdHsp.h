@@ -21,7 +21,7 @@ public:
 
 private:
     ArrayList<PdIdListObject*> pdList;
-    ArrayList<unsigned char*> arrays;
+    ArrayList<unsigned int*> arrays;
     unsigned char enclAffinity;
     unsigned char dedicated;
     unsigned char revertible;

@@ -37,11 +37,11 @@ ArrayList<PdIdListObject*>* copyPdIdList(ArrayList<PdIdListObject*>* drives) {
     return list;
 }
 
-ArrayList<unsigned char*>* PdHspParsedObject::copyArrays(ArrayList<unsigned char*>* numbers) {
-    ArrayList<unsigned char*>* list = new (std::nothrow) ArrayList<unsigned char*>(4);
+ArrayList<unsigned int*>* PdHspParsedObject::copyArrays(ArrayList<unsigned int*>* numbers) {
+    ArrayList<unsigned int*>* list = new (std::nothrow) ArrayList<unsigned int*>(4);
     if (!list || !numbers) return list;
     for (unsigned char i = 0; i < numbers->count(); ++i) {
-        unsigned char* n = new (std::nothrow) unsigned char(numbers->get(i) ? *numbers->get(i) : 0);
+        unsigned int* n = new (std::nothrow) unsigned int(numbers->get(i) ? *numbers->get(i) : 0);
         if (n) list->add(n);
     }
     return list;

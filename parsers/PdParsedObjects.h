@@ -49,7 +49,7 @@ ArrayList<PdIdListObject*>* copyPdIdList(ArrayList<PdIdListObject*>* drives);
 class PdHspParsedObject : public ParsedObject {
 public:
     template <class L>
-    PdHspParsedObject(unsigned short commandTokenArg, L* drives, ArrayList<unsigned char*>* arrayNumbers,
+    PdHspParsedObject(unsigned short commandTokenArg, L* drives, ArrayList<unsigned int*>* arrayNumbers,
                       unsigned char enclAffinityArg, unsigned char dedicatedArg, unsigned char revertibleArg,
                       int setArg, unsigned char adapterArg)
         : ParsedObject(commandTokenArg, adapterArg), pdList(copyPdIdList(drives)), arrays(copyArrays(arrayNumbers)),
@@ -58,14 +58,14 @@ public:
     ParsedObject* clone() override;
 
     ArrayList<PdIdListObject*>* pdList;
-    ArrayList<unsigned char*>* arrays;
+    ArrayList<unsigned int*>* arrays;
     unsigned char enclAffinity;
     unsigned char dedicated;
     unsigned char revertible;
     int set;
 
 private:
-    static ArrayList<unsigned char*>* copyArrays(ArrayList<unsigned char*>* numbers);
+    static ArrayList<unsigned int*>* copyArrays(ArrayList<unsigned int*>* numbers);
 };
 
 // operation: 0 mark missing, 1 get missing, 2 online, 3 locate; locateMode 0 start, 1 stop.

@@ -82,13 +82,11 @@ int PdReplaceMissingParser::arrayRowHandler(ArrayList<Token*>* tokens, unsigned 
     int value = 0;
     if (!ParserUtil::numberValue(number, &value)) return -1;
     number->setUsed(true);
-    unsigned char cut = static_cast<unsigned char>(value & 0xFF);
-    if (option->getId() == TOKEN_ARRAY) {
-        array = cut;
-        return array < kMaxArray ? 0 : -1;
-    }
-    row = cut;
-    return row < kMaxRow ? 0 : -1;
+    // Checked whole: a number cut to 8 bits would name another array or row.
+    const bool isArray = option->getId() == TOKEN_ARRAY;
+    if (value < 0 || (isArray && value >= kMaxArray) || (!isArray && value >= kMaxRow)) return -1;
+    (isArray ? array : row) = static_cast<unsigned char>(value);
+    return 0;
 }
 
 ArrayList<ParsedObject*>* PdReplaceMissingParser::parse(ArrayList<Token*>* tokens) {

@@ -56,9 +56,9 @@ int PerfMonParser::handleOption(ArrayList<Token*>* tokens, unsigned char positio
             printMessage(kMsgDynamicCast, 0, "TokenValueInt");
             return -1;
         }
-        uint16_t minutes = static_cast<uint16_t>(v);
-        if (minutes == 0 || minutes > kMaxIntervalMinutes) return -1;
-        value = minutes;
+        // Checked whole: a number cut to 16 bits would start another interval.
+        if (v <= 0 || static_cast<unsigned>(v) > kMaxIntervalMinutes) return -1;
+        value = static_cast<uint16_t>(v);
         next->setUsed(true);
         break;
     }

@@ -6,6 +6,7 @@
 #include "raid/OzmData.h"
 #include "raid/ScheduleRecords.h"
 #include "ctrl/CtrlInfoRecord.h"
+#include "util/FwTime.h"
 #include <cstring>
 #include <ctime>
 #include <new>
@@ -20,17 +21,6 @@ time_t epoch2000(int isdst) {
     t.tm_year = 100;
     t.tm_isdst = isdst;
     return mktime(&t);
-}
-
-// Seconds since 2000 of a broken-down local time (daylight saving flag forced to 0);
-// false when the C library cannot convert it.
-bool toFirmwareTime(const struct tm* time, uint32_t* out) {
-    struct tm t = *time;
-    t.tm_isdst = 0;
-    time_t v = mktime(&t);
-    if (v == (time_t)-1) return false;
-    *out = (uint32_t)(v - epoch2000(0));
-    return true;
 }
 
 }  // namespace
@@ -85,7 +75,7 @@ int AdapterDataOzm::setPatrolReadStartTime(const struct tm* time) {
     if (st != 0) return st;
     if (!time) return -1;
     uint32_t v = 0;
-    if (toFirmwareTime(time, &v)) wrU32(patrolRead + PR_NEXT_START, v);
+    if (toFirmwareSeconds(time, &v)) wrU32(patrolRead + PR_NEXT_START, v);
     return writePatrolRead();
 }
 
@@ -154,7 +144,7 @@ int AdapterDataOzm::setCcSchedule(uint8_t mode, ArrayList<unsigned short>* exclu
         for (unsigned i = 0; i < excluded->count(); ++i) wrU16(ccSchedule + CC_EXCLUDED_IDS + 2 * i, excluded->get(i));
     }
     uint32_t v = 0;
-    if (hasDate(start) && toFirmwareTime(start, &v)) wrU32(ccSchedule + CC_START, v);
+    if (hasDate(start) && toFirmwareSeconds(start, &v)) wrU32(ccSchedule + CC_START, v);
     if (delay != SCHEDULE_CONTINUOUS) storeCcDelay(ccSchedule, delay);
     return writeCcSchedule();
 }
@@ -163,7 +153,7 @@ int AdapterDataOzm::setCcStartTime(const struct tm* time) {
     if (fetch(&ccSchedule, CC_SCHEDULE_SIZE, OPC_CC_SCHEDULE_GET) != 0) return -1;
     if (!time) return -1;
     uint32_t v = 0;
-    if (toFirmwareTime(time, &v)) wrU32(ccSchedule + CC_START, v);
+    if (toFirmwareSeconds(time, &v)) wrU32(ccSchedule + CC_START, v);
     return writeCcSchedule();
 }
 

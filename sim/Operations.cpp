@@ -74,18 +74,14 @@ Json* heldCopyTarget(Json& c, const Json& op) {
     return held ? t : nullptr;
 }
 
-// A copyback's target that holds no row: unconfigured good again.
-void releaseCopybackTarget(Json& system, Json& c, const Json& op) {
-    if (Json* t = heldCopyTarget(c, op)) simrole::leave(system, c, *t, simrole::Leave{});
-}
-
-// The row the copy's source lost (it failed in it, or left it empty when pulled), in
-// `array` and `row`; false while the source holds it online.
+// The row the copy's source lost (it failed in it or was taken offline in it, or left it
+// empty when pulled), in `array` and `row`; false while the source holds it online.
 bool lostSourceRow(Json& c, const Json& op, Json*& array, size_t& row) {
     const int source = op.value("source", -1);
     if (const Json* from = driveById(c, source)) {
         array = simpd::arrayOf(c, static_cast<uint16_t>(source));
-        if (!array || from->value("state", 0) != simpd::kFailed) return false;
+        const int state = from->value("state", 0);
+        if (!array || (state != simpd::kFailed && state != simpd::kOffline)) return false;
         const Json& rows = (*array)["drives"];
         for (row = 0; row < rows.size() && rows[row] != source; ++row) {
         }
@@ -106,8 +102,8 @@ bool lostSourceRow(Json& c, const Json& op, Json*& array, size_t& row) {
     return false;
 }
 
-// A copyback that failed or was aborted gives its target back to what it was a moment
-// before: the hot spare it was (global or dedicated as it was; the settle brings it to
+// A copyback that failed, was aborted or was stopped gives its target back to what it was
+// a moment before: the hot spare it was (global or dedicated as it was; the settle brings it to
 // the lost row), or, for a revertible spare's copy back onto a new drive in the slot of
 // the row the spare rebuilt, that drive, which takes the row its source lost and
 // rebuilds it; else it is unconfigured good again.
@@ -302,6 +298,18 @@ bool layoutHolds(Json& c, Json& op, uint64_t now) {
     return simpd::spanState(c, Json{{"drives", layout.rows}}, layout.level) != 0;
 }
 
+// Whether a running copy's destination may still hold the copied array's data: one that
+// cannot encrypt holds none of a secure virtual drive's, and one flagged by a S.M.A.R.T
+// alert none that the firmware itself moves (a revertible spare's copy back, a S.M.A.R.T
+// copy): the spare that holds the row keeps it.
+bool destinationFits(Json& c, const Json& op, const Json& destination) {
+    const Json* array = simpd::arrayOf(c, static_cast<uint16_t>(op.value("source", kNoOpDrive)));
+    const bool canEncrypt = destination.value("security", Json::object()).value("fdeCapable", false);
+    if (array && !canEncrypt && simcfg::secureArray(c, array->value("ref", -1))) return false;
+    const bool firmwares = op.value("spare", Json()).is_object() || op.value("smart", false);
+    return !firmwares || !simcfg::smartFlagged(destination);
+}
+
 Verdict judge(Json& c, Json& op, const Row& r, const std::set<int>& members, const std::set<int>& spares,
               uint64_t now) {
     const int target = op.value("target", -1);
@@ -326,7 +334,8 @@ Verdict judge(Json& c, Json& op, const Row& r, const std::set<int>& members, con
         const Json* from = driveById(c, source);
         if (!from || from->value("state", 0) == simpd::kFailed) return Verdict::kFail;
         if (!memberIn(source, simpd::kOnline)) return Verdict::kAbort;
-        return allMeet(c, driveSubject(c, source), r.toRun) ? Verdict::kRuns : Verdict::kFail;
+        if (!allMeet(c, driveSubject(c, source), r.toRun)) return Verdict::kFail;
+        return destinationFits(c, op, *t) ? Verdict::kRuns : Verdict::kAbort;
     }
     case Op::kCheck:
     case Op::kInit:
@@ -487,7 +496,7 @@ void stopped(Json& system, Json& c, const Json& op, const Row& r) {
         // A stopped S.M.A.R.T copyback served its alert: it does not start again.
         if (Json* from = op.value("smart", false) ? driveById(c, op.value("source", -1)) : nullptr)
             from->erase("smartCopybackAt");
-        releaseCopybackTarget(system, c, op);
+        giveBackCopybackTarget(system, c, op);
     }
     if (r.op == Op::kReconstruct) releaseHeldDrives(system, c, op);
 }
@@ -537,6 +546,26 @@ Json* staleMember(Json& c, const Json& array, size_t row) {
             onDisk->value("row", simrole::kNoRow) == row)
             return &d;
     }
+    return nullptr;
+}
+
+// The drive in the slot a revertible spare lost in the array's row came from ("revertTo"),
+// when it may take the row: unconfigured good, carrying nothing, no S.M.A.R.T alert, and
+// the row rule lets it; else null.
+Json* revertSlotDrive(Json& c, Json& array, size_t row) {
+    const Json& id = array["drives"][row];
+    const Json* lost = id.is_number_integer() ? driveById(c, id.get<int>()) : nullptr;
+    const Json to = lost ? lost->value("revertTo", Json()) : Json();
+    if (!to.is_object() || to.value("array", -1) != array.value("ref", -2)) return nullptr;
+    for (Json& d : c["drives"])
+        if (d.value("enclosureId", 0xFFFF) == to.value("enclosureId", 0xFFFF) &&
+            d.value("slot", -1) == to.value("slot", -1)) {
+            const bool free = d.value("state", 0) == simpd::kUnconfiguredGood && !d.value("foreign", false) &&
+                              !d.contains("onDisk") && !simcfg::smartFlagged(d);
+            return free && simrole::mayTake(c, d, simrole::Take(simrole::Role::kMember, &array, row)) == sim::kStOk
+                       ? &d
+                       : nullptr;
+        }
     return nullptr;
 }
 
@@ -629,6 +658,12 @@ void bringSparesIn(Json& system, Json& c) {
             if (clean.drive && !simcfg::smartFlagged(*clean.drive)) stale = nullptr;
         }
         if (stale && simpd::rebuildInto(system, c, *stale, a, l.row) == sim::kStOk) continue;
+        // A revertible spare lost in the row it rebuilt: the drive that replaced the member in
+        // that row's slot takes the row back, as its copy back would have given it.
+        if (Json* back = stale ? nullptr : revertSlotDrive(c, a, l.row)) {
+            handRow(system, c, a, l.row, *back, Json::object());
+            continue;
+        }
         // A row no spare serves leaves the later ones to their own stale members alone.
         if (unspared.count(l.array)) continue;
         if (!takeRow(system, c, a, l.row)) unspared.insert(l.array);
@@ -678,6 +713,15 @@ void startDueRebuilds(Json& system, Json& c) {
         if (!simpd::rebuildable(c, *array) || !autoRebuild(c) || !rebuildAdmitted(c, d)) continue;
         simpd::placeForRebuild(system, c, d, simrole::Take(simrole::Role::kMember, array));
     }
+}
+
+// A revertible spare's copy back is due whenever a good drive sits in the slot of the row
+// it rebuilt: asked for at every settle, so that one the table or a setting kept off
+// starts once nothing keeps it off.
+void startDueCopybacks(Json& system, Json& c) {
+    if (!c.contains("drives") || !c["drives"].is_array()) return;
+    for (Json& d : c["drives"])
+        if (d.is_object() && d.contains("revertTo")) simpd::startRevertCopyback(system, c, d);
 }
 
 void startDueBgis(Json& system, Json& c) {
@@ -862,6 +906,7 @@ void settle(Json& system, Json& c) {
     rejudgeSpares(c);
     startDueRebuilds(system, c);
     bringSparesIn(system, c);
+    startDueCopybacks(system, c);
     startDueBgis(system, c);
 }
 
@@ -1000,9 +1045,10 @@ void startRevertCopyback(sim::Json& system, sim::Json& c, sim::Json& drive) {
             d.value("slot", -1) != to.value("slot", -1))
             continue;
         const uint16_t dest = static_cast<uint16_t>(d.value("deviceId", kNoCopybackDrive));
-        // A drive with a standing S.M.A.R.T alert is no destination for the data the spare holds.
+        // A drive with a standing S.M.A.R.T alert is no destination for the data the spare
+        // holds, nor one that carries an array's row (a stale member waits for its own).
         if (d.value("state", 0) != kUnconfiguredGood || simcfg::isConfigured(simcfg::configOf(c), dest) ||
-            simcfg::smartFlagged(d))
+            simcfg::smartFlagged(d) || d.contains("onDisk"))
             return;
         simops::Subject s = simops::driveSubject(c, id);
         s.drives.insert(dest);

@@ -177,6 +177,17 @@ int mayTakeRows(Json& c, const Json& added, bool imported) {
         }
     }
     std::swap(cfg, trial);
+    // An import's hot spares are asked with its rows, each as it will be once it carries
+    // nothing foreign.
+    if (imported)
+        for (const auto& s : simcfg::arr(added, "spares")) {
+            if (st != sim::kStOk) break;
+            const Json* d = sim::findDrive(c, s.value("deviceId", kNoRoleDrive));
+            if (!d) continue;
+            Json own = *d;
+            own["foreign"] = false;
+            st = mayTake(c, own, Take(Role::kHotSpare));
+        }
     return st;
 }
 

@@ -72,7 +72,7 @@ int mayTake(sim::Json& controller, const sim::Json& drive, const Take& take);
 // configuration request or an import, `imported`) may take its row: mayTake for each row,
 // against the configuration as it would be with `added`. sim::kStOk, or the status of the
 // first refusal, with nothing changed. An import asks for the drives that bring their rows
-// (its foreign members). A request that makes several rows asks it first: all or nothing.
+// (its foreign members) and for its hot spares. A request that makes several rows asks it first: all or nothing.
 int mayTakeRows(sim::Json& controller, const sim::Json& added, bool imported = false);
 
 // The drive takes the role, as the head of this file says: sim::kStOk, or the rule's

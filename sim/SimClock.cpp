@@ -32,9 +32,6 @@ uint64_t clockOf(const Json& state) {
     return it != state.end() && count(*it) ? it->get<uint64_t>() : 0;
 }
 
-// Unix time of 2000-01-01 00:00:00 UTC, where firmware time starts.
-constexpr int64_t kFirmwareEpoch = 946684800;
-
 }  // namespace
 
 int64_t controllerClockOffset(const Json& controller) {
@@ -43,14 +40,27 @@ int64_t controllerClockOffset(const Json& controller) {
     return it != controller.end() && it->is_number_integer() ? it->get<int64_t>() : 0;
 }
 
+bool firmwareKeeps(int64_t t) { return t >= kFirmwareEpoch && t <= kFirmwareEnd; }
+
+int64_t controllerClock(const Json& controller, uint64_t at) {
+    const int64_t t = static_cast<int64_t>(at) + controllerClockOffset(controller);
+    return t < kFirmwareEnd ? t : kFirmwareEnd;
+}
+
 uint32_t firmwareTime(const Json& controller, uint64_t at) {
-    const int64_t t = static_cast<int64_t>(at) + controllerClockOffset(controller) - kFirmwareEpoch;
-    return t <= 0 ? 0u : t >= int64_t(kClockMax) ? uint32_t(kClockMax) : static_cast<uint32_t>(t);
+    const int64_t t = controllerClock(controller, at) - kFirmwareEpoch;
+    return t <= 0 ? 0u : static_cast<uint32_t>(t);
 }
 
 uint64_t virtualTimeOf(const Json& controller, uint64_t fwSeconds) {
     const int64_t t = static_cast<int64_t>(fwSeconds) + kFirmwareEpoch - controllerClockOffset(controller);
     return t <= 0 ? 0u : static_cast<uint64_t>(t);
+}
+
+bool scheduledAt(const Json& controller, uint32_t fwSeconds, uint64_t& at) {
+    if (fwSeconds == kClockMax) return false;
+    at = virtualTimeOf(controller, fwSeconds);
+    return true;
 }
 
 bool clockRunning(const Json& state, double* speed) {

@@ -16,6 +16,13 @@ namespace sim {
 
 // Event and operation times are 32-bit on the controller.
 constexpr uint64_t kClockMax = 0xFFFFFFFFull;
+// Unix time of 2000-01-01 00:00:00 UTC, where firmware time starts, and of the last second
+// its 32 bits hold (2136-02-07 06:28:15).
+constexpr int64_t kFirmwareEpoch = 946684800;
+constexpr int64_t kFirmwareEnd = kFirmwareEpoch + int64_t(kClockMax);
+// The widest "clockOffset" -AdpSetTime leaves: a time the firmware keeps less a virtual
+// clock's (0 to kClockMax).
+constexpr int64_t kClockOffsetMax = kFirmwareEnd;
 // The fastest a running clock may go.
 constexpr double kClockMaxSpeed = 1e6;
 
@@ -34,10 +41,19 @@ bool clockRunning(const Json& state, double* speed = nullptr);
 // ("clockOffset"; none while "clockUnset"). Every time the controller reads, stamps or
 // schedules goes through these.
 int64_t controllerClockOffset(const Json& controller);
+// True when the firmware's time can hold Unix time `t` (2000-01-01 to kFirmwareEnd): the
+// only times -AdpSetTime sets.
+bool firmwareKeeps(int64_t t);
+// The controller's clock (Unix time) at virtual time `at`: it stops at its last second.
+int64_t controllerClock(const Json& controller, uint64_t at);
 // The controller's firmware time (seconds since 2000-01-01 UTC; 0 before) at virtual time `at`.
 uint32_t firmwareTime(const Json& controller, uint64_t at);
 // The virtual time at which the controller's firmware time reads `fwSeconds` (0 when
 // that came before the virtual clock's start).
 uint64_t virtualTimeOf(const Json& controller, uint64_t fwSeconds);
+// When a schedule held at firmware time `fwSeconds` comes, on the virtual clock, in `at`.
+// False for the last second: a start past the firmware's range is held there and never
+// comes, so that a clock at its end does not start the schedule over and over.
+bool scheduledAt(const Json& controller, uint32_t fwSeconds, uint64_t& at);
 
 }  // namespace sim

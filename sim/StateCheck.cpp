@@ -3,6 +3,7 @@
 #include "sim/StateCheck.h"
 #include "sim/JsonText.h"
 #include "sim/CtrlSupport.h"
+#include "sim/SimClock.h"
 
 #include <cmath>
 #include <cstdint>
@@ -472,8 +473,9 @@ const Member kEventFields[] = {{"nextSeq", &kU32},       {"bootSeq", &kU32},  {"
                                {"countOverride", &kU32}, {"arriving", &kU32}, {nullptr, nullptr}};
 const Node kEventsNode = objectOf(kEventFields);
 
-// Seconds from the virtual clock to the controller's own, either way.
-const Node kClockOffset = number(0xFFFFFFFFu, -0xFFFFFFFFLL);
+// Seconds from the virtual clock to the controller's own, either way: up to every offset
+// -AdpSetTime leaves.
+const Node kClockOffset = number(uint64_t(sim::kClockOffsetMax), -0xFFFFFFFFLL);
 
 // The OEM record: a byte each.
 const Node kOemNode = objectOf(nullptr, &kU8);

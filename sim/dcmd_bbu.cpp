@@ -123,6 +123,8 @@ bool learnSchedule(const sim::Json& controller, uint64_t& at, uint64_t& next, ui
     if (!b || num<int>(*b, "autoLearnMode", 0) != 0) return false;
     period = num<uint64_t>(*b, "learnPeriodSec", 28 * 86400);
     if (period == 0) return false;
+    // A learn due past the end of the firmware's time is held at its last second: none comes.
+    if (!sim::scheduledAt(controller, learnFwTime(controller, *b), next)) return false;
     next = learnTime(controller, *b);
     delay = num<uint64_t>(*b, "learnDelayHours", 0) * 3600;
     at = next + delay;

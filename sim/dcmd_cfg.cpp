@@ -428,7 +428,7 @@ void importOne(sim::Request& rq, sim::Json fc, std::vector<uint16_t>& stale) {
             simrole::dropCarried(c, *d);
             simrole::Take t(simrole::Role::kHotSpare);
             t.spare = s;
-            // Refused (at work, locked), it stays unconfigured good.
+            // Asked with the rows before anything changed (simrole::mayTakeRows): not refused.
             static_cast<void>(simrole::take(rq.system(), c, *d, t));
         }
 }
@@ -487,17 +487,18 @@ int importForeign(sim::Request& rq) {
     std::vector<uint16_t> stale;
     for (const auto& fc : configs) importOne(rq, fc, stale);
     simld::refreshCachePolicies(rq.system(), rq.controller());
-    // A stale member is rebuilt from the others, as a drive put back into its row is.
+    // A stale member is rebuilt from the others, as a drive put back into its row is: at
+    // once, or, while automatic rebuild is off or the array cannot be rebuilt yet, it waits
+    // in its row for its own rebuild (simops::settle starts it), no spare taking the row.
     sim::Json& c = rq.controller();
-    const sim::Json props = c.value("properties", sim::Json::object());
-    const sim::Json automatic = props.value("autoRebuild", sim::Json(true));
-    if (automatic.is_boolean() ? automatic.get<bool>() : !automatic.is_number() || automatic.get<int>() != 0)
-        for (uint16_t id : stale) {
-            sim::Json* d = sim::findDrive(c, id);
-            sim::Json* a = simpd::arrayOf(c, id);
-            if (!d || !a || !simpd::rebuildable(c, *a)) continue;
+    for (uint16_t id : stale) {
+        sim::Json* d = sim::findDrive(c, id);
+        sim::Json* a = simpd::arrayOf(c, id);
+        if (!d || !a) continue;
+        if (simops::autoRebuild(c) && simpd::rebuildable(c, *a))
             simpd::placeForRebuild(rq.system(), c, *d, simrole::Take(simrole::Role::kMember, a));
-        }
+        else (*d)["rebuildDue"] = true;
+    }
     rq.markDirty();
     return sim::kStOk;
 }

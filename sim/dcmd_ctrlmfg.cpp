@@ -11,6 +11,7 @@
 // "clockUnset": true makes the clock read all zero until it is set.
 #include <ctime>
 
+#include "sim/SimClock.h"
 #include "sim/SimCore.h"
 #include "sim/dcmd_bbu.h"
 #include "sim/events.h"
@@ -64,7 +65,7 @@ int getClock(sim::Request& rq) {
     const sim::Json& c = rq.controller();
     rq.zero();
     if (c.value("clockUnset", false)) return sim::kStOk;
-    time_t t = static_cast<time_t>(static_cast<int64_t>(rq.now()) + c.value("clockOffset", int64_t(0)));
+    time_t t = static_cast<time_t>(sim::controllerClock(c, rq.now()));
     struct tm tm;
     if (!gmtime_r(&t, &tm)) return sim::kStInvalidParameter;
     rq.put16(0, static_cast<uint16_t>(tm.tm_year + 1900));
@@ -83,11 +84,12 @@ unsigned monthDays(unsigned year, unsigned month) {
     return month == 2 && leap ? 29 : days[month - 1];
 }
 
-// A day that does not exist (29 February 2100) is refused, not set as another.
+// A day that does not exist (29 February 2100) is refused, not set as another; so is a time
+// the firmware's 32-bit seconds since 2000 cannot hold, which it would keep as another.
 int setClock(sim::Request& rq) {
     unsigned year = rq.get16(0), month = rq.get8(2), day = rq.get8(3);
     unsigned hour = rq.get8(4), minute = rq.get8(5), second = rq.get8(6);
-    if (year < 1970 || year > 9999 || month < 1 || month > 12 || day < 1 || day > monthDays(year, month) || hour > 23 ||
+    if (year < 2000 || year > 2136 || month < 1 || month > 12 || day < 1 || day > monthDays(year, month) || hour > 23 ||
         minute > 59 || second > 59)
         return sim::kStInvalidParameter;
     struct tm tm = {};
@@ -98,6 +100,7 @@ int setClock(sim::Request& rq) {
     tm.tm_min = static_cast<int>(minute);
     tm.tm_sec = static_cast<int>(second);
     int64_t t = static_cast<int64_t>(timegm(&tm));
+    if (!sim::firmwareKeeps(t)) return sim::kStInvalidParameter;
     sim::Json& c = rq.controller();
     simbbu::keepLearnTime(c);
     c["clockOffset"] = t - static_cast<int64_t>(rq.now());

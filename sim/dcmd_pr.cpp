@@ -145,8 +145,7 @@ PatrolChange nextChange(const Json& c, uint64_t& at) {
         at = 0;
         return PatrolChange::kSchedule;
     }
-    if (readableDrives(c) == 0) return PatrolChange::kNone;
-    at = sim::virtualTimeOf(c, next);
+    if (readableDrives(c) == 0 || !sim::scheduledAt(c, next, at)) return PatrolChange::kNone;
     return PatrolChange::kStart;
 }
 
@@ -272,8 +271,7 @@ CcChange nextCcChange(const Json& c, uint64_t& at) {
     }
     const uint32_t start = s.value("start", 0u);
     if (!s.value("supported", true) || s.value("mode", 0) == 0 || start == 0) return CcChange::kNone;
-    if (active && continuous(s.value("delay", 604800u))) return CcChange::kNone;
-    at = sim::virtualTimeOf(c, start);
+    if ((active && continuous(s.value("delay", 604800u))) || !sim::scheduledAt(c, start, at)) return CcChange::kNone;
     return active ? CcChange::kSkip : CcChange::kStart;
 }
 
@@ -421,8 +419,9 @@ void repeatRuns(Json& system, Json& c, uint64_t horizon, uint64_t quiet) {
     Json& p = prState(c);
     const uint64_t ended = system.value("clock", uint64_t(0));
     const uint64_t length = runSecondsOf(p), period = gapOf(p) + length;
-    const uint64_t first = sim::virtualTimeOf(c, p.value("nextStart", 0u));  // the next run's start
-    if (p.value("mode", 0) != 0 || readableDrives(c) == 0 || first != ended + gapOf(p) || horizon <= first + length)
+    uint64_t first = 0;  // the next run's start
+    if (p.value("mode", 0) != 0 || readableDrives(c) == 0 || !sim::scheduledAt(c, p.value("nextStart", 0u), first) ||
+        first != ended + gapOf(p) || horizon <= first + length)
         return;
     const uint64_t runs = (horizon - 1 - first - length) / period + 1;
     const uint64_t lastEnd = first + (runs - 1) * period + length;

@@ -11,6 +11,7 @@
 //   "keyId", "keyDigest" (the digest of the key that secured it) }. Virtual drives: "encryption" (1 secured). Erases
 //   are background operations: drive "erase" and virtual-drive "vdErase" with "mode", "patternA", "patternB" and
 //   (virtual drives) "deleteVd"; finishErase ends them.
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -245,8 +246,9 @@ sim::Json* vdByTarget(sim::Json& c, uint8_t target) {
     return nullptr;
 }
 
-// Member drives of a virtual drive (through its arrays), and the drives a reconstruction of
-// it adds, which join it when it completes.
+// Member drives of a virtual drive (through its arrays), the drives a reconstruction of it
+// adds, which join it when it completes, and the destinations of copies off its members:
+// every drive that will hold its data (a secure one asks each to encrypt).
 std::vector<sim::Json*> vdDrives(sim::Json& c, const sim::Json& vd) {
     std::vector<sim::Json*> out;
     for (const auto& ref : simcfg::arr(vd, "arrays"))
@@ -259,6 +261,16 @@ std::vector<sim::Json*> vdDrives(sim::Json& c, const sim::Json& vd) {
         for (const auto& id : simcfg::arr(c["backgroundOps"][static_cast<size_t>(at)], "addDrives"))
             if (sim::Json* d = id.is_number_integer() ? sim::findDrive(c, id.get<uint16_t>()) : nullptr)
                 out.push_back(d);
+    // A running copy's destination will hold the data of its source's row.
+    const size_t members = out.size();
+    for (const auto& op : simcfg::arr(c, "backgroundOps")) {
+        if (op.value("kind", "") != simops::row(simops::Op::kCopyback).kind) continue;
+        const bool copiesMember = std::any_of(out.begin(), out.begin() + static_cast<long>(members),
+                                              [&](const sim::Json* m) {
+                                                  return m->value("deviceId", -1) == op.value("source", -2);
+                                              });
+        if (sim::Json* d = copiesMember ? sim::findDrive(c, op.value("target", 0xFFFF)) : nullptr) out.push_back(d);
+    }
     return out;
 }
 

@@ -16,7 +16,6 @@ constexpr EventEntry kEventTable[] = {
 };
 constexpr size_t kEventCount = sizeof kEventTable / sizeof kEventTable[0];
 
-constexpr uint64_t kEpoch2000 = 946684800;  // 2000-01-01 00:00:00 UTC
 constexpr size_t kDefaultCapacity = 4096;
 constexpr size_t kEventRecordBytes = 256;
 constexpr size_t kCaptureCapacity = 1024;  // event records: eight segments of 32,768 bytes
@@ -135,8 +134,8 @@ void captureEvent(Json& controller, const Json& event) {
 // The firmware's time stamp of a moment: seconds since 2000, or seconds since the
 // start with the top byte 0xFF before then.
 uint32_t stampOf(int64_t t) {
-    return t >= int64_t(kEpoch2000) ? static_cast<uint32_t>(t - int64_t(kEpoch2000))
-                                    : 0xFF000000u | uint32_t(uint64_t(t) & 0xFFFFFF);
+    return t >= kFirmwareEpoch ? static_cast<uint32_t>(t - kFirmwareEpoch)
+                               : 0xFF000000u | uint32_t(uint64_t(t) & 0xFFFFFF);
 }
 
 uint32_t append(Json& controller, uint64_t time, uint32_t code, int8_t eventClass, uint16_t locale,
@@ -146,7 +145,7 @@ uint32_t append(Json& controller, uint64_t time, uint32_t code, int8_t eventClas
     if (!args.empty()) extra["args"] = hexBytes(args);
     // A controller whose time was set (-AdpSetTime) stamps its events with its own time.
     const int64_t offset = controllerClockOffset(controller);
-    if (offset != 0) extra["stamp"] = stampOf(int64_t(time) + offset);
+    if (offset != 0) extra["stamp"] = stampOf(controllerClock(controller, time));
     Json& e = addEvent(controller, time, code, eventClass, locale, description, extra);
     uint32_t seq = e.value("seq", 0u);
     captureEvent(controller, e);

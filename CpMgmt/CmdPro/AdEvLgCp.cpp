@@ -333,7 +333,8 @@ int AdpEventLogCp::process(CpController* cp, ParsedObject* record) {
         return result;
     }
     printMessage(kMsgText, "Success in AdpEventLog\n");
-    return po->getClassFilter() ? noMatch : 0;
+    filtered = po->getClassFilter() != 0;
+    return filtered ? noMatch : 0;
 }
 
 int AdpEventLogCp::clearLog(Adapter* adapter) { return adapter->clearEventLog(); }

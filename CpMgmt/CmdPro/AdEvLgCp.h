@@ -11,9 +11,11 @@ class AdpEventLogCp : public CommandProcessor {
 public:
     static CommandProcessor* create(unsigned short oemId);
     static ArrayList<unsigned short>* commandCodes();
-    AdpEventLogCp() : noMatch(1) {}
+    AdpEventLogCp() : noMatch(1), filtered(false) {}
     ~AdpEventLogCp() override {}
     int process(CpController* cp, ParsedObject* record) override;
+    // A class filter's run that found no event of its classes.
+    bool foundNothing() const override { return filtered && noMatch; }
 
     // Writes the text block of one event: 0, or -1 at the first failed write.
     static int printEvent(const EventRecord& event, FileHandle* file);
@@ -29,6 +31,7 @@ private:
     bool passesFilter(const EventRecord& event, uint8_t classFilter) const;
 
     int noMatch;
+    bool filtered;  // the run succeeded and its status is the class filter's answer
 };
 
 // Local broken-down time of a firmware time stamp counted from 2000-01-01 00:00:00 local

@@ -19,8 +19,8 @@
 namespace {
 CpRegistration<AdpPdKeyIDSetGetCp> keyIdCpRegistration;
 
-// Longest key id: its 256-byte field keeps room for the terminator.
-const int kMaxKeyId = 255;
+// Longest key id: 256 characters fill its 256-byte field, sent unterminated.
+const int kMaxKeyId = 256;
 }  // namespace
 
 CommandProcessor* AdpPdKeyIDSetGetCp::create(unsigned short variant) {

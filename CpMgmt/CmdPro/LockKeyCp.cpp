@@ -23,8 +23,8 @@ const uint8_t kModeChange = 4;
 const uint8_t kModeEkmsCreate = 16;
 const uint8_t kModeEkmsChange = 20;
 const uint8_t kBindingNoKey = 4;
-// Longest key id: its 256-byte field keeps room for the terminator.
-const int kMaxKeyId = 255;
+// Longest key id: 256 characters fill its 256-byte field, sent unterminated.
+const int kMaxKeyId = 256;
 // Longest key text of the 104-byte key blocks.
 const int kMaxKeyText = 103;
 

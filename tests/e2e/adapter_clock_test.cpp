@@ -99,5 +99,70 @@ TEST_F(AdapterClock, ALearnSetForATimeKeepsItWhenTheClockIsSetAgain) {
     EXPECT_TRUE(has(tarnix({"-AdpBbuCmd", "-GetBbuProperties", "-a0"}), "Next Learn time: Apr 13 2027 05:00:00"));
 }
 
+
+// The firmware keeps 32-bit seconds since 2000-01-01: a time before then or after
+// 2136-02-07 06:28:15 is refused (0x03) as a day the calendar lacks is, and leaves the
+// clock as it was.
+TEST_F(AdapterClock, OnlyTimesTheFirmwareKeepsAreSet) {
+    const struct {
+        const char* date;
+        const char* time;
+        int code;
+    } cases[] = {
+        {"19991231", "23:59:59", 3}, {"20000101", "00:00:00", 0}, {"21360207", "06:28:15", 0},
+        {"21360207", "06:28:16", 3}, {"21400101", "00:00:00", 3}, {"21500101", "00:00:00", 3},
+        {"22000101", "00:00:00", 3}, {"19990101", "00:00:00", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.date) + " " + c.time);
+        const nlohmann::json before = show("/controllers/0/clockOffset");
+        RunResult r = tarnix({"-AdpSetTime", c.date, c.time, "-a0"}, c.code);
+        EXPECT_TRUE(has(r, c.code ? "Failed to Set data on Adapter 0\n" : "New date/time is set on Adapter 0\n"))
+            << r.out;
+        if (c.code) {
+            EXPECT_EQ(before, show("/controllers/0/clockOffset"));
+        }
+        // Whatever was answered, the state stays one the library reads.
+        EXPECT_TRUE(has(tarnix({"-AdpGetTime", "-a0"}), "Adapter 0:"));
+    }
+}
+
+// Set near its end, the controller's clock stops at its last second: the step that passes
+// the end ends, the schedules held in firmware seconds (learn, check, patrol read) run once
+// and come no more, and the reads and stamps stay at that second.
+TEST_F(AdapterClock, AClockAtItsEndStopsThere) {
+    tarnix({"-CfgLdAdd", "-r1[252:0,252:2]", "-a0"});
+    tarnix({"-AdpCcSched", "-ModeConc", "-SetStartTime", "20270316", "02", "-SetDelay", "1", "-a0"});
+    tarnix({"-AdpSetTime", "21360207", "06:28:00", "-a0"});
+    quarnsim({"clock", "+60"});
+    quarnsim({"clock", "+86400"});
+    const RunResult r = tarnix({"-AdpGetTime", "-a0"});
+    EXPECT_TRUE(has(r, "    Date: 02/07/2136\n    Time: 06:28:15\n")) << r.out;
+    EXPECT_EQ(4294967295u, show("/controllers/0/battery/nextLearnFwTime").get<uint64_t>());
+    EXPECT_EQ(4294967295u, show("/controllers/0/ccSchedule/start").get<uint64_t>());
+    EXPECT_EQ(1u, show("/controllers/0/ccSchedule/iterations").get<uint64_t>());
+    for (const nlohmann::json& e : show("/controllers/0/events/log"))
+        if (e.contains("stamp")) {
+            EXPECT_LE(e["stamp"].get<uint64_t>(), 4294967295u);
+        }
+    EXPECT_EQ(4294967295u, show("/controllers/0/events/log").back()["stamp"].get<uint64_t>());
+}
+
+// Each controller of several refuses on its own, and every one is still found after.
+TEST(AdapterClockSeveral, ARefusedTimeLeavesEveryControllerReadable) {
+    TempDir dir;
+    ASSERT_EQ(0, runQuarnsim(dir, {"init", "--controllers", "2"}).code);
+    // A virtual clock at its start (1970): the offset to the firmware's last second passes
+    // 32 bits, and the state still reads.
+    ASSERT_EQ(0, runQuarnsim(dir, {"set", "/clock", "0"}).code);
+    EXPECT_EQ(3, runTarnix(dir, {"-AdpSetTime", "22000101", "00:00:00", "-a1", "-NoLog"}).code);
+    EXPECT_EQ(0, runTarnix(dir, {"-AdpSetTime", "21360207", "06:28:15", "-a1", "-NoLog"}).code);
+    EXPECT_EQ(5241652095LL, showState(dir, "/controllers/1/clockOffset").get<long long>());
+    RunResult r = runTarnix(dir, {"-AdpGetTime", "-aALL", "-NoLog"});
+    EXPECT_EQ(0, r.code) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("Adapter 1:\n    Date: 02/07/2136\n    Time: 06:28:15\n")) << r.out;
+    EXPECT_NE(std::string::npos, r.out.find("Adapter 0:\n    Date: 01/01/1970\n")) << r.out;
+}
+
 }  // namespace
 }  // namespace adapter_clock_test

@@ -100,6 +100,19 @@ TEST_F(ForeignOntoConfigured, AnImportWithoutFreeTargetIdsIsRefusedWhole) {
     EXPECT_EQ(show("/controllers/0/config/virtualDrives/2/targetId"), 2);
 }
 
+// The import asks the role door for its hot spares with its rows: a spare it refuses
+// (prepared for removal) refuses the import whole, and the spare keeps its foreign record.
+TEST_F(ForeignOntoConfigured, AHotSpareTheDoorRefusesRefusesTheImportWhole) {
+    ASSERT_EQ(tarnix({"-PdPrpRmv", "-PhysDrv[252:7]", "-a0"}).code, 0);
+    const std::string before = dir_.read("quarnlib-sim.json");
+    RunResult r = tarnix({"-CfgForeign", "-Import", "1", "-a0"});
+    EXPECT_EQ(r.code, 0x32) << r.out;
+    EXPECT_EQ(dir_.read("quarnlib-sim.json"), before);
+    EXPECT_TRUE(show("/controllers/0/drives/7/foreign").get<bool>());
+    // The other configuration brings no spare.
+    EXPECT_EQ(tarnix({"-CfgForeign", "-Import", "0", "-a0"}).code, 0);
+}
+
 }  // namespace
 }  // namespace cfgmgmt_foreign_ids_test
 }  // namespace cfgmgmt

@@ -60,7 +60,8 @@ const Args kSmartCopy = {"-AdpSetProp", "SMARTCpyBkEnbl", "1", "-a0"};
 // The S.M.A.R.T copy off 252:0 onto the spare 252:4 (41 % done), or the revertible copy
 // back onto the drive that replaced 252:0, cut short: the destination is what it was a
 // moment before. The spare takes the row its source lost, or is the spare it was when no
-// row needs it; the replacement in the lost row's slot takes that row and rebuilds it.
+// row needs it; the replacement in the lost row's slot takes that row and rebuilds it. A
+// stopped copy gives its destination back as an aborted one does.
 TEST_F(Ends, ACopybackThatDoesNotCompleteGivesItsDestinationBack) {
     const std::vector<Args> smartCopy = {
         kMirror, kGlobal4, kSmartCopy, {"drive", "predict", "252:0"}, {"clock", "+1800"}};
@@ -157,6 +158,26 @@ TEST_F(Ends, ACopybackThatDoesNotCompleteGivesItsDestinationBack) {
           "Copyback failed on PD 252:0", "State change on PD 252:4 from FAILED to UNCONFIGURED_BAD",
           "State change on PD 252:0 from COPYBACK to REBUILD", "Rebuild started on PD 252:0"},
          "Rebuild",
+         "Online, Spun Up",
+         "Optimal"},
+        // Taken offline in its row, the source's row is lost as when it fails.
+        {"the copy back onto the replacement, its source taken offline",
+         copyBack,
+         {"-PDOffline", "-PhysDrv[252:4]", "-a0"},
+         "252:0",
+         {"State change on PD 252:4 from ONLINE to OFFLINE", "State change on VD 0 to DEGRADED",
+          "Copyback aborted on PD 252:0", "State change on PD 252:4 from OFFLINE to UNCONFIGURED_BAD",
+          "State change on PD 252:0 from COPYBACK to REBUILD", "Rebuild started on PD 252:0"},
+         "Rebuild",
+         "Online, Spun Up",
+         "Optimal"},
+        // A stop ends the copy, not the spare; the next array to lose a member finds it.
+        {"the S.M.A.R.T copy stopped",
+         smartCopy,
+         {"-PDCpyBk", "-Stop", "-PhysDrv[252:4]", "-a0"},
+         "252:4",
+         {"Copyback stopped on PD 252:4", "State change on PD 252:4 from COPYBACK to HOT_SPARE"},
+         "Hotspare, Spun Up",
          "Online, Spun Up",
          "Optimal"},
         {"the copy back onto the replacement, its source pulled",

@@ -205,7 +205,7 @@ TEST_F(Smart, TheSpareAndTheMoment) {
 }
 
 // A spare that comes after the poll is taken at the clock's next move; a copyback stopped
-// is not started again.
+// is not started again, and its destination is the hot spare it was.
 TEST_F(Smart, ALateSpareAndAStoppedCopyback) {
     smartCopyback();
     quarnsim({"drive", "predict", "252:0"});
@@ -225,7 +225,7 @@ TEST_F(Smart, ALateSpareAndAStoppedCopyback) {
               (std::vector<std::string>{
                   "600 State change on PD 252:5 from UNCONFIGURED_GOOD to HOT_SPARE", "600 Hot spare created",
                   "600 State change on PD 252:5 from HOT_SPARE to COPYBACK", "600 Copyback started on PD 252:5",
-                  "601 Copyback stopped on PD 252:5", "601 State change on PD 252:5 from COPYBACK to UNCONFIGURED_GOOD",
+                  "601 Copyback stopped on PD 252:5", "601 State change on PD 252:5 from COPYBACK to HOT_SPARE",
                   "601 State change on PD 252:6 from UNCONFIGURED_GOOD to HOT_SPARE", "601 Hot spare created"}));
     EXPECT_EQ(show("/controllers/0/config/arrays/0/drives"), Json::parse("[8, 9, 10]"));
 }

@@ -218,6 +218,41 @@ TEST_F(EventLog, LaterAdaptersAppendToTheFile) {
     }
 }
 
+// Over several adapters a class filter reads every one named and answers 0 when any
+// holds an event of its classes, 1 when none does; a failing adapter still ends the
+// command with its status.
+TEST_F(EventLog, ClassFiltersOverSeveralAdapters) {
+    init({"--controllers", "3"});
+    event({"0x72", "2", "Drive failed", "--controller", "1"});
+    const struct {
+        std::vector<std::string> args;
+        const char* adapters;
+        int code;
+        int runs;  // adapters read, each with its success line
+    } cases[] = {
+        {{"-GetEvents", "-critical"}, "-a1", 0, 1},        {{"-GetEvents", "-critical"}, "-a0", 1, 1},
+        {{"-GetEvents", "-critical"}, "-aALL", 0, 3},      {{"-GetSinceReboot", "-critical", "-fatal"}, "-aALL", 0, 3},
+        {{"-GetEvents", "-critical"}, "-a0,1", 0, 2},      {{"-GetEvents", "-critical"}, "-a1,0", 0, 2},
+        {{"-GetEvents", "-critical"}, "-a0,2", 1, 2},      {{"-GetEvents", "-fatal"}, "-aALL", 1, 3},
+        {{"-GetLatest", "5", "-critical"}, "-aALL", 0, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.adapters);
+        std::vector<std::string> args = c.args;
+        args.push_back(c.adapters);
+        RunResult r = run(args);
+        std::string successes;
+        for (int k = 0; k < c.runs; ++k) successes += kSuccess;
+        EXPECT_EQ(std::string(c.adapters[3] == ',' ? "," : "") + screen(successes, c.code), r.out);
+    }
+    // A log that cannot be read is a failure, not a search that found nothing: the first
+    // one ends the command, before or after the adapter that holds the event.
+    ASSERT_EQ(0, runQuarnsim(dir_, {"fault", "0x01040100", "3", "--controller", "0"}).code);
+    EXPECT_EQ(screen(kFailed, 3), run({"-GetEvents", "-critical", "-aALL"}).out);
+    ASSERT_EQ(0, runQuarnsim(dir_, {"fault", "0x01040100", "3", "--controller", "2"}).code);
+    EXPECT_EQ(screen(kSuccess + kSuccess + kFailed, 3), run({"-GetEvents", "-critical", "-aALL"}).out);
+}
+
 // A clear keeps the cleared events as deleted ones: only -IncludeDeleted, which starts
 // at the oldest event, shows them; the fetches since the clear and since the reboot or
 // shutdown begin with the clear. Newer events push the oldest out past the capacity.

@@ -51,6 +51,10 @@ TEST_F(PerfMon, StartDefaultsAndRefusals) {
         {"five minutes", {"-PerfMon", "-Start", "-a0"}, "", 0},
         {"interval 0", {"-PerfMon", "-Start", "-interval", "0", "-a0"}, mnt::kParseFailed, 1},
         {"interval 1441", {"-PerfMon", "-Start", "-interval", "1441", "-a0"}, mnt::kParseFailed, 1},
+        // Numbers whose low 16 bits would be a valid interval (1 and 1440) are refused whole.
+        {"interval 65537", {"-PerfMon", "-Start", "-interval", "65537", "-a0"}, mnt::kParseFailed, 1},
+        {"interval 67000", {"-PerfMon", "-Start", "-interval", "67000", "-a0"}, mnt::kParseFailed, 1},
+        {"interval 65536", {"-PerfMon", "-Start", "-interval", "65536", "-a0"}, mnt::kParseFailed, 1},
         {"interval 1440", {"-PerfMon", "-Start", "-interval", "1440", "-a0"}, "", 0},
     });
     EXPECT_EQ(1440, controller()["perfMon"]["interval"]);

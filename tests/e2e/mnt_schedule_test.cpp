@@ -125,9 +125,15 @@ TEST_F(AdpPr, DelayConcurrencyStartTimeAndSsd) {
 TEST_F(AdpPr, StartTimeWordsAreChecked) {
     // A date or hour out of range fails the parse; a missing hour fails the grammar.
     const std::vector<std::pair<std::vector<std::string>, std::string>> bad = {
-        {{"20110229", "10"}, mnt::kParserRefused}, {{"20120230", "10"}, mnt::kParserRefused},
-        {{"19991231", "10"}, mnt::kParserRefused}, {{"20120101", "24"}, mnt::kParserRefused},
-        {{"20120101"}, mnt::invalidInput("-a")},   {{"20121301", "1"}, mnt::kParserRefused},
+        {{"20110229", "10"}, mnt::kParserRefused},
+        {{"20120230", "10"}, mnt::kParserRefused},
+        {{"19991231", "10"}, mnt::kParserRefused},
+        {{"20120101", "24"}, mnt::kParserRefused},
+        {{"20120101"}, mnt::invalidInput("-a")},
+        {{"20121301", "1"}, mnt::kParserRefused},
+        // Past what the firmware's 32-bit seconds since 2000 hold: it would start in 2026.
+        {{"21630101", "01"}, mnt::kParserRefused},
+        {{"21360207", "07"}, mnt::kParserRefused},
     };
     for (const auto& [words, screen] : bad) {
         std::vector<std::string> args = {"-AdpPR", "-SetStartTime"};
@@ -381,10 +387,23 @@ TEST_F(AdpCcSched, ModesStartTimeDelayAndInformation) {
          0},
         {"31 April", {"-AdpCcSched", "-SetStartTime", "20120431", "1", "-a0"}, mnt::kParserRefused, kRefused},
         {"hour 24", {"-AdpCcSched", "-SetStartTime", "20120101", "24", "-a0"}, mnt::kParserRefused, kRefused},
+        // The firmware's 32-bit seconds since 2000 end at 2136-02-07 06:28:15: a later start
+        // is refused, not set as the time its low bits name (2163-01-01 01:00 as 2026-11-24).
+        {"the last hour the firmware holds",
+         {"-AdpCcSched", "-SetStartTime", "21360207", "6", "-a0"},
+         "Adapter 0: Scheduled CC start time is set.\n",
+         0},
+        {"an hour later", {"-AdpCcSched", "-SetStartTime", "21360207", "7", "-a0"}, mnt::kParserRefused, kRefused},
+        {"2163", {"-AdpCcSched", "-SetStartTime", "21630101", "01", "-a0"}, mnt::kParserRefused, kRefused},
+        {"kept",
+         {"-AdpCcSched", "-Info", "-a0"},
+         ccInfo("Disabled", "1193046", "02/07/2136, 06:00:00", "Stopped", 0, "0 \n"),
+         0},
     });
     nlohmann::json cc = controller()["ccSchedule"];
     EXPECT_EQ(1193046u * 3600u, cc["delay"]);
     EXPECT_EQ(nlohmann::json::array({0}), cc["excluded"]);
+    EXPECT_EQ(0xFFFFFFFFu - 1695u, cc["start"]);
 }
 
 TEST_F(AdpCcSched, ChecksCountAsTheClockPasses) {

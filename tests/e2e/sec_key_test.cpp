@@ -126,7 +126,7 @@ TEST_F(SecKey, LifecycleCreateVerifyChangeDestroy) {
 // The key rule (8 to 32 characters; a digit, a lower-case and an upper-case letter and
 // a special character) for the security key and the pass phrase, and the key id length.
 TEST_F(SecKey, KeyStrengthAndKeyIdRefusals) {
-    const std::string keyId255(255, 'k');
+    const std::string keyId256(256, 'k');
     struct Case {
         const char* name;
         std::vector<std::string> args;
@@ -141,8 +141,8 @@ TEST_F(SecKey, KeyStrengthAndKeyIdRefusals) {
         {"33 characters", {"-SecurityKey", "Abc12!x" + std::string(26, 'y')}, weakKeyText("Security Key"), 1},
         {"weak pass phrase", {"-SecurityKey", kKey, "-Passphrase", "password"}, weakKeyText("Passphrase"), 1},
         {"pass phrase without key", {"-Passphrase", kPhrase}, "Invalid input\n", 1},
-        {"key id of 256",
-         {"-SecurityKey", kKey, "-KeyID", std::string(256, 'k')},
+        {"key id of 257",
+         {"-SecurityKey", kKey, "-KeyID", std::string(257, 'k')},
          "KeyID must not exceed 256 characters. \n",
          1},
         {"key id of 300",
@@ -163,13 +163,16 @@ TEST_F(SecKey, KeyStrengthAndKeyIdRefusals) {
     }
     EXPECT_FALSE(security()["keyAssigned"].get<bool>());
 
-    // Eight and 32 characters qualify; a key id of 255 fits its field with its terminator.
+    // Eight and 32 characters qualify; a key id of 256 fills its field, sent unterminated.
     expectRun({"-CreateSecurityKey", "-SecurityKey", "Abc12!x" + std::string(25, 'y'), "-Passphrase", kPhrase, "-KeyID",
-               keyId255, "-a0"},
+               keyId256, "-a0"},
               done("Adapter 0: Operation successfully done.\n", 0), 0);
-    expectRun({"-GetKeyID", "-a0"}, done("Key ID on Adapter-0: " + keyId255 + "\n", 0), 0);
-    expectRun({"-SetKeyID", "-KeyID", std::string(256, 'k'), "-a0"},
+    expectRun({"-GetKeyID", "-a0"}, done("Key ID on Adapter-0: " + keyId256 + "\n", 0), 0);
+    expectRun({"-SetKeyID", "-KeyID", std::string(257, 'k'), "-a0"},
               done("KeyID must not exceed 256 characters. \n", 1), 1);
+    const std::string other(256, 'o');
+    expectRun({"-SetKeyID", "-KeyID", other, "-a0"}, done("Creation of Key ID on Adapter 0 Successful\n", 0), 0);
+    expectRun({"-GetKeyID", "-a0"}, done("Key ID on Adapter-0: " + other + "\n", 0), 0);
 }
 
 // Texts that reach the 104-byte key blocks unchecked by the key rule must still fit them.

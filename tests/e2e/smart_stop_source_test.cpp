@@ -1,6 +1,6 @@
 // A stopped S.M.A.R.T copyback serves the alert of the member it copied, named by its
 // record's source, and no other drive's: with the source left out of the record every
-// alert stands, those of the drives numbered 0 and 1 included.
+// alert stands, those of the drives numbered 0 and 1 included. The spare is a spare again.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -52,7 +52,7 @@ TEST_F(SmartStop, ServesTheSourcesAlertAlone) {
         EXPECT_EQ(alerts, row.alerts);
         EXPECT_EQ(eventsAfter("Copyback started on PD 252:5"),
                   (std::vector<std::string>{"Copyback stopped on PD 252:5",
-                                            "State change on PD 252:5 from COPYBACK to UNCONFIGURED_GOOD"}));
+                                            "State change on PD 252:5 from COPYBACK to HOT_SPARE"}));
     }
 }
 

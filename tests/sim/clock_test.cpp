@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -265,9 +266,56 @@ TEST(ControllerClock, SetsOnlyDaysTheCalendarHas) {
                 {2024, sim::kStOk},
                 {2100, sim::kStInvalidParameter},
                 {2023, sim::kStInvalidParameter},
-                {2400, sim::kStOk}};
+                {2096, sim::kStOk}};
     for (const auto& l : leap) EXPECT_EQ(set(l.year, 2, 29), l.status) << l.year;
     EXPECT_EQ(set(2024, 2, 30), sim::kStInvalidParameter);
+}
+
+}  // namespace
+
+namespace {
+
+// A controller clock that passes the end of the firmware's time stops at its last second, and
+// a schedule held in firmware seconds comes once more and no longer: the step ends.
+TEST(ControllerClock, SchedulesAtTheClocksEndComeNoMore) {
+    const uint64_t t = 1767603600;
+    // The controller's clock ten seconds before its end.
+    const int64_t offset = sim::kFirmwareEnd - 10 - int64_t(t);
+    const uint32_t fwT = uint32_t(sim::kClockMax - 10);
+    const struct {
+        const char* what;
+        std::function<void(Json&)> schedule;
+        const char* pointer;  // the schedule's next time
+    } rows[] = {
+        {"patrol read",
+         [&](Json& c) {
+             c["patrolRead"] = {{"mode", 0}, {"delay", 5}, {"nextStart", fwT + 2}, {"runSeconds", 1}};
+         },
+         "/patrolRead/nextStart"},
+        {"check",
+         [&](Json& c) {
+             c["ccSchedule"] = {{"mode", 2}, {"start", fwT + 2}, {"delay", 0xFFFFFFFFu}};
+         },
+         "/ccSchedule/start"},
+        {"learn",
+         [&](Json& c) {
+             c["battery"] = {{"present", true},    {"typeCode", 4},         {"learnPeriodSec", 5},
+                             {"autoLearnMode", 0}, {"learnDurationSec", 1}, {"nextLearnFwTime", fwT + 2}};
+         },
+         "/battery/nextLearnFwTime"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Json c = patrolController(0, t, {{"mode", 2}}, 64);
+        c["backgroundOps"] = Json::array();
+        c["clockOffset"] = offset;
+        row.schedule(c);
+        Json s = {{"clock", t}, {"controllers", {c}}};
+        sim::advanceClock(s, 86400);
+        EXPECT_EQ(t + 86400, s["clock"].get<uint64_t>());
+        EXPECT_EQ(sim::kClockMax, s["controllers"][0].at(Json::json_pointer(row.pointer)).get<uint64_t>());
+        EXPECT_EQ(uint32_t(sim::kClockMax), sim::firmwareTime(s["controllers"][0], t + 86400));
+    }
 }
 
 }  // namespace

@@ -248,7 +248,8 @@ TEST(ParserPdState, HotSpareFlagsAndArrays) {
         {"-PDHSP -Set -Dedicated -Array0,2 -EnclAffinity -nonRevertible -PhysDrv[32:4] -a0", 1, 1, 1, 0, {0, 2}, 1, 0},
         {"-PDHSP -Set -Dedicated -EnclAffinity -Array1 -PhysDrv[32:4] -a0", 1, 1, 1, 1, {1}, 1, 0},
         {"-PDHSP -Rmv -PhysDrv[32:4,32:5] -aALL", 0, 0, 0, 1, {}, 2, 252},
-        {"-PDHSP -Set -Dedicated -Array256 -PhysDrv[32:4] -a0", 1, 1, 0, 1, {0}, 1, 0},
+        // Kept whole, not cut to array 0: the processor refuses an array past the last.
+        {"-PDHSP -Set -Dedicated -Array256 -PhysDrv[32:4] -a0", 1, 1, 0, 1, {256}, 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line.line);
@@ -281,6 +282,9 @@ TEST(ParserPdState, ReplaceMissingArrayAndRowBounds) {
         {"-PdReplaceMissing -PhysDrv[32:4] -Array128 -row0 -a0", 0},
         {"-PdReplaceMissing -PhysDrv[32:4] -Array200 -row1 -a0", 0},
         {"-PdReplaceMissing -PhysDrv[32:4] -Array1 -row200 -a0", 0},
+        // Checked whole, not cut to 8 bits (array 0, row 31).
+        {"-PdReplaceMissing -PhysDrv[32:4] -Array256 -row31 -a0", 0},
+        {"-PdReplaceMissing -PhysDrv[32:4] -Array127 -row287 -a0", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);

@@ -36,8 +36,8 @@ TEST(DriveRecords, SharedListLivesUntilTheLastRecordOfTheCommand) {
 
 TEST(DriveRecords, CopyingRecordsOwnTheirLists) {
     ArrayList<EnclSlotId*>* drives = twoDrives();
-    ArrayList<unsigned char*> arrays(4);
-    unsigned char a0 = 0, a2 = 2;
+    ArrayList<unsigned int*> arrays(4);
+    unsigned int a0 = 0, a2 = 2;
     arrays.add(&a0);
     arrays.add(&a2);
     PdHspParsedObject* hsp = new PdHspParsedObject(47, drives, &arrays, 1, 1, 0, 1, 252);
