@@ -2016,7 +2016,7 @@ class Checker:
                                          "the copy from %s ended, its data kept where it is" % pd_name(src))
         mem["copies"] = now
         was = mem.get("due", {})
-        if clocked and int(words[2].lstrip("+")) >= 60:
+        if clocked and words[2].startswith("+") and int(words[2][1:]) >= 60:
             ended = {m.group(1) for m in (re.match(r"Copyback complete on PD (\S+)$", e["description"])
                                           for e in new_events(v, p)) if m}
             for key, (what, expected) in sorted(was.items()):
