@@ -3326,6 +3326,8 @@ class Generator:
             # or a reconstruction runs on the VD; then the VD deleted or cleared and new ones made
             # on the array numbers again.
             pair = pick(good, 3)
+            if len(pair) < 3:
+                return create()
             work = r.choice([
                 lambda pools: ["Tarnix", "-LDCC", "-Start", "-force", "-L%d" % max(pools["vds"] or [0]), a],
                 lambda pools: ["Tarnix", "-LDInit", "-Start", "-L%d" % max(pools["vds"] or [0]), a],
@@ -3348,6 +3350,8 @@ class Generator:
             # meanwhile at times), then on again; or, with emergency spares on, the stale drive
             # present at a clear.
             pair = pick(good, 2)
+            if len(pair) < 2:
+                return create()
             x, y = pair
             o = elsewhere if len(ctrls) > 1 and r.random() < 0.5 else ci
             ao, co = "-a%d" % o, ([] if o == 0 else ["--controller", str(o)])
