@@ -71,6 +71,8 @@ INVARIANTS = {
 # The firmware's time: 32-bit seconds since 2000-01-01 (an event's stamp, the schedule's start).
 FW_EPOCH = 946684800
 FW_END = FW_EPOCH + 0xFFFFFFFF  # 2136-02-07 06:28:15
+# An event's stamp from 0xFF000000 up (2135-07-26 on) is boot-relative by the log's format.
+FW_STAMPED = FW_EPOCH + 0xFF000000
 # The classes an event log filter names.
 EVENT_CLASSES = {"-info": 0, "-warning": 1, "-critical": 2, "-fatal": 3}
 # Clock steps a degraded array may wait with a drive that can rebuild its lost row (19).
@@ -2127,7 +2129,7 @@ class Checker:
         mem["set"] = (when, at, False)
         e = new[-1]
         expected = when + e.get("time", at) - at
-        if not FW_EPOCH <= expected <= FW_END:
+        if not FW_EPOCH <= expected < FW_STAMPED:
             return
         path = os.path.join(self.runner.folder, "explore-events.txt")
         self.runner.run(["Tarnix", "-AdpEventLog", "-GetLatest", "1", "-f", path, "-a%d" % i, "-NoLog"])
