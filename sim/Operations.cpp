@@ -550,8 +550,8 @@ Json* staleMember(Json& c, const Json& array, size_t row) {
 }
 
 // The drive in the slot a revertible spare lost in the array's row came from ("revertTo"),
-// when it may take the row: unconfigured good, carrying nothing, no S.M.A.R.T alert, and
-// the row rule lets it; else null.
+// when it may take the row: unconfigured good, carrying nothing, and the row rule lets it;
+// else null.
 Json* revertSlotDrive(Json& c, Json& array, size_t row) {
     const Json& id = array["drives"][row];
     const Json* lost = id.is_number_integer() ? driveById(c, id.get<int>()) : nullptr;
@@ -561,7 +561,7 @@ Json* revertSlotDrive(Json& c, Json& array, size_t row) {
         if (d.value("enclosureId", 0xFFFF) == to.value("enclosureId", 0xFFFF) &&
             d.value("slot", -1) == to.value("slot", -1)) {
             const bool free = d.value("state", 0) == simpd::kUnconfiguredGood && !d.value("foreign", false) &&
-                              !d.contains("onDisk") && !simcfg::smartFlagged(d);
+                              !d.contains("onDisk");
             return free && simrole::mayTake(c, d, simrole::Take(simrole::Role::kMember, &array, row)) == sim::kStOk
                        ? &d
                        : nullptr;
@@ -651,16 +651,17 @@ void bringSparesIn(Json& system, Json& c) {
         // A stale member put back waits for its own row; a spare serves another, and this one
         // when the row rule refuses the stale member or it has a standing S.M.A.R.T alert
         // and a clean spare may take the row (a flagged drive is the last choice).
-        Json* stale = a["drives"][l.row] == kNoOpDrive ? staleMember(c, a, l.row) : nullptr;
-        if (stale && simcfg::smartFlagged(*stale)) {
+        auto lastChoice = [&](Json* d) {
+            if (!d || !simcfg::smartFlagged(*d)) return d;
             const simcfg::SpareChoice clean = simcfg::findSpare(c, a, simcfg::SpareKinds::kHotOrEmergency,
-                                                                stale->value("enclosureId", simcfg::kNoEnclosure));
-            if (clean.drive && !simcfg::smartFlagged(*clean.drive)) stale = nullptr;
-        }
+                                                                d->value("enclosureId", simcfg::kNoEnclosure));
+            return clean.drive && !simcfg::smartFlagged(*clean.drive) ? nullptr : d;
+        };
+        Json* stale = lastChoice(a["drives"][l.row] == kNoOpDrive ? staleMember(c, a, l.row) : nullptr);
         if (stale && simpd::rebuildInto(system, c, *stale, a, l.row) == sim::kStOk) continue;
         // A revertible spare lost in the row it rebuilt: the drive that replaced the member in
         // that row's slot takes the row back, as its copy back would have given it.
-        if (Json* back = stale ? nullptr : revertSlotDrive(c, a, l.row)) {
+        if (Json* back = stale ? nullptr : lastChoice(revertSlotDrive(c, a, l.row))) {
             handRow(system, c, a, l.row, *back, Json::object());
             continue;
         }

@@ -63,6 +63,53 @@ TEST_F(Due, ACopyBackTheTableRefusedStartsOnceNothingKeepsItOff) {
     }
 }
 
+// The revertible spare 252:2 is lost in the row it rebuilt while a check keeps its copy back
+// off: the drive that replaced 252:0 in that row's slot takes the row and rebuilds it; one
+// flagged by a S.M.A.R.T alert too, as the last choice, but not beside a clean spare.
+TEST_F(Due, ALostSpareGivesItsRowToTheDriveInTheSlotItCameFrom) {
+    const Lines rebuilds = {"State change on PD 252:2 from OFFLINE to UNCONFIGURED_BAD",
+                            "State change on PD 252:0 from UNCONFIGURED_GOOD to REBUILD",
+                            "Rebuild started on PD 252:0"};
+    Lines failed = rebuilds;
+    failed[0] = "State change on PD 252:2 from FAILED to UNCONFIGURED_BAD";
+    struct Case {
+        const char* name;
+        std::vector<Args> lose;
+        Lines logged;  // after the check's abort
+        std::string slotAfter, spareAfter;
+    } const cases[] = {
+        {"the spare fails", {{"drive", "fail", "252:2"}}, failed, kOnline, kGood},
+        {"the spare taken offline", {{"-PDOffline", "-PhysDrv[252:2]", "-a0"}}, rebuilds, kOnline, kGood},
+        {"the spare fails, the drive in the slot flagged",
+         {{"drive", "predict", "252:0"}, {"drive", "fail", "252:2"}},
+         failed,
+         kOnline,
+         kGood},
+        {"the spare fails, the drive in the slot flagged, a clean spare",
+         {{"drive", "predict", "252:0"}, {"-PDHSP", "-Set", "-PhysDrv[252:4]", "-a0"}, {"drive", "fail", "252:2"}},
+         {"State change on PD 252:2 from FAILED to UNCONFIGURED_BAD",
+          "State change on PD 252:4 from HOT_SPARE to REBUILD", "Rebuild started on PD 252:4"},
+         kGood,
+         kOnline},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        init(8);
+        run({{"-CfgLdAdd", "-r1[252:0,252:1]", "-a0"},
+             {"-PDHSP", "-Set", "-PhysDrv[252:2]", "-a0"},
+             {"drive", "fail", "252:0"},
+             {"clock", "+4000"},
+             {"-LDCC", "-Start", "-force", "-L0", "-a0"},
+             {"drive", "replace", "252:0"}});
+        run(c.lose);
+        EXPECT_EQ(eventsAfter("VD 0 consistency check aborted"), c.logged);
+        quarnsim({"clock", "+100000"});
+        EXPECT_EQ(pdState("252:0"), c.slotAfter);
+        EXPECT_EQ(pdState("252:4"), c.spareAfter);
+        EXPECT_EQ(vdState(), "Optimal");
+    }
+}
+
 // A stale member (252:0, out first) comes back while automatic rebuild is off: put back by
 // hand, or brought in by an import, on its own controller or another; once automatic rebuild
 // is on it rebuilds its own row, and a global spare set meanwhile stays a spare.
@@ -148,8 +195,14 @@ TEST_F(Due, ACopyOntoADriveThatBecomesFlaggedEnds) {
         {"the copy back's destination, S.M.A.R.T copyback on", &smartOn, "252:0", "252:0", ends, kGood, "252:4",
          kOnline},
         {"another drive", &copyBack, "252:6", "252:0", {"Predictive failure: PD 252:6"}, kOnline, "252:4", kSpare},
-        {"the destination an administrator chose", &byHand, "252:6", "252:6", {"Predictive failure: PD 252:6"},
-         kOnline, "252:2", kGood},
+        {"the destination an administrator chose",
+         &byHand,
+         "252:6",
+         "252:6",
+         {"Predictive failure: PD 252:6"},
+         kOnline,
+         "252:2",
+         kGood},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,7 +241,10 @@ TEST_F(Due, ASecureVirtualDriveAsksACopysDestination) {
          "252:3",
          0x32,
          "Unsecured"},
-        {"a copy onto a drive that can", {{"-PDCpyBk", "-Start", "-PhysDrv[252:1,252:4]", "-a0"}}, "252:4", 0,
+        {"a copy onto a drive that can",
+         {{"-PDCpyBk", "-Start", "-PhysDrv[252:1,252:4]", "-a0"}},
+         "252:4",
+         0,
          "Secured"},
     };
     for (const Case& c : cases) {
@@ -203,8 +259,40 @@ TEST_F(Due, ASecureVirtualDriveAsksACopysDestination) {
         quarnsim({"clock", "+20000"});
         EXPECT_EQ(pdState(c.destination), kOnline);
         EXPECT_EQ(field(tarnix({"-PDInfo", "-PhysDrv[" + c.destination + "]", "-a0"}).out, "Secured: "), c.secured);
-        EXPECT_EQ(field(tarnix({"-LDInfo", "-L0", "-a0"}).out, "Encryption Type     : "),
-                  c.code == 0 ? "FDE" : "None");
+        EXPECT_EQ(field(tarnix({"-LDInfo", "-L0", "-a0"}).out, "Encryption Type     : "), c.code == 0 ? "FDE" : "None");
+    }
+}
+
+// A running copy whose destination cannot hold a secure virtual drive's data (the state
+// edited under it) ends, the source keeping its row; another drive's change lets it run.
+TEST_F(Due, ACopyWhoseDestinationCannotEncryptEnds) {
+    struct Case {
+        const char* name;
+        std::string drive;                // the one made unable to encrypt
+        Lines logged;                     // after the copy's start
+        std::string source, destination;  // a day later
+    } const cases[] = {
+        {"the destination",
+         "4",
+         {"Copyback aborted on PD 252:4", "State change on PD 252:4 from COPYBACK to UNCONFIGURED_GOOD"},
+         kOnline,
+         kGood},
+        {"another drive", "5", {}, kGood, kOnline},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        init(8, 1, "sas-fde");
+        run({{"-CreateSecurityKey", "-SecurityKey", "Abcdef1!", "-a0"},
+             {"-CfgLdAdd", "-r1[252:0,252:1]", "FDE", "-a0"},
+             {"-PDCpyBk", "-Start", "-PhysDrv[252:1,252:4]", "-a0"},
+             {"clock", "+600"},
+             {"set", "/controllers/0/drives/" + c.drive + "/security/fdeCapable", "false"},
+             // The next request settles.
+             {"-AdpAutoRbld", "-Enbl", "-a0"}});
+        EXPECT_EQ(eventsAfter("Copyback started on PD 252:4"), c.logged);
+        quarnsim({"clock", "+86400"});
+        EXPECT_EQ(pdState("252:1"), c.source);
+        EXPECT_EQ(pdState("252:4"), c.destination);
     }
 }
 
